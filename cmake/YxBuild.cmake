@@ -1,0 +1,126 @@
+# Build-wide settings and the small functions every folder uses.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
+endif()
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+add_compile_options(-Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # Narrow literals are GBK at run time, as everywhere else in the client.
+  add_compile_options(-finput-charset=UTF-8 -fexec-charset=GBK)
+endif()
+
+if(YX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Programs and display libraries land directly in the game folder.
+set(YX_GAME_DIR ${CMAKE_BINARY_DIR}/game)
+file(MAKE_DIRECTORY ${YX_GAME_DIR})
+
+# Every library includes headers by their path from the source root.
+set(YX_ROOT ${CMAKE_SOURCE_DIR})
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+if(YX_TESTS AND NOT YX_FUZZ)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(YX_BENCH AND NOT YX_FUZZ)
+  find_package(benchmark REQUIRED)
+endif()
+
+# yx_library(name [LIBS ...] [SOURCES ...]): one static library from the folder's *.cpp.
+function(yx_library name)
+  cmake_parse_arguments(A "" "" "LIBS;SOURCES" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${YX_ROOT})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+endfunction()
+
+# yx_test(name [NO_MAIN] [LIBS ...] [SOURCES ...] [ENV ...]): one GoogleTest program
+# from the folder's *.cpp. NO_MAIN: the suite brings its own main().
+function(yx_test name)
+  cmake_parse_arguments(A "NO_MAIN" "" "LIBS;SOURCES;ENV" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${YX_ROOT})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} yx_testsupport GTest::gtest GTest::gmock Threads::Threads)
+  if(NOT A_NO_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "${YX_TEST_ENV};${A_ENV}" TIMEOUT 300)
+endfunction()
+
+# yx_bench(name [LIBS ...] [SOURCES ...]): a Google Benchmark program.
+function(yx_bench name)
+  cmake_parse_arguments(A "" "" "LIBS;SOURCES" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${YX_ROOT})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
+endfunction()
+
+# yx_fuzz(name SOURCES ... LIBS ... [SEEDS dir]): a libFuzzer target.
+# In the clang fuzz tree it links libFuzzer; in the test tree it is built with a
+# small replay driver and run under the sanitizers as a CTest case over its seeds
+# and a fixed number of deterministic mutations.
+function(yx_fuzz name)
+  cmake_parse_arguments(A "" "SEEDS" "LIBS;SOURCES" ${ARGN})
+  if(YX_FUZZ)
+    add_executable(fuzz_${name} ${A_SOURCES})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  elseif(YX_TESTS)
+    add_executable(fuzz_${name} ${A_SOURCES} ${YX_ROOT}/fuzz/replay_main.cpp)
+  else()
+    return()
+  endif()
+  target_include_directories(fuzz_${name} PRIVATE ${YX_ROOT})
+  target_link_libraries(fuzz_${name} PRIVATE ${A_LIBS} Threads::Threads)
+  if(NOT YX_FUZZ)
+    set(seeds ${A_SEEDS})
+    if(NOT seeds)
+      set(seeds ${YX_ROOT}/fuzz/corpus/${name})
+    endif()
+    add_test(NAME fuzz.${name} COMMAND fuzz_${name} ${seeds})
+    set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "${YX_TEST_ENV}" TIMEOUT 300)
+  endif()
+endfunction()
+
+# yx_content(target): makes the game folder depend on a content-building target.
+function(yx_content target)
+  set_property(GLOBAL APPEND PROPERTY YX_CONTENT_TARGETS ${target})
+endfunction()
+
+# Environment of every test: no window system needed, no sound card, no blocking boxes.
+set(YX_TEST_ENV
+  "SDL_VIDEODRIVER=offscreen"
+  "SDL_AUDIODRIVER=dummy"
+  "YX_HEADLESS=1"
+  "TZ=UTC"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "YX_GAME_DIR=${CMAKE_BINARY_DIR}/game"
+  "YX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+  "YX_BUILD_DIR=${CMAKE_BINARY_DIR}")

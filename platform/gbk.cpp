@@ -1,0 +1,84 @@
+#include "platform/gbk.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+// One converter per direction; iconv_t is not thread safe, so each use locks.
+struct Converter {
+    iconv_t cd;
+    std::mutex lock;
+    Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+    ~Converter() {
+        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    }
+    std::string Run(const std::string& in) {
+        std::string out;
+        if (cd == reinterpret_cast<iconv_t>(-1) || in.empty()) return in.empty() ? out : in;
+        std::lock_guard<std::mutex> guard(lock);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        out.resize(in.size() * 4 + 8);
+        char* src = const_cast<char*>(in.data());
+        size_t srcLeft = in.size();
+        char* dst = out.data();
+        size_t dstLeft = out.size();
+        while (srcLeft > 0) {
+            size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+            if (r != static_cast<size_t>(-1)) break;
+            if (errno == E2BIG) {
+                size_t used = out.size() - dstLeft;
+                out.resize(out.size() * 2);
+                dst = out.data() + used;
+                dstLeft = out.size() - used;
+                continue;
+            }
+            // EILSEQ or EINVAL: replace one byte and go on.
+            if (dstLeft == 0) {
+                size_t used = out.size();
+                out.resize(out.size() * 2);
+                dst = out.data() + used;
+                dstLeft = out.size() - used;
+            }
+            *dst++ = '?';
+            --dstLeft;
+            ++src;
+            --srcLeft;
+        }
+        out.resize(out.size() - dstLeft);
+        return out;
+    }
+};
+
+Converter& ToUtf8() {
+    static Converter c("UTF-8", "GBK");
+    return c;
+}
+Converter& ToGbk() {
+    static Converter c("GBK", "UTF-8");
+    return c;
+}
+
+}  // namespace
+
+std::string GbkToUtf8(const std::string& gbk) { return ToUtf8().Run(gbk); }
+std::string Utf8ToGbk(const std::string& utf8) { return ToGbk().Run(utf8); }
+
+char32_t GbkCharToUnicode(unsigned char lead, unsigned char trail) {
+    static Converter c("UTF-32LE", "GBK");
+    std::string in;
+    in.push_back(static_cast<char>(lead));
+    if (lead >= 0x81 && lead <= 0xFE) in.push_back(static_cast<char>(trail));
+    std::string out = c.Run(in);
+    if (out.size() != 4) return 0;
+    char32_t cp = 0;
+    std::memcpy(&cp, out.data(), 4);
+    return cp == U'?' && lead != '?' ? 0 : cp;
+}
+
+}  // namespace platform

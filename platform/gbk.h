@@ -1,0 +1,14 @@
+#pragma once
+// GBK (code page 936) <-> UTF-8 at the edges: window title, text input,
+// clipboard, message boxes, file names shown to the user. Invalid bytes
+// become '?' rather than failing the whole text.
+#include <string>
+
+namespace platform {
+
+std::string GbkToUtf8(const std::string& gbk);
+std::string Utf8ToGbk(const std::string& utf8);
+// UTF-32 code point of one GBK character (one or two bytes); 0 when invalid.
+char32_t GbkCharToUnicode(unsigned char lead, unsigned char trail);
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Sets everything up, builds the client and the demo game folder, and runs it.
+# With no display the client runs under Xvfb for YX_RUN_SECONDS (default 8)
+# and a screenshot is saved to build/run-screenshot.png.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/bootstrap.sh
+./scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYX_TESTS=OFF -DYX_BENCH=ON
+cmake --build build --target game
+game=$PWD/build/game
+
+server_pid=""
+if [ -x "$game/testserver" ]; then
+  (cd "$game" && ./testserver >"$PWD/../testserver.log" 2>&1) &
+  server_pid=$!
+fi
+cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+
+if [ -n "${DISPLAY:-}" ] && [ -z "${YX_FORCE_XVFB:-}" ]; then
+  cd "$game" && ./yxwq "$@"
+  exit $?
+fi
+
+# Headless: our own X server, a few seconds of play, a screenshot, then close.
+disp=99
+while [ -e /tmp/.X11-unix/X$disp ] || [ -e /tmp/.X$disp-lock ]; do disp=$((disp + 1)); done
+Xvfb :$disp -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null || true; }
+for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$disp ] && break; sleep 0.1; done
+export DISPLAY=:$disp
+(cd "$game" && exec ./yxwq "$@") &
+client=$!
+sleep "${YX_RUN_SECONDS:-8}"
+shot=$PWD/build/run-screenshot.png
+import -window root "$shot" 2>/dev/null || echo "run.sh: screenshot failed"
+kill -TERM "$client" 2>/dev/null || true
+rc=0; wait "$client" || rc=$?
+echo "run.sh: client exited with $rc; screenshot: $shot; log: $game/client.log"
