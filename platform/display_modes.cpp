@@ -1,0 +1,92 @@
+#include "platform/display_modes.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "platform/window.h"
+
+namespace platform {
+
+namespace {
+
+// Holds the video subsystem for the length of a query.
+class VideoScope {
+public:
+    VideoScope() : ok_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    ~VideoScope() {
+        if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_;
+};
+
+DisplayMode FromSdl(const SDL_DisplayMode& m) {
+    return DisplayMode{m.w, m.h, int(SDL_BITSPERPIXEL(m.format)), m.refresh_rate};
+}
+
+}  // namespace
+
+std::vector<DisplayMode> ListDisplayModes(int display) {
+    std::vector<DisplayMode> out;
+    VideoScope video;
+    if (!video.ok()) return out;
+    int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(display, i, &m) == 0) out.push_back(FromSdl(m));
+    }
+    return out;
+}
+
+bool GetDesktopMode(DisplayMode* out, int display) {
+    VideoScope video;
+    if (!video.ok()) return false;
+    SDL_DisplayMode m{};
+    if (SDL_GetDesktopDisplayMode(display, &m) != 0) return false;
+    if (out) *out = FromSdl(m);
+    return true;
+}
+
+bool GetDesktopSize(int* width, int* height) {
+    DisplayMode m;
+    if (!GetDesktopMode(&m, 0)) return false;
+    if (width) *width = m.width;
+    if (height) *height = m.height;
+    return true;
+}
+
+bool EnterFullscreen(Window& window, const DisplayMode& mode) {
+    SDL_Window* w = static_cast<SDL_Window*>(window.NativeHandle());
+    if (!w) return false;
+    int display = SDL_GetWindowDisplayIndex(w);
+    if (display < 0) display = 0;
+    int best = -1, bestScore = -1;
+    SDL_DisplayMode chosen{};
+    int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(display, i, &m) != 0 || m.w != mode.width || m.h != mode.height) continue;
+        int score = 1;
+        if (mode.bits == 0 || int(SDL_BITSPERPIXEL(m.format)) == mode.bits) score += 2;
+        if (mode.refresh == 0 || m.refresh_rate == mode.refresh) score += 1;
+        if (score > bestScore) {
+            best = i;
+            bestScore = score;
+            chosen = m;
+        }
+    }
+    if (best < 0) return false;
+    if (SDL_SetWindowDisplayMode(w, &chosen) != 0) return false;
+    return SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
+bool LeaveFullscreen(Window& window) {
+    SDL_Window* w = static_cast<SDL_Window*>(window.NativeHandle());
+    if (!w) return false;
+    return SDL_SetWindowFullscreen(w, 0) == 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+// Processes and the program's own place: starting other programs, opening web
+// pages, the program's path, folder and working directory.
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Splits a command line the way Windows programs split theirs: blanks separate
+// arguments, double quotes group, backslashes escape a quote only in front of one.
+std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+
+// Starts a program from a Windows-style command line ("Updrift.exe /u zoneupdate").
+// The program is looked up with '\' or '/' and case-insensitively; "X.exe"
+// runs "X" when only that exists; a bare name is searched in the current
+// folder, then the program folder, then PATH. Never waits for the child.
+// False when the program is missing or cannot be started.
+bool RunProgram(const std::string& commandLine);
+// The same with the program and its arguments already split.
+bool RunProgramArgs(const std::vector<std::string>& args);
+
+// Opens a web page or document with the desktop's handler (xdg-open).
+bool OpenUrl(const std::string& url);
+
+int ProcessId();
+std::string ProgramPath();    // absolute path of the running program
+std::string ProgramFolder();  // its folder, without a trailing '/'
+bool SetCurrentDir(const std::string& path);  // accepts '\' and any case
+std::string GetCurrentDir();
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#include "platform/system_info.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/fs.h"
+
+namespace platform {
+
+namespace {
+
+bool ParseMac(const std::string& text, uint8_t out[6]) {
+    unsigned v[6];
+    if (std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6) {
+        return false;
+    }
+    bool zero = true;
+    for (int i = 0; i < 6; ++i) {
+        out[i] = uint8_t(v[i]);
+        if (v[i]) zero = false;
+    }
+    return !zero;
+}
+
+}  // namespace
+
+bool GetNetworkCardAddress(uint8_t out[6]) {
+    bool ok = false;
+    for (const DirEntry& e : ListDir("/sys/class/net", &ok)) {
+        if (e.name == "lo") continue;
+        std::string text;
+        if (!ReadWholeFile("/sys/class/net/" + e.name + "/address", &text)) continue;
+        if (ParseMac(text, out)) return true;
+    }
+    return false;
+}
+
+std::string NetworkCardAddressText() {
+    uint8_t mac[6];
+    if (!GetNetworkCardAddress(mac)) return std::string();
+    char text[32];
+    std::snprintf(text, sizeof(text), "%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
+                  mac[5]);
+    return text;
+}
+
+bool GetProcessMemory(ProcessMemory* out) {
+    std::ifstream in("/proc/self/statm");
+    uint64_t pagesVirtual = 0, pagesResident = 0;
+    if (!(in >> pagesVirtual >> pagesResident)) return false;
+    long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0) page = 4096;
+    out->virtualBytes = pagesVirtual * uint64_t(page);
+    out->residentBytes = pagesResident * uint64_t(page);
+    return true;
+}
+
+CpuTime GetProcessCpuTime() {
+    rusage ru{};
+    CpuTime t;
+    if (getrusage(RUSAGE_SELF, &ru) != 0) return t;
+    t.userUs = uint64_t(ru.ru_utime.tv_sec) * 1000000u + uint64_t(ru.ru_utime.tv_usec);
+    t.systemUs = uint64_t(ru.ru_stime.tv_sec) * 1000000u + uint64_t(ru.ru_stime.tv_usec);
+    return t;
+}
+
+int ProcessorCount() {
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? int(n) : 1;
+}
+
+std::string MachineName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof(name) - 1) != 0) return std::string();
+    return name;
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+// Facts about the machine and the process.
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// The first non-loopback network card's hardware address (cards sorted by
+// name, all-zero addresses skipped). False when there is none.
+bool GetNetworkCardAddress(uint8_t out[6]);
+// The same as text "00-1A-2B-3C-4D-5E"; empty when there is none.
+std::string NetworkCardAddressText();
+
+struct ProcessMemory {
+    uint64_t virtualBytes = 0;
+    uint64_t residentBytes = 0;
+};
+bool GetProcessMemory(ProcessMemory* out);
+
+struct CpuTime {
+    uint64_t userUs = 0;
+    uint64_t systemUs = 0;
+};
+// CPU time the process has used so far.
+CpuTime GetProcessCpuTime();
+int ProcessorCount();
+
+std::string MachineName();
+
+}  // namespace platform

@@ -1,0 +1,420 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/gbk.h"
+#include "platform/keymap.h"
+
+namespace platform {
+
+namespace {
+
+constexpr uintptr_t kGb2312Charset = 134;
+constexpr intptr_t kChineseLocale = 0x0804;
+
+bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+}  // namespace
+
+Window::Window() = default;
+
+Window::~Window() { Destroy(); }
+
+bool Window::Create(const char* titleGbk, int x, int y, int width, int height, uint32_t flags) {
+    Destroy();
+    error_.clear();
+    // The close button must reach the game as WM_CLOSE only; the game decides
+    // whether to quit. Signals still arrive as SDL_QUIT.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error_ = std::string("video init failed: ") + SDL_GetError();
+        return false;
+    }
+    videoInit_ = true;
+    uint32_t sdlFlags = 0;
+    if (flags & kWindowResizable) sdlFlags |= SDL_WINDOW_RESIZABLE;
+    if (flags & kWindowOpenGL) sdlFlags |= SDL_WINDOW_OPENGL;
+    if (flags & kWindowBorderless) sdlFlags |= SDL_WINDOW_BORDERLESS;
+    sdlFlags |= (flags & kWindowHidden) ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    int px = x == kWindowCentered ? int(SDL_WINDOWPOS_CENTERED) : x;
+    int py = y == kWindowCentered ? int(SDL_WINDOWPOS_CENTERED) : y;
+    std::string title = GbkToUtf8(titleGbk ? titleGbk : "");
+    window_ = SDL_CreateWindow(title.c_str(), px, py, width, height, sdlFlags);
+    if (!window_) {
+        error_ = std::string("window creation failed: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoInit_ = false;
+        return false;
+    }
+    flags_ = flags;
+    modState_ = uint16_t(SDL_GetModState());
+    active_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    SDL_StartTextInput();
+    Enqueue(WM_CREATE, 0, 0);
+    return true;
+}
+
+void Window::Destroy() {
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (videoInit_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoInit_ = false;
+    }
+    translated_.clear();
+    active_ = false;
+    buttons_ = 0;
+}
+
+void Window::Show() {
+    if (window_) SDL_ShowWindow(window_);
+}
+void Window::Hide() {
+    if (window_) SDL_HideWindow(window_);
+}
+bool Window::IsVisible() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
+}
+void Window::Raise() {
+    if (window_) SDL_RaiseWindow(window_);
+}
+bool Window::IsMinimized() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void Window::SetTitle(const char* titleGbk) {
+    if (!window_) return;
+    std::string title = GbkToUtf8(titleGbk ? titleGbk : "");
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+std::string Window::TitleGbk() const {
+    if (!window_) return std::string();
+    return Utf8ToGbk(SDL_GetWindowTitle(window_));
+}
+
+void Window::SetPosition(int x, int y) {
+    if (window_) SDL_SetWindowPosition(window_, x, y);
+}
+void Window::GetPosition(int* x, int* y) const {
+    int px = 0, py = 0;
+    if (window_) SDL_GetWindowPosition(window_, &px, &py);
+    if (x) *x = px;
+    if (y) *y = py;
+}
+void Window::SetClientSize(int width, int height) {
+    if (window_) SDL_SetWindowSize(window_, width, height);
+}
+void Window::GetClientSize(int* width, int* height) const {
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
+}
+
+bool Window::HasInputFocus() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void Window::SetCursorPos(int x, int y) {
+    if (!window_) return;
+    SDL_WarpMouseInWindow(window_, x, y);
+    mouseX_ = x;
+    mouseY_ = y;
+}
+
+void Window::GetCursorPos(int* x, int* y) const {
+    if (x) *x = mouseX_;
+    if (y) *y = mouseY_;
+}
+
+void Window::StartTextInput() { SDL_StartTextInput(); }
+void Window::StopTextInput() { SDL_StopTextInput(); }
+void Window::SetTextInputRect(int x, int y, int width, int height) {
+    SDL_Rect r{x, y, width, height};
+    SDL_SetTextInputRect(&r);
+}
+
+void Window::Enqueue(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    translated_.push_back(Msg{message, wParam, lParam, NowMs()});
+}
+
+void Window::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    posted_.push_back(Msg{message, wParam, lParam, NowMs()});
+}
+
+void Window::PostQuitMessage(int exitCode) {
+    quitPosted_ = true;
+    quitCode_ = exitCode;
+}
+
+bool Window::TakeQueued(Msg& out) {
+    if (!posted_.empty()) {
+        out = posted_.front();
+        posted_.pop_front();
+        return true;
+    }
+    if (quitPosted_) {
+        quitPosted_ = false;
+        out = Msg{WM_QUIT, static_cast<uintptr_t>(static_cast<intptr_t>(quitCode_)), 0, NowMs()};
+        return true;
+    }
+    if (!translated_.empty()) {
+        out = translated_.front();
+        translated_.pop_front();
+        return true;
+    }
+    return false;
+}
+
+bool Window::PeekMessage(Msg& out) {
+    if (TakeQueued(out)) return true;
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        Translate(&ev);
+        if (TakeQueued(out)) return true;
+    }
+    return false;
+}
+
+bool Window::WaitMessage(Msg& out, uint32_t timeoutMs) {
+    if (PeekMessage(out)) return true;
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
+    uint32_t start = SDL_GetTicks();
+    for (;;) {
+        uint32_t spent = SDL_GetTicks() - start;
+        if (spent >= timeoutMs) return false;
+        SDL_Event ev;
+        if (!SDL_WaitEventTimeout(&ev, int(timeoutMs - spent))) return PeekMessage(out);
+        Translate(&ev);
+        if (TakeQueued(out)) return true;
+    }
+}
+
+KeyModifiers Window::Modifiers() const {
+    KeyModifiers m;
+    m.leftShift = (modState_ & KMOD_LSHIFT) != 0;
+    m.rightShift = (modState_ & KMOD_RSHIFT) != 0;
+    m.leftControl = (modState_ & KMOD_LCTRL) != 0;
+    m.rightControl = (modState_ & KMOD_RCTRL) != 0;
+    m.leftAlt = (modState_ & KMOD_LALT) != 0;
+    m.rightAlt = (modState_ & KMOD_RALT) != 0;
+    m.shift = m.leftShift || m.rightShift;
+    m.control = m.leftControl || m.rightControl;
+    m.alt = m.leftAlt || m.rightAlt;
+    m.capsLock = (modState_ & KMOD_CAPS) != 0;
+    m.numLock = (modState_ & KMOD_NUM) != 0;
+    return m;
+}
+
+uint32_t Window::MouseKeyFlags() const {
+    uint32_t f = buttons_;
+    if (modState_ & KMOD_SHIFT) f |= MK_SHIFT;
+    if (modState_ & KMOD_CTRL) f |= MK_CONTROL;
+    return f;
+}
+
+void Window::Translate(const void* sdlEvent) {
+    const SDL_Event& ev = *static_cast<const SDL_Event*>(sdlEvent);
+    uint32_t ourId = window_ ? SDL_GetWindowID(window_) : 0;
+    auto forOther = [&](uint32_t id) { return id != 0 && ourId != 0 && id != ourId; };
+
+    switch (ev.type) {
+        case SDL_QUIT:
+            // Signals and session logout: ask the game, as the close button does.
+            Enqueue(WM_CLOSE, 0, 0);
+            break;
+
+        case SDL_WINDOWEVENT: {
+            if (forOther(ev.window.windowID)) break;
+            switch (ev.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED: Enqueue(WM_PAINT, 0, 0); break;
+                case SDL_WINDOWEVENT_MOVED:
+                    Enqueue(WM_MOVE, 0, MAKELPARAM(ev.window.data1, ev.window.data2));
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                    bool maximized = window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED);
+                    Enqueue(WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                            MAKELPARAM(ev.window.data1, ev.window.data2));
+                    break;
+                }
+                case SDL_WINDOWEVENT_MINIMIZED: Enqueue(WM_SIZE, SIZE_MINIMIZED, 0); break;
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_RESTORED: {
+                    int w = 0, h = 0;
+                    GetClientSize(&w, &h);
+                    Enqueue(WM_SIZE,
+                            ev.window.event == SDL_WINDOWEVENT_MAXIMIZED ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                            MAKELPARAM(w, h));
+                    break;
+                }
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    active_ = true;
+                    modState_ = uint16_t(SDL_GetModState());
+                    Enqueue(WM_ACTIVATE, WA_ACTIVE, 0);
+                    Enqueue(WM_SETFOCUS, 0, 0);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    active_ = false;
+                    buttons_ = 0;
+                    Enqueue(WM_ACTIVATE, WA_INACTIVE, 0);
+                    Enqueue(WM_KILLFOCUS, 0, 0);
+                    break;
+                case SDL_WINDOWEVENT_CLOSE: Enqueue(WM_CLOSE, 0, 0); break;
+                default: break;
+            }
+            break;
+        }
+
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (forOther(ev.key.windowID)) break;
+            const SDL_Keysym& ks = ev.key.keysym;
+            modState_ = ks.mod;
+            bool down = ev.type == SDL_KEYDOWN;
+            VirtualKey key = TranslateKey(ks.sym, ks.scancode, false, (ks.mod & KMOD_NUM) != 0);
+            if (key.vk == 0) break;
+            bool alt = (ks.mod & KMOD_ALT) != 0;
+            bool ctrl = (ks.mod & KMOD_CTRL) != 0;
+            bool shift = (ks.mod & KMOD_SHIFT) != 0;
+            // Alt combinations and F10 are system keys; the Alt key itself too
+            // (its release no longer carries the Alt flag).
+            bool sys = (alt && !ctrl) || (key.vk == VK_MENU && !ctrl) || (key.vk == VK_F10 && !ctrl);
+            bool context = alt && !ctrl;
+            bool wasDown = down ? ev.key.repeat != 0 : true;
+            intptr_t lParam = MakeKeyLParam(1, key.scanCode, key.extended, context, wasDown, !down);
+            uint32_t message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+            Enqueue(message, key.vk, lParam);
+            if (down) {
+                uint32_t ch = ControlCharForKey(key.vk, shift, ctrl, alt);
+                if (ch != 0) Enqueue(WM_CHAR, ch, lParam);
+            }
+            break;
+        }
+
+        case SDL_TEXTINPUT: {
+            if (forOther(ev.text.windowID)) break;
+            bool alt = (modState_ & KMOD_ALT) != 0;
+            bool ctrl = (modState_ & KMOD_CTRL) != 0;
+            std::string gbk = Utf8ToGbk(std::string(ev.text.text, strnlen(ev.text.text, sizeof(ev.text.text))));
+            // Ctrl+letter already gave its control character from the key-down.
+            if (ctrl && !alt && gbk.size() == 1 && static_cast<unsigned char>(gbk[0]) < 0x80) break;
+            uint32_t charMsg = (alt && !ctrl) ? WM_SYSCHAR : WM_CHAR;
+            for (size_t i = 0; i < gbk.size(); ++i) {
+                unsigned char c = static_cast<unsigned char>(gbk[i]);
+                if (IsGbkLead(c) && i + 1 < gbk.size()) {
+                    unsigned char t = static_cast<unsigned char>(gbk[i + 1]);
+                    if (imeChar_) {
+                        Enqueue(WM_IME_CHAR, (uintptr_t(c) << 8) | t, 1);
+                    } else {
+                        Enqueue(WM_CHAR, c, 1);
+                        Enqueue(WM_CHAR, t, 1);
+                    }
+                    ++i;
+                    continue;
+                }
+                Enqueue(c < 0x80 ? charMsg : WM_CHAR, c, 1);
+            }
+            break;
+        }
+
+        case SDL_TEXTEDITING: {
+            if (forOther(ev.edit.windowID)) break;
+            bool composing = ev.edit.text[0] != 0;
+            if (composing && !composing_) Enqueue(WM_IME_STARTCOMPOSITION, 0, 0);
+            if (composing) Enqueue(WM_IME_COMPOSITION, 0, 0);
+            if (!composing && composing_) Enqueue(WM_IME_ENDCOMPOSITION, 0, 0);
+            composing_ = composing;
+            break;
+        }
+
+        case SDL_KEYMAPCHANGED:
+            Enqueue(WM_INPUTLANGCHANGE, kGb2312Charset, kChineseLocale);
+            break;
+
+        case SDL_MOUSEMOTION:
+            if (forOther(ev.motion.windowID)) break;
+            mouseX_ = ev.motion.x;
+            mouseY_ = ev.motion.y;
+            Enqueue(WM_MOUSEMOVE, MouseKeyFlags(), MAKELPARAM(mouseX_, mouseY_));
+            break;
+
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (forOther(ev.button.windowID)) break;
+            bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+            bool dbl = down && ev.button.clicks >= 2 && ev.button.clicks % 2 == 0;
+            uint32_t flag = 0, msgDown = 0, msgUp = 0, msgDbl = 0;
+            uint32_t xbutton = 0;
+            switch (ev.button.button) {
+                case SDL_BUTTON_LEFT:
+                    flag = MK_LBUTTON, msgDown = WM_LBUTTONDOWN, msgUp = WM_LBUTTONUP, msgDbl = WM_LBUTTONDBLCLK;
+                    break;
+                case SDL_BUTTON_RIGHT:
+                    flag = MK_RBUTTON, msgDown = WM_RBUTTONDOWN, msgUp = WM_RBUTTONUP, msgDbl = WM_RBUTTONDBLCLK;
+                    break;
+                case SDL_BUTTON_MIDDLE:
+                    flag = MK_MBUTTON, msgDown = WM_MBUTTONDOWN, msgUp = WM_MBUTTONUP, msgDbl = WM_MBUTTONDBLCLK;
+                    break;
+                case SDL_BUTTON_X1:
+                    flag = MK_XBUTTON1, msgDown = WM_XBUTTONDOWN, msgUp = WM_XBUTTONUP, msgDbl = WM_XBUTTONDBLCLK;
+                    xbutton = 1;
+                    break;
+                case SDL_BUTTON_X2:
+                    flag = MK_XBUTTON2, msgDown = WM_XBUTTONDOWN, msgUp = WM_XBUTTONUP, msgDbl = WM_XBUTTONDBLCLK;
+                    xbutton = 2;
+                    break;
+                default: return;
+            }
+            // The flags of a press include its own button; those of a release do not.
+            if (down) {
+                buttons_ |= flag;
+            } else {
+                buttons_ &= ~flag;
+            }
+            mouseX_ = ev.button.x;
+            mouseY_ = ev.button.y;
+            uint32_t message = down ? (dbl ? msgDbl : msgDown) : msgUp;
+            Enqueue(message, MAKEWPARAM(int(MouseKeyFlags()), int(xbutton)), MAKELPARAM(mouseX_, mouseY_));
+            break;
+        }
+
+        case SDL_MOUSEWHEEL: {
+            if (forOther(ev.wheel.windowID)) break;
+            int dy = ev.wheel.y, dx = ev.wheel.x;
+            if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                dy = -dy;
+                dx = -dx;
+            }
+            // Positions are client coordinates (Windows gives screen ones here);
+            // the game reads only the delta.
+            if (dy != 0) {
+                Enqueue(WM_MOUSEWHEEL, MAKEWPARAM(int(MouseKeyFlags()), dy * WHEEL_DELTA),
+                        MAKELPARAM(mouseX_, mouseY_));
+            } else if (dx != 0) {
+                Enqueue(WM_MOUSEHWHEEL, MAKEWPARAM(int(MouseKeyFlags()), dx * WHEEL_DELTA),
+                        MAKELPARAM(mouseX_, mouseY_));
+            }
+            break;
+        }
+
+        default: break;
+    }
+}
+
+int ShowCursor(bool show) {
+    static int count = 0;
+    count += show ? 1 : -1;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(count >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return count;
+}
+
+}  // namespace platform

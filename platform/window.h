@@ -1,0 +1,133 @@
+#pragma once
+// The main window over SDL2 and its message pump. SDL events come out as
+// messages with the Windows numbering of platform/winmsg.h, so the window
+// procedure, the input manager, replays and the test agent all see the same
+// numbers the game was written for.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/winmsg.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+struct Msg {
+    uint32_t message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+    uint32_t time = 0;  // NowMs() when the message was taken from the queue
+};
+
+enum WindowFlags : uint32_t {
+    kWindowResizable = 0x1,
+    kWindowOpenGL = 0x2,     // GL-capable (display drivers 1 and 2)
+    kWindowHidden = 0x4,     // created hidden; Show() reveals it
+    kWindowBorderless = 0x8,
+};
+// Position value that centres the window on the desktop.
+inline constexpr int kWindowCentered = -0x7FFF;
+
+// Modifier keys as the last keyboard event left them.
+struct KeyModifiers {
+    bool shift = false, control = false, alt = false;
+    bool leftShift = false, rightShift = false;
+    bool leftControl = false, rightControl = false;
+    bool leftAlt = false, rightAlt = false;
+    bool capsLock = false, numLock = false;
+};
+
+class Window {
+public:
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Creates the window with a client area of width x height. The title is GBK.
+    // False (with Error()) when SDL has no video or the window cannot be made.
+    bool Create(const char* titleGbk, int x, int y, int width, int height, uint32_t flags);
+    void Destroy();
+    bool IsOpen() const { return window_ != nullptr; }
+    const std::string& Error() const { return error_; }
+    uint32_t Flags() const { return flags_; }
+
+    // The SDL_Window* handed to the display libraries.
+    void* NativeHandle() const { return window_; }
+
+    void Show();
+    void Hide();
+    bool IsVisible() const;
+    void Raise();  // bring to the front and ask for the focus
+    bool IsMinimized() const;
+
+    void SetTitle(const char* titleGbk);
+    std::string TitleGbk() const;
+
+    void SetPosition(int x, int y);
+    void GetPosition(int* x, int* y) const;  // client area's top-left on the desktop
+    void SetClientSize(int width, int height);
+    void GetClientSize(int* width, int* height) const;
+
+    // Focus and activation as the last WM_ACTIVATE reported them.
+    bool IsActive() const { return active_; }
+    bool HasInputFocus() const;
+
+    // Moves the system cursor to a client point (InputMgr::SetCursorPos).
+    void SetCursorPos(int x, int y);
+    // The last known mouse position in client coordinates.
+    void GetCursorPos(int* x, int* y) const;
+
+    // Text input (input-method composition) on or off, and where the candidate
+    // window should appear (client coordinates).
+    void StartTextInput();
+    void StopTextInput();
+    void SetTextInputRect(int x, int y, int width, int height);
+    // true: a double-byte character arrives as one WM_IME_CHAR with lead byte
+    // in bits 8-15 and trail byte in bits 0-7; false (default): as two WM_CHAR
+    // messages, lead byte first, as a Windows ANSI program gets it.
+    void SetImeCharMessages(bool on) { imeChar_ = on; }
+
+    // ---- message pump ----
+    // Takes the next message: posted messages first (FIFO), then WM_QUIT when
+    // asked for, then translated SDL events. False when nothing is waiting.
+    bool PeekMessage(Msg& out);
+    // Like PeekMessage, but waits up to timeoutMs for an event.
+    bool WaitMessage(Msg& out, uint32_t timeoutMs);
+    void PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    // WM_QUIT with wParam = exitCode is delivered once the posted queue is empty.
+    void PostQuitMessage(int exitCode);
+
+    KeyModifiers Modifiers() const;
+    // MK_SHIFT, MK_CONTROL and the held mouse buttons, as mouse messages carry them.
+    uint32_t MouseKeyFlags() const;
+
+private:
+    void Enqueue(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    bool TakeQueued(Msg& out);
+    void Translate(const void* sdlEvent);
+
+    SDL_Window* window_ = nullptr;
+    bool videoInit_ = false;
+    uint32_t flags_ = 0;
+    std::string error_;
+    std::deque<Msg> posted_;
+    std::deque<Msg> translated_;
+    bool quitPosted_ = false;
+    int quitCode_ = 0;
+    bool active_ = false;
+    bool imeChar_ = false;
+    bool composing_ = false;   // an input-method composition is open
+    uint16_t modState_ = 0;     // SDL_Keymod of the last keyboard event
+    uint32_t buttons_ = 0;      // MK_ flags of the held mouse buttons
+    int mouseX_ = 0, mouseY_ = 0;
+};
+
+// The system cursor's display counter as ShowCursor keeps it: show adds one,
+// hide takes one, the cursor is visible while the count is 0 or more.
+// Returns the new count.
+int ShowCursor(bool show);
+
+}  // namespace platform
