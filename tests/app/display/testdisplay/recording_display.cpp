@@ -1,0 +1,115 @@
+#include "tests/app/display/testdisplay/recording_display.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+const int16_t kWidths[] = {800, 1024, 1280, 1600};
+const int16_t kHeights[] = {600, 768, 800, 900};
+}  // namespace
+
+#define REC(name) calls.push_back(name)
+
+int RecordingDisplay::IsWindowed() { REC("IsWindowed"); return 1; }
+int16_t RecordingDisplay::GetWidth() { REC("GetWidth"); return width_; }
+int16_t RecordingDisplay::GetHeight() { REC("GetHeight"); return height_; }
+int RecordingDisplay::InitFullscreen(NativeWindow w, int r) { REC("InitFullscreen"); return InitWindowed(w, r); }
+int RecordingDisplay::InitWindowed(NativeWindow w, int r) {
+    REC("InitWindowed");
+    window = w;
+    resolution = r;
+    if (r >= 0 && r < 4) {
+        width_ = kWidths[r];
+        height_ = kHeights[r];
+        clipW_ = width_;
+        clipH_ = height_;
+    }
+    return initResult_;
+}
+int RecordingDisplay::UpdateBounds() { REC("UpdateBounds"); return 0; }
+int RecordingDisplay::ReleaseResources() { REC("ReleaseResources"); return 0; }
+int RecordingDisplay::RestoreResources() { REC("RestoreResources"); return 0; }
+int RecordingDisplay::Clear(unsigned) { REC("Clear"); return 0; }
+int RecordingDisplay::Present() { REC("Present"); return 0; }
+int RecordingDisplay::CreateSurfaceFromImage(const Image*) { REC("CreateSurfaceFromImage"); return 1; }
+int RecordingDisplay::CreateDeferredSurface(Image*) { REC("CreateDeferredSurface"); return 2; }
+int RecordingDisplay::CreateSurface(int, int, int) { REC("CreateSurface"); return 3; }
+void RecordingDisplay::UpdateSurface(int, int, int, const Image*) { REC("UpdateSurface"); }
+int RecordingDisplay::ReleaseSurface(int) { REC("ReleaseSurface"); return 0; }
+int RecordingDisplay::GetSurfaceWidth(int s) { REC("GetSurfaceWidth"); return s * 10; }
+int RecordingDisplay::GetSurfaceHeight(int s) { REC("GetSurfaceHeight"); return s * 20; }
+int RecordingDisplay::DrawSurface(int, int, int, unsigned, unsigned) { REC("DrawSurface"); return 0; }
+void RecordingDisplay::SetPivot(float, float) { REC("SetPivot"); }
+void RecordingDisplay::SetScale(float, float) { REC("SetScale"); }
+void RecordingDisplay::SetRotation(float) { REC("SetRotation"); }
+int RecordingDisplay::GrabScreenSurface(int, int, int, int) { REC("GrabScreenSurface"); return 0; }
+Image* RecordingDisplay::GrabScreenImage(int, int, int w, int h) { REC("GrabScreenImage"); return CreateImage(w, h, 0); }
+void RecordingDisplay::ReservedOp(int, int, int) { REC("ReservedOp"); }
+bool RecordingDisplay::SetTextureFilter(bool) { REC("SetTextureFilter"); return false; }
+void RecordingDisplay::SetClipRect(int x, int y, int w, int h) {
+    REC("SetClipRect");
+    clipX_ = x;
+    clipY_ = y;
+    clipW_ = w;
+    clipH_ = h;
+}
+void RecordingDisplay::GetClipRect(int* x, int* y, int* w, int* h) {
+    REC("GetClipRect");
+    *x = clipX_;
+    *y = clipY_;
+    *w = clipW_;
+    *h = clipH_;
+}
+void RecordingDisplay::EnableClip(bool on) { REC("EnableClip"); clipOn_ = on; }
+bool RecordingDisplay::IsClipEnabled() { REC("IsClipEnabled"); return clipOn_; }
+void RecordingDisplay::SetTextureTileSize(int size) { REC("SetTextureTileSize"); tileSize = size; }
+void RecordingDisplay::DrawPixel(int, int, unsigned) { REC("DrawPixel"); }
+void RecordingDisplay::DrawLine(int, int, int, int, unsigned) { REC("DrawLine"); }
+void RecordingDisplay::DrawPolygonShaded(int, const float*, const unsigned*) { REC("DrawPolygonShaded"); }
+void RecordingDisplay::DrawPolygon(int, const float*, unsigned) { REC("DrawPolygon"); }
+void RecordingDisplay::FillRect(int, int, int, int, unsigned) { REC("FillRect"); }
+void RecordingDisplay::FillRectGradient(int, int, int, int, unsigned, unsigned, unsigned, unsigned) {
+    REC("FillRectGradient");
+}
+void RecordingDisplay::DrawRect(int, int, int, int, unsigned) { REC("DrawRect"); }
+int RecordingDisplay::DrawText(int, int, const char* t, unsigned, int, unsigned) {
+    REC("DrawText");
+    lastText = t ? t : "";
+    return 0;
+}
+int RecordingDisplay::DrawTextBox(int, int, int, int, const char*, int, int, unsigned, unsigned) {
+    REC("DrawTextBox");
+    return 0;
+}
+void RecordingDisplay::DrawCodedTextBox(int, int, int, int, const char*, int, int, unsigned) { REC("DrawCodedTextBox"); }
+unsigned RecordingDisplay::SetPaletteColor(int i, unsigned c) {
+    REC("SetPaletteColor");
+    if (i < 0 || i >= 100) return 0;
+    const unsigned old = palette[i];
+    palette[i] = c;
+    return old;
+}
+int RecordingDisplay::SetFont(int) { REC("SetFont"); return 0; }
+void RecordingDisplay::ParseTextCodes(const char* s, char* t) { REC("ParseTextCodes"); std::strcpy(t, s); }
+int RecordingDisplay::GetTextExtent(const char*, int, int, int* w, int* h) {
+    REC("GetTextExtent");
+    *w = 7;
+    *h = 12;
+    return 7;
+}
+int RecordingDisplay::WrapText(const char*, int, int, int) { REC("WrapText"); return 24; }
+unsigned RecordingDisplay::GetPaletteColor(int i) { REC("GetPaletteColor"); return i >= 0 && i < 100 ? palette[i] : 0; }
+int RecordingDisplay::DrawImage(int, int, const Image*) { REC("DrawImage"); return 0; }
+int RecordingDisplay::CreateRotatedSurface(const Image*, int, int, int) { REC("CreateRotatedSurface"); return 0; }
+int RecordingDisplay::CreateScaledSurface(const Image*, float, float) { REC("CreateScaledSurface"); return 0; }
+bool RecordingDisplay::SaveSurface(int, const char*) { REC("SaveSurface"); return false; }
+void RecordingDisplay::DrawTextFormat(int, int, int, unsigned, const char* format, ...) {
+    REC("DrawTextFormat");
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    lastText = text;
+}
