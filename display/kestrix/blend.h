@@ -1,0 +1,35 @@
+#pragma once
+// Per-row blend kernels of the surface blit modes. Each kernel blends n
+// source pixels (565 colour s, alpha a of 0..32) onto n target pixels d.
+// The scalar set is the reference; the vector set must match it bit for bit.
+#include <cstdint>
+
+namespace kestrix {
+
+struct BlendKernels {
+    // Cover (mode 0/11) and fade (3/8): alpha' = a, or a * v / 256 when fade.
+    // scaledRed: the red term of the scaled modes (source blue bits cleared).
+    void (*cover)(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade, uint32_t v, bool scaledRed);
+    // Tint (4/10): source multiplied by the colour, alpha' = a * A / 256.
+    void (*tint)(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t colour);
+    // Tinted light (5/9): the tinted source added with saturation.
+    void (*tintLight)(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t colour);
+    // Light (6/7): the source added with saturation, alpha' = a * v / 256.
+    void (*light)(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t v);
+    // Rectangle fill blend (mode 3 of RectShape): S * a5 / 32 + D * (32 - a5) / 32.
+    void (*fill)(uint16_t* d, int n, uint16_t colour, int a5);
+    // Back buffer rows to the screen: 555 and 32-bit (0x00RRGGBB) converters.
+    void (*to555)(uint16_t* out, const uint16_t* in, int n);
+    void (*to8888)(uint32_t* out, const uint16_t* in, int n);
+};
+
+extern const BlendKernels kScalarKernels;
+// The fastest set this processor runs (SSE2 on x86-64).
+const BlendKernels& FastKernels();
+// The set the blitters use: FastKernels() unless a test switches it.
+const BlendKernels& ActiveKernels();
+void UseKernels(const BlendKernels* kernels);
+// Whether a vector set exists in this build.
+bool HaveVectorKernels();
+
+}  // namespace kestrix

@@ -1,0 +1,193 @@
+// Eight pixels at a time with 16-bit lanes; every operation is the exact
+// 16-bit counterpart of the scalar arithmetic (wrapping multiplies where the
+// reference takes bits modulo 65,536, saturating adds where it clamps).
+#include "display/kestrix/blend.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace kestrix {
+namespace {
+
+inline __m128i Load8(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store8(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i LoadAlpha8(const uint8_t* a) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)), _mm_setzero_si128());
+}
+inline __m128i Pack565(__m128i r, __m128i g, __m128i b) {
+    return _mm_or_si128(_mm_slli_epi16(r, 11), _mm_or_si128(_mm_slli_epi16(g, 5), b));
+}
+
+void Cover(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade, uint32_t v, bool scaledRed) {
+    const __m128i k32 = _mm_set1_epi16(32), k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
+    const __m128i vv = _mm_set1_epi16(static_cast<short>(v & 0xFFFF));
+    const __m128i redMask = _mm_set1_epi16(static_cast<short>(scaledRed ? 0xFFE0 : 0xFFFF));
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m128i A = LoadAlpha8(a + i);
+        if (fade) A = _mm_srli_epi16(_mm_mullo_epi16(A, vv), 8);
+        int none = _mm_movemask_epi8(_mm_cmpeq_epi16(A, zero));
+        if (none == 0xFFFF) continue;
+        __m128i S = Load8(s + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(A, k32)) == 0xFFFF) {
+            Store8(d + i, S);
+            continue;
+        }
+        __m128i D = Load8(d + i);
+        __m128i w = _mm_sub_epi16(k32, A);
+        __m128i Sg = _mm_and_si128(_mm_srli_epi16(S, 5), k63), Dg = _mm_and_si128(_mm_srli_epi16(D, 5), k63);
+        __m128i Sb = _mm_and_si128(S, k31), Db = _mm_and_si128(D, k31);
+        __m128i g = _mm_add_epi16(Sg, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Dg, Sg), w), 5));
+        __m128i b = _mm_add_epi16(Sb, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Db, Sb), w), 5));
+        __m128i rt = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 5), _mm_srli_epi16(S, 5)), w);
+        __m128i r = _mm_srli_epi16(_mm_add_epi16(rt, _mm_and_si128(S, redMask)), 11);
+        Store8(d + i, Pack565(r, g, b));
+    }
+    if (i < n) kScalarKernels.cover(d + i, s + i, a + i, n - i, fade, v, scaledRed);
+}
+
+struct TintVec {
+    __m128i A, tR, tG, tB;
+    explicit TintVec(uint32_t c)
+        : A(_mm_set1_epi16(static_cast<short>(c >> 24))),
+          tR(_mm_set1_epi16(static_cast<short>(((c >> 16) & 255) >> 3))),
+          tG(_mm_set1_epi16(static_cast<short>(((c >> 8) & 255) >> 2))),
+          tB(_mm_set1_epi16(static_cast<short>((c & 255) >> 3))) {}
+};
+
+void TintBlend(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t colour) {
+    const TintVec t(colour);
+    const __m128i k32 = _mm_set1_epi16(32), k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m128i A = _mm_srli_epi16(_mm_mullo_epi16(LoadAlpha8(a + i), t.A), 8);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(A, zero)) == 0xFFFF) continue;
+        __m128i S = Load8(s + i), D = Load8(d + i);
+        __m128i w = _mm_sub_epi16(k32, A);
+        __m128i Tr = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(S, 10), t.tR), 6);
+        __m128i Tg = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(S, 5), k63), t.tG), 6);
+        __m128i Tb = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(S, k31), t.tB), 5);
+        __m128i Dg = _mm_and_si128(_mm_srli_epi16(D, 5), k63), Db = _mm_and_si128(D, k31);
+        __m128i g = _mm_add_epi16(Tg, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Dg, Tg), w), 5));
+        __m128i b = _mm_add_epi16(Tb, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Db, Tb), w), 5));
+        __m128i rt = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 5), _mm_slli_epi16(Tr, 6)), w);
+        __m128i r = _mm_srli_epi16(_mm_add_epi16(rt, _mm_slli_epi16(Tr, 11)), 11);
+        Store8(d + i, Pack565(r, g, b));
+    }
+    if (i < n) kScalarKernels.tint(d + i, s + i, a + i, n - i, colour);
+}
+
+void TintLight(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t colour) {
+    const TintVec t(colour);
+    const __m128i k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m128i A = _mm_srli_epi16(_mm_mullo_epi16(LoadAlpha8(a + i), t.A), 8);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(A, zero)) == 0xFFFF) continue;
+        __m128i S = Load8(s + i), D = Load8(d + i);
+        __m128i r = _mm_srli_epi16(
+            _mm_adds_epu16(D, _mm_mullo_epi16(_mm_mullo_epi16(_mm_srli_epi16(S, 10), t.tR), A)), 11);
+        __m128i sg = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(S, 5), k63), t.tG), 1);
+        __m128i g = _mm_srli_epi16(_mm_adds_epu16(_mm_slli_epi16(D, 5), _mm_mullo_epi16(sg, A)), 10);
+        __m128i sb = _mm_slli_epi16(_mm_mullo_epi16(_mm_and_si128(S, k31), t.tB), 1);
+        __m128i b = _mm_srli_epi16(
+            _mm_adds_epu16(_mm_slli_epi16(_mm_and_si128(D, k31), 11), _mm_mullo_epi16(sb, A)), 11);
+        Store8(d + i, Pack565(r, g, b));
+    }
+    if (i < n) kScalarKernels.tintLight(d + i, s + i, a + i, n - i, colour);
+}
+
+void Light(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t v) {
+    const __m128i vv = _mm_set1_epi16(static_cast<short>(v & 0xFFFF));
+    const __m128i k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m128i A = _mm_srli_epi16(_mm_mullo_epi16(LoadAlpha8(a + i), vv), 8);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(A, zero)) == 0xFFFF) continue;
+        __m128i S = Load8(s + i), D = Load8(d + i);
+        __m128i r = _mm_srli_epi16(_mm_adds_epu16(D, _mm_mullo_epi16(_mm_srli_epi16(S, 5), A)), 11);
+        __m128i sg = _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(S, 5), k63), 5);
+        __m128i g = _mm_srli_epi16(_mm_adds_epu16(_mm_slli_epi16(D, 5), _mm_mullo_epi16(sg, A)), 10);
+        __m128i sb = _mm_slli_epi16(_mm_and_si128(S, k31), 6);
+        __m128i b = _mm_srli_epi16(
+            _mm_adds_epu16(_mm_slli_epi16(_mm_and_si128(D, k31), 11), _mm_mullo_epi16(sb, A)), 11);
+        Store8(d + i, Pack565(r, g, b));
+    }
+    if (i < n) kScalarKernels.light(d + i, s + i, a + i, n - i, v);
+}
+
+void Fill(uint16_t* d, int n, uint16_t colour, int a5) {
+    const __m128i k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
+    const __m128i w = _mm_set1_epi16(static_cast<short>(32 - a5));
+    const int Sr = colour >> 11, Sg = (colour >> 5) & 63, Sb = colour & 31;
+    const __m128i sr = _mm_set1_epi16(static_cast<short>((Sr * a5) >> 5));
+    const __m128i sg = _mm_set1_epi16(static_cast<short>((Sg * a5) >> 5));
+    const __m128i sb = _mm_set1_epi16(static_cast<short>((Sb * a5) >> 5));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m128i D = Load8(d + i);
+        __m128i r = _mm_add_epi16(sr, _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(D, 11), w), 5));
+        __m128i g = _mm_add_epi16(sg, _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(D, 5), k63), w), 5));
+        __m128i b = _mm_add_epi16(sb, _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(D, k31), w), 5));
+        Store8(d + i, Pack565(r, g, b));
+    }
+    if (i < n) kScalarKernels.fill(d + i, n - i, colour, a5);
+}
+
+void To555(uint16_t* out, const uint16_t* in, int n) {
+    const __m128i hi = _mm_set1_epi16(static_cast<short>(0xFFE0)), lo = _mm_set1_epi16(31);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m128i p = Load8(in + i);
+        Store8(out + i, _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 1), hi), _mm_and_si128(p, lo)));
+    }
+    if (i < n) kScalarKernels.to555(out + i, in + i, n - i);
+}
+
+void To8888(uint32_t* out, const uint16_t* in, int n) {
+    const __m128i mr = _mm_set1_epi16(static_cast<short>(0xF800)), mg = _mm_set1_epi16(0x07E0),
+                  mb = _mm_set1_epi16(0x001F);
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m128i p = Load8(in + i);
+        // low word of each result: green << 5 | blue << 3; high word: red >> 8
+        __m128i low = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(p, mg), 5), _mm_slli_epi16(_mm_and_si128(p, mb), 3));
+        __m128i high = _mm_srli_epi16(_mm_and_si128(p, mr), 8);
+        (void)zero;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(low, high));
+    }
+    if (i < n) kScalarKernels.to8888(out + i, in + i, n - i);
+}
+
+const BlendKernels kSse2Kernels{Cover, TintBlend, TintLight, Light, Fill, To555, To8888};
+
+}  // namespace
+
+const BlendKernels& FastKernels() { return kSse2Kernels; }
+bool HaveVectorKernels() { return true; }
+
+}  // namespace kestrix
+
+#else
+namespace kestrix {
+const BlendKernels& FastKernels() { return kScalarKernels; }
+bool HaveVectorKernels() { return false; }
+}  // namespace kestrix
+#endif
+
+namespace kestrix {
+namespace {
+const BlendKernels*& Active() {
+    static const BlendKernels* active = &FastKernels();
+    return active;
+}
+}  // namespace
+const BlendKernels& ActiveKernels() { return *Active(); }
+void UseKernels(const BlendKernels* kernels) { Active() = kernels ? kernels : &FastKernels(); }
+}  // namespace kestrix

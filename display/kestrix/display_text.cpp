@@ -1,0 +1,228 @@
+// Text: one line through the font manager or the pixel-font glyphs, wrapped
+// boxes and boxes with colour and font codes.
+#include <algorithm>
+#include <cstring>
+
+#include "display/fonts/display_log.h"
+#include "display/fonts/glyph_cache.h"
+#include "display/kestrix/display_ddraw.h"
+#include "display/kestrix/text_layout.h"
+
+namespace kestrix {
+
+class GlyphSurfaceCache {
+public:
+    explicit GlyphSurfaceCache(const std::string& folder) : bitmaps_(folder) {}
+    RenderTarget* Get(unsigned code, int size, int style) {
+        int kind = GlyphKindFor(size, style, true);
+        if (kind < 0) return nullptr;
+        auto& table = surfaces_[kind];
+        if (table.empty()) table.resize(65536);
+        unsigned key = code & 0xFFFF;
+        if (!table[key]) {
+            const GlyphBitmap* g = bitmaps_.GetKindImage(key, kind);
+            if (!g) return nullptr;
+            table[key] = MakeGlyphSurface(*g);
+        }
+        return table[key].get();
+    }
+
+private:
+    CGlyphCache bitmaps_;
+    std::array<std::vector<std::unique_ptr<SurfacePlane>>, kGlyphKinds> surfaces_;
+};
+
+namespace {
+std::unique_ptr<GlyphSurfaceCache>& GlyphSlot() {
+    static std::unique_ptr<GlyphSurfaceCache> cache;
+    return cache;
+}
+std::string& GlyphFolder() {
+    static std::string folder = ".";
+    return folder;
+}
+}  // namespace
+
+GlyphSurfaceCache& PixelGlyphs() {
+    auto& slot = GlyphSlot();
+    if (!slot) slot = std::make_unique<GlyphSurfaceCache>(GlyphFolder());
+    return *slot;
+}
+
+void ResetPixelGlyphs(const std::string& folder) {
+    GlyphSlot().reset();
+    GlyphFolder() = folder;
+}
+
+RenderTarget* GetPixelGlyphSurface(unsigned code, int size, int style) { return PixelGlyphs().Get(code, size, style); }
+
+void CDisplayDDraw::DrawGlyphSurface(RenderTarget& plane, int x, int y, unsigned colour) {
+    if (!plane.Record() || !plane.Record()->pixels || !current_) return;
+    plane.SetValue(colour);
+    current_->SetDrawPosition(x, y);
+    current_->Blit(plane, 4);
+}
+
+int CDisplayDDraw::DrawText(int x, int y, const char* text, unsigned colour, int size, unsigned flags) {
+    if (!text || !current_) return 0;
+    if (size < 16) size = 12;
+    if (current_ == clipView_.get() && clipView_) {
+        x -= clipX_;
+        y -= clipY_;
+    }
+    if (y + size <= 0) return 0;
+    const int saved = currentFont_;
+    if (flags & kTextShadow) currentFont_ = 2;
+    if (fonts_.IsLoaded()) {
+        int kind = size >= 16 ? 4 : (flags & kTextShadow) ? 1 : currentFont_ == 1 ? 2 : 0;
+        DrawFontText(kind, x, y, text, colour, flags);
+    } else {
+        const int style = currentFont_;
+        for (const char* p = text; *p;) {
+            int len = GbkCharLength(p);
+            unsigned code;
+            if (len == 2) {
+                code = (static_cast<unsigned char>(p[0]) << 8) | static_cast<unsigned char>(p[1]);
+            } else {
+                unsigned b = static_cast<unsigned char>(p[0]);
+                code = b < 32 || b > 128 ? 1 : b;
+            }
+            if (style == 2 && size == 12) {
+                if (RenderTarget* outline = GetPixelGlyphSurface(code, 12, 2)) DrawGlyphSurface(*outline, x, y, 0xFF000000u);
+                if (RenderTarget* plain = GetPixelGlyphSurface(code, 12, 0)) DrawGlyphSurface(*plain, x + 1, y + 1, colour);
+            } else if (RenderTarget* glyph = GetPixelGlyphSurface(code, size, style)) {
+                DrawGlyphSurface(*glyph, x, y, colour);
+            }
+            x += len == 2 ? size : size / 2;
+            p += len;
+        }
+    }
+    currentFont_ = saved;
+    return 0;
+}
+
+int CDisplayDDraw::DrawFontText(int kind, int x, int y, const char* text, unsigned colour, unsigned) {
+    if (glyphTables_.empty() || !text || !current_) return 0;
+    kind = std::clamp(kind, 0, static_cast<int>(glyphTables_.size()) - 1);
+    auto& table = glyphTables_[kind];
+    const char16_t* units = nullptr;
+    int n = fonts_.ToUcs2(text, &units);
+    for (int i = 0; i < n; ++i) {
+        const FontGlyph* g = fonts_.GetGlyph(kind, units[i]);
+        if (!g) continue;
+        const bool inside = g->cellIndex >= 0 && g->cellIndex < static_cast<int>(table.size());
+        if (g->needsUpload && inside && uploadImage_) {
+            const int bytes = g->pitch * g->bufferHeight;
+            if (bytes <= 128 * 128 * 2 && g->bufferWidth > 0 && g->bufferHeight > 0) {
+                *uploadImage_ = Image{g->bufferWidth, g->bufferHeight, g->pitch, kImage4444, 0};
+                std::memcpy(ImagePixels(uploadImage_), g->pixels, bytes);
+                auto& record = table[g->cellIndex];
+                if (!record) record = std::make_unique<SurfaceRecord>();
+                record->Build(uploadImage_, 0, 1.0f, 1.0f);
+            }
+        }
+        if (!inside || !table[g->cellIndex] || !table[g->cellIndex]->HasPicture()) continue;
+        DrawGlyphSurface(*table[g->cellIndex]->base, x, y, colour);
+        x += g->advance;
+    }
+    return 0;
+}
+
+int CDisplayDDraw::WrapText(const char* text, int width, int size, int lineSpacing) {
+    return WrapTextLines(text, width, size, lineSpacing);
+}
+
+int CDisplayDDraw::GetTextExtent(const char* text, int size, int lineSpacing, int* width, int* height) {
+    int h = WrapTextLines(text, 9999, size, lineSpacing);
+    size_t longest = 0;
+    if (h != 0)
+        for (const auto& line : TextLayout().lines) longest = std::max(longest, line.size());
+    int w = h != 0 ? static_cast<int>(size * static_cast<int64_t>(longest) / 2) : 0;
+    if (width) *width = w;
+    if (height) *height = h;
+    return w;
+}
+
+int CDisplayDDraw::DrawTextBox(int x, int y, int width, int height, const char* text, int size, int lineSpacing,
+                               unsigned colour, unsigned flags) {
+    if (WrapTextLines(text, width, size, lineSpacing) == 0) return 0;
+    const auto lines = TextLayout().lines;
+    const int step = size + lineSpacing;
+    if (step <= 0) return 0;
+    const int k = std::min<int>((height + lineSpacing) / step, static_cast<int>(lines.size()));
+    if (k <= 0) return 0;
+    const int spare = height + lineSpacing - k * step;
+    int offset = (flags & kTextMiddle) ? spare / 2 : (flags & kTextBottom) ? spare : 0;
+    for (int i = 0; i < k; ++i) {
+        const int L = static_cast<int>(lines[i].size());
+        if (offset >= 0 && offset + size <= height) {
+            int free = width - (size / 2) * L;
+            int h = (flags & kTextCenter) ? (free >= 0 ? free / 2 : -((1 - free) / 2)) : (flags & kTextRight) ? free : 0;
+            DrawText(x + h, y + offset, lines[i].c_str(), colour, size, 0);
+        }
+        offset += step;
+    }
+    return 0;
+}
+
+void CDisplayDDraw::ParseTextCodes(const char* source, char* target) {
+    std::string stripped;
+    ParseCodes(source, &stripped);
+    if (target) std::memcpy(target, stripped.c_str(), stripped.size() + 1);
+}
+
+void CDisplayDDraw::DrawCodedTextBox(int x, int y, int width, int height, const char* text, int size,
+                                     int lineSpacing, unsigned flags) {
+    std::string stripped;
+    ParseCodes(text, &stripped);
+    if (WrapTextLines(stripped.c_str(), width, size, lineSpacing) == 0) return;
+    const auto lines = TextLayout().lines;
+    const auto codes = TextLayout().codes;
+    const int saved = currentFont_;
+    const int step = size + lineSpacing;
+    if (step <= 0) return;
+    const int k = std::min<int>((height + lineSpacing) / step, static_cast<int>(lines.size()));
+    if (k <= 0) return;
+    const int spare = height + lineSpacing - k * step;
+    int offset = (flags & kTextMiddle) ? spare / 2 : (flags & kTextBottom) ? spare : 0;
+    size_t s = 0, c = 0;
+    const size_t end = stripped.size();
+    for (int i = 0; i < k; ++i) {
+        const bool visible = offset >= 0 && offset + size <= height;
+        const int L = static_cast<int>(lines[i].size());
+        int free = width - (size / 2) * L;
+        int h = (flags & kTextCenter) ? (free >= 0 ? free / 2 : -((1 - free) / 2)) : (flags & kTextRight) ? free : 0;
+        std::string drawn, segment;
+        auto flush = [&] {
+            if (visible && !segment.empty()) {
+                int index = std::clamp(TextLayout().colourIndex, 0, 99);
+                DrawText(x + h + (size / 2) * static_cast<int>(drawn.size()), y + offset, segment.c_str(),
+                         palette_[index], size, 0);
+            }
+            drawn += segment;
+            segment.clear();
+        };
+        while (static_cast<int>(drawn.size() + segment.size()) < L) {
+            if (c < codes.size() && static_cast<size_t>(codes[c].position) <= s) {
+                flush();
+                if (codes[c].kind == 0) TextLayout().colourIndex = codes[c].digit;
+                else SetFont(codes[c].digit);
+                ++c;
+                continue;
+            }
+            if (s >= end) break;
+            if (stripped[s] == '\n') {
+                ++s;
+                continue;
+            }
+            int len = GbkCharLength(stripped.c_str() + s);
+            segment.append(stripped, s, len);
+            s += len;
+        }
+        flush();
+        offset += step;
+    }
+    currentFont_ = saved;
+}
+
+}  // namespace kestrix

@@ -1,0 +1,13 @@
+// What the library exports besides the image functions.
+#include "display/include/exports.h"
+
+#include <new>
+
+#include "display/kestrix/display_ddraw.h"
+
+DISPLAY_EXPORT IDisplay* CreateKestrix() { return new (std::nothrow) kestrix::CDisplayDDraw("."); }
+
+DISPLAY_EXPORT void DestroyKestrix(IDisplay* display) {
+    // Only objects of this library come here.
+    delete static_cast<kestrix::CDisplayDDraw*>(display);
+}
