@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
+#include <cstring>
 
 #include "platform/window.h"
 
@@ -27,6 +27,16 @@ DisplayMode FromSdl(const SDL_DisplayMode& m) {
     return DisplayMode{m.w, m.h, int(SDL_BITSPERPIXEL(m.format)), m.refresh_rate};
 }
 
+bool Usable(const SDL_DisplayMode& m) { return m.w > 0 && m.h > 0; }
+
+// The headless drivers have no monitor and report empty modes; a fixed
+// desktop keeps start-up (which lists the modes) working the same way there.
+bool HeadlessDriver() {
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d && (std::strcmp(d, "offscreen") == 0 || std::strcmp(d, "dummy") == 0);
+}
+constexpr DisplayMode kHeadlessMode{1024, 768, 32, 60};
+
 }  // namespace
 
 std::vector<DisplayMode> ListDisplayModes(int display) {
@@ -36,8 +46,9 @@ std::vector<DisplayMode> ListDisplayModes(int display) {
     int count = SDL_GetNumDisplayModes(display);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode m{};
-        if (SDL_GetDisplayMode(display, i, &m) == 0) out.push_back(FromSdl(m));
+        if (SDL_GetDisplayMode(display, i, &m) == 0 && Usable(m)) out.push_back(FromSdl(m));
     }
+    if (out.empty() && HeadlessDriver() && display == 0) out.push_back(kHeadlessMode);
     return out;
 }
 
@@ -45,7 +56,11 @@ bool GetDesktopMode(DisplayMode* out, int display) {
     VideoScope video;
     if (!video.ok()) return false;
     SDL_DisplayMode m{};
-    if (SDL_GetDesktopDisplayMode(display, &m) != 0) return false;
+    if (SDL_GetDesktopDisplayMode(display, &m) != 0 || !Usable(m)) {
+        if (!HeadlessDriver() || display != 0) return false;
+        if (out) *out = kHeadlessMode;
+        return true;
+    }
     if (out) *out = FromSdl(m);
     return true;
 }

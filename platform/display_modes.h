@@ -14,7 +14,8 @@ struct DisplayMode {
 };
 
 // Every mode of the display, in the system's order (mode 0 first). Empty when
-// there is no video device.
+// there is no video device. The headless video drivers (offscreen, dummy)
+// have no monitor: they report one mode, 1024x768, 32 bits, 60 Hz.
 std::vector<DisplayMode> ListDisplayModes(int display = 0);
 // The desktop's current mode. False when there is no video device.
 bool GetDesktopMode(DisplayMode* out, int display = 0);

@@ -10,11 +10,25 @@ namespace platform {
 
 namespace {
 
+// Bytes of the UTF-8 sequence starting at p (1 when it is not a well-formed
+// start), so a character GBK lacks becomes one '?' and not one per byte.
+size_t Utf8SequenceLength(const char* p, size_t left) {
+    unsigned char c = static_cast<unsigned char>(p[0]);
+    size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 1;
+    if (n > left) return 1;
+    for (size_t i = 1; i < n; ++i) {
+        if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return 1;
+    }
+    return n;
+}
+
 // One converter per direction; iconv_t is not thread safe, so each use locks.
 struct Converter {
     iconv_t cd;
     std::mutex lock;
-    Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+    bool utf8Input;  // skip a whole bad UTF-8 sequence at once
+    Converter(const char* to, const char* from)
+        : cd(iconv_open(to, from)), utf8Input(std::strcmp(from, "UTF-8") == 0) {}
     ~Converter() {
         if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
     }
@@ -47,8 +61,9 @@ struct Converter {
             }
             *dst++ = '?';
             --dstLeft;
-            ++src;
-            --srcLeft;
+            size_t skip = utf8Input ? Utf8SequenceLength(src, srcLeft) : 1;
+            src += skip;
+            srcLeft -= skip;
         }
         out.resize(out.size() - dstLeft);
         return out;

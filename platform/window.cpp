@@ -137,6 +137,7 @@ void Window::GetCursorPos(int* x, int* y) const {
 
 void Window::StartTextInput() { SDL_StartTextInput(); }
 void Window::StopTextInput() { SDL_StopTextInput(); }
+bool Window::IsTextInputActive() const { return SDL_IsTextInputActive() == SDL_TRUE; }
 void Window::SetTextInputRect(int x, int y, int width, int height) {
     SDL_Rect r{x, y, width, height};
     SDL_SetTextInputRect(&r);
@@ -302,7 +303,8 @@ void Window::Translate(const void* sdlEvent) {
 
         case SDL_TEXTINPUT: {
             if (forOther(ev.text.windowID)) break;
-            bool alt = (modState_ & KMOD_ALT) != 0;
+            // Text typed with the right Alt alone is AltGr text, not an Alt command.
+            bool alt = (modState_ & KMOD_LALT) != 0;
             bool ctrl = (modState_ & KMOD_CTRL) != 0;
             std::string gbk = Utf8ToGbk(std::string(ev.text.text, strnlen(ev.text.text, sizeof(ev.text.text))));
             // Ctrl+letter already gave its control character from the key-down.

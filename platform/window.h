@@ -48,6 +48,7 @@ public:
 
     // Creates the window with a client area of width x height. The title is GBK.
     // False (with Error()) when SDL has no video or the window cannot be made.
+    // WM_CREATE is queued as the window's first message.
     bool Create(const char* titleGbk, int x, int y, int width, int height, uint32_t flags);
     void Destroy();
     bool IsOpen() const { return window_ != nullptr; }
@@ -84,6 +85,7 @@ public:
     // window should appear (client coordinates).
     void StartTextInput();
     void StopTextInput();
+    bool IsTextInputActive() const;  // the input-method state the input manager reports
     void SetTextInputRect(int x, int y, int width, int height);
     // true: a double-byte character arrives as one WM_IME_CHAR with lead byte
     // in bits 8-15 and trail byte in bits 0-7; false (default): as two WM_CHAR

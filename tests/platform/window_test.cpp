@@ -1,0 +1,279 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace {
+
+using platform::Msg;
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(window.Create("test", 0, 0, 320, 240, platform::kWindowHidden)) << window.Error();
+        Drain();  // whatever SDL reports about the new window
+    }
+
+    std::vector<Msg> Drain() {
+        std::vector<Msg> out;
+        Msg m;
+        while (window.PeekMessage(m)) out.push_back(m);
+        return out;
+    }
+
+    void Key(bool down, SDL_Keycode sym, SDL_Scancode scan, uint16_t mod = 0, uint8_t repeat = 0) {
+        SDL_Event ev{};
+        ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        ev.key.repeat = repeat;
+        ev.key.keysym.sym = sym;
+        ev.key.keysym.scancode = scan;
+        ev.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    }
+
+    void Text(const char8_t* utf8) {
+        SDL_Event ev{};
+        ev.type = SDL_TEXTINPUT;
+        std::strncpy(ev.text.text, reinterpret_cast<const char*>(utf8), sizeof(ev.text.text) - 1);
+        ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    }
+
+    void Button(bool down, uint8_t button, int x, int y, uint8_t clicks = 1) {
+        SDL_Event ev{};
+        ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        ev.button.button = button;
+        ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        ev.button.clicks = clicks;
+        ev.button.x = x;
+        ev.button.y = y;
+        ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    }
+
+    void WindowEvent(uint8_t event, int data1 = 0, int data2 = 0, uint32_t id = 0) {
+        SDL_Event ev{};
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.event = event;
+        ev.window.windowID = id;
+        ev.window.data1 = data1;
+        ev.window.data2 = data2;
+        ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    }
+
+    platform::Window window;
+};
+
+struct Expected {
+    uint32_t message;
+    uintptr_t wParam;
+};
+
+void ExpectMessages(const std::vector<Msg>& got, const std::vector<Expected>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].message, want[i].message) << "message " << i;
+        EXPECT_EQ(got[i].wParam, want[i].wParam) << "message " << i;
+    }
+}
+
+TEST_F(WindowTest, KeyDownRepeatAndUpCarryWindowsLParam) {
+    Key(true, SDLK_a, SDL_SCANCODE_A);
+    Key(true, SDLK_a, SDL_SCANCODE_A, 0, 1);
+    Key(false, SDLK_a, SDL_SCANCODE_A);
+    Key(true, SDLK_LEFT, SDL_SCANCODE_LEFT);
+    std::vector<Msg> got = Drain();
+    ExpectMessages(got, {{WM_KEYDOWN, 'A'}, {WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_KEYDOWN, VK_LEFT}});
+    EXPECT_EQ(uint32_t(got[0].lParam), 0x001E0001u);
+    EXPECT_EQ(uint32_t(got[1].lParam), 0x401E0001u);  // previous state: down
+    EXPECT_EQ(uint32_t(got[2].lParam), 0xC01E0001u);  // released
+    EXPECT_EQ(uint32_t(got[3].lParam), 0x014B0001u);  // extended key
+}
+
+TEST_F(WindowTest, TextInputBecomesGbkCharacterBytes) {
+    Text(u8"中a");
+    std::vector<Msg> got = Drain();
+    ExpectMessages(got, {{WM_CHAR, 0xD6}, {WM_CHAR, 0xD0}, {WM_CHAR, 0x61}});
+}
+
+TEST_F(WindowTest, TextInputAsImeCharMessages) {
+    window.SetImeCharMessages(true);
+    Text(u8"中a文");
+    ExpectMessages(Drain(), {{WM_IME_CHAR, 0xD6D0}, {WM_CHAR, 0x61}, {WM_IME_CHAR, 0xCEC4}});
+}
+
+TEST_F(WindowTest, CharacterOutsideGbkBecomesOneQuestionMark) {
+    Text(u8"a\U0001F600b");
+    ExpectMessages(Drain(), {{WM_CHAR, 'a'}, {WM_CHAR, '?'}, {WM_CHAR, 'b'}});
+}
+
+TEST_F(WindowTest, ControlKeysMakeCharactersAsWindowsDoes) {
+    Key(true, SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
+    Text(u8"c");  // an input method may still send the letter: not a second character
+    Key(true, SDLK_RETURN, SDL_SCANCODE_RETURN);
+    Key(true, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    Key(true, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+    Key(true, SDLK_TAB, SDL_SCANCODE_TAB);
+    ExpectMessages(Drain(), {{WM_KEYDOWN, 'C'},
+                             {WM_CHAR, 3},
+                             {WM_KEYDOWN, VK_RETURN},
+                             {WM_CHAR, 13},
+                             {WM_KEYDOWN, VK_ESCAPE},
+                             {WM_CHAR, 27},
+                             {WM_KEYDOWN, VK_BACK},
+                             {WM_CHAR, 8},
+                             {WM_KEYDOWN, VK_TAB},
+                             {WM_CHAR, 9}});
+}
+
+TEST_F(WindowTest, AltCombinationsAreSystemKeys) {
+    Key(true, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT);
+    Key(true, SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT);
+    Key(false, SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT);
+    Key(false, SDLK_LALT, SDL_SCANCODE_LALT, 0);
+    Key(true, SDLK_F10, SDL_SCANCODE_F10);
+    std::vector<Msg> got = Drain();
+    ExpectMessages(got, {{WM_SYSKEYDOWN, VK_MENU},
+                         {WM_SYSKEYDOWN, VK_F4},
+                         {WM_SYSKEYUP, VK_F4},
+                         {WM_SYSKEYUP, VK_MENU},
+                         {WM_SYSKEYDOWN, VK_F10}});
+    EXPECT_NE(got[1].lParam & (1 << 29), 0);  // Alt context bit
+    EXPECT_EQ(got[4].lParam & (1 << 29), 0);
+}
+
+TEST_F(WindowTest, AltTextIsSystemCharacterButAltGrTextIsNot) {
+    Key(true, SDLK_a, SDL_SCANCODE_A, KMOD_LALT);
+    Text(u8"a");
+    Key(true, SDLK_q, SDL_SCANCODE_Q, KMOD_RALT);
+    Text(u8"@");
+    ExpectMessages(Drain(), {{WM_SYSKEYDOWN, 'A'}, {WM_SYSCHAR, 'a'}, {WM_SYSKEYDOWN, 'Q'}, {WM_CHAR, '@'}});
+}
+
+TEST_F(WindowTest, MouseMessagesPackPositionAndKeyFlags) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 10;
+    motion.motion.y = 20;
+    SDL_PushEvent(&motion);
+    Button(true, SDL_BUTTON_LEFT, 11, 21);
+    Button(true, SDL_BUTTON_RIGHT, 12, 22);
+    Button(false, SDL_BUTTON_LEFT, 13, 23);
+    Button(false, SDL_BUTTON_RIGHT, 14, 24);
+    Key(true, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+    Button(true, SDL_BUTTON_LEFT, 15, 25, 1);
+    Button(false, SDL_BUTTON_LEFT, 15, 25, 1);
+    Button(true, SDL_BUTTON_LEFT, 15, 25, 2);
+    Button(true, SDL_BUTTON_MIDDLE, 1, 2);
+    std::vector<Msg> got = Drain();
+    ExpectMessages(got, {{WM_MOUSEMOVE, 0},
+                         {WM_LBUTTONDOWN, MK_LBUTTON},
+                         {WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON},
+                         {WM_LBUTTONUP, MK_RBUTTON},
+                         {WM_RBUTTONUP, 0},
+                         {WM_KEYDOWN, VK_SHIFT},
+                         {WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT},
+                         {WM_LBUTTONUP, MK_SHIFT},
+                         {WM_LBUTTONDBLCLK, MK_LBUTTON | MK_SHIFT},
+                         {WM_MBUTTONDOWN, MK_LBUTTON | MK_MBUTTON | MK_SHIFT}});
+    EXPECT_EQ(got[0].lParam, MAKELPARAM(10, 20));
+    EXPECT_EQ(got[1].lParam, intptr_t(21 << 16 | 11));
+    EXPECT_EQ(got[4].lParam, MAKELPARAM(14, 24));
+    EXPECT_EQ(got[8].lParam, MAKELPARAM(15, 25));
+    int x = 0, y = 0;
+    window.GetCursorPos(&x, &y);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 2);
+}
+
+TEST_F(WindowTest, WheelDeltaIsMultipleOf120InHighWord) {
+    struct Case {
+        int y;
+        uint32_t direction;
+        int delta;
+    };
+    const Case cases[] = {{1, SDL_MOUSEWHEEL_NORMAL, 120},
+                          {-2, SDL_MOUSEWHEEL_NORMAL, -240},
+                          {1, SDL_MOUSEWHEEL_FLIPPED, -120}};
+    for (const Case& c : cases) {
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEWHEEL;
+        ev.wheel.y = c.y;
+        ev.wheel.direction = c.direction;
+        SDL_PushEvent(&ev);
+        std::vector<Msg> got = Drain();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].message, WM_MOUSEWHEEL);
+        EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(got[0].wParam), c.delta);
+        EXPECT_EQ(GET_KEYSTATE_WPARAM(got[0].wParam), 0u);
+    }
+}
+
+TEST_F(WindowTest, PostedMessagesComeFirstAndQuitCarriesItsCode) {
+    Key(true, SDLK_b, SDL_SCANCODE_B);
+    window.PostMessage(WM_USER + 10, 7, 8);
+    window.PostQuitMessage(3);
+    window.PostMessage(0x7400, 1, 2);
+    std::vector<Msg> got = Drain();
+    ExpectMessages(got, {{WM_USER + 10, 7}, {0x7400, 1}, {WM_QUIT, 3}, {WM_KEYDOWN, 'B'}});
+    EXPECT_EQ(got[0].lParam, 8);
+    EXPECT_EQ(got[1].lParam, 2);
+}
+
+TEST_F(WindowTest, CloseAndQuitEventsAskTheGame) {
+    WindowEvent(SDL_WINDOWEVENT_CLOSE);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    // The window stays: closing is the game's decision.
+    ExpectMessages(Drain(), {{WM_CLOSE, 0}, {WM_CLOSE, 0}});
+    EXPECT_TRUE(window.IsOpen());
+}
+
+TEST_F(WindowTest, WindowEventsBecomeActivationSizeMovePaint) {
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600);
+    WindowEvent(SDL_WINDOWEVENT_MOVED, 30, 40);
+    WindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    WindowEvent(SDL_WINDOWEVENT_CLOSE, 0, 0, 0x7777);  // another window's
+    std::vector<Msg> got = Drain();
+    ExpectMessages(got, {{WM_ACTIVATE, WA_ACTIVE},
+                         {WM_SETFOCUS, 0},
+                         {WM_SIZE, SIZE_RESTORED},
+                         {WM_MOVE, 0},
+                         {WM_PAINT, 0},
+                         {WM_SIZE, SIZE_MINIMIZED},
+                         {WM_ACTIVATE, WA_INACTIVE},
+                         {WM_KILLFOCUS, 0}});
+    EXPECT_EQ(got[2].lParam, MAKELPARAM(800, 600));
+    EXPECT_EQ(got[3].lParam, MAKELPARAM(30, 40));
+    EXPECT_FALSE(window.IsActive());
+}
+
+TEST_F(WindowTest, TitleIsGbk) {
+    window.SetTitle("测试窗口");
+    EXPECT_EQ(window.TitleGbk(), std::string("测试窗口"));
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(static_cast<SDL_Window*>(window.NativeHandle()))),
+              std::string(reinterpret_cast<const char*>(u8"测试窗口")));
+}
+
+TEST_F(WindowTest, SizeAndHandle) {
+    int w = 0, h = 0;
+    window.GetClientSize(&w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    EXPECT_NE(window.NativeHandle(), nullptr);
+    window.Destroy();
+    EXPECT_EQ(window.NativeHandle(), nullptr);
+    Msg m;
+    EXPECT_FALSE(window.PeekMessage(m));
+    window.PostMessage(WM_USER, 1, 1);  // the queue works without a window
+    ASSERT_TRUE(window.PeekMessage(m));
+    EXPECT_EQ(m.message, WM_USER);
+}
+
+}  // namespace
