@@ -71,10 +71,18 @@ function(yx_test name)
   if(NOT A_NO_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
+  # The test environment is compiled in (tests/support/test_env.cpp) so the
+  # programs behave the same under ctest, by hand and in the debugger.
+  target_sources(${name} PRIVATE ${YX_ROOT}/tests/support/test_env.cpp)
+  target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/generated)
+  if(A_ENV)
+    string(REPLACE ";" "|" extra "${A_ENV}")
+    target_compile_definitions(${name} PRIVATE "YX_EXTRA_TEST_ENV=\"${extra}\"")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${YX_TEST_ENV};${A_ENV}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # yx_bench(name [LIBS ...] [SOURCES ...]): a Google Benchmark program.
@@ -129,3 +137,12 @@ set(YX_TEST_ENV
   "YX_GAME_DIR=${CMAKE_BINARY_DIR}/game"
   "YX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
   "YX_BUILD_DIR=${CMAKE_BINARY_DIR}")
+
+# The same environment as a header for the test programs.
+set(_env_text "// Generated: the environment every test program starts with.\n#define YX_TEST_ENV \"")
+foreach(kv IN LISTS YX_TEST_ENV)
+  string(APPEND _env_text "${kv}|")
+endforeach()
+string(APPEND _env_text "\"\n")
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/yx_test_env.h CONTENT "${_env_text}")

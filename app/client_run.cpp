@@ -1,0 +1,139 @@
+#include "app/client_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "app/core/log.h"
+#include "app/core/random.h"
+#include "app/core/update_config.h"
+#include "app/game_loop.h"
+#include "app/launcher_channel.h"
+#include "net/launch_mode.h"
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+#include "platform/process.h"
+#include "voice/voice_talk.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folder separators of the fixed names are Windows ones.
+std::string LocalPath(const char* path) {
+    std::string p(path);
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    return p;
+}
+
+bool Exists(const char* path) {
+    std::error_code ec;
+    return fs::exists(LocalPath(path), ec);
+}
+
+void MakeNormalAndDelete(const std::string& path) {
+    std::error_code ec;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+    fs::remove(path, ec);
+}
+
+// Waits for the launcher to take the hand-back (state 2) and confirms with 3.
+void HandBackToLauncher() {
+    LauncherChannel& channel = GetLauncherChannel();
+    if (!channel.CheckId()) return;
+    for (int i = 0; i < 100; ++i) {
+        if (channel.GetState() == 2) {
+            channel.SetState(3);
+            return;
+        }
+        platform::SleepMs(600);
+    }
+    if (channel.GetState() == 2) {
+        channel.SetState(3);
+        return;
+    }
+    platform::ShowMessageBox("客户端无法正常连接到Updrift，请重新启动客户端！", "YxStarwick", platform::kMbOk);
+}
+
+}  // namespace
+
+bool GetFileVersionPair(const char* path, uint32_t* least, uint32_t* most) {
+    std::ifstream in(LocalPath(path), std::ios::binary);
+    if (!in) return false;
+    static const char kMark[] = "YXFILEVERSION=";
+    const size_t markLen = sizeof kMark - 1;
+    std::string data((std::istreambuf_iterator<char>(in)), {});
+    size_t at = data.find(kMark, 0, markLen);
+    if (at == std::string::npos) return false;
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    std::string text = data.substr(at + markLen, 64);
+    if (std::sscanf(text.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) != 4) return false;
+    *most = (a & 0xFFFF) << 16 | (b & 0xFFFF);
+    *least = (c & 0xFFFF) << 16 | (d & 0xFFFF);
+    return true;
+}
+
+bool ReplaceUpdater() {
+    if (!Exists(kUpdaterWaitingCopy)) return true;
+    const std::string waiting = LocalPath(kUpdaterWaitingCopy);
+    const std::string launcher = LocalPath(kLauncherProgram);
+    uint32_t newLeast = 0, newMost = 0, oldLeast = 0, oldMost = 0;
+    bool newer = GetFileVersionPair(kUpdaterWaitingCopy, &newLeast, &newMost) &&
+                 GetFileVersionPair(kLauncherProgram, &oldLeast, &oldMost) &&
+                 (oldMost < newMost || (oldMost == newMost && oldLeast < newLeast));
+    if (!newer) {
+        MakeNormalAndDelete(waiting);
+        return true;
+    }
+    for (int i = 0; i < 100 && Exists(kUpdaterWaitingCopy); ++i) {
+        platform::SleepMs(600);
+        MakeNormalAndDelete(launcher);
+        std::error_code ec;
+        fs::rename(waiting, launcher, ec);
+    }
+    if (!Exists(kUpdaterWaitingCopy)) return true;
+    platform::ShowMessageBox(
+        "更新过程出现问题！\n\n请手工将文件[Updrift.exe.new]改名为[Updrift.exe]，再启动客户端!",
+        "YxStarwick", platform::kMbOk);
+    return false;
+}
+
+int RunClient() {
+    YxSrand(platform::NowMs());
+    LogMessage("Start Client");
+    int result = RunGameLoop();
+    DestroyVoiceTalk();
+    if (result == kLoopRestart) platform::RunProgram(kUpdaterPassCommand);
+    if (result == kLoopHandBack) HandBackToLauncher();
+    return result;
+}
+
+int ClientMain(const std::string& commandLine) {
+    if (!ReadUpdateConfig(&g_UpdateConfig, "update.cfg")) {
+        LogMessage("Failed to load update.cfg");
+        return -1;
+    }
+    bool switched = false;
+    if (commandLine.find(kSwitchLauncher) != std::string::npos) {
+        LauncherChannel& channel = GetLauncherChannel();
+        channel.Open(150, kLauncherBlockName);
+        channel.SetState(1);
+        if (!channel.IsFresh()) return -1;
+        switched = true;
+    }
+    if (!ReplaceUpdater()) return -1;
+    if (!switched && commandLine.find(kSwitchTest) != std::string::npos) {
+        SetLaunchMode(1);
+        switched = true;
+    }
+    if (switched || commandLine.find(kSwitchPlain) != std::string::npos || !Exists(kLauncherProgram))
+        return RunClient();
+    int result = RunGameLoop();
+    if (result == kLoopRestart) platform::RunProgram(kUpdaterPassCommand);
+    return result;
+}

@@ -1,0 +1,6 @@
+#include "app/core/random.h"
+
+RandomGenerator& GlobalRandom() {
+    static RandomGenerator generator;
+    return generator;
+}

@@ -1,0 +1,73 @@
+#include "app/game_loop.h"
+
+#include <memory>
+
+#include "app/core/log.h"
+#include "app/core/update_config.h"
+#include "app/game_device.h"
+#include "app/wnd_proc.h"
+#include "net/game_recorder.h"
+#include "platform/clock.h"
+#include "world/game_data.h"
+
+namespace {
+
+// The game's own loop host: the main window's queue, the device's flags and
+// one frame of device tick, game update and game draw.
+class DeviceLoopHost : public GameLoopHost {
+public:
+    DeviceLoopHost(GameDevice& device, GameData& data) : device_(device), data_(data) {}
+    bool PeekMessage(platform::Msg& msg) override { return device_.GetWindow().PeekMessage(msg); }
+    void DispatchMessage(const platform::Msg& msg) override { DispatchWindowMessage(device_, msg); }
+    bool RestartRequested() override { return device_.restart(); }
+    bool HandBackRequested() override { return device_.handBack(); }
+    bool WindowActive() override { return device_.active(); }
+    void RunFrame() override {
+        device_.Tick();
+        data_.Update();
+        data_.Draw();
+    }
+
+private:
+    GameDevice& device_;
+    GameData& data_;
+};
+
+}  // namespace
+
+int RunGameLoop() {
+    LogMessage("Start GameDevice");
+    uint32_t t0 = platform::NowMs();
+    auto device = std::make_unique<GameDevice>("devconfig.txt", g_UpdateConfig.realver, g_UpdateConfig.version,
+                                               g_UpdateConfig.serverversion, g_UpdateConfig.zoneip);
+    g_pGameDevice = device.get();
+    if (!device->IsReady()) {
+        device.reset();
+        g_pGameDevice = nullptr;
+        return kLoopFailed;
+    }
+    uint32_t t1 = platform::NowMs();
+    LogMessage("GameDevice Init Succeeded");
+    LogMessage("gamedevice new--%d", static_cast<int>(t1 - t0));
+
+    auto data = std::make_unique<GameData>();
+    g_pGameData = data.get();
+    LogMessage("GameData Init Succeeded");
+    LogMessage("gamedata new--%d", static_cast<int>(platform::NowMs() - t1));
+    device->EndLoadingScreen();
+
+    if (GameRecorder().GetMode() == CGameRecorder::kPlayback) {
+        GameRecorder().StartPlayback();
+        device->ResetClock();
+    }
+
+    DeviceLoopHost host(*device, *data);
+    int result = RunFrameLoop(host);
+
+    device->SaveConfig("devconfig.txt");
+    data.reset();
+    g_pGameData = nullptr;
+    device.reset();
+    g_pGameDevice = nullptr;
+    return result;
+}

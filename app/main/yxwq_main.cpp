@@ -1,0 +1,20 @@
+// The game client's entry: work from the program's folder, open the log there
+// and hand over to the client run.
+#include <string>
+
+#include "app/client_run.h"
+#include "app/core/log.h"
+#include "platform/process.h"
+
+int main(int argc, char** argv) {
+    platform::SetCurrentDir(platform::ProgramFolder());
+    ClientLog::Open("client.log");
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
+    }
+    int result = ClientMain(commandLine);
+    ClientLog::Close();
+    return result;
+}

@@ -1,0 +1,5 @@
+#include "voice/voice_talk.h"
+
+void DestroyVoiceTalk() {}
+
+bool HasVoiceTalk() { return false; }
