@@ -193,6 +193,12 @@ std::string ProgramFolder() {
     return path.substr(0, slash);
 }
 
+std::string ProgramFileName() {
+    std::string path = ProgramPath();
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool SetCurrentDir(const std::string& path) {
     std::string resolved;
     ResolvePath(path, &resolved);

@@ -25,6 +25,7 @@ bool OpenUrl(const std::string& url);
 int ProcessId();
 std::string ProgramPath();    // absolute path of the running program
 std::string ProgramFolder();  // its folder, without a trailing '/'
+std::string ProgramFileName();  // its file name alone (the program behind our window)
 bool SetCurrentDir(const std::string& path);  // accepts '\' and any case
 std::string GetCurrentDir();
 

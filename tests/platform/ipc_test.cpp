@@ -111,6 +111,8 @@ TEST(Process, OwnPlaceAndWorkingFolder) {
     ASSERT_FALSE(exe.empty());
     EXPECT_TRUE(std::filesystem::exists(exe));
     EXPECT_EQ(platform::ProgramFolder(), std::filesystem::path(exe).parent_path().string());
+    EXPECT_EQ(platform::ProgramFileName(), "platform_tests");
+    EXPECT_FALSE(platform::OpenUrl(""));
     yxtest::TempDir dir;
     std::filesystem::create_directories(dir / "Game");
     std::string before = platform::GetCurrentDir();
