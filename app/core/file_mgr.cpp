@@ -1,0 +1,140 @@
+#include "app/core/file_mgr.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/core/disk_path.h"
+#include "app/core/file_path.h"
+#include "app/core/log.h"
+#include "app/core/text_util.h"
+
+FileMgr* g_pFileMgr = nullptr;
+
+FileMgr* FileMgr::Instance() { return g_pFileMgr; }
+
+void FileMgr::MakePools() {
+    for (auto& f : diskPool_) f = std::make_unique<DiskFile>();
+    for (auto& f : packPool_) f = std::make_unique<PackEntryFile>();
+}
+
+FileMgr::FileMgr() {
+    g_pFileMgr = this;
+    std::FILE* cfg = std::fopen(ResolveDiskPath("data\\package.cfg").c_str(), "r");
+    if (cfg) {
+        char line[256];
+        while (std::fgets(line, sizeof line, cfg)) {
+            char word[256];
+            if (std::sscanf(line, "%255s", word) != 1) continue;
+            char path[256];
+            SafeSprintf(path, sizeof path, "data\\%s", word);
+            if (!DiskPathExists(path)) continue;
+            if (!OpenPackage(path)) LogError("Open package error: %s", path);
+        }
+        std::fclose(cfg);
+    }
+    MakePools();
+}
+
+FileMgr::FileMgr(const std::vector<std::string>& packages) {
+    g_pFileMgr = this;
+    for (const std::string& p : packages)
+        if (!OpenPackage(p.c_str())) LogError("Open package error: %s", p.c_str());
+    MakePools();
+}
+
+FileMgr::~FileMgr() {
+    for (auto& f : diskPool_) f.reset();
+    for (auto& f : packPool_) f.reset();
+    for (Package& p : packages_) p.reader->Close();
+    packages_.clear();
+    if (g_pFileMgr == this) g_pFileMgr = nullptr;
+}
+
+bool FileMgr::OpenPackage(const char* path) {
+    if (!path) return false;
+    auto reader = std::make_unique<PackageReader>();
+    if (!reader->Open(path)) return false;
+    // Read the whole directory first: a damaged one refuses the archive as a whole.
+    std::vector<PackageEntry> found;
+    PackageEntry e;
+    for (bool more = reader->FirstEntry(&e); more; more = reader->NextEntry(&e)) found.push_back(e);
+    if (reader->Damaged()) {
+        LogError("package %s: directory damaged after %zu entries", path, found.size());
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const PackageEntry& x : found) {
+        if (!reader->EntryFits(x)) {
+            LogError("package %s: entry %s lies outside the archive or is too large", path,
+                     x.name.c_str());
+            continue;
+        }
+        entries_.insert_or_assign(NormalizePackagePath(x.name),
+                                  EntryRef{reader.get(), x.extra, x.offset, x.unpackedSize, x.storedSize});
+    }
+    Package p;
+    p.path = std::string(path).substr(0, 255);
+    p.reader = std::move(reader);
+    packages_.push_back(std::move(p));
+    return true;
+}
+
+FileObject* FileMgr::Open(const char* path, int flags) {
+    if (!path) return nullptr;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!(flags & kFileWrite)) {
+        std::string key = NormalizePackagePath(path);
+        auto it = entries_.find(key);
+        if (it != entries_.end()) {
+            PackEntryFile* f = nullptr;
+            for (auto& p : packPool_)
+                if (p->IsFree()) {
+                    f = p.get();
+                    break;
+                }
+            if (!f) {
+                LogError("FileMgr: no free package file for %s", path);
+                return nullptr;
+            }
+            const EntryRef& r = it->second;
+            uint8_t* dest = f->Prepare(r.unpackedSize);
+            if (!r.reader->ReadEntry(dest, r.unpackedSize, r.offset, r.storedSize)) {
+                // Never hand out content that did not unpack to its full size.
+                LogError("FileMgr: package entry %s is damaged", key.c_str());
+                f->Close();
+                return nullptr;
+            }
+            f->Opened(key, flags, static_cast<int>(r.unpackedSize));
+            return f;
+        }
+    }
+    DiskFile* f = nullptr;
+    for (auto& p : diskPool_)
+        if (p->IsFree()) {
+            f = p.get();
+            break;
+        }
+    if (!f) {
+        LogError("FileMgr: no free disk file for %s", path);
+        return nullptr;
+    }
+    return f->OpenOnDisk(path, flags) ? f : nullptr;
+}
+
+bool FileMgr::Exists(const char* path, int flags) {
+    if (!path) return false;
+    std::lock_guard<std::mutex> guard(lock_);
+    if ((flags & kExistsInPackage) && entries_.count(NormalizePackagePath(path))) return true;
+    if (flags & kExistsOnDisk) return DiskPathExists(path);
+    return false;
+}
+
+void FileMgr::ForEachEntry(const std::function<void(const std::string&, uint32_t)>& fn) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (auto& [key, ref] : entries_) fn(key, ref.unpackedSize);
+}
+
+size_t FileMgr::EntryCount() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return entries_.size();
+}

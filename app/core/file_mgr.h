@@ -1,0 +1,62 @@
+#pragma once
+// Every game file is opened here: from the package archives listed in
+// data\package.cfg, or from the disk. Paths may use '\' or '/' and any
+// letter case. Open and Exists may be called from any thread.
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/core/file_object.h"
+#include "app/core/package.h"
+
+class FileMgr {
+public:
+    static constexpr int kPoolSize = 10;
+    static constexpr int kExistsInPackage = 1;
+    static constexpr int kExistsOnDisk = 2;
+
+    // Opens the archives of data\package.cfg (missing ones are skipped).
+    FileMgr();
+    // Opens the given archives in order, later ones overriding earlier ones.
+    explicit FileMgr(const std::vector<std::string>& packages);
+    ~FileMgr();
+    FileMgr(const FileMgr&) = delete;
+    FileMgr& operator=(const FileMgr&) = delete;
+
+    // The one file manager, null when none exists.
+    static FileMgr* Instance();
+
+    // Null when the file cannot be opened (or all ten objects of its kind are
+    // open). Close the object when done; never delete it.
+    FileObject* Open(const char* path, int flags);
+    bool Exists(const char* path, int flags);
+    bool OpenPackage(const char* path);
+
+    // Package keys in order, with their unpacked sizes (for tools).
+    void ForEachEntry(const std::function<void(const std::string&, uint32_t)>& fn);
+    size_t EntryCount();
+    const PackEntryFile& PackPoolObject(int i) const { return *packPool_[static_cast<size_t>(i)]; }
+
+private:
+    struct EntryRef {
+        PackageReader* reader;
+        uint32_t extra, offset, unpackedSize, storedSize;
+    };
+    struct Package {
+        std::string path;
+        std::unique_ptr<PackageReader> reader;
+    };
+    void MakePools();
+
+    std::mutex lock_;
+    std::vector<Package> packages_;
+    std::map<std::string, EntryRef> entries_;
+    std::array<std::unique_ptr<DiskFile>, kPoolSize> diskPool_;
+    std::array<std::unique_ptr<PackEntryFile>, kPoolSize> packPool_;
+};
+
+extern FileMgr* g_pFileMgr;

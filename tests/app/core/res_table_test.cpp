@@ -1,0 +1,214 @@
+#include "app/core/res_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/core/byte_reader.h"
+#include "app/core/rec_table.h"
+#include "tests/app/core/core_test_util.h"
+
+namespace fs = std::filesystem;
+using coretest::InFolder;
+using coretest::Q;
+using coretest::RunTool;
+
+namespace {
+
+std::string Header(int32_t magic, int32_t version, int32_t size, int32_t count) {
+    std::string s;
+    for (int32_t v : {magic, version, size, count}) PutLe32(&s, static_cast<uint32_t>(v));
+    return s;
+}
+
+// count records of size bytes whose keys are the given values.
+std::string Table(int size, const std::vector<int32_t>& keys, const std::string& tail = "") {
+    std::string s = Header(kRecTableMagic, 1, size, static_cast<int32_t>(keys.size()));
+    for (int32_t k : keys) {
+        std::string rec(static_cast<size_t>(size), '\x11');
+        StoreLe32(rec.data(), static_cast<uint32_t>(k));
+        s += rec;
+    }
+    return s + tail;
+}
+
+class ResTableTest : public ::testing::Test {
+protected:
+    void SetUp() override { in_ = std::make_unique<InFolder>(dir_.path()); }
+    void TearDown() override {
+        CResTableCache::Instance().Clear();
+        in_.reset();
+    }
+    void Put(const std::string& name, const std::string& bytes) {
+        yxtest::WriteFile(dir_ / "resbin" / name, bytes);
+    }
+    yxtest::TempDir dir_;
+    std::unique_ptr<InFolder> in_;
+};
+
+TEST_F(ResTableTest, RefusedHeaders) {
+    struct Case { const char* what; std::string bytes; };
+    const Case cases[] = {
+        {"magic 0x6655", Header(0x6655, 1, 8, 1) + std::string(8, 0)},
+        {"version 2", Header(kRecTableMagic, 2, 8, 1) + std::string(8, 0)},
+        {"record size 0", Header(kRecTableMagic, 1, 0, 1)},
+        {"record size below a key", Header(kRecTableMagic, 1, 3, 2) + std::string(6, 0)},
+        {"negative count", Header(kRecTableMagic, 1, 8, -1)},
+        {"size x count overflows", Header(kRecTableMagic, 1, 0x10000, 0x10001) + std::string(64, 0)},
+        {"count beyond the file", Header(kRecTableMagic, 1, 8, 1000000) + std::string(16, 0)},
+        {"records cut short", Table(8, {1, 2, 3}).substr(0, 16 + 20)},
+        {"header cut short", Header(kRecTableMagic, 1, 8, 0).substr(0, 15)},
+        {"no records", Table(8, {})},
+        {"empty file", ""},
+    };
+    for (const Case& c : cases) {
+        Put("t.bin", c.bytes);
+        ClientLog::ResetErrorTexts();
+        CResTable t("t.bin");
+        EXPECT_FALSE(t.IsLoaded()) << c.what;
+        EXPECT_EQ(t.count, 0) << c.what;
+        EXPECT_EQ(t.Find(1), nullptr) << c.what;
+        EXPECT_EQ(t.GetAt(0), nullptr) << c.what;
+    }
+    EXPECT_NE(in_->Log().find("load resbin\\t.bin error"), std::string::npos);
+}
+
+TEST_F(ResTableTest, FindAndGetAt) {
+    Put("k.bin", Table(8, {-2147483647 - 1, -5, 0, 7, 2147483647}, "extra"));
+    CResTable t("k.bin");
+    ASSERT_TRUE(t.IsLoaded());
+    EXPECT_EQ(t.count, 5);
+    EXPECT_EQ(t.recordSize, 8);
+    for (int32_t k : {-2147483647 - 1, -5, 0, 7, 2147483647}) {
+        const void* r = t.Find(k);
+        ASSERT_NE(r, nullptr) << k;
+        EXPECT_EQ(ReadLeI32(r), k);
+    }
+    for (int32_t k : {-6, -4, 1, 8, 2147483646}) EXPECT_EQ(t.Find(k), nullptr) << k;
+    EXPECT_EQ(t.GetAt(-1), nullptr);
+    EXPECT_EQ(t.GetAt(5), nullptr);
+    EXPECT_EQ(ReadLeI32(t.GetAt(4)), 2147483647);
+    EXPECT_TRUE(t.RequireRecordSize(8));
+    EXPECT_FALSE(t.RequireRecordSize(9));
+}
+
+TEST_F(ResTableTest, MissingTableIsLoggedOnceAndNeverCached) {
+    CResTableCache& cache = CResTableCache::Instance();
+    EXPECT_EQ(cache.GetTable("missing.bin"), nullptr);
+    EXPECT_EQ(cache.GetTable("missing.bin"), nullptr);
+    EXPECT_EQ(cache.GetTable(nullptr), nullptr);
+    std::string log = in_->Log();
+    size_t first = log.find("load resbin\\missing.bin error");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find("load resbin\\missing.bin error", first + 1), std::string::npos);
+    Put("missing.bin", Table(4, {1}));
+    CResTable* t = cache.GetTable("missing.bin");
+    ASSERT_NE(t, nullptr);  // the next call tries again
+    EXPECT_EQ(cache.GetTable("missing.bin"), t);
+    cache.Unload("missing.bin");
+}
+
+TEST_F(ResTableTest, ChunkFileNeedsExactLengthAndAllowsNoRecords) {
+    Put("c.bin", Table(8, {1, 2, 3}, "12345"));
+    EXPECT_TRUE(CResTable("c.bin").IsLoaded());
+    EXPECT_EQ(CResChunkFile("c.bin", 3).count, -1);
+    Put("c.bin", Table(8, {1, 2, 3}));
+    CResChunkFile c("c.bin", 3);
+    ASSERT_EQ(c.count, 3);
+    EXPECT_EQ(ReadLeI32(c.GetAt(2)), 3);
+    EXPECT_EQ(c.GetAt(3), nullptr);
+    EXPECT_EQ(ReadLeI32(c.Find(2)), 2);
+    EXPECT_EQ(CResChunkFile("c.bin", 2).count, -1);  // too few slots
+    Put("e.bin", Table(8, {}));
+    EXPECT_FALSE(CResTable("e.bin").IsLoaded());
+    EXPECT_EQ(CResChunkFile("e.bin", 1).count, 0);
+}
+
+TEST_F(ResTableTest, LoadIntoLeavesTheRestOfEachSlot) {
+    Put("s.bin", Table(8, {4, 5}));
+    unsigned char slots[24];
+    std::memset(slots, 0xEE, sizeof slots);
+    ASSERT_EQ(RecTableLoadInto("resbin/s.bin", slots, sizeof slots, 12), 2);
+    EXPECT_EQ(ReadLeI32(slots + 12), 5);
+    for (int i : {8, 9, 10, 11, 20, 21, 22, 23}) EXPECT_EQ(slots[i], 0xEE) << i;
+    EXPECT_EQ(RecTableLoadInto("resbin/s.bin", slots, 23, 12), -1);
+    EXPECT_EQ(RecTableLoadInto("resbin/s.bin", slots, sizeof slots, 7), -1);
+}
+
+TEST(RecTable, HeaderAndFindOnOneRecord) {
+    RecTableHeader h;
+    RecTableMakeHeader(&h, 8, 1);
+    EXPECT_EQ(RecTableCheckHeader(h, 24), 0);
+    EXPECT_EQ(RecTableCheckHeader(h, 25), -1);
+    EXPECT_EQ(RecTableCheckHeader(h, -1), 0);
+    h.version = 2;
+    EXPECT_EQ(RecTableCheckHeader(h, 24), -1);
+    unsigned char rec[8] = {9, 0, 0, 0, 1, 2, 3, 4};
+    EXPECT_EQ(RecTableFind(rec, 1, 8, 9), rec);
+    EXPECT_EQ(RecTableFind(rec, 1, 8, 8), nullptr);
+    EXPECT_EQ(RecTableFind(rec, 0, 8, 9), nullptr);
+    EXPECT_EQ(RecTableFind(rec, 1, 3, 9), nullptr);
+}
+
+TEST_F(ResTableTest, ToolWritesFromTsvAndDumpsBack) {
+    yxtest::WriteFile(dir_ / "t.schema",
+                      "# test\nrecord_size 24\norder sorted\nfield id int32 0\nfield kind int16 4\n"
+                      "field flag uint8 6\nfield rate float 8\nfield name str 12 12\n");
+    yxtest::WriteFile(dir_ / "t.tsv",
+                      "id\tname\tkind\tflag\trate\n30\t\xe7\xac\xac\xe4\xb8\x89\t-3\t255\t1.5\n-1\tminus\t7\t0\t0\n"
+                      "10\tten\t1\t1\t-2.25\n");
+    ASSERT_EQ(RunTool("yxtable", "write " + Q(dir_ / "t.schema") + " " + Q(dir_ / "t.tsv") + " " +
+                                     Q(dir_ / "resbin/t.bin")),
+              0);
+    CResTable t("t.bin");
+    ASSERT_TRUE(t.IsLoaded());
+    EXPECT_EQ(t.count, 3);
+    EXPECT_EQ(t.recordSize, 24);
+    const unsigned char* r = static_cast<const unsigned char*>(t.Find(30));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(static_cast<int16_t>(r[4] | (r[5] << 8)), -3);
+    EXPECT_EQ(r[6], 255);
+    EXPECT_STREQ(reinterpret_cast<const char*>(r + 12), "第三");  // GBK in the table
+    EXPECT_EQ(ReadLeI32(t.GetAt(0)), -1);  // sorted by signed key
+    std::string out = (dir_ / "dump.tsv").string();
+    ASSERT_EQ(RunTool("yxtable", "dump " + Q(dir_ / "resbin/t.bin") + " " + Q(dir_ / "t.schema"), out), 0);
+    EXPECT_EQ(yxtest::ReadFile(out),
+              "id\tkind\tflag\trate\tname\n-1\t7\t0\t0\tminus\n10\t1\t1\t-2.25\tten\n"
+              "30\t-3\t255\t1.5\t\xe7\xac\xac\xe4\xb8\x89\n");
+    // Errors the tool must catch.
+    yxtest::WriteFile(dir_ / "bad.tsv", "id\tname\n1\tthis text is too long\n");
+    EXPECT_EQ(RunTool("yxtable", "write " + Q(dir_ / "t.schema") + " " + Q(dir_ / "bad.tsv") + " " +
+                                     Q(dir_ / "x.bin")),
+              1);
+    yxtest::WriteFile(dir_ / "dup.tsv", "id\n1\n1\n");
+    EXPECT_EQ(RunTool("yxtable", "write " + Q(dir_ / "t.schema") + " " + Q(dir_ / "dup.tsv") + " " +
+                                     Q(dir_ / "x.bin")),
+              1);
+    yxtest::WriteFile(dir_ / "range.tsv", "id\tflag\n1\t256\n");
+    EXPECT_EQ(RunTool("yxtable", "write " + Q(dir_ / "t.schema") + " " + Q(dir_ / "range.tsv") + " " +
+                                     Q(dir_ / "x.bin")),
+              1);
+}
+
+TEST_F(ResTableTest, FileOrderIsKept) {
+    yxtest::WriteFile(dir_ / "f.schema", "record_size 4\norder file\nfield id int32 0\n");
+    yxtest::WriteFile(dir_ / "f.tsv", "id\n5\n1\n3\n");
+    ASSERT_EQ(RunTool("yxtable", "write " + Q(dir_ / "f.schema") + " " + Q(dir_ / "f.tsv") + " " +
+                                     Q(dir_ / "resbin/f.bin")),
+              0);
+    CResTable t("f.bin");
+    ASSERT_EQ(t.count, 3);
+    EXPECT_EQ(ReadLeI32(t.GetAt(0)), 5);
+    EXPECT_EQ(ReadLeI32(t.GetAt(2)), 3);
+}
+
+TEST_F(ResTableTest, UpperCaseAndSlashNamesFindTheFile) {
+    Put("ov_music.bin", Table(20, {0, 1}));
+    EXPECT_TRUE(CResTable("OV_MUSIC.BIN").IsLoaded());
+    fs::rename(dir_ / "resbin", dir_ / "ResBin");
+    EXPECT_TRUE(CResTable("ov_music.bin").IsLoaded());
+}
+
+}  // namespace
