@@ -1,0 +1,29 @@
+#pragma once
+// The frame clock every animation, timer and replay reads: the time of the
+// current frame, the length of the last one and the frame rates.
+#include <cstdint>
+
+class FrameClock {
+public:
+    static constexpr uint32_t kMaxFrameTime = 500;
+
+    // Both frame marks := now; counters and rates start again.
+    void Reset(uint32_t nowMs);
+    // One frame at nowMs; returns the milliseconds since the previous frame.
+    uint32_t Tick(uint32_t nowMs);
+
+    uint32_t GetTick() const { return curTime_; }
+    // Time between the last two frames, at most 500: a stall (a dragged
+    // window, a breakpoint) must not throw animations far ahead.
+    uint32_t GetFrameTime() const;
+    uint32_t FrameCount() const { return frameCount_; }
+    uint32_t InstantFps() const { return instantFps_; }
+    float AverageFps() const { return averageFps_; }
+
+private:
+    uint32_t prevTime_ = 0, curTime_ = 0;
+    uint32_t frameCount_ = 0;
+    uint32_t instantFps_ = 1000;
+    uint32_t fpsMillis_ = 0, fpsFrames_ = 0;
+    float averageFps_ = 0.0f;
+};
