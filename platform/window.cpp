@@ -45,6 +45,14 @@ bool Window::Create(const char* titleGbk, int x, int y, int width, int height, u
     int py = y == kWindowCentered ? int(SDL_WINDOWPOS_CENTERED) : y;
     std::string title = GbkToUtf8(titleGbk ? titleGbk : "");
     window_ = SDL_CreateWindow(title.c_str(), px, py, width, height, sdlFlags);
+    if (!window_ && (sdlFlags & SDL_WINDOW_OPENGL)) {
+        // No OpenGL here: a plain window still serves the 2D display, which is
+        // what the GL display falls back to. Flags() tells the caller.
+        error_ = std::string("no OpenGL window: ") + SDL_GetError();
+        sdlFlags &= ~uint32_t(SDL_WINDOW_OPENGL);
+        flags &= ~uint32_t(kWindowOpenGL);
+        window_ = SDL_CreateWindow(title.c_str(), px, py, width, height, sdlFlags);
+    }
     if (!window_) {
         error_ = std::string("window creation failed: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -230,8 +238,13 @@ void Window::Translate(const void* sdlEvent) {
 
     switch (ev.type) {
         case SDL_QUIT:
-            // Signals and session logout: ask the game, as the close button does.
-            Enqueue(WM_CLOSE, 0, 0);
+            // A signal (SIGINT, SIGTERM): ask the game, as the close button does.
+            // A second one insists, so the program can always be stopped.
+            if (++quitRequests_ >= 2) {
+                Enqueue(WM_QUIT, 0, 0);
+            } else {
+                Enqueue(WM_CLOSE, 0, 0);
+            }
             break;
 
         case SDL_WINDOWEVENT: {

@@ -48,7 +48,8 @@ public:
 
     // Creates the window with a client area of width x height. The title is GBK.
     // False (with Error()) when SDL has no video or the window cannot be made.
-    // WM_CREATE is queued as the window's first message.
+    // WM_CREATE is queued as the window's first message. When an OpenGL window
+    // cannot be made, a plain one is, without kWindowOpenGL in Flags().
     bool Create(const char* titleGbk, int x, int y, int width, int height, uint32_t flags);
     void Destroy();
     bool IsOpen() const { return window_ != nullptr; }
@@ -95,6 +96,8 @@ public:
     // ---- message pump ----
     // Takes the next message: posted messages first (FIFO), then WM_QUIT when
     // asked for, then translated SDL events. False when nothing is waiting.
+    // The close button gives WM_CLOSE; so does a first SIGINT/SIGTERM, and a
+    // second one gives WM_QUIT (code 0).
     bool PeekMessage(Msg& out);
     // Like PeekMessage, but waits up to timeoutMs for an event.
     bool WaitMessage(Msg& out, uint32_t timeoutMs);
@@ -118,6 +121,7 @@ private:
     std::deque<Msg> posted_;
     std::deque<Msg> translated_;
     bool quitPosted_ = false;
+    int quitRequests_ = 0;      // SDL_QUIT events seen (signals)
     int quitCode_ = 0;
     bool active_ = false;
     bool imeChar_ = false;

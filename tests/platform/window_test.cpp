@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -230,6 +231,17 @@ TEST_F(WindowTest, CloseAndQuitEventsAskTheGame) {
     // The window stays: closing is the game's decision.
     ExpectMessages(Drain(), {{WM_CLOSE, 0}, {WM_CLOSE, 0}});
     EXPECT_TRUE(window.IsOpen());
+    // A second signal insists.
+    SDL_PushEvent(&quit);
+    ExpectMessages(Drain(), {{WM_QUIT, 0}});
+}
+
+TEST_F(WindowTest, TerminationSignalBecomesClose) {
+    struct sigaction current {};
+    sigaction(SIGTERM, nullptr, &current);
+    if (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN) GTEST_SKIP() << "SDL has no handler";
+    raise(SIGTERM);
+    ExpectMessages(Drain(), {{WM_CLOSE, 0}});
 }
 
 TEST_F(WindowTest, WindowEventsBecomeActivationSizeMovePaint) {
@@ -259,6 +271,27 @@ TEST_F(WindowTest, TitleIsGbk) {
     EXPECT_EQ(window.TitleGbk(), std::string("测试窗口"));
     EXPECT_EQ(std::string(SDL_GetWindowTitle(static_cast<SDL_Window*>(window.NativeHandle()))),
               std::string(reinterpret_cast<const char*>(u8"测试窗口")));
+}
+
+TEST(WindowCreate, OpenGlRequestWithoutOpenGlGivesAPlainWindow) {
+    // Point SDL at GL libraries that do not exist, so the GL window fails.
+    setenv("SDL_VIDEO_GL_DRIVER", "/nonexistent/libGL.so.1", 1);
+    setenv("SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so.1", 1);
+    platform::Window window;
+    bool made = window.Create("gl", platform::kWindowCentered, platform::kWindowCentered, 200, 100,
+                              platform::kWindowOpenGL | platform::kWindowHidden | platform::kWindowResizable);
+    unsetenv("SDL_VIDEO_GL_DRIVER");
+    unsetenv("SDL_VIDEO_EGL_DRIVER");
+    ASSERT_TRUE(made) << window.Error();
+    EXPECT_NE(window.NativeHandle(), nullptr);
+    uint32_t sdlFlags = SDL_GetWindowFlags(static_cast<SDL_Window*>(window.NativeHandle()));
+    EXPECT_EQ(sdlFlags & SDL_WINDOW_OPENGL, 0u);
+    EXPECT_EQ(window.Flags() & platform::kWindowOpenGL, 0u);
+    EXPECT_FALSE(window.Error().empty());  // says why there is no GL
+    EXPECT_NE(sdlFlags & SDL_WINDOW_RESIZABLE, 0u);
+    platform::Msg m;
+    ASSERT_TRUE(window.PeekMessage(m));
+    EXPECT_EQ(m.message, WM_CREATE);
 }
 
 TEST_F(WindowTest, SizeAndHandle) {

@@ -40,6 +40,7 @@ protected:
 TEST_F(X11Test, GlCapableWindowWithGbkTitle) {
     platform::Window window;
     ASSERT_TRUE(window.Create("游戏窗口", 0, 0, 400, 300, platform::kWindowOpenGL)) << window.Error();
+    EXPECT_NE(window.Flags() & platform::kWindowOpenGL, 0u);
     EXPECT_EQ(window.TitleGbk(), std::string("游戏窗口"));
     int w = 0, h = 0;
     window.GetClientSize(&w, &h);
