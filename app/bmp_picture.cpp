@@ -25,20 +25,22 @@ bool DecodeBmp(const void* data, size_t size, BmpPicture* out) {
     const uint32_t compression = Le32(b + 30);
     uint32_t colours = Le32(b + 46);
     if (planes != 1 || (compression != 0 && !(compression == 3 && bits == 32))) return false;
-    if (bits != 8 && bits != 24 && bits != 32) return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
     if (rawHeight == INT32_MIN) return false;
     const bool topDown = rawHeight < 0;
     const int32_t height = topDown ? -rawHeight : rawHeight;
     if (width <= 0 || height <= 0 || width > kMaxBmpEdge || height > kMaxBmpEdge) return false;
 
     uint32_t palette[256] = {};
-    if (bits == 8) {
-        if (colours == 0 || colours > 256) colours = 256;
+    const bool indexed = bits <= 8;
+    if (indexed) {
+        const uint32_t most = 1u << bits;
+        if (colours == 0 || colours > most) colours = most;
         const uint64_t paletteAt = 14 + uint64_t(headerSize);
         if (paletteAt + uint64_t(colours) * 4 > size) return false;
         for (uint32_t i = 0; i < colours; ++i) palette[i] = 0xFF000000u | (Le32(b + paletteAt + i * 4) & 0xFFFFFF);
     }
-    const uint64_t stride = (uint64_t(width) * bits / 8 + 3) & ~uint64_t(3);
+    const uint64_t stride = (uint64_t(width) * bits + 31) / 32 * 4;
     if (pixelOffset > size || stride * uint64_t(height) > size - pixelOffset) return false;
 
     out->width = width;
@@ -48,8 +50,10 @@ bool DecodeBmp(const void* data, size_t size, BmpPicture* out) {
         const uint8_t* row = b + pixelOffset + stride * uint64_t(topDown ? y : height - 1 - y);
         uint32_t* dst = &out->pixels[size_t(y) * width];
         for (int32_t x = 0; x < width; ++x) {
-            if (bits == 8) {
-                dst[x] = palette[row[x]];
+            if (indexed) {
+                const uint32_t bit = uint32_t(x) * bits;
+                const uint32_t index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+                dst[x] = palette[index];
             } else {
                 const uint8_t* p = row + size_t(x) * (bits / 8);
                 dst[x] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];

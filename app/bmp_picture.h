@@ -1,5 +1,5 @@
 #pragma once
-// Uncompressed Windows bitmap files (8-bit palette, 24-bit and 32-bit), read
+// Uncompressed Windows bitmap files (1, 4 and 8-bit palette, 24 and 32-bit), read
 // into 32-bit pixels 0xAARRGGBB, top row first. Used before any display
 // exists (the loading screen), so it needs nothing but the bytes.
 #include <cstdint>

@@ -60,6 +60,32 @@ TEST(BmpPicture, DecodesBottomUpTopDownAndPalette) {
     EXPECT_EQ(grey.At(4, 0), 0xFFF0F0F0u);
 }
 
+TEST(BmpPicture, DecodesFourAndOneBitPalettes) {
+    // 3 x 2, 4 bits: palette 0 black, 1 white, 2 red; rows bottom-up, 4-byte aligned.
+    std::string f = "BM" + Le32(54 + 64 + 8) + Le32(0) + Le32(54 + 64);
+    f += Le32(40) + Le32(3) + Le32(2) + Le16(1) + Le16(4) + Le32(0) + Le32(8) + Le32(0) + Le32(0) + Le32(16) + Le32(0);
+    f += Le32(0) + Le32(0xFFFFFF) + Le32(0xFF0000);
+    f += std::string(13 * 4, '\0');
+    f += std::string{char(0x12), char(0x00), 0, 0};  // bottom row: white, red, black
+    f += std::string{char(0x21), char(0x10), 0, 0};  // top row: red, white, white
+    BmpPicture pic;
+    ASSERT_TRUE(DecodeBmp(f.data(), f.size(), &pic));
+    EXPECT_EQ(pic.At(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(pic.At(1, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(pic.At(2, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(pic.At(0, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(pic.At(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(pic.At(2, 1), 0xFF000000u);
+
+    // 10 x 1, 1 bit: 0b10110000 0b01000000.
+    std::string g = "BM" + Le32(54 + 8 + 4) + Le32(0) + Le32(54 + 8);
+    g += Le32(40) + Le32(10) + Le32(1) + Le16(1) + Le16(1) + Le32(0) + Le32(4) + Le32(0) + Le32(0) + Le32(2) + Le32(0);
+    g += Le32(0) + Le32(0x00FF00) + std::string{char(0xB0), char(0x40), 0, 0};
+    ASSERT_TRUE(DecodeBmp(g.data(), g.size(), &pic));
+    const uint32_t on = 0xFF00FF00u, off = 0xFF000000u;
+    EXPECT_EQ(pic.pixels, (std::vector<uint32_t>{on, off, on, on, off, off, off, off, off, on}));
+}
+
 TEST(BmpPicture, RefusesDamagedFiles) {
     const std::string good = MakeBmp(4, 4, 24, Solid(0x123456));
     std::vector<std::string> bad = {"", "BM", good.substr(0, 60), "XX" + good.substr(2)};
