@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/gbk.h"
 #include "platform/keymap.h"
+#include "platform/remote_messages.h"
 
 namespace platform {
 
@@ -164,7 +165,20 @@ void Window::PostQuitMessage(int exitCode) {
     quitCode_ = exitCode;
 }
 
+bool Window::AcceptRemoteMessages(uint32_t windowId) {
+    if (!remote_) remote_ = std::make_unique<RemoteInbox>();
+    if (remote_->Open(windowId)) return true;
+    error_ = remote_->Error();
+    remote_.reset();
+    return false;
+}
+
 bool Window::TakeQueued(Msg& out) {
+    if (remote_) {
+        // Asking for the next message means the previous one was dispatched.
+        remote_->AcknowledgeDispatched();
+        if (remote_->Receive(out)) return true;
+    }
     if (!posted_.empty()) {
         out = posted_.front();
         posted_.pop_front();

@@ -14,6 +14,8 @@ struct SDL_Window;
 
 namespace platform {
 
+class RemoteInbox;
+
 struct Msg {
     uint32_t message = 0;
     uintptr_t wParam = 0;
@@ -105,6 +107,12 @@ public:
     // WM_QUIT with wParam = exitCode is delivered once the posted queue is empty.
     void PostQuitMessage(int exitCode);
 
+    // Lets other processes on this machine send this window messages
+    // (SendRemoteMessage in platform/remote_messages.h) under windowId. They
+    // come before posted messages; each sender is released when the next
+    // message is asked for, that is once its message has been dispatched.
+    bool AcceptRemoteMessages(uint32_t windowId);
+
     KeyModifiers Modifiers() const;
     // MK_SHIFT, MK_CONTROL and the held mouse buttons, as mouse messages carry them.
     uint32_t MouseKeyFlags() const;
@@ -118,6 +126,7 @@ private:
     bool videoInit_ = false;
     uint32_t flags_ = 0;
     std::string error_;
+    std::unique_ptr<RemoteInbox> remote_;
     std::deque<Msg> posted_;
     std::deque<Msg> translated_;
     bool quitPosted_ = false;
