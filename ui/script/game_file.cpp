@@ -1,25 +1,42 @@
 #include "ui/script/game_file.h"
 
-#include <fstream>
-
+#include "app/core/disk_file.h"
+#include "app/core/file_mgr.h"
 #include "app/core/log.h"
 
 bool ReadGameFile(const char* path, std::string& out) {
     out.clear();
-    std::ifstream in(path ? path : "", std::ios::binary);
-    if (!path || !in) {
-        LogError("%s open error", path ? path : "(null)");
+    if (!path) {
+        LogError("(null) open error");
         return false;
     }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0) {
+    FileMgr* mgr = FileMgr::Instance();
+    if (!mgr) {
+        // No file manager yet (tools, tests, configuration read before the
+        // device exists): the disk alone.
+        DiskBuffer buffer;
+        int length = 0;
+        if (ReadWholeDiskFile(path, &buffer, &length) < 0) {
+            LogError("%s open error", path);
+            return false;
+        }
+        if (length > 0) out.assign(buffer.get(), static_cast<size_t>(length));
+        return true;
+    }
+    FileObject* file = mgr->Open(path, kFileRead);
+    if (!file) {
         LogError("%s open error", path);
         return false;
     }
-    out.resize(static_cast<size_t>(size));
-    if (size > 0) in.read(out.data(), size);
-    out.resize(static_cast<size_t>(in.gcount() > 0 ? in.gcount() : 0));
-    return true;
+    bool ok = true;
+    if (file->size > 0) {
+        out.resize(static_cast<size_t>(file->size));
+        ok = file->Read(out.data(), file->size);
+    }
+    file->Close();
+    if (!ok) {
+        out.clear();
+        LogError("%s read error", path);
+    }
+    return ok;
 }

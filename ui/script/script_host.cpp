@@ -8,8 +8,10 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "app/core/disk_file.h"
 #include "app/core/log.h"
 #include "ui/script/game_file.h"
+#include "ui/script/script_libs.h"
 #include "ui/script/script_number.h"
 
 namespace {
@@ -45,6 +47,7 @@ ScriptHost::ScriptHost() : state_(luaL_newstate()), ownsState_(true) {
         lua_pushcfunction(state_, open);
         lua_call(state_, 0, 0);
     }
+    InstallChunkGuards(state_);
 }
 
 ScriptHost::ScriptHost(lua_State* state) : state_(state), ownsState_(false) {
@@ -103,16 +106,10 @@ int ScriptHost::DoFile(const char* path) {
 }
 
 int ScriptHost::DoDiskFile(const char* path) {
-    std::string text;
-    if (path) {
-        if (FILE* f = std::fopen(path, "rb")) {
-            char chunk[4096];
-            size_t n;
-            while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-            std::fclose(f);
-        }
-    }
-    return RunChunk(text.data(), text.size(), path ? path : "");
+    DiskBuffer buffer;
+    int length = 0;
+    if (!path || ReadWholeDiskFile(path, &buffer, &length) < 0) length = 0;
+    return RunChunk(length > 0 ? buffer.get() : "", static_cast<size_t>(length), path ? path : "");
 }
 
 int ScriptHost::DoString(const char* text) {

@@ -97,6 +97,42 @@ TEST_F(ScriptHostTest, PrecompiledChunksAreRefused) {
     EXPECT_NE(std::string::npos, Log().find("luaError: blob: precompiled chunk refused"));
 }
 
+TEST_F(ScriptHostTest, ScriptLoadersRefusePrecompiledChunks) {
+    auto good = dir_ / "good.lua";
+    auto shebang = dir_ / "shebang.lua";
+    auto blob = dir_ / "blob.luac";
+    yxtest::WriteFile(good, "return 'file'");
+    yxtest::WriteFile(shebang, "#!/bin/lua\nreturn debug.getinfo(1, 'l').currentline");
+    yxtest::WriteFile(blob, "\x1bLua\x51");
+    ASSERT_EQ(0, host_.DoString(("good = '" + good.string() + "' shebang = '" + shebang.string() + "' blob = '" +
+                                 blob.string() + "'").c_str()));
+    struct Case {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"r = loadstring('return 1 + 1')()", "2"},
+        {"local f, e = loadstring(string.dump(function() return 1 end)) r = tostring(f) .. ':' .. e",
+         "nil:loadstring: precompiled chunk refused"},
+        {"local f, e = loadstring('x = = 1', 'named') r = tostring(f) .. ':' .. e",
+         "nil:[string \"named\"]:1: unexpected symbol near '='"},
+        {"local parts = {'return ', '3'} local i = 0 "
+         "r = load(function() i = i + 1 return parts[i] end)()", "3"},
+        {"local d = string.dump(function() end) local once = false "
+         "local f, e = load(function() if once then return nil end once = true return d end, 'piece') "
+         "r = tostring(f) .. ':' .. e", "nil:piece: precompiled chunk refused"},
+        {"r = loadfile(good)()", "file"},
+        {"r = dofile(good)", "file"},
+        {"r = dofile(shebang)", "2"},
+        {"local f, e = loadfile(blob) r = tostring(f)", "nil"},
+        {"local ok, e = pcall(dofile, blob) r = tostring(ok) .. tostring(string.find(e, 'refused') ~= nil)",
+         "falsetrue"},
+        {"local f, e = loadfile(good .. 'x') r = tostring(f) .. tostring(string.find(e, 'cannot open') ~= nil)",
+         "niltrue"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.expected, Eval(c.code)) << c.code;
+    EXPECT_EQ(0, lua_gettop(host_.GetLuaState()));
+}
+
 TEST_F(ScriptHostTest, DoFileRunsFilesAndTreatsMissingOnesAsEmpty) {
     // Below, at and above the size the original kept in a fixed buffer.
     for (size_t size : {size_t(0), size_t(4095), size_t(4096), size_t(70000)}) {
