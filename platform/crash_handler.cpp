@@ -1,0 +1,164 @@
+#include "platform/crash_handler.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr size_t kAltStackSize = 256 * 1024;  // room for the callback, also under sanitizers
+
+std::atomic<CrashCallback> g_callback{nullptr};
+std::atomic<void*> g_context{nullptr};
+std::atomic<bool> g_reporting{false};
+struct sigaction g_previous[sizeof(kSignals) / sizeof(kSignals[0])];
+bool g_installed = false;
+thread_local bool t_hasAltStack = false;
+thread_local uintptr_t t_stackLow = 0;   // lowest address of the thread's stack, when known
+
+// The stack of the thread that takes the fault, from the process limits for
+// the main thread; a fault within a guard distance below it is an overflow.
+void RememberStack() {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+    void* addr = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0) t_stackLow = reinterpret_cast<uintptr_t>(addr);
+    pthread_attr_destroy(&attr);
+}
+
+void Handler(int sig, siginfo_t* info, void* uc) {
+    if (!g_reporting.exchange(true)) {
+        CrashInfo ci;
+        ci.signal = sig;
+        ci.code = info ? info->si_code : 0;
+        ci.faultAddress = info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
+        ci.threadId = CurrentThreadId();
+#if defined(__x86_64__)
+        if (uc) {
+            const ucontext_t* ctx = static_cast<const ucontext_t*>(uc);
+            ci.instruction = uintptr_t(ctx->uc_mcontext.gregs[REG_RIP]);
+            ci.stackPointer = uintptr_t(ctx->uc_mcontext.gregs[REG_RSP]);
+        }
+#else
+        (void)uc;
+#endif
+        if (sig == SIGSEGV && t_stackLow != 0 && ci.faultAddress < t_stackLow &&
+            ci.faultAddress + 1024 * 1024 >= t_stackLow) {
+            ci.stackOverflow = true;
+        }
+        CrashCallback cb = g_callback.load();
+        if (cb) cb(ci, g_context.load());
+    }
+    // End as the signal would have: default action, then deliver it again.
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+}  // namespace
+
+bool PrepareCrashStack() {
+    RememberStack();
+    if (t_hasAltStack) return true;
+    // The stack lives as long as the thread; it is never freed because the
+    // handler may still run on it while the thread exits.
+    void* mem = std::malloc(kAltStackSize);
+    if (!mem) return false;
+    stack_t ss{};
+    ss.ss_sp = mem;
+    ss.ss_size = kAltStackSize;
+    if (sigaltstack(&ss, nullptr) != 0) {
+        std::free(mem);
+        return false;
+    }
+    t_hasAltStack = true;
+    return true;
+}
+
+bool InstallCrashHandler(CrashCallback callback, void* context) {
+    g_callback.store(callback);
+    g_context.store(context);
+    g_reporting.store(false);
+    if (!PrepareCrashStack()) return false;
+    bool ok = true;
+    for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i) {
+        struct sigaction sa {};
+        sa.sa_sigaction = Handler;
+        sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&sa.sa_mask);
+        if (sigaction(kSignals[i], &sa, g_installed ? nullptr : &g_previous[i]) != 0) ok = false;
+    }
+    g_installed = true;
+    return ok;
+}
+
+void UninstallCrashHandler() {
+    if (!g_installed) return;
+    for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+    g_installed = false;
+    g_callback.store(nullptr);
+    g_context.store(nullptr);
+}
+
+int CurrentThreadId() { return int(syscall(SYS_gettid)); }
+
+bool SpawnAndWait(const char* path, char* const argv[], int timeoutMs) {
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        execve(path, argv, environ);
+        _exit(127);
+    }
+    // Poll the child: waitpid with WNOHANG and short sleeps are both safe here.
+    for (int waited = 0;; waited += 10) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) && WEXITSTATUS(status) != 127;
+        if (r < 0 && errno != EINTR) return false;
+        if (waited >= timeoutMs) return false;
+        timespec ts{0, 10 * 1000 * 1000};
+        nanosleep(&ts, nullptr);
+    }
+}
+
+void WriteText(int fd, const char* text) {
+    if (!text) return;
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        ssize_t n = write(fd, text, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        left -= size_t(n);
+    }
+}
+
+void FormatHex(uintptr_t v, char* out) {
+    static const char kDigits[] = "0123456789abcdef";
+    char tmp[16];
+    int n = 0;
+    do {
+        tmp[n++] = kDigits[v & 0xF];
+        v >>= 4;
+    } while (v != 0 && n < 16);
+    out[0] = '0';
+    out[1] = 'x';
+    for (int i = 0; i < n; ++i) out[2 + i] = tmp[n - 1 - i];
+    out[2 + n] = 0;
+}
+
+}  // namespace platform
