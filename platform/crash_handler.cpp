@@ -64,9 +64,21 @@ void Handler(int sig, siginfo_t* info, void* uc) {
         CrashCallback cb = g_callback.load();
         if (cb) cb(ci, g_context.load());
     }
-    // End as the signal would have: default action, then deliver it again.
-    signal(sig, SIG_DFL);
-    raise(sig);
+    // End as the signal would have without us: the handler that was there
+    // before (a sanitizer's, say) or the default action takes it next.
+    bool restored = false;
+    for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i) {
+        if (kSignals[i] != sig) continue;
+        const struct sigaction& prev = g_previous[i];
+        bool usable = (prev.sa_flags & SA_SIGINFO) ? prev.sa_sigaction != nullptr
+                                                   : (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN);
+        if (usable && sigaction(sig, &prev, nullptr) == 0) restored = true;
+    }
+    if (!restored) signal(sig, SIG_DFL);
+    // A fault comes back by itself when the instruction runs again; a signal
+    // that was sent (abort, kill) is sent once more.
+    bool fault = info && info->si_code > 0 && sig != SIGABRT;
+    if (!fault) raise(sig);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // The last word of a crashing process: a handler for the fatal signals that
 // runs on a stack of its own (so a stack overflow is caught too), hands the
 // fault to a callback once, and then lets the signal end the process as it
-// would have. The callback runs in a signal handler: it may only use
+// would have: through the handler installed before (a sanitizer's report, for
+// instance) or the default action. The callback runs in a signal handler: it may only use
 // async-signal-safe calls, such as the helpers below.
 #include <cstdint>
 

@@ -53,8 +53,8 @@ bool FindProgram(const std::string& name, std::string* out) {
     std::string norm = NormalizeSeparators(name);
     if (norm.empty()) return false;
     if (norm.find('/') != std::string::npos) return FindProgramAt(norm, out);
-    if (FindProgramAt("./" + norm, out)) return true;
     if (FindProgramAt(ProgramFolder() + "/" + norm, out)) return true;
+    if (FindProgramAt("./" + norm, out)) return true;
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
     size_t pos = 0;

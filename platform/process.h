@@ -12,8 +12,8 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 
 // Starts a program from a Windows-style command line ("Updrift.exe /u zoneupdate").
 // The program is looked up with '\' or '/' and case-insensitively; "X.exe"
-// runs "X" when only that exists; a bare name is searched in the current
-// folder, then the program folder, then PATH. Never waits for the child.
+// runs "X" when only that exists; a bare name is searched in the program
+// folder, then the current folder, then PATH. Never waits for the child.
 // False when the program is missing or cannot be started.
 bool RunProgram(const std::string& commandLine);
 // The same with the program and its arguments already split.

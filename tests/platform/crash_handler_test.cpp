@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -40,6 +42,12 @@ __attribute__((noinline)) int Deep(int n) {
     return Deep(n + 1) + pad[0];
 }
 
+// After our report the fault goes on to the handler that was there before:
+// the default action, or a sanitizer that reports and exits.
+bool EndedByFault(int status) {
+    return (WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+}
+
 TEST(CrashHandlerDeathTest, MemoryFaultIsReportedThenEndsTheProcess) {
     yxtest::TempDir dir;
     static std::string marker;
@@ -49,7 +57,7 @@ TEST(CrashHandlerDeathTest, MemoryFaultIsReportedThenEndsTheProcess) {
             platform::InstallCrashHandler(Report, const_cast<char*>(marker.c_str()));
             WriteThrough(g_badAddress);
         },
-        ::testing::KilledBySignal(SIGSEGV), "crash handled: signal 0xb fault at 0x10\nreporter done");
+        EndedByFault, "crash handled: signal 0xb fault at 0x10\nreporter done");
     EXPECT_TRUE(std::filesystem::exists(marker));
 }
 
@@ -68,7 +76,7 @@ TEST(CrashHandlerDeathTest, StackOverflowIsCaughtOnItsOwnStack) {
             platform::InstallCrashHandler(Report, nullptr);
             Deep(0);
         },
-        ::testing::KilledBySignal(SIGSEGV), "crash handled: signal 0xb overflow");
+        EndedByFault, "crash handled: signal 0xb overflow");
 }
 
 TEST(CrashHandler, HexFormatting) {
