@@ -70,7 +70,7 @@ uint8_t* PackEntryFile::Prepare(uint32_t bytes) {
     if (capacity_ < bytes) {
         buffer_.reset();
         capacity_ = 0;
-        buffer_ = std::make_unique<uint8_t[]>(bytes);
+        buffer_ = std::make_unique_for_overwrite<uint8_t[]>(bytes);
         capacity_ = bytes;
     }
     return buffer_.get();

@@ -45,7 +45,10 @@ bool PackageReader::Open(const char* path) {
         return false;
     }
     fileSize_ = static_cast<uint32_t>(size);
-    buffer_.assign(kPackReadBufferSize, 0);
+    // No stored entry is larger than its archive, so a small archive needs
+    // no more than its own size to unpack any entry without allocating.
+    capacity_ = fileSize_ < kPackReadBufferSize ? fileSize_ : kPackReadBufferSize;
+    buffer_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
     uint8_t head[kPackHeaderSize];
     if (!ReadAt(0, head, sizeof head) || !header_.Read(head)) {
         LogError("package %s: no header", path);
@@ -67,8 +70,8 @@ bool PackageReader::Open(const char* path) {
 
 void PackageReader::Close() {
     file_.reset();
-    buffer_.clear();
-    buffer_.shrink_to_fit();
+    buffer_.reset();
+    capacity_ = 0;
     fileSize_ = 0;
     header_ = PackageHeader();
     index_ = -1;
@@ -119,11 +122,11 @@ bool PackageReader::ReadEntry(void* dest, uint32_t unpackedSize, uint32_t offset
                               uint32_t storedSize) {
     if (!file_ || (!dest && unpackedSize) || unpackedSize > kPackMaxEntrySize) return false;
     if (static_cast<uint64_t>(offset) + storedSize > fileSize_) return false;
-    std::vector<uint8_t> temp;
-    uint8_t* in = buffer_.data();
-    if (storedSize > buffer_.size()) {
-        temp.resize(storedSize);
-        in = temp.data();
+    std::unique_ptr<uint8_t[]> temp;
+    uint8_t* in = buffer_.get();
+    if (storedSize > capacity_) {
+        temp = std::make_unique_for_overwrite<uint8_t[]>(storedSize);
+        in = temp.get();
     }
     if (!ReadAt(offset, in, storedSize)) return false;
     uint8_t* out = static_cast<uint8_t*>(dest);
@@ -134,8 +137,11 @@ bool PackageReader::ReadEntry(void* dest, uint32_t unpackedSize, uint32_t offset
 
 const uint8_t* PackageReader::ReadRaw(uint32_t offset, uint32_t size) {
     if (!file_ || static_cast<uint64_t>(offset) + size > fileSize_) return nullptr;
-    if (buffer_.size() < size) buffer_.resize(size);
-    return ReadAt(offset, buffer_.data(), size) ? buffer_.data() : nullptr;
+    if (capacity_ < size) {
+        buffer_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+        capacity_ = size;
+    }
+    return ReadAt(offset, buffer_.get(), size) ? buffer_.get() : nullptr;
 }
 
 bool PackageWriter::Open(const char* path, uint32_t method) {

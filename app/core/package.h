@@ -61,12 +61,13 @@ public:
 
     const PackageHeader& header() const { return header_; }
     uint32_t fileSize() const { return fileSize_; }
-    size_t bufferCapacity() const { return buffer_.size(); }
+    size_t bufferCapacity() const { return capacity_; }
 
 private:
     bool ReadAt(uint64_t offset, void* out, size_t size);
     FilePtr file_;
-    std::vector<uint8_t> buffer_;
+    std::unique_ptr<uint8_t[]> buffer_;  // shared by every entry of the archive
+    size_t capacity_ = 0;
     uint32_t fileSize_ = 0;
     PackageHeader header_;
     int64_t index_ = -1;

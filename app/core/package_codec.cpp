@@ -41,6 +41,10 @@ bool LzmaUnpack(uint8_t* out, size_t outSize, const uint8_t* in, size_t inSize) 
     // Property bytes: lc/lp/pb and the dictionary size.
     if (lzma_properties_decode(&filters[0], nullptr, in, 5) != LZMA_OK) return false;
     opt = static_cast<lzma_options_lzma*>(filters[0].options);
+    // Matches never reach further back than the output, so a dictionary of
+    // the output size is enough; small entries then cost no 8 MB window each.
+    uint64_t need = outSize < 4096 ? 4096 : outSize;
+    if (opt->dict_size > need) opt->dict_size = static_cast<uint32_t>(need);
     // The unpacked size comes from the directory; an end marker may follow it.
     opt->ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
     opt->ext_size_low = static_cast<uint32_t>(outSize);
@@ -64,6 +68,8 @@ bool LzmaUnpack(uint8_t* out, size_t outSize, const uint8_t* in, size_t inSize) 
 bool LzmaPack(const uint8_t* in, size_t inSize, std::string* stored) {
     lzma_options_lzma opt;
     if (lzma_lzma_preset(&opt, 6)) return false;
+    // A dictionary beyond the content buys nothing and makes readers allocate it.
+    while (opt.dict_size / 2 >= inSize && opt.dict_size / 2 >= 4096) opt.dict_size /= 2;
     lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &opt}, {LZMA_VLI_UNKNOWN, nullptr}};
     uint8_t props[5];
     if (lzma_properties_encode(&filters[0], props) != LZMA_OK) return false;
