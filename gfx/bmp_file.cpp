@@ -42,8 +42,8 @@ int DecodeBmp(std::span<const uint8_t> bytes, int& width, int& height, std::vect
 
     rgb.assign(static_cast<size_t>(w) * h * 3, 0);
     for (int32_t fileRow = 0; fileRow < h; ++fileRow) {
-        const uint8_t* row;
-        in.Bytes(rowBytes, row);
+        const uint8_t* row = nullptr;
+        if (!in.Bytes(rowBytes, row)) return -4;  // cannot happen: checked above
         uint8_t* out = &rgb[static_cast<size_t>(h - 1 - fileRow) * w * 3];
         for (int32_t x = 0; x < w; ++x) {
             const uint8_t* bgr = bits == 8 ? palette[row[x]] : row + x * 3;

@@ -5,24 +5,38 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/core/disk_path.h"
+#include "app/core/file_mgr.h"
+
 namespace fs = std::filesystem;
 
-std::string DiskPath(const std::string& path) {
-    std::string p = path;
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    return p;
-}
+std::string DiskPath(const std::string& path) { return ResolveDiskPath(path); }
 
 bool ReadGameFileBytes(const std::string& path, std::vector<uint8_t>& out) {
     out.clear();
-    std::ifstream in(DiskPath(path), std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
+    FileMgr* mgr = FileMgr::Instance();
+    if (!mgr) {
+        // No file manager (tools, tests): the disk alone.
+        std::ifstream in(DiskPath(path), std::ios::binary);
+        if (!in) return false;
+        out.assign(std::istreambuf_iterator<char>(in), {});
+        return !in.bad();
+    }
+    FileObject* file = mgr->Open(path.c_str(), kFileRead);
+    if (!file) return false;
+    bool ok = true;
+    if (file->size > 0) {
+        out.resize(static_cast<size_t>(file->size));
+        ok = file->Read(out.data(), file->size);
+    }
+    file->Close();
+    if (!ok) out.clear();
+    return ok;
 }
 
 bool GameFileExists(const std::string& path) {
+    if (FileMgr* mgr = FileMgr::Instance())
+        return mgr->Exists(path.c_str(), FileMgr::kExistsInPackage | FileMgr::kExistsOnDisk);
     std::error_code ec;
     return fs::is_regular_file(DiskPath(path), ec);
 }

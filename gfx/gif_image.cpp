@@ -35,7 +35,7 @@ void DrawFrame(Plane& target, int screenW, int screenH, const GifFrameRecord& r,
         for (int x = 0; x < w; ++x) {
             if (r.transparent && src[x] == r.transparentIndex) continue;
             target.index[at + x] = src[x];
-            target.source[at + x] = source;
+            if (!target.source.empty()) target.source[at + x] = source;
         }
     }
 }
@@ -46,7 +46,7 @@ void FillFrameRect(Plane& target, int screenW, int screenH, const GifFrameRecord
     for (int y = 0; y < h; ++y) {
         const size_t at = static_cast<size_t>(r.top + y) * screenW + r.left;
         std::memset(&target.index[at], value, static_cast<size_t>(w));
-        std::fill_n(&target.source[at], w, uint16_t{0});
+        if (!target.source.empty()) std::fill_n(&target.source[at], w, uint16_t{0});
     }
 }
 
@@ -75,7 +75,9 @@ GifImagePtr DecodeGifBytes(std::span<const uint8_t> bytes, const std::string& na
 
     const auto& records = decoder.Frames();
     image->palettes.push_back(image->globalPalette);
-    Plane canvas{std::vector<uint8_t>(screenPixels, screen.background), std::vector<uint16_t>(screenPixels, 0)};
+    // Sources are tracked only once a second colour table shows up; until
+    // then every pixel belongs to the first.
+    Plane canvas{std::vector<uint8_t>(screenPixels, screen.background), {}};
     for (size_t i = 0; i < records.size(); ++i) {
         const GifFrameRecord& r = records[i];
         auto frame = std::make_unique<GifFrame>();
@@ -91,6 +93,7 @@ GifImagePtr DecodeGifBytes(std::span<const uint8_t> bytes, const std::string& na
                 }
                 image->palettes.push_back(frame->palette);
                 source = static_cast<uint16_t>(image->palettes.size() - 1);
+                if (canvas.source.empty()) canvas.source.assign(screenPixels, 0);
             }
         } else {
             frame->palette = image->globalPalette;
@@ -165,10 +168,9 @@ int GifFrameToRgb(const GifImage* image, int frame, int& width, int& height, std
     alpha.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const uint8_t idx = f->pixels[i];
-        const size_t source = i < f->sources.size() ? f->sources[i] : 0;
-        const GifPalette* table = source < image->palettes.size() && image->palettes[source]
-                                      ? image->palettes[source].get()
-                                      : f->palette.get();
+        const GifPalette* table = f->palette.get();
+        if (i < f->sources.size() && f->sources[i] < image->palettes.size() && image->palettes[f->sources[i]])
+            table = image->palettes[f->sources[i]].get();
         std::memcpy(&rgb[i * 3], table->data() + 1 + idx * 3, 3);
         alpha[i] = (f->hasTransparency && idx == f->transparentIndex) ? 0 : 255;
     }

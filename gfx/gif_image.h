@@ -20,7 +20,8 @@ struct GifFrame {
     std::vector<uint8_t> pixels;    // width x height indices, rows top first
     // Per pixel, the entry of GifImage::palettes its index belongs to: a
     // pixel left from an earlier frame keeps that frame's colours even when
-    // this frame brings a colour table of its own.
+    // this frame brings a colour table of its own. Empty while the picture
+    // so far uses one table only: then every pixel is in the frame's colours.
     std::vector<uint16_t> sources;
     std::shared_ptr<const GifPalette> palette;  // own local table, or the global one
 };

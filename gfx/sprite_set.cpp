@@ -98,7 +98,7 @@ SpriteSetPtr ReadSpriteSetBytes(std::span<const uint8_t> bytes, const std::strin
     // the piece table before anything is allocated.
     const int64_t grid = CeilDiv(totalW, cellW) * CeilDiv(totalH, cellH);
     const int64_t fits = static_cast<int64_t>(in.Remaining() / 16);
-    if (grid > fits || (grid > 0 && frames > fits / grid)) {
+    if (frames > 0 && grid > 0 && (grid > fits || frames > fits / grid)) {
         LogError("sprite set %s: %lldx%d pieces do not fit the file", name.c_str(), static_cast<long long>(grid),
                  frames);
         return nullptr;

@@ -1,6 +1,8 @@
 // Sprite set files: round trip, hostile headers and pieces, GIF conversion.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "gfx/game_file.h"
 #include "gfx/le_bytes.h"
 #include "gfx/sprite_set.h"
@@ -87,6 +89,12 @@ TEST(SpriteSet, SavingAnEmptyPieceFailsAndKeepsTheOldFile) {
     EXPECT_EQ(SaveSpriteSetFile(path, set.get()), 0);
     EXPECT_EQ(yxtest::ReadFile(path), "old");
     EXPECT_EQ(SaveSpriteSetFile(path, nullptr), 0);
+}
+
+TEST(SpriteSet, NoFramesNeedNoPieces) {
+    SpriteSetPtr set = ReadSpriteSetBytes(Header(1, 1, 1000, 1000, 0), "none.gsa");
+    ASSERT_TRUE(set);
+    EXPECT_TRUE(set->pieces.empty());
 }
 
 TEST(SpriteSet, ZeroPieceReadsBackAsEmpty) {
