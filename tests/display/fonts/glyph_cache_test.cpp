@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "display/fonts/display_log.h"
+#include "tests/display/display_test_paths.h"
 #include "tests/support/test_support.h"
 #include "tools/fontsheet/sheet_writer.h"
 
@@ -166,7 +167,7 @@ TEST(GlyphCacheTest, MissingSheetsGiveEmptyGlyphsAndALoggedError) {
 }
 
 TEST(GlyphCacheTest, SheetsMadeByTheContentBuild) {
-    auto game = yxtest::GameDir();
+    auto game = displaytest::GameDir();
     if (!std::filesystem::exists(game / "resbin/GBK12.bmp")) GTEST_SKIP() << "content not built";
     CGlyphCache cache(game.string());
     for (int i = 0; i < 6; ++i) EXPECT_TRUE(cache.Fonts().Loaded(i)) << i;

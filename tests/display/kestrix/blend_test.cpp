@@ -1,0 +1,162 @@
+// Blend arithmetic: the reference cases, and the vector kernels against the
+// scalar reference on random pixels.
+#include "display/kestrix/blend.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace kestrix {
+namespace {
+
+uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>((r << 11) | (g << 5) | b); }
+
+uint16_t CoverOne(uint16_t d, uint16_t s, uint8_t a, bool fade = false, uint32_t v = 255, bool scaledRed = false) {
+    kScalarKernels.cover(&d, &s, &a, 1, fade, v, scaledRed);
+    return d;
+}
+
+TEST(BlendTest, Cover) {
+    EXPECT_EQ(CoverOne(0x1234, 0xABCD, 32), 0xABCD);
+    EXPECT_EQ(CoverOne(0x1234, 0xABCD, 0), 0x1234);
+    EXPECT_EQ(CoverOne(0x1234, 0xABCD, 0, false, 255, true), 0x1234);
+    // Half alpha: green = Sg + floor((Dg - Sg) / 2).
+    uint16_t out = CoverOne(Rgb(0, 10, 0), Rgb(0, 21, 0), 16);
+    EXPECT_EQ((out >> 5) & 63, 21 + (-11 * 16 >> 5));
+}
+
+TEST(BlendTest, FadeOf255KeepsOneThirtySecond) {
+    // v = 255: an opaque pixel gets alpha 31. Red comes from the 11-bit
+    // red-green term: ((0 - 2047) * 1 + 0xFFFF) >> 11 = 31.
+    uint16_t out = CoverOne(0, 0xFFFF, 32, true, 255);
+    EXPECT_EQ(out >> 11, 31);
+    EXPECT_EQ((out >> 5) & 63, 63 + ((0 - 63) * 1 >> 5));
+    EXPECT_EQ(out & 31, 30);
+    uint16_t half = CoverOne(Rgb(0, 0, 0), Rgb(0, 40, 0), 32, true, 0x80);
+    EXPECT_EQ((half >> 5) & 63, 40 + ((0 - 40) * 16 >> 5));
+}
+
+TEST(BlendTest, Tint) {
+    uint16_t d = 0, s = 0xFFFF;
+    uint8_t a = 32;
+    kScalarKernels.tint(&d, &s, &a, 1, 0xFF0000FF);
+    EXPECT_EQ(d >> 11, 0);
+    EXPECT_EQ((d >> 5) & 63, 0);
+    EXPECT_EQ(d & 31, 29);
+}
+
+TEST(BlendTest, LightSaturates) {
+    uint16_t d = 0, s = 0xFFFF;
+    uint8_t a = 32;
+    kScalarKernels.light(&d, &s, &a, 1, 255);
+    EXPECT_EQ(d, Rgb(30, 61, 30));
+    kScalarKernels.light(&d, &s, &a, 1, 255);
+    EXPECT_EQ(d, 0xFFFF);
+}
+
+TEST(BlendTest, TintedLightAddsTheTintedSource) {
+    uint16_t d = 0, s = 0xFFFF;
+    uint8_t a = 32;
+    kScalarKernels.tintLight(&d, &s, &a, 1, 0xFFFF0000);  // red only
+    EXPECT_EQ((d >> 5) & 63, 0);
+    EXPECT_EQ(d & 31, 0);
+    EXPECT_EQ(d >> 11, (63 * 31 * 31) >> 11);
+}
+
+TEST(BlendTest, FillKeepsWhatTheAlphaLeaves) {
+    uint16_t d = Rgb(31, 63, 31);
+    kScalarKernels.fill(&d, 1, 0, 16);
+    EXPECT_EQ(d, Rgb(15, 31, 15));
+}
+
+TEST(BlendTest, Converters) {
+    uint16_t p = 0xFFFF, out16;
+    uint32_t out32;
+    kScalarKernels.to8888(&out32, &p, 1);
+    EXPECT_EQ(out32, 0x00F8FCF8u);
+    kScalarKernels.to555(&out16, &p, 1);
+    EXPECT_EQ(out16, 0x7FFF);
+    p = Rgb(1, 2, 3);
+    kScalarKernels.to555(&out16, &p, 1);
+    EXPECT_EQ(out16, (1 << 10) | (1 << 5) | 3);
+}
+
+// The vector kernels must give exactly the reference pixels for every mode,
+// every alpha and every length (including the tails shorter than a group).
+TEST(BlendTest, VectorKernelsMatchTheReference) {
+    if (!HaveVectorKernels()) GTEST_SKIP() << "no vector kernels in this build";
+    const BlendKernels& fast = FastKernels();
+    std::mt19937 rng(1234);
+    auto rnd = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+    for (int round = 0; round < 3000; ++round) {
+        int n = 1 + rnd(70);
+        std::vector<uint16_t> s(n), d(n);
+        std::vector<uint8_t> a(n + 8);
+        int alphaKind = rnd(4);  // mixed, all 0, all 32, mixed with extremes
+        for (int i = 0; i < n; ++i) {
+            s[i] = static_cast<uint16_t>(rng());
+            d[i] = static_cast<uint16_t>(rng());
+            a[i] = alphaKind == 1 ? 0 : alphaKind == 2 ? 32 : alphaKind == 3 ? (rnd(2) ? 0 : 32) : rnd(33);
+        }
+        uint32_t colour = rng();
+        uint32_t v = rnd(256);
+        if (round % 7 == 0) colour |= 0xFF000000;
+        auto d1 = d, d2 = d;
+        int mode = round % 7;
+        switch (mode) {
+            case 0: kScalarKernels.cover(d1.data(), s.data(), a.data(), n, false, v, false);
+                    fast.cover(d2.data(), s.data(), a.data(), n, false, v, false); break;
+            case 1: kScalarKernels.cover(d1.data(), s.data(), a.data(), n, true, v, round & 8);
+                    fast.cover(d2.data(), s.data(), a.data(), n, true, v, round & 8); break;
+            case 2: kScalarKernels.tint(d1.data(), s.data(), a.data(), n, colour);
+                    fast.tint(d2.data(), s.data(), a.data(), n, colour); break;
+            case 3: kScalarKernels.tintLight(d1.data(), s.data(), a.data(), n, colour);
+                    fast.tintLight(d2.data(), s.data(), a.data(), n, colour); break;
+            case 4: kScalarKernels.light(d1.data(), s.data(), a.data(), n, v);
+                    fast.light(d2.data(), s.data(), a.data(), n, v); break;
+            case 5: {
+                int a5 = static_cast<int>(rnd(32));
+                kScalarKernels.fill(d1.data(), n, s[0], a5);
+                fast.fill(d2.data(), n, s[0], a5);
+                break;
+            }
+            case 6: {
+                std::vector<uint16_t> o1(n), o2(n);
+                std::vector<uint32_t> w1(n), w2(n);
+                kScalarKernels.to555(o1.data(), s.data(), n);
+                fast.to555(o2.data(), s.data(), n);
+                kScalarKernels.to8888(w1.data(), s.data(), n);
+                fast.to8888(w2.data(), s.data(), n);
+                ASSERT_EQ(o1, o2);
+                ASSERT_EQ(w1, w2);
+                break;
+            }
+        }
+        ASSERT_EQ(d1, d2) << "mode " << mode << " round " << round << " n " << n;
+    }
+}
+
+TEST(BlendTest, VectorCoverOverEveryAlphaAndPixelPair) {
+    if (!HaveVectorKernels()) GTEST_SKIP();
+    // Every alpha against extreme and mid channel values, in groups of eight.
+    const uint16_t values[] = {0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x8410, 0x7BEF, 0x1234};
+    for (int alpha = 0; alpha <= 32; ++alpha)
+        for (uint16_t sv : values) {
+            uint16_t s[8], d1[8], d2[8];
+            uint8_t a[8];
+            for (int i = 0; i < 8; ++i) s[i] = sv, d1[i] = d2[i] = values[i], a[i] = static_cast<uint8_t>(alpha);
+            for (bool scaledRed : {false, true}) {
+                std::copy(std::begin(d1), std::end(d1), d2);
+                uint16_t r1[8], r2[8];
+                std::copy(std::begin(d1), std::end(d1), r1);
+                std::copy(std::begin(d1), std::end(d1), r2);
+                kScalarKernels.cover(r1, s, a, 8, false, 0, scaledRed);
+                FastKernels().cover(r2, s, a, 8, false, 0, scaledRed);
+                for (int i = 0; i < 8; ++i) ASSERT_EQ(r1[i], r2[i]) << alpha << " " << i;
+            }
+        }
+}
+
+}  // namespace
+}  // namespace kestrix
