@@ -8,6 +8,7 @@
 #include "app/core/file_path.h"
 #include "app/core/text_util.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 
 #ifndef YX_VERSION_MAJOR
 #define YX_VERSION_MAJOR 0
@@ -156,8 +157,8 @@ int DeleteDirectoryTree(const char* folder) {
 int GetFileVersionCode(const char* path) {
     if (!path) return -1;
     std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || !fs::equivalent(self, Real(path), ec) || ec) return -1;
+    std::string self = platform::ProgramPath();
+    if (self.empty() || !fs::equivalent(self, Real(path), ec) || ec) return -1;
     return YX_VERSION_MAJOR * 100000000 + YX_VERSION_MINOR * 1000000 + YX_VERSION_PATCH * 1000 +
            YX_VERSION_TWEAK;
 }
@@ -193,10 +194,8 @@ std::string FormatVersionNumber(int n) {
 std::string FormatVersionText(const char* path) { return FormatVersionNumber(GetFileVersionCode(path)); }
 
 std::string BuildInfoText() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    std::string name = ec ? std::string("yxwq") : self.filename().string();
-    return name + " 版本号: " + FormatVersionText(self.string().c_str()) +
+    std::string self = platform::ProgramPath();
+    return platform::ProgramFileName() + " 版本号: " + FormatVersionText(self.c_str()) +
            "\n作者: 客户端开发组\n构建时间: " + __TIME__ + " " + __DATE__;
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
+
+#include "platform/process.h"
 
 namespace {
 
@@ -305,11 +305,10 @@ uint32_t Crc32Msb(const void* data, int length) {
 bool GetModuleDir(char* out, int size) {
     if (!out || size <= 0) return false;
     out[0] = 0;
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) return false;
-    std::string dir = exe.parent_path().string();
-    if (dir.empty() || dir.back() != '/') dir += '/';
+    std::string exe = platform::ProgramPath();
+    size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) return false;
+    std::string dir = exe.substr(0, slash + 1);
     std::string cut = dir.substr(0, static_cast<size_t>(size - 1));
     std::memcpy(out, cut.data(), cut.size());
     out[cut.size()] = 0;
