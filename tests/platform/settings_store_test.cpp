@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/diagnostics.h"
 #include "platform/settings_store.h"
 #include "tests/support/test_support.h"
 
@@ -30,7 +34,12 @@ TEST(SettingsStore, RoundTripWithCaseInsensitiveNames) {
     EXPECT_EQ(third.Count(), 3u);
 }
 
+std::vector<std::string> g_reported;
+void Capture(const char* text) { g_reported.push_back(text); }
+
 TEST(SettingsStore, DamagedFileKeepsItsGoodLines) {
+    g_reported.clear();
+    platform::SetDiagnosticSink(Capture);
     yxtest::TempDir dir;
     const std::string path = (dir / "registry.cfg").string();
     yxtest::WriteFile(path,
@@ -45,6 +54,10 @@ TEST(SettingsStore, DamagedFileKeepsItsGoodLines) {
                       "last=ok");
     platform::SettingsStore store;
     EXPECT_FALSE(store.Load(path));  // damaged lines reported
+    platform::SetDiagnosticSink(nullptr);
+    ASSERT_EQ(g_reported.size(), 3u);
+    EXPECT_NE(g_reported[0].find("damaged line 2"), std::string::npos) << g_reported[0];
+    EXPECT_NE(g_reported[2].find("damaged line 4"), std::string::npos) << g_reported[2];
     EXPECT_EQ(store.GetInt("good"), 1);
     EXPECT_EQ(store.GetString("last"), "ok");
     EXPECT_EQ(store.GetInt("number", -1), -1);  // not a whole number
