@@ -29,6 +29,7 @@ struct Plane {
 void DrawFrame(Plane& target, int screenW, int screenH, const GifFrameRecord& r, uint16_t source) {
     const int w = std::min<int>(r.width, screenW - std::min<int>(r.left, screenW));
     const int h = std::min<int>(r.height, screenH - std::min<int>(r.top, screenH));
+    if (w <= 0 || h <= 0) return;
     for (int y = 0; y < h; ++y) {
         const uint8_t* src = &r.pixels[static_cast<size_t>(y) * r.width];
         const size_t at = static_cast<size_t>(r.top + y) * screenW + r.left;
@@ -43,6 +44,7 @@ void DrawFrame(Plane& target, int screenW, int screenH, const GifFrameRecord& r,
 void FillFrameRect(Plane& target, int screenW, int screenH, const GifFrameRecord& r, uint8_t value) {
     const int w = std::min<int>(r.width, screenW - std::min<int>(r.left, screenW));
     const int h = std::min<int>(r.height, screenH - std::min<int>(r.top, screenH));
+    if (w <= 0 || h <= 0) return;
     for (int y = 0; y < h; ++y) {
         const size_t at = static_cast<size_t>(r.top + y) * screenW + r.left;
         std::memset(&target.index[at], value, static_cast<size_t>(w));

@@ -185,6 +185,17 @@ TEST(GifDecoder, FrameOutsideTheScreenIsClipped) {
     EXPECT_EQ(gif->frames[1]->pixels, gif->frames[0]->pixels);
 }
 
+TEST(GifDecoder, FrameWithoutPixelsDrawsNothing) {
+    GifFrameSpec a = Frame(0, 0, 2, 1, {1, 1});
+    a.gce = true;
+    GifFrameSpec empty = Frame(1, 0, 0, 3, {});
+    empty.gce = true;
+    empty.rawLzw = {2, 0};  // no data at all
+    GifImagePtr gif = Decode(BuildGif(2, 1, kPalette, {a, empty}));
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->frames[1]->pixels, (std::vector<uint8_t>{1, 1}));
+}
+
 TEST(GifDecoder, ShortDataLeavesTheRestUnseen) {
     GifFrameSpec a = Frame(0, 0, 3, 1, {1});
     a.gce = true;
