@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/window.h"
@@ -292,6 +293,46 @@ TEST(WindowCreate, OpenGlRequestWithoutOpenGlGivesAPlainWindow) {
     platform::Msg m;
     ASSERT_TRUE(window.PeekMessage(m));
     EXPECT_EQ(m.message, WM_CREATE);
+}
+
+TEST_F(WindowTest, InputMethodCompositionAndLanguage) {
+    SDL_Event edit{};
+    edit.type = SDL_TEXTEDITING;
+    std::strcpy(edit.edit.text, "zhong");
+    SDL_PushEvent(&edit);
+    std::strcpy(edit.edit.text, "zhongw");
+    SDL_PushEvent(&edit);
+    edit.edit.text[0] = 0;
+    SDL_PushEvent(&edit);
+    SDL_Event keymap{};
+    keymap.type = SDL_KEYMAPCHANGED;
+    SDL_PushEvent(&keymap);
+    std::vector<Msg> got = Drain();
+    ExpectMessages(got, {{WM_IME_STARTCOMPOSITION, 0},
+                         {WM_IME_COMPOSITION, 0},
+                         {WM_IME_COMPOSITION, 0},
+                         {WM_IME_ENDCOMPOSITION, 0},
+                         {WM_INPUTLANGCHANGE, 134}});
+}
+
+TEST_F(WindowTest, WaitMessageWakesForAnEventOrTimesOut) {
+    Msg m;
+    uint32_t t0 = SDL_GetTicks();
+    EXPECT_FALSE(window.WaitMessage(m, 60));
+    EXPECT_GE(SDL_GetTicks() - t0, 50u);
+    std::thread pusher([] {
+        SDL_Delay(20);
+        SDL_Event ev{};
+        ev.type = SDL_KEYDOWN;
+        ev.key.keysym.sym = SDLK_x;
+        ev.key.keysym.scancode = SDL_SCANCODE_X;
+        SDL_PushEvent(&ev);
+    });
+    bool got = window.WaitMessage(m, 5000);
+    pusher.join();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(m.message, WM_KEYDOWN);
+    EXPECT_EQ(m.wParam, uintptr_t('X'));
 }
 
 TEST_F(WindowTest, SizeAndHandle) {
