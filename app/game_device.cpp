@@ -1,0 +1,222 @@
+#include "app/game_device.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/core/file_mgr.h"
+#include "app/core/log.h"
+#include "app/core/res_table.h"
+#include "app/core/text_util.h"
+#include "app/device_title.h"
+#include "app/display_loader.h"
+#include "app/loading_screen.h"
+#include "app/platform_services.h"
+#include "app/sound_mgr.h"
+#include "app/text_colors.h"
+#include "platform/clock.h"
+#include "platform/display_modes.h"
+#include "platform/process.h"
+
+GameDevice* g_pGameDevice = nullptr;
+bool g_bDisplayFallback = false;
+
+namespace {
+
+// ov_music.bin: int32 music id, char[16] name.
+constexpr int kMusicRecordSize = 20;
+
+void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
+
+}  // namespace
+
+GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t version, int32_t serverVersion,
+                       const char* zoneIp, const DeviceOptions& options) {
+    g_pGameDevice = this;
+    version_ = version;
+    serverVersion_ = serverVersion;
+    CopyText(zoneIp_, sizeof zoneIp_, zoneIp);
+
+    // Where the program lives: its display libraries, its version mark, resbin.
+    std::string folder = options.programFolder;
+    if (folder.empty()) {
+        GetModuleDir(exeFolder_, sizeof exeFolder_);
+        folder = exeFolder_;
+    }
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    CopyText(exeFolder_, sizeof exeFolder_, folder.c_str());
+    CopyText(exePath_, sizeof exePath_,
+             options.programPath.empty() ? platform::ProgramPath().c_str() : options.programPath.c_str());
+
+    fileMgr_ = std::make_unique<FileMgr>();
+    LogMessage("Init FileMgr succeeded");
+
+    g_pDisplay = nullptr;
+    config_.SetPetNum = 0;
+    DumpDisplayModes((std::string(exeFolder_) + "disp_ogl.txt").c_str());
+    LogMessage("InitDispSetting succeeded");
+
+    if (!LoadConfig(settingsPath)) FatalErrorBox("Load config failed");
+    LogMessage("Load config succeeded");
+
+    handBack_ = false;
+    CreateMainWindow();
+    SetDisplayModeWindow(&window_);
+    if (window_.IsOpen()) window_.Raise();
+
+    exeVersion_ = GetFileVersionNumber(exePath_);
+    CopyText(realver_, sizeof realver_, realver);
+    BuildDeviceTitle(title_, sizeof title_, realver_, version_, exePath_);
+    window_.SetTitle(title_);
+
+    GetLoadingScreen().SetFolder(exeFolder_);
+    StepLoadingScreen();
+
+    // The interface draws its own cursor.
+    platform::ShowCursor(false);
+    systemCursorShown_ = false;
+
+    if (window_.IsOpen()) {
+        int w = 0, h = 0;
+        window_.GetClientSize(&w, &h);
+        if (w > 0 && h > 0) {
+            config_.width = w;
+            config_.height = h;
+        }
+    }
+
+    if (!CreateDisplay()) {
+        if (config_.driver != 1) FatalErrorBox("CreateKestrix failed");
+        // OpenGL would not start on this machine: carry on in 2D and keep it so.
+        LogError("no3d: the OpenGL display could not start, using the 2D display");
+        DestroyDisplay();
+        config_.driver = 0;
+        if (!CreateDisplay()) FatalErrorBox("CreateKestrix failed");
+        g_bDisplayFallback = true;
+    }
+    ApplyTextPalette(*display_);
+    LogMessage("CreateDisplay succeeded");
+    StepLoadingScreen();
+
+    CreateSound();
+
+    if (window_.IsOpen()) window_.SetCursorPos(config_.width / 2, config_.height - 140);
+    StepLoadingScreen();
+
+    ResetClock();
+    // The display library has read the file's font type already; the file keeps 1.
+    config_.fonttype = 1;
+    ready_ = true;
+}
+
+GameDevice::~GameDevice() {
+    LogMessage("begin gamedevice destruction");
+    soundMgr_.reset();
+    LogMessage("delete soundmgr");
+    DestroyDisplay();
+    LogMessage("delete display");
+    SetDisplayModeWindow(nullptr);
+    window_.Destroy();
+    LogMessage("delete window");
+    fileMgr_.reset();
+    LogMessage("delete filemgr");
+    if (!systemCursorShown_) platform::ShowCursor(true);
+    if (g_pGameDevice == this) g_pGameDevice = nullptr;
+}
+
+bool GameDevice::LoadConfig(const char* path) {
+    if (!config_.Load(path)) return false;
+    // A desktop smaller than the chosen screen: fall back to 800 x 600 for the
+    // next start and end this one once the device is built.
+    int deskW = 0, deskH = 0;
+    if (platform::GetDesktopSize(&deskW, &deskH) && (deskW < config_.width || deskH < config_.height)) {
+        config_.SetValue("screentype", 0);
+        config_.Save(path);
+        window_.PostQuitMessage(0);
+    }
+    return true;
+}
+
+void GameDevice::SetConfigValue(const char* name, int value) {
+    if (config_.SetValue(name, value)) restart_ = true;
+    if (!name || !soundMgr_) return;
+    if (std::strcmp(name, "music") == 0) soundMgr_->SetMusicVolume(config_.MusicVolume());
+    if (std::strcmp(name, "sound") == 0) soundMgr_->SetEffectVolume(config_.SoundVolume());
+}
+
+void GameDevice::CreateMainWindow() {
+    int deskW = 0, deskH = 0;
+    platform::GetDesktopSize(&deskW, &deskH);
+    const int x = deskW > 0 ? (deskW - config_.width) / 2 : platform::kWindowCentered;
+    const int y = deskH > 0 ? (deskH - config_.height) / 2 : platform::kWindowCentered;
+    // OpenGL and the Direct3D-shaped back end (any driver but 0 and 1) draw
+    // through GL and need a GL-capable window; the 2D fallback can use it too.
+    const uint32_t flags = config_.driver != 0 ? uint32_t(platform::kWindowOpenGL) : 0u;
+    if (!window_.Create("YxStarwick", x, y, config_.width, config_.height, flags)) {
+        LogError("failed to CreateWindow(errorcode = %d)", 0);
+        LogMessage("window: %s", window_.Error().c_str());
+    }
+}
+
+bool GameDevice::CreateDisplay() {
+    const std::string folder = exeFolder_;
+    const int driver = config_.driver;
+    display_ = driver == 0 ? CreateKestrixDisplay(folder) : driver == 1 ? CreateOsprixDisplay(folder)
+                                                                         : CreateMerlixDisplay(folder);
+    g_pDisplay = display_;
+    if (!display_) {
+        FatalErrorBox(driver == 0 ? "CreateKestrix failed" : driver == 1 ? "CreateOsprix failed"
+                                                                          : "CreateMerlix failed");
+    }
+    int index;
+    switch (config_.width) {
+        case 800: index = 0; break;
+        case 1024: index = 1; break;
+        case 1280: index = 2; break;
+        case 1600: index = 3; break;
+        // The window did not get its full size: keep the configured screen.
+        default: index = config_.screentype >= 0 && config_.screentype <= 3 ? config_.screentype : 1; break;
+    }
+    const int result = display_->InitWindowed(window_.NativeHandle(), index);
+    display_->SetTextureTileSize(1024);
+    return result == 0;
+}
+
+void GameDevice::DestroyDisplay() {
+    DestroyOsprixDisplay(display_);
+    display_ = nullptr;
+    g_pDisplay = nullptr;
+}
+
+void GameDevice::CreateSound() {
+    soundMgr_ = std::make_unique<SoundMgr>();
+    soundMgr_->SetBaseFolder(exeFolder_);
+    CResTable table("ov_music.bin");
+    if (table.IsLoaded() && table.RequireRecordSize(kMusicRecordSize)) {
+        for (int i = 0; i < table.count; ++i) {
+            const auto* record = static_cast<const unsigned char*>(table.GetAt(i));
+            const int32_t id = int32_t(uint32_t(record[0]) | uint32_t(record[1]) << 8 | uint32_t(record[2]) << 16 |
+                                       uint32_t(record[3]) << 24);
+            char name[17] = {};
+            std::memcpy(name, record + 4, 16);
+            soundMgr_->AddMusic(id, name);
+        }
+    }
+    soundMgr_->SetMusicVolume(config_.MusicVolume());
+    soundMgr_->SetEffectVolume(config_.SoundVolume());
+    soundMgr_->PlayMusic(0, -1, 0);
+    LogMessage("CreateSoundMgr succeeded");
+}
+
+void GameDevice::Tick() {
+    const uint32_t d = clock_.Tick(platform::NowMs());
+    if (soundMgr_) soundMgr_->Tick(d);
+}
+
+void GameDevice::ResetClock() { clock_.Reset(platform::NowMs()); }
+
+void GameDevice::StepLoadingScreen() {
+    if (!window_.IsOpen()) return;
+    DrawLoadingScreen(window_, config_.width, config_.height, config_.screentype);
+}
+
+void GameDevice::EndLoadingScreen() { GetLoadingScreen().End(); }

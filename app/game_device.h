@@ -1,0 +1,113 @@
+#pragma once
+// The one object between the game and the machine: the main window, the
+// device settings, the file manager, the display (through the display
+// loader), the sound manager and the frame clock every animation reads.
+// The game loop builds it first and destroys it last.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/device_config.h"
+#include "app/frame_clock.h"
+#include "platform/window.h"
+
+class DisplayLoader;
+class FileMgr;
+class SoundMgr;
+
+// Where the device finds its program; empty fields mean the running program.
+struct DeviceOptions {
+    std::string programFolder;  // display libraries, resbin/ ...
+    std::string programPath;    // the file whose version mark names the title
+};
+
+class GameDevice {
+public:
+    static constexpr const char* kWindowClass = "VantorixWinClass";
+
+    GameDevice(const char* settingsPath, const char* realver, uint32_t version, int32_t serverVersion,
+               const char* zoneIp, const DeviceOptions& options = DeviceOptions());
+    ~GameDevice();
+    GameDevice(const GameDevice&) = delete;
+    GameDevice& operator=(const GameDevice&) = delete;
+
+    bool IsReady() const { return ready_; }
+
+    // ---- frame clock ----
+    void Tick();  // once per frame, from the game loop
+    uint32_t GetTick() const { return clock_.GetTick(); }
+    uint32_t GetFrameTime() const { return clock_.GetFrameTime(); }
+    void ResetClock();
+    const FrameClock& Clock() const { return clock_; }
+
+    // ---- display ----
+    // Creates the display of the configured driver in the window; fatal when
+    // the library or its factory is missing; false when it does not start.
+    bool CreateDisplay();
+    DisplayLoader* GetDisplay() const { return display_; }
+
+    // ---- settings ----
+    bool LoadConfig(const char* path);
+    bool SaveConfig(const char* path) const { return config_.Save(path); }
+    int GetConfigValue(const char* name) const { return config_.GetValue(name); }
+    // Driver and screen type changes take effect at the next start.
+    void SetConfigValue(const char* name, int value);
+    const DeviceConfig& Config() const { return config_; }
+
+    // ---- window ----
+    platform::Window& GetWindow() { return window_; }
+    const char* GetTitle() const { return title_; }
+    int GetWidth() const { return config_.width; }
+    int GetHeight() const { return config_.height; }
+    void OnActivate(bool active) { active_ = active; }
+
+    // ---- loading screen ----
+    void StepLoadingScreen();
+    void EndLoadingScreen();
+
+    SoundMgr* GetSoundMgr() const { return soundMgr_.get(); }
+    const char* GetRealver() const { return realver_; }
+    uint32_t GetVersion() const { return version_; }
+    int32_t GetServerVersion() const { return serverVersion_; }
+    const char* GetZoneIp() const { return zoneIp_; }
+    int32_t GetExeVersion() const { return exeVersion_; }
+    const char* GetExeFolder() const { return exeFolder_; }
+
+    // Exit flags read by the game loop.
+    bool restart() const { return restart_; }
+    bool handBack() const { return handBack_; }
+    bool active() const { return active_; }
+    void SetRestart() { restart_ = true; }
+    void SetHandBack() { handBack_ = true; }
+
+private:
+    void CreateMainWindow();
+    void CreateSound();
+    void DestroyDisplay();
+
+    bool ready_ = false;
+    bool restart_ = false;
+    bool handBack_ = false;
+    bool active_ = true;
+    bool systemCursorShown_ = true;
+    std::unique_ptr<FileMgr> fileMgr_;
+    DeviceConfig config_;
+    platform::Window window_;
+    DisplayLoader* display_ = nullptr;  // also g_pDisplay
+    std::unique_ptr<SoundMgr> soundMgr_;
+    FrameClock clock_;
+    int32_t exeVersion_ = -1;
+    char title_[128] = {};
+    char exePath_[256] = {};
+    char exeFolder_[256] = {};  // with the trailing separator
+    char realver_[64] = {};
+    uint32_t version_ = 0;
+    int32_t serverVersion_ = 0;
+    char zoneIp_[64] = {};
+};
+
+// The process-wide game device, set while it exists.
+extern GameDevice* g_pGameDevice;
+// Set when the OpenGL display failed and the 2D one took over; the game
+// tells the player once and clears it.
+extern bool g_bDisplayFallback;

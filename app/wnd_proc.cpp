@@ -1,0 +1,59 @@
+#include "app/wnd_proc.h"
+
+#include <utility>
+
+#include "app/game_device.h"
+#include "app/loading_screen.h"
+#include "platform/winmsg.h"
+
+namespace {
+
+WndProcHooks g_hooks;
+
+}  // namespace
+
+void SetWndProcHooks(WndProcHooks hooks) { g_hooks = std::move(hooks); }
+
+intptr_t MainWndProc(GameDevice& device, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (g_hooks.input) g_hooks.input(message, wParam, lParam);
+    switch (message) {
+        case WM_SIZE: {
+            // Maximising or snapping beyond the configured size is undone at
+            // once; small changes are left alone.
+            const unsigned width = unsigned(lParam) & 0xFFFF;
+            const unsigned height = (unsigned(lParam) >> 16) & 0xFFFF;
+            if (int(width) > device.GetWidth() + 100 || int(height) > device.GetHeight() + 100) {
+                platform::Window& window = device.GetWindow();
+                window.SetClientSize(device.GetWidth(), device.GetHeight());
+                window.SetPosition(0, 0);
+            }
+            return 0;
+        }
+        case WM_ACTIVATE:
+            device.OnActivate((wParam & 0xFFFF) != 0);
+            return 0;
+        case WM_PAINT:
+            if (GetLoadingScreen().IsActive()) device.StepLoadingScreen();
+            return 0;
+        case WM_CLOSE:
+            if (g_hooks.close)
+                g_hooks.close();
+            else
+                device.GetWindow().PostQuitMessage(0);
+            return 0;
+        case WM_ERASEBKGND:
+            return g_hooks.gameDataExists && g_hooks.gameDataExists() ? 1 : 0;
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            return 0;  // no Alt menu
+        case WM_GMREQUEST:
+            if (g_hooks.gmRequest) g_hooks.gmRequest(wParam, lParam);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void DispatchWindowMessage(GameDevice& device, const platform::Msg& msg) {
+    MainWndProc(device, msg.message, msg.wParam, msg.lParam);
+}
