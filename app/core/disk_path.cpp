@@ -1,5 +1,8 @@
 #include "app/core/disk_path.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/fs.h"
 
 std::string ToSlashPath(const std::string& path) {
@@ -16,5 +19,11 @@ std::string ToSlashPath(const std::string& path) {
 }
 
 std::string ResolveDiskPath(const std::string& path) {
-    return platform::ResolvePath(ToSlashPath(path));
+    std::string slashed = ToSlashPath(path);
+    // The platform's resolver takes every 0x5C for a separator; a name whose
+    // GBK character ends in 0x5C is found when it is spelled exactly.
+    std::error_code ec;
+    if (slashed.find('\\') != std::string::npos && std::filesystem::exists(slashed, ec))
+        return slashed;
+    return platform::ResolvePath(slashed);
 }

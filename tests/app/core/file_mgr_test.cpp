@@ -82,6 +82,18 @@ TEST_F(FileMgrTest, DiskLookupsIgnoreCaseAndSeparators) {
     EXPECT_FALSE(mgr.Exists("res\\only_one.lua", FileMgr::kExistsOnDisk));
 }
 
+TEST_F(FileMgrTest, GbkNameWithTrailByte5COpensOnDisk) {
+    // 0xD5 0x5C is one character; its second byte is no folder separator.
+    yxtest::WriteFile(dir_ / "map" / "\xD5\x5C.txt", "gbk");
+    FileMgr mgr;
+    FileObject* f = mgr.Open("map\\\xD5\x5C.txt", kFileRead);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAll(f), "gbk");
+    EXPECT_EQ(f->GetFileName(), "\xD5\x5C.txt");
+    f->Close();
+    EXPECT_TRUE(mgr.Exists("map/\xD5\x5C.txt", FileMgr::kExistsOnDisk));
+}
+
 TEST_F(FileMgrTest, WriteBitGoesToTheDiskEvenForPackagedNames) {
     FileMgr mgr;
     EXPECT_EQ(mgr.Open("resbin\\ov_music.bin", kFileWrite), nullptr);  // no folder is made
