@@ -122,8 +122,7 @@ int CPixelFont::Load(const std::string& file, int size, CodeRange range, PixelFo
     file_ = file;
     size_ = std::clamp(size, 1, 32);
     range_ = range;
-    memo_.clear();
-    memo_.resize(65536);
+    memo_ = {};
     owned_.reset();
     reader_ = nullptr;
     shared_ = false;
@@ -147,8 +146,7 @@ int CPixelFont::LoadMemory(const std::vector<uint8_t>& bytes, int size, CodeRang
     file_ = "(memory)";
     size_ = std::clamp(size, 1, 32);
     range_ = range;
-    memo_.clear();
-    memo_.resize(65536);
+    memo_ = {};
     reader_ = nullptr;
     auto r = std::make_unique<PixelFontReader>();
     std::string error;
@@ -161,12 +159,18 @@ int CPixelFont::LoadMemory(const std::vector<uint8_t>& bytes, int size, CodeRang
     return 0;
 }
 
+std::unique_ptr<uint8_t[]>& CPixelFont::Memo(unsigned key) {
+    auto& page = memo_[(key >> 8) & 0xFF];
+    if (!page) page = std::make_unique<MemoPage>();
+    return (*page)[key & 0xFF];
+}
+
 const uint8_t* CPixelFont::ReadCell(unsigned code) {
     const int n = size_ * size_;
     unsigned key = code & 0xFFFF;
-    if (memo_.empty()) memo_.resize(65536);
-    if (memo_[key]) {
-        std::memcpy(cell_, memo_[key].get(), n);
+    auto& memo = Memo(key);
+    if (memo) {
+        std::memcpy(cell_, memo.get(), n);
         return cell_;
     }
     std::memset(cell_, 0, sizeof cell_);
@@ -187,7 +191,7 @@ const uint8_t* CPixelFont::ReadCell(unsigned code) {
     }
     auto copy = std::make_unique<uint8_t[]>(n);
     std::memcpy(copy.get(), cell_, n);
-    memo_[key] = std::move(copy);
+    memo = std::move(copy);
     return cell_;
 }
 

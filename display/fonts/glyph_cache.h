@@ -76,7 +76,10 @@ private:
     PixelFontReader* reader_ = nullptr;
     bool shared_ = false;
     uint8_t cell_[1024] = {};
-    std::vector<std::unique_ptr<uint8_t[]>> memo_;
+    // Cells read so far, by code: 256 pages of 256 entries made on demand.
+    using MemoPage = std::array<std::unique_ptr<uint8_t[]>, 256>;
+    std::array<std::unique_ptr<MemoPage>, 256> memo_;
+    std::unique_ptr<uint8_t[]>& Memo(unsigned key);
 };
 
 // The six fonts: 0 GBK12, 1 GBK16, 2 GBK12Y, 3 GBK12 (outline source, shares
