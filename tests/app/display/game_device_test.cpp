@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/core/log.h"
+#include "app/core/rec_table.h"
+#include "app/display_loader.h"
+#include "app/game_device.h"
+#include "app/loading_screen.h"
+#include "app/sound_mgr.h"
+#include "app/wnd_proc.h"
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "platform/winmsg.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string DevConfig(int driver, int screentype) {
+    return "\ndevice = \n{\n\tdriver = " + std::to_string(driver) + ",\n\tscreentype = " + std::to_string(screentype) +
+           ",\n\tfonttype = 0, \n\tbitdepth = 32,\n\tfullscreen = 0,\n\tcloud = 1,\n\tweather = 1,\n\tfog = 1,\n"
+           "\tSetPetNum = 10, \n\tmusic = 50,\n\tsound = 80,\n\tcluster = 0,\n}";
+}
+
+// ov_music.bin with the given (id, name) records, written by our table code.
+std::string MusicTable(const std::vector<std::pair<int, std::string>>& rows) {
+    RecTableHeader h;
+    RecTableMakeHeader(&h, 20, int(rows.size()));
+    std::string bytes(16, '\0');
+    h.Write(bytes.data());
+    for (const auto& [id, name] : rows) {
+        std::string rec(20, '\0');
+        for (int i = 0; i < 4; ++i) rec[size_t(i)] = char(uint32_t(id) >> (8 * i));
+        rec.replace(4, std::min<size_t>(name.size(), 16), name.substr(0, 16));
+        bytes += rec;
+    }
+    return bytes;
+}
+
+// The texts of the log's lines, without their time stamps.
+std::vector<std::string> LogTexts(const fs::path& log) {
+    std::vector<std::string> out;
+    std::istringstream in(yxtest::ReadFile(log));
+    for (std::string line; std::getline(in, line);) {
+        const size_t close = line.find(']');
+        if (!line.empty() && line[0] == '[' && close != std::string::npos) out.push_back(line.substr(close + 1));
+    }
+    return out;
+}
+
+// A program folder with stand-in display libraries, its settings file and
+// the log; the test runs inside it, as the client runs in its own folder.
+class GameDeviceTest : public ::testing::Test {
+protected:
+    GameDeviceTest() : oldDir_(platform::GetCurrentDir()) {
+        Put("TestKestrix", "Kestrix.so");
+        fs::create_directories(dir.path() / "resbin");
+        yxtest::WriteFile(dir / "resbin" / "ov_music.bin", MusicTable({{0, "M001"}, {4, "town"}}));
+        platform::SetCurrentDir(dir.str());
+        ClientLog::ResetErrorTexts();
+        ClientLog::Open((dir / "yxwq.log").string());
+    }
+    ~GameDeviceTest() override {
+        ClientLog::Close();
+        platform::SetCurrentDir(oldDir_);
+        GetLoadingScreen() = LoadingScreen();
+        g_bDisplayFallback = false;
+    }
+    void Put(const char* built, const char* as) {
+        fs::copy_file(fs::path(TEST_DISPLAY_LIBS) / (std::string(built) + ".so"), dir.path() / as,
+                      fs::copy_options::overwrite_existing);
+    }
+    std::unique_ptr<GameDevice> Make(int driver, int screentype, const char* realver = "1.0.0.1") {
+        yxtest::WriteFile(dir / "devconfig.txt", DevConfig(driver, screentype));
+        DeviceOptions options;
+        options.programFolder = dir.str();
+        options.programPath = (dir / "yxwq").string();
+        return std::make_unique<GameDevice>("devconfig.txt", realver, 0x02030405u, 7, "127.0.0.1", options);
+    }
+    yxtest::TempDir dir;
+    std::string oldDir_;
+};
+
+TEST_F(GameDeviceTest, BuildsWindowDisplayAndSoundInOrder) {
+    {
+        auto device = Make(0, 1);
+        ASSERT_TRUE(device->IsReady());
+        EXPECT_EQ(g_pGameDevice, device.get());
+        EXPECT_STREQ(device->GetTitle(), "YxStarwick之Tidewyrm(1.0.0.1)    客户端版本号:2.3.4.5");
+        EXPECT_EQ(device->GetWindow().TitleGbk(), device->GetTitle());
+        int w = 0, h = 0;
+        device->GetWindow().GetClientSize(&w, &h);
+        EXPECT_EQ(w, 1024);
+        EXPECT_EQ(h, 768);
+        ASSERT_NE(g_pDisplay, nullptr);
+        EXPECT_EQ(g_pDisplay->GetType(), 0);
+        EXPECT_EQ(g_pDisplay->GetWidth(), 1024);  // resolution index 1
+        EXPECT_EQ(g_pDisplay->GetPaletteColor(1), 0xFFFED900u);
+        EXPECT_EQ(g_pDisplay->GetPaletteColor(28), 0xFF8F60F8u);
+        ASSERT_NE(device->GetSoundMgr(), nullptr);
+        EXPECT_EQ(device->GetSoundMgr()->GetCurrentMusicId(), 0);  // from ov_music.bin
+        EXPECT_EQ(device->Config().fonttype, 1);
+        EXPECT_TRUE(fs::exists(dir / "disp_ogl.txt"));
+        EXPECT_GT(GetLoadingScreen().PaintCount(), 0);
+    }
+    EXPECT_EQ(g_pGameDevice, nullptr);
+    EXPECT_EQ(g_pDisplay, nullptr);
+    const std::vector<std::string> expected = {
+        "Init FileMgr succeeded", "InitDispSetting succeeded", "Load config succeeded",
+        "CreateDisplay succeeded", "CreateSoundMgr succeeded", "begin gamedevice destruction",
+        "delete soundmgr", "delete display", "delete window", "delete filemgr",
+    };
+    std::vector<std::string> seen;
+    for (const auto& t : LogTexts(dir / "yxwq.log"))
+        if (std::find(expected.begin(), expected.end(), t) != expected.end()) seen.push_back(t);
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(GameDeviceTest, OpenGlThatWillNotStartFallsBackTo2DAndSavesDriverZero) {
+    Put("TestOsprixNoInit", "Osprix.so");
+    auto device = Make(1, 0);
+    ASSERT_TRUE(device->IsReady());
+    EXPECT_EQ(g_pDisplay->GetType(), 0);
+    EXPECT_EQ(device->GetConfigValue("driver"), 0);
+    EXPECT_TRUE(g_bDisplayFallback);
+    EXPECT_FALSE(device->restart());  // the fallback is no settings change
+    ASSERT_TRUE(device->SaveConfig("devconfig.txt"));
+    EXPECT_NE(yxtest::ReadFile(dir / "devconfig.txt").find("\tdriver = 0,"), std::string::npos);
+    EXPECT_NE(yxtest::ReadFile(dir / "devconfig.txt").find("\tfonttype = 1, "), std::string::npos);
+}
+
+TEST_F(GameDeviceTest, WorkingOpenGlIsKept) {
+    Put("TestOsprix", "Osprix.so");
+    auto device = Make(1, 0);
+    EXPECT_EQ(g_pDisplay->GetType(), 1);
+    EXPECT_FALSE(g_bDisplayFallback);
+    EXPECT_EQ(g_pDisplay->GetWidth(), 800);
+}
+
+TEST_F(GameDeviceTest, MissingDisplayLibraryEndsTheProgram) {
+    fs::remove(dir / "Kestrix.so");
+    EXPECT_EXIT(Make(0, 0), ::testing::ExitedWithCode(1), "CreateKestrix failed");
+    EXPECT_EXIT(Make(2, 0), ::testing::ExitedWithCode(1), "CreateMerlix failed");
+}
+
+TEST_F(GameDeviceTest, FrameTimeAfterAStallIsCapped) {
+    platform::ManualClock clock;
+    platform::SetClock(&clock);
+    {
+        auto device = Make(0, 0);
+        device->ResetClock();
+        clock.AdvanceMs(16);
+        device->Tick();
+        EXPECT_EQ(device->GetFrameTime(), 16u);
+        clock.AdvanceMs(2000);
+        device->Tick();
+        EXPECT_EQ(device->GetFrameTime(), 500u);
+        EXPECT_EQ(device->GetTick(), platform::NowMs());
+    }
+    platform::SetClock(nullptr);
+}
+
+TEST_F(GameDeviceTest, DriverAndScreenChangesAskForARestart) {
+    auto device = Make(0, 0);
+    device->SetConfigValue("screentype", 0);
+    EXPECT_FALSE(device->restart());
+    device->SetConfigValue("music", 20);
+    EXPECT_FALSE(device->restart());
+    device->SetConfigValue("screentype", 2);
+    EXPECT_TRUE(device->restart());
+    EXPECT_EQ(device->GetWidth(), 800);  // the size follows at the next start
+}
+
+TEST_F(GameDeviceTest, WindowProcedureMessages) {
+    auto device = Make(0, 0);
+    platform::Window& window = device->GetWindow();
+
+    MainWndProc(*device, WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_FALSE(device->active());
+    MainWndProc(*device, WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    EXPECT_TRUE(device->active());
+
+    // Growing past the configured size by more than 100 pixels is undone.
+    window.SetClientSize(1000, 700);
+    MainWndProc(*device, WM_SIZE, SIZE_MAXIMIZED, intptr_t(700 << 16 | 1000));
+    int w = 0, h = 0;
+    window.GetClientSize(&w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    window.SetClientSize(850, 650);
+    MainWndProc(*device, WM_SIZE, SIZE_RESTORED, intptr_t(650 << 16 | 850));
+    window.GetClientSize(&w, &h);
+    EXPECT_EQ(w, 850);  // small changes stay
+
+    EXPECT_EQ(MainWndProc(*device, WM_SYSKEYDOWN, VK_F4, 0), 0);
+
+    // Closing asks through the hook and keeps the window.
+    int asked = 0;
+    std::vector<uint32_t> seen;
+    WndProcHooks hooks;
+    hooks.close = [&] { ++asked; };
+    hooks.input = [&](uint32_t m, uintptr_t, intptr_t) { seen.push_back(m); };
+    SetWndProcHooks(hooks);
+    MainWndProc(*device, WM_CLOSE, 0, 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{WM_CLOSE}));
+    platform::Msg msg;
+    bool quit = false;
+    while (window.PeekMessage(msg)) quit |= msg.message == WM_QUIT;
+    EXPECT_FALSE(quit);
+
+    // Without a game to ask, closing ends the loop.
+    SetWndProcHooks(WndProcHooks());
+    MainWndProc(*device, WM_CLOSE, 0, 0);
+    while (window.PeekMessage(msg)) quit |= msg.message == WM_QUIT;
+    EXPECT_TRUE(quit);
+}
+
+TEST_F(GameDeviceTest, PaintAfterTheLoadingScreenEndedPaintsNothing) {
+    auto device = Make(0, 0);
+    const int before = GetLoadingScreen().PaintCount();
+    MainWndProc(*device, WM_PAINT, 0, 0);
+    EXPECT_EQ(GetLoadingScreen().PaintCount(), before + 1);
+    device->EndLoadingScreen();
+    MainWndProc(*device, WM_PAINT, 0, 0);
+    EXPECT_EQ(GetLoadingScreen().PaintCount(), before + 1);
+}
+
+TEST_F(GameDeviceTest, MissingMusicIsLoggedOnceAndTheGameGoesOn) {
+    {
+        auto device = Make(0, 0);
+        device->GetSoundMgr()->PlayMusic(4, 1, 0);
+        device->GetSoundMgr()->PlayMusic(0, 1, 0);
+        device->GetSoundMgr()->PlayMusic(4, 1, 0);
+        EXPECT_EQ(device->GetSoundMgr()->PlaySound(3, 1, 1.0f), -1);
+        EXPECT_EQ(device->GetSoundMgr()->PlaySound(3, 1, 1.0f), -1);
+        device->Tick();
+    }
+    int music = 0, effect = 0;
+    for (const auto& t : LogTexts(dir / "yxwq.log")) {
+        music += t.find("music/town.ogg") != std::string::npos;
+        effect += t.find("sound effect 3") != std::string::npos;
+    }
+    EXPECT_EQ(music, 1);
+    EXPECT_EQ(effect, 1);
+}
+
+}  // namespace
