@@ -59,7 +59,10 @@ int DecodeBmp(std::span<const uint8_t> bytes, int& width, int& height, std::vect
 
 int ReadBmpFile(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb) {
     std::vector<uint8_t> bytes;
-    if (!ReadGameFileBytes(path, bytes)) return -1;
+    if (!ReadGameFileBytes(path, bytes)) {
+        LogError("BMP %s: cannot open the file", path.c_str());
+        return -1;
+    }
     int r = DecodeBmp(bytes, width, height, rgb);
     if (r != 0) LogError("BMP %s: cannot be read (%d)", path.c_str(), r);
     return r;

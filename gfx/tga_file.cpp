@@ -104,7 +104,10 @@ int DecodeTga(std::span<const uint8_t> bytes, int& width, int& height, std::vect
 int ReadTgaFile(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb,
                 std::vector<uint8_t>& alpha) {
     std::vector<uint8_t> bytes;
-    if (!ReadGameFileBytes(path, bytes)) return -1;
+    if (!ReadGameFileBytes(path, bytes)) {
+        LogError("TGA %s: cannot open the file", path.c_str());
+        return -1;
+    }
     int r = DecodeTga(bytes, width, height, rgb, alpha);
     if (r != 0) LogError("TGA %s: cannot be read (%d)", path.c_str(), r);
     return r;

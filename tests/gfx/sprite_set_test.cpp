@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/core/log.h"
 #include "gfx/game_file.h"
 #include "gfx/le_bytes.h"
 #include "gfx/sprite_set.h"
@@ -134,6 +135,21 @@ TEST(SpriteSet, HostileFilesAreRefused) {
     cases.push_back({"wrong tag", badMagic});
     cases.push_back({"cut inside the header", std::vector<uint8_t>(badMagic.begin(), badMagic.begin() + 20)});
     for (const Case& c : cases) EXPECT_FALSE(ReadSpriteSetBytes(c.bytes, "bad.gsa")) << c.what;
+}
+
+TEST(SpriteSet, OversizedPieceIsLoggedWithTheFileName) {
+    yxtest::TempDir dir;
+    const std::string logPath = (dir / "client.log").string();
+    ASSERT_TRUE(ClientLog::Open(logPath));
+    std::vector<uint8_t> f = Header(8, 8, 8, 8, 1);
+    Piece(f, 2049, 1, 4098, 1, 4098);
+    const std::string gsa = (dir / "big.gsa").string();
+    yxtest::WriteFile(gsa, std::string(f.begin(), f.end()));
+    EXPECT_FALSE(LoadSpriteSet(gsa));
+    ClientLog::Close();
+    const std::string log = yxtest::ReadFile(logPath);
+    EXPECT_NE(log.find("*error:读取文件:" + gsa + " 发生错误 w=2049  h=1 pitch=4098 attrib=1"), std::string::npos)
+        << log;
 }
 
 TEST(SpriteSet, LoadPicksTheReaderByCaseSensitiveEnding) {
