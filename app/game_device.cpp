@@ -13,6 +13,7 @@
 #include "app/platform_services.h"
 #include "app/sound_mgr.h"
 #include "app/text_colors.h"
+#include "net/game_recorder.h"
 #include "platform/clock.h"
 #include "platform/display_modes.h"
 #include "platform/process.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr int kMusicRecordSize = 20;
 
 void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
+
+bool Playing() { return GameRecorder().GetMode() == CGameRecorder::kPlayback; }
 
 }  // namespace
 
@@ -71,9 +74,11 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
     GetLoadingScreen().SetFolder(exeFolder_);
     StepLoadingScreen();
 
-    // The interface draws its own cursor.
-    platform::ShowCursor(false);
-    systemCursorShown_ = false;
+    // The interface draws its own cursor; a replay shows the system one.
+    if (!Playing()) {
+        platform::ShowCursor(false);
+        systemCursorShown_ = false;
+    }
 
     if (window_.IsOpen()) {
         int w = 0, h = 0;
@@ -99,7 +104,7 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
 
     CreateSound();
 
-    if (window_.IsOpen()) window_.SetCursorPos(config_.width / 2, config_.height - 140);
+    if (window_.IsOpen() && !Playing()) window_.SetCursorPos(config_.width / 2, config_.height - 140);
     StepLoadingScreen();
 
     ResetClock();
@@ -209,10 +214,24 @@ void GameDevice::CreateSound() {
 
 void GameDevice::Tick() {
     const uint32_t d = clock_.Tick(platform::NowMs());
+    if (Playing()) {
+        // The recorder plays at its own speed once it offers one; until then 1.
+        prevReplayTime_ = replayTime_;
+        replayTime_ += d;
+    }
     if (soundMgr_) soundMgr_->Tick(d);
 }
 
-void GameDevice::ResetClock() { clock_.Reset(platform::NowMs()); }
+uint32_t GameDevice::GetTick() const { return Playing() ? replayTime_ : clock_.GetTick(); }
+
+uint32_t GameDevice::GetFrameTime() const {
+    return Playing() ? replayTime_ - prevReplayTime_ : clock_.GetFrameTime();
+}
+
+void GameDevice::ResetClock() {
+    clock_.Reset(platform::NowMs());
+    replayTime_ = prevReplayTime_ = 0;
+}
 
 void GameDevice::StepLoadingScreen() {
     if (!window_.IsOpen()) return;

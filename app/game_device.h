@@ -35,8 +35,11 @@ public:
 
     // ---- frame clock ----
     void Tick();  // once per frame, from the game loop
-    uint32_t GetTick() const { return clock_.GetTick(); }
-    uint32_t GetFrameTime() const { return clock_.GetFrameTime(); }
+    // The current frame's time; during replay playback the replay clock.
+    uint32_t GetTick() const;
+    // The last frame's length, at most 500; during playback the replay
+    // clock's last step (not capped).
+    uint32_t GetFrameTime() const;
     void ResetClock();
     const FrameClock& Clock() const { return clock_; }
 
@@ -96,6 +99,7 @@ private:
     DisplayLoader* display_ = nullptr;  // also g_pDisplay
     std::unique_ptr<SoundMgr> soundMgr_;
     FrameClock clock_;
+    uint32_t replayTime_ = 0, prevReplayTime_ = 0;
     int32_t exeVersion_ = -1;
     char title_[128] = {};
     char exePath_[256] = {};
