@@ -14,6 +14,7 @@
 #include "app/sound_mgr.h"
 #include "app/wnd_proc.h"
 #include "platform/clock.h"
+#include "platform/display_modes.h"
 #include "platform/process.h"
 #include "platform/winmsg.h"
 #include "tests/support/test_support.h"
@@ -147,6 +148,26 @@ TEST_F(GameDeviceTest, MissingDisplayLibraryEndsTheProgram) {
     fs::remove(dir / "Kestrix.so");
     EXPECT_EXIT(Make(0, 0), ::testing::ExitedWithCode(1), "CreateKestrix failed");
     EXPECT_EXIT(Make(2, 0), ::testing::ExitedWithCode(1), "CreateMerlix failed");
+}
+
+TEST_F(GameDeviceTest, SettingsScriptThatFailsEndsTheProgram) {
+    DeviceOptions options;
+    options.programFolder = dir.str();
+    yxtest::WriteFile(dir / "broken.txt", "device = {{{ driver = ");
+    EXPECT_EXIT(GameDevice("broken.txt", "", 0, 0, "", options), ::testing::ExitedWithCode(1), "Load config failed");
+}
+
+TEST_F(GameDeviceTest, ScreenLargerThanTheDesktopFallsBackForTheNextStart) {
+    int deskW = 0, deskH = 0;
+    ASSERT_TRUE(platform::GetDesktopSize(&deskW, &deskH));
+    if (deskW >= 1600 && deskH >= 900) GTEST_SKIP() << "desktop " << deskW << "x" << deskH << " holds every screen";
+    auto device = Make(0, 3);
+    ASSERT_TRUE(device->IsReady());
+    EXPECT_NE(yxtest::ReadFile(dir / "devconfig.txt").find("\tscreentype = 0,"), std::string::npos);
+    platform::Msg msg;
+    bool quit = false;
+    while (device->GetWindow().PeekMessage(msg)) quit |= msg.message == WM_QUIT;
+    EXPECT_TRUE(quit);
 }
 
 TEST_F(GameDeviceTest, FrameTimeAfterAStallIsCapped) {
