@@ -130,6 +130,7 @@ set(YX_TEST_ENV
   "SDL_VIDEODRIVER=offscreen"
   "SDL_AUDIODRIVER=dummy"
   "YX_HEADLESS=1"
+  "DBUS_SESSION_BUS_ADDRESS=disabled:"
   "TZ=UTC"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"

@@ -5,12 +5,14 @@
 #include "app/core/log.h"
 #include "app/core/update_config.h"
 #include "platform/lock_file.h"
+#include "platform/diagnostics.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
     platform::SetCurrentDir(platform::ProgramFolder());
     ClientLog::Open("client.log");
+    platform::SetDiagnosticSink([](const char* text) { LogError("%s", text); });
     platform::LockFile single;
     if (!single.Acquire("yxwq.lock")) {
         platform::ShowMessageBox("不允许同时打开多个录像播放器!", "YxStarwick录像播放器", platform::kMbOk);

@@ -4,11 +4,13 @@
 
 #include "app/client_run.h"
 #include "app/core/log.h"
+#include "platform/diagnostics.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
     platform::SetCurrentDir(platform::ProgramFolder());
     ClientLog::Open("client.log");
+    platform::SetDiagnosticSink([](const char* text) { LogError("%s", text); });
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';
