@@ -4,6 +4,7 @@
 
 #include "app/core/log.h"
 #include "app/core/update_config.h"
+#include "app/display_loader.h"
 #include "app/game_device.h"
 #include "app/wnd_proc.h"
 #include "net/game_recorder.h"
@@ -52,6 +53,7 @@ int RunGameLoop() {
 
     auto data = std::make_unique<GameData>();
     g_pGameData = data.get();
+    data->SetDisplay(g_pDisplay);
     LogMessage("GameData Init Succeeded");
     LogMessage("gamedata new--%d", static_cast<int>(platform::NowMs() - t1));
     device->EndLoadingScreen();
