@@ -94,9 +94,19 @@ std::string Existing(const std::string& path) {
 std::string NormalizeSeparators(const std::string& path) {
     std::string out;
     out.reserve(path.size());
+    bool trail = false;  // the next byte ends a GBK character: never a separator
+    bool lastWasSeparator = false;
     for (char c : path) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (trail || (u >= 0x81 && u <= 0xFE)) {
+            out.push_back(c);
+            trail = !trail;
+            lastWasSeparator = false;
+            continue;
+        }
         char d = c == '\\' ? '/' : c;
-        if (d == '/' && !out.empty() && out.back() == '/') continue;
+        if (d == '/' && lastWasSeparator) continue;
+        lastWasSeparator = d == '/';
         out.push_back(d);
     }
     return out;

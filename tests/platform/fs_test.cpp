@@ -109,6 +109,9 @@ TEST_F(FsTest, AtomicWriteReplacesWholeFile) {
 
 TEST(FsPaths, NormaliseAndTemp) {
     EXPECT_EQ(platform::NormalizeSeparators("a\\\\b//c\\d"), "a/b/c/d");
+    // A GBK character whose trail byte is 0x5C keeps it ("\xD5\x5C" is one character).
+    EXPECT_EQ(platform::NormalizeSeparators("map\\\xD5\x5C\\a"), "map/\xD5\x5C/a");
+    EXPECT_EQ(platform::NormalizeSeparators("\xD5\x5C\x5C\x5C"), "\xD5\x5C/");
     std::string t1 = platform::MakeTempPath("yx");
     std::string t2 = platform::MakeTempPath("yx");
     EXPECT_NE(t1, t2);
