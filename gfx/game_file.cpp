@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "app/core/disk_path.h"
 #include "app/core/file_mgr.h"
@@ -17,10 +16,12 @@ bool ReadGameFileBytes(const std::string& path, std::vector<uint8_t>& out) {
     FileMgr* mgr = FileMgr::Instance();
     if (!mgr) {
         // No file manager (tools, tests): the disk alone.
-        std::ifstream in(DiskPath(path), std::ios::binary);
+        std::ifstream in(DiskPath(path), std::ios::binary | std::ios::ate);
         if (!in) return false;
-        out.assign(std::istreambuf_iterator<char>(in), {});
-        return !in.bad();
+        const std::streamoff size = in.tellg();
+        if (size < 0 || !in.seekg(0)) return false;
+        out.resize(static_cast<size_t>(size));
+        return size == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
     }
     FileObject* file = mgr->Open(path.c_str(), kFileRead);
     if (!file) return false;
