@@ -61,24 +61,24 @@ bool ExtractFace(const std::vector<uint8_t>& ttc, long face, std::vector<uint8_t
     return true;
 }
 
-struct SheetSpec {
+struct SheetDef {
     const char* file;
     int size;
     int bits;
 };
-constexpr SheetSpec kSheets[] = {
+constexpr SheetDef kSheets[] = {
     {"GBK12.bmp", 12, 1}, {"GBK12Y.bmp", 12, 4}, {"GBK16.bmp", 16, 1}, {"GBK16Y.bmp", 16, 4}, {"GBK24.bmp", 24, 4},
 };
 
 // One code point drawn into its cell: grey coverage, thresholded for 1-bit.
-void DrawGlyph(FT_Face face, Sheet& sheet, const SheetSpec& spec, const Cell& cell, char32_t cp) {
+void DrawGlyph(FT_Face face, Sheet& sheet, const SheetDef& sheetDef, const Cell& cell, char32_t cp) {
     FT_UInt index = FT_Get_Char_Index(face, cp);
     if (!index) return;
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_FORCE_AUTOHINT) != 0) return;
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return;
     const FT_Bitmap& bm = face->glyph->bitmap;
     if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return;
-    const int size = spec.size;
+    const int size = sheetDef.size;
     const int baseline = size - static_cast<int>(std::lround(size * 0.14));
     const int left = face->glyph->bitmap_left, top = baseline - face->glyph->bitmap_top;
     for (unsigned r = 0; r < bm.rows; ++r)
@@ -86,7 +86,7 @@ void DrawGlyph(FT_Face face, Sheet& sheet, const SheetSpec& spec, const Cell& ce
             int x = left + static_cast<int>(c), y = top + static_cast<int>(r);
             if (x < 0 || y < 0 || x >= size || y >= size) continue;
             int g = bm.buffer[static_cast<long>(r) * bm.pitch + c];
-            int v = spec.bits == 1 ? (g >= 112 ? 1 : 0) : g >> 4;
+            int v = sheetDef.bits == 1 ? (g >= 112 ? 1 : 0) : g >> 4;
             if (v) sheet.Set(cell.column * size + x, cell.row * size + y, v);
         }
 }
@@ -145,19 +145,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fontsheet: no GBK converter\n");
         return 1;
     }
-    for (const SheetSpec& spec : kSheets) {
-        Sheet sheet(spec.size, spec.bits);
-        FT_Set_Pixel_Sizes(face, 0, spec.size);
+    for (const SheetDef& sheetDef : kSheets) {
+        Sheet sheet(sheetDef.size, sheetDef.bits);
+        FT_Set_Pixel_Sizes(face, 0, sheetDef.size);
         Cell cell;
         for (unsigned code = 0x20; code < 0x7F; ++code)
-            if (fontsheet::CellOf(code, &cell)) DrawGlyph(face, sheet, spec, cell, code);
+            if (fontsheet::CellOf(code, &cell)) DrawGlyph(face, sheet, sheetDef, cell, code);
         for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
             for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
                 if (trail == 0x7F) continue;
                 char32_t cp = GbkToCodePoint(cd, lead, trail);
-                if (cp && fontsheet::CellOf((lead << 8) | trail, &cell)) DrawGlyph(face, sheet, spec, cell, cp);
+                if (cp && fontsheet::CellOf((lead << 8) | trail, &cell)) DrawGlyph(face, sheet, sheetDef, cell, cp);
             }
-        std::string path = outDir + "/" + spec.file;
+        std::string path = outDir + "/" + sheetDef.file;
         if (!sheet.Write(path)) {
             std::fprintf(stderr, "fontsheet: cannot write %s\n", path.c_str());
             return 1;
