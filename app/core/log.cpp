@@ -42,29 +42,34 @@ void WriteLine(LogState& s, const char* text) {
     std::fflush(s.stream);
 }
 
-}  // namespace
-
-void LogMessage(const char* format, ...) {
+// One whole call under the lock: formatting into the shared buffer, the
+// once-only check and the write never interleave with another thread's.
+void Log(bool once, const char* format, va_list args) {
     LogState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
-    va_list args;
-    va_start(args, format);
     FormatInto(s.message, format, args);
-    va_end(args);
+    if (once) {
+        for (const std::string& t : s.errorTexts)
+            if (t == s.message) return;
+        s.errorTexts.emplace_back(s.message);
+    }
     WriteLine(s, s.message);
 }
 
-void LogError(const char* format, ...) {
-    LogState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
+}  // namespace
+
+void LogMessage(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    FormatInto(s.message, format, args);
+    Log(false, format, args);
     va_end(args);
-    for (const std::string& t : s.errorTexts)
-        if (t == s.message) return;
-    s.errorTexts.emplace_back(s.message);
-    WriteLine(s, s.message);
+}
+
+void LogError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Log(true, format, args);
+    va_end(args);
 }
 
 static int ShowErrorBox(const char* format, va_list args) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/core/log.h"
+#include "tests/support/logged_test.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -22,16 +23,9 @@ std::string Layout(int driver, int screen, int font, int depth, int cloud, int w
     return buf;
 }
 
-class DeviceConfigTest : public ::testing::Test {
+class DeviceConfigTest : public yxtest::LoggedTest {
 protected:
-    void SetUp() override {
-        ClientLog::ResetErrorTexts();
-        ASSERT_TRUE(ClientLog::Open((dir_ / "client.log").string()));
-    }
-    void TearDown() override { ClientLog::Close(); }
-    std::string Log() { return yxtest::ReadFile(dir_ / "client.log"); }
     std::string Path() { return (dir_ / "devconfig.txt").string(); }
-    yxtest::TempDir dir_;
 };
 
 TEST_F(DeviceConfigTest, RoundTripsByteForByte) {

@@ -7,20 +7,15 @@
 #include "app/core/file_mgr.h"
 #include "app/core/log.h"
 #include "app/core/package.h"
+#include "tests/support/logged_test.h"
 #include "tests/support/test_support.h"
 #include "ui/script/script_host.h"
 #include "ui/script/script_value.h"
 
 namespace {
 
-class GameFileTest : public ::testing::Test {
+class GameFileTest : public yxtest::LoggedTest {
 protected:
-    void SetUp() override {
-        ClientLog::ResetErrorTexts();
-        ASSERT_TRUE(ClientLog::Open((dir_ / "client.log").string()));
-    }
-    void TearDown() override { ClientLog::Close(); }
-    std::string Log() { return yxtest::ReadFile(dir_ / "client.log"); }
     std::string Pack(const std::vector<std::pair<std::string, std::string>>& files) {
         std::string path = (dir_ / "script.pak").string();
         PackageWriter w;
@@ -29,7 +24,6 @@ protected:
         EXPECT_TRUE(w.Finish());
         return path;
     }
-    yxtest::TempDir dir_;
 };
 
 TEST_F(GameFileTest, ScriptsComeFromPackagesBeforeTheDisk) {

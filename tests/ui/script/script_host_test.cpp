@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "app/core/log.h"
+#include "tests/support/logged_test.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -19,14 +20,8 @@ int CountOf(const std::string& text, const std::string& part) {
     return n;
 }
 
-class ScriptHostTest : public ::testing::Test {
+class ScriptHostTest : public yxtest::LoggedTest {
 protected:
-    void SetUp() override {
-        ClientLog::ResetErrorTexts();
-        ASSERT_TRUE(ClientLog::Open((dir_ / "client.log").string()));
-    }
-    void TearDown() override { ClientLog::Close(); }
-    std::string Log() { return yxtest::ReadFile(dir_ / "client.log"); }
     // Runs a text and returns the global "r" as text ("" when it is no string or number).
     std::string Eval(const std::string& code) {
         EXPECT_EQ(0, host_.DoString(code.c_str())) << code << ": " << host_.LastError();
@@ -36,7 +31,6 @@ protected:
         lua_pop(L, 1);
         return r;
     }
-    yxtest::TempDir dir_;
     ScriptHost host_;
 };
 
