@@ -30,6 +30,8 @@ xvfb_pid=$!
 cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null || true; }
 for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$disp ] && break; sleep 0.1; done
 export DISPLAY=:$disp
+# Xvfb has no sound card: keep the mixer quiet rather than probing ALSA.
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 (cd "$game" && exec ./yxwq "$@") &
 client=$!
 sleep "${YX_RUN_SECONDS:-8}"

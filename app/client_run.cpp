@@ -42,6 +42,12 @@ void MakeNormalAndDelete(const std::string& path) {
     fs::remove(path, ec);
 }
 
+// The updater is outside this program; when it is missing the client still
+// ends cleanly, and the log says why no update followed.
+void StartUpdater() {
+    if (!platform::RunProgram(kUpdaterPassCommand)) LogMessage("cannot start %s", kUpdaterPassCommand);
+}
+
 // Waits for the launcher to take the hand-back (state 2) and confirms with 3.
 void HandBackToLauncher() {
     LauncherChannel& channel = GetLauncherChannel();
@@ -108,7 +114,7 @@ int RunClient() {
     LogMessage("Start Client");
     int result = RunGameLoop();
     DestroyVoiceTalk();
-    if (result == kLoopRestart) platform::RunProgram(kUpdaterPassCommand);
+    if (result == kLoopRestart) StartUpdater();
     if (result == kLoopHandBack) HandBackToLauncher();
     return result;
 }
@@ -134,6 +140,6 @@ int ClientMain(const std::string& commandLine) {
     if (switched || commandLine.find(kSwitchPlain) != std::string::npos || !Exists(kLauncherProgram))
         return RunClient();
     int result = RunGameLoop();
-    if (result == kLoopRestart) platform::RunProgram(kUpdaterPassCommand);
+    if (result == kLoopRestart) StartUpdater();
     return result;
 }
