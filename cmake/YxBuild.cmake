@@ -17,6 +17,8 @@ endif()
 add_compile_options(-Wall -Wextra)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Narrow literals are GBK at run time, as everywhere else in the client.
+  # (So <chrono> itself cannot be included: its "\u00b5s" literal has no GBK
+  # form. <thread> brings the clocks and durations the code needs.)
   add_compile_options(-finput-charset=UTF-8 -fexec-charset=GBK)
 endif()
 

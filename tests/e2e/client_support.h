@@ -12,18 +12,37 @@ class ClientRun {
 public:
     // Copies the built game folder into a fresh temporary folder.
     ClientRun();
+    ~ClientRun();
     const std::filesystem::path& folder() const { return dir_.path(); }
-    // Starts yxwq there, lets it run for `seconds`, then sends SIGTERM (as a
-    // window close) and returns the process exit code (-1 shows as 255).
-    int Run(double seconds, const std::string& args = "", const std::string& env = "");
+
+    // Starts yxwq there in the background with extra environment settings
+    // ("NAME=value ...") and arguments.
+    void Start(const std::string& args = "", const std::string& env = "");
+    // Waits until a log line starts with the text (false after `seconds`, or
+    // when the client ended first).
+    bool WaitForLog(const std::string& text, double seconds);
+    // Waits for the client to end by itself; its exit code, or -1000 when it
+    // was still running after `seconds` (it is then killed).
+    int Wait(double seconds);
+    // Closes the window the way the desktop does (SIGTERM) and waits; the exit
+    // code (-1 from the program shows as 255).
+    int Close(double seconds = 60);
+    bool Running() const;
+
     std::string Log() const { return ReadFile(dir_ / "client.log"); }
+    std::string Stderr() const { return ReadFile(dir_ / "stderr.txt"); }
     // The text of each log line, without its time stamp.
     std::vector<std::string> LogTexts() const;
     // True when the texts appear in the log in this order (each as a line prefix).
     bool LogHasInOrder(const std::vector<std::string>& prefixes) const;
 
 private:
+    int ReadExitCode() const;
     TempDir dir_;
+    bool started_ = false;
 };
+
+// Runs a shell command; true when it exits with 0.
+bool Shell(const std::string& command);
 
 }  // namespace yxtest

@@ -2,48 +2,57 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "tests/e2e/client_support.h"
 
 namespace {
 
+using yxtest::ClientRun;
+
 TEST(ClientStartup, RunsFramesAndShutsDownInOrderOnClose) {
-    yxtest::ClientRun client;
-    EXPECT_EQ(client.Run(4), 0) << client.Log() << yxtest::ReadFile(client.folder() / "stderr.txt");
-    EXPECT_TRUE(client.LogHasInOrder({"Start Client", "Start GameDevice", "GameDevice Init Succeeded",
+    ClientRun client;
+    client.Start();
+    ASSERT_TRUE(client.WaitForLog("GameData Init Succeeded", 120)) << client.Log() << client.Stderr();
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // a few paced frames
+    EXPECT_EQ(client.Close(), 0) << client.Log() << client.Stderr();
+    EXPECT_TRUE(client.LogHasInOrder({"Start Client", "Start GameDevice", "Init FileMgr succeeded",
+                                      "Load config succeeded", "CreateDisplay succeeded",
+                                      "CreateSoundMgr succeeded", "GameDevice Init Succeeded",
                                       "gamedevice new--", "GameData Init Succeeded", "gamedata new--",
-                                      "begin gamedevice destruction"}))
+                                      "GameData destroyed", "begin gamedevice destruction"}))
         << client.Log();
 }
 
 TEST(ClientStartup, MissingUpdateConfigEndsWithMinusOne) {
-    yxtest::ClientRun client;
+    ClientRun client;
     std::filesystem::remove(client.folder() / "update.cfg");
-    EXPECT_EQ(client.Run(10), 255);
+    client.Start();
+    EXPECT_EQ(client.Wait(60), 255);
     EXPECT_TRUE(client.LogHasInOrder({"Failed to load update.cfg"})) << client.Log();
+    EXPECT_FALSE(client.LogHasInOrder({"Start Client"}));
 }
-
-}  // namespace
-
-namespace {
 
 // The start-up scene as a player sees it: the real client in a real X window
 // (the test runs under Xvfb, screen 1920x1080x24), grabbed from the screen.
+// The window is centred; the panel's title area never changes between frames.
 TEST(ClientStartup, StartupSceneMatchesGolden) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (the test command provides Xvfb)";
-    yxtest::ClientRun client;
+    ClientRun client;
+    client.Start("", "SDL_VIDEODRIVER=x11");
+    ASSERT_TRUE(client.WaitForLog("GameData Init Succeeded", 120)) << client.Log() << client.Stderr();
     const std::string shot = (client.folder() / "shot.png").string();
-    // Grab the screen while the client runs, then let it close.
-    std::string grab = "(sleep 4; import -window root '" + shot + "') &";
-    ASSERT_EQ(std::system(grab.c_str()), 0);
-    EXPECT_EQ(client.Run(6, "", "SDL_VIDEODRIVER=x11"), 0) << client.Log();
-    ASSERT_TRUE(std::filesystem::exists(shot));
-    // The window is centred on the screen; its title area never changes.
     const std::string golden = (yxtest::SourceDir() / "tests/e2e/golden/startup_title.png").string();
-    std::string cmd = "convert '" + shot + "' -crop 512x100+704+456 +repage '" + shot + ".crop.png' && " +
-                      "compare -metric AE '" + shot + ".crop.png' '" + golden + "' null: 2>'" + shot + ".ae'";
-    int rc = std::system(cmd.c_str());
-    EXPECT_EQ(rc, 0) << "differing pixels: " << yxtest::ReadFile(shot + ".ae");
+    const std::string grab = "import -window root '" + shot + "' && convert '" + shot +
+                             "' -crop 512x100+704+456 +repage '" + shot + ".crop.png' && compare -metric AE '" +
+                             shot + ".crop.png' '" + golden + "' null: 2>'" + shot + ".ae'";
+    bool same = false;
+    for (int i = 0; i < 30 && !same && client.Running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        same = yxtest::Shell(grab);
+    }
+    EXPECT_TRUE(same) << "differing pixels: " << yxtest::ReadFile(shot + ".ae");
+    EXPECT_EQ(client.Close(), 0) << client.Log();
 }
 
 }  // namespace
