@@ -242,7 +242,8 @@ TEST(GifDecoder, HostileFilesAreRefused) {
     }
     {
         auto bytes = BuildGif(2, 2, kPalette, {Frame(0, 0, 2, 2, {1, 1, 1, 1})});
-        bytes.resize(bytes.size() - 4);
+        ASSERT_GT(bytes.size(), 25u);
+        bytes.erase(bytes.end() - 4, bytes.end());
         cases.push_back({"cut inside the data", bytes});
         cases.push_back({"header only", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 13)});
         cases.push_back({"no frames", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 25)});

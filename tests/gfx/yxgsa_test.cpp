@@ -73,7 +73,9 @@ TEST_F(Yxgsa, PacksFramesInEachFormatAndWritesThemBack) {
             const Image* piece = set->GetPiece(0, static_cast<int>(i / 20) / 8, static_cast<int>(i % 20) / 8);
             ReadImagePixel(piece, static_cast<int>(i % 20) % 8, static_cast<int>(i / 20) % 8, &a, &r, &g, &b);
             ASSERT_EQ(back[i * 4 + 3], a) << i;
-            if (a) ASSERT_EQ(back[i * 4], r) << i;
+            if (a) {
+                ASSERT_EQ(back[i * 4], r) << i;
+            }
         }
     }
 }
