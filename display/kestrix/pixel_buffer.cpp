@@ -13,6 +13,22 @@ bool Drawable::Contains(int x, int y) const {
     return -x0 <= x && x < GetWidth() - x0 && -y0 <= y && y < GetHeight() - y0;
 }
 
+namespace {
+
+// A clone views the same pixels: place, size and the per-draw value, never
+// the owned memory.
+void ShareView(const PixelBuffer& from, PixelBuffer& to) {
+    to.x = from.x;
+    to.y = from.y;
+    to.width = from.width;
+    to.height = from.height;
+    to.pitch = from.pitch;
+    to.pixels = from.pixels;
+    to.value = from.value;
+}
+
+}  // namespace
+
 // ---- RenderTarget ----
 
 RenderTarget::RenderTarget() : record_(std::make_unique<PixelBuffer>()) {}
@@ -21,16 +37,7 @@ BlitRoutine RenderTarget::GetBlitRoutine(int) const { return nullptr; }
 
 std::unique_ptr<Drawable> RenderTarget::Clone() const {
     auto t = std::make_unique<RenderTarget>();
-    if (record_) {
-        PixelBuffer& r = *t->record_;
-        r.x = record_->x;
-        r.y = record_->y;
-        r.width = record_->width;
-        r.height = record_->height;
-        r.pitch = record_->pitch;
-        r.pixels = record_->pixels;
-        r.value = record_->value;
-    }
+    if (record_) ShareView(*record_, *t->record_);
     return t;
 }
 
@@ -114,15 +121,8 @@ int SurfacePlane::Allocate(int width, int height) {
 std::unique_ptr<Drawable> SurfacePlane::Clone() const {
     auto t = std::make_unique<SurfacePlane>();
     if (record_) {
-        PixelBuffer& r = *t->record_;
-        r.x = record_->x;
-        r.y = record_->y;
-        r.width = record_->width;
-        r.height = record_->height;
-        r.pitch = record_->pitch;
-        r.pixels = record_->pixels;
-        r.alpha = record_->alpha;
-        r.value = record_->value;
+        ShareView(*record_, *t->record_);
+        t->record_->alpha = record_->alpha;
     }
     return t;
 }

@@ -123,20 +123,28 @@ void ScriptNumber::Push(lua_State* L, int) { lua_pushnumber(L, value_); }
 float ScriptNumber::GetFloat() const { return ToFloatSaturated(value_); }
 int32_t ScriptNumber::GetInt() const { return TruncToInt32(value_); }
 
-void ScriptNumber::WriteGlobal(ScriptHost& host) {
+// Writes a leaf back over the global of its name, but only where that global
+// already holds a value of the leaf's kind. False when it was not written.
+static bool WriteLeafGlobal(ScriptHost& host, const std::string& name, int (*isKind)(lua_State*, int),
+                            void (*push)(lua_State*, const ScriptValue&), const ScriptValue& leaf) {
     lua_State* L = host.GetLuaState();
-    if (!L || !lua_checkstack(L, 3)) {
-        SetFailed(true);
-        return;
-    }
-    PushGlobal(L, GetName());
-    bool ok = lua_isnumber(L, -1);
+    if (!L || !lua_checkstack(L, 3)) return false;
+    PushGlobal(L, name);
+    bool ok = isKind(L, -1);
     lua_pop(L, 1);
     if (ok) {
-        lua_pushnumber(L, value_);
-        StoreGlobal(L, GetName());
+        push(L, leaf);
+        StoreGlobal(L, name);
     }
-    SetFailed(!ok);
+    return ok;
+}
+
+void ScriptNumber::WriteGlobal(ScriptHost& host) {
+    SetFailed(!WriteLeafGlobal(host, GetName(), lua_isnumber,
+                               [](lua_State* L, const ScriptValue& v) {
+                                   lua_pushnumber(L, static_cast<const ScriptNumber&>(v).value_);
+                               },
+                               *this));
 }
 
 void ScriptString::Read(lua_State* L, ReadContext&) {
@@ -156,19 +164,12 @@ void ScriptString::Read(lua_State* L, ReadContext&) {
 void ScriptString::Push(lua_State* L, int) { lua_pushlstring(L, text_.data(), text_.size()); }
 
 void ScriptString::WriteGlobal(ScriptHost& host) {
-    lua_State* L = host.GetLuaState();
-    if (!L || !lua_checkstack(L, 3)) {
-        SetFailed(true);
-        return;
-    }
-    PushGlobal(L, GetName());
-    bool ok = lua_isstring(L, -1);
-    lua_pop(L, 1);
-    if (ok) {
-        lua_pushlstring(L, text_.data(), text_.size());
-        StoreGlobal(L, GetName());
-    }
-    SetFailed(!ok);
+    SetFailed(!WriteLeafGlobal(host, GetName(), lua_isstring,
+                               [](lua_State* L, const ScriptValue& v) {
+                                   const std::string& t = static_cast<const ScriptString&>(v).text_;
+                                   lua_pushlstring(L, t.data(), t.size());
+                               },
+                               *this));
 }
 
 void ScriptNil::Read(lua_State*, ReadContext&) { SetFailed(false); }
