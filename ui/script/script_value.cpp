@@ -37,11 +37,20 @@ bool MayEnter(lua_State* L, const ScriptValue::ReadContext& ctx) {
     return std::find(ctx.path.begin(), ctx.path.end(), p) == ctx.path.end();
 }
 
-// Reads a child from the top of the stack one level down.
-void ReadChild(ScriptValue& child, lua_State* L, ScriptValue::ReadContext& ctx) {
+// Builds and reads the child at the top of the stack one level down. Null
+// (and failed set) for a value that has no node or may not be entered.
+std::unique_ptr<ScriptValue> ReadChild(int type, const char* name, lua_State* L, ScriptValue::ReadContext& ctx,
+                                       bool& failed) {
+    std::unique_ptr<ScriptValue> child = MakeNode(type, name);
+    if (!child || !MayEnter(L, ctx)) {
+        failed = true;
+        return nullptr;
+    }
     ++ctx.depth;
-    child.Read(L, ctx);
+    child->Read(L, ctx);
     --ctx.depth;
+    if (child->Failed()) failed = true;
+    return child;
 }
 
 // Pushes a child's value (a new table for containers) onto the stack; false
@@ -215,17 +224,8 @@ void ScriptList::Read(lua_State* L, ReadContext& ctx) {
             break;
         }
         int type = ScriptHost::GetTopType(L);
-        std::unique_ptr<ScriptValue> child = MakeNode(type, nullptr);
-        if (!child || type == ScriptHost::kTypeFunction) failed = true;
-        if (child && !MayEnter(L, ctx)) {
-            failed = true;
-            child.reset();
-        }
-        if (child) {
-            ReadChild(*child, L, ctx);
-            if (child->Failed()) failed = true;
-            items_.push_back(std::move(child));
-        }
+        if (type == ScriptHost::kTypeFunction) failed = true;
+        if (auto child = ReadChild(type, nullptr, L, ctx, failed)) items_.push_back(std::move(child));
         lua_pop(L, 1);
         if (i == INT32_MAX) break;
     }
@@ -342,17 +342,7 @@ void ScriptTable::Read(lua_State* L, ReadContext& ctx) {
             break;
         }
         int type = ScriptHost::GetTopType(L);
-        std::unique_ptr<ScriptValue> child = MakeNode(type, name.c_str());
-        if (!child) failed = true;
-        if (child && !MayEnter(L, ctx)) {
-            failed = true;
-            child.reset();
-        }
-        if (child) {
-            ReadChild(*child, L, ctx);
-            if (child->Failed()) failed = true;
-            children_[name] = std::move(child);
-        }
+        if (auto child = ReadChild(type, name.c_str(), L, ctx, failed)) children_[name] = std::move(child);
         lua_pop(L, 1);
     }
     ctx.path.pop_back();
