@@ -8,9 +8,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "app/core/log.h"
-#include "app/core/random.h"
-#include "app/core/update_config.h"
+#include "core/log.h"
+#include "core/random.h"
+#include "core/update_config.h"
 #include "app/game_loop.h"
 #include "app/launcher_channel.h"
 #include "net/launch_mode.h"

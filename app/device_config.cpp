@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/core/log.h"
+#include "core/log.h"
 #include "ui/script/script_number.h"
 #include "ui/script/script_value.h"
 

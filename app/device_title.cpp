@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/core/text_util.h"
+#include "core/text_util.h"
 
 int32_t GetFileVersionNumber(const char* path) {
     if (!path || !*path) return -1;

@@ -6,7 +6,7 @@
 
 #include "display/include/exports.h"
 #include "platform/dynlib.h"
-#include "app/core/text_util.h"
+#include "core/text_util.h"
 
 DisplayLoader* g_pDisplay = nullptr;
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/core/file_mgr.h"
-#include "app/core/log.h"
-#include "app/core/res_table.h"
-#include "app/core/text_util.h"
+#include "core/file_mgr.h"
+#include "core/log.h"
+#include "core/res_table.h"
+#include "core/text_util.h"
 #include "app/device_title.h"
 #include "app/display_loader.h"
 #include "app/loading_screen.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/core/log.h"
-#include "app/core/update_config.h"
+#include "core/log.h"
+#include "core/update_config.h"
 #include "app/display_loader.h"
 #include "app/game_device.h"
 #include "app/wnd_proc.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/core/log.h"
+#include "core/log.h"
 #include "platform/display_modes.h"
 #include "platform/fs.h"
 #include "platform/process.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/core/log.h"
+#include "core/log.h"
 #include "platform/clock.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/core/byte_reader.h"
-#include "app/core/file_mgr.h"
-#include "app/core/package.h"
-#include "app/core/rec_table.h"
-#include "app/core/res_table.h"
+#include "core/byte_reader.h"
+#include "core/file_mgr.h"
+#include "core/package.h"
+#include "core/rec_table.h"
+#include "core/res_table.h"
 
 namespace fs = std::filesystem;
 
@@ -67,7 +67,7 @@ void FindIn10000Records(benchmark::State& state) {
         h.Write(bytes.data());
         for (int i = 0; i < 10000; ++i) {
             std::string rec(64, '\0');
-            StoreLe32(rec.data(), static_cast<uint32_t>(i * 3));
+            bytes::StoreLe32(rec.data(), static_cast<uint32_t>(i * 3));
             bytes += rec;
         }
         FILE* f = std::fopen(p.string().c_str(), "wb");

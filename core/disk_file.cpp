@@ -1,11 +1,11 @@
-#include "app/core/disk_file.h"
+#include "core/disk_file.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 
-#include "app/core/disk_path.h"
+#include "core/disk_path.h"
 
 void FreeDeleter::operator()(void* p) const { std::free(p); }
 

@@ -1,4 +1,4 @@
-#include "app/core/disk_path.h"
+#include "core/disk_path.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,11 +1,11 @@
-#include "app/core/error_log.h"
+#include "core/error_log.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
-#include "app/core/text_util.h"
+#include "core/text_util.h"
 
 namespace {
 struct ErrorLogState {

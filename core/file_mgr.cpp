@@ -1,12 +1,12 @@
-#include "app/core/file_mgr.h"
+#include "core/file_mgr.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/core/disk_path.h"
-#include "app/core/file_path.h"
-#include "app/core/log.h"
-#include "app/core/text_util.h"
+#include "core/disk_path.h"
+#include "core/file_path.h"
+#include "core/log.h"
+#include "core/text_util.h"
 
 FileMgr* g_pFileMgr = nullptr;
 

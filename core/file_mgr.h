@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/file_object.h"
-#include "app/core/package.h"
+#include "core/file_object.h"
+#include "core/package.h"
 
 class FileMgr {
 public:

@@ -1,13 +1,13 @@
-#include "app/core/file_object.h"
+#include "core/file_object.h"
 
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 
-#include "app/core/disk_path.h"
-#include "app/core/file_path.h"
-#include "app/core/log.h"
+#include "core/disk_path.h"
+#include "core/file_path.h"
+#include "core/log.h"
 
 std::string FileObject::GetFileName() const { return GetPathFileName(path); }
 std::string FileObject::GetTitle() const { return GetPathTitle(path); }

@@ -1,11 +1,11 @@
-#include "app/core/file_path.h"
+#include "core/file_path.h"
 
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include "app/core/disk_path.h"
-#include "app/core/text_util.h"
+#include "core/disk_path.h"
+#include "core/text_util.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "app/core/log.h"
+#include "core/log.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/core/md5.h"
+#include "core/md5.h"
 
 #include <cstring>
 

@@ -1,24 +1,24 @@
-#include "app/core/package.h"
+#include "core/package.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "app/core/byte_reader.h"
-#include "app/core/disk_path.h"
-#include "app/core/log.h"
-#include "app/core/package_codec.h"
+#include "core/byte_reader.h"
+#include "core/disk_path.h"
+#include "core/log.h"
+#include "core/package_codec.h"
 
 bool PackageHeader::Read(const void* bytes16) {
     ByteReader r(bytes16, kPackHeaderSize);
-    return r.U32(&method) && r.U32(&entryCount) && r.U32(&dirOffset) && r.U32(&dirSize);
+    return r.U32(method) && r.U32(entryCount) && r.U32(dirOffset) && r.U32(dirSize);
 }
 
 std::string PackageHeader::Write() const {
     std::string out;
-    PutLe32(&out, method);
-    PutLe32(&out, entryCount);
-    PutLe32(&out, dirOffset);
-    PutLe32(&out, dirSize);
+    bytes::AppendLe32(out, method);
+    bytes::AppendLe32(out, entryCount);
+    bytes::AppendLe32(out, dirOffset);
+    bytes::AppendLe32(out, dirSize);
     return out;
 }
 
@@ -105,10 +105,10 @@ bool PackageReader::NextEntry(PackageEntry* entry) {
     name[nameLength] = 0;
     entry->name.assign(name);  // the name ends at its first zero byte
     ByteReader r(words, sizeof words);
-    r.U32(&entry->extra);
-    r.U32(&entry->offset);
-    r.U32(&entry->unpackedSize);
-    r.U32(&entry->storedSize);
+    r.U32(entry->extra);
+    r.U32(entry->offset);
+    r.U32(entry->unpackedSize);
+    r.U32(entry->storedSize);
     next_ += 2 + nameLength + sizeof words;
     return true;
 }
@@ -201,12 +201,12 @@ bool PackageWriter::Finish() {
     if (!file_) return false;
     std::string dir;
     for (const PackageEntry& e : entries_) {
-        PutLe16(&dir, static_cast<uint16_t>(e.name.size()));
+        bytes::AppendLe16(dir, static_cast<uint16_t>(e.name.size()));
         dir += e.name;
-        PutLe32(&dir, e.extra);
-        PutLe32(&dir, e.offset);
-        PutLe32(&dir, e.unpackedSize);
-        PutLe32(&dir, e.storedSize);
+        bytes::AppendLe32(dir, e.extra);
+        bytes::AppendLe32(dir, e.offset);
+        bytes::AppendLe32(dir, e.unpackedSize);
+        bytes::AppendLe32(dir, e.storedSize);
     }
     header_.dirSize = static_cast<uint32_t>(dir.size());
     header_.entryCount = static_cast<uint32_t>(entries_.size());

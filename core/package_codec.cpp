@@ -1,4 +1,4 @@
-#include "app/core/package_codec.h"
+#include "core/package_codec.h"
 
 #include <lzma.h>
 #include <zlib.h>

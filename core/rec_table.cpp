@@ -1,25 +1,25 @@
-#include "app/core/rec_table.h"
+#include "core/rec_table.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include "app/core/byte_reader.h"
-#include "app/core/disk_path.h"
+#include "core/byte_reader.h"
+#include "core/disk_path.h"
 
 bool RecTableHeader::Read(const void* bytes, int length) {
     if (length < kRecTableHeaderSize) return false;
     ByteReader r(bytes, static_cast<size_t>(length));
-    return r.I32(&magic) && r.I32(&version) && r.I32(&recordSize) && r.I32(&recordCount);
+    return r.I32(magic) && r.I32(version) && r.I32(recordSize) && r.I32(recordCount);
 }
 
 void RecTableHeader::Write(void* bytes16) const {
     uint8_t* b = static_cast<uint8_t*>(bytes16);
-    StoreLe32(b, static_cast<uint32_t>(magic));
-    StoreLe32(b + 4, static_cast<uint32_t>(version));
-    StoreLe32(b + 8, static_cast<uint32_t>(recordSize));
-    StoreLe32(b + 12, static_cast<uint32_t>(recordCount));
+    bytes::StoreLe32(b, static_cast<uint32_t>(magic));
+    bytes::StoreLe32(b + 4, static_cast<uint32_t>(version));
+    bytes::StoreLe32(b + 8, static_cast<uint32_t>(recordSize));
+    bytes::StoreLe32(b + 12, static_cast<uint32_t>(recordCount));
 }
 
 int RecTableCheckHeader(const RecTableHeader& h, int64_t fileLength) {
@@ -96,7 +96,7 @@ const void* RecTableFind(const void* records, int count, int recordSize, int32_t
     while (lo <= hi) {
         int mid = lo + (hi - lo) / 2;
         const char* rec = base + static_cast<int64_t>(mid) * recordSize;
-        int32_t k = ReadLeI32(rec);
+        int32_t k = bytes::LoadLeI32(rec);
         if (key == k) return rec;
         if (key < k)
             hi = mid - 1;

@@ -4,7 +4,7 @@
 // starting with its int32 key, in ascending key order.
 #include <cstdint>
 
-#include "app/core/disk_file.h"
+#include "core/disk_file.h"
 
 constexpr int32_t kRecTableMagic = 21862;
 constexpr int32_t kRecTableVersion = 1;

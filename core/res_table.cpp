@@ -1,8 +1,8 @@
-#include "app/core/res_table.h"
+#include "core/res_table.h"
 
-#include "app/core/log.h"
-#include "app/core/rec_table.h"
-#include "app/core/text_util.h"
+#include "core/log.h"
+#include "core/rec_table.h"
+#include "core/text_util.h"
 
 CResTable::CResTable(const char* name) {
     char path[256];

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/core/disk_file.h"
+#include "core/disk_file.h"
 
 class CResTable {
 public:

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/core/log.h"  // YX_PRINTF
+#include "core/log.h"  // YX_PRINTF
 
 // C library error numbers the bounded copies report.
 constexpr int kTextEinval = 22;

@@ -1,4 +1,4 @@
-#include "app/core/tokens.h"
+#include "core/tokens.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,2 +1,2 @@
 # The package archive reader and the file manager over arbitrary archive bytes.
-yx_fuzz(package SOURCES ${YX_ROOT}/fuzz/package.cpp LIBS appcore)
+yx_fuzz(package SOURCES ${YX_ROOT}/fuzz/package.cpp LIBS core)

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/file_mgr.h"
-#include "app/core/log.h"
+#include "core/file_mgr.h"
+#include "core/log.h"
 
 static std::string g_path;
 

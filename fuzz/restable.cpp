@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/log.h"
-#include "app/core/rec_table.h"
-#include "app/core/res_table.h"
+#include "core/log.h"
+#include "core/rec_table.h"
+#include "core/res_table.h"
 
 static int g_sink;
 static std::filesystem::path g_home;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/core/tokens.h"
+#include "core/tokens.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

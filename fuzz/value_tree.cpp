@@ -11,7 +11,7 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "app/core/log.h"
+#include "core/log.h"
 #include "ui/script/script_host.h"
 #include "ui/script/script_value.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/core/log.h"
+#include "core/log.h"
 
 ByteRing::ByteRing(int32_t capacity) : capacity_(std::max(capacity, 1)) {
     data_ = std::make_unique<uint8_t[]>(static_cast<size_t>(capacity_));

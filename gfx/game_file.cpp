@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/core/disk_path.h"
-#include "app/core/file_mgr.h"
+#include "core/disk_path.h"
+#include "core/file_mgr.h"
 
 namespace fs = std::filesystem;
 

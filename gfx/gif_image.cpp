@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/core/log.h"
+#include "core/log.h"
 #include "gfx/game_file.h"
 #include "gfx/gif_decoder.h"
 

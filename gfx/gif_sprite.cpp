@@ -1,5 +1,5 @@
 // GIF pictures as sprite sets.
-#include "app/core/log.h"
+#include "core/log.h"
 #include "gfx/game_file.h"
 #include "gfx/gif_image.h"
 #include "gfx/pixel.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/core/log.h"
-#include "app/core/text_util.h"
+#include "core/log.h"
+#include "core/text_util.h"
 
 namespace {
 

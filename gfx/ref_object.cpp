@@ -1,6 +1,6 @@
 #include "gfx/ref_object.h"
 
-#include "app/core/log.h"
+#include "core/log.h"
 
 void RefObject::Release() {
     if (refCount_ <= 0) {

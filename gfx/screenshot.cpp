@@ -7,7 +7,7 @@
 
 #include <jpeglib.h>
 
-#include "app/core/log.h"
+#include "core/log.h"
 #include "gfx/bitmap.h"
 #include "gfx/bmp_file.h"
 #include "gfx/game_file.h"

@@ -1,6 +1,6 @@
 #include "gfx/sprite_image.h"
 
-#include "app/core/log.h"
+#include "core/log.h"
 
 namespace {
 

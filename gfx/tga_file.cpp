@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/core/log.h"
+#include "core/log.h"
 #include "gfx/game_file.h"
 #include "gfx/le_bytes.h"
 

@@ -1,6 +1,6 @@
 #include "world/game_data.h"
 
-#include "app/core/log.h"
+#include "core/log.h"
 #include "display/include/display.h"
 
 GameData* g_pGameData = nullptr;

@@ -2,8 +2,8 @@
 // named on the command line is played through the unchanged client run.
 #include <string>
 
-#include "app/core/log.h"
-#include "app/core/update_config.h"
+#include "core/log.h"
+#include "core/update_config.h"
 #include "platform/lock_file.h"
 #include "platform/diagnostics.h"
 #include "platform/msgbox.h"

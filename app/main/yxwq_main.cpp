@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/client_run.h"
-#include "app/core/log.h"
+#include "core/log.h"
 #include "platform/diagnostics.h"
 #include "platform/process.h"
 

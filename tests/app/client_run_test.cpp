@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/core/log.h"
+#include "core/log.h"
 #include "app/launcher_channel.h"
 #include "platform/clock.h"
 #include "platform/shared_memory.h"

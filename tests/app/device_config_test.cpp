@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/core/log.h"
+#include "core/log.h"
 #include "tests/support/logged_test.h"
 #include "tests/support/test_support.h"
 
@@ -51,9 +51,7 @@ TEST_F(DeviceConfigTest, RoundTripsByteForByte) {
 }
 
 TEST_F(DeviceConfigTest, DemoFileRoundTrips) {
-    // Found from this file's own place, whatever environment the runner passes.
-    auto demo = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                "content/game/devconfig.txt";
+    auto demo = yxtest::SourceDir() / "content/game/devconfig.txt";
     std::string text = yxtest::ReadFile(demo);
     ASSERT_FALSE(text.empty());
     // The content build gives text files CR LF line ends.

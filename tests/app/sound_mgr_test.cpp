@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/log.h"
+#include "core/log.h"
 #include "app/sound_mgr.h"
 #include "platform/clock.h"
 #include "tests/support/test_support.h"

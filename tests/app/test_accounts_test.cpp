@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/core/log.h"
+#include "core/log.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -1,21 +1,21 @@
 #pragma once
-// Helpers of the app/core suites: running our tools, working in a temporary
+// Helpers of the core suites: running our tools, working in a temporary
 // folder, reading the client log.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "app/core/log.h"
-#include "app/core/text_util.h"
+#include "core/log.h"
+#include "core/text_util.h"
 #include "tests/support/test_support.h"
 
 namespace coretest {
 
-// build/tools, found from this test program (build/tests/app/core/).
+// build/tools, found from this test program (build/tests/core/).
 inline std::filesystem::path ToolsDir() {
     char dir[1024];
     if (GetModuleDir(dir, sizeof dir)) {
-        std::filesystem::path p = std::filesystem::path(dir) / "../../../tools";
+        std::filesystem::path p = std::filesystem::path(dir) / "../../tools";
         if (std::filesystem::is_directory(p)) return p;
     }
     return yxtest::BuildDir() / "tools";

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "app/core/file_mgr.h"
-#include "app/core/rec_table.h"
+#include "core/file_mgr.h"
+#include "core/rec_table.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // EscapeScriptString checked against the real Lua parser.
-#include "app/core/text_util.h"
+#include "core/text_util.h"
 
 #include <gtest/gtest.h>
 

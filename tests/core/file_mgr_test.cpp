@@ -1,4 +1,4 @@
-#include "app/core/file_mgr.h"
+#include "core/file_mgr.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/package.h"
-#include "tests/app/core/core_test_util.h"
+#include "core/package.h"
+#include "tests/core/core_test_util.h"
 
 namespace fs = std::filesystem;
 using coretest::InFolder;

@@ -1,8 +1,8 @@
-#include "app/core/file_path.h"
+#include "core/file_path.h"
 
 #include <gtest/gtest.h>
 
-#include "app/core/disk_path.h"
+#include "core/disk_path.h"
 #include "tests/support/test_support.h"
 
 namespace {

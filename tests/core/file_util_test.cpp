@@ -1,4 +1,4 @@
-#include "app/core/file_util.h"
+#include "core/file_util.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "app/core/package.h"
+#include "core/package.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "app/core/byte_reader.h"
-#include "app/core/file_mgr.h"
-#include "app/core/package_codec.h"
-#include "tests/app/core/core_test_util.h"
+#include "core/byte_reader.h"
+#include "core/file_mgr.h"
+#include "core/package_codec.h"
+#include "tests/core/core_test_util.h"
 
 namespace fs = std::filesystem;
 using coretest::InFolder;
@@ -26,13 +26,13 @@ std::string RandomBytes(size_t n, unsigned seed) {
 
 std::string Le32(uint32_t v) {
     std::string s;
-    PutLe32(&s, v);
+    bytes::AppendLe32(s, v);
     return s;
 }
 
 // Offset in the archive of the directory entry of the given index.
 size_t DirEntryAt(const std::string& archive, int index) {
-    size_t at = ReadLeI32(archive.data() + 8);
+    size_t at = bytes::LoadLeI32(archive.data() + 8);
     for (int i = 0; i < index; ++i) {
         uint16_t n = static_cast<uint8_t>(archive[at]) | (static_cast<uint8_t>(archive[at + 1]) << 8);
         at += 2 + n + 16;
@@ -100,7 +100,7 @@ TEST(PackageWriter, ReplacingAnEntryAppendsAndKeepsTheCount) {
         ASSERT_TRUE(PackageAddFile(&w, "b.txt", "bee"));
         ASSERT_TRUE(w.Finish());
     }
-    uint32_t oldDir = ReadLeI32(yxtest::ReadFile(path).data() + 8);
+    uint32_t oldDir = bytes::LoadLeI32(yxtest::ReadFile(path).data() + 8);
     {
         PackageWriter w;
         ASSERT_TRUE(w.Open(path.c_str()));

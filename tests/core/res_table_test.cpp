@@ -1,4 +1,4 @@
-#include "app/core/res_table.h"
+#include "core/res_table.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/byte_reader.h"
-#include "app/core/rec_table.h"
-#include "tests/app/core/core_test_util.h"
+#include "core/byte_reader.h"
+#include "core/rec_table.h"
+#include "tests/core/core_test_util.h"
 
 namespace fs = std::filesystem;
 using coretest::InFolder;
@@ -19,7 +19,7 @@ namespace {
 
 std::string Header(int32_t magic, int32_t version, int32_t size, int32_t count) {
     std::string s;
-    for (int32_t v : {magic, version, size, count}) PutLe32(&s, static_cast<uint32_t>(v));
+    for (int32_t v : {magic, version, size, count}) bytes::AppendLe32(s, static_cast<uint32_t>(v));
     return s;
 }
 
@@ -28,7 +28,7 @@ std::string Table(int size, const std::vector<int32_t>& keys, const std::string&
     std::string s = Header(kRecTableMagic, 1, size, static_cast<int32_t>(keys.size()));
     for (int32_t k : keys) {
         std::string rec(static_cast<size_t>(size), '\x11');
-        StoreLe32(rec.data(), static_cast<uint32_t>(k));
+        bytes::StoreLe32(rec.data(), static_cast<uint32_t>(k));
         s += rec;
     }
     return s + tail;
@@ -84,12 +84,12 @@ TEST_F(ResTableTest, FindAndGetAt) {
     for (int32_t k : {-2147483647 - 1, -5, 0, 7, 2147483647}) {
         const void* r = t.Find(k);
         ASSERT_NE(r, nullptr) << k;
-        EXPECT_EQ(ReadLeI32(r), k);
+        EXPECT_EQ(bytes::LoadLeI32(r), k);
     }
     for (int32_t k : {-6, -4, 1, 8, 2147483646}) EXPECT_EQ(t.Find(k), nullptr) << k;
     EXPECT_EQ(t.GetAt(-1), nullptr);
     EXPECT_EQ(t.GetAt(5), nullptr);
-    EXPECT_EQ(ReadLeI32(t.GetAt(4)), 2147483647);
+    EXPECT_EQ(bytes::LoadLeI32(t.GetAt(4)), 2147483647);
     EXPECT_TRUE(t.RequireRecordSize(8));
     EXPECT_FALSE(t.RequireRecordSize(9));
 }
@@ -117,9 +117,9 @@ TEST_F(ResTableTest, ChunkFileNeedsExactLengthAndAllowsNoRecords) {
     Put("c.bin", Table(8, {1, 2, 3}));
     CResChunkFile c("c.bin", 3);
     ASSERT_EQ(c.count, 3);
-    EXPECT_EQ(ReadLeI32(c.GetAt(2)), 3);
+    EXPECT_EQ(bytes::LoadLeI32(c.GetAt(2)), 3);
     EXPECT_EQ(c.GetAt(3), nullptr);
-    EXPECT_EQ(ReadLeI32(c.Find(2)), 2);
+    EXPECT_EQ(bytes::LoadLeI32(c.Find(2)), 2);
     EXPECT_EQ(CResChunkFile("c.bin", 2).count, -1);  // too few slots
     Put("e.bin", Table(8, {}));
     EXPECT_FALSE(CResTable("e.bin").IsLoaded());
@@ -131,7 +131,7 @@ TEST_F(ResTableTest, LoadIntoLeavesTheRestOfEachSlot) {
     unsigned char slots[24];
     std::memset(slots, 0xEE, sizeof slots);
     ASSERT_EQ(RecTableLoadInto("resbin/s.bin", slots, sizeof slots, 12), 2);
-    EXPECT_EQ(ReadLeI32(slots + 12), 5);
+    EXPECT_EQ(bytes::LoadLeI32(slots + 12), 5);
     for (int i : {8, 9, 10, 11, 20, 21, 22, 23}) EXPECT_EQ(slots[i], 0xEE) << i;
     EXPECT_EQ(RecTableLoadInto("resbin/s.bin", slots, 23, 12), -1);
     EXPECT_EQ(RecTableLoadInto("resbin/s.bin", slots, sizeof slots, 7), -1);
@@ -171,7 +171,7 @@ TEST_F(ResTableTest, ToolWritesFromTsvAndDumpsBack) {
     EXPECT_EQ(static_cast<int16_t>(r[4] | (r[5] << 8)), -3);
     EXPECT_EQ(r[6], 255);
     EXPECT_STREQ(reinterpret_cast<const char*>(r + 12), "第三");  // GBK in the table
-    EXPECT_EQ(ReadLeI32(t.GetAt(0)), -1);  // sorted by signed key
+    EXPECT_EQ(bytes::LoadLeI32(t.GetAt(0)), -1);  // sorted by signed key
     std::string out = (dir_ / "dump.tsv").string();
     ASSERT_EQ(RunTool("yxtable", "dump " + Q(dir_ / "resbin/t.bin") + " " + Q(dir_ / "t.schema"), out), 0);
     EXPECT_EQ(yxtest::ReadFile(out),
@@ -200,8 +200,8 @@ TEST_F(ResTableTest, FileOrderIsKept) {
               0);
     CResTable t("f.bin");
     ASSERT_EQ(t.count, 3);
-    EXPECT_EQ(ReadLeI32(t.GetAt(0)), 5);
-    EXPECT_EQ(ReadLeI32(t.GetAt(2)), 3);
+    EXPECT_EQ(bytes::LoadLeI32(t.GetAt(0)), 5);
+    EXPECT_EQ(bytes::LoadLeI32(t.GetAt(2)), 3);
 }
 
 TEST_F(ResTableTest, UpperCaseAndSlashNamesFindTheFile) {

@@ -1,11 +1,11 @@
-#include "app/core/tokens.h"
+#include "core/tokens.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "app/core/error_log.h"
+#include "core/error_log.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/core/update_config.h"
+#include "core/update_config.h"
 
 #include <gtest/gtest.h>
 

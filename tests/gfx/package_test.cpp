@@ -2,8 +2,8 @@
 // archives and be named with '\' and any letter case.
 #include <gtest/gtest.h>
 
-#include "app/core/file_mgr.h"
-#include "app/core/package.h"
+#include "core/file_mgr.h"
+#include "core/package.h"
 #include "gfx/gif_image.h"
 #include "gfx/sprite_set.h"
 #include "gfx/tga_file.h"

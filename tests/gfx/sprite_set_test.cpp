@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/core/log.h"
+#include "core/log.h"
 #include "gfx/game_file.h"
 #include "gfx/le_bytes.h"
 #include "gfx/sprite_set.h"

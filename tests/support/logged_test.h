@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/core/log.h"
+#include "core/log.h"
 #include "tests/support/test_support.h"
 
 namespace yxtest {

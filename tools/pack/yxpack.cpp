@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/disk_path.h"
-#include "app/core/file_mgr.h"
-#include "app/core/log.h"
-#include "app/core/package.h"
+#include "core/disk_path.h"
+#include "core/file_mgr.h"
+#include "core/log.h"
+#include "core/package.h"
 
 namespace fs = std::filesystem;
 

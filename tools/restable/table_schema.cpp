@@ -6,7 +6,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "app/core/byte_reader.h"
+#include "core/byte_reader.h"
 #include "platform/gbk.h"
 
 namespace {
@@ -139,7 +139,7 @@ bool BuildRecords(const TableSchema& schema, const std::string& tsv, std::vector
                 if (!cells[c].empty() && *end) return fail("not a number");
                 uint32_t bits;
                 std::memcpy(&bits, &v, 4);
-                StoreLe32(at, bits);
+                bytes::StoreLe32(at, bits);
             } else {
                 bool isSigned = f.type[0] == 'i';
                 int bits = f.width * 8;
@@ -174,7 +174,7 @@ std::string RecordToTsv(const TableSchema& schema, const unsigned char* record) 
             size_t n = strnlen(reinterpret_cast<const char*>(at), static_cast<size_t>(f.width));
             row += platform::GbkToUtf8(std::string(reinterpret_cast<const char*>(at), n));
         } else if (f.type == "float") {
-            uint32_t bits = static_cast<uint32_t>(ReadLeI32(at));
+            uint32_t bits = static_cast<uint32_t>(bytes::LoadLeI32(at));
             float v;
             std::memcpy(&v, &bits, 4);
             std::ostringstream s;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/byte_reader.h"
-#include "app/core/rec_table.h"
+#include "core/byte_reader.h"
+#include "core/rec_table.h"
 #include "tools/restable/table_schema.h"
 
 namespace {
@@ -60,12 +60,12 @@ int Write(int argc, char** argv) {
     }
     if (schema.sorted) {
         std::stable_sort(records.begin(), records.end(), [](const std::string& a, const std::string& b) {
-            return ReadLeI32(a.data()) < ReadLeI32(b.data());
+            return bytes::LoadLeI32(a.data()) < bytes::LoadLeI32(b.data());
         });
         for (size_t i = 1; i < records.size(); ++i)
-            if (ReadLeI32(records[i].data()) == ReadLeI32(records[i - 1].data())) {
+            if (bytes::LoadLeI32(records[i].data()) == bytes::LoadLeI32(records[i - 1].data())) {
                 std::fprintf(stderr, "yxtable: %s: key %d appears twice\n", argv[3],
-                             ReadLeI32(records[i].data()));
+                             bytes::LoadLeI32(records[i].data()));
                 return 1;
             }
     }
@@ -107,7 +107,7 @@ int Dump(int argc, char** argv) {
         if (argc == 4) {
             std::printf("%s\n", RecordToTsv(schema, rec).c_str());
         } else {
-            std::printf("%d\t", ReadLeI32(rec));
+            std::printf("%d\t", bytes::LoadLeI32(rec));
             for (int k = 0; k < size; ++k) std::printf("%02x", rec[k]);
             std::printf("\n");
         }

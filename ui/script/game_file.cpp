@@ -1,8 +1,8 @@
 #include "ui/script/game_file.h"
 
-#include "app/core/disk_file.h"
-#include "app/core/file_mgr.h"
-#include "app/core/log.h"
+#include "core/disk_file.h"
+#include "core/file_mgr.h"
+#include "core/log.h"
 
 bool ReadGameFile(const char* path, std::string& out) {
     out.clear();

@@ -8,8 +8,8 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "app/core/disk_file.h"
-#include "app/core/log.h"
+#include "core/disk_file.h"
+#include "core/log.h"
 #include "ui/script/game_file.h"
 #include "ui/script/script_libs.h"
 #include "ui/script/script_number.h"

@@ -7,8 +7,8 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "app/core/disk_file.h"
-#include "app/core/log.h"
+#include "core/disk_file.h"
+#include "core/log.h"
 
 // These run as Lua C functions: nothing with a destructor is alive across a
 // call that can raise a Lua error.

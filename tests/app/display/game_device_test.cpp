@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/log.h"
-#include "app/core/rec_table.h"
+#include "core/log.h"
+#include "core/rec_table.h"
 #include "app/display_loader.h"
 #include "app/game_device.h"
 #include "app/loading_screen.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/core/log.h"
+#include "core/log.h"
 #include "tests/support/test_support.h"
 #include "ui/core/ui_clock.h"
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/core/file_mgr.h"
-#include "app/core/log.h"
-#include "app/core/package.h"
+#include "core/file_mgr.h"
+#include "core/log.h"
+#include "core/package.h"
 #include "tests/support/logged_test.h"
 #include "tests/support/test_support.h"
 #include "ui/script/script_host.h"

@@ -8,7 +8,7 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "app/core/log.h"
+#include "core/log.h"
 #include "tests/support/logged_test.h"
 #include "tests/support/test_support.h"
 

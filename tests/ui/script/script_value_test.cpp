@@ -9,7 +9,7 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "app/core/log.h"
+#include "core/log.h"
 #include "tests/support/test_support.h"
 
 namespace {
