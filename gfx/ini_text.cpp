@@ -98,8 +98,10 @@ std::optional<std::string> IniText::GetToken(bool restart) {
 
 int IniText::GetNumber(bool restart) {
     std::optional<std::string> token = GetToken(restart);
-    if (!token) return kNoNumber;
-    const char* p = token->c_str();
+    return token ? IniTokenNumber(token->c_str()) : kNoNumber;
+}
+
+int IniTokenNumber(const char* p) {
     uint32_t value = 0;
     if (*p == 'B' || *p == 'b') {
         for (++p; *p == '0' || *p == '1'; ++p) value = (value << 1) | uint32_t(*p - '0');

@@ -65,6 +65,8 @@ protected:
     std::unique_ptr<IniText> NewReader() const override { return std::make_unique<TileIniText>(); }
 };
 
+// A token as GetNumber reads it: "b" binary, "x" hexadecimal, else decimal.
+int IniTokenNumber(const char* token);
 // The C library's string-to-integer reading (leading blanks, sign, digits),
 // wrapping to 32 bits instead of overflowing.
 int IniAtoi(const char* text);
