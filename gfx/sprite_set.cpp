@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/byte_reader.h"
 #include "core/log.h"
 #include "gfx/game_file.h"
 #include "gfx/le_bytes.h"
@@ -16,8 +17,10 @@ constexpr int64_t kMaxPieces = 1 << 24;
 int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
 // One piece record. False (the whole file fails) for a cut-short record, a
-// size out of range or a pitch that does not match the width.
-bool ReadSpritePiece(LeReader& in, const std::string& name, ImagePtr& piece) {
+// size out of range or a pitch that does not match the width. View(reader,
+// n, out) hands out the next n bytes.
+template <class Reader, class ViewFn>
+bool ReadPiece(Reader& in, const std::string& name, ImagePtr& piece, ViewFn view) {
     piece.reset();
     int32_t w, h, pitch, format;
     if (!in.I32(w) || !in.I32(h) || !in.I32(pitch) || !in.I32(format)) {
@@ -34,7 +37,7 @@ bool ReadSpritePiece(LeReader& in, const std::string& name, ImagePtr& piece) {
     }
     if (w == 0 || h == 0) return true;  // an empty piece
     const uint8_t* rows;
-    if (!in.Bytes(static_cast<size_t>(pitch) * static_cast<size_t>(h), rows)) {
+    if (!view(in, static_cast<size_t>(pitch) * static_cast<size_t>(h), rows)) {
         LogError("sprite set %s: file ends inside a piece's pixels", name.c_str());
         return false;
     }
@@ -44,12 +47,20 @@ bool ReadSpritePiece(LeReader& in, const std::string& name, ImagePtr& piece) {
     return true;
 }
 
+bool ReadSpritePiece(LeReader& in, const std::string& name, ImagePtr& piece) {
+    return ReadPiece(in, name, piece, [](LeReader& r, size_t n, const uint8_t*& out) { return r.Bytes(n, out); });
+}
+
 bool EndsWith(const std::string& s, const char* suffix) {
     const size_t n = std::strlen(suffix);
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
 }  // namespace
+
+bool ReadSpritePiece(ByteReader& in, const std::string& name, ImagePtr& piece) {
+    return ReadPiece(in, name, piece, [](ByteReader& r, size_t n, const uint8_t*& out) { return r.View(n, out); });
+}
 
 Image* SpriteSet::GetPiece(int frame, int row, int column) const {
     if (frame < 0 || frame >= frameCount || row < 0 || row >= rows || column < 0 || column >= columns)
