@@ -13,7 +13,7 @@
 namespace {
 
 const char kMapText[] = "Halvane Brindlecot Map File";
-const char kMapAuthor[] = "By Tob(Parvelund)";
+const char kMapAuthor[] = "By Tob(Parvelund).";
 
 constexpr uint32_t kTileGridTag = 0x54464844;   // "DHFT"
 constexpr uint32_t kTileChunkTag = 0x54494D50;  // "PMIT"
