@@ -54,16 +54,18 @@ int SearchHeap::Find(int32_t id) const {
 // ---- geometry ---------------------------------------------------------------
 
 bool InRange(int x1, int y1, int x2, int y2, int r) {
-    const int64_t dx = int64_t{x1} - x2, dy = int64_t{y1} - y2;
-    return dx * dx + dy * dy < int64_t{r} * r;
+    // Differences of 32-bit coordinates square beyond 64 bits.
+    const __int128 dx = int64_t{x1} - x2, dy = int64_t{y1} - y2;
+    return dx * dx + dy * dy < static_cast<__int128>(r) * r;
 }
 
 int DirectionAngle(int x1, int y1, int x2, int y2) {
     const double dx = double(x2) - x1, dy = double(y2) - y1;
     const double len = std::sqrt(dx * dx + dy * dy);
     if (len < 0.5) return 0;
-    double a = std::acos(dx / len) * 57.29578226691561;
-    if (dy < 0) a = 360 - a;
+    // Single precision as the client computes it: straight up gives 270.
+    float a = std::acos(static_cast<float>(dx / len)) * 57.29578226691561f;
+    if (dy < 0) a = 360.0f - a;
     return static_cast<int>(a);
 }
 
