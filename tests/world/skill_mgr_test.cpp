@@ -9,6 +9,7 @@
 #include "core/byte_reader.h"
 #include "tests/world/support/item_fixture.h"
 #include "world/skill/rpg_state.h"
+#include "world/actor/actor_template.h"
 #include "world/skill/skill_mgr.h"
 
 using worldtest::ItemTest;
@@ -374,6 +375,39 @@ TEST_F(SkillTest, ShowEntriesWithTheirSounds) {
     EXPECT_EQ(c->v[6 + 17], 0);
     EXPECT_EQ(skills->FindSkillShow(0), nullptr);
     EXPECT_EQ(skills->FindSkillShow(10006), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The game data makes the templates, the item manager and the skill manager
+// in this order and deletes them in the reverse one.
+class GameDataOrderTest : public worldtest::WorldTest {};
+
+TEST_F(GameDataOrderTest, ManagersInTheGameDataOrder) {
+    UseGameFiles({"avatar/npc/_npc_.txt", "resbin/ov_desc.bin", "resbin/ov_itemrange.bin", "resbin/ov_skilldesc.bin",
+                  "resbin/ov_skillshow.bin", "resbin/ov_skilllimit.bin", "resbin/ov_sound.bin", "res/skillconfig.lua"});
+    auto templates = std::make_unique<CActorTemplateTable>();
+    auto items = std::make_unique<ItemMgr>();
+    auto skills = std::make_unique<CSkillMgr>("ov_skilldesc.bin");
+    EXPECT_EQ(g_pActorTemplates, templates.get());
+    EXPECT_EQ(g_pItemMgr, items.get());
+    EXPECT_EQ(g_pSkillMgr, skills.get());
+    EXPECT_GT(templates->GetCount(), 0);
+    EXPECT_NE(items->FindItemDesc(1001), nullptr);
+    EXPECT_GT(skills->GetMasterCount(), 0);
+    EXPECT_GT(skills->GetPageCount(), 0);
+    // Items made before the containers exist, shortcuts of skills.
+    items->CreateContainers();
+    items->SetShortcut(0, 100, 10001);
+    ASSERT_NE(items->GetItem(0, 0), nullptr);
+    skills.reset();
+    EXPECT_EQ(g_pSkillMgr, nullptr);
+    items.reset();
+    EXPECT_EQ(g_pItemMgr, nullptr);
+    templates.reset();
+    EXPECT_EQ(g_pActorTemplates, nullptr);
 }
 
 }  // namespace
