@@ -272,6 +272,7 @@ TEST(ItemTextTest, AttributeLines) {
         {11049, 12, false, false, true, "对不死族 +12\n"},
         {55049, 12, false, false, true, "对55 +12\n"},
         {99104, 5, false, false, true, "对99 +5\n"},
+        {3049, -2147483647 - 1, false, false, true, "对火属性伤害抗性 +2147483648\n"},
     };
     for (const Case& c : cases) {
         std::string out;
