@@ -18,6 +18,13 @@ constexpr intptr_t kChineseLocale = 0x0804;
 
 bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
+// The event type that only wakes a waiting pump after a post from another
+// thread; registered once for the process.
+uint32_t WakeEventType() {
+    static const uint32_t type = SDL_RegisterEvents(1);
+    return type;
+}
+
 }  // namespace
 
 Window::Window() = default;
@@ -157,12 +164,36 @@ void Window::Enqueue(uint32_t message, uintptr_t wParam, intptr_t lParam) {
 }
 
 void Window::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    posted_.push_back(Msg{message, wParam, lParam, NowMs()});
+    bool wasEmpty;
+    {
+        std::lock_guard<std::mutex> guard(postLock_);
+        wasEmpty = posted_.empty() && !quitPosted_;
+        posted_.push_back(Msg{message, wParam, lParam, NowMs()});
+    }
+    // One wake per batch: the pump drains every posted message once woken,
+    // and a flood of posts must not fill SDL's queue and push out input.
+    if (wasEmpty) WakePump();
 }
 
 void Window::PostQuitMessage(int exitCode) {
-    quitPosted_ = true;
-    quitCode_ = exitCode;
+    bool wasEmpty;
+    {
+        std::lock_guard<std::mutex> guard(postLock_);
+        wasEmpty = posted_.empty() && !quitPosted_;
+        quitPosted_ = true;
+        quitCode_ = exitCode;
+    }
+    if (wasEmpty) WakePump();
+}
+
+void Window::WakePump() {
+    // SDL_PushEvent may be called from any thread; the event only ends a wait.
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    const uint32_t type = WakeEventType();
+    if (type == uint32_t(-1)) return;
+    SDL_Event ev{};
+    ev.type = type;
+    SDL_PushEvent(&ev);
 }
 
 bool Window::AcceptRemoteMessages(uint32_t windowId) {
@@ -179,15 +210,18 @@ bool Window::TakeQueued(Msg& out) {
         remote_->AcknowledgeDispatched();
         if (remote_->Receive(out)) return true;
     }
-    if (!posted_.empty()) {
-        out = posted_.front();
-        posted_.pop_front();
-        return true;
-    }
-    if (quitPosted_) {
-        quitPosted_ = false;
-        out = Msg{WM_QUIT, static_cast<uintptr_t>(static_cast<intptr_t>(quitCode_)), 0, NowMs()};
-        return true;
+    {
+        std::lock_guard<std::mutex> guard(postLock_);
+        if (!posted_.empty()) {
+            out = posted_.front();
+            posted_.pop_front();
+            return true;
+        }
+        if (quitPosted_) {
+            quitPosted_ = false;
+            out = Msg{WM_QUIT, static_cast<uintptr_t>(static_cast<intptr_t>(quitCode_)), 0, NowMs()};
+            return true;
+        }
     }
     if (!translated_.empty()) {
         out = translated_.front();
@@ -250,6 +284,7 @@ void Window::Translate(const void* sdlEvent) {
     uint32_t ourId = window_ ? SDL_GetWindowID(window_) : 0;
     auto forOther = [&](uint32_t id) { return id != 0 && ourId != 0 && id != ourId; };
 
+    if (ev.type == WakeEventType()) return;  // a post from another thread woke us
     switch (ev.type) {
         case SDL_QUIT:
             // A signal (SIGINT, SIGTERM): ask the game, as the close button does.

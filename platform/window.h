@@ -3,9 +3,14 @@
 // messages with the Windows numbering of platform/winmsg.h, so the window
 // procedure, the input manager, replays and the test agent all see the same
 // numbers the game was written for.
+//
+// Threads: PostMessage and PostQuitMessage may be called from any thread
+// (worker threads hand their results to the game this way); every other call
+// is main-thread only, the thread that created the window.
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/winmsg.h"
@@ -103,8 +108,10 @@ public:
     bool PeekMessage(Msg& out);
     // Like PeekMessage, but waits up to timeoutMs for an event.
     bool WaitMessage(Msg& out, uint32_t timeoutMs);
+    // Any thread. Wakes a WaitMessage that is waiting.
     void PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
-    // WM_QUIT with wParam = exitCode is delivered once the posted queue is empty.
+    // Any thread. WM_QUIT with wParam = exitCode is delivered once the posted
+    // queue is empty.
     void PostQuitMessage(int exitCode);
 
     // Lets other processes on this machine send this window messages
@@ -127,11 +134,15 @@ private:
     uint32_t flags_ = 0;
     std::string error_;
     std::unique_ptr<RemoteInbox> remote_;
+    void WakePump();
+
+    // posted_, quitPosted_ and quitCode_ are fed from any thread.
+    std::mutex postLock_;
     std::deque<Msg> posted_;
-    std::deque<Msg> translated_;
     bool quitPosted_ = false;
-    int quitRequests_ = 0;      // SDL_QUIT events seen (signals)
     int quitCode_ = 0;
+    std::deque<Msg> translated_;
+    int quitRequests_ = 0;      // SDL_QUIT events seen (signals)
     bool active_ = false;
     bool imeChar_ = false;
     bool composing_ = false;   // an input-method composition is open

@@ -335,6 +335,53 @@ TEST_F(WindowTest, WaitMessageWakesForAnEventOrTimesOut) {
     EXPECT_EQ(m.wParam, uintptr_t('X'));
 }
 
+// Worker threads post while the main thread pumps: nothing is lost or
+// duplicated, each thread's messages keep their order, and a waiting pump
+// wakes for a post instead of sleeping out its time-out.
+TEST_F(WindowTest, PostsFromFourThreadsWhileThePumpRuns) {
+    constexpr int kThreads = 4, kEach = 2000;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([this, t] {
+            for (int i = 0; i < kEach; ++i) {
+                window.PostMessage(WM_USER + 1, uintptr_t(t), intptr_t(i));
+                if (i % 256 == 0) std::this_thread::yield();
+            }
+        });
+    std::vector<int> next(kThreads, 0);
+    int received = 0;
+    const uint32_t start = SDL_GetTicks();
+    while (received < kThreads * kEach && SDL_GetTicks() - start < 20000) {
+        Msg m;
+        if (!window.WaitMessage(m, 1000)) continue;
+        if (m.message != WM_USER + 1) continue;  // whatever SDL reports meanwhile
+        ASSERT_LT(m.wParam, uintptr_t(kThreads));
+        EXPECT_EQ(m.lParam, next[m.wParam]) << "thread " << m.wParam;
+        next[m.wParam] = int(m.lParam) + 1;
+        ++received;
+    }
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(received, kThreads * kEach);
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kEach);
+
+    // A post from another thread ends a long wait at once.
+    std::thread late([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        window.PostMessage(WM_USER + 2, 7, 8);
+    });
+    Msg m;
+    const uint32_t waitStart = SDL_GetTicks();
+    ASSERT_TRUE(window.WaitMessage(m, 10000));
+    late.join();
+    EXPECT_EQ(m.message, WM_USER + 2);
+    EXPECT_LT(SDL_GetTicks() - waitStart, 5000u);
+    std::thread quitter([this] { window.PostQuitMessage(3); });
+    quitter.join();
+    ASSERT_TRUE(window.WaitMessage(m, 10000));
+    EXPECT_EQ(m.message, WM_QUIT);
+    EXPECT_EQ(m.wParam, 3u);
+}
+
 TEST_F(WindowTest, SizeAndHandle) {
     int w = 0, h = 0;
     window.GetClientSize(&w, &h);
