@@ -2,6 +2,9 @@
 // Message boxes. Texts are GBK. In headless runs and tests (YX_HEADLESS set,
 // or no video device) the box is logged to stderr and the default answer is
 // returned at once, so nothing ever blocks.
+//
+// Threads: main-thread only for boxes shown on screen; the headless path
+// may be taken from any thread.
 namespace platform {
 
 enum : unsigned {

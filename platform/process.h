@@ -1,6 +1,9 @@
 #pragma once
 // Processes and the program's own place: starting other programs, opening web
 // pages, the program's path, folder and working directory.
+//
+// Threads: any thread, except SetCurrentDir, which changes the whole
+// process and runs on the main thread at start-up.
 #include <string>
 #include <vector>
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/platform_services.h"
+#include "core/log.h"
 #include "platform/display_modes.h"
 #include "tests/support/test_support.h"
 
@@ -29,8 +31,22 @@ TEST(PlatformServices, DisplayModeListHasOneLinePerModeFromModeZero) {
     EXPECT_EQ(count, 1);
 }
 
+// A mode list that cannot be written is skipped without a word: no log line,
+// no file, no folder made on the way.
 TEST(PlatformServices, UnwritableListIsSkippedQuietly) {
-    DumpDisplayModes("/nonexistent-folder/disp_ogl.txt");
+    yxtest::TempDir dir;
+    const std::string log = (dir / "client.log").string();
+    ClientLog::Open(log);
+    ClientLog::ResetErrorTexts();
+    const std::string before = yxtest::ReadFile(log);
+    const std::filesystem::path target = dir / "missing-folder" / "disp_ogl.txt";
+    DumpDisplayModes(target.string().c_str());
+    ClientLog::Close();
+    EXPECT_EQ(yxtest::ReadFile(log), before);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.path().filename() != "client.log";
+    EXPECT_EQ(entries, 0u);
 }
 
 TEST(PlatformServices, ModeSwitchWithoutWindowFailsAndRemembersTheRequest) {
@@ -46,10 +62,27 @@ TEST(PlatformServices, ModeSwitchWithoutWindowFailsAndRemembersTheRequest) {
     PopDisplayMode();  // nothing saved: no effect
 }
 
+// A missing program is logged once with its command line and nothing is
+// started; empty command lines do nothing at all.
 TEST(PlatformServices, RunProgramIgnoresMissingPrograms) {
+    yxtest::TempDir dir;
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    ClientLog::Open("client.log");
+    ClientLog::ResetErrorTexts();
     RunProgram("no-such-program-anywhere.exe /x");
     RunProgram("");
     RunProgram(nullptr);
+    ClientLog::Close();
+    const std::string text = yxtest::ReadFile("client.log");
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    EXPECT_NE(text.find("]can not start no-such-program-anywhere.exe /x\n"), std::string::npos) << text;
+    EXPECT_EQ(lines, 3u) << "two separator lines and the one refusal: " << text;
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.path().filename() != "client.log";
+    EXPECT_EQ(entries, 0u);
+    std::filesystem::current_path(old);
 }
 
 }  // namespace
