@@ -17,6 +17,11 @@ enum : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
 
 int ShowMessageBox(const char* textGbk, const char* captionGbk, unsigned flags);
 
+// A headless run or a test (YX_HEADLESS, an offscreen or dummy video driver,
+// or no display): boxes answer by themselves, and nothing that acts on the
+// machine itself (reboot, power off) may be done.
+bool IsHeadless();
+
 // Every box shown in this process, for tests ("caption|text", GBK).
 int MessageBoxCount();
 const char* LastMessageBox();

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -70,6 +73,7 @@ bool Window::Create(const char* titleGbk, int x, int y, int width, int height, u
     flags_ = flags;
     modState_ = uint16_t(SDL_GetModState());
     active_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    if (blockSystemKeys_) SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
     SDL_StartTextInput();
     Enqueue(WM_CREATE, 0, 0);
     return true;
@@ -85,6 +89,7 @@ void Window::Destroy() {
         videoInit_ = false;
     }
     translated_.clear();
+    timers_.clear();
     active_ = false;
     buttons_ = 0;
 }
@@ -196,6 +201,60 @@ void Window::WakePump() {
     SDL_PushEvent(&ev);
 }
 
+void Window::SetTimer(uintptr_t id, uint32_t periodMs) {
+    const uint32_t period = periodMs ? periodMs : 1;
+    const uint32_t due = NowMs() + period;
+    for (Timer& t : timers_)
+        if (t.id == id) {
+            t.period = period;
+            t.due = due;
+            return;
+        }
+    timers_.push_back(Timer{id, period, due});
+}
+
+bool Window::KillTimer(uintptr_t id) {
+    for (size_t i = 0; i < timers_.size(); ++i)
+        if (timers_[i].id == id) {
+            timers_.erase(timers_.begin() + long(i));
+            return true;
+        }
+    return false;
+}
+
+bool Window::TakeTimer(Msg& out) {
+    const uint32_t now = NowMs();
+    for (Timer& t : timers_) {
+        if (int32_t(now - t.due) < 0) continue;
+        // Periods missed while nobody pumped give one message, as on Windows.
+        t.due = now + t.period;
+        out = Msg{WM_TIMER, t.id, 0, now};
+        return true;
+    }
+    return false;
+}
+
+uint32_t Window::MsUntilNextTimer() const {
+    uint32_t best = UINT32_MAX;
+    const uint32_t now = NowMs();
+    for (const Timer& t : timers_) {
+        const int32_t left = int32_t(t.due - now);
+        best = std::min(best, left <= 0 ? 0u : uint32_t(left));
+    }
+    return best;
+}
+
+void Window::BlockSystemKeys(bool block) {
+    blockSystemKeys_ = block;
+    if (window_) SDL_SetWindowKeyboardGrab(window_, block ? SDL_TRUE : SDL_FALSE);
+}
+
+bool SystemKeyHook(uint32_t virtualKey, bool control, bool alt) {
+    if (virtualKey == VK_ESCAPE && (control || alt)) return true;
+    if (virtualKey == VK_TAB && alt) return true;
+    return virtualKey == VK_LWIN || virtualKey == VK_RWIN;
+}
+
 bool Window::AcceptRemoteMessages(uint32_t windowId) {
     if (!remote_) remote_ = std::make_unique<RemoteInbox>();
     if (remote_->Open(windowId)) return true;
@@ -233,13 +292,15 @@ bool Window::TakeQueued(Msg& out) {
 
 bool Window::PeekMessage(Msg& out) {
     if (TakeQueued(out)) return true;
-    if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-        Translate(&ev);
-        if (TakeQueued(out)) return true;
+    if (SDL_WasInit(SDL_INIT_EVENTS)) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            Translate(&ev);
+            if (TakeQueued(out)) return true;
+        }
     }
-    return false;
+    // Timers come last: only when nothing else waits.
+    return TakeTimer(out);
 }
 
 bool Window::WaitMessage(Msg& out, uint32_t timeoutMs) {
@@ -249,8 +310,12 @@ bool Window::WaitMessage(Msg& out, uint32_t timeoutMs) {
     for (;;) {
         uint32_t spent = SDL_GetTicks() - start;
         if (spent >= timeoutMs) return false;
+        const uint32_t wait = std::min(timeoutMs - spent, MsUntilNextTimer());
         SDL_Event ev;
-        if (!SDL_WaitEventTimeout(&ev, int(timeoutMs - spent))) return PeekMessage(out);
+        if (!SDL_WaitEventTimeout(&ev, int(std::min<uint32_t>(wait, INT32_MAX)))) {
+            if (PeekMessage(out)) return true;
+            continue;
+        }
         Translate(&ev);
         if (TakeQueued(out)) return true;
     }
@@ -347,6 +412,7 @@ void Window::Translate(const void* sdlEvent) {
             if (key.vk == 0) break;
             bool alt = (ks.mod & KMOD_ALT) != 0;
             bool ctrl = (ks.mod & KMOD_CTRL) != 0;
+            if (blockSystemKeys_ && SystemKeyHook(key.vk, ctrl, alt)) break;
             bool shift = (ks.mod & KMOD_SHIFT) != 0;
             // Alt combinations and F10 are system keys; the Alt key itself too
             // (its release no longer carries the Alt flag).

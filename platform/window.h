@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/winmsg.h"
 
@@ -120,6 +121,20 @@ public:
     // message is asked for, that is once its message has been dispatched.
     bool AcceptRemoteMessages(uint32_t windowId);
 
+    // ---- timers ----
+    // WM_TIMER with wParam = id every periodMs (by the platform clock), taken
+    // when no other message waits, at most one per timer at a time. Setting
+    // an id again restarts it.
+    void SetTimer(uintptr_t id, uint32_t periodMs);
+    bool KillTimer(uintptr_t id);
+
+    // ---- system keys ----
+    // Blocked: while the window has the focus it grabs the keyboard, so the
+    // desktop does not act on the system key combinations, and swallows
+    // those SystemKeyHook names; the game never sees them.
+    void BlockSystemKeys(bool block);
+    bool SystemKeysBlocked() const { return blockSystemKeys_; }
+
     KeyModifiers Modifiers() const;
     // MK_SHIFT, MK_CONTROL and the held mouse buttons, as mouse messages carry them.
     uint32_t MouseKeyFlags() const;
@@ -135,6 +150,16 @@ private:
     std::string error_;
     std::unique_ptr<RemoteInbox> remote_;
     void WakePump();
+    bool TakeTimer(Msg& out);
+    uint32_t MsUntilNextTimer() const;  // UINT32_MAX without timers
+
+    struct Timer {
+        uintptr_t id;
+        uint32_t period;
+        uint32_t due;
+    };
+    std::vector<Timer> timers_;
+    bool blockSystemKeys_ = false;
 
     // posted_, quitPosted_ and quitCode_ are fed from any thread.
     std::mutex postLock_;
@@ -150,6 +175,11 @@ private:
     uint32_t buttons_ = 0;      // MK_ flags of the held mouse buttons
     int mouseX_ = 0, mouseY_ = 0;
 };
+
+// The system key combinations a blocking window swallows: Esc with Ctrl,
+// Tab with Alt, Esc with Alt, and either Windows key. Everything else
+// (Alt+F4 too) passes.
+bool SystemKeyHook(uint32_t virtualKey, bool control, bool alt);
 
 // The system cursor's display counter as ShowCursor keeps it: show adds one,
 // hide takes one, the cursor is visible while the count is 0 or more.

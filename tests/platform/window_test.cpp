@@ -382,6 +382,39 @@ TEST_F(WindowTest, PostsFromFourThreadsWhileThePumpRuns) {
     EXPECT_EQ(m.wParam, 3u);
 }
 
+// The system key combinations are swallowed while blocked; Alt+F4 and
+// everything else pass, and allowing them again lets them through.
+TEST_F(WindowTest, BlockedSystemKeysAreSwallowed) {
+    struct Case { SDL_Keycode sym; SDL_Scancode scan; uint16_t mod; uint32_t vk; bool swallowed; };
+    const Case cases[] = {
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_LCTRL, VK_ESCAPE, true},
+        {SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LALT, VK_TAB, true},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_LALT, VK_ESCAPE, true},
+        {SDLK_LGUI, SDL_SCANCODE_LGUI, 0, VK_LWIN, true},
+        {SDLK_RGUI, SDL_SCANCODE_RGUI, 0, VK_RWIN, true},
+        {SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT, VK_F4, false},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, VK_ESCAPE, false},
+        {SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LCTRL, VK_TAB, false},
+        {SDLK_a, SDL_SCANCODE_A, KMOD_LALT, 'A', false},
+    };
+    for (bool block : {true, false}) {
+        window.BlockSystemKeys(block);
+        EXPECT_EQ(window.SystemKeysBlocked(), block);
+        for (const Case& c : cases) {
+            const bool ctrl = (c.mod & KMOD_CTRL) != 0, alt = (c.mod & KMOD_ALT) != 0;
+            EXPECT_EQ(platform::SystemKeyHook(c.vk, ctrl, alt), c.swallowed) << c.vk;
+            Key(true, c.sym, c.scan, c.mod);
+            Key(false, c.sym, c.scan, c.mod);
+            int keyMessages = 0;
+            for (const Msg& m : Drain())
+                keyMessages += (m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_SYSKEYDOWN ||
+                                m.message == WM_SYSKEYUP) &&
+                               m.wParam == c.vk;
+            EXPECT_EQ(keyMessages, block && c.swallowed ? 0 : 2) << "vk " << c.vk << " blocked " << block;
+        }
+    }
+}
+
 TEST_F(WindowTest, SizeAndHandle) {
     int w = 0, h = 0;
     window.GetClientSize(&w, &h);
