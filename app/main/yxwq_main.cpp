@@ -4,6 +4,7 @@
 
 #include "app/client_run.h"
 #include "core/crash_report.h"
+#include "core/gm_tool_bridge.h"
 #include "core/log.h"
 #include "core/update_config.h"
 #include "platform/diagnostics.h"
@@ -17,12 +18,15 @@ int main(int argc, char** argv) {
     // run reads the file again and reports a missing one itself.
     UpdateConfig config{};
     RegisterCrashReport(ReadUpdateConfig(&config, "update.cfg") ? config.version : 0);
+    // The GM tools' lock lives as long as the program.
+    ClientGmBridge().OpenSemaphore();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
     int result = ClientMain(commandLine);
+    ClientGmBridge().CloseSemaphore();
     ClientLog::Close();
     return result;
 }
