@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr unsigned kDrawScaledFlag = 0x400;
 constexpr size_t kMaxPathLength = 259;
 
 // UTF-16LE to UTF-8, unpaired surrogates becoming '?'.
@@ -221,7 +220,7 @@ int TileDef::Draw(IDisplay* display, int x, int y, float sx, float sy, int row, 
         display->DrawSurface(x, y, p.surface, 0, 0xFFFFFFFFu);
     } else {
         display->SetScale(sx, sy);
-        display->DrawSurface(static_cast<int>(x * sx), static_cast<int>(y * sy), p.surface, kDrawScaledFlag, 0xFFFFFFFFu);
+        display->DrawSurface(static_cast<int>(x * sx), static_cast<int>(y * sy), p.surface, kDrawScaled, 0xFFFFFFFFu);
     }
     return 0;
 }
