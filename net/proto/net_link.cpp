@@ -432,3 +432,20 @@ int SendZoneChangeLogin(NetLink* link, ZoneLoginRecord* record, const uint8_t so
     std::memcpy(block + 65, record->loginBlock, kLoginBlockSize);
     return SendLoginMessage(link, record, kZoneChangeLoginMessageId, 0, block, EncodeZoneChangeBlock, ticket, ticketLength, timeoutMs);
 }
+
+int ReadZoneLoginBody(int id, const uint8_t* body, int length, const uint8_t accountKey[16], ZoneLoginBody* out) {
+    if (!body || !out || length < 3 || body[0] != 6 || body[1] != 14) return -1;
+    const int t = body[2];
+    if (3 + t > length) return -1;
+    out->ticketLength = t;
+    std::memcpy(out->ticket, body + 3, static_cast<size_t>(t));
+    uint8_t plain[256 + 17];
+    int room = sizeof plain;
+    if (!TeaDecrypt(body + 3 + t, length - 3 - t, accountKey, plain, &room)) return -1;
+    std::memset(out->block, 0, sizeof out->block);
+    int n = id == kZoneLoginMessageId ? DecodeLoginBlock(out->block, kLoginBlockSize, plain, room, kLoginCodecVersion)
+                                      : DecodeZoneChangeBlock(out->block, kZoneChangeBlockSize, plain, room, kLoginCodecVersion);
+    if (n < 0) return -1;
+    out->blockLength = n;
+    return 0;
+}

@@ -123,6 +123,16 @@ int SendZoneLogin(NetLink* link, ZoneLoginRecord* record, int timeoutMs, uint8_t
 // source: the 32-byte zone name followed by the 32 bytes behind it.
 int SendZoneChangeLogin(NetLink* link, ZoneLoginRecord* record, const uint8_t source[64], int timeoutMs, const uint8_t* ticket,
                         int ticketLength);
+// The listening side's reading of a message 0 or 33 body: the ticket, then
+// the block deciphered with the account key and decoded (log-in block for 0,
+// zone-change block for 33). 0, or -1 when any part does not check.
+struct ZoneLoginBody {
+    int ticketLength = 0;
+    uint8_t ticket[kMaxTicketLength] = {};
+    uint8_t block[127] = {};
+    int blockLength = 0;
+};
+int ReadZoneLoginBody(int id, const uint8_t* body, int length, const uint8_t accountKey[16], ZoneLoginBody* out);
 // Stores key (1..16 bytes, zero-padded) in the log-in block's key field.
 int SetLoginKey(ZoneLoginRecord* record, const uint8_t* key, int length);
 
