@@ -141,7 +141,10 @@ int SendWhole(NetLink* link, const uint8_t* data, int length, int timeoutMs) {
     return n == length ? n : -1;
 }
 
-int SendFrame(NetLink* link, const uint8_t* frame, int timeoutMs) {
+// Client messages 0 and 33 carry a payload their builders enciphered; every
+// other body, and every body the listening side sends (the client deciphers
+// all server messages, 0 and 33 included), is enciphered here.
+int SendFrame(NetLink* link, const uint8_t* frame, int timeoutMs, bool asServer) {
     if (!link || !frame) return -1;
     MessageHeader h = MessageHeader::ReadHost(frame);
     const int hl = h.headerLength, bl = h.bodyLength;
@@ -149,8 +152,7 @@ int SendFrame(NetLink* link, const uint8_t* frame, int timeoutMs) {
     uint8_t* area = link->sendArea.data();
     const int room = static_cast<int>(link->sendArea.size());
     int e = bl;
-    if (h.id == kZoneLoginMessageId || h.id == kZoneChangeLoginMessageId) {
-        // Their builders encipher their own payload.
+    if (!asServer && (h.id == kZoneLoginMessageId || h.id == kZoneChangeLoginMessageId)) {
         if (hl + bl > room) return -1;
         std::memcpy(area, frame, static_cast<size_t>(hl + bl));
     } else {
@@ -192,15 +194,14 @@ int SendMessage(NetLink* link, int id, const void* record, int recordSize, int t
     h.microseconds = microseconds;
     h.WriteHost(frame);
     if (plain) return SendFramePlain(link, frame, timeoutMs);
-    (void)asServer;
-    return SendFrame(link, frame, timeoutMs);
+    return SendFrame(link, frame, timeoutMs, asServer);
 }
 
 }  // namespace
 
-int SendClientFrame(NetLink* link, const uint8_t* frame, int timeoutMs) { return SendFrame(link, frame, timeoutMs); }
+int SendClientFrame(NetLink* link, const uint8_t* frame, int timeoutMs) { return SendFrame(link, frame, timeoutMs, false); }
 int SendClientFramePlain(NetLink* link, uint8_t* frame, int timeoutMs) { return SendFramePlain(link, frame, timeoutMs); }
-int SendServerFrame(NetLink* link, const uint8_t* frame, int timeoutMs) { return SendFrame(link, frame, timeoutMs); }
+int SendServerFrame(NetLink* link, const uint8_t* frame, int timeoutMs) { return SendFrame(link, frame, timeoutMs, true); }
 int SendServerFramePlain(NetLink* link, uint8_t* frame, int timeoutMs) { return SendFramePlain(link, frame, timeoutMs); }
 
 int SendClientMessage(NetLink* link, int id, const void* record, int recordSize, int timeoutMs, uint32_t seconds, uint32_t microseconds) {
