@@ -401,6 +401,7 @@ TEST(TypeLibTool, BadSourcesStopWithFileAndLine) {
         {"long", "<typelib>\n<type name=\"A\" class=\"struct\" >\n<item name=\"x\" type=\"long\" />\n</type>\n</typelib>\n", ":3: long and ulong"},
         {"bad refer", "<typelib>\n<type name=\"A\" class=\"struct\" >\n<item name=\"x\" type=\"int\" refer=\"q\" />\n</type>\n</typelib>\n", ":3: no field"},
         {"unsorted union", "<typelib>\n<type name=\"U\" class=\"union\" >\n<item name=\"a\" id=\"2\" type=\"int\" />\n<item name=\"b\" id=\"1\" type=\"int\" />\n</type>\n</typelib>\n", ":4: union members"},
+        {"misplaced element", "<typelib>\n<macros>\n<type name=\"A\" class=\"struct\" >\n<item name=\"x\" type=\"int\" />\n</type>\n</macros>\n</typelib>\n", ":3: unexpected element <type>"},
         {"broken xml", "<typelib>\n<type name=\"A\" class=\"struct\" >\n</typelib>\n", ":3: mismatched tag"},
         {"self containing", "<typelib>\n<type name=\"A\" class=\"struct\" >\n<item name=\"x\" type=\"A\" />\n</type>\n</typelib>\n", "contains itself"},
         {"unknown macro", "<typelib>\n<type name=\"A\" class=\"struct\" >\n<item name=\"x\" count=\"N\" type=\"int\" />\n</type>\n</typelib>\n", ":3: count \"N\""},

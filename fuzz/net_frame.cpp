@@ -1,0 +1,73 @@
+// Frames arriving in pieces over a loopback connection, for both roles.
+// Input: byte 0 picks the role (bit 0) and the piece size (bits 1-7); byte 1
+// picks raw bytes (bit 0) or a well-formed frame around the rest (id from byte
+// 2, body from byte 4 enciphered under the zero key).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/cipher.h"
+#include "core/random.h"
+#include "fuzz/net_fuzz_common.h"
+#include "net/proto/codec.h"
+#include "net/proto/net_link.h"
+
+static platform::SocketHandle g_listener = -1;
+static std::string g_url;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string image = FuzzGameCodecImage();
+    if (CodecLoadBytes(image.data(), image.size()) != 0) std::abort();
+    g_listener = ListenUrl("tcp://127.0.0.1:0?reuse=1", 8);
+    if (g_listener < 0) std::abort();
+    g_url = "tcp://127.0.0.1:" + std::to_string(platform::LocalPort(g_listener));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 4 || size > 60000) return 0;
+    const bool toClient = data[0] & 1;
+    const size_t piece = 1 + (data[0] >> 1);
+    std::vector<uint8_t> stream;
+    if (data[1] & 1) {
+        stream.assign(data + 2, data + size);
+    } else {
+        const uint8_t key[16] = {};
+        std::vector<uint8_t> body(size - 4 + 17);
+        int n = 0;
+        RandomGenerator rng(1);
+        TeaEncrypt(data + 4, static_cast<int>(size - 4), key, body.data(), &n, rng);
+        MessageHeader h;
+        h.bodyLength = static_cast<uint16_t>(n);
+        h.id = data[2];  // the described ids are all below 256
+        stream.resize(16);
+        h.WriteNet(stream.data());
+        stream.insert(stream.end(), body.begin(), body.begin() + n);
+    }
+    NetLinkPtr client, server;
+    if (vnet_connect(&client, g_url.c_str(), 1000) != 0) std::abort();
+    if (vnet_accept(&server, g_listener, nullptr, 1000) < 0) std::abort();
+    NetLinkPtr& writer = toClient ? server : client;
+    NetLinkPtr& reader = toClient ? client : server;
+    std::vector<uint8_t> out(kReceiveAreaSize);
+    size_t sent = 0;
+    int results = 0;
+    while (sent < stream.size() && results < 64) {
+        const size_t n = std::min(piece, stream.size() - sent);
+        if (platform::SendAll(writer->socket, stream.data() + sent, n, 1000) != static_cast<int>(n)) break;
+        sent += n;
+        int r = toClient ? RecvServerMessage(reader.get(), out.data(), kReceiveAreaSize, 0, false)
+                         : RecvClientMessage(reader.get(), out.data(), kReceiveAreaSize, 0, false);
+        if (r < 0) break;
+        if (r > 0) ++results;
+    }
+    vnet_close(&writer);
+    for (int i = 0; i < 64; ++i) {
+        int r = toClient ? RecvServerMessage(reader.get(), out.data(), kReceiveAreaSize, 100, false)
+                         : RecvClientMessage(reader.get(), out.data(), kReceiveAreaSize, 100, false);
+        if (r < 0) break;
+    }
+    return 0;
+}
