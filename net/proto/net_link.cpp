@@ -21,6 +21,8 @@ size_t SendAreaSize(LinkRole r) {
                                   : kMessageHeaderSize + TeaEncryptedLength(kServerMessageCapacity);
 }
 
+constexpr size_t kInboxSize = 65536;
+
 // How a role receives: its limit on header + body and its decipher capacity.
 struct RecvRules {
     int limit;
@@ -84,7 +86,8 @@ NetLink::NetLink(LinkRole r, uint32_t seed)
       random(seed),
       receiveArea(ReceiveLimit(r)),
       sendArea(SendAreaSize(r)),
-      frameArea(kClientReceiveLimit) {}
+      frameArea(kClientReceiveLimit),
+      inbox(kInboxSize) {}
 
 NetLink::~NetLink() {
     if (socket != platform::kInvalidSocket) platform::CloseSocket(socket);
@@ -222,11 +225,26 @@ int SendServerMessagePlain(NetLink* link, int id, const void* record, int record
 
 namespace {
 
-// Steps 1-2: gathers one frame in the receive area. 1 complete, 0 not yet, -1 lost.
+// Up to want bytes of the stream into dst: from the bytes read ahead, else
+// from one receive on the socket. Bytes moved, 0 on time-out, -1 when lost.
+int Pull(NetLink* link, uint8_t* dst, int want, int timeoutMs) {
+    if (link->inboxStart == link->inboxEnd) {
+        link->inboxStart = link->inboxEnd = 0;
+        int n = RecvOnce(link->socket, link->inbox.data(), link->inbox.size(), timeoutMs);
+        if (n <= 0) return n;
+        link->inboxEnd = static_cast<size_t>(n);
+    }
+    const size_t n = std::min(static_cast<size_t>(want), link->inboxEnd - link->inboxStart);
+    std::memcpy(dst, link->inbox.data() + link->inboxStart, n);
+    link->inboxStart += n;
+    return static_cast<int>(n);
+}
+
+// Gathers one frame in the receive area. 1 complete, 0 not yet, -1 lost.
 int Gather(NetLink* link, int timeoutMs, const RecvRules& rules) {
     uint8_t* area = link->receiveArea.data();
     if (link->progress < kMessageHeaderSize) {
-        int n = RecvOnce(link->socket, area + link->progress, static_cast<size_t>(kMessageHeaderSize - link->progress), timeoutMs);
+        int n = Pull(link, area + link->progress, kMessageHeaderSize - link->progress, timeoutMs);
         if (n < 0) return -1;
         link->progress += n;
         if (link->progress < kMessageHeaderSize) return 0;
@@ -240,12 +258,15 @@ int Gather(NetLink* link, int timeoutMs, const RecvRules& rules) {
         }
     }
     const int total = link->headerLength + link->bodyLength;
-    if (link->progress < total) {
-        int n = RecvOnce(link->socket, area + link->progress, static_cast<size_t>(total - link->progress), timeoutMs);
+    while (link->progress < total) {
+        // Bytes already read ahead are taken in full; the socket is asked once.
+        const bool fromInbox = link->inboxStart != link->inboxEnd;
+        int n = Pull(link, area + link->progress, total - link->progress, timeoutMs);
         if (n < 0) return -1;
         link->progress += n;
-        if (link->progress < total) return 0;
+        if (!fromInbox) break;
     }
+    if (link->progress < total) return 0;
     link->progress = 0;
     return 1;
 }

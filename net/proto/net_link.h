@@ -65,6 +65,11 @@ struct NetLink {
     std::vector<uint8_t> receiveArea;  // the frame as it arrives, sized to the role's limit
     std::vector<uint8_t> sendArea;     // header + enciphered body
     std::vector<uint8_t> frameArea;    // header + plain body of a received message
+    // Bytes read from the socket ahead of the current frame: one receive
+    // takes whatever has arrived, so a burst of small messages costs one
+    // system call instead of two per message.
+    std::vector<uint8_t> inbox;
+    size_t inboxStart = 0, inboxEnd = 0;
 
     explicit NetLink(LinkRole r, uint32_t seed = 1);
     ~NetLink();
