@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,16 +16,29 @@
 #include "net/proto/codec.h"
 #include "net/proto/net_link.h"
 
-static platform::SocketHandle g_listener = -1;
-static std::string g_url;
+// One connection for the whole run (a connection per input would run the
+// system out of ports); each input starts from a clean link.
+static NetLinkPtr g_client, g_server;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string image = FuzzGameCodecImage();
     if (CodecLoadBytes(image.data(), image.size()) != 0) std::abort();
-    g_listener = ListenUrl("tcp://127.0.0.1:0?reuse=1", 8);
-    if (g_listener < 0) std::abort();
-    g_url = "tcp://127.0.0.1:" + std::to_string(platform::LocalPort(g_listener));
+    platform::SocketHandle listener = ListenUrl("tcp://127.0.0.1:0?reuse=1", 1);
+    if (listener < 0) std::abort();
+    const std::string url = "tcp://127.0.0.1:" + std::to_string(platform::LocalPort(listener));
+    if (vnet_connect(&g_client, url.c_str(), 1000) != 0 || vnet_accept(&g_server, listener, nullptr, 1000) < 0) std::abort();
+    platform::CloseSocket(listener);
     return 0;
+}
+
+static void Reset(NetLink* link) {
+    uint8_t sink[4096];
+    while (RecvOnce(link->socket, sink, sizeof sink, 0) > 0) {
+    }
+    link->progress = link->headerLength = link->bodyLength = 0;
+    link->inboxStart = link->inboxEnd = 0;
+    link->codecVersion = 0;
+    std::memset(link->sessionKey, 0, sizeof link->sessionKey);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,28 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         h.WriteNet(stream.data());
         stream.insert(stream.end(), body.begin(), body.begin() + n);
     }
-    NetLinkPtr client, server;
-    if (vnet_connect(&client, g_url.c_str(), 1000) != 0) std::abort();
-    if (vnet_accept(&server, g_listener, nullptr, 1000) < 0) std::abort();
-    NetLinkPtr& writer = toClient ? server : client;
-    NetLinkPtr& reader = toClient ? client : server;
-    std::vector<uint8_t> out(kReceiveAreaSize);
+    NetLink* writer = toClient ? g_server.get() : g_client.get();
+    NetLink* reader = toClient ? g_client.get() : g_server.get();
+    static std::vector<uint8_t> out(kReceiveAreaSize);
     size_t sent = 0;
-    int results = 0;
-    while (sent < stream.size() && results < 64) {
+    while (sent < stream.size()) {
         const size_t n = std::min(piece, stream.size() - sent);
-        if (platform::SendAll(writer->socket, stream.data() + sent, n, 1000) != static_cast<int>(n)) break;
+        if (platform::SendAll(writer->socket, stream.data() + sent, n, 1000) != static_cast<int>(n)) std::abort();
         sent += n;
-        int r = toClient ? RecvServerMessage(reader.get(), out.data(), kReceiveAreaSize, 0, false)
-                         : RecvClientMessage(reader.get(), out.data(), kReceiveAreaSize, 0, false);
-        if (r < 0) break;
-        if (r > 0) ++results;
-    }
-    vnet_close(&writer);
-    for (int i = 0; i < 64; ++i) {
-        int r = toClient ? RecvServerMessage(reader.get(), out.data(), kReceiveAreaSize, 100, false)
-                         : RecvClientMessage(reader.get(), out.data(), kReceiveAreaSize, 100, false);
+        int r = toClient ? RecvServerMessage(reader, out.data(), kReceiveAreaSize, 0, false)
+                         : RecvClientMessage(reader, out.data(), kReceiveAreaSize, 0, false);
         if (r < 0) break;
     }
+    Reset(reader);
+    Reset(writer);
     return 0;
 }

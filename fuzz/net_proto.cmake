@@ -15,7 +15,3 @@ if(YX_FUZZ_EXPAT_FOUND)
   yx_fuzz(typelib_xml SOURCES ${YX_ROOT}/fuzz/net_typelib_xml.cpp ${YX_ROOT}/tools/typelib/schema_builder.cpp
     LIBS netproto PkgConfig::YX_FUZZ_EXPAT)
 endif()
-# Each frame run opens a loopback connection: fewer runs keep the test pass short.
-if(TEST fuzz.frame)
-  set_property(TEST fuzz.frame APPEND PROPERTY ENVIRONMENT YX_FUZZ_RUNS=1000)
-endif()
