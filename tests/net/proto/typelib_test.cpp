@@ -183,6 +183,7 @@ TEST_F(TypeLibTest, DecodeTable) {
     const Case cases[] = {
         {"versioned field zeroed at 614", 11, Bytes({0, 0, 0, 1, 0, 3}), 614, 10, 0, "01000000" "00000000" "0300"},
         {"string", 12, Bytes({0, 0, 0, 3, 'h', 'i', 0}), 0, 16, 0, "68690000000000000000000000000000"},
+        {"text ends at its first NUL", 12, Bytes({0, 0, 0, 5, 'h', 0, 'x', 'y', 0}), 0, 16, 0, "68000000000000000000000000000000"},
         {"empty string refused", 12, Bytes({0, 0, 0, 0}), 0, 16, -1, ""},
         {"string without NUL refused", 12, Bytes({0, 0, 0, 2, 'h', 'i'}), 0, 16, -1, ""},
         {"string longer than its field", 12, [] {
