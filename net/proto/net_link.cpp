@@ -330,6 +330,7 @@ int RecvMessage(NetLink* link, uint8_t* out, int outSize, int timeoutMs, bool re
     const int id = static_cast<int16_t>(bytes::LoadLe16(frame + 4));
     const int room = std::min(capacity, outSize - hl);
     int d = decode(id, out + hl, room, frame + hl, r - hl, link->codecVersion);
+    link->lastDecodeFailed = d < 0;
     if (d < 0) {
         // Delivered without a record, never with the area's old bytes.
         LogError("link: message %d does not decode; dropped", id);

@@ -59,6 +59,9 @@ struct NetLink {
     uint8_t sessionKey[16] = {};
     int codecVersion = 0;  // 0: every field is encoded whatever its version
     LinkRole role = LinkRole::kClient;
+    // The last message received did not decode: it was delivered as its
+    // header alone (body length 0), and the pump drops it.
+    bool lastDecodeFailed = false;
     // Own generator: log-in messages are enciphered on worker threads, and
     // the process generator is not synchronised.
     RandomGenerator random;

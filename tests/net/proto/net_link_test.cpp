@@ -266,8 +266,13 @@ TEST_F(LinkTest, UndecodableBodyIsDeliveredEmpty) {
     std::vector<uint8_t> bad = {1, 0xFF, 0xFF, 0xFF, 0xFF};  // a text claiming 4 GB
     SendRaw(server_.get(), RawFrame(16, 10, Encipher(bad, zero)));
     EXPECT_EQ(RecvServer(), 16);
+    EXPECT_TRUE(client_->lastDecodeFailed);
     EXPECT_EQ(bytes::LoadLe16(out_.data() + 2), 0);
     EXPECT_EQ(bytes::LoadLe16(out_.data() + 4), 10);
+    // An empty message that decodes is told apart from one that did not.
+    ASSERT_GT(SendServerMessage(server_.get(), 3, nullptr, 0, 1000, 0, 0), 0);
+    EXPECT_EQ(RecvServer(), 16);
+    EXPECT_FALSE(client_->lastDecodeFailed);
 }
 
 TEST_F(LinkTest, StalledPeerFailsTheSendWhole) {
