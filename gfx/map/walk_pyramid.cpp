@@ -65,8 +65,9 @@ void WalkPyramid::Build(const uint8_t* mask, int width, int height, int cellSize
             }
         }
         if (!merged) {
-            g.clear();
-            levelCount_ = k;
+            // The level that merges nothing still joins its blocks under
+            // common parents; it becomes the top and building stops.
+            levelCount_ = k + 1;
             break;
         }
     }

@@ -104,13 +104,13 @@ MapSource FullMap(uint32_t version, const Pictures& pics, ColourFieldLayer* fiel
     }
     if (version >= 0x20005) {
         m.flags |= kMapHasGradients;
-        GradientRect g;
+        GradientRecord g;
         g.x = 10;
         g.width = 1000;
         g.height = 300;
         g.first = 0xFF000000;
         g.second = 0xFFFFFFFF;
-        m.gradients.push_back(std::move(g));
+        m.gradients.push_back(g);
     }
     return m;
 }
