@@ -1,0 +1,131 @@
+#include "ui/widget/ui_glue.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "ui/widget/ui_events.h"
+#include "ui/widget/ui_picture.h"
+#include "ui/widget/ui_root.h"
+
+namespace {
+char g_screenName[128] = "";
+bool g_cursorShown = true;
+int32_t g_tickFrames = 0;
+double g_tickTime = 0;
+constexpr double kIdleStartMs = 120000;
+double g_idleCountdown = kIdleStartMs;
+UiIdleCallbacks g_idle;
+WinApiRegistrar g_winApi = nullptr;
+
+WIDGET* CurrentScreen() {
+    UiRoot* root = GetUiRoot();
+    return root ? root->GetCurrentScreen() : nullptr;
+}
+}  // namespace
+
+int FireUiEvent(int index, const UiEventArgs& args) {
+    WIDGET* screen = CurrentScreen();
+    return screen ? screen->FireEvent(index, args) : -1;
+}
+
+int FireUiEventLong(int index, const UiEventArgs& args) { return FireUiEvent(index, args); }
+
+int FireUiEventText(int index, const std::string& argText) {
+    WIDGET* screen = CurrentScreen();
+    return screen ? screen->FireEventText(index, argText) : -1;
+}
+
+int EvalUiScript(const std::string& expression) {
+    UiRoot* root = GetUiRoot();
+    if (!root || !root->GetCurrentScreen() || !root->GetScriptHost()) return -1;
+    return EvalScriptExpression(*root->GetScriptHost(), expression);
+}
+
+WIDGET* FindUiWidget(const char* path) {
+    UiRoot* root = GetUiRoot();
+    return root && path ? root->FindByPath(path) : nullptr;
+}
+
+void UiConsolePrint(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    va_end(args);
+    if (UiRoot* root = GetUiRoot()) root->ConsolePrint(text);
+}
+
+int UiMessageBox(int mode, const char* text, const char* title, int id) {
+    UiRoot* root = GetUiRoot();
+    return root ? root->ShowMessageBoxWidget(mode, text, title, id, nullptr, 0) : 0;
+}
+
+void ShowScreen(const char* name) {
+    std::snprintf(g_screenName, sizeof g_screenName, "%s", name ? name : "");
+    if (UiRoot* root = GetUiRoot()) root->SwitchScreen(g_screenName);
+    g_tickFrames = 0;
+    g_tickTime = 0;
+}
+
+const char* GetCurScreenName() { return g_screenName; }
+
+int UiRootInput(int message, intptr_t wparam, intptr_t lparam) {
+    UiRoot* root = GetUiRoot();
+    return root ? root->HandleInput(message, wparam, lparam) : 0;
+}
+
+void UiTick(double elapsed, int period, double longest) {
+    if (g_idle.inWorld && g_idle.inWorld()) {
+        g_idleCountdown = kIdleStartMs;
+    } else if (g_idle.inWorld) {
+        g_idleCountdown -= elapsed * 1000.0;
+        if (g_idleCountdown <= 0 && g_idle.expired) g_idle.expired();
+    }
+    UiRoot* root = GetUiRoot();
+    if (!root) return;
+    g_tickTime += elapsed;
+    if ((period > 0 && g_tickFrames % period == 0) || g_tickTime > longest) {
+        double t = g_tickTime;
+        g_tickFrames = 0;
+        g_tickTime = 0;
+        root->UpdateTree(t);
+    }
+    ++g_tickFrames;
+}
+
+void DrawUi(IDisplay* display) {
+    UiRoot* root = GetUiRoot();
+    if (root) {
+        if (display && display != root->GetDisplay()) {
+            root->SetDisplay(display);
+            SetPictureDisplay(display);
+        }
+        root->DrawTree();
+    }
+    PictureFrameTick();
+}
+
+void ShowUiCursor(bool shown) { g_cursorShown = shown; }
+bool IsUiCursorShown() { return g_cursorShown; }
+
+void SetFocusImeFlag(bool on) {
+    UiRoot* root = GetUiRoot();
+    if (root && root->GetFocus()) root->GetFocus()->SetStateBits(kStateImeOn, on);
+}
+
+void CancelUiDrag() {
+    if (UiRoot* root = GetUiRoot()) root->CancelDrag();
+}
+
+void SetUiIdleCallbacks(const UiIdleCallbacks& callbacks) {
+    g_idle = callbacks;
+    g_idleCountdown = kIdleStartMs;
+}
+
+double GetUiIdleCountdown() { return g_idleCountdown; }
+
+void SetWinApiRegistrar(WinApiRegistrar registrar) { g_winApi = registrar; }
+
+void RegisterWinFunctions(ScriptHost& host) {
+    if (g_winApi) g_winApi(host);
+}
