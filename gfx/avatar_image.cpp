@@ -8,7 +8,8 @@
 
 #include "core/byte_reader.h"
 #include "core/text_util.h"
-#include "gfx/game_file.h"
+#include "core/disk_path.h"
+#include "core/file_mgr.h"
 #include "gfx/resource_id.h"
 
 namespace {
@@ -316,9 +317,9 @@ int AvatarImage::Save(int32_t ver, int direction) {
     if (SafeSprintf(temp, sizeof temp, "%s.tmp", target) < 0) return 0;
     if (!WriteDiskFile(temp, file.data(), file.size(), true)) return 0;
     std::error_code ec;
-    std::filesystem::rename(DiskPath(temp), DiskPath(target), ec);
+    std::filesystem::rename(ResolveDiskPath(temp), ResolveDiskPath(target), ec);
     if (ec) {
-        std::filesystem::remove(DiskPath(temp), ec);
+        std::filesystem::remove(ResolveDiskPath(temp), ec);
         return 0;
     }
     return 1;

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "core/log.h"
-#include "gfx/game_file.h"
+#include "core/file_mgr.h"
 #include "gfx/resource_id.h"
 #include "platform/clock.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/error_log.h"
-#include "gfx/game_file.h"
+#include "core/file_mgr.h"
 
 namespace {
 

@@ -15,6 +15,8 @@ constexpr int64_t kMaxPieces = 1 << 24;
 
 int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
+}  // namespace
+
 // One piece record. False (the whole file fails) for a cut-short record, a
 // size out of range or a pitch that does not match the width.
 bool ReadSpritePiece(ByteReader& in, const std::string& name, ImagePtr& piece) {
@@ -43,6 +45,8 @@ bool ReadSpritePiece(ByteReader& in, const std::string& name, ImagePtr& piece) {
     std::memcpy(ImagePixels(piece.get()), rows, static_cast<size_t>(pitch) * static_cast<size_t>(h));
     return true;
 }
+
+namespace {
 
 bool EndsWith(const std::string& s, const char* suffix) {
     const size_t n = std::strlen(suffix);

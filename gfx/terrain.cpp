@@ -10,7 +10,7 @@
 #include "core/random.h"
 #include "core/text_util.h"
 #include "core/tokens.h"
-#include "gfx/game_file.h"
+#include "core/file_mgr.h"
 #include "gfx/ini_text.h"
 #include "gfx/tile_image.h"
 

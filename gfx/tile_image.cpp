@@ -10,7 +10,8 @@
 #include "core/random.h"
 #include "core/text_util.h"
 #include "display/include/display.h"
-#include "gfx/game_file.h"
+#include "core/disk_path.h"
+#include "core/file_mgr.h"
 
 TileImageTable g_TileImages;
 
@@ -193,7 +194,7 @@ int AddTileImage(const uint32_t* block) {
 
 int AppendTileImageToFile(const char* path, const uint32_t* block) {
     std::vector<uint8_t> file;
-    std::FILE* f = std::fopen(DiskPath(path).c_str(), "r+b");
+    std::FILE* f = std::fopen(ResolveDiskPath(path).c_str(), "r+b");
     if (!f || !block) {
         if (f) std::fclose(f);
         char text[300];

@@ -4,7 +4,7 @@
 
 #include "core/byte_reader.h"
 #include "core/log.h"
-#include "gfx/game_file.h"
+#include "core/file_mgr.h"
 
 namespace {
 

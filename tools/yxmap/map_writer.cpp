@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/byte_reader.h"
-#include "gfx/game_file.h"
+#include "core/file_mgr.h"
 #include "gfx/sprite_set.h"
 
 namespace {

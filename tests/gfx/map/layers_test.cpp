@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/byte_reader.h"
+#include "gfx/avatar_loader.h"
 #include "platform/clock.h"
 #include "tests/gfx/map/map_fixture.h"
 
@@ -69,7 +70,8 @@ TEST_F(RegionFileTest, CountsAndDuplicates) {
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(LoadRegionFile("map/none.prc", out));
     // Through the map object: the first record of an id gives the position.
-    GameMapMgr map(1);
+    AvatarLoader loader(false);
+    GameMapMgr map(&loader, 1);
     MapSource m;
     m.version = 0x20006;
     m.width = 100;
@@ -111,7 +113,8 @@ protected:
         ASSERT_EQ(map_.Load("s"), 1);
     }
     std::vector<ImagePtr> cells_;
-    GameMapMgr map_{0};
+    AvatarLoader loader_{false};
+    GameMapMgr map_{&loader_, 0};
 };
 
 TEST_F(SmallMapTest, RebuildsOnlyWhenAsked) {

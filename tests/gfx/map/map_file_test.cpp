@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/byte_reader.h"
+#include "gfx/avatar_loader.h"
 #include "gfx/image_surface.h"
 #include "tests/gfx/map/map_fixture.h"
 
@@ -131,7 +132,8 @@ protected:
         EXPECT_EQ(map_.PieceAnims().size(), 0u);
         EXPECT_EQ(map_.Gradients().Count(), 0u);
     }
-    GameMapMgr map_{1};
+    AvatarLoader loader_{false};
+    GameMapMgr map_{&loader_, 1};
     Pictures pics_;
 };
 
