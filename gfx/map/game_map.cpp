@@ -107,11 +107,13 @@ bool ReadTileGridBlock(ByteReader& in, TileGridData& grid, const char* name) {
 
 bool TileGridData::HasSkyInView(int left, int top, int right, int bottom) const {
     if (tiles.empty()) return true;
-    const int c0 = (left - OriginX() + 64) / 128, r0 = (top - OriginY() + 64) / 128;
-    const int c1 = (right - OriginX() + 64) / 128 + 1, r1 = (bottom - OriginY() + 64) / 128 + 1;
+    // Origins come from the file: 64-bit arithmetic.
+    const int64_t c0 = (int64_t{left} - OriginX() + 64) / 128, r0 = (int64_t{top} - OriginY() + 64) / 128;
+    const int64_t c1 = (int64_t{right} - OriginX() + 64) / 128 + 1;
+    const int64_t r1 = (int64_t{bottom} - OriginY() + 64) / 128 + 1;
     if (r0 < 2 || c0 < 2 || r1 >= vertexRows - 2 || c1 >= vertexColumns - 2) return true;
-    for (int r = std::max(r0, 0); r <= r1 && r < vertexRows; ++r)
-        for (int c = std::max(c0, 0); c <= c1 && c < vertexColumns; ++c)
+    for (int64_t r = r0; r <= r1 && r < vertexRows; ++r)
+        for (int64_t c = c0; c <= c1 && c < vertexColumns; ++c)
             if (tiles[size_t(r) * vertexColumns + c] == 0) return true;
     return false;
 }

@@ -100,9 +100,10 @@ void PieceAnimCache::Clear(IDisplay* display, AvatarLoader* loader) {
 
 namespace {
 
-bool Overlaps(const MapAnimRecord& r, int left, int top, int right, int bottom) {
-    const int y = r.top - r.elevation;
-    return r.left < right && r.left + r.width > left && y < bottom && y + r.height > top;
+// Records come from the file: 64-bit sums.
+bool Overlaps(const MapAnimRecord& r, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    const int64_t y = int64_t{r.top} - r.elevation;
+    return r.left < right && int64_t{r.left} + r.width > left && y < bottom && y + r.height > top;
 }
 
 }  // namespace
@@ -110,8 +111,8 @@ bool Overlaps(const MapAnimRecord& r, int left, int top, int right, int bottom) 
 void PieceAnimCache::Load(std::vector<MapPieceAnim>& list, int first, int end, int viewX, int viewY,
                           int viewWidth, int viewHeight, IDisplay& display, AvatarLoader* loader) {
     if (first >= end) return;
-    const int left = viewX - viewWidth / 3, right = left + viewWidth + (2 * viewWidth) / 3;
-    const int top = viewY - viewHeight / 3, bottom = top + viewHeight + (2 * viewHeight) / 3;
+    const int64_t left = int64_t{viewX} - viewWidth / 3, right = left + viewWidth + (2 * int64_t{viewWidth}) / 3;
+    const int64_t top = int64_t{viewY} - viewHeight / 3, bottom = top + viewHeight + (2 * int64_t{viewHeight}) / 3;
     const uint32_t now = platform::NowMs();
     for (int i = first; i < end && size_t(i) < list.size(); ++i) {
         MapPieceAnim& p = list[size_t(i)];
@@ -160,15 +161,16 @@ void PieceAnimCache::Draw(std::vector<MapPieceAnim>& list, int first, int end, i
     const uint32_t now = platform::NowMs();
     for (int i = first; i < end && size_t(i) < list.size(); ++i) {
         MapPieceAnim& p = list[size_t(i)];
-        if (!p.cache || !Overlaps(p.record, viewX, viewY, viewX + viewWidth, viewY + viewHeight)) continue;
+        if (!p.cache || !Overlaps(p.record, viewX, viewY, int64_t{viewX} + viewWidth, int64_t{viewY} + viewHeight))
+            continue;
         display.SetPivot(0, 0);
         display.SetScale(1.0f, 1.0f);
         const PieceCacheEntry& e = *p.cache;
         for (int k = 0; k < e.loadedCount; ++k)
             if (e.surfaces[k])
-                display.DrawSurface(p.record.left + e.offsetX[k] - viewX,
-                                    p.record.top - p.record.elevation + e.offsetY[k] - viewY, e.surfaces[k], 0,
-                                    kNoTint);
+                display.DrawSurface(static_cast<int>(int64_t{p.record.left} + e.offsetX[k] - viewX),
+                                    static_cast<int>(int64_t{p.record.top} - p.record.elevation + e.offsetY[k] - viewY),
+                                    e.surfaces[k], 0, kNoTint);
         p.lastSeen = now;
     }
 }

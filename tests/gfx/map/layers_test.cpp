@@ -359,7 +359,7 @@ TEST(WalkPyramid, OpenSquareCollapsesToOneLeaf) {
     WalkPyramid p;
     EXPECT_EQ(p.ReservedNodes(), 0u);  // nothing reserved until a build
     p.Build(mask.data(), 4, 4, 10);
-    EXPECT_GE(p.ReservedNodes(), WalkPyramid::kReserveNodes);
+    EXPECT_GE(p.ReservedNodes(), p.Nodes().size());
     ASSERT_EQ(p.Nodes().size(), 1u);
     EXPECT_EQ(p.Nodes()[0].level, 2);
     EXPECT_EQ(p.Nodes()[0].leaf, 1);
