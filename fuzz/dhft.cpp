@@ -2,7 +2,7 @@
 // sky test stays inside the vertex table.
 #include "core/byte_reader.h"
 #include "fuzz/map_inputs.h"
-#include "tools/yxmap/map_writer.h"
+#include "tools/maps/map_writer.h"
 
 namespace {
 

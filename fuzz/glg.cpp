@@ -3,7 +3,7 @@
 #include "fuzz/map_inputs.h"
 #include "gfx/path/region_map.h"
 #include "tests/gfx/fake_display.h"
-#include "tools/yxmap/map_writer.h"
+#include "tools/maps/map_writer.h"
 
 namespace {
 

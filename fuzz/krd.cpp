@@ -2,7 +2,7 @@
 // inside each line.
 #include "fuzz/map_inputs.h"
 #include "gfx/path/region_map.h"
-#include "tools/yxmap/map_writer.h"
+#include "tools/maps/map_writer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Walk mask files: any bytes load to a consistent mask or are refused.
 #include "core/byte_reader.h"
 #include "fuzz/map_inputs.h"
-#include "tools/yxmap/map_writer.h"
+#include "tools/maps/map_writer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "core/byte_reader.h"
 #include "fuzz/map_inputs.h"
 #include "tests/gfx/fake_display.h"
-#include "tools/yxmap/map_writer.h"
+#include "tools/maps/map_writer.h"
 
 namespace {
 

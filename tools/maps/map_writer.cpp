@@ -1,4 +1,4 @@
-#include "tools/yxmap/map_writer.h"
+#include "tools/maps/map_writer.h"
 
 #include <algorithm>
 #include <cstring>
