@@ -8,6 +8,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "core/file_util.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "core/update_config.h"
@@ -69,19 +70,7 @@ void HandBackToLauncher() {
 }  // namespace
 
 bool GetFileVersionPair(const char* path, uint32_t* least, uint32_t* most) {
-    std::ifstream in(LocalPath(path), std::ios::binary);
-    if (!in) return false;
-    static const char kMark[] = "YXFILEVERSION=";
-    const size_t markLen = sizeof kMark - 1;
-    std::string data((std::istreambuf_iterator<char>(in)), {});
-    size_t at = data.find(kMark, 0, markLen);
-    if (at == std::string::npos) return false;
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    std::string text = data.substr(at + markLen, 64);
-    if (std::sscanf(text.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) != 4) return false;
-    *most = (a & 0xFFFF) << 16 | (b & 0xFFFF);
-    *least = (c & 0xFFFF) << 16 | (d & 0xFFFF);
-    return true;
+    return ReadFileVersionWords(LocalPath(path).c_str(), most, least);
 }
 
 bool ReplaceUpdater() {

@@ -8,14 +8,9 @@
 #include "core/log.h"
 #include "ui/script/script_number.h"
 #include "ui/script/script_value.h"
+#include "display/include/screen_sizes.h"
 
 namespace {
-
-// Screen types and their client sizes.
-struct ScreenSize {
-    int width, height;
-};
-constexpr ScreenSize kScreenSizes[] = {{800, 600}, {1024, 768}, {1280, 800}, {1600, 900}};
 
 // Keys the file holds, in reading order. An optional key that is absent takes
 // its default silently; a required one keeps the current value, logged.
@@ -59,7 +54,7 @@ const NameRow* FindSetting(const char* name) {
 DeviceConfig::DeviceConfig() = default;
 
 bool DeviceConfig::ScreenTypeSize(int screenType, int& w, int& h) {
-    if (screenType < 0 || screenType > 3) return false;
+    if (!IsScreenType(screenType)) return false;
     w = kScreenSizes[screenType].width;
     h = kScreenSizes[screenType].height;
     return true;

@@ -1,38 +1,13 @@
 #include "app/device_title.h"
 
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <string>
 
+#include "core/file_util.h"
 #include "core/text_util.h"
 
 int32_t GetFileVersionNumber(const char* path) {
-    if (!path || !*path) return -1;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return -1;
-    static const char kMark[] = "YXFILEVERSION=";
-    const size_t markLen = sizeof kMark - 1;
-    // Scan in blocks, keeping a tail so a mark across two blocks is found.
-    std::string window;
-    char block[65536];
-    while (in) {
-        in.read(block, sizeof block);
-        window.append(block, size_t(in.gcount()));
-        const size_t at = window.find(kMark, 0, markLen);
-        if (at != std::string::npos) {
-            // The digits may still be in the next block.
-            if (window.size() - at < markLen + 32 && in) continue;
-            unsigned v[4] = {};
-            const std::string text = window.substr(at + markLen, 32);
-            if (std::sscanf(text.c_str(), "%u.%u.%u.%u", &v[0], &v[1], &v[2], &v[3]) != 4) return -1;
-            // Each part is a 16-bit half of the two version words.
-            for (unsigned& p : v) p &= 0xFFFF;
-            return int32_t(v[0] * 10000000u + v[1] * 100000u + v[2] * 100u + v[3]);
-        }
-        if (window.size() > markLen) window.erase(0, window.size() - markLen);
-    }
-    return -1;
+    uint32_t most = 0, least = 0;
+    if (!ReadFileVersionWords(path, &most, &least)) return -1;
+    return int32_t((most >> 16) * 10000000u + (most & 0xFFFF) * 100000u + (least >> 16) * 100u + (least & 0xFFFF));
 }
 
 void BuildVersionTitle(char* out, int size, const char* path) {

@@ -6,6 +6,7 @@
 
 #include "display/include/exports.h"
 #include "platform/dynlib.h"
+#include "core/log.h"
 #include "core/text_util.h"
 
 DisplayLoader* g_pDisplay = nullptr;
@@ -25,12 +26,21 @@ ClipState IntersectClipState(const ClipState& a, const ClipState& b) {
     return r;
 }
 
+namespace {
+
+// Where a display library's own lines go: the client log, marked as the
+// library's.
+void DisplayLibraryLog(const char* line) { LogError("display: %s", line ? line : ""); }
+
+}  // namespace
+
 DisplayLoader::DisplayLoader() = default;
 
 DisplayLoader::~DisplayLoader() {
     if (module_ && module_->IsOpen()) {
         const auto& names = DisplayLibraryForType(type_);
         if (auto destroy = module_->Function<DestroyDisplayFunc>(names.destroy)) destroy(display_);
+        if (auto setSink = module_->Function<SetDisplayLogSinkFunc>(kSetDisplayLogSinkName)) setSink(nullptr);
         module_->Close();
     }
     display_ = nullptr;
@@ -51,6 +61,12 @@ bool DisplayLoader::Load(int type, const std::string& folder) {
         error_ = module_->Error();
         return false;
     }
+    // The library's own failures (font sheets, font list, window set-up) must
+    // reach the client log, so its sink is set before anything else runs.
+    if (auto setSink = module_->Function<SetDisplayLogSinkFunc>(kSetDisplayLogSinkName))
+        setSink(DisplayLibraryLog);
+    else
+        LogMessage("display: %s has no log sink; its own reports go to stderr", names.file);
     auto create = module_->Function<CreateDisplayFunc>(names.create);
     if (!create) {
         error_ = module_->Error();
@@ -192,7 +208,11 @@ namespace {
 
 DisplayLoader* CreateLoader(int type, const std::string& folder) {
     auto loader = std::make_unique<DisplayLoader>();
-    if (!loader->Load(type, folder)) return nullptr;
+    if (!loader->Load(type, folder)) {
+        // The caller ends the program with a box that cannot say why.
+        LogError("display: %s could not be loaded: %s", DisplayLibraryForType(type).file, loader->Error().c_str());
+        return nullptr;
+    }
     return loader.release();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/byte_reader.h"
 #include "core/file_mgr.h"
 #include "core/log.h"
 #include "core/res_table.h"
@@ -13,6 +14,7 @@
 #include "app/platform_services.h"
 #include "app/sound_mgr.h"
 #include "app/text_colors.h"
+#include "display/include/screen_sizes.h"
 #include "net/game_recorder.h"
 #include "platform/clock.h"
 #include "platform/display_modes.h"
@@ -172,15 +174,9 @@ bool GameDevice::CreateDisplay() {
         FatalErrorBox(driver == 0 ? "CreateKestrix failed" : driver == 1 ? "CreateOsprix failed"
                                                                           : "CreateMerlix failed");
     }
-    int index;
-    switch (config_.width) {
-        case 800: index = 0; break;
-        case 1024: index = 1; break;
-        case 1280: index = 2; break;
-        case 1600: index = 3; break;
-        // The window did not get its full size: keep the configured screen.
-        default: index = config_.screentype >= 0 && config_.screentype <= 3 ? config_.screentype : 1; break;
-    }
+    int index = ScreenTypeOfWidth(config_.width);
+    // The window did not get its full size: keep the configured screen.
+    if (index < 0) index = IsScreenType(config_.screentype) ? config_.screentype : 1;
     const int result = display_->InitWindowed(window_.NativeHandle(), index);
     display_->SetTextureTileSize(1024);
     return result == 0;
@@ -198,12 +194,10 @@ void GameDevice::CreateSound() {
     CResTable table("ov_music.bin");
     if (table.IsLoaded() && table.RequireRecordSize(kMusicRecordSize)) {
         for (int i = 0; i < table.count; ++i) {
-            const auto* record = static_cast<const unsigned char*>(table.GetAt(i));
-            const int32_t id = int32_t(uint32_t(record[0]) | uint32_t(record[1]) << 8 | uint32_t(record[2]) << 16 |
-                                       uint32_t(record[3]) << 24);
-            char name[17] = {};
-            std::memcpy(name, record + 4, 16);
-            soundMgr_->AddMusic(id, name);
+            ByteReader record(table.GetAt(i), kMusicRecordSize);
+            int32_t id = 0;
+            std::string name;
+            if (record.I32(id) && record.FixedText(16, name)) soundMgr_->AddMusic(id, name.c_str());
         }
     }
     soundMgr_->SetMusicVolume(config_.MusicVolume());

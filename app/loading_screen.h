@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/bmp_picture.h"
+#include "gfx/bmp_file.h"
 
 namespace platform {
 class Window;

@@ -9,10 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gfx/game_file.h"
+#include "core/file_mgr.h"
 #include "gfx/gif_decoder.h"
 #include "gfx/gif_image.h"
-#include "gfx/le_bytes.h"
+#include "core/byte_reader.h"
 #include "gfx/sprite_set.h"
 
 namespace {

@@ -76,6 +76,14 @@ inline void AppendLe32(std::string& out, uint32_t v) {
     StoreLe32(b, v);
     out.append(b, 4);
 }
+// Appending to a byte buffer.
+inline void AppendLe16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void AppendLe32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
 
 }  // namespace bytes
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "core/disk_path.h"
 #include "core/file_path.h"
@@ -137,4 +139,73 @@ void FileMgr::ForEachEntry(const std::function<void(const std::string&, uint32_t
 size_t FileMgr::EntryCount() {
     std::lock_guard<std::mutex> guard(lock_);
     return entries_.size();
+}
+
+namespace {
+
+// The one reader behind both whole-file helpers: grow(n) sizes the buffer and
+// returns where the n bytes go. 0 read, 1 cannot open, 2 read failed.
+template <typename Buffer>
+int ReadWholeGameFile(const std::string& path, Buffer& out) {
+    out.clear();
+    FileMgr* mgr = FileMgr::Instance();
+    if (!mgr) {
+        std::ifstream in(ResolveDiskPath(path), std::ios::binary | std::ios::ate);
+        if (!in) return 1;
+        const std::streamoff size = in.tellg();
+        if (size < 0 || !in.seekg(0)) return 2;
+        out.resize(static_cast<size_t>(size));
+        if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
+            out.clear();
+            return 2;
+        }
+        return 0;
+    }
+    FileObject* file = mgr->Open(path.c_str(), kFileRead);
+    if (!file) return 1;
+    bool ok = true;
+    if (file->size > 0) {
+        out.resize(static_cast<size_t>(file->size));
+        ok = file->Read(out.data(), file->size);
+    }
+    file->Close();
+    if (!ok) out.clear();
+    return ok ? 0 : 2;
+}
+
+}  // namespace
+
+bool ReadGameFileBytes(const std::string& path, std::vector<uint8_t>& out) { return ReadWholeGameFile(path, out) == 0; }
+
+bool ReadGameFile(const char* path, std::string& out) {
+    out.clear();
+    if (!path) {
+        LogError("(null) open error");
+        return false;
+    }
+    const int r = ReadWholeGameFile(path, out);
+    if (r == 1) LogError("%s open error", path);
+    if (r == 2) LogError("%s read error", path);
+    return r == 0;
+}
+
+bool GameFileExists(const std::string& path) {
+    if (FileMgr* mgr = FileMgr::Instance())
+        return mgr->Exists(path.c_str(), FileMgr::kExistsInPackage | FileMgr::kExistsOnDisk);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(ResolveDiskPath(path), ec);
+}
+
+bool WriteDiskFile(const std::string& path, const void* bytes, size_t size, bool createDirs) {
+    const std::string p = ResolveDiskPath(path);
+    if (createDirs) {
+        std::filesystem::path parent = std::filesystem::path(p).parent_path();
+        std::error_code ec;
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    }
+    FILE* f = std::fopen(p.c_str(), "wb");
+    if (!f) return false;
+    bool ok = size == 0 || std::fwrite(bytes, 1, size, f) == size;
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
 }

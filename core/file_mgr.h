@@ -60,3 +60,17 @@ private:
 };
 
 extern FileMgr* g_pFileMgr;
+
+// Whole game files: from the package archives or the disk through the file
+// manager, or from the disk alone when there is none (tools, tests, settings
+// read before the device exists). Paths may use '\\' as the original scripts do.
+
+// Replaces out with the file's bytes; false (out empty) when it does not exist
+// or cannot be read. Callers log their own reason.
+bool ReadGameFileBytes(const std::string& path, std::vector<uint8_t>& out);
+// The same into text (keeping the buffer's capacity); logs "%s open error" or
+// "%s read error" once when it fails.
+bool ReadGameFile(const char* path, std::string& out);
+bool GameFileExists(const std::string& path);
+// Writes bytes to a disk file, creating missing folders when asked.
+bool WriteDiskFile(const std::string& path, const void* bytes, size_t size, bool createDirs = false);

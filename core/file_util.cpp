@@ -1,6 +1,9 @@
 #include "core/file_util.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 #include <filesystem>
 #include <system_error>
 
@@ -154,13 +157,81 @@ int DeleteDirectoryTree(const char* folder) {
     return fs::remove(real, ec) ? 0 : -1;
 }
 
+namespace {
+
+constexpr char kVersionMarkKey[] = "YXFILEVERSION=";
+constexpr size_t kVersionMarkKeyLength = sizeof kVersionMarkKey - 1;
+// "65535.65535.65535.65535" and its terminator.
+constexpr size_t kVersionTextMax = 24;
+
+// The text after a mark: four numbers of at most 65535 joined by '.', then a
+// NUL or the end of the file. Anything else (the bare search key the reader
+// itself carries, a damaged mark) is not a version.
+bool ParseVersionText(const char* p, size_t n, uint32_t parts[4]) {
+    size_t i = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (i >= n || p[i] != '.') return false;
+            ++i;
+        }
+        uint32_t value = 0;
+        size_t digits = 0;
+        while (i < n && p[i] >= '0' && p[i] <= '9' && digits < 6) {
+            value = value * 10 + static_cast<uint32_t>(p[i] - '0');
+            ++i;
+            ++digits;
+        }
+        if (digits == 0 || value > 0xFFFF) return false;
+        parts[part] = value;
+    }
+    return i == n || p[i] == '\0';
+}
+
+}  // namespace
+
+// Every program of this tree carries its version where the reader below
+// finds it (the original read a version resource).
+__attribute__((used)) extern const char kProgramVersionMark[] = "YXFILEVERSION=" YX_FILE_VERSION;
+
+bool ReadFileVersionWords(const char* path, uint32_t* most, uint32_t* least) {
+    if (!path || !*path) return false;
+    std::ifstream in(Real(path), std::ios::binary);
+    if (!in) return false;
+    // Blocks overlap by a mark and its text, so one that straddles two is
+    // found whole.
+    std::string window;
+    std::vector<char> block(1 << 16);
+    bool end = false;
+    while (!end) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const size_t got = static_cast<size_t>(in.gcount());
+        end = got < block.size();
+        window.append(block.data(), got);
+        for (size_t at = window.find(kVersionMarkKey, 0, kVersionMarkKeyLength); at != std::string::npos;
+             at = window.find(kVersionMarkKey, at + 1, kVersionMarkKeyLength)) {
+            const size_t textAt = at + kVersionMarkKeyLength;
+            const size_t available = window.size() - textAt;
+            if (!end && available < kVersionTextMax) break;  // the next block completes it
+            uint32_t parts[4];
+            if (ParseVersionText(window.data() + textAt, std::min(available, kVersionTextMax), parts)) {
+                if (most) *most = parts[0] << 16 | parts[1];
+                if (least) *least = parts[2] << 16 | parts[3];
+                return true;
+            }
+        }
+        const size_t keep = kVersionMarkKeyLength + kVersionTextMax;
+        if (window.size() > keep) window.erase(0, window.size() - keep);
+    }
+    return false;
+}
+
 int GetFileVersionCode(const char* path) {
-    if (!path) return -1;
-    std::error_code ec;
-    std::string self = platform::ProgramPath();
-    if (self.empty() || !fs::equivalent(self, Real(path), ec) || ec) return -1;
-    return YX_VERSION_MAJOR * 100000000 + YX_VERSION_MINOR * 1000000 + YX_VERSION_PATCH * 1000 +
-           YX_VERSION_TWEAK;
+    uint32_t most = 0, least = 0;
+    if (!ReadFileVersionWords(path, &most, &least)) return -1;
+    const int64_t code = int64_t{most >> 16} * 100000000 + int64_t{most & 0xFFFF} * 1000000 +
+                         int64_t{least >> 16} * 1000 + int64_t{least & 0xFFFF};
+    // Parts too large for one decimal number are no version this client can compare.
+    return code > INT32_MAX ? -1 : static_cast<int>(code);
 }
 
 std::string FormatVersionNumber(int n) {

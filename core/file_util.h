@@ -1,6 +1,7 @@
 #pragma once
 // Folder and file helpers, the session log and the program's version text.
 // Paths are GBK texts of at most 259 bytes; '\' and '/' both separate.
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,8 +18,11 @@ bool CopyDirectoryTree(const char* dest, const char* src);
 // 0 when the folder was removed, non-zero when not, -1 when it cannot be listed.
 int DeleteDirectoryTree(const char* folder);
 
-// major x 100,000,000 + minor x 1,000,000 + build x 1,000 + revision of our
-// own programs (compiled in); -1 for any other file.
+// The two version words (major << 16 | minor, build << 16 | revision) of the
+// "YXFILEVERSION=a.b.c.d" mark a program file carries; false without one.
+bool ReadFileVersionWords(const char* path, uint32_t* most, uint32_t* least);
+// major x 100,000,000 + minor x 1,000,000 + build x 1,000 + revision of the
+// file's mark; -1 without one.
 int GetFileVersionCode(const char* path);
 std::string FormatVersionNumber(int code);  // "1.02Beta50Build007"
 std::string FormatVersionText(const char* path);

@@ -1,4 +1,4 @@
-// Bitmap files from the program folder are untrusted: any bytes must either
+// Bitmap files from the program folder and the packages are untrusted: any bytes must either
 // decode to a picture of the size the header claims or be refused. Besides the
 // raw bytes, each input also drives a file with a plausible header, so the
 // pixel paths are reached without binary seeds.
@@ -6,13 +6,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/bmp_picture.h"
+#include "gfx/bmp_file.h"
 
 namespace {
 
 void Check(const uint8_t* data, size_t size) {
     BmpPicture pic;
-    if (!DecodeBmp(data, size, &pic)) return;
+    const std::span<const uint8_t> bytes(data, size);
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    if (DecodeBmp(bytes, w, h, rgb) == 0 && rgb.size() != size_t(w) * size_t(h) * 3) __builtin_trap();
+    if (DecodeBmpPicture(bytes, kAnyBmp, pic) != 0) return;
     if (pic.width <= 0 || pic.height <= 0 || pic.pixels.size() != size_t(pic.width) * size_t(pic.height))
         __builtin_trap();
     volatile uint32_t sink = pic.At(pic.width - 1, pic.height - 1);

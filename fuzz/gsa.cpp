@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "gfx/le_bytes.h"
+#include "core/byte_reader.h"
 #include "gfx/sprite_set.h"
 
 namespace {
@@ -46,24 +46,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(data, size);
     if (size < 5) return 0;
     std::vector<uint8_t> file;
-    PutU32(file, 0x1A467859);
-    PutU32(file, 0x494E4149);
-    PutI32(file, 0x10000);
-    PutI32(file, 36);
-    PutI32(file, 1 + data[0] % 16);
-    PutI32(file, 1 + data[1] % 16);
-    PutI32(file, data[2] % 40);
-    PutI32(file, data[3] % 40);
-    PutI32(file, data[4] % 4);
+    bytes::AppendLe32(file, 0x1A467859);
+    bytes::AppendLe32(file, 0x494E4149);
+    bytes::AppendLe32(file, 0x10000);
+    bytes::AppendLe32(file, 36);
+    bytes::AppendLe32(file, 1 + data[0] % 16);
+    bytes::AppendLe32(file, 1 + data[1] % 16);
+    bytes::AppendLe32(file, data[2] % 40);
+    bytes::AppendLe32(file, data[3] % 40);
+    bytes::AppendLe32(file, data[4] % 4);
     // Piece records: sizes from the input, kept small, then the raw rest.
     for (size_t i = 5; i + 3 < size && i < 5 + 4 * 8; i += 4) {
         const int w = data[i] % 20, h = data[i + 1] % 20, format = data[i + 2] % 3;
         int pitch = w * (format == 2 ? 4 : 2);
         if (data[i + 3] == 0xFF) pitch ^= 2;  // now and then a wrong pitch
-        PutI32(file, w);
-        PutI32(file, h);
-        PutI32(file, pitch);
-        PutI32(file, format);
+        bytes::AppendLe32(file, w);
+        bytes::AppendLe32(file, h);
+        bytes::AppendLe32(file, pitch);
+        bytes::AppendLe32(file, format);
         file.resize(file.size() + size_t(w) * h * (format == 2 ? 4 : 2), data[i + 3]);
     }
     file.insert(file.end(), data + 5, data + size);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/bmp_file.h"
-#include "gfx/le_bytes.h"
+#include "core/byte_reader.h"
 #include "gfx/tga_file.h"
 
 namespace {
@@ -57,21 +57,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bmp;
     bmp.push_back('B');
     bmp.push_back('M');
-    PutU32(bmp, uint32_t(size + 54));
-    PutU32(bmp, 0);
+    bytes::AppendLe32(bmp, uint32_t(size + 54));
+    bytes::AppendLe32(bmp, 0);
     const bool eight = data[1] & 2;
-    PutU32(bmp, 54 + (eight ? uint32_t(data[0]) * 4 : 0) + (data[5] & 3));
-    PutU32(bmp, 40);
-    PutI32(bmp, 1 + data[2] % 24);
-    PutI32(bmp, 1 + data[3] % 24);
-    PutU16(bmp, 1);
-    PutU16(bmp, eight ? 8 : 24);
-    PutU32(bmp, 0);
-    PutU32(bmp, 0);
-    PutU32(bmp, 72);
-    PutU32(bmp, 72);
-    PutU32(bmp, eight ? data[0] : 0);
-    PutU32(bmp, 0);
+    bytes::AppendLe32(bmp, 54 + (eight ? uint32_t(data[0]) * 4 : 0) + (data[5] & 3));
+    bytes::AppendLe32(bmp, 40);
+    bytes::AppendLe32(bmp, 1 + data[2] % 24);
+    bytes::AppendLe32(bmp, 1 + data[3] % 24);
+    bytes::AppendLe16(bmp, 1);
+    bytes::AppendLe16(bmp, eight ? 8 : 24);
+    bytes::AppendLe32(bmp, 0);
+    bytes::AppendLe32(bmp, 0);
+    bytes::AppendLe32(bmp, 72);
+    bytes::AppendLe32(bmp, 72);
+    bytes::AppendLe32(bmp, eight ? data[0] : 0);
+    bytes::AppendLe32(bmp, 0);
     bmp.insert(bmp.end(), data + 6, data + size);
     Check(bmp);
     return 0;

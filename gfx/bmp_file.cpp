@@ -1,60 +1,108 @@
 #include "gfx/bmp_file.h"
 
+#include <climits>
 #include <cstring>
+#include <fstream>
 
 #include "core/log.h"
-#include "gfx/game_file.h"
-#include "gfx/le_bytes.h"
+#include "core/file_mgr.h"
+#include "core/byte_reader.h"
 #include "gfx/tga_file.h"
 
-int DecodeBmp(std::span<const uint8_t> bytes, int& width, int& height, std::vector<uint8_t>& rgb) {
-    LeReader in(bytes);
+int DecodeBmpPicture(std::span<const uint8_t> bytes, const BmpOptions& options, BmpPicture& pic) {
+    pic = BmpPicture{};
+    ByteReader in(bytes);
     const uint8_t* magic;
     uint32_t dataOffset, infoSize;
     int32_t w, h;
     uint16_t planes, bits;
-    if (!in.Bytes(2, magic) || !in.Skip(8) || !in.U32(dataOffset) || !in.U32(infoSize) || !in.I32(w) ||
+    if (!in.View(2, magic) || !in.Skip(8) || !in.U32(dataOffset) || !in.U32(infoSize) || !in.I32(w) ||
         !in.I32(h) || !in.U16(planes) || !in.U16(bits))
         return bytes.size() >= 2 && std::memcmp(bytes.data(), "BM", 2) != 0 ? -2 : -4;
-    if (std::memcmp(magic, "BM", 2) != 0 || (bits != 8 && bits != 24)) return -2;
-    // Only plain bottom-up files with the full information header are read.
-    if (infoSize < 40 || h < 0) return -2;
+    if (std::memcmp(magic, "BM", 2) != 0) return -2;
+    const bool gameDepth = bits == 8 || bits == 24;
+    const bool otherDepth = bits == 1 || bits == 4 || bits == 32;
+    if (!gameDepth && !(options.anyDepth && otherDepth)) return -2;
+    if (infoSize < 40 || (h < 0 && !options.topDown)) return -2;
     uint32_t compression, colours;
     if (!in.U32(compression) || !in.Skip(12) || !in.U32(colours)) return -4;
-    if (compression != 0 || colours > 256) return -2;
+    // 32-bit bit fields are the usual masks of paint programs; they are read as BGRX.
+    if ((compression != 0 && !(options.anyDepth && compression == 3 && bits == 32)) || colours > 256) return -2;
+    if (h == INT32_MIN) return -4;
+    const bool topDown = h < 0;
+    if (topDown) h = -h;
     if (w <= 0 || h == 0 || int64_t{w} * h > kPictureMaxPixels) return -4;
 
-    uint8_t palette[256][4] = {};
-    size_t rowBytes;
+    uint32_t palette[256] = {};
+    const bool indexed = bits <= 8;
     size_t pixelsAt = dataOffset;
-    if (bits == 8) {
+    if (indexed) {
         if (!in.Seek(14) || !in.Skip(infoSize)) return -4;
-        uint32_t entries = colours ? colours : 256;
-        if (!in.Copy(palette, static_cast<size_t>(entries) * 4)) return -4;
+        const uint32_t declared = colours ? colours : 1u << bits;
+        for (uint32_t i = 0; i < declared; ++i) {
+            uint32_t bgrx;
+            if (!in.U32(bgrx)) return -4;
+            if (i < 256) palette[i] = 0xFF000000u | (bgrx & 0xFFFFFF);
+        }
         // The pixel rows normally follow the palette; trust the file's offset
         // only when it points past the palette.
         if (pixelsAt < in.Pos()) pixelsAt = in.Pos();
-        rowBytes = (static_cast<size_t>(w) + 3) & ~size_t{3};
-    } else {
-        rowBytes = (static_cast<size_t>(w) * 3 + 3) & ~size_t{3};
     }
+    const size_t rowBytes = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
     if (!in.Seek(pixelsAt) || in.Remaining() / rowBytes < static_cast<size_t>(h)) return -4;
 
-    rgb.assign(static_cast<size_t>(w) * h * 3, 0);
+    pic.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    pic.width = w;
+    pic.height = h;
+    const uint32_t indexMask = (1u << (indexed ? bits : 1)) - 1;
     for (int32_t fileRow = 0; fileRow < h; ++fileRow) {
         const uint8_t* row = nullptr;
-        if (!in.Bytes(rowBytes, row)) return -4;  // cannot happen: checked above
-        uint8_t* out = &rgb[static_cast<size_t>(h - 1 - fileRow) * w * 3];
-        for (int32_t x = 0; x < w; ++x) {
-            const uint8_t* bgr = bits == 8 ? palette[row[x]] : row + x * 3;
-            out[x * 3] = bgr[2];
-            out[x * 3 + 1] = bgr[1];
-            out[x * 3 + 2] = bgr[0];
+        in.View(rowBytes, row);  // checked above
+        uint32_t* out = &pic.pixels[static_cast<size_t>(topDown ? fileRow : h - 1 - fileRow) * w];
+        if (indexed) {
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t bit = static_cast<uint32_t>(x) * bits;
+                out[x] = palette[(row[bit / 8] >> (8 - bits - bit % 8)) & indexMask];
+            }
+        } else {
+            const size_t step = bits / 8;
+            for (int32_t x = 0; x < w; ++x) {
+                const uint8_t* bgr = row + x * step;
+                out[x] = 0xFF000000u | uint32_t{bgr[2]} << 16 | uint32_t{bgr[1]} << 8 | bgr[0];
+            }
         }
     }
-    width = w;
-    height = h;
     return 0;
+}
+
+int DecodeBmp(std::span<const uint8_t> bytes, int& width, int& height, std::vector<uint8_t>& rgb) {
+    BmpPicture pic;
+    const int r = DecodeBmpPicture(bytes, kGameBmp, pic);
+    if (r != 0) return r;
+    rgb.resize(pic.pixels.size() * 3);
+    uint8_t* out = rgb.data();
+    for (uint32_t c : pic.pixels) {
+        *out++ = static_cast<uint8_t>(c >> 16);
+        *out++ = static_cast<uint8_t>(c >> 8);
+        *out++ = static_cast<uint8_t>(c);
+    }
+    width = pic.width;
+    height = pic.height;
+    return 0;
+}
+
+bool LoadBmpFile(const std::string& path, BmpPicture* out) {
+    *out = BmpPicture{};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff length = in.tellg();
+    // Bigger than any picture we accept: not worth reading.
+    if (length <= 0 || length > kPictureMaxPixels * 4 + 65536 || !in.seekg(0)) return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) return false;
+    const int r = DecodeBmpPicture(bytes, kAnyBmp, *out);
+    if (r != 0) LogError("BMP %s: cannot be read (%d)", path.c_str(), r);
+    return r == 0;
 }
 
 int ReadBmpFile(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb) {
@@ -76,21 +124,21 @@ bool EncodeBmp24(int width, int height, const uint8_t* rgb, std::vector<uint8_t>
     out.reserve(fileSize);
     out.push_back('B');
     out.push_back('M');
-    PutU32(out, fileSize);
-    PutU16(out, 0);
-    PutU16(out, 0);
-    PutU32(out, 54);
-    PutU32(out, 40);
-    PutI32(out, width);
-    PutI32(out, height);
-    PutU16(out, 1);
-    PutU16(out, 24);
-    PutU32(out, 0);
-    PutU32(out, 0);
-    PutU32(out, 72);
-    PutU32(out, 72);
-    PutU32(out, 0);
-    PutU32(out, 0);
+    bytes::AppendLe32(out, fileSize);
+    bytes::AppendLe16(out, 0);
+    bytes::AppendLe16(out, 0);
+    bytes::AppendLe32(out, 54);
+    bytes::AppendLe32(out, 40);
+    bytes::AppendLe32(out, width);
+    bytes::AppendLe32(out, height);
+    bytes::AppendLe16(out, 1);
+    bytes::AppendLe16(out, 24);
+    bytes::AppendLe32(out, 0);
+    bytes::AppendLe32(out, 0);
+    bytes::AppendLe32(out, 72);
+    bytes::AppendLe32(out, 72);
+    bytes::AppendLe32(out, 0);
+    bytes::AppendLe32(out, 0);
     for (int y = height - 1; y >= 0; --y) {
         const uint8_t* src = rgb + static_cast<size_t>(y) * width * 3;
         for (int x = 0; x < width; ++x) {

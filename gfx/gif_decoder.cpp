@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gfx/le_bytes.h"
+#include "core/byte_reader.h"
 
 namespace {
 
 constexpr int kMaxCodes = 4096;
 
 // Skips data sub-blocks up to and including the 0 terminator.
-bool SkipSubBlocks(LeReader& in) {
+bool SkipSubBlocks(ByteReader& in) {
     for (;;) {
         uint8_t size;
         if (!in.U8(size)) return false;
@@ -39,7 +39,7 @@ void Deinterlace(std::vector<uint8_t>& pixels, int width, int height) {
 
 bool DecodeGifLzw(std::span<const uint8_t> bytes, size_t& pos, int width, int height, uint8_t fill,
                   std::vector<uint8_t>& out, std::string& error) {
-    LeReader in(bytes);
+    ByteReader in(bytes);
     in.Seek(pos);
     uint8_t minSize;
     if (!in.U8(minSize)) {
@@ -56,7 +56,7 @@ bool DecodeGifLzw(std::span<const uint8_t> bytes, size_t& pos, int width, int he
     for (;;) {
         uint8_t size;
         const uint8_t* block;
-        if (!in.U8(size) || !in.Bytes(size, block)) {
+        if (!in.U8(size) || !in.View(size, block)) {
             error = "file ends inside the LZW data";
             return false;
         }
@@ -153,7 +153,7 @@ bool GifDecoder::Fail(const std::string& why) {
 }
 
 GifDecoder::Step GifDecoder::ParseUntilFrame(size_t& pos, GifFrameRecord& record, bool decode) {
-    LeReader in(bytes_);
+    ByteReader in(bytes_);
     in.Seek(pos);
     for (;;) {
         uint8_t tag;
@@ -169,7 +169,7 @@ GifDecoder::Step GifDecoder::ParseUntilFrame(size_t& pos, GifFrameRecord& record
                 for (;;) {
                     uint8_t size;
                     const uint8_t* b;
-                    if (!in.U8(size) || !in.Bytes(size, b))
+                    if (!in.U8(size) || !in.View(size, b))
                         return Fail("file ends inside an extension"), Step::kFail;
                     if (size == 0) break;
                     if (size == 4) {
@@ -202,7 +202,7 @@ GifDecoder::Step GifDecoder::ParseUntilFrame(size_t& pos, GifFrameRecord& record
         r.localTableSize = 1 << ((packed & 7) + 1);
         if (r.localTable) {
             const uint8_t* t;
-            if (!in.Bytes(static_cast<size_t>(r.localTableSize) * 3, t))
+            if (!in.View(static_cast<size_t>(r.localTableSize) * 3, t))
                 return Fail("file ends inside a local colour table"), Step::kFail;
             if (decode) r.localTableRgb.assign(t, t + r.localTableSize * 3);
         }
@@ -262,10 +262,10 @@ bool GifDecoder::Open(std::span<const uint8_t> bytes, bool decodeAll) {
     error_.clear();
     screen_ = GifScreenDescriptor{};
     bytes_ = bytes;
-    LeReader in(bytes);
+    ByteReader in(bytes);
     const uint8_t* sig;
-    if (!in.Bytes(3, sig) || std::memcmp(sig, "GIF", 3) != 0) return Fail("not a GIF file");
-    if (!in.Copy(version_, 3)) return Fail("not a GIF file");
+    if (!in.View(3, sig) || std::memcmp(sig, "GIF", 3) != 0) return Fail("not a GIF file");
+    if (!in.Bytes(version_, 3)) return Fail("not a GIF file");
     version_[3] = 0;
     if (std::memcmp(version_, "89a", 3) > 0) return Fail(std::string("GIF version ") + version_ + " not supported");
     uint8_t packed;
@@ -278,7 +278,7 @@ bool GifDecoder::Open(std::span<const uint8_t> bytes, bool decodeAll) {
     screen_.globalTableSize = 1 << ((packed & 7) + 1);
     if (screen_.globalTable) {
         const uint8_t* t;
-        if (!in.Bytes(static_cast<size_t>(screen_.globalTableSize) * 3, t))
+        if (!in.View(static_cast<size_t>(screen_.globalTableSize) * 3, t))
             return Fail("file ends inside the global colour table");
         screen_.globalTableRgb.assign(t, t + screen_.globalTableSize * 3);
     }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/log.h"
-#include "gfx/game_file.h"
+#include "core/file_mgr.h"
 #include "gfx/gif_decoder.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // GIF pictures as sprite sets.
 #include "core/log.h"
-#include "gfx/game_file.h"
+#include "core/file_mgr.h"
 #include "gfx/gif_image.h"
 #include "gfx/pixel.h"
 #include "gfx/sprite_set.h"

@@ -10,7 +10,7 @@
 #include "core/log.h"
 #include "gfx/bitmap.h"
 #include "gfx/bmp_file.h"
-#include "gfx/game_file.h"
+#include "core/file_mgr.h"
 #include "gfx/pixel.h"
 #include "gfx/tga_file.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/log.h"
-#include "gfx/game_file.h"
-#include "gfx/le_bytes.h"
+#include "core/file_mgr.h"
+#include "core/byte_reader.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
 // One piece record. False (the whole file fails) for a cut-short record, a
 // size out of range or a pitch that does not match the width.
-bool ReadSpritePiece(LeReader& in, const std::string& name, ImagePtr& piece) {
+bool ReadSpritePiece(ByteReader& in, const std::string& name, ImagePtr& piece) {
     piece.reset();
     int32_t w, h, pitch, format;
     if (!in.I32(w) || !in.I32(h) || !in.I32(pitch) || !in.I32(format)) {
@@ -34,7 +34,7 @@ bool ReadSpritePiece(LeReader& in, const std::string& name, ImagePtr& piece) {
     }
     if (w == 0 || h == 0) return true;  // an empty piece
     const uint8_t* rows;
-    if (!in.Bytes(static_cast<size_t>(pitch) * static_cast<size_t>(h), rows)) {
+    if (!in.View(static_cast<size_t>(pitch) * static_cast<size_t>(h), rows)) {
         LogError("sprite set %s: file ends inside a piece's pixels", name.c_str());
         return false;
     }
@@ -77,7 +77,7 @@ SpriteSetPtr CreateSpriteSet(int cellWidth, int cellHeight, int totalWidth, int 
 void FreeSpriteSet(SpriteSetPtr& set) { set.reset(); }
 
 SpriteSetPtr ReadSpriteSetBytes(std::span<const uint8_t> bytes, const std::string& name) {
-    LeReader in(bytes);
+    ByteReader in(bytes);
     uint32_t magic, tag, version, headerSize;
     int32_t cellW, cellH, totalW, totalH, frames;
     if (!in.U32(magic) || !in.U32(tag) || !in.U32(version) || !in.U32(headerSize) || !in.I32(cellW) ||
@@ -125,7 +125,7 @@ SpriteSetPtr ReadSpriteSetFile(const std::string& path) {
 bool IsSpriteSetFile(const std::string& path) {
     std::vector<uint8_t> bytes;
     if (!ReadGameFileBytes(path, bytes) || bytes.size() < kSpriteSetHeaderSize) return false;
-    LeReader in(bytes);
+    ByteReader in(bytes);
     uint32_t magic = 0, tag = 0;
     in.U32(magic);
     in.U32(tag);
@@ -141,14 +141,14 @@ SpriteSetPtr LoadSpriteSet(const std::string& path) {
 
 void WriteSpritePiece(std::vector<uint8_t>& out, const Image* piece) {
     if (!piece) {
-        for (int i = 0; i < 4; ++i) PutI32(out, 0);
+        for (int i = 0; i < 4; ++i) bytes::AppendLe32(out, 0);
         return;
     }
     const int32_t pitch = piece->width * ImageBytesPerPixel(piece->format);
-    PutI32(out, piece->width);
-    PutI32(out, piece->height);
-    PutI32(out, pitch);
-    PutI32(out, piece->format);
+    bytes::AppendLe32(out, piece->width);
+    bytes::AppendLe32(out, piece->height);
+    bytes::AppendLe32(out, pitch);
+    bytes::AppendLe32(out, piece->format);
     const uint8_t* px = ImagePixels(piece);
     for (int32_t y = 0; y < piece->height; ++y) {
         const uint8_t* row = px + static_cast<size_t>(y) * piece->pitch;
@@ -160,15 +160,15 @@ bool EncodeSpriteSet(const SpriteSet& set, std::vector<uint8_t>& out) {
     out.clear();
     for (const ImagePtr& piece : set.pieces)
         if (!piece) return false;
-    PutU32(out, kMagic);
-    PutU32(out, kTag);
-    PutI32(out, kVersion);
-    PutI32(out, static_cast<int32_t>(kSpriteSetHeaderSize));
-    PutI32(out, set.cellWidth);
-    PutI32(out, set.cellHeight);
-    PutI32(out, set.totalWidth);
-    PutI32(out, set.totalHeight);
-    PutI32(out, set.frameCount);
+    bytes::AppendLe32(out, kMagic);
+    bytes::AppendLe32(out, kTag);
+    bytes::AppendLe32(out, kVersion);
+    bytes::AppendLe32(out, static_cast<int32_t>(kSpriteSetHeaderSize));
+    bytes::AppendLe32(out, set.cellWidth);
+    bytes::AppendLe32(out, set.cellHeight);
+    bytes::AppendLe32(out, set.totalWidth);
+    bytes::AppendLe32(out, set.totalHeight);
+    bytes::AppendLe32(out, set.frameCount);
     for (const ImagePtr& piece : set.pieces) WriteSpritePiece(out, piece.get());
     return true;
 }

@@ -9,6 +9,8 @@
 
 #include "gfx/bitmap.h"
 
+class ByteReader;
+
 struct SpriteSet {
     int32_t cellWidth = 0, cellHeight = 0;
     int32_t totalWidth = 0, totalHeight = 0;
@@ -48,6 +50,10 @@ bool EncodeSpriteSet(const SpriteSet& set, std::vector<uint8_t>& out);
 // cannot be created or an empty piece (nothing is written then).
 int SaveSpriteSetFile(const std::string& path, const SpriteSet* set);
 // Appends one piece record (16 zero bytes for a null piece).
+// Reads one piece record (embedded in sprite set and map files). False for a
+// cut-short record, a size outside 0..2048 (logged) or a wrong pitch; an
+// empty record gives a null piece and true.
+bool ReadSpritePiece(ByteReader& in, const std::string& name, ImagePtr& piece);
 void WriteSpritePiece(std::vector<uint8_t>& out, const Image* piece);
 
 // The GIF decoded afresh into a set of 4-4-4-4 pieces (see gif_sprite.cpp).

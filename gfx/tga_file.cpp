@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "core/log.h"
-#include "gfx/game_file.h"
-#include "gfx/le_bytes.h"
+#include "core/file_mgr.h"
+#include "core/byte_reader.h"
 
 namespace {
 
-bool ReadPixel(LeReader& in, int depth, uint8_t px[4]) {
+bool ReadPixel(ByteReader& in, int depth, uint8_t px[4]) {
     if (depth == 15 || depth == 16) {
         uint16_t p;
         if (!in.U16(p)) return false;
@@ -32,7 +32,7 @@ bool ReadPixel(LeReader& in, int depth, uint8_t px[4]) {
 
 int DecodeTga(std::span<const uint8_t> bytes, int& width, int& height, std::vector<uint8_t>& rgb,
               std::vector<uint8_t>& alpha) {
-    LeReader in(bytes);
+    ByteReader in(bytes);
     uint8_t idLength, mapType, type, mapEntrySize, depth, descriptor;
     uint16_t mapFirst, mapLength, xOrigin, yOrigin, w, h;
     if (!in.U8(idLength) || !in.U8(mapType) || !in.U8(type) || !in.U16(mapFirst) || !in.U16(mapLength) ||

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -26,9 +27,10 @@ size_t Utf8SequenceLength(const char* p, size_t left) {
 struct Converter {
     iconv_t cd;
     std::mutex lock;
-    bool utf8Input;  // skip a whole bad UTF-8 sequence at once
-    Converter(const char* to, const char* from)
-        : cd(iconv_open(to, from)), utf8Input(std::strcmp(from, "UTF-8") == 0) {}
+    bool utf8Input;           // skip a whole bad UTF-8 sequence at once
+    std::string replacement;  // '?' in the output encoding
+    Converter(const char* to, const char* from, std::string question = "?")
+        : cd(iconv_open(to, from)), utf8Input(std::strcmp(from, "UTF-8") == 0), replacement(std::move(question)) {}
     ~Converter() {
         if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
     }
@@ -53,14 +55,15 @@ struct Converter {
                 continue;
             }
             // EILSEQ or EINVAL: replace one byte and go on.
-            if (dstLeft == 0) {
-                size_t used = out.size();
-                out.resize(out.size() * 2);
+            if (dstLeft < replacement.size()) {
+                size_t used = out.size() - dstLeft;
+                out.resize(out.size() * 2 + replacement.size());
                 dst = out.data() + used;
                 dstLeft = out.size() - used;
             }
-            *dst++ = '?';
-            --dstLeft;
+            std::memcpy(dst, replacement.data(), replacement.size());
+            dst += replacement.size();
+            dstLeft -= replacement.size();
             size_t skip = utf8Input ? Utf8SequenceLength(src, srcLeft) : 1;
             src += skip;
             srcLeft -= skip;
@@ -84,8 +87,17 @@ Converter& ToGbk() {
 std::string GbkToUtf8(const std::string& gbk) { return ToUtf8().Run(gbk); }
 std::string Utf8ToGbk(const std::string& utf8) { return ToGbk().Run(utf8); }
 
+std::u16string GbkToUtf16(const std::string& gbk) {
+    static Converter c("UTF-16LE", "GBK", std::string("?\0", 2));
+    const std::string bytes = c.Run(gbk);
+    std::u16string out(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    return out;
+}
+
 char32_t GbkCharToUnicode(unsigned char lead, unsigned char trail) {
-    static Converter c("UTF-32LE", "GBK");
+    static Converter c("UTF-32LE", "GBK", std::string("?\0\0\0", 4));
     std::string in;
     in.push_back(static_cast<char>(lead));
     if (lead >= 0x81 && lead <= 0xFE) in.push_back(static_cast<char>(trail));

@@ -1,7 +1,8 @@
 #pragma once
 // Error reports of the display libraries. They cannot link the client's log,
-// so they write to a sink the host may replace (stderr by default). Each
-// distinct text is reported once per run, like the client's LogError.
+// so they write to the sink the program installs through the library's
+// SetDisplayLogSink export (stderr until then). Each distinct text is reported
+// once per run, like the client's LogError.
 #include <string>
 
 namespace displaylog {

@@ -1,6 +1,5 @@
 #include "display/fonts/font_manager.h"
 
-#include <iconv.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +15,7 @@ extern "C" {
 
 #include "display/fonts/display_log.h"
 #include "display/fonts/lua_config.h"
+#include "platform/gbk.h"
 
 namespace {
 
@@ -194,29 +194,8 @@ const FontEntry* CFontManager::Entry(int font) const {
 int CFontManager::ToUcs2(const char* text, const char16_t** out) {
     ucs2_.clear();
     if (text) {
-        static iconv_t cd = iconv_open("UTF-16LE", "GBK");
-        size_t len = std::strlen(text);
-        ucs2_.reserve(len + 1);
-        const char* src = text;
-        size_t left = len;
-        if (cd != reinterpret_cast<iconv_t>(-1)) iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        while (left > 0) {
-            char16_t units[64];
-            char* dst = reinterpret_cast<char*>(units);
-            size_t room = sizeof units;
-            size_t r = cd == reinterpret_cast<iconv_t>(-1)
-                           ? static_cast<size_t>(-1)
-                           : iconv(cd, const_cast<char**>(&src), &left, &dst, &room);
-            size_t made = (sizeof units - room) / 2;
-            ucs2_.insert(ucs2_.end(), units, units + made);
-            if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-                // An invalid or cut-off byte: show it as '?' and go on.
-                ucs2_.push_back(u'?');
-                ++src;
-                --left;
-                if (cd != reinterpret_cast<iconv_t>(-1)) iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            }
-        }
+        const std::u16string units = platform::GbkToUtf16(text);
+        ucs2_.assign(units.begin(), units.end());
     }
     int n = static_cast<int>(ucs2_.size());
     ucs2_.push_back(0);

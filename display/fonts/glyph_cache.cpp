@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/byte_reader.h"
 #include "display/fonts/display_log.h"
 
 namespace {
 constexpr int kFail = static_cast<int>(0x80004005u);
 constexpr int kMaxSheetEdge = 1 << 16;
-
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 }  // namespace
 
 const char* const kPixelFontFiles[6] = {"resbin/GBK12.bmp",  "resbin/GBK16.bmp",  "resbin/GBK12Y.bmp",
@@ -32,10 +30,17 @@ bool PixelFontReader::ReadHeader(const uint8_t* h, size_t size, std::string* err
         if (error) *error = "header too short";
         return false;
     }
-    uint32_t offset = Le32(h + 10);
-    int32_t w = static_cast<int32_t>(Le32(h + 18));
-    int32_t ht = static_cast<int32_t>(Le32(h + 22));
-    int bpp = Le16(h + 28);
+    ByteReader in(h, size);
+    uint32_t offset = 0;
+    int32_t w = 0, ht = 0;
+    uint16_t bpp = 0;
+    in.Skip(10);
+    in.U32(offset);
+    in.Skip(4);
+    in.I32(w);
+    in.I32(ht);
+    in.Skip(2);
+    in.U16(bpp);
     if (w <= 0 || ht <= 0 || w > kMaxSheetEdge || ht > kMaxSheetEdge || bpp < 1 || bpp > 32) {
         if (error) *error = "unsupported picture size or depth";
         return false;

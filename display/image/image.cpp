@@ -54,21 +54,19 @@ void ClearImage(Image* image) {
 
 void BltImage(Image* target, int x, int y, const Image* source) {
     if (!target || !source || target->format != source->format) return;
-    if (target->width <= 0 || target->height <= 0 || source->width <= 0 || source->height <= 0) return;
-    const int bpp = target->pitch / target->width;
-    if (bpp <= 0) return;
-    // Cut the source to the part that lies inside the target.
-    const int64_t left = std::max<int64_t>(0, -int64_t(x));
-    const int64_t top = std::max<int64_t>(0, -int64_t(y));
-    const int64_t right = std::min<int64_t>(source->width, int64_t(target->width) - x);
-    const int64_t bottom = std::min<int64_t>(source->height, int64_t(target->height) - y);
-    if (left >= right || top >= bottom) return;
-    const size_t rowBytes = size_t(right - left) * bpp;
-    if (int64_t(right) * bpp > source->pitch) return;  // a source header that lies about its rows
+    const int64_t bpp = ImageBytesPerPixel(target->format);
+    // The source is cut to the part that lies inside the target: callers
+    // place pictures partly off an edge (tiles split from a large frame).
+    const int64_t sx = std::max<int64_t>(-int64_t{x}, 0), sy = std::max<int64_t>(-int64_t{y}, 0);
+    const int64_t tx = std::max<int64_t>(x, 0), ty = std::max<int64_t>(y, 0);
+    const int64_t w = std::min<int64_t>(source->width - sx, target->width - tx);
+    const int64_t h = std::min<int64_t>(source->height - sy, target->height - ty);
+    if (w <= 0 || h <= 0) return;
+    // Headers that lie about their rows are not trusted past their pitch.
+    if ((sx + w) * bpp > source->pitch || (tx + w) * bpp > target->pitch) return;
     const uint8_t* src = ImagePixels(source);
     uint8_t* dst = ImagePixels(target);
-    for (int64_t r = bottom - 1; r >= top; --r) {
-        std::memcpy(dst + size_t(y + r) * target->pitch + size_t(x + left) * bpp,
-                    src + size_t(r) * source->pitch + size_t(left) * bpp, rowBytes);
-    }
+    for (int64_t r = 0; r < h; ++r)
+        std::memcpy(dst + size_t(ty + r) * target->pitch + size_t(tx * bpp),
+                    src + size_t(sy + r) * source->pitch + size_t(sx * bpp), size_t(w * bpp));
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "display/fonts/display_log.h"
+#include "display/include/screen_sizes.h"
 
 namespace kestrix {
 
@@ -18,11 +19,6 @@ constexpr uint32_t kCacheLifetimeMs = 60000;
 constexpr int kMapEntries = 4096;
 
 uint32_t TickCount() { return SDL_GetTicks(); }
-
-struct Resolution {
-    int width, height;
-};
-constexpr Resolution kResolutions[] = {{800, 600}, {1024, 768}, {1280, 800}, {1600, 900}};
 }  // namespace
 
 CDisplayDDraw::CDisplayDDraw(const std::string& folder)
@@ -46,12 +42,12 @@ CDisplayDDraw::~CDisplayDDraw() {
 
 int CDisplayDDraw::Init(NativeWindow window, int resolution, bool fullscreen) {
     window_ = window;
-    if (resolution < 0 || resolution > 3) {
+    if (!IsScreenType(resolution)) {
         displaylog::Error("screen type %d is not one of 0 to 3; using 800x600", resolution);
         resolution = 0;
     }
-    width_ = kResolutions[resolution].width;
-    height_ = kResolutions[resolution].height;
+    width_ = kScreenSizes[resolution].width;
+    height_ = kScreenSizes[resolution].height;
     clipView_.reset();
     current_ = nullptr;
     backBuffer_ = std::make_unique<RenderTarget>();

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "display/fonts/display_log.h"
 #include "display/kestrix/display_ddraw.h"
 
 DISPLAY_EXPORT IDisplay* CreateKestrix() { return new (std::nothrow) kestrix::CDisplayDDraw("."); }
@@ -11,3 +12,5 @@ DISPLAY_EXPORT void DestroyKestrix(IDisplay* display) {
     // Only objects of this library come here.
     delete static_cast<kestrix::CDisplayDDraw*>(display);
 }
+
+DISPLAY_EXPORT void SetDisplayLogSink(DisplayLogSink sink) { displaylog::SetSink(sink); }

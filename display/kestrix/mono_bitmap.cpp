@@ -4,22 +4,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/byte_reader.h"
 #include "display/fonts/display_log.h"
 
 namespace kestrix {
-
-namespace {
-void Put32(std::vector<uint8_t>& f, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void Put16(std::vector<uint8_t>& f, size_t at, uint16_t v) {
-    f[at] = static_cast<uint8_t>(v);
-    f[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-uint32_t Get32(const std::vector<uint8_t>& f, size_t at) {
-    return f[at] | (f[at + 1] << 8) | (f[at + 2] << 16) | (static_cast<uint32_t>(f[at + 3]) << 24);
-}
-}  // namespace
 
 bool MonoBitmap::Create(int colours, int width, int height) {
     if ((colours != 2 && colours != 16) || width <= 0 || height <= 0 || width > 65536 || height > 65536) return false;
@@ -30,18 +18,18 @@ bool MonoBitmap::Create(int colours, int width, int height) {
     file_.assign(offset + image, 0);
     file_[0] = 'B';
     file_[1] = 'M';
-    Put32(file_, 2, static_cast<uint32_t>(file_.size()));
-    Put32(file_, 10, static_cast<uint32_t>(offset));
-    Put32(file_, 14, 40);
-    Put32(file_, 18, rounded);
-    Put32(file_, 22, height);
-    Put16(file_, 26, 1);
-    Put16(file_, 28, static_cast<uint16_t>(bits));
-    Put32(file_, 34, static_cast<uint32_t>(image));
-    Put32(file_, 38, 3780);
-    Put32(file_, 42, 3780);
+    bytes::StoreLe32(file_.data() + 2, static_cast<uint32_t>(file_.size()));
+    bytes::StoreLe32(file_.data() + 10, static_cast<uint32_t>(offset));
+    bytes::StoreLe32(file_.data() + 14, 40);
+    bytes::StoreLe32(file_.data() + 18, rounded);
+    bytes::StoreLe32(file_.data() + 22, height);
+    bytes::StoreLe16(file_.data() + 26, 1);
+    bytes::StoreLe16(file_.data() + 28, static_cast<uint16_t>(bits));
+    bytes::StoreLe32(file_.data() + 34, static_cast<uint32_t>(image));
+    bytes::StoreLe32(file_.data() + 38, 3780);
+    bytes::StoreLe32(file_.data() + 42, 3780);
     if (colours == 2) {
-        Put32(file_, 58, 0x00FFFFFF);  // palette: black, white
+        bytes::StoreLe32(file_.data() + 58, 0x00FFFFFF);  // palette: black, white
     } else {
         for (int i = 0; i < 16; ++i) {
             uint8_t g = static_cast<uint8_t>(16 * i);
@@ -64,9 +52,9 @@ bool MonoBitmap::LoadMemory(const std::vector<uint8_t>& bytes, std::string* erro
         return false;
     };
     if (bytes.size() < 54) return fail("header cut short");
-    uint32_t offset = Get32(bytes, 10);
-    int32_t w = static_cast<int32_t>(Get32(bytes, 18)), h = static_cast<int32_t>(Get32(bytes, 22));
-    int bits = bytes[28] | (bytes[29] << 8);
+    uint32_t offset = bytes::LoadLe32(bytes.data() + 10);
+    int32_t w = static_cast<int32_t>(bytes::LoadLe32(bytes.data() + 18)), h = static_cast<int32_t>(bytes::LoadLe32(bytes.data() + 22));
+    int bits = bytes::LoadLe16(bytes.data() + 28);
     if (bits != 1 && bits != 4) return fail("not a 1-bit or 4-bit picture");
     if (w <= 0 || h <= 0 || w > 65536 || h > 65536) return fail("bad picture size");
     size_t rowBytes = static_cast<size_t>(w) * bits / 8;

@@ -1,40 +1,11 @@
 #include "display/kestrix/surface_file.h"
 
+#include "core/byte_reader.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace kestrix {
-
-namespace {
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-class Reader {
-public:
-    Reader(const uint8_t* d, size_t n) : d_(d), n_(n) {}
-    bool U32(uint32_t* v) {
-        if (n_ - pos_ < 4 || pos_ > n_) return false;
-        *v = d_[pos_] | (d_[pos_ + 1] << 8) | (d_[pos_ + 2] << 16) | (static_cast<uint32_t>(d_[pos_ + 3]) << 24);
-        pos_ += 4;
-        return true;
-    }
-    bool Bytes(const char* expect, size_t n) {
-        if (n_ - pos_ < n) return false;
-        bool same = std::memcmp(d_ + pos_, expect, n) == 0;
-        pos_ += n;
-        return same;
-    }
-    size_t Remaining() const { return n_ - pos_; }
-    const uint8_t* Here() const { return d_ + pos_; }
-    void Skip(size_t n) { pos_ += n; }
-
-private:
-    const uint8_t* d_;
-    size_t n_;
-    size_t pos_ = 0;
-};
-}  // namespace
 
 std::vector<uint8_t> EncodeSurfaceFile(const SurfaceRecord& record) {
     const int w = std::max(record.width, 0), h = std::max(record.height, 0);
@@ -42,16 +13,16 @@ std::vector<uint8_t> EncodeSurfaceFile(const SurfaceRecord& record) {
     b.reserve(92 + static_cast<size_t>(w) * h * 2);
     const char magic[] = "YxF\x1a" "DIMG";
     b.insert(b.end(), magic, magic + 8);
-    for (uint32_t v : {0x00010001u, 24u, 1u, 1u}) Put32(b, v);
-    Put32(b, w);
-    Put32(b, h);
-    Put32(b, w / 2);
-    Put32(b, h / 2);
-    for (uint32_t v : {16u, 1u, 0u, 0u, 0u, 0u}) Put32(b, v);
-    Put32(b, w);
-    Put32(b, h);
-    Put32(b, w * 2);
-    Put32(b, 1);
+    for (uint32_t v : {0x00010001u, 24u, 1u, 1u}) bytes::AppendLe32(b, v);
+    bytes::AppendLe32(b, w);
+    bytes::AppendLe32(b, h);
+    bytes::AppendLe32(b, w / 2);
+    bytes::AppendLe32(b, h / 2);
+    for (uint32_t v : {16u, 1u, 0u, 0u, 0u, 0u}) bytes::AppendLe32(b, v);
+    bytes::AppendLe32(b, w);
+    bytes::AppendLe32(b, h);
+    bytes::AppendLe32(b, w * 2);
+    bytes::AppendLe32(b, 1);
     const PixelBuffer* p = record.HasPicture() ? record.base->Record() : nullptr;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -65,7 +36,7 @@ std::vector<uint8_t> EncodeSurfaceFile(const SurfaceRecord& record) {
             b.push_back(static_cast<uint8_t>(out));
             b.push_back(static_cast<uint8_t>(out >> 8));
         }
-    for (uint32_t v : {1u, 0u, 0u}) Put32(b, v);
+    for (uint32_t v : {1u, 0u, 0u}) bytes::AppendLe32(b, v);
     return b;
 }
 
@@ -75,31 +46,32 @@ bool DecodeSurfaceFile(const uint8_t* data, size_t size, SurfaceFile* out, std::
         return false;
     };
     if (!data) return fail("no data");
-    Reader r(data, size);
-    if (!r.Bytes("YxF\x1a", 4) || !r.Bytes("DIMG", 4)) return fail("not an avatar image file");
+    ByteReader r(data, size);
+    const uint8_t* magic = nullptr;
+    if (!r.View(8, magic) || std::memcmp(magic, "YxF\x1a" "DIMG", 8) != 0) return fail("not an avatar image file");
     uint32_t version, headerSize, v[14];
-    if (!r.U32(&version) || !r.U32(&headerSize)) return fail("header cut short");
+    if (!r.U32(version) || !r.U32(headerSize)) return fail("header cut short");
     if (version != 0x00010001u || headerSize != 24) return fail("unsupported version");
     for (auto& x : v)
-        if (!r.U32(&x)) return fail("header cut short");
+        if (!r.U32(x)) return fail("header cut short");
     // v: 1, 1, width, height, cx, cy, bits, 1, 0, 0, 0, 0, frame width, frame height
     uint32_t width = v[2], height = v[3];
     if (v[6] != 16) return fail("not 16 bits per pixel");
     if (width > 16384 || height > 16384) return fail("picture too large");
     if (v[12] != width || v[13] != height) return fail("frame size differs from the picture");
     uint32_t rowBytes, frames;
-    if (!r.U32(&rowBytes) || !r.U32(&frames)) return fail("frame header cut short");
+    if (!r.U32(rowBytes) || !r.U32(frames)) return fail("frame header cut short");
     if (rowBytes != width * 2 || frames != 1) return fail("unsupported frame layout");
     uint64_t pixelBytes = static_cast<uint64_t>(rowBytes) * height;
     if (r.Remaining() < pixelBytes) return fail("pixels cut short");
     out->width = static_cast<int32_t>(width);
     out->height = static_cast<int32_t>(height);
     out->pixels.resize(static_cast<size_t>(width) * height);
-    const uint8_t* p = r.Here();
-    for (size_t i = 0; i < out->pixels.size(); ++i) out->pixels[i] = static_cast<uint16_t>(p[2 * i] | (p[2 * i + 1] << 8));
-    r.Skip(static_cast<size_t>(pixelBytes));
+    const uint8_t* p = nullptr;
+    r.View(static_cast<size_t>(pixelBytes), p);
+    for (size_t i = 0; i < out->pixels.size(); ++i) out->pixels[i] = bytes::LoadLe16(p + 2 * i);
     uint32_t t0, t1, t2;
-    if (!r.U32(&t0) || !r.U32(&t1) || !r.U32(&t2)) return fail("trailer cut short");
+    if (!r.U32(t0) || !r.U32(t1) || !r.U32(t2)) return fail("trailer cut short");
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/bmp_picture.h"
+#include "gfx/bmp_file.h"
 #include "app/loading_screen.h"
 #include "tests/support/test_support.h"
 
@@ -17,7 +17,7 @@ std::string Le32(uint32_t v) { return std::string{char(v), char(v >> 8), char(v 
 std::string Le16(uint16_t v) { return std::string{char(v), char(v >> 8)}; }
 
 // An uncompressed bitmap file. bits 24: colour(x, y) gives 0xRRGGBB;
-// bits 8: a grey palette and colour(x, y) gives the index.
+// bits 32: the same with a fourth byte; bits 8: a grey palette and colour(x, y) gives the index.
 std::string MakeBmp(int w, int h, int bits, const std::function<uint32_t(int, int)>& colour, bool topDown = false) {
     const int stride = (w * bits / 8 + 3) & ~3;
     const int paletteBytes = bits == 8 ? 1024 : 0;
@@ -34,11 +34,16 @@ std::string MakeBmp(int w, int h, int bits, const std::function<uint32_t(int, in
             const uint32_t c = colour(x, y);
             if (bits == 8) line += char(c);
             else line += std::string{char(c), char(c >> 8), char(c >> 16)};
+            if (bits == 32) line += '\0';
         }
         line.resize(size_t(stride), '\0');
         f += line;
     }
     return f;
+}
+
+bool DecodeAny(const std::string& bytes, BmpPicture* pic) {
+    return DecodeBmpPicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, kAnyBmp, *pic) == 0;
 }
 
 auto Solid(uint32_t rgb) { return [rgb](int, int) { return rgb; }; }
@@ -48,7 +53,7 @@ TEST(BmpPicture, DecodesBottomUpTopDownAndPalette) {
     for (bool topDown : {false, true}) {
         BmpPicture pic;
         const std::string bytes = MakeBmp(3, 2, 24, pattern, topDown);
-        ASSERT_TRUE(DecodeBmp(bytes.data(), bytes.size(), &pic));
+        ASSERT_TRUE(DecodeAny(bytes, &pic));
         EXPECT_EQ(pic.width, 3);
         EXPECT_EQ(pic.height, 2);
         EXPECT_EQ(pic.At(2, 1), 0xFF000021u);
@@ -56,7 +61,7 @@ TEST(BmpPicture, DecodesBottomUpTopDownAndPalette) {
     }
     BmpPicture grey;
     const std::string bytes = MakeBmp(5, 1, 8, [](int x, int) { return uint32_t(x * 60); });
-    ASSERT_TRUE(DecodeBmp(bytes.data(), bytes.size(), &grey));
+    ASSERT_TRUE(DecodeAny(bytes, &grey));
     EXPECT_EQ(grey.At(4, 0), 0xFFF0F0F0u);
 }
 
@@ -69,7 +74,7 @@ TEST(BmpPicture, DecodesFourAndOneBitPalettes) {
     f += std::string{char(0x12), char(0x00), 0, 0};  // bottom row: white, red, black
     f += std::string{char(0x21), char(0x10), 0, 0};  // top row: red, white, white
     BmpPicture pic;
-    ASSERT_TRUE(DecodeBmp(f.data(), f.size(), &pic));
+    ASSERT_TRUE(DecodeAny(f, &pic));
     EXPECT_EQ(pic.At(0, 0), 0xFFFF0000u);
     EXPECT_EQ(pic.At(1, 0), 0xFFFFFFFFu);
     EXPECT_EQ(pic.At(2, 0), 0xFFFFFFFFu);
@@ -81,9 +86,27 @@ TEST(BmpPicture, DecodesFourAndOneBitPalettes) {
     std::string g = "BM" + Le32(54 + 8 + 4) + Le32(0) + Le32(54 + 8);
     g += Le32(40) + Le32(10) + Le32(1) + Le16(1) + Le16(1) + Le32(0) + Le32(4) + Le32(0) + Le32(0) + Le32(2) + Le32(0);
     g += Le32(0) + Le32(0x00FF00) + std::string{char(0xB0), char(0x40), 0, 0};
-    ASSERT_TRUE(DecodeBmp(g.data(), g.size(), &pic));
+    ASSERT_TRUE(DecodeAny(g, &pic));
     const uint32_t on = 0xFF00FF00u, off = 0xFF000000u;
     EXPECT_EQ(pic.pixels, (std::vector<uint32_t>{on, off, on, on, off, off, off, off, off, on}));
+}
+
+TEST(BmpPicture, GamePicturesKeepTheirNarrowerFormat) {
+    // The game's own reader refuses what only the loading screen takes.
+    const auto pattern = [](int x, int y) { return uint32_t(x * 16 + y); };
+    struct Case {
+        int bits;
+        bool topDown;
+        int game;
+    } cases[] = {{24, false, 0}, {8, false, 0}, {24, true, -2}, {32, false, -2}};
+    for (const Case& c : cases) {
+        const std::string b = MakeBmp(3, 2, c.bits, pattern, c.topDown);
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+        BmpPicture pic;
+        EXPECT_EQ(DecodeBmpPicture(bytes, kGameBmp, pic), c.game) << c.bits << " " << c.topDown;
+        EXPECT_EQ(DecodeBmpPicture(bytes, kAnyBmp, pic), 0) << c.bits << " " << c.topDown;
+        EXPECT_EQ(pic.At(2, 1), c.bits == 8 ? 0xFF212121u : 0xFF000021u);
+    }
 }
 
 TEST(BmpPicture, RefusesDamagedFiles) {
@@ -102,7 +125,7 @@ TEST(BmpPicture, RefusesDamagedFiles) {
     bad.push_back(patch(22, 5));            // one row more than the file holds
     for (size_t i = 0; i < bad.size(); ++i) {
         BmpPicture pic;
-        EXPECT_FALSE(DecodeBmp(bad[i].data(), bad[i].size(), &pic)) << i;
+        EXPECT_FALSE(DecodeAny(bad[i], &pic)) << i;
         EXPECT_TRUE(pic.empty());
     }
 }

@@ -42,6 +42,35 @@ TEST(VersionText, Cases) {
     EXPECT_NE(BuildInfoText().find("2.03Alpha4Build005"), std::string::npos);
 }
 
+TEST(VersionMark, FoundWhereverItStandsAndNeverTheBareKey) {
+    using namespace std::string_literals;
+    const std::string key = "YXFILEVERSION=";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int code;
+    };
+    const Case cases[] = {
+        {"the reader's own search key comes first", "\x7F" "ELF"s + key + "\0pad"s + key + "1.2.150.7\0"s, 102150007},
+        {"a damaged mark is passed over", key + "bad\0"s + key + "3.5.5.120"s, 305005120},
+        {"a part above 65535", key + "1.65536.0.0\0"s, -1},
+        {"digits run on", key + "1.2.3.45x"s, -1},
+        {"no mark", "just bytes"s, -1},
+        {"across two read blocks", std::string(65536 - 5, 'x') + key + "2.10.200.0\0"s, 210200000},
+        {"text across two read blocks", std::string(65536 - key.size() - 3, 'x') + key + "2.10.200.0"s, 210200000},
+    };
+    yxtest::TempDir dir;
+    for (const Case& c : cases) {
+        const fs::path p = dir / "prog";
+        yxtest::WriteFile(p, c.bytes);
+        EXPECT_EQ(GetFileVersionCode(p.string().c_str()), c.code) << c.what;
+    }
+    // The path given is the file read, not the running program.
+    const fs::path other = dir / "other";
+    yxtest::WriteFile(other, key + "9.8.7.6");
+    EXPECT_EQ(GetFileVersionCode(other.string().c_str()), 908007006);
+}
+
 TEST(SessionLog, StartsAnewAboveTenMegabytes) {
     yxtest::TempDir dir;
     for (long long size : {SessionLog::kMaxSize, SessionLog::kMaxSize + 1}) {

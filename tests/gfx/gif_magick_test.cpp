@@ -2,7 +2,7 @@
 // back, and animations compose by their disposal methods.
 #include <gtest/gtest.h>
 
-#include "gfx/game_file.h"
+#include "core/file_mgr.h"
 #include "gfx/gif_decoder.h"
 #include "gfx/gif_image.h"
 #include "tests/gfx/magick.h"

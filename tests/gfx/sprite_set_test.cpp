@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/log.h"
-#include "gfx/game_file.h"
-#include "gfx/le_bytes.h"
+#include "core/file_mgr.h"
+#include "core/byte_reader.h"
 #include "gfx/sprite_set.h"
 #include "tests/gfx/gif_builder.h"
 #include "tests/support/test_support.h"
@@ -25,16 +25,16 @@ SpriteSetPtr MakeSet(int format, int frames) {
 
 std::vector<uint8_t> Header(int cw, int ch, int tw, int th, int frames) {
     std::vector<uint8_t> out;
-    PutU32(out, 0x1A467859);
-    PutU32(out, 0x494E4149);
-    PutI32(out, 0x10000);
-    PutI32(out, 36);
-    for (int v : {cw, ch, tw, th, frames}) PutI32(out, v);
+    bytes::AppendLe32(out, 0x1A467859);
+    bytes::AppendLe32(out, 0x494E4149);
+    bytes::AppendLe32(out, 0x10000);
+    bytes::AppendLe32(out, 36);
+    for (int v : {cw, ch, tw, th, frames}) bytes::AppendLe32(out, v);
     return out;
 }
 
 void Piece(std::vector<uint8_t>& out, int w, int h, int pitch, int format, size_t pixelBytes) {
-    for (int v : {w, h, pitch, format}) PutI32(out, v);
+    for (int v : {w, h, pitch, format}) bytes::AppendLe32(out, v);
     out.resize(out.size() + pixelBytes, 0x5A);
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/bmp_file.h"
-#include "gfx/le_bytes.h"
+#include "core/byte_reader.h"
 #include "gfx/tga_file.h"
 #include "tests/gfx/magick.h"
 #include "tests/support/test_support.h"
@@ -42,8 +42,8 @@ TEST(Tga, TopFirstThirtyTwoBitComesOutInFileOrder) {
 
 TEST(Tga, BottomFirstMirroredSixteenBit) {
     auto t = TgaHeader(2, 2, 1, 16, 0x10);
-    PutU16(t, 0x7C00);  // red, stored right to left
-    PutU16(t, 0x001F);  // blue
+    bytes::AppendLe16(t, 0x7C00);  // red, stored right to left
+    bytes::AppendLe16(t, 0x001F);  // blue
     int w, h;
     std::vector<uint8_t> rgb, alpha;
     ASSERT_EQ(DecodeTga(t, w, h, rgb, alpha), 0);

@@ -78,7 +78,21 @@ bool ParseSchema(const std::string& text, TableSchema* schema, std::string* erro
                 f.width = TypeWidth(f.type);
                 if (f.width < 0) return fail("unknown type " + f.type);
             }
-            schema->fields.push_back(f);
+            std::string more;
+            if (!(words >> more)) {
+                schema->fields.push_back(f);
+                continue;
+            }
+            // "repeat <count> <stride>": columns name.1 .. name.<count>.
+            int count = 0, stride = 0;
+            if (more != "repeat" || !(words >> count >> stride) || count < 1 || count > 4096 || stride < f.width)
+                return fail("repeat needs a count of 1..4096 and a stride of at least the field width");
+            for (int i = 0; i < count; ++i) {
+                TableField r = f;
+                r.name = f.name + "." + std::to_string(i + 1);
+                r.offset = f.offset + i * stride;
+                schema->fields.push_back(r);
+            }
         } else {
             return fail("unknown word " + key);
         }

@@ -6,6 +6,7 @@
 //   order sorted            (or: file)
 //   field id    int32  0
 //   field text  str    8 60 (text fields give their width in bytes)
+//   field mat   uint16 30 repeat 5 4   (columns mat.1 .. mat.5, 4 bytes apart)
 //
 // Types: int8 uint8 int16 uint16 int32 uint32 float str. The key is the
 // int32 at offset 0 of every record.

@@ -1,6 +1,9 @@
 // yxtable: record tables for the client.
 //   yxtable write <schema> <tsv> <table.bin>
 //   yxtable dump <table.bin> [schema]
+//   yxtable idlist <tsv> <list.bin>
+// An id list is {int32 count; count x int32 id}: the avatar resources that
+// exist, from a TSV of (kind, number) rows packed as avatar ids.
 // Dumping reads the table through the client's own loader; without a schema
 // each record comes out as its key and its bytes in hex.
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/avatar_id.h"
 #include "core/byte_reader.h"
 #include "core/rec_table.h"
 #include "tools/restable/table_schema.h"
@@ -20,7 +24,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: yxtable write <schema> <tsv> <table.bin>\n"
-                 "       yxtable dump <table.bin> [schema]\n");
+                 "       yxtable dump <table.bin> [schema]\n"
+                 "       yxtable idlist <tsv> <list.bin>\n");
     return 2;
 }
 
@@ -115,6 +120,51 @@ int Dump(int argc, char** argv) {
     return 0;
 }
 
+int IdList(int argc, char** argv) {
+    if (argc != 4) return Usage();
+    std::string tsv;
+    if (!ReadAll(argv[2], &tsv)) {
+        std::fprintf(stderr, "yxtable: cannot read %s\n", argv[2]);
+        return 1;
+    }
+    std::vector<int32_t> ids;
+    size_t start = 0;
+    int lineNo = 0;
+    bool header = true;
+    while (start < tsv.size()) {
+        size_t end = tsv.find('\n', start);
+        std::string line = tsv.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? tsv.size() : end + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        if (header) {  // "kind<TAB>number"
+            header = false;
+            continue;
+        }
+        int kind = 0;
+        unsigned number = 0;
+        if (std::sscanf(line.c_str(), "%d\t%u", &kind, &number) != 2 || kind < 0 || kind > 255 || number > 0xFFFF) {
+            std::fprintf(stderr, "yxtable: %s line %d: want kind and number\n", argv[2], lineNo);
+            return 1;
+        }
+        ids.push_back(MakeAvatarId(kind, number));
+    }
+    std::string out;
+    bytes::AppendLe32(out, static_cast<uint32_t>(ids.size()));
+    for (int32_t id : ids) bytes::AppendLe32(out, static_cast<uint32_t>(id));
+    std::error_code ec;
+    std::filesystem::path outPath(argv[3]);
+    if (outPath.has_parent_path()) std::filesystem::create_directories(outPath.parent_path(), ec);
+    std::ofstream f(outPath, std::ios::binary | std::ios::trunc);
+    f.write(out.data(), static_cast<std::streamsize>(out.size()));
+    if (!f) {
+        std::fprintf(stderr, "yxtable: cannot write %s\n", argv[3]);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,5 +172,6 @@ int main(int argc, char** argv) {
     std::string cmd = argv[1];
     if (cmd == "write") return Write(argc, argv);
     if (cmd == "dump") return Dump(argc, argv);
+    if (cmd == "idlist") return IdList(argc, argv);
     return Usage();
 }

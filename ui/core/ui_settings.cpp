@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "ui/script/game_file.h"
+#include "core/file_mgr.h"
 
 UiSettings::UiSettings() {
     for (int i = 0; i < kKeyNameCount; ++i) keyNames[kKeyNameTable[i].code] = kKeyNameTable[i].name;

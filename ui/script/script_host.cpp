@@ -10,7 +10,7 @@ extern "C" {
 
 #include "core/disk_file.h"
 #include "core/log.h"
-#include "ui/script/game_file.h"
+#include "core/file_mgr.h"
 #include "ui/script/script_libs.h"
 #include "ui/script/script_number.h"
 

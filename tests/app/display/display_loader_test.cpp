@@ -5,6 +5,7 @@
 
 #include "app/display_loader.h"
 #include "tests/app/display/testdisplay/recording_display.h"
+#include "tests/support/logged_test.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -170,6 +171,58 @@ TEST(DisplayLoaderLoad, FactoryMakesALoaderThatInitFailureLeavesDestroyable) {
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(loader->InitWindowed(nullptr, 0), -1);
     DestroyOsprixDisplay(loader);
+}
+
+// The library's reasons and the loader's end up in client.log, where a player
+// who only saw the fatal box can find them.
+class DisplayDiagnostics : public yxtest::LoggedTest {};
+
+TEST_F(DisplayDiagnostics, LibraryLinesAndLoadFailuresReachTheClientLog) {
+    LoaderFolder folder;
+    folder.Put("TestOsprixNoInit", "Osprix.so");
+    folder.Put("TestNoFactory", "Kestrix.so");
+
+    DisplayLoader* loader = CreateOsprixDisplay(folder.str());
+    ASSERT_NE(loader, nullptr);
+    EXPECT_NE(Log().find("display: test display created"), std::string::npos) << Log();
+    EXPECT_EQ(loader->InitWindowed(nullptr, 0), -1);
+    EXPECT_NE(Log().find("display: test display refuses to set up the window"), std::string::npos) << Log();
+    DestroyOsprixDisplay(loader);
+
+    struct Case {
+        DisplayLoader* (*create)(const std::string&);
+        const char* expect;
+    } cases[] = {
+        {CreateKestrixDisplay, "display: Kestrix.so could not be loaded:"},  // no create function
+        {CreateMerlixDisplay, "display: Merlix.so could not be loaded:"},    // no file
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.create(folder.str()), nullptr);
+        const std::string log = Log();
+        const size_t at = log.find(c.expect);
+        ASSERT_NE(at, std::string::npos) << log;
+        // The reason follows on the same line.
+        EXPECT_GT(log.find('\n', at), at + std::string(c.expect).size() + 2) << log;
+    }
+    EXPECT_NE(Log().find("CreateKestrix"), std::string::npos);
+}
+
+TEST_F(DisplayDiagnostics, TheRealLibraryReportsAMissingFontList) {
+    // The 2D library reads its font list when the display is made; without
+    // one it says so through the sink.
+    const fs::path built = yxtest::GameDir() / "Kestrix.so";
+    ASSERT_TRUE(fs::exists(built)) << built;
+    LoaderFolder folder;
+    fs::copy_file(built, folder.dir.path() / "Kestrix.so");
+    yxtest::WriteFile(folder.dir.path() / "devconfig.txt", "device = {driver = 0, fonttype = 0}\r\n");
+    const fs::path cwd = fs::current_path();
+    fs::current_path(folder.dir.path());
+    DisplayLoader* loader = CreateKestrixDisplay(folder.str());
+    fs::current_path(cwd);
+    ASSERT_NE(loader, nullptr);
+    DestroyKestrixDisplay(loader);
+    EXPECT_NE(Log().find("display: "), std::string::npos) << Log();
+    EXPECT_NE(Log().find("fontlist.cfg"), std::string::npos) << Log();
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "ui/script/game_file.h"
-
 #include <gtest/gtest.h>
 
 #include <string>

@@ -4,10 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-const int16_t kWidths[] = {800, 1024, 1280, 1600};
-const int16_t kHeights[] = {600, 768, 800, 900};
-}  // namespace
+#include "display/include/screen_sizes.h"
 
 #define REC(name) calls.push_back(name)
 #define LOG(name, ...) log.push_back(Call{name, {__VA_ARGS__}, {}})
@@ -69,12 +66,13 @@ int RecordingDisplay::InitWindowed(NativeWindow w, int r) {
     REC("InitWindowed");
     window = w;
     resolution = r;
-    if (r >= 0 && r < 4) {
-        width_ = kWidths[r];
-        height_ = kHeights[r];
+    if (IsScreenType(r)) {
+        width_ = int16_t(kScreenSizes[r].width);
+        height_ = int16_t(kScreenSizes[r].height);
         clipW_ = width_;
         clipH_ = height_;
     }
+    if (initResult_ != 0 && failureLog_) failureLog_(failureLine_);
     return initResult_;
 }
 int RecordingDisplay::UpdateBounds() { REC("UpdateBounds"); return 0; }

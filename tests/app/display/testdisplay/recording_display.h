@@ -112,8 +112,16 @@ public:
     void DrawTextFormat(int x, int y, int size, unsigned colour, const char* format, ...) override
         __attribute__((format(printf, 6, 7)));
 
+    // A failed window set-up reports this line through log, as a library does.
+    void SetInitFailureLog(void (*log)(const char*), const char* line) {
+        failureLog_ = log;
+        failureLine_ = line;
+    }
+
 private:
     int initResult_;
+    void (*failureLog_)(const char*) = nullptr;
+    const char* failureLine_ = "";
     int clipX_ = 0, clipY_ = 0, clipW_ = 800, clipH_ = 600;
     bool clipOn_ = false;
     int16_t width_ = 800, height_ = 600;

@@ -1,0 +1,75 @@
+#pragma once
+// Rectangles filled with a two-colour linear gradient. Accelerated displays
+// shade them as polygons; for the 2D display a worker thread renders each
+// (cut into pieces of at most 512 x 512) into an image that the main thread
+// turns into a surface when the piece comes into view.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "gfx/bitmap.h"
+
+class ByteReader;
+class ByteWriter;
+class IDisplay;
+
+struct GradientRect {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    uint32_t first = 0, second = 0;
+    uint8_t direction = 0;  // 0 left to right, 1 right to left, 2 top to bottom, 3 bottom to top
+    uint8_t enabled = 1;
+    ImagePtr image;    // finished by the worker, not yet a surface (under the lock)
+    int surface = 0;   // main thread only
+    uint32_t lastUse = 0;
+};
+
+// Each of red, green and blue as first + (second - first) x t, truncated,
+// low 8 bits; the first colour's alpha.
+uint32_t BlendGradient(uint32_t first, uint32_t second, double t);
+// A gradient rendered into a 32-bit image (before dithering).
+ImagePtr RenderGradient(int width, int height, uint32_t first, uint32_t second, int direction);
+
+class GradientLayer {
+public:
+    static constexpr int kPieceSize = 512;
+    static constexpr uint32_t kKeepSurfaceMs = 5000;
+
+    // displayType 0 is the 2D display: only then the render worker runs.
+    explicit GradientLayer(int displayType);
+    virtual ~GradientLayer();
+    GradientLayer(const GradientLayer&) = delete;
+    GradientLayer& operator=(const GradientLayer&) = delete;
+
+    // The count and 25-byte records; false when they do not fit the bytes left.
+    bool Read(ByteReader& in, const char* name);
+    void Write(ByteWriter& out) const;
+    void Draw(IDisplay& display, int offsetX, int offsetY);
+    // Frees every entry (surfaces through the display given, may be null).
+    // A rendering in progress is dropped when it finishes.
+    void Clear(IDisplay* display);
+
+    size_t Count() const { return entries_.size(); }
+    const GradientRect& Entry(size_t i) const { return entries_[i]; }
+    bool HasWorker() const { return worker_.joinable(); }
+    // True when the worker has nothing queued and is idle (tests wait on it).
+    bool Idle();
+
+private:
+    void Append(const GradientRect& r);
+    void Work();
+
+    const int displayType_;
+    std::vector<GradientRect> entries_;
+    std::vector<int> visible_;
+
+    std::mutex lock_;
+    std::condition_variable signal_;
+    std::deque<int> queue_;
+    uint64_t generation_ = 0;
+    bool stop_ = false;
+    bool busy_ = false;
+    std::thread worker_;
+};

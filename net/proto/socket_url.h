@@ -1,0 +1,69 @@
+#pragma once
+// Endpoints named by socket URLs ("tcp://host:port?key=value&key2"), and the
+// opens, listens, connects and timed transfers the protocol code uses. Every
+// operation returns -1 on failure and closes any socket it opened itself.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/net_socket.h"
+
+inline constexpr int kUrlProtocolSize = 16;
+inline constexpr int kUrlAddressSize = 128;
+inline constexpr int kUrlKeySize = 32;
+inline constexpr int kUrlValueSize = 256;
+inline constexpr int kUrlMaxParams = 16;
+
+struct SocketUrlParam {
+    char key[kUrlKeySize];
+    char value[kUrlValueSize];
+};
+
+struct SocketUrl {
+    char protocol[kUrlProtocolSize];
+    char address[kUrlAddressSize];
+    int paramCount;
+    SocketUrlParam params[kUrlMaxParams];
+};
+
+enum SocketProtocolId { kProtoTcp = 1, kProtoUdp = 2, kProtoUnix = 3, kProtoPipe = 4, kProtoFile = 5, kProtoShm = 6 };
+
+struct SocketProtocolRow {
+    const char* name;
+    int id;
+};
+struct SocketTypeRow {
+    const char* name;
+    int type;
+};
+
+// IPv4 socket address; port and address in network order, as they travel.
+struct SocketAddress {
+    uint16_t family = 2;
+    uint16_t portNet = 0;
+    uint32_t addressNet = 0;
+    uint16_t Port() const;  // host order
+};
+
+// 0, or -1 for a protocol of 16+ characters, an address of 128+, a key of
+// 32+, a value of 256+ or more than 16 parameters.
+int ParseSocketUrl(SocketUrl* out, const char* text);
+const SocketUrlParam* FindUrlParam(const SocketUrl& url, const char* key);
+const SocketProtocolRow* FindSocketProtocol(const char* name);
+const SocketTypeRow* FindSocketType(const char* name);
+// "host[:port]"; a host of digits and dots is converted without a look-up.
+int ResolveAddress(const char* text, SocketAddress* out);
+
+platform::SocketHandle OpenUrlSocket(const char* url);
+platform::SocketHandle ListenUrl(const char* url, int backlog);
+platform::SocketHandle ConnectUrl(const char* url, int timeoutMs);
+// The one connect step of outgoing TCP links (direct; proxies plug in here).
+// Returns 0 with *socket connected, or -1.
+int ConnectViaProxyConfig(platform::SocketHandle* socket, const SocketAddress& to, int timeoutMs);
+platform::SocketHandle AcceptWithTimeout(platform::SocketHandle listener, SocketAddress* from, int timeoutMs);
+
+// Timed transfers (time-out -1 waits without limit).
+int SendOnce(platform::SocketHandle s, const void* data, size_t length, int timeoutMs);
+int SendAll(platform::SocketHandle s, const void* data, size_t length, int timeoutMs);
+int RecvOnce(platform::SocketHandle s, void* buffer, size_t size, int timeoutMs);
+int RecvAll(platform::SocketHandle s, void* buffer, size_t size, int timeoutMs);
+int OsCloseSocket(platform::SocketHandle s);

@@ -1,0 +1,103 @@
+#pragma once
+// Map fixtures: a temporary game folder that is the working directory while
+// a test runs, maps written into it by the map tool's writers, and a display
+// that records the calls the map layers make.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gfx/map/game_map.h"
+#include "tests/gfx/fake_display.h"
+#include "tests/support/logged_test.h"
+#include "tools/yxmap/map_writer.h"
+
+namespace maptest {
+
+class RecordingDisplay : public gfxtest::FakeDisplay {
+public:
+    struct Gradient {
+        int x, y, w, h;
+        unsigned c[4];
+    };
+    struct Polygon {
+        std::vector<float> points;
+        std::vector<unsigned> colours;
+    };
+    std::vector<Gradient> gradients;
+    std::vector<Polygon> polygons;
+    std::vector<unsigned> clears;
+    std::vector<std::vector<int>> clips;
+    int pops = 0;
+    int fills = 0;
+    int lines = 0;
+    int rects = 0;
+    int texts = 0;
+
+    int Clear(unsigned rgb) override {
+        clears.push_back(rgb);
+        return 0;
+    }
+    void FillRectGradient(int x, int y, int w, int h, unsigned a, unsigned b, unsigned c, unsigned d) override {
+        gradients.push_back({x, y, w, h, {a, b, c, d}});
+    }
+    void DrawPolygonShaded(int count, const float* points, const unsigned* colours) override {
+        polygons.push_back({std::vector<float>(points, points + 2 * count),
+                            std::vector<unsigned>(colours, colours + count)});
+    }
+    void PushClipRect(int x, int y, int w, int h) override { clips.push_back({x, y, w, h}); }
+    void PopClipState() override { ++pops; }
+    void FillRect(int, int, int, int, unsigned) override { ++fills; }
+    void DrawLine(int, int, int, int, unsigned) override { ++lines; }
+    void DrawRect(int, int, int, int, unsigned) override { ++rects; }
+    int DrawText(int, int, const char*, unsigned, int, unsigned) override {
+        ++texts;
+        return 0;
+    }
+};
+
+// Runs the test inside a fresh folder so "map\name.gsm" resolves there.
+class MapTest : public yxtest::LoggedTest {
+protected:
+    void SetUp() override {
+        LoggedTest::SetUp();
+        old_ = std::filesystem::current_path();
+        std::filesystem::create_directories(game_.path() / "map");
+        std::filesystem::current_path(game_.path());
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_);
+        LoggedTest::TearDown();
+    }
+    void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(WriteBytes((game_.path() / "map" / name).string(), bytes));
+    }
+    yxtest::TempDir game_;
+    std::filesystem::path old_;
+};
+
+inline ImagePtr SolidPicture(int w, int h, uint16_t pixel, int format = kImage1555) {
+    ImagePtr p = MakeImage(w, h, format);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (format == kImage8888)
+                Pixel32(p.get(), x, y) = 0xFF000000u | pixel;
+            else
+                Pixel16(p.get(), x, y) = pixel;
+        }
+    return p;
+}
+
+inline MapMask OpenMask(int columns, int rows, int cell = 10) {
+    MapMask m;
+    m.columns = columns;
+    m.rows = rows;
+    m.cellWidth = m.cellHeight = cell;
+    m.pixelWidth = columns * cell;
+    m.pixelHeight = rows * cell;
+    m.cells.assign(size_t(columns) * rows, 0);
+    return m;
+}
+
+}  // namespace maptest

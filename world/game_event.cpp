@@ -1,0 +1,47 @@
+#include "world/game_event.h"
+
+#include "core/log.h"
+
+namespace {
+
+// LogError keeps each text once per run, so a missing layer is logged once.
+void NotAvailable(const char* what) { LogError("%s not available", what); }
+
+GameEventSink g_defaultEvents;
+WorldNoticeSink g_defaultNotices;
+GameEventSink* g_events = &g_defaultEvents;
+WorldNoticeSink* g_notices = &g_defaultNotices;
+
+}  // namespace
+
+intptr_t GameEventSink::DispatchGameEvent(uint32_t, intptr_t, intptr_t) {
+    NotAvailable("DispatchGameEvent");
+    return 0;
+}
+void GameEventSink::RaiseUiEvent(int, const char*) { NotAvailable("RaiseUiEvent"); }
+void GameEventSink::UiMessageBox(int, const char*, const char* text) {
+    NotAvailable("UiMessageBox");
+    LogMessage("%s", text ? text : "");
+}
+void GameEventSink::RefreshItemSlot(int, int, int) { NotAvailable("RefreshItemSlot"); }
+int GameEventSink::GetGlobalQuery(int) {
+    NotAvailable("GetGlobalQuery");
+    return 0;
+}
+void GameEventSink::ClearCoolDown(int) { NotAvailable("ClearCoolDown"); }
+void GameEventSink::PetButlerStep() { NotAvailable("PetButlerStep"); }
+
+void WorldNoticeSink::PostChatMsg(int, const char* text) {
+    NotAvailable("PostChatMsg");
+    LogMessage("%s", text ? text : "");
+}
+void WorldNoticeSink::ShowActionHint(int) { NotAvailable("ShowActionHint"); }
+int32_t WorldNoticeSink::GetServerSeconds() {
+    NotAvailable("GetServerSeconds");
+    return 0;
+}
+
+void SetGameEventSink(GameEventSink* sink) { g_events = sink ? sink : &g_defaultEvents; }
+GameEventSink& GameEvents() { return *g_events; }
+void SetWorldNoticeSink(WorldNoticeSink* sink) { g_notices = sink ? sink : &g_defaultNotices; }
+WorldNoticeSink& WorldNotices() { return *g_notices; }

@@ -1,0 +1,48 @@
+#pragma once
+// Upward calls of the world model. The game-API layer installs a sink for the
+// game events and the UI; the message layer installs one for chat notices and
+// action hints. Until a sink is installed each call logs "... not available"
+// once and returns 0, the answer every caller already handles.
+#include <cstdint>
+
+class GameEventSink {
+public:
+    virtual ~GameEventSink() = default;
+    // A numbered game event (1124..1450) with its two arguments.
+    virtual intptr_t DispatchGameEvent(uint32_t id, intptr_t a, intptr_t b);
+    // UI event `index` of the current screen with one argument text. The text
+    // is raw: the installing layer escapes it before it reaches a script.
+    virtual void RaiseUiEvent(int index, const char* argText);
+    // The UI's one message box (kind 1 is a plain notice).
+    virtual void UiMessageBox(int kind, const char* title, const char* text);
+    // Tells the UI that one slot of a container changed (code 255: redraw).
+    virtual void RefreshItemSlot(int container, int slot, int code);
+    // A global query value of the UI script (0 when unknown).
+    virtual int GetGlobalQuery(int index);
+    // Removes the running cooldown of a skill's group.
+    virtual void ClearCoolDown(int skillId);
+    // One care step of the pet butler while its service runs.
+    virtual void PetButlerStep();
+};
+
+class WorldNoticeSink {
+public:
+    virtual ~WorldNoticeSink() = default;
+    // A queued chat or system notice of a kind (1307: item expiry warning).
+    virtual void PostChatMsg(int kind, const char* text);
+    // A numbered hint on the player's actions.
+    virtual void ShowActionHint(int hint);
+    // Server time in seconds (0 until the clock is known).
+    virtual int32_t GetServerSeconds();
+};
+
+// Installs a sink (null restores the default); the caller keeps ownership.
+void SetGameEventSink(GameEventSink* sink);
+GameEventSink& GameEvents();
+void SetWorldNoticeSink(WorldNoticeSink* sink);
+WorldNoticeSink& WorldNotices();
+
+// Shorthands of the calls above.
+inline intptr_t DispatchGameEvent(uint32_t id, intptr_t a, intptr_t b) {
+    return GameEvents().DispatchGameEvent(id, a, b);
+}
