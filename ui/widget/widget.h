@@ -254,7 +254,7 @@ public:
     // The cursor name for the point; "" for none.
     virtual std::string GetCursor(int x, int y);
     // Bit 0: a left-click link, bit 1: a right-click link under the point.
-    virtual int IsLinkAt(int x, int y, UiLinkRecord* link);
+    virtual int IsLinkAt(int x, int y, TagRecord* link);
     virtual int GetLinkText(std::string& out) {
         out.clear();
         return 0;
@@ -269,6 +269,9 @@ public:
     bool IsEnabledInTree() const;
     bool IsParentOf(const WIDGET* widget) const { return widget && widget->parent_ == this; }
     bool IsAncestorOf(const WIDGET* widget) const;
+    // The same two tests against the widget the root last found under the mouse.
+    bool IsParentOfMouseWidget() const;
+    bool IsAncestorOfMouseWidget() const;
     bool HasVisibleStyle() const { return state_ & kStateVisible; }
 
     // ---- tree (widget.cpp) ----
@@ -302,6 +305,8 @@ public:
     void SetClientRectRaw(const Rect& r) { clientRect_ = r; }
     void SetCaptionRectRaw(const Rect& r) { captionRect_ = r; }
     void SetDragRectRaw(const Rect& r) { dragRect_ = r; }
+    // Child rectangle number n (relative to this widget); the list grows to it.
+    void SetChildRect(int n, const Rect& r);
     UiPoint GetCaptionOffset(int row) const;
     void SetCaptionOffset(int row, UiPoint p);
     const std::string& GetCursorName() const { return cursorName_; }
@@ -343,6 +348,7 @@ public:
     void SetX(int x) { MoveBy(x - rect_.x, 0); }
     void SetY(int y) { MoveBy(0, y - rect_.y); }
     void SetRectLTRB(int l, int t, int r, int b) { rect_ = {l, t, r - l, b - t}; }
+    void SetRectRelative(int l, int t, int r, int b, const WIDGET* reference);
     Rect GetRelativeRect() const;
     void Align();
     void AlignTree();
