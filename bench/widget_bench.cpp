@@ -243,7 +243,6 @@ void BM_UiDraw500_ThroughLoader(benchmark::State& state) {
         s.loader.Clear(0);
         DrawUi(&s.loader);
     }
-    state.counters["calls"] = static_cast<double>(s.tap.ops.size());
 }
 BENCHMARK(BM_UiDraw500_ThroughLoader)->Unit(benchmark::kMicrosecond);
 

@@ -110,7 +110,15 @@ struct WidgetRelation {
 struct EventBinding {
     int16_t index = 0;
     std::string handler;  // empty: the widget's script path + "." + event name
+    // The expression last built for a default handler, valid while the tree
+    // generation it was built in lasts (paths change only with the tree).
+    mutable std::string resolved;
+    mutable uint64_t resolvedGeneration = 0;
 };
+
+// Bumped whenever a widget's path or the event names can change.
+uint64_t UiTreeGeneration();
+void BumpUiTreeGeneration();
 
 // A key record of the accelerators: all five bytes must match.
 struct AccelKey {
@@ -283,7 +291,10 @@ public:
     // The children with a reference each: walks that run script use it, so a
     // handler that changes the tree cannot free what the walk still visits.
     std::vector<RefPtr<WIDGET>> SnapshotChildren() const;
-    void SetName(const std::string& name) { name_ = name; }
+    void SetName(const std::string& name) {
+        name_ = name;
+        BumpUiTreeGeneration();
+    }
     virtual void SetText(const std::string& text) { caption_ = text; }
     virtual std::string GetText() const { return caption_; }
     const std::string& Caption() const { return caption_; }
@@ -340,7 +351,7 @@ public:
     virtual int RelayDragLeave();
     const std::vector<EventBinding>& Events() const { return events_; }
     // The handler expression of a binding (default one filled in).
-    std::string HandlerExpression(const EventBinding& binding) const;
+    const std::string& HandlerExpression(const EventBinding& binding) const;
 
     // ---- layout (widget_layout.cpp) ----
     void MoveBy(int dx, int dy);
