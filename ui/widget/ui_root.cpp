@@ -235,15 +235,16 @@ void UiRoot::ForgetDestroyed(const WIDGET* w) {
     if (inputTarget_ == w) inputTarget_ = nullptr;
     if (resizeTarget_ == w) resizeTarget_ = nullptr;
     if (currentScreen_ == w) currentScreen_ = nullptr;
-    if (moveTarget_ == w) {
-        moveTarget_ = nullptr;
-        CancelDrag();
-    }
-    // A drag whose source goes away ends, telling the game which item it was.
+    // A drag whose source goes away ends, telling the game which item it was
+    // (without the widget: it is half destroyed).
     if (drag_.source == w) {
         UiItemIds ids{drag_.type, drag_.index, drag_.value1, drag_.value2};
         CallUiHook(kHookDragEnd, &ids, nullptr);
         drag_.Reset();
+    }
+    if (moveTarget_ == w) {
+        moveTarget_ = nullptr;
+        CancelDrag();
     }
 }
 

@@ -28,12 +28,13 @@ const char* const kBuiltinEventNames[kBuiltinEventCount] = {
 
 namespace {
 uint64_t g_treeGeneration = 1;
+uint64_t g_nextSerial = 1;
 }  // namespace
 
 uint64_t UiTreeGeneration() { return g_treeGeneration; }
 void BumpUiTreeGeneration() { ++g_treeGeneration; }
 
-WIDGET::WIDGET() {
+WIDGET::WIDGET() : serial_(g_nextSerial++) {
     for (int32_t& s : soundIds_) s = -1;
     for (int i = 0; i < 6; ++i) colors_[i] = kDefaultWidgetColors[i];
     customBuffer_.size = -1;
@@ -68,6 +69,10 @@ void WIDGET::ClearOwnedLists() {
     childRects_.clear();
     shapes_.clear();
     wakeAreas_.clear();
+}
+
+bool WIDGET::IsSameLiveWidget(const WIDGET* widget, uint64_t serial) {
+    return IsLiveWidget(widget) && widget->serial_ == serial;
 }
 
 IDisplay* WIDGET::Display() const {

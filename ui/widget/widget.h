@@ -104,7 +104,8 @@ struct UiPoint {
 struct WidgetRelation {
     int32_t flags = 0;  // 0x1 ask the parent, 0x2 the current screen, 0x4 the root
     std::string path;
-    WIDGET* widget = nullptr;  // cached; trusted only while alive
+    WIDGET* widget = nullptr;  // cached; trusted only while the same widget is alive
+    uint64_t serial = 0;       // the cached widget's serial, so a new widget at a reused address is not taken
 };
 
 struct EventBinding {
@@ -449,6 +450,11 @@ public:
     bool RunAccelerator(const AccelKey& key, int keyCode, int flags);
     void AddAccelerator(const Accelerator& a) { accelerators_.push_back(a); }
 
+    // A number no other widget of this run carries.
+    uint64_t Serial() const { return serial_; }
+    // The widget, when it is still the one that carried the serial.
+    static bool IsSameLiveWidget(const WIDGET* widget, uint64_t serial);
+
     // ---- for the root and derived classes ----
     void ForgetWidget(const WIDGET* widget);  // relations caches
     IDisplay* Display() const;
@@ -524,4 +530,7 @@ public:
     int32_t itemDragFlag_ = 1, itemDropFlag_ = 0;
     CustomBuffer customBuffer_;
     std::vector<UiEffectRecord> effects_;
+
+private:
+    uint64_t serial_;
 };

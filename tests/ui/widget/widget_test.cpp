@@ -284,5 +284,35 @@ TEST_F(WidgetTest, TemplatesGroupsAndTips) {
     EXPECT_FALSE(Find("UI.main.tip")->HasVisibleStyle());
 }
 
+TEST(UiHookRecords, CountsAndLengthsWrittenBackAreKeptInRange) {
+    struct Case {
+        int32_t written;
+        int32_t children, path, tag;
+    } cases[] = {{-5, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}, {63, 63, 63, 63}, {64, 64, 63, 64},
+                 {127, 127, 63, 127}, {5000, 1024, 63, 127}};
+    for (const auto& c : cases) {
+        UiTreeChildQuery q;
+        q.count = c.written;
+        UiTreePath p;
+        p.count = c.written;
+        TagRecord t;
+        t.length = c.written;
+        EXPECT_EQ(c.children, q.ValidCount()) << c.written;
+        EXPECT_EQ(c.path, p.ValidCount()) << c.written;
+        EXPECT_EQ(c.tag, t.ValidLength()) << c.written;
+    }
+    UiCipherRecord r;
+    r.capacity = 900;
+    EXPECT_EQ(256, r.ValidLength(256));
+    r.capacity = -1;
+    EXPECT_EQ(0, r.ValidLength(256));
+    // An empty hook entry answers 0; indexes outside the table are ignored.
+    ClearUiHooks();
+    EXPECT_EQ(0, CallUiHook(kHookSound, nullptr, nullptr));
+    SetUiHook(40, [](void*, WIDGET*) { return 7; });
+    EXPECT_EQ(0, CallUiHook(40, nullptr, nullptr));
+    EXPECT_EQ(0, CallUiHook(-1, nullptr, nullptr));
+}
+
 }  // namespace
 }  // namespace uitest
