@@ -395,6 +395,10 @@ public:
     virtual uint32_t ApplyRenderFactor(uint32_t colour) const;
     virtual void Invalidate() { state_ |= kStateInvalid; }
     bool IsDrawable() const;
+    // Diagnostic: draws the drawable subtree widget by widget and writes one
+    // tab-indented line per widget with the cycles and milliseconds its
+    // DrawTree took (children included, so they are drawn more than once).
+    void DrawProfile(FILE* out, int depth);
     void DrawNinePatch();
     void DrawHookLayers();
 

@@ -131,5 +131,23 @@ TEST_F(WidgetDrawTest, FramesFillsAndOpacity) {
     EXPECT_TRUE(display_.Calls("FillRect").empty());
 }
 
+TEST_F(WidgetDrawTest, DrawProfileListsTheDrawableTree) {
+    ASSERT_TRUE(LoadRoot(R"(children = { main = { type = "SCREEN", rect = {0, 0, 800, 600}, children = {
+        a = { type = "WIDGET", rect = {0, 0, 10, 10}, children = { b = { type = "WIDGET" } } },
+        hidden = { type = "WIDGET", visible = 0 } } } })"));
+    ShowScreen("main");
+    DrawUi();  // the hidden one fades out
+    auto path = dir_ / "profile.txt";
+    FILE* f = std::fopen(path.string().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    Root()->GetCurrentScreen()->DrawProfile(f, 0);
+    std::fclose(f);
+    std::string text = yxtest::ReadFile(path);
+    EXPECT_EQ(0u, text.find("main\t"));
+    EXPECT_NE(std::string::npos, text.find("\n\ta\t"));
+    EXPECT_NE(std::string::npos, text.find("\n\t\tb\t"));
+    EXPECT_EQ(std::string::npos, text.find("hidden"));
+}
+
 }  // namespace
 }  // namespace uitest
