@@ -45,7 +45,9 @@ const ScriptTable* ChildTable(const ScriptTable& t, const char* key) {
 
 void RegisterWidgetClass(int kind, const char* keyword, WidgetCreator creator) {
     if (!keyword || !creator) return;
-    (void)kind;
+    // Scripts and GetProperty 407 name a class by its kind; the two must agree.
+    if (kind < 0 || kind >= kWidgetKindCount || std::string(keyword) != kWidgetTypeNames[kind])
+        LogError("widget class %s registered under kind %d", keyword, kind);
     Registry()[keyword] = std::move(creator);
 }
 

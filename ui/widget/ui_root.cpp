@@ -325,8 +325,7 @@ void UiRoot::Update(double seconds) {
         mouseWidget_->HandleMessage(kMsgTooltip, 0, point);
 }
 
-void UiRoot::PostUpdate(double seconds) {
-    (void)seconds;
+void UiRoot::PostUpdate(double) {
     if (!(GetState() & kStateSorted)) SortChildrenByLayer();
     if (focus_ && (!focus_->IsShownInTree() || !focus_->IsEnabledInTree())) SetFocus(nullptr);
     if (!focus_ && currentScreen_) currentScreen_->FireEvent(kOnFocusRelay);
