@@ -144,7 +144,7 @@ TEST_F(WidgetTest, PropertiesReadAndWrite) {
                       framescheme = { 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,
                                       26,27,28,29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,
                                       49,50,51,52,53,54,55,56,57,58,59,60 },
-                      curscheme = 99, tiptext = "tip", customname = "cn",
+                      curscheme = 99, tiptext = "tip", customname = "cn", custombuffer = 12,
                       children = { c = { type = "WIDGET", rect = {1, 1, 2, 2} } } })");
     WIDGET* w = Find("UI.main.w");
     auto get = [w](int id, int index = 0, double value = 0) {
@@ -174,6 +174,17 @@ TEST_F(WidgetTest, PropertiesReadAndWrite) {
     w->SetProperty(PropValue(415, 0, 0, "UI.main.w.c"));
     EXPECT_EQ("UI.main.w.c", get(415).text);
     EXPECT_EQ("WIDGET", get(407).text);
+    EXPECT_EQ(12, w->GetCustomBuffer().size);
+    EXPECT_EQ(12u, w->GetCustomBuffer().data.size());
+}
+
+TEST_F(WidgetTest, CustomBufferSizesOutOfRangeAreRefused) {
+    LoadMain(R"(huge = { type = "WIDGET", custombuffer = 2147483647 }, neg = { type = "WIDGET", custombuffer = -4 })");
+    for (const char* path : {"UI.main.huge", "UI.main.neg"}) {
+        EXPECT_EQ(-1, Find(path)->GetCustomBuffer().size) << path;
+        EXPECT_TRUE(Find(path)->GetCustomBuffer().data.empty()) << path;
+    }
+    EXPECT_NE(std::string::npos, Log().find("huge: custombuffer size 2147483647 refused"));
 }
 
 TEST_F(WidgetTest, LayoutSnapsResizesAndAligns) {
