@@ -295,6 +295,36 @@ TEST_F(WidgetTest, TemplatesGroupsAndTips) {
     EXPECT_FALSE(Find("UI.main.tip")->HasVisibleStyle());
 }
 
+TEST_F(WidgetTest, ItemTipsThroughTheGameAndWakeAreas) {
+    LoadMain(R"(tip = { type = "WIDGET", rect = {0, 0, 60, 20}, visible = 0,
+                        OnParseTooltip = function(t, i, h, hi, x, y) parsed = t .. "," .. i .. "," .. h .. "," .. hi ..
+                                                                        "," .. x .. "," .. y return 1 end },
+               slot = { type = "WIDGET", rect = {300, 300, 40, 40}, clientrect = {4, 4, 32, 32}, dragtype = 6,
+                        dragindex = 9, hosttype = 2, hostindex = 1, tipwidget = "UI.main.tip",
+                        wakearea = { {0, 0, 20, 40}, {20, 0, 20, 40} },
+                        OnAreaWake = function(a, p, r) wakes = (wakes or "") .. a .. "/" .. p .. "/" .. r .. ";" end })");
+    SetUiHook(kHookItemQuery, [](void* r, WIDGET*) {
+        static_cast<UiItemQueryRecord*>(r)->hasTooltip = 1;
+        return 0;
+    });
+    WIDGET* slot = Find("UI.main.slot");
+    WIDGET* tip = Find("UI.main.tip");
+    ASSERT_TRUE(slot->ShowItemTip(9, 310, 312));
+    EXPECT_EQ("6,9,2,1,6,8", Global("parsed"));  // mouse relative to the client rectangle
+    EXPECT_TRUE(tip->HasVisibleStyle());
+    EXPECT_EQ(slot, tip->GetRelation(kRelHost));
+    // Placed above the avoided rectangle (this widget: no cursor loaded) at the mouse x.
+    EXPECT_EQ((Rect{310, 280, 60, 20}), tip->GetRect());
+    // Wake areas follow the mouse while the root has a hot widget.
+    UiRootInput(512, 0, Point(305, 310));
+    UiTick(0.3, 2, 0.2);
+    UiRootInput(512, 0, Point(335, 310));
+    UiTick(0.3, 2, 0.2);
+    UiRootInput(512, 0, Point(500, 500));
+    UiTick(0.3, 2, 0.2);
+    EXPECT_EQ("0/-1/0;1/0/0;-1/0/-1;", Global("wakes"));
+}
+
 TEST(UiHookRecords, CountsAndLengthsWrittenBackAreKeptInRange) {
     struct Case {
         int32_t written;
