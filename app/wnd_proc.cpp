@@ -4,6 +4,7 @@
 
 #include "app/game_device.h"
 #include "app/loading_screen.h"
+#include "core/gm_tool_bridge.h"
 #include "platform/winmsg.h"
 
 namespace {
@@ -53,7 +54,10 @@ intptr_t MainWndProc(GameDevice& device, uint32_t message, uintptr_t wParam, int
         case WM_SYSKEYUP:
             return 0;  // no Alt menu
         case WM_GMREQUEST:
-            if (g_hooks.gmRequest) g_hooks.gmRequest(wParam, lParam);
+            if (g_hooks.gmRequest)
+                g_hooks.gmRequest(wParam, lParam);
+            else
+                HandleGmRequest(wParam, lParam);
             return 0;
         case WM_COPYDATA: {
             // lParam points to the sender's block, alive while it is handled.

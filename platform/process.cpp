@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/diagnostics.h"
 #include "platform/fs.h"
 
 extern char** environ;
@@ -188,6 +190,29 @@ int RunProgramAndWait(const std::vector<std::string>& args) {
 
 bool OpenUrl(const std::string& url) {
     if (url.empty()) return false;
+    // Only web pages: a file: or other address would hand local files or
+    // programs to the desktop's opener.
+    auto scheme = [&url](const char* s) {
+        size_t n = std::strlen(s);
+        if (url.size() <= n) return false;
+        for (size_t i = 0; i < n; ++i) {
+            if (std::tolower(static_cast<unsigned char>(url[i])) != s[i]) return false;
+        }
+        return true;
+    };
+    if (!scheme("http://") && !scheme("https://")) {
+        ReportError("OpenUrl refused %s: only http and https pages are opened", url.c_str());
+        return false;
+    }
+    // Headless runs and tests (as for message boxes) never start a browser.
+    const char* headless = std::getenv("YX_HEADLESS");
+    const char* video = std::getenv("SDL_VIDEODRIVER");
+    if ((headless && *headless && *headless != '0') ||
+        (video && (std::strcmp(video, "offscreen") == 0 || std::strcmp(video, "dummy") == 0)) ||
+        (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))) {
+        ReportError("OpenUrl (headless, not opened): %s", url.c_str());
+        return true;
+    }
     std::string opener;
     if (!FindProgram("xdg-open", &opener)) return false;
     return Spawn(opener, {"xdg-open", url});

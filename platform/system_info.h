@@ -27,6 +27,16 @@ struct CpuTime {
 CpuTime GetProcessCpuTime();
 int ProcessorCount();
 
+// The whole machine's CPU time since boot, in clock ticks (/proc/stat):
+// idle (idle and I/O wait) and the total of all states.
+struct SystemCpuTimes {
+    uint64_t idle = 0;
+    uint64_t total = 0;
+};
+bool GetSystemCpuTimes(SystemCpuTimes* out);
+// Installed physical memory in bytes; 0 when unknown.
+uint64_t TotalPhysicalMemory();
+
 std::string MachineName();
 
 }  // namespace platform
