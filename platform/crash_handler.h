@@ -5,6 +5,9 @@
 // would have: through the handler installed before (a sanitizer's report, for
 // instance) or the default action. The callback runs in a signal handler: it may only use
 // async-signal-safe calls, such as the helpers below.
+//
+// Threads: install and remove on the main thread; the callback may run on
+// whichever thread crashed.
 #include <cstddef>
 #include <cstdint>
 

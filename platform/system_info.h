@@ -1,5 +1,7 @@
 #pragma once
 // Facts about the machine and the process.
+//
+// Threads: any thread.
 #include <cstdint>
 #include <string>
 
