@@ -8,7 +8,7 @@
 #include "core/byte_reader.h"
 #include "core/log.h"
 #include "display/include/display.h"
-#include "gfx/game_file.h"
+#include "core/file_mgr.h"
 #include "gfx/sprite_set.h"
 
 namespace {

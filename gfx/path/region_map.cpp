@@ -7,7 +7,7 @@
 #include "core/byte_reader.h"
 #include "core/log.h"
 #include "display/include/display.h"
-#include "gfx/game_file.h"
+#include "core/file_mgr.h"
 #include "gfx/map/game_map.h"
 #include "platform/clock.h"
 
