@@ -161,3 +161,43 @@ TEST(EffectGolden, VersionNineAtThreeClocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 2D display's surface saver writes the avatar image layout; the client's
+// reader takes it field for field.
+TEST(KestrixSurfaceFile, ReadByTheAvatarImageReader) {
+    Screen screen;
+    ImagePtr image = MakeImage(10, 6, kImage4444);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x) Pixel16(image.get(), x, y) = static_cast<uint16_t>(0xF000 | (x * 0x100) | y);
+    const int surface = screen.loader.CreateSurfaceFromImage(image.get());
+    ASSERT_NE(surface, 0);
+    const fs::path file = screen.dir / "saved.gso";
+    ASSERT_TRUE(screen.loader.SaveSurface(surface, file.string().c_str()));
+    const std::string bytes = yxtest::ReadFile(file);
+    AvatarImage a(0x00C90001);
+    ASSERT_EQ(a.LoadBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}), 1);
+    EXPECT_EQ(a.version, 0x10001);
+    EXPECT_EQ(a.frameCount, 1);
+    EXPECT_EQ(a.directionCount, 1);
+    EXPECT_EQ(a.info.width, 10);
+    EXPECT_EQ(a.info.height, 6);
+    EXPECT_EQ(a.info.anchorX, 5);
+    EXPECT_EQ(a.info.anchorY, 3);
+    EXPECT_EQ(a.info.lineStep, 16);
+    EXPECT_EQ(a.info.lineY, std::vector<int32_t>{0});
+    const FrameInfo& f = a.m_FrameInfo[0];
+    EXPECT_EQ(f.nLeft, 0);
+    EXPECT_EQ(f.nTop, 0);
+    EXPECT_EQ(f.mode, 0);
+    ASSERT_TRUE(f.piece);
+    EXPECT_EQ(f.piece->format, kImage4444);
+    EXPECT_EQ(f.piece->pitch, 20);
+    EXPECT_EQ(Pixel16(f.piece.get(), 9, 5) >> 12, 0xF);
+    EXPECT_EQ(a.directions[0].frames, 1);
+    EXPECT_EQ(a.directions[0].a, 0);
+    screen.loader.ReleaseSurface(surface);
+}
+
+}  // namespace
