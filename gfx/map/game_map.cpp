@@ -1,5 +1,6 @@
 #include "gfx/map/game_map.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,9 @@
 #include "core/log.h"
 #include "display/include/display.h"
 #include "core/file_mgr.h"
+#include "gfx/avatar_loader.h"
+#include "gfx/map/cloud_layer.h"
+#include "platform/clock.h"
 #include "gfx/image_surface.h"
 #include "gfx/sprite_set.h"
 
@@ -101,22 +105,42 @@ bool ReadTileGridBlock(ByteReader& in, TileGridData& grid, const char* name) {
     return true;
 }
 
-GameMapMgr::GameMapMgr(int displayType) : displayType_(displayType), gradients_(displayType) {}
+bool TileGridData::HasSkyInView(int left, int top, int right, int bottom) const {
+    if (tiles.empty()) return true;
+    // Origins come from the file: 64-bit arithmetic.
+    const int64_t c0 = (int64_t{left} - OriginX() + 64) / 128, r0 = (int64_t{top} - OriginY() + 64) / 128;
+    const int64_t c1 = (int64_t{right} - OriginX() + 64) / 128 + 1;
+    const int64_t r1 = (int64_t{bottom} - OriginY() + 64) / 128 + 1;
+    if (r0 < 2 || c0 < 2 || r1 >= vertexRows - 2 || c1 >= vertexColumns - 2) return true;
+    for (int64_t r = r0; r <= r1 && r < vertexRows; ++r)
+        for (int64_t c = c0; c <= c1 && c < vertexColumns; ++c)
+            if (tiles[size_t(r) * vertexColumns + c] == 0) return true;
+    return false;
+}
+
+GameMapMgr::GameMapMgr(AvatarLoader* loader, int displayType)
+    : displayType_(displayType), loader_(loader), gradients_(displayType) {
+    if (!loader_) {
+        loader_ = CreateImageLib();
+        ownsLoader_ = loader_ != nullptr;
+    }
+}
 
 GameMapMgr::~GameMapMgr() {
     Clear();
     gradients_.Clear(display_);
+    if (ownsLoader_) DestroyImageLib(loader_);
+    loader_ = nullptr;
 }
 
-GameMapMgr* CreateGameMapMgr(int displayType) { return new (std::nothrow) GameMapMgr(displayType); }
+GameMapMgr* CreateGameMapMgr(AvatarLoader* loader, int displayType) {
+    return new (std::nothrow) GameMapMgr(loader, displayType);
+}
 
 void DestroyGameMapMgr(GameMapMgr* map) { delete map; }
 
 void GameMapMgr::Clear() {
-    for (auto& [id, entry] : pieceCache_)
-        for (int i = 0; i < entry.loadedCount && i < PieceCacheEntry::kMaxPieces; ++i)
-            if (entry.surfaces[i] && display_) display_->ReleaseSurface(entry.surfaces[i]);
-    pieceCache_.clear();
+    pieceCache_.Clear(display_, loader_);
     mask_.reset();
     pyramid_.reset();
     legacyTiles_.reset();
@@ -125,8 +149,11 @@ void GameMapMgr::Clear() {
     if (smallMap_) smallMap_->Free(display_);
     smallMap_.reset();
     pictures_.clear();
+    for (MapAnimObject& a : anims_) FreeObjectFrames(a, loader_);
     anims_.clear();
     pieceAnims_.clear();
+    if (clouds_) clouds_->Release(display_);
+    clouds_.reset();
     pieceSplit_ = 0;
     cloud_ = MapCloudBlock();
     areas_.clear();
@@ -315,6 +342,9 @@ bool GameMapMgr::ReadBody(ByteReader& in, const std::string& base, const char* n
         }
         anims_.resize(size_t(animCount_));
         for (MapAnimObject& a : anims_) ReadAnimRecord(in, a.record, full);
+        // Older files leave the placement to the resource, derived now.
+        if (!full)
+            for (MapAnimObject& a : anims_) LoadObjectFrames(a, loader_);
     } else {
         animCount_ = 0;
     }
@@ -353,6 +383,10 @@ bool GameMapMgr::ReadBody(ByteReader& in, const std::string& base, const char* n
         }
         for (int32_t& u : cloud_.unused)
             if (!in.I32(u)) return false;
+        const CloudValues values{cloud_.pictureSet, cloud_.spacing, cloud_.direction, cloud_.spread,
+                                 cloud_.sizeClass};
+        clouds_ = std::make_unique<CloudLayer>(values, width_, height_, loader_, platform::NowMs());
+        clouds_->Setup();
         info_.stateFlags |= kMapInfoClouds;
     }
 
@@ -429,7 +463,10 @@ bool GameMapMgr::ReadBody(ByteReader& in, const std::string& base, const char* n
     return true;
 }
 
-void GameMapMgr::Advance(int elapsedMs) { elapsedTotal_ += static_cast<uint32_t>(elapsedMs); }
+void GameMapMgr::Advance(int elapsedMs) {
+    elapsedTotal_ += static_cast<uint32_t>(elapsedMs);
+    if (clouds_) clouds_->SetStep(elapsedMs);
+}
 
 bool GameMapMgr::GetObjectInfo(int index, MapObjectInfo& out) {
     if (index < 0) return false;
@@ -461,19 +498,14 @@ int GameMapMgr::PrepareObject(int index) {
     if (index < 0 || index >= pictureCount_ + animCount_) return 0;
     if (index < pictureCount_) return 1;
     MapAnimObject& a = anims_[size_t(index - pictureCount_)];
-    // Animation frames come from the image library, which is not part of
-    // this module yet: an animated object of a newer map is never ready.
-    if (version_ >= 0x10006 && !a.loaded) return 0;
+    if (version_ >= 0x10006 && !a.loaded && !LoadObjectFrames(a, loader_)) return 0;
     return 1;
 }
 
 void GameMapMgr::ReleaseObject(int index) {
     if (index < pictureCount_ || index >= pictureCount_ + animCount_) return;
     MapAnimObject& a = anims_[size_t(index - pictureCount_)];
-    if (version_ >= 0x10006) {
-        a.entries.clear();
-        a.loaded = false;
-    }
+    if (version_ >= 0x10006) FreeObjectFrames(a, loader_);
 }
 
 const ObjectFrameEntry* GameMapMgr::GetObjectFrame(int index, int frame) {
@@ -524,18 +556,29 @@ void GameMapMgr::DrawSmallMap(int screenX, int screenY, int sourceX, int sourceY
 }
 
 void GameMapMgr::Draw(int viewX, int viewY, int viewWidth, int viewHeight, int layer, IDisplay& display) {
-    (void)viewWidth;
-    (void)viewHeight;
     display_ = &display;
+    const int split = pieceSplit_, count = static_cast<int>(pieceAnims_.size());
     switch (layer) {
         case kMapLayerBack:
             display.Clear(cloud_.backdrop & 0xFFFFFF);
+            pieceCache_.Load(pieceAnims_, 0, split, viewX, viewY, viewWidth, viewHeight, display, loader_);
+            pieceCache_.Draw(pieceAnims_, 0, split, viewX, viewY, viewWidth, viewHeight, display);
             break;
+        case kMapLayerSky: {
+            if (!clouds_) break;
+            bool sky = false;
+            if (version_ >= 0x20006 && tileGrid_)
+                sky = tileGrid_->HasSkyInView(viewX, viewY, viewX + viewWidth, viewY + viewHeight);
+            if (sky) clouds_->Draw(viewX, viewY, display.GetWidth(), display.GetHeight(), display);
+            break;
+        }
         case kMapLayerGround:
-            if (tileGrid_ || version_ >= 0x20006) {
+            if (version_ >= 0x20006) {
                 if (colourField_) colourField_->Draw(display, viewX, viewY, 1.0f, 1.0f, 0);
             }
             if (background_) background_->Draw(viewX, viewY, &display);
+            pieceCache_.Load(pieceAnims_, split, count, viewX, viewY, viewWidth, viewHeight, display, loader_);
+            pieceCache_.Draw(pieceAnims_, split, count, viewX, viewY, viewWidth, viewHeight, display);
             break;
         case kMapLayerGradients:
             if (version_ >= 0x20005) gradients_.Draw(display, -viewX, -viewY);

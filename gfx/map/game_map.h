@@ -11,9 +11,12 @@
 #include "gfx/map/colour_field.h"
 #include "gfx/map/gradient_layer.h"
 #include "gfx/map/map_companion.h"
+#include "gfx/map/map_objects.h"
 #include "gfx/map/walk_pyramid.h"
 
+class AvatarLoader;
 class ByteReader;
+class CloudLayer;
 class IDisplay;
 struct ImageGrid;
 
@@ -53,19 +56,6 @@ struct MapObjectInfo {
     int32_t left, top, elevation, width, height, frameCount, frameTime, resourceId, order;
 };
 
-struct ObjectSequence {
-    int32_t value = 0, length = 0;
-    const int32_t* table = nullptr;
-};
-
-struct ObjectFrameEntry {
-    int32_t x = 0, y = 0;
-    Image* picture = nullptr;
-    const void* data = nullptr;  // sequence info of a picture object, line data of an animation
-    int32_t value = 0;
-    int32_t frameTime = 0;
-};
-
 struct MapPictureObject {
     int32_t x = 0, y = 0, width = 0, height = 0;
     int32_t frameCount = 0, sequenceValue = 0, sequenceLength = 0;
@@ -78,40 +68,6 @@ struct MapPictureObject {
     std::vector<Frame> frames;
     ObjectSequence sequenceInfo;
     std::vector<ObjectFrameEntry> entries;
-};
-
-// The 56-byte animated object record of the map file.
-struct MapAnimRecord {
-    int32_t kept0 = 0, kept1 = 0;
-    int32_t resourceId = 0;
-    int32_t anchorX = 0, anchorY = 0;
-    int32_t elevation = 0;
-    int32_t order = 0;
-    int32_t kept2 = 0;
-    int16_t frameIndex = 0, frameTime = 0;
-    int32_t left = 0, top = 0, width = 0, height = 0, frameCount = 0;
-};
-
-struct MapAnimObject {
-    MapAnimRecord record;
-    bool loaded = false;
-    std::vector<ObjectFrameEntry> entries;
-};
-
-struct MapPieceAnim {
-    MapAnimRecord record;
-    struct PieceCacheEntry* cache = nullptr;
-    IDisplay* display = nullptr;
-    uint32_t lastSeen = 0;
-};
-
-// One shared set of piece surfaces per resource.
-struct PieceCacheEntry {
-    static constexpr int kMaxPieces = 25;
-    int referenceCount = 0;
-    int offsetX[kMaxPieces] = {}, offsetY[kMaxPieces] = {};
-    int surfaces[kMaxPieces] = {};
-    int pieceCount = 0, loadedCount = 0;
 };
 
 struct MapInfo {
@@ -147,6 +103,9 @@ struct TileGridData {
     std::string setName;
     int OriginX() const { return header[1]; }
     int OriginY() const { return header[2]; }
+    // True when sky may show in the rectangle: the grid's edge is near or a
+    // vertex in it is empty (tile 0).
+    bool HasSkyInView(int left, int top, int right, int bottom) const;
 };
 
 class IGameMap {
@@ -178,7 +137,8 @@ protected:
 class GameMapMgr : public IGameMap {
 public:
     // displayType 0 is the 2D display (the gradient worker runs only then).
-    explicit GameMapMgr(int displayType);
+    // Without a loader the map makes and owns its own image library.
+    GameMapMgr(AvatarLoader* loader, int displayType);
     virtual ~GameMapMgr();
     GameMapMgr(const GameMapMgr&) = delete;
     GameMapMgr& operator=(const GameMapMgr&) = delete;
@@ -227,6 +187,9 @@ public:
     const TileGridData* TileGrid() const { return tileGrid_.get(); }
     const LegacyTileField* LegacyTiles() const { return legacyTiles_.get(); }
     GradientLayer& Gradients() { return gradients_; }
+    const CloudLayer* Clouds() const { return clouds_.get(); }
+    const PieceAnimCache& PieceCache() const { return pieceCache_; }
+    AvatarLoader* Loader() const { return loader_; }
     uint32_t ElapsedTotal() const { return elapsedTotal_; }
 
 private:
@@ -254,7 +217,10 @@ private:
     std::vector<MapSound> sounds_;
     MapInfo info_;
     std::vector<MapRegion> regions_;
-    std::map<int32_t, PieceCacheEntry> pieceCache_;
+    PieceAnimCache pieceCache_;
+    std::unique_ptr<CloudLayer> clouds_;
+    AvatarLoader* loader_ = nullptr;
+    bool ownsLoader_ = false;
     GradientLayer gradients_;
     std::unique_ptr<TileGridData> tileGrid_;
     std::unique_ptr<ColourFieldLayer> colourField_;
@@ -267,5 +233,5 @@ private:
 // for a wrong tag, bad sizes, chunks outside the file or short chunks.
 bool ReadTileGridBlock(ByteReader& in, TileGridData& grid, const char* name);
 
-GameMapMgr* CreateGameMapMgr(int displayType);
+GameMapMgr* CreateGameMapMgr(AvatarLoader* loader, int displayType);
 void DestroyGameMapMgr(GameMapMgr* map);

@@ -11,7 +11,7 @@
 #include "gfx/map/game_map.h"
 #include "tests/gfx/fake_display.h"
 #include "tests/support/logged_test.h"
-#include "tools/yxmap/map_writer.h"
+#include "tools/maps/map_writer.h"
 
 namespace maptest {
 

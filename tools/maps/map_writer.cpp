@@ -1,4 +1,4 @@
-#include "tools/yxmap/map_writer.h"
+#include "tools/maps/map_writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -255,7 +255,7 @@ std::vector<uint8_t> WriteMapFile(const MapSource& m) {
     }
     if ((m.flags & kMapHasGradients) && v >= 0x20005) {
         out.I32(static_cast<int32_t>(m.gradients.size()));
-        for (const GradientRect& g : m.gradients) {
+        for (const GradientRecord& g : m.gradients) {
             out.I32(g.x);
             out.I32(g.y);
             out.I32(g.width);

@@ -49,7 +49,7 @@ struct MapSource {
     MapCloudBlock cloud;
     std::vector<MapArea> areas;
     std::vector<MapSound> sounds;
-    std::vector<GradientRect> gradients;
+    std::vector<GradientRecord> gradients;
 };
 
 std::vector<uint8_t> WriteMapFile(const MapSource& map);
