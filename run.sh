@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds the client and the demo game folder, and runs it.
 # With no display the client runs under Xvfb for YX_RUN_SECONDS (default 8)
-# and a screenshot is saved to build/run-screenshot.png.
+# and a screenshot of its window is saved to build/run-screenshot.png.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/bootstrap.sh
@@ -36,7 +36,14 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 client=$!
 sleep "${YX_RUN_SECONDS:-8}"
 shot=$PWD/build/run-screenshot.png
-import -window root "$shot" 2>/dev/null || echo "run.sh: screenshot failed"
+# The client's own window, not the whole 1920x1080 screen around it.
+win=$(xwininfo -root -tree 2>/dev/null | awk '/"YxStarwick/ {print $1; exit}')
+if [ -n "$win" ]; then
+  import -window "$win" "$shot" 2>/dev/null || echo "run.sh: screenshot failed"
+else
+  echo "run.sh: the client window was not found; screenshot of the whole screen"
+  import -window root "$shot" 2>/dev/null || echo "run.sh: screenshot failed"
+fi
 kill -TERM "$client" 2>/dev/null || true
 rc=0; wait "$client" || rc=$?
 echo "run.sh: client exited with $rc; screenshot: $shot; log: $game/client.log"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/byte_reader.h"
+#include "core/gm_tool_bridge.h"
 #include "core/file_mgr.h"
 #include "core/log.h"
 #include "core/res_table.h"
@@ -73,6 +74,13 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
     BuildDeviceTitle(title_, sizeof title_, realver_, version_, exePath_);
     window_.SetTitle(title_);
 
+    // The GM tool finds the window by our process id in its shared block and
+    // sends its requests through the window's remote inbox.
+    if (window_.IsOpen()) {
+        const uint32_t windowId = static_cast<uint32_t>(platform::ProcessId());
+        if (window_.AcceptRemoteMessages(windowId)) ClientGmBridge().RegisterWindow(windowId);
+    }
+
     GetLoadingScreen().SetFolder(exeFolder_);
     StepLoadingScreen();
 
@@ -121,6 +129,8 @@ GameDevice::~GameDevice() {
     LogMessage("delete soundmgr");
     DestroyDisplay();
     LogMessage("delete display");
+    ClientGmBridge().Unregister();
+    LogMessage("delete gmshare");
     SetDisplayModeWindow(nullptr);
     window_.Destroy();
     LogMessage("delete window");

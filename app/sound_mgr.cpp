@@ -81,6 +81,20 @@ void SoundMgr::OnMusicEnd() {
 void SoundMgr::PlayMusic(int id, int count, int delay) {
     if (!mixer_) return;
     if (id == currentMusic_ && delay == 0) return;
+    if (music_.empty()) return;  // no music list: nothing to fall back on
+    auto it = std::find_if(music_.begin(), music_.end(), [id](const Music& m) { return m.id == id; });
+    Music& entry = it != music_.end() ? *it : music_.front();
+    if (!entry.handle) {
+        char path[256];
+        std::snprintf(path, sizeof path, "%smusic/%s.ogg", base_.c_str(), entry.name);
+        entry.handle = mixer_->LoadMusic(path);
+        if (!entry.handle) {
+            // The music that plays goes on, with its own repeat, and the
+            // current id keeps naming it.
+            LogError("can not load music %s", path);
+            return;
+        }
+    }
     if (delay > 0) {
         repeatDelay_ = delay;
         mixer_->SetMusicEndCallback(&SoundMgr::OnMusicEnd);
@@ -90,16 +104,7 @@ void SoundMgr::PlayMusic(int id, int count, int delay) {
     }
     musicEnded_ = false;
     countdown_ = 0;
-    if (music_.empty()) return;  // no music list: nothing to fall back on
-    auto it = std::find_if(music_.begin(), music_.end(), [id](const Music& m) { return m.id == id; });
-    Music& entry = it != music_.end() ? *it : music_.front();
-    if (!entry.handle) {
-        char path[256];
-        std::snprintf(path, sizeof path, "%smusic/%s.ogg", base_.c_str(), entry.name);
-        entry.handle = mixer_->LoadMusic(path);
-        if (!entry.handle) LogError("can not load music %s", path);
-    }
-    if (entry.handle) mixer_->PlayMusic(entry.handle, count - 1);
+    mixer_->PlayMusic(entry.handle, count - 1);
     currentMusic_ = id;
 }
 

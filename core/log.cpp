@@ -19,6 +19,7 @@ struct LogState {
     std::vector<std::string> errorTexts;
     char message[kMessageSize] = {};
     char reportName[256] = "...";
+    ClientLog::Echo echo = nullptr;
     ~LogState() {
         if (stream) std::fclose(stream);
     }
@@ -35,6 +36,7 @@ void FormatInto(char* buffer, const char* format, va_list args) {
 }
 
 void WriteLine(LogState& s, const char* text) {
+    if (s.echo) s.echo(text);
     if (!s.stream) return;
     platform::LocalTime t = platform::GetLocalTime();
     std::fprintf(s.stream, "[%d-%.2d-%.2d %.2d:%.2d:%.2d.%.3d]%s\n", t.year, t.month, t.day, t.hour,
@@ -105,6 +107,12 @@ void SetErrorReportName(const char* text) {
 const char* GetErrorReportName() { return State().reportName; }
 
 namespace ClientLog {
+
+void SetEcho(Echo echo) {
+    LogState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.echo = echo;
+}
 
 bool Open(const std::string& path) {
     LogState& s = State();

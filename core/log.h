@@ -29,4 +29,9 @@ void Close();
 bool IsOpen();
 // Forgets the texts LogError has written (tests start each case clean).
 void ResetErrorTexts();
+// Also hands every line written from now on (without time stamp) to echo,
+// under the log's lock; null stops it. The tools show the readers' reasons
+// on their error output this way.
+using Echo = void (*)(const char* line);
+void SetEcho(Echo echo);
 }  // namespace ClientLog

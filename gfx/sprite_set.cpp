@@ -15,6 +15,12 @@ constexpr int64_t kMaxPieces = 1 << 24;
 
 int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
+
+bool EndsWith(const std::string& s, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
 }  // namespace
 
 // One piece record. False (the whole file fails) for a cut-short record, a
@@ -45,15 +51,6 @@ bool ReadSpritePiece(ByteReader& in, const std::string& name, ImagePtr& piece) {
     std::memcpy(ImagePixels(piece.get()), rows, static_cast<size_t>(pitch) * static_cast<size_t>(h));
     return true;
 }
-
-namespace {
-
-bool EndsWith(const std::string& s, const char* suffix) {
-    const size_t n = std::strlen(suffix);
-    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
-}  // namespace
 
 Image* SpriteSet::GetPiece(int frame, int row, int column) const {
     if (frame < 0 || frame >= frameCount || row < 0 || row >= rows || column < 0 || column >= columns)

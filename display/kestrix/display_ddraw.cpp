@@ -300,11 +300,23 @@ void CDisplayDDraw::DrawLine(int x1, int y1, int x2, int y2, unsigned colour) {
 }
 
 void CDisplayDDraw::DrawRect(int x, int y, int width, int height, unsigned colour) {
+    // Lines leave out their end point; the four sides below cover every
+    // outline pixel exactly once, so a translucent outline blends evenly.
+    // One row or one column is a single line, or its pixels would be blended
+    // twice or three times.
+    if (width <= 0 || height <= 0) return;
+    if (height == 1) {
+        DrawLine(x, y, x + width, y, colour);
+        return;
+    }
+    if (width == 1) {
+        DrawLine(x, y, x, y + height, colour);
+        return;
+    }
     DrawLine(x, y, x + width - 1, y, colour);
     DrawLine(x + width - 1, y, x + width - 1, y + height - 1, colour);
     DrawLine(x, y + height - 1, x + width, y + height - 1, colour);
-    // The top line already holds the corner pixel: start one row lower so
-    // every outline pixel is blended exactly once.
+    // The top line already holds the corner pixel: start one row lower.
     DrawLine(x, y + 1, x, y + height - 1, colour);
 }
 

@@ -67,8 +67,8 @@ int CDisplayDDraw::DrawText(int x, int y, const char* text, unsigned colour, int
     if (!text || !current_) return 0;
     if (size < 16) size = 12;
     if (current_ == clipView_.get() && clipView_) {
-        x -= clipX_;
-        y -= clipY_;
+        x -= ClipOriginX();
+        y -= ClipOriginY();
     }
     if (y + size <= 0) return 0;
     const int saved = currentFont_;

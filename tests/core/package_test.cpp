@@ -283,4 +283,66 @@ TEST(PackageTool, ListShowsEntriesAndFlagsDamage) {
     EXPECT_EQ(RunTool("yxpack", "pack " + Q(dir / "q.pak") + " " + Q(dir / "src") + " --method 7"), 2);
 }
 
+// Names are GBK in the archive and UTF-8 on the disk and the terminal.
+TEST(PackageTool, NamesAreUtf8OutsideAndGbkInside) {
+    const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87.txt";  // "中文.txt"
+    const std::string gbk = "\xD6\xD0\xCE\xC4.txt";
+    yxtest::TempDir dir;
+    yxtest::WriteFile(dir / ("src/" + utf8), "hello");
+    ASSERT_EQ(RunTool("yxpack", "pack " + Q(dir / "p.pak") + " " + Q(dir / "src")), 0);
+    PackageReader reader;
+    ASSERT_TRUE(reader.Open((dir / "p.pak").string().c_str()));
+    PackageEntry e;
+    ASSERT_TRUE(reader.FirstEntry(&e));
+    EXPECT_EQ(e.name, gbk);
+
+    const std::string listing = (dir / "list.txt").string();
+    ASSERT_EQ(RunTool("yxpack", "list " + Q(dir / "p.pak"), listing), 0);
+    EXPECT_NE(yxtest::ReadFile(listing).find(utf8 + "\t5\t"), std::string::npos) << yxtest::ReadFile(listing);
+    ASSERT_EQ(RunTool("yxpack", "list " + Q(dir / "p.pak") + " --raw-names", listing), 0);
+    EXPECT_NE(yxtest::ReadFile(listing).find(gbk + "\t5\t"), std::string::npos);
+
+    ASSERT_EQ(RunTool("yxpack", "extract " + Q(dir / "p.pak") + " " + Q(dir / "out")), 0);
+    EXPECT_EQ(yxtest::ReadFile(dir / ("out/" + utf8)), "hello");
+    ASSERT_EQ(RunTool("yxpack", "extract " + Q(dir / "p.pak") + " " + Q(dir / "raw") + " --raw-names"), 0);
+    EXPECT_EQ(yxtest::ReadFile(dir / ("raw/" + gbk)), "hello");
+    // A name typed on a UTF-8 terminal finds the GBK entry.
+    ASSERT_EQ(RunTool("yxpack", "extract " + Q(dir / "p.pak") + " " + Q(dir / "one") + " " + Q(utf8)), 0);
+    EXPECT_TRUE(fs::exists(dir / ("one/" + utf8)));
+}
+
+// A damaged or hostile archive cannot make extract write outside its folder.
+TEST(PackageTool, ExtractRefusesNamesThatLeaveTheFolder) {
+    yxtest::TempDir dir;
+    const fs::path target = dir / "a/b/c/out";
+    const std::string absolute = (dir / "abs.txt").string();
+    const std::string hostile[] = {"..\\..\\..\\x.txt", "../../../y.txt", "sub\\..\\..\\z.txt", absolute,
+                                   "C:\\w.txt"};
+    {
+        PackageWriter writer;
+        ASSERT_TRUE(writer.Open((dir / "h.pak").string().c_str(), kPackMethodZlib));
+        ASSERT_TRUE(PackageAddFile(&writer, "good\\ok.txt", "fine"));
+        for (const std::string& name : hostile) ASSERT_TRUE(PackageAddFile(&writer, name, "evil")) << name;
+        ASSERT_TRUE(writer.Finish());
+    }
+    const std::string log = (dir / "pack.log").string();
+    const std::string cmd = "YXPACK_LOG=" + Q(log) + " " + (coretest::ToolsDir() / "yxpack").string();
+    const int rc = std::system((cmd + " extract " + Q(dir / "h.pak") + " " + Q(target) + " >/dev/null 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 1);  // refusals are failures
+    EXPECT_EQ(yxtest::ReadFile(target / "good/ok.txt"), "fine");
+    // Nothing but the good entry was written anywhere under the test folder.
+    int files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+        if (e.is_regular_file() && e.path().filename() != "h.pak" && e.path().filename() != "pack.log") {
+            ++files;
+            EXPECT_EQ(e.path(), target / "good/ok.txt");
+        }
+    EXPECT_EQ(files, 1);
+    EXPECT_FALSE(fs::exists(absolute));
+    const std::string logged = yxtest::ReadFile(log);
+    EXPECT_NE(logged.find("refusing entry"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("outside the folder"), std::string::npos) << logged;
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // sets, and frames back to PNG, checked against ImageMagick's reading.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -24,7 +25,7 @@ std::vector<uint8_t> Rgba(const std::string& picture, const yxtest::TempDir& dir
 class Yxgsa : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(Tool())) GTEST_SKIP() << "yxgsa is not built";
+        ASSERT_TRUE(std::filesystem::exists(Tool())) << "yxgsa is built with the tests";
         ASSERT_TRUE(gfxtest::Convert("-size 20x10 -seed 2 plasma:red-blue -alpha set -channel A -fx 'i/20' +channel PNG32:" +
                                      (dir / "f0.png").string()));
         ASSERT_TRUE(gfxtest::Convert("-size 20x10 xc:none -fill lime -draw 'rectangle 3,2 15,8' PNG32:" +
@@ -107,4 +108,26 @@ TEST_F(Yxgsa, RefusesBadArguments) {
                               (dir / "small.png").string()));
     EXPECT_FALSE(gfxtest::Run(Tool() + " png " + (dir / "f0.png").string() + " " + (dir / "p_").string()));
     EXPECT_FALSE(gfxtest::Run(Tool() + " bogus"));
+}
+
+// A refused file comes with the reader's reason, not a bare "cannot load".
+TEST_F(Yxgsa, RefusedFilesSayWhy) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"text.gsa", std::string(40, 'x'), "not a sprite set file"},
+        {"short.gsa", std::string("\x59\x78\x46\x1a", 4), "ends inside the header"},
+        {"missing.gsa", "", "cannot open the file"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path file = dir / c.name;
+        if (!c.bytes.empty()) yxtest::WriteFile(file, c.bytes);
+        const std::string err = (dir / "err.txt").string();
+        EXPECT_NE(std::system((Tool() + " info " + file.string() + " >/dev/null 2>" + err).c_str()), 0) << c.name;
+        const std::string said = yxtest::ReadFile(err);
+        EXPECT_NE(said.find(c.reason), std::string::npos) << c.name << ": " << said;
+        EXPECT_NE(said.find("cannot load"), std::string::npos) << said;
+    }
 }

@@ -13,6 +13,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "core/log.h"
 #include "gfx/pixel.h"
 #include "gfx/sprite_set.h"
 
@@ -108,7 +109,8 @@ int Pack(int argc, char** argv) {
 
 SpriteSetPtr Load(const char* path) {
     SpriteSetPtr set = LoadSpriteSet(path);
-    if (!set) std::fprintf(stderr, "yxgsa: cannot load %s (see the client log rules: .gsa or .gif)\n", path);
+    // The reader's reason is on the line before (see main).
+    if (!set) std::fprintf(stderr, "yxgsa: cannot load %s\n", path);
     return set;
 }
 
@@ -180,6 +182,9 @@ int Info(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
+    // The client's readers give their reasons to the client log; here they
+    // go to the error output, so a refused file says why.
+    ClientLog::SetEcho([](const char* line) { std::fprintf(stderr, "yxgsa: %s\n", line); });
     const std::string cmd = argv[1];
     if (cmd == "pack") return Pack(argc, argv);
     if (cmd == "gif") return Gif(argc, argv);

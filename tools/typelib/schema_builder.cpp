@@ -35,6 +35,7 @@ struct Parsed {
     std::vector<Attrs> macros;
     std::vector<RawType> types;
     std::string error;
+    int errorLine = 0;
     std::string file;
     std::vector<std::string> stack;
 };
@@ -50,13 +51,16 @@ void OnStart(void* ud, const XML_Char* name, const XML_Char** atts) {
     for (int i = 0; atts[i]; i += 2) a.v[atts[i]] = atts[i + 1];
     std::string n = name;
     const std::string parent = p->stack.empty() ? "" : p->stack.back();
-    p->stack.push_back(n);
     if (n == "typelib" && parent.empty()) p->lib = a;
     else if (n == "macros" && parent == "typelib") {
     } else if (n == "macro" && parent == "macros") p->macros.push_back(a);
     else if (n == "type" && parent == "typelib") p->types.push_back(RawType{a, {}});
     else if (n == "item" && parent == "type") p->types.back().items.push_back(a);
-    else if (p->error.empty()) p->error = "unexpected element <" + n + ">";
+    else {
+        if (p->error.empty()) p->error = "unexpected element <" + n + ">";
+        n = "?";  // nothing inside a misplaced element is taken either
+    }
+    p->stack.push_back(n);
 }
 
 void OnEnd(void* ud, const XML_Char*) { static_cast<Parsed*>(ud)->stack.pop_back(); }
@@ -68,10 +72,12 @@ struct ParseCtx {
 
 void OnStartLined(void* ud, const XML_Char* name, const XML_Char** atts) {
     auto* c = static_cast<ParseCtx*>(ud);
+    const bool hadError = !c->parsed.error.empty();
     OnStart(&c->parsed, name, atts);
     int line = static_cast<int>(XML_GetCurrentLineNumber(c->parser));
-    std::string n = name;
+    if (!hadError && !c->parsed.error.empty()) c->parsed.errorLine = line;
     Parsed& p = c->parsed;
+    const std::string n = p.stack.back();
     if (n == "typelib") p.lib.line = line;
     else if (n == "macro" && !p.macros.empty()) p.macros.back().line = line;
     else if (n == "type" && !p.types.empty()) p.types.back().attrs.line = line;
@@ -406,10 +412,9 @@ SchemaResult BuildSchema(const std::string& xmlText, const std::string& fileName
         XML_ParserFree(ctx.parser);
         return r;
     }
-    int line = static_cast<int>(XML_GetCurrentLineNumber(ctx.parser));
     XML_ParserFree(ctx.parser);
     if (!ctx.parsed.error.empty()) {
-        r.error = fileName + ":" + std::to_string(line) + ": " + ctx.parsed.error;
+        r.error = fileName + ":" + std::to_string(ctx.parsed.errorLine) + ": " + ctx.parsed.error;
         return r;
     }
     try {

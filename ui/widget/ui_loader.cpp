@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/log.h"
+#include "display/include/display.h"
 #include "ui/script/script_host.h"
 #include "ui/script/script_value.h"
 #include "ui/widget/screen_widgets.h"
@@ -116,6 +117,7 @@ bool LoadUi(const char* path, int width, int height, ScriptHost* host, IDisplay*
     auto* root = new UiRoot;
     SetUiRoot(root);
     root->SetDisplay(display);
+    if (display) display->SetFont(0);
     root->ResetProperties();
     root->SetName(rootName.GetString());
     root->SetRectRaw({0, 0, width, height});

@@ -58,6 +58,7 @@ void UiRoot::ResetProperties() {
     uiTime_ = hoverTime_ = 0;
     auto& names = UiEventNames();
     names.assign(kBuiltinEventNames, kBuiltinEventNames + kBuiltinEventCount);
+    BumpUiTreeGeneration();
     ReleaseCursors();
     SetCurrentScreen(nullptr);
     ReleaseScreens();
@@ -83,6 +84,7 @@ void UiRoot::LoadProperties(const ScriptTable& t, WIDGET* parent) {
             std::string name;
             if (ScriptValueToString(l->GetAt(i), name)) UiEventNames().push_back(name);
         }
+    BumpUiTreeGeneration();
     if (const ScriptList* l = list("AllScreen"))
         for (int i = 0; i < l->GetCount(); ++i) {
             const ScriptValue* item = l->GetAt(i);

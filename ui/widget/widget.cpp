@@ -26,6 +26,13 @@ const char* const kBuiltinEventNames[kBuiltinEventCount] = {
     "OnQueryLock",   "OnError",        "OnDebug",
 };
 
+namespace {
+uint64_t g_treeGeneration = 1;
+}  // namespace
+
+uint64_t UiTreeGeneration() { return g_treeGeneration; }
+void BumpUiTreeGeneration() { ++g_treeGeneration; }
+
 WIDGET::WIDGET() {
     for (int32_t& s : soundIds_) s = -1;
     for (int i = 0; i < 6; ++i) colors_[i] = kDefaultWidgetColors[i];
@@ -45,6 +52,7 @@ WIDGET::~WIDGET() {
         child->Release();
     }
     children_.clear();
+    BumpUiTreeGeneration();
     if (UiRoot* root = GetUiRoot()) root->ForgetDestroyed(this);
     UiLiveWidgets().erase(this);
 }
@@ -75,6 +83,7 @@ void WIDGET::AddChild(WIDGET* child) {
     child->AddRef();
     child->parent_ = this;
     state_ &= ~kStateSorted;
+    BumpUiTreeGeneration();
 }
 
 void WIDGET::RemoveChild(WIDGET* child) {
@@ -82,6 +91,7 @@ void WIDGET::RemoveChild(WIDGET* child) {
     if (it == children_.end()) return;
     children_.erase(it);
     child->parent_ = nullptr;
+    BumpUiTreeGeneration();
     child->Release();
 }
 

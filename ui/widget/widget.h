@@ -110,7 +110,15 @@ struct WidgetRelation {
 struct EventBinding {
     int16_t index = 0;
     std::string handler;  // empty: the widget's script path + "." + event name
+    // The expression last built for a default handler, valid while the tree
+    // generation it was built in lasts (paths change only with the tree).
+    mutable std::string resolved;
+    mutable uint64_t resolvedGeneration = 0;
 };
+
+// Bumped whenever a widget's path or the event names can change.
+uint64_t UiTreeGeneration();
+void BumpUiTreeGeneration();
 
 // A key record of the accelerators: all five bytes must match.
 struct AccelKey {
@@ -254,7 +262,7 @@ public:
     // The cursor name for the point; "" for none.
     virtual std::string GetCursor(int x, int y);
     // Bit 0: a left-click link, bit 1: a right-click link under the point.
-    virtual int IsLinkAt(int x, int y, UiLinkRecord* link);
+    virtual int IsLinkAt(int x, int y, TagRecord* link);
     virtual int GetLinkText(std::string& out) {
         out.clear();
         return 0;
@@ -269,6 +277,9 @@ public:
     bool IsEnabledInTree() const;
     bool IsParentOf(const WIDGET* widget) const { return widget && widget->parent_ == this; }
     bool IsAncestorOf(const WIDGET* widget) const;
+    // The same two tests against the widget the root last found under the mouse.
+    bool IsParentOfMouseWidget() const;
+    bool IsAncestorOfMouseWidget() const;
     bool HasVisibleStyle() const { return state_ & kStateVisible; }
 
     // ---- tree (widget.cpp) ----
@@ -280,7 +291,10 @@ public:
     // The children with a reference each: walks that run script use it, so a
     // handler that changes the tree cannot free what the walk still visits.
     std::vector<RefPtr<WIDGET>> SnapshotChildren() const;
-    void SetName(const std::string& name) { name_ = name; }
+    void SetName(const std::string& name) {
+        name_ = name;
+        BumpUiTreeGeneration();
+    }
     virtual void SetText(const std::string& text) { caption_ = text; }
     virtual std::string GetText() const { return caption_; }
     const std::string& Caption() const { return caption_; }
@@ -302,6 +316,8 @@ public:
     void SetClientRectRaw(const Rect& r) { clientRect_ = r; }
     void SetCaptionRectRaw(const Rect& r) { captionRect_ = r; }
     void SetDragRectRaw(const Rect& r) { dragRect_ = r; }
+    // Child rectangle number n (relative to this widget); the list grows to it.
+    void SetChildRect(int n, const Rect& r);
     UiPoint GetCaptionOffset(int row) const;
     void SetCaptionOffset(int row, UiPoint p);
     const std::string& GetCursorName() const { return cursorName_; }
@@ -335,7 +351,7 @@ public:
     virtual int RelayDragLeave();
     const std::vector<EventBinding>& Events() const { return events_; }
     // The handler expression of a binding (default one filled in).
-    std::string HandlerExpression(const EventBinding& binding) const;
+    const std::string& HandlerExpression(const EventBinding& binding) const;
 
     // ---- layout (widget_layout.cpp) ----
     void MoveBy(int dx, int dy);
@@ -343,6 +359,7 @@ public:
     void SetX(int x) { MoveBy(x - rect_.x, 0); }
     void SetY(int y) { MoveBy(0, y - rect_.y); }
     void SetRectLTRB(int l, int t, int r, int b) { rect_ = {l, t, r - l, b - t}; }
+    void SetRectRelative(int l, int t, int r, int b, const WIDGET* reference);
     Rect GetRelativeRect() const;
     void Align();
     void AlignTree();

@@ -141,6 +141,7 @@ void WIDGET::RemoveTemplateInstances(int number) {
     for (WIDGET* c : children_)
         ((c->style_ & kStyleFromTemplate) && c->templateIndex_ == number ? gone : keep).push_back(c);
     children_ = keep;
+    BumpUiTreeGeneration();
     for (WIDGET* c : gone) {
         c->OnDenitDone();
         c->parent_ = nullptr;
