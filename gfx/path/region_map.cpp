@@ -185,12 +185,12 @@ int RegionMap::RegionAt(PathPoint p) const {
 bool RegionMap::SearchRoute(int startId, int goalId) {
     route_.clear();
     std::memset(visited_, 0, sizeof visited_);
-    open_.Clear();
+    open_.Reset(regions_.size() + 1);
     closed_.clear();
     const WalkRegion& goal = *Region(goalId);
     auto mark = [this](int id) { visited_[(id - 1) / 64] |= uint64_t{1} << ((id - 1) % 64); };
     auto seen = [this](int id) { return (visited_[(id - 1) / 64] >> ((id - 1) % 64)) & 1; };
-    open_.Push({kNoParent, startId, Distance(goal, *Region(startId)), 0});
+    open_.Push({kNoParent, startId, Distance(goal, *Region(startId)), 0, startId});
     mark(startId);
     while (!open_.Empty()) {
         const SearchNode node = open_.PopMin();
@@ -226,7 +226,7 @@ bool RegionMap::SearchRoute(int startId, int goalId) {
                     open_.SiftUp(i);
                 }
             } else {
-                open_.Push({node.id, nid, Distance(*m, goal), g});
+                open_.Push({node.id, nid, Distance(*m, goal), g, nid});
                 mark(nid);
             }
         }
