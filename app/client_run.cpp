@@ -15,6 +15,7 @@
 #include "app/game_loop.h"
 #include "app/launcher_channel.h"
 #include "net/launch_mode.h"
+#include "net/proto/atp_net_link.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
@@ -49,19 +50,19 @@ void StartUpdater() {
     if (!platform::RunProgram(kUpdaterPassCommand)) LogMessage("cannot start %s", kUpdaterPassCommand);
 }
 
-// Waits for the launcher to take the hand-back (state 2) and confirms with 3.
+// Waits for the launcher to take control back and confirms.
 void HandBackToLauncher() {
     LauncherChannel& channel = GetLauncherChannel();
     if (!channel.CheckId()) return;
-    for (int i = 0; i < 100; ++i) {
-        if (channel.GetState() == 2) {
-            channel.SetState(3);
+    for (int i = 0; i < kHandBackPolls; ++i) {
+        if (channel.GetState() == kLauncherStateReady) {
+            channel.SetState(kLauncherStateReleased);
             return;
         }
-        platform::SleepMs(600);
+        platform::SleepMs(kHandBackPollMs);
     }
-    if (channel.GetState() == 2) {
-        channel.SetState(3);
+    if (channel.GetState() == kLauncherStateReady) {
+        channel.SetState(kLauncherStateReleased);
         return;
     }
     platform::ShowMessageBox("客户端无法正常连接到Updrift，请重新启动客户端！", "YxStarwick", platform::kMbOk);
@@ -85,8 +86,8 @@ bool ReplaceUpdater() {
         MakeNormalAndDelete(waiting);
         return true;
     }
-    for (int i = 0; i < 100 && Exists(kUpdaterWaitingCopy); ++i) {
-        platform::SleepMs(600);
+    for (int i = 0; i < kReplaceTries && Exists(kUpdaterWaitingCopy); ++i) {
+        platform::SleepMs(kReplaceWaitMs);
         MakeNormalAndDelete(launcher);
         std::error_code ec;
         fs::rename(waiting, launcher, ec);
@@ -98,17 +99,19 @@ bool ReplaceUpdater() {
     return false;
 }
 
-int RunClient() {
+int RunClient(GameLoopRunner runLoop) {
     YxSrand(platform::NowMs());
     LogMessage("Start Client");
-    int result = RunGameLoop();
+    // The test agent talks to its controller over the game's own protocol.
+    InstallAtpNetLink();
+    int result = (runLoop ? runLoop : RunGameLoop)();
     DestroyVoiceTalk();
     if (result == kLoopRestart) StartUpdater();
     if (result == kLoopHandBack) HandBackToLauncher();
     return result;
 }
 
-int ClientMain(const std::string& commandLine) {
+int ClientMain(const std::string& commandLine, GameLoopRunner runLoop) {
     if (!ReadUpdateConfig(&g_UpdateConfig, "update.cfg")) {
         LogMessage("Failed to load update.cfg");
         return -1;
@@ -116,8 +119,8 @@ int ClientMain(const std::string& commandLine) {
     bool switched = false;
     if (commandLine.find(kSwitchLauncher) != std::string::npos) {
         LauncherChannel& channel = GetLauncherChannel();
-        channel.Open(150, kLauncherBlockName);
-        channel.SetState(1);
+        channel.Open(kLauncherBlockVersion, kLauncherBlockName);
+        channel.SetState(kLauncherStateTaken);
         if (!channel.IsFresh()) return -1;
         switched = true;
     }
@@ -127,8 +130,8 @@ int ClientMain(const std::string& commandLine) {
         switched = true;
     }
     if (switched || commandLine.find(kSwitchPlain) != std::string::npos || !Exists(kLauncherProgram))
-        return RunClient();
-    int result = RunGameLoop();
+        return RunClient(runLoop);
+    int result = (runLoop ? runLoop : RunGameLoop)();
     if (result == kLoopRestart) StartUpdater();
     return result;
 }

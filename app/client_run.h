@@ -10,19 +10,38 @@ inline constexpr const char* kUpdaterPassCommand = "Updrift.exe /u pass";
 inline constexpr const char* kLauncherProgram = "tallorerror\\launcher.exe";
 inline constexpr const char* kLauncherBlockName = "AE5BFC84_8563_0143_4B00_0B87316C82F5";
 
+// The hand-back to the launcher: the state word of the hand-off block reads
+// kLauncherStateReady once the launcher waits to take control back; the
+// client then confirms with kLauncherStateReleased. The client polls it
+// kHandBackPolls times, kHandBackPollMs apart.
+inline constexpr uint32_t kLauncherStateTaken = 1;
+inline constexpr uint32_t kLauncherStateReady = 2;
+inline constexpr uint32_t kLauncherStateReleased = 3;
+inline constexpr int kHandBackPolls = 100;
+inline constexpr uint32_t kHandBackPollMs = 600;
+// The waiting updater copy is moved over the launcher program up to
+// kReplaceTries times, kReplaceWaitMs apart.
+inline constexpr int kReplaceTries = 100;
+inline constexpr uint32_t kReplaceWaitMs = 600;
+// The launcher's hand-off block layout this client opens.
+inline constexpr int kLauncherBlockVersion = 150;
+
 // The three command-line switches of the launcher and the updater.
 inline constexpr const char* kSwitchLauncher = "-fromlauncher";
 inline constexpr const char* kSwitchTest = "-testzone";
 inline constexpr const char* kSwitchPlain = "-play";
 
+// The game loop a run drives (RunGameLoop; tests hand in their own).
+using GameLoopRunner = int (*)();
+
 // The program entry: update.cfg, switches, updater replacement, choice of run.
 // Returns the process exit code.
-int ClientMain(const std::string& commandLine);
+int ClientMain(const std::string& commandLine, GameLoopRunner runLoop = nullptr);
 
 // Sets up the process-wide services, runs the game loop, tears them down and
 // acts on the loop's result (restart through the updater, hand back to the
 // launcher).
-int RunClient();
+int RunClient(GameLoopRunner runLoop = nullptr);
 
 // The two 32-bit version words of a program file, read from the version mark
 // our programs carry ("YXFILEVERSION=a.b.c.d"). False when the file has none.

@@ -49,12 +49,9 @@ int DbcsState(const char* text, int index) {
     for (int i = 0; i <= index; ++i) {
         unsigned char b = static_cast<unsigned char>(text[i]);
         if (b == 0) return 0;
-        if (state == 0)
-            state = IsGbkLead(b) ? 1 : 0;
-        else if (state == 1)
-            state = 2;
-        else
-            state = b >= 0x80 ? 1 : 0;
+        // After a trail byte a new character starts, as at the start of the
+        // text: 0x80 and 0xFF are single bytes there too.
+        state = state == 1 ? 2 : (IsGbkLead(b) ? 1 : 0);
     }
     return state;
 }

@@ -74,5 +74,6 @@ void InitCrc32Table();
 uint32_t Crc32Msb(const void* data, int length);
 
 // The program's folder with a trailing '/', cut to size and terminated.
-// False (and an empty buffer) when it cannot be found.
+// False (and an empty buffer) when it cannot be found. The folder of a
+// loaded library: GetModuleDir in core/component.h.
 bool GetModuleDir(char* out, int size);

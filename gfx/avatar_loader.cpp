@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/log.h"
+#include "core/disk_path.h"
 #include "core/file_mgr.h"
 #include "gfx/resource_id.h"
 #include "platform/clock.h"

@@ -226,9 +226,12 @@ GifDecoder::Step GifDecoder::ParseUntilFrame(size_t& pos, GifFrameRecord& record
         }
         int64_t pixels = int64_t{r.width} * r.height;
         if (pixels > kGifMaxPixels) return Fail("frame of " + std::to_string(r.width) + "x" +
-                                                std::to_string(r.height) + " is too large"), Step::kFail;
+                                                std::to_string(r.height) + " is larger than " +
+                                                std::to_string(kGifMaxPixels) + " pixels"), Step::kFail;
         budget_ += pixels;
-        if (budget_ > kGifMaxTotalBytes) return Fail("frames too large in total"), Step::kFail;
+        if (budget_ > kGifMemoryBudget)
+            return Fail("frames of " + std::to_string(budget_) + " pixels in total exceed the budget of " +
+                        std::to_string(kGifMemoryBudget) + " bytes"), Step::kFail;
         // Pixels a short stream leaves out stay unseen: transparent when the
         // frame has a transparent index, else the background.
         uint8_t fill = r.transparent ? r.transparentIndex : screen_.background;
@@ -284,7 +287,7 @@ bool GifDecoder::Open(std::span<const uint8_t> bytes, bool decodeAll) {
     }
     if (int64_t{screen_.width} * screen_.height > kGifMaxPixels)
         return Fail("screen of " + std::to_string(screen_.width) + "x" + std::to_string(screen_.height) +
-                    " is too large");
+                    " is larger than " + std::to_string(kGifMaxPixels) + " pixels");
     dataStart_ = streamPos_ = in.Pos();
     screen_.frameCount = CountFrames();
     if (screen_.frameCount == 0) return Fail(error_.empty() ? "no frames" : error_);

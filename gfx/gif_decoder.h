@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
-// Largest logical screen or frame we decode, and the most index bytes one
-// file may make us hold; bigger pictures are refused, not allocated.
-constexpr int64_t kGifMaxPixels = 2048 * 2048;
-constexpr int64_t kGifMaxTotalBytes = 32 * 1024 * 1024;
+// The memory one decoded GIF may hold: its frames' palette indices (one byte
+// a pixel) and its composed whole-screen frames (one byte a pixel, three once
+// a second colour table appears). 256 MiB holds a 640 x 480 animation of over
+// 400 frames; a hostile file is refused before anything that size is made.
+constexpr int64_t kGifMemoryBudget = int64_t{256} << 20;
+// One logical screen or frame may take at most a quarter of it (8192 x 8192).
+constexpr int64_t kGifMaxPixels = kGifMemoryBudget / 4;
 
 struct GifScreenDescriptor {
     int32_t frameCount = 0;

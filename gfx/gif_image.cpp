@@ -63,9 +63,22 @@ GifImagePtr DecodeGifBytes(std::span<const uint8_t> bytes, const std::string& na
     const GifScreenDescriptor& screen = decoder.Screen();
     const int W = screen.width, H = screen.height;
     const size_t screenPixels = static_cast<size_t>(W) * static_cast<size_t>(H);
-    if (static_cast<int64_t>(screenPixels) * screen.frameCount > kGifMaxTotalBytes) {
-        LogError("GIF %s: %d frames of %dx%d are too large", name.c_str(), screen.frameCount, W, H);
-        return nullptr;
+    {
+        // The composed frames come on top of the decoded indices.
+        int64_t indexBytes = 0;
+        int tables = screen.globalTable ? 1 : 0;
+        for (const GifFrameRecord& r : decoder.Frames()) {
+            indexBytes += static_cast<int64_t>(r.pixels.size());
+            tables += r.localTable ? 1 : 0;
+        }
+        const int64_t perPixel = tables > 1 ? 3 : 1;
+        const int64_t composed = static_cast<int64_t>(screenPixels) * screen.frameCount * perPixel;
+        if (composed + indexBytes > kGifMemoryBudget) {
+            LogError("GIF %s: %d frames of %dx%d need %lld bytes, over the budget of %lld", name.c_str(),
+                     screen.frameCount, W, H, static_cast<long long>(composed + indexBytes),
+                     static_cast<long long>(kGifMemoryBudget));
+            return nullptr;
+        }
     }
 
     auto image = std::make_unique<GifImage>();

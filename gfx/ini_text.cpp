@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/error_log.h"
+#include "core/disk_path.h"
 #include "core/file_mgr.h"
 
 namespace {

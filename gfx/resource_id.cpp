@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/avatar_id.h"
 #include "core/text_util.h"
 
 namespace {
@@ -56,12 +57,8 @@ bool EqualNoCase(const char* a, size_t n, const char* b) {
 
 }  // namespace
 
-bool IsAvatarNumberKind(int kind) {
-    return kind == 200 || kind == 203 || kind == 205 || kind == 206 || (kind >= 210 && kind <= 217);
-}
-
 int ResourceFileNumber(uint32_t id) {
-    if (IsAvatarNumberKind(ResourceKind(id))) return ResourceNumber(id) * 100 + ResourceVariant(id);
+    if (IsHundredsAvatarKind(ResourceKind(id))) return ResourceNumber(id) * 100 + ResourceVariant(id);
     return ResourceNumber(id);
 }
 

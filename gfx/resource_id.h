@@ -28,8 +28,6 @@ inline uint32_t MakeResourceId(int kind, int number, int variant) {
            (static_cast<uint32_t>(number) & 0xFFFF);
 }
 
-// Kinds whose variant holds the last two decimal digits of the file number.
-bool IsAvatarNumberKind(int kind);
 // number x 100 + variant for those kinds, the number alone otherwise.
 int ResourceFileNumber(uint32_t id);
 // A player's body number: 0..200 or 1000..2200.

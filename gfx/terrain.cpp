@@ -10,6 +10,7 @@
 #include "core/random.h"
 #include "core/text_util.h"
 #include "core/tokens.h"
+#include "core/disk_path.h"
 #include "core/file_mgr.h"
 #include "gfx/ini_text.h"
 #include "gfx/tile_image.h"
@@ -235,6 +236,7 @@ int LoadTerrainShapeBytes(std::span<const uint8_t> file, const char* name) {
     if (count != kTerrainShapeCount) return Refuse(name, "terra shapes in file mismatch"), -2;
     if (in.Remaining() < size_t(kTerrainShapeCount) * kTerrainShapeRecordBytes)
         return Refuse(name, "read terra shape records error"), -2;
+    int clamped = 0;
     for (TerrainShape& s : g_TerrainShapes) {
         in.I32(s.first);
         in.I32(s.second);
@@ -245,12 +247,12 @@ int LoadTerrainShapeBytes(std::span<const uint8_t> file, const char* name) {
             for (int32_t& index : v) in.I32(index);
         // Counts are trusted by every lookup: keep them inside the record.
         if (s.variantCount < 0 || s.variantCount > 64 || s.specialCount < 0 || s.specialCount > s.variantCount) {
-            LogError("terra shape file %s: shape with %d variants (%d special) clamped", name, s.variantCount,
-                     s.specialCount);
+            ++clamped;
             s.variantCount = s.variantCount < 0 ? 0 : (s.variantCount > 64 ? 64 : s.variantCount);
             s.specialCount = s.specialCount < 0 ? 0 : (s.specialCount > s.variantCount ? s.variantCount : s.specialCount);
         }
     }
+    if (clamped) LogError("terra shape file %s: %d shapes with variant counts outside 0..64, clamped", name, clamped);
     ErrorLogPrintf(1, "Load terra shapes( %d shapes ) ok.", kTerrainShapeCount);
     return 0;
 }

@@ -2,6 +2,9 @@
 // Music and sound effects over the system mixer: one music stream and a fixed
 // number of effect channels. Handles are small positive integers, 0 = none;
 // every operation accepts 0 or an unknown handle and does nothing.
+//
+// Threads: main-thread only; the music-end callback alone runs on the audio
+// thread.
 #include <memory>
 
 namespace platform {

@@ -1,6 +1,8 @@
 #pragma once
 // The system clipboard as the edit widgets use it: GBK text in and out.
 // Needs the video subsystem (a Window) to be up; otherwise reports failure.
+//
+// Threads: main-thread only (the clipboard belongs to the video subsystem).
 #include <string>
 
 namespace platform {

@@ -1,6 +1,9 @@
 #pragma once
 // Monotonic time and sleeping. The clock can be replaced (tests run frames
 // without waiting); the default one reads the system's monotonic clock.
+//
+// Threads: the clock functions may be called from any thread; SetClock only
+// while no other thread runs (start-up, tests).
 #include <cstdint>
 
 namespace platform {

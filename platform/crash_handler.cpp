@@ -1,5 +1,6 @@
 #include "platform/crash_handler.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -29,6 +30,7 @@ struct sigaction g_previous[sizeof(kSignals) / sizeof(kSignals[0])];
 bool g_installed = false;
 thread_local bool t_hasAltStack = false;
 thread_local uintptr_t t_stackLow = 0;   // lowest address of the thread's stack, when known
+thread_local uintptr_t t_stackHigh = 0;
 
 // The stack of the thread that takes the fault, from the process limits for
 // the main thread; a fault within a guard distance below it is an overflow.
@@ -37,7 +39,10 @@ void RememberStack() {
     if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
     void* addr = nullptr;
     size_t size = 0;
-    if (pthread_attr_getstack(&attr, &addr, &size) == 0) t_stackLow = reinterpret_cast<uintptr_t>(addr);
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
+        t_stackLow = reinterpret_cast<uintptr_t>(addr);
+        t_stackHigh = t_stackLow + size;
+    }
     pthread_attr_destroy(&attr);
 }
 
@@ -48,6 +53,8 @@ void Handler(int sig, siginfo_t* info, void* uc) {
         ci.code = info ? info->si_code : 0;
         ci.faultAddress = info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
         ci.threadId = CurrentThreadId();
+        ci.stackLow = t_stackLow;
+        ci.stackHigh = t_stackHigh;
 #if defined(__x86_64__)
         if (uc) {
             const ucontext_t* ctx = static_cast<const ucontext_t*>(uc);
@@ -157,6 +164,28 @@ void WriteText(int fd, const char* text) {
         text += n;
         left -= size_t(n);
     }
+}
+
+int OpenCrashFile(const char* path) {
+    if (!path) return -1;
+    return open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+}
+
+void CloseCrashFile(int fd) {
+    if (fd >= 0) close(fd);
+}
+
+bool RewriteCrashFile(int fd, const void* data, size_t size) {
+    if (fd < 0) return false;
+    const char* p = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pwrite(fd, p + done, size - done, off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return ftruncate(fd, off_t(size)) == 0 && fsync(fd) == 0;
 }
 
 void FormatHex(uintptr_t v, char* out) {

@@ -5,6 +5,10 @@
 // would have: through the handler installed before (a sanitizer's report, for
 // instance) or the default action. The callback runs in a signal handler: it may only use
 // async-signal-safe calls, such as the helpers below.
+//
+// Threads: install and remove on the main thread; the callback may run on
+// whichever thread crashed.
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -17,6 +21,8 @@ struct CrashInfo {
     uintptr_t stackPointer = 0;    // at the fault, 0 when unknown
     int threadId = 0;
     bool stackOverflow = false;    // the fault lies just beyond the thread's stack
+    uintptr_t stackLow = 0;        // the faulting thread's stack, when known
+    uintptr_t stackHigh = 0;
 };
 
 using CrashCallback = void (*)(const CrashInfo& info, void* context);
@@ -36,6 +42,12 @@ int CurrentThreadId();
 bool SpawnAndWait(const char* path, char* const argv[], int timeoutMs);
 // Writes the text to a file descriptor (2: stderr).
 void WriteText(int fd, const char* text);
+// Opens (creating it, keeping its bytes) a file the callback can write at a
+// crash, when nothing may be allocated or looked up. -1 on failure.
+int OpenCrashFile(const char* path);
+void CloseCrashFile(int fd);
+// Replaces the file's contents with the bytes (async-signal-safe).
+bool RewriteCrashFile(int fd, const void* data, size_t size);
 // Formats v in hexadecimal ("0x..."), into out of at least 19 bytes.
 void FormatHex(uintptr_t v, char* out);
 

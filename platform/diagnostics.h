@@ -2,6 +2,8 @@
 // How the platform layer reports problems it meets on its own (a damaged
 // settings file, a folder that cannot be listed). The layers above install
 // their log here; until then the texts go to stderr.
+//
+// Threads: any thread; the sink is swapped atomically.
 namespace platform {
 
 using DiagnosticSink = void (*)(const char* text);

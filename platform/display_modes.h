@@ -1,5 +1,7 @@
 #pragma once
 // Display modes of the desktop and the full-screen switch of a window.
+//
+// Threads: main-thread only.
 #include <vector>
 
 namespace platform {

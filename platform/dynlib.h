@@ -1,5 +1,7 @@
 #pragma once
 // Run-time loaded libraries (the display back ends and the like).
+//
+// Threads: any thread; one DynamicLibrary object belongs to one owner.
 #include <string>
 
 namespace platform {

@@ -2,6 +2,8 @@
 // File-system helpers with plain types. Paths may use '\' or '/'. Functions
 // that take an existing path resolve it case-insensitively first (see
 // ResolvePath), so names written for Windows find their files.
+//
+// Threads: any thread (the name-resolution cache is locked).
 #include <cstdint>
 #include <string>
 #include <vector>

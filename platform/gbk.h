@@ -2,6 +2,8 @@
 // GBK (code page 936) <-> UTF-8 at the edges: window title, text input,
 // clipboard, message boxes, file names shown to the user. Invalid bytes
 // become '?' rather than failing the whole text.
+//
+// Threads: any thread (the converter is locked).
 #include <string>
 
 namespace platform {

@@ -1,6 +1,8 @@
 #pragma once
 // Translation of SDL key identities into Windows virtual-key codes and PC
 // scan codes. Plain integers, so callers need no SDL header.
+//
+// Threads: any thread (pure functions).
 #include <cstdint>
 
 namespace platform {

@@ -1,6 +1,8 @@
 #pragma once
 // Single-instance lock: an exclusive flock on a file, held while the object
 // lives. The lock goes with the process, so a crashed instance never blocks.
+//
+// Threads: any thread; one object belongs to one owner.
 #include <string>
 
 namespace platform {

@@ -16,7 +16,7 @@ std::mutex g_lock;
 int g_count = 0;
 std::string g_last;
 
-bool Headless() {
+bool HeadlessRun() {
     const char* h = std::getenv("YX_HEADLESS");
     if (h && *h && *h != '0') return true;
     const char* v = std::getenv("SDL_VIDEODRIVER");
@@ -33,6 +33,8 @@ int DefaultAnswer(unsigned flags) {
 }
 }  // namespace
 
+bool IsHeadless() { return HeadlessRun(); }
+
 int ShowMessageBox(const char* textGbk, const char* captionGbk, unsigned flags) {
     std::string text = GbkToUtf8(textGbk ? textGbk : "");
     std::string caption = GbkToUtf8(captionGbk ? captionGbk : "");
@@ -41,7 +43,7 @@ int ShowMessageBox(const char* textGbk, const char* captionGbk, unsigned flags) 
         ++g_count;
         g_last = std::string(captionGbk ? captionGbk : "") + "|" + (textGbk ? textGbk : "");
     }
-    if (Headless()) {
+    if (HeadlessRun()) {
         std::fprintf(stderr, "[message box] %s: %s\n", caption.c_str(), text.c_str());
         return DefaultAnswer(flags);
     }

@@ -1,6 +1,8 @@
 #pragma once
 // A counting semaphore shared by name between processes (POSIX named
 // semaphores), standing in for a Windows named semaphore.
+//
+// Threads: any thread (the system object is itself shared).
 #include <cstdint>
 #include <string>
 

@@ -3,6 +3,8 @@
 // readiness waits with time-outs, host-name look-up and ICMP echo. Sockets are
 // plain integers; kInvalidSocket marks none. Addresses are IPv4 in network
 // byte order (as they travel), ports in host order.
+//
+// Threads: any thread; one socket is used by one thread at a time.
 #include <cstddef>
 #include <cstdint>
 #include <string>

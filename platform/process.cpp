@@ -5,12 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "platform/diagnostics.h"
 #include "platform/fs.h"
 
 extern char** environ;
@@ -80,7 +83,7 @@ bool FindProgram(const std::string& name, std::string* out) {
     return false;
 }
 
-bool Spawn(const std::string& program, const std::vector<std::string>& args) {
+bool Spawn(const std::string& program, const std::vector<std::string>& args, pid_t* child = nullptr) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -99,6 +102,10 @@ bool Spawn(const std::string& program, const std::vector<std::string>& args) {
     int rc = posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) return false;
+    if (child) {
+        *child = pid;  // the caller waits for it
+        return true;
+    }
     // Nobody waits for the child: a small thread reaps it so no zombie stays.
     std::thread([pid] {
         int status = 0;
@@ -169,8 +176,43 @@ bool RunProgramArgs(const std::vector<std::string>& args) {
 
 bool RunProgram(const std::string& commandLine) { return RunProgramArgs(SplitCommandLine(commandLine)); }
 
+int RunProgramAndWait(const std::vector<std::string>& args) {
+    if (args.empty()) return -1;
+    std::string program;
+    pid_t pid = 0;
+    if (!FindProgram(args[0], &program) || !Spawn(program, args, &pid)) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 bool OpenUrl(const std::string& url) {
     if (url.empty()) return false;
+    // Only web pages: a file: or other address would hand local files or
+    // programs to the desktop's opener.
+    auto scheme = [&url](const char* s) {
+        size_t n = std::strlen(s);
+        if (url.size() <= n) return false;
+        for (size_t i = 0; i < n; ++i) {
+            if (std::tolower(static_cast<unsigned char>(url[i])) != s[i]) return false;
+        }
+        return true;
+    };
+    if (!scheme("http://") && !scheme("https://")) {
+        ReportError("OpenUrl refused %s: only http and https pages are opened", url.c_str());
+        return false;
+    }
+    // Headless runs and tests (as for message boxes) never start a browser.
+    const char* headless = std::getenv("YX_HEADLESS");
+    const char* video = std::getenv("SDL_VIDEODRIVER");
+    if ((headless && *headless && *headless != '0') ||
+        (video && (std::strcmp(video, "offscreen") == 0 || std::strcmp(video, "dummy") == 0)) ||
+        (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))) {
+        ReportError("OpenUrl (headless, not opened): %s", url.c_str());
+        return true;
+    }
     std::string opener;
     if (!FindProgram("xdg-open", &opener)) return false;
     return Spawn(opener, {"xdg-open", url});
@@ -197,6 +239,36 @@ std::string ProgramFileName() {
     std::string path = ProgramPath();
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ProcessFileName(int pid) {
+    if (pid <= 0) return std::string();
+    char buf[PATH_MAX + 1];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    ssize_t n = readlink(link.c_str(), buf, PATH_MAX);
+    std::string path = n > 0 ? std::string(buf, size_t(n)) : std::string();
+    if (path.empty()) {
+        // Another user's process: its short name is still readable.
+        std::string comm;
+        if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/comm").c_str(), "r")) {
+            char line[64] = {};
+            if (std::fgets(line, sizeof line, f)) comm = line;
+            std::fclose(f);
+        }
+        while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+        return comm;
+    }
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string SystemErrorText(int code) {
+    char buf[256] = {};
+    const char* text = strerror_r(code, buf, sizeof buf);
+    if (!text) return std::string();
+    std::string t(text);
+    if (t.rfind("Unknown error", 0) == 0) return std::string();
+    return t;
 }
 
 bool SetCurrentDir(const std::string& path) {

@@ -1,6 +1,9 @@
 #pragma once
 // Processes and the program's own place: starting other programs, opening web
 // pages, the program's path, folder and working directory.
+//
+// Threads: any thread, except SetCurrentDir, which changes the whole
+// process and runs on the main thread at start-up.
 #include <string>
 #include <vector>
 
@@ -19,6 +22,11 @@ bool RunProgram(const std::string& commandLine);
 // The same with the program and its arguments already split.
 bool RunProgramArgs(const std::vector<std::string>& args);
 
+// Runs a program (looked up as RunProgram does) and waits for it to end.
+// Returns its exit code, or -1 when it is missing, cannot be started or was
+// ended by a signal.
+int RunProgramAndWait(const std::vector<std::string>& args);
+
 // Opens a web page or document with the desktop's handler (xdg-open).
 bool OpenUrl(const std::string& url);
 
@@ -26,6 +34,11 @@ int ProcessId();
 std::string ProgramPath();    // absolute path of the running program
 std::string ProgramFolder();  // its folder, without a trailing '/'
 std::string ProgramFileName();  // its file name alone (the program behind our window)
+// The file name of the program a process runs; empty when there is no such
+// process or it cannot be read.
+std::string ProcessFileName(int pid);
+// The text the system has for an error number (errno); empty when it has none.
+std::string SystemErrorText(int code);
 bool SetCurrentDir(const std::string& path);  // accepts '\' and any case
 std::string GetCurrentDir();
 

@@ -4,6 +4,9 @@
 // window that accepts them is known by a number (usually its process id);
 // a send waits until the window has dispatched the message, as a Windows
 // SendMessage does. Local sockets only: nothing leaves the machine.
+//
+// Threads: SendRemoteMessage from any thread; RemoteInbox belongs to its
+// window and is main-thread only.
 #include <cstdint>
 #include <deque>
 #include <string>

@@ -3,6 +3,8 @@
 // example "registry.cfg" in the program folder). Keys compare without regard
 // to ASCII case, as registry names do. Every change is written at once,
 // atomically (a temporary file renamed over the old one).
+//
+// Threads: one store object is not locked; use it from one thread.
 #include <map>
 #include <string>
 

@@ -1,6 +1,8 @@
 #pragma once
 // Named shared memory blocks (POSIX shm) standing in for named file mappings.
 // A Windows-style name such as "Local\\Block" is turned into "/Local_Block".
+//
+// Threads: any thread; what the block holds is the users' agreement.
 #include <cstddef>
 #include <string>
 

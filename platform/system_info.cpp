@@ -67,6 +67,29 @@ CpuTime GetProcessCpuTime() {
     return t;
 }
 
+bool GetSystemCpuTimes(SystemCpuTimes* out) {
+    std::ifstream in("/proc/stat");
+    std::string cpu;
+    if (!(in >> cpu) || cpu != "cpu") return false;
+    uint64_t v[10] = {};
+    int n = 0;
+    while (n < 10 && in >> v[n]) ++n;
+    if (n < 4) return false;
+    SystemCpuTimes t;
+    // user nice system idle iowait irq softirq steal (guest time is inside user)
+    for (int i = 0; i < n && i < 8; ++i) t.total += v[i];
+    t.idle = v[3] + (n > 4 ? v[4] : 0);
+    *out = t;
+    return true;
+}
+
+uint64_t TotalPhysicalMemory() {
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long page = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return 0;
+    return uint64_t(pages) * uint64_t(page);
+}
+
 int ProcessorCount() {
     long n = sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? int(n) : 1;

@@ -1,5 +1,7 @@
 #pragma once
 // Facts about the machine and the process.
+//
+// Threads: any thread.
 #include <cstdint>
 #include <string>
 
@@ -24,6 +26,16 @@ struct CpuTime {
 // CPU time the process has used so far.
 CpuTime GetProcessCpuTime();
 int ProcessorCount();
+
+// The whole machine's CPU time since boot, in clock ticks (/proc/stat):
+// idle (idle and I/O wait) and the total of all states.
+struct SystemCpuTimes {
+    uint64_t idle = 0;
+    uint64_t total = 0;
+};
+bool GetSystemCpuTimes(SystemCpuTimes* out);
+// Installed physical memory in bytes; 0 when unknown.
+uint64_t TotalPhysicalMemory();
 
 std::string MachineName();
 

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -17,6 +20,13 @@ constexpr uintptr_t kGb2312Charset = 134;
 constexpr intptr_t kChineseLocale = 0x0804;
 
 bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// The event type that only wakes a waiting pump after a post from another
+// thread; registered once for the process.
+uint32_t WakeEventType() {
+    static const uint32_t type = SDL_RegisterEvents(1);
+    return type;
+}
 
 }  // namespace
 
@@ -63,6 +73,7 @@ bool Window::Create(const char* titleGbk, int x, int y, int width, int height, u
     flags_ = flags;
     modState_ = uint16_t(SDL_GetModState());
     active_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    if (blockSystemKeys_) SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
     SDL_StartTextInput();
     Enqueue(WM_CREATE, 0, 0);
     return true;
@@ -78,6 +89,7 @@ void Window::Destroy() {
         videoInit_ = false;
     }
     translated_.clear();
+    timers_.clear();
     active_ = false;
     buttons_ = 0;
 }
@@ -157,12 +169,90 @@ void Window::Enqueue(uint32_t message, uintptr_t wParam, intptr_t lParam) {
 }
 
 void Window::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    posted_.push_back(Msg{message, wParam, lParam, NowMs()});
+    bool wasEmpty;
+    {
+        std::lock_guard<std::mutex> guard(postLock_);
+        wasEmpty = posted_.empty() && !quitPosted_;
+        posted_.push_back(Msg{message, wParam, lParam, NowMs()});
+    }
+    // One wake per batch: the pump drains every posted message once woken,
+    // and a flood of posts must not fill SDL's queue and push out input.
+    if (wasEmpty) WakePump();
 }
 
 void Window::PostQuitMessage(int exitCode) {
-    quitPosted_ = true;
-    quitCode_ = exitCode;
+    bool wasEmpty;
+    {
+        std::lock_guard<std::mutex> guard(postLock_);
+        wasEmpty = posted_.empty() && !quitPosted_;
+        quitPosted_ = true;
+        quitCode_ = exitCode;
+    }
+    if (wasEmpty) WakePump();
+}
+
+void Window::WakePump() {
+    // SDL_PushEvent may be called from any thread; the event only ends a wait.
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    const uint32_t type = WakeEventType();
+    if (type == uint32_t(-1)) return;
+    SDL_Event ev{};
+    ev.type = type;
+    SDL_PushEvent(&ev);
+}
+
+void Window::SetTimer(uintptr_t id, uint32_t periodMs) {
+    const uint32_t period = periodMs ? periodMs : 1;
+    const uint32_t due = NowMs() + period;
+    for (Timer& t : timers_)
+        if (t.id == id) {
+            t.period = period;
+            t.due = due;
+            return;
+        }
+    timers_.push_back(Timer{id, period, due});
+}
+
+bool Window::KillTimer(uintptr_t id) {
+    for (size_t i = 0; i < timers_.size(); ++i)
+        if (timers_[i].id == id) {
+            timers_.erase(timers_.begin() + long(i));
+            return true;
+        }
+    return false;
+}
+
+bool Window::TakeTimer(Msg& out) {
+    const uint32_t now = NowMs();
+    for (Timer& t : timers_) {
+        if (int32_t(now - t.due) < 0) continue;
+        // Periods missed while nobody pumped give one message, as on Windows.
+        t.due = now + t.period;
+        out = Msg{WM_TIMER, t.id, 0, now};
+        return true;
+    }
+    return false;
+}
+
+uint32_t Window::MsUntilNextTimer() const {
+    uint32_t best = UINT32_MAX;
+    const uint32_t now = NowMs();
+    for (const Timer& t : timers_) {
+        const int32_t left = int32_t(t.due - now);
+        best = std::min(best, left <= 0 ? 0u : uint32_t(left));
+    }
+    return best;
+}
+
+void Window::BlockSystemKeys(bool block) {
+    blockSystemKeys_ = block;
+    if (window_) SDL_SetWindowKeyboardGrab(window_, block ? SDL_TRUE : SDL_FALSE);
+}
+
+bool SystemKeyHook(uint32_t virtualKey, bool control, bool alt) {
+    if (virtualKey == VK_ESCAPE && (control || alt)) return true;
+    if (virtualKey == VK_TAB && alt) return true;
+    return virtualKey == VK_LWIN || virtualKey == VK_RWIN;
 }
 
 bool Window::AcceptRemoteMessages(uint32_t windowId) {
@@ -179,15 +269,18 @@ bool Window::TakeQueued(Msg& out) {
         remote_->AcknowledgeDispatched();
         if (remote_->Receive(out)) return true;
     }
-    if (!posted_.empty()) {
-        out = posted_.front();
-        posted_.pop_front();
-        return true;
-    }
-    if (quitPosted_) {
-        quitPosted_ = false;
-        out = Msg{WM_QUIT, static_cast<uintptr_t>(static_cast<intptr_t>(quitCode_)), 0, NowMs()};
-        return true;
+    {
+        std::lock_guard<std::mutex> guard(postLock_);
+        if (!posted_.empty()) {
+            out = posted_.front();
+            posted_.pop_front();
+            return true;
+        }
+        if (quitPosted_) {
+            quitPosted_ = false;
+            out = Msg{WM_QUIT, static_cast<uintptr_t>(static_cast<intptr_t>(quitCode_)), 0, NowMs()};
+            return true;
+        }
     }
     if (!translated_.empty()) {
         out = translated_.front();
@@ -199,13 +292,15 @@ bool Window::TakeQueued(Msg& out) {
 
 bool Window::PeekMessage(Msg& out) {
     if (TakeQueued(out)) return true;
-    if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-        Translate(&ev);
-        if (TakeQueued(out)) return true;
+    if (SDL_WasInit(SDL_INIT_EVENTS)) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            Translate(&ev);
+            if (TakeQueued(out)) return true;
+        }
     }
-    return false;
+    // Timers come last: only when nothing else waits.
+    return TakeTimer(out);
 }
 
 bool Window::WaitMessage(Msg& out, uint32_t timeoutMs) {
@@ -215,8 +310,12 @@ bool Window::WaitMessage(Msg& out, uint32_t timeoutMs) {
     for (;;) {
         uint32_t spent = SDL_GetTicks() - start;
         if (spent >= timeoutMs) return false;
+        const uint32_t wait = std::min(timeoutMs - spent, MsUntilNextTimer());
         SDL_Event ev;
-        if (!SDL_WaitEventTimeout(&ev, int(timeoutMs - spent))) return PeekMessage(out);
+        if (!SDL_WaitEventTimeout(&ev, int(std::min<uint32_t>(wait, INT32_MAX)))) {
+            if (PeekMessage(out)) return true;
+            continue;
+        }
         Translate(&ev);
         if (TakeQueued(out)) return true;
     }
@@ -250,6 +349,7 @@ void Window::Translate(const void* sdlEvent) {
     uint32_t ourId = window_ ? SDL_GetWindowID(window_) : 0;
     auto forOther = [&](uint32_t id) { return id != 0 && ourId != 0 && id != ourId; };
 
+    if (ev.type == WakeEventType()) return;  // a post from another thread woke us
     switch (ev.type) {
         case SDL_QUIT:
             // A signal (SIGINT, SIGTERM): ask the game, as the close button does.
@@ -312,6 +412,7 @@ void Window::Translate(const void* sdlEvent) {
             if (key.vk == 0) break;
             bool alt = (ks.mod & KMOD_ALT) != 0;
             bool ctrl = (ks.mod & KMOD_CTRL) != 0;
+            if (blockSystemKeys_ && SystemKeyHook(key.vk, ctrl, alt)) break;
             bool shift = (ks.mod & KMOD_SHIFT) != 0;
             // Alt combinations and F10 are system keys; the Alt key itself too
             // (its release no longer carries the Alt flag).

@@ -3,10 +3,16 @@
 // messages with the Windows numbering of platform/winmsg.h, so the window
 // procedure, the input manager, replays and the test agent all see the same
 // numbers the game was written for.
+//
+// Threads: PostMessage and PostQuitMessage may be called from any thread
+// (worker threads hand their results to the game this way); every other call
+// is main-thread only, the thread that created the window.
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/winmsg.h"
 
@@ -103,8 +109,10 @@ public:
     bool PeekMessage(Msg& out);
     // Like PeekMessage, but waits up to timeoutMs for an event.
     bool WaitMessage(Msg& out, uint32_t timeoutMs);
+    // Any thread. Wakes a WaitMessage that is waiting.
     void PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
-    // WM_QUIT with wParam = exitCode is delivered once the posted queue is empty.
+    // Any thread. WM_QUIT with wParam = exitCode is delivered once the posted
+    // queue is empty.
     void PostQuitMessage(int exitCode);
 
     // Lets other processes on this machine send this window messages
@@ -112,6 +120,20 @@ public:
     // come before posted messages; each sender is released when the next
     // message is asked for, that is once its message has been dispatched.
     bool AcceptRemoteMessages(uint32_t windowId);
+
+    // ---- timers ----
+    // WM_TIMER with wParam = id every periodMs (by the platform clock), taken
+    // when no other message waits, at most one per timer at a time. Setting
+    // an id again restarts it.
+    void SetTimer(uintptr_t id, uint32_t periodMs);
+    bool KillTimer(uintptr_t id);
+
+    // ---- system keys ----
+    // Blocked: while the window has the focus it grabs the keyboard, so the
+    // desktop does not act on the system key combinations, and swallows
+    // those SystemKeyHook names; the game never sees them.
+    void BlockSystemKeys(bool block);
+    bool SystemKeysBlocked() const { return blockSystemKeys_; }
 
     KeyModifiers Modifiers() const;
     // MK_SHIFT, MK_CONTROL and the held mouse buttons, as mouse messages carry them.
@@ -127,11 +149,25 @@ private:
     uint32_t flags_ = 0;
     std::string error_;
     std::unique_ptr<RemoteInbox> remote_;
+    void WakePump();
+    bool TakeTimer(Msg& out);
+    uint32_t MsUntilNextTimer() const;  // UINT32_MAX without timers
+
+    struct Timer {
+        uintptr_t id;
+        uint32_t period;
+        uint32_t due;
+    };
+    std::vector<Timer> timers_;
+    bool blockSystemKeys_ = false;
+
+    // posted_, quitPosted_ and quitCode_ are fed from any thread.
+    std::mutex postLock_;
     std::deque<Msg> posted_;
-    std::deque<Msg> translated_;
     bool quitPosted_ = false;
-    int quitRequests_ = 0;      // SDL_QUIT events seen (signals)
     int quitCode_ = 0;
+    std::deque<Msg> translated_;
+    int quitRequests_ = 0;      // SDL_QUIT events seen (signals)
     bool active_ = false;
     bool imeChar_ = false;
     bool composing_ = false;   // an input-method composition is open
@@ -139,6 +175,11 @@ private:
     uint32_t buttons_ = 0;      // MK_ flags of the held mouse buttons
     int mouseX_ = 0, mouseY_ = 0;
 };
+
+// The system key combinations a blocking window swallows: Esc with Ctrl,
+// Tab with Alt, Esc with Alt, and either Windows key. Everything else
+// (Alt+F4 too) passes.
+bool SystemKeyHook(uint32_t virtualKey, bool control, bool alt);
 
 // The system cursor's display counter as ShowCursor keeps it: show adds one,
 // hide takes one, the cursor is visible while the count is 0 or more.

@@ -1,6 +1,8 @@
 #pragma once
 // Painting a finished picture straight onto a window, for the moments before
 // any display library draws there (the start-up loading screen).
+//
+// Threads: main-thread only.
 #include <cstdint>
 
 namespace platform {

@@ -275,3 +275,10 @@ inline constexpr intptr_t MakeKeyLParam(uint32_t repeat, uint32_t scanCode, bool
                  (altDown ? 1u << 29 : 0u) | (wasDown ? 1u << 30 : 0u) | (releasing ? 1u << 31 : 0u);
     return static_cast<intptr_t>(v);  // zero-extended
 }
+
+// What a WM_COPYDATA message's lParam points to: a tag and a block of bytes.
+struct CopyDataStruct {
+    uintptr_t dwData = 0;
+    uint32_t cbData = 0;
+    const void* lpData = nullptr;
+};

@@ -2,6 +2,7 @@
 // The 2D display: everything is drawn in software into a 565 back buffer in
 // main memory; the presenter puts the finished frame into the window once
 // per frame.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -111,8 +112,13 @@ private:
     int CachedImageSurface(const Image* image);
     void DrawGlyphSurface(RenderTarget& plane, int x, int y, unsigned colour);
     void DrawTextLine(int x, int y, const char* text, size_t length, unsigned colour, int size);
-    int32_t ClipDx() const { return clipOn_ ? clipX_ : 0; }
-    int32_t ClipDy() const { return clipOn_ ? clipY_ : 0; }
+    // Screen position of the clip view's first pixel: a clip rectangle that
+    // reaches past the left or top edge starts its view at the screen edge,
+    // so drawing keeps its own screen coordinates.
+    int32_t ClipOriginX() const { return std::max(clipX_, 0); }
+    int32_t ClipOriginY() const { return std::max(clipY_, 0); }
+    int32_t ClipDx() const { return clipOn_ ? ClipOriginX() : 0; }
+    int32_t ClipDy() const { return clipOn_ ? ClipOriginY() : 0; }
 
     int32_t screenRect_[4] = {};
     int32_t windowed_ = 0;

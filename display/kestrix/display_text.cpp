@@ -60,15 +60,15 @@ void CDisplayDDraw::DrawGlyphSurface(RenderTarget& plane, int x, int y, unsigned
     if (!plane.Record() || !plane.Record()->pixels || !current_) return;
     plane.SetValue(colour);
     current_->SetDrawPosition(x, y);
-    current_->Blit(plane, 4);
+    current_->Blit(plane, BlitMode::kTint);
 }
 
 int CDisplayDDraw::DrawText(int x, int y, const char* text, unsigned colour, int size, unsigned flags) {
     if (!text || !current_) return 0;
     if (size < 16) size = 12;
     if (current_ == clipView_.get() && clipView_) {
-        x -= clipX_;
-        y -= clipY_;
+        x -= ClipOriginX();
+        y -= ClipOriginY();
     }
     if (y + size <= 0) return 0;
     const int saved = currentFont_;

@@ -113,13 +113,16 @@ void SurfaceRecord::Build(const Image* image, int degrees, float sx, float sy) {
         if (!turned.image) return;
         uint8_t* out = ImagePixels(turned.image);
         const uint8_t* in = ImagePixels(image);
+        // Each target pixel samples the source at its centre: sampling corners
+        // would drop an edge row or column and shift the picture a pixel.
         for (int i = 0; i < H2; ++i)
             for (int j = 0; j < W2; ++j) {
-                float fx = W / 2.0f + c * (j - W2 / 2.0f) + s * (i - H2 / 2.0f);
-                float fy = H / 2.0f - s * (j - W2 / 2.0f) + c * (i - H2 / 2.0f);
-                if (!(fx > -1.0f && fy > -1.0f && fx < W && fy < H)) continue;
-                int sx2 = static_cast<int>(fx), sy2 = static_cast<int>(fy);
-                if (sx2 < 0 || sy2 < 0 || sx2 >= W || sy2 >= H) continue;
+                const float cx = j + 0.5f - W2 / 2.0f, cy = i + 0.5f - H2 / 2.0f;
+                const float fx = W / 2.0f + c * cx + s * cy;
+                const float fy = H / 2.0f - s * cx + c * cy;
+                if (!(fx >= 0.0f && fy >= 0.0f && fx < W && fy < H)) continue;
+                const int sx2 = static_cast<int>(fx), sy2 = static_cast<int>(fy);
+                if (sx2 >= W || sy2 >= H) continue;
                 std::memcpy(out + (static_cast<size_t>(i) * W2 + j) * b, in + static_cast<size_t>(sy2) * image->pitch + sx2 * b, b);
             }
         auto opaque = [&](int x, int y) { return IsOpaque(out + (static_cast<size_t>(y) * W2 + x) * b, image->format); };
@@ -136,7 +139,9 @@ void SurfaceRecord::Build(const Image* image, int degrees, float sx, float sy) {
         for (int y = H2 - 1; y >= 0 && bottom < 0; --y)
             for (int x = 0; x < W2; ++x)
                 if (opaque(x, y)) { bottom = y; break; }
-        if (left < 0 || !(left < right) || bottom < top) {
+        // Empty only when nothing is opaque: a picture one pixel wide or high
+        // has its first opaque column (row) on both sides.
+        if (left < 0 || right < left || bottom < top) {
             width = W2;
             height = H2;
             format = image->format;

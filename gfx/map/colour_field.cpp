@@ -1,5 +1,7 @@
 #include "gfx/map/colour_field.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/byte_reader.h"
@@ -8,7 +10,10 @@
 
 namespace {
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+// Positions from a file may lie anywhere in int range: cell arithmetic in 64
+// bits, results clamped back to int.
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int ClampInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -106,19 +111,20 @@ int ColourFieldLayer::Draw(IDisplay& display, int viewX, int viewY, float scaleX
     if (colours_.empty()) return 0;
     if (std::fabs(scaleX - 1.0f) < 0.000001f) scaleX = 1.0f;
     if (std::fabs(scaleY - 1.0f) < 0.000001f) scaleY = 1.0f;
-    const int ox = OriginX(), oy = OriginY();
-    const int c0 = FloorDiv(viewX - ox, cellWidth_) - 1, r0 = FloorDiv(viewY - oy, cellHeight_) - 1;
-    const int c1 = FloorDiv(viewX + static_cast<int>(display.GetWidth() / scaleX) - ox, cellWidth_) + 1;
-    const int r1 = FloorDiv(viewY + static_cast<int>(display.GetHeight() / scaleY) - oy, cellHeight_) + 1;
+    const int64_t ox = OriginX(), oy = OriginY();
+    const int64_t c0 = FloorDiv(viewX - ox, cellWidth_) - 1, r0 = FloorDiv(viewY - oy, cellHeight_) - 1;
+    const int64_t c1 = FloorDiv(viewX + static_cast<int64_t>(display.GetWidth() / scaleX) - ox, cellWidth_) + 1;
+    const int64_t r1 = FloorDiv(viewY + static_cast<int64_t>(display.GetHeight() / scaleY) - oy, cellHeight_) + 1;
     const int columns = vertexColumns_ - 1, rows = vertexRows_ - 1;
-    for (int r = r0 < 0 ? 0 : r0; r <= r1 && r < rows; ++r) {
-        for (int c = c0 < 0 ? 0 : c0; c <= c1 && c < columns; ++c) {
+    for (int r = static_cast<int>(std::max<int64_t>(r0, 0)); r <= r1 && r < rows; ++r) {
+        for (int c = static_cast<int>(std::max<int64_t>(c0, 0)); c <= c1 && c < columns; ++c) {
             const uint32_t bl = GetVertexColour(c, r + 1), tl = GetVertexColour(c, r);
             const uint32_t tr = GetVertexColour(c + 1, r), br = GetVertexColour(c + 1, r + 1);
             if (((bl | tl | tr | br) & 0xFF000000u) == 0) continue;
-            const int cx = ox + c * cellWidth_ + cellWidth_ / 2, cy = oy + r * cellHeight_ + cellHeight_ / 2;
-            display.FillRectGradient(static_cast<int>(scaleX * (cx - cellWidth_ / 2 - viewX)),
-                                     static_cast<int>(scaleY * (cy - cellHeight_ / 2 - viewY)),
+            const int64_t cx = ox + int64_t{c} * cellWidth_ + cellWidth_ / 2;
+            const int64_t cy = oy + int64_t{r} * cellHeight_ + cellHeight_ / 2;
+            display.FillRectGradient(ClampInt(static_cast<int64_t>(scaleX * double(cx - cellWidth_ / 2 - viewX))),
+                                     ClampInt(static_cast<int64_t>(scaleY * double(cy - cellHeight_ / 2 - viewY))),
                                      static_cast<int>(scaleX * cellWidth_), static_cast<int>(scaleY * cellHeight_),
                                      bl, tl, tr, br);
         }

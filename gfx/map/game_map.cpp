@@ -1,5 +1,6 @@
 #include "gfx/map/game_map.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,9 @@
 #include "core/log.h"
 #include "display/include/display.h"
 #include "core/file_mgr.h"
+#include "gfx/avatar_loader.h"
+#include "gfx/map/cloud_layer.h"
+#include "platform/clock.h"
 #include "gfx/image_surface.h"
 #include "gfx/sprite_set.h"
 
@@ -15,9 +19,6 @@ namespace {
 const char kMapText[] = "Halvane Brindlecot Map File";
 const char kMapAuthor[] = "By Tob(Parvelund).";
 
-constexpr uint32_t kTileGridTag = 0x54464844;   // "DHFT"
-constexpr uint32_t kTileChunkTag = 0x54494D50;  // "PMIT"
-constexpr uint32_t kAttribTag = 0x54494154;     // "TAIT"
 
 // Smallest sizes of records, to bound counts by the bytes left.
 constexpr uint64_t kMinPiece = 16;
@@ -41,82 +42,29 @@ bool ReadAnimRecord(ByteReader& in, MapAnimRecord& r, bool full) {
 
 }  // namespace
 
-bool ReadTileGridBlock(ByteReader& in, TileGridData& grid, const char* name) {
-    grid = TileGridData();
-    uint32_t tag, headerSize;
-    if (!in.U32(tag) || tag != kTileGridTag || !in.U32(headerSize)) {
-        LogError("map %s: tile grid block has no DHFT tag", name);
-        return false;
+GameMapMgr::GameMapMgr(AvatarLoader* loader, int displayType)
+    : displayType_(displayType), loader_(loader), gradients_(displayType) {
+    if (!loader_) {
+        loader_ = CreateImageLib();
+        ownsLoader_ = loader_ != nullptr;
     }
-    for (int32_t& v : grid.header)
-        if (!in.I32(v)) {
-            LogError("map %s: file ends inside the tile grid header", name);
-            return false;
-        }
-    const int32_t columns = grid.header[7], rows = grid.header[8], tilesAt = grid.header[9];
-    const int32_t attribsAt = grid.header[10], setAt = grid.header[11];
-    if (columns <= 0 || rows <= 0 || tilesAt <= 0) {
-        LogError("map %s: tile grid of %dx%d cells at %d refused", name, columns, rows, tilesAt);
-        return false;
-    }
-    const uint64_t vertices = (uint64_t(uint32_t(columns)) + 1) * (uint64_t(uint32_t(rows)) + 1);
-    uint32_t chunkTag;
-    int32_t count;
-    // Numbers and variant words follow each other: both must be in the file.
-    if (!in.Seek(size_t(tilesAt)) || !in.U32(chunkTag) || chunkTag != kTileChunkTag || !in.I32(count) ||
-        count <= 0 || uint64_t(count) < 4 * vertices || 8 * vertices > in.Remaining()) {
-        LogError("map %s: tile chunk of the tile grid is missing or short", name);
-        return false;
-    }
-    grid.vertexColumns = columns + 1;
-    grid.vertexRows = rows + 1;
-    grid.tiles.resize(size_t(vertices));
-    grid.variants.resize(size_t(vertices));
-    for (int32_t& t : grid.tiles) in.I32(t);
-    for (int32_t& v : grid.variants) in.I32(v);
-    size_t end = in.Pos();
-    if (attribsAt > 0) {
-        const uint64_t cells = uint64_t(uint32_t(columns)) * uint32_t(rows);
-        if (!in.Seek(size_t(attribsAt)) || !in.U32(chunkTag) || chunkTag != kAttribTag || !in.I32(count) ||
-            count < 0 || uint64_t(count) < 4 * cells || 4 * cells > in.Remaining()) {
-            LogError("map %s: attribute chunk of the tile grid is missing or short", name);
-            grid = TileGridData();
-            return false;
-        }
-        grid.attributes.resize(size_t(cells));
-        for (int32_t& a : grid.attributes) in.I32(a);
-        end = in.Pos();
-    }
-    const char* setName = reinterpret_cast<const char*>(&grid.header[12]);
-    grid.setName.assign(setName, strnlen(setName, 32));
-    if (setAt >= 0) {
-        // The embedded tile set is read by the tile set reader at its place.
-        if (uint32_t(setAt) > in.Size()) {
-            LogError("map %s: embedded tile set at %d lies outside the file", name, setAt);
-            grid = TileGridData();
-            return false;
-        }
-    }
-    in.Seek(end);
-    return true;
 }
-
-GameMapMgr::GameMapMgr(int displayType) : displayType_(displayType), gradients_(displayType) {}
 
 GameMapMgr::~GameMapMgr() {
     Clear();
     gradients_.Clear(display_);
+    if (ownsLoader_) DestroyImageLib(loader_);
+    loader_ = nullptr;
 }
 
-GameMapMgr* CreateGameMapMgr(int displayType) { return new (std::nothrow) GameMapMgr(displayType); }
+GameMapMgr* CreateGameMapMgr(AvatarLoader* loader, int displayType) {
+    return new (std::nothrow) GameMapMgr(loader, displayType);
+}
 
 void DestroyGameMapMgr(GameMapMgr* map) { delete map; }
 
 void GameMapMgr::Clear() {
-    for (auto& [id, entry] : pieceCache_)
-        for (int i = 0; i < entry.loadedCount && i < PieceCacheEntry::kMaxPieces; ++i)
-            if (entry.surfaces[i] && display_) display_->ReleaseSurface(entry.surfaces[i]);
-    pieceCache_.clear();
+    pieceCache_.Clear(display_, loader_);
     mask_.reset();
     pyramid_.reset();
     legacyTiles_.reset();
@@ -125,8 +73,11 @@ void GameMapMgr::Clear() {
     if (smallMap_) smallMap_->Free(display_);
     smallMap_.reset();
     pictures_.clear();
+    for (MapAnimObject& a : anims_) FreeObjectFrames(a, loader_);
     anims_.clear();
     pieceAnims_.clear();
+    if (clouds_) clouds_->Release(display_);
+    clouds_.reset();
     pieceSplit_ = 0;
     cloud_ = MapCloudBlock();
     areas_.clear();
@@ -315,6 +266,9 @@ bool GameMapMgr::ReadBody(ByteReader& in, const std::string& base, const char* n
         }
         anims_.resize(size_t(animCount_));
         for (MapAnimObject& a : anims_) ReadAnimRecord(in, a.record, full);
+        // Older files leave the placement to the resource, derived now.
+        if (!full)
+            for (MapAnimObject& a : anims_) LoadObjectFrames(a, loader_);
     } else {
         animCount_ = 0;
     }
@@ -339,8 +293,8 @@ bool GameMapMgr::ReadBody(ByteReader& in, const std::string& base, const char* n
             field->cells.assign(cells, cells + n);
             legacyTiles_ = std::move(field);
         } else {
-            tileGrid_ = std::make_unique<TileGridData>();
-            if (!ReadTileGridBlock(in, *tileGrid_, name)) return false;
+            tileGrid_ = std::make_unique<TileGridLayer>();
+            if (tileGrid_->Read(in, name) < 0) return false;
         }
     }
 
@@ -353,6 +307,10 @@ bool GameMapMgr::ReadBody(ByteReader& in, const std::string& base, const char* n
         }
         for (int32_t& u : cloud_.unused)
             if (!in.I32(u)) return false;
+        const CloudValues values{cloud_.pictureSet, cloud_.spacing, cloud_.direction, cloud_.spread,
+                                 cloud_.sizeClass};
+        clouds_ = std::make_unique<CloudLayer>(values, width_, height_, loader_, platform::NowMs());
+        clouds_->Setup();
         info_.stateFlags |= kMapInfoClouds;
     }
 
@@ -429,7 +387,10 @@ bool GameMapMgr::ReadBody(ByteReader& in, const std::string& base, const char* n
     return true;
 }
 
-void GameMapMgr::Advance(int elapsedMs) { elapsedTotal_ += static_cast<uint32_t>(elapsedMs); }
+void GameMapMgr::Advance(int elapsedMs) {
+    elapsedTotal_ += static_cast<uint32_t>(elapsedMs);
+    if (clouds_) clouds_->SetStep(elapsedMs);
+}
 
 bool GameMapMgr::GetObjectInfo(int index, MapObjectInfo& out) {
     if (index < 0) return false;
@@ -461,19 +422,14 @@ int GameMapMgr::PrepareObject(int index) {
     if (index < 0 || index >= pictureCount_ + animCount_) return 0;
     if (index < pictureCount_) return 1;
     MapAnimObject& a = anims_[size_t(index - pictureCount_)];
-    // Animation frames come from the image library, which is not part of
-    // this module yet: an animated object of a newer map is never ready.
-    if (version_ >= 0x10006 && !a.loaded) return 0;
+    if (version_ >= 0x10006 && !a.loaded && !LoadObjectFrames(a, loader_)) return 0;
     return 1;
 }
 
 void GameMapMgr::ReleaseObject(int index) {
     if (index < pictureCount_ || index >= pictureCount_ + animCount_) return;
     MapAnimObject& a = anims_[size_t(index - pictureCount_)];
-    if (version_ >= 0x10006) {
-        a.entries.clear();
-        a.loaded = false;
-    }
+    if (version_ >= 0x10006) FreeObjectFrames(a, loader_);
 }
 
 const ObjectFrameEntry* GameMapMgr::GetObjectFrame(int index, int frame) {
@@ -524,18 +480,30 @@ void GameMapMgr::DrawSmallMap(int screenX, int screenY, int sourceX, int sourceY
 }
 
 void GameMapMgr::Draw(int viewX, int viewY, int viewWidth, int viewHeight, int layer, IDisplay& display) {
-    (void)viewWidth;
-    (void)viewHeight;
     display_ = &display;
+    const int split = pieceSplit_, count = static_cast<int>(pieceAnims_.size());
     switch (layer) {
         case kMapLayerBack:
             display.Clear(cloud_.backdrop & 0xFFFFFF);
+            pieceCache_.Load(pieceAnims_, 0, split, viewX, viewY, viewWidth, viewHeight, display, loader_);
+            pieceCache_.Draw(pieceAnims_, 0, split, viewX, viewY, viewWidth, viewHeight, display);
             break;
+        case kMapLayerSky: {
+            if (!clouds_) break;
+            bool sky = false;
+            if (version_ >= 0x20006 && tileGrid_)
+                sky = tileGrid_->HasSkyInView(viewX, viewY, viewX + viewWidth, viewY + viewHeight);
+            if (sky) clouds_->Draw(viewX, viewY, display.GetWidth(), display.GetHeight(), display);
+            break;
+        }
         case kMapLayerGround:
-            if (tileGrid_ || version_ >= 0x20006) {
+            if (version_ >= 0x20006) {
+                if (tileGrid_) tileGrid_->Draw(display, viewX, viewY, 1.0f, 1.0f, 0);
                 if (colourField_) colourField_->Draw(display, viewX, viewY, 1.0f, 1.0f, 0);
             }
             if (background_) background_->Draw(viewX, viewY, &display);
+            pieceCache_.Load(pieceAnims_, split, count, viewX, viewY, viewWidth, viewHeight, display, loader_);
+            pieceCache_.Draw(pieceAnims_, split, count, viewX, viewY, viewWidth, viewHeight, display);
             break;
         case kMapLayerGradients:
             if (version_ >= 0x20005) gradients_.Draw(display, -viewX, -viewY);

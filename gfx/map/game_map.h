@@ -11,9 +11,13 @@
 #include "gfx/map/colour_field.h"
 #include "gfx/map/gradient_layer.h"
 #include "gfx/map/map_companion.h"
+#include "gfx/map/map_objects.h"
+#include "gfx/map/tile_grid.h"
 #include "gfx/map/walk_pyramid.h"
 
+class AvatarLoader;
 class ByteReader;
+class CloudLayer;
 class IDisplay;
 struct ImageGrid;
 
@@ -53,19 +57,6 @@ struct MapObjectInfo {
     int32_t left, top, elevation, width, height, frameCount, frameTime, resourceId, order;
 };
 
-struct ObjectSequence {
-    int32_t value = 0, length = 0;
-    const int32_t* table = nullptr;
-};
-
-struct ObjectFrameEntry {
-    int32_t x = 0, y = 0;
-    Image* picture = nullptr;
-    const void* data = nullptr;  // sequence info of a picture object, line data of an animation
-    int32_t value = 0;
-    int32_t frameTime = 0;
-};
-
 struct MapPictureObject {
     int32_t x = 0, y = 0, width = 0, height = 0;
     int32_t frameCount = 0, sequenceValue = 0, sequenceLength = 0;
@@ -78,40 +69,6 @@ struct MapPictureObject {
     std::vector<Frame> frames;
     ObjectSequence sequenceInfo;
     std::vector<ObjectFrameEntry> entries;
-};
-
-// The 56-byte animated object record of the map file.
-struct MapAnimRecord {
-    int32_t kept0 = 0, kept1 = 0;
-    int32_t resourceId = 0;
-    int32_t anchorX = 0, anchorY = 0;
-    int32_t elevation = 0;
-    int32_t order = 0;
-    int32_t kept2 = 0;
-    int16_t frameIndex = 0, frameTime = 0;
-    int32_t left = 0, top = 0, width = 0, height = 0, frameCount = 0;
-};
-
-struct MapAnimObject {
-    MapAnimRecord record;
-    bool loaded = false;
-    std::vector<ObjectFrameEntry> entries;
-};
-
-struct MapPieceAnim {
-    MapAnimRecord record;
-    struct PieceCacheEntry* cache = nullptr;
-    IDisplay* display = nullptr;
-    uint32_t lastSeen = 0;
-};
-
-// One shared set of piece surfaces per resource.
-struct PieceCacheEntry {
-    static constexpr int kMaxPieces = 25;
-    int referenceCount = 0;
-    int offsetX[kMaxPieces] = {}, offsetY[kMaxPieces] = {};
-    int surfaces[kMaxPieces] = {};
-    int pieceCount = 0, loadedCount = 0;
 };
 
 struct MapInfo {
@@ -137,16 +94,6 @@ struct MapCloudBlock {
 struct LegacyTileField {
     int32_t columns = 0, rows = 0, set = 0, baseSlot = 0;
     std::vector<uint8_t> cells;  // columns x rows x 12 bytes
-};
-
-// The tile grid block as read: vertex tiles and variants of a named tile set.
-struct TileGridData {
-    int32_t header[52] = {};  // the 208-byte header
-    int32_t vertexColumns = 0, vertexRows = 0;
-    std::vector<int32_t> tiles, variants, attributes;
-    std::string setName;
-    int OriginX() const { return header[1]; }
-    int OriginY() const { return header[2]; }
 };
 
 class IGameMap {
@@ -178,7 +125,8 @@ protected:
 class GameMapMgr : public IGameMap {
 public:
     // displayType 0 is the 2D display (the gradient worker runs only then).
-    explicit GameMapMgr(int displayType);
+    // Without a loader the map makes and owns its own image library.
+    GameMapMgr(AvatarLoader* loader, int displayType);
     virtual ~GameMapMgr();
     GameMapMgr(const GameMapMgr&) = delete;
     GameMapMgr& operator=(const GameMapMgr&) = delete;
@@ -224,9 +172,12 @@ public:
     const SmallMap* GetSmallMap() const { return smallMap_.get(); }
     const ImageGrid* Background() const { return background_.get(); }
     const ColourFieldLayer* ColourField() const { return colourField_.get(); }
-    const TileGridData* TileGrid() const { return tileGrid_.get(); }
+    const TileGridLayer* TileGrid() const { return tileGrid_.get(); }
     const LegacyTileField* LegacyTiles() const { return legacyTiles_.get(); }
     GradientLayer& Gradients() { return gradients_; }
+    const CloudLayer* Clouds() const { return clouds_.get(); }
+    const PieceAnimCache& PieceCache() const { return pieceCache_; }
+    AvatarLoader* Loader() const { return loader_; }
     uint32_t ElapsedTotal() const { return elapsedTotal_; }
 
 private:
@@ -254,18 +205,18 @@ private:
     std::vector<MapSound> sounds_;
     MapInfo info_;
     std::vector<MapRegion> regions_;
-    std::map<int32_t, PieceCacheEntry> pieceCache_;
+    PieceAnimCache pieceCache_;
+    std::unique_ptr<CloudLayer> clouds_;
+    AvatarLoader* loader_ = nullptr;
+    bool ownsLoader_ = false;
     GradientLayer gradients_;
-    std::unique_ptr<TileGridData> tileGrid_;
+    std::unique_ptr<TileGridLayer> tileGrid_;
     std::unique_ptr<ColourFieldLayer> colourField_;
     std::vector<MapObjectInfo> objectList_;
     IDisplay* display_ = nullptr;  // the display of the last Draw
     uint32_t elapsedTotal_ = 0;
 };
 
-// Reads a tile grid block ("DHFT") at the reader's position; false (logged)
-// for a wrong tag, bad sizes, chunks outside the file or short chunks.
-bool ReadTileGridBlock(ByteReader& in, TileGridData& grid, const char* name);
 
-GameMapMgr* CreateGameMapMgr(int displayType);
+GameMapMgr* CreateGameMapMgr(AvatarLoader* loader, int displayType);
 void DestroyGameMapMgr(GameMapMgr* map);

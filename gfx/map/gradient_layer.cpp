@@ -1,6 +1,7 @@
 #include "gfx/map/gradient_layer.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/byte_reader.h"
 #include "core/log.h"
@@ -111,8 +112,10 @@ bool GradientLayer::Read(ByteReader& in, const char* name) {
         in.U32(r.first);
         in.U32(r.second);
         in.U8(r.direction);
-        if (r.width < 0 || r.height < 0) {
-            LogError("map %s: gradient rectangle %d has a negative size", name, i);
+        if (r.width < 0 || r.height < 0 || int64_t{r.x} + r.width > INT32_MAX ||
+            int64_t{r.y} + r.height > INT32_MAX) {
+            LogError("map %s: gradient rectangle %d at %d,%d size %dx%d refused", name, i, r.x, r.y, r.width,
+                     r.height);
             continue;
         }
         Append(r);
@@ -141,7 +144,7 @@ void GradientLayer::Draw(IDisplay& display, int offsetX, int offsetY) {
     if (displayType_ != 0) {
         for (const GradientRect& e : entries_) {
             if (!e.enabled) continue;
-            const int x = e.x + offsetX, y = e.y + offsetY;
+            const int64_t x = int64_t{e.x} + offsetX, y = int64_t{e.y} + offsetY;
             if (x > screenW || y > screenH || x + e.width <= 0 || y + e.height <= 0) continue;
             const float pts[8] = {float(x), float(y), float(x + e.width), float(y),
                                   float(x + e.width), float(y + e.height), float(x), float(y + e.height)};
@@ -164,7 +167,7 @@ void GradientLayer::Draw(IDisplay& display, int offsetX, int offsetY) {
     for (size_t i = 0; i < entries_.size(); ++i) {
         GradientRect& e = entries_[i];
         if (!e.enabled) continue;
-        const int x = e.x + offsetX, y = e.y + offsetY;
+        const int64_t x = int64_t{e.x} + offsetX, y = int64_t{e.y} + offsetY;
         if (x > screenW || y > screenH || x + e.width <= 0 || y + e.height <= 0) {
             if (e.surface && now - e.lastUse > kKeepSurfaceMs) {
                 display.ReleaseSurface(e.surface);
@@ -194,7 +197,8 @@ void GradientLayer::Draw(IDisplay& display, int offsetX, int offsetY) {
     if (wake) signal_.notify_one();
     for (int i : visible_) {
         const GradientRect& e = entries_[static_cast<size_t>(i)];
-        display.DrawSurface(e.x + offsetX, e.y + offsetY, e.surface, 0, kNoTint);
+        display.DrawSurface(static_cast<int>(int64_t{e.x} + offsetX), static_cast<int>(int64_t{e.y} + offsetY),
+                            e.surface, 0, kNoTint);
     }
 }
 

@@ -16,6 +16,13 @@ class ByteReader;
 class ByteWriter;
 class IDisplay;
 
+// One rectangle as the map file stores it (25 bytes).
+struct GradientRecord {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    uint32_t first = 0, second = 0;
+    uint8_t direction = 0;
+};
+
 struct GradientRect {
     int32_t x = 0, y = 0, width = 0, height = 0;
     uint32_t first = 0, second = 0;

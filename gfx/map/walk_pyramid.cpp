@@ -12,9 +12,12 @@ int32_t CellValue(uint8_t m) { return (m & 0x80) ? 128 : (m & 0x20) ? 32 : 0; }
 
 }  // namespace
 
-void WalkPyramid::Reserve() {
-    nodes_.reserve(kReserveNodes);
-    neighbours_.reserve(kReserveNeighbours);
+void WalkPyramid::Reserve(size_t cells) {
+    // A pyramid has fewer nodes than 4/3 of its cells and each leaf at most
+    // a few neighbours per side: room for that, up to the large-map figures,
+    // means no build reallocates and a small one allocates little.
+    nodes_.reserve(std::min(kReserveNodes, 2 * cells + 16));
+    neighbours_.reserve(std::min(kReserveNeighbours, 8 * cells + 16));
 }
 
 void WalkPyramid::Clear() {
@@ -28,7 +31,7 @@ void WalkPyramid::Clear() {
 void WalkPyramid::Build(const uint8_t* mask, int width, int height, int cellSize) {
     Clear();
     if (!mask || width <= 0 || height <= 0 || cellSize <= 0) return;
-    Reserve();
+    Reserve(static_cast<size_t>(width) * height);
     grids_[0].resize(static_cast<size_t>(width) * height);
     for (size_t i = 0; i < grids_[0].size(); ++i) grids_[0][i] = CellValue(mask[i]);
     widths_[0] = width;
@@ -65,8 +68,9 @@ void WalkPyramid::Build(const uint8_t* mask, int width, int height, int cellSize
             }
         }
         if (!merged) {
-            g.clear();
-            levelCount_ = k;
+            // The level that merges nothing still joins its blocks under
+            // common parents; it becomes the top and building stops.
+            levelCount_ = k + 1;
             break;
         }
     }

@@ -39,8 +39,9 @@ public:
     WalkPyramid() = default;
     virtual ~WalkPyramid() = default;
 
-    // Room for a large map's build, made only when a build runs.
-    void Reserve();
+    // Room for a build over that many cells (at most the large-map figures),
+    // made only when a build runs.
+    void Reserve(size_t cells);
     void Build(const uint8_t* mask, int width, int height, int cellSize);
     std::vector<uint8_t> SaveBytes() const;
     bool Save(const std::string& path) const;

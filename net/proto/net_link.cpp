@@ -21,6 +21,8 @@ size_t SendAreaSize(LinkRole r) {
                                   : kMessageHeaderSize + TeaEncryptedLength(kServerMessageCapacity);
 }
 
+constexpr size_t kInboxSize = 65536;
+
 // How a role receives: its limit on header + body and its decipher capacity.
 struct RecvRules {
     int limit;
@@ -84,7 +86,8 @@ NetLink::NetLink(LinkRole r, uint32_t seed)
       random(seed),
       receiveArea(ReceiveLimit(r)),
       sendArea(SendAreaSize(r)),
-      frameArea(kClientReceiveLimit) {}
+      frameArea(kClientReceiveLimit),
+      inbox(kInboxSize) {}
 
 NetLink::~NetLink() {
     if (socket != platform::kInvalidSocket) platform::CloseSocket(socket);
@@ -141,7 +144,10 @@ int SendWhole(NetLink* link, const uint8_t* data, int length, int timeoutMs) {
     return n == length ? n : -1;
 }
 
-int SendFrame(NetLink* link, const uint8_t* frame, int timeoutMs) {
+// Client messages 0 and 33 carry a payload their builders enciphered; every
+// other body, and every body the listening side sends (the client deciphers
+// all server messages, 0 and 33 included), is enciphered here.
+int SendFrame(NetLink* link, const uint8_t* frame, int timeoutMs, bool asServer) {
     if (!link || !frame) return -1;
     MessageHeader h = MessageHeader::ReadHost(frame);
     const int hl = h.headerLength, bl = h.bodyLength;
@@ -149,8 +155,7 @@ int SendFrame(NetLink* link, const uint8_t* frame, int timeoutMs) {
     uint8_t* area = link->sendArea.data();
     const int room = static_cast<int>(link->sendArea.size());
     int e = bl;
-    if (h.id == kZoneLoginMessageId || h.id == kZoneChangeLoginMessageId) {
-        // Their builders encipher their own payload.
+    if (!asServer && (h.id == kZoneLoginMessageId || h.id == kZoneChangeLoginMessageId)) {
         if (hl + bl > room) return -1;
         std::memcpy(area, frame, static_cast<size_t>(hl + bl));
     } else {
@@ -192,15 +197,14 @@ int SendMessage(NetLink* link, int id, const void* record, int recordSize, int t
     h.microseconds = microseconds;
     h.WriteHost(frame);
     if (plain) return SendFramePlain(link, frame, timeoutMs);
-    (void)asServer;
-    return SendFrame(link, frame, timeoutMs);
+    return SendFrame(link, frame, timeoutMs, asServer);
 }
 
 }  // namespace
 
-int SendClientFrame(NetLink* link, const uint8_t* frame, int timeoutMs) { return SendFrame(link, frame, timeoutMs); }
+int SendClientFrame(NetLink* link, const uint8_t* frame, int timeoutMs) { return SendFrame(link, frame, timeoutMs, false); }
 int SendClientFramePlain(NetLink* link, uint8_t* frame, int timeoutMs) { return SendFramePlain(link, frame, timeoutMs); }
-int SendServerFrame(NetLink* link, const uint8_t* frame, int timeoutMs) { return SendFrame(link, frame, timeoutMs); }
+int SendServerFrame(NetLink* link, const uint8_t* frame, int timeoutMs) { return SendFrame(link, frame, timeoutMs, true); }
 int SendServerFramePlain(NetLink* link, uint8_t* frame, int timeoutMs) { return SendFramePlain(link, frame, timeoutMs); }
 
 int SendClientMessage(NetLink* link, int id, const void* record, int recordSize, int timeoutMs, uint32_t seconds, uint32_t microseconds) {
@@ -221,11 +225,26 @@ int SendServerMessagePlain(NetLink* link, int id, const void* record, int record
 
 namespace {
 
-// Steps 1-2: gathers one frame in the receive area. 1 complete, 0 not yet, -1 lost.
+// Up to want bytes of the stream into dst: from the bytes read ahead, else
+// from one receive on the socket. Bytes moved, 0 on time-out, -1 when lost.
+int Pull(NetLink* link, uint8_t* dst, int want, int timeoutMs) {
+    if (link->inboxStart == link->inboxEnd) {
+        link->inboxStart = link->inboxEnd = 0;
+        int n = RecvOnce(link->socket, link->inbox.data(), link->inbox.size(), timeoutMs);
+        if (n <= 0) return n;
+        link->inboxEnd = static_cast<size_t>(n);
+    }
+    const size_t n = std::min(static_cast<size_t>(want), link->inboxEnd - link->inboxStart);
+    std::memcpy(dst, link->inbox.data() + link->inboxStart, n);
+    link->inboxStart += n;
+    return static_cast<int>(n);
+}
+
+// Gathers one frame in the receive area. 1 complete, 0 not yet, -1 lost.
 int Gather(NetLink* link, int timeoutMs, const RecvRules& rules) {
     uint8_t* area = link->receiveArea.data();
     if (link->progress < kMessageHeaderSize) {
-        int n = RecvOnce(link->socket, area + link->progress, static_cast<size_t>(kMessageHeaderSize - link->progress), timeoutMs);
+        int n = Pull(link, area + link->progress, kMessageHeaderSize - link->progress, timeoutMs);
         if (n < 0) return -1;
         link->progress += n;
         if (link->progress < kMessageHeaderSize) return 0;
@@ -239,12 +258,15 @@ int Gather(NetLink* link, int timeoutMs, const RecvRules& rules) {
         }
     }
     const int total = link->headerLength + link->bodyLength;
-    if (link->progress < total) {
-        int n = RecvOnce(link->socket, area + link->progress, static_cast<size_t>(total - link->progress), timeoutMs);
+    while (link->progress < total) {
+        // Bytes already read ahead are taken in full; the socket is asked once.
+        const bool fromInbox = link->inboxStart != link->inboxEnd;
+        int n = Pull(link, area + link->progress, total - link->progress, timeoutMs);
         if (n < 0) return -1;
         link->progress += n;
-        if (link->progress < total) return 0;
+        if (!fromInbox) break;
     }
+    if (link->progress < total) return 0;
     link->progress = 0;
     return 1;
 }
@@ -308,6 +330,7 @@ int RecvMessage(NetLink* link, uint8_t* out, int outSize, int timeoutMs, bool re
     const int id = static_cast<int16_t>(bytes::LoadLe16(frame + 4));
     const int room = std::min(capacity, outSize - hl);
     int d = decode(id, out + hl, room, frame + hl, r - hl, link->codecVersion);
+    link->lastDecodeFailed = d < 0;
     if (d < 0) {
         // Delivered without a record, never with the area's old bytes.
         LogError("link: message %d does not decode; dropped", id);
@@ -431,4 +454,21 @@ int SendZoneChangeLogin(NetLink* link, ZoneLoginRecord* record, const uint8_t so
     std::memcpy(block + 33, source + 32, 32);
     std::memcpy(block + 65, record->loginBlock, kLoginBlockSize);
     return SendLoginMessage(link, record, kZoneChangeLoginMessageId, 0, block, EncodeZoneChangeBlock, ticket, ticketLength, timeoutMs);
+}
+
+int ReadZoneLoginBody(int id, const uint8_t* body, int length, const uint8_t accountKey[16], ZoneLoginBody* out) {
+    if (!body || !out || length < 3 || body[0] != 6 || body[1] != 14) return -1;
+    const int t = body[2];
+    if (3 + t > length) return -1;
+    out->ticketLength = t;
+    std::memcpy(out->ticket, body + 3, static_cast<size_t>(t));
+    uint8_t plain[256 + 17];
+    int room = sizeof plain;
+    if (!TeaDecrypt(body + 3 + t, length - 3 - t, accountKey, plain, &room)) return -1;
+    std::memset(out->block, 0, sizeof out->block);
+    int n = id == kZoneLoginMessageId ? DecodeLoginBlock(out->block, kLoginBlockSize, plain, room, kLoginCodecVersion)
+                                      : DecodeZoneChangeBlock(out->block, kZoneChangeBlockSize, plain, room, kLoginCodecVersion);
+    if (n < 0) return -1;
+    out->blockLength = n;
+    return 0;
 }

@@ -59,12 +59,20 @@ struct NetLink {
     uint8_t sessionKey[16] = {};
     int codecVersion = 0;  // 0: every field is encoded whatever its version
     LinkRole role = LinkRole::kClient;
+    // The last message received did not decode: it was delivered as its
+    // header alone (body length 0), and the pump drops it.
+    bool lastDecodeFailed = false;
     // Own generator: log-in messages are enciphered on worker threads, and
     // the process generator is not synchronised.
     RandomGenerator random;
     std::vector<uint8_t> receiveArea;  // the frame as it arrives, sized to the role's limit
     std::vector<uint8_t> sendArea;     // header + enciphered body
     std::vector<uint8_t> frameArea;    // header + plain body of a received message
+    // Bytes read from the socket ahead of the current frame: one receive
+    // takes whatever has arrived, so a burst of small messages costs one
+    // system call instead of two per message.
+    std::vector<uint8_t> inbox;
+    size_t inboxStart = 0, inboxEnd = 0;
 
     explicit NetLink(LinkRole r, uint32_t seed = 1);
     ~NetLink();
@@ -123,6 +131,16 @@ int SendZoneLogin(NetLink* link, ZoneLoginRecord* record, int timeoutMs, uint8_t
 // source: the 32-byte zone name followed by the 32 bytes behind it.
 int SendZoneChangeLogin(NetLink* link, ZoneLoginRecord* record, const uint8_t source[64], int timeoutMs, const uint8_t* ticket,
                         int ticketLength);
+// The listening side's reading of a message 0 or 33 body: the ticket, then
+// the block deciphered with the account key and decoded (log-in block for 0,
+// zone-change block for 33). 0, or -1 when any part does not check.
+struct ZoneLoginBody {
+    int ticketLength = 0;
+    uint8_t ticket[kMaxTicketLength] = {};
+    uint8_t block[127] = {};
+    int blockLength = 0;
+};
+int ReadZoneLoginBody(int id, const uint8_t* body, int length, const uint8_t accountKey[16], ZoneLoginBody* out);
 // Stores key (1..16 bytes, zero-padded) in the log-in block's key field.
 int SetLoginKey(ZoneLoginRecord* record, const uint8_t* key, int length);
 

@@ -500,7 +500,11 @@ public:
         if (len_ - pos < 5) return false;
         const uint32_t l = bytes::LoadBe32(in_ + pos);
         if (l < 1 || l > len_ - pos - 4 || l > cap || in_[pos + 4 + l - 1] != 0) return false;
-        std::memcpy(field, in_ + pos + 4, l);
+        // The text ends at its first NUL; bytes a sender put behind it are not
+        // kept, so a decoded record always encodes back to what it shows.
+        const size_t text = std::strlen(reinterpret_cast<const char*>(in_ + pos + 4)) + 1;
+        std::memcpy(field, in_ + pos + 4, text);
+        std::memset(field + text, 0, l - text);
         pos += 4 + l;
         return true;
     }

@@ -128,6 +128,38 @@ TEST_F(SoundMgrTest, MissingMusicIsLoggedOnceAndIgnored) {
     EXPECT_TRUE(s.musicPlays.empty());
 }
 
+// A failed load changes nothing: the music that plays goes on with its repeat,
+// and the current id still names it.
+TEST_F(SoundMgrTest, FailedMusicLoadKeepsTheCurrentMusic) {
+    struct Case { int first; int firstDelay; int failed; int failedDelay; };
+    const Case cases[] = {{7, 0, 9, 0}, {7, 3000, 9, 0}, {0, 0, 9, 5000}, {-5, 0, 9, 0}};
+    for (const Case& c : cases) {
+        FakeMixerState s;
+        s.files = st.files;
+        SoundMgr m(std::make_unique<FakeMixer>(&s));
+        m.AddMusic(0, "M001");
+        m.AddMusic(7, "M002");
+        m.AddMusic(9, "GONE");
+        if (c.first >= 0) m.PlayMusic(c.first, 0, c.firstDelay);
+        const int before = m.GetCurrentMusicId();
+        const size_t plays = s.musicPlays.size();
+        void (*callback)() = s.endCallback;
+        m.PlayMusic(c.failed, 0, c.failedDelay);
+        EXPECT_EQ(m.GetCurrentMusicId(), before) << c.first;
+        EXPECT_EQ(s.musicPlays.size(), plays) << c.first;
+        EXPECT_EQ(s.endCallback, callback) << "the running music's repeat stays " << c.first;
+        EXPECT_EQ(s.musicStops, 0);
+        if (c.firstDelay > 0) {
+            // The repeat of the music that plays still works.
+            s.endCallback();
+            m.Tick(uint32_t(c.firstDelay));
+            m.Tick(1);
+            ASSERT_EQ(s.musicPlays.size(), plays + 1);
+            EXPECT_EQ(m.GetCurrentMusicId(), c.first);
+        }
+    }
+}
+
 TEST_F(SoundMgrTest, NinthEffectWaitsForAFreeChannel) {
     for (int i = 0; i < 8; ++i) {
         const int h = mgr->PlaySound(i + 1, 1, 1.0f);

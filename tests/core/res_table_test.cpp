@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/avatar_id.h"
 #include "core/byte_reader.h"
 #include "core/rec_table.h"
 #include "tests/core/core_test_util.h"
@@ -190,6 +191,45 @@ TEST_F(ResTableTest, ToolWritesFromTsvAndDumpsBack) {
     EXPECT_EQ(RunTool("yxtable", "write " + Q(dir_ / "t.schema") + " " + Q(dir_ / "range.tsv") + " " +
                                      Q(dir_ / "x.bin")),
               1);
+}
+
+TEST_F(ResTableTest, ToolRepeatsFieldsAndWritesIdLists) {
+    yxtest::WriteFile(dir_ / "m.schema",
+                      "record_size 24\norder file\nfield id int32 0\nfield mat uint16 4 repeat 3 4\n"
+                      "field num int16 6 repeat 3 4\nfield tag str 16 4 repeat 2 4\n");
+    yxtest::WriteFile(dir_ / "m.tsv", "id\tmat.1\tnum.1\tmat.3\tnum.3\ttag.2\n7\t4001\t-5\t4003\t9\tab\n");
+    ASSERT_EQ(RunTool("yxtable", "write " + Q(dir_ / "m.schema") + " " + Q(dir_ / "m.tsv") + " " +
+                                     Q(dir_ / "resbin/m.bin")),
+              0);
+    CResTable t("m.bin");
+    ASSERT_EQ(t.count, 1);
+    const unsigned char* r = static_cast<const unsigned char*>(t.GetAt(0));
+    EXPECT_EQ(bytes::LoadLe16(r + 4), 4001);
+    EXPECT_EQ(static_cast<int16_t>(bytes::LoadLe16(r + 6)), -5);
+    EXPECT_EQ(bytes::LoadLe16(r + 8), 0);
+    EXPECT_EQ(bytes::LoadLe16(r + 12), 4003);
+    EXPECT_EQ(bytes::LoadLe16(r + 14), 9);
+    EXPECT_STREQ(reinterpret_cast<const char*>(r + 20), "ab");
+    // A repeat that leaves the record, or a stride below the width, is refused.
+    for (const char* bad : {"record_size 8\nfield a int32 0 repeat 3 4\n", "record_size 8\nfield a int32 0 repeat 2 2\n",
+                            "record_size 8\nfield a int32 0 repeat 0 4\n", "record_size 8\nfield a int32 0 again 2 4\n"}) {
+        yxtest::WriteFile(dir_ / "bad.schema", bad);
+        yxtest::WriteFile(dir_ / "bad.tsv", "a.1\n1\n");
+        EXPECT_EQ(RunTool("yxtable", "write " + Q(dir_ / "bad.schema") + " " + Q(dir_ / "bad.tsv") + " " +
+                                         Q(dir_ / "x.bin")),
+                  1)
+            << bad;
+    }
+    // Id lists: {int32 count; ids} from (kind, number) rows.
+    yxtest::WriteFile(dir_ / "ids.tsv", "kind\tnumber\n# two\n202\t5\n204\t65535\n");
+    ASSERT_EQ(RunTool("yxtable", "idlist " + Q(dir_ / "ids.tsv") + " " + Q(dir_ / "ids.bin")), 0);
+    const std::string ids = yxtest::ReadFile(dir_ / "ids.bin");
+    ASSERT_EQ(ids.size(), 12u);
+    EXPECT_EQ(bytes::LoadLeI32(ids.data()), 2);
+    EXPECT_EQ(bytes::LoadLeI32(ids.data() + 4), MakeAvatarId(202, 5));
+    EXPECT_EQ(bytes::LoadLeI32(ids.data() + 8), MakeAvatarId(204, 65535));
+    yxtest::WriteFile(dir_ / "badids.tsv", "kind\tnumber\n300\t1\n");
+    EXPECT_EQ(RunTool("yxtable", "idlist " + Q(dir_ / "badids.tsv") + " " + Q(dir_ / "x.bin")), 1);
 }
 
 TEST_F(ResTableTest, FileOrderIsKept) {

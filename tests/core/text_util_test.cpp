@@ -173,6 +173,13 @@ TEST(GbkPosition, Walk) {
         {"ab\xB0", 3, false, false, false},  // its terminator is nothing
         {"ab\xB0", 9, false, false, false},  // past the end is never read
         {"ab", -1, false, false, false},
+        // After a trail byte, 0x80 and 0xFF are single bytes, as at the start.
+        {"\xB0\xA1\x80" "a", 2, false, false, false},
+        {"\xB0\xA1\xFF" "a", 2, false, false, false},
+        {"\xB0\xA1\x80\xB0\xA1", 3, true, true, false},
+        {"\xB0\xA1\xFF\xB0\xA1", 4, true, false, true},
+        {"\xB0\xA1\xFE\xA1", 2, true, true, false},
+        {"\xFF\xB0\xA1", 1, true, true, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsInDbcsChar(c.text, c.index), c.in) << c.index;

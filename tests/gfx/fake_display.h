@@ -16,7 +16,13 @@ public:
         int x, y, surface;
         unsigned flags, colour;
         float scaleX, scaleY;
+        float pivotX = 0, pivotY = 0, rotation = 0;
     };
+    struct Line {
+        int x1, y1, x2, y2;
+        unsigned colour;
+    };
+    std::vector<Line> lines;
     std::map<int, ImagePtr> surfaces;
     std::vector<DrawCall> draws;
     std::vector<int> released;
@@ -61,7 +67,7 @@ public:
     int GetSurfaceWidth(int s) override { return surfaces.count(s) ? surfaces[s]->width : 0; }
     int GetSurfaceHeight(int s) override { return surfaces.count(s) ? surfaces[s]->height : 0; }
     int DrawSurface(int x, int y, int surface, unsigned flags, unsigned colour) override {
-        draws.push_back({x, y, surface, flags, colour, scaleX, scaleY});
+        draws.push_back({x, y, surface, flags, colour, scaleX, scaleY, pivotX, pivotY, rotation});
         return 0;
     }
     void SetPivot(float x, float y) override {
@@ -88,7 +94,7 @@ public:
     bool IsClipEnabled() override { return false; }
     void SetTextureTileSize(int) override {}
     void DrawPixel(int, int, unsigned) override {}
-    void DrawLine(int, int, int, int, unsigned) override {}
+    void DrawLine(int x1, int y1, int x2, int y2, unsigned c) override { lines.push_back({x1, y1, x2, y2, c}); }
     void DrawPolygonShaded(int, const float*, const unsigned*) override {}
     void DrawPolygon(int, const float*, unsigned) override {}
     void FillRect(int, int, int, int, unsigned) override {}

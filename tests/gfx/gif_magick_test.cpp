@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/file_mgr.h"
+#include "core/log.h"
 #include "gfx/gif_decoder.h"
 #include "gfx/gif_image.h"
 #include "tests/gfx/magick.h"
@@ -167,4 +168,45 @@ TEST(GifMagick, EachDisposalMethod) {
         uint32_t where = c.code <= 1 ? 0xFF0000u : c.code == 2 ? background : 0x0000FFu;
         EXPECT_EQ(ColourAt(f2, 8, 8), where);
     }
+}
+
+// A plain animation of screen size and many frames stays within the memory
+// budget and loads whole.
+TEST(GifMagick, LongScreenSizeAnimationLoads) {
+    yxtest::TempDir dir;
+    const std::string gif = (dir / "long.gif").string();
+    // Five coloured frames repeated 21 more times: 110 frames.
+    ASSERT_TRUE(Convert("-size 640x480 -delay 4 xc:red xc:lime xc:blue xc:yellow xc:white +dither -colors 8 "
+                        "-duplicate 21,0-4 " + gif));
+    GifImagePtr g = DecodeGif(gif);
+    ASSERT_TRUE(g) << "a 640x480 animation of 110 frames must load";
+    EXPECT_EQ(g->width, 640);
+    EXPECT_EQ(g->height, 480);
+    ASSERT_EQ(g->frameCount, 110);
+    struct Probe { int frame, x, y; uint32_t rgb; };
+    const Probe probes[] = {{0, 0, 0, 0xFF0000}, {1, 639, 479, 0x00FF00}, {2, 320, 240, 0x0000FF},
+                            {108, 5, 400, 0xFFFF00}, {109, 639, 0, 0xFFFFFF}};
+    for (const Probe& p : probes) EXPECT_EQ(ColourAt(Ours(g.get(), p.frame), p.x, p.y), p.rgb) << p.frame;
+}
+
+// Refusals name the sizes that were too large.
+TEST(GifMagick, RefusalsAreLoggedWithTheirSizes) {
+    yxtest::TempDir dir;
+    const std::string log = (dir / "client.log").string();
+    ClientLog::Open(log);
+    ClientLog::ResetErrorTexts();
+    // A screen descriptor of 65535 x 65535 in front of a real picture.
+    const std::string small = (dir / "small.gif").string();
+    ASSERT_TRUE(Convert("-size 4x4 xc:red " + small));
+    std::string bytes = yxtest::ReadFile(small);
+    ASSERT_GT(bytes.size(), 10u);
+    bytes[6] = bytes[7] = bytes[8] = bytes[9] = '\xFF';
+    const std::string huge = (dir / "huge.gif").string();
+    yxtest::WriteFile(huge, bytes);
+    EXPECT_FALSE(DecodeGif(huge));
+    ClientLog::Close();
+    const std::string text = yxtest::ReadFile(log);
+    EXPECT_NE(text.find("huge.gif"), std::string::npos) << text;
+    EXPECT_NE(text.find("65535x65535"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::to_string(kGifMaxPixels)), std::string::npos) << text;
 }

@@ -25,7 +25,7 @@ std::vector<uint8_t> Rgba(const std::string& picture, const yxtest::TempDir& dir
 class Yxgsa : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(Tool())) GTEST_SKIP() << "yxgsa is not built";
+        ASSERT_TRUE(std::filesystem::exists(Tool())) << "yxgsa is built with the tests";
         ASSERT_TRUE(gfxtest::Convert("-size 20x10 -seed 2 plasma:red-blue -alpha set -channel A -fx 'i/20' +channel PNG32:" +
                                      (dir / "f0.png").string()));
         ASSERT_TRUE(gfxtest::Convert("-size 20x10 xc:none -fill lime -draw 'rectangle 3,2 15,8' PNG32:" +

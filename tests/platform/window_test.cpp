@@ -335,6 +335,86 @@ TEST_F(WindowTest, WaitMessageWakesForAnEventOrTimesOut) {
     EXPECT_EQ(m.wParam, uintptr_t('X'));
 }
 
+// Worker threads post while the main thread pumps: nothing is lost or
+// duplicated, each thread's messages keep their order, and a waiting pump
+// wakes for a post instead of sleeping out its time-out.
+TEST_F(WindowTest, PostsFromFourThreadsWhileThePumpRuns) {
+    constexpr int kThreads = 4, kEach = 2000;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([this, t] {
+            for (int i = 0; i < kEach; ++i) {
+                window.PostMessage(WM_USER + 1, uintptr_t(t), intptr_t(i));
+                if (i % 256 == 0) std::this_thread::yield();
+            }
+        });
+    std::vector<int> next(kThreads, 0);
+    int received = 0;
+    const uint32_t start = SDL_GetTicks();
+    while (received < kThreads * kEach && SDL_GetTicks() - start < 20000) {
+        Msg m;
+        if (!window.WaitMessage(m, 1000)) continue;
+        if (m.message != WM_USER + 1) continue;  // whatever SDL reports meanwhile
+        ASSERT_LT(m.wParam, uintptr_t(kThreads));
+        EXPECT_EQ(m.lParam, next[m.wParam]) << "thread " << m.wParam;
+        next[m.wParam] = int(m.lParam) + 1;
+        ++received;
+    }
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(received, kThreads * kEach);
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kEach);
+
+    // A post from another thread ends a long wait at once.
+    std::thread late([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        window.PostMessage(WM_USER + 2, 7, 8);
+    });
+    Msg m;
+    const uint32_t waitStart = SDL_GetTicks();
+    ASSERT_TRUE(window.WaitMessage(m, 10000));
+    late.join();
+    EXPECT_EQ(m.message, WM_USER + 2);
+    EXPECT_LT(SDL_GetTicks() - waitStart, 5000u);
+    std::thread quitter([this] { window.PostQuitMessage(3); });
+    quitter.join();
+    ASSERT_TRUE(window.WaitMessage(m, 10000));
+    EXPECT_EQ(m.message, WM_QUIT);
+    EXPECT_EQ(m.wParam, 3u);
+}
+
+// The system key combinations are swallowed while blocked; Alt+F4 and
+// everything else pass, and allowing them again lets them through.
+TEST_F(WindowTest, BlockedSystemKeysAreSwallowed) {
+    struct Case { SDL_Keycode sym; SDL_Scancode scan; uint16_t mod; uint32_t vk; bool swallowed; };
+    const Case cases[] = {
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_LCTRL, VK_ESCAPE, true},
+        {SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LALT, VK_TAB, true},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_LALT, VK_ESCAPE, true},
+        {SDLK_LGUI, SDL_SCANCODE_LGUI, 0, VK_LWIN, true},
+        {SDLK_RGUI, SDL_SCANCODE_RGUI, 0, VK_RWIN, true},
+        {SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT, VK_F4, false},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, VK_ESCAPE, false},
+        {SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LCTRL, VK_TAB, false},
+        {SDLK_a, SDL_SCANCODE_A, KMOD_LALT, 'A', false},
+    };
+    for (bool block : {true, false}) {
+        window.BlockSystemKeys(block);
+        EXPECT_EQ(window.SystemKeysBlocked(), block);
+        for (const Case& c : cases) {
+            const bool ctrl = (c.mod & KMOD_CTRL) != 0, alt = (c.mod & KMOD_ALT) != 0;
+            EXPECT_EQ(platform::SystemKeyHook(c.vk, ctrl, alt), c.swallowed) << c.vk;
+            Key(true, c.sym, c.scan, c.mod);
+            Key(false, c.sym, c.scan, c.mod);
+            int keyMessages = 0;
+            for (const Msg& m : Drain())
+                keyMessages += (m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_SYSKEYDOWN ||
+                                m.message == WM_SYSKEYUP) &&
+                               m.wParam == c.vk;
+            EXPECT_EQ(keyMessages, block && c.swallowed ? 0 : 2) << "vk " << c.vk << " blocked " << block;
+        }
+    }
+}
+
 TEST_F(WindowTest, SizeAndHandle) {
     int w = 0, h = 0;
     window.GetClientSize(&w, &h);

@@ -235,6 +235,12 @@ TEST_F(AttribTest, ServiceTimersTellTheUiOnSetAndExpiryOnly) {
     EXPECT_FALSE(timers.IsRunning(2));
     EXPECT_EQ(events.butlerSteps, 1);
     EXPECT_FALSE(timers.IsRunning(5));
+    // Time running backwards neither overflows nor revives a service.
+    timers.Set(6, 5);
+    timers.Tick(-2147483647 - 1);
+    EXPECT_EQ(timers.GetEntry(6)->remaining, 2147483647);
+    timers.Tick(2147483647);
+    EXPECT_FALSE(timers.IsRunning(6));
 }
 
 TEST_F(AttribTest, ServiceTimerMessages) {

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "ui/core/ui_settings.h"
 #include "ui/widget/ui_events.h"
 #include "ui/widget/ui_picture.h"
 #include "ui/widget/ui_root.h"
@@ -115,6 +116,32 @@ void SetFocusImeFlag(bool on) {
 
 void CancelUiDrag() {
     if (UiRoot* root = GetUiRoot()) root->CancelDrag();
+}
+
+int GetUiScreenCount() {
+    UiRoot* root = GetUiRoot();
+    return root ? root->GetScreenCount() : 0;
+}
+
+WIDGET* GetUiScreenAt(int index) {
+    UiRoot* root = GetUiRoot();
+    return root ? root->GetScreenAt(index) : nullptr;
+}
+
+WIDGET* GetUiFocus() {
+    UiRoot* root = GetUiRoot();
+    return root ? root->GetFocus() : nullptr;
+}
+
+bool IsUiWidgetAlive(const WIDGET* widget) { return IsLiveWidget(widget); }
+
+void UpdateUiTree(double seconds) {
+    if (UiRoot* root = GetUiRoot()) root->UpdateTree(seconds);
+}
+
+void SelectUiCursor(const char* name) {
+    UiRoot* root = GetUiRoot();
+    if (root && name) root->SelectCursor(name);
 }
 
 void SetUiIdleCallbacks(const UiIdleCallbacks& callbacks) {

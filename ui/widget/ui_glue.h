@@ -39,6 +39,14 @@ bool IsUiCursorShown();
 void SetFocusImeFlag(bool on);
 void CancelUiDrag();
 
+// Thin accessors over the root (null or 0 without one).
+int GetUiScreenCount();
+WIDGET* GetUiScreenAt(int index);
+WIDGET* GetUiFocus();
+bool IsUiWidgetAlive(const WIDGET* widget);
+void UpdateUiTree(double seconds);
+void SelectUiCursor(const char* name);
+
 // The idle countdown of UiTick: the game data says whether the player is in
 // the world and what happens when the countdown runs out (nothing without).
 struct UiIdleCallbacks {

@@ -17,11 +17,11 @@ enum UiHookId : int {
     kHookImeSwitch = 2,     // UiImeRecord
     kHookEncipher = 3,      // UiCipherRecord
     kHookDecipher = 4,      // UiCipherRecord
-    kHookTagParse = 5,      // rich-text tag record (rich text)
-    kHookTagWrite = 6,      // rich-text tag record (rich text)
-    kHookInlinePicture = 7,
-    kHookLinkClicked = 8,   // UiLinkRecord
-    kHookLinkTarget = 9,
+    kHookTagParse = 5,      // TagRecord
+    kHookTagWrite = 6,      // TagRecord
+    kHookInlinePicture = 7, // UiInlinePictureRecord
+    kHookLinkClicked = 8,   // TagRecord
+    kHookLinkTarget = 9,    // TagRecord
     kHookItemQuery = 10,    // UiItemQueryRecord
     kHookItemPress = 13,    // UiItemIds
     kHookItemDoubleClick = 14,  // UiItemIds
@@ -33,16 +33,16 @@ enum UiHookId : int {
     kHookPixelColor = 20,   // UiPixelQueryRecord
     kHookQueryRefresh = 21, // UiQueryRecord
     kHookCustomDraw = 22,   // UiCustomBuffer
-    kHookCustomFromScript = 23,
-    kHookCustomToScript = 24,
+    kHookCustomFromScript = 23,  // the script state (lua_State*)
+    kHookCustomToScript = 24,    // the script state (lua_State*)
     kHookCustomFromValue = 25,  // UiBufferValueRecord
-    kHookTreeChildren = 26,
-    kHookTreePath = 27,
+    kHookTreeChildren = 26,  // UiTreeChildQuery
+    kHookTreePath = 27,      // UiTreePath
     kHookSound = 28,        // UiSoundRecord
     kHookEffectStart = 29,  // UiEffectRecord
     kHookEffectStop = 30,   // UiEffectRecord (empty)
     kHookAfterDraw = 31,    // UiCustomBuffer
-    kHookItemLinkText = 32,
+    kHookItemLinkText = 32,  // UiItemLinkRecord
 };
 
 // (record, calling widget or null) -> integer.
@@ -71,6 +71,8 @@ struct UiCipherRecord {
     char* output = nullptr;
     int32_t length = 0;
     int32_t capacity = 0;  // in: room in output; out: length written
+    // The written length a hook reported, kept within the room it was given.
+    int32_t ValidLength(int32_t room) const { return capacity < 0 ? 0 : (capacity > room ? room : capacity); }
 };
 // The four ids of an item a widget shows or drags.
 struct UiItemIds {
@@ -149,12 +151,52 @@ struct UiEffectRecord {
 struct UiBufferValueRecord {
     const void* node = nullptr;  // the ScriptValue of "buffervalue"
 };
-// A link found under the mouse (rich text fills the rest).
-struct UiLinkRecord {
+// The tag record of the rich text: hooks 5, 6, 8 and 9, and the link found
+// under the mouse (IsLinkAt). A reset record has kind -1 and value -1.
+struct TagRecord {
     int32_t kind = -1;
+    int32_t value = -1;
     int32_t mode = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t length = 0;  // bytes of source text the tag consumes
+    int32_t option = 0;
+    char text[128] = {};
+    // The length a hook wrote back, kept within the text.
+    int32_t ValidLength() const { return length < 0 ? 0 : (length > 127 ? 127 : length); }
+};
+// Hook 7: an inline picture centred in a box.
+struct UiInlinePictureRecord {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    int32_t kind = 4;
     int32_t value = 0;
-    char text[256] = {};
+    int32_t argument = 0;
+};
+// Hook 26: the children of a tree node.
+struct UiTreeChildQuery {
+    static constexpr int32_t kMaxChildren = 1024;
+    int32_t id = 0;
+    int32_t offsetX = 0, offsetY = 0, width = 0, height = 0;
+    int32_t hitX = 0, hitY = 0, hitW = 0, hitH = 0;
+    int32_t count = 0;
+    int32_t ids[kMaxChildren] = {};
+    // The count a hook wrote back, within 0..1024.
+    int32_t ValidCount() const { return count < 0 ? 0 : (count > kMaxChildren ? kMaxChildren : count); }
+};
+// Hook 27: the path from a tree node up to the root.
+struct UiTreePath {
+    static constexpr int32_t kMaxIds = 64;
+    int32_t id = 0;
+    int32_t count = 0;
+    int32_t ids[kMaxIds] = {};
+    // 0 means "not found"; a count past the list is cut to it.
+    int32_t ValidCount() const { return count <= 0 ? 0 : (count > kMaxIds - 1 ? kMaxIds - 1 : count); }
+};
+// Hook 32: the shown text of an item link.
+struct UiItemLinkRecord {
+    int32_t colourIndex = 0;
+    char tagText[256] = {};
+    char displayText[256] = {};
 };
 
 // ---- key state ---------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/log.h"
+#include "display/include/display.h"
 #include "ui/script/script_host.h"
 #include "ui/script/script_value.h"
 #include "ui/widget/screen_widgets.h"
@@ -44,7 +45,9 @@ const ScriptTable* ChildTable(const ScriptTable& t, const char* key) {
 
 void RegisterWidgetClass(int kind, const char* keyword, WidgetCreator creator) {
     if (!keyword || !creator) return;
-    (void)kind;
+    // Scripts and GetProperty 407 name a class by its kind; the two must agree.
+    if (kind < 0 || kind >= kWidgetKindCount || std::string(keyword) != kWidgetTypeNames[kind])
+        LogError("widget class %s registered under kind %d", keyword, kind);
     Registry()[keyword] = std::move(creator);
 }
 
@@ -116,6 +119,7 @@ bool LoadUi(const char* path, int width, int height, ScriptHost* host, IDisplay*
     auto* root = new UiRoot;
     SetUiRoot(root);
     root->SetDisplay(display);
+    if (display) display->SetFont(0);
     root->ResetProperties();
     root->SetName(rootName.GetString());
     root->SetRectRaw({0, 0, width, height});

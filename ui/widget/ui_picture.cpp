@@ -49,6 +49,7 @@ uint32_t PixelToArgb(const Image* image, int x, int y) {
 UiPicture::~UiPicture() { ReleaseSurfaces(); }
 
 void UiPicture::ReleaseSurfaces() {
+    complete_ = false;
     for (int32_t& s : surfaces_) {
         if (s > 0 && g_display) g_display->ReleaseSurface(s);
         s = -1;
@@ -59,6 +60,7 @@ void UiPicture::ReleaseSurfaces() {
 
 int UiPicture::Load() {
     lastUsedFrame_ = g_frameCounter;
+    if (complete_ && spriteSet_) return 1;
     if (!spriteSet_) {
         spriteSet_ = LoadSpriteSet(name_);
         if (!spriteSet_) return -1;
@@ -73,6 +75,7 @@ int UiPicture::Load() {
     frameCount_ = s.frameCount;
     if (surfaces_.empty()) surfaces_.assign(static_cast<size_t>(columns_) * rows_ * frameCount_, -1);
     if (g_display) {
+        complete_ = true;
         for (int f = 0; f < frameCount_; ++f)
             for (int r = 0; r < rows_; ++r)
                 for (int c = 0; c < columns_; ++c) {
@@ -80,6 +83,7 @@ int UiPicture::Load() {
                     if (surface != -1) continue;
                     const Image* piece = s.GetPiece(f, r, c);
                     if (piece) surface = g_display->CreateSurfaceFromImage(piece);
+                    if (surface <= 0) complete_ = false;
                 }
     }
     releaseCursor_ = 0;
@@ -90,6 +94,7 @@ bool UiPicture::IdleCheck() {
     if (!spriteSet_ || g_releasedThisFrame >= kReleasesPerFrame) return false;
     if (g_frameCounter - lastUsedFrame_ <= kIdleFrames) return false;
     bool released = false;
+    complete_ = false;
     while (g_releasedThisFrame < kReleasesPerFrame && releaseCursor_ < static_cast<int32_t>(surfaces_.size())) {
         int32_t& s = surfaces_[releaseCursor_++];
         if (s > 0 && g_display) g_display->ReleaseSurface(s);

@@ -48,6 +48,8 @@ private:
     int32_t frameCount_ = 0;
     int32_t lastUsedFrame_ = 0;
     int32_t releaseCursor_ = 0;
+    // Every cell has its surface: a use only notes the frame.
+    bool complete_ = false;
 };
 
 // The picture of that name with one more reference, or a new one.

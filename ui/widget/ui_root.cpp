@@ -58,6 +58,7 @@ void UiRoot::ResetProperties() {
     uiTime_ = hoverTime_ = 0;
     auto& names = UiEventNames();
     names.assign(kBuiltinEventNames, kBuiltinEventNames + kBuiltinEventCount);
+    BumpUiTreeGeneration();
     ReleaseCursors();
     SetCurrentScreen(nullptr);
     ReleaseScreens();
@@ -83,6 +84,7 @@ void UiRoot::LoadProperties(const ScriptTable& t, WIDGET* parent) {
             std::string name;
             if (ScriptValueToString(l->GetAt(i), name)) UiEventNames().push_back(name);
         }
+    BumpUiTreeGeneration();
     if (const ScriptList* l = list("AllScreen"))
         for (int i = 0; i < l->GetCount(); ++i) {
             const ScriptValue* item = l->GetAt(i);
@@ -233,15 +235,16 @@ void UiRoot::ForgetDestroyed(const WIDGET* w) {
     if (inputTarget_ == w) inputTarget_ = nullptr;
     if (resizeTarget_ == w) resizeTarget_ = nullptr;
     if (currentScreen_ == w) currentScreen_ = nullptr;
-    if (moveTarget_ == w) {
-        moveTarget_ = nullptr;
-        CancelDrag();
-    }
-    // A drag whose source goes away ends, telling the game which item it was.
+    // A drag whose source goes away ends, telling the game which item it was
+    // (without the widget: it is half destroyed).
     if (drag_.source == w) {
         UiItemIds ids{drag_.type, drag_.index, drag_.value1, drag_.value2};
         CallUiHook(kHookDragEnd, &ids, nullptr);
         drag_.Reset();
+    }
+    if (moveTarget_ == w) {
+        moveTarget_ = nullptr;
+        CancelDrag();
     }
 }
 
@@ -322,8 +325,7 @@ void UiRoot::Update(double seconds) {
         mouseWidget_->HandleMessage(kMsgTooltip, 0, point);
 }
 
-void UiRoot::PostUpdate(double seconds) {
-    (void)seconds;
+void UiRoot::PostUpdate(double) {
     if (!(GetState() & kStateSorted)) SortChildrenByLayer();
     if (focus_ && (!focus_->IsShownInTree() || !focus_->IsEnabledInTree())) SetFocus(nullptr);
     if (!focus_ && currentScreen_) currentScreen_->FireEvent(kOnFocusRelay);

@@ -155,7 +155,7 @@ int UiRoot::OnLeftDown(intptr_t wparam, int x, int y) {
         Send(hit, kMsgLButtonDown, wparam, point);
         return 1;
     }
-    UiLinkRecord link;
+    TagRecord link;
     int links = hit->IsLinkAt(x, y, &link);
     if (links & 1) {
         link.mode = 1;
@@ -222,7 +222,7 @@ int UiRoot::OnRightDown(int x, int y) {
     RefPtr<WIDGET> keep = RefPtr<WIDGET>::Share(hit);
     const intptr_t point = static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | (x & 0xFFFF));
     hit->HideTip();
-    UiLinkRecord link;
+    TagRecord link;
     if (hit->IsLinkAt(x, y, &link) & 2) {
         link.mode = 2;
         CallUiHook(kHookLinkClicked, &link, hit);

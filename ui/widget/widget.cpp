@@ -26,7 +26,15 @@ const char* const kBuiltinEventNames[kBuiltinEventCount] = {
     "OnQueryLock",   "OnError",        "OnDebug",
 };
 
-WIDGET::WIDGET() {
+namespace {
+uint64_t g_treeGeneration = 1;
+uint64_t g_nextSerial = 1;
+}  // namespace
+
+uint64_t UiTreeGeneration() { return g_treeGeneration; }
+void BumpUiTreeGeneration() { ++g_treeGeneration; }
+
+WIDGET::WIDGET() : serial_(g_nextSerial++) {
     for (int32_t& s : soundIds_) s = -1;
     for (int i = 0; i < 6; ++i) colors_[i] = kDefaultWidgetColors[i];
     customBuffer_.size = -1;
@@ -45,6 +53,7 @@ WIDGET::~WIDGET() {
         child->Release();
     }
     children_.clear();
+    BumpUiTreeGeneration();
     if (UiRoot* root = GetUiRoot()) root->ForgetDestroyed(this);
     UiLiveWidgets().erase(this);
 }
@@ -62,6 +71,10 @@ void WIDGET::ClearOwnedLists() {
     wakeAreas_.clear();
 }
 
+bool WIDGET::IsSameLiveWidget(const WIDGET* widget, uint64_t serial) {
+    return IsLiveWidget(widget) && widget->serial_ == serial;
+}
+
 IDisplay* WIDGET::Display() const {
     UiRoot* root = GetUiRoot();
     return root ? root->GetDisplay() : nullptr;
@@ -75,6 +88,7 @@ void WIDGET::AddChild(WIDGET* child) {
     child->AddRef();
     child->parent_ = this;
     state_ &= ~kStateSorted;
+    BumpUiTreeGeneration();
 }
 
 void WIDGET::RemoveChild(WIDGET* child) {
@@ -82,6 +96,7 @@ void WIDGET::RemoveChild(WIDGET* child) {
     if (it == children_.end()) return;
     children_.erase(it);
     child->parent_ = nullptr;
+    BumpUiTreeGeneration();
     child->Release();
 }
 

@@ -104,13 +104,22 @@ struct UiPoint {
 struct WidgetRelation {
     int32_t flags = 0;  // 0x1 ask the parent, 0x2 the current screen, 0x4 the root
     std::string path;
-    WIDGET* widget = nullptr;  // cached; trusted only while alive
+    WIDGET* widget = nullptr;  // cached; trusted only while the same widget is alive
+    uint64_t serial = 0;       // the cached widget's serial, so a new widget at a reused address is not taken
 };
 
 struct EventBinding {
     int16_t index = 0;
     std::string handler;  // empty: the widget's script path + "." + event name
+    // The expression last built for a default handler, valid while the tree
+    // generation it was built in lasts (paths change only with the tree).
+    mutable std::string resolved;
+    mutable uint64_t resolvedGeneration = 0;
 };
+
+// Bumped whenever a widget's path or the event names can change.
+uint64_t UiTreeGeneration();
+void BumpUiTreeGeneration();
 
 // A key record of the accelerators: all five bytes must match.
 struct AccelKey {
@@ -254,7 +263,7 @@ public:
     // The cursor name for the point; "" for none.
     virtual std::string GetCursor(int x, int y);
     // Bit 0: a left-click link, bit 1: a right-click link under the point.
-    virtual int IsLinkAt(int x, int y, UiLinkRecord* link);
+    virtual int IsLinkAt(int x, int y, TagRecord* link);
     virtual int GetLinkText(std::string& out) {
         out.clear();
         return 0;
@@ -269,6 +278,9 @@ public:
     bool IsEnabledInTree() const;
     bool IsParentOf(const WIDGET* widget) const { return widget && widget->parent_ == this; }
     bool IsAncestorOf(const WIDGET* widget) const;
+    // The same two tests against the widget the root last found under the mouse.
+    bool IsParentOfMouseWidget() const;
+    bool IsAncestorOfMouseWidget() const;
     bool HasVisibleStyle() const { return state_ & kStateVisible; }
 
     // ---- tree (widget.cpp) ----
@@ -280,7 +292,10 @@ public:
     // The children with a reference each: walks that run script use it, so a
     // handler that changes the tree cannot free what the walk still visits.
     std::vector<RefPtr<WIDGET>> SnapshotChildren() const;
-    void SetName(const std::string& name) { name_ = name; }
+    void SetName(const std::string& name) {
+        name_ = name;
+        BumpUiTreeGeneration();
+    }
     virtual void SetText(const std::string& text) { caption_ = text; }
     virtual std::string GetText() const { return caption_; }
     const std::string& Caption() const { return caption_; }
@@ -302,6 +317,8 @@ public:
     void SetClientRectRaw(const Rect& r) { clientRect_ = r; }
     void SetCaptionRectRaw(const Rect& r) { captionRect_ = r; }
     void SetDragRectRaw(const Rect& r) { dragRect_ = r; }
+    // Child rectangle number n (relative to this widget); the list grows to it.
+    void SetChildRect(int n, const Rect& r);
     UiPoint GetCaptionOffset(int row) const;
     void SetCaptionOffset(int row, UiPoint p);
     const std::string& GetCursorName() const { return cursorName_; }
@@ -335,7 +352,7 @@ public:
     virtual int RelayDragLeave();
     const std::vector<EventBinding>& Events() const { return events_; }
     // The handler expression of a binding (default one filled in).
-    std::string HandlerExpression(const EventBinding& binding) const;
+    const std::string& HandlerExpression(const EventBinding& binding) const;
 
     // ---- layout (widget_layout.cpp) ----
     void MoveBy(int dx, int dy);
@@ -343,6 +360,7 @@ public:
     void SetX(int x) { MoveBy(x - rect_.x, 0); }
     void SetY(int y) { MoveBy(0, y - rect_.y); }
     void SetRectLTRB(int l, int t, int r, int b) { rect_ = {l, t, r - l, b - t}; }
+    void SetRectRelative(int l, int t, int r, int b, const WIDGET* reference);
     Rect GetRelativeRect() const;
     void Align();
     void AlignTree();
@@ -377,6 +395,10 @@ public:
     virtual uint32_t ApplyRenderFactor(uint32_t colour) const;
     virtual void Invalidate() { state_ |= kStateInvalid; }
     bool IsDrawable() const;
+    // Diagnostic: draws the drawable subtree widget by widget and writes one
+    // tab-indented line per widget with the cycles and milliseconds its
+    // DrawTree took (children included, so they are drawn more than once).
+    void DrawProfile(FILE* out, int depth);
     void DrawNinePatch();
     void DrawHookLayers();
 
@@ -431,6 +453,11 @@ public:
     virtual WIDGET* FindAccelOwner(const AccelKey& key);
     bool RunAccelerator(const AccelKey& key, int keyCode, int flags);
     void AddAccelerator(const Accelerator& a) { accelerators_.push_back(a); }
+
+    // A number no other widget of this run carries.
+    uint64_t Serial() const { return serial_; }
+    // The widget, when it is still the one that carried the serial.
+    static bool IsSameLiveWidget(const WIDGET* widget, uint64_t serial);
 
     // ---- for the root and derived classes ----
     void ForgetWidget(const WIDGET* widget);  // relations caches
@@ -507,4 +534,7 @@ public:
     int32_t itemDragFlag_ = 1, itemDropFlag_ = 0;
     CustomBuffer customBuffer_;
     std::vector<UiEffectRecord> effects_;
+
+private:
+    uint64_t serial_;
 };

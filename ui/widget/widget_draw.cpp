@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "display/include/display.h"
+#include "ui/core/ui_clock.h"
 #include "ui/widget/ui_root.h"
 #include "ui/widget/widget.h"
 
@@ -87,6 +88,19 @@ void WIDGET::DrawTree() {
         if (clipSelf) d->SetFont(textfont_);
         DrawCovers();
     }
+}
+
+void WIDGET::DrawProfile(FILE* out, int depth) {
+    if (!out || !IsDrawable()) return;
+    RefPtr<WIDGET> keep = RefPtr<WIDGET>::Share(this);
+    CalibrateUiClock();
+    uint64_t start = ReadCycleCounter();
+    DrawTree();
+    int64_t cycles = static_cast<int64_t>(ReadCycleCounter() - start);
+    std::fprintf(out, "%s%s\t%lld\t%.3f\n", std::string(static_cast<size_t>(depth), '\t').c_str(), name_.c_str(),
+                 static_cast<long long>(cycles), CyclesToSeconds(cycles) * 1000.0);
+    for (auto& c : SnapshotChildren())
+        if (c->parent_ == this) c->DrawProfile(out, depth + 1);
 }
 
 void WIDGET::DrawChildren() {

@@ -137,10 +137,13 @@ namespace {
 void BindName(std::vector<EventBinding>& events, const ScriptTable& t, int index, const std::string& name) {
     const ScriptValue* v = t.Get(name.c_str());
     if (!v) return;
-    if (v->GetType() == ScriptHost::kTypeFunction)
-        events.push_back({static_cast<int16_t>(index), ""});
-    else if (v->GetType() == ScriptHost::kTypeString)
-        events.push_back({static_cast<int16_t>(index), static_cast<const ScriptString*>(v)->GetString()});
+    EventBinding b;
+    b.index = static_cast<int16_t>(index);
+    if (v->GetType() == ScriptHost::kTypeString)
+        b.handler = static_cast<const ScriptString*>(v)->GetString();
+    else if (v->GetType() != ScriptHost::kTypeFunction)
+        return;
+    events.push_back(std::move(b));
 }
 }  // namespace
 
@@ -162,12 +165,15 @@ bool WIDGET::HasEvent(int index) const {
     return false;
 }
 
-std::string WIDGET::HandlerExpression(const EventBinding& b) const {
+const std::string& WIDGET::HandlerExpression(const EventBinding& b) const {
     if (!b.handler.empty()) return b.handler;
+    if (b.resolvedGeneration == UiTreeGeneration()) return b.resolved;
     const auto& names = UiEventNames();
     size_t i = static_cast<uint16_t>(b.index);
     std::string name = i < names.size() ? names[i] : (i < kBuiltinEventCount ? kBuiltinEventNames[i] : "");
-    return GetScriptPath() + "." + name;
+    b.resolved = GetScriptPath() + "." + name;
+    b.resolvedGeneration = UiTreeGeneration();
+    return b.resolved;
 }
 
 namespace {

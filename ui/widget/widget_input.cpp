@@ -212,13 +212,13 @@ std::string WIDGET::GetCursor(int x, int y) {
     int edge = GetEdgeHit(x, y);
     if (edge & 3) return verticalCursor_;
     if (edge & 12) return horizonCursor_;
-    UiLinkRecord link;
+    TagRecord link;
     if (IsLinkAt(x, y, &link)) return "LinkCursor";
     if (IsTextInput() && InsideStrict(GetCaptionRect(), x, y)) return "EditCursor";
     return cursorName_;
 }
 
-int WIDGET::IsLinkAt(int, int, UiLinkRecord*) { return 0; }
+int WIDGET::IsLinkAt(int, int, TagRecord*) { return 0; }
 
 // ---- visibility -------------------------------------------------------------------
 
@@ -286,6 +286,16 @@ bool WIDGET::IsAncestorOf(const WIDGET* widget) const {
     for (const WIDGET* w = widget->parent_; w; w = w->parent_)
         if (w == this) return true;
     return false;
+}
+
+bool WIDGET::IsParentOfMouseWidget() const {
+    UiRoot* root = GetUiRoot();
+    return root && IsParentOf(root->GetLastMouseWidget());
+}
+
+bool WIDGET::IsAncestorOfMouseWidget() const {
+    UiRoot* root = GetUiRoot();
+    return root && IsAncestorOf(root->GetLastMouseWidget());
 }
 
 // ---- focus ------------------------------------------------------------------------

@@ -74,6 +74,9 @@ bool ReadColor(const ScriptTable& t, const char* key, uint32_t& out) {
 }
 double Clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
+// Largest custom buffer a widget table may ask for.
+constexpr int32_t kMaxCustomBuffer = 1 << 24;
+
 void ReadPointList(const ScriptTable& t, const char* key, UiPoint* out, int capacity) {
     const ScriptList* l = AsList(t.Get(key));
     if (!l) return;
@@ -304,8 +307,13 @@ void WIDGET::LoadProperties(const ScriptTable& t, WIDGET* parent) {
     }
     if (ReadInt(t, "custombuffer", v)) {
         customBuffer_ = CustomBuffer();
-        customBuffer_.size = v;
-        if (v > 0 && v <= (1 << 24)) customBuffer_.data.assign(static_cast<size_t>(v), 0);
+        // The size is what hooks trust: it only stands when the block exists.
+        if (v >= 0 && v <= kMaxCustomBuffer) {
+            customBuffer_.size = v;
+            customBuffer_.data.assign(static_cast<size_t>(v), 0);
+        } else {
+            LogError("%s: custombuffer size %d refused", name_.c_str(), v);
+        }
     }
     if (const ScriptValue* node = t.Get("buffervalue")) {
         UiBufferValueRecord r;

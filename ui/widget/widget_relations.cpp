@@ -19,7 +19,16 @@ void WIDGET::SetRelation(int id, int flags, const std::string& path, WIDGET* wid
     r.flags = flags;
     r.path = path;
     r.widget = widget;
+    r.serial = widget ? widget->Serial() : 0;
 }
+
+namespace {
+WIDGET* Cache(WidgetRelation& r, WIDGET* w) {
+    r.widget = w;
+    r.serial = w ? w->Serial() : 0;
+    return w;
+}
+}  // namespace
 
 void WIDGET::SetDefaultRelations() {
     SetRelation(kRelTip, 0x4, "");
@@ -30,40 +39,29 @@ void WIDGET::SetDefaultRelations() {
 
 WIDGET* WIDGET::GetRelation(int id) {
     WidgetRelation& r = relations_[id];
-    if (r.widget) return IsLiveWidget(r.widget) ? r.widget : nullptr;
+    if (r.widget) return IsSameLiveWidget(r.widget, r.serial) ? r.widget : nullptr;
     UiRoot* root = GetUiRoot();
     if (!r.path.empty() && root) {
-        if (WIDGET* w = root->FindByPath(r.path)) {
-            r.widget = w;
-            return w;
-        }
+        if (WIDGET* w = root->FindByPath(r.path)) return Cache(r, w);
     }
     bool askScreen = (r.flags & 0x2) && kind_ != kKindScreen && kind_ != kKindRoot;
     if ((r.flags & 0x1) && kind_ != kKindRoot && parent_) {
-        if (WIDGET* w = parent_->GetRelation(id)) {
-            relations_[id].widget = w;
-            return w;
-        }
+        if (WIDGET* w = parent_->GetRelation(id)) return Cache(relations_[id], w);
         if (parent_->kind_ == kKindRoot) return nullptr;
         if (parent_->kind_ == kKindScreen) askScreen = false;
     }
     if (askScreen && root && root->GetCurrentScreen() && root->GetCurrentScreen() != this) {
-        if (WIDGET* w = root->GetCurrentScreen()->GetRelation(id)) {
-            relations_[id].widget = w;
-            return w;
-        }
+        if (WIDGET* w = root->GetCurrentScreen()->GetRelation(id)) return Cache(relations_[id], w);
     }
     if ((relations_[id].flags & 0x4) && kind_ != kKindRoot && root) {
-        WIDGET* w = root->GetRelation(id);
-        relations_[id].widget = w;
-        return w;
+        return Cache(relations_[id], root->GetRelation(id));
     }
     return nullptr;
 }
 
 void WIDGET::ForgetWidget(const WIDGET* widget) {
     for (auto& [id, r] : relations_)
-        if (r.widget == widget) r.widget = nullptr;
+        if (r.widget == widget) Cache(r, nullptr);
 }
 
 void WIDGET::LoadRelations(const ScriptTable& t, WIDGET*) {
@@ -141,6 +139,7 @@ void WIDGET::RemoveTemplateInstances(int number) {
     for (WIDGET* c : children_)
         ((c->style_ & kStyleFromTemplate) && c->templateIndex_ == number ? gone : keep).push_back(c);
     children_ = keep;
+    BumpUiTreeGeneration();
     for (WIDGET* c : gone) {
         c->OnDenitDone();
         c->parent_ = nullptr;

@@ -1,5 +1,6 @@
 #include "world/actor/actor_template.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,7 +40,7 @@ const ActorAction* CActorTemplate::FindAction(int code) const {
 int ParseActionName(const char* word) {
     if (!word) return -1;
     char w[64];
-    SafeStrCopy(w, word);
+    SafeStrCopyCount(w, sizeof w, word, static_cast<int>(strnlen(word, sizeof w - 1)));
     SafeStrLower(w, sizeof w);
     struct Exact {
         const char* word;
@@ -125,7 +126,9 @@ void CActorTemplateTable::LoadList(const ScriptList& list) {
                 ActorSound s;
                 s.number = IntOf(r.GetAt(0));
                 std::string name;
-                if (ScriptValueToString(r.GetAt(1), name)) SafeStrCopy(s.name, name.c_str());
+                if (ScriptValueToString(r.GetAt(1), name))
+                    SafeStrCopyCount(s.name, sizeof s.name, name.c_str(),
+                                     static_cast<int>(std::min<size_t>(name.size(), sizeof s.name - 1)));
                 tpl->sounds.push_back(s);
             }
         }

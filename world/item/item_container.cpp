@@ -107,7 +107,8 @@ int CItemContainer::FindMatch(int id, int32_t sourceCode, int32_t uniqueId) cons
         const CItem* it = slots_[i].get();
         if (!it) break;
         const bool same = id == kPetItemId ? it->IsPet() && it->GetPetUid() == uniqueId : it->id == id;
-        if (same && (it->sourceContainer << 16 | (it->sourceSlot & 0xFFFF)) == sourceCode) return i;
+        const uint32_t code = static_cast<uint32_t>(it->sourceContainer) << 16 | (it->sourceSlot & 0xFFFF);
+        if (same && static_cast<int32_t>(code) == sourceCode) return i;
     }
     return -1;
 }

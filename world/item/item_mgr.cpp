@@ -425,9 +425,9 @@ bool ItemMgr::CheckBagSpace(int listContainer, int id, int count) {
 }
 
 void ItemMgr::TickExpiry(int ms) {
-    expiryAccum_ += ms;
+    expiryAccum_ = std::min<int64_t>(expiryAccum_ + std::max(ms, 0), INT32_MAX);
     if (expiryPause_ > 0) {
-        expiryPause_ -= ms;
+        expiryPause_ = static_cast<int32_t>(std::max<int64_t>(int64_t{expiryPause_} - ms, 0));
         return;
     }
     if (expiryAccum_ < 1000) return;

@@ -145,7 +145,7 @@ private:
     int32_t selectedPet_ = -1;
     std::unique_ptr<CItem> preview_;
     int32_t serial_ = kSerialFirst;
-    int32_t expiryAccum_ = 0;
+    int64_t expiryAccum_ = 0;
     int32_t expiryPause_ = 0;
     int32_t recipeMode_ = 0, recipeA_ = 0, recipeIndex_ = 0, recipeB_ = 0;
 };

@@ -29,7 +29,7 @@ const char* const kElementNames[18] = {
 };
 
 // The element or race name; an index outside the 18 names shows as its number.
-void AppendElement(std::string& out, int index) {
+void AppendElement(std::string& out, long long index) {
     if (index >= 0 && index < 18)
         out += kElementNames[index];
     else
@@ -56,7 +56,8 @@ const char* ItemMgr::GetAttribLabel(int attribute) {
     return nullptr;
 }
 
-void WriteAttribLine(std::string& out, int code, int value, bool percent, bool colon, bool isSigned) {
+void WriteAttribLine(std::string& out, int code, int value32, bool percent, bool colon, bool isSigned) {
+    long long value = value32;  // made positive below, also for the smallest int
     const int kind = code / 100000;
     const int index = code % 100000 / 1000;
     const int attribute = code % 1000;

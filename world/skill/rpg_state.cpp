@@ -1,5 +1,6 @@
 #include "world/skill/rpg_state.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -132,7 +133,7 @@ void CServiceTimers::Tick(int ms) {
     for (int i = 0; i < kCount; ++i) {
         ServiceTimer& e = entries_[i];
         if (e.remaining <= 0) continue;
-        e.remaining -= ms;
+        e.remaining = static_cast<int32_t>(std::clamp<int64_t>(int64_t{e.remaining} - ms, 0, INT32_MAX));
         if (e.remaining <= 0) {
             e.remaining = 0;
             Notify(i, false);

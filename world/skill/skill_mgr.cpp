@@ -20,7 +20,6 @@ namespace {
 namespace sk {
 constexpr int kLevel = 0;         // uint16
 constexpr int kId = 2;            // uint16
-constexpr int kProfession = 36;   // uint8
 constexpr int kClass = 38;        // uint8
 constexpr int kKind = 39;         // uint8
 constexpr int kMana = 346;        // int16

@@ -105,7 +105,9 @@ TEST_F(GameDeviceTest, BuildsWindowDisplayAndSoundInOrder) {
         EXPECT_EQ(g_pDisplay->GetPaletteColor(1), 0xFFFED900u);
         EXPECT_EQ(g_pDisplay->GetPaletteColor(28), 0xFF8F60F8u);
         ASSERT_NE(device->GetSoundMgr(), nullptr);
-        EXPECT_EQ(device->GetSoundMgr()->GetCurrentMusicId(), 0);  // from ov_music.bin
+        // The opening music (id 0 of ov_music.bin) was asked for; its file is
+        // not in this folder, so nothing plays and no music is current.
+        EXPECT_EQ(device->GetSoundMgr()->GetCurrentMusicId(), -1);
         EXPECT_EQ(device->Config().fonttype, 1);
         EXPECT_TRUE(fs::exists(dir / "disp_ogl.txt"));
         EXPECT_GT(GetLoadingScreen().PaintCount(), 0);
@@ -121,6 +123,9 @@ TEST_F(GameDeviceTest, BuildsWindowDisplayAndSoundInOrder) {
     for (const auto& t : LogTexts(dir / "yxwq.log"))
         if (std::find(expected.begin(), expected.end(), t) != expected.end()) seen.push_back(t);
     EXPECT_EQ(seen, expected);
+    int opening = 0;
+    for (const auto& t : LogTexts(dir / "yxwq.log")) opening += t.find("music/M001.ogg") != std::string::npos;
+    EXPECT_EQ(opening, 1);
 }
 
 TEST_F(GameDeviceTest, OpenGlThatWillNotStartFallsBackTo2DAndSavesDriverZero) {
@@ -241,6 +246,63 @@ TEST_F(GameDeviceTest, WindowProcedureMessages) {
     MainWndProc(*device, WM_CLOSE, 0, 0);
     while (window.PeekMessage(msg)) quit |= msg.message == WM_QUIT;
     EXPECT_TRUE(quit);
+}
+
+// The single-sign-on notices, the messenger bridge's timer and the window
+// having moved reach their hooks; other WM_COPYDATA tags and a null block
+// are passed by.
+TEST_F(GameDeviceTest, WindowProcedureNoticesAndTimer) {
+    auto device = Make(0, 0);
+    platform::Window& window = device->GetWindow();
+    std::vector<uintptr_t> sso;
+    int timers = 0, moves = 0;
+    WndProcHooks hooks;
+    hooks.ssoNotify = [&](const CopyDataStruct& d) { sso.push_back(d.dwData); };
+    hooks.messengerTimer = [&] { ++timers; };
+    hooks.windowMoved = [&] { ++moves; };
+    SetWndProcHooks(hooks);
+
+    struct Case { uintptr_t tag; bool notice; };
+    const Case cases[] = {{0x1980, true}, {0x1981, true}, {0x1982, true}, {0x1983, false}, {0x1984, true},
+                          {0x1985, false}, {0x1986, true}, {0x1987, false}, {0, false}};
+    for (const Case& c : cases) {
+        const char payload[] = "ticket";
+        CopyDataStruct data{c.tag, sizeof payload, payload};
+        const size_t before = sso.size();
+        EXPECT_EQ(MainWndProc(*device, WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&data)), 0);
+        EXPECT_EQ(sso.size(), before + (c.notice ? 1 : 0)) << std::hex << c.tag;
+    }
+    MainWndProc(*device, WM_COPYDATA, 0, 0);
+    MainWndProc(*device, WM_MOVE, 0, 0);
+    EXPECT_EQ(moves, 1);
+
+    // 0x40A starts the messenger timer: WM_TIMER every 500 ms, which the
+    // procedure hands to the bridge.
+    platform::ManualClock clock;
+    platform::SetClock(&clock);
+    platform::Msg msg;
+    while (window.PeekMessage(msg)) {
+    }
+    MainWndProc(*device, WM_START_MESSENGER_TIMER, 0, 0);
+    clock.AdvanceMs(499);
+    bool timer = false;
+    while (window.PeekMessage(msg)) timer |= msg.message == WM_TIMER;
+    EXPECT_FALSE(timer);
+    for (int round = 0; round < 3; ++round) {
+        clock.AdvanceMs(500);
+        int seen = 0;
+        while (window.PeekMessage(msg))
+            if (msg.message == WM_TIMER) {
+                ++seen;
+                EXPECT_EQ(msg.wParam, kMessengerTimerId);
+                MainWndProc(*device, msg.message, msg.wParam, msg.lParam);
+            }
+        EXPECT_EQ(seen, 1) << "round " << round;
+    }
+    EXPECT_EQ(timers, 3);
+    EXPECT_TRUE(window.KillTimer(kMessengerTimerId));
+    platform::SetClock(nullptr);
+    SetWndProcHooks(WndProcHooks());
 }
 
 TEST_F(GameDeviceTest, PaintAfterTheLoadingScreenEndedPaintsNothing) {

@@ -168,7 +168,7 @@ TEST(GlyphCacheTest, MissingSheetsGiveEmptyGlyphsAndALoggedError) {
 
 TEST(GlyphCacheTest, SheetsMadeByTheContentBuild) {
     auto game = displaytest::GameDir();
-    if (!std::filesystem::exists(game / "resbin/GBK12.bmp")) GTEST_SKIP() << "content not built";
+    ASSERT_TRUE(std::filesystem::exists(game / "resbin/GBK12.bmp")) << "the content build makes the font sheets";
     CGlyphCache cache(game.string());
     for (int i = 0; i < 6; ++i) EXPECT_TRUE(cache.Fonts().Loaded(i)) << i;
     EXPECT_TRUE(cache.Fonts().Font(1).IsOneBit());

@@ -251,19 +251,69 @@ TEST(DisplayTest, Lines) {
     d->DrawLine(5, 5, 5, 5, 0xFFFFFFFF);
 }
 
+// Every outline pixel is blended exactly once, for every size: a translucent
+// outline blended twice would come out darker.
 TEST(DisplayTest, RectOutlineTouchesEachPixelOnce) {
-    TestDisplay d;
-    d.Fill(Rgb(31, 0, 0));
-    d->DrawRect(10, 10, 4, 3, 0xFF000000);
-    const uint16_t once = Rgb(31 + ((0 - 31) * 31 >> 5), 0, 0);
-    int changed = 0;
-    for (int y = 8; y < 16; ++y)
-        for (int x = 8; x < 16; ++x) {
-            bool outline = (y == 10 || y == 12) ? (x >= 10 && x <= 13) : (y == 11 && (x == 10 || x == 13));
-            EXPECT_EQ(d.Px(x, y), outline ? once : Rgb(31, 0, 0)) << x << "," << y;
-            changed += d.Px(x, y) != Rgb(31, 0, 0);
-        }
-    EXPECT_EQ(changed, 10);
+    struct Case { int w, h; };
+    const Case cases[] = {{1, 1}, {4, 1}, {1, 4}, {2, 1}, {1, 2}, {2, 2}, {4, 3}, {3, 5}, {7, 7},
+                          {0, 3}, {3, 0}, {-2, 3}, {3, -2}};
+    const uint16_t back = Rgb(31, 0, 0);
+    // alpha 0x80: a5 = 16, so each blend halves red (rounding down).
+    const uint16_t once = Rgb(31 + ((0 - 31) * 16 >> 5), 0, 0);
+    for (const Case& c : cases) {
+        TestDisplay d;
+        d.Fill(back);
+        d->DrawRect(10, 10, c.w, c.h, 0x80000000);
+        int changed = 0, expected = 0;
+        for (int y = 6; y < 20; ++y)
+            for (int x = 6; x < 20; ++x) {
+                const bool inside = c.w > 0 && c.h > 0 && x >= 10 && x < 10 + c.w && y >= 10 && y < 10 + c.h;
+                const bool outline = inside && (x == 10 || x == 9 + c.w || y == 10 || y == 9 + c.h);
+                expected += outline;
+                changed += d.Px(x, y) != back;
+                EXPECT_EQ(d.Px(x, y), outline ? once : back) << c.w << "x" << c.h << " at " << x << "," << y;
+            }
+        EXPECT_EQ(changed, expected) << c.w << "x" << c.h;
+    }
+}
+
+// A clip rectangle that reaches past a screen edge clips drawing without
+// moving it: every operation lands at its own screen coordinates.
+TEST(DisplayTest, ClipPartlyOffScreenKeepsPositions) {
+    struct Clip { int x, y, w, h; };
+    const Clip clips[] = {{-10, 0, 100, 100}, {0, -10, 100, 100}, {-10, -10, 100, 100}, {5, 5, 100, 100},
+                          {-300, -300, 400, 400}};
+    for (const Clip& c : clips) {
+        TestDisplay d;
+        int solid = SolidSurface(d.display.get(), 4, 4);
+        ImageHolder img(2, 2, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) img.Set32(x, y, 0xFF0000FF);
+        d->SetClipRect(c.x, c.y, c.w, c.h);
+        d->EnableClip(true);
+        d->FillRect(10, 10, 5, 5, 0xFF00FF00);
+        d->DrawPixel(20, 20, 0xFFFF0000);
+        d->DrawLine(30, 30, 33, 30, 0xFFFFFFFF);
+        d->DrawSurface(40, 40, solid, 0, 0xFFFFFFFF);
+        d->DrawImage(50, 50, img.image);
+        d->EnableClip(false);
+        const int right = c.x + c.w, bottom = c.y + c.h;
+        // What lies inside the clip is drawn where it was asked for, nothing else.
+        auto expect = [&](int x, int y, bool drawn, const char* what) {
+            const bool visible = x >= std::max(c.x, 0) && y >= std::max(c.y, 0) && x < right && y < bottom;
+            EXPECT_EQ(d.Px(x, y) != 0, drawn && visible) << what << " at " << x << "," << y << " clip " << c.x << ","
+                                                         << c.y;
+        };
+        for (int y = 8; y < 17; ++y)
+            for (int x = 8; x < 17; ++x) expect(x, y, x >= 10 && x < 15 && y >= 10 && y < 15, "fill");
+        expect(20, 20, true, "pixel");
+        expect(19, 20, false, "pixel");
+        for (int x = 29; x < 35; ++x) expect(x, 30, x >= 30 && x < 33, "line");
+        for (int y = 38; y < 46; ++y)
+            for (int x = 38; x < 46; ++x) expect(x, y, x >= 40 && x < 44 && y >= 40 && y < 44, "surface");
+        for (int y = 48; y < 54; ++y)
+            for (int x = 48; x < 54; ++x) expect(x, y, x >= 50 && x < 52 && y >= 50 && y < 52, "image");
+    }
 }
 
 TEST(DisplayTest, Polygons) {

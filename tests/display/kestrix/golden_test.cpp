@@ -82,7 +82,7 @@ TEST_P(GoldenTest, SpriteModes) {
 }
 
 TEST_P(GoldenTest, PixelFontText) {
-    if (!test::UseBuiltFontSheets()) GTEST_SKIP() << "font sheets not built";
+    ASSERT_TRUE(test::UseBuiltFontSheets()) << "the content build makes the font sheets";
     TestDisplay d;
     d->Clear(0x00303060);
     d->DrawText(2, 2, "Kestrix 2D \xB0\xA1\xB0\xA2", 0xFFFFFFFF, 12, 0);

@@ -2,6 +2,9 @@
 // mirrored and oval pictures, refilling.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "display/kestrix/surface.h"
 #include "tests/display/kestrix/kestrix_test_util.h"
 
@@ -111,6 +114,111 @@ TEST(SurfaceTest, RotatedSizes) {
     EXPECT_TRUE(d->Surface(r)->HasPicture());
 }
 
+// Quarter turns move every pixel whole: row letter and column digit of the
+// source pixel each target pixel shows ("..": transparent). The 10 x 6
+// source's top-left pixel is transparent, so its turns differ in shape too;
+// the one-pixel-thin pictures must not vanish.
+TEST(SurfaceTest, QuarterTurnsGolden) {
+    struct Case {
+        int w, h, degrees;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {10, 6, 90, {
+            "f0 e0 d0 c0 b0 ..",
+            "f1 e1 d1 c1 b1 a1",
+            "f2 e2 d2 c2 b2 a2",
+            "f3 e3 d3 c3 b3 a3",
+            "f4 e4 d4 c4 b4 a4",
+            "f5 e5 d5 c5 b5 a5",
+            "f6 e6 d6 c6 b6 a6",
+            "f7 e7 d7 c7 b7 a7",
+            "f8 e8 d8 c8 b8 a8",
+            "f9 e9 d9 c9 b9 a9",
+        }},
+        {10, 6, 180, {
+            "f9 f8 f7 f6 f5 f4 f3 f2 f1 f0",
+            "e9 e8 e7 e6 e5 e4 e3 e2 e1 e0",
+            "d9 d8 d7 d6 d5 d4 d3 d2 d1 d0",
+            "c9 c8 c7 c6 c5 c4 c3 c2 c1 c0",
+            "b9 b8 b7 b6 b5 b4 b3 b2 b1 b0",
+            "a9 a8 a7 a6 a5 a4 a3 a2 a1 ..",
+        }},
+        {10, 6, 270, {
+            "a9 b9 c9 d9 e9 f9",
+            "a8 b8 c8 d8 e8 f8",
+            "a7 b7 c7 d7 e7 f7",
+            "a6 b6 c6 d6 e6 f6",
+            "a5 b5 c5 d5 e5 f5",
+            "a4 b4 c4 d4 e4 f4",
+            "a3 b3 c3 d3 e3 f3",
+            "a2 b2 c2 d2 e2 f2",
+            "a1 b1 c1 d1 e1 f1",
+            ".. b0 c0 d0 e0 f0",
+        }},
+        {5, 1, 90, {
+            "a0",
+            "a1",
+            "a2",
+            "a3",
+            "a4",
+        }},
+        {5, 1, 180, {
+            "a4 a3 a2 a1 a0",
+        }},
+        {5, 1, 270, {
+            "a4",
+            "a3",
+            "a2",
+            "a1",
+            "a0",
+        }},
+        {1, 5, 90, {
+            "e0 d0 c0 b0 a0",
+        }},
+        {1, 5, 180, {
+            "e0",
+            "d0",
+            "c0",
+            "b0",
+            "a0",
+        }},
+        {1, 5, 270, {
+            "a0 b0 c0 d0 e0",
+        }},
+    };
+    for (const Case& c : cases) {
+        TestDisplay d;
+        ImageHolder img(c.w, c.h, 0);
+        // Red holds the row and blue the column; every pixel is opaque but
+        // the 10 x 6 picture's top-left one.
+        const bool holed = c.w > 1 && c.h > 1;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                img.Set16(x, y, static_cast<uint16_t>((x || y || !holed ? 0x8000 : 0) | (y << 10) | x));
+        const int h = d->CreateRotatedSurface(img.image, c.degrees, 0, 0);
+        const SurfaceRecord* rec = d->Surface(h);
+        ASSERT_NE(rec, nullptr);
+        ASSERT_TRUE(rec->HasPicture()) << c.w << "x" << c.h << " by " << c.degrees;
+        const PixelBuffer& p = *rec->base->Record();
+        std::vector<std::string> got;
+        for (int y = 0; y < p.height; ++y) {
+            std::string row;
+            for (int x = 0; x < p.width; ++x) {
+                if (x) row += ' ';
+                if (p.AlphaRow(y)[x] == 0) {
+                    row += "..";
+                } else {
+                    row += static_cast<char>('a' + (p.Row(y)[x] >> 11));
+                    row += static_cast<char>('0' + (p.Row(y)[x] & 31));
+                }
+            }
+            got.push_back(row);
+        }
+        EXPECT_EQ(got, c.rows) << c.w << "x" << c.h << " by " << c.degrees;
+    }
+}
+
 TEST(SurfaceTest, CreateSurfaceIsFullyTransparent) {
     TestDisplay d;
     d.Fill(0x1234);
@@ -169,6 +277,47 @@ TEST(SurfaceTest, BadImageHeadersMakeNoPicture) {
     img.image->pitch = 8;
     img.image->width = -1;
     EXPECT_FALSE(d->Surface(d->CreateSurfaceFromImage(img.image))->HasPicture());
+}
+
+}  // namespace
+}  // namespace kestrix
+
+namespace kestrix {
+namespace {
+
+// The blend modes by their numbers: planes have ten, rectangles cover and
+// fade, lines fade; any other number has no routine and a blit with it
+// reports 0x62554254 and draws nothing.
+TEST(BlitModeTest, NumbersAndRoutines) {
+    struct Case { int number; bool plane, rect, line; };
+    const Case cases[] = {
+        {0, true, true, false},   {1, false, false, false}, {2, false, false, false}, {3, true, true, true},
+        {4, true, false, false},  {5, true, false, false},  {6, true, false, false},  {7, true, false, false},
+        {8, true, false, false},  {9, true, false, false},  {10, true, false, false}, {11, true, false, false},
+        {12, false, false, false}, {-1, false, false, false},
+    };
+    const BlitMode named[] = {BlitMode::kCover,       BlitMode::kFade,       BlitMode::kTint,
+                              BlitMode::kTintLight,   BlitMode::kLight,      BlitMode::kLightScaled,
+                              BlitMode::kFadeScaled,  BlitMode::kTintLightScaled, BlitMode::kTintScaled,
+                              BlitMode::kCoverScaled};
+    const int numbers[] = {0, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    for (size_t i = 0; i < std::size(named); ++i) EXPECT_EQ(static_cast<int>(named[i]), numbers[i]);
+
+    SurfacePlane plane;
+    ASSERT_EQ(plane.Allocate(4, 4), 0);
+    RectShape rect(2, 2, 0xFFFFFFFF);
+    LineShape line(3, 0, 0xFFFFFFFF);
+    RenderTarget target;
+    ASSERT_EQ(target.Allocate(8, 8), 0);
+    for (const Case& c : cases) {
+        const BlitMode mode = static_cast<BlitMode>(c.number);
+        EXPECT_EQ(plane.GetBlitRoutine(mode) != nullptr, c.plane) << c.number;
+        EXPECT_EQ(rect.GetBlitRoutine(mode) != nullptr, c.rect) << c.number;
+        EXPECT_EQ(line.GetBlitRoutine(mode) != nullptr, c.line) << c.number;
+        if (!c.rect) {
+            EXPECT_EQ(target.Blit(rect, mode), 0x62554254) << c.number;
+        }
+    }
 }
 
 }  // namespace

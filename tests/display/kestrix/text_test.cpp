@@ -91,7 +91,7 @@ TEST(TextLayoutTest, ParseCodes) {
 class TextDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!test::UseBuiltFontSheets()) GTEST_SKIP() << "font sheets not built";
+        ASSERT_TRUE(test::UseBuiltFontSheets()) << "the content build makes the font sheets";
     }
     void TearDown() override { ResetPixelGlyphs("."); }
     // Pixels close to a colour: glyphs are tinted with alpha 31 of 32, so
@@ -181,7 +181,7 @@ TEST_F(TextDrawTest, CodedTextUsesThePalette) {
 
 TEST(TrueTypeTextTest, DrawsThroughTheFontManager) {
     auto game = displaytest::GameDir();
-    if (!std::filesystem::exists(game / "resbin/wqy-microhei-mono.ttf")) GTEST_SKIP() << "content not built";
+    ASSERT_TRUE(std::filesystem::exists(game / "resbin/wqy-microhei-mono.ttf")) << "the content build puts the font there";
     yxtest::TempDir dir;
     std::filesystem::create_directories(dir / "resbin");
     std::string font = (game / "resbin/").string();

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/byte_reader.h"
+#include "gfx/avatar_loader.h"
 #include "gfx/image_surface.h"
 #include "tests/gfx/map/map_fixture.h"
 
@@ -104,13 +105,13 @@ MapSource FullMap(uint32_t version, const Pictures& pics, ColourFieldLayer* fiel
     }
     if (version >= 0x20005) {
         m.flags |= kMapHasGradients;
-        GradientRect g;
+        GradientRecord g;
         g.x = 10;
         g.width = 1000;
         g.height = 300;
         g.first = 0xFF000000;
         g.second = 0xFFFFFFFF;
-        m.gradients.push_back(std::move(g));
+        m.gradients.push_back(g);
     }
     return m;
 }
@@ -131,7 +132,8 @@ protected:
         EXPECT_EQ(map_.PieceAnims().size(), 0u);
         EXPECT_EQ(map_.Gradients().Count(), 0u);
     }
-    GameMapMgr map_{1};
+    AvatarLoader loader_{false};
+    GameMapMgr map_{&loader_, 1};
     Pictures pics_;
 };
 

@@ -2,6 +2,12 @@
 // A display that draws nothing: it keeps the clip state and screen size a
 // real one keeps and records the name of every operation called, so tests can
 // check what reaches a library. Built into the test display libraries too.
+// It also keeps a clip stack as the program's display loader does (so code
+// that draws straight to it can be checked for balanced pushes), records the
+// arguments of the drawing, clipping and surface operations in log, and hands
+// out a distinct handle for every surface made from an image.
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,7 +20,33 @@ public:
     explicit RecordingDisplay(int initResult = 0) : initResult_(initResult) {}
     ~RecordingDisplay() = default;
 
+    // One operation with its arguments: numbers in call order, text when the
+    // operation takes one.
+    struct Call {
+        std::string op;
+        std::vector<int64_t> args;
+        std::string text;
+    };
+    struct Clip {
+        int x, y, w, h;
+        bool on;
+    };
+
     std::vector<std::string> calls;
+    std::vector<Call> log;
+    std::vector<Clip> clipStack;
+    size_t maxClipDepth = 0;
+    // Surfaces made from images: handle -> {width, height}.
+    std::map<int, std::pair<int, int>> surfaces;
+    int nextSurface = 1000;
+
+    Clip CurrentClip() const { return {clipX_, clipY_, clipW_, clipH_, clipOn_}; }
+    // The log entries of one operation.
+    std::vector<Call> Calls(const std::string& op) const;
+    void ClearLog() {
+        calls.clear();
+        log.clear();
+    }
     std::string lastText;
     NativeWindow window = nullptr;
     int resolution = -1;
@@ -50,6 +82,9 @@ public:
     void GetClipRect(int* x, int* y, int* width, int* height) override;
     void EnableClip(bool on) override;
     bool IsClipEnabled() override;
+    void PushClipState() override;
+    void PopClipState() override;
+    void PushClipRect(int x, int y, int width, int height) override;
     void SetTextureTileSize(int size) override;
     void DrawPixel(int x, int y, unsigned colour) override;
     void DrawLine(int x1, int y1, int x2, int y2, unsigned colour) override;

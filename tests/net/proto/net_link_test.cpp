@@ -1,0 +1,313 @@
+#include "net/proto/net_link.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/byte_reader.h"
+#include "core/cipher.h"
+#include "net/proto/codec.h"
+#include "platform/net_socket.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::string GameCodec() { return (yxtest::GameDir() / "resbin" / "ov_cs.bin").string(); }
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(CodecLoad(GameCodec()), 0) << "missing or refused " << GameCodec();
+        listener_ = vnet_listen("tcp://127.0.0.1:0?reuse=1", 4);
+        ASSERT_GE(listener_, 0);
+        const std::string url = "tcp://127.0.0.1:" + std::to_string(platform::LocalPort(listener_));
+        ASSERT_EQ(vnet_connect(&client_, url.c_str(), 2000), 0);
+        ASSERT_GE(vnet_accept(&server_, listener_, nullptr, 2000), 0);
+        ASSERT_TRUE(client_ && server_);
+        EXPECT_EQ(client_->role, LinkRole::kClient);
+        EXPECT_EQ(server_->role, LinkRole::kListening);
+        out_.assign(kReceiveAreaSize, 0xCC);
+    }
+    void TearDown() override {
+        vnet_close(&client_);
+        vnet_close(&server_);
+        platform::CloseSocket(listener_);
+        CodecRelease();
+    }
+    // Receives until a result other than 0 (or the tries run out).
+    int RecvServer(int tries = 50) {
+        int r = 0;
+        for (int i = 0; i < tries && r == 0; ++i) r = RecvServerMessage(client_.get(), out_.data(), kReceiveAreaSize, 100, false);
+        return r;
+    }
+    int RecvClient(int tries = 50) {
+        int r = 0;
+        for (int i = 0; i < tries && r == 0; ++i) r = RecvClientMessage(server_.get(), out_.data(), kReceiveAreaSize, 100, false);
+        return r;
+    }
+
+    platform::SocketHandle listener_ = -1;
+    NetLinkPtr client_, server_;
+    std::vector<uint8_t> out_;
+};
+
+// A frame written by hand: header (network order), extra header bytes, body.
+std::vector<uint8_t> RawFrame(int headerLength, int id, const std::vector<uint8_t>& body, int bodyLengthField = -1) {
+    std::vector<uint8_t> f(static_cast<size_t>(std::max(headerLength, kMessageHeaderSize)), 0);
+    MessageHeader h;
+    h.headerLength = static_cast<uint16_t>(headerLength);
+    h.bodyLength = static_cast<uint16_t>(bodyLengthField >= 0 ? bodyLengthField : static_cast<int>(body.size()));
+    h.id = static_cast<uint16_t>(id);
+    h.WriteNet(f.data());
+    for (int i = kMessageHeaderSize; i < headerLength; ++i) f[static_cast<size_t>(i)] = static_cast<uint8_t>(0xA0 + i);
+    f.insert(f.end(), body.begin(), body.end());
+    return f;
+}
+
+std::vector<uint8_t> Encipher(const std::vector<uint8_t>& plain, const uint8_t key[16]) {
+    std::vector<uint8_t> out(plain.size() + 17);
+    int n = 0;
+    RandomGenerator rng(3);
+    TeaEncrypt(plain.data(), static_cast<int>(plain.size()), key, out.data(), &n, rng);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+void SendRaw(NetLink* from, const std::vector<uint8_t>& bytes) {
+    ASSERT_EQ(platform::SendAll(from->socket, bytes.data(), bytes.size(), 1000), static_cast<int>(bytes.size()));
+}
+
+// Frame-level cases, received by each role from the other.
+TEST_F(LinkTest, FramesBothRoles) {
+    const uint8_t zero[16] = {};
+    const std::vector<uint8_t> plain = {1, 2, 3, 4, 5};
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> frame;
+        int client;    // result of RecvServerFrame
+        int listener;  // result of RecvClientFrame
+    };
+    const Case cases[] = {
+        {"header only", RawFrame(16, 9, {}), 16, 16},
+        {"four extra header bytes", RawFrame(20, 9, Encipher(plain, zero)), 25, 25},
+        {"header length under 16", RawFrame(15, 9, {}), -1, -1},
+        {"over the listening limit", RawFrame(16, 9, {}, 40000), -2, -1},
+        {"length not a multiple of 8", RawFrame(16, 9, std::vector<uint8_t>(12, 7)), -1, -1},
+        {"bytes that do not decipher", RawFrame(16, 9, std::vector<uint8_t>(16, 7)), -1, -1},
+    };
+    for (bool toClient : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (toClient ? " (client role)" : " (listening role)"));
+            const int want = toClient ? c.client : c.listener;
+            if (want == -2) continue;  // the client role's limit is above any 16-bit pair
+            TearDown();
+            SetUp();
+            NetLink* from = toClient ? server_.get() : client_.get();
+            NetLink* to = toClient ? client_.get() : server_.get();
+            SendRaw(from, c.frame);
+            int r = 0;
+            for (int i = 0; i < 50 && r == 0; ++i)
+                r = toClient ? RecvServerFrame(to, out_.data(), kReceiveAreaSize, 100, false) : RecvClientFrame(to, out_.data(), kReceiveAreaSize, 100, false);
+            EXPECT_EQ(r, want);
+            if (want == 25) {
+                EXPECT_EQ(bytes::LoadLe16(out_.data()), 20);
+                EXPECT_EQ(bytes::LoadLe16(out_.data() + 2), 5);
+                EXPECT_EQ(out_[16], 0xB0);
+                EXPECT_EQ(out_[19], 0xB3);
+                EXPECT_EQ(0, std::memcmp(out_.data() + 20, plain.data(), 5));
+                EXPECT_EQ(FrameBody(out_.data()), out_.data() + 20);
+                EXPECT_EQ(FrameLength(out_.data()), 25);
+            }
+        }
+    }
+}
+
+TEST_F(LinkTest, FrameArrivesByteByByte) {
+    const uint8_t zero[16] = {};
+    std::vector<uint8_t> plain(13);
+    plain[0] = 1;
+    bytes::StoreBe32(plain.data() + 1, 7);
+    const std::vector<uint8_t> frame = RawFrame(16, 11, Encipher(plain, zero));
+    int zeros = 0, r = 0;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        SendRaw(server_.get(), {frame[i]});
+        r = RecvServerMessage(client_.get(), out_.data(), kReceiveAreaSize, 500, false);
+        if (i + 1 < frame.size()) {
+            EXPECT_EQ(r, 0) << i;
+            zeros += r == 0;
+        }
+    }
+    EXPECT_EQ(zeros, static_cast<int>(frame.size()) - 1);
+    ASSERT_EQ(r, 16 + 13);
+    EXPECT_EQ(bytes::LoadLe32(out_.data() + 16 + 1), 7u);
+    // The reuse flag hands the same frame out again.
+    std::fill(out_.begin(), out_.end(), 0);
+    EXPECT_EQ(RecvServerMessage(client_.get(), out_.data(), kReceiveAreaSize, 0, true), 16 + 13);
+    EXPECT_EQ(bytes::LoadLe32(out_.data() + 16 + 1), 7u);
+}
+
+TEST_F(LinkTest, SessionKeyAgreement) {
+    uint8_t rec[24] = {};
+    for (int i = 0; i < 16; ++i) rec[8 + i] = static_cast<uint8_t>(i);
+    uint8_t expected[16];
+    DeriveSessionKey(rec + 8, expected);
+    const char* want = "1708ddd0e11d8d947ae0e84ddc305274";
+    char hex[33];
+    for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", expected[i]);
+    EXPECT_STREQ(hex, want);
+
+    // 37 itself travels under the old key.
+    ASSERT_GT(SendServerMessage(server_.get(), kSessionKeyMessageId, rec, 24, 1000, 0, 0), 0);
+    ASSERT_EQ(RecvServer(), 16 + 24);
+    EXPECT_EQ(0, std::memcmp(client_->sessionKey, expected, 16));
+    // The listening side took the same key when it read 37's record back.
+    vnet_set_key(server_.get(), expected);
+    uint8_t name[32] = "Hero";
+    ASSERT_GT(SendClientMessage(client_.get(), 10, name, 32, 1000, 1, 2), 0);
+    ASSERT_EQ(RecvClient(), 16 + 32);
+    EXPECT_STREQ(reinterpret_cast<const char*>(out_.data() + 16), "Hero");
+    MessageHeader h = MessageHeader::ReadHost(out_.data());
+    EXPECT_EQ(h.id, 10);
+    EXPECT_EQ(h.seconds, 1u);
+    EXPECT_EQ(h.microseconds, 2u);
+}
+
+TEST_F(LinkTest, LoginResultSetsTheCodecVersion) {
+    std::vector<uint8_t> rec(4117, 0);
+    rec[0] = 3;  // refused: nothing changes
+    rec[2] = 6;
+    rec[3] = 14;
+    ASSERT_GT(SendServerMessage(server_.get(), 0, rec.data(), 4117, 1000, 0, 0), 0);
+    ASSERT_GT(RecvServer(), 0);
+    EXPECT_EQ(client_->codecVersion, 0);
+    rec[0] = 0;
+    ASSERT_GT(SendServerMessage(server_.get(), 0, rec.data(), 4117, 1000, 0, 0), 0);
+    ASSERT_EQ(RecvServer(), 16 + 4117);
+    EXPECT_EQ(client_->codecVersion, 614);
+}
+
+TEST_F(LinkTest, ZoneLoginTicketsByAccount) {
+    struct Case { int32_t account; bool stored; };
+    const Case cases[] = {{3999, false}, {4000, true}, {8000, true}, {8001, false}};
+    const uint8_t passed[] = "PASSEDTICKET";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        ZoneLoginRecord rec;
+        rec.account = c.account;
+        std::memcpy(rec.ticket, "STORED", 6);
+        rec.ticketLength = 6;
+        for (int i = 0; i < 16; ++i) rec.accountKey[i] = static_cast<uint8_t>(0x40 + i);
+        std::memcpy(rec.loginBlock, "account", 8);
+        const uint8_t key[] = {9, 8, 7};
+        ASSERT_EQ(SetLoginKey(&rec, key, 3), 0);
+        ASSERT_GT(SendZoneLogin(client_.get(), &rec, 1000, 0x5A, 123456, passed, 12), 0);
+        EXPECT_EQ(0, std::memcmp(client_->sessionKey, rec.accountKey, 16));
+        int r = 0;
+        for (int i = 0; i < 50 && r == 0; ++i) r = RecvClientFramePlain(server_.get(), out_.data(), kReceiveAreaSize, 100, false);
+        ASSERT_GT(r, 16);
+        MessageHeader h = MessageHeader::ReadHost(out_.data());
+        EXPECT_EQ(h.id, 0);
+        EXPECT_EQ(static_cast<int32_t>(h.seconds), c.account);
+        ZoneLoginBody body;
+        ASSERT_EQ(ReadZoneLoginBody(0, out_.data() + 16, h.bodyLength, rec.accountKey, &body), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(body.ticket), static_cast<size_t>(body.ticketLength)), c.stored ? "STORED" : "PASSEDTICKET");
+        EXPECT_EQ(body.blockLength, 62);
+        EXPECT_STREQ(reinterpret_cast<char*>(body.block), "account");
+        EXPECT_EQ(body.block[41], 0x5A);
+        EXPECT_EQ(bytes::LoadLe32(body.block + 58), 123456u);
+        EXPECT_EQ(body.block[42], 9);
+        EXPECT_EQ(body.block[44], 7);
+        EXPECT_EQ(body.block[45], 0);
+    }
+    ZoneLoginRecord rec;
+    EXPECT_EQ(SetLoginKey(&rec, passed, 0), -1);
+    EXPECT_EQ(SetLoginKey(&rec, passed, 17), -1);
+}
+
+TEST_F(LinkTest, ZoneChangeLogin) {
+    ZoneLoginRecord rec;
+    rec.account = 12345;
+    for (int i = 0; i < 16; ++i) rec.accountKey[i] = static_cast<uint8_t>(i * 3);
+    std::memcpy(rec.loginBlock, "acct", 5);
+    uint8_t source[64];
+    std::memset(source, 'n', 32);  // a full 32-byte name is cut to 31 characters
+    std::memset(source + 32, 0, 32);
+    std::memcpy(source + 32, "tcp://127.0.0.1:9", 17);
+    const uint8_t ticket[] = "T";
+    ASSERT_GT(SendZoneChangeLogin(client_.get(), &rec, source, 1000, ticket, 1), 0);
+    int r = 0;
+    for (int i = 0; i < 50 && r == 0; ++i) r = RecvClientFramePlain(server_.get(), out_.data(), kReceiveAreaSize, 100, false);
+    ASSERT_GT(r, 16);
+    MessageHeader h = MessageHeader::ReadHost(out_.data());
+    EXPECT_EQ(h.id, 33);
+    EXPECT_EQ(h.seconds, 0u);
+    ZoneLoginBody body;
+    ASSERT_EQ(ReadZoneLoginBody(33, out_.data() + 16, h.bodyLength, rec.accountKey, &body), 0);
+    EXPECT_EQ(body.blockLength, 127);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(body.block + 1)), std::string(31, 'n'));
+    EXPECT_STREQ(reinterpret_cast<char*>(body.block + 33), "tcp://127.0.0.1:9");
+    EXPECT_STREQ(reinterpret_cast<char*>(body.block + 65), "acct");
+}
+
+TEST_F(LinkTest, UndescribedIdGoesOutAsSixteenBytes) {
+    uint8_t rec[8] = {};
+    EXPECT_EQ(SendClientMessage(client_.get(), 5, rec, 8, 1000, 0, 0), 32);
+    int r = 0;
+    for (int i = 0; i < 50 && r == 0; ++i) r = RecvClientFrame(server_.get(), out_.data(), kReceiveAreaSize, 100, false);
+    EXPECT_EQ(r, 16);
+    EXPECT_EQ(bytes::LoadLe16(out_.data() + 2), 0);
+}
+
+TEST_F(LinkTest, UndecodableBodyIsDeliveredEmpty) {
+    const uint8_t zero[16] = {};
+    std::vector<uint8_t> bad = {1, 0xFF, 0xFF, 0xFF, 0xFF};  // a text claiming 4 GB
+    SendRaw(server_.get(), RawFrame(16, 10, Encipher(bad, zero)));
+    EXPECT_EQ(RecvServer(), 16);
+    EXPECT_TRUE(client_->lastDecodeFailed);
+    EXPECT_EQ(bytes::LoadLe16(out_.data() + 2), 0);
+    EXPECT_EQ(bytes::LoadLe16(out_.data() + 4), 10);
+    // An empty message that decodes is told apart from one that did not.
+    ASSERT_GT(SendServerMessage(server_.get(), 3, nullptr, 0, 1000, 0, 0), 0);
+    EXPECT_EQ(RecvServer(), 16);
+    EXPECT_FALSE(client_->lastDecodeFailed);
+}
+
+TEST_F(LinkTest, StalledPeerFailsTheSendWhole) {
+    // Big frames that nobody reads, until the peer's buffers are full.
+    std::vector<uint8_t> frame(16 + 30000, 0);
+    MessageHeader h;
+    h.bodyLength = 30000;
+    h.id = 200;
+    h.WriteHost(frame.data());
+    int failures = 0;
+    for (int i = 0; i < 2000 && failures == 0; ++i) {
+        int r = SendClientFrame(client_.get(), frame.data(), 50);
+        if (r < 0) ++failures;
+        else EXPECT_EQ(r, 16 + TeaEncryptedLength(30000));
+    }
+    EXPECT_EQ(failures, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The client deciphers every server message, so the listening side
+// enciphers 0 and 33 too (only the client's 0 and 33 go out as built).
+TEST_F(LinkTest, ServerZoneChangeIsEnciphered) {
+    std::vector<uint8_t> rec(100, 0);
+    rec[0] = 1;
+    bytes::StoreLe16(rec.data() + 1, 10);
+    std::memcpy(rec.data() + 3, "newname", 8);
+    std::memcpy(rec.data() + 35, "tcp://127.0.0.1:7000", 21);
+    // 46 bytes encoded, 56 enciphered.
+    EXPECT_EQ(SendServerMessage(server_.get(), 33, rec.data(), 100, 1000, 0, 0), 16 + 56);
+    ASSERT_EQ(RecvServer(), 16 + 100);
+    EXPECT_STREQ(reinterpret_cast<char*>(out_.data() + 16 + 3), "newname");
+    EXPECT_STREQ(reinterpret_cast<char*>(out_.data() + 16 + 35), "tcp://127.0.0.1:7000");
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// Widget scenes drawn by Kestrix.so through the display loader, compared
+// pixel for pixel with golden pictures (YX_UPDATE_GOLDEN=1 rewrites them).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include "app/display_loader.h"
+#include "gfx/bitmap.h"
+#include "tests/ui/widget/support/ui_fixture.h"
+#include "ui/widget/ui_glue.h"
+#include "ui/widget/ui_loader.h"
+
+namespace uitest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 1555 grab to RGB with every bit kept.
+std::vector<uint8_t> ToRgb(const Image* image) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(image->width) * image->height * 3);
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            uint16_t p = Pixel16(image, x, y);
+            int c[3] = {(p >> 10) & 31, (p >> 5) & 31, p & 31};
+            for (int k = 0; k < 3; ++k)
+                rgb[(static_cast<size_t>(y) * image->width + x) * 3 + k] = static_cast<uint8_t>(c[k] << 3 | c[k] >> 2);
+        }
+    return rgb;
+}
+
+void ExpectGolden(const std::string& name, const Image* image) {
+    ASSERT_NE(image, nullptr);
+    std::vector<uint8_t> rgb = ToRgb(image);
+    fs::path golden = fs::path(YX_TEST_GOLDEN_DIR) / (name + ".png");
+    const char* update = std::getenv("YX_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        ASSERT_TRUE(stbi_write_png(golden.string().c_str(), image->width, image->height, 3, rgb.data(),
+                                   image->width * 3));
+        return;
+    }
+    int w = 0, h = 0, n = 0;
+    unsigned char* expected = stbi_load(golden.string().c_str(), &w, &h, &n, 3);
+    ASSERT_NE(expected, nullptr) << "missing golden picture " << golden << " (YX_UPDATE_GOLDEN=1 writes it)";
+    int mismatches = 0, firstX = -1, firstY = -1;
+    if (w == image->width && h == image->height)
+        for (size_t i = 0; i < rgb.size(); ++i)
+            if (rgb[i] != expected[i] && mismatches++ == 0) {
+                firstX = static_cast<int>(i / 3 % w);
+                firstY = static_cast<int>(i / 3 / w);
+            }
+    stbi_image_free(expected);
+    EXPECT_EQ(w, image->width);
+    EXPECT_EQ(h, image->height);
+    EXPECT_EQ(0, mismatches) << name << ": first difference at (" << firstX << ", " << firstY << ")";
+    if (mismatches)
+        stbi_write_png(("golden_actual_" + name + ".png").c_str(), image->width, image->height, 3, rgb.data(),
+                       image->width * 3);
+}
+
+class WidgetGoldenTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        fs::path game = YX_TEST_GAME_DIR;
+        ASSERT_TRUE(fs::exists(game / "Kestrix.so")) << "Kestrix.so is not built into " << game;
+        ASSERT_TRUE(fs::exists(game / "devconfig.txt")) << "the game folder has no content";
+        // The library reads its font settings from the working folder.
+        saved_ = fs::current_path();
+        fs::current_path(game);
+        ASSERT_TRUE(loader_.Load(0, game.string())) << loader_.Error();
+        ASSERT_EQ(0, loader_.InitWindowed(nullptr, 0));
+        MakePictures();
+    }
+    void TearDown() override {
+        DestroyUi();
+        SetPictureDisplay(nullptr);
+        fs::current_path(saved_);
+        UiTest::TearDown();
+    }
+    // A 4-4-4-4 style frame drawn by our own sprite writer: corners, edges and
+    // a middle of distinct colours, and two state covers.
+    void MakePictures() {
+        struct P {
+            const char* name;
+            int w, h;
+            uint32_t argb;
+        } pics[] = {{"tl", 6, 6, 0xFFE0C040}, {"tr", 6, 6, 0xFFC0E040}, {"bl", 6, 6, 0xFF40C0E0},
+                    {"br", 6, 6, 0xFFE040C0}, {"t", 5, 6, 0xFF806020},  {"b", 5, 6, 0xFF602080},
+                    {"l", 6, 5, 0xFF208060},  {"r", 6, 5, 0xFF206080},  {"m", 7, 7, 0xC0303050},
+                    {"hot", 40, 16, 0x80FFFFFF}, {"check", 40, 16, 0xFF20A020}, {"bk", 40, 16, 0xFF404040}};
+        for (const auto& p : pics) MakeSpriteSetFile((dir_ / (std::string(p.name) + ".gsa")).string(), p.w, p.h, p.w,
+                                                     p.h, 1, p.argb);
+    }
+    std::string Pic(const char* n) { return "'" + (dir_ / (std::string(n) + ".gsa")).string() + "'"; }
+    bool LoadScene(const std::string& children) {
+        std::string entry = WriteScript("root.lua", "UI = { children = { main = { type = 'SCREEN', "
+                                                    "rect = {0, 0, 800, 600}, children = {" + children + "} } } }");
+        std::string uires = WriteScript("uires.lua", "UI_CONFIG_FILE = ''\nUI_ROOT_FILE = '" + entry +
+                                                         "'\nUI_ROOT_NAME = 'UI'\n");
+        if (!LoadUi(uires.c_str(), 800, 600, &host_, &loader_)) return false;
+        ShowUiCursor(false);
+        ShowScreen("main");
+        return Root()->GetCurrentScreen() != nullptr;
+    }
+    void DrawAndCompare(const std::string& name, int x, int y, int w, int h) {
+        loader_.Clear(0x00102030);
+        DrawUi(&loader_);
+        EXPECT_EQ(0u, loader_.ClipDepth());
+        Image* grab = loader_.GrabScreenImage(x, y, w, h);
+        ExpectGolden(name, grab);
+        DestroyImage(&grab);
+    }
+
+    fs::path saved_;
+    DisplayLoader loader_;
+};
+
+TEST_F(WidgetGoldenTest, NinePatchDialogWithGbkCaption) {
+    ASSERT_TRUE(LoadScene(R"(dlg = { type = "DIALOG", rect = {10, 10, 120, 60}, caption = "确定 OK",
+        textsize = 12, captionrect = {6, 6, 108, 16}, drawcolor = {255, 255, 255, 255}, textstyle = 1,
+        patchpic = { )" + Pic("tl") + "," + Pic("tr") + "," + Pic("bl") + "," + Pic("br") + "," + Pic("t") + "," +
+                          Pic("b") + "," + Pic("l") + "," + Pic("r") + "," + Pic("m") + R"( } })"));
+    DrawAndCompare("nine_patch_dialog", 0, 0, 140, 80);
+}
+
+TEST_F(WidgetGoldenTest, StatePicturesAndClippedChildren) {
+    ASSERT_TRUE(LoadScene(R"(
+        plain = { type = "WIDGET", rect = {10, 10, 40, 16}, bkimage = )" + Pic("bk") + R"( },
+        hot = { type = "WIDGET", rect = {60, 10, 40, 16}, bkimage = )" + Pic("bk") + R"(, hotcover = )" + Pic("hot") + R"( },
+        checked = { type = "WIDGET", rect = {110, 10, 40, 16}, bkimage = )" + Pic("bk") + R"(, checkcover = )" +
+                              Pic("check") + R"(, checked = 1 },
+        clip = { type = "WIDGET", rect = {10, 40, 60, 30}, style = 0x10, drawflag = 0x3,
+                 bkcolor = {60, 60, 120, 255}, edgecolor = {255, 255, 255, 255},
+                 children = { over = { type = "DIALOG", rect = {40, 10, 40, 40}, drawflag = 0x2, textsize = 12,
+                                       bkcolor = {200, 80, 40, 255}, caption = "剪裁" } } })"));
+    Find("UI.main.hot")->SetStateBits(kStateHot, true);
+    DrawAndCompare("state_pictures_clipped", 0, 0, 160, 80);
+}
+
+}  // namespace
+}  // namespace uitest
