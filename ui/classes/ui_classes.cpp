@@ -1,6 +1,7 @@
 #include "ui/classes/ui_classes.h"
 
 #include "ui/classes/buttons.h"
+#include "ui/classes/edit.h"
 #include "ui/classes/label.h"
 #include "ui/widget/ui_loader.h"
 
@@ -12,4 +13,5 @@ void RegisterUiClasses() {
     RegisterWidgetClass(kKindSpin, "SPIN", [] { return new SPIN; });
     RegisterWidgetClass(kKindCheck, "CHECK", [] { return new CHECK; });
     RegisterWidgetClass(kKindLabel, "LABEL", [] { return new LABEL; });
+    RegisterWidgetClass(kKindEdit, "EDIT", [] { return new EDIT; });
 }
