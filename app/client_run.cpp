@@ -15,6 +15,7 @@
 #include "app/game_loop.h"
 #include "app/launcher_channel.h"
 #include "net/launch_mode.h"
+#include "net/proto/atp_net_link.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
@@ -101,6 +102,8 @@ bool ReplaceUpdater() {
 int RunClient(GameLoopRunner runLoop) {
     YxSrand(platform::NowMs());
     LogMessage("Start Client");
+    // The test agent talks to its controller over the game's own protocol.
+    InstallAtpNetLink();
     int result = (runLoop ? runLoop : RunGameLoop)();
     DestroyVoiceTalk();
     if (result == kLoopRestart) StartUpdater();

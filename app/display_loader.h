@@ -23,7 +23,7 @@ struct ClipState {
 // the inner one with its own flag. Otherwise the overlap, off.
 ClipState IntersectClipState(const ClipState& a, const ClipState& b);
 
-class DisplayLoader : public IDisplay {
+class DisplayLoader final : public IDisplay {
 public:
     DisplayLoader();
     ~DisplayLoader();

@@ -6,7 +6,7 @@
 uint32_t FrameSleepMs(uint32_t elapsedMs, bool windowActive) {
     if (elapsedMs < kFramePeriodMs) return kFramePeriodMs - elapsedMs;
     // A long frame still yields, longer while the window is in the background.
-    return windowActive ? 1 : 10;
+    return windowActive ? kLongFrameSleepActiveMs : kLongFrameSleepInactiveMs;
 }
 
 int RunFrameLoop(GameLoopHost& host) {

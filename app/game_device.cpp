@@ -28,6 +28,10 @@ namespace {
 
 // ov_music.bin: int32 music id, char[16] name.
 constexpr int kMusicRecordSize = 20;
+// The cursor starts centred, this far above the bottom of the client area.
+constexpr int kStartCursorFromBottom = 140;
+// The edge of the texture tiles the accelerated displays cut big surfaces into.
+constexpr int kTextureTileSize = 1024;
 
 void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
 
@@ -114,7 +118,8 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
 
     CreateSound();
 
-    if (window_.IsOpen() && !Playing()) window_.SetCursorPos(config_.width / 2, config_.height - 140);
+    if (window_.IsOpen() && !Playing())
+        window_.SetCursorPos(config_.width / 2, config_.height - kStartCursorFromBottom);
     StepLoadingScreen();
 
     ResetClock();
@@ -188,7 +193,7 @@ bool GameDevice::CreateDisplay() {
     // The window did not get its full size: keep the configured screen.
     if (index < 0) index = IsScreenType(config_.screentype) ? config_.screentype : 1;
     const int result = display_->InitWindowed(window_.NativeHandle(), index);
-    display_->SetTextureTileSize(1024);
+    display_->SetTextureTileSize(kTextureTileSize);
     return result == 0;
 }
 

@@ -16,6 +16,9 @@ enum GameLoopResult : int {
 
 // Frames shorter than this are stretched to it (about 34 frames a second).
 inline constexpr uint32_t kFramePeriodMs = 29;
+// The sleep after a frame that took the whole period or longer.
+inline constexpr uint32_t kLongFrameSleepActiveMs = 1;
+inline constexpr uint32_t kLongFrameSleepInactiveMs = 10;
 
 // The sleep after a frame that took elapsedMs: the rest of the frame period,
 // or after a long frame 1 ms while the window is active and 10 ms when not.

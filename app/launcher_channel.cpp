@@ -6,7 +6,7 @@
 
 bool LauncherChannel::Open(int version, const char* name) {
     if (view_) return true;
-    large_ = version >= 150;
+    large_ = version >= kLargeLayoutVersion;
     if (!memory_.Open(name ? name : "", BlockSize())) return false;
     view_ = static_cast<uint8_t*>(memory_.data());
     return view_ != nullptr;
@@ -19,7 +19,7 @@ void LauncherChannel::Close() {
 
 bool LauncherChannel::CheckId() {
     if (!view_) return false;
-    view_[kIdOffset + 31] = 0;
+    view_[kIdOffset + kIdSize - 1] = 0;
     // This client's product id is the empty text.
     return view_[kIdOffset] == 0;
 }
@@ -64,7 +64,7 @@ bool LauncherChannel::WriteRecord(const void* record) {
 
 const char* LauncherChannel::GetText() {
     if (!view_) return "";
-    view_[kIdOffset + 31] = 0;
+    view_[kIdOffset + kIdSize - 1] = 0;
     view_[TextOffset() + kTextSize - 1] = 0;  // the other side may leave it open
     return reinterpret_cast<const char*>(view_ + TextOffset());
 }

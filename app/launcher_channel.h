@@ -14,6 +14,8 @@ public:
     static constexpr uint32_t kRecordSize = 1240;
     static constexpr uint32_t kTextSize = 512;
     static constexpr uint32_t kFreshMs = 10000;
+    // Versions from this one on use the large layout (four more bytes).
+    static constexpr int kLargeLayoutVersion = 150;
 
     bool Open(int version, const char* name);
     void Close();

@@ -12,14 +12,21 @@ namespace {
 
 std::atomic<SoundMgr*> g_soundMgr{nullptr};
 
+// Mixer volumes run from 0 to this.
+constexpr int kMixerMaxVolume = 128;
+
 int ToMixerVolume(float v) {
-    const float units = std::trunc(v * 128.0f);
+    const float units = std::trunc(v * float(kMixerMaxVolume));
     if (!(units > 0.0f)) return 0;  // also NaN
-    return units >= 128.0f ? 128 : int(units);
+    return units >= float(kMixerMaxVolume) ? kMixerMaxVolume : int(units);
 }
 
-int HandleChannel(int handle) { return (unsigned(handle) >> 24) & 0xFF; }
-int HandleNumber(int handle) { return handle & 0xFFFFFF; }
+// A sound handle: the channel in the top 8 bits, the effect number below.
+constexpr int kHandleChannelShift = 24;
+constexpr int kHandleNumberMask = 0xFFFFFF;
+
+int HandleChannel(int handle) { return (unsigned(handle) >> kHandleChannelShift) & 0xFF; }
+int HandleNumber(int handle) { return handle & kHandleNumberMask; }
 
 }  // namespace
 
@@ -145,7 +152,7 @@ int SoundMgr::PlaySound(int number, int count, float volume) {
     channels_[channel].volume = volume;
     ApplyChannelVolume(channel);
     mixer_->PlaySample(channel, sample, count - 1);
-    return number | (channel << 24);
+    return number | (channel << kHandleChannelShift);
 }
 
 void SoundMgr::ApplyChannelVolume(int channel) {
@@ -163,7 +170,7 @@ void SoundMgr::SetSoundVolume(int handle, float volume) {
     if (!mixer_) return;
     const int channel = LiveChannel(handle);
     if (channel < 0) return;
-    if (std::trunc((channels_[channel].volume - volume) * 128.0f) == 0.0f) return;
+    if (std::trunc((channels_[channel].volume - volume) * float(kMixerMaxVolume)) == 0.0f) return;
     channels_[channel].volume = volume;
     ApplyChannelVolume(channel);
 }

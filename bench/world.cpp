@@ -126,6 +126,22 @@ void BM_CheckBagSpaceFullBagsNoList(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckBagSpaceFullBagsNoList);
 
+// The whole path: a trade list of 21 lines of one stackable collectible that
+// still fits next to 24 filled slots, so every line and slot is looked at.
+void BM_CheckBagSpaceFullListFits(benchmark::State& state) {
+    World& w = TheWorld();
+    ItemMgr& items = *w.items;
+    CItemContainer* bag = items.GetContainer(2);
+    CItemContainer* list = items.GetContainer(12);
+    bag->RemoveAt(24);
+    bag->SetAt(0, 4002, kItemBag, 5);  // 4002: stackable
+    for (int s = 0; s < list->GetCapacity(); ++s) list->SetAt(s, 4002, kItemBag, 1);
+    bool fits = false;
+    for (auto _ : state) benchmark::DoNotOptimize(fits = items.CheckBagSpace(12, 4002, 1));
+    if (!fits) state.SkipWithError("the list should fit");
+}
+BENCHMARK(BM_CheckBagSpaceFullListFits);
+
 }  // namespace
 
 BENCHMARK_MAIN();

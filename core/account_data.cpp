@@ -134,10 +134,10 @@ void RoleRecord::SetSettingText(int offset, int width, const std::string& text) 
     std::memcpy(settings.data() + offset, text.data(), n);
 }
 
-bool RoleRecord::AddFilteredPlayer(const char* name) {
+bool RoleRecord::AddFilteredPlayer(const char* player) {
     // An empty name could be neither written nor read back.
-    if (!name || !*name) return false;
-    std::string n(name, strnlen(name, kFilterNameMax));
+    if (!player || !*player) return false;
+    std::string n(player, strnlen(player, kFilterNameMax));
     for (const std::string& f : filtered) {
         if (f == n) return false;
     }
@@ -145,10 +145,10 @@ bool RoleRecord::AddFilteredPlayer(const char* name) {
     return true;
 }
 
-bool RoleRecord::RemoveFilteredPlayer(const char* name) {
-    if (!name) return false;
+bool RoleRecord::RemoveFilteredPlayer(const char* player) {
+    if (!player) return false;
     for (auto it = filtered.begin(); it != filtered.end(); ++it) {
-        if (*it == name) {
+        if (*it == player) {
             filtered.erase(it);
             return true;
         }
@@ -161,20 +161,20 @@ const char* RoleRecord::GetFilteredPlayer(int index) const {
     return filtered[static_cast<size_t>(index)].c_str();
 }
 
-bool RoleRecord::IsPlayerFiltered(const char* name) const {
-    if (!name || !*name) return false;
+bool RoleRecord::IsPlayerFiltered(const char* player) const {
+    if (!player || !*player) return false;
     for (const std::string& f : filtered) {
-        if (f == name) return true;
+        if (f == player) return true;
     }
     return false;
 }
 
 void RoleRecord::ClearMails() { mails.clear(); }
 
-bool ZoneRecord::RemoveRole(const char* name) {
-    if (!name) return false;
+bool ZoneRecord::RemoveRole(const char* role) {
+    if (!role) return false;
     for (auto it = roles.begin(); it != roles.end(); ++it) {
-        if ((*it)->name == name) {
+        if ((*it)->name == role) {
             roles.erase(it);
             return true;
         }

@@ -140,7 +140,8 @@ int AvatarImage::LoadBytes(std::span<const uint8_t> file) {
                  ((kind >= 210 && kind <= 217) || (kind == kResKindNpc && IsPlayerBodyNumber(ResourceFileNumber(ownId) / 100)));
 
     const bool split = frameCount == 1 && kind >= kResKindObjectFirst && kind <= kResKindObjectLast &&
-                       kind != kResKindCloud && (pi.width - 1 > kAvatarSplitEdge || pi.height - 1 > kAvatarSplitEdge);
+                       kind != kResKindCloud &&
+                       (int64_t{pi.width} - 1 > kAvatarSplitEdge || int64_t{pi.height} - 1 > kAvatarSplitEdge);
     int64_t columns = 1, rows = 1;
     if (split) {
         // Every pixel column and row is kept: a 513-wide picture makes 3 columns.
@@ -184,8 +185,9 @@ int AvatarImage::LoadBytes(std::span<const uint8_t> file) {
             for (int64_t c = 0; c < columns; ++c) {
                 FrameInfo& t = m_FrameInfo[static_cast<size_t>(r * columns + c)];
                 const int cx = static_cast<int>(c) * kAvatarSplitEdge, ry = static_cast<int>(r) * kAvatarSplitEdge;
-                t.nLeft = read.nLeft + cx;
-                t.nTop = read.nTop + ry;
+                // Positions from the file may lie anywhere: wrap rather than overflow.
+                t.nLeft = static_cast<int32_t>(static_cast<uint32_t>(read.nLeft) + static_cast<uint32_t>(cx));
+                t.nTop = static_cast<int32_t>(static_cast<uint32_t>(read.nTop) + static_cast<uint32_t>(ry));
                 t.mode = read.mode;
                 t.anchorX = read.anchorX;
                 t.anchorY = read.anchorY;
@@ -353,8 +355,7 @@ int AvatarImage::TryFree() {
 void AvatarImage::MakeLine(int step) {
     if (step <= 0) return;
     info.lineStep = step;
-    info.linePointCount = (info.width + step - 1) / step;
-    if (info.linePointCount < 0) info.linePointCount = 0;
+    info.linePointCount = static_cast<int32_t>(std::clamp<int64_t>((int64_t{info.width} + step - 1) / step, 0, INT32_MAX));
     info.lineY.assign(static_cast<size_t>(info.linePointCount), info.height);
     info.lineX.clear();
     info.lineMid.clear();
@@ -365,24 +366,26 @@ void AvatarImage::SetLinePoint(int index, int y) {
 }
 
 void AvatarImage::ComputeBounds(int* left, int* top, int* right, int* bottom) {
-    int l = 999999, t = 999999, r = -999999, b = -999999;
+    int64_t l = 999999, t = 999999, r = -999999, b = -999999;
     for (const FrameInfo& f : m_FrameInfo) {
         if (!f.piece) continue;
-        l = std::min(l, f.nLeft);
-        t = std::min(t, f.nTop);
-        r = std::max(r, f.nLeft + f.piece->width);
-        b = std::max(b, f.nTop + f.piece->height);
+        l = std::min<int64_t>(l, f.nLeft);
+        t = std::min<int64_t>(t, f.nTop);
+        r = std::max<int64_t>(r, int64_t{f.nLeft} + f.piece->width);
+        b = std::max<int64_t>(b, int64_t{f.nTop} + f.piece->height);
     }
-    l = std::max(l, 0);
-    t = std::max(t, 0);
+    r = std::min<int64_t>(r, INT32_MAX);
+    b = std::min<int64_t>(b, INT32_MAX);
+    l = std::max<int64_t>(l, 0);
+    t = std::max<int64_t>(t, 0);
     if (r < l) r = l;
     if (b < t) b = t;
-    if (left) *left = l;
-    if (top) *top = t;
-    if (right) *right = r;
-    if (bottom) *bottom = b;
-    info.width = r - l;
-    info.height = b - t;
+    if (left) *left = static_cast<int>(l);
+    if (top) *top = static_cast<int>(t);
+    if (right) *right = static_cast<int>(r);
+    if (bottom) *bottom = static_cast<int>(b);
+    info.width = static_cast<int32_t>(r - l);
+    info.height = static_cast<int32_t>(b - t);
 }
 
 int AvatarImage::HitLine(int x, int y, int tolerance, bool force) const {
@@ -390,7 +393,7 @@ int AvatarImage::HitLine(int x, int y, int tolerance, bool force) const {
     if (!force && (x < 0 || x > info.width - 1)) return -1;
     const int index = x / info.lineStep;
     if (index < 0 || index >= static_cast<int>(info.lineY.size())) return -1;
-    return std::abs(y - info.lineY[static_cast<size_t>(index)]) < tolerance ? index : -1;
+    return std::llabs(int64_t{y} - info.lineY[static_cast<size_t>(index)]) < tolerance ? index : -1;
 }
 
 int AvatarImage::AddRef() {

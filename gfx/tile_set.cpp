@@ -128,8 +128,8 @@ int TileDef::Read(ByteReader& in) {
     if (frameCount > count) return fail("more animation frames than pictures");
     pictures.resize(static_cast<size_t>(count));
     for (ImageSurface& p : pictures) {
-        const uint8_t* pixels;
-        in.View(kTileDefPictureBytes, pixels);
+        const uint8_t* pixels = nullptr;
+        if (!in.View(kTileDefPictureBytes, pixels)) return fail("fewer pictures than its count");
         if (!p.CreateImage(kTileDefEdge, kTileDefEdge, kImage8888)) return fail("no memory for its pictures");
         std::memcpy(ImagePixels(p.image), pixels, kTileDefPictureBytes);
     }

@@ -233,16 +233,19 @@ int CDisplayDDraw::DrawSurface(int x, int y, int surface, unsigned flags, unsign
         drawY = static_cast<int>(std::max<int64_t>(ys, 0));
     }
     const bool add = flags & kDrawAdditive;
-    int mode;
+    BlitMode mode;
     if (colour == 0xFFFFFFFFu) {
         p.value = 255;
-        mode = add ? (scaled ? 7 : 6) : (scaled ? 11 : 0);
+        mode = add ? (scaled ? BlitMode::kLightScaled : BlitMode::kLight)
+                   : (scaled ? BlitMode::kCoverScaled : BlitMode::kCover);
     } else if ((colour & 0x00FFFFFFu) != 0x00FFFFFFu) {
         p.value = colour;
-        mode = add ? (scaled ? 9 : 5) : (scaled ? 10 : 4);
+        mode = add ? (scaled ? BlitMode::kTintLightScaled : BlitMode::kTintLight)
+                   : (scaled ? BlitMode::kTintScaled : BlitMode::kTint);
     } else {
         p.value = colour >> 24;
-        mode = add ? (scaled ? 7 : 6) : (scaled ? 8 : 3);
+        mode = add ? (scaled ? BlitMode::kLightScaled : BlitMode::kLight)
+                   : (scaled ? BlitMode::kFadeScaled : BlitMode::kFade);
     }
     current_->SetDrawPosition(drawX, drawY);
     current_->Blit(*plane, mode);
@@ -296,7 +299,7 @@ void CDisplayDDraw::DrawLine(int x1, int y1, int x2, int y2, unsigned colour) {
     y2 -= ClipDy();
     LineShape line(x2 - x1, y2 - y1, colour);
     current_->SetDrawPosition(x1, y1);
-    current_->Blit(line, 3);
+    current_->Blit(line, BlitMode::kFade);
 }
 
 void CDisplayDDraw::DrawRect(int x, int y, int width, int height, unsigned colour) {
@@ -344,7 +347,7 @@ void CDisplayDDraw::FillRect(int x, int y, int width, int height, unsigned colou
     y -= ClipDy();
     RectShape rect(width, height, colour);
     current_->SetDrawPosition(x, y);
-    current_->Blit(rect, colour >= 0xFF000000u ? 0 : 3);
+    current_->Blit(rect, colour >= 0xFF000000u ? BlitMode::kCover : BlitMode::kFade);
 }
 
 // ---- images ----
@@ -387,7 +390,7 @@ int CDisplayDDraw::DrawImage(int x, int y, const Image* image) {
     p.scaled = 0;
     p.value = 255;
     current_->SetDrawPosition(x, y);
-    current_->Blit(*rec->base, 0);
+    current_->Blit(*rec->base, BlitMode::kCover);
     return 0;
 }
 

@@ -60,7 +60,7 @@ void CDisplayDDraw::DrawGlyphSurface(RenderTarget& plane, int x, int y, unsigned
     if (!plane.Record() || !plane.Record()->pixels || !current_) return;
     plane.SetValue(colour);
     current_->SetDrawPosition(x, y);
-    current_->Blit(plane, 4);
+    current_->Blit(plane, BlitMode::kTint);
 }
 
 int CDisplayDDraw::DrawText(int x, int y, const char* text, unsigned colour, int size, unsigned flags) {

@@ -33,7 +33,7 @@ void ShareView(const PixelBuffer& from, PixelBuffer& to) {
 
 RenderTarget::RenderTarget() : record_(std::make_unique<PixelBuffer>()) {}
 
-BlitRoutine RenderTarget::GetBlitRoutine(int) const { return nullptr; }
+BlitRoutine RenderTarget::GetBlitRoutine(BlitMode) const { return nullptr; }
 
 std::unique_ptr<Drawable> RenderTarget::Clone() const {
     auto t = std::make_unique<RenderTarget>();
@@ -90,7 +90,7 @@ std::unique_ptr<RenderTarget> RenderTarget::CreateSubView(int x, int y, int widt
 
 void RenderTarget::Release() { record_.reset(); }
 
-int RenderTarget::Blit(const Drawable& drawable, int mode) {
+int RenderTarget::Blit(const Drawable& drawable, BlitMode mode) {
     BlitRoutine routine = drawable.GetBlitRoutine(mode);
     if (!routine) return kErrNoRoutine;
     if (!record_ || !drawable.IsValid() || !record_->pixels) return 0;
@@ -195,20 +195,20 @@ int PlaneScaledRoutine(PixelBuffer& target, const Drawable& source) {
 
 }  // namespace
 
-BlitRoutine SurfacePlane::GetBlitRoutine(int mode) const {
+BlitRoutine SurfacePlane::GetBlitRoutine(BlitMode mode) const {
     switch (mode) {
-        case 0: return PlaneRoutine<Blend::Cover>;
-        case 3: return PlaneRoutine<Blend::Fade>;
-        case 4: return PlaneRoutine<Blend::Tint>;
-        case 5: return PlaneRoutine<Blend::TintLight>;
-        case 6: return PlaneRoutine<Blend::Light>;
-        case 7: return PlaneScaledRoutine<Blend::Light>;
-        case 8: return PlaneScaledRoutine<Blend::Fade>;
-        case 9: return PlaneScaledRoutine<Blend::TintLight>;
-        case 10: return PlaneScaledRoutine<Blend::Tint>;
-        case 11: return PlaneScaledRoutine<Blend::Cover>;
-        default: return nullptr;
+        case BlitMode::kCover: return PlaneRoutine<Blend::Cover>;
+        case BlitMode::kFade: return PlaneRoutine<Blend::Fade>;
+        case BlitMode::kTint: return PlaneRoutine<Blend::Tint>;
+        case BlitMode::kTintLight: return PlaneRoutine<Blend::TintLight>;
+        case BlitMode::kLight: return PlaneRoutine<Blend::Light>;
+        case BlitMode::kLightScaled: return PlaneScaledRoutine<Blend::Light>;
+        case BlitMode::kFadeScaled: return PlaneScaledRoutine<Blend::Fade>;
+        case BlitMode::kTintLightScaled: return PlaneScaledRoutine<Blend::TintLight>;
+        case BlitMode::kTintScaled: return PlaneScaledRoutine<Blend::Tint>;
+        case BlitMode::kCoverScaled: return PlaneScaledRoutine<Blend::Cover>;
     }
+    return nullptr;
 }
 
 // ---- LineShape ----
@@ -294,7 +294,7 @@ int LineRoutine(PixelBuffer& T, const Drawable& source) {
 
 }  // namespace
 
-BlitRoutine LineShape::GetBlitRoutine(int mode) const { return mode == 3 ? LineRoutine : nullptr; }
+BlitRoutine LineShape::GetBlitRoutine(BlitMode mode) const { return mode == BlitMode::kFade ? LineRoutine : nullptr; }
 
 // ---- RectShape ----
 
@@ -335,8 +335,8 @@ int RectBlendRoutine(PixelBuffer& T, const Drawable& source) {
 
 }  // namespace
 
-BlitRoutine RectShape::GetBlitRoutine(int mode) const {
-    return mode == 0 ? RectCoverRoutine : mode == 3 ? RectBlendRoutine : nullptr;
+BlitRoutine RectShape::GetBlitRoutine(BlitMode mode) const {
+    return mode == BlitMode::kCover ? RectCoverRoutine : mode == BlitMode::kFade ? RectBlendRoutine : nullptr;
 }
 
 }  // namespace kestrix

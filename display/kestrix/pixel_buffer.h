@@ -41,6 +41,22 @@ struct PixelBuffer {
     const uint8_t* AlphaRow(int r) const { return alpha + static_cast<intptr_t>(r) * (pitch / 2); }
 };
 
+// The blend modes of RenderTarget::Blit. Surface planes have all ten (the
+// scaled ones draw through the per-draw column and row maps); rectangles
+// have cover and fade, lines fade only. The numbers are the modes' own.
+enum class BlitMode : int32_t {
+    kCover = 0,
+    kFade = 3,
+    kTint = 4,
+    kTintLight = 5,
+    kLight = 6,
+    kLightScaled = 7,
+    kFadeScaled = 8,
+    kTintLightScaled = 9,
+    kTintScaled = 10,
+    kCoverScaled = 11,
+};
+
 class Drawable;
 using BlitRoutine = int (*)(PixelBuffer& target, const Drawable& source);
 
@@ -50,7 +66,7 @@ public:
     virtual bool IsValid() const { return false; }
     virtual int GetWidth() const { return 0; }
     virtual int GetHeight() const { return 0; }
-    virtual BlitRoutine GetBlitRoutine(int mode) const = 0;
+    virtual BlitRoutine GetBlitRoutine(BlitMode mode) const = 0;
     virtual std::unique_ptr<Drawable> Clone() const = 0;
     virtual bool TouchesCell(int, int) const { return true; }
     virtual void SetValue(uint32_t) {}
@@ -65,7 +81,7 @@ public:
     bool IsValid() const override { return record_ != nullptr; }
     int GetWidth() const override { return record_ ? record_->width : 0; }
     int GetHeight() const override { return record_ ? record_->height : 0; }
-    BlitRoutine GetBlitRoutine(int mode) const override;
+    BlitRoutine GetBlitRoutine(BlitMode mode) const override;
     std::unique_ptr<Drawable> Clone() const override;
     void SetValue(uint32_t v) override {
         if (record_) record_->value = v;
@@ -78,7 +94,7 @@ public:
     virtual int Allocate(int width, int height);
     std::unique_ptr<RenderTarget> CreateSubView(int x, int y, int width, int height) const;
     virtual void Release();
-    int Blit(const Drawable& drawable, int mode);
+    int Blit(const Drawable& drawable, BlitMode mode);
 
     PixelBuffer* Record() { return record_.get(); }
     const PixelBuffer* Record() const { return record_.get(); }
@@ -96,15 +112,15 @@ protected:
 class SurfacePlane : public RenderTarget {
 public:
     int Allocate(int width, int height) override;
-    BlitRoutine GetBlitRoutine(int mode) const override;
+    BlitRoutine GetBlitRoutine(BlitMode mode) const override;
     std::unique_ptr<Drawable> Clone() const override;
 };
 
-// A line from the draw position, blended with mode 3.
+// A line from the draw position, blended with BlitMode::kFade.
 class LineShape : public Drawable {
 public:
     LineShape(int dx, int dy, uint32_t colour);
-    BlitRoutine GetBlitRoutine(int mode) const override;
+    BlitRoutine GetBlitRoutine(BlitMode mode) const override;
     std::unique_ptr<Drawable> Clone() const override { return std::make_unique<LineShape>(*this); }
     bool IsValid() const override { return true; }
     int GetWidth() const override { return adx + 1; }
@@ -118,11 +134,11 @@ public:
     int32_t alpha;
 };
 
-// A filled rectangle: mode 0 writes the colour, mode 3 blends it.
+// A filled rectangle: BlitMode::kCover writes the colour, kFade blends it.
 class RectShape : public Drawable {
 public:
     RectShape(int width, int height, uint32_t colour);
-    BlitRoutine GetBlitRoutine(int mode) const override;
+    BlitRoutine GetBlitRoutine(BlitMode mode) const override;
     std::unique_ptr<Drawable> Clone() const override { return std::make_unique<RectShape>(*this); }
     bool IsValid() const override { return true; }
     int GetWidth() const override { return width; }

@@ -33,6 +33,10 @@ int Presenter::Attach(void* window, RenderTarget* backBuffer) {
     window_ = window;
     backBuffer_ = backBuffer;
     if (!window_) return 0;
+    // The back buffer is copied into the window surface by our own converter;
+    // left to itself SDL would put an OpenGL renderer behind that surface,
+    // which costs a GL driver's start-up, memory and a share of a core per frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* surface = SDL_GetWindowSurface(static_cast<SDL_Window*>(window_));
     if (!surface) {
         displaylog::Error("the window has no drawable surface: %s", SDL_GetError());

@@ -67,11 +67,11 @@ std::unique_ptr<SurfacePlane> NewPlane(int w, int h) {
 
 }  // namespace
 
-bool SurfaceRecord::ConvertInto(const Image* image, int width, int height, int pitch, int format) {
-    this->width = width;
-    this->height = height;
+bool SurfaceRecord::ConvertInto(const Image* image, int w, int h, int pitch, int fmt) {
+    width = w;
+    height = h;
     sourcePitch = pitch;
-    this->format = format;
+    format = fmt;
     if (width <= 0 || height <= 0 || width > kMaxSurfaceEdge || height > kMaxSurfaceEdge) return false;
     base = NewPlane(width, height);
     if (!base) {

@@ -36,7 +36,7 @@ struct SurfaceRecord {
     bool HasPicture() const { return base && base->Record() && base->Record()->pixels; }
 
 private:
-    bool ConvertInto(const Image* image, int width, int height, int pitch, int format);
+    bool ConvertInto(const Image* image, int w, int h, int pitch, int fmt);
 };
 
 class SurfaceTable {

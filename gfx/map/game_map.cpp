@@ -19,9 +19,6 @@ namespace {
 const char kMapText[] = "Halvane Brindlecot Map File";
 const char kMapAuthor[] = "By Tob(Parvelund).";
 
-constexpr uint32_t kTileGridTag = 0x54464844;   // "DHFT"
-constexpr uint32_t kTileChunkTag = 0x54494D50;  // "PMIT"
-constexpr uint32_t kAttribTag = 0x54494154;     // "TAIT"
 
 // Smallest sizes of records, to bound counts by the bytes left.
 constexpr uint64_t kMinPiece = 16;
@@ -44,79 +41,6 @@ bool ReadAnimRecord(ByteReader& in, MapAnimRecord& r, bool full) {
 }
 
 }  // namespace
-
-bool ReadTileGridBlock(ByteReader& in, TileGridData& grid, const char* name) {
-    grid = TileGridData();
-    uint32_t tag, headerSize;
-    if (!in.U32(tag) || tag != kTileGridTag || !in.U32(headerSize)) {
-        LogError("map %s: tile grid block has no DHFT tag", name);
-        return false;
-    }
-    for (int32_t& v : grid.header)
-        if (!in.I32(v)) {
-            LogError("map %s: file ends inside the tile grid header", name);
-            return false;
-        }
-    const int32_t columns = grid.header[7], rows = grid.header[8], tilesAt = grid.header[9];
-    const int32_t attribsAt = grid.header[10], setAt = grid.header[11];
-    if (columns <= 0 || rows <= 0 || tilesAt <= 0) {
-        LogError("map %s: tile grid of %dx%d cells at %d refused", name, columns, rows, tilesAt);
-        return false;
-    }
-    const uint64_t vertices = (uint64_t(uint32_t(columns)) + 1) * (uint64_t(uint32_t(rows)) + 1);
-    uint32_t chunkTag;
-    int32_t count;
-    // Numbers and variant words follow each other: both must be in the file.
-    if (!in.Seek(size_t(tilesAt)) || !in.U32(chunkTag) || chunkTag != kTileChunkTag || !in.I32(count) ||
-        count <= 0 || uint64_t(count) < 4 * vertices || 8 * vertices > in.Remaining()) {
-        LogError("map %s: tile chunk of the tile grid is missing or short", name);
-        return false;
-    }
-    grid.vertexColumns = columns + 1;
-    grid.vertexRows = rows + 1;
-    grid.tiles.resize(size_t(vertices));
-    grid.variants.resize(size_t(vertices));
-    for (int32_t& t : grid.tiles) in.I32(t);
-    for (int32_t& v : grid.variants) in.I32(v);
-    size_t end = in.Pos();
-    if (attribsAt > 0) {
-        const uint64_t cells = uint64_t(uint32_t(columns)) * uint32_t(rows);
-        if (!in.Seek(size_t(attribsAt)) || !in.U32(chunkTag) || chunkTag != kAttribTag || !in.I32(count) ||
-            count < 0 || uint64_t(count) < 4 * cells || 4 * cells > in.Remaining()) {
-            LogError("map %s: attribute chunk of the tile grid is missing or short", name);
-            grid = TileGridData();
-            return false;
-        }
-        grid.attributes.resize(size_t(cells));
-        for (int32_t& a : grid.attributes) in.I32(a);
-        end = in.Pos();
-    }
-    const char* setName = reinterpret_cast<const char*>(&grid.header[12]);
-    grid.setName.assign(setName, strnlen(setName, 32));
-    if (setAt >= 0) {
-        // The embedded tile set is read by the tile set reader at its place.
-        if (uint32_t(setAt) > in.Size()) {
-            LogError("map %s: embedded tile set at %d lies outside the file", name, setAt);
-            grid = TileGridData();
-            return false;
-        }
-    }
-    in.Seek(end);
-    return true;
-}
-
-bool TileGridData::HasSkyInView(int left, int top, int right, int bottom) const {
-    if (tiles.empty()) return true;
-    // Origins come from the file: 64-bit arithmetic.
-    const int64_t c0 = (int64_t{left} - OriginX() + 64) / 128, r0 = (int64_t{top} - OriginY() + 64) / 128;
-    const int64_t c1 = (int64_t{right} - OriginX() + 64) / 128 + 1;
-    const int64_t r1 = (int64_t{bottom} - OriginY() + 64) / 128 + 1;
-    if (r0 < 2 || c0 < 2 || r1 >= vertexRows - 2 || c1 >= vertexColumns - 2) return true;
-    for (int64_t r = r0; r <= r1 && r < vertexRows; ++r)
-        for (int64_t c = c0; c <= c1 && c < vertexColumns; ++c)
-            if (tiles[size_t(r) * vertexColumns + c] == 0) return true;
-    return false;
-}
 
 GameMapMgr::GameMapMgr(AvatarLoader* loader, int displayType)
     : displayType_(displayType), loader_(loader), gradients_(displayType) {
@@ -369,8 +293,8 @@ bool GameMapMgr::ReadBody(ByteReader& in, const std::string& base, const char* n
             field->cells.assign(cells, cells + n);
             legacyTiles_ = std::move(field);
         } else {
-            tileGrid_ = std::make_unique<TileGridData>();
-            if (!ReadTileGridBlock(in, *tileGrid_, name)) return false;
+            tileGrid_ = std::make_unique<TileGridLayer>();
+            if (tileGrid_->Read(in, name) < 0) return false;
         }
     }
 
@@ -574,6 +498,7 @@ void GameMapMgr::Draw(int viewX, int viewY, int viewWidth, int viewHeight, int l
         }
         case kMapLayerGround:
             if (version_ >= 0x20006) {
+                if (tileGrid_) tileGrid_->Draw(display, viewX, viewY, 1.0f, 1.0f, 0);
                 if (colourField_) colourField_->Draw(display, viewX, viewY, 1.0f, 1.0f, 0);
             }
             if (background_) background_->Draw(viewX, viewY, &display);

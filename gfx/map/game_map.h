@@ -12,6 +12,7 @@
 #include "gfx/map/gradient_layer.h"
 #include "gfx/map/map_companion.h"
 #include "gfx/map/map_objects.h"
+#include "gfx/map/tile_grid.h"
 #include "gfx/map/walk_pyramid.h"
 
 class AvatarLoader;
@@ -95,19 +96,6 @@ struct LegacyTileField {
     std::vector<uint8_t> cells;  // columns x rows x 12 bytes
 };
 
-// The tile grid block as read: vertex tiles and variants of a named tile set.
-struct TileGridData {
-    int32_t header[52] = {};  // the 208-byte header
-    int32_t vertexColumns = 0, vertexRows = 0;
-    std::vector<int32_t> tiles, variants, attributes;
-    std::string setName;
-    int OriginX() const { return header[1]; }
-    int OriginY() const { return header[2]; }
-    // True when sky may show in the rectangle: the grid's edge is near or a
-    // vertex in it is empty (tile 0).
-    bool HasSkyInView(int left, int top, int right, int bottom) const;
-};
-
 class IGameMap {
 public:
     virtual void Draw(int viewX, int viewY, int viewWidth, int viewHeight, int layer, IDisplay& display) = 0;
@@ -184,7 +172,7 @@ public:
     const SmallMap* GetSmallMap() const { return smallMap_.get(); }
     const ImageGrid* Background() const { return background_.get(); }
     const ColourFieldLayer* ColourField() const { return colourField_.get(); }
-    const TileGridData* TileGrid() const { return tileGrid_.get(); }
+    const TileGridLayer* TileGrid() const { return tileGrid_.get(); }
     const LegacyTileField* LegacyTiles() const { return legacyTiles_.get(); }
     GradientLayer& Gradients() { return gradients_; }
     const CloudLayer* Clouds() const { return clouds_.get(); }
@@ -222,16 +210,13 @@ private:
     AvatarLoader* loader_ = nullptr;
     bool ownsLoader_ = false;
     GradientLayer gradients_;
-    std::unique_ptr<TileGridData> tileGrid_;
+    std::unique_ptr<TileGridLayer> tileGrid_;
     std::unique_ptr<ColourFieldLayer> colourField_;
     std::vector<MapObjectInfo> objectList_;
     IDisplay* display_ = nullptr;  // the display of the last Draw
     uint32_t elapsedTotal_ = 0;
 };
 
-// Reads a tile grid block ("DHFT") at the reader's position; false (logged)
-// for a wrong tag, bad sizes, chunks outside the file or short chunks.
-bool ReadTileGridBlock(ByteReader& in, TileGridData& grid, const char* name);
 
 GameMapMgr* CreateGameMapMgr(AvatarLoader* loader, int displayType);
 void DestroyGameMapMgr(GameMapMgr* map);

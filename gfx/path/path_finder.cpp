@@ -9,15 +9,22 @@
 
 // ---- heap -----------------------------------------------------------------
 
+void SearchHeap::Reset(size_t keyCount) {
+    for (const SearchNode& n : nodes_)
+        if (n.key >= 0 && size_t(n.key) < where_.size()) where_[size_t(n.key)] = -1;
+    nodes_.clear();
+    if (where_.size() != keyCount) where_.assign(keyCount, -1);
+}
+
 void SearchHeap::SiftUp(int i) {
-    SearchNode n = nodes_[size_t(i)];
+    const SearchNode n = nodes_[size_t(i)];
     while (i > 0) {
         const int parent = (i - 1) / 2;
         if (nodes_[size_t(parent)].F() <= n.F()) break;
-        nodes_[size_t(i)] = nodes_[size_t(parent)];
+        Place(i, nodes_[size_t(parent)]);
         i = parent;
     }
-    nodes_[size_t(i)] = n;
+    Place(i, n);
 }
 
 void SearchHeap::Push(const SearchNode& n) {
@@ -26,7 +33,8 @@ void SearchHeap::Push(const SearchNode& n) {
 }
 
 SearchNode SearchHeap::PopMin() {
-    SearchNode top = nodes_.front();
+    const SearchNode top = nodes_.front();
+    if (top.key >= 0 && size_t(top.key) < where_.size()) where_[size_t(top.key)] = -1;
     const SearchNode last = nodes_.back();
     nodes_.pop_back();
     if (nodes_.empty()) return top;
@@ -37,18 +45,12 @@ SearchNode SearchHeap::PopMin() {
         if (l >= n) break;
         int child = l;
         if (r < n && nodes_[size_t(r)].F() <= nodes_[size_t(l)].F()) child = r;
-        nodes_[size_t(hole)] = nodes_[size_t(child)];
+        Place(hole, nodes_[size_t(child)]);
         hole = child;
     }
-    nodes_[size_t(hole)] = last;
+    Place(hole, last);
     SiftUp(hole);
     return top;
-}
-
-int SearchHeap::Find(int32_t id) const {
-    for (size_t i = 0; i < nodes_.size(); ++i)
-        if (nodes_[i].id == id) return int(i);
-    return -1;
 }
 
 // ---- geometry ---------------------------------------------------------------
@@ -232,7 +234,7 @@ int PathFinder::Search(MovePath& path, PathPoint start, PathPoint goal) {
     }
     if (start == g) return 3;
     std::fill(visited_.begin(), visited_.end(), 0);
-    open_.Clear();
+    open_.Reset(cells_.size());
     closed_.clear();
     auto mark = [this](int c, int r) {
         const size_t bit = size_t(r) * columns_ + c;
@@ -244,7 +246,7 @@ int PathFinder::Search(MovePath& path, PathPoint start, PathPoint goal) {
     };
     const int gc = g.x / cellWidth_, gr = g.y / cellHeight_;
     const int32_t root = gr * kMaxColumns + gc, target = sy * kMaxColumns + sx;
-    open_.Push({root, root, 0, 0});
+    open_.Push({root, root, 0, 0, gr * columns_ + gc});
     mark(gc, gr);
     static const int dc[4] = {-1, 1, 0, 0}, dr[4] = {0, 0, -1, 1};
     while (!open_.Empty()) {
@@ -279,14 +281,14 @@ int PathFinder::Search(MovePath& path, PathPoint start, PathPoint goal) {
             const int32_t id = r * kMaxColumns + c;
             const int32_t gNew = node.g + 1;
             if (seen(c, r)) {
-                const int i = open_.Find(id);
+                const int i = open_.Find(r * columns_ + c);
                 if (i >= 0 && gNew < open_.At(i).g) {
                     open_.At(i).g = gNew;
                     open_.At(i).parent = node.id;
                     open_.SiftUp(i);
                 }
             } else {
-                open_.Push({node.id, id, 2 * (std::abs(r - sy) + std::abs(c - sx)) / 3, gNew});
+                open_.Push({node.id, id, 2 * (std::abs(r - sy) + std::abs(c - sx)) / 3, gNew, r * columns_ + c});
                 mark(c, r);
             }
         }

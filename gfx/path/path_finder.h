@@ -18,26 +18,38 @@ struct PathPoint {
 struct SearchNode {
     int32_t parent = 0, id = 0;
     int32_t h = 0, g = 0;
+    int32_t key = 0;  // dense index of the id (cell or region), for Find
     int32_t F() const { return g + h; }
 };
 
 // A binary heap on g + h with the client's exact tie rules: insertion moves
 // up while the parent is strictly greater; removal walks the hole down along
 // the smaller child (the right one on a tie), then moves the last node up.
+// Nodes are found by their dense key through a position table, so looking
+// up a node costs nothing whatever the list's length.
 class SearchHeap {
 public:
-    void Clear() { nodes_.clear(); }
+    // Empties the heap; keys then run from 0 to keyCount - 1.
+    void Reset(size_t keyCount);
+    void Clear() { Reset(where_.size()); }
     bool Empty() const { return nodes_.empty(); }
     size_t Size() const { return nodes_.size(); }
     void Push(const SearchNode& n);
     SearchNode PopMin();
-    // Index of the node with this id, or -1 (linear).
-    int Find(int32_t id) const;
+    // Index of the node with this key, or -1.
+    int Find(int32_t key) const {
+        return key >= 0 && size_t(key) < where_.size() ? where_[size_t(key)] : -1;
+    }
     SearchNode& At(int i) { return nodes_[size_t(i)]; }
     void SiftUp(int i);
 
 private:
+    void Place(int i, const SearchNode& n) {
+        nodes_[size_t(i)] = n;
+        if (n.key >= 0 && size_t(n.key) < where_.size()) where_[size_t(n.key)] = i;
+    }
     std::vector<SearchNode> nodes_;
+    std::vector<int32_t> where_;
 };
 
 class MovePath {

@@ -1,5 +1,7 @@
 #include "gfx/path/region_map.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -144,9 +146,20 @@ const WalkRegion* RegionMap::Region(int id) const {
     return &regions_[size_t(id) - 1];
 }
 
+namespace {
+
+// Lengths of coordinates taken from files can pass the int range.
+int ToInt(double v) { return static_cast<int>(std::clamp(v, double(INT32_MIN), double(INT32_MAX))); }
+
+int ClampedLength(double dx, double dy) {
+    const double d = std::sqrt(dx * dx + dy * dy);
+    return d >= double(RegionMap::kUnreachable) ? RegionMap::kUnreachable : static_cast<int>(d);
+}
+
+}  // namespace
+
 int RegionMap::SeedDistance(int c0, int r0, int c1, int r1) {
-    const double dx = double(c1) - c0, dy = double(r1) - r0;
-    return static_cast<int>(std::sqrt(dx * dx + dy * dy));
+    return ClampedLength(double(c1) - c0, double(r1) - r0);
 }
 
 int RegionMap::Distance(const WalkRegion& a, const WalkRegion& b) {
@@ -154,7 +167,11 @@ int RegionMap::Distance(const WalkRegion& a, const WalkRegion& b) {
 }
 
 PathPoint RegionMap::SeedCentre(const WalkRegion& r) const {
-    return {kCellSize * r.seedColumn + kCellSize / 2, kCellSize * r.seedRow + kCellSize / 2};
+    auto centre = [](int32_t cell) {
+        const int64_t v = int64_t{kCellSize} * cell + kCellSize / 2;
+        return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return {centre(r.seedColumn), centre(r.seedRow)};
 }
 
 int RegionMap::RegionAt(PathPoint p) const {
@@ -168,12 +185,12 @@ int RegionMap::RegionAt(PathPoint p) const {
 bool RegionMap::SearchRoute(int startId, int goalId) {
     route_.clear();
     std::memset(visited_, 0, sizeof visited_);
-    open_.Clear();
+    open_.Reset(regions_.size() + 1);
     closed_.clear();
     const WalkRegion& goal = *Region(goalId);
     auto mark = [this](int id) { visited_[(id - 1) / 64] |= uint64_t{1} << ((id - 1) % 64); };
     auto seen = [this](int id) { return (visited_[(id - 1) / 64] >> ((id - 1) % 64)) & 1; };
-    open_.Push({kNoParent, startId, Distance(goal, *Region(startId)), 0});
+    open_.Push({kNoParent, startId, Distance(goal, *Region(startId)), 0, startId});
     mark(startId);
     while (!open_.Empty()) {
         const SearchNode node = open_.PopMin();
@@ -209,7 +226,7 @@ bool RegionMap::SearchRoute(int startId, int goalId) {
                     open_.SiftUp(i);
                 }
             } else {
-                open_.Push({node.id, nid, Distance(*m, goal), g});
+                open_.Push({node.id, nid, Distance(*m, goal), g, nid});
                 mark(nid);
             }
         }
@@ -234,8 +251,7 @@ bool RegionMap::FindRoute(PathPoint start, PathPoint goal, PathPoint& next, Path
 }
 
 int RegionMap::RouteLength(PathPoint a, PathPoint b) {
-    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-    const int direct = static_cast<int>(std::sqrt(dx * dx + dy * dy));
+    const int direct = ClampedLength(double(b.x) - a.x, double(b.y) - a.y);
     if (a == b) return 0;
     if (!loaded_) return direct;
     const int s = RegionAt(a), g = RegionAt(b);
@@ -246,8 +262,7 @@ int RegionMap::RouteLength(PathPoint a, PathPoint b) {
     PathPoint from = a;
     for (auto it = route_.rbegin(); it != route_.rend(); ++it) {
         const PathPoint c = SeedCentre(*Region(*it));
-        const double ex = double(c.x) - from.x, ey = double(c.y) - from.y;
-        total += static_cast<int64_t>(std::sqrt(ex * ex + ey * ey));
+        total += ClampedLength(double(c.x) - from.x, double(c.y) - from.y);
         from = c;
     }
     return total > kUnreachable ? kUnreachable : int(total);
@@ -351,13 +366,13 @@ void RegionMap::DrawDebug(IDisplay& display, int x, int y, int width, int height
     }
     for (const WalkRegion& r : regions_) {
         const PathPoint c = SeedCentre(r);
-        const int cx = x + static_cast<int>(c.x * sx), cy = y + static_cast<int>(c.y * sy);
+        const int cx = ToInt(x + c.x * sx), cy = ToInt(y + c.y * sy);
         display.FillRect(cx - 3, cy - 3, 6, 6, 0xFF000000u);
         for (uint16_t n : r.neighbours) {
             const WalkRegion* m = Region(n);
             if (!m) continue;
             const PathPoint d = SeedCentre(*m);
-            display.DrawLine(cx, cy, x + static_cast<int>(d.x * sx), y + static_cast<int>(d.y * sy), 0xFFFFFF00u);
+            display.DrawLine(cx, cy, ToInt(x + d.x * sx), ToInt(y + d.y * sy), 0xFFFFFF00u);
         }
         char label[64];
         std::snprintf(label, sizeof label, "%3d_max%3d_", r.id, int(r.neighbours.size()));
@@ -368,7 +383,7 @@ void RegionMap::DrawDebug(IDisplay& display, int x, int y, int width, int height
         const WalkRegion* r = Region(id);
         if (!r) continue;
         const PathPoint c = SeedCentre(*r);
-        const int cx = x + static_cast<int>(c.x * sx), cy = y + static_cast<int>(c.y * sy);
+        const int cx = ToInt(x + c.x * sx), cy = ToInt(y + c.y * sy);
         display.DrawRect(cx - 6 - pulse, cy - 6 - pulse, 12 + 2 * pulse, 12 + 2 * pulse, 0xFFFFFF00u);
         display.DrawRect(cx - 4 - pulse, cy - 4 - pulse, 8 + 2 * pulse, 8 + 2 * pulse, 0xFFFFFF00u);
     }

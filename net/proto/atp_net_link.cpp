@@ -1,56 +1,46 @@
 #include "net/proto/atp_net_link.h"
 
-#include <cstring>
+#include <algorithm>
+#include <string>
 
 #include "core/byte_reader.h"
 #include "core/log.h"
 
-bool AtpNetLink::Connect(const std::string& address, int timeoutMs) {
+bool AtpNetLink::Connect(const char* address, int timeoutMs) {
     Close();
-    if (address.empty()) return false;
-    const std::string url = "tcp://" + address;
-    if (vnet_connect(&link_, url.c_str(), timeoutMs) != 0) return false;
-    link_->codecVersion = kLoginCodecVersion;
-    send_.assign(kAtpSendBufferSize, 0);
-    receive_.assign(kAtpReceiveBufferSize, 0);
-    return true;
+    if (!address || !*address) return false;
+    const std::string url = std::string("tcp://") + address;
+    return vnet_connect(&link_, url.c_str(), timeoutMs) == 0;
 }
 
-int AtpNetLink::Receive(AtpMessage* out) {
-    if (!link_) return 0;
-    const int r = RecvServerMessage(link_.get(), receive_.data(), static_cast<int>(receive_.size()), 0, false);
+void AtpNetLink::SetCodecVersion(int version) {
+    if (link_) link_->codecVersion = version;
+}
+
+int AtpNetLink::Receive(uint8_t* buffer, int size) {
+    if (!link_ || !buffer) return 0;
+    const int r = RecvServerMessage(link_.get(), buffer, size, 0, false);
     if (r < 0) {
         LogMessage("test controller link lost");
         Close();
         return -1;
     }
     if (r == 0) return 0;
-    const MessageHeader h = MessageHeader::ReadHost(receive_.data());
-    ByteReader body(receive_.data() + h.headerLength, static_cast<size_t>(r - h.headerLength));
-    *out = AtpMessage{};
-    out->id = h.id;
-    if (h.id == kAtpInputMessageId && body.I32(out->code) && body.I32(out->value1) && body.I32(out->value2)) {
-        out->kind = AtpMessage::kInput;
-    } else if (h.id == kAtpScriptMessageId && body.Skip(4)) {
-        std::string text;
-        body.FixedText(body.Remaining(), text);
-        out->kind = AtpMessage::kScript;
-        out->script = std::move(text);
-    }
-    return 1;
+    // The agent reads the header as it travels, and the record as its body.
+    const int headerLength = bytes::LoadLe16(buffer);
+    bytes::StoreLe16(buffer + 2, static_cast<uint16_t>(std::min(r - headerLength, 0xFFFF)));
+    MessageHeaderToNet(buffer);
+    return r;
 }
 
-bool AtpNetLink::SendResult(int32_t value) {
-    if (!link_ || send_.empty()) return false;
-    bytes::StoreLe32(send_.data(), static_cast<uint32_t>(value));
-    std::memset(send_.data() + 4, 0, 128);
-    return SendClientMessage(link_.get(), kAtpScriptMessageId, send_.data(), static_cast<int>(send_.size()), 500, 0, 0) > 0;
+bool AtpNetLink::Send(int messageId, const uint8_t* body, int size, int timeoutMs) {
+    return link_ && SendClientMessage(link_.get(), messageId, body, size, timeoutMs, 0, 0) > 0;
 }
 
-void AtpNetLink::Close() {
-    vnet_close(&link_);
-    send_.clear();
-    send_.shrink_to_fit();
-    receive_.clear();
-    receive_.shrink_to_fit();
-}
+void AtpNetLink::Close() { vnet_close(&link_); }
+
+namespace {
+std::unique_ptr<AtpLink> MakeAtpNetLink() { return std::make_unique<AtpNetLink>(); }
+}  // namespace
+
+void InstallAtpNetLink() { SetAtpLinkFactory(MakeAtpNetLink); }

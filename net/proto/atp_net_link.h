@@ -1,46 +1,33 @@
 #pragma once
-// The automated-test agent's link to its controller: the game's own protocol
-// at codec version 614. The controller sends input events (message 102) and
-// script snippets (103); the client answers a snippet with its result (103).
+// The automated-test agent's real link to its controller: the game's own
+// protocol (server table in, client table out) at the codec version the agent
+// sets (614). Installed as the agent's link factory by InstallAtpNetLink.
 #include <cstdint>
-#include <string>
-#include <vector>
 
+#include "core/atp_agent.h"
 #include "net/proto/net_link.h"
 
-inline constexpr int kAtpInputMessageId = 102;
-inline constexpr int kAtpScriptMessageId = 103;
-inline constexpr int kAtpSendBufferSize = 32773;
-inline constexpr int kAtpReceiveBufferSize = 150016;
-
-struct AtpMessage {
-    enum Kind { kInput, kScript, kOther };
-    Kind kind = kOther;
-    int id = 0;
-    // kInput: {event code, first value, second value} for the input manager.
-    int32_t code = 0, value1 = 0, value2 = 0;
-    // kScript: the snippet (the integer in front of it is not read).
-    std::string script;
-};
-
-class AtpNetLink {
+class AtpNetLink : public AtpLink {
 public:
     AtpNetLink() = default;
-    ~AtpNetLink() { Close(); }
+    ~AtpNetLink() override { Close(); }
     AtpNetLink(const AtpNetLink&) = delete;
     AtpNetLink& operator=(const AtpNetLink&) = delete;
 
-    // address: "host:port". False at once for an empty address.
-    bool Connect(const std::string& address, int timeoutMs);
+    // address: "host:port".
+    bool Connect(const char* address, int timeoutMs) override;
+    void SetCodecVersion(int version) override;
+    // One message: the header in network order with the decoded record's
+    // length as its body length, then the record. 0 when none is waiting;
+    // -1 when the link was lost (it is closed then, and the loss logged).
+    int Receive(uint8_t* buffer, int size) override;
+    bool Send(int messageId, const uint8_t* body, int size, int timeoutMs) override;
+    void Close() override;
     bool IsOpen() const { return link_ != nullptr; }
-    // The next waiting message: 1 and *out, 0 when none is waiting, -1 when
-    // the link was lost (it is closed then, and the loss logged).
-    int Receive(AtpMessage* out);
-    // Answers a snippet: the value and an empty text, 500 ms time-out.
-    bool SendResult(int32_t value);
-    void Close();
 
 private:
     NetLinkPtr link_;
-    std::vector<uint8_t> send_, receive_;
 };
+
+// Makes AtpNetLink the agent's link (the agent's default has none).
+void InstallAtpNetLink();

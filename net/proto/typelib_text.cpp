@@ -50,8 +50,11 @@ std::string TypeLibFieldPath(TypeMeta meta, const TypeEntry& self, int32_t offse
         int hit = -1;
         for (int i = 0; i < n; ++i) {
             TypeEntry e = m.Entry(i);
-            int32_t span = e.Size() > 0 ? e.Size() : 1;
-            if (rest >= e.Offset() && rest < e.Offset() + span) {
+            // A field of no bytes holds no offset, except a text that runs to
+            // the end of its record.
+            int32_t span = e.Size();
+            if (span <= 0 && e.Class() == kTypeClassString && e.Count() == 0) span = m.RecordSize() - e.Offset();
+            if (span > 0 && rest >= e.Offset() && rest < e.Offset() + span) {
                 hit = i;
                 break;
             }

@@ -161,11 +161,11 @@ protected:
         screen.SetFolder(dir.str() + "/");
     }
     // Green pixels on the bar's row.
-    int FilledWidth(const std::vector<uint32_t>& frame) {
+    int FilledWidth(const std::vector<uint32_t>& pixels) {
         const int y = 768 - 150;
         int n = 0;
         for (int x = 0; x < 1024; ++x)
-            if (frame[size_t(y) * 1024 + x] == 0xFF00FF00u) ++n;
+            if (pixels[size_t(y) * 1024 + x] == 0xFF00FF00u) ++n;
         return n;
     }
     yxtest::TempDir dir;

@@ -220,8 +220,8 @@ TEST_P(DamagedArchive, IsRefusedWithALoggedError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedArchive, ::testing::ValuesIn(kDamages),
-                         [](const ::testing::TestParamInfo<Damage>& info) {
-                             std::string n = info.param.name;
+                         [](const ::testing::TestParamInfo<Damage>& param) {
+                             std::string n = param.param.name;
                              for (char& c : n)
                                  if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                              return n;

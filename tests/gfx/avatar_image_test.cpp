@@ -199,6 +199,23 @@ TEST(AvatarImageFile, HostileHeadersAreRefused) {
         std::vector<uint8_t>(good.begin(), good.end() - 13),  // cut short
         std::vector<uint8_t>(good.begin(), good.begin() + 20),
     };
+    // Extreme sizes and positions on an object picture load without overflow.
+    {
+        auto o = MakeAvatar(kObject, 1, 1, 3, 3);
+        o->info.width = INT32_MIN;
+        o->info.height = 600;
+        o->m_FrameInfo[0].nLeft = INT32_MAX;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(o->Encode(0x10005, 0, bytes));
+        AvatarImage b(kObject);
+        EXPECT_EQ(b.LoadBytes(bytes), 0);  // no columns to cut into
+        o->info.width = 300;
+        ASSERT_TRUE(o->Encode(0x10005, 0, bytes));
+        AvatarImage c(kObject);
+        ASSERT_EQ(c.LoadBytes(bytes), 1);
+        EXPECT_EQ(c.frameCount, 6);
+        EXPECT_EQ(c.m_FrameInfo[1].nLeft, INT32_MIN + 255);  // wrapped, not overflowed
+    }
     for (size_t i = 0; i < bad.size(); ++i) {
         AvatarImage b(kNpc);
         EXPECT_EQ(b.LoadBytes(bad[i]), 0) << i;

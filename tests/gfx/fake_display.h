@@ -30,7 +30,8 @@ public:
     float scaleX = 1, scaleY = 1, rotation = 0, pivotX = 0, pivotY = 0;
     ImagePtr screen;  // what GrabScreenImage copies from (any format)
 
-    ~FakeDisplay() = default;
+    // Tests derive their own recorders from this one.
+    virtual ~FakeDisplay() = default;
 
     int IsWindowed() override { return 1; }
     int16_t GetWidth() override { return static_cast<int16_t>(screen ? screen->width : 800); }

@@ -133,12 +133,12 @@ TEST_F(TileImageTest, TheTableHoldsAtMost10240Images) {
     EXPECT_NE(Trace().find("tile image data full"), std::string::npos);
     EXPECT_EQ(AddTileImage(Block(77).get()), 77);
     // A file promising more images than the table holds reads the first 10,240.
-    ASSERT_EQ(SaveTileImageFile("full.dat"), 0);
-    std::string file = yxtest::ReadFile(game_.dir() / "full.dat");
+    SaveImages("head.dat", 1);
+    std::vector<uint8_t> file(size_t(kTileImageHeaderSize) + size_t(kTileImageSlots + 5) * kTileBlockBytes, 0x01);
+    const std::string head = yxtest::ReadFile(game_.dir() / "head.dat");
+    std::memcpy(file.data(), head.data(), kTileImageHeaderSize);
     bytes::StoreLe32(file.data() + 28, kTileImageSlots + 5);
-    file.append(size_t(5) * kTileBlockBytes, '\x01');
-    yxtest::WriteFile(game_.dir() / "full.dat", file);
-    EXPECT_EQ(LoadTileImageFile("full.dat"), 0);
+    EXPECT_EQ(LoadTileImageBytes(file, "full.dat"), 0);
     EXPECT_EQ(g_TileImages.count, kTileImageSlots);
     EXPECT_NE(Log().find("only the first 10240 are read"), std::string::npos);
 }

@@ -36,6 +36,21 @@ TEST(Gbk, Utf8WithoutGbkCharacterGivesOneQuestionMarkEach) {
     EXPECT_EQ(platform::Utf8ToGbk(std::string("\xE4\xB8")), "??");  // cut short at the end
 }
 
+// FreeType's character codes: whole UTF-16 units, one '?' unit per bad byte,
+// so nothing after a damaged byte shifts.
+TEST(Gbk, Utf16UnitsWithOneQuestionMarkPerBadByte) {
+    struct Case {
+        std::string gbk;
+        std::u16string units;
+    } cases[] = {
+        {"中文abc", u"\u4E2D\u6587abc"},
+        {"a\x81", u"a?"},                      // cut-off lead byte
+        {"\xFF" "x\xD6\xD0", u"?x\u4E2D"},    // invalid byte, then text
+        {"", u""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::GbkToUtf16(c.gbk), c.units) << c.gbk;
+}
+
 TEST(Gbk, SingleCharacterToUnicode) {
     EXPECT_EQ(platform::GbkCharToUnicode(0xD6, 0xD0), U'中');
     EXPECT_EQ(platform::GbkCharToUnicode('A', 0), U'A');

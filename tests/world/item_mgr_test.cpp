@@ -407,3 +407,41 @@ TEST_F(ItemTest, SelectedPet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorldTest, ArmourLooksAndCostumeLists) {
+    // ov_avatararm.bin: 11-byte records, id at 0 and the look at 5.
+    Put("resbin/ov_avatararm.bin", worldtest::MakeTable(11, 2, [](int i, uint8_t* r) {
+            bytes::StoreLe32(r, static_cast<uint32_t>(2002 + i));
+            bytes::StoreLe32(r + 5, static_cast<uint32_t>(141 + i));
+        }));
+    Put("resbin/ov_avatararmdesc.bin", worldtest::MakeTable(12, 3, [](int i, uint8_t* r) {
+            bytes::StoreLe32(r, static_cast<uint32_t>(30001 + i));
+            const uint32_t looks[] = {10109, 11320, 9999};
+            bytes::StoreLe32(r + 5, looks[i]);
+        }));
+    ItemMgr mgr;
+    EXPECT_EQ(mgr.FindAvatarArmLook(2003), 142);
+    EXPECT_EQ(mgr.FindAvatarArmLook(2004), 0);
+    // The table is kept: later look-ups need no file.
+    std::filesystem::remove(dir_.path() / "resbin/ov_avatararm.bin");
+    EXPECT_EQ(mgr.FindAvatarArmLook(2002), 141);
+    EXPECT_TRUE(IsSpecialCostume(30001));
+    EXPECT_FALSE(IsSecondCostumeList(30001));
+    EXPECT_TRUE(IsSecondCostumeList(30002));
+    EXPECT_FALSE(IsSpecialCostume(30003));
+    EXPECT_FALSE(IsSpecialCostume(30004));
+    EXPECT_EQ(mgr.FindAvatarArmDesc(30002), mgr.FindAvatarArmDesc(30002));
+    EXPECT_EQ(mgr.FindAvatarArmDesc(1), nullptr);
+}
+
+TEST_F(WorldTest, ShortArmourLookTableGivesNoLooks) {
+    Put("resbin/ov_avatararm.bin", worldtest::MakeTable(8, 1, [](int, uint8_t* r) { bytes::StoreLe32(r, 2002); }));
+    ItemMgr mgr;
+    EXPECT_EQ(mgr.FindAvatarArmLook(2002), 0);
+    EXPECT_EQ(mgr.FindAvatarArmLook(2002), 0);
+    EXPECT_EQ(CountInLog("resbin\\ov_avatararm.bin: record size 8, 9 needed"), 1);
+}
+
+}  // namespace

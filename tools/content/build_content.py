@@ -8,7 +8,7 @@ the game folder keeps its time stamps between builds.
 import os
 import sys
 
-TEXT_EXTENSIONS = {".lua", ".txt", ".cfg", ".def", ".ini", ".npc", ".link"}
+TEXT_EXTENSIONS = {".lua", ".txt", ".cfg", ".def", ".ini", ".npc", ".link", ".eff"}
 # Files the client reads in Windows text mode keep CR LF line ends.
 CRLF_EXTENSIONS = {".cfg", ".def", ".ini", ".npc", ".link", ".txt"}
 
@@ -33,7 +33,8 @@ def main():
         for name in files:
             s = os.path.join(root, name)
             rel = os.path.relpath(s, src)
-            d = os.path.join(dst, rel)
+            # The client opens files by GBK names (effect/补血.eff).
+            d = os.path.join(os.fsencode(dst), rel.encode("gbk"))
             with open(s, "rb") as f:
                 data = convert(rel, f.read())
             old = None

@@ -4,7 +4,7 @@
 //       game dir through the client's own writer
 //   yxdimg png <game dir> <id> <prefix>     writes <prefix>NNN.png per frame
 //   yxdimg list <game dir> <sidecar.txt>...  writes resbin/ov_avatarres.bin
-// The sidecar holds "key = value" lines:
+// The sidecar holds "key = value" lines ("#" at a line's start: a comment):
 //   id = 0x00C90001            or   kind = 201  and  number = 1
 //   anchor = 32 60             the foot point (default: bottom centre)
 //   directions = 1             frames are split evenly between them
@@ -61,8 +61,7 @@ bool ReadSidecar(const std::string& path, Sidecar& out) {
     }
     std::string line;
     while (std::getline(in, line)) {
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos) line.resize(hash);
+        if (Trim(line).rfind('#', 0) == 0) continue;  // a comment line
         const size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
         out[Trim(line.substr(0, eq))] = Trim(line.substr(eq + 1));

@@ -4,7 +4,6 @@
 // GBK16Y.bmp and GBK24.bmp from a CJK TrueType collection, and writes the
 // collection's monospaced face as a standalone font file for the TrueType
 // font list (which opens face 0 of the file it names).
-#include <iconv.h>
 
 #include <cerrno>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "platform/gbk.h"
 #include "tools/fontsheet/sheet_writer.h"
 
 namespace {
@@ -91,17 +91,6 @@ void DrawGlyph(FT_Face face, Sheet& sheet, const SheetDef& sheetDef, const Cell&
         }
 }
 
-char32_t GbkToCodePoint(iconv_t cd, unsigned lead, unsigned trail) {
-    char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-    uint8_t out[8] = {};
-    char* src = in;
-    char* dst = reinterpret_cast<char*>(out);
-    size_t inLeft = 2, outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &src, &inLeft, &dst, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return 0;
-    return out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,11 +129,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fontsheet: FreeType cannot open %s\n", fontPath.c_str());
         return 1;
     }
-    iconv_t cd = iconv_open("UTF-32LE", "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        std::fprintf(stderr, "fontsheet: no GBK converter\n");
-        return 1;
-    }
     for (const SheetDef& sheetDef : kSheets) {
         Sheet sheet(sheetDef.size, sheetDef.bits);
         FT_Set_Pixel_Sizes(face, 0, sheetDef.size);
@@ -154,7 +138,7 @@ int main(int argc, char** argv) {
         for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
             for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
                 if (trail == 0x7F) continue;
-                char32_t cp = GbkToCodePoint(cd, lead, trail);
+                char32_t cp = platform::GbkCharToUnicode(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
                 if (cp && fontsheet::CellOf((lead << 8) | trail, &cell)) DrawGlyph(face, sheet, sheetDef, cell, cp);
             }
         std::string path = outDir + "/" + sheetDef.file;
@@ -163,7 +147,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    iconv_close(cd);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     return 0;

@@ -124,11 +124,14 @@ public:
         if (lib_.Has("id") && !ParseInt(lib_.Get("id"), &libId_)) throw BuildError(libLine, "bad library id");
         if (lib_.Has("padding") && !ParseInt(lib_.Get("padding"), &padding_)) throw BuildError(libLine, "bad padding");
         if (lib_.Get("name").size() > 31) throw BuildError(libLine, "library name longer than 31 characters");
+        CheckText(lib_.Get("name"), libLine, "library name");
+        if (libVersion_ < 0 || padding_ < 0) throw BuildError(libLine, "library version and padding must not be negative");
 
         for (const Attrs& m : p_.macros) {
             std::string n = m.Get("name");
             int32_t v;
             if (n.empty() || n.size() > 31) throw BuildError(m.line, "macro name empty or longer than 31 characters");
+            CheckText(n, m.line, "macro name");
             if (!ParseInt(m.Get("id"), &v)) throw BuildError(m.line, "macro " + n + " has no numeric id");
             if (macros_.count(n)) throw BuildError(m.line, "macro " + n + " defined twice");
             macros_[n] = {v, m.line};
@@ -142,13 +145,17 @@ public:
             m.name = t.attrs.Get("name");
             const int line = t.attrs.line;
             if (m.name.empty() || m.name.size() > 31) throw BuildError(line, "type name empty or longer than 31 characters");
+            CheckText(m.name, line, "type name");
             if (metaByName_.count(m.name)) throw BuildError(line, "type " + m.name + " defined twice");
             std::string cls = t.attrs.Get("class");
             if (cls == "union") m.isStruct = false;
             else if (cls != "struct") throw BuildError(line, "class must be struct or union");
             if (t.attrs.Has("id")) Value(t.attrs.Get("id"), line, "id", &m.id, &m.idMacro);
             m.version = libVersion_;
-            if (t.attrs.Has("version")) Value(t.attrs.Get("version"), line, "version", &m.version, &m.versionMacro);
+            if (t.attrs.Has("version")) {
+                Value(t.attrs.Get("version"), line, "version", &m.version, &m.versionMacro);
+                CheckPositive(m.version, m.versionMacro, line, "version");
+            }
             if (t.attrs.Has("sizetype")) {
                 const TypeRow* row = TypeRowByName(t.attrs.Get("sizetype").c_str());
                 if (!row || (row->size != 1 && row->size != 2 && row->size != 4) || row->typeClass < kTypeClassChar ||
@@ -189,6 +196,19 @@ public:
     }
 
 private:
+    // Names and descriptions go back out as XML attributes unescaped, so
+    // characters that would need escaping (or that XML folds) are refused.
+    static void CheckText(const std::string& text, int line, const char* what) {
+        for (unsigned char c : text)
+            if (c < 0x20 || c == 0x7F || c == '<' || c == '>' || c == '&' || c == '"' || c == '\'')
+                throw BuildError(line, std::string(what) + " \"" + text + "\" holds a character XML would have to escape");
+    }
+
+    // A version or padding written out only when above 0 must be above 0 when given.
+    static void CheckPositive(int32_t value, int32_t macro, int line, const char* what) {
+        if (macro < 0 && value <= 0) throw BuildError(line, std::string(what) + " must be above 0");
+    }
+
     void Value(const std::string& text, int line, const char* what, int32_t* value, int32_t* macro) {
         if (ParseInt(text, value)) return;
         auto it = macros_.find(text);
@@ -211,13 +231,18 @@ private:
             std::string name = a.Get("name");
             if (name.empty() || name.size() > 31) throw BuildError(line, "item name empty or longer than 31 characters");
             if (a.Get("desc").size() > 31) throw BuildError(line, "desc longer than 31 characters");
+            CheckText(name, line, "item name");
+            CheckText(a.Get("desc"), line, "desc");
             it.id = 0;
             if (a.Has("id")) Value(a.Get("id"), line, "id", &it.id, &it.idMacro);
             else if (!m.isStruct) throw BuildError(line, "union member without an id");
             if (a.Has("count")) Value(a.Get("count"), line, "count", &it.count, &it.countMacro);
             if (it.count < 0) throw BuildError(line, "negative count");
             it.version = m.version;
-            if (a.Has("version")) Value(a.Get("version"), line, "version", &it.version, &it.versionMacro);
+            if (a.Has("version")) {
+                Value(a.Get("version"), line, "version", &it.version, &it.versionMacro);
+                CheckPositive(it.version, it.versionMacro, line, "version");
+            }
             if (a.Has("io")) Value(a.Get("io"), line, "io", &it.io, &it.ioMacro);
             std::string type = a.Get("type");
             if (const TypeRow* row = TypeRowByName(type.c_str()); row && row->typeClass > kTypeClassStruct) {
@@ -275,6 +300,7 @@ private:
             if (!hit) throw BuildError(line, "no field \"" + part + "\" in " + cur->name);
             base += hit->offset;
             if (dot == std::string::npos) {
+                if (hit->nested >= 0) throw BuildError(line, "\"" + path + "\" names a struct or union, not a field");
                 *off = base;
                 *size = hit->unit;
                 return;

@@ -7,8 +7,8 @@
 
 struct PropValue {
     PropValue() = default;
-    PropValue(int32_t id, int32_t index, double value, const char* text)
-        : id(id), index(index), value(value), text(text ? text : "") {}
+    PropValue(int32_t propId, int32_t propIndex, double propValue, const char* propText)
+        : id(propId), index(propIndex), value(propValue), text(propText ? propText : "") {}
 
     int32_t id = 0;
     int32_t index = 0;

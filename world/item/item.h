@@ -91,7 +91,7 @@ public:
 
 protected:
     struct NoRecord {};
-    CItem(int id, int kind, NoRecord) : kind(kind), id(id) {}
+    CItem(int itemId, int itemKind, NoRecord) : kind(itemKind), id(itemId) {}
     // A skill object with its own record copy.
     CItem(int id, int kind, const uint8_t* record, int recordSize);
     void CopyItemRecord(int id);

@@ -100,7 +100,7 @@ TEST_P(GoldenTest, PixelFontText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, GoldenTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Fast" : "Scalar"; });
+                         [](const auto& param) { return param.param ? "Fast" : "Scalar"; });
 
 TEST(PresentTest, ScreenFormats) {
     const uint16_t in[3] = {0xFFFF, 0xF800, 0x07E0};

@@ -281,3 +281,44 @@ TEST(SurfaceTest, BadImageHeadersMakeNoPicture) {
 
 }  // namespace
 }  // namespace kestrix
+
+namespace kestrix {
+namespace {
+
+// The blend modes by their numbers: planes have ten, rectangles cover and
+// fade, lines fade; any other number has no routine and a blit with it
+// reports 0x62554254 and draws nothing.
+TEST(BlitModeTest, NumbersAndRoutines) {
+    struct Case { int number; bool plane, rect, line; };
+    const Case cases[] = {
+        {0, true, true, false},   {1, false, false, false}, {2, false, false, false}, {3, true, true, true},
+        {4, true, false, false},  {5, true, false, false},  {6, true, false, false},  {7, true, false, false},
+        {8, true, false, false},  {9, true, false, false},  {10, true, false, false}, {11, true, false, false},
+        {12, false, false, false}, {-1, false, false, false},
+    };
+    const BlitMode named[] = {BlitMode::kCover,       BlitMode::kFade,       BlitMode::kTint,
+                              BlitMode::kTintLight,   BlitMode::kLight,      BlitMode::kLightScaled,
+                              BlitMode::kFadeScaled,  BlitMode::kTintLightScaled, BlitMode::kTintScaled,
+                              BlitMode::kCoverScaled};
+    const int numbers[] = {0, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    for (size_t i = 0; i < std::size(named); ++i) EXPECT_EQ(static_cast<int>(named[i]), numbers[i]);
+
+    SurfacePlane plane;
+    ASSERT_EQ(plane.Allocate(4, 4), 0);
+    RectShape rect(2, 2, 0xFFFFFFFF);
+    LineShape line(3, 0, 0xFFFFFFFF);
+    RenderTarget target;
+    ASSERT_EQ(target.Allocate(8, 8), 0);
+    for (const Case& c : cases) {
+        const BlitMode mode = static_cast<BlitMode>(c.number);
+        EXPECT_EQ(plane.GetBlitRoutine(mode) != nullptr, c.plane) << c.number;
+        EXPECT_EQ(rect.GetBlitRoutine(mode) != nullptr, c.rect) << c.number;
+        EXPECT_EQ(line.GetBlitRoutine(mode) != nullptr, c.line) << c.number;
+        if (!c.rect) {
+            EXPECT_EQ(target.Blit(rect, mode), 0x62554254) << c.number;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kestrix

@@ -427,3 +427,38 @@ TEST(WalkPyramid, SaveLoadRoundTripAndRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+class GradientMapLoop : public MapTest {};
+
+// Load, draw and clear against the worker, many times: the stale images of
+// cleared maps are dropped, never stored into the next map's entries.
+TEST_F(GradientMapLoop, LoadDrawClearAgainstTheWorker) {
+    MapSource m;
+    m.version = 0x20006;
+    m.width = 1024;
+    m.height = 1024;
+    m.flags = kMapHasGradients;
+    m.gradients = {Rect(0, 0, 1000, 700, 0), Rect(100, 100, 300, 200, 3), Rect(0, 0, 64, 64, 1)};
+    Put("g.gsm", WriteMapFile(m));
+    AvatarLoader loader(false);
+    GameMapMgr map(&loader, 0);
+    RecordingDisplay d;
+    for (int round = 0; round < 100; ++round) {
+        ASSERT_EQ(map.Load("g"), 1);
+        ASSERT_EQ(map.Gradients().Count(), 6u);  // the first is cut into 2 x 2
+        map.Draw(0, 0, 800, 600, kMapLayerGradients, d);
+        if (round % 4 == 0)
+            for (int i = 0; i < 50 && !map.Gradients().Idle(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        map.Draw(0, 0, 800, 600, kMapLayerGradients, d);
+        map.Clear();
+        EXPECT_EQ(map.Gradients().Count(), 0u);
+    }
+    for (const auto& [handle, image] : d.surfaces) {
+        ASSERT_NE(image, nullptr);
+        EXPECT_LE(image->width, 512);
+    }
+}
+
+}  // namespace

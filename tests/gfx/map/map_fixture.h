@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/file_mgr.h"
 #include "gfx/map/game_map.h"
+#include "gfx/tile_set.h"
 #include "tests/gfx/fake_display.h"
 #include "tests/support/logged_test.h"
 #include "tools/maps/map_writer.h"
@@ -57,6 +59,42 @@ public:
     }
 };
 
+// A tile name list and the tile set "grass" of tiles 1 "grass" and 2
+// "sand" in the current folder. Picture k of tile n is filled with the colour
+// 0xFF000000 | n << 16 | k, so a drawn surface tells which picture it is; row
+// r of the variant table names picture r.
+inline void MakeTileSet() {
+    std::u16string list = u"\uFEFF1 grass\r\n2 sand\r\n";
+    std::vector<uint8_t> bytes;
+    for (char16_t ch : list) {
+        bytes.push_back(uint8_t(ch & 0xFF));
+        bytes.push_back(uint8_t(ch >> 8));
+    }
+    ASSERT_TRUE(WriteDiskFile("tile/tile.ini", bytes.data(), bytes.size(), true));
+    const char* names[2] = {"grass", "sand"};
+    for (int n = 1; n <= 2; ++n) {
+        TileDef def;
+        def.name = names[n - 1];
+        def.pictures.resize(kTileDefRows);
+        for (int k = 0; k < kTileDefRows; ++k) {
+            ASSERT_TRUE(def.pictures[size_t(k)].CreateImage(kTileDefEdge, kTileDefEdge, kImage8888));
+            Image* img = def.pictures[size_t(k)].image;
+            for (int y = 0; y < kTileDefEdge; ++y)
+                for (int x = 0; x < kTileDefEdge; ++x) Pixel32(img, x, y) = 0xFF000000u | uint32_t(n) << 16 | uint32_t(k);
+            def.variants[k][0] = k;
+            def.variantCounts[k] = 1;
+        }
+        std::filesystem::create_directories("tile");
+        ASSERT_EQ(def.SaveByName(names[n - 1]), 0);
+    }
+    TileSet set;
+    ASSERT_EQ(set.NewEmpty("grass"), 0);
+    ASSERT_EQ(set.AddTileByNumber(1, false), 1);
+    ASSERT_EQ(set.AddTileByNumber(2, false), 2);
+    std::filesystem::create_directories("tileset");
+    ASSERT_EQ(set.SaveByName("grass"), 0);
+}
+
 // Runs the test inside a fresh folder so "map\name.gsm" resolves there.
 class MapTest : public yxtest::LoggedTest {
 protected:
@@ -65,6 +103,7 @@ protected:
         old_ = std::filesystem::current_path();
         std::filesystem::create_directories(game_.path() / "map");
         std::filesystem::current_path(game_.path());
+        MakeTileSet();
     }
     void TearDown() override {
         std::filesystem::current_path(old_);

@@ -292,8 +292,10 @@ TEST_F(ObjectsTest, LayersOfTheMapObject) {
     EXPECT_EQ(d.draws.size(), 2u);  // the back record's two pieces
     d.draws.clear();
     map.Draw(0, 0, 800, 600, kMapLayerGround, d);
-    EXPECT_EQ(d.draws.size(), 2u);
-    EXPECT_EQ(d.draws[0].x, 50);
+    // 8 x 6 cells of one tile (the view widened by a cell), then the front pieces.
+    ASSERT_EQ(d.draws.size(), 48u + 2u);
+    EXPECT_EQ(d.draws[0].x, 0);
+    EXPECT_EQ(d.draws[48].x, 50);
     // Sky: near the edge of the grid, or over the hole; not over full ground.
     d.draws.clear();
     map.Advance(16);

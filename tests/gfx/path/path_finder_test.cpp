@@ -262,15 +262,18 @@ TEST_F(PathTest, FindSimplePathHeadsTowardsTheGoal) {
 
 TEST(PathHeap, TiesTakeTheRightChildAndInsertionIsStable) {
     SearchHeap h;
-    for (int i = 0; i < 6; ++i) h.Push({0, i, 0, 5});
+    h.Reset(6);
+    for (int i = 0; i < 6; ++i) h.Push({0, i, 0, 5, i});
     std::vector<int> order;
     while (!h.Empty()) order.push_back(h.PopMin().id);
     // Equal keys: the root first, then the walk of the hole decides.
     EXPECT_EQ(order.front(), 0);
     EXPECT_EQ(order.size(), 6u);
     SearchHeap k;
+    k.Reset(6);
     const int keys[] = {9, 3, 7, 1, 8, 2};
-    for (int i = 0; i < 6; ++i) k.Push({0, i, keys[i], 0});
+    for (int i = 0; i < 6; ++i) k.Push({0, i, keys[i], 0, i});
+    EXPECT_EQ(k.At(k.Find(3)).id, 3);  // found by key wherever the heap put it
     std::vector<int> sorted;
     while (!k.Empty()) sorted.push_back(k.PopMin().F());
     EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 7, 8, 9}));

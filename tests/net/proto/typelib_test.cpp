@@ -402,6 +402,11 @@ TEST(TypeLibTool, BadSourcesStopWithFileAndLine) {
         {"long", "<typelib>\n<type name=\"A\" class=\"struct\" >\n<item name=\"x\" type=\"long\" />\n</type>\n</typelib>\n", ":3: long and ulong"},
         {"bad refer", "<typelib>\n<type name=\"A\" class=\"struct\" >\n<item name=\"x\" type=\"int\" refer=\"q\" />\n</type>\n</typelib>\n", ":3: no field"},
         {"unsorted union", "<typelib>\n<type name=\"U\" class=\"union\" >\n<item name=\"a\" id=\"2\" type=\"int\" />\n<item name=\"b\" id=\"1\" type=\"int\" />\n</type>\n</typelib>\n", ":4: union members"},
+        {"version below 1", "<typelib version=\"614\" >\n<type name=\"A\" class=\"struct\" version=\"-700\" >\n</type>\n</typelib>\n", ":2: version must be above 0"},
+        {"name needing an escape", "<typelib>\n<type name=\"A&quot;\" class=\"struct\" >\n</type>\n</typelib>\n", ":2: type name"},
+        {"refer naming a struct", "<typelib>\n<type name=\"P\" class=\"struct\" >\n<item name=\"v\" type=\"int\" />\n</type>\n"
+                                  "<type name=\"A\" class=\"struct\" >\n<item name=\"p\" type=\"P\" />\n<item name=\"x\" count=\"4\" type=\"int\" refer=\"p\" />\n</type>\n</typelib>\n",
+         ":7: \"p\" names a struct"},
         {"misplaced element", "<typelib>\n<macros>\n<type name=\"A\" class=\"struct\" >\n<item name=\"x\" type=\"int\" />\n</type>\n</macros>\n</typelib>\n", ":3: unexpected element <type>"},
         {"broken xml", "<typelib>\n<type name=\"A\" class=\"struct\" >\n</typelib>\n", ":3: mismatched tag"},
         {"self containing", "<typelib>\n<type name=\"A\" class=\"struct\" >\n<item name=\"x\" type=\"A\" />\n</type>\n</typelib>\n", "contains itself"},

@@ -154,7 +154,7 @@ TEST_F(ScriptHostTest, DoFileErrorsNameTheFile) {
 TEST_F(ScriptHostTest, ChunkInsideChunkRunsAnotherFile) {
     auto inner = dir_ / "inner.lua";
     yxtest::WriteFile(inner, "r = (r or '') .. 'inner'");
-    lua_State* L = host_.GetLuaState();
+    lua_State* main = host_.GetLuaState();
     host_.RegisterGlobal("RunFile", [](lua_State* L) -> int {
         // The host is reached through an upvalue-free global set by the test.
         lua_getglobal(L, "__host");
@@ -163,8 +163,8 @@ TEST_F(ScriptHostTest, ChunkInsideChunkRunsAnotherFile) {
         lua_pushnumber(L, h->DoFile(lua_tostring(L, 1)));
         return 1;
     });
-    lua_pushlightuserdata(L, &host_);
-    lua_setglobal(L, "__host");
+    lua_pushlightuserdata(main, &host_);
+    lua_setglobal(main, "__host");
     std::string code = "r = 'outer'; local x = RunFile('" + inner.string() + "'); r = r .. x";
     EXPECT_EQ("outerinner0", Eval(code));
 }
