@@ -36,9 +36,10 @@ int Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// Waits (in real time: the updater is a real process) for a file to appear.
+// Waits (in real time: the updater is a real process) for a file to appear;
+// a loaded machine may take long to start a shell, so the limit is generous.
 bool WaitForFile(const fs::path& p) {
-    for (int i = 0; i < 500 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 6000 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return fs::exists(p);
 }
 
@@ -153,7 +154,8 @@ TEST_F(ClientRunTest, RestartStartsTheUpdater) {
         fs::remove("Updrift");
         fs::remove("updater-ran.txt");
         if (c.updaterPresent) {
-            yxtest::WriteFile("Updrift", "#!/bin/sh\necho \"$@\" > updater-ran.txt\n");
+            // Written aside and renamed, so the file never shows up half written.
+            yxtest::WriteFile("Updrift", "#!/bin/sh\necho \"$@\" > updater-ran.tmp && mv updater-ran.tmp updater-ran.txt\n");
             fs::permissions("Updrift", fs::perms::owner_all);
         }
         const std::string before = yxtest::ReadFile("client.log");

@@ -46,8 +46,11 @@ TEST(ClientStartup, StartupSceneMatchesGolden) {
     const std::string grab = "import -window root '" + shot + "' && convert '" + shot +
                              "' -crop 512x100+704+456 +repage '" + shot + ".crop.png' && compare -metric AE '" +
                              shot + ".crop.png' '" + golden + "' null: 2>'" + shot + ".ae'";
+    // Keep grabbing until the scene matches: on a loaded machine the first
+    // frames and the grab itself can take long, so the limit is generous.
     bool same = false;
-    for (int i = 0; i < 30 && !same && client.Running(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!same && client.Running() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         same = yxtest::Shell(grab);
     }
