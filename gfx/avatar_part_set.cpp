@@ -51,6 +51,10 @@ void SetAvatarPartContext(AvatarLoader* loader, IDisplay* display) {
 
 void SetAvatarResListedCheck(AvatarResListedFn fn) { g_resListed = fn ? fn : &MissingResList; }
 
+bool IsAvatarPartListed(int32_t id) { return g_resListed(id); }
+
+AvatarLoader* GetAvatarPartLoader() { return g_loader; }
+
 AvatarFacing AvatarDirectionRowOf5(float angle) {
     static const AvatarFacing kRows[8] = {{1, true}, {0, true}, {4, false}, {0, false},
                                           {1, false}, {2, false}, {3, false}, {2, true}};

@@ -44,6 +44,8 @@ int AvatarNumber(uint32_t id);
 void SetAvatarPartContext(AvatarLoader* loader, IDisplay* display);
 using AvatarResListedFn = bool (*)(int32_t id);
 void SetAvatarResListedCheck(AvatarResListedFn fn);
+bool IsAvatarPartListed(int32_t id);
+AvatarLoader* GetAvatarPartLoader();
 
 class AvatarPartSet {
 public:
