@@ -244,3 +244,181 @@ TEST_F(PartSetTest, GeometryAndDrawing) {
 }
 
 }  // namespace
+
+// ---- avatar sprites ----
+
+#include "gfx/avatar_sprite.h"
+
+namespace {
+
+std::vector<int32_t> g_asked;
+bool ListAndRecord(int32_t id) {
+    g_asked.push_back(id);
+    return true;
+}
+
+// Everything is listed but the body companions, which these tests do not make.
+bool ListButCompanions(int32_t id) { return ((uint32_t(id) >> 16) & 0xFF) != 205; }
+
+AvatarTemplateView g_mount;
+const AvatarTemplateView* MountLookup(int id) { return id == g_mount.id ? &g_mount : nullptr; }
+
+class SpriteTest : public PartSetTest {
+protected:
+    void SetUp() override {
+        PartSetTest::SetUp();
+        SetAvatarResListedCheck(&ListButCompanions);
+        GetScene().view = {0, 0, 1024, 768};
+    }
+    void TearDown() override {
+        SetAvatarTemplateLookup(nullptr);
+        PartSetTest::TearDown();
+    }
+    // A body template whose actions are pictures of the given frame counts.
+    AvatarTemplateView Body(std::initializer_list<std::pair<int, int>> codeFrames) {
+        AvatarTemplateView t;
+        t.kind = 0;
+        for (auto [code, frames] : codeFrames) {
+            int number = 5000 + code;
+            loader.Add(gfxtest::MakeAvatar(uint32_t(MakeAvatarId(200, unsigned(number))), 5, frames, 4, 4));
+            t.actions.push_back({number, code, 100, 1});
+        }
+        return t;
+    }
+    void Ready(AvatarSprite& s) {
+        for (int i = 0; i < 100; ++i) {
+            GetLoadBudget().Reset(60);
+            if (s.LoadParts() && s.IsReady()) break;
+        }
+        ASSERT_TRUE(s.IsReady());
+    }
+};
+
+TEST_F(SpriteTest, WeaponVariantsPickTheAction) {
+    AvatarSprite s;
+    s.weaponKind = 1;
+    s.SetTempAction(5);
+    EXPECT_EQ(s.GetCurrentAction(), 4);
+    s.weaponKind = 3;
+    EXPECT_EQ(s.SetAction(9), 10);
+    s.weaponKind = 7;
+    s.SetTempAction(6);
+    EXPECT_EQ(s.GetCurrentAction(), 4);
+    int want[] = {2, 0, 1, 2, 1, 0};
+    for (int k = 0; k < 6; ++k) {
+        s.weaponKind = k;
+        EXPECT_EQ(s.GetWeaponVariant(), want[k]) << k;
+    }
+}
+
+TEST_F(SpriteTest, PartNumbersByGenderAndRefusedKinds) {
+    SetAvatarResListedCheck(&ListAndRecord);
+    for (int gender : {0, 1}) {
+        g_asked.clear();
+        AvatarSprite s;
+        s.gender = gender;
+        EXPECT_EQ(s.SetPart(3, 12), 1);
+        ASSERT_EQ(g_asked.size(), 15u);
+        int first = gender == 0 ? 1251 : 1201;
+        for (int i = 0; i < 15; ++i) EXPECT_EQ(g_asked[size_t(i)], MakeAvatarId(212, unsigned(first + i)));
+    }
+    AvatarSprite s;
+    s.weaponKind = 3;
+    EXPECT_EQ(s.SetPart(5, 7), 0);
+    EXPECT_EQ(s.SetPart(6, 7), 1);
+    EXPECT_TRUE(s.HasPart(5));
+    EXPECT_TRUE(s.HasPart(6));
+    EXPECT_EQ(s.SetPart(8, 7), 0);
+    EXPECT_EQ(s.SetPart(7, 9), 1);
+    EXPECT_TRUE(s.HasPart(8));
+    EXPECT_TRUE(s.mounted);
+    EXPECT_EQ(s.ClearPart(7), 1);
+    EXPECT_FALSE(s.HasPart(8));
+    EXPECT_FALSE(s.mounted);
+    EXPECT_EQ(s.SetPart(1, 0), 0);
+}
+
+TEST_F(SpriteTest, FrameCounterKeepsAtMostOneFrameOfBacklog) {
+    struct { int add, frames, acc; } cases[] = {{100, 1, 30}, {300, 1, 70}, {50, 0, 50}, {70, 1, 0}};
+    for (auto c : cases) {
+        int frame = 0, acc = 0;
+        EXPECT_EQ(AdvanceFrameCounter(frame, acc, c.add, 70), c.frames == 1);
+        EXPECT_EQ(frame, c.frames);
+        EXPECT_EQ(acc, c.acc) << c.add;
+    }
+}
+
+TEST_F(SpriteTest, TemporaryActionsReturnAndDeathHolds) {
+    AvatarTemplateView t = Body({{0, 4}, {3, 3}, {4, 2}});
+    AvatarSprite s;
+    s.ApplyAppearance(&t, true);
+    Ready(s);
+    s.weaponKind = 1;
+    s.SetTempAction(4);
+    Ready(s);
+    s.Tick(100);
+    EXPECT_EQ(s.frame, 1);
+    s.Tick(100);  // past the last frame: back to standing at frame 0
+    EXPECT_EQ(s.GetCurrentAction(), 0);
+    EXPECT_EQ(s.frame, 0);
+    s.SetAction(3);
+    Ready(s);
+    for (int i = 0; i < 5; ++i) s.Tick(100);
+    EXPECT_EQ(s.frame, 2);
+    EXPECT_EQ(s.holdTimer, 0);
+    EXPECT_EQ(s.GetCurrentAction(), 3);
+}
+
+TEST_F(SpriteTest, RidingATemplateMountShowsItsRideAction) {
+    g_mount = AvatarTemplateView{};
+    g_mount.id = 11001;
+    g_mount.rideAction = 12;
+    g_mount.actions.push_back({77, 0, 100, 1});
+    SetAvatarTemplateLookup(&MountLookup);
+    AvatarSprite driver, passenger;
+    driver.SetPart(7, 11001);
+    EXPECT_EQ(driver.templateAction, 12);
+    driver.linked = &passenger;
+    EXPECT_EQ(driver.SetAction(1), 12);
+    EXPECT_EQ(driver.GetCurrentAction(), 12);
+    EXPECT_EQ(driver.mountRow, 1);
+    EXPECT_EQ(passenger.GetCurrentAction(), 12);
+    driver.SetAction(0);
+    EXPECT_EQ(driver.GetCurrentAction(), 12);
+    EXPECT_EQ(driver.mountRow, 0);
+}
+
+TEST_F(SpriteTest, SouthFacingDrawsThePartsInTableOrder) {
+    AvatarTemplateView t = Body({{0, 2}});
+    AvatarSprite s;
+    s.ApplyAppearance(&t, true);
+    for (int k : {1, 2, 3, 4, 5, 6}) {
+        for (int i = 0; i < 15; ++i)
+            loader.Add(gfxtest::MakeAvatar(uint32_t(MakeAvatarId(210 + k - 1, unsigned(300 + i + 1))), 5, 2, 4, 4));
+        s.SetPart(k, 3);
+    }
+    s.x = 100;
+    s.y = 100;
+    s.SetAngle(90);
+    Ready(s);
+    display.draws.clear();
+    s.Draw(0, 0, 0, 0);
+    // Body, head, face, cap, right weapon, left weapon after the backpack.
+    std::vector<int> surfaces;
+    for (auto& d : display.draws) surfaces.push_back(d.surface);
+    ASSERT_EQ(surfaces.size(), 7u);
+    auto surfaceOf = [&](int k) {
+        const AvatarFrameRecord* r = s.GetPartSet(0, k)->GetFrameRecord(4, 0);
+        return r ? r->surface : -1;
+    };
+    std::vector<int> want;
+    for (int k : {4, 0, 3, 2, 1, 6, 5}) want.push_back(surfaceOf(k));
+    EXPECT_EQ(surfaces, want);
+    // Show equipment off: the body alone.
+    s.showEquipment = false;
+    display.draws.clear();
+    s.Draw(0, 0, 0, 0);
+    EXPECT_EQ(display.draws.size(), 1u);
+}
+
+}  // namespace
