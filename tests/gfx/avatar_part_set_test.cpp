@@ -422,3 +422,49 @@ TEST_F(SpriteTest, SouthFacingDrawsThePartsInTableOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+class SeatRecorder : public AvatarSprite {
+public:
+    void Draw(int, int sx, int sy, int) override { at.push_back({sx, sy}); }
+    std::vector<AvatarPoint> at;
+};
+
+TEST_F(SpriteTest, SeatChildrenOfASeatlessSpriteArePlacedFromTheFirstSeat) {
+    auto mountPic = gfxtest::MakeAvatar(uint32_t(MakeAvatarId(200, 88)), 5, 1, 40, 40);
+    for (FrameInfo& f : mountPic->m_FrameInfo)
+        for (int k = 0; k < 5; ++k) f.hotspots[k] = {10 + 5 * k, 3 * k};
+    loader.Add(std::move(mountPic));
+    loader.Add(gfxtest::MakeAvatar(uint32_t(MakeAvatarId(206, 88)), 5, 1, 40, 40));  // the top layer
+    g_mount = AvatarTemplateView{};
+    g_mount.id = 11862;
+    g_mount.rideAction = 12;
+    g_mount.actions.push_back({88, 0, 100, 1});
+    SetAvatarTemplateLookup(&MountLookup);
+
+    AvatarTemplateView t = Body({{0, 1}, {12, 1}});
+    AvatarSprite s;
+    s.ApplyAppearance(&t, true);
+    s.SetPart(7, 11862);
+    s.multiSeat = true;
+    s.seat = -1;
+    s.x = 300;
+    s.y = 200;
+    s.SetAngle(90);
+    SeatRecorder child;
+    s.AttachChild(&child, 2);
+    Ready(s);
+    s.Draw(0, 0, 0, 0);
+    AvatarPartSet* m = s.GetMountSet();
+    AvatarFacing f = AvatarDirectionRow(90, m->directionRows());
+    AvatarPoint p0 = m->GetHotspot(f.row, f.mirror, 0, 0), p2 = m->GetHotspot(f.row, f.mirror, 0, 2);
+    ASSERT_EQ(child.at.size(), 1u);
+    EXPECT_EQ(child.at[0].x, 300 + p2.x - p0.x);
+    EXPECT_EQ(child.at[0].y, 200 + p2.y - p0.y);
+    // No extras: the children are left out.
+    s.Draw(0, 0, 0, 1);
+    EXPECT_EQ(child.at.size(), 1u);
+}
+
+}  // namespace
