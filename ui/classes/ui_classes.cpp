@@ -1,5 +1,6 @@
 #include "ui/classes/ui_classes.h"
 
+#include "ui/classes/bars.h"
 #include "ui/classes/buttons.h"
 #include "ui/classes/edit.h"
 #include "ui/classes/label.h"
@@ -16,4 +17,6 @@ void RegisterUiClasses() {
     RegisterWidgetClass(kKindCheck, "CHECK", [] { return new CHECK; });
     RegisterWidgetClass(kKindLabel, "LABEL", [] { return new LABEL; });
     RegisterWidgetClass(kKindEdit, "EDIT", [] { return new EDIT; });
+    RegisterWidgetClass(kKindScrollBar, "SCROLLBAR", [] { return new SCROLLBAR; });
+    RegisterWidgetClass(kKindProgressBar, "PROGRESSBAR", [] { return new PROGRESSBAR; });
 }
