@@ -4,6 +4,7 @@
 #include "ui/classes/buttons.h"
 #include "ui/classes/edit.h"
 #include "ui/classes/label.h"
+#include "ui/classes/state_buttons.h"
 #include "ui/classes/win_api.h"
 #include "ui/widget/ui_loader.h"
 
@@ -17,6 +18,8 @@ void RegisterUiClasses() {
     RegisterWidgetClass(kKindCheck, "CHECK", [] { return new CHECK; });
     RegisterWidgetClass(kKindLabel, "LABEL", [] { return new LABEL; });
     RegisterWidgetClass(kKindEdit, "EDIT", [] { return new EDIT; });
+    RegisterWidgetClass(kKindChangeBar, "CHANGEBAR", [] { return new CHANGEBAR; });
+    RegisterWidgetClass(kKindPicLabel, "PICLABEL", [] { return new PICLABEL; });
     RegisterWidgetClass(kKindScrollBar, "SCROLLBAR", [] { return new SCROLLBAR; });
     RegisterWidgetClass(kKindProgressBar, "PROGRESSBAR", [] { return new PROGRESSBAR; });
 }
