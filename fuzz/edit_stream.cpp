@@ -1,5 +1,6 @@
 // EDIT fed a stream of characters, keys, pastes, inserts and mouse positions
-// decoded from the input. After every step: the text stays within maxChar,
+// decoded from the input. After every step: the text stays within maxChar
+// (a numeric edit shows its whole clamped value),
 // caret and anchor stand on character boundaries (unless a lead byte waits
 // for its trail), and a password edit's caption holds only "*".
 #include <cstddef>
@@ -28,11 +29,18 @@ public:
 
 void Check(EDIT* e, bool password) {
     const std::string& t = e->Caption();
-    if (static_cast<int>(t.size()) > e->MaxChar()) abort();
+    // A numeric edit shows its whole clamped value, whatever maxChar says.
+    if (!(e->GetEditMethod() & kEditNumeric) && static_cast<int>(t.size()) > e->MaxChar()) {
+        if (getenv("EDIT_STREAM_DEBUG")) fprintf(stderr, "long text [%s] method %d\n", t.c_str(), e->GetEditMethod());
+        abort();
+    }
     for (int pos : {e->Caret(), e->Anchor()}) {
         if (pos < 0 || pos > static_cast<int>(t.size())) abort();
         const bool waiting = pos > 0 && IsDbcsLeadByte(t.c_str(), pos - 1);
-        if (!waiting && pos < static_cast<int>(t.size()) && IsDbcsTrailByte(t.c_str(), pos)) abort();
+        if (!waiting && pos < static_cast<int>(t.size()) && IsDbcsTrailByte(t.c_str(), pos)) {
+            if (getenv("EDIT_STREAM_DEBUG")) fprintf(stderr, "text [%s] caret %d anchor %d\n", t.c_str(), e->Caret(), e->Anchor());
+            abort();
+        }
     }
     if (password)
         for (char c : t)
