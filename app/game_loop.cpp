@@ -8,6 +8,7 @@
 #include "app/game_device.h"
 #include "app/wnd_proc.h"
 #include "net/game_recorder.h"
+#include "net/net_client_standin.h"
 #include "platform/clock.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
@@ -49,6 +50,8 @@ public:
     void Quit(int code) override { device_.GetWindow().PostQuitMessage(code); }
     void StepLoadingScreen() override { device_.StepLoadingScreen(); }
     int RecorderMode() override { return GameRecorder().GetMode(); }
+    bool NetClientInit() override { return ::NetClientInit(); }
+    void NetClientRelease() override { ::NetClientRelease(); }
 
 private:
     GameDevice& device_;

@@ -12,6 +12,7 @@
 #include "world/actor/actor_template.h"
 #include "world/client_info.h"
 #include "world/game_services.h"
+#include "world/input_mgr.h"
 #include "world/item/item_mgr.h"
 #include "world/skill/skill_mgr.h"
 
@@ -134,10 +135,24 @@ void GameData::Update() {
         ShowMessageBox(102, nullptr, 0);
         LogMessage("connectlost: TickFromSetState>data(0)");
     }
+    // The world's own input comes with the map; outside it only the pages take input.
+    HandlePageInput();
     heartbeatMs_ += ms;
     if (heartbeatMs_ > kHeartbeatMs) {
         DispatchGameEvent(1124, 0, 0);
         heartbeatMs_ = 0;
+    }
+}
+
+void GameData::HandlePageInput() {
+    std::strcpy(cursorName_, "Normal");
+    if (!g_pInputMgr) return;
+    InputEvent e;
+    while (g_pInputMgr->PopEvent(e)) {
+        if (InputEventToUiEvent(e)) continue;
+        // The UI draws its own cursor inside the client area, the system one outside.
+        if (e.kind == kInMouseEnter) ShowUiCursor(true);
+        else if (e.kind == kInMouseLeave) ShowUiCursor(false);
     }
 }
 

@@ -76,6 +76,11 @@ public:
     void OnLeaveWorld();
     bool inWorld() const { return inWorld_; }
 
+    // Outside the world: input events go to the UI; entering and leaving the
+    // client area switch the UI's own cursor.
+    void HandlePageInput();
+    const char* cursorName() const { return cursorName_; }
+
     MsgQueue& GetMsgQueue(uint32_t eventId);
     // Queues a request or notice for the player (block list, flood notice).
     void PostChatMsg(uint32_t eventId, const char* sender, const char* text, intptr_t data, int32_t value,
@@ -95,6 +100,7 @@ private:
     GameServices& services_;
     IDisplay* display_ = nullptr;
     int frames_ = 0;
+    char cursorName_[16] = "Normal";
     StateTimer state_{0};
     int32_t msgBoxCode_ = -1;
     int32_t msgBoxSub_ = 0;
