@@ -12,14 +12,14 @@ void CopyPicture(const BmpPicture& pic, int x, int y, int width, int height, int
                  std::vector<uint32_t>* frame) {
     width = std::min(width, pic.width);
     height = std::min(height, pic.height);
+    // Whole rows at a time: the background is a full screen of pixels.
+    const int left = std::max(0, -x), right = std::min(width, frameWidth - x);
+    if (left >= right) return;
     for (int py = 0; py < height; ++py) {
         const int fy = y + py;
         if (fy < 0 || fy >= frameHeight) continue;
-        for (int px = 0; px < width; ++px) {
-            const int fx = x + px;
-            if (fx < 0 || fx >= frameWidth) continue;
-            (*frame)[size_t(fy) * frameWidth + fx] = pic.At(px, py);
-        }
+        const uint32_t* src = &pic.pixels[size_t(py) * pic.width + left];
+        std::copy(src, src + (right - left), frame->begin() + ptrdiff_t(size_t(fy) * frameWidth + x + left));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/window.h"
@@ -10,16 +11,27 @@ namespace platform {
 
 namespace {
 
-// Holds the video subsystem for the length of a query.
+// The video subsystem for a query. The first query that starts it keeps it
+// started for the rest of the process: start-up asks for the modes and the
+// desktop size several times before the window exists, and every fresh start
+// is a new connection to the X server with its extension set-up (tens to
+// hundreds of milliseconds each).
 class VideoScope {
 public:
-    VideoScope() : ok_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
-    ~VideoScope() {
-        if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    VideoScope() : ok_(Keep()) {}
     bool ok() const { return ok_; }
 
 private:
+    static bool Keep() {
+        static bool kept = false;
+        if (kept && SDL_WasInit(SDL_INIT_VIDEO)) return true;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (!kept) {
+            kept = true;
+            std::atexit([] { SDL_QuitSubSystem(SDL_INIT_VIDEO); });
+        }
+        return true;
+    }
     bool ok_;
 };
 

@@ -149,7 +149,9 @@ const WalkRegion* RegionMap::Region(int id) const {
 namespace {
 
 // Lengths of coordinates taken from files can pass the int range.
-int ToInt(double v) { return static_cast<int>(std::clamp(v, double(INT32_MIN), double(INT32_MAX))); }
+// Screen positions kept well inside the int range, so offsets added to them
+// for drawing cannot overflow.
+int ToInt(double v) { return static_cast<int>(std::clamp(v, -1073741824.0, 1073741824.0)); }
 
 int ClampedLength(double dx, double dy) {
     const double d = std::sqrt(dx * dx + dy * dy);
