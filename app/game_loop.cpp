@@ -86,9 +86,23 @@ int RunGameLoop() {
         device->ResetClock();
     }
 
+    // Closing the window asks first (box 107); a second close while the box
+    // is open counts as its yes.
+    WndProcHooks hooks;
+    hooks.close = [] {
+        if (!g_pGameData) return;
+        if (g_pGameData->messageBoxCode() == 107)
+            g_pGameData->OnMessageBoxAnswer(1);
+        else
+            g_pGameData->ShowMessageBox(107, nullptr, 0);
+    };
+    hooks.gameDataExists = [] { return g_pGameData != nullptr; };
+    SetWndProcHooks(hooks);
+
     DeviceLoopHost host(*device, *data);
     int result = RunFrameLoop(host);
 
+    SetWndProcHooks(WndProcHooks());
     device->SaveConfig("devconfig.txt");
     data.reset();
     g_pGameData = nullptr;

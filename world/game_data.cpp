@@ -66,6 +66,16 @@ void AnswerNotAvailable(int32_t code, int32_t sub) {
 }
 
 constexpr uint32_t kHeartbeatMs = 5000;
+
+// The UI's idle countdown runs outside the world only; when it runs out the
+// client leaves the way box 107's yes does.
+bool IdleInWorld() { return g_pGameData && g_pGameData->inWorld(); }
+void IdleExpired() {
+    if (!g_pGameData) return;
+    LogMessage("idle time-out: leaving the game");
+    SetGameState(kStateIdleQuit);
+    g_pGameData->LeaveGame(kLeaveQuit);
+}
 constexpr int kQueueCount = 3;
 
 }  // namespace
@@ -97,6 +107,10 @@ void GameData::Build() {
         // success is reported as one.
         if (net) LogMessage("NetClient Init succeeded");
         SetWorldNoticeSink(this);
+        UiIdleCallbacks idle;
+        idle.inWorld = IdleInWorld;
+        idle.expired = IdleExpired;
+        SetUiIdleCallbacks(idle);
     } catch (...) {
         g_pGameData = nullptr;
         throw;
@@ -106,6 +120,7 @@ void GameData::Build() {
 GameData::~GameData() {
     LogMessage("begin gamedata destruction");
     SetWorldNoticeSink(nullptr);
+    SetUiIdleCallbacks(UiIdleCallbacks());
     LogMessage("release voice");
     services_.NetClientRelease();
     state_.SetState(0);
@@ -137,6 +152,7 @@ void GameData::Update() {
     }
     // The world's own input comes with the map; outside it only the pages take input.
     HandlePageInput();
+    UiTick(ms * 0.001, 2, 0.2);
     heartbeatMs_ += ms;
     if (heartbeatMs_ > kHeartbeatMs) {
         DispatchGameEvent(1124, 0, 0);

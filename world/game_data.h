@@ -35,6 +35,7 @@ enum GameStateId : int32_t {
     kStateInGame = 14,
     kStateConnectionLost = 15,
     kStateLeaving = 16,
+    kStateIdleQuit = 17,  // the idle countdown ran out on a page
 };
 
 // LeaveGame kinds.
