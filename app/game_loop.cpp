@@ -7,6 +7,7 @@
 #include "app/display_loader.h"
 #include "app/game_device.h"
 #include "app/wnd_proc.h"
+#include "gameapi/cipher_hooks.h"
 #include "net/game_recorder.h"
 #include "net/net_client_standin.h"
 #include "platform/clock.h"
@@ -50,6 +51,7 @@ public:
     void Quit(int code) override { device_.GetWindow().PostQuitMessage(code); }
     void StepLoadingScreen() override { device_.StepLoadingScreen(); }
     int RecorderMode() override { return GameRecorder().GetMode(); }
+    void RegisterUiHooks() override { InstallTextFieldHooks(); }
     bool NetClientInit() override { return ::NetClientInit(); }
     void NetClientRelease() override { ::NetClientRelease(); }
 

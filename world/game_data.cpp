@@ -90,6 +90,7 @@ void GameData::Build() {
         state_.SetState(0);
         // The UI and its title page come with the script host; until then the
         // start-up scene stands in for them.
+        services_.RegisterUiHooks();
         services_.StepLoadingScreen();
         templates_ = std::make_unique<CActorTemplateTable>();
         LogMessage("ResTemplateMgr Init succeeded");

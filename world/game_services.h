@@ -24,6 +24,8 @@ public:
     virtual void StepLoadingScreen() {}
     // The recorder's mode: 2 while a replay is played back.
     virtual int RecorderMode() { return 0; }
+    // Fills the UI's hook table (after the UI is loaded).
+    virtual void RegisterUiHooks() {}
     // The network client's start (true on success) and shutdown.
     virtual bool NetClientInit();
     virtual void NetClientRelease();
