@@ -383,13 +383,13 @@ void Parse(Build& b) {
             b.seeds.push_back(r);
         } else if (k == "route") {
             need(2);
-            RouteLine line;
+            RouteLine route;
             for (size_t i = 1; i < w.size(); ++i) {
                 const std::vector<long> v = Triple(w[i]);
                 if (v.size() != 2) Fail("route points are x,y");
-                line.push_back({int(v[0]), int(v[1])});
+                route.push_back({int(v[0]), int(v[1])});
             }
-            b.routes.push_back(line);
+            b.routes.push_back(route);
         } else {
             Fail(path.string() + ":" + std::to_string(lineNo) + ": unknown statement " + k);
         }

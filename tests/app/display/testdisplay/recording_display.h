@@ -112,9 +112,9 @@ public:
     void DrawTextFormat(int x, int y, int size, unsigned colour, const char* format, ...) override
         __attribute__((format(printf, 6, 7)));
 
-    // A failed window set-up reports this line through log, as a library does.
-    void SetInitFailureLog(void (*log)(const char*), const char* line) {
-        failureLog_ = log;
+    // A failed window set-up reports this line through sink, as a library does.
+    void SetInitFailureLog(void (*sink)(const char*), const char* line) {
+        failureLog_ = sink;
         failureLine_ = line;
     }
 
