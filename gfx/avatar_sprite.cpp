@@ -466,3 +466,38 @@ void AvatarSprite::Draw(int part, int screenX, int screenY, int noExtras) {
         }
     }
 }
+
+void AvatarSprite::DrawWith(int style, uint32_t colour, int action, int f) {
+    int oldStyle = drawStyle, oldTemp = tempAction, oldFrame = frame;
+    uint32_t oldColour = styleColour;
+    bool oldMounted = mounted;
+    drawStyle = style;
+    styleColour = colour;
+    if (action >= 0) tempAction = action;
+    if (f >= 0) frame = f;
+    mounted = false;
+    if (LoadParts()) Draw(0, 0, 0, 1);
+    drawStyle = oldStyle;
+    styleColour = oldColour;
+    tempAction = oldTemp;
+    frame = oldFrame;
+    mounted = oldMounted;
+}
+
+void AvatarSprite::DrawAt(int style, uint32_t colour, int action, int f) {
+    Rect& v = GetScene().view;
+    Rect old = v;
+    v.x = v.y = 0;
+    DrawWith(style, colour, action, f);
+    v = old;
+}
+
+int AvatarSprite::GetTopOffset() const {
+    if (mounted) {
+        if (!GetMountSet()) return 100;
+        return topOffset + elevation + ((templateAction == 2 || templateAction == 12) ? 70 : 100);
+    }
+    if (partIds_[3]) return 100;
+    AvatarPartSet* body = GetActionInfo();
+    return body ? body->anchorY() + elevation : 100;
+}

@@ -77,6 +77,13 @@ public:
     bool IsReady();
     bool LoadParts();
 
+    // Draws once with a style, colour, action and frame (negative: the
+    // sprite's own), unmounted and without extras; everything is restored.
+    void DrawWith(int style, uint32_t colour, int action, int frame);
+    // The same with the position taken as a screen point.
+    void DrawAt(int style, uint32_t colour, int action, int frame);
+    int GetTopOffset() const;
+
     void AttachChild(AvatarSprite* child, int seatKey) { children_[seatKey] = child; }
     void DetachChild(int seatKey) { children_.erase(seatKey); }
 

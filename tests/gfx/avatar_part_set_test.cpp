@@ -414,6 +414,14 @@ TEST_F(SpriteTest, SouthFacingDrawsThePartsInTableOrder) {
     std::vector<int> want;
     for (int k : {4, 0, 3, 2, 1, 6, 5}) want.push_back(surfaceOf(k));
     EXPECT_EQ(surfaces, want);
+    // A marker draw at a screen point with its own style leaves the sprite as it was.
+    display.draws.clear();
+    s.DrawAt(4, 0x80FF0000u, -1, 1);
+    ASSERT_EQ(display.draws.size(), 7u);
+    EXPECT_EQ(display.draws[0].flags, 0x10u);
+    EXPECT_EQ(s.drawStyle, 0);
+    EXPECT_EQ(s.frame, 0);
+    EXPECT_EQ(GetScene().view.x, 0);
     // Show equipment off: the body alone.
     s.showEquipment = false;
     display.draws.clear();
