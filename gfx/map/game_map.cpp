@@ -51,6 +51,7 @@ GameMapMgr::GameMapMgr(AvatarLoader* loader, int displayType)
 }
 
 GameMapMgr::~GameMapMgr() {
+    CloseTileImages();
     Clear();
     gradients_.Clear(display_);
     if (ownsLoader_) DestroyImageLib(loader_);
@@ -196,6 +197,11 @@ bool GameMapMgr::ReadBody(ByteReader& in, const std::string& base, const char* n
         }
     }
 
+    if (version_ >= 0x10003 && (flags_ & kMapHasGround))
+        EnsureTileImagesOpen();
+    else
+        CloseTileImages();
+
     if (flags_ & kMapHasBackground) {
         int32_t totalW, totalH, cellW, cellH, a, b;
         if (!in.I32(totalW) || !in.I32(totalH) || !in.I32(cellW) || !in.I32(cellH) || !in.I32(a) || !in.I32(b)) {
@@ -280,18 +286,8 @@ bool GameMapMgr::ReadBody(ByteReader& in, const std::string& base, const char* n
 
     if (flags_ & kMapHasGround) {
         if (version_ < 0x20006) {
-            auto field = std::make_unique<LegacyTileField>();
-            if (!in.I32(field->columns) || !in.I32(field->rows) || !in.I32(field->set) || !in.I32(field->baseSlot) ||
-                field->columns < 0 || field->rows < 0 ||
-                !Fits(in, int64_t{field->columns} * field->rows, 12)) {
-                LogError("map %s: legacy tile field does not fit the file", name);
-                return false;
-            }
-            const uint8_t* cells = nullptr;
-            const size_t n = size_t(field->columns) * size_t(field->rows) * 12;
-            in.View(n, cells);
-            field->cells.assign(cells, cells + n);
-            legacyTiles_ = std::move(field);
+            legacyTiles_ = std::make_unique<LegacyTileLayer>();
+            if (!legacyTiles_->Load(in, tileDataSet_, name)) return false;
         } else {
             tileGrid_ = std::make_unique<TileGridLayer>();
             if (tileGrid_->Read(in, name) < 0) return false;
@@ -493,6 +489,8 @@ void GameMapMgr::Draw(int viewX, int viewY, int viewWidth, int viewHeight, int l
             bool sky = false;
             if (version_ >= 0x20006 && tileGrid_)
                 sky = tileGrid_->HasSkyInView(viewX, viewY, viewX + viewWidth, viewY + viewHeight);
+            else if (version_ < 0x20006 && legacyTiles_)
+                sky = legacyTiles_->HasSky(display, width_, height_, viewX, viewY);
             if (sky) clouds_->Draw(viewX, viewY, display.GetWidth(), display.GetHeight(), display);
             break;
         }
@@ -500,6 +498,9 @@ void GameMapMgr::Draw(int viewX, int viewY, int viewWidth, int viewHeight, int l
             if (version_ >= 0x20006) {
                 if (tileGrid_) tileGrid_->Draw(display, viewX, viewY, 1.0f, 1.0f, 0);
                 if (colourField_) colourField_->Draw(display, viewX, viewY, 1.0f, 1.0f, 0);
+            } else if (legacyTiles_ && !background_) {
+                // A background picture grid covers the diamonds: drawn alone.
+                legacyTiles_->Draw(display, viewX, viewY, elapsedTotal_);
             }
             if (background_) background_->Draw(viewX, viewY, &display);
             pieceCache_.Load(pieceAnims_, split, count, viewX, viewY, viewWidth, viewHeight, display, loader_);

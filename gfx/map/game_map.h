@@ -10,6 +10,7 @@
 #include "gfx/bitmap.h"
 #include "gfx/map/colour_field.h"
 #include "gfx/map/gradient_layer.h"
+#include "gfx/map/legacy_tiles.h"
 #include "gfx/map/map_companion.h"
 #include "gfx/map/map_objects.h"
 #include "gfx/map/tile_grid.h"
@@ -90,7 +91,7 @@ struct MapCloudBlock {
     int32_t unused[5] = {};
 };
 
-// The legacy tile field as read (12-byte cells), kept for the tile layer.
+// The legacy tile field as the map tool writes it (12-byte cells).
 struct LegacyTileField {
     int32_t columns = 0, rows = 0, set = 0, baseSlot = 0;
     std::vector<uint8_t> cells;  // columns x rows x 12 bytes
@@ -173,7 +174,7 @@ public:
     const ImageGrid* Background() const { return background_.get(); }
     const ColourFieldLayer* ColourField() const { return colourField_.get(); }
     const TileGridLayer* TileGrid() const { return tileGrid_.get(); }
-    const LegacyTileField* LegacyTiles() const { return legacyTiles_.get(); }
+    const TileField* LegacyTiles() const { return legacyTiles_ ? legacyTiles_->Field() : nullptr; }
     GradientLayer& Gradients() { return gradients_; }
     const CloudLayer* Clouds() const { return clouds_.get(); }
     const PieceAnimCache& PieceCache() const { return pieceCache_; }
@@ -193,7 +194,7 @@ private:
     int32_t animCount_ = 0, pictureCount_ = 0;
     std::unique_ptr<MapMask> mask_;
     std::unique_ptr<WalkPyramid> pyramid_;
-    std::unique_ptr<LegacyTileField> legacyTiles_;
+    std::unique_ptr<LegacyTileLayer> legacyTiles_;
     std::unique_ptr<ImageGrid> background_;
     std::vector<MapPictureObject> pictures_;
     std::vector<MapAnimObject> anims_;

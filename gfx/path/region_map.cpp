@@ -74,8 +74,8 @@ bool RegionMap::ReadRegions(const uint8_t* data, size_t size, const MapMask* mas
         in.U16(r.id);
         in.I32(r.seedColumn);
         in.I32(r.seedRow);
-        if (r.id > kMaxRegions) {
-            LogError("RegionMap %s: region id %u above %d", name, r.id, kMaxRegions);
+        if (r.id == 0 || r.id > kMaxRegions) {
+            LogError("RegionMap %s: region id %u outside 1..%d", name, r.id, kMaxRegions);
             cells_.clear();
             return false;
         }
@@ -149,7 +149,9 @@ const WalkRegion* RegionMap::Region(int id) const {
 namespace {
 
 // Lengths of coordinates taken from files can pass the int range.
-int ToInt(double v) { return static_cast<int>(std::clamp(v, double(INT32_MIN), double(INT32_MAX))); }
+// Screen positions kept well inside the int range, so offsets added to them
+// for drawing cannot overflow.
+int ToInt(double v) { return static_cast<int>(std::clamp(v, -1073741824.0, 1073741824.0)); }
 
 int ClampedLength(double dx, double dy) {
     const double d = std::sqrt(dx * dx + dy * dy);
@@ -296,6 +298,8 @@ void RegionMap::AssignCells() {
     std::vector<int> layer, nextLayer;
     static const int dx[8] = {-1, -1, -1, 1, 1, 1, 0, 0}, dy[8] = {-1, 0, 1, -1, 0, 1, -1, 1};
     for (const WalkRegion& r : regions_) {
+        // Id 0 means "no region": flooding with it would never settle.
+        if (r.id == 0) continue;
         if (r.seedColumn < 0 || r.seedRow < 0 || r.seedColumn >= columns_ || r.seedRow >= rows_) continue;
         RegionCell& seed = cells_[size_t(r.seedRow) * columns_ + r.seedColumn];
         if (seed.region == 0 || seed.distance > 0) {

@@ -460,7 +460,13 @@ void Verify(const Build& b, const RegionMap& regions) {
         if (b.map.version >= 0x20006)
             Expect(map.TileGrid() && map.TileGrid()->tiles == b.map.tileGrid.tiles, "tile grid");
         else
-            Expect(map.LegacyTiles() && map.LegacyTiles()->cells == b.map.legacyTiles.cells, "tile field");
+        {
+            const TileField* f = map.LegacyTiles();
+            Expect(f && size_t(f->columns) * f->rows * 12 == b.map.legacyTiles.cells.size(), "tile field size");
+            for (size_t i = 0; f && i < f->cells.size(); ++i)
+                Expect(uint32_t(f->cells[i].code) == bytes::LoadLe32(&b.map.legacyTiles.cells[i * 12 + 4]),
+                       "tile field codes");
+        }
     }
     if (b.haveField) Expect(map.ColourField() && map.ColourField()->VertexColumns() == b.field.VertexColumns(), "colour field");
     if (b.map.version >= 0x20005) Expect(map.Gradients().Count() >= b.map.gradients.size(), "gradients");

@@ -178,7 +178,7 @@ TEST_F(MapFileTest, EveryVersionLoadsItsSections) {
             ASSERT_NE(map_.ColourField(), nullptr);
         } else {
             ASSERT_NE(map_.LegacyTiles(), nullptr);
-            EXPECT_EQ(map_.LegacyTiles()->cells.size(), 72u);
+            EXPECT_EQ(map_.LegacyTiles()->cells.size(), 6u);
         }
         EXPECT_EQ(map_.Background()->columns, 2);
         EXPECT_EQ(map_.Background()->rows, 2);

@@ -10,6 +10,8 @@
 
 #include "core/file_mgr.h"
 #include "gfx/map/game_map.h"
+#include "gfx/terrain.h"
+#include "gfx/tile_image.h"
 #include "gfx/tile_set.h"
 #include "tests/gfx/fake_display.h"
 #include "tests/support/logged_test.h"
@@ -95,6 +97,17 @@ inline void MakeTileSet() {
     ASSERT_EQ(set.SaveByName("grass"), 0);
 }
 
+// Tile data set 0 of the diamond ground: two bases, one link, the default
+// tile images and the shapes rebuilt from the link table.
+inline void MakeTileData() {
+    ASSERT_TRUE(WriteDiskFile("tile/tilebase.ini", "0 grass 0 160 0\r\n1 water 0 0 200\r\n", 34, true));
+    ASSERT_TRUE(WriteDiskFile("tile/tilelink.ini", "0 0 1\r\n", 7, true));
+    const char sets[] = "[file00]\r\n(set00)\r\nname=a\r\nlink=0,-1\r\n";
+    ASSERT_TRUE(WriteDiskFile("tile/tileset.ini", sets, sizeof sets - 1, true));
+    ASSERT_EQ(MakeDefaultTileImageFile("tile/tileimg.dat"), 0);
+    ASSERT_EQ(RebuildTerrainShapeFile("tile/terrashp.dat"), 0);
+}
+
 // Runs the test inside a fresh folder so "map\name.gsm" resolves there.
 class MapTest : public yxtest::LoggedTest {
 protected:
@@ -104,6 +117,7 @@ protected:
         std::filesystem::create_directories(game_.path() / "map");
         std::filesystem::current_path(game_.path());
         MakeTileSet();
+        MakeTileData();
     }
     void TearDown() override {
         std::filesystem::current_path(old_);

@@ -87,8 +87,9 @@ protected:
         if (!map_) map_ = std::make_unique<GameMapMgr>(&images_, displayType);
         return *map_;
     }
-    void DrawLayers(const char* name, int view, int x, int y) {
+    void DrawLayers(const char* name, int view, int x, int y, int frame = 0) {
         GameMapMgr& map = Map();
+        LegacyTileLayer::SetFrame(frame);
         map.Advance(40);
         for (int layer : {kMapLayerBack, kMapLayerSky, kMapLayerGround}) {
             map.Draw(x, y, 800, 600, layer, loader_);
@@ -133,6 +134,7 @@ TEST_F(MapGolden, BothMapsLoadWithTheirSummary) {
     EXPECT_EQ(map.GetMask()->columns, 103);
     ASSERT_NE(map.LegacyTiles(), nullptr);
     EXPECT_EQ(map.LegacyTiles()->columns, 8);
+    EXPECT_EQ(map.LegacyTiles()->cells[1].code, 0x110000);  // link 0, corner mask 1
 }
 
 TEST_F(MapGolden, Layers) {
@@ -141,9 +143,10 @@ TEST_F(MapGolden, Layers) {
     DrawLayers("qw0001", 1, 900, 700);
     DrawLayers("qw0001", 2, 1760, 1320);
     ASSERT_EQ(Map().LoadNumbered(2), 1);
-    DrawLayers("qw0002", 0, 0, 0);
-    DrawLayers("qw0002", 1, 112, -44);
-    DrawLayers("qw0002", 2, 224, 0);
+    // The water of the diamond ground at animation frames 0 and 2.
+    DrawLayers("qw0002", 0, 0, 0, 0);
+    DrawLayers("qw0002", 1, 112, -44, 0);
+    DrawLayers("qw0002", 2, 0, 0, 2);
 }
 
 TEST_F(MapGolden, SmallMapAtBothZooms) {
