@@ -44,6 +44,9 @@ else
   echo "run.sh: the client window was not found; screenshot of the whole screen"
   import -window root "$shot" 2>/dev/null || echo "run.sh: screenshot failed"
 fi
+# The first close request opens the quit question, the second one ends the client.
+kill -TERM "$client" 2>/dev/null || true
+sleep 1
 kill -TERM "$client" 2>/dev/null || true
 rc=0; wait "$client" || rc=$?
 echo "run.sh: client exited with $rc; screenshot: $shot; log: $game/client.log"

@@ -20,6 +20,8 @@
 #include "platform/clock.h"
 #include "platform/display_modes.h"
 #include "platform/process.h"
+#include "world/client_info.h"
+#include "world/input_mgr.h"
 
 GameDevice* g_pGameDevice = nullptr;
 bool g_bDisplayFallback = false;
@@ -36,6 +38,29 @@ constexpr int kTextureTileSize = 1024;
 void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
 
 bool Playing() { return GameRecorder().GetMode() == CGameRecorder::kPlayback; }
+
+}  // namespace
+
+namespace {
+
+// The input manager's view of the main window.
+class WindowInputHost : public InputHost {
+public:
+    explicit WindowInputHost(GameDevice& device) : device_(device) {}
+    bool GetCursorClientPos(int& x, int& y) override {
+        if (!device_.GetWindow().IsOpen()) return false;
+        device_.GetWindow().GetCursorPos(&x, &y);
+        return true;
+    }
+    int ClientWidth() override { return device_.GetWidth(); }
+    int ClientHeight() override { return device_.GetHeight(); }
+    bool WindowActive() override { return device_.active(); }
+    bool RecordedInput() override { return GameRecorder().GetMode() == CGameRecorder::kPlayback; }
+    void SetTextInputRect(int x, int y, int w, int h) override { device_.GetWindow().SetTextInputRect(x, y, w, h); }
+
+private:
+    GameDevice& device_;
+};
 
 }  // namespace
 
@@ -122,6 +147,11 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
         window_.SetCursorPos(config_.width / 2, config_.height - kStartCursorFromBottom);
     StepLoadingScreen();
 
+    if (!LoadCLInfo("res/clientinfo.txt")) FatalErrorBox("Load CLInfo failed");
+    inputHost_ = std::make_unique<WindowInputHost>(*this);
+    inputMgr_ = std::make_unique<InputMgr>(inputHost_.get());
+    inputMgr_->Update(0);
+
     ResetClock();
     // The display library has read the file's font type already; the file keeps 1.
     config_.fonttype = 1;
@@ -130,6 +160,11 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
 
 GameDevice::~GameDevice() {
     LogMessage("begin gamedevice destruction");
+    if (inputMgr_) {
+        inputMgr_.reset();
+        inputHost_.reset();
+        FreeCLInfo();
+    }
     soundMgr_.reset();
     LogMessage("delete soundmgr");
     DestroyDisplay();
@@ -229,6 +264,7 @@ void GameDevice::Tick() {
         replayTime_ += d;
     }
     if (soundMgr_) soundMgr_->Tick(d);
+    if (inputMgr_) inputMgr_->Update(d);
 }
 
 uint32_t GameDevice::GetTick() const { return Playing() ? replayTime_ : clock_.GetTick(); }

@@ -21,6 +21,9 @@ struct DeviceOptions {
     std::string programPath;    // the file whose version mark names the title
 };
 
+class InputHost;
+class InputMgr;
+
 class GameDevice {
 public:
     static constexpr const char* kWindowClass = "VantorixWinClass";
@@ -98,6 +101,8 @@ private:
     platform::Window window_;
     DisplayLoader* display_ = nullptr;  // also g_pDisplay
     std::unique_ptr<SoundMgr> soundMgr_;
+    std::unique_ptr<InputHost> inputHost_;
+    std::unique_ptr<InputMgr> inputMgr_;
     FrameClock clock_;
     uint32_t replayTime_ = 0, prevReplayTime_ = 0;
     int32_t exeVersion_ = -1;

@@ -7,9 +7,12 @@
 #include "app/display_loader.h"
 #include "app/game_device.h"
 #include "app/wnd_proc.h"
+#include "gameapi/cipher_hooks.h"
 #include "net/game_recorder.h"
+#include "net/net_client_standin.h"
 #include "platform/clock.h"
 #include "world/game_data.h"
+#include "world/game_services.h"
 
 namespace {
 
@@ -34,6 +37,28 @@ private:
     GameData& data_;
 };
 
+// What the game data asks of the program, answered by the game device.
+class DeviceGameServices : public GameServices {
+public:
+    explicit DeviceGameServices(GameDevice& device) : device_(device) {}
+    int ClientWidth() override { return device_.GetWidth(); }
+    int ClientHeight() override { return device_.GetHeight(); }
+    IDisplay* Display() override { return g_pDisplay; }
+    uint32_t GetTick() override { return device_.GetTick(); }
+    uint32_t GetFrameTime() override { return device_.GetFrameTime(); }
+    int GetConfigValue(const char* name) override { return device_.GetConfigValue(name); }
+    void SetConfigValue(const char* name, int value) override { device_.SetConfigValue(name, value); }
+    void Quit(int code) override { device_.GetWindow().PostQuitMessage(code); }
+    void StepLoadingScreen() override { device_.StepLoadingScreen(); }
+    int RecorderMode() override { return GameRecorder().GetMode(); }
+    void RegisterUiHooks() override { InstallTextFieldHooks(); }
+    bool NetClientInit() override { return ::NetClientInit(); }
+    void NetClientRelease() override { ::NetClientRelease(); }
+
+private:
+    GameDevice& device_;
+};
+
 }  // namespace
 
 int RunGameLoop() {
@@ -51,8 +76,8 @@ int RunGameLoop() {
     LogMessage("GameDevice Init Succeeded");
     LogMessage("gamedevice new--%d", static_cast<int>(t1 - t0));
 
-    auto data = std::make_unique<GameData>();
-    g_pGameData = data.get();
+    DeviceGameServices services(*device);
+    auto data = std::make_unique<GameData>(services);
     data->SetDisplay(g_pDisplay);
     LogMessage("GameData Init Succeeded");
     LogMessage("gamedata new--%d", static_cast<int>(platform::NowMs() - t1));
@@ -63,9 +88,23 @@ int RunGameLoop() {
         device->ResetClock();
     }
 
+    // Closing the window asks first (box 107); a second close while the box
+    // is open counts as its yes.
+    WndProcHooks hooks;
+    hooks.close = [] {
+        if (!g_pGameData) return;
+        if (g_pGameData->messageBoxCode() == 107)
+            g_pGameData->OnMessageBoxAnswer(1);
+        else
+            g_pGameData->ShowMessageBox(107, nullptr, 0);
+    };
+    hooks.gameDataExists = [] { return g_pGameData != nullptr; };
+    SetWndProcHooks(hooks);
+
     DeviceLoopHost host(*device, *data);
     int result = RunFrameLoop(host);
 
+    SetWndProcHooks(WndProcHooks());
     device->SaveConfig("devconfig.txt");
     data.reset();
     g_pGameData = nullptr;

@@ -23,7 +23,6 @@ struct TestAccounts {
     std::string gameKey = kDefaultGameKey;
     std::string nick = kDefaultNick;
     std::vector<UinRange> ranges;
-    unsigned char loginKey[kLoginKeySize] = {};
 };
 
 TestAccounts& State() {
@@ -89,10 +88,3 @@ bool IsTestUin(uint32_t uin) {
 
 const char* GetTestGameKey() { return State().gameKey.c_str(); }
 const char* GetTestNick() { return State().nick.c_str(); }
-unsigned char* GetLoginKey() { return State().loginKey; }
-
-void SetLoginKey(const void* key, size_t length) {
-    unsigned char* buf = State().loginKey;
-    std::memset(buf, 0, kLoginKeySize);
-    if (key) std::memcpy(buf, key, std::min(length, kLoginKeySize));
-}

@@ -6,6 +6,7 @@
 #include "app/loading_screen.h"
 #include "core/gm_tool_bridge.h"
 #include "platform/winmsg.h"
+#include "world/input_mgr.h"
 
 namespace {
 
@@ -16,7 +17,10 @@ WndProcHooks g_hooks;
 void SetWndProcHooks(WndProcHooks hooks) { g_hooks = std::move(hooks); }
 
 intptr_t MainWndProc(GameDevice& device, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    if (g_hooks.input) g_hooks.input(message, wParam, lParam);
+    if (g_hooks.input)
+        g_hooks.input(message, wParam, lParam);
+    else if (g_pInputMgr)
+        g_pInputMgr->OnWindowMessage(message, wParam, lParam);
     switch (message) {
         case WM_CREATE:
             device.GetWindow().Raise();

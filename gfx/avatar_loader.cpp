@@ -153,6 +153,11 @@ const AvatarImageInfo* AvatarLoader::GetInfo(uint32_t id) {
     return image ? &image->info : nullptr;
 }
 
+const AvatarImage* AvatarLoader::GetImage(uint32_t id) {
+    std::lock_guard<std::mutex> g(lock_);
+    return Find(id);
+}
+
 const FrameInfo* AvatarLoader::GetFrame(uint32_t id, int direction, int frame) {
     std::lock_guard<std::mutex> g(lock_);
     AvatarImage* image = Find(id);

@@ -41,6 +41,8 @@ public:
     virtual int GetFrameCount(uint32_t id);
     virtual int GetFramesPerDirection(uint32_t id, int direction);
     virtual const AvatarImageInfo* GetInfo(uint32_t id);
+    // The loaded picture (header flags, frames); null when not loaded.
+    virtual const AvatarImage* GetImage(uint32_t id);
     // The frame at direction x frames per direction + frame, null outside
     // 0..frame count - 1 (a frame beyond its direction's reaches the next).
     virtual const FrameInfo* GetFrame(uint32_t id, int direction, int frame);

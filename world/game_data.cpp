@@ -1,7 +1,20 @@
 #include "world/game_data.h"
 
+#include <cstring>
+
+#include "core/account_data.h"
 #include "core/log.h"
+#include "platform/clock.h"
 #include "display/include/display.h"
+#include "ui/widget/prop_value.h"
+#include "ui/widget/ui_glue.h"
+#include "ui/widget/widget.h"
+#include "world/actor/actor_template.h"
+#include "world/client_info.h"
+#include "world/game_services.h"
+#include "world/input_mgr.h"
+#include "world/item/item_mgr.h"
+#include "world/skill/skill_mgr.h"
 
 GameData* g_pGameData = nullptr;
 
@@ -39,14 +52,295 @@ void DrawStartupScene(IDisplay& d, int frame) {
 
 }  // namespace
 
-GameData::GameData() {}
+namespace {
 
-GameData::~GameData() { LogMessage("GameData destroyed"); }
+GameServices& NoServices() {
+    static GameServices services;
+    return services;
+}
 
-void GameData::Update() { ++frames_; }
+// The rows of the message box whose actions belong to parts not built yet say
+// so once, rather than pretending to have acted.
+void AnswerNotAvailable(int32_t code, int32_t sub) {
+    LogError("message box %d/%d answer not available", code, sub);
+}
+
+constexpr uint32_t kHeartbeatMs = 5000;
+
+// The UI's idle countdown runs outside the world only; when it runs out the
+// client leaves the way box 107's yes does.
+bool IdleInWorld() { return g_pGameData && g_pGameData->inWorld(); }
+void IdleExpired() {
+    if (!g_pGameData) return;
+    LogMessage("idle time-out: leaving the game");
+    SetGameState(kStateIdleQuit);
+    g_pGameData->LeaveGame(kLeaveQuit);
+}
+constexpr int kQueueCount = 3;
+
+}  // namespace
+
+GameData::GameData(GameServices& services) : services_(services) { Build(); }
+
+GameData::GameData() : services_(NoServices()) { Build(); }
+
+void GameData::Build() {
+    g_pGameData = this;
+    try {
+        state_.SetState(0);
+        // The UI and its title page come with the script host; until then the
+        // start-up scene stands in for them.
+        services_.RegisterUiHooks();
+        services_.StepLoadingScreen();
+        templates_ = std::make_unique<CActorTemplateTable>();
+        LogMessage("ResTemplateMgr Init succeeded");
+        items_ = std::make_unique<ItemMgr>();
+        LogMessage("ItemMgr Init succeeded");
+        skills_ = std::make_unique<CSkillMgr>("ov_skilldesc.bin");
+        LogMessage("SkillMgr Init succeeded");
+        services_.StepLoadingScreen();
+        for (auto& q : queues_) q = std::make_unique<MsgQueue>();
+        account_ = std::make_unique<AccountData>();
+        LogMessage("All Other Mgr Init succeeded");
+        const bool net = services_.NetClientInit();
+        LogMessage(net ? "NetClient Init succeeded" : "NetClient Init failed");
+        // The original repeats this line whatever the start gave; only a
+        // success is reported as one.
+        if (net) LogMessage("NetClient Init succeeded");
+        SetWorldNoticeSink(this);
+        UiIdleCallbacks idle;
+        idle.inWorld = IdleInWorld;
+        idle.expired = IdleExpired;
+        SetUiIdleCallbacks(idle);
+    } catch (...) {
+        g_pGameData = nullptr;
+        throw;
+    }
+}
+
+GameData::~GameData() {
+    LogMessage("begin gamedata destruction");
+    SetWorldNoticeSink(nullptr);
+    SetUiIdleCallbacks(UiIdleCallbacks());
+    LogMessage("release voice");
+    services_.NetClientRelease();
+    state_.SetState(0);
+    LogMessage("release netclient");
+    account_.reset();
+    LogMessage("delete account");
+    for (auto& q : queues_) q.reset();
+    LogMessage("delete msgque");
+    skills_.reset();
+    LogMessage("delete skillmgr");
+    items_.reset();
+    LogMessage("delete itemmgr");
+    templates_.reset();
+    LogMessage("delete ResTemplateMgr");
+    LogMessage("GameData destroyed");
+    if (g_pGameData == this) g_pGameData = nullptr;
+}
+
+void GameData::Update() {
+    ++frames_;
+    const uint32_t ms = services_.GetFrameTime();
+    if (state_.GetState() <= 0) return;
+    if (state_.GetState() == kStateLeaving) StepLeaving(ms);
+    if (state_.GetState() == kStateZoneChangeTimed &&
+        state_.SinceSet(services_.GetTick()) >= static_cast<uint32_t>(state_.GetArg(0))) {
+        state_.SetState(kStateConnectionLost);
+        ShowMessageBox(102, nullptr, 0);
+        LogMessage("connectlost: TickFromSetState>data(0)");
+    }
+    // The world's own input comes with the map; outside it only the pages take input.
+    HandlePageInput();
+    UiTick(ms * 0.001, 2, 0.2);
+    heartbeatMs_ += ms;
+    if (heartbeatMs_ > kHeartbeatMs) {
+        DispatchGameEvent(1124, 0, 0);
+        heartbeatMs_ = 0;
+    }
+}
+
+void GameData::HandlePageInput() {
+    std::strcpy(cursorName_, "Normal");
+    if (!g_pInputMgr) return;
+    InputEvent e;
+    while (g_pInputMgr->PopEvent(e)) {
+        if (InputEventToUiEvent(e)) continue;
+        // The UI draws its own cursor inside the client area, the system one outside.
+        if (e.kind == kInMouseEnter) ShowUiCursor(true);
+        else if (e.kind == kInMouseLeave) ShowUiCursor(false);
+    }
+}
 
 void GameData::Draw() {
     if (!display_) return;
     DrawStartupScene(*display_, frames_);
     display_->Present();
+}
+
+void GameData::LeaveGame(int32_t kind) {
+    if (kind == kLeaveQuit && services_.RecorderMode() == 2) {
+        services_.Quit(0);
+        return;
+    }
+    if (state_.GetState() == kStateLeaving) return;
+    if (inWorld_) OnLeaveWorld();
+    if (state_.GetState() == kStateInGame) {
+        // The log-out request goes out with the network client; until then the
+        // wait below ends the leaving after 5000 ms.
+        LogError("CmdLogout not available");
+        SetGameState(kStateLeaving, kind, kLogoutPending);
+    } else {
+        SetGameState(kStateLeaving, kind, 0);
+        ShowUiCursor(false);
+    }
+}
+
+void GameData::StepLeaving(uint32_t ms) {
+    int32_t remaining = state_.GetArg(1) - static_cast<int32_t>(ms);
+    if (remaining > kCountdownLimit && static_cast<uint32_t>(kLogoutPending - remaining) > kLogoutWaitMs) remaining = 0;
+    if (remaining > 0) {
+        state_.SetArg(1, remaining);
+        return;
+    }
+    const int32_t destination = state_.GetArg(0);
+    if (destination == kLeaveQuit) {
+        services_.Quit(0);
+        return;
+    }
+    for (auto& q : queues_) q->Clear();
+    ShowUiCursor(true);
+    if (destination == kLeaveToActorSelect) {
+        ShowScreen("actorsel");
+        SetGameState(kStateActorSelect);
+    } else if (destination == kLeaveToEntry) {
+        ShowScreen("entry");
+        SetGameState(kStateLoginPage);
+    } else {
+        // Disconnecting leaves the log-in page idle.
+        SetGameState(kStateLoginPage);
+        const char* screen = GetCurScreenName();
+        if (destination == kLeaveToLogin && screen && std::strcmp(screen, "entry") == 0) {
+            ShowScreen("entry");
+        } else {
+            ShowScreen("zonesel");
+            LogError("StartDirServerThread not available");
+        }
+    }
+}
+
+void GameData::BeginServerExit(int32_t countdownMs) {
+    if (state_.GetState() != kStateLeaving) SetGameState(kStateLeaving, kLeaveToLogin, 0);
+    state_.SetArg(1, countdownMs);
+}
+
+void GameData::ShowMessageBox(int32_t code, const char* text, int32_t subKind) {
+    if (!text) {
+        switch (code) {
+        case 101: text = "Login Error"; break;
+        case 102: text = GetCLInfoText("connectlost"); break;
+        case 104:
+            text = "角色死亡,要使用替身娃娃原地复活吗?\n    10级以上使用替身娃娃复活,可以回复生命值的最大值,并且不损失经验与金钱.";
+            break;
+        case 105: text = "角色死亡,要复活回到最近的城市吗?"; break;
+        case 106: text = GetCLInfoText("endwork"); break;
+        case 107: text = GetCLInfoText("quit"); break;
+        default: text = "Unknow Error"; break;
+        }
+    }
+    DispatchGameEvent(1125, reinterpret_cast<intptr_t>(text), code);
+    msgBoxCode_ = code;
+    msgBoxSub_ = subKind;
+    ShowUiCursor(true);
+    if (code == 102) state_.SetState(kStateConnectionLost);
+}
+
+void GameData::OnMessageBoxAnswer(int32_t answer) {
+    const int32_t code = msgBoxCode_, sub = msgBoxSub_;
+    msgBoxCode_ = -1;
+    const bool yes = answer != 0;
+    switch (code) {
+    case -1: break;
+    case 0:
+        if (sub == 11) {
+            if (WIDGET* w = FindUiWidget("UI.entry.btnpanel.pwdedit")) w->SetProperty(PropValue(400, 0, 0, ""));
+        }
+        break;
+    case 4:
+        if (sub == 133 || sub == 154 || sub == 155) {
+            if (sub != 155) AnswerNotAvailable(code, sub);  // the remembered choice comes with the settings page
+            LeaveGame(kLeaveQuit);
+        }
+        break;
+    case 102:
+        if (sub == 20) ShowScreen("entry");
+        LeaveGame(kLeaveToLogin);
+        break;
+    case 106:
+        if (yes) AnswerNotAvailable(code, sub);
+        break;
+    case 107:
+        if (yes) LeaveGame(kLeaveQuit);
+        break;
+    default: AnswerNotAvailable(code, sub); break;
+    }
+}
+
+void GameData::OnEnterWorld(const char* roleName) {
+    if (account_) account_->roleName = roleName ? roleName : "";
+    for (auto& q : queues_) q->Clear();
+    inWorld_ = true;
+}
+
+void GameData::OnLeaveWorld() { inWorld_ = false; }
+
+MsgQueue& GameData::GetMsgQueue(uint32_t eventId) {
+    switch (FoldEventId(eventId)) {
+    case 1307: return *queues_[0];
+    case 1274: return *queues_[1];
+    default: return *queues_[2];
+    }
+}
+
+void GameData::PostChatMsg(uint32_t id, const char* sender, const char* text, intptr_t data, int32_t value,
+                           std::unique_ptr<MsgPayload> payload) {
+    if (IsChatEvent(id)) {
+        const RoleRecord* role = account_ ? account_->GetRoleRecord() : nullptr;
+        if (role && sender && role->IsPlayerFiltered(sender)) return;
+        if (flood_.Check(sender, platform::NowMs())) {
+            // The chat output shows this line with a link that blocks the sender.
+            LogError("AddChatLine not available");
+            LogMessage("你可能正受到/C17%s/C22的骚扰。点击/<filter=%s>屏蔽/<>，可拒绝来自/C17%s/C22的任何消息！", sender,
+                       sender, sender);
+        }
+    }
+    MsgQueue& q = GetMsgQueue(id);
+    if (q.Post(id, sender, text, data, value, std::move(payload)) != MsgQueue::kAppended) return;
+    DispatchGameEvent(FoldEventId(id), q.Size(), 0);
+}
+
+void GameData::PostChatMsg(int kind, const char* text) { PostChatMsg(static_cast<uint32_t>(kind), "", text, 0, 0); }
+
+void GameData::ShowActionHint(int hint) {
+    const char* text = GetActionHintText(hint);
+    if (text && *text) PostChatMsg(1307, "", text, 0, 0);
+}
+
+void SetGameState(int32_t state, int32_t arg0, int32_t arg1) {
+    if (!g_pGameData) return;
+    StateTimer& t = g_pGameData->state();
+    t.SetState(state);
+    t.SetArg(0, arg0);
+    t.SetArg(1, arg1);
+}
+
+int32_t GetGameState() { return g_pGameData ? g_pGameData->state().GetState() : 0; }
+
+uint32_t GetStateAge() { return g_pGameData ? g_pGameData->state().SinceSet() : 0; }
+
+bool IsInputAllowed() {
+    // Outside the game only a pending forced exit of the healer quiz blocks
+    // input, and that quiz does not exist yet.
+    return g_pGameData != nullptr;
 }

@@ -1,16 +1,57 @@
 #pragma once
-// The central game object. For now it holds no managers: the world model,
-// the UI and the network client are built into it as they arrive. Until the
-// UI's title page exists a frame draws the start-up scene, so every display
-// back end shows that it draws shapes and GBK text.
+// The central game object. It owns the world model's managers in a fixed
+// creation order (one log line per step) and tears them down in a fixed
+// order; it keeps the screen state, the modal message box and the three
+// message queues. Managers that do not exist yet are absent, with their log
+// lines. Until the UI's title page exists a frame draws the start-up scene.
 #include <cstdint>
+#include <memory>
+
+#include "world/game_event.h"
+#include "world/msg_queue.h"
+#include "world/state_timer.h"
 
 class IDisplay;
+class GameServices;
+class CActorTemplateTable;
+class ItemMgr;
+class CSkillMgr;
+class AccountData;
 
-class GameData {
+// Screen (connection) states.
+enum GameStateId : int32_t {
+    kStateReleased = 0,
+    kStateLoginPage = 1,
+    kStateZoneSelect = 4,
+    kStateZoneFailed = 5,
+    kStateZoneConnecting = 6,
+    kStateZoneConnected = 7,
+    kStateLoginWait = 8,
+    kStateActorSelect = 9,
+    kStateEnteringWorld = 10,
+    kStateLoadingMap = 11,
+    kStateZoneChangeTimed = 12,
+    kStateZoneChange = 13,
+    kStateInGame = 14,
+    kStateConnectionLost = 15,
+    kStateLeaving = 16,
+    kStateIdleQuit = 17,  // the idle countdown ran out on a page
+};
+
+// LeaveGame kinds.
+enum LeaveKind : int32_t { kLeaveQuit = 0, kLeaveToLogin = 1, kLeaveToActorSelect = 3, kLeaveToEntry = 100 };
+
+// A log-out request waits at most this long before the client leaves anyway.
+inline constexpr uint32_t kLogoutWaitMs = 5000;
+// Argument 1 of state 16 while a log-out request is pending.
+inline constexpr int32_t kLogoutPending = 500000;
+inline constexpr int32_t kCountdownLimit = 250000;
+
+class GameData : public WorldNoticeSink {
 public:
-    GameData();
-    ~GameData();
+    explicit GameData(GameServices& services);
+    GameData();  // with services that offer nothing (tests of the start-up scene)
+    ~GameData() override;
     GameData(const GameData&) = delete;
     GameData& operator=(const GameData&) = delete;
 
@@ -21,13 +62,64 @@ public:
     void Update();
     // Draws one frame and puts it on the screen.
     void Draw();
-
     int frames() const { return frames_; }
 
+    StateTimer& state() { return state_; }
+    void LeaveGame(int32_t kind);
+    void StepLeaving(uint32_t ms);
+    void BeginServerExit(int32_t countdownMs);
+    // A null text is chosen by the code.
+    void ShowMessageBox(int32_t code, const char* text, int32_t subKind);
+    void OnMessageBoxAnswer(int32_t answer);
+    int32_t messageBoxCode() const { return msgBoxCode_; }
+    int32_t messageBoxSubKind() const { return msgBoxSub_; }
+    void OnEnterWorld(const char* roleName);
+    void OnLeaveWorld();
+    bool inWorld() const { return inWorld_; }
+
+    // Outside the world: input events go to the UI; entering and leaving the
+    // client area switch the UI's own cursor.
+    void HandlePageInput();
+    const char* cursorName() const { return cursorName_; }
+
+    MsgQueue& GetMsgQueue(uint32_t eventId);
+    // Queues a request or notice for the player (block list, flood notice).
+    void PostChatMsg(uint32_t eventId, const char* sender, const char* text, intptr_t data, int32_t value,
+                     std::unique_ptr<MsgPayload> payload = nullptr);
+    AccountData* accountData() { return account_.get(); }
+
+    // WorldNoticeSink: the world model's notices become queued messages.
+    void PostChatMsg(int kind, const char* text) override;
+    void ShowActionHint(int hint) override;
+
+    // Injectable sender-flood clock (timeGetTime).
+    FloodCheck& floodCheck() { return flood_; }
+
 private:
+    void Build();
+
+    GameServices& services_;
     IDisplay* display_ = nullptr;
     int frames_ = 0;
+    char cursorName_[16] = "Normal";
+    StateTimer state_{0};
+    int32_t msgBoxCode_ = -1;
+    int32_t msgBoxSub_ = 0;
+    bool inWorld_ = false;
+    uint32_t heartbeatMs_ = 0;
+    std::unique_ptr<CActorTemplateTable> templates_;
+    std::unique_ptr<ItemMgr> items_;
+    std::unique_ptr<CSkillMgr> skills_;
+    std::unique_ptr<MsgQueue> queues_[3];
+    std::unique_ptr<AccountData> account_;
+    FloodCheck flood_;
 };
 
-// The process-wide game data, set by the game loop while the game runs.
+// The process-wide game data, set while it exists.
 extern GameData* g_pGameData;
+
+// Screen-state operations over the one game data (0 / false without one).
+void SetGameState(int32_t state, int32_t arg0 = 0, int32_t arg1 = 0);
+int32_t GetGameState();
+uint32_t GetStateAge();
+bool IsInputAllowed();

@@ -74,8 +74,8 @@ bool RegionMap::ReadRegions(const uint8_t* data, size_t size, const MapMask* mas
         in.U16(r.id);
         in.I32(r.seedColumn);
         in.I32(r.seedRow);
-        if (r.id > kMaxRegions) {
-            LogError("RegionMap %s: region id %u above %d", name, r.id, kMaxRegions);
+        if (r.id == 0 || r.id > kMaxRegions) {
+            LogError("RegionMap %s: region id %u outside 1..%d", name, r.id, kMaxRegions);
             cells_.clear();
             return false;
         }
@@ -298,6 +298,8 @@ void RegionMap::AssignCells() {
     std::vector<int> layer, nextLayer;
     static const int dx[8] = {-1, -1, -1, 1, 1, 1, 0, 0}, dy[8] = {-1, 0, 1, -1, 0, 1, -1, 1};
     for (const WalkRegion& r : regions_) {
+        // Id 0 means "no region": flooding with it would never settle.
+        if (r.id == 0) continue;
         if (r.seedColumn < 0 || r.seedRow < 0 || r.seedColumn >= columns_ || r.seedRow >= rows_) continue;
         RegionCell& seed = cells_[size_t(r.seedRow) * columns_ + r.seedColumn];
         if (seed.region == 0 || seed.distance > 0) {

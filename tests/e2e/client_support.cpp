@@ -59,7 +59,11 @@ int ClientRun::Wait(double seconds) {
 }
 
 int ClientRun::Close(double seconds) {
-    if (Running()) Shell("kill -TERM $(cat '" + (dir_ / "pid").string() + "') 2>/dev/null");
+    // The first request opens the quit question; the second one ends the client.
+    if (Running()) {
+        const std::string pid = "$(cat '" + (dir_ / "pid").string() + "')";
+        Shell("kill -TERM " + pid + " 2>/dev/null; sleep 1; kill -TERM " + pid + " 2>/dev/null");
+    }
     return Wait(seconds);
 }
 

@@ -18,9 +18,15 @@ TEST(ClientStartup, RunsFramesAndShutsDownInOrderOnClose) {
     EXPECT_EQ(client.Close(), 0) << client.Log() << client.Stderr();
     EXPECT_TRUE(client.LogHasInOrder({"Start Client", "Start GameDevice", "Init FileMgr succeeded",
                                       "Load config succeeded", "CreateDisplay succeeded",
-                                      "CreateSoundMgr succeeded", "GameDevice Init Succeeded",
-                                      "gamedevice new--", "GameData Init Succeeded", "gamedata new--",
-                                      "GameData destroyed", "begin gamedevice destruction"}))
+                                      "CreateSoundMgr succeeded", "Init CLString succeeded",
+                                      "Create InputMgr succeeded", "GameDevice Init Succeeded",
+                                      "gamedevice new--", "ResTemplateMgr Init succeeded", "ItemMgr Init succeeded",
+                                      "SkillMgr Init succeeded", "All Other Mgr Init succeeded",
+                                      "NetClient Init succeeded", "NetClient Init succeeded", "GameData Init Succeeded",
+                                      "gamedata new--", "begin gamedata destruction", "release netclient",
+                                      "delete account", "delete msgque", "delete skillmgr", "delete itemmgr",
+                                      "delete ResTemplateMgr", "GameData destroyed", "begin gamedevice destruction",
+                                      "delete inputmgr", "release CLString"}))
         << client.Log();
 }
 

@@ -31,9 +31,11 @@ protected:
 };
 
 TEST_F(AvatarResTest, DemoList) {
+    // Written by yxdimg from the demo's resource pictures: the effect images
+    // and the item icons are there, a body never drawn is not.
     UseGameFiles({"resbin/ov_avatarres.bin"});
-    EXPECT_TRUE(IsAvatarResListed(MakeAvatarId(205, 14100)));
-    EXPECT_TRUE(IsAvatarResListed(MakeAvatarId(206, 11862)));
+    EXPECT_TRUE(IsAvatarResListed(MakeAvatarId(201, 9000)));
+    EXPECT_TRUE(IsAvatarResListed(MakeAvatarId(202, 4201)));
     EXPECT_FALSE(IsAvatarResListed(MakeAvatarId(205, 14300)));
 }
 

@@ -89,8 +89,8 @@ TEST_F(SkillTest, MissingFallbackSkillRecord) {
             bytes::StoreLe16(r + 2, 20001);
         }));
     skills.reset();
-    CSkillMgr local("nofallback.bin");
-    EXPECT_EQ(local.FindResRecord(77, 1), nullptr);
+    CSkillMgr skillMgr("nofallback.bin");
+    EXPECT_EQ(skillMgr.FindResRecord(77, 1), nullptr);
     EXPECT_EQ(CountInLog("CSkillMgr::FindResRecord(10001, 1) return NULL"), 1);
     // A skill shortcut whose skill and fallback are missing keeps its id.
     auto sc = CItem::MakeShortcut(99999, 100);
@@ -103,9 +103,9 @@ TEST_F(SkillTest, ShortTablesCountAsMissing) {
     Put("resbin/ov_skilllimit.bin", worldtest::MakeTable(40, 1, [](int, uint8_t* r) { bytes::StoreLe32(r, 10003); }));
     Put("resbin/short.bin", worldtest::MakeTable(400, 1, [](int, uint8_t* r) { bytes::StoreLe32(r, 10001 << 16 | 1); }));
     skills.reset();
-    CSkillMgr local("short.bin");
-    EXPECT_EQ(local.GetMasterCount(), 0);
-    EXPECT_EQ(local.FindSkill(10001), nullptr);
+    CSkillMgr skillMgr("short.bin");
+    EXPECT_EQ(skillMgr.GetMasterCount(), 0);
+    EXPECT_EQ(skillMgr.FindSkill(10001), nullptr);
     EXPECT_NE(Log().find("resbin\\short.bin: record size 400, 402 needed"), std::string::npos);
     EXPECT_NE(Log().find("resbin\\ov_skilllimit.bin: record size 40, 84 needed"), std::string::npos);
 }
@@ -295,32 +295,32 @@ TEST_F(SkillTest, MountSkillBar) {
             r[360] = i >= 10;
         }));
     skills.reset();
-    CSkillMgr local("mount.bin");
+    CSkillMgr skillMgr("mount.bin");
     std::string list(1, 11);
     for (int i = 0; i < 11; ++i) {
         list += static_cast<char>(i + 1 == 11 ? 11 : i + 1);  // 13001..13010, 13011
         list += '\0';
     }
-    local.LoadActiveSkillBar(list.data(), list.size());
-    EXPECT_EQ(local.GetSkillCount(99), 12);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(local.GetSkillAt(99, i)->id, 13001 + i) << i;
-    EXPECT_EQ(local.FindSkillInList('c', 13009), nullptr);  // ninth ordinary skill left out
-    EXPECT_EQ(local.FindSkill(13009)->s.learned, 1);
-    EXPECT_EQ(local.GetSkillAt(99, 8)->id, 13011);
-    EXPECT_EQ(local.GetSkillAt(99, 9), nullptr);
-    EXPECT_TRUE(local.has13011);
-    EXPECT_EQ(local.GetSkillAt(99, 12), nullptr);
+    skillMgr.LoadActiveSkillBar(list.data(), list.size());
+    EXPECT_EQ(skillMgr.GetSkillCount(99), 12);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(skillMgr.GetSkillAt(99, i)->id, 13001 + i) << i;
+    EXPECT_EQ(skillMgr.FindSkillInList('c', 13009), nullptr);  // ninth ordinary skill left out
+    EXPECT_EQ(skillMgr.FindSkill(13009)->s.learned, 1);
+    EXPECT_EQ(skillMgr.GetSkillAt(99, 8)->id, 13011);
+    EXPECT_EQ(skillMgr.GetSkillAt(99, 9), nullptr);
+    EXPECT_TRUE(skillMgr.has13011);
+    EXPECT_EQ(skillMgr.GetSkillAt(99, 12), nullptr);
     // An empty list clears the bar; a cut list keeps its whole entries.
     const char none[1] = {0};
-    local.LoadActiveSkillBar(none, 1);
-    EXPECT_EQ(local.GetSkillCount(99), 0);
-    EXPECT_EQ(local.FindSkill(13001)->s.learned, 0);
+    skillMgr.LoadActiveSkillBar(none, 1);
+    EXPECT_EQ(skillMgr.GetSkillCount(99), 0);
+    EXPECT_EQ(skillMgr.FindSkill(13001)->s.learned, 0);
     const char cut[4] = {100, 2, 0, 3};
-    local.LoadActiveSkillBar(cut, sizeof cut);
-    EXPECT_EQ(local.GetSkillAt(99, 0)->id, 13002);
-    EXPECT_EQ(local.GetSkillAt(99, 1), nullptr);
-    local.LoadActiveSkillBar(nullptr, 0);
-    EXPECT_EQ(local.GetSkillCount(99), 0);
+    skillMgr.LoadActiveSkillBar(cut, sizeof cut);
+    EXPECT_EQ(skillMgr.GetSkillAt(99, 0)->id, 13002);
+    EXPECT_EQ(skillMgr.GetSkillAt(99, 1), nullptr);
+    skillMgr.LoadActiveSkillBar(nullptr, 0);
+    EXPECT_EQ(skillMgr.GetSkillCount(99), 0);
 }
 
 TEST_F(SkillTest, SkillPages) {

@@ -246,7 +246,8 @@ private:
             if (a.Has("io")) Value(a.Get("io"), line, "io", &it.io, &it.ioMacro);
             std::string type = a.Get("type");
             if (const TypeRow* row = TypeRowByName(type.c_str()); row && row->typeClass > kTypeClassStruct) {
-                if (type == "long" || type == "ulong") throw BuildError(line, "long and ulong are 8 bytes on this platform: use int or uint");
+                const int rowNumber = TypeRowNumber(row);
+                if (rowNumber == 8 || rowNumber == 9) throw BuildError(line, "long and ulong are 8 bytes on this platform: use int or uint");
                 it.row = TypeRowNumber(row);
                 it.cls = row->typeClass;
                 it.unit = row->size;

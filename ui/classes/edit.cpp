@@ -94,6 +94,7 @@ bool EDIT::CanInsertChar(uint8_t byte) const {
 }
 
 void EDIT::InsertBytes(const std::string& source) {
+    ClampPositions();
     bool leadTaken = false;
     for (size_t i = 0; i < source.size(); ++i) {
         const auto b = static_cast<uint8_t>(source[i]);
@@ -118,6 +119,7 @@ void EDIT::InsertBytes(const std::string& source) {
 
 bool EDIT::DeleteSelection() {
     history_.index = -1;
+    ClampPositions();
     if (!HasSelection()) return false;
     const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
     caption_.erase(static_cast<size_t>(a), static_cast<size_t>(b - a));
@@ -207,6 +209,8 @@ void EDIT::DecipherText() {
     edittext::Wipe(caption_.data(), caption_.size());
     caption_.assign(work, static_cast<size_t>(length));
     edittext::Wipe(work, sizeof work);
+    // Without the cipher the text comes back shorter than the asterisks were.
+    ClampPositions();
 }
 
 void EDIT::AddHistory(const std::string& text) {

@@ -1,8 +1,11 @@
 #include "ui/classes/ui_classes.h"
 
+#include "ui/classes/bars.h"
 #include "ui/classes/buttons.h"
 #include "ui/classes/edit.h"
 #include "ui/classes/label.h"
+#include "ui/classes/state_buttons.h"
+#include "ui/classes/tab_win.h"
 #include "ui/classes/win_api.h"
 #include "ui/widget/ui_loader.h"
 
@@ -16,4 +19,9 @@ void RegisterUiClasses() {
     RegisterWidgetClass(kKindCheck, "CHECK", [] { return new CHECK; });
     RegisterWidgetClass(kKindLabel, "LABEL", [] { return new LABEL; });
     RegisterWidgetClass(kKindEdit, "EDIT", [] { return new EDIT; });
+    RegisterWidgetClass(kKindTabWin, "TABWIN", [] { return new TABWIN; });
+    RegisterWidgetClass(kKindChangeBar, "CHANGEBAR", [] { return new CHANGEBAR; });
+    RegisterWidgetClass(kKindPicLabel, "PICLABEL", [] { return new PICLABEL; });
+    RegisterWidgetClass(kKindScrollBar, "SCROLLBAR", [] { return new SCROLLBAR; });
+    RegisterWidgetClass(kKindProgressBar, "PROGRESSBAR", [] { return new PROGRESSBAR; });
 }

@@ -135,6 +135,11 @@ TEST_F(RegionFiles, BrokenRegionDataIsRefused) {
     big.MutableRegions()[0].id = 600;
     std::vector<uint8_t> bytes = WriteRegionGrid(big);
     EXPECT_FALSE(m.ReadRegions(bytes.data(), bytes.size(), &f.mask, "t.glg"));
+    // A region id of 0 (no region).
+    big = Loaded(f, f.mask);
+    big.MutableRegions()[2].id = 0;
+    bytes = WriteRegionGrid(big);
+    EXPECT_FALSE(m.ReadRegions(bytes.data(), bytes.size(), &f.mask, "t.glg"));
     // A neighbour naming no region.
     big = Loaded(f, f.mask);
     big.MutableRegions()[1].neighbours.push_back(9);

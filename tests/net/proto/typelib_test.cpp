@@ -400,6 +400,7 @@ TEST(TypeLibTool, BadSourcesStopWithFileAndLine) {
     const Case cases[] = {
         {"unknown type", "<typelib>\n<type name=\"A\" class=\"struct\" >\n<item name=\"x\" type=\"nope\" />\n</type>\n</typelib>\n", ":3: unknown type"},
         {"long", "<typelib>\n<type name=\"A\" class=\"struct\" >\n<item name=\"x\" type=\"long\" />\n</type>\n</typelib>\n", ":3: long and ulong"},
+        {"long in other letters", "<typelib>\n<type name=\"A\" class=\"struct\" >\n<item name=\"x\" type=\"ULong\" />\n</type>\n</typelib>\n", ":3: long and ulong"},
         {"bad refer", "<typelib>\n<type name=\"A\" class=\"struct\" >\n<item name=\"x\" type=\"int\" refer=\"q\" />\n</type>\n</typelib>\n", ":3: no field"},
         {"unsorted union", "<typelib>\n<type name=\"U\" class=\"union\" >\n<item name=\"a\" id=\"2\" type=\"int\" />\n<item name=\"b\" id=\"1\" type=\"int\" />\n</type>\n</typelib>\n", ":4: union members"},
         {"version below 1", "<typelib version=\"614\" >\n<type name=\"A\" class=\"struct\" version=\"-700\" >\n</type>\n</typelib>\n", ":2: version must be above 0"},

@@ -112,9 +112,9 @@ public:
     void DrawTextFormat(int x, int y, int size, unsigned colour, const char* format, ...) override
         __attribute__((format(printf, 6, 7)));
 
-    // A failed window set-up reports this line through logFn, as a library does.
-    void SetInitFailureLog(void (*logFn)(const char*), const char* line) {
-        failureLog_ = logFn;
+    // A failed window set-up reports this line through sink, as a library does.
+    void SetInitFailureLog(void (*sink)(const char*), const char* line) {
+        failureLog_ = sink;
         failureLine_ = line;
     }
 

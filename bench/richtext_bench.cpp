@@ -1,0 +1,127 @@
+// The rich-text engine's hot paths, over Kestrix.so through the display
+// loader at 1024x768:
+// - layout of 200 mixed GBK chat lines (colour codes, links) in a 400-pixel
+//   box (target: under 1 ms for all 200);
+// - drawing the 30 visible lines, beside drawing the same lines' text as
+//   plain DrawText calls in the same run (target: within 1.5x);
+// - parsing and laying out 1,000 new chat lines.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/display_loader.h"
+#include "platform/dynlib.h"
+#include "tests/ui/classes/support/test_tags.h"
+#include "ui/classes/rich_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLines = 200, kVisible = 30, kWidth = 400, kSize = 12;
+
+struct Scene {
+    platform::DynamicLibrary library;
+    IDisplay* raw = nullptr;
+    DisplayLoader loader;
+    std::vector<std::string> texts, plain;
+    std::vector<RichText> lines;
+    bool ok = false;
+};
+
+std::string ChatLine(int i) {
+    // "[world] name: text" in GBK with a colour code and, every third line, a link.
+    std::string s = "/C0" + std::to_string(1 + i % 9) + "[\xCA\xC0\xBD\xE7]/C00 ";
+    s += "\xCD\xE6\xBC\xD2" + std::to_string(i) + ": ";
+    if (i % 3 == 0) s += "/<go>\xC0\xB4\xD5\xE2\xC0\xEF/<> ";
+    s += "\xBD\xF1\xCC\xEC\xB5\xC4\xCC\xEC\xC6\xF8\xD5\xE6\xBA\xC3 hello " + std::to_string(i * 7);
+    return s;
+}
+
+Scene& TheScene() {
+    static Scene* scene = [] {
+        auto* s = new Scene;
+        fs::path game = YX_BENCH_GAME_DIR;
+        fs::current_path(game);  // the library reads its fonts from the working folder
+        if (!s->library.Open((game / "Kestrix.so").string())) {
+            std::fprintf(stderr, "cannot load Kestrix.so: %s\n", s->library.Error().c_str());
+            return s;
+        }
+        auto create = s->library.Function<IDisplay* (*)()>("CreateKestrix");
+        s->raw = create ? create() : nullptr;
+        if (!s->raw || s->raw->InitWindowed(nullptr, 1) != 0) return s;
+        s->loader.Attach(s->raw);
+        RichText::SetDrawDisplay(&s->loader);
+        uitest::InstallTestTagHook();
+        s->lines.resize(kLines);
+        for (int i = 0; i < kLines; ++i) {
+            s->texts.push_back(ChatLine(i));
+            s->lines[static_cast<size_t>(i)].SetText(s->texts.back().c_str(), 31, 0);
+            std::string p;
+            for (const RichTextItem& item : s->lines[static_cast<size_t>(i)].Items())
+                if (item.kind <= 1) p += item.text;
+            s->plain.push_back(p);
+        }
+        s->ok = true;
+        return s;
+    }();
+    return *scene;
+}
+
+void BM_RichLayout200(benchmark::State& state) {
+    Scene& s = TheScene();
+    if (!s.ok) return state.SkipWithError("no display");
+    for (auto _ : state) {
+        int total = 0;
+        for (RichText& rt : s.lines) {
+            int w = kWidth, h = 1 << 30;
+            total += rt.Layout(&w, &h, kSize, 2, true);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_RichLayout200)->Unit(benchmark::kMicrosecond);
+
+void BM_RichDraw30_ThroughLoader(benchmark::State& state) {
+    Scene& s = TheScene();
+    if (!s.ok) return state.SkipWithError("no display");
+    for (auto _ : state) {
+        for (int i = 0; i < kVisible; ++i)
+            s.lines[static_cast<size_t>(kLines - kVisible + i)].Draw(10, 10 + i * 16, kWidth, 16, kSize, 2, 0xFFFFFFFF,
+                                                                     0xFF000000, 0xFF0000FF, 0, 0, 8);
+    }
+}
+BENCHMARK(BM_RichDraw30_ThroughLoader)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainDrawText30_ThroughLoader(benchmark::State& state) {
+    Scene& s = TheScene();
+    if (!s.ok) return state.SkipWithError("no display");
+    for (auto _ : state) {
+        for (int i = 0; i < kVisible; ++i)
+            s.loader.DrawText(10, 10 + i * 16, s.plain[static_cast<size_t>(kLines - kVisible + i)].c_str(), 0xFFFFFFFF,
+                              kSize, 0);
+    }
+}
+BENCHMARK(BM_PlainDrawText30_ThroughLoader)->Unit(benchmark::kMicrosecond);
+
+void BM_ParseAndLayout1000ChatLines(benchmark::State& state) {
+    Scene& s = TheScene();
+    if (!s.ok) return state.SkipWithError("no display");
+    RichText rt;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            rt.SetText(s.texts[static_cast<size_t>(i % kLines)].c_str(), 31, 0);
+            int w = kWidth, h = 1 << 30;
+            benchmark::DoNotOptimize(rt.Layout(&w, &h, kSize, 2, true));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_ParseAndLayout1000ChatLines)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,56 @@
+#include "gameapi/cipher_hooks.h"
+
+#include "core/cipher.h"
+#include "core/log.h"
+#include "core/login_key.h"
+#include "world/input_mgr.h"
+
+int HookEncipherText(UiCipherRecord& r) {
+    if (!r.text || !r.output || r.length <= 0) {
+        r.capacity = 0;
+        return 1;
+    }
+    if (TeaEncryptedLength(r.length) > r.capacity) {
+        LogError("password text of %d bytes does not fit its cipher room", r.length);
+        r.capacity = 0;
+        return 0;
+    }
+    int written = 0;
+    TeaEncrypt(r.text, r.length, GetLoginKey(), reinterpret_cast<uint8_t*>(r.output), &written);
+    r.capacity = written;
+    return 1;
+}
+
+int HookDecipherText(UiCipherRecord& r) {
+    if (!r.output || r.capacity <= 0) return 0;
+    const int room = r.capacity;
+    if (!r.text || r.length <= 0) {
+        r.output[0] = '\0';
+        r.capacity = 0;
+        return 1;
+    }
+    // One byte of the room stays free for the terminator.
+    int written = room - 1;
+    if (!TeaDecrypt(r.text, r.length, GetLoginKey(), reinterpret_cast<uint8_t*>(r.output), &written)) {
+        r.output[0] = '\0';
+        r.capacity = 0;
+        return 0;
+    }
+    r.output[written] = '\0';
+    r.output[room - 1] = '\0';
+    r.capacity = written;
+    return 1;
+}
+
+int HookImeSwitch(const UiImeRecord& record) {
+    if (g_pInputMgr) g_pInputMgr->SetImeOpen(record.on != 0);
+    return 1;
+}
+
+void InstallTextFieldHooks() {
+    SetUiHook(kHookImeSwitch, [](void* rec, WIDGET*) { return rec ? HookImeSwitch(*static_cast<UiImeRecord*>(rec)) : 0; });
+    SetUiHook(kHookEncipher,
+              [](void* rec, WIDGET*) { return rec ? HookEncipherText(*static_cast<UiCipherRecord*>(rec)) : 0; });
+    SetUiHook(kHookDecipher,
+              [](void* rec, WIDGET*) { return rec ? HookDecipherText(*static_cast<UiCipherRecord*>(rec)) : 0; });
+}

@@ -1,0 +1,14 @@
+#pragma once
+// UI hooks of the text fields: the input-method switch and the in-memory
+// encipherment of password fields under the log-in key.
+#include "ui/widget/ui_hooks.h"
+
+// 1 when the output holds the enciphered text. A text whose cipher would not
+// fit the room is refused (output length 0).
+int HookEncipherText(UiCipherRecord& record);
+// 1 when deciphered; the text always ends inside the room.
+int HookDecipherText(UiCipherRecord& record);
+// Remembers the field's request; text input itself stays on.
+int HookImeSwitch(const UiImeRecord& record);
+// Fills hook entries 2, 3 and 4.
+void InstallTextFieldHooks();

@@ -1,0 +1,137 @@
+#pragma once
+// AvatarSprite: the animated, multi-part picture of characters, NPCs,
+// monsters and markers. A grid of part sets [action][part kind], the shown
+// action and its frame clock, frame events, a passenger and seat children
+// for shared mounts, and the drawing that orders the parts by facing.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "gfx/avatar_part_set.h"
+#include "gfx/scene.h"
+
+// What the sprite needs of an actor template (world fills it in).
+struct AvatarTemplateView {
+    struct Action {
+        int avatar = 0;
+        int code = 0;
+        int frameTime = 0;
+        int blend = 1;
+    };
+    int kind = 2;  // 0 bodies dressed in parts
+    int id = 0;
+    int rideAction = 0;
+    std::vector<Action> actions;
+    const Action* Find(int code) const {
+        for (const Action& a : actions)
+            if (a.code == code) return &a;
+        return nullptr;
+    }
+};
+// Template lookup by id; until world installs one, none is found (logged once).
+using AvatarTemplateLookup = const AvatarTemplateView* (*)(int id);
+void SetAvatarTemplateLookup(AvatarTemplateLookup fn);
+
+class AvatarSprite : public SceneObject {
+public:
+    static constexpr int kParts = 15;
+    static constexpr int kActions = 15;
+    using FrameCallback = void (*)(int action, int event, void* user);
+
+    AvatarSprite();
+    ~AvatarSprite() override;
+
+    void GetBounds(Rect& out, int flag) override;
+    void GetPartBounds(Rect& out, int part) override;
+    int GetPartCount() override;
+    int GetSortOffset(int mode, int part) override;
+    int HasShadow() override { return shadow; }
+    void Draw(int part, int screenX, int screenY, int noExtras) override;
+    void Tick(int elapsedMs) override;
+    bool ContainsPoint(int, int) override { return false; }
+    void SetDrawMode(int mode) override { drawMode = mode; }
+
+    void Reset();
+    void SetAvatar(int avatarId);
+    void ApplyAppearance(const AvatarTemplateView* tmpl, bool reset);
+    int SetPart(int kind, int id);
+    int ClearPart(int kind);
+    void SetPartId(int kind, int id);
+    void ClearPartId(int kind);
+    bool HasPart(int k) const { return k >= 0 && k < kParts && grid_[0][k]; }
+    int GetPartId(int k) const { return k >= 0 && k < kParts ? partIds_[k] : 0; }
+    AvatarPartSet* GetPartSet(int action, int k) const;
+    AvatarPartSet* GetActionInfo() const { return GetPartSet(GetCurrentAction(), 0); }
+    AvatarPartSet* GetMountSet() const { return GetPartSet(mountRow, 7); }
+
+    int GetCurrentAction() const { return tempAction >= 0 ? tempAction : baseAction; }
+    int SetAction(int a);
+    void SetTempAction(int a);
+    void HoldFrame(int a, int frame);
+    int GetWeaponVariant() const;
+    void SetEventCallback(FrameCallback fn, void* user) {
+        callback_ = fn;
+        callbackUser_ = user;
+    }
+
+    bool IsReady();
+    bool LoadParts();
+
+    // Draws once with a style, colour, action and frame (negative: the
+    // sprite's own), unmounted and without extras; everything is restored.
+    void DrawWith(int style, uint32_t colour, int action, int frame);
+    // The same with the position taken as a screen point.
+    void DrawAt(int style, uint32_t colour, int action, int frame);
+    int GetTopOffset() const;
+
+    void AttachChild(AvatarSprite* child, int seatKey) { children_[seatKey] = child; }
+    void DetachChild(int seatKey) { children_.erase(seatKey); }
+
+    // Plain state, read and written by the actor code and the drawing.
+    int rideAction = 12;
+    bool riding = false;
+    bool frontSeat = true;
+    bool sharedRide = false;
+    bool multiSeat = false;
+    int seat = -1;
+    int backpackAlways = 0;
+    int drawStyle = 0;
+    uint32_t styleColour = 0;
+    uint32_t secondColour = 0xFFFF0000u;
+    int frame = 0, accumulator = 0;
+    int baseAction = 0;
+    int tempAction = -1;
+    int holdTimer = -1;
+    int mountRow = 0;
+    int mountFrame = 0, mountAccumulator = 0;
+    int templateAction = 0;
+    int mountTemplateId = 0;
+    bool mounted = false;
+    bool showEquipment = true;
+    bool animatedBackpack = false, animatedWeapon = false;
+    int backpackFrame = 0, weaponFrame = 0;
+    AvatarSprite* linked = nullptr;
+    bool shadow = false;
+    bool partsShown = true;
+    int drawMode = 0;
+    float fade = 1.0f;
+    int weaponKind = 0;
+    int gender = -1;
+    int topOffset = 0;
+
+private:
+    void ReleaseColumn(int k);
+    void SetRow(int action, int k, AvatarPartSet* set);
+    int ResolveAction(int a);
+
+    AvatarPartSet* grid_[kActions][kParts] = {};
+    int partIds_[kParts] = {};
+    const AvatarTemplateView* template_ = nullptr;
+    FrameCallback callback_ = nullptr;
+    void* callbackUser_ = nullptr;
+    std::map<int, AvatarSprite*> children_;
+};
+
+// Adds add to the accumulator; true when a frame was reached (at most one
+// frame of backlog is kept).
+bool AdvanceFrameCounter(int& frame, int& accumulator, int add, int frameTime);

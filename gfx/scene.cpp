@@ -1,0 +1,279 @@
+// Scene objects, the per-frame draw list and its depth ordering.
+#include "gfx/scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/log.h"
+
+namespace {
+
+uint64_t g_nextSerial = 1;
+
+// Work tables of the ordering, kept between frames and only grown.
+struct SortTables {
+    std::vector<int> pairs;
+    std::vector<int> order;
+    std::vector<int> pairTarget, pairNext;
+    std::vector<int> remaining, stack, head;
+};
+
+struct Scene {
+    SceneState state;
+    SortTables tables;
+};
+
+Scene& TheScene() {
+    static Scene scene;
+    return scene;
+}
+
+class MissingMarkers final : public ISceneMarkers {
+public:
+    void DrawShadow(SceneObject&) override { Note(); }
+    void DrawTargetMarker(SceneObject&, int) override { Note(); }
+
+private:
+    void Note() {
+        if (!noted_) {
+            noted_ = true;
+            LogMessage("scene shadows and target markers: effect manager not available");
+        }
+    }
+    bool noted_ = false;
+};
+
+MissingMarkers g_missingMarkers;
+ISceneMarkers* g_markers = &g_missingMarkers;
+
+// What the comparison needs of one entry, asked of the object once.
+struct DrawKey {
+    SceneObject* object;
+    int64_t x0, x1, y0, y1;  // right and bottom exclusive
+    int64_t foot;
+    int kind;
+    int layer;
+};
+
+DrawKey MakeKey(SceneObject& o, int part) {
+    Rect r;
+    o.GetPartBounds(r, part);
+    DrawKey k;
+    k.object = &o;
+    k.x0 = r.x;
+    k.x1 = int64_t(r.x) + r.w;
+    k.y0 = r.y;
+    k.y1 = int64_t(r.y) + r.h;
+    // Scenery stands on the bottom of its picture, everything else on its
+    // position.
+    k.foot = (o.kind == 1 ? k.y1 : int64_t(o.y)) - o.GetSortOffset(0, part);
+    k.kind = o.kind;
+    k.layer = o.layer;
+    return k;
+}
+
+bool Overlap(const DrawKey& a, const DrawKey& b) {
+    return std::max(a.x0, b.x0) < std::min(a.x1, b.x1) && std::max(a.y0, b.y0) < std::min(a.y1, b.y1);
+}
+
+int CompareKeys(const DrawKey& a, const DrawKey& b) {
+    if (a.object == b.object) return 0;
+    if (!Overlap(a, b)) return 0;
+    int64_t fa = a.foot;
+    int64_t fb = b.foot;
+    // A lower layer counts as standing its own height further back.
+    if (a.layer < b.layer) fa -= a.y1 - a.y0;
+    if (a.layer > b.layer) fb -= b.y1 - b.y0;
+    if (fa != fb) return fa < fb ? -1 : 1;
+    if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+    return a.object->serial() < b.object->serial() ? -1 : 1;
+}
+
+void AppendPair(std::vector<int>& pairs, int r, int i, int j) {
+    if (r < 0) {
+        pairs.push_back(i + 1);
+        pairs.push_back(j + 1);
+    } else if (r > 0) {
+        pairs.push_back(j + 1);
+        pairs.push_back(i + 1);
+    }
+}
+
+}  // namespace
+
+SceneObject::SceneObject() : serial_(g_nextSerial++) {}
+
+void SceneObject::SetAngle(float degrees) {
+    // Out-of-range input (including NaN) is treated like any angle outside
+    // the circle: it faces 0.
+    if (!(degrees > -720.0f && degrees < 720.0f)) {
+        angle = 0.0f;
+        return;
+    }
+    int half = static_cast<int>(degrees / 2.0f);
+    float a = static_cast<float>(half * 2);
+    angle = (a < 0.0f || a >= 360.0f) ? 0.0f : a;
+}
+
+void SceneObject::SetAngleFromVector(float dx, float dy) {
+    double len = std::sqrt(double(dx) * dx + double(dy) * dy);
+    if (!(len >= 0.5)) return;
+    double c = std::clamp(double(dx) / len, -1.0, 1.0);
+    double a = std::acos(c) * 57.29578;
+    if (dy < 0.0f) a = 360.0 - a;
+    if (a < 0.0 || a >= 360.0) a = 0.0;
+    SetAngle(static_cast<float>(a));
+}
+
+void SceneObject::AddToDrawList() {
+    Rect r;
+    GetBounds(r, 1);
+    SceneState& s = GetScene();
+    const Rect& v = s.view;
+    if (r.x > int64_t(v.x) + v.w || int64_t(r.x) + r.w < v.x || r.y > int64_t(v.y) + v.h ||
+        int64_t(r.y) + r.h < v.y)
+        return;
+    for (int i = 0; i < GetPartCount(); ++i) s.drawList.push_back({this, i});
+}
+
+void SceneObject::DrawAllParts() {
+    for (int i = 0; i < GetPartCount(); ++i) Draw(i, 0, 0, 0);
+}
+
+SceneState& GetScene() { return TheScene().state; }
+
+void SetSceneMarkers(ISceneMarkers* markers) { g_markers = markers ? markers : &g_missingMarkers; }
+
+int CompareDrawOrder(SceneObject& a, int pa, SceneObject& b, int pb) {
+    if (&a == &b) return 0;
+    return CompareKeys(MakeKey(a, pa), MakeKey(b, pb));
+}
+
+void CollectDrawPairsAllPairs(const SceneDrawEntry* entries, int n, std::vector<int>& pairs) {
+    pairs.clear();
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            int r = CompareDrawOrder(*entries[i].object, entries[i].part, *entries[j].object, entries[j].part);
+            AppendPair(pairs, r, i, j);
+            if (int(pairs.size()) >= 2 * kMaxDrawPairs) return;
+        }
+    }
+}
+
+void CollectDrawPairs(const SceneDrawEntry* entries, int n, std::vector<int>& pairs) {
+    pairs.clear();
+    if (n <= 1) return;
+    // Each entry's rectangle and foot line are asked once per frame.
+    std::vector<DrawKey> keys;
+    keys.reserve(n);
+    std::vector<int> byX;
+    byX.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        keys.push_back(MakeKey(*entries[i].object, entries[i].part));
+        const DrawKey& k = keys.back();
+        // An empty rectangle overlaps nothing.
+        if (k.x1 > k.x0 && k.y1 > k.y0) byX.push_back(i);
+    }
+    std::stable_sort(byX.begin(), byX.end(), [&](int a, int b) { return keys[a].x0 < keys[b].x0; });
+
+    // Sweep over x: every entry still open at a start overlaps it in x.
+    std::vector<uint64_t> found;
+    std::vector<int> open;
+    for (int e : byX) {
+        const DrawKey& ke = keys[e];
+        size_t kept = 0;
+        for (int a : open) {
+            if (keys[a].x1 <= ke.x0) continue;
+            open[kept++] = a;
+        }
+        open.resize(kept);
+        for (int a : open) {
+            const DrawKey& ka = keys[a];
+            if (ka.object == ke.object) continue;
+            if (std::max(ka.y0, ke.y0) >= std::min(ka.y1, ke.y1)) continue;
+            int i = std::min(a, e), j = std::max(a, e);
+            found.push_back((uint64_t(i) << 32) | uint32_t(j));
+        }
+        open.push_back(e);
+    }
+    // The same pairs in the same (i, j) order as the loop over all pairs, so
+    // the painting order does not depend on how overlaps were found.
+    std::sort(found.begin(), found.end());
+    for (uint64_t f : found) {
+        int i = int(f >> 32), j = int(f & 0xFFFFFFFFu);
+        AppendPair(pairs, CompareKeys(keys[i], keys[j]), i, j);
+        if (int(pairs.size()) >= 2 * kMaxDrawPairs) return;
+    }
+}
+
+int SortDrawOrder(int n, const int* pairs, int pairCount, int* out) {
+    SortTables& t = TheScene().tables;
+    if (n <= 0) return 0;
+    if (int(t.remaining.size()) < n + 1) {
+        t.remaining.resize(n + 1);
+        t.stack.resize(n + 1);
+        t.head.resize(n + 1);
+    }
+    if (int(t.pairTarget.size()) < pairCount) {
+        t.pairTarget.resize(pairCount);
+        t.pairNext.resize(pairCount);
+    }
+    std::fill_n(t.remaining.begin(), n + 1, 0);
+    std::fill_n(t.head.begin(), n + 1, -1);
+    for (int k = 0; k < pairCount; ++k) {
+        int f = pairs[2 * k], to = pairs[2 * k + 1];
+        // Entry numbers outside 1..n would index past the tables.
+        if (f < 1 || f > n || to < 1 || to > n) continue;
+        ++t.remaining[to];
+        t.pairTarget[k] = to;
+        t.pairNext[k] = t.head[f];
+        t.head[f] = k;
+    }
+    int top = 0;
+    for (int e = 1; e <= n; ++e)
+        if (t.remaining[e] == 0) t.stack[top++] = e;
+    int written = 0;
+    while (top > 0) {
+        int e = t.stack[--top];
+        out[written++] = e;
+        for (int k = t.head[e]; k >= 0; k = t.pairNext[k]) {
+            int to = t.pairTarget[k];
+            if (--t.remaining[to] == 0) t.stack[top++] = to;
+        }
+    }
+    for (int e = 1; e <= n; ++e)
+        if (t.remaining[e] > 0) out[written++] = -e;
+    return written;
+}
+
+void DrawSceneList() {
+    Scene& sc = TheScene();
+    SceneState& s = sc.state;
+    SortTables& t = sc.tables;
+    if (int(s.drawList.size()) > kMaxDrawEntries) s.drawList.resize(kMaxDrawEntries);
+    int n = int(s.drawList.size());
+    CollectDrawPairs(s.drawList.data(), n, t.pairs);
+    if (int(t.order.size()) < n) t.order.resize(n);
+    int count = SortDrawOrder(n, t.pairs.data(), int(t.pairs.size() / 2), t.order.data());
+
+    SceneObject* player = s.playerSprite;
+    int px = player ? player->x : 0;
+    int py = player ? player->y - 50 : 0;
+    for (int k = 0; k < count; ++k) {
+        int v = t.order[k];
+        const SceneDrawEntry& en = s.drawList[size_t(std::abs(v) - 1)];
+        SceneObject& o = *en.object;
+        if (o.kind == 1) {
+            if (player && CompareDrawOrder(o, en.part, *player, 0) > 0 && o.ContainsPoint(px, py)) {
+                o.SetDrawMode(2);
+                o.Draw(en.part, 0, 0, 0);
+                continue;
+            }
+            o.SetDrawMode(1);
+        }
+        if (o.HasShadow()) g_markers->DrawShadow(o);
+        if (&o == s.selection) g_markers->DrawTargetMarker(o, s.selectionMarker);
+        o.Draw(en.part, 0, 0, 0);
+    }
+    s.drawList.clear();
+}

@@ -1,0 +1,229 @@
+#include "world/game_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/account_data.h"
+#include "platform/clock.h"
+#include "tests/world/support/world_fixture.h"
+#include "world/client_info.h"
+#include "world/game_services.h"
+
+namespace {
+
+class FakeServices : public GameServices {
+public:
+    uint32_t GetTick() override { return platform::NowMs(); }
+    uint32_t GetFrameTime() override { return frameMs; }
+    void Quit(int code) override { quits.push_back(code); }
+    int RecorderMode() override { return recorderMode; }
+    bool NetClientInit() override { return netOk; }
+    void NetClientRelease() override { ++released; }
+
+    uint32_t frameMs = 100;
+    int recorderMode = 0;
+    bool netOk = true;
+    int released = 0;
+    std::vector<int> quits;
+};
+
+class GameDataTest : public worldtest::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        platform::SetClock(&clock);
+        clock.AdvanceMs(1000);
+        ClientInfos().AddText("connectlost", "连接断开");
+        ClientInfos().AddText("quit", "确定退出吗?");
+    }
+    void TearDown() override {
+        data.reset();
+        ClientInfos().Clear();
+        platform::SetClock(nullptr);
+        WorldTest::TearDown();
+    }
+    void Make() { data = std::make_unique<GameData>(services); }
+    // Runs frames of the fake's frame time until the state leaves 16 or n frames ran.
+    int FramesWhileLeaving(int n) {
+        int i = 0;
+        for (; i < n && data->state().GetState() == kStateLeaving && services.quits.empty(); ++i) {
+            clock.AdvanceMs(services.frameMs);
+            data->Update();
+        }
+        return i;
+    }
+    int CountEvents(uint32_t id) {
+        int n = 0;
+        for (const auto& d : events.dispatched) n += d.id == id;
+        return n;
+    }
+
+    platform::ManualClock clock;
+    FakeServices services;
+    std::unique_ptr<GameData> data;
+};
+
+// Lines of `log` from `from` on, in this order.
+bool InOrder(const std::string& log, std::initializer_list<const char*> lines) {
+    size_t at = 0;
+    for (const char* l : lines) {
+        at = log.find(l, at);
+        if (at == std::string::npos) return false;
+        at += std::strlen(l);
+    }
+    return true;
+}
+
+TEST_F(GameDataTest, CreationAndTeardownLinesInOrder) {
+    Make();
+    EXPECT_EQ(g_pGameData, data.get());
+    EXPECT_EQ(data->state().GetState(), 0);
+    EXPECT_EQ(data->messageBoxCode(), -1);
+    EXPECT_EQ(CountInLog("NetClient Init succeeded"), 2);
+    data.reset();
+    EXPECT_EQ(g_pGameData, nullptr);
+    EXPECT_EQ(services.released, 1);
+    EXPECT_TRUE(InOrder(Log(), {"ResTemplateMgr Init succeeded", "ItemMgr Init succeeded", "SkillMgr Init succeeded",
+                                "All Other Mgr Init succeeded", "NetClient Init succeeded", "begin gamedata destruction",
+                                "release voice", "release netclient", "delete account", "delete msgque",
+                                "delete skillmgr", "delete itemmgr", "delete ResTemplateMgr"}))
+        << Log();
+}
+
+TEST_F(GameDataTest, FailedNetworkStartIsNotReportedAsSuccess) {
+    services.netOk = false;
+    Make();
+    EXPECT_EQ(CountInLog("NetClient Init failed"), 1);
+    EXPECT_EQ(CountInLog("NetClient Init succeeded"), 0);
+}
+
+TEST_F(GameDataTest, UpdateStopsAtStateZeroAndBeatsEveryFiveSeconds) {
+    Make();
+    for (int i = 0; i < 80; ++i) data->Update();
+    EXPECT_EQ(CountEvents(1124), 0);
+    SetGameState(kStateLoginPage);
+    for (int i = 0; i < 50; ++i) data->Update();  // 5000 ms: not above yet
+    EXPECT_EQ(CountEvents(1124), 0);
+    data->Update();
+    EXPECT_EQ(CountEvents(1124), 1);
+}
+
+TEST_F(GameDataTest, LeaveGameKinds) {
+    Make();
+    // Quit during replay playback ends at once.
+    services.recorderMode = 2;
+    data->LeaveGame(kLeaveQuit);
+    EXPECT_EQ(services.quits, std::vector<int>{0});
+    EXPECT_EQ(GetGameState(), 0);
+    services.recorderMode = 0;
+    services.quits.clear();
+
+    // From the log-in page: state 16 without a log-out wait, quit on the next frame.
+    SetGameState(kStateLoginPage);
+    data->LeaveGame(kLeaveQuit);
+    EXPECT_EQ(GetGameState(), kStateLeaving);
+    EXPECT_EQ(data->state().GetArg(0), 0);
+    EXPECT_EQ(data->state().GetArg(1), 0);
+    data->LeaveGame(kLeaveToActorSelect);  // a second leave does nothing
+    EXPECT_EQ(data->state().GetArg(0), 0);
+    EXPECT_EQ(FramesWhileLeaving(10), 1);
+    EXPECT_EQ(services.quits, std::vector<int>{0});
+}
+
+TEST_F(GameDataTest, LogoutWaitsAtMostFiveSeconds) {
+    Make();
+    SetGameState(kStateInGame);
+    data->OnEnterWorld("hero");
+    EXPECT_TRUE(data->inWorld());
+    data->LeaveGame(kLeaveToActorSelect);
+    EXPECT_FALSE(data->inWorld());
+    EXPECT_EQ(GetGameState(), kStateLeaving);
+    EXPECT_EQ(data->state().GetArg(1), kLogoutPending);
+    EXPECT_TRUE(IsInputAllowed());
+    // 100 ms frames: 5000 ms have not yet "passed more than" 5000 after 50 frames.
+    EXPECT_EQ(FramesWhileLeaving(50), 50);
+    EXPECT_EQ(GetGameState(), kStateLeaving);
+    EXPECT_EQ(FramesWhileLeaving(10), 1);
+    EXPECT_EQ(GetGameState(), kStateActorSelect);
+    EXPECT_TRUE(services.quits.empty());
+}
+
+TEST_F(GameDataTest, ServerExitCountdown) {
+    Make();
+    SetGameState(kStateInGame);
+    data->BeginServerExit(30000);
+    EXPECT_EQ(GetGameState(), kStateLeaving);
+    EXPECT_EQ(data->state().GetArg(0), kLeaveToLogin);
+    EXPECT_EQ(FramesWhileLeaving(400), 300);
+    EXPECT_EQ(GetGameState(), kStateLoginPage);
+}
+
+TEST_F(GameDataTest, TimedZoneChangeEndsInBox102) {
+    Make();
+    SetGameState(kStateZoneChangeTimed, 3000, 0);
+    for (int i = 0; i < 29; ++i) {
+        clock.AdvanceMs(100);
+        data->Update();
+    }
+    EXPECT_EQ(GetGameState(), kStateZoneChangeTimed);
+    clock.AdvanceMs(100);
+    data->Update();
+    EXPECT_EQ(GetGameState(), kStateConnectionLost);
+    EXPECT_EQ(data->messageBoxCode(), 102);
+    ASSERT_EQ(CountEvents(1125), 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(events.dispatched.back().a), "连接断开");
+    EXPECT_EQ(events.dispatched.back().b, 102);
+    EXPECT_EQ(CountInLog("connectlost: TickFromSetState>data(0)"), 1);
+    // Its answer goes back toward the log-in page.
+    data->OnMessageBoxAnswer(1);
+    EXPECT_EQ(GetGameState(), kStateLeaving);
+    EXPECT_EQ(data->state().GetArg(0), kLeaveToLogin);
+}
+
+TEST_F(GameDataTest, MessageBoxTextsAndAnswers) {
+    Make();
+    struct Case {
+        int32_t code;
+        const char* text;
+    };
+    const Case cases[] = {{101, "Login Error"}, {107, "确定退出吗?"}, {105, "角色死亡,要复活回到最近的城市吗?"},
+                          {999, "Unknow Error"}};
+    for (const Case& c : cases) {
+        data->ShowMessageBox(c.code, nullptr, 0);
+        EXPECT_STREQ(reinterpret_cast<const char*>(events.dispatched.back().a), c.text) << c.code;
+        EXPECT_EQ(data->messageBoxCode(), c.code);
+    }
+    SetGameState(kStateLoginPage);
+    data->ShowMessageBox(107, nullptr, 0);
+    data->OnMessageBoxAnswer(0);
+    EXPECT_EQ(data->messageBoxCode(), -1);
+    EXPECT_EQ(GetGameState(), kStateLoginPage);
+    data->ShowMessageBox(107, "bye?", 0);
+    data->OnMessageBoxAnswer(1);
+    EXPECT_EQ(GetGameState(), kStateLeaving);
+    data->OnMessageBoxAnswer(1);  // no box open: nothing
+    EXPECT_EQ(data->messageBoxCode(), -1);
+}
+
+TEST_F(GameDataTest, QueuedMessagesRaiseTheirEventsOnce) {
+    Make();
+    data->PostChatMsg(1276, "amy", "hi", 0, 0);
+    data->PostChatMsg(1276, "amy", "again", 0, 0);
+    data->PostChatMsg(1307, "", "hint", 0, 0);
+    EXPECT_EQ(CountEvents(1308), 1);
+    EXPECT_EQ(CountEvents(1307), 1);
+    EXPECT_EQ(data->GetMsgQueue(1276).Size(), 1);
+    EXPECT_EQ(data->GetMsgQueue(1307).Size(), 1);
+    // A blocked sender's lines vanish.
+    data->accountData()->GetRoleRecord()->AddFilteredPlayer("pest");
+    data->PostChatMsg(1228, "pest", "trade?", 0, 0);
+    EXPECT_FALSE(data->GetMsgQueue(1228).Contains(1228));
+    // The world model's notices arrive through the game data (a newer hint
+    // replaces the waiting one: same id, same empty sender).
+    WorldNotices().PostChatMsg(1307, "expiry");
+    ASSERT_EQ(data->GetMsgQueue(1307).Size(), 1);
+    EXPECT_STREQ(data->GetMsgQueue(1307).Front()->text, "expiry");
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#include "world/game_services.h"
+
+#include "core/log.h"
+#include "platform/clock.h"
+
+uint32_t GameServices::GetTick() { return platform::NowMs(); }
+
+void GameServices::Quit(int code) { LogError("Quit(%d) not available", code); }
+
+bool GameServices::NetClientInit() {
+    LogError("NetClientInit not available");
+    return false;
+}
+
+void GameServices::NetClientRelease() {}

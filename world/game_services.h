@@ -1,0 +1,32 @@
+#pragma once
+// What the game data needs of the program around it: the client size and
+// display, the device's tick and frame time, configuration values, ending
+// the program, and the network client's start and stop. The program builds
+// one and hands it to the game data; tests hand in a fake.
+#include <cstdint>
+
+class IDisplay;
+
+class GameServices {
+public:
+    virtual ~GameServices() = default;
+    virtual int ClientWidth() { return 1024; }
+    virtual int ClientHeight() { return 768; }
+    virtual IDisplay* Display() { return nullptr; }
+    // Device tick (ms) and the milliseconds of the current frame.
+    virtual uint32_t GetTick();
+    virtual uint32_t GetFrameTime() { return 0; }
+    virtual int GetConfigValue(const char* /*name*/) { return 0; }
+    virtual void SetConfigValue(const char* /*name*/, int /*value*/) {}
+    // Ends the main loop with this code (PostQuitMessage).
+    virtual void Quit(int code);
+    // One step of the start-up picture while the game data is built.
+    virtual void StepLoadingScreen() {}
+    // The recorder's mode: 2 while a replay is played back.
+    virtual int RecorderMode() { return 0; }
+    // Fills the UI's hook table (after the UI is loaded).
+    virtual void RegisterUiHooks() {}
+    // The network client's start (true on success) and shutdown.
+    virtual bool NetClientInit();
+    virtual void NetClientRelease();
+};

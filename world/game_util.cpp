@@ -1,0 +1,71 @@
+#include "world/game_util.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "core/file_mgr.h"
+
+int FormatViaShlwapi(char* buffer, int size, const char* format, ...) {
+    if (!buffer || size <= 0 || !format) return -1;
+    char work[4096] = {};
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(work, sizeof work, format, args);
+    va_end(args);
+    // The copy keeps the old contract of a count or -1 when cut, but unlike the
+    // old fallback it always ends the text inside the buffer.
+    const int len = static_cast<int>(std::strlen(work));
+    if (len >= size) {
+        std::memcpy(buffer, work, static_cast<size_t>(size - 1));
+        buffer[size - 1] = '\0';
+        return -1;
+    }
+    std::memcpy(buffer, work, static_cast<size_t>(len) + 1);
+    return len;
+}
+
+void FillBytes(void* buffer, int value, int count) {
+    if (!buffer || count <= 0) return;
+    std::memset(buffer, value & 0xFF, static_cast<size_t>(count));
+}
+
+int GameFileAccess(const char* mode) {
+    if (!mode) return 0;
+    int access = 0;
+    if (std::strchr(mode, 'r')) access |= 1;
+    if (std::strchr(mode, 'w')) access |= 2;
+    if (std::strchr(mode, 't')) access |= 4;
+    return access;
+}
+
+FileObject* OpenGameFile(const char* path, const char* mode) {
+    FileMgr* mgr = FileMgr::Instance();
+    return mgr && path ? mgr->Open(path, GameFileAccess(mode)) : nullptr;
+}
+
+void ServerClock::GetTime(uint32_t tickMs, int32_t& seconds, int32_t& microseconds) const {
+    seconds = static_cast<int32_t>(tickMs / 1000) + offsetSeconds;
+    microseconds = static_cast<int32_t>(tickMs % 1000) * 1000 + offsetMicroseconds;
+    Normalize(seconds, microseconds);
+}
+
+void ServerClock::Normalize(int32_t& seconds, int32_t& microseconds) {
+    if (microseconds > 999999 || microseconds < -999999) {
+        seconds += microseconds / 1000000;
+        microseconds %= 1000000;
+    }
+    while (microseconds < 0 && seconds > 0) {
+        microseconds += 1000000;
+        --seconds;
+    }
+    while (microseconds > 0 && seconds < 0) {
+        microseconds -= 1000000;
+        ++seconds;
+    }
+}
+
+ServerClock& GetServerClock() {
+    static ServerClock clock;
+    return clock;
+}
