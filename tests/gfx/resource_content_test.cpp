@@ -19,6 +19,7 @@
 #include "gfx/tile_set.h"
 #include "platform/gbk.h"
 #include "tests/gfx/magick.h"
+#include "tests/gfx/tile_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +75,9 @@ TEST_F(InBuiltGame, AvatarPictures) {
 }
 
 TEST_F(InBuiltGame, TileDataAndTileSet) {
+    const fs::path tiles = gfxtest::DemoTileFolder();
+    ASSERT_FALSE(tiles.empty()) << "the tile builder failed";
+    fs::current_path(tiles);
     ASSERT_EQ(LoadDefaultTileData(), 0);
     EXPECT_GT(g_TileImages.count, 30);
     EXPECT_STREQ(g_TerrainBases[2].name, "水面");

@@ -63,6 +63,9 @@ protected:
         Put("TestKestrix", "Kestrix.so");
         fs::create_directories(dir.path() / "resbin");
         yxtest::WriteFile(dir / "resbin" / "ov_music.bin", MusicTable({{0, "M001"}, {4, "town"}}));
+        // The device reads the client string table before its window.
+        fs::create_directories(dir.path() / "res");
+        yxtest::WriteFile(dir / "res" / "clientinfo.txt", "error = { quit = \"quit?\" }\nvalue = { }\n");
         platform::SetCurrentDir(dir.str());
         ClientLog::ResetErrorTexts();
         ClientLog::Open((dir / "yxwq.log").string());

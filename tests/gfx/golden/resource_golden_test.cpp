@@ -14,6 +14,7 @@
 #include "gfx/resource_id.h"
 #include "gfx/tile_set.h"
 #include "platform/clock.h"
+#include "tests/gfx/tile_fixture.h"
 #include "tests/gfx/avatar_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -77,8 +78,9 @@ class InGame : public ::testing::Test {
 protected:
     void SetUp() override {
         old_ = fs::current_path();
-        ASSERT_TRUE(fs::exists(yxtest::GameDir() / "tile/grass.til")) << "the content build did not run";
-        fs::current_path(yxtest::GameDir());
+        const fs::path tiles = gfxtest::DemoTileFolder();
+        ASSERT_FALSE(tiles.empty()) << "the tile builder failed";
+        fs::current_path(tiles);
         clock_.AdvanceMs(10000);
         platform::SetClock(&clock_);
     }
