@@ -9,10 +9,10 @@
 #include "core/file_util.h"
 #include "core/log.h"
 #include "core/text_util.h"
+#include "core/update_config.h"
 
 namespace {
 
-constexpr size_t kLineMax = 255;
 
 std::unique_ptr<AtpLink> NoLink() {
     LogError("Test controller link: not available");
@@ -21,20 +21,6 @@ std::unique_ptr<AtpLink> NoLink() {
 
 AtpLinkFactory g_linkFactory = NoLink;
 
-// The same line reading as update.cfg: lines over 255 characters are cut and
-// the rest skipped, so a long line can neither stall the reader nor add keys.
-bool ReadLine(FILE* f, char (&line)[kLineMax + 1]) {
-    size_t n = 0;
-    int c = 0;
-    bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        if (n < kLineMax) line[n++] = static_cast<char>(c);
-    }
-    line[n] = 0;
-    return any;
-}
 
 }  // namespace
 
@@ -54,8 +40,8 @@ int AtpAgent::LoadConfig(const char* path) {
     int valid = 0;
     int port = 0;
     std::string host;
-    char line[kLineMax + 1];
-    while (ReadLine(f, line)) {
+    char line[kConfigLineMax + 1];
+    while (ReadConfigLine(f, line)) {
         char* eq = std::strchr(line, '=');
         if (!eq) continue;
         *eq = 0;

@@ -8,32 +8,27 @@ UpdateConfig g_UpdateConfig;
 
 namespace {
 
-constexpr size_t kLineMax = 255;
-
 template <size_t N>
 void CopyField(char (&field)[N], const char* value) {
     std::snprintf(field, N, "%s", value);
 }
 
-// Reads one line of at most kLineMax characters into line (terminated, line
-// end removed). The rest of a longer line is skipped, so a huge line can
-// neither stall the reader nor be taken for further keys. False at the end.
-bool ReadLine(FILE* f, char (&line)[kLineMax + 1]) {
+}  // namespace
+
+bool ReadConfigLine(FILE* f, char (&line)[kConfigLineMax + 1]) {
     size_t n = 0;
     int c = 0;
     bool any = false;
     while ((c = std::fgetc(f)) != EOF) {
         any = true;
         if (c == '\n') break;
-        if (n < kLineMax) line[n++] = static_cast<char>(c);
+        if (n < kConfigLineMax) line[n++] = static_cast<char>(c);
     }
     line[n] = 0;
     // Windows text mode turns CR LF into LF; do the same here.
     if (n > 0 && line[n - 1] == '\r') line[n - 1] = 0;
     return any;
 }
-
-}  // namespace
 
 uint32_t ParseVersion(const char* text) {
     char buf[64];
@@ -53,8 +48,8 @@ bool ReadUpdateConfig(UpdateConfig* config, const char* path) {
     FILE* f = std::fopen(path, "r");
     if (!f) return false;
     std::memset(config, 0, sizeof *config);
-    char line[kLineMax + 1];
-    while (ReadLine(f, line)) {
+    char line[kConfigLineMax + 1];
+    while (ReadConfigLine(f, line)) {
         char* eq = std::strchr(line, '=');
         if (!eq) continue;
         *eq = 0;
