@@ -23,10 +23,12 @@ struct ClipState {
 // the inner one with its own flag. Otherwise the overlap, off.
 ClipState IntersectClipState(const ClipState& a, const ClipState& b);
 
-class DisplayLoader final : public IDisplay {
+// Open to derivation so tools and benchmarks can tap the calls; the virtual
+// destructor sits after the interface's slots, whose layout stays as it is.
+class DisplayLoader : public IDisplay {
 public:
     DisplayLoader();
-    ~DisplayLoader();
+    virtual ~DisplayLoader();
     DisplayLoader(const DisplayLoader&) = delete;
     DisplayLoader& operator=(const DisplayLoader&) = delete;
 

@@ -16,6 +16,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "bench/kestrix_open.h"
 #include "app/display_loader.h"
 #include "display/include/exports.h"
 #include "gfx/bitmap.h"
@@ -142,15 +143,8 @@ const char* const kHandlers = R"(
 Scene& TheScene() {
     static Scene* scene = [] {
         auto* s = new Scene;
-        fs::path game = YX_BENCH_GAME_DIR;
-        fs::current_path(game);  // the library reads its fonts from the working folder
-        if (!s->library.Open((game / "Kestrix.so").string())) {
-            std::fprintf(stderr, "cannot load Kestrix.so: %s\n", s->library.Error().c_str());
-            return s;
-        }
-        auto create = s->library.Function<IDisplay* (*)()>("CreateKestrix");
-        s->raw = create ? create() : nullptr;
-        if (!s->raw || s->raw->InitWindowed(nullptr, 1) != 0) return s;
+        s->raw = bench::OpenKestrix(s->library, YX_BENCH_GAME_DIR);
+        if (!s->raw) return s;
         s->loader.Attach(s->raw);
         s->tap.Attach(s->raw);
         // 50 nine-patch dialogs with GBK captions, each holding 9 pictures.

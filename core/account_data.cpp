@@ -322,6 +322,21 @@ bool AccountData::ReadRole(ByteReader& in, RoleRecord& rec) {
     return in.Ok();
 }
 
+namespace {
+
+// The head every stored mail version starts with: id, state, time, sender, title.
+void ReadMailHead(const uint8_t* p, SavedMail& mail) {
+    mail.mailId = bytes::LoadLeI32(p);
+    mail.state = p[4];
+    mail.second = p[5];
+    mail.value = bytes::LoadLe16(p + 6);
+    mail.sendTime = bytes::LoadLeI32(p + 8);
+    CopyText(mail.sender, p + 12);
+    CopyText(mail.title, p + 44);
+}
+
+}  // namespace
+
 bool AccountData::ReadMail(ByteReader& in, SavedMail& mail) {
     const int v = readVersion;
     mail.flag1 = 1;
@@ -330,13 +345,7 @@ bool AccountData::ReadMail(ByteReader& in, SavedMail& mail) {
         const size_t size = v >= 253 ? 696 : 692;
         const uint8_t* p;
         if (!in.View(size, p)) return false;
-        mail.mailId = bytes::LoadLeI32(p);
-        mail.state = p[4];
-        mail.second = p[5];
-        mail.value = bytes::LoadLe16(p + 6);
-        mail.sendTime = bytes::LoadLeI32(p + 8);
-        CopyText(mail.sender, p + 12);
-        CopyText(mail.title, p + 44);
+        ReadMailHead(p, mail);
         mail.wordA = bytes::LoadLeI32(p + 172);
         mail.zero = 0;
         mail.wordB = size == 696 ? bytes::LoadLeI32(p + 692) : 0;
@@ -358,13 +367,7 @@ bool AccountData::ReadMail(ByteReader& in, SavedMail& mail) {
     }
     const uint8_t* p;
     if (!in.View(178, p)) return false;
-    mail.mailId = bytes::LoadLeI32(p);
-    mail.state = p[4];
-    mail.second = p[5];
-    mail.value = bytes::LoadLe16(p + 6);
-    mail.sendTime = bytes::LoadLeI32(p + 8);
-    CopyText(mail.sender, p + 12);
-    CopyText(mail.title, p + 44);
+    ReadMailHead(p, mail);
     mail.zero = 0;
     mail.wordA = bytes::LoadLeI32(p + 173);
     if (p[177] == 0) return true;

@@ -13,7 +13,7 @@
 namespace {
 
 // Writes account files the way each older client version laid them out.
-struct FileSpec {
+struct FileShape {
     int version = 258;
     int serverListLength = kServerListSize;
     std::vector<uint8_t> skipped = {9, 9, 9};  // 251..255
@@ -84,7 +84,7 @@ void Mail(ByteWriter& w, int v, int id, bool body) {
     w.Bytes(b.data(), b.size());
 }
 
-std::vector<uint8_t> MakeFile(const FileSpec& f) {
+std::vector<uint8_t> MakeFile(const FileShape& f) {
     const int v = f.version;
     ByteWriter w;
     w.I32(v);
@@ -162,10 +162,10 @@ RoleRecord* FirstRole(AccountData& a) {
 TEST_F(AccountDataTest, EveryVersionLoadsItsFields) {
     for (int v : {115, 116, 117, 118, 119, 120, 200, 250, 251, 252, 253, 254, 255, 256, 257, 258}) {
         SCOPED_TRACE(v);
-        FileSpec spec;
-        spec.version = v;
+        FileShape shape;
+        shape.version = v;
         AccountData a(Detached());
-        ASSERT_TRUE(a.Read(MakeFile(spec)));
+        ASSERT_TRUE(a.Read(MakeFile(shape)));
         EXPECT_EQ(a.readVersion, v);
         EXPECT_EQ(a.loginName, "10001");
         EXPECT_EQ(a.saveuin, 1);
@@ -231,7 +231,7 @@ TEST_F(AccountDataTest, DamagedFilesFail) {
         const char* what;
         std::vector<uint8_t> bytes;
     };
-    FileSpec bad256;
+    FileShape bad256;
     bad256.version = 256;
     bad256.serverListLength = 37276;
     std::vector<uint8_t> longName = MakeFile({});
@@ -269,7 +269,7 @@ TEST_F(AccountDataTest, DamagedFilesFail) {
 }
 
 TEST_F(AccountDataTest, SkippedBlockAndRecordByte) {
-    FileSpec s251;
+    FileShape s251;
     s251.version = 251;
     s251.skipped = std::vector<uint8_t>(40, 0xEE);
     AccountData a(Detached());
@@ -277,7 +277,7 @@ TEST_F(AccountDataTest, SkippedBlockAndRecordByte) {
     ASSERT_TRUE(a.Read(b));
     EXPECT_EQ(a.record, 0);
     // One more byte after a 251 file is simply not read; a 252 file needs it.
-    FileSpec s252 = s251;
+    FileShape s252 = s251;
     s252.version = 252;
     s252.record = 9;
     std::vector<uint8_t> b2 = MakeFile(s252);
