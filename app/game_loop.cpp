@@ -8,6 +8,8 @@
 #include "app/game_device.h"
 #include "app/wnd_proc.h"
 #include "gameapi/cipher_hooks.h"
+#include "gameapi/game_api.h"
+#include "gameapi/game_event_dispatch.h"
 #include "net/game_recorder.h"
 #include "net/net_client_standin.h"
 #include "platform/clock.h"
@@ -51,6 +53,8 @@ public:
     void Quit(int code) override { device_.GetWindow().PostQuitMessage(code); }
     void StepLoadingScreen() override { device_.StepLoadingScreen(); }
     int RecorderMode() override { return GameRecorder().GetMode(); }
+    uint32_t ClientVersion() override { return device_.GetVersion(); }
+    void RegisterGameApi(ScriptHost& host) override { RegisterGameApiTable(host); }
     void RegisterUiHooks() override { InstallTextFieldHooks(); }
     bool NetClientInit() override { return ::NetClientInit(); }
     void NetClientRelease() override { ::NetClientRelease(); }
@@ -76,6 +80,7 @@ int RunGameLoop() {
     LogMessage("GameDevice Init Succeeded");
     LogMessage("gamedevice new--%d", static_cast<int>(t1 - t0));
 
+    InstallGameApiEvents();
     DeviceGameServices services(*device);
     auto data = std::make_unique<GameData>(services);
     data->SetDisplay(g_pDisplay);

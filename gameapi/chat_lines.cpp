@@ -1,0 +1,119 @@
+#include "gameapi/chat_lines.h"
+
+#include <cstring>
+#include <map>
+
+#include "core/log.h"
+#include "core/text_util.h"
+#include "ui/widget/ui_event_args.h"
+#include "ui/widget/ui_glue.h"
+
+namespace {
+
+const char* NoPlayer() { return nullptr; }
+
+ChatPlayerName g_playerName = NoPlayer;
+int16_t g_channelMask = 0;
+std::map<int, int32_t> g_queries;
+
+constexpr size_t kStripMax = 1023;
+constexpr size_t kTextMax = 4095;
+constexpr int kQueryFirst = 1, kQueryLast = 46;
+
+const char* const kStripCodes[] = {"/C22", "/C20", "/C04", "/C05"};
+
+bool StartsWithStripCode(const char* p) {
+    for (const char* code : kStripCodes)
+        if (std::strncmp(p, code, 4) == 0) return true;
+    return false;
+}
+
+// Cuts at most `limit` bytes off the front of text, backing off one byte
+// rather than splitting a double-byte character.
+size_t PieceLength(const char* text, size_t length, size_t limit) {
+    if (length <= limit) return length;
+    size_t n = limit;
+    if (IsDbcsTrailByte(text, static_cast<int>(n))) --n;
+    return n;
+}
+
+}  // namespace
+
+void SetChatPlayerNameSource(ChatPlayerName source) { g_playerName = source ? source : NoPlayer; }
+void SetChatChannelMask(int16_t mask) { g_channelMask = mask; }
+
+std::string StripColourCodes(const char* text) {
+    std::string in = text ? text : "";
+    if (in.size() > kStripMax) in.resize(kStripMax);
+    for (;;) {
+        std::string out;
+        out.reserve(in.size());
+        bool removed = false;
+        for (size_t i = 0; i < in.size();) {
+            if (StartsWithStripCode(in.c_str() + i)) {
+                i += 4;
+                removed = true;
+            } else {
+                out.push_back(in[i++]);
+            }
+        }
+        if (!removed) return out;
+        in.swap(out);
+    }
+}
+
+std::vector<ChatLine> BuildChatLines(int channel, int flags, const char* text, const char* /*sender*/,
+                                     const char* /*receiver*/, const char* playerName) {
+    std::vector<ChatLine> lines;
+    int window;
+    if (flags & 1) window = 1;
+    else if (flags & 0x10) window = 0;
+    else return lines;
+    if (!playerName) return lines;
+    if (channel & g_channelMask) window = -1;
+    std::string raw = text ? text : "";
+    if (raw.size() > kTextMax) raw.resize(PieceLength(raw.c_str(), raw.size(), kTextMax));
+    switch (channel) {
+    case kChannelSystemNotice:
+        lines.push_back({channel, window, "/C22" + raw, "/C22【系统】", "/C22【系统】" + raw});
+        break;
+    case kChannelSystem: {
+        // The raw text is cut first, so no piece ends inside a character.
+        size_t at = 0;
+        do {
+            const size_t n = PieceLength(raw.c_str() + at, raw.size() - at, kSystemPieceBytes);
+            const std::string piece = raw.substr(at, n);
+            if (at == 0)
+                lines.push_back({channel, window, "/C22" + piece, "/C22【系统】", "/C22【系统】" + piece});
+            else
+                lines.push_back({channel, window, "/C22" + piece, "/C22", "/C22" + piece});
+            at += n;
+        } while (at < raw.size());
+        break;
+    }
+    default:
+        // Player chat comes with the chat output of the world.
+        LogError("chat lines of channel %d not available", channel);
+        break;
+    }
+    return lines;
+}
+
+void AddChatLine(int channel, int flags, const char* text, const char* sender, const char* receiver) {
+    for (const ChatLine& l : BuildChatLines(channel, flags, text, sender, receiver, g_playerName()))
+        FireUiEvent(kChatLineEvent, UiEventArgs::Of(l.channel, l.window, l.line, l.label, l.full));
+}
+
+float GetGlobalQuery(int id, float fallback, const char* text) {
+    if (id < kQueryFirst || id > kQueryLast) return fallback;
+    if (id == kQueryChatWindowOpen)
+        return FireUiEvent(kQueryAskEvent, UiEventArgs::Of(id, text ? text : "")) > 0 ? 1.0f : 0.0f;
+    auto it = g_queries.find(id);
+    return it == g_queries.end() ? fallback : static_cast<float>(it->second);
+}
+
+void SetGlobalQuery(int id, int32_t value) {
+    if (id >= kQueryFirst && id <= kQueryLast) g_queries[id] = value;
+}
+
+void ClearGlobalQueries() { g_queries.clear(); }
