@@ -10,6 +10,7 @@
 #include "ui/widget/ui_root.h"
 #include "ui/widget/widget.h"
 #include "world/game_data.h"
+#include "world/input_mgr.h"
 
 namespace apitest {
 namespace {
@@ -63,6 +64,34 @@ TEST_F(DispatchTest, InputPassesWithTheRootsAnswer) {
     EXPECT_EQ(Global("fired"), "");  // no row names an input message
     // Outside every widget nothing takes it.
     EXPECT_EQ(DispatchGameEvent(kWmMouseMove, 0, At(2000, 1000)), GetUiRoot()->HandleInput(kWmMouseMove, 0, At(2000, 1000)));
+}
+
+class RectHost : public InputHost {
+public:
+    void SetTextInputRect(int x, int y, int w, int h) override { rects.push_back({x, y, w, h}); }
+    std::vector<std::vector<int>> rects;
+};
+
+TEST_F(DispatchTest, AFocusedFieldMovesTheCandidateArea) {
+    RectHost host;
+    InputMgr input(&host);
+    WIDGET* box = FindUiWidget("UI.entry.btnpanel.account");
+    ASSERT_NE(box, nullptr);
+    auto click = [](intptr_t at) {
+        DispatchGameEvent(kWmLButtonDown, 0, at);
+        DispatchGameEvent(kWmLButtonUp, 0, at);
+    };
+    click(At(15, 45));
+    ASSERT_EQ(GetUiFocus(), box);
+    SetFocusImeFlag(true);  // the page asks for the input method on this field
+    click(At(15, 15));
+    EXPECT_FALSE(input.imeRequested());
+    click(At(15, 45));
+    const Rect r = box->GetRect();
+    ASSERT_FALSE(host.rects.empty());
+    EXPECT_EQ(host.rects.back(), (std::vector<int>{r.x, r.y, r.w, r.h}));
+    EXPECT_EQ(r.y, 40);
+    EXPECT_TRUE(input.imeRequested());
 }
 
 TEST_F(DispatchTest, AnUnknownIdReachesOnlyTheRoot) {

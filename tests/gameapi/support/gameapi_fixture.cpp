@@ -3,6 +3,7 @@
 #include <lua.h>
 
 #include "gameapi/chat_lines.h"
+#include "gameapi/cipher_hooks.h"
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
 #include "ui/script/script_host.h"
@@ -49,6 +50,7 @@ UI.children.entry.children = {
 }  // namespace
 
 void FakeServices::RegisterGameApi(ScriptHost& host) { RegisterGameApiTable(host); }
+void FakeServices::RegisterUiHooks() { InstallTextFieldHooks(); }
 
 void GameApiTest::SetUp() {
     LoggedTest::SetUp();

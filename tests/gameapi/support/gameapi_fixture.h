@@ -33,6 +33,7 @@ public:
     int RecorderMode() override { return recorderMode; }
     uint32_t ClientVersion() override { return version; }
     void RegisterGameApi(ScriptHost& host) override;
+    void RegisterUiHooks() override;
     bool NetClientInit() override { return true; }
 
     uint32_t frameMs = 100;
