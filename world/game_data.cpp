@@ -405,9 +405,8 @@ void GameData::PostChatMsg(uint32_t id, const char* sender, const char* text, in
         const RoleRecord* role = account_ ? account_->GetRoleRecord() : nullptr;
         if (role && sender && role->IsPlayerFiltered(sender)) return;
         if (flood_.Check(sender, platform::NowMs())) {
-            // The chat output shows this line with a link that blocks the sender.
-            LogError("AddChatLine not available");
-            LogMessage("你可能正受到/C17%s/C22的骚扰。点击/<filter=%s>屏蔽/<>，可拒绝来自/C17%s/C22的任何消息！", sender,
+            // The line's link lets the player block the sender.
+            ShowSysMsg("你可能正受到/C17%s/C22的骚扰。点击/<filter=%s>屏蔽/<>，可拒绝来自/C17%s/C22的任何消息！", sender,
                        sender, sender);
         }
     }
