@@ -369,6 +369,7 @@ void GameData::OnMessageBoxAnswer(int32_t answer) {
             LeaveGame(kLeaveQuit);
         }
         break;
+    case 101: break;  // a log-in error: acknowledging it is all
     case 102:
         if (sub == 20) ShowScreen("entry");
         LeaveGame(kLeaveToLogin);

@@ -170,6 +170,9 @@ TEST_F(FirstScreenTest, TheStandInLogsTheAccountNeverThePassword) {
     EXPECT_NE(Log().find("someone"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("hunter2"), std::string::npos) << Log();
     EXPECT_EQ(data->messageBoxCode(), 101);
+    Run("MsgBoxReturn(1)");
+    EXPECT_EQ(data->messageBoxCode(), -1);
+    EXPECT_EQ(Log().find("answer not available"), std::string::npos) << Log();
     // Box 0/11 clears the password box.
     box->SetProperty(PropValue(400, 0, 0, "again"));
     data->ShowMessageBox(0, "x", 11);

@@ -8,6 +8,9 @@
 #include <initializer_list>
 
 #include "core/atp_agent.h"
+#include "core/gm_tool_bridge.h"
+#include "core/profiler.h"
+#include <unistd.h>
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "ui/widget/prop_value.h"
 #include "ui/widget/ui_glue.h"
@@ -86,6 +89,24 @@ TEST_F(GameDataUiTest, NoIdleCountdownInTheWorld) {
     for (int i = 0; i < 1300; ++i) data->Update();
     EXPECT_EQ(GetGameState(), kStateLoginPage);
     EXPECT_TRUE(services.quits.empty());
+}
+
+TEST_F(GameDataUiTest, TheFrameTicksTheProfilerAndTheGmToolSeesTheWorldState) {
+    Make();
+    SetGameState(kStateLoginPage);
+    ProfilerControl(1);  // a sample every second
+    for (int i = 0; i < 25; ++i) data->Update();  // 2.5 s of 100 ms frames
+    EXPECT_GE(GetProfiler().Samples().size(), 2u);
+    ProfilerControl(0);
+    // The GM tool asks whether the player is in the world (state 14).
+    ClientGmBridge().SetName("GMShareApiTest" + std::to_string(::getpid()));
+    ASSERT_TRUE(ClientGmBridge().RegisterWindow(1));
+    HandleGmRequest(1, 0);
+    EXPECT_EQ(ClientGmBridge().GetDone(), 0) << "outside the world";
+    SetGameState(kStateInGame);
+    HandleGmRequest(1, 0);
+    EXPECT_NE(ClientGmBridge().GetDone(), 0) << "in the world";
+    ClientGmBridge().Unregister();
 }
 
 TEST_F(GameDataUiTest, TestAgentModeFromItsSettings) {
