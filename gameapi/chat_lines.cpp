@@ -1,10 +1,13 @@
 #include "gameapi/chat_lines.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <map>
 
 #include "core/log.h"
 #include "core/text_util.h"
+#include "gameapi/chat_line_tables.h"
+#include "ui/classes/rich_text.h"
 #include "ui/widget/ui_event_args.h"
 #include "ui/widget/ui_glue.h"
 
@@ -62,8 +65,49 @@ std::string StripColourCodes(const char* text) {
     }
 }
 
-std::vector<ChatLine> BuildChatLines(int channel, int flags, const char* text, const char* /*sender*/,
-                                     const char* /*receiver*/, const char* playerName) {
+namespace {
+
+constexpr size_t kNameMax = 252;  // a name's room (256) less what quoting needed
+
+// Fills each %s of a form with the next value; other characters are copied.
+std::string Fill(const char* form, std::initializer_list<const std::string*> values) {
+    std::string out;
+    auto next = values.begin();
+    for (const char* p = form; *p; ++p) {
+        if (p[0] == '%' && p[1] == 's') {
+            if (next != values.end()) out += **next++;
+            ++p;
+        } else {
+            out.push_back(*p);
+        }
+    }
+    return out;
+}
+
+// A name in two forms: as it goes inside a name link, and as it is shown (its
+// rich-text parse without tags or a broken last character). Lines reach the
+// script as values, never pasted into script text, so names need no quoting.
+struct NameForms {
+    std::string link, shown;
+};
+NameForms Forms(const char* name) {
+    NameForms f;
+    f.link = name ? name : "";
+    if (f.link.size() > kNameMax) f.link.resize(PieceLength(f.link.c_str(), f.link.size(), kNameMax));
+    RichText parsed;
+    parsed.SetText(f.link.c_str(), 0, 0);
+    parsed.RemoveItems(static_cast<int>(RichTextKind::LeadByte));
+    parsed.GetPlainText(f.shown);
+    return f;
+}
+
+// Game buddies' names are shown in their own colour once the buddy list exists.
+std::string NameColourCode(const char*) { return "/C26"; }
+
+}  // namespace
+
+std::vector<ChatLine> BuildChatLines(int channel, int flags, const char* text, const char* sender,
+                                     const char* receiver, const char* playerName) {
     std::vector<ChatLine> lines;
     int window;
     if (flags & 1) window = 1;
@@ -76,7 +120,7 @@ std::vector<ChatLine> BuildChatLines(int channel, int flags, const char* text, c
     switch (channel) {
     case kChannelSystemNotice:
         lines.push_back({channel, window, "/C22" + raw, "/C22【系统】", "/C22【系统】" + raw});
-        break;
+        return lines;
     case kChannelSystem: {
         // The raw text is cut first, so no piece ends inside a character.
         size_t at = 0;
@@ -89,12 +133,46 @@ std::vector<ChatLine> BuildChatLines(int channel, int flags, const char* text, c
                 lines.push_back({channel, window, "/C22" + piece, "/C22", "/C22" + piece});
             at += n;
         } while (at < raw.size());
-        break;
+        return lines;
     }
-    default:
-        // Player chat comes with the chat output of the world.
-        LogError("chat lines of channel %d not available", channel);
-        break;
+    default: break;
+    }
+    const std::string said = StripColourCodes(raw.c_str());
+    const NameForms from = Forms(sender), to = Forms(receiver);
+    const bool own = sender && std::strcmp(playerName, sender) == 0;
+    if (channel == kChannelPrivate) {
+        if (own) {
+            const PrivateChatRow& r = GetPrivateChatRow(PrivateChatCase::kSent);
+            lines.push_back({channel, window, Fill(r.line, {&to.link, &to.shown, &said}), r.label,
+                             Fill(r.full, {&to.link, &to.shown, &said})});
+        } else if (receiver && std::strcmp(playerName, receiver) == 0) {
+            const PrivateChatRow& r = GetPrivateChatRow(PrivateChatCase::kReceived);
+            lines.push_back({channel, window, Fill(r.line, {&from.link, &from.shown, &said}), r.label,
+                             Fill(r.full, {&from.link, &from.shown, &said})});
+        } else {
+            const PrivateChatRow& r = GetPrivateChatRow(PrivateChatCase::kOverheard);
+            lines.push_back({channel, window, Fill(r.line, {&from.link, &from.shown, &to.link, &to.shown, &said}),
+                             r.label, Fill(r.full, {&from.link, &from.shown, &to.link, &to.shown, &said})});
+        }
+        return lines;
+    }
+    const ChatChannelRow* row = FindChatChannelRow(channel);
+    if (!row) {
+        LogError("chat line of channel %d has no form: not shown", channel);
+        return lines;
+    }
+    if (own) {
+        lines.push_back({channel, window, Fill(row->ownLine, {&from.shown, &said}), row->label,
+                         Fill(row->ownFull, {&from.shown, &said})});
+    } else {
+        const std::string colour = NameColourCode(sender);
+        const bool coloured = std::strncmp(row->otherLine, "%s", 2) == 0;
+        if (coloured)
+            lines.push_back({channel, window, Fill(row->otherLine, {&colour, &from.link, &from.shown, &said}),
+                             row->label, Fill(row->otherFull, {&colour, &from.link, &from.shown, &said})});
+        else
+            lines.push_back({channel, window, Fill(row->otherLine, {&from.link, &from.shown, &said}), row->label,
+                             Fill(row->otherFull, {&from.link, &from.shown, &said})});
     }
     return lines;
 }

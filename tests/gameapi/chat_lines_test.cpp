@@ -87,6 +87,58 @@ TEST(ChatLines, ColourCodesStripUntilNothingChanges) {
     EXPECT_EQ(StripColourCodes(std::string(3000, 'x').c_str()).size(), 1023u);
 }
 
+TEST(ChatLines, PlayerChannelsByWhoSpeaks) {
+    struct Case {
+        int channel;
+        const char* sender;
+        const char *line, *label, *full;
+    } cases[] = {
+        {8, "me", "me:hi", "/C01【队伍】", "/C01【队伍】/C00me:hi"},
+        {8, "bo", "/C26/<talkto=bo>bo/<>/C00:hi", "/C01【队伍】", "/C01【队伍】/C26/<talkto=bo>bo/<>/C00:hi"},
+        {128, "me", "me:hi", "【附近】", "【附近】me:hi"},
+        {1024, "me", "/C00me:hi", "/C27【广播】", "/C27【广播】/C00me:hi"},
+        {2048, "bo", "/C26/<talkto=bo>bo/<>/C00:hi", "/C24【战队】", "/C24【战队】/C26/<talkto=bo>bo/<>/C00:hi"},
+        {69637, "me", "/C00me:hi", "/C13【张灯结彩】", "/C13【张灯结采】/C00me:hi"},
+        {0x11008, "bo", "/C26/<talkto=bo>bo/<>/C00:hi", "/C13【白富美】", "/C13【白富美】/C26/<talkto=bo>bo/<>/C00:hi"},
+    };
+    for (const Case& c : cases) {
+        const auto lines = BuildChatLines(c.channel, 1, "h/C22i", c.sender, nullptr, "me");
+        ASSERT_EQ(lines.size(), 1u) << c.channel;
+        EXPECT_EQ(lines[0].line, c.line) << c.channel;
+        EXPECT_EQ(lines[0].label, c.label) << c.channel;
+        EXPECT_EQ(lines[0].full, c.full) << c.channel;
+    }
+    // A channel without a form shows nothing and says so once.
+    EXPECT_TRUE(BuildChatLines(4, 1, "x", "bo", nullptr, "me").empty());
+}
+
+TEST(ChatLines, PrivateLinesByWhoThePlayerIs) {
+    struct Case {
+        const char *sender, *receiver, *line, *label;
+    } cases[] = {
+        {"me", "bo", "你对/C26/<talkto=bo>bo/<>/C00说:hi", "/C01【密聊】"},
+        {"bo", "me", "/C26/<talkto=bo>bo/<>/C00对你说:hi", "/C01【密聊】"},
+        {"me", "me", "你对/C26/<talkto=me>me/<>/C00说:hi", "/C01【密聊】"},  // both: the sender's row
+        {"bo", "al", "/C26/<talkto=bo>bo/<>/C00对/C26/<talkto=al>al/<>/C00说:hi", "/C07【密聊】"},
+    };
+    for (const Case& c : cases) {
+        const auto lines = BuildChatLines(64, 16, "hi", c.sender, c.receiver, "me");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].line, c.line) << c.sender << ">" << c.receiver;
+        EXPECT_EQ(lines[0].label, c.label);
+        EXPECT_EQ(lines[0].full, std::string(c.label) + (c.line[0] == '/' ? "" : "/C00") + c.line);
+    }
+}
+
+TEST(ChatLines, NamesAreShownWithoutABrokenLastCharacterAndTakenAsValues) {
+    // A name cut inside a double-byte character shows without the lone byte;
+    // a quote in a name stays as it is (the line is a value, not script).
+    const std::string broken = std::string("a'b") + "\xD6";
+    const auto lines = BuildChatLines(8, 1, "hi", broken.c_str(), nullptr, "me");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].line, "/C26/<talkto=" + broken + ">a'b/<>/C00:hi");
+}
+
 class SystemLineTest : public GameApiTest {};
 
 TEST_F(SystemLineTest, SystemLinesReachTheChatOutputOnlyWithAPlayer) {
