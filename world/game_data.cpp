@@ -129,7 +129,12 @@ void GameData::Build() {
         LogMessage("SkillMgr Init succeeded");
         services_.StepLoadingScreen();
         for (auto& q : queues_) q = std::make_unique<MsgQueue>();
-        account_ = std::make_unique<AccountData>();
+        AccountData::Options accountOptions;
+        // An old file's cluster choice moves into the device settings.
+        accountOptions.setConfigValue = [this](const char* name, int value) { services_.SetConfigValue(name, value); };
+        // A replay carries its own copy of the account data; nothing is saved then.
+        accountOptions.playback = services_.RecorderMode() == 2;
+        account_ = std::make_unique<AccountData>(std::move(accountOptions));
         LogMessage("All Other Mgr Init succeeded");
         const bool net = services_.NetClientInit();
         LogMessage(net ? "NetClient Init succeeded" : "NetClient Init failed");
