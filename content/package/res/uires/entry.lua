@@ -15,9 +15,9 @@ local function EditBox(y, method, tab)
     }
 end
 
-local accedit = EditBox(52, 0, 1)
+local accedit = EditBox(52, 15, 1)
 accedit.OnEnter = function() Win_SetFocus(password) end
-local pwdedit = EditBox(88, 0x20, 2)
+local pwdedit = EditBox(88, 0x2F, 2)
 pwdedit.OnEnter = function() DoLogin() end
 
 UI.children.entry = {

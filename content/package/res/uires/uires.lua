@@ -23,7 +23,7 @@ UI = {
     msgboxwidget = "UI.msgbox",
     children = {
         msgbox = {
-            type = "MESSAGEBOX", rect = { 352, 300, 320, 150 }, visible = 0, initlayer = 100,
+            type = "MESSAGEBOX", rect = { 352, 300, 320, 150 }, visible = 0, initlayer = 5000,
             drawflag = 3, bkcolor = { 24, 32, 48, 235 }, edgecolor = { 225, 200, 155, 255 },
             caption = "Message", captionrect = { 0, 6, 320, 18 }, textsize = 12,
             drawcolor = { 254, 217, 0, 255 },
