@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <cctype>
 #include <cstring>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_loader.h"
 #include "uires/ui_event_ids.h"
+#include "world/client_info.h"
 
 namespace uitest {
 namespace {
@@ -178,6 +180,58 @@ TEST_F(PagesTest, MessageBoxShowsTheGameTextAndAnswers) {
     UiMessageBox(1, "x", "Message", 5);
     ShowScreen("titleui");
     EXPECT_FALSE(box->IsShownInTree());
+}
+
+// Every text name the code asks for is in the demo's client strings; the hint
+// and help tables built from the content read back through the client's own
+// builders and searches.
+TEST(DemoClientInfo, EveryAskedNameHintsAndHelp) {
+    const fs::path game = yxtest::GameDir();
+    ASSERT_TRUE(fs::exists(game / "data" / "demo.pak")) << "the demo archive is not built into " << game;
+    const fs::path saved = fs::current_path();
+    fs::current_path(game);
+    {
+        FileMgr files;
+        ASSERT_TRUE(LoadCLInfo("res/clientinfo.txt"));
+        std::set<std::string> asked;
+        for (const char* folder : {"core", "gfx", "ui", "world", "net", "gameapi", "features", "app"}) {
+            const fs::path dir = yxtest::SourceDir() / folder;
+            if (!fs::exists(dir)) continue;
+            for (const auto& e : fs::recursive_directory_iterator(dir)) {
+                if (e.path().extension() != ".cpp") continue;
+                const std::string s = yxtest::ReadFile(e.path());
+                const std::string call = "GetCLInfoText(\"";
+                for (size_t at = s.find(call); at != std::string::npos; at = s.find(call, at + 1)) {
+                    const size_t from = at + call.size(), to = s.find('"', from);
+                    if (to != std::string::npos) asked.insert(s.substr(from, to - from));
+                }
+            }
+        }
+        EXPECT_FALSE(asked.empty());
+        for (const std::string& name : asked)
+            EXPECT_STRNE("Unknown Client Info", GetCLInfoText(name.c_str())) << name;
+        EXPECT_EQ(120, GetCLInfoInt("idlequit"));
+
+        ASSERT_NE(nullptr, GetActionHintText(1));
+        EXPECT_EQ(nullptr, GetActionHintText(5));
+
+        const ClientInfo& info = ClientInfos();
+        ASSERT_EQ(8, info.HelpCount());
+        EXPECT_STREQ("新手入门", info.GetHelpTitle(0));
+        EXPECT_FALSE(info.IsHelpEntry(0));
+        EXPECT_STREQ("登录游戏", info.GetHelpTitle(1));
+        int32_t path[3] = {};
+        EXPECT_EQ(3, info.GetHelpPath(2, path, 3));
+        EXPECT_EQ((std::vector<int32_t>{2, 0, -1}), std::vector<int32_t>(path, path + 3));
+        EXPECT_EQ(1, info.FindHelp("登录", 0));
+        EXPECT_EQ(5, info.FindHelp("鼠标", 0));
+        int32_t kids[8] = {};
+        EXPECT_EQ(3, info.GetHelpChildren(kids, 8, 0, 1));  // the audience-1 entry shows before the advance
+        EXPECT_EQ(2, info.GetHelpChildren(kids, 8, 0, 7));
+        EXPECT_EQ(3, info.GetHelpChildren(kids, 8, 4, 7));  // the audience-2 entry shows after it
+        FreeCLInfo();
+    }
+    fs::current_path(saved);
 }
 
 // Code fires numbered UI events only by the names generated from the event
