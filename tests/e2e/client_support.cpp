@@ -131,7 +131,8 @@ bool ClientRun::TypeBytes(const std::string& bytes) {
     return true;
 }
 
-bool ClientRun::MatchesGolden(const std::string& name, double seconds, std::string* why) {
+bool ClientRun::MatchesGolden(const std::string& name, double seconds, std::string* why,
+                              const std::function<void()>& prepare) {
     const fs::path golden = SourceDir() / "tests/e2e/golden" / (name + ".png");
     const std::string shot = (dir_ / (name + ".png")).string();
     const std::string ae = shot + ".ae";
@@ -140,6 +141,7 @@ bool ClientRun::MatchesGolden(const std::string& name, double seconds, std::stri
     const std::string compare = "compare -metric AE '" + shot + "' '" + golden.string() + "' null: 2>'" + ae + "'";
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (Running() && std::chrono::steady_clock::now() < until) {
+        if (prepare) prepare();
         if (!Shell(grab)) {
             Pause();
             continue;
@@ -147,6 +149,7 @@ bool ClientRun::MatchesGolden(const std::string& name, double seconds, std::stri
         if (update) {
             // Let the page settle before it is taken as the golden.
             std::this_thread::sleep_for(std::chrono::seconds(2));
+            if (prepare) prepare();
             if (!Shell(grab)) continue;
             fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
             return true;

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real client on a private copy of the game folder and reads what a
 // player (and the log) would see.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,10 @@ public:
     // Grabs the client area and compares it with tests/e2e/golden/<name>.png,
     // grabbing again until it matches or the time is up. With
     // YX_UPDATE_GOLDEN=1 in the environment the grab becomes the golden.
-    // The reason of a mismatch goes to *why.
-    bool MatchesGolden(const std::string& name, double seconds, std::string* why);
+    // The reason of a mismatch goes to *why. `prepare` (when given) runs
+    // before every grab.
+    bool MatchesGolden(const std::string& name, double seconds, std::string* why,
+                       const std::function<void()>& prepare = nullptr);
     int Pid() const;
 
 private:

@@ -22,12 +22,15 @@ function UiButton(x, y, caption, onClick)
     }
 end
 
--- A framed panel with a title bar.
+-- A framed panel with its title along the top.
 function UiPanel(x, y, w, h, title, children)
+    children.title = {
+        type = "LABEL", rect = { 0, 10, w, 20 }, caption = title, textsize = 16, textstyle = 5,
+        drawcolor = { 254, 217, 0, 255 },
+    }
     return {
         type = "WIDGET", rect = { x, y, w, h }, drawflag = 3,
-        bkcolor = { 24, 32, 48, 230 }, edgecolor = { 225, 200, 155, 255 },
-        caption = title, captionrect = { 0, 8, w, 20 }, textsize = 16, drawcolor = { 254, 217, 0, 255 },
+        bkcolor = { 24, 32, 48, 240 }, edgecolor = { 225, 200, 155, 255 },
         children = children,
     }
 end

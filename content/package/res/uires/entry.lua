@@ -9,7 +9,8 @@ end
 
 local function EditBox(y, method, tab)
     return {
-        type = "EDIT", rect = { 120, y, 176, 22 }, textsize = 12, textstyle = 4, editmethod = method,
+        type = "EDIT", rect = { 120, y, 176, 22 }, captionrect = { 4, 0, 168, 22 }, textsize = 12, textstyle = 4,
+        editmethod = method,
         maxchar = 31, tabstop = tab, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
         edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
     }

@@ -19,12 +19,13 @@ UI = {
         { id = "entry", path = { "res/uires/entry.lua" } },
     },
     -- The game's message boxes (quit question, log-in answers ...) open here,
-    -- above whichever page is shown (a shown page sits 10000 layers up).
+    -- above whichever page is shown (a shown page sits 10000 layers up); the
+    -- box centres itself on the screen.
     msgboxwidget = "UI.msgbox",
     children = {
         msgbox = {
-            type = "MESSAGEBOX", rect = { 352, 300, 320, 150 }, visible = 0, initlayer = 30000,
-            drawflag = 3, bkcolor = { 24, 32, 48, 235 }, edgecolor = { 225, 200, 155, 255 },
+            type = "MESSAGEBOX", rect = { 352, 309, 320, 150 }, visible = 0, initlayer = 30000,
+            drawflag = 3, bkcolor = { 24, 32, 48, 255 }, edgecolor = { 225, 200, 155, 255 },
             caption = "Message", captionrect = { 0, 6, 320, 18 }, textsize = 12,
             drawcolor = { 254, 217, 0, 255 },
             children = {
