@@ -114,6 +114,8 @@ TEST_F(PagesTest, EntryScriptNamesEveryEventCursorAndPage) {
 
 TEST_F(PagesTest, TitleAndAgreementButtonsCallTheGame) {
     ShowScreen("titleui");
+    EXPECT_EQ("", Text("UI.titleui.news"));
+    UiTick(0.1, 1, 0.2);  // what is new is asked for a moment after the page shows
     EXPECT_EQ("新版本", Text("UI.titleui.news"));
     Click("UI.titleui.start");
     Click("UI.titleui.quit");

@@ -19,7 +19,12 @@ UI.children.titleui = {
         start = UiButton(464, 440, "进入游戏", function() EndGameTitle() end),
         quit = UiButton(464, 480, "退出游戏", function() QueryQuit() end),
     },
+    -- The page is shown while the game is still being built; what is new is
+    -- asked for a moment later, once the account settings are there.
     OnInit = function()
+        Win_SetValue("UI.titleui", 0.05, 46)
+    end,
+    OnTimer = function()
         Win_SetText("UI.titleui.news", GetAdvertiseInfo())
     end,
 }
