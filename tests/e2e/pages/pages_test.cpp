@@ -97,7 +97,7 @@ TEST_F(PagesTest, EntryScriptNamesEveryEventCursorAndPage) {
     EXPECT_EQ("OnEvent317", names[317]);
     for (int index : kUiEventListed) EXPECT_EQ(0u, names[static_cast<size_t>(index)].rfind("On", 0)) << index;
 
-    ASSERT_EQ(2u, Root()->Cursors().size());
+    ASSERT_EQ(3u, Root()->Cursors().size());
     int x = 0, y = 0;
     EXPECT_EQ("Normal", Root()->GetCursorInfo(x, y));
 
@@ -159,6 +159,15 @@ TEST_F(PagesTest, LogInPageTypesAccountAndHiddenPassword) {
     EXPECT_EQ(login + login, Calls());
     Click("UI.entry.btnpanel.quit");
     EXPECT_EQ(login + login + "QueryQuit;", Calls());
+
+    // The mouse over an edit box shows the text cursor, over a button the hand.
+    int x = 0, y = 0;
+    const Rect edit = Find("UI.entry.btnpanel.accedit")->GetRect();
+    UiRootInput(512, 0, Point(edit.x + 20, edit.y + 10));
+    EXPECT_EQ("EditCursor", Root()->GetCursorInfo(x, y));
+    const Rect button = Find("UI.entry.btnpanel.login")->GetRect();
+    UiRootInput(512, 0, Point(button.x + 20, button.y + 10));
+    EXPECT_EQ("Click", Root()->GetCursorInfo(x, y));
 }
 
 TEST_F(PagesTest, MessageBoxShowsTheGameTextAndAnswers) {

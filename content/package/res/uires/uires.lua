@@ -7,10 +7,12 @@ UI_ROOT_FILE = "res/uires/common.lua"
 UI_ROOT_NAME = "UI"
 
 UI = {
-    -- The first cursor is the one shown at start; buttons ask for "Click".
+    -- The first cursor is the one shown at start; buttons ask for "Click",
+    -- edit boxes for "EditCursor".
     AllCursor = {
         { name = "Normal", path = "res/uires/cursor/normal.gsa", hotspot = { 1, 1 } },
         { name = "Click", path = "res/uires/cursor/click.gsa", hotspot = { 1, 1 } },
+        { name = "EditCursor", path = "res/uires/cursor/edit.gsa", hotspot = { 8, 12 } },
     },
     -- Each page is read from its own script when it is first shown.
     AllScreen = {
