@@ -37,7 +37,7 @@ const char* const kLists = R"(
               OnRClick = function(i) log('v:R:' .. i) end,
               OnValueChange = function(i) log('v:V:' .. i) end,
               OnMouseOut = function() log('v:O') end,
-              children = { sb = { type = "SCROLLBAR", rect = {390, 200, 10, 100}, style = 2 } } },
+              children = { sb = { type = "SCROLLBAR", rect = {190, 0, 10, 100}, style = 2 } } },
         multi = { type = "LISTBOX", rect = {450, 0, 100, 100}, extendstyle = 0x3, itemheight = 20, itemnum = 4,
                   OnClick = function(i) log('m:C:' .. i) end,
                   OnValueChange = function(i) log('m:V:' .. i) end },
