@@ -4,6 +4,8 @@
 // drag records and the per-item properties.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/ui/classes/support/test_tags.h"
 #include "tests/ui/widget/support/ui_fixture.h"
 #include "ui/classes/bars.h"
@@ -384,6 +386,105 @@ TEST_F(ListsTest, DrawsVisibleItemsInTheirStates) {
     EXPECT_EQ(static_cast<int32_t>(kItemSelected | kItemCurrent), records[1].state);
     EXPECT_EQ(0xFFABCDEFu, records[1].color);
     EXPECT_EQ(226, records[1].y);
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+class ListPicturesTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        RegisterUiClasses();
+        sel_ = MakeSpriteSetFile((dir_ / "sel.gsa").string(), 10, 10, 10, 10, 2, 0xFF0000FF);
+        back_ = MakeSpriteSetFile((dir_ / "back.gsa").string(), 6, 6, 6, 6, 1, 0xFF00FF00);
+        icons_ = MakeSpriteSetFile((dir_ / "icons.gsa").string(), 8, 8, 8, 8, 3, 0xFFFF0000);
+        const std::string body = R"(
+    AllScreen = { },
+    children = {
+      main = { type = "SCREEN", rect = {0, 0, 800, 600}, children = {
+        pics = { type = "LISTBOX", rect = {0, 0, 100, 100}, extendstyle = 2, itemheight = 20, itemnum = 3,
+                 itemselback = ')" + sel_ + R"(', itemdrawback = ')" + back_ + R"(', itemdrawpos = {3, 4, 0, 0},
+                 iconlist = ')" + icons_ + R"(', itemicon = {2, 0, 1}, itemtip = {"first tip"},
+                 tipwidget = "UI.main.tip" },
+        fit = { type = "LISTBOX", rect = {300, 0, 100, 30}, style = 0x1002, extendstyle = 0x202, itemheight = 20,
+                itemnum = 3, minheight = 40 },
+        drag = { type = "LISTBOX", rect = {500, 0, 100, 100}, style = 0x42, extendstyle = 2, itemheight = 20,
+                 itemnum = 3, dragtype = 4 },
+        tip = { type = "LABEL", rect = {0, 0, 80, 20}, visible = 0 },
+      } } }
+)";
+        ASSERT_TRUE(LoadRoot(body));
+        ShowScreen("main");
+    }
+    std::string sel_, back_, icons_;
+};
+
+TEST_F(ListPicturesTest, ItemPicturesFollowTheItemStates) {
+    auto* l = static_cast<LISTBASE*>(Find("UI.main.pics"));
+    l->SelectItem(1, true);
+    display_.ClearLog();
+    DrawUi();
+    std::map<std::pair<int64_t, int64_t>, std::vector<int64_t>> drawn;  // (x, y) -> surfaces drawn there
+    for (const auto& c : display_.Calls("DrawSurface")) drawn[{c.args[0], c.args[1]}].push_back(c.args[2]);
+    auto at = [&](int64_t x, int64_t y) { return drawn[std::make_pair(x, y)]; };
+    for (int i = 0; i < 3; ++i) {
+        const int y = 2 + 24 * i;
+        EXPECT_EQ(1u, at(5, y + 4).size()) << "background of item " << i;   // at its offset
+        EXPECT_EQ(1u, at(2 + 43, y + 5).size()) << "selection of item " << i;  // centred: negative size
+        EXPECT_EQ(1u, at(2, y).size()) << "icon of item " << i;              // at the top-left corner
+    }
+    // A two-frame selection picture shows frame 1 on the selected item, frame 0 elsewhere.
+    EXPECT_NE(at(45, 31)[0], at(45, 7)[0]);
+    EXPECT_EQ(at(45, 55)[0], at(45, 7)[0]);
+    // Icons show the frame the item names.
+    EXPECT_NE(at(2, 2)[0], at(2, 26)[0]);
+    EXPECT_NE(at(2, 26)[0], at(2, 50)[0]);
+}
+
+TEST_F(ListPicturesTest, TooltipOfAnItemAvoidsTheItem) {
+    auto* l = static_cast<LISTBASE*>(Find("UI.main.pics"));
+    WIDGET* tip = Find("UI.main.tip");
+    ClearUiHooks();  // no game answers: the item's own tip text is shown
+    l->HandleMessage(kMsgTooltip, 0, Point(50, 35));  // item 1 has no tip
+    EXPECT_FALSE(tip->HasVisibleStyle());
+    l->HandleMessage(kMsgTooltip, 0, Point(50, 60));  // item 2: no tip either
+    EXPECT_FALSE(tip->HasVisibleStyle());
+    l->HandleMessage(kMsgTooltip, 0, Point(50, 10));  // item 0
+    ASSERT_TRUE(tip->HasVisibleStyle());
+    EXPECT_EQ("first tip", tip->GetText());
+    // Not enough room above item 0 (2..22): the tip goes below it.
+    EXPECT_EQ(22, tip->GetRect().y);
+}
+
+TEST_F(ListPicturesTest, HeightFollowsTheContent) {
+    struct Case {
+        int items, height;
+    } cases[] = {{3, 72}, {1, 40}, {5, 120}};  // 24 per item; never below "minheight"
+    for (const Case& c : cases) {
+        Run("Win_SetValue('UI.main.fit', " + std::to_string(c.items) + ", 32)");
+        UpdateUiTree(0.02);
+        Run("w, h = Win_GetSize('UI.main.fit')");
+        EXPECT_EQ(std::to_string(c.height), Global("h")) << c.items;
+    }
+}
+
+TEST_F(ListPicturesTest, EmptyGameHooks) {
+    ClearUiHooks();
+    auto* d = static_cast<LISTBASE*>(Find("UI.main.drag"));
+    // No item query: nothing can be dragged, and no item tip or info shows.
+    EXPECT_EQ(-1, d->GetDragInfo(550, 10).type);
+    // No drop hook: the drop is still taken (the hook would act on it).
+    EXPECT_TRUE(d->AcceptDrop(550, 10));
+    // No item painting: the items still draw their texts.
+    display_.ClearLog();
+    DrawUi();
+    int boxes = 0;
+    for (const auto& c : display_.Calls("DrawTextBox")) boxes += c.args[0] == 502 ? 1 : 0;
+    EXPECT_EQ(3, boxes);
 }
 
 }  // namespace
