@@ -310,6 +310,16 @@ TEST_F(ListsTest, ItemPropertiesAndBadIndexes) {
     EXPECT_EQ(2, b->RowCount());
     EXPECT_EQ(3, b->ColumnCount());
     EXPECT_EQ(172, b->ContentH());  // the margin below the lowest item
+    // Scripts place the items of a plain list; scrolling moves them, a new
+    // layout keeps them where the scroll put them.
+    b->ScrollToY(-50);
+    EXPECT_EQ(100, b->GetItemRect(1).y);
+    b->Invalidate();
+    EXPECT_EQ(-50, b->ScrollY());
+    EXPECT_EQ(100, b->GetItemRect(1).y);
+    b->ScrollToY(-500);
+    EXPECT_EQ(-72, b->ScrollY());
+    b->ScrollToY(0);
 
     struct Case {
         const char* expr;
