@@ -2,9 +2,15 @@
 
 #include "ui/classes/bars.h"
 #include "ui/classes/buttons.h"
+#include "ui/classes/container.h"
 #include "ui/classes/edit.h"
+#include "ui/classes/key_edit.h"
 #include "ui/classes/label.h"
+#include "ui/classes/multi_edit.h"
+#include "ui/classes/picker.h"
+#include "ui/classes/rich_edit.h"
 #include "ui/classes/state_buttons.h"
+#include "ui/classes/switcher.h"
 #include "ui/classes/tab_win.h"
 #include "ui/classes/win_api.h"
 #include "ui/widget/ui_loader.h"
@@ -24,4 +30,13 @@ void RegisterUiClasses() {
     RegisterWidgetClass(kKindPicLabel, "PICLABEL", [] { return new PICLABEL; });
     RegisterWidgetClass(kKindScrollBar, "SCROLLBAR", [] { return new SCROLLBAR; });
     RegisterWidgetClass(kKindProgressBar, "PROGRESSBAR", [] { return new PROGRESSBAR; });
+    RegisterWidgetClass(kKindRichEdit, "RICHEDIT", [] { return new RICHEDIT; });
+    RegisterWidgetClass(kKindMultiEdit, "MULTIEDIT", [] { return new MULTIEDIT; });
+    RegisterWidgetClass(kKindContainer, "CONTAINER", [] { return new CONTAINER; });
+    RegisterWidgetClass(kKindWidgetList, "WIDGETLIST", [] { return new WIDGETLIST; });
+    RegisterWidgetClass(kKindSwitcher, "SWITCHER", [] { return new SWITCHER; });
+    RegisterWidgetClass(kKindShaper, "SHAPER", [] { return new SHAPER; });
+    RegisterWidgetClass(kKindTabList, "TABLIST", [] { return new TABLIST; });
+    RegisterWidgetClass(kKindKeyEdit, "KEYEDIT", [] { return new KEYEDIT; });
+    RegisterWidgetClass(kKindPicker, "PICKER", [] { return new PICKER; });
 }
