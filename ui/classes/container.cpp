@@ -31,6 +31,16 @@ void CONTAINER::LoadProperties(const ScriptTable& table, WIDGET* parent) {
     itemMarginV_ = table.GetIntOf("itemmarginv", itemMarginV_);
 }
 
+void CONTAINER::AddChild(WIDGET* child) {
+    WIDGET::AddChild(child);
+    state_ |= kStateDirty;
+}
+
+void CONTAINER::RemoveChild(WIDGET* child) {
+    WIDGET::RemoveChild(child);
+    state_ |= kStateDirty;
+}
+
 WIDGET* CONTAINER::Bar(int relation) {
     WIDGET* bar = GetRelation(relation);
     return bar && bar->GetKind() == kKindScrollBar ? bar : nullptr;
@@ -149,6 +159,7 @@ int CONTAINER::Notify(int code, intptr_t a, intptr_t b) {
         EnsureChildVisible(sender->groupstop_);
         return 1;
     }
+    if (code == 11) state_ |= kStateDirty;
     return WIDGET::Notify(code, a, b);
 }
 

@@ -22,6 +22,10 @@ public:
     CONTAINER() { SetKind(kKindContainer); }
     void LoadProperties(const ScriptTable& table, WIDGET* parent) override;
     void ResetProperties() override;
+    // A child added, removed, shown or hidden changes the content: it is
+    // measured (or placed) again at the next update.
+    void AddChild(WIDGET* child) override;
+    void RemoveChild(WIDGET* child) override;
     int HandleMessage(int message, intptr_t wparam, intptr_t lparam) override;
     int Notify(int code, intptr_t a, intptr_t b) override;
     int OnKeyDown(int key, int flags, int repeat) override;
