@@ -198,7 +198,8 @@ void ItemEdit::InsertByte(uint8_t byte, int textSize, bool newlines, bool lowTra
     }
     const bool pending = IsPendingLead(*items, *caret);
     if (pending && (byte > 0x80 || lowTrail || byte > 0x3F)) {
-        CompleteWide((*items)[static_cast<size_t>(*caret - 1)], byte, textSize);
+        // The lead's room can have been taken while the caret was elsewhere.
+        if (ItemsTextLength(*items) < maxChar) CompleteWide((*items)[static_cast<size_t>(*caret - 1)], byte, textSize);
         return;
     }
     if (pending) return;  // a byte that cannot trail a lead is dropped
