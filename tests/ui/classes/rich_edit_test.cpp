@@ -182,6 +182,46 @@ TEST_F(RichEditTest, RichEditEdgeCases) {
     EXPECT_EQ(kZhong, r->GetText());
 }
 
+TEST_F(RichEditTest, WaitingLeadByteNeverOverflowsMaxChar) {
+    // A lead byte waits for its trail while the caret goes elsewhere and the
+    // room is used up: the trail is then dropped instead of growing the text
+    // past maxChar.
+    for (const char* name : {"small", "full"}) {
+        WIDGET* w = Focus(name);
+        const int max = std::string(name) == "small" ? 10 : 3;
+        w->SetText("");
+        Tick();
+        Type(std::string(static_cast<size_t>(max - 2), 'a'));
+        Type("\xD6");
+        Key(kLeft);
+        Type("b");
+        Key(kRight);
+        Type("\xD0");
+        Tick();
+        EXPECT_LE(static_cast<int>(w->GetText().size()), max) << name;
+        EXPECT_EQ(std::string(static_cast<size_t>(max - 2), 'a') + "b\xD6", w->GetText()) << name;
+    }
+}
+
+TEST_F(RichEditTest, LinksUnderTheMouse) {
+    struct Case {
+        const char* edit;
+        int x, y;       // the edit's caption origin
+    } cases[] = {{"r", 10, 10}, {"m", 10, 200}};
+    for (const Case& c : cases) {
+        WIDGET* w = Focus(c.edit);
+        w->SetText("/<a>go/<>x");
+        Tick();
+        TagRecord link;
+        // Items: link start (no width), g, o, link end, x; 8 pixels a byte.
+        EXPECT_EQ(3, w->IsLinkAt(c.x + 3, c.y + 5, &link)) << c.edit;
+        EXPECT_EQ(8, link.kind) << c.edit;
+        EXPECT_EQ(3, w->IsLinkAt(c.x + 11, c.y + 5, &link)) << c.edit;
+        EXPECT_EQ(0, w->IsLinkAt(c.x + 19, c.y + 5, &link)) << c.edit;  // past the link's end
+        EXPECT_EQ(0, w->IsLinkAt(c.x + 150, c.y + 5, &link)) << c.edit;
+    }
+}
+
 TEST_F(RichEditTest, RichEditItemLinksAtMostFive) {
     auto* r = static_cast<RICHEDIT*>(Focus("r"));
     std::string links;
