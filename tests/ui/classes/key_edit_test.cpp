@@ -148,6 +148,14 @@ TEST_F(KeyEditTest, PickerSamplesThePaletteUnderTheCursor) {
     display_.ClearLog();
     DrawUi();
     EXPECT_EQ(0u, display_.clipStack.size());
+    bool clipped = false, marker = false;
+    for (const auto& c : display_.log) {
+        if (c.op == "PushClipRect" && c.args == std::vector<int64_t>{100, 100, 64, 16}) clipped = true;
+        // 6 x 6 marker centred on (100 + 77, 100 + 8).
+        if (clipped && c.op == "DrawSurface" && c.args[0] == 100 + 77 - 3 && c.args[1] == 100 + 8 - 3) marker = true;
+    }
+    EXPECT_TRUE(clipped);
+    EXPECT_TRUE(marker);
 
     // Without a palette the cursor moves but the value never changes.
     auto* bare = Get<PICKER>("bare");

@@ -433,6 +433,33 @@ TEST_F(RichEditTest, MultiEditSelectionColourAndFont) {
     EXPECT_EQ("1;", Global("ferr"));
 }
 
+TEST_F(RichEditTest, ScriptCallsReachBothRichEdits) {
+    for (const char* name : {"r", "m"}) {
+        const std::string path = std::string("'UI.main.") + name + "'";
+        WIDGET* w = Focus(name);
+        Run("Win_SetText(" + path + ", 'ab/C05c')");
+        Tick();
+        EXPECT_EQ("ab/C05c", w->GetText()) << name;
+        Run("got = Win_GetText(" + path + ")");
+        EXPECT_EQ("ab/C05c", Global("got")) << name;
+        // Select "b" and the tag: anchor 1, caret 3 (items, not bytes).
+        Run("Win_SetValue(" + path + ", 1, 50)");
+        Run("Win_SetValue(" + path + ", 3, 51)");
+        EXPECT_EQ(3, EvalUiScript("Win_GetValue(" + path + ", 51)")) << name;
+        Run("Win_OnCopy(" + path + ")");
+        EXPECT_EQ("b/C05", clipboard_.text) << name;
+        Run("Win_OnCut()");  // the focus widget
+        EXPECT_EQ("ac", w->GetText()) << name;
+        Run("Win_OnPaste(" + path + ")");
+        Tick();
+        EXPECT_EQ("ab/C05c", w->GetText()) << name;
+        Run("Win_OnInsert('!')");  // the focus widget, replacing the selection
+        EXPECT_EQ(255, EvalUiScript("Win_GetValue(" + path + ", 95)")) << name;
+    }
+    EXPECT_EQ("ab/C05!c", Get<RICHEDIT>("r")->GetText());
+    EXPECT_EQ("ab/C05!c", Get<MULTIEDIT>("m")->GetText());
+}
+
 // ---- what differs between the three edits ----------------------------------------------------
 
 TEST_F(RichEditTest, BlinkHistoryDoubleClickAndValueEvents) {
