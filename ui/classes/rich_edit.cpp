@@ -184,13 +184,9 @@ void RICHEDIT::ScrollToCaret() {
     anchor_ = std::clamp(anchor_, 0, n);
     firstVisible_ = std::clamp(firstVisible_, 0, n);
     if (caret_ < firstVisible_) firstVisible_ = caret_;
-    const int width = captionRect_.w;
-    auto span = [this] {
-        int64_t sum = 0;
-        for (int i = firstVisible_; i < caret_; ++i) sum += items_[static_cast<size_t>(i)].width;
-        return sum;
-    };
-    while (firstVisible_ < caret_ && span() > width) ++firstVisible_;
+    int64_t span = 0;
+    for (int i = firstVisible_; i < caret_; ++i) span += items_[static_cast<size_t>(i)].width;
+    while (firstVisible_ < caret_ && span > captionRect_.w) span -= items_[static_cast<size_t>(firstVisible_++)].width;
 }
 
 int RICHEDIT::ItemIndexAtX(int x) const {
