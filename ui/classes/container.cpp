@@ -65,6 +65,11 @@ void CONTAINER::MeasureChildren() {
 }
 
 void CONTAINER::UpdateContainerScrollRange() {
+    // The offsets a scroll bar resets are undone on the children first, so the
+    // content is measured from its origin and nothing stays out of reach.
+    const int backX = Bar(kRelSecondScroll) ? -scrollX_ : 0, backY = Bar(kRelPrimaryScroll) ? -scrollY_ : 0;
+    if (backX != 0 || backY != 0)
+        for (WIDGET* c : children_) c->MoveBy(backX, backY);
     MeasureChildren();
     if (auto* v = static_cast<SCROLLBAR*>(Bar(kRelPrimaryScroll))) {
         scrollY_ = vPage_ = 0;

@@ -149,6 +149,14 @@ TEST_F(ContainerTest, WheelKeysAndScrollBars) {
     bar->SetPosition(-50, true);
     EXPECT_EQ(-50, cont->ScrollY());
     EXPECT_EQ(150, tall->GetRect().y);
+
+    // Laid out again while scrolled: the content goes back to its origin
+    // together with the offset and the bar.
+    cont->Invalidate();
+    EXPECT_EQ(0, cont->ScrollY());
+    EXPECT_EQ(200, tall->GetRect().y);
+    EXPECT_EQ(200, cont->ContentH());
+    EXPECT_EQ(0, bar->Position());
 }
 
 }  // namespace
