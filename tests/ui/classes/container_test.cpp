@@ -102,6 +102,18 @@ TEST_F(ContainerTest, WidgetListSelectionAndItemCounts) {
     items->SetProperty(PropValue(32, 0, 5, nullptr));
     EXPECT_EQ(5, items->VisibleChildCount());
 
+    // With extended bit 0x2 the arrow keys and the wheel move the selection.
+    items->extendstyle_ |= kContainerKeysSelect;
+    Root()->SetFocus(items);
+    struct Move {
+        int message, wparam, selected;
+    } moves[] = {{kKeyFirst, 38, 3}, {kKeyFirst, 38, 2}, {kWheel, -120 << 16, 3}, {kWheel, 120 << 16, 2},
+                 {kKeyFirst, 40, 3}, {kKeyFirst, 40, 4}, {kKeyFirst, 40, 4}};
+    for (const Move& m : moves) {
+        UiRootInput(m.message, m.wparam, 0);
+        EXPECT_EQ(m.selected, EvalUiScript("Win_GetValue('UI.main.items', 18)")) << m.message << "," << m.wparam;
+    }
+
     // With extended bit 0x4 the items are made anew.
     auto* fresh = Get<WIDGETLIST>("fresh");
     EXPECT_EQ(4, fresh->SetItemCount(4));
