@@ -112,9 +112,14 @@ TEST_F(KeyEditTest, KeyEditPromptBlinksWhileArmed) {
         texts.push_back(shown());
     }
     EXPECT_EQ((std::vector<std::string>{"-", "-", "null", "null", "-"}), texts);
+    // The pictures show frame 0 while waiting for a key, frame 1 otherwise.
+    EXPECT_EQ(0, k->CurrentFrame());
     // Focus moving away disarms.
     Root()->SetFocus(Get<WIDGET>("own"));
     EXPECT_FALSE(k->Armed());
+    UpdateUiTree(0.01);
+    EXPECT_EQ(1, k->CurrentFrame());
+    EXPECT_EQ("null", shown());
 }
 
 TEST_F(KeyEditTest, PickerSamplesThePaletteUnderTheCursor) {
