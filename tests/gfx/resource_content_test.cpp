@@ -70,7 +70,11 @@ TEST_F(InBuiltGame, AvatarPictures) {
     ByteReader in(list);
     int32_t count = 0;
     ASSERT_TRUE(in.I32(count));
-    EXPECT_EQ(count, 16);
+    // One id per sidecar under content/pictures.
+    int sidecars = 0;
+    for (const auto& e : fs::recursive_directory_iterator(yxtest::SourceDir() / "content/pictures"))
+        if (e.is_regular_file() && e.path().extension() == ".txt" && e.path().filename() != "README.txt") ++sidecars;
+    EXPECT_EQ(count, sidecars);
     EXPECT_EQ(in.Remaining(), size_t(count) * 4);
 }
 
