@@ -41,6 +41,10 @@ int OctantIndex(float angle) {
     return o < 0 ? o + 8 : o;
 }
 
+// Bounds of what a map object's record may ask for.
+constexpr int kMaxObjectFrames = 4096;
+constexpr int64_t kMaxObjectPixels = int64_t(8192) * 8192;
+
 unsigned BlendFlags(int blend) { return blend == 0 ? 0u : blend == 1 ? 0x10u : 0x30u; }
 
 }  // namespace
@@ -208,7 +212,7 @@ bool AvatarPartSet::Load() {
         optionFlag_ = image->optionFlag != 0;
         pointCount_ = image->pointCount;
         lineStep_ = image->info.lineStep;
-        int lines = std::max(0, image->info.linePointCount);
+        int lines = std::clamp(image->info.linePointCount, 0, int(image->info.lineY.size()));
         lineX_.assign(size_t(lines), 0);
         lineY_.assign(size_t(lines), 0);
         for (int i = 0; i < lines; ++i) {
@@ -361,7 +365,10 @@ bool AvatarPartSet::LoadMapObject() {
         }
         // No frames would divide by zero when drawn: such an object is never
         // ready.
-        if (info.frameCount <= 0 || info.width <= 0 || info.height <= 0) {
+        // A map file's record may claim more than any picture holds; such an
+        // object (or one without frames) is never drawn.
+        if (info.frameCount <= 0 || info.width <= 0 || info.height <= 0 || info.frameCount > kMaxObjectFrames ||
+            int64_t(info.width) * info.height > kMaxObjectPixels) {
             LogMessage("map object %d: picture %dx%d with %d frames, never drawn", loadId_, info.width, info.height,
                        info.frameCount);
             provider_->ReleaseObject(loadId_);
@@ -380,7 +387,7 @@ bool AvatarPartSet::LoadMapObject() {
         lineStep_ = 0;
         if (const AvatarImageInfo* line = first.line) {
             lineStep_ = line->lineStep;
-            int lines = std::max(0, line->linePointCount);
+            int lines = std::clamp(line->linePointCount, 0, int(line->lineY.size()));
             lineX_.assign(size_t(lines), 0);
             lineY_.assign(size_t(lines), 0);
             for (int i = 0; i < lines; ++i) {
@@ -510,8 +517,8 @@ void AvatarPartSet::DrawPart(int sx, int sy, int row, bool mirror, int frame, in
     if (!ready_ || !g_display || row < 0 || row >= rows_) return;
     bool clipped = column >= 0;
     if (clipped) {
+        // One push (the clip rectangle saves the state it narrows), one pop.
         Rect c = GetColumnRect(sx, sy, 0, column);
-        g_display->PushClipState();
         g_display->PushClipRect(c.x, c.y, c.w, c.h);
     }
     if (splitPicture_) {

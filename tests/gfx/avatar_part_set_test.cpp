@@ -667,6 +667,15 @@ TEST_F(MapObjectTest, UnavailableAndEmptyObjects) {
     EXPECT_FALSE(e.IsReady());
     EXPECT_EQ(objects.held[6], 0);
     EXPECT_NE(Log().find("map object 6"), std::string::npos);
+    // A record claiming a picture larger than any map holds is refused.
+    objects.Add(9, 10, 10, 1, 0, &Everywhere);
+    objects.objects[9].info.width = 100000;
+    objects.objects[9].info.height = 100000;
+    AvatarSprite huge;
+    huge.InitMapObject(&objects, 9, objects.objects[9].info);
+    EXPECT_FALSE(huge.LoadParts());
+    EXPECT_EQ(objects.held[9], 0);
+    EXPECT_NE(Log().find("map object 9: picture 100000x100000"), std::string::npos);
     // A set released half way gives the object back.
     objects.Add(7, 200, 200, 30, 0, &Everywhere);
     GetLoadBudget().Reset(60);

@@ -181,6 +181,35 @@ protected:
     std::vector<std::unique_ptr<AvatarSprite>> sprites_;
 };
 
+// An animated object of the map (a picture of the image library placed by
+// its anchor), served the way the map serves its animated objects.
+class AnimObjects final : public IMapObjectImages {
+public:
+    AnimObjects(AvatarLoader& loader, uint32_t id, int anchorX, int anchorY) : loader_(loader) {
+        object.record.resourceId = int32_t(id);
+        object.record.anchorX = anchorX;
+        object.record.anchorY = anchorY;
+    }
+    ~AnimObjects() { FreeObjectFrames(object, &loader_); }
+    bool PrepareObject(int) override { return object.loaded || LoadObjectFrames(object, &loader_) == 1; }
+    void ReleaseObject(int) override { FreeObjectFrames(object, &loader_); }
+    bool GetObjectInfo(int, MapObjectView& out) override {
+        const MapAnimRecord& r = object.record;
+        out = {r.left, r.top, r.elevation, r.width, r.height, r.frameCount, uint16_t(r.frameTime), r.resourceId};
+        return true;
+    }
+    bool GetObjectFrame(int, int frame, MapObjectFrame& out) override {
+        if (frame < 0 || size_t(frame) >= object.entries.size()) return false;
+        const ObjectFrameEntry& e = object.entries[size_t(frame)];
+        out = {e.x, e.y, e.picture, e.value, static_cast<const AvatarImageInfo*>(e.data)};
+        return true;
+    }
+    MapAnimObject object;
+
+private:
+    AvatarLoader& loader_;
+};
+
 const float kFacings[8] = {0, 45, 90, 135, 180, 225, 270, 315};
 
 // Rows: standing man, standing woman (long hair, no weapons of her own),
@@ -279,6 +308,19 @@ TEST_F(SpriteGolden, SeeThroughTreeAtFadeEightyFive) {
     other.x += 300;
     Ready(other);
 
+    // The demo tree of the image library as an animated map object: eight
+    // ground-line columns, each drawn under its own clip.
+    AnimObjects anim(loader_, 0x01090001u, info.left + 450, info.top + 160);
+    ASSERT_TRUE(anim.PrepareObject(0));
+    MapObjectView animView;
+    ASSERT_TRUE(anim.GetObjectInfo(0, animView));
+    anim.ReleaseObject(0);
+    AvatarSprite& big = New();
+    big.InitMapObject(&anim, 0, animView);
+    Ready(big);
+    EXPECT_EQ(big.GetPartCount(), 8);
+    big.fade = 0.85f;
+
     AvatarSprite& player = Dressed(1);
     Rect r;
     tree.GetBounds(r, 0);
@@ -289,10 +331,13 @@ TEST_F(SpriteGolden, SeeThroughTreeAtFadeEightyFive) {
     Ready(player);
     GetScene().playerSprite = &player;
     tree.fade = 0.85f;
-    for (AvatarSprite* s : {&tree, &other, &player}) s->AddToDrawList();
+    size_t clips = screen_.ClipDepth();
+    for (AvatarSprite* s : {&tree, &other, &big, &player}) s->AddToDrawList();
     DrawSceneList();
+    EXPECT_EQ(screen_.ClipDepth(), clips);
     EXPECT_EQ(tree.drawMode, 2);
     EXPECT_EQ(other.drawMode, 1);
+    EXPECT_EQ(big.drawMode, 1);
     ExpectGolden("see_through_tree");
     sprites_.clear();
     GetScene().playerSprite = nullptr;
