@@ -76,6 +76,9 @@ public:
     void HoldFrame(int a, int frame);
     int GetWeaponVariant() const;
     void SetHoldTimer(int ms) { holdTimer = ms; }
+    void SetWeaponKind(int k) { weaponKind = k; }
+    // 1 or 0 picks the description tables (and hair and weapon numbers); -1 none.
+    void SetGender(int g) { gender = g; }
     void SetEventCallback(FrameCallback fn, void* user) {
         callback_ = fn;
         callbackUser_ = user;

@@ -247,6 +247,7 @@ TEST_F(PartSetTest, GeometryAndDrawing) {
 
 // ---- avatar sprites ----
 
+#include "gfx/avatar_desc.h"
 #include "gfx/avatar_sprite.h"
 
 namespace {
@@ -801,6 +802,36 @@ TEST_F(SpriteTest, OverlaysChildrenAndAnchors) {
     EXPECT_EQ(b.angle, 270.0f);
     s.DetachChild(3);
     EXPECT_EQ(s.GetChildren().size(), 1u);
+}
+
+// Facing south the table paints the body before the right-hand weapon; with
+// a gender the descriptions' depths decide instead.
+TEST_F(SpriteTest, DescriptionDepthsReorderPartsOnlyWithAGender) {
+    AvatarTemplateView t = Body({{0, 2}});
+    for (int g : {0, 50})
+        for (int i = 0; i < 15; ++i)
+            loader.Add(gfxtest::MakeAvatar(uint32_t(MakeAvatarId(215, unsigned(400 + i + 1 + g))), 5, 2, 4, 4));
+    const std::string body = "[stand]\n(dir5)\n2 5 5\n", weapon = "[stand]\n(dir5)\n2 1 1\n";
+    ParseAvatarDescriptionText(0, body.data(), body.size());
+    ParseAvatarDescriptionText(6, weapon.data(), weapon.size());
+    for (int gender : {-1, 1, 0}) {
+        AvatarSprite s;
+        s.ApplyAppearance(&t, true);
+        s.SetGender(gender);
+        s.SetPart(6, 4);
+        s.x = s.y = 100;
+        s.SetAngle(90);
+        Ready(s);
+        display.draws.clear();
+        s.Draw(0, 0, 0, 0);
+        ASSERT_EQ(display.draws.size(), 2u) << gender;  // the weapon and the body
+        int bodySurface = s.GetPartSet(0, 0)->GetFrameRecord(4, 0)->surface;
+        // Gender 0 reads the "g" sections, which these descriptions leave empty.
+        bool weaponFirst = gender == 1;
+        EXPECT_EQ(display.draws[weaponFirst ? 1 : 0].surface, bodySurface) << gender;
+    }
+    GetAvatarDescription(0) = AvatarDescription{};
+    GetAvatarDescription(1) = AvatarDescription{};
 }
 
 TEST_F(SpriteTest, SharedRideDriverFacingEastDrawsThePassengerAfterTheMount) {
