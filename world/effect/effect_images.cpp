@@ -37,8 +37,7 @@ void ReleaseImage(SpriteImage*& s) {
 SpriteImage* EffectMgr::Load(const char* path) { return new SpriteImage(display_, path); }
 
 SpriteImage* EffectMgr::LoadIfPresent(const char* path) {
-    FileMgr* files = FileMgr::Instance();
-    if (!files || !files->Exists(path, 3)) return nullptr;
+    if (!GameFileExists(path)) return nullptr;
     return Load(path);
 }
 
