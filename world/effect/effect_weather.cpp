@@ -1,6 +1,7 @@
 // Weather of the effect manager: the map weather, the special weather the
 // server switches on for a time, and the server effect table.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/log.h"
@@ -13,6 +14,7 @@ constexpr const char* kServerEffectPath = "res/weather/svreffect.cfg";
 // The table's particle counts feed one allocation each; beyond this no
 // screen shows a difference.
 constexpr int kMaxParticles = 5000;
+constexpr int64_t kMaxSprites = 256;
 
 struct KnownWeather {
     const char* name;
@@ -80,9 +82,9 @@ bool ReadEffectList(EffectMgr& mgr, std::map<int, ServerEffectDef>& table, const
                 LogError("server effect %d: limitnum %d limited to 0..%d", id, d.count, kMaxParticles);
                 d.count = d.count < 0 ? 0 : kMaxParticles;
             }
-            // A sprite range the size of the whole number line would load
-            // for ever; the weather pictures are numbered below 10000.
-            if (d.last - d.first > 9999) {
+            // Each number of the range is a file to load; a range from a
+            // damaged table could ask for billions of them.
+            if (int64_t(d.last) - int64_t(d.first) >= kMaxSprites) {
                 LogError("server effect %d: sprite range %d..%d too long; skipped", id, d.first, d.last);
                 continue;
             }
