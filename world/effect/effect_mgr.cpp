@@ -398,12 +398,12 @@ void EffectMgr::Update(int ms) {
         specialWeather_->Tick(ms);
     else if (weather_)
         weather_->Tick(ms);
+    // The special weather goes off in the update after its time ran out.
     if (specialTime_ > 0) {
         specialTime_ -= ms;
-        if (specialTime_ <= 0) {
-            specialTime_ = 0;
-            SetSpecialWeather(nullptr);
-        }
+    } else {
+        specialTime_ = 0;
+        if (specialWeather_ || !specialName_.empty()) SetSpecialWeather(nullptr);
     }
     const uint32_t now = GetTick();
     for (auto it = timedSprites_.begin(); it != timedSprites_.end();) {

@@ -31,6 +31,8 @@ int GbkCutLength(const char* text, int limit) {
     return n;
 }
 
+unsigned TextBoxFlags(unsigned f) { return (((f >> 4) << 2) & 0xFu) | ((f >> 1) & 3u); }
+
 // --- HudPainter ---
 
 HudPainter::HudPainter(IDisplay* display) : display_(display) {
@@ -75,7 +77,7 @@ void HudPainter::DrawQueuedTexts(int originX, int originY) {
         if (b.hook) b.hook->BeforeDraw(b);
         if (display_)
             display_->DrawTextBox(b.x - originX, b.y - originY, b.width, b.height, b.text.c_str(), b.size, 0, b.colour,
-                                  b.flags);
+                                  TextBoxFlags(b.flags));
         if (b.hook) b.hook->AfterDraw(b);
     }
     used_ = 0;

@@ -119,5 +119,10 @@ private:
     int counter_ = 0;
 };
 
+// The caller's alignment bits as the display's text-box flags: bits 1..2
+// become the horizontal alignment (1 centre, 2 right), bits 4..5 the
+// vertical one (4 middle, 8 bottom).
+unsigned TextBoxFlags(unsigned f);
+
 // Cuts text to at most limit bytes without splitting a double-byte character.
 int GbkCutLength(const char* text, int limit);

@@ -288,6 +288,8 @@ TEST_F(EffectMgrTest, UnknownWeatherNameStillRunsItsTime) {
     EXPECT_EQ(mgr.SpecialWeather(), nullptr);
     EXPECT_EQ(mgr.SpecialWeatherName(), "hail");
     mgr.Update(100);
+    EXPECT_EQ(mgr.SpecialWeatherName(), "hail");  // its time ran out in this update
+    mgr.Update(16);
     EXPECT_EQ(mgr.SpecialWeatherName(), "");
 }
 

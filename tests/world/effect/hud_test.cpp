@@ -26,8 +26,8 @@ TEST_F(HudTest, DigitsStepTwoThirdsOfAFrameAndCentreOnX) {
 
 TEST_F(HudTest, QueuedTextsAreDrawnOnceOverTheScene) {
     HudPainter hud(&display);
-    hud.QueueText("name", 120, 80, 1, 100, 16, nullptr);
-    hud.QueueText("title", 120, 64, 1, 100, 16, nullptr);
+    hud.QueueText("name", 120, 80, 0x12, 100, 16, nullptr);
+    hud.QueueText("title", 120, 64, 0x24, 100, 16, nullptr);
     hud.DrawQueuedTexts(100, 50);
     ASSERT_EQ(display.texts.size(), 2u);
     EXPECT_EQ(display.texts[0].text, "name");
@@ -35,8 +35,15 @@ TEST_F(HudTest, QueuedTextsAreDrawnOnceOverTheScene) {
     EXPECT_EQ(display.texts[0].y, 30);
     EXPECT_EQ(display.texts[0].size, 16);
     EXPECT_EQ(display.texts[0].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(display.texts[0].flags, 4u | 1u);  // middle, centred
+    EXPECT_EQ(display.texts[1].flags, 8u | 2u);  // bottom, right
     hud.DrawQueuedTexts(100, 50);
     EXPECT_EQ(display.texts.size(), 2u);
+}
+
+TEST_F(HudTest, AlignmentBitsBecomeTextBoxFlags) {
+    const std::pair<unsigned, unsigned> rows[] = {{0, 0}, {2, 1}, {4, 2}, {6, 3}, {0x10, 4}, {0x20, 8}, {0x36, 15}, {0x41, 0}};
+    for (auto [in, out] : rows) EXPECT_EQ(TextBoxFlags(in), out) << in;
 }
 
 TEST_F(HudTest, ScreenTextTimelineOnAManualClock) {
