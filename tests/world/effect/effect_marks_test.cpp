@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "gfx/sprite_image.h"
 #include "tests/world/effect/effect_fixture.h"
 #include "world/effect/effect_mgr.h"
@@ -195,6 +197,39 @@ TEST_F(EffectMarksTest, RainDrawsLinesByDepth) {
         EXPECT_GE(l.y2 - l.y1, 10);
         EXPECT_LE(l.y2 - l.y1, 16);
     }
+}
+
+}  // namespace
+}  // namespace effecttest
+
+namespace effecttest {
+namespace {
+
+TEST_F(EffectMarksTest, SpriteObjectLoopsFramesAndSurvivesAZeroFrameTime) {
+    WriteSprite("res/effect/loop.gsa", 8, 8, 3, 0xFF8080FFu);
+    EffectMgr mgr(&display);
+    std::unique_ptr<SpriteObject> o(mgr.CreateImageObject("res/effect/loop.gsa", 1010, 2020, 100));
+    View(1000, 2000, 800, 600);
+    o->Tick(250);
+    display.draws.clear();
+    o->Draw(0, 0, 0, 0);
+    ASSERT_EQ(display.draws.size(), 1u);
+    EXPECT_EQ(display.draws[0].x, 10);
+    EXPECT_EQ(display.draws[0].y, 20);
+    const int frame2 = display.draws[0].surface;
+    o->frameTime = 0;  // a zero frame time shows the first frame rather than dividing by it
+    o->Draw(0, 0, 0, 0);
+    ASSERT_EQ(display.draws.size(), 2u);
+    EXPECT_NE(display.draws[1].surface, frame2);
+    EXPECT_TRUE(o->alive);
+}
+
+TEST_F(EffectMarksTest, TargetMarkersBeyondKindTwoDrawNothing) {
+    EffectMgr mgr(&display);
+    display.draws.clear();
+    mgr.DrawTargetMarker(100, 100, 3);
+    mgr.DrawTargetMarker(100, 100, -1);
+    EXPECT_TRUE(display.draws.empty());
 }
 
 }  // namespace
