@@ -1,6 +1,7 @@
 // The effect manager's store of small shared pictures, the emote and slash
 // codes of chat text, money and digit-sprite numbers, and the head bubbles.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -388,16 +389,18 @@ namespace {
 // Reads up to count digits of text[0..len); the count read goes back in count.
 int ParseDigitsIn(const char* text, int len, int& count, bool strict) {
     if (count <= 0) return -1;
-    int value = 0, taken = 0;
+    int64_t value = 0;
+    int taken = 0;
     for (; taken < count; ++taken) {
         if (taken >= len || text[taken] < '0' || text[taken] > '9') {
             if (strict) return -1;
             break;
         }
-        value = value * 10 + (text[taken] - '0');
+        // Long digit runs stay at the largest int rather than wrap.
+        value = std::min<int64_t>(value * 10 + (text[taken] - '0'), INT_MAX);
     }
     count = taken;
-    return value;
+    return int(value);
 }
 
 bool MatchIn(const char* code, const char* text, int len) {

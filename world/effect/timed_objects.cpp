@@ -1,6 +1,7 @@
 #include "world/effect/timed_objects.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -11,6 +12,12 @@
 
 namespace {
 const Rect& View() { return GetScene().view; }
+// A map coordinate on the screen; particles driven by a damaged table may
+// wander beyond what an int holds.
+int ScreenCoord(float mapValue, int origin) {
+    const float v = std::clamp(mapValue, -1.0e9f, 1.0e9f);
+    return int(v) - origin;
+}
 }  // namespace
 
 TimedSceneObject::TimedSceneObject(int px, int py, int durationMs) : duration(durationMs) {
@@ -274,7 +281,7 @@ void FallingParticles::SpawnParticles(int n) {
 }
 
 void FallingParticles::Tick(int ms) {
-    accumulator += ms;
+    accumulator = accumulator > INT_MAX - ms ? INT_MAX : accumulator + ms;
     int n = int(int64_t(accumulator) * spawnRate / 1000);
     if (n != 0) {
         accumulator = 0;
@@ -302,8 +309,8 @@ void FallingParticles::Draw(int, int, int, int) {
     for (const Particle& p : particles_) {
         if (p.sprite < 0) continue;
         SetSpriteScale(p.speedFactor);
-        const int sx = int(p.x) - View().x;
-        const int sy = int(p.y) - View().y;
+        const int sx = ScreenCoord(p.x, View().x);
+        const int sy = ScreenCoord(p.y, View().y);
         if (p.age > p.fallTime && landing_) {
             if (p.showsLanding && landFrameTime > 0) {
                 const int count = std::max(1, landing_->GetFrameCount());
@@ -340,8 +347,8 @@ void RainParticles::Draw(int, int, int, int) {
     if (!display_) return;
     for (const Particle& p : particles_) {
         if (p.sprite < 0) continue;
-        const int sx = int(p.x) - View().x;
-        const int sy = int(p.y) - View().y;
+        const int sx = ScreenCoord(p.x, View().x);
+        const int sy = ScreenCoord(p.y, View().y);
         const int alpha = std::clamp(255 - (int(-255.0f * p.speedFactor) / -4), 0, 255);
         display_->DrawLine(sx, sy, sx, sy + 10 + int(20.0f * (1.0f - p.speedFactor)), (unsigned(alpha) << 24) | 0xFFFFFFu);
     }

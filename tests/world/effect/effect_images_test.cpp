@@ -222,3 +222,22 @@ TEST_F(EffectImagesTest, NamePlatesTileTheMiddlePieceAndNeedItsWidth) {
 
 }  // namespace
 }  // namespace effecttest
+
+namespace effecttest {
+namespace {
+
+TEST_F(EffectImagesTest, DigitRunsLongerThanAnIntSaturate) {
+    int count = 15;
+    EXPECT_EQ(ParseDigits("555555555555555", count, true), INT_MAX);
+    EXPECT_EQ(count, 15);
+    count = 4;
+    EXPECT_EQ(ParseDigits("12x", count, false), 12);
+    EXPECT_EQ(count, 2);
+    count = 4;
+    EXPECT_EQ(ParseDigits("12x", count, true), -1);
+    count = 0;
+    EXPECT_EQ(ParseDigits("12", count, false), -1);
+}
+
+}  // namespace
+}  // namespace effecttest

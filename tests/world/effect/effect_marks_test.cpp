@@ -1,3 +1,4 @@
+#include <climits>
 #include <memory>
 
 #include "gfx/sprite_image.h"
@@ -230,6 +231,27 @@ TEST_F(EffectMarksTest, TargetMarkersBeyondKindTwoDrawNothing) {
     mgr.DrawTargetMarker(100, 100, 3);
     mgr.DrawTargetMarker(100, 100, -1);
     EXPECT_TRUE(display.draws.empty());
+}
+
+}  // namespace
+}  // namespace effecttest
+
+namespace effecttest {
+namespace {
+
+TEST_F(EffectMarksTest, RunawayParticlesAndAccumulatorsStayInRange) {
+    WriteSprite("res/weather/R_0001_01_01.gsa", 4, 4, 1, 0xFFFFFFFFu);
+    FallingParticles p(&display, "R", 4, 1, 1, -1);
+    p.SetSpeed(2000000000, 2000000000);
+    p.lifeBase = 2000000000;
+    p.accumulator = INT_MAX - 5;  // from a table's start value
+    p.spawnRate = 1;
+    p.Tick(1000);
+    EXPECT_EQ(p.ActiveCount(), 4);
+    for (int i = 0; i < 50; ++i) p.Tick(1000);
+    display.draws.clear();
+    p.Draw(0, 0, 0, 0);  // far off screen, converted without overflow
+    EXPECT_EQ(display.draws.size(), 4u);
 }
 
 }  // namespace
