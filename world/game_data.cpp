@@ -144,6 +144,8 @@ void GameData::Update() {
     ++frames_;
     const uint32_t ms = services_.GetFrameTime();
     if (state_.GetState() <= 0) return;
+    services_.NetFrame();
+    if (state_.GetState() <= 0) return;
     if (state_.GetState() == kStateLeaving) StepLeaving(ms);
     if (state_.GetState() == kStateZoneChangeTimed &&
         state_.SinceSet(services_.GetTick()) >= static_cast<uint32_t>(state_.GetArg(0))) {

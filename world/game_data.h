@@ -72,6 +72,8 @@ public:
     void ShowMessageBox(int32_t code, const char* text, int32_t subKind);
     void OnMessageBoxAnswer(int32_t answer);
     int32_t messageBoxCode() const { return msgBoxCode_; }
+    void ClearMessageBoxCode() { msgBoxCode_ = -1; }
+    GameServices& services() { return services_; }
     int32_t messageBoxSubKind() const { return msgBoxSub_; }
     void OnEnterWorld(const char* roleName);
     void OnLeaveWorld();
