@@ -200,7 +200,9 @@ bool NetClient::Init(const Options& options) {
     } else {
         WriteCsLogBanner(csLog_);
     }
-    tablesLoaded_ = CodecLoad(options.tablePath) == 0;
+    // Tables another user of this process loaded (a test server) stay theirs.
+    ownsTables_ = !CodecLoaded();
+    tablesLoaded_ = !ownsTables_ || CodecLoad(options.tablePath) == 0;
     if (!tablesLoaded_) {
         LogError("failed to load ov_cs.bin");
         ok = false;
@@ -217,7 +219,7 @@ void NetClient::Release() {
     DropGameLink();
     FreeGameLink();
     directory_.reset();
-    if (tablesLoaded_) CodecRelease();
+    if (tablesLoaded_ && ownsTables_) CodecRelease();
     tablesLoaded_ = false;
     if (g_pNetClient == this) EnterState(kStateReleased);
     if (csLog_) std::fclose(csLog_);

@@ -102,6 +102,7 @@ private:
     std::FILE* csLog_ = nullptr;
     bool csLogDump_ = false;
     bool tablesLoaded_ = false;
+    bool ownsTables_ = false;
     uint32_t keepAliveMinuteTick_ = 0;
     uint32_t keepAliveTick_ = 0;
     int32_t lastRoundTripMs_ = 0;
