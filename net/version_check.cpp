@@ -62,10 +62,11 @@ int OneAttempt(const VersionConfig& cfg, const std::string& address, uint32_t ac
         return -1;
     }
     SocketAddress to;
-    to.portNet = static_cast<uint16_t>((cfg.port >> 8) | (cfg.port << 8));
     int rc = -1;
     do {
         if (ResolveAddress(address.c_str(), &to) != 0) break;
+        // The configured port unless the address names its own.
+        if (address.find(':') == std::string::npos) to.portNet = static_cast<uint16_t>((cfg.port >> 8) | (cfg.port << 8));
         if (ConnectViaProxyConfig(&s, to, 10000) != 0) break;
         uint8_t request[kVersionRequestSize];
         PutBE32(request, cfg.version);
@@ -207,6 +208,7 @@ int VersionServerCheck(uint32_t account, uint32_t worldId, const VersionCheckHoo
         for (size_t i = 0; i < cfg.addresses.size(); ++i) {
             if (stopped()) return -1;
             box(109, "正在连接版本服务器", 0);
+            if (hooks.attempt) hooks.attempt(cfg.addresses[i]);
             bool noSocket = false;
             if (OneAttempt(cfg, cfg.addresses[i], account, worldId, hooks, reply, &noSocket) == 1) return 1;
             if (noSocket) return -1;

@@ -60,6 +60,8 @@ struct VersionCheckHooks {
     std::function<void(int code, const char* text, int value)> box;
     std::function<void(uint32_t ms)> sleep;  // returns early when asked to stop
     std::function<bool()> stopped;
+    // Told each address before it is tried (the traffic log, tests).
+    std::function<void(const std::string& address)> attempt;
     std::string configPath = "update.cfg";
     std::string userDatPath = "user.dat";
     uint32_t updaterVersion = 0;
