@@ -250,6 +250,8 @@ void GameData::Update() {
     if ((testMode_ == 1 || testMode_ == 3) && agent_) agent_->Poll();
     if (state_.GetState() <= 0) return;
     ProfilerTick(static_cast<int>(ms));
+    services_.NetFrame();
+    if (state_.GetState() <= 0) return;
     if (state_.GetState() == kStateLeaving) StepLeaving(ms);
     if (state_.GetState() == kStateZoneChangeTimed &&
         state_.SinceSet(services_.GetTick()) >= static_cast<uint32_t>(state_.GetArg(0))) {
