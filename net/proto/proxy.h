@@ -133,6 +133,10 @@ long long HttpContentLength(const std::string& headers);
 // when there is none.
 std::string HttpNtlmChallenge(const std::string& headers);
 
+// The base64 answer to an NTLM challenge (the token of the proxy's 407);
+// empty when the challenge is not one.
+std::string NtlmResponseToken(const std::string& challengeBase64, const char* user, const char* password);
+
 // Exact transfers with a time limit: the whole length or false. RecvExact
 // stores the count that arrived in *got.
 bool SendExact(platform::SocketHandle s, const void* data, size_t length, int limitMs, std::stop_token stop = {});

@@ -238,32 +238,15 @@ int HttpNtlm(platform::SocketHandle s, const SocketAddress& to, int port, const 
         LogMessage("proxy: HTTP proxy sent no NTLM challenge (status %d)", reply.status);
         return kNtlmNoChallenge;
     }
-    tSmbNtlmAuthChallenge challenge;
-    std::memset(&challenge, 0, sizeof challenge);
-    size_t challengeSize = sizeof challenge;
-    if (!Base64Decode(challengeText.data(), challengeText.size(), reinterpret_cast<uint8_t*>(&challenge), &challengeSize) ||
-        challengeSize < 32) {
+    std::string answer = NtlmResponseToken(challengeText, user.c_str(), password.c_str());
+    if (answer.empty()) {
         LogMessage("proxy: HTTP proxy sent an unreadable NTLM challenge");
         return kNtlmNoChallenge;
     }
-    // The library copies the domain through its offset and length: keep both
-    // inside what arrived, and short enough for the response's buffer.
-    const size_t header = offsetof(tSmbNtlmAuthChallenge, buffer);
-    const size_t offset = challenge.uDomain.offset, length = challenge.uDomain.len;
-    if (offset < header || offset > challengeSize || length > challengeSize - offset || length > 2 * kNtlmFieldCap) {
-        challenge.uDomain.len = challenge.uDomain.maxlen = 0;
-        challenge.uDomain.offset = static_cast<uint32>(header);
-    }
-    tSmbNtlmAuthResponse response;
-    std::memset(&response, 0, sizeof response);
-    buildSmbNtlmAuthResponse_noatsplit(&challenge, &response, user.c_str(), password.c_str());
-    size = sizeof token - 1;
-    const int encoded = Base64Encode(&response, SmbLength(&response), token, &size, kBase64NoLines);
-    std::memset(&response, 0, sizeof response);
-    if (!encoded) return kNtlmNoChallenge;
-    token[size] = '\0';
-    const bool sent = SendText(s, NtlmRequest(to, port, token), w);
-    std::memset(token, 0, sizeof token);
+    std::string second = NtlmRequest(to, port, answer);
+    const bool sent = SendText(s, second, w);
+    std::fill(answer.begin(), answer.end(), '\0');
+    std::fill(second.begin(), second.end(), '\0');
     if (!sent) return kNtlmSecondSendFailed;
     if (!ReadHttpReply(s, &reply, w) || reply.status != 200) return kNtlmRefused;
     return kProxyOk;
@@ -300,6 +283,35 @@ int HttpConnect(platform::SocketHandle* s, const SocketAddress& to, const ProxyC
 }
 
 }  // namespace
+
+std::string NtlmResponseToken(const std::string& challengeBase64, const char* user, const char* password) {
+    if (!user || !password) return {};
+    tSmbNtlmAuthChallenge challenge;
+    std::memset(&challenge, 0, sizeof challenge);
+    size_t challengeSize = sizeof challenge;
+    if (!Base64Decode(challengeBase64.data(), challengeBase64.size(), reinterpret_cast<uint8_t*>(&challenge), &challengeSize) ||
+        challengeSize < offsetof(tSmbNtlmAuthChallenge, emptyString) || std::memcmp(challenge.ident, "NTLMSSP", 8) != 0)
+        return {};
+    // The library copies the domain through its offset and length: keep both
+    // inside what arrived, and short enough for the response's buffer.
+    const size_t header = offsetof(tSmbNtlmAuthChallenge, buffer);
+    const size_t offset = challenge.uDomain.offset, length = challenge.uDomain.len;
+    if (offset < header || offset > challengeSize || length > challengeSize - offset || length > 2 * kNtlmFieldCap) {
+        challenge.uDomain.len = challenge.uDomain.maxlen = 0;
+        challenge.uDomain.offset = static_cast<uint32>(header);
+    }
+    tSmbNtlmAuthResponse response;
+    std::memset(&response, 0, sizeof response);
+    buildSmbNtlmAuthResponse_noatsplit(&challenge, &response, std::string(user, strnlen(user, kNtlmFieldCap)).c_str(),
+                                       std::string(password, strnlen(password, kNtlmFieldCap)).c_str());
+    std::string token(2 * sizeof response, '\0');
+    size_t size = token.size();
+    const int ok = Base64Encode(&response, SmbLength(&response), token.data(), &size, kBase64NoLines);
+    std::memset(&response, 0, sizeof response);
+    if (!ok) return {};
+    token.resize(size);
+    return token;
+}
 
 bool SendExact(platform::SocketHandle s, const void* data, size_t length, int limitMs, std::stop_token stop) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
