@@ -70,7 +70,7 @@ TEST_F(InBuiltGame, AvatarPictures) {
     ByteReader in(list);
     int32_t count = 0;
     ASSERT_TRUE(in.I32(count));
-    EXPECT_EQ(count, 16);
+    EXPECT_EQ(count, 18);  // with the wooden sword's icon and picture
     EXPECT_EQ(in.Remaining(), size_t(count) * 4);
 }
 
