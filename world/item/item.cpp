@@ -77,7 +77,7 @@ bool CItem::IsSkill() const { return kind == kItemSkill || (kind == kItemShortcu
 bool CItem::IsEquipment() const { return IsItemType(kItemWeapon, id) || IsItemType(kItemArmor, id); }
 bool CItem::IsConsumable() const { return IsItemType(kItemConsumable, id); }
 bool CItem::IsCollectible() const { return IsItemType(kItemCollectible, id); }
-bool CItem::IsCard() const { return IsItemType(kItemTypeCard, id); }
+bool CItem::IsCard() const { return IsCardItem(id); }
 
 int CItem::GetEquipSlot() const {
     const int code = GetPositionCode();
