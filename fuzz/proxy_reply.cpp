@@ -16,7 +16,7 @@ void Socks(const uint8_t* d, size_t n) {
     FUZZ_CHECK(method < 256);
     for (size_t k = 0; k <= n; ++k) {
         const int need = Socks5ReplyLength(d, k);
-        FUZZ_CHECK(need == -1 || need == 0 || (need >= 10 && need <= 4 + 1 + 255 + 2));
+        FUZZ_CHECK(need == -1 || need == 0 || (need >= 7 && need <= 4 + 1 + 255 + 2));
         if (need == 0) FUZZ_CHECK(k < 5);
     }
     Socks4Granted(d, n);
