@@ -20,6 +20,8 @@
 #include "world/actor/actor_template.h"
 #include "world/atp_functions.h"
 #include "world/client_info.h"
+#include "world/effect/effect_mgr.h"
+#include "world/effect/hud.h"
 #include "world/game_services.h"
 #include "world/input_mgr.h"
 #include "world/item/item_mgr.h"
@@ -119,8 +121,17 @@ void GameData::Build() {
     g_pGameData = this;
     try {
         state_.SetState(0);
+        effects_ = std::make_unique<EffectMgr>(services_.Display());
+        LogMessage("EffectMgr Init succeeded");
         RegisterGameApi();
         CreateUi();
+        hud_ = std::make_unique<HudPainter>(services_.Display());
+        LogMessage("FontMgr Init succeeded");
+        hudTexts_ = std::make_unique<HudTextList>(services_.Display());
+        LogMessage("FontEffectMgr Init succeeded");
+        hudCountdowns_ = std::make_unique<HudCountdownList>(services_.Display());
+        LogMessage("FontTimeMgr Init succeeded");
+        services_.StepLoadingScreen();
         templates_ = std::make_unique<CActorTemplateTable>();
         LogMessage("ResTemplateMgr Init succeeded");
         items_ = std::make_unique<ItemMgr>();
@@ -220,6 +231,12 @@ GameData::~GameData() {
     LogMessage("delete itemmgr");
     templates_.reset();
     LogMessage("delete ResTemplateMgr");
+    effects_.reset();
+    LogMessage("delete EffectMgr");
+    hud_.reset();
+    LogMessage("delete FontMgr");
+    hudTexts_.reset();
+    hudCountdowns_.reset();
     DestroyUi();
     LogMessage("Destroy GameUI");
     if (agent_) agent_->SetHost(nullptr);
@@ -238,6 +255,8 @@ void GameData::Update() {
     if ((testMode_ == 1 || testMode_ == 3) && agent_) agent_->Poll();
     if (state_.GetState() <= 0) return;
     ProfilerTick(static_cast<int>(ms));
+    services_.NetFrame();
+    if (state_.GetState() <= 0) return;
     if (state_.GetState() == kStateLeaving) StepLeaving(ms);
     if (state_.GetState() == kStateZoneChangeTimed &&
         state_.SinceSet(services_.GetTick()) >= static_cast<uint32_t>(state_.GetArg(0))) {
@@ -249,6 +268,9 @@ void GameData::Update() {
     // The world's own input comes with the map; outside it only the pages take input.
     HandlePageInput();
     UiTick(ms * 0.001, 2, 0.2);
+    if (hudTexts_) hudTexts_->Tick(static_cast<int>(ms));
+    if (hudCountdowns_) hudCountdowns_->Tick(static_cast<int>(ms));
+    if (effects_) effects_->Update(static_cast<int>(ms));
     heartbeatMs_ += ms;
     if (heartbeatMs_ > kHeartbeatMs) {
         DispatchGameEvent(1124, 0, 0);
@@ -395,7 +417,12 @@ void GameData::OnEnterWorld(const char* roleName) {
     inWorld_ = true;
 }
 
-void GameData::OnLeaveWorld() { inWorld_ = false; }
+void GameData::OnLeaveWorld() {
+    inWorld_ = false;
+    // The screen texts and countdowns belong to the map being left.
+    if (hudTexts_) hudTexts_->Clear();
+    if (hudCountdowns_) hudCountdowns_->Clear();
+}
 
 MsgQueue& GameData::GetMsgQueue(uint32_t eventId) {
     switch (FoldEventId(eventId)) {

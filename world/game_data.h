@@ -20,6 +20,10 @@ class AccountData;
 class AtpAgent;
 class AtpGameHost;
 class ScriptHost;
+class EffectMgr;
+class HudPainter;
+class HudTextList;
+class HudCountdownList;
 
 // Screen (connection) states.
 enum GameStateId : int32_t {
@@ -77,6 +81,7 @@ public:
     int32_t messageBoxCode() const { return msgBoxCode_; }
     // The script's box was hidden: no box is open any more.
     void ForgetMessageBox() { msgBoxCode_ = -1; }
+    GameServices& services() { return services_; }
     int32_t messageBoxSubKind() const { return msgBoxSub_; }
     void OnEnterWorld(const char* roleName);
     void OnLeaveWorld();
@@ -125,6 +130,10 @@ private:
     int32_t msgBoxSub_ = 0;
     bool inWorld_ = false;
     uint32_t heartbeatMs_ = 0;
+    std::unique_ptr<EffectMgr> effects_;
+    std::unique_ptr<HudPainter> hud_;
+    std::unique_ptr<HudTextList> hudTexts_;
+    std::unique_ptr<HudCountdownList> hudCountdowns_;
     std::unique_ptr<CActorTemplateTable> templates_;
     std::unique_ptr<ItemMgr> items_;
     std::unique_ptr<CSkillMgr> skills_;

@@ -37,4 +37,7 @@ public:
     // The network client's start (true on success) and shutdown.
     virtual bool NetClientInit();
     virtual void NetClientRelease();
+    // The network client's share of a frame (log-in events, receive pump,
+    // automatic retry); nothing without one.
+    virtual void NetFrame() {}
 };
