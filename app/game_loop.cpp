@@ -83,6 +83,10 @@ private:
 
 }  // namespace
 
+std::unique_ptr<GameServices> MakeDeviceGameServices(GameDevice& device) {
+    return std::make_unique<DeviceGameServices>(device);
+}
+
 int RunGameLoop() {
     LogMessage("Start GameDevice");
     uint32_t t0 = platform::NowMs();
