@@ -3,10 +3,16 @@
 #include "ui/classes/bars.h"
 #include "ui/classes/buttons.h"
 #include "ui/classes/combo_box.h"
+#include "ui/classes/container.h"
 #include "ui/classes/edit.h"
+#include "ui/classes/key_edit.h"
 #include "ui/classes/label.h"
 #include "ui/classes/list_box.h"
+#include "ui/classes/multi_edit.h"
+#include "ui/classes/picker.h"
+#include "ui/classes/rich_edit.h"
 #include "ui/classes/state_buttons.h"
+#include "ui/classes/switcher.h"
 #include "ui/classes/tab_win.h"
 #include "ui/classes/text_list.h"
 #include "ui/classes/tree_ctrl.h"
@@ -34,4 +40,13 @@ void RegisterUiClasses() {
     RegisterWidgetClass(kKindTextList, "TEXTLIST", [] { return new TEXTLIST; });
     RegisterWidgetClass(kKindTreeCtrl, "TREECTRL", [] { return new TREECTRL; });
     RegisterWidgetClass(kKindComboBox, "COMBOBOX", [] { return new COMBOBOX; });
+    RegisterWidgetClass(kKindRichEdit, "RICHEDIT", [] { return new RICHEDIT; });
+    RegisterWidgetClass(kKindMultiEdit, "MULTIEDIT", [] { return new MULTIEDIT; });
+    RegisterWidgetClass(kKindContainer, "CONTAINER", [] { return new CONTAINER; });
+    RegisterWidgetClass(kKindWidgetList, "WIDGETLIST", [] { return new WIDGETLIST; });
+    RegisterWidgetClass(kKindSwitcher, "SWITCHER", [] { return new SWITCHER; });
+    RegisterWidgetClass(kKindShaper, "SHAPER", [] { return new SHAPER; });
+    RegisterWidgetClass(kKindTabList, "TABLIST", [] { return new TABLIST; });
+    RegisterWidgetClass(kKindKeyEdit, "KEYEDIT", [] { return new KEYEDIT; });
+    RegisterWidgetClass(kKindPicker, "PICKER", [] { return new PICKER; });
 }
