@@ -81,7 +81,6 @@ public:
     int32_t messageBoxCode() const { return msgBoxCode_; }
     // The script's box was hidden: no box is open any more.
     void ForgetMessageBox() { msgBoxCode_ = -1; }
-    GameServices& services() { return services_; }
     int32_t messageBoxSubKind() const { return msgBoxSub_; }
     void OnEnterWorld(const char* roleName);
     void OnLeaveWorld();
@@ -106,6 +105,7 @@ public:
     ScriptHost* scriptHost() { return script_.get(); }
     // Re-runs res\scriptenv.txt in the host and says so in the chat output.
     void ReloadScriptEnv();
+    GameServices& services() { return services_; }
     // The automated-test agent's mode from atptest.cfg (-1 before it is read).
     int32_t GetTestMode() const { return testMode_; }
     bool IsTestMode2() const { return testMode_ == 2; }
