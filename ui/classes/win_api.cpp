@@ -15,6 +15,7 @@ extern "C" {
 #include "platform/msgbox.h"
 #include "ui/classes/edit.h"
 #include "ui/classes/multi_edit.h"
+#include "ui/classes/tree_ctrl.h"
 #include "ui/core/ui_settings.h"
 #include "ui/script/script_host.h"
 #include "ui/script/script_value.h"
@@ -857,7 +858,11 @@ int Win_ShowTooltip(lua_State* L) {
     return 0;
 }
 int Win_ExtendTreeCtrl(lua_State* L) {
-    W(L, 1);  // the tree control is not part of this program yet
+    WIDGET* w = W(L, 1);
+    if (!w || w->GetKind() != kKindTreeCtrl) return 0;
+    auto* tree = dynamic_cast<TREECTRL*>(w);
+    const bool open = lua_type(L, 2) == LUA_TNUMBER ? Int(L, 2) != 0 : Flag(L, 2);
+    if (tree) tree->ExpandFirstLevel(open);
     return 0;
 }
 
