@@ -234,8 +234,9 @@ FallingParticles::FallingParticles(IDisplay* display, const std::string& spriteN
                                    int last, int landing)
     : TimedSceneObject(0, 0, 0), display_(display) {
     char path[256];
-    for (int k = first; k <= last; ++k) {
-        std::snprintf(path, sizeof path, "res\\weather\\%s_%.4d_01_01.gsa", spriteName.c_str(), k);
+    // 64-bit steps: a range ending at the largest int must still end.
+    for (int64_t k = first; k <= last; ++k) {
+        std::snprintf(path, sizeof path, "res\\weather\\%s_%.4d_01_01.gsa", spriteName.c_str(), int(k));
         sprites_.push_back(new SpriteImage(display, path));
     }
     if (landing >= 0) {

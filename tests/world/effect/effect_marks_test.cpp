@@ -256,3 +256,14 @@ TEST_F(EffectMarksTest, RunawayParticlesAndAccumulatorsStayInRange) {
 
 }  // namespace
 }  // namespace effecttest
+
+namespace effecttest {
+namespace {
+
+TEST_F(EffectMarksTest, SpriteRangeEndingAtTheLargestIntEnds) {
+    FallingParticles p(&display, "Z", 1, INT_MAX, INT_MAX, -1);
+    EXPECT_EQ(p.ActiveCount(), 0);
+}
+
+}  // namespace
+}  // namespace effecttest
