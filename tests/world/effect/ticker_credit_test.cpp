@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "tests/world/effect/effect_fixture.h"
 #include "world/effect/broadcast_ticker.h"
 #include "world/effect/credit_scroller.h"
@@ -189,6 +191,16 @@ TEST_F(CreditTest, MissingFileFinishesAtOnceAndStoppedSpeedStillRolls) {
     slow.Start(0, 600);
     for (int i = 0; i < 10000 && !slow.finished; ++i) slow.Tick(16);
     EXPECT_TRUE(slow.finished);
+}
+
+TEST_F(CreditTest, HugeSettingsAreClampedAndStillEnd) {
+    CreditScroller c;
+    c.LoadText("rowdistance=99999999999\nmovespeed=2147483647\na\nb\nc\n");
+    EXPECT_EQ(c.rowdistance, INT_MAX);
+    c.Start(0, 600);
+    EXPECT_EQ(c.LineY(c.lines[2]), 1000000000);  // far below, in range
+    for (int i = 0; i < 100 && !c.finished; ++i) c.Tick(1000);
+    EXPECT_TRUE(c.finished);
 }
 
 TEST_F(CreditTest, TheDemoCreditsFileHasAPercentLine) {
