@@ -122,6 +122,17 @@ TEST_F(TickerTest, NothingToShowReturnsZeroAndRepeatsAreClearable) {
     EXPECT_EQ(ticker.ReadyCount(), 1u);
     EXPECT_EQ(ticker.ClearKind1Messages(), 1);
     EXPECT_EQ(ticker.ReadyCount() + ticker.ScheduledCount(), 0u);
+    // Shown once and gone: the band is empty until the next message.
+    ticker.Add(11, "x");
+    int frames = 0;
+    while (ticker.Draw() != 0 && frames++ < 2000) clock.Advance(13);
+    EXPECT_LT(frames, 2000);
+    EXPECT_EQ(ticker.GetSlot(0), nullptr);
+    EXPECT_EQ(ticker.Draw(), 0);
+    ticker.Add(11, "again");
+    clock.Advance(13);
+    EXPECT_EQ(ticker.Draw(), 1);
+    EXPECT_EQ(ticker.GetSlot(0)->message.text, "again");
 }
 
 class CreditTest : public EffectTest {};
