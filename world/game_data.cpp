@@ -20,6 +20,7 @@
 #include "world/actor/actor_template.h"
 #include "world/atp_functions.h"
 #include "world/client_info.h"
+#include "world/effect/broadcast_ticker.h"
 #include "world/effect/effect_mgr.h"
 #include "world/effect/hud.h"
 #include "world/game_services.h"
@@ -89,6 +90,8 @@ void GameData::Build() {
         state_.SetState(0);
         effects_ = std::make_unique<EffectMgr>(services_.Display());
         LogMessage("EffectMgr Init succeeded");
+        // The ticker lays its band out from the screen type at its first draw.
+        BroadcastTicker::Instance().SetDisplay(services_.Display(), services_.GetConfigValue("screentype"));
         RegisterGameApi();
         CreateUi();
         hud_ = std::make_unique<HudPainter>(services_.Display());
