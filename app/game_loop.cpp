@@ -9,6 +9,8 @@
 #include "app/test_accounts.h"
 #include "app/wnd_proc.h"
 #include "gameapi/cipher_hooks.h"
+#include "gameapi/game_api.h"
+#include "gameapi/game_event_dispatch.h"
 #include "net/game_recorder.h"
 #include "net/net_client.h"
 #include "platform/clock.h"
@@ -52,6 +54,8 @@ public:
     void Quit(int code) override { device_.GetWindow().PostQuitMessage(code); }
     void StepLoadingScreen() override { device_.StepLoadingScreen(); }
     int RecorderMode() override { return GameRecorder().GetMode(); }
+    uint32_t ClientVersion() override { return device_.GetVersion(); }
+    void RegisterGameApi(ScriptHost& host) override { RegisterGameApiTable(host); }
     void RegisterUiHooks() override { InstallTextFieldHooks(); }
     bool NetClientInit() override {
         NetClientHooks hooks;
@@ -92,6 +96,7 @@ int RunGameLoop() {
     LogMessage("GameDevice Init Succeeded");
     LogMessage("gamedevice new--%d", static_cast<int>(t1 - t0));
 
+    InstallGameApiEvents();
     DeviceGameServices services(*device);
     auto data = std::make_unique<GameData>(services);
     data->SetDisplay(g_pDisplay);

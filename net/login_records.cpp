@@ -144,7 +144,7 @@ void OnCharList(const uint8_t* body, int length) {
     const int32_t state = GetGameState();
     if (state == kStateZoneConnected || state == kStateLoginWait) {
         SetGameState(kStateActorSelect);
-        if (g_pGameData) g_pGameData->ClearMessageBoxCode();
+        if (g_pGameData) g_pGameData->ForgetMessageBox();
     }
     CharPage& page = Page();
     // The page has nine records, and the count may not claim more entries

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -186,6 +187,38 @@ int RunProgramAndWait(const std::vector<std::string>& args) {
         if (errno != EINTR) return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int StartProgram(const std::vector<std::string>& args) {
+    if (args.empty()) return -1;
+    std::string program;
+    pid_t pid = 0;
+    if (!FindProgram(args[0], &program) || !Spawn(program, args, &pid)) return -1;
+    return static_cast<int>(pid);
+}
+
+bool ProgramRunning(int pid) {
+    if (pid <= 0) return false;
+    int status = 0;
+    return waitpid(static_cast<pid_t>(pid), &status, WNOHANG) == 0;
+}
+
+bool EndProgram(int pid, int graceMs) {
+    if (pid <= 0) return false;
+    if (kill(static_cast<pid_t>(pid), SIGTERM) != 0 && errno != ESRCH) return false;
+    int status = 0;
+    for (int waited = 0;; waited += 10) {
+        const pid_t r = waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+        if (r == static_cast<pid_t>(pid)) return true;
+        if (r < 0 && errno != EINTR) return false;
+        if (waited >= graceMs) break;
+        usleep(10000);
+    }
+    kill(static_cast<pid_t>(pid), SIGKILL);
+    while (waitpid(static_cast<pid_t>(pid), &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
 }
 
 bool OpenUrl(const std::string& url) {

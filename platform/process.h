@@ -27,6 +27,15 @@ bool RunProgramArgs(const std::vector<std::string>& args);
 // ended by a signal.
 int RunProgramAndWait(const std::vector<std::string>& args);
 
+// Starts a program (looked up as RunProgram does) and leaves it running:
+// its process id, or -1. The caller ends it with EndProgram.
+int StartProgram(const std::vector<std::string>& args);
+// Asks a program started by StartProgram to end (SIGTERM), forces it after
+// graceMs, and reaps it. False when pid is not a child of ours.
+bool EndProgram(int pid, int graceMs);
+// True while a program started by StartProgram runs.
+bool ProgramRunning(int pid);
+
 // Opens a web page or document with the desktop's handler (xdg-open).
 bool OpenUrl(const std::string& url);
 

@@ -1,5 +1,7 @@
 #include "net/proto/socket_url.h"
 
+#include "net/proto/proxy.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -155,7 +157,11 @@ platform::SocketHandle ListenUrl(const char* url, int backlog) {
 
 int ConnectViaProxyConfig(platform::SocketHandle* socket, const SocketAddress& to, int timeoutMs) {
     if (!socket || *socket < 0) return -1;
-    return platform::ConnectWithTimeout(*socket, to.addressNet, to.Port(), timeoutMs) ? 0 : -1;
+    // proxy.cfg is read for every connect, so a change counts at the next one.
+    ProxyConfig config;
+    if (ReadProxyConfig(&config, kProxyConfigFile) != 1)
+        return platform::ConnectWithTimeout(*socket, to.addressNet, to.Port(), timeoutMs) ? 0 : -1;
+    return ConnectViaProxy(socket, to, config) == kProxyOk ? 0 : -1;
 }
 
 platform::SocketHandle ConnectUrl(const char* url, int timeoutMs) {

@@ -56,7 +56,8 @@ int ResolveAddress(const char* text, SocketAddress* out);
 platform::SocketHandle OpenUrlSocket(const char* url);
 platform::SocketHandle ListenUrl(const char* url, int backlog);
 platform::SocketHandle ConnectUrl(const char* url, int timeoutMs);
-// The one connect step of outgoing TCP links (direct; proxies plug in here).
+// The one connect step of outgoing TCP links: direct, or through the proxy
+// that proxy.cfg in the working folder names (see net/proto/proxy.h).
 // Returns 0 with *socket connected, or -1.
 int ConnectViaProxyConfig(platform::SocketHandle* socket, const SocketAddress& to, int timeoutMs);
 platform::SocketHandle AcceptWithTimeout(platform::SocketHandle listener, SocketAddress* from, int timeoutMs);

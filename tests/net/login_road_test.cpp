@@ -142,7 +142,7 @@ TEST_F(LoginRoadTest, MalformedAccountIsRefused) {
     for (const char* account : {"12a", "9999"}) {
         ASSERT_TRUE(StartLoginThread(account, digest, 0)) << account;
         EXPECT_TRUE(RunUntil([&] { return data->messageBoxCode() == 0; })) << account;
-        data->ClearMessageBoxCode();
+        data->ForgetMessageBox();
     }
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/avatar_id.h"
 #include "core/log.h"
+#include "gfx/avatar_sprite.h"
 #include "world/item/item_mgr.h"
 #include "world/skill/skill_mgr.h"
 
@@ -75,7 +77,7 @@ bool CItem::IsSkill() const { return kind == kItemSkill || (kind == kItemShortcu
 bool CItem::IsEquipment() const { return IsItemType(kItemWeapon, id) || IsItemType(kItemArmor, id); }
 bool CItem::IsConsumable() const { return IsItemType(kItemConsumable, id); }
 bool CItem::IsCollectible() const { return IsItemType(kItemCollectible, id); }
-bool CItem::IsCard() const { return IsItemType(kItemTypeCard, id); }
+bool CItem::IsCard() const { return IsCardItem(id); }
 
 int CItem::GetEquipSlot() const {
     const int code = GetPositionCode();
@@ -166,6 +168,37 @@ int CItem::GetPictureImageId() const {
     }
     const uint8_t* look = LinkedLook(*this);
     return ImageIdOf(false, look ? look : record_, id);
+}
+
+ItemImages::ItemImages() = default;
+ItemImages::~ItemImages() = default;
+ItemImages::ItemImages(const ItemImages&) {}
+// An item given another's contents draws them: its old images go.
+ItemImages& ItemImages::operator=(const ItemImages&) {
+    picture.reset();
+    icon.reset();
+    return *this;
+}
+
+namespace {
+constexpr int kItemPictureKind = 204;
+constexpr int kItemIconKind = 202;
+
+AvatarSprite* MakeItemImage(std::unique_ptr<AvatarSprite>& slot, int kind, int number) {
+    if (!slot) {
+        slot = std::make_unique<AvatarSprite>();
+        slot->SetAvatar(MakeAvatarId(kind, static_cast<unsigned>(number)));
+    }
+    return slot.get();
+}
+}  // namespace
+
+AvatarSprite* CItem::GetPictureImage() { return MakeItemImage(images_.picture, kItemPictureKind, GetPictureImageId()); }
+AvatarSprite* CItem::GetIconImage() { return MakeItemImage(images_.icon, kItemIconKind, GetIconImageId()); }
+
+void CItem::ReleaseImages() {
+    images_.picture.reset();
+    images_.icon.reset();
 }
 
 int CItem::GetIconImageId() const {

@@ -9,6 +9,19 @@
 
 #include "world/item/item_desc.h"
 
+class AvatarSprite;
+
+// An item's picture and icon, made on first use and owned by the item; a
+// copied item starts without images of its own.
+class ItemImages {
+public:
+    ItemImages();
+    ~ItemImages();
+    ItemImages(const ItemImages&);
+    ItemImages& operator=(const ItemImages&);
+    std::unique_ptr<AvatarSprite> picture, icon;
+};
+
 enum ItemKind : int32_t {
     kItemBag = 1,
     kItemShortcut = 2,
@@ -88,6 +101,11 @@ public:
     // an appearance change shows through).
     int GetPictureImageId() const;
     int GetIconImageId() const;
+    // The images drawn for the item (resource kinds 204 and 202), made on
+    // first use; a missing picture shows the kind's fallback 4201.
+    AvatarSprite* GetPictureImage();
+    AvatarSprite* GetIconImage();
+    void ReleaseImages();
 
 protected:
     struct NoRecord {};
@@ -100,6 +118,7 @@ protected:
 
     uint8_t record_[kItemDescSize] = {};
     uint8_t attribs_[kItemAttribSize] = {};
+    ItemImages images_;
 };
 
 // The image number of an icon or a picture of a description.

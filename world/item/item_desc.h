@@ -23,6 +23,7 @@ constexpr int kIcon = 60;           // int32, also the display id
 constexpr int kPosition = 64;       // byte: position code, the class byte of recipes
 constexpr int kIconVariant = 65;    // byte: also the value byte of recipes
 constexpr int kEquipType = 66;      // byte; 'p' marks gems and cards
+constexpr uint8_t kGemKindLetter = 'p';
 constexpr int kStackable = 72;      // byte
 constexpr int kWeight = 78;         // uint16
 constexpr int kGroundLook = 84;     // uint16; 0: the icon

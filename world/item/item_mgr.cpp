@@ -59,6 +59,13 @@ bool IsItemType(int type, int id) {
     return g_pItemMgr && g_pItemMgr->IsItemType(type, id);
 }
 
+bool IsGemItem(int id) {
+    const uint8_t* desc = g_pItemMgr ? g_pItemMgr->FindItemDesc(id) : nullptr;
+    return desc && desc[itemdesc::kEquipType] == itemdesc::kGemKindLetter;
+}
+
+bool IsCardItem(int id) { return IsItemType(kItemTypeCard, id) || IsGemItem(id); }
+
 int ItemCategory(int id) {
     if (IsItemType(kItemConsumable, id)) return 3;
     if (IsItemType(kItemCollectible, id)) return 4;

@@ -45,6 +45,10 @@ constexpr int kSerialLast = 499999;
 bool IsItemType(int type, int id);
 inline bool IsLifeSkill(int id) { return IsItemType(kItemTypeLifeSkill, id); }
 inline bool IsPetSkill(int id) { return IsItemType(kItemTypePetSkill, id); }
+// A gem: its description carries the kind letter 'p' (cards carry it too).
+bool IsGemItem(int id);
+// Cards by id range, and gems, which are read as cards.
+bool IsCardItem(int id);
 int ItemCategory(int id);                // 3 consumable, 4 collectible, 1 weapon, 2 armour, 0 other
 int CategoryToContainer(int category);   // 1 for 3, 2 for 4, 4 for 5, 3 otherwise
 bool IsSpecialCostume(int id);

@@ -1,0 +1,211 @@
+#include "net/proto/sso_component.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/byte_reader.h"
+#include "core/log.h"
+
+namespace {
+
+constexpr uint32_t kNoticeMark = 0x4F535359;  // "YSSO"
+constexpr size_t kMaxAccount = 255;
+constexpr int kEventWrongPassword = 4;
+constexpr int kEventVerifyImage = 10;
+constexpr int kEventFirstRefusal = 15;
+
+// The parameters of one of our notices, read by the layer's names.
+class NoticeParams : public ISsoParams {
+public:
+    int32_t GetInt(const char* name) override {
+        if (std::strcmp(name, "dwSSO_Account_dwAccountUin") == 0) return static_cast<int32_t>(std::strtol(account.c_str(), nullptr, 10));
+        return 0;  // the error type of a verified log-in, and anything else
+    }
+    bool GetBool(const char* name) override { return std::strcmp(name, "bSSO_Result_bSucceed") == 0 && verified; }
+    std::string GetText(const char* name) override {
+        return std::strcmp(name, "strSSO_In_Params_strInAccountValue") == 0 ? account : std::string();
+    }
+    bool GetBuffer(const char* object, const char* name, std::vector<uint8_t>* out) override {
+        if (!verified || std::strcmp(object, "SSO_Account_ServiceInfo") != 0) return false;
+        // The key is the session key and the ticket both: the game server
+        // checks the log-in against the verifier's key.
+        if (std::strcmp(name, "buf16bytesGTKey_ST") == 0 || std::strcmp(name, "bufServiceTicket") == 0) {
+            *out = key;
+            return true;
+        }
+        return false;
+    }
+
+    bool verified = false;
+    std::string account;
+    std::vector<uint8_t> key;
+};
+
+void Wipe(SsoComponent::Request& r) {
+    std::memset(r.digest, 0, sizeof r.digest);
+    std::fill(r.code.begin(), r.code.end(), '\0');
+    r.code.clear();
+}
+
+}  // namespace
+
+bool ParseSsoBlock(const uint8_t* data, size_t size, SsoBlock* out) {
+    *out = SsoBlock{};
+    ByteReader in(data, size);
+    uint8_t status = 0;
+    if (!in.U8(status)) return false;
+    out->status = status;
+    if (status == kSsoVerified) {
+        out->key.resize(kSsoKeySize);
+        if (!in.Bytes(out->key.data(), kSsoKeySize)) return false;
+    } else if (status == kSsoNeedsCode) {
+        uint16_t length = 0;
+        if (!in.U16(length) || length > kSsoMaxImage) return false;
+        out->image.resize(length);
+        if (!in.Bytes(out->image.data(), length)) return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> WriteSsoBlock(const SsoBlock& b) {
+    ByteWriter w;
+    w.U8(static_cast<uint8_t>(b.status));
+    if (b.status == kSsoVerified) {
+        std::vector<uint8_t> key = b.key;
+        key.resize(kSsoKeySize);
+        w.Bytes(key.data(), key.size());
+    } else if (b.status == kSsoNeedsCode) {
+        const size_t n = std::min(b.image.size(), kSsoMaxImage);
+        w.U16(static_cast<uint16_t>(n));
+        w.Bytes(b.image.data(), n);
+    }
+    return w.Take();
+}
+
+int SsoLoginEventFor(int status) {
+    if (status == kSsoWrongPassword) return kEventWrongPassword;
+    if (status == kSsoNeedsCode) return kEventVerifyImage;
+    if (status >= kSsoFirstRefusal && status <= kSsoLastRefusal) return kEventFirstRefusal + (status - kSsoFirstRefusal);
+    return 0;
+}
+
+std::vector<uint8_t> MakeSsoLoginNotice(const std::string& account, const std::vector<uint8_t>& key) {
+    ByteWriter w;
+    w.U32(kNoticeMark);
+    const size_t n = std::min(account.size(), kMaxAccount);
+    w.U8(static_cast<uint8_t>(n));
+    w.Bytes(account.data(), n);
+    std::vector<uint8_t> k = key;
+    k.resize(kSsoKeySize);
+    w.Bytes(k.data(), k.size());
+    return w.Take();
+}
+
+SsoComponent::SsoComponent(Transport transport, NoticePoster notices, EventPoster events)
+    : transport_(std::move(transport)), notices_(std::move(notices)), events_(std::move(events)) {}
+
+bool SsoComponent::Initialize() { return true; }
+
+bool SsoComponent::InitApp(int, const char*, int32_t* appHandle, std::u16string* accessKey) {
+    appHandle_ = 1;
+    accessKey_ = u"yx-local-sign-on";
+    if (appHandle) *appHandle = appHandle_;
+    if (accessKey) *accessKey = accessKey_;
+    return true;
+}
+
+std::unique_ptr<ISsoParams> SsoComponent::Decode(const void* data, size_t size) {
+    ByteReader in(data, size);
+    uint32_t mark = 0;
+    uint8_t n = 0;
+    auto p = std::make_unique<NoticeParams>();
+    p->key.resize(kSsoKeySize);
+    if (!in.U32(mark) || mark != kNoticeMark || !in.U8(n) || !in.FixedText(n, p->account) ||
+        !in.Bytes(p->key.data(), kSsoKeySize)) {
+        LogError("sign-on: a notice of %zu bytes is not ours", size);
+        return nullptr;
+    }
+    p->verified = true;
+    return p;
+}
+
+bool SsoComponent::HandBack(int32_t, const std::u16string&, const std::u16string&) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Wipe(pending_);
+    awaitingCode_ = false;
+    image_.clear();
+    return true;
+}
+
+void SsoComponent::Shutdown(int32_t appHandle, const std::u16string& accessKey) { HandBack(appHandle, accessKey, u""); }
+
+void SsoComponent::PostVerified(const Request& request, const std::vector<uint8_t>& key) {
+    if (notices_) notices_(kSsoNoticeLoginResult, MakeSsoLoginNotice(request.account, key));
+}
+
+int SsoComponent::Ask(Request& request) {
+    std::vector<uint8_t> bytes;
+    if (!transport_ || !transport_(request, &bytes)) {
+        LogMessage("sign-on: the password verifier could not be reached");
+        return -1;
+    }
+    SsoBlock block;
+    if (!ParseSsoBlock(bytes.data(), bytes.size(), &block)) {
+        LogError("sign-on: the verifier's reply (%zu bytes) is not readable", bytes.size());
+        return -1;
+    }
+    // The callbacks run without the lock: they may ask for the image.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        awaitingCode_ = block.status == kSsoNeedsCode;
+        if (awaitingCode_) image_ = std::move(block.image);  // the password stays until the code comes back
+    }
+    if (block.status == kSsoVerified) {
+        PostVerified(request, block.key);
+        std::fill(block.key.begin(), block.key.end(), 0);
+        Wipe(request);
+        return kSsoVerified;
+    }
+    if (block.status != kSsoNeedsCode) Wipe(request);
+    const int event = SsoLoginEventFor(block.status);
+    if (event && events_) events_(event, nullptr);
+    if (!event) LogError("sign-on: the verifier answered with unknown status %d", block.status);
+    return block.status;
+}
+
+int SsoComponent::Login(const std::string& account, const uint8_t digest[16]) {
+    Request request;
+    request.account = account.substr(0, kMaxAccount);
+    if (digest) std::memcpy(request.digest, digest, sizeof request.digest);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Wipe(pending_);
+        pending_ = request;
+        image_.clear();
+    }
+    const int status = Ask(request);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!awaitingCode_) Wipe(pending_);
+    return status;
+}
+
+bool SsoComponent::SubmitVerification(int32_t, const std::u16string&, int32_t, const std::string& ticket, const std::string&) {
+    Request request;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!awaitingCode_) return false;
+        request = pending_;
+    }
+    request.code = ticket;
+    const int status = Ask(request);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!awaitingCode_) Wipe(pending_);
+    Wipe(request);
+    return status >= 0;
+}
+
+std::vector<uint8_t> SsoComponent::VerificationImage() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return image_;
+}
