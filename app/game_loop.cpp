@@ -9,6 +9,8 @@
 #include "app/test_accounts.h"
 #include "app/wnd_proc.h"
 #include "gameapi/cipher_hooks.h"
+#include "gameapi/api_session.h"
+#include "gameapi/login_bindings.h"
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
 #include "net/game_recorder.h"
@@ -63,6 +65,7 @@ public:
         hooks.testKey = [] { return std::string(GetTestGameKey() ? GetTestGameKey() : ""); };
         hooks.testNick = [] { return std::string(GetTestNick() ? GetTestNick() : ""); };
         SetNetClientHooks(hooks);
+        InstallNetLoginStarter();
         net_ = std::make_unique<NetClient>();
         NetClient::Options options;
         options.cluster = device_.GetConfigValue("cluster");
@@ -71,6 +74,7 @@ public:
     void NetClientRelease() override {
         if (net_) net_->Release();
         net_.reset();
+        SetLoginStarter(nullptr);
     }
     void NetFrame() override { NetClientFrame(); }
 
