@@ -14,6 +14,8 @@
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
 #include "net/game_recorder.h"
+#include "net/login_flow.h"
+#include "net/login_records.h"
 #include "net/net_client.h"
 #include "platform/clock.h"
 #include "world/game_data.h"
@@ -77,6 +79,9 @@ public:
         SetLoginStarter(nullptr);
     }
     void NetFrame() override { NetClientFrame(); }
+    void SendLogout(int kind) override { CmdLogout(kind); }
+    void DropGameLink() override { ::DropGameLink(); }
+    void StartDirServerThread(int reason) override { ::StartDirServerThread(reason); }
 
 private:
     GameDevice& device_;

@@ -229,13 +229,11 @@ void NetClient::Release() {
 void NetClient::InstallLink(NetLinkPtr link) {
     FreeGameLink();
     link_ = std::move(link);
-    ++generation_;
 }
 
 void NetClient::FreeGameLink() {
     if (link_) vnet_close(&link_);
     link_.reset();
-    ++generation_;
 }
 
 void NetClient::DropGameLink() {
