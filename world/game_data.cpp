@@ -276,9 +276,9 @@ void GameData::LeaveGame(int32_t kind) {
     if (state_.GetState() == kStateLeaving) return;
     if (inWorld_) OnLeaveWorld();
     if (state_.GetState() == kStateInGame) {
-        // The log-out request goes out with the network client; until then the
-        // wait below ends the leaving after 5000 ms.
-        LogError("CmdLogout not available");
+        // The server answers the log-out request by closing; the wait below
+        // ends the leaving after 5000 ms when it does not.
+        services_.SendLogout(kind == kLeaveToActorSelect ? 1 : 0);
         SetGameState(kStateLeaving, kind, kLogoutPending);
     } else {
         SetGameState(kStateLeaving, kind, 0);
@@ -304,17 +304,19 @@ void GameData::StepLeaving(uint32_t ms) {
         ShowScreen("actorsel");
         SetGameState(kStateActorSelect);
     } else if (destination == kLeaveToEntry) {
+        services_.DropGameLink();
         ShowScreen("entry");
         SetGameState(kStateLoginPage);
     } else {
         // Disconnecting leaves the log-in page idle.
+        services_.DropGameLink();
         SetGameState(kStateLoginPage);
         const char* screen = GetCurScreenName();
         if (destination == kLeaveToLogin && screen && std::strcmp(screen, "entry") == 0) {
             ShowScreen("entry");
         } else {
             ShowScreen("zonesel");
-            LogError("StartDirServerThread not available");
+            services_.StartDirServerThread(4);
         }
     }
 }
