@@ -6,10 +6,13 @@
 #include "core/update_config.h"
 #include "app/display_loader.h"
 #include "app/game_device.h"
+#include "app/test_accounts.h"
 #include "app/wnd_proc.h"
 #include "gameapi/cipher_hooks.h"
+#include "gameapi/game_api.h"
+#include "gameapi/game_event_dispatch.h"
 #include "net/game_recorder.h"
-#include "net/net_client_standin.h"
+#include "net/net_client.h"
 #include "platform/clock.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
@@ -51,12 +54,29 @@ public:
     void Quit(int code) override { device_.GetWindow().PostQuitMessage(code); }
     void StepLoadingScreen() override { device_.StepLoadingScreen(); }
     int RecorderMode() override { return GameRecorder().GetMode(); }
+    uint32_t ClientVersion() override { return device_.GetVersion(); }
+    void RegisterGameApi(ScriptHost& host) override { RegisterGameApiTable(host); }
     void RegisterUiHooks() override { InstallTextFieldHooks(); }
-    bool NetClientInit() override { return ::NetClientInit(); }
-    void NetClientRelease() override { ::NetClientRelease(); }
+    bool NetClientInit() override {
+        NetClientHooks hooks;
+        hooks.isTestAccount = [](uint32_t uin) { return IsTestUin(uin); };
+        hooks.testKey = [] { return std::string(GetTestGameKey() ? GetTestGameKey() : ""); };
+        hooks.testNick = [] { return std::string(GetTestNick() ? GetTestNick() : ""); };
+        SetNetClientHooks(hooks);
+        net_ = std::make_unique<NetClient>();
+        NetClient::Options options;
+        options.cluster = device_.GetConfigValue("cluster");
+        return net_->Init(options);
+    }
+    void NetClientRelease() override {
+        if (net_) net_->Release();
+        net_.reset();
+    }
+    void NetFrame() override { NetClientFrame(); }
 
 private:
     GameDevice& device_;
+    std::unique_ptr<NetClient> net_;
 };
 
 }  // namespace
@@ -76,6 +96,7 @@ int RunGameLoop() {
     LogMessage("GameDevice Init Succeeded");
     LogMessage("gamedevice new--%d", static_cast<int>(t1 - t0));
 
+    InstallGameApiEvents();
     DeviceGameServices services(*device);
     auto data = std::make_unique<GameData>(services);
     data->SetDisplay(g_pDisplay);

@@ -10,8 +10,13 @@
 //                    cold_first_frame_ms)
 //   StaticScreen/0   three seconds of paced frames of the start-up scene
 //                    (counters: cpu_pct of one core, rss_mb)
+//   Startup/1        the same with driver 1 (OpenGL): reported, not held to
+//                    the driver-0 target
 //   ProcessToBox/1   driver 1 as a player meets it: the whole program, from
 //                    exec to its exit at the start-up error box
+//   TitleFrame       one frame of the title page (UI update and draw) through
+//                    the display loader over Kestrix.so at 1024x768, without
+//                    the window
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -25,9 +30,14 @@
 #include "app/game_device.h"
 #include "app/game_loop.h"
 #include "app/wnd_proc.h"
+#include "core/file_mgr.h"
 #include "core/log.h"
 #include "platform/clock.h"
 #include "platform/system_info.h"
+#include "ui/classes/ui_classes.h"
+#include "ui/script/script_host.h"
+#include "ui/widget/ui_glue.h"
+#include "ui/widget/ui_loader.h"
 #include "world/game_data.h"
 
 namespace fs = std::filesystem;
@@ -133,7 +143,12 @@ bool EnterGameFolder(benchmark::State& state, int driver) {
 void Startup(benchmark::State& state) {
     const int driver = static_cast<int>(state.range(0));
     if (!EnterGameFolder(state, driver)) return;
+    // Without its library driver 1 ends the program at its error box, which
+    // ProcessToBox/1 measures from the outside.
+    if (driver == 1 && !fs::exists(GameFolder::Get().Path() / "Osprix.so"))
+        return state.SkipWithError("Osprix.so is not built (see ProcessToBox/1)");
     double deviceMs = 0, dataMs = 0, frameMs = 0, coldMs = -1;
+    bool titlePage = false;
     for (auto _ : state) {
         Client client;
         if (!client.Start()) {
@@ -147,14 +162,18 @@ void Startup(benchmark::State& state) {
         // The first start in the process also connects to the X server, as
         // every real start does.
         if (coldMs < 0) coldMs = static_cast<double>(client.firstFrameUs) / 1e3;
+        const char* screen = GetCurScreenName();
+        titlePage = screen && std::string(screen) == "titleui";
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["device_ms"] = deviceMs / n;
     state.counters["game_data_ms"] = dataMs / n;
     state.counters["first_frame_ms"] = frameMs / n;
     state.counters["cold_first_frame_ms"] = coldMs;
+    // 1 when the first frame showed the title page.
+    state.counters["title_page"] = titlePage ? 1 : 0;
 }
-BENCHMARK(Startup)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Startup)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void StaticScreen(benchmark::State& state) {
     const int driver = static_cast<int>(state.range(0));
@@ -204,6 +223,44 @@ void ProcessToBox(benchmark::State& state) {
     }
 }
 BENCHMARK(ProcessToBox)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The title page's frame on its own: the interface loaded from the scratch
+// game folder into a script host, drawn by Kestrix.so through the loader.
+void TitleFrame(benchmark::State& state) {
+    const GameFolder& folder = GameFolder::Get();
+    if (!folder.Ok()) return state.SkipWithError("no game folder");
+    fs::current_path(folder.Path());  // fonts and the archive are read from the game folder
+    ClientLog::Open((folder.Path() / "client.log").string());
+    {
+        DisplayLoader loader;
+        if (!loader.Load(0, folder.Path().string()) || loader.InitWindowed(nullptr, 1) != 0)
+            return state.SkipWithError("Kestrix.so did not start");
+        FileMgr files;
+        ScriptHost host;
+        RegisterUiClasses();
+        // The title page asks the game for what is new; the game is not here.
+        host.DoString("function GetAdvertiseInfo() return '' end");
+        if (!LoadUi("res/uires/uires.lua", 1024, 768, &host, &loader)) return state.SkipWithError("LoadUi failed");
+        ShowScreen("titleui");
+        ShowUiCursor(true);
+        const char* screen = GetCurScreenName();
+        if (!screen || std::string(screen) != "titleui") {
+            DestroyUi();
+            return state.SkipWithError("no title page");
+        }
+        for (int i = 0; i < 10; ++i) {  // pictures loaded, layout settled
+            UiTick(0.016, 2, 0.2);
+            DrawUi(&loader);
+        }
+        for (auto _ : state) {
+            UiTick(0.016, 2, 0.2);
+            loader.Clear(0);
+            DrawUi(&loader);
+        }
+        DestroyUi();
+    }
+}
+BENCHMARK(TitleFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

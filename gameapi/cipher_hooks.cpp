@@ -3,6 +3,7 @@
 #include "core/cipher.h"
 #include "core/log.h"
 #include "core/login_key.h"
+#include "ui/widget/widget.h"
 #include "world/input_mgr.h"
 
 int HookEncipherText(UiCipherRecord& r) {
@@ -42,13 +43,16 @@ int HookDecipherText(UiCipherRecord& r) {
     return 1;
 }
 
-int HookImeSwitch(const UiImeRecord& record) {
-    if (g_pInputMgr) g_pInputMgr->SetImeOpen(record.on != 0);
+int HookImeSwitch(const UiImeRecord& record, const WIDGET* field) {
+    if (!g_pInputMgr) return 1;
+    const Rect r = field ? field->GetRect() : Rect();
+    g_pInputMgr->SetImeOpen(record.on != 0, r.x, r.y, r.w, r.h);
     return 1;
 }
 
 void InstallTextFieldHooks() {
-    SetUiHook(kHookImeSwitch, [](void* rec, WIDGET*) { return rec ? HookImeSwitch(*static_cast<UiImeRecord*>(rec)) : 0; });
+    SetUiHook(kHookImeSwitch,
+              [](void* rec, WIDGET* field) { return rec ? HookImeSwitch(*static_cast<UiImeRecord*>(rec), field) : 0; });
     SetUiHook(kHookEncipher,
               [](void* rec, WIDGET*) { return rec ? HookEncipherText(*static_cast<UiCipherRecord*>(rec)) : 0; });
     SetUiHook(kHookDecipher,

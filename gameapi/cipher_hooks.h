@@ -8,7 +8,8 @@
 int HookEncipherText(UiCipherRecord& record);
 // 1 when deciphered; the text always ends inside the room.
 int HookDecipherText(UiCipherRecord& record);
-// Remembers the field's request; text input itself stays on.
-int HookImeSwitch(const UiImeRecord& record);
+// Remembers the field's request; text input itself stays on, and the
+// candidate area moves to the field that asked.
+int HookImeSwitch(const UiImeRecord& record, const WIDGET* field = nullptr);
 // Fills hook entries 2, 3 and 4.
 void InstallTextFieldHooks();

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "display/include/display.h"
 #include "gfx/avatar_loader.h"
+#include "gfx/bitmap.h"
 #include "gfx/frame_clock.h"
 #include "gfx/resource_id.h"
 
@@ -39,6 +40,10 @@ int OctantIndex(float angle) {
     int o = static_cast<int>((angle + 22.5) * 0.022222222222222223 + 5) % 8;
     return o < 0 ? o + 8 : o;
 }
+
+// Bounds of what a map object's record may ask for.
+constexpr int kMaxObjectFrames = 4096;
+constexpr int64_t kMaxObjectPixels = int64_t(8192) * 8192;
 
 unsigned BlendFlags(int blend) { return blend == 0 ? 0u : blend == 1 ? 0x10u : 0x30u; }
 
@@ -129,8 +134,12 @@ void AvatarPartSet::Destroy() {
                 r.surface = r.secondSurface = 0;
             }
     }
+    bool midLoad = stage_ == LoadStage::MainFrames || stage_ == LoadStage::CompanionFrames;
+    // A map object half copied still holds the map's object picture.
+    if (midLoad && mapObject_ && provider_) provider_->ReleaseObject(loadId_);
+    hitMask_.reset();
     // A load that started but did not finish still holds loader references.
-    if ((stage_ == LoadStage::MainFrames || stage_ == LoadStage::CompanionFrames) && g_loader && !mapObject_) {
+    if (midLoad && g_loader && !mapObject_) {
         g_loader->Release(uint32_t(loadId_));
         if (companionId_ != -1) g_loader->Release(uint32_t(companionId_));
     }
@@ -169,7 +178,8 @@ void AvatarPartSet::FailLoad(const char* why) {
 
 bool AvatarPartSet::Load() {
     if (ready_) return true;
-    if (mapObject_ || stage_ == LoadStage::Failed) return false;
+    if (mapObject_) return LoadMapObject();
+    if (stage_ == LoadStage::Failed) return false;
     if (!g_loader) {
         static bool noted = false;
         if (!noted) {
@@ -202,7 +212,7 @@ bool AvatarPartSet::Load() {
         optionFlag_ = image->optionFlag != 0;
         pointCount_ = image->pointCount;
         lineStep_ = image->info.lineStep;
-        int lines = std::max(0, image->info.linePointCount);
+        int lines = std::clamp(image->info.linePointCount, 0, int(image->info.lineY.size()));
         lineX_.assign(size_t(lines), 0);
         lineY_.assign(size_t(lines), 0);
         for (int i = 0; i < lines; ++i) {
@@ -290,6 +300,145 @@ void AvatarPartSet::CopyFrame(std::vector<AvatarFrameRecord>& array, int k, int 
     }
 }
 
+// ---- map objects ----
+
+std::unique_ptr<HitMask> BuildHitMask(const Image* picture) {
+    if (!picture || picture->width <= 0 || picture->height <= 0) return nullptr;
+    auto m = std::make_unique<HitMask>();
+    m->width = picture->width;
+    m->height = picture->height;
+    m->words.assign((size_t(m->width) * size_t(m->height) + 31) / 32, 0u);
+    bool wide = picture->format == kImage8888;
+    for (int y = 0; y < picture->height; ++y)
+        for (int x = 0; x < picture->width; ++x) {
+            bool opaque = wide ? (Pixel32(picture, x, y) & 0x80000000u) != 0 : (Pixel16(picture, x, y) & 0x8000u) != 0;
+            if (opaque) m->Set(x, y);
+        }
+    return m;
+}
+
+std::unique_ptr<HitMask> BuildHitMaskFromFrames(int width, int height, const std::vector<MapObjectFrame>& frames) {
+    if (width <= 0 || height <= 0) return nullptr;
+    auto m = std::make_unique<HitMask>();
+    m->width = width;
+    m->height = height;
+    m->words.assign((size_t(width) * size_t(height) + 31) / 32, 0u);
+    for (const MapObjectFrame& f : frames) {
+        std::unique_ptr<HitMask> piece = BuildHitMask(f.picture);
+        if (!piece) continue;
+        for (int y = 0; y < piece->height; ++y)
+            for (int x = 0; x < piece->width; ++x) {
+                int mx = f.x + x, my = f.y + y;
+                if (mx < 0 || my < 0 || mx >= width || my >= height) continue;
+                if (piece->Test(x, y)) m->Set(mx, my);
+            }
+    }
+    return m;
+}
+
+bool AvatarPartSet::StartMapObject(IMapObjectImages* provider, int objectIndex, const MapObjectView&) {
+    provider_ = provider;
+    loadId_ = objectIndex;
+    frameTime = 70;
+    return Load();
+}
+
+bool AvatarPartSet::LoadMapObject() {
+    if (ready_) return true;
+    if (stage_ == LoadStage::Failed) return false;
+    if (!provider_) {
+        static bool noted = false;
+        if (!noted) {
+            noted = true;
+            LogMessage("map object images not available: map objects stay empty");
+        }
+        return false;
+    }
+    LoadBudget& budget = GetLoadBudget();
+    if (stage_ == LoadStage::NotStarted) {
+        if (!provider_->PrepareObject(loadId_)) return false;
+        MapObjectView info;
+        MapObjectFrame first;
+        if (!provider_->GetObjectInfo(loadId_, info) || !provider_->GetObjectFrame(loadId_, 0, first)) {
+            provider_->ReleaseObject(loadId_);
+            return false;
+        }
+        // No frames would divide by zero when drawn: such an object is never
+        // ready.
+        // A map file's record may claim more than any picture holds; such an
+        // object (or one without frames) is never drawn.
+        if (info.frameCount <= 0 || info.width <= 0 || info.height <= 0 || info.frameCount > kMaxObjectFrames ||
+            int64_t(info.width) * info.height > kMaxObjectPixels) {
+            LogMessage("map object %d: picture %dx%d with %d frames, never drawn", loadId_, info.width, info.height,
+                       info.frameCount);
+            provider_->ReleaseObject(loadId_);
+            stage_ = LoadStage::Failed;
+            return false;
+        }
+        width_ = info.width;
+        height_ = info.height;
+        anchorX_ = anchorY_ = 0;
+        rows_ = 1;
+        framesPerDir_ = info.frameCount;
+        frames_.assign(size_t(framesPerDir_), AvatarFrameRecord{});
+        splitPicture_ = first.mode == kAvatarFrameModeTile;
+        lineX_.clear();
+        lineY_.clear();
+        lineStep_ = 0;
+        if (const AvatarImageInfo* line = first.line) {
+            lineStep_ = line->lineStep;
+            int lines = std::clamp(line->linePointCount, 0, int(line->lineY.size()));
+            lineX_.assign(size_t(lines), 0);
+            lineY_.assign(size_t(lines), 0);
+            for (int i = 0; i < lines; ++i) {
+                lineX_[size_t(i)] =
+                    lineStep_ ? lineStep_ * i : (size_t(i) < line->lineX.size() ? line->lineX[size_t(i)] : 0);
+                lineY_[size_t(i)] = size_t(i) < line->lineY.size() ? line->lineY[size_t(i)] : 0;
+            }
+        }
+        if (splitPicture_) {
+            std::vector<MapObjectFrame> all(static_cast<size_t>(framesPerDir_));
+            for (int i = 0; i < framesPerDir_; ++i) provider_->GetObjectFrame(loadId_, i, all[size_t(i)]);
+            hitMask_ = BuildHitMaskFromFrames(width_, height_, all);
+        } else {
+            hitMask_ = BuildHitMask(first.picture);
+        }
+        budget.Add(uint32_t(width_) * uint32_t(height_));
+        stage_ = LoadStage::MainFrames;
+        nextFrame_ = 0;
+        if (budget.Exhausted()) return false;
+    }
+    while (nextFrame_ < framesPerDir_) {
+        AvatarFrameRecord& r = frames_[size_t(nextFrame_)];
+        r = AvatarFrameRecord{};
+        MapObjectFrame f;
+        if (provider_->GetObjectFrame(loadId_, nextFrame_, f)) {
+            r.left = f.x;
+            r.top = f.y;
+            r.anchorX = -f.x;
+            r.anchorY = -f.y;
+            if (f.picture) {
+                r.width = f.picture->width;
+                r.height = f.picture->height;
+                if (g_display) {
+                    // Scenery is drawn pixel for pixel: no smoothing.
+                    g_display->SetTextureFilter(false);
+                    r.surface = g_display->CreateSurfaceFromImage(f.picture);
+                    g_display->SetTextureFilter(true);
+                }
+                budget.Add(uint32_t(r.width) * uint32_t(r.height));
+            }
+        }
+        ++nextFrame_;
+        if (nextFrame_ < framesPerDir_ && budget.Exhausted()) return false;
+    }
+    provider_->ReleaseObject(loadId_);
+    loadId_ = 0;
+    stage_ = LoadStage::Complete;
+    ready_ = true;
+    return true;
+}
+
 // ---- geometry ----
 
 Rect AvatarPartSet::GetFrameBounds(int px, int py, int e, int f) const {
@@ -368,9 +517,16 @@ void AvatarPartSet::DrawPart(int sx, int sy, int row, bool mirror, int frame, in
     if (!ready_ || !g_display || row < 0 || row >= rows_) return;
     bool clipped = column >= 0;
     if (clipped) {
+        // One push (the clip rectangle saves the state it narrows), one pop.
         Rect c = GetColumnRect(sx, sy, 0, column);
-        g_display->PushClipState();
         g_display->PushClipRect(c.x, c.y, c.w, c.h);
+    }
+    if (splitPicture_) {
+        for (int i = 0; i < framesPerDir_; ++i)
+            DrawFrame(frames_[size_t(row) * size_t(framesPerDir_) + size_t(i)], sx, sy, 0, 0, mirror, style, colour,
+                      secondColour);
+        if (clipped) g_display->PopClipState();
+        return;
     }
     const AvatarFrameRecord* r = GetFrameRecord(row, frame);
     if (r) {

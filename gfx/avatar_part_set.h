@@ -5,6 +5,7 @@
 // frame. Sets are shared through a cache keyed by id; they fill gradually
 // within the frame's load budget so new characters never stall a frame.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gfx/avatar_image.h"
@@ -12,6 +13,55 @@
 
 class AvatarLoader;
 class IDisplay;
+struct Image;
+
+// One frame of a map object as the map's object images give it.
+struct MapObjectFrame {
+    int x = 0, y = 0;                          // picture position from the object's origin
+    const Image* picture = nullptr;
+    int mode = 0;                              // 2: a tile of a split picture
+    const AvatarImageInfo* line = nullptr;     // ground line (animated objects only)
+};
+
+// What the scene needs of one map object's record.
+struct MapObjectView {
+    int left = 0, top = 0, elevation = 0;
+    int width = 0, height = 0;
+    int frameCount = 0, frameTime = 0;
+    int resourceId = 0;
+};
+
+// The current map's object images (the map side installs an adapter). An
+// object is prepared (its frames held) while a set copies it, then released.
+class IMapObjectImages {
+public:
+    virtual bool PrepareObject(int index) = 0;
+    virtual void ReleaseObject(int index) = 0;
+    virtual bool GetObjectInfo(int index, MapObjectView& out) = 0;
+    virtual bool GetObjectFrame(int index, int frame, MapObjectFrame& out) = 0;
+
+protected:
+    ~IMapObjectImages() = default;
+};
+
+// Opaque pixels of a picture, one bit each, row by row.
+struct HitMask {
+    int width = 0, height = 0;
+    std::vector<uint32_t> words;
+    bool Test(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return false;
+        size_t bit = size_t(y) * size_t(width) + size_t(x);
+        return (words[bit >> 5] >> (bit & 31)) & 1u;
+    }
+    void Set(int x, int y) {
+        size_t bit = size_t(y) * size_t(width) + size_t(x);
+        words[bit >> 5] |= 1u << (bit & 31);
+    }
+};
+// The top alpha bit of every pixel.
+std::unique_ptr<HitMask> BuildHitMask(const Image* picture);
+// A w x h mask with each frame's picture copied in at its position, clipped.
+std::unique_ptr<HitMask> BuildHitMaskFromFrames(int width, int height, const std::vector<MapObjectFrame>& frames);
 
 struct AvatarFrameRecord {
     int left = 0, top = 0;
@@ -65,6 +115,9 @@ public:
     void MarkLoad(bool inView);
     // Copies frames within the budget; true once every frame is a surface.
     bool Load();
+    // A map object's set: frames come from the map's object images.
+    bool StartMapObject(IMapObjectImages* provider, int objectIndex, const MapObjectView& record);
+    bool LoadMapObject();
 
     // Geometry, with position p, elevation e and the view-test flag f.
     Rect GetFrameBounds(int px, int py, int e, int f) const;
@@ -99,6 +152,9 @@ public:
     int anchorX() const { return anchorX_; }
     int anchorY() const { return anchorY_; }
     int viewMark() const { return viewMark_; }
+    bool isMapObject() const { return mapObject_; }
+    bool splitPicture() const { return splitPicture_; }
+    const HitMask* hitMask() const { return hitMask_.get(); }
 
     int frameTime = 70;
     int companionBlend = 1;
@@ -137,6 +193,10 @@ private:
     } facing_[8];
     int lineStep_ = 0;
     std::vector<int> lineX_, lineY_;
+    // Map objects.
+    IMapObjectImages* provider_ = nullptr;
+    bool splitPicture_ = false;
+    std::unique_ptr<HitMask> hitMask_;
 };
 
 // A reference to the cached set of the id, made (and for avatar sets given

@@ -53,6 +53,8 @@ AvatarSprite::AvatarSprite() = default;
 
 AvatarSprite::~AvatarSprite() {
     for (int k = 0; k < kParts; ++k) ReleaseColumn(k);
+    overlays_.clear();
+    children_.clear();
 }
 
 void AvatarSprite::ReleaseColumn(int k) {
@@ -149,6 +151,21 @@ void AvatarSprite::ApplyAppearance(const AvatarTemplateView* tmpl, bool reset) {
             }
     template_ = tmpl;
     partsShown = tmpl->kind == 0;
+}
+
+void AvatarSprite::InitMapObject(IMapObjectImages* provider, int objectIndex, const MapObjectView& record) {
+    Reset();
+    ReleaseColumn(0);
+    int key = record.resourceId ? record.resourceId : objectIndex + 1;
+    AvatarPartSet* set = AcquirePartSet(key, true);
+    if (set->stage() == AvatarPartSet::LoadStage::NotStarted) set->StartMapObject(provider, objectIndex, record);
+    SetRow(0, 0, set);
+    drawStyle = 0;
+    frame = accumulator = 0;
+    kind = 1;
+    x = record.left;
+    y = record.top;
+    elevation = record.elevation;
 }
 
 int AvatarSprite::SetPart(int k, int id) {
@@ -382,6 +399,18 @@ void AvatarSprite::Draw(int part, int screenX, int screenY, int noExtras) {
         hx = screenX;
         hy = screenY;
     }
+    if (w->isMapObject()) {
+        int style = drawStyle;
+        uint32_t colour = styleColour;
+        // Scenery fading before the player: tinted white with the fade as alpha.
+        if ((drawMode == 1 || drawMode == 2) && fade < 1.0f) {
+            style = 1;
+            colour = (uint32_t(int(fade * 255.0f)) << 24) | 0x00FFFFFFu;
+        }
+        w->DrawPart(hx, hy, 0, false, frame, style, colour, secondColour, part, false);
+        return;
+    }
+    DrawOverlays(0);
     int shown = GetCurrentAction();
     int f = FacingIndex(angle);
     int order[15];
@@ -465,6 +494,61 @@ void AvatarSprite::Draw(int part, int screenX, int screenY, int noExtras) {
                         e == 5 || e == 6);
         }
     }
+    DrawOverlays(1);
+}
+
+bool AvatarSprite::ContainsPoint(int px, int py) {
+    AvatarPartSet* body = GetActionInfo();
+    const HitMask* mask = body ? body->hitMask() : nullptr;
+    if (!mask) return false;
+    return mask->Test(px - x, py + elevation - y);
+}
+
+void AvatarSprite::GetFacingBounds(Rect& out, int flag) {
+    AvatarPartSet* s = mounted ? GetMountSet() : GetActionInfo();
+    if (!s) {
+        out = {x, y, 0, 0};
+        return;
+    }
+    out = s->GetFacingBounds(angle, x, y, elevation, flag);
+    if (partIds_[3]) {
+        out.y -= 40;
+        out.h += 40;
+    }
+}
+
+AvatarPoint AvatarSprite::GetAnchor(int which) {
+    if (which == 1 || which == 3) {
+        Rect r;
+        GetBounds(r, 1);
+        return {r.x + r.w / 2 - x, which == 1 ? r.y - y : r.y + r.h / 2 - y};
+    }
+    if (which == 2) {
+        AvatarPartSet* w = GetActionInfo();
+        if (!w || !w->ready()) return {0, -80};
+        AvatarFacing rm = AvatarDirectionRow(angle, w->directionRows());
+        return w->GetHotspot(rm.row, rm.mirror, frame, 3);
+    }
+    return {0, 0};
+}
+
+void AvatarSprite::TurnChildrenToward(float dx, float dy) {
+    for (auto& [key, child] : children_)
+        if (child) child->SetAngleFromVector(dx, dy);
+}
+
+void AvatarSprite::TurnLinkedToward(float dx, float dy) {
+    if (linked) linked->SetAngleFromVector(dx, dy);
+}
+
+void AvatarSprite::AddOverlay(SceneObject* object, int overlayLayer) {
+    if (object && object != this) overlays_.push_back({object, overlayLayer});
+}
+
+void AvatarSprite::DrawOverlays(int overlayLayer) {
+    if (!overlaysShown) return;
+    for (const Overlay& o : overlays_)
+        if (o.layer == overlayLayer) o.object->DrawAllParts();
 }
 
 void AvatarSprite::DrawWith(int style, uint32_t colour, int action, int f) {

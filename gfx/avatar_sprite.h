@@ -48,12 +48,18 @@ public:
     int HasShadow() override { return shadow; }
     void Draw(int part, int screenX, int screenY, int noExtras) override;
     void Tick(int elapsedMs) override;
-    bool ContainsPoint(int, int) override { return false; }
+    // Whether an opaque pixel of the shown body frame's hit mask (map
+    // objects) covers the map point.
+    bool ContainsPoint(int px, int py) override;
     void SetDrawMode(int mode) override { drawMode = mode; }
+    // Like GetBounds with the rectangle of the facing's frames.
+    void GetFacingBounds(Rect& out, int flag);
 
     void Reset();
     void SetAvatar(int avatarId);
     void ApplyAppearance(const AvatarTemplateView* tmpl, bool reset);
+    // An object of the current map, drawn as scenery (kind 1).
+    void InitMapObject(IMapObjectImages* provider, int objectIndex, const MapObjectView& record);
     int SetPart(int kind, int id);
     int ClearPart(int kind);
     void SetPartId(int kind, int id);
@@ -69,6 +75,10 @@ public:
     void SetTempAction(int a);
     void HoldFrame(int a, int frame);
     int GetWeaponVariant() const;
+    void SetHoldTimer(int ms) { holdTimer = ms; }
+    void SetWeaponKind(int k) { weaponKind = k; }
+    // 1 or 0 picks the description tables (and hair and weapon numbers); -1 none.
+    void SetGender(int g) { gender = g; }
     void SetEventCallback(FrameCallback fn, void* user) {
         callback_ = fn;
         callbackUser_ = user;
@@ -84,8 +94,29 @@ public:
     void DrawAt(int style, uint32_t colour, int action, int frame);
     int GetTopOffset() const;
 
+    // Relative to the position: 1 top centre, 3 centre of the view bounds,
+    // 2 the right-hand weapon point of the current body frame ((0, -80)
+    // while the parts are not ready); other values (0, 0).
+    AvatarPoint GetAnchor(int which);
+    void SetDrawStyle(int style, uint32_t colour) {
+        drawStyle = style;
+        styleColour = colour;
+    }
+    void ResetSecondColor() { secondColour = 0xFFFFFFFFu; }
+    void SetShadow(bool on) { shadow = on; }
+
     void AttachChild(AvatarSprite* child, int seatKey) { children_[seatKey] = child; }
     void DetachChild(int seatKey) { children_.erase(seatKey); }
+    const std::map<int, AvatarSprite*>& GetChildren() const { return children_; }
+    void TurnChildrenToward(float dx, float dy);
+    void TurnLinkedToward(float dx, float dy);
+
+    // Objects drawn behind (layer 0) or in front (layer 1) of the sprite, in
+    // the order added. The caller keeps ownership.
+    void AddOverlay(SceneObject* object, int overlayLayer);
+    void ClearOverlays() { overlays_.clear(); }
+    void DrawOverlays(int overlayLayer);
+    bool overlaysShown = true;
 
     // Plain state, read and written by the actor code and the drawing.
     int rideAction = 12;
@@ -130,6 +161,11 @@ private:
     FrameCallback callback_ = nullptr;
     void* callbackUser_ = nullptr;
     std::map<int, AvatarSprite*> children_;
+    struct Overlay {
+        SceneObject* object;
+        int layer;
+    };
+    std::vector<Overlay> overlays_;
 };
 
 // Adds add to the accumulator; true when a frame was reached (at most one

@@ -180,6 +180,23 @@ bool ConnectWithTimeout(SocketHandle s, uint32_t address, uint16_t port, int tim
     return ok;
 }
 
+bool ConnectStart(SocketHandle s, uint32_t address, uint16_t port) {
+    if (s < 0 || !SetNonBlocking(s, true)) return false;
+    sockaddr_in sa = MakeAddress(address, port);
+    return connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0 || errno == EINPROGRESS || errno == EINTR;
+}
+
+int ConnectFinish(SocketHandle s, int timeoutMs) {
+    const int w = WaitFor(s, POLLOUT, timeoutMs);
+    if (w == 0) return 0;
+    if (w < 0) return -1;
+    int err = 0;
+    socklen_t len = sizeof(err);
+    if (getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return -1;
+    SetNonBlocking(s, false);
+    return 1;
+}
+
 SocketHandle AcceptWithTimeout(SocketHandle listener, uint32_t* address, uint16_t* port, int timeoutMs) {
     if (WaitFor(listener, POLLIN, timeoutMs) != 1) return kInvalidSocket;
     sockaddr_in sa{};

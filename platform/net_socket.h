@@ -44,6 +44,12 @@ uint16_t LocalPort(SocketHandle s);
 // Connects within timeoutMs (kWaitForever: no limit). The socket keeps the
 // blocking mode it had.
 bool ConnectWithTimeout(SocketHandle s, uint32_t address, uint16_t port, int timeoutMs);
+// A connect in steps, so a waiting thread can give up between them: start
+// leaves the socket non-blocking with the connect under way (false when it
+// failed at once); finish waits up to timeoutMs: 1 connected, 0 still under
+// way, -1 failed.
+bool ConnectStart(SocketHandle s, uint32_t address, uint16_t port);
+int ConnectFinish(SocketHandle s, int timeoutMs);
 // Waits up to timeoutMs for a connection; kInvalidSocket on time-out or error.
 SocketHandle AcceptWithTimeout(SocketHandle listener, uint32_t* address, uint16_t* port, int timeoutMs);
 

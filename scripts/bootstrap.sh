@@ -16,6 +16,8 @@ PACKAGES=(
   fonts-wqy-microhei imagemagick python3
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  # the whole-client tests move the mouse and click through real X events
+  xdotool
   # the headless run finds the client window for its screenshot
   x11-utils
   # NTLM proxy authentication; the proxies the tunnel tests start

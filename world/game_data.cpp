@@ -3,14 +3,25 @@
 #include <cstring>
 
 #include "core/account_data.h"
+#include "core/atp_agent.h"
+#include "core/file_mgr.h"
+#include "core/gm_tool_bridge.h"
 #include "core/log.h"
+#include "core/profiler.h"
 #include "platform/clock.h"
 #include "display/include/display.h"
+#include "ui/classes/ui_classes.h"
+#include "ui/script/script_host.h"
 #include "ui/widget/prop_value.h"
 #include "ui/widget/ui_glue.h"
+#include "ui/widget/ui_loader.h"
+#include "ui/widget/ui_root.h"
 #include "ui/widget/widget.h"
 #include "world/actor/actor_template.h"
+#include "world/atp_functions.h"
 #include "world/client_info.h"
+#include "world/effect/effect_mgr.h"
+#include "world/effect/hud.h"
 #include "world/game_services.h"
 #include "world/input_mgr.h"
 #include "world/item/item_mgr.h"
@@ -71,12 +82,34 @@ constexpr uint32_t kHeartbeatMs = 5000;
 // client leaves the way box 107's yes does.
 bool IdleInWorld() { return g_pGameData && g_pGameData->inWorld(); }
 void IdleExpired() {
-    if (!g_pGameData) return;
+    // The countdown stays run out until the client has left.
+    if (!g_pGameData || GetGameState() == kStateLeaving) return;
     LogMessage("idle time-out: leaving the game");
     SetGameState(kStateIdleQuit);
     g_pGameData->LeaveGame(kLeaveQuit);
 }
 constexpr int kQueueCount = 3;
+
+constexpr const char* kUiScript = "res/uires/uires.lua";
+constexpr const char* kScriptEnv = "res\\scriptenv.txt";
+constexpr const char* kTestAgentConfig = "atptest.cfg";
+constexpr int kBlackFrames = 10;
+
+// What the GM tool asks of the world: only whether the player is in it, until
+// actors and chat requests exist.
+class GameDataGmWorld final : public IGmWorld {
+public:
+    bool InWorld() override { return GetGameState() == kStateInGame; }
+    void SendGmChat(const char*) override { LogError("GM chat not available"); }
+    std::vector<std::string> CollectNearbyPlayers(int) override { return {}; }
+    bool FindPlayer(const char*, std::string*, int*) override { return false; }
+};
+GameDataGmWorld g_gmWorld;
+
+// The test agent's input goes into the input manager as recorded input.
+void PushAgentInput(int kind, int code, int flags) {
+    if (g_pInputMgr) g_pInputMgr->PushEvent({kind, code, flags});
+}
 
 }  // namespace
 
@@ -88,9 +121,16 @@ void GameData::Build() {
     g_pGameData = this;
     try {
         state_.SetState(0);
-        // The UI and its title page come with the script host; until then the
-        // start-up scene stands in for them.
-        services_.RegisterUiHooks();
+        effects_ = std::make_unique<EffectMgr>(services_.Display());
+        LogMessage("EffectMgr Init succeeded");
+        RegisterGameApi();
+        CreateUi();
+        hud_ = std::make_unique<HudPainter>(services_.Display());
+        LogMessage("FontMgr Init succeeded");
+        hudTexts_ = std::make_unique<HudTextList>(services_.Display());
+        LogMessage("FontEffectMgr Init succeeded");
+        hudCountdowns_ = std::make_unique<HudCountdownList>(services_.Display());
+        LogMessage("FontTimeMgr Init succeeded");
         services_.StepLoadingScreen();
         templates_ = std::make_unique<CActorTemplateTable>();
         LogMessage("ResTemplateMgr Init succeeded");
@@ -107,19 +147,69 @@ void GameData::Build() {
         // The original repeats this line whatever the start gave; only a
         // success is reported as one.
         if (net) LogMessage("NetClient Init succeeded");
+        ProfilerInit();
         SetWorldNoticeSink(this);
+        SetGmWorld(&g_gmWorld);
         UiIdleCallbacks idle;
         idle.inWorld = IdleInWorld;
         idle.expired = IdleExpired;
         SetUiIdleCallbacks(idle);
+        CreateTestAgent();
     } catch (...) {
+        SetGmWorld(nullptr);
+        DestroyUi();
         g_pGameData = nullptr;
         throw;
     }
 }
 
+void GameData::RegisterGameApi() {
+    script_ = std::make_unique<ScriptHost>();
+    RegisterAtpFunctions(*script_);
+    services_.RegisterGameApi(*script_);
+    ReloadScriptEnv();
+}
+
+void GameData::ReloadScriptEnv() {
+    // A missing or broken file is logged by the host; the bound names stay.
+    if (script_) script_->DoFile(kScriptEnv);
+    ShowSysMsg("Reload Script");
+}
+
+void GameData::CreateUi() {
+    RegisterUiClasses();
+    // The host runs a missing file as an empty chunk; a UI that is not there
+    // is a failure, not an empty interface.
+    const bool loaded = GameFileExists(kUiScript) && LoadUi(kUiScript, services_.ClientWidth(),
+                                                            services_.ClientHeight(), script_.get(),
+                                                            services_.Display());
+    if (!loaded) DestroyUi();
+    services_.RegisterUiHooks();
+    if (loaded)
+        LogMessage("Script Init succeeded");
+    else
+        LogError("Script Init failed: the UI could not be loaded from %s", kUiScript);
+    std::strcpy(cursorName_, "Normal");
+    if (!services_.LauncherLogin()) ShowScreen("titleui");
+    ShowUiCursor(true);
+    services_.StepLoadingScreen();
+}
+
+void GameData::CreateTestAgent() {
+    agent_ = std::make_unique<AtpAgent>();
+    testMode_ = agent_->LoadConfig(kTestAgentConfig);
+    if (script_) {
+        agentHost_ = std::make_unique<AtpGameHost>(*script_, PushAgentInput);
+        agent_->SetHost(agentHost_.get());
+    }
+    if ((testMode_ == 1 || testMode_ == 3) && !agent_->Connect(kAtpConnectTimeoutMs))
+        LogError("Test agent: cannot connect to %s", agent_->Address());
+}
+
 GameData::~GameData() {
     LogMessage("begin gamedata destruction");
+    ProfilerShutdown();
+    SetGmWorld(nullptr);
     SetWorldNoticeSink(nullptr);
     SetUiIdleCallbacks(UiIdleCallbacks());
     LogMessage("release voice");
@@ -136,6 +226,20 @@ GameData::~GameData() {
     LogMessage("delete itemmgr");
     templates_.reset();
     LogMessage("delete ResTemplateMgr");
+    effects_.reset();
+    LogMessage("delete EffectMgr");
+    hud_.reset();
+    LogMessage("delete FontMgr");
+    hudTexts_.reset();
+    hudCountdowns_.reset();
+    DestroyUi();
+    LogMessage("Destroy GameUI");
+    if (agent_) agent_->SetHost(nullptr);
+    agentHost_.reset();
+    script_.reset();
+    LogMessage("delete Script");
+    agent_.reset();
+    LogMessage("delete atptest");
     LogMessage("GameData destroyed");
     if (g_pGameData == this) g_pGameData = nullptr;
 }
@@ -143,6 +247,10 @@ GameData::~GameData() {
 void GameData::Update() {
     ++frames_;
     const uint32_t ms = services_.GetFrameTime();
+    if ((testMode_ == 1 || testMode_ == 3) && agent_) agent_->Poll();
+    if (state_.GetState() <= 0) return;
+    ProfilerTick(static_cast<int>(ms));
+    services_.NetFrame();
     if (state_.GetState() <= 0) return;
     if (state_.GetState() == kStateLeaving) StepLeaving(ms);
     if (state_.GetState() == kStateZoneChangeTimed &&
@@ -151,9 +259,13 @@ void GameData::Update() {
         ShowMessageBox(102, nullptr, 0);
         LogMessage("connectlost: TickFromSetState>data(0)");
     }
+    if (script_) script_->ResumeCoroutines();
     // The world's own input comes with the map; outside it only the pages take input.
     HandlePageInput();
     UiTick(ms * 0.001, 2, 0.2);
+    if (hudTexts_) hudTexts_->Tick(static_cast<int>(ms));
+    if (hudCountdowns_) hudCountdowns_->Tick(static_cast<int>(ms));
+    if (effects_) effects_->Update(static_cast<int>(ms));
     heartbeatMs_ += ms;
     if (heartbeatMs_ > kHeartbeatMs) {
         DispatchGameEvent(1124, 0, 0);
@@ -175,7 +287,13 @@ void GameData::HandlePageInput() {
 
 void GameData::Draw() {
     if (!display_) return;
-    DrawStartupScene(*display_, frames_);
+    if (frames_ <= kBlackFrames) display_->Clear(0);
+    // Without a UI (its script is missing or broken) the start-up scene shows
+    // that the client runs.
+    if (GetUiRoot())
+        DrawUi(display_);
+    else
+        DrawStartupScene(*display_, frames_);
     display_->Present();
 }
 
@@ -273,6 +391,7 @@ void GameData::OnMessageBoxAnswer(int32_t answer) {
             LeaveGame(kLeaveQuit);
         }
         break;
+    case 101: break;  // a log-in error: acknowledging it is all
     case 102:
         if (sub == 20) ShowScreen("entry");
         LeaveGame(kLeaveToLogin);
@@ -293,7 +412,12 @@ void GameData::OnEnterWorld(const char* roleName) {
     inWorld_ = true;
 }
 
-void GameData::OnLeaveWorld() { inWorld_ = false; }
+void GameData::OnLeaveWorld() {
+    inWorld_ = false;
+    // The screen texts and countdowns belong to the map being left.
+    if (hudTexts_) hudTexts_->Clear();
+    if (hudCountdowns_) hudCountdowns_->Clear();
+}
 
 MsgQueue& GameData::GetMsgQueue(uint32_t eventId) {
     switch (FoldEventId(eventId)) {
@@ -309,9 +433,8 @@ void GameData::PostChatMsg(uint32_t id, const char* sender, const char* text, in
         const RoleRecord* role = account_ ? account_->GetRoleRecord() : nullptr;
         if (role && sender && role->IsPlayerFiltered(sender)) return;
         if (flood_.Check(sender, platform::NowMs())) {
-            // The chat output shows this line with a link that blocks the sender.
-            LogError("AddChatLine not available");
-            LogMessage("你可能正受到/C17%s/C22的骚扰。点击/<filter=%s>屏蔽/<>，可拒绝来自/C17%s/C22的任何消息！", sender,
+            // The line's link lets the player block the sender.
+            ShowSysMsg("你可能正受到/C17%s/C22的骚扰。点击/<filter=%s>屏蔽/<>，可拒绝来自/C17%s/C22的任何消息！", sender,
                        sender, sender);
         }
     }

@@ -17,6 +17,13 @@ class CActorTemplateTable;
 class ItemMgr;
 class CSkillMgr;
 class AccountData;
+class AtpAgent;
+class AtpGameHost;
+class ScriptHost;
+class EffectMgr;
+class HudPainter;
+class HudTextList;
+class HudCountdownList;
 
 // Screen (connection) states.
 enum GameStateId : int32_t {
@@ -72,6 +79,9 @@ public:
     void ShowMessageBox(int32_t code, const char* text, int32_t subKind);
     void OnMessageBoxAnswer(int32_t answer);
     int32_t messageBoxCode() const { return msgBoxCode_; }
+    // The script's box was hidden: no box is open any more.
+    void ForgetMessageBox() { msgBoxCode_ = -1; }
+    GameServices& services() { return services_; }
     int32_t messageBoxSubKind() const { return msgBoxSub_; }
     void OnEnterWorld(const char* roleName);
     void OnLeaveWorld();
@@ -92,11 +102,24 @@ public:
     void PostChatMsg(int kind, const char* text) override;
     void ShowActionHint(int hint) override;
 
+    // The UI's and the game API's one script host (null when it could not be made).
+    ScriptHost* scriptHost() { return script_.get(); }
+    // Re-runs res\scriptenv.txt in the host and says so in the chat output.
+    void ReloadScriptEnv();
+    GameServices& services() { return services_; }
+    // The automated-test agent's mode from atptest.cfg (-1 before it is read).
+    int32_t GetTestMode() const { return testMode_; }
+    bool IsTestMode2() const { return testMode_ == 2; }
+    AtpAgent* testAgent() { return agent_.get(); }
+
     // Injectable sender-flood clock (timeGetTime).
     FloodCheck& floodCheck() { return flood_; }
 
 private:
     void Build();
+    void RegisterGameApi();
+    void CreateUi();
+    void CreateTestAgent();
 
     GameServices& services_;
     IDisplay* display_ = nullptr;
@@ -107,11 +130,19 @@ private:
     int32_t msgBoxSub_ = 0;
     bool inWorld_ = false;
     uint32_t heartbeatMs_ = 0;
+    std::unique_ptr<EffectMgr> effects_;
+    std::unique_ptr<HudPainter> hud_;
+    std::unique_ptr<HudTextList> hudTexts_;
+    std::unique_ptr<HudCountdownList> hudCountdowns_;
     std::unique_ptr<CActorTemplateTable> templates_;
     std::unique_ptr<ItemMgr> items_;
     std::unique_ptr<CSkillMgr> skills_;
     std::unique_ptr<MsgQueue> queues_[3];
     std::unique_ptr<AccountData> account_;
+    std::unique_ptr<ScriptHost> script_;
+    std::unique_ptr<AtpGameHost> agentHost_;
+    std::unique_ptr<AtpAgent> agent_;
+    int32_t testMode_ = -1;
     FloodCheck flood_;
 };
 

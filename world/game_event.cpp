@@ -1,5 +1,8 @@
 #include "world/game_event.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "core/log.h"
 
 namespace {
@@ -28,6 +31,10 @@ int GameEventSink::GetGlobalQuery(int) {
     NotAvailable("GetGlobalQuery");
     return 0;
 }
+void GameEventSink::AddChatLine(int, int, const char* text, const char*, const char*) {
+    NotAvailable("AddChatLine");
+    LogMessage("%s", text ? text : "");
+}
 void GameEventSink::ClearCoolDown(int) { NotAvailable("ClearCoolDown"); }
 void GameEventSink::PetButlerStep() { NotAvailable("PetButlerStep"); }
 
@@ -45,3 +52,35 @@ void SetGameEventSink(GameEventSink* sink) { g_events = sink ? sink : &g_default
 GameEventSink& GameEvents() { return *g_events; }
 void SetWorldNoticeSink(WorldNoticeSink* sink) { g_notices = sink ? sink : &g_defaultNotices; }
 WorldNoticeSink& WorldNotices() { return *g_notices; }
+
+namespace {
+constexpr int kSysMsgSize = 2048;
+constexpr int kSystemChannel = 1;
+constexpr int kFlagsMainWindow = 16, kFlagsOtherWindow = 1;
+
+void SystemLine(int flags, const char* format, va_list args) {
+    char text[kSysMsgSize];
+    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    GameEvents().AddChatLine(kSystemChannel, flags, text, nullptr, nullptr);
+}
+}  // namespace
+
+void ShowSysMsg(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    SystemLine(kFlagsMainWindow, format, args);
+    va_end(args);
+}
+
+void ShowSysMsgAlt(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    SystemLine(kFlagsOtherWindow, format, args);
+    va_end(args);
+}
+
+void ShowSysMsgText(const char* text) {
+    char line[kSysMsgSize];
+    std::snprintf(line, sizeof line, "%s", text ? text : "");
+    GameEvents().AddChatLine(kSystemChannel, kFlagsMainWindow, line, nullptr, nullptr);
+}

@@ -19,6 +19,8 @@ public:
     virtual void RefreshItemSlot(int container, int slot, int code);
     // A global query value of the UI script (0 when unknown).
     virtual int GetGlobalQuery(int index);
+    // One line for the chat output (channel 1 with flags 16: a system line).
+    virtual void AddChatLine(int channel, int flags, const char* text, const char* sender, const char* receiver);
     // Removes the running cooldown of a skill's group.
     virtual void ClearCoolDown(int skillId);
     // One care step of the pet butler while its service runs.
@@ -41,6 +43,13 @@ void SetGameEventSink(GameEventSink* sink);
 GameEventSink& GameEvents();
 void SetWorldNoticeSink(WorldNoticeSink* sink);
 WorldNoticeSink& WorldNotices();
+
+// A system line in the chat output, formatted into 2048 bytes (flags 16);
+// the Alt form goes to the chat output's other window (flags 1). ShowSysMsgText
+// shows its text as it is, never formatting it a second time.
+void ShowSysMsg(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ShowSysMsgAlt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ShowSysMsgText(const char* text);
 
 // Shorthands of the calls above.
 inline intptr_t DispatchGameEvent(uint32_t id, intptr_t a, intptr_t b) {

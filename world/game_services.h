@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class IDisplay;
+class ScriptHost;
 
 class GameServices {
 public:
@@ -24,9 +25,19 @@ public:
     virtual void StepLoadingScreen() {}
     // The recorder's mode: 2 while a replay is played back.
     virtual int RecorderMode() { return 0; }
+    // The client version of update.cfg (the what's-new text is shown once per version).
+    virtual uint32_t ClientVersion() { return 0; }
+    // Whether the launcher handed over a log-in for this client (the title
+    // page is skipped then).
+    virtual bool LauncherLogin() { return false; }
+    // Binds the game-API table into the UI's script host.
+    virtual void RegisterGameApi(ScriptHost& /*host*/) {}
     // Fills the UI's hook table (after the UI is loaded).
     virtual void RegisterUiHooks() {}
     // The network client's start (true on success) and shutdown.
     virtual bool NetClientInit();
     virtual void NetClientRelease();
+    // The network client's share of a frame (log-in events, receive pump,
+    // automatic retry); nothing without one.
+    virtual void NetFrame() {}
 };

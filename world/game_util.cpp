@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/file_mgr.h"
 
@@ -42,6 +43,24 @@ int GameFileAccess(const char* mode) {
 FileObject* OpenGameFile(const char* path, const char* mode) {
     FileMgr* mgr = FileMgr::Instance();
     return mgr && path ? mgr->Open(path, GameFileAccess(mode)) : nullptr;
+}
+
+void DropCarriageReturns(std::string& text) {
+    size_t out = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        text[out++] = text[i];
+    }
+    text.resize(out);
+}
+
+bool ReadGameTextFile(const char* path, std::string& out) {
+    out.clear();
+    std::vector<uint8_t> bytes;
+    if (!path || !ReadGameFileBytes(path, bytes)) return false;
+    out.assign(bytes.begin(), bytes.end());
+    DropCarriageReturns(out);
+    return true;
 }
 
 void ServerClock::GetTime(uint32_t tickMs, int32_t& seconds, int32_t& microseconds) const {

@@ -2,6 +2,7 @@
 // Small shared services of the game data's unit: a bounded formatted copy, a
 // byte fill, a file opener with an fopen-like mode, and the server clock.
 #include <cstdint>
+#include <string>
 
 class FileObject;
 
@@ -15,6 +16,11 @@ void FillBytes(void* buffer, int value, int count);
 int GameFileAccess(const char* mode);
 // Opens through the file manager with that access; null when it does not open.
 FileObject* OpenGameFile(const char* path, const char* mode);
+// A whole game file read as text: every CR LF becomes LF, as a text-mode read
+// gives it. False (out empty) when the file cannot be read.
+bool ReadGameTextFile(const char* path, std::string& out);
+// Drops the CR of each CR LF pair in place.
+void DropCarriageReturns(std::string& text);
 
 class ServerClock {
 public:

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/remote_messages.h"
+
 namespace fs = std::filesystem;
 
 namespace yxtest {
@@ -24,6 +26,10 @@ ClientRun::~ClientRun() {
 }
 
 void ClientRun::Start(const std::string& args, const std::string& env) {
+    // A second start in the same folder begins without the first one's marks.
+    fs::remove(dir_ / "rc");
+    fs::remove(dir_ / "pid");
+    window_.clear();
     // Whole-process leak checks stop at the window system's and GL driver's
     // own allocations, made in libraries SDL unloads before the report; leaks
     // of our code are caught by the unit suites.
@@ -86,6 +92,77 @@ bool ClientRun::LogHasInOrder(const std::vector<std::string>& prefixes) const {
         ++at;
     }
     return true;
+}
+
+int ClientRun::Pid() const { return std::atoi(ReadFile(dir_ / "pid").c_str()); }
+
+bool ClientRun::FindWindow(double seconds) {
+    const std::string out = (dir_ / "window.txt").string();
+    const std::string find = "xdotool search --onlyvisible --pid " + std::to_string(Pid()) + " >'" + out + "' 2>/dev/null";
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (Running() && std::chrono::steady_clock::now() < until) {
+        if (Shell(find)) {
+            std::istringstream in(ReadFile(out));
+            in >> window_;
+            if (!window_.empty()) return true;
+        }
+        Pause();
+    }
+    return false;
+}
+
+void ClientRun::MouseTo(int x, int y) {
+    Shell("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+    Pause();  // a frame takes the move before the next event
+}
+
+void ClientRun::Click(int x, int y) {
+    MouseTo(x, y);
+    Shell("xdotool mousedown 1");
+    Pause();
+    Shell("xdotool mouseup 1");
+    Pause();
+}
+
+bool ClientRun::TypeBytes(const std::string& bytes) {
+    constexpr uint32_t kWmChar = 0x102;
+    for (unsigned char b : bytes)
+        if (!platform::SendRemoteMessage(static_cast<uint32_t>(Pid()), kWmChar, b, 0, 10000)) return false;
+    return true;
+}
+
+bool ClientRun::MatchesGolden(const std::string& name, double seconds, std::string* why,
+                              const std::function<void()>& prepare) {
+    const fs::path golden = SourceDir() / "tests/e2e/golden" / (name + ".png");
+    const std::string shot = (dir_ / (name + ".png")).string();
+    const std::string ae = shot + ".ae";
+    const bool update = std::getenv("YX_UPDATE_GOLDEN") != nullptr;
+    const std::string grab = "import -silent -window " + window_ + " '" + shot + "' 2>/dev/null";
+    const std::string compare = "compare -metric AE '" + shot + "' '" + golden.string() + "' null: 2>'" + ae + "'";
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (Running() && std::chrono::steady_clock::now() < until) {
+        if (prepare) prepare();
+        if (!Shell(grab)) {
+            Pause();
+            continue;
+        }
+        if (update) {
+            // Let the page settle before it is taken as the golden.
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            if (prepare) prepare();
+            if (!Shell(grab)) continue;
+            fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+            return true;
+        }
+        if (!fs::exists(golden)) {
+            if (why) *why = "no golden " + golden.string();
+            return false;
+        }
+        if (Shell(compare)) return true;
+        Pause();
+    }
+    if (why) *why = "last grab " + shot + " differs from " + golden.string() + " in " + ReadFile(ae) + " pixels";
+    return false;
 }
 
 }  // namespace yxtest

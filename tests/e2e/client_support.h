@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real client on a private copy of the game folder and reads what a
 // player (and the log) would see.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,29 @@ public:
     // True when the texts appear in the log in this order (each as a line prefix).
     bool LogHasInOrder(const std::vector<std::string>& prefixes) const;
 
+    // ---- a player at the real X window (xdotool, ImageMagick) ----
+    // Finds the client's window; false when it did not appear in time.
+    bool FindWindow(double seconds = 60);
+    // Moves the mouse (real X pointer events) to a point of the client area.
+    void MouseTo(int x, int y);
+    // Moves there and clicks the left button.
+    void Click(int x, int y);
+    // Types bytes as WM_CHAR messages through the window's inbox, one byte
+    // each (GBK text arrives byte by byte, as the input method delivers it).
+    bool TypeBytes(const std::string& bytes);
+    // Grabs the client area and compares it with tests/e2e/golden/<name>.png,
+    // grabbing again until it matches or the time is up. With
+    // YX_UPDATE_GOLDEN=1 in the environment the grab becomes the golden.
+    // The reason of a mismatch goes to *why. `prepare` (when given) runs
+    // before every grab.
+    bool MatchesGolden(const std::string& name, double seconds, std::string* why,
+                       const std::function<void()>& prepare = nullptr);
+    int Pid() const;
+
 private:
     int ReadExitCode() const;
     TempDir dir_;
+    std::string window_;
     bool started_ = false;
 };
 

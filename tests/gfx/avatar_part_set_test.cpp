@@ -247,6 +247,7 @@ TEST_F(PartSetTest, GeometryAndDrawing) {
 
 // ---- avatar sprites ----
 
+#include "gfx/avatar_desc.h"
 #include "gfx/avatar_sprite.h"
 
 namespace {
@@ -473,6 +474,416 @@ TEST_F(SpriteTest, SeatChildrenOfASeatlessSpriteArePlacedFromTheFirstSeat) {
     // No extras: the children are left out.
     s.Draw(0, 0, 0, 1);
     EXPECT_EQ(child.at.size(), 1u);
+}
+
+}  // namespace
+
+// ---- map objects ----
+
+namespace {
+
+// A map's object images made in memory; counts what is held.
+class FakeObjects : public IMapObjectImages {
+public:
+    virtual ~FakeObjects() = default;
+    struct Object {
+        MapObjectView info;
+        std::vector<MapObjectFrame> frames;
+        std::vector<ImagePtr> pictures;
+        AvatarImageInfo line;
+        bool hasLine = false;
+    };
+    bool PrepareObject(int index) override {
+        if (!objects.count(index) || unavailable.count(index)) return false;
+        ++held[index];
+        return true;
+    }
+    void ReleaseObject(int index) override { --held[index]; }
+    bool GetObjectInfo(int index, MapObjectView& out) override {
+        if (!objects.count(index)) return false;
+        out = objects[index].info;
+        return true;
+    }
+    bool GetObjectFrame(int index, int frame, MapObjectFrame& out) override {
+        if (!objects.count(index)) return false;
+        Object& o = objects[index];
+        if (frame < 0 || frame >= int(o.frames.size())) return false;
+        out = o.frames[size_t(frame)];
+        out.line = o.hasLine ? &o.line : nullptr;
+        return true;
+    }
+    // An object of frames w x h, opaque where inside(x, y) says so.
+    Object& Add(int index, int w, int h, int frames, int mode, bool (*inside)(int, int)) {
+        Object& o = objects[index];
+        o.info = {};
+        o.info.left = 200;
+        o.info.top = 100;
+        o.info.elevation = 10;
+        o.info.width = w;
+        o.info.height = h;
+        o.info.frameCount = frames;
+        for (int f = 0; f < frames; ++f) {
+            ImagePtr p = MakeImage(w, h, kImage4444);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) Pixel16(p.get(), x, y) = inside(x, y) ? 0xF0F0 : 0x0000;
+            MapObjectFrame fr;
+            fr.picture = p.get();
+            fr.mode = mode;
+            o.frames.push_back(fr);
+            o.pictures.push_back(std::move(p));
+        }
+        return o;
+    }
+    std::map<int, Object> objects;
+    std::map<int, int> held;
+    std::set<int> unavailable;
+};
+
+bool Trunk(int x, int y) { return x >= 10 && x < 20 && y >= 5; }
+bool Everywhere(int, int) { return true; }
+
+class MapObjectTest : public SpriteTest {
+protected:
+    FakeObjects objects;
+};
+
+TEST_F(MapObjectTest, SetLoadsFromTheMapWithinTheBudgetAndGivesTheObjectBack) {
+    objects.Add(3, 100, 120, 40, 0, &Everywhere);
+    GetLoadBudget().Reset(30);  // 131,072 bytes: 10 pictures of 12,000 after the first count
+    AvatarSprite s;
+    MapObjectView rec = objects.objects[3].info;
+    s.InitMapObject(&objects, 3, rec);
+    AvatarPartSet* set = s.GetActionInfo();
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(set->isMapObject());
+    EXPECT_EQ(FindPartSet(4, true), set);  // no resource: keyed by index + 1
+    EXPECT_FALSE(set->ready());
+    EXPECT_EQ(objects.held[3], 1);
+    EXPECT_EQ(set->frameTime, 70);
+    EXPECT_EQ(s.kind, 1);
+    EXPECT_EQ(s.x, 200);
+    EXPECT_EQ(s.y, 100);
+    EXPECT_EQ(s.elevation, 10);
+    int calls = 1;
+    while (!set->ready() && calls < 20) {
+        GetLoadBudget().Reset(30);
+        s.Tick(0);  // scenery loads wherever it stands
+        ++calls;
+    }
+    EXPECT_TRUE(set->ready());
+    EXPECT_EQ(calls, 4);  // 10 + 11 + 11 + 8 frames
+    EXPECT_EQ(objects.held[3], 0);
+    EXPECT_EQ(set->loadId(), 0);
+    EXPECT_EQ(set->framesPerDirection(), 40);
+    EXPECT_EQ(set->directionRows(), 1);
+    // Frame 0 at the object's top-left, lifted by the elevation.
+    display.draws.clear();
+    s.Draw(0, 0, 0, 0);
+    ASSERT_EQ(display.draws.size(), 1u);
+    EXPECT_EQ(display.draws[0].x, 200);
+    EXPECT_EQ(display.draws[0].y, 90);
+}
+
+TEST_F(MapObjectTest, HitMaskDecidesContainsPoint) {
+    objects.Add(0, 30, 40, 1, 0, &Trunk);
+    AvatarSprite s;
+    s.InitMapObject(&objects, 0, objects.objects[0].info);
+    Ready(s);
+    const HitMask* m = s.GetActionInfo()->hitMask();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->width, 30);
+    // The picture's top-left is (200, 90) on the map.
+    struct { int x, y; bool in; } cases[] = {
+        {210, 95, true}, {219, 129, true}, {209, 100, false}, {220, 100, false},
+        {215, 94, false}, {215, 130, false}, {199, 95, false}, {-5000, 95, false},
+    };
+    for (auto c : cases) EXPECT_EQ(s.ContainsPoint(c.x, c.y), c.in) << c.x << "," << c.y;
+    // Character sprites have no mask.
+    AvatarTemplateView t = Body({{0, 1}});
+    AvatarSprite body;
+    body.ApplyAppearance(&t, true);
+    Ready(body);
+    EXPECT_FALSE(body.ContainsPoint(body.x, body.y - 1));
+}
+
+TEST_F(MapObjectTest, SplitPictureDrawsEveryTileAndMasksTheWhole) {
+    FakeObjects::Object& o = objects.Add(1, 300, 100, 2, kAvatarFrameModeTile, &Everywhere);
+    // Two tiles of 256 and 44 columns; the second opaque in its first 4.
+    o.pictures[0] = MakeImage(256, 100, kImage4444);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 256; ++x) Pixel16(o.pictures[0].get(), x, y) = 0xF000;
+    o.frames[0].picture = o.pictures[0].get();
+    o.pictures[1] = MakeImage(44, 100, kImage4444);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 44; ++x) Pixel16(o.pictures[1].get(), x, y) = x < 4 ? 0xF000 : 0;
+    o.frames[1].picture = o.pictures[1].get();
+    o.frames[1].x = 256;
+    AvatarSprite s;
+    s.InitMapObject(&objects, 1, o.info);
+    Ready(s);
+    EXPECT_TRUE(s.GetActionInfo()->splitPicture());
+    display.draws.clear();
+    s.Draw(0, 0, 0, 0);
+    ASSERT_EQ(display.draws.size(), 2u);
+    EXPECT_EQ(display.draws[1].x - display.draws[0].x, 256);
+    EXPECT_TRUE(s.ContainsPoint(200 + 259, 90));
+    EXPECT_FALSE(s.ContainsPoint(200 + 260, 90));
+}
+
+TEST_F(MapObjectTest, GroundLineMakesSortingColumnsToTheWidth) {
+    FakeObjects::Object& o = objects.Add(2, 60, 50, 1, 0, &Everywhere);
+    o.hasLine = true;
+    o.line.lineStep = 0;
+    o.line.linePointCount = 3;
+    o.line.lineX = {0, 10, 35};
+    o.line.lineY = {50, 40, 45};
+    AvatarSprite s;
+    s.InitMapObject(&objects, 2, o.info);
+    Ready(s);
+    EXPECT_EQ(s.GetPartCount(), 3);
+    Rect r;
+    s.GetPartBounds(r, 2);
+    EXPECT_EQ(r, (Rect{235, 90, 25, 60}));
+    EXPECT_EQ(s.GetSortOffset(0, 1), 10);
+    // Each column is drawn under its own clip.
+    display.draws.clear();
+    s.Draw(1, 0, 0, 0);
+    EXPECT_EQ(display.draws.size(), 1u);
+}
+
+TEST_F(MapObjectTest, UnavailableAndEmptyObjects) {
+    objects.Add(5, 10, 10, 1, 0, &Everywhere);
+    objects.unavailable.insert(5);
+    AvatarSprite s;
+    s.InitMapObject(&objects, 5, objects.objects[5].info);
+    EXPECT_FALSE(s.LoadParts());
+    objects.unavailable.clear();
+    EXPECT_TRUE(s.LoadParts());  // tried again later
+    // No frames: never ready, nothing held, logged.
+    objects.Add(6, 10, 10, 0, 0, &Everywhere);
+    objects.objects[6].frames.push_back({});
+    AvatarSprite e;
+    e.InitMapObject(&objects, 6, objects.objects[6].info);
+    EXPECT_FALSE(e.LoadParts());
+    EXPECT_FALSE(e.IsReady());
+    EXPECT_EQ(objects.held[6], 0);
+    EXPECT_NE(Log().find("map object 6"), std::string::npos);
+    // A record claiming a picture larger than any map holds is refused.
+    objects.Add(9, 10, 10, 1, 0, &Everywhere);
+    objects.objects[9].info.width = 100000;
+    objects.objects[9].info.height = 100000;
+    AvatarSprite huge;
+    huge.InitMapObject(&objects, 9, objects.objects[9].info);
+    EXPECT_FALSE(huge.LoadParts());
+    EXPECT_EQ(objects.held[9], 0);
+    EXPECT_NE(Log().find("map object 9: picture 100000x100000"), std::string::npos);
+    // A set released half way gives the object back.
+    objects.Add(7, 200, 200, 30, 0, &Everywhere);
+    GetLoadBudget().Reset(60);
+    {
+        AvatarSprite h;
+        h.InitMapObject(&objects, 7, objects.objects[7].info);
+        EXPECT_EQ(objects.held[7], 1);
+    }
+    EXPECT_EQ(objects.held[7], 0);
+    EXPECT_EQ(FindPartSet(8, true), nullptr);
+}
+
+TEST_F(MapObjectTest, SeeThroughFadeDrawsWithAlpha) {
+    objects.Add(0, 30, 40, 1, 0, &Trunk);
+    AvatarSprite s;
+    s.InitMapObject(&objects, 0, objects.objects[0].info);
+    Ready(s);
+    struct { int mode; float fade; unsigned colour; } cases[] = {
+        {2, 0.85f, 0xD8FFFFFFu}, {1, 0.7f, 0xB2FFFFFFu}, {1, 1.0f, 0xFFFFFFFFu}, {0, 0.5f, 0xFFFFFFFFu},
+    };
+    for (auto c : cases) {
+        s.drawMode = c.mode;
+        s.fade = c.fade;
+        display.draws.clear();
+        s.Draw(0, 0, 0, 0);
+        ASSERT_EQ(display.draws.size(), 1u);
+        EXPECT_EQ(display.draws[0].colour, c.colour) << c.mode << " " << c.fade;
+    }
+    // The fade moves by a thousandth per millisecond within 0.7 .. 1.0.
+    s.drawMode = 2;
+    s.fade = 1.0f;
+    s.Tick(100);
+    EXPECT_NEAR(s.fade, 0.9f, 1e-5);
+    s.Tick(1000);
+    EXPECT_NEAR(s.fade, 0.7f, 1e-5);
+    s.drawMode = 1;
+    s.Tick(2000);
+    EXPECT_NEAR(s.fade, 1.0f, 1e-5);
+}
+
+TEST_F(MapObjectTest, TreeBeforeThePlayerTurnsSeeThroughInTheDrawList) {
+    objects.Add(0, 30, 120, 1, 0, &Trunk);  // a trunk at x 210..219, y 95..209 on the map; bottom line 220
+    AvatarSprite tree;
+    tree.InitMapObject(&objects, 0, objects.objects[0].info);
+    Ready(tree);
+    loader.Add(gfxtest::MakeAvatar(uint32_t(MakeAvatarId(200, 6000)), 5, 1, 20, 60));
+    AvatarTemplateView t;
+    t.kind = 0;
+    t.actions.push_back({6000, 0, 100, 1});
+    AvatarSprite player;
+    player.ApplyAppearance(&t, true);
+    Ready(player);
+    player.x = 215;
+    player.y = 200;  // behind the tree's bottom line; 50 above the feet lies on the trunk
+    GetScene().playerSprite = &player;
+    tree.AddToDrawList();
+    player.AddToDrawList();
+    DrawSceneList();
+    EXPECT_EQ(tree.drawMode, 2);
+    player.y = 400;  // in front of the tree
+    tree.AddToDrawList();
+    player.AddToDrawList();
+    DrawSceneList();
+    EXPECT_EQ(tree.drawMode, 1);
+    GetScene().playerSprite = nullptr;
+}
+
+class OverlayRecorder : public SceneObject {
+public:
+    OverlayRecorder(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    void GetBounds(Rect& out, int) override { out = {0, 0, 1, 1}; }
+    int GetSortOffset(int, int) override { return 0; }
+    int HasShadow() override { return 0; }
+    void Draw(int, int, int, int) override { log_.push_back(name_); }
+    void Tick(int) override {}
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+TEST_F(SpriteTest, OverlaysChildrenAndAnchors) {
+    AvatarTemplateView t = Body({{0, 2}});
+    AvatarSprite s;
+    EXPECT_EQ(s.GetAnchor(2).y, -80);  // parts not loaded
+    EXPECT_EQ(s.GetAnchor(2).x, 0);
+    s.ApplyAppearance(&t, true);
+    s.x = 100;
+    s.y = 100;
+    Ready(s);
+    std::vector<std::string> log;
+    OverlayRecorder back(log, "back"), front(log, "front"), back2(log, "back2");
+    s.AddOverlay(&front, 1);
+    s.AddOverlay(&back, 0);
+    s.AddOverlay(&back2, 0);
+    display.draws.clear();
+    s.Draw(0, 0, 0, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"back", "back2", "front"}));
+    EXPECT_EQ(display.draws.size(), 1u);
+    s.overlaysShown = false;
+    log.clear();
+    s.Draw(0, 0, 0, 0);
+    EXPECT_TRUE(log.empty());
+    s.overlaysShown = true;
+    s.ClearOverlays();
+    s.Draw(0, 0, 0, 0);
+    EXPECT_TRUE(log.empty());
+
+    // Anchors: the 4 x 4 body stands on (2, 3) of its picture.
+    EXPECT_EQ(s.GetAnchor(1).y, -3);
+    EXPECT_EQ(s.GetAnchor(3).y, -1);
+    EXPECT_EQ(s.GetAnchor(7).x, 0);
+
+    AvatarSprite a, b;
+    s.AttachChild(&a, 0);
+    s.AttachChild(&b, 3);
+    s.TurnChildrenToward(0, -5);
+    EXPECT_EQ(a.angle, 270.0f);
+    EXPECT_EQ(b.angle, 270.0f);
+    s.linked = &a;
+    s.TurnLinkedToward(-5, 0);
+    EXPECT_EQ(a.angle, 180.0f);
+    EXPECT_EQ(b.angle, 270.0f);
+    s.DetachChild(3);
+    EXPECT_EQ(s.GetChildren().size(), 1u);
+}
+
+// Facing south the table paints the body before the right-hand weapon; with
+// a gender the descriptions' depths decide instead.
+TEST_F(SpriteTest, DescriptionDepthsReorderPartsOnlyWithAGender) {
+    AvatarTemplateView t = Body({{0, 2}});
+    for (int g : {0, 50})
+        for (int i = 0; i < 15; ++i)
+            loader.Add(gfxtest::MakeAvatar(uint32_t(MakeAvatarId(215, unsigned(400 + i + 1 + g))), 5, 2, 4, 4));
+    const std::string body = "[stand]\n(dir5)\n2 5 5\n", weapon = "[stand]\n(dir5)\n2 1 1\n";
+    ParseAvatarDescriptionText(0, body.data(), body.size());
+    ParseAvatarDescriptionText(6, weapon.data(), weapon.size());
+    for (int gender : {-1, 1, 0}) {
+        AvatarSprite s;
+        s.ApplyAppearance(&t, true);
+        s.SetGender(gender);
+        s.SetPart(6, 4);
+        s.x = s.y = 100;
+        s.SetAngle(90);
+        Ready(s);
+        display.draws.clear();
+        s.Draw(0, 0, 0, 0);
+        ASSERT_EQ(display.draws.size(), 2u) << gender;  // the weapon and the body
+        int bodySurface = s.GetPartSet(0, 0)->GetFrameRecord(4, 0)->surface;
+        // Gender 0 reads the "g" sections, which these descriptions leave empty.
+        bool weaponFirst = gender == 1;
+        EXPECT_EQ(display.draws[weaponFirst ? 1 : 0].surface, bodySurface) << gender;
+    }
+    GetAvatarDescription(0) = AvatarDescription{};
+    GetAvatarDescription(1) = AvatarDescription{};
+}
+
+TEST_F(SpriteTest, SharedRideDriverFacingEastDrawsThePassengerAfterTheMount) {
+    auto mountPic = gfxtest::MakeAvatar(uint32_t(MakeAvatarId(200, 91)), 5, 1, 40, 40);
+    for (FrameInfo& f : mountPic->m_FrameInfo)
+        for (int k = 0; k < 5; ++k) f.hotspots[k] = {10 + 5 * k, 3 * k};
+    loader.Add(std::move(mountPic));
+    loader.Add(gfxtest::MakeAvatar(uint32_t(MakeAvatarId(206, 91)), 5, 1, 40, 40));  // the top layer
+    g_mount = AvatarTemplateView{};
+    g_mount.id = 11861;
+    g_mount.rideAction = 12;
+    g_mount.actions.push_back({91, 0, 100, 1});
+    SetAvatarTemplateLookup(&MountLookup);
+    AvatarTemplateView t = Body({{0, 1}, {12, 1}});
+    AvatarSprite driver;
+    driver.ApplyAppearance(&t, true);
+    driver.SetPart(7, 11861);
+    driver.sharedRide = true;
+    driver.frontSeat = true;
+    driver.x = 300;
+    driver.y = 300;
+    driver.SetAngle(0);  // east
+    struct Passenger : SeatRecorder {
+        gfxtest::FakeDisplay* d = nullptr;
+        size_t drawsBefore = 0;
+        void Draw(int p, int sx, int sy, int n) override {
+            drawsBefore = d->draws.size();
+            SeatRecorder::Draw(p, sx, sy, n);
+        }
+    } passenger;
+    passenger.d = &display;
+    driver.linked = &passenger;
+    driver.SetAction(0);
+    Ready(driver);
+    display.draws.clear();
+    driver.Draw(0, 0, 0, 0);
+    // Mount first, then the passenger, then the driver's body.
+    ASSERT_EQ(passenger.at.size(), 1u);
+    ASSERT_GE(display.draws.size(), 2u);
+    EXPECT_EQ(passenger.drawsBefore, 1u);
+    AvatarPartSet* mountSet = driver.GetMountSet();
+    EXPECT_EQ(display.draws[0].surface, mountSet->GetFrameRecord(AvatarDirectionRow(0, 5).row, 0)->surface);
+    AvatarPartSet* m = driver.GetMountSet();
+    AvatarFacing f = AvatarDirectionRow(0, m->directionRows());
+    AvatarPoint p0 = m->GetHotspot(f.row, f.mirror, 0, 0), p1 = m->GetHotspot(f.row, f.mirror, 0, 1);
+    EXPECT_EQ(passenger.at[0].x, 300 + p0.x + p1.x - p0.x);
+    EXPECT_EQ(passenger.at[0].y, 300 + p0.y + p1.y - p0.y);
+    // Explicit screen points with x 0 are ignored: the map position is used.
+    display.draws.clear();
+    passenger.at.clear();
+    driver.Draw(0, 0, 50, 0);
+    EXPECT_EQ(passenger.at[0].x, 300 + p1.x);
 }
 
 }  // namespace

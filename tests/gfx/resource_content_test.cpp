@@ -9,6 +9,7 @@
 #include "core/avatar_id.h"
 #include "core/byte_reader.h"
 #include "core/file_mgr.h"
+#include "gfx/avatar_desc.h"
 #include "gfx/avatar_loader.h"
 #include "gfx/effect.h"
 #include "gfx/grey_image.h"
@@ -70,8 +71,57 @@ TEST_F(InBuiltGame, AvatarPictures) {
     ByteReader in(list);
     int32_t count = 0;
     ASSERT_TRUE(in.I32(count));
-    EXPECT_EQ(count, 18);  // with the wooden sword's icon and picture
+    // One id per sidecar under content/pictures.
+    int sidecars = 0;
+    for (const auto& e : fs::recursive_directory_iterator(yxtest::SourceDir() / "content/pictures"))
+        if (e.is_regular_file() && e.path().extension() == ".txt" && e.path().filename() != "README.txt") ++sidecars;
+    EXPECT_EQ(count, sidecars);
     EXPECT_EQ(in.Remaining(), size_t(count) * 4);
+}
+
+// The demo outfit: six body actions and every part in five facings of eight
+// frames, weapons with their glows, two mounts with top layers, all listed;
+// the part descriptions reorder the sword during the attack.
+TEST_F(InBuiltGame, OutfitMountsAndDescriptions) {
+    AvatarLoader loader(false);
+    std::vector<uint8_t> list;
+    ASSERT_TRUE(ReadGameFileBytes("resbin/ov_avatarres.bin", list));
+    std::set<uint32_t> listed;
+    ByteReader in(list);
+    int32_t count = 0;
+    ASSERT_TRUE(in.I32(count));
+    for (uint32_t id = 0; in.U32(id);) listed.insert(id);
+    struct { int kind, number, hotspots; } pictures[] = {
+        {200, 14101, 4}, {200, 14102, 4}, {200, 14103, 4}, {200, 14104, 4}, {200, 14105, 4}, {200, 14108, 4},
+        {200, 141, 4},   {200, 142, 4},   {210, 301, 0},   {211, 301, 0},   {212, 301, 0},   {212, 351, 0},
+        {213, 301, 0},   {214, 501, 0},   {215, 501, 0},   {216, 501, 0},   {217, 501, 0},   {200, 11861, 5},
+        {206, 11861, 1}, {200, 11862, 5}, {206, 11862, 1},
+    };
+    for (auto p : pictures) {
+        const uint32_t id = uint32_t(MakeAvatarId(p.kind, unsigned(p.number)));
+        ASSERT_EQ(loader.RequestNow(id), 2) << p.kind << "/" << p.number;
+        EXPECT_EQ(loader.GetDirectionCount(id), 5) << p.number;
+        EXPECT_EQ(loader.GetFramesPerDirection(id, 0), 8) << p.number;
+        EXPECT_EQ(loader.GetImage(id)->pointCount, p.hotspots) << p.number;
+        EXPECT_TRUE(listed.count(id)) << p.kind << "/" << p.number << " is not listed";
+        loader.Release(id);
+    }
+    // The cart's five seats differ.
+    const FrameInfo* cart = loader.GetFrame(uint32_t(MakeAvatarId(200, 11862)), 0, 0);
+    ASSERT_NE(cart, nullptr);
+    std::set<std::pair<int, int>> seats;
+    for (int k = 0; k < 5; ++k) seats.insert({cart->hotspots[k].x, cart->hotspots[k].y});
+    EXPECT_EQ(seats.size(), 5u);
+
+    LoadAvatarDescriptions();
+    EXPECT_EQ(AvatarFrameEvent(4, 4, 1), 0);  // attack1: the spell at frame 5 (1-based)
+    EXPECT_EQ(AvatarFrameEvent(4, 2, 0), 1);  // its sound at frame 3, both genders
+    EXPECT_EQ(AvatarFrameEvent(7, 5, 1), 0);
+    EXPECT_EQ(AvatarPartDepth(6, 4, 0, 1, 1), 4);  // the sword behind the body, then in front
+    EXPECT_EQ(AvatarPartDepth(6, 4, 0, 5, 1), 9);
+    EXPECT_EQ(AvatarPartDepth(0, 4, 0, 5, 1), 5);
+    EXPECT_EQ(AvatarPartDepth(4, 0, 3, 0, 0), 9);  // the backpack in front, seen from behind
+    EXPECT_EQ(AvatarPartDepth(8, 12, 7, 0, 1), 20);
 }
 
 TEST_F(InBuiltGame, TileDataAndTileSet) {

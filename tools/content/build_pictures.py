@@ -4,11 +4,16 @@ with the client's own writers (yxdimg, yxtile).
 
   build_pictures.py avatars <pictures dir> <game dir> <work dir> <yxdimg>
       every sidecar (*.txt but README.txt): its "frame = ..." lines are the
-      convert arguments of the frames; other files are copied as GBK text
+      convert arguments of the frames; other files are copied as GBK text.
+      A sidecar may instead give "each = ..." with "frames = N": the
+      arguments are drawn for every direction d and frame f, "{...}" parts
+      being Python expressions of d, f, sin, cos and pi; the "let" lines
+      ("let = name: expression") name further values
   build_pictures.py tiles <tile dir> <game dir> <work dir> <yxtile>
       diamond pictures from the base colours of tilebase.ini, the terrain
       shapes, two square tiles (one animated), the name list and a tile set
 """
+import math
 import os
 import re
 import shlex
@@ -25,6 +30,41 @@ def run(args):
 
 def draw(args, out):
     run([CONVERT] + shlex.split(args) + ["PNG32:" + out])
+
+
+def expand(template, names):
+    return re.sub(r"\{([^{}]*)\}", lambda m: str(eval(m.group(1), {"__builtins__": {}}, names)), template)
+
+
+def draw_each(path, stem, work):
+    """The frames of a templated sidecar, drawn in one convert run."""
+    each, lets, keys = None, [], {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.lstrip().startswith("#"):
+                continue
+            key, _, value = line.partition("=")
+            key, value = key.strip(), value.strip()
+            if key == "each":
+                each = value
+            elif key == "let":
+                name, _, expr = value.partition(":")
+                lets.append((name.strip(), expr.strip()))
+            elif key:
+                keys[key] = value
+    if each is None:
+        return None
+    directions, frames = int(keys.get("directions", "1"), 0), int(keys.get("frames", "1"), 0)
+    args = ["-respect-parentheses"]
+    for d in range(directions):
+        for fr in range(frames):
+            names = {"d": d, "f": fr, "sin": math.sin, "cos": math.cos, "pi": math.pi,
+                     "int": int, "round": round, "abs": abs, "min": min, "max": max}
+            for name, expr in lets:
+                names[name] = eval(expr, {"__builtins__": {}}, names)
+            args += ["("] + shlex.split(expand(each, names)) + [")"]
+    run([CONVERT] + args + ["+adjoin", "PNG32:" + os.path.join(work, f"{stem}_%03d.png")])
+    return [os.path.join(work, f"{stem}_{i:03d}.png") for i in range(directions * frames)]
 
 
 def copy_text(src, dst):
@@ -53,7 +93,7 @@ def avatars(src, game, work, yxdimg):
                     if key.strip() == "frame":
                         frames.append(value.strip())
             stem = os.path.splitext(rel)[0].replace(os.sep, "_")
-            pngs = []
+            pngs = draw_each(path, stem, work) or []
             for i, args in enumerate(frames):
                 out = os.path.join(work, f"{stem}_{i:03d}.png")
                 draw(args, out)

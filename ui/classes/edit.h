@@ -21,7 +21,7 @@ enum : uint32_t {
 constexpr uint32_t kStyleValueAndMax = 0x80;
 constexpr int kEditCipherSize = 1024;
 
-class EDIT : public WIDGET {
+class EDIT : public WIDGET, public edittext::TextEditOps {
 public:
     EDIT() { SetKind(kKindEdit); }
     void SetProperty(const PropValue& value) override;
@@ -37,10 +37,10 @@ public:
     int Notify(int code, intptr_t a, intptr_t b) override;
     int OnChar(int ch, int flags, int repeat) override;
     int OnKeyDown(int key, int flags, int repeat) override;
-    virtual void Paste();
-    virtual void Copy();
-    virtual void Cut();
-    virtual void InsertText(const std::string& text, int mode);
+    void Paste() override;
+    void Copy() override;
+    void Cut() override;
+    void InsertText(const std::string& text, int mode) override;
     void OnInitDone() override;
     void Update(double seconds) override;
     int Draw() override;

@@ -7,7 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "ui/classes/rich_text.h"
+
+class WIDGET;
+
 namespace edittext {
+
+// What the script API's clipboard and insert calls reach on any text widget
+// (the single-line edit and both rich edits).
+class TextEditOps {
+public:
+    virtual void Paste() = 0;
+    virtual void Copy() = 0;
+    virtual void Cut() = 0;
+    virtual void InsertText(const std::string& text, int mode) = 0;
+
+protected:
+    ~TextEditOps() = default;
+};
 
 bool IsLead(uint8_t b);
 // The right edge of every byte of text[0..n): a lead byte shares its trail's.
@@ -50,6 +67,61 @@ public:
 };
 void SetClipboard(Clipboard* clipboard);  // null restores the platform's
 Clipboard& GetClipboard();
+
+// ---- item lists of the rich edits ----
+// The rich edits keep one item per character or tag; positions are item
+// indexes, so a caret can never stand inside a double-byte character.
+
+// Summed text bytes of the items (a tag counts its source text).
+int ItemsTextLength(const std::vector<RichTextItem>& items);
+// The items' texts joined, [from, to).
+std::string ItemsText(const std::vector<RichTextItem>& items, int from, int to);
+// A one-byte item of the kind (Char or LeadByte), width half the text size.
+RichTextItem ByteItem(RichTextKind kind, uint8_t byte, int textSize);
+RichTextItem NewlineItem();
+// Completes a waiting lead byte with its trail: a full character.
+void CompleteWide(RichTextItem& lead, uint8_t trail, int textSize);
+bool IsPendingLead(const std::vector<RichTextItem>& items, int caret);
+int CountKind(const std::vector<RichTextItem>& items, RichTextKind kind);
+
+// The item list, caret and anchor of one rich edit, with the insert and remove
+// rules both share. An insert happens only while the summed text is below
+// maxChar; a lead byte also needs room for its trail, so the text never grows
+// past maxChar when the character completes.
+struct ItemEdit {
+    std::vector<RichTextItem>* items = nullptr;
+    int32_t* caret = nullptr;
+    int32_t* anchor = nullptr;
+    int32_t maxChar = 255;
+    bool anchorFollowsInsert = false;  // the multi-line edit moves both
+
+    int Count() const { return static_cast<int>(items->size()); }
+    bool InsertItem(int index, const RichTextItem& item);
+    int RemoveItemAt(int index);
+    bool DeleteSelection();
+    // One typed or pasted byte at the caret; newlines only when allowed, and
+    // lowTrail: any byte up to 0x80 completes a waiting lead (else only > 0x3F).
+    void InsertByte(uint8_t byte, int textSize, bool newlines, bool lowTrail);
+    // Turns "/" sequences into tag items through the tag hook: every tag the
+    // allowed mask lets through replaces its source characters.
+    void FormTags(int richflag, int richmode, int textSize);
+    void Clamp();
+};
+
+// The colours the rich edits draw with: the caption colour (grey when
+// disabled), shadow, link and selection, through the render factor.
+struct RichEditColours {
+    uint32_t text = 0, shadow = 0, link = 0, selection = 0;
+    int32_t hookArgument = 8;
+    static RichEditColours Of(const WIDGET& w, uint32_t selColor, uint32_t grayColor);
+    void Styles(const WIDGET& w, TextStyle& style, TextStyle& defaults) const;
+};
+// Whether an edit's caret shows now: enabled, focused (or kept shown by its
+// extended style) and in the visible blink phase.
+bool CaretShown(const WIDGET& w, int blinkPhase);
+// From item found back to the nearest link start or item link: its mode, the
+// record in out; 0 for a link end or no link.
+int FindLinkBack(const std::vector<RichTextItem>& items, int found, TagRecord* out);
 
 // Overwrites a buffer that held a password so the compiler keeps the writes.
 void Wipe(void* data, size_t size);

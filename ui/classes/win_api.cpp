@@ -14,6 +14,8 @@ extern "C" {
 #include "core/log.h"
 #include "platform/msgbox.h"
 #include "ui/classes/edit.h"
+#include "ui/classes/multi_edit.h"
+#include "ui/classes/tree_ctrl.h"
 #include "ui/core/ui_settings.h"
 #include "ui/script/script_host.h"
 #include "ui/script/script_value.h"
@@ -711,7 +713,6 @@ int RootPath(lua_State* L) {
 
 // ---- text widgets -------------------------------------------------------------------
 
-EDIT* AsEdit(WIDGET* w) { return dynamic_cast<EDIT*>(w); }
 WIDGET* TargetOrFocus(lua_State* L, int args) {
     if (args >= 1 && Args(L) >= 1) return W(L, 1);
     return Root() ? Root()->GetFocus() : nullptr;
@@ -721,7 +722,7 @@ int Win_OnInsert(lua_State* L) {
     WIDGET* w = n == 1 ? (Root() ? Root()->GetFocus() : nullptr) : W(L, 1);
     const std::string text = Text(L, n == 1 ? 1 : 2);
     const int mode = n >= 3 ? Int(L, 3) : 1;
-    if (EDIT* e = AsEdit(w)) e->InsertText(text, mode);
+    if (auto* e = dynamic_cast<edittext::TextEditOps*>(w)) e->InsertText(text, mode);
     return 0;
 }
 template <int kEvent>
@@ -732,27 +733,33 @@ int ClipboardCall(lua_State* L) {
         w->FireEventText(kEvent, "");
         return 0;
     }
-    if (EDIT* e = AsEdit(w)) {
+    if (auto* e = dynamic_cast<edittext::TextEditOps*>(w)) {
         if (kEvent == kOnPaste) e->Paste();
         if (kEvent == kOnCut) e->Cut();
         if (kEvent == kOnCopy) e->Copy();
     }
     return 0;
 }
+MULTIEDIT* AsMultiEdit(WIDGET* w) {
+    return w && w->GetKind() == kKindMultiEdit ? dynamic_cast<MULTIEDIT*>(w) : nullptr;
+}
 int Win_EditGetFont(lua_State* L) {
     WIDGET* w = W(L, 1);
+    if (MULTIEDIT* m = AsMultiEdit(w)) return PushNum(L, m->GetSelectionFont());
     return PushNum(L, w ? w->textfont_ : 0);
 }
 int Win_EditGetColor(lua_State* L) {
     WIDGET* w = W(L, 1);
+    if (MULTIEDIT* m = AsMultiEdit(w)) return PushNum(L, static_cast<uint32_t>(m->GetSelectionColor()));
+    // Other kinds report their text font, as scripts have always seen.
     return PushNum(L, w ? w->textfont_ : 0);
 }
 int Win_EditSetFont(lua_State* L) {
-    W(L, 1);
+    if (MULTIEDIT* m = AsMultiEdit(W(L, 1))) m->SetSelectionFont(Int(L, 2));
     return 0;
 }
 int Win_EditSetColor(lua_State* L) {
-    W(L, 1);
+    if (MULTIEDIT* m = AsMultiEdit(W(L, 1))) m->SetSelectionColor(Int(L, 2));
     return 0;
 }
 int Win_SendMessage(lua_State* L) {
@@ -851,7 +858,11 @@ int Win_ShowTooltip(lua_State* L) {
     return 0;
 }
 int Win_ExtendTreeCtrl(lua_State* L) {
-    W(L, 1);  // the tree control is not part of this program yet
+    WIDGET* w = W(L, 1);
+    if (!w || w->GetKind() != kKindTreeCtrl) return 0;
+    auto* tree = dynamic_cast<TREECTRL*>(w);
+    const bool open = lua_type(L, 2) == LUA_TNUMBER ? Int(L, 2) != 0 : Flag(L, 2);
+    if (tree) tree->ExpandFirstLevel(open);
     return 0;
 }
 

@@ -447,7 +447,8 @@ public:
     virtual bool AcceptDrop(int x, int y);
     virtual int DrawDragItem(int x, int y, int w, int h, const UiItemIds& ids, int count, int flag);
     virtual int GetDragIndexAt(int x, int y);
-    bool ShowItemTip(int index, int mouseX, int mouseY);
+    // avoid: the rectangle the tip keeps clear of besides the cursor (the widget's own when null).
+    bool ShowItemTip(int index, int mouseX, int mouseY, const Rect* avoid = nullptr);
     bool ShowInfoTip(int index);
     void HideTip();
     virtual WIDGET* FindAccelOwner(const AccelKey& key);

@@ -284,7 +284,7 @@ int WIDGET::GetDragIndexAt(int x, int y) { return TestItemRect(itemDragFlag_, x,
 
 // ---- tips ----------------------------------------------------------------------------
 
-bool WIDGET::ShowItemTip(int index, int mouseX, int mouseY) {
+bool WIDGET::ShowItemTip(int index, int mouseX, int mouseY, const Rect* avoidRect) {
     WIDGET* tip = GetRelation(kRelTip);
     if (!tip) return false;
     RefPtr<WIDGET> keepTip = RefPtr<WIDGET>::Share(tip);
@@ -319,7 +319,7 @@ bool WIDGET::ShowItemTip(int index, int mouseX, int mouseY) {
             AnimatedPicture* c = root->GetCurrentCursor();
             avoid = {mouseX - c->hotspotX_, mouseY - c->hotspotY_, c->GetWidth(), c->GetHeight()};
         }
-        if (tipflag_ != 1) avoid = RectUnion(avoid, rect_);
+        if (tipflag_ != 1) avoid = RectUnion(avoid, avoidRect ? *avoidRect : rect_);
         const int tw = tipRect.w, th = tipRect.h, W = screen.w, H = screen.h;
         if (avoid.y > th) {
             ty = avoid.y - th;

@@ -1,0 +1,30 @@
+-- The title page: the game's emblem, what is new in this version, and the
+-- way on to the agreement or the log-in page.
+UI.children.titleui = {
+    type = "SCREEN", rect = { 0, 0, 1024, 768 }, drawflag = 2, bkcolor = { 10, 30, 60, 255 },
+    children = {
+        emblem = { type = "WIDGET", rect = { 272, 120, 480, 200 }, bkimage = "res/uires/title/emblem.gsa" },
+        name = {
+            type = "LABEL", rect = { 312, 330, 400, 32 }, caption = "YxStarwick", textsize = 24, textstyle = 5,
+            drawcolor = { 254, 217, 0, 255 },
+        },
+        welcome = {
+            type = "LABEL", rect = { 312, 366, 400, 24 }, caption = "欢迎来到YxStarwick", textsize = 16,
+            textstyle = 5, drawcolor = { 247, 245, 245, 255 },
+        },
+        news = {
+            type = "LABEL", rect = { 262, 560, 500, 120 }, textsize = 12, textstyle = 1,
+            drawcolor = { 160, 235, 145, 255 },
+        },
+        start = UiButton(464, 440, "进入游戏", function() EndGameTitle() end),
+        quit = UiButton(464, 480, "退出游戏", function() QueryQuit() end),
+    },
+    -- The page is shown while the game is still being built; what is new is
+    -- asked for a moment later, once the account settings are there.
+    OnInit = function()
+        Win_SetValue("UI.titleui", 0.05, 46)
+    end,
+    OnTimer = function()
+        Win_SetText("UI.titleui.news", GetAdvertiseInfo())
+    end,
+}

@@ -1,0 +1,52 @@
+-- The interface's entry script: where the configuration and the root table
+-- live, the root's name, the mouse cursors and the pages that load on first
+-- use. The event-name list (AllScript) comes from uievents.lua, the pages'
+-- shared handlers from common.lua.
+UI_CONFIG_FILE = "res/uires/uievents.lua"
+UI_ROOT_FILE = "res/uires/common.lua"
+UI_ROOT_NAME = "UI"
+
+UI = {
+    -- The first cursor is the one shown at start; buttons ask for "Click",
+    -- edit boxes for "EditCursor".
+    AllCursor = {
+        { name = "Normal", path = "res/uires/cursor/normal.gsa", hotspot = { 1, 1 } },
+        { name = "Click", path = "res/uires/cursor/click.gsa", hotspot = { 1, 1 } },
+        { name = "EditCursor", path = "res/uires/cursor/edit.gsa", hotspot = { 8, 12 } },
+    },
+    -- Each page is read from its own script when it is first shown.
+    AllScreen = {
+        { id = "titleui", path = { "res/uires/titleui.lua" } },
+        { id = "treaty", path = { "res/uires/treaty.lua" } },
+        { id = "entry", path = { "res/uires/entry.lua" } },
+    },
+    -- The game's message boxes (quit question, log-in answers ...) open here,
+    -- above whichever page is shown (a shown page sits 10000 layers up); the
+    -- box centres itself on the screen.
+    msgboxwidget = "UI.msgbox",
+    children = {
+        msgbox = {
+            type = "MESSAGEBOX", rect = { 352, 309, 320, 150 }, visible = 0, initlayer = 30000,
+            drawflag = 3, bkcolor = { 24, 32, 48, 255 }, edgecolor = { 225, 200, 155, 255 },
+            caption = "Message", captionrect = { 0, 6, 320, 18 }, textsize = 12,
+            drawcolor = { 254, 217, 0, 255 },
+            children = {
+                text = {
+                    type = "LABEL", rect = { 16, 30, 288, 70 }, textsize = 12, textstyle = 5,
+                    drawcolor = { 247, 245, 245, 255 },
+                },
+                ok = {
+                    type = "BUTTON", rect = { 52, 110, 96, 28 }, defaultok = 1, caption = "确定", textsize = 12,
+                    bkimage = "res/uires/common/button.gsa", drawcolor = { 255, 255, 255, 255 },
+                },
+                cancel = {
+                    type = "BUTTON", rect = { 172, 110, 96, 28 }, defaultcancel = 1, caption = "取消", textsize = 12,
+                    bkimage = "res/uires/common/button.gsa", drawcolor = { 255, 255, 255, 255 },
+                },
+            },
+            OnSelfShow = function() UiShowMessageText() end,
+            OnOk = function() MsgBoxReturn(1) end,
+            OnCancel = function() MsgBoxReturn(0) end,
+        },
+    },
+}

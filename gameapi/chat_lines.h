@@ -1,0 +1,45 @@
+#pragma once
+// Chat lines for the UI's chat output (UI event 47) and the script's query
+// values, the small road back from the UI script to game code.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kChatLineEvent = 47;
+constexpr int kQueryAskEvent = 49;
+constexpr int kQueryChatWindowOpen = 15;
+constexpr int kChannelSystem = 1;
+constexpr int kChannelSystemNotice = 2;
+constexpr int kSystemPieceBytes = 1000;
+
+// The texts of one chat-line event.
+struct ChatLine {
+    int channel = 0;
+    int window = 0;
+    std::string line, label, full;
+};
+
+// Who the player is, for the lines: the main player's name, null while there
+// is none (no line is shown then). Installed by the world side.
+using ChatPlayerName = const char* (*)();
+void SetChatPlayerNameSource(ChatPlayerName source);
+// The channels the server masked (their lines show with window -1).
+void SetChatChannelMask(int16_t mask);
+
+// The text without the colour codes /C22, /C20, /C04 and /C05, repeated until
+// a pass removes nothing; at most 1023 bytes.
+std::string StripColourCodes(const char* text);
+
+// The events a line becomes (empty when nothing is shown). Channel 1 cuts the
+// raw text into pieces of at most 1000 bytes, never inside a double-byte
+// character, one event each.
+std::vector<ChatLine> BuildChatLines(int channel, int flags, const char* text, const char* sender,
+                                     const char* receiver, const char* playerName);
+// Builds and fires the lines.
+void AddChatLine(int channel, int flags, const char* text, const char* sender, const char* receiver);
+
+// Query values 1..46 set by the script; id 15 is asked of the script at once
+// (UI event 49 with the text); others give the stored value or the default.
+float GetGlobalQuery(int id, float fallback, const char* text);
+void SetGlobalQuery(int id, int32_t value);
+void ClearGlobalQueries();

@@ -1,0 +1,611 @@
+#include "gameapi/game_api.h"
+
+#include "gameapi/api_functions.h"
+
+namespace {
+
+// Registration order; it has no other meaning. Names whose functions are not
+// built yet carry no binding.
+const GameApiEntry kGameApi[] = {
+    {"GetGameVar", nullptr},
+    {"SetGameVar", nullptr},
+
+    {"ReloadScript", LuaReloadScript},
+
+    {"GetCurFPS", nullptr},
+    {"Print", LuaPrint},
+
+    {"ToggleAutoWalk", nullptr},
+    {"ToggleSearchEnemy", nullptr},
+
+    {"GotoMap", nullptr},
+
+    {"BindEquip", nullptr},
+    {"UnBindEquip", nullptr},
+
+    {"NewNPC", nullptr},
+    {"Quit", LuaQuit},
+    {"QueryQuit", LuaQueryQuit},
+
+    {"Login", LuaLogin},
+    {"LoginAddr", nullptr},
+    {"GotoUIScreen", LuaGotoUIScreen},
+    {"LogGetNumChar", nullptr},
+    {"LogGetCharInfo", nullptr},
+    {"LogSelectChar", nullptr},
+    {"LogCreateChar", nullptr},
+    {"LogDeleteChar", nullptr},
+    {"LogRecoverChar", nullptr},
+    {"GetCharInitParam", nullptr},
+
+    {"Chat", nullptr},
+    {"GetChatGoal", nullptr},
+    {"GetChannelFilter", nullptr},
+    {"SetChannelFilter", nullptr},
+    {"IsChatEnable", nullptr},
+    {"EnableChat", nullptr},
+    {"Say", nullptr},
+    {"ChatSay", nullptr},
+    {"ChatYell", nullptr},
+    {"ChatTalk", nullptr},
+    {"ChatWhisper", nullptr},
+    {"ChatChannel", nullptr},
+    {"ChatTeam", nullptr},
+
+    {"ChatClan", nullptr},
+    {"ChatBuddy", nullptr},
+    {"ChatItem", nullptr},
+    {"GetNeatChatMsg", nullptr},
+
+    {"TaoZhuangChange", nullptr},
+    {"CanArmorTransform", nullptr},
+
+    {"RRT", nullptr},
+
+    {"Attack", nullptr},
+    {"HitActor", nullptr},
+    {"DoAction", nullptr},
+    {"Revive", nullptr},
+
+    {"ReviveBySecond", nullptr},
+
+    {"SetHairColor", nullptr},
+    {"GetRPGAttrib", nullptr},
+    {"SetRPGAttrib", nullptr},
+
+    {"NpcDialog", nullptr},
+
+    {"GetMainPlayerInfo", nullptr},
+    {"ConfirmUsePoints", nullptr},
+    {"DistributePoints", nullptr},
+    {"AssignPoints", nullptr},
+    {"GetMainPetInfo", nullptr},
+    {"SetPetNickName", nullptr},
+    {"SetPetCanNotHide", nullptr},
+
+    {"IsMapDiagramVis", nullptr},
+
+    {"GetSelfName", nullptr},
+    {"GetPetMaxNumInView", nullptr},
+    {"SetPetMaxNumInView", nullptr},
+
+    {"PlayEffect", nullptr},
+    {"EffectMoveTo", nullptr},
+    {"GetCurTick", nullptr},
+    {"PlaySound", nullptr},
+    {"PlayUISound", nullptr},
+    {"GetAtkPreTime", nullptr},
+
+    {"SetMathPara", nullptr},
+    {"GenNextPoint", nullptr},
+
+    {"ToggleHPBar", nullptr},
+
+    {"MsgBoxReturn", LuaMsgBoxReturn},
+    {"WalkTo", nullptr},
+
+    {"SetInputNumber", nullptr},
+
+    {"GetMoney", nullptr},
+    {"GetMaxWeight", nullptr},
+    {"AutoRevive", nullptr},
+    {"GetPackWeight", nullptr},
+    {"GetWeightAfterShop", nullptr},
+    {"GetTotalPrice", nullptr},
+
+    {"CloseStore", nullptr},
+
+    {"UseItem", nullptr},
+
+    {"SaveMoney", nullptr},
+    {"ToggleNpcShop", nullptr},
+    {"ConfirmShopSale", nullptr},
+    {"CancelShopSale", nullptr},
+    {"ClearNpcShop", nullptr},
+    {"CancelNpcShopItem", nullptr},
+
+    {"MoveItem", nullptr},
+
+    {"DealRequest", nullptr},
+    {"AgreeDeal", nullptr},
+    {"CancelDeal", nullptr},
+    {"LockDealItem", nullptr},
+    {"CompleteDeal", nullptr},
+    {"InputDealMoney", nullptr},
+
+    {"TeamCreate", nullptr},
+    {"TeamInvite", nullptr},
+    {"TeamAcceptInvite", nullptr},
+    {"TeamJoin", nullptr},
+    {"TeamAcceptJoin", nullptr},
+    {"TeamKickout", nullptr},
+    {"TeamChangePos", nullptr},
+    {"TeamLeave", nullptr},
+    {"TeamDismiss", nullptr},
+    {"TeamFollow", nullptr},
+    {"TeamGetInfo", nullptr},
+    {"TeamGetMember", nullptr},
+    {"TeamSelectMember", nullptr},
+    {"TeamDBClickMember", nullptr},
+
+    {"SkillCanForget", nullptr},
+    {"SkillForget", nullptr},
+    {"SkillGetStatus", nullptr},
+    {"SkillGetNumber", nullptr},
+    {"SkillGetPoints", nullptr},
+    {"SkillUpgrade", nullptr},
+    {"SkillLearn", nullptr},
+    {"SwitchSuit", nullptr},
+    {"TaskRequireList", nullptr},
+    {"TaskCancel", nullptr},
+    {"TaskGetNumber", nullptr},
+    {"TaskGetInfo", nullptr},
+    {"UpdateCommendTask", nullptr},
+    {"TaskGetHint", nullptr},
+    {"TaskActive", nullptr},
+    {"TaskFindByName", nullptr},
+
+    {"ItemModSelect", nullptr},
+    {"ItemModConfirm", nullptr},
+    {"GetComposeInfo", nullptr},
+    {"SetComposeInfo", nullptr},
+    {"ItemModSort", nullptr},
+
+    {"SetUIHeadVar", nullptr},
+
+    {"GetRingInfo", nullptr},
+
+    {"SetSelfNeckRingSoul", nullptr},
+    {"GetSelfNeckRingSoul", nullptr},
+    {"SetSelfFaceSoul", nullptr},
+    {"GetSelfFaceSoul", nullptr},
+    {"SetSelfCapSoul", nullptr},
+    {"GetSelfCapSoul", nullptr},
+
+    {"GetFaceSoulInfo", nullptr},
+    {"GetNeckRingInfo", nullptr},
+    {"GetCapSoulInfo", nullptr},
+    {"GetGloveSoulInfo", nullptr},
+    {"GetWingSoulInfo", nullptr},
+    {"GetClothSoulInfo", nullptr},
+
+    {"PopYxMsg", nullptr},
+    {"GetNumYxBuddy", nullptr},
+    {"GetYxBuddy", nullptr},
+    {"YxBuddyAccept", nullptr},
+    {"YxBuddyReqAdd", nullptr},
+    {"GossipTalk", nullptr},
+    {"YxBuddyDel", nullptr},
+    {"YxChangeStatus", nullptr},
+    {"YxBuddyRequireInfo", nullptr},
+    {"GetNumGameBuddy", nullptr},
+    {"GetGameBuddy", nullptr},
+    {"GmBuddyGetAll", nullptr},
+    {"GmBuddyReqAdd", nullptr},
+    {"GmBuddyReqRemove", nullptr},
+    {"AcceptGmBuddyReq", nullptr},
+    {"AcceptFamilyInvite", nullptr},
+    {"AcceptJoinFamily", nullptr},
+    {"GmBuddySetFlag", nullptr},
+    {"GmBuddyGetFlag", nullptr},
+
+    {"ToggleMailReject", nullptr},
+    {"ConfirmMailReject", nullptr},
+    {"MailReject", nullptr},
+
+    {"GetTransport", nullptr},
+    {"TransportTo", nullptr},
+    {"TransportClose", nullptr},
+
+    {"WriteMail", nullptr},
+    {"SendMail", nullptr},
+    {"ReceiveMail", nullptr},
+    {"DeleteMail", nullptr},
+    {"GetMailStubIndex", nullptr},
+    {"GetMailUIIndex", nullptr},
+
+    {"AddNeighborTeam", nullptr},
+
+    {"AddMailReceiver", nullptr},
+    {"GetMailDetail", nullptr},
+
+    {"GetNumCluster", nullptr},
+    {"GetCurCluster", nullptr},
+    {"GetClusterName", nullptr},
+    {"SelectCluster", nullptr},
+    {"OpenKwqWeb", nullptr},
+    {"GetNumWorldServer", nullptr},
+    {"GetWorldServer", nullptr},
+    {"GetCurWorldIndex", nullptr},
+    {"SelectWorldServer", nullptr},
+    {"GetNumZoneServer", nullptr},
+    {"GetZoneServer", nullptr},
+    {"HasExtZoneServerConn", nullptr},
+    {"SetLoginConnIdx", nullptr},
+    {"GetSuggestZoneSvrConn", nullptr},
+    {"GetCurZoneIndex", nullptr},
+    {"GetServerBusy", nullptr},
+    {"SelectZoneServer", nullptr},
+    {"ConnectDirServer", nullptr},
+    {"ConnectZoneServer", nullptr},
+    {"LoginAuthZone", nullptr},
+    {"GetWorldServerByType", nullptr},
+    {"GetNumServerByType", nullptr},
+    {"SelectIDCType", nullptr},
+    {"GetAccountIDCType", nullptr},
+    {"GetAccountWorldIdxByIDCType", nullptr},
+    {"GetAccountZoneIdxByIDCType", nullptr},
+    {"GetWorldZoneServer", nullptr},
+
+    {"IGameDlgSendResult", nullptr},
+
+    {"EndConsign", nullptr},
+    {"GetConsignPrice", nullptr},
+
+    {"SellBowlder", nullptr},
+    {"QueryBowlderInfo", nullptr},
+    {"QueryMyBowlderInfo", nullptr},
+    {"GetBowlderInfo", nullptr},
+    {"GetMyBowlderInfo", nullptr},
+    {"BuyBowlder", nullptr},
+    {"CancelSellBowlder", nullptr},
+    {"GetBowlderInfoNum", nullptr},
+    {"GetMyBowlderInfoNum", nullptr},
+    {"CloseBowlderDlg", nullptr},
+
+    {"EndOweOpt", nullptr},
+
+    {"AddShopItem", nullptr},
+    {"DelShopItem", nullptr},
+    {"GetNumShopItem", nullptr},
+    {"ShopItemInfo", nullptr},
+    {"CreateShop", nullptr},
+    {"EndShop", nullptr},
+
+    {"ReturnViewport", nullptr},
+
+    {"GetCurDlgInfo", nullptr},
+
+    {"GetInfotip", nullptr},
+    {"GetTooltip", nullptr},
+    {"GetCompareTip", nullptr},
+
+    {"GetVersionInfo", nullptr},
+
+    {"ShowNewbieTips", nullptr},
+    {"PopNewbieTips", nullptr},
+
+    {"PopSystemMsg", nullptr},
+
+    {"GetCtrlTextColor", LuaGetCtrlTextColor},
+
+    {"GetTeamMenuType", nullptr},
+
+    {"IsYxBuddy", nullptr},
+    {"IsGMBuddy", nullptr},
+    {"CanReport", nullptr},
+    {"CanOweMaster", nullptr},
+
+    {"FollowTeamLeader", nullptr},
+    {"FollowPlayer", nullptr},
+
+    {"GetCurMapName", nullptr},
+
+    {"IsPlayerLive", nullptr},
+    {"GetPlayerProf", nullptr},
+
+    {"IsFollowOther", nullptr},
+    {"GetNeighborList", nullptr},
+
+    {"ChangePlayerFigure", nullptr},
+    {"GetActorTypeByName", nullptr},
+
+    {"GetShopItemInfo", nullptr},
+
+    {"GetHelpText", LuaGetHelpText},
+    {"GetHelpID", LuaGetHelpID},
+    {"GetLastUserName", LuaGetLastUserName},
+
+    {"GetNumMail", nullptr},
+    {"DeleteAllMail", nullptr},
+
+    {"PushNewbieTips", nullptr},
+
+    {"ChangePlayerRace", nullptr},
+
+    {"SetShowBigAvatar", nullptr},
+
+    {"IsSystemMenuEnable", LuaIsSystemMenuEnable},
+
+    {"GetSuggestServer", nullptr},
+
+    {"ToggleMapDiagram", nullptr},
+
+    {"GetAdvertiseInfo", LuaGetAdvertiseInfo},
+    {"GetTreatyInfo", LuaGetTreatyInfo},
+    {"EndGameTitle", LuaEndGameTitle},
+    {"AgreeTreaty", LuaAgreeTreaty},
+
+    {"IsSkillLearnt", nullptr},
+    {"CancelCurSkill", nullptr},
+
+    {"BeginWork", nullptr},
+
+    {"ReportPlayer", nullptr},
+
+    {"FilterAddPlayer", LuaFilterAddPlayer},
+    {"FilterDelPlayer", LuaFilterDelPlayer},
+    {"FilterGetInfo", LuaFilterGetInfo},
+    {"FilterGetMember", LuaFilterGetMember},
+
+    {"GetCurMapId", nullptr},
+
+    {"IsPlayerFiltered", LuaIsPlayerFiltered},
+
+    {"UICommand", nullptr},
+    {"UILogInfo", nullptr},
+
+    {"SetNextPkMode", nullptr},
+
+    {"ToggleOtherPlayer", nullptr},
+    {"ToggleActorName", nullptr},
+    {"ToggleItemName", nullptr},
+
+    {"MissionSit", nullptr},
+    {"MissionPick", nullptr},
+
+    {"SimplifyString", nullptr},
+    {"CondenseString", nullptr},
+
+    {"GetPingInfo", nullptr},
+
+    {"RefreshDirServers", nullptr},
+
+    {"CanMsgBoxCancel", nullptr},
+
+    {"SendTranInfoPkg", nullptr},
+    {"SendTranPkg", nullptr},
+    {"SendCallNpcPkg", nullptr},
+    {"CancelMagicCard", nullptr},
+    {"ClickExceptList", nullptr},
+    {"GetPetMasterStatus", nullptr},
+
+    {"FamilyFindByName", nullptr},
+
+    {"CheckUseSkillOnOneself", nullptr},
+
+    {"SelectPlayerByName", nullptr},
+
+    {"SetHomepage", nullptr},
+
+    {"GMMoveToPos", nullptr},
+
+    {"ReviveOption", nullptr},
+
+    {"GetMapLabelTip", nullptr},
+    {"UseMapSign", nullptr},
+    {"IsMapLabelOpen", nullptr},
+    {"GetExceptTip", nullptr},
+
+    {"GetPageSkillInfo", nullptr},
+    {"GetPageSkill", nullptr},
+    {"SetSkillTreePage", nullptr},
+    {"GetUsedPoints", nullptr},
+
+    {"GetSysMsgPosOffset", nullptr},
+
+    {"GetSigInfo", nullptr},
+    {"VerifyPwd2nd", nullptr},
+
+    {"GetLostCtrlFlag", nullptr},
+    {"CheckUIRight", nullptr},
+
+    {"StartSimuSkill", nullptr},
+    {"EndSimuSkill", nullptr},
+
+    {"CreditTextInit", nullptr},
+
+    {"GetFamilyListItemName", nullptr},
+    {"GetFamilyMemberListItemName", nullptr},
+
+    {"SetGlobalQuery", LuaSetGlobalQuery},
+
+    {"GetArenaMapInfo", nullptr},
+    {"SetCurArenaMap", nullptr},
+    {"GetCurArenaMap", nullptr},
+    {"CreateArena", nullptr},
+    {"WatchArena", nullptr},
+    {"EnterArena", nullptr},
+    {"ExitArena", nullptr},
+    {"ExitArenaList", nullptr},
+    {"StartArena", nullptr},
+    {"SetArenaSortType", nullptr},
+    {"GetMyArenaTeamInfo", nullptr},
+    {"ChangeMyArenaTeam", nullptr},
+    {"ToggleAudienceChat", nullptr},
+    {"IsArenaOwner", nullptr},
+    {"OpenArenaMember", nullptr},
+    {"CloseArenaMember", nullptr},
+    {"GetArenaMemInfo", nullptr},
+    {"GetArenaMemStatus", nullptr},
+    {"ArenaChat", nullptr},
+    {"CanStartArena", nullptr},
+    {"CanEnterArena", nullptr},
+    {"CanCreateArena", nullptr},
+    {"GetArenaCreateInfo", nullptr},
+    {"GetListArenaCount", nullptr},
+    {"GetListArenaInfo", nullptr},
+    {"GetArenaListIndexByName", nullptr},
+    {"GetArenaInfo", nullptr},
+    {"SetMinArenaLevel", nullptr},
+    {"SetMaxArenaLevel", nullptr},
+    {"GetArenaMemMenu", nullptr},
+    {"ArenaGetMyActionType", nullptr},
+    {"ArenaChangeSight", nullptr},
+
+    {"GetDriverMode", LuaGetDriverMode},
+    {"GetExpState", nullptr},
+
+    {"YxBroadcastPlay", nullptr},
+    {"YxBroadcastStop", nullptr},
+    {"YxBroadcastChangeVoice", nullptr},
+    {"YxBroadcastShowEqualizer", nullptr},
+    {"YxBroadcastLoadPlaybill", nullptr},
+    {"YxBroadcastGetPlaybillCount", nullptr},
+
+    {"GetSysTime", nullptr},
+    {"GetBookDesc", nullptr},
+    {"GameUILogInfo", nullptr},
+    {"IsGm", nullptr},
+
+    {"IsMatchArena", nullptr},
+
+    {"SetYxLivePos", nullptr},
+    {"InitYxLive", nullptr},
+    {"QuitYxLive", nullptr},
+    {"IsRecording", nullptr},
+    {"StopRecord", nullptr},
+
+    {"UpdateNearPlayers", nullptr},
+    {"SortNearPlayers", nullptr},
+    {"GetProfInfo", nullptr},
+    {"AddToStandbyMember", nullptr},
+    {"AddToStandbyMemberByName", nullptr},
+    {"SetTeamSetting", nullptr},
+    {"GetTeamSetting", nullptr},
+    {"AddTeamMemberCheck", nullptr},
+    {"FilterStandbyMember", nullptr},
+    {"DelStandbyMember", nullptr},
+    {"InitStandbyMember", nullptr},
+    {"GetStandbyMemberInfo", nullptr},
+    {"UpdateTeamSetting", nullptr},
+    {"HasTeamConvenant", nullptr},
+    {"GetCurBargainTime", nullptr},
+    {"GetBargainInfo", nullptr},
+    {"ClearBargainStatus", nullptr},
+    {"EnableBargain", nullptr},
+    {"GetNearPlayerListName", nullptr},
+
+    {"GetTeamCovMemberID", nullptr},
+    {"IsTeamCovValid", nullptr},
+    {"SetTeamCovMode", nullptr},
+    {"GetTeamBargainInfo", nullptr},
+    {"UpdateNearTeams", nullptr},
+    {"GetTeamBargainMemberInfo", nullptr},
+    {"GetTeamBargainMemberNum", nullptr},
+    {"NearTeamJoin", nullptr},
+    {"SetCurSelNearTeam", nullptr},
+    {"IsStringInTable", nullptr},
+    {"GetNearTeamItem", nullptr},
+    {"ClipString", nullptr},
+
+    {"SetFireType", nullptr},
+    {"AffirmFireType", nullptr},
+
+    {"GetMyJude", nullptr},
+    {"GetTotalJude", nullptr},
+    {"GetRackPackWeight", nullptr},
+    {"GetWeightAfterRackShop", nullptr},
+
+    {"BowlderChange", nullptr},
+    {"RequireExchgBowlder", nullptr},
+    {"CloseRequireExchgBowlder", nullptr},
+    {"CloseRequireExchgBowlder2", nullptr},
+
+    {"FilterUIKeyOper", nullptr},
+
+    {"GetScreenType", LuaGetScreenType},
+
+    {"StrCmp", nullptr},
+    {"YxPassCmp", nullptr},
+
+    {"GetOnlineStatus", nullptr},
+    {"SetOnlineStatus", nullptr},
+    {"GetLastChatListPlayer", nullptr},
+    {"GetLastChatListNum", nullptr},
+
+    {"CheckSafeModeOp", nullptr},
+
+    {"SetRecordCheck", nullptr},
+    {"GetRecordCheck", nullptr},
+
+    {"ChangeWearsOneKey", nullptr},
+    {"SetChgWearsOneKey", nullptr},
+
+    {"IsMergeServer", nullptr},
+    {"GetOldCharactor", nullptr},
+    {"RenameRole", nullptr},
+    {"GetCurCharOffset", nullptr},
+    {"SetNextChar", nullptr},
+    {"SetPreChar", nullptr},
+
+    {"IsFreeGame", nullptr},
+    {"ChargeZelPoint", nullptr},
+
+    {"GetMsgType", nullptr},
+    {"SetSelfShoeRing", nullptr},
+    {"SetSelfGloveSoul", nullptr},
+    {"SetSelfWingSoul", nullptr},
+    {"SetSelfClothSoul", nullptr},
+    {"GetSelfShoeRing", nullptr},
+    {"GetSelfGloveSoulHide", nullptr},
+    {"GetSelfWingSoulHide", nullptr},
+    {"GetSelfClothSoul", nullptr},
+    {"ShowFlyWing", nullptr},
+    {"IsShowFlyWing", nullptr},
+
+    {"YxAuthReturn", nullptr},
+
+    {"GetMsgType", nullptr},
+
+    {"InviteHorse", nullptr},
+    {"CanInviteHorse", nullptr},
+
+    {"ExitHorseStat", nullptr},
+
+    {"ShowHideWing", nullptr},
+
+    {"OpenIE", nullptr},
+    {"GotoRealNameAuth", nullptr},
+
+    {"InviteAvatarAct", nullptr},
+    {"CanAvatarAct", nullptr},
+    {"ExitAvatarActState", nullptr},
+    {"SingleAvatarAct", nullptr},
+    {"IsPlayerInAvatarActStatus", nullptr},
+
+    {"DoDlgLockPlayer", nullptr},
+    {"GetNumUsedSlot", nullptr},
+
+    {"SetScreenType", nullptr},
+    {"GetIsInSetScreentype", nullptr},
+    {"SetIsInSetScreentype", nullptr},
+    {"SetGameType", nullptr},
+};
+
+}  // namespace
+
+const GameApiEntry* GameApiTable(int* count) {
+    if (count) *count = static_cast<int>(sizeof kGameApi / sizeof kGameApi[0]);
+    return kGameApi;
+}

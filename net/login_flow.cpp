@@ -1,0 +1,608 @@
+#include "net/login_flow.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/account_data.h"
+#include "core/log.h"
+#include "core/login_key.h"
+#include "core/md5.h"
+#include "core/text_util.h"
+#include "core/update_config.h"
+#include "net/launch_mode.h"
+#include "net/login_records.h"
+#include "net/net_client.h"
+#include "net/proto/socket_url.h"
+#include "net/version_check.h"
+#include "platform/clock.h"
+#include "platform/system_info.h"
+#include "ui/widget/ui_glue.h"
+#include "world/client_info.h"
+#include "world/game_data.h"
+
+namespace {
+
+constexpr uint32_t kSliceMs = 100;
+
+// Worker bookkeeping; touched by the main thread only, except the atomics.
+struct Workers {
+    std::jthread login, dir, zone;
+    std::atomic<bool> loginBusy{false};
+    std::atomic<bool> zoneBusy{false};
+    std::atomic<bool> zoneCancellable{true};
+    // Every stop moves the generation on; events of an older one are stale.
+    std::atomic<uint32_t> generation{1};
+    std::string zoneAddress;
+    bool skipVersionCheck = false;
+};
+
+Workers& W() {
+    static Workers w;
+    return w;
+}
+
+LoginTimings g_timings;
+LoginRetryState g_retry;
+
+// Sleeps in slices; false when the worker was asked to stop.
+bool Wait(const std::stop_token& st, uint32_t ms) {
+    const uint32_t start = platform::NowMs();
+    while (!st.stop_requested()) {
+        const uint32_t spent = platform::NowMs() - start;
+        if (spent >= ms) return true;
+        platform::SleepMs(std::min(kSliceMs, ms - spent));
+    }
+    return false;
+}
+
+void Post(LoginEvent e) { GetLoginEventQueue().Push(std::move(e)); }
+
+void PostState(int32_t state, uint32_t gen) {
+    LoginEvent e;
+    e.kind = LoginEvent::kState;
+    e.code = state;
+    e.generation = gen;
+    Post(std::move(e));
+}
+
+void PostBox(int32_t code, const char* text, int32_t value, uint32_t gen) {
+    LoginEvent e;
+    e.kind = LoginEvent::kBox;
+    e.code = code;
+    e.value = value;
+    e.text = text ? text : "";
+    e.generation = gen;
+    Post(std::move(e));
+}
+
+void PostLink(NetLinkPtr link, int32_t state, int32_t codecVersion, uint32_t gen, int32_t dirIndex = -1) {
+    LoginEvent e;
+    e.kind = LoginEvent::kInstallLink;
+    e.link = std::move(link);
+    e.code = state;
+    e.codecVersion = codecVersion;
+    e.generation = gen;
+    e.value = dirIndex;
+    Post(std::move(e));
+}
+
+void PostNumbered(int code) { PushLoginEvent(code, nullptr); }
+
+// A connect that gives up within one slice of being asked to stop.
+int ConnectCancellable(NetLinkPtr* link, const char* url, int timeoutMs, const std::stop_token& st) {
+    SocketUrl u;
+    SocketAddress a;
+    if (!url || ParseSocketUrl(&u, url) != 0 || ResolveAddress(u.address, &a) != 0) {
+        LogMessage("vnet_connect: %s failed", url ? url : "(no url)");
+        return -1;
+    }
+    platform::SocketHandle s = platform::OpenTcpSocket();
+    if (s < 0) return -1;
+    if (!platform::ConnectStart(s, a.addressNet, a.Port())) {
+        platform::CloseSocket(s);
+        LogMessage("vnet_connect: %s failed", url);
+        return -1;
+    }
+    const uint32_t start = platform::NowMs();
+    for (;;) {
+        if (st.stop_requested()) break;
+        const int r = platform::ConnectFinish(s, static_cast<int>(kSliceMs));
+        if (r == 1) {
+            *link = NetLinkAdopt(s, LinkRole::kClient);
+            return 0;
+        }
+        if (r < 0 || platform::NowMs() - start >= static_cast<uint32_t>(timeoutMs)) break;
+    }
+    platform::CloseSocket(s);
+    LogMessage("vnet_connect: %s failed", url);
+    return -1;
+}
+
+// What a directory read needs, copied by the main thread when it starts one.
+struct DirJob {
+    std::vector<std::string> addresses;
+    int cursor = 0;
+    bool cached = false;
+    uint32_t cachedStamp = 0;
+    uint32_t generation = 0;
+};
+
+DirJob MakeDirJob() {
+    DirJob job;
+    if (CServerDirectory* d = GetServerDirectory()) {
+        for (int i = 0; i < d->GetDirAddressCount(); ++i) job.addresses.push_back(d->GetDirAddress(i));
+    }
+    AccountData* a = g_pGameData ? g_pGameData->accountData() : nullptr;
+    if (a && a->HasServerList()) {
+        job.cached = true;
+        std::memcpy(&job.cachedStamp, a->GetServerList() + kServerListSize - 4, 4);
+    }
+    job.generation = W().generation.load();
+    return job;
+}
+
+bool ConnectDirServer(DirJob& job, NetLinkPtr* link, int* usedIndex, const std::stop_token& st) {
+    const int n = static_cast<int>(job.addresses.size());
+    for (int attempt = 0; attempt < n; ++attempt) {
+        const int i = job.cursor % n;
+        job.cursor = (job.cursor + 1) % n;
+        LogMessage("Connect dirserver: %s", job.addresses[i].c_str());
+        if (ConnectCancellable(link, job.addresses[i].c_str(), g_timings.connectTimeoutMs, st) == 0) {
+            (*link)->codecVersion = kClientProtocolVersion;
+            *usedIndex = i;
+            return true;
+        }
+        if (st.stop_requested()) return false;
+    }
+    return false;
+}
+
+// The directory request 240 on the worker's own link, then the link goes to
+// the main thread with state 4.
+void ReadServerDirectory(int reason, DirJob job, const std::stop_token& st) {
+    if (reason == 3 && !job.cached) PostNumbered(6);
+    if (reason & 0x0A) PostNumbered(7);
+    if (job.addresses.empty()) {
+        LogError("no directory server address");
+        return;
+    }
+    NetLinkPtr link;
+    int used = 0;
+    if (job.cached) {
+        if (!ConnectDirServer(job, &link, &used, st)) return;
+    } else {
+        while (!ConnectDirServer(job, &link, &used, st)) {
+            if (st.stop_requested()) return;
+            PostNumbered(8);
+            if (!Wait(st, g_timings.retryMs)) return;
+            PostNumbered(7);
+        }
+    }
+    uint8_t request[8];
+    const uint32_t version = kClientProtocolVersion, stamp = (reason & 2) ? 0 : job.cachedStamp;
+    std::memcpy(request, &version, 4);
+    std::memcpy(request + 4, &stamp, 4);
+    if (!job.cached) PostNumbered(9);
+    int32_t sec = 0, usec = 0;
+    if (SendClientMessagePlain(link.get(), 240, request, sizeof request, 10000, uint32_t(sec), uint32_t(usec)) < 0) {
+        PostBox(102, nullptr, 0, job.generation);
+        LogMessage("connectlost: server kick");
+        return;
+    }
+    PostLink(std::move(link), kStateZoneSelect, kClientProtocolVersion, job.generation, used);
+}
+
+struct ZoneJob {
+    std::string address;
+    bool versionCheck = false;
+    int zoneVersion = 0;
+    uint32_t account = 0;
+    uint32_t worldId = 0;
+    uint32_t generation = 0;
+    uint8_t clientType = 0;
+};
+
+void ZoneConnectProc(const std::stop_token& st, ZoneJob job) {
+    Workers& w = W();
+    const uint32_t gen = job.generation;
+    PostState(kStateZoneConnecting, gen);
+    if (!Wait(st, g_timings.pauseMs)) return;
+    w.zoneCancellable = true;
+    if (job.versionCheck && job.zoneVersion > kClientProtocolVersion) {
+        VersionCheckHooks hooks;
+        hooks.box = [gen](int code, const char* text, int value) { PostBox(code, text, value, gen); };
+        hooks.sleep = [&st](uint32_t ms) { Wait(st, ms); };
+        hooks.stopped = [&st] { return st.stop_requested(); };
+        VersionReply reply;
+        if (VersionServerCheck(job.account, job.worldId, hooks, &reply) >= 0 && reply.noticeLength != 0 &&
+            g_UpdateConfig.version < reply.requiredVersion) {
+            PostBox(114, "登录到此区需要升级，升级后可能无法进入旧区，或者在旧区出现异常。请确认是否关闭客户端并升级?", 0, gen);
+            return;
+        }
+        if (st.stop_requested()) return;
+    }
+    PostBox(108, "正在连接游戏服务器", 10, gen);
+    NetLinkPtr link;
+    while (ConnectCancellable(&link, job.address.c_str(), g_timings.connectTimeoutMs, st) != 0) {
+        if (st.stop_requested()) return;
+        PostBox(110, "连接游戏服务器/C20失败!/C00\n    将在/C1615秒/C00后重新建立连接。", 10, gen);
+        if (!Wait(st, g_timings.retryMs)) return;
+        PostBox(108, "正在连接游戏服务器", 10, gen);
+    }
+    PostBox(108, "正在登录游戏", 10, gen);
+    w.zoneCancellable = false;
+    if (!Wait(st, g_timings.pauseMs)) return;
+    ZoneLoginRecord rec;
+    {
+        std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
+        rec = GetLoginAccountInfo().ToZoneLogin();
+    }
+    const int rc = SendZoneLogin(link.get(), &rec, 10000, job.clientType, 0, nullptr, 0);
+    {
+        std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
+        GetLoginAccountInfo().FromZoneLogin(rec);
+    }
+    if (rc < 0) {
+        link.reset();
+        PostState(kStateZoneFailed, gen);
+        PostBox(0, GetCLInfoText("connectfail"), 0, gen);
+        return;
+    }
+    platform::SetNoDelay(link->socket, true);
+    PostLink(std::move(link), kStateZoneConnected, 0, gen);
+}
+
+void LoginProc(const std::stop_token& st, std::string account, std::vector<uint8_t> digest, DirJob job) {
+    Workers& w = W();
+    const auto& hooks = GetNetClientHooks();
+    const uint32_t number = static_cast<uint32_t>(std::strtoul(account.c_str(), nullptr, 10));
+    const bool test = hooks.isTestAccount ? hooks.isTestAccount(number) : (number >= 4000 && number <= 8000);
+    if (!IsAllDigits(account.c_str()) || account.empty() || (number < 10001 && !test)) {
+        PostBox(0, GetCLInfoText("notyx"), 0, job.generation);
+        w.loginBusy = false;
+        return;
+    }
+    uint8_t machine[16];
+    GetMachineKey(machine);
+    {
+        std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
+        LoginAccountInfo& info = GetLoginAccountInfo();
+        info.Clear();
+        std::memcpy(info.bytes, &number, 4);
+        std::memcpy(info.bytes + kLaiDigest, digest.data(), 16);
+        if (test) {
+            const std::string key = hooks.testKey ? hooks.testKey() : std::string();
+            std::memcpy(info.bytes + kLaiKey, key.data(), std::min<size_t>(key.size(), 16));
+            info.FillTestTicket(number, key, hooks.testNick ? hooks.testNick() : std::string());
+            ZoneLoginRecord rec = info.ToZoneLogin();
+            SetLoginKey(&rec, machine, 16);
+            info.FromZoneLogin(rec);
+        }
+    }
+    std::fill(digest.begin(), digest.end(), 0);
+    if (!test) {
+        // The single-sign-on service does not exist on this platform.
+        LogMessage("Init API Failed...");
+        w.loginBusy = false;
+        return;
+    }
+    LogMessage("Begin GetGameZone");
+    if (job.cached) {
+        LoginEvent e;
+        e.kind = LoginEvent::kDirectoryCache;
+        e.generation = job.generation;
+        Post(std::move(e));
+    }
+    ReadServerDirectory(3, std::move(job), st);
+    LogMessage("CmdLogin OK");
+    w.loginBusy = false;
+}
+
+bool Stale(const LoginEvent& e) { return e.generation != 0 && e.generation != W().generation.load(); }
+
+// Applies one control event; false for a numbered one (handled by the caller).
+void ApplyControl(LoginEvent& e) {
+    switch (e.kind) {
+    case LoginEvent::kState:
+        if (!Stale(e)) SetGameState(e.code, 0, 0);
+        break;
+    case LoginEvent::kBox:
+        if (!Stale(e) && g_pGameData) g_pGameData->ShowMessageBox(e.code, e.code == 102 && e.text.empty() ? nullptr : e.text.c_str(), e.value);
+        break;
+    case LoginEvent::kInstallLink:
+        if (Stale(e) || !g_pNetClient) {
+            // A link made for an attempt that was stopped meanwhile.
+            e.link.reset();
+            break;
+        }
+        // Keep the directory address that answered first for next time.
+        if (e.value >= 0)
+            if (CServerDirectory* d = GetServerDirectory()) d->SetDirCursor(e.value);
+        e.link->codecVersion = e.codecVersion;
+        g_pNetClient->InstallLink(std::move(e.link));
+        SetGameState(e.code, 0, 0);
+        if (e.code == kStateZoneConnected) g_pNetClient->KeepNetAlive();
+        break;
+    case LoginEvent::kFreeLink:
+        if (!Stale(e)) FreeGameLink();
+        break;
+    case LoginEvent::kDirectoryCache:
+        if (Stale(e)) break;
+        if (CServerDirectory* d = GetServerDirectory()) {
+            AccountData* a = g_pGameData ? g_pGameData->accountData() : nullptr;
+            if (a && a->HasServerList()) {
+                d->StoreWorldList(a->GetServerList(), kServerListSize);
+                if (LoginRecord* r = a->GetLoginRecord()) {
+                    d->SelectWorldById(r->lastWorld);
+                    d->SelectZoneById(r->lastZone);
+                }
+                ShowScreen("zonesel");
+            }
+        }
+        break;
+    default: break;
+    }
+}
+
+bool OnLoginPage() {
+    const char* s = GetCurScreenName();
+    return s && std::strcmp(s, "entry") == 0 && GetGameState() == kStateLoginPage;
+}
+
+void HandleNumbered(const LoginEvent& e) {
+    struct Row {
+        int code;
+        bool pageOnly;
+        int box;
+        const char* text;
+        int value;
+    };
+    static const Row kRows[] = {
+        {1, true, 109, "正在连接密码验证服务器", 0},
+        {2, true, 109, "连接密码验证服务器/C16成功/C00！\n    正在验证帐号密码", 0},
+        {3, true, 110, "连接密码验证服务器/C20失败!/C00\n    将在/C1615秒/C00后重新建立连接。", 10},
+        {4, true, 0, "帐号密码验证/C20失败！/C00\n    请检查输入的帐号与密码是否正确!", 11},
+        {5, false, 109, "正在读取服务器目录", 0},
+        {6, true, 109, "帐号密码验证/C16成功！/C00\n    正在连接目录服务器", 0},
+        {7, false, 109, "正在连接目录服务器", 0},
+        {8, false, 110, "连接目录服务器/C20失败!/C00\n    将在/C1615秒/C00后重新建立连接。", 12},
+        {9, false, 109, "连接目录服务器/C16成功！/C00\n    正在读取服务器目录", 0},
+        {14, true, 0, "网络连接失败", 11},
+        {15, true, 0, "用户输入图片验证码或密保卡超时，请重新启动App重试", 11},
+        {16, true, 0, "验证码输入错误", 11},
+        {17, true, 0, "您的帐号为黑名单用户", 11},
+        {18, true, 0, "您的帐号已经被冻结", 11},
+        {19, true, 0, "您的帐号被禁止游戏", 11},
+        {20, true, 0, "您的帐号被限制", 11},
+    };
+    if (!g_pGameData) return;
+    if (e.code == 21) {
+        g_pGameData->ShowMessageBox(5, e.text.c_str(), 0);
+        SetGameState(kStateLoginPage, 0, 0);
+        return;
+    }
+    if (e.code == 22) {
+        g_pGameData->ShowMessageBox(0, e.text.c_str(), 11);
+        return;
+    }
+    if (e.code == 10) {
+        // The verification picture arrives from the sign-on service, which
+        // this platform does not have.
+        LogError("verification image not available");
+        return;
+    }
+    for (const Row& r : kRows) {
+        if (r.code != e.code) continue;
+        if (r.pageOnly && !OnLoginPage()) return;
+        g_pGameData->ShowMessageBox(r.box, r.text, r.value);
+        return;
+    }
+}
+
+}  // namespace
+
+void LoginEventQueue::Push(LoginEvent e) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(std::move(e));
+}
+
+bool LoginEventQueue::Pop(LoginEvent* out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (events_.empty()) return false;
+    *out = std::move(events_.front());
+    events_.pop_front();
+    return true;
+}
+
+size_t LoginEventQueue::Size() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_.size();
+}
+
+void LoginEventQueue::Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.clear();
+}
+
+LoginEventQueue& GetLoginEventQueue() {
+    static LoginEventQueue q;
+    return q;
+}
+
+void PushLoginEvent(int code, const char* text) {
+    LoginEvent e;
+    e.kind = LoginEvent::kNumbered;
+    e.code = code;
+    if (text) e.text.assign(text, strnlen(text, 1023));
+    GetLoginEventQueue().Push(std::move(e));
+}
+
+void ProcessLoginEvents() {
+    LoginEvent e;
+    // Control events apply in order as they come; a numbered event ends the
+    // frame's share, so numbered boxes still show one per frame.
+    while (GetLoginEventQueue().Pop(&e)) {
+        if (e.kind == LoginEvent::kNumbered) {
+            HandleNumbered(e);
+            return;
+        }
+        ApplyControl(e);
+    }
+}
+
+bool StartLoginThread(const char* account, const uint8_t digest[16], int) {
+    Workers& w = W();
+    bool expected = false;
+    if (!w.loginBusy.compare_exchange_strong(expected, true)) return false;
+    if (w.login.joinable()) w.login.join();
+    std::string acc(account ? account : "", account ? strnlen(account, 63) : 0);
+    std::vector<uint8_t> key(digest ? digest : nullptr, digest ? digest + 16 : nullptr);
+    key.resize(16);
+    DirJob job = MakeDirJob();
+    w.login = std::jthread(LoginProc, std::move(acc), std::move(key), std::move(job));
+    return true;
+}
+
+void StartDirServerThread(int reason) {
+    Workers& w = W();
+    if (w.dir.joinable()) {
+        w.dir.request_stop();
+        w.dir.join();
+    }
+    DirJob job = MakeDirJob();
+    w.dir = std::jthread([reason, job](std::stop_token st) mutable {
+        if (reason == 12) {
+            PostBox(110, "服务器目录读取/C20失败!/C00\n    将在/C1615秒/C00后重新建立连接。", 12, job.generation);
+            if (!Wait(st, g_timings.retryMs)) return;
+        }
+        ReadServerDirectory(reason, std::move(job), st);
+    });
+}
+
+bool StartZoneConnect(const char* address, bool reread, bool launcher) {
+    Workers& w = W();
+    (void)reread;
+    w.skipVersionCheck = launcher;
+    if (g_pGameData) g_pGameData->state();  // safe mode comes with the lock
+    w.zoneAddress = address ? address : "";
+    bool expected = false;
+    if (!w.zoneBusy.compare_exchange_strong(expected, true)) return false;
+    if (w.zone.joinable()) w.zone.join();
+    // The old link goes now, on this thread; the worker makes its own.
+    FreeGameLink();
+    ZoneJob job;
+    job.address = w.zoneAddress;
+    job.versionCheck = !w.skipVersionCheck && GetLaunchMode() == 1;
+    job.generation = ++w.generation;
+    if (CServerDirectory* d = GetServerDirectory()) {
+        job.zoneVersion = d->GetZoneVersion();
+        job.worldId = static_cast<uint32_t>(d->GetWorldId());
+        SetWorldFlag(d->IsMergedWorld() ? 1 : 0);
+    }
+    {
+        std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
+        job.account = GetLoginAccountInfo().account();
+    }
+    w.zone = std::jthread([job](std::stop_token st) {
+        ZoneConnectProc(st, job);
+        W().zoneBusy = false;
+    });
+    return true;
+}
+
+void RetryDirServerRequest() {
+    // The directory connect blocks; it runs on the directory worker like
+    // every other connect, with the list's own stamp.
+    StartDirServerThread(4);
+}
+
+void ConnectSelectedZone() {
+    SetCharListOffset(0);
+    CServerDirectory* d = GetServerDirectory();
+    if (d && g_retry.directoryOpen) {
+        if (AccountData* a = g_pGameData ? g_pGameData->accountData() : nullptr)
+            if (LoginRecord* r = a->GetLoginRecord()) {
+                r->lastWorld = d->GetWorldId();
+                r->lastZone = d->GetZoneId();
+            }
+        if (const char* addr = d->ChooseZoneAddress(d->GetWorldId(), d->GetZoneId())) StartZoneConnect(addr, false, false);
+        return;
+    }
+    if (g_pGameData) g_pGameData->ShowMessageBox(5, g_retry.directoryClosedText.c_str(), 0);
+}
+
+void PollLoginRetry() {
+    if (!g_retry.retryStopped) {
+        const uint32_t since = platform::NowMs() - g_retry.retryTick;
+        if (g_retry.retryMode == 1 && since > g_timings.retryMs) {
+            ConnectSelectedZone();
+            g_retry.retryStopped = true;
+        } else if (g_retry.retryMode == 2 && since > g_timings.retryMs) {
+            StartZoneConnect(W().zoneAddress.c_str(), false, false);
+            g_retry.retryStopped = true;
+        }
+        if (g_retry.retryStopped) g_retry.retryMode = 0;
+    }
+}
+
+void StopLoginThreads(int stop) {
+    if ((stop & 0xFF) == 0) return;
+    Workers& w = W();
+    ++w.generation;
+    for (std::jthread* t : {&w.login, &w.dir, &w.zone}) {
+        if (t->joinable()) {
+            t->request_stop();
+            t->join();
+        }
+    }
+    w.loginBusy = false;
+    w.zoneBusy = false;
+    g_retry.retryStopped = true;
+}
+
+void StopZoneConnectThread() {
+    Workers& w = W();
+    if (!w.zone.joinable() || !w.zoneCancellable) return;
+    ++w.generation;
+    w.zone.request_stop();
+    w.zone.join();
+    g_retry.retryStopped = true;
+    w.zoneBusy = false;
+}
+
+void JoinLoginThreads() {
+    Workers& w = W();
+    ++w.generation;
+    for (std::jthread* t : {&w.login, &w.dir, &w.zone}) {
+        if (t->joinable()) {
+            t->request_stop();
+            t->join();
+        }
+    }
+    w.loginBusy = false;
+    w.zoneBusy = false;
+    GetLoginEventQueue().Clear();
+}
+
+const char* GetZoneAddress() { return W().zoneAddress.c_str(); }
+bool IsZoneConnectCancellable() { return W().zoneCancellable; }
+void SetZoneConnectCancellable(bool on) { W().zoneCancellable = on; }
+
+bool IsAllDigits(const char* text) {
+    if (!text) return true;
+    for (; *text; ++text)
+        if (*text < '0' || *text > '9') return false;
+    return true;
+}
+
+void GetMachineKey(uint8_t out[16]) {
+    uint8_t mac[6];
+    if (platform::GetNetworkCardAddress(mac))
+        Md5Buffer(out, mac, sizeof mac);
+    else
+        std::memset(out, 0, 16);
+}
+
+LoginRetryState& GetLoginRetry() { return g_retry; }
+LoginTimings& GetLoginTimings() { return g_timings; }

@@ -1,0 +1,426 @@
+#include "net/login_records.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/account_data.h"
+#include "core/byte_reader.h"
+#include "core/log.h"
+#include "core/text_util.h"
+#include "net/login_flow.h"
+#include "net/net_client.h"
+#include "platform/clock.h"
+#include "ui/widget/ui_glue.h"
+#include "world/client_info.h"
+#include "world/game_data.h"
+
+namespace {
+
+struct CharPage {
+    CharListEntry entries[kMaxCharacters];
+    int count = 0;
+    int offset = 0;
+    int current = 0;
+    uint8_t worldFlag = 0;
+    int32_t value = 0;
+};
+
+CharPage& Page() {
+    static CharPage page;
+    return page;
+}
+
+int32_t I32(const uint8_t* p) {
+    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+int16_t I16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+
+void PutBE32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+void PutBE16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v >> 8);
+    p[1] = uint8_t(v);
+}
+
+std::string Text(const uint8_t* p, int width) {
+    int n = 0;
+    while (n < width && p[n]) ++n;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+void Box(int32_t code, const char* text, int32_t value) {
+    if (g_pGameData) g_pGameData->ShowMessageBox(code, text, value);
+}
+
+const char* ScreenName() {
+    const char* s = GetCurScreenName();
+    return s ? s : "";
+}
+
+// The name field of the character requests: 32 bytes, the last one zero.
+void PutName(uint8_t* rec, const char* name) {
+    std::memset(rec, 0, 32);
+    SafeCopyLine(reinterpret_cast<char*>(rec), 32, name);
+}
+
+}  // namespace
+
+uint32_t LoginAccountInfo::account() const { return static_cast<uint32_t>(I32(bytes)); }
+
+void LoginAccountInfo::Clear() { std::memset(bytes, 0, sizeof bytes); }
+
+ZoneLoginRecord LoginAccountInfo::ToZoneLogin() const {
+    ZoneLoginRecord r;
+    r.account = I32(bytes);
+    // The ticket length comes from whoever filled the record: never more than
+    // the ticket field can hold.
+    const uint32_t len = static_cast<uint32_t>(I32(bytes + kLaiTicketLength));
+    r.ticketLength = static_cast<int>(std::min<uint32_t>(len, kMaxTicketLength));
+    std::memcpy(r.ticket, bytes + kLaiTicket, r.ticketLength);
+    std::memcpy(r.accountKey, bytes + kLaiKey, 16);
+    std::memcpy(r.loginBlock, bytes + kLaiBlock, sizeof r.loginBlock);
+    return r;
+}
+
+void LoginAccountInfo::FromZoneLogin(const ZoneLoginRecord& r) {
+    std::memcpy(bytes + kLaiBlock, r.loginBlock, sizeof r.loginBlock);
+    // The block's key field overlaps the account key's tail byte in the
+    // record; the key itself stays as it was.
+}
+
+void LoginAccountInfo::FillTestTicket(uint32_t account, const std::string& key, const std::string& nick) {
+    std::memset(bytes + kLaiDigest, 0, 16);
+    const uint32_t ticketLength = 84;
+    std::memcpy(bytes + kLaiTicketLength, &ticketLength, 4);
+    PutBE32(bytes + 26, 10000);
+    PutBE32(bytes + 38, account);
+    PutBE32(bytes + 42, 10000);
+    PutBE32(bytes + 50, 2111233);
+    std::memcpy(bytes + 62, key.data(), std::min<size_t>(key.size(), 16));
+    PutBE16(bytes + 78, 28);
+    std::memcpy(bytes + 80, "00000000", 8);
+    std::memcpy(bytes + 88, "0000", 4);
+    std::memcpy(bytes + 92, "00000000", 8);
+    PutBE32(bytes + 100, 0);
+    PutBE32(bytes + 104, 1);
+    std::memcpy(bytes + kLaiBlock, &account, 4);
+    bytes[393] = 0;
+    PutBE16(bytes + 656, 0);
+    bytes[659] = 1;
+    const size_t n = std::min<size_t>(nick.size(), 31);
+    bytes[660] = static_cast<uint8_t>(n);
+    std::memcpy(bytes + 661, nick.data(), n);
+}
+
+LoginAccountInfo& GetLoginAccountInfo() {
+    static LoginAccountInfo info;
+    return info;
+}
+
+std::mutex& LoginAccountInfoMutex() {
+    static std::mutex m;
+    return m;
+}
+
+int GetCharCount() { return Page().count; }
+const CharListEntry* GetCharListEntry(int index) {
+    return index >= 0 && index < Page().count ? &Page().entries[index] : nullptr;
+}
+void SetCharListOffset(int offset) { Page().offset = offset; }
+int GetCharListOffset() { return Page().offset; }
+const char* GetCurrentCharName() {
+    const CharListEntry* e = GetCharListEntry(Page().current);
+    return e ? e->name : "";
+}
+uint8_t GetWorldFlag() { return Page().worldFlag; }
+void SetWorldFlag(uint8_t flag) { Page().worldFlag = flag; }
+int32_t GetCharListValue() { return Page().value; }
+
+void OnCharList(const uint8_t* body, int length) {
+    const int32_t state = GetGameState();
+    if (state == kStateZoneConnected || state == kStateLoginWait) {
+        SetGameState(kStateActorSelect);
+        if (g_pGameData) g_pGameData->ForgetMessageBox();
+    }
+    CharPage& page = Page();
+    // The page has nine records, and the count may not claim more entries
+    // than the message holds.
+    const int present = length > 1 ? (length - 1) / kCharEntrySize : 0;
+    const int count = std::min<int>({body[0], kMaxCharacters, present});
+    if (count != body[0]) LogError("character list: %d entries announced, %d read", body[0], count);
+    page.count = count;
+    const uint8_t* tail = body + 1 + kMaxCharacters * kCharEntrySize;
+    const bool listFlag = static_cast<int8_t>(tail[0]) > 0;
+    for (int i = 0; i < kMaxCharacters; ++i) page.entries[i] = CharListEntry();
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* e = body + 1 + i * kCharEntrySize;
+        CharListEntry& c = page.entries[i];
+        const std::string name = Text(e, 32);
+        SafeStrCopy(c.name, name.c_str());
+        c.profession = e[890] >> 4;
+        c.gender = e[890] & 15;
+        c.valueByte = e[32];
+        const int attribs = std::min<int>(e[33], 32);
+        for (int k = 0; k < attribs; ++k) {
+            const uint8_t* a = e + 34 + k * 26;
+            const int type = a[0] | a[1] << 8;
+            if (type < 512) c.attribs[type] = I32(a + 2);
+        }
+        c.flag = I32(e + 895) > 0;
+        c.value1 = I32(e + 899);
+        SafeStrCopy(c.second, Text(e + 903, 16).c_str());
+        c.value2 = std::max(0, I32(e + 919));
+        c.value3 = std::max(0, I32(e + 923));
+        for (int k = 0; k < 12; ++k) {
+            c.looks[k] = I16(e + 866 + 2 * k);
+            c.colours[k] = I16(e + 927 + 2 * k);
+        }
+        c.listFlag = listFlag;
+    }
+    page.value = I32(tail + 1);
+    ShowScreen("actorsel");
+}
+
+void OnLoginResult(const uint8_t* body, int) {
+    SetZoneConnectCancellable(true);
+    if (g_pNetClient) g_pNetClient->SetCsLogDump(body[1] != 0);
+    const int result = static_cast<int8_t>(body[0]);
+    char text[1024];
+    switch (result) {
+    case 0: {
+        LoginRetryState& r = GetLoginRetry();
+        r.retryStopped = true;
+        r.retryMode = 0;
+        StopZoneConnectThread();
+        LogMessage("Login Succeeded: %s", Text(body + 8, 4096).c_str());
+        if (g_pNetClient) std::memcpy(g_pNetClient->mutableLoginReplyBlock(), body + 2, NetClient::kLoginReplySize);
+        const int32_t state = GetGameState();
+        if (state == kStateZoneConnected || state == kStateLoginWait) Box(109, "登录游戏/C16成功！/C00等待角色列表", 0);
+        break;
+    }
+    case 1: {
+        const uint32_t addr = static_cast<uint32_t>(I32(body + 2));
+        const int port = static_cast<uint16_t>(body[6] | body[7] << 8);
+        SafeSprintf(text, sizeof text, "Redirect to %u, %d", addr, port);
+        Box(102, text, 0);
+        LogMessage("connectlost: login 1");
+        break;
+    }
+    case 2:
+        Box(102, "验证失败，请重新登录", 0);
+        LogMessage("connectlost: login 2");
+        break;
+    case 3: {
+        const int32_t state = GetGameState();
+        const bool answered = state == kStateZoneConnected || state == kStateLoginWait;
+        SetGameState(kStateZoneConnecting);
+        if (answered) {
+            LoginRetryState& r = GetLoginRetry();
+            r.retryTick = platform::NowMs();
+            r.retryMode = 2;
+            r.retryStopped = false;
+            Box(110, "登录游戏/C20失败!/C00\n    将在/C1615秒/C00后重新尝试登录。", 12);
+        } else {
+            Box(102, "服务器忙，请稍后再登录", 0);
+            LogMessage("connectlost: login 3");
+        }
+        break;
+    }
+    case 4:
+        Box(102, "\n 客户端版本与服务器端版本不匹配，不能登录服务器\n", 0);
+        LogMessage("connectlost: login 4");
+        break;
+    case 5: {
+        const int32_t s = I32(body + 2);
+        if (s == 0) {
+            Box(102, "你被永久封号，请联系客服", 0);
+            LogMessage("connectlost: login 5");
+            break;
+        }
+        const int h = s / 3600, m = (s / 60) % 60, sec = s % 60;
+        if (h == 0 && m == 0)
+            SafeSprintf(text, sizeof text, "登录太频繁，请在%d小时%d分%d秒后重试", 0, 0, sec);
+        else
+            SafeSprintf(text, sizeof text, "你登录过于频繁，请在%d小时%d分%d秒后再尝试连接", h, m, sec);
+        Box(102, text, 0);
+        LogMessage("connectlost: login 5:2");
+        break;
+    }
+    case 99: {
+        const std::string t = Text(body + 2, 4115);
+        LogError("Login failed, server return %d(%s).\n", 99, t.c_str());
+        const bool again = std::strcmp(ScreenName(), "zonesel") == 0 &&
+                           (t == "您已经处于登录状态，请不要重复尝试" || t == "该帐号已登录游戏！");
+        Box(102, t.c_str(), again ? 20 : 0);
+        LogMessage("connectlost: login 99");
+        break;
+    }
+    default:
+        SafeSprintf(text, sizeof text, "不知名错误: %d", result);
+        Box(102, text, 0);
+        LogMessage("connectlost: login no");
+        break;
+    }
+}
+
+void OnWorldList(const uint8_t* body, int length) {
+    LoginRetryState& r = GetLoginRetry();
+    switch (body[0]) {
+    case 0: {
+        CServerDirectory* dir = GetServerDirectory();
+        AccountData* account = g_pGameData ? g_pGameData->accountData() : nullptr;
+        LoginRecord* rec = account ? account->GetLoginRecord() : nullptr;
+        const size_t present = length > 1 ? static_cast<size_t>(length - 1) : 0;
+        if (dir) {
+            dir->StoreWorldList(body + 1, present);
+            if (rec) {
+                dir->SelectWorldById(rec->lastWorld);
+                dir->SelectZoneById(rec->lastZone);
+            }
+        }
+        if (account) {
+            std::vector<uint8_t> cache(kServerListSize, 0);
+            std::memcpy(cache.data(), body + 1, std::min<size_t>(present, kServerListSize));
+            account->StoreServerList(cache.data());
+        }
+        FreeGameLink();
+        const char* screen = ScreenName();
+        if (std::strcmp(screen, "entry") == 0 || (std::strcmp(screen, "zonesel") == 0 && GetGameState() == kStateZoneSelect))
+            ShowScreen("zonesel");
+        r.directoryOpen = true;
+        break;
+    }
+    case 1: {
+        const std::string text = Text(body + 1, 256);
+        Box(5, text.c_str(), 0);
+        FreeGameLink();
+        r.directoryOpen = false;
+        r.directoryClosedText = text;
+        break;
+    }
+    case 2:
+        FreeGameLink();
+        r.directoryOpen = true;
+        break;
+    default: break;
+    }
+}
+
+int ZoneChangeTimeoutMs(int seconds) { return std::clamp(seconds, 1, 30) * 1000; }
+
+void CSChgZoneC(const uint8_t* body, int) {
+    const int op = static_cast<int8_t>(body[0]);
+    if (op == 0) {
+        SetGameState(kStateZoneChangeTimed, I32(body + 1) * 1000, 0);
+        ShowUiCursor(false);
+        // The main player's stand event comes with the main player.
+        return;
+    }
+    if (op == 1) {
+        if (GetGameState() != kStateZoneChangeTimed) return;
+        FreeGameLink();
+        std::string address = Text(body + 35, 32);
+        const int extra = body[67];
+        if (extra > 1) {
+            LogError("extend URL number %d error", extra);
+        } else if (extra == 1) {
+            // Without the latency probe neither address can be measured, so
+            // the first one stays.
+        }
+        char chosen[32];
+        SafeStrCopy(chosen, address.c_str());
+        // The server names the time-out; a blocking connect on the main
+        // thread must not hang the client for long.
+        const int timeoutMs = ZoneChangeTimeoutMs(I16(body + 1));
+        NetLinkPtr link;
+        if (vnet_connect(&link, chosen, timeoutMs) < 0 || !link) {
+            Box(102, nullptr, 0);
+            LogMessage("connectlost: change zone");
+            SetGameState(kStateConnectionLost);
+            return;
+        }
+        uint8_t source[64] = {};
+        const std::string role = g_pGameData && g_pGameData->accountData() ? g_pGameData->accountData()->roleName : "";
+        SafeCopyLine(reinterpret_cast<char*>(source), 32, role.c_str());
+        SafeCopyLine(reinterpret_cast<char*>(source + 32), 32, Text(body + 3, 32).c_str());
+        ZoneLoginRecord rec;
+        {
+            std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
+            rec = GetLoginAccountInfo().ToZoneLogin();
+        }
+        SendZoneChangeLogin(link.get(), &rec, source, 10000, nullptr, 0);
+        if (g_pNetClient) {
+            if (std::FILE* f = g_pNetClient->csLog(); f && g_pNetClient->csLogDump()) {
+                std::fprintf(f, "[CSChgZoneC]: szUrl=%s, szName=%s\n", chosen, role.c_str());
+                std::fflush(f);
+            }
+            platform::SetNoDelay(link->socket, true);
+            g_pNetClient->InstallLink(std::move(link));
+        }
+        SetGameState(kStateZoneChange);
+        return;
+    }
+    if (op == 2) {
+        if (I16(body + 1) != 0) {
+            SetGameState(kStateConnectionLost);
+            Box(102, nullptr, 0);
+        } else {
+            ShowUiCursor(true);
+            SetGameState(kStateInGame);
+        }
+    }
+}
+
+void CmdCreateChar(const char* name, int gender, int profession, int32_t head, int32_t hair) {
+    if (!name || !IsValidNameText(name)) {
+        Box(0, GetCLInfoText("invalidname"), 0);
+        return;
+    }
+    uint8_t* rec = BeginRequest(9);
+    PutName(rec, name);
+    rec[32] = static_cast<uint8_t>(gender % 2);
+    rec[33] = static_cast<uint8_t>(profession);
+    rec[34] = 2;
+    rec[36] = 57;
+    std::memcpy(rec + 38, &head, 4);
+    rec[62] = 41;
+    std::memcpy(rec + 64, &hair, 4);
+    Box(109, "正在创建角色", 0);
+    SendRequest(9, 10000);
+}
+
+void CmdDeleteChar(int index) {
+    const CharListEntry* e = GetCharListEntry(index);
+    if (!e) return;
+    PutName(BeginRequest(20), e->name);
+    SendRequest(20, 10000);
+}
+
+void CmdRecoverChar(int index) {
+    const CharListEntry* e = GetCharListEntry(index);
+    if (!e) return;
+    PutName(BeginRequest(59), e->name);
+    SendRequest(59, 10000);
+}
+
+void CmdSelectChar(int index) {
+    const CharListEntry* e = GetCharListEntry(index);
+    if (!e) {
+        LogError("CmdSelectChar: no character %d", index);
+        return;
+    }
+    Page().current = index;
+    PutName(BeginRequest(10), e->name);
+    Box(7, "进入游戏世界...", 0);
+    SendRequest(10, 10000);
+    SetGameState(kStateEnteringWorld);
+}
+
+void CmdLogout(int kind) {
+    BeginRequest(1)[0] = static_cast<uint8_t>(kind);
+    SendRequest(1, 10000);
+}

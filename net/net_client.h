@@ -1,0 +1,143 @@
+#pragma once
+// The network client: the one game link, the one request buffer and send
+// routine, the receive pump with its dispatch table, the keep-alive, the
+// server directory and cs.log. The game data owns one instance through its
+// services; the free functions below reach it through g_pNetClient and do
+// nothing (or return their failure value) without one. Everything here runs on
+// the main thread; the log-in workers (net/login_flow.h) hand their results
+// over through the log-in event queue.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "net/proto/net_link.h"
+#include "net/server_directory.h"
+
+inline constexpr int kRequestBufferSize = 32768;
+inline constexpr int kKeepAlivePeriodMs = 15000;
+inline constexpr int kKeepAliveMinuteMs = 60000;
+inline constexpr uint32_t kLoginAnswerTimeoutMs = 60000;
+// The protocol version this client speaks; zones above it ask the version server.
+inline constexpr int kClientProtocolVersion = 614;
+
+// What the network client asks of the layers above it. Each default logs "not
+// available" once and returns its failure value.
+struct NetClientHooks {
+    // Map entry (server message 2): body and decoded length.
+    std::function<void(const uint8_t* body, int length)> mapEnter;
+    // Test accounts and their key and nickname (testuin.cfg).
+    std::function<bool(uint32_t account)> isTestAccount;
+    std::function<std::string()> testKey;
+    std::function<std::string()> testNick;
+};
+void SetNetClientHooks(const NetClientHooks& hooks);
+NetClientHooks& GetNetClientHooks();
+
+struct SendRequestArgs {
+    int32_t id = 0;
+    int32_t timeoutMs = 500;
+    bool plain = false;
+};
+
+class NetClient {
+public:
+    struct Options {
+        std::string csLogPath = "cs.log";
+        std::string tablePath = "resbin/ov_cs.bin";
+        std::string dirPath = "svaddr.txt";
+        int cluster = 0;
+    };
+
+    NetClient();
+    ~NetClient();
+    NetClient(const NetClient&) = delete;
+    NetClient& operator=(const NetClient&) = delete;
+
+    // Start-up steps; false when cs.log or the message tables fail (the
+    // network keeps working without what failed).
+    bool Init(const Options& options);
+    void Release();
+
+    NetLink* link() { return link_.get(); }
+    // Replaces the game link (the old one is closed).
+    void InstallLink(NetLinkPtr link);
+    void FreeGameLink();
+    void DropGameLink();
+    CServerDirectory* directory() { return directory_.get(); }
+    bool tablesLoaded() const { return tablesLoaded_; }
+
+    uint8_t* requestBuffer() { return request_; }
+    // Zeroes the record before a builder fills it, so no bytes of an earlier
+    // request (a password, a name) leave with this one.
+    uint8_t* BeginRequest(int id);
+    void SendRequest(SendRequestArgs args);
+    bool KeepNetAlive();
+    void PumpNetMessages();
+    // Handles one decoded server message (the pump's dispatch; fuzzers and
+    // tests feed bodies here directly).
+    void Dispatch(int id, const uint8_t* body, int length);
+
+    void SetCsLogDump(bool on) { csLogDump_ = on; }
+    bool csLogDump() const { return csLogDump_; }
+    std::FILE* csLog() { return csLog_; }
+    int32_t lastRoundTripMs() const { return lastRoundTripMs_; }
+    // The generation of the game link: every install or free moves it on, so
+    // a worker's link made for an older generation is closed, not installed.
+    uint32_t linkGeneration() const { return generation_; }
+    uint32_t NextGeneration() { return ++generation_; }
+
+    // The log-in reply block of message 0 (result 0), kept for the lock and
+    // the ping display.
+    const uint8_t* loginReplyBlock() const { return loginReply_; }
+    static constexpr int kLoginReplySize = 4115;
+    uint8_t* mutableLoginReplyBlock() { return loginReply_; }
+
+private:
+    void Dump(bool server, int id, const uint8_t* record, int length);
+
+    NetLinkPtr link_;
+    std::unique_ptr<CServerDirectory> directory_;
+    std::FILE* csLog_ = nullptr;
+    bool csLogDump_ = false;
+    bool tablesLoaded_ = false;
+    bool ownsTables_ = false;
+    uint32_t keepAliveMinuteTick_ = 0;
+    uint32_t keepAliveTick_ = 0;
+    int32_t lastRoundTripMs_ = 0;
+    uint32_t timeSyncTick_ = 0;
+    uint32_t generation_ = 0;
+    alignas(8) uint8_t request_[kRequestBufferSize] = {};
+    std::unique_ptr<uint8_t[]> receive_;
+    uint8_t loginReply_[kLoginReplySize] = {};
+};
+
+// The one network client while it exists.
+extern NetClient* g_pNetClient;
+
+// Module-level operations over g_pNetClient.
+void DropGameLink();
+void FreeGameLink();
+CServerDirectory* GetServerDirectory();
+bool KeepNetAlive();
+void SendRequest(SendRequestArgs args);
+inline void SendRequest(int id, int timeoutMs = 500, bool plain = false) { SendRequest(SendRequestArgs{id, timeoutMs, plain}); }
+uint8_t* GetRequestBuffer();
+uint8_t* BeginRequest(int id);
+void PumpNetMessages();
+// The game data's per-frame network step: log-in events, then the pump
+// (outside state 15 and a leave without log-out), then the automatic retry.
+void NetClientFrame();
+int32_t GetLastRoundTrip();
+
+// Bounded copy of a text into a len-byte request field: at most len - 1
+// bytes, always terminated, one trailing newline removed. Returns the last
+// character of the result (dst when empty); len <= 0 writes nothing.
+char* SafeCopyLine(char* dst, int len, const char* src);
+int32_t ContainerToPackType(int32_t kind);
+int32_t PackTypeToContainer(int32_t code);
+// World messages are held back while a server-ordered exit counts down.
+bool IsWorldMessage(int id);
+// The i/o timestamp text of cs.log's banner.
+void WriteCsLogBanner(std::FILE* f);

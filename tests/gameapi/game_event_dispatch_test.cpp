@@ -1,0 +1,127 @@
+// The game-event dispatcher: rows that fire UI events, the message box row,
+// and the hand-over of every call to the UI root.
+#include "gameapi/game_event_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/gameapi/support/gameapi_fixture.h"
+#include "ui/widget/prop_value.h"
+#include "ui/widget/ui_glue.h"
+#include "ui/widget/ui_root.h"
+#include "ui/widget/widget.h"
+#include "world/game_data.h"
+#include "world/input_mgr.h"
+
+namespace apitest {
+namespace {
+
+constexpr int kWmLButtonDown = 513, kWmLButtonUp = 514, kWmChar = 258, kWmMouseMove = 512;
+
+intptr_t At(int x, int y) { return static_cast<intptr_t>(y) << 16 | x; }
+
+class DispatchTest : public GameApiTest {
+protected:
+    void SetUp() override {
+        GameApiTest::SetUp();
+        Make();
+        ShowScreen("entry");
+        Run("fired = ''");
+    }
+};
+
+TEST_F(DispatchTest, RowsFireTheirUiEvents) {
+    struct Case {
+        uint32_t id;
+        intptr_t a, b;
+        const char* fired;
+    } cases[] = {
+        {1124, 0, 0, "45(0,0)"},  {1124, 2, 7, "45(2,7)"}, {1274, 3, 0, "66(3)"},
+        {1307, 1, 0, "78(1)"},    {1308, 0, 0, "79(0)"},   {135, 4, 5, ""},
+        {1226, 0, 0, ""},  // a row of a later panel: nothing here yet
+    };
+    for (const Case& c : cases) {
+        Run("fired = ''");
+        DispatchGameEvent(c.id, c.a, c.b);
+        EXPECT_EQ(Global("fired"), c.fired) << c.id;
+    }
+}
+
+TEST_F(DispatchTest, InputPassesWithTheRootsAnswer) {
+    WIDGET* box = FindUiWidget("UI.entry.btnpanel.pwdedit");
+    ASSERT_NE(box, nullptr);
+    // A press on the field: the root takes it, and the answer comes back.
+    const intptr_t onField = At(15, 15);
+    const int expected = GetUiRoot()->HandleInput(kWmMouseMove, 0, onField);
+    EXPECT_EQ(DispatchGameEvent(kWmMouseMove, 0, onField), expected);
+    EXPECT_EQ(DispatchGameEvent(kWmLButtonDown, 0, onField), 1);
+    DispatchGameEvent(kWmLButtonUp, 0, onField);
+    EXPECT_EQ(GetUiFocus(), box);
+    EXPECT_EQ(DispatchGameEvent(kWmChar, 'a', 0), 1);
+    EXPECT_EQ(DispatchGameEvent(kWmChar, 'b', 0), 1);
+    PropValue text(400, 0, 0, nullptr);
+    box->GetProperty(text);
+    EXPECT_EQ(text.text, "ab");
+    EXPECT_EQ(Global("fired"), "");  // no row names an input message
+    // Outside every widget nothing takes it.
+    EXPECT_EQ(DispatchGameEvent(kWmMouseMove, 0, At(2000, 1000)), GetUiRoot()->HandleInput(kWmMouseMove, 0, At(2000, 1000)));
+}
+
+class RectHost : public InputHost {
+public:
+    void SetTextInputRect(int x, int y, int w, int h) override { rects.push_back({x, y, w, h}); }
+    std::vector<std::vector<int>> rects;
+};
+
+TEST_F(DispatchTest, AFocusedFieldMovesTheCandidateArea) {
+    RectHost host;
+    InputMgr input(&host);
+    WIDGET* box = FindUiWidget("UI.entry.btnpanel.account");
+    ASSERT_NE(box, nullptr);
+    auto click = [](intptr_t at) {
+        DispatchGameEvent(kWmLButtonDown, 0, at);
+        DispatchGameEvent(kWmLButtonUp, 0, at);
+    };
+    click(At(15, 45));
+    ASSERT_EQ(GetUiFocus(), box);
+    SetFocusImeFlag(true);  // the page asks for the input method on this field
+    click(At(15, 15));
+    EXPECT_FALSE(input.imeRequested());
+    click(At(15, 45));
+    const Rect r = box->GetRect();
+    ASSERT_FALSE(host.rects.empty());
+    EXPECT_EQ(host.rects.back(), (std::vector<int>{r.x, r.y, r.w, r.h}));
+    EXPECT_EQ(r.y, 40);
+    EXPECT_TRUE(input.imeRequested());
+}
+
+TEST_F(DispatchTest, AnUnknownIdReachesOnlyTheRoot) {
+    EXPECT_EQ(DispatchGameEvent(135, 1, 2), 0);
+    EXPECT_EQ(Global("fired"), "");
+    // The root answers whether a widget holds the input capture.
+    GetUiRoot()->SetCapture(FindUiWidget("UI.entry.btnpanel.pwdedit"));
+    EXPECT_EQ(DispatchGameEvent(135, 1, 2), 1);
+    GetUiRoot()->SetCapture(nullptr);
+    EXPECT_EQ(Global("fired"), "");
+}
+
+TEST_F(DispatchTest, HidingTheBoxForgetsItsCode) {
+    data->ShowMessageBox(107, nullptr, 0);
+    EXPECT_EQ(data->messageBoxCode(), 107);
+    DispatchGameEvent(1125, kHideBox, 0);
+    EXPECT_EQ(data->messageBoxCode(), -1);
+    // An answer after the hide does nothing: the quit question is gone.
+    SetGameState(kStateLoginPage);
+    data->OnMessageBoxAnswer(1);
+    EXPECT_EQ(GetGameState(), kStateLoginPage);
+}
+
+TEST_F(DispatchTest, RaisedUiEventsKeepNumbersAsNumbers) {
+    Run("kinds = '' UI.children.entry.E46 = function(x) kinds = kinds .. type(x) .. ':' .. tostring(x) .. ';' return 0 end");
+    GameEvents().RaiseUiEvent(46, "1");
+    GameEvents().RaiseUiEvent(46, "it's");
+    GameEvents().RaiseUiEvent(46, "");
+    EXPECT_EQ(Global("kinds"), "number:1;string:it's;string:;");
+}
+
+}  // namespace
+}  // namespace apitest

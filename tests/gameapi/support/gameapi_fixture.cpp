@@ -1,0 +1,107 @@
+#include "tests/gameapi/support/gameapi_fixture.h"
+
+#include <lua.h>
+
+#include "gameapi/chat_lines.h"
+#include "gameapi/cipher_hooks.h"
+#include "gameapi/game_api.h"
+#include "gameapi/game_event_dispatch.h"
+#include "ui/script/script_host.h"
+#include "ui/widget/ui_glue.h"
+#include "ui/widget/ui_hooks.h"
+#include "ui/widget/ui_loader.h"
+#include "world/client_info.h"
+#include "world/game_data.h"
+
+namespace apitest {
+
+namespace {
+
+// Each screen records its custom events 45..84 in `fired`.
+const char* const kRootScript = R"lua(
+local function recorder(screenName)
+  local s = { type = "SCREEN", rect = {0, 0, 1024, 768} }
+  for i = 45, 84 do
+    s["E" .. i] = function(...)
+      local text = ""
+      for k = 1, arg.n do
+        if k > 1 then text = text .. "," end
+        text = text .. tostring(arg[k])
+      end
+      fired = fired .. i .. "(" .. text .. ")"
+      return answers[i] or 0
+    end
+  end
+  return s
+end
+fired = ""
+answers = {}
+UI = { AllScript = {}, children = {} }
+for i = 45, 84 do UI.AllScript[i - 44] = "E" .. i end
+UI.children.titleui = recorder("titleui")
+UI.children.treaty = recorder("treaty")
+UI.children.entry = recorder("entry")
+UI.children.entry.children = {
+  btnpanel = { type = "WIDGET", rect = {0, 0, 400, 300}, children = {
+    pwdedit = { type = "EDIT", rect = {10, 10, 200, 20} },
+    account = { type = "EDIT", rect = {10, 40, 200, 20} } } } }
+)lua";
+
+}  // namespace
+
+void FakeServices::RegisterGameApi(ScriptHost& host) { RegisterGameApiTable(host); }
+void FakeServices::RegisterUiHooks() { InstallTextFieldHooks(); }
+
+void GameApiTest::SetUp() {
+    LoggedTest::SetUp();
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    platform::SetClock(&clock);
+    clock.AdvanceMs(1000);
+    InstallGameApiEvents();
+    ClientInfos().AddText("quit", "确定退出吗?");
+}
+
+void GameApiTest::TearDown() {
+    data.reset();
+    ClearGlobalQueries();
+    SetChatPlayerNameSource(nullptr);
+    SetChatChannelMask(0);
+    ClientInfos().Clear();
+    SetGameEventSink(nullptr);
+    SetUiIdleCallbacks({});
+    ClearUiHooks();
+    platform::SetClock(nullptr);
+    std::filesystem::current_path(old_);
+    LoggedTest::TearDown();
+}
+
+void GameApiTest::Put(const std::string& relPath, const std::string& bytes) {
+    yxtest::WriteFile(dir_.path() / relPath, bytes);
+}
+
+void GameApiTest::Make() {
+    Put("res/uires/uires.lua",
+        "UI_CONFIG_FILE = 'res/uires/config.lua'\nUI_ROOT_FILE = 'res/uires/root.lua'\nUI_ROOT_NAME = 'UI'\n");
+    Put("res/uires/config.lua", "UI_CONFIG_LOADED = 1\n");
+    Put("res/uires/root.lua", kRootScript);
+    data = std::make_unique<GameData>(services);
+    ASSERT_NE(data->scriptHost(), nullptr);
+}
+
+void GameApiTest::Run(const std::string& chunk) {
+    ASSERT_EQ(ScriptHost::kOk, data->scriptHost()->DoString(chunk.c_str())) << data->scriptHost()->LastError();
+}
+
+std::string GameApiTest::Global(const char* name) {
+    lua_State* L = data->scriptHost()->GetLuaState();
+    lua_getglobal(L, name);
+    std::string out = lua_isnil(L, -1) ? "nil" : lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
+                                                                      : (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
+    lua_pop(L, 1);
+    return out;
+}
+
+std::string GameApiTest::CurrentScreen() { return GetCurScreenName(); }
+
+}  // namespace apitest

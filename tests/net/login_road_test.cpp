@@ -1,0 +1,186 @@
+// The log-in road against our test server: directory, world list, zone
+// connect, log-in result, character list, character requests, map entry
+// and a zone change.
+#include <gtest/gtest.h>
+
+#include "core/account_data.h"
+#include "tests/net/net_fixture.h"
+
+namespace nettest {
+namespace {
+
+class LoginRoadTest : public NetTest {
+protected:
+    // Log-in of 4001 through the directory up to the world list.
+    void LogInToWorldList() {
+        StartServer();
+        MakeGame();
+        ASSERT_EQ(GetGameState(), kStateLoginPage);
+        uint8_t digest[16];
+        Digest("secret", digest);
+        ASSERT_TRUE(StartLoginThread("4001", digest, 0));
+        ASSERT_TRUE(RunUntil([] { return GetServerDirectory()->GetWorldCount() > 0; }));
+    }
+    void ConnectZone(int worldId, int zoneIndex) {
+        CServerDirectory* d = GetServerDirectory();
+        d->SelectWorldById(worldId);
+        d->SelectZone(zoneIndex);
+        ConnectSelectedZone();
+    }
+};
+
+TEST_F(LoginRoadTest, LogsInPicksAZoneAndACharacterAndEntersTheMap) {
+    LogInToWorldList();
+    CServerDirectory* d = GetServerDirectory();
+    ASSERT_EQ(d->GetWorldCount(), 2);
+    EXPECT_EQ(d->FindWorldById(1).zoneCount(), 2);
+    // The directory link is closed once the list is in.
+    EXPECT_EQ(services.net->link(), nullptr);
+    ConnectZone(1, 0);
+    ASSERT_TRUE(RunUntilState(kStateActorSelect)) << GetGameState() << Log();
+    ASSERT_EQ(GetCharCount(), 3);
+    EXPECT_STREQ(GetCharListEntry(0)->name, "青锋");
+    EXPECT_EQ(GetCharListEntry(1)->profession, 4);
+    EXPECT_EQ(GetCharListEntry(1)->gender, 1);
+    EXPECT_EQ(GetCharListEntry(0)->attribs[42], 12);
+    CmdSelectChar(0);
+    EXPECT_EQ(GetGameState(), kStateEnteringWorld);
+    ASSERT_TRUE(RunUntil([&] { return !mapEntries.empty(); }));
+    EXPECT_EQ(mapEntries[0], "qw0001");
+    const std::string log = Log();
+    const size_t a = log.find("Connect dirserver: tcp://127.0.0.1:"), b = log.find("CmdLogin OK"),
+                 c = log.find("Login Succeeded: ");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    ASSERT_NE(c, std::string::npos);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    // The server saw the directory request, the log-in block and the enter request.
+    const auto echo = server->Echo();
+    ASSERT_GE(echo.size(), 3u);
+    EXPECT_EQ(echo[0], "[CltWorldListRequest]: version=614  stamp=0 ");
+    EXPECT_EQ(echo[1].rfind("[CltZoneLogin]: ", 0), 0u) << echo[1];
+    EXPECT_EQ(echo[2], "[CltCharName]: name=\"青锋\"");
+}
+
+TEST_F(LoginRoadTest, ZoneChangeMovesTheLinkToTheSecondServer) {
+    LogInToWorldList();
+    ConnectZone(1, 0);
+    ASSERT_TRUE(RunUntilState(kStateActorSelect));
+    CmdSelectChar(0);
+    ASSERT_TRUE(RunUntil([&] { return !mapEntries.empty(); }));
+    SetGameState(kStateInGame);
+    ASSERT_TRUE(server->ZoneChange(5, 99));
+    ASSERT_TRUE(RunUntilState(kStateInGame, 8000));
+    // Wait, connect to G2 (the time-out clamped to 30 s), then back in the world.
+    EXPECT_EQ(Log().find("connectlost"), std::string::npos);
+    EXPECT_EQ(ZoneChangeTimeoutMs(99), 30000);
+    EXPECT_EQ(ZoneChangeTimeoutMs(0), 1000);
+    ASSERT_NE(services.net->link(), nullptr);
+}
+
+TEST_F(LoginRoadTest, CharacterRequestsReachTheServerWithTheirNames) {
+    LogInToWorldList();
+    ConnectZone(1, 0);
+    ASSERT_TRUE(RunUntilState(kStateActorSelect));
+    CmdDeleteChar(2);
+    CmdRecoverChar(1);
+    CmdDeleteChar(9);  // outside the list: nothing leaves
+    CmdCreateChar("新人", 1, 2, 3, 4);
+    ASSERT_TRUE(RunUntil([&] { return server->Echo().size() >= 5; }));
+    const auto echo = server->Echo();
+    EXPECT_NE(echo[2].find("石头"), std::string::npos) << echo[2];
+    EXPECT_NE(echo[3].find("紫烟"), std::string::npos) << echo[3];
+    EXPECT_NE(echo[4].find("新人"), std::string::npos) << echo[4];
+}
+
+struct ResultCase {
+    const char* scenario;
+    const char* logLine;
+};
+
+class LoginResultTest : public LoginRoadTest, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(LoginResultTest, RefusalsShowTheLostBox) {
+    LogInToWorldList();
+    server->SetScenario(GetParam().scenario);
+    ConnectZone(1, 0);
+    ASSERT_TRUE(RunUntilState(kStateConnectionLost));
+    EXPECT_EQ(data->messageBoxCode(), 102);
+    ASSERT_TRUE(RunUntil([&] { return Log().find(GetParam().logLine) != std::string::npos; }, 2000)) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, LoginResultTest,
+                         ::testing::Values(ResultCase{"result1", "connectlost: login 1"}, ResultCase{"result2", "connectlost: login 2"},
+                                           ResultCase{"result4", "connectlost: login 4"}, ResultCase{"result5", "connectlost: login 5:2"},
+                                           ResultCase{"result99", "connectlost: login 99"}));
+
+TEST_F(LoginRoadTest, BusyServerRetriesOnceAndThenLogsIn) {
+    LogInToWorldList();
+    server->SetScenario("busy");
+    ConnectZone(1, 0);
+    ASSERT_TRUE(RunUntil([&] { return data->messageBoxCode() == 110; }));
+    EXPECT_FALSE(GetLoginRetry().retryStopped);
+    ASSERT_TRUE(RunUntilState(kStateActorSelect));
+    EXPECT_TRUE(GetLoginRetry().retryStopped);
+}
+
+TEST_F(LoginRoadTest, NonTestAccountWithoutSignOnServiceStops) {
+    StartServer();
+    MakeGame();
+    uint8_t digest[16] = {};
+    ASSERT_TRUE(StartLoginThread("123456", digest, 0));
+    JoinLoginThreads();
+    EXPECT_NE(Log().find("Init API Failed..."), std::string::npos);
+    EXPECT_EQ(GetGameState(), kStateLoginPage);
+}
+
+TEST_F(LoginRoadTest, MalformedAccountIsRefused) {
+    StartServer();
+    MakeGame();
+    uint8_t digest[16] = {};
+    for (const char* account : {"12a", "9999"}) {
+        ASSERT_TRUE(StartLoginThread(account, digest, 0)) << account;
+        EXPECT_TRUE(RunUntil([&] { return data->messageBoxCode() == 0; })) << account;
+        data->ForgetMessageBox();
+    }
+}
+
+TEST_F(LoginRoadTest, SilentServerInStateSevenTimesOut) {
+    LogInToWorldList();
+    server->SetScenario("silent");
+    ConnectZone(1, 0);
+    ASSERT_TRUE(RunUntilState(kStateZoneConnected));
+    platform::ManualClock clock;
+    clock.AdvanceMs(platform::NowMs() + 1000);
+    platform::SetClock(&clock);
+    data->state().SetState(kStateZoneConnected);
+    clock.AdvanceMs(kLoginAnswerTimeoutMs - 1);
+    data->Update();
+    EXPECT_EQ(GetGameState(), kStateZoneConnected);
+    clock.AdvanceMs(2);
+    data->Update();
+    platform::SetClock(nullptr);
+    EXPECT_EQ(GetGameState(), kStateZoneFailed);
+    EXPECT_EQ(services.net->link(), nullptr);
+    EXPECT_EQ(data->messageBoxCode(), 0);
+}
+
+TEST_F(LoginRoadTest, CancelledZoneConnectEndsQuicklyAndLeavesNoEvent) {
+    LogInToWorldList();
+    // A closed port on this computer: the worker waits to retry.
+    GetLoginTimings().retryMs = 10000;
+    ASSERT_TRUE(StartZoneConnect("127.0.0.1:1", false, false));
+    platform::SleepMs(100);
+    const uint32_t t0 = platform::NowMs();
+    StopZoneConnectThread();
+    EXPECT_LT(platform::NowMs() - t0, 200u);
+    const int32_t before = GetGameState();
+    for (int i = 0; i < 20; ++i) data->Update();
+    // Events of the stopped attempt were stale and changed nothing.
+    EXPECT_TRUE(GetGameState() == before || GetGameState() == kStateZoneConnecting);
+    EXPECT_EQ(services.net->link(), nullptr);
+}
+
+}  // namespace
+}  // namespace nettest

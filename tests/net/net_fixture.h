@@ -1,0 +1,107 @@
+#pragma once
+// A case of the network suite: the world fixture's folder with the demo
+// message tables, a game data whose services own a network client, and our
+// test server on 127.0.0.1 with the client files pointing at it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "core/md5.h"
+#include "net/login_flow.h"
+#include "net/login_records.h"
+#include "net/net_client.h"
+#include "net/proto/codec.h"
+#include "platform/clock.h"
+#include "tests/world/support/world_fixture.h"
+#include "tools/testserver/test_server.h"
+#include "world/client_info.h"
+#include "world/game_data.h"
+#include "world/game_services.h"
+
+namespace nettest {
+
+class NetServices : public GameServices {
+public:
+    bool NetClientInit() override {
+        net = std::make_unique<NetClient>();
+        return net->Init(options);
+    }
+    void NetClientRelease() override {
+        if (net) net->Release();
+        net.reset();
+    }
+    void NetFrame() override { NetClientFrame(); }
+
+    NetClient::Options options;
+    std::unique_ptr<NetClient> net;
+};
+
+class NetTest : public worldtest::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        UseGameFiles({"resbin/ov_cs.bin"});
+        ClientInfos().AddText("connectfail", "连接服务器失败");
+        ClientInfos().AddText("connectlost", "与服务器的连接断开");
+        ClientInfos().AddText("notyx", "帐号错误");
+        ClientInfos().AddText("recoversuccess", "恢复成功");
+        LoginTimings& t = GetLoginTimings();
+        t.retryMs = 300;
+        t.pauseMs = 10;
+        t.connectTimeoutMs = 2000;
+        GetLoginRetry() = LoginRetryState();
+        hooks.mapEnter = [this](const uint8_t* body, int length) {
+            mapEntries.emplace_back(reinterpret_cast<const char*>(body + 74), strnlen(reinterpret_cast<const char*>(body + 74), 32));
+            (void)length;
+        };
+        hooks.testKey = [] { return std::string("moravint8402961"); };
+        hooks.testNick = [] { return std::string("tester"); };
+        SetNetClientHooks(hooks);
+    }
+    void TearDown() override {
+        data.reset();
+        server.reset();
+        CodecRelease();
+        SetNetClientHooks(NetClientHooks());
+        GetLoginTimings() = LoginTimings();
+        ClientInfos().Clear();
+        WorldTest::TearDown();
+    }
+
+    // Loads the tables, starts the server and writes the client's files.
+    void StartServer() {
+        ASSERT_EQ(CodecLoad("resbin/ov_cs.bin"), 0);
+        TestServerConfig cfg;
+        std::string why;
+        ASSERT_TRUE(LoadTestServerConfig((yxtest::SourceDir() / "content/testserver/testserver.cfg").string(), &cfg, &why)) << why;
+        server = std::make_unique<TestServer>(cfg);
+        ASSERT_TRUE(server->Start(TestServer::Ports(), &why)) << why;
+        ASSERT_TRUE(server->WriteClientFiles(dir_.str()));
+    }
+    void MakeGame() { data = std::make_unique<GameData>(services); }
+
+    // Runs frames until pred holds (true) or ms of real time passed (false).
+    bool RunUntil(const std::function<bool()>& pred, uint32_t ms = 8000) {
+        const uint32_t start = platform::NowMs();
+        while (!pred()) {
+            if (platform::NowMs() - start > ms) return false;
+            data->Update();
+            platform::SleepMs(2);
+        }
+        return true;
+    }
+    bool RunUntilState(int32_t state, uint32_t ms = 8000) {
+        return RunUntil([&] { return GetGameState() == state; }, ms);
+    }
+    static void Digest(const char* password, uint8_t out[16]) { Md5Buffer(out, password, std::strlen(password)); }
+
+    NetServices services;
+    std::unique_ptr<GameData> data;
+    std::unique_ptr<TestServer> server;
+    NetClientHooks hooks;
+    std::vector<std::string> mapEntries;
+};
+
+}  // namespace nettest

@@ -1,0 +1,162 @@
+// Edits drawn by Kestrix.so through the program's display loader, compared
+// pixel for pixel with golden pictures (YX_UPDATE_GOLDEN=1 rewrites them).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include "app/display_loader.h"
+#include "gfx/bitmap.h"
+#include "tests/ui/classes/support/test_tags.h"
+#include "tests/ui/widget/support/ui_fixture.h"
+#include "ui/classes/edit.h"
+#include "ui/classes/multi_edit.h"
+#include "ui/classes/rich_edit.h"
+#include "ui/classes/ui_classes.h"
+#include "ui/widget/ui_glue.h"
+#include "ui/widget/ui_loader.h"
+
+namespace uitest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kKeyFirst = 264, kChar = 258, kShift = 0x4, kLeft = 0x25;
+
+// 1555 grab to RGB with every bit kept.
+std::vector<uint8_t> ToRgb(const Image* image) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(image->width) * image->height * 3);
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            uint16_t p = Pixel16(image, x, y);
+            int c[3] = {(p >> 10) & 31, (p >> 5) & 31, p & 31};
+            for (int k = 0; k < 3; ++k)
+                rgb[(static_cast<size_t>(y) * image->width + x) * 3 + k] = static_cast<uint8_t>(c[k] << 3 | c[k] >> 2);
+        }
+    return rgb;
+}
+
+void ExpectGolden(const std::string& name, const Image* image) {
+    ASSERT_NE(image, nullptr);
+    std::vector<uint8_t> rgb = ToRgb(image);
+    fs::path golden = fs::path(YX_TEST_GOLDEN_DIR) / (name + ".png");
+    const char* update = std::getenv("YX_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        ASSERT_TRUE(stbi_write_png(golden.string().c_str(), image->width, image->height, 3, rgb.data(),
+                                   image->width * 3));
+        return;
+    }
+    int w = 0, h = 0, n = 0;
+    unsigned char* expected = stbi_load(golden.string().c_str(), &w, &h, &n, 3);
+    ASSERT_NE(expected, nullptr) << "missing golden picture " << golden << " (YX_UPDATE_GOLDEN=1 writes it)";
+    int mismatches = 0, firstX = -1, firstY = -1;
+    if (w == image->width && h == image->height)
+        for (size_t i = 0; i < rgb.size(); ++i)
+            if (rgb[i] != expected[i] && mismatches++ == 0) {
+                firstX = static_cast<int>(i / 3 % w);
+                firstY = static_cast<int>(i / 3 / w);
+            }
+    stbi_image_free(expected);
+    EXPECT_EQ(w, image->width);
+    EXPECT_EQ(h, image->height);
+    EXPECT_EQ(0, mismatches) << name << ": first difference at (" << firstX << ", " << firstY << ")";
+    if (mismatches)
+        stbi_write_png(("golden_actual_" + name + ".png").c_str(), image->width, image->height, 3, rgb.data(),
+                       image->width * 3);
+}
+
+class EditGoldenTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        RegisterUiClasses();
+        fs::path game = YX_TEST_GAME_DIR;
+        ASSERT_TRUE(fs::exists(game / "Kestrix.so")) << "Kestrix.so is not built into " << game;
+        ASSERT_TRUE(fs::exists(game / "devconfig.txt")) << "the game folder has no content";
+        // The library reads its font settings from the working folder.
+        saved_ = fs::current_path();
+        fs::current_path(game);
+        ASSERT_TRUE(loader_.Load(0, game.string())) << loader_.Error();
+        ASSERT_EQ(0, loader_.InitWindowed(nullptr, 0));
+    }
+    void TearDown() override {
+        DestroyUi();
+        SetPictureDisplay(nullptr);
+        fs::current_path(saved_);
+        UiTest::TearDown();
+    }
+    bool LoadScene(const std::string& children) {
+        std::string entry = WriteScript("root.lua", "UI = { children = { main = { type = 'SCREEN', "
+                                                    "rect = {0, 0, 800, 600}, children = {" + children + "} } } }");
+        std::string uires = WriteScript("uires.lua", "UI_CONFIG_FILE = ''\nUI_ROOT_FILE = '" + entry +
+                                                         "'\nUI_ROOT_NAME = 'UI'\n");
+        if (!LoadUi(uires.c_str(), 800, 600, &host_, &loader_)) return false;
+        ShowUiCursor(false);
+        ShowScreen("main");
+        return Root()->GetCurrentScreen() != nullptr;
+    }
+    void DrawAndCompare(const std::string& name, int x, int y, int w, int h) {
+        loader_.Clear(0x00102030);
+        DrawUi(&loader_);
+        EXPECT_EQ(0u, loader_.ClipDepth());
+        Image* grab = loader_.GrabScreenImage(x, y, w, h);
+        ExpectGolden(name, grab);
+        DestroyImage(&grab);
+    }
+
+    fs::path saved_;
+    DisplayLoader loader_;
+};
+
+TEST_F(EditGoldenTest, EditWithSelectionAndCaret) {
+    ASSERT_TRUE(LoadScene(R"(
+        sel = { type = "EDIT", rect = {10, 10, 140, 20}, textsize = 12, bkcolor = {40, 40, 60, 255},
+                drawcolor = {255, 255, 255, 255}, selcolor = {0, 120, 255, 128}, extendstyle = 1 },
+        caret = { type = "EDIT", rect = {10, 40, 140, 20}, textsize = 12, bkcolor = {40, 40, 60, 255},
+                  drawcolor = {255, 255, 160, 255} })"));
+    auto* sel = static_cast<EDIT*>(Find("UI.main.sel"));
+    auto* caret = static_cast<EDIT*>(Find("UI.main.caret"));
+    // Typed through the root: GBK bytes one message each, then Shift+Left
+    // over the double-byte character and one letter.
+    Root()->SetFocus(sel);
+    for (unsigned char b : std::string("edit \xB1\xE0\xBC\xAD ok")) UiRootInput(kChar, b, 0);
+    for (int i = 0; i < 4; ++i) UiRootInput(kKeyFirst, kLeft, kShift);
+    ASSERT_EQ(std::string("edit \xB1\xE0\xBC\xAD ok"), sel->GetText());
+    ASSERT_EQ(7, sel->Caret());
+    ASSERT_EQ(12, sel->Anchor());
+    Root()->SetFocus(caret);
+    for (unsigned char b : std::string("caret\xCE\xBB")) UiRootInput(kChar, b, 0);
+    UpdateUiTree(0.01);
+    ASSERT_EQ(1, caret->blink_.phase);
+    DrawAndCompare("edit_selection_caret", 0, 0, 160, 70);
+}
+
+TEST_F(EditGoldenTest, RichEditsWithTagsWrapAndSelection) {
+    ASSERT_TRUE(LoadScene(R"(
+        rich = { type = "RICHEDIT", rect = {10, 10, 140, 16}, textsize = 12, bkcolor = {40, 40, 60, 255} },
+        multi = { type = "MULTIEDIT", rect = {10, 36, 90, 40}, textsize = 12, bkcolor = {30, 50, 40, 255},
+                  selcolor = {255, 200, 0, 120} })"));
+    InstallTestTagHook();
+    // The colour tags' palette entries, as the game sets them.
+    loader_.SetPaletteColor(3, 0xFF40FF40u);
+    loader_.SetPaletteColor(5, 0xFFFF6060u);
+    auto* rich = static_cast<RICHEDIT*>(Find("UI.main.rich"));
+    auto* multi = static_cast<MULTIEDIT*>(Find("UI.main.multi"));
+    Root()->SetFocus(multi);
+    for (unsigned char b : std::string("one /C05two\xC8\xFD three four")) UiRootInput(kChar, b, 0);
+    UpdateUiTree(0.01);
+    ASSERT_EQ(2, multi->LineCount());
+    multi->SetProperty(PropValue(50, 0, 2, nullptr));
+    multi->SetProperty(PropValue(51, 0, 12, nullptr));
+    Root()->SetFocus(rich);
+    for (unsigned char b : std::string("/C03say/C00 \xC4\xE3\xBA\xC3")) UiRootInput(kChar, b, 0);
+    UpdateUiTree(0.01);
+    ASSERT_EQ(8u, rich->Items().size());
+    DrawAndCompare("rich_edits", 0, 0, 160, 86);
+}
+
+}  // namespace
+}  // namespace uitest

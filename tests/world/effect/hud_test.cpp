@@ -1,0 +1,145 @@
+#include "world/effect/hud.h"
+
+#include "tests/world/effect/effect_fixture.h"
+#include "world/effect/timed_objects.h"
+
+namespace effecttest {
+namespace {
+
+class HudTest : public EffectTest {};
+
+TEST_F(HudTest, DigitsStepTwoThirdsOfAFrameAndCentreOnX) {
+    WriteSprite("res/effect/num1.gsa", 30, 20, 10, 0xFFFF0000u);
+    HudPainter hud(&display);
+    View(0, 0, 800, 600);
+    hud.DrawNumber(1234, 400, 300, 0xFFFFFFFFu, 1.0f, 0);
+    ASSERT_EQ(display.draws.size(), 4u);
+    EXPECT_EQ(display.draws[0].x, 360);  // 40 left of x
+    EXPECT_EQ(display.draws[1].x, 380);  // step 20
+    EXPECT_EQ(display.draws[0].y, 280);  // one frame height above
+    display.draws.clear();
+    hud.DrawNumber(0, 400, 300, 0xFFFFFFFFu, 1.0f, 0);
+    hud.DrawNumber(-5, 400, 300, 0xFFFFFFFFu, 1.0f, 0);
+    hud.DrawExpNumber(50, 400, 300, 0xFFFFFFFFu, 1.0f, 3);
+    EXPECT_TRUE(display.draws.empty());
+}
+
+TEST_F(HudTest, QueuedTextsAreDrawnOnceOverTheScene) {
+    HudPainter hud(&display);
+    hud.QueueText("name", 120, 80, 0x12, 100, 16, nullptr);
+    hud.QueueText("title", 120, 64, 0x24, 100, 16, nullptr);
+    hud.DrawQueuedTexts(100, 50);
+    ASSERT_EQ(display.texts.size(), 2u);
+    EXPECT_EQ(display.texts[0].text, "name");
+    EXPECT_EQ(display.texts[0].x, 20);
+    EXPECT_EQ(display.texts[0].y, 30);
+    EXPECT_EQ(display.texts[0].size, 16);
+    EXPECT_EQ(display.texts[0].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(display.texts[0].flags, 4u | 1u);  // middle, centred
+    EXPECT_EQ(display.texts[1].flags, 8u | 2u);  // bottom, right
+    hud.DrawQueuedTexts(100, 50);
+    EXPECT_EQ(display.texts.size(), 2u);
+}
+
+TEST_F(HudTest, AlignmentBitsBecomeTextBoxFlags) {
+    const std::pair<unsigned, unsigned> rows[] = {{0, 0}, {2, 1}, {4, 2}, {6, 3}, {0x10, 4}, {0x20, 8}, {0x36, 15}, {0x41, 0}};
+    for (auto [in, out] : rows) EXPECT_EQ(TextBoxFlags(in), out) << in;
+}
+
+TEST_F(HudTest, ScreenTextTimelineOnAManualClock) {
+    HudTextList texts(&display);
+    const int id = texts.Add("hello", 10, 20, 0xFF00FF00u, 5000, 14);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(texts.Add("other", 10, 40, 0xFF00FF00u, 100, 14), 1);
+    for (int t = 0; t < 4992; t += 16) texts.Tick(16);  // 4992 ms
+    EXPECT_EQ(texts.Entries().size(), 1u);
+    texts.DrawAll();
+    ASSERT_EQ(display.texts.size(), 1u);
+    EXPECT_EQ(display.texts[0].w, 300);
+    EXPECT_EQ(display.fonts.front(), 1);
+    EXPECT_EQ(display.font, 0);  // the old font is back
+    texts.Tick(16);
+    EXPECT_TRUE(texts.Entries().empty());
+    EXPECT_TRUE(texts.Remove(42));
+}
+
+TEST_F(HudTest, LongScreenTextIsCutAtACharacterBoundary) {
+    HudTextList texts(&display);
+    std::string text = "a";
+    for (int i = 0; i < 200; ++i) text += "\xD6\xD0";  // double-byte characters
+    texts.Add(text.c_str(), 0, 0, 0, 100, 12);
+    // 1 + 127 pairs = 255 bytes; the 128th pair would end at 257.
+    EXPECT_EQ(std::string(texts.Entries()[0].text).size(), 255u);
+    std::string odd;
+    for (int i = 0; i < 200; ++i) odd += "\xD6\xD0";
+    texts.Add(odd.c_str(), 0, 0, 0, 100, 12);
+    EXPECT_EQ(std::string(texts.Entries()[1].text).size(), 254u);  // never half a pair
+    EXPECT_EQ(GbkCutLength("abc", 255), 3);
+}
+
+TEST_F(HudTest, ClearingTextsEndsTheBattleFlag) {
+    std::vector<int> battle;
+    EffectCallbacks cb;
+    cb.setInBattle = [&](int on) { battle.push_back(on); };
+    SetEffectCallbacks(cb);
+    HudTextList texts(&display);
+    texts.Add("x", 0, 0, 0, 100, 12);
+    texts.Clear();
+    EXPECT_TRUE(texts.Entries().empty());
+    EXPECT_EQ(texts.Add("y", 0, 0, 0, 100, 12), 0);  // the ids start again
+    EXPECT_EQ(battle, std::vector<int>{0});
+}
+
+TEST_F(HudTest, CountdownShowsWholeSecondsRoundedDown) {
+    HudCountdownList list(&display);
+    list.Add(3725000, 5, 6, 0xFFFFFFFFu, 10000, 12, 2);
+    EXPECT_EQ(list.Entries()[0].Text(), "01:02:05");
+    list.Tick(1);
+    EXPECT_EQ(list.Entries()[0].Text(), "01:02:04");
+    list.DrawAll();
+    ASSERT_EQ(display.texts.size(), 1u);
+    EXPECT_EQ(display.texts[0].text, "01:02:04");
+    EXPECT_EQ(display.fonts.front(), 2);
+    list.Tick(9998);
+    EXPECT_EQ(list.Entries().size(), 1u);  // life 1 left
+    list.Tick(1);
+    EXPECT_TRUE(list.Entries().empty());
+}
+
+TEST_F(HudTest, FlyingNumberPosesFollowTheirStyles) {
+    FlyingNumber n(10, 1, 0, 0, 5, 0);
+    auto p = n.PoseAt(100);
+    EXPECT_EQ(p.dy, -50);
+    EXPECT_FLOAT_EQ(p.scale, 0.5f);
+    EXPECT_EQ(p.alpha, 255);
+    EXPECT_EQ(n.PoseAt(700).alpha, 127);
+    FlyingNumber zero(10, 0, 0, 0, 5, 0);
+    EXPECT_EQ(zero.speedX, -100);  // flies away from the other party
+    zero.speedX = 100;
+    p = zero.PoseAt(600);
+    EXPECT_EQ(p.dx, 60);
+    EXPECT_EQ(p.dy, -84);
+    FlyingNumber exp(10, 5, 0, 0, 0, 0);
+    EXPECT_EQ(exp.PoseAt(1000).dy, -136);
+    FlyingNumber odd(10, 9, 0, 0, 0, 0);
+    p = odd.PoseAt(500);
+    EXPECT_EQ(p.dx, 0);
+    EXPECT_EQ(p.dy, 0);
+    EXPECT_FLOAT_EQ(p.scale, 1.0f);
+    EXPECT_EQ(p.alpha, 255);
+    EXPECT_EQ(p.group, 2);
+}
+
+TEST_F(HudTest, DelayedNumberWaitsThenLivesItsDuration) {
+    FlyingNumber n(10, 0, 0, 0, 0, 0);
+    n.delay = 300;
+    for (int t = 0; t < 300; t += 10) n.Tick(10);
+    EXPECT_EQ(n.elapsed, 0);
+    for (int t = 0; t < 1200; t += 10) n.Tick(10);
+    EXPECT_TRUE(n.alive);
+    n.Tick(10);
+    EXPECT_FALSE(n.alive);
+}
+
+}  // namespace
+}  // namespace effecttest

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Draw the effect manager's and the HUD's demo pictures with ImageMagick and
+pack them with yxgsa: digits, the experience prefix, the miss letters, the
+click and range rings, weather particles, name-plate pieces, emotes, coins and
+the wear warnings. Everything is drawn from shapes (no fonts), so the
+pictures are the same on every machine.
+
+usage: hud_pictures.py YXGSA CONVERT WORK_DIR GAME_DIR
+"""
+import os
+import subprocess
+import sys
+
+# Seven-segment layout in a 20x28 cell: a b c d e f g.
+SEGMENTS = {
+    "a": (4, 2, 16, 5), "b": (15, 4, 18, 14), "c": (15, 14, 18, 25), "d": (4, 23, 16, 26),
+    "e": (2, 14, 5, 25), "f": (2, 4, 5, 14), "g": (4, 12, 16, 15),
+}
+DIGITS = ["abcdef", "bc", "abged", "abgcd", "fgbc", "afgcd", "afgedc", "abc", "abcdefg", "abcdfg"]
+
+
+def run(*args):
+    subprocess.run([str(a) for a in args], check=True)
+
+
+class Painter:
+    def __init__(self, yxgsa, convert, work, game):
+        self.yxgsa, self.convert, self.work, self.game = yxgsa, convert, work, game
+        self.n = 0
+
+    def png(self, w, h, draws, fill="none"):
+        self.n += 1
+        path = os.path.join(self.work, "p%04d.png" % self.n)
+        args = [self.convert, "-size", "%dx%d" % (w, h), "xc:%s" % fill]
+        for d in draws:
+            args += d
+        run(*args, "PNG32:" + path)
+        return path
+
+    def pack(self, rel, frames, fmt=2):
+        out = os.path.join(self.game, rel)
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        run(self.yxgsa, "pack", out, fmt, *frames)
+
+
+def draw(fill, stroke, shape):
+    return ["-fill", fill, "-stroke", stroke, "-strokewidth", "1", "-draw", shape]
+
+
+def digit_frames(p, fill, edge):
+    frames = []
+    for d in DIGITS:
+        shapes = [draw(fill, edge, "rectangle %d,%d %d,%d" % SEGMENTS[s]) for s in d]
+        frames.append(p.png(20, 28, shapes))
+    return frames
+
+
+def main():
+    if len(sys.argv) != 5:
+        print(__doc__, file=sys.stderr)
+        return 2
+    p = Painter(*sys.argv[1:5])
+    os.makedirs(p.work, exist_ok=True)
+
+    # Damage (red), critical (yellow) and heal/experience (green) digits.
+    for group, (fill, edge) in enumerate([("#ff4030", "#400000"), ("#ffd020", "#402000"), ("#40e060", "#003010")]):
+        p.pack("res/effect/num%d.gsa" % (group + 1), digit_frames(p, fill, edge))
+    p.pack("res/exp/exp.gsa", [p.png(32, 28, [draw("#40e060", "#003010", "polygon 2,4 14,4 14,8 7,8 7,12 12,12 12,16 7,16 7,20 14,20 14,24 2,24"),
+                                              draw("#40e060", "#003010", "polygon 16,4 21,4 24,11 27,4 31,4 26,14 31,24 27,24 24,17 21,24 16,24 21,14")])])
+    # The four letters of "miss", one a frame.
+    letters = [
+        "polygon 2,26 2,2 7,2 12,12 17,2 22,2 22,26 18,26 18,10 13,20 11,20 6,10 6,26",
+        "rectangle 8,2 14,26",
+        "polygon 20,2 4,2 2,4 2,14 4,16 16,16 16,22 2,22 2,26 18,26 20,24 20,14 18,12 6,12 6,6 20,6",
+        "polygon 20,2 4,2 2,4 2,14 4,16 16,16 16,22 2,22 2,26 18,26 20,24 20,14 18,12 6,12 6,6 20,6",
+    ]
+    p.pack("res/effect/miss.gsa", [p.png(24, 28, [draw("#f0f0ff", "#202040", s)]) for s in letters])
+    # Rings: the click ripple and the skill range on the ground.
+    p.pack("res/effect/circle.gsa", [p.png(64, 64, [["-fill", "none", "-stroke", "#a0e0ff", "-strokewidth", "4", "-draw", "circle 32,32 32,4"]])])
+    p.pack("res/effect/fanwei.gsa", [p.png(128, 64, [["-fill", "#40a0ff40", "-stroke", "#80c0ff", "-strokewidth", "3", "-draw", "ellipse 64,32 60,28 0,360"]]) for _ in range(2)])
+
+    # Weather particles, res/weather/DH_TY_<k>_01_01.gsa.
+    def weather(k, frames):
+        p.pack("res/weather/DH_TY_%04d_01_01.gsa" % k, frames)
+    for k in range(3, 9):  # leaves
+        weather(k, [p.png(12, 8, [draw("#50a030" if k % 2 else "#c08020", "#203010", "ellipse 6,4 5,%d 0,360" % (2 + f))]) for f in range(2)])
+    for k, colour in [(9, "#ffe040"), (10, "#e02020"), (14, "#ff8020")]:  # landing splashes
+        weather(k, [p.png(48, 16, [draw(colour, colour, "ellipse 24,10 %d,%d 0,360" % (6 + 6 * f, 2 + f))]) for f in range(3)])
+    for k, colour in [(12, "#ffd030"), (13, "#d01010"), (15, "#ff6010"), (16, "#ff9020"), (17, "#ffb030")]:
+        weather(k, [p.png(6, 14, [draw(colour, colour, "ellipse 3,7 2,6 0,360")])])
+    for k in range(18, 22):  # rose petals
+        weather(k, [p.png(10, 10, [draw("#ff4070", "#801030", "ellipse 5,5 4,%d 0,360" % (2 + k % 3))])])
+    for k in (22, 23):  # snow
+        weather(k, [p.png(12, 12, [["-stroke", "#ffffff", "-strokewidth", "2", "-draw", "line 6,0 6,12", "-draw", "line 0,6 12,6",
+                                     "-draw", "line 2,2 10,10", "-draw", "line 10,2 2,10"]])])
+    for k in range(28, 33):  # hearts
+        weather(k, [p.png(12, 12, [draw("#ff60a0", "#a02050", "polygon 6,11 1,5 1,2 3,1 6,3 9,1 11,2 11,5")])])
+    for k in range(33, 41):  # butterflies, wings open and closed
+        weather(k, [p.png(16, 12, [draw("#60c0ff", "#204060", "polygon 8,6 1,%d 3,11 8,7 13,11 15,%d" % (1 + f * 3, 1 + f * 3))]) for f in range(2)])
+    for k in range(53, 57):  # flowers
+        weather(k, [p.png(12, 12, [draw("#ffa0d0" if k % 2 else "#ffe080", "#804060", "circle 6,6 6,1"), draw("#ffff80", "#ffff80", "circle 6,6 6,4")])])
+
+    # Name plates: 17 styles of left, middle, right and the pointer below.
+    styles = ["red", "huang", "blur", "guaiwu", "dragon", "phoenix", "mushroom", "duck", "horse",
+              "cat", "ccat", "gman", "cai", "nian", "zhang", "zhao", "zhu"]
+    colours = ["#a02020", "#c0a020", "#2050b0", "#606060", "#208060", "#c05020", "#a04080", "#d0b040", "#806040",
+               "#c08040", "#8080c0", "#404040", "#20a0a0", "#b02050", "#6040a0", "#40a040", "#a06020"]
+    for style, colour in zip(styles, colours):
+        base = "#%s" % colour[1:]
+        p.pack("res/npcicon/%s_left.gsa" % style, [p.png(8, 20, [draw(base, "#ffffff", "roundrectangle 1,1 14,18 5,5")])])
+        p.pack("res/npcicon/%s_middle.gsa" % style, [p.png(16, 20, [draw(base, base, "rectangle 0,2 15,17"),
+                                                                    ["-stroke", "#ffffff", "-draw", "line 0,1 15,1", "-draw", "line 0,18 15,18"]])])
+        p.pack("res/npcicon/%s_right.gsa" % style, [p.png(8, 20, [draw(base, "#ffffff", "roundrectangle -7,1 6,18 5,5")])])
+        p.pack("res/npcicon/%s_zhiyin.gsa" % style, [p.png(12, 8, [draw(base, "#ffffff", "polygon 0,0 11,0 6,7")])])
+
+    # Emotes 01..10: faces, two frames each (eyes open and blinking).
+    for i in range(1, 11):
+        frames = []
+        for f in range(2):
+            eye = "rectangle 6,8 8,%d" % (11 if f == 0 else 9)
+            eye2 = "rectangle 12,8 14,%d" % (11 if f == 0 else 9)
+            mouth = "arc 5,%d 15,%d 0,180" % (8 + i % 3, 14 + i % 3)
+            frames.append(p.png(20, 20, [draw("#ffd040", "#805000", "circle 10,10 10,1"), draw("#402000", "#402000", eye),
+                                         draw("#402000", "#402000", eye2), ["-fill", "none", "-stroke", "#402000", "-draw", mouth]]))
+        p.pack("res/biaoqing/%02d.gsa" % i, frames)
+
+    # Coins and the bowlder.
+    for name, fill, edge in [("gold", "#ffd030", "#806000"), ("silver", "#d0d8e0", "#606870"),
+                             ("copper", "#d08040", "#603010"), ("bowlder", "#60d0a0", "#206040")]:
+        p.pack("res/effect/%s.gsa" % name, [p.png(14, 14, [draw(fill, edge, "circle 7,7 7,1")])])
+
+    # Wear warnings: a dark panel and eleven equipment outlines placed within it.
+    p.pack("res/endurance/endurancebk.gsa", [p.png(96, 96, [draw("#00000080", "#808080", "roundrectangle 0,0 95,95 8,8")])])
+    places = [(40, 6), (40, 30), (40, 56), (16, 30), (64, 30), (16, 56), (64, 56), (16, 6), (64, 6), (28, 80), (52, 80)]
+    for slot, (x, y) in enumerate(places):
+        frames = []
+        for colour in ("#ffd020", "#ff2020"):
+            frames.append(p.png(96, 96, [draw(colour, "#000000", "rectangle %d,%d %d,%d" % (x, y, x + 14, y + 14))]))
+        p.pack("res/endurance/endurance%02d.gsa" % slot, frames)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

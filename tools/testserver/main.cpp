@@ -1,0 +1,66 @@
+// testserver [--config F] [--tables F] [--ports 0] [--ready F] [--write-client DIR]
+// Fixed ports by default (those of the demo folder's svaddr.txt and
+// update.cfg); "--ports 0" takes free ones and writes them to the ready file.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "net/proto/codec.h"
+#include "platform/clock.h"
+#include "tools/testserver/test_server.h"
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string config = "testserver.cfg", tables = "resbin/ov_cs.bin", ready, clientDir;
+    bool freePorts = false;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string k = argv[i], v = argv[i + 1];
+        if (k == "--config") config = v;
+        else if (k == "--tables") tables = v;
+        else if (k == "--ports") freePorts = v == "0";
+        else if (k == "--ready") ready = v;
+        else if (k == "--write-client") clientDir = v;
+        else {
+            std::fprintf(stderr, "testserver: unknown option %s\n", k.c_str());
+            return 2;
+        }
+    }
+    TestServerConfig cfg;
+    std::string why;
+    if (!LoadTestServerConfig(config, &cfg, &why)) {
+        std::fprintf(stderr, "testserver: %s\n", why.c_str());
+        return 1;
+    }
+    if (CodecLoad(tables) != 0) {
+        std::fprintf(stderr, "testserver: cannot load %s\n", tables.c_str());
+        return 1;
+    }
+    TestServer server(cfg);
+    TestServer::Ports ports;
+    if (!freePorts) ports = TestServer::Ports{8610, 8600, 8611, 8612, 8619};
+    if (!server.Start(ports, &why)) {
+        std::fprintf(stderr, "testserver: %s\n", why.c_str());
+        return 1;
+    }
+    if (!clientDir.empty()) server.WriteClientFiles(clientDir);
+    if (!ready.empty()) {
+        std::ofstream f(ready + ".tmp");
+        f << server.PortsLine() << "\n";
+        f.close();
+        std::rename((ready + ".tmp").c_str(), ready.c_str());
+    }
+    std::printf("%s\n", server.PortsLine().c_str());
+    std::fflush(stdout);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGINT, OnSignal);
+    while (!g_stop) platform::SleepMs(100);
+    server.Stop();
+    return 0;
+}

@@ -1,0 +1,558 @@
+#include "tools/testserver/test_server.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "core/md5.h"
+#include "net/proto/codec.h"
+#include "net/proto/socket_url.h"
+#include "platform/clock.h"
+#include "platform/gbk.h"
+
+namespace {
+
+enum Kind { kDir, kVersion, kG1, kG2, kControl };
+constexpr int kSlice = 100;
+constexpr int kProtocolVersion = 614;
+
+void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+void PutBE32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+void PutText(uint8_t* p, size_t width, const std::string& text) {
+    std::memset(p, 0, width);
+    std::memcpy(p, text.data(), std::min(text.size(), width - 1));
+}
+
+int RecordSize(int id) {
+    TypeMeta m = ServerMessageMeta(id);
+    return m ? m.RecordSize() : 0;
+}
+
+// A field of a decoded record by dotted name: offset, size and class.
+bool FindField(TypeMeta meta, const std::string& path, int* offset, int* size, int* cls) {
+    int base = 0;
+    std::stringstream ss(path);
+    std::string part;
+    std::vector<std::string> parts;
+    while (std::getline(ss, part, '.')) parts.push_back(part);
+    for (size_t k = 0; k < parts.size(); ++k) {
+        bool found = false;
+        for (int i = 0; i < meta.EntryCount(); ++i) {
+            TypeEntry e = meta.Entry(i);
+            if (parts[k] != e.Name()) continue;
+            found = true;
+            const int off = meta.IsStruct() ? e.Offset() : 0;
+            if (k + 1 == parts.size()) {
+                *offset = base + off;
+                *size = e.Size();
+                *cls = e.Class();
+                return true;
+            }
+            base += off;
+            meta = meta.Nested(e);
+            break;
+        }
+        if (!found) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+struct TestServer::Conn {
+    std::mutex sendMutex;
+    NetLinkPtr own;
+    NetLink* link = nullptr;
+    int server = 1;
+    std::string roleName;
+};
+
+bool ParseTestServerConfig(const std::string& text, TestServerConfig* out, std::string* why) {
+    *out = TestServerConfig();
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream f(line);
+        std::string kind;
+        if (!(f >> kind)) continue;
+        bool ok = true;
+        if (kind == "account") {
+            uint32_t uin = 0;
+            TestServerConfig::Account a;
+            ok = static_cast<bool>(f >> uin >> a.key >> a.nick) && a.key.size() <= 16;
+            a.nick = platform::Utf8ToGbk(a.nick);
+            if (ok) out->accounts[uin] = a;
+        } else if (kind == "world") {
+            TestServerConfig::World w;
+            ok = static_cast<bool>(f >> w.id >> w.name);
+            f >> w.netType;
+            w.name = platform::Utf8ToGbk(w.name);
+            if (ok) out->worlds.push_back(w);
+        } else if (kind == "zone") {
+            int world = 0;
+            std::string server;
+            TestServerConfig::Zone z;
+            ok = static_cast<bool>(f >> world >> z.id >> z.name >> server);
+            f >> z.status;
+            z.name = platform::Utf8ToGbk(z.name);
+            z.server = server == "G2" ? 2 : 1;
+            auto w = std::find_if(out->worlds.begin(), out->worlds.end(), [&](auto& x) { return x.id == world; });
+            ok = ok && w != out->worlds.end() && w->zones.size() < 6;
+            if (ok) w->zones.push_back(z);
+        } else if (kind == "char") {
+            uint32_t uin = 0;
+            TestServerConfig::Character c;
+            ok = static_cast<bool>(f >> uin >> c.name >> c.profession >> c.gender >> c.level);
+            c.name = platform::Utf8ToGbk(c.name);
+            if (ok) out->characters[uin].push_back(c);
+        } else if (kind == "map") {
+            ok = static_cast<bool>(f >> out->mapId >> out->mapFile >> out->mapName >> out->x >> out->y);
+            out->mapName = platform::Utf8ToGbk(out->mapName);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            if (why) *why = "line " + std::to_string(number) + ": " + line;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LoadTestServerConfig(const std::string& path, TestServerConfig* out, std::string* why) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        if (why) *why = "cannot open " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ParseTestServerConfig(ss.str(), out, why);
+}
+
+TestServer::TestServer(TestServerConfig config) : config_(std::move(config)) {}
+
+TestServer::~TestServer() { Stop(); }
+
+bool TestServer::Start(const Ports& requested, std::string* why) {
+    if (!CodecLoaded()) {
+        if (why) *why = "message tables not loaded";
+        return false;
+    }
+    const int want[5] = {requested.dir, requested.version, requested.g1, requested.g2, requested.control};
+    int got[5] = {};
+    for (int k = 0; k < 5; ++k) {
+        platform::SocketHandle s = platform::OpenTcpSocket();
+        platform::SetReuseAddress(s, true);
+        if (s < 0 || !platform::BindListen(s, platform::LoopbackAddress(), static_cast<uint16_t>(want[k]), 16)) {
+            if (s >= 0) platform::CloseSocket(s);
+            if (why) *why = "cannot listen on port " + std::to_string(want[k]);
+            Stop();
+            return false;
+        }
+        got[k] = platform::LocalPort(s);
+        listeners_.push_back(s);
+    }
+    ports_ = Ports{got[0], got[1], got[2], got[3], got[4]};
+    running_ = true;
+    for (int k = 0; k < 5; ++k)
+        acceptThreads_.emplace_back([this, k](std::stop_token st) { AcceptLoop(st, listeners_[k], k); });
+    return true;
+}
+
+void TestServer::Stop() {
+    running_ = false;
+    for (auto& t : acceptThreads_) t.request_stop();
+    acceptThreads_.clear();  // joins
+    std::vector<std::jthread> conns;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        conns.swap(connThreads_);
+        latest_.reset();
+    }
+    for (auto& t : conns) t.request_stop();
+    conns.clear();
+    for (auto s : listeners_) platform::CloseSocket(s);
+    listeners_.clear();
+}
+
+std::string TestServer::PortsLine() const {
+    return "ports dir=" + std::to_string(ports_.dir) + " version=" + std::to_string(ports_.version) + " g1=" +
+           std::to_string(ports_.g1) + " g2=" + std::to_string(ports_.g2) + " control=" + std::to_string(ports_.control);
+}
+
+bool TestServer::WriteClientFiles(const std::string& dir) const {
+    std::ofstream sv(dir + "/svaddr.txt", std::ios::binary);
+    sv << "diraddr = {\n  { name = \"" << platform::Utf8ToGbk("本地测试") << "\", addr = { \"tcp://127.0.0.1:" << ports_.dir
+       << "\" } },\n}\n";
+    std::ofstream up(dir + "/update.cfg", std::ios::binary);
+    up << "ver=1.0.0.1\naddr0=127.0.0.1:" << ports_.version << "\nport=" << ports_.version
+       << "\nweb=http://127.0.0.1/\nexe=yxwq\napp=YxStarwick\nrealver=1.0.0.1\nserverversion=1\nzoneip=127.0.0.1\n";
+    return sv.good() && up.good();
+}
+
+void TestServer::SetScenario(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    scenario_ = name;
+    busyCount_ = 0;
+}
+
+std::string TestServer::scenario() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return scenario_;
+}
+
+std::vector<std::string> TestServer::Echo() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return echo_;
+}
+
+void TestServer::EchoMessage(int id, const uint8_t* record, int length) {
+    std::string line;
+    if (id == 0 || id == 33) {
+        // The log-in packets carry no description of their own: their block's.
+        TypeMeta m = FindMessageMetaById(id == 0 ? kLoginBlockMetaId : kZoneChangeBlockMetaId);
+        line = id == 0 ? "[CltZoneLogin]: " : "[CltZoneChangeLogin]: ";
+        std::string fields;
+        if (m) TypeMetaDumpString(m, &fields, TypeConstSpan{record, length}, kProtocolVersion, false);
+        line += fields;
+    } else {
+        std::vector<char> text(65536);
+        int size = static_cast<int>(text.size());
+        if (DumpClientMessageText(id, record, length, text.data(), &size, kProtocolVersion) < 0) size = 0;
+        line.assign(text.data(), static_cast<size_t>(std::max(size, 0)));
+        // Without the time stamp, so runs compare equal.
+        if (line.size() > 1 && line[0] == '[')
+            if (const size_t close = line.find(']'); close != std::string::npos) line.erase(0, close + 1);
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\0')) line.pop_back();
+    std::lock_guard<std::mutex> lock(mutex_);
+    echo_.push_back(line);
+}
+
+void TestServer::AcceptLoop(std::stop_token st, platform::SocketHandle listener, int kind) {
+    while (!st.stop_requested()) {
+        uint32_t addr = 0;
+        uint16_t port = 0;
+        platform::SocketHandle s = platform::AcceptWithTimeout(listener, &addr, &port, kSlice);
+        if (s < 0) continue;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (kind == kVersion) {
+            connThreads_.emplace_back([this, s](std::stop_token t) { ServeVersion(t, s); });
+        } else if (kind == kControl) {
+            connThreads_.emplace_back([this, s](std::stop_token t) { ServeControl(t, s); });
+        } else {
+            NetLinkPtr link = NetLinkAdopt(s, LinkRole::kListening);
+            auto* raw = link.release();
+            if (kind == kDir)
+                connThreads_.emplace_back([this, raw](std::stop_token t) { ServeDirectory(t, NetLinkPtr(raw)); });
+            else
+                connThreads_.emplace_back([this, raw, kind](std::stop_token t) { ServeZone(t, NetLinkPtr(raw), kind == kG1 ? 1 : 2); });
+        }
+    }
+}
+
+std::vector<uint8_t> TestServer::WorldList() const {
+    std::vector<uint8_t> rec(static_cast<size_t>(RecordSize(240)), 0);
+    if (rec.size() < 1 + 17 + 388) return rec;
+    rec[0] = 0;
+    uint8_t* list = rec.data() + 1;
+    const int count = std::min<int>(static_cast<int>(config_.worlds.size()), 96);
+    list[0] = static_cast<uint8_t>(count);
+    const bool upgrade = const_cast<TestServer*>(this)->scenario() == "upgrade";
+    for (int i = 0; i < count; ++i) {
+        const auto& w = config_.worlds[i];
+        uint8_t* r = list + 17 + i * 388;
+        r[0] = static_cast<uint8_t>(w.id);
+        PutText(r + 1, 16, w.name);
+        r[17] = static_cast<uint8_t>(w.zones.size());
+        for (size_t z = 0; z < w.zones.size(); ++z) {
+            uint8_t* zr = r + 18 + z * 56;
+            zr[0] = static_cast<uint8_t>(w.zones[z].id);
+            PutText(zr + 1, 16, w.zones[z].name);
+            zr[17] = static_cast<uint8_t>(w.zones[z].status);
+            zr[19] = 1;
+            uint8_t* a = zr + 20;
+            Put32(a, 0x7F000001);
+            Put16(a + 4, static_cast<uint16_t>(w.zones[z].server == 2 ? ports_.g2 : ports_.g1));
+            Put16(a + 6, static_cast<uint16_t>(upgrade ? kProtocolVersion + 1 : kProtocolVersion));
+            a[9] = 1;
+        }
+        PutText(r + 354, 32, "127.0.0.1");
+        r[386] = static_cast<uint8_t>(w.netType);
+    }
+    return rec;
+}
+
+std::vector<uint8_t> TestServer::CharList(uint32_t account) const {
+    std::vector<uint8_t> rec(static_cast<size_t>(RecordSize(8)), 0);
+    auto it = config_.characters.find(account);
+    if (it == config_.characters.end() || rec.size() < 1 + 9 * 951) return rec;
+    const int count = std::min<int>(static_cast<int>(it->second.size()), 9);
+    rec[0] = static_cast<uint8_t>(count);
+    for (int i = 0; i < count; ++i) {
+        const auto& c = it->second[i];
+        uint8_t* e = rec.data() + 1 + i * 951;
+        PutText(e, 32, c.name);
+        e[33] = 1;
+        Put16(e + 34, 42);  // level
+        Put32(e + 36, static_cast<uint32_t>(c.level));
+        e[890] = static_cast<uint8_t>(c.profession << 4 | (c.gender & 15));
+    }
+    return rec;
+}
+
+void TestServer::ServeDirectory(std::stop_token st, NetLinkPtr link) {
+    std::vector<uint8_t> in(kReceiveAreaSize);
+    while (!st.stop_requested()) {
+        const int r = RecvClientMessagePlain(link.get(), in.data(), static_cast<int>(in.size()), kSlice, false);
+        if (r < 0) return;
+        if (r == 0) continue;
+        const MessageHeader h = MessageHeader::ReadHost(in.data());
+        EchoMessage(h.id, FrameBody(in.data()), r - h.headerLength);
+        if (h.id != 240) continue;
+        link->codecVersion = kProtocolVersion;
+        const std::vector<uint8_t> list = WorldList();
+        SendServerMessagePlain(link.get(), 240, list.data(), static_cast<int>(list.size()), 5000, 0, 0);
+    }
+}
+
+void TestServer::ServeVersion(std::stop_token st, platform::SocketHandle s) {
+    uint8_t request[20];
+    size_t got = 0;
+    while (got < sizeof request && !st.stop_requested()) {
+        const int n = ::RecvOnce(s, request + got, sizeof request - got, kSlice);
+        if (n < 0) break;
+        got += static_cast<size_t>(n);
+    }
+    if (got == sizeof request) {
+        uint8_t reply[212] = {};
+        const bool upgrade = scenario() == "upgrade";
+        PutBE32(reply, 100);
+        if (upgrade) {
+            PutBE32(reply + 12, 0x7F000000);
+            PutBE32(reply + 20, 6);
+            std::memcpy(reply + 24, "update", 6);
+        }
+        ::SendAll(s, reply, sizeof reply, 5000);
+    }
+    platform::CloseSocket(s);
+}
+
+void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
+    auto conn = std::make_shared<Conn>();
+    conn->own = std::move(owned);
+    NetLink* link = conn->own.get();
+    std::vector<uint8_t> in(kReceiveAreaSize);
+    int r = 0;
+    while (!st.stop_requested() && (r = RecvClientFramePlain(link, in.data(), static_cast<int>(in.size()), kSlice, false)) == 0) {
+    }
+    if (r <= 0) return;
+    const MessageHeader h = MessageHeader::ReadHost(in.data());
+    auto account = config_.accounts.find(h.seconds);
+    if ((h.id != 0 && h.id != 33) || account == config_.accounts.end()) return;
+    uint8_t key[16] = {};
+    std::memcpy(key, account->second.key.data(), std::min<size_t>(account->second.key.size(), 16));
+    ZoneLoginBody body;
+    if (ReadZoneLoginBody(h.id, FrameBody(in.data()), r - h.headerLength, key, &body) != 0) return;  // bad bytes: this connection only
+    vnet_set_key(link, key);
+    conn->link = link;
+    conn->server = server;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        latest_ = conn;
+    }
+    EchoMessage(h.id, body.block, body.blockLength);
+    auto send = [&](int id, const std::vector<uint8_t>& rec) {
+        std::lock_guard<std::mutex> lock(conn->sendMutex);
+        return SendServerMessage(link, id, rec.data(), static_cast<int>(rec.size()), 5000, 0, 0);
+    };
+    const std::string sc = scenario();
+    if (sc == "silent") {
+        while (!st.stop_requested() && RecvClientFramePlain(link, in.data(), static_cast<int>(in.size()), kSlice, false) >= 0) {
+        }
+        return;
+    }
+    if (sc != "nokey") {
+        std::vector<uint8_t> k(static_cast<size_t>(RecordSize(37)), 0);
+        for (int i = 0; i < 16; ++i) k[8 + i] = static_cast<uint8_t>(0x30 + i * 7);
+        send(37, k);
+        uint8_t derived[16];
+        DeriveSessionKey(k.data() + 8, derived);
+        vnet_set_key(link, derived);
+    }
+    if (h.id == 33) {
+        std::vector<uint8_t> done(static_cast<size_t>(RecordSize(33)), 0);
+        done[0] = 2;
+        link->codecVersion = kProtocolVersion;
+        send(33, done);
+    } else {
+        int result = 0;
+        if (sc.rfind("result", 0) == 0) result = std::atoi(sc.c_str() + 6);
+        if (sc == "busy") {
+            std::lock_guard<std::mutex> lock(mutex_);
+            result = busyCount_++ == 0 ? 3 : 0;
+        }
+        std::vector<uint8_t> res(static_cast<size_t>(RecordSize(0)), 0);
+        res[0] = static_cast<uint8_t>(result);
+        if (result == 0) {
+            res[2] = 6;
+            res[3] = 14;
+            PutText(res.data() + 8, 4096, account->second.nick);
+        } else if (result == 5) {
+            Put32(res.data() + 2, 3661);
+        } else if (result == 99) {
+            PutText(res.data() + 2, 256, platform::Utf8ToGbk("该帐号已登录游戏！"));
+        }
+        send(0, res);
+        if (result != 0) {
+            // Refused: the client closes; wait for it.
+            while (!st.stop_requested() && RecvClientFramePlain(link, in.data(), static_cast<int>(in.size()), kSlice, false) >= 0) {
+            }
+            return;
+        }
+        link->codecVersion = kProtocolVersion;
+        send(8, CharList(h.seconds));
+    }
+    if (sc == "stalled") {
+        while (!st.stop_requested()) platform::SleepMs(kSlice);
+        return;
+    }
+    while (!st.stop_requested()) {
+        r = RecvClientMessage(link, in.data(), static_cast<int>(in.size()), kSlice, false);
+        if (r < 0) break;
+        if (r == 0) continue;
+        const MessageHeader m = MessageHeader::ReadHost(in.data());
+        const uint8_t* rec = FrameBody(in.data());
+        EchoMessage(m.id, rec, r - m.headerLength);
+        switch (m.id) {
+        case 9: {
+            std::vector<uint8_t> out(static_cast<size_t>(RecordSize(9)), 0);
+            send(9, out);
+            break;
+        }
+        case 20: case 59: {
+            std::vector<uint8_t> out(static_cast<size_t>(RecordSize(m.id)), 0);
+            if (m.id == 20) std::memcpy(out.data() + 1, rec, 32);
+            send(m.id, out);
+            break;
+        }
+        case 10: {
+            conn->roleName.assign(reinterpret_cast<const char*>(rec), strnlen(reinterpret_cast<const char*>(rec), 32));
+            std::vector<uint8_t> map(static_cast<size_t>(RecordSize(2)), 0);
+            Put32(map.data(), 1);
+            Put32(map.data() + 4, static_cast<uint32_t>(config_.mapId));
+            PutText(map.data() + 10, 64, config_.mapName);
+            PutText(map.data() + 74, 32, config_.mapFile);
+            Put32(map.data() + 106, static_cast<uint32_t>(config_.x));
+            Put32(map.data() + 110, static_cast<uint32_t>(config_.y));
+            map[117] = 1;
+            std::memcpy(map.data() + 149, rec, 32);
+            send(2, map);
+            send(3, std::vector<uint8_t>(1, 0));
+            std::vector<uint8_t> sync(static_cast<size_t>(RecordSize(11)), 0);
+            send(11, sync);
+            break;
+        }
+        default: break;
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (latest_ == conn) latest_.reset();
+}
+
+bool TestServer::SendToClient(int id, const std::vector<std::string>& fields, std::string* why) {
+    std::shared_ptr<Conn> conn;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        conn = latest_;
+    }
+    if (!conn) {
+        if (why) *why = "no client";
+        return false;
+    }
+    TypeMeta meta = ServerMessageMeta(id);
+    std::vector<uint8_t> rec(static_cast<size_t>(meta ? meta.RecordSize() : 0), 0);
+    for (const std::string& f : fields) {
+        const size_t eq = f.find('=');
+        int offset = 0, size = 0, cls = 0;
+        if (eq == std::string::npos || !meta || !FindField(meta, f.substr(0, eq), &offset, &size, &cls) ||
+            offset + size > static_cast<int>(rec.size())) {
+            if (why) *why = "unknown field " + f;
+            return false;
+        }
+        const std::string value = f.substr(eq + 1);
+        if (cls == kTypeClassString) {
+            PutText(rec.data() + offset, static_cast<size_t>(size), platform::Utf8ToGbk(value));
+        } else {
+            const int64_t v = std::strtoll(value.c_str(), nullptr, 0);
+            std::memcpy(rec.data() + offset, &v, static_cast<size_t>(std::min(size, 8)));
+        }
+    }
+    std::lock_guard<std::mutex> lock(conn->sendMutex);
+    return SendServerMessage(conn->link, id, rec.data(), static_cast<int>(rec.size()), 5000, 0, 0) >= 0;
+}
+
+bool TestServer::ZoneChange(int waitSeconds, int timeoutSeconds) {
+    std::string why;
+    const std::string address = "127.0.0.1:" + std::to_string(ports_.g2);
+    return SendToClient(33, {"operation=0", "data.wait.seconds=" + std::to_string(waitSeconds)}, &why) &&
+           SendToClient(33, {"operation=1", "data.move.timeout=" + std::to_string(timeoutSeconds), "data.move.address=" + address},
+                        &why);
+}
+
+std::string TestServer::Control(const std::string& line) {
+    std::istringstream in(line);
+    std::string cmd;
+    in >> cmd;
+    if (cmd == "scenario") {
+        std::string name;
+        in >> name;
+        SetScenario(name);
+        return "ok";
+    }
+    if (cmd == "send") {
+        int id = -1;
+        in >> id;
+        std::vector<std::string> fields;
+        std::string f;
+        while (in >> f) fields.push_back(f);
+        std::string why;
+        return SendToClient(id, fields, &why) ? "ok" : "error " + why;
+    }
+    if (cmd == "zonechange") return ZoneChange(1, 10) ? "ok" : "error";
+    if (cmd == "echo") {
+        std::string all;
+        for (const auto& l : Echo()) all += l + "\n";
+        return all + ".";
+    }
+    return "error unknown command";
+}
+
+void TestServer::ServeControl(std::stop_token st, platform::SocketHandle s) {
+    std::string pending;
+    char buf[512];
+    while (!st.stop_requested()) {
+        const int n = ::RecvOnce(s, buf, sizeof buf, kSlice);
+        if (n < 0) break;
+        pending.append(buf, static_cast<size_t>(n));
+        size_t nl;
+        while ((nl = pending.find('\n')) != std::string::npos) {
+            const std::string reply = Control(pending.substr(0, nl)) + "\n";
+            pending.erase(0, nl + 1);
+            ::SendAll(s, reply.data(), reply.size(), 5000);
+        }
+        if (pending.size() > 4096) break;
+    }
+    platform::CloseSocket(s);
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The test server: every server of the log-in road on 127.0.0.1 in one
+// process (directory, version server, game zones G1 and G2) plus a control
+// socket. Tests start it inside the test; run.sh starts the program. It
+// speaks only through the wire layer (netproto), as a real server would.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/proto/net_link.h"
+
+struct TestServerConfig {
+    struct Account {
+        std::string key;  // 16 bytes, the test accounts' game key
+        std::string nick;
+    };
+    struct Zone {
+        int id = 1;
+        std::string name;
+        int status = 2;
+        int server = 1;  // 1 = G1, 2 = G2
+    };
+    struct World {
+        int id = 1;
+        std::string name;
+        int netType = 0;
+        std::vector<Zone> zones;
+    };
+    struct Character {
+        std::string name;
+        int profession = 1;
+        int gender = 0;
+        int level = 1;
+    };
+    std::map<uint32_t, Account> accounts;
+    std::vector<World> worlds;
+    std::map<uint32_t, std::vector<Character>> characters;
+    std::string mapFile = "qw0001";
+    std::string mapName;
+    int mapId = 1;
+    int x = 100, y = 100;
+};
+
+// Lines "account <uin> <key> <nick>", "world <id> <name> [nettype]",
+// "zone <world> <id> <name> <G1|G2> [status]", "char <uin> <name> <profession>
+// <gender> <level>", "map <id> <file> <name> <x> <y>"; '#' starts a comment.
+// Texts are UTF-8 in the file and GBK on the wire.
+bool ParseTestServerConfig(const std::string& text, TestServerConfig* out, std::string* why);
+bool LoadTestServerConfig(const std::string& path, TestServerConfig* out, std::string* why);
+
+class TestServer {
+public:
+    struct Ports {
+        int dir = 0, version = 0, g1 = 0, g2 = 0, control = 0;
+    };
+
+    explicit TestServer(TestServerConfig config);
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    // Listens on the given ports (0: any free one). The message tables must
+    // be loaded (CodecLoad) before.
+    bool Start(const Ports& requested, std::string* why);
+    void Stop();
+    Ports ports() const { return ports_; }
+
+    // The client-side files that point at this server: svaddr.txt and
+    // update.cfg (addr0 and port) in dir.
+    bool WriteClientFiles(const std::string& dir) const;
+    // "ports dir=... version=... g1=... g2=... control=..."
+    std::string PortsLine() const;
+
+    // Scenarios: "ok" (default), "result1".."result5", "result99", "busy"
+    // (result 3, then 0), "silent" (no answer to the log-in packet),
+    // "stalled" (stops reading after the log-in), "upgrade" (zones above
+    // this client's version and a version server that asks for an upgrade),
+    // "nokey" (no session key message).
+    void SetScenario(const std::string& name);
+    std::string scenario();
+    // Sends a server message to the newest zone connection: fields by name
+    // ("data.wait.seconds=5"); false when there is none or a field is unknown.
+    bool SendToClient(int id, const std::vector<std::string>& fields, std::string* why);
+    // Moves the newest zone connection to G2 (messages 33 wait, then move).
+    bool ZoneChange(int waitSeconds, int timeoutSeconds);
+    // Each client message received, as its cs.log line (without time stamp).
+    std::vector<std::string> Echo();
+    // A control command line; the reply line.
+    std::string Control(const std::string& line);
+
+private:
+    struct Conn;
+    void AcceptLoop(std::stop_token st, platform::SocketHandle listener, int kind);
+    void ServeDirectory(std::stop_token st, NetLinkPtr link);
+    void ServeVersion(std::stop_token st, platform::SocketHandle s);
+    void ServeZone(std::stop_token st, NetLinkPtr link, int server);
+    void ServeControl(std::stop_token st, platform::SocketHandle s);
+    std::vector<uint8_t> WorldList() const;
+    std::vector<uint8_t> CharList(uint32_t account) const;
+    void EchoMessage(int id, const uint8_t* record, int length);
+
+    TestServerConfig config_;
+    Ports ports_;
+    std::vector<platform::SocketHandle> listeners_;
+    std::vector<std::jthread> acceptThreads_;
+    std::vector<std::jthread> connThreads_;  // guarded by mutex_
+    std::mutex mutex_;
+    std::string scenario_ = "ok";
+    int busyCount_ = 0;
+    std::vector<std::string> echo_;
+    std::shared_ptr<Conn> latest_;
+    std::atomic<bool> running_{false};
+};
