@@ -81,7 +81,6 @@ public:
     int32_t messageBoxCode() const { return msgBoxCode_; }
     // The script's box was hidden: no box is open any more.
     void ForgetMessageBox() { msgBoxCode_ = -1; }
-    GameServices& services() { return services_; }
     int32_t messageBoxSubKind() const { return msgBoxSub_; }
     void OnEnterWorld(const char* roleName);
     void OnLeaveWorld();
