@@ -105,6 +105,7 @@ public:
     ScriptHost* scriptHost() { return script_.get(); }
     // Re-runs res\scriptenv.txt in the host and says so in the chat output.
     void ReloadScriptEnv();
+    GameServices& services() { return services_; }
     // The automated-test agent's mode from atptest.cfg (-1 before it is read).
     int32_t GetTestMode() const { return testMode_; }
     bool IsTestMode2() const { return testMode_ == 2; }
