@@ -230,13 +230,11 @@ void NetClient::Release() {
 void NetClient::InstallLink(NetLinkPtr link) {
     FreeGameLink();
     link_ = std::move(link);
-    ++generation_;
 }
 
 void NetClient::FreeGameLink() {
     if (link_) vnet_close(&link_);
     link_.reset();
-    ++generation_;
 }
 
 void NetClient::DropGameLink() {
@@ -359,7 +357,7 @@ void NetClient::Dispatch(int id, const uint8_t* body, int length) {
     if (id == 11) {
         // Time sync: adjust the server clock, then echo or measure.
         uint8_t rec[13] = {};
-        std::memcpy(rec, body, std::min(length, 13));
+        if (body && length > 0) std::memcpy(rec, body, std::min(length, 13));
         ServerClock& clock = GetServerClock();
         const int32_t adjust = I32(rec + 5);
         clock.offsetSeconds += adjust / 1000;
@@ -387,7 +385,7 @@ void NetClient::Dispatch(int id, const uint8_t* body, int length) {
     const int need = MinimumRecord(id);
     if (length < need) {
         std::vector<uint8_t> padded(need, 0);
-        std::memcpy(padded.data(), body, length);
+        if (body && length > 0) std::memcpy(padded.data(), body, length);
         h(padded.data(), length);
         return;
     }

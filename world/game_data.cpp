@@ -20,6 +20,7 @@
 #include "world/actor/actor_template.h"
 #include "world/atp_functions.h"
 #include "world/client_info.h"
+#include "world/effect/broadcast_ticker.h"
 #include "world/effect/effect_mgr.h"
 #include "world/effect/hud.h"
 #include "world/game_services.h"
@@ -89,6 +90,8 @@ void GameData::Build() {
         state_.SetState(0);
         effects_ = std::make_unique<EffectMgr>(services_.Display());
         LogMessage("EffectMgr Init succeeded");
+        // The ticker lays its band out from the screen type at its first draw.
+        BroadcastTicker::Instance().SetDisplay(services_.Display(), services_.GetConfigValue("screentype"));
         RegisterGameApi();
         CreateUi();
         hud_ = std::make_unique<HudPainter>(services_.Display());
@@ -106,7 +109,12 @@ void GameData::Build() {
         LogMessage("SkillMgr Init succeeded");
         services_.StepLoadingScreen();
         for (auto& q : queues_) q = std::make_unique<MsgQueue>();
-        account_ = std::make_unique<AccountData>();
+        AccountData::Options accountOptions;
+        // An old file's cluster choice moves into the device settings.
+        accountOptions.setConfigValue = [this](const char* name, int value) { services_.SetConfigValue(name, value); };
+        // A replay carries its own copy of the account data; nothing is saved then.
+        accountOptions.playback = services_.RecorderMode() == 2;
+        account_ = std::make_unique<AccountData>(std::move(accountOptions));
         LogMessage("All Other Mgr Init succeeded");
         const bool net = services_.NetClientInit();
         LogMessage(net ? "NetClient Init succeeded" : "NetClient Init failed");
@@ -268,9 +276,9 @@ void GameData::LeaveGame(int32_t kind) {
     if (state_.GetState() == kStateLeaving) return;
     if (inWorld_) OnLeaveWorld();
     if (state_.GetState() == kStateInGame) {
-        // The log-out request goes out with the network client; until then the
-        // wait below ends the leaving after 5000 ms.
-        LogError("CmdLogout not available");
+        // The server answers the log-out request by closing; the wait below
+        // ends the leaving after 5000 ms when it does not.
+        services_.SendLogout(kind == kLeaveToActorSelect ? 1 : 0);
         SetGameState(kStateLeaving, kind, kLogoutPending);
     } else {
         SetGameState(kStateLeaving, kind, 0);
@@ -296,17 +304,19 @@ void GameData::StepLeaving(uint32_t ms) {
         ShowScreen("actorsel");
         SetGameState(kStateActorSelect);
     } else if (destination == kLeaveToEntry) {
+        services_.DropGameLink();
         ShowScreen("entry");
         SetGameState(kStateLoginPage);
     } else {
         // Disconnecting leaves the log-in page idle.
+        services_.DropGameLink();
         SetGameState(kStateLoginPage);
         const char* screen = GetCurScreenName();
         if (destination == kLeaveToLogin && screen && std::strcmp(screen, "entry") == 0) {
             ShowScreen("entry");
         } else {
             ShowScreen("zonesel");
-            LogError("StartDirServerThread not available");
+            services_.StartDirServerThread(4);
         }
     }
 }

@@ -105,6 +105,7 @@ public:
     ScriptHost* scriptHost() { return script_.get(); }
     // Re-runs res\scriptenv.txt in the host and says so in the chat output.
     void ReloadScriptEnv();
+    // What the program around the game data offers (size, clock, settings, quit ...).
     GameServices& services() { return services_; }
     // The automated-test agent's mode from atptest.cfg (-1 before it is read).
     int32_t GetTestMode() const { return testMode_; }
