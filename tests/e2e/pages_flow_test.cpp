@@ -73,11 +73,11 @@ TEST_F(FirstPages, TitleAgreementLogInAndQuitThenStraightToLogIn) {
     ASSERT_TRUE(client_.TypeBytes("se7"));
     ExpectPage("page_entry_typed");
 
-    // The log-in stand-in names the account, never the password, empties
-    // the password box and answers with box 101.
+    // The log-in takes the password's digest and empties the password box;
+    // the log-in worker refuses an account that is not a game number with
+    // its box. The password itself is never logged.
     client_.Click(kEntryLogin.x, kEntryLogin.y);
-    ExpectPage("page_login_box101");
-    EXPECT_NE(std::string::npos, client_.Log().find(kAccount)) << client_.Log();
+    ExpectPage("page_login_refused");
     EXPECT_EQ(std::string::npos, client_.Log().find("se7")) << client_.Log();
     client_.Click(kBoxOk.x, kBoxOk.y);
     ExpectPage("page_entry_after_login");
