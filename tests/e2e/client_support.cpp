@@ -23,7 +23,28 @@ ClientRun::ClientRun() {
 
 ClientRun::~ClientRun() {
     if (Running()) Shell("kill -KILL $(cat '" + (dir_ / "pid").string() + "') 2>/dev/null");
+    if (xvfbPid_ > 0) Shell("kill -TERM " + std::to_string(xvfbPid_) + " 2>/dev/null");
 }
+
+bool ClientRun::UsePrivateDisplay() {
+    const fs::path number = dir_ / "display.txt";
+    // -displayfd picks a free display number and writes it once it listens.
+    Shell("Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>'" + number.string() + "' >'" +
+          (dir_ / "xvfb.txt").string() + "' 2>&1 & echo $! >'" + (dir_ / "xvfb.pid").string() + "'");
+    xvfbPid_ = std::atoi(ReadFile(dir_ / "xvfb.pid").c_str());
+    for (int i = 0; i < 300; ++i) {
+        std::istringstream in(fs::exists(number) ? ReadFile(number) : std::string());
+        int n = -1;
+        if (in >> n && n >= 0) {
+            display_ = ":" + std::to_string(n);
+            return true;
+        }
+        Pause();
+    }
+    return false;
+}
+
+std::string ClientRun::Display() const { return display_.empty() ? std::string() : "DISPLAY=" + display_ + " "; }
 
 void ClientRun::Start(const std::string& args, const std::string& env) {
     // A second start in the same folder begins without the first one's marks;
@@ -36,7 +57,7 @@ void ClientRun::Start(const std::string& args, const std::string& env) {
     // own allocations, made in libraries SDL unloads before the report; leaks
     // of our code are caught by the unit suites.
     std::ostringstream cmd;
-    cmd << "cd '" << dir_.str() << "' && (ASAN_OPTIONS=detect_leaks=0 " << env << " ./yxwq " << args
+    cmd << "cd '" << dir_.str() << "' && (ASAN_OPTIONS=detect_leaks=0 " << Display() << env << " ./yxwq " << args
         << " >stdout.txt 2>stderr.txt & echo $! >pid; wait $!; echo $? >rc.tmp; mv rc.tmp rc) >/dev/null 2>&1 &";
     Shell(cmd.str());
     for (int i = 0; i < 100 && !fs::exists(dir_ / "pid"); ++i) Pause();
@@ -100,7 +121,7 @@ int ClientRun::Pid() const { return std::atoi(ReadFile(dir_ / "pid").c_str()); }
 
 bool ClientRun::FindWindow(double seconds) {
     const std::string out = (dir_ / "window.txt").string();
-    const std::string find = "xdotool search --onlyvisible --pid " + std::to_string(Pid()) + " >'" + out + "' 2>/dev/null";
+    const std::string find = Display() + "xdotool search --onlyvisible --pid " + std::to_string(Pid()) + " >'" + out + "' 2>/dev/null";
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (Running() && std::chrono::steady_clock::now() < until) {
         if (Shell(find)) {
@@ -114,15 +135,15 @@ bool ClientRun::FindWindow(double seconds) {
 }
 
 void ClientRun::MouseTo(int x, int y) {
-    Shell("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+    Shell(Display() + "xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
     Pause();  // a frame takes the move before the next event
 }
 
 void ClientRun::Click(int x, int y) {
     MouseTo(x, y);
-    Shell("xdotool mousedown 1");
+    Shell(Display() + "xdotool mousedown 1");
     Pause();
-    Shell("xdotool mouseup 1");
+    Shell(Display() + "xdotool mouseup 1");
     Pause();
 }
 
@@ -139,7 +160,7 @@ bool ClientRun::MatchesGolden(const std::string& name, double seconds, std::stri
     const std::string shot = (dir_ / (name + ".png")).string();
     const std::string ae = shot + ".ae";
     const bool update = std::getenv("YX_UPDATE_GOLDEN") != nullptr;
-    std::string grab = "import -silent -window " + window_ + " '" + shot + "' 2>/dev/null";
+    std::string grab = Display() + "import -silent -window " + window_ + " '" + shot + "' 2>/dev/null";
     if (!crop.empty()) grab += " && convert '" + shot + "' -crop " + crop + " +repage '" + shot + "'";
     const std::string compare = "compare -metric AE '" + shot + "' '" + golden.string() + "' null: 2>'" + ae + "'";
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -154,7 +175,7 @@ bool ClientRun::MatchesGolden(const std::string& name, double seconds, std::stri
             const std::string again = shot + ".again.png";
             std::this_thread::sleep_for(std::chrono::seconds(1));
             if (prepare) prepare();
-            std::string grab2 = "import -silent -window " + window_ + " '" + again + "' 2>/dev/null";
+            std::string grab2 = Display() + "import -silent -window " + window_ + " '" + again + "' 2>/dev/null";
             if (!crop.empty()) grab2 += " && convert '" + again + "' -crop " + crop + " +repage '" + again + "'";
             if (Shell(grab2) && Shell("compare -metric AE '" + shot + "' '" + again + "' null: 2>/dev/null")) {
                 fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);

@@ -38,6 +38,10 @@ public:
     bool LogHasInOrder(const std::vector<std::string>& prefixes) const;
 
     // ---- a player at the real X window (xdotool, ImageMagick) ----
+    // Starts an X server of this run's own (Xvfb, 1920x1080x24, no TCP) that
+    // the client, the mouse and the grabs use, so that windows of tests run
+    // beside it never cover its window. Call before Start.
+    bool UsePrivateDisplay();
     // Finds the client's window; false when it did not appear in time.
     bool FindWindow(double seconds = 60);
     // Moves the mouse (real X pointer events) to a point of the client area.
@@ -59,8 +63,12 @@ public:
 
 private:
     int ReadExitCode() const;
+    // The command prefix that points X clients at this run's display.
+    std::string Display() const;
     TempDir dir_;
     std::string window_;
+    std::string display_;  // ":N" of the private display, empty for $DISPLAY
+    int xvfbPid_ = 0;
     bool started_ = false;
 };
 

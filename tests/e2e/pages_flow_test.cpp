@@ -1,12 +1,11 @@
 // The first pages as a player meets them: the real client in a real X window
-// (the test runs under Xvfb, screen 1920x1080x24) on a fresh game folder, the
+// (an X server of the test's own, Xvfb 1920x1080x24) on a fresh game folder, the
 // mouse moved and clicked through X events, text typed as WM_CHAR bytes
 // through the window's inbox, and each page compared with its golden picture
 // with the mouse resting at one spot. The edit caret blinks: a page whose
 // caret shows is grabbed until the grab meets the golden's phase.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -34,9 +33,10 @@ const char kAccount[] = "\xD5\xC5\xC8\xFD" "7";  // GBK text typed into the acco
 class FirstPages : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "needs an X server (the test command provides Xvfb)";
-        ASSERT_TRUE(yxtest::Shell("command -v xdotool >/dev/null && command -v import >/dev/null"))
-            << "xdotool and ImageMagick are needed (scripts/bootstrap.sh installs them)";
+        ASSERT_TRUE(yxtest::Shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && "
+                                  "command -v import >/dev/null"))
+            << "Xvfb, xdotool and ImageMagick are needed (scripts/bootstrap.sh installs them)";
+        ASSERT_TRUE(client_.UsePrivateDisplay()) << "no X server of our own";
     }
     void StartClient() {
         client_.Start("", "SDL_VIDEODRIVER=x11");
@@ -73,11 +73,11 @@ TEST_F(FirstPages, TitleAgreementLogInAndQuitThenStraightToLogIn) {
     ASSERT_TRUE(client_.TypeBytes("se7"));
     ExpectPage("page_entry_typed");
 
-    // The log-in stand-in names the account, never the password, empties
-    // the password box and answers with box 101.
+    // The log-in takes the password's digest and empties the password box;
+    // the log-in worker refuses an account that is not a game number with
+    // its box. The password itself is never logged.
     client_.Click(kEntryLogin.x, kEntryLogin.y);
-    ExpectPage("page_login_box101");
-    EXPECT_NE(std::string::npos, client_.Log().find(kAccount)) << client_.Log();
+    ExpectPage("page_login_refused");
     EXPECT_EQ(std::string::npos, client_.Log().find("se7")) << client_.Log();
     client_.Click(kBoxOk.x, kBoxOk.y);
     ExpectPage("page_entry_after_login");

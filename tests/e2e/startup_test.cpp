@@ -40,11 +40,11 @@ TEST(ClientStartup, MissingUpdateConfigEndsWithMinusOne) {
 }
 
 // The first frames as a player sees them: the real client in a real X window
-// (the test runs under Xvfb, screen 1920x1080x24) shows the title page; its
-// emblem and name are compared, the mouse resting outside them.
+// (an X server of the test's own, Xvfb 1920x1080x24) shows the title page;
+// its emblem and name are compared, the mouse resting outside them.
 TEST(ClientStartup, TitlePageIsTheFirstScreen) {
-    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "needs an X server (the test command provides Xvfb)";
     ClientRun client;
+    ASSERT_TRUE(client.UsePrivateDisplay()) << "no X server of our own (Xvfb)";
     client.Start("", "SDL_VIDEODRIVER=x11");
     ASSERT_TRUE(client.WaitForLog("GameData Init Succeeded", 120)) << client.Log() << client.Stderr();
     ASSERT_TRUE(client.FindWindow()) << "no client window";
