@@ -18,6 +18,7 @@ extern "C" {
 #include "ui/classes/tree_ctrl.h"
 #include "ui/core/ui_settings.h"
 #include "ui/script/script_host.h"
+#include "ui/script/script_number.h"
 #include "ui/script/script_value.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_loader.h"
@@ -39,6 +40,10 @@ int Int(lua_State* L, int i, int def = 0) {
     if (v <= -2147483648.0) return -2147483647 - 1;
     return static_cast<int>(v);
 }
+// A property index: its low 32 bits, as script numbers become integers
+// elsewhere, so a colour given as a plain number (a text list line's colour)
+// keeps its alpha byte.
+int32_t Index(lua_State* L, int i) { return lua_gettop(L) >= i && lua_isnumber(L, i) ? TruncToInt32(lua_tonumber(L, i)) : 0; }
 double Num(lua_State* L, int i, double def = 0) { return lua_gettop(L) >= i && lua_isnumber(L, i) ? lua_tonumber(L, i) : def; }
 bool Flag(lua_State* L, int i) { return lua_toboolean(L, i) != 0; }
 std::string Text(lua_State* L, int i) {
@@ -451,7 +456,7 @@ int Win_GetValue(lua_State* L) {
     if (!w) return PushNum(L, 0);
     PropValue p(10, 0, -1.0, "");
     if (Args(L) >= 2) p.id = Int(L, 2);
-    if (Args(L) >= 3) p.index = Int(L, 3);
+    if (Args(L) >= 3) p.index = Index(L, 3);
     w->GetProperty(p);
     return PushNum(L, p.value);
 }
@@ -460,7 +465,7 @@ int Win_SetValue(lua_State* L) {
     if (!w) return 0;
     PropValue p(10, 0, Num(L, 2), "");
     if (Args(L) >= 3) p.id = Int(L, 3);
-    if (Args(L) >= 4) p.index = Int(L, 4);
+    if (Args(L) >= 4) p.index = Index(L, 4);
     w->SetProperty(p);
     return 0;
 }
@@ -469,7 +474,7 @@ int Win_GetText(lua_State* L) {
     if (!w) return PushStr(L, "");
     PropValue p(400, 0, -1.0, "");
     if (Args(L) == 2 || Args(L) == 3) p.id = Int(L, 2);
-    if (Args(L) == 3) p.index = Int(L, 3);
+    if (Args(L) == 3) p.index = Index(L, 3);
     w->GetProperty(p);
     if (p.id == 400 && w->GetKind() == kKindEdit) {
         auto* e = dynamic_cast<EDIT*>(w);
@@ -487,7 +492,7 @@ int Win_SetText(lua_State* L) {
     if (!w) return 0;
     PropValue p(400, 0, -1.0, Text(L, 2).c_str());
     if (Args(L) == 3 || Args(L) == 4) p.id = Int(L, 3);
-    if (Args(L) == 4) p.index = Int(L, 4);
+    if (Args(L) == 4) p.index = Index(L, 4);
     w->SetProperty(p);
     return 0;
 }

@@ -135,6 +135,13 @@ TEST_F(FileListTest, FoldersOnlyAndSilentFiles) {
     EXPECT_EQ(3, d->Selected());
     EXPECT_EQ("", Events());
 
+    // The top of the file system has no folder above it.
+    SetDirectory("dirs", "/");
+    EXPECT_EQ("/", d->Directory());
+    ASSERT_GE(d->ItemCount(), 2);
+    EXPECT_EQ(".", d->GetItemText(0));
+    EXPECT_NE("..", d->GetItemText(1));
+
     // Without 0x20 or 0x40 nothing is listed at all.
     LISTFILE* off = Files("off");
     SetDirectory("off", top_.string());

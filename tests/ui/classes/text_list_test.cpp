@@ -137,9 +137,11 @@ TEST_F(TextListTest, EdgeCases) {
     EXPECT_EQ(0, plain->Scroll());
     EXPECT_EQ("-64", Eval("Win_GetValue('UI.main.plain', 86)"));
 
-    // A colour given as the index of value 405.
+    // A colour given as the index of value 405, also as a plain script number.
     plain->SetProperty(PropValue(405, static_cast<int32_t>(0xFF00FF00u), 0, "green"));
     EXPECT_EQ(0xFF00FF00u, plain->Line(2).color);
+    Run("Win_SetText('UI.main.plain', 'red', 405, 4294901760)");
+    EXPECT_EQ(0xFFFF0000u, plain->Line(3).color);
 
     // Reverse order: the newest line is at the top and sticks there.
     TEXTLIST* rev = List("rev");
