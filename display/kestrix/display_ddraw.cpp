@@ -10,7 +10,6 @@
 
 #include "display/fonts/display_log.h"
 #include "display/include/screen_sizes.h"
-#include "display/kestrix/turned_plane.h"
 
 namespace kestrix {
 
@@ -188,34 +187,15 @@ int CDisplayDDraw::DrawSurface(int x, int y, int surface, unsigned flags, unsign
     y -= ClipDy();
     SurfaceRecord* rec = surfaces_.Get(surface);
     if (!rec || !rec->HasPicture()) return 0;
-    bool scaled = (flags & kDrawScaled) && !(flags & kDrawNoScale) &&
+    const bool scaled = (flags & kDrawScaled) && !(flags & kDrawNoScale) &&
                         (std::fabs(scaleX_ - 1.0f) > 0.001f || std::fabs(scaleY_ - 1.0f) > 0.001f);
     SurfacePlane* plane = rec->base.get();
     if (flags & kDrawOval) plane = rec->MakeOval();
     else if (flags & kDrawMirror) plane = rec->MakeMirrored();
     if (!plane || !plane->Record()) return 0;
-    // A turned draw resamples the plane (scale included) about the pivot and
-    // then blends it like a plain one.
-    std::unique_ptr<SurfacePlane> turned;
-    const bool turning = (flags & kDrawRotated) && NeedsTurn(rotation_);
-    if (turning) {
-        TurnParams turn;
-        turn.pivotX = pivotX_;
-        turn.pivotY = pivotY_;
-        turn.degrees = rotation_;
-        if (scaled) {
-            turn.scaleX = scaleX_;
-            turn.scaleY = scaleY_;
-        }
-        turned = BuildTurnedPlane(*plane->Record(), turn);
-        if (!turned) return 0;
-        plane = turned.get();
-    }
     PixelBuffer& p = *plane->Record();
     int drawX = x, drawY = y;
-    if (turning) {
-        p.scaled = 0;
-    } else if (!scaled) {
+    if (!scaled) {
         p.x = static_cast<int>(pivotX_);
         p.y = static_cast<int>(pivotY_);
         p.scaled = 0;
@@ -253,7 +233,6 @@ int CDisplayDDraw::DrawSurface(int x, int y, int surface, unsigned flags, unsign
         drawY = static_cast<int>(std::max<int64_t>(ys, 0));
     }
     const bool add = flags & kDrawAdditive;
-    if (turning) scaled = false;
     BlitMode mode;
     if (colour == 0xFFFFFFFFu) {
         p.value = 255;

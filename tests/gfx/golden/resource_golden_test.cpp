@@ -119,6 +119,9 @@ TEST_F(InGame, AnimatedSquareTileAtTwoClocks) {
 }
 
 // A version-9 effect, rotated, additive and mirrored, at 0, 250 and 700 ms.
+// The 2D display keeps a rotation but draws unturned, so the rotated layer
+// lands upright here; that the angle and flag reach the display is checked
+// in the effect tests.
 TEST(EffectGolden, VersionNineAtThreeClocks) {
     gfxtest::InGameDir game;
     for (int row = 1; row <= 5; ++row) {
