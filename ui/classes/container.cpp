@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/log.h"
 #include "ui/classes/bars.h"
 #include "ui/script/script_value.h"
 
@@ -267,6 +268,11 @@ void WIDGETLIST::GetProperty(PropValue& p) {
 
 int WIDGETLIST::SetItemCount(int n) {
     n = std::max(0, n);
+    // A script's count makes widgets one by one: keep it to what a list shows.
+    if (n > kMaxItems) {
+        LogError("WIDGETLIST %s: %d items asked, %d made", GetPath().c_str(), n, kMaxItems);
+        n = kMaxItems;
+    }
     int shown = 0;
     if (extendstyle_ & kContainerRebuildItems) {
         RemoveTemplateInstances(0);

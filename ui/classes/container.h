@@ -64,6 +64,8 @@ protected:
 
 class WIDGETLIST : public CONTAINER {
 public:
+    static constexpr int kMaxItems = 1024;
+
     WIDGETLIST() { SetKind(kKindWidgetList); }
     void SetProperty(const PropValue& value) override;
     void GetProperty(PropValue& value) override;

@@ -1,8 +1,6 @@
 #include "ui/classes/multi_edit.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 #include <cstring>
 
 #include "core/text_util.h"
@@ -499,8 +497,7 @@ void MULTIEDIT::ApplySelectionTag(int kind, int value, int error) {
         return;
     }
     auto& items = rich_.MutableItems();
-    // Tags without text (no hook) would change nothing visible to the script:
-    // they still go in, as the selection's colour is what the caller asked.
+    // The room was checked for both tags together, so they go in directly.
     if (wanted != old) items.insert(items.begin() + b, oldTag);
     for (int i = b - 1; i >= a; --i)
         if (items[static_cast<size_t>(i)].kind == kind) {

@@ -127,6 +127,10 @@ TEST_F(ContainerTest, WidgetListSelectionAndItemCounts) {
     EXPECT_EQ(4, fresh->SetItemCount(4));
     EXPECT_EQ(2, fresh->SetItemCount(2));
     EXPECT_EQ(2, fresh->GetChildCount());
+    // A runaway count from a script is cut, with one logged error.
+    EXPECT_EQ(WIDGETLIST::kMaxItems, fresh->SetItemCount(1 << 30));
+    EXPECT_EQ(WIDGETLIST::kMaxItems, fresh->GetChildCount());
+    EXPECT_NE(std::string::npos, Log().find("items asked"));
 }
 
 TEST_F(ContainerTest, WheelKeysAndScrollBars) {
