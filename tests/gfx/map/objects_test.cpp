@@ -5,6 +5,9 @@
 #include "core/disk_path.h"
 #include "core/file_mgr.h"
 #include "gfx/avatar_loader.h"
+#include "gfx/avatar_sprite.h"
+#include "gfx/frame_clock.h"
+#include "gfx/map/map_object_images.h"
 #include "gfx/map/cloud_layer.h"
 #include "gfx/resource_id.h"
 #include "platform/clock.h"
@@ -125,6 +128,50 @@ TEST_F(ObjectsTest, MapPreparesAndReleasesAnimatedObjects) {
     EXPECT_EQ(info.frameCount, 2);
     map.Clear();
     EXPECT_EQ(loader_.GetUseCount(kObject), 1);
+}
+
+// The scene's sprite of an animated object takes its frames and ground line
+// from the map through the object adapter and gives the object back.
+TEST_F(ObjectsTest, SceneSpriteOfAnAnimatedObjectUsesItsGroundLine) {
+    auto a = MakeAvatar(kObject, 1, 2, 40, 20);
+    a->info.lineStep = 0;
+    a->info.linePointCount = 3;
+    a->info.lineX = {0, 10, 25};
+    a->info.lineMid = {0, 0, 0};
+    a->info.lineY = {20, 18, 15};
+    ASSERT_EQ(a->Save(0x10005), 1);
+    GameMapMgr map(&loader_, 1);
+    MapSource m;
+    m.version = 0x20006;
+    m.flags = kMapHasAnimObjects;
+    MapAnimRecord r;
+    r.resourceId = int32_t(kObject);
+    r.anchorX = 100;
+    r.anchorY = 100;
+    m.anims = {r};
+    Put("o.gsm", WriteMapFile(m));
+    ASSERT_EQ(map.Load("o"), 1);
+    MapObjectImages objects(map);
+    ASSERT_TRUE(objects.PrepareObject(0));
+    MapObjectFrame frame;
+    ASSERT_TRUE(objects.GetObjectFrame(0, 1, frame));
+    ASSERT_NE(frame.line, nullptr);
+    EXPECT_EQ(frame.line->linePointCount, 3);
+    MapObjectView view;
+    ASSERT_TRUE(objects.GetObjectInfo(0, view));
+    objects.ReleaseObject(0);
+    const int uses = loader_.GetUseCount(kObject);
+    GetLoadBudget().Reset(10);
+    {
+        AvatarSprite sprite;
+        sprite.InitMapObject(&objects, 0, view);
+        EXPECT_TRUE(sprite.IsReady());
+        EXPECT_EQ(sprite.GetPartCount(), 3);
+        EXPECT_EQ(sprite.GetSortOffset(0, 2), 5);
+        EXPECT_EQ(sprite.x, view.left);
+        EXPECT_EQ(loader_.GetUseCount(kObject), uses);  // given back once copied
+    }
+    EXPECT_EQ(FindPartSet(int(kObject), true), nullptr);
 }
 
 TEST_F(ObjectsTest, PieceAnimationsShareOneCacheEntry) {
