@@ -10,7 +10,6 @@
 #include "app/wnd_proc.h"
 #include "gameapi/cipher_hooks.h"
 #include "gameapi/api_session.h"
-#include "gameapi/login_bindings.h"
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
 #include "net/game_recorder.h"
@@ -67,7 +66,6 @@ public:
         hooks.testKey = [] { return std::string(GetTestGameKey() ? GetTestGameKey() : ""); };
         hooks.testNick = [] { return std::string(GetTestNick() ? GetTestNick() : ""); };
         SetNetClientHooks(hooks);
-        InstallNetLoginStarter();
         net_ = std::make_unique<NetClient>();
         NetClient::Options options;
         options.cluster = device_.GetConfigValue("cluster");
@@ -76,7 +74,6 @@ public:
     void NetClientRelease() override {
         if (net_) net_->Release();
         net_.reset();
-        SetLoginStarter(nullptr);
     }
     void NetFrame() override { NetClientFrame(); }
     void SendLogout(int kind) override { CmdLogout(kind); }
@@ -89,6 +86,10 @@ private:
 };
 
 }  // namespace
+
+std::unique_ptr<GameServices> MakeDeviceGameServices(GameDevice& device) {
+    return std::make_unique<DeviceGameServices>(device);
+}
 
 int RunGameLoop() {
     LogMessage("Start GameDevice");
@@ -106,6 +107,10 @@ int RunGameLoop() {
     LogMessage("gamedevice new--%d", static_cast<int>(t1 - t0));
 
     InstallGameApiEvents();
+    // The log-in page's Login hands the account and key to the log-in worker.
+    SetLoginStarter([](const char* account, const uint8_t key[16], int hide) {
+        if (!StartLoginThread(account, key, hide)) LogMessage("Login: a log-in is already running");
+    });
     DeviceGameServices services(*device);
     auto data = std::make_unique<GameData>(services);
     data->SetDisplay(g_pDisplay);

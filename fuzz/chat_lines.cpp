@@ -24,6 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         joined += piece;
     }
     FUZZ_CHECK(text.size() > 4095 || joined == text);
+    // Player and private lines: the input split into sender, receiver and text.
+    const size_t a = text.size() / 3, b = 2 * text.size() / 3;
+    const std::string sender = text.substr(0, a), receiver = text.substr(a, b - a), said = text.substr(b);
+    const int channels[] = {8, 64, 128, 1024, 2048, 4096, 69637, 3};
+    const int channel = channels[size ? data[0] % 8 : 0];
+    for (const char* player : {"me", sender.c_str(), receiver.c_str()}) {
+        const auto chat = BuildChatLines(channel, 1, said.c_str(), sender.c_str(), receiver.c_str(), player);
+        FUZZ_CHECK(chat.size() <= 1);
+        for (const ChatLine& l : chat) FUZZ_CHECK(l.full.size() >= l.line.size() && !l.label.empty());
+    }
     const std::string stripped = StripColourCodes(text.c_str());
     FUZZ_CHECK(stripped.size() <= 1023);
     FUZZ_CHECK(StripColourCodes(stripped.c_str()) == stripped);

@@ -35,8 +35,8 @@ void WipeKey(uint8_t* key, size_t size) {
 
 void SetLoginStarter(LoginStarter starter) { g_loginStarter = starter ? starter : StandInLogin; }
 
-void StandInLogin(const char* account, const uint8_t*, int) {
-    LogMessage("Login: account \"%s\" (the network client is not built yet)", account ? account : "");
+void StandInLogin(const char*, const uint8_t*, int) {
+    LogMessage("Login: the network log-in is not available");
     if (g_pGameData) g_pGameData->ShowMessageBox(101, kLoginNotAvailableText, 0);
 }
 
@@ -56,6 +56,8 @@ int LuaLogin(lua_State* L) {
         }
     }
     const AccountData* acc = g_pGameData ? g_pGameData->accountData() : nullptr;
+    // The account is logged, never the password or its digest.
+    LogMessage("Login: account \"%s\"", account);
     g_loginStarter(account, key, acc ? acc->yxhide : 0);
     WipeKey(key, sizeof key);
     return 0;

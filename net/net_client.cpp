@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "ui/widget/ui_glue.h"
+#include "uires/ui_event_ids.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/game_util.h"
@@ -121,7 +122,7 @@ void OnDeleteCharResult(const uint8_t* body, int length) {
         if (ZoneRecord* z = a->GetZoneRecord()) z->RemoveRole(name.c_str());
     char quoted[80];
     EscapeScriptString(quoted, sizeof quoted, name.c_str());
-    FireUiEventText(114, std::string("\"") + quoted + "\"");
+    FireUiEventText(kUiOnRoleDeleted, std::string("\"") + quoted + "\"");
 }
 
 void OnRecoverCharResult(const uint8_t* body, int length) {

@@ -3,7 +3,7 @@
 // creation order (one log line per step) and tears them down in a fixed
 // order; it keeps the screen state, the modal message box and the three
 // message queues. Managers that do not exist yet are absent, with their log
-// lines. Until the UI's title page exists a frame draws the start-up scene.
+// lines. A frame draws the UI: its title page first.
 #include <cstdint>
 #include <memory>
 
@@ -57,7 +57,7 @@ inline constexpr int32_t kCountdownLimit = 250000;
 class GameData : public WorldNoticeSink {
 public:
     explicit GameData(GameServices& services);
-    GameData();  // with services that offer nothing (tests of the start-up scene)
+    GameData();  // with services that offer nothing (tests and benchmarks)
     ~GameData() override;
     GameData(const GameData&) = delete;
     GameData& operator=(const GameData&) = delete;
@@ -81,7 +81,6 @@ public:
     int32_t messageBoxCode() const { return msgBoxCode_; }
     // The script's box was hidden: no box is open any more.
     void ForgetMessageBox() { msgBoxCode_ = -1; }
-    GameServices& services() { return services_; }
     int32_t messageBoxSubKind() const { return msgBoxSub_; }
     void OnEnterWorld(const char* roleName);
     void OnLeaveWorld();
@@ -106,6 +105,8 @@ public:
     ScriptHost* scriptHost() { return script_.get(); }
     // Re-runs res\scriptenv.txt in the host and says so in the chat output.
     void ReloadScriptEnv();
+    // What the program around the game data offers (size, clock, settings, quit ...).
+    GameServices& services() { return services_; }
     // The automated-test agent's mode from atptest.cfg (-1 before it is read).
     int32_t GetTestMode() const { return testMode_; }
     bool IsTestMode2() const { return testMode_ == 2; }

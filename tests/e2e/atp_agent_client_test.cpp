@@ -39,7 +39,12 @@ TEST(ClientAgent, ControllerSnippetAnswersFromTheClient) {
     struct Case {
         const char* snippet;
         int32_t answer;
-    } cases[] = {{"6 * 7", 42}, {"GetScreenType()", 1}, {"-7.9", -7}};
+    } cases[] = {{"6 * 7", 42},
+                 {"GetScreenType()", 1},
+                 {"-7.9", -7},
+                 // The pages' own calls work in the running client.
+                 {"(EndGameTitle() or 0) + (AgreeTreaty(true) or 0) + string.len(GetTreatyInfo()) * 0 + 5", 5},
+                 {"(Login('agentuser') or 0) + 9", 9}};
     for (const Case& c : cases) {
         std::vector<uint8_t> script(4 + 8192, 0);
         std::strcpy(reinterpret_cast<char*>(script.data() + 4), c.snippet);
@@ -54,6 +59,7 @@ TEST(ClientAgent, ControllerSnippetAnswersFromTheClient) {
         EXPECT_EQ(bytes::LoadLe16(area.data() + 4), kScriptMessage);
         EXPECT_EQ(bytes::LoadLeI32(area.data() + 16), c.answer) << c.snippet;
     }
+    EXPECT_TRUE(client.WaitForLog("Login: account \"agentuser\"", 30)) << client.Log();
     EXPECT_EQ(client.Close(), 0) << client.Log();
     EXPECT_TRUE(client.LogHasInOrder({"GameData Init Succeeded", "Destroy GameUI", "delete Script", "delete atptest"}))
         << client.Log();

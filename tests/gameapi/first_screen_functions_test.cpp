@@ -64,6 +64,25 @@ TEST_F(FirstScreenTest, AgreeingShowsTheLogInPageAndDecliningLeaves) {
     EXPECT_EQ(data->state().GetArg(0), kLeaveQuit);
 }
 
+TEST_F(FirstScreenTest, TheAgreementIsKeptForTheNextStart) {
+    Make();
+    Run("AgreeTreaty(true)");
+    data.reset();
+    ASSERT_TRUE(std::filesystem::exists(dir_.path() / "accounts" / "account.dat"));
+    Make();
+    EXPECT_EQ(data->accountData()->treaty, 2);
+    Run("EndGameTitle()");
+    EXPECT_EQ(CurrentScreen(), "entry");
+}
+
+TEST_F(FirstScreenTest, AReplayNeverWritesTheAccountFile) {
+    services.recorderMode = 2;
+    Make();
+    Run("AgreeTreaty(true)");
+    data.reset();
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "accounts" / "account.dat"));
+}
+
 TEST_F(FirstScreenTest, TheNumberZeroStillAgrees) {
     // A truth value: only nil and false decline.
     Make();
