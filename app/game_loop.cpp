@@ -10,7 +10,6 @@
 #include "app/wnd_proc.h"
 #include "gameapi/cipher_hooks.h"
 #include "gameapi/api_session.h"
-#include "gameapi/login_bindings.h"
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
 #include "net/game_recorder.h"
@@ -67,7 +66,6 @@ public:
         hooks.testKey = [] { return std::string(GetTestGameKey() ? GetTestGameKey() : ""); };
         hooks.testNick = [] { return std::string(GetTestNick() ? GetTestNick() : ""); };
         SetNetClientHooks(hooks);
-        InstallNetLoginStarter();
         net_ = std::make_unique<NetClient>();
         NetClient::Options options;
         options.cluster = device_.GetConfigValue("cluster");
@@ -76,7 +74,6 @@ public:
     void NetClientRelease() override {
         if (net_) net_->Release();
         net_.reset();
-        SetLoginStarter(nullptr);
     }
     void NetFrame() override { NetClientFrame(); }
     void SendLogout(int kind) override { CmdLogout(kind); }

@@ -8,7 +8,6 @@
 #include "core/account_data.h"
 #include "core/log.h"
 #include "core/text_util.h"
-#include "gameapi/api_session.h"
 #include "gameapi/game_api.h"
 #include "net/login_flow.h"
 #include "net/login_records.h"
@@ -69,8 +68,6 @@ int WorldLatency(int worldId) {
     return d && d->latency().worldLatency ? d->latency().worldLatency(worldId) : kUnmeasuredMs;
 }
 
-void StartLogin(const char* account, const uint8_t key[16], int hide) { StartLoginThread(account, key, hide); }
-
 }  // namespace
 
 bool IsValidRoleName(const char* name) {
@@ -91,8 +88,6 @@ bool IsValidRoleName(const char* name) {
     }
     return true;
 }
-
-void InstallNetLoginStarter() { SetLoginStarter(StartLogin); }
 
 // ---- 7.105: log-in and character list ----
 

@@ -7,9 +7,6 @@ struct lua_State;
 // The log-in pages' name rule: printable bytes, GBK pairs whole.
 bool IsValidRoleName(const char* name);
 
-// Hands the log-in binding's account to the network client's log-in worker.
-void InstallNetLoginStarter();
-
 int LuaLoginAddr(lua_State* L);
 int LuaLogGetNumChar(lua_State* L);
 int LuaLogGetCharInfo(lua_State* L);

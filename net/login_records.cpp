@@ -1,6 +1,8 @@
 #include "net/login_records.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "core/account_data.h"
@@ -315,7 +317,10 @@ int ZoneChangeTimeoutMs(int seconds) { return std::clamp(seconds, 1, 30) * 1000;
 void CSChgZoneC(const uint8_t* body, int) {
     const int op = static_cast<int8_t>(body[0]);
     if (op == 0) {
-        SetGameState(kStateZoneChangeTimed, I32(body + 1) * 1000, 0);
+        // The server's seconds as a wait in ms: a negative count waits not at
+        // all, a huge one as long as the state's argument holds.
+        const int64_t ms = std::clamp<int64_t>(int64_t(I32(body + 1)) * 1000, 0, INT32_MAX);
+        SetGameState(kStateZoneChangeTimed, static_cast<int32_t>(ms), 0);
         ShowUiCursor(false);
         // The main player's stand event comes with the main player.
         return;

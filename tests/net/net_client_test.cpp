@@ -341,3 +341,21 @@ TEST_F(NetClientTest, ServerTextsPassThroughFormats) {
 
 }  // namespace
 }  // namespace nettest
+
+namespace nettest {
+namespace {
+
+TEST_F(NetClientTest, ZoneChangeWaitIsClamped) {
+    std::vector<uint8_t> body(100, 0);
+    const int32_t huge = 1684859413, negative = -5;
+    std::memcpy(body.data() + 1, &huge, 4);
+    services.net->Dispatch(33, body.data(), static_cast<int>(body.size()));
+    EXPECT_EQ(GetGameState(), kStateZoneChangeTimed);
+    EXPECT_EQ(data->state().GetArg(0), INT32_MAX);
+    std::memcpy(body.data() + 1, &negative, 4);
+    services.net->Dispatch(33, body.data(), static_cast<int>(body.size()));
+    EXPECT_EQ(data->state().GetArg(0), 0);
+}
+
+}  // namespace
+}  // namespace nettest
