@@ -10,6 +10,7 @@
 #include "ui/classes/rich_text.h"
 #include "ui/widget/ui_event_args.h"
 #include "ui/widget/ui_glue.h"
+#include "uires/ui_event_ids.h"
 
 namespace {
 
@@ -179,13 +180,13 @@ std::vector<ChatLine> BuildChatLines(int channel, int flags, const char* text, c
 
 void AddChatLine(int channel, int flags, const char* text, const char* sender, const char* receiver) {
     for (const ChatLine& l : BuildChatLines(channel, flags, text, sender, receiver, g_playerName()))
-        FireUiEvent(kChatLineEvent, UiEventArgs::Of(l.channel, l.window, l.line, l.label, l.full));
+        FireUiEvent(kUiOnChatLine, UiEventArgs::Of(l.channel, l.window, l.line, l.label, l.full));
 }
 
 float GetGlobalQuery(int id, float fallback, const char* text) {
     if (id < kQueryFirst || id > kQueryLast) return fallback;
     if (id == kQueryChatWindowOpen)
-        return FireUiEvent(kQueryAskEvent, UiEventArgs::Of(id, text ? text : "")) > 0 ? 1.0f : 0.0f;
+        return FireUiEvent(kUiOnAskQuery, UiEventArgs::Of(id, text ? text : "")) > 0 ? 1.0f : 0.0f;
     auto it = g_queries.find(id);
     return it == g_queries.end() ? fallback : static_cast<float>(it->second);
 }

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-constexpr int kChatLineEvent = 47;
-constexpr int kQueryAskEvent = 49;
 constexpr int kQueryChatWindowOpen = 15;
 constexpr int kChannelSystem = 1;
 constexpr int kChannelSystemNotice = 2;

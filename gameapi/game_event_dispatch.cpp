@@ -5,6 +5,7 @@
 #include "gameapi/chat_lines.h"
 #include "ui/widget/ui_event_args.h"
 #include "ui/widget/ui_glue.h"
+#include "uires/ui_event_ids.h"
 #include "world/game_data.h"
 
 namespace {
@@ -18,7 +19,7 @@ void FireCount(int uiEvent, intptr_t a) { FireUiEvent(uiEvent, UiEventArgs::Of(s
 intptr_t DispatchGameEventToUi(uint32_t id, intptr_t a, intptr_t b) {
     switch (id) {
     case kEventPanelRefresh:
-        FireUiEvent(kUiEventPanelRefresh, UiEventArgs::Of(static_cast<int>(a), static_cast<int>(b)));
+        FireUiEvent(kUiOnPlayerPanels, UiEventArgs::Of(static_cast<int>(a), static_cast<int>(b)));
         break;
     case kEventMessageBox: {
         const bool open = a != kHideBox;
@@ -26,9 +27,9 @@ intptr_t DispatchGameEventToUi(uint32_t id, intptr_t a, intptr_t b) {
         if (!open && g_pGameData) g_pGameData->ForgetMessageBox();
         break;
     }
-    case kEventMessengerQueue: FireCount(kUiEventMessengerQueue, a); break;
-    case kEventHintQueue: FireCount(kUiEventHintQueue, a); break;
-    case kEventOtherQueue: FireCount(kUiEventOtherQueue, a); break;
+    case kEventMessengerQueue: FireCount(kUiOnMessengerQueue, a); break;
+    case kEventHintQueue: FireCount(kUiOnHintQueue, a); break;
+    case kEventOtherQueue: FireCount(kUiOnChatQueue, a); break;
     default: break;
     }
     return UiRootInput(static_cast<int>(id), a, b);

@@ -17,12 +17,6 @@ enum GameEventId : uint32_t {
     kEventOtherQueue = 1308,
 };
 
-// The UI events those rows fire.
-constexpr int kUiEventPanelRefresh = 45;
-constexpr int kUiEventMessengerQueue = 66;
-constexpr int kUiEventHintQueue = 78;
-constexpr int kUiEventOtherQueue = 79;
-
 // The id argument of 1125 that hides the box.
 constexpr intptr_t kHideBox = -1;
 

@@ -12,6 +12,14 @@ UIEVENTS = {
     -- updates, 5 the world was entered, 7 the shopping cart; value: a count
     -- where the kind has one.
     { 45, "OnPlayerPanels", "what, value" },
+    -- A line for the chat output. channel: the line's channel (1 system);
+    -- window: 1 or 0 by the sender's choice, -1 when the channel is masked;
+    -- line: as a channel tab shows it; label: the channel label alone;
+    -- full: as the combined window shows it.
+    { 47, "OnChatLine", "channel, window, line, label, full" },
+    -- The game asks the page a question: id 15 is "is a private-chat window
+    -- open for this name" (text); the handler answers 1 or 0.
+    { 49, "OnAskQuery", "id, text" },
     -- The messenger queue holds count messages (0 when emptied).
     { 66, "OnMessengerQueue", "count" },
     -- The hint queue holds count messages.
