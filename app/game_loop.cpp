@@ -10,10 +10,12 @@
 #include "app/wnd_proc.h"
 #include "gameapi/cipher_hooks.h"
 #include "gameapi/api_session.h"
+#include "gameapi/login_bindings.h"
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
 #include "net/game_recorder.h"
 #include "net/login_flow.h"
+#include "net/login_records.h"
 #include "net/net_client.h"
 #include "platform/clock.h"
 #include "world/game_data.h"
@@ -65,6 +67,7 @@ public:
         hooks.testKey = [] { return std::string(GetTestGameKey() ? GetTestGameKey() : ""); };
         hooks.testNick = [] { return std::string(GetTestNick() ? GetTestNick() : ""); };
         SetNetClientHooks(hooks);
+        InstallNetLoginStarter();
         net_ = std::make_unique<NetClient>();
         NetClient::Options options;
         options.cluster = device_.GetConfigValue("cluster");
@@ -73,8 +76,12 @@ public:
     void NetClientRelease() override {
         if (net_) net_->Release();
         net_.reset();
+        SetLoginStarter(nullptr);
     }
     void NetFrame() override { NetClientFrame(); }
+    void SendLogout(int kind) override { CmdLogout(kind); }
+    void DropGameLink() override { ::DropGameLink(); }
+    void StartDirServerThread(int reason) override { ::StartDirServerThread(reason); }
 
 private:
     GameDevice& device_;
@@ -82,6 +89,10 @@ private:
 };
 
 }  // namespace
+
+std::unique_ptr<GameServices> MakeDeviceGameServices(GameDevice& device) {
+    return std::make_unique<DeviceGameServices>(device);
+}
 
 int RunGameLoop() {
     LogMessage("Start GameDevice");

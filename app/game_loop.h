@@ -3,8 +3,12 @@
 // game data, pump window messages and run paced frames, then write the
 // settings back and tear both down in order.
 #include <cstdint>
+#include <memory>
 
 #include "platform/window.h"
+
+class GameDevice;
+class GameServices;
 
 // Results of the loop and of the client run.
 enum GameLoopResult : int {
@@ -44,3 +48,7 @@ int RunFrameLoop(GameLoopHost& host);
 // Builds the device and the game data from the global update.cfg record and
 // runs the loop; returns one of GameLoopResult.
 int RunGameLoop();
+
+// What the game data asks of the program, answered by the device, as the loop
+// builds it (the start-up benchmark builds the same client).
+std::unique_ptr<GameServices> MakeDeviceGameServices(GameDevice& device);

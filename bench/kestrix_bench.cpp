@@ -119,6 +119,28 @@ void BM_Kestrix_Scaled64x2(benchmark::State& state) {
     kestrix::UseKernels(nullptr);
 }
 
+// A 64 x 64 sprite turned by 30 degrees about its centre (an effect layer),
+// and turned while scaled by 2.
+void Turned(benchmark::State& state, float scale) {
+    Scene& s = TheScene();
+    UseKernels(state);
+    s.display->SetPivot(32, 32);
+    s.display->SetRotation(30);
+    s.display->SetScale(scale, scale);
+    for (auto _ : state) {
+        s.display->DrawSurface(300, 200, s.sprite[2], 0xC00, 0xFFFFFFFF);
+        benchmark::ClobberMemory();
+    }
+    s.display->SetScale(1.0f, 1.0f);
+    s.display->SetRotation(0);
+    s.display->SetPivot(0, 0);
+    const int side = static_cast<int>(64 * scale);
+    state.SetItemsProcessed(state.iterations() * side * side);
+    kestrix::UseKernels(nullptr);
+}
+void BM_Kestrix_Turned64(benchmark::State& st) { Turned(st, 1.0f); }
+void BM_Kestrix_Turned64x2(benchmark::State& st) { Turned(st, 2.0f); }
+
 void BM_Kestrix_Text40(benchmark::State& state) {
     Scene& s = TheScene();
     UseKernels(state);
@@ -294,6 +316,8 @@ KESTRIX(BM_Kestrix_Alpha2_Full);
 KESTRIX(BM_Kestrix_TintFull);
 KESTRIX(BM_Kestrix_AdditiveFull);
 KESTRIX(BM_Kestrix_Scaled64x2);
+KESTRIX(BM_Kestrix_Turned64);
+KESTRIX(BM_Kestrix_Turned64x2);
 KESTRIX(BM_Kestrix_Text40);
 KESTRIX(BM_Kestrix_Present8888);
 BENCHMARK(BM_Pixman_Opaque64);

@@ -1,4 +1,5 @@
-// A whole scene frame on the 2D display behind the client's display loader:
+// A whole scene frame on the 2D display library (the game folder's
+// Kestrix.so) behind the client's display loader:
 // qw0001's ground at 1024 x 768, 200 dressed actor sprites (20 of them on
 // horses) and 30 effects, ticked, listed, ordered and drawn. Beside it, a
 // memcpy of the frame's bytes as the floor. Run it pinned to one core:
@@ -17,7 +18,7 @@
 #include "app/display_loader.h"
 #include "core/byte_reader.h"
 #include "core/file_mgr.h"
-#include "display/kestrix/display_ddraw.h"
+#include "bench/kestrix_open.h"
 #include "gfx/avatar_desc.h"
 #include "gfx/avatar_loader.h"
 #include "gfx/avatar_sprite.h"
@@ -33,12 +34,9 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kViewX = 700, kViewY = 500;
 
-bool EnterGameFolder() {
+fs::path GameFolder() {
     const char* env = std::getenv("YX_GAME_DIR");
-    const fs::path game = env && *env ? fs::path(env) : fs::path(YX_BENCH_GAME_DIR);
-    std::error_code ec;
-    fs::current_path(game, ec);
-    return !ec && fs::exists("map/qw0001.gsm") && fs::exists("avatar/npc/npc14102.gsn");
+    return env && *env ? fs::path(env) : fs::path(YX_BENCH_GAME_DIR);
 }
 
 std::set<int32_t> g_listed;
@@ -86,8 +84,8 @@ public:
 };
 
 struct Frame {
-    fs::path empty = fs::temp_directory_path() / "yx_bench_scene";
-    std::unique_ptr<kestrix::CDisplayDDraw> display;
+    platform::DynamicLibrary library;
+    IDisplay* display = nullptr;
     CountingScreen screen;
     AvatarLoader images{false};
     std::unique_ptr<GameMapMgr> map;
@@ -96,17 +94,16 @@ struct Frame {
     std::string error;
 
     Frame() {
-        if (!EnterGameFolder()) {
+        display = bench::OpenKestrix(library, GameFolder());  // enters the game folder
+        if (!display || display->GetWidth() != kWidth) {
+            error = "no 1024 x 768 display from Kestrix.so";
+            return;
+        }
+        if (!fs::exists("map/qw0001.gsm") || !fs::exists("avatar/npc/npc14102.gsn")) {
             error = "the demo maps and outfit are not built";
             return;
         }
-        fs::create_directories(empty);
-        display = std::make_unique<kestrix::CDisplayDDraw>(empty.string());
-        if (display->InitWindowed(nullptr, 1) != 0 || display->GetWidth() != kWidth) {
-            error = "no 1024 x 768 display";
-            return;
-        }
-        screen.Attach(display.get());
+        screen.Attach(display);
         map = std::make_unique<GameMapMgr>(&images, 0);
         if (map->LoadNumbered(1) != 1) {
             error = "qw0001 does not load";
@@ -180,6 +177,9 @@ struct Frame {
         SetAvatarTemplateLookup(nullptr);
         GetScene() = SceneState{};
         screen.Attach(nullptr);
+        map.reset();
+        if (display)
+            if (auto destroy = library.Function<void (*)(IDisplay*)>("DestroyKestrix")) destroy(display);
     }
 
     // One frame: the ground, then everything in depth order.

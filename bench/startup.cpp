@@ -8,7 +8,7 @@
 //                    (counters: device_ms, game_data_ms, first_frame_ms; the
 //                    first run also connects to the X server:
 //                    cold_first_frame_ms)
-//   StaticScreen/0   three seconds of paced frames of the start-up scene
+//   StaticScreen/0   three seconds of paced frames of the title page
 //                    (counters: cpu_pct of one core, rss_mb)
 //   Startup/1        the same with driver 1 (OpenGL): reported, not held to
 //                    the driver-0 target
@@ -31,6 +31,7 @@
 #include "app/game_loop.h"
 #include "app/wnd_proc.h"
 #include "core/file_mgr.h"
+#include "gameapi/game_event_dispatch.h"
 #include "core/log.h"
 #include "platform/clock.h"
 #include "platform/system_info.h"
@@ -39,6 +40,7 @@
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_loader.h"
 #include "world/game_data.h"
+#include "world/game_services.h"
 
 namespace fs = std::filesystem;
 
@@ -85,6 +87,7 @@ private:
 // The client as the game loop builds it, up to and including its first frame.
 struct Client {
     std::unique_ptr<GameDevice> device;
+    std::unique_ptr<GameServices> services;
     std::unique_ptr<GameData> data;
     uint64_t deviceUs = 0, dataUs = 0, firstFrameUs = 0;
 
@@ -97,7 +100,9 @@ struct Client {
         g_pGameDevice = device.get();
         if (!device->IsReady()) return false;
         const uint64_t t1 = platform::NowUs();
-        data = std::make_unique<GameData>();
+        InstallGameApiEvents();
+        services = MakeDeviceGameServices(*device);
+        data = std::make_unique<GameData>(*services);
         g_pGameData = data.get();
         data->SetDisplay(g_pDisplay);
         device->EndLoadingScreen();
@@ -119,6 +124,7 @@ struct Client {
     ~Client() {
         data.reset();
         g_pGameData = nullptr;
+        services.reset();
         device.reset();
         g_pGameDevice = nullptr;
     }

@@ -186,7 +186,7 @@ void AddChatLine(int channel, int flags, const char* text, const char* sender, c
 float GetGlobalQuery(int id, float fallback, const char* text) {
     if (id < kQueryFirst || id > kQueryLast) return fallback;
     if (id == kQueryChatWindowOpen)
-        return FireUiEvent(kUiOnAskQuery, UiEventArgs::Of(id, text ? text : "")) > 0 ? 1.0f : 0.0f;
+        return FireUiEvent(kUiOnGlobalQuery, UiEventArgs::Of(id, text ? text : "")) > 0 ? 1.0f : 0.0f;
     auto it = g_queries.find(id);
     return it == g_queries.end() ? fallback : static_cast<float>(it->second);
 }

@@ -1,6 +1,7 @@
 #include "gameapi/game_api.h"
 
 #include "gameapi/api_functions.h"
+#include "gameapi/login_bindings.h"
 
 namespace {
 
@@ -28,14 +29,14 @@ const GameApiEntry kGameApi[] = {
     {"QueryQuit", LuaQueryQuit},
 
     {"Login", LuaLogin},
-    {"LoginAddr", nullptr},
+    {"LoginAddr", LuaLoginAddr},
     {"GotoUIScreen", LuaGotoUIScreen},
-    {"LogGetNumChar", nullptr},
-    {"LogGetCharInfo", nullptr},
-    {"LogSelectChar", nullptr},
-    {"LogCreateChar", nullptr},
-    {"LogDeleteChar", nullptr},
-    {"LogRecoverChar", nullptr},
+    {"LogGetNumChar", LuaLogGetNumChar},
+    {"LogGetCharInfo", LuaLogGetCharInfo},
+    {"LogSelectChar", LuaLogSelectChar},
+    {"LogCreateChar", LuaLogCreateChar},
+    {"LogDeleteChar", LuaLogDeleteChar},
+    {"LogRecoverChar", LuaLogRecoverChar},
     {"GetCharInitParam", nullptr},
 
     {"Chat", nullptr},
@@ -229,33 +230,33 @@ const GameApiEntry kGameApi[] = {
     {"AddMailReceiver", nullptr},
     {"GetMailDetail", nullptr},
 
-    {"GetNumCluster", nullptr},
-    {"GetCurCluster", nullptr},
-    {"GetClusterName", nullptr},
-    {"SelectCluster", nullptr},
+    {"GetNumCluster", LuaGetNumCluster},
+    {"GetCurCluster", LuaGetCurCluster},
+    {"GetClusterName", LuaGetClusterName},
+    {"SelectCluster", LuaSelectCluster},
     {"OpenKwqWeb", nullptr},
-    {"GetNumWorldServer", nullptr},
-    {"GetWorldServer", nullptr},
-    {"GetCurWorldIndex", nullptr},
-    {"SelectWorldServer", nullptr},
-    {"GetNumZoneServer", nullptr},
-    {"GetZoneServer", nullptr},
-    {"HasExtZoneServerConn", nullptr},
-    {"SetLoginConnIdx", nullptr},
-    {"GetSuggestZoneSvrConn", nullptr},
-    {"GetCurZoneIndex", nullptr},
-    {"GetServerBusy", nullptr},
-    {"SelectZoneServer", nullptr},
-    {"ConnectDirServer", nullptr},
-    {"ConnectZoneServer", nullptr},
+    {"GetNumWorldServer", LuaGetNumWorldServer},
+    {"GetWorldServer", LuaGetWorldServer},
+    {"GetCurWorldIndex", LuaGetCurWorldIndex},
+    {"SelectWorldServer", LuaSelectWorldServer},
+    {"GetNumZoneServer", LuaGetNumZoneServer},
+    {"GetZoneServer", LuaGetZoneServer},
+    {"HasExtZoneServerConn", LuaHasExtZoneServerConn},
+    {"SetLoginConnIdx", LuaSetLoginConnIdx},
+    {"GetSuggestZoneSvrConn", LuaGetSuggestZoneSvrConn},
+    {"GetCurZoneIndex", LuaGetCurZoneIndex},
+    {"GetServerBusy", LuaGetServerBusy},
+    {"SelectZoneServer", LuaSelectZoneServer},
+    {"ConnectDirServer", LuaConnectDirServer},
+    {"ConnectZoneServer", LuaConnectZoneServer},
     {"LoginAuthZone", nullptr},
-    {"GetWorldServerByType", nullptr},
-    {"GetNumServerByType", nullptr},
-    {"SelectIDCType", nullptr},
-    {"GetAccountIDCType", nullptr},
-    {"GetAccountWorldIdxByIDCType", nullptr},
-    {"GetAccountZoneIdxByIDCType", nullptr},
-    {"GetWorldZoneServer", nullptr},
+    {"GetWorldServerByType", LuaGetWorldServerByType},
+    {"GetNumServerByType", LuaGetNumServerByType},
+    {"SelectIDCType", LuaSelectIDCType},
+    {"GetAccountIDCType", LuaGetAccountIDCType},
+    {"GetAccountWorldIdxByIDCType", LuaGetAccountWorldIdxByIDCType},
+    {"GetAccountZoneIdxByIDCType", LuaGetAccountZoneIdxByIDCType},
+    {"GetWorldZoneServer", LuaGetWorldZoneServer},
 
     {"IGameDlgSendResult", nullptr},
 
@@ -337,7 +338,7 @@ const GameApiEntry kGameApi[] = {
 
     {"IsSystemMenuEnable", LuaIsSystemMenuEnable},
 
-    {"GetSuggestServer", nullptr},
+    {"GetSuggestServer", LuaGetSuggestServer},
 
     {"ToggleMapDiagram", nullptr},
 
@@ -377,11 +378,11 @@ const GameApiEntry kGameApi[] = {
     {"SimplifyString", nullptr},
     {"CondenseString", nullptr},
 
-    {"GetPingInfo", nullptr},
+    {"GetPingInfo", LuaGetPingInfo},
 
-    {"RefreshDirServers", nullptr},
+    {"RefreshDirServers", LuaRefreshDirServers},
 
-    {"CanMsgBoxCancel", nullptr},
+    {"CanMsgBoxCancel", LuaCanMsgBoxCancel},
 
     {"SendTranInfoPkg", nullptr},
     {"SendTranPkg", nullptr},
@@ -552,12 +553,12 @@ const GameApiEntry kGameApi[] = {
     {"ChangeWearsOneKey", nullptr},
     {"SetChgWearsOneKey", nullptr},
 
-    {"IsMergeServer", nullptr},
+    {"IsMergeServer", LuaIsMergeServer},
     {"GetOldCharactor", nullptr},
     {"RenameRole", nullptr},
-    {"GetCurCharOffset", nullptr},
-    {"SetNextChar", nullptr},
-    {"SetPreChar", nullptr},
+    {"GetCurCharOffset", LuaGetCurCharOffset},
+    {"SetNextChar", LuaSetNextChar},
+    {"SetPreChar", LuaSetPreChar},
 
     {"IsFreeGame", nullptr},
     {"ChargeZelPoint", nullptr},
@@ -574,7 +575,7 @@ const GameApiEntry kGameApi[] = {
     {"ShowFlyWing", nullptr},
     {"IsShowFlyWing", nullptr},
 
-    {"YxAuthReturn", nullptr},
+    {"YxAuthReturn", LuaYxAuthReturn},
 
     {"GetMsgType", nullptr},
 

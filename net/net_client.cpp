@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "ui/widget/ui_glue.h"
+#include "uires/ui_event_ids.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/game_util.h"
@@ -121,7 +122,7 @@ void OnDeleteCharResult(const uint8_t* body, int length) {
         if (ZoneRecord* z = a->GetZoneRecord()) z->RemoveRole(name.c_str());
     char quoted[80];
     EscapeScriptString(quoted, sizeof quoted, name.c_str());
-    FireUiEventText(114, std::string("\"") + quoted + "\"");
+    FireUiEventText(kUiOnRoleDeleted, std::string("\"") + quoted + "\"");
 }
 
 void OnRecoverCharResult(const uint8_t* body, int length) {
@@ -229,13 +230,11 @@ void NetClient::Release() {
 void NetClient::InstallLink(NetLinkPtr link) {
     FreeGameLink();
     link_ = std::move(link);
-    ++generation_;
 }
 
 void NetClient::FreeGameLink() {
     if (link_) vnet_close(&link_);
     link_.reset();
-    ++generation_;
 }
 
 void NetClient::DropGameLink() {
@@ -358,7 +357,7 @@ void NetClient::Dispatch(int id, const uint8_t* body, int length) {
     if (id == 11) {
         // Time sync: adjust the server clock, then echo or measure.
         uint8_t rec[13] = {};
-        std::memcpy(rec, body, std::min(length, 13));
+        if (body && length > 0) std::memcpy(rec, body, std::min(length, 13));
         ServerClock& clock = GetServerClock();
         const int32_t adjust = I32(rec + 5);
         clock.offsetSeconds += adjust / 1000;
@@ -386,7 +385,7 @@ void NetClient::Dispatch(int id, const uint8_t* body, int length) {
     const int need = MinimumRecord(id);
     if (length < need) {
         std::vector<uint8_t> padded(need, 0);
-        std::memcpy(padded.data(), body, length);
+        if (body && length > 0) std::memcpy(padded.data(), body, length);
         h(padded.data(), length);
         return;
     }

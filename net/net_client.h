@@ -83,10 +83,6 @@ public:
     bool csLogDump() const { return csLogDump_; }
     std::FILE* csLog() { return csLog_; }
     int32_t lastRoundTripMs() const { return lastRoundTripMs_; }
-    // The generation of the game link: every install or free moves it on, so
-    // a worker's link made for an older generation is closed, not installed.
-    uint32_t linkGeneration() const { return generation_; }
-    uint32_t NextGeneration() { return ++generation_; }
 
     // The log-in reply block of message 0 (result 0), kept for the lock and
     // the ping display.
@@ -107,7 +103,6 @@ private:
     uint32_t keepAliveTick_ = 0;
     int32_t lastRoundTripMs_ = 0;
     uint32_t timeSyncTick_ = 0;
-    uint32_t generation_ = 0;
     alignas(8) uint8_t request_[kRequestBufferSize] = {};
     std::unique_ptr<uint8_t[]> receive_;
     uint8_t loginReply_[kLoginReplySize] = {};

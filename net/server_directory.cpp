@@ -168,7 +168,7 @@ void CServerDirectory::StoreWorldList(const uint8_t* list, size_t size) {
     std::vector<uint8_t>& b = *slot;
     std::fill(b.begin(), b.end(), 0);
     std::vector<uint8_t> in(kWorldListSize, 0);
-    std::memcpy(in.data(), list, std::min<size_t>(size, kWorldListSize));
+    if (list && size) std::memcpy(in.data(), list, std::min<size_t>(size, kWorldListSize));
     const int count = std::min<int>(in[0], kMaxWorlds);
     b[0] = static_cast<uint8_t>(count);
     std::memcpy(&b[1], &in[1], kWorldListTextSize);

@@ -20,6 +20,7 @@
 #include "world/actor/actor_template.h"
 #include "world/atp_functions.h"
 #include "world/client_info.h"
+#include "world/effect/broadcast_ticker.h"
 #include "world/effect/effect_mgr.h"
 #include "world/effect/hud.h"
 #include "world/game_services.h"
@@ -28,40 +29,6 @@
 #include "world/skill/skill_mgr.h"
 
 GameData* g_pGameData = nullptr;
-
-namespace {
-
-void DrawCentered(IDisplay& d, int centerX, int y, const char* text, int size, unsigned colour) {
-    int w = 0, h = 0;
-    d.GetTextExtent(text, size, 0, &w, &h);
-    d.DrawText(centerX - w / 2, y, text, colour, size, kTextShadow);
-}
-
-// The start-up scene: a sky gradient, a framed panel with the game's name and
-// a line that moves with the frame count, so a still picture shows frames ran.
-void DrawStartupScene(IDisplay& d, int frame) {
-    const int w = d.GetWidth(), h = d.GetHeight();
-    d.Clear(0x0A1E3C);
-    // Bands rather than a gradient fill: not every back end draws gradients.
-    for (int y = 0; y < h; y += 16) {
-        const int t = y * 255 / (h > 0 ? h : 1);
-        const unsigned r = 0x0A + (0x1E - 0x0A) * t / 255, g = 0x1E + (0x5A - 0x1E) * t / 255,
-                       b = 0x3C + (0x82 - 0x3C) * t / 255;
-        d.FillRect(0, y, w, 16, 0xFF000000u | r << 16 | g << 8 | b);
-    }
-    const int pw = w / 2, ph = h / 3, px = (w - pw) / 2, py = (h - ph) / 2;
-    d.FillRect(px, py, pw, ph, 0xA0000000);
-    d.DrawRect(px, py, pw, ph, 0xFFE1C89B);
-    d.DrawRect(px + 3, py + 3, pw - 6, ph - 6, 0x80E1C89B);
-    DrawCentered(d, w / 2, py + ph / 5, "YxStarwick", 24, 0xFFFED900);
-    DrawCentered(d, w / 2, py + ph / 5 + 40, "欢迎来到YxStarwick", 16, 0xFFF7F5F5);
-    DrawCentered(d, w / 2, py + ph / 5 + 70, "正在准备登录界面……", 12, 0xFFA0EB91);
-    const int barX = px + 20, barW = pw - 40, barY = py + ph - 30;
-    d.DrawRect(barX, barY, barW, 8, 0xFF5296FC);
-    d.FillRect(barX + 1, barY + 1, (frame * 4) % (barW - 2), 6, 0xFF28D7BC);
-}
-
-}  // namespace
 
 namespace {
 
@@ -123,6 +90,8 @@ void GameData::Build() {
         state_.SetState(0);
         effects_ = std::make_unique<EffectMgr>(services_.Display());
         LogMessage("EffectMgr Init succeeded");
+        // The ticker lays its band out from the screen type at its first draw.
+        BroadcastTicker::Instance().SetDisplay(services_.Display(), services_.GetConfigValue("screentype"));
         RegisterGameApi();
         CreateUi();
         hud_ = std::make_unique<HudPainter>(services_.Display());
@@ -292,13 +261,10 @@ void GameData::HandlePageInput() {
 
 void GameData::Draw() {
     if (!display_) return;
-    if (frames_ <= kBlackFrames) display_->Clear(0);
-    // Without a UI (its script is missing or broken) the start-up scene shows
-    // that the client runs.
-    if (GetUiRoot())
-        DrawUi(display_);
-    else
-        DrawStartupScene(*display_, frames_);
+    // The first frames start from black, and so does every frame without a UI
+    // (its script is missing or broken; the log says why).
+    if (frames_ <= kBlackFrames || !GetUiRoot()) display_->Clear(0);
+    DrawUi(display_);
     display_->Present();
 }
 
@@ -310,9 +276,9 @@ void GameData::LeaveGame(int32_t kind) {
     if (state_.GetState() == kStateLeaving) return;
     if (inWorld_) OnLeaveWorld();
     if (state_.GetState() == kStateInGame) {
-        // The log-out request goes out with the network client; until then the
-        // wait below ends the leaving after 5000 ms.
-        LogError("CmdLogout not available");
+        // The server answers the log-out request by closing; the wait below
+        // ends the leaving after 5000 ms when it does not.
+        services_.SendLogout(kind == kLeaveToActorSelect ? 1 : 0);
         SetGameState(kStateLeaving, kind, kLogoutPending);
     } else {
         SetGameState(kStateLeaving, kind, 0);
@@ -338,17 +304,19 @@ void GameData::StepLeaving(uint32_t ms) {
         ShowScreen("actorsel");
         SetGameState(kStateActorSelect);
     } else if (destination == kLeaveToEntry) {
+        services_.DropGameLink();
         ShowScreen("entry");
         SetGameState(kStateLoginPage);
     } else {
         // Disconnecting leaves the log-in page idle.
+        services_.DropGameLink();
         SetGameState(kStateLoginPage);
         const char* screen = GetCurScreenName();
         if (destination == kLeaveToLogin && screen && std::strcmp(screen, "entry") == 0) {
             ShowScreen("entry");
         } else {
             ShowScreen("zonesel");
-            LogError("StartDirServerThread not available");
+            services_.StartDirServerThread(4);
         }
     }
 }

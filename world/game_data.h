@@ -3,7 +3,7 @@
 // creation order (one log line per step) and tears them down in a fixed
 // order; it keeps the screen state, the modal message box and the three
 // message queues. Managers that do not exist yet are absent, with their log
-// lines. Until the UI's title page exists a frame draws the start-up scene.
+// lines. A frame draws the UI: its title page first.
 #include <cstdint>
 #include <memory>
 
@@ -57,7 +57,7 @@ inline constexpr int32_t kCountdownLimit = 250000;
 class GameData : public WorldNoticeSink {
 public:
     explicit GameData(GameServices& services);
-    GameData();  // with services that offer nothing (tests of the start-up scene)
+    GameData();  // with services that offer nothing (tests and benchmarks)
     ~GameData() override;
     GameData(const GameData&) = delete;
     GameData& operator=(const GameData&) = delete;

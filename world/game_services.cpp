@@ -13,3 +13,7 @@ bool GameServices::NetClientInit() {
 }
 
 void GameServices::NetClientRelease() {}
+
+void GameServices::SendLogout(int) { LogError("CmdLogout not available"); }
+
+void GameServices::StartDirServerThread(int) { LogError("StartDirServerThread not available"); }

@@ -40,4 +40,10 @@ public:
     // The network client's share of a frame (log-in events, receive pump,
     // automatic retry); nothing without one.
     virtual void NetFrame() {}
+    // The network client's parts of leaving: the log-out request (kind 1 back
+    // to the character page, else 0), dropping the game link, and a new
+    // directory read for the zone page. Without a client they say so once.
+    virtual void SendLogout(int kind);
+    virtual void DropGameLink() {}
+    virtual void StartDirServerThread(int reason);
 };

@@ -47,18 +47,22 @@ std::unique_ptr<SurfacePlane> BuildTurnedPlane(const PixelBuffer& src, const Tur
     out.value = 255;
     out.x = static_cast<int32_t>(-left);
     out.y = static_cast<int32_t>(-top);
+    // Source coordinates move by a fixed step along a target row.
+    const double stepU = c / sx, stepV = -s / sy;
+    const double w0 = src.width, h0 = src.height;
     for (int i = 0; i < height; ++i) {
         uint16_t* row = out.Row(i);
         uint8_t* alphaRow = out.AlphaRow(i);
         std::memset(row, 0, static_cast<size_t>(out.pitch));
         std::memset(alphaRow, 0, static_cast<size_t>(out.pitch / 2));
-        const double dy = top + i + 0.5;
+        // Back from the first target pixel's centre to the source: turn back, unscale.
+        const double dy = top + i + 0.5, dx = left + 0.5;
+        const double u0 = (c * dx + s * dy) / sx + t.pivotX;
+        const double v0 = (c * dy - s * dx) / sy + t.pivotY;
         for (int j = 0; j < width; ++j) {
-            // Back from the target pixel's centre to the source: turn back, unscale.
-            const double dx = left + j + 0.5;
-            const double u = (c * dx + s * dy) / sx + t.pivotX;
-            const double v = (c * dy - s * dx) / sy + t.pivotY;
-            if (u < 0 || v < 0 || u >= src.width || v >= src.height) continue;
+            // From the row's start, not summed, so no error builds up along the row.
+            const double u = u0 + j * stepU, v = v0 + j * stepV;
+            if (u < 0 || v < 0 || u >= w0 || v >= h0) continue;
             const int su = static_cast<int>(u), sv = static_cast<int>(v);
             row[j] = src.Row(sv)[su];
             alphaRow[j] = src.AlphaRow(sv)[su];

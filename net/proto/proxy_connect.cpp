@@ -32,7 +32,8 @@ int WaitReady(platform::SocketHandle s, bool write, uint32_t deadline, const std
     for (;;) {
         if (Stopped(stop)) return 0;
         const uint32_t now = platform::NowMs();
-        if (static_cast<int32_t>(deadline - now) <= 0) return 0;
+        // Past the deadline one last look without waiting: a limit of 0 allows one transfer.
+        if (static_cast<int32_t>(deadline - now) <= 0) return write ? platform::WaitWritable(s, 0) : platform::WaitReadable(s, 0);
         const int slice = std::min<int>(kSliceMs, static_cast<int32_t>(deadline - now));
         const int r = write ? platform::WaitWritable(s, slice) : platform::WaitReadable(s, slice);
         if (r != 0) return r;

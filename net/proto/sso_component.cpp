@@ -5,7 +5,11 @@
 #include <cstring>
 
 #include "core/byte_reader.h"
+#include "core/cipher.h"
 #include "core/log.h"
+#include "net/proto/login_packets.h"
+#include "net/proto/proxy.h"
+#include "net/proto/socket_url.h"
 
 namespace {
 
@@ -208,4 +212,50 @@ bool SsoComponent::SubmitVerification(int32_t, const std::u16string&, int32_t, c
 std::vector<uint8_t> SsoComponent::VerificationImage() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return image_;
+}
+
+namespace {
+
+bool ReadBlock(platform::SocketHandle s, std::vector<uint8_t>* out, int timeoutMs) {
+    uint8_t head[2];
+    if (!RecvExact(s, head, 2, timeoutMs)) return false;
+    const int length = bytes::LoadBe16(head);
+    if (length > kLoginReplyPlainLimit + 17) return false;
+    out->resize(static_cast<size_t>(length));
+    return length == 0 || RecvExact(s, out->data(), out->size(), timeoutMs);
+}
+
+}  // namespace
+
+bool AskSsoVerifier(const char* url, const SsoComponent::Request& request, std::vector<uint8_t>* block, int timeoutMs) {
+    if (!url || !block) return false;
+    const uint32_t account = static_cast<uint32_t>(std::strtoul(request.account.c_str(), nullptr, 10));
+    std::vector<uint8_t> packet(kLoginPacketNameBase + request.account.size() + request.code.size());
+    int length = 0;
+    uint8_t keys[kLoginKeysSize];
+    BuildLoginPacketWithName(packet.data(), &length, request.account.c_str(),
+                             reinterpret_cast<const uint8_t*>(request.code.data()), static_cast<int>(request.code.size()),
+                             account, request.digest, keys);
+    platform::SocketHandle s = ConnectUrl(url, timeoutMs);
+    if (s < 0) {
+        std::memset(keys, 0, sizeof keys);
+        return false;
+    }
+    std::vector<uint8_t> first, second;
+    const bool exchanged = SendExact(s, packet.data(), static_cast<size_t>(length), timeoutMs) && ReadBlock(s, &first, timeoutMs) &&
+                           ReadBlock(s, &second, timeoutMs);
+    OsCloseSocket(s);
+    std::fill(packet.begin(), packet.end(), 0);
+    bool ok = false;
+    if (exchanged) {
+        block->resize(kLoginReplyPlainLimit);
+        int room = kLoginReplyPlainLimit;
+        // Under the packet key: a wrong password must still hear that it was wrong.
+        ok = TeaDecrypt(first.data(), static_cast<int>(first.size()), keys + 16, block->data(), &room) == 1;
+        block->resize(ok ? static_cast<size_t>(room) : 0);
+    }
+    std::memset(keys, 0, sizeof keys);
+    if (!exchanged) LogMessage("sign-on: no reply from the password verifier at %s", url);
+    else if (!ok) LogError("sign-on: the password verifier's reply does not decipher");
+    return ok;
 }

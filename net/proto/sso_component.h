@@ -93,3 +93,10 @@ private:
 
 // The notice a verified log-in posts, and its reader (the layer's Decode).
 std::vector<uint8_t> MakeSsoLoginNotice(const std::string& account, const std::vector<uint8_t>& key);
+
+// The transport to the password verifier at a socket URL: the name packet
+// (command 130; name = the account text, data = the typed code) out, the
+// reply's first block back, deciphered under the packet key. Blocks longer
+// than the verifier may send are refused. False when the verifier cannot be
+// reached or its reply is not readable.
+bool AskSsoVerifier(const char* url, const SsoComponent::Request& request, std::vector<uint8_t>* block, int timeoutMs);

@@ -57,6 +57,8 @@ bool Expired(uint32_t deadline) { return static_cast<int32_t>(deadline - platfor
 
 }  // namespace
 
+bool OpenSystemIcmp(platform::IcmpSocket& socket) { return socket.Open(); }
+
 void RecordEchoAnswer(PingEntry& e, int32_t trip) {
     const int32_t before = e.latency.load();
     e.latency.store(e.answers.load() == 0 ? trip : (before + trip) >> 1);
@@ -268,7 +270,7 @@ void CZonePinger::Worker(std::stop_token stop, size_t range) {
     if (range >= kMaxPingWorkers || range + 1 >= splits_.size() || splits_[range] >= splits_[range + 1]) return;
     const size_t first = splits_[range], last = splits_[range + 1];
     platform::IcmpSocket icmp;
-    if (!icmp.Open()) {
+    if (!openIcmp_(icmp)) {
         LogError("zone latency: no ICMP socket (%s): the worlds stay unmeasured",
                  platform::SystemErrorText(platform::LastSocketError()).c_str());
         return;
@@ -315,8 +317,8 @@ int UrlLatencyMeter::Measure(const char* text) {
     std::string key(text, strnlen(text, 255));
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     platform::IcmpSocket icmp;
-    if (!icmp.Open()) {
-        LogError("latency: no ICMP socket (%s)", platform::SystemErrorText(platform::LastSocketError()).c_str());
+    if (!openIcmp(icmp)) {
+        LogError("latency: no ICMP socket (%s): datagram ICMP is not allowed and raw sockets need the right to", platform::SystemErrorText(platform::LastSocketError()).c_str());
         return -1;
     }
     std::string host = key;

@@ -9,6 +9,7 @@
 // speed text is formatted on the main thread (WatchWorld, Tick).
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,7 +18,16 @@
 #include <thread>
 #include <vector>
 
+namespace platform {
+class IcmpSocket;
+}
+
 inline constexpr int32_t kUnmeasuredLatency = 2000;
+
+// Opens the ICMP socket a measurement uses (tests replace it to play a
+// system without ICMP rights).
+using IcmpOpener = std::function<bool(platform::IcmpSocket&)>;
+bool OpenSystemIcmp(platform::IcmpSocket& socket);
 inline constexpr int kMaxPingWorkers = 5;
 inline constexpr size_t kSpeedTextSize = 50;
 
@@ -75,6 +85,7 @@ public:
     size_t PendingCount() const;
     size_t ActiveCount() const;
     void SetTiming(const Timing& t) { timing_ = t; }
+    void SetIcmpOpener(IcmpOpener open) { openIcmp_ = std::move(open); }
 
     // Range borders for n worlds: the first entry, each range start, the end.
     static std::vector<size_t> SplitPoints(size_t n);
@@ -98,6 +109,7 @@ private:
     char* target_ = nullptr;
     int targetLength_ = 0;
     Timing timing_;
+    IcmpOpener openIcmp_ = OpenSystemIcmp;
 };
 
 // One echo to an address text ("tcp://" and ":port" are stripped): the round
@@ -108,6 +120,7 @@ public:
     int Measure(const char* text);
     void Clear() { cache_.clear(); }
     int replyMs = 2000;
+    IcmpOpener openIcmp = OpenSystemIcmp;
     // Echoes sent so far (the sequence counter).
     uint16_t Sent() const { return sequence_; }
 

@@ -26,9 +26,11 @@ ClientRun::~ClientRun() {
 }
 
 void ClientRun::Start(const std::string& args, const std::string& env) {
-    // A second start in the same folder begins without the first one's marks.
+    // A second start in the same folder begins without the first one's marks;
+    // the first one's log is kept beside.
     fs::remove(dir_ / "rc");
     fs::remove(dir_ / "pid");
+    if (fs::exists(dir_ / "client.log")) fs::rename(dir_ / "client.log", dir_ / "client.previous.log");
     window_.clear();
     // Whole-process leak checks stop at the window system's and GL driver's
     // own allocations, made in libraries SDL unloads before the report; leaks
@@ -132,12 +134,13 @@ bool ClientRun::TypeBytes(const std::string& bytes) {
 }
 
 bool ClientRun::MatchesGolden(const std::string& name, double seconds, std::string* why,
-                              const std::function<void()>& prepare) {
+                              const std::function<void()>& prepare, const std::string& crop) {
     const fs::path golden = SourceDir() / "tests/e2e/golden" / (name + ".png");
     const std::string shot = (dir_ / (name + ".png")).string();
     const std::string ae = shot + ".ae";
     const bool update = std::getenv("YX_UPDATE_GOLDEN") != nullptr;
-    const std::string grab = "import -silent -window " + window_ + " '" + shot + "' 2>/dev/null";
+    std::string grab = "import -silent -window " + window_ + " '" + shot + "' 2>/dev/null";
+    if (!crop.empty()) grab += " && convert '" + shot + "' -crop " + crop + " +repage '" + shot + "'";
     const std::string compare = "compare -metric AE '" + shot + "' '" + golden.string() + "' null: 2>'" + ae + "'";
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (Running() && std::chrono::steady_clock::now() < until) {
@@ -147,12 +150,17 @@ bool ClientRun::MatchesGolden(const std::string& name, double seconds, std::stri
             continue;
         }
         if (update) {
-            // Let the page settle before it is taken as the golden.
-            std::this_thread::sleep_for(std::chrono::seconds(2));
+            // The page has settled when a grab a second later is the same.
+            const std::string again = shot + ".again.png";
+            std::this_thread::sleep_for(std::chrono::seconds(1));
             if (prepare) prepare();
-            if (!Shell(grab)) continue;
-            fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
-            return true;
+            std::string grab2 = "import -silent -window " + window_ + " '" + again + "' 2>/dev/null";
+            if (!crop.empty()) grab2 += " && convert '" + again + "' -crop " + crop + " +repage '" + again + "'";
+            if (Shell(grab2) && Shell("compare -metric AE '" + shot + "' '" + again + "' null: 2>/dev/null")) {
+                fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+                return true;
+            }
+            continue;
         }
         if (!fs::exists(golden)) {
             if (why) *why = "no golden " + golden.string();

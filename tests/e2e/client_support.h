@@ -51,9 +51,10 @@ public:
     // grabbing again until it matches or the time is up. With
     // YX_UPDATE_GOLDEN=1 in the environment the grab becomes the golden.
     // The reason of a mismatch goes to *why. `prepare` (when given) runs
-    // before every grab.
+    // before every grab; `crop` (ImageMagick geometry, WxH+X+Y) compares only
+    // that part of the client area.
     bool MatchesGolden(const std::string& name, double seconds, std::string* why,
-                       const std::function<void()>& prepare = nullptr);
+                       const std::function<void()>& prepare = nullptr, const std::string& crop = "");
     int Pid() const;
 
 private:

@@ -39,28 +39,21 @@ TEST(ClientStartup, MissingUpdateConfigEndsWithMinusOne) {
     EXPECT_FALSE(client.LogHasInOrder({"Start Client"}));
 }
 
-// The start-up scene as a player sees it: the real client in a real X window
-// (the test runs under Xvfb, screen 1920x1080x24), grabbed from the screen.
-// The window is centred; the panel's title area never changes between frames.
-TEST(ClientStartup, StartupSceneMatchesGolden) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (the test command provides Xvfb)";
+// The first frames as a player sees them: the real client in a real X window
+// (the test runs under Xvfb, screen 1920x1080x24) shows the title page; its
+// emblem and name are compared, the mouse resting outside them.
+TEST(ClientStartup, TitlePageIsTheFirstScreen) {
+    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "needs an X server (the test command provides Xvfb)";
     ClientRun client;
     client.Start("", "SDL_VIDEODRIVER=x11");
     ASSERT_TRUE(client.WaitForLog("GameData Init Succeeded", 120)) << client.Log() << client.Stderr();
-    const std::string shot = (client.folder() / "shot.png").string();
-    const std::string golden = (yxtest::SourceDir() / "tests/e2e/golden/startup_title.png").string();
-    const std::string grab = "import -window root '" + shot + "' && convert '" + shot +
-                             "' -crop 512x100+704+456 +repage '" + shot + ".crop.png' && compare -metric AE '" +
-                             shot + ".crop.png' '" + golden + "' null: 2>'" + shot + ".ae'";
-    // Keep grabbing until the scene matches: on a loaded machine the first
-    // frames and the grab itself can take long, so the limit is generous.
-    bool same = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!same && client.Running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        same = yxtest::Shell(grab);
-    }
-    EXPECT_TRUE(same) << "differing pixels: " << yxtest::ReadFile(shot + ".ae");
+    ASSERT_TRUE(client.FindWindow()) << "no client window";
+    std::string why;
+    // On a loaded machine the first frames and the grab itself can take long,
+    // so the limit is generous.
+    EXPECT_TRUE(client.MatchesGolden("startup_title", 120, &why, [&client] { client.MouseTo(1000, 740); },
+                                     "1024x300+0+100"))
+        << why;
     EXPECT_EQ(client.Close(), 0) << client.Log();
 }
 

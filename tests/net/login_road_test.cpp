@@ -3,6 +3,8 @@
 // and a zone change.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/account_data.h"
 #include "tests/net/net_fixture.h"
 
@@ -180,6 +182,66 @@ TEST_F(LoginRoadTest, CancelledZoneConnectEndsQuicklyAndLeavesNoEvent) {
     // Events of the stopped attempt were stale and changed nothing.
     EXPECT_TRUE(GetGameState() == before || GetGameState() == kStateZoneConnecting);
     EXPECT_EQ(services.net->link(), nullptr);
+}
+
+}  // namespace
+}  // namespace nettest
+
+namespace nettest {
+namespace {
+
+TEST_F(LoginRoadTest, StalledPeerMovesARequestToConnectionLost) {
+    LogInToWorldList();
+    server->SetScenario("stalled");
+    ConnectZone(1, 0);
+    ASSERT_TRUE(RunUntilState(kStateActorSelect));
+    // The server reads nothing more: requests pile up in the socket buffers
+    // until one cannot leave whole within its time-out.
+    for (int i = 0; i < 20000 && GetGameState() == kStateActorSelect; ++i) {
+        uint8_t* rec = BeginRequest(9);
+        std::memcpy(rec, "stall", 5);
+        rec[34] = 0;
+        rec[35] = 1;  // 256 attribute entries: a large body
+        SendRequest(9, 500);
+    }
+    EXPECT_EQ(GetGameState(), kStateConnectionLost);
+    EXPECT_EQ(data->messageBoxCode(), 102);
+    EXPECT_EQ(CountInLog("connectlost: server kick"), 1);
+}
+
+TEST_F(LoginRoadTest, UnopenableTrafficLogStillStartsTheNetwork) {
+    services.options.csLogPath = dir_.str();  // a folder cannot be opened as a file
+    StartServer();
+    MakeGame();
+    EXPECT_EQ(CountInLog("Open cs.log error"), 1);
+    EXPECT_EQ(CountInLog("NetClient Init succeeded"), 2);
+    uint8_t digest[16] = {};
+    ASSERT_TRUE(StartLoginThread("4001", digest, 0));
+    EXPECT_TRUE(RunUntil([] { return GetServerDirectory()->GetWorldCount() > 0; }));
+}
+
+}  // namespace
+}  // namespace nettest
+
+namespace nettest {
+namespace {
+
+TEST_F(LoginRoadTest, LeavingTheWorldSendsTheLogOutRequest) {
+    LogInToWorldList();
+    ConnectZone(1, 0);
+    ASSERT_TRUE(RunUntilState(kStateActorSelect));
+    CmdSelectChar(0);
+    ASSERT_TRUE(RunUntil([&] { return !mapEntries.empty(); }));
+    SetGameState(kStateInGame);
+    data->LeaveGame(kLeaveToActorSelect);
+    EXPECT_EQ(data->state().GetArg(1), kLogoutPending);
+    std::string logout;
+    ASSERT_TRUE(RunUntil([&] {
+        for (const auto& line : server->Echo())
+            if (line.find("[CltLogout]") != std::string::npos) logout = line;
+        return !logout.empty();
+    }));
+    EXPECT_NE(logout.find("kind=0x1"), std::string::npos) << "[" << logout << "]";
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ public:
         net.reset();
     }
     void NetFrame() override { NetClientFrame(); }
+    void SendLogout(int kind) override { CmdLogout(kind); }
+    void DropGameLink() override { ::DropGameLink(); }
+    void StartDirServerThread(int reason) override { ::StartDirServerThread(reason); }
 
     NetClient::Options options;
     std::unique_ptr<NetClient> net;

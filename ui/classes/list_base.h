@@ -134,6 +134,10 @@ public:
         if (IsValid(i)) At(i).rect = r;
     }
     std::string GetSelectedText() const { return GetItemText(selected_); }
+    std::string GetSelectedTip() const { return GetItemTip(selected_); }
+    int GetSelectedRow() const { return GetItemRow(selected_); }
+    int GetSelectedColumn() const { return GetItemColumn(selected_); }
+    uint32_t GetSelectedColor() const { return GetItemColor(selected_); }
 
     int Selected() const { return selected_; }
     int Current() const { return current_; }

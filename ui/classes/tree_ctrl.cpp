@@ -234,8 +234,8 @@ void TREECTRL::SelectNodeById(int id) {
     UiTreePath asked;
     asked.id = id;
     CallUiHook(kHookTreePath, &asked, this);
-    const UiTreePath& path = asked.ValidCount() > 0 ? asked : selectedPath_;
-    const UiTreePath chosen = path;
+    // No path from the game: the current selection is shown again.
+    const UiTreePath chosen = asked.ValidCount() > 0 ? asked : selectedPath_;
     TreeNode* node = FindByPath(chosen);
     if (!node) return;
     selectionChanged_ = true;
@@ -243,6 +243,7 @@ void TREECTRL::SelectNodeById(int id) {
     ExpandPath(selectedPath_);
     LayoutTree();
     UpdateTreeScrollRange();
+    // Opening the way rebuilt the children, so the node is looked up again.
     if (const TreeNode* shown = SelectedNode()) EnsureNodeVisible(*shown, true);
 }
 

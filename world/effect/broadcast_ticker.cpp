@@ -158,8 +158,8 @@ int BroadcastTicker::Draw() {
             ClearSlot(s2);
         } else {
             if (!Fetch(s1)) {
+                // The next Insert makes it again.
                 slots_[0].reset();
-                slots_[1].reset();
                 return 0;
             }
             s1.x = display_->GetWidth() - right_;

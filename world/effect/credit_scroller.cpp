@@ -1,5 +1,7 @@
 #include "world/effect/credit_scroller.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -59,7 +61,9 @@ void CreditScroller::LoadText(const std::string& text) {
         const size_t eq = line.find('=');
         if (eq != std::string::npos) {
             const std::string key = line.substr(0, eq);
-            const int value = std::atoi(line.c_str() + eq + 1);
+            // strtol rather than atoi: an out-of-range number is clamped, not undefined.
+            const long v = std::strtol(line.c_str() + eq + 1, nullptr, 10);
+            const int value = int(std::clamp<long>(v, INT_MIN, INT_MAX));
             if (key == "red") red = value;
             else if (key == "green") green = value;
             else if (key == "blue") blue = value;
@@ -83,7 +87,9 @@ void CreditScroller::Start(int x, int y) {
 }
 
 int CreditScroller::LineY(const CreditLine& line) const {
-    return int(double(line.row) * rowdistance + originY - scroll);
+    // A huge row distance from the file would put the line past what an int holds.
+    const double y = double(line.row) * rowdistance + originY - scroll;
+    return int(std::clamp(y, -1.0e9, 1.0e9));
 }
 
 void CreditScroller::Draw(IDisplay* display) {

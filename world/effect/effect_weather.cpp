@@ -44,8 +44,7 @@ bool NumberOf(const ScriptTable& t, const char* key, int& out) {
     return true;
 }
 
-bool ReadEffectList(EffectMgr& mgr, std::map<int, ServerEffectDef>& table, const ScriptList& list) {
-    (void)mgr;
+bool ReadEffectList(std::map<int, ServerEffectDef>& table, const ScriptList& list) {
     for (int i = 0; i < list.GetCount(); ++i) {
         const ScriptValue* node = list.GetAt(i);
         if (!node || node->GetType() != ScriptHost::kTypeTable) continue;
@@ -113,7 +112,7 @@ bool EffectMgr::LoadServerEffects() {
         LogError("server effect table %s not read", kServerEffectPath);
         return true;
     }
-    return ReadEffectList(*this, serverEffects_, list);
+    return ReadEffectList(serverEffects_, list);
 }
 
 bool EffectMgr::LoadServerEffectsFromText(const char* text) {
@@ -123,7 +122,7 @@ bool EffectMgr::LoadServerEffectsFromText(const char* text) {
         LogError("server effect table not read");
         return true;
     }
-    return ReadEffectList(*this, serverEffects_, list);
+    return ReadEffectList(serverEffects_, list);
 }
 
 void EffectMgr::SetWeather(const char* name) {

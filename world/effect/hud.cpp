@@ -98,7 +98,7 @@ void HudPainter::DrawNumber(int value, int x, int y, unsigned colour, float scal
 }
 
 void HudPainter::DrawExpNumber(int value, int x, int y, unsigned colour, float scale, int group) {
-    if (value <= 0 || group < 0 || group >= 3 || !digits_[group]) return;
+    if (value <= 0 || group < 0 || group >= 3 || !digits_[group] || digits_[group]->GetFrameCount() <= 0) return;
     char digits[16];
     const int count = std::snprintf(digits, sizeof digits, "%d", value);
     SpriteImage* s = digits_[group];

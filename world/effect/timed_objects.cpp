@@ -18,6 +18,10 @@ int ScreenCoord(float mapValue, int origin) {
     const float v = std::clamp(mapValue, -1.0e9f, 1.0e9f);
     return int(v) - origin;
 }
+// The landing offset comes from the server effect table as it stands: the
+// sum is kept well off screen, where a picture's width still fits an int.
+constexpr int64_t kFarOff = 1000000000;
+int AddClamped(int a, int b) { return int(std::clamp<int64_t>(int64_t(a) + b, -kFarOff, kFarOff)); }
 }  // namespace
 
 TimedSceneObject::TimedSceneObject(int px, int py, int durationMs) : duration(durationMs) {
@@ -234,8 +238,9 @@ FallingParticles::FallingParticles(IDisplay* display, const std::string& spriteN
                                    int last, int landing)
     : TimedSceneObject(0, 0, 0), display_(display) {
     char path[256];
-    for (int k = first; k <= last; ++k) {
-        std::snprintf(path, sizeof path, "res\\weather\\%s_%.4d_01_01.gsa", spriteName.c_str(), k);
+    // 64-bit steps: a range ending at the largest int must still end.
+    for (int64_t k = first; k <= last; ++k) {
+        std::snprintf(path, sizeof path, "res\\weather\\%s_%.4d_01_01.gsa", spriteName.c_str(), int(k));
         sprites_.push_back(new SpriteImage(display, path));
     }
     if (landing >= 0) {
@@ -314,7 +319,8 @@ void FallingParticles::Draw(int, int, int, int) {
         if (p.age > p.fallTime && landing_) {
             if (p.showsLanding && landFrameTime > 0) {
                 const int count = std::max(1, landing_->GetFrameCount());
-                landing_->DrawFrame(sx + landingX, sy + landingY, 0xFFFFFFFFu, (p.animTime / landFrameTime) % count);
+                landing_->DrawFrame(AddClamped(sx, landingX), AddClamped(sy, landingY), 0xFFFFFFFFu,
+                                    (p.animTime / landFrameTime) % count);
             }
             continue;
         }

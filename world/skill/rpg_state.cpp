@@ -6,6 +6,7 @@
 
 #include "core/byte_reader.h"
 #include "core/log.h"
+#include "uires/ui_event_ids.h"
 #include "world/game_event.h"
 
 namespace {
@@ -91,7 +92,7 @@ bool CServiceTimers::IsRunning(int index) const {
 }
 
 void CServiceTimers::Notify(int index, bool running) {
-    const int event = index == kPetButler ? 200 : index == kOutfitChange ? 214 : 0;
+    const int event = index == kPetButler ? kUiOnPetButlerTimer : index == kOutfitChange ? kUiOnOutfitTimer : 0;
     if (!event) return;
     char text[16];
     std::snprintf(text, sizeof text, "%d", running ? 1 : 0);

@@ -93,6 +93,7 @@ TEST_F(PagesTest, EntryScriptNamesEveryEventCursorAndPage) {
     EXPECT_EQ("OnMessengerQueue", names[kUiOnMessengerQueue]);
     EXPECT_EQ("OnHintQueue", names[kUiOnHintQueue]);
     EXPECT_EQ("OnChatQueue", names[kUiOnChatQueue]);
+    EXPECT_EQ("OnRoleDeleted", names[114]);
     EXPECT_EQ("OnEvent46", names[46]);
     EXPECT_EQ("OnEvent317", names[317]);
     for (int index : kUiEventListed) EXPECT_EQ(0u, names[static_cast<size_t>(index)].rfind("On", 0)) << index;
@@ -256,7 +257,7 @@ TEST(UiEventList, CodeFiresEventsOnlyByListedName) {
             const auto ext = e.path().extension();
             if (ext != ".cpp" && ext != ".h") continue;
             const std::string s = yxtest::ReadFile(e.path());
-            for (const char* call : {"FireUiEvent", "FireEvent"}) {
+            for (const char* call : {"FireUiEvent", "FireEvent", "RaiseUiEvent"}) {
                 for (size_t at = s.find(call); at != std::string::npos; at = s.find(call, at + 1)) {
                     // The call's name may go on (FireUiEventText); then its first argument.
                     size_t p = at + std::strlen(call);

@@ -463,6 +463,29 @@ TEST(ProxyHandshake, ConnectUrlFollowsProxyCfg) {
     std::filesystem::current_path(old);
 }
 
+// Exact reads take what arrives in pieces; a limit of 0 still allows one look.
+TEST(ProxyHandshake, ExactTransfers) {
+    LoopbackServer peer([&](platform::SocketHandle c) {
+        SendBytesOneByOne(c, "abcdef");
+        platform::SleepMs(200);
+    });
+    platform::SocketHandle s = platform::OpenTcpSocket();
+    ASSERT_TRUE(platform::ConnectWithTimeout(s, platform::LoopbackAddress(), peer.port(), 1000));
+    char buf[8] = {};
+    size_t got = 0;
+    ASSERT_TRUE(RecvExact(s, buf, 4, 1000, {}, &got));
+    EXPECT_EQ(got, 4u);
+    EXPECT_EQ(std::string(buf, 4), "abcd");
+    platform::SleepMs(50);
+    EXPECT_TRUE(RecvExact(s, buf, 2, 0, {}, &got));  // already there: one look is enough
+    EXPECT_EQ(std::string(buf, 2), "ef");
+    EXPECT_FALSE(RecvExact(s, buf, 1, 0, {}, &got));  // nothing more within no time
+    EXPECT_EQ(got, 0u);
+    EXPECT_FALSE(RecvExact(s, buf, 3, 300, {}, &got));  // the peer closes first
+    EXPECT_EQ(got, 0u);
+    platform::CloseSocket(s);
+}
+
 // Credentials never reach the log, whatever fails.
 TEST(ProxyHandshake, CredentialsStayOutOfTheLog) {
     static std::vector<std::string> lines;

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_reader.h"
+#include "core/cipher.h"
 #include "core/log.h"
+#include "core/md5.h"
 #include "net/proto/sso_component.h"
+#include "tests/net/proto/loopback_servers.h"
 
 namespace {
 
@@ -136,6 +140,99 @@ TEST_F(SsoComponentTest, UnreadableRepliesAreRefused) {
     const uint8_t junk[] = {1, 2, 3};
     session.HandleNotice(kSsoNoticeLoginResult, junk, sizeof junk);
     EXPECT_NE(session.loggedIn, kSsoLoggedIn);
+}
+
+// A password verifier on 127.0.0.1: it checks the proof of account 4002's
+// password from the name packet, asks once for a typed code, and answers
+// under the packet key.
+class VerifierServer {
+public:
+    explicit VerifierServer(const uint8_t digest[16]) : server_([this](platform::SocketHandle c) { Serve(c); }) {
+        std::memcpy(digest_, digest, 16);
+    }
+    std::string Url() const { return "tcp://127.0.0.1:" + std::to_string(server_.port()); }
+    std::vector<std::string> codes;  // the data field of each request
+    const std::vector<uint8_t> key = std::vector<uint8_t>(16, 0x5C);
+    const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a'};
+
+private:
+    void Serve(platform::SocketHandle c) {
+        uint8_t head[2];
+        if (platform::RecvAll(c, head, 2, 3000) != 2) return;
+        const int total = bytes::LoadBe16(head);
+        std::vector<uint8_t> p(static_cast<size_t>(std::max(total, 2)));
+        if (total < 71 || platform::RecvAll(c, p.data() + 2, p.size() - 2, 3000) != total - 2) return;
+        EXPECT_EQ(bytes::LoadBe16(p.data() + 5), 130);
+        EXPECT_EQ(bytes::LoadBe32(p.data() + 9), 4002u);
+        const int l1 = bytes::LoadBe16(p.data() + 17);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(p.data() + 19), size_t(l1)), "4002");
+        const int l2 = bytes::LoadBe16(p.data() + 19 + l1);
+        const std::string code(reinterpret_cast<char*>(p.data() + 21 + l1), size_t(l2));
+        codes.push_back(code);
+        const uint8_t* packetKey = p.data() + 21 + l1 + l2;
+        // The proof: E2 under the packet key holds {18, E1}; E1 under Md5(digest) holds nothing.
+        uint8_t plain[64], empty[16], d[16];
+        int room = sizeof plain, none = sizeof empty;
+        Md5Buffer(d, digest_, 16);
+        const bool right = TeaDecrypt(packetKey + 16, 32, packetKey, plain, &room) == 1 && room == 17 && plain[0] == 18 &&
+                           TeaDecrypt(plain + 1, 16, d, empty, &none) == 1 && none == 0;
+        SsoBlock b;
+        if (!right) b.status = kSsoWrongPassword;
+        else if (code.empty()) b.status = kSsoNeedsCode, b.image = gif;
+        else if (code != "X7Q2") b.status = kSsoWrongPassword;
+        else b.status = kSsoVerified, b.key = key;
+        const std::vector<uint8_t> block1 = WriteSsoBlock(b);
+        const uint8_t list[2] = {0, 0};
+        std::vector<uint8_t> reply;
+        for (const auto& [data, n] : {std::pair<const uint8_t*, int>{block1.data(), int(block1.size())}, {list, 2}}) {
+            uint8_t out[2100];
+            int len = 0;
+            TeaEncrypt(data, n, packetKey, out, &len);
+            reply.push_back(uint8_t(len >> 8));
+            reply.push_back(uint8_t(len));
+            reply.insert(reply.end(), out, out + len);
+        }
+        platform::SendAll(c, reply.data(), reply.size(), 3000);
+    }
+    uint8_t digest_[16];
+    prototest::LoopbackServer server_;
+};
+
+TEST_F(SsoComponentTest, ThroughAVerifierOnLoopback) {
+    VerifierServer verifierServer(digest);
+    const std::string url = verifierServer.Url();
+    SsoComponent::Transport toServer = [&](const SsoComponent::Request& r, std::vector<uint8_t>* b) {
+        return AskSsoVerifier(url.c_str(), r, b, 3000);
+    };
+    // Swap the fake for the real transport: the same component, through the network.
+    session.Shutdown();
+    auto c = std::make_unique<SsoComponent>(
+        toServer, [this](uint32_t kind, std::vector<uint8_t> data) { session.HandleNotice(kind, data.data(), data.size()); },
+        [this](int event, const char* text) { events.emplace_back(event, text ? text : ""); });
+    SsoComponent* component = c.get();
+    g_made = std::move(c);
+    session.LoadSdk({"/opt/yx"});
+    session.Init();
+    // A wrong password: event 4.
+    uint8_t wrong[16] = {9};
+    EXPECT_EQ(component->Login("4002", wrong), kSsoWrongPassword);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].first, 4);
+    // The right one: the verifier wants a code first.
+    events.clear();
+    EXPECT_EQ(component->Login("4002", digest), kSsoNeedsCode);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].first, 10);
+    EXPECT_EQ(component->VerificationImage(), verifierServer.gif);
+    session.HandleVerifyResult("{\"ticket\":\"X7Q2\"}");
+    EXPECT_EQ(session.loggedIn, kSsoLoggedIn);
+    EXPECT_EQ(session.gtKey, verifierServer.key);
+    EXPECT_EQ(verifierServer.codes, (std::vector<std::string>{"", "", "X7Q2"}));
+    // No verifier: nothing posted.
+    std::vector<uint8_t> block;
+    SsoComponent::Request r;
+    r.account = "4002";
+    EXPECT_FALSE(AskSsoVerifier(("tcp://127.0.0.1:" + std::to_string(prototest::FreePort())).c_str(), r, &block, 500));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "net/proto/zone_pinger.h"
 #include "platform/clock.h"
 #include "platform/net_socket.h"
@@ -218,6 +219,40 @@ TEST(ZonePinger, MeasureUrlLatencyCachesByText) {
     meter.Clear();
     EXPECT_GE(meter.Measure("tcp://127.0.0.1:5000"), 0);
     EXPECT_EQ(meter.Sent(), sent + 1);
+}
+
+// Without ICMP rights: -1 (not cached), unmeasured worlds, and the reason in the log.
+TEST(ZonePinger, WithoutAnIcmpSocket) {
+    static std::vector<std::string> lines;
+    lines.clear();
+    ClientLog::ResetErrorTexts();
+    ClientLog::SetEcho([](const char* line) { lines.emplace_back(line); });
+    auto refuse = [](platform::IcmpSocket&) { return false; };
+    UrlLatencyMeter meter;
+    meter.openIcmp = refuse;
+    EXPECT_EQ(meter.Measure("127.0.0.1"), -1);
+    EXPECT_EQ(meter.Sent(), 0);
+    CZonePinger pinger;
+    pinger.SetIcmpOpener(refuse);
+    CZonePinger::Timing t;
+    t.pauseMs = 0;
+    pinger.SetTiming(t);
+    const auto block = WorldBlock(LoopbackWorlds(7));
+    ASSERT_EQ(pinger.TakeWorldList(block.data(), block.size()), 1);
+    ASSERT_EQ(pinger.StartWorkers(), 1);
+    pinger.Join();
+    EXPECT_EQ(pinger.ActiveWorkers(), 0);
+    for (int id = 1; id <= 7; ++id) EXPECT_EQ(pinger.GetWorldLatency(id), kUnmeasuredLatency);
+    ClientLog::SetEcho(nullptr);
+    int reasons = 0;
+    for (const std::string& l : lines) reasons += l.find("no ICMP socket") != std::string::npos;
+    EXPECT_GE(reasons, 2);
+    // Not cached: with a socket the same text is measured.
+    std::string why;
+    if (IcmpAvailable(&why)) {
+        meter.openIcmp = OpenSystemIcmp;
+        EXPECT_GE(meter.Measure("127.0.0.1"), 0);
+    }
 }
 
 }  // namespace

@@ -64,6 +64,14 @@ TEST_F(ContainerTest, WidgetListPlacesRowsInGroupstopOrder) {
     EXPECT_EQ(72, list->ContentH());
     EXPECT_EQ(2, list->VPageCount());
 
+    // A click on the half-hidden last row scrolls it into view, one margin
+    // from the bottom.
+    UiRootInput(kLeftDown, 0, Point(20, 10 + 55));
+    UiRootInput(kLeftUp, 0, Point(20, 10 + 55));
+    EXPECT_TRUE(Get("rows.c")->IsChecked());
+    EXPECT_EQ(-12, list->ScrollY());
+    EXPECT_EQ(10 + 60 - 2 - 20, Get("rows.c")->GetRect().y);
+
     // Flowing rows: 40 + 2 x 2 margins per child in 100 pixels: two per row.
     struct Cell {
         const char* child;

@@ -256,3 +256,36 @@ TEST_F(EffectMarksTest, RunawayParticlesAndAccumulatorsStayInRange) {
 
 }  // namespace
 }  // namespace effecttest
+
+namespace effecttest {
+namespace {
+
+TEST_F(EffectMarksTest, SpriteRangeEndingAtTheLargestIntEnds) {
+    FallingParticles p(&display, "Z", 1, INT_MAX, INT_MAX, -1);
+    EXPECT_EQ(p.ActiveCount(), 0);
+}
+
+}  // namespace
+}  // namespace effecttest
+
+namespace effecttest {
+namespace {
+
+TEST_F(EffectMarksTest, LandingOffsetsAtTheEdgesOfAnIntAreClamped) {
+    WriteSprite("res/weather/L_0001_01_01.gsa", 4, 4, 1, 0xFFFFFFFFu);
+    WriteSprite("res/weather/L_0002_01_01.gsa", 4, 4, 2, 0xFFFFFFFFu);
+    FallingParticles p(&display, "L", 1, 1, 1, 2);
+    p.landingChance = 100;
+    p.SetLandingOffset(INT_MAX, INT_MIN);
+    p.SpawnParticles(1);
+    auto& q = const_cast<FallingParticles::Particle&>(p.Particles()[0]);
+    q.age = q.fallTime + 1;
+    display.draws.clear();
+    p.Draw(0, 0, 0, 0);
+    ASSERT_EQ(display.draws.size(), 1u);
+    EXPECT_EQ(display.draws[0].x, 1000000000);  // far off screen, and x + width still fits
+    EXPECT_EQ(display.draws[0].y, -1000000000);
+}
+
+}  // namespace
+}  // namespace effecttest

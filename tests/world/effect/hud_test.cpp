@@ -102,6 +102,13 @@ TEST_F(HudTest, CountdownShowsWholeSecondsRoundedDown) {
     EXPECT_EQ(display.fonts.front(), 2);
     list.Tick(9998);
     EXPECT_EQ(list.Entries().size(), 1u);  // life 1 left
+    EXPECT_EQ(list.Entries()[0].Text(), "01:01:55");
+    HudCountdownList overdue(&display);
+    overdue.Add(500, 0, 0, 0, 5000, 12, 0);
+    overdue.Tick(1000);  // shown past zero: zeros, never negative fields
+    EXPECT_EQ(overdue.Entries()[0].Text(), "00:00:00");
+    EXPECT_TRUE(overdue.Remove(overdue.Entries()[0].id));
+    EXPECT_TRUE(overdue.Entries().empty());
     list.Tick(1);
     EXPECT_TRUE(list.Entries().empty());
 }

@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "tests/world/effect/effect_fixture.h"
 #include "world/effect/broadcast_ticker.h"
 #include "world/effect/credit_scroller.h"
@@ -120,6 +122,17 @@ TEST_F(TickerTest, NothingToShowReturnsZeroAndRepeatsAreClearable) {
     EXPECT_EQ(ticker.ReadyCount(), 1u);
     EXPECT_EQ(ticker.ClearKind1Messages(), 1);
     EXPECT_EQ(ticker.ReadyCount() + ticker.ScheduledCount(), 0u);
+    // Shown once and gone: the band is empty until the next message.
+    ticker.Add(11, "x");
+    int frames = 0;
+    while (ticker.Draw() != 0 && frames++ < 2000) clock.Advance(13);
+    EXPECT_LT(frames, 2000);
+    EXPECT_EQ(ticker.GetSlot(0), nullptr);
+    EXPECT_EQ(ticker.Draw(), 0);
+    ticker.Add(11, "again");
+    clock.Advance(13);
+    EXPECT_EQ(ticker.Draw(), 1);
+    EXPECT_EQ(ticker.GetSlot(0)->message.text, "again");
 }
 
 class CreditTest : public EffectTest {};
@@ -189,6 +202,16 @@ TEST_F(CreditTest, MissingFileFinishesAtOnceAndStoppedSpeedStillRolls) {
     slow.Start(0, 600);
     for (int i = 0; i < 10000 && !slow.finished; ++i) slow.Tick(16);
     EXPECT_TRUE(slow.finished);
+}
+
+TEST_F(CreditTest, HugeSettingsAreClampedAndStillEnd) {
+    CreditScroller c;
+    c.LoadText("rowdistance=99999999999\nmovespeed=2147483647\na\nb\nc\n");
+    EXPECT_EQ(c.rowdistance, INT_MAX);
+    c.Start(0, 600);
+    EXPECT_EQ(c.LineY(c.lines[2]), 1000000000);  // far below, in range
+    for (int i = 0; i < 100 && !c.finished; ++i) c.Tick(1000);
+    EXPECT_TRUE(c.finished);
 }
 
 TEST_F(CreditTest, TheDemoCreditsFileHasAPercentLine) {

@@ -145,7 +145,7 @@ TEST_F(EffectGolden, SeededSnowAndRain) {
     mgr.DrawWeather();
     Compare("weather_rain", 0, 0, 800, 600);
     loader_.Clear(0x00203040);
-    mgr.SetSpecialWeather("snowflake");
+    mgr.ShowServerEffect("snowflake", 0, 0, 60000);  // the server switches snow on for a minute
     for (int i = 0; i < 200; ++i) mgr.Update(50);
     mgr.DrawWeather();
     Compare("weather_snow", 0, 0, 800, 600);

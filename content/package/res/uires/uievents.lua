@@ -12,20 +12,24 @@ UIEVENTS = {
     -- updates, 5 the world was entered, 7 the shopping cart; value: a count
     -- where the kind has one.
     { 45, "OnPlayerPanels", "what, value" },
-    -- A line for the chat output. channel: the line's channel (1 system);
-    -- window: 1 or 0 by the sender's choice, -1 when the channel is masked;
-    -- line: as a channel tab shows it; label: the channel label alone;
-    -- full: as the combined window shows it.
+    -- A chat line for the chat windows: its channel, the window it goes to,
+    -- the line, its sender label and the whole line as shown.
     { 47, "OnChatLine", "channel, window, line, label, full" },
-    -- The game asks the page a question: id 15 is "is a private-chat window
-    -- open for this name" (text); the handler answers 1 or 0.
-    { 49, "OnAskQuery", "id, text" },
+    -- The game asks the page a question (id 15: is a chat window open for
+    -- this name?); a non-zero answer means yes.
+    { 49, "OnGlobalQuery", "id, text" },
     -- The messenger queue holds count messages (0 when emptied).
     { 66, "OnMessengerQueue", "count" },
     -- The hint queue holds count messages.
     { 78, "OnHintQueue", "count" },
     -- The other chat messages waiting: count.
     { 79, "OnChatQueue", "count" },
+    -- A character was deleted on the server: its name.
+    { 114, "OnRoleDeleted", "name" },
+    -- The pet butler's service time started (1) or ran out (0).
+    { 200, "OnPetButlerTimer", "running" },
+    -- The outfit change's service time started (1) or ran out (0).
+    { 214, "OnOutfitTimer", "running" },
 }
 
 -- The handler name of every index from UIEVENTS_FIRST to UIEVENTS_LAST;

@@ -1,0 +1,107 @@
+// The first pages as a player meets them: the real client in a real X window
+// (the test runs under Xvfb, screen 1920x1080x24) on a fresh game folder, the
+// mouse moved and clicked through X events, text typed as WM_CHAR bytes
+// through the window's inbox, and each page compared with its golden picture
+// with the mouse resting at one spot. The edit caret blinks: a page whose
+// caret shows is grabbed until the grab meets the golden's phase.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/account_data.h"
+#include "tests/e2e/client_support.h"
+
+namespace {
+
+using yxtest::ClientRun;
+
+// Points of the 1024x768 client area (the demo pages' layout).
+struct At {
+    int x, y;
+};
+constexpr At kRest{1000, 740};  // on no widget: nothing hot, the cursor drawn here
+constexpr At kTitleStart{512, 454};
+constexpr At kTreatyAgree{440, 622};
+constexpr At kEntryPassword{560, 363};
+constexpr At kEntryLogin{448, 410};
+constexpr At kBoxOk{452, 433};
+
+constexpr double kPageSeconds = 60;
+const char kAccount[] = "\xD5\xC5\xC8\xFD" "7";  // GBK text typed into the account box
+
+class FirstPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "needs an X server (the test command provides Xvfb)";
+        ASSERT_TRUE(yxtest::Shell("command -v xdotool >/dev/null && command -v import >/dev/null"))
+            << "xdotool and ImageMagick are needed (scripts/bootstrap.sh installs them)";
+    }
+    void StartClient() {
+        client_.Start("", "SDL_VIDEODRIVER=x11");
+        ASSERT_TRUE(client_.WaitForLog("GameData Init Succeeded", 120)) << client_.Log() << client_.Stderr();
+        ASSERT_TRUE(client_.FindWindow()) << "no client window";
+    }
+    void ExpectPage(const std::string& golden) {
+        // Two moves before each grab: the pointer may already rest there, and
+        // a page learns where the mouse is only from a move.
+        auto rest = [this] {
+            client_.MouseTo(kRest.x - 8, kRest.y - 8);
+            client_.MouseTo(kRest.x, kRest.y);
+        };
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden(golden, kPageSeconds, &why, rest)) << golden << ": " << why << "\n"
+                                                                             << client_.Log();
+    }
+    ClientRun client_;
+};
+
+TEST_F(FirstPages, TitleAgreementLogInAndQuitThenStraightToLogIn) {
+    StartClient();
+    ExpectPage("page_title");
+
+    client_.Click(kTitleStart.x, kTitleStart.y);
+    ExpectPage("page_treaty");
+
+    client_.Click(kTreatyAgree.x, kTreatyAgree.y);
+    ExpectPage("page_entry");
+
+    // The account box has the focus; the password box is clicked into.
+    ASSERT_TRUE(client_.TypeBytes(kAccount));
+    client_.Click(kEntryPassword.x, kEntryPassword.y);
+    ASSERT_TRUE(client_.TypeBytes("se7"));
+    ExpectPage("page_entry_typed");
+
+    // The log-in stand-in names the account, never the password, empties
+    // the password box and answers with box 101.
+    client_.Click(kEntryLogin.x, kEntryLogin.y);
+    ExpectPage("page_login_box101");
+    EXPECT_NE(std::string::npos, client_.Log().find(kAccount)) << client_.Log();
+    EXPECT_EQ(std::string::npos, client_.Log().find("se7")) << client_.Log();
+    client_.Click(kBoxOk.x, kBoxOk.y);
+    ExpectPage("page_entry_after_login");
+
+    // Closing the window asks first (box 107); its yes ends the client with 0.
+    ASSERT_TRUE(yxtest::Shell("kill -TERM " + std::to_string(client_.Pid())));
+    ExpectPage("page_quit_box107");
+    client_.Click(kBoxOk.x, kBoxOk.y);
+    EXPECT_EQ(0, client_.Wait(60)) << client_.Log();
+    EXPECT_TRUE(client_.LogHasInOrder({"GameData Init Succeeded", "begin gamedata destruction", "GameData destroyed",
+                                       "begin gamedevice destruction", "delete inputmgr", "release CLString"}))
+        << client_.Log();
+
+    // The agreement is kept: a second start goes from the title to log-in.
+    AccountData::Options options;
+    options.path = (client_.folder() / "accounts" / "account.dat").string();
+    AccountData saved(options);
+    EXPECT_EQ(2, saved.treaty);
+
+    StartClient();
+    ExpectPage("page_title_again");  // what is new was shown once for this version
+    client_.Click(kTitleStart.x, kTitleStart.y);
+    ExpectPage("page_entry_again");
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+}  // namespace
