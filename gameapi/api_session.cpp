@@ -2,6 +2,7 @@
 // the script environment and the console.
 #include "gameapi/api_session.h"
 
+#include <algorithm>
 #include <cstring>
 #include <lua.h>
 
