@@ -107,6 +107,10 @@ int RunGameLoop() {
     LogMessage("gamedevice new--%d", static_cast<int>(t1 - t0));
 
     InstallGameApiEvents();
+    // The log-in page's Login hands the account and key to the log-in worker.
+    SetLoginStarter([](const char* account, const uint8_t key[16], int hide) {
+        if (!StartLoginThread(account, key, hide)) LogMessage("Login: a log-in is already running");
+    });
     DeviceGameServices services(*device);
     auto data = std::make_unique<GameData>(services);
     data->SetDisplay(g_pDisplay);
