@@ -10,6 +10,7 @@ extern "C" {
 
 #include "display/include/display.h"
 #include "ui/classes/bars.h"
+#include "ui/classes/item_drag.h"
 #include "ui/core/ui_settings.h"
 #include "ui/script/script_host.h"
 #include "ui/script/script_number.h"
@@ -528,39 +529,12 @@ DragInfo LISTBASE::GetDragInfo(int x, int y) {
     q.ids = {dragtype_, Reported(hit), hosttype_, hostindex_};
     CallUiHook(kHookItemQuery, &q, this);
     if (!q.dragAllowed || !IsValid(hit)) return info;
-    info.type = dragtype_;
-    info.index = Reported(hit);
-    info.value1 = q.value1;
-    info.value2 = q.value2;
-    info.itemType = q.itemType;
-    info.maxCount = q.maxCount;
-    const Rect r = GetItemScreenRect(hit);
-    info.rect[0] = r.x;
-    info.rect[1] = r.y;
-    info.rect[2] = r.w;
-    info.rect[3] = r.h;
-    info.source = this;
-    info.dropOnClick = q.dropOnClick;
-    info.countAdjustable = q.countAdjustable;
-    return info;
+    return MakeItemDragInfo(*this, Reported(hit), q, GetItemScreenRect(hit));
 }
 
 bool LISTBASE::AcceptDrop(int x, int y) {
-    UiRoot* root = GetUiRoot();
-    if (!root) return false;
-    const int target = GetDragIndexAt(x, y, 2);
-    UiDropRecord r;
-    r.drag = root->GetDrag();
-    r.target = {dragtype_, target, hosttype_, hostindex_};
-    int mx = 0, my = 0;
-    GetUiMousePosition(mx, my);
-    r.rect[0] = mx - r.drag.rect[2] / 2;
-    r.rect[1] = my - r.drag.rect[3] / 2;
-    r.rect[2] = r.drag.rect[2];
-    r.rect[3] = r.drag.rect[3];
-    if (r.drag.type == dragtype_ && r.drag.index == target && !GetUiSettings().allowDropOnSelf) return false;
-    CallUiHook(kHookDrop, &r, this);
-    return true;
+    if (!GetUiRoot()) return false;
+    return OfferItemDrop(*this, GetDragIndexAt(x, y, 2));
 }
 
 void LISTBASE::ReportItem(int hook, int index) {

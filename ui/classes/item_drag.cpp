@@ -1,0 +1,40 @@
+#include "ui/classes/item_drag.h"
+
+#include "ui/core/ui_settings.h"
+#include "ui/widget/ui_picture.h"
+#include "ui/widget/ui_root.h"
+
+DragInfo MakeItemDragInfo(WIDGET& source, int index, const UiItemQueryRecord& q, const Rect& rect) {
+    DragInfo info;
+    info.type = source.dragtype_;
+    info.index = index;
+    info.value1 = q.value1;
+    info.value2 = q.value2;
+    info.itemType = q.itemType;
+    info.maxCount = q.maxCount;
+    info.rect[0] = rect.x;
+    info.rect[1] = rect.y;
+    info.rect[2] = rect.w;
+    info.rect[3] = rect.h;
+    info.source = &source;
+    info.dropOnClick = q.dropOnClick;
+    info.countAdjustable = q.countAdjustable;
+    return info;
+}
+
+bool OfferItemDrop(WIDGET& host, int target) {
+    UiRoot* root = GetUiRoot();
+    if (!root) return false;
+    UiDropRecord r;
+    r.drag = root->GetDrag();
+    r.target = {host.dragtype_, target, host.hosttype_, host.hostindex_};
+    int mx = 0, my = 0;
+    GetUiMousePosition(mx, my);
+    r.rect[0] = mx - r.drag.rect[2] / 2;
+    r.rect[1] = my - r.drag.rect[3] / 2;
+    r.rect[2] = r.drag.rect[2];
+    r.rect[3] = r.drag.rect[3];
+    if (r.drag.type == host.dragtype_ && r.drag.index == target && !GetUiSettings().allowDropOnSelf) return false;
+    CallUiHook(kHookDrop, &r, &host);
+    return true;
+}
