@@ -40,29 +40,12 @@ void MULTIEDIT::LoadProperties(const ScriptTable& table, WIDGET* parent) {
     if (const auto* l = dynamic_cast<const ScriptList*>(table.Get("graycolor"))) grayColor_ = l->GetColor();
 }
 
-void MULTIEDIT::SetProperty(const PropValue& p) {
-    switch (p.id) {
-    case 50:
-        anchor_ = std::max(0, static_cast<int>(p.value));
-        state_ |= kStateDirty;
-        return;
-    case 51:
-        caret_ = std::max(0, static_cast<int>(p.value));
-        state_ |= kStateDirty;
-        return;
-    case 95: maxChar_ = static_cast<int32_t>(p.value); return;
-    default: WIDGET::SetProperty(p); return;
-    }
-}
-
 void MULTIEDIT::GetProperty(PropValue& p) {
-    switch (p.id) {
-    case 15: p.value = scrollPage_; return;
-    case 50: p.value = anchor_; return;
-    case 51: p.value = caret_; return;
-    case 95: p.value = maxChar_; return;
-    default: WIDGET::GetProperty(p); return;
+    if (p.id == 15) {
+        p.value = scrollPage_;
+        return;
     }
+    ItemEditWidget::GetProperty(p);
 }
 
 void MULTIEDIT::AddChild(WIDGET* child) {
@@ -427,28 +410,9 @@ void MULTIEDIT::Paste() {
     state_ |= kStateDirty;
 }
 
-void MULTIEDIT::Copy() {
-    if ((extendstyle_ & kEditNoCopy) || !HasSelection()) return;
-    Edit().Clamp();
-    edittext::GetClipboard().Set(
-        edittext::ItemsText(rich_.Items(), std::min(anchor_, caret_), std::max(anchor_, caret_)));
-}
-
-void MULTIEDIT::Cut() {
-    Copy();
-    if (!Editable()) return;
-    DeleteSelection();
-    state_ |= kStateDirty;
-}
-
 void MULTIEDIT::InsertText(const std::string& text, int mode) {
     const std::string source = text;
-    if (mode == 1)
-        DeleteSelection();
-    else if (mode == 0)
-        caret_ = 0;
-    else if (mode == 2)
-        caret_ = Count();
+    PlaceInsert(mode);
     Edit().Clamp();
     if (static_cast<int64_t>(source.size()) >
         static_cast<int64_t>(maxChar_) - edittext::ItemsTextLength(rich_.Items())) {

@@ -7,20 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "ui/classes/edit_text.h"
+#include "ui/classes/item_edit_widget.h"
 #include "ui/classes/rich_text.h"
-#include "ui/widget/widget.h"
 
-class MULTIEDIT : public WIDGET, public edittext::TextEditOps {
+class MULTIEDIT : public ItemEditWidget {
 public:
     // OnError codes.
     enum : int { kErrorFont = 0, kErrorColor = 1, kErrorFull = 2 };
 
     MULTIEDIT() { SetKind(kKindMultiEdit); }
-    void SetProperty(const PropValue& value) override;
     void GetProperty(PropValue& value) override;
-    bool WantsInputMethod() const override { return IsEnabled(); }
-    bool IsTextInput() const override { return IsEnabled(); }
     void AddChild(WIDGET* child) override;
     void RemoveChild(WIDGET* child) override;
     void SetText(const std::string& text) override;
@@ -32,8 +28,6 @@ public:
     int OnChar(int ch, int flags, int repeat) override;
     int OnKeyDown(int key, int flags, int repeat) override;
     void Paste() override;
-    void Copy() override;
-    void Cut() override;
     void InsertText(const std::string& text, int mode) override;
     void Update(double seconds) override;
     int IsLinkAt(int x, int y, TagRecord* link) override;
@@ -46,7 +40,7 @@ public:
     int GetSelectionColor() const;
 
     void InsertByte(uint8_t byte);
-    bool DeleteSelection();
+    bool DeleteSelection() override;
     void RebuildLines();
     void Refresh();
     int LineAtY(int y) const;
@@ -60,27 +54,21 @@ public:
     void SetScrollOffset(int v);
     void ScrollBy(int d) { SetScrollOffset(static_cast<int>(static_cast<int64_t>(scrollOffset_) + d)); }
 
-    const std::vector<RichTextItem>& Items() const { return rich_.Items(); }
+    const std::vector<RichTextItem>& Items() const override { return rich_.Items(); }
     const std::vector<RichTextLine>& Lines() const { return rich_.Lines(); }
     int LineCount() const { return static_cast<int>(rich_.Lines().size()); }
-    int Caret() const { return caret_; }
-    int Anchor() const { return anchor_; }
     int CaretLine() const { return caretLine_; }
     int ScrollOffset() const { return scrollOffset_; }
     int ContentHeight() const { return contentHeight_; }
-    int BlinkPhase() const { return blink_.phase; }
 
     RichText rich_;
-    int32_t maxChar_ = 255, caretLine_ = 0, anchor_ = 0, caret_ = 0, returnFlag_ = 1;
-    uint32_t selColor_ = 0x800000FFu, grayColor_ = 0xFF808080u;
-    edittext::Blink blink_;
+    int32_t caretLine_ = 0, returnFlag_ = 1;
     int32_t contentHeight_ = 0, scrollOffset_ = 0, scrollPage_ = 0;
 
 protected:
     ~MULTIEDIT() override = default;
-    bool Editable() const { return style_ & kStyleEditable; }
-    bool HasSelection() const { return anchor_ != caret_; }
     edittext::ItemEdit Edit();
+    void ClampPositions() override { Edit().Clamp(); }
     int Count() const { return rich_.GetItemCount(); }
     int ItemWidth(int index) const;
     int LineTop(int line) const;

@@ -98,28 +98,11 @@ void RICHEDIT::LoadProperties(const ScriptTable& table, WIDGET* parent) {
 }
 
 void RICHEDIT::SetProperty(const PropValue& p) {
-    switch (p.id) {
-    case 50:
-        anchor_ = std::max(0, static_cast<int>(p.value));
-        state_ |= kStateDirty;
+    if (p.id == 404) {
+        history_.Add(p.text);
         return;
-    case 51:
-        caret_ = std::max(0, static_cast<int>(p.value));
-        state_ |= kStateDirty;
-        return;
-    case 95: maxChar_ = static_cast<int32_t>(p.value); return;
-    case 404: history_.Add(p.text); return;
-    default: WIDGET::SetProperty(p); return;
     }
-}
-
-void RICHEDIT::GetProperty(PropValue& p) {
-    switch (p.id) {
-    case 50: p.value = anchor_; return;
-    case 51: p.value = caret_; return;
-    case 95: p.value = maxChar_; return;
-    default: WIDGET::GetProperty(p); return;
-    }
+    ItemEditWidget::SetProperty(p);
 }
 
 // ---- items -------------------------------------------------------------------------------
@@ -287,28 +270,10 @@ void RICHEDIT::Paste() {
     Refresh();
 }
 
-void RICHEDIT::Copy() {
-    if ((extendstyle_ & kEditNoCopy) || !HasSelection()) return;
-    ClampPositions();
-    edittext::GetClipboard().Set(edittext::ItemsText(items_, std::min(anchor_, caret_), std::max(anchor_, caret_)));
-}
-
-void RICHEDIT::Cut() {
-    Copy();
-    if (!Editable()) return;
-    DeleteSelection();
-    state_ |= kStateDirty;
-}
-
 void RICHEDIT::InsertText(const std::string& text, int mode) {
     if (text.empty()) return;
     const std::string source = text;
-    if (mode == 1)
-        DeleteSelection();
-    else if (mode == 0)
-        caret_ = 0;
-    else if (mode == 2)
-        caret_ = static_cast<int>(items_.size());
+    PlaceInsert(mode);
     for (unsigned char b : source) InsertByte(b);
     anchor_ = caret_;
     state_ |= kStateDirty;

@@ -7,19 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "ui/classes/edit_text.h"
+#include "ui/classes/item_edit_widget.h"
 #include "ui/classes/rich_text.h"
-#include "ui/widget/widget.h"
 
-class RICHEDIT : public WIDGET, public edittext::TextEditOps {
+class RICHEDIT : public ItemEditWidget {
 public:
     static constexpr int kMaxItemLinks = 5;
 
     RICHEDIT() { SetKind(kKindRichEdit); }
     void SetProperty(const PropValue& value) override;
-    void GetProperty(PropValue& value) override;
-    bool WantsInputMethod() const override { return IsEnabled(); }
-    bool IsTextInput() const override { return IsEnabled(); }
     void SetText(const std::string& text) override;
     std::string GetText() const override;
     void LoadProperties(const ScriptTable& table, WIDGET* parent) override;
@@ -28,8 +24,6 @@ public:
     int OnChar(int ch, int flags, int repeat) override;
     int OnKeyDown(int key, int flags, int repeat) override;
     void Paste() override;
-    void Copy() override;
-    void Cut() override;
     void InsertText(const std::string& text, int mode) override;
     void Update(double seconds) override;
     int IsLinkAt(int x, int y, TagRecord* link) override;
@@ -37,30 +31,22 @@ public:
     void DrawCaption() override;
 
     void InsertByte(uint8_t byte);
-    bool DeleteSelection();
+    bool DeleteSelection() override;
     void Refresh();
     void ScrollToCaret();
     int ItemIndexAtX(int x) const;
 
-    const std::vector<RichTextItem>& Items() const { return items_; }
-    int Caret() const { return caret_; }
-    int Anchor() const { return anchor_; }
+    const std::vector<RichTextItem>& Items() const override { return items_; }
     int FirstVisible() const { return firstVisible_; }
-    int MaxChar() const { return maxChar_; }
-    int BlinkPhase() const { return blink_.phase; }
 
     std::vector<RichTextItem> items_;
-    int32_t maxChar_ = 255, firstVisible_ = 0, anchor_ = 0, caret_ = 0;
-    uint32_t selColor_ = 0x800000FFu, grayColor_ = 0xFF808080u;
-    edittext::Blink blink_;
+    int32_t firstVisible_ = 0;
     edittext::History history_;
     std::string advertise_;
 
 protected:
     ~RICHEDIT() override = default;
-    bool Editable() const { return style_ & kStyleEditable; }
-    bool HasSelection() const { return anchor_ != caret_; }
     edittext::ItemEdit Edit();
-    void ClampPositions();
+    void ClampPositions() override;
     void ShowHistory(int index);
 };
