@@ -10,7 +10,7 @@ extern "C" {
 
 #include "display/include/display.h"
 #include "ui/classes/bars.h"
-#include "ui/classes/item_drag.h"
+#include "ui/classes/item_control.h"
 #include "ui/core/ui_settings.h"
 #include "ui/script/script_host.h"
 #include "ui/script/script_number.h"
@@ -329,17 +329,7 @@ int LISTBASE::MeasureItemHeight(ListItem& item, int width) {
 }
 
 void LISTBASE::FitToContent() {
-    if (style_ & kStyleSizeX) {
-        rect_.w = Clamp32(int64_t{rect_.w} + contentW_ - clientRect_.w);
-        clientRect_.w = contentW_;
-    }
-    if (style_ & kStyleSizeY) {
-        int64_t d = int64_t{contentH_} - clientRect_.h;
-        if (rect_.h + d < minheight_) d = int64_t{minheight_} - rect_.h;
-        clientRect_.h = Clamp32(clientRect_.h + d);
-        rect_.h = Clamp32(rect_.h + d);
-    }
-    state_ |= kStateDirty;
+    FitClientToContent(*this, contentW_, contentH_);
 }
 
 // ---- properties ------------------------------------------------------------------------

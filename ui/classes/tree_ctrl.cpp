@@ -5,7 +5,7 @@
 
 #include "display/include/display.h"
 #include "ui/classes/bars.h"
-#include "ui/classes/item_drag.h"
+#include "ui/classes/item_control.h"
 #include "ui/core/ui_settings.h"
 #include "ui/script/script_number.h"
 #include "ui/script/script_value.h"
@@ -305,17 +305,7 @@ void TREECTRL::LayoutTree() {
     hPageCount_ = CeilDiv(contentW_, clientRect_.w);
     vPageCount_ = CeilDiv(contentH_, clientRect_.h);
     if (!(extendstyle_ & kExtendFollowsContent)) return;
-    if (style_ & kStyleSizeX) {
-        rect_.w = Clamp32(int64_t{rect_.w} + contentW_ - clientRect_.w);
-        clientRect_.w = contentW_;
-    }
-    if (style_ & kStyleSizeY) {
-        int64_t d = int64_t{contentH_} - clientRect_.h;
-        if (rect_.h + d < minheight_) d = int64_t{minheight_} - rect_.h;
-        clientRect_.h = Clamp32(clientRect_.h + d);
-        rect_.h = Clamp32(rect_.h + d);
-    }
-    state_ |= kStateDirty;
+    FitClientToContent(*this, contentW_, contentH_);
 }
 
 void TREECTRL::UpdateTreeScrollRange() {

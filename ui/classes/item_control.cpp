@@ -1,4 +1,7 @@
-#include "ui/classes/item_drag.h"
+#include "ui/classes/item_control.h"
+
+#include <algorithm>
+#include <cstdint>
 
 #include "ui/core/ui_settings.h"
 #include "ui/widget/ui_picture.h"
@@ -37,4 +40,22 @@ bool OfferItemDrop(WIDGET& host, int target) {
     if (r.drag.type == host.dragtype_ && r.drag.index == target && !GetUiSettings().allowDropOnSelf) return false;
     CallUiHook(kHookDrop, &r, &host);
     return true;
+}
+
+namespace {
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+}  // namespace
+
+void FitClientToContent(WIDGET& w, int contentW, int contentH) {
+    if (w.style_ & kStyleSizeX) {
+        w.rect_.w = Clamp32(int64_t{w.rect_.w} + contentW - w.clientRect_.w);
+        w.clientRect_.w = contentW;
+    }
+    if (w.style_ & kStyleSizeY) {
+        int64_t d = int64_t{contentH} - w.clientRect_.h;
+        if (w.rect_.h + d < w.minheight_) d = int64_t{w.minheight_} - w.rect_.h;
+        w.clientRect_.h = Clamp32(w.clientRect_.h + d);
+        w.rect_.h = Clamp32(w.rect_.h + d);
+    }
+    w.state_ |= kStateDirty;
 }
