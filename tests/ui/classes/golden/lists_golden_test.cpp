@@ -21,53 +21,25 @@
 namespace uitest {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kLeftDown = 513, kLeftUp = 514;
 
-class ListsGoldenTest : public UiTest {
+class ListsGoldenTest : public GoldenSceneTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
+        GoldenSceneTest::SetUp();
         RegisterUiClasses();
-        fs::path game = YX_TEST_GAME_DIR;
-        ASSERT_TRUE(fs::exists(game / "Kestrix.so")) << "Kestrix.so is not built into " << game;
-        ASSERT_TRUE(fs::exists(game / "devconfig.txt")) << "the game folder has no content";
-        saved_ = fs::current_path();
-        fs::current_path(game);  // the library reads its font settings from the working folder
-        ASSERT_TRUE(loader_.Load(0, game.string())) << loader_.Error();
-        ASSERT_EQ(0, loader_.InitWindowed(nullptr, 0));
     }
     void TearDown() override {
-        DestroyUi();
         RichText::SetDrawDisplay(nullptr);
-        SetPictureDisplay(nullptr);
-        fs::current_path(saved_);
-        UiTest::TearDown();
+        GoldenSceneTest::TearDown();
     }
-    bool LoadScene(const std::string& children) {
-        std::string entry = WriteScript("root.lua", "UI = { children = { main = { type = 'SCREEN', "
-                                                    "rect = {0, 0, 800, 600}, children = {" + children + "} } } }");
-        std::string uires = WriteScript("uires.lua", "UI_CONFIG_FILE = ''\nUI_ROOT_FILE = '" + entry +
-                                                         "'\nUI_ROOT_NAME = 'UI'\n");
-        if (!LoadUi(uires.c_str(), 800, 600, &host_, &loader_)) return false;
-        RichText::SetDrawDisplay(&loader_);
-        ShowUiCursor(false);
-        ShowScreen("main");
-        return Root()->GetCurrentScreen() != nullptr;
-    }
+    // Rich items measure and draw through the loaded library.
+    void OnSceneLoaded() override { RichText::SetDrawDisplay(&loader_); }
+    // The lists settle (layout, scrolling) in an update before they draw.
     void DrawAndCompare(const std::string& name, int x, int y, int w, int h) {
         UpdateUiTree(0.02);
-        loader_.Clear(0x00102030);
-        DrawUi(&loader_);
-        EXPECT_EQ(0u, loader_.ClipDepth());
-        Image* grab = loader_.GrabScreenImage(x, y, w, h);
-        ExpectGolden(YX_TEST_GOLDEN_DIR, name, grab);
-        DestroyImage(&grab);
+        GoldenSceneTest::DrawAndCompare(name, x, y, w, h);
     }
-
-    fs::path saved_;
-    DisplayLoader loader_;
 };
 
 TEST_F(ListsGoldenTest, TextListWithColourCodesAndALink) {

@@ -15,27 +15,12 @@
 namespace uitest {
 namespace {
 
-namespace fs = std::filesystem;
-
-class WidgetGoldenTest : public UiTest {
+class WidgetGoldenTest : public GoldenSceneTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        fs::path game = YX_TEST_GAME_DIR;
-        ASSERT_TRUE(fs::exists(game / "Kestrix.so")) << "Kestrix.so is not built into " << game;
-        ASSERT_TRUE(fs::exists(game / "devconfig.txt")) << "the game folder has no content";
-        // The library reads its font settings from the working folder.
-        saved_ = fs::current_path();
-        fs::current_path(game);
-        ASSERT_TRUE(loader_.Load(0, game.string())) << loader_.Error();
-        ASSERT_EQ(0, loader_.InitWindowed(nullptr, 0));
+        GoldenSceneTest::SetUp();
+        if (HasFatalFailure()) return;
         MakePictures();
-    }
-    void TearDown() override {
-        DestroyUi();
-        SetPictureDisplay(nullptr);
-        fs::current_path(saved_);
-        UiTest::TearDown();
     }
     // A 4-4-4-4 style frame drawn by our own sprite writer: corners, edges and
     // a middle of distinct colours, and two state covers.
@@ -52,27 +37,6 @@ protected:
                                                      p.h, 1, p.argb);
     }
     std::string Pic(const char* n) { return "'" + (dir_ / (std::string(n) + ".gsa")).string() + "'"; }
-    bool LoadScene(const std::string& children) {
-        std::string entry = WriteScript("root.lua", "UI = { children = { main = { type = 'SCREEN', "
-                                                    "rect = {0, 0, 800, 600}, children = {" + children + "} } } }");
-        std::string uires = WriteScript("uires.lua", "UI_CONFIG_FILE = ''\nUI_ROOT_FILE = '" + entry +
-                                                         "'\nUI_ROOT_NAME = 'UI'\n");
-        if (!LoadUi(uires.c_str(), 800, 600, &host_, &loader_)) return false;
-        ShowUiCursor(false);
-        ShowScreen("main");
-        return Root()->GetCurrentScreen() != nullptr;
-    }
-    void DrawAndCompare(const std::string& name, int x, int y, int w, int h) {
-        loader_.Clear(0x00102030);
-        DrawUi(&loader_);
-        EXPECT_EQ(0u, loader_.ClipDepth());
-        Image* grab = loader_.GrabScreenImage(x, y, w, h);
-        ExpectGolden(YX_TEST_GOLDEN_DIR, name, grab);
-        DestroyImage(&grab);
-    }
-
-    fs::path saved_;
-    DisplayLoader loader_;
 };
 
 TEST_F(WidgetGoldenTest, NinePatchDialogWithGbkCaption) {
