@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-
-#include <stb_image.h>
-#include <stb_image_write.h>
 
 #include "app/display_loader.h"
 #include "core/avatar_id.h"
@@ -16,6 +12,7 @@
 #include "platform/clock.h"
 #include "tests/gfx/tile_fixture.h"
 #include "tests/gfx/avatar_fixture.h"
+#include "tests/gfx/support/back_buffer_golden.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -23,14 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
-
-void Expand(uint16_t p, uint8_t* rgb) {
-    int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-    rgb[0] = static_cast<uint8_t>((r << 3) | (r >> 2));
-    rgb[1] = static_cast<uint8_t>((g << 2) | (g >> 4));
-    rgb[2] = static_cast<uint8_t>((b << 3) | (b >> 2));
-}
-uint16_t Pack(const uint8_t* rgb) { return static_cast<uint16_t>(((rgb[0] >> 3) << 11) | ((rgb[1] >> 2) << 5) | (rgb[2] >> 3)); }
 
 // The headless 2D display behind the client's display loader.
 struct Screen {
@@ -46,31 +35,8 @@ struct Screen {
 
     // The drawn frame against tests/gfx/golden/<name>.png (YX_UPDATE_GOLDEN=1 writes it).
     void ExpectGolden(const std::string& name) {
-        auto& buffer = *display.BackBuffer()->Record();
-        std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) Expand(buffer.Row(y)[x], &rgb[(size_t(y) * kWidth + x) * 3]);
-        const fs::path golden = yxtest::SourceDir() / "tests/gfx/golden" / (name + ".png");
-        const char* update = std::getenv("YX_UPDATE_GOLDEN");
-        if (update && std::string(update) == "1") {
-            ASSERT_TRUE(stbi_write_png(golden.string().c_str(), kWidth, kHeight, 3, rgb.data(), kWidth * 3));
-            return;
-        }
-        int w = 0, h = 0, n = 0;
-        unsigned char* expected = stbi_load(golden.string().c_str(), &w, &h, &n, 3);
-        ASSERT_NE(expected, nullptr) << "missing golden picture " << golden << " (YX_UPDATE_GOLDEN=1 writes it)";
-        int mismatches = 0;
-        if (w == kWidth && h == kHeight)
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x)
-                    if (Pack(expected + (size_t(y) * kWidth + x) * 3) != buffer.Row(y)[x]) ++mismatches;
-        stbi_image_free(expected);
-        EXPECT_EQ(w, kWidth);
-        EXPECT_EQ(mismatches, 0) << name;
-        if (mismatches) {
-            const fs::path actual = yxtest::BuildDir() / ("golden_actual_" + name + ".png");
-            stbi_write_png(actual.string().c_str(), kWidth, kHeight, 3, rgb.data(), kWidth * 3);
-        }
+        gfxtest::ExpectBackBufferGolden(yxtest::SourceDir() / "tests/gfx/golden", name, display, kWidth, kHeight,
+                                        yxtest::BuildDir());
     }
 };
 

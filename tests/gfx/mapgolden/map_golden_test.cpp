@@ -3,13 +3,9 @@
 // the pictures in golden/. YX_UPDATE_GOLDEN=1 writes the pictures instead.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
-
-#include <stb_image.h>
-#include <stb_image_write.h>
 
 #include "app/display_loader.h"
 #include "display/kestrix/display_ddraw.h"
@@ -17,50 +13,16 @@
 #include "gfx/map/game_map.h"
 #include "platform/clock.h"
 #include "tests/display/display_test_paths.h"
+#include "tests/gfx/support/back_buffer_golden.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void Expand(uint16_t p, uint8_t* rgb) {
-    const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-    rgb[0] = uint8_t((r << 3) | (r >> 2));
-    rgb[1] = uint8_t((g << 2) | (g >> 4));
-    rgb[2] = uint8_t((b << 3) | (b >> 2));
-}
-
-uint16_t Pack(const uint8_t* rgb) { return uint16_t(((rgb[0] >> 3) << 11) | ((rgb[1] >> 2) << 5) | (rgb[2] >> 3)); }
-
 void ExpectGolden(const std::string& name, kestrix::CDisplayDDraw& display, int width, int height) {
-    const auto& buffer = *display.BackBuffer()->Record();
-    std::vector<uint8_t> rgb(size_t(width) * height * 3);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) Expand(buffer.Row(y)[x], &rgb[(size_t(y) * width + x) * 3]);
-    const fs::path golden = displaytest::SourceDir() / "tests/gfx/mapgolden/golden" / (name + ".png");
-    const char* update = std::getenv("YX_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(stbi_write_png(golden.string().c_str(), width, height, 3, rgb.data(), width * 3)) << golden;
-        return;
-    }
-    int w = 0, h = 0, n = 0;
-    unsigned char* expected = stbi_load(golden.string().c_str(), &w, &h, &n, 3);
-    ASSERT_NE(expected, nullptr) << "missing golden picture " << golden << " (YX_UPDATE_GOLDEN=1 writes it)";
-    int mismatches = 0, firstX = -1, firstY = -1;
-    if (w == width && h == height)
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (Pack(expected + (size_t(y) * width + x) * 3) != buffer.Row(y)[x] && mismatches++ == 0) {
-                    firstX = x;
-                    firstY = y;
-                }
-    stbi_image_free(expected);
-    EXPECT_EQ(w, width);
-    EXPECT_EQ(h, height);
-    EXPECT_EQ(mismatches, 0) << name << ": first difference at (" << firstX << ", " << firstY << ")";
-    if (mismatches || w != width || h != height)
-        stbi_write_png((displaytest::BuildDir() / ("golden_actual_" + name + ".png")).string().c_str(), width, height,
-                       3, rgb.data(), width * 3);
+    gfxtest::ExpectBackBufferGolden(displaytest::SourceDir() / "tests/gfx/mapgolden/golden", name, display, width,
+                                    height, displaytest::BuildDir());
 }
 
 // The built game folder is the working folder; a missing map fails.

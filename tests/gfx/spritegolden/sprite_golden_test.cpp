@@ -4,15 +4,11 @@
 // folder. YX_UPDATE_GOLDEN=1 writes the pictures instead of comparing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <stb_image.h>
-#include <stb_image_write.h>
 
 #include "app/display_loader.h"
 #include "core/avatar_id.h"
@@ -26,6 +22,7 @@
 #include "gfx/map/game_map.h"
 #include "gfx/map/map_object_images.h"
 #include "platform/clock.h"
+#include "tests/gfx/support/back_buffer_golden.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -33,16 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
-
-void Expand(uint16_t p, uint8_t* rgb) {
-    int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-    rgb[0] = static_cast<uint8_t>((r << 3) | (r >> 2));
-    rgb[1] = static_cast<uint8_t>((g << 2) | (g >> 4));
-    rgb[2] = static_cast<uint8_t>((b << 3) | (b >> 2));
-}
-uint16_t Pack(const uint8_t* rgb) {
-    return static_cast<uint16_t>(((rgb[0] >> 3) << 11) | ((rgb[1] >> 2) << 5) | (rgb[2] >> 3));
-}
 
 // The ids the content build listed in resbin/ov_avatarres.bin.
 std::set<int32_t> g_listed;
@@ -146,31 +133,8 @@ protected:
     }
 
     void ExpectGolden(const std::string& name) {
-        auto& buffer = *display_.BackBuffer()->Record();
-        std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) Expand(buffer.Row(y)[x], &rgb[(size_t(y) * kWidth + x) * 3]);
-        const fs::path golden = yxtest::SourceDir() / "tests/gfx/spritegolden/golden" / (name + ".png");
-        const char* update = std::getenv("YX_UPDATE_GOLDEN");
-        if (update && std::string(update) == "1") {
-            ASSERT_TRUE(stbi_write_png(golden.string().c_str(), kWidth, kHeight, 3, rgb.data(), kWidth * 3));
-            return;
-        }
-        int w = 0, h = 0, n = 0;
-        unsigned char* expected = stbi_load(golden.string().c_str(), &w, &h, &n, 3);
-        ASSERT_NE(expected, nullptr) << "missing golden picture " << golden << " (YX_UPDATE_GOLDEN=1 writes it)";
-        int mismatches = 0;
-        if (w == kWidth && h == kHeight)
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x)
-                    if (Pack(expected + (size_t(y) * kWidth + x) * 3) != buffer.Row(y)[x]) ++mismatches;
-        stbi_image_free(expected);
-        EXPECT_EQ(w, kWidth);
-        EXPECT_EQ(mismatches, 0) << name;
-        if (mismatches || w != kWidth) {
-            const fs::path actual = yxtest::BuildDir() / ("golden_actual_" + name + ".png");
-            stbi_write_png(actual.string().c_str(), kWidth, kHeight, 3, rgb.data(), kWidth * 3);
-        }
+        gfxtest::ExpectBackBufferGolden(yxtest::SourceDir() / "tests/gfx/spritegolden/golden", name, display_, kWidth,
+                                        kHeight, yxtest::BuildDir());
     }
 
     fs::path old_;
