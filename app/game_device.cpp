@@ -16,6 +16,9 @@
 #include "app/sound_mgr.h"
 #include "app/text_colors.h"
 #include "display/include/screen_sizes.h"
+#include "gfx/avatar_loader.h"
+#include "gfx/avatar_part_set.h"
+#include "gfx/effect.h"
 #include "net/game_recorder.h"
 #include "platform/clock.h"
 #include "platform/display_modes.h"
@@ -110,6 +113,12 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
         if (window_.AcceptRemoteMessages(windowId)) ClientGmBridge().RegisterWindow(windowId);
     }
 
+    imageLib_.reset(CreateImageLib());
+    if (imageLib_)
+        LogMessage("CreateImageLib succeeded");
+    else
+        LogError("CreateImageLib failed");
+
     GetLoadingScreen().SetFolder(exeFolder_);
     StepLoadingScreen();
 
@@ -138,6 +147,9 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
         g_bDisplayFallback = true;
     }
     ApplyTextPalette(*display_);
+    SetAvatarPartContext(imageLib_.get(), display_);
+    SetEffectContext(imageLib_.get(), display_);
+    SetFrameClock(&frameClock_);
     LogMessage("CreateDisplay succeeded");
     StepLoadingScreen();
 
@@ -160,13 +172,15 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
 
 GameDevice::~GameDevice() {
     LogMessage("begin gamedevice destruction");
-    if (inputMgr_) {
-        inputMgr_.reset();
-        inputHost_.reset();
-        FreeCLInfo();
-    }
+    const bool clInfoLoaded = inputMgr_ != nullptr;
+    inputMgr_.reset();
+    inputHost_.reset();
     soundMgr_.reset();
     LogMessage("delete soundmgr");
+    SetAvatarPartContext(nullptr, nullptr);
+    SetEffectContext(nullptr, nullptr);
+    imageLib_.reset();
+    LogMessage("delete imagelib");
     DestroyDisplay();
     LogMessage("delete display");
     ClientGmBridge().Unregister();
@@ -174,11 +188,15 @@ GameDevice::~GameDevice() {
     SetDisplayModeWindow(nullptr);
     window_.Destroy();
     LogMessage("delete window");
+    if (clInfoLoaded) FreeCLInfo();
     fileMgr_.reset();
     LogMessage("delete filemgr");
     if (!systemCursorShown_) platform::ShowCursor(true);
+    SetFrameClock(nullptr);
     if (g_pGameDevice == this) g_pGameDevice = nullptr;
 }
+
+void GameDevice::ImageLibDeleter::operator()(AvatarLoader* lib) const { DestroyImageLib(lib); }
 
 bool GameDevice::LoadConfig(const char* path) {
     if (!config_.Load(path)) return false;

@@ -9,8 +9,10 @@
 
 #include "app/device_config.h"
 #include "app/frame_clock.h"
+#include "gfx/frame_clock.h"
 #include "platform/window.h"
 
+class AvatarLoader;
 class DisplayLoader;
 class FileMgr;
 class SoundMgr;
@@ -45,6 +47,8 @@ public:
     uint32_t GetFrameTime() const;
     void ResetClock();
     const FrameClock& Clock() const { return clock_; }
+    // The shared image library (null when it could not be made).
+    AvatarLoader* ImageLib() const { return imageLib_.get(); }
 
     // ---- display ----
     // Creates the display of the configured driver in the window; fatal when
@@ -104,6 +108,22 @@ private:
     std::unique_ptr<InputHost> inputHost_;
     std::unique_ptr<InputMgr> inputMgr_;
     FrameClock clock_;
+    // Pictures, sprites and effects read the frame's time through this.
+    class DeviceClock final : public IFrameClock {
+    public:
+        explicit DeviceClock(const GameDevice& device) : device_(device) {}
+        uint32_t GetTick() override { return device_.GetTick(); }
+        uint32_t GetFrameTime() override { return device_.GetFrameTime(); }
+
+    private:
+        const GameDevice& device_;
+    };
+    DeviceClock frameClock_{*this};
+    // The image library every picture user shares (sprites, effects, the map).
+    struct ImageLibDeleter {
+        void operator()(AvatarLoader* lib) const;
+    };
+    std::unique_ptr<AvatarLoader, ImageLibDeleter> imageLib_;
     uint32_t replayTime_ = 0, prevReplayTime_ = 0;
     int32_t exeVersion_ = -1;
     char title_[128] = {};

@@ -17,7 +17,7 @@ TEST(ClientStartup, RunsFramesAndShutsDownInOrderOnClose) {
     std::this_thread::sleep_for(std::chrono::seconds(1));  // a few paced frames
     EXPECT_EQ(client.Close(), 0) << client.Log() << client.Stderr();
     EXPECT_TRUE(client.LogHasInOrder({"Start Client", "Start GameDevice", "Init FileMgr succeeded",
-                                      "Load config succeeded", "CreateDisplay succeeded",
+                                      "Load config succeeded", "CreateImageLib succeeded", "CreateDisplay succeeded",
                                       "CreateSoundMgr succeeded", "Init CLString succeeded",
                                       "Create InputMgr succeeded", "GameDevice Init Succeeded",
                                       "gamedevice new--", "ResTemplateMgr Init succeeded", "ItemMgr Init succeeded",
@@ -26,7 +26,8 @@ TEST(ClientStartup, RunsFramesAndShutsDownInOrderOnClose) {
                                       "gamedata new--", "begin gamedata destruction", "release netclient",
                                       "delete account", "delete msgque", "delete skillmgr", "delete itemmgr",
                                       "delete ResTemplateMgr", "GameData destroyed", "begin gamedevice destruction",
-                                      "delete inputmgr", "release CLString"}))
+                                      "delete inputmgr", "delete soundmgr", "delete imagelib", "delete display",
+                                      "release CLString"}))
         << client.Log();
 }
 

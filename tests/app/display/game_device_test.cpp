@@ -119,8 +119,9 @@ TEST_F(GameDeviceTest, BuildsWindowDisplayAndSoundInOrder) {
     EXPECT_EQ(g_pDisplay, nullptr);
     const std::vector<std::string> expected = {
         "Init FileMgr succeeded", "InitDispSetting succeeded", "Load config succeeded",
-        "CreateDisplay succeeded", "CreateSoundMgr succeeded", "begin gamedevice destruction",
-        "delete soundmgr", "delete display", "delete window", "delete filemgr",
+        "CreateImageLib succeeded", "CreateDisplay succeeded", "CreateSoundMgr succeeded",
+        "begin gamedevice destruction", "delete soundmgr", "delete imagelib", "delete display",
+        "delete window", "delete filemgr",
     };
     std::vector<std::string> seen;
     for (const auto& t : LogTexts(dir / "yxwq.log"))
