@@ -10,9 +10,9 @@
 #include "gfx/resource_id.h"
 #include "gfx/tile_set.h"
 #include "platform/clock.h"
+#include "tests/display/kestrix/pixel_golden.h"
 #include "tests/gfx/tile_fixture.h"
 #include "tests/gfx/avatar_fixture.h"
-#include "tests/gfx/support/back_buffer_golden.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -35,8 +35,8 @@ struct Screen {
 
     // The drawn frame against tests/gfx/golden/<name>.png (YX_UPDATE_GOLDEN=1 writes it).
     void ExpectGolden(const std::string& name) {
-        gfxtest::ExpectBackBufferGolden(yxtest::SourceDir() / "tests/gfx/golden", name, display, kWidth, kHeight,
-                                        yxtest::BuildDir());
+        kestrix::test::ExpectPixelGolden(yxtest::SourceDir() / "tests/gfx/golden", name, *display.BackBuffer()->Record(),
+                                         kWidth, kHeight, yxtest::BuildDir());
     }
 };
 

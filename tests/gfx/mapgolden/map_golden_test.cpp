@@ -12,8 +12,8 @@
 #include "gfx/avatar_loader.h"
 #include "gfx/map/game_map.h"
 #include "platform/clock.h"
+#include "tests/display/kestrix/pixel_golden.h"
 #include "tests/display/display_test_paths.h"
-#include "tests/gfx/support/back_buffer_golden.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -21,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 void ExpectGolden(const std::string& name, kestrix::CDisplayDDraw& display, int width, int height) {
-    gfxtest::ExpectBackBufferGolden(displaytest::SourceDir() / "tests/gfx/mapgolden/golden", name, display, width,
-                                    height, displaytest::BuildDir());
+    kestrix::test::ExpectPixelGolden(displaytest::SourceDir() / "tests/gfx/mapgolden/golden", name,
+                                     *display.BackBuffer()->Record(), width, height, displaytest::BuildDir());
 }
 
 // The built game folder is the working folder; a missing map fails.

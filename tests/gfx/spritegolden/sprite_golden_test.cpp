@@ -22,7 +22,7 @@
 #include "gfx/map/game_map.h"
 #include "gfx/map/map_object_images.h"
 #include "platform/clock.h"
-#include "tests/gfx/support/back_buffer_golden.h"
+#include "tests/display/kestrix/pixel_golden.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -133,8 +133,8 @@ protected:
     }
 
     void ExpectGolden(const std::string& name) {
-        gfxtest::ExpectBackBufferGolden(yxtest::SourceDir() / "tests/gfx/spritegolden/golden", name, display_, kWidth,
-                                        kHeight, yxtest::BuildDir());
+        kestrix::test::ExpectPixelGolden(yxtest::SourceDir() / "tests/gfx/spritegolden/golden", name,
+                                         *display_.BackBuffer()->Record(), kWidth, kHeight, yxtest::BuildDir());
     }
 
     fs::path old_;

@@ -1,4 +1,4 @@
-#include "tests/gfx/support/back_buffer_golden.h"
+#include "tests/display/kestrix/pixel_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,12 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
-#include "display/kestrix/display_ddraw.h"
+#include "display/kestrix/pixel_buffer.h"
 
-namespace gfxtest {
+namespace kestrix::test {
 namespace {
 
+// 565 to 8-bit channels that keep every bit.
 void Expand(uint16_t p, uint8_t* rgb) {
     const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
     rgb[0] = static_cast<uint8_t>((r << 3) | (r >> 2));
@@ -26,10 +27,8 @@ uint16_t Pack(const uint8_t* rgb) {
 
 }  // namespace
 
-void ExpectBackBufferGolden(const std::filesystem::path& goldenDir, const std::string& name,
-                            kestrix::CDisplayDDraw& display, int width, int height,
-                            const std::filesystem::path& actualDir) {
-    const auto& buffer = *display.BackBuffer()->Record();
+void ExpectPixelGolden(const std::filesystem::path& goldenDir, const std::string& name, const PixelBuffer& buffer,
+                       int width, int height, const std::filesystem::path& actualDir) {
     std::vector<uint8_t> rgb(size_t(width) * height * 3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) Expand(buffer.Row(y)[x], &rgb[(size_t(y) * width + x) * 3]);
@@ -59,4 +58,4 @@ void ExpectBackBufferGolden(const std::filesystem::path& goldenDir, const std::s
                        rgb.data(), width * 3);
 }
 
-}  // namespace gfxtest
+}  // namespace kestrix::test
