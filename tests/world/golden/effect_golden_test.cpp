@@ -3,17 +3,14 @@
 // (YX_UPDATE_GOLDEN=1 rewrites them).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-
-#include <stb_image.h>
-#include <stb_image_write.h>
 
 #include "app/display_loader.h"
 #include "core/log.h"
 #include "gfx/bitmap.h"
 #include "gfx/frame_clock.h"
 #include "gfx/scene.h"
+#include "tests/ui/widget/support/golden_compare.h"
 #include "ui/classes/rich_text.h"
 #include "world/effect/broadcast_ticker.h"
 #include "world/effect/effect_mgr.h"
@@ -23,43 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> ToRgb(const Image* image) {
-    std::vector<uint8_t> rgb(size_t(image->width) * image->height * 3);
-    for (int y = 0; y < image->height; ++y)
-        for (int x = 0; x < image->width; ++x) {
-            const uint16_t p = Pixel16(image, x, y);
-            const int c[3] = {(p >> 10) & 31, (p >> 5) & 31, p & 31};
-            for (int k = 0; k < 3; ++k) rgb[(size_t(y) * image->width + x) * 3 + k] = uint8_t(c[k] << 3 | c[k] >> 2);
-        }
-    return rgb;
-}
-
+// Differences are written beside the game folder, not into it.
 void ExpectGolden(const std::string& name, const Image* image) {
-    ASSERT_NE(image, nullptr);
-    const std::vector<uint8_t> rgb = ToRgb(image);
-    const fs::path golden = fs::path(YX_TEST_GOLDEN_DIR) / (name + ".png");
-    const char* update = std::getenv("YX_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(stbi_write_png(golden.string().c_str(), image->width, image->height, 3, rgb.data(), image->width * 3));
-        return;
-    }
-    int w = 0, h = 0, n = 0;
-    unsigned char* expected = stbi_load(golden.string().c_str(), &w, &h, &n, 3);
-    ASSERT_NE(expected, nullptr) << "missing golden picture " << golden << " (YX_UPDATE_GOLDEN=1 writes it)";
-    int mismatches = 0, firstX = -1, firstY = -1;
-    if (w == image->width && h == image->height)
-        for (size_t i = 0; i < rgb.size(); ++i)
-            if (rgb[i] != expected[i] && mismatches++ == 0) {
-                firstX = int(i / 3 % size_t(w));
-                firstY = int(i / 3 / size_t(w));
-            }
-    stbi_image_free(expected);
-    EXPECT_EQ(w, image->width);
-    EXPECT_EQ(h, image->height);
-    EXPECT_EQ(0, mismatches) << name << ": first difference at (" << firstX << ", " << firstY << ")";
-    if (mismatches)
-        stbi_write_png((fs::path(YX_TEST_GAME_DIR).parent_path() / ("golden_actual_" + name + ".png")).string().c_str(),
-                       image->width, image->height, 3, rgb.data(), image->width * 3);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, name, image, fs::path(YX_TEST_GAME_DIR).parent_path());
 }
 
 class Clock : public IFrameClock {

@@ -7,7 +7,7 @@
 #include "app/display_loader.h"
 #include "gfx/bitmap.h"
 #include "tests/ui/classes/support/test_tags.h"
-#include "tests/ui/widget/support/golden_compare.h"
+#include "tests/ui/widget/support/golden_scene.h"
 #include "tests/ui/widget/support/ui_fixture.h"
 #include "ui/classes/edit.h"
 #include "ui/classes/multi_edit.h"

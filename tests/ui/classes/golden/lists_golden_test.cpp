@@ -9,7 +9,7 @@
 
 #include "app/display_loader.h"
 #include "tests/ui/classes/support/test_tags.h"
-#include "tests/ui/widget/support/golden_compare.h"
+#include "tests/ui/widget/support/golden_scene.h"
 #include "tests/ui/widget/support/ui_fixture.h"
 #include "ui/classes/rich_text.h"
 #include "ui/classes/text_list.h"

@@ -7,7 +7,7 @@
 
 #include "app/display_loader.h"
 #include "gfx/bitmap.h"
-#include "tests/ui/widget/support/golden_compare.h"
+#include "tests/ui/widget/support/golden_scene.h"
 #include "tests/ui/widget/support/ui_fixture.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_loader.h"

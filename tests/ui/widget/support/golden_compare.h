@@ -1,36 +1,16 @@
 #pragma once
 // Golden pictures of widget scenes: a 1555 screen grab compared pixel for
 // pixel with a PNG in a golden folder (YX_UPDATE_GOLDEN=1 rewrites it). A
-// mismatch writes golden_actual_<name>.png beside the test run.
+// mismatch writes golden_actual_<name>.png into actualDir (the working folder
+// when empty).
 #include <filesystem>
 #include <string>
-
-#include "app/display_loader.h"
-#include "tests/ui/widget/support/ui_fixture.h"
 
 struct Image;
 
 namespace uitest {
 
-void ExpectGolden(const std::string& goldenDir, const std::string& name, const Image* image);
-
-// Scenes drawn by Kestrix.so from the built game folder (YX_TEST_GAME_DIR)
-// through the program's display loader and compared with the pictures in
-// YX_TEST_GOLDEN_DIR. A missing library or game content fails the test.
-class GoldenSceneTest : public UiTest {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    // Loads a SCREEN "main" (800 x 600) with the given children table body and
-    // shows it without the cursor.
-    bool LoadScene(const std::string& children);
-    // Runs after the scene's scripts load, before the screen shows.
-    virtual void OnSceneLoaded() {}
-    // Clears the screen, draws the UI and compares the grab of the rectangle.
-    void DrawAndCompare(const std::string& name, int x, int y, int w, int h);
-
-    std::filesystem::path saved_;
-    DisplayLoader loader_;
-};
+void ExpectGolden(const std::string& goldenDir, const std::string& name, const Image* image,
+                  const std::filesystem::path& actualDir = {});
 
 }  // namespace uitest
