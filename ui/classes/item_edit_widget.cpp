@@ -28,6 +28,21 @@ void ItemEditWidget::GetProperty(PropValue& p) {
     }
 }
 
+int ItemEditWidget::HandleMessage(int message, intptr_t wparam, intptr_t lparam) {
+    switch (message) {
+    case kMsgLDoubleClick:
+        anchor_ = 0;
+        caret_ = ItemCount();
+        FireEvent(kOnDBClick);
+        return 1;
+    case kMsgFocusLost:
+        if (!(extendstyle_ & kEditKeepSelection)) anchor_ = caret_;
+        break;
+    default: break;
+    }
+    return WIDGET::HandleMessage(message, wparam, lparam);
+}
+
 void ItemEditWidget::Copy() {
     if ((extendstyle_ & kEditNoCopy) || !HasSelection()) return;
     ClampPositions();

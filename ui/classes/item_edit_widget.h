@@ -14,6 +14,9 @@ class ItemEditWidget : public WIDGET, public edittext::TextEditOps {
 public:
     void SetProperty(const PropValue& value) override;
     void GetProperty(PropValue& value) override;
+    // A double click selects everything; losing the focus drops the selection
+    // unless the edit keeps it.
+    int HandleMessage(int message, intptr_t wparam, intptr_t lparam) override;
     bool WantsInputMethod() const override { return IsEnabled(); }
     bool IsTextInput() const override { return IsEnabled(); }
     void Copy() override;

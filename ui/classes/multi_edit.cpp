@@ -518,11 +518,6 @@ int MULTIEDIT::HandleMessage(int message, intptr_t wparam, intptr_t lparam) {
             FireEvent(kOnClick);
         }
         return 1;
-    case kMsgLDoubleClick:
-        anchor_ = 0;
-        caret_ = Count();
-        FireEvent(kOnDBClick);
-        return 1;
     case kMsgMouseMove:
         if (!(state_ & kStatePressed)) break;
         {
@@ -533,9 +528,6 @@ int MULTIEDIT::HandleMessage(int message, intptr_t wparam, intptr_t lparam) {
             moveCaretTo(x, y);
         }
         return 1;
-    case kMsgFocusLost:
-        if (!(extendstyle_ & kEditKeepSelection)) anchor_ = caret_;
-        break;
     case kMsgWheel: {
         const auto delta = static_cast<int16_t>((static_cast<uint64_t>(wparam) >> 16) & 0xFFFF);
         EnsureLines();
@@ -544,7 +536,7 @@ int MULTIEDIT::HandleMessage(int message, intptr_t wparam, intptr_t lparam) {
     }
     default: break;
     }
-    return WIDGET::HandleMessage(message, wparam, lparam);
+    return ItemEditWidget::HandleMessage(message, wparam, lparam);
 }
 
 // ---- update and drawing ----------------------------------------------------------------------

@@ -296,11 +296,6 @@ int RICHEDIT::HandleMessage(int message, intptr_t wparam, intptr_t lparam) {
         SetStateBits(kStatePressed, false);
         FireEvent(kOnClick);
         return 1;
-    case kMsgLDoubleClick:
-        anchor_ = 0;
-        caret_ = static_cast<int>(items_.size());
-        FireEvent(kOnDBClick);
-        return 1;
     case kMsgMouseMove:
         if (!(state_ & kStatePressed)) break;
         if (mx < c.x)
@@ -311,12 +306,9 @@ int RICHEDIT::HandleMessage(int message, intptr_t wparam, intptr_t lparam) {
             caret_ = ItemIndexAtX(mx - c.x);
         ScrollToCaret();
         return 1;
-    case kMsgFocusLost:
-        if (!(extendstyle_ & kEditKeepSelection)) anchor_ = caret_;
-        break;
     default: break;
     }
-    return WIDGET::HandleMessage(message, wparam, lparam);
+    return ItemEditWidget::HandleMessage(message, wparam, lparam);
 }
 
 // ---- update and drawing ----------------------------------------------------------------------
