@@ -16,25 +16,13 @@
 #include <string>
 
 #include "core/text_util.h"
+#include "tests/ui/classes/support/fake_clipboard.h"
 #include "tests/ui/classes/support/test_tags.h"
 #include "ui/classes/edit.h"
 #include "ui/classes/multi_edit.h"
 #include "ui/classes/rich_edit.h"
 
 namespace {
-
-class FuzzClipboard : public edittext::Clipboard {
-public:
-    bool Set(const std::string& t) override {
-        text = t;
-        return true;
-    }
-    bool Get(std::string& t) override {
-        t = text;
-        return true;
-    }
-    std::string text;
-};
 
 [[noreturn]] void Fail(const char* what, const std::string& text, int caret, int anchor) {
     fprintf(stderr, "edit_stream: %s (text [%s] caret %d anchor %d)\n", what, text.c_str(), caret, anchor);
@@ -90,7 +78,7 @@ intptr_t Point(int x, int y) { return static_cast<intptr_t>((static_cast<uint32_
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static FuzzClipboard clipboard;
+    static uitest::FakeClipboard clipboard;
     static bool ready = false;
     if (!ready) {
         edittext::SetClipboard(&clipboard);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text_util.h"
+#include "tests/ui/classes/support/fake_clipboard.h"
 #include "tests/ui/widget/support/ui_fixture.h"
 #include "ui/classes/edit.h"
 #include "ui/classes/ui_classes.h"
@@ -14,20 +15,6 @@ namespace {
 constexpr int kKeyFirst = 264, kChar = 258, kLeftDown = 513, kLeftUp = 514, kDouble = 515, kMove = 512;
 constexpr int kBack = 0x08, kDelete = 0x2E, kLeft = 0x25, kRight = 0x27, kUp = 0x26, kDown = 0x28, kEnd = 0x23;
 const char kZhong[] = "\xD6\xD0";  // one GBK character
-
-class FakeClipboard : public edittext::Clipboard {
-public:
-    bool Set(const std::string& t) override {
-        text = t;
-        return true;
-    }
-    bool Get(std::string& t) override {
-        t = text;
-        return available;
-    }
-    std::string text;
-    bool available = true;
-};
 
 const char* const kEdits = R"(
     AllScreen = { },

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/ui/classes/support/fake_clipboard.h"
 #include "tests/ui/classes/support/test_tags.h"
 #include "tests/ui/widget/support/ui_fixture.h"
 #include "ui/classes/bars.h"
@@ -26,19 +27,6 @@ constexpr int kBack = 0x08, kLeft = 0x25, kRight = 0x27, kUp = 0x26, kDown = 0x2
               kEnter = 13;
 constexpr int kShift = 0x4, kCtrl = 0x8;
 const char kZhong[] = "\xD6\xD0";  // one GBK character
-
-class FakeClipboard : public edittext::Clipboard {
-public:
-    bool Set(const std::string& t) override {
-        text = t;
-        return true;
-    }
-    bool Get(std::string& t) override {
-        t = text;
-        return true;
-    }
-    std::string text;
-};
 
 // The tag texts the game writes for a colour or font change.
 int WriteTestTag(void* record, WIDGET*) {
