@@ -61,11 +61,6 @@ protected:
         for (int i = 0; i < l->ItemCount(); ++i) out.push_back(l->GetItemText(i));
         return out;
     }
-    std::string Events() {
-        std::string e = Global("events");
-        Run("events = nil");
-        return e == "nil" ? "" : e;
-    }
     // A double click on item i of a vertical list with 20-pixel items.
     void DoubleClick(int x, int i) { UiRootInput(kLeftDouble, 0, Point(x, 2 + 24 * i + 10)); }
     void SetDirectory(const char* list, const std::string& path) {

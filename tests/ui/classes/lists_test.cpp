@@ -77,15 +77,6 @@ protected:
         ShowScreen("main");
     }
     LISTBASE* List(const char* name) { return static_cast<LISTBASE*>(Find(std::string("UI.main.") + name)); }
-    std::string Events() {
-        std::string e = Global("events");
-        Run("events = nil");
-        return e == "nil" ? "" : e;
-    }
-    std::string Eval(const std::string& expr) {
-        Run("result = tostring(" + expr + ")");
-        return Global("result");
-    }
     void Click(int message, int x, int y) {
         UiRootInput(message, 0, Point(x, y));
         if (message == kLeftDown) UiRootInput(kLeftUp, 0, Point(x, y));

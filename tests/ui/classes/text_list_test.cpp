@@ -47,15 +47,6 @@ protected:
     void Add(const char* list, const std::string& text, uint32_t colour = 0xFFFFFFFF) {
         Run(std::string("Win_SetText('UI.main.") + list + "', '" + text + "', 405, " + std::to_string(colour) + ")");
     }
-    std::string Events() {
-        std::string e = Global("events");
-        Run("events = nil");
-        return e == "nil" ? "" : e;
-    }
-    std::string Eval(const std::string& expr) {
-        Run("result = tostring(" + expr + ")");
-        return Global("result");
-    }
 };
 
 TEST_F(TextListTest, KeepsTheNewestLinesAndSticksToThem) {

@@ -86,11 +86,6 @@ protected:
         asked_.clear();
     }
     TREECTRL* Tree(const char* name = "tree") { return static_cast<TREECTRL*>(Find(std::string("UI.main.") + name)); }
-    std::string Events() {
-        std::string e = Global("events");
-        Run("events = nil");
-        return e == "nil" ? "" : e;
-    }
     void Frame() { UpdateUiTree(0.02); }
     void Press(int message, int x, int y) {
         UiRootInput(message, 0, Point(x, y));

@@ -33,10 +33,6 @@ protected:
         ASSERT_TRUE(LoadRoot(kScreen));
         ShowScreen("main");
     }
-    std::string Eval(const std::string& expr) {
-        Run("result = tostring(" + expr + ")");
-        return Global("result");
-    }
 };
 
 TEST_F(WinApiTest, EveryNameIsRegisteredAndCallable) {

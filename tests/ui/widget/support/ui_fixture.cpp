@@ -100,6 +100,17 @@ std::vector<HookCall> UiTest::HookCalls(int hook) const {
     return out;
 }
 
+std::string UiTest::Events() {
+    std::string e = Global("events");
+    Run("events = nil");
+    return e == "nil" ? "" : e;
+}
+
+std::string UiTest::Eval(const std::string& expr) {
+    Run("result = tostring(" + expr + ")");
+    return Global("result");
+}
+
 std::string UiTest::Global(const char* name) {
     lua_State* L = host_.GetLuaState();
     lua_getglobal(L, name);

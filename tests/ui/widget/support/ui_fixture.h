@@ -49,6 +49,10 @@ protected:
     // A Lua global as text ("nil" when unset).
     std::string Global(const char* name);
     void Run(const std::string& code);
+    // What the scripts logged into the global "events" since the last call.
+    std::string Events();
+    // A Lua expression's value through tostring.
+    std::string Eval(const std::string& expr);
     UiRoot* Root() const { return GetUiRoot(); }
     WIDGET* Find(const std::string& path) const;
     static intptr_t Point(int x, int y) { return static_cast<intptr_t>((y & 0xFFFF) << 16 | (x & 0xFFFF)); }
