@@ -43,6 +43,12 @@ int ItemEditWidget::HandleMessage(int message, intptr_t wparam, intptr_t lparam)
     return WIDGET::HandleMessage(message, wparam, lparam);
 }
 
+void ItemEditWidget::Update(double seconds) {
+    blink_.Step(seconds, IsFocused() || (extendstyle_ & kEditBlinkAlways));
+    Refresh();
+    WIDGET::Update(seconds);
+}
+
 void ItemEditWidget::Copy() {
     if ((extendstyle_ & kEditNoCopy) || !HasSelection()) return;
     ClampPositions();

@@ -21,9 +21,12 @@ public:
     bool IsTextInput() const override { return IsEnabled(); }
     void Copy() override;
     void Cut() override;
+    // Steps the caret blink and refreshes the items before the children update.
+    void Update(double seconds) override;
 
     virtual const std::vector<RichTextItem>& Items() const = 0;
     virtual bool DeleteSelection() = 0;
+    virtual void Refresh() = 0;
 
     int Caret() const { return caret_; }
     int Anchor() const { return anchor_; }

@@ -543,9 +543,7 @@ int MULTIEDIT::HandleMessage(int message, intptr_t wparam, intptr_t lparam) {
 
 void MULTIEDIT::Update(double seconds) {
     UpdateCaretLine();
-    blink_.Step(seconds, IsFocused() || (extendstyle_ & kEditBlinkAlways));
-    Refresh();
-    WIDGET::Update(seconds);
+    ItemEditWidget::Update(seconds);
 }
 
 int MULTIEDIT::Draw() {

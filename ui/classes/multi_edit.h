@@ -42,7 +42,7 @@ public:
     void InsertByte(uint8_t byte);
     bool DeleteSelection() override;
     void RebuildLines();
-    void Refresh();
+    void Refresh() override;
     int LineAtY(int y) const;
     int ItemAtLineX(int line, int x) const;
     int LineStart(int line) const;

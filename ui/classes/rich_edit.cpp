@@ -315,9 +315,7 @@ int RICHEDIT::HandleMessage(int message, intptr_t wparam, intptr_t lparam) {
 
 void RICHEDIT::Update(double seconds) {
     ClampPositions();
-    blink_.Step(seconds, IsFocused() || (extendstyle_ & kEditBlinkAlways));
-    Refresh();
-    WIDGET::Update(seconds);
+    ItemEditWidget::Update(seconds);
 }
 
 int RICHEDIT::Draw() {

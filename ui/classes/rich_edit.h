@@ -32,7 +32,7 @@ public:
 
     void InsertByte(uint8_t byte);
     bool DeleteSelection() override;
-    void Refresh();
+    void Refresh() override;
     void ScrollToCaret();
     int ItemIndexAtX(int x) const;
 
