@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,26 @@ std::vector<std::pair<int, std::string>> LoopbackWorlds(int n, int silentIndex =
 }
 
 // ICMP needs a datagram socket the system allows or the right to a raw one.
+// ICMP is a permission of the machine, not a fixture: its absence fails the
+// test unless the run says the machine lacks it (YX_ALLOW_NO_ICMP=1).
 bool IcmpAvailable(std::string* why) {
     platform::IcmpSocket s;
     if (s.Open()) return true;
     *why = "no ICMP socket: datagram ICMP is not allowed by ping_group_range and raw sockets need root";
     return false;
 }
+bool IcmpMissingAllowed() {
+    const char* v = std::getenv("YX_ALLOW_NO_ICMP");
+    return v && std::string(v) == "1";
+}
+#define REQUIRE_ICMP()                                                        \
+    do {                                                                      \
+        std::string why_;                                                     \
+        if (!IcmpAvailable(&why_)) {                                          \
+            if (IcmpMissingAllowed()) GTEST_SKIP() << why_;                   \
+            FAIL() << why_ << " (set YX_ALLOW_NO_ICMP=1 on such a machine)"; \
+        }                                                                     \
+    } while (0)
 
 std::vector<size_t> Ranges(size_t n) {
     const std::vector<size_t> p = CZonePinger::SplitPoints(n);
@@ -121,8 +136,7 @@ TEST(ZonePinger, ListsAndLookups) {
 // A list with the same worlds in another order leaves the workers alone; a
 // different one stops them and waits until the next frame after the last ended.
 TEST(ZonePinger, PendingListSwapsInAfterTheWorkersEnd) {
-    std::string why;
-    if (!IcmpAvailable(&why)) GTEST_SKIP() << why;
+    REQUIRE_ICMP();
     CZonePinger pinger;
     CZonePinger::Timing t;
     t.pauseMs = 400;
@@ -163,8 +177,7 @@ TEST(ZonePinger, PendingListSwapsInAfterTheWorkersEnd) {
 // 96 worlds on 127.0.0.1..96, one of them silent: every other world is
 // measured in every pass, the silent one costs its range one unit a pass.
 TEST(ZonePinger, NinetySixLoopbackWorlds) {
-    std::string why;
-    if (!IcmpAvailable(&why)) GTEST_SKIP() << why;
+    REQUIRE_ICMP();
     CZonePinger pinger;
     CZonePinger::Timing t;
     t.pauseMs = 0;
@@ -199,8 +212,7 @@ TEST(ZonePinger, NinetySixLoopbackWorlds) {
 }
 
 TEST(ZonePinger, MeasureUrlLatencyCachesByText) {
-    std::string why;
-    if (!IcmpAvailable(&why)) GTEST_SKIP() << why;
+    REQUIRE_ICMP();
     UrlLatencyMeter meter;
     meter.replyMs = 300;
     EXPECT_EQ(meter.Measure(""), -1);
