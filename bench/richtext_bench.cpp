@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/chat_line.h"
 #include "bench/kestrix_open.h"
 #include "app/display_loader.h"
 #include "platform/dynlib.h"
@@ -33,15 +34,6 @@ struct Scene {
     bool ok = false;
 };
 
-std::string ChatLine(int i) {
-    // "[world] name: text" in GBK with a colour code and, every third line, a link.
-    std::string s = "/C0" + std::to_string(1 + i % 9) + "[\xCA\xC0\xBD\xE7]/C00 ";
-    s += "\xCD\xE6\xBC\xD2" + std::to_string(i) + ": ";
-    if (i % 3 == 0) s += "/<go>\xC0\xB4\xD5\xE2\xC0\xEF/<> ";
-    s += "\xBD\xF1\xCC\xEC\xB5\xC4\xCC\xEC\xC6\xF8\xD5\xE6\xBA\xC3 hello " + std::to_string(i * 7);
-    return s;
-}
-
 Scene& TheScene() {
     static Scene* scene = [] {
         auto* s = new Scene;
@@ -52,7 +44,7 @@ Scene& TheScene() {
         uitest::InstallTestTagHook();
         s->lines.resize(kLines);
         for (int i = 0; i < kLines; ++i) {
-            s->texts.push_back(ChatLine(i));
+            s->texts.push_back(bench::ChatLine(i));
             s->lines[static_cast<size_t>(i)].SetText(s->texts.back().c_str(), 31, 0);
             std::string p;
             for (const RichTextItem& item : s->lines[static_cast<size_t>(i)].Items())

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/display_loader.h"
+#include "bench/chat_line.h"
 #include "bench/kestrix_open.h"
 #include "platform/dynlib.h"
 #include "tests/ui/classes/support/test_tags.h"
@@ -21,15 +22,6 @@
 namespace {
 
 constexpr int kLines = 200, kVisible = 30, kWidth = 600, kSize = 12, kSpacing = 2;
-
-std::string ChatLine(int i) {
-    // "[world] name: text" in GBK with a colour code and, every third line, a link.
-    std::string s = "/C0" + std::to_string(1 + i % 9) + "[\xCA\xC0\xBD\xE7]/C00 ";
-    s += "\xCD\xE6\xBC\xD2" + std::to_string(i) + ": ";
-    if (i % 3 == 0) s += "/<go>\xC0\xB4\xD5\xE2\xC0\xEF/<> ";
-    s += "\xBD\xF1\xCC\xEC\xB5\xC4\xCC\xEC\xC6\xF8\xD5\xE6\xBA\xC3 hello " + std::to_string(i * 7);
-    return s;
-}
 
 struct Scene {
     platform::DynamicLibrary library;
@@ -62,7 +54,7 @@ Scene& TheScene() {
         s->loader.Attach(s->raw);
         RichText::SetDrawDisplay(&s->loader);
         uitest::InstallTestTagHook();
-        for (int i = 0; i < kLines; ++i) s->texts.push_back(ChatLine(i));
+        for (int i = 0; i < kLines; ++i) s->texts.push_back(bench::ChatLine(i));
         s->list = MakeList();
         for (const std::string& t : s->texts) s->list->AddLine(t.c_str(), 0xFFFFFFFF, nullptr);
         s->list->Update(0.02);
