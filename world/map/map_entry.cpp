@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/file_object.h"
+#include "core/file_mgr.h"
 #include "core/log.h"
 #include "gfx/avatar_part_set.h"
 #include "gfx/avatar_sprite.h"
@@ -121,11 +121,10 @@ void GameData::LoadMapLabels(const char* npcFile, const char* linkFile) {
                 if (!name || name->empty()) continue;
                 MapLabel label;
                 label.kind = kMapLabelNpc;
+                // The value's first number, then the next token of the line.
                 if (std::optional<std::string> pos = sec->GetString("Init_Pos", true)) {
-                    IniText nums;
-                    nums.LoadText(*pos);
-                    const int x = nums.GetNumber(true), y = nums.GetNumber(false);
-                    label.x = x == IniText::kNoNumber ? 0 : x;
+                    label.x = IniAtoi(pos->c_str());
+                    const int y = sec->GetNumber(false);
                     label.y = y == IniText::kNoNumber ? 0 : y;
                 }
                 label.refreshType = sec->GetInt("RefreshType", true);
@@ -137,20 +136,17 @@ void GameData::LoadMapLabels(const char* npcFile, const char* linkFile) {
     }
     if (!linkFile || !*linkFile || !m.map) return;
     std::snprintf(path, sizeof path, "map\\%s.link", linkFile);
-    FileObject* f = OpenGameFile(path, "r");
-    if (!f) return;
-    std::string text(size_t(f->size > 0 ? f->size : 0), '\0');
-    const bool read = text.empty() || f->Read(text.data(), static_cast<int>(text.size()));
-    f->Close();
-    if (!read) text.clear();
+    // A map without links has no file; that is not an error.
+    std::string text;
+    if (!GameFileExists(path) || !ReadGameFile(path, text)) return;
     size_t at = 0;
     for (;;) {
         const size_t proc = text.find("proc_id", at);
         if (proc == std::string::npos) break;
-        const int procId = std::atoi(text.c_str() + proc + 7 + std::strspn(text.c_str() + proc + 7, " \t=:"));
+        const int procId = std::atoi(text.c_str() + proc + 7);
         const size_t to = text.find("map_to", proc);
         if (to == std::string::npos) break;
-        const int dest = std::atoi(text.c_str() + to + 6 + std::strspn(text.c_str() + to + 6, " \t=:"));
+        const int dest = std::atoi(text.c_str() + to + 6);
         at = to + 6;
         int x = 0, y = 0;
         if (!m.map->GetRegionPos(procId, &x, &y)) continue;
