@@ -22,6 +22,8 @@
 #include "world/game_services.h"
 #include "world/game_util.h"
 #include "world/map/map_state.h"
+#include "world/world_context.h"
+#include "world/world_requests.h"
 
 GameMapState::GameMapState() : regions(std::make_unique<RegionMap>()) {}
 GameMapState::~GameMapState() = default;
@@ -55,6 +57,7 @@ bool GameData::EnterMap(const char* mapId, const char* mapName, int32_t mapWord,
     BlankFrame();
     m.mapWord = mapWord;
     m.mapValue = mapValue;
+    World().mapWord = mapWord;
     char id[kMapIdSize];
     CopyText(id, sizeof id, mapId);
     if (std::strcmp(id, m.mapId) != 0) {
@@ -97,6 +100,7 @@ bool GameData::LoadGameMap(const char* mapId) {
     m.table = m.map->GetInfo();
     m.grid = std::make_unique<PathFinder>();
     if (!m.grid->Init(*m.map)) LogError("LoadGameMap: map %s has no walk grid", mapId);
+    World().pathFinder = m.grid.get();
     const int objectCount = m.table ? m.table->objectCount : 0;
     LogMessage("loadmap---nobj: %d", objectCount);
     m.objects.clear();
@@ -169,6 +173,7 @@ void GameData::UnloadMap() {
     for (AmbientSoundSlot& s : m.sounds)
         if (s.handle != -1) services_.StopSound(s.handle);
     m.sounds.clear();
+    if (World().pathFinder == m.grid.get()) World().pathFinder = nullptr;
     m.grid.reset();
     m.table = nullptr;
     if (m.map) m.map->Clear();
@@ -214,6 +219,19 @@ void GameData::SetMapPlayerPosition(PlayerPositionFn fn) { playerPos_ = std::mov
 bool GameData::GetMapPlayerPosition(int32_t& x, int32_t& y) const {
     x = y = -1;
     return playerPos_ && playerPos_(x, y);
+}
+
+void GameData::MapTargetMove(const uint8_t* body, size_t length) {
+    MapTargetMsg msg;
+    if (!msg.Read(body, length)) {
+        LogError("map-target message: %d bytes, %d expected", static_cast<int>(length),
+                 static_cast<int>(MapTargetMsg::kSize));
+        return;
+    }
+    GameMapState& m = *map_;
+    if (!m.grid) return;
+    if (auto reply = m.targetMover.Answer(msg, m.MapNumber(), *m.grid, *m.regions, services_.GetTick()))
+        Requests().CmdMapTargetMove(reply->data(), reply->size());
 }
 
 GameMapMgr* GameData::gameMap() { return map_->map.get(); }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "world/map/map_target_move.h"
+
 
 class AvatarSprite;
 class GameMapMgr;
@@ -70,6 +72,7 @@ struct GameMapState {
     std::vector<MapLabel> labels;
     std::map<int32_t, MapDef> defs;
     std::vector<int32_t> bannedItems, bannedSkills;
+    MapTargetMover targetMover;
 
     int32_t mapWord = 0;
     uint32_t mapValue = 0;
