@@ -21,6 +21,7 @@
 #include "world/game_data.h"
 #include "world/game_services.h"
 #include "world/game_util.h"
+#include "world/map/map_labels.h"
 #include "world/map/map_state.h"
 #include "world/world_context.h"
 #include "world/world_requests.h"
@@ -117,52 +118,14 @@ void GameData::LoadMapLabels(const char* npcFile, const char* linkFile) {
     if (npcFile && *npcFile) {
         std::snprintf(path, sizeof path, "map\\%s.npc", npcFile);
         IniText ini;
-        if (ini.Load(path)) {
-            for (bool first = true;; first = false) {
-                std::unique_ptr<IniText> sec = ini.GetSection("Npc", '[', ']', first);
-                if (!sec) break;
-                std::optional<std::string> name = sec->GetString("Name", true);
-                if (!name || name->empty()) continue;
-                MapLabel label;
-                label.kind = kMapLabelNpc;
-                // The value's first number, then the next token of the line.
-                if (std::optional<std::string> pos = sec->GetString("Init_Pos", true)) {
-                    label.x = IniAtoi(pos->c_str());
-                    const int y = sec->GetNumber(false);
-                    label.y = y == IniText::kNoNumber ? 0 : y;
-                }
-                label.refreshType = sec->GetInt("RefreshType", true);
-                label.name = *name;
-                if (label.refreshType != 0) label.name += "(活动期间出现)";
-                m.labels.push_back(std::move(label));
-            }
-        }
+        if (ini.Load(path)) ReadNpcLabels(ini, m.labels);
     }
     if (!linkFile || !*linkFile || !m.map) return;
     std::snprintf(path, sizeof path, "map\\%s.link", linkFile);
     // A map without links has no file; that is not an error.
     std::string text;
     if (!GameFileExists(path) || !ReadGameFile(path, text)) return;
-    size_t at = 0;
-    for (;;) {
-        const size_t proc = text.find("proc_id", at);
-        if (proc == std::string::npos) break;
-        const int procId = std::atoi(text.c_str() + proc + 7);
-        const size_t to = text.find("map_to", proc);
-        if (to == std::string::npos) break;
-        const int dest = std::atoi(text.c_str() + to + 6);
-        at = to + 6;
-        int x = 0, y = 0;
-        if (!m.map->GetRegionPos(procId, &x, &y)) continue;
-        auto def = m.defs.find(dest);
-        if (def == m.defs.end()) continue;
-        MapLabel label;
-        label.kind = kMapLabelLink;
-        label.x = x;
-        label.y = y;
-        label.name = def->second.name;
-        m.labels.push_back(std::move(label));
-    }
+    ReadLinkLabels(text, [&m](int id, int* x, int* y) { return m.map->GetRegionPos(id, x, y); }, m.defs, m.labels);
 }
 
 void GameData::ReRegisterMainPlayer() {}
@@ -182,20 +145,7 @@ void GameData::UnloadMap() {
 
 bool GameData::LoadMapDefs() {
     IniText ini;
-    if (!ini.Load("map\\map.def")) return true;
-    for (bool first = true;; first = false) {
-        std::unique_ptr<IniText> sec = ini.GetSection("MapDef", '[', ']', first);
-        if (!sec) break;
-        const int id = sec->GetInt("MapID", true);
-        std::optional<std::string> file = sec->GetString("File", true);
-        if (id == 0 || !file) continue;
-        MapDef def;
-        def.file = *file;
-        std::optional<std::string> npc = sec->GetString("NpcFile", true);
-        def.npcFile = npc ? *npc : *file;
-        if (std::optional<std::string> name = sec->GetString("Name", true)) def.name = *name;
-        map_->defs[id] = std::move(def);
-    }
+    if (ini.Load("map\\map.def")) ReadMapDefs(ini, map_->defs);
     return true;
 }
 

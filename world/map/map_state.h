@@ -108,3 +108,7 @@ float AmbientVolume(int distance, int inner, int outer);
 // Moves the camera toward the target: by ms x distance / 300 pixels, at least
 // 0.3; closer than a pixel it jumps there.
 void FollowCamera(double& camX, double& camY, int targetX, int targetY, uint32_t ms);
+
+// A server id list {int8 count; count x int32} into list: a negative count is
+// none and the count is cut to the ids the body holds.
+void ReadIdListBody(const uint8_t* body, size_t length, std::vector<int32_t>& list);
