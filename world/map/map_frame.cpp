@@ -8,6 +8,7 @@
 #include "gfx/map/game_map.h"
 #include "gfx/path/path_finder.h"
 #include "gfx/scene.h"
+#include "world/actor/actor_mgr.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
@@ -74,4 +75,6 @@ bool GameData::DrawMapFrame() {
     return true;
 }
 
-void GameData::DrawMapActors() {}
+void GameData::DrawMapActors() {
+    if (actors_) actors_->DrawActors();
+}
