@@ -72,6 +72,8 @@ bool GameData::DrawMapFrame() {
     if (effects_) effects_->AddObjectsToDrawList();
     DrawSceneList();
     if (effects_) effects_->DrawWeather();
+    // The map picture the player opened lies over the scene.
+    if (m.mapPictureShown) DrawMapPicture(0, 0, display_->GetWidth(), display_->GetHeight(), 0.6f, 0);
     return true;
 }
 
