@@ -60,25 +60,6 @@ void QueueShadowedText(const char* text, int x, int y, unsigned flags, int width
     hud->QueueText(text, x, y, flags, width, height, nullptr);
 }
 
-uint32_t MonsterNameColor(int playerLevel, int monsterLevel, int battleCamp, int monsterCamp, bool campBattle) {
-    // 64-bit sums: levels come from the server as they are.
-    const int64_t p = playerLevel, m = monsterLevel;
-    uint32_t c;
-    if (m <= p - 10)
-        c = kNameGrey;
-    else if (m <= p - 1)
-        c = kNameGreen;
-    else if (m <= p + 2)
-        c = kNameYellow;
-    else if (m > p + 9)
-        c = kNameMagenta;
-    else
-        c = kNameOrange;
-    if (battleCamp > 0 && monsterCamp > 0) c = battleCamp == monsterCamp ? kNameCampBlue : kNameOrange;
-    if (campBattle && battleCamp > 0 && monsterCamp > 0) c = monsterCamp == 1 ? kNameOrange : kNameCampBlue;
-    return c;
-}
-
 bool ActorNameShown(Actor& a) {
     const uint32_t kind = a.GetKind();
     if (a.GetId() != 0 && a.GetId() == World().pickedId) return true;
@@ -97,12 +78,6 @@ bool ActorNameShown(Actor& a) {
 }
 
 // ---- virtual operations of the base ----
-
-void Actor::Draw() {
-    if (!shown_) return;
-    DrawBody();
-    DrawHeadTexts();
-}
 
 void Actor::DrawBody() {
     if (!sprite_) return;
@@ -217,12 +192,6 @@ void Actor::GetSubTitle(char* buffer, int size) {
 
 // ---- the HP bar ----
 
-int ActorHpPercent(int64_t hp, int64_t maxHp) {
-    if (maxHp <= 0) return 0;
-    const int64_t p = hp * 100 / maxHp;  // attributes are 32-bit: no overflow in 64
-    return int(std::clamp<int64_t>(p, 0, 100));
-}
-
 void DrawClippedBar(const char* picture, int fillFrame, int percent, int screenX, int screenY) {
     EffectMgr* fx = EffectMgr::Instance();
     SpriteImage* s = fx ? fx->GetCachedImage(picture) : nullptr;
@@ -252,11 +221,6 @@ void ActorOverlay::Draw() {
     const int frame = std::min(percent / 33, 2);
     const Rect& view = GetScene().view;
     DrawClippedBar("res/effect/hpbar.gsa", frame + 1, percent, head.x - view.x, head.y - view.y);
-}
-
-bool CompareActorDepth(const Actor* a, const Actor* b) {
-    if (a->Y() != b->Y()) return a->Y() > b->Y();
-    return a->GetSerial() > b->GetSerial();
 }
 
 // ---- NPC countdowns and the role's name switches ----

@@ -14,9 +14,6 @@ namespace {
 
 constexpr int kLoopRepeat = 1;
 constexpr int kTradeMarkFrameMs = 100;
-constexpr int kGatherDrop = 15;       // the gathering effect sits below the feet
-constexpr int kTradeMarkHead = 20;    // head point height of the trade mark
-constexpr int kTradeMarkQuizShift = 20;
 
 // The hat soul's walking offsets by direction.
 constexpr int kCapWalkOffset[8][2] = {{-14, 14}, {-16, 4}, {-14, -6}, {0, -14}, {14, -6}, {16, 4}, {14, 14}, {0, 16}};
@@ -78,14 +75,6 @@ int SpriteAction(const Actor& a) {
 }
 
 }  // namespace
-
-int SoulDirection(float angle) {
-    // Octant of the facing turned half a circle, so 0 is the back view.
-    const int d = int((double(int(angle)) + 180.0 + 67.5) / 45.0) % 8;
-    return d < 0 ? d + 8 : d;
-}
-
-bool WeaponAFrontShown(int d) { return d < 4 || d > 6; }
 
 // ---- slots ----
 
@@ -248,25 +237,9 @@ void Actor::ShowDealingMark(bool show) {
     EffectMgr* mgr = EffectMgr::Instance();
     if (!show || !mgr) return;
     SetEffectSlot(kSlotTradeMark, mgr->CreateImageObject("res\\effect\\dealing.gsa", X(), Y(), kTradeMarkFrameMs));
-    PlaceActorMarkEffects(*this);
 }
 
 // ---- every frame ----
-
-void PlaceActorMarkEffects(Actor& a) {
-    if (TimedSceneObject* mark = a.GetEffectSlot(kSlotTradeMark)) {
-        PointXY head;
-        a.GetHeadPoint(head, kTradeMarkHead);
-        Rect r;
-        mark->GetBounds(r, 0);
-        mark->x = head.x - r.w / 2 - (a.GetQuizState() > 0 ? kTradeMarkQuizShift : 0);
-        mark->y = head.y - r.h;
-    }
-    if (TimedSceneObject* gather = a.GetEffectSlot(kSlotGathering)) {
-        gather->x = a.X();
-        gather->y = a.Y() + kGatherDrop;
-    }
-}
 
 void Actor::UpdateEffectSlots(int ms) {
     const int x = X(), y = Y();
@@ -312,8 +285,8 @@ void Actor::UpdateEffectSlots(int ms) {
         if (b->shown) Place(b, x, y, ms);
     }
 
-    // The trade mark animates; both marks follow the head and the feet.
+    // The trade mark and the gathering effect animate here; the update places
+    // them on the head and under the feet once the walk has moved the actor.
     if (TimedSceneObject* mark = GetEffectSlot(kSlotTradeMark)) mark->Tick(ms);
     if (TimedSceneObject* gather = GetEffectSlot(kSlotGathering)) gather->Tick(ms);
-    PlaceActorMarkEffects(*this);
 }

@@ -22,6 +22,3 @@ int SoulDirection(float angle);
 // Whether the front effect of weapon effect A shows for octant d (the back
 // one shows otherwise).
 bool WeaponAFrontShown(int d);
-// Puts the trade mark on the head and the gathering effect under the feet
-// (after the walk of the frame has moved the actor).
-void PlaceActorMarkEffects(Actor& actor);

@@ -95,7 +95,6 @@ void Actor::UpdateStateEffects(int ms) {
         const RPGStateSlot* s = states_.GetSlot(i);
         if (s->duration > 0 && s->effect && IsOrbit(s->effectKind)) ++orbitCounts[s->effectKind - kOrbitFirst];
     }
-    bool beneath = false;
     for (int i = 0; i < kStateCount; ++i) {
         RPGStateSlot& slot = *states_.GetSlot(i);
         if (slot.duration <= 0) continue;
@@ -136,10 +135,7 @@ void Actor::UpdateStateEffects(int ms) {
             e->x = pos_.x;
             e->y = pos_.y;
         }
-        if (slot.effectKind == 2) beneath = true;
         e->Tick(ms);
     }
     // An effect laid beneath the body hides its shadow.
-    // Footprints never had a shadow and do not grow one here.
-    if (sprite_ && kind_ != kActorFootmark) sprite_->SetShadow(!beneath && sprite_->layer != -1);
 }

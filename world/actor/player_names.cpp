@@ -63,19 +63,6 @@ SpriteImage* Picture(const char* path) {
 
 }  // namespace
 
-void StrCatBounded(char* buffer, int size, const char* text) {
-    if (!buffer || size <= 0 || !text) return;
-    const size_t used = strnlen(buffer, size_t(size));
-    if (used >= size_t(size)) {
-        buffer[size - 1] = 0;
-        return;
-    }
-    size_t room = size_t(size) - 1 - used;
-    size_t i = 0;
-    for (; i < room && text[i]; ++i) buffer[used + i] = text[i];
-    buffer[used + i] = 0;
-}
-
 uint32_t PlayerNameColor(PlayerActor& p) {
     WorldFeatures& f = Features();
     PlayerActor* me = World().mainPlayer;
@@ -129,15 +116,6 @@ void PlayerActor::GetDisplayName(char* buffer, int size) {
         StrCatBounded(buffer, size, "|");
         StrCatBounded(buffer, size, team_->name);
     }
-}
-
-void FormatStallTime(char* buffer, int size, int32_t ms) {
-    const int32_t seconds = ms < 0 ? 0 : ms / 1000;
-    const int h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
-    if (h > 0)
-        std::snprintf(buffer, size_t(size), "%.2d:%.2d:%.2d", h, m, s);
-    else
-        std::snprintf(buffer, size_t(size), "%.2d:%.2d", m, s);
 }
 
 void PlayerActor::GetSubTitle(char* buffer, int size) {
