@@ -40,9 +40,8 @@ void MakeSlotEffect(Actor& a, int index, RPGStateSlot& slot, int orbitCounts[3])
     char path[96], file[96];
     std::snprintf(path, sizeof path, "effect/%s.eff", name);
     std::snprintf(file, sizeof file, "%s.eff", name);
-    FileMgr* files = FileMgr::Instance();
     EffectMgr* mgr = EffectMgr::Instance();
-    if (name[0] && files && mgr && files->Exists(path, FileMgr::kExistsInPackage | FileMgr::kExistsOnDisk)) {
+    if (name[0] && mgr && GameFileExists(path)) {
         const bool holdsEnd = std::strcmp(name, "冰冻") == 0 || std::strcmp(name, "石化") == 0;
         holder->effect.reset(mgr->CreateEffectObject(file, 0, 0, holdsEnd ? 2 : 1, 0.0f, 0));
     }
