@@ -76,22 +76,6 @@ int SpriteAction(const Actor& a) {
 
 }  // namespace
 
-// ---- slots ----
-
-TimedSceneObject* Actor::GetEffectSlot(int slot) const {
-    return slot >= 0 && slot < kEffectSlotCount ? effectSlots_[slot].get() : nullptr;
-}
-
-void Actor::SetEffectSlot(int slot, TimedSceneObject* object) {
-    if (slot < 0 || slot >= kEffectSlotCount) {
-        delete object;
-        return;
-    }
-    effectSlots_[slot].reset(object);
-}
-
-void Actor::ClearEffectSlot(int slot) { SetEffectSlot(slot, nullptr); }
-
 // ---- soul setters ----
 
 bool Actor::ShowGloveSoulEffect(bool show, int itemId, bool keepId) {

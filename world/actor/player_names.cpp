@@ -36,10 +36,10 @@ bool SameKey(const int32_t* a, const int32_t* b) { return a[0] == b[0] && a[1] =
 // The family relation colour, asked again after 1500 ms; -1 when none.
 int FamilyRelation(PlayerActor& p) {
     const uint32_t now = World().Now();
-    const bool fresh = p.familyColourTick != 0 && now - uint32_t(p.familyColourTick) < uint32_t(kFamilyColourMs);
-    if (!fresh) {
+    const bool asked = p.familyColourTick != 0 || p.familyColourIndex != -1;
+    if (!asked || now - uint32_t(p.familyColourTick) >= uint32_t(kFamilyColourMs)) {
         p.familyColourIndex = Features().GetFamilyRelation(p.GetClanName());
-        p.familyColourTick = int32_t(now | 1u);  // 0 means never asked
+        p.familyColourTick = int32_t(now);
     }
     return p.familyColourIndex;
 }

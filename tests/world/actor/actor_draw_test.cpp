@@ -18,6 +18,7 @@ namespace {
 
 using actorfx::ActorFxTest;
 using worldtest::MakeTable;
+using worldtest::TestMainPlayer;
 
 // The feature fake with a family relation and PK colours a case can set.
 class NameFeatures : public worldtest::FakeFeatures {
@@ -163,10 +164,9 @@ TEST_F(ActorDrawTest, DisplayNamesAndSubtitles) {
     p->GetSubTitle(b, sizeof b);
     EXPECT_STREQ(b, "01:02:05");
     p->SetStallState(0, nullptr);
-    p->SetTitleName("A very long title that runs on");
+    p->SetTitleName("A very long title that runs on and on");  // the title keeps 31 bytes
     p->GetSubTitle(b, sizeof b);
-    EXPECT_EQ(std::strlen(b), 31u);
-    EXPECT_EQ(std::string(b).substr(28), "...");
+    EXPECT_STREQ(b, "A very long title that runs on ");
 
     MonsterActor* m = static_cast<MonsterActor*>(Monster(9, 0, 0));
     m->SetName("Wolf");

@@ -140,6 +140,7 @@ TEST_F(ActorFxTest, RefusedEffectsLeaveTheSlotEmpty) {
 }
 
 TEST_F(ActorFxTest, ProjectileOf500PxArrivesAtHalfASecond) {
+    UseGameFiles({"effect/TFX302.eff"});  // an effect without its file ends at once
     PlayerActor* p = Player(5, 0, 80);  // its weapon point is 80 px up: (0, 0)
     ASSERT_NE(p, nullptr);
     p->PlayAttackAction(nullptr, PointXY{500, 0}, 0, 2);
@@ -172,6 +173,7 @@ TEST_F(ActorFxTest, FlightOfNoDistanceArrivesAtOnce) {
 }
 
 TEST_F(ActorFxTest, AttachedEffectOfAGoneActorEndsNextFrame) {
+    UseGameFiles({"effect/TFX101_30.eff"});
     Actor* a = Monster(7, 100, 100);
     Actor* b = Monster(8, 300, 100);
     ASSERT_TRUE(a && b);
