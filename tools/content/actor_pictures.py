@@ -48,14 +48,15 @@ def bar(p, w, h, fills):
 
 
 def bubble(p, fill, mark):
-    """A 114x56 speech bubble with its tail at the bottom centre and a coin or a bag inside."""
-    shapes = [draw(fill, "#403020", "roundrectangle 1,1 112,44 10,10", 2),
-              draw(fill, "#403020", "polygon 50,43 64,43 57,54", 2),
-              draw(fill, fill, "rectangle 51,40 63,44")]
+    """A 114x56 speech bubble, its tail at the bottom centre; a coin or a bag
+    in the top corner and room for the stall name in the lower half."""
+    shapes = [draw(fill, "#403020", "roundrectangle 1,1 112,49 10,10", 2),
+              draw(fill, "#403020", "polygon 50,48 64,48 57,55", 2),
+              draw(fill, fill, "rectangle 51,45 63,49")]
     if mark == "coin":
-        shapes.append(draw("#ffd030", "#806000", "circle 14,22 14,14"))
+        shapes.append(draw("#ffd030", "#806000", "circle 12,12 12,6"))
     else:
-        shapes.append(draw("#70a0ff", "#203060", "rectangle 7,15 21,29"))
+        shapes.append(draw("#70a0ff", "#203060", "rectangle 6,6 17,17"))
     return p.png(114, 56, shapes)
 
 

@@ -23,7 +23,6 @@
 #include "world/actor/player_overlay.h"
 #include "world/effect/effect_mgr.h"
 #include "world/effect/hud.h"
-#include "world/game_data.h"
 #include "world/world_context.h"
 #include "world/world_features.h"
 
@@ -237,7 +236,6 @@ void QueueNpcCountdown(NpcActor& npc) {
 }
 
 bool RoleShowsNames(RoleNameSetting which) {
-    AccountData* account = g_pGameData ? g_pGameData->accountData() : nullptr;
-    const RoleRecord* role = account ? account->GetRoleRecord() : nullptr;
+    const RoleRecord* role = World().role;
     return role && role->GetSetting(which) != 0;
 }
