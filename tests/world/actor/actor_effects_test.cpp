@@ -9,6 +9,7 @@
 #include "tests/world/actor/actor_fx_fixture.h"
 #include "world/actor/actor_effects.h"
 #include "world/skill/rpg_attrib.h"
+#include "world/skill/skill_mgr.h"
 
 namespace {
 
@@ -324,6 +325,114 @@ TEST_F(StatusEffects, TransformEndsOnlyWhenBothSlotsHaveEnded) {
     Start(m, 39, 10);
     Frame(20);
     EXPECT_TRUE(events.dispatched.empty());
+}
+
+}  // namespace
+
+namespace {
+
+class SkillEffects : public ActorFxTest {
+protected:
+    void SetUp() override {
+        ActorFxTest::SetUp();
+        if (HasFatalFailure()) return;
+        UseGameFiles({"resbin/ov_skilldesc.bin", "resbin/ov_skillshow.bin", "resbin/ov_skilllimit.bin",
+                      "resbin/ov_sound.bin", "res/skillconfig.lua", "effect/地系聚气.eff", "effect/地系聚气结束.eff",
+                      "effect/TFX1201_40.eff", "effect/TFX1301_20.eff", "effect/TFX1401_30.eff"});
+        skills = std::make_unique<CSkillMgr>("ov_skilldesc.bin");
+    }
+    void TearDown() override {
+        skills.reset();
+        ActorFxTest::TearDown();
+    }
+    std::vector<std::string> Live(Actor* a) {
+        std::vector<std::string> out;
+        for (int i = 0; i < a->GetAttachedEffectCount(); ++i)
+            if (AttachedEffect* e = a->GetAttachedEffect(i); e->effect) out.push_back(e->effect->name);
+        return out;
+    }
+    // The action a sprite of the same body shows for a requested one.
+    int Shown(int action, bool temporary) {
+        Actor* probe = Monster(99, 0, 0);
+        if (temporary)
+            probe->GetSprite()->SetTempAction(action);
+        else
+            probe->GetSprite()->SetAction(action);
+        const int shown = probe->GetSprite()->GetCurrentAction();
+        mgr->RemoveActor(99);
+        return shown;
+    }
+    std::unique_ptr<CSkillMgr> skills;
+};
+
+TEST_F(SkillEffects, ShortCastHasNoChargeLongCastEndsWithIt) {
+    Actor* a = Monster(7, 100, 100);
+    ASSERT_NE(a, nullptr);
+    a->PlayCastEffects(10002, 400);
+    EXPECT_EQ(a->GetSprite()->GetCurrentAction(), Shown(8, false));
+    EXPECT_EQ(Live(a), std::vector<std::string>{"地系聚气结束.eff"});
+    EXPECT_FLOAT_EQ(a->GetAttachedEffect(0)->delay, 0.4f);
+    ASSERT_EQ(a->SoundTimers().size(), 1u);
+    EXPECT_EQ(a->SoundTimers()[0].soundId, 11);
+    a->ClearEffects();
+
+    a->PlayCastEffects(10002, 500);
+    ASSERT_EQ(Live(a), (std::vector<std::string>{"地系聚气.eff", "地系聚气结束.eff"}));
+    EXPECT_FLOAT_EQ(a->GetAttachedEffect(0)->flightTime, 0.5f);
+    Frame(400);
+    EXPECT_EQ(Live(a).size(), 2u);
+    EXPECT_GT(a->GetAttachedEffect(1)->delay, 0.0f);  // the end effect still waits
+    Frame(200);
+    EXPECT_EQ(Live(a), std::vector<std::string>{"地系聚气结束.eff"});  // the charge ended with the cast
+    EXPECT_LE(a->GetAttachedEffect(1)->delay, 0.0f);
+}
+
+TEST_F(SkillEffects, SkillAttackPlaysReleaseThenProjectile) {
+    Actor* a = Monster(7, 100, 100);
+    Actor* t = Monster(8, 600, 100);
+    ASSERT_TRUE(a && t);
+    a->PlayAttackAction(t, t->GetPosition(), 10002, 0);
+    EXPECT_EQ(a->GetSprite()->GetCurrentAction(), Shown(4, true));  // the skill's attack flag
+    EXPECT_EQ(a->GetSprite()->baseAction, 8);
+    ASSERT_EQ(Live(a), (std::vector<std::string>{"TFX1201_40.eff", "TFX1301_20.eff"}));
+    AttachedEffect* fly = a->GetAttachedEffect(1);
+    EXPECT_TRUE(fly->flying);
+    EXPECT_EQ(fly->targetId, 8);
+    EXPECT_FLOAT_EQ(fly->delay, 0.1f);
+    EXPECT_EQ(a->GetAttachedEffect(0)->sourceId, 7);  // the release follows the caster
+    ASSERT_EQ(a->SoundTimers().size(), 2u);
+    EXPECT_EQ(a->SoundTimers()[0].soundId, 12);
+    EXPECT_EQ(a->SoundTimers()[1].soundId, 13);
+
+    // Another player's effects stay hidden in display mode 2; its action still plays.
+    PlayerActor* other = Player(9);
+    ActorDisplay().mode = 2;
+    other->PlayAttackAction(t, t->GetPosition(), 10002, 0);
+    EXPECT_EQ(other->GetAttachedEffectCount(), 0);
+    EXPECT_EQ(other->GetSprite()->tempAction, a->GetSprite()->tempAction);
+    ActorDisplay().mode = 0;
+}
+
+TEST_F(SkillEffects, HitsHurtTargetsAndBerserkMarksThem) {
+    Actor* a = Monster(7, 100, 100);
+    Actor* t = Monster(8, 200, 100);
+    ASSERT_TRUE(a && t);
+    Actor* targets[2] = {t, nullptr};
+    a->PlayHitEffects(targets, 2, t->GetPosition(), 0, 0);
+    EXPECT_EQ(t->GetSprite()->tempAction, 11);
+    EXPECT_EQ(t->GetAttachedEffectCount(), 0);
+    t->GetSprite()->tempAction = -1;
+    a->States().GetSlot(18)->duration = 5000;
+    a->PlayHitEffects(targets, 2, t->GetPosition(), 0, 4);  // bit 2: no hurt
+    EXPECT_EQ(t->GetSprite()->tempAction, -1);
+    ASSERT_EQ(t->GetAttachedEffectCount(), 1);
+    EXPECT_EQ(t->GetAttachedEffect(0)->effect->name, "TFX045_30.eff");
+    a->PlayHitEffects(targets, 2, t->GetPosition(), 0, 2);  // bit 1: nothing after the skill's phase
+    EXPECT_EQ(t->GetAttachedEffectCount(), 1);
+    // Skill 10002 hits none of the flagged targets: its hit effect plays, nobody is hurt.
+    a->PlayHitEffects(targets, 2, t->GetPosition(), 10002, 0);
+    EXPECT_EQ(t->GetSprite()->tempAction, -1);
+    EXPECT_TRUE(a->HasAttachedEffect("TFX1401_30.eff"));
 }
 
 }  // namespace
