@@ -25,6 +25,7 @@
 #include "gfx/effect.h"
 #include "gfx/frame_clock.h"
 #include "gfx/map/game_map.h"
+#include "gfx/path/path_finder.h"
 #include "gfx/scene.h"
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
@@ -36,6 +37,7 @@
 #include "world/effect/hud.h"
 #include "world/item/item_mgr.h"
 #include "world/world_context.h"
+#include "world/world_features.h"
 
 namespace {
 
@@ -53,6 +55,27 @@ fs::path GameFolder() {
 }
 
 bool Listed(int32_t id) { return IsAvatarResListed(id); }
+
+// The game installs the feature units' answers; here none is active, and
+// none logs that it is missing on every name.
+class QuietFeatures : public WorldFeatures {
+public:
+    bool IsInArenaRoom() override { return false; }
+    bool IsArenaWatching() override { return false; }
+    int ArenaSlotByName(const char*) override { return -1; }
+    bool IsLandWarActiveHere() override { return false; }
+    bool GetLandWarAttacker(int32_t& k0, int32_t& k1) override { return (k0 = k1 = 0) != 0; }
+    int GetBattleCamp() override { return 0; }
+    bool IsShanheInBattle() override { return false; }
+    bool IsInBattleFight() override { return false; }
+    int GetPkZoneType() override { return 0; }
+    bool IsPkZoneActive() override { return false; }
+    uint32_t GetPkNameColor(int32_t) override { return 0xFFFFFFFFu; }
+    bool IsHonorTitle(int) override { return false; }
+    int GetNpcInteractState() override { return 0; }
+    int GetNpcInteractNpcId() override { return 0; }
+    uint32_t GetQualityColor(const uint8_t*) override { return 0xFFFFFFFFu; }
+};
 
 class CountingScreen : public DisplayLoader {
 public:
@@ -86,6 +109,7 @@ struct World {
     AvatarLoader images{false};
     WorldContext ctx;
     RoleRecord role;
+    QuietFeatures features;
     std::unique_ptr<GameMapMgr> map;
     std::unique_ptr<ItemMgr> items;
     std::unique_ptr<CActorTemplateTable> templates;
@@ -113,6 +137,7 @@ struct World {
         role.SetSetting(16, 1);  // monster names on
         ctx.role = &role;
         SetWorldContext(&ctx);
+        SetWorldFeatures(&features);
         GetScene() = SceneState{};
         GetScene().view = ctx.view;
         SetAvatarResListedCheck(&Listed);
@@ -130,7 +155,7 @@ struct World {
         hud = std::make_unique<HudPainter>(&screen);
 
         // 500 actors over an area about 2.5 times the view, so some 200 stand
-        // in it; each walks a long way at 80 px/s.
+        // in it; each walks to and fro at 80 px/s.
         std::mt19937 rng(19);
         std::uniform_int_distribution<int> px(kViewX - 300, kViewX + kWidth + 300);
         std::uniform_int_distribution<int> py(kViewY - 200, kViewY + kHeight + 200);
@@ -153,7 +178,9 @@ struct World {
             Dress(*a->GetSprite(), i);
             const int dir = facing(rng);
             static const int dx[8] = {1, 1, 0, -1, -1, -1, 0, 1}, dy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-            a->Path().points = {{a->X(), a->Y()}, {a->X() + dx[dir] * 3000, a->Y() + dy[dir] * 3000}};
+            // Back and forth over 150 px for as long as any run lasts.
+            auto& points = a->Path().points;
+            for (int k = 0; k < 400; ++k) points.push_back({a->X() + (k % 2) * dx[dir] * 150, a->Y() + (k % 2) * dy[dir] * 150});
             a->StartPath();
         }
         std::uniform_int_distribution<int> vx(kViewX + 30, kViewX + kWidth - 30), vy(kViewY + 90, kViewY + kHeight);
@@ -196,6 +223,7 @@ struct World {
         SetAvatarPartContext(nullptr, nullptr);
         SetAvatarResListedCheck(nullptr);
         GetScene() = SceneState{};
+        SetWorldFeatures(nullptr);
         SetWorldContext(nullptr);
         SetFrameClock(nullptr);
         screen.Attach(nullptr);
@@ -264,9 +292,15 @@ void BM_BareSpriteFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BareSpriteFrame)->Unit(benchmark::kMillisecond);
 
+// Argument 0: the whole frame; 1: without names and HP bars (the share the
+// head texts take).
 void BM_ActorFrame(benchmark::State& state) {
     World* w = TheWorld(state);
     if (!w) return;
+    const bool texts = state.range(0) == 0;
+    ActorDisplay().showActorNames = texts;
+    w->role.SetSetting(16, texts ? 1 : 0);
+    w->effects->SetDrawOverlay(texts);
     size_t listed = 0;
     w->screen.blits = 0;
     for (auto _ : state) {
@@ -276,8 +310,11 @@ void BM_ActorFrame(benchmark::State& state) {
     state.counters["entries"] = double(listed);
     state.counters["in_view"] = double(w->InView());
     state.counters["pictures"] = double(w->screen.blits) / double(state.iterations());
+    ActorDisplay().showActorNames = true;
+    w->role.SetSetting(16, 1);
+    w->effects->SetDrawOverlay(true);
 }
-BENCHMARK(BM_ActorFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ActorFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

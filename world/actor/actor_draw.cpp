@@ -88,14 +88,16 @@ void Actor::DrawBody() {
         e.effect->angle = sprite_->angle;
         e.effect->AddToDrawList();
     }
+    const RPGStateSlot* const slots = states_.GetSlot(0);  // one array of 240
     for (int i = 0; i < kStateCount; ++i) {
-        const RPGStateSlot* s = states_.GetSlot(i);
-        EffectObject* e = s->duration > 0 ? StateSlotEffect(*s) : nullptr;
+        const RPGStateSlot& s = slots[i];
+        if (s.duration <= 0 || !s.effect) continue;
+        EffectObject* e = StateSlotEffect(s);
         if (!e) continue;
-        if (s->effectKind == 2)
+        if (s.effectKind == 2)
             e->AddToDrawList();
         else
-            sprite_->AddOverlay(e, s->front ? 1 : 0);
+            sprite_->AddOverlay(e, s.front ? 1 : 0);
     }
     if (formEffect_) {
         formEffect_->AddToDrawList();

@@ -88,14 +88,20 @@ EffectObject* StateSlotEffect(const RPGStateSlot& slot) {
 }
 
 void Actor::UpdateStateEffects(int ms) {
+    // The 240 slots lie in one array; most actors have none running.
+    RPGStateSlot* const slots = states_.GetSlot(0);
     // Orbits fill evenly: count what each already holds, then place new ones.
     int orbitCounts[3] = {0, 0, 0};
+    bool any = false;
     for (int i = 0; i < kStateCount; ++i) {
-        const RPGStateSlot* s = states_.GetSlot(i);
-        if (s->duration > 0 && s->effect && IsOrbit(s->effectKind)) ++orbitCounts[s->effectKind - kOrbitFirst];
+        const RPGStateSlot& s = slots[i];
+        if (s.duration <= 0) continue;
+        any = true;
+        if (s.effect && IsOrbit(s.effectKind)) ++orbitCounts[s.effectKind - kOrbitFirst];
     }
+    if (!any) return;
     for (int i = 0; i < kStateCount; ++i) {
-        RPGStateSlot& slot = *states_.GetSlot(i);
+        RPGStateSlot& slot = slots[i];
         if (slot.duration <= 0) continue;
         slot.elapsed += ms;
         if (slot.elapsed >= slot.duration) {
