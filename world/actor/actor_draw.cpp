@@ -89,7 +89,7 @@ void Actor::DrawBody() {
         e.effect->AddToDrawList();
     }
     const RPGStateSlot* const slots = states_.GetSlot(0);  // one array of 240
-    for (int i = 0; i < kStateCount; ++i) {
+    for (int i = 0; statesRunning_ && i < kStateCount; ++i) {
         const RPGStateSlot& s = slots[i];
         if (s.duration <= 0 || !s.effect) continue;
         EffectObject* e = StateSlotEffect(s);

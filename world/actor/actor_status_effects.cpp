@@ -99,6 +99,7 @@ void Actor::UpdateStateEffects(int ms) {
         any = true;
         if (s.effect && IsOrbit(s.effectKind)) ++orbitCounts[s.effectKind - kOrbitFirst];
     }
+    statesRunning_ = any;
     if (!any) return;
     for (int i = 0; i < kStateCount; ++i) {
         RPGStateSlot& slot = slots[i];
