@@ -6,6 +6,7 @@
 #include "core/update_config.h"
 #include "app/display_loader.h"
 #include "app/game_device.h"
+#include "app/sound_mgr.h"
 #include "app/test_accounts.h"
 #include "app/wnd_proc.h"
 #include "gameapi/cipher_hooks.h"
@@ -19,6 +20,7 @@
 #include "platform/clock.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
+#include "world/world_sound.h"
 
 namespace {
 
@@ -115,6 +117,10 @@ int RunGameLoop() {
     LogMessage("gamedevice new--%d", static_cast<int>(t1 - t0));
 
     InstallGameApiEvents();
+    // Sounds the world model times (skill sounds of actors) play on the device's mixer.
+    SetWorldSoundPlayer([dev = device.get()](int number, int count, float volume) {
+        if (SoundMgr* sounds = dev->GetSoundMgr()) sounds->PlaySound(number, count, volume);
+    });
     // The log-in page's Login hands the account and key to the log-in worker.
     SetLoginStarter([](const char* account, const uint8_t key[16], int hide) {
         if (!StartLoginThread(account, key, hide)) LogMessage("Login: a log-in is already running");
@@ -151,6 +157,7 @@ int RunGameLoop() {
     device->SaveConfig("devconfig.txt");
     data.reset();
     g_pGameData = nullptr;
+    SetWorldSoundPlayer({});
     device.reset();
     g_pGameDevice = nullptr;
     return result;
