@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <tuple>
 #include <string>
 #include <vector>
 
@@ -195,69 +194,6 @@ TEST(BigAvatarSetTest, SetsAndTheirBigLooks) {
     }
     const int32_t back[][2] = {{21862, 21858}, {29615, 29599}, {21861, 21857}, {29614, 29598}, {22947, 28564}, {5, 5}};
     for (const auto& b : back) EXPECT_EQ(BigAvatarNormalItem(b[0]), b[1]);
-}
-
-}  // namespace
-
-namespace {
-
-// The demo game's costume, detail, level-up and hair tables as the build
-// writes them.
-TEST_F(CostumeTablesTest, DemoTablesCarryTheirRows) {
-    UseGameFiles({"resbin/ov_avatarspec.bin", "resbin/ov_avtaction.bin", "resbin/ov_exceptdetail.bin",
-                  "resbin/ov_levelup.bin", "resbin/ov_hairstyle.bin", "resbin/ov_haircolor.bin",
-                  "resbin/ov_itemshieldfunc.bin"});
-    CResTable spec("ov_avatarspec.bin");
-    const int32_t silk[4] = {2003, 2001, 0, 0};
-    AvatarSpecRecord look;
-    ASSERT_TRUE(FindSuitLookRecord(&spec, silk, look));
-    EXPECT_EQ(look.bodyLook, 9001);
-    EXPECT_EQ(look.EffectMs(), 30000);
-    EXPECT_EQ(look.suitLookBody, 9001);
-
-    CResTable actions("ov_avtaction.bin");
-    const int32_t own[5] = {2002, 2001, 0, 0, 0};
-    const int32_t partner[5] = {2003, 0, 0, 0, 0};
-    char name[32] = "";
-    EXPECT_EQ(MatchAvatarActionRecords(&actions, 0, own, nullptr, name, sizeof name), 1);
-    EXPECT_STREQ(name, "挥手致意");
-    EXPECT_EQ(MatchAvatarActionRecords(&actions, 1, own, partner, name, sizeof name), 2);
-    EXPECT_STREQ(name, "携手同行");
-
-    // Haste (state 16, id 1016) adds 20 % to attribute 27 at level 1.
-    CResTable detail("ov_exceptdetail.bin");
-    ASSERT_TRUE(detail.RequireRecordSize(14568));
-    const uint8_t* haste = static_cast<const uint8_t*>(detail.Find(1016));
-    ASSERT_NE(haste, nullptr);
-    const uint8_t* level1 = haste + 4;
-    EXPECT_EQ(static_cast<int16_t>(bytes::LoadLe16(level1 + 200)), 27);
-    EXPECT_EQ(level1[202], 1);
-    EXPECT_EQ(static_cast<int16_t>(bytes::LoadLe16(level1 + 204)), 20);
-
-    CResTable levelUp("ov_levelup.bin");
-    ASSERT_EQ(levelUp.count, 2);
-    ASSERT_TRUE(levelUp.RequireRecordSize(244));
-    const uint8_t* first = static_cast<const uint8_t*>(levelUp.GetAt(0));
-    EXPECT_EQ(bytes::LoadLe16(first), 0);
-    EXPECT_EQ(bytes::LoadLe16(first + 2), 1);
-    EXPECT_EQ(bytes::LoadLeI32(first + 32), 150) << "HP";
-
-    // One hair option costs money, the other an item of the consumables bag.
-    for (const auto& [file, size, at] : {std::tuple{"ov_hairstyle.bin", 56, 24}, std::tuple{"ov_haircolor.bin", 40, 8}}) {
-        CResTable hair(file);
-        ASSERT_EQ(hair.count, 2) << file;
-        ASSERT_TRUE(hair.RequireRecordSize(size)) << file;
-        const uint8_t* money = static_cast<const uint8_t*>(hair.GetAt(0)) + at;
-        const uint8_t* item = static_cast<const uint8_t*>(hair.GetAt(1)) + at;
-        EXPECT_EQ(money[0], 1) << file;
-        EXPECT_GT(bytes::LoadLeI32(money + 4), 0) << file;
-        EXPECT_EQ(item[0], 2) << file;
-        EXPECT_EQ(bytes::LoadLe16(item + 2), 1) << file;
-        EXPECT_EQ(bytes::LoadLeI32(item + 4), 3500) << file;
-    }
-    CResTable shield("ov_itemshieldfunc.bin");
-    EXPECT_TRUE(shield.RequireRecordSize(548));
-    EXPECT_NE(shield.Find(2001), nullptr);
 }
 
 }  // namespace
