@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/byte_reader.h"
 #include "tests/world/actor/actor_query_fixture.h"
 #include "world/actor/actor_query.h"
+#include "world/effect/timed_objects.h"
 #include "world/skill/skill_mgr.h"
 
 using querytest::QueryTest;
@@ -138,6 +140,22 @@ TEST_F(QueryTest, ActorAnchors) {
     EXPECT_EQ(out.y, 160);
     out = {};
     EXPECT_FALSE(mgr->GetActorAnchor(out, 99, kind0));
+}
+
+TEST_F(QueryTest, CountsLiveAttachedEffectsOfPlayersMonstersAndPets) {
+    auto attach = [](Actor* a, int live, int free) {
+        for (int i = 0; i < live + free; ++i) {
+            AttachedEffect e;
+            if (i < live) e.effect = std::make_unique<EffectObject>("none.eff", 0, 0, -1, 0.0f);
+            a->AttachedEffects().push_back(std::move(e));
+        }
+    };
+    attach(me, 1, 1);
+    attach(Monster(10, 0, 0), 2, 0);
+    attach(Add(new PetActor(50, Template(7)), 0, 0), 1, 2);
+    attach(Npc(30, 0, 0), 3, 0);                                  // NPCs do not count
+    attach(Add(new PetGroupActor(51, Template(7)), 0, 0), 1, 0);  // nor do pet groups
+    EXPECT_EQ(mgr->CountAttachedEffects(), 4);
 }
 
 }  // namespace
