@@ -167,4 +167,18 @@ TEST_F(CostumeTest, TwoPersonActions) {
     EXPECT_FALSE(mgr->GetAvatarActionName(2, name, sizeof name));
 }
 
+TEST_F(CostumeTest, WardrobeLooks) {
+    // The look of a wardrobe item is its arm value (the fake answers the id).
+    const struct {
+        int slot;
+        int32_t item;
+        int look;
+    } cases[] = {{0, -1, -1}, {2, 2002, 2002}, {4, 0, 0}, {5, 2002, -1}, {-1, 2002, -1}};
+    for (const auto& c : cases) {
+        me->SetWardrobeItem(c.slot, c.item);
+        EXPECT_EQ(me->GetWardrobeLook(c.slot), c.look) << c.slot << "," << c.item;
+    }
+    EXPECT_EQ(me->GetWardrobeLook(1), -1) << "an empty slot holds -1";
+}
+
 }  // namespace
