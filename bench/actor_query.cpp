@@ -102,15 +102,19 @@ struct Crowd {
         me->Release();
         context.mainPlayer = me;
         for (int i = 1; i < kActors; ++i) {
-            const int kind = i % 10 < 6 ? kActorMonster : i % 10 < 9 ? kActorPlayer : kActorNpc;
-            Actor* a = kind == kActorMonster ? static_cast<Actor*>(new MonsterActor(100 + i, templates->GetActorTemplate(7)))
-                       : kind == kActorPlayer ? static_cast<Actor*>(new PlayerActor(100 + i, templates->GetActorTemplate(141)))
-                                              : static_cast<Actor*>(new NpcActor(100 + i, templates->GetActorTemplate(12)));
+            Actor* a = MakeActor(100 + i, i % 10);
             a->SetPosition(static_cast<int>(rng() % 2000), static_cast<int>(rng() % 1500));
             mgr->AddActor(a);
             a->Release();
         }
-        for (int i = 0; i < 256; ++i) points.push_back({static_cast<int32_t>(rng() % 2000), static_cast<int32_t>(rng() % 1500)});
+        for (int i = 0; i < 256; ++i)
+            points.push_back({static_cast<int32_t>(rng() % 2000), static_cast<int32_t>(rng() % 1500)});
+    }
+    // Six monsters, three players and an NPC in every ten.
+    Actor* MakeActor(int32_t id, int slot) {
+        if (slot < 6) return new MonsterActor(id, templates->GetActorTemplate(7));
+        if (slot < 9) return new PlayerActor(id, templates->GetActorTemplate(141));
+        return new NpcActor(id, templates->GetActorTemplate(12));
     }
     ~Crowd() {
         context.mainPlayer = nullptr;

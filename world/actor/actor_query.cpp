@@ -25,12 +25,16 @@ namespace {
 // no question ever answers with it.
 bool IsListedLive(const Actor* a) { return a && a->GetLifeState() != kLifeRemoved; }
 
-bool Refuse(bool showMessage, const char* key) {
-    if (showMessage && key) ShowSysMsgText(GetCLInfoText(key));
+// A refusal's line is looked up only when it is shown: the target collection
+// asks about every actor in an area.
+using RefusalText = const char* (*)();
+
+bool Refuse(bool showMessage, RefusalText text) {
+    if (showMessage) ShowSysMsgText(text());
     return false;
 }
 
-bool Allow(bool allowed, bool showMessage, const char* key) { return allowed || Refuse(showMessage, key); }
+bool Allow(bool allowed, bool showMessage, RefusalText text) { return allowed || Refuse(showMessage, text); }
 
 bool SameFamilyKey(const int32_t* a, const int32_t* b) { return a[0] == b[0] && a[1] == b[1]; }
 
@@ -49,17 +53,20 @@ bool CheckMonsterTarget(Actor* monster, int32_t flags, bool showMessage) {
     const int myCamp = camp > 0 ? features.GetBattleCamp() : 0;
     const bool ownCamp = camp > 0 && myCamp > 0 && camp == myCamp;
     if (ownCamp && (flags & kTargetOwnCampMonster)) return true;
-    if (!(flags & kTargetMonster)) return Refuse(showMessage, "skillonenemy");
+    if (!(flags & kTargetMonster)) return Refuse(showMessage, [] { return GetCLInfoText("skillonenemy"); });
     if (ownCamp && (flags & kTargetSelf) && features.IsInBattleFight()) return false;
     return true;
 }
 
 bool CheckPlayerTarget(Actor* caster, Actor* target, int32_t flags, bool showMessage) {
-    if (target == caster) return Allow(flags & kTargetSelf, showMessage, "skillonme");
-    if (Features().CanAttackPlayer(target->GetId())) return Allow(flags & kTargetEnemyPlayer, showMessage, "skillonenemy");
+    if (target == caster)
+        return Allow(flags & kTargetSelf, showMessage, [] { return GetCLInfoText("skillonme"); });
+    if (Features().CanAttackPlayer(target->GetId()))
+        return Allow(flags & kTargetEnemyPlayer, showMessage, [] { return GetCLInfoText("skillonenemy"); });
     const auto* casterPlayer = dynamic_cast<const PlayerActor*>(caster);
     const PlayerTeam* team = casterPlayer ? casterPlayer->GetTeam() : nullptr;
-    if (team && team->HasMember(target->GetName())) return Allow(flags & kTargetTeam, showMessage, "skillonteam");
+    if (team && team->HasMember(target->GetName()))
+        return Allow(flags & kTargetTeam, showMessage, [] { return GetCLInfoText("skillonteam"); });
     return (flags & kTargetOtherPlayer) != 0;
 }
 
@@ -80,15 +87,15 @@ void SortByDistance(std::vector<Actor*>& actors, int32_t x, int32_t y) {
 }
 
 bool CheckSkillTarget(Actor* caster, Actor* target, const CSkill* skill, bool showMessage) {
-    if (!target) return Refuse(showMessage, "skilltarget");
+    if (!target) return Refuse(showMessage, [] { return GetCLInfoText("skilltarget"); });
     const int32_t flags = skill ? skill->s.targetFlags : 0;
     switch (target->GetKind()) {
         case kActorNpc:
-            return Refuse(showMessage, "skillonnpc");
+            return Refuse(showMessage, [] { return GetCLInfoText("skillonnpc"); });
         case kActorDrop:
-            return Refuse(showMessage, "skillonitem");
+            return Refuse(showMessage, [] { return GetCLInfoText("skillonitem"); });
         case kActorPet:
-            return Refuse(showMessage, "skillonpet");
+            return Refuse(showMessage, [] { return GetCLInfoText("skillonpet"); });
         case kActorMonster:
             return CheckMonsterTarget(target, flags, showMessage);
         case kActorPlayer:
