@@ -105,11 +105,10 @@ bool CheckSkillTarget(Actor* caster, Actor* target, const CSkill* skill, bool sh
     }
 }
 
-int CollectInArea(Actor* caster, std::vector<Actor*>& out, const SkillArea& area, const CSkill* skill, int max,
-                  bool sort) {
-    if (!g_pActorMgr) return static_cast<int>(out.size());
+int CollectInArea(const ActorMgr& mgr, Actor* caster, std::vector<Actor*>& out, const SkillArea& area,
+                  const CSkill* skill, int max, bool sort) {
     const size_t limit = max > 0 ? static_cast<size_t>(max) : 0;
-    for (const RefPtr<Actor>& ref : g_pActorMgr->Actors()) {
+    for (const RefPtr<Actor>& ref : mgr.Actors()) {
         if (out.size() >= limit) break;
         Actor* a = ref.get();
         if (a->GetLifeState() != kLifeAlive || !area.Contains(a->X(), a->Y())) continue;
@@ -247,7 +246,7 @@ int ActorMgr::CollectSkillTargets(std::vector<int32_t>& out, const PointXY& targ
     if (!BuildSkillArea(area, target.x, target.y, me->X(), me->Y(), skill)) return 0;
     std::vector<Actor*> hit;
     hit.reserve(static_cast<size_t>(std::min(max, 64)));
-    CollectInArea(me, hit, area, skill, max, true);
+    CollectInArea(*this, me, hit, area, skill, max, true);
     out.reserve(hit.size());
     for (Actor* a : hit) out.push_back(a->GetId());
     return static_cast<int>(out.size());

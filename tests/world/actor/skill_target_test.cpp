@@ -10,6 +10,7 @@
 
 #include "tests/world/actor/actor_query_fixture.h"
 #include "world/actor/actor_query.h"
+#include "world/actor/skill_area.h"
 #include "world/client_info.h"
 #include "world/item/item_desc.h"
 #include "world/skill/skill_mgr.h"
@@ -228,6 +229,20 @@ TEST_F(CollectTargetsTest, LineAndSectorAroundTheCaster) {
     // A line aimed at the caster cannot be built.
     s->s.areaShape = 1;
     EXPECT_EQ(mgr->CollectSkillTargets(out, {500, 500}, 10003, 40), 0);
+}
+
+TEST_F(CollectTargetsTest, CollectInAreaAppendsUntilTheListHoldsMax) {
+    ServerEntry(255);
+    SkillArea box;  // x 900..1200, y 450..550: every monster of the crowd
+    box.a = 900, box.b = 450, box.c = 300, box.d = 100;
+    std::vector<Actor*> out{me};
+    EXPECT_EQ(CollectInArea(*mgr, me, out, box, skills->FindSkill(10003), 4, false), 4);
+    EXPECT_EQ(Ids(out), (std::vector<int32_t>{1, 100, 101, 102})) << "list order, after what the list held";
+    EXPECT_EQ(CollectInArea(*mgr, me, out, box, skills->FindSkill(10003), 4, true), 4) << "already full";
+    EXPECT_EQ(Ids(out), (std::vector<int32_t>{1, 102, 101, 100})) << "nearest to the caster first";
+    out.clear();
+    EXPECT_EQ(CollectInArea(*mgr, me, out, box, skills->FindSkill(10003), 100, false), 21);
+    EXPECT_EQ(out.back()->GetId(), 200);
 }
 
 }  // namespace
