@@ -36,6 +36,10 @@ struct ReplayEvent {
     int32_t taskPushType = 0;
     // Type 3: a movement record in the layout of the move request.
     std::array<uint8_t, 255> path{};
+
+    // The test-script lines of an input or marker event; false (nothing
+    // written) for the other types.
+    bool WriteMacroLine(std::FILE* out) const;
 };
 
 // What the recorder takes from the program around it; tests hand in a fake.
@@ -99,6 +103,10 @@ public:
     // True when the replay was written whole (its success line shown).
     bool WriteFile();
     std::string WriteTextLog();
+    // The recorded input as a test script beside the replay (".spt").
+    bool ExportInputMacro();
+    // The script's events: chosen input, F10 presses as numbered markers.
+    std::vector<ReplayEvent> BuildMacroEvents();
 
     // Loading and the recorded values.
     bool ReadFile(const std::string& path);

@@ -10,6 +10,7 @@
 #include "core/profiler.h"
 #include "platform/clock.h"
 #include "display/include/display.h"
+#include "gfx/scene.h"
 #include "ui/classes/ui_classes.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/prop_value.h"
@@ -228,6 +229,8 @@ GameData::~GameData() {
 void GameData::Update() {
     ++frames_;
     const uint32_t ms = services_.GetFrameTime();
+    // The actors' in-view test follows the scene's view.
+    world_.view = GetScene().view;
     if ((testMode_ == 1 || testMode_ == 3) && agent_) agent_->Poll();
     if (state_.GetState() <= 0) return;
     ProfilerTick(static_cast<int>(ms));
