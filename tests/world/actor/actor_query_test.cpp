@@ -158,4 +158,29 @@ TEST_F(QueryTest, CountsLiveAttachedEffectsOfPlayersMonstersAndPets) {
     EXPECT_EQ(mgr->CountAttachedEffects(), 4);
 }
 
+TEST_F(QueryTest, PickingFollowsTheDisplayMode) {
+    Player(20, 300, 400, "路人");
+    Npc(30, 300, 400);
+    const PointXY at{300, 380};
+    struct Case {
+        int mode;
+        std::vector<int32_t> listed;
+    };
+    // Mode 4 and 3 hide other players (3 keeps team mates); 5 hides nobody here.
+    const Case cases[] = {{0, {20, 30}}, {3, {30}}, {4, {30}}, {5, {20, 30}}};
+    for (const Case& c : cases) {
+        ActorDisplay().mode = c.mode;
+        mgr->CollectActorsAt(at, false);
+        std::vector<Actor*> listed;
+        for (int i = 0; i < mgr->GetPickCount(); ++i) listed.push_back(mgr->GetPickAt(i));
+        EXPECT_EQ(Ids(listed), c.listed) << "mode " << c.mode;
+    }
+    ActorDisplay().mode = 3;
+    PlayerTeamMember mate;
+    std::strcpy(mate.name, "路人");
+    me->SetTeamFromList(&mate, 1);
+    EXPECT_EQ(mgr->PickActorAt(at)->GetId(), 20) << "a team mate stays pickable in mode 3";
+    ActorDisplay().mode = 0;
+}
+
 }  // namespace
