@@ -12,6 +12,7 @@ WorldRequests* g_requests = &g_defaultRequests;
 void WorldRequests::CmdMove(int32_t, const MovePath*, bool) { NotAvailable("CmdMove"); }
 void WorldRequests::CmdSuitChange(int32_t) { NotAvailable("CmdSuitChange"); }
 void WorldRequests::CmdSetShowBigAvatar(int32_t) { NotAvailable("CmdSetShowBigAvatar"); }
+void WorldRequests::CmdMapTargetMove(const uint8_t*, size_t) { NotAvailable("CmdMapTargetMove"); }
 
 void SetWorldRequests(WorldRequests* requests) { g_requests = requests ? requests : &g_defaultRequests; }
 WorldRequests& Requests() { return *g_requests; }
