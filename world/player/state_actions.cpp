@@ -3,14 +3,11 @@
 #include "core/byte_reader.h"
 #include "core/res_table.h"
 
-StateActionTable::StateActionTable(const char* name) {
-    auto table = std::make_unique<CResTable>(name);
-    if (!table->IsLoaded() || !table->RequireRecordSize(kKindBytes)) return;
+StateActionTable::StateActionTable(const CResTable* table) {
+    if (!table || !table->IsLoaded() || !table->RequireRecordSize(kKindBytes)) return;
     hasReviveList_ = table->recordSize >= kReviveBytes;
-    table_ = std::move(table);
+    table_ = table;
 }
-
-StateActionTable::~StateActionTable() = default;
 
 const uint8_t* StateActionTable::Record(int32_t state) const {
     return table_ ? static_cast<const uint8_t*>(table_->Find(state)) : nullptr;

@@ -4,7 +4,6 @@
 // one byte per kind (0..17 at 4..21, 22 at 26, 26..30 at 30..34); record 3
 // also lists the revive skills (byte 9, and 16 int32 from offset 40).
 #include <cstdint>
-#include <memory>
 
 class CResTable;
 
@@ -35,12 +34,10 @@ public:
     static constexpr int kReviveCount = 16;
     static constexpr int kReviveOffset = 40;
 
-    // Loads "resbin\<name>"; a table whose records are too small for the kind
-    // bytes is logged and treated as missing (every state then refuses).
-    explicit StateActionTable(const char* name = "ov_action.bin");
-    ~StateActionTable();
-    StateActionTable(const StateActionTable&) = delete;
-    StateActionTable& operator=(const StateActionTable&) = delete;
+    // Over the game data's ov_action.bin (not owned); a table whose records
+    // are too small for the kind bytes is logged and treated as missing
+    // (every state then refuses).
+    explicit StateActionTable(const CResTable* table);
 
     bool IsLoaded() const { return table_ != nullptr; }
     // Whether the state allows the kind: false for a state without a record;
@@ -56,6 +53,6 @@ public:
 private:
     const uint8_t* Record(int32_t state) const;
 
-    std::unique_ptr<CResTable> table_;
+    const CResTable* table_ = nullptr;
     bool hasReviveList_ = false;
 };
