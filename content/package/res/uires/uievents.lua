@@ -30,6 +30,8 @@ UIEVENTS = {
     { 200, "OnPetButlerTimer", "running" },
     -- The outfit change's service time started (1) or ran out (0).
     { 214, "OnOutfitTimer", "running" },
+    -- The main player's big-avatar costume look is shown (1) or not (0).
+    { 264, "OnBigAvatar", "shown" },
 }
 
 -- The handler name of every index from UIEVENTS_FIRST to UIEVENTS_LAST;
