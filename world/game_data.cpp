@@ -27,6 +27,9 @@
 #include "world/game_services.h"
 #include "world/input_mgr.h"
 #include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+#include "world/player/state_actions.h"
+#include "world/player/world_input.h"
 #include "world/map/map_state.h"
 #include "world/res_tables.h"
 #include "world/skill/skill_mgr.h"
@@ -134,6 +137,9 @@ void GameData::Build() {
         // The action kinds run to byte 34 of a record.
         stateActions_ = LoadCheckedTable("ov_action.bin", kStateActionBytes);
         LogMessage("StateActions Init succeeded");
+        actionRules_ = std::make_unique<StateActionTable>(stateActions_.get());
+        CMainPlayer::SetStateActions(actionRules_.get());
+        worldInput_ = std::make_unique<WorldInput>();
         const bool net = services_.NetClientInit();
         LogMessage(net ? "NetClient Init succeeded" : "NetClient Init failed");
         // The original repeats this line whatever the start gave; only a
@@ -209,6 +215,9 @@ GameData::~GameData() {
     services_.NetClientRelease();
     state_.SetState(0);
     LogMessage("release netclient");
+    ReleaseMainPlayer();
+    CMainPlayer::SetStateActions(nullptr);
+    actionRules_.reset();
     stateActions_.reset();
     UnloadMap();
     map_->objectImages.reset();
@@ -450,6 +459,11 @@ void GameData::PostChatMsg(uint32_t id, const char* sender, const char* text, in
 void GameData::PostChatMsg(int kind, const char* text) { PostChatMsg(static_cast<uint32_t>(kind), "", text, 0, 0); }
 
 void GameData::ShowActionHint(int hint) {
+    // Each hint shows once: its game variable remembers that it was shown.
+    if (CMainPlayer* me = mainPlayer()) {
+        if (me->GetGameVarBit(hint)) return;
+        me->SetGameVarBit(hint, true);
+    }
     const char* text = GetActionHintText(hint);
     if (text && *text) PostChatMsg(1307, "", text, 0, 0);
 }

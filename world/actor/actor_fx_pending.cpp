@@ -53,3 +53,7 @@ void Actor::SetTitleEffect(int, bool, int) {}
 void Actor::SetAttachedEffect(bool, const char*, int) {}
 bool Actor::ShowSuitEffect(bool, int) { return false; }
 bool Actor::ShowNpcSuitEffect(bool, int) { return false; }
+void Actor::AddSoundTimer(int, int, int) {}
+void Actor::PlayCastEffects(int, int) {}
+void Actor::PlayAttackAction(Actor*, const PointXY&, int, int) {}
+void Actor::PlayHitEffects(Actor**, int, const PointXY&, int, int) {}

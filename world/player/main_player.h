@@ -74,6 +74,7 @@ public:
     // The table the action state is checked against (the game data's; null:
     // every check refuses).
     static void SetStateActions(const StateActionTable* table);
+    static const StateActionTable* StateActions();
     bool ChangeAction(int32_t kind, bool force, int32_t a0 = 0, int32_t a1 = 0);
     void SetAction(int32_t state, int32_t a0 = 0, int32_t a1 = 0);
     bool ActionAllows(int32_t kind) const;

@@ -11,6 +11,7 @@ enum ActionKind : int32_t {
     kActStand = 0,
     kActWalk = 1,
     kActSit = 2,
+    kActDie = 3,
     kActAttack = 4,
     kActPick = 8,
     kActTalk = 14,
