@@ -271,9 +271,15 @@ void GameData::Update() {
     }
     if (script_) script_->ResumeCoroutines();
     // The world's own input comes with the map; outside it only the pages take input.
-    HandlePageInput();
+    SyncWorldContext();
+    if (mapLoaded() && state_.GetState() == kStateInGame)
+        HandleWorldInput();
+    else
+        HandlePageInput();
     UpdateMapFrame(ms);
+    SyncWorldContext();
     UiTick(ms * 0.001, 2, 0.2);
+    if (actors_) actors_->Update(static_cast<int>(ms));
     if (hudTexts_) hudTexts_->Tick(static_cast<int>(ms));
     if (hudCountdowns_) hudCountdowns_->Tick(static_cast<int>(ms));
     if (effects_) effects_->Update(static_cast<int>(ms));

@@ -228,6 +228,8 @@ public:
     CMainPlayer* mainPlayer() const { return mainPlayer_.get(); }
     // The frame's input in the world: picking, the cursor and the events.
     void HandleWorldInput();
+    // Tells the actors' context of the map's walk grid, the view and the map word.
+    void SyncWorldContext();
     WorldInput& worldInput() { return *worldInput_; }
     // The anti-addiction fatigue level (0 none).
     int32_t fatigueLevel() const { return fatigueLevel_; }

@@ -3,6 +3,7 @@
 #include "world/actor/actor_mgr.h"
 #include "world/actor/actor_template.h"
 #include "world/game_data.h"
+#include "world/map/map_state.h"
 #include "world/player/main_player.h"
 #include "world/player/world_input.h"
 #include "world/world_context.h"
@@ -22,6 +23,13 @@ CMainPlayer* GameData::CreateMainPlayer(int32_t templateId) {
     }
     mainPlayer_ = RefPtr<CMainPlayer>::Adopt(new CMainPlayer(-1, tmpl));
     World().mainPlayer = mainPlayer_.get();
+    // The camera, the map's sounds and the small map follow the player.
+    SetMapPlayerPosition([this](int32_t& x, int32_t& y) {
+        if (!mainPlayer_) return false;
+        x = mainPlayer_->X();
+        y = mainPlayer_->Y();
+        return true;
+    });
     if (g_pActorMgr) g_pActorMgr->AddActor(mainPlayer_.get());
     return mainPlayer_.get();
 }
@@ -30,6 +38,15 @@ void GameData::ReleaseMainPlayer() {
     if (!mainPlayer_) return;
     if (World().mainPlayer == mainPlayer_.get()) World().mainPlayer = nullptr;
     mainPlayer_ = RefPtr<CMainPlayer>();
+}
+
+void GameData::SyncWorldContext() {
+    WorldContext& w = World();
+    const bool loaded = mapLoaded();
+    w.pathFinder = loaded ? mapGrid() : nullptr;
+    w.mapWord = loaded ? mapWord() : 0;
+    const MapViewRect& v = viewRect();
+    w.view = Rect{v.x, v.y, v.width, v.height};
 }
 
 void GameData::HandleWorldInput() {
