@@ -35,6 +35,7 @@ public:
     bool WindowActive() override { return device_.active(); }
     void RunFrame() override {
         device_.Tick();
+        GameRecorder().Tick(device_.GetFrameTime());
         data_.Update();
         data_.Draw();
     }
@@ -135,11 +136,6 @@ int RunGameLoop() {
     LogMessage("GameData Init Succeeded");
     LogMessage("gamedata new--%d", static_cast<int>(platform::NowMs() - t1));
     device->EndLoadingScreen();
-
-    if (GameRecorder().GetMode() == CGameRecorder::kPlayback) {
-        GameRecorder().StartPlayback();
-        device->ResetClock();
-    }
 
     // Closing the window asks first (box 107); a second close while the box
     // is open counts as its yes.

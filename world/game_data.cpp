@@ -64,7 +64,6 @@ void IdleExpired() {
     SetGameState(kStateIdleQuit);
     g_pGameData->LeaveGame(kLeaveQuit);
 }
-constexpr int kQueueCount = 3;
 
 constexpr const char* kUiScript = "res/uires/uires.lua";
 constexpr const char* kScriptEnv = "res\\scriptenv.txt";

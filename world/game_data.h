@@ -178,6 +178,11 @@ public:
     void SetMapPlayerPosition(PlayerPositionFn fn);
     bool GetMapPlayerPosition(int32_t& x, int32_t& y) const;
 
+    // The server's message 110 (a 30-byte body): answers with request 110
+    // when the target is on this map and a way toward it is found. A short
+    // body is ignored.
+    void MapTargetMove(const uint8_t* body, size_t length);
+
     // Server lists of the current map; a count of 0 or less empties the list.
     void SetBannedItems(int32_t count, const int32_t* ids);
     void SetBannedSkills(int32_t count, const int32_t* ids);

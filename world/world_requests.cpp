@@ -28,6 +28,7 @@ void WorldRequests::CmdDoAction(int32_t) { NotAvailable("CmdDoAction"); }
 void WorldRequests::CmdSaveGameVars(int32_t, const uint8_t*) { NotAvailable("CmdSaveGameVars"); }
 void WorldRequests::CmdEndWork() { NotAvailable("CmdEndWork"); }
 void WorldRequests::CmdRideMount(int32_t, bool) { NotAvailable("CmdRideMount"); }
+void WorldRequests::CmdMapTargetMove(const uint8_t*, size_t) { NotAvailable("CmdMapTargetMove"); }
 
 void SetWorldRequests(WorldRequests* requests) { g_requests = requests ? requests : &g_defaultRequests; }
 WorldRequests& Requests() { return *g_requests; }

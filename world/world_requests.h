@@ -2,6 +2,7 @@
 // The requests the world model sends to the server, installed by the network
 // layer. Until one is installed each call logs "... not available" once and
 // sends nothing.
+#include <cstddef>
 #include <cstdint>
 
 class MovePath;
@@ -47,6 +48,9 @@ public:
     virtual void CmdEndWork();
     // Request 43: mount or dismount with a mount skill.
     virtual void CmdRideMount(int32_t skill, bool changed);
+    // Request 110: the answer to the server's map-target message, its
+    // 41-byte body as the map-target move built it.
+    virtual void CmdMapTargetMove(const uint8_t* body, size_t length);
 };
 
 // The caller keeps ownership; null restores the default.

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/file_object.h"
+#include "core/file_mgr.h"
 #include "core/log.h"
 #include "gfx/avatar_part_set.h"
 #include "gfx/avatar_sprite.h"
@@ -21,7 +21,10 @@
 #include "world/game_data.h"
 #include "world/game_services.h"
 #include "world/game_util.h"
+#include "world/map/map_labels.h"
 #include "world/map/map_state.h"
+#include "world/world_context.h"
+#include "world/world_requests.h"
 
 GameMapState::GameMapState() : regions(std::make_unique<RegionMap>()) {}
 GameMapState::~GameMapState() = default;
@@ -55,6 +58,7 @@ bool GameData::EnterMap(const char* mapId, const char* mapName, int32_t mapWord,
     BlankFrame();
     m.mapWord = mapWord;
     m.mapValue = mapValue;
+    World().mapWord = mapWord;
     char id[kMapIdSize];
     CopyText(id, sizeof id, mapId);
     if (std::strcmp(id, m.mapId) != 0) {
@@ -97,6 +101,7 @@ bool GameData::LoadGameMap(const char* mapId) {
     m.table = m.map->GetInfo();
     m.grid = std::make_unique<PathFinder>();
     if (!m.grid->Init(*m.map)) LogError("LoadGameMap: map %s has no walk grid", mapId);
+    World().pathFinder = m.grid.get();
     const int objectCount = m.table ? m.table->objectCount : 0;
     LogMessage("loadmap---nobj: %d", objectCount);
     m.objects.clear();
@@ -113,56 +118,14 @@ void GameData::LoadMapLabels(const char* npcFile, const char* linkFile) {
     if (npcFile && *npcFile) {
         std::snprintf(path, sizeof path, "map\\%s.npc", npcFile);
         IniText ini;
-        if (ini.Load(path)) {
-            for (bool first = true;; first = false) {
-                std::unique_ptr<IniText> sec = ini.GetSection("Npc", '[', ']', first);
-                if (!sec) break;
-                std::optional<std::string> name = sec->GetString("Name", true);
-                if (!name || name->empty()) continue;
-                MapLabel label;
-                label.kind = kMapLabelNpc;
-                if (std::optional<std::string> pos = sec->GetString("Init_Pos", true)) {
-                    IniText nums;
-                    nums.LoadText(*pos);
-                    const int x = nums.GetNumber(true), y = nums.GetNumber(false);
-                    label.x = x == IniText::kNoNumber ? 0 : x;
-                    label.y = y == IniText::kNoNumber ? 0 : y;
-                }
-                label.refreshType = sec->GetInt("RefreshType", true);
-                label.name = *name;
-                if (label.refreshType != 0) label.name += "(活动期间出现)";
-                m.labels.push_back(std::move(label));
-            }
-        }
+        if (ini.Load(path)) ReadNpcLabels(ini, m.labels);
     }
     if (!linkFile || !*linkFile || !m.map) return;
     std::snprintf(path, sizeof path, "map\\%s.link", linkFile);
-    FileObject* f = OpenGameFile(path, "r");
-    if (!f) return;
-    std::string text(size_t(f->size > 0 ? f->size : 0), '\0');
-    const bool read = text.empty() || f->Read(text.data(), static_cast<int>(text.size()));
-    f->Close();
-    if (!read) text.clear();
-    size_t at = 0;
-    for (;;) {
-        const size_t proc = text.find("proc_id", at);
-        if (proc == std::string::npos) break;
-        const int procId = std::atoi(text.c_str() + proc + 7 + std::strspn(text.c_str() + proc + 7, " \t=:"));
-        const size_t to = text.find("map_to", proc);
-        if (to == std::string::npos) break;
-        const int dest = std::atoi(text.c_str() + to + 6 + std::strspn(text.c_str() + to + 6, " \t=:"));
-        at = to + 6;
-        int x = 0, y = 0;
-        if (!m.map->GetRegionPos(procId, &x, &y)) continue;
-        auto def = m.defs.find(dest);
-        if (def == m.defs.end()) continue;
-        MapLabel label;
-        label.kind = kMapLabelLink;
-        label.x = x;
-        label.y = y;
-        label.name = def->second.name;
-        m.labels.push_back(std::move(label));
-    }
+    // A map without links has no file; that is not an error.
+    std::string text;
+    if (!GameFileExists(path) || !ReadGameFile(path, text)) return;
+    ReadLinkLabels(text, [&m](int id, int* x, int* y) { return m.map->GetRegionPos(id, x, y); }, m.defs, m.labels);
 }
 
 void GameData::ReRegisterMainPlayer() {}
@@ -173,6 +136,7 @@ void GameData::UnloadMap() {
     for (AmbientSoundSlot& s : m.sounds)
         if (s.handle != -1) services_.StopSound(s.handle);
     m.sounds.clear();
+    if (World().pathFinder == m.grid.get()) World().pathFinder = nullptr;
     m.grid.reset();
     m.table = nullptr;
     if (m.map) m.map->Clear();
@@ -181,20 +145,7 @@ void GameData::UnloadMap() {
 
 bool GameData::LoadMapDefs() {
     IniText ini;
-    if (!ini.Load("map\\map.def")) return true;
-    for (bool first = true;; first = false) {
-        std::unique_ptr<IniText> sec = ini.GetSection("MapDef", '[', ']', first);
-        if (!sec) break;
-        const int id = sec->GetInt("MapID", true);
-        std::optional<std::string> file = sec->GetString("File", true);
-        if (id == 0 || !file) continue;
-        MapDef def;
-        def.file = *file;
-        std::optional<std::string> npc = sec->GetString("NpcFile", true);
-        def.npcFile = npc ? *npc : *file;
-        if (std::optional<std::string> name = sec->GetString("Name", true)) def.name = *name;
-        map_->defs[id] = std::move(def);
-    }
+    if (ini.Load("map\\map.def")) ReadMapDefs(ini, map_->defs);
     return true;
 }
 
@@ -218,6 +169,19 @@ void GameData::SetMapPlayerPosition(PlayerPositionFn fn) { playerPos_ = std::mov
 bool GameData::GetMapPlayerPosition(int32_t& x, int32_t& y) const {
     x = y = -1;
     return playerPos_ && playerPos_(x, y);
+}
+
+void GameData::MapTargetMove(const uint8_t* body, size_t length) {
+    MapTargetMsg msg;
+    if (!msg.Read(body, length)) {
+        LogError("map-target message: %d bytes, %d expected", static_cast<int>(length),
+                 static_cast<int>(MapTargetMsg::kSize));
+        return;
+    }
+    GameMapState& m = *map_;
+    if (!m.grid) return;
+    if (auto reply = m.targetMover.Answer(msg, m.MapNumber(), *m.grid, *m.regions, services_.GetTick()))
+        Requests().CmdMapTargetMove(reply->data(), reply->size());
 }
 
 GameMapMgr* GameData::gameMap() { return map_->map.get(); }

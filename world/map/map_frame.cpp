@@ -12,6 +12,7 @@
 #include "world/game_data.h"
 #include "world/game_services.h"
 #include "world/map/map_state.h"
+#include "world/world_context.h"
 
 void FollowCamera(double& camX, double& camY, int targetX, int targetY, uint32_t ms) {
     const double dx = targetX - camX, dy = targetY - camY;
@@ -43,6 +44,7 @@ void GameData::UpdateMapFrame(uint32_t ms) {
     r = m.grid->ClampRect(r);
     m.view.x = r.x;
     m.view.y = r.y;
+    World().view = {m.view.x, m.view.y, m.view.width, m.view.height};
     UpdateMapObjects(m.view, ms);
     UpdateAmbientSounds(m.view, ms);
 }

@@ -17,9 +17,11 @@ void SetList(std::vector<int32_t>& list, int32_t count, const int32_t* ids) {
     list.assign(ids, ids + count);
 }
 
+}  // namespace
+
 // {int8 count; count x int32}: a negative count is none, and the count never
 // reaches past the ids the body holds.
-void SetListFromBody(std::vector<int32_t>& list, const uint8_t* body, size_t length) {
+void ReadIdListBody(const uint8_t* body, size_t length, std::vector<int32_t>& list) {
     ByteReader r(body, length);
     int8_t count = 0;
     list.clear();
@@ -32,15 +34,13 @@ void SetListFromBody(std::vector<int32_t>& list, const uint8_t* body, size_t len
     }
 }
 
-}  // namespace
-
 void GameData::SetBannedItems(int32_t count, const int32_t* ids) { SetList(map_->bannedItems, count, ids); }
 void GameData::SetBannedSkills(int32_t count, const int32_t* ids) { SetList(map_->bannedSkills, count, ids); }
 void GameData::SetBannedItemsFromBody(const uint8_t* body, size_t length) {
-    SetListFromBody(map_->bannedItems, body, length);
+    ReadIdListBody(body, length, map_->bannedItems);
 }
 void GameData::SetBannedSkillsFromBody(const uint8_t* body, size_t length) {
-    SetListFromBody(map_->bannedSkills, body, length);
+    ReadIdListBody(body, length, map_->bannedSkills);
 }
 
 bool GameData::IsItemBannedOnMap(int32_t id) const {

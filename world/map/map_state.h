@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "world/map/map_target_move.h"
+
 
 class AvatarSprite;
 class GameMapMgr;
@@ -70,6 +72,7 @@ struct GameMapState {
     std::vector<MapLabel> labels;
     std::map<int32_t, MapDef> defs;
     std::vector<int32_t> bannedItems, bannedSkills;
+    MapTargetMover targetMover;
 
     int32_t mapWord = 0;
     uint32_t mapValue = 0;
@@ -105,3 +108,7 @@ float AmbientVolume(int distance, int inner, int outer);
 // Moves the camera toward the target: by ms x distance / 300 pixels, at least
 // 0.3; closer than a pixel it jumps there.
 void FollowCamera(double& camX, double& camY, int targetX, int targetY, uint32_t ms);
+
+// A server id list {int8 count; count x int32} into list: a negative count is
+// none and the count is cut to the ids the body holds.
+void ReadIdListBody(const uint8_t* body, size_t length, std::vector<int32_t>& list);

@@ -47,6 +47,16 @@ constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
+PathPoint MapTargetReplyPoint(PathPoint start, PathPoint first, RandomGenerator& random) {
+    if (first == start) return start;
+    const double wx = double(first.x) - start.x, wy = double(first.y) - start.y;
+    const double length = std::sqrt(wx * wx + wy * wy);
+    const int w = static_cast<int>(length);
+    if (w < 2) return first;
+    const int along = w / 2 + random.Next() % (w / 2);
+    return {start.x + static_cast<int>(wx / length * along), start.y + static_cast<int>(wy / length * along)};
+}
+
 std::optional<MapTargetReply> MapTargetMover::Answer(const MapTargetMsg& msg, int32_t currentMap, PathFinder& grid,
                                                      RegionMap& regions, uint32_t tick) {
     if (msg.flag != 0 || msg.mapNumber != currentMap) return std::nullopt;
@@ -87,19 +97,6 @@ std::optional<MapTargetReply> MapTargetMover::Answer(const MapTargetMsg& msg, in
         path.Smooth();
         if (path.points.size() > kMaxWaypoints) path.points.resize(kMaxWaypoints);
     }
-    PathPoint reply = start;
-    if (path.points.size() >= 2 && !(path.points[1] == start)) {
-        const PathPoint first = path.points[1];
-        const double wx = double(first.x) - start.x, wy = double(first.y) - start.y;
-        const int w = static_cast<int>(std::sqrt(wx * wx + wy * wy));
-        if (w < 2) {
-            // No room for a random share of the way: the waypoint itself.
-            reply = first;
-        } else {
-            const int along = w / 2 + random_.Next() % (w / 2);
-            reply = {start.x + static_cast<int>(wx / std::sqrt(wx * wx + wy * wy) * along),
-                     start.y + static_cast<int>(wy / std::sqrt(wx * wx + wy * wy) * along)};
-        }
-    }
+    const PathPoint reply = path.points.size() >= 2 ? MapTargetReplyPoint(start, path.points[1], random_) : start;
     return BuildMapTargetReply(msg, reply.x, reply.y);
 }

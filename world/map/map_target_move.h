@@ -45,4 +45,11 @@ private:
     RandomGenerator random_;
 };
 
+// The reply point on the way from start to the path's first waypoint:
+// start + direction x (w / 2 + rand() % (w / 2)) for the distance w; the start
+// when the waypoint is the start; the waypoint itself when it is under two
+// pixels away (no room for a random share).
+struct PathPoint;
+PathPoint MapTargetReplyPoint(PathPoint start, PathPoint first, RandomGenerator& random);
+
 MapTargetReply BuildMapTargetReply(const MapTargetMsg& msg, int32_t replyX, int32_t replyY);

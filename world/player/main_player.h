@@ -13,8 +13,8 @@
 #include <string>
 
 #include "world/actor/player_actor.h"
-#include "world/player/game_vars.h"
-#include "world/player/map_signs.h"
+#include "world/map/game_vars.h"
+#include "world/map/map_signs.h"
 #include "world/player/task_queue.h"
 #include "world/skill/rpg_attrib.h"
 #include "world/skill/rpg_state.h"
@@ -147,11 +147,12 @@ public:
     void SetGameVarBit(int n, bool on) { vars_.SetBit(n, on); }
     bool GetGameVarBit(int n) const { return vars_.GetBit(n); }
     void SetGameVarHalf(int half, const uint8_t* bytes, int size) { vars_.SetGroup(half, bytes, size); }
-    GameVars& Vars() { return vars_; }
-    void SetMapSigns(const uint8_t* records, size_t size, int count) { signs_.Set(records, size, count); }
-    void OnMapSignChange(const uint8_t* records, size_t size, int count, int mode);
-    const uint8_t* GetMapSign(int slot) const { return signs_.Get(slot); }
-    int GetMapSignIndex(int slot) const { return signs_.GetIndex(slot); }
+    GameVarStore& Vars() { return vars_; }
+    // The server's sign records: count records of 48 bytes.
+    void SetMapSigns(const uint8_t* records, int count) { signs_.SetMapSigns(records, count); }
+    void OnMapSignChange(const uint8_t* records, int count, int mode) { signs_.OnMapSignChange(records, count, mode); }
+    const uint8_t* GetMapSign(int slot) const { return signs_.GetMapSign(slot); }
+    int GetMapSignIndex(int slot) const { return signs_.GetMapSignIndex(slot); }
     MapSigns& Signs() { return signs_; }
     void AddRecentName(const char* name);
     int GetRecentNameCount() const { return static_cast<int>(recentNames_.size()); }
@@ -225,7 +226,7 @@ private:
     int32_t castProgress_ = 0;
     int32_t interactRange_ = 50;
     bool debugStats_ = false;
-    GameVars vars_;
+    GameVarStore vars_;
     MapSigns signs_;
     std::deque<std::string> recentNames_;
     CRPGAttrib secondAttrib_;

@@ -730,14 +730,6 @@ void CMainPlayer::HandleEvent(int event, int32_t value, int flag) {
 // ---------------------------------------------------------------------------
 // Signs, names and small server data.
 
-void CMainPlayer::OnMapSignChange(const uint8_t* records, size_t size, int count, int mode) {
-    signs_.Change(records, size, count, mode, [](int n, int shown) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%d,%d", n, shown);
-        GameEvents().RaiseUiEvent(103, text);
-    });
-}
-
 void CMainPlayer::AddRecentName(const char* name) {
     if (!name || !*name) return;
     char cut[kNameSize];
