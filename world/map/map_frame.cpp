@@ -8,6 +8,7 @@
 #include "gfx/map/game_map.h"
 #include "gfx/path/path_finder.h"
 #include "gfx/scene.h"
+#include "world/actor/actor_mgr.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
@@ -71,7 +72,11 @@ bool GameData::DrawMapFrame() {
     if (effects_) effects_->AddObjectsToDrawList();
     DrawSceneList();
     if (effects_) effects_->DrawWeather();
+    // The map picture the player opened lies over the scene.
+    if (m.mapPictureShown) DrawMapPicture(0, 0, display_->GetWidth(), display_->GetHeight(), 0.6f, 0);
     return true;
 }
 
-void GameData::DrawMapActors() {}
+void GameData::DrawMapActors() {
+    if (actors_) actors_->DrawActors();
+}
