@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "world/game_data.h"
+#include "world/map/map_state.h"
 
 namespace {
 

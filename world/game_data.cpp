@@ -128,7 +128,10 @@ void GameData::Build() {
         accountOptions.setConfigValue = [this](const char* name, int value) { services_.SetConfigValue(name, value); };
         // A replay carries its own copy of the account data; nothing is saved then.
         accountOptions.playback = services_.RecorderMode() == 2;
+        std::string cluster, world, zone;
+        if (accountOptions.playback) accountOptions.playbackStream = services_.ReplayAccount(cluster, world, zone);
         account_ = std::make_unique<AccountData>(std::move(accountOptions));
+        if (services_.RecorderMode() == 2) account_->SetCurrentServerNames(cluster, world, zone);
         LogMessage("All Other Mgr Init succeeded");
         map_->map = std::make_unique<GameMapMgr>(GetAvatarPartLoader(), services_.GetConfigValue("driver"));
         map_->objectImages = std::make_unique<MapObjectImages>(*map_->map);
@@ -278,7 +281,6 @@ void GameData::Update() {
     UpdateMapFrame(ms);
     SyncWorldContext();
     UiTick(ms * 0.001, 2, 0.2);
-    if (actors_) actors_->Update(static_cast<int>(ms));
     if (hudTexts_) hudTexts_->Tick(static_cast<int>(ms));
     if (hudCountdowns_) hudCountdowns_->Tick(static_cast<int>(ms));
     if (effects_) effects_->Update(static_cast<int>(ms));
