@@ -28,6 +28,9 @@
 #include "world/game_services.h"
 #include "world/input_mgr.h"
 #include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+#include "world/player/state_actions.h"
+#include "world/player/world_input.h"
 #include "world/map/map_state.h"
 #include "world/res_tables.h"
 #include "world/skill/skill_mgr.h"
@@ -137,6 +140,9 @@ void GameData::Build() {
         // The action kinds run to byte 34 of a record.
         stateActions_ = LoadCheckedTable("ov_action.bin", kStateActionBytes);
         LogMessage("StateActions Init succeeded");
+        actionRules_ = std::make_unique<StateActionTable>(stateActions_.get());
+        CMainPlayer::SetStateActions(actionRules_.get());
+        worldInput_ = std::make_unique<WorldInput>();
         const bool net = services_.NetClientInit();
         LogMessage(net ? "NetClient Init succeeded" : "NetClient Init failed");
         // The original repeats this line whatever the start gave; only a
@@ -212,6 +218,9 @@ GameData::~GameData() {
     services_.NetClientRelease();
     state_.SetState(0);
     LogMessage("release netclient");
+    ReleaseMainPlayer();
+    CMainPlayer::SetStateActions(nullptr);
+    actionRules_.reset();
     stateActions_.reset();
     UnloadMap();
     map_->objectImages.reset();
@@ -267,8 +276,13 @@ void GameData::Update() {
     }
     if (script_) script_->ResumeCoroutines();
     // The world's own input comes with the map; outside it only the pages take input.
-    HandlePageInput();
+    SyncWorldContext();
+    if (mapLoaded() && state_.GetState() == kStateInGame)
+        HandleWorldInput();
+    else
+        HandlePageInput();
     UpdateMapFrame(ms);
+    SyncWorldContext();
     UiTick(ms * 0.001, 2, 0.2);
     if (hudTexts_) hudTexts_->Tick(static_cast<int>(ms));
     if (hudCountdowns_) hudCountdowns_->Tick(static_cast<int>(ms));
@@ -455,6 +469,11 @@ void GameData::PostChatMsg(uint32_t id, const char* sender, const char* text, in
 void GameData::PostChatMsg(int kind, const char* text) { PostChatMsg(static_cast<uint32_t>(kind), "", text, 0, 0); }
 
 void GameData::ShowActionHint(int hint) {
+    // Each hint shows once: its game variable remembers that it was shown.
+    if (CMainPlayer* me = mainPlayer()) {
+        if (me->GetGameVarBit(hint)) return;
+        me->SetGameVarBit(hint, true);
+    }
     const char* text = GetActionHintText(hint);
     if (text && *text) PostChatMsg(1307, "", text, 0, 0);
 }
