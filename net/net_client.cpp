@@ -163,7 +163,9 @@ struct DispatchTable {
         slots[37] = [](const uint8_t*, int) {};  // the link took the key
         slots[51] = OnZoneVerifyImage;
         slots[59] = OnRecoverCharResult;
+        slots[116] = OnOldCharRename;
         slots[240] = OnWorldList;
+        slots[1115] = OnRealNameAuth;
     }
 };
 

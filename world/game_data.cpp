@@ -27,6 +27,7 @@
 #include "world/input_mgr.h"
 #include "world/item/item_mgr.h"
 #include "world/skill/skill_mgr.h"
+#include "world/web_pages.h"
 
 GameData* g_pGameData = nullptr;
 
@@ -361,6 +362,7 @@ void GameData::OnMessageBoxAnswer(int32_t answer) {
     case 4:
         if (sub == 133 || sub == 154 || sub == 155) {
             if (sub != 155) AnswerNotAvailable(code, sub);  // the remembered choice comes with the settings page
+            if (sub == 155) OpenWebPage(WebPage::kDownload);  // this client is too old: the new one is there
             LeaveGame(kLeaveQuit);
         }
         break;
