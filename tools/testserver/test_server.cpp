@@ -193,7 +193,8 @@ std::string TestServer::PortsLine() const {
 
 bool TestServer::WriteClientFiles(const std::string& dir) const {
     std::ofstream sv(dir + "/svaddr.txt", std::ios::binary);
-    sv << "diraddr = {\n  { name = \"" << platform::Utf8ToGbk("本地测试") << "\", addr = { \"tcp://127.0.0.1:" << ports_.dir
+    // Literals are GBK already (the sources are compiled to GBK).
+    sv << "diraddr = {\n  { name = \"" << "本地测试" << "\", addr = { \"tcp://127.0.0.1:" << ports_.dir
        << "\" } },\n}\n";
     std::ofstream up(dir + "/update.cfg", std::ios::binary);
     up << "ver=1.0.0.1\naddr0=127.0.0.1:" << ports_.version << "\nport=" << ports_.version
@@ -308,6 +309,8 @@ std::vector<uint8_t> TestServer::CharList(uint32_t account) const {
         Put16(e + 34, 42);  // level
         Put32(e + 36, static_cast<uint32_t>(c.level));
         e[890] = static_cast<uint8_t>(c.profession << 4 | (c.gender & 15));
+        // Last played at a fixed moment, so pages showing it look the same on every run.
+        Put32(e + 899, 1796990400u);
     }
     return rec;
 }
