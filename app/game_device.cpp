@@ -60,6 +60,9 @@ public:
     bool WindowActive() override { return device_.active(); }
     bool RecordedInput() override { return GameRecorder().GetMode() == CGameRecorder::kPlayback; }
     void SetTextInputRect(int x, int y, int w, int h) override { device_.GetWindow().SetTextInputRect(x, y, w, h); }
+    void OnEventTaken(const InputEvent& e) override {
+        GameRecorder().AddInputEvent(e.kind, static_cast<uint32_t>(e.code), static_cast<uint32_t>(e.flags));
+    }
 
 private:
     GameDevice& device_;

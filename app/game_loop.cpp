@@ -6,6 +6,7 @@
 #include "core/update_config.h"
 #include "app/display_loader.h"
 #include "app/game_device.h"
+#include "app/sound_mgr.h"
 #include "app/test_accounts.h"
 #include "app/wnd_proc.h"
 #include "gameapi/cipher_hooks.h"
@@ -34,6 +35,7 @@ public:
     bool WindowActive() override { return device_.active(); }
     void RunFrame() override {
         device_.Tick();
+        GameRecorder().Tick(device_.GetFrameTime());
         data_.Update();
         data_.Draw();
     }
@@ -79,6 +81,23 @@ public:
     void SendLogout(int kind) override { CmdLogout(kind); }
     void DropGameLink() override { ::DropGameLink(); }
     void StartDirServerThread(int reason) override { ::StartDirServerThread(reason); }
+    void PlayMusic(int id, int count, int delay) override {
+        if (SoundMgr* s = GetSoundMgr()) s->PlayMusic(id, count, delay);
+    }
+    int PlaySound(int number, int count, float volume) override {
+        SoundMgr* s = GetSoundMgr();
+        return s ? s->PlaySound(number, count, volume) : -1;
+    }
+    void SetSoundVolume(int handle, float volume) override {
+        if (SoundMgr* s = GetSoundMgr()) s->SetSoundVolume(handle, volume);
+    }
+    void StopSound(int handle) override {
+        if (SoundMgr* s = GetSoundMgr()) s->StopSound(handle);
+    }
+    bool IsSoundPlaying(int handle) override {
+        SoundMgr* s = GetSoundMgr();
+        return s && s->IsSoundPlaying(handle);
+    }
 
 private:
     GameDevice& device_;
@@ -117,11 +136,6 @@ int RunGameLoop() {
     LogMessage("GameData Init Succeeded");
     LogMessage("gamedata new--%d", static_cast<int>(platform::NowMs() - t1));
     device->EndLoadingScreen();
-
-    if (GameRecorder().GetMode() == CGameRecorder::kPlayback) {
-        GameRecorder().StartPlayback();
-        device->ResetClock();
-    }
 
     // Closing the window asks first (box 107); a second close while the box
     // is open counts as its yes.

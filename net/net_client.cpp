@@ -271,6 +271,13 @@ void NetClient::SendRequest(SendRequestArgs args) {
     if (!link_) return;
     if (GetGameState() == kStateConnectionLost) return;
     Dump(false, args.id, request_, kClientMessageCapacity);
+    // Entering the world with the recording option on starts a recording.
+    // (The property lock's consent joins this test with the lock.)
+    if (args.id == 10 && RecordingOptionOn()) {
+        GameRecorder().SetMode(CGameRecorder::kRecording);
+        GameRecorder().StartRecording();
+        GameRecorder().SetKey(link_->sessionKey, sizeof link_->sessionKey);
+    }
     int32_t sec = 0, usec = 0;
     GetServerClock().GetTime(Now(), sec, usec);
     const int rc = args.plain ? SendClientMessagePlain(link_.get(), args.id, request_, kClientMessageCapacity, args.timeoutMs,
@@ -340,6 +347,7 @@ void NetClient::PumpNetMessages() {
             return;
         }
         if (rc == 0) return;
+        GameRecorder().AddNetEvent(*link_);
         const MessageHeader h = MessageHeader::ReadHost(receive_.get());
         const uint8_t* body = FrameBody(receive_.get());
         const int length = rc - h.headerLength;
@@ -350,6 +358,13 @@ void NetClient::PumpNetMessages() {
         if (h.id != 6) Dump(true, h.id, body, length);
         if (csLog_) std::fflush(csLog_);
         if (IsWorldMessage(h.id) && WorldMessagesBlocked()) continue;
+        if (h.id == 2) {
+            // The recorded time line leaves room for loading the map.
+            const uint32_t t0 = Now();
+            Dispatch(h.id, body, length);
+            GameRecorder().AdjustStartTick(static_cast<int32_t>(Now() - t0));
+            continue;
+        }
         Dispatch(h.id, body, length);
     }
 }

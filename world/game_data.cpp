@@ -26,8 +26,13 @@
 #include "world/game_services.h"
 #include "world/input_mgr.h"
 #include "world/item/item_mgr.h"
+#include "world/map/map_state.h"
+#include "world/res_tables.h"
 #include "world/skill/skill_mgr.h"
 #include "world/web_pages.h"
+#include "gfx/avatar_part_set.h"
+#include "gfx/map/game_map.h"
+#include "gfx/map/map_object_images.h"
 
 GameData* g_pGameData = nullptr;
 
@@ -56,7 +61,6 @@ void IdleExpired() {
     SetGameState(kStateIdleQuit);
     g_pGameData->LeaveGame(kLeaveQuit);
 }
-constexpr int kQueueCount = 3;
 
 constexpr const char* kUiScript = "res/uires/uires.lua";
 constexpr const char* kScriptEnv = "res\\scriptenv.txt";
@@ -89,6 +93,8 @@ void GameData::Build() {
     g_pGameData = this;
     try {
         state_.SetState(0);
+        map_ = std::make_unique<GameMapState>();
+        map_->view = {0, 0, services_.ClientWidth(), services_.ClientHeight()};
         effects_ = std::make_unique<EffectMgr>(services_.Display());
         LogMessage("EffectMgr Init succeeded");
         // The ticker lays its band out from the screen type at its first draw.
@@ -117,6 +123,12 @@ void GameData::Build() {
         accountOptions.playback = services_.RecorderMode() == 2;
         account_ = std::make_unique<AccountData>(std::move(accountOptions));
         LogMessage("All Other Mgr Init succeeded");
+        map_->map = std::make_unique<GameMapMgr>(GetAvatarPartLoader(), services_.GetConfigValue("driver"));
+        map_->objectImages = std::make_unique<MapObjectImages>(*map_->map);
+        LogMessage("GameMapMgr Init succeeded");
+        // The action kinds run to byte 34 of a record.
+        stateActions_ = LoadCheckedTable("ov_action.bin", kStateActionBytes);
+        LogMessage("StateActions Init succeeded");
         const bool net = services_.NetClientInit();
         LogMessage(net ? "NetClient Init succeeded" : "NetClient Init failed");
         // The original repeats this line whatever the start gave; only a
@@ -129,6 +141,7 @@ void GameData::Build() {
         idle.inWorld = IdleInWorld;
         idle.expired = IdleExpired;
         SetUiIdleCallbacks(idle);
+        LoadMapDefs();
         CreateTestAgent();
     } catch (...) {
         SetGmWorld(nullptr);
@@ -191,6 +204,11 @@ GameData::~GameData() {
     services_.NetClientRelease();
     state_.SetState(0);
     LogMessage("release netclient");
+    stateActions_.reset();
+    UnloadMap();
+    map_->objectImages.reset();
+    map_->map.reset();
+    LogMessage("destroy gamemap");
     account_.reset();
     LogMessage("delete account");
     for (auto& q : queues_) q.reset();
@@ -237,6 +255,7 @@ void GameData::Update() {
     if (script_) script_->ResumeCoroutines();
     // The world's own input comes with the map; outside it only the pages take input.
     HandlePageInput();
+    UpdateMapFrame(ms);
     UiTick(ms * 0.001, 2, 0.2);
     if (hudTexts_) hudTexts_->Tick(static_cast<int>(ms));
     if (hudCountdowns_) hudCountdowns_->Tick(static_cast<int>(ms));
@@ -265,6 +284,7 @@ void GameData::Draw() {
     // The first frames start from black, and so does every frame without a UI
     // (its script is missing or broken; the log says why).
     if (frames_ <= kBlackFrames || !GetUiRoot()) display_->Clear(0);
+    DrawMapFrame();
     DrawUi(display_);
     display_->Present();
 }

@@ -24,6 +24,9 @@ UIEVENTS = {
     { 78, "OnHintQueue", "count" },
     -- The other chat messages waiting: count.
     { 79, "OnChatQueue", "count" },
+    -- A map-sign panel changes: n names the panel (1 and 2 the two signs'
+    -- marks, 3 and 4 their entries), shown is 1 to show it and 0 to hide it.
+    { 103, "OnMapSignChange", "n, shown" },
     -- A character was deleted on the server: its name.
     { 114, "OnRoleDeleted", "name" },
     -- The pet butler's service time started (1) or ran out (0).
