@@ -382,7 +382,7 @@ std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t 
             if (c.name == roleName) profession = c.profession;
     w.U8("profession", profession << 4 | (profession & 15));
     w.U8("gender", p.gender);
-    w.Text("template", p.templateId, 16);
+    w.Text("bodyTemplate", p.templateId, 16);
     const struct {
         int type;
         int32_t value;
