@@ -36,7 +36,8 @@ public:
     void RunFrame() override {
         device_.Tick();
         GameRecorder().Tick(device_.GetFrameTime());
-        data_.Update();
+        // A paused playback holds the game still; the frame is still drawn.
+        if (!(GameRecorder().IsPlaying() && GameRecorder().IsPaused())) data_.Update();
         data_.Draw();
     }
 
@@ -59,6 +60,12 @@ public:
     void Quit(int code) override { device_.GetWindow().PostQuitMessage(code); }
     void StepLoadingScreen() override { device_.StepLoadingScreen(); }
     int RecorderMode() override { return GameRecorder().GetMode(); }
+    std::vector<uint8_t> ReplayAccount(std::string& cluster, std::string& world, std::string& zone) override {
+        cluster = GameRecorder().GetClusterName();
+        world = GameRecorder().GetWorldName();
+        zone = GameRecorder().GetZoneName();
+        return GameRecorder().ExtractAccountBytes();
+    }
     uint32_t ClientVersion() override { return device_.GetVersion(); }
     void RegisterGameApi(ScriptHost& host) override { RegisterGameApiTable(host); }
     void RegisterUiHooks() override { InstallTextFieldHooks(); }
@@ -136,6 +143,11 @@ int RunGameLoop() {
     LogMessage("GameData Init Succeeded");
     LogMessage("gamedata new--%d", static_cast<int>(platform::NowMs() - t1));
     device->EndLoadingScreen();
+
+    if (GameRecorder().GetMode() == CGameRecorder::kPlayback) {
+        GameRecorder().BeginPlayback();
+        device->ResetClock();
+    }
 
     // Closing the window asks first (box 107); a second close while the box
     // is open counts as its yes.

@@ -324,21 +324,31 @@ bool NetClient::KeepNetAlive() {
 void NetClient::PumpNetMessages() {
     const int32_t state = GetGameState();
     if (state < kStateZoneSelect) return;
+    // A replay's frames come from the recording into a substitute link that
+    // holds the recorded key; nothing is sent and nothing waits for a server.
+    const bool playing = GameRecorder().GetMode() == CGameRecorder::kPlayback;
+    if (playing && !link_) {
+        link_ = std::make_unique<NetLink>(LinkRole::kClient);
+        uint8_t key[16];
+        GameRecorder().CopyKeyTo(key, sizeof key);
+        vnet_set_key(link_.get(), key);
+    }
     // No answer to the log-in packet within a minute: give the attempt up
     // (state 7 has no cancel button, so it needs the limit as much as 8).
-    if ((state == kStateLoginWait || state == kStateZoneConnected) && GetStateAge() > kLoginAnswerTimeoutMs) {
+    if (!playing && (state == kStateLoginWait || state == kStateZoneConnected) && GetStateAge() > kLoginAnswerTimeoutMs) {
         FreeGameLink();
         EnterState(kStateZoneFailed);
         Box(0, GetCLInfoText("connectfail"), 0);
         return;
     }
     if (!link_) return;
-    if (!KeepNetAlive()) return;
+    if (!playing && !KeepNetAlive()) return;
     for (;;) {
         if (!link_) return;
+        if (playing && !GameRecorder().NextNetMessage(*link_)) return;
         const bool plain = GetGameState() == kStateZoneSelect;
-        const int rc = plain ? RecvServerMessagePlain(link_.get(), receive_.get(), kReceiveAreaSize, 0, false)
-                             : RecvServerMessage(link_.get(), receive_.get(), kReceiveAreaSize, 0, false);
+        const int rc = plain ? RecvServerMessagePlain(link_.get(), receive_.get(), kReceiveAreaSize, 0, playing)
+                             : RecvServerMessage(link_.get(), receive_.get(), kReceiveAreaSize, 0, playing);
         if (rc < 0) {
             const int32_t box = g_pGameData ? g_pGameData->messageBoxCode() : -1;
             if (box < 0 || box == 108) {

@@ -52,7 +52,7 @@ enum ActorEvent : int {
 };
 
 // Sprite actions the actor code plays.
-enum ActorAction : int {
+enum ActorActionCode : int {
     kActionStand = 0,
     kActionWalk = 1,
     kActionSit = 2,

@@ -26,6 +26,7 @@ constexpr int kHairStyleRecordSize = 56;
 constexpr int kHairColorRecordSize = 40;
 constexpr int kSpecRecordSize = 144;
 constexpr int kAvatarSpecRecordSize = 89;
+constexpr int kAvatarActionRecordSize = 48;
 constexpr int kFootmarkRecordSize = 59;
 constexpr int kFootmarkIconRecordSize = 20;
 constexpr int kExceptDetailRecordSize = 14568;
@@ -122,6 +123,8 @@ public:
     const uint8_t* GetHairStyleAt(int n) const;
     const uint8_t* GetHairColorAt(int n) const;
     int ReplaceFamilyKey(const int32_t oldKey[2], const int32_t newKey[2]);
+    // The index-th title record; false past the end or without the table.
+    bool SpecAt(int index, SpecRecord& out) const;
     bool FindSpec(int id, SpecRecord& out) const;
     bool FindSpecByTitle(const char* title, SpecRecord& out) const;
     CResTable* SpecTable() const { return spec_.get(); }
