@@ -234,7 +234,7 @@ const GameApiEntry kGameApi[] = {
     {"GetCurCluster", LuaGetCurCluster},
     {"GetClusterName", LuaGetClusterName},
     {"SelectCluster", LuaSelectCluster},
-    {"OpenKwqWeb", nullptr},
+    {"OpenKwqWeb", LuaOpenKwqWeb},
     {"GetNumWorldServer", LuaGetNumWorldServer},
     {"GetWorldServer", LuaGetWorldServer},
     {"GetCurWorldIndex", LuaGetCurWorldIndex},
@@ -249,7 +249,7 @@ const GameApiEntry kGameApi[] = {
     {"SelectZoneServer", LuaSelectZoneServer},
     {"ConnectDirServer", LuaConnectDirServer},
     {"ConnectZoneServer", LuaConnectZoneServer},
-    {"LoginAuthZone", nullptr},
+    {"LoginAuthZone", LuaLoginAuthZone},
     {"GetWorldServerByType", LuaGetWorldServerByType},
     {"GetNumServerByType", LuaGetNumServerByType},
     {"SelectIDCType", LuaSelectIDCType},
@@ -274,7 +274,7 @@ const GameApiEntry kGameApi[] = {
     {"GetMyBowlderInfoNum", nullptr},
     {"CloseBowlderDlg", nullptr},
 
-    {"EndOweOpt", nullptr},
+    {"EndOweOpt", LuaEndOweOpt},
 
     {"AddShopItem", nullptr},
     {"DelShopItem", nullptr},
@@ -397,7 +397,7 @@ const GameApiEntry kGameApi[] = {
 
     {"SelectPlayerByName", nullptr},
 
-    {"SetHomepage", nullptr},
+    {"SetHomepage", LuaSetHomepage},
 
     {"GMMoveToPos", nullptr},
 
@@ -554,8 +554,8 @@ const GameApiEntry kGameApi[] = {
     {"SetChgWearsOneKey", nullptr},
 
     {"IsMergeServer", LuaIsMergeServer},
-    {"GetOldCharactor", nullptr},
-    {"RenameRole", nullptr},
+    {"GetOldCharactor", LuaGetOldCharactor},
+    {"RenameRole", LuaRenameRole},
     {"GetCurCharOffset", LuaGetCurCharOffset},
     {"SetNextChar", LuaSetNextChar},
     {"SetPreChar", LuaSetPreChar},
@@ -586,8 +586,8 @@ const GameApiEntry kGameApi[] = {
 
     {"ShowHideWing", nullptr},
 
-    {"OpenIE", nullptr},
-    {"GotoRealNameAuth", nullptr},
+    {"OpenIE", LuaOpenIE},
+    {"GotoRealNameAuth", LuaGotoRealNameAuth},
 
     {"InviteAvatarAct", nullptr},
     {"CanAvatarAct", nullptr},

@@ -34,6 +34,7 @@
 #include "world/map/map_state.h"
 #include "world/res_tables.h"
 #include "world/skill/skill_mgr.h"
+#include "world/web_pages.h"
 #include "gfx/avatar_part_set.h"
 #include "gfx/map/game_map.h"
 #include "gfx/map/map_object_images.h"
@@ -409,6 +410,7 @@ void GameData::OnMessageBoxAnswer(int32_t answer) {
     case 4:
         if (sub == 133 || sub == 154 || sub == 155) {
             if (sub != 155) AnswerNotAvailable(code, sub);  // the remembered choice comes with the settings page
+            if (sub == 155) OpenWebPage(WebPage::kDownload);  // this client is too old: the new one is there
             LeaveGame(kLeaveQuit);
         }
         break;

@@ -31,8 +31,17 @@ UIEVENTS = {
     { 114, "OnRoleDeleted", "name" },
     -- The pet butler's service time started (1) or ran out (0).
     { 200, "OnPetButlerTimer", "running" },
+    -- The account's old characters arrived (or one was renamed): how many.
+    { 210, "OnOldCharList", "count" },
+    -- A notice of the old-character service.
+    { 211, "OnOldCharNotice", "text" },
+    -- A rename of an old character was answered.
+    { 213, "OnOldCharRenamed", "" },
     -- The outfit change's service time started (1) or ran out (0).
     { 214, "OnOutfitTimer", "running" },
+    -- The server asks the player to register with their real name; the page
+    -- opens with GotoRealNameAuth.
+    { 259, "OnRealNameNotice", "" },
     -- The main player's big-avatar costume look is shown (1) or not (0).
     { 264, "OnBigAvatar", "shown" },
 }
