@@ -9,9 +9,13 @@ public:
     int GetMode() const { return mode_; }
     // Prepares a loaded replay for playing; nothing is loaded while off.
     void StartPlayback();
+    // While set, key strokes are kept out of a recording (a lock dialog is open).
+    void SetInputMasked(bool on) { inputMasked_ = on; }
+    bool InputMasked() const { return inputMasked_; }
 
 private:
     int mode_ = kOff;
+    bool inputMasked_ = false;
 };
 
 CGameRecorder& GameRecorder();

@@ -14,6 +14,7 @@
 #include "net/login_records.h"
 #include "net/net_client.h"
 #include "net/proto/socket_url.h"
+#include "net/secu_lock.h"
 #include "net/version_check.h"
 #include "platform/clock.h"
 #include "platform/system_info.h"
@@ -461,6 +462,9 @@ bool StartLoginThread(const char* account, const uint8_t digest[16], int) {
     key.resize(16);
     DirJob job = MakeDirJob();
     w.login = std::jthread(LoginProc, std::move(acc), std::move(key), std::move(job));
+    // A new log-in: the lock holds again, and the web check is asked anew.
+    SetSecuUnlocked(false);
+    SetSecuVerifyDone(false);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "core/text_util.h"
 #include "net/login_flow.h"
 #include "net/net_client.h"
+#include "net/secu_lock.h"
 #include "platform/clock.h"
 #include "ui/widget/ui_glue.h"
 #include "world/client_info.h"
@@ -200,6 +201,7 @@ void OnLoginResult(const uint8_t* body, int) {
         StopZoneConnectThread();
         LogMessage("Login Succeeded: %s", Text(body + 8, 4096).c_str());
         if (g_pNetClient) std::memcpy(g_pNetClient->mutableLoginReplyBlock(), body + 2, NetClient::kLoginReplySize);
+        SecuLockOnLogin(ReadSecuLoginBlock(body, 2 + NetClient::kLoginReplySize));
         const int32_t state = GetGameState();
         if (state == kStateZoneConnected || state == kStateLoginWait) Box(109, "登录游戏/C16成功！/C00等待角色列表", 0);
         break;

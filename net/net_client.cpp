@@ -11,6 +11,7 @@
 #include "net/login_flow.h"
 #include "net/login_records.h"
 #include "net/proto/codec.h"
+#include "net/secu_lock.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "ui/widget/ui_glue.h"
@@ -139,6 +140,7 @@ void OnZoneVerifyImage(const uint8_t*, int) {
 }
 
 void OnMapEnterMessage(const uint8_t* body, int length) {
+    SecuLockOnMapEnter(body, length);
     if (Hooks().mapEnter)
         Hooks().mapEnter(body, length);
     else
@@ -162,6 +164,8 @@ struct DispatchTable {
         slots[33] = CSChgZoneC;
         slots[37] = [](const uint8_t*, int) {};  // the link took the key
         slots[51] = OnZoneVerifyImage;
+        slots[52] = OnSecuLockInfo;
+        slots[53] = OnSecuLockMessage;
         slots[59] = OnRecoverCharResult;
         slots[240] = OnWorldList;
     }
@@ -264,8 +268,16 @@ void NetClient::SendRequest(SendRequestArgs args) {
         StateTimer& t = g_pGameData->state();
         if (t.GetState() == kStateLeaving && t.GetArg(1) > kCountdownLimit && args.id == 5) return;
     }
-    // The property lock's send gate comes with the lock; until then it lets
-    // every request pass.
+    switch (SecuLockSendGate(args.id, args.timeoutMs, args.plain ? 1 : 0, -1)) {
+    case kSecuNeedPassword:
+        SecuLock().promptByGate = 1;
+        SecuLockPrompt(0, kSecuPromptTitle, kSecuPromptText);
+        return;
+    case kSecuRefused: return;
+    case kSecuCardHold: SecuLockUiEvent(kUiSecuEnterHeld, UiEventArgs::Of(1)); return;
+    case kSecuMessengerCheck: SecuLockMessengerCheck("需要进行Yx安全操作验证", ""); return;
+    default: break;
+    }
     if (!link_) return;
     if (GetGameState() == kStateConnectionLost) return;
     Dump(false, args.id, request_, kClientMessageCapacity);
