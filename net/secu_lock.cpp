@@ -176,7 +176,7 @@ bool ReplayPlaying() { return GameRecorder().GetMode() == CGameRecorder::kPlayba
 
 SecuLockState& SecuLock() { return g_lock; }
 
-void ResetSecuLock() {
+void ClearSecuLockState() {
     IDisplay* display = g_pGameData ? g_pGameData->services().Display() : nullptr;
     for (int32_t& h : g_lock.keyImages) {
         if (h && display) display->ReleaseSurface(h);

@@ -73,7 +73,7 @@ struct SecuLockState {
 };
 SecuLockState& SecuLock();
 // Back to a fresh client: every value cleared, key surfaces released.
-void ResetSecuLock();
+void ClearSecuLockState();
 
 // What the lock needs of the world model and the device. Each unset entry
 // logs "not available" once and answers its failure value.

@@ -65,7 +65,7 @@ protected:
         SetGameEventSink(&boxEvents);
         data = std::make_unique<GameData>(lockServices);
         ASSERT_TRUE(lockServices.net->tablesLoaded());
-        ResetSecuLock();
+        ClearSecuLockState();
         g_ui.clear();
         SetSecuLockUiEvents(RecordUi);
         listener_ = ListenUrl("tcp://127.0.0.1:0?reuse=1", 4);
@@ -74,7 +74,7 @@ protected:
     void TearDown() override {
         SetSecuLockUiEvents(nullptr);
         SetSecuLockWorld(SecuLockWorld());
-        ResetSecuLock();
+        ClearSecuLockState();
         GameRecorder().SetInputMasked(false);
         vnet_close(&peer_);
         platform::CloseSocket(listener_);
@@ -208,7 +208,7 @@ TEST_F(SecuLockTest, GateTable) {
         {-1, false, false, false, 20, {}, 0, -1},
     };
     for (const Row& row : rows) {
-        ResetSecuLock();
+        ClearSecuLockState();
         if (row.level >= 0) Lock(row.level, row.messenger, row.web);
         SetSecuUnlocked(row.unlocked);
         uint8_t* r = BeginRequest(row.id);
@@ -324,7 +324,7 @@ TEST_F(SecuLockTest, WrongPasswordResults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.failures));
-        ResetSecuLock();
+        ClearSecuLockState();
         Lock(1);
         boxEvents.boxes.clear();
         g_ui.clear();
@@ -341,7 +341,7 @@ TEST_F(SecuLockTest, WrongPasswordResults) {
         EXPECT_FALSE(IsSecuUnlocked());
     }
     // Any other type in the world: a system line, and the gate's prompt flag goes.
-    ResetSecuLock();
+    ClearSecuLockState();
     Lock(1);
     SetGameState(kStateInGame);
     SecuLock().promptByGate = 1;
@@ -355,7 +355,7 @@ TEST_F(SecuLockTest, PassResultSendsOnlyAParkedDeletion) {
     Connect();
     for (int parked : {1, 2}) {
         SCOPED_TRACE(parked);
-        ResetSecuLock();
+        ClearSecuLockState();
         Lock(0);
         Request({'B', 'e', 't', 'a'});
         GetRequestBuffer()[0] = parked == 1 ? 'B' : 5;
