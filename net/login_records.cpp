@@ -11,6 +11,7 @@
 #include "core/text_util.h"
 #include "net/login_flow.h"
 #include "net/net_client.h"
+#include "net/proto/zone_pinger.h"
 #include "net/secu_lock.h"
 #include "platform/clock.h"
 #include "ui/widget/ui_glue.h"
@@ -332,11 +333,14 @@ void CSChgZoneC(const uint8_t* body, int) {
         FreeGameLink();
         std::string address = Text(body + 35, 32);
         const int extra = body[67];
+        const int first = extra != 0 ? MeasureUrlLatency(address.c_str()) : -1;
         if (extra > 1) {
             LogError("extend URL number %d error", extra);
         } else if (extra == 1) {
-            // Without the latency probe neither address can be measured, so
-            // the first one stays.
+            // The further address only wins against a measured first one.
+            const std::string further = Text(body + 68, 32);
+            const int second = MeasureUrlLatency(further.c_str());
+            if (second != -1 && second < first) address = further;
         }
         char chosen[32];
         SafeStrCopy(chosen, address.c_str());

@@ -11,6 +11,7 @@
 #include "net/login_flow.h"
 #include "net/login_records.h"
 #include "net/proto/codec.h"
+#include "net/proto/zone_pinger.h"
 #include "net/secu_lock.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -141,6 +142,8 @@ void OnZoneVerifyImage(const uint8_t*, int) {
 
 void OnMapEnterMessage(const uint8_t* body, int length) {
     SecuLockOnMapEnter(body, length);
+    // In the world nobody reads the speeds any more.
+    if (g_pNetClient && g_pNetClient->pinger()) g_pNetClient->pinger()->Stop();
     if (Hooks().mapEnter)
         Hooks().mapEnter(body, length);
     else
@@ -214,6 +217,15 @@ bool NetClient::Init(const Options& options) {
     } else {
         directory_ = std::make_unique<CServerDirectory>(options.dirPath.c_str());
         directory_->SetClusterIndex(options.cluster);
+        pinger_ = std::make_unique<CZonePinger>();
+        DirectoryLatency& l = directory_->latency();
+        CZonePinger* p = pinger_.get();
+        l.worldLatency = [p](int worldId) { return p->GetWorldLatency(worldId); };
+        l.measureUrl = [](const char* address) { return MeasureUrlLatency(address); };
+        l.watchWorld = [p](int worldId, char* text, int length) { p->WatchWorld(worldId, text, length); };
+        l.worldListStored = [p](const uint8_t* list, size_t size) {
+            if (p->TakeWorldList(list, size) == 1) p->StartWorkers();
+        };
     }
     EnterState(kStateLoginPage);
     return ok;
@@ -221,6 +233,13 @@ bool NetClient::Init(const Options& options) {
 
 void NetClient::Release() {
     JoinLoginThreads();
+    if (pinger_) {
+        // Its speed text points into the directory, which goes next.
+        pinger_->WatchWorld(-1, nullptr, 0);
+        pinger_->Stop();
+        pinger_->Join();
+    }
+    pinger_.reset();
     DropGameLink();
     FreeGameLink();
     directory_.reset();
@@ -442,6 +461,7 @@ void PumpNetMessages() {
 
 void NetClientFrame() {
     ProcessLoginEvents();
+    if (g_pNetClient && g_pNetClient->pinger()) g_pNetClient->pinger()->Tick();
     if (g_pGameData) {
         StateTimer& t = g_pGameData->state();
         const bool leavingQuietly = t.GetState() == kStateLeaving && t.GetArg(1) == 0;
