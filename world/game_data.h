@@ -10,10 +10,12 @@
 #include "world/game_event.h"
 #include "world/msg_queue.h"
 #include "world/state_timer.h"
+#include "world/world_context.h"
 
 class IDisplay;
 class GameServices;
 class CActorTemplateTable;
+class ActorMgr;
 class ItemMgr;
 class CSkillMgr;
 class AccountData;
@@ -112,6 +114,11 @@ public:
     bool IsTestMode2() const { return testMode_ == 2; }
     AtpAgent* testAgent() { return agent_.get(); }
 
+    // What the actors read of the world (view, picked actor, map word, main
+    // player, clock); installed for the game data's lifetime.
+    WorldContext& world() { return world_; }
+    ActorMgr* actorMgr() { return actors_.get(); }
+
     // Injectable sender-flood clock (timeGetTime).
     FloodCheck& floodCheck() { return flood_; }
 
@@ -135,6 +142,7 @@ private:
     std::unique_ptr<HudTextList> hudTexts_;
     std::unique_ptr<HudCountdownList> hudCountdowns_;
     std::unique_ptr<CActorTemplateTable> templates_;
+    std::unique_ptr<ActorMgr> actors_;
     std::unique_ptr<ItemMgr> items_;
     std::unique_ptr<CSkillMgr> skills_;
     std::unique_ptr<MsgQueue> queues_[3];
@@ -144,6 +152,7 @@ private:
     std::unique_ptr<AtpAgent> agent_;
     int32_t testMode_ = -1;
     FloodCheck flood_;
+    WorldContext world_;
 };
 
 // The process-wide game data, set while it exists.

@@ -275,7 +275,7 @@ TEST_F(SecuLockTest, HeldRequestLeavesOnceAfterTheRightPassword) {
     SendRequest(20, 10000);
     EXPECT_EQ(SecuLock().pendingType, kSecuParkedDelete);
     EXPECT_EQ(SecuLock().promptByGate, 1);
-    EXPECT_TRUE(GameRecorder().InputMasked());
+    EXPECT_TRUE(GameRecorder().IsInputMasked());
     std::vector<Sent> sent = Received();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, 52);
@@ -301,7 +301,7 @@ TEST_F(SecuLockTest, HeldRequestLeavesOnceAfterTheRightPassword) {
     // Verified: the held deletion leaves with its own record, once.
     Deliver(53, Result53(0, -1));
     EXPECT_TRUE(IsSecuUnlocked());
-    EXPECT_FALSE(GameRecorder().InputMasked());
+    EXPECT_FALSE(GameRecorder().IsInputMasked());
     Deliver(53, Result53(0, -1));
     sent = Received();
     ASSERT_EQ(sent.size(), 1u);
