@@ -2,6 +2,7 @@
 
 #include "gameapi/api_functions.h"
 #include "gameapi/login_bindings.h"
+#include "gameapi/secu_lock_api.h"
 
 namespace {
 
@@ -533,7 +534,7 @@ const GameApiEntry kGameApi[] = {
     {"CloseRequireExchgBowlder", nullptr},
     {"CloseRequireExchgBowlder2", nullptr},
 
-    {"FilterUIKeyOper", nullptr},
+    {"FilterUIKeyOper", LuaFilterUIKeyOper},
 
     {"GetScreenType", LuaGetScreenType},
 
