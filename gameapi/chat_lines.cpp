@@ -44,6 +44,7 @@ size_t PieceLength(const char* text, size_t length, size_t limit) {
 }  // namespace
 
 void SetChatPlayerNameSource(ChatPlayerName source) { g_playerName = source ? source : NoPlayer; }
+const char* ChatMainPlayerName() { return g_playerName(); }
 void SetChatChannelMask(int16_t mask) { g_channelMask = mask; }
 
 std::string StripColourCodes(const char* text) {

@@ -21,6 +21,8 @@ struct ChatLine {
 // is none (no line is shown then). Installed by the world side.
 using ChatPlayerName = const char* (*)();
 void SetChatPlayerNameSource(ChatPlayerName source);
+// The main player's name, null while there is none.
+const char* ChatMainPlayerName();
 // The channels the server masked (their lines show with window -1).
 void SetChatChannelMask(int16_t mask);
 
