@@ -10,6 +10,7 @@
 #include "gameapi/chat_lines.h"
 #include "gameapi/game_event_tables.h"
 #include "gameapi/game_event_world.h"
+#include "gameapi/ui_event_fire.h"
 #include "ui/widget/ui_event_args.h"
 #include "ui/widget/ui_glue.h"
 #include "uires/ui_event_ids.h"
@@ -39,25 +40,6 @@ int32_t Open(int32_t a) { return a != -1 ? 1 : 0; }
 int32_t AOr0(int32_t a) { return a != -1 ? a : 0; }
 const char* Str(const char* t) { return t ? t : ""; }
 
-// The text as it would survive escaping into a buffer of `size` bytes: the
-// reader of the script text saw no more than that, so neither does the
-// handler. The cut never splits a character.
-std::string CutAsEscaped(const char* text, int size) {
-    std::string escaped(static_cast<size_t>(size), '\0');
-    EscapeScriptString(escaped.data(), size, Str(text));
-    std::string out;
-    out.reserve(std::strlen(escaped.c_str()));
-    for (const char* p = escaped.c_str(); *p; ++p) {
-        if (*p == '\\' && p[1]) {
-            ++p;
-            out.push_back(*p == 'r' ? '\r' : *p);
-        } else {
-            out.push_back(*p);
-        }
-    }
-    return out;
-}
-
 // A text cut to fit `size` bytes with its terminator, never inside a character.
 std::string Bounded(const char* text, int size) {
     std::string s = Str(text);
@@ -68,7 +50,7 @@ std::string Bounded(const char* text, int size) {
     return s;
 }
 
-void Fire(int uiEvent, const UiEventArgs& args) { FireUiEvent(uiEvent, args); }
+void Fire(int uiEvent, const UiEventArgs& args) { FireGameUiEvent(uiEvent, args); }
 
 // ---- rows of their own ------------------------------------------------------
 

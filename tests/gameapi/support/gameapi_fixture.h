@@ -2,7 +2,7 @@
 // A game-API case: a folder of its own as the working folder, a fresh client
 // log, the game-API layer's event sink and a game data built over a small UI
 // written by the case (screens "titleui", "treaty" and "entry" whose custom
-// events 45..84 append "index(args)" to the global `fired`).
+// events 45..260 append "index(args)" to the global `fired`).
 #include <gtest/gtest.h>
 
 #include <cstdint>
