@@ -51,6 +51,8 @@ void GameEventSink::AddChatLine(int, int, const char* text, const char*, const c
 }
 void GameEventSink::ClearCoolDown(int) { NotAvailable("ClearCoolDown"); }
 void GameEventSink::PetButlerStep() { NotAvailable("PetButlerStep"); }
+void GameEventSink::StopGatheringUi() { NotAvailable("StopGatheringUi"); }
+void GameEventSink::ShowSuitChangeButton(bool) { NotAvailable("ShowSuitChangeButton"); }
 
 void WorldNoticeSink::PostChatMsg(int, const char* text) {
     NotAvailable("PostChatMsg");

@@ -31,6 +31,10 @@ public:
     virtual void ClearCoolDown(int skillId);
     // One care step of the pet butler while its service runs.
     virtual void PetButlerStep();
+    // Stops the gathering panel of the UI (the player's gathering ended).
+    virtual void StopGatheringUi();
+    // Shows or hides the suit-change button of the game screen.
+    virtual void ShowSuitChangeButton(bool shown);
 };
 
 class WorldNoticeSink {

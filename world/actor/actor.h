@@ -1,0 +1,447 @@
+#pragma once
+// Actor: every character or object standing on the map (players, NPCs,
+// monsters, items on the ground, pets, pet groups and footprints). It owns
+// its avatar sprite, its effects, its attributes and its 240 status slots,
+// walks its path once per frame and answers the hit tests of picking. The
+// actor manager creates, updates and releases actors; the network handlers
+// change them through the setters.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "gfx/ref_object.h"
+#include "world/skill/rpg_attrib.h"
+#include "world/skill/rpg_state.h"
+
+class AvatarSprite;
+class CActorTemplate;
+class MovePath;
+class TimedSceneObject;
+class EffectObject;
+class ActorOverlay;
+class PlayerActor;
+
+enum ActorKind : uint32_t {
+    kActorPlayer = 0,
+    kActorNpc = 1,
+    kActorMonster = 2,
+    kActorDrop = 3,
+    kActorPet = 4,
+    kActorPetGroup = 5,
+    kActorFootmark = 6,
+};
+
+// Life states: a corpse still stands (and fades, for monsters); a removed
+// actor is skipped by every finder and released by the manager.
+enum ActorLife : int32_t { kLifeDead = 0, kLifeAlive = 1, kLifeRemoved = 2 };
+
+// Events of HandleEvent.
+enum ActorEvent : int {
+    kEventDie = 1,
+    kEventRevive = 2,
+    kEventShowUp = 3,
+    kEventRemove = 4,
+    kEventHurt = 5,
+    kEventHighlight = 6,
+    kEventTint = 9,
+    kEventStand = 10,
+    kEventRelive = 11,
+    kEventFaceActor = 12,
+    kEventFaceHome = 13,
+};
+
+// Sprite actions the actor code plays.
+enum ActorActionCode : int {
+    kActionStand = 0,
+    kActionWalk = 1,
+    kActionSit = 2,
+    kActionDie = 3,
+    kActionAttack = 4,
+    kActionMagic = 7,
+    kActionPrepare = 8,
+    kActionHurt = 11,
+    kActionHand = 13,
+    kActionStall = 14,
+};
+
+// The named effect slots; each holds one owned effect object or nothing.
+enum ActorEffectSlot : int {
+    kSlotTradeMark,
+    kSlotGathering,
+    kSlotHead,
+    kSlotSuitB,
+    kSlotSuit,
+    kSlotSuitGlow,
+    kSlotLookSoul,
+    kSlotNamed,
+    kSlotShoeSoul,
+    kSlotFaceSoul,
+    kSlotGloveSoul,
+    kSlotBackSoul,
+    kSlotClothSoul,
+    kSlotNeckStand,
+    kSlotNeckWalk,
+    kSlotWeaponAFront,
+    kSlotWeaponABack,
+    kSlotWeaponB,
+    kSlotCapSoul,
+    kEffectSlotCount,
+};
+
+// The soul kinds that carry an item id and a hide switch.
+enum SoulKind : int { kSoulShoe, kSoulGlove, kSoulBack, kSoulCap, kSoulCloth, kSoulNeck, kSoulFace, kSoulKindCount };
+
+struct SoulEffectState {
+    int32_t itemId = 0;
+    bool hidden = false;
+};
+
+// An effect that skills, attacks and hits attach to the actor: at a point,
+// following an actor's anchor, or flying from a source to a target.
+struct AttachedEffect {
+    std::unique_ptr<EffectObject> effect;  // null: a free entry
+    int32_t sourceId = 0;                  // 0: the fixed point below
+    int32_t sourceAnchor[2] = {0, 0};      // anchor kind, or the map point
+    int32_t targetId = 0;
+    int32_t targetAnchor[2] = {0, 0};
+    float delay = 0.0f;  // seconds
+    float elapsed = 0.0f;
+    float flightTime = 0.0f;
+    bool flying = false;
+};
+
+struct SoundTimer {
+    int32_t soundId = -1;  // -1: a free entry
+    float delay = 0.0f;    // seconds
+    int32_t loud = 0;
+};
+
+struct TitleEffect {
+    std::unique_ptr<EffectObject> effect;
+    int32_t startDelay = 0;  // ms
+    int32_t height = 0;
+};
+
+struct TimedModifier {
+    int32_t key = 0;
+    int32_t value = 0;
+    int32_t timeLeft = 0;  // ms
+};
+
+struct PointXY {
+    int32_t x = 0, y = 0;
+    // sqrt(x*x + y*y) truncated, products in 64 bits.
+    static int32_t Length(const PointXY& v);
+    PointXY& CopyFrom(const PointXY& other) {
+        x = other.x;
+        y = other.y;
+        return *this;
+    }
+};
+
+class Actor : public RefObject {
+public:
+    static constexpr int kNameSize = 32;
+    static constexpr int kCaptionSize = 64;
+    static constexpr int kMaxSpeedCapped = 200;
+    static constexpr uint32_t kCorpseFadeStartMs = 4000;
+    static constexpr uint32_t kCorpseRemoveMs = 6000;
+
+    // Players, NPCs, monsters and pets: a body template.
+    Actor(int32_t id, CActorTemplate* tmpl, uint32_t kind);
+    // Drops and footmarks: one avatar id.
+    Actor(int32_t id, int32_t avatarId, uint32_t kind, bool byAvatar);
+
+    // ---- virtual operations ----
+    virtual void Update(int ms);
+    virtual void Draw();
+    // Event 12 takes the id of the actor to face as its value.
+    virtual void HandleEvent(int event, int32_t value, int flag);
+    virtual uint32_t GetNameColor();
+    virtual int32_t GetMoveSpeed();
+    virtual bool HitTest(int px, int py);
+    virtual int64_t DistanceSqTo(int px, int py);
+    virtual bool StepPath(int index);
+    virtual void GetDisplayName(char* buffer, int size);
+    virtual void GetSubTitle(char* buffer, int size);
+
+    // ---- identity ----
+    int32_t GetId() const { return id_; }
+    void SetId(int32_t id) { id_ = id; }
+    uint32_t GetKind() const { return kind_; }
+    bool IsPlayer() const { return kind_ == kActorPlayer; }
+    bool IsMainPlayer() const;
+    int32_t GetTypeId() const { return typeId_; }
+    void SetTypeId(int32_t id) { typeId_ = id; }
+    const char* GetName() const { return name_; }
+    void SetName(const char* text);
+    CActorTemplate* GetTemplate() const { return template_; }
+    uint64_t GetSerial() const { return serial_; }
+
+    // ---- state ----
+    CRPGAttrib& Attrib() { return attrib_; }
+    const CRPGAttrib& Attrib() const { return attrib_; }
+    CRPGStateTable& States() { return states_; }
+    AvatarSprite* GetSprite() const { return sprite_.get(); }
+    ActorOverlay* GetOverlay() const { return overlay_.get(); }
+    int32_t GetLifeState() const { return lifeState_; }
+    void SetLifeState(int32_t state);
+    uint32_t SinceLifeSet() const;
+    int16_t GetBattleSide() const { return battleSide_; }
+    void SetBattleSide(int16_t side) { battleSide_ = side; }
+    bool IsShown() const { return shown_; }
+    void SetShown(bool shown) { shown_ = shown; }
+    uint8_t GetServerFlag() const { return serverFlag_; }
+    void SetServerFlag(uint8_t flag) { serverFlag_ = flag; }
+    bool IsRaisedHead() const { return raisedHead_; }
+    void SetRaisedHead(bool on) { raisedHead_ = on; }
+    int32_t GetQuizState() const { return quizFlag_; }
+    void SetQuizState(int32_t value) { quizFlag_ = value; }
+    bool IsInView() const { return inView_; }
+    void SetInView(bool flag);
+    void SetSpeedCap(bool on) { speedCap_ = on; }
+    bool HasSpeedCap() const { return speedCap_; }
+    const int32_t* GetFamilyKey() const { return familyKey_; }
+    void SetFamilyKey(int32_t k0, int32_t k1) {
+        familyKey_[0] = k0;
+        familyKey_[1] = k1;
+    }
+
+    // ---- position, path and facing ----
+    int32_t X() const { return pos_.x; }
+    int32_t Y() const { return pos_.y; }
+    const PointXY& GetPosition() const { return pos_; }
+    void SetPosition(int x, int y);
+    // (x, y - extra - the sprite's top offset); 70 px higher with a raised head.
+    void GetHeadPoint(PointXY& out, int extra) const;
+    MovePath& Path() { return *path_; }
+    int32_t GetPathIndex() const { return pathIndex_; }
+    bool IsWalking() const { return pathIndex_ >= 0; }
+    // Starts walking the filled path (waypoint 0 is the start).
+    virtual void StartPath();
+    // Ends the walk where the actor stands.
+    void StopPath();
+    void FaceTo(int x, int y);
+    void FaceToActor(const Actor& other);
+    void SetDirection(float angle);
+    float GetDirection() const;
+
+    // ---- speeds and timers ----
+    int32_t GetAttackSpeed() const;
+    void SetTimedModifier(int32_t key, int32_t value, int32_t durationMs);
+    const std::vector<TimedModifier>& GetTimedModifiers() const { return modifiers_; }
+    void SetAttackSpeedBonus(int32_t percent, int32_t ms) {
+        attackBonusPercent_ = percent;
+        attackBonusTime_ = ms;
+    }
+    void SetCastTimeBonus(int32_t percent, int32_t ms) {
+        castBonusPercent_ = percent;
+        castBonusTime_ = ms;
+    }
+    int32_t GetCastTimeBonusPercent() const { return castBonusTime_ > 0 ? castBonusPercent_ : 0; }
+    void SetControlState(int32_t flags, int32_t durationMs);
+    int32_t GetControlFlags() const { return controlFlags_; }
+    bool HasLostControl() const { return (controlFlags_ & 0x2F) != 0; }
+    void AddHitNumber();
+    int32_t NextHitNumberDelay() const;
+    int32_t GetCastHoldTime() const { return castHoldTime_; }
+    void SetCastHoldTime(int32_t ms) { castHoldTime_ = ms; }
+    uint32_t GetIdleTime() const { return idleTimer_; }
+
+    // ---- pet display bytes ----
+    void SetNotHide(bool flag) { petVisible_ = flag; }
+    bool IsNotHide() const { return petVisible_; }
+    void SetCanNotHide(bool flag) { petCanNotHide_ = flag; }
+    bool CanNotHide() const { return petCanNotHide_; }
+
+    bool HasAvatarPart(int part) const;
+    bool IsOverweight() const;
+
+    // ---- looks ----
+    int AvatarChange(int slot, int itemId, int useGivenId);
+    void SetBodyTemplate(int slot, int templateId);
+    void ChangeBodyFromItemTable(int slot, int itemId, int ignored, int useStored);
+    void RefreshHairLayer(bool forceDefault);
+    void RestoreLooks();
+    void SetMount(int mountId, int rideForm, bool usePetGrowTable);
+    void ToggleBigAvatar(int off, int headItem, int clothesItem, int wingItem);
+    void SetSuitLook(int32_t bodyItem, const char* effectName, int32_t effectTime);
+    void ApplyTransformBody();
+    int32_t GetSuitLookBody() const { return suitLookBody_; }
+    const char* GetSuitLookEffect() const { return suitLookEffect_; }
+    int32_t GetSuitLookEffectTime() const { return suitLookTime_; }
+    int RebuildAvatarFromMonster(int monsterId, int rideForm);
+    int RebuildAvatarFromTemplate(int templateId);
+    void SetGender(int g);
+    int32_t GetGender() const { return gender_; }
+    void SetProfession(int32_t p) { profession_ = p; }
+    int32_t GetProfession() const { return profession_; }
+    void SetBaseProfession(int32_t p) { baseProfession_ = p; }
+    int32_t GetBaseProfession() const { return baseProfession_; }
+    void SetWardrobeLookMode(int32_t mode) { wardrobeMode_ = mode; }
+    int32_t GetWardrobeLookMode() const { return wardrobeMode_; }
+    void SetWardrobeItem(int slot, int32_t itemId);
+    int32_t GetWardrobeItem(int slot) const;
+    int GetWardrobeLook(int slot) const;
+    void SetTransformed(bool flag) { transformed_ = flag; }
+    bool IsTransformed() const { return transformed_; }
+    void SetLookItemInUse(int32_t item) { lookItemInUse_ = item; }
+    int32_t GetLookItemInUse() const { return lookItemInUse_; }
+    bool IsBigAvatarShown() const { return bigAvatarShown_; }
+    void SetBigAvatarShown(bool on) { bigAvatarShown_ = on; }
+    int32_t GetBigAvatarBlocked() const { return bigAvatarBlocked_; }
+    void SetBigAvatarBlocked(int32_t bit) { bigAvatarBlocked_ = bit; }
+    void SetFormEffect(EffectObject* effect);
+    EffectObject* GetFormEffect() const { return formEffect_.get(); }
+    void SetPairActionCaption(const char* text);
+    void SetPairActionName(const char* text);
+    void ShowPairActionCaption(bool on) { pairCaptionShown_ = on; }
+    bool IsPairActionCaptionShown() const { return pairCaptionShown_; }
+    const char* GetPairActionCaption() const { return pairCaption_; }
+    const char* GetPairActionName() const { return pairName_; }
+    int32_t* StallBubbleRect() { return stallBubble_; }
+
+    // ---- effect slots and soul effects (actor_effects*) ----
+    TimedSceneObject* GetEffectSlot(int slot) const;
+    void SetEffectSlot(int slot, TimedSceneObject* object);  // takes ownership
+    void ClearEffectSlot(int slot);
+    SoulEffectState& Soul(int kind) { return souls_[kind]; }
+    int32_t GetLookSoulItem() const { return lookSoulItem_; }
+    bool ShowGloveSoulEffect(bool show, int itemId, bool keepId);
+    bool ShowWingSoulEffect(bool show, int itemId, bool keepId);
+    bool ShowShoeRingEffect(bool show, int itemId, bool keepId);
+    bool ShowClothSoulEffect(bool show, int itemId, bool keepId);
+    bool ShowLookSoulEffect(bool show, int itemId, bool keepId);
+    bool ShowFaceSoulEffect(bool show, int itemId, bool keepId);
+    bool ShowCapSoulEffect(bool show, int itemId, bool keepId);
+    bool ShowNeckRingEffect(bool show, int itemId, bool keepId);
+    void SetShoeRingHidden(bool hidden);
+    void SetGloveSoulHidden(bool hidden);
+    void SetWingSoulHidden(bool hidden);
+    void SetCapSoulHidden(bool hidden);
+    void SetFaceSoulHidden(bool hidden);
+    void SetNeckRingHidden(bool hidden);
+    void SetClothSoulHidden(bool hidden);
+    bool ShowSuitGlow(bool show, int itemId);
+    bool ShowSuitEffect(bool show, int itemId);
+    bool ShowNpcSuitEffect(bool show, int npcId);
+    void ShowEffectWeaponA(bool show, int unused);
+    void ShowEffectWeaponB(bool show, int unused);
+    void SetAttachedEffect(bool show, const char* file, int value);
+    void ShowDealingMark(bool show);
+    // Places and advances the slots once per frame (step 1 of the update).
+    void UpdateEffectSlots(int ms);
+
+    // ---- attached, skill, title and status effects (actor_effects*) ----
+    AttachedEffect* AttachEffect(EffectObject* effect, int delayMs, int anchor, bool follow);
+    void AddSoundTimer(int soundId, int delayMs, int loud);
+    int GetAttachedEffectCount() const { return static_cast<int>(attached_.size()); }
+    AttachedEffect* GetAttachedEffect(int index);
+    bool HasAttachedEffect(const char* file) const;
+    void ClearEffects();
+    void SetTitleEffect(int effectId, bool on, int startDelayMs);
+    void PlaySkillEffects(int skillId, int phase, Actor** targets, int count, const PointXY& point, int flags);
+    void PlayCastEffects(int skillId, int castTimeMs);
+    void PlayAttackAction(Actor* target, const PointXY& point, int skillId, int mode);
+    void PlayHitEffects(Actor** targets, int count, const PointXY& point, int skillId, int flags);
+    // Steps 8, 10 and 14 of the update.
+    void UpdateAttachedEffects(int ms);
+    void UpdateStateEffects(int ms);
+    void UpdateTitleEffects(int ms);
+    // Whether this actor's effects are hidden by the display mode.
+    bool AreEffectsSuppressed() const;
+    std::vector<AttachedEffect>& AttachedEffects() { return attached_; }
+    std::vector<SoundTimer>& SoundTimers() { return sounds_; }
+    std::map<int32_t, TitleEffect>& TitleEffects() { return titleEffects_; }
+
+    // Draws the sprite, effects and head texts (actor_draw*).
+    void DrawBody();
+    void DrawHeadTexts();
+
+    // The sprite's frame-event callback: hands the cast hold time over.
+    static void OnSpriteFrameEvent(int action, int event, void* user);
+
+protected:
+    ~Actor() override;
+    // Builds a new sprite from the template as the constructor does.
+    void BuildSprite(CActorTemplate* tmpl);
+    void ResetCommonFields();
+    // Path walking (step 5 of the update).
+    void WalkPath();
+    // Sprites that walk, stand and turn with the main one (group pets).
+    virtual void ForEachExtraBody(void (*fn)(AvatarSprite&, void*), void* user);
+
+    int32_t stallBubble_[4] = {0, 0, 0, 0};
+    CActorTemplate* template_ = nullptr;
+    std::unique_ptr<ActorOverlay> overlay_;
+    int32_t typeId_ = 0;
+    CRPGAttrib attrib_;
+    CRPGStateTable states_;
+    int16_t battleSide_ = 0;
+    int32_t id_ = 0;
+    char name_[kNameSize] = {};
+    uint32_t kind_ = 0;
+    bool raisedHead_ = false;
+    bool petVisible_ = false;
+    bool petCanNotHide_ = false;
+    std::unique_ptr<AvatarSprite> sprite_;
+    bool transformed_ = false;
+    int32_t suitLookBody_ = 0;
+    char suitLookEffect_[kNameSize] = {};
+    int32_t suitLookTime_ = 0;
+    SoulEffectState souls_[kSoulKindCount];
+    int32_t lookSoulItem_ = 0;
+    int32_t wardrobeMode_ = 0;
+    int32_t wardrobeItems_[5] = {-1, -1, -1, -1, -1};
+    int32_t lookItemInUse_ = 0;
+    bool bigAvatarShown_ = false;
+    int32_t bigAvatarBlocked_ = 0;
+    std::vector<AttachedEffect> attached_;
+    std::vector<SoundTimer> sounds_;
+    std::unique_ptr<TimedSceneObject> effectSlots_[kEffectSlotCount];
+    std::map<int32_t, TitleEffect> titleEffects_;
+    PointXY pos_;
+    std::vector<TimedModifier> modifiers_;
+    int32_t attackBonusTime_ = 0;
+    int32_t attackBonusPercent_ = 0;
+    int32_t castBonusPercent_ = 0;
+    int32_t castBonusTime_ = 0;
+    int32_t controlFlags_ = 0;
+    int32_t controlTime_ = 0;
+    int32_t lifeState_ = kLifeAlive;
+    uint32_t lifeSetTick_ = 0;
+    uint32_t idleTimer_ = 0;
+    std::unique_ptr<MovePath> path_;
+    int32_t pathIndex_ = -1;
+    uint32_t pathStartTick_ = 0;
+    int32_t castHoldTime_ = 0;
+    bool shown_ = true;
+    uint8_t serverFlag_ = 0;
+    int32_t pendingHits_ = 0;
+    int32_t hitElapsed_ = 0;
+    bool deathPlayed_ = false;
+    uint32_t deathTick_ = 0;
+    bool inView_ = true;
+    int32_t quizFlag_ = 0;
+    bool speedCap_ = false;
+    int32_t familyKey_[2] = {0, 0};
+    bool pairCaptionShown_ = false;
+    std::unique_ptr<EffectObject> formEffect_;
+    char pairCaption_[kCaptionSize] = {};
+    char pairName_[kNameSize] = {};
+    // Player looks that the base look operations read (players fill them).
+    int32_t gender_ = 0;
+    int32_t profession_ = 0;
+    int32_t baseProfession_ = 0;
+    // Breaks equal depths between actors by creation order.
+    uint64_t serial_ = 0;
+};
+
+// Body template of a clothes item for a gender (0 and 2863..2866 fixed; the
+// item's avatar string otherwise; 141/142 by gender for unknown items).
+int GetBodyTemplateForItem(int gender, int itemId);
+// The same from the item look table (ov_item.bin, +215).
+int GetBodyTemplateFromLookTable(int gender, int itemId);
+// Weapon kind from the item description's weapon class (0 unknown).
+int GetWeaponKindOfItem(int itemId);

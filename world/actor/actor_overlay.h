@@ -1,0 +1,19 @@
+#pragma once
+// The small object that rides with an actor's queued name text as its hook:
+// the HUD painter runs it before the text, and it draws the HP bar.
+#include "world/effect/hud.h"
+
+class Actor;
+
+class ActorOverlay : public IHudTextHook {
+public:
+    explicit ActorOverlay(Actor& actor);
+    ~ActorOverlay() override = default;
+    void BeforeDraw(HudTextBox& box) override;
+    void AfterDraw(HudTextBox& /*box*/) override {}
+
+protected:
+    Actor* player_ = nullptr;   // the actor when it is a player
+    Actor* monster_ = nullptr;  // the actor when it is a monster
+    Actor* actor_ = nullptr;
+};
