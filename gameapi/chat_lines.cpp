@@ -12,10 +12,13 @@
 #include "ui/widget/ui_event_args.h"
 #include "ui/widget/ui_glue.h"
 #include "uires/ui_event_ids.h"
+#include "world/actor/player_actor.h"
+#include "world/world_context.h"
 
 namespace {
 
-const char* NoPlayer() { return nullptr; }
+// The world's main player, when no other source is installed.
+const char* NoPlayer() { return World().mainPlayer ? World().mainPlayer->GetName() : nullptr; }
 
 ChatPlayerName g_playerName = NoPlayer;
 int16_t g_channelMask = 0;

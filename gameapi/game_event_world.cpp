@@ -3,15 +3,49 @@
 #include "gameapi/game_event_world.h"
 
 #include "core/account_data.h"
+#include "world/actor/actor.h"
+#include "world/actor/actor_kinds.h"
+#include "world/actor/actor_mgr.h"
+#include "world/actor/player_actor.h"
+#include "world/game_data.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
+#include "world/world_context.h"
+#include "world/world_features.h"
 
-bool GameEventWorld::FindTarget(uint32_t, EventTarget&) { return false; }
-bool GameEventWorld::InteractNpcName(std::string&) { return false; }
-int32_t GameEventWorld::ComposeKind() { return 0; }
-int32_t GameEventWorld::InteractParam() { return 0; }
+namespace {
+constexpr int kAttribLife = 33;
+constexpr int kAttribLevel = 42;
+}  // namespace
+
+bool GameEventWorld::FindTarget(uint32_t id, EventTarget& out) {
+    Actor* actor = g_pActorMgr ? g_pActorMgr->FindActor(static_cast<int32_t>(id)) : nullptr;
+    if (!actor) return false;
+    out.isMainPlayer = World().mainPlayer && static_cast<const Actor*>(World().mainPlayer) == actor;
+    out.kind = static_cast<int32_t>(actor->GetKind());
+    out.name = actor->GetName();
+    out.hp = actor->Attrib().GetValue(kAttribLife);
+    out.level = actor->Attrib().GetValue(kAttribLevel);
+    out.nameColour = static_cast<int32_t>(actor->GetNameColor());
+    out.caption.clear();
+    if (actor->GetKind() == kActorMonster) out.caption = static_cast<MonsterActor*>(actor)->GetCaption();
+    return true;
+}
+
+bool GameEventWorld::InteractNpcName(std::string& out) {
+    if (!g_pGameData || !g_pActorMgr) return false;
+    Actor* npc = g_pActorMgr->FindActor(g_pGameData->npcInteract().npcId);
+    if (!npc) return false;
+    out = npc->GetName();
+    return true;
+}
+
+int32_t GameEventWorld::ComposeKind() { return CheckComposeKind(InteractParam()); }
+
+int32_t GameEventWorld::InteractParam() { return g_pGameData ? g_pGameData->npcInteract().param : 0; }
 
 RoleRecord* GameEventWorld::Role() {
+    if (World().role) return World().role;
     AccountData* account = GetAccountData();
     return account ? account->GetRoleRecord() : nullptr;
 }
@@ -24,9 +58,9 @@ void GameEventWorld::ClearContainer(int32_t container) {
     if (CItemContainer* c = g_pItemMgr->GetContainer(container)) c->ClearRange(0, 0xffff);
 }
 
-// The arena comes with the social features; until then nobody watches.
-bool GameEventWorld::WatchingArenaFight() { return false; }
-const char* GameEventWorld::OwnNameBeforeSpectating() { return ""; }
+// The arena comes with the social features (their default: no fight).
+bool GameEventWorld::WatchingArenaFight() { return Features().IsInArenaRoom() && Features().IsArenaWatching(); }
+const char* GameEventWorld::OwnNameBeforeSpectating() { return World().ownName; }
 void GameEventWorld::CheckRepairCost() {}
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "world/game_event.h"
 #include "world/msg_queue.h"
+#include "world/npc_interact.h"
 #include "world/state_timer.h"
 
 class IDisplay;
@@ -112,6 +113,9 @@ public:
     bool IsTestMode2() const { return testMode_ == 2; }
     AtpAgent* testAgent() { return agent_.get(); }
 
+    // The NPC panel the player is in (state, NPC, parameter).
+    NpcInteract& npcInteract() { return npcInteract_; }
+
     // Injectable sender-flood clock (timeGetTime).
     FloodCheck& floodCheck() { return flood_; }
 
@@ -144,6 +148,7 @@ private:
     std::unique_ptr<AtpAgent> agent_;
     int32_t testMode_ = -1;
     FloodCheck flood_;
+    NpcInteract npcInteract_;
 };
 
 // The process-wide game data, set while it exists.

@@ -14,7 +14,11 @@
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_root.h"
+#include "world/actor/actor_kinds.h"
+#include "world/actor/actor_mgr.h"
+#include "world/actor/player_actor.h"
 #include "world/client_info.h"
+#include "world/world_context.h"
 #include "world/game_data.h"
 
 namespace apitest {
@@ -206,6 +210,44 @@ TEST_F(RowsTest, TheTargetPanelLooksTheActorUpWhenDispatched) {
     g_player = nullptr;
     EXPECT_EQ(Fired(1314, GameEventArgs::Actor(4)), "");
     EXPECT_EQ(Fired(1314, GameEventArgs::Actor(2)), "81(1,老王,老王,0,0,1,2,1,0)");
+}
+
+TEST_F(RowsTest, TheTargetPanelThroughTheActorManager) {
+    // The world's own view: actors by id from the actor manager, the main
+    // player from the world context.
+    SetGameEventWorld(nullptr);
+    SetChatPlayerNameSource(nullptr);
+    ActorMgr mgr(nullptr);
+    WorldContext context;
+    SetWorldContext(&context);
+    auto self = RefPtr<PlayerActor>::Adopt(new PlayerActor(10, nullptr));
+    self->SetName("主角");
+    self->Attrib().SetValue(33, 90);
+    self->Attrib().SetValue(42, 20);
+    auto npc = RefPtr<NpcActor>::Adopt(new NpcActor(11, nullptr));
+    npc->SetName("商人");
+    npc->Attrib().SetValue(33, 50);
+    auto wolf = RefPtr<MonsterActor>::Adopt(new MonsterActor(12, nullptr));
+    wolf->SetName("狼");
+    wolf->Attrib().SetValue(33, 40);
+    wolf->SetCaption("别人");
+    mgr.AddActor(self.get());
+    mgr.AddActor(npc.get());
+    mgr.AddActor(wolf.get());
+    // A monster without a main player: nothing.
+    EXPECT_EQ(Fired(1314, GameEventArgs::Actor(12)), "");
+    context.mainPlayer = self.get();
+    const std::string selfColour = std::to_string(static_cast<int32_t>(self->GetNameColor()));
+    EXPECT_EQ(Fired(1314, GameEventArgs::Actor(10)), "81(0,主角,/<talkto=主角>主角/<>,90,20,0," + selfColour + ",1,0)");
+    EXPECT_EQ(Fired(1314, GameEventArgs::Actor(11)),
+              "81(1,商人,商人,0,0,1," + std::to_string(static_cast<int32_t>(npc->GetNameColor())) + ",1,0)");
+    EXPECT_EQ(Fired(1314, GameEventArgs::Actor(12)),
+              "81(1,狼,狼,40,0,2," + std::to_string(static_cast<int32_t>(wolf->GetNameColor())) + ",0,0)");
+    // Gone between the raise and the dispatch: the empty panel.
+    mgr.DeleteActor(11);
+    EXPECT_EQ(Fired(1314, GameEventArgs::Actor(11)), "81(0,,,0,0,0,0,0,0)");
+    mgr.RemoveAll(true);
+    SetWorldContext(nullptr);
 }
 
 TEST_F(RowsTest, TheMessageBoxRow) {
