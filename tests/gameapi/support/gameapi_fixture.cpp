@@ -7,6 +7,7 @@
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
 #include "gameapi/game_event_world.h"
+#include "gameapi/ui_hook_table.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_hooks.h"
@@ -53,7 +54,7 @@ UI.children.entry.children = {
 }  // namespace
 
 void FakeServices::RegisterGameApi(ScriptHost& host) { RegisterGameApiTable(host); }
-void FakeServices::RegisterUiHooks() { InstallTextFieldHooks(); }
+void FakeServices::RegisterUiHooks() { ::RegisterUiHooks(); }
 
 void GameApiTest::SetUp() {
     LoggedTest::SetUp();

@@ -35,12 +35,14 @@ public:
     void RegisterGameApi(ScriptHost& host) override;
     void RegisterUiHooks() override;
     bool NetClientInit() override { return true; }
+    void PlaySound(int number) override { sounds.push_back(number); }
 
     uint32_t frameMs = 100;
     int recorderMode = 0;
     uint32_t version = 100;
     std::map<std::string, int> config;
     std::vector<int> quits;
+    std::vector<int> sounds;
 };
 
 class GameApiTest : public yxtest::LoggedTest {
