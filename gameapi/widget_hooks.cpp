@@ -51,8 +51,7 @@ int HookCursorName(UiCursorNameRecord& r) {
 
 int HookDrawCursor(UiFlagRecord& r) {
     r.drawn = 0;
-    if (!g_pInputMgr) return 0;
-    const int x = g_pInputMgr->mouseX(), y = g_pInputMgr->mouseY();
+    const int x = g_pInputMgr ? g_pInputMgr->mouseX() : 0, y = g_pInputMgr ? g_pInputMgr->mouseY() : 0;
     CursorModes& m = *g_modes;
     if (m.RepairPick()) {
         if (SpriteImage* s = Cursor(kRepairCursor)) {

@@ -48,7 +48,9 @@ UI.children.entry = recorder("entry")
 UI.children.entry.children = {
   btnpanel = { type = "WIDGET", rect = {0, 0, 400, 300}, children = {
     pwdedit = { type = "EDIT", rect = {10, 10, 200, 20} },
-    account = { type = "EDIT", rect = {10, 40, 200, 20} } } } }
+    account = { type = "EDIT", rect = {10, 40, 200, 20} } } },
+  glow = { type = "WIDGET", rect = {500, 400, 40, 40},
+    effect = { { name = "glow.eff", x = 3, y = 4, loop = 0, delay = 300 } } } }
 )lua";
 
 }  // namespace
