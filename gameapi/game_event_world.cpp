@@ -3,6 +3,7 @@
 #include "gameapi/game_event_world.h"
 
 #include "core/account_data.h"
+#include "core/log.h"
 #include "world/actor/actor.h"
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
@@ -62,6 +63,14 @@ void GameEventWorld::ClearContainer(int32_t container) {
 bool GameEventWorld::WatchingArenaFight() { return Features().IsInArenaRoom() && Features().IsArenaWatching(); }
 const char* GameEventWorld::OwnNameBeforeSpectating() { return World().ownName; }
 void GameEventWorld::CheckRepairCost() {}
+
+// The option flags live with the main player's uploads; until they are bound
+// they read 0 and writes are dropped (said once).
+bool GameEventWorld::GetOptionFlag(int) {
+    LogError("option flags not available");
+    return false;
+}
+void GameEventWorld::SetOptionFlag(int, bool) { LogError("option flags not available"); }
 
 namespace {
 GameEventWorld g_defaultWorld;

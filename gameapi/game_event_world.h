@@ -42,6 +42,9 @@ public:
     virtual const char* OwnNameBeforeSpectating();
     // The repair cost of the chosen items is wanted (1340).
     virtual void CheckRepairCost();
+    // The main player's server-kept option flags (119..127 for the UI).
+    virtual bool GetOptionFlag(int n);
+    virtual void SetOptionFlag(int n, bool on);
 };
 
 // Installs the world view (null restores the one bound to the world model).

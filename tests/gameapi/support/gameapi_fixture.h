@@ -29,6 +29,7 @@ public:
         auto it = config.find(name);
         return it == config.end() ? 0 : it->second;
     }
+    void SetConfigValue(const char* name, int value) override { config[name] = value; }
     void Quit(int code) override { quits.push_back(code); }
     int RecorderMode() override { return recorderMode; }
     uint32_t ClientVersion() override { return version; }
