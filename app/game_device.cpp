@@ -60,6 +60,9 @@ public:
     bool WindowActive() override { return device_.active(); }
     bool RecordedInput() override { return GameRecorder().GetMode() == CGameRecorder::kPlayback; }
     void SetTextInputRect(int x, int y, int w, int h) override { device_.GetWindow().SetTextInputRect(x, y, w, h); }
+    void OnEventTaken(const InputEvent& e) override {
+        GameRecorder().AddInputEvent(e.kind, static_cast<uint32_t>(e.code), static_cast<uint32_t>(e.flags));
+    }
 
 private:
     GameDevice& device_;
@@ -277,9 +280,9 @@ void GameDevice::CreateSound() {
 void GameDevice::Tick() {
     const uint32_t d = clock_.Tick(platform::NowMs());
     if (Playing()) {
-        // The recorder plays at its own speed once it offers one; until then 1.
+        // The playback clock runs at the player's speed and stands while paused.
         prevReplayTime_ = replayTime_;
-        replayTime_ += d;
+        if (!GameRecorder().IsPaused()) replayTime_ += d * static_cast<uint32_t>(GameRecorder().GetSpeed());
     }
     if (soundMgr_) soundMgr_->Tick(d);
     if (inputMgr_) inputMgr_->Update(d);

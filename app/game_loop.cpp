@@ -36,7 +36,9 @@ public:
     bool WindowActive() override { return device_.active(); }
     void RunFrame() override {
         device_.Tick();
-        data_.Update();
+        GameRecorder().Tick(device_.GetFrameTime());
+        // A paused playback holds the game still; the frame is still drawn.
+        if (!(GameRecorder().IsPlaying() && GameRecorder().IsPaused())) data_.Update();
         data_.Draw();
     }
 
@@ -59,6 +61,12 @@ public:
     void Quit(int code) override { device_.GetWindow().PostQuitMessage(code); }
     void StepLoadingScreen() override { device_.StepLoadingScreen(); }
     int RecorderMode() override { return GameRecorder().GetMode(); }
+    std::vector<uint8_t> ReplayAccount(std::string& cluster, std::string& world, std::string& zone) override {
+        cluster = GameRecorder().GetClusterName();
+        world = GameRecorder().GetWorldName();
+        zone = GameRecorder().GetZoneName();
+        return GameRecorder().ExtractAccountBytes();
+    }
     uint32_t ClientVersion() override { return device_.GetVersion(); }
     void RegisterGameApi(ScriptHost& host) override { RegisterGameApiTable(host); }
     void RegisterUiHooks() override { ::RegisterUiHooks(); }
@@ -124,7 +132,7 @@ int RunGameLoop() {
     device->EndLoadingScreen();
 
     if (GameRecorder().GetMode() == CGameRecorder::kPlayback) {
-        GameRecorder().StartPlayback();
+        GameRecorder().BeginPlayback();
         device->ResetClock();
     }
 

@@ -1,13 +1,7 @@
 # The wire layer: description images, message bodies by id, frames in pieces
 # for both roles, socket URLs and the schema reader of yxtypelib.
 foreach(t typelib codec frame)
-  yx_fuzz(${t} SOURCES ${YX_ROOT}/fuzz/net_${t}.cpp LIBS netproto)
-  if(TARGET fuzz_${t})
-    target_compile_definitions(fuzz_${t} PRIVATE YX_FUZZ_GAME_DIR="${YX_GAME_DIR}")
-    if(TARGET game_protocol)
-      add_dependencies(fuzz_${t} game_protocol)
-    endif()
-  endif()
+  yx_fuzz(${t} PROTOCOL SOURCES ${YX_ROOT}/fuzz/net_${t}.cpp LIBS netproto)
 endforeach()
 yx_fuzz(socket_url SOURCES ${YX_ROOT}/fuzz/net_socket_url.cpp LIBS netproto)
 pkg_check_modules(YX_FUZZ_EXPAT IMPORTED_TARGET expat)

@@ -4,6 +4,10 @@ struct lua_State;
 
 int LuaReloadScript(lua_State* L);
 int LuaQuit(lua_State* L);
+int LuaIsRecording(lua_State* L);
+int LuaStopRecord(lua_State* L);
+int LuaSetRecordCheck(lua_State* L);
+int LuaGetRecordCheck(lua_State* L);
 int LuaQueryQuit(lua_State* L);
 int LuaLogin(lua_State* L);
 int LuaGotoUIScreen(lua_State* L);

@@ -12,6 +12,7 @@
 #include "gameapi/api_functions.h"
 #include "gameapi/chat_lines.h"
 #include "gameapi/game_api.h"
+#include "net/game_recorder.h"
 #include "ui/widget/prop_value.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/widget.h"
@@ -78,6 +79,7 @@ int LuaMsgBoxReturn(lua_State* L) {
 
 int LuaQuit(lua_State* L) {
     const int code = ApiArgCount(L) == 1 ? ApiArgInt(L, 1) : 0;
+    GameRecorder().EndRecording();
     if (g_pGameData) g_pGameData->LeaveGame(code);
     return 0;
 }

@@ -484,8 +484,8 @@ const GameApiEntry kGameApi[] = {
     {"SetYxLivePos", nullptr},
     {"InitYxLive", nullptr},
     {"QuitYxLive", nullptr},
-    {"IsRecording", nullptr},
-    {"StopRecord", nullptr},
+    {"IsRecording", LuaIsRecording},
+    {"StopRecord", LuaStopRecord},
 
     {"UpdateNearPlayers", nullptr},
     {"SortNearPlayers", nullptr},
@@ -547,8 +547,8 @@ const GameApiEntry kGameApi[] = {
 
     {"CheckSafeModeOp", nullptr},
 
-    {"SetRecordCheck", nullptr},
-    {"GetRecordCheck", nullptr},
+    {"SetRecordCheck", LuaSetRecordCheck},
+    {"GetRecordCheck", LuaGetRecordCheck},
 
     {"ChangeWearsOneKey", nullptr},
     {"SetChgWearsOneKey", nullptr},

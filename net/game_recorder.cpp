@@ -1,6 +1,576 @@
 #include "net/game_recorder.h"
 
-void CGameRecorder::StartPlayback() {}
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/account_data.h"
+#include "core/byte_reader.h"
+#include "core/file_path.h"
+#include "core/log.h"
+#include "net/net_client.h"
+#include "net/proto/net_link.h"
+#include "net/server_directory.h"
+#include "platform/clock.h"
+#include "platform/fs.h"
+#include "platform/process.h"
+#include "platform/safe_file.h"
+#include "world/game_data.h"
+#include "world/game_event.h"
+#include "world/game_services.h"
+#include "world/input_mgr.h"
+
+namespace {
+
+// Fixed bytes of each event kind after its 12-byte head.
+constexpr size_t kEventHead = 12;
+constexpr size_t kInputPayload = 12;
+constexpr size_t kFramePrefix = 12;
+constexpr size_t kTaskPayload = 24;
+constexpr size_t kPathPayload = 255;
+
+void CopyText(char* out, size_t width, const std::string& text) {
+    const size_t n = std::min(text.size(), width - 1);
+    std::memcpy(out, text.data(), n);
+    std::memset(out + n, 0, width - n);
+}
+
+// A fixed-width text field, forced terminated within its width.
+void ReadText(ByteReader& in, char* out, size_t width) {
+    std::memset(out, 0, width);
+    if (in.Bytes(out, width)) out[width - 1] = '\0';
+}
+
+size_t EventSize(const ReplayEvent& e) {
+    switch (e.type) {
+    case ReplayEvent::kInput: return kEventHead + kInputPayload;
+    case ReplayEvent::kNetFrame: return kEventHead + kFramePrefix + e.frameBytes.size();
+    case ReplayEvent::kTask: return kEventHead + kTaskPayload;
+    case ReplayEvent::kPath: return kEventHead + kPathPayload;
+    default: return kEventHead;
+    }
+}
+
+void WriteEvent(ByteWriter& out, const ReplayEvent& e) {
+    out.I32(e.type);
+    out.U32(e.tick);
+    out.U32(e.frame);
+    switch (e.type) {
+    case ReplayEvent::kInput:
+        out.I32(e.kind);
+        out.U32(e.data0);
+        out.U32(e.data1);
+        break;
+    case ReplayEvent::kNetFrame:
+        out.I32(e.headerLength);
+        out.I32(e.bodyLength);
+        out.I32(e.codecVersion);
+        out.Bytes(e.frameBytes.data(), e.frameBytes.size());
+        break;
+    case ReplayEvent::kTask:
+        out.I32(e.taskTypeId);
+        for (int32_t v : e.taskUserData) out.I32(v);
+        out.I32(e.taskPushType);
+        break;
+    case ReplayEvent::kPath: out.Bytes(e.path.data(), e.path.size()); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+// The running client's host.
+uint32_t RecorderHost::GetTick() { return g_pGameData ? g_pGameData->services().GetTick() : platform::NowMs(); }
+int RecorderHost::GetConfigValue(const char* name) {
+    return g_pGameData ? g_pGameData->services().GetConfigValue(name) : 0;
+}
+std::vector<uint8_t> RecorderHost::AccountBytes() {
+    AccountData* account = GetAccountData();
+    return account ? account->WriteBytes() : std::vector<uint8_t>();
+}
+std::string RecorderHost::AccountName() {
+    AccountData* account = GetAccountData();
+    return account ? account->loginName : std::string();
+}
+bool RecorderHost::ServerNames(std::string& cluster, std::string& world, std::string& zone) {
+    CServerDirectory* dir = GetServerDirectory();
+    if (!dir) return false;
+    const char* c = dir->GetCurrentClusterName();
+    cluster = c ? c : "";
+    world = dir->GetWorldName();
+    zone = dir->GetZoneName();
+    return true;
+}
+std::string RecorderHost::ProgramDir() { return GetPathDir(platform::ProgramPath()); }
+void RecorderHost::LocalTime(int out[6]) {
+    const platform::LocalTime t = platform::GetLocalTime();
+    const int v[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
+    std::copy(v, v + 6, out);
+}
+void RecorderHost::ShowSysMsg(const char* text) { ::ShowSysMsg("%s", text); }
+bool RecorderHost::MainPlayerPose(int&, int&, float&) { return false; }
+void RecorderHost::PushInput(int32_t kind, uint32_t data0, uint32_t data1) {
+    if (g_pInputMgr) g_pInputMgr->PushEvent({kind, static_cast<int32_t>(data0), static_cast<int32_t>(data1)});
+}
+bool RecorderHost::ApplyPath(const uint8_t*) {
+    LogError("replay: recorded paths need the main player; skipped");
+    return false;
+}
+void RecorderHost::BeginSession(const char* accountNumber) {
+    if (AccountData* account = GetAccountData()) {
+        account->GetLoginRecordByName(accountNumber);
+        account->loginName = accountNumber;
+    }
+    SetGameState(kStateLoginWait, 0, 0);
+}
+void RecorderHost::EndSession() {
+    if (g_pGameData) g_pGameData->LeaveGame(kLeaveQuit);
+}
+
+CGameRecorder::CGameRecorder() = default;
+CGameRecorder::~CGameRecorder() = default;
+
+RecorderHost& CGameRecorder::host() const {
+    static RecorderHost running;
+    return host_ ? *host_ : running;
+}
+
+void CGameRecorder::SetHost(RecorderHost* host) { host_ = host; }
+
+void CGameRecorder::SetMode(int mode) {
+    mode_ = mode;
+    active_ = false;
+}
+
+void CGameRecorder::Clear() {
+    events_.clear();
+    packedAccount_.clear();
+    packedAccount_.shrink_to_fit();
+    speed_ = 1;
+    accountSize_ = 0;
+    markerCount_ = 0;
+    inputMasked_ = 0;
+    eventBytes_ = 0;
+    full_ = false;
+}
+
+void CGameRecorder::StartRecording() {
+    if (mode_ != kRecording) return;
+    Clear();
+    // The account copy is compressed straight from memory: no working files.
+    const std::vector<uint8_t> account = host().AccountBytes();
+    uLongf packed = compressBound(account.size());
+    packedAccount_.resize(packed);
+    if (compress(packedAccount_.data(), &packed, account.data(), account.size()) == Z_OK) {
+        packedAccount_.resize(packed);
+        accountSize_ = static_cast<uint32_t>(account.size());
+    } else {
+        LogError("recorder: the account settings did not compress; the replay carries none");
+        packedAccount_.clear();
+        accountSize_ = 0;
+    }
+    frame_ = 0;
+    active_ = true;
+    clock_ = static_cast<int32_t>(host().GetTick() - 3000u);
+    CopyText(accountNumber_, sizeof accountNumber_, host().AccountName());
+    std::string cluster, world, zone;
+    if (host().ServerNames(cluster, world, zone)) {
+        CopyText(clusterName_, sizeof clusterName_, cluster);
+        CopyText(worldName_, sizeof worldName_, world);
+        CopyText(zoneName_, sizeof zoneName_, zone);
+    }
+    screenType_ = host().GetConfigValue("screentype");
+    fullScreen_ = host().GetConfigValue("fullscreen");
+}
+
+void CGameRecorder::SetKey(const uint8_t* key, int length) {
+    if (!key || length <= 0) return;
+    std::memcpy(sessionKey_, key, std::min<size_t>(size_t(length), sizeof sessionKey_));
+}
+
+void CGameRecorder::NoteBytes(size_t n) {
+    eventBytes_ += n;
+    if (eventBytes_ >= eventLimit_ && !full_) {
+        // Memory is not unbounded: keep what was taken, take nothing more.
+        full_ = true;
+        LogMessage("recorder: the recording reached %llu bytes and stops taking events",
+                   static_cast<unsigned long long>(eventBytes_));
+        host().ShowSysMsg("游戏录像已达到最大长度，之后的内容不再录制");
+    }
+}
+
+ReplayEvent& CGameRecorder::Append(int32_t type) {
+    auto e = std::make_unique<ReplayEvent>();
+    e->type = type;
+    e->tick = host().GetTick() - static_cast<uint32_t>(clock_);
+    e->frame = static_cast<uint32_t>(frame_);
+    events_.push_back(std::move(e));
+    return *events_.back();
+}
+
+void CGameRecorder::AddInputEvent(int32_t kind, uint32_t data0, uint32_t data1) {
+    if (!Taking() || inputMasked_) return;
+    ReplayEvent& e = Append(ReplayEvent::kInput);
+    e.kind = kind;
+    e.data0 = data0;
+    e.data1 = data1;
+    NoteBytes(EventSize(e));
+}
+
+void CGameRecorder::AddNetEvent(const NetLink& link) {
+    if (!Taking()) return;
+    const size_t length = size_t(std::max(0, link.headerLength)) + size_t(std::max(0, link.bodyLength));
+    if (link.headerLength < kMessageHeaderSize || length > link.receiveArea.size()) {
+        LogError("recorder: a frame of %d + %d bytes does not fit the receive area; not recorded", link.headerLength,
+                 link.bodyLength);
+        return;
+    }
+    ReplayEvent& e = Append(ReplayEvent::kNetFrame);
+    e.headerLength = link.headerLength;
+    e.bodyLength = link.bodyLength;
+    e.codecVersion = link.codecVersion;
+    e.frameBytes.assign(link.receiveArea.begin(), link.receiveArea.begin() + std::ptrdiff_t(length));
+    NoteBytes(EventSize(e));
+}
+
+void CGameRecorder::AddPathEvent(int32_t sequence, const int32_t (*points)[2], int count) {
+    if (!Taking()) return;
+    std::array<uint8_t, 255> rec{};
+    bytes::StoreLe32(rec.data(), static_cast<uint32_t>(sequence));
+    if (points && count > 0) {
+        rec[4] = 0;
+        bytes::StoreLe32(rec.data() + 5, static_cast<uint32_t>(points[0][0]));
+        bytes::StoreLe32(rec.data() + 9, static_cast<uint32_t>(points[0][1]));
+        const int further = std::min(count - 1, 30);
+        rec[13] = static_cast<uint8_t>(further);
+        for (int i = 0; i < further; ++i) {
+            bytes::StoreLe32(rec.data() + 14 + i * 8, static_cast<uint32_t>(points[i + 1][0]));
+            bytes::StoreLe32(rec.data() + 18 + i * 8, static_cast<uint32_t>(points[i + 1][1]));
+        }
+    } else {
+        int x = 0, y = 0;
+        float facing = 0;
+        if (host().MainPlayerPose(x, y, facing)) {
+            rec[4] = 99;
+            bytes::StoreLe32(rec.data() + 5, static_cast<uint32_t>(x));
+            bytes::StoreLe32(rec.data() + 9, static_cast<uint32_t>(y));
+            rec[13] = static_cast<uint8_t>(static_cast<int>(facing * 0.5f));
+        }
+    }
+    ReplayEvent& e = Append(ReplayEvent::kPath);
+    e.path = rec;
+    NoteBytes(EventSize(e));
+}
+
+void CGameRecorder::AdjustStartTick(int32_t ms) {
+    if (!IsRecording()) return;
+    const int32_t d = 10000 - ms;
+    if (d > 0) clock_ -= d;
+}
+
+void CGameRecorder::Tick(uint32_t frameMs) {
+    if (mode_ == kRecording) {
+        if (active_) ++frame_;
+        return;
+    }
+    if (mode_ != kPlayback) return;
+    if (endRequested_.exchange(false)) {
+        if (active_) EndPlayback();
+        return;
+    }
+    if (!active_ || paused_) return;
+    ++frame_;
+    clock_ += static_cast<int32_t>(frameMs);
+    dueNetEvents_.clear();
+    dueNext_ = 0;
+    const size_t count = events_.size();
+    while (static_cast<size_t>(cursor_) < count) {
+        const ReplayEvent& e = *events_[size_t(cursor_)];
+        if (static_cast<int64_t>(e.tick) >= clock_) return;
+        switch (e.type) {
+        case ReplayEvent::kInput: host().PushInput(e.kind, e.data0, e.data1); break;
+        case ReplayEvent::kNetFrame: dueNetEvents_.push_back(&e); break;
+        case ReplayEvent::kPath: host().ApplyPath(e.path.data()); break;
+        default: break;  // task events are read, never replayed
+        }
+        ++cursor_;
+    }
+    EndPlayback();
+}
+
+void CGameRecorder::BeginPlayback() {
+    if (mode_ != kPlayback) return;
+    host().BeginSession(accountNumber_);
+    cursor_ = 0;
+    clock_ = 0;
+    dueNetEvents_.clear();
+    dueNext_ = 0;
+    speed_ = 1;
+    active_ = true;
+    paused_ = false;
+    endRequested_ = false;
+    frame_ = 0;
+}
+
+bool CGameRecorder::NextNetMessage(NetLink& link) {
+    if (dueNext_ >= dueNetEvents_.size()) return false;
+    const ReplayEvent& e = *dueNetEvents_[dueNext_++];
+    const size_t length = e.frameBytes.size();
+    if (length > link.receiveArea.size()) return false;
+    std::memcpy(link.receiveArea.data(), e.frameBytes.data(), length);
+    link.headerLength = e.headerLength;
+    link.bodyLength = e.bodyLength;
+    link.progress = 0;
+    // Each frame decodes under the version its link had: version 0 would
+    // read fields that version left out.
+    link.codecVersion = e.codecVersion;
+    return true;
+}
+
+void CGameRecorder::SpeedUp() {
+    if (IsPlaying() && speed_ < 2) ++speed_;
+}
+
+void CGameRecorder::SlowDown() {
+    if (IsPlaying() && speed_ > 1) --speed_;
+}
+
+void CGameRecorder::EndPlayback() {
+    // Frames that fell due with the last event still reach this frame's pump.
+    clock_ = 0;
+    cursor_ = 0;
+    paused_ = false;
+    host().EndSession();
+    active_ = false;
+}
+
+void CGameRecorder::EndRecording() {
+    if (!IsRecording()) return;
+    active_ = false;
+    int t[6];
+    host().LocalTime(t);
+    char name[64];
+    std::snprintf(name, sizeof name, "record/%d_%.2d_%.2d/%.2d_%.2d_%.2d.wqp", t[0], t[1], t[2], t[3], t[4], t[5]);
+    filePath_ = host().ProgramDir() + name;
+}
+
+void CGameRecorder::WriteHead(ByteWriter& out) const {
+    out.I32(kVersion);
+    out.I32(screenType_);
+    out.I32(fullScreen_);
+    out.U32(static_cast<uint32_t>(packedAccount_.size()));
+    out.U32(accountSize_);
+    out.U32(static_cast<uint32_t>(events_.size()));
+    out.Bytes(accountNumber_, sizeof accountNumber_);
+    out.Bytes(clusterName_, sizeof clusterName_);
+    out.Bytes(worldName_, sizeof worldName_);
+    out.Bytes(zoneName_, sizeof zoneName_);
+    out.Bytes(sessionKey_, sizeof sessionKey_);
+    out.Bytes(packedAccount_.data(), packedAccount_.size());
+}
+
+std::vector<uint8_t> CGameRecorder::Serialize() const {
+    size_t total = kHeaderSize + packedAccount_.size();
+    for (const auto& e : events_) total += EventSize(*e);
+    ByteWriter out(total);
+    WriteHead(out);
+    for (const auto& e : events_) WriteEvent(out, *e);
+    return out.Take();
+}
+
+bool CGameRecorder::WriteFile() {
+    if (mode_ != kRecording || filePath_.empty()) return false;
+    // Written beside the target and renamed into place only when whole: a
+    // failed write leaves neither a partial replay nor a working file.
+    platform::SafeFileWriter file;
+    bool good = file.Open(filePath_);
+    if (good) {
+        ByteWriter head(kHeaderSize + packedAccount_.size());
+        WriteHead(head);
+        good = file.Write(head.Data(), head.Size());
+        ByteWriter chunk(1 << 16);
+        for (const auto& e : events_) {
+            if (!good) break;
+            WriteEvent(chunk, *e);
+            if (chunk.Size() >= (1 << 16)) {
+                good = file.Write(chunk.Data(), chunk.Size());
+                chunk = ByteWriter(1 << 16);
+            }
+        }
+        if (good && chunk.Size()) good = file.Write(chunk.Data(), chunk.Size());
+        good = good && file.Commit();
+    }
+    if (!good) {
+        file.Abandon();
+        LogMessage("recorder: cannot write the replay %s", filePath_.c_str());
+        host().ShowSysMsg("游戏录像失败，请检查重新录制!");
+        return false;
+    }
+    char line[512];
+    std::snprintf(line, sizeof line, "游戏录像成功，存储为%s", filePath_.c_str());
+    host().ShowSysMsg(line);
+    return true;
+}
+
+std::string CGameRecorder::WriteTextLog() {
+    if (filePath_.empty()) return filePath_;
+    std::string path = filePath_ + ".txt";
+    if (path.size() > 259) path.resize(259);
+    std::FILE* f = std::fopen(platform::NormalizeSeparators(path).c_str(), "w");
+    if (!f) return filePath_;
+    std::fprintf(f, "版本号:%d\n", version_);
+    std::fprintf(f, "ScreenType:%d\n", screenType_);
+    std::fprintf(f, "FullScreen:%d\n", fullScreen_);
+    std::fprintf(f, "压缩后的account大小:%u\n", packedAccountSize());
+    std::fprintf(f, "压缩之前的原始account大小:%u\n", accountSize_);
+    std::fprintf(f, "总录像记录数:%u\n", static_cast<unsigned>(events_.size()));
+    std::fprintf(f, "录像的Yx号码:%s\n", accountNumber_);
+    std::fprintf(f, "cluster:%s\n", clusterName_);
+    std::fprintf(f, "world:%s\n", worldName_);
+    std::fprintf(f, "zone:%s\n", zoneName_);
+    std::fprintf(f, "key:略\n");
+    for (const auto& p : events_) {
+        const ReplayEvent& e = *p;
+        std::fprintf(f, "时序: %u 帧序: %u ", e.tick, e.frame);
+        switch (e.type) {
+        case ReplayEvent::kInput:
+            std::fprintf(f, "输入操作: type=%d data[0]=%u data[1]=%u", e.kind, e.data0, e.data1);
+            break;
+        case ReplayEvent::kNetFrame:
+            std::fprintf(f, "网络操作: HeadLen=%d BodyLen=%d Version=%d 包缓存内容略", e.headerLength, e.bodyLength,
+                         e.codecVersion);
+            break;
+        case ReplayEvent::kTask:
+            std::fprintf(f, "主玩家任务队列: typeid=%d ", e.taskTypeId);
+            for (int i = 0; i < 4; ++i) std::fprintf(f, "userdata.%d=%d ", i, e.taskUserData[i]);
+            std::fprintf(f, "pushtype=%d", e.taskPushType);
+            break;
+        case ReplayEvent::kPath: std::fprintf(f, "主玩家移动路径: 略"); break;
+        default: break;
+        }
+        std::fputc('\n', f);
+    }
+    std::fclose(f);
+    char line[600];
+    std::snprintf(line, sizeof line, "游戏录像成功，录像LOG存储为%s", path.c_str());
+    host().ShowSysMsg(line);
+    return filePath_;
+}
+
+bool CGameRecorder::ReadFile(const std::string& path) {
+    std::string bytes;
+    if (!platform::ReadWholeFile(platform::ResolvePath(path), &bytes)) return false;
+    return ReadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+bool CGameRecorder::ReadBytes(const uint8_t* data, size_t size) {
+    Clear();
+    ByteReader in(data, size);
+    int32_t version = 0;
+    int32_t screenType = 0, fullScreen = 0;
+    uint32_t packed = 0, account = 0, count = 0;
+    in.I32(version);
+    if (version > 100) {
+        in.I32(screenType);
+        in.I32(fullScreen);
+    }
+    in.U32(packed);
+    in.U32(account);
+    in.U32(count);
+    ReadText(in, accountNumber_, sizeof accountNumber_);
+    ReadText(in, clusterName_, sizeof clusterName_);
+    ReadText(in, worldName_, sizeof worldName_);
+    ReadText(in, zoneName_, sizeof zoneName_);
+    in.Bytes(sessionKey_, sizeof sessionKey_);
+    // Sizes come from the file: each is checked against what the file holds.
+    if (!in.Ok() || packed > in.Remaining() || account > kMaxAccountSize) {
+        if (in.Ok()) LogError("replay: the account copy (%u of %u bytes) does not fit the file", packed, account);
+        Clear();
+        return false;
+    }
+    version_ = version;
+    screenType_ = screenType;
+    fullScreen_ = fullScreen;
+    packedAccount_.assign(in.Rest().data(), in.Rest().data() + packed);
+    in.Skip(packed);
+    accountSize_ = account;
+    // The count sizes nothing: events are read until it is reached, each
+    // checked against the bytes left.
+    for (uint32_t i = 0; i < count; ++i) {
+        auto e = std::make_unique<ReplayEvent>();
+        in.I32(e->type);
+        in.U32(e->tick);
+        in.U32(e->frame);
+        switch (e->type) {
+        case ReplayEvent::kInput:
+            in.I32(e->kind);
+            in.U32(e->data0);
+            in.U32(e->data1);
+            break;
+        case ReplayEvent::kNetFrame: {
+            in.I32(e->headerLength);
+            in.I32(e->bodyLength);
+            in.I32(e->codecVersion);
+            const int64_t length = int64_t(e->headerLength) + e->bodyLength;
+            const uint8_t* frame = nullptr;
+            if (!in.Ok() || e->headerLength < kMessageHeaderSize || e->bodyLength < 0 || length > kMaxFrameLength ||
+                !in.View(size_t(length), frame)) {
+                if (in.Ok()) LogError("replay: event %u has a frame of %d + %d bytes", i, e->headerLength, e->bodyLength);
+                Clear();
+                return false;
+            }
+            e->frameBytes.assign(frame, frame + length);
+            break;
+        }
+        case ReplayEvent::kTask:
+            in.I32(e->taskTypeId);
+            for (int32_t& v : e->taskUserData) in.I32(v);
+            in.I32(e->taskPushType);
+            break;
+        case ReplayEvent::kPath: in.Bytes(e->path.data(), e->path.size()); break;
+        default: break;
+        }
+        if (!in.Ok()) {
+            LogError("replay: the file ends inside event %u of %u", i, count);
+            Clear();
+            return false;
+        }
+        events_.push_back(std::move(e));
+    }
+    return true;
+}
+
+std::vector<uint8_t> CGameRecorder::ExtractAccountBytes() const {
+    std::vector<uint8_t> out(accountSize_);
+    uLongf size = accountSize_;
+    if (accountSize_ == 0 ||
+        uncompress(out.data(), &size, packedAccount_.data(), packedAccount_.size()) != Z_OK || size != accountSize_) {
+        LogError("replay: the account copy does not decompress to its %u bytes", accountSize_);
+        return {};
+    }
+    return out;
+}
+
+std::FILE* CGameRecorder::ExtractAccountFile() const {
+    const std::vector<uint8_t> bytes = ExtractAccountBytes();
+    if (bytes.empty()) return nullptr;
+    return platform::OpenPrivateCopy(host().ProgramDir(), bytes.data(), bytes.size());
+}
+
+void CGameRecorder::CopyKeyTo(uint8_t* out, int length) const {
+    if (!out || length <= 0) return;
+    std::memcpy(out, sessionKey_, std::min<size_t>(size_t(length), sizeof sessionKey_));
+}
+
+bool RecordingOptionOn() {
+    const AccountData* account = GetAccountData();
+    return account && account->record != 0;
+}
+
+void SetRecordingOption(bool on) {
+    if (AccountData* account = GetAccountData()) account->record = on ? 1 : 0;
+}
 
 CGameRecorder& GameRecorder() {
     static CGameRecorder recorder;

@@ -1,17 +1,214 @@
 #pragma once
-// The session recorder and replay player. Recording and playback are not part
-// of this build yet: the recorder stays off (mode 0) and the game loop's
-// playback branch is never taken.
+// The session recorder: a time-stamped list of the input events the game
+// takes and the server frames it receives (as they arrived, still
+// enciphered), with a compressed copy of the account settings, written to and
+// read from replay files (".wqp"). One recorder serves the whole process.
+// Playback of a loaded replay belongs to the replay player.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct NetLink;
+class ByteWriter;
+
+// One recorded event. Type 0 input, 1 network frame, 2 main-player task,
+// 3 main-player path; 5 marks a test-script marker (export only).
+struct ReplayEvent {
+    enum Type : int32_t { kInput = 0, kNetFrame = 1, kTask = 2, kPath = 3, kMarker = 5 };
+    int32_t type = kInput;
+    uint32_t tick = 0;   // ms since time 0 of the recording
+    uint32_t frame = 0;  // frames counted when it was taken
+    // Type 0: the input record as the input manager queues it.
+    int32_t kind = 0;
+    uint32_t data0 = 0;
+    uint32_t data1 = 0;
+    // Type 1: the frame as received (header in network order, body enciphered).
+    int32_t headerLength = 0;
+    int32_t bodyLength = 0;
+    int32_t codecVersion = 0;
+    std::vector<uint8_t> frameBytes;
+    // Type 2 (type 5: taskTypeId is the marker id).
+    int32_t taskTypeId = 0;
+    int32_t taskUserData[4] = {};
+    int32_t taskPushType = 0;
+    // Type 3: a movement record in the layout of the move request.
+    std::array<uint8_t, 255> path{};
+
+    // The test-script lines of an input or marker event; false (nothing
+    // written) for the other types.
+    bool WriteMacroLine(std::FILE* out) const;
+};
+
+// What the recorder takes from the program around it; tests hand in a fake.
+class RecorderHost {
+public:
+    virtual ~RecorderHost() = default;
+    virtual uint32_t GetTick();
+    virtual int GetConfigValue(const char* name);
+    // The account settings as the account data object writes them.
+    virtual std::vector<uint8_t> AccountBytes();
+    virtual std::string AccountName();
+    // The selected cluster, world and zone; false without a server directory.
+    virtual bool ServerNames(std::string& cluster, std::string& world, std::string& zone);
+    // The program's folder, ending with a separator.
+    virtual std::string ProgramDir();
+    // Local date and time: year, month, day, hour, minute, second.
+    virtual void LocalTime(int out[6]);
+    virtual void ShowSysMsg(const char* text);
+    // The main player's position and facing; false without one.
+    virtual bool MainPlayerPose(int& x, int& y, float& facing);
+
+    // Playback: a recorded input event for the input manager's queue.
+    virtual void PushInput(int32_t kind, uint32_t data0, uint32_t data1);
+    // A recorded path (the move record) applied to the main player; false
+    // without one.
+    virtual bool ApplyPath(const uint8_t* record);
+    // Makes the recorded account the current one and waits for the server.
+    virtual void BeginSession(const char* accountNumber);
+    // The end of a playback: tell the player window, then leave the game.
+    virtual void EndSession();
+};
 
 class CGameRecorder {
 public:
     enum Mode { kOff = 0, kRecording = 1, kPlayback = 2 };
+    static constexpr int32_t kVersion = 101;
+    static constexpr size_t kHeaderSize = 152;
+    // Limits on what a replay file may ask for.
+    static constexpr uint32_t kMaxAccountSize = 16u << 20;
+    static constexpr int kMaxFrameLength = 150016;
+    // A recording stops taking events beyond this many bytes of them.
+    static constexpr uint64_t kMaxEventBytes = 256ull << 20;
+    void SetEventByteLimit(uint64_t bytes) { eventLimit_ = bytes; }
+
+    CGameRecorder();
+    ~CGameRecorder();
+    CGameRecorder(const CGameRecorder&) = delete;
+    CGameRecorder& operator=(const CGameRecorder&) = delete;
+
+    // Null restores the default host (the running client's).
+    void SetHost(RecorderHost* host);
+
+    void SetMode(int mode);
     int GetMode() const { return mode_; }
-    // Prepares a loaded replay for playing; nothing is loaded while off.
-    void StartPlayback();
+    bool IsRecording() const { return mode_ == kRecording && active_; }
+    bool IsPlaying() const { return mode_ == kPlayback && active_; }
+    void Clear();
+
+    // Recording.
+    void StartRecording();
+    void SetKey(const uint8_t* key, int length);
+    void AddInputEvent(int32_t kind, uint32_t data0, uint32_t data1);
+    void AddNetEvent(const NetLink& link);
+    // A null point list (count 0) records a stop at the main player's place.
+    void AddPathEvent(int32_t sequence, const int32_t (*points)[2], int count);
+    void AdjustStartTick(int32_t ms);
+    void SetInputMasked(bool masked) { inputMasked_ = masked ? 1 : 0; }
+    bool IsInputMasked() const { return inputMasked_ != 0; }
+    void Tick(uint32_t frameMs);
+    void EndRecording();
+    // True when the replay was written whole (its success line shown).
+    bool WriteFile();
+    std::string WriteTextLog();
+    // The recorded input as a test script beside the replay (".spt").
+    bool ExportInputMacro();
+    // The script's events: chosen input, F10 presses as numbered markers.
+    std::vector<ReplayEvent> BuildMacroEvents();
+
+    // Playback of a loaded recording (mode 2).
+    void BeginPlayback();
+    // The next network frame due this frame, placed in the link's receive
+    // area with its codec version; false when none is due.
+    bool NextNetMessage(NetLink& link);
+    void Pause() { paused_ = true; }
+    void Resume() { paused_ = false; }
+    bool IsPaused() const { return paused_; }
+    void SpeedUp();
+    void SlowDown();
+    int GetSpeed() const { return speed_; }
+    // Ends the playback at the next Tick, on the client's own frame (safe
+    // from the player window's handlers).
+    void RequestEndPlayback() { endRequested_ = true; }
+    void EndPlayback();
+    int32_t cursor() const { return cursor_; }
+
+    // Loading and the recorded values.
+    bool ReadFile(const std::string& path);
+    // Reads a replay from memory (ReadFile reads the file whole, then this).
+    bool ReadBytes(const uint8_t* data, size_t size);
+    // The account data, decompressed; empty when it does not decompress to
+    // exactly its recorded size.
+    std::vector<uint8_t> ExtractAccountBytes() const;
+    // The same as an open stream at its start (a private, already unlinked
+    // file in the program's folder); null on failure. The caller closes it.
+    std::FILE* ExtractAccountFile() const;
+    const char* GetAccountNumber() const { return accountNumber_; }
+    const char* GetClusterName() const { return clusterName_; }
+    const char* GetWorldName() const { return worldName_; }
+    const char* GetZoneName() const { return zoneName_; }
+    void CopyKeyTo(uint8_t* out, int length) const;
+    void GetScreenSettings(int& screenType, int& fullScreen) const {
+        screenType = screenType_;
+        fullScreen = fullScreen_;
+    }
+
+    // For the player window, the export and tests.
+    const std::vector<std::unique_ptr<ReplayEvent>>& events() const { return events_; }
+    int32_t version() const { return version_; }
+    uint32_t packedAccountSize() const { return static_cast<uint32_t>(packedAccount_.size()); }
+    uint32_t accountSize() const { return accountSize_; }
+    int32_t clock() const { return clock_; }
+    int32_t frame() const { return frame_; }
+    const std::string& filePath() const { return filePath_; }
+    void SetFilePath(const std::string& path) { filePath_ = path; }
+    // The replay file's bytes as WriteFile writes them.
+    std::vector<uint8_t> Serialize() const;
 
 private:
-    int mode_ = kOff;
+    RecorderHost& host() const;
+    bool Taking() const { return mode_ == kRecording && active_ && !full_; }
+    ReplayEvent& Append(int32_t type);
+    void NoteBytes(size_t n);
+    void WriteHead(ByteWriter& out) const;
+
+    RecorderHost* host_ = nullptr;
+    int32_t version_ = kVersion;
+    uint32_t accountSize_ = 0;
+    std::vector<uint8_t> packedAccount_;
+    char accountNumber_[16] = {};
+    char clusterName_[32] = {};
+    char worldName_[32] = {};
+    char zoneName_[32] = {};
+    uint8_t sessionKey_[16] = {};
+    std::vector<std::unique_ptr<ReplayEvent>> events_;
+    int32_t mode_ = kOff;
+    bool active_ = false;
+    int32_t clock_ = 0;
+    int32_t cursor_ = 0;
+    std::vector<const ReplayEvent*> dueNetEvents_;
+    size_t dueNext_ = 0;
+    // Read by the client's frame, set by the player window's buttons.
+    std::atomic<int32_t> speed_{1};
+    std::atomic<bool> paused_{false};
+    std::atomic<bool> endRequested_{false};
+    int32_t frame_ = 0;
+    std::string filePath_;
+    int32_t markerCount_ = 0;
+    int32_t inputMasked_ = 0;
+    int32_t screenType_ = 0;
+    int32_t fullScreen_ = 0;
+    uint64_t eventBytes_ = 0;
+    uint64_t eventLimit_ = kMaxEventBytes;
+    bool full_ = false;
 };
 
 CGameRecorder& GameRecorder();
+
+// The player's recording option: the account's "record" flag (false without
+// account data).
+bool RecordingOptionOn();
+void SetRecordingOption(bool on);

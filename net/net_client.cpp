@@ -269,6 +269,13 @@ void NetClient::SendRequest(SendRequestArgs args) {
     if (!link_) return;
     if (GetGameState() == kStateConnectionLost) return;
     Dump(false, args.id, request_, kClientMessageCapacity);
+    // Entering the world with the recording option on starts a recording.
+    // (The property lock's consent joins this test with the lock.)
+    if (args.id == 10 && RecordingOptionOn()) {
+        GameRecorder().SetMode(CGameRecorder::kRecording);
+        GameRecorder().StartRecording();
+        GameRecorder().SetKey(link_->sessionKey, sizeof link_->sessionKey);
+    }
     int32_t sec = 0, usec = 0;
     GetServerClock().GetTime(Now(), sec, usec);
     const int rc = args.plain ? SendClientMessagePlain(link_.get(), args.id, request_, kClientMessageCapacity, args.timeoutMs,
@@ -313,21 +320,31 @@ bool NetClient::KeepNetAlive() {
 void NetClient::PumpNetMessages() {
     const int32_t state = GetGameState();
     if (state < kStateZoneSelect) return;
+    // A replay's frames come from the recording into a substitute link that
+    // holds the recorded key; nothing is sent and nothing waits for a server.
+    const bool playing = GameRecorder().GetMode() == CGameRecorder::kPlayback;
+    if (playing && !link_) {
+        link_ = std::make_unique<NetLink>(LinkRole::kClient);
+        uint8_t key[16];
+        GameRecorder().CopyKeyTo(key, sizeof key);
+        vnet_set_key(link_.get(), key);
+    }
     // No answer to the log-in packet within a minute: give the attempt up
     // (state 7 has no cancel button, so it needs the limit as much as 8).
-    if ((state == kStateLoginWait || state == kStateZoneConnected) && GetStateAge() > kLoginAnswerTimeoutMs) {
+    if (!playing && (state == kStateLoginWait || state == kStateZoneConnected) && GetStateAge() > kLoginAnswerTimeoutMs) {
         FreeGameLink();
         EnterState(kStateZoneFailed);
         Box(0, GetCLInfoText("connectfail"), 0);
         return;
     }
     if (!link_) return;
-    if (!KeepNetAlive()) return;
+    if (!playing && !KeepNetAlive()) return;
     for (;;) {
         if (!link_) return;
+        if (playing && !GameRecorder().NextNetMessage(*link_)) return;
         const bool plain = GetGameState() == kStateZoneSelect;
-        const int rc = plain ? RecvServerMessagePlain(link_.get(), receive_.get(), kReceiveAreaSize, 0, false)
-                             : RecvServerMessage(link_.get(), receive_.get(), kReceiveAreaSize, 0, false);
+        const int rc = plain ? RecvServerMessagePlain(link_.get(), receive_.get(), kReceiveAreaSize, 0, playing)
+                             : RecvServerMessage(link_.get(), receive_.get(), kReceiveAreaSize, 0, playing);
         if (rc < 0) {
             const int32_t box = g_pGameData ? g_pGameData->messageBoxCode() : -1;
             if (box < 0 || box == 108) {
@@ -338,6 +355,7 @@ void NetClient::PumpNetMessages() {
             return;
         }
         if (rc == 0) return;
+        GameRecorder().AddNetEvent(*link_);
         const MessageHeader h = MessageHeader::ReadHost(receive_.get());
         const uint8_t* body = FrameBody(receive_.get());
         const int length = rc - h.headerLength;
@@ -348,6 +366,13 @@ void NetClient::PumpNetMessages() {
         if (h.id != 6) Dump(true, h.id, body, length);
         if (csLog_) std::fflush(csLog_);
         if (IsWorldMessage(h.id) && WorldMessagesBlocked()) continue;
+        if (h.id == 2) {
+            // The recorded time line leaves room for loading the map.
+            const uint32_t t0 = Now();
+            Dispatch(h.id, body, length);
+            GameRecorder().AdjustStartTick(static_cast<int32_t>(Now() - t0));
+            continue;
+        }
         Dispatch(h.id, body, length);
     }
 }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Long fuzzing runs by hand: fuzz.sh <target> [seconds]. Builds the clang
-# libFuzzer tree (ASan + UBSan) and fuzzes one target from its seeds.
+# libFuzzer tree (ASan + UBSan) with YX_JOBS jobs (2 by default, the
+# machine is shared) and fuzzes one target from its seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/bootstrap.sh
 CC=clang CXX=clang++ ./scripts/configure.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYX_FUZZ=ON -DYX_SANITIZE=ON -DYX_TESTS=OFF
 target=$1; secs=${2:-600}
-cmake --build build-fuzz --target "fuzz_$target"
+cmake --build build-fuzz -j"${YX_JOBS:-2}" --target "fuzz_$target"
 work=build-fuzz/corpus/$target
 mkdir -p "$work"
 seeds=fuzz/corpus/$target

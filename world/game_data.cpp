@@ -17,6 +17,7 @@
 #include "ui/widget/ui_loader.h"
 #include "ui/widget/ui_root.h"
 #include "ui/widget/widget.h"
+#include "world/actor/actor_mgr.h"
 #include "world/actor/actor_template.h"
 #include "world/atp_functions.h"
 #include "world/client_info.h"
@@ -55,7 +56,6 @@ void IdleExpired() {
     SetGameState(kStateIdleQuit);
     g_pGameData->LeaveGame(kLeaveQuit);
 }
-constexpr int kQueueCount = 3;
 
 constexpr const char* kUiScript = "res/uires/uires.lua";
 constexpr const char* kScriptEnv = "res\\scriptenv.txt";
@@ -86,6 +86,8 @@ GameData::GameData() : services_(NoServices()) { Build(); }
 
 void GameData::Build() {
     g_pGameData = this;
+    world_.clock = [this] { return services_.GetTick(); };
+    SetWorldContext(&world_);
     try {
         state_.SetState(0);
         effects_ = std::make_unique<EffectMgr>(services_.Display());
@@ -103,6 +105,8 @@ void GameData::Build() {
         services_.StepLoadingScreen();
         templates_ = std::make_unique<CActorTemplateTable>();
         LogMessage("ResTemplateMgr Init succeeded");
+        actors_ = std::make_unique<ActorMgr>(templates_.get());
+        LogMessage("ActorMgr Init succeeded");
         items_ = std::make_unique<ItemMgr>();
         LogMessage("ItemMgr Init succeeded");
         skills_ = std::make_unique<CSkillMgr>("ov_skilldesc.bin");
@@ -114,7 +118,10 @@ void GameData::Build() {
         accountOptions.setConfigValue = [this](const char* name, int value) { services_.SetConfigValue(name, value); };
         // A replay carries its own copy of the account data; nothing is saved then.
         accountOptions.playback = services_.RecorderMode() == 2;
+        std::string cluster, world, zone;
+        if (accountOptions.playback) accountOptions.playbackStream = services_.ReplayAccount(cluster, world, zone);
         account_ = std::make_unique<AccountData>(std::move(accountOptions));
+        if (services_.RecorderMode() == 2) account_->SetCurrentServerNames(cluster, world, zone);
         LogMessage("All Other Mgr Init succeeded");
         const bool net = services_.NetClientInit();
         LogMessage(net ? "NetClient Init succeeded" : "NetClient Init failed");
@@ -202,6 +209,8 @@ GameData::~GameData() {
     LogMessage("delete ResTemplateMgr");
     effects_.reset();
     LogMessage("delete EffectMgr");
+    actors_.reset();
+    LogMessage("delete ActorMgr");
     hud_.reset();
     LogMessage("delete FontMgr");
     hudTexts_.reset();
@@ -215,6 +224,7 @@ GameData::~GameData() {
     agent_.reset();
     LogMessage("delete atptest");
     LogMessage("GameData destroyed");
+    if (&World() == &world_) SetWorldContext(nullptr);
     if (g_pGameData == this) g_pGameData = nullptr;
 }
 
@@ -381,12 +391,14 @@ void GameData::OnMessageBoxAnswer(int32_t answer) {
 
 void GameData::OnEnterWorld(const char* roleName) {
     if (account_) account_->roleName = roleName ? roleName : "";
+    world_.role = account_ ? account_->GetRoleRecord() : nullptr;
     for (auto& q : queues_) q->Clear();
     inWorld_ = true;
 }
 
 void GameData::OnLeaveWorld() {
     inWorld_ = false;
+    world_.role = nullptr;
     // The screen texts and countdowns belong to the map being left.
     if (hudTexts_) hudTexts_->Clear();
     if (hudCountdowns_) hudCountdowns_->Clear();

@@ -11,10 +11,12 @@
 #include "world/msg_queue.h"
 #include "world/npc_interact.h"
 #include "world/state_timer.h"
+#include "world/world_context.h"
 
 class IDisplay;
 class GameServices;
 class CActorTemplateTable;
+class ActorMgr;
 class ItemMgr;
 class CSkillMgr;
 class AccountData;
@@ -116,6 +118,11 @@ public:
     // The NPC panel the player is in (state, NPC, parameter).
     NpcInteract& npcInteract() { return npcInteract_; }
 
+    // What the actors read of the world (view, picked actor, map word, main
+    // player, clock); installed for the game data's lifetime.
+    WorldContext& world() { return world_; }
+    ActorMgr* actorMgr() { return actors_.get(); }
+
     // Injectable sender-flood clock (timeGetTime).
     FloodCheck& floodCheck() { return flood_; }
 
@@ -139,6 +146,7 @@ private:
     std::unique_ptr<HudTextList> hudTexts_;
     std::unique_ptr<HudCountdownList> hudCountdowns_;
     std::unique_ptr<CActorTemplateTable> templates_;
+    std::unique_ptr<ActorMgr> actors_;
     std::unique_ptr<ItemMgr> items_;
     std::unique_ptr<CSkillMgr> skills_;
     std::unique_ptr<MsgQueue> queues_[3];
@@ -149,6 +157,7 @@ private:
     int32_t testMode_ = -1;
     FloodCheck flood_;
     NpcInteract npcInteract_;
+    WorldContext world_;
 };
 
 // The process-wide game data, set while it exists.

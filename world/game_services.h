@@ -4,6 +4,8 @@
 // the program, and the network client's start and stop. The program builds
 // one and hands it to the game data; tests hand in a fake.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class IDisplay;
 class ScriptHost;
@@ -25,6 +27,11 @@ public:
     virtual void StepLoadingScreen() {}
     // The recorder's mode: 2 while a replay is played back.
     virtual int RecorderMode() { return 0; }
+    // A replay's copy of the account data and its cluster, world and zone
+    // names (nothing outside playback).
+    virtual std::vector<uint8_t> ReplayAccount(std::string& /*cluster*/, std::string& /*world*/, std::string& /*zone*/) {
+        return {};
+    }
     // The client version of update.cfg (the what's-new text is shown once per version).
     virtual uint32_t ClientVersion() { return 0; }
     // Whether the launcher handed over a log-in for this client (the title

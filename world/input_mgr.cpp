@@ -140,6 +140,7 @@ bool InputMgr::PopEvent(InputEvent& out) {
     if (queue_.empty()) return false;
     out = queue_.front();
     queue_.pop_front();
+    if (host_) host_->OnEventTaken(out);
     return true;
 }
 

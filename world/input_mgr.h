@@ -35,6 +35,8 @@ struct InputEvent {
 };
 
 // What the input manager asks of the window around it.
+struct InputEvent;
+
 class InputHost {
 public:
     virtual ~InputHost() = default;
@@ -48,6 +50,8 @@ public:
     virtual bool RecordedInput() { return false; }
     // The platform's text-input candidate area follows the focused field.
     virtual void SetTextInputRect(int /*x*/, int /*y*/, int /*w*/, int /*h*/) {}
+    // The game took this event from the queue (the session recorder keeps it).
+    virtual void OnEventTaken(const InputEvent& /*event*/) {}
 };
 
 class InputMgr : public UiKeyState {

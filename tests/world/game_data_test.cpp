@@ -7,6 +7,7 @@
 #include "core/account_data.h"
 #include "platform/clock.h"
 #include "tests/world/support/world_fixture.h"
+#include "world/actor/actor_mgr.h"
 #include "world/client_info.h"
 #include "world/game_services.h"
 
@@ -84,11 +85,23 @@ TEST_F(GameDataTest, CreationAndTeardownLinesInOrder) {
     data.reset();
     EXPECT_EQ(g_pGameData, nullptr);
     EXPECT_EQ(services.released, 1);
-    EXPECT_TRUE(InOrder(Log(), {"ResTemplateMgr Init succeeded", "ItemMgr Init succeeded", "SkillMgr Init succeeded",
-                                "All Other Mgr Init succeeded", "NetClient Init succeeded", "begin gamedata destruction",
-                                "release voice", "release netclient", "delete account", "delete msgque",
-                                "delete skillmgr", "delete itemmgr", "delete ResTemplateMgr"}))
+    EXPECT_TRUE(InOrder(Log(), {"ResTemplateMgr Init succeeded", "ActorMgr Init succeeded", "ItemMgr Init succeeded",
+                                "SkillMgr Init succeeded", "All Other Mgr Init succeeded", "NetClient Init succeeded",
+                                "begin gamedata destruction", "release voice", "release netclient", "delete account",
+                                "delete msgque", "delete skillmgr", "delete itemmgr", "delete ResTemplateMgr",
+                                "delete EffectMgr", "delete ActorMgr", "delete FontMgr"}))
         << Log();
+}
+
+TEST_F(GameDataTest, ActorManagerAndWorldContextLiveWithTheGameData) {
+    Make();
+    ASSERT_NE(data->actorMgr(), nullptr);
+    EXPECT_EQ(g_pActorMgr, data->actorMgr());
+    EXPECT_EQ(&World(), &data->world());
+    data.reset();
+    EXPECT_EQ(g_pActorMgr, nullptr);
+    EXPECT_NE(&World(), nullptr);
+    EXPECT_EQ(World().mainPlayer, nullptr);
 }
 
 TEST_F(GameDataTest, FailedNetworkStartIsNotReportedAsSuccess) {

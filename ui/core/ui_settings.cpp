@@ -44,7 +44,8 @@ void UiDebugPrint(const char* format, ...) {
     char text[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    text[0] = '\0';
+    if (format) std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     std::fputs(text, stderr);
     if (g_consolePrinter) g_consolePrinter(text);

@@ -51,7 +51,8 @@ void UiConsolePrint(const char* format, ...) {
     char text[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    text[0] = '\0';
+    if (format) std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (UiRoot* root = GetUiRoot()) root->ConsolePrint(text);
 }

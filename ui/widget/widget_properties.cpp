@@ -123,8 +123,6 @@ const struct {
                    {"patchdownleft", 2},  {"patchdownright", 3}, {"patchdownmiddle", 5},
                    {"patchleftmiddle", 6}, {"patchrightmiddle", 7}, {"patchmiddle", 8}};
 const char* const kColorKeys[6] = {"bkcolor", "drawcolor", "focuscolor", "edgecolor", "magiccolor", "linkcolor"};
-const char* const kRelationKeys[9] = {"tipwidget",  "msgboxwidget", "consolewidget", "hostwidget", "infowidget",
-                                      "buddywidget", "primaryscroll", "secondscroll", "blockwidget"};
 
 }  // namespace
 

@@ -431,7 +431,7 @@ bool ShouldShowActor(Actor* actor, PlayerActor* mainPlayer) {
         step = 5;
     }
     const bool ownPet = mainPlayer && mainPlayer->GetPetId() != 0 && mainPlayer->GetPetId() == actor->GetId();
-    if (step == 4 && !ownPet) step = 6;
+    if (step == 4) step = ownPet ? 5 : 6;
     if (step == 5) {
         if (World().showPet) return actor->IsShown();
         if (ownPet) return false;

@@ -113,7 +113,7 @@ TEST(EffectGolden, VersionNineAtThreeClocks) {
         ASSERT_EQ(e.GetLayerCount(), 1);
         int column = 0;
         for (int clock : {0, 250, 700}) {
-            e.Advance(clock - e.clock + (clock == 700 ? 0 : 0));
+            e.Advance(clock - e.clock);
             if (clock == 700) {
                 e.clock = 0;
                 e.Advance(700);  // repeats: 200 ms into the second round

@@ -1,0 +1,460 @@
+// The session recorder: what it takes while recording, the replay file it
+// writes and reads back, its text dump, and what damaged files and failed
+// writes leave behind.
+#include "net/game_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <numeric>
+
+#include "core/byte_reader.h"
+#include "net/proto/net_link.h"
+#include "platform/gbk.h"
+#include "platform/safe_file.h"
+#include "tests/support/logged_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FakeHost : public RecorderHost {
+public:
+    uint32_t tick = 50000;
+    std::vector<uint8_t> account;
+    std::string dir;
+    std::vector<std::string> lines;
+    bool hasPlayer = false;
+    uint32_t GetTick() override { return tick; }
+    int GetConfigValue(const char* name) override { return std::string(name) == "screentype" ? 3 : 1; }
+    std::vector<uint8_t> AccountBytes() override { return account; }
+    std::string AccountName() override { return "4001"; }
+    bool ServerNames(std::string& c, std::string& w, std::string& z) override {
+        c = "电信区";
+        w = "demo world";
+        z = "G1";
+        return true;
+    }
+    std::string ProgramDir() override { return dir + "/"; }
+    void LocalTime(int out[6]) override {
+        const int t[6] = {2026, 12, 3, 9, 5, 7};
+        std::copy(t, t + 6, out);
+    }
+    void ShowSysMsg(const char* text) override { lines.push_back(text); }
+    bool MainPlayerPose(int& x, int& y, float& facing) override {
+        x = 320;
+        y = 240;
+        facing = 91;
+        return hasPlayer;
+    }
+};
+
+// What a playback does: input handed on, paths applied, sessions begun and ended.
+class PlaybackHost : public FakeHost {
+public:
+    std::vector<std::string> calls;
+    void PushInput(int32_t kind, uint32_t d0, uint32_t) override {
+        calls.push_back("input " + std::to_string(kind) + " " + std::to_string(d0));
+    }
+    bool ApplyPath(const uint8_t* r) override {
+        calls.push_back("path " + std::to_string(bytes::LoadLe32(r)));
+        return true;
+    }
+    void BeginSession(const char* number) override { calls.push_back(std::string("begin ") + number); }
+    void EndSession() override { calls.push_back("end"); }
+};
+
+class GameRecorderTest : public yxtest::LoggedTest {
+protected:
+    void SetUp() override {
+        LoggedTest::SetUp();
+        host.dir = dir_.str();
+        host.account.resize(5000);
+        std::iota(host.account.begin(), host.account.end(), 0);
+        rec.SetHost(&host);
+    }
+    void TearDown() override {
+        platform::SafeFileWriter::SetFaultsForTests(-1, false);
+        LoggedTest::TearDown();
+    }
+    void Start() {
+        rec.SetMode(CGameRecorder::kRecording);
+        rec.StartRecording();
+        const uint8_t key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+        rec.SetKey(key, 16);
+    }
+    // A frame of header + body bytes "as received".
+    void AddFrame(int body, uint8_t fill, int version = 614) {
+        NetLink link(LinkRole::kClient);
+        link.headerLength = kMessageHeaderSize;
+        link.bodyLength = body;
+        link.codecVersion = version;
+        std::fill(link.receiveArea.begin(), link.receiveArea.begin() + kMessageHeaderSize + body, fill);
+        rec.AddNetEvent(link);
+    }
+    // One event of each type, over three frames.
+    void RecordSession() {
+        Start();
+        rec.AddInputEvent(10, 0, (200u << 16) | 100u);
+        AddFrame(40, 0xAB);
+        rec.Tick(29);
+        host.tick += 29;
+        rec.AddInputEvent(16, 'a', 0);
+        const int32_t pts[3][2] = {{10, 20}, {30, 40}, {50, 60}};
+        rec.AddPathEvent(7, pts, 3);
+        host.hasPlayer = true;
+        rec.AddPathEvent(8, nullptr, 0);
+        rec.Tick(29);
+        host.tick += 29;
+        AddFrame(0, 0x11, 0);
+    }
+    std::vector<fs::path> FilesUnder(const fs::path& p) {
+        std::vector<fs::path> out;
+        if (!fs::exists(p)) return out;
+        for (auto& e : fs::recursive_directory_iterator(p))
+            if (e.is_regular_file() && e.path().filename() != "client.log") out.push_back(e.path());
+        return out;
+    }
+
+    FakeHost host;
+    CGameRecorder rec;
+};
+
+TEST_F(GameRecorderTest, RecordsEachEventKindWithItsTickAndFrame) {
+    RecordSession();
+    const auto& ev = rec.events();
+    ASSERT_EQ(ev.size(), 6u);
+    // Time 0 lies 3000 ms before the start, so the first event is at 3000.
+    EXPECT_EQ(ev[0]->tick, 3000u);
+    EXPECT_EQ(ev[0]->frame, 0u);
+    EXPECT_EQ(ev[0]->kind, 10);
+    EXPECT_EQ(ev[0]->data1, (200u << 16) | 100u);
+    EXPECT_EQ(ev[1]->type, ReplayEvent::kNetFrame);
+    EXPECT_EQ(ev[1]->frameBytes.size(), 56u);
+    EXPECT_EQ(ev[1]->codecVersion, 614);
+    EXPECT_EQ(ev[2]->tick, 3029u);
+    EXPECT_EQ(ev[2]->frame, 1u);
+    // Path with points: sequence, kind 0, first point, count of the rest.
+    const auto& p = ev[3]->path;
+    EXPECT_EQ(bytes::LoadLe32(p.data()), 7u);
+    EXPECT_EQ(p[4], 0);
+    EXPECT_EQ(bytes::LoadLe32(p.data() + 5), 10u);
+    EXPECT_EQ(bytes::LoadLe32(p.data() + 9), 20u);
+    EXPECT_EQ(p[13], 2);
+    EXPECT_EQ(bytes::LoadLe32(p.data() + 22), 50u);
+    EXPECT_EQ(bytes::LoadLe32(p.data() + 26), 60u);
+    // A stop: kind 99 at the player's place, facing halved.
+    const auto& s = ev[4]->path;
+    EXPECT_EQ(s[4], 99);
+    EXPECT_EQ(bytes::LoadLe32(s.data() + 5), 320u);
+    EXPECT_EQ(s[13], 45);
+    EXPECT_EQ(ev[5]->frame, 2u);
+    EXPECT_EQ(ev[5]->frameBytes.size(), 16u);
+}
+
+TEST_F(GameRecorderTest, MapEntryTimeMovesLaterEventsToLeaveTenSeconds) {
+    struct Case {
+        int32_t ms;
+        uint32_t later;
+    } cases[] = {{2500, 3000 + 7500}, {12000, 3000}, {10000, 3000}, {0, 13000}};
+    for (const Case& c : cases) {
+        host.tick = 50000;
+        Start();
+        rec.AdjustStartTick(c.ms);
+        rec.AddInputEvent(2, 0, 0);
+        EXPECT_EQ(rec.events().back()->tick, c.later) << c.ms;
+    }
+    // Not recording: nothing moves.
+    CGameRecorder idle;
+    idle.SetHost(&host);
+    idle.AdjustStartTick(0);
+    EXPECT_EQ(idle.clock(), 0);
+}
+
+TEST_F(GameRecorderTest, MaskedInputIsNotRecordedButFramesAre) {
+    Start();
+    rec.SetInputMasked(true);
+    rec.AddInputEvent(16, '1', 0);
+    AddFrame(8, 1);
+    rec.SetInputMasked(false);
+    rec.AddInputEvent(16, '2', 0);
+    ASSERT_EQ(rec.events().size(), 2u);
+    EXPECT_EQ(rec.events()[0]->type, ReplayEvent::kNetFrame);
+    EXPECT_EQ(rec.events()[1]->data0, uint32_t('2'));
+    // Nothing is taken outside a recording, or after its end.
+    rec.EndRecording();
+    rec.AddInputEvent(16, '3', 0);
+    EXPECT_EQ(rec.events().size(), 2u);
+}
+
+TEST_F(GameRecorderTest, ASecondStartDropsTheFirstRecording) {
+    RecordSession();
+    Start();
+    EXPECT_TRUE(rec.events().empty());
+    EXPECT_TRUE(rec.IsRecording());
+}
+
+TEST_F(GameRecorderTest, WrittenReplayReadsBackWhole) {
+    RecordSession();
+    rec.EndRecording();
+    const std::string path = dir_.str() + "/record/2026_12_03/09_05_07.wqp";
+    EXPECT_EQ(rec.filePath(), path);
+    ASSERT_TRUE(rec.WriteFile());
+    EXPECT_EQ(host.lines.back(), "游戏录像成功，存储为" + path);
+    // Only the replay is left: no working or temporary file.
+    EXPECT_EQ(FilesUnder(dir_.path()), std::vector<fs::path>{fs::path(path)});
+    const std::vector<uint8_t> written = rec.Serialize();
+    EXPECT_EQ(yxtest::ReadFile(path), std::string(written.begin(), written.end()));
+
+    CGameRecorder back;
+    back.SetHost(&host);
+    ASSERT_TRUE(back.ReadFile(path));
+    EXPECT_EQ(back.Serialize(), written);
+    EXPECT_STREQ(back.GetAccountNumber(), "4001");
+    EXPECT_EQ(std::string(back.GetClusterName()), "电信区");
+    EXPECT_STREQ(back.GetZoneName(), "G1");
+    int type = 0, full = 0;
+    back.GetScreenSettings(type, full);
+    EXPECT_EQ(type, 3);
+    EXPECT_EQ(full, 1);
+    uint8_t key[16];
+    back.CopyKeyTo(key, 16);
+    EXPECT_EQ(key[15], 16);
+    EXPECT_EQ(back.ExtractAccountBytes(), host.account);
+    ASSERT_EQ(back.events().size(), 6u);
+    EXPECT_EQ(back.events()[1]->frameBytes, rec.events()[1]->frameBytes);
+}
+
+TEST_F(GameRecorderTest, AccountCopyOpensAsAPrivateStreamThatLeavesNoFile) {
+    RecordSession();
+    std::FILE* f = rec.ExtractAccountFile();
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> got(host.account.size() + 10);
+    EXPECT_EQ(std::fread(got.data(), 1, got.size(), f), host.account.size());
+    std::fclose(f);
+    got.resize(host.account.size());
+    EXPECT_EQ(got, host.account);
+    EXPECT_TRUE(FilesUnder(dir_.path()).empty());
+}
+
+TEST_F(GameRecorderTest, VersionHundredFileHasNoScreenFields) {
+    RecordSession();
+    std::vector<uint8_t> bytes = rec.Serialize();
+    bytes::StoreLe32(bytes.data(), 100);
+    bytes.erase(bytes.begin() + 4, bytes.begin() + 12);
+    CGameRecorder old;
+    old.SetHost(&host);
+    ASSERT_TRUE(old.ReadBytes(bytes.data(), bytes.size()));
+    EXPECT_EQ(old.version(), 100);
+    EXPECT_EQ(old.events().size(), 6u);
+    EXPECT_EQ(old.ExtractAccountBytes(), host.account);
+}
+
+TEST_F(GameRecorderTest, DamagedFilesDoNotLoadAndLeaveTheRecorderEmpty) {
+    RecordSession();
+    const std::vector<uint8_t> good = rec.Serialize();
+    const size_t accountEnd = CGameRecorder::kHeaderSize + rec.packedAccountSize();
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    } cases[] = {
+        {"cut inside an event", [](auto& b) { b.resize(b.size() - 5); }},
+        {"cut inside the header", [](auto& b) { b.resize(100); }},
+        {"account copy longer than the file", [](auto& b) { bytes::StoreLe32(b.data() + 12, 0x7FFFFFF0); }},
+        {"account over 16 MiB", [](auto& b) { bytes::StoreLe32(b.data() + 16, (16u << 20) + 1); }},
+        {"a billion events", [](auto& b) { bytes::StoreLe32(b.data() + 20, 1000000000); }},
+        {"frame header under 16", [&](auto& b) { bytes::StoreLe32(b.data() + accountEnd + 24 + 12, 8); }},
+        {"frame beyond the receive area", [&](auto& b) { bytes::StoreLe32(b.data() + accountEnd + 24 + 16, 200000); }},
+        {"negative body", [&](auto& b) { bytes::StoreLe32(b.data() + accountEnd + 24 + 16, uint32_t(-20)); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> b = good;
+        c.damage(b);
+        CGameRecorder r;
+        r.SetHost(&host);
+        EXPECT_FALSE(r.ReadBytes(b.data(), b.size())) << c.what;
+        EXPECT_TRUE(r.events().empty()) << c.what;
+        EXPECT_EQ(r.packedAccountSize(), 0u) << c.what;
+    }
+    // A file that cannot be opened keeps the loaded recording.
+    EXPECT_FALSE(rec.ReadFile(dir_.str() + "/missing.wqp"));
+    EXPECT_EQ(rec.events().size(), 6u);
+    // Account data that does not decompress to its size extracts nothing.
+    std::vector<uint8_t> b = good;
+    bytes::StoreLe32(b.data() + 16, 4999);
+    CGameRecorder r;
+    r.SetHost(&host);
+    ASSERT_TRUE(r.ReadBytes(b.data(), b.size()));
+    EXPECT_TRUE(r.ExtractAccountBytes().empty());
+    EXPECT_EQ(r.ExtractAccountFile(), nullptr);
+}
+
+TEST_F(GameRecorderTest, FailedWritesShowTheFailureLineAndLeaveNoFile) {
+    struct Case {
+        const char* what;
+        int64_t failAfter;  // -1: none; -2: all but the last byte
+        bool failClose;
+        bool blockFolder;
+    } cases[] = {
+        {"folder cannot be made", -1, false, true},
+        {"disk full in the header", 100, false, false},
+        {"failure on the last event", -2, false, false},
+        {"failure on close", -1, true, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_ / "record");
+        host.lines.clear();
+        RecordSession();
+        rec.EndRecording();
+        const int64_t size = int64_t(rec.Serialize().size());
+        if (c.blockFolder) yxtest::WriteFile(dir_ / "record", "a file where the folder goes");
+        platform::SafeFileWriter::SetFaultsForTests(c.failAfter == -2 ? size - 1 : c.failAfter, c.failClose);
+        EXPECT_FALSE(rec.WriteFile()) << c.what;
+        platform::SafeFileWriter::SetFaultsForTests(-1, false);
+        ASSERT_EQ(host.lines.size(), 1u) << c.what;
+        EXPECT_EQ(host.lines[0], "游戏录像失败，请检查重新录制!") << c.what;
+        std::vector<fs::path> left = FilesUnder(dir_.path());
+        if (c.blockFolder) std::erase(left, dir_ / "record");
+        EXPECT_TRUE(left.empty()) << c.what << ": " << (left.empty() ? "" : left[0].string());
+        fs::remove_all(dir_ / "record");
+        // The recording is still there and can be written afterwards.
+        EXPECT_TRUE(rec.WriteFile()) << c.what;
+    }
+}
+
+TEST_F(GameRecorderTest, RecordingStopsTakingEventsAtItsLimitAndStillWrites) {
+    rec.SetEventByteLimit(1000);
+    Start();
+    for (int i = 0; i < 100; ++i) AddFrame(100, uint8_t(i));
+    const size_t kept = rec.events().size();
+    EXPECT_LT(kept, 10u);
+    EXPECT_EQ(host.lines.size(), 1u);
+    rec.AddInputEvent(16, 'x', 0);
+    EXPECT_EQ(rec.events().size(), kept);
+    rec.EndRecording();
+    EXPECT_TRUE(rec.WriteFile());
+}
+
+TEST_F(GameRecorderTest, TextDumpListsHeaderAndEventsButNeverTheKey) {
+    RecordSession();
+    rec.EndRecording();
+    EXPECT_EQ(rec.WriteTextLog(), rec.filePath());
+    // The dump goes to a new file beside the replay (its folder exists once written).
+    ASSERT_TRUE(rec.WriteFile());
+    rec.WriteTextLog();
+    const std::string text = yxtest::ReadFile(rec.filePath() + ".txt");
+    const std::string packed = std::to_string(rec.packedAccountSize());
+    EXPECT_EQ(text,
+              "版本号:101\nScreenType:3\nFullScreen:1\n压缩后的account大小:" + packed +
+                  "\n压缩之前的原始account大小:5000\n总录像记录数:6\n录像的Yx号码:4001\ncluster:电信区\n"
+                  "world:demo world\nzone:G1\nkey:略\n"
+                  "时序: 3000 帧序: 0 输入操作: type=10 data[0]=0 data[1]=13107300\n"
+                  "时序: 3000 帧序: 0 网络操作: HeadLen=16 BodyLen=40 Version=614 包缓存内容略\n"
+                  "时序: 3029 帧序: 1 输入操作: type=16 data[0]=97 data[1]=0\n"
+                  "时序: 3029 帧序: 1 主玩家移动路径: 略\n"
+                  "时序: 3029 帧序: 1 主玩家移动路径: 略\n"
+                  "时序: 3058 帧序: 2 网络操作: HeadLen=16 BodyLen=0 Version=0 包缓存内容略\n");
+    EXPECT_EQ(host.lines.back(), "游戏录像成功，录像LOG存储为" + rec.filePath() + ".txt");
+}
+
+class PlaybackTest : public GameRecorderTest {
+protected:
+    // Loads the recorded session into a player and begins it.
+    void Load() {
+        RecordSession();
+        const std::vector<uint8_t> bytes = rec.Serialize();
+        player.SetHost(&ph);
+        ASSERT_TRUE(player.ReadBytes(bytes.data(), bytes.size()));
+        player.SetMode(CGameRecorder::kPlayback);
+        player.BeginPlayback();
+    }
+    // Frames handed to a link this frame (ids of their bodies' first byte).
+    int DueFrames() {
+        NetLink link(LinkRole::kClient);
+        int n = 0;
+        while (player.NextNetMessage(link)) {
+            EXPECT_EQ(link.headerLength + link.bodyLength, int(link.headerLength + link.bodyLength));
+            ++n;
+        }
+        return n;
+    }
+    PlaybackHost ph;
+    CGameRecorder player;
+};
+
+TEST_F(PlaybackTest, EventsPlayWhenThePlaybackTimePassesThem) {
+    Load();
+    EXPECT_EQ(ph.calls, std::vector<std::string>{"begin 4001"});
+    EXPECT_TRUE(player.IsPlaying());
+    // 3000 ms exactly: an event whose tick equals the time waits.
+    player.Tick(3000);
+    EXPECT_EQ(DueFrames(), 0);
+    EXPECT_EQ(ph.calls.size(), 1u);
+    player.Tick(1);
+    EXPECT_EQ(ph.calls.back(), "input 10 0");
+    EXPECT_EQ(DueFrames(), 1);
+    // Frames due in a frame whose pump did not run are gone the next frame.
+    player.Tick(29);
+    EXPECT_EQ(DueFrames(), 0);
+    EXPECT_EQ(ph.calls, (std::vector<std::string>{"begin 4001", "input 10 0", "input 16 97", "path 7", "path 8"}));
+    player.Tick(29);
+    EXPECT_EQ(DueFrames(), 1);
+    // The last event played: the playback ends and can begin again.
+    EXPECT_EQ(ph.calls.back(), "end");
+    EXPECT_FALSE(player.IsPlaying());
+    player.BeginPlayback();
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_EQ(player.cursor(), 0);
+}
+
+TEST_F(PlaybackTest, FramesCarryTheirRecordedCodecVersion) {
+    Load();
+    player.Tick(3001);
+    NetLink link(LinkRole::kClient);
+    ASSERT_TRUE(player.NextNetMessage(link));
+    EXPECT_EQ(link.codecVersion, 614);
+    EXPECT_EQ(link.bodyLength, 40);
+    EXPECT_EQ(link.receiveArea[17], 0xAB);
+}
+
+TEST_F(PlaybackTest, SpeedPauseAndStop) {
+    Load();
+    player.SlowDown();
+    EXPECT_EQ(player.GetSpeed(), 1);
+    player.SpeedUp();
+    player.SpeedUp();
+    EXPECT_EQ(player.GetSpeed(), 2);
+    player.SlowDown();
+    EXPECT_EQ(player.GetSpeed(), 1);
+    // Paused: the time stands.
+    player.Pause();
+    player.Tick(5000);
+    EXPECT_EQ(ph.calls.size(), 1u);
+    player.Resume();
+    player.Tick(3001);
+    EXPECT_EQ(ph.calls.back(), "input 10 0");
+    // A stop asked for between frames happens at the next frame.
+    player.RequestEndPlayback();
+    EXPECT_TRUE(player.IsPlaying());
+    player.Tick(29);
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(ph.calls.back(), "end");
+    // Nothing changes speed without a playback.
+    player.SpeedUp();
+    EXPECT_EQ(player.GetSpeed(), 1);
+}
+
+TEST_F(PlaybackTest, AnEmptyRecordingEndsAtTheFirstFrame) {
+    Start();
+    rec.EndRecording();
+    const std::vector<uint8_t> bytes = rec.Serialize();
+    player.SetHost(&ph);
+    ASSERT_TRUE(player.ReadBytes(bytes.data(), bytes.size()));
+    player.SetMode(CGameRecorder::kPlayback);
+    player.BeginPlayback();
+    player.Tick(29);
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(ph.calls.back(), "end");
+}
+
+}  // namespace

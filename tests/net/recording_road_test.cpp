@@ -1,0 +1,149 @@
+// Recording on the client's own road: the enter-world request starts a
+// recording (with the recording option on) that keeps the link's key, and
+// every frame the pump receives is recorded as it arrived.
+#include <gtest/gtest.h>
+
+#include "core/account_data.h"
+#include "net/game_recorder.h"
+#include "net/proto/socket_url.h"
+#include "tests/net/net_fixture.h"
+
+namespace nettest {
+namespace {
+
+class RecordingRoadTest : public NetTest {
+protected:
+    void SetUp() override {
+        NetTest::SetUp();
+        MakeGame();
+        ASSERT_TRUE(services.net->tablesLoaded());
+        listener_ = ListenUrl("tcp://127.0.0.1:0?reuse=1", 4);
+        ASSERT_GE(listener_, 0);
+        NetLinkPtr link;
+        const std::string url = "tcp://127.0.0.1:" + std::to_string(platform::LocalPort(listener_));
+        ASSERT_EQ(vnet_connect(&link, url.c_str(), 2000), 0);
+        ASSERT_GE(vnet_accept(&peer_, listener_, nullptr, 2000), 0);
+        link->codecVersion = kClientProtocolVersion;
+        peer_->codecVersion = kClientProtocolVersion;
+        uint8_t key[16];
+        for (int i = 0; i < 16; ++i) key[i] = uint8_t(0xA0 + i);
+        vnet_set_key(link.get(), key);
+        vnet_set_key(peer_.get(), key);
+        services.net->InstallLink(std::move(link));
+    }
+    void TearDown() override {
+        GameRecorder().SetMode(CGameRecorder::kOff);
+        GameRecorder().Clear();
+        vnet_close(&peer_);
+        platform::CloseSocket(listener_);
+        NetTest::TearDown();
+    }
+    void ServerSends(int id, size_t size) {
+        std::vector<uint8_t> record(size, 7);
+        ASSERT_GE(SendServerMessage(peer_.get(), id, record.data(), int(record.size()), 1000, 0, 0), 0);
+    }
+    void Pump() {
+        for (int i = 0; i < 10; ++i) {
+            PumpNetMessages();
+            platform::SleepMs(5);
+        }
+    }
+
+    platform::SocketHandle listener_ = platform::kInvalidSocket;
+    NetLinkPtr peer_;
+};
+
+TEST_F(RecordingRoadTest, EnterWorldStartsARecordingOnlyWithTheOption) {
+    SetGameState(kStateActorSelect);
+    ASSERT_NE(data->accountData(), nullptr);
+    data->accountData()->record = 0;
+    SendRequest(10, 500);
+    EXPECT_EQ(GameRecorder().GetMode(), CGameRecorder::kOff);
+
+    data->accountData()->record = 1;
+    SendRequest(10, 500);
+    EXPECT_TRUE(GameRecorder().IsRecording());
+    uint8_t key[16] = {};
+    GameRecorder().CopyKeyTo(key, 16);
+    EXPECT_EQ(key[0], 0xA0);
+    EXPECT_EQ(key[15], 0xAF);
+    EXPECT_GT(GameRecorder().accountSize(), 0u);
+
+    // Frames are recorded as they arrived, before their dispatch.
+    SetGameState(kStateInGame);
+    ServerSends(46, 40);
+    ServerSends(6, 0);
+    Pump();
+    const auto& ev = GameRecorder().events();
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_EQ(ev[0]->type, ReplayEvent::kNetFrame);
+    EXPECT_EQ(ev[0]->headerLength, kMessageHeaderSize);
+    EXPECT_EQ(ev[0]->frameBytes.size(), size_t(ev[0]->headerLength + ev[0]->bodyLength));
+    EXPECT_EQ(ev[0]->codecVersion, kClientProtocolVersion);
+    // The header is kept in network order: its id reads big-endian.
+    EXPECT_EQ(MessageHeader::ReadNet(ev[0]->frameBytes.data()).id, 46);
+    EXPECT_EQ(MessageHeader::ReadNet(ev[1]->frameBytes.data()).id, 6);
+}
+
+// Ends of playback are counted instead of leaving the game.
+class PlaybackHost : public RecorderHost {
+public:
+    int ends = 0;
+    void EndSession() override { ++ends; }
+};
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(RecordingRoadTest, PlaybackFeedsTheRecordedFramesThroughTheSameReceive) {
+    SetGameState(kStateActorSelect);
+    data->accountData()->record = 1;
+    services.net->SetCsLogDump(true);
+    SendRequest(10, 500);
+    SetGameState(kStateInGame);
+    ServerSends(46, 40);
+    // A new session key halfway: later frames decipher only with it.
+    std::vector<uint8_t> rekey(24, 0);
+    for (int i = 0; i < 16; ++i) rekey[8 + i] = uint8_t(0x30 + i);
+    ASSERT_GE(SendServerMessage(peer_.get(), 37, rekey.data(), int(rekey.size()), 1000, 0, 0), 0);
+    uint8_t key[16];
+    DeriveSessionKey(rekey.data() + 8, key);
+    vnet_set_key(peer_.get(), key);
+    ServerSends(46, 50);
+    Pump();
+    ASSERT_EQ(GameRecorder().events().size(), 3u);
+    EXPECT_EQ(Count(yxtest::ReadFile(dir_ / "cs.log"), "SVRMSG 46]"), 2);
+    const std::vector<uint8_t> replay = GameRecorder().Serialize();
+
+    // Played back: nothing is sent, the frames arrive through the re-use
+    // receive of a substitute link that holds the recorded key.
+    DropGameLink();
+    PlaybackHost host;
+    CGameRecorder& rec = GameRecorder();
+    rec.SetHost(&host);
+    ASSERT_TRUE(rec.ReadBytes(replay.data(), replay.size()));
+    rec.SetMode(CGameRecorder::kPlayback);
+    rec.BeginPlayback();
+    EXPECT_EQ(GetGameState(), kStateLoginWait);
+    SetGameState(kStateInGame);
+    int frames = 0;
+    while (rec.IsPlaying() && frames < 1000) {
+        rec.Tick(29);
+        PumpNetMessages();
+        ++frames;
+    }
+    rec.SetHost(nullptr);
+    EXPECT_EQ(host.ends, 1);
+    // The last frame lies a little after 3000 ms: due after about 104 frames.
+    EXPECT_GE(frames, 103);
+    EXPECT_LE(frames, 106);
+    EXPECT_EQ(Count(yxtest::ReadFile(dir_ / "cs.log"), "SVRMSG 46]"), 4);
+    EXPECT_EQ(Log().find("does not decipher"), std::string::npos);
+    EXPECT_EQ(GetGameState(), kStateInGame);
+}
+
+}  // namespace
+}  // namespace nettest
