@@ -9,10 +9,12 @@
 #include "app/sound_mgr.h"
 #include "app/test_accounts.h"
 #include "app/wnd_proc.h"
+#include "app/sound_mgr.h"
 #include "gameapi/cipher_hooks.h"
 #include "gameapi/api_session.h"
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
+#include "gameapi/ui_hook_table.h"
 #include "net/game_recorder.h"
 #include "net/login_flow.h"
 #include "net/login_records.h"
@@ -69,7 +71,10 @@ public:
     }
     uint32_t ClientVersion() override { return device_.GetVersion(); }
     void RegisterGameApi(ScriptHost& host) override { RegisterGameApiTable(host); }
-    void RegisterUiHooks() override { InstallTextFieldHooks(); }
+    void RegisterUiHooks() override { ::RegisterUiHooks(); }
+    void PlaySound(int number) override {
+        if (SoundMgr* sound = device_.GetSoundMgr()) sound->PlaySound(number, 1, 1.0f);
+    }
     bool NetClientInit() override {
         NetClientHooks hooks;
         hooks.isTestAccount = [](uint32_t uin) { return IsTestUin(uin); };

@@ -9,8 +9,8 @@ namespace {
 // Registration order; it has no other meaning. Names whose functions are not
 // built yet carry no binding.
 const GameApiEntry kGameApi[] = {
-    {"GetGameVar", nullptr},
-    {"SetGameVar", nullptr},
+    {"GetGameVar", LuaGetGameVar},
+    {"SetGameVar", LuaSetGameVar},
 
     {"ReloadScript", LuaReloadScript},
 

@@ -389,7 +389,7 @@ void GameData::ShowMessageBox(int32_t code, const char* text, int32_t subKind) {
         default: text = "Unknow Error"; break;
         }
     }
-    DispatchGameEvent(1125, reinterpret_cast<intptr_t>(text), code);
+    DispatchGameEvent(1125, GameEventArgs::IntText(0, text, code));
     msgBoxCode_ = code;
     msgBoxSub_ = subKind;
     ShowUiCursor(true);
