@@ -29,9 +29,6 @@ public:
     void ShowHeadEffect(int number);
     void SetTimer(int32_t ms);
     int32_t GetCountdown() const { return countdown_; }
-    // Queues "剩余时间" over the head while a countdown of a second or more
-    // runs (part of the NPC's head texts).
-    void QueueCountdownText();
     bool IsCountdownShown() const { return countdownShown_; }
     void SetWeddingFlag(int32_t flag) { weddingFlag_ = flag; }
     int32_t GetWeddingFlag() const { return weddingFlag_; }
