@@ -156,7 +156,6 @@ protected:
     std::deque<QueuedTask> tasks_;
     uint32_t taskRetries_ = 0;
     int32_t walkCounter_ = 1;
-    int32_t one_ = 1;
     uint32_t lastWalkTick_ = 0;
     bool walkedOnce_ = false;
     int32_t followDistance_ = kFollowDistance;
