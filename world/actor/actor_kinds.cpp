@@ -14,6 +14,7 @@
 #include "world/actor/player_actor.h"
 #include "world/atp_functions.h"
 #include "world/effect/effect_mgr.h"
+#include "world/effect/hud.h"
 #include "world/effect/timed_objects.h"
 #include "world/item/item_desc.h"
 #include "world/item/item_mgr.h"
@@ -108,6 +109,23 @@ void NpcActor::Update(int ms) {
         head->y = p.y;
         head->Tick(ms);
     }
+}
+
+void NpcActor::QueueCountdownText() {
+    constexpr uint32_t kCountdownColour = 0xFFAA0000u;
+    constexpr unsigned kCountdownFlags = 18;
+    constexpr int kBoxWidth = 110, kBoxHeight = 24, kBoxLeft = 55, kHeadExtra = 36;
+    HudPainter* hud = HudPainter::Instance();
+    if (!hud || countdown_ < 1000 || strcmp(name_, "红豆苗") == 0) return;
+    const int seconds = countdown_ / 1000;
+    char text[64];
+    snprintf(text, sizeof text, "剩余时间: %d分%d秒", seconds / 60, seconds % 60);
+    PointXY head;
+    GetHeadPoint(head, kHeadExtra);
+    const unsigned colour = hud->defaultColour;
+    hud->defaultColour = kCountdownColour;
+    hud->QueueText(text, head.x - kBoxLeft, head.y, kCountdownFlags, kBoxWidth, kBoxHeight, nullptr);
+    hud->defaultColour = colour;
 }
 
 void NpcActor::HandleEvent(int event, int32_t value, int flag) {

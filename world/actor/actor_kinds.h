@@ -29,6 +29,9 @@ public:
     void ShowHeadEffect(int number);
     void SetTimer(int32_t ms);
     int32_t GetCountdown() const { return countdown_; }
+    // Queues "剩余时间" over the head while a countdown of a second or more
+    // runs (part of the NPC's head texts).
+    void QueueCountdownText();
     bool IsCountdownShown() const { return countdownShown_; }
     void SetWeddingFlag(int32_t flag) { weddingFlag_ = flag; }
     int32_t GetWeddingFlag() const { return weddingFlag_; }
@@ -156,7 +159,6 @@ protected:
     std::deque<QueuedTask> tasks_;
     uint32_t taskRetries_ = 0;
     int32_t walkCounter_ = 1;
-    int32_t one_ = 1;
     uint32_t lastWalkTick_ = 0;
     bool walkedOnce_ = false;
     int32_t followDistance_ = kFollowDistance;

@@ -180,10 +180,11 @@ const char* ActorMgr::LookupMonster(int monsterId, int* avatarId, int* type, int
         }
     }
     if (type) *type = r[kCmonType];
-    // The name is returned from the record; it is copied within its width.
-    static char name[kCmonNameWidth + 1];
-    ReadText(name, sizeof name, r, kCmonName, kCmonNameWidth, cmon_->recordSize);
-    return name;
+    // A name that fills its field has no terminator: it is cut into a copy.
+    const char* name = reinterpret_cast<const char*>(r + kCmonName);
+    if (strnlen(name, kCmonNameWidth) < size_t(kCmonNameWidth)) return name;
+    ReadText(monsterName_, sizeof monsterName_, r, kCmonName, kCmonNameWidth, cmon_->recordSize);
+    return monsterName_;
 }
 
 const uint8_t* ActorMgr::FindMonster(int monsterId) const {

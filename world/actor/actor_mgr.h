@@ -187,6 +187,7 @@ private:
     int32_t petLimit_ = kPetLimitDefault;
     int32_t rememberedPetLimit_ = kPetLimitDefault;
     std::vector<int32_t> removeScratch_;
+    char monsterName_[33] = {};
     // Installed for the effect manager while this manager exists.
     std::unique_ptr<ActorEffectView> effectView_;
 };

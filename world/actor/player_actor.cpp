@@ -146,9 +146,9 @@ void PlayerActor::ResetPlayerFields() {
     gender_ = 0;
     masterName_[0] = clanName_[0] = title_[0] = shopName_[0] = namePrefix_[0] = titleItemName_[0] = 0;
     titleKind_ = 2;
-    // Not freed here: the caller decides (event 3 releases them first).
-    team_.release();
-    covenant_.release();
+    // Event 3 releases them first; freeing here keeps any other caller from leaking them.
+    team_.reset();
+    covenant_.reset();
     stallState_ = 0;
     savedClothes = savedHat = savedFace = savedWeapon = savedSlot4 = savedBack = 0;
     disguiseClothes = disguiseHat = disguiseBack = 0;
@@ -280,7 +280,6 @@ bool PlayerActor::IsWearingWorkSuit() const {
 
 void PlayerActor::OnGatherMessage(const uint8_t* bytes, size_t length) {
     if (!bytes || length < 1) return;
-    ByteReader r(bytes, length);
     uint8_t type = bytes[0];
     PlayerActor* mp = World().mainPlayer;
     auto faceTarget = [&]() {
@@ -314,7 +313,6 @@ void PlayerActor::OnGatherMessage(const uint8_t* bytes, size_t length) {
         LogError("gathering message of unknown type %d", type);
         break;
     }
-    (void)r;
 }
 
 void PlayerActor::SetFootmarkEffect(const char* file) { CopyQuiet(footmarkEffect_, file); }

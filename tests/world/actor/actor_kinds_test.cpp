@@ -6,6 +6,7 @@
 
 #include "gfx/avatar_sprite.h"
 #include "gfx/map/map_companion.h"
+#include "world/effect/hud.h"
 #include "tests/world/support/actor_fixture.h"
 
 using worldtest::ActorTest;
@@ -233,6 +234,27 @@ TEST_F(ActorKindsTest, FootmarkFadesAndIsRemovedWithoutSkippingItsNeighbour) {
     shortMark->HandleEvent(kEventShowUp, 400002, 0);
     EXPECT_EQ(shortMark->GetLifeSeconds(), 0);
     EXPECT_EQ(mgr->CreateFootmark(400003, kActorPet, 901), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActorKindsTest, NpcCountdownTextOverTheHead) {
+    HudPainter hud(nullptr);
+    NpcActor* npc = Npc(3);
+    npc->QueueCountdownText();
+    EXPECT_EQ(hud.QueuedCount(), 0);
+    npc->SetTimer(999);
+    npc->QueueCountdownText();
+    EXPECT_EQ(hud.QueuedCount(), 0);
+    npc->SetTimer(90500);
+    npc->QueueCountdownText();
+    EXPECT_EQ(hud.QueuedCount(), 1);
+    EXPECT_EQ(hud.defaultColour, 0xFFFFFFFFu);
+    npc->SetName("红豆苗");
+    npc->QueueCountdownText();
+    EXPECT_EQ(hud.QueuedCount(), 1);
 }
 
 }  // namespace

@@ -358,3 +358,40 @@ TEST_F(ActorMgrTest, TheEffectManagerSeesTheActors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActorMgrTest, SmallDropsArePickedWithinAHundredPixelSquare) {
+    Actor* d = mgr->CreateActor(5, kActorDrop, 1001, 0, 0);
+    d->SetPosition(500, 500);
+    Frame(1);
+    Rect r;
+    d->GetSprite()->GetBounds(r, 0);
+    const int cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    EXPECT_TRUE(d->HitTest(cx + 49, cy - 49));
+    EXPECT_FALSE(d->HitTest(cx + 50, cy));   // edges excluded
+    EXPECT_FALSE(d->HitTest(cx, cy - 50));
+    EXPECT_EQ(d->DistanceSqTo(cx + 3, cy + 4), 25);
+}
+
+TEST_F(ActorMgrTest, PreviewAvatarsAreCachedByLook) {
+    const int32_t looks[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const int32_t worn[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    AvatarSprite* a = mgr->GetPreviewAvatar(1, 0, 3, 5, looks, worn);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(mgr->PreviewCount(), 1);
+    EXPECT_EQ(a->GetPartId(3), 35);
+    EXPECT_EQ(static_cast<int>(a->angle), 44);  // 45 kept as an even whole degree
+    // The profession is not compared; the hair is refreshed on every call.
+    a->ClearPart(3);
+    EXPECT_EQ(mgr->GetPreviewAvatar(2, 0, 3, 5, looks, worn), a);
+    EXPECT_EQ(a->GetPartId(3), 35);
+    EXPECT_EQ(mgr->PreviewCount(), 1);
+    EXPECT_NE(mgr->GetPreviewAvatar(1, 0, 1, 2, looks, worn), a);
+    EXPECT_NE(mgr->GetPreviewAvatar(1, 1, 3, 5, looks, worn), a);
+    EXPECT_EQ(mgr->PreviewCount(), 3);
+    mgr->RemoveAll(false);
+    EXPECT_EQ(mgr->PreviewCount(), 0);
+}
+
+}  // namespace
