@@ -165,7 +165,11 @@ TEST_F(InBuiltGame, EveryEffectDefinitionHasLayers) {
         EXPECT_LE(effect.definition->version, 9);
         ++files;
     }
-    EXPECT_EQ(files, 35);
+    // Every definition of the content sources reaches the game folder.
+    int sources = 0;
+    for (const auto& e : fs::directory_iterator(yxtest::SourceDir() / "content/effect")) sources += e.is_regular_file();
+    EXPECT_EQ(files, sources);
+    EXPECT_GE(files, 35);
     Effect heal("补血.eff", false);
     EXPECT_EQ(heal.GetLayerCount(), 1);
     Effect blade("刀光1.eff", false);

@@ -333,3 +333,69 @@ TEST_F(ActorDrawTest, StallBubbleAndItsRectangle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActorDrawTest, NpcCountdownAndTaskMark) {
+    UseGameFiles({"effect/02.eff"});
+    auto* npc = static_cast<NpcActor*>(mgr->CreateActor(20, kActorNpc, 2667, 0, 0));
+    ASSERT_NE(npc, nullptr);
+    npc->SetPosition(300, 300);
+    npc->SetName("Guard");
+    npc->SetTimer(90500);
+    npc->ShowTaskMark(1, 0);
+    ASSERT_NE(npc->GetTaskMarkEffect(), nullptr);
+    npc->Draw();
+    auto texts = DrawTexts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[1].colour, 0xFF00FF00u);  // NPC names are green
+    EXPECT_EQ(texts[3].text, "剩余时间: 1分30秒");
+    EXPECT_EQ(texts[3].colour, 0xFFAA0000u);
+    EXPECT_EQ(texts[3].w, 110);
+    EXPECT_EQ(texts[3].h, 24);
+    PointXY head;
+    npc->GetHeadPoint(head, 36);
+    EXPECT_EQ(texts[3].x, head.x - 55);
+    // The mark rides in front of the body as an overlay, drawn with it.
+    GetScene().drawList.clear();
+    npc->SetTimer(999);  // under a second: no line
+    npc->Draw();
+    EXPECT_EQ(DrawTexts().size(), 2u);
+    npc->SetName("红豆苗");
+    npc->SetTimer(90500);
+    npc->Draw();
+    EXPECT_EQ(DrawTexts().size(), 2u);
+    GetScene().drawList.clear();
+}
+
+TEST_F(ActorDrawTest, EffectsAreListedWithTheBody) {
+    UseGameFiles({"effect/TFX9700.eff", "effect/TFX302.eff"});
+    PlayerActor* p = Player(3, 400, 400);
+    p->ShowGloveSoulEffect(true, 29835, true);
+    p->ShowEffectWeaponB(true, 0);
+    p->AttachEffect(effects->CreateEffectObject("TFX302.eff", 400, 400, -1, 0, 0), 200, 0, true);
+    Frame(16);
+    GetScene().drawList.clear();
+    p->Draw();
+    auto listed = [&](const SceneObject* o) {
+        for (const SceneDrawEntry& e : GetScene().drawList)
+            if (e.object == o) return true;
+        return false;
+    };
+    EXPECT_TRUE(listed(p->GetSprite()));
+    EXPECT_TRUE(listed(p->GetEffectSlot(kSlotGloveSoul)));
+    EXPECT_FALSE(listed(p->GetAttachedEffect(0)->effect.get()));  // its delay has not run out
+    Frame(200);
+    GetScene().drawList.clear();
+    p->Draw();
+    EXPECT_TRUE(listed(p->GetAttachedEffect(0)->effect.get()));
+    // A form effect stands in for every slot.
+    p->SetFormEffect(effects->CreateEffectObject("TFX9700.eff", 400, 400, 1, 0, 0));
+    GetScene().drawList.clear();
+    p->Draw();
+    EXPECT_TRUE(listed(p->GetFormEffect()));
+    EXPECT_FALSE(listed(p->GetEffectSlot(kSlotGloveSoul)));
+    GetScene().drawList.clear();
+}
+
+}  // namespace
