@@ -280,9 +280,9 @@ void GameDevice::CreateSound() {
 void GameDevice::Tick() {
     const uint32_t d = clock_.Tick(platform::NowMs());
     if (Playing()) {
-        // The recorder plays at its own speed once it offers one; until then 1.
+        // The playback clock runs at the player's speed and stands while paused.
         prevReplayTime_ = replayTime_;
-        replayTime_ += d;
+        if (!GameRecorder().IsPaused()) replayTime_ += d * static_cast<uint32_t>(GameRecorder().GetSpeed());
     }
     if (soundMgr_) soundMgr_->Tick(d);
     if (inputMgr_) inputMgr_->Update(d);

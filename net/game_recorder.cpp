@@ -19,6 +19,7 @@
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/game_services.h"
+#include "world/input_mgr.h"
 
 namespace {
 
@@ -109,6 +110,23 @@ void RecorderHost::LocalTime(int out[6]) {
 }
 void RecorderHost::ShowSysMsg(const char* text) { ::ShowSysMsg("%s", text); }
 bool RecorderHost::MainPlayerPose(int&, int&, float&) { return false; }
+void RecorderHost::PushInput(int32_t kind, uint32_t data0, uint32_t data1) {
+    if (g_pInputMgr) g_pInputMgr->PushEvent({kind, static_cast<int32_t>(data0), static_cast<int32_t>(data1)});
+}
+bool RecorderHost::ApplyPath(const uint8_t*) {
+    LogError("replay: recorded paths need the main player; skipped");
+    return false;
+}
+void RecorderHost::BeginSession(const char* accountNumber) {
+    if (AccountData* account = GetAccountData()) {
+        account->GetLoginRecordByName(accountNumber);
+        account->loginName = accountNumber;
+    }
+    SetGameState(kStateLoginWait, 0, 0);
+}
+void RecorderHost::EndSession() {
+    if (g_pGameData) g_pGameData->LeaveGame(kLeaveQuit);
+}
 
 CGameRecorder::CGameRecorder() = default;
 CGameRecorder::~CGameRecorder() = default;
@@ -251,8 +269,80 @@ void CGameRecorder::AdjustStartTick(int32_t ms) {
     if (d > 0) clock_ -= d;
 }
 
-void CGameRecorder::Tick(uint32_t) {
-    if (active_ && mode_ == kRecording) ++frame_;
+void CGameRecorder::Tick(uint32_t frameMs) {
+    if (mode_ == kRecording) {
+        if (active_) ++frame_;
+        return;
+    }
+    if (mode_ != kPlayback) return;
+    if (endRequested_.exchange(false)) {
+        if (active_) EndPlayback();
+        return;
+    }
+    if (!active_ || paused_) return;
+    ++frame_;
+    clock_ += static_cast<int32_t>(frameMs);
+    dueNetEvents_.clear();
+    dueNext_ = 0;
+    const size_t count = events_.size();
+    while (static_cast<size_t>(cursor_) < count) {
+        const ReplayEvent& e = *events_[size_t(cursor_)];
+        if (static_cast<int64_t>(e.tick) >= clock_) return;
+        switch (e.type) {
+        case ReplayEvent::kInput: host().PushInput(e.kind, e.data0, e.data1); break;
+        case ReplayEvent::kNetFrame: dueNetEvents_.push_back(&e); break;
+        case ReplayEvent::kPath: host().ApplyPath(e.path.data()); break;
+        default: break;  // task events are read, never replayed
+        }
+        ++cursor_;
+    }
+    EndPlayback();
+}
+
+void CGameRecorder::BeginPlayback() {
+    if (mode_ != kPlayback) return;
+    host().BeginSession(accountNumber_);
+    cursor_ = 0;
+    clock_ = 0;
+    dueNetEvents_.clear();
+    dueNext_ = 0;
+    speed_ = 1;
+    active_ = true;
+    paused_ = false;
+    endRequested_ = false;
+    frame_ = 0;
+}
+
+bool CGameRecorder::NextNetMessage(NetLink& link) {
+    if (dueNext_ >= dueNetEvents_.size()) return false;
+    const ReplayEvent& e = *dueNetEvents_[dueNext_++];
+    const size_t length = e.frameBytes.size();
+    if (length > link.receiveArea.size()) return false;
+    std::memcpy(link.receiveArea.data(), e.frameBytes.data(), length);
+    link.headerLength = e.headerLength;
+    link.bodyLength = e.bodyLength;
+    link.progress = 0;
+    // Each frame decodes under the version its link had: version 0 would
+    // read fields that version left out.
+    link.codecVersion = e.codecVersion;
+    return true;
+}
+
+void CGameRecorder::SpeedUp() {
+    if (IsPlaying() && speed_ < 2) ++speed_;
+}
+
+void CGameRecorder::SlowDown() {
+    if (IsPlaying() && speed_ > 1) --speed_;
+}
+
+void CGameRecorder::EndPlayback() {
+    // Frames that fell due with the last event still reach this frame's pump.
+    clock_ = 0;
+    cursor_ = 0;
+    paused_ = false;
+    host().EndSession();
+    active_ = false;
 }
 
 void CGameRecorder::EndRecording() {

@@ -5,6 +5,7 @@
 // read from replay files (".wqp"). One recorder serves the whole process.
 // Playback of a loaded replay belongs to the replay player.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -60,6 +61,16 @@ public:
     virtual void ShowSysMsg(const char* text);
     // The main player's position and facing; false without one.
     virtual bool MainPlayerPose(int& x, int& y, float& facing);
+
+    // Playback: a recorded input event for the input manager's queue.
+    virtual void PushInput(int32_t kind, uint32_t data0, uint32_t data1);
+    // A recorded path (the move record) applied to the main player; false
+    // without one.
+    virtual bool ApplyPath(const uint8_t* record);
+    // Makes the recorded account the current one and waits for the server.
+    virtual void BeginSession(const char* accountNumber);
+    // The end of a playback: tell the player window, then leave the game.
+    virtual void EndSession();
 };
 
 class CGameRecorder {
@@ -107,6 +118,23 @@ public:
     bool ExportInputMacro();
     // The script's events: chosen input, F10 presses as numbered markers.
     std::vector<ReplayEvent> BuildMacroEvents();
+
+    // Playback of a loaded recording (mode 2).
+    void BeginPlayback();
+    // The next network frame due this frame, placed in the link's receive
+    // area with its codec version; false when none is due.
+    bool NextNetMessage(NetLink& link);
+    void Pause() { paused_ = true; }
+    void Resume() { paused_ = false; }
+    bool IsPaused() const { return paused_; }
+    void SpeedUp();
+    void SlowDown();
+    int GetSpeed() const { return speed_; }
+    // Ends the playback at the next Tick, on the client's own frame (safe
+    // from the player window's handlers).
+    void RequestEndPlayback() { endRequested_ = true; }
+    void EndPlayback();
+    int32_t cursor() const { return cursor_; }
 
     // Loading and the recorded values.
     bool ReadFile(const std::string& path);
@@ -160,7 +188,13 @@ private:
     int32_t mode_ = kOff;
     bool active_ = false;
     int32_t clock_ = 0;
-    int32_t speed_ = 1;
+    int32_t cursor_ = 0;
+    std::vector<const ReplayEvent*> dueNetEvents_;
+    size_t dueNext_ = 0;
+    // Read by the client's frame, set by the player window's buttons.
+    std::atomic<int32_t> speed_{1};
+    std::atomic<bool> paused_{false};
+    std::atomic<bool> endRequested_{false};
     int32_t frame_ = 0;
     std::string filePath_;
     int32_t markerCount_ = 0;

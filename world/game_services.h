@@ -4,6 +4,8 @@
 // the program, and the network client's start and stop. The program builds
 // one and hands it to the game data; tests hand in a fake.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class IDisplay;
 class ScriptHost;
@@ -25,6 +27,11 @@ public:
     virtual void StepLoadingScreen() {}
     // The recorder's mode: 2 while a replay is played back.
     virtual int RecorderMode() { return 0; }
+    // A replay's copy of the account data and its cluster, world and zone
+    // names (nothing outside playback).
+    virtual std::vector<uint8_t> ReplayAccount(std::string& /*cluster*/, std::string& /*world*/, std::string& /*zone*/) {
+        return {};
+    }
     // The client version of update.cfg (the what's-new text is shown once per version).
     virtual uint32_t ClientVersion() { return 0; }
     // Whether the launcher handed over a log-in for this client (the title
@@ -34,6 +41,9 @@ public:
     virtual void RegisterGameApi(ScriptHost& /*host*/) {}
     // Fills the UI's hook table (after the UI is loaded).
     virtual void RegisterUiHooks() {}
+    // Plays sound effect `number` once (the sound manager's; without one the
+    // game is silent and says so once).
+    virtual void PlaySound(int number);
     // The network client's start (true on success) and shutdown.
     virtual bool NetClientInit();
     virtual void NetClientRelease();
@@ -46,4 +56,14 @@ public:
     virtual void SendLogout(int kind);
     virtual void DropGameLink() {}
     virtual void StartDirServerThread(int reason);
+
+    // The sound manager: music by id (count plays, 0 or less endless) and
+    // effects by number, whose handle (-1: nothing plays) later changes
+    // volume, stops or is asked whether it still plays. Without one the world
+    // is silent (said once).
+    virtual void PlayMusic(int id, int count, int delay);
+    virtual int PlaySound(int number, int count, float volume);
+    virtual void SetSoundVolume(int /*handle*/, float /*volume*/) {}
+    virtual void StopSound(int /*handle*/) {}
+    virtual bool IsSoundPlaying(int /*handle*/) { return false; }
 };

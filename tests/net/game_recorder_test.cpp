@@ -49,6 +49,21 @@ public:
     }
 };
 
+// What a playback does: input handed on, paths applied, sessions begun and ended.
+class PlaybackHost : public FakeHost {
+public:
+    std::vector<std::string> calls;
+    void PushInput(int32_t kind, uint32_t d0, uint32_t) override {
+        calls.push_back("input " + std::to_string(kind) + " " + std::to_string(d0));
+    }
+    bool ApplyPath(const uint8_t* r) override {
+        calls.push_back("path " + std::to_string(bytes::LoadLe32(r)));
+        return true;
+    }
+    void BeginSession(const char* number) override { calls.push_back(std::string("begin ") + number); }
+    void EndSession() override { calls.push_back("end"); }
+};
+
 class GameRecorderTest : public yxtest::LoggedTest {
 protected:
     void SetUp() override {
@@ -340,6 +355,106 @@ TEST_F(GameRecorderTest, TextDumpListsHeaderAndEventsButNeverTheKey) {
                   "时序: 3029 帧序: 1 主玩家移动路径: 略\n"
                   "时序: 3058 帧序: 2 网络操作: HeadLen=16 BodyLen=0 Version=0 包缓存内容略\n");
     EXPECT_EQ(host.lines.back(), "游戏录像成功，录像LOG存储为" + rec.filePath() + ".txt");
+}
+
+class PlaybackTest : public GameRecorderTest {
+protected:
+    // Loads the recorded session into a player and begins it.
+    void Load() {
+        RecordSession();
+        const std::vector<uint8_t> bytes = rec.Serialize();
+        player.SetHost(&ph);
+        ASSERT_TRUE(player.ReadBytes(bytes.data(), bytes.size()));
+        player.SetMode(CGameRecorder::kPlayback);
+        player.BeginPlayback();
+    }
+    // Frames handed to a link this frame (ids of their bodies' first byte).
+    int DueFrames() {
+        NetLink link(LinkRole::kClient);
+        int n = 0;
+        while (player.NextNetMessage(link)) {
+            EXPECT_EQ(link.headerLength + link.bodyLength, int(link.headerLength + link.bodyLength));
+            ++n;
+        }
+        return n;
+    }
+    PlaybackHost ph;
+    CGameRecorder player;
+};
+
+TEST_F(PlaybackTest, EventsPlayWhenThePlaybackTimePassesThem) {
+    Load();
+    EXPECT_EQ(ph.calls, std::vector<std::string>{"begin 4001"});
+    EXPECT_TRUE(player.IsPlaying());
+    // 3000 ms exactly: an event whose tick equals the time waits.
+    player.Tick(3000);
+    EXPECT_EQ(DueFrames(), 0);
+    EXPECT_EQ(ph.calls.size(), 1u);
+    player.Tick(1);
+    EXPECT_EQ(ph.calls.back(), "input 10 0");
+    EXPECT_EQ(DueFrames(), 1);
+    // Frames due in a frame whose pump did not run are gone the next frame.
+    player.Tick(29);
+    EXPECT_EQ(DueFrames(), 0);
+    EXPECT_EQ(ph.calls, (std::vector<std::string>{"begin 4001", "input 10 0", "input 16 97", "path 7", "path 8"}));
+    player.Tick(29);
+    EXPECT_EQ(DueFrames(), 1);
+    // The last event played: the playback ends and can begin again.
+    EXPECT_EQ(ph.calls.back(), "end");
+    EXPECT_FALSE(player.IsPlaying());
+    player.BeginPlayback();
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_EQ(player.cursor(), 0);
+}
+
+TEST_F(PlaybackTest, FramesCarryTheirRecordedCodecVersion) {
+    Load();
+    player.Tick(3001);
+    NetLink link(LinkRole::kClient);
+    ASSERT_TRUE(player.NextNetMessage(link));
+    EXPECT_EQ(link.codecVersion, 614);
+    EXPECT_EQ(link.bodyLength, 40);
+    EXPECT_EQ(link.receiveArea[17], 0xAB);
+}
+
+TEST_F(PlaybackTest, SpeedPauseAndStop) {
+    Load();
+    player.SlowDown();
+    EXPECT_EQ(player.GetSpeed(), 1);
+    player.SpeedUp();
+    player.SpeedUp();
+    EXPECT_EQ(player.GetSpeed(), 2);
+    player.SlowDown();
+    EXPECT_EQ(player.GetSpeed(), 1);
+    // Paused: the time stands.
+    player.Pause();
+    player.Tick(5000);
+    EXPECT_EQ(ph.calls.size(), 1u);
+    player.Resume();
+    player.Tick(3001);
+    EXPECT_EQ(ph.calls.back(), "input 10 0");
+    // A stop asked for between frames happens at the next frame.
+    player.RequestEndPlayback();
+    EXPECT_TRUE(player.IsPlaying());
+    player.Tick(29);
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(ph.calls.back(), "end");
+    // Nothing changes speed without a playback.
+    player.SpeedUp();
+    EXPECT_EQ(player.GetSpeed(), 1);
+}
+
+TEST_F(PlaybackTest, AnEmptyRecordingEndsAtTheFirstFrame) {
+    Start();
+    rec.EndRecording();
+    const std::vector<uint8_t> bytes = rec.Serialize();
+    player.SetHost(&ph);
+    ASSERT_TRUE(player.ReadBytes(bytes.data(), bytes.size()));
+    player.SetMode(CGameRecorder::kPlayback);
+    player.BeginPlayback();
+    player.Tick(29);
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(ph.calls.back(), "end");
 }
 
 }  // namespace

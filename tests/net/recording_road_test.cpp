@@ -85,5 +85,65 @@ TEST_F(RecordingRoadTest, EnterWorldStartsARecordingOnlyWithTheOption) {
     EXPECT_EQ(MessageHeader::ReadNet(ev[1]->frameBytes.data()).id, 6);
 }
 
+// Ends of playback are counted instead of leaving the game.
+class PlaybackHost : public RecorderHost {
+public:
+    int ends = 0;
+    void EndSession() override { ++ends; }
+};
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(RecordingRoadTest, PlaybackFeedsTheRecordedFramesThroughTheSameReceive) {
+    SetGameState(kStateActorSelect);
+    data->accountData()->record = 1;
+    services.net->SetCsLogDump(true);
+    SendRequest(10, 500);
+    SetGameState(kStateInGame);
+    ServerSends(46, 40);
+    // A new session key halfway: later frames decipher only with it.
+    std::vector<uint8_t> rekey(24, 0);
+    for (int i = 0; i < 16; ++i) rekey[8 + i] = uint8_t(0x30 + i);
+    ASSERT_GE(SendServerMessage(peer_.get(), 37, rekey.data(), int(rekey.size()), 1000, 0, 0), 0);
+    uint8_t key[16];
+    DeriveSessionKey(rekey.data() + 8, key);
+    vnet_set_key(peer_.get(), key);
+    ServerSends(46, 50);
+    Pump();
+    ASSERT_EQ(GameRecorder().events().size(), 3u);
+    EXPECT_EQ(Count(yxtest::ReadFile(dir_ / "cs.log"), "SVRMSG 46]"), 2);
+    const std::vector<uint8_t> replay = GameRecorder().Serialize();
+
+    // Played back: nothing is sent, the frames arrive through the re-use
+    // receive of a substitute link that holds the recorded key.
+    DropGameLink();
+    PlaybackHost host;
+    CGameRecorder& rec = GameRecorder();
+    rec.SetHost(&host);
+    ASSERT_TRUE(rec.ReadBytes(replay.data(), replay.size()));
+    rec.SetMode(CGameRecorder::kPlayback);
+    rec.BeginPlayback();
+    EXPECT_EQ(GetGameState(), kStateLoginWait);
+    SetGameState(kStateInGame);
+    int frames = 0;
+    while (rec.IsPlaying() && frames < 1000) {
+        rec.Tick(29);
+        PumpNetMessages();
+        ++frames;
+    }
+    rec.SetHost(nullptr);
+    EXPECT_EQ(host.ends, 1);
+    // The last frame lies a little after 3000 ms: due after about 104 frames.
+    EXPECT_GE(frames, 103);
+    EXPECT_LE(frames, 106);
+    EXPECT_EQ(Count(yxtest::ReadFile(dir_ / "cs.log"), "SVRMSG 46]"), 4);
+    EXPECT_EQ(Log().find("does not decipher"), std::string::npos);
+    EXPECT_EQ(GetGameState(), kStateInGame);
+}
+
 }  // namespace
 }  // namespace nettest

@@ -24,6 +24,10 @@ namespace worldtest {
 struct Dispatched {
     uint32_t id;
     intptr_t a, b;
+    // The typed form's texts and actor ("" and 0 for the integer form).
+    std::string text1 = {}, text2 = {};
+    uint32_t actor = 0;
+    bool typed = false;
 };
 struct UiEvent {
     int index;
@@ -38,6 +42,10 @@ class RecordingEvents : public GameEventSink {
 public:
     intptr_t DispatchGameEvent(uint32_t id, intptr_t a, intptr_t b) override {
         dispatched.push_back({id, a, b});
+        return 0;
+    }
+    intptr_t DispatchGameEvent(uint32_t id, const GameEventArgs& g) override {
+        dispatched.push_back({id, g.a, g.b, g.text1 ? g.text1 : "", g.text2 ? g.text2 : "", g.actorId, true});
         return 0;
     }
     void RaiseUiEvent(int index, const char* text) override { uiEvents.push_back({index, text ? text : ""}); }
