@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "world/skill/skill_mgr.h"
@@ -32,9 +33,18 @@ int Sign(Wide v) { return (v > 0) - (v < 0); }
 
 Wide Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return Wide{ax} * by - Wide{ay} * bx; }
 
+// Outside the corners' bounding box a point is outside the polygon. Most
+// actors of a crowd are rejected here before any cross product, and a flat
+// triangle (corners on one line, or all on one point) holds only its own
+// segment: the cross products alone would take the whole line or plane.
+bool OutsideBox(std::initializer_list<int32_t> xs, std::initializer_list<int32_t> ys, int32_t x, int32_t y) {
+    return x < std::min(xs) || x > std::max(xs) || y < std::min(ys) || y > std::max(ys);
+}
+
 }  // namespace
 
 bool TriangleContains(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x, int32_t y) {
+    if (OutsideBox({x1, x2, x3}, {y1, y2, y3}, x, y)) return false;
     const int64_t ax = x1, ay = y1, bx = x2, by = y2, cx = x3, cy = y3, px = x, py = y;
     const int s1 = Sign(Cross(bx - ax, by - ay, px - ax, py - ay));
     const int s2 = Sign(Cross(cx - bx, cy - by, px - bx, py - by));
@@ -74,6 +84,7 @@ bool SkillArea::Contains(int32_t x, int32_t y) const {
             return Trunc(std::acos(cosine) * kDoubleDegreesPerRadian) <= f;
         }
         case kQuadrilateral:
+            if (OutsideBox({a, c, e, g}, {b, d, f, h}, x, y)) return false;
             return TriangleContains(a, b, c, d, e, f, x, y) || TriangleContains(a, b, g, h, e, f, x, y);
         default:
             return false;

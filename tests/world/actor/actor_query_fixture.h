@@ -27,7 +27,9 @@ public:
 
 class QueryEvents : public worldtest::RecordingEvents {
 public:
-    void AddChatLine(int, int, const char* text, const char*, const char*) override { lines.push_back(text ? text : ""); }
+    void AddChatLine(int, int, const char* text, const char*, const char*) override {
+        lines.push_back(text ? text : "");
+    }
     void ShowSuitChangeButton(bool shown) override { buttons.push_back(shown); }
     std::vector<std::string> lines;
     std::vector<bool> buttons;

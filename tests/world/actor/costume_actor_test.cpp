@@ -18,12 +18,9 @@ using querytest::QueryTest;
 
 namespace {
 
-class CostumeTest : public QueryTest {
-protected:
-    // Whether AvatarChange asked for the item (the demo items have no such
-    // descriptions, so each request leaves its line in the log).
-    bool Asked(int item) { return Log().find("AvatarChange: cannot find item " + std::to_string(item)) != std::string::npos; }
-};
+// AvatarChange's requests show in the log: the demo items have no
+// descriptions for the costume ids, so each request leaves its line.
+class CostumeTest : public QueryTest {};
 
 TEST_F(CostumeTest, SuitLookOnTheMainPlayer) {
     // The demo look: suit 2002 with cap 2001 covers the whole figure.
@@ -94,7 +91,8 @@ TEST_F(CostumeTest, BigAvatarSets) {
     };
     const std::vector<Case> cases = {
         {"main player, set A", true, 0, false, 0, 21858, 29599, 28564, 1, {0}, {"1"}, true, 21862, {21862, 22947}, {}},
-        {"main player, set B's other items", true, 0, false, 0, 29687, 29685, 29688, 1, {0}, {"1"}, true, 21861, {21861}, {}},
+        {"main player, set B's other items", true, 0, false, 0, 29687, 29685, 29688, 1, {0}, {"1"}, true, 21861, {21861},
+         {}},
         {"main player breaks the set", true, 0, false, 0, 21858, 1, 28564, 0, {1}, {"0"}, false, 5, {}, {21858}, true},
         {"main player on a mount", true, 7, false, 0, 21858, 29599, 28564, 0, {}, {}, true, 5, {}, {21862}, true},
         {"another player", false, 0, false, 0, 21857, 29598, 28564, 1, {}, {}, true, 21861, {21861, 22947}, {}},
@@ -103,7 +101,8 @@ TEST_F(CostumeTest, BigAvatarSets) {
         {"another player riding together", false, 0, true, 0, 21858, 29599, 28564, 0, {}, {}, false, 5, {}, {21862}},
         {"another player whose set broke", false, 0, false, 0, 21862, 29615, 22947, 0, {}, {}, false, 5, {21858, 28564},
          {21862}},
-        {"another player with only set B's cap", false, 0, false, 0, 21861, 3, 4, 0, {}, {}, false, 5, {21857}, {28564}},
+        {"another player with only set B's cap", false, 0, false, 0, 21861, 3, 4, 0, {}, {}, false, 5, {21857},
+         {28564}},
     };
     for (const Case& c : cases) {
         PlayerActor* actor = c.main ? static_cast<PlayerActor*>(me) : other;
@@ -127,10 +126,9 @@ TEST_F(CostumeTest, BigAvatarSets) {
         EXPECT_EQ(actor->IsBigAvatarShown(), c.shown) << c.what;
         EXPECT_EQ(actor->savedHat, c.savedHat) << c.what;
         const std::string lines = Log().substr(logStart);
-        for (int item : c.asked)
-            EXPECT_NE(lines.find("cannot find item " + std::to_string(item)), std::string::npos) << c.what << " " << item;
-        for (int item : c.notAsked)
-            EXPECT_EQ(lines.find("cannot find item " + std::to_string(item)), std::string::npos) << c.what << " " << item;
+        auto asked = [&](int item) { return lines.find("cannot find item " + std::to_string(item)) != std::string::npos; };
+        for (int item : c.asked) EXPECT_TRUE(asked(item)) << c.what << " " << item;
+        for (int item : c.notAsked) EXPECT_FALSE(asked(item)) << c.what << " " << item;
     }
     EXPECT_EQ(mgr->CheckBigAvatar(nullptr, 21858, 29599, 28564), 0);
 }

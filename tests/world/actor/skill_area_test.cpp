@@ -62,6 +62,12 @@ TEST(SkillAreaTest, ContainsByShape) {
         {"plane-wide triangle, on its long edge", Area(2, {-kBig, -kBig, kBig, -kBig, -kBig, kBig}), 0, 0, true},
         {"plane-wide triangle, just past it", Area(2, {-kBig, -kBig, kBig, -kBig, -kBig, kBig}), 1, 1, false},
         {"plane-wide triangle, far corner", Area(2, {-kBig, -kBig, kBig, -kBig, -kBig, kBig}), kBig, kBig, false},
+        // Flat triangles hold their own segment or point, not the whole line or plane.
+        {"flat triangle, on its segment", Area(2, {0, 0, 100, 0, 50, 0}), 70, 0, true},
+        {"flat triangle, on its line past the segment", Area(2, {0, 0, 100, 0, 50, 0}), 170, 0, false},
+        {"point triangle, its point", Area(2, {5, 5, 5, 5, 5, 5}), 5, 5, true},
+        {"point triangle, anywhere else", Area(2, {5, 5, 5, 5, 5, 5}), 900, -40, false},
+        {"flat quadrilateral, past its segment", Area(4, {0, 0, 0, 0, 100, 0, 100, 0}), 300, 0, false},
         {"sector on the axis", Area(3, {0, 0, 100, 0, 50, 60}), 40, 0, true},
         {"sector at the radius", Area(3, {0, 0, 100, 0, 50, 60}), 50, 0, true},
         {"sector past the radius", Area(3, {0, 0, 100, 0, 50, 60}), 51, 0, false},
@@ -143,6 +149,17 @@ TEST_F(BuildAreaTest, LineStartsHalfItsWidthBehindTheCaster) {
     ASSERT_TRUE(BuildSkillArea(area, 103, 104, 0, 0, &Skill(2, 1, 20, 100)));
     EXPECT_EQ((std::vector<int32_t>{area.a, area.b, area.c, area.d, area.e, area.f, area.g, area.h}),
               (std::vector<int32_t>{-14, 0, 0, -14, 77, 64, 63, 78}));
+}
+
+TEST_F(BuildAreaTest, ZeroWidthLineIsItsSegment) {
+    SkillArea area;
+    ASSERT_TRUE(BuildSkillArea(area, 300, 100, 100, 100, &Skill(2, 1, 1, 150)));
+    EXPECT_TRUE(area.Contains(180, 100));
+    EXPECT_FALSE(area.Contains(251, 100)) << "past the line's length";
+    EXPECT_FALSE(area.Contains(-400, 100)) << "behind the caster";
+    ASSERT_TRUE(BuildSkillArea(area, 300, 100, 100, 100, &Skill(2, 1, 0, 0)));
+    EXPECT_TRUE(area.Contains(100, 100));
+    EXPECT_FALSE(area.Contains(2000, 900)) << "a line of no size is no whole-map area";
 }
 
 TEST_F(BuildAreaTest, RefusedAreas) {

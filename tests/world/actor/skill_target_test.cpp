@@ -25,7 +25,8 @@ protected:
         QueryTest::SetUp();
         if (HasFatalFailure()) return;
         Put("res/clientinfo.txt",
-            "error = { skilltarget = \"无目标\", skillonnpc = \"对NPC\", skillonitem = \"对物品\", skillonpet = \"对宠物\","
+            "error = { skilltarget = \"无目标\", skillonnpc = \"对NPC\", skillonitem = \"对物品\","
+            " skillonpet = \"对宠物\","
             " skillonenemy = \"对敌人\", skillonme = \"对自己\", skillonteam = \"对队友\" }\n"
             "value = { }\n");
         ASSERT_TRUE(LoadCLInfo("res/clientinfo.txt")) << Log();
@@ -110,7 +111,8 @@ TEST_F(SkillTargetTest, RefusalsAndPermissions) {
         EXPECT_EQ(CheckSkillTarget(me, target, Skill(c.flags), false), c.allowed) << c.what;
         EXPECT_TRUE(ui.lines.empty()) << c.what << ": no line without show message";
         EXPECT_EQ(CheckSkillTarget(me, target, Skill(c.flags), true), c.allowed) << c.what;
-        const std::vector<std::string> expected = *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{};
+        std::vector<std::string> expected;
+        if (*c.line) expected.push_back(c.line);
         EXPECT_EQ(ui.lines, expected) << c.what;
     }
 }
