@@ -10,6 +10,7 @@
 #include "core/profiler.h"
 #include "platform/clock.h"
 #include "display/include/display.h"
+#include "gfx/scene.h"
 #include "ui/classes/ui_classes.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/prop_value.h"
@@ -33,6 +34,7 @@
 #include "world/map/map_state.h"
 #include "world/res_tables.h"
 #include "world/skill/skill_mgr.h"
+#include "world/web_pages.h"
 #include "gfx/avatar_part_set.h"
 #include "gfx/map/game_map.h"
 #include "gfx/map/map_object_images.h"
@@ -259,6 +261,8 @@ GameData::~GameData() {
 void GameData::Update() {
     ++frames_;
     const uint32_t ms = services_.GetFrameTime();
+    // The actors' in-view test follows the scene's view.
+    world_.view = GetScene().view;
     if ((testMode_ == 1 || testMode_ == 3) && agent_) agent_->Poll();
     if (state_.GetState() <= 0) return;
     ProfilerTick(static_cast<int>(ms));
@@ -386,7 +390,7 @@ void GameData::ShowMessageBox(int32_t code, const char* text, int32_t subKind) {
         default: text = "Unknow Error"; break;
         }
     }
-    DispatchGameEvent(1125, reinterpret_cast<intptr_t>(text), code);
+    DispatchGameEvent(1125, GameEventArgs::IntText(0, text, code));
     msgBoxCode_ = code;
     msgBoxSub_ = subKind;
     ShowUiCursor(true);
@@ -407,6 +411,7 @@ void GameData::OnMessageBoxAnswer(int32_t answer) {
     case 4:
         if (sub == 133 || sub == 154 || sub == 155) {
             if (sub != 155) AnswerNotAvailable(code, sub);  // the remembered choice comes with the settings page
+            if (sub == 155) OpenWebPage(WebPage::kDownload);  // this client is too old: the new one is there
             LeaveGame(kLeaveQuit);
         }
         break;

@@ -12,6 +12,7 @@
 #include "gfx/ref_object.h"
 #include "world/game_event.h"
 #include "world/msg_queue.h"
+#include "world/npc_interact.h"
 #include "world/state_timer.h"
 #include "world/world_context.h"
 
@@ -130,6 +131,9 @@ public:
     int32_t GetTestMode() const { return testMode_; }
     bool IsTestMode2() const { return testMode_ == 2; }
     AtpAgent* testAgent() { return agent_.get(); }
+
+    // The NPC panel the player is in (state, NPC, parameter).
+    NpcInteract& npcInteract() { return npcInteract_; }
 
     // What the actors read of the world (view, picked actor, map word, main
     // player, clock); installed for the game data's lifetime.
@@ -277,6 +281,7 @@ private:
     std::unique_ptr<GameMapState> map_;
     std::unique_ptr<CResTable> stateActions_;
     PlayerPositionFn playerPos_;
+    NpcInteract npcInteract_;
     WorldContext world_;
     std::unique_ptr<StateActionTable> actionRules_;
     std::unique_ptr<WorldInput> worldInput_;

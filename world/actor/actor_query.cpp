@@ -25,12 +25,16 @@ namespace {
 // no question ever answers with it.
 bool IsListedLive(const Actor* a) { return a && a->GetLifeState() != kLifeRemoved; }
 
-bool Refuse(bool showMessage, const char* key) {
-    if (showMessage && key) ShowSysMsgText(GetCLInfoText(key));
+// A refusal's line is looked up only when it is shown: the target collection
+// asks about every actor in an area.
+using RefusalText = const char* (*)();
+
+bool Refuse(bool showMessage, RefusalText text) {
+    if (showMessage) ShowSysMsgText(text());
     return false;
 }
 
-bool Allow(bool allowed, bool showMessage, const char* key) { return allowed || Refuse(showMessage, key); }
+bool Allow(bool allowed, bool showMessage, RefusalText text) { return allowed || Refuse(showMessage, text); }
 
 bool SameFamilyKey(const int32_t* a, const int32_t* b) { return a[0] == b[0] && a[1] == b[1]; }
 
@@ -49,17 +53,20 @@ bool CheckMonsterTarget(Actor* monster, int32_t flags, bool showMessage) {
     const int myCamp = camp > 0 ? features.GetBattleCamp() : 0;
     const bool ownCamp = camp > 0 && myCamp > 0 && camp == myCamp;
     if (ownCamp && (flags & kTargetOwnCampMonster)) return true;
-    if (!(flags & kTargetMonster)) return Refuse(showMessage, "skillonenemy");
+    if (!(flags & kTargetMonster)) return Refuse(showMessage, [] { return GetCLInfoText("skillonenemy"); });
     if (ownCamp && (flags & kTargetSelf) && features.IsInBattleFight()) return false;
     return true;
 }
 
 bool CheckPlayerTarget(Actor* caster, Actor* target, int32_t flags, bool showMessage) {
-    if (target == caster) return Allow(flags & kTargetSelf, showMessage, "skillonme");
-    if (Features().CanAttackPlayer(target->GetId())) return Allow(flags & kTargetEnemyPlayer, showMessage, "skillonenemy");
+    if (target == caster)
+        return Allow(flags & kTargetSelf, showMessage, [] { return GetCLInfoText("skillonme"); });
+    if (Features().CanAttackPlayer(target->GetId()))
+        return Allow(flags & kTargetEnemyPlayer, showMessage, [] { return GetCLInfoText("skillonenemy"); });
     const auto* casterPlayer = dynamic_cast<const PlayerActor*>(caster);
     const PlayerTeam* team = casterPlayer ? casterPlayer->GetTeam() : nullptr;
-    if (team && team->HasMember(target->GetName())) return Allow(flags & kTargetTeam, showMessage, "skillonteam");
+    if (team && team->HasMember(target->GetName()))
+        return Allow(flags & kTargetTeam, showMessage, [] { return GetCLInfoText("skillonteam"); });
     return (flags & kTargetOtherPlayer) != 0;
 }
 
@@ -80,15 +87,15 @@ void SortByDistance(std::vector<Actor*>& actors, int32_t x, int32_t y) {
 }
 
 bool CheckSkillTarget(Actor* caster, Actor* target, const CSkill* skill, bool showMessage) {
-    if (!target) return Refuse(showMessage, "skilltarget");
+    if (!target) return Refuse(showMessage, [] { return GetCLInfoText("skilltarget"); });
     const int32_t flags = skill ? skill->s.targetFlags : 0;
     switch (target->GetKind()) {
         case kActorNpc:
-            return Refuse(showMessage, "skillonnpc");
+            return Refuse(showMessage, [] { return GetCLInfoText("skillonnpc"); });
         case kActorDrop:
-            return Refuse(showMessage, "skillonitem");
+            return Refuse(showMessage, [] { return GetCLInfoText("skillonitem"); });
         case kActorPet:
-            return Refuse(showMessage, "skillonpet");
+            return Refuse(showMessage, [] { return GetCLInfoText("skillonpet"); });
         case kActorMonster:
             return CheckMonsterTarget(target, flags, showMessage);
         case kActorPlayer:
@@ -98,11 +105,10 @@ bool CheckSkillTarget(Actor* caster, Actor* target, const CSkill* skill, bool sh
     }
 }
 
-int CollectInArea(Actor* caster, std::vector<Actor*>& out, const SkillArea& area, const CSkill* skill, int max,
-                  bool sort) {
-    if (!g_pActorMgr) return static_cast<int>(out.size());
+int CollectInArea(const ActorMgr& mgr, Actor* caster, std::vector<Actor*>& out, const SkillArea& area,
+                  const CSkill* skill, int max, bool sort) {
     const size_t limit = max > 0 ? static_cast<size_t>(max) : 0;
-    for (const RefPtr<Actor>& ref : g_pActorMgr->Actors()) {
+    for (const RefPtr<Actor>& ref : mgr.Actors()) {
         if (out.size() >= limit) break;
         Actor* a = ref.get();
         if (a->GetLifeState() != kLifeAlive || !area.Contains(a->X(), a->Y())) continue;
@@ -240,7 +246,7 @@ int ActorMgr::CollectSkillTargets(std::vector<int32_t>& out, const PointXY& targ
     if (!BuildSkillArea(area, target.x, target.y, me->X(), me->Y(), skill)) return 0;
     std::vector<Actor*> hit;
     hit.reserve(static_cast<size_t>(std::min(max, 64)));
-    CollectInArea(me, hit, area, skill, max, true);
+    CollectInArea(*this, me, hit, area, skill, max, true);
     out.reserve(hit.size());
     for (Actor* a : hit) out.push_back(a->GetId());
     return static_cast<int>(out.size());

@@ -6,6 +6,7 @@
 #include <vector>
 
 class Actor;
+class ActorMgr;
 class CSkill;
 struct SkillArea;
 
@@ -26,10 +27,10 @@ constexpr int64_t kQueryFarDistance = 1000000;
 // that has a text shows it as a system line (some refusals are silent).
 bool CheckSkillTarget(Actor* caster, Actor* target, const CSkill* skill, bool showMessage);
 
-// Appends, in list order, the living actors inside the area that the skill
-// may target, until out holds max; then (with sort) orders out by distance
-// to the caster, nearest first. Returns out's size.
-int CollectInArea(Actor* caster, std::vector<Actor*>& out, const SkillArea& area, const CSkill* skill, int max,
+// Appends, in the manager's list order, the living actors inside the area
+// that the skill may target, until out holds max; then (with sort) orders out
+// by distance to the caster, nearest first. Returns out's size.
+int CollectInArea(const ActorMgr& mgr, Actor* caster, std::vector<Actor*>& out, const SkillArea& area, const CSkill* skill, int max,
                   bool sort);
 
 // The truncated distance between two map points, products in 64 bits.

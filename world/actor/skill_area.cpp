@@ -25,15 +25,20 @@ int64_t Trunc(double v) {
     return static_cast<int64_t>(std::clamp(v, -9.0e18, 9.0e18));
 }
 
-int Sign(int64_t v) { return (v > 0) - (v < 0); }
+// Differences of 32-bit corners take 33 bits, so their products need 128.
+using Wide = __int128;
+
+int Sign(Wide v) { return (v > 0) - (v < 0); }
+
+Wide Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return Wide{ax} * by - Wide{ay} * bx; }
 
 }  // namespace
 
-bool TriangleContains(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3, int64_t x, int64_t y) {
-    // Corners are 32-bit, so each cross product fits in 64 bits.
-    const int s1 = Sign((x2 - x1) * (y - y1) - (y2 - y1) * (x - x1));
-    const int s2 = Sign((x3 - x2) * (y - y2) - (y3 - y2) * (x - x2));
-    const int s3 = Sign((x1 - x3) * (y - y3) - (y1 - y3) * (x - x3));
+bool TriangleContains(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x, int32_t y) {
+    const int64_t ax = x1, ay = y1, bx = x2, by = y2, cx = x3, cy = y3, px = x, py = y;
+    const int s1 = Sign(Cross(bx - ax, by - ay, px - ax, py - ay));
+    const int s2 = Sign(Cross(cx - bx, cy - by, px - bx, py - by));
+    const int s3 = Sign(Cross(ax - cx, ay - cy, px - cx, py - cy));
     const bool negative = s1 < 0 || s2 < 0 || s3 < 0;
     const bool positive = s1 > 0 || s2 > 0 || s3 > 0;
     return !(negative && positive);
@@ -53,7 +58,7 @@ bool SkillArea::Contains(int32_t x, int32_t y) const {
             return dx * dx / rx2 + dy * dy / ry2 <= 1.0;
         }
         case kTriangle:
-            return TriangleContains(a, b, c, d, e, f, px, py);
+            return TriangleContains(a, b, c, d, e, f, x, y);
         case kSector: {
             const int64_t dx = px - a, dy = py - b;
             const int64_t ax = int64_t{c} - a, ay = int64_t{d} - b;
@@ -69,7 +74,7 @@ bool SkillArea::Contains(int32_t x, int32_t y) const {
             return Trunc(std::acos(cosine) * kDoubleDegreesPerRadian) <= f;
         }
         case kQuadrilateral:
-            return TriangleContains(a, b, c, d, e, f, px, py) || TriangleContains(a, b, g, h, e, f, px, py);
+            return TriangleContains(a, b, c, d, e, f, x, y) || TriangleContains(a, b, g, h, e, f, x, y);
         default:
             return false;
     }

@@ -26,4 +26,4 @@ bool BuildSkillArea(SkillArea& out, int32_t targetX, int32_t targetY, int32_t ca
                     const CSkill* skill);
 
 // The triangle test on its own: edges and corners are inside.
-bool TriangleContains(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3, int64_t x, int64_t y);
+bool TriangleContains(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x, int32_t y);

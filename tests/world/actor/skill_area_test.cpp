@@ -58,6 +58,10 @@ TEST(SkillAreaTest, ContainsByShape) {
         {"triangle wound the other way", Area(2, {0, 0, 0, 100, 100, 0}), 20, 20, true},
         {"triangle with 2^30 corners", Area(2, {0, 0, 1 << 30, 0, 0, 1 << 30}), 1 << 29, 1 << 28, true},
         {"triangle with 2^30 corners, outside", Area(2, {0, 0, 1 << 30, 0, 0, 1 << 30}), 1 << 30, 1 << 30, false},
+        // Corner differences of 2^32 square past 64 bits.
+        {"plane-wide triangle, on its long edge", Area(2, {-kBig, -kBig, kBig, -kBig, -kBig, kBig}), 0, 0, true},
+        {"plane-wide triangle, just past it", Area(2, {-kBig, -kBig, kBig, -kBig, -kBig, kBig}), 1, 1, false},
+        {"plane-wide triangle, far corner", Area(2, {-kBig, -kBig, kBig, -kBig, -kBig, kBig}), kBig, kBig, false},
         {"sector on the axis", Area(3, {0, 0, 100, 0, 50, 60}), 40, 0, true},
         {"sector at the radius", Area(3, {0, 0, 100, 0, 50, 60}), 50, 0, true},
         {"sector past the radius", Area(3, {0, 0, 100, 0, 50, 60}), 51, 0, false},
