@@ -1,0 +1,292 @@
+// The world in one process: a real game data in the built demo folder draws
+// through Kestrix.so (the display loader) on a clock that moves 29 ms a
+// frame. It enters qw0001 with the demo-world scenario's values, and the
+// user's clicks go through the input manager into the main player, whose
+// requests are recorded. Screens at fixed ticks are compared with golden
+// pictures (YX_UPDATE_GOLDEN=1 rewrites them).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/display_loader.h"
+#include "core/log.h"
+#include "gfx/path/path_finder.h"
+#include "world/map/map_state.h"
+#include "platform/clock.h"
+#include "platform/winmsg.h"
+#include "tests/support/test_support.h"
+#include "tests/ui/widget/support/golden_compare.h"
+#include "tools/scenario/demo_world.h"
+#include "world/actor/actor_kinds.h"
+#include "world/actor/actor_mgr.h"
+#include "world/game_data.h"
+#include "world/game_services.h"
+#include "world/input_mgr.h"
+#include "world/item/item_container.h"
+#include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+#include "world/skill/skill_mgr.h"
+#include "world/world_context.h"
+#include "world/world_requests.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr uint32_t kFrameMs = 29;
+
+void ExpectGolden(const std::string& name, const Image* image) {
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, name, image, fs::path(YX_TEST_GAME_DIR).parent_path());
+}
+
+class Services : public GameServices {
+public:
+    explicit Services(IDisplay* display) : display_(display) {}
+    IDisplay* Display() override { return display_; }
+    // The display library's window size.
+    int ClientWidth() override { return 800; }
+    int ClientHeight() override { return 600; }
+    uint32_t GetTick() override { return platform::NowMs(); }
+    uint32_t GetFrameTime() override { return kFrameMs; }
+    bool NetClientInit() override { return true; }
+    void NetClientRelease() override {}
+
+private:
+    IDisplay* display_;
+};
+
+struct Move {
+    int32_t number;
+    std::vector<PathPoint> points;
+};
+
+class Requests : public WorldRequests {
+public:
+    void CmdMove(int32_t n, const MovePath* path, bool) override {
+        moves.push_back({n, path ? path->points : std::vector<PathPoint>{}});
+    }
+    void CmdTurn(int32_t) override {}
+    void CmdCastBegin(int32_t t, int32_t, int32_t, int32_t skill, int32_t seq) override {
+        lines.push_back(Tick() + "CastBegin " + std::to_string(t) + " " + std::to_string(skill) + " " +
+                        std::to_string(seq));
+    }
+    void CmdAttack(int32_t t, int32_t, int32_t, int32_t skill, int32_t seq, int32_t flag) override {
+        lines.push_back(Tick() + "Attack " + std::to_string(t) + " " + std::to_string(skill) + " " +
+                        std::to_string(seq) + " " + std::to_string(flag));
+    }
+    void CmdSkillAtPos(int32_t t, int32_t, int32_t, int32_t seq, int32_t skill) override {
+        lines.push_back(Tick() + "SkillAtPos " + std::to_string(t) + " " + std::to_string(seq) + " " +
+                        std::to_string(skill));
+    }
+    void CmdDialog(int32_t npc, const char* text) override { lines.push_back("Dialog " + std::to_string(npc) + " " + text); }
+    void CmdItemPickUp(int32_t id) override { lines.push_back("PickUp " + std::to_string(id)); }
+    static std::string Tick() { return "@" + std::to_string(platform::NowMs()) + " "; }
+
+    std::vector<Move> moves;
+    std::vector<std::string> lines;
+};
+
+class Mouse : public InputHost {
+public:
+    bool GetCursorClientPos(int& cx, int& cy) override {
+        cx = x;
+        cy = y;
+        return true;
+    }
+    int x = 500, y = 400;
+};
+
+class WorldPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path game = YX_TEST_GAME_DIR;
+        ASSERT_TRUE(fs::exists(game / "Kestrix.so")) << "Kestrix.so is not built into " << game;
+        ASSERT_TRUE(fs::exists(game / "map/qw0001.gsm")) << "the demo maps are not built into " << game;
+        std::string error;
+        ASSERT_TRUE(scenario::ReadDemoWorld(scenario::DemoWorldPath(yxtest::SourceDir().string()), world_, &error))
+            << error;
+        saved_ = fs::current_path();
+        fs::current_path(game);
+        ClientLog::ResetErrorTexts();
+        ASSERT_TRUE(ClientLog::Open((log_.path() / "client.log").string()));
+        platform::SetClock(&clock_);
+        clock_.AdvanceMs(100000);
+        ASSERT_TRUE(loader_.Load(0, game.string())) << loader_.Error();
+        ASSERT_EQ(0, loader_.InitWindowed(nullptr, 0));
+        services_ = std::make_unique<Services>(&loader_);
+        input_ = std::make_unique<InputMgr>(&mouse_);
+        data_ = std::make_unique<GameData>(*services_);
+        data_->SetDisplay(&loader_);
+        SetWorldRequests(&requests_);
+        Enter();
+    }
+    void TearDown() override {
+        SetWorldRequests(nullptr);
+        data_.reset();
+        input_.reset();
+        platform::SetClock(nullptr);
+        ClientLog::Close();
+        fs::current_path(saved_);
+    }
+
+    // What the map-entry message does with the scenario's values.
+    void Enter() {
+        const scenario::MapEntryValues& e = world_.entry;
+        data_->OnEnterWorld(world_.player.name.c_str());
+        data_->SetBannedItems(static_cast<int32_t>(e.bannedItems.size()), e.bannedItems.data());
+        data_->SetBannedSkills(static_cast<int32_t>(e.bannedSkills.size()), e.bannedSkills.data());
+        me_ = data_->CreateMainPlayer(std::atoi(world_.player.templateId.c_str() + 1));
+        ASSERT_NE(me_, nullptr);
+        me_->SetId(e.actorId);
+        me_->SetName(world_.player.name.c_str());
+        me_->SetPosition(e.x, e.y);
+        me_->SetDirection(e.facing * 2.0f);
+        me_->Attrib().SetValue(28, world_.player.speed);
+        me_->Attrib().SetValue(48, world_.player.attackRange);
+        me_->Attrib().SetValue(40, 100000);
+        me_->SetInteractRange(world_.player.talkRange);
+        for (const scenario::BagItem& b : world_.player.items)
+            if (CItemContainer* c = g_pItemMgr->GetContainer(b.container)) c->SetAt(b.slot, b.itemId, 1, b.count);
+        for (const scenario::SkillValues& s : world_.skills) {
+            SkillEntry entry;
+            const auto bytes = s.Bytes();
+            ASSERT_TRUE(entry.Read(bytes.data(), bytes.size()));
+            g_pSkillMgr->ApplySkillEntry(entry, false);
+        }
+        SetGameState(kStateLoadingMap);
+        ASSERT_TRUE(data_->EnterMap(e.mapFile.c_str(), e.mapName.c_str(), e.mapId, e.mapFlag));
+        data_->CenterViewOnPlayer();
+        SetGameState(kStateInGame);
+        ActorMgr& actors = *data_->actorMgr();
+        for (const scenario::ActorValues& a : world_.actors) {
+            Actor* made = nullptr;
+            switch (a.kind) {
+            case scenario::ActorKind::kNpc: made = actors.CreateActor(a.id, kActorNpc, 1, 0, 0); break;
+            case scenario::ActorKind::kMonster: made = actors.CreateActor(a.id, kActorMonster, 2001, 0, 0); break;
+            case scenario::ActorKind::kDrop: {
+                made = actors.CreateActor(a.id, kActorDrop, a.itemId, 0, 0);
+                auto* d = static_cast<DropActor*>(made);
+                if (d) {
+                    d->SetItemId(a.itemId);
+                    if (!a.owner.empty()) d->SetOwner(1, a.owner.c_str(), 600000);
+                }
+                break;
+            }
+            }
+            ASSERT_NE(made, nullptr) << a.id;
+            made->SetName(a.name.c_str());
+            made->SetPosition(a.x, a.y);
+            made->SetDirection(a.facing * 2.0f);
+            if (a.life == 0) made->SetLifeState(kLifeDead);
+        }
+    }
+    void Frame() {
+        clock_.AdvanceMs(kFrameMs);
+        input_->Update(kFrameMs);
+        data_->Update();
+        data_->Draw();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    // A click at a map point through the window messages.
+    void ClickAt(int mapX, int mapY) {
+        const MapViewRect& v = data_->viewRect();
+        mouse_.x = mapX - v.x;
+        mouse_.y = mapY - v.y;
+        input_->Update(0);  // the mouse moves there first
+        const intptr_t lp = (mouse_.y << 16) | mouse_.x;
+        input_->OnWindowMessage(WM_LBUTTONDOWN, 1, lp);
+        Frame();
+        input_->OnWindowMessage(WM_LBUTTONUP, 0, lp);
+    }
+    void Compare(const std::string& name) {
+        Image* grab = loader_.GrabScreenImage(0, 0, 800, 600);
+        ExpectGolden(name, grab);
+        DestroyImage(&grab);
+    }
+    std::string Log() { return yxtest::ReadFile(log_.path() / "client.log"); }
+
+    scenario::DemoWorld world_;
+    fs::path saved_;
+    yxtest::TempDir log_;
+    platform::ManualClock clock_;
+    DisplayLoader loader_;
+    Mouse mouse_;
+    Requests requests_;
+    std::unique_ptr<Services> services_;
+    std::unique_ptr<InputMgr> input_;
+    std::unique_ptr<GameData> data_;
+    CMainPlayer* me_ = nullptr;
+};
+
+std::vector<PathPoint> ExpectedPath(PathFinder& pf, PathPoint from, PathPoint to) {
+    MovePath p;
+    if (!pf.FindPath(p, from, to)) return {};
+    if (p.points.size() > 1) {
+        p.Smooth();
+        if (p.points.size() > 16) p.points.resize(16);
+    }
+    return p.points;
+}
+
+TEST_F(WorldPlay, AGroundClickWalksThePlayerThere) {
+    const std::string log = Log();
+    EXPECT_NE(log.find("ms, mapid: qw0001"), std::string::npos) << log;
+    EXPECT_NE(log.find("loadmap---nobj: "), std::string::npos);
+    Frame();
+    Compare("world_entry");
+
+    const PathPoint from{me_->X(), me_->Y()}, to{1180, 1060};
+    const std::vector<PathPoint> expected = ExpectedPath(*data_->mapGrid(), from, to);
+    ASSERT_GE(expected.size(), 2u);
+    ClickAt(to.x, to.y);
+    Frame();  // the walk task asks for the path in the player's update
+    ASSERT_EQ(requests_.moves.size(), 1u);
+    EXPECT_EQ(requests_.moves[0].number, 1);
+    EXPECT_EQ(requests_.moves[0].points, expected);
+
+    int walkMs = 0;
+    for (size_t i = 1; i < expected.size(); ++i)
+        walkMs += PointXY::Length({expected[i].x - expected[i - 1].x, expected[i].y - expected[i - 1].y}) * 1000 /
+                  world_.player.speed;
+    const int frames = (walkMs + kFrameMs - 1) / kFrameMs;
+    for (int f = 0; f < frames / 2; ++f) Frame();
+    EXPECT_TRUE(me_->IsWalking());
+    Compare("world_mid_walk");
+    for (int f = frames / 2; f < frames; ++f) Frame();
+    EXPECT_FALSE(me_->IsWalking());
+    EXPECT_EQ(me_->X(), to.x);
+    EXPECT_EQ(me_->Y(), to.y);
+    Frames(20);  // the camera settles
+    Compare("world_arrival");
+
+    ClickAt(1230, 1000);
+    Frame();
+    ASSERT_EQ(requests_.moves.size(), 2u);
+    EXPECT_EQ(requests_.moves[1].number, 2);
+}
+
+TEST_F(WorldPlay, ClicksOnActorsTalkAndPickUp) {
+    const scenario::ActorValues* npc = world_.Actors(scenario::ActorKind::kNpc)[0];
+    ClickAt(npc->x, npc->y - 30);
+    for (int f = 0; f < 200 && (requests_.lines.empty() || requests_.lines.back().rfind("Dialog", 0) != 0); ++f) Frame();
+    ASSERT_FALSE(requests_.lines.empty());
+    EXPECT_EQ(requests_.lines.back(), "Dialog " + std::to_string(npc->id) + " #begin");
+    const int talk = std::max(world_.player.talkRange, 50);
+    EXPECT_LE(PointXY::Length({me_->X() - npc->x, me_->Y() - npc->y}), talk);
+
+    auto drops = world_.Actors(scenario::ActorKind::kDrop);
+    Actor* freeDrop = data_->actorMgr()->FindActor(drops[0]->id);
+    Actor* owned = data_->actorMgr()->FindActor(drops[1]->id);
+    me_->OnClick(freeDrop, freeDrop->X(), freeDrop->Y());
+    for (int f = 0; f < 300 && requests_.lines.back().rfind("PickUp", 0) != 0; ++f) Frame();
+    EXPECT_EQ(requests_.lines.back(), "PickUp " + std::to_string(drops[0]->id));
+    me_->OnClick(owned, owned->X(), owned->Y());
+    Frames(100);
+    EXPECT_EQ(requests_.lines.back(), "PickUp " + std::to_string(drops[0]->id));
+}
+
+}  // namespace
