@@ -9,10 +9,12 @@
 #include "app/sound_mgr.h"
 #include "app/test_accounts.h"
 #include "app/wnd_proc.h"
+#include "app/sound_mgr.h"
 #include "gameapi/cipher_hooks.h"
 #include "gameapi/api_session.h"
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
+#include "gameapi/ui_hook_table.h"
 #include "net/game_recorder.h"
 #include "net/login_flow.h"
 #include "net/login_records.h"
@@ -20,6 +22,7 @@
 #include "platform/clock.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
+#include "world/world_sound.h"
 
 namespace {
 
@@ -68,7 +71,10 @@ public:
     }
     uint32_t ClientVersion() override { return device_.GetVersion(); }
     void RegisterGameApi(ScriptHost& host) override { RegisterGameApiTable(host); }
-    void RegisterUiHooks() override { InstallTextFieldHooks(); }
+    void RegisterUiHooks() override { ::RegisterUiHooks(); }
+    void PlaySound(int number) override {
+        if (SoundMgr* sound = device_.GetSoundMgr()) sound->PlaySound(number, 1, 1.0f);
+    }
     bool NetClientInit() override {
         NetClientHooks hooks;
         hooks.isTestAccount = [](uint32_t uin) { return IsTestUin(uin); };
@@ -133,6 +139,10 @@ int RunGameLoop() {
     LogMessage("gamedevice new--%d", static_cast<int>(t1 - t0));
 
     InstallGameApiEvents();
+    // Sounds the world model times (skill sounds of actors) play on the device's mixer.
+    SetWorldSoundPlayer([dev = device.get()](int number, int count, float volume) {
+        if (SoundMgr* sounds = dev->GetSoundMgr()) sounds->PlaySound(number, count, volume);
+    });
     // The log-in page's Login hands the account and key to the log-in worker.
     SetLoginStarter([](const char* account, const uint8_t key[16], int hide) {
         if (!StartLoginThread(account, key, hide)) LogMessage("Login: a log-in is already running");
@@ -169,6 +179,7 @@ int RunGameLoop() {
     device->SaveConfig("devconfig.txt");
     data.reset();
     g_pGameData = nullptr;
+    SetWorldSoundPlayer({});
     device.reset();
     g_pGameDevice = nullptr;
     return result;

@@ -2,14 +2,15 @@
 
 #include "gameapi/api_functions.h"
 #include "gameapi/login_bindings.h"
+#include "gameapi/secu_lock_api.h"
 
 namespace {
 
 // Registration order; it has no other meaning. Names whose functions are not
 // built yet carry no binding.
 const GameApiEntry kGameApi[] = {
-    {"GetGameVar", nullptr},
-    {"SetGameVar", nullptr},
+    {"GetGameVar", LuaGetGameVar},
+    {"SetGameVar", LuaSetGameVar},
 
     {"ReloadScript", LuaReloadScript},
 
@@ -533,7 +534,7 @@ const GameApiEntry kGameApi[] = {
     {"CloseRequireExchgBowlder", nullptr},
     {"CloseRequireExchgBowlder2", nullptr},
 
-    {"FilterUIKeyOper", nullptr},
+    {"FilterUIKeyOper", LuaFilterUIKeyOper},
 
     {"GetScreenType", LuaGetScreenType},
 

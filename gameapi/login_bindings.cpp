@@ -12,6 +12,7 @@
 #include "net/login_flow.h"
 #include "net/login_records.h"
 #include "net/net_client.h"
+#include "net/proto/zone_pinger.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
@@ -207,6 +208,7 @@ int LuaLogRecoverChar(lua_State* L) {
 }
 
 int LuaRefreshDirServers(lua_State*) {
+    ClearUrlLatencies();
     StartDirServerThread(2);
     return 0;
 }

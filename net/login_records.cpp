@@ -11,6 +11,8 @@
 #include "core/text_util.h"
 #include "net/login_flow.h"
 #include "net/net_client.h"
+#include "net/proto/zone_pinger.h"
+#include "net/secu_lock.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "ui/widget/ui_glue.h"
@@ -215,6 +217,7 @@ void OnLoginResult(const uint8_t* body, int) {
         StopZoneConnectThread();
         LogMessage("Login Succeeded: %s", Text(body + 8, 4096).c_str());
         if (g_pNetClient) std::memcpy(g_pNetClient->mutableLoginReplyBlock(), body + 2, NetClient::kLoginReplySize);
+        SecuLockOnLogin(ReadSecuLoginBlock(body, 2 + NetClient::kLoginReplySize));
         const int32_t state = GetGameState();
         if (state == kStateZoneConnected || state == kStateLoginWait) Box(109, "登录游戏/C16成功！/C00等待角色列表", 0);
         break;
@@ -345,11 +348,14 @@ void CSChgZoneC(const uint8_t* body, int) {
         FreeGameLink();
         std::string address = Text(body + 35, 32);
         const int extra = body[67];
+        const int first = extra != 0 ? MeasureUrlLatency(address.c_str()) : -1;
         if (extra > 1) {
             LogError("extend URL number %d error", extra);
         } else if (extra == 1) {
-            // Without the latency probe neither address can be measured, so
-            // the first one stays.
+            // The further address only wins against a measured first one.
+            const std::string further = Text(body + 68, 32);
+            const int second = MeasureUrlLatency(further.c_str());
+            if (second != -1 && second < first) address = further;
         }
         char chosen[32];
         SafeStrCopy(chosen, address.c_str());

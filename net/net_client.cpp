@@ -12,6 +12,8 @@
 #include "net/login_records.h"
 #include "net/map_enter.h"
 #include "net/proto/codec.h"
+#include "net/proto/zone_pinger.h"
+#include "net/secu_lock.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "ui/widget/ui_glue.h"
@@ -141,6 +143,9 @@ void OnZoneVerifyImage(const uint8_t*, int) {
 }
 
 void OnMapEnterMessage(const uint8_t* body, int length) {
+    SecuLockOnMapEnter(body, length);
+    // In the world nobody reads the speeds any more.
+    if (g_pNetClient && g_pNetClient->pinger()) g_pNetClient->pinger()->Stop();
     if (Hooks().mapEnter)
         Hooks().mapEnter(body, length);
     else
@@ -164,6 +169,8 @@ struct DispatchTable {
         slots[33] = CSChgZoneC;
         slots[37] = [](const uint8_t*, int) {};  // the link took the key
         slots[51] = OnZoneVerifyImage;
+        slots[52] = OnSecuLockInfo;
+        slots[53] = OnSecuLockMessage;
         slots[59] = OnRecoverCharResult;
         slots[116] = OnOldCharRename;
         slots[240] = OnWorldList;
@@ -214,6 +221,15 @@ bool NetClient::Init(const Options& options) {
     } else {
         directory_ = std::make_unique<CServerDirectory>(options.dirPath.c_str());
         directory_->SetClusterIndex(options.cluster);
+        pinger_ = std::make_unique<CZonePinger>();
+        DirectoryLatency& l = directory_->latency();
+        CZonePinger* p = pinger_.get();
+        l.worldLatency = [p](int worldId) { return p->GetWorldLatency(worldId); };
+        l.measureUrl = [](const char* address) { return MeasureUrlLatency(address); };
+        l.watchWorld = [p](int worldId, char* text, int length) { p->WatchWorld(worldId, text, length); };
+        l.worldListStored = [p](const uint8_t* list, size_t size) {
+            if (p->TakeWorldList(list, size) == 1) p->StartWorkers();
+        };
     }
     EnterState(kStateLoginPage);
     return ok;
@@ -221,6 +237,13 @@ bool NetClient::Init(const Options& options) {
 
 void NetClient::Release() {
     JoinLoginThreads();
+    if (pinger_) {
+        // Its speed text points into the directory, which goes next.
+        pinger_->WatchWorld(-1, nullptr, 0);
+        pinger_->Stop();
+        pinger_->Join();
+    }
+    pinger_.reset();
     DropGameLink();
     FreeGameLink();
     directory_.reset();
@@ -268,8 +291,16 @@ void NetClient::SendRequest(SendRequestArgs args) {
         StateTimer& t = g_pGameData->state();
         if (t.GetState() == kStateLeaving && t.GetArg(1) > kCountdownLimit && args.id == 5) return;
     }
-    // The property lock's send gate comes with the lock; until then it lets
-    // every request pass.
+    switch (SecuLockSendGate(args.id, args.timeoutMs, args.plain ? 1 : 0, -1)) {
+    case kSecuNeedPassword:
+        SecuLock().promptByGate = 1;
+        SecuLockPrompt(0, kSecuPromptTitle, kSecuPromptText);
+        return;
+    case kSecuRefused: return;
+    case kSecuCardHold: SecuLockUiEvent(kUiSecuEnterHeld, UiEventArgs::Of(1)); return;
+    case kSecuMessengerCheck: SecuLockMessengerCheck("需要进行Yx安全操作验证", ""); return;
+    default: break;
+    }
     if (!link_) return;
     if (GetGameState() == kStateConnectionLost) return;
     Dump(false, args.id, request_, kClientMessageCapacity);
@@ -459,6 +490,7 @@ void PumpNetMessages() {
 
 void NetClientFrame() {
     ProcessLoginEvents();
+    if (g_pNetClient && g_pNetClient->pinger()) g_pNetClient->pinger()->Tick();
     if (g_pGameData) {
         StateTimer& t = g_pGameData->state();
         const bool leavingQuietly = t.GetState() == kStateLeaving && t.GetArg(1) == 0;

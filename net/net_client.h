@@ -15,6 +15,8 @@
 #include "net/proto/net_link.h"
 #include "net/server_directory.h"
 
+class CZonePinger;
+
 inline constexpr int kRequestBufferSize = 32768;
 inline constexpr int kKeepAlivePeriodMs = 15000;
 inline constexpr int kKeepAliveMinuteMs = 60000;
@@ -67,6 +69,8 @@ public:
     void FreeGameLink();
     void DropGameLink();
     CServerDirectory* directory() { return directory_.get(); }
+    // How far each world of the list is (measured in the background).
+    CZonePinger* pinger() { return pinger_.get(); }
     bool tablesLoaded() const { return tablesLoaded_; }
 
     uint8_t* requestBuffer() { return request_; }
@@ -95,6 +99,7 @@ private:
     void Dump(bool server, int id, const uint8_t* record, int length);
 
     NetLinkPtr link_;
+    std::unique_ptr<CZonePinger> pinger_;
     std::unique_ptr<CServerDirectory> directory_;
     std::FILE* csLog_ = nullptr;
     bool csLogDump_ = false;

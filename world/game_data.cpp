@@ -10,6 +10,7 @@
 #include "core/profiler.h"
 #include "platform/clock.h"
 #include "display/include/display.h"
+#include "gfx/scene.h"
 #include "ui/classes/ui_classes.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/prop_value.h"
@@ -27,6 +28,9 @@
 #include "world/game_services.h"
 #include "world/input_mgr.h"
 #include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+#include "world/player/state_actions.h"
+#include "world/player/world_input.h"
 #include "world/map/map_state.h"
 #include "world/res_tables.h"
 #include "world/skill/skill_mgr.h"
@@ -137,6 +141,9 @@ void GameData::Build() {
         // The action kinds run to byte 34 of a record.
         stateActions_ = LoadCheckedTable("ov_action.bin", kStateActionBytes);
         LogMessage("StateActions Init succeeded");
+        actionRules_ = std::make_unique<StateActionTable>(stateActions_.get());
+        CMainPlayer::SetStateActions(actionRules_.get());
+        worldInput_ = std::make_unique<WorldInput>();
         const bool net = services_.NetClientInit();
         LogMessage(net ? "NetClient Init succeeded" : "NetClient Init failed");
         // The original repeats this line whatever the start gave; only a
@@ -212,6 +219,9 @@ GameData::~GameData() {
     services_.NetClientRelease();
     state_.SetState(0);
     LogMessage("release netclient");
+    ReleaseMainPlayer();
+    CMainPlayer::SetStateActions(nullptr);
+    actionRules_.reset();
     stateActions_.reset();
     UnloadMap();
     map_->objectImages.reset();
@@ -251,6 +261,8 @@ GameData::~GameData() {
 void GameData::Update() {
     ++frames_;
     const uint32_t ms = services_.GetFrameTime();
+    // The actors' in-view test follows the scene's view.
+    world_.view = GetScene().view;
     if ((testMode_ == 1 || testMode_ == 3) && agent_) agent_->Poll();
     if (state_.GetState() <= 0) return;
     ProfilerTick(static_cast<int>(ms));
@@ -265,8 +277,13 @@ void GameData::Update() {
     }
     if (script_) script_->ResumeCoroutines();
     // The world's own input comes with the map; outside it only the pages take input.
-    HandlePageInput();
+    SyncWorldContext();
+    if (mapLoaded() && state_.GetState() == kStateInGame)
+        HandleWorldInput();
+    else
+        HandlePageInput();
     UpdateMapFrame(ms);
+    SyncWorldContext();
     UiTick(ms * 0.001, 2, 0.2);
     if (hudTexts_) hudTexts_->Tick(static_cast<int>(ms));
     if (hudCountdowns_) hudCountdowns_->Tick(static_cast<int>(ms));
@@ -372,7 +389,7 @@ void GameData::ShowMessageBox(int32_t code, const char* text, int32_t subKind) {
         default: text = "Unknow Error"; break;
         }
     }
-    DispatchGameEvent(1125, reinterpret_cast<intptr_t>(text), code);
+    DispatchGameEvent(1125, GameEventArgs::IntText(0, text, code));
     msgBoxCode_ = code;
     msgBoxSub_ = subKind;
     ShowUiCursor(true);
@@ -454,6 +471,11 @@ void GameData::PostChatMsg(uint32_t id, const char* sender, const char* text, in
 void GameData::PostChatMsg(int kind, const char* text) { PostChatMsg(static_cast<uint32_t>(kind), "", text, 0, 0); }
 
 void GameData::ShowActionHint(int hint) {
+    // Each hint shows once: its game variable remembers that it was shown.
+    if (CMainPlayer* me = mainPlayer()) {
+        if (me->GetGameVarBit(hint)) return;
+        me->SetGameVarBit(hint, true);
+    }
     const char* text = GetActionHintText(hint);
     if (text && *text) PostChatMsg(1307, "", text, 0, 0);
 }

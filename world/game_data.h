@@ -9,8 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "gfx/ref_object.h"
 #include "world/game_event.h"
 #include "world/msg_queue.h"
+#include "world/npc_interact.h"
 #include "world/state_timer.h"
 #include "world/world_context.h"
 
@@ -32,6 +34,9 @@ class CResTable;
 class GameMapMgr;
 class PathFinder;
 class RegionMap;
+class CMainPlayer;
+class WorldInput;
+class StateActionTable;
 struct GameMapState;
 struct MapLabel;
 struct MapViewRect;
@@ -126,6 +131,9 @@ public:
     int32_t GetTestMode() const { return testMode_; }
     bool IsTestMode2() const { return testMode_ == 2; }
     AtpAgent* testAgent() { return agent_.get(); }
+
+    // The NPC panel the player is in (state, NPC, parameter).
+    NpcInteract& npcInteract() { return npcInteract_; }
 
     // What the actors read of the world (view, picked actor, map word, main
     // player, clock); installed for the game data's lifetime.
@@ -222,9 +230,24 @@ public:
     // the table is missing or its records are short).
     const CResTable* stateActions() const { return stateActions_.get(); }
 
+    // ---- the main player and the world's input (world/player/) -----------
+    // Makes the user's character (or keeps it for a negative template id or
+    // its own template) and lists it with the actors.
+    CMainPlayer* CreateMainPlayer(int32_t templateId);
+    CMainPlayer* mainPlayer() const { return mainPlayer_.get(); }
+    // The frame's input in the world: picking, the cursor and the events.
+    void HandleWorldInput();
+    // Tells the actors' context of the map's walk grid, the view and the map word.
+    void SyncWorldContext();
+    WorldInput& worldInput() { return *worldInput_; }
+    // The anti-addiction fatigue level (0 none).
+    int32_t fatigueLevel() const { return fatigueLevel_; }
+    void SetFatigueLevel(int32_t level) { fatigueLevel_ = level; }
+
 private:
     void BlankFrame();
     void ReRegisterMainPlayer();
+    void ReleaseMainPlayer();
     void DrawMapActors();
     void Build();
     void RegisterGameApi();
@@ -258,7 +281,13 @@ private:
     std::unique_ptr<GameMapState> map_;
     std::unique_ptr<CResTable> stateActions_;
     PlayerPositionFn playerPos_;
+    NpcInteract npcInteract_;
     WorldContext world_;
+    std::unique_ptr<StateActionTable> actionRules_;
+    std::unique_ptr<WorldInput> worldInput_;
+    // Counted: the actor list holds it too.
+    RefPtr<CMainPlayer> mainPlayer_;
+    int32_t fatigueLevel_ = 0;
 };
 
 // The process-wide game data, set while it exists.

@@ -7,6 +7,8 @@ uint32_t GameServices::GetTick() { return platform::NowMs(); }
 
 void GameServices::Quit(int code) { LogError("Quit(%d) not available", code); }
 
+void GameServices::PlaySound(int) { LogError("PlaySound not available"); }
+
 bool GameServices::NetClientInit() {
     LogError("NetClientInit not available");
     return false;

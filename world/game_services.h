@@ -41,6 +41,9 @@ public:
     virtual void RegisterGameApi(ScriptHost& /*host*/) {}
     // Fills the UI's hook table (after the UI is loaded).
     virtual void RegisterUiHooks() {}
+    // Plays sound effect `number` once (the sound manager's; without one the
+    // game is silent and says so once).
+    virtual void PlaySound(int number);
     // The network client's start (true on success) and shutdown.
     virtual bool NetClientInit();
     virtual void NetClientRelease();

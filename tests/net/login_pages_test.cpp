@@ -17,9 +17,10 @@ namespace {
 
 class BoxTexts : public worldtest::RecordingEvents {
 public:
-    intptr_t DispatchGameEvent(uint32_t id, intptr_t a, intptr_t b) override {
-        if (id == 1125) texts.push_back(a ? reinterpret_cast<const char*>(a) : "");
-        return RecordingEvents::DispatchGameEvent(id, a, b);
+    using RecordingEvents::DispatchGameEvent;
+    intptr_t DispatchGameEvent(uint32_t id, const GameEventArgs& g) override {
+        if (id == 1125) texts.push_back(g.text1 ? g.text1 : "");
+        return RecordingEvents::DispatchGameEvent(id, g);
     }
     std::vector<std::string> texts;
 };

@@ -21,6 +21,8 @@
 #include "world/game_data.h"
 #include "world/game_services.h"
 #include "world/game_util.h"
+#include "world/actor/actor_mgr.h"
+#include "world/actor/player_actor.h"
 #include "world/map/map_labels.h"
 #include "world/map/map_state.h"
 #include "world/world_context.h"
@@ -128,7 +130,15 @@ void GameData::LoadMapLabels(const char* npcFile, const char* linkFile) {
     ReadLinkLabels(text, [&m](int id, int* x, int* y) { return m.map->GetRegionPos(id, x, y); }, m.defs, m.labels);
 }
 
-void GameData::ReRegisterMainPlayer() {}
+void GameData::ReRegisterMainPlayer() {
+    PlayerActor* player = world_.mainPlayer;
+    if (!actors_ || !player) return;
+    // The player stays alive through its removal from the list.
+    const RefPtr<Actor> keep = RefPtr<Actor>::Share(player);
+    actors_->DeleteActor(player->GetId());
+    actors_->RemoveAll(false);
+    actors_->AddActor(player);
+}
 
 void GameData::UnloadMap() {
     GameMapState& m = *map_;
@@ -168,7 +178,13 @@ void GameData::SetMapPlayerPosition(PlayerPositionFn fn) { playerPos_ = std::mov
 
 bool GameData::GetMapPlayerPosition(int32_t& x, int32_t& y) const {
     x = y = -1;
-    return playerPos_ && playerPos_(x, y);
+    if (playerPos_) return playerPos_(x, y);
+    if (const PlayerActor* p = world_.mainPlayer) {
+        x = p->GetPosition().x;
+        y = p->GetPosition().y;
+        return true;
+    }
+    return false;
 }
 
 void GameData::MapTargetMove(const uint8_t* body, size_t length) {

@@ -8,6 +8,7 @@
 #include "gfx/map/game_map.h"
 #include "gfx/path/path_finder.h"
 #include "gfx/scene.h"
+#include "world/actor/actor_mgr.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
@@ -36,6 +37,14 @@ void GameData::SetViewOffset(int32_t dx, int32_t dy) {
 void GameData::UpdateMapFrame(uint32_t ms) {
     GameMapState& m = *map_;
     if (!m.Loaded()) return;
+    // The four battle maps remind the player of their rules, and once more
+    // after five minutes there (the stay is counted over the whole run).
+    const int number = m.MapNumber();
+    if (number == 37 || number == 38 || number == 61 || number == 62) {
+        ShowActionHint(30);
+        m.battleMapStayMs += ms;
+        if (m.battleMapStayMs > kBattleMapHintMs) ShowActionHint(26);
+    }
     if (m.map) m.map->Advance(static_cast<int>(ms));
     int32_t px = 0, py = 0;
     GetMapPlayerPosition(px, py);
@@ -53,7 +62,12 @@ bool GameData::DrawMapFrame() {
     GameMapState& m = *map_;
     int32_t px = 0, py = 0;
     GetMapPlayerPosition(px, py);
-    if (!display_ || !m.Loaded() || px < 0) return false;
+    if (!display_ || !m.Loaded()) return false;
+    // The player is not placed yet: nothing of the map shows.
+    if (px < 0) {
+        if (state_.GetState() != kStateConnectionLost) display_->Clear(0);
+        return false;
+    }
     MapViewRect view = m.view;
     view.x += m.viewOffsetX;
     view.y += m.viewOffsetY;
@@ -71,7 +85,11 @@ bool GameData::DrawMapFrame() {
     if (effects_) effects_->AddObjectsToDrawList();
     DrawSceneList();
     if (effects_) effects_->DrawWeather();
+    // The map picture the player opened lies over the scene.
+    if (m.mapPictureShown) DrawMapPicture(0, 0, display_->GetWidth(), display_->GetHeight(), 0.6f, 0);
     return true;
 }
 
-void GameData::DrawMapActors() {}
+void GameData::DrawMapActors() {
+    if (actors_) actors_->DrawActors();
+}

@@ -57,6 +57,8 @@ inline constexpr size_t kMapNameSize = 64;
 inline constexpr size_t kMapPathMax = 259;
 // Map objects and ambient sounds out of view are kept this long.
 inline constexpr uint32_t kMapKeepMs = 10000;
+// Time on the battle maps after which their second hint shows.
+inline constexpr uint32_t kBattleMapHintMs = 300000;
 
 struct GameMapState {
     GameMapState();
@@ -89,6 +91,8 @@ struct GameMapState {
     MapViewRect view;
     double camX = 0, camY = 0;
     int32_t viewOffsetX = 0, viewOffsetY = 0;
+
+    uint32_t battleMapStayMs = 0;
 
     // The small map's last draw, read by its click and tooltip.
     float smallZoom = 1.0f;

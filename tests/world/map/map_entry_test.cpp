@@ -218,3 +218,46 @@ TEST_F(MapEntryTest, AmbientSoundsPlayByDistanceAndStopTenSecondsAfterSilence) {
 
 }  // namespace
 }  // namespace maptest
+
+namespace maptest {
+namespace {
+
+TEST(FollowCamera, StepsAThirdOfTheDistancePerSecondAtLeastPointThree) {
+    struct Case {
+        double distance;
+        uint32_t ms;
+        double moved;
+    } cases[] = {{600, 16, 32.0}, {10, 16, 0.5333333333}, {0.5, 16, 0.5}, {1, 16, 0.3},
+                  {300, 1000, 1000}};  // the step is not limited to the distance
+    for (const Case& c : cases) {
+        double x = 0, y = 0;
+        FollowCamera(x, y, 0, 0, 0);  // at the target: stays
+        EXPECT_EQ(x, 0);
+        x = -c.distance;
+        FollowCamera(x, y, 0, 0, c.ms);
+        EXPECT_NEAR(x + c.distance, c.moved, 1e-6) << c.distance;
+        EXPECT_EQ(y, 0);
+    }
+}
+
+TEST_F(MapEntryTest, TheCameraFollowsThePlayerInsideTheMap) {
+    Make();
+    data->mapState().view = {0, 0, 1024, 768};
+    ASSERT_TRUE(data->EnterMap("qw0001", "东门镇", 1, 1));
+    px = 100;  // near the corner: the view stays inside the map
+    py = 100;
+    data->CenterViewOnPlayer();
+    EXPECT_EQ(data->viewRect().x, 0);
+    EXPECT_EQ(data->viewRect().y, 0);
+    px = 1280;
+    py = 960;
+    for (int i = 0; i < 200; ++i) Frame(29);
+    EXPECT_EQ(data->viewRect().x, 1280 - 512);
+    EXPECT_EQ(data->viewRect().y, 960 - 384);
+    data->SetViewOffset(500, -350);
+    EXPECT_EQ(data->mapState().viewOffsetX, 400);
+    EXPECT_EQ(data->mapState().viewOffsetY, -300);
+}
+
+}  // namespace
+}  // namespace maptest
