@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up, builds the client and the demo game folder, and runs it.
-# With no display the client runs under Xvfb for YX_RUN_SECONDS (default 8)
-# and a screenshot of its window is saved to build/run-screenshot.png.
+# With no display the client runs under Xvfb: the log-in road is walked into
+# the demo town as the test account 4001 (scripts/drive_road.sh), it plays for
+# YX_RUN_SECONDS more (default 8) and a screenshot of its window is saved to
+# build/run-screenshot.png.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/bootstrap.sh
@@ -32,8 +34,24 @@ for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$disp ] && break; sleep 0.1; done
 export DISPLAY=:$disp
 # Xvfb has no sound card: keep the mixer quiet rather than probing ALSA.
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# The road's driver reads this run's log: the last run's is kept beside.
+[ -f "$game/client.log" ] && mv "$game/client.log" "$game/client.previous.log"
 (cd "$game" && exec ./yxwq "$@") &
 client=$!
+# With the test server there, walk the log-in road into the demo town the way
+# the whole-client test does (scripts/drive_road.sh), as the test account.
+if [ -n "$server_pid" ] && command -v xdotool >/dev/null; then
+  win=""
+  for _ in $(seq 600); do
+    win=$(xdotool search --onlyvisible --pid "$client" 2>/dev/null | head -1 || true)
+    [ -n "$win" ] && break
+    sleep 0.2
+  done
+  if [ -n "$win" ]; then
+    timeout 300 ./scripts/drive_road.sh "$win" "$game" road "${YX_ACCOUNT:-4001}" "${YX_PASSWORD:-demo}" ||
+      echo "run.sh: the log-in road stopped early; see $game/client.log"
+  fi
+fi
 sleep "${YX_RUN_SECONDS:-8}"
 shot=$PWD/build/run-screenshot.png
 # The client's own window, not the whole 1920x1080 screen around it.

@@ -38,7 +38,7 @@ const GameApiEntry kGameApi[] = {
     {"LogCreateChar", LuaLogCreateChar},
     {"LogDeleteChar", LuaLogDeleteChar},
     {"LogRecoverChar", LuaLogRecoverChar},
-    {"GetCharInitParam", nullptr},
+    {"GetCharInitParam", LuaGetCharInitParam},
 
     {"Chat", nullptr},
     {"GetChatGoal", nullptr},
@@ -546,7 +546,7 @@ const GameApiEntry kGameApi[] = {
     {"GetLastChatListPlayer", nullptr},
     {"GetLastChatListNum", nullptr},
 
-    {"CheckSafeModeOp", nullptr},
+    {"CheckSafeModeOp", LuaCheckSafeModeOp},
 
     {"SetRecordCheck", LuaSetRecordCheck},
     {"GetRecordCheck", LuaGetRecordCheck},

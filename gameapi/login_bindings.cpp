@@ -16,6 +16,7 @@
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
+#include "world/actor/actor_mgr.h"
 #include "world/web_pages.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
@@ -196,8 +197,8 @@ int LuaLogCreateChar(lua_State* L) {
 }
 
 int LuaLogDeleteChar(lua_State* L) {
-    // The account's safe mode comes with the property lock; until then
-    // nothing refuses the request.
+    // An account in safe mode keeps its characters (the check tells why).
+    if (g_pGameData && g_pGameData->CheckSafeMode(3)) return 0;
     CmdDeleteChar(ApiArgInt(L, 1));
     return 0;
 }
@@ -248,6 +249,28 @@ int LuaRenameRole(lua_State* L) {
     }
     CmdRenameRole(oldName.c_str(), newName.c_str());
     return 0;
+}
+
+int LuaCheckSafeModeOp(lua_State* L) {
+    return ApiPushInt(L, g_pGameData && g_pGameData->CheckSafeMode(ApiArgInt(L, 1)) ? 1 : 0);
+}
+
+int LuaGetCharInitParam(lua_State* L) {
+    const int profession = ApiArgInt(L, 1);
+    lua_newtable(L);
+    // The level table's first row when the profession has none; the values
+    // are read only from a record long enough for them.
+    const uint8_t* row = g_pActorMgr ? g_pActorMgr->FindLevelUpRecord(0, profession) : nullptr;
+    int32_t v[9] = {};
+    if (row) std::memcpy(v, row + 4, sizeof v);
+    static const char* const kKeys[] = {"STR", "DEX", "VIT", "AGI", "INT", "LUK", "SPI", "HP", "SP"};
+    for (int i = 0; i < 9; ++i) SetField(L, kKeys[i], v[i]);
+    SetField(L, "WGT", int64_t(10) * v[0] + 500);
+    // The professions' introductions are client texts ("profdesc1".."profdesc10").
+    char name[16];
+    SafeSprintf(name, sizeof name, "profdesc%d", profession);
+    SetField(L, "DESC", profession >= 1 && profession <= 10 ? GetCLInfoText(name) : "");
+    return 1;
 }
 
 // ---- 7.128: server selection and zone log-in ----

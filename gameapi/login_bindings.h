@@ -22,6 +22,8 @@ int LuaIsMergeServer(lua_State* L);
 int LuaYxAuthReturn(lua_State* L);
 int LuaGetOldCharactor(lua_State* L);
 int LuaRenameRole(lua_State* L);
+int LuaCheckSafeModeOp(lua_State* L);
+int LuaGetCharInitParam(lua_State* L);
 
 int LuaGetNumCluster(lua_State* L);
 int LuaGetCurCluster(lua_State* L);

@@ -29,7 +29,7 @@ constexpr uint32_t kSliceMs = 100;
 
 // Worker bookkeeping; touched by the main thread only, except the atomics.
 struct Workers {
-    std::jthread login, dir, zone;
+    std::jthread login, dir, zone, change;
     std::atomic<bool> loginBusy{false};
     std::atomic<bool> zoneBusy{false};
     std::atomic<bool> zoneCancellable{true};
@@ -246,6 +246,28 @@ void ZoneConnectProc(const std::stop_token& st, ZoneJob job) {
     }
     platform::SetNoDelay(link->socket, true);
     PostLink(std::move(link), kStateZoneConnected, 0, gen);
+}
+
+struct ZoneChangeJob {
+    std::string address;
+    int timeoutMs = 0;
+    uint8_t source[64] = {};
+    ZoneLoginRecord rec;
+    uint32_t generation = 0;
+};
+
+void ZoneChangeProc(const std::stop_token& st, ZoneChangeJob job) {
+    NetLinkPtr link;
+    if (ConnectCancellable(&link, job.address.c_str(), job.timeoutMs, st) != 0 || !link) {
+        if (st.stop_requested()) return;
+        LogMessage("connectlost: change zone");
+        PostBox(102, nullptr, 0, job.generation);
+        PostState(kStateConnectionLost, job.generation);
+        return;
+    }
+    SendZoneChangeLogin(link.get(), &job.rec, job.source, 10000, nullptr, 0);
+    platform::SetNoDelay(link->socket, true);
+    PostLink(std::move(link), kStateZoneChange, 0, job.generation);
 }
 
 void LoginProc(const std::stop_token& st, std::string account, std::vector<uint8_t> digest, DirJob job) {
@@ -515,6 +537,25 @@ void RetryDirServerRequest() {
     StartDirServerThread(4);
 }
 
+void StartZoneChangeConnect(const char* address, int timeoutMs, const uint8_t source[64], const ZoneLoginRecord& rec) {
+    StopZoneChangeConnect();
+    ZoneChangeJob job;
+    job.address = address ? address : "";
+    job.timeoutMs = timeoutMs;
+    std::memcpy(job.source, source, sizeof job.source);
+    job.rec = rec;
+    job.generation = ++W().generation;
+    W().change = std::jthread(ZoneChangeProc, std::move(job));
+}
+
+void StopZoneChangeConnect() {
+    Workers& w = W();
+    if (!w.change.joinable()) return;
+    ++w.generation;
+    w.change.request_stop();
+    w.change.join();
+}
+
 void ConnectSelectedZone() {
     SetCharListOffset(0);
     CServerDirectory* d = GetServerDirectory();
@@ -548,7 +589,7 @@ void StopLoginThreads(int stop) {
     if ((stop & 0xFF) == 0) return;
     Workers& w = W();
     ++w.generation;
-    for (std::jthread* t : {&w.login, &w.dir, &w.zone}) {
+    for (std::jthread* t : {&w.login, &w.dir, &w.zone, &w.change}) {
         if (t->joinable()) {
             t->request_stop();
             t->join();
@@ -572,7 +613,7 @@ void StopZoneConnectThread() {
 void JoinLoginThreads() {
     Workers& w = W();
     ++w.generation;
-    for (std::jthread* t : {&w.login, &w.dir, &w.zone}) {
+    for (std::jthread* t : {&w.login, &w.dir, &w.zone, &w.change}) {
         if (t->joinable()) {
             t->request_stop();
             t->join();

@@ -50,6 +50,11 @@ bool StartLoginThread(const char* account, const uint8_t digest[16], int flag);
 void StartDirServerThread(int reason);
 bool StartZoneConnect(const char* address, bool reread, bool launcher);
 void RetryDirServerRequest();
+// The zone change's move (server message 33): connects to the new zone on a
+// worker within timeoutMs and sends the zone-change log-in there; the link
+// arrives as an event with state 13, a failure as box 102 and state 15.
+void StartZoneChangeConnect(const char* address, int timeoutMs, const uint8_t source[64], const ZoneLoginRecord& rec);
+void StopZoneChangeConnect();
 void ConnectSelectedZone();
 void PollLoginRetry();
 void StopLoginThreads(int stop);

@@ -359,16 +359,9 @@ void CSChgZoneC(const uint8_t* body, int) {
         }
         char chosen[32];
         SafeStrCopy(chosen, address.c_str());
-        // The server names the time-out; a blocking connect on the main
-        // thread must not hang the client for long.
+        // The server names the time-out (clamped to 1..30 s); the connect and
+        // the zone-change log-in run on a worker, so the frames go on meanwhile.
         const int timeoutMs = ZoneChangeTimeoutMs(I16(body + 1));
-        NetLinkPtr link;
-        if (vnet_connect(&link, chosen, timeoutMs) < 0 || !link) {
-            Box(102, nullptr, 0);
-            LogMessage("connectlost: change zone");
-            SetGameState(kStateConnectionLost);
-            return;
-        }
         uint8_t source[64] = {};
         const std::string role = g_pGameData && g_pGameData->accountData() ? g_pGameData->accountData()->roleName : "";
         SafeCopyLine(reinterpret_cast<char*>(source), 32, role.c_str());
@@ -378,15 +371,13 @@ void CSChgZoneC(const uint8_t* body, int) {
             std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
             rec = GetLoginAccountInfo().ToZoneLogin();
         }
-        SendZoneChangeLogin(link.get(), &rec, source, 10000, nullptr, 0);
         if (g_pNetClient) {
             if (std::FILE* f = g_pNetClient->csLog(); f && g_pNetClient->csLogDump()) {
                 std::fprintf(f, "[CSChgZoneC]: szUrl=%s, szName=%s\n", chosen, role.c_str());
                 std::fflush(f);
             }
-            platform::SetNoDelay(link->socket, true);
-            g_pNetClient->InstallLink(std::move(link));
         }
+        StartZoneChangeConnect(chosen, timeoutMs, source, rec);
         SetGameState(kStateZoneChange);
         return;
     }

@@ -1,6 +1,7 @@
 #include "net/map_enter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/skill/skill_mgr.h"
+#include "world/player/main_player.h"
+#include "gfx/avatar_sprite.h"
 
 namespace me = map_enter;
 
@@ -80,9 +83,34 @@ struct MapPlayerValues {
     std::vector<Look> looks;
 };
 
-bool HasMapPlayer() { return false; }
-bool CreateMapPlayer(const MapPlayerValues&) { return false; }
-void PlaceMapPlayer(int32_t, int32_t, int32_t, int) {}
+bool HasMapPlayer() { return g_pGameData && g_pGameData->mainPlayer(); }
+
+// The main player of a first entry: its body template ("A141": template
+// 141), id, name, profession, gender, attributes and the parts it shows.
+bool CreateMapPlayer(const MapPlayerValues& v) {
+    const int templateId = v.templateId.size() > 1 ? std::atoi(v.templateId.c_str() + 1) : -1;
+    CMainPlayer* p = g_pGameData->CreateMainPlayer(templateId);
+    if (!p) return false;
+    p->SetId(v.actorId);
+    p->HandleEvent(3, v.actorId, 0);
+    p->SetName(v.name.c_str());
+    p->SetProfession(v.profession);
+    p->SetBaseProfession(v.baseProfession);
+    p->SetGender(v.gender);
+    for (const auto& a : v.attribs)
+        if (a.type >= 0 && a.type < 512) p->Attrib().SetValue(a.type, a.value);
+    if (AvatarSprite* s = p->GetSprite())
+        for (const auto& l : v.looks) s->SetPart(l.part, l.number);
+    return true;
+}
+
+void PlaceMapPlayer(int32_t instance, int32_t x, int32_t y, int facingDegrees) {
+    CMainPlayer* p = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
+    if (!p) return;
+    (void)instance;  // kept with the main player once the instance module exists
+    p->SetPosition(x, y);
+    p->SetDirection(static_cast<float>(facingDegrees));
+}
 
 // What a first entry makes of the character: the main player with its look,
 // name, profession, gender and attributes.
@@ -108,10 +136,14 @@ MapPlayerValues PlayerValues(const uint8_t* body) {
 }
 
 void ShowWorldPage() {
-    if (std::strcmp(GetCurScreenName(), "gameui") == 0) return;
     ShowScreen("gameui");
-    for (uint32_t id : {1124u, 1124u, 1236u, 1238u, 1274u, 1307u, 1308u}) DispatchGameEvent(id, id == 1124u ? 0 : 0, 0);
-    for (uint32_t id : {1239u, 1240u, 1226u, 1227u, 1231u, 1229u}) DispatchGameEvent(id, -1, 0);
+    // The world page's panels start from nothing.
+    static const struct {
+        uint32_t id;
+        intptr_t value;
+    } kEvents[] = {{1124, 0},  {1124, 1},  {1236, 0},  {1238, 0},  {1274, 0},  {1307, 0},  {1308, 0},
+                   {1239, -1}, {1240, -1}, {1226, -1}, {1227, -1}, {1231, -1}, {1229, -1}};
+    for (const auto& e : kEvents) DispatchGameEvent(e.id, e.value, 0);
 }
 
 }  // namespace
@@ -130,6 +162,7 @@ void OnMapEnter(const uint8_t* body, int) {
             LogError("map change without a main player");
             return;
         }
+        data->mainPlayer()->HandleEvent(11, I32(body + me::kActorId), 0);
         UiMessageBox(0, "", "Message", 0);
         data->ForgetMessageBox();
     } else {
@@ -154,7 +187,11 @@ void OnMapEnter(const uint8_t* body, int) {
     if (x >= 0 && y >= 0) {
         SetGameState(kStateInGame);
         if (body[me::kMapFlag] == 0) data->ShowActionHint(6);
-        ShowWorldPage();
+        if (std::strcmp(GetCurScreenName(), "gameui") != 0) {
+            ShowWorldPage();
+            const int number = I32(body + me::kMapId) & 0xFFFF;
+            if (number != 21000 && number != 22000 && number != 23000) data->ShowActionHint(30);
+        }
         DispatchGameEvent(1124, 5, 0);
         ShowUiCursor(true);
     } else {

@@ -56,7 +56,11 @@ step() {
   title) click 512 454 ;;
   treaty) click 440 622 ;;
   login)
+    # The account box may hold the name used last time.
     click 560 327
+    xdotool key --window "$win" --delay 30 End
+    xdotool key --window "$win" --repeat 32 --delay 20 BackSpace
+    pause
     type_text "$2"
     click 560 363
     type_text "$3"

@@ -109,11 +109,18 @@ TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
     ExpectPage("page_zonesel");
     ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
     ExpectPage("page_actorsel");
-    ASSERT_TRUE(Drive("actor wait 'OnMapEnter not available'")) << client_.Log();
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
+    // The demo town on the world page, the player at the scenario's spot.
+    ExpectPage("page_town");
 
     EXPECT_TRUE(client_.LogHasInOrder({"Connect dirserver: tcp://127.0.0.1:", "CmdLogin OK", "Login Succeeded: ",
-                                       "OnMapEnter not available"}))
+                                       "loadmap: "}))
         << client_.Log();
+    bool town = false;
+    for (const std::string& line : client_.LogTexts())
+        if (line.rfind("loadmap: ", 0) == 0 && line.find(" ms, mapid: qw0001") != std::string::npos) town = true;
+    EXPECT_TRUE(town) << client_.Log();
+    EXPECT_EQ(std::string::npos, client_.Log().find("failed to load map")) << client_.Log();
     EXPECT_EQ(std::string::npos, client_.Log().find("se7"));
 
     // What the server received: the world-list request, the zone log-in

@@ -249,5 +249,26 @@ TEST_F(LoginPagesTest, WebPagesAndStartPage) {
     EXPECT_EQ(Run("r = SetHomepage()"), "false");
 }
 
+// The new-character panel's starting values come from the level table's
+// level-0 row of the profession (its first row for an unknown one); safe
+// mode refuses deleting a character.
+TEST_F(LoginPagesTest, NewCharacterValuesAndSafeMode) {
+    UseGameFiles({"resbin/ov_levelup.bin"});
+    MakeGame();
+    ClientInfos().AddText("profdesc2", "剑客");
+    EXPECT_EQ(Run("local t = GetCharInitParam(2) r = t.STR .. '/' .. t.DEX .. '/' .. t.HP .. '/' .. t.SP .. '/' .. t.WGT .. '/' .. t.DESC"),
+              "6/10/100/60/560/剑客");
+    EXPECT_EQ(Run("local t = GetCharInitParam(99) r = t.STR .. '/' .. t.WGT .. '/' .. t.DESC"), "10/600/");
+    EXPECT_EQ(Run("r = CheckSafeModeOp(3)"), "0");
+    data->SetSafeMode(1);
+    EXPECT_EQ(Run("r = CheckSafeModeOp(3)"), "1");
+    EXPECT_EQ(boxes.texts.back(), "该帐号处于安全模式，不能进行操作。");
+    CharList(2);
+    boxes.texts.clear();
+    Run("LogDeleteChar(0)");
+    ASSERT_EQ(boxes.texts.size(), 1u);  // the safe-mode box, no request
+    EXPECT_EQ(boxes.texts[0], "该帐号处于安全模式，不能进行操作。");
+}
+
 }  // namespace
 }  // namespace nettest

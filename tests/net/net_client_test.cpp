@@ -358,5 +358,33 @@ TEST_F(NetClientTest, ZoneChangeWaitIsClamped) {
     EXPECT_EQ(data->state().GetArg(0), 0);
 }
 
+// The move to the new zone connects on a worker: the handler returns at once,
+// the frames go on, and a zone that does not answer ends in the lost state
+// with its box.
+TEST_F(NetClientTest, ZoneChangeConnectsOffTheMainThread) {
+    std::vector<uint8_t> body(100, 0);
+    const int32_t wait = 60;
+    std::memcpy(body.data() + 1, &wait, 4);
+    services.net->Dispatch(33, body.data(), static_cast<int>(body.size()));
+    ASSERT_EQ(GetGameState(), kStateZoneChangeTimed);
+    std::vector<uint8_t> move(100, 0);
+    move[0] = 1;
+    const int16_t timeout = 2;
+    std::memcpy(move.data() + 1, &timeout, 2);
+    // A port of this machine nobody listens on.
+    platform::SocketHandle s = platform::OpenTcpSocket();
+    ASSERT_TRUE(platform::BindListen(s, platform::LoopbackAddress(), 0, 1));
+    const int port = platform::LocalPort(s);
+    platform::CloseSocket(s);
+    std::snprintf(reinterpret_cast<char*>(move.data() + 35), 32, "127.0.0.1:%d", port);
+    const uint32_t start = platform::NowMs();
+    services.net->Dispatch(33, move.data(), static_cast<int>(move.size()));
+    EXPECT_LT(platform::NowMs() - start, 100u);
+    EXPECT_EQ(GetGameState(), kStateZoneChange);
+    ASSERT_TRUE(RunUntilState(kStateConnectionLost, 5000));
+    EXPECT_NE(Log().find("connectlost: change zone"), std::string::npos) << Log();
+    EXPECT_EQ(data->messageBoxCode(), 102);
+}
+
 }  // namespace
 }  // namespace nettest

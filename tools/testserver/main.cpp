@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     }
     TestServer server(cfg);
     TestServer::Ports ports;
-    if (!freePorts) ports = TestServer::Ports{8610, 8600, 8611, 8612, 8619};
+    if (!freePorts) ports = TestServer::Ports{8610, 8600, 8611, 8612, 8619, 8618};
     if (!server.Start(ports, &why)) {
         std::fprintf(stderr, "testserver: %s\n", why.c_str());
         return 1;

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/cipher.h"
 #include "core/md5.h"
+#include "core/random.h"
+#include "net/proto/sso_component.h"
 #include "net/proto/codec.h"
 #include "net/proto/socket_url.h"
 #include "platform/clock.h"
@@ -13,7 +16,7 @@
 
 namespace {
 
-enum Kind { kDir, kVersion, kG1, kG2, kControl };
+enum Kind { kDir, kVersion, kG1, kG2, kControl, kVerify, kKinds };
 constexpr int kSlice = 100;
 constexpr int kProtocolVersion = 614;
 
@@ -90,6 +93,7 @@ bool ParseTestServerConfig(const std::string& text, TestServerConfig* out, std::
             uint32_t uin = 0;
             TestServerConfig::Account a;
             ok = static_cast<bool>(f >> uin >> a.key >> a.nick) && a.key.size() <= 16;
+            f >> a.password;
             a.nick = platform::Utf8ToGbk(a.nick);
             if (ok) out->accounts[uin] = a;
         } else if (kind == "world") {
@@ -160,9 +164,9 @@ bool TestServer::Start(const Ports& requested, std::string* why) {
         if (why) *why = "message tables not loaded";
         return false;
     }
-    const int want[5] = {requested.dir, requested.version, requested.g1, requested.g2, requested.control};
-    int got[5] = {};
-    for (int k = 0; k < 5; ++k) {
+    const int want[kKinds] = {requested.dir, requested.version, requested.g1, requested.g2, requested.control, requested.verify};
+    int got[kKinds] = {};
+    for (int k = 0; k < kKinds; ++k) {
         platform::SocketHandle s = platform::OpenTcpSocket();
         platform::SetReuseAddress(s, true);
         if (s < 0 || !platform::BindListen(s, platform::LoopbackAddress(), static_cast<uint16_t>(want[k]), 16)) {
@@ -174,9 +178,9 @@ bool TestServer::Start(const Ports& requested, std::string* why) {
         got[k] = platform::LocalPort(s);
         listeners_.push_back(s);
     }
-    ports_ = Ports{got[0], got[1], got[2], got[3], got[4]};
+    ports_ = Ports{got[0], got[1], got[2], got[3], got[4], got[5]};
     running_ = true;
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < kKinds; ++k)
         acceptThreads_.emplace_back([this, k](std::stop_token st) { AcceptLoop(st, listeners_[k], k); });
     return true;
 }
@@ -199,7 +203,8 @@ void TestServer::Stop() {
 
 std::string TestServer::PortsLine() const {
     return "ports dir=" + std::to_string(ports_.dir) + " version=" + std::to_string(ports_.version) + " g1=" +
-           std::to_string(ports_.g1) + " g2=" + std::to_string(ports_.g2) + " control=" + std::to_string(ports_.control);
+           std::to_string(ports_.g1) + " g2=" + std::to_string(ports_.g2) + " control=" + std::to_string(ports_.control) +
+           " verify=" + std::to_string(ports_.verify);
 }
 
 bool TestServer::WriteClientFiles(const std::string& dir) const {
@@ -231,7 +236,14 @@ std::vector<std::string> TestServer::Echo() {
 
 void TestServer::EchoMessage(int id, const uint8_t* record, int length) {
     std::string line;
-    if (id == 0 || id == 33) {
+    if (id == -130) {
+        // The verifier's name packet: the account and the name, never the proof.
+        const size_t l1 = static_cast<size_t>(record[17] << 8 | record[18]);
+        line = "[Verify]: account=" + std::to_string(uint32_t(record[9]) << 24 | uint32_t(record[10]) << 16 |
+                                                       uint32_t(record[11]) << 8 | record[12]) +
+               " name=" + std::string(reinterpret_cast<const char*>(record + 19), std::min<size_t>(l1, 64)) +
+               " code=" + std::to_string(record[19 + l1] << 8 | record[20 + l1]) + " bytes";
+    } else if (id == 0 || id == 33) {
         // The log-in packets carry no description of their own: their block's.
         TypeMeta m = FindMessageMetaById(id == 0 ? kLoginBlockMetaId : kZoneChangeBlockMetaId);
         line = id == 0 ? "[CltZoneLogin]: " : "[CltZoneChangeLogin]: ";
@@ -263,6 +275,8 @@ void TestServer::AcceptLoop(std::stop_token st, platform::SocketHandle listener,
             connThreads_.emplace_back([this, s](std::stop_token t) { ServeVersion(t, s); });
         } else if (kind == kControl) {
             connThreads_.emplace_back([this, s](std::stop_token t) { ServeControl(t, s); });
+        } else if (kind == kVerify) {
+            connThreads_.emplace_back([this, s](std::stop_token t) { ServeVerifier(t, s); });
         } else {
             NetLinkPtr link = NetLinkAdopt(s, LinkRole::kListening);
             auto* raw = link.release();
@@ -691,5 +705,124 @@ void TestServer::ServeControl(std::stop_token st, platform::SocketHandle s) {
         }
         if (pending.size() > 4096) break;
     }
+    platform::CloseSocket(s);
+}
+
+namespace {
+
+uint16_t BE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint32_t BE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// Reads exactly n bytes within the stop token's patience; false on a closed
+// or silent peer.
+bool ReadExact(const std::stop_token& st, platform::SocketHandle s, uint8_t* out, size_t n) {
+    size_t got = 0;
+    for (int idle = 0; got < n && !st.stop_requested() && idle < 100;) {
+        const int r = ::RecvOnce(s, out + got, n - got, kSlice);
+        if (r < 0) return false;
+        if (r == 0) ++idle;
+        got += static_cast<size_t>(r);
+    }
+    return got == n;
+}
+
+// The picture a "verify-code" account must read: a small BMP drawn here.
+std::vector<uint8_t> CodePicture() {
+    const int w = 8, h = 4, row = w * 3, size = 54 + row * h;
+    std::vector<uint8_t> b(static_cast<size_t>(size), 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b.data() + 2, static_cast<uint32_t>(size));
+    Put32(b.data() + 10, 54);
+    Put32(b.data() + 14, 40);
+    Put32(b.data() + 18, w);
+    Put32(b.data() + 22, h);
+    Put16(b.data() + 26, 1);
+    Put16(b.data() + 28, 24);
+    for (int i = 0; i < row * h; ++i) b[static_cast<size_t>(54 + i)] = static_cast<uint8_t>(i * 37);
+    return b;
+}
+
+}  // namespace
+
+void TestServer::ServeVerifier(std::stop_token st, platform::SocketHandle s) {
+    uint8_t head[2];
+    std::vector<uint8_t> packet;
+    bool ok = ReadExact(st, s, head, 2);
+    const int total = ok ? BE16(head) : 0;
+    // A name packet is at least 71 bytes; anything else closes this connection only.
+    ok = ok && total >= 71 && total <= 4096;
+    if (ok) {
+        packet.resize(static_cast<size_t>(total));
+        std::memcpy(packet.data(), head, 2);
+        ok = ReadExact(st, s, packet.data() + 2, packet.size() - 2);
+    }
+    ok = ok && packet[2] == 2 && packet[3] == 11 && BE16(packet.data() + 5) == 130 && BE16(packet.data() + 13) == 2 &&
+         packet.back() == 3;
+    const size_t l1 = ok ? BE16(packet.data() + 17) : 0;
+    ok = ok && 19 + l1 + 2 <= packet.size();
+    const size_t l2 = ok ? BE16(packet.data() + 19 + l1) : 0;
+    ok = ok && 71 + l1 + l2 == packet.size();
+    uint8_t key[16] = {}, proof[32] = {};
+    int proofLength = sizeof proof;
+    if (ok) {
+        const uint8_t* q = packet.data() + 21 + l1 + l2;
+        std::memcpy(key, q, 16);
+        ok = TeaDecrypt(q + 16, 32, key, proof, &proofLength) == 1 && proofLength == 17 && proof[0] == 18;
+    }
+    if (!ok) {
+        platform::CloseSocket(s);
+        return;
+    }
+    const uint32_t account = BE32(packet.data() + 9);
+    const std::string code(reinterpret_cast<const char*>(packet.data() + 21 + l1), l2);
+    const std::string sc = scenario();
+    SsoBlock block;
+    auto known = config_.accounts.find(account);
+    block.status = kSsoVerified;
+    if (known == config_.accounts.end() || sc == "verify-wrong") {
+        block.status = kSsoWrongPassword;
+    } else if (!known->second.password.empty()) {
+        // The proof's inner part deciphers under MD5(MD5(password)) only.
+        uint8_t digest[16], d[16], nothing[16];
+        Md5Buffer(digest, known->second.password.data(), known->second.password.size());
+        Md5Buffer(d, digest, 16);
+        int n = sizeof nothing;
+        if (TeaDecrypt(proof + 1, 16, d, nothing, &n) != 1 || n != 0) block.status = kSsoWrongPassword;
+    }
+    if (block.status == kSsoVerified && sc == "verify-code" && code.empty()) {
+        block.status = kSsoNeedsCode;
+        block.image = CodePicture();
+    }
+    if (block.status == kSsoVerified && sc == "verify-frozen") block.status = 5;
+    if (block.status == kSsoVerified) {
+        block.key.assign(known->second.key.begin(), known->second.key.end());
+        block.key.resize(16);
+    }
+    EchoMessage(-130, packet.data(), static_cast<int>(packet.size()));
+    // Block 2: the servers to go on with (the directory), as a list-server reply would name them.
+    uint8_t list[8];
+    Put16(list, 0);
+    list[0] = 0;
+    list[1] = 1;
+    list[2] = 127;
+    list[3] = 0;
+    list[4] = 0;
+    list[5] = 1;
+    list[6] = static_cast<uint8_t>(ports_.dir >> 8);
+    list[7] = static_cast<uint8_t>(ports_.dir);
+    RandomGenerator rng(platform::NowMs());
+    const std::vector<uint8_t> plain = WriteSsoBlock(block);
+    std::vector<uint8_t> reply;
+    for (const auto& [data, size] : {std::pair<const uint8_t*, int>{plain.data(), static_cast<int>(plain.size())},
+                                     std::pair<const uint8_t*, int>{list, static_cast<int>(sizeof list)}}) {
+        std::vector<uint8_t> sealed(static_cast<size_t>(size + 17));
+        int n = 0;
+        TeaEncrypt(data, size, key, sealed.data(), &n, rng);
+        reply.push_back(static_cast<uint8_t>(n >> 8));
+        reply.push_back(static_cast<uint8_t>(n));
+        reply.insert(reply.end(), sealed.begin(), sealed.begin() + n);
+    }
+    ::SendAll(s, reply.data(), reply.size(), 5000);
     platform::CloseSocket(s);
 }

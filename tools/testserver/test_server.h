@@ -19,6 +19,7 @@ struct TestServerConfig {
     struct Account {
         std::string key;  // 16 bytes, the test accounts' game key
         std::string nick;
+        std::string password;  // empty: the verifier takes any password
     };
     struct Zone {
         int id = 1;
@@ -51,7 +52,7 @@ struct TestServerConfig {
     int x = 100, y = 100;
 };
 
-// Lines "account <uin> <key> <nick>", "world <id> <name> [nettype]",
+// Lines "account <uin> <key> <nick> [password]", "world <id> <name> [nettype]",
 // "zone <world> <id> <name> <G1|G2> [status]", "char <uin> <name> <profession>
 // <gender> <level>", "map <id> <file> <name> <x> <y>"; '#' starts a comment.
 // Texts are UTF-8 in the file and GBK on the wire. LoadTestServerConfig also
@@ -63,7 +64,7 @@ bool LoadTestServerConfig(const std::string& path, TestServerConfig* out, std::s
 class TestServer {
 public:
     struct Ports {
-        int dir = 0, version = 0, g1 = 0, g2 = 0, control = 0;
+        int dir = 0, version = 0, g1 = 0, g2 = 0, control = 0, verify = 0;
     };
 
     explicit TestServer(TestServerConfig config);
@@ -80,14 +81,16 @@ public:
     // The client-side files that point at this server: svaddr.txt and
     // update.cfg (addr0 and port) in dir.
     bool WriteClientFiles(const std::string& dir) const;
-    // "ports dir=... version=... g1=... g2=... control=..."
+    // "ports dir=... version=... g1=... g2=... control=... verify=..."
     std::string PortsLine() const;
 
     // Scenarios: "ok" (default), "result1".."result5", "result99", "busy"
     // (result 3, then 0), "silent" (no answer to the log-in packet),
     // "stalled" (stops reading after the log-in), "upgrade" (zones above
     // this client's version and a version server that asks for an upgrade),
-    // "nokey" (no session key message).
+    // "nokey" (no session key message); for the password verifier
+    // "verify-wrong" (status 1), "verify-code" (status 2 with a picture until
+    // a code comes with the request) and "verify-frozen" (status 5).
     void SetScenario(const std::string& name);
     std::string scenario();
     // Sends a server message to the newest zone connection: fields by name
@@ -107,6 +110,9 @@ private:
     void ServeVersion(std::stop_token st, platform::SocketHandle s);
     void ServeZone(std::stop_token st, NetLinkPtr link, int server);
     void ServeControl(std::stop_token st, platform::SocketHandle s);
+    // The password verifier: one name packet (command 130) in, the reply's
+    // two blocks out under the packet's key.
+    void ServeVerifier(std::stop_token st, platform::SocketHandle s);
     std::vector<uint8_t> WorldList() const;
     std::vector<uint8_t> CharList(uint32_t account) const;
     // Message 2 for the chosen character.
