@@ -172,7 +172,7 @@ const GameApiEntry kGameApi[] = {
     {"SetComposeInfo", nullptr},
     {"ItemModSort", nullptr},
 
-    {"SetUIHeadVar", nullptr},
+    {"SetUIHeadVar", LuaSetUIHeadVar},
 
     {"GetRingInfo", nullptr},
 
@@ -293,8 +293,8 @@ const GameApiEntry kGameApi[] = {
 
     {"GetVersionInfo", nullptr},
 
-    {"ShowNewbieTips", nullptr},
-    {"PopNewbieTips", nullptr},
+    {"ShowNewbieTips", LuaShowNewbieTips},
+    {"PopNewbieTips", LuaPopNewbieTips},
 
     {"PopSystemMsg", nullptr},
 
@@ -310,7 +310,7 @@ const GameApiEntry kGameApi[] = {
     {"FollowTeamLeader", nullptr},
     {"FollowPlayer", nullptr},
 
-    {"GetCurMapName", nullptr},
+    {"GetCurMapName", LuaGetCurMapName},
 
     {"IsPlayerLive", nullptr},
     {"GetPlayerProf", nullptr},
@@ -330,7 +330,7 @@ const GameApiEntry kGameApi[] = {
     {"GetNumMail", nullptr},
     {"DeleteAllMail", nullptr},
 
-    {"PushNewbieTips", nullptr},
+    {"PushNewbieTips", LuaPushNewbieTips},
 
     {"ChangePlayerRace", nullptr},
 
@@ -403,17 +403,17 @@ const GameApiEntry kGameApi[] = {
 
     {"ReviveOption", nullptr},
 
-    {"GetMapLabelTip", nullptr},
-    {"UseMapSign", nullptr},
-    {"IsMapLabelOpen", nullptr},
-    {"GetExceptTip", nullptr},
+    {"GetMapLabelTip", LuaGetMapLabelTip},
+    {"UseMapSign", LuaUseMapSign},
+    {"IsMapLabelOpen", LuaIsMapLabelOpen},
+    {"GetExceptTip", LuaGetExceptTip},
 
     {"GetPageSkillInfo", nullptr},
     {"GetPageSkill", nullptr},
     {"SetSkillTreePage", nullptr},
     {"GetUsedPoints", nullptr},
 
-    {"GetSysMsgPosOffset", nullptr},
+    {"GetSysMsgPosOffset", LuaGetSysMsgPosOffset},
 
     {"GetSigInfo", nullptr},
     {"VerifyPwd2nd", nullptr},
@@ -424,7 +424,7 @@ const GameApiEntry kGameApi[] = {
     {"StartSimuSkill", nullptr},
     {"EndSimuSkill", nullptr},
 
-    {"CreditTextInit", nullptr},
+    {"CreditTextInit", LuaCreditTextInit},
 
     {"GetFamilyListItemName", nullptr},
     {"GetFamilyMemberListItemName", nullptr},
@@ -465,7 +465,7 @@ const GameApiEntry kGameApi[] = {
     {"ArenaChangeSight", nullptr},
 
     {"GetDriverMode", LuaGetDriverMode},
-    {"GetExpState", nullptr},
+    {"GetExpState", LuaGetExpState},
 
     {"YxBroadcastPlay", nullptr},
     {"YxBroadcastStop", nullptr},

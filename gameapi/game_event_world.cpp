@@ -64,6 +64,17 @@ bool GameEventWorld::WatchingArenaFight() { return Features().IsInArenaRoom() &&
 const char* GameEventWorld::OwnNameBeforeSpectating() { return World().ownName; }
 void GameEventWorld::CheckRepairCost() {}
 
+// Map signs, the map name, exception tips and the double-experience values
+// belong to the main player and the map; until those are bound none exist.
+const uint8_t* GameEventWorld::MapSignRecord(int) { return nullptr; }
+int32_t GameEventWorld::MapSignValue(int) { return -1; }
+const char* GameEventWorld::CurrentMapName() { return ""; }
+bool GameEventWorld::ExceptTip(int32_t, std::string&) { return false; }
+bool GameEventWorld::DoubleExp(int32_t& time, int32_t& stored, int32_t& day) {
+    time = stored = day = 0;
+    return false;
+}
+
 // The option flags live with the main player's uploads; until they are bound
 // they read 0 and writes are dropped (said once).
 bool GameEventWorld::GetOptionFlag(int) {
