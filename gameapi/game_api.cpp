@@ -3,12 +3,15 @@
 #include <cmath>
 #include <lua.h>
 
+#include "gameapi/secu_lock_api.h"
+
 #include "ui/script/script_host.h"
 
 void RegisterGameApiTable(ScriptHost& host) {
     int count = 0;
     const GameApiEntry* table = GameApiTable(&count);
     for (int i = 0; i < count; ++i) host.RegisterGlobal(table[i].name, table[i].binding);
+    RegisterSecuLockScripts(host);
 }
 
 int32_t ApiArgInt(lua_State* L, int index) {

@@ -2,6 +2,7 @@
 
 #include "gameapi/api_functions.h"
 #include "gameapi/login_bindings.h"
+#include "gameapi/secu_lock_api.h"
 
 namespace {
 
@@ -234,7 +235,7 @@ const GameApiEntry kGameApi[] = {
     {"GetCurCluster", LuaGetCurCluster},
     {"GetClusterName", LuaGetClusterName},
     {"SelectCluster", LuaSelectCluster},
-    {"OpenKwqWeb", nullptr},
+    {"OpenKwqWeb", LuaOpenKwqWeb},
     {"GetNumWorldServer", LuaGetNumWorldServer},
     {"GetWorldServer", LuaGetWorldServer},
     {"GetCurWorldIndex", LuaGetCurWorldIndex},
@@ -249,7 +250,7 @@ const GameApiEntry kGameApi[] = {
     {"SelectZoneServer", LuaSelectZoneServer},
     {"ConnectDirServer", LuaConnectDirServer},
     {"ConnectZoneServer", LuaConnectZoneServer},
-    {"LoginAuthZone", nullptr},
+    {"LoginAuthZone", LuaLoginAuthZone},
     {"GetWorldServerByType", LuaGetWorldServerByType},
     {"GetNumServerByType", LuaGetNumServerByType},
     {"SelectIDCType", LuaSelectIDCType},
@@ -274,7 +275,7 @@ const GameApiEntry kGameApi[] = {
     {"GetMyBowlderInfoNum", nullptr},
     {"CloseBowlderDlg", nullptr},
 
-    {"EndOweOpt", nullptr},
+    {"EndOweOpt", LuaEndOweOpt},
 
     {"AddShopItem", nullptr},
     {"DelShopItem", nullptr},
@@ -397,7 +398,7 @@ const GameApiEntry kGameApi[] = {
 
     {"SelectPlayerByName", nullptr},
 
-    {"SetHomepage", nullptr},
+    {"SetHomepage", LuaSetHomepage},
 
     {"GMMoveToPos", nullptr},
 
@@ -533,7 +534,7 @@ const GameApiEntry kGameApi[] = {
     {"CloseRequireExchgBowlder", nullptr},
     {"CloseRequireExchgBowlder2", nullptr},
 
-    {"FilterUIKeyOper", nullptr},
+    {"FilterUIKeyOper", LuaFilterUIKeyOper},
 
     {"GetScreenType", LuaGetScreenType},
 
@@ -554,8 +555,8 @@ const GameApiEntry kGameApi[] = {
     {"SetChgWearsOneKey", nullptr},
 
     {"IsMergeServer", LuaIsMergeServer},
-    {"GetOldCharactor", nullptr},
-    {"RenameRole", nullptr},
+    {"GetOldCharactor", LuaGetOldCharactor},
+    {"RenameRole", LuaRenameRole},
     {"GetCurCharOffset", LuaGetCurCharOffset},
     {"SetNextChar", LuaSetNextChar},
     {"SetPreChar", LuaSetPreChar},
@@ -586,8 +587,8 @@ const GameApiEntry kGameApi[] = {
 
     {"ShowHideWing", nullptr},
 
-    {"OpenIE", nullptr},
-    {"GotoRealNameAuth", nullptr},
+    {"OpenIE", LuaOpenIE},
+    {"GotoRealNameAuth", LuaGotoRealNameAuth},
 
     {"InviteAvatarAct", nullptr},
     {"CanAvatarAct", nullptr},

@@ -13,7 +13,9 @@
 #include "net/launch_mode.h"
 #include "net/login_records.h"
 #include "net/net_client.h"
+#include "net/proto/proxy.h"
 #include "net/proto/socket_url.h"
+#include "net/secu_lock.h"
 #include "net/version_check.h"
 #include "platform/clock.h"
 #include "platform/system_info.h"
@@ -89,7 +91,8 @@ void PostLink(NetLinkPtr link, int32_t state, int32_t codecVersion, uint32_t gen
 
 void PostNumbered(int code) { PushLoginEvent(code, nullptr); }
 
-// A connect that gives up within one slice of being asked to stop.
+// A connect, through the proxy of proxy.cfg when one is set, that gives up
+// within one slice of being asked to stop.
 int ConnectCancellable(NetLinkPtr* link, const char* url, int timeoutMs, const std::stop_token& st) {
     SocketUrl u;
     SocketAddress a;
@@ -97,25 +100,17 @@ int ConnectCancellable(NetLinkPtr* link, const char* url, int timeoutMs, const s
         LogMessage("vnet_connect: %s failed", url ? url : "(no url)");
         return -1;
     }
-    platform::SocketHandle s = platform::OpenTcpSocket();
-    if (s < 0) return -1;
-    if (!platform::ConnectStart(s, a.addressNet, a.Port())) {
-        platform::CloseSocket(s);
-        LogMessage("vnet_connect: %s failed", url);
-        return -1;
+    platform::SocketHandle s = platform::kInvalidSocket;
+    ProxyWait wait;
+    wait.stepMs = timeoutMs;
+    wait.stop = st;
+    const int rc = ConnectViaProxyConfigFile(&s, a, kProxyConfigFile, wait);
+    if (rc == kProxyOk) {
+        *link = NetLinkAdopt(s, LinkRole::kClient);
+        return 0;
     }
-    const uint32_t start = platform::NowMs();
-    for (;;) {
-        if (st.stop_requested()) break;
-        const int r = platform::ConnectFinish(s, static_cast<int>(kSliceMs));
-        if (r == 1) {
-            *link = NetLinkAdopt(s, LinkRole::kClient);
-            return 0;
-        }
-        if (r < 0 || platform::NowMs() - start >= static_cast<uint32_t>(timeoutMs)) break;
-    }
-    platform::CloseSocket(s);
-    LogMessage("vnet_connect: %s failed", url);
+    if (s >= 0) platform::CloseSocket(s);
+    LogMessage("vnet_connect: %s failed (%d)", url, rc);
     return -1;
 }
 
@@ -461,6 +456,9 @@ bool StartLoginThread(const char* account, const uint8_t digest[16], int) {
     key.resize(16);
     DirJob job = MakeDirJob();
     w.login = std::jthread(LoginProc, std::move(acc), std::move(key), std::move(job));
+    // A new log-in: the lock holds again, and the web check is asked anew.
+    SetSecuUnlocked(false);
+    SetSecuVerifyDone(false);
     return true;
 }
 

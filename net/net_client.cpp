@@ -10,7 +10,10 @@
 #include "net/game_recorder.h"
 #include "net/login_flow.h"
 #include "net/login_records.h"
+#include "net/map_enter.h"
 #include "net/proto/codec.h"
+#include "net/proto/zone_pinger.h"
+#include "net/secu_lock.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "ui/widget/ui_glue.h"
@@ -65,6 +68,7 @@ int MinimumRecord(int id) {
     switch (id) {
     case 0: return 2 + NetClient::kLoginReplySize;
     case 1: return 6;
+    case 2: return map_enter::kBodySize;
     case 8: return 1 + kMaxCharacters * kCharEntrySize + 5;
     case 9: case 59: return 257;
     case 10: return 1025;
@@ -139,10 +143,13 @@ void OnZoneVerifyImage(const uint8_t*, int) {
 }
 
 void OnMapEnterMessage(const uint8_t* body, int length) {
+    SecuLockOnMapEnter(body, length);
+    // In the world nobody reads the speeds any more.
+    if (g_pNetClient && g_pNetClient->pinger()) g_pNetClient->pinger()->Stop();
     if (Hooks().mapEnter)
         Hooks().mapEnter(body, length);
     else
-        LogError("OnMapEnter not available");
+        OnMapEnter(body, length);
 }
 
 using Handler = void (*)(const uint8_t* body, int length);
@@ -162,8 +169,12 @@ struct DispatchTable {
         slots[33] = CSChgZoneC;
         slots[37] = [](const uint8_t*, int) {};  // the link took the key
         slots[51] = OnZoneVerifyImage;
+        slots[52] = OnSecuLockInfo;
+        slots[53] = OnSecuLockMessage;
         slots[59] = OnRecoverCharResult;
+        slots[116] = OnOldCharRename;
         slots[240] = OnWorldList;
+        slots[1115] = OnRealNameAuth;
     }
 };
 
@@ -210,6 +221,15 @@ bool NetClient::Init(const Options& options) {
     } else {
         directory_ = std::make_unique<CServerDirectory>(options.dirPath.c_str());
         directory_->SetClusterIndex(options.cluster);
+        pinger_ = std::make_unique<CZonePinger>();
+        DirectoryLatency& l = directory_->latency();
+        CZonePinger* p = pinger_.get();
+        l.worldLatency = [p](int worldId) { return p->GetWorldLatency(worldId); };
+        l.measureUrl = [](const char* address) { return MeasureUrlLatency(address); };
+        l.watchWorld = [p](int worldId, char* text, int length) { p->WatchWorld(worldId, text, length); };
+        l.worldListStored = [p](const uint8_t* list, size_t size) {
+            if (p->TakeWorldList(list, size) == 1) p->StartWorkers();
+        };
     }
     EnterState(kStateLoginPage);
     return ok;
@@ -217,6 +237,13 @@ bool NetClient::Init(const Options& options) {
 
 void NetClient::Release() {
     JoinLoginThreads();
+    if (pinger_) {
+        // Its speed text points into the directory, which goes next.
+        pinger_->WatchWorld(-1, nullptr, 0);
+        pinger_->Stop();
+        pinger_->Join();
+    }
+    pinger_.reset();
     DropGameLink();
     FreeGameLink();
     directory_.reset();
@@ -264,8 +291,16 @@ void NetClient::SendRequest(SendRequestArgs args) {
         StateTimer& t = g_pGameData->state();
         if (t.GetState() == kStateLeaving && t.GetArg(1) > kCountdownLimit && args.id == 5) return;
     }
-    // The property lock's send gate comes with the lock; until then it lets
-    // every request pass.
+    switch (SecuLockSendGate(args.id, args.timeoutMs, args.plain ? 1 : 0, -1)) {
+    case kSecuNeedPassword:
+        SecuLock().promptByGate = 1;
+        SecuLockPrompt(0, kSecuPromptTitle, kSecuPromptText);
+        return;
+    case kSecuRefused: return;
+    case kSecuCardHold: SecuLockUiEvent(kUiSecuEnterHeld, UiEventArgs::Of(1)); return;
+    case kSecuMessengerCheck: SecuLockMessengerCheck("需要进行Yx安全操作验证", ""); return;
+    default: break;
+    }
     if (!link_) return;
     if (GetGameState() == kStateConnectionLost) return;
     Dump(false, args.id, request_, kClientMessageCapacity);
@@ -455,6 +490,7 @@ void PumpNetMessages() {
 
 void NetClientFrame() {
     ProcessLoginEvents();
+    if (g_pNetClient && g_pNetClient->pinger()) g_pNetClient->pinger()->Tick();
     if (g_pGameData) {
         StateTimer& t = g_pGameData->state();
         const bool leavingQuietly = t.GetState() == kStateLeaving && t.GetArg(1) == 0;

@@ -15,6 +15,8 @@
 #include "net/proto/net_link.h"
 #include "net/server_directory.h"
 
+class CZonePinger;
+
 inline constexpr int kRequestBufferSize = 32768;
 inline constexpr int kKeepAlivePeriodMs = 15000;
 inline constexpr int kKeepAliveMinuteMs = 60000;
@@ -25,7 +27,8 @@ inline constexpr int kClientProtocolVersion = 614;
 // What the network client asks of the layers above it. Each default logs "not
 // available" once and returns its failure value.
 struct NetClientHooks {
-    // Map entry (server message 2): body and decoded length.
+    // Map entry (server message 2) in place of the client's own handler
+    // (tests record what arrives): body and decoded length.
     std::function<void(const uint8_t* body, int length)> mapEnter;
     // Test accounts and their key and nickname (testuin.cfg).
     std::function<bool(uint32_t account)> isTestAccount;
@@ -66,6 +69,8 @@ public:
     void FreeGameLink();
     void DropGameLink();
     CServerDirectory* directory() { return directory_.get(); }
+    // How far each world of the list is (measured in the background).
+    CZonePinger* pinger() { return pinger_.get(); }
     bool tablesLoaded() const { return tablesLoaded_; }
 
     uint8_t* requestBuffer() { return request_; }
@@ -94,6 +99,7 @@ private:
     void Dump(bool server, int id, const uint8_t* record, int length);
 
     NetLinkPtr link_;
+    std::unique_ptr<CZonePinger> pinger_;
     std::unique_ptr<CServerDirectory> directory_;
     std::FILE* csLog_ = nullptr;
     bool csLogDump_ = false;

@@ -196,6 +196,7 @@ void CServerDirectory::StoreWorldList(const uint8_t* list, size_t size) {
     for (int i = 0; i < count; ++i) idc_[GetWorld(i).netType() == 1 ? 1 : 0].push_back(i);
     if (world_ >= count) world_ = 0;
     if (zone_ >= GetZoneCount()) zone_ = 0;
+    if (latency_.worldListStored) latency_.worldListStored(b.data(), b.size());
 }
 
 bool CServerDirectory::HasWorldList() const { return ListBlock() != nullptr; }
@@ -229,6 +230,10 @@ void CServerDirectory::SelectWorld(int i) {
     if (i < 0 || i >= GetWorldCount()) return;
     world_ = i;
     if (zone_ >= GetZoneCount()) zone_ = 0;
+    if (latency_.watchWorld) {
+        latency_.watchWorld(GetWorld(i).id(), latencyText_, static_cast<int>(sizeof latencyText_));
+        return;
+    }
     const std::string t = latency_.latencyText ? latency_.latencyText(GetWorld(i).id()) : std::string();
     SafeStrCopy(latencyText_, t.c_str());
 }

@@ -78,12 +78,16 @@ private:
     const uint8_t* r_;
 };
 
-// Latency look-ups the directory asks of the zone pinger; until that exists
-// every world is unmeasured (2000 ms) and no address answers (-1).
+// Latency look-ups the directory asks of the zone pinger; without them every
+// world is unmeasured (2000 ms) and no address answers (-1).
 struct DirectoryLatency {
     std::function<int(int worldId)> worldLatency;
     std::function<int(const char* dottedAddress)> measureUrl;
     std::function<std::string(int worldId)> latencyText;
+    // The selected world's speed text is kept up to date in text (length bytes).
+    std::function<void(int worldId, char* text, int length)> watchWorld;
+    // A world list was stored: measuring starts over.
+    std::function<void(const uint8_t* list, size_t size)> worldListStored;
 };
 
 class CServerDirectory {

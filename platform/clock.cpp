@@ -43,4 +43,11 @@ LocalTime GetLocalTime() {
                      t.tm_sec, int(tv.tv_usec / 1000), t.tm_wday};
 }
 
+LocalTime LocalTimeAt(int64_t secondsSince1970) {
+    time_t secs = static_cast<time_t>(secondsSince1970);
+    tm t{};
+    localtime_r(&secs, &t);
+    return LocalTime{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 0, t.tm_wday};
+}
+
 }  // namespace platform

@@ -45,5 +45,7 @@ struct LocalTime {
 };
 // Wall-clock local time (honours TZ); the one helper for local time.
 LocalTime GetLocalTime();
+// The local time of a moment given in seconds since 1970 (milliseconds 0).
+LocalTime LocalTimeAt(int64_t secondsSince1970);
 
 }  // namespace platform

@@ -19,3 +19,10 @@ void GameServices::NetClientRelease() {}
 void GameServices::SendLogout(int) { LogError("CmdLogout not available"); }
 
 void GameServices::StartDirServerThread(int) { LogError("StartDirServerThread not available"); }
+
+void GameServices::PlayMusic(int, int, int) { LogError("sound not available"); }
+
+int GameServices::PlaySound(int, int, float) {
+    LogError("sound not available");
+    return -1;
+}

@@ -84,6 +84,9 @@ public:
     bool imeRequested() const { return imeOn_; }
     // Forget the tracked position so the next update starts afresh.
     void ResetTracking();
+    // The property lock's item tips: whether they pop up and whether they apply.
+    uint8_t popSecuTips = 0;
+    uint8_t validSecuTips = 0;
 
     // UiKeyState
     int16_t GetKeyState(int vk) override;

@@ -72,6 +72,12 @@ public:
     // The colour of an item quality's colour number (the device's table).
     virtual uint32_t GetQualityColor(const uint8_t* itemDesc);
 
+    // Skill and item cooldowns (the main player's skill use).
+    virtual bool IsCoolingDown(int skillId);
+    virtual void SetCoolDownRemaining(int skillId, int ms);
+    virtual bool HasCoolDownGroup(int itemId);
+    virtual void StartCoolDown(int itemId);
+
 private:
     int pkMode_ = 0;
 };

@@ -40,8 +40,19 @@ int WaitReady(platform::SocketHandle s, bool write, uint32_t deadline, const std
     }
 }
 
+// A connect that looks at the stop request between slices of its wait.
 bool ConnectStep(platform::SocketHandle s, uint32_t address, uint16_t port, const ProxyWait& w) {
-    return !Stopped(w.stop) && platform::ConnectWithTimeout(s, address, port, w.stepMs);
+    if (Stopped(w.stop)) return false;
+    if (!w.stop.stop_possible()) return platform::ConnectWithTimeout(s, address, port, w.stepMs);
+    if (!platform::ConnectStart(s, address, port)) return false;
+    const uint32_t deadline = platform::NowMs() + static_cast<uint32_t>(w.stepMs);
+    for (;;) {
+        if (Stopped(w.stop)) return false;
+        const int left = static_cast<int32_t>(deadline - platform::NowMs());
+        const int r = platform::ConnectFinish(s, std::max(0, std::min<int>(kSliceMs, left)));
+        if (r == 1) return true;
+        if (r < 0 || left <= 0) return false;
+    }
 }
 
 // A fresh IPv4 stream socket in place of *socket.
@@ -354,7 +365,8 @@ int ConnectViaProxy(platform::SocketHandle* socket, const SocketAddress& to, con
     if (!Renew(socket)) return kProxyNoSocket;
     switch (config.type) {
     case kProxyNone:
-        return platform::ConnectWithTimeout(*socket, to.addressNet, to.Port(), kProxyStepMs) ? kProxyOk : kProxyDirectFailed;
+        if (ConnectStep(*socket, to.addressNet, to.Port(), w)) return kProxyOk;
+        return Stopped(w.stop) ? kProxyStopped : kProxyDirectFailed;
     case kProxySocks5: return Socks5(*socket, to, config, w);
     case kProxyHttps: return HttpConnect(socket, to, config, w);
     case kProxySocks4: return Socks4(*socket, to, config, w);

@@ -128,7 +128,7 @@ std::vector<size_t> CZonePinger::SplitPoints(size_t n) {
 int CZonePinger::AddWorld(PingList& list, int32_t worldId, const char* host, size_t hostSize) {
     if (Find(list, worldId)) return 0;
     if (!host) return 0;
-    std::string text(host, strnlen(host, std::min(hostSize, kWorldHostSize - 1)));
+    std::string text(host, strnlen(host, std::min(hostSize, kPingHostSize - 1)));
     text = text.substr(0, text.find(':'));
     uint32_t address = 0;
     if (!platform::ParseIpv4(text, &address) && (text.empty() || !platform::ResolveIpv4(text, &address))) return 0;
@@ -147,12 +147,12 @@ const PingEntry* CZonePinger::Find(const PingList& list, int32_t worldId) {
 
 void CZonePinger::FillList(PingList& list, const uint8_t* block, size_t size) {
     list.clear();
-    if (size < kWorldListHeader) return;
+    if (size < kPingListHeader) return;
     // The count is clamped to the records present.
-    const size_t count = std::min<size_t>(block[0], (size - kWorldListHeader) / kWorldRecordSize);
+    const size_t count = std::min<size_t>(block[0], (size - kPingListHeader) / kPingWorldSize);
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t* r = block + kWorldListHeader + i * kWorldRecordSize;
-        AddWorld(list, static_cast<int8_t>(r[0]), reinterpret_cast<const char*>(r + kWorldHostOffset), kWorldHostSize);
+        const uint8_t* r = block + kPingListHeader + i * kPingWorldSize;
+        AddWorld(list, static_cast<int8_t>(r[0]), reinterpret_cast<const char*>(r + kPingHostOffset), kPingHostSize);
     }
 }
 
@@ -172,7 +172,7 @@ int CZonePinger::TakeWorldList(const uint8_t* block, size_t size) {
         probing_ = true;
         return 1;
     }
-    if (size < kWorldListHeader) {
+    if (size < kPingListHeader) {
         LogError("world list of %zu bytes is too short to measure", size);
         return 0;
     }
@@ -186,11 +186,11 @@ int CZonePinger::TakeWorldList(const uint8_t* block, size_t size) {
     }
     // Workers run: the same worlds in any order change nothing.
     const PingList& current = pending_.empty() ? active_ : pending_;
-    const size_t count = std::min<size_t>(block[0], (size - kWorldListHeader) / kWorldRecordSize);
+    const size_t count = std::min<size_t>(block[0], (size - kPingListHeader) / kPingWorldSize);
     if (current.size() == count) {
         bool same = true;
         for (size_t i = 0; i < count && same; ++i)
-            same = Find(current, static_cast<int8_t>(block[kWorldListHeader + i * kWorldRecordSize])) != nullptr;
+            same = Find(current, static_cast<int8_t>(block[kPingListHeader + i * kPingWorldSize])) != nullptr;
         if (same) return 0;
     }
     probing_ = false;

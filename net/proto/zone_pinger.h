@@ -33,10 +33,10 @@ inline constexpr size_t kSpeedTextSize = 50;
 
 // World-list block: count byte, a 16-byte text, then 389-byte world records
 // holding the world id at byte 0 and the host text (char[32]) at 354.
-inline constexpr size_t kWorldListHeader = 17;
-inline constexpr size_t kWorldRecordSize = 389;
-inline constexpr size_t kWorldHostOffset = 354;
-inline constexpr size_t kWorldHostSize = 32;
+inline constexpr size_t kPingListHeader = 17;
+inline constexpr size_t kPingWorldSize = 389;
+inline constexpr size_t kPingHostOffset = 354;
+inline constexpr size_t kPingHostSize = 32;
 
 struct PingEntry {
     int32_t worldId = 0;

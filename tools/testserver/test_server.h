@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "net/proto/net_link.h"
+#include "tools/scenario/demo_world.h"
 
 struct TestServerConfig {
     struct Account {
@@ -40,6 +41,10 @@ struct TestServerConfig {
     std::map<uint32_t, Account> accounts;
     std::vector<World> worlds;
     std::map<uint32_t, std::vector<Character>> characters;
+    // The map entry of the "demo-world" scenario (scenarios/demo-world.txt
+    // beside the settings file), when it is there; else the "map" line.
+    bool hasWorld = false;
+    scenario::DemoWorld world;
     std::string mapFile = "qw0001";
     std::string mapName;
     int mapId = 1;
@@ -49,7 +54,9 @@ struct TestServerConfig {
 // Lines "account <uin> <key> <nick>", "world <id> <name> [nettype]",
 // "zone <world> <id> <name> <G1|G2> [status]", "char <uin> <name> <profession>
 // <gender> <level>", "map <id> <file> <name> <x> <y>"; '#' starts a comment.
-// Texts are UTF-8 in the file and GBK on the wire.
+// Texts are UTF-8 in the file and GBK on the wire. LoadTestServerConfig also
+// reads the demo-world scenario from "scenarios/demo-world.txt" beside the
+// file (message 2 then enters its map with its character).
 bool ParseTestServerConfig(const std::string& text, TestServerConfig* out, std::string* why);
 bool LoadTestServerConfig(const std::string& path, TestServerConfig* out, std::string* why);
 
@@ -102,6 +109,8 @@ private:
     void ServeControl(std::stop_token st, platform::SocketHandle s);
     std::vector<uint8_t> WorldList() const;
     std::vector<uint8_t> CharList(uint32_t account) const;
+    // Message 2 for the chosen character.
+    std::vector<uint8_t> MapEntry(const std::string& roleName, uint32_t account) const;
     void EchoMessage(int id, const uint8_t* record, int length);
 
     TestServerConfig config_;

@@ -17,12 +17,12 @@ namespace {
 
 // A world-list block of the given worlds (id, host text).
 std::vector<uint8_t> WorldBlock(const std::vector<std::pair<int, std::string>>& worlds) {
-    std::vector<uint8_t> b(kWorldListHeader + worlds.size() * kWorldRecordSize, 0);
+    std::vector<uint8_t> b(kPingListHeader + worlds.size() * kPingWorldSize, 0);
     b[0] = static_cast<uint8_t>(worlds.size());
     for (size_t i = 0; i < worlds.size(); ++i) {
-        uint8_t* r = b.data() + kWorldListHeader + i * kWorldRecordSize;
+        uint8_t* r = b.data() + kPingListHeader + i * kPingWorldSize;
         r[0] = static_cast<uint8_t>(worlds[i].first);
-        std::memcpy(r + kWorldHostOffset, worlds[i].second.data(), std::min<size_t>(worlds[i].second.size(), 31));
+        std::memcpy(r + kPingHostOffset, worlds[i].second.data(), std::min<size_t>(worlds[i].second.size(), 31));
     }
     return b;
 }

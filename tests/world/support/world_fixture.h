@@ -56,6 +56,8 @@ public:
     int GetGlobalQuery(int index) override { return queries.count(index) ? queries[index] : 0; }
     void ClearCoolDown(int skillId) override { clearedCooldowns.push_back(skillId); }
     void PetButlerStep() override { ++butlerSteps; }
+    void StopGatheringUi() override { ++stoppedGathering; }
+    void ShowSuitChangeButton(bool shown) override { suitButton.push_back(shown); }
 
     std::vector<Dispatched> dispatched;
     std::vector<UiEvent> uiEvents;
@@ -64,6 +66,8 @@ public:
     std::map<int, int> queries;
     std::vector<int> clearedCooldowns;
     int butlerSteps = 0;
+    int stoppedGathering = 0;
+    std::vector<bool> suitButton;
 };
 
 class RecordingNotices : public WorldNoticeSink {

@@ -112,6 +112,9 @@ UIEVENTS = {
     { 99, "OnNpcState9", "open" },
     -- The gift-code list arrived.
     { 101, "OnGiftCodes", "" },
+    -- A map-sign panel changes: n names the panel (1 and 2 the two signs'
+    -- marks, 3 and 4 their entries), shown is 1 to show it and 0 to hide it.
+    { 103, "OnMapSignChange", "n, shown" },
     -- Where the system lines stand: 1..4.
     { 104, "OnSysMsgPos", "" },
     -- A character was deleted on the server: its name.
@@ -120,6 +123,12 @@ UIEVENTS = {
     { 132, "OnArenaChatLine", "line, label, full, system" },
     -- The pet butler's service time started (1) or ran out (0).
     { 200, "OnPetButlerTimer", "running" },
+    -- The account's old characters arrived (or one was renamed): how many.
+    { 210, "OnOldCharList", "count" },
+    -- A notice of the old-character service.
+    { 211, "OnOldCharNotice", "text" },
+    -- A rename of an old character was answered.
+    { 213, "OnOldCharRenamed", "" },
     -- The outfit change's service time started (1) or ran out (0).
     { 214, "OnOutfitTimer", "running" },
     -- A marriage message.
@@ -134,6 +143,11 @@ UIEVENTS = {
     { 255, "OnJadeSub3", "count" },
     -- Jade consignment list 37 arrived.
     { 256, "OnJadeSub37", "count" },
+    -- The server asks the player to register with their real name; the page
+    -- opens with GotoRealNameAuth.
+    { 259, "OnRealNameNotice", "" },
+    -- The main player's big-avatar costume look is shown (1) or not (0).
+    { 264, "OnBigAvatar", "shown" },
 }
 
 -- The handler name of every index from UIEVENTS_FIRST to UIEVENTS_LAST;
