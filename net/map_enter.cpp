@@ -111,7 +111,8 @@ void ShowWorldPage() {
     if (std::strcmp(GetCurScreenName(), "gameui") == 0) return;
     ShowScreen("gameui");
     for (uint32_t id : {1124u, 1124u, 1236u, 1238u, 1274u, 1307u, 1308u}) DispatchGameEvent(id, id == 1124u ? 0 : 0, 0);
-    for (uint32_t id : {1239u, 1240u, 1226u, 1227u, 1231u, 1229u}) DispatchGameEvent(id, -1, 0);
+    for (uint32_t id : {1239u, 1240u, 1226u, 1227u, 1231u}) DispatchGameEvent(id, -1, 0);
+    DispatchGameEvent(1229, GameEventArgs::IntText(-1, ""));
 }
 
 }  // namespace
