@@ -285,6 +285,7 @@ void GameData::Update() {
     UpdateMapFrame(ms);
     SyncWorldContext();
     UiTick(ms * 0.001, 2, 0.2);
+    if (actors_) actors_->Update(static_cast<int>(ms));
     if (hudTexts_) hudTexts_->Tick(static_cast<int>(ms));
     if (hudCountdowns_) hudCountdowns_->Tick(static_cast<int>(ms));
     if (effects_) effects_->Update(static_cast<int>(ms));

@@ -211,7 +211,8 @@ public:
 
     // The server's clock in seconds, advanced by the device tick since set.
     void SetServerSeconds(int32_t seconds);
-    int32_t GetServerSeconds() const;
+    // Also what the world notices read for expiry times.
+    int32_t GetServerSeconds() override;
 
     // Small map and map pictures, for the UI's map widgets.
     void DrawSmallMap(int x, int y, int width, int height, int unused, int zoomFlag);

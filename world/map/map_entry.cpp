@@ -80,6 +80,7 @@ bool GameData::EnterMap(const char* mapId, const char* mapName, int32_t mapWord,
     BlankFrame();
     ReRegisterMainPlayer();
     m.pickedActorId = 0;
+    world_.pickedId = 0;
     m.mapPictureShown = false;
     ShowUiCursor(true);
     BlankFrame();

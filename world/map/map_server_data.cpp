@@ -71,6 +71,6 @@ void GameData::SetServerSeconds(int32_t seconds) {
     map_->serverSecondsTick = services_.GetTick();
 }
 
-int32_t GameData::GetServerSeconds() const {
+int32_t GameData::GetServerSeconds() {
     return map_->serverSeconds + static_cast<int32_t>((services_.GetTick() - map_->serverSecondsTick) / 1000);
 }

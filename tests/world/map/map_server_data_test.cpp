@@ -137,3 +137,18 @@ TEST_F(MapServerDataTest, AnActionTableWithShortRecordsCountsAsMissing) {
 
 }  // namespace
 }  // namespace maptest
+
+namespace maptest {
+namespace {
+
+TEST_F(MapTest, TheGameDataIsTheWorldsServerClock) {
+    Make();
+    data->SetServerSeconds(500);
+    clock.AdvanceMs(3000);
+    // Item expiry and footmarks read the clock through the world's notices.
+    WorldNoticeSink& sink = *data;
+    EXPECT_EQ(sink.GetServerSeconds(), 503);
+}
+
+}  // namespace
+}  // namespace maptest
