@@ -173,7 +173,7 @@ const GameApiEntry kGameApi[] = {
     {"SetComposeInfo", nullptr},
     {"ItemModSort", nullptr},
 
-    {"SetUIHeadVar", nullptr},
+    {"SetUIHeadVar", LuaSetUIHeadVar},
 
     {"GetRingInfo", nullptr},
 
@@ -294,8 +294,8 @@ const GameApiEntry kGameApi[] = {
 
     {"GetVersionInfo", nullptr},
 
-    {"ShowNewbieTips", nullptr},
-    {"PopNewbieTips", nullptr},
+    {"ShowNewbieTips", LuaShowNewbieTips},
+    {"PopNewbieTips", LuaPopNewbieTips},
 
     {"PopSystemMsg", nullptr},
 
@@ -311,7 +311,7 @@ const GameApiEntry kGameApi[] = {
     {"FollowTeamLeader", nullptr},
     {"FollowPlayer", nullptr},
 
-    {"GetCurMapName", nullptr},
+    {"GetCurMapName", LuaGetCurMapName},
 
     {"IsPlayerLive", nullptr},
     {"GetPlayerProf", nullptr},
@@ -331,7 +331,7 @@ const GameApiEntry kGameApi[] = {
     {"GetNumMail", nullptr},
     {"DeleteAllMail", nullptr},
 
-    {"PushNewbieTips", nullptr},
+    {"PushNewbieTips", LuaPushNewbieTips},
 
     {"ChangePlayerRace", nullptr},
 
@@ -404,17 +404,17 @@ const GameApiEntry kGameApi[] = {
 
     {"ReviveOption", nullptr},
 
-    {"GetMapLabelTip", nullptr},
-    {"UseMapSign", nullptr},
-    {"IsMapLabelOpen", nullptr},
-    {"GetExceptTip", nullptr},
+    {"GetMapLabelTip", LuaGetMapLabelTip},
+    {"UseMapSign", LuaUseMapSign},
+    {"IsMapLabelOpen", LuaIsMapLabelOpen},
+    {"GetExceptTip", LuaGetExceptTip},
 
     {"GetPageSkillInfo", nullptr},
     {"GetPageSkill", nullptr},
     {"SetSkillTreePage", nullptr},
     {"GetUsedPoints", nullptr},
 
-    {"GetSysMsgPosOffset", nullptr},
+    {"GetSysMsgPosOffset", LuaGetSysMsgPosOffset},
 
     {"GetSigInfo", nullptr},
     {"VerifyPwd2nd", nullptr},
@@ -425,7 +425,7 @@ const GameApiEntry kGameApi[] = {
     {"StartSimuSkill", nullptr},
     {"EndSimuSkill", nullptr},
 
-    {"CreditTextInit", nullptr},
+    {"CreditTextInit", LuaCreditTextInit},
 
     {"GetFamilyListItemName", nullptr},
     {"GetFamilyMemberListItemName", nullptr},
@@ -466,7 +466,7 @@ const GameApiEntry kGameApi[] = {
     {"ArenaChangeSight", nullptr},
 
     {"GetDriverMode", LuaGetDriverMode},
-    {"GetExpState", nullptr},
+    {"GetExpState", LuaGetExpState},
 
     {"YxBroadcastPlay", nullptr},
     {"YxBroadcastStop", nullptr},

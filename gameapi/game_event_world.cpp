@@ -11,6 +11,7 @@
 #include "world/game_data.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
 #include "world/world_context.h"
 #include "world/world_features.h"
 
@@ -64,13 +65,32 @@ bool GameEventWorld::WatchingArenaFight() { return Features().IsInArenaRoom() &&
 const char* GameEventWorld::OwnNameBeforeSpectating() { return World().ownName; }
 void GameEventWorld::CheckRepairCost() {}
 
-// The option flags live with the main player's uploads; until they are bound
-// they read 0 and writes are dropped (said once).
-bool GameEventWorld::GetOptionFlag(int) {
-    LogError("option flags not available");
+// Map signs, the map name, exception tips and the double-experience values
+// belong to the main player and the map; until those are bound none exist.
+const uint8_t* GameEventWorld::MapSignRecord(int slot) {
+    CMainPlayer* player = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
+    return player ? player->GetMapSign(slot) : nullptr;
+}
+int32_t GameEventWorld::MapSignValue(int slot) {
+    CMainPlayer* player = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
+    return player ? player->GetMapSignIndex(slot) : -1;
+}
+const char* GameEventWorld::CurrentMapName() { return g_pGameData ? g_pGameData->mapName() : ""; }
+bool GameEventWorld::ExceptTip(int32_t, std::string&) { return false; }
+bool GameEventWorld::DoubleExp(int32_t& time, int32_t& stored, int32_t& day) {
+    time = stored = day = 0;
     return false;
 }
-void GameEventWorld::SetOptionFlag(int, bool) { LogError("option flags not available"); }
+
+// The option flags are the main player's game-variable bits, which it
+// uploads itself; without a main player they read 0 and writes are dropped.
+bool GameEventWorld::GetOptionFlag(int n) {
+    CMainPlayer* player = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
+    return player && player->GetGameVarBit(n);
+}
+void GameEventWorld::SetOptionFlag(int n, bool on) {
+    if (CMainPlayer* player = g_pGameData ? g_pGameData->mainPlayer() : nullptr) player->SetGameVarBit(n, on);
+}
 
 namespace {
 GameEventWorld g_defaultWorld;

@@ -42,6 +42,18 @@ public:
     virtual const char* OwnNameBeforeSpectating();
     // The repair cost of the chosen items is wanted (1340).
     virtual void CheckRepairCost();
+    // The main player's map sign record (48 bytes: map, x, y, set flag,
+    // 32-byte name) of slot 0 or 1, null without one; and the map value its
+    // return request carries (-1: none).
+    virtual const uint8_t* MapSignRecord(int slot);
+    virtual int32_t MapSignValue(int slot);
+    // The current map's shown name ("" outside a map).
+    virtual const char* CurrentMapName();
+    // The main player's tip for an exception id (false: none).
+    virtual bool ExceptTip(int32_t id, std::string& out);
+    // The main player's double-experience time, stored time and day (false
+    // without a main player).
+    virtual bool DoubleExp(int32_t& time, int32_t& stored, int32_t& day);
     // The main player's server-kept option flags (119..127 for the UI).
     virtual bool GetOptionFlag(int n);
     virtual void SetOptionFlag(int n, bool on);

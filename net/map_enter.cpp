@@ -142,8 +142,9 @@ void ShowWorldPage() {
         uint32_t id;
         intptr_t value;
     } kEvents[] = {{1124, 0},  {1124, 1},  {1236, 0},  {1238, 0},  {1274, 0},  {1307, 0},  {1308, 0},
-                   {1239, -1}, {1240, -1}, {1226, -1}, {1227, -1}, {1231, -1}, {1229, -1}};
+                   {1239, -1}, {1240, -1}, {1226, -1}, {1227, -1}, {1231, -1}};
     for (const auto& e : kEvents) DispatchGameEvent(e.id, e.value, 0);
+    DispatchGameEvent(1229, GameEventArgs::IntText(-1, ""));
 }
 
 }  // namespace

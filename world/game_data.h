@@ -134,6 +134,12 @@ public:
 
     // The NPC panel the player is in (state, NPC, parameter).
     NpcInteract& npcInteract() { return npcInteract_; }
+    // Five values the UI script keeps for the head pictures it draws.
+    static constexpr int kUiHeadVars = 5;
+    int32_t& uiHeadVar(int index) { return uiHeadVars_[index]; }
+    // The double-experience countdown in ms (0 or less: not running).
+    int32_t doubleExpCountdown() const { return doubleExpMs_; }
+    void SetDoubleExpCountdown(int32_t ms) { doubleExpMs_ = ms; }
 
     // What the actors read of the world (view, picked actor, map word, main
     // player, clock); installed for the game data's lifetime.
@@ -283,6 +289,8 @@ private:
     std::unique_ptr<CResTable> stateActions_;
     PlayerPositionFn playerPos_;
     NpcInteract npcInteract_;
+    int32_t uiHeadVars_[kUiHeadVars] = {};
+    int32_t doubleExpMs_ = 0;
     WorldContext world_;
     std::unique_ptr<StateActionTable> actionRules_;
     std::unique_ptr<WorldInput> worldInput_;

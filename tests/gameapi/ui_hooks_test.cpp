@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "gameapi/chat_lines.h"
 #include "gameapi/widget_hooks.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
+#include "tests/support/test_support.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_hooks.h"
 #include "ui/widget/widget.h"
@@ -177,6 +179,21 @@ TEST_F(HooksTest, TheGameDrawsTheCursorOnlyInAPickMode) {
     CallUiHook(kHookDrawCursor, &r, nullptr);
     EXPECT_EQ(r.drawn, 1);
     SetCursorModes(nullptr);
+}
+
+TEST(CursorPictures, TheSixPickModeCursorsAreInTheGameFolder) {
+    // Built by the content step; a missing one fails, never skips.
+    for (const char* path : {kRepairCursor, kBeatAwayCursor, kPreviewCursor, kMagicCardCursor, kAvatarItemCursor,
+                             kUseOtherItemCursor}) {
+        std::string rel = path;
+        for (char& c : rel)
+            if (c == '\\') c = '/';
+        const auto file = yxtest::GameDir() / rel;
+        EXPECT_TRUE(std::filesystem::exists(file)) << "demo content missing: " << file;
+        if (std::filesystem::exists(file)) {
+            EXPECT_GT(std::filesystem::file_size(file), 64u) << file;
+        }
+    }
 }
 
 }  // namespace

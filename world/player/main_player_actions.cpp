@@ -126,7 +126,7 @@ void CMainPlayer::SetTarget(int32_t actorId) {
         const char* owner = MonsterOwner(*a);
         markerColor_ = !owner[0] || std::strcmp(owner, name_) == 0 ? 1 : 2;
     }
-    DispatchGameEvent(1314, a ? a->GetId() : 0, 0);
+    DispatchGameEvent(1314, a ? GameEventArgs::Actor(static_cast<uint32_t>(a->GetId())) : GameEventArgs::NoActor());
 }
 
 bool CMainPlayer::IsAttackable(Actor* actor) const {
@@ -227,7 +227,7 @@ void CMainPlayer::OnSelect(Actor* actor) {
     SetTarget(actor ? actor->GetId() : 0);
     if (actor && actor != this && actor->GetKind() == kActorPlayer && KeyHeld(VK_CONTROL) && g_pInputMgr) {
         const intptr_t at = (static_cast<intptr_t>(g_pInputMgr->mouseY()) << 16) | (g_pInputMgr->mouseX() & 0xFFFF);
-        DispatchGameEvent(1232, reinterpret_cast<intptr_t>(actor->GetName()), at);
+        DispatchGameEvent(1232, GameEventArgs::IntText(0, actor->GetName(), static_cast<int32_t>(at)));
     }
 }
 

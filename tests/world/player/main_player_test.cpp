@@ -337,9 +337,10 @@ TEST_F(PlayerTest, SelectingRaisesTheTargetEventWithTheId) {
     me->OnSelect(wolf);
     me->OnSelect(wolf);  // unchanged: no second event
     me->OnSelect(nullptr);
+    // The typed form: the actor by id, none for no target.
     std::vector<intptr_t> ids;
     for (const auto& d : ui.dispatched)
-        if (d.id == 1314) ids.push_back(d.a);
+        if (d.id == 1314) ids.push_back(d.typed ? d.actor : -1);
     EXPECT_EQ(ids, (std::vector<intptr_t>{5006, 0}));
     EXPECT_EQ(me->GetTargetId(), 0);
 }
