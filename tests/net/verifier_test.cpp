@@ -61,7 +61,7 @@ TEST_F(VerifierTest, PasswordsAreCheckedThroughTheProof) {
 // player is answered.
 TEST_F(VerifierTest, BadBytesCloseOnlyTheirConnection) {
     StartServer();
-    for (const std::string bytes : {std::string("\x00\x05\x02\x0b\x00", 5), std::string("\xff\xff", 2), std::string(80, '\x03')}) {
+    for (const std::string& bytes : {std::string("\x00\x05\x02\x0b\x00", 5), std::string("\xff\xff", 2), std::string(80, '\x03')}) {
         platform::SocketHandle s = ConnectUrl(Url().c_str(), 2000);
         ASSERT_GE(s, 0);
         ::SendAll(s, bytes.data(), bytes.size(), 2000);
