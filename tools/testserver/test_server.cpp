@@ -13,7 +13,7 @@
 
 namespace {
 
-enum Kind { kDir, kVersion, kG1, kG2, kControl };
+enum Kind { kDir, kVersion, kG1, kG2, kControl, kVerify };
 constexpr int kSlice = 100;
 constexpr int kProtocolVersion = 614;
 
@@ -72,6 +72,7 @@ struct TestServer::Conn {
     NetLink* link = nullptr;
     int server = 1;
     std::string roleName;
+    int32_t secuSession = 0;
 };
 
 bool ParseTestServerConfig(const std::string& text, TestServerConfig* out, std::string* why) {
@@ -115,6 +116,17 @@ bool ParseTestServerConfig(const std::string& text, TestServerConfig* out, std::
             ok = static_cast<bool>(f >> uin >> c.name >> c.profession >> c.gender >> c.level);
             c.name = platform::Utf8ToGbk(c.name);
             if (ok) out->characters[uin].push_back(c);
+        } else if (kind == "lock") {
+            uint32_t uin = 0;
+            TestServerConfig::Lock l;
+            ok = static_cast<bool>(f >> uin >> l.level >> l.password);
+            if (ok) out->locks[uin] = l;
+        } else if (kind == "signon") {
+            uint32_t uin = 0;
+            TestServerConfig::SignOn so;
+            ok = static_cast<bool>(f >> uin >> so.password);
+            f >> so.code;
+            if (ok) out->signOns[uin] = so;
         } else if (kind == "map") {
             ok = static_cast<bool>(f >> out->mapId >> out->mapFile >> out->mapName >> out->x >> out->y);
             out->mapName = platform::Utf8ToGbk(out->mapName);
@@ -149,9 +161,9 @@ bool TestServer::Start(const Ports& requested, std::string* why) {
         if (why) *why = "message tables not loaded";
         return false;
     }
-    const int want[5] = {requested.dir, requested.version, requested.g1, requested.g2, requested.control};
-    int got[5] = {};
-    for (int k = 0; k < 5; ++k) {
+    const int want[6] = {requested.dir, requested.version, requested.g1, requested.g2, requested.control, requested.verify};
+    int got[6] = {};
+    for (int k = 0; k < 6; ++k) {
         platform::SocketHandle s = platform::OpenTcpSocket();
         platform::SetReuseAddress(s, true);
         if (s < 0 || !platform::BindListen(s, platform::LoopbackAddress(), static_cast<uint16_t>(want[k]), 16)) {
@@ -163,9 +175,9 @@ bool TestServer::Start(const Ports& requested, std::string* why) {
         got[k] = platform::LocalPort(s);
         listeners_.push_back(s);
     }
-    ports_ = Ports{got[0], got[1], got[2], got[3], got[4]};
+    ports_ = Ports{got[0], got[1], got[2], got[3], got[4], got[5]};
     running_ = true;
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < 6; ++k)
         acceptThreads_.emplace_back([this, k](std::stop_token st) { AcceptLoop(st, listeners_[k], k); });
     return true;
 }
@@ -188,7 +200,8 @@ void TestServer::Stop() {
 
 std::string TestServer::PortsLine() const {
     return "ports dir=" + std::to_string(ports_.dir) + " version=" + std::to_string(ports_.version) + " g1=" +
-           std::to_string(ports_.g1) + " g2=" + std::to_string(ports_.g2) + " control=" + std::to_string(ports_.control);
+           std::to_string(ports_.g1) + " g2=" + std::to_string(ports_.g2) + " control=" + std::to_string(ports_.control) +
+           " verify=" + std::to_string(ports_.verify);
 }
 
 bool TestServer::WriteClientFiles(const std::string& dir) const {
@@ -196,7 +209,7 @@ bool TestServer::WriteClientFiles(const std::string& dir) const {
     sv << "diraddr = {\n  { name = \"" << platform::Utf8ToGbk("本地测试") << "\", addr = { \"tcp://127.0.0.1:" << ports_.dir
        << "\" } },\n}\n";
     std::ofstream up(dir + "/update.cfg", std::ios::binary);
-    up << "ver=1.0.0.1\naddr0=127.0.0.1:" << ports_.version << "\nport=" << ports_.version
+    up << "ver=1.0.0.1\naddr=127.0.0.1\naddr0=127.0.0.1:" << ports_.version << "\nport=" << ports_.verify
        << "\nweb=http://127.0.0.1/\nexe=yxwq\napp=YxStarwick\nrealver=1.0.0.1\nserverversion=1\nzoneip=127.0.0.1\n";
     return sv.good() && up.good();
 }
@@ -251,6 +264,8 @@ void TestServer::AcceptLoop(std::stop_token st, platform::SocketHandle listener,
             connThreads_.emplace_back([this, s](std::stop_token t) { ServeVersion(t, s); });
         } else if (kind == kControl) {
             connThreads_.emplace_back([this, s](std::stop_token t) { ServeControl(t, s); });
+        } else if (kind == kVerify) {
+            connThreads_.emplace_back([this, s](std::stop_token t) { ServeVerifier(t, s); });
         } else {
             NetLinkPtr link = NetLinkAdopt(s, LinkRole::kListening);
             auto* raw = link.release();
@@ -409,6 +424,7 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
             res[2] = 6;
             res[3] = 14;
             PutText(res.data() + 8, 4096, account->second.nick);
+            WriteLockBytes(h.seconds, res.data());
         } else if (result == 5) {
             Put32(res.data() + 2, 3661);
         } else if (result == 99) {
@@ -436,6 +452,11 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         const uint8_t* rec = FrameBody(in.data());
         EchoMessage(m.id, rec, r - m.headerLength);
         switch (m.id) {
+        case 52: {
+            const std::vector<uint8_t> answer = SecuAnswer(h.seconds, rec, r - m.headerLength, &conn->secuSession);
+            if (!answer.empty()) send(53, answer);
+            break;
+        }
         case 9: {
             std::vector<uint8_t> out(static_cast<size_t>(RecordSize(9)), 0);
             send(9, out);

@@ -40,6 +40,19 @@ struct TestServerConfig {
     std::map<uint32_t, Account> accounts;
     std::vector<World> worlds;
     std::map<uint32_t, std::vector<Character>> characters;
+    // The property lock of an account: its level and password.
+    struct Lock {
+        int level = 0;
+        std::string password;
+    };
+    std::map<uint32_t, Lock> locks;
+    // Accounts the password verifier (command 130) signs on: the password,
+    // and a code the verifier asks for first (none: empty).
+    struct SignOn {
+        std::string password;
+        std::string code;
+    };
+    std::map<uint32_t, SignOn> signOns;
     std::string mapFile = "qw0001";
     std::string mapName;
     int mapId = 1;
@@ -48,7 +61,8 @@ struct TestServerConfig {
 
 // Lines "account <uin> <key> <nick>", "world <id> <name> [nettype]",
 // "zone <world> <id> <name> <G1|G2> [status]", "char <uin> <name> <profession>
-// <gender> <level>", "map <id> <file> <name> <x> <y>"; '#' starts a comment.
+// <gender> <level>", "map <id> <file> <name> <x> <y>", "lock <uin> <level>
+// <password>", "signon <uin> <password> [code]"; '#' starts a comment.
 // Texts are UTF-8 in the file and GBK on the wire.
 bool ParseTestServerConfig(const std::string& text, TestServerConfig* out, std::string* why);
 bool LoadTestServerConfig(const std::string& path, TestServerConfig* out, std::string* why);
@@ -56,7 +70,7 @@ bool LoadTestServerConfig(const std::string& path, TestServerConfig* out, std::s
 class TestServer {
 public:
     struct Ports {
-        int dir = 0, version = 0, g1 = 0, g2 = 0, control = 0;
+        int dir = 0, version = 0, g1 = 0, g2 = 0, control = 0, verify = 0;
     };
 
     explicit TestServer(TestServerConfig config);
@@ -75,6 +89,9 @@ public:
     bool WriteClientFiles(const std::string& dir) const;
     // "ports dir=... version=... g1=... g2=... control=..."
     std::string PortsLine() const;
+    // The soft keyboard's key images sent with a key map (files 00.gif ..
+    // 61.gif); false when one is missing.
+    bool LoadKeyImages(const std::string& folder);
 
     // Scenarios: "ok" (default), "result1".."result5", "result99", "busy"
     // (result 3, then 0), "silent" (no answer to the log-in packet),
@@ -100,6 +117,11 @@ private:
     void ServeVersion(std::stop_token st, platform::SocketHandle s);
     void ServeZone(std::stop_token st, NetLinkPtr link, int server);
     void ServeControl(std::stop_token st, platform::SocketHandle s);
+    // The password verifier: one name packet, one reply.
+    void ServeVerifier(std::stop_token st, platform::SocketHandle s);
+    // The property lock's requests (message 52) of a zone connection.
+    std::vector<uint8_t> SecuAnswer(uint32_t account, const uint8_t* record, int length, int32_t* session);
+    void WriteLockBytes(uint32_t account, uint8_t* loginResult) const;
     std::vector<uint8_t> WorldList() const;
     std::vector<uint8_t> CharList(uint32_t account) const;
     void EchoMessage(int id, const uint8_t* record, int length);
@@ -113,6 +135,7 @@ private:
     std::string scenario_ = "ok";
     int busyCount_ = 0;
     std::vector<std::string> echo_;
+    std::vector<std::vector<uint8_t>> keyImages_;
     std::shared_ptr<Conn> latest_;
     std::atomic<bool> running_{false};
 };
