@@ -6,12 +6,15 @@
 #include "core/update_config.h"
 #include "app/display_loader.h"
 #include "app/game_device.h"
+#include "app/sound_mgr.h"
 #include "app/test_accounts.h"
 #include "app/wnd_proc.h"
+#include "app/sound_mgr.h"
 #include "gameapi/cipher_hooks.h"
 #include "gameapi/api_session.h"
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
+#include "gameapi/ui_hook_table.h"
 #include "net/game_recorder.h"
 #include "net/login_flow.h"
 #include "net/login_records.h"
@@ -19,6 +22,7 @@
 #include "platform/clock.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
+#include "world/world_sound.h"
 
 namespace {
 
@@ -67,7 +71,10 @@ public:
     }
     uint32_t ClientVersion() override { return device_.GetVersion(); }
     void RegisterGameApi(ScriptHost& host) override { RegisterGameApiTable(host); }
-    void RegisterUiHooks() override { InstallTextFieldHooks(); }
+    void RegisterUiHooks() override { ::RegisterUiHooks(); }
+    void PlaySound(int number) override {
+        if (SoundMgr* sound = device_.GetSoundMgr()) sound->PlaySound(number, 1, 1.0f);
+    }
     bool NetClientInit() override {
         NetClientHooks hooks;
         hooks.isTestAccount = [](uint32_t uin) { return IsTestUin(uin); };
@@ -87,6 +94,23 @@ public:
     void SendLogout(int kind) override { CmdLogout(kind); }
     void DropGameLink() override { ::DropGameLink(); }
     void StartDirServerThread(int reason) override { ::StartDirServerThread(reason); }
+    void PlayMusic(int id, int count, int delay) override {
+        if (SoundMgr* s = GetSoundMgr()) s->PlayMusic(id, count, delay);
+    }
+    int PlaySound(int number, int count, float volume) override {
+        SoundMgr* s = GetSoundMgr();
+        return s ? s->PlaySound(number, count, volume) : -1;
+    }
+    void SetSoundVolume(int handle, float volume) override {
+        if (SoundMgr* s = GetSoundMgr()) s->SetSoundVolume(handle, volume);
+    }
+    void StopSound(int handle) override {
+        if (SoundMgr* s = GetSoundMgr()) s->StopSound(handle);
+    }
+    bool IsSoundPlaying(int handle) override {
+        SoundMgr* s = GetSoundMgr();
+        return s && s->IsSoundPlaying(handle);
+    }
 
 private:
     GameDevice& device_;
@@ -115,6 +139,10 @@ int RunGameLoop() {
     LogMessage("gamedevice new--%d", static_cast<int>(t1 - t0));
 
     InstallGameApiEvents();
+    // Sounds the world model times (skill sounds of actors) play on the device's mixer.
+    SetWorldSoundPlayer([dev = device.get()](int number, int count, float volume) {
+        if (SoundMgr* sounds = dev->GetSoundMgr()) sounds->PlaySound(number, count, volume);
+    });
     // The log-in page's Login hands the account and key to the log-in worker.
     SetLoginStarter([](const char* account, const uint8_t key[16], int hide) {
         if (!StartLoginThread(account, key, hide)) LogMessage("Login: a log-in is already running");
@@ -151,6 +179,7 @@ int RunGameLoop() {
     device->SaveConfig("devconfig.txt");
     data.reset();
     g_pGameData = nullptr;
+    SetWorldSoundPlayer({});
     device.reset();
     g_pGameDevice = nullptr;
     return result;

@@ -30,3 +30,5 @@ int LuaFilterGetInfo(lua_State* L);
 int LuaFilterGetMember(lua_State* L);
 int LuaIsPlayerFiltered(lua_State* L);
 int LuaIsSystemMenuEnable(lua_State* L);
+int LuaGetGameVar(lua_State* L);
+int LuaSetGameVar(lua_State* L);

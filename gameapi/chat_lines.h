@@ -21,6 +21,8 @@ struct ChatLine {
 // is none (no line is shown then). Installed by the world side.
 using ChatPlayerName = const char* (*)();
 void SetChatPlayerNameSource(ChatPlayerName source);
+// The main player's name, null while there is none.
+const char* ChatMainPlayerName();
 // The channels the server masked (their lines show with window -1).
 void SetChatChannelMask(int16_t mask);
 
@@ -35,6 +37,21 @@ std::vector<ChatLine> BuildChatLines(int channel, int flags, const char* text, c
                                      const char* receiver, const char* playerName);
 // Builds and fires the lines.
 void AddChatLine(int channel, int flags, const char* text, const char* sender, const char* receiver);
+
+// Arena chat (UI event 132): kind 0 all, 1 ally, 2 system; others show nothing.
+enum ArenaChatKind : int { kArenaAll = 0, kArenaAlly = 1, kArenaSystem = 2 };
+std::vector<ChatLine> BuildArenaChatLines(int kind, const char* text, const char* sender, const char* playerName);
+void AddArenaChatLine(int kind, const char* text, const char* sender);
+
+// "/C17" for one of the player's game buddies, else "/C26". The buddy list
+// comes with the social features, which install the check.
+using GameBuddyCheck = bool (*)(const char* name);
+void SetGameBuddyCheck(GameBuddyCheck check);
+const char* GetNameColourCode(const char* name);
+
+// The part of text that escaping into a buffer of `size` bytes keeps (the
+// limit the chat buffers put on a text); never splits a character.
+std::string CutAsEscaped(const char* text, int size);
 
 // Query values 1..46 set by the script; id 15 is asked of the script at once
 // (UI event 49 with the text); others give the stored value or the default.

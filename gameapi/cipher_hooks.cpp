@@ -1,5 +1,7 @@
 #include "gameapi/cipher_hooks.h"
 
+#include <cstring>
+
 #include "core/cipher.h"
 #include "core/log.h"
 #include "core/login_key.h"
@@ -33,7 +35,9 @@ int HookDecipherText(UiCipherRecord& r) {
     // One byte of the room stays free for the terminator.
     int written = room - 1;
     if (!TeaDecrypt(r.text, r.length, GetLoginKey(), reinterpret_cast<uint8_t*>(r.output), &written)) {
-        r.output[0] = '\0';
+        // Whatever the failed pass wrote is wiped: the empty text, never part
+        // of a plain password.
+        std::memset(r.output, 0, static_cast<size_t>(room));
         r.capacity = 0;
         return 0;
     }

@@ -9,8 +9,8 @@ namespace {
 // Registration order; it has no other meaning. Names whose functions are not
 // built yet carry no binding.
 const GameApiEntry kGameApi[] = {
-    {"GetGameVar", nullptr},
-    {"SetGameVar", nullptr},
+    {"GetGameVar", LuaGetGameVar},
+    {"SetGameVar", LuaSetGameVar},
 
     {"ReloadScript", LuaReloadScript},
 
@@ -235,7 +235,7 @@ const GameApiEntry kGameApi[] = {
     {"GetCurCluster", LuaGetCurCluster},
     {"GetClusterName", LuaGetClusterName},
     {"SelectCluster", LuaSelectCluster},
-    {"OpenKwqWeb", nullptr},
+    {"OpenKwqWeb", LuaOpenKwqWeb},
     {"GetNumWorldServer", LuaGetNumWorldServer},
     {"GetWorldServer", LuaGetWorldServer},
     {"GetCurWorldIndex", LuaGetCurWorldIndex},
@@ -250,7 +250,7 @@ const GameApiEntry kGameApi[] = {
     {"SelectZoneServer", LuaSelectZoneServer},
     {"ConnectDirServer", LuaConnectDirServer},
     {"ConnectZoneServer", LuaConnectZoneServer},
-    {"LoginAuthZone", nullptr},
+    {"LoginAuthZone", LuaLoginAuthZone},
     {"GetWorldServerByType", LuaGetWorldServerByType},
     {"GetNumServerByType", LuaGetNumServerByType},
     {"SelectIDCType", LuaSelectIDCType},
@@ -275,7 +275,7 @@ const GameApiEntry kGameApi[] = {
     {"GetMyBowlderInfoNum", nullptr},
     {"CloseBowlderDlg", nullptr},
 
-    {"EndOweOpt", nullptr},
+    {"EndOweOpt", LuaEndOweOpt},
 
     {"AddShopItem", nullptr},
     {"DelShopItem", nullptr},
@@ -398,7 +398,7 @@ const GameApiEntry kGameApi[] = {
 
     {"SelectPlayerByName", nullptr},
 
-    {"SetHomepage", nullptr},
+    {"SetHomepage", LuaSetHomepage},
 
     {"GMMoveToPos", nullptr},
 
@@ -555,8 +555,8 @@ const GameApiEntry kGameApi[] = {
     {"SetChgWearsOneKey", nullptr},
 
     {"IsMergeServer", LuaIsMergeServer},
-    {"GetOldCharactor", nullptr},
-    {"RenameRole", nullptr},
+    {"GetOldCharactor", LuaGetOldCharactor},
+    {"RenameRole", LuaRenameRole},
     {"GetCurCharOffset", LuaGetCurCharOffset},
     {"SetNextChar", LuaSetNextChar},
     {"SetPreChar", LuaSetPreChar},
@@ -587,8 +587,8 @@ const GameApiEntry kGameApi[] = {
 
     {"ShowHideWing", nullptr},
 
-    {"OpenIE", nullptr},
-    {"GotoRealNameAuth", nullptr},
+    {"OpenIE", LuaOpenIE},
+    {"GotoRealNameAuth", LuaGotoRealNameAuth},
 
     {"InviteAvatarAct", nullptr},
     {"CanAvatarAct", nullptr},

@@ -16,6 +16,9 @@
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
+#include "world/web_pages.h"
+#include "platform/process.h"
+#include "platform/settings_store.h"
 
 namespace {
 
@@ -226,6 +229,29 @@ int LuaYxAuthReturn(lua_State* L) {
     return 0;
 }
 
+int LuaGetOldCharactor(lua_State* L) {
+    if (ApiArgCount(L) < 1) {
+        CmdOldCharList();
+        return 0;
+    }
+    const OldCharEntry* e = GetOldCharEntry(ApiArgInt(L, 1));
+    if (!e) return 0;
+    CmdOldCharQuery(e->name().c_str());
+    Box(109, "数据取回中 ... ...", 0);
+    return 0;
+}
+
+int LuaRenameRole(lua_State* L) {
+    if (ApiArgCount(L) < 2 || !ApiArgText(L, 2)) return 0;
+    const std::string oldName = ApiArgTextOr(L, 1), newName = ApiArgTextOr(L, 2);
+    if (!newName.empty() && !IsValidRoleName(newName.c_str())) {
+        Box(0, "名字中含有非法字符，请重新输入！", 0);
+        return 0;
+    }
+    CmdRenameRole(oldName.c_str(), newName.c_str());
+    return 0;
+}
+
 // ---- 7.128: server selection and zone log-in ----
 
 int LuaGetNumCluster(lua_State* L) { return ApiPushInt(L, Dir() ? Dir()->GetClusterCount() : 0); }
@@ -413,4 +439,55 @@ int LuaGetPingInfo(lua_State* L) {
     char text[256];
     SafeSprintf(text, sizeof text, " %s %d线\n 网络延迟：%s%d", w.name().c_str(), (line >> 12) & 15, colour, rtt);
     return ApiPushText(L, text);
+}
+
+int LuaLoginAuthZone(lua_State* L) {
+    SendZoneVerifyCode(ApiArgTextOr(L, 1));
+    Box(109, "正在登录游戏", 0);
+    return 0;
+}
+
+int LuaOpenKwqWeb(lua_State*) {
+    // Answering the box opens the download page and leaves the game.
+    Box(4, "当前版本不可用，请去官网下载最新客户端", 155);
+    return 0;
+}
+
+int LuaSetHomepage(lua_State* L) {
+    const std::string page = WebPageAddress(WebPage::kHome);
+    if (page.empty()) return ApiPushBool(L, false);
+    platform::SettingsStore store;
+    store.Load(kRegistryFile);
+    return ApiPushBool(L, store.SetString(kStartPageKey, page));
+}
+
+int LuaEndOweOpt(lua_State* L) {
+    // The NPC interaction this clears first comes with the NPC services.
+    switch (ApiArgInt(L, 1)) {
+    case 0: CmdEndOweOpt(); break;
+    case 1:
+        OpenWebPage(WebPage::kAccountPay);
+        if (g_pGameData) g_pGameData->LeaveGame(kLeaveToActorSelect);
+        break;
+    case 2:
+        if (g_pGameData) g_pGameData->LeaveGame(kLeaveToActorSelect);
+        break;
+    case 3: OpenWebPage(WebPage::kPay3); break;
+    case 4: OpenWebPage(WebPage::kPay4); break;
+    case 5: OpenWebPage(WebPage::kPay5); break;
+    case 6: OpenWebPage(WebPage::kAccountPay); break;
+    case 7: OpenWebPage(WebPage::kPay7); break;
+    default: break;
+    }
+    return 0;
+}
+
+int LuaGotoRealNameAuth(lua_State*) {
+    OpenRealNameAuthPage();
+    return 0;
+}
+
+int LuaOpenIE(lua_State* L) {
+    if (const char* url = ApiArgText(L, 1)) platform::OpenUrl(url);
+    return 0;
 }

@@ -20,6 +20,8 @@ int LuaLogRecoverChar(lua_State* L);
 int LuaRefreshDirServers(lua_State* L);
 int LuaIsMergeServer(lua_State* L);
 int LuaYxAuthReturn(lua_State* L);
+int LuaGetOldCharactor(lua_State* L);
+int LuaRenameRole(lua_State* L);
 
 int LuaGetNumCluster(lua_State* L);
 int LuaGetCurCluster(lua_State* L);
@@ -49,3 +51,14 @@ int LuaCanMsgBoxCancel(lua_State* L);
 int LuaGetSuggestServer(lua_State* L);
 int LuaConnectZoneServer(lua_State* L);
 int LuaGetPingInfo(lua_State* L);
+int LuaLoginAuthZone(lua_State* L);
+int LuaOpenKwqWeb(lua_State* L);
+int LuaSetHomepage(lua_State* L);
+int LuaEndOweOpt(lua_State* L);
+int LuaGotoRealNameAuth(lua_State* L);
+int LuaOpenIE(lua_State* L);
+
+// Where SetHomepage keeps the browser's start page: the program folder's
+// stand-in for registry values, under the registry path as its key.
+inline constexpr const char* kRegistryFile = "registry.cfg";
+inline constexpr const char* kStartPageKey = "HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Main\\Start Page";

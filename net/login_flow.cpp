@@ -354,6 +354,7 @@ bool SignOnLogin(const std::stop_token& st, const std::string& account, const ui
         status = c->Login(account, digest, key);
     }
     while (status == kSignOnNeedsCode) {
+        LogMessage("sign-on: the verifier asks for the picture's code");
         std::string code;
         {
             std::unique_lock<std::mutex> lock(so.mutex);
@@ -371,7 +372,10 @@ bool SignOnLogin(const std::stop_token& st, const std::string& account, const ui
             return false;
         }
     }
-    if (status != 0) return false;
+    if (status != 0) {
+        LogMessage("sign-on: refused (%d)", status);
+        return false;
+    }
     PostNumbered(2);
     return true;
 }
@@ -439,6 +443,7 @@ void ShowVerifyImage() {
     }
     ReleaseVerifyImage();
     VerifyImageRecord& r = GetVerifyImage();
+    LogMessage("verification image %dx%d", picture.width, picture.height);
     r.width = picture.width;
     r.height = picture.height;
     r.surface = surface;

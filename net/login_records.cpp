@@ -14,9 +14,12 @@
 #include "net/proto/zone_pinger.h"
 #include "net/secu_lock.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "ui/widget/ui_glue.h"
+#include "uires/ui_event_ids.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/game_event.h"
 
 namespace {
 
@@ -33,6 +36,18 @@ CharPage& Page() {
     static CharPage page;
     return page;
 }
+
+struct OldCharList {
+    OldCharEntry entries[kMaxOldChars];
+    int count = 0;
+};
+
+OldCharList& OldChars() {
+    static OldCharList list;
+    return list;
+}
+
+char g_realNameAddress[1025] = {};
 
 int32_t I32(const uint8_t* p) {
     return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
@@ -434,4 +449,135 @@ void CmdSelectChar(int index) {
 void CmdLogout(int kind) {
     BeginRequest(1)[0] = static_cast<uint8_t>(kind);
     SendRequest(1, 10000);
+}
+
+std::string OldCharEntry::name() const { return Text(bytes, 32); }
+
+int GetOldCharCount() { return OldChars().count; }
+const OldCharEntry* GetOldCharEntry(int index) {
+    return index >= 0 && index < OldChars().count ? &OldChars().entries[index] : nullptr;
+}
+
+namespace {
+
+void ShowOldCharError(uint8_t error) {
+    Box(0, error == 3 ? "没有存档角色!" : error == 5 ? "请求太频繁!" : "系统内部错误!", 0);
+}
+
+void FireCount(int event, int count) {
+    char text[16];
+    SafeSprintf(text, sizeof text, "%d", count);
+    FireUiEventText(event, text);
+}
+
+}  // namespace
+
+void OnOldCharRename(const uint8_t* body, int length) {
+    OldCharList& list = OldChars();
+    switch (body[0]) {
+    case 0: {
+        list.count = 0;
+        if (length > 317 && body[317] != 0) {
+            ShowOldCharError(body[317]);
+            break;
+        }
+        const int announced = static_cast<int8_t>(body[1]);
+        if (announced <= 0) {
+            Box(5, "您没有旧角色!", 0);
+            break;
+        }
+        // At most nine records, and no more than the body holds.
+        const int present = length > 2 ? (length - 2) / kOldCharEntrySize : 0;
+        const int count = std::min({announced, kMaxOldChars, present});
+        if (count != announced) LogError("old character list: %d entries announced, %d read", announced, count);
+        for (int i = 0; i < count; ++i) std::memcpy(list.entries[i].bytes, body + 2 + i * kOldCharEntrySize, kOldCharEntrySize);
+        list.count = count;
+        FireCount(kUiOnOldCharList, list.count);
+        break;
+    }
+    case 1: {
+        if (g_pGameData) g_pGameData->ForgetMessageBox();
+        if (body[1] != 0) {
+            ShowOldCharError(body[1]);
+        } else {
+            const std::string renamed = Text(body + 2, std::max(0, std::min(32, length - 2)));
+            for (int i = 0; i < list.count; ++i) {
+                if (list.entries[i].name() != renamed) continue;
+                std::copy(list.entries + i + 1, list.entries + list.count, list.entries + i);
+                --list.count;
+                break;
+            }
+            if (GameEvents().GetGlobalQuery(41) == 1) FireCount(kUiOnOldCharList, list.count);
+        }
+        FireUiEventText(kUiOnOldCharRenamed, "");
+        break;
+    }
+    case 2: {
+        char quoted[600];
+        EscapeScriptString(quoted, sizeof quoted, Text(body + 1, std::max(0, std::min(256, length - 1))).c_str());
+        FireUiEventText(kUiOnOldCharNotice, std::string("'") + quoted + "'");
+        break;
+    }
+    case 3: {
+        static const char* const kChecks[] = {nullptr, "无效角色名!", "新名字冲突、已存在!", "旧角色不存在!",
+                                              "后台数据库操作出错!", "请求过于频繁!"};
+        if (body[1] >= 1 && body[1] <= 5) Box(0, kChecks[body[1]], 0);
+        break;
+    }
+    default: break;
+    }
+}
+
+void CmdOldCharList() {
+    uint8_t* rec = BeginRequest(116);
+    rec[0] = 0;
+    rec[1] = 1;
+    SendRequest(116);
+}
+
+void CmdOldCharQuery(const char* name) {
+    uint8_t* rec = BeginRequest(116);
+    rec[0] = 1;
+    PutName(rec + 1, name ? name : "");
+    SendRequest(116);
+}
+
+void CmdRenameRole(const char* oldName, const char* newName) {
+    uint8_t* rec = BeginRequest(116);
+    rec[0] = 3;
+    PutName(rec + 1, oldName ? oldName : "");
+    PutName(rec + 33, newName ? newName : "");
+    SendRequest(116);
+}
+
+void CmdEndOweOpt() {
+    uint8_t* rec = BeginRequest(54);
+    const uint16_t one = 1;
+    std::memcpy(rec, &one, 2);
+    SendRequest(54);
+}
+
+void SendZoneVerifyCode(const char* code) {
+    if (GetGameState() != kStateZoneConnected) return;
+    uint8_t* rec = BeginRequest(51);
+    // At most 128 characters and always terminated.
+    SafeCopyLine(reinterpret_cast<char*>(rec), 129, code ? code : "");
+    SendRequest(51);
+    SetGameState(kStateLoginWait);
+}
+
+void OnRealNameAuth(const uint8_t* body, int length) {
+    FireUiEventText(kUiOnRealNameNotice, "");
+    const std::string address = Text(body + 2, std::max(0, std::min(1024, length - 2)));
+    SafeStrCopy(g_realNameAddress, address.c_str());
+}
+
+const char* GetRealNameAuthAddress() { return g_realNameAddress; }
+
+bool OpenRealNameAuthPage() {
+    if (!g_realNameAddress[0]) {
+        LogError("no real-name registration page yet");
+        return false;
+    }
+    return platform::OpenUrl(g_realNameAddress);
 }

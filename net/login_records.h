@@ -74,5 +74,31 @@ void CmdRecoverChar(int index);
 void CmdSelectChar(int index);
 void CmdLogout(int kind);
 
+// The old characters an account may bring back under a new name: 35-byte
+// records, the name first.
+inline constexpr int kOldCharEntrySize = 35;
+inline constexpr int kMaxOldChars = 9;
+struct OldCharEntry {
+    uint8_t bytes[kOldCharEntrySize] = {};
+    std::string name() const;
+};
+int GetOldCharCount();
+const OldCharEntry* GetOldCharEntry(int index);  // null outside the list
+// Server message 116: the list, a rename's result, a notice, a name check.
+void OnOldCharRename(const uint8_t* body, int length);
+void CmdOldCharList();
+void CmdOldCharQuery(const char* name);
+void CmdRenameRole(const char* oldName, const char* newName);
+
+// The account-arrears answer (client message 54).
+void CmdEndOweOpt();
+// The zone log-in's typed verification code (client message 51, state 7 -> 8).
+void SendZoneVerifyCode(const char* code);
+
+// The real-name registration page the server names (message 1115).
+void OnRealNameAuth(const uint8_t* body, int length);
+const char* GetRealNameAuthAddress();
+bool OpenRealNameAuthPage();
+
 // Connect time-out of a zone change: the server's seconds clamped to 1..30.
 int ZoneChangeTimeoutMs(int seconds);

@@ -11,6 +11,7 @@
 #include "net/game_recorder.h"
 #include "net/login_flow.h"
 #include "net/login_records.h"
+#include "net/map_enter.h"
 #include "net/proto/codec.h"
 #include "net/proto/zone_pinger.h"
 #include "net/secu_lock.h"
@@ -69,6 +70,7 @@ int MinimumRecord(int id) {
     switch (id) {
     case 0: return 2 + NetClient::kLoginReplySize;
     case 1: return 6;
+    case 2: return map_enter::kBodySize;
     case 8: return 1 + kMaxCharacters * kCharEntrySize + 5;
     case 9: case 59: return 257;
     case 10: return 1025;
@@ -149,7 +151,7 @@ void OnMapEnterMessage(const uint8_t* body, int length) {
     if (Hooks().mapEnter)
         Hooks().mapEnter(body, length);
     else
-        LogError("OnMapEnter not available");
+        OnMapEnter(body, length);
 }
 
 using Handler = void (*)(const uint8_t* body, int length);
@@ -172,7 +174,9 @@ struct DispatchTable {
         slots[52] = OnSecuLockInfo;
         slots[53] = OnSecuLockMessage;
         slots[59] = OnRecoverCharResult;
+        slots[116] = OnOldCharRename;
         slots[240] = OnWorldList;
+        slots[1115] = OnRealNameAuth;
     }
 };
 

@@ -28,7 +28,8 @@ inline constexpr int kClientProtocolVersion = 614;
 // What the network client asks of the layers above it. Each default logs "not
 // available" once and returns its failure value.
 struct NetClientHooks {
-    // Map entry (server message 2): body and decoded length.
+    // Map entry (server message 2) in place of the client's own handler
+    // (tests record what arrives): body and decoded length.
     std::function<void(const uint8_t* body, int length)> mapEnter;
     // Test accounts and their key and nickname (testuin.cfg).
     std::function<bool(uint32_t account)> isTestAccount;

@@ -36,7 +36,9 @@ inline constexpr int kSecuPasswordMax = 16;
 inline constexpr int kSecuCoordMax = 63;
 
 // UI events the lock opens its dialogs with (named in uievents.lua).
-inline constexpr int kUiSecuContinue = kUiOnSecuLockContinue;
+// A UI operation that waited for the password goes on through the family
+// panel's event with the value 9.
+inline constexpr int kUiSecuContinue = kUiOnFamilyC;
 inline constexpr int kUiSecuPassword = kUiOnSecuLockDialog;
 inline constexpr int kUiSecuLevelWindow = kUiOnSecuLevelWindow;
 inline constexpr int kUiSecuLevelWindow2 = kUiOnSecuLevelWindowAlt;

@@ -405,6 +405,7 @@ void OnSecuLockMessage(const uint8_t* body, int length) {
     const int keyMap = head[16] | head[17] << 8;
     switch (result) {
     case 0:
+        LogMessage("secu lock: verified");
         Mask(false);
         s.unlocked = true;
         ShowSysMsgText("/C01财产安全密码/C22验证成功");
@@ -421,6 +422,7 @@ void OnSecuLockMessage(const uint8_t* body, int length) {
         s.promptByGate = 0;
         break;
     case 1:
+        LogMessage("secu lock: wrong password (type %d)", type);
         Mask(false);
         if (type == 1 || type == 3) {
             GameBox(4, type == 1 ? "您所输入的/C01财产安全密码/C00不正确，无法执行该操作。"

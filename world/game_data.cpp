@@ -10,6 +10,7 @@
 #include "core/profiler.h"
 #include "platform/clock.h"
 #include "display/include/display.h"
+#include "gfx/scene.h"
 #include "ui/classes/ui_classes.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/prop_value.h"
@@ -27,7 +28,16 @@
 #include "world/game_services.h"
 #include "world/input_mgr.h"
 #include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+#include "world/player/state_actions.h"
+#include "world/player/world_input.h"
+#include "world/map/map_state.h"
+#include "world/res_tables.h"
 #include "world/skill/skill_mgr.h"
+#include "world/web_pages.h"
+#include "gfx/avatar_part_set.h"
+#include "gfx/map/game_map.h"
+#include "gfx/map/map_object_images.h"
 
 GameData* g_pGameData = nullptr;
 
@@ -90,6 +100,8 @@ void GameData::Build() {
     SetWorldContext(&world_);
     try {
         state_.SetState(0);
+        map_ = std::make_unique<GameMapState>();
+        map_->view = {0, 0, services_.ClientWidth(), services_.ClientHeight()};
         effects_ = std::make_unique<EffectMgr>(services_.Display());
         LogMessage("EffectMgr Init succeeded");
         // The ticker lays its band out from the screen type at its first draw.
@@ -123,6 +135,15 @@ void GameData::Build() {
         account_ = std::make_unique<AccountData>(std::move(accountOptions));
         if (services_.RecorderMode() == 2) account_->SetCurrentServerNames(cluster, world, zone);
         LogMessage("All Other Mgr Init succeeded");
+        map_->map = std::make_unique<GameMapMgr>(GetAvatarPartLoader(), services_.GetConfigValue("driver"));
+        map_->objectImages = std::make_unique<MapObjectImages>(*map_->map);
+        LogMessage("GameMapMgr Init succeeded");
+        // The action kinds run to byte 34 of a record.
+        stateActions_ = LoadCheckedTable("ov_action.bin", kStateActionBytes);
+        LogMessage("StateActions Init succeeded");
+        actionRules_ = std::make_unique<StateActionTable>(stateActions_.get());
+        CMainPlayer::SetStateActions(actionRules_.get());
+        worldInput_ = std::make_unique<WorldInput>();
         const bool net = services_.NetClientInit();
         LogMessage(net ? "NetClient Init succeeded" : "NetClient Init failed");
         // The original repeats this line whatever the start gave; only a
@@ -135,6 +156,7 @@ void GameData::Build() {
         idle.inWorld = IdleInWorld;
         idle.expired = IdleExpired;
         SetUiIdleCallbacks(idle);
+        LoadMapDefs();
         CreateTestAgent();
     } catch (...) {
         SetGmWorld(nullptr);
@@ -197,6 +219,14 @@ GameData::~GameData() {
     services_.NetClientRelease();
     state_.SetState(0);
     LogMessage("release netclient");
+    ReleaseMainPlayer();
+    CMainPlayer::SetStateActions(nullptr);
+    actionRules_.reset();
+    stateActions_.reset();
+    UnloadMap();
+    map_->objectImages.reset();
+    map_->map.reset();
+    LogMessage("destroy gamemap");
     account_.reset();
     LogMessage("delete account");
     for (auto& q : queues_) q.reset();
@@ -231,6 +261,8 @@ GameData::~GameData() {
 void GameData::Update() {
     ++frames_;
     const uint32_t ms = services_.GetFrameTime();
+    // The actors' in-view test follows the scene's view.
+    world_.view = GetScene().view;
     if ((testMode_ == 1 || testMode_ == 3) && agent_) agent_->Poll();
     if (state_.GetState() <= 0) return;
     ProfilerTick(static_cast<int>(ms));
@@ -245,7 +277,13 @@ void GameData::Update() {
     }
     if (script_) script_->ResumeCoroutines();
     // The world's own input comes with the map; outside it only the pages take input.
-    HandlePageInput();
+    SyncWorldContext();
+    if (mapLoaded() && state_.GetState() == kStateInGame)
+        HandleWorldInput();
+    else
+        HandlePageInput();
+    UpdateMapFrame(ms);
+    SyncWorldContext();
     UiTick(ms * 0.001, 2, 0.2);
     if (hudTexts_) hudTexts_->Tick(static_cast<int>(ms));
     if (hudCountdowns_) hudCountdowns_->Tick(static_cast<int>(ms));
@@ -274,6 +312,7 @@ void GameData::Draw() {
     // The first frames start from black, and so does every frame without a UI
     // (its script is missing or broken; the log says why).
     if (frames_ <= kBlackFrames || !GetUiRoot()) display_->Clear(0);
+    DrawMapFrame();
     DrawUi(display_);
     display_->Present();
 }
@@ -350,7 +389,7 @@ void GameData::ShowMessageBox(int32_t code, const char* text, int32_t subKind) {
         default: text = "Unknow Error"; break;
         }
     }
-    DispatchGameEvent(1125, reinterpret_cast<intptr_t>(text), code);
+    DispatchGameEvent(1125, GameEventArgs::IntText(0, text, code));
     msgBoxCode_ = code;
     msgBoxSub_ = subKind;
     ShowUiCursor(true);
@@ -371,6 +410,7 @@ void GameData::OnMessageBoxAnswer(int32_t answer) {
     case 4:
         if (sub == 133 || sub == 154 || sub == 155) {
             if (sub != 155) AnswerNotAvailable(code, sub);  // the remembered choice comes with the settings page
+            if (sub == 155) OpenWebPage(WebPage::kDownload);  // this client is too old: the new one is there
             LeaveGame(kLeaveQuit);
         }
         break;
@@ -431,6 +471,11 @@ void GameData::PostChatMsg(uint32_t id, const char* sender, const char* text, in
 void GameData::PostChatMsg(int kind, const char* text) { PostChatMsg(static_cast<uint32_t>(kind), "", text, 0, 0); }
 
 void GameData::ShowActionHint(int hint) {
+    // Each hint shows once: its game variable remembers that it was shown.
+    if (CMainPlayer* me = mainPlayer()) {
+        if (me->GetGameVarBit(hint)) return;
+        me->SetGameVarBit(hint, true);
+    }
     const char* text = GetActionHintText(hint);
     if (text && *text) PostChatMsg(1307, "", text, 0, 0);
 }

@@ -5,10 +5,14 @@
 // message queues. Managers that do not exist yet are absent, with their log
 // lines. A frame draws the UI: its title page first.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include "gfx/ref_object.h"
 #include "world/game_event.h"
 #include "world/msg_queue.h"
+#include "world/npc_interact.h"
 #include "world/state_timer.h"
 #include "world/world_context.h"
 
@@ -26,6 +30,16 @@ class EffectMgr;
 class HudPainter;
 class HudTextList;
 class HudCountdownList;
+class CResTable;
+class GameMapMgr;
+class PathFinder;
+class RegionMap;
+class CMainPlayer;
+class WorldInput;
+class StateActionTable;
+struct GameMapState;
+struct MapLabel;
+struct MapViewRect;
 
 // Screen (connection) states.
 enum GameStateId : int32_t {
@@ -49,6 +63,10 @@ enum GameStateId : int32_t {
 
 // LeaveGame kinds.
 enum LeaveKind : int32_t { kLeaveQuit = 0, kLeaveToLogin = 1, kLeaveToActorSelect = 3, kLeaveToEntry = 100 };
+
+// Bytes of an ov_action.bin record that the action kinds reach (kinds 26..30
+// at offsets 30..34).
+inline constexpr int kStateActionBytes = 35;
 
 // A log-out request waits at most this long before the client leaves anyway.
 inline constexpr uint32_t kLogoutWaitMs = 5000;
@@ -114,6 +132,9 @@ public:
     bool IsTestMode2() const { return testMode_ == 2; }
     AtpAgent* testAgent() { return agent_.get(); }
 
+    // The NPC panel the player is in (state, NPC, parameter).
+    NpcInteract& npcInteract() { return npcInteract_; }
+
     // What the actors read of the world (view, picked actor, map word, main
     // player, clock); installed for the game data's lifetime.
     WorldContext& world() { return world_; }
@@ -122,7 +143,112 @@ public:
     // Injectable sender-flood clock (timeGetTime).
     FloodCheck& floodCheck() { return flood_; }
 
+    // ---- the current map (world/map/) -------------------------------------
+    // Enters a map for the map-entry message. mapId is the map's id text
+    // ("qw0001"; at most 15 characters are kept), mapName the shown name
+    // (null or empty: "No Name"; at most 63 bytes), mapWord the map number in
+    // its low 16 bits and the world number in its high 16 bits, mapValue the
+    // message's map flag. The map is loaded only when its id differs from
+    // the current one; the music, weather and actor list are renewed every
+    // time. False when the map cannot be loaded (the old one is gone then);
+    // the caller then places the player and centres the view.
+    bool EnterMap(const char* mapId, const char* mapName, int32_t mapWord, uint32_t mapValue);
+    bool LoadGameMap(const char* mapId);
+    // Labels of the small map from "map\<npc>.npc" and "map\<link>.link".
+    void LoadMapLabels(const char* npcFile, const char* linkFile);
+    void UnloadMap();
+    // map\map.def; always true.
+    bool LoadMapDefs();
+    // Lazily made map objects and the ambient sounds for the view (per frame).
+    void UpdateMapObjects(const MapViewRect& view, uint32_t ms);
+    void UpdateAmbientSounds(const MapViewRect& view, uint32_t ms);
+    // Puts the visible map objects into the frame's draw list.
+    void AddMapObjectsToDrawList();
+    // Puts the view's corner at the player's position less half the view,
+    // clamped into the map.
+    void CenterViewOnPlayer();
+    const MapViewRect& viewRect() const;
+    // The view's offset from the player, clamped to -400..400 and -300..300.
+    void SetViewOffset(int32_t dx, int32_t dy);
+    // The map's share of a frame: camera, map clock, lazy objects and sounds.
+    void UpdateMapFrame(uint32_t ms);
+    // Draws the map layers and the scene; false when no map is shown.
+    bool DrawMapFrame();
+
+    // Where the player stands, for the map's sounds, the small map and the
+    // camera. The main player installs it; without it the player stands at
+    // (-1, -1), which is "not placed yet".
+    using PlayerPositionFn = std::function<bool(int32_t& x, int32_t& y)>;
+    void SetMapPlayerPosition(PlayerPositionFn fn);
+    bool GetMapPlayerPosition(int32_t& x, int32_t& y) const;
+
+    // The server's message 110 (a 30-byte body): answers with request 110
+    // when the target is on this map and a way toward it is found. A short
+    // body is ignored.
+    void MapTargetMove(const uint8_t* body, size_t length);
+
+    // Server lists of the current map; a count of 0 or less empties the list.
+    void SetBannedItems(int32_t count, const int32_t* ids);
+    void SetBannedSkills(int32_t count, const int32_t* ids);
+    // The same from a server body {int8 count; count x int32}: a negative
+    // count reads as 0 and the count is clamped to the ids present.
+    void SetBannedItemsFromBody(const uint8_t* body, size_t length);
+    void SetBannedSkillsFromBody(const uint8_t* body, size_t length);
+    bool IsItemBannedOnMap(int32_t id) const;
+    bool IsSkillBannedOnMap(int32_t id) const;
+
+    // Account safe mode: 1 forbids trades, mail and item operations.
+    void SetSafeMode(uint8_t mode);
+    uint8_t IsSafeMode() const;
+    // True (after telling the player by kind) when safe mode forbids it.
+    bool CheckSafeMode(int32_t kind);
+
+    // The server's clock in seconds, advanced by the device tick since set.
+    void SetServerSeconds(int32_t seconds);
+    int32_t GetServerSeconds() const;
+
+    // Small map and map pictures, for the UI's map widgets.
+    void DrawSmallMap(int x, int y, int width, int height, int unused, int zoomFlag);
+    void SmallMapToWorld(int& x, int& y) const;
+    // Null when nothing is under the point.
+    const char* GetSmallMapTip(int x, int y) const;
+    void DrawNumberedPicture(int x, int y, int width, int height, int number);
+    void DrawMapPicture(int x, int y, int width, int height, float alpha, int number);
+
+    GameMapState& mapState() { return *map_; }
+    const GameMapState& mapState() const { return *map_; }
+    GameMapMgr* gameMap();
+    PathFinder* mapGrid();
+    RegionMap& regionMap();
+    bool mapLoaded() const;
+    int32_t mapWord() const;
+    const char* mapIdText() const;
+    const char* mapName() const;
+    const std::vector<MapLabel>& mapLabels() const;
+    EffectMgr* effectMgr() { return effects_.get(); }
+    // ov_action.bin: which action kinds each action state allows (null when
+    // the table is missing or its records are short).
+    const CResTable* stateActions() const { return stateActions_.get(); }
+
+    // ---- the main player and the world's input (world/player/) -----------
+    // Makes the user's character (or keeps it for a negative template id or
+    // its own template) and lists it with the actors.
+    CMainPlayer* CreateMainPlayer(int32_t templateId);
+    CMainPlayer* mainPlayer() const { return mainPlayer_.get(); }
+    // The frame's input in the world: picking, the cursor and the events.
+    void HandleWorldInput();
+    // Tells the actors' context of the map's walk grid, the view and the map word.
+    void SyncWorldContext();
+    WorldInput& worldInput() { return *worldInput_; }
+    // The anti-addiction fatigue level (0 none).
+    int32_t fatigueLevel() const { return fatigueLevel_; }
+    void SetFatigueLevel(int32_t level) { fatigueLevel_ = level; }
+
 private:
+    void BlankFrame();
+    void ReRegisterMainPlayer();
+    void ReleaseMainPlayer();
+    void DrawMapActors();
     void Build();
     void RegisterGameApi();
     void CreateUi();
@@ -152,7 +278,16 @@ private:
     std::unique_ptr<AtpAgent> agent_;
     int32_t testMode_ = -1;
     FloodCheck flood_;
+    std::unique_ptr<GameMapState> map_;
+    std::unique_ptr<CResTable> stateActions_;
+    PlayerPositionFn playerPos_;
+    NpcInteract npcInteract_;
     WorldContext world_;
+    std::unique_ptr<StateActionTable> actionRules_;
+    std::unique_ptr<WorldInput> worldInput_;
+    // Counted: the actor list holds it too.
+    RefPtr<CMainPlayer> mainPlayer_;
+    int32_t fatigueLevel_ = 0;
 };
 
 // The process-wide game data, set while it exists.

@@ -21,6 +21,20 @@ intptr_t GameEventSink::DispatchGameEvent(uint32_t, intptr_t, intptr_t) {
     NotAvailable("DispatchGameEvent");
     return 0;
 }
+intptr_t GameEventSink::DispatchGameEvent(uint32_t, const GameEventArgs&) {
+    NotAvailable("DispatchGameEvent");
+    return 0;
+}
+
+bool IsTypedGameEvent(uint32_t id) {
+    switch (id) {
+    case 1125: case 1229: case 1230: case 1232: case 1245: case 1275:
+    case 1276: case 1279: case 1282: case 1287: case 1314:
+        return true;
+    default:
+        return false;
+    }
+}
 void GameEventSink::RaiseUiEvent(int, const char*) { NotAvailable("RaiseUiEvent"); }
 void GameEventSink::UiMessageBox(int, const char*, const char* text) {
     NotAvailable("UiMessageBox");

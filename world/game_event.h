@@ -5,11 +5,17 @@
 // once and returns 0, the answer every caller already handles.
 #include <cstdint>
 
+#include "world/game_event_args.h"
+
 class GameEventSink {
 public:
     virtual ~GameEventSink() = default;
-    // A numbered game event (1124..1450) with its two arguments.
+    // A numbered game event (1124..1450) with its two numbers. Window input
+    // travels this way too. Events that carry texts or actors are refused
+    // here (logged once): they take the typed form below.
     virtual intptr_t DispatchGameEvent(uint32_t id, intptr_t a, intptr_t b);
+    // A game event with typed arguments (texts, an actor id, a line block).
+    virtual intptr_t DispatchGameEvent(uint32_t id, const GameEventArgs& args);
     // UI event `index` of the current screen with one argument text. The text
     // is raw: the installing layer escapes it before it reaches a script.
     virtual void RaiseUiEvent(int index, const char* argText);
@@ -58,4 +64,7 @@ void ShowSysMsgText(const char* text);
 // Shorthands of the calls above.
 inline intptr_t DispatchGameEvent(uint32_t id, intptr_t a, intptr_t b) {
     return GameEvents().DispatchGameEvent(id, a, b);
+}
+inline intptr_t DispatchGameEvent(uint32_t id, const GameEventArgs& args) {
+    return GameEvents().DispatchGameEvent(id, args);
 }

@@ -7,6 +7,8 @@ uint32_t GameServices::GetTick() { return platform::NowMs(); }
 
 void GameServices::Quit(int code) { LogError("Quit(%d) not available", code); }
 
+void GameServices::PlaySound(int) { LogError("PlaySound not available"); }
+
 bool GameServices::NetClientInit() {
     LogError("NetClientInit not available");
     return false;
@@ -17,3 +19,10 @@ void GameServices::NetClientRelease() {}
 void GameServices::SendLogout(int) { LogError("CmdLogout not available"); }
 
 void GameServices::StartDirServerThread(int) { LogError("StartDirServerThread not available"); }
+
+void GameServices::PlayMusic(int, int, int) { LogError("sound not available"); }
+
+int GameServices::PlaySound(int, int, float) {
+    LogError("sound not available");
+    return -1;
+}

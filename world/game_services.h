@@ -41,6 +41,9 @@ public:
     virtual void RegisterGameApi(ScriptHost& /*host*/) {}
     // Fills the UI's hook table (after the UI is loaded).
     virtual void RegisterUiHooks() {}
+    // Plays sound effect `number` once (the sound manager's; without one the
+    // game is silent and says so once).
+    virtual void PlaySound(int number);
     // The network client's start (true on success) and shutdown.
     virtual bool NetClientInit();
     virtual void NetClientRelease();
@@ -53,4 +56,14 @@ public:
     virtual void SendLogout(int kind);
     virtual void DropGameLink() {}
     virtual void StartDirServerThread(int reason);
+
+    // The sound manager: music by id (count plays, 0 or less endless) and
+    // effects by number, whose handle (-1: nothing plays) later changes
+    // volume, stops or is asked whether it still plays. Without one the world
+    // is silent (said once).
+    virtual void PlayMusic(int id, int count, int delay);
+    virtual int PlaySound(int number, int count, float volume);
+    virtual void SetSoundVolume(int /*handle*/, float /*volume*/) {}
+    virtual void StopSound(int /*handle*/) {}
+    virtual bool IsSoundPlaying(int /*handle*/) { return false; }
 };

@@ -69,6 +69,13 @@ void ServerClock::GetTime(uint32_t tickMs, int32_t& seconds, int32_t& microsecon
     Normalize(seconds, microseconds);
 }
 
+void ServerClock::Adjust(int32_t ms) {
+    if (ms == 0) return;
+    offsetSeconds += ms / 1000;
+    offsetMicroseconds += (ms % 1000) * 1000;
+    Normalize(offsetSeconds, offsetMicroseconds);
+}
+
 void ServerClock::Normalize(int32_t& seconds, int32_t& microseconds) {
     if (microseconds > 999999 || microseconds < -999999) {
         seconds += microseconds / 1000000;

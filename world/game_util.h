@@ -27,6 +27,8 @@ public:
     // The device tick split into seconds and microseconds plus the offsets.
     void GetTime(uint32_t tickMs, int32_t& seconds, int32_t& microseconds) const;
     static void Normalize(int32_t& seconds, int32_t& microseconds);
+    // Adds a signed correction in ms to the offsets (0 changes nothing).
+    void Adjust(int32_t ms);
 
     uint8_t synced = 0;
     int32_t offsetSeconds = 0;

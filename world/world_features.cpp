@@ -105,5 +105,16 @@ uint32_t WorldFeatures::GetQualityColor(const uint8_t*) {
     return 0xFFFFFFFFu;
 }
 
+bool WorldFeatures::IsCoolingDown(int) {
+    NotAvailable("IsCoolingDown");
+    return false;
+}
+void WorldFeatures::SetCoolDownRemaining(int, int) { NotAvailable("SetCoolDownRemaining"); }
+bool WorldFeatures::HasCoolDownGroup(int) {
+    NotAvailable("HasCoolDownGroup");
+    return false;
+}
+void WorldFeatures::StartCoolDown(int) { NotAvailable("StartCoolDown"); }
+
 void SetWorldFeatures(WorldFeatures* features) { g_features = features ? features : &g_defaultFeatures; }
 WorldFeatures& Features() { return *g_features; }

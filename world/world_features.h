@@ -36,6 +36,11 @@ public:
     virtual int GetPkZoneType();
     virtual bool IsPkZoneActive();
     virtual uint32_t GetPkNameColor(int32_t pkValue);
+    // The player's own PK mode, kept in this one place. Changing it asks the
+    // server unless the mode is unchanged; the default keeps it here and
+    // sends nothing.
+    virtual int GetPkMode() { return pkMode_; }
+    virtual void ChangePkMode(int mode, bool /*forced*/) { pkMode_ = mode; }
     virtual bool CanAttackPlayer(int actorId);
 
     // Families: 0 my family, 1 ally, 2 hostile, -1 none.
@@ -66,6 +71,15 @@ public:
 
     // The colour of an item quality's colour number (the device's table).
     virtual uint32_t GetQualityColor(const uint8_t* itemDesc);
+
+    // Skill and item cooldowns (the main player's skill use).
+    virtual bool IsCoolingDown(int skillId);
+    virtual void SetCoolDownRemaining(int skillId, int ms);
+    virtual bool HasCoolDownGroup(int itemId);
+    virtual void StartCoolDown(int itemId);
+
+private:
+    int pkMode_ = 0;
 };
 
 // The caller keeps ownership; null restores the default.

@@ -60,6 +60,10 @@ public:
     bool MatchesGolden(const std::string& name, double seconds, std::string* why,
                        const std::function<void()>& prepare = nullptr, const std::string& crop = "");
     int Pid() const;
+    // The client's X window id (after FindWindow) and the "DISPLAY=..." prefix
+    // that points X clients at this run's display.
+    const std::string& window() const { return window_; }
+    std::string DisplayPrefix() const { return Display(); }
 
 private:
     int ReadExitCode() const;

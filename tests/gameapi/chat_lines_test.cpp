@@ -58,13 +58,19 @@ TEST(ChatLines, ChannelOneCutsTheRawTextNeverInsideACharacter) {
     EXPECT_EQ(lines[2].label, "/C22");
     EXPECT_EQ(lines[1].full, "/C22" + std::string(1000, 'a'));
     EXPECT_EQ(lines[2].line, "/C22" + std::string(500, 'a'));
-    // A double-byte character across byte 1000 moves whole into the next piece,
-    // and quotes pass through unchanged: they are values, not script text.
-    const std::string mixed = std::string(999, '\'') + "中" + "x";
+    // A double-byte character across byte 1000 moves whole into the next piece.
+    const std::string mixed = std::string(999, 'a') + "中" + "x";
     lines = BuildChatLines(1, 16, mixed.c_str(), nullptr, nullptr, "me");
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].line, "/C22" + std::string(999, '\''));
+    EXPECT_EQ(lines[0].line, "/C22" + std::string(999, 'a'));
     EXPECT_EQ(lines[1].line, "/C22中x");
+    // A piece is measured as escaped (a quote takes two bytes there), but its
+    // text passes unchanged: the pieces are values, not script text.
+    const std::string quotes(600, '\'');
+    lines = BuildChatLines(1, 16, quotes.c_str(), nullptr, nullptr, "me");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].line, "/C22" + std::string(500, '\''));
+    EXPECT_EQ(lines[1].line, "/C22" + std::string(100, '\''));
     // An empty text is one empty piece.
     lines = BuildChatLines(1, 16, "", nullptr, nullptr, "me");
     ASSERT_EQ(lines.size(), 1u);

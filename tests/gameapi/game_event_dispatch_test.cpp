@@ -37,7 +37,7 @@ TEST_F(DispatchTest, RowsFireTheirUiEvents) {
     } cases[] = {
         {1124, 0, 0, "45(0,0)"},  {1124, 2, 7, "45(2,7)"}, {1274, 3, 0, "66(3)"},
         {1307, 1, 0, "78(1)"},    {1308, 0, 0, "79(0)"},   {135, 4, 5, ""},
-        {1226, 0, 0, ""},  // a row of a later panel: nothing here yet
+        {1226, 0, 0, "46(1)"},    {1226, -1, 0, "46(0)"},
     };
     for (const Case& c : cases) {
         Run("fired = ''");
@@ -107,7 +107,10 @@ TEST_F(DispatchTest, AnUnknownIdReachesOnlyTheRoot) {
 TEST_F(DispatchTest, HidingTheBoxForgetsItsCode) {
     data->ShowMessageBox(107, nullptr, 0);
     EXPECT_EQ(data->messageBoxCode(), 107);
+    // The integer form carries no text: refused, the box stays.
     DispatchGameEvent(1125, kHideBox, 0);
+    EXPECT_EQ(data->messageBoxCode(), 107);
+    DispatchGameEvent(1125, GameEventArgs::Ints(kHideBox));
     EXPECT_EQ(data->messageBoxCode(), -1);
     // An answer after the hide does nothing: the quit question is gone.
     SetGameState(kStateLoginPage);

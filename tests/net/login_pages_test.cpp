@@ -6,6 +6,9 @@
 
 #include "gameapi/game_api.h"
 #include "gameapi/login_bindings.h"
+#include "core/update_config.h"
+#include "platform/diagnostics.h"
+#include "platform/settings_store.h"
 #include "tests/net/net_fixture.h"
 #include "ui/script/script_host.h"
 
@@ -14,9 +17,10 @@ namespace {
 
 class BoxTexts : public worldtest::RecordingEvents {
 public:
-    intptr_t DispatchGameEvent(uint32_t id, intptr_t a, intptr_t b) override {
-        if (id == 1125) texts.push_back(a ? reinterpret_cast<const char*>(a) : "");
-        return RecordingEvents::DispatchGameEvent(id, a, b);
+    using RecordingEvents::DispatchGameEvent;
+    intptr_t DispatchGameEvent(uint32_t id, const GameEventArgs& g) override {
+        if (id == 1125) texts.push_back(g.text1 ? g.text1 : "");
+        return RecordingEvents::DispatchGameEvent(id, g);
     }
     std::vector<std::string> texts;
 };
@@ -127,6 +131,122 @@ TEST_F(LoginPagesTest, LatencyGateRefusesSlowWorlds) {
     services.net->Dispatch(240, list.data(), static_cast<int>(list.size()));
     Run("ConnectZoneServer()");  // unmeasured worlds count as 2000 ms
     EXPECT_EQ(boxes.texts.back(), "对不起，网络繁忙，连接失败，请稍后再试！");
+}
+
+// The character page's old-character and rename requests and the zone
+// log-in's verification code leave as the server sees them.
+TEST_F(LoginPagesTest, OldCharacterRequestsReachTheServer) {
+    StartServer();
+    MakeGame();
+    uint8_t digest[16];
+    Digest("pw", digest);
+    ASSERT_TRUE(StartLoginThread("4001", digest, 0));
+    ASSERT_TRUE(RunUntil([] { return GetServerDirectory()->GetWorldCount() > 0; }));
+    Run("SelectIDCType(1) SelectWorldServer(1) SelectZoneServer(1) ConnectZoneServer()");
+    ASSERT_TRUE(RunUntilState(kStateActorSelect));
+    Run("GetOldCharactor()");
+    Run("GetOldCharactor(0)");  // no old characters yet: nothing leaves
+    Run("RenameRole('青锋', '')");
+    Run("RenameRole('青锋', 'a\\tb')");
+    EXPECT_EQ(boxes.texts.back(), "名字中含有非法字符，请重新输入！");
+    Run("RenameRole('青锋', '白石')");
+    Run("RenameRole('青锋')");
+    Run("EndOweOpt(0)");
+    auto sent = [&](const std::string& part) {
+        for (const std::string& line : server->Echo())
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    };
+    ASSERT_TRUE(RunUntil([&] { return sent("[CltEndOweOpt]"); })) << ::testing::PrintToString(server->Echo());
+    std::vector<std::string> ours;
+    for (const std::string& line : server->Echo())
+        if (line.find("[CltOldChar]") != std::string::npos || line.find("[CltEndOweOpt]") != std::string::npos)
+            ours.push_back(line);
+    ASSERT_EQ(ours.size(), 4u) << ::testing::PrintToString(server->Echo());
+    EXPECT_NE(ours[0].find("sub=0x0 "), std::string::npos) << ours[0];
+    EXPECT_NE(ours[1].find("sub=0x3  oldName=\"青锋\" newName=\"\""), std::string::npos) << ours[1];
+    EXPECT_NE(ours[2].find("newName=\"白石\""), std::string::npos) << ours[2];
+    EXPECT_NE(ours[3].find("value=1"), std::string::npos) << ours[3];
+}
+
+// Message 116: the list (clamped to nine and to the bytes present), a
+// rename's result removing its entry, the errors and the name checks.
+TEST_F(LoginPagesTest, OldCharacterMessages) {
+    MakeGame();
+    std::vector<uint8_t> body(318, 0);
+    body[0] = 0;
+    body[1] = 12;  // more than the list holds
+    for (int i = 0; i < 9; ++i) std::snprintf(reinterpret_cast<char*>(body.data() + 2 + i * kOldCharEntrySize), 32, "old%d", i);
+    services.net->Dispatch(116, body.data(), static_cast<int>(body.size()));
+    EXPECT_EQ(GetOldCharCount(), 9);
+    services.net->Dispatch(116, body.data(), 2 + 3 * kOldCharEntrySize + 10);  // a short body: what it holds
+    EXPECT_EQ(GetOldCharCount(), 3);
+    Run("GetOldCharactor(2)");
+    EXPECT_EQ(boxes.texts.back(), "数据取回中 ... ...");
+    std::vector<uint8_t> renamed(318, 0);
+    renamed[0] = 1;
+    std::snprintf(reinterpret_cast<char*>(renamed.data() + 2), 32, "old1");
+    services.net->Dispatch(116, renamed.data(), static_cast<int>(renamed.size()));
+    ASSERT_EQ(GetOldCharCount(), 2);
+    EXPECT_EQ(GetOldCharEntry(1)->name(), "old2");
+    const struct {
+        int sub, at, value;
+        const char* text;
+    } cases[] = {
+        {0, 317, 3, "没有存档角色!"}, {0, 317, 5, "请求太频繁!"}, {1, 1, 9, "系统内部错误!"},
+        {3, 1, 1, "无效角色名!"},     {3, 1, 2, "新名字冲突、已存在!"}, {3, 1, 5, "请求过于频繁!"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> b(318, 0);
+        b[0] = static_cast<uint8_t>(c.sub);
+        b[1] = 1;
+        b[c.at] = static_cast<uint8_t>(c.value);
+        services.net->Dispatch(116, b.data(), static_cast<int>(b.size()));
+        EXPECT_EQ(boxes.texts.back(), c.text) << c.sub << "/" << c.value;
+    }
+    std::vector<uint8_t> none(318, 0);
+    services.net->Dispatch(116, none.data(), static_cast<int>(none.size()));
+    EXPECT_EQ(boxes.texts.back(), "您没有旧角色!");
+    EXPECT_EQ(GetOldCharCount(), 0);
+}
+
+TEST_F(LoginPagesTest, ZoneVerificationCodeOnlyWhileTheZoneAsks) {
+    MakeGame();
+    SetGameState(kStateZoneSelect);
+    Run("LoginAuthZone('7Q2X')");
+    EXPECT_EQ(GetGameState(), kStateZoneSelect);  // no zone asked: nothing leaves
+    EXPECT_EQ(boxes.texts.back(), "正在登录游戏");
+}
+
+// The web pages open through the desktop (headless: only logged); the start
+// page goes to the program folder's registry stand-in.
+std::vector<std::string> g_diagnostics;
+
+TEST_F(LoginPagesTest, WebPagesAndStartPage) {
+    MakeGame();
+    g_diagnostics.clear();
+    platform::SetDiagnosticSink([](const char* text) { g_diagnostics.emplace_back(text); });
+    std::snprintf(g_UpdateConfig.web, sizeof g_UpdateConfig.web, "http://127.0.0.1:8680/");
+    Run("OpenKwqWeb()");
+    EXPECT_EQ(boxes.texts.back(), "当前版本不可用，请去官网下载最新客户端");
+    EXPECT_EQ(data->messageBoxCode(), 4);
+    EXPECT_EQ(data->messageBoxSubKind(), 155);
+    EXPECT_EQ(Run("r = SetHomepage()"), "true");
+    platform::SettingsStore store(kRegistryFile);
+    EXPECT_EQ(store.GetString(kStartPageKey), "http://127.0.0.1:8680/");
+    Run("OpenIE('http://127.0.0.1:8680/news') OpenIE() EndOweOpt(3) GotoRealNameAuth()");
+    EXPECT_EQ(g_diagnostics, (std::vector<std::string>{"OpenUrl (headless, not opened): http://127.0.0.1:8680/news",
+                                                        "OpenUrl (headless, not opened): http://127.0.0.1:8680/pay/card/"}));
+    EXPECT_NE(Log().find("no real-name registration page yet"), std::string::npos) << Log();
+    std::vector<uint8_t> notice(1026, 0);
+    std::snprintf(reinterpret_cast<char*>(notice.data() + 2), 64, "http://127.0.0.1:8680/realname");
+    services.net->Dispatch(1115, notice.data(), static_cast<int>(notice.size()));
+    Run("GotoRealNameAuth()");
+    ASSERT_EQ(g_diagnostics.size(), 3u);
+    EXPECT_EQ(g_diagnostics[2], "OpenUrl (headless, not opened): http://127.0.0.1:8680/realname");
+    platform::SetDiagnosticSink(nullptr);
+    std::memset(g_UpdateConfig.web, 0, sizeof g_UpdateConfig.web);
+    EXPECT_EQ(Run("r = SetHomepage()"), "false");
 }
 
 }  // namespace

@@ -15,9 +15,10 @@ namespace {
 // Keeps the texts of the game message boxes (event 1125).
 class BoxEvents : public worldtest::RecordingEvents {
 public:
-    intptr_t DispatchGameEvent(uint32_t id, intptr_t a, intptr_t b) override {
-        if (id == 1125) boxes.push_back({static_cast<int>(b), a ? reinterpret_cast<const char*>(a) : ""});
-        return RecordingEvents::DispatchGameEvent(id, a, b);
+    using RecordingEvents::DispatchGameEvent;
+    intptr_t DispatchGameEvent(uint32_t id, const GameEventArgs& g) override {
+        if (id == 1125) boxes.push_back({g.b, g.text1 ? g.text1 : ""});
+        return RecordingEvents::DispatchGameEvent(id, g);
     }
     std::vector<std::pair<int, std::string>> boxes;
 };

@@ -185,7 +185,7 @@ TEST_F(GameDataTest, TimedZoneChangeEndsInBox102) {
     EXPECT_EQ(GetGameState(), kStateConnectionLost);
     EXPECT_EQ(data->messageBoxCode(), 102);
     ASSERT_EQ(CountEvents(1125), 1);
-    EXPECT_STREQ(reinterpret_cast<const char*>(events.dispatched.back().a), "连接断开");
+    EXPECT_EQ(events.dispatched.back().text1, "连接断开");
     EXPECT_EQ(events.dispatched.back().b, 102);
     EXPECT_EQ(CountInLog("connectlost: TickFromSetState>data(0)"), 1);
     // Its answer goes back toward the log-in page.
@@ -204,7 +204,7 @@ TEST_F(GameDataTest, MessageBoxTextsAndAnswers) {
                           {999, "Unknow Error"}};
     for (const Case& c : cases) {
         data->ShowMessageBox(c.code, nullptr, 0);
-        EXPECT_STREQ(reinterpret_cast<const char*>(events.dispatched.back().a), c.text) << c.code;
+        EXPECT_EQ(events.dispatched.back().text1, c.text) << c.code;
         EXPECT_EQ(data->messageBoxCode(), c.code);
     }
     SetGameState(kStateLoginPage);

@@ -149,7 +149,18 @@ bool LoadTestServerConfig(const std::string& path, TestServerConfig* out, std::s
     }
     std::stringstream ss;
     ss << f.rdbuf();
-    return ParseTestServerConfig(ss.str(), out, why);
+    if (!ParseTestServerConfig(ss.str(), out, why)) return false;
+    const size_t slash = path.find_last_of('/');
+    const std::string world = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "scenarios/demo-world.txt";
+    if (std::ifstream(world).good()) {
+        std::string error;
+        if (!scenario::ReadDemoWorld(world, out->world, &error)) {
+            if (why) *why = world + ": " + error;
+            return false;
+        }
+        out->hasWorld = true;
+    }
+    return true;
 }
 
 TestServer::TestServer(TestServerConfig config) : config_(std::move(config)) {}
@@ -206,7 +217,8 @@ std::string TestServer::PortsLine() const {
 
 bool TestServer::WriteClientFiles(const std::string& dir) const {
     std::ofstream sv(dir + "/svaddr.txt", std::ios::binary);
-    sv << "diraddr = {\n  { name = \"" << platform::Utf8ToGbk("本地测试") << "\", addr = { \"tcp://127.0.0.1:" << ports_.dir
+    // Literals are GBK already (the sources are compiled to GBK).
+    sv << "diraddr = {\n  { name = \"" << "本地测试" << "\", addr = { \"tcp://127.0.0.1:" << ports_.dir
        << "\" } },\n}\n";
     std::ofstream up(dir + "/update.cfg", std::ios::binary);
     up << "ver=1.0.0.1\naddr=127.0.0.1\naddr0=127.0.0.1:" << ports_.version << "\nport=" << ports_.verify
@@ -309,6 +321,138 @@ std::vector<uint8_t> TestServer::WorldList() const {
     return rec;
 }
 
+namespace {
+
+// Writes fields of a decoded record by their names in the description.
+class RecordWriter {
+public:
+    RecordWriter(TypeMeta meta, std::vector<uint8_t>& rec) : meta_(meta), rec_(rec) {}
+    // The field's offset (-1 when the description has no such field), plus
+    // index elements of elementSize bytes.
+    int At(const char* path, int index = 0, int elementSize = 0) const {
+        int offset = 0, size = 0, cls = 0;
+        if (!meta_ || !FindField(meta_, path, &offset, &size, &cls)) return -1;
+        offset += index * elementSize;
+        return offset + std::max(elementSize, 1) <= static_cast<int>(rec_.size()) ? offset : -1;
+    }
+    void U8(const char* path, int value, int index = 0, int elementSize = 0, int within = 0) {
+        const int at = At(path, index, elementSize);
+        if (at >= 0) rec_[static_cast<size_t>(at + within)] = static_cast<uint8_t>(value);
+    }
+    void I32(const char* path, int32_t value, int index = 0, int elementSize = 0, int within = 0) {
+        const int at = At(path, index, elementSize);
+        if (at >= 0 && at + within + 4 <= static_cast<int>(rec_.size())) Put32(rec_.data() + at + within, static_cast<uint32_t>(value));
+    }
+    void Text(const char* path, const std::string& text, size_t width) {
+        const int at = At(path);
+        if (at >= 0 && at + width <= rec_.size()) PutText(rec_.data() + at, width, text);
+    }
+    void Bytes(const char* path, const uint8_t* bytes, int n, int index, int elementSize) {
+        const int at = At(path, index, elementSize);
+        if (at >= 0 && at + n <= static_cast<int>(rec_.size())) std::memcpy(rec_.data() + at, bytes, static_cast<size_t>(n));
+    }
+
+private:
+    TypeMeta meta_;
+    std::vector<uint8_t>& rec_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t account) const {
+    std::vector<uint8_t> rec(static_cast<size_t>(RecordSize(2)), 0);
+    RecordWriter w(ServerMessageMeta(2), rec);
+    w.Text("name", roleName, 32);
+    if (!config_.hasWorld) {
+        w.I32("actorId", 1);
+        w.I32("mapId", config_.mapId);
+        w.Text("mapName", config_.mapName, 64);
+        w.Text("mapFile", config_.mapFile, 32);
+        w.I32("x", config_.x);
+        w.I32("y", config_.y);
+        w.U8("mapFlag", 1);
+        return rec;
+    }
+    const scenario::MapEntryValues& e = config_.world.entry;
+    const scenario::PlayerValues& p = config_.world.player;
+    w.I32("actorId", e.actorId);
+    w.I32("mapId", e.mapId);
+    w.Text("mapName", e.mapName, 64);
+    w.Text("mapFile", e.mapFile, 32);
+    w.I32("x", e.x);
+    w.I32("y", e.y);
+    w.U8("facing", e.facing);
+    w.U8("mapFlag", e.mapFlag);
+    w.U8("mapKind", e.mapKind);
+    w.U8("mapOption", e.mapOption);
+    w.I32("instance", e.instance);
+    w.U8("hasTime", e.hasTime ? 1 : 0);
+    w.I32("seconds", e.seconds);
+    w.I32("microseconds", e.microseconds);
+    w.U8("mapChangeOnly", e.mapChangeOnly ? 1 : 0);
+    // The chosen character keeps its profession; the scenario dresses it.
+    int profession = p.profession;
+    if (auto it = config_.characters.find(account); it != config_.characters.end())
+        for (const auto& c : it->second)
+            if (c.name == roleName) profession = c.profession;
+    w.U8("profession", profession << 4 | (profession & 15));
+    w.U8("gender", p.gender);
+    w.Text("bodyTemplate", p.templateId, 16);
+    const struct {
+        int type;
+        int32_t value;
+    } attribs[] = {{42, p.level}, {33, p.hp}, {34, p.maxHp}, {35, p.mp}, {36, p.maxMp}};
+    int n = 0;
+    for (const auto& a : attribs) {
+        uint8_t entry[26] = {};
+        Put16(entry, static_cast<uint16_t>(a.type));
+        Put32(entry + 2, static_cast<uint32_t>(a.value));
+        w.Bytes("attribs", entry, sizeof entry, n++, 26);
+    }
+    w.U8("attribCount", n);
+    n = 0;
+    for (const auto& l : p.looks) {
+        if (n == 16) break;
+        w.U8("looks", l.part, n, 5);
+        w.I32("looks", l.number, n++, 5, 1);
+    }
+    w.U8("lookCount", n);
+    n = 0;
+    for (const auto& q : p.equip) {
+        if (n == 16) break;
+        w.U8("equips", q.slot, n, 5);
+        w.I32("equips", q.itemId, n++, 5, 1);
+    }
+    w.U8("equipCount", n);
+    n = 0;
+    for (const auto& i : p.items) {
+        if (n == 64) break;
+        w.U8("items", i.container, n, 10);
+        w.U8("items", i.slot, n, 10, 1);
+        w.I32("items", i.itemId, n, 10, 2);
+        w.I32("items", i.count, n++, 10, 6);
+    }
+    w.U8("itemCount", n);
+    n = 0;
+    for (const auto& k : config_.world.skills) {
+        if (n == 64) break;
+        const auto bytes = k.Bytes();
+        w.Bytes("skills", bytes.data(), 32, n++, 32);
+    }
+    w.U8("skillCount", n);
+    n = 0;
+    for (int32_t id : e.bannedItems)
+        if (n < 32) w.I32("bannedItems", id, n++, 4);
+    w.U8("bannedItemCount", n);
+    n = 0;
+    for (int32_t id : e.bannedSkills)
+        if (n < 32) w.I32("bannedSkills", id, n++, 4);
+    w.U8("bannedSkillCount", n);
+    w.U8("safeMode", e.safeMode);
+    w.I32("serverSeconds", e.serverSeconds);
+    return rec;
+}
+
 std::vector<uint8_t> TestServer::CharList(uint32_t account) const {
     std::vector<uint8_t> rec(static_cast<size_t>(RecordSize(8)), 0);
     auto it = config_.characters.find(account);
@@ -323,6 +467,8 @@ std::vector<uint8_t> TestServer::CharList(uint32_t account) const {
         Put16(e + 34, 42);  // level
         Put32(e + 36, static_cast<uint32_t>(c.level));
         e[890] = static_cast<uint8_t>(c.profession << 4 | (c.gender & 15));
+        // Last played at a fixed moment, so pages showing it look the same on every run.
+        Put32(e + 899, 1796990400u);
     }
     return rec;
 }
@@ -470,16 +616,7 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         }
         case 10: {
             conn->roleName.assign(reinterpret_cast<const char*>(rec), strnlen(reinterpret_cast<const char*>(rec), 32));
-            std::vector<uint8_t> map(static_cast<size_t>(RecordSize(2)), 0);
-            Put32(map.data(), 1);
-            Put32(map.data() + 4, static_cast<uint32_t>(config_.mapId));
-            PutText(map.data() + 10, 64, config_.mapName);
-            PutText(map.data() + 74, 32, config_.mapFile);
-            Put32(map.data() + 106, static_cast<uint32_t>(config_.x));
-            Put32(map.data() + 110, static_cast<uint32_t>(config_.y));
-            map[117] = 1;
-            std::memcpy(map.data() + 149, rec, 32);
-            send(2, map);
+            send(2, MapEntry(conn->roleName, h.seconds));
             send(3, std::vector<uint8_t>(1, 0));
             std::vector<uint8_t> sync(static_cast<size_t>(RecordSize(11)), 0);
             send(11, sync);

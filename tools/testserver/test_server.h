@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "net/proto/net_link.h"
+#include "tools/scenario/demo_world.h"
 
 struct TestServerConfig {
     struct Account {
@@ -53,6 +54,10 @@ struct TestServerConfig {
         std::string code;
     };
     std::map<uint32_t, SignOn> signOns;
+    // The map entry of the "demo-world" scenario (scenarios/demo-world.txt
+    // beside the settings file), when it is there; else the "map" line.
+    bool hasWorld = false;
+    scenario::DemoWorld world;
     std::string mapFile = "qw0001";
     std::string mapName;
     int mapId = 1;
@@ -63,7 +68,9 @@ struct TestServerConfig {
 // "zone <world> <id> <name> <G1|G2> [status]", "char <uin> <name> <profession>
 // <gender> <level>", "map <id> <file> <name> <x> <y>", "lock <uin> <level>
 // <password>", "signon <uin> <password> [code]"; '#' starts a comment.
-// Texts are UTF-8 in the file and GBK on the wire.
+// Texts are UTF-8 in the file and GBK on the wire. LoadTestServerConfig also
+// reads the demo-world scenario from "scenarios/demo-world.txt" beside the
+// file (message 2 then enters its map with its character).
 bool ParseTestServerConfig(const std::string& text, TestServerConfig* out, std::string* why);
 bool LoadTestServerConfig(const std::string& path, TestServerConfig* out, std::string* why);
 
@@ -124,6 +131,8 @@ private:
     void WriteLockBytes(uint32_t account, uint8_t* loginResult) const;
     std::vector<uint8_t> WorldList() const;
     std::vector<uint8_t> CharList(uint32_t account) const;
+    // Message 2 for the chosen character.
+    std::vector<uint8_t> MapEntry(const std::string& roleName, uint32_t account) const;
     void EchoMessage(int id, const uint8_t* record, int length);
 
     TestServerConfig config_;

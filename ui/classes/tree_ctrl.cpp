@@ -62,6 +62,7 @@ bool TREECTRL::PopulateNode(TreeNode& node) {
     TREECTRL* tree = node.GetTree();
     if (!tree) return false;
     auto query = std::make_unique<UiTreeChildQuery>();
+    query->listType = tree->GetDragType();
     query->id = node.id;
     CallUiHook(kHookTreeChildren, query.get(), tree);
     node.children.clear();

@@ -2,13 +2,18 @@
 
 #include <utility>
 
+#include "core/log.h"
+
 namespace {
 UiHookProc g_hooks[kUiHookCount];
 UiKeyState* g_keyState = nullptr;
 }  // namespace
 
 void SetUiHook(int index, UiHookProc proc) {
-    if (index < 0 || index >= kUiHookCount) return;
+    if (index < 0 || index >= kUiHookCount) {
+        LogError("UI hook slot %d is outside 0..%d: not set", index, kUiHookCount - 1);
+        return;
+    }
     g_hooks[index] = std::move(proc);
 }
 

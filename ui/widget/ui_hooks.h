@@ -175,6 +175,9 @@ struct UiInlinePictureRecord {
 // Hook 26: the children of a tree node.
 struct UiTreeChildQuery {
     static constexpr int32_t kMaxChildren = 1024;
+    // The tree's list type (its drag type): which list fills the node. It
+    // rides in the record so the hook's widget argument stays a widget.
+    int32_t listType = -1;
     int32_t id = 0;
     int32_t offsetX = 0, offsetY = 0, width = 0, height = 0;
     int32_t hitX = 0, hitY = 0, hitW = 0, hitH = 0;

@@ -416,6 +416,9 @@ protected:
     int32_t pathIndex_ = -1;
     uint32_t pathStartTick_ = 0;
     int32_t castHoldTime_ = 0;
+    // Whether any status slot ran in the last status-effect pass, so the
+    // drawing skips the 240 slots of actors that have none.
+    bool statesRunning_ = false;
     bool shown_ = true;
     uint8_t serverFlag_ = 0;
     int32_t pendingHits_ = 0;

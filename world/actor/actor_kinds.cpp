@@ -538,10 +538,11 @@ void FootmarkActor::Update(int ms) {
     if (lifeSeconds_ != 0) {
         lifeLeft_ -= ms;
         if (sprite_) {
-            if (int64_t(lifeSeconds_) * 999 < 1300)
-                sprite_->fade = 1.0f;
-            else
-                sprite_->fade = std::max(0.65f, float(lifeLeft_) / (float(lifeSeconds_) * 1000.0f));
+            float opacity = 1.0f;
+            if (int64_t(lifeSeconds_) * 999 >= 1300)
+                opacity = std::max(0.65f, float(lifeLeft_) / (float(lifeSeconds_) * 1000.0f));
+            sprite_->fade = opacity;
+            sprite_->SetDrawStyle(1, (uint32_t(opacity * 255.0f + 0.5f) << 24) | 0x00FFFFFFu);
         }
         if (effect_) effect_->Tick(ms);
         // The manager removes it after this frame's pass; removing it here

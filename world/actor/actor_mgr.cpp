@@ -10,6 +10,7 @@
 #include "core/res_table.h"
 #include "gfx/avatar_desc.h"
 #include "gfx/avatar_sprite.h"
+#include "world/actor/actor_effect_view.h"
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_template.h"
 #include "world/actor/actor_template_view.h"
@@ -103,9 +104,13 @@ ActorMgr::ActorMgr(CActorTemplateTable* templates) : templates_(templates) {
     ownRideForm_ = 0;
     petLimit_ = kPetLimitDefault;
     g_pActorMgr = this;
+    // A view installed by someone else (a test's) stays in place.
+    effectView_ = std::make_unique<ActorEffectView>(*this);
+    if (!InstalledEffectActors()) SetEffectActors(effectView_.get());
 }
 
 ActorMgr::~ActorMgr() {
+    if (InstalledEffectActors() == effectView_.get()) SetEffectActors(nullptr);
     RemoveAll(true);
     cmon_.reset();
     levelUp_.reset();

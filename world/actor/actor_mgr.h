@@ -12,6 +12,7 @@
 #include "gfx/ref_object.h"
 #include "world/actor/actor.h"
 
+class ActorEffectView;
 class CActorTemplateTable;
 class CResTable;
 class AvatarSprite;
@@ -186,6 +187,8 @@ private:
     int32_t petLimit_ = kPetLimitDefault;
     int32_t rememberedPetLimit_ = kPetLimitDefault;
     std::vector<int32_t> removeScratch_;
+    // Installed for the effect manager while this manager exists.
+    std::unique_ptr<ActorEffectView> effectView_;
 };
 
 extern ActorMgr* g_pActorMgr;

@@ -11,6 +11,8 @@ public:
     ~ActorOverlay() override = default;
     void BeforeDraw(HudTextBox& box) override;
     void AfterDraw(HudTextBox& /*box*/) override {}
+    // The HP bar: frame 0 at the head point, the fill clipped to the HP share.
+    void Draw();
 
 protected:
     Actor* player_ = nullptr;   // the actor when it is a player

@@ -11,6 +11,8 @@ public:
     ~PlayerOverlay() override = default;
     void BeforeDraw(HudTextBox& box) override;
     void AfterDraw(HudTextBox& /*box*/) override {}
+    // Gathering bar, stall bubble, honour icon, leader flag and quiz flag.
+    void Draw();
 
 protected:
     PlayerActor* player_;

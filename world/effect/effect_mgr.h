@@ -102,6 +102,9 @@ public:
     void SetFrameRate(int fps) { fps_ = fps; }
     void SetCpuUsage(int percent) { cpuUsage_ = percent; }
     IDisplay* Display() const { return display_; }
+    // Whether actors hang their HP bars on their head texts (on by default).
+    void SetDrawOverlay(bool on) { drawOverlay_ = on; }
+    bool DrawOverlay() const { return drawOverlay_; }
 
     // --- scene objects ---
     int AddObject(TimedSceneObject* object);
@@ -233,6 +236,7 @@ private:
     int perform_ = 0;
     int fps_ = 30;
     int cpuUsage_ = 0;
+    bool drawOverlay_ = true;
 
     std::vector<TimedSceneObject*> objects_;
     std::vector<std::pair<int, TimedSceneObject*>> objects2_;

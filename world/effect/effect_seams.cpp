@@ -38,6 +38,7 @@ bool g_loggedSys = false, g_loggedBattle = false, g_loggedScreen = false, g_logg
 
 void SetEffectActors(IEffectActors* actors) { g_actors = actors; }
 IEffectActors& EffectActors() { return g_actors ? *g_actors : g_noActors; }
+IEffectActors* InstalledEffectActors() { return g_actors; }
 
 void SetEffectCallbacks(const EffectCallbacks& callbacks) { g_callbacks = callbacks; }
 

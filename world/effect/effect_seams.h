@@ -40,6 +40,8 @@ public:
 // The caller keeps ownership; null restores the stand-in.
 void SetEffectActors(IEffectActors* actors);
 IEffectActors& EffectActors();
+// The installed one; null while the stand-in answers.
+IEffectActors* InstalledEffectActors();
 
 // Callbacks set from above; an empty one logs "not available" once.
 struct EffectCallbacks {

@@ -6,6 +6,8 @@
 #include "gameapi/cipher_hooks.h"
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
+#include "gameapi/game_event_world.h"
+#include "gameapi/ui_hook_table.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_hooks.h"
@@ -17,11 +19,11 @@ namespace apitest {
 
 namespace {
 
-// Each screen records its custom events 45..84 in `fired`.
+// Each screen records its custom events 45..260 in `fired`.
 const char* const kRootScript = R"lua(
 local function recorder(screenName)
   local s = { type = "SCREEN", rect = {0, 0, 1024, 768} }
-  for i = 45, 84 do
+  for i = 45, 260 do
     s["E" .. i] = function(...)
       local text = ""
       for k = 1, arg.n do
@@ -29,6 +31,7 @@ local function recorder(screenName)
         text = text .. tostring(arg[k])
       end
       fired = fired .. i .. "(" .. text .. ")"
+      lastargs[i] = arg
       return answers[i] or 0
     end
   end
@@ -36,21 +39,24 @@ local function recorder(screenName)
 end
 fired = ""
 answers = {}
+lastargs = {}
 UI = { AllScript = {}, children = {} }
-for i = 45, 84 do UI.AllScript[i - 44] = "E" .. i end
+for i = 45, 260 do UI.AllScript[i - 44] = "E" .. i end
 UI.children.titleui = recorder("titleui")
 UI.children.treaty = recorder("treaty")
 UI.children.entry = recorder("entry")
 UI.children.entry.children = {
   btnpanel = { type = "WIDGET", rect = {0, 0, 400, 300}, children = {
     pwdedit = { type = "EDIT", rect = {10, 10, 200, 20} },
-    account = { type = "EDIT", rect = {10, 40, 200, 20} } } } }
+    account = { type = "EDIT", rect = {10, 40, 200, 20} } } },
+  glow = { type = "WIDGET", rect = {500, 400, 40, 40},
+    effect = { { name = "glow.eff", x = 3, y = 4, loop = 0, delay = 300 } } } }
 )lua";
 
 }  // namespace
 
 void FakeServices::RegisterGameApi(ScriptHost& host) { RegisterGameApiTable(host); }
-void FakeServices::RegisterUiHooks() { InstallTextFieldHooks(); }
+void FakeServices::RegisterUiHooks() { ::RegisterUiHooks(); }
 
 void GameApiTest::SetUp() {
     LoggedTest::SetUp();
@@ -65,6 +71,8 @@ void GameApiTest::SetUp() {
 void GameApiTest::TearDown() {
     data.reset();
     ClearGlobalQueries();
+    ResetGameEventState();
+    SetGameEventWorld(nullptr);
     SetChatPlayerNameSource(nullptr);
     SetChatChannelMask(0);
     ClientInfos().Clear();

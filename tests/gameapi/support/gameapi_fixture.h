@@ -2,7 +2,7 @@
 // A game-API case: a folder of its own as the working folder, a fresh client
 // log, the game-API layer's event sink and a game data built over a small UI
 // written by the case (screens "titleui", "treaty" and "entry" whose custom
-// events 45..84 append "index(args)" to the global `fired`).
+// events 45..260 append "index(args)" to the global `fired`).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,18 +29,21 @@ public:
         auto it = config.find(name);
         return it == config.end() ? 0 : it->second;
     }
+    void SetConfigValue(const char* name, int value) override { config[name] = value; }
     void Quit(int code) override { quits.push_back(code); }
     int RecorderMode() override { return recorderMode; }
     uint32_t ClientVersion() override { return version; }
     void RegisterGameApi(ScriptHost& host) override;
     void RegisterUiHooks() override;
     bool NetClientInit() override { return true; }
+    void PlaySound(int number) override { sounds.push_back(number); }
 
     uint32_t frameMs = 100;
     int recorderMode = 0;
     uint32_t version = 100;
     std::map<std::string, int> config;
     std::vector<int> quits;
+    std::vector<int> sounds;
 };
 
 class GameApiTest : public yxtest::LoggedTest {

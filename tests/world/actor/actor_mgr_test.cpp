@@ -8,6 +8,7 @@
 #include "gfx/avatar_sprite.h"
 #include "tests/world/support/actor_fixture.h"
 #include "world/item/item.h"
+#include "world/effect/effect_seams.h"
 #include "world/item/item_container.h"
 
 using worldtest::ActorTest;
@@ -324,6 +325,36 @@ TEST_F(ActorTablesMissingTest, MissingOrShortTablesBehaveAsEmpty) {
     EXPECT_EQ(avatar, -5);
     EXPECT_EQ(mgr.CreateActor(1, kActorMonster, 1, 0, 0) != nullptr, true);
     EXPECT_GE(CountInLog("ov_levelup.bin: record size 100, 244 needed"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActorMgrTest, TheEffectManagerSeesTheActors) {
+    IEffectActors& view = EffectActors();
+    EXPECT_EQ(view.GetMainPlayerId(), 0);
+    TestMainPlayer* mp = MakeMainPlayer(3);
+    mp->target = 8;
+    mp->pet = 9;
+    EXPECT_EQ(view.GetMainPlayerId(), 3);
+    EXPECT_EQ(view.GetMainPlayerTargetId(), 8);
+    EXPECT_EQ(view.GetMainPlayerPetId(), 9);
+    Actor* m = mgr->CreateActor(8, kActorMonster, 2001, 0, 0);
+    m->SetPosition(40, 50);
+    m->Attrib().SetValue(33, 70);
+    m->Attrib().SetValue(34, 100);
+    EffectActorView out;
+    ASSERT_TRUE(view.FindActor(8, out));
+    EXPECT_EQ(out.kind, kActorMonster);
+    EXPECT_EQ(out.x, 40);
+    EXPECT_EQ(out.hp, 70);
+    EXPECT_EQ(out.maxHp, 100);
+    EXPECT_FALSE(view.FindActor(77, out));
+    EXPECT_EQ(view.CountAttachedEffects(), 0);
+    EXPECT_FALSE(view.HasAttachedEffect(8, "TFX302.eff"));
+    mgr.reset();
+    EXPECT_EQ(InstalledEffectActors(), nullptr);
 }
 
 }  // namespace

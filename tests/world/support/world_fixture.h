@@ -24,6 +24,10 @@ namespace worldtest {
 struct Dispatched {
     uint32_t id;
     intptr_t a, b;
+    // The typed form's texts and actor ("" and 0 for the integer form).
+    std::string text1 = {}, text2 = {};
+    uint32_t actor = 0;
+    bool typed = false;
 };
 struct UiEvent {
     int index;
@@ -40,6 +44,10 @@ public:
         dispatched.push_back({id, a, b});
         return 0;
     }
+    intptr_t DispatchGameEvent(uint32_t id, const GameEventArgs& g) override {
+        dispatched.push_back({id, g.a, g.b, g.text1 ? g.text1 : "", g.text2 ? g.text2 : "", g.actorId, true});
+        return 0;
+    }
     void RaiseUiEvent(int index, const char* text) override { uiEvents.push_back({index, text ? text : ""}); }
     void UiMessageBox(int kind, const char* title, const char* text) override {
         boxes.push_back(std::to_string(kind) + "|" + title + "|" + text);
@@ -48,6 +56,8 @@ public:
     int GetGlobalQuery(int index) override { return queries.count(index) ? queries[index] : 0; }
     void ClearCoolDown(int skillId) override { clearedCooldowns.push_back(skillId); }
     void PetButlerStep() override { ++butlerSteps; }
+    void StopGatheringUi() override { ++stoppedGathering; }
+    void ShowSuitChangeButton(bool shown) override { suitButton.push_back(shown); }
 
     std::vector<Dispatched> dispatched;
     std::vector<UiEvent> uiEvents;
@@ -56,6 +66,8 @@ public:
     std::map<int, int> queries;
     std::vector<int> clearedCooldowns;
     int butlerSteps = 0;
+    int stoppedGathering = 0;
+    std::vector<bool> suitButton;
 };
 
 class RecordingNotices : public WorldNoticeSink {

@@ -12,27 +12,125 @@ UIEVENTS = {
     -- updates, 5 the world was entered, 7 the shopping cart; value: a count
     -- where the kind has one.
     { 45, "OnPlayerPanels", "what, value" },
+    -- The NPC dialogue panel opened (1) or closed (0).
+    { 46, "OnNpcDialog", "open" },
     -- A chat line for the chat windows: its channel, the window it goes to,
     -- the line, its sender label and the whole line as shown.
     { 47, "OnChatLine", "channel, window, line, label, full" },
+    -- Kept for its game event; nothing raises it.
+    { 48, "OnEvent48Row", "" },
     -- The game asks the page a question (id 15: is a chat window open for
     -- this name?); a non-zero answer means yes.
     { 49, "OnGlobalQuery", "id, text" },
+    -- The NPC shop: open, mode (0 sells, 1 buys, -1 closed), filled slots of the shop list, its title, bit 5 of the NPC parameter.
+    { 50, "OnNpcShop", "open, mode, count, title, flag" },
+    -- Ask how many of an item: the largest usable count, 1, the item's name.
+    { 51, "OnCountPrompt", "max, flag, name" },
+    -- The menu for another player's name.
+    { 52, "OnPlayerMenu", "name" },
+    -- The storage panel: open, kind (0 own, 1 other, 9 family), its value.
+    { 53, "OnStorage", "open, kind, value" },
+    -- Trade with a player opened (1, the partner's name) or closed (0).
+    { 55, "OnTrade", "open, partner" },
+    -- Trade progress: 1, 2, 4 and 8 for the steps taken, else 0.
+    { 56, "OnTradeProgress", "mylock, hislock, myok, hisok" },
+    -- The team changed (5 when the list came with members).
+    { 57, "OnTeamChanged", "flag" },
+    -- Kept for its game event; nothing raises it.
+    { 58, "OnEvent58Row", "open" },
+    -- The skill lists changed.
+    { 59, "OnSkillListsA", "" },
+    -- The item panel: open and its mode.
+    { 60, "OnItemPanel", "open, mode" },
+    -- The repair panel opened or closed.
+    { 61, "OnRepairPanel", "open" },
+    -- A quest list changed: which list, the task's index (-1 none), a flag.
+    { 62, "OnQuestList", "list, index, flag" },
+    -- The compose panel: open, its kind, the number of recipes.
+    { 63, "OnComposePanel", "open, kind, count" },
+    -- A recipe was chosen: compose kind, materials, cost.
+    { 64, "OnRecipeChosen", "kind, materials, cost" },
     -- The messenger queue holds count messages (0 when emptied).
     { 66, "OnMessengerQueue", "count" },
+    -- A private chat line with partner: its label and text.
+    { 67, "OnPrivateLine", "partner, label, text" },
+    -- The buddy or block list changed: the number of game buddies.
+    { 68, "OnBuddyList", "count" },
+    -- Start a private chat with a name.
+    { 69, "OnTalkTo", "name" },
+    -- The transport panel: the number of destinations (-1 closed).
+    { 70, "OnTransport", "count" },
+    -- The mail list changed.
+    { 71, "OnMailList", "" },
+    -- A mail was opened.
+    { 72, "OnMailOpened", "index" },
+    -- Mail sending: the code, the receiver's name, the text.
+    { 73, "OnMailSent", "code, name, text" },
+    -- The jade consignment panel (-1 closed).
+    { 74, "OnJadeConsign", "open, value" },
+    -- A player's stall: open and the view.
+    { 75, "OnStall", "open, view" },
+    -- The stall goods changed: the parameter and the filled slots.
+    { 77, "OnStallGoods", "param, count" },
     -- The hint queue holds count messages.
     { 78, "OnHintQueue", "count" },
     -- The other chat messages waiting: count.
     { 79, "OnChatQueue", "count" },
+    -- A new mail arrived.
+    { 80, "OnNewMail", "flag" },
+    -- The selected target: other (0 the own player), name, name link, life, level, actor kind, name colour, mine, last.
+    { 81, "OnTarget", "other, name, link, hp, level, kind, colour, mine, last" },
+    -- A hair change is offered: 1 style, 0 colour; the number of choices.
+    { 82, "OnHairChange", "mode, count" },
+    -- The skill learning panel for a skill line.
+    { 83, "OnSkillLearn", "line" },
+    -- The skill lists changed.
+    { 84, "OnSkillListsB", "" },
+    -- A family panel changed.
+    { 85, "OnFamilyA", "value" },
+    -- A family panel changed.
+    { 86, "OnFamilyB", "value" },
+    -- A family panel changed.
+    { 87, "OnFamilyC", "value" },
+    -- The master and apprentice panel changed.
+    { 88, "OnMasterPanel", "value" },
+    -- A family request's result.
+    { 89, "OnFamilyResult", "code, value" },
+    -- A healer quiz question arrived (1) or ran out (0).
+    { 90, "OnHealerQuiz", "open" },
+    -- A family list arrived.
+    { 92, "OnFamilyD", "" },
+    -- Another player's panel changed.
+    { 93, "OnOtherPlayer", "value" },
+    -- The titles changed.
+    { 94, "OnTitles", "" },
+    -- A gathering spot: (1, 1) fishing, (1, 2) mining, (0, 0) left.
+    { 95, "OnGatherSpot", "flag, kind" },
+    -- The world was entered.
+    { 96, "OnWorldEntered", "value" },
+    -- NPC interaction state 9 began.
+    { 99, "OnNpcState9", "open" },
+    -- The gift-code list arrived.
+    { 101, "OnGiftCodes", "" },
+    -- A map-sign panel changes: n names the panel (1 and 2 the two signs'
+    -- marks, 3 and 4 their entries), shown is 1 to show it and 0 to hide it.
+    { 103, "OnMapSignChange", "n, shown" },
+    -- Where the system lines stand: 1..4.
+    { 104, "OnSysMsgPos", "" },
     -- A character was deleted on the server: its name.
     { 114, "OnRoleDeleted", "name" },
+    -- An arena chat line: the line, its label, the whole line, 1 for system lines.
+    { 132, "OnArenaChatLine", "line, label, full, system" },
     -- The pet butler's service time started (1) or ran out (0).
     { 200, "OnPetButlerTimer", "running" },
+    -- The account's old characters arrived (or one was renamed): how many.
+    { 210, "OnOldCharList", "count" },
+    -- A notice of the old-character service.
+    { 211, "OnOldCharNotice", "text" },
+    -- A rename of an old character was answered.
+    { 213, "OnOldCharRenamed", "" },
     -- The outfit change's service time started (1) or ran out (0).
     { 214, "OnOutfitTimer", "running" },
-    -- The property lock. A UI operation that waited for the password goes
-    -- on (op 9).
-    { 87, "OnSecuLockContinue", "op" },
     -- The lock's dialog: show 1; mode 0 set a lock, 1 the card, 2 enter the
     -- password, 3 the card's level; kind, and the dialog's title and text.
     { 98, "OnSecuLockDialog", "show, mode, kind, title, text" },
@@ -51,6 +149,23 @@ UIEVENTS = {
     { 207, "OnSecuEnterHeld", "flag" },
     -- The sign-on verifier's picture arrived: the code dialog opens.
     { 223, "OnVerifyImage", "" },
+    -- A marriage message.
+    { 231, "OnMarriage", "" },
+    -- The wedding date was set.
+    { 235, "OnWeddingDate", "" },
+    -- Jade consignment sub-panel 1.
+    { 253, "OnJadeSub1", "count" },
+    -- Jade consignment sub-panel 2.
+    { 254, "OnJadeSub2", "count" },
+    -- Jade consignment sub-panel 3.
+    { 255, "OnJadeSub3", "count" },
+    -- Jade consignment list 37 arrived.
+    { 256, "OnJadeSub37", "count" },
+    -- The server asks the player to register with their real name; the page
+    -- opens with GotoRealNameAuth.
+    { 259, "OnRealNameNotice", "" },
+    -- The main player's big-avatar costume look is shown (1) or not (0).
+    { 264, "OnBigAvatar", "shown" },
 }
 
 -- The handler name of every index from UIEVENTS_FIRST to UIEVENTS_LAST;

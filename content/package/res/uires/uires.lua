@@ -19,6 +19,9 @@ UI = {
         { id = "titleui", path = { "res/uires/titleui.lua" } },
         { id = "treaty", path = { "res/uires/treaty.lua" } },
         { id = "entry", path = { "res/uires/entry.lua" } },
+        { id = "zonesel", path = { "res/uires/zonesel.lua" } },
+        { id = "actorsel", path = { "res/uires/actorsel.lua" } },
+        { id = "gameui", path = { "res/uires/gameui.lua" } },
     },
     -- The game's message boxes (quit question, log-in answers ...) open here,
     -- above whichever page is shown (a shown page sits 10000 layers up); the

@@ -1,0 +1,200 @@
+-- The character page: three characters of the account at a time, paging
+-- through the rest, and creating, deleting, recovering and entering with
+-- one. The list comes from the zone server; the page is filled again when it
+-- is shown, when a page turns and when a character was deleted.
+local page = "UI.actorsel.panel"
+local create = "UI.actorsel.create"
+local kSlots = 3
+local kProfessions = { "战士", "剑客", "刺客", "药师", "术士" }
+local kGenders = { "男", "女" }
+
+-- The chosen character (index into the whole list, -1 none) and the new
+-- character's choices.
+local chosen = -1
+local newProfession, newGender = 1, 0
+
+local function Slot(i)
+    local y = 56 + (i - 1) * 112
+    return {
+        type = "BUTTON", rect = { 32, y, 456, 100 }, drawflag = 3, bkcolor = { 16, 26, 44, 255 },
+        edgecolor = { 82, 110, 150, 255 }, visible = 0,
+        OnClick = function() ActorselChoose(i) end,
+        OnDBClick = function()
+            ActorselChoose(i)
+            ActorselEnter()
+        end,
+        children = {
+            name = {
+                type = "LABEL", rect = { 16, 10, 300, 24 }, textsize = 16, textstyle = 4,
+                drawcolor = { 254, 217, 0, 255 },
+            },
+            prof = {
+                type = "LABEL", rect = { 16, 40, 420, 20 }, textsize = 12, textstyle = 4,
+                drawcolor = { 247, 245, 245, 255 },
+            },
+            time = {
+                type = "LABEL", rect = { 16, 66, 420, 20 }, textsize = 12, textstyle = 4,
+                drawcolor = { 160, 235, 145, 255 },
+            },
+        },
+    }
+end
+
+function ActorselFill()
+    local count = LogGetNumChar()
+    local offset = GetCurCharOffset()
+    if chosen >= count then chosen = -1 end
+    if chosen < 0 and count > 0 then chosen = offset end
+    for i = 1, kSlots do
+        local path = page .. ".slot" .. i
+        local index = offset + i - 1
+        if index < count then
+            local c = LogGetCharInfo(index)
+            Win_SetText(path .. ".name", c.name)
+            Win_SetText(path .. ".prof", c.prof_name .. "    等级 " .. c.LEVEL .. "    " .. (c.family or ""))
+            Win_SetText(path .. ".time", c.logintimestr)
+            Win_ShowWidget(path, true)
+        else
+            Win_ShowWidget(path, false)
+        end
+    end
+    local row = chosen - offset + 1
+    if chosen >= 0 and row >= 1 and row <= kSlots then
+        local x, y = Win_GetPos(page .. ".slot" .. row)
+        Win_SetPos(page .. ".mark", x - 3, y - 3)
+        Win_ShowWidget(page .. ".mark", true)
+    else
+        Win_ShowWidget(page .. ".mark", false)
+    end
+    Win_SetText(page .. ".count", "角色 " .. count .. " 个")
+end
+
+function ActorselChoose(i)
+    local index = GetCurCharOffset() + i - 1
+    if index < LogGetNumChar() then chosen = index end
+    ActorselFill()
+end
+
+function ActorselEnter()
+    if chosen >= 0 and chosen < LogGetNumChar() then LogSelectChar(chosen) end
+end
+
+-- The new-character panel: profession, gender, name and what the profession
+-- starts with.
+local function CreateFill()
+    for i = 1, #kProfessions do
+        Win_SetText(create .. ".prof" .. i, (i == newProfession and "● " or "") .. kProfessions[i])
+    end
+    for g = 0, 1 do
+        Win_SetText(create .. ".gender" .. g, (g == newGender and "● " or "") .. kGenders[g + 1])
+    end
+    local p = GetCharInitParam(newProfession)
+    Win_SetText(create .. ".desc", p.DESC or "")
+    Win_SetText(create .. ".stats", "力量 " .. p.STR .. "  敏捷 " .. p.AGI .. "  体质 " .. p.VIT .. "  智力 " .. p.INT ..
+        "  生命 " .. p.HP .. "  法力 " .. p.SP .. "  负重 " .. p.WGT)
+end
+
+local function OpenCreate()
+    Win_SetText(create .. ".nameedit", "")
+    CreateFill()
+    Win_ShowWidget(create, true)
+    Win_SetFocus(create .. ".nameedit")
+end
+
+local function CreateNow()
+    LogCreateChar({ name = UiText(create .. ".nameedit"), race = newProfession - 1, gender = newGender, hair = 1,
+        head = 1 })
+    Win_ShowWidget(create, false)
+end
+
+local createChildren = {
+    namelabel = {
+        type = "LABEL", rect = { 24, 48, 80, 22 }, caption = "名字", textsize = 12, textstyle = 6,
+        drawcolor = { 225, 200, 155, 255 },
+    },
+    nameedit = {
+        type = "EDIT", rect = { 112, 48, 200, 22 }, captionrect = { 4, 0, 192, 22 }, textsize = 12, textstyle = 4,
+        editmethod = 15, maxchar = 12, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
+        edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
+        OnEnter = function() CreateNow() end,
+    },
+    desc = {
+        type = "LABEL", rect = { 24, 160, 432, 60 }, textsize = 12, textstyle = 0,
+        drawcolor = { 247, 245, 245, 255 },
+    },
+    stats = {
+        type = "LABEL", rect = { 24, 226, 432, 20 }, textsize = 12, textstyle = 4,
+        drawcolor = { 160, 235, 145, 255 },
+    },
+    ok = UiButton(120, 260, "确定", CreateNow),
+    cancel = UiButton(264, 260, "取消", function() Win_ShowWidget(create, false) end),
+}
+for i = 1, #kProfessions do
+    local b = UiButton(24 + (i - 1) * 88, 84, kProfessions[i], function()
+        newProfession = i
+        CreateFill()
+    end)
+    b.rect[3] = 80
+    createChildren["prof" .. i] = b
+end
+for g = 0, 1 do
+    local b = UiButton(24 + g * 88, 122, kGenders[g + 1], function()
+        newGender = g
+        CreateFill()
+    end)
+    b.rect[3] = 80
+    createChildren["gender" .. g] = b
+end
+local createPanel = UiPanel(272, 214, 480, 304, "创建角色", createChildren)
+createPanel.visible = 0
+createPanel.initlayer = 20000
+
+UI.children.actorsel = {
+    type = "SCREEN", rect = { 0, 0, 1024, 768 }, drawflag = 2, bkcolor = { 10, 30, 60, 255 },
+    children = {
+        panel = UiPanel(252, 104, 520, 560, "选择角色", {
+            mark = {
+                type = "WIDGET", rect = { 0, 0, 462, 106 }, drawflag = 1, edgecolor = { 254, 217, 0, 255 },
+                visible = 0,
+            },
+            slot1 = Slot(1),
+            slot2 = Slot(2),
+            slot3 = Slot(3),
+            count = {
+                type = "LABEL", rect = { 200, 398, 120, 20 }, textsize = 12, textstyle = 5,
+                drawcolor = { 225, 200, 155, 255 },
+            },
+            prev = UiButton(32, 394, "上一个", function()
+                SetPreChar()
+                ActorselFill()
+            end),
+            next = UiButton(392, 394, "下一个", function()
+                SetNextChar()
+                ActorselFill()
+            end),
+            enter = UiButton(212, 440, "进入游戏", function() ActorselEnter() end),
+            new = UiButton(32, 496, "创建角色", OpenCreate),
+            delete = UiButton(152, 496, "删除角色", function()
+                if chosen >= 0 then LogDeleteChar(chosen) end
+            end),
+            recover = UiButton(272, 496, "恢复角色", function()
+                if chosen >= 0 then LogRecoverChar(chosen) end
+            end),
+            quit = UiButton(392, 496, "退出", function() QueryQuit() end),
+        }),
+        create = createPanel,
+    },
+    OnInit = function()
+        chosen = -1
+        Win_ShowWidget(create, false)
+        ActorselFill()
+    end,
+    -- A character was deleted on the server: the list is read again.
+    OnRoleDeleted = function(name)
+        chosen = -1
+        ActorselFill()
+    end,
+    -- The property lock asks for its password before entering the world.
+    OnSecuLockDialog = function(show, mode, kind, title, text) UiSecuLockDialog(show, mode, kind, title, text) end,
+    OnSecuLockVerified = function() UiSecuLockVerified() end,
+}

@@ -1,0 +1,48 @@
+#include "gameapi/ui_hook_table.h"
+
+#include <iterator>
+
+#include "gameapi/cipher_hooks.h"
+#include "gameapi/widget_hooks.h"
+#include "ui/widget/widget.h"
+
+namespace {
+
+template <class Record>
+Record* As(void* record) {
+    return static_cast<Record*>(record);
+}
+
+const UiHookRow kRows[] = {
+    {kHookWorldCursor,
+     [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookCursorName(*As<UiCursorNameRecord>(r)) : 0; }); }},
+    {kHookDrawCursor,
+     [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookDrawCursor(*As<UiFlagRecord>(r)) : 0; }); }},
+    {kHookImeSwitch,
+     [] { return UiHookProc([](void* r, WIDGET* w) { return r ? HookImeSwitch(*As<UiImeRecord>(r), w) : 0; }); }},
+    {kHookEncipher,
+     [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookEncipherText(*As<UiCipherRecord>(r)) : 0; }); }},
+    {kHookDecipher,
+     [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookDecipherText(*As<UiCipherRecord>(r)) : 0; }); }},
+    {kHookPixelColor,
+     [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookHitTest(*As<UiPixelQueryRecord>(r)) : -1; }); }},
+    {kHookQueryRefresh,
+     [] { return UiHookProc([](void* r, WIDGET* w) { return r ? HookPollWidget(*As<UiQueryRecord>(r), w) : 0; }); }},
+    {kHookSound,
+     [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookPlaySound(*As<UiSoundRecord>(r)) : 0; }); }},
+    {kHookEffectStart,
+     [] { return UiHookProc([](void* r, WIDGET* w) { return r ? HookAttachEffect(*As<UiEffectRecord>(r), w) : 0; }); }},
+    {kHookEffectStop, [] { return UiHookProc([](void*, WIDGET* w) { return HookClearEffects(w); }); }},
+    {kHookAfterDraw, [] { return UiHookProc([](void*, WIDGET* w) { return HookDrawEffects(w); }); }},
+};
+
+}  // namespace
+
+const UiHookRow* GameUiHookRows(int* count) {
+    if (count) *count = static_cast<int>(std::size(kRows));
+    return kRows;
+}
+
+void RegisterUiHooks() {
+    for (const UiHookRow& row : kRows) SetUiHook(row.slot, row.make());
+}

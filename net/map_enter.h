@@ -1,0 +1,28 @@
+#pragma once
+// Server message 2: the player enters a map. The first entry after the
+// character choice carries the character (name, profession, look, bags,
+// skills, attributes); a later one only moves the player to another map.
+// Either way the map loads, the player is placed and the world page shows.
+#include <cstdint>
+
+// Byte offsets of the fields of the decoded body (the message description
+// SvrMapEnter); the tests check them against the description.
+namespace map_enter {
+inline constexpr int kActorId = 0, kMapId = 4, kMapName = 10, kMapFile = 74, kX = 106, kY = 110, kFacing = 114;
+inline constexpr int kMapFlag = 117, kMapKind = 118, kMapOption = 119, kInstance = 134;
+inline constexpr int kHasTime = 138, kSeconds = 139, kMicroseconds = 143, kMapChangeOnly = 148;
+inline constexpr int kName = 149, kProfession = 181, kAttribCount = 182, kAttribs = 183;
+inline constexpr int kAttribSize = 26, kMaxAttribs = 32;
+inline constexpr int kGender = 1015, kTemplate = 1016, kLookCount = 1032, kLooks = 1033;
+inline constexpr int kLookSize = 5, kMaxLooks = 16;
+inline constexpr int kEquipCount = 1113, kEquips = 1114, kEquipSize = 5, kMaxEquips = 16;
+inline constexpr int kItemCount = 1194, kItems = 1195, kItemSize = 10, kMaxItems = 64;
+inline constexpr int kSkillCount = 1835, kSkills = 1836, kSkillSize = 32, kMaxSkills = 64;
+inline constexpr int kBannedItemCount = 3884, kBannedItems = 3885;
+inline constexpr int kBannedSkillCount = 4013, kBannedSkills = 4014, kMaxBanned = 32;
+inline constexpr int kSafeMode = 4142, kServerSeconds = 4143;
+inline constexpr int kBodySize = 4147;
+}  // namespace map_enter
+
+// The handler (body zero-padded to kBodySize by the pump).
+void OnMapEnter(const uint8_t* body, int length);

@@ -1,0 +1,186 @@
+// The whole log-in road as a player walks it: a fresh game folder, our test
+// server on free ports of 127.0.0.1 (it writes the folder's svaddr.txt and
+// update.cfg), the real client in an X server of the test's own, driven by
+// scripts/drive_road.sh (the driver run.sh uses too): title, agreement,
+// log-in with the test account, the zone page, the character page and the
+// way into the world. The pages are compared with their goldens; the log
+// must show the road's lines in order, and the server must have received
+// exactly the client messages the road sends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/proto/socket_url.h"
+#include "tests/e2e/client_support.h"
+
+namespace {
+
+using yxtest::ClientRun;
+namespace fs = std::filesystem;
+
+// Our test server, started from the copied game folder on free ports.
+class ServerRun {
+public:
+    explicit ServerRun(const fs::path& folder) : folder_(folder) {}
+    ~ServerRun() {
+        if (pid_ > 0) yxtest::Shell("kill -TERM " + std::to_string(pid_) + " 2>/dev/null");
+    }
+    bool Start() {
+        const fs::path ready = folder_ / "ready.txt";
+        fs::remove(ready);
+        yxtest::Shell("cd '" + folder_.string() +
+                      "' && (./testserver --ports 0 --ready ready.txt --write-client . >testserver.txt 2>&1 & echo $! >testserver.pid)");
+        for (int i = 0; i < 200 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pid_ = std::atoi(yxtest::ReadFile(folder_ / "testserver.pid").c_str());
+        std::istringstream in(fs::exists(ready) ? yxtest::ReadFile(ready) : std::string());
+        for (std::string word; in >> word;)
+            if (word.rfind("control=", 0) == 0) control_ = std::atoi(word.c_str() + 8);
+        return control_ > 0;
+    }
+    // One control command; the reply up to its end (a line "." for echo).
+    std::string Control(const std::string& command, bool multiLine) {
+        const std::string url = "tcp://127.0.0.1:" + std::to_string(control_);
+        platform::SocketHandle s = ConnectUrl(url.c_str(), 5000);
+        if (s < 0) return "no control socket";
+        const std::string line = command + "\n";
+        ::SendAll(s, line.data(), line.size(), 5000);
+        std::string reply;
+        char buf[4096];
+        for (int i = 0; i < 100; ++i) {
+            const int n = ::RecvOnce(s, buf, sizeof buf, 100);
+            if (n < 0) break;
+            reply.append(buf, static_cast<size_t>(n));
+            if (multiLine ? reply.size() >= 2 && reply.compare(reply.size() - 2, 2, ".\n") == 0
+                          : !reply.empty() && reply.back() == '\n')
+                break;
+        }
+        OsCloseSocket(s);
+        return reply;
+    }
+    std::vector<std::string> Echo() {
+        std::istringstream in(Control("echo", true));
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            if (l != ".") lines.push_back(l);
+        return lines;
+    }
+
+private:
+    fs::path folder_;
+    int pid_ = 0;
+    int control_ = 0;
+};
+
+class LoginRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(yxtest::Shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && "
+                                  "command -v import >/dev/null"))
+            << "Xvfb, xdotool and ImageMagick are needed (scripts/bootstrap.sh installs them)";
+        ASSERT_TRUE(fs::exists(client_.folder() / "testserver")) << "the game folder has no test server";
+        ASSERT_TRUE(server_.Start()) << yxtest::ReadFile(client_.folder() / "testserver.txt");
+        ASSERT_TRUE(client_.UsePrivateDisplay()) << "no X server of our own";
+        // Local time in UTC, so the character page's dates look the same everywhere.
+        client_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0");
+        ASSERT_TRUE(client_.WaitForLog("GameData Init Succeeded", 120)) << client_.Log() << client_.Stderr();
+        ASSERT_TRUE(client_.FindWindow()) << "no client window";
+    }
+    // Runs steps of the road driver on the client's window.
+    bool Drive(const std::string& steps) {
+        return yxtest::Shell(client_.DisplayPrefix() + "'" + (yxtest::SourceDir() / "scripts/drive_road.sh").string() + "' " +
+                             client_.window() + " '" + client_.folder().string() + "' " + steps);
+    }
+    void ExpectPage(const std::string& golden) {
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden(golden, 60, &why, [this] { Drive("rest"); })) << golden << ": " << why << "\n"
+                                                                                        << client_.Log();
+    }
+
+    ClientRun client_;
+    ServerRun server_{client_.folder()};
+};
+
+TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ExpectPage("page_zonesel");
+    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    ExpectPage("page_actorsel");
+    ASSERT_TRUE(Drive("actor wait 'OnMapEnter not available'")) << client_.Log();
+
+    EXPECT_TRUE(client_.LogHasInOrder({"Connect dirserver: tcp://127.0.0.1:", "CmdLogin OK", "Login Succeeded: ",
+                                       "OnMapEnter not available"}))
+        << client_.Log();
+    EXPECT_EQ(std::string::npos, client_.Log().find("se7"));
+
+    // What the server received: the world-list request, the zone log-in
+    // (its block carries this machine's key, so only its head is compared)
+    // and the choice of the first character; keep-alives come and go with
+    // the clock and are left out.
+    std::vector<std::string> echo;
+    for (const std::string& line : server_.Echo())
+        if (line.find("[CltKeepAlive]") == std::string::npos && line.find("[TimeSync]") == std::string::npos)
+            echo.push_back(line);
+    ASSERT_EQ(echo.size(), 3u) << ::testing::PrintToString(echo);
+    EXPECT_EQ(echo[0], "[CltWorldListRequest]: version=614  stamp=0 ");
+    EXPECT_EQ(echo[1].rfind("[CltZoneLogin]: [LoginBlock]: account=", 0), 0u) << echo[1];
+    EXPECT_EQ(echo[2], "[CltCharName]: name=\"青锋\"");
+
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+// Account 4002 has a property lock of level 2: entering the world opens the
+// lock's dialog with its soft keyboard; a wrong password is refused, the
+// right one lets the held enter request go, once.
+TEST_F(LoginRoad, LockedAccountEntersOnlyAfterThePassword) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4002 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    ASSERT_TRUE(Drive("actor wait 'secu lock: 62 key images'")) << client_.Log();
+    ExpectPage("page_seculock");
+    ASSERT_TRUE(Drive("secu abc124 wait 'secu lock: wrong password'")) << client_.Log();
+    ASSERT_TRUE(Drive("secu abc123 wait 'secu lock: verified'")) << client_.Log();
+    int enters = 0;
+    for (int i = 0; i < 50 && enters == 0; ++i) {
+        for (const std::string& line : server_.Echo()) enters += line.rfind("[CltCharName]", 0) == 0 ? 1 : 0;
+        if (enters == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(enters, 1) << ::testing::PrintToString(server_.Echo());
+    EXPECT_TRUE(client_.LogHasInOrder({"Login Succeeded: ", "secu lock: 62 key images", "secu lock: wrong password",
+                                       "secu lock: verified"}))
+        << client_.Log();
+    EXPECT_EQ(std::string::npos, client_.Log().find("abc12"));
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+// Accounts that are not test accounts sign on through our component and the
+// test server's password verifier.
+TEST_F(LoginRoad, SignOnWithTheRightPasswordReachesTheCharacterList) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 20001 secret wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    EXPECT_TRUE(client_.LogHasInOrder({"Load SSODLL succeeded", "Init Passkeep SDK Succeed...", "Begin GetGameZone",
+                                       "CmdLogin OK", "Login Succeeded: "}))
+        << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+TEST_F(LoginRoad, SignOnWithAWrongPasswordShowsTheRefusal) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 20001 guess wait 'sign-on: refused (1)'")) << client_.Log();
+    ExpectPage("page_signon_refused");
+    EXPECT_EQ(std::string::npos, client_.Log().find("CmdLogin OK"));
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+TEST_F(LoginRoad, SignOnPictureCodeGoesThroughYxAuthReturn) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 20002 secret wait 'verification image 16x16'"))
+        << client_.Log();
+    ASSERT_TRUE(Drive("code X7Q2 wait 'CmdLogin OK'")) << client_.Log();
+    EXPECT_TRUE(client_.LogHasInOrder({"sign-on: the verifier asks for the picture's code", "verification image 16x16",
+                                       "CmdLogin OK"}))
+        << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// The round small map: the cell position under it, clicks turned into map
+// points, and tooltips over the labels of qw0001.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gfx/map/game_map.h"
+#include "tests/gfx/fake_display.h"
+#include "tests/world/map/map_fixture.h"
+#include "world/map/map_state.h"
+
+namespace maptest {
+namespace {
+
+class TextDisplay : public gfxtest::FakeDisplay {
+public:
+    int DrawTextBox(int x, int y, int, int, const char* text, int size, int, unsigned colour, unsigned flags) override {
+        texts.push_back({x, y, text ? text : "", size, colour, flags});
+        return 0;
+    }
+    struct Text {
+        int x, y;
+        std::string text;
+        int size;
+        unsigned colour, flags;
+    };
+    std::vector<Text> texts;
+};
+
+class SmallMapTest : public MapTest {
+protected:
+    void SetUp() override {
+        MapTest::SetUp();
+        Make();
+        data->SetDisplay(&display);
+        ASSERT_TRUE(data->EnterMap("qw0001", "东门镇", 1, 1));
+    }
+    void TearDown() override {
+        data.reset();
+        MapTest::TearDown();
+    }
+    TextDisplay display;
+};
+
+TEST_F(SmallMapTest, TheCellPositionIsWrittenUnderTheMapWithItsShadow) {
+    data->DrawSmallMap(800, 20, 160, 160, 0, 1);
+    ASSERT_EQ(display.texts.size(), 2u);
+    EXPECT_EQ(display.texts[0].text, "32/24");  // 1280 / 40, 960 / 40
+    EXPECT_EQ(display.texts[0].x, 686);
+    EXPECT_EQ(display.texts[0].colour, 0xFF000000u);
+    EXPECT_EQ(display.texts[1].x, 685);
+    EXPECT_EQ(display.texts[1].y, 43);
+    EXPECT_EQ(display.texts[1].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(data->mapState().smallZoom, 1.0f);
+    data->DrawSmallMap(800, 20, 160, 160, 0, 0);
+    EXPECT_EQ(data->mapState().smallZoom, 0.5f);
+}
+
+TEST_F(SmallMapTest, ClicksAndTipsMapBackToThePlayersSurroundings) {
+    data->DrawSmallMap(800, 20, 160, 160, 0, 1);
+    const MapInfo* info = data->gameMap()->GetInfo();
+    const float sx = info->smallMapScaleX, sy = info->smallMapScaleY;
+    ASSERT_GT(sx, 0);
+    // The centre of the widget is the player.
+    int x = 80, y = 80;
+    data->SmallMapToWorld(x, y);
+    EXPECT_EQ(x, 1280);
+    EXPECT_EQ(y, 960);
+    // The label of 王大夫 (1080, 820) on the small map.
+    const int offX = static_cast<int>(1280 / sx - 80), offY = static_cast<int>(960 / sy - 80);
+    const int lx = static_cast<int>(1080 / sx) - offX, ly = static_cast<int>(820 / sy) - offY;
+    const char* tip = data->GetSmallMapTip(lx, ly);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_STREQ(tip, "王大夫");
+    EXPECT_EQ(data->GetSmallMapTip(lx + 40, ly + 40), nullptr);
+}
+
+}  // namespace
+}  // namespace maptest

@@ -1,0 +1,282 @@
+#include "tools/scenario/demo_world.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/byte_reader.h"
+#include "platform/gbk.h"
+
+namespace scenario {
+
+std::array<uint8_t, 32> SkillValues::Bytes() const {
+    // The server's skill-list entry: id, flags, level, times, range, class,
+    // kind, target flags (low byte), area, mana, extra, link, values, two
+    // spare bytes and the target flags' high byte.
+    ByteWriter w(32);
+    w.U16(id);
+    w.U8(0);
+    w.I8(level);
+    w.I16(castTime);
+    w.I16(hitTime);
+    w.I16(cooldown);
+    w.I16(range);
+    w.I8(0);
+    w.I8(kind);
+    w.U8(static_cast<uint8_t>(targetFlags & 0xFF));
+    w.I8(areaShape);
+    w.I16(areaSize);
+    w.I16(areaSize);
+    w.I16(manaCost);
+    w.I16(0);
+    w.U16(0);
+    w.U8(0);
+    w.I8(1);
+    w.U8(0);
+    w.Zeros(2);
+    w.U8(static_cast<uint8_t>(targetFlags >> 8));
+    std::array<uint8_t, 32> out{};
+    for (size_t i = 0; i < out.size() && i < w.Size(); ++i) out[i] = w.Data()[i];
+    return out;
+}
+
+std::vector<const ActorValues*> DemoWorld::Actors(ActorKind kind) const {
+    std::vector<const ActorValues*> out;
+    for (const ActorValues& a : actors)
+        if (a.kind == kind) out.push_back(&a);
+    return out;
+}
+
+const ActorValues* DemoWorld::FindActor(int32_t id) const {
+    for (const ActorValues& a : actors)
+        if (a.id == id) return &a;
+    return nullptr;
+}
+
+namespace {
+
+class Parser {
+public:
+    Parser(DemoWorld& out, std::string* error) : out_(out), error_(error) {}
+
+    bool Run(std::string_view text) {
+        size_t start = 0;
+        while (start <= text.size() && ok_) {
+            size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            ++line_;
+            Statement(text.substr(start, end - start));
+            start = end + 1;
+        }
+        if (ok_ && !sawEntry_) Fail("no [entry] section");
+        return ok_;
+    }
+
+private:
+    enum class Section { kNone, kEntry, kPlayer, kSkills, kActor };
+
+    void Fail(const std::string& why) {
+        if (ok_ && error_) *error_ = "line " + std::to_string(line_) + ": " + why;
+        ok_ = false;
+    }
+
+    void Statement(std::string_view raw) {
+        std::string s(raw.substr(0, raw.find('#')));
+        std::istringstream in(s);
+        std::vector<std::string> w;
+        for (std::string word; in >> word;) w.push_back(word);
+        if (w.empty()) return;
+        if (w[0].front() == '[') return OpenSection(w);
+        switch (section_) {
+        case Section::kEntry: return Entry(w);
+        case Section::kPlayer: return Player(w);
+        case Section::kSkills: return Skill(w);
+        case Section::kActor: return Actor(w);
+        case Section::kNone: return Fail("a statement outside a section");
+        }
+    }
+
+    void OpenSection(const std::vector<std::string>& w) {
+        const std::string& name = w[0];
+        if (w.size() != 1 || name.back() != ']') return Fail("a bad section line");
+        if (name == "[entry]") {
+            section_ = Section::kEntry;
+            sawEntry_ = true;
+        } else if (name == "[player]") {
+            section_ = Section::kPlayer;
+        } else if (name == "[skills]") {
+            section_ = Section::kSkills;
+        } else if (name == "[npc]" || name == "[monster]" || name == "[drop]") {
+            section_ = Section::kActor;
+            ActorValues a;
+            a.kind = name == "[npc]" ? ActorKind::kNpc : name == "[monster]" ? ActorKind::kMonster : ActorKind::kDrop;
+            out_.actors.push_back(a);
+        } else {
+            Fail("unknown section " + name);
+        }
+    }
+
+    // Numbers are decimal or 0x-hex and must fit 32 bits.
+    bool Num(const std::vector<std::string>& w, size_t i, int64_t lo, int64_t hi, int64_t& v) {
+        if (i >= w.size()) {
+            Fail("'" + w[0] + "' lacks a value");
+            return false;
+        }
+        errno = 0;
+        char* end = nullptr;
+        const long long n = std::strtoll(w[i].c_str(), &end, 0);
+        if (errno || !end || *end || n < lo || n > hi) {
+            Fail("'" + w[i] + "' is not a number in " + std::to_string(lo) + ".." + std::to_string(hi));
+            return false;
+        }
+        v = n;
+        return true;
+    }
+    template <typename T>
+    bool Get(const std::vector<std::string>& w, size_t i, T& v, int64_t lo = INT32_MIN, int64_t hi = INT32_MAX) {
+        int64_t n = 0;
+        if (!Num(w, i, lo, hi, n)) return false;
+        v = static_cast<T>(n);
+        return true;
+    }
+    bool Text(const std::vector<std::string>& w, std::string& v) {
+        if (w.size() != 2) {
+            Fail("'" + w[0] + "' takes one word");
+            return false;
+        }
+        v = platform::Utf8ToGbk(w[1]);
+        return true;
+    }
+    bool Count(const std::vector<std::string>& w, size_t n) {
+        if (w.size() == n + 1) return true;
+        Fail("'" + w[0] + "' takes " + std::to_string(n) + " values");
+        return false;
+    }
+    void List(const std::vector<std::string>& w, std::vector<int32_t>& v) {
+        for (size_t i = 1; i < w.size() && ok_; ++i) {
+            int32_t n = 0;
+            if (Get(w, i, n)) v.push_back(n);
+        }
+    }
+
+    void Entry(const std::vector<std::string>& w) {
+        MapEntryValues& e = out_.entry;
+        const std::string& k = w[0];
+        if (k == "actor_id") Count(w, 1) && Get(w, 1, e.actorId);
+        else if (k == "map_id") Count(w, 1) && Get(w, 1, e.mapId);
+        else if (k == "map_name") Text(w, e.mapName);
+        else if (k == "map_file") Text(w, e.mapFile);
+        else if (k == "position") Count(w, 2) && Get(w, 1, e.x) && Get(w, 2, e.y);
+        else if (k == "facing") Count(w, 1) && Get(w, 1, e.facing, 0, 179);
+        else if (k == "map_flag") Count(w, 1) && Get(w, 1, e.mapFlag, 0, 255);
+        else if (k == "map_kind") Count(w, 1) && Get(w, 1, e.mapKind, 0, 255);
+        else if (k == "map_option") Count(w, 1) && Get(w, 1, e.mapOption, 0, 255);
+        else if (k == "instance") Count(w, 1) && Get(w, 1, e.instance);
+        else if (k == "server_time") {
+            if (Count(w, 2) && Get(w, 1, e.seconds) && Get(w, 2, e.microseconds, 0, 999999)) e.hasTime = true;
+        } else if (k == "map_change_only") Count(w, 1) && Get(w, 1, e.mapChangeOnly, 0, 1);
+        else if (k == "banned_items") List(w, e.bannedItems);
+        else if (k == "banned_skills") List(w, e.bannedSkills);
+        else if (k == "safe_mode") Count(w, 1) && Get(w, 1, e.safeMode, 0, 255);
+        else if (k == "server_seconds") Count(w, 1) && Get(w, 1, e.serverSeconds);
+        else Fail("unknown entry key " + k);
+    }
+
+    void Player(const std::vector<std::string>& w) {
+        PlayerValues& p = out_.player;
+        const std::string& k = w[0];
+        if (k == "name") Text(w, p.name);
+        else if (k == "template") Text(w, p.templateId);
+        else if (k == "profession") Count(w, 1) && Get(w, 1, p.profession, 0, 255);
+        else if (k == "gender") Count(w, 1) && Get(w, 1, p.gender, 0, 1);
+        else if (k == "level") Count(w, 1) && Get(w, 1, p.level, 1, 255);
+        else if (k == "hp") Count(w, 2) && Get(w, 1, p.hp, 0) && Get(w, 2, p.maxHp, 0);
+        else if (k == "mp") Count(w, 2) && Get(w, 1, p.mp, 0) && Get(w, 2, p.maxMp, 0);
+        else if (k == "speed") Count(w, 1) && Get(w, 1, p.speed, 0);
+        else if (k == "attack_range") Count(w, 1) && Get(w, 1, p.attackRange, 0);
+        else if (k == "talk_range") Count(w, 1) && Get(w, 1, p.talkRange, 0);
+        else if (k == "equip") {
+            EquipValue e;
+            if (Count(w, 2) && Get(w, 1, e.slot, 0, 15) && Get(w, 2, e.itemId, 0)) p.equip.push_back(e);
+        } else if (k == "look") {
+            LookValue l;
+            if (Count(w, 2) && Get(w, 1, l.part, 0, 14) && Get(w, 2, l.number, 0)) p.looks.push_back(l);
+        } else if (k == "item") {
+            BagItem b;
+            if (Count(w, 4) && Get(w, 1, b.container, 0, 58) && Get(w, 2, b.slot, 0, 255) && Get(w, 3, b.itemId, 1) &&
+                Get(w, 4, b.count, 1))
+                p.items.push_back(b);
+        } else {
+            Fail("unknown player key " + k);
+        }
+    }
+
+    void Skill(const std::vector<std::string>& w) {
+        if (w[0] != "skill") return Fail("unknown skills key " + w[0]);
+        SkillValues s;
+        if (Count(w, 11) && Get(w, 1, s.id, 1, 65535) && Get(w, 2, s.level, 0, 127) &&
+            Get(w, 3, s.castTime, 0, 32767) && Get(w, 4, s.hitTime, 0, 32767) && Get(w, 5, s.cooldown, 0, 32767) &&
+            Get(w, 6, s.range, 0, 32767) && Get(w, 7, s.kind, 0, 127) && Get(w, 8, s.targetFlags, 0, 65535) &&
+            Get(w, 9, s.areaShape, 0, 127) && Get(w, 10, s.areaSize, 0, 32767) && Get(w, 11, s.manaCost, 0, 32767))
+            out_.skills.push_back(s);
+    }
+
+    void Actor(const std::vector<std::string>& w) {
+        ActorValues& a = out_.actors.back();
+        const std::string& k = w[0];
+        const bool drop = a.kind == ActorKind::kDrop;
+        if (k == "id") Count(w, 1) && Get(w, 1, a.id, 1);
+        else if (k == "template" && !drop) Text(w, a.templateId);
+        else if (k == "name" && !drop) Text(w, a.name);
+        else if (k == "position") Count(w, 2) && Get(w, 1, a.x, 0) && Get(w, 2, a.y, 0);
+        else if (k == "facing") Count(w, 1) && Get(w, 1, a.facing, 0, 179);
+        else if (k == "level" && !drop) Count(w, 1) && Get(w, 1, a.level, 0, 255);
+        else if (k == "hp" && !drop) Count(w, 2) && Get(w, 1, a.hp, 0) && Get(w, 2, a.maxHp, 0);
+        else if (k == "life" && !drop) Count(w, 1) && Get(w, 1, a.life, 0, 1);
+        else if (k == "refresh_type" && a.kind == ActorKind::kNpc) Count(w, 1) && Get(w, 1, a.refreshType, 0);
+        else if (k == "item" && drop) Count(w, 1) && Get(w, 1, a.itemId, 1);
+        else if (k == "count" && drop) Count(w, 1) && Get(w, 1, a.count, 1);
+        else if (k == "owner" && drop) Text(w, a.owner);
+        else Fail("unknown key " + k + " for this actor");
+    }
+
+    DemoWorld& out_;
+    std::string* error_;
+    Section section_ = Section::kNone;
+    int line_ = 0;
+    bool ok_ = true;
+    bool sawEntry_ = false;
+};
+
+}  // namespace
+
+bool ParseDemoWorld(std::string_view text, DemoWorld& out, std::string* error) {
+    out = DemoWorld();
+    Parser p(out, error);
+    if (!p.Run(text)) return false;
+    for (const ActorValues& a : out.actors)
+        if (a.id <= 0) {
+            if (error) *error = "an actor without an id";
+            return false;
+        }
+    return true;
+}
+
+bool ReadDemoWorld(const std::string& path, DemoWorld& out, std::string* error) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        if (error) *error = "cannot open " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << f.rdbuf();
+    return ParseDemoWorld(text.str(), out, error);
+}
+
+std::string DemoWorldPath(const std::string& sourceDir) {
+    return sourceDir + "/content/testserver/scenarios/demo-world.txt";
+}
+
+}  // namespace scenario

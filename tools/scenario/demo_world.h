@@ -1,0 +1,103 @@
+#pragma once
+// The "demo-world" scenario: the values a game server hands the client when
+// a character enters the demo town (the map-entry message and the actors
+// around), read from content/testserver/scenarios/demo-world.txt. The test
+// server sends them; the world tests enter the map with them. The file's
+// format is described at its head. Texts come back as GBK.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scenario {
+
+// The map-entry message (server message 2) as the map entry uses it.
+struct MapEntryValues {
+    int32_t actorId = 0;
+    int32_t mapId = 0;  // low 16 bits the map number, high 16 bits the world
+    std::string mapName;
+    std::string mapFile;  // the map id text, e.g. "qw0001"
+    int32_t x = -1, y = -1;
+    uint8_t facing = 0;  // degrees / 2
+    uint8_t mapFlag = 0, mapKind = 0, mapOption = 0;
+    int32_t instance = 0;
+    bool hasTime = false;
+    int32_t seconds = 0, microseconds = 0;
+    bool mapChangeOnly = false;
+    std::vector<int32_t> bannedItems, bannedSkills;
+    uint8_t safeMode = 0;
+    int32_t serverSeconds = 0;
+};
+
+struct EquipValue {
+    int32_t slot = 0, itemId = 0;
+};
+struct LookValue {
+    int32_t part = 0, number = 0;
+};
+struct BagItem {
+    int32_t container = 0, slot = 0, itemId = 0, count = 0;
+};
+
+struct PlayerValues {
+    std::string name;
+    std::string templateId;  // body template, e.g. "A141"
+    int32_t profession = 0, gender = 0, level = 1;
+    int32_t hp = 0, maxHp = 0, mp = 0, maxMp = 0;
+    int32_t speed = 0, attackRange = 0, talkRange = 0;
+    std::vector<EquipValue> equip;
+    std::vector<LookValue> looks;
+    std::vector<BagItem> items;
+};
+
+// One entry of the skill list; Bytes() is its 32-byte server record.
+struct SkillValues {
+    uint16_t id = 0;
+    int8_t level = 0;
+    int16_t castTime = 0, hitTime = 0;
+    int16_t cooldown = 0;  // 100 ms units
+    int16_t range = 0;
+    int8_t kind = 0;
+    uint16_t targetFlags = 0;
+    int8_t areaShape = 0;
+    int16_t areaSize = 0;
+    int16_t manaCost = 0;
+    std::array<uint8_t, 32> Bytes() const;
+};
+
+enum class ActorKind { kNpc, kMonster, kDrop };
+
+struct ActorValues {
+    ActorKind kind = ActorKind::kNpc;
+    int32_t id = 0;
+    std::string templateId;  // NPCs and monsters
+    std::string name;
+    int32_t x = 0, y = 0;
+    int32_t facing = 0;  // degrees / 2
+    int32_t level = 0;
+    int32_t hp = 0, maxHp = 0;
+    int32_t life = 1;  // 1 alive, 0 a corpse
+    int32_t refreshType = 0;
+    int32_t itemId = 0, count = 0;  // drops
+    std::string owner;              // drops owned by another player; empty: anyone's
+};
+
+struct DemoWorld {
+    MapEntryValues entry;
+    PlayerValues player;
+    std::vector<SkillValues> skills;
+    std::vector<ActorValues> actors;  // in file order
+
+    std::vector<const ActorValues*> Actors(ActorKind kind) const;
+    const ActorValues* FindActor(int32_t id) const;
+};
+
+// Parses the text; on failure returns false with "line N: reason" in error.
+bool ParseDemoWorld(std::string_view text, DemoWorld& out, std::string* error = nullptr);
+// Reads the file (a path on disk).
+bool ReadDemoWorld(const std::string& path, DemoWorld& out, std::string* error = nullptr);
+// The scenario's place under a source tree.
+std::string DemoWorldPath(const std::string& sourceDir);
+
+}  // namespace scenario

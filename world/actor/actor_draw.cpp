@@ -1,0 +1,243 @@
+// How an actor shows itself each frame: its sprite and effects go into the
+// scene's draw list, its name lines into the HUD painter's text queue, and
+// the HP bar rides with the texts as a hook.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/account_data.h"
+#include "core/text_util.h"
+#include "world/msg_queue.h"
+#include "display/include/display.h"
+#include "gfx/avatar_sprite.h"
+#include "gfx/scene.h"
+#include "gfx/sprite_image.h"
+#include "world/actor/actor.h"
+#include "world/actor/actor_draw.h"
+#include "world/actor/actor_effects.h"
+#include "world/actor/actor_mgr.h"
+#include "world/actor/actor_overlay.h"
+#include "world/actor/actor_kinds.h"
+#include "world/actor/player_actor.h"
+#include "world/actor/player_names.h"
+#include "world/actor/player_overlay.h"
+#include "world/effect/effect_mgr.h"
+#include "world/effect/hud.h"
+#include "world/world_context.h"
+#include "world/world_features.h"
+
+namespace {
+
+constexpr int kNameHead = 12;         // head point height of the name line
+constexpr int kNameBoxWidth = 300;
+constexpr int kNameBoxHeight = 12;
+constexpr unsigned kNameFlags = 34;   // centred, bottom
+constexpr int kHeadTextSize = 12;
+constexpr int kDefaultTextSize = 16;
+constexpr int kTallPetDrop = 129;     // names of the tall pets sit lower
+constexpr int kAttrHp = 33, kAttrMaxHp = 34, kAttrLevel = 42;
+
+bool IsTallPet(int typeId) { return typeId == 10245 || typeId == 10246 || typeId == 10443 || typeId == 10444; }
+
+// The order the named slots are drawn in.
+constexpr int kSlotDrawOrder[] = {
+    kSlotTradeMark, kSlotGathering, kSlotHead,      kSlotSuit,       kSlotSuitGlow,  kSlotLookSoul,
+    kSlotShoeSoul,  kSlotGloveSoul, kSlotBackSoul,  kSlotClothSoul,  kSlotFaceSoul,  kSlotCapSoul,
+    kSlotWeaponAFront, kSlotWeaponABack, kSlotWeaponB, kSlotNeckStand, kSlotNeckWalk, kSlotSuitB,
+    kSlotNamed,
+};
+
+}  // namespace
+
+void QueueShadowedText(const char* text, int x, int y, unsigned flags, int width, int height, uint32_t colour,
+                       IHudTextHook* shadowHook, uint32_t shadowColour) {
+    HudPainter* hud = HudPainter::Instance();
+    if (!hud) return;
+    hud->defaultColour = shadowColour;
+    hud->QueueText(text, x + 1, y + 1, flags, width, height, shadowHook);
+    hud->defaultColour = colour;
+    hud->QueueText(text, x, y, flags, width, height, nullptr);
+}
+
+bool ActorNameShown(Actor& a) {
+    const uint32_t kind = a.GetKind();
+    if (a.GetId() != 0 && a.GetId() == World().pickedId) return true;
+    if (kind == kActorDrop) return ActorDisplay().showItemNames;
+    if (kind == kActorMonster) {
+        if (RoleShowsNames(kRoleMonsterNames)) return true;
+        auto& m = static_cast<MonsterActor&>(a);
+        return m.GetCamp() > 0 && Features().GetBattleCamp() > 0;
+    }
+    if (kind == kActorPlayer) {
+        // The display mode that hides player names wins over both switches.
+        if (!a.IsMainPlayer() && ActorDisplay().mode == 1) return false;
+        return ActorDisplay().showActorNames || RoleShowsNames(kRolePlayerNames);
+    }
+    return ActorDisplay().showActorNames;
+}
+
+// ---- virtual operations of the base ----
+
+void Actor::DrawBody() {
+    if (!sprite_) return;
+    if (kind_ == kActorPlayer && !IsMainPlayer() && ActorDisplay().mode == 2) return;
+    sprite_->AddToDrawList();
+    sprite_->ClearOverlays();
+    for (AttachedEffect& e : attached_) {
+        if (!e.effect || e.delay > 0.0f) continue;
+        e.effect->angle = sprite_->angle;
+        e.effect->AddToDrawList();
+    }
+    const RPGStateSlot* const slots = states_.GetSlot(0);  // one array of 240
+    for (int i = 0; statesRunning_ && i < kStateCount; ++i) {
+        const RPGStateSlot& s = slots[i];
+        if (s.duration <= 0 || !s.effect) continue;
+        EffectObject* e = StateSlotEffect(s);
+        if (!e) continue;
+        if (s.effectKind == 2)
+            e->AddToDrawList();
+        else
+            sprite_->AddOverlay(e, s.front ? 1 : 0);
+    }
+    if (formEffect_) {
+        formEffect_->AddToDrawList();
+    } else {
+        for (int slot : kSlotDrawOrder) {
+            TimedSceneObject* o = effectSlots_[slot].get();
+            if (o && o->shown) o->AddToDrawList();
+        }
+    }
+    const PlayerActor* player = kind_ == kActorPlayer ? static_cast<const PlayerActor*>(this) : nullptr;
+    if (!(player && !player->Riders().empty())) {
+        const bool quiet = player && (player->GetStallState() != 0 || player->IsGathering());
+        for (auto& [id, t] : titleEffects_) {
+            if (!t.effect || t.startDelay != 0) continue;
+            if (id > 6000000 && quiet) continue;
+            t.effect->AddToDrawList();
+        }
+    }
+    if (kind_ == kActorNpc)
+        if (TimedSceneObject* mark = static_cast<NpcActor*>(this)->GetTaskMarkEffect())
+            sprite_->AddOverlay(mark, 1);
+}
+
+void Actor::DrawHeadTexts() {
+    HudPainter* hud = HudPainter::Instance();
+    if (!hud) return;
+    if (name_[0] && ActorNameShown(*this)) {
+        char name[Actor::kCaptionSize], sub[Actor::kCaptionSize];
+        if (pairCaptionShown_) {
+            TruncateText(name, sizeof name, pairName_, false);
+            TruncateText(sub, sizeof sub, pairCaption_, false);
+        } else {
+            GetDisplayName(name, sizeof name);
+            GetSubTitle(sub, sizeof sub);
+        }
+        hud->defaultSize = kHeadTextSize;
+        if (kind_ == kActorPlayer) {
+            QueuePlayerHeadTexts(static_cast<PlayerActor&>(*this), name, sub);
+        } else {
+            PointXY head;
+            GetHeadPoint(head, kNameHead);
+            const int drop = (kind_ == kActorPet || kind_ == kActorPetGroup) && IsTallPet(typeId_) ? kTallPetDrop : 0;
+            QueueShadowedText(name, head.x - kNameBoxWidth / 2, head.y + drop, kNameFlags, kNameBoxWidth,
+                              kNameBoxHeight, GetNameColor());
+            if (kind_ == kActorNpc) QueueNpcCountdown(static_cast<NpcActor&>(*this));
+        }
+        hud->defaultSize = kDefaultTextSize;
+    }
+    EffectMgr* fx = EffectMgr::Instance();
+    if (!fx || !fx->DrawOverlay() || lifeState_ != kLifeAlive || !overlay_) return;
+    if (kind_ == kActorMonster) {
+        hud->QueueText("", 0, 0, 0, 0, 0, overlay_.get());
+    } else if (kind_ == kActorPlayer) {
+        const auto& p = static_cast<const PlayerActor&>(*this);
+        if (!p.IsGathering() && p.GetStallState() != kStallOpen) hud->QueueText("", 0, 0, 0, 0, 0, overlay_.get());
+    }
+}
+
+uint32_t Actor::GetNameColor() {
+    if (kind_ != kActorMonster) return kNameWhite;
+    const PlayerActor* me = World().mainPlayer;
+    const int playerLevel = me ? me->Attrib().GetValue(kAttrLevel) : 0;
+    WorldFeatures& f = Features();
+    return MonsterNameColor(playerLevel, attrib_.GetValue(kAttrLevel), f.GetBattleCamp(),
+                            static_cast<MonsterActor*>(this)->GetCamp(), f.IsShanheInBattle());
+}
+
+void Actor::GetDisplayName(char* buffer, int size) {
+    if (!buffer || size <= 0) return;
+    if (kind_ == kActorMonster) {
+        const char* suffix = static_cast<MonsterActor*>(this)->GetNameSuffix();
+        if (suffix && suffix[0]) {
+            std::snprintf(buffer, size_t(size), "%s(%s)", name_, suffix);
+            return;
+        }
+    }
+    if (kind_ == kActorNpc && static_cast<NpcActor*>(this)->GetWeddingFlag() && std::strcmp(name_, "红豆苗") == 0) {
+        const PlayerActor* me = World().mainPlayer;
+        if (me) {
+            const char* spouse = me->GetSpouseName();
+            const char* own = me->GetName();
+            if (me->GetGender() == 1) std::swap(spouse, own);
+            std::snprintf(buffer, size_t(size), "%s和%s的%s", spouse, own, name_);
+            return;
+        }
+    }
+    TruncateText(buffer, size, name_, false);
+}
+
+void Actor::GetSubTitle(char* buffer, int size) {
+    if (buffer && size > 0) buffer[0] = 0;
+}
+
+// ---- the HP bar ----
+
+void DrawClippedBar(const char* picture, int fillFrame, int percent, int screenX, int screenY) {
+    EffectMgr* fx = EffectMgr::Instance();
+    SpriteImage* s = fx ? fx->GetCachedImage(picture) : nullptr;
+    IDisplay* display = fx ? fx->Display() : nullptr;
+    if (!s || !display || s->GetFrameCount() <= 0) return;
+    const int w = s->GetWidth(), h = s->GetHeight();
+    const int left = screenX - w / 2, top = screenY - h / 2;
+    s->Draw(left, top, 0);
+    const int fill = int(int64_t(w) * std::clamp(percent, 0, 100) / 100);
+    display->PushClipRect(left, top, fill, h);
+    s->Draw(left, top, fillFrame);
+    display->PopClipState();
+}
+
+ActorOverlay::ActorOverlay(Actor& actor) : actor_(&actor) {
+    if (actor.GetKind() == kActorPlayer) player_ = &actor;
+    if (actor.GetKind() == kActorMonster) monster_ = &actor;
+}
+
+void ActorOverlay::BeforeDraw(HudTextBox&) { Draw(); }
+
+void ActorOverlay::Draw() {
+    if (!actor_) return;
+    PointXY head;
+    actor_->GetHeadPoint(head, monster_ ? 26 : 38);
+    const int percent = ActorHpPercent(actor_->Attrib().GetValue(kAttrHp), actor_->Attrib().GetValue(kAttrMaxHp));
+    const int frame = std::min(percent / 33, 2);
+    const Rect& view = GetScene().view;
+    DrawClippedBar("res/effect/hpbar.gsa", frame + 1, percent, head.x - view.x, head.y - view.y);
+}
+
+// ---- NPC countdowns and the role's name switches ----
+
+void QueueNpcCountdown(NpcActor& npc) {
+    const int32_t ms = npc.GetCountdown();
+    if (ms < 1000 || std::strcmp(npc.GetName(), "红豆苗") == 0) return;
+    char line[64];
+    const int32_t seconds = ms / 1000;
+    std::snprintf(line, sizeof line, "剩余时间: %d分%d秒", seconds / 60, seconds % 60);
+    PointXY head;
+    npc.GetHeadPoint(head, 36);
+    QueueShadowedText(line, head.x - 55, head.y, 18, 110, 24, 0xFFAA0000u);
+}
+
+bool RoleShowsNames(RoleNameSetting which) {
+    const RoleRecord* role = World().role;
+    return role && role->GetSetting(which) != 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Helpers of the actor's effect slots, attached effects and status effects
+// that the drawing, the tests and the update share.
+#include <memory>
+
+#include "world/effect/timed_objects.h"
+#include "world/skill/rpg_state.h"
+
+class Actor;
+
+// What a status slot holds while it runs: its effect (null when the state
+// shows none), made once when the slot first runs.
+struct ActorStateEffect : StateEffectObject {
+    std::unique_ptr<EffectObject> effect;
+};
+// The effect object of a status slot; null when it has none.
+EffectObject* StateSlotEffect(const RPGStateSlot& slot);
+
+// The facing octant the soul effects use: 0 is the back view, direction d + 1
+// goes to the effect.
+int SoulDirection(float angle);
+// Whether the front effect of weapon effect A shows for octant d (the back
+// one shows otherwise).
+bool WeaponAFrontShown(int d);

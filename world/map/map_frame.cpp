@@ -1,0 +1,95 @@
+// The map's share of a frame: the camera that follows the player, the map's
+// own clock, the lazy objects and sounds, and the drawing of the map layers
+// and the scenery in depth order.
+#include <algorithm>
+#include <cmath>
+
+#include "display/include/display.h"
+#include "gfx/map/game_map.h"
+#include "gfx/path/path_finder.h"
+#include "gfx/scene.h"
+#include "world/actor/actor_mgr.h"
+#include "world/effect/effect_mgr.h"
+#include "world/game_data.h"
+#include "world/game_services.h"
+#include "world/map/map_state.h"
+#include "world/world_context.h"
+
+void FollowCamera(double& camX, double& camY, int targetX, int targetY, uint32_t ms) {
+    const double dx = targetX - camX, dy = targetY - camY;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (d < 1.0) {
+        camX = targetX;
+        camY = targetY;
+        return;
+    }
+    double step = double(ms) * d * 0.0033333333333333335;
+    if (std::fabs(step) < 0.3) step = 0.3;
+    camX += step * dx / d;
+    camY += step * dy / d;
+}
+
+void GameData::SetViewOffset(int32_t dx, int32_t dy) {
+    map_->viewOffsetX = std::clamp(dx, -400, 400);
+    map_->viewOffsetY = std::clamp(dy, -300, 300);
+}
+
+void GameData::UpdateMapFrame(uint32_t ms) {
+    GameMapState& m = *map_;
+    if (!m.Loaded()) return;
+    // The four battle maps remind the player of their rules, and once more
+    // after five minutes there (the stay is counted over the whole run).
+    const int number = m.MapNumber();
+    if (number == 37 || number == 38 || number == 61 || number == 62) {
+        ShowActionHint(30);
+        m.battleMapStayMs += ms;
+        if (m.battleMapStayMs > kBattleMapHintMs) ShowActionHint(26);
+    }
+    if (m.map) m.map->Advance(static_cast<int>(ms));
+    int32_t px = 0, py = 0;
+    GetMapPlayerPosition(px, py);
+    FollowCamera(m.camX, m.camY, px - m.view.width / 2, py - m.view.height / 2, ms);
+    PathFinder::Rect r{static_cast<int>(m.camX + 0.5), static_cast<int>(m.camY + 0.5), m.view.width, m.view.height};
+    r = m.grid->ClampRect(r);
+    m.view.x = r.x;
+    m.view.y = r.y;
+    World().view = {m.view.x, m.view.y, m.view.width, m.view.height};
+    UpdateMapObjects(m.view, ms);
+    UpdateAmbientSounds(m.view, ms);
+}
+
+bool GameData::DrawMapFrame() {
+    GameMapState& m = *map_;
+    int32_t px = 0, py = 0;
+    GetMapPlayerPosition(px, py);
+    if (!display_ || !m.Loaded()) return false;
+    // The player is not placed yet: nothing of the map shows.
+    if (px < 0) {
+        if (state_.GetState() != kStateConnectionLost) display_->Clear(0);
+        return false;
+    }
+    MapViewRect view = m.view;
+    view.x += m.viewOffsetX;
+    view.y += m.viewOffsetY;
+    GetScene().view = {view.x, view.y, view.width, view.height};
+    display_->SetScale(1.0f, 1.0f);
+    display_->SetPivot(0, 0);
+    display_->SetRotation(0);
+    if (m.map) {
+        m.map->Draw(view.x, view.y, view.width, view.height, kMapLayerBack, *display_);
+        if (services_.GetConfigValue("weather")) m.map->Draw(view.x, view.y, view.width, view.height, kMapLayerSky, *display_);
+        m.map->Draw(view.x, view.y, view.width, view.height, kMapLayerGround, *display_);
+    }
+    DrawMapActors();
+    AddMapObjectsToDrawList();
+    if (effects_) effects_->AddObjectsToDrawList();
+    DrawSceneList();
+    if (effects_) effects_->DrawWeather();
+    // The map picture the player opened lies over the scene.
+    if (m.mapPictureShown) DrawMapPicture(0, 0, display_->GetWidth(), display_->GetHeight(), 0.6f, 0);
+    return true;
+}
+
+void GameData::DrawMapActors() {
+    if (actors_) actors_->DrawActors();
+}
