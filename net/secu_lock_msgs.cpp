@@ -29,7 +29,14 @@ SecuLockState& S() { return SecuLock(); }
 bool ReplayPlaying() { return GameRecorder().GetMode() == CGameRecorder::kPlayback; }
 void Mask(bool on) { GameRecorder().SetInputMasked(on); }
 
-void Fire(int event, const UiEventArgs& args) { SecuLockUiEvent(event, args); }
+void Fire(int event, const UiEventArgs& args) {
+    // The wait box of the held enter request would cover the password dialog.
+    if (event == kUiSecuPassword && g_pGameData && g_pGameData->messageBoxCode() == 7) {
+        UiMessageBox(0, "", "Message", 0);
+        g_pGameData->ForgetMessageBox();
+    }
+    SecuLockUiEvent(event, args);
+}
 
 void Box(const char* text) { UiMessageBox(1, text, "Message", 0); }
 

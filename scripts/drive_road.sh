@@ -11,8 +11,9 @@
 #   login ACC PWD    account and password, then "登录"
 #   zone             the first world and its first line, then "连接"
 #   actor            the first character, then "进入游戏"
-#   secu PWD         the property lock's password (its box has the focus),
-#                    then the dialog's "确定"
+#   secu PWD         the property lock's password into its box, then the
+#                    dialog's "确定"
+#   boxok            "确定" of the message box
 #   code CODE        the sign-on picture's code, then its dialog's "确定"
 #   wait TEXT [SEC]  until a client.log line starts with TEXT (default 60 s)
 #   rest             the mouse to a spot where it covers no widget
@@ -75,9 +76,11 @@ step() {
     click 512 557
     ;;
   secu)
+    click 438 300
     type_text "$2"
     click 450 482
     ;;
+  boxok) click 452 433 ;;
   code)
     type_text "$2"
     click 512 418

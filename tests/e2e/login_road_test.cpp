@@ -141,7 +141,7 @@ TEST_F(LoginRoad, LockedAccountEntersOnlyAfterThePassword) {
     ASSERT_TRUE(Drive("actor wait 'secu lock: 62 key images'")) << client_.Log();
     ExpectPage("page_seculock");
     ASSERT_TRUE(Drive("secu abc124 wait 'secu lock: wrong password'")) << client_.Log();
-    ASSERT_TRUE(Drive("secu abc123 wait 'secu lock: verified'")) << client_.Log();
+    ASSERT_TRUE(Drive("boxok secu abc123 wait 'secu lock: verified'")) << client_.Log();
     int enters = 0;
     for (int i = 0; i < 50 && enters == 0; ++i) {
         for (const std::string& line : server_.Echo()) enters += line.rfind("[CltCharName]", 0) == 0 ? 1 : 0;

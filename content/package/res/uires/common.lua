@@ -120,8 +120,9 @@ end
 -- UI event 98: opens the dialog with its title and text.
 function UiSecuLockDialog(show, mode, kind, title, text)
     secuKind = 0
-    if title and title ~= "" then Win_SetText("UI.seculock.title", title) end
-    Win_SetText("UI.seculock.text", text or "")
+    -- The labels show plain text: the colour marks are left out.
+    if title and title ~= "" then Win_SetText("UI.seculock.title", (string.gsub(title, "/C%d%d", ""))) end
+    Win_SetText("UI.seculock.text", (string.gsub(text or "", "/C%d%d", "")))
     Win_SetText(SECU_EDIT, "")
     OnShift(0)
     SecuRelabel()
