@@ -109,10 +109,10 @@ TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
     ExpectPage("page_zonesel");
     ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
     ExpectPage("page_actorsel");
-    ASSERT_TRUE(Drive("actor wait 'OnMapEnter not available'")) << client_.Log();
+    ASSERT_TRUE(Drive("actor wait 'loadmap:'")) << client_.Log();
 
     EXPECT_TRUE(client_.LogHasInOrder({"Connect dirserver: tcp://127.0.0.1:", "CmdLogin OK", "Login Succeeded: ",
-                                       "OnMapEnter not available"}))
+                                       "loadmap:"}))
         << client_.Log();
     EXPECT_EQ(std::string::npos, client_.Log().find("se7"));
 
