@@ -224,7 +224,9 @@ int LuaYxAuthReturn(lua_State* L) {
         SetGameState(kStateLoginPage, 0, 0);
         return 0;
     }
-    LogError("YxAuthReturn: the sign-on verification is not available");
+    // The picture has served; the code goes to the waiting log-in worker.
+    ReleaseVerifyImage();
+    SubmitSignOnCode(ApiArgTextOr(L, 1));
     return 0;
 }
 

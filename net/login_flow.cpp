@@ -1,6 +1,7 @@
 #include "net/login_flow.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "core/md5.h"
 #include "core/text_util.h"
 #include "core/update_config.h"
+#include "display/include/display.h"
+#include "gfx/picture_decode.h"
 #include "net/launch_mode.h"
 #include "net/login_records.h"
 #include "net/net_client.h"
@@ -20,12 +23,15 @@
 #include "platform/clock.h"
 #include "platform/system_info.h"
 #include "ui/widget/ui_glue.h"
+#include "uires/ui_event_ids.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/game_services.h"
 
 namespace {
 
 constexpr uint32_t kSliceMs = 100;
+constexpr int kSignOnNeedsCode = 2;
 
 // Worker bookkeeping; touched by the main thread only, except the atomics.
 struct Workers {
@@ -248,27 +254,7 @@ void ZoneConnectProc(const std::stop_token& st, ZoneJob job) {
     PostLink(std::move(link), kStateZoneConnected, 0, gen);
 }
 
-struct ZoneChangeJob {
-    std::string address;
-    int timeoutMs = 0;
-    uint8_t source[64] = {};
-    ZoneLoginRecord rec;
-    uint32_t generation = 0;
-};
-
-void ZoneChangeProc(const std::stop_token& st, ZoneChangeJob job) {
-    NetLinkPtr link;
-    if (ConnectCancellable(&link, job.address.c_str(), job.timeoutMs, st) != 0 || !link) {
-        if (st.stop_requested()) return;
-        LogMessage("connectlost: change zone");
-        PostBox(102, nullptr, 0, job.generation);
-        PostState(kStateConnectionLost, job.generation);
-        return;
-    }
-    SendZoneChangeLogin(link.get(), &job.rec, job.source, 10000, nullptr, 0);
-    platform::SetNoDelay(link->socket, true);
-    PostLink(std::move(link), kStateZoneChange, 0, job.generation);
-}
+bool SignOnLogin(const std::stop_token& st, const std::string& account, const uint8_t* digest, uint8_t key[16]);
 
 void LoginProc(const std::stop_token& st, std::string account, std::vector<uint8_t> digest, DirJob job) {
     Workers& w = W();
@@ -297,13 +283,26 @@ void LoginProc(const std::stop_token& st, std::string account, std::vector<uint8
             info.FromZoneLogin(rec);
         }
     }
-    std::fill(digest.begin(), digest.end(), 0);
     if (!test) {
-        // The single-sign-on service does not exist on this platform.
-        LogMessage("Init API Failed...");
-        w.loginBusy = false;
-        return;
+        uint8_t key[16] = {};
+        const bool verified = SignOnLogin(st, account, digest.data(), key);
+        std::fill(digest.begin(), digest.end(), 0);
+        if (!verified) {
+            std::memset(key, 0, sizeof key);
+            w.loginBusy = false;
+            return;
+        }
+        std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
+        LoginAccountInfo& info = GetLoginAccountInfo();
+        std::memcpy(info.bytes + kLaiKey, key, 16);
+        // The verifier's key stands in the ticket as the test key does.
+        info.FillTestTicket(number, std::string(reinterpret_cast<const char*>(key), 16), std::string());
+        ZoneLoginRecord rec = info.ToZoneLogin();
+        SetLoginKey(&rec, machine, 16);
+        info.FromZoneLogin(rec);
+        std::memset(key, 0, sizeof key);
     }
+    std::fill(digest.begin(), digest.end(), 0);
     LogMessage("Begin GetGameZone");
     if (job.cached) {
         LoginEvent e;
@@ -314,6 +313,71 @@ void LoginProc(const std::stop_token& st, std::string account, std::vector<uint8
     ReadServerDirectory(3, std::move(job), st);
     LogMessage("CmdLogin OK");
     w.loginBusy = false;
+}
+
+// The sign-on component and the code the log-in page hands its worker.
+struct SignOnState {
+    ISignOn* component = nullptr;
+    std::mutex mutex;
+    std::condition_variable_any typed;
+    std::string code;
+    bool hasCode = false;
+};
+
+SignOnState& SignOn() {
+    static SignOnState s;
+    return s;
+}
+
+// Verifies a non-test account through the component; true with the key.
+bool SignOnLogin(const std::stop_token& st, const std::string& account, const uint8_t* digest, uint8_t key[16]) {
+    SignOnState& so = SignOn();
+    ISignOn* c = so.component;
+    if (!c) {
+        LogMessage("Init API Failed...");
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(so.mutex);
+        so.hasCode = false;
+        std::fill(so.code.begin(), so.code.end(), '\0');
+        so.code.clear();
+    }
+    c->Release();
+    PostNumbered(1);
+    int status = c->Login(account, digest, key);
+    // An unreachable verifier is asked again every 15 s until the log-in stops.
+    while (status < 0) {
+        PostNumbered(3);
+        if (!Wait(st, g_timings.retryMs)) return false;
+        PostNumbered(1);
+        status = c->Login(account, digest, key);
+    }
+    while (status == kSignOnNeedsCode) {
+        LogMessage("sign-on: the verifier asks for the picture's code");
+        std::string code;
+        {
+            std::unique_lock<std::mutex> lock(so.mutex);
+            // One wait of at most 15 s at a time; the stop request ends it early.
+            while (!so.hasCode && !st.stop_requested())
+                so.typed.wait_for(lock, st, std::chrono::milliseconds(kSignOnWaitMs), [&] { return so.hasCode; });
+            if (!so.hasCode) return false;
+            code.swap(so.code);
+            so.hasCode = false;
+        }
+        status = c->SubmitCode(code, key);
+        std::fill(code.begin(), code.end(), '\0');
+        if (status < 0) {
+            PostNumbered(14);
+            return false;
+        }
+    }
+    if (status != 0) {
+        LogMessage("sign-on: refused (%d)", status);
+        return false;
+    }
+    PostNumbered(2);
+    return true;
 }
 
 bool Stale(const LoginEvent& e) { return e.generation != 0 && e.generation != W().generation.load(); }
@@ -362,6 +426,35 @@ void ApplyControl(LoginEvent& e) {
     }
 }
 
+// Event 10: the verifier's picture becomes a surface for the log-in page.
+void ShowVerifyImage() {
+    ISignOn* c = SignOn().component;
+    const std::vector<uint8_t> bytes = c ? c->VerificationImage() : std::vector<uint8_t>();
+    RgbaPicture picture;
+    ImagePtr image;
+    IDisplay* display = g_pGameData ? g_pGameData->services().Display() : nullptr;
+    int surface = 0;
+    if (!bytes.empty() && DecodePictureBytes(bytes, &picture, "verification image")) image = MakeHalfAlphaImage(picture);
+    if (image && display) surface = display->CreateSurfaceFromImage(image.get());
+    if (surface == 0) {
+        g_pGameData->ShowMessageBox(5, "验证码拉取出错！", 0);
+        SetGameState(kStateLoginPage, 0, 0);
+        return;
+    }
+    ReleaseVerifyImage();
+    VerifyImageRecord& r = GetVerifyImage();
+    LogMessage("verification image %dx%d", picture.width, picture.height);
+    r.width = picture.width;
+    r.height = picture.height;
+    r.surface = surface;
+    const int32_t box = g_pGameData->messageBoxCode();
+    if (box == 108 || box == 109) {
+        UiMessageBox(0, "", "Message", 0);
+        g_pGameData->ForgetMessageBox();
+    }
+    FireUiEvent(kUiOnVerifyImage, UiEventArgs());
+}
+
 bool OnLoginPage() {
     const char* s = GetCurScreenName();
     return s && std::strcmp(s, "entry") == 0 && GetGameState() == kStateLoginPage;
@@ -404,9 +497,7 @@ void HandleNumbered(const LoginEvent& e) {
         return;
     }
     if (e.code == 10) {
-        // The verification picture arrives from the sign-on service, which
-        // this platform does not have.
-        LogError("verification image not available");
+        ShowVerifyImage();
         return;
     }
     for (const Row& r : kRows) {
@@ -644,4 +735,28 @@ void GetMachineKey(uint8_t out[16]) {
 }
 
 LoginRetryState& GetLoginRetry() { return g_retry; }
+
+void SetSignOn(ISignOn* signOn) { SignOn().component = signOn; }
+
+void SubmitSignOnCode(const std::string& code) {
+    SignOnState& so = SignOn();
+    {
+        std::lock_guard<std::mutex> lock(so.mutex);
+        so.code = code;
+        so.hasCode = true;
+    }
+    so.typed.notify_all();
+}
+
+VerifyImageRecord& GetVerifyImage() {
+    static VerifyImageRecord record;
+    return record;
+}
+
+void ReleaseVerifyImage() {
+    VerifyImageRecord& r = GetVerifyImage();
+    IDisplay* display = g_pGameData ? g_pGameData->services().Display() : nullptr;
+    if (r.surface && display) display->ReleaseSurface(r.surface);
+    r = VerifyImageRecord();
+}
 LoginTimings& GetLoginTimings() { return g_timings; }

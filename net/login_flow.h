@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/proto/net_link.h"
 
@@ -77,6 +78,37 @@ struct LoginRetryState {
     std::string directoryClosedText = "目录服务器未开放";
 };
 LoginRetryState& GetLoginRetry();
+
+// The single-sign-on component that verifies accounts which are not test
+// accounts, installed by the program (none: "Init API Failed..."). Login and
+// SubmitCode run on the log-in worker: 0 verified (key filled), 2 a code must
+// be typed first, -1 the verifier could not be reached, another status when
+// refused (the component has posted its log-in event).
+class ISignOn {
+public:
+    virtual ~ISignOn() = default;
+    virtual int Login(const std::string& account, const uint8_t digest[16], uint8_t key[16]) = 0;
+    virtual int SubmitCode(const std::string& code, uint8_t key[16]) = 0;
+    // The verification picture's encoded bytes (log-in event 10).
+    virtual std::vector<uint8_t> VerificationImage() = 0;
+    // Ends the component's log-in (before a new one and after the worker ends).
+    virtual void Release() = 0;
+};
+void SetSignOn(ISignOn* signOn);
+// The code typed on the log-in page goes to the waiting worker.
+void SubmitSignOnCode(const std::string& code);
+// Each wait for a typed code is this long before the worker looks again.
+inline constexpr uint32_t kSignOnWaitMs = 15000;
+
+// The verification picture of the log-in page (event 10): its size and surface.
+struct VerifyImageRecord {
+    int width = 0;
+    int height = 0;
+    int surface = 0;
+};
+VerifyImageRecord& GetVerifyImage();
+// Releases the picture's surface (the code was typed or the page left).
+void ReleaseVerifyImage();
 
 // Test-time knobs: the waits of the retry loops (15 s) and the small pauses
 // (300 ms) of the zone connect; tests shorten them.

@@ -7,6 +7,7 @@
 #include "core/account_data.h"
 #include "core/log.h"
 #include "core/text_util.h"
+#include "core/update_config.h"
 #include "net/game_recorder.h"
 #include "net/login_flow.h"
 #include "net/login_records.h"
@@ -14,6 +15,7 @@
 #include "net/proto/codec.h"
 #include "net/proto/zone_pinger.h"
 #include "net/secu_lock.h"
+#include "net/sign_on.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "ui/widget/ui_glue.h"
@@ -231,6 +233,10 @@ bool NetClient::Init(const Options& options) {
             if (p->TakeWorldList(list, size) == 1) p->StartWorkers();
         };
     }
+    std::string url = options.signOnUrl;
+    if (url.empty() && g_UpdateConfig.addr[0] && g_UpdateConfig.port > 0)
+        url = std::string("tcp://") + g_UpdateConfig.addr + ":" + std::to_string(g_UpdateConfig.port);
+    if (!url.empty()) signOn_ = std::make_unique<SignOnBridge>(url);
     EnterState(kStateLoginPage);
     return ok;
 }
@@ -244,6 +250,7 @@ void NetClient::Release() {
         pinger_->Join();
     }
     pinger_.reset();
+    signOn_.reset();
     DropGameLink();
     FreeGameLink();
     directory_.reset();
@@ -304,9 +311,9 @@ void NetClient::SendRequest(SendRequestArgs args) {
     if (!link_) return;
     if (GetGameState() == kStateConnectionLost) return;
     Dump(false, args.id, request_, kClientMessageCapacity);
-    // Entering the world with the recording option on starts a recording.
-    // (The property lock's consent joins this test with the lock.)
-    if (args.id == 10 && RecordingOptionOn()) {
+    // Entering the world with the recording option on starts a recording,
+    // unless the lock's highest level still holds the account closed.
+    if (args.id == 10 && RecordingOptionOn() && (GetSecuLevel() != 2 || IsSecuUnlocked())) {
         GameRecorder().SetMode(CGameRecorder::kRecording);
         GameRecorder().StartRecording();
         GameRecorder().SetKey(link_->sessionKey, sizeof link_->sessionKey);
@@ -491,6 +498,7 @@ void PumpNetMessages() {
 void NetClientFrame() {
     ProcessLoginEvents();
     if (g_pNetClient && g_pNetClient->pinger()) g_pNetClient->pinger()->Tick();
+    if (g_pNetClient && g_pNetClient->signOn()) g_pNetClient->signOn()->Drain();
     if (g_pGameData) {
         StateTimer& t = g_pGameData->state();
         const bool leavingQuietly = t.GetState() == kStateLeaving && t.GetArg(1) == 0;

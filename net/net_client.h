@@ -16,6 +16,7 @@
 #include "net/server_directory.h"
 
 class CZonePinger;
+class SignOnBridge;
 
 inline constexpr int kRequestBufferSize = 32768;
 inline constexpr int kKeepAlivePeriodMs = 15000;
@@ -51,6 +52,9 @@ public:
         std::string tablePath = "resbin/ov_cs.bin";
         std::string dirPath = "svaddr.txt";
         int cluster = 0;
+        // The password verifier of accounts that are not test accounts
+        // (empty: update.cfg's log-in server, addr and port).
+        std::string signOnUrl;
     };
 
     NetClient();
@@ -71,6 +75,7 @@ public:
     CServerDirectory* directory() { return directory_.get(); }
     // How far each world of the list is (measured in the background).
     CZonePinger* pinger() { return pinger_.get(); }
+    SignOnBridge* signOn() { return signOn_.get(); }
     bool tablesLoaded() const { return tablesLoaded_; }
 
     uint8_t* requestBuffer() { return request_; }
@@ -100,6 +105,7 @@ private:
 
     NetLinkPtr link_;
     std::unique_ptr<CZonePinger> pinger_;
+    std::unique_ptr<SignOnBridge> signOn_;
     std::unique_ptr<CServerDirectory> directory_;
     std::FILE* csLog_ = nullptr;
     bool csLogDump_ = false;

@@ -410,8 +410,7 @@ bool FamilyStashOpen() {
 
 bool NpcParamIsOne() {
     if (g_world.npcInteractParam) return g_world.npcInteractParam() == 1;
-    Missing("NPC-interaction parameter");
-    return false;
+    return g_pGameData && g_pGameData->npcInteract().param == 1;
 }
 
 }  // namespace

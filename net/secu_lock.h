@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ui/widget/ui_event_args.h"
+#include "uires/ui_event_ids.h"
 
 // Results of the send gate.
 enum SecuGateResult : int {
@@ -34,17 +35,19 @@ inline constexpr int kSecuKeyImageMax = 300;
 inline constexpr int kSecuPasswordMax = 16;
 inline constexpr int kSecuCoordMax = 63;
 
-// UI events the lock opens its dialogs with.
-inline constexpr int kUiSecuContinue = 87;
-inline constexpr int kUiSecuPassword = 98;
-inline constexpr int kUiSecuLevelWindow = 176;
-inline constexpr int kUiSecuLevelWindow2 = 177;
-inline constexpr int kUiSecuDone1 = 183;
-inline constexpr int kUiSecuDone2 = 184;
-inline constexpr int kUiSecuDone3 = 185;
-inline constexpr int kUiSecuCard = 205;
-inline constexpr int kUiSecuCardLevel = 206;
-inline constexpr int kUiSecuEnterHeld = 207;
+// UI events the lock opens its dialogs with (named in uievents.lua).
+// A UI operation that waited for the password goes on through the family
+// panel's event with the value 9.
+inline constexpr int kUiSecuContinue = kUiOnFamilyC;
+inline constexpr int kUiSecuPassword = kUiOnSecuLockDialog;
+inline constexpr int kUiSecuLevelWindow = kUiOnSecuLevelWindow;
+inline constexpr int kUiSecuLevelWindow2 = kUiOnSecuLevelWindowAlt;
+inline constexpr int kUiSecuDone1 = kUiOnSecuLockVerified;
+inline constexpr int kUiSecuDone2 = kUiOnSecuLockVerifiedAlt;
+inline constexpr int kUiSecuDone3 = kUiOnSecuLockVerifiedValue;
+inline constexpr int kUiSecuCard = kUiOnSecuCard;
+inline constexpr int kUiSecuCardLevel = kUiOnSecuCardLevel;
+inline constexpr int kUiSecuEnterHeld = kUiOnSecuEnterHeld;
 
 struct SecuLockState {
     bool hasLock = false;
@@ -80,7 +83,7 @@ void ClearSecuLockState();
 struct SecuLockWorld {
     std::function<int()> marriageState;       // the main player's marriage state
     std::function<bool()> tipActionAllowed;   // the main player's state allows action 22
-    std::function<int()> npcInteractParam;    // the NPC-interaction parameter
+    std::function<int()> npcInteractParam;    // the NPC-interaction parameter (default: the game data's)
     std::function<bool()> familyStashOpen;    // the open storage is the family stash
     // The item's 16-bit lock word (pets: from the pet data); -1 for an empty
     // slot or one outside the container.

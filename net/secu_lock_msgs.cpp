@@ -29,7 +29,14 @@ SecuLockState& S() { return SecuLock(); }
 bool ReplayPlaying() { return GameRecorder().GetMode() == CGameRecorder::kPlayback; }
 void Mask(bool on) { GameRecorder().SetInputMasked(on); }
 
-void Fire(int event, const UiEventArgs& args) { SecuLockUiEvent(event, args); }
+void Fire(int event, const UiEventArgs& args) {
+    // The wait box of the held enter request would cover the password dialog.
+    if (event == kUiSecuPassword && g_pGameData && g_pGameData->messageBoxCode() == 7) {
+        UiMessageBox(0, "", "Message", 0);
+        g_pGameData->ForgetMessageBox();
+    }
+    SecuLockUiEvent(event, args);
+}
 
 void Box(const char* text) { UiMessageBox(1, text, "Message", 0); }
 
@@ -405,6 +412,7 @@ void OnSecuLockMessage(const uint8_t* body, int length) {
     const int keyMap = head[16] | head[17] << 8;
     switch (result) {
     case 0:
+        LogMessage("secu lock: verified");
         Mask(false);
         s.unlocked = true;
         ShowSysMsgText("/C01财产安全密码/C22验证成功");
@@ -421,6 +429,7 @@ void OnSecuLockMessage(const uint8_t* body, int length) {
         s.promptByGate = 0;
         break;
     case 1:
+        LogMessage("secu lock: wrong password (type %d)", type);
         Mask(false);
         if (type == 1 || type == 3) {
             GameBox(4, type == 1 ? "您所输入的/C01财产安全密码/C00不正确，无法执行该操作。"

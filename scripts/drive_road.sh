@@ -11,6 +11,10 @@
 #   login ACC PWD    account and password, then "登录"
 #   zone             the first world and its first line, then "连接"
 #   actor            the first character, then "进入游戏"
+#   secu PWD         the property lock's password into its box, then the
+#                    dialog's "确定"
+#   boxok            "确定" of the message box
+#   code CODE        the sign-on picture's code, then its dialog's "确定"
 #   wait TEXT [SEC]  until a client.log line starts with TEXT (default 60 s)
 #   rest             the mouse to a spot where it covers no widget
 #   road ACC PWD     all of it, waiting for each page (the agreement only
@@ -75,6 +79,16 @@ step() {
     click 512 210
     click 512 557
     ;;
+  secu)
+    click 438 300
+    type_text "$2"
+    click 450 482
+    ;;
+  boxok) click 452 433 ;;
+  code)
+    type_text "$2"
+    click 512 418
+    ;;
   rest) move 1000 740 ;;
   *)
     echo "drive_road: unknown step $1" >&2
@@ -88,6 +102,10 @@ while [ $# -gt 0 ]; do
   login)
     step login "$2" "$3"
     shift 3
+    ;;
+  secu | code)
+    step "$1" "$2"
+    shift 2
     ;;
   wait)
     if [ $# -ge 3 ] && [[ $3 =~ ^[0-9]+$ ]]; then

@@ -195,18 +195,22 @@ int SsoComponent::Login(const std::string& account, const uint8_t digest[16]) {
 }
 
 bool SsoComponent::SubmitVerification(int32_t, const std::u16string&, int32_t, const std::string& ticket, const std::string&) {
+    return SubmitCode(ticket) >= 0;
+}
+
+int SsoComponent::SubmitCode(const std::string& code) {
     Request request;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!awaitingCode_) return false;
+        if (!awaitingCode_) return -1;
         request = pending_;
     }
-    request.code = ticket;
+    request.code = code;
     const int status = Ask(request);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!awaitingCode_) Wipe(pending_);
     Wipe(request);
-    return status >= 0;
+    return status;
 }
 
 std::vector<uint8_t> SsoComponent::VerificationImage() const {

@@ -73,6 +73,9 @@ public:
     // component's copy once the verifier has answered or the log-in ends.
     // Returns the verifier's status, or -1 when it could not be asked.
     int Login(const std::string& account, const uint8_t digest[16]);
+    // Sends the typed code of a log-in that waits for one: the verifier's
+    // status, or -1 when no log-in waits or the verifier cannot be asked.
+    int SubmitCode(const std::string& code);
     // The verification image of the last status 2 (copied out).
     std::vector<uint8_t> VerificationImage() const;
 

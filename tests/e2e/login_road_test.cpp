@@ -139,4 +139,55 @@ TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
+// Account 4002 has a property lock of level 2: entering the world opens the
+// lock's dialog with its soft keyboard; a wrong password is refused, the
+// right one lets the held enter request go, once.
+TEST_F(LoginRoad, LockedAccountEntersOnlyAfterThePassword) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4002 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    ASSERT_TRUE(Drive("actor wait 'secu lock: 62 key images'")) << client_.Log();
+    ExpectPage("page_seculock");
+    ASSERT_TRUE(Drive("secu abc124 wait 'secu lock: wrong password'")) << client_.Log();
+    ASSERT_TRUE(Drive("boxok secu abc123 wait 'secu lock: verified'")) << client_.Log();
+    int enters = 0;
+    for (int i = 0; i < 50 && enters == 0; ++i) {
+        for (const std::string& line : server_.Echo()) enters += line.rfind("[CltCharName]", 0) == 0 ? 1 : 0;
+        if (enters == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(enters, 1) << ::testing::PrintToString(server_.Echo());
+    EXPECT_TRUE(client_.LogHasInOrder({"Login Succeeded: ", "secu lock: 62 key images", "secu lock: wrong password",
+                                       "secu lock: verified"}))
+        << client_.Log();
+    EXPECT_EQ(std::string::npos, client_.Log().find("abc12"));
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+// Accounts that are not test accounts sign on through our component and the
+// test server's password verifier.
+TEST_F(LoginRoad, SignOnWithTheRightPasswordReachesTheCharacterList) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 20001 secret wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    EXPECT_TRUE(client_.LogHasInOrder({"Load SSODLL succeeded", "Init Passkeep SDK Succeed...", "Begin GetGameZone",
+                                       "CmdLogin OK", "Login Succeeded: "}))
+        << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+TEST_F(LoginRoad, SignOnWithAWrongPasswordShowsTheRefusal) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 20001 guess wait 'sign-on: refused (1)'")) << client_.Log();
+    ExpectPage("page_signon_refused");
+    EXPECT_EQ(std::string::npos, client_.Log().find("CmdLogin OK"));
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+TEST_F(LoginRoad, SignOnPictureCodeGoesThroughYxAuthReturn) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 20002 secret wait 'verification image 16x16'"))
+        << client_.Log();
+    ASSERT_TRUE(Drive("code X7Q2 wait 'CmdLogin OK'")) << client_.Log();
+    EXPECT_TRUE(client_.LogHasInOrder({"sign-on: the verifier asks for the picture's code", "verification image 16x16",
+                                       "CmdLogin OK"}))
+        << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
 }  // namespace

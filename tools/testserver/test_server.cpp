@@ -75,6 +75,7 @@ struct TestServer::Conn {
     NetLink* link = nullptr;
     int server = 1;
     std::string roleName;
+    int32_t secuSession = 0;
 };
 
 bool ParseTestServerConfig(const std::string& text, TestServerConfig* out, std::string* why) {
@@ -119,6 +120,17 @@ bool ParseTestServerConfig(const std::string& text, TestServerConfig* out, std::
             ok = static_cast<bool>(f >> uin >> c.name >> c.profession >> c.gender >> c.level);
             c.name = platform::Utf8ToGbk(c.name);
             if (ok) out->characters[uin].push_back(c);
+        } else if (kind == "lock") {
+            uint32_t uin = 0;
+            TestServerConfig::Lock l;
+            ok = static_cast<bool>(f >> uin >> l.level >> l.password);
+            if (ok) out->locks[uin] = l;
+        } else if (kind == "signon") {
+            uint32_t uin = 0;
+            TestServerConfig::SignOn so;
+            ok = static_cast<bool>(f >> uin >> so.password);
+            f >> so.code;
+            if (ok) out->signOns[uin] = so;
         } else if (kind == "map") {
             ok = static_cast<bool>(f >> out->mapId >> out->mapFile >> out->mapName >> out->x >> out->y);
             out->mapName = platform::Utf8ToGbk(out->mapName);
@@ -213,7 +225,7 @@ bool TestServer::WriteClientFiles(const std::string& dir) const {
     sv << "diraddr = {\n  { name = \"" << "本地测试" << "\", addr = { \"tcp://127.0.0.1:" << ports_.dir
        << "\" } },\n}\n";
     std::ofstream up(dir + "/update.cfg", std::ios::binary);
-    up << "ver=1.0.0.1\naddr0=127.0.0.1:" << ports_.version << "\nport=" << ports_.version
+    up << "ver=1.0.0.1\naddr=127.0.0.1\naddr0=127.0.0.1:" << ports_.version << "\nport=" << ports_.verify
        << "\nweb=http://127.0.0.1/\nexe=yxwq\napp=YxStarwick\nrealver=1.0.0.1\nserverversion=1\nzoneip=127.0.0.1\n";
     return sv.good() && up.good();
 }
@@ -569,6 +581,7 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
             res[2] = 6;
             res[3] = 14;
             PutText(res.data() + 8, 4096, account->second.nick);
+            WriteLockBytes(h.seconds, res.data());
         } else if (result == 5) {
             Put32(res.data() + 2, 3661);
         } else if (result == 99) {
@@ -596,6 +609,11 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         const uint8_t* rec = FrameBody(in.data());
         EchoMessage(m.id, rec, r - m.headerLength);
         switch (m.id) {
+        case 52: {
+            const std::vector<uint8_t> answer = SecuAnswer(h.seconds, rec, r - m.headerLength, &conn->secuSession);
+            if (!answer.empty()) send(53, answer);
+            break;
+        }
         case 9: {
             std::vector<uint8_t> out(static_cast<size_t>(RecordSize(9)), 0);
             send(9, out);
@@ -779,20 +797,30 @@ void TestServer::ServeVerifier(std::stop_token st, platform::SocketHandle s) {
     const std::string sc = scenario();
     SsoBlock block;
     auto known = config_.accounts.find(account);
+    // A sign-on line ("signon <uin> <password> [code]") names the password
+    // and the picture code; otherwise the account line's password counts.
+    auto signOn = config_.signOns.find(account);
+    const std::string password = signOn != config_.signOns.end() ? signOn->second.password
+                                 : known != config_.accounts.end() ? known->second.password
+                                                                   : std::string();
+    const std::string wantCode = signOn != config_.signOns.end() ? signOn->second.code : std::string();
     block.status = kSsoVerified;
     if (known == config_.accounts.end() || sc == "verify-wrong") {
         block.status = kSsoWrongPassword;
-    } else if (!known->second.password.empty()) {
+    } else if (!password.empty()) {
         // The proof's inner part deciphers under MD5(MD5(password)) only.
         uint8_t digest[16], d[16], nothing[16];
-        Md5Buffer(digest, known->second.password.data(), known->second.password.size());
+        Md5Buffer(digest, password.data(), password.size());
         Md5Buffer(d, digest, 16);
         int n = sizeof nothing;
         if (TeaDecrypt(proof + 1, 16, d, nothing, &n) != 1 || n != 0) block.status = kSsoWrongPassword;
     }
-    if (block.status == kSsoVerified && sc == "verify-code" && code.empty()) {
+    if (block.status == kSsoVerified && code.empty() && (sc == "verify-code" || !wantCode.empty())) {
         block.status = kSsoNeedsCode;
-        block.image = CodePicture();
+        std::lock_guard<std::mutex> lock(mutex_);
+        block.image = keyImages_.empty() ? CodePicture() : keyImages_[0];
+    } else if (block.status == kSsoVerified && !wantCode.empty() && code != wantCode) {
+        block.status = kSsoWrongPassword;
     }
     if (block.status == kSsoVerified && sc == "verify-frozen") block.status = 5;
     if (block.status == kSsoVerified) {

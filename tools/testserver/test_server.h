@@ -42,6 +42,19 @@ struct TestServerConfig {
     std::map<uint32_t, Account> accounts;
     std::vector<World> worlds;
     std::map<uint32_t, std::vector<Character>> characters;
+    // The property lock of an account: its level and password.
+    struct Lock {
+        int level = 0;
+        std::string password;
+    };
+    std::map<uint32_t, Lock> locks;
+    // Accounts the password verifier (command 130) signs on: the password,
+    // and a code the verifier asks for first (none: empty).
+    struct SignOn {
+        std::string password;
+        std::string code;
+    };
+    std::map<uint32_t, SignOn> signOns;
     // The map entry of the "demo-world" scenario (scenarios/demo-world.txt
     // beside the settings file), when it is there; else the "map" line.
     bool hasWorld = false;
@@ -54,7 +67,8 @@ struct TestServerConfig {
 
 // Lines "account <uin> <key> <nick> [password]", "world <id> <name> [nettype]",
 // "zone <world> <id> <name> <G1|G2> [status]", "char <uin> <name> <profession>
-// <gender> <level>", "map <id> <file> <name> <x> <y>"; '#' starts a comment.
+// <gender> <level>", "map <id> <file> <name> <x> <y>", "lock <uin> <level>
+// <password>", "signon <uin> <password> [code]"; '#' starts a comment.
 // Texts are UTF-8 in the file and GBK on the wire. LoadTestServerConfig also
 // reads the demo-world scenario from "scenarios/demo-world.txt" beside the
 // file (message 2 then enters its map with its character).
@@ -83,6 +97,9 @@ public:
     bool WriteClientFiles(const std::string& dir) const;
     // "ports dir=... version=... g1=... g2=... control=... verify=..."
     std::string PortsLine() const;
+    // The soft keyboard's key images sent with a key map (files 00.gif ..
+    // 61.gif); false when one is missing.
+    bool LoadKeyImages(const std::string& folder);
 
     // Scenarios: "ok" (default), "result1".."result5", "result99", "busy"
     // (result 3, then 0), "silent" (no answer to the log-in packet),
@@ -113,6 +130,9 @@ private:
     // The password verifier: one name packet (command 130) in, the reply's
     // two blocks out under the packet's key.
     void ServeVerifier(std::stop_token st, platform::SocketHandle s);
+    // The property lock's requests (message 52) of a zone connection.
+    std::vector<uint8_t> SecuAnswer(uint32_t account, const uint8_t* record, int length, int32_t* session);
+    void WriteLockBytes(uint32_t account, uint8_t* loginResult) const;
     std::vector<uint8_t> WorldList() const;
     std::vector<uint8_t> CharList(uint32_t account) const;
     // Message 2 for the chosen character.
@@ -128,6 +148,7 @@ private:
     std::string scenario_ = "ok";
     int busyCount_ = 0;
     std::vector<std::string> echo_;
+    std::vector<std::vector<uint8_t>> keyImages_;
     std::shared_ptr<Conn> latest_;
     std::atomic<bool> running_{false};
 };

@@ -194,4 +194,7 @@ UI.children.actorsel = {
         chosen = -1
         ActorselFill()
     end,
+    -- The property lock asks for its password before entering the world.
+    OnSecuLockDialog = function(show, mode, kind, title, text) UiSecuLockDialog(show, mode, kind, title, text) end,
+    OnSecuLockVerified = function() UiSecuLockVerified() end,
 }

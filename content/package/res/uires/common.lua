@@ -34,3 +34,132 @@ function UiPanel(x, y, w, h, title, children)
         children = children,
     }
 end
+
+-- The property lock's password dialog, above any page: a password box, the
+-- soft keyboard's 62 keys in the order of the password characters (a-z,
+-- A-Z, 0-9; Shift swaps the letters' case on the keys) and the buttons. The
+-- pages that may hold a request open it from their OnSecuLockDialog.
+local SECU_EDIT = "UI.seculock.pwd"
+local SECU_LOWER = "abcdefghijklmnopqrstuvwxyz"
+local SECU_UPPER = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+local secuKind = 0
+
+local function SecuKeyChar(i)
+    local keys = SECU_LOWER .. SECU_UPPER .. "0123456789"
+    if GetIsOnShift() == 1 and i <= 52 then
+        keys = SECU_UPPER .. SECU_LOWER .. "0123456789"
+    end
+    return string.sub(keys, i, i)
+end
+
+local function SecuKeyPath(i) return "UI.seculock.key" .. i end
+
+local function SecuRelabel()
+    for i = 1, 62 do Win_SetText(SecuKeyPath(i), SecuKeyChar(i)) end
+end
+
+local function SecuKey(i)
+    local row, col = math.floor((i - 1) / 13), math.fmod(i - 1, 13)
+    return {
+        type = "BUTTON", rect = { 16 + col * 30, 112 + row * 26, 28, 24 }, caption = string.sub(SECU_LOWER .. SECU_UPPER .. "0123456789", i, i),
+        textsize = 12, drawflag = 3, bkcolor = { 40, 52, 76, 255 }, edgecolor = { 143, 166, 208, 255 },
+        drawcolor = { 255, 255, 255, 255 },
+        OnClick = function() Win_SetText(SECU_EDIT, UiText(SECU_EDIT) .. SecuKeyChar(i)) end,
+    }
+end
+
+local function SecuClose()
+    Win_SetText(SECU_EDIT, "")
+    Win_ShowWidget("UI.seculock", 0)
+end
+
+local secuChildren = {
+    text = {
+        type = "LABEL", rect = { 16, 36, 388, 20 }, textsize = 12, textstyle = 4, drawcolor = { 247, 245, 245, 255 },
+    },
+    pwd = {
+        type = "EDIT", rect = { 16, 68, 240, 24 }, captionrect = { 4, 0, 232, 24 }, textsize = 12, textstyle = 4,
+        editmethod = 0x2F, maxchar = 16, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
+        edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
+        OnEnter = function() UiSecuLockOk() end,
+    },
+    shift = {
+        type = "BUTTON", rect = { 268, 68, 64, 24 }, caption = "Shift", textsize = 12, drawflag = 3,
+        bkcolor = { 40, 52, 76, 255 }, edgecolor = { 143, 166, 208, 255 }, drawcolor = { 254, 217, 0, 255 },
+        OnClick = function()
+            if GetIsOnShift() == 1 then OnShift(0) else OnShift(1) end
+            SecuRelabel()
+        end,
+    },
+    back = {
+        type = "BUTTON", rect = { 340, 68, 64, 24 }, caption = "退格", textsize = 12, drawflag = 3,
+        bkcolor = { 40, 52, 76, 255 }, edgecolor = { 143, 166, 208, 255 }, drawcolor = { 254, 217, 0, 255 },
+        OnClick = function()
+            local t = UiText(SECU_EDIT)
+            Win_SetText(SECU_EDIT, string.sub(t, 1, string.len(t) - 1))
+        end,
+    },
+    ok = UiButton(100, 248, "确定", function() UiSecuLockOk() end),
+    cancel = UiButton(224, 248, "取消", function()
+        VerifySecuLock(secuKind, 0, SECU_EDIT)
+        SecuClose()
+    end),
+}
+for i = 1, 62 do secuChildren["key" .. i] = SecuKey(i) end
+
+local secuDialog = UiPanel(302, 220, 420, 288, "财产安全锁", secuChildren)
+secuDialog.visible = 0
+secuDialog.initlayer = 20000
+UI.children.seculock = secuDialog
+
+-- Sends the typed password (the box is read and emptied by the game).
+function UiSecuLockOk()
+    VerifySecuLock(secuKind, 1, SECU_EDIT)
+end
+
+-- UI event 98: opens the dialog with its title and text.
+function UiSecuLockDialog(show, mode, kind, title, text)
+    secuKind = 0
+    -- The labels show plain text: the colour marks are left out.
+    if title and title ~= "" then Win_SetText("UI.seculock.title", (string.gsub(title, "/C%d%d", ""))) end
+    Win_SetText("UI.seculock.text", (string.gsub(text or "", "/C%d%d", "")))
+    Win_SetText(SECU_EDIT, "")
+    OnShift(0)
+    SecuRelabel()
+    if show ~= 0 then Win_ShowWidget("UI.seculock", 1) else Win_ShowWidget("UI.seculock", 0) end
+    if show ~= 0 then Win_SetFocus(SECU_EDIT) end
+end
+
+-- UI events 183 to 185: the password was right.
+function UiSecuLockVerified()
+    SecuClose()
+end
+
+-- The sign-on verifier's code dialog (UI event 223 on the log-in page).
+UI.children.verifycode = UiPanel(352, 300, 320, 150, "验证码", {
+    text = {
+        type = "LABEL", rect = { 16, 36, 288, 20 }, caption = "请输入图片中的验证码：", textsize = 12, textstyle = 4,
+        drawcolor = { 247, 245, 245, 255 },
+    },
+    code = {
+        type = "EDIT", rect = { 16, 64, 288, 24 }, captionrect = { 4, 0, 280, 24 }, textsize = 12, textstyle = 4,
+        editmethod = 15, maxchar = 63, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
+        edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
+        OnEnter = function() UiVerifyCodeOk() end,
+    },
+    ok = UiButton(112, 104, "确定", function() UiVerifyCodeOk() end),
+})
+UI.children.verifycode.visible = 0
+UI.children.verifycode.initlayer = 20000
+
+function UiVerifyCodeOk()
+    local code = UiText("UI.verifycode.code")
+    Win_SetText("UI.verifycode.code", "")
+    Win_ShowWidget("UI.verifycode", 0)
+    YxAuthReturn(code)
+end
+
+function UiVerifyImage()
+    Win_ShowWidget("UI.verifycode", 1)
+    Win_SetFocus("UI.verifycode.code")
+end

@@ -43,4 +43,6 @@ UI.children.entry = {
         Win_SetText(account, GetLastUserName())
         Win_SetFocus(account)
     end,
+    -- The sign-on verifier wants the code of its picture.
+    OnVerifyImage = function() UiVerifyImage() end,
 }

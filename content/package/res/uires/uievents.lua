@@ -131,6 +131,24 @@ UIEVENTS = {
     { 213, "OnOldCharRenamed", "" },
     -- The outfit change's service time started (1) or ran out (0).
     { 214, "OnOutfitTimer", "running" },
+    -- The lock's dialog: show 1; mode 0 set a lock, 1 the card, 2 enter the
+    -- password, 3 the card's level; kind, and the dialog's title and text.
+    { 98, "OnSecuLockDialog", "show, mode, kind, title, text" },
+    -- The lock's level windows (which: 1 or 2).
+    { 176, "OnSecuLevelWindow", "which" },
+    { 177, "OnSecuLevelWindowAlt", "which" },
+    -- The password was verified: the lock's dialogs close.
+    { 183, "OnSecuLockVerified", "text" },
+    { 184, "OnSecuLockVerifiedAlt", "text" },
+    { 185, "OnSecuLockVerifiedValue", "value" },
+    -- A security-card challenge or result: show, success, the number of
+    -- coordinate characters and the coordinates.
+    { 205, "OnSecuCard", "show, ok, count, coords" },
+    { 206, "OnSecuCardLevel", "show, ok, count, coords" },
+    -- Entering the world waits for the security card.
+    { 207, "OnSecuEnterHeld", "flag" },
+    -- The sign-on verifier's picture arrived: the code dialog opens.
+    { 223, "OnVerifyImage", "" },
     -- A marriage message.
     { 231, "OnMarriage", "" },
     -- The wedding date was set.

@@ -1,0 +1,110 @@
+#include "net/sign_on.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/log.h"
+#include "net/proto/sso_component.h"
+
+namespace {
+
+// The bridge the factory hands its component to (one per process).
+SignOnBridge* g_bridge = nullptr;
+constexpr int kVerifierTimeoutMs = 10000;
+
+void Wipe(uint8_t* p, size_t n) {
+    volatile uint8_t* v = p;
+    for (size_t i = 0; i < n; ++i) v[i] = 0;
+}
+
+}  // namespace
+
+std::unique_ptr<ISsoSdk> MakeSignOnComponent(const std::string&) {
+    SignOnBridge* b = g_bridge;
+    if (!b) return nullptr;
+    const std::string url = b->url_;
+    auto c = std::make_unique<SsoComponent>(
+        [url](const SsoComponent::Request& r, std::vector<uint8_t>* block) {
+            return AskSsoVerifier(url.c_str(), r, block, kVerifierTimeoutMs);
+        },
+        [b](uint32_t kind, std::vector<uint8_t> data) {
+            std::lock_guard<std::mutex> lock(b->mutex_);
+            b->notices_.emplace_back(kind, std::move(data));
+        },
+        [](int event, const char* text) { PushLoginEvent(event, text); });
+    b->component_ = c.get();
+    return c;
+}
+
+SignOnBridge::SignOnBridge(std::string verifierUrl) : url_(std::move(verifierUrl)) {
+    g_bridge = this;
+    SetSsoSdkFactory(MakeSignOnComponent);
+    session_.pushLoginEvent = [](int event, const char* text) { PushLoginEvent(event, text); };
+    session_.LoadSdk({"."});
+    session_.Init();
+    SetSignOn(this);
+}
+
+SignOnBridge::~SignOnBridge() {
+    SetSignOn(nullptr);
+    session_.Shutdown();
+    SetSsoSdkFactory(nullptr);
+    if (g_bridge == this) g_bridge = nullptr;
+    Wipe(key_, sizeof key_);
+}
+
+void SignOnBridge::Drain() {
+    std::deque<std::pair<uint32_t, std::vector<uint8_t>>> notices;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        notices.swap(notices_);
+    }
+    if (notices.empty()) return;
+    for (auto& [kind, data] : notices) {
+        session_.HandleNotice(kind, data.data(), data.size());
+        Wipe(data.data(), data.size());
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    result_ = session_.loggedIn;
+    if (result_ == kSsoLoggedIn && session_.gtKey.size() >= 16) std::memcpy(key_, session_.gtKey.data(), 16);
+    done_.notify_all();
+}
+
+int SignOnBridge::AwaitResult(int status, uint8_t key[16]) {
+    if (status != kSsoVerified) return status;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!done_.wait_for(lock, std::chrono::milliseconds(kSignOnWaitMs), [&] { return result_ != 0; })) {
+        LogMessage("sign-on: the verified log-in was not taken within %u ms", kSignOnWaitMs);
+        return -2;
+    }
+    if (result_ != kSsoLoggedIn) return -2;
+    std::memcpy(key, key_, 16);
+    Wipe(key_, sizeof key_);
+    return kSsoVerified;
+}
+
+int SignOnBridge::Login(const std::string& account, const uint8_t digest[16], uint8_t key[16]) {
+    if (!component_) return -1;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        result_ = 0;
+    }
+    return AwaitResult(component_->Login(account, digest), key);
+}
+
+int SignOnBridge::SubmitCode(const std::string& code, uint8_t key[16]) {
+    if (!component_) return -1;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        result_ = 0;
+    }
+    return AwaitResult(component_->SubmitCode(code), key);
+}
+
+std::vector<uint8_t> SignOnBridge::VerificationImage() { return component_ ? component_->VerificationImage() : std::vector<uint8_t>(); }
+
+void SignOnBridge::Release() {
+    // Ends the previous log-in's session with the component (main thread data
+    // is not touched: the component forgets what it kept).
+    if (component_) component_->HandBack(session_.appHandle, session_.accessKey, std::u16string());
+}

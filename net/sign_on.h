@@ -1,0 +1,53 @@
+#pragma once
+// Sign-on for accounts that are not test accounts: the sign-on layer
+// (core/sso_session) loads our component (net/proto/sso_component) through
+// its SDK factory; the component asks the password verifier at the log-in
+// server address. The log-in worker calls Login; a verified log-in's notice
+// is handled by the layer on the main thread (Drain, once per frame), and
+// the worker waits on a condition for that result, at most 15 s a time.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/sso_session.h"
+#include "net/login_flow.h"
+
+class SsoComponent;
+
+class SignOnBridge : public ISignOn {
+public:
+    // verifierUrl: "tcp://host:port" of the password verifier.
+    explicit SignOnBridge(std::string verifierUrl);
+    ~SignOnBridge() override;
+    SignOnBridge(const SignOnBridge&) = delete;
+    SignOnBridge& operator=(const SignOnBridge&) = delete;
+
+    // Main thread, once per frame: the component's notices reach the layer.
+    void Drain();
+    SsoSession& session() { return session_; }
+
+    int Login(const std::string& account, const uint8_t digest[16], uint8_t key[16]) override;
+    int SubmitCode(const std::string& code, uint8_t key[16]) override;
+    std::vector<uint8_t> VerificationImage() override;
+    void Release() override;
+
+private:
+    friend std::unique_ptr<ISsoSdk> MakeSignOnComponent(const std::string& modulePath);
+    // Waits for the layer's result of a verified log-in; 0 with the key.
+    int AwaitResult(int status, uint8_t key[16]);
+
+    std::string url_;
+    SsoSession session_;
+    SsoComponent* component_ = nullptr;  // owned by the layer
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::deque<std::pair<uint32_t, std::vector<uint8_t>>> notices_;
+    uint8_t result_ = 0;  // the layer's log-in result byte after a notice
+    uint8_t key_[16] = {};
+};
+
+// The factory the layer loads the component through.
+std::unique_ptr<ISsoSdk> MakeSignOnComponent(const std::string& modulePath);

@@ -1,0 +1,102 @@
+// Accounts that are not test accounts sign on through our component and the
+// test server's password verifier: the right password reaches the character
+// list, a wrong one posts event 4, and an account that must type a code
+// gets the verifier's picture (event 10) and goes on with the typed code.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "net/sign_on.h"
+#include "tests/gfx/fake_display.h"
+#include "tests/net/net_fixture.h"
+
+namespace nettest {
+namespace {
+
+class DisplayServices : public NetServices {
+public:
+    IDisplay* Display() override { return &display; }
+    gfxtest::FakeDisplay display;
+};
+
+class SignOnRoadTest : public NetTest {
+protected:
+    void SetUp() override {
+        NetTest::SetUp();
+        StartServer();
+        ASSERT_TRUE(server->LoadKeyImages((yxtest::GameDir() / "secukeys").string()))
+            << "key images missing: build target game_secu_keys";
+        display.options.signOnUrl = "tcp://127.0.0.1:" + std::to_string(server->ports().verify);
+        data = std::make_unique<GameData>(display);
+        ASSERT_NE(display.net->signOn(), nullptr);
+    }
+    void TearDown() override {
+        data.reset();
+        NetTest::TearDown();
+    }
+    // Takes the log-in events off the queue as they come (a refused sign-on
+    // needs no frame) and keeps the numbered ones.
+    bool Collect(const std::function<bool()>& pred, uint32_t ms = 8000) {
+        const uint32_t start = platform::NowMs();
+        while (!pred()) {
+            if (platform::NowMs() - start > ms) return false;
+            LoginEvent e;
+            while (GetLoginEventQueue().Pop(&e))
+                if (e.kind == LoginEvent::kNumbered) numbered.push_back(e.code);
+            platform::SleepMs(2);
+        }
+        return true;
+    }
+    bool Seen(int code) const { return std::find(numbered.begin(), numbered.end(), code) != numbered.end(); }
+    void ToCharacterList() {
+        ASSERT_TRUE(RunUntil([] { return GetServerDirectory()->GetWorldCount() > 0; })) << Log();
+        CServerDirectory* d = GetServerDirectory();
+        d->SelectWorldById(1);
+        d->SelectZone(0);
+        ConnectSelectedZone();
+        ASSERT_TRUE(RunUntilState(kStateActorSelect)) << GetGameState() << Log();
+    }
+
+    DisplayServices display;
+    std::vector<int> numbered;
+};
+
+TEST_F(SignOnRoadTest, RightPasswordReachesTheCharacterList) {
+    uint8_t digest[16];
+    Digest("secret", digest);
+    ASSERT_TRUE(StartLoginThread("20001", digest, 0));
+    ToCharacterList();
+    ASSERT_EQ(GetCharCount(), 1);
+    EXPECT_STREQ(GetCharListEntry(0)->name, "远客");
+    EXPECT_NE(Log().find("Load SSODLL succeeded"), std::string::npos);
+}
+
+TEST_F(SignOnRoadTest, WrongPasswordPostsEventFour) {
+    uint8_t digest[16];
+    Digest("guess", digest);
+    ASSERT_TRUE(StartLoginThread("20001", digest, 0));
+    ASSERT_TRUE(Collect([&] { return Seen(4); })) << Log();
+    EXPECT_TRUE(Seen(1));
+    EXPECT_EQ(GetGameState(), kStateLoginPage);
+}
+
+TEST_F(SignOnRoadTest, TypedCodeGoesOnToTheCharacterList) {
+    uint8_t digest[16];
+    Digest("secret", digest);
+    ASSERT_TRUE(StartLoginThread("20002", digest, 0));
+    // Event 10: the picture becomes a surface of the log-in page.
+    ASSERT_TRUE(RunUntil([] { return GetVerifyImage().surface != 0; })) << Log();
+    EXPECT_EQ(GetVerifyImage().width, 16);
+    const int surface = GetVerifyImage().surface;
+    EXPECT_EQ(display.display.surfaces.count(surface), 1u);
+    ReleaseVerifyImage();
+    EXPECT_EQ(display.display.surfaces.count(surface), 0u);
+    SubmitSignOnCode("X7Q2");
+    ToCharacterList();
+    EXPECT_STREQ(GetCharListEntry(0)->name, "来宾");
+}
+
+}  // namespace
+}  // namespace nettest
