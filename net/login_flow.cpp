@@ -254,6 +254,28 @@ void ZoneConnectProc(const std::stop_token& st, ZoneJob job) {
     PostLink(std::move(link), kStateZoneConnected, 0, gen);
 }
 
+struct ZoneChangeJob {
+    std::string address;
+    int timeoutMs = 0;
+    uint8_t source[64] = {};
+    ZoneLoginRecord rec;
+    uint32_t generation = 0;
+};
+
+void ZoneChangeProc(const std::stop_token& st, ZoneChangeJob job) {
+    NetLinkPtr link;
+    if (ConnectCancellable(&link, job.address.c_str(), job.timeoutMs, st) != 0 || !link) {
+        if (st.stop_requested()) return;
+        LogMessage("connectlost: change zone");
+        PostBox(102, nullptr, 0, job.generation);
+        PostState(kStateConnectionLost, job.generation);
+        return;
+    }
+    SendZoneChangeLogin(link.get(), &job.rec, job.source, 10000, nullptr, 0);
+    platform::SetNoDelay(link->socket, true);
+    PostLink(std::move(link), kStateZoneChange, 0, job.generation);
+}
+
 bool SignOnLogin(const std::stop_token& st, const std::string& account, const uint8_t* digest, uint8_t key[16]);
 
 void LoginProc(const std::stop_token& st, std::string account, std::vector<uint8_t> digest, DirJob job) {

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/res_table.h"
 #include "gfx/avatar_sprite.h"
+#include "uires/ui_event_ids.h"
 #include "world/actor/actor.h"
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
@@ -293,7 +294,7 @@ int Actor::AvatarChange(int slot, int itemId, int useGivenId) {
             if (slot == 9 && c >= 20609 && c <= 20628) {
                 RoleRecord* role = World().role;
                 if (role && role->GetSetting(kWingHintSetting) == 0) {
-                    GameEvents().RaiseUiEvent(243, "1");
+                    GameEvents().RaiseUiEvent(kUiOnFirstWingLook, "1");
                     role->SetSetting(kWingHintSetting, 1);
                 }
             }

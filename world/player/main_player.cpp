@@ -1,3 +1,4 @@
+#include "uires/ui_event_ids.h"
 #include "world/player/main_player.h"
 
 #include <algorithm>
@@ -238,7 +239,7 @@ void CMainPlayer::Update(int ms) {
     if (countdownActive_) {
         countdownMs_ -= ms;
         if (countdownMs_ <= 0) {
-            GameEvents().RaiseUiEvent(208, "0, 0");
+            GameEvents().RaiseUiEvent(kUiOnPlayerCountdown, "0, 0");
             countdownActive_ = false;
         }
     }

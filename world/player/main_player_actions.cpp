@@ -10,6 +10,7 @@
 #include "gfx/avatar_sprite.h"
 #include "gfx/path/path_finder.h"
 #include "platform/winmsg.h"
+#include "uires/ui_event_ids.h"
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/actor_query.h"
@@ -766,14 +767,14 @@ void CMainPlayer::SetTeamCovenant(std::span<const uint8_t> message) {
     const uint8_t kind = message[0];
     if (kind == 1 || kind == 3) {
         covenant_ = std::make_unique<TeamCovenant>();
-        GameEvents().RaiseUiEvent(149, "1");
-        GameEvents().RaiseUiEvent(152, "");
+        GameEvents().RaiseUiEvent(kUiOnTeamCovenant, "1");
+        GameEvents().RaiseUiEvent(kUiOnTeamCovenantMembers, "");
     } else if (kind == 2) {
         if (team_ && !IsLeaderOfOwnTeam() && team_->valid) {
-            GameEvents().RaiseUiEvent(152, "");
+            GameEvents().RaiseUiEvent(kUiOnTeamCovenantMembers, "");
         } else {
-            GameEvents().RaiseUiEvent(150, "0");
-            GameEvents().RaiseUiEvent(149, "0");
+            GameEvents().RaiseUiEvent(kUiOnTeamCovenantFlag, "0");
+            GameEvents().RaiseUiEvent(kUiOnTeamCovenant, "0");
         }
     }
 }

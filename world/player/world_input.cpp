@@ -1,3 +1,4 @@
+#include "uires/ui_event_ids.h"
 #include "world/player/world_input.h"
 
 #include <algorithm>
@@ -169,11 +170,11 @@ void WorldInput::Handle(char* cursor, int cursorSize) {
             lastInputTick_ = now;
         } else if (now - lastInputTick_ > kAwayMs && onlineStatus_ == kOnline) {
             onlineStatus_ = kAway;
-            GameEvents().RaiseUiEvent(182, "");
+            GameEvents().RaiseUiEvent(kUiOnAwayStatus, "");
         }
     } else if (!inputLastFrame_ && onlineStatus_ == kAway) {
         onlineStatus_ = kOnline;
-        GameEvents().RaiseUiEvent(182, "");
+        GameEvents().RaiseUiEvent(kUiOnAwayStatus, "");
     }
     inputLastFrame_ = waiting;
 

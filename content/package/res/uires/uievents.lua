@@ -121,8 +121,18 @@ UIEVENTS = {
     { 114, "OnRoleDeleted", "name" },
     -- An arena chat line: the line, its label, the whole line, 1 for system lines.
     { 132, "OnArenaChatLine", "line, label, full, system" },
+    -- The team covenant is shown (1) or gone (0).
+    { 149, "OnTeamCovenant", "shown" },
+    -- The team covenant's flag is cleared (0).
+    { 150, "OnTeamCovenantFlag", "flag" },
+    -- The team covenant's members changed.
+    { 152, "OnTeamCovenantMembers", "" },
+    -- The player went away from the keyboard or came back.
+    { 182, "OnAwayStatus", "" },
     -- The pet butler's service time started (1) or ran out (0).
     { 200, "OnPetButlerTimer", "running" },
+    -- The main player's countdown ran out (0, 0).
+    { 208, "OnPlayerCountdown", "a, b" },
     -- The account's old characters arrived (or one was renamed): how many.
     { 210, "OnOldCharList", "count" },
     -- A notice of the old-character service.
@@ -153,6 +163,8 @@ UIEVENTS = {
     { 231, "OnMarriage", "" },
     -- The wedding date was set.
     { 235, "OnWeddingDate", "" },
+    -- The first wing look was put on (1).
+    { 243, "OnFirstWingLook", "first" },
     -- Jade consignment sub-panel 1.
     { 253, "OnJadeSub1", "count" },
     -- Jade consignment sub-panel 2.
