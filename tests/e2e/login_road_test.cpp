@@ -94,7 +94,9 @@ protected:
         return yxtest::Shell(client_.DisplayPrefix() + "'" + (yxtest::SourceDir() / "scripts/drive_road.sh").string() + "' " +
                              client_.window() + " '" + client_.folder().string() + "' " + steps);
     }
-    void ExpectPage(const std::string& golden, const std::string& crop = "") {
+    // The pages are compared above the bottom rows, where the game's
+    // animated cursor rests in the window's corner.
+    void ExpectPage(const std::string& golden, const std::string& crop = "1024x728+0+0") {
         std::string why;
         EXPECT_TRUE(client_.MatchesGolden(golden, 60, &why, [this] { Drive("rest"); }, crop))
             << golden << ": " << why << "\n"
@@ -113,7 +115,7 @@ TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
     ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
     // The demo town on the world page. Its water tiles shimmer with the map's
     // clock, so the comparison takes the still ground below them.
-    ExpectPage("page_town", "1024x190+0+578");
+    ExpectPage("page_town");
 
     EXPECT_TRUE(client_.LogHasInOrder({"Connect dirserver: tcp://127.0.0.1:", "CmdLogin OK", "Login Succeeded: ",
                                        "loadmap: "}))
