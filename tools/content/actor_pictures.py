@@ -7,32 +7,9 @@ shapes (no fonts), so the pictures are the same on every machine.
 usage: actor_pictures.py YXGSA CONVERT WORK_DIR GAME_DIR
 """
 import os
-import subprocess
 import sys
 
-
-def run(*args):
-    subprocess.run([str(a) for a in args], check=True)
-
-
-class Painter:
-    def __init__(self, yxgsa, convert, work, game):
-        self.yxgsa, self.convert, self.work, self.game = yxgsa, convert, work, game
-        self.n = 0
-
-    def png(self, w, h, draws, fill="none"):
-        self.n += 1
-        path = os.path.join(self.work, "a%04d.png" % self.n)
-        args = [self.convert, "-size", "%dx%d" % (w, h), "xc:%s" % fill]
-        for d in draws:
-            args += d
-        run(*args, "PNG32:" + path)
-        return path
-
-    def pack(self, rel, frames, fmt=2):
-        out = os.path.join(self.game, rel)
-        os.makedirs(os.path.dirname(out), exist_ok=True)
-        run(self.yxgsa, "pack", out, fmt, *frames)
+from gsa_painter import Painter
 
 
 def draw(fill, stroke, shape, width=1):
@@ -64,7 +41,7 @@ def main():
     if len(sys.argv) != 5:
         print(__doc__, file=sys.stderr)
         return 2
-    p = Painter(*sys.argv[1:5])
+    p = Painter(*sys.argv[1:5], prefix="a")
     os.makedirs(p.work, exist_ok=True)
 
     # HP bar: background, then low (red), middle (yellow) and high (green) fills.

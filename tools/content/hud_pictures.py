@@ -8,8 +8,9 @@ pictures are the same on every machine.
 usage: hud_pictures.py YXGSA CONVERT WORK_DIR GAME_DIR
 """
 import os
-import subprocess
 import sys
+
+from gsa_painter import Painter
 
 # Seven-segment layout in a 20x28 cell: a b c d e f g.
 SEGMENTS = {
@@ -17,30 +18,6 @@ SEGMENTS = {
     "e": (2, 14, 5, 25), "f": (2, 4, 5, 14), "g": (4, 12, 16, 15),
 }
 DIGITS = ["abcdef", "bc", "abged", "abgcd", "fgbc", "afgcd", "afgedc", "abc", "abcdefg", "abcdfg"]
-
-
-def run(*args):
-    subprocess.run([str(a) for a in args], check=True)
-
-
-class Painter:
-    def __init__(self, yxgsa, convert, work, game):
-        self.yxgsa, self.convert, self.work, self.game = yxgsa, convert, work, game
-        self.n = 0
-
-    def png(self, w, h, draws, fill="none"):
-        self.n += 1
-        path = os.path.join(self.work, "p%04d.png" % self.n)
-        args = [self.convert, "-size", "%dx%d" % (w, h), "xc:%s" % fill]
-        for d in draws:
-            args += d
-        run(*args, "PNG32:" + path)
-        return path
-
-    def pack(self, rel, frames, fmt=2):
-        out = os.path.join(self.game, rel)
-        os.makedirs(os.path.dirname(out), exist_ok=True)
-        run(self.yxgsa, "pack", out, fmt, *frames)
 
 
 def draw(fill, stroke, shape):
@@ -59,7 +36,7 @@ def main():
     if len(sys.argv) != 5:
         print(__doc__, file=sys.stderr)
         return 2
-    p = Painter(*sys.argv[1:5])
+    p = Painter(*sys.argv[1:5], prefix="p")
     os.makedirs(p.work, exist_ok=True)
 
     # Damage (red), critical (yellow) and heal/experience (green) digits.
