@@ -10,11 +10,11 @@
 
 namespace {
 
-struct TableSpec {
+struct TableShape {
     const char* path;
     int size;
 };
-const TableSpec kTables[] = {
+const TableShape kTables[] = {
     {"resbin/ov_cmon.bin", 68},         {"resbin/ov_levelup.bin", 244},   {"resbin/ov_npc.bin", 68},
     {"resbin/ov_hairstyle.bin", 56},    {"resbin/ov_haircolor.bin", 40},  {"resbin/ov_spec.bin", 144},
     {"resbin/ov_footmark.bin", 59},     {"resbin/ov_footmarkicon.bin", 20}, {"resbin/ov_exceptdetail.bin", 14568},
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     worldfuzz::InWork in;
     size_t at = 0;
-    for (const TableSpec& t : kTables) {
+    for (const TableShape& t : kTables) {
         if (at >= size) break;
         const uint8_t mode = data[at++];
         const int recordSize = t.size + (mode % 3 == 0 ? -1 : mode % 3 == 1 ? 0 : 3);
@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         mgr.FindLevelUpRecord(id & 0xFFFF, 1);
     }
     for (int i = 0; i < 4; ++i) {
-        SpecRecord spec;
-        if (mgr.SpecAt(i, spec)) FUZZ_CHECK(std::strlen(spec.title) <= 32 && std::strlen(spec.effectFile) <= 32);
+        TitleEffectRecord titleEffect;
+        if (mgr.TitleEffectAt(i, titleEffect)) FUZZ_CHECK(std::strlen(titleEffect.title) <= 32 && std::strlen(titleEffect.effectFile) <= 32);
     }
     const int styles = mgr.BuildHairStyleList();
     for (int i = -1; i <= styles; ++i) mgr.GetHairStyleAt(i), mgr.GetHairColorAt(i);

@@ -50,19 +50,19 @@ bool Terminated(const char* text, size_t size) { return std::memchr(text, 0, siz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     worldfuzz::InWork work;
     Source in{data, size};
-    const int specSize = 4 + in.Byte() % 120;
+    const int lookSize = 4 + in.Byte() % 120;
     const int actionSize = 4 + in.Byte() % 140;
     const int count = in.Byte() % 9;
-    WriteRecords("resbin/ov_avatarspec.bin", specSize, count, in);
+    WriteRecords("resbin/ov_avatarspec.bin", lookSize, count, in);
     WriteRecords("resbin/ov_avtaction.bin", actionSize, count, in);
-    CResTable spec("ov_avatarspec.bin");
+    CResTable suitLooks("ov_avatarspec.bin");
     CResTable actions("ov_avtaction.bin");
 
     int32_t worn[4];
     for (int32_t& w : worn) w = in.Int();
-    AvatarSpecRecord look;
-    if (FindSuitLookRecord(&spec, worn, look)) {
-        FUZZ_CHECK(spec.recordSize >= kAvatarSpecReadSize);
+    SuitLookRecord look;
+    if (FindSuitLookRecord(&suitLooks, worn, look)) {
+        FUZZ_CHECK(suitLooks.recordSize >= kSuitLookReadSize);
         FUZZ_CHECK(look.Matches(worn));
         FUZZ_CHECK(Terminated(look.effect, sizeof look.effect));
         FUZZ_CHECK(look.EffectMs() / 1000 == look.effectSeconds || look.EffectMs() == INT32_MAX ||

@@ -69,7 +69,7 @@ inline std::vector<uint8_t> LiteralLzw(int minSize, const std::vector<uint8_t>& 
     return out;
 }
 
-struct GifFrameSpec {
+struct GifFrameShape {
     int left = 0, top = 0, width = 0, height = 0;
     std::vector<uint8_t> indices;
     std::vector<uint8_t> localPalette;  // RGB triples; empty = none
@@ -94,7 +94,7 @@ inline int TableBits(size_t colours) {
 }
 
 inline std::vector<uint8_t> BuildGif(int width, int height, const std::vector<uint8_t>& globalPalette,
-                                     const std::vector<GifFrameSpec>& frames, int background = 0,
+                                     const std::vector<GifFrameShape>& frames, int background = 0,
                                      const char* version = "89a") {
     std::vector<uint8_t> g{'G', 'I', 'F'};
     g.insert(g.end(), version, version + 3);
@@ -109,7 +109,7 @@ inline std::vector<uint8_t> BuildGif(int width, int height, const std::vector<ui
         g.insert(g.end(), globalPalette.begin(), globalPalette.end());
         g.resize(g.size() + (size_t(2) << gbits) * 3 - globalPalette.size(), 0);
     }
-    for (const GifFrameSpec& f : frames) {
+    for (const GifFrameShape& f : frames) {
         if (f.gce) {
             g.insert(g.end(), {0x21, 0xF9, 4});
             g.push_back(static_cast<uint8_t>((f.disposal & 7) << 2 | (f.transparent ? 1 : 0)));

@@ -8,7 +8,7 @@
 namespace {
 
 std::string WriteGif(const yxtest::TempDir& dir, const std::string& name) {
-    gfxtest::GifFrameSpec f;
+    gfxtest::GifFrameShape f;
     f.width = f.height = 1;
     f.indices = {1};
     auto bytes = gfxtest::BuildGif(1, 1, {0, 0, 0, 255, 255, 255}, {f});

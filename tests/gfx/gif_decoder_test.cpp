@@ -7,7 +7,7 @@
 #include "tests/gfx/gif_builder.h"
 
 using gfxtest::BuildGif;
-using gfxtest::GifFrameSpec;
+using gfxtest::GifFrameShape;
 using gfxtest::LiteralLzw;
 
 namespace {
@@ -15,8 +15,8 @@ namespace {
 // Black, red, green, blue.
 const std::vector<uint8_t> kPalette = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
 
-GifFrameSpec Frame(int l, int t, int w, int h, std::vector<uint8_t> idx) {
-    GifFrameSpec f;
+GifFrameShape Frame(int l, int t, int w, int h, std::vector<uint8_t> idx) {
+    GifFrameShape f;
     f.left = l;
     f.top = t;
     f.width = w;
@@ -64,10 +64,10 @@ TEST(GifDecoder, UnknownExtensionLabelFailsTheFile) {
 }
 
 TEST(GifDecoder, DisposalTwoShowsBackgroundWhereTheFrameWas) {
-    GifFrameSpec a = Frame(0, 0, 2, 2, {1, 1, 1, 1});
+    GifFrameShape a = Frame(0, 0, 2, 2, {1, 1, 1, 1});
     a.gce = true;
     a.disposal = 2;
-    GifFrameSpec b = Frame(0, 0, 1, 1, {2});
+    GifFrameShape b = Frame(0, 0, 1, 1, {2});
     b.gce = true;
     GifImagePtr gif = Decode(BuildGif(2, 2, kPalette, {a, b}, 3));
     ASSERT_TRUE(gif);
@@ -76,12 +76,12 @@ TEST(GifDecoder, DisposalTwoShowsBackgroundWhereTheFrameWas) {
 }
 
 TEST(GifDecoder, DisposalThreeKeepsThePictureBeforeTheFrame) {
-    GifFrameSpec a = Frame(0, 0, 2, 1, {1, 1});
+    GifFrameShape a = Frame(0, 0, 2, 1, {1, 1});
     a.gce = true;
-    GifFrameSpec b = Frame(0, 0, 1, 1, {2});
+    GifFrameShape b = Frame(0, 0, 1, 1, {2});
     b.gce = true;
     b.disposal = 3;
-    GifFrameSpec c = Frame(1, 0, 1, 1, {3});
+    GifFrameShape c = Frame(1, 0, 1, 1, {3});
     c.gce = true;
     GifImagePtr gif = Decode(BuildGif(2, 1, kPalette, {a, b, c}));
     ASSERT_TRUE(gif);
@@ -90,9 +90,9 @@ TEST(GifDecoder, DisposalThreeKeepsThePictureBeforeTheFrame) {
 }
 
 TEST(GifDecoder, DisposalFourAndAboveDoNotDrawTheFrame) {
-    GifFrameSpec a = Frame(0, 0, 2, 1, {1, 1});
+    GifFrameShape a = Frame(0, 0, 2, 1, {1, 1});
     a.gce = true;
-    GifFrameSpec b = Frame(0, 0, 1, 1, {2});
+    GifFrameShape b = Frame(0, 0, 1, 1, {2});
     b.gce = true;
     b.disposal = 5;
     GifImagePtr gif = Decode(BuildGif(2, 1, kPalette, {a, b}));
@@ -101,11 +101,11 @@ TEST(GifDecoder, DisposalFourAndAboveDoNotDrawTheFrame) {
 }
 
 TEST(GifDecoder, TransparentPixelsAreSkippedAndMasked) {
-    GifFrameSpec a = Frame(0, 0, 2, 1, {1, 2});
+    GifFrameShape a = Frame(0, 0, 2, 1, {1, 2});
     a.gce = true;
     a.transparent = true;
     a.transparentIndex = 3;
-    GifFrameSpec b = Frame(0, 0, 2, 1, {3, 2});  // index 3 lets frame 0 show through
+    GifFrameShape b = Frame(0, 0, 2, 1, {3, 2});  // index 3 lets frame 0 show through
     b.gce = true;
     b.transparent = true;
     b.transparentIndex = 3;
@@ -119,7 +119,7 @@ TEST(GifDecoder, TransparentPixelsAreSkippedAndMasked) {
 }
 
 TEST(GifDecoder, FirstTransparentFrameStartsFromTransparentCanvas) {
-    GifFrameSpec a = Frame(1, 0, 1, 1, {1});
+    GifFrameShape a = Frame(1, 0, 1, 1, {1});
     a.gce = true;
     a.transparent = true;
     a.transparentIndex = 2;
@@ -133,10 +133,10 @@ TEST(GifDecoder, FirstTransparentFrameStartsFromTransparentCanvas) {
 }
 
 TEST(GifDecoder, FrameWithoutExtensionLiesOverCanvasButDoesNotChangeIt) {
-    GifFrameSpec a = Frame(0, 0, 2, 1, {1, 1});
+    GifFrameShape a = Frame(0, 0, 2, 1, {1, 1});
     a.gce = true;
-    GifFrameSpec b = Frame(1, 0, 1, 1, {2});
-    GifFrameSpec c = Frame(0, 0, 1, 1, {3});
+    GifFrameShape b = Frame(1, 0, 1, 1, {2});
+    GifFrameShape c = Frame(0, 0, 1, 1, {3});
     c.gce = true;
     GifImagePtr gif = Decode(BuildGif(2, 1, kPalette, {a, b, c}));
     ASSERT_TRUE(gif);
@@ -145,9 +145,9 @@ TEST(GifDecoder, FrameWithoutExtensionLiesOverCanvasButDoesNotChangeIt) {
 }
 
 TEST(GifDecoder, LocalPaletteBelongsToItsFrame) {
-    GifFrameSpec a = Frame(0, 0, 1, 1, {1});
+    GifFrameShape a = Frame(0, 0, 1, 1, {1});
     a.gce = true;
-    GifFrameSpec b = Frame(0, 0, 1, 1, {1});
+    GifFrameShape b = Frame(0, 0, 1, 1, {1});
     b.gce = true;
     b.localPalette = {9, 9, 9, 200, 100, 50};
     GifImagePtr gif = Decode(BuildGif(1, 1, kPalette, {a, b}));
@@ -166,7 +166,7 @@ TEST(GifDecoder, InterlacedRowsComeBackInPictureOrder) {
     std::vector<uint8_t> rows;  // row y is stored in pass order
     const int order[10] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
     for (int y : order) rows.push_back(static_cast<uint8_t>(y % 4));
-    GifFrameSpec a = Frame(0, 0, 1, 10, rows);
+    GifFrameShape a = Frame(0, 0, 1, 10, rows);
     a.interlace = true;
     a.gce = true;
     GifImagePtr gif = Decode(BuildGif(1, 10, kPalette, {a}));
@@ -175,9 +175,9 @@ TEST(GifDecoder, InterlacedRowsComeBackInPictureOrder) {
 }
 
 TEST(GifDecoder, FrameOutsideTheScreenIsClipped) {
-    GifFrameSpec a = Frame(2, 1, 3, 2, {1, 1, 1, 1, 1, 1});
+    GifFrameShape a = Frame(2, 1, 3, 2, {1, 1, 1, 1, 1, 1});
     a.gce = true;
-    GifFrameSpec far = Frame(500, 500, 1, 1, {2});
+    GifFrameShape far = Frame(500, 500, 1, 1, {2});
     far.gce = true;
     GifImagePtr gif = Decode(BuildGif(3, 2, kPalette, {a, far}));
     ASSERT_TRUE(gif);
@@ -186,9 +186,9 @@ TEST(GifDecoder, FrameOutsideTheScreenIsClipped) {
 }
 
 TEST(GifDecoder, FrameWithoutPixelsDrawsNothing) {
-    GifFrameSpec a = Frame(0, 0, 2, 1, {1, 1});
+    GifFrameShape a = Frame(0, 0, 2, 1, {1, 1});
     a.gce = true;
-    GifFrameSpec empty = Frame(1, 0, 0, 3, {});
+    GifFrameShape empty = Frame(1, 0, 0, 3, {});
     empty.gce = true;
     empty.rawLzw = {2, 0};  // no data at all
     GifImagePtr gif = Decode(BuildGif(2, 1, kPalette, {a, empty}));
@@ -197,7 +197,7 @@ TEST(GifDecoder, FrameWithoutPixelsDrawsNothing) {
 }
 
 TEST(GifDecoder, ShortDataLeavesTheRestUnseen) {
-    GifFrameSpec a = Frame(0, 0, 3, 1, {1});
+    GifFrameShape a = Frame(0, 0, 3, 1, {1});
     a.gce = true;
     GifImagePtr gif = Decode(BuildGif(3, 1, kPalette, {a}, 2));
     ASSERT_TRUE(gif);
@@ -216,7 +216,7 @@ TEST(GifDecoder, HostileFilesAreRefused) {
     }
     {
         std::vector<uint8_t> many(5000, 1);
-        GifFrameSpec f = Frame(0, 0, 100, 50, many);
+        GifFrameShape f = Frame(0, 0, 100, 50, many);
         f.rawLzw = LiteralLzw(2, many, 0);  // never clears: the table runs full
         cases.push_back({"full LZW table", BuildGif(100, 50, kPalette, {f})});
     }
@@ -225,16 +225,16 @@ TEST(GifDecoder, HostileFilesAreRefused) {
         cases.push_back({"huge frame", BuildGif(4, 4, kPalette, {Frame(0, 0, 65535, 65535, {1})})});
     }
     {
-        GifFrameSpec f = Frame(0, 0, 2, 1, {1, 1, 1});  // three indices for two pixels
+        GifFrameShape f = Frame(0, 0, 2, 1, {1, 1, 1});  // three indices for two pixels
         cases.push_back({"too much data", BuildGif(2, 1, kPalette, {f})});
     }
     {
-        GifFrameSpec f = Frame(0, 0, 2, 1, {1});
+        GifFrameShape f = Frame(0, 0, 2, 1, {1});
         f.rawLzw = LiteralLzw(2, {1}, 0, true, {7});  // code 7 is not defined yet
         cases.push_back({"undefined code", BuildGif(2, 1, kPalette, {f})});
     }
     {
-        GifFrameSpec f = Frame(0, 0, 1, 1, {1});
+        GifFrameShape f = Frame(0, 0, 1, 1, {1});
         f.rawLzw = {12, 1, 0, 0};
         cases.push_back({"code size 12", BuildGif(1, 1, kPalette, {f})});
         f.rawLzw = {0, 1, 0, 0};

@@ -16,7 +16,7 @@ TEST(GfxPackages, PicturesLoadFromAnArchive) {
     set->pieces[0] = MakeImage(2, 2, 1);
     std::vector<uint8_t> gsa;
     ASSERT_TRUE(EncodeSpriteSet(*set, gsa));
-    gfxtest::GifFrameSpec f;
+    gfxtest::GifFrameShape f;
     f.width = f.height = 1;
     f.indices = {1};
     std::vector<uint8_t> gif = gfxtest::BuildGif(1, 1, {0, 0, 0, 9, 9, 9}, {f});

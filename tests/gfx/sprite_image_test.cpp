@@ -79,7 +79,7 @@ TEST(SpriteImage, MissingFileGivesAnEmptyImage) {
 
 TEST(SpriteImage, TwoImagesFromMemoryBothLoad) {
     FakeDisplay display;
-    gfxtest::GifFrameSpec f;
+    gfxtest::GifFrameShape f;
     f.width = 3;
     f.height = 2;
     f.indices = {1, 1, 1, 1, 1, 1};

@@ -177,7 +177,7 @@ TEST(SpriteSet, CellSizeChoiceForGifs) {
 }
 
 TEST(SpriteSet, GifBecomesNegativeFourFourFourFourPieces) {
-    gfxtest::GifFrameSpec f;
+    gfxtest::GifFrameShape f;
     f.width = 100;
     f.height = 40;
     f.indices.assign(4000, 1);

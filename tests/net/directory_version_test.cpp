@@ -14,12 +14,12 @@ namespace nettest {
 namespace {
 
 // A world list in the wire layout: worlds {id, type, zone statuses}.
-struct WorldSpec {
+struct WorldEntry {
     int id;
     int type;
     std::vector<int> statuses;
 };
-std::vector<uint8_t> MakeList(const std::vector<WorldSpec>& worlds, int32_t sortFlag = 0, int count = -1) {
+std::vector<uint8_t> MakeList(const std::vector<WorldEntry>& worlds, int32_t sortFlag = 0, int count = -1) {
     std::vector<uint8_t> l(kWorldListSize, 0);
     l[0] = static_cast<uint8_t>(count < 0 ? worlds.size() : count);
     for (size_t i = 0; i < worlds.size() && i < 96; ++i) {
@@ -102,7 +102,7 @@ TEST(ServerDirectory, CountsClampedToCapacityAndBytes) {
 
 TEST(ServerDirectory, SuggestionKeepsTheFiveFastest) {
     CServerDirectory d;
-    std::vector<WorldSpec> worlds;
+    std::vector<WorldEntry> worlds;
     for (int i = 1; i <= 6; ++i) worlds.push_back({i, 0, {i == 6 ? 1 : 4}});
     const auto l = MakeList(worlds);
     d.StoreWorldList(l.data(), l.size());

@@ -217,8 +217,8 @@ void Actor::SetTitleEffect(int effectId, bool on, int startDelayMs) {
         return;
     }
     if (it != titleEffects_.end()) return;
-    SpecRecord r;
-    if (!ActorMgr::Instance() || !ActorMgr::Instance()->FindSpec(effectId, r)) return;
+    TitleEffectRecord r;
+    if (!ActorMgr::Instance() || !ActorMgr::Instance()->FindTitleEffect(effectId, r)) return;
     PointXY head;
     GetHeadPoint(head, r.height);
     EffectMgr* mgr = EffectMgr::Instance();

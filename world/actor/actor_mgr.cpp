@@ -117,8 +117,8 @@ ActorMgr::~ActorMgr() {
     npc_.reset();
     hairStyle_.reset();
     hairColor_.reset();
-    spec_.reset();
-    avatarSpec_.reset();
+    titleEffects_.reset();
+    suitLooks_.reset();
     avtAction_.reset();
     footmark_.reset();
     footmarkIcon_.reset();
@@ -136,8 +136,8 @@ void ActorMgr::LoadTables() {
     npc_ = LoadTable("ov_npc.bin", kNpcRecordSize);
     hairStyle_ = LoadTable("ov_hairstyle.bin", kHairStyleRecordSize);
     hairColor_ = LoadTable("ov_haircolor.bin", kHairColorRecordSize);
-    spec_ = LoadTable("ov_spec.bin", kSpecRecordSize);
-    avatarSpec_ = LoadTable("ov_avatarspec.bin", kAvatarSpecRecordSize);
+    titleEffects_ = LoadTable("ov_spec.bin", kTitleEffectRecordSize);
+    suitLooks_ = LoadTable("ov_avatarspec.bin", kSuitLookRecordSize);
     avtAction_ = LoadTable("ov_avtaction.bin", kAvatarActionRecordSize);
     footmark_ = LoadTable("ov_footmark.bin", kFootmarkRecordSize);
     footmarkIcon_ = LoadTable("ov_footmarkicon.bin", kFootmarkIconRecordSize);
@@ -558,27 +558,27 @@ int ActorMgr::ReplaceFamilyKey(const int32_t oldKey[2], const int32_t newKey[2])
     return changed;
 }
 
-bool ActorMgr::SpecAt(int index, SpecRecord& out) const {
-    const uint8_t* r = At(spec_.get(), index);
+bool ActorMgr::TitleEffectAt(int index, TitleEffectRecord& out) const {
+    const uint8_t* r = At(titleEffects_.get(), index);
     if (!r) return false;
     out.id = RecI32(r, 0);
-    ReadText(out.effectFile, sizeof out.effectFile, r, 4, 32, spec_->recordSize);
-    ReadText(out.title, sizeof out.title, r, 36, 32, spec_->recordSize);
+    ReadText(out.effectFile, sizeof out.effectFile, r, 4, 32, titleEffects_->recordSize);
+    ReadText(out.title, sizeof out.title, r, 36, 32, titleEffects_->recordSize);
     out.height = RecI32(r, 68);
     out.loopMode = RecI32(r, 72);
     out.showText = r[76];
     return true;
 }
 
-bool ActorMgr::FindSpec(int id, SpecRecord& out) const {
-    for (int i = 0; SpecAt(i, out); ++i)
+bool ActorMgr::FindTitleEffect(int id, TitleEffectRecord& out) const {
+    for (int i = 0; TitleEffectAt(i, out); ++i)
         if (out.id == id) return true;
     return false;
 }
 
-bool ActorMgr::FindSpecByTitle(const char* title, SpecRecord& out) const {
+bool ActorMgr::FindTitleEffectByName(const char* title, TitleEffectRecord& out) const {
     if (!title || !title[0]) return false;
-    for (int i = 0; SpecAt(i, out); ++i)
+    for (int i = 0; TitleEffectAt(i, out); ++i)
         if (strcmp(out.title, title) == 0) return true;
     return false;
 }

@@ -25,8 +25,8 @@ constexpr int kLevelUpRecordSize = 244;
 constexpr int kNpcRecordSize = 8;  // id and the first bytes of the text
 constexpr int kHairStyleRecordSize = 56;
 constexpr int kHairColorRecordSize = 40;
-constexpr int kSpecRecordSize = 144;
-constexpr int kAvatarSpecRecordSize = 89;
+constexpr int kTitleEffectRecordSize = 144;
+constexpr int kSuitLookRecordSize = 89;
 constexpr int kAvatarActionRecordSize = 48;
 constexpr int kFootmarkRecordSize = 59;
 constexpr int kFootmarkIconRecordSize = 20;
@@ -45,7 +45,7 @@ ActorDisplayOptions& ActorDisplay();
 const char* GetDisplayModeLabel(int mode);
 
 // A title record of ov_spec.bin, read within its field widths.
-struct SpecRecord {
+struct TitleEffectRecord {
     int32_t id = 0;
     char effectFile[33] = {};
     char title[33] = {};
@@ -125,11 +125,11 @@ public:
     const uint8_t* GetHairColorAt(int n) const;
     int ReplaceFamilyKey(const int32_t oldKey[2], const int32_t newKey[2]);
     // The index-th title record; false past the end or without the table.
-    bool SpecAt(int index, SpecRecord& out) const;
-    bool FindSpec(int id, SpecRecord& out) const;
-    bool FindSpecByTitle(const char* title, SpecRecord& out) const;
-    CResTable* SpecTable() const { return spec_.get(); }
-    CResTable* AvatarSpecTable() const { return avatarSpec_.get(); }
+    bool TitleEffectAt(int index, TitleEffectRecord& out) const;
+    bool FindTitleEffect(int id, TitleEffectRecord& out) const;
+    bool FindTitleEffectByName(const char* title, TitleEffectRecord& out) const;
+    CResTable* TitleEffectTable() const { return titleEffects_.get(); }
+    CResTable* SuitLookTable() const { return suitLooks_.get(); }
     CResTable* AvatarActionTable() const { return avtAction_.get(); }
     CActorTemplateTable* Templates() const { return templates_; }
 
@@ -178,7 +178,7 @@ private:
     std::vector<Deferred> deferred_;
     std::vector<Actor*> pick_;
     std::vector<PreviewEntry> preview_;
-    std::unique_ptr<CResTable> cmon_, levelUp_, npc_, hairStyle_, hairColor_, spec_, avatarSpec_, avtAction_,
+    std::unique_ptr<CResTable> cmon_, levelUp_, npc_, hairStyle_, hairColor_, titleEffects_, suitLooks_, avtAction_,
         footmark_, footmarkIcon_, exceptDetail_;
     std::unique_ptr<CResTable> itemShield_;
     const uint8_t* exceptIndex_[kExceptDetailCount] = {};

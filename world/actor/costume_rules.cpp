@@ -62,8 +62,8 @@ constexpr struct {
 
 }  // namespace
 
-bool AvatarSpecRecord::Read(const void* record, size_t size) {
-    if (!record || size < static_cast<size_t>(kAvatarSpecReadSize)) return false;
+bool SuitLookRecord::Read(const void* record, size_t size) {
+    if (!record || size < static_cast<size_t>(kSuitLookReadSize)) return false;
     const uint8_t* r = static_cast<const uint8_t*>(record);
     id = bytes::LoadLeI32(r);
     for (int i = 0; i < 4; ++i) items[i] = bytes::LoadLeI32(r + 4 + 4 * i);
@@ -75,9 +75,9 @@ bool AvatarSpecRecord::Read(const void* record, size_t size) {
     return true;
 }
 
-bool AvatarSpecRecord::Matches(const int32_t worn[4]) const { return AllMatch(items, worn, 4); }
+bool SuitLookRecord::Matches(const int32_t worn[4]) const { return AllMatch(items, worn, 4); }
 
-int32_t AvatarSpecRecord::EffectMs() const {
+int32_t SuitLookRecord::EffectMs() const {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{effectSeconds} * 1000,
                                                     std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
@@ -95,10 +95,10 @@ bool AvatarActionRecord::Read(const void* record, size_t size) {
     return true;
 }
 
-bool FindSuitLookRecord(const CResTable* table, const int32_t worn[4], AvatarSpecRecord& out) {
-    table = Usable(table, kAvatarSpecReadSize);
+bool FindSuitLookRecord(const CResTable* table, const int32_t worn[4], SuitLookRecord& out) {
+    table = Usable(table, kSuitLookReadSize);
     if (!table) return false;
-    AvatarSpecRecord rec;
+    SuitLookRecord rec;
     for (int i = 0; i < table->count; ++i) {
         if (rec.Read(table->GetAt(i), static_cast<size_t>(table->recordSize)) && rec.Matches(worn)) {
             out = rec;

@@ -8,14 +8,14 @@
 class CResTable;
 
 // The furthest byte each reader uses.
-constexpr int kAvatarSpecReadSize = 89;
+constexpr int kSuitLookReadSize = 89;
 constexpr int kAvatarActionReadSize = 112;
 constexpr int kCostumeTextSize = 32;
 constexpr int kAvatarActionParts = 5;
 
 // A suit look: the four worn items it needs (0 any), the body look it puts on
 // layer 7, its effect, and whether it covers the whole figure.
-struct AvatarSpecRecord {
+struct SuitLookRecord {
     int32_t id = 0;
     int32_t items[4] = {};  // suit, cap, face, wing
     int32_t bodyLook = 0;
@@ -44,7 +44,7 @@ struct AvatarActionRecord {
 
 // The first suit-look record in table order that the worn items match;
 // false for none or a table whose records are too short.
-bool FindSuitLookRecord(const CResTable* table, const int32_t worn[4], AvatarSpecRecord& out);
+bool FindSuitLookRecord(const CResTable* table, const int32_t worn[4], SuitLookRecord& out);
 
 // The action tables' match: 1 (mode 0, a record without partner parts), 2
 // (mode 1, a record whose partner parts match `partner`) or 0. Every record

@@ -72,8 +72,8 @@ bool ActorMgr::ApplySuitLook(Actor* actor, int suitItem, int capItem, int faceIt
         return false;
     }
     const int32_t worn[4] = {suitItem, capItem, faceItem, wingItem};
-    AvatarSpecRecord look;
-    const bool matched = FindSuitLookRecord(avatarSpec_.get(), worn, look);
+    SuitLookRecord look;
+    const bool matched = FindSuitLookRecord(suitLooks_.get(), worn, look);
     bool wholeFigure = false;
     if (matched) {
         actor->AvatarChange(kLayerSuit, look.bodyLook, 0);

@@ -192,8 +192,8 @@ void PlayerActor::SetTitleName(const char* text) {
     ActorMgr* mgr = g_pActorMgr;
     // Every title effect of the title records goes off first.
     if (mgr) {
-        SpecRecord rec;
-        for (int i = 0; mgr->SpecAt(i, rec); ++i)
+        TitleEffectRecord rec;
+        for (int i = 0; mgr->TitleEffectAt(i, rec); ++i)
             if (rec.id > 0 && rec.title[0]) SetTitleEffect(rec.id, false, 0);
     }
     CopyLogged(title_, text, "SetTitleName: pname is too long");
@@ -210,8 +210,8 @@ void PlayerActor::SetTitleName(const char* text) {
     if (titleKind_ == 5 && titleId_ != 0) {
         effectId = 6000007 + titleId_;
     } else if (title_[0] && mgr) {
-        SpecRecord rec;
-        if (mgr->FindSpecByTitle(title_, rec)) effectId = rec.id;
+        TitleEffectRecord rec;
+        if (mgr->FindTitleEffectByName(title_, rec)) effectId = rec.id;
     }
     if (effectId > 0) SetTitleEffect(effectId, true, 0);
 }

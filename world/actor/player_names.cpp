@@ -125,8 +125,8 @@ void PlayerActor::GetSubTitle(char* buffer, int size) {
         FormatStallTime(buffer, size, stallTime_);
         return;
     }
-    SpecRecord spec;
-    if (title_[0] && ActorMgr::Instance() && ActorMgr::Instance()->FindSpecByTitle(title_, spec) && spec.showText == 0)
+    TitleEffectRecord titleEffect;
+    if (title_[0] && ActorMgr::Instance() && ActorMgr::Instance()->FindTitleEffectByName(title_, titleEffect) && titleEffect.showText == 0)
         return;
     TruncateText(buffer, size < 32 ? size : 32, title_, true);
 }

@@ -34,26 +34,18 @@ std::vector<std::pair<int, std::string>> LoopbackWorlds(int n, int silentIndex =
     return w;
 }
 
-// ICMP needs a datagram socket the system allows or the right to a raw one.
-// ICMP is a permission of the machine, not a fixture: its absence fails the
-// test unless the run says the machine lacks it (YX_ALLOW_NO_ICMP=1).
+// ICMP needs a datagram socket the system allows or the right to a raw one
+// (root, as the test runs); without either the measuring cases fail.
 bool IcmpAvailable(std::string* why) {
     platform::IcmpSocket s;
     if (s.Open()) return true;
     *why = "no ICMP socket: datagram ICMP is not allowed by ping_group_range and raw sockets need root";
     return false;
 }
-bool IcmpMissingAllowed() {
-    const char* v = std::getenv("YX_ALLOW_NO_ICMP");
-    return v && std::string(v) == "1";
-}
 #define REQUIRE_ICMP()                                                        \
     do {                                                                      \
         std::string why_;                                                     \
-        if (!IcmpAvailable(&why_)) {                                          \
-            if (IcmpMissingAllowed()) GTEST_SKIP() << why_;                   \
-            FAIL() << why_ << " (set YX_ALLOW_NO_ICMP=1 on such a machine)"; \
-        }                                                                     \
+        if (!IcmpAvailable(&why_)) FAIL() << why_;                            \
     } while (0)
 
 std::vector<size_t> Ranges(size_t n) {

@@ -286,12 +286,12 @@ TEST_F(ActorMgrTest, ExceptDetailIndexAndTitles) {
     EXPECT_EQ(mgr->GetExceptDetail(16, 41), nullptr);
     EXPECT_EQ(mgr->GetExceptDetail(240, 1), nullptr);
     EXPECT_EQ(mgr->GetExceptDetail(17, 1), nullptr);
-    SpecRecord spec;
-    ASSERT_TRUE(mgr->FindSpec(6000008, spec));
-    EXPECT_STREQ(spec.effectFile, "TFX9190.eff");
-    EXPECT_EQ(spec.height, 40);
-    EXPECT_TRUE(mgr->FindSpecByTitle("新手村英雄", spec));
-    EXPECT_FALSE(mgr->FindSpecByTitle("", spec));
+    TitleEffectRecord titleEffect;
+    ASSERT_TRUE(mgr->FindTitleEffect(6000008, titleEffect));
+    EXPECT_STREQ(titleEffect.effectFile, "TFX9190.eff");
+    EXPECT_EQ(titleEffect.height, 40);
+    EXPECT_TRUE(mgr->FindTitleEffectByName("新手村英雄", titleEffect));
+    EXPECT_FALSE(mgr->FindTitleEffectByName("", titleEffect));
 }
 
 TEST_F(ActorMgrTest, FamilyKeysAreReplacedOnPlayersOnly) {

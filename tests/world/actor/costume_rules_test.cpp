@@ -16,7 +16,7 @@ using worldtest::MakeTable;
 
 namespace {
 
-struct Spec {
+struct SuitRow {
     int32_t id, suit, cap, face, wing, body;
     const char* effect;
     int32_t seconds;
@@ -32,12 +32,12 @@ struct Action {
 
 class CostumeTablesTest : public worldtest::WorldTest {
 protected:
-    std::unique_ptr<CResTable> SpecTable(const std::vector<Spec>& rows, int size = kAvatarSpecReadSize) {
+    std::unique_ptr<CResTable> SuitTable(const std::vector<SuitRow>& rows, int size = kSuitLookReadSize) {
         Put("resbin/ov_avatarspec.bin", MakeTable(size, static_cast<int>(rows.size()), [&](int i, uint8_t* r) {
-                const Spec& s = rows[static_cast<size_t>(i)];
+                const SuitRow& s = rows[static_cast<size_t>(i)];
                 const int32_t head[] = {s.id, s.suit, s.cap, s.face, s.wing};
                 for (int k = 0; k < 5; ++k) bytes::StoreLe32(r + 4 * k, static_cast<uint32_t>(head[k]));
-                if (size < kAvatarSpecReadSize) return;
+                if (size < kSuitLookReadSize) return;
                 bytes::StoreLe32(r + 44, static_cast<uint32_t>(s.body));
                 std::memcpy(r + 48, s.effect, std::min<size_t>(std::strlen(s.effect), 32));
                 bytes::StoreLe32(r + 80, static_cast<uint32_t>(s.seconds));
@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(CostumeTablesTest, SuitLookIsTheFirstRecordTheWornItemsMatch) {
-    auto table = SpecTable({
+    auto table = SuitTable({
         {1, 5001, 5002, 0, 0, 701, "TFX100.eff", 3, 0, 0},
         {2, 5001, 0, 0, 0, 702, "TFX200.eff", 0, 1, 5009},
         {3, 0, 0, 0, 0, 703, "", 0, 0, 0},
@@ -76,11 +76,11 @@ TEST_F(CostumeTablesTest, SuitLookIsTheFirstRecordTheWornItemsMatch) {
         {{0, 0, 0, 0}, 3},
     };
     for (const auto& c : cases) {
-        AvatarSpecRecord rec;
+        SuitLookRecord rec;
         ASSERT_TRUE(FindSuitLookRecord(table.get(), c.worn, rec));
         EXPECT_EQ(rec.id, c.id) << c.worn[0] << "," << c.worn[1];
     }
-    AvatarSpecRecord rec;
+    SuitLookRecord rec;
     ASSERT_TRUE(FindSuitLookRecord(table.get(), cases[1].worn, rec));
     EXPECT_EQ(rec.bodyLook, 702);
     EXPECT_STREQ(rec.effect, "TFX200.eff");
@@ -93,25 +93,25 @@ TEST_F(CostumeTablesTest, SuitLookIsTheFirstRecordTheWornItemsMatch) {
 
 TEST_F(CostumeTablesTest, SuitLookRecordEdges) {
     // No record matches: a table without the catch-all row.
-    auto table = SpecTable({{1, 5001, 0, 0, 0, 701, "", 0, 0, 0}});
+    auto table = SuitTable({{1, 5001, 0, 0, 0, 701, "", 0, 0, 0}});
     const int32_t other[4] = {5002, 0, 0, 0};
-    AvatarSpecRecord rec;
+    SuitLookRecord rec;
     rec.id = 77;
     EXPECT_FALSE(FindSuitLookRecord(table.get(), other, rec));
     EXPECT_EQ(rec.id, 77);
     EXPECT_FALSE(FindSuitLookRecord(nullptr, other, rec));
     // A 32-byte effect name without a terminator stays within its field.
-    Spec longName{1, 0, 0, 0, 0, 1, "TFX0123456789012345678901234.eff", 2147483, 0, 0};
-    table = SpecTable({longName});
+    SuitRow longName{1, 0, 0, 0, 0, 1, "TFX0123456789012345678901234.eff", 2147483, 0, 0};
+    table = SuitTable({longName});
     ASSERT_TRUE(FindSuitLookRecord(table.get(), other, rec));
     EXPECT_EQ(std::strlen(rec.effect), 32u);
     EXPECT_EQ(rec.EffectMs(), 2147483000);
     longName.seconds = 3000000;
-    table = SpecTable({longName});
+    table = SuitTable({longName});
     ASSERT_TRUE(FindSuitLookRecord(table.get(), other, rec));
     EXPECT_EQ(rec.EffectMs(), 2147483647) << "seconds x 1000 saturates instead of wrapping";
     // Records shorter than the reader needs: the table counts as missing.
-    table = SpecTable({{1, 0, 0, 0, 0, 0, "", 0, 0, 0}}, 60);
+    table = SuitTable({{1, 0, 0, 0, 0, 0, "", 0, 0, 0}}, 60);
     EXPECT_FALSE(FindSuitLookRecord(table.get(), other, rec));
     EXPECT_NE(Log().find("ov_avatarspec.bin: record size 60, 89 needed"), std::string::npos) << Log();
 }
