@@ -3,6 +3,8 @@
 // player and 500 actors walking (target 1 ms).
 #include <benchmark/benchmark.h>
 
+#include "bench/game_folder.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -16,15 +18,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-bool EnterGameFolder() {
-    const char* env = std::getenv("YX_GAME_DIR");
-    const fs::path game = env && *env ? fs::path(env) : fs::path(YX_BENCH_GAME_DIR);
-    std::error_code ec;
-    fs::current_path(game, ec);
-    return !ec && fs::exists("map/qw0001.gsm") && fs::exists("resbin/ov_action.bin");
-}
 
 // Frames of 29 ms, as the main loop paces them.
 class FrameServices : public GameServices {
@@ -53,7 +46,7 @@ struct Town {
 };
 
 void BM_WalkPathRequest(benchmark::State& state) {
-    if (!EnterGameFolder()) return state.SkipWithError("the demo town is not built");
+    if (!EnterBenchGameFolder({"map/qw0001.gsm", "resbin/ov_action.bin"})) return state.SkipWithError("the demo town is not built");
     Town town;
     if (!town.Enter()) return state.SkipWithError("qw0001 does not load");
     CMainPlayer& me = *town.me;
@@ -75,7 +68,7 @@ void BM_WalkPathRequest(benchmark::State& state) {
 BENCHMARK(BM_WalkPathRequest)->Unit(benchmark::kMicrosecond);
 
 void BM_WorldFrame500Actors(benchmark::State& state) {
-    if (!EnterGameFolder()) return state.SkipWithError("the demo town is not built");
+    if (!EnterBenchGameFolder({"map/qw0001.gsm", "resbin/ov_action.bin"})) return state.SkipWithError("the demo town is not built");
     Town town;
     if (!town.Enter()) return state.SkipWithError("qw0001 does not load");
     ActorMgr& actors = *town.data.actorMgr();

@@ -4,6 +4,8 @@
 // every entry loads it anew; the files are warm in the cache.
 #include <benchmark/benchmark.h>
 
+#include "bench/game_folder.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -12,18 +14,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-bool EnterGameFolder() {
-    const char* env = std::getenv("YX_GAME_DIR");
-    const fs::path game = env && *env ? fs::path(env) : fs::path(YX_BENCH_GAME_DIR);
-    std::error_code ec;
-    fs::current_path(game, ec);
-    return !ec && fs::exists("map/qw0001.gsm") && fs::exists("map/map.def");
-}
 
 void BM_EnterQw0001(benchmark::State& state) {
-    if (!EnterGameFolder()) {
+    if (!EnterBenchGameFolder({"map/qw0001.gsm", "map/map.def"})) {
         state.SkipWithError("the demo maps are not built");
         return;
     }

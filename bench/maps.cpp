@@ -3,6 +3,8 @@
 // search that expands the full 5,000 nodes before giving up.
 #include <benchmark/benchmark.h>
 
+#include "bench/game_folder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,17 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The built game folder is the working folder of the map cases.
-bool EnterGameFolder() {
-    const char* env = std::getenv("YX_GAME_DIR");
-    const fs::path game = env && *env ? fs::path(env) : fs::path(YX_BENCH_GAME_DIR);
-    std::error_code ec;
-    fs::current_path(game, ec);
-    return !ec && fs::exists("map/qw0001.gsm");
-}
-
 void BM_LoadQw0001(benchmark::State& state) {
-    if (!EnterGameFolder()) {
+    if (!EnterBenchGameFolder({"map/qw0001.gsm"})) {
         state.SkipWithError("the demo maps are not built");
         return;
     }
@@ -45,7 +38,7 @@ BENCHMARK(BM_LoadQw0001)->Unit(benchmark::kMillisecond);
 
 // Arguments: map number, then the view's x and y.
 void BM_GroundOnKestrix(benchmark::State& state) {
-    if (!EnterGameFolder()) {
+    if (!EnterBenchGameFolder({"map/qw0001.gsm"})) {
         state.SkipWithError("the demo maps are not built");
         return;
     }

@@ -1,0 +1,19 @@
+#pragma once
+// The benchmarks that read the demo content run in the built game folder
+// (YX_GAME_DIR, else the one this build assembles).
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+
+// Enters the game folder; false when it is missing or lacks one of the files.
+inline bool EnterBenchGameFolder(std::initializer_list<const char*> required) {
+    namespace fs = std::filesystem;
+    const char* env = std::getenv("YX_GAME_DIR");
+    const fs::path game = env && *env ? fs::path(env) : fs::path(YX_BENCH_GAME_DIR);
+    std::error_code ec;
+    fs::current_path(game, ec);
+    if (ec) return false;
+    for (const char* file : required)
+        if (!fs::exists(file)) return false;
+    return true;
+}
