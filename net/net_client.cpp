@@ -16,6 +16,7 @@
 #include "net/proto/zone_pinger.h"
 #include "net/secu_lock.h"
 #include "net/sign_on.h"
+#include "net/world_requests_net.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "ui/widget/ui_glue.h"
@@ -205,6 +206,7 @@ NetClient::~NetClient() {
 
 bool NetClient::Init(const Options& options) {
     g_pNetClient = this;
+    InstallNetWorldRequests();
     bool ok = true;
     if (platform::PathExists(options.csLogPath)) platform::SetNormalAttributes(options.csLogPath);
     csLog_ = std::fopen(options.csLogPath.c_str(), "a+");
@@ -242,6 +244,7 @@ bool NetClient::Init(const Options& options) {
 }
 
 void NetClient::Release() {
+    RemoveNetWorldRequests();
     JoinLoginThreads();
     if (pinger_) {
         // Its speed text points into the directory, which goes next.

@@ -19,6 +19,8 @@
 #include "ui/script/script_host.h"
 #include "ui/widget/ui_glue.h"
 #include "world/game_data.h"
+#include "world/item/item.h"
+#include "world/item/item_mgr.h"
 #include "world/game_event.h"
 #include "world/game_services.h"
 
@@ -628,6 +630,12 @@ void OnSecuLockInfo(const uint8_t* body, int length) {
 }
 
 void CmdLockItemOnTime(int kind, int slot, int period) {
+    // Only equipment and pets carry a timed lock; what another item's request
+    // should hold is not settled, so none leaves.
+    if (const CItem* it = g_pItemMgr ? g_pItemMgr->GetItem(kind, slot) : nullptr; it && !it->IsPet() && !it->IsEquipment()) {
+        LogError("CmdLockItemOnTime: the item is neither a pet nor equipment, no timed lock is asked");
+        return;
+    }
     const int32_t item = SecuLockWorldItemId(kind, slot);
     uint8_t* r = BeginRequest(90);
     r[0] = 4;

@@ -1,0 +1,36 @@
+#pragma once
+// Item requests: message 23 (pick up, drop, use, wear, shortcuts, moves,
+// trade money, the fire-type grid), 120 (use on a target) and the item-use
+// operations of 108.
+#include <cstdint>
+
+class CItem;
+
+inline constexpr int kFireTypeMaxN = 14;  // 13 + 14 * 14 bytes fill the 226-byte record
+inline constexpr int32_t kFireTypeItem = 437;
+
+// The 8-byte item position record {code, slot, i32 id, u16 amount}.
+void FillItemPosAt(uint8_t* record, const CItem* item, int32_t kind, int32_t slot);
+// The id a request carries for an item: a pet item sends its pet's id.
+int32_t RequestItemId(const CItem* item);
+
+void CmdItemPickUp(int32_t itemId);
+void CmdItemDrop(int32_t kind, int32_t slot, int32_t count, int32_t x, int32_t y);
+void CmdItemUse(int32_t kind, int32_t slot, int32_t targetId);
+void CmdItemWear(int32_t bagSlot, int32_t position, int32_t set);
+void CmdItemEquip(int32_t targetSlot, int32_t sourceSlot, int32_t flag);
+void CmdSetShortcut(int32_t slot, int32_t kind, int32_t itemValue);
+void CmdClearShortcut(int32_t slot);
+void CmdItemMove(int32_t kind, int32_t targetSlot, int32_t sourceSlot, int32_t amount);
+void CmdDealMoney(int32_t money);
+// The pending fire-type item (kind, slot, id) with its n x n grid; n above 14 is cut to 14.
+void CmdFireTypeConfirm(int32_t kind, int32_t slot, int32_t itemId, const uint8_t* grid, int32_t n);
+void CmdItemUseOnTarget(int32_t kind, int32_t slot, int32_t actorId);
+// 108: bytes 0..5 are the used item's {code, slot, id}.
+void CmdTransportItemUse(const uint8_t usedItem[6], int32_t actorId);
+void CmdTransportInfo(const uint8_t usedItem[6], const char* text, int32_t value);
+void CmdItemUseOnItem(const uint8_t usedItem[6], int32_t kind, int32_t slot, int32_t value);
+void CmdCallNpc(const uint8_t usedItem[6], int32_t a, int32_t b);
+void CmdItemUseEx(const uint8_t usedItem[6], int32_t kind, int32_t slot, int32_t value, int32_t sub);
+void CmdItemUseKind10(int32_t kind, int32_t slot, int32_t itemId);
+void CmdItemUseKind11(int32_t kind, int32_t slot, int32_t itemId);

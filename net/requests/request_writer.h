@@ -1,0 +1,49 @@
+#pragma once
+// The one writer every request builder fills its record through: the record
+// starts zeroed (BeginRequest), fields go in at their offsets little-endian,
+// texts by the three copy rules, and Send hands the record to the send
+// routine. Records that carried a password are wiped after sending.
+#include <cstdint>
+#include <functional>
+
+class RequestWriter {
+public:
+    // Starts the record of message id (zeroed by the send buffer's owner).
+    explicit RequestWriter(int id);
+
+    uint8_t* data() { return rec_; }
+    int id() const { return id_; }
+    RequestWriter& U8(int at, int32_t v);
+    RequestWriter& U16(int at, int32_t v);
+    RequestWriter& I32(int at, int32_t v);
+    RequestWriter& Bytes(int at, const void* src, int n);
+    // Bounded, terminated copy into a len-byte field; one trailing newline dropped.
+    RequestWriter& Line(int at, int len, const char* text);
+    // At most n bytes of the text, no terminator added; endAt >= 0 stores 0 there.
+    RequestWriter& Raw(int at, int n, const char* text, int endAt = -1);
+    // The MD5 of the first 16 characters of a password.
+    RequestWriter& Digest(int at, const char* password);
+    // Zeroes [from, to] inclusive.
+    RequestWriter& Clear(int from, int to);
+    // Sends with the usual 500 ms time-out, enciphered.
+    void Send();
+    // Sends, then overwrites the first wipeBytes of the record so the
+    // password does not stay in the buffer.
+    void SendAndWipe(int wipeBytes);
+
+private:
+    int id_;
+    uint8_t* rec_;
+};
+
+// Tests see every record as it leaves (id, record bytes); null removes.
+using RequestObserver = std::function<void(int id, const uint8_t* record)>;
+void SetRequestObserver(RequestObserver observer);
+
+// Zeroes n bytes through volatile stores, so the compiler cannot drop them.
+void WipeBytes(void* p, int n);
+// The record sizes of the requests whose tail is a fixed capacity.
+inline constexpr int kRecordSize23 = 226;
+inline constexpr int kRecordSize35 = 3916;
+inline constexpr int kChatLinkBlockAt = 4132;
+inline constexpr int kChatLinkBlockMax = 1024;

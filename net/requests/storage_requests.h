@@ -1,0 +1,49 @@
+#pragma once
+// Storage (24), the family stash (45 subs 34..44), the transport service (34)
+// and the mail requests (35).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr int kStoragePageSlotCount = 25;
+inline constexpr int kStashKind = 9;
+inline constexpr int kMailDeleteMax = 782;  // 3 + 782 * 5 bytes fill the 3,916-byte record
+inline constexpr int kMailReceiversMax = 100;
+inline constexpr int kMailAttachMax = 10;
+inline constexpr int kTransportEntry = 44;
+
+// What the storage handlers keep of the open storage: its kind (0, 1 or the
+// family stash 9; -1 none), whether it shows two pages and whether it is open.
+struct StorageRequestState {
+    int32_t openKind = -1;
+    bool twoPages = false;
+    bool open = false;
+};
+StorageRequestState& StorageState();
+
+void CmdCloseStorage(bool flag);
+void CmdStorageDeposit(int32_t storageSlot, int32_t bagKind, int32_t bagSlot);
+void CmdStorageWithdraw(int32_t storageSlot, int32_t bagKind, int32_t bagSlot);
+void CmdSaveMoney(int32_t money, int32_t second);
+void CmdTakeMoney(int32_t money, int32_t second);
+void CmdStorageItemMove(int32_t sourceSlot, int32_t targetSlot, int32_t amount);
+
+// The destination list the transport handler received (44-byte entries).
+void CmdTransportTo(int32_t index, const uint8_t* list, int32_t count);
+void CmdTransportClose();
+
+struct MailRef {
+    int32_t id = 0;
+    bool hasItems = false;
+    int32_t amount1 = 0, amount2 = 0;
+};
+// Every remaining mail, flagged for deletion when it carries nothing.
+void CmdDeleteAllMail(const std::vector<MailRef>& mails);
+// A server mail: opened (sub 4) or marked (sub 3, one entry).
+void CmdMailAction(int32_t mailId, bool deleteFlag, bool open);
+struct MailAttachment {
+    int32_t kind = 0, slot = 0, count = 0;
+};
+// receivers: names separated by ';'. Kinds 1, 2 and 6 go to one receiver only.
+void CmdSendMail(const char* receivers, const char* title, const char* text, int32_t money, int32_t kind,
+                 const std::vector<MailAttachment>& attachments, int32_t now);

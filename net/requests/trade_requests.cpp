@@ -1,0 +1,231 @@
+#include "net/requests/trade_requests.h"
+
+#include <algorithm>
+
+#include "net/net_client.h"
+#include "net/requests/request_world.h"
+#include "net/requests/request_writer.h"
+#include "world/game_data.h"
+#include "world/game_event.h"
+#include "world/msg_queue.h"
+#include "world/item/item.h"
+#include "world/item/item_container.h"
+#include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+
+namespace {
+
+NpcInteract* Interact() { return g_pGameData ? &g_pGameData->npcInteract() : nullptr; }
+int32_t PartnerId() { return Interact() ? Interact()->npcId : 0; }
+
+const CItem* SlotItem(int container, int slot) {
+    if (slot < 0 || !g_pItemMgr) return nullptr;
+    return g_pItemMgr->GetItem(container, slot);
+}
+
+void EndInteraction() {
+    if (NpcInteract* n = Interact()) n->state = 0;
+    if (CMainPlayer* p = RequestPlayer()) p->ChangeAction(0, true);
+}
+
+}  // namespace
+
+void CmdDealRequest(int32_t actorId) {
+    RequestWriter w(26);
+    w.U8(0, 0).I32(1, actorId);
+    w.Send();
+}
+
+void CmdDealReply(int32_t actorId, bool agree) {
+    RequestWriter w(26);
+    w.U8(0, agree ? 1 : 2).I32(1, actorId);
+    w.Send();
+}
+
+void CmdCancelDeal() {
+    NpcInteract* n = Interact();
+    if (!n || n->state != 4) return;
+    RequestWriter w(26);
+    w.U8(0, 3).I32(1, n->npcId);
+    w.Send();
+}
+
+void CmdLockDealItem(int32_t money) {
+    RequestWriter w(26);
+    w.U8(0, 4).I32(1, PartnerId()).I32(5, money).U8(9, 0);
+    int n = 0;
+    if (const CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(kDealContainer) : nullptr) {
+        for (int i = 0; i < c->GetCapacity() && n < kDealMaxItems; ++i) {
+            const CItem* item = c->GetAt(i);
+            if (!item) continue;
+            const int at = 11 + 10 * n;
+            w.U8(at, ContainerToPackType(item->sourceContainer)).U8(at + 1, item->sourceSlot).U8(at + 2, i).U8(at + 3, 0);
+            w.U16(at + 4, item->id & 0xFFFF).I32(at + 6, item->count);
+            ++n;
+        }
+    }
+    w.U8(10, n);
+    w.Send();
+}
+
+void CmdCompleteDeal() {
+    RequestWriter w(26);
+    w.U8(0, 5).I32(1, PartnerId());
+    w.Send();
+}
+
+void CmdSetStallName(const char* name) {
+    if (!name) return;
+    RequestWriter w(38);
+    w.U8(0, 8).Raw(1, 32, name, 32);
+    w.Send();
+}
+
+void CmdEndShop() {
+    RequestWriter w(38);
+    w.U8(0, 2).I32(1, 0);
+    w.Send();
+    EndInteraction();
+}
+
+void CmdViewStall(int32_t actorId) {
+    if (NpcInteract* n = Interact(); n && n->state == 6) return;
+    RequestWriter w(38);
+    w.U8(0, 5).I32(1, actorId);
+    w.Send();
+}
+
+void CmdEndConsignPrice(int32_t value, int32_t price, const char* name) {
+    RequestWriter w(36);
+    w.Clear(1, 73).U8(0, 6).U8(1, 1).I32(38, value).I32(42, price).Raw(46, 20, name);
+    w.Send();
+}
+
+void CmdEndConsignItem(int32_t value, int32_t slot) {
+    const CItem* item = SlotItem(kConsignGoodsContainer, slot);
+    if (!item) return;
+    RequestWriter w(36);
+    w.Clear(1, 73).U8(0, 6).U8(1, 0).I32(38, value).I32(42, item->kind);
+    w.Send();
+}
+
+void CmdEndConsignJade(int32_t slot) {
+    const CItem* item = SlotItem(kConsignJadeContainer, slot);
+    if (!item) return;
+    RequestWriter w(36);
+    w.Clear(1, 12).U8(0, 2).I32(1, item->id).I32(5, slot).I32(9, item->kind);
+    w.Send();
+}
+
+namespace {
+
+constexpr int kEventShopList = 1227;
+constexpr int kEventBasket = 1124;
+
+int32_t Filled(int container) {
+    const CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(container) : nullptr;
+    return c ? c->CountFilled() : 0;
+}
+
+int32_t ItemIdOf(const CItem* item) { return item->IsPet() ? item->GetPetUid() : item->id; }
+
+NpcInteract* ShopInteract() {
+    NpcInteract* n = Interact();
+    return n && n->state == 3 ? n : nullptr;
+}
+
+}  // namespace
+
+void CmdToggleNpcShop(int32_t page) {
+    NpcInteract* n = ShopInteract();
+    if (!n) return;
+    const int32_t have = page == 0 ? 2 : 4;
+    if (n->param & have) {
+        n->param = page == 0 ? (n->param & ~1) : (n->param | 1);
+        DispatchGameEvent(kEventShopList, 0, Filled(kShopListContainer));
+        DispatchGameEvent(kEventBasket, 2, Filled(kShopBasketContainer));
+        return;
+    }
+    RequestWriter w(25);
+    w.I32(0, n->npcId).U8(4, page == 0 ? 2 : 3).U8(5, 0);
+    w.Send();
+}
+
+void CmdConfirmShopSale() {
+    NpcInteract* n = ShopInteract();
+    if (!n) return;
+    const int32_t selling = n->param & 1;
+    RequestWriter w(25);
+    w.I32(0, n->npcId).U8(4, selling);
+    int count = 0;
+    if (const CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(kShopBasketContainer) : nullptr) {
+        for (int i = 0; i < c->GetCapacity() && count < kShopBasketMax; ++i) {
+            const CItem* item = c->GetAt(i);
+            if (!item) continue;
+            const int at = 6 + 10 * count;
+            w.U8(at, item->sourceContainer).U8(at + 1, item->sourceSlot).I32(at + 2, ItemIdOf(item)).I32(at + 6, item->count);
+            ++count;
+        }
+    }
+    w.U8(5, count);
+    n->param &= selling ? ~4 : ~6;
+    w.Send();
+    CmdToggleNpcShop(selling);
+}
+
+void CmdCancelShopSale() {
+    NpcInteract* n = ShopInteract();
+    if (!n) return;
+    RequestWriter w(25);
+    w.I32(0, n->npcId).U8(4, n->param & 1).U8(5, 0);
+    w.Send();
+    EndInteraction();
+}
+
+void CmdCreateShop(const char* name) {
+    NpcInteract* n = Interact();
+    const bool changing = n && n->param != 0;
+    RequestWriter w(38);
+    w.U8(0, changing ? 4 : 3);
+    TruncateText(reinterpret_cast<char*>(w.data() + 1), 30, name ? name : "", false);
+    int count = 0;
+    if (const CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(kStallContainer) : nullptr) {
+        for (int i = 0; i < c->GetCapacity() && count < kStallItemsMax; ++i) {
+            const CItem* item = c->GetAt(i);
+            if (!item) continue;
+            const int at = 34 + 16 * count;
+            const int32_t code = ContainerToPackType(item->sourceContainer);
+            if (!changing) {
+                w.U8(at, code).U8(at + 1, item->sourceSlot).I32(at + 2, ItemIdOf(item)).I32(at + 6, item->count).I32(at + 10, item->ownPrice);
+            } else {
+                w.U8(at, item->sourceSlot).I32(at + 1, ItemIdOf(item)).I32(at + 5, item->count).I32(at + 9, item->ownPrice).U8(at + 13, code);
+            }
+            ++count;
+        }
+    }
+    w.U8(33, count);
+    w.Send();
+    EndInteraction();
+}
+
+void CmdBuyFromStall(int32_t stallValue) {
+    NpcInteract* n = Interact();
+    if (!n) return;
+    const bool byCode = (n->param & 1) != 0;
+    RequestWriter w(38);
+    w.U8(0, 6).I32(1, n->npcId).U8(5, byCode ? 1 : 0);
+    int count = 0;
+    if (const CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(kShopBasketContainer) : nullptr) {
+        for (int i = 0; i < c->GetCapacity() && count < kStallItemsMax; ++i) {
+            const CItem* item = c->GetAt(i);
+            if (!item) continue;
+            const int at = 7 + 10 * count;
+            const int32_t kind = byCode ? ContainerToPackType(item->sourceContainer) : item->IsEquipment() ? 1 : item->IsPet() ? 3 : 0;
+            w.U8(at, kind).U8(at + 1, item->sourceSlot).I32(at + 2, ItemIdOf(item)).I32(at + 6, item->count);
+            ++count;
+        }
+    }
+    w.U8(6, count).I32(107, stallValue);
+    w.Send();
+    DispatchGameEvent(kEventShopList, -1, 0);
+}
