@@ -145,3 +145,51 @@ void CmdItemUseEx(const uint8_t usedItem[6], int32_t kind, int32_t slot, int32_t
 
 void CmdItemUseKind10(int32_t kind, int32_t slot, int32_t itemId) { UseKind(10, kind, slot, itemId); }
 void CmdItemUseKind11(int32_t kind, int32_t slot, int32_t itemId) { UseKind(11, kind, slot, itemId); }
+
+void CmdSoulPartItemUse(const uint8_t a[8], const uint8_t b[8], int32_t targetKind, int32_t targetSlot, int32_t value,
+                        int32_t sub, bool composeItem) {
+    if (!a || !b) return;
+    if (composeItem) {
+        RequestWriter w(108);
+        w.Bytes(0, b, 6).U8(6, sub).U8(7, Code(targetKind)).U8(8, targetSlot).I32(9, value);
+        w.Send();
+        return;
+    }
+    RequestWriter w(23);
+    w.U8(0, sub).U8(1, a[1]).Bytes(2, a + 2, 4).U8(6, targetKind).U8(7, targetSlot).I32(8, value);
+    w.Send();
+}
+
+void CmdRackInfoQuery(int32_t rack, int32_t value, int32_t keptValue) {
+    RequestWriter w(99);
+    w.U8(0, 1).I32(1, keptValue).U8(5, value).U8(6, rack);
+    w.Send();
+}
+
+namespace {
+void PutRackEntry(RequestWriter& w, int i, const RackEntry& e) {
+    const int at = 5 + 12 * i;
+    w.I32(at, e.value1).U16(at + 4, e.value2).U16(at + 6, e.count).I32(at + 8, e.itemId);
+}
+}  // namespace
+
+void CmdRackBuy(const RackEntry* entries, int32_t n) {
+    if (!entries || n <= 0) return;
+    n = std::min(n, kRackBuyMax);
+    RequestWriter w(99);
+    w.U8(0, 2).I32(1, n);
+    for (int i = 0; i < n; ++i) PutRackEntry(w, i, entries[i]);
+    w.U8(1541, 0);
+    w.Send();
+}
+
+void CmdBuyOneHotGoods(const RackEntry* entry) {
+    if (!entry) return;
+    RackEntry one = *entry;
+    one.count = 1;
+    RequestWriter w(99);
+    w.U8(0, 2).I32(1, 1);
+    PutRackEntry(w, 0, one);
+    w.U8(1541, 1);
+    w.Send();
+}

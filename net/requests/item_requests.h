@@ -34,3 +34,22 @@ void CmdCallNpc(const uint8_t usedItem[6], int32_t a, int32_t b);
 void CmdItemUseEx(const uint8_t usedItem[6], int32_t kind, int32_t slot, int32_t value, int32_t sub);
 void CmdItemUseKind10(int32_t kind, int32_t slot, int32_t itemId);
 void CmdItemUseKind11(int32_t kind, int32_t slot, int32_t itemId);
+
+// A soul-part compose use: message 108 when the pending item is that part's
+// compose item (composeItem), else message 23. a and b are the pending and
+// the compose item's position records.
+void CmdSoulPartItemUse(const uint8_t a[8], const uint8_t b[8], int32_t targetKind, int32_t targetSlot, int32_t value,
+                        int32_t sub, bool composeItem);
+
+// The mall racks (99). keptValue: what the rack unit keeps for the rack.
+void CmdRackInfoQuery(int32_t rack, int32_t value, int32_t keptValue);
+struct RackEntry {
+    int32_t value1 = 0;
+    int32_t value2 = 0;  // u16 on the wire
+    int32_t count = 0;   // u16 on the wire
+    int32_t itemId = 0;
+};
+inline constexpr int kRackBuyMax = 128;
+// The basket's entries; nothing for an empty basket.
+void CmdRackBuy(const RackEntry* entries, int32_t n);
+void CmdBuyOneHotGoods(const RackEntry* entry);

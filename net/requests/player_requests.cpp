@@ -85,12 +85,6 @@ void CmdPlayerTitle(int32_t kind, int32_t value, int32_t title) {
     w.Send();
 }
 
-void CmdUseMapSign(int32_t value, const uint8_t sign[48]) {
-    RequestWriter w(28);
-    w.U8(0, 8).U8(1, value).Bytes(2, sign, 48);
-    w.Send();
-}
-
 void CmdTaskRequireList() {
     if (g_taskListRequested) return;
     g_taskListRequested = true;

@@ -23,7 +23,6 @@ void CmdPlayerRecordReport(int32_t which, const uint8_t record[8]);
 void CmdChangeFigure(bool hairStyle, int32_t id);
 void CmdSkillLearn(int32_t skill);
 void CmdPlayerTitle(int32_t kind, int32_t value, int32_t title);
-void CmdUseMapSign(int32_t value, const uint8_t sign[48]);
 void CmdTaskRequireList();
 // Map entry clears the once-per-map mark of the task list.
 void ResetTaskListRequested();

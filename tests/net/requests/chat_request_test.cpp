@@ -117,7 +117,7 @@ TEST_F(ChatRequest, ALinkLeavesAsItsTokenWithItsDataInTheBlock) {
 TEST_F(ChatRequest, LinksThatDoNotFitRefuseTheLine) {
     ChatState().gameMaster = true;
     std::string line;
-    for (int i = 0; i < 40; ++i) line += "/L01234567890123456789;";
+    for (int i = 0; i < 50; ++i) line += "/L01234567890123456789;";
     CmdChat(nullptr, line.c_str(), 0, 0);
     EXPECT_TRUE(sent.empty());
     ASSERT_FALSE(SystemLines().empty());

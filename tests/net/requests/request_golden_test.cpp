@@ -130,6 +130,15 @@ TEST_F(RequestGolden, MovementCombatAndPose) {
     for (const Row& r : rows) Check(r);
 }
 
+TEST_F(RequestGolden, TwoRequestsInARowShareNoBytes) {
+    CmdChat(nullptr, "a long line that fills the text field", 0, 0);
+    CmdItemPickUp(5);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(Hex(sent[1].record), "0005");
+    const uint8_t* buffer = GetRequestBuffer();
+    for (int i = 5; i < 64; ++i) EXPECT_EQ(buffer[i], 0) << i;
+}
+
 TEST_F(RequestGolden, FacingOf358DegreesIs179) {
     me->SetDirection(358.0f);
     CmdTurn(1);
@@ -141,6 +150,8 @@ TEST_F(RequestGolden, Items) {
     uint8_t grid[400];
     std::fill(std::begin(grid), std::end(grid), 7);
     const uint8_t small[4] = {1, 2, 3, 4};
+    const uint8_t soulA[8] = {3, 6, 0x34, 0x12, 0, 0, 1, 0}, soulB[8] = {5, 7, 0x99, 0, 0, 0, 1, 0};
+    const RackEntry rack[2] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
     const Row rows[] = {
         {"pick up", [] { CmdItemPickUp(4242); }, 23, "0:00 1:92100000"},
         {"drop", [] { CmdItemDrop(1, 3, 5, 100, 200); }, 23, "0:01 1:01 2:03 3:05000000 7:64000000 11:c8000000"},
@@ -165,6 +176,13 @@ TEST_F(RequestGolden, Items) {
         {"use with a value", [] { CmdItemUseEx(kUsed, 3, 5, 77, 30); }, 108, "0:03 1:04 2:10000000 6:1e 7:03 8:05 9:4d000000"},
         {"use kind 10", [] { CmdItemUseKind10(1, 2, 35680); }, 108, "0:01 1:02 2:608b0000 6:0a"},
         {"use kind 11", [] { CmdItemUseKind11(1, 2, 35681); }, 108, "0:01 1:02 2:618b0000 6:0b"},
+        {"soul part on its compose item", [&] { CmdSoulPartItemUse(soulA, soulB, 1, 2, 9, 25, true); }, 108,
+         "0:05 1:07 2:99000000 6:19 7:01 8:02 9:09000000"},
+        {"soul part otherwise", [&] { CmdSoulPartItemUse(soulA, soulB, 1, 2, 9, 25, false); }, 23, "0:19 1:06 2:34120000 6:01 7:02 8:09000000"},
+        {"rack query", [] { CmdRackInfoQuery(3, 1, 77); }, 99, "0:01 1:4d000000 5:01 6:03"},
+        {"rack buy", [&] { CmdRackBuy(rack, 2); }, 99, "0:02 1:02000000 5:010000000200030004000000 17:050000000600070008000000"},
+        {"rack buy of nothing", [&] { CmdRackBuy(rack, 0); }, -1, ""},
+        {"hot goods", [&] { CmdBuyOneHotGoods(&rack[0]); }, 99, "0:02 1:01000000 5:010000000200010004000000 1541:01"},
     };
     for (const Row& r : rows) Check(r);
 }
@@ -172,8 +190,7 @@ TEST_F(RequestGolden, Items) {
 TEST_F(RequestGolden, PlayerOperations) {
     const int32_t pending[6] = {2, 0, 0, 0, 0, 5};
     const uint8_t record[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    uint8_t sign[48], set[40], target[41];
-    std::fill(std::begin(sign), std::end(sign), 0x11);
+    uint8_t set[40], target[41];
     std::fill(std::begin(set), std::end(set), 0x22);
     std::string targetHex;
     for (int i = 0; i < 41; ++i) {
@@ -196,7 +213,6 @@ TEST_F(RequestGolden, PlayerOperations) {
         {"title kind 0", [] { CmdPlayerTitle(0, 4, 500); }, 28, "0:06 1:00 2:04 3:f401"},
         {"title kind 1", [] { CmdPlayerTitle(1, 4, 500); }, 28, "0:06 1:01 2:f401"},
         {"title kind 2", [] { CmdPlayerTitle(2, 4, 500); }, 28, "0:06 1:02"},
-        {"map sign", [&] { CmdUseMapSign(2, sign); }, 28, "0:08 1:02 2:" + Rep("11", 48)},
         {"task list", [] { CmdTaskRequireList(); }, 29, "0:00"},
         {"task list twice on a map", [] { CmdTaskRequireList(); }, -1, ""},
         {"task list on the next map", [] { ResetTaskListRequested(); CmdTaskRequireList(); }, 29, "0:00"},

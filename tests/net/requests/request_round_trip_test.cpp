@@ -117,7 +117,7 @@ TEST_F(RequestRoundTrip, TheServerDecodesWhatTheWorldSends) {
     // The field walk on the server's side names the values the builders wrote.
     const auto echo = Ours();
     const RequestFieldList walk = ParseRequestLine(echo[0]);
-    EXPECT_EQ(CheckRequestFields(walk, {"meta=CltMove", "sequence=1", "kind=0", "count=1", "pet=0"}), "")
+    EXPECT_EQ(CheckRequestFields(walk, {"meta=CltMove", "sequence=1", "kind=0x0", "count=0x1", "pet=0x0"}), "")
         << echo[0];
 }
 

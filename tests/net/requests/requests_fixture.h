@@ -17,6 +17,7 @@
 #include "tests/world/support/world_fixture.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
 
 namespace reqtest {
@@ -44,6 +45,8 @@ protected:
         Put("res/clientinfo.txt", "error = { chatlimit = \"说话太快\", alreadybuddy = \"已是好友\" }\nvalue = { }\n");
         ASSERT_TRUE(LoadCLInfo("res/clientinfo.txt")) << Log();
         data = std::make_unique<GameData>();
+        ASSERT_NE(g_pItemMgr, nullptr);
+        g_pItemMgr->CreateContainers();
         me = data->CreateMainPlayer(-1);
         ASSERT_NE(me, nullptr);
         me->SetId(7001);
