@@ -16,6 +16,8 @@
 #include "net/requests/family_requests.h"
 #include "net/requests/storage_requests.h"
 #include "core/md5.h"
+#include "net/secu_lock.h"
+#include "world/item/item.h"
 #include "net/requests/trade_requests.h"
 #include "gfx/path/path_finder.h"
 #include "tests/net/requests/requests_fixture.h"
@@ -559,6 +561,31 @@ TEST_F(RequestGolden, LetterToMoreThan100ReceiversGoesToTheFirst100) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].record[2], 100);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0].record.data() + 3 + 32 * 99)), "n99");
+}
+
+}  // namespace
+}  // namespace reqtest
+
+namespace reqtest {
+namespace {
+
+TEST_F(RequestTest, ATimedLockOnNeitherPetNorEquipmentSendsNothing) {
+    CItemContainer* bag = g_pItemMgr->GetContainer(3);
+    CItemContainer* pets = g_pItemMgr->GetContainer(24);
+    ASSERT_NE(bag, nullptr);
+    ASSERT_NE(pets, nullptr);
+    ASSERT_NE(bag->SetAt(2, 1000, kItemBag, 1), nullptr);
+    ASSERT_NE(pets->SetAt(0, kPetItemId, kItemBag, 1), nullptr);
+    CmdItemPickUp(5);  // leaves {0, 5} in the buffer
+    CmdLockItemOnTime(3, 2, 7);
+    CmdLockItemOnTime(3, 2, 7);
+    EXPECT_EQ(GetRequestBuffer()[0], 0);
+    EXPECT_EQ(GetRequestBuffer()[1], 5);
+    EXPECT_EQ(CountInLog("neither a pet nor equipment"), 1);
+    CmdLockItemOnTime(24, 0, 7);
+    EXPECT_EQ(GetRequestBuffer()[0], 4);
+    EXPECT_EQ(GetRequestBuffer()[1], 15);
+    EXPECT_EQ(GetRequestBuffer()[6], 7);
 }
 
 }  // namespace
