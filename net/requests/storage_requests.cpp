@@ -190,3 +190,15 @@ void CmdSendMail(const char* receivers, const char* title, const char* text, int
     w.U8(3339, m).Raw(3400, 512, text, 3911);
     w.Send();
 }
+
+void CmdConfirmMailReject(int32_t optionBits, const std::vector<std::string>& rejectNames, bool listChanged) {
+    static int32_t lastBits = -1;
+    optionBits &= 7;
+    if (!listChanged && optionBits == lastBits) return;
+    lastBits = optionBits;
+    const int n = std::min<int>(static_cast<int>(rejectNames.size()), kMailRejectMax);
+    RequestWriter w(35);
+    w.U8(0, 0).U16(1, optionBits).U16(3, n);
+    for (int i = 0; i < n; ++i) w.Raw(5 + 32 * i, 32, rejectNames[static_cast<size_t>(i)].c_str(), 36 + 32 * i);
+    w.Send();
+}

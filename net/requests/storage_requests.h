@@ -47,3 +47,8 @@ struct MailAttachment {
 // receivers: names separated by ';'. Kinds 1, 2 and 6 go to one receiver only.
 void CmdSendMail(const char* receivers, const char* title, const char* text, int32_t money, int32_t kind,
                  const std::vector<MailAttachment>& attachments, int32_t now);
+// The mail options and the reject list: sent only when the list changed
+// (listChanged) or the option bits differ from the last ones sent; at most
+// 10 names.
+inline constexpr int kMailRejectMax = 10;
+void CmdConfirmMailReject(int32_t optionBits, const std::vector<std::string>& rejectNames, bool listChanged);
