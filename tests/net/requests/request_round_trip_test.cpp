@@ -27,8 +27,11 @@ struct Left {
 
 class RequestRoundTrip : public NetTest {
 protected:
-    void EnterWorld() {
+    void EnterWorld(const std::string& scenario = "ok") {
         StartServer();
+        std::string why;
+        ASSERT_TRUE(server->SetScenario(scenario, &why)) << why;
+        ASSERT_EQ(why, "");
         MakeGame();
         uint8_t digest[16];
         Digest("secret", digest);
@@ -135,6 +138,30 @@ TEST_F(RequestRoundTrip, ChatLinesAndChannelMaskArriveWhole) {
     CmdFireTypeConfirm(3, 6, 99, grid, 3);
     CmdVerifyPwd2nd(4001, 1, 1, "pw");
     ExpectDecodedAsSent();
+    ChatState() = ChatRequestState();
+}
+
+TEST_F(RequestRoundTrip, TheServersScenarioExpectsEachRequestWithItsFields) {
+    EnterWorld("requests");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(server->WaitMark("entered", 8000)) << server->ScriptState();
+    MovePath path;
+    path.AddPoint(300, 400);
+    path.AddPoint(340, 420);
+    Requests().CmdMove(1, &path, false);
+    Requests().CmdMove(2, nullptr, false);
+    Requests().CmdCastBegin(55, 10, 20, 300, 4);
+    Requests().CmdDoAction(2);
+    Requests().CmdItemPickUp(4242);
+    CmdChat(nullptr, "你好", 0, 0);
+    ChatState().gameMaster = true;
+    CmdChat("小红", "hi", 3, 1);
+    CmdEnableChatChannel(3, true);
+    CmdSetPkMode(9);
+    const uint8_t grid[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    CmdFireTypeConfirm(3, 6, 99, grid, 3);
+    ASSERT_TRUE(RunUntil([&] { return server->WaitMark("done", 1); }, 15000)) << server->ScriptState();
+    EXPECT_EQ(server->Failures(), std::vector<std::string>());
     ChatState() = ChatRequestState();
 }
 
