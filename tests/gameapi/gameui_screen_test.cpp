@@ -250,7 +250,10 @@ TEST_F(BuiltGameUiTest, TheFeatureHooksIdsReachTheScreen) {
 }
 
 TEST_F(BuiltGameUiTest, ChatLinesFillTheChatWindowAndPrivateLinesTheirOwn) {
+    // The window appears with its first line.
+    EXPECT_FALSE(Visible("UI.gameui.chat"));
     AddChatLine(8, 16, "大家好", "张三", nullptr);
+    EXPECT_TRUE(Visible("UI.gameui.chat"));
     EXPECT_EQ(Fired(), "47(8,0,/C26/<talkto=张三>张三/<>/C00:大家好,/C01【队伍】,/C01【队伍】/C26/<talkto=张三>张三/<>/C00:大家好)");
     ASSERT_EQ(Lines("UI.gameui.chat.lines"), 1);
     EXPECT_EQ(Line("UI.gameui.chat.lines", 0), "/C01【队伍】/C26/<talkto=张三>张三/<>/C00:大家好");

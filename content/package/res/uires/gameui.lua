@@ -38,6 +38,11 @@ local function Show(box, open)
     Win_ShowWidget(page .. "." .. box, open ~= 0)
 end
 
+local function AddChat(text)
+    Win_SetText(page .. ".chat.lines", text, 405, kLineColour)
+    Win_ShowWidget(page .. ".chat", true)
+end
+
 -- A rich-text list of chat lines, newest at the bottom.
 local function ChatList(x, y, w, h)
     return {
@@ -50,9 +55,10 @@ end
 local whisperPartner = ""
 
 local children = {
+    -- The chat window appears with the first line it shows.
     chat = {
         type = "WIDGET", rect = { 4, 408, 520, 188 }, drawflag = 3, bkcolor = { 8, 12, 24, 200 },
-        edgecolor = { 82, 110, 150, 255 },
+        edgecolor = { 82, 110, 150, 255 }, visible = 0,
         children = { lines = ChatList(6, 6, 508, 176) },
     },
     target = {
@@ -89,12 +95,12 @@ UI.children.gameui = {
     -- UI event 47: a chat line; a masked channel (window -1) is not shown.
     OnChatLine = function(channel, window, line, label, full)
         Keep("OnChatLine", channel, window, line, label, full)
-        if window ~= -1 then Win_SetText(page .. ".chat.lines", full, 405, kLineColour) end
+        if window ~= -1 then AddChat(full) end
     end,
     -- UI event 132: an arena chat line goes to the same window.
     OnArenaChatLine = function(line, label, full, system)
         Keep("OnArenaChatLine", line, label, full, system)
-        Win_SetText(page .. ".chat.lines", full, 405, kLineColour)
+        AddChat(full)
     end,
     -- UI event 67: a private line opens the private-chat window on its partner.
     OnPrivateLine = function(partner, label, text)
