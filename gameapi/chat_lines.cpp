@@ -56,6 +56,9 @@ size_t EscapedBytes(unsigned char c) {
 // How many bytes off the front of text make a piece whose escaped form
 // holds at most `limit` bytes; a double-byte character is never split.
 size_t PieceLength(const char* text, size_t length, size_t limit) {
+    // No byte takes more than two once escaped: a text of at most half the
+    // limit fits whole.
+    if (length <= limit / 2) return length;
     size_t at = 0, used = 0;
     while (at < length) {
         const unsigned char c = static_cast<unsigned char>(text[at]);
@@ -158,13 +161,15 @@ void Fill(std::string& out, const char* form, std::initializer_list<std::string_
     out.clear();
     out.reserve(total);
     auto next = values.begin();
-    for (const char* p = form; *p; ++p) {
-        if (p[0] == '%' && p[1] == 's') {
-            if (next != values.end()) out.append(*next++);
-            ++p;
-        } else {
-            out.push_back(*p);
+    for (const char* p = form;;) {
+        const char* mark = std::strstr(p, "%s");
+        if (!mark) {
+            out.append(p);
+            return;
         }
+        out.append(p, static_cast<size_t>(mark - p));
+        if (next != values.end()) out.append(*next++);
+        p = mark + 2;
     }
 }
 
