@@ -11,6 +11,7 @@
 #include "fuzz/fuzz_check.h"
 #include "gameapi/chat_lines.h"
 #include "gameapi/ui_event_fire.h"
+#include "ui/classes/rich_text.h"
 #include "tests/gameapi/support/script_sandbox.h"
 
 namespace {
@@ -49,6 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AddChatLine(channel, flags, text.c_str(), sender.c_str(), receiver.c_str());
     AddArenaChatLine(data[2] % 4, text.c_str(), sender.c_str());
     const std::string said = StripColourCodes(CutAsEscaped(text.c_str(), 4096).c_str());
+    // A shown name is the name's rich-text parse.
+    {
+        const std::string link = CutAsEscaped(sender.c_str(), 256);
+        RichText parsed;
+        parsed.SetText(link.c_str(), 0, 0);
+        parsed.RemoveItems(static_cast<int>(RichTextKind::LeadByte));
+        std::string expected, shown;
+        parsed.GetPlainText(expected);
+        ShownNameForm(link, shown);
+        FUZZ_CHECK(shown == expected);
+    }
     for (const auto& [index, fired] : g_fired) {
         std::string why;
         FUZZ_CHECK(ArgsRoundTrip(fired, why));

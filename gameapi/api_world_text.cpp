@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "core/byte_reader.h"
@@ -21,6 +20,7 @@
 #include "world/game_data.h"
 #include "world/game_services.h"
 #include "world/msg_queue.h"
+#include "world/player/main_player.h"
 
 namespace {
 
@@ -33,8 +33,6 @@ constexpr int kTipBytes = 255;
 constexpr int kExceptTipMax = 511;
 
 int g_tipBlink = 0;
-// Hints shown once per run; ShowNewbieTips shows one again.
-std::set<int> g_shownHints;
 int32_t g_reminderDay = -1;
 
 // The sign's record when the sign (1 or 2) exists.
@@ -46,14 +44,18 @@ void Append(std::string& tip, const char* piece) {
     tip.append(piece, strnlen(piece, room));
 }
 
-void ShowHint(int id) {
-    g_shownHints.insert(id);
-    if (g_pGameData) g_pGameData->ShowActionHint(id);
+// A hint shows once per character: the main player's game variable of the
+// hint remembers it. Forcing forgets that first, so it shows again.
+void ShowHint(int id, bool force) {
+    if (!g_pGameData) return;
+    CMainPlayer* me = g_pGameData->mainPlayer();
+    if (force && me && me->GetGameVarBit(id)) me->SetGameVarBit(id, false);
+    g_pGameData->ShowActionHint(id);
 }
 
 }  // namespace
 
-void CmdUseMapSign(int32_t value, const uint8_t* record) {
+void GameEventWorld::SendUseMapSign(int32_t value, const uint8_t* record) {
     uint8_t* body = BeginRequest(kMsgMapSign);
     if (!body || !record) return;
     body[0] = kSubUseMapSign;
@@ -66,7 +68,7 @@ int LuaUseMapSign(lua_State* L) {
     const int sign = ApiArgInt(L, 1);
     const uint8_t* r = Sign(sign);
     const int32_t value = (sign == 1 || sign == 2) ? EventWorld().MapSignValue(sign - 1) : -1;
-    if (SignSet(r) && value != -1) CmdUseMapSign(value, r);
+    if (SignSet(r) && value != -1) EventWorld().SendUseMapSign(value, r);
     return ApiPushInt(L, 0);
 }
 
@@ -99,13 +101,12 @@ int LuaPopNewbieTips(lua_State* L) {
 }
 
 int LuaShowNewbieTips(lua_State* L) {
-    ShowHint(ApiArgInt(L, 1));
+    ShowHint(ApiArgInt(L, 1), true);
     return 0;
 }
 
 int LuaPushNewbieTips(lua_State* L) {
-    const int id = ApiArgInt(L, 1);
-    if (!g_shownHints.count(id)) ShowHint(id);
+    ShowHint(ApiArgInt(L, 1), false);
     return 0;
 }
 

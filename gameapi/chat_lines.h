@@ -43,6 +43,10 @@ enum ArenaChatKind : int { kArenaAll = 0, kArenaAlly = 1, kArenaSystem = 2 };
 std::vector<ChatLine> BuildArenaChatLines(int kind, const char* text, const char* sender, const char* playerName);
 void AddArenaChatLine(int kind, const char* text, const char* sender);
 
+// How a name (as it goes inside a name link) is shown: its rich-text parse
+// without tags or a broken last character.
+void ShownNameForm(const std::string& link, std::string& out);
+
 // "/C17" for one of the player's game buddies, else "/C26". The buddy list
 // comes with the social features, which install the check.
 using GameBuddyCheck = bool (*)(const char* name);
@@ -52,6 +56,8 @@ const char* GetNameColourCode(const char* name);
 // The part of text that escaping into a buffer of `size` bytes keeps (the
 // limit the chat buffers put on a text); never splits a character.
 std::string CutAsEscaped(const char* text, int size);
+// The length in bytes of that part.
+size_t CutAsEscapedLength(const char* text, int size);
 
 // Query values 1..46 set by the script; id 15 is asked of the script at once
 // (UI event 49 with the text); others give the stored value or the default.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <algorithm>
 
 #include "core/account_data.h"
 #include "core/log.h"
@@ -40,14 +42,32 @@ int32_t Open(int32_t a) { return a != -1 ? 1 : 0; }
 int32_t AOr0(int32_t a) { return a != -1 ? a : 0; }
 const char* Str(const char* t) { return t ? t : ""; }
 
+// The longest front of text[0..length) that fits `size` bytes with its
+// terminator and never ends inside a double-byte character.
+size_t BoundedLength(const char* text, size_t length, int size) {
+    const size_t limit = size > 0 ? static_cast<size_t>(size - 1) : 0;
+    size_t at = 0;
+    while (at < length) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        const size_t n = (c >= 0x81 && c <= 0xFE && at + 1 < length) ? 2 : 1;
+        if (at + n > limit) break;
+        at += n;
+    }
+    return at;
+}
+
 // A text cut to fit `size` bytes with its terminator, never inside a character.
 std::string Bounded(const char* text, int size) {
-    std::string s = Str(text);
-    if (static_cast<int>(s.size()) < size) return s;
-    int n = size - 1;
-    if (n > 0 && IsDbcsTrailByte(s.c_str(), n)) --n;
-    s.resize(static_cast<size_t>(n));
-    return s;
+    const char* t = Str(text);
+    return std::string(t, BoundedLength(t, std::strlen(t), size));
+}
+
+// A form filled into `size` bytes; a cut never splits a character.
+template <size_t N, class... T>
+std::string_view FormatBounded(char (&buf)[N], const char* form, T... values) {
+    const int wanted = std::snprintf(buf, N, form, values...);
+    const size_t written = wanted < 0 ? 0 : std::min(static_cast<size_t>(wanted), N - 1);
+    return std::string_view(buf, BoundedLength(buf, written, static_cast<int>(N)));
 }
 
 void Fire(int uiEvent, const UiEventArgs& args) { FireGameUiEvent(uiEvent, args); }
@@ -64,8 +84,7 @@ void ShopRow(const GameEventRow& row, const GameEventArgs& g) {
     std::string npc, title;
     if (EventWorld().InteractNpcName(npc)) {
         char buf[kShopTitleBytes];
-        std::snprintf(buf, sizeof buf, g.a == 0 ? "%s的出售商店" : "%s的收购商店", npc.c_str());
-        title = Bounded(buf, kShopTitleBytes);
+        title = FormatBounded(buf, g.a == 0 ? "%s的出售商店" : "%s的收购商店", npc.c_str());
     }
     const int32_t flag = (EventWorld().InteractParam() >> 5) & 1;
     Fire(row.uiEvent, UiEventArgs::Of(Open(g.a), g.a, g.b, title, flag));
@@ -77,13 +96,12 @@ void PrivateLineRow(uint32_t id, const GameEventArgs& g) {
     if (!player) return;
     const char* partner = Str(g.text1);
     const bool watching = EventWorld().WatchingArenaFight();
-    std::string label;
+    char linkBuf[kChatLabelBytes];
+    std::string_view label;
     if (id == 1275) {
         label = watching ? Str(EventWorld().OwnNameBeforeSpectating()) : player;
     } else if (id == 1276) {
-        char buf[kChatLabelBytes];
-        std::snprintf(buf, sizeof buf, "/C26/<talkto=%s>%s/<>/C00", partner, partner);
-        label = Bounded(buf, kChatLabelBytes);
+        label = FormatBounded(linkBuf, "/C26/<talkto=%s>%s/<>/C00", partner, partner);
     } else {
         label = kSystemLabel;
     }
@@ -94,13 +112,22 @@ void PrivateLineRow(uint32_t id, const GameEventArgs& g) {
         Fire(kUiMessagePrivate, UiEventArgs::Of(partner, kSystemLabel, ""));
         return;
     }
+    // One argument list serves every line of a block.
+    UiEventArgs args;
+    auto fireLine = [&](const char* text) {
+        const char* t = Str(text);
+        args.Clear();
+        args.Add(partner);
+        args.AddText(label.data(), label.size());
+        args.AddText(t, CutAsEscapedLength(t, kChatTextBytes));
+        Fire(kUiMessagePrivate, args);
+    };
     if (!block) {
-        Fire(kUiMessagePrivate, UiEventArgs::Of(partner, label, CutAsEscaped(g.text2, kChatTextBytes)));
+        fireLine(g.text2);
         return;
     }
     if (!g.lines) return;
-    for (int i = 0; i < g.lines->LineCount(); ++i)
-        Fire(kUiMessagePrivate, UiEventArgs::Of(partner, label, CutAsEscaped(g.lines->Line(i), kChatTextBytes)));
+    for (int i = 0; i < g.lines->LineCount(); ++i) fireLine(g.lines->Line(i));
 }
 
 void MailRow(const GameEventRow& row, const GameEventArgs& g) {
@@ -127,8 +154,7 @@ void TargetRow(const GameEventRow& row, const GameEventArgs& g) {
     std::string link = name;
     if (t.kind == kPlayer) {
         char buf[kTargetTextBytes];
-        std::snprintf(buf, sizeof buf, "/<talkto=%s>%s/<>", name.c_str(), name.c_str());
-        link = Bounded(buf, kTargetTextBytes);
+        link = FormatBounded(buf, "/<talkto=%s>%s/<>", name.c_str(), name.c_str());
     }
     const bool npc = t.kind == kNpc;
     int32_t mine = 1;
@@ -225,7 +251,7 @@ void ClearGameEventHooks() {
 // ---- recent partners ----------------------------------------------------------
 
 bool RecentChatPartners::Touch(const char* name) {
-    const std::string n = Str(name);
+    const char* n = Str(name);
     if (!names_.empty() && names_.front() == n) return false;
     bool found = false;
     for (auto it = names_.begin(); it != names_.end(); ++it) {
@@ -308,5 +334,7 @@ int GameApiEvents::GetGlobalQuery(int index) { return static_cast<int>(::GetGlob
 void GameApiEvents::AddChatLine(int channel, int flags, const char* text, const char* sender, const char* receiver) {
     ::AddChatLine(channel, flags, text, sender, receiver);
 }
+
+void GameApiEvents::RoleRecordArrived() { g_recent.LoadFromRole(); }
 
 void InstallGameApiEvents() { SetGameEventSink(&g_events); }

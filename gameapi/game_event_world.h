@@ -47,6 +47,8 @@ public:
     // return request carries (-1: none).
     virtual const uint8_t* MapSignRecord(int slot);
     virtual int32_t MapSignValue(int slot);
+    // Sends request 28 sub 8: back to a map sign (its value and record).
+    virtual void SendUseMapSign(int32_t value, const uint8_t* record);
     // The current map's shown name ("" outside a map).
     virtual const char* CurrentMapName();
     // The main player's tip for an exception id (false: none).

@@ -435,6 +435,7 @@ void GameData::OnEnterWorld(const char* roleName) {
     world_.role = account_ ? account_->GetRoleRecord() : nullptr;
     for (auto& q : queues_) q->Clear();
     inWorld_ = true;
+    GameEvents().RoleRecordArrived();
 }
 
 void GameData::OnLeaveWorld() {

@@ -35,6 +35,9 @@ public:
     virtual void StopGatheringUi();
     // Shows or hides the suit-change button of the game screen.
     virtual void ShowSuitChangeButton(bool shown);
+    // The world was entered and the character's role record is the current
+    // one: the UI layer reads back what it keeps there. Nothing by default.
+    virtual void RoleRecordArrived() {}
 };
 
 class WorldNoticeSink {

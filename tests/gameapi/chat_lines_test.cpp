@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/gameapi/support/gameapi_fixture.h"
+#include "ui/classes/rich_text.h"
 #include "ui/widget/ui_glue.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
@@ -143,6 +144,29 @@ TEST(ChatLines, NamesAreShownWithoutABrokenLastCharacterAndTakenAsValues) {
     const auto lines = BuildChatLines(8, 1, "hi", broken.c_str(), nullptr, "me");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].line, "/C26/<talkto=" + broken + ">a'b/<>/C00:hi");
+}
+
+// The rich-text parse a shown name must match.
+std::string ParsedName(const std::string& link) {
+    RichText parsed;
+    parsed.SetText(link.c_str(), 0, 0);
+    parsed.RemoveItems(static_cast<int>(RichTextKind::LeadByte));
+    std::string out;
+    parsed.GetPlainText(out);
+    return out;
+}
+
+TEST(ChatLines, AShownNameIsItsRichTextParse) {
+    // Control bytes, a byte of 0x80, lone and completed lead bytes (a line
+    // feed never completes one), tags and a doubled tag mark.
+    const std::string names[] = {"",      "plain",          "张三",         "a\x01" "b\x7F\x80" "c", "\xD6",
+                                 "\xD6\n\xD6\x41", "\xD6\x05", "line\nfeed\r", "/C22/<talkto=x>y/<>", "//",
+                                 "\xFF\xFF\x81"};
+    for (const std::string& name : names) {
+        std::string shown;
+        ShownNameForm(name, shown);
+        EXPECT_EQ(shown, ParsedName(name)) << name;
+    }
 }
 
 class SystemLineTest : public GameApiTest {};

@@ -306,6 +306,12 @@ TEST_F(FirstScreenTest, GlobalQueries) {
     EXPECT_EQ(Global("fired"), "49(15,某人')");
     Run("answers[49] = 1");
     EXPECT_EQ(GetGlobalQuery(15, 0, "x"), 1.0f);
+    // Any non-zero answer means yes, a negative one too; -1 is what firing
+    // gives when no handler ran, so it stays no.
+    Run("answers[49] = -2");
+    EXPECT_EQ(GetGlobalQuery(15, 0, "x"), 1.0f);
+    Run("answers[49] = -1");
+    EXPECT_EQ(GetGlobalQuery(15, 0, "x"), 0.0f);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "gameapi/game_event_dispatch.h"
 #include "gameapi/game_event_tables.h"
 #include "gameapi/game_event_world.h"
+#include "tests/gameapi/support/fake_event_world.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_root.h"
@@ -23,39 +24,6 @@
 
 namespace apitest {
 namespace {
-
-// The world as a case sets it up.
-class FakeWorld : public GameEventWorld {
-public:
-    bool FindTarget(uint32_t id, EventTarget& out) override {
-        auto it = actors.find(id);
-        if (it == actors.end()) return false;
-        out = it->second;
-        return true;
-    }
-    bool InteractNpcName(std::string& out) override {
-        if (npcName.empty()) return false;
-        out = npcName;
-        return true;
-    }
-    int32_t ComposeKind() override { return composeKind; }
-    int32_t InteractParam() override { return param; }
-    RoleRecord* Role() override { return &role; }
-    uint32_t MapFlags() override { return mapFlags; }
-    void ClearContainer(int32_t c) override { cleared.push_back(c); }
-    bool WatchingArenaFight() override { return watching; }
-    const char* OwnNameBeforeSpectating() override { return "原名"; }
-    void CheckRepairCost() override { ++repairChecks; }
-
-    std::map<uint32_t, EventTarget> actors;
-    std::string npcName;
-    int32_t composeKind = 3, param = 0;
-    RoleRecord role;
-    uint32_t mapFlags = 1;
-    std::vector<int32_t> cleared;
-    bool watching = false;
-    int repairChecks = 0;
-};
 
 const char* g_player = "我";
 
@@ -356,6 +324,19 @@ TEST_F(RowsTest, RecentPartnersKeepTheRoleRecord) {
     GetRecentChatPartners().Clear();
     GetRecentChatPartners().LoadFromRole();
     EXPECT_EQ(RecentNames(), std::string(31, 'n') + "|c|f|e|d");
+}
+
+TEST_F(RowsTest, EnteringTheWorldReadsThePartnersBackFromTheRoleRecord) {
+    for (const char* n : {"a", "b"}) DispatchGameEvent(1276, GameEventArgs::Texts(n, "x"));
+    // Another character's record: its own partners, and an empty slot skipped.
+    world.role.SetSettingText(168, 32, "丙");
+    world.role.SetSettingText(168 + 32, 32, "");
+    world.role.SetSettingText(168 + 64, 32, "丁");
+    world.role.SetSettingText(168 + 96, 32, "");
+    world.role.SetSettingText(168 + 128, 32, "");
+    EXPECT_EQ(RecentNames(), "b|a");
+    data->OnEnterWorld("乙");
+    EXPECT_EQ(RecentNames(), "丙|丁");
 }
 
 TEST_F(RowsTest, TheRecipeIndexAndHairModeAreKept) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/byte_reader.h"
 #include "gameapi/chat_lines.h"
@@ -11,7 +14,10 @@
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "ui/widget/ui_glue.h"
 #include "world/effect/credit_scroller.h"
+#include "net/net_client.h"
+#include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/player/main_player.h"
 
 namespace apitest {
 namespace {
@@ -21,6 +27,9 @@ public:
     const uint8_t* MapSignRecord(int slot) override { return slot >= 0 && slot < 2 && present[slot] ? records[slot] : nullptr; }
     int32_t MapSignValue(int slot) override { return values[slot]; }
     const char* CurrentMapName() override { return "青云镇"; }
+    void SendUseMapSign(int32_t value, const uint8_t* record) override {
+        sent.push_back({value, std::string(reinterpret_cast<const char*>(record + 16))});
+    }
     bool ExceptTip(int32_t id, std::string& out) override {
         if (id != 7) return false;
         out = std::string(600, 't');
@@ -43,6 +52,7 @@ public:
     int32_t values[2] = {-1, -1};
     int32_t time = 0, stored = 0, day = 0;
     bool player = true;
+    std::vector<std::pair<int32_t, std::string>> sent;  // value, sign name
 };
 
 class WorldTextTest : public GameApiTest {
@@ -75,10 +85,30 @@ TEST_F(WorldTextTest, MapSignsAndTheirBlinkingTip) {
     EXPECT_NE(first, second);
     EXPECT_TRUE((first == body + "/C17双击以返回标记点" && second == body + "/C20双击以返回标记点") ||
                 (first == body + "/C20双击以返回标记点" && second == body + "/C17双击以返回标记点"));
-    // UseMapSign answers 0 whether or not a request could leave.
+    // UseMapSign answers 0 whether or not a request leaves; one leaves only
+    // for a set sign with a map value.
+    EXPECT_EQ(Call("UseMapSign(1)"), "0");
+    EXPECT_TRUE(world.sent.empty());
     world.values[0] = 3;
+    world.values[1] = 4;
     EXPECT_EQ(Call("UseMapSign(1)"), "0");
     EXPECT_EQ(Call("UseMapSign(2)"), "0");
+    EXPECT_EQ(Call("UseMapSign(3)"), "0");
+    ASSERT_EQ(world.sent.size(), 1u);
+    EXPECT_EQ(world.sent[0], (std::pair<int32_t, std::string>{3, "落霞山"}));
+}
+
+TEST_F(WorldTextTest, TheMapSignRequestCarriesTheSubCodeValueAndRecord) {
+    // The world's own sender fills request 28: sub-code 8, the value, the
+    // 48-byte record (no network client here: the spare request buffer).
+    world.SetSign(0, 120, 45, true, "落霞山");
+    std::memset(GetRequestBuffer(), 0xAA, 64);
+    world.GameEventWorld::SendUseMapSign(0x1234, world.records[0]);
+    const uint8_t* body = GetRequestBuffer();
+    EXPECT_EQ(body[0], 8);
+    EXPECT_EQ(body[1], 0x34);
+    EXPECT_EQ(std::memcmp(body + 2, world.records[0], 48), 0);
+    EXPECT_EQ(body[50], 0);
 }
 
 TEST_F(WorldTextTest, TheSystemLinePositionByQueryAndAnswer) {
@@ -98,6 +128,33 @@ TEST_F(WorldTextTest, NewbieTipsPopTheOldestHint) {
     EXPECT_EQ(Call("PopNewbieTips()"), "第一条");
     EXPECT_EQ(Call("PopNewbieTips()"), "第二条");
     EXPECT_EQ(Call("PopNewbieTips()"), "");
+}
+
+TEST_F(WorldTextTest, HintsShowOncePerCharacterUnlessForced) {
+    // Hint 5's text in the client's hint table (id, then the text).
+    std::vector<uint8_t> record(68, 0);
+    bytes::StoreLe32(record.data(), 5u);
+    std::strcpy(reinterpret_cast<char*>(record.data() + 4), "提示五");
+    ClientInfos().SetHints(record.data(), record.size(), 68);
+    auto shown = [&] {
+        int n = 0;
+        while (Call("PopNewbieTips()") == "提示五") ++n;
+        return n;
+    };
+    ASSERT_NE(data->CreateMainPlayer(-1), nullptr);
+    Run("PushNewbieTips(5) PushNewbieTips(5)");
+    EXPECT_EQ(shown(), 1);
+    EXPECT_TRUE(data->mainPlayer()->GetGameVarBit(5));
+    Run("ShowNewbieTips(5)");
+    EXPECT_EQ(shown(), 1);
+    Run("PushNewbieTips(5)");
+    EXPECT_EQ(shown(), 0);
+    // Another character comes with game variables of its own, where the
+    // hint has not been shown yet.
+    const uint8_t fresh[8] = {};
+    data->mainPlayer()->SetGameVarHalf(0, fresh, 8);
+    Run("PushNewbieTips(5)");
+    EXPECT_EQ(shown(), 1);
 }
 
 TEST_F(WorldTextTest, ExceptionTipsMapNameAndHeadValues) {

@@ -2,9 +2,10 @@
 
 UI.AllScript = UiEventNames()
 
--- The message box shows the game's text (property 76) in its label.
+-- The message box shows the game's text (property 76) in its label, as
+-- plain text: the colour marks are left out.
 function UiShowMessageText()
-    Win_SetText("UI.msgbox.text", Win_GetText("UI.msgbox", 76))
+    Win_SetText("UI.msgbox.text", (string.gsub(Win_GetText("UI.msgbox", 76), "/C%d%d", "")))
 end
 
 -- Looks a widget's text up, "" when the widget does not exist.

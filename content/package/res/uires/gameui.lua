@@ -1,9 +1,182 @@
--- The world page: bare for now, so the map and its actors show through. The
--- in-game panels (chat, player panels, bars) are added to it as they come.
+-- The world page: the map and its actors show through it. It holds the chat
+-- window, the target panel and the boxes the game opens (trade, NPC shop,
+-- storage, mail); the game's message box is the root's. Every handler of
+-- the event list keeps the arguments of its last call in GameUiLast, by
+-- handler name, so a panel's state can be read back.
+local page = "UI.gameui"
+local kLineColour = 4293980400 -- 0xFFF0F0F0
+local kWhisperColour = 4294952140 -- 0xFFFFC8CC
+
+GameUiLast = {}
+
+local function Keep(name, ...)
+    GameUiLast[name] = { n = select("#", ...), ... }
+end
+
+local function Label(x, y, w, h, size, colour)
+    return {
+        type = "LABEL", rect = { x, y, w, h }, textsize = size or 12, textstyle = 4,
+        drawcolor = colour or { 247, 245, 245, 255 },
+    }
+end
+
+-- A box's close button: cue 0 (pressed) is the click sound.
+local function CloseButton(box, x, y)
+    local b = UiButton(x, y, "关闭", function() Win_ShowWidget(page .. "." .. box, false) end)
+    b.soundid = { 1 }
+    return b
+end
+
+local function Box(x, y, w, h, title, children, name)
+    children.close = CloseButton(name, w - 104, h - 36)
+    local box = UiPanel(x, y, w, h, title, children)
+    box.visible = 0
+    return box
+end
+
+local function Show(box, open)
+    Win_ShowWidget(page .. "." .. box, open ~= 0)
+end
+
+local function AddChat(text)
+    Win_SetText(page .. ".chat.lines", text, 405, kLineColour)
+    Win_ShowWidget(page .. ".chat", true)
+end
+
+-- A rich-text list of chat lines, newest at the bottom.
+local function ChatList(x, y, w, h)
+    return {
+        type = "TEXTLIST", rect = { x, y, w, h }, textsize = 12, textstyle = 4, maxline = 100, rowspace = 2,
+        drawcolor = { 240, 240, 240, 255 },
+    }
+end
+
+-- The partner of the private-chat window ("" while it is closed).
+local whisperPartner = ""
+
+local children = {
+    -- The chat window appears with the first line it shows.
+    chat = {
+        type = "WIDGET", rect = { 4, 408, 520, 188 }, drawflag = 3, bkcolor = { 8, 12, 24, 200 },
+        edgecolor = { 82, 110, 150, 255 }, visible = 0,
+        children = { lines = ChatList(6, 6, 508, 176) },
+    },
+    target = {
+        type = "WIDGET", rect = { 4, 4, 240, 60 }, drawflag = 3, bkcolor = { 8, 12, 24, 200 },
+        edgecolor = { 225, 200, 155, 255 }, visible = 0,
+        children = {
+            name = Label(8, 6, 224, 18, 12, { 254, 217, 0, 255 }),
+            info = Label(8, 32, 224, 18),
+        },
+    },
+    whisper = Box(540, 330, 256, 180, "密聊", {
+        partner = Label(12, 34, 232, 16, 12, { 254, 217, 0, 255 }),
+        lines = ChatList(12, 54, 232, 86),
+    }, "whisper"),
+    trade = Box(280, 80, 240, 130, "交易", {
+        partner = Label(16, 40, 208, 18),
+        progress = Label(16, 64, 208, 18),
+    }, "trade"),
+    shop = Box(540, 80, 240, 130, "商店", {
+        title = Label(16, 40, 208, 18),
+        count = Label(16, 64, 208, 18),
+    }, "shop"),
+    storage = Box(280, 220, 240, 110, "仓库", { kind = Label(16, 40, 208, 18) }, "storage"),
+    mail = Box(540, 220, 240, 100, "邮件", { result = Label(16, 40, 208, 18) }, "mail"),
+}
+-- The mail box's send button chimes when pressed.
+children.mail.children.send = UiButton(16, 64, "发送", function() Win_ShowWidget(page .. ".mail", false) end)
+children.mail.children.send.soundid = { 2 }
+
 UI.children.gameui = {
     type = "SCREEN", rect = { 0, 0, 1024, 768 }, drawflag = 0,
-    children = {},
+    children = children,
+
+    -- UI event 47: a chat line; a masked channel (window -1) is not shown.
+    OnChatLine = function(channel, window, line, label, full)
+        Keep("OnChatLine", channel, window, line, label, full)
+        if window ~= -1 then AddChat(full) end
+    end,
+    -- UI event 132: an arena chat line goes to the same window.
+    OnArenaChatLine = function(line, label, full, system)
+        Keep("OnArenaChatLine", line, label, full, system)
+        AddChat(full)
+    end,
+    -- UI event 67: a private line opens the private-chat window on its partner.
+    OnPrivateLine = function(partner, label, text)
+        Keep("OnPrivateLine", partner, label, text)
+        if partner ~= whisperPartner then
+            whisperPartner = partner
+            Win_SetValue(page .. ".whisper.lines", 0, 32)
+        end
+        Win_SetText(page .. ".whisper.partner", partner)
+        Win_SetText(page .. ".whisper.lines", label .. ":" .. text, 405, kWhisperColour)
+        Win_ShowWidget(page .. ".whisper", true)
+    end,
+    -- UI event 49: query 15 asks whether a private-chat window is open for a name.
+    OnGlobalQuery = function(id, text)
+        Keep("OnGlobalQuery", id, text)
+        if id == 15 and text == whisperPartner and Win_IsVisible(page .. ".whisper") then return 1 end
+        return 0
+    end,
+    -- UI event 81: the selected target (an empty name hides the panel).
+    OnTarget = function(other, name, link, hp, level, kind, colour, mine, last)
+        Keep("OnTarget", other, name, link, hp, level, kind, colour, mine, last)
+        if name == "" then
+            Win_ShowWidget(page .. ".target", false)
+            return
+        end
+        Win_SetText(page .. ".target.name", name)
+        Win_SetText(page .. ".target.info", "生命 " .. hp .. "%    等级 " .. level)
+        Win_ShowWidget(page .. ".target", true)
+    end,
+    -- UI event 55: trade with a player opened or closed.
+    OnTrade = function(open, partner)
+        Keep("OnTrade", open, partner)
+        Win_SetText(page .. ".trade.partner", partner)
+        Win_SetText(page .. ".trade.progress", "")
+        Show("trade", open)
+    end,
+    -- UI event 56: the trade's locks and confirmations.
+    OnTradeProgress = function(mylock, hislock, myok, hisok)
+        Keep("OnTradeProgress", mylock, hislock, myok, hisok)
+        Win_SetText(page .. ".trade.progress", mylock .. " " .. hislock .. " " .. myok .. " " .. hisok)
+    end,
+    -- UI event 50: the NPC shop.
+    OnNpcShop = function(open, mode, count, title, flag)
+        Keep("OnNpcShop", open, mode, count, title, flag)
+        Win_SetText(page .. ".shop.title", title)
+        Win_SetText(page .. ".shop.count", "" .. count)
+        Show("shop", open)
+    end,
+    -- UI event 53: the storage panel.
+    OnStorage = function(open, kind, value)
+        Keep("OnStorage", open, kind, value)
+        Win_SetText(page .. ".storage.kind", kind .. " " .. value)
+        Show("storage", open)
+    end,
+    -- UI event 73: a mail was sent, or the server's answer to it.
+    OnMailSent = function(code, name, text)
+        Keep("OnMailSent", code, name, text)
+        Win_SetText(page .. ".mail.result", code .. " " .. name)
+        Win_ShowWidget(page .. ".mail", true)
+    end,
+
     -- The property lock asks for its password before protected requests.
-    OnSecuLockDialog = function(show, mode, kind, title, text) UiSecuLockDialog(show, mode, kind, title, text) end,
-    OnSecuLockVerified = function() UiSecuLockVerified() end,
+    OnSecuLockDialog = function(show, mode, kind, title, text)
+        Keep("OnSecuLockDialog", show, mode, kind, title, text)
+        UiSecuLockDialog(show, mode, kind, title, text)
+    end,
+    OnSecuLockVerified = function(text)
+        Keep("OnSecuLockVerified", text)
+        UiSecuLockVerified()
+    end,
 }
+
+-- Every other event of the list only keeps its arguments for now.
+for _, e in ipairs(UIEVENTS) do
+    local name = e[2]
+    if UI.children.gameui[name] == nil then
+        UI.children.gameui[name] = function(...) Keep(name, ...) end
+    end
+end

@@ -1,0 +1,307 @@
+// The game events through the real dispatcher into the built game folder's
+// "gameui" screen: every row of the dispatcher's table and the feature hooks'
+// ids reach the screen's handlers with the values the row makes, input and
+// unknown ids reach only the root, and the screen's panels (chat window,
+// private chat, target, trade, shop, storage, mail, the message box) show
+// what they were given.
+#include <gtest/gtest.h>
+
+#include <lua.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/file_mgr.h"
+#include "gameapi/chat_lines.h"
+#include "gameapi/game_event_dispatch.h"
+#include "gameapi/game_event_tables.h"
+#include "gameapi/game_event_world.h"
+#include "gameapi/ui_hook_table.h"
+#include "platform/clock.h"
+#include "tests/gameapi/support/fake_event_world.h"
+#include "tests/gameapi/support/gameapi_fixture.h"
+#include "tests/support/logged_test.h"
+#include "ui/script/script_host.h"
+#include "ui/widget/ui_glue.h"
+#include "ui/widget/ui_hooks.h"
+#include "ui/widget/ui_root.h"
+#include "uires/ui_event_ids.h"
+#include "world/client_info.h"
+#include "world/game_data.h"
+
+namespace apitest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* g_player = "我";
+
+// Reads back what the screen's handlers kept: "index(values)" for each
+// handler called since the last read, in index order.
+const char* const kReadBack = R"lua(
+function TestFired()
+  local out = ""
+  for i, name in ipairs(UiEventNames()) do
+    local t = GameUiLast[name]
+    if t then
+      local s = ""
+      for k = 1, t.n do
+        if k > 1 then s = s .. "," end
+        s = s .. tostring(t[k])
+      end
+      out = out .. (i + 44) .. "(" .. s .. ")"
+    end
+  end
+  GameUiLast = {}
+  return out
+end
+)lua";
+
+class BuiltGameUiTest : public yxtest::LoggedTest {
+protected:
+    void SetUp() override {
+        LoggedTest::SetUp();
+        const fs::path game = yxtest::GameDir();
+        ASSERT_TRUE(fs::exists(game / "data/demo.pak")) << "the demo archive is not built into " << game;
+        saved_ = fs::current_path();
+        fs::current_path(game);
+        platform::SetClock(&clock_);
+        clock_.AdvanceMs(1000);
+        files_ = std::make_unique<FileMgr>();
+        InstallGameApiEvents();
+        data_ = std::make_unique<GameData>(services_);
+        ASSERT_NE(GetUiRoot(), nullptr) << Log();
+        ShowScreen("gameui");
+        ASSERT_EQ(std::string(GetCurScreenName()), "gameui");
+        SetGameEventWorld(&world_);
+        SetChatPlayerNameSource([]() -> const char* { return g_player; });
+        g_player = "我";
+        Run(kReadBack);
+        Fired();
+    }
+    void TearDown() override {
+        data_.reset();
+        files_.reset();
+        ResetGameEventState();
+        ClearGlobalQueries();
+        SetGameEventWorld(nullptr);
+        SetChatPlayerNameSource(nullptr);
+        SetGameEventSink(nullptr);
+        ClearUiHooks();
+        ClientInfos().Clear();
+        platform::SetClock(nullptr);
+        fs::current_path(saved_);
+        LoggedTest::TearDown();
+    }
+    void Run(const std::string& chunk) {
+        ASSERT_EQ(ScriptHost::kOk, data_->scriptHost()->DoString(chunk.c_str())) << data_->scriptHost()->LastError();
+    }
+    std::string Eval(const std::string& expr) {
+        Run("test_result = " + expr);
+        lua_State* L = data_->scriptHost()->GetLuaState();
+        lua_getglobal(L, "test_result");
+        std::string out = lua_isnil(L, -1) ? "nil" : (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
+        lua_pop(L, 1);
+        return out;
+    }
+    std::string Fired() { return Eval("TestFired()"); }
+    std::string Fired(uint32_t id, int32_t a, int32_t b) {
+        Fired();
+        DispatchGameEvent(id, a, b);
+        return Fired();
+    }
+    std::string Fired(uint32_t id, const GameEventArgs& g) {
+        Fired();
+        DispatchGameEvent(id, g);
+        return Fired();
+    }
+    std::string Text(const std::string& path) { return Eval("Win_GetText('" + path + "')"); }
+    bool Visible(const std::string& path) { return Eval("tostring(Win_IsVisible('" + path + "'))") == "true"; }
+    int Lines(const std::string& path) { return std::stoi(Eval("Win_GetValue('" + path + "', 32)")); }
+    std::string Line(const std::string& path, int i) {
+        return Eval("Win_GetText('" + path + "', 405, " + std::to_string(i) + ")");
+    }
+    void Click(int x, int y) {
+        const intptr_t at = (static_cast<intptr_t>(y) << 16) | x;
+        UiRootInput(512, 0, at);
+        UiRootInput(513, 1, at);
+        UiRootInput(514, 0, at);
+    }
+
+    fs::path saved_;
+    platform::ManualClock clock_;
+    FakeServices services_;
+    std::unique_ptr<FileMgr> files_;
+    std::unique_ptr<GameData> data_;
+    FakeWorld world_;
+};
+
+TEST_F(BuiltGameUiTest, EveryRowReachesTheScreensHandlerWithItsValues) {
+    struct Case {
+        uint32_t id;
+        int32_t a, b;
+        const char* fired;
+    } cases[] = {
+        {1124, 2, 7, "45(2,7)"},       {1126, 0, 0, "48()"},          {1226, 0, 0, "46(1)"},
+        {1226, -1, 0, "46(0)"},        {1227, -1, 0, "50(0,-1,0,,0)"}, {1231, 0, 1, "53(1,0,1)"},
+        {1231, -1, 0, "53(0,0,0)"},    {1231, 9, 4, "53(1,9,4)"},     {1233, 15, 0, "56(1,2,4,8)"},
+        {1236, 1, 7, "57(5)"},         {1236, 1, 0, "57(0)"},         {1237, 0, 0, "58(1)"},
+        {1238, 0, 0, "59()"},          {1239, 0, 0, "61(1)"},         {1240, 2, 0, "60(1,2)"},
+        {1240, -1, 0, "60(0,0)"},      {1241, 1, static_cast<int32_t>(0xFFFF0001), "62(1,-1,1)"},
+        {1242, 2, 6, "63(1,2,6)"},     {1243, 4, 500, "64(3,4,500)"}, {1274, 3, 0, "66(3)"},
+        {1277, 12, 1, "68(12)"},       {1284, -1, 0, "70(-1)"},       {1285, 0, 0, "71()"},
+        {1286, 2, 0, "72(2)"},         {1290, 0, 0, "74(0,0)"},       {1304, -1, 1, "75(0,3)"},
+        {1304, 2, 0, "75(1,2)"},       {1306, 2, 5, "77(2,5)"},       {1307, 1, 0, "78(1)"},
+        {1308, 0, 0, "79(0)"},         {1309, 1, 0, "80(1)"},         {1315, 1, 6, "82(1,6)"},
+        {1316, 3, 0, "83(3)"},         {1317, 0, 0, "84()"},          {1339, -1, 0, "90(0)"},
+        {1340, 0, 0, ""},              {1344, 1, 2, "95(1,2)"},       {1424, -3, 0, "96(-3)"},
+        {1436, 0, 0, "99(1)"},         {1437, 0, 0, "101()"},         {1444, 0, 0, "231()"},
+        {1445, 0, 0, "235()"},         {1447, 4, 0, "253(4)"},        {1448, 0, 0, "254(0)"},
+        {1449, 2, 0, "255(2)"},        {1450, 9, 0, "256(9)"},
+        // Input codes and ids without a row reach only the root.
+        {514, 0, 0, ""},               {135, 4, 5, ""},               {1245, 1, 0, ""},
+        {1228, 0, 0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Fired(c.id, c.a, c.b), c.fired) << c.id << " " << c.a << " " << c.b;
+    EXPECT_EQ(world_.repairChecks, 1);
+
+    // Every row of the table has a handler on the screen.
+    int n = 0;
+    const GameEventRow* rows = GameEventRows(&n);
+    for (int i = 0; i < n; ++i) {
+        if (rows[i].uiEvent < 0) continue;
+        EXPECT_EQ(Eval("type(UI.children.gameui." + Eval("UiEventNames()[" + std::to_string(rows[i].uiEvent - 44) + "]") + ")"),
+                  "function")
+            << rows[i].id;
+    }
+}
+
+TEST_F(BuiltGameUiTest, TextRowsAndTheTargetPanel) {
+    EXPECT_EQ(Fired(1229, GameEventArgs::IntText(0, "张三")), "55(1,张三)");
+    EXPECT_TRUE(Visible("UI.gameui.trade"));
+    EXPECT_EQ(Text("UI.gameui.trade.partner"), "张三");
+    EXPECT_EQ(Fired(1233, 5, 0), "56(1,0,4,0)");
+    EXPECT_EQ(Text("UI.gameui.trade.progress"), "1 0 4 0");
+    EXPECT_EQ(Fired(1229, GameEventArgs::IntText(-1, nullptr)), "55(0,)");
+    EXPECT_FALSE(Visible("UI.gameui.trade"));
+    EXPECT_EQ(Fired(1230, GameEventArgs::IntText(0x00010005, "药水")), "51(5,1,药水)");
+    EXPECT_EQ(Fired(1232, GameEventArgs::IntText(0, "李四", 30 << 16 | 40)), "52(李四)");
+    EXPECT_EQ(Fired(1279, GameEventArgs::IntText(0, "王五")), "69(王五)");
+
+    world_.npcName = "老王";
+    world_.param = 0x20;
+    EXPECT_EQ(Fired(1227, 0, 5), "50(1,0,5,老王的出售商店,1)");
+    EXPECT_TRUE(Visible("UI.gameui.shop"));
+    EXPECT_EQ(Text("UI.gameui.shop.title"), "老王的出售商店");
+    EXPECT_EQ(Fired(1227, -1, 0), "50(0,-1,0,老王的收购商店,1)");
+    EXPECT_FALSE(Visible("UI.gameui.shop"));
+
+    EXPECT_EQ(Fired(1231, 9, 4), "53(1,9,4)");
+    EXPECT_TRUE(Visible("UI.gameui.storage"));
+    EXPECT_EQ(Text("UI.gameui.storage.kind"), "9 4");
+
+    EXPECT_EQ(Fired(1287, GameEventArgs::Texts("", "", 4)), "73(4,家族成员,)");
+    EXPECT_TRUE(Visible("UI.gameui.mail"));
+    EXPECT_EQ(Text("UI.gameui.mail.result"), "4 家族成员");
+
+    // The target panel: the main player, an NPC, a vanished id, and nothing
+    // for a monster without a main player.
+    world_.actors = {{1, EventTarget{true, 0, "我", 80, 12, 3, ""}}, {2, EventTarget{false, 1, "老王", 55, 9, 2, ""}},
+                     {4, EventTarget{false, 2, "狼", 40, 5, 4, "我"}}};
+    EXPECT_EQ(Fired(1314, GameEventArgs::Actor(1)), "81(0,我,/<talkto=我>我/<>,80,12,0,3,1,0)");
+    EXPECT_TRUE(Visible("UI.gameui.target"));
+    EXPECT_EQ(Text("UI.gameui.target.name"), "我");
+    EXPECT_EQ(Text("UI.gameui.target.info"), "生命 80%    等级 12");
+    EXPECT_EQ(Fired(1314, GameEventArgs::Actor(2)), "81(1,老王,老王,0,0,1,2,1,0)");
+    EXPECT_EQ(Text("UI.gameui.target.info"), "生命 0%    等级 0");
+    EXPECT_EQ(Fired(1314, GameEventArgs::Actor(99)), "81(0,,,0,0,0,0,0,0)");
+    EXPECT_FALSE(Visible("UI.gameui.target"));
+    g_player = nullptr;
+    EXPECT_EQ(Fired(1314, GameEventArgs::Actor(4)), "");
+}
+
+TEST_F(BuiltGameUiTest, TheFeatureHooksIdsReachTheScreen) {
+    // Recording hooks standing in for the feature modules.
+    AddGameEventHook(GameEventHookSlot::kFamily, [](uint32_t id, const GameEventArgs& g) {
+        if (id == 1324) FireUiEvent(85, UiEventArgs::Of(g.a));
+        if (id == 1329) FireUiEvent(86, UiEventArgs::Of(g.a));
+        if (id == 1330) FireUiEvent(87, UiEventArgs::Of(g.a));
+        if (id == 1334) FireUiEvent(89, UiEventArgs::Of(g.a == 0 || g.a == 4 ? 0 : g.a, g.b));
+        if (id == 1341) FireUiEvent(92);
+    });
+    AddGameEventHook(GameEventHookSlot::kMaster, [](uint32_t id, const GameEventArgs& g) {
+        if (id == 1332) FireUiEvent(88, UiEventArgs::Of(g.a));
+    });
+    AddGameEventHook(GameEventHookSlot::kOtherPlayer, [](uint32_t id, const GameEventArgs& g) {
+        if (id == 1342) FireUiEvent(93, UiEventArgs::Of(g.a));
+    });
+    AddGameEventHook(GameEventHookSlot::kTitle, [](uint32_t id, const GameEventArgs&) {
+        if (id == 1343) FireUiEvent(94);
+    });
+    const struct {
+        uint32_t id;
+        int32_t a, b;
+        const char* fired;
+    } cases[] = {{1324, 7, 0, "85(7)"}, {1329, 1, 0, "86(1)"}, {1330, 2, 0, "87(2)"}, {1334, 4, 2, "89(0,2)"},
+                 {1334, 6, 2, "89(6,2)"}, {1341, 0, 0, "92()"}, {1332, 1, 0, "88(1)"}, {1342, 2, 0, "93(2)"},
+                 {1343, 0, 0, "94()"}};
+    for (const auto& c : cases) EXPECT_EQ(Fired(c.id, c.a, c.b), c.fired) << c.id;
+}
+
+TEST_F(BuiltGameUiTest, ChatLinesFillTheChatWindowAndPrivateLinesTheirOwn) {
+    // The window appears with its first line.
+    EXPECT_FALSE(Visible("UI.gameui.chat"));
+    AddChatLine(8, 16, "大家好", "张三", nullptr);
+    EXPECT_TRUE(Visible("UI.gameui.chat"));
+    EXPECT_EQ(Fired(), "47(8,0,/C26/<talkto=张三>张三/<>/C00:大家好,/C01【队伍】,/C01【队伍】/C26/<talkto=张三>张三/<>/C00:大家好)");
+    ASSERT_EQ(Lines("UI.gameui.chat.lines"), 1);
+    EXPECT_EQ(Line("UI.gameui.chat.lines", 0), "/C01【队伍】/C26/<talkto=张三>张三/<>/C00:大家好");
+    // A masked channel still fires its line, but the window leaves it out.
+    SetChatChannelMask(8);
+    AddChatLine(8, 16, "看不见", "张三", nullptr);
+    EXPECT_EQ(Fired().rfind("47(8,-1,", 0), 0u);
+    EXPECT_EQ(Lines("UI.gameui.chat.lines"), 1);
+    SetChatChannelMask(0);
+    AddArenaChatLine(kArenaSystem, "开战", nullptr);
+    EXPECT_EQ(Fired(), "132(/C22开战,/C22【系统】,/C22开战,1)");
+    EXPECT_EQ(Lines("UI.gameui.chat.lines"), 2);
+
+    // A private line opens the private-chat window on its partner, and query
+    // 15 then says a window is open for that name.
+    EXPECT_EQ(GetGlobalQuery(15, 0, "乙"), 0.0f);
+    EXPECT_EQ(Fired(1276, GameEventArgs::Texts("乙", "嗨")), "67(乙,/C26/<talkto=乙>乙/<>/C00,嗨)");
+    EXPECT_TRUE(Visible("UI.gameui.whisper"));
+    EXPECT_EQ(Text("UI.gameui.whisper.partner"), "乙");
+    EXPECT_EQ(Line("UI.gameui.whisper.lines", 0), "/C26/<talkto=乙>乙/<>/C00:嗨");
+    EXPECT_EQ(GetGlobalQuery(15, 0, "乙"), 1.0f);
+    EXPECT_EQ(GetGlobalQuery(15, 0, "丙"), 0.0f);
+    // Another partner starts the window afresh.
+    Fired(1275, GameEventArgs::Texts("丙", "你好"));
+    EXPECT_EQ(Lines("UI.gameui.whisper.lines"), 1);
+    EXPECT_EQ(Line("UI.gameui.whisper.lines", 0), "我:你好");
+}
+
+TEST_F(BuiltGameUiTest, TheMessageBoxShowsItsTextWithoutColourMarks) {
+    DispatchGameEvent(1125, GameEventArgs::IntText(0, "/C20失败！/C00", 107));
+    EXPECT_TRUE(Visible("UI.msgbox"));
+    EXPECT_EQ(Text("UI.msgbox.text"), "失败！");
+    DispatchGameEvent(1125, GameEventArgs::Ints(kHideBox));
+    EXPECT_FALSE(Visible("UI.msgbox"));
+}
+
+TEST_F(BuiltGameUiTest, TheBoxesButtonsPlayTheirSoundCues) {
+    DispatchGameEvent(1229, GameEventArgs::IntText(0, "张三"));
+    ASSERT_TRUE(Visible("UI.gameui.trade"));
+    // The trade box's close button (280 + 136, 80 + 94, 96 x 28).
+    Click(280 + 136 + 48, 80 + 94 + 14);
+    EXPECT_FALSE(Visible("UI.gameui.trade"));
+    DispatchGameEvent(1287, GameEventArgs::Texts("x", "y", 0));
+    ASSERT_TRUE(Visible("UI.gameui.mail"));
+    // The mail box's send button (540 + 16, 220 + 64, 96 x 28).
+    Click(540 + 16 + 48, 220 + 64 + 14);
+    EXPECT_EQ(services_.sounds, (std::vector<int>{1, 2}));
+}
+
+}  // namespace
+}  // namespace apitest

@@ -1,0 +1,151 @@
+// The game screen drawn by Kestrix.so through the program's display loader,
+// in the built game folder: the chat window showing hostile texts as the
+// literal texts they are, and the repair cursor drawn together with the
+// item-on-item cursor. Compared pixel for pixel with the pictures in this
+// folder (YX_UPDATE_GOLDEN=1 rewrites them).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/display_loader.h"
+#include "core/file_mgr.h"
+#include "gameapi/chat_lines.h"
+#include "gameapi/game_event_dispatch.h"
+#include "gameapi/widget_hooks.h"
+#include "platform/clock.h"
+#include "tests/gameapi/support/gameapi_fixture.h"
+#include "tests/support/logged_test.h"
+#include "tests/ui/widget/support/golden_compare.h"
+#include "ui/widget/ui_glue.h"
+#include "ui/widget/ui_hooks.h"
+#include "ui/widget/ui_root.h"
+#include "world/client_info.h"
+#include "world/game_data.h"
+#include "world/input_mgr.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr uint32_t kFrameMs = 29;
+
+class Services : public apitest::FakeServices {
+public:
+    explicit Services(IDisplay* display) : display_(display) {}
+    IDisplay* Display() override { return display_; }
+    int ClientWidth() override { return 800; }
+    int ClientHeight() override { return 600; }
+    uint32_t GetFrameTime() override { return kFrameMs; }
+
+private:
+    IDisplay* display_;
+};
+
+class Mouse : public InputHost {
+public:
+    bool GetCursorClientPos(int& cx, int& cy) override {
+        cx = x;
+        cy = y;
+        return true;
+    }
+    int x = 400, y = 300;
+};
+
+// Repair pick mode with an item-on-item use pending.
+class RepairAndCard : public CursorModes {
+public:
+    bool RepairPick() override { return true; }
+    bool ItemOnItemPending() override { return true; }
+};
+
+class GameUiGolden : public yxtest::LoggedTest {
+protected:
+    void SetUp() override {
+        LoggedTest::SetUp();
+        const fs::path game = yxtest::GameDir();
+        ASSERT_TRUE(fs::exists(game / "Kestrix.so")) << "Kestrix.so is not built into " << game;
+        ASSERT_TRUE(fs::exists(game / "data/demo.pak")) << "the demo archive is not built into " << game;
+        ASSERT_TRUE(fs::exists(game / "res/effect/repaircursor.gsa")) << "the cursors are not built into " << game;
+        saved_ = fs::current_path();
+        fs::current_path(game);
+        platform::SetClock(&clock_);
+        clock_.AdvanceMs(100000);
+        ASSERT_TRUE(loader_.Load(0, game.string())) << loader_.Error();
+        ASSERT_EQ(0, loader_.InitWindowed(nullptr, 0));
+        files_ = std::make_unique<FileMgr>();
+        services_ = std::make_unique<Services>(&loader_);
+        input_ = std::make_unique<InputMgr>(&mouse_);
+        InstallGameApiEvents();
+        data_ = std::make_unique<GameData>(*services_);
+        data_->SetDisplay(&loader_);
+        ASSERT_NE(GetUiRoot(), nullptr) << Log();
+        ShowScreen("gameui");
+        // In the world: the frame runs the UI's update.
+        SetGameState(kStateInGame);
+        SetChatPlayerNameSource([]() -> const char* { return "我"; });
+    }
+    void TearDown() override {
+        SetCursorModes(nullptr);
+        ShowUiCursor(false);
+        data_.reset();
+        input_.reset();
+        services_.reset();
+        files_.reset();
+        ResetGameEventState();
+        SetChatPlayerNameSource(nullptr);
+        SetGameEventSink(nullptr);
+        ClearUiHooks();
+        ClientInfos().Clear();
+        platform::SetClock(nullptr);
+        fs::current_path(saved_);
+        LoggedTest::TearDown();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            clock_.AdvanceMs(kFrameMs);
+            input_->Update(kFrameMs);
+            data_->Update();
+            data_->Draw();
+        }
+    }
+    void Compare(const std::string& name) {
+        Image* grab = loader_.GrabScreenImage(0, 0, 800, 600);
+        uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, name, grab, fs::path(yxtest::GameDir()).parent_path());
+        DestroyImage(&grab);
+    }
+
+    fs::path saved_;
+    platform::ManualClock clock_;
+    DisplayLoader loader_;
+    Mouse mouse_;
+    std::unique_ptr<FileMgr> files_;
+    std::unique_ptr<Services> services_;
+    std::unique_ptr<InputMgr> input_;
+    std::unique_ptr<GameData> data_;
+};
+
+TEST_F(GameUiGolden, HostileTextsShowAsLiteralTextInTheChatWindow) {
+    // Quotes, backslashes, long brackets, comments, format marks, a GBK
+    // character whose second byte is a backslash (\xC4\x5C), a lone lead byte
+    // at the end, and colour codes that join once stripped.
+    const char* const corpus[] = {
+        "it's 'quoted' \"twice\"", "back\\slash \\' \\\\", "]] --[[ comment ]] return nil --",
+        "%s %d %n %%", "\xC4\x5C\xC4\x5C end", "lead byte at the end \xC4", "/C/C2020joined/C00 codes",
+        "x = 1; os.exit() --"};
+    for (const char* text : corpus) AddChatLine(8, 16, text, "张'三\\", nullptr);
+    AddArenaChatLine(kArenaAll, "]]..'arena'..[[", "李\"四");
+    DispatchGameEvent(1276, GameEventArgs::Texts("王]]五", "whisper ') end --"));
+    Frames(3);
+    Compare("gameui_hostile_chat");
+}
+
+TEST_F(GameUiGolden, RepairModeWithItemOnItemDrawsBothCursors) {
+    RepairAndCard modes;
+    SetCursorModes(&modes);
+    ShowUiCursor(true);
+    Frames(3);
+    Compare("gameui_repair_cursors");
+}
+
+}  // namespace
