@@ -204,7 +204,9 @@ void AvatarSprite::SetPartId(int k, int id) {
             avatar = MakeAvatarId(kPartCategory[k], unsigned(e->avatar));
             frameTime = e->frameTime;
         } else {
-            avatar = MakeAvatarId(kPartCategory[k], unsigned(id * 100 + i + 1 + g));
+            // Look numbers come from tables: a huge one wraps as a 32-bit
+            // number instead of overflowing.
+            avatar = MakeAvatarId(kPartCategory[k], unsigned(id) * 100u + unsigned(i + 1 + g));
         }
         if (!IsAvatarPartListed(avatar)) continue;
         if (k == 7) mounted = true;

@@ -20,6 +20,7 @@
 #include "ui/widget/widget.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/actor_template.h"
+#include "world/actor/avatar_res_list.h"
 #include "world/atp_functions.h"
 #include "world/client_info.h"
 #include "world/effect/broadcast_ticker.h"
@@ -118,6 +119,8 @@ void GameData::Build() {
         templates_ = std::make_unique<CActorTemplateTable>();
         LogMessage("ResTemplateMgr Init succeeded");
         actors_ = std::make_unique<ActorMgr>(templates_.get());
+        // Body companions exist only where the resource list names them.
+        SetAvatarResListedCheck(&IsAvatarResListed);
         LogMessage("ActorMgr Init succeeded");
         items_ = std::make_unique<ItemMgr>();
         LogMessage("ItemMgr Init succeeded");
@@ -240,6 +243,7 @@ GameData::~GameData() {
     effects_.reset();
     LogMessage("delete EffectMgr");
     actors_.reset();
+    SetAvatarResListedCheck(nullptr);
     LogMessage("delete ActorMgr");
     hud_.reset();
     LogMessage("delete FontMgr");

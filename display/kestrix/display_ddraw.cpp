@@ -65,6 +65,7 @@ int CDisplayDDraw::Init(NativeWindow window, int resolution, bool fullscreen) {
         return -1;
     }
     glyphTables_.clear();
+    runs_.Clear();
     glyphTables_.resize(n);
     for (int i = 0; i < n; ++i) glyphTables_[i].resize(fonts_.GetCellCount(i));
     return 0;
@@ -99,6 +100,7 @@ int CDisplayDDraw::UpdateBounds() {
 int CDisplayDDraw::ReleaseResources() {
     if (!fonts_.IsLoaded()) return 0;
     DestroyImage(&uploadImage_);
+    runs_.Clear();  // the glyph pictures go; lines drawn from now on lack them
     for (auto& table : glyphTables_) {
         table.clear();
         table.shrink_to_fit();

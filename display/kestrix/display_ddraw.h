@@ -14,6 +14,7 @@
 #include "display/kestrix/pixel_buffer.h"
 #include "display/kestrix/presenter.h"
 #include "display/kestrix/surface.h"
+#include "display/kestrix/text_run_cache.h"
 
 namespace kestrix {
 
@@ -103,6 +104,7 @@ public:
     CFontManager& FontManager() { return fonts_; }
     bool UsesTrueType() const { return fonts_.IsLoaded(); }
     const std::vector<ImageCacheEntry>& ImageCache() const { return imageCache_; }
+    size_t TextRunCount() const { return runs_.Count(); }
     // Replaces the millisecond clock of the image surface cache.
     void SetClock(std::function<uint32_t()> clock) { clock_ = std::move(clock); }
     Presenter* GetPresenter() { return presenter_.get(); }
@@ -112,6 +114,11 @@ private:
     int CachedImageSurface(const Image* image);
     void DrawGlyphSurface(RenderTarget& plane, int x, int y, unsigned colour);
     void DrawTextLine(int x, int y, const char* text, size_t length, unsigned colour, int size);
+    // One line of pixel-font glyphs from its kept run; false when the line
+    // has to be drawn glyph by glyph.
+    bool DrawPixelRun(int x, int y, const char* text, unsigned colour, int size, int style);
+    // The cache key of a line: how it is drawn, then its bytes.
+    std::string_view RunKey(char path, int a, int b, const char* text);
     // Screen position of the clip view's first pixel: a clip rectangle that
     // reaches past the left or top edge starts its view at the screen edge,
     // so drawing keeps its own screen coordinates.
@@ -142,6 +149,11 @@ private:
     std::vector<std::vector<std::unique_ptr<SurfaceRecord>>> glyphTables_;
     Image* uploadImage_ = nullptr;
     std::function<uint32_t()> clock_;
+    TextRunCache runs_;
+    std::string runKey_;
+    std::vector<GlyphPiece> pieces_;
+    std::vector<int> runCells_;
+    uint32_t pixelGlyphsSeen_ = 0;  // the pixel-font generation the runs were made from
 };
 
 // The pixel-font glyph surfaces, shared by every display object of the

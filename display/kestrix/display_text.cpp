@@ -41,6 +41,14 @@ std::string& GlyphFolder() {
     static std::string folder = ".";
     return folder;
 }
+// Counts resets of the shared pixel-font glyphs: runs made before a reset
+// may hold glyphs of other sheets.
+uint32_t& PixelGlyphGeneration() {
+    static uint32_t generation = 0;
+    return generation;
+}
+// The largest glyph the font path uploads (the upload image's bytes).
+constexpr int kUploadBytes = 128 * 128 * 2;
 }  // namespace
 
 GlyphSurfaceCache& PixelGlyphs() {
@@ -52,6 +60,7 @@ GlyphSurfaceCache& PixelGlyphs() {
 void ResetPixelGlyphs(const std::string& folder) {
     GlyphSlot().reset();
     GlyphFolder() = folder;
+    ++PixelGlyphGeneration();
 }
 
 RenderTarget* GetPixelGlyphSurface(unsigned code, int size, int style) { return PixelGlyphs().Get(code, size, style); }
@@ -78,6 +87,12 @@ int CDisplayDDraw::DrawText(int x, int y, const char* text, unsigned colour, int
         DrawFontText(kind, x, y, text, colour, flags);
     } else {
         const int style = currentFont_;
+        // The outlined small style puts two colours per glyph: glyph by glyph.
+        const bool outlined = style == 2 && size == 12;
+        if (!outlined && DrawPixelRun(x, y, text, colour, size, style)) {
+            currentFont_ = saved;
+            return 0;
+        }
         for (const char* p = text; *p;) {
             int len = GbkCharLength(p);
             unsigned code;
@@ -101,30 +116,91 @@ int CDisplayDDraw::DrawText(int x, int y, const char* text, unsigned colour, int
     return 0;
 }
 
+std::string_view CDisplayDDraw::RunKey(char path, int a, int b, const char* text) {
+    runKey_.assign(1, path);
+    runKey_.append(reinterpret_cast<const char*>(&a), sizeof a);
+    runKey_.append(reinterpret_cast<const char*>(&b), sizeof b);
+    runKey_.append(text);
+    return runKey_;
+}
+
+bool CDisplayDDraw::DrawPixelRun(int x, int y, const char* text, unsigned colour, int size, int style) {
+    if (pixelGlyphsSeen_ != PixelGlyphGeneration()) {
+        runs_.Clear();
+        pixelGlyphsSeen_ = PixelGlyphGeneration();
+    }
+    const std::string_view key = RunKey('P', size, style, text);
+    const TextRun* run = runs_.Find(key);
+    if (!run) {
+        // The same walk as the glyph-by-glyph drawing, pen position from 0.
+        pieces_.clear();
+        int pen = 0;
+        for (const char* p = text; *p;) {
+            int len = GbkCharLength(p);
+            unsigned code;
+            if (len == 2) {
+                code = (static_cast<unsigned char>(p[0]) << 8) | static_cast<unsigned char>(p[1]);
+            } else {
+                unsigned b = static_cast<unsigned char>(p[0]);
+                code = b < 32 || b > 128 ? 1 : b;
+            }
+            if (RenderTarget* glyph = GetPixelGlyphSurface(code, size, style))
+                if (const PixelBuffer* g = glyph->Record()) pieces_.push_back({g, pen - g->x, -g->y});
+            pen += len == 2 ? size : size / 2;
+            p += len;
+        }
+        run = runs_.Add(key, pieces_);
+    }
+    return DrawTextRun(*current_, *run, x, y, colour);
+}
+
 int CDisplayDDraw::DrawFontText(int kind, int x, int y, const char* text, unsigned colour, unsigned) {
     if (glyphTables_.empty() || !text || !current_) return 0;
     kind = std::clamp(kind, 0, static_cast<int>(glyphTables_.size()) - 1);
+    const std::string_view key = RunKey('F', kind, 0, text);
+    const TextRun* found = runs_.Find(key);
+    if (found && DrawTextRun(*current_, *found, x, y, colour)) return 0;
     auto& table = glyphTables_[kind];
     const char16_t* units = nullptr;
     int n = fonts_.ToUcs2(text, &units);
+    // A line is kept as a run only when each of its glyphs is drawn from a
+    // picture of that very glyph: one whose upload was refused, or whose
+    // picture went with the display's resources, shows something else.
+    bool keep = !found;
+    const int start = x;
+    pieces_.clear();
+    runCells_.clear();
     for (int i = 0; i < n; ++i) {
         const FontGlyph* g = fonts_.GetGlyph(kind, units[i]);
         if (!g) continue;
         const bool inside = g->cellIndex >= 0 && g->cellIndex < static_cast<int>(table.size());
-        if (g->needsUpload && inside && uploadImage_) {
-            const int bytes = g->pitch * g->bufferHeight;
-            if (bytes <= 128 * 128 * 2 && g->bufferWidth > 0 && g->bufferHeight > 0) {
+        const int bytes = g->pitch * g->bufferHeight;
+        const bool uploadable = bytes <= kUploadBytes && g->bufferWidth > 0 && g->bufferHeight > 0;
+        if (g->needsUpload && inside) {
+            if (uploadImage_ && uploadable) {
                 *uploadImage_ = Image{g->bufferWidth, g->bufferHeight, g->pitch, kImage4444, 0};
                 std::memcpy(ImagePixels(uploadImage_), g->pixels, bytes);
                 auto& record = table[g->cellIndex];
                 if (!record) record = std::make_unique<SurfaceRecord>();
                 record->Build(uploadImage_, 0, 1.0f, 1.0f);
+            } else {
+                keep = false;  // the cell keeps the picture of an earlier glyph
             }
         }
-        if (!inside || !table[g->cellIndex] || !table[g->cellIndex]->HasPicture()) continue;
-        DrawGlyphSurface(*table[g->cellIndex]->base, x, y, colour);
+        if (!inside || !table[g->cellIndex] || !table[g->cellIndex]->HasPicture()) {
+            keep = keep && !inside;
+            continue;
+        }
+        // A cell given to a later glyph of the same line would change an
+        // earlier piece under our feet.
+        keep = keep && uploadable && std::find(runCells_.begin(), runCells_.end(), g->cellIndex) == runCells_.end();
+        runCells_.push_back(g->cellIndex);
+        RenderTarget& plane = *table[g->cellIndex]->base;
+        DrawGlyphSurface(plane, x, y, colour);
+        if (const PixelBuffer* r = plane.Record()) pieces_.push_back({r, x - start - r->x, -r->y});
         x += g->advance;
     }
+    if (keep) runs_.Add(key, pieces_);
     return 0;
 }
 
@@ -146,7 +222,8 @@ int CDisplayDDraw::GetTextExtent(const char* text, int size, int lineSpacing, in
 int CDisplayDDraw::DrawTextBox(int x, int y, int width, int height, const char* text, int size, int lineSpacing,
                                unsigned colour, unsigned flags) {
     if (WrapTextLines(text, width, size, lineSpacing) == 0) return 0;
-    const auto lines = TextLayout().lines;
+    // Drawing a line lays nothing out, so the list stays as wrapped.
+    const auto& lines = TextLayout().lines;
     const int step = size + lineSpacing;
     if (step <= 0) return 0;
     const int k = std::min<int>((height + lineSpacing) / step, static_cast<int>(lines.size()));

@@ -7,7 +7,11 @@
 #include "core/account_data.h"
 #include "platform/clock.h"
 #include "tests/world/support/world_fixture.h"
+#include "core/byte_reader.h"
+#include "core/avatar_id.h"
+#include "gfx/avatar_part_set.h"
 #include "world/actor/actor_mgr.h"
+#include "world/actor/avatar_res_list.h"
 #include "world/client_info.h"
 #include "world/game_services.h"
 
@@ -102,6 +106,22 @@ TEST_F(GameDataTest, ActorManagerAndWorldContextLiveWithTheGameData) {
     EXPECT_EQ(g_pActorMgr, nullptr);
     EXPECT_NE(&World(), nullptr);
     EXPECT_EQ(World().mainPlayer, nullptr);
+}
+
+// The avatar parts ask the game's resource list whether a body companion
+// exists; without the game data nothing is listed.
+TEST_F(GameDataTest, AvatarPartsAskTheResourceList) {
+    std::string list;
+    for (int32_t v : {2, MakeAvatarId(205, 14300), MakeAvatarId(201, 9000)})
+        bytes::AppendLe32(list, static_cast<uint32_t>(v));
+    Put("resbin/ov_avatarres.bin", list);
+    ClearAvatarResList();
+    Make();
+    EXPECT_TRUE(IsAvatarPartListed(MakeAvatarId(205, 14300)));
+    EXPECT_FALSE(IsAvatarPartListed(MakeAvatarId(205, 14301)));
+    data.reset();
+    EXPECT_FALSE(IsAvatarPartListed(MakeAvatarId(205, 14300)));
+    ClearAvatarResList();
 }
 
 TEST_F(GameDataTest, FailedNetworkStartIsNotReportedAsSuccess) {

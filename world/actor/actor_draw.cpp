@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/account_data.h"
 #include "core/text_util.h"
@@ -88,7 +89,7 @@ void Actor::DrawBody() {
         e.effect->angle = sprite_->angle;
         e.effect->AddToDrawList();
     }
-    const RPGStateSlot* const slots = states_.GetSlot(0);  // one array of 240
+    const RPGStateSlot* const slots = std::as_const(states_).GetSlot(0);  // one array of 240
     for (int i = 0; statesRunning_ && i < kStateCount; ++i) {
         const RPGStateSlot& s = slots[i];
         if (s.duration <= 0 || !s.effect) continue;

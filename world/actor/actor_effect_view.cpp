@@ -23,14 +23,7 @@ int LiveEffects(Actor& a) {
 
 }  // namespace
 
-int ActorEffectView::CountAttachedEffects() {
-    int n = 0;
-    for (const auto& a : mgr_.Actors()) {
-        const uint32_t k = a->GetKind();
-        if (k == kActorPlayer || k == kActorMonster || k == kActorPet) n += LiveEffects(*a);
-    }
-    return n;
-}
+int ActorEffectView::CountAttachedEffects() { return mgr_.CountAttachedEffects(); }
 
 int ActorEffectView::GetAttachedEffectCount(int actorId) {
     Actor* a = mgr_.FindActor(actorId);

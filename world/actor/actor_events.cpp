@@ -88,7 +88,6 @@ const CostumeSet kCostumeSets[2] = {
     {{21858, 29599, 28564}, {29686, 29684, 29688}, {21862, 29615, 22947}},
     {{21857, 29598, 28564}, {29687, 29685, 29688}, {21861, 29614, 22947}},
 };
-const char kBigAvatarEffect[] = "TFX9557.eff";
 
 bool Matches(const int a[3], int h, int c, int w) { return a[0] == h && a[1] == c && a[2] == w; }
 

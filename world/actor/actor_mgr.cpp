@@ -450,7 +450,7 @@ bool ShouldShowActor(Actor* actor, PlayerActor* mainPlayer) {
 }
 
 bool CompareActorDepth(const Actor* a, const Actor* b) {
-    if (a->Y() != b->Y()) return a->Y() < b->Y();
+    if (a->Y() != b->Y()) return a->Y() > b->Y();
     return a->GetSerial() < b->GetSerial();
 }
 

@@ -11,6 +11,7 @@
 
 #include "gfx/ref_object.h"
 #include "world/actor/actor.h"
+#include "world/actor/costume_rules.h"
 
 class ActorEffectView;
 class CActorTemplateTable;
@@ -26,8 +27,9 @@ constexpr int kNpcRecordSize = 8;  // id and the first bytes of the text
 constexpr int kHairStyleRecordSize = 56;
 constexpr int kHairColorRecordSize = 40;
 constexpr int kTitleEffectRecordSize = 144;
-constexpr int kSuitLookRecordSize = 89;
-constexpr int kAvatarActionRecordSize = 48;
+// The costume tables are sized by their own readers.
+constexpr int kSuitLookRecordSize = kSuitLookReadSize;
+constexpr int kAvatarActionRecordSize = kAvatarActionReadSize;
 constexpr int kFootmarkRecordSize = 59;
 constexpr int kFootmarkIconRecordSize = 20;
 constexpr int kExceptDetailRecordSize = 14568;
@@ -197,5 +199,6 @@ extern ActorMgr* g_pActorMgr;
 // Whether the display mode lets the actor be drawn (main player may be null).
 bool ShouldShowActor(Actor* actor, PlayerActor* mainPlayer);
 void ResetActorDisplayOptions();
-// Creation serial, then y: the order in which actors are listed by depth.
+// The pick list's order: front-most (larger y) first, equal y by creation
+// serial. Bodies are painted back to front by the scene's own ordering.
 bool CompareActorDepth(const Actor* a, const Actor* b);

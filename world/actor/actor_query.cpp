@@ -143,13 +143,7 @@ int ActorMgr::CollectActorsAt(const PointXY& point, bool sort) {
         Actor* a = ref.get();
         if (IsListedLive(a) && ShouldShowActor(a, me) && a->HitTest(point.x, point.y)) pick_.push_back(a);
     }
-    if (sort) {
-        // Front-most (largest y) first; equal y by creation order.
-        std::stable_sort(pick_.begin(), pick_.end(), [](const Actor* l, const Actor* r) {
-            if (l->Y() != r->Y()) return l->Y() > r->Y();
-            return l->GetSerial() < r->GetSerial();
-        });
-    }
+    if (sort) std::stable_sort(pick_.begin(), pick_.end(), CompareActorDepth);
     return static_cast<int>(pick_.size());
 }
 

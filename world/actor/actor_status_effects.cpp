@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/file_mgr.h"
 #include "gfx/avatar_sprite.h"
@@ -88,19 +89,28 @@ EffectObject* StateSlotEffect(const RPGStateSlot& slot) {
 }
 
 void Actor::UpdateStateEffects(int ms) {
-    // The 240 slots lie in one array; most actors have none running.
-    RPGStateSlot* const slots = states_.GetSlot(0);
+    // The 240 slots lie in one array; most actors have none running, and the
+    // table knows when none can be, so their frames skip the slots.
+    if (!states_.MayRun()) {
+        statesRunning_ = false;
+        return;
+    }
+    const RPGStateSlot* const view = std::as_const(states_).GetSlot(0);
     // Orbits fill evenly: count what each already holds, then place new ones.
     int orbitCounts[3] = {0, 0, 0};
     bool any = false;
     for (int i = 0; i < kStateCount; ++i) {
-        const RPGStateSlot& s = slots[i];
+        const RPGStateSlot& s = view[i];
         if (s.duration <= 0) continue;
         any = true;
         if (s.effect && IsOrbit(s.effectKind)) ++orbitCounts[s.effectKind - kOrbitFirst];
     }
     statesRunning_ = any;
-    if (!any) return;
+    if (!any) {
+        states_.MarkNoneRunning();
+        return;
+    }
+    RPGStateSlot* const slots = states_.GetSlot(0);
     for (int i = 0; i < kStateCount; ++i) {
         RPGStateSlot& slot = slots[i];
         if (slot.duration <= 0) continue;

@@ -1,6 +1,7 @@
 // The actor's frame: timers, path walking, the corpse fade, idle gestures,
 // the death action and the in-view test; and the hit tests of picking.
 #include <algorithm>
+#include <utility>
 
 #include "gfx/avatar_sprite.h"
 #include "gfx/path/path_finder.h"
@@ -99,9 +100,10 @@ void Actor::Update(int ms) {
     UpdateStateEffects(ms);
     if (sprite_) {
         bool flatEffect = false;
-        for (int i = 0; i < kStateCount && !flatEffect; ++i) {
-            const RPGStateSlot* s = states_.GetSlot(i);
-            flatEffect = s && s->duration > 0 && s->effect && s->effectKind == 2;
+        const RPGStateSlot* const slots = std::as_const(states_).GetSlot(0);
+        for (int i = 0; statesRunning_ && i < kStateCount && !flatEffect; ++i) {
+            const RPGStateSlot& s = slots[i];
+            flatEffect = s.duration > 0 && s.effect && s.effectKind == 2;
         }
         if (flatEffect)
             sprite_->SetShadow(false);

@@ -31,7 +31,9 @@ const uint8_t* FindDetail(int index, int level) {
 void SetExceptDetailLookup(ExceptDetailLookup lookup) { g_detailLookup = lookup; }
 
 RPGStateSlot* CRPGStateTable::GetSlot(int index) {
-    return static_cast<unsigned>(index) < kStateCount ? &slots_[index] : nullptr;
+    if (static_cast<unsigned>(index) >= kStateCount) return nullptr;
+    mayRun_ = true;
+    return &slots_[index];
 }
 
 const RPGStateSlot* CRPGStateTable::GetSlot(int index) const {

@@ -33,9 +33,14 @@ void SetExceptDetailLookup(ExceptDetailLookup lookup);
 
 class CRPGStateTable {
 public:
-    // Null outside 0..239.
+    // Null outside 0..239. A writable slot is written at once, never kept:
+    // handing one out marks the table as possibly running.
     RPGStateSlot* GetSlot(int index);
     const RPGStateSlot* GetSlot(int index) const;
+    // False only when no slot was handed out for writing since a scan found
+    // none running (MarkNoneRunning), so a frame may skip the 240 slots.
+    bool MayRun() const { return mayRun_; }
+    void MarkNoneRunning() { mayRun_ = false; }
     bool HasState(int index) const;
     // Stun, freeze or petrification (states 2, 4, 5).
     bool IsIncapacitated() const;
@@ -54,6 +59,7 @@ public:
 
 private:
     RPGStateSlot slots_[kStateCount];
+    bool mayRun_ = true;
 };
 
 struct ServiceTimer {

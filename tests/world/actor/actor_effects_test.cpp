@@ -289,6 +289,27 @@ TEST_F(StatusEffects, OrbitsFillFourFiveSixThenFour) {
     EXPECT_EQ(a->States().GetSlot(4)->front, 0);  // orbit 5 turns the other way: behind
 }
 
+// Frames of an actor without states skip its 240 slots; a state started
+// after such frames still runs, and the skipping comes back when it ends.
+TEST_F(StatusEffects, IdleFramesSkipTheSlotsUntilAStateStarts) {
+    Actor* a = Monster(7, 200, 300);
+    ASSERT_NE(a, nullptr);
+    Frame(10);
+    EXPECT_FALSE(a->States().MayRun());
+    Frame(10);
+    Start(a, 10, 100);
+    EXPECT_TRUE(a->States().MayRun());
+    Frame(10);
+    ASSERT_NE(StateSlotEffect(*a->States().GetSlot(10)), nullptr);
+    EXPECT_FALSE(a->GetSprite()->HasShadow()) << "the effect beneath the body hides the shadow";
+    Frame(200);
+    Frame(10);
+    EXPECT_EQ(a->States().GetSlot(10)->duration, 0);
+    Frame(10);
+    EXPECT_FALSE(a->States().MayRun());
+    EXPECT_TRUE(a->GetSprite()->HasShadow());
+}
+
 TEST_F(StatusEffects, BeneathTheBodyAndEndingSlots) {
     Actor* a = Monster(7, 200, 300);
     ASSERT_NE(a, nullptr);

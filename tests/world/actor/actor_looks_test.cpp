@@ -59,6 +59,17 @@ protected:
     PlayerActor* player = nullptr;
 };
 
+// A look number from a hostile table (a monster's composed looks) beyond
+// 21 million: its picture numbers wrap as 32-bit numbers, nothing overflows.
+TEST_F(ActorLooksTest, HugeLookNumbersWrapInsteadOfOverflowing) {
+    ASSERT_NE(player, nullptr);
+    for (int part : {1, 3, 5}) {
+        S().SetPartId(part, 65675520);
+        EXPECT_EQ(S().GetPartId(part), 65675520);
+        S().SetPartId(part, 2147483647);
+    }
+}
+
 TEST_F(ActorLooksTest, SlotsWithoutPartsAnswerMinusOne) {
     for (int slot : {2, 5, 6, 8}) EXPECT_EQ(player->AvatarChange(slot, 5002, 0), -1) << slot;
     // The weapon slot records its item first, whatever follows.

@@ -313,6 +313,8 @@ TEST_F(ActorTablesMissingTest, MissingOrShortTablesBehaveAsEmpty) {
     UseGameFiles({"avatar/npc/_npc_.txt"});
     // A level-up table whose records are too short for the fields read.
     Put("resbin/ov_levelup.bin", worldtest::MakeTable(100, 2, [](int i, uint8_t* r) { r[0] = uint8_t(i); }));
+    // Two-person actions whose records end before the action name.
+    Put("resbin/ov_avtaction.bin", worldtest::MakeTable(48, 1, [](int, uint8_t* r) { r[44] = 7; }));
     CActorTemplateTable templates;
     ActorMgr mgr(&templates);
     EXPECT_EQ(mgr.FindLevelUpRecord(0, 0), nullptr);
@@ -325,6 +327,9 @@ TEST_F(ActorTablesMissingTest, MissingOrShortTablesBehaveAsEmpty) {
     EXPECT_EQ(avatar, -5);
     EXPECT_EQ(mgr.CreateActor(1, kActorMonster, 1, 0, 0) != nullptr, true);
     EXPECT_GE(CountInLog("ov_levelup.bin: record size 100, 244 needed"), 1);
+    char name[33] = "x";
+    EXPECT_FALSE(mgr.GetAvatarActionName(7, name, sizeof name));
+    EXPECT_EQ(CountInLog("ov_avtaction.bin: record size 48, 112 needed"), 1) << "refused once, at load";
 }
 
 }  // namespace

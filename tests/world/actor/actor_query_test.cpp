@@ -10,6 +10,7 @@
 
 #include "core/byte_reader.h"
 #include "tests/world/actor/actor_query_fixture.h"
+#include "world/actor/actor_effect_view.h"
 #include "world/actor/actor_query.h"
 #include "world/effect/timed_objects.h"
 #include "world/skill/skill_mgr.h"
@@ -76,6 +77,23 @@ TEST_F(QueryTest, PickListAndPicking) {
     mgr->FindActor(12)->SetLifeState(kLifeRemoved);
     EXPECT_EQ(mgr->PickActorAt(at)->GetId(), 10) << "a removed actor is never picked";
     EXPECT_EQ(mgr->PickActorAt({2000, 2000}), nullptr);
+}
+
+// The pick list's comparison: front-most (larger y) before, equal y by the
+// order the actors were made; never an actor before itself.
+TEST_F(QueryTest, CompareActorDepthIsThePickOrder) {
+    Actor* back = Monster(10, 300, 400);
+    Actor* front = Monster(11, 300, 410);
+    Actor* frontLater = Monster(12, 100, 410);
+    const struct {
+        Actor *a, *b;
+        bool before;
+    } cases[] = {
+        {front, back, true},        {back, front, false},       {front, frontLater, true},
+        {frontLater, front, false}, {frontLater, back, true},   {back, back, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CompareActorDepth(c.a, c.b), c.before) << c.a->GetId() << " before " << c.b->GetId();
 }
 
 TEST_F(QueryTest, PickingTiesAndFarCentres) {
@@ -156,6 +174,8 @@ TEST_F(QueryTest, CountsLiveAttachedEffectsOfPlayersMonstersAndPets) {
     attach(Npc(30, 0, 0), 3, 0);                                  // NPCs do not count
     attach(Add(new PetGroupActor(51, Template(7)), 0, 0), 1, 0);  // nor do pet groups
     EXPECT_EQ(mgr->CountAttachedEffects(), 4);
+    // The effect manager's throttle asks the same count through its view.
+    EXPECT_EQ(ActorEffectView(*mgr).CountAttachedEffects(), 4);
 }
 
 TEST_F(QueryTest, PickingFollowsTheDisplayMode) {

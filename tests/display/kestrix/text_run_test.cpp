@@ -1,0 +1,181 @@
+// Lines kept as glyph runs: drawn from a run they give exactly the pixels of
+// their glyphs drawn one by one, on both text roads, clipped or not; one run
+// serves every colour; the cache forgets runs whose glyphs may have changed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display/kestrix/text_layout.h"
+#include "display/kestrix/text_run_cache.h"
+#include "tests/display/kestrix/kestrix_test_util.h"
+
+namespace kestrix {
+namespace {
+
+using test::TestDisplay;
+
+// A background every blend changes in its own way.
+void Pattern(TestDisplay& d) {
+    PixelBuffer& b = *d->BackBuffer()->Record();
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) b.Row(y)[x] = static_cast<uint16_t>((x * 2654435761u >> 7) ^ (y * 40503u));
+}
+
+std::vector<uint16_t> Pixels(TestDisplay& d) {
+    const PixelBuffer& b = *d->BackBuffer()->Record();
+    std::vector<uint16_t> out;
+    for (int y = 0; y < b.height; ++y) out.insert(out.end(), b.Row(y), b.Row(y) + b.width);
+    return out;
+}
+
+struct Line {
+    const char* text;
+    int x, y, size;
+    unsigned colour;
+};
+
+// Names, digits, odd bytes, three sizes, and places cut by every edge.
+const Line kLines[] = {
+    {"\xCD\xE6\xBC\xD2" "123", 40, 30, 12, 0xFFFFFFFF},  // 玩家123
+    {"\xC9\xBD\xD4\xF4" "7|Lotus", 40, 60, 12, 0xFFFD5B14},
+    {"A\xB0\xA1" "b c", -9, 90, 12, 0xFF000000},
+    {"Wide \xB0\xA1\xB0\xA2", 770, 120, 16, 0x80FF00FF},
+    {"\xB0\xA1" "Z", 100, -5, 20, 0xFF00FF00},
+    {"edge", 100, 593, 12, 0xFF4DC50B},
+    {"\x01\xFF" "x", 200, 200, 12, 0xFFFFFFFF},
+};
+
+class TextRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(test::UseBuiltFontSheets()) << "the content build makes the font sheets"; }
+    void TearDown() override { ResetPixelGlyphs("."); }
+};
+
+// Each line drawn against its glyph surfaces blitted one by one, tinted, at
+// the pen positions of the pixel-font walk.
+TEST_F(TextRunTest, PixelFontRunsMatchTheirGlyphs) {
+    TestDisplay whole, single;
+    Pattern(whole);
+    Pattern(single);
+    RenderTarget& target = *single->BackBuffer();
+    for (const Line& l : kLines) {
+        whole->DrawText(l.x, l.y, l.text, l.colour, l.size, 0);
+        const int size = l.size < 16 ? 12 : l.size;
+        int x = l.x;
+        for (const char* p = l.text; *p;) {
+            const int len = GbkCharLength(p);
+            const unsigned b = static_cast<unsigned char>(p[0]);
+            const unsigned code = len == 2 ? b << 8 | static_cast<unsigned char>(p[1]) : b < 32 || b > 128 ? 1 : b;
+            if (RenderTarget* glyph = GetPixelGlyphSurface(code, size, 0)) {
+                glyph->SetValue(l.colour);
+                target.SetDrawPosition(x, l.y);
+                target.Blit(*glyph, BlitMode::kTint);
+            }
+            x += len == 2 ? size : size / 2;
+            p += len;
+        }
+    }
+    EXPECT_EQ(Pixels(whole), Pixels(single));
+    // A second frame draws from the kept runs: the same pixels again.
+    const size_t kept = whole->TextRunCount();
+    Pattern(whole);
+    for (const Line& l : kLines) whole->DrawText(l.x, l.y, l.text, l.colour, l.size, 0);
+    EXPECT_EQ(Pixels(whole), Pixels(single));
+    EXPECT_EQ(whole->TextRunCount(), kept);
+}
+
+TEST_F(TextRunTest, OneRunServesEveryColourAndBox) {
+    TestDisplay d;
+    d->DrawTextBox(0, 0, 300, 12, "\xCD\xE6\xBC\xD2" "9", 12, 0, 0xFF000000, 5);
+    d->DrawTextBox(1, 1, 300, 12, "\xCD\xE6\xBC\xD2" "9", 12, 0, 0xFFFFFFFF, 5);
+    d->DrawText(10, 10, "\xCD\xE6\xBC\xD2" "9", 0xFFEA35FF, 12, 0);
+    EXPECT_EQ(d->TextRunCount(), 1u);
+    d->DrawText(10, 10, "\xCD\xE6\xBC\xD2" "9", 0xFFEA35FF, 16, 0);
+    EXPECT_EQ(d->TextRunCount(), 2u) << "another size is another run";
+    // The outlined small style draws two colours per glyph and keeps no run.
+    d->SetFont(2);
+    d->DrawText(10, 30, "\xCD\xE6\xBC\xD2", 0xFFEA35FF, 12, 0);
+    d->SetFont(0);
+    EXPECT_EQ(d->TextRunCount(), 2u);
+    // Other sheets: the runs made of the old glyphs go.
+    ASSERT_TRUE(test::UseBuiltFontSheets());
+    d->DrawText(10, 10, "\xCD\xE6\xBC\xD2" "9", 0xFFEA35FF, 12, 0);
+    EXPECT_EQ(d->TextRunCount(), 1u);
+}
+
+// The TrueType road: a line drawn glyph by glyph the first time and from its
+// run after that gives the same pixels.
+TEST(TrueTypeTextRunTest, KeptRunsMatchTheFirstDrawing) {
+    auto game = displaytest::GameDir();
+    ASSERT_TRUE(std::filesystem::exists(game / "resbin/wqy-microhei-mono.ttf")) << "the content build puts the font there";
+    yxtest::TempDir dir;
+    std::filesystem::create_directories(dir / "resbin");
+    std::string font = (game / "resbin/").string();
+    std::string entry = "{ font_path = \"" + font + "\", font_name = \"wqy-microhei-mono.ttf\", font_size_w = 12 },";
+    std::string big = "{ font_path = \"" + font + "\", font_name = \"wqy-microhei-mono.ttf\", font_size_w = 16 },";
+    yxtest::WriteFile(dir / "resbin/fontlist.cfg", "fontlist = {" + entry + entry + entry + entry + big + "}");
+    yxtest::WriteFile(dir / "devconfig.txt", "device = { fonttype = 0 }");
+    auto draw = [](CDisplayDDraw& d) {
+        PixelBuffer& b = *d.BackBuffer()->Record();
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x) b.Row(y)[x] = static_cast<uint16_t>(x * 31 + y * 977);
+        for (const Line& l : kLines) d.DrawText(l.x, l.y, l.text, l.colour, l.size, 0);
+        std::vector<uint16_t> out;
+        for (int y = 0; y < b.height; ++y) out.insert(out.end(), b.Row(y), b.Row(y) + b.width);
+        return out;
+    };
+    CDisplayDDraw d(dir.str());
+    ASSERT_TRUE(d.UsesTrueType());
+    ASSERT_EQ(d.InitWindowed(nullptr, 0), 0);
+    const std::vector<uint16_t> first = draw(d);
+    EXPECT_GT(d.TextRunCount(), 0u);
+    EXPECT_EQ(draw(d), first);
+    // The glyph pictures go with the resources: no run outlives them.
+    EXPECT_EQ(d.ReleaseResources(), 0);
+    EXPECT_EQ(d.TextRunCount(), 0u);
+}
+
+TEST(TextRunCacheTest, OverlapsLimitsAndOrder) {
+    auto glyph = [](int w, int h) {
+        auto p = std::make_unique<SurfacePlane>();
+        EXPECT_EQ(p->Allocate(w, h), 0);
+        PixelBuffer& r = *p->Record();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                r.Row(y)[x] = 0xFFFF;
+                r.AlphaRow(y)[x] = x == 0 ? 0 : 32;  // a clear first column
+            }
+        return p;
+    };
+    auto a = glyph(4, 3), b = glyph(4, 3);
+    TextRunCache cache;
+    // Side by side, or touching only where one of them is clear: usable.
+    const TextRun* run = cache.Add("ab", {{a->Record(), 0, 0}, {b->Record(), 3, 1}});
+    ASSERT_TRUE(run->usable);
+    ASSERT_NE(run->plane, nullptr);
+    EXPECT_EQ(run->plane->GetWidth(), 7);
+    EXPECT_EQ(run->plane->GetHeight(), 4);
+    // Two covered pixels on one spot would blend in order: never a run.
+    run = cache.Add("ba", {{a->Record(), 0, 0}, {b->Record(), 2, 0}});
+    EXPECT_FALSE(run->usable);
+    RenderTarget target;
+    target.Allocate(8, 8);
+    EXPECT_FALSE(DrawTextRun(target, *run, 0, 0, 0xFFFFFFFF));
+    // Nothing to draw is a run that draws nothing.
+    run = cache.Add("", {});
+    EXPECT_TRUE(run->usable);
+    EXPECT_TRUE(DrawTextRun(target, *run, 0, 0, 0xFFFFFFFF));
+    // The least recently used runs go first when the cache is full.
+    cache.Clear();
+    for (size_t i = 0; i < TextRunCache::kMaxRuns; ++i) cache.Add(std::to_string(i), {{a->Record(), 0, 0}});
+    ASSERT_NE(cache.Find("0"), nullptr);  // now the most recently used
+    cache.Add("new", {{a->Record(), 0, 0}});
+    EXPECT_EQ(cache.Count(), TextRunCache::kMaxRuns);
+    EXPECT_NE(cache.Find("0"), nullptr);
+    EXPECT_EQ(cache.Find("1"), nullptr);
+    EXPECT_NE(cache.Find("new"), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrix
