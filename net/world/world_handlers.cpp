@@ -2,6 +2,12 @@
 
 #include <array>
 
+#include "net/world/chat_msgs.h"
+#include "net/world/item_msgs.h"
+#include "net/world/service_msgs.h"
+#include "net/world/social_msgs.h"
+#include "net/world/timed_lock_msgs.h"
+
 
 namespace {
 struct Row {
@@ -11,7 +17,14 @@ struct Row {
 
 // Chat, notices, items, NPC services, team, social and mail.
 constexpr Row kSocialRows[] = {
-    {-1, nullptr},
+    {12, OnChatMessage},       {13, OnSystemNotice},      {14, OnSkillPointNotice}, {19, OnPlayerAttrList},
+    {23, OnItemChangeList},    {24, OnStorageMsg},        {25, OnShopList},         {27, OnTeamMsg},
+    {28, OnResultMsg},         {29, OnTaskMsg},           {30, OnNpcServiceMsg},    {31, OnMasterRequestMsg},
+    {32, OnBuddyMsg},          {34, OnTransportList},     {35, OnMailMsg},          {36, OnJadeConsignMsg},
+    {38, OnStallMsg},          {43, OnPetMsg},            {45, OnMessage45},        {47, OnRegMasterPage},
+    {48, OnMasterResult},      {54, OnOweOption},         {55, OnReviveOffer},      {58, OnSummonOffer},
+    {61, OnSecondPwdResult},   {90, OnMessage90},         {108, OnChannelText},     {112, OnRackGoodsState},
+    {1109, OnSecurityWarning}, {1111, OnTimerNotice},     {1113, OnMatchNotice},    {1114, OnSoulRefineMsg},
 };
 
 // Actors: map entry, appearance, movement and state changes.

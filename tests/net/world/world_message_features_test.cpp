@@ -7,7 +7,7 @@
 #include "core/log.h"
 #include "net/net_client.h"
 #include "net/world/world_message_features.h"
-#include "support/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 std::vector<std::string> g_lines;
