@@ -6,3 +6,5 @@ yx_fuzz(char_list PROTOCOL SOURCES ${YX_ROOT}/fuzz/char_list.cpp LIBS net)
 yx_fuzz(worldlist SOURCES ${YX_ROOT}/fuzz/worldlist.cpp LIBS net)
 yx_fuzz(version_reply SOURCES ${YX_ROOT}/fuzz/version_reply.cpp LIBS net)
 yx_fuzz(login_reply SOURCES ${YX_ROOT}/fuzz/login_reply.cpp LIBS netproto)
+# The test server's scenario files (they come from people and other tools).
+yx_fuzz(testserver_scenario PROTOCOL SOURCES ${YX_ROOT}/fuzz/testserver_scenario.cpp LIBS testserverlib)

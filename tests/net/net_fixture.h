@@ -79,6 +79,7 @@ protected:
         TestServerConfig cfg;
         std::string why;
         ASSERT_TRUE(LoadTestServerConfig((yxtest::SourceDir() / "content/testserver/testserver.cfg").string(), &cfg, &why)) << why;
+        if (!scenarioDir.empty()) cfg.scenarioDir = scenarioDir;
         server = std::make_unique<TestServer>(cfg);
         ASSERT_TRUE(server->Start(TestServer::Ports(), &why)) << why;
         ASSERT_TRUE(server->WriteClientFiles(dir_.str()));
@@ -103,6 +104,7 @@ protected:
     NetServices services;
     std::unique_ptr<GameData> data;
     std::unique_ptr<TestServer> server;
+    std::string scenarioDir;  // the server's scenario files, when not the content's
     NetClientHooks hooks;
     std::vector<std::string> mapEntries;
 };

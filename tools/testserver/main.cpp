@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     TestServer server(cfg);
+    server.set_log_sends(true);
     // The lock's key images are drawn into the game folder by the build.
     if (!server.LoadKeyImages("secukeys")) std::fprintf(stderr, "testserver: no key images in secukeys/\n");
     TestServer::Ports ports;

@@ -1,6 +1,7 @@
 #include "tools/testserver/test_server.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "net/proto/socket_url.h"
 #include "platform/clock.h"
 #include "platform/gbk.h"
+#include "tools/testserver/scenario_fields.h"
 
 namespace {
 
@@ -74,8 +76,16 @@ struct TestServer::Conn {
     NetLinkPtr own;
     NetLink* link = nullptr;
     int server = 1;
+    uint32_t account = 0;
     std::string roleName;
     int32_t secuSession = 0;
+    // The script's state on this connection (its zone thread only).
+    bool stalled = false, closed = false;
+    struct Request {
+        int id;
+        std::vector<uint8_t> record;
+    };
+    std::deque<Request> inbox;  // requests not yet taken by an "expect"
 };
 
 bool ParseTestServerConfig(const std::string& text, TestServerConfig* out, std::string* why) {
@@ -155,7 +165,8 @@ bool LoadTestServerConfig(const std::string& path, TestServerConfig* out, std::s
     ss << f.rdbuf();
     if (!ParseTestServerConfig(ss.str(), out, why)) return false;
     const size_t slash = path.find_last_of('/');
-    const std::string world = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "scenarios/demo-world.txt";
+    out->scenarioDir = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "scenarios";
+    const std::string world = out->scenarioDir + "/demo-world.txt";
     if (std::ifstream(world).good()) {
         std::string error;
         if (!scenario::ReadDemoWorld(world, out->world, &error)) {
@@ -167,7 +178,12 @@ bool LoadTestServerConfig(const std::string& path, TestServerConfig* out, std::s
     return true;
 }
 
-TestServer::TestServer(TestServerConfig config) : config_(std::move(config)) {}
+TestServer::TestServer(TestServerConfig config) : config_(std::move(config)) {
+    auto ok = std::make_shared<Scenario>();
+    ok->name = "ok";
+    scenario_ = ok;
+    if (!config_.scenarioDir.empty() && std::ifstream(config_.scenarioDir + "/ok.scn").good()) SetScenario("ok");
+}
 
 TestServer::~TestServer() { Stop(); }
 
@@ -230,15 +246,298 @@ bool TestServer::WriteClientFiles(const std::string& dir) const {
     return sv.good() && up.good();
 }
 
-void TestServer::SetScenario(const std::string& name) {
+bool TestServer::SetScenario(const std::string& name, std::string* why) {
+    // A bare name: the file lies in the scenario folder.
+    const bool bare = !name.empty() && name.size() <= 64 && name.find("..") == std::string::npos &&
+                      name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.") == std::string::npos;
+    const std::string path = config_.scenarioDir + "/" + name + ".scn";
+    std::ifstream f(path, std::ios::binary);
+    if (!bare || config_.scenarioDir.empty() || !f) {
+        const std::string text = "no scenario " + name;
+        std::fprintf(stderr, "testserver: %s\n", text.c_str());
+        if (why) *why = text;
+        return false;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    auto sc = std::make_shared<Scenario>(ParseScenario(name, ss.str()));
+    CheckScenario(sc.get());
+    std::shared_ptr<scenario::DemoWorld> world;
+    if (!sc->worldFile.empty()) {
+        world = std::make_shared<scenario::DemoWorld>();
+        std::string error;
+        if (!scenario::ReadDemoWorld(config_.scenarioDir + "/" + sc->worldFile, *world, &error)) {
+            sc->errors.push_back("world " + sc->worldFile + ": " + error);
+            world.reset();
+        }
+    }
+    for (const std::string& e : sc->errors) std::fprintf(stderr, "testserver: scenario %s: %s\n", name.c_str(), e.c_str());
     std::lock_guard<std::mutex> lock(mutex_);
-    scenario_ = name;
-    busyCount_ = 0;
+    for (const std::string& e : sc->errors) failures_.push_back(name + " " + e);
+    if (why) *why = sc->errors.empty() ? std::string() : sc->errors.front();
+    scenario_ = sc;
+    scenarioWorld_ = world;
+    loginAttempts_ = 0;
+    run_ = ScriptRun();
+    marks_.clear();
+    released_.clear();
+    return true;
 }
 
 std::string TestServer::scenario() {
     std::lock_guard<std::mutex> lock(mutex_);
+    return scenario_->name;
+}
+
+std::shared_ptr<const Scenario> TestServer::CurrentScenario() {
+    std::lock_guard<std::mutex> lock(mutex_);
     return scenario_;
+}
+
+void TestServer::CheckScenario(Scenario* sc) {
+    if (!CodecLoaded()) return;
+    std::vector<ScenarioStep> kept;
+    for (ScenarioStep& step : sc->steps) {
+        std::string why;
+        const std::string at = "line " + std::to_string(step.line) + ": ";
+        if (step.kind == ScenarioStep::Kind::kSend || step.kind == ScenarioStep::Kind::kEntry) {
+            const int id = step.kind == ScenarioStep::Kind::kEntry ? 2 : ScenarioMessageId(step.message, true);
+            TypeMeta meta = id >= 0 ? ServerMessageMeta(id) : TypeMeta{};
+            if (!meta) {
+                sc->errors.push_back(at + "no server message " + step.message);
+                continue;
+            }
+            std::vector<uint8_t> rec(static_cast<size_t>(meta.RecordSize()), 0);
+            bool ok = true;
+            for (const auto& f : step.fields) ok = ok && WriteScenarioField(meta, rec, f, &why);
+            if (!ok) {
+                sc->errors.push_back(at + why);
+                continue;
+            }
+        } else if (step.kind == ScenarioStep::Kind::kExpect) {
+            const int id = ScenarioMessageId(step.message, false);
+            TypeMeta meta = id >= 0 ? ClientMessageMeta(id) : TypeMeta{};
+            FieldSpot spot;
+            bool ok = static_cast<bool>(meta);
+            for (const auto& f : step.fields)
+                if (ok && !FindFieldSpot(meta, f.name, &spot)) {
+                    ok = false;
+                    why = "unknown field " + f.name;
+                }
+            if (!meta) why = "no client request " + step.message;
+            if (!ok) {
+                sc->errors.push_back(at + why);
+                continue;
+            }
+        } else if (step.kind == ScenarioStep::Kind::kRaw) {
+            char* end = nullptr;
+            const long id = std::strtol(step.message.c_str(), &end, 10);
+            if ((*end != '\0' || id < 0 || id > 65535) && ScenarioMessageId(step.message, true) < 0) {
+                sc->errors.push_back(at + "no server message " + step.message);
+                continue;
+            }
+        }
+        kept.push_back(std::move(step));
+    }
+    sc->steps = std::move(kept);
+    for (const std::string& q : sc->quietRequests)
+        if (ScenarioMessageId(q, false) < 0) sc->errors.push_back("answer: no client request " + q);
+}
+
+std::vector<std::string> TestServer::Sent() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sent_;
+}
+
+std::vector<std::string> TestServer::Marks() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return marks_;
+}
+
+std::vector<std::string> TestServer::Failures() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failures_;
+}
+
+bool TestServer::WaitMark(const std::string& name, int ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return marked_.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)),
+                            [&] { return std::find(marks_.begin(), marks_.end(), name) != marks_.end(); });
+}
+
+void TestServer::Release(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++released_[name];
+}
+
+std::string TestServer::ScriptState() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const size_t steps = scenario_->steps.size();
+    if (steps == 0) return "idle";
+    if (run_.next >= steps) return "done " + std::to_string(steps);
+    return "running " + std::to_string(run_.next + 1) + "/" + std::to_string(steps);
+}
+
+void TestServer::NoteSent(int id, const uint8_t* rec, int size) {
+    const std::string key = ScenarioSentKey(id, rec, size);
+    if (logSends_) std::fprintf(stderr, "testserver: sent %s\n", key.c_str());
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (sent_.size() < 100000) sent_.push_back(key);
+}
+
+void TestServer::NoteFailure(const std::string& text) {
+    std::fprintf(stderr, "testserver: %s\n", text.c_str());
+    std::lock_guard<std::mutex> lock(mutex_);
+    failures_.push_back(text);
+}
+
+int TestServer::SendTo(Conn& conn, int id, const std::vector<uint8_t>& rec) {
+    int r;
+    {
+        std::lock_guard<std::mutex> lock(conn.sendMutex);
+        r = SendServerMessage(conn.link, id, rec.data(), static_cast<int>(rec.size()), 5000, 0, 0);
+    }
+    if (r >= 0) NoteSent(id, rec.data(), static_cast<int>(rec.size()));
+    return r;
+}
+
+bool TestServer::SendFields(Conn& conn, int id, std::vector<uint8_t> rec, const std::vector<ScenarioField>& fields, std::string* why) {
+    TypeMeta meta = ServerMessageMeta(id);
+    if (!meta) {
+        *why = "no server message " + std::to_string(id);
+        return false;
+    }
+    rec.resize(static_cast<size_t>(meta.RecordSize()), 0);
+    for (const auto& f : fields)
+        if (!WriteScenarioField(meta, rec, f, why)) return false;
+    if (SendTo(conn, id, rec) < 0) {
+        *why = "send failed";
+        return false;
+    }
+    return true;
+}
+
+bool TestServer::SendZoneChange(Conn& conn, int waitSeconds, int timeoutSeconds, std::string* why) {
+    std::vector<ScenarioField> wait, move;
+    wait.push_back(ScenarioField{"operation", "0"});
+    wait.push_back(ScenarioField{"data.wait.seconds", std::to_string(waitSeconds)});
+    move.push_back(ScenarioField{"operation", "1"});
+    move.push_back(ScenarioField{"data.move.timeout", std::to_string(timeoutSeconds)});
+    move.push_back(ScenarioField{"data.move.address", "127.0.0.1:" + std::to_string(ports_.g2)});
+    return SendFields(conn, 33, {}, wait, why) && SendFields(conn, 33, {}, move, why);
+}
+
+void TestServer::ClaimScript(Conn* conn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!run_.owner && run_.next < scenario_->steps.size()) run_.owner = conn;
+}
+
+void TestServer::ReleaseScript(Conn* conn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (run_.owner == conn) {
+        run_.owner = nullptr;
+        run_.stepBegun = false;
+    }
+}
+
+void TestServer::RunScript(Conn& conn) {
+    while (!conn.closed) {
+        std::shared_ptr<const Scenario> sc;
+        size_t index = 0;
+        uint32_t started = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            sc = scenario_;
+            if (run_.owner != &conn || run_.next >= sc->steps.size()) return;
+            if (!run_.stepBegun) {
+                run_.stepBegun = true;
+                run_.stepStart = platform::NowMs();
+            }
+            index = run_.next;
+            started = run_.stepStart;
+        }
+        if (!RunStep(conn, *sc, sc->steps[index], started)) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (scenario_ != sc || run_.next != index) return;  // a new scenario came meanwhile
+        ++run_.next;
+        run_.stepBegun = false;
+    }
+}
+
+// One step; false while it waits (it runs again on the next turn).
+bool TestServer::RunStep(Conn& conn, const Scenario& sc, const ScenarioStep& step, uint32_t startedMs) {
+    using Kind = ScenarioStep::Kind;
+    const std::string at = sc.name + " line " + std::to_string(step.line) + ": ";
+    const uint32_t elapsed = platform::NowMs() - startedMs;
+    std::string why;
+    switch (step.kind) {
+    case Kind::kSend:
+        if (!SendFields(conn, ScenarioMessageId(step.message, true), {}, step.fields, &why)) NoteFailure(at + why);
+        return true;
+    case Kind::kEntry:
+        if (!SendFields(conn, 2, MapEntry(conn.roleName, conn.account), step.fields, &why)) NoteFailure(at + why);
+        return true;
+    case Kind::kRaw: {
+        char* end = nullptr;
+        long id = std::strtol(step.message.c_str(), &end, 10);
+        if (*end != '\0') id = ScenarioMessageId(step.message, true);
+        std::vector<uint8_t> frame(kMessageHeaderSize + step.bytes.size());
+        MessageHeader h;
+        h.id = static_cast<uint16_t>(id);
+        h.bodyLength = static_cast<uint16_t>(step.bytes.size());
+        h.WriteHost(frame.data());
+        if (!step.bytes.empty()) std::memcpy(frame.data() + kMessageHeaderSize, step.bytes.data(), step.bytes.size());
+        int r;
+        {
+            std::lock_guard<std::mutex> lock(conn.sendMutex);
+            r = SendServerFrame(conn.link, frame.data(), 5000);
+        }
+        if (r < 0) NoteFailure(at + "send failed");
+        else NoteSent(static_cast<int>(id), step.bytes.data(), static_cast<int>(step.bytes.size()));
+        return true;
+    }
+    case Kind::kExpect: {
+        const int id = ScenarioMessageId(step.message, false);
+        auto it = std::find_if(conn.inbox.begin(), conn.inbox.end(), [&](const Conn::Request& r) { return r.id == id; });
+        if (it == conn.inbox.end()) {
+            if (elapsed < static_cast<uint32_t>(step.ms)) return false;
+            NoteFailure(at + "expect " + step.message + ": nothing within " + std::to_string(step.ms) + " ms");
+            return true;
+        }
+        const Conn::Request request = std::move(*it);
+        conn.inbox.erase(it);
+        TypeMeta meta = ClientMessageMeta(id);
+        for (const auto& f : step.fields)
+            if (!MatchScenarioField(meta, request.record.data(), static_cast<int>(request.record.size()), f, &why))
+                NoteFailure(at + "expect " + step.message + ": " + why);
+        return true;
+    }
+    case Kind::kMark: {
+        std::lock_guard<std::mutex> lock(mutex_);
+        marks_.push_back(step.name);
+        marked_.notify_all();
+        return true;
+    }
+    case Kind::kHold: {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = released_.find(step.name);
+        if (it == released_.end()) return false;
+        if (--it->second == 0) released_.erase(it);
+        return true;
+    }
+    case Kind::kSleep:
+        return elapsed >= static_cast<uint32_t>(step.ms);
+    case Kind::kStall:
+        conn.stalled = true;
+        return true;
+    case Kind::kClose:
+        conn.closed = true;
+        return true;
+    case Kind::kZoneChange:
+        if (!SendZoneChange(conn, step.wait, step.timeout, &why)) NoteFailure(at + why);
+        return true;
+    }
+    return true;
 }
 
 std::vector<std::string> TestServer::Echo() {
@@ -307,7 +606,7 @@ std::vector<uint8_t> TestServer::WorldList() const {
     uint8_t* list = rec.data() + 1;
     const int count = std::min<int>(static_cast<int>(config_.worlds.size()), 96);
     list[0] = static_cast<uint8_t>(count);
-    const bool upgrade = const_cast<TestServer*>(this)->scenario() == "upgrade";
+    const bool upgrade = const_cast<TestServer*>(this)->CurrentScenario()->upgrade;
     for (int i = 0; i < count; ++i) {
         const auto& w = config_.worlds[i];
         uint8_t* r = list + 17 + i * 388;
@@ -370,11 +669,17 @@ private:
 
 }  // namespace
 
-std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t account) const {
+std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t account) {
     std::vector<uint8_t> rec(static_cast<size_t>(RecordSize(2)), 0);
     RecordWriter w(ServerMessageMeta(2), rec);
     w.Text("name", roleName, 32);
-    if (!config_.hasWorld) {
+    std::shared_ptr<const scenario::DemoWorld> own;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        own = scenarioWorld_;
+    }
+    const scenario::DemoWorld* world = own ? own.get() : &config_.world;
+    if (!config_.hasWorld && !own) {
         w.I32("actorId", 1);
         w.I32("mapId", config_.mapId);
         w.Text("mapName", config_.mapName, 64);
@@ -384,8 +689,8 @@ std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t 
         w.U8("mapFlag", 1);
         return rec;
     }
-    const scenario::MapEntryValues& e = config_.world.entry;
-    const scenario::PlayerValues& p = config_.world.player;
+    const scenario::MapEntryValues& e = world->entry;
+    const scenario::PlayerValues& p = world->player;
     w.I32("actorId", e.actorId);
     w.I32("mapId", e.mapId);
     w.Text("mapName", e.mapName, 64);
@@ -445,7 +750,7 @@ std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t 
     }
     w.U8("itemCount", n);
     n = 0;
-    for (const auto& k : config_.world.skills) {
+    for (const auto& k : world->skills) {
         if (n == 64) break;
         const auto bytes = k.Bytes();
         w.Bytes("skills", bytes.data(), 32, n++, 32);
@@ -495,7 +800,8 @@ void TestServer::ServeDirectory(std::stop_token st, NetLinkPtr link) {
         if (h.id != 240) continue;
         link->codecVersion = kProtocolVersion;
         const std::vector<uint8_t> list = WorldList();
-        SendServerMessagePlain(link.get(), 240, list.data(), static_cast<int>(list.size()), 5000, 0, 0);
+        if (SendServerMessagePlain(link.get(), 240, list.data(), static_cast<int>(list.size()), 5000, 0, 0) >= 0)
+            NoteSent(240, list.data(), static_cast<int>(list.size()));
     }
 }
 
@@ -509,7 +815,7 @@ void TestServer::ServeVersion(std::stop_token st, platform::SocketHandle s) {
     }
     if (got == sizeof request) {
         uint8_t reply[212] = {};
-        const bool upgrade = scenario() == "upgrade";
+        const bool upgrade = CurrentScenario()->upgrade;
         PutBE32(reply, 100);
         if (upgrade) {
             PutBE32(reply + 12, 0x7F000000);
@@ -540,25 +846,25 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
     vnet_set_key(link, key);
     conn->link = link;
     conn->server = server;
+    conn->account = h.seconds;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         latest_ = conn;
     }
     EchoMessage(h.id, body.block, body.blockLength);
-    auto send = [&](int id, const std::vector<uint8_t>& rec) {
-        std::lock_guard<std::mutex> lock(conn->sendMutex);
-        return SendServerMessage(link, id, rec.data(), static_cast<int>(rec.size()), 5000, 0, 0);
-    };
-    const std::string sc = scenario();
-    if (sc == "silent") {
+    auto waitForClose = [&] {
         while (!st.stop_requested() && RecvClientFramePlain(link, in.data(), static_cast<int>(in.size()), kSlice, false) >= 0) {
         }
+    };
+    const std::shared_ptr<const Scenario> sc = CurrentScenario();
+    if (sc->silent) {
+        waitForClose();
         return;
     }
-    if (sc != "nokey") {
+    if (sc->sessionKey) {
         std::vector<uint8_t> k(static_cast<size_t>(RecordSize(37)), 0);
         for (int i = 0; i < 16; ++i) k[8 + i] = static_cast<uint8_t>(0x30 + i * 7);
-        send(37, k);
+        SendTo(*conn, 37, k);
         uint8_t derived[16];
         DeriveSessionKey(k.data() + 8, derived);
         vnet_set_key(link, derived);
@@ -567,14 +873,15 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         std::vector<uint8_t> done(static_cast<size_t>(RecordSize(33)), 0);
         done[0] = 2;
         link->codecVersion = kProtocolVersion;
-        send(33, done);
+        SendTo(*conn, 33, done);
     } else {
-        int result = 0;
-        if (sc.rfind("result", 0) == 0) result = std::atoi(sc.c_str() + 6);
-        if (sc == "busy") {
+        size_t attempt;
+        {
             std::lock_guard<std::mutex> lock(mutex_);
-            result = busyCount_++ == 0 ? 3 : 0;
+            attempt = loginAttempts_++;
         }
+        const ScenarioLogin answer = sc->Login(attempt);
+        const int result = answer.result;
         std::vector<uint8_t> res(static_cast<size_t>(RecordSize(0)), 0);
         res[0] = static_cast<uint8_t>(result);
         if (result == 0) {
@@ -582,60 +889,68 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
             res[3] = 14;
             PutText(res.data() + 8, 4096, account->second.nick);
             WriteLockBytes(h.seconds, res.data());
-        } else if (result == 5) {
-            Put32(res.data() + 2, 3661);
-        } else if (result == 99) {
-            PutText(res.data() + 2, 256, platform::Utf8ToGbk("该帐号已登录游戏！"));
         }
-        send(0, res);
+        std::string why;
+        if (!SendFields(*conn, 0, res, answer.fields, &why)) NoteFailure(sc->name + " login: " + why);
         if (result != 0) {
             // Refused: the client closes; wait for it.
-            while (!st.stop_requested() && RecvClientFramePlain(link, in.data(), static_cast<int>(in.size()), kSlice, false) >= 0) {
-            }
+            waitForClose();
             return;
         }
         link->codecVersion = kProtocolVersion;
-        send(8, CharList(h.seconds));
+        SendTo(*conn, 8, CharList(h.seconds));
     }
-    if (sc == "stalled") {
-        while (!st.stop_requested()) platform::SleepMs(kSlice);
-        return;
-    }
+    std::vector<int> quiet;
+    for (const std::string& q : sc->quietRequests) quiet.push_back(ScenarioMessageId(q, false));
+    ClaimScript(conn.get());
     while (!st.stop_requested()) {
+        RunScript(*conn);
+        if (conn->closed) break;
+        if (conn->stalled) {
+            platform::SleepMs(kSlice);
+            continue;
+        }
         r = RecvClientMessage(link, in.data(), static_cast<int>(in.size()), kSlice, false);
         if (r < 0) break;
         if (r == 0) continue;
         const MessageHeader m = MessageHeader::ReadHost(in.data());
         const uint8_t* rec = FrameBody(in.data());
-        EchoMessage(m.id, rec, r - m.headerLength);
+        const int length = r - m.headerLength;
+        EchoMessage(m.id, rec, length);
+        // Decoded to the description's size, so "expect" reads every field.
+        TypeMeta meta = ClientMessageMeta(m.id);
+        std::vector<uint8_t> record(rec, rec + length);
+        if (meta && static_cast<int>(record.size()) < meta.RecordSize()) record.resize(static_cast<size_t>(meta.RecordSize()), 0);
+        conn->inbox.push_back(Conn::Request{m.id, std::move(record)});
+        if (conn->inbox.size() > 256) conn->inbox.pop_front();
+        if (std::find(quiet.begin(), quiet.end(), static_cast<int>(m.id)) != quiet.end()) continue;
         switch (m.id) {
         case 52: {
-            const std::vector<uint8_t> answer = SecuAnswer(h.seconds, rec, r - m.headerLength, &conn->secuSession);
-            if (!answer.empty()) send(53, answer);
+            const std::vector<uint8_t> answer = SecuAnswer(h.seconds, rec, length, &conn->secuSession);
+            if (!answer.empty()) SendTo(*conn, 53, answer);
             break;
         }
         case 9: {
-            std::vector<uint8_t> out(static_cast<size_t>(RecordSize(9)), 0);
-            send(9, out);
+            SendTo(*conn, 9, std::vector<uint8_t>(static_cast<size_t>(RecordSize(9)), 0));
             break;
         }
         case 20: case 59: {
             std::vector<uint8_t> out(static_cast<size_t>(RecordSize(m.id)), 0);
             if (m.id == 20) std::memcpy(out.data() + 1, rec, 32);
-            send(m.id, out);
+            SendTo(*conn, m.id, out);
             break;
         }
         case 10: {
             conn->roleName.assign(reinterpret_cast<const char*>(rec), strnlen(reinterpret_cast<const char*>(rec), 32));
-            send(2, MapEntry(conn->roleName, h.seconds));
-            send(3, std::vector<uint8_t>(1, 0));
-            std::vector<uint8_t> sync(static_cast<size_t>(RecordSize(11)), 0);
-            send(11, sync);
+            SendTo(*conn, 2, MapEntry(conn->roleName, h.seconds));
+            SendTo(*conn, 3, std::vector<uint8_t>(1, 0));
+            SendTo(*conn, 11, std::vector<uint8_t>(static_cast<size_t>(RecordSize(11)), 0));
             break;
         }
         default: break;
         }
     }
+    ReleaseScript(conn.get());
     std::lock_guard<std::mutex> lock(mutex_);
     if (latest_ == conn) latest_.reset();
 }
@@ -650,60 +965,65 @@ bool TestServer::SendToClient(int id, const std::vector<std::string>& fields, st
         if (why) *why = "no client";
         return false;
     }
-    TypeMeta meta = ServerMessageMeta(id);
-    std::vector<uint8_t> rec(static_cast<size_t>(meta ? meta.RecordSize() : 0), 0);
+    std::vector<ScenarioField> parsed;
     for (const std::string& f : fields) {
-        const size_t eq = f.find('=');
-        int offset = 0, size = 0, cls = 0;
-        if (eq == std::string::npos || !meta || !FindField(meta, f.substr(0, eq), &offset, &size, &cls) ||
-            offset + size > static_cast<int>(rec.size())) {
+        ScenarioField field;
+        if (!ParseScenarioField(f, &field)) {
             if (why) *why = "unknown field " + f;
             return false;
         }
-        const std::string value = f.substr(eq + 1);
-        if (cls == kTypeClassString) {
-            PutText(rec.data() + offset, static_cast<size_t>(size), platform::Utf8ToGbk(value));
-        } else {
-            const int64_t v = std::strtoll(value.c_str(), nullptr, 0);
-            std::memcpy(rec.data() + offset, &v, static_cast<size_t>(std::min(size, 8)));
-        }
+        parsed.push_back(field);
     }
-    std::lock_guard<std::mutex> lock(conn->sendMutex);
-    return SendServerMessage(conn->link, id, rec.data(), static_cast<int>(rec.size()), 5000, 0, 0) >= 0;
+    const int known = ScenarioMessageId(std::to_string(id), true);
+    std::string error;
+    const bool ok = known >= 0 ? SendFields(*conn, id, {}, parsed, &error) : (error = "no server message " + std::to_string(id), false);
+    if (why) *why = error;
+    return ok;
 }
 
 bool TestServer::ZoneChange(int waitSeconds, int timeoutSeconds) {
+    std::shared_ptr<Conn> conn;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        conn = latest_;
+    }
     std::string why;
-    const std::string address = "127.0.0.1:" + std::to_string(ports_.g2);
-    return SendToClient(33, {"operation=0", "data.wait.seconds=" + std::to_string(waitSeconds)}, &why) &&
-           SendToClient(33, {"operation=1", "data.move.timeout=" + std::to_string(timeoutSeconds), "data.move.address=" + address},
-                        &why);
+    return conn && SendZoneChange(*conn, waitSeconds, timeoutSeconds, &why);
 }
 
 std::string TestServer::Control(const std::string& line) {
-    std::istringstream in(line);
-    std::string cmd;
-    in >> cmd;
-    if (cmd == "scenario") {
-        std::string name;
-        in >> name;
-        SetScenario(name);
-        return "ok";
+    std::vector<std::string> w;
+    std::string why;
+    if (!SplitScenarioWords(line, &w, &why)) return "error " + why;
+    if (w.empty()) return "error unknown command";
+    const std::string& cmd = w[0];
+    auto list = [](const std::vector<std::string>& lines) {
+        std::string all;
+        for (const auto& l : lines) all += l + "\n";
+        return all + ".";
+    };
+    if (cmd == "scenario" && w.size() == 2) {
+        if (!SetScenario(w[1], &why)) return "error " + why;
+        return why.empty() ? "ok" : "warning " + why;
     }
-    if (cmd == "send") {
-        int id = -1;
-        in >> id;
-        std::vector<std::string> fields;
-        std::string f;
-        while (in >> f) fields.push_back(f);
-        std::string why;
-        return SendToClient(id, fields, &why) ? "ok" : "error " + why;
+    if (cmd == "send" && w.size() >= 2) {
+        const int id = ScenarioMessageId(w[1], true);
+        if (id < 0) return "error no server message " + w[1];
+        return SendToClient(id, std::vector<std::string>(w.begin() + 2, w.end()), &why) ? "ok" : "error " + why;
     }
     if (cmd == "zonechange") return ZoneChange(1, 10) ? "ok" : "error";
-    if (cmd == "echo") {
-        std::string all;
-        for (const auto& l : Echo()) all += l + "\n";
-        return all + ".";
+    if (cmd == "echo") return list(Echo());
+    if (cmd == "sent") return list(Sent());
+    if (cmd == "marks") return list(Marks());
+    if (cmd == "failures") return list(Failures());
+    if (cmd == "state") return ScriptState();
+    if (cmd == "wait" && (w.size() == 2 || w.size() == 3)) {
+        const int ms = w.size() == 3 ? std::atoi(w[2].c_str()) : 10000;
+        return WaitMark(w[1], std::min(ms, 600000)) ? "ok" : "error no mark " + w[1];
+    }
+    if (cmd == "release" && w.size() == 2) {
+        Release(w[1]);
+        return "ok";
     }
     return "error unknown command";
 }
@@ -794,7 +1114,7 @@ void TestServer::ServeVerifier(std::stop_token st, platform::SocketHandle s) {
     }
     const uint32_t account = BE32(packet.data() + 9);
     const std::string code(reinterpret_cast<const char*>(packet.data() + 21 + l1), l2);
-    const std::string sc = scenario();
+    const std::shared_ptr<const Scenario> sc = CurrentScenario();
     SsoBlock block;
     auto known = config_.accounts.find(account);
     // A sign-on line ("signon <uin> <password> [code]") names the password
@@ -805,7 +1125,7 @@ void TestServer::ServeVerifier(std::stop_token st, platform::SocketHandle s) {
                                                                    : std::string();
     const std::string wantCode = signOn != config_.signOns.end() ? signOn->second.code : std::string();
     block.status = kSsoVerified;
-    if (known == config_.accounts.end() || sc == "verify-wrong") {
+    if (known == config_.accounts.end() || sc->verifyStatus == kSsoWrongPassword) {
         block.status = kSsoWrongPassword;
     } else if (!password.empty()) {
         // The proof's inner part deciphers under MD5(MD5(password)) only.
@@ -815,14 +1135,14 @@ void TestServer::ServeVerifier(std::stop_token st, platform::SocketHandle s) {
         int n = sizeof nothing;
         if (TeaDecrypt(proof + 1, 16, d, nothing, &n) != 1 || n != 0) block.status = kSsoWrongPassword;
     }
-    if (block.status == kSsoVerified && code.empty() && (sc == "verify-code" || !wantCode.empty())) {
+    if (block.status == kSsoVerified && code.empty() && (sc->verifyCode || !wantCode.empty())) {
         block.status = kSsoNeedsCode;
         std::lock_guard<std::mutex> lock(mutex_);
         block.image = keyImages_.empty() ? CodePicture() : keyImages_[0];
     } else if (block.status == kSsoVerified && !wantCode.empty() && code != wantCode) {
         block.status = kSsoWrongPassword;
     }
-    if (block.status == kSsoVerified && sc == "verify-frozen") block.status = 5;
+    if (block.status == kSsoVerified && sc->verifyStatus > 0) block.status = sc->verifyStatus;
     if (block.status == kSsoVerified) {
         block.key.assign(known->second.key.begin(), known->second.key.end());
         block.key.resize(16);

@@ -4,7 +4,9 @@
 // socket. Tests start it inside the test; run.sh starts the program. It
 // speaks only through the wire layer (netproto), as a real server would.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +16,7 @@
 
 #include "net/proto/net_link.h"
 #include "tools/scenario/demo_world.h"
+#include "tools/testserver/scenario_script.h"
 
 struct TestServerConfig {
     struct Account {
@@ -63,6 +66,9 @@ struct TestServerConfig {
     std::string mapName;
     int mapId = 1;
     int x = 100, y = 100;
+    // The scenario files ("<name>.scn", see scenario_script.h); empty when
+    // the settings came from text (then only the built-in "ok" exists).
+    std::string scenarioDir;
 };
 
 // Lines "account <uin> <key> <nick> [password]", "world <id> <name> [nettype]",
@@ -71,7 +77,8 @@ struct TestServerConfig {
 // <password>", "signon <uin> <password> [code]"; '#' starts a comment.
 // Texts are UTF-8 in the file and GBK on the wire. LoadTestServerConfig also
 // reads the demo-world scenario from "scenarios/demo-world.txt" beside the
-// file (message 2 then enters its map with its character).
+// file (message 2 then enters its map with its character) and takes that
+// folder for the scenario files.
 bool ParseTestServerConfig(const std::string& text, TestServerConfig* out, std::string* why);
 bool LoadTestServerConfig(const std::string& path, TestServerConfig* out, std::string* why);
 
@@ -101,15 +108,27 @@ public:
     // 61.gif); false when one is missing.
     bool LoadKeyImages(const std::string& folder);
 
-    // Scenarios: "ok" (default), "result1".."result5", "result99", "busy"
-    // (result 3, then 0), "silent" (no answer to the log-in packet),
-    // "stalled" (stops reading after the log-in), "upgrade" (zones above
-    // this client's version and a version server that asks for an upgrade),
-    // "nokey" (no session key message); for the password verifier
-    // "verify-wrong" (status 1), "verify-code" (status 2 with a picture until
-    // a code comes with the request) and "verify-frozen" (status 5).
-    void SetScenario(const std::string& name);
+    // Loads scenarios/<name>.scn (see scenario_script.h for the format; the
+    // folder holds "ok", "result1".."result5", "result99", "busy", "silent",
+    // "stalled", "upgrade", "nokey", "verify-wrong", "verify-code",
+    // "verify-frozen" and others). Bad lines are logged and listed in
+    // Failures(); the rest of the file stands. False when there is no such
+    // file: the current scenario stays.
+    bool SetScenario(const std::string& name, std::string* why = nullptr);
     std::string scenario();
+    // Each server message sent, as "<id>" or "<id> sub=<n>" (see
+    // ScenarioSentKey); also written to stderr when logSends is on.
+    std::vector<std::string> Sent();
+    // Marks the scenario's script reached, in order; failed steps and bad lines.
+    std::vector<std::string> Marks();
+    std::vector<std::string> Failures();
+    // Waits up to ms for a mark; true when it was reached.
+    bool WaitMark(const std::string& name, int ms);
+    // Lets a script's "hold <name>" go on.
+    void Release(const std::string& name);
+    // "idle" (no script), "running <step>/<steps>" or "done <steps>".
+    std::string ScriptState();
+    void set_log_sends(bool on) { logSends_ = on; }
     // Sends a server message to the newest zone connection: fields by name
     // ("data.wait.seconds=5"); false when there is none or a field is unknown.
     bool SendToClient(int id, const std::vector<std::string>& fields, std::string* why);
@@ -117,7 +136,9 @@ public:
     bool ZoneChange(int waitSeconds, int timeoutSeconds);
     // Each client message received, as its cs.log line (without time stamp).
     std::vector<std::string> Echo();
-    // A control command line; the reply line.
+    // A control command line; the reply line (lists end with a line ".").
+    // Commands: scenario <name>, send <id> field=value..., zonechange,
+    // echo, sent, marks, failures, wait <mark> [ms], release <name>, state.
     std::string Control(const std::string& line);
 
 private:
@@ -136,8 +157,23 @@ private:
     std::vector<uint8_t> WorldList() const;
     std::vector<uint8_t> CharList(uint32_t account) const;
     // Message 2 for the chosen character.
-    std::vector<uint8_t> MapEntry(const std::string& roleName, uint32_t account) const;
+    std::vector<uint8_t> MapEntry(const std::string& roleName, uint32_t account);
     void EchoMessage(int id, const uint8_t* record, int length);
+    std::shared_ptr<const Scenario> CurrentScenario();
+    // Sends a record to a connection and notes (id, sub or code).
+    int SendTo(Conn& conn, int id, const std::vector<uint8_t>& rec);
+    bool SendFields(Conn& conn, int id, std::vector<uint8_t> rec, const std::vector<ScenarioField>& fields, std::string* why);
+    bool SendZoneChange(Conn& conn, int waitSeconds, int timeoutSeconds, std::string* why);
+    void NoteSent(int id, const uint8_t* rec, int size);
+    void NoteFailure(const std::string& text);
+    // Drops steps naming unknown messages or fields (listed as bad lines).
+    void CheckScenario(Scenario* sc);
+    // The script: the zone connection that logs in first takes it; a zone
+    // change hands the rest to the next one.
+    void ClaimScript(Conn* conn);
+    void ReleaseScript(Conn* conn);
+    void RunScript(Conn& conn);
+    bool RunStep(Conn& conn, const Scenario& sc, const ScenarioStep& step, uint32_t startedMs);
 
     TestServerConfig config_;
     Ports ports_;
@@ -145,8 +181,19 @@ private:
     std::vector<std::jthread> acceptThreads_;
     std::vector<std::jthread> connThreads_;  // guarded by mutex_
     std::mutex mutex_;
-    std::string scenario_ = "ok";
-    int busyCount_ = 0;
+    std::condition_variable marked_;
+    std::shared_ptr<const Scenario> scenario_;
+    std::shared_ptr<const scenario::DemoWorld> scenarioWorld_;  // a scenario's "world" file
+    size_t loginAttempts_ = 0;
+    struct ScriptRun {
+        size_t next = 0;
+        Conn* owner = nullptr;
+        uint32_t stepStart = 0;
+        bool stepBegun = false;
+    } run_;
+    std::vector<std::string> sent_, marks_, failures_;
+    std::map<std::string, int> released_;
+    std::atomic<bool> logSends_{false};
     std::vector<std::string> echo_;
     std::vector<std::vector<uint8_t>> keyImages_;
     std::shared_ptr<Conn> latest_;

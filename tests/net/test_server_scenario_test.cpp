@@ -1,0 +1,228 @@
+// The test server's scenario files: the parser on good and bad lines, every
+// shipped scenario loading clean, and a script played against the real
+// client (sends, expectations met and missed, marks, holds, a bad line that
+// leaves the rest running).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/gbk.h"
+#include "tests/net/net_fixture.h"
+#include "tools/testserver/scenario_fields.h"
+#include "tools/testserver/scenario_script.h"
+
+namespace nettest {
+namespace {
+
+using Kind = ScenarioStep::Kind;
+
+TEST(ScenarioParse, ReadsSettingsAndStepsInOrder) {
+    const Scenario sc = ParseScenario("t", R"(# a comment line
+login result 3
+login result 0 logSwitch=1   # a comment after a statement
+upgrade
+verify frozen
+world other-world.txt
+answer selectChar off
+send zoneChange operation=0 data.wait.seconds=5
+entry x=-5 mapName="东门 镇"
+raw 33 00ff 10
+expect 10 name="青锋" within 250
+expect 3
+mark in
+hold shot
+sleep 20
+stall
+close
+zonechange 2 99
+)");
+    EXPECT_TRUE(sc.errors.empty()) << sc.errors.front();
+    ASSERT_EQ(sc.logins.size(), 2u);
+    EXPECT_EQ(sc.Login(0).result, 3);
+    EXPECT_EQ(sc.Login(1).fields[0].name, "logSwitch");
+    EXPECT_EQ(sc.Login(7).result, 0);  // the last answer repeats
+    EXPECT_TRUE(sc.upgrade);
+    EXPECT_EQ(sc.verifyStatus, 5);
+    EXPECT_EQ(sc.worldFile, "other-world.txt");
+    EXPECT_EQ(sc.quietRequests, std::vector<std::string>{"selectChar"});
+    const std::vector<Kind> kinds = {Kind::kSend, Kind::kEntry, Kind::kRaw, Kind::kExpect, Kind::kExpect, Kind::kMark,
+                                     Kind::kHold, Kind::kSleep, Kind::kStall, Kind::kClose, Kind::kZoneChange};
+    ASSERT_EQ(sc.steps.size(), kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(sc.steps[i].kind, kinds[i]) << i;
+    EXPECT_EQ(sc.steps[0].fields[1].value, "5");
+    EXPECT_EQ(sc.steps[1].fields[1].value, "东门 镇");  // quoted: blanks kept
+    EXPECT_EQ(sc.steps[2].bytes, (std::vector<uint8_t>{0x00, 0xff, 0x10}));
+    EXPECT_EQ(sc.steps[3].ms, 250);
+    EXPECT_EQ(sc.steps[4].ms, 10000);  // the default patience
+    EXPECT_EQ(sc.steps[10].wait, 2);
+    EXPECT_EQ(sc.steps[10].timeout, 99);
+    EXPECT_EQ(sc.steps[3].line, 11);
+    // Nothing but the default: every log-in is accepted.
+    EXPECT_EQ(ParseScenario("empty", "").Login(3).result, 0);
+}
+
+TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
+    const struct {
+        const char* line;
+        const char* why;
+    } bad[] = {
+        {"login result x", "bad result"},
+        {"login result 300", "bad result"},
+        {"login maybe", "login takes"},
+        {"send", "not understood"},
+        {"send 10 novalue", "not a field=value"},
+        {"raw 33 0g", "bad hex"},
+        {"raw 33 abc", "bad hex"},
+        {"expect 10 within -1", "bad time"},
+        {"mark bad/name", "bad name"},
+        {"sleep soon", "bad time"},
+        {"world ../../etc/passwd", "bad world file"},
+        {"verify maybe", "verify takes"},
+        {"zonechange x", "zonechange takes"},
+        {"send 10 text=\"unterminated", "unterminated quote"},
+        {"dance", "not understood: dance"},
+    };
+    for (const auto& b : bad) {
+        const Scenario sc = ParseScenario("t", std::string("mark before\n") + b.line + "\nmark after\n");
+        ASSERT_EQ(sc.errors.size(), 1u) << b.line;
+        EXPECT_EQ(sc.errors[0].rfind("line 2: ", 0), 0u) << sc.errors[0];
+        EXPECT_NE(sc.errors[0].find(b.why), std::string::npos) << b.line << " -> " << sc.errors[0];
+        ASSERT_EQ(sc.steps.size(), 2u) << b.line;
+        EXPECT_EQ(sc.steps[1].name, "after");
+    }
+}
+
+class ScenarioServerTest : public NetTest {
+protected:
+    // A scenario folder of the test's own, beside the demo world.
+    void WriteScenario(const std::string& name, const std::string& text) {
+        const auto folder = dir_.path() / "scenarios";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(yxtest::SourceDir() / "content/testserver/scenarios/demo-world.txt", folder / "demo-world.txt",
+                                   std::filesystem::copy_options::overwrite_existing);
+        // The file is UTF-8, as the shipped ones; this source's literals are GBK.
+        std::ofstream(folder / (name + ".scn")) << platform::GbkToUtf8(text);
+        scenarioDir = folder.string();
+    }
+    // Logs in as 4001 under a scenario, deletes 石头 and chooses 青锋.
+    void EnterWorld(const std::string& scenario, std::string* why) {
+        StartServer();
+        ASSERT_TRUE(server->SetScenario(scenario, why));
+        MakeGame();
+        uint8_t digest[16];
+        Digest("secret", digest);
+        ASSERT_TRUE(StartLoginThread("4001", digest, 0));
+        ASSERT_TRUE(RunUntil([] { return GetServerDirectory()->GetWorldCount() > 0; }));
+        GetServerDirectory()->SelectWorldById(1);
+        GetServerDirectory()->SelectZone(0);
+        ConnectSelectedZone();
+        ASSERT_TRUE(RunUntilState(kStateActorSelect)) << Log();
+        CmdDeleteChar(2);
+        CmdSelectChar(0);
+        ASSERT_TRUE(RunUntil([&] { return !mapEntries.empty(); })) << Log();
+    }
+    std::vector<std::string> Lines(const std::string& reply) {
+        std::vector<std::string> out;
+        std::istringstream in(reply);
+        for (std::string l; std::getline(in, l);)
+            if (l != ".") out.push_back(l);
+        return out;
+    }
+};
+
+TEST_F(ScenarioServerTest, EveryShippedScenarioLoadsClean) {
+    StartServer();
+    int count = 0;
+    std::string last;
+    for (const auto& e : std::filesystem::directory_iterator(yxtest::SourceDir() / "content/testserver/scenarios")) {
+        if (e.path().extension() != ".scn") continue;
+        ++count;
+        std::string why;
+        EXPECT_TRUE(server->SetScenario(e.path().stem().string(), &why)) << e.path();
+        EXPECT_EQ(why, "") << e.path();
+        last = e.path().stem().string();
+    }
+    EXPECT_GE(count, 15);
+    EXPECT_EQ(server->Failures(), std::vector<std::string>());
+    EXPECT_EQ(server->Control("scenario nosuch"), "error no scenario nosuch");
+    EXPECT_EQ(server->Control("scenario ../testserver"), "error no scenario ../testserver");
+    EXPECT_EQ(server->scenario(), last);  // a refused name keeps the current one
+}
+
+TEST_F(ScenarioServerTest, ScriptSendsExpectsAndMarksOnTheZoneConnection) {
+    WriteScenario("script", R"(# the character requests, a hold for the test, a text box
+expect deleteChar name="石头" within 8000
+expect selectChar name="别人" within 8000
+mark entered
+dance with me
+hold shot
+send text kind=1 text="脚本 的话"
+expect deleteChar within 200
+send 10 nosuchfield=1
+mark done
+)");
+    std::string why;
+    EnterWorld("script", &why);
+    EXPECT_EQ(why, "line 5: not understood: dance");
+    ASSERT_TRUE(server->WaitMark("entered", 8000)) << server->ScriptState();
+    // Held: nothing after the hold runs until the test lets it go.
+    EXPECT_FALSE(server->WaitMark("done", 300));
+    EXPECT_EQ(server->ScriptState(), "running 4/7");
+    data->ForgetMessageBox();
+    EXPECT_EQ(server->Control("release shot"), "ok");
+    ASSERT_TRUE(RunUntil([&] { return data->messageBoxCode() == 0; })) << Log();
+    EXPECT_EQ(server->Control("wait done 3000"), "ok");
+    EXPECT_EQ(server->Control("state"), "done 7");
+    EXPECT_EQ(Lines(server->Control("marks")), (std::vector<std::string>{"entered", "done"}));
+    EXPECT_EQ(Lines(server->Control("failures")),
+              (std::vector<std::string>{"script line 5: not understood: dance", "script line 9: unknown field nosuchfield",
+                                        platform::GbkToUtf8("script line 3: expect selectChar: name: got \"青锋\", want \"别人\""),
+                                        "script line 8: expect deleteChar: nothing within 200 ms"}));
+    // Every message the server sent, by id and, where the record starts with
+    // one, its sub-command, code, operation, type or kind.
+    EXPECT_EQ(server->Sent(), (std::vector<std::string>{"240 operation=0", "37", "0", "8", "20", "2", "3", "11 kind=0", "10 kind=1"}));
+}
+
+TEST_F(ScenarioServerTest, SentMessagesNameTheirSubOrCode) {
+    StartServer();
+    std::vector<uint8_t> rec(static_cast<size_t>(ServerMessageMeta(33).RecordSize()), 0);
+    rec[0] = 1;
+    EXPECT_EQ(ScenarioSentKey(33, rec.data(), static_cast<int>(rec.size())), "33 operation=1");
+    EXPECT_EQ(ScenarioSentKey(2, rec.data(), 0), "2");
+    EXPECT_EQ(ScenarioMessageId("zoneChange", true), 33);
+    EXPECT_EQ(ScenarioMessageId("selectChar", false), 10);
+    EXPECT_EQ(ScenarioMessageId("nosuch", true), -1);
+    EXPECT_EQ(ScenarioMessageId("65535", true), -1);
+}
+
+TEST_F(ScenarioServerTest, FieldsWriteAndCompareThroughTheDescriptions) {
+    StartServer();
+    TypeMeta meta = ServerMessageMeta(33);
+    std::vector<uint8_t> rec(static_cast<size_t>(meta.RecordSize()), 0);
+    std::string why;
+    ASSERT_TRUE(WriteScenarioField(meta, rec, {"data.wait.seconds", "-2"}, &why)) << why;
+    EXPECT_TRUE(MatchScenarioField(meta, rec.data(), static_cast<int>(rec.size()), {"data.wait.seconds", "-2"}, &why)) << why;
+    EXPECT_FALSE(MatchScenarioField(meta, rec.data(), static_cast<int>(rec.size()), {"data.wait.seconds", "3"}, &why));
+    EXPECT_EQ(why, "data.wait.seconds: got -2, want 3");
+    ASSERT_TRUE(WriteScenarioField(meta, rec, {"data.move.address", "127.0.0.1:9"}, &why)) << why;
+    EXPECT_TRUE(MatchScenarioField(meta, rec.data(), static_cast<int>(rec.size()), {"data.move.address", "127.0.0.1:9"}, &why));
+    EXPECT_FALSE(WriteScenarioField(meta, rec, {"data.nothing", "1"}, &why));
+    EXPECT_EQ(why, "unknown field data.nothing");
+    EXPECT_FALSE(WriteScenarioField(meta, rec, {"operation", "x"}, &why));
+    EXPECT_FALSE(WriteScenarioField(meta, rec, {"data.move.address", "hex:" + std::string(200, '0')}, &why));
+    // Array elements by index and as lists, kept inside the record.
+    TypeMeta entry = ServerMessageMeta(2);
+    std::vector<uint8_t> map(static_cast<size_t>(entry.RecordSize()), 0);
+    FieldSpot spot;
+    ASSERT_TRUE(FindFieldSpot(entry, "bannedItems[1]", &spot));
+    EXPECT_EQ(spot.unit, 4);
+    EXPECT_FALSE(FindFieldSpot(entry, "bannedItems[99999]", &spot));
+    ASSERT_TRUE(WriteScenarioField(entry, map, {"bannedItems", "7,8"}, &why)) << why;
+    EXPECT_TRUE(MatchScenarioField(entry, map.data(), static_cast<int>(map.size()), {"bannedItems[1]", "8"}, &why)) << why;
+}
+
+}  // namespace
+}  // namespace nettest

@@ -1,0 +1,34 @@
+#pragma once
+// Scenario fields against the message descriptions: where a dotted path
+// lies in a decoded record, writing a value there and comparing one read
+// from a client request.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/proto/typelib.h"
+#include "tools/testserver/scenario_script.h"
+
+struct FieldSpot {
+    int offset = 0;  // in the record
+    int unit = 0;    // bytes of one element
+    int count = 1;   // elements (a string's width in bytes, unit 1)
+    int cls = 0;     // kTypeClass*
+    int Width() const { return unit * count; }
+};
+
+// "a.b[2].c" in meta; false when a part is unknown or an index is out of range.
+bool FindFieldSpot(TypeMeta meta, const std::string& path, FieldSpot* out);
+
+// The id of a server (or client) message given as a number or as its name
+// in the message list; -1 when there is none with a description.
+int ScenarioMessageId(const std::string& word, bool server);
+
+// Writes f into rec (sized to the description's record); false with why.
+bool WriteScenarioField(TypeMeta meta, std::vector<uint8_t>& rec, const ScenarioField& f, std::string* why);
+// Compares f with a decoded record; false with why ("name: got X, want Y").
+bool MatchScenarioField(TypeMeta meta, const uint8_t* rec, int size, const ScenarioField& f, std::string* why);
+
+// "id" or "id name=value" for the (id, sub or code) of a server record: the
+// first field when it is named sub, code, operation, type or kind.
+std::string ScenarioSentKey(int id, const uint8_t* rec, int size);

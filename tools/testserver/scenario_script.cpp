@@ -1,0 +1,252 @@
+#include "tools/testserver/scenario_script.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+bool ParseInt(const std::string& word, int* out) {
+    if (word.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(word.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+bool ParseCount(const std::string& word, int* out) { return ParseInt(word, out) && *out >= 0; }
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A mark or hold name: letters, digits, '-', '_' and '.'.
+bool IsName(const std::string& s) {
+    if (s.empty() || s.size() > 64) return false;
+    for (char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'))
+            return false;
+    return true;
+}
+
+// Fields from words[from...]; false (with why) on the first that is not name=value.
+bool ReadFields(const std::vector<std::string>& words, size_t from, size_t to, std::vector<ScenarioField>* out, std::string* why) {
+    for (size_t i = from; i < to; ++i) {
+        ScenarioField f;
+        if (!ParseScenarioField(words[i], &f)) {
+            *why = "not a field=value: " + words[i];
+            return false;
+        }
+        out->push_back(std::move(f));
+    }
+    return true;
+}
+
+// One statement into the scenario; false with why when it is not understood.
+bool ParseStatement(const std::vector<std::string>& w, int line, Scenario* sc, std::string* why) {
+    const std::string& k = w[0];
+    const size_t n = w.size();
+    ScenarioStep step;
+    step.line = line;
+    if (k == "login") {
+        if (n >= 3 && w[1] == "result") {
+            ScenarioLogin l;
+            if (!ParseInt(w[2], &l.result) || l.result < -128 || l.result > 127) {
+                *why = "bad result: " + w[2];
+                return false;
+            }
+            if (!ReadFields(w, 3, n, &l.fields, why)) return false;
+            sc->logins.push_back(std::move(l));
+            return true;
+        }
+        if (n == 2 && w[1] == "silent") return sc->silent = true;
+        if (n == 2 && w[1] == "nokey") {
+            sc->sessionKey = false;
+            return true;
+        }
+        *why = "login takes result <n>, silent or nokey";
+        return false;
+    }
+    if (k == "upgrade" && n == 1) return sc->upgrade = true;
+    if (k == "verify" && n == 2) {
+        if (w[1] == "wrong") sc->verifyStatus = 1;
+        else if (w[1] == "frozen") sc->verifyStatus = 5;
+        else if (w[1] == "code") sc->verifyCode = true;
+        else {
+            *why = "verify takes wrong, code or frozen";
+            return false;
+        }
+        return true;
+    }
+    if (k == "world" && n == 2) {
+        // A file beside the scenarios, never a path.
+        if (!IsName(w[1]) || w[1].find("..") != std::string::npos) {
+            *why = "bad world file name: " + w[1];
+            return false;
+        }
+        sc->worldFile = w[1];
+        return true;
+    }
+    if (k == "answer" && n == 3 && w[2] == "off") {
+        sc->quietRequests.push_back(w[1]);
+        return true;
+    }
+    if ((k == "send" && n >= 2) || k == "entry") {
+        step.kind = k == "send" ? ScenarioStep::Kind::kSend : ScenarioStep::Kind::kEntry;
+        size_t first = 1;
+        if (k == "send") step.message = w[first++];
+        if (!ReadFields(w, first, n, &step.fields, why)) return false;
+        sc->steps.push_back(std::move(step));
+        return true;
+    }
+    if (k == "raw" && n >= 2) {
+        step.kind = ScenarioStep::Kind::kRaw;
+        step.message = w[1];
+        std::string hex;
+        for (size_t i = 2; i < n; ++i) hex += w[i];
+        if (!ParseHexBytes(hex, &step.bytes) || step.bytes.size() > 65000) {
+            *why = "bad hex body";
+            return false;
+        }
+        sc->steps.push_back(std::move(step));
+        return true;
+    }
+    if (k == "expect" && n >= 2) {
+        step.kind = ScenarioStep::Kind::kExpect;
+        step.message = w[1];
+        step.ms = 10000;
+        size_t to = n;
+        if (n >= 4 && w[n - 2] == "within") {
+            if (!ParseCount(w[n - 1], &step.ms)) {
+                *why = "bad time: " + w[n - 1];
+                return false;
+            }
+            to = n - 2;
+        }
+        if (!ReadFields(w, 2, to, &step.fields, why)) return false;
+        sc->steps.push_back(std::move(step));
+        return true;
+    }
+    if ((k == "mark" || k == "hold") && n == 2) {
+        if (!IsName(w[1])) {
+            *why = "bad name: " + w[1];
+            return false;
+        }
+        step.kind = k == "mark" ? ScenarioStep::Kind::kMark : ScenarioStep::Kind::kHold;
+        step.name = w[1];
+        sc->steps.push_back(std::move(step));
+        return true;
+    }
+    if (k == "sleep" && n == 2) {
+        if (!ParseCount(w[1], &step.ms)) {
+            *why = "bad time: " + w[1];
+            return false;
+        }
+        step.kind = ScenarioStep::Kind::kSleep;
+        sc->steps.push_back(std::move(step));
+        return true;
+    }
+    if ((k == "stall" || k == "close") && n == 1) {
+        step.kind = k == "stall" ? ScenarioStep::Kind::kStall : ScenarioStep::Kind::kClose;
+        sc->steps.push_back(std::move(step));
+        return true;
+    }
+    if (k == "zonechange" && n <= 3) {
+        step.kind = ScenarioStep::Kind::kZoneChange;
+        if ((n >= 2 && !ParseCount(w[1], &step.wait)) || (n == 3 && !ParseCount(w[2], &step.timeout))) {
+            *why = "zonechange takes seconds";
+            return false;
+        }
+        sc->steps.push_back(std::move(step));
+        return true;
+    }
+    *why = "not understood: " + k;
+    return false;
+}
+
+}  // namespace
+
+bool SplitScenarioWords(const std::string& line, std::vector<std::string>* words, std::string* why) {
+    words->clear();
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                word += line[++i];
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                word += c;
+            }
+            continue;
+        }
+        if (c == '#' && !inWord) break;
+        if (c == ' ' || c == '\t' || c == '\r') {
+            if (inWord) words->push_back(word);
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c == '"') quoted = true;
+        else word += c;
+    }
+    if (quoted) {
+        *why = "unterminated quote";
+        return false;
+    }
+    if (inWord) words->push_back(word);
+    return true;
+}
+
+bool ParseScenarioField(const std::string& word, ScenarioField* out) {
+    const size_t eq = word.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    out->name = word.substr(0, eq);
+    out->value = word.substr(eq + 1);
+    return true;
+}
+
+bool ParseHexBytes(const std::string& text, std::vector<uint8_t>* out) {
+    out->clear();
+    int high = -1;
+    for (char c : text) {
+        if (c == ' ' || c == '\t') continue;
+        const int d = HexDigit(c);
+        if (d < 0) return false;
+        if (high < 0) {
+            high = d;
+        } else {
+            out->push_back(static_cast<uint8_t>(high << 4 | d));
+            high = -1;
+        }
+    }
+    return high < 0;
+}
+
+Scenario ParseScenario(const std::string& name, const std::string& text) {
+    Scenario sc;
+    sc.name = name;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    std::vector<std::string> words;
+    while (std::getline(in, line)) {
+        ++number;
+        std::string why;
+        if (!SplitScenarioWords(line, &words, &why)) {
+            sc.errors.push_back("line " + std::to_string(number) + ": " + why);
+            continue;
+        }
+        if (words.empty()) continue;
+        if (!ParseStatement(words, number, &sc, &why)) sc.errors.push_back("line " + std::to_string(number) + ": " + why);
+    }
+    return sc;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// Scenario files of the test server (content/testserver/scenarios/<name>.scn):
+// how the servers answer the log-in, and a script of steps played on the
+// zone connection once the log-in is answered. Parsing is plain text work;
+// field names are checked against the message descriptions when the
+// scenario is loaded (CheckScenarioFields), and a step that fails at run
+// time is reported without stopping the rest.
+//
+// One statement a line; '#' outside quotes starts a comment; words are
+// separated by blanks. Numbers are decimal, 0x-hex or negative. A value is
+// a word or a "quoted text" (\" and \\ escapes; UTF-8 here, GBK on the wire).
+//
+// Settings (anywhere in the file):
+//   login result <n> [field=value...]  the answer to a zone log-in (message 0),
+//                                      one line per attempt in turn, the last
+//                                      one repeating ("login result 3" then
+//                                      "login result 0": busy, then in);
+//                                      fields change the built answer
+//   login silent                       no answer to the log-in at all
+//   login nokey                        no session-key message (37) first
+//   upgrade                            worlds newer than the client and a
+//                                      version server asking for an upgrade
+//   verify wrong|code|frozen           the password verifier refuses (status 1),
+//                                      asks for a picture code (2) or reports
+//                                      a frozen account (5)
+//   world <file>                       message 2 from this world file (the
+//                                      demo-world format) instead of demo-world.txt
+//   answer <request> off               no built-in answer to that request
+//
+// Steps (in order, on the zone connection, after the log-in is answered; a
+// zone change carries the rest over to the next connection):
+//   send <message> field=value...      a server message through its description;
+//                                      unnamed fields are zero
+//   entry field=value...               message 2 as the built-in answer to the
+//                                      character choice builds it, fields changed
+//   raw <message> <hex...>             a body sent as it is (enciphered, not encoded)
+//   expect <request> [field=value...] [within <ms>]
+//                                      waits (10 s by default) for the next client
+//                                      request of that id and compares its fields;
+//                                      a miss is logged and listed as a failure
+//   mark <name>                        the control socket's "wait <name>" returns
+//   hold <name>                        waits until the control socket says "release <name>"
+//   sleep <ms>
+//   stall                              stops reading from the client
+//   close                              closes the connection
+//   zonechange [wait s] [time-out s]   moves the client to zone G2 (message 33)
+//
+// <message> and <request> are ids or the names of the message lists
+// ("zoneChange", "selectChar"). Field names are dotted paths of the
+// description ("data.wait.seconds", "items[2].count"). Array values are
+// comma lists ("1,2,3"); "hex:0a0b..." gives any field's bytes.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ScenarioField {
+    std::string name;
+    std::string value;
+};
+
+struct ScenarioStep {
+    enum class Kind { kSend, kEntry, kRaw, kExpect, kMark, kHold, kSleep, kStall, kClose, kZoneChange };
+    Kind kind = Kind::kMark;
+    int line = 0;                        // in the file, for reports
+    std::string message;                 // send/raw/expect: id or list name
+    std::vector<ScenarioField> fields;   // send/entry/expect
+    std::vector<uint8_t> bytes;          // raw
+    std::string name;                    // mark/hold
+    int ms = 0;                          // expect: within; sleep
+    int wait = 1, timeout = 10;          // zonechange (seconds)
+};
+
+struct ScenarioLogin {
+    int result = 0;
+    std::vector<ScenarioField> fields;
+};
+
+struct Scenario {
+    std::string name;
+    std::vector<ScenarioLogin> logins;  // empty: every log-in is accepted
+    bool silent = false;
+    bool sessionKey = true;
+    bool upgrade = false;
+    int verifyStatus = -1;  // -1: the verifier checks the password
+    bool verifyCode = false;
+    std::string worldFile;
+    std::vector<std::string> quietRequests;  // as written (ids or names)
+    std::vector<ScenarioStep> steps;
+    // "line N: why" for every line that was not understood; the others stand.
+    std::vector<std::string> errors;
+
+    // The answer to the n-th log-in attempt (from 0).
+    ScenarioLogin Login(size_t attempt) const {
+        if (logins.empty()) return ScenarioLogin{};
+        return logins[attempt < logins.size() ? attempt : logins.size() - 1];
+    }
+};
+
+// Reads a scenario; bad lines go to errors and are left out.
+Scenario ParseScenario(const std::string& name, const std::string& text);
+
+// Splits a line into words, honouring quotes and comments; false (with why)
+// on an unterminated quote.
+bool SplitScenarioWords(const std::string& line, std::vector<std::string>* words, std::string* why);
+// "name=value" into a field; false when there is no '=' or no name.
+bool ParseScenarioField(const std::string& word, ScenarioField* out);
+// "0a 0b0c" into bytes; false on an odd count or a non-hex character.
+bool ParseHexBytes(const std::string& text, std::vector<uint8_t>* out);
