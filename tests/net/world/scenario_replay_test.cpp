@@ -2,7 +2,7 @@
 // each "send" line is built by field names from the message description,
 // encoded and decoded as on the wire, each "raw" line decoded from its wire
 // bytes, and both handed to the client's dispatcher. The cases assert what
-// the player would see.
+// the player would see. The test server reads the same files (ParseScenario).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,41 +13,14 @@
 #include "net/proto/typelib.h"
 #include "ov_cs_layout.h"
 #include "platform/gbk.h"
+#include "tools/testserver/scenario_fields.h"
+#include "tools/testserver/scenario_script.h"
 #include "tests/net/world/world_msg_fixture.h"
 #include "ui/script/script_host.h"
 #include "world/item/item.h"
 #include "world/item/item_container.h"
 
 namespace {
-
-// A field of a decoded record by dotted name.
-bool FindField(TypeMeta meta, const std::string& path, int* offset, int* size, int* cls) {
-    int base = 0;
-    std::stringstream ss(path);
-    std::string part;
-    std::vector<std::string> parts;
-    while (std::getline(ss, part, '.')) parts.push_back(part);
-    for (size_t k = 0; k < parts.size(); ++k) {
-        bool found = false;
-        for (int i = 0; i < meta.EntryCount(); ++i) {
-            TypeEntry e = meta.Entry(i);
-            if (parts[k] != e.Name()) continue;
-            found = true;
-            const int off = meta.IsStruct() ? e.Offset() : 0;
-            if (k + 1 == parts.size()) {
-                *offset = base + off;
-                *size = e.Size();
-                *cls = e.Class();
-                return true;
-            }
-            base += off;
-            meta = meta.Nested(e);
-            break;
-        }
-        if (!found) return false;
-    }
-    return false;
-}
 
 struct Played {
     int sent = 0, raw = 0, refused = 0;
@@ -61,24 +34,13 @@ protected:
         ASSERT_EQ(CodecLoad("resbin/ov_cs.bin"), 0);
     }
 
-    std::vector<uint8_t> Build(int id, const std::vector<std::string>& fields) {
+    std::vector<uint8_t> Build(int id, const std::vector<ScenarioField>& fields) {
         TypeMeta meta = ServerMessageMeta(id);
         EXPECT_TRUE(static_cast<bool>(meta)) << "no description of " << id;
         std::vector<uint8_t> rec(static_cast<size_t>(meta ? meta.RecordSize() : 0), 0);
-        for (const std::string& f : fields) {
-            const size_t eq = f.find('=');
-            int offset = 0, size = 0, cls = 0;
-            const bool known = eq != std::string::npos && meta && FindField(meta, f.substr(0, eq), &offset, &size, &cls);
-            EXPECT_TRUE(known) << "message " << id << ": unknown field " << f;
-            if (!known || offset + size > static_cast<int>(rec.size())) continue;
-            const std::string value = f.substr(eq + 1);
-            if (cls == kTypeClassString) {
-                const std::string gbk = platform::Utf8ToGbk(value);
-                std::memcpy(rec.data() + offset, gbk.data(), std::min(gbk.size(), static_cast<size_t>(size - 1)));
-            } else {
-                const int64_t v = std::strtoll(value.c_str(), nullptr, 0);
-                std::memcpy(rec.data() + offset, &v, static_cast<size_t>(std::min(size, 8)));
-            }
+        for (const ScenarioField& f : fields) {
+            std::string why;
+            EXPECT_TRUE(meta && WriteScenarioField(meta, rec, f, &why)) << "message " << id << ": " << why;
         }
         return rec;
     }
@@ -94,43 +56,29 @@ protected:
 
     Played Play(const std::string& name) {
         Played p;
-        const std::filesystem::path file = yxtest::SourceDir() / "content/testserver/scenarios" / (name + ".txt");
-        std::ifstream in(file);
-        EXPECT_TRUE(in.good()) << "missing scenario " << file;
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            std::istringstream words(line);
-            std::string verb;
-            if (!(words >> verb) || verb[0] == '#') continue;
-            if (verb == "mark") {
-                std::string m;
-                words >> m;
-                p.marks.push_back(m);
-            } else if (verb == "send") {
-                int id = -1;
-                words >> id;
-                std::vector<std::string> fields;
-                for (std::string f; words >> f;) fields.push_back(f);
-                const std::vector<uint8_t> rec = Build(id, fields);
+        const std::filesystem::path file = yxtest::SourceDir() / "content/testserver/scenarios" / (name + ".scn");
+        EXPECT_TRUE(std::filesystem::exists(file)) << "missing scenario " << file;
+        const Scenario sc = ParseScenario(name, yxtest::ReadFile(file));
+        EXPECT_TRUE(sc.errors.empty()) << ::testing::PrintToString(sc.errors);
+        for (const ScenarioStep& step : sc.steps) {
+            switch (step.kind) {
+            case ScenarioStep::Kind::kMark: p.marks.push_back(step.name); break;
+            case ScenarioStep::Kind::kSend: {
+                const int id = ScenarioMessageId(step.message, true);
+                const std::vector<uint8_t> rec = Build(id, step.fields);
                 std::vector<uint8_t> wire(rec.size() + 8192);
                 const int e = EncodeServerMessage(id, wire.data(), static_cast<int>(wire.size()), rec.data(), static_cast<int>(rec.size()), 0);
-                EXPECT_GE(e, 0) << line;
+                EXPECT_GE(e, 0) << "line " << step.line;
                 wire.resize(static_cast<size_t>(std::max(e, 0)));
-                EXPECT_TRUE(Deliver(id, wire)) << line;
+                EXPECT_TRUE(Deliver(id, wire)) << "line " << step.line;
                 ++p.sent;
-            } else if (verb == "raw") {
-                int id = -1;
-                std::string hex;
-                words >> id >> hex;
-                std::vector<uint8_t> wire;
-                for (size_t i = 0; i + 1 < hex.size(); i += 2) wire.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-                if (!Deliver(id, wire)) ++p.refused;
+                break;
+            }
+            case ScenarioStep::Kind::kRaw:
+                if (!Deliver(ScenarioMessageId(step.message, true), step.bytes)) ++p.refused;
                 ++p.raw;
-            } else if (verb == "expect") {
-                // Requests are checked by the whole-client run.
-            } else {
-                ADD_FAILURE() << "unknown scenario line: " << line;
+                break;
+            default: break;  // requests, waits and the connection are the whole-client run's
             }
         }
         return p;
