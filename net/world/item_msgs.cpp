@@ -1,6 +1,7 @@
 #include "net/world/item_msgs.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -118,9 +119,14 @@ void OnPlayerAttrList(const uint8_t* body, int length) {
     if (hpBefore >= 50 && hp < 50) WorldNotices().ShowActionHint(47);
     if (a.GetValue(68) != a68 && g_pGameData->actorMgr()) g_pGameData->actorMgr()->RefreshNpcTaskMarks();
     EffectMgr* fx = EffectMgr::Instance();
+    // Growth in 64 bits: the server may jump from a negative value to a large one.
+    auto growth = [](int32_t now, int32_t before) {
+        return static_cast<int32_t>(std::min<int64_t>(int64_t{now} - before, INT32_MAX));
+    };
     if (fx && a.GetValue(132) > a132)
-        fx->AddFlyingNumber(a.GetValue(132) - a132, 8, me->X(), me->Y() - 80, me->X(), me->Y() - 80, 0);
-    if (fx && a.GetValue(43) > a43) fx->AddFlyingNumber(a.GetValue(43) - a43, 5, me->X(), me->Y() - 80, me->X(), me->Y() - 80, 0);
+        fx->AddFlyingNumber(growth(a.GetValue(132), a132), 8, me->X(), me->Y() - 80, me->X(), me->Y() - 80, 0);
+    if (fx && a.GetValue(43) > a43)
+        fx->AddFlyingNumber(growth(a.GetValue(43), a43), 5, me->X(), me->Y() - 80, me->X(), me->Y() - 80, 0);
     DispatchGameEvent(1124, 0, 0);
     DispatchGameEvent(1124, 1, 0);
 }

@@ -156,3 +156,9 @@ TEST_F(ItemMsgs, TruncatedRecordsAndEveryTypeAreHarmless) {
     }
     SUCCEED();
 }
+
+TEST_F(ItemMsgs, AttributeGrowthFromANegativeValueDoesNotOverflow) {
+    Attribs({{132, -2138832831}, {43, -2000000000}});
+    Attribs({{132, 1224967168}, {43, 2000000000}});
+    EXPECT_EQ(me->Attrib().GetValue(132), 1224967168);
+}
