@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <cctype>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -13,22 +14,43 @@ namespace fs = std::filesystem;
 
 namespace {
 std::set<std::string> LookedUp(const fs::path& folder) {
-    static const std::regex call(R"re(GetCLInfo(?:Text|Int|Value)\s*\(\s*"([^"]+)")re");
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) {
         if (e.path().extension() != ".cpp") continue;
         const std::string text = yxtest::ReadFile(e.path());
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it)
-            names.insert((*it)[1].str());
+        for (size_t at = text.find("GetCLInfo"); at != std::string::npos; at = text.find("GetCLInfo", at + 1)) {
+            size_t i = at + 9;
+            for (const char* kind : {"Text", "Int", "Value"})
+                if (text.compare(i, std::strlen(kind), kind) == 0) {
+                    i += std::strlen(kind);
+                    break;
+                }
+            i = text.find_first_not_of(" \t", i);
+            if (i == std::string::npos || text[i] != '(') continue;
+            i = text.find_first_not_of(" \t", i + 1);
+            if (i == std::string::npos || text[i] != '"') continue;
+            const size_t end = text.find('"', i + 1);
+            if (end != std::string::npos) names.insert(text.substr(i + 1, end - i - 1));
+        }
     }
     return names;
 }
 
 std::set<std::string> Defined(const std::string& clientInfo) {
-    static const std::regex entry(R"re(^\s*([A-Za-z0-9_]+)\s*=)re", std::regex::multiline);
     std::set<std::string> names;
-    for (auto it = std::sregex_iterator(clientInfo.begin(), clientInfo.end(), entry); it != std::sregex_iterator(); ++it)
-        names.insert((*it)[1].str());
+    size_t start = 0;
+    while (start < clientInfo.size()) {
+        size_t end = clientInfo.find('\n', start);
+        if (end == std::string::npos) end = clientInfo.size();
+        const std::string line = clientInfo.substr(start, end - start);
+        start = end + 1;
+        const size_t a = line.find_first_not_of(" \t");
+        if (a == std::string::npos) continue;
+        size_t b = a;
+        while (b < line.size() && (std::isalnum(static_cast<unsigned char>(line[b])) || line[b] == '_')) ++b;
+        const size_t eq = line.find_first_not_of(" \t", b);
+        if (b > a && eq != std::string::npos && line[eq] == '=') names.insert(line.substr(a, b - a));
+    }
     return names;
 }
 }  // namespace

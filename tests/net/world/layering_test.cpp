@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,8 +12,19 @@
 namespace fs = std::filesystem;
 
 namespace {
+// "#include "features/..." with any blanks around '#' and "include".
+bool IncludesFeature(const std::string& line) {
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return false;
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return false;
+    i = line.find_first_not_of(" \t", i + 7);
+    if (i == std::string::npos || (line[i] != '"' && line[i] != '<')) return false;
+    i = line.find_first_not_of(" \t", i + 1);
+    return i != std::string::npos && line.compare(i, 9, "features/") == 0;
+}
+
 std::vector<std::string> FeatureIncludes(const fs::path& root) {
-    static const std::regex include(R"re(^\s*#\s*include\s*["<]\s*features/)re");
     std::vector<std::string> found;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         if (!e.is_regular_file()) continue;
@@ -25,7 +35,7 @@ std::vector<std::string> FeatureIncludes(const fs::path& root) {
         int n = 0;
         while (std::getline(in, line)) {
             ++n;
-            if (std::regex_search(line, include)) found.push_back(e.path().string() + ":" + std::to_string(n));
+            if (IncludesFeature(line)) found.push_back(e.path().string() + ":" + std::to_string(n));
         }
     }
     return found;
