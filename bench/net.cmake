@@ -4,3 +4,6 @@ target_compile_definitions(bench_net_receive PRIVATE YX_BENCH_GAME_DIR="${YX_GAM
 if(TARGET game_protocol)
   add_dependencies(bench_net_receive game_protocol)
 endif()
+# The world messages' handlers over a recorded mixed stream, in the same run.
+target_sources(bench_net_receive PRIVATE ${YX_ROOT}/bench/world_dispatch.cpp)
+target_link_libraries(bench_net_receive PRIVATE net)

@@ -16,6 +16,7 @@
 #include "net/proto/zone_pinger.h"
 #include "net/secu_lock.h"
 #include "net/sign_on.h"
+#include "net/world/world_handlers.h"
 #include "net/world_requests_net.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -448,8 +449,13 @@ void NetClient::Dispatch(int id, const uint8_t* body, int length) {
         return;
     }
     Handler h = id >= 0 && id < kTableSize ? Table().slots[id] : nullptr;
+    if (!h) h = WorldMessageHandler(id);
     if (!h) {
-        LogError("Unknown cmd type_%d", id);
+        // Feature rows go to their modules (logged once while unclaimed).
+        if (IsFeatureServerMessage(id) || RegisteredServerMessage(id))
+            DispatchFeatureMessage(id, body, length);
+        else
+            LogError("Unknown cmd type_%d", id);
         return;
     }
     const int need = MinimumRecord(id);

@@ -1,0 +1,605 @@
+#include "net/world/service_msgs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/byte_reader.h"
+#include "core/log.h"
+#include "net/net_client.h"
+#include "net/world/item_msgs.h"
+#include "net/world/item_records.h"
+#include "net/world/msg_body.h"
+#include "net/world/world_message_features.h"
+#include "ov_cs_layout.h"
+#include "ui/widget/ui_glue.h"
+#include "world/actor/actor_mgr.h"
+#include "world/effect/effect_mgr.h"
+#include "world/game_data.h"
+#include "world/game_event.h"
+#include "world/item/item.h"
+#include "world/item/item_container.h"
+#include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+
+namespace {
+constexpr int kShopGoods = 8, kShopOwn = 9, kStorage = 7, kStall = 23, kPets = 24, kServiceResult = 14;
+constexpr int kShopEntry = 81, kStallEntry = 185, kStallOwnEntry = 14, kStallSoldEntry = 10;
+constexpr int kTransportEntry = 44;
+
+ServicePanels& Panels() {
+    static ServicePanels p;
+    return p;
+}
+CMainPlayer* MainPlayer() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
+CItemContainer* Container(int index) { return g_pItemMgr ? g_pItemMgr->GetContainer(index) : nullptr; }
+void Clear(int index) {
+    if (CItemContainer* c = Container(index)) c->ClearRange(0, c->GetCapacity());
+}
+void ClearFrom(int index, int from) {
+    CItemContainer* c = Container(index);
+    if (c && from < c->GetCapacity()) c->ClearRange(std::max(0, from), c->GetCapacity());
+}
+
+// The panel the player is in; closing one leaves the state at 0.
+void ClosePanel() {
+    if (g_pGameData) g_pGameData->npcInteract() = NpcInteract{};
+}
+void EnterPanel(int32_t state, int32_t npc, int32_t param) {
+    if (g_pGameData) g_pGameData->npcInteract() = NpcInteract{state, npc, param};
+}
+void SetAction(int32_t state) {
+    if (CMainPlayer* me = MainPlayer()) me->SetAction(state, 0, 0);
+}
+void ChangeAction(int32_t kind) {
+    if (CMainPlayer* me = MainPlayer()) me->ChangeAction(kind, true, 0, 0);
+}
+
+// Storage lists {kind at 0, i32 money at 1, count at 5, tagged entries}.
+void FillStorageList(const MsgBody& list, bool clear, bool secondPage) {
+    if (!secondPage && g_pItemMgr) g_pItemMgr->SetMoney(list.U32(1), 0, list.U8(0) - 1);
+    // Clearing empties the page being filled: a second page leaves the first.
+    if (clear) ClearFrom(kStorage, secondPage ? 25 : 0);
+    ApplyTaggedList(kStorage, list, 5, secondPage ? 25 : 0);
+}
+}  // namespace
+
+ServicePanels& GetServicePanels() { return Panels(); }
+void ResetServicePanels() { Panels() = ServicePanels{}; }
+
+void OnStorageMsg(const uint8_t* body, int length) {
+    if (!MainPlayer()) return;
+    const MsgBody b(body, length);
+    const int op = b.U8(ov_cs::SvrStorage::operation);
+    const int mode = b.U8(ov_cs::SvrStorage::pageMode);
+    if (op == 0) {
+        WorldNotices().ShowActionHint(16);
+        Panels().storageOpen = true;
+        FillStorageList(b.From(9), mode == 0 || mode == 2, mode == 2);
+        EnterPanel(2, b.I32(ov_cs::SvrStorage::npcId), b.I8(9));
+        SetAction(14);
+        const int k = b.U8(9) == 1 ? 0 : 1;
+        if (mode == 1 || mode == 2) {
+            FireUiEvent(54, UiEventArgs::Of(1, k, k + 1, static_cast<int>(b.I8(ov_cs::SvrStorage::extra))));
+            Panels().storageTwoPages = true;
+        } else {
+            DispatchGameEvent(1231, k, k + 1);
+            Panels().storageTwoPages = false;
+        }
+        DispatchGameEvent(1124, 1, 0);
+    } else if (op == 1) {
+        FillStorageList(b.From(61229), false, mode == 2);
+        const int n = b.Entries(b.U8(10), 11, kItemChangeRecordSize, 14);
+        for (int i = 0; i < n; ++i) ApplyItemChange(MsgBody(b.data() + 11 + i * kItemChangeRecordSize, kItemChangeRecordSize));
+        DispatchGameEvent(1124, 1, 0);
+    } else {
+        SetAction(0);
+        ClosePanel();
+    }
+}
+
+void OnMessage45(const uint8_t* body, int length) {
+    const MsgBody b(body, length);
+    const int sub = b.U8(0);
+    if (sub == 18)
+        OnFamilyStashMsg(b.From(1).data(), b.From(1).length());
+    else
+        DispatchFeatureSubMessage(45, sub, body, length);
+}
+
+void OnFamilyStashMsg(const uint8_t* body, int length) {
+    if (!MainPlayer()) return;
+    const MsgBody b(body, length);
+    auto fillStash = [](const MsgBody& list, bool clear) {
+        if (g_pItemMgr) g_pItemMgr->SetMoney(list.U32(1), list.U32(5), 9);
+        if (clear) Clear(kStorage);
+        ApplyTaggedList(kStorage, list, 9, 0);
+    };
+    switch (b.U8(0)) {
+    case 0:
+        WorldNotices().ShowActionHint(16);
+        Panels().storageOpen = true;
+        fillStash(b.From(5), true);
+        EnterPanel(2, b.I32(1), 10);
+        SetAction(14);
+        DispatchGameEvent(1231, 9, b.U8(5));
+        DispatchGameEvent(1124, 1, 0);
+        break;
+    case 1: {
+        fillStash(b.From(40524), false);
+        const int n = b.Entries(b.U8(5), 6, 4502, 8);
+        for (int i = 0; i < n; ++i) {
+            const MsgBody rec(b.data() + 6 + i * 4502, 4502);
+            const MsgBody d = rec.From(1);
+            switch (rec.U8(0)) {
+            case 0:
+                if (g_pItemMgr) g_pItemMgr->SetMoney(d.U32(0), d.U32(4), -1);
+                break;
+            case 1: case 2: case 3:
+                ApplyRecordList(rec.U8(0), d, rec.U8(0) == 3 ? itemrec::kFullSize : itemrec::kShortSize);
+                if (g_pItemMgr) g_pItemMgr->RefreshShortcutCounts();
+                break;
+            case 15: ApplyPetList(d); break;
+            default: break;
+            }
+        }
+        DispatchGameEvent(1231, 9, b.U8(40524));
+        DispatchGameEvent(1124, 1, 0);
+        break;
+    }
+    case 2:
+        if (g_pGameData) g_pGameData->PostChatMsg(1333, b.Text(13, 256).c_str(), "", 0, 0);
+        break;
+    case 3: DispatchGameEvent(1334, 0, 0); break;
+    default:
+        SetAction(0);
+        ClosePanel();
+        break;
+    }
+}
+
+void OnShopList(const uint8_t* body, int length) {
+    if (!MainPlayer()) return;
+    const MsgBody b(body, length);
+    const int kind = b.U8(ov_cs::SvrShopList::kind);
+    if (g_pGameData && g_pGameData->npcInteract().state != 3) ClosePanel();
+    WorldNotices().ShowActionHint(13);
+    EnterPanel(3, b.I32(ov_cs::SvrShopList::npcId), g_pGameData ? g_pGameData->npcInteract().param : 0);
+    Panels().taxRate = b.I16(ov_cs::SvrShopList::taxRate);
+    CItemContainer* goods = Container(kShopGoods);
+    if ((kind == 2 || kind == 3) && goods) {
+        Clear(kShopOwn);
+        const int first = kind == 2 ? 8 : 6;
+        const int end = ov_cs::SvrShopList::taxRate;  // the entries stop before the tax rate
+        const int n = MsgBody(b.data(), std::min(b.length(), end)).Entries(b.I8(ov_cs::SvrShopList::count), first, kShopEntry,
+                                                                             goods->GetCapacity());
+        for (int i = 0; i < n; ++i) {
+            const int e = first + i * kShopEntry;
+            if (kind == 2) {
+                const int recKind = b.U8(e + 14);
+                const int32_t id = recKind == 3 ? itemrec::kPetItem : b.I32(e);
+                CItem* item = goods->SetAt(i, id, kItemShop, 0xFFFF);
+                if (!item) continue;
+                item->sourceContainer = recKind;
+                item->sourceSlot = 0;
+                item->ownPrice = b.I32(e + 4);
+                item->extraWord = b.I32(e + 8);
+            } else {
+                const bool fromEquip = b.U8(e) != 0;
+                const int slot = b.I8(e + 1);
+                const int32_t id = b.I32(e + 2);
+                const CItem* source = nullptr;
+                int count = 0, sourceSlot = -1;
+                if (fromEquip) {
+                    source = g_pItemMgr->GetItem(3, slot);
+                    count = source ? source->count : 0;
+                    sourceSlot = slot;
+                } else {
+                    count = static_cast<int>(std::min<int64_t>(g_pItemMgr->CountItem(1, id) + g_pItemMgr->CountItem(2, id), 0x7FFFFFFF));
+                    sourceSlot = g_pItemMgr->FindItem(1, id);
+                    source = sourceSlot >= 0 ? g_pItemMgr->GetItem(1, sourceSlot) : nullptr;
+                    if (!source) {
+                        sourceSlot = g_pItemMgr->FindItem(2, id);
+                        source = sourceSlot >= 0 ? g_pItemMgr->GetItem(2, sourceSlot) : nullptr;
+                    }
+                }
+                CItem* item = goods->SetAt(i, id, kItemShop, std::max(count, 0));
+                if (!item) continue;
+                if (source) item->CopyAttribs(*source);
+                item->ownPrice = 0;
+                item->extraWord = b.I32(e + 10);
+                item->sourceContainer = fromEquip ? 1 : 0;
+                item->sourceSlot = sourceSlot;
+            }
+        }
+        ClearFrom(kShopGoods, n);
+        EnterPanel(3, b.I32(ov_cs::SvrShopList::npcId), kind == 2 ? 34 : 37);
+        DispatchGameEvent(1227, kind == 2 ? 0 : 1, n);
+        ChangeAction(15);
+    } else if (kind == 4 || kind == 5 || kind == 8) {
+        MessageFeatures().OnShopExtraList(body, length);
+    }
+}
+
+void OnNpcServiceMsg(const uint8_t* body, int length) {
+    const MsgBody b(body, length);
+    Panels().taxRate = b.I16(ov_cs::SvrNpcService::taxRate);
+    const int op = b.U8(0);
+    switch (op) {
+    case 0: {
+        ClosePanel();
+        const int kind = b.I8(1);
+        EnterPanel(5, 0, kind);
+        if (kind < 5 || kind > 11 || !MessageFeatures().OpenServiceDialog(kind)) RefreshNpcServiceList(b.I8(2), b.I8(3));
+        ChangeAction(12);
+        break;
+    }
+    case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11:
+        MessageFeatures().OnServiceResult(op, body, length);
+        break;
+    default: {
+        CItemContainer* c = Container(kServiceResult);
+        if (!c) break;
+        const int id = b.U16(7);
+        if (id == 0) {
+            c->RemoveAt(0);
+            break;
+        }
+        const bool full = b.U8(5) == 1;
+        CItem* item = c->SetAt(0, id, kItemDialog4, full ? 1 : std::max(1, b.I32(13)));
+        if (!item) break;
+        uint8_t tagged[itemrec::kTaggedSize] = {};
+        tagged[0] = full ? 1 : 0;
+        b.Copy(6, tagged + 1, full ? itemrec::kFullSize : itemrec::kShortSize);
+        item->SetAttribs(tagged, sizeof tagged);
+        item->sourceContainer = full ? 3 : 1;
+        break;
+    }
+    }
+}
+
+void OnTransportList(const uint8_t* body, int length) {
+    const MsgBody b(body, length);
+    Panels().taxRate = b.I16(ov_cs::SvrTransport::taxRate);
+    if (b.U8(ov_cs::SvrTransport::flag) != 0) return;
+    ClosePanel();
+    EnterPanel(6, b.I32(ov_cs::SvrTransport::npcId), 0);
+    b.Copy(5, Panels().transportList, sizeof Panels().transportList);
+    int32_t v1 = 0, v2 = 0;
+    int count = 0;
+    while (GetTransportEntry(count, v1, v2, nullptr)) ++count;
+    DispatchGameEvent(1284, count, 0);
+}
+
+bool GetTransportEntry(int index, int32_t& value1, int32_t& value2, const char** name) {
+    const MsgBody list(Panels().transportList, sizeof Panels().transportList);
+    const int n = list.Entries(list.I16(0), 2, kTransportEntry, 128);
+    if (index < 0 || index >= n) return false;
+    const int e = 2 + index * kTransportEntry;
+    value2 = list.U8(e);
+    value1 = list.I32(e + 1);
+    if (name) {
+        // The name field is terminated within its entry.
+        Panels().transportList[e + kTransportEntry - 1] = 0;
+        *name = reinterpret_cast<const char*>(Panels().transportList + e + 5);
+    }
+    return true;
+}
+
+void OnJadeConsignMsg(const uint8_t* body, int length) {
+    const MsgBody b(body, length);
+    auto enter = [](int p) {
+        ClosePanel();
+        EnterPanel(8, 0, p);
+    };
+    switch (b.U8(0)) {
+    case 0: {
+        const int which = b.U8(1);
+        static const int kEvents[] = {1290, 0, 0, 1447, 1448, 1449};
+        if (which == 0 || (which >= 3 && which <= 5)) {
+            enter(0);
+            DispatchGameEvent(kEvents[which], 0, 0);
+        }
+        break;
+    }
+    case 1:
+        if (b.I32(1) == 0) {
+            MessageFeatures().OnConsignList(1, b.From(1).data(), b.From(1).length());
+            DispatchGameEvent(1290, g_pGameData ? g_pGameData->npcInteract().param : 0, -1);
+        }
+        break;
+    case 2:
+        enter(2);
+        MessageFeatures().OnConsignList(2, b.From(1).data(), b.From(1).length());
+        DispatchGameEvent(1290, 2, 0);
+        break;
+    case 5:
+        if (b.I32(1) == 0) {
+            enter(1);
+            MessageFeatures().OnConsignList(5, b.From(5).data(), b.From(5).length());
+            DispatchGameEvent(1290, 1, 0);
+        }
+        break;
+    case 31: {
+        const int32_t r = b.I32(1);
+        ShowSysMsgText(r == 0 ? "寄售彩玉成功" : r == -8 ? "寄售彩玉失败: 您已经寄售了5笔彩玉" : "寄售彩玉失败: 系统繁忙");
+        break;
+    }
+    case 32: ShowSysMsgText(b.I32(1) == 0 ? "撤消寄售彩玉成功" : "撤消寄售彩玉失败"); break;
+    case 33: ShowSysMsgText(b.I32(1) == 0 ? "购买彩玉成功" : "购买彩玉失败"); break;
+    case 34:
+        if (GameEvents().GetGlobalQuery(44) != 0) {
+            DispatchGameEvent(1447, b.I8(1) > 0 ? b.I32(2) : 0, 0);
+        } else if (GameEvents().GetGlobalQuery(45) != 0) {
+            MessageFeatures().OnConsignList(34, b.From(1).data(), b.From(1).length());
+            DispatchGameEvent(1448, b.I8(1), 0);
+        }
+        break;
+    case 35:
+        MessageFeatures().OnConsignList(35, b.From(1).data(), b.From(1).length());
+        DispatchGameEvent(1449, b.I8(1), 0);
+        break;
+    case 37: DispatchGameEvent(1450, b.I8(1), 0); break;
+    default: break;
+    }
+}
+
+int32_t StallEntryItemId(const uint8_t* entry) {
+    const int kind = entry[0];
+    if (kind == 3) return itemrec::kPetItem;
+    return kind == 0 || kind == 1 ? bytes::LoadLe16(entry + 2) : 0;
+}
+
+int32_t StallEntryCount(const uint8_t* entry) {
+    switch (entry[0]) {
+    case 0: return static_cast<int32_t>(bytes::LoadLe32(entry + 8));
+    case 1: return bytes::LoadLe16(entry + 8);
+    case 3: return static_cast<int32_t>(bytes::LoadLe32(entry + 5));
+    default: return 0;
+    }
+}
+
+void OnStallMsg(const uint8_t* body, int length) {
+    CMainPlayer* me = MainPlayer();
+    if (!me) return;
+    const MsgBody b(body, length);
+    Panels().taxRate = -1;
+    CItemContainer* stall = Container(kStall);
+    const int op = b.U8(0);
+    auto refused = [&]() {
+        if (b.U8(1) == 0) return false;
+        ShowSysMsgText(b.Text(2, 256).c_str());
+        DispatchGameEvent(1304, -1, Panels().stallOwnView);
+        return true;
+    };
+    switch (op) {
+    case 0: case 1:
+        if (refused() || !stall) break;
+        // The server sizes the stall by a signed byte: a negative size is 0.
+        stall->Truncate(std::max<int>(0, b.I8(2)));
+        stall->ClearRange(0, stall->GetCapacity());
+        ClosePanel();
+        EnterPanel(7, 0, op);
+        DispatchGameEvent(1304, op, 0);
+        ChangeAction(17);
+        break;
+    case 2: {
+        if (refused() || !stall) break;
+        stall->ClearRange(0, stall->GetCapacity());
+        const int n = b.Entries(b.I8(6), 7, kStallEntry, stall->GetCapacity());
+        for (int i = 0; i < n; ++i) {
+            const uint8_t* e = b.Span(7 + i * kStallEntry, kStallEntry);
+            CItem* item = stall->SetAt(i, StallEntryItemId(e), kItemShop, std::max(0, StallEntryCount(e)));
+            if (!item) continue;
+            uint8_t tagged[itemrec::kTaggedSize] = {};
+            std::memcpy(tagged, e, itemrec::kTaggedSize);
+            item->SetAttribs(tagged, sizeof tagged);
+            item->extraWord = static_cast<int32_t>(bytes::LoadLe32(e + 181));
+        }
+        ClosePanel();
+        EnterPanel(7, 0, 2);
+        Panels().stallOwnView = 0;
+        DispatchGameEvent(1304, 2, 0);
+        break;
+    }
+    case 3: {
+        if (refused() || !stall || !g_pItemMgr) break;
+        stall->ClearRange(0, stall->GetCapacity());
+        const int n = b.Entries(b.I8(6), 8, kStallOwnEntry, stall->GetCapacity());
+        for (int i = 0; i < n; ++i) {
+            const int e = 8 + i * kStallOwnEntry;
+            const int32_t id = b.I32(e), count = b.I32(e + 4), price = b.I32(e + 8);
+            const int container = PackTypeToContainer(b.U8(e + 12));
+            const CItemContainer* from = Container(container);
+            if (!from) continue;
+            const int slot = container == kPets ? from->FindPet(id) : from->FindItem(id);
+            const CItem* source = slot >= 0 ? from->GetAt(slot) : nullptr;
+            if (!source) continue;
+            if (CItem* item = stall->SetAt(i, source->id, kItemShop, std::max(0, count))) {
+                item->CopyAttribs(*source);
+                item->extraWord = price;
+            }
+        }
+        ClosePanel();
+        EnterPanel(7, 0, 2);
+        Panels().stallOwnView = 1;
+        DispatchGameEvent(1304, 2, 1);
+        break;
+    }
+    case 4: {
+        CItemContainer* goods = Container(kShopGoods);
+        if (!goods) break;
+        Clear(kShopOwn);
+        const int n = b.Entries(b.I8(5), 6, kStallEntry, 64);
+        int rows = 0;
+        for (int i = 0; i < n && rows < goods->GetCapacity(); ++i) {
+            const uint8_t* e = b.Span(6 + i * kStallEntry, kStallEntry);
+            const int32_t count = StallEntryCount(e);
+            if (count == 0) continue;
+            if (CItem* item = goods->SetAt(rows, StallEntryItemId(e), kItemShop, std::max(0, count))) {
+                uint8_t tagged[itemrec::kTaggedSize] = {};
+                std::memcpy(tagged, e, itemrec::kTaggedSize);
+                item->SetAttribs(tagged, sizeof tagged);
+                item->ownPrice = 0;
+                item->sourceContainer = 0;
+                item->extraWord = static_cast<int32_t>(bytes::LoadLe32(e + 181));
+                item->sourceSlot = i;
+            }
+            ++rows;
+        }
+        ClearFrom(kShopGoods, rows);
+        EnterPanel(3, b.I32(1), 66);
+        Panels().stallSerial = b.I32(1856);
+        DispatchGameEvent(1227, 0, rows);
+        break;
+    }
+    case 5: {
+        CItemContainer* goods = Container(kShopGoods);
+        if (!goods || !g_pItemMgr) break;
+        Clear(kShopOwn);
+        const int n = b.Entries(b.I8(5), 6, kStallOwnEntry, 64);
+        int rows = 0;
+        auto addRow = [&](int32_t id, int container, int slot, int price, int count) {
+            if (rows >= goods->GetCapacity()) return;
+            CItem* row = goods->SetAt(rows, container == kPets ? itemrec::kPetItem : id, kItemShop, std::max(0, count));
+            if (row) {
+                row->extraWord = price;
+                row->ownPrice = 0;
+                row->sourceContainer = container;
+                row->sourceSlot = slot;
+                if (slot >= 0 && count > 0)
+                    if (const CItem* src = g_pItemMgr->GetItem(container, slot)) row->CopyAttribs(*src);
+            }
+            ++rows;
+        };
+        for (int i = 0; i < n; ++i) {
+            const int e = 6 + i * kStallOwnEntry;
+            const int32_t id = b.I32(e + 1), wanted = b.I32(e + 5), price = b.I32(e + 9);
+            const int container = PackTypeToContainer(b.U8(e + 13));
+            if (wanted <= 0 || !g_pItemMgr->FindItemDesc(id)) continue;
+            CItemContainer* own = Container(container);
+            if (!own) continue;
+            const bool single = container == 3 || container == kPets;
+            if (single) {
+                bool any = false;
+                for (int s = 0; s < own->GetCapacity(); ++s) {
+                    const CItem* it = own->GetAt(s);
+                    if (!it || it->id != (container == kPets ? itemrec::kPetItem : id)) continue;
+                    addRow(id, container, s, price, it->count);
+                    any = true;
+                }
+                if (!any) addRow(id, container, -1, price, 0);
+            } else {
+                const int64_t have = own->CountItem(id);
+                const int count = static_cast<int>(std::min<int64_t>(have, wanted));
+                addRow(id, count > 0 ? container : -1, count > 0 ? own->FindItem(id) : -1, price, count);
+            }
+        }
+        ClearFrom(kShopGoods, rows);
+        EnterPanel(3, b.I32(1), 69);
+        Panels().stallSerial = b.I32(146);
+        DispatchGameEvent(1227, 1, rows);
+        break;
+    }
+    case 6: {
+        if (!stall) break;
+        const int n = b.Entries(b.U8(2), 3, kStallSoldEntry, stall->GetCapacity());
+        for (int i = 0; i < n; ++i) {
+            const int e = 3 + i * kStallSoldEntry;
+            const int code = b.U8(e);
+            const int32_t id = b.I32(e + 2), count = b.I32(e + 6);
+            const int slot = Panels().stallOwnView == 0 ? b.I8(e + 1) : (code == 15 ? stall->FindPet(id) : stall->FindItem(id));
+            if (CItem* it = slot >= 0 && slot < stall->GetCapacity() ? stall->GetAt(slot) : nullptr)
+                it->count = static_cast<int32_t>(std::max<int64_t>(0, int64_t{it->count} - std::max(0, count)));
+        }
+        DispatchGameEvent(1306, 2, stall->CountFilled());
+        break;
+    }
+    case 7:
+        if (me->GetStallState() == 0xFFFF) {
+            me->SetStallState(0, "");
+            DispatchGameEvent(1304, -1, 0);
+            ChangeAction(0);
+            DispatchGameEvent(1124, 0, 0);
+        }
+        break;
+    case 8:
+        if (b.U8(1) == 0) {
+            DispatchGameEvent(1304, 0, Panels().stallOwnView);
+            LogError("stall opening request not available");
+        } else {
+            ShowSysMsgText("商店名无效，请重新输入商店名称！");
+        }
+        break;
+    default: break;
+    }
+}
+
+void OnPetMsg(const uint8_t* body, int length) {
+    CMainPlayer* me = MainPlayer();
+    if (!me) return;
+    const MsgBody b(body, length);
+    const int op = b.U8(0);
+    switch (op) {
+    case 0: {
+        const int flag = b.U8(1), mode = b.U8(2), slot = b.U8(3);
+        if (mode == 3) {
+            if (EffectMgr* fx = EffectMgr::Instance()) fx->SetNpcHeadIcon(me->GetId(), 5000, flag ? 17 : 16, "", false, 0);
+            break;
+        }
+        if (flag) {
+            if (g_pItemMgr) g_pItemMgr->SelectPet(-1);
+            break;
+        }
+        if (mode == 1) {
+            CItem* pet = g_pItemMgr ? g_pItemMgr->SelectPet(slot) : nullptr;
+            if (!pet) break;
+            me->SetPetActor(b.I32(4));
+            ApplyAttribList(g_pItemMgr->petAttribs, b.From(17), 256);
+            g_pItemMgr->petValue = g_pItemMgr->petAttribs.GetValue(44);
+        } else {
+            me->SetPetActor(0);
+            if (mode == 2 && g_pItemMgr)
+                if (CItem* pet = g_pItemMgr->GetSelectedPet())
+                    for (int s = 0; CItemContainer* c = Container(kPets); ++s) {
+                        if (s >= c->GetCapacity()) break;
+                        if (c->GetAt(s) == pet) {
+                            c->RemoveAt(s);
+                            break;
+                        }
+                    }
+            if (g_pItemMgr) g_pItemMgr->SelectPet(-1);
+        }
+        DispatchGameEvent(1124, 0, 0);
+        break;
+    }
+    case 1:
+        if (b.U8(1) == 1 && b.U8(2) == 2) ShowSysMsgText("正在使用骑宠道具!");
+        DispatchGameEvent(1124, 0, 0);
+        break;
+    case 2:
+        if (!g_pItemMgr || !g_pItemMgr->GetSelectedPet()) break;
+        ApplyAttribList(g_pItemMgr->petAttribs, b.From(1), 256);
+        g_pItemMgr->petValue = g_pItemMgr->petAttribs.GetValue(44);
+        if (g_pItemMgr->petAttribs.GetValue(42) >= 2) WorldNotices().ShowActionHint(50);
+        break;
+    case 3:
+        LogError("pet rename not available");
+        break;
+    case 4: case 5: case 6: MessageFeatures().OnPetModuleMsg(op, body, length); break;
+    case 7:
+        if (g_pGameData) g_pGameData->PostChatMsg(1451, b.Text(1, 32).c_str(), "", 0, 0);
+        break;
+    default: break;
+    }
+}
+
+void OnOweOption(const uint8_t*, int) {
+    ClosePanel();
+    EnterPanel(9, 0, 0);
+    DispatchGameEvent(1436, 0, 0);
+}
+
+void OnReviveOffer(const uint8_t* body, int length) {
+    if (!MessageFeatures().AddReviveOffer(body, length)) LogError("revive offer dropped");
+}

@@ -1,0 +1,506 @@
+#include "net/world/social_msgs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/account_data.h"
+#include "core/log.h"
+#include "net/login_records.h"
+#include "net/net_client.h"
+#include "net/secu_lock.h"
+#include "net/world/chat_msgs.h"
+#include "net/world/item_records.h"
+#include "net/world/messenger_bridge.h"
+#include "net/world/msg_body.h"
+#include "net/world/world_message_features.h"
+#include "ov_cs_layout.h"
+#include "ui/classes/rich_text.h"
+#include "ui/widget/ui_glue.h"
+#include "world/actor/actor_mgr.h"
+#include "world/actor/player_team.h"
+#include "world/client_info.h"
+#include "world/effect/effect_mgr.h"
+#include "world/game_data.h"
+#include "world/game_event.h"
+#include "world/item/item.h"
+#include "world/item/item_container.h"
+#include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+#include "world/skill/skill_mgr.h"
+
+namespace {
+constexpr int kTaskRecord = 134, kTaskCapacity = 10, kFinishedEntry = 8, kFinishedCapacity = 256;
+constexpr int kBuddyRecord = 37, kBuddyCapacity = 100;
+constexpr int kAttachment = 181, kAttachmentCapacity = 10;
+constexpr int kDeletedEntry = 5;
+constexpr int kTeamUpdateEntry = 62;
+constexpr int kMapSignRecord = 48, kMapSignCapacity = 21;
+constexpr int kMailText = 1988, kMailTextPlain = 511;
+
+CMainPlayer* MainPlayer() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
+int32_t g_pendingMail = 0;
+
+void Post(uint32_t id, const std::string& sender, const std::string& text, intptr_t data, int32_t value) {
+    if (g_pGameData) g_pGameData->PostChatMsg(id, sender.c_str(), text.c_str(), data, value);
+}
+
+std::string ExpModeText(int mode) {
+    char text[4096];
+    std::snprintf(text, sizeof text, "经验值分配: %s", mode == 1 ? "合作模式" : "实力模式");
+    return text;
+}
+
+// The members of a team block {count at +45, entries from +46}.
+int ReadMembers(const MsgBody& b, std::vector<PlayerTeamMember>& out) {
+    const int n = b.Entries(b.U8(45), 46, kTeamMemberSize, kTeamMemberCapacity);
+    for (int i = 0; i < n; ++i) {
+        const int e = 46 + i * kTeamMemberSize;
+        PlayerTeamMember m;
+        b.Copy(e, m.name, 31);
+        m.id = b.I32(e + 32);
+        m.flag = b.U8(e + 36);
+        out.push_back(m);
+    }
+    return n;
+}
+
+void FireCovenantEnd() {
+    if (MessageFeatures().HasTeamCovenant()) {
+        FireUiEvent(152, UiEventArgs::Of(""));
+        FireUiEvent(149, UiEventArgs::Of(1));
+    } else {
+        FireUiEvent(149, UiEventArgs::Of(0));
+        FireUiEvent(150, UiEventArgs::Of(0));
+    }
+}
+
+void PublishBuddies() { DispatchGameEvent(1277, MessageFeatures().BuddyCount(), MessageFeatures().BuddyFlags() & 3); }
+
+void NotifyMail() {
+    if (GameEvents().GetGlobalQuery(1) == 0) {
+        if (MessageFeatures().MailHasServerMails()) DispatchGameEvent(1309, 1, 0);
+    } else {
+        DispatchGameEvent(1285, 0, 0);
+    }
+}
+
+void MailLimitCheck(bool addSystemMail) {
+    AccountData* account = GetAccountData();
+    RoleRecord* role = account ? account->GetRoleRecord() : nullptr;
+    if (!role) return;
+    const int unread = MessageFeatures().MailCountUnflagged();
+    const int first = GetCLInfoInt("mailfirstlimit"), second = GetCLInfoInt("mailsecondlimit");
+    if (first > 0 && unread >= first) {
+        ShowSysMsgText(GetCLInfoText("mailfull"));
+        if (addSystemMail) MessageFeatures().MailAddSystemMail(GetCLInfoText("maillimit"));
+    } else if (second > 0 && unread >= second) {
+        ShowSysMsgText(GetCLInfoText("lotofmail"));
+        if (addSystemMail) MessageFeatures().MailAddSystemMail(GetCLInfoText("mailalert"));
+    }
+}
+
+void SendSummonRefusal(int ticket) {
+    uint8_t* r = BeginRequest(58);
+    if (!r) return;
+    r[0] = static_cast<uint8_t>(ticket);
+    r[1] = 0;
+    SendRequest(58);
+}
+}  // namespace
+
+std::string MailMoneyLimitText(int64_t total, int32_t limit) {
+    std::string s = "收取这封邮件之后，您的现金总量将达到/C22" + std::to_string(total / 1000000) +
+                    "金/C00，可能超过当前许可金钱上限/C22";
+    const int64_t l = limit;
+    if (l / 1000000) s += std::to_string(l / 1000000) + "金";
+    if ((l % 1000000) / 1000) s += std::to_string((l % 1000000) / 1000) + "银";
+    if (l % 1000) s += std::to_string(l % 1000) + "铜";
+    s += "/C00。按照游戏规则，超出金额下线后将被扣除。确定要收取这封邮件吗？";
+    return s;
+}
+
+int32_t GetPendingMailId() { return g_pendingMail; }
+
+void OnTeamMsg(const uint8_t* body, int length) {
+    CMainPlayer* me = MainPlayer();
+    if (!me) return;
+    const MsgBody b(body, length);
+    const std::string blockName = b.Text(1, 32);
+    switch (b.U8(0)) {
+    case 0: {
+        std::vector<PlayerTeamMember> members;
+        ReadMembers(b, members);
+        if (members.empty() && !me->IsInTeam()) break;
+        const bool created = !me->IsInTeam();
+        FireUiEvent(148, UiEventArgs::Of(""));
+        me->UpdateTeamFromList(members.data(), static_cast<int>(members.size()));
+        MessageFeatures().SetTeamSearchFilter(b.Span(491, 1) ? b.data() + 491 : nullptr, std::max(0, b.length() - 491));
+        if (!members.empty()) DispatchGameEvent(1236, created ? 1 : 0, 1);
+        WorldNotices().ShowActionHint(me->IsLeaderOfOwnTeam() ? 17 : 18);
+        break;
+    }
+    case 1: {
+        PlayerTeam* team = me->GetTeam();
+        if (!team) break;
+        std::vector<PlayerTeamMember> members;
+        for (int i = 0; i < team->Count(); ++i) members.push_back(team->At(i));
+        std::vector<PlayerTeamMember> added;
+        ReadMembers(b, added);
+        for (const auto& m : added) {
+            auto same = [&](const PlayerTeamMember& x) { return std::strncmp(x.name, m.name, 32) == 0; };
+            auto it = std::find_if(members.begin(), members.end(), same);
+            if (it == members.end()) members.push_back(m);
+            else *it = m;
+        }
+        me->UpdateTeamFromList(members.data(), static_cast<int>(members.size()));
+        DispatchGameEvent(1236, 0, 1);
+        break;
+    }
+    case 2: {
+        PlayerTeam* team = me->GetTeam();
+        if (!team) break;
+        std::vector<PlayerTeamMember> gone;
+        ReadMembers(b, gone);
+        std::vector<PlayerTeamMember> kept;
+        const bool leader = me->IsLeaderOfOwnTeam();
+        for (int i = 0; i < team->Count(); ++i) {
+            const PlayerTeamMember& m = team->At(i);
+            const bool leaving = std::any_of(gone.begin(), gone.end(), [&](const PlayerTeamMember& g) { return std::strncmp(g.name, m.name, 32) == 0; });
+            if (!leaving) kept.push_back(m);
+            else if (leader) MessageFeatures().KickFromTeamTalk(m.name);
+        }
+        const bool stillIn = std::any_of(kept.begin(), kept.end(), [&](const PlayerTeamMember& k) { return std::strncmp(k.name, me->GetName(), 32) == 0; });
+        if (!stillIn) {
+            MessageFeatures().EndTeamTalk();
+            me->ClearTeam();
+            FireCovenantEnd();
+            FireUiEvent(193, UiEventArgs::Of(0));
+        } else {
+            me->UpdateTeamFromList(kept.data(), static_cast<int>(kept.size()));
+        }
+        DispatchGameEvent(1236, 0, 1);
+        break;
+    }
+    case 3: {
+        Post(1234, blockName, b.Text(34, 256), 0, 0);
+        break;
+    }
+    case 4: Post(1235, blockName, ExpModeText(b.U8(33)), 0, 0); break;
+    case 5:
+        MessageFeatures().EndTeamTalk();
+        if (me->IsInTeam()) me->ClearTeam();
+        MessageFeatures().ClearTeamFlags();
+        FireUiEvent(148, UiEventArgs::Of(""));
+        FireCovenantEnd();
+        DispatchGameEvent(1236, 0, 1);
+        break;
+    case 7: {
+        PlayerTeam* team = me->GetTeam();
+        if (!team) break;
+        std::vector<PlayerTeamMember> members;
+        for (int i = 0; i < team->Count(); ++i) members.push_back(team->At(i));
+        const int n = b.Entries(b.U8(33), 34, kTeamUpdateEntry, kTeamMemberCapacity);
+        for (int i = 0; i < n; ++i) {
+            const std::string name = b.Text(34 + i * kTeamUpdateEntry + 5, 32);
+            for (auto& m : members)
+                if (name == m.name) m.id = b.I32(34 + i * kTeamUpdateEntry + 37);
+        }
+        me->UpdateTeamFromList(members.data(), static_cast<int>(members.size()));
+        DispatchGameEvent(1236, 0, 0);
+        break;
+    }
+    case 8: Post(1439, blockName, ExpModeText(b.U8(33)), 0, 0); break;
+    default: break;
+    }
+}
+
+void OnResultMsg(const uint8_t* body, int length) {
+    const MsgBody b(body, length);
+    CMainPlayer* me = MainPlayer();
+    switch (b.U8(0)) {
+    case 1:
+        if (b.U8(1) == 2) ShowSysMsgText("条件不够，不能改变发型");
+        else if (b.U8(1) == 0) ShowSysMsgText("条件不够，不能染发");
+        break;
+    case 2:
+        if (b.U8(2) != 0) ShowSysMsgText(b.Text(3, ov_cs::SvrResult::text_count).c_str());
+        break;
+    case 3: {
+        const int32_t bits = b.I32(1);
+        if (bits & 1) {
+            DispatchGameEvent(1226, -1, 0);
+            if (me) me->ChangeAction(0, true, 0, 0);
+        }
+        if (bits & 4) {
+            DispatchGameEvent(1227, -1, 0);
+            if (me) me->ChangeAction(0, true, 0, 0);
+        }
+        if (bits & 8) DispatchGameEvent(1229, -1, 0);
+        if (bits & 10) {
+            DispatchGameEvent(1231, -1, 0);
+            FireUiEvent(54, UiEventArgs::Of(0, 0, 0, 0));
+        }
+        break;
+    }
+    case 4: {
+        const int line = b.I8(1);
+        if (line == 100) {
+            DispatchGameEvent(1316, 0, 0);
+        } else if (me && line == me->GetProfession()) {
+            DispatchGameEvent(1316, line, 0);
+        } else if (g_pGameData) {
+            g_pGameData->ShowMessageBox(0, "对不起，只能学习本职业的技能", 0);
+        }
+        break;
+    }
+    case 5: MessageFeatures().OnFamilyResult(b.I8(1)); break;
+    case 6: MessageFeatures().OnTitleUpdate(b.From(1).data(), b.From(1).length()); break;
+    case 7: OnSecuLockOpen(b.U8(1)); break;
+    case 8:
+        if (const int n = b.Entries(b.I8(3), 4, kMapSignRecord, kMapSignCapacity); me && n > 0)
+            me->OnMapSignChange(b.data() + 4, n, b.I8(1));
+        break;
+    case 9: MessageFeatures().SetTitleLists(b.From(1).data(), b.From(1).length()); break;
+    default: break;
+    }
+}
+
+void OnTaskMsg(const uint8_t* body, int length) {
+    const MsgBody b(body, length);
+    WorldMessageFeatures& f = MessageFeatures();
+    const int op = b.I8(0);
+    const int n = b.Entries(b.U8(1), 2, kTaskRecord, kTaskCapacity);
+    int result = -1;
+    bool adding = false;
+    auto addList = [&](bool remove) {
+        for (int i = 0; i < n; ++i) {
+            const uint8_t* rec = b.Span(2 + i * kTaskRecord, kTaskRecord);
+            const int id = static_cast<int16_t>(rec[0] | rec[1] << 8);
+            if (remove) {
+                f.TaskRemove(id, 0);
+                if (g_pGameData && g_pGameData->actorMgr()) g_pGameData->actorMgr()->RefreshNpcTaskMarks();
+            } else {
+                f.TaskAdd(rec);
+                result = id;
+            }
+        }
+    };
+    if (op == 0) f.TaskClear(0);
+    if (op == 0 || op == 1 || op == 2) {
+        addList(false);
+        adding = true;
+    } else if (op == 3) {
+        addList(true);
+    } else if (op == 4) {
+        f.TaskProgress(b.Span(1, 1341), b.Span(1, 1341) ? 1341 : 0);
+    }
+    if (op == 0 || b.U8(1) != 0) {
+        f.TaskBuildTree(0);
+        const int index = result >= 0 ? f.TaskIndex(result) : -1;
+        // The index sits in the high half; -1 there is computed unsigned.
+        const uint32_t packed = (static_cast<uint32_t>(index) << 16) | (adding ? 1u : 0u);
+        DispatchGameEvent(1241, 1, static_cast<int32_t>(packed));
+    }
+    const int finOp = b.I8(1342);
+    const int fin = b.Entries(b.I16(1343), 1345, kFinishedEntry, kFinishedCapacity);
+    auto finished = [&](bool remove) {
+        for (int i = 0; i < fin; ++i) {
+            const uint8_t* e = b.Span(1345 + i * kFinishedEntry, kFinishedEntry);
+            if (remove) f.TaskRemove(static_cast<int16_t>(e[0] | e[1] << 8), 1);
+            else f.TaskAddFinished(e);
+        }
+        if (!remove && fin > 0) WorldNotices().ShowActionHint(19);
+    };
+    if (finOp == 0) {
+        f.TaskClear(1);
+        finished(false);
+    } else if (finOp == 3) {
+        finished(true);
+    } else if (finOp == 1 || finOp == 2) {
+        if (fin > 0)
+            if (CMainPlayer* me = MainPlayer())
+                if (EffectMgr* fx = EffectMgr::Instance()) fx->AddEffect("TFX301.eff", me->X(), me->Y(), 0.0f);
+        finished(false);
+    }
+    if (!(finOp != 0 && fin == 0)) {
+        f.TaskBuildTree(1);
+        f.TaskBuildTree(2);
+        DispatchGameEvent(1241, 2, 0);
+        DispatchGameEvent(1241, 3, 0);
+    }
+}
+
+void OnMasterRequestMsg(const uint8_t* body, int length) {
+    const MsgBody b(body, length);
+    const std::string name = b.Text(5, 32);
+    switch (b.U8(0)) {
+    case 0: Post(1244, name, "", 0, 0); break;
+    case 1:
+        DispatchGameEvent(1245, GameEventArgs::IntText(2, name.c_str()));
+        WorldNotices().ShowActionHint(11);
+        break;
+    case 2: DispatchGameEvent(1245, GameEventArgs::IntText(0, name.c_str())); break;
+    case 3: Post(1244, name, "", 0, 1); break;
+    case 4: DispatchGameEvent(1245, GameEventArgs::IntText(3, name.c_str())); break;
+    case 5: DispatchGameEvent(1245, GameEventArgs::IntText(1, name.c_str())); break;
+    case 7:
+        WorldNotices().ShowActionHint(12);
+        MessageFeatures().SetMasterRegistered(true);
+        break;
+    case 8: MessageFeatures().SetMasterRegistered(false); break;
+    case 10: Post(1244, name, "", 0, 1); break;
+    case 16: Post(1244, name, "", 0, 2); break;
+    default: break;
+    }
+}
+
+void OnBuddyMsg(const uint8_t* body, int length) {
+    const MsgBody b(body, length);
+    WorldMessageFeatures& f = MessageFeatures();
+    const int op = b.U8(0);
+    const int n = b.Entries(b.I8(2), 3, kBuddyRecord, kBuddyCapacity);
+    switch (op) {
+    case 0: case 1:
+        for (int i = 0; i < n; ++i) f.BuddySet(b.Span(3 + i * kBuddyRecord, kBuddyRecord));
+        f.BuddySetListValue(b.I8(1));
+        f.BuddySort();
+        PublishBuddies();
+        if (op == 1) WorldNotices().ShowActionHint(10);
+        break;
+    case 2:
+        for (int i = 0; i < n; ++i) f.BuddyRemove(b.Span(3 + i * kBuddyRecord, kBuddyRecord));
+        f.BuddySetListValue(b.I8(1));
+        PublishBuddies();
+        break;
+    case 3: Post(1278, b.Text(1, 32), "", 0, 0); break;
+    case 4:
+        f.BuddySetListValue(b.I8(1));
+        PublishBuddies();
+        break;
+    case 5: Post(1281, b.Text(1, 32), b.Text(37, 256), b.I32(33), 0); break;
+    case 6:
+        if (IsPendingBuddyName(b.Text(1, 32).c_str())) {
+            if (IsYxLogin())
+                AddYxBuddy(b.I32(33));
+            else
+                ShowSysMsgText("加好友失败，请检查外部Yx是否启动！");
+        }
+        break;
+    default: break;
+    }
+}
+
+void OnMailMsg(const uint8_t* body, int length) {
+    const MsgBody b(body, length);
+    WorldMessageFeatures& f = MessageFeatures();
+    switch (b.U8(0)) {
+    case 0: f.MailSetOptions(b.From(1).data(), b.From(1).length()); break;
+    case 1:
+        if (f.MailOnList(b.From(1).data(), b.From(1).length(), true)) WorldNotices().ShowActionHint(22);
+        MailLimitCheck(false);
+        f.MailCheckOldMails();
+        f.MailSort();
+        NotifyMail();
+        break;
+    case 2:
+        if (f.MailOnList(b.From(1).data(), b.From(1).length(), false)) WorldNotices().ShowActionHint(22);
+        MailLimitCheck(true);
+        f.MailSort();
+        NotifyMail();
+        break;
+    case 3: {
+        const int n = b.Entries(b.I16(1), 3, kDeletedEntry, 512);
+        for (int i = 0; i < n; ++i) f.MailDeleteMail(b.I32(3 + i * kDeletedEntry + 1), 0);
+        f.MailSort();
+        DispatchGameEvent(1285, 0, 0);
+        break;
+    }
+    case 4: {
+        // Player mails lose their links (kind-8 items) before they are shown.
+        std::vector<uint8_t> copy(body, body + b.length());
+        if (b.Text(13, 32) != "系统" && b.Has(kMailText, 1)) {
+            RichText rt;
+            rt.SetText(b.Text(kMailText, b.length() - kMailText).c_str(), -1, 0);
+            if (rt.RemoveItems(8)) {
+                std::string plain;
+                rt.GetPlainText(plain);
+                plain.resize(std::min<size_t>(plain.size(), kMailTextPlain));
+                const size_t room = copy.size() - kMailText;
+                std::memset(copy.data() + kMailText, 0, room);
+                std::memcpy(copy.data() + kMailText, plain.data(), std::min(plain.size(), room - 1));
+            }
+        }
+        const int index = copy.size() > 1 ? f.MailSetBody(copy.data() + 1, static_cast<int>(copy.size()) - 1) : f.MailSetBody(nullptr, 0);
+        const int kind = b.U8(6);
+        const int container = (kind == 1 || kind == 6) ? 25 : kind == 2 ? 27 : -1;
+        CItemContainer* c = container >= 0 && g_pItemMgr ? g_pItemMgr->GetContainer(container) : nullptr;
+        if (c) {
+            c->ClearRange(0, c->GetCapacity());
+            const int n = b.Entries(b.I8(177), 178, kAttachment, std::min(kAttachmentCapacity, c->GetCapacity()));
+            for (int i = 0; i < n; ++i) {
+                uint8_t e[kAttachment];
+                b.Copy(178 + i * kAttachment, e, kAttachment);
+                if (e[0] != 0 && e[0] != 3) e[0] = 1;  // any other kind is a full record
+                ApplyTaggedEntry(*c, e, i);
+            }
+        }
+        DispatchGameEvent(1286, index, 0);
+        if (b.U8(5) & 2) {
+            f.MailDeleteMail(b.I32(1), 1);
+            f.MailSort();
+            DispatchGameEvent(1285, 0, 0);
+        }
+        break;
+    }
+    case 5: DispatchGameEvent(1287, GameEventArgs::Texts("", "", b.I8(5))); break;
+    case 6: {
+        g_pendingMail = b.I32(1);
+        const int64_t total = b.I64(5);
+        const int32_t limit = b.I32(13);
+        if (total > limit && g_pGameData) g_pGameData->ShowMessageBox(113, MailMoneyLimitText(total, limit).c_str(), 0);
+        break;
+    }
+    case 7: ShowSysMsgText("您的彩玉达到上限, 将不能收取本邮件!"); break;
+    default: break;
+    }
+    f.MailSaveLocal();
+    if (AccountData* account = GetAccountData()) account->Save();
+}
+
+void OnRegMasterPage(const uint8_t* body, int length) {
+    const MsgBody b(body, length);
+    if (b.I32(0) == 0) MessageFeatures().OnRegMasterList(b.From(4).data(), b.From(4).length());
+    if (b.I32(4) == 1) DispatchGameEvent(1332, 1, 0);
+}
+
+void OnMasterResult(const uint8_t* body, int length) {
+    if (MsgBody(body, length).I32(0) == 0) DispatchGameEvent(1332, 3, 0);
+}
+
+void OnSummonOffer(const uint8_t* body, int length) {
+    const MsgBody b(body, length);
+    const int ticket = b.U8(0);
+    const std::string name = b.Text(1, 32);
+    CSkill* skill = g_pSkillMgr ? g_pSkillMgr->FindSkill(b.I32(34)) : nullptr;
+    if (!skill) {
+        SendSummonRefusal(ticket);
+        return;
+    }
+    char text[1024];
+    std::snprintf(text, sizeof text, "%s对您使用了%s,您将被传送至新的位置，接受传送吗？", name.c_str(), skill->GetName());
+    Post(1438, name, text, ticket, 0);
+}
+
+void OnSecondPwdResult(const uint8_t* body, int length) {
+    const MsgBody b(body, length);
+    uint32_t account = 0;
+    {
+        std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
+        account = GetLoginAccountInfo().account();
+    }
+    if (static_cast<uint32_t>(b.I32(2)) != account) return;
+    const int32_t r = b.I32(6);
+    if (r == 1) FireUiEvent(115, UiEventArgs::Of(""));
+    else if (r == 2) FireUiEvent(116, UiEventArgs::Of(""));
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Team, results, quests, master and apprentice requests, buddies, mail,
+// master lists, summon offers and second-password results.
+#include <cstdint>
+#include <string>
+
+void OnTeamMsg(const uint8_t* body, int length);           // 27
+void OnResultMsg(const uint8_t* body, int length);         // 28
+void OnTaskMsg(const uint8_t* body, int length);           // 29
+void OnMasterRequestMsg(const uint8_t* body, int length);  // 31
+void OnBuddyMsg(const uint8_t* body, int length);          // 32
+void OnMailMsg(const uint8_t* body, int length);           // 35
+void OnRegMasterPage(const uint8_t* body, int length);     // 47
+void OnMasterResult(const uint8_t* body, int length);      // 48
+void OnSummonOffer(const uint8_t* body, int length);       // 58
+void OnSecondPwdResult(const uint8_t* body, int length);   // 61
+
+// A team member entry of message 27 (89 bytes, the name first).
+inline constexpr int kTeamMemberSize = 89;
+inline constexpr int kTeamMemberCapacity = 5;
+// The money-limit question of mail operation 6 (total and limit in copper).
+std::string MailMoneyLimitText(int64_t total, int32_t limit);
+// The mail the money question is about.
+int32_t GetPendingMailId();

@@ -1,0 +1,118 @@
+#include "net/world/timed_lock_msgs.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/log.h"
+#include "net/secu_lock.h"
+#include "net/world/chat_msgs.h"
+#include "net/world/msg_body.h"
+#include "net/world/world_message_features.h"
+#include "platform/clock.h"
+#include "ui/widget/ui_glue.h"
+#include "world/game_data.h"
+#include "world/game_event.h"
+#include "world/item/item.h"
+#include "world/item/item_mgr.h"
+
+namespace {
+int32_t g_countdown = 0;
+uint32_t g_countdownTick = 0;
+
+constexpr int kFamilyStashKind = 9;
+
+int OpenStorageKind() {
+    if (!g_pGameData) return -1;
+    const NpcInteract& n = g_pGameData->npcInteract();
+    return n.state == 2 ? n.param - 1 : -1;
+}
+
+std::string ItemName(int code, int32_t id) {
+    if ((code == 3 || code == 30) && g_pItemMgr) {
+        if (g_pItemMgr->FindItemDesc(id)) {
+            const CItem probe(id, kItemBag);
+            return std::string(probe.GetName()).substr(0, 31);
+        }
+    }
+    return std::string();  // pets' names come with the pet table of the feature layer
+}
+
+void OnTimedLockAnswer(const MsgBody& b) {
+    const int result = b.U8(1);
+    if (result == 0) {
+        ShowSysMsgText("按时锁定成功！");
+        return;
+    }
+    if (result != 1) {
+        ShowSysMsgText("按时锁定失败！");
+        return;
+    }
+    const int code = b.U8(2), place = b.U8(7);
+    const std::string name = ItemName(code, b.I32(3));
+    const char* format = "您的物品\"%s\"按时锁定到期！";
+    if (place == 0 && code == 15) format = "您在宠物栏中的物品\"%s\"按时锁定到期！";
+    else if (place == 0 && code == 3) format = "您在背包中的物品\"%s\"按时锁定到期！";
+    else if (place == 1) format = "您在仓库中的物品\"%s\"按时锁定到期！";
+    else if (place == 2) format = "您在扩展仓库中的物品\"%s\"按时锁定到期！";
+    else if (place == 3) format = "您在角色面板中的物品\"%s\"按时锁定到期！";
+    char text[256];
+    std::snprintf(text, sizeof text, format, name.c_str());
+    ShowSysMsgText(text);
+    MessageFeatures().MailAddLocalNotice(text);
+    if (GameEvents().GetGlobalQuery(1) == 0)
+        DispatchGameEvent(1309, 1, 0);
+    else
+        DispatchGameEvent(1285, 0, 0);
+}
+}  // namespace
+
+void OnMessage90Notice(const uint8_t* body, int length) {
+    const MsgBody b(body, length);
+    switch (b.U8(0)) {
+    case 0: case 1: MessageFeatures().OnFamilyVote(b.U8(0), b.From(1).data(), b.From(1).length()); break;
+    case 4: OnTimedLockAnswer(b); break;
+    case 5: MessageFeatures().OnRingSoul(b.From(1).data(), b.From(1).length()); break;
+    case 8:
+        g_countdown = b.I32(1);
+        g_countdownTick = platform::NowMs();
+        FireUiEvent(268, UiEventArgs::Of(static_cast<double>(g_countdownTick)));
+        break;
+    default: break;
+    }
+}
+
+void OnMessage90(const uint8_t* body, int length) {
+    OnMessage90Notice(body, length);
+    const int sub = MsgBody(body, length).U8(0);
+    if (sub == 21)
+        OnTitleNotice(body, length);
+    else if (IsFeatureServerSubMessage(90, sub))
+        DispatchFeatureSubMessage(90, sub, body, length);
+}
+
+bool IsTimedLockContainer(int kind) {
+    if (kind == 3 || kind == 5 || kind == 24) return true;
+    return kind == 7 && OpenStorageKind() != kFamilyStashKind;
+}
+
+int32_t GetItemTimedLockValue(int kind, int slot, bool* found) {
+    if (found) *found = false;
+    const CItem* item = g_pItemMgr ? g_pItemMgr->GetItem(kind, slot) : nullptr;
+    if (!item || !(item->IsPet() || item->IsEquipment())) return -1;
+    if (found) *found = true;
+    return item->AttribI32(item->IsPet() ? kPetTimedLockAt : kEquipTimedLockAt);
+}
+
+int IsItemTimeLocked(int kind, int slot) {
+    if (!HasSecuLock() && !HasSecuCard()) return -1;
+    if (!IsTimedLockContainer(kind)) return -1;
+    bool found = false;
+    const int32_t value = GetItemTimedLockValue(kind, slot, &found);
+    if (!found || value == -1) return -1;
+    return value != 0 ? 1 : 0;
+}
+
+int32_t GetServerCountdown(uint32_t* tick) {
+    if (tick) *tick = g_countdownTick;
+    return g_countdown;
+}

@@ -1,0 +1,123 @@
+#pragma once
+// What the world-message handlers ask of the feature modules above the
+// network layer (mail, buddies, tasks, titles, the mall, the refine
+// dialogs, consignment, pets ...), and the registry through which those
+// modules claim the server messages they own.
+//
+// The feature layer installs the real object; until then every call logs
+// "<module> not available" once, does nothing and answers "not active"
+// (false, 0, -1 or an empty list), the answer every handler already takes.
+// A feature row that no module claimed is logged as an unknown message once.
+#include <cstdint>
+
+class WorldMessageFeatures {
+public:
+    virtual ~WorldMessageFeatures() = default;
+
+    // ---- notices --------------------------------------------------------
+    virtual void NoticeLogAddText(const char* text);   // the notice log
+    virtual void ShowTaskNotice(const char* text);     // the task notice line
+    // The mall rack merges the goods states (after message 112).
+    virtual void MergeRackGoodsStates();
+    // Feature timers 1, 2 and 4 of message 1111, in ms.
+    virtual void SetFeatureTimer(int which, int32_t ms);
+    // The PK manager's match flag and its own match message (1113 sub 11).
+    virtual void SetMatchFlag(bool on);
+    virtual bool IsMatchRunning();
+    virtual void OnPkMatchMessage(const uint8_t* body, int length);
+    // The title module: a value (90 sub 21), an update and the lists (28).
+    virtual void OnTitleValue(int32_t value);
+    virtual void OnTitleUpdate(const uint8_t* body, int length);
+    virtual void SetTitleLists(const uint8_t* body, int length);
+    // The family vote (90 subs 0 and 1) and the ring soul (90 sub 5).
+    virtual void OnFamilyVote(int sub, const uint8_t* body, int length);
+    virtual void OnRingSoul(const uint8_t* body, int length);
+
+    // ---- item dialogs ---------------------------------------------------
+    // The refine, upgrade, replenish and PVP-refine dialogs redraw.
+    virtual void RefreshItemDialogs();
+    // A service panel of its own (kinds 5..11): true when a module opened it.
+    virtual bool OpenServiceDialog(int kind);
+    // Results of message 30 operations 4..11 for their modules.
+    virtual void OnServiceResult(int operation, const uint8_t* body, int length);
+    // The shop's extra lists (message 25 kinds 4, 5, 8).
+    virtual void OnShopExtraList(const uint8_t* body, int length);
+    // Colour-jade consignment lists (message 36): which list, its bytes.
+    virtual void OnConsignList(int operation, const uint8_t* body, int length);
+    // The pet module's own operations (message 43 ops 4..6).
+    virtual void OnPetModuleMsg(int operation, const uint8_t* body, int length);
+    // A revive offer (message 55); false when it was not taken.
+    virtual bool AddReviveOffer(const uint8_t* body, int length);
+
+    // ---- mail -----------------------------------------------------------
+    virtual void MailSetOptions(const uint8_t* body, int length);
+    // A list (whole: the box is rebuilt) read from the body; true when the
+    // box now holds server mails.
+    virtual bool MailOnList(const uint8_t* body, int length, bool whole);
+    virtual void MailDeleteMail(int32_t id, int flag);
+    // A mail's text and head; its index in the box (-1 unknown).
+    virtual int MailSetBody(const uint8_t* body, int length);
+    virtual void MailSort();
+    virtual void MailCheckOldMails();
+    virtual int MailCountUnflagged();
+    virtual bool MailHasServerMails();
+    virtual void MailAddSystemMail(const char* text);
+    virtual void MailAddLocalNotice(const char* text);
+    virtual void MailSaveLocal();
+
+    // ---- buddies, masters -------------------------------------------------
+    virtual void BuddySet(const uint8_t* record);      // a 37-byte record
+    virtual void BuddyRemove(const uint8_t* record);
+    virtual void BuddySort();
+    virtual int BuddyCount();
+    virtual int BuddyFlags();
+    virtual void BuddySetListValue(int value);
+    virtual void SetMasterRegistered(bool on);
+    virtual void OnRegMasterList(const uint8_t* body, int length);
+    virtual void OnFamilyResult(int result);
+    virtual void OnZoneVerifyImage(const uint8_t* body, int length);
+
+    // ---- tasks ------------------------------------------------------------
+    virtual void TaskClear(int list);
+    virtual void TaskAdd(const uint8_t* record);       // a 134-byte record
+    virtual void TaskAddFinished(const uint8_t* entry);  // an 8-byte entry
+    virtual void TaskRemove(int taskId, int list);
+    virtual void TaskProgress(const uint8_t* block, int length);
+    virtual void TaskBuildTree(int list);
+    // Where a task stands in list 0 (-1 absent).
+    virtual int TaskIndex(int taskId);
+
+    // ---- team -------------------------------------------------------------
+    virtual void ClearTeamFlags();
+    virtual bool HasTeamCovenant();
+    virtual void SetTeamSearchFilter(const uint8_t* block, int length);
+    // Team voice talk.
+    virtual bool IsInTeamTalk();
+    virtual void EndTeamTalk();
+    virtual void KickFromTeamTalk(const char* name);
+};
+
+// The caller keeps ownership; null restores the default.
+void SetWorldMessageFeatures(WorldMessageFeatures* features);
+WorldMessageFeatures& MessageFeatures();
+
+// ---- the feature modules' server messages ----------------------------------
+using ServerMessageHandler = void (*)(const uint8_t* body, int length);
+
+// Claims a whole server message for a module (null gives it back).
+void RegisterServerMessage(int id, ServerMessageHandler handler);
+// Claims one sub-type (the first body byte) of a message whose other
+// sub-types the world handles (45 other than 18, 90 subs 9..18, 22..26).
+void RegisterServerSubMessage(int id, int sub, ServerMessageHandler handler);
+// The module's handler, null when none claimed it.
+ServerMessageHandler RegisteredServerMessage(int id);
+ServerMessageHandler RegisteredServerSubMessage(int id, int sub);
+// The messages and sub-types that belong to the feature modules.
+bool IsFeatureServerMessage(int id);
+bool IsFeatureServerSubMessage(int id, int sub);
+// Hands a feature row to its module: "Unknown cmd type_%d" once while none
+// claimed it. The body passed on starts at the sub-type byte.
+void DispatchFeatureMessage(int id, const uint8_t* body, int length);
+void DispatchFeatureSubMessage(int id, int sub, const uint8_t* body, int length);
+// Every registration is given back (tests).
+void ResetServerMessageRegistry();

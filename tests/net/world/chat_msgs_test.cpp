@@ -1,0 +1,228 @@
+// Chat (12), notices (13, 108, 1109, 1111, 1113) and the mall goods states (112).
+#include <gtest/gtest.h>
+
+#include "core/account_data.h"
+#include "net/world/chat_msgs.h"
+#include "net/world/world_message_features.h"
+#include "ov_cs_layout.h"
+#include "tests/net/world/world_msg_fixture.h"
+
+using worldmsg::Body;
+
+namespace {
+constexpr int kData = ov_cs::SvrChat::data;
+constexpr int kSize = ov_cs::SvrChat::kSize;
+
+class ChatMsgs : public worldmsg::WorldMsgTest {};
+
+Body Say(int channel, const std::string& sender, const std::string& text) {
+    Body b(kSize);
+    b.U8(0, channel).Text(kData + ov_cs::ChatSay::sender, sender).Text(kData + ov_cs::ChatSay::text, text);
+    return b;
+}
+}  // namespace
+
+TEST_F(ChatMsgs, EveryChannelReachesItsChatBit) {
+    struct Case {
+        int channel;
+        int kind18;
+        int bit;
+    };
+    const Case cases[] = {{0, 0, 128},  {1, 0, 128},  {3, 0, 64},     {5, 0, 8},      {7, 0, 128},    {8, 0, 256},
+                          {19, 0, 2048}, {20, 0, 0x8000}, {18, 0, 1024}, {18, 4, 4096}, {18, 5, 8192}, {18, 6, 0x4000},
+                          {18, 7, 69633}, {18, 12, 69638}, {18, 13, 69640}, {18, 14, 69639}};
+    for (const Case& c : cases) {
+        events.lines.clear();
+        Body b = Say(c.channel, "Ann", "hello there");
+        b.U8(kData + ov_cs::ChatSay::kind, c.kind18);
+        Send(12, b);
+        ASSERT_EQ(events.lines.size(), 1u) << "channel " << c.channel;
+        EXPECT_EQ(events.lines[0].channel, c.bit) << "channel " << c.channel << " kind " << c.kind18;
+        EXPECT_EQ(events.lines[0].text, "hello there");
+        EXPECT_EQ(events.lines[0].sender, "Ann");
+    }
+}
+
+TEST_F(ChatMsgs, ChannelsWithTheirOwnLayouts) {
+    Body q(kSize);
+    q.U8(0, 4).Text(kData + ov_cs::ChatQuote::sender, "Ann").Text(kData + ov_cs::ChatQuote::quote, "said before")
+        .Text(kData + ov_cs::ChatQuote::text, "the answer");
+    Send(12, q);
+    Body n(kSize);
+    n.U8(0, 6).Text(kData + ov_cs::ChatNamed::sender, "Bo").Text(kData + ov_cs::ChatNamed::text, "guild words");
+    Send(12, n);
+    Body g(kSize);
+    g.U8(0, 11).Text(kData + ov_cs::ChatGroup::sender, "Cy").Text(kData + ov_cs::ChatGroup::text, "group words");
+    Send(12, g);
+    Body c(kSize);
+    c.U8(0, 14).Text(kData + ov_cs::ChatChannel::sender, "Di").Text(kData + ov_cs::ChatChannel::text, "channel words");
+    Send(12, c);
+    ASSERT_EQ(events.lines.size(), 4u);
+    EXPECT_EQ(events.lines[0].channel, 128);
+    EXPECT_EQ(events.lines[0].text, "the answer");
+    EXPECT_EQ(events.lines[0].receiver, "said before");
+    EXPECT_EQ(events.lines[1].channel, 32);
+    EXPECT_EQ(events.lines[1].text, "guild words");
+    EXPECT_EQ(events.lines[2].channel, 16);
+    EXPECT_EQ(events.lines[2].sender, "Cy");
+    EXPECT_EQ(events.lines[2].text, "group words");
+    EXPECT_EQ(events.lines[3].channel, 512);
+    EXPECT_EQ(events.lines[3].sender, "Di");
+}
+
+TEST_F(ChatMsgs, ResultChannelsShowTheirFixedTexts) {
+    struct Case {
+        int channel, byte1;
+        int32_t seconds;
+        const char* line;
+    };
+    const Case cases[] = {{15, 0, 0, "举报成功！"},
+                          {15, 1, 0, "该玩家不存在！"},
+                          {15, 2, 0, "您的级别太低了，要20级以后才可以举报！"},
+                          {15, 3, 0, "您的举报次数用完了"},
+                          {15, 4, 0, "您已经举报过该玩家了！"},
+                          {17, 1, 0, "广播频道使用频繁，请稍后使用!"},
+                          {17, 0, 30, "您的广播已发送成功，需要等待30秒!"}};
+    for (const Case& c : cases) {
+        events.lines.clear();
+        Body b(kSize);
+        b.U8(0, c.channel).U8(1, c.byte1).I32(2, c.seconds);
+        Send(12, b);
+        ASSERT_EQ(events.lines.size(), 1u) << c.line;
+        EXPECT_EQ(events.lines[0].text, c.line);
+        EXPECT_EQ(events.lines[0].channel, 1);
+    }
+    events.lines.clear();
+    Send(12, Body(kSize).U8(0, 15).U8(1, 9));   // unknown report result
+    Send(12, Body(kSize).U8(0, 17));            // neither busy nor a wait
+    Send(12, Body(kSize).U8(0, 2));             // a channel without a line
+    EXPECT_TRUE(events.lines.empty());
+}
+
+TEST_F(ChatMsgs, PrivateBubbleAndServerValueChannels) {
+    events.queries[15] = 1;
+    Send(12, Say(10, "Ann", "psst"));
+    ASSERT_EQ(events.CountEvent(1276), 1);
+    EXPECT_EQ(events.dispatched.back().text1, "Ann");
+    EXPECT_EQ(events.dispatched.back().text2, "psst");
+    Send(12, Say(10, "Hero", "to myself"));  // the player's own private line is not shown
+    EXPECT_EQ(events.CountEvent(1276), 1);
+    Body bubble(kSize);
+    bubble.U8(0, 12).I32(kData + ov_cs::ChatBubble::actorId, 7).Text(kData + ov_cs::ChatBubble::text, "over the head");
+    Send(12, bubble);
+    EXPECT_TRUE(events.HasLine("over the head"));
+    Body value(kSize);
+    value.U8(0, 9).U16(kData, 1234);
+    Send(12, value);
+    EXPECT_EQ(GetChatServerValue(), 1234);
+}
+
+TEST_F(ChatMsgs, ABlockedSenderNeverShows) {
+    ASSERT_NE(GetAccountData(), nullptr);
+    GetAccountData()->GetRoleRecord()->AddFilteredPlayer("Pest");
+    for (int channel : {0, 1, 3, 5, 7, 8, 10, 18, 19, 20}) Send(12, Say(channel, "Pest", "spam"));
+    Body g(kSize);
+    g.U8(0, 11).Text(kData + ov_cs::ChatGroup::sender, "Pest").Text(kData + ov_cs::ChatGroup::text, "spam");
+    Send(12, g);
+    EXPECT_TRUE(events.lines.empty());
+    EXPECT_EQ(events.CountEvent(1276), 0);
+    GetAccountData()->GetRoleRecord()->RemoveFilteredPlayer("Pest");
+}
+
+TEST_F(ChatMsgs, EmoticonCountsBeyondTheBodyAreClampedAndLogged) {
+    Body b = Say(0, "Ann", "smile");
+    b.U16(kData + ov_cs::ChatSay::emoteCount, 0xFFFF);
+    Send(12, b);
+    EXPECT_TRUE(events.HasLine("smile"));
+    EXPECT_EQ(CountInLog("chat message: 65535 emoticons announced, 1022 present"), 1);
+    // A body cut inside the emoticon list holds fewer still.
+    Body cut = Say(0, "Ann", "short");
+    cut.U16(kData + ov_cs::ChatSay::emoteCount, 500).Resize(kData + ov_cs::ChatSay::emotes + 10);
+    Send(12, cut);
+    EXPECT_TRUE(events.HasLine("short"));
+    EXPECT_EQ(CountInLog("500 emoticons announced, 5 present"), 1);
+}
+
+TEST_F(ChatMsgs, ShortAndEmptyBodiesAreHarmless) {
+    for (int n : {0, 1, 2, 20, kData + 40}) {
+        Body b = Say(0, "Ann", "a long text that the cut body loses");
+        b.Resize(n);
+        Send(12, b);
+    }
+    Send(12, nullptr, 0);
+    SUCCEED();
+}
+
+TEST_F(ChatMsgs, SystemNoticeFlags) {
+    auto notice = [](int kind, int flags, const std::string& text) {
+        Body b(ov_cs::SvrSystemNotice::kSize);
+        b.U8(0, kind).U8(1, flags).Text(ov_cs::SvrSystemNotice::text, text);
+        return b;
+    };
+    Send(13, notice('e', 0, "plain"));
+    ASSERT_EQ(events.lines.size(), 1u);
+    EXPECT_EQ(events.lines[0].channel, 1);
+    EXPECT_EQ(events.lines[0].flags, 0);
+    EXPECT_TRUE(notices.notices.empty());
+    Send(13, notice('e', 0x02, "queued"));
+    ASSERT_EQ(notices.notices.size(), 1u);
+    EXPECT_EQ(notices.notices[0].first, 1307);
+    EXPECT_EQ(notices.notices[0].second, "queued");
+    events.lines.clear();
+    Send(13, notice(8, 0x20, "to the notice log only"));
+    EXPECT_TRUE(events.lines.empty());
+}
+
+TEST_F(ChatMsgs, ChannelTextQueuesForChannelsZeroAndUp) {
+    Body b(ov_cs::SvrChannelText::kSize);
+    b.U8(0, 1).U8(1, 3).Text(ov_cs::SvrChannelText::name, "Ann").Text(ov_cs::SvrChannelText::text, "over the radio");
+    Send(108, b);
+    EXPECT_TRUE(data_->GetMsgQueue(1440).Contains(1440));
+    data_->GetMsgQueue(1440).Clear();
+    b.U8(1, 0xFF);  // channel -1
+    Send(108, b);
+    EXPECT_FALSE(data_->GetMsgQueue(1440).Contains(1440));
+}
+
+TEST_F(ChatMsgs, RackGoodsStatesUpdateInPlace) {
+    ClearRackGoodsStates();
+    Body b(ov_cs::SvrRackGoods::kSize);
+    b.I32(0, 2).I32(4, 1).I32(8, 2).I32(12, 10).I32(28, 3).I32(32, 4).I32(36, 20);
+    Send(112, b);
+    ASSERT_EQ(GetRackGoodsStateList().size(), 2u);
+    Body again(ov_cs::SvrRackGoods::kSize);
+    again.I32(0, 1).I32(4, 1).I32(8, 2).I32(12, 99);
+    Send(112, again);
+    ASSERT_EQ(GetRackGoodsStateList().size(), 2u);
+    ASSERT_NE(FindRackGoodsState(1, 2), nullptr);
+    EXPECT_EQ(FindRackGoodsState(1, 2)->values[0], 99);
+    EXPECT_EQ(FindRackGoodsState(2, 1), nullptr);
+    // A hostile count reads only the records the body holds.
+    Body hostile(ov_cs::SvrRackGoods::kSize);
+    hostile.I32(0, 0x7FFFFFFF).Resize(4 + 24 * 3 + 7);
+    Send(112, hostile);
+    EXPECT_EQ(GetRackGoodsStateList().size(), 3u);  // keys (0, 0) added once
+    Body negative(ov_cs::SvrRackGoods::kSize);
+    negative.I32(0, -5).I32(4, 77);
+    Send(112, negative);
+    EXPECT_EQ(FindRackGoodsState(77, 0), nullptr);
+    ClearRackGoodsStates();
+}
+
+TEST_F(ChatMsgs, SecurityWarningOpensTheBox) {
+    Send(1109, Body(4).I32(0, 1));
+    EXPECT_EQ(data_->messageBoxCode(), -1);
+    Send(1109, Body(4).I32(0, 0));
+    EXPECT_EQ(data_->messageBoxCode(), 0);
+}
+
+TEST_F(ChatMsgs, MatchOverlaySecondsAndScore) {
+    ResetMatchOverlay();
+    Send(1113, Body(11).U8(0, 6).U16(1, 300));
+    EXPECT_EQ(GetMatchSeconds(), 300);
+    Send(1113, Body(11).U8(0, 3).I32(1, 5).I32(5, 7));
+    EXPECT_TRUE(IsMatchOverlayRunning());
+    Send(1113, Body(11).U8(0, 2));
+    EXPECT_FALSE(IsMatchOverlayRunning());
+    ResetMatchOverlay();
+}

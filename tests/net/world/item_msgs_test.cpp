@@ -1,0 +1,164 @@
+// The main player's attribute changes (19) and item changes (23).
+#include <gtest/gtest.h>
+
+#include "net/world/item_msgs.h"
+#include "net/world/item_records.h"
+#include "net/world/msg_body.h"
+#include "ov_cs_layout.h"
+#include "tests/net/world/world_msg_fixture.h"
+#include "world/item/item.h"
+#include "world/item/item_container.h"
+#include "world/skill/rpg_attrib.h"
+
+using worldmsg::Body;
+
+namespace {
+class ItemMsgs : public worldmsg::WorldMsgTest {
+protected:
+    // Message 19 with (type, value) changes.
+    void Attribs(std::initializer_list<std::pair<int, int>> changes) {
+        Body b(ov_cs::SvrAttribList::kSize);
+        b.U16(0, static_cast<int>(changes.size()));
+        int i = 0;
+        for (const auto& [type, value] : changes) {
+            b.U16(2 + i * 26, type).I32(2 + i * 26 + 2, value);
+            ++i;
+        }
+        Send(19, b);
+    }
+    // Message 23 with one change record built by fill (data from record + 1).
+    static Body Changes(int count) {
+        Body b(ov_cs::SvrItemChanges::kSize);
+        b.U8(1, count);
+        return b;
+    }
+    static int Rec(int i) { return ov_cs::SvrItemChanges::records + i * kItemChangeRecordSize; }
+    // A short record for a slot.
+    static void Short(Body& b, int at, int slot, int id, int count) { b.U8(at, slot).U16(at + 1, id).I32(at + 7, count); }
+};
+}  // namespace
+
+TEST_F(ItemMsgs, HpPercentIsWideAndSafe) {
+    CRPGAttrib a;
+    a.SetValue(33, 50);
+    a.SetValue(34, 0);
+    EXPECT_EQ(HpPercent(a), 0);
+    a.SetValue(34, -10);
+    EXPECT_EQ(HpPercent(a), 0);
+    a.SetValue(33, 2000000000);
+    a.SetValue(34, 2000000000);
+    EXPECT_EQ(HpPercent(a), 100);  // 33 x 100 would overflow 32 bits
+    a.SetValue(33, 29);
+    a.SetValue(34, 100);
+    EXPECT_EQ(HpPercent(a), 29);
+}
+
+TEST_F(ItemMsgs, LowHpLineOnlyWhenCrossingThirty) {
+    Attribs({{34, 100}, {33, 30}});
+    events.lines.clear();
+    Attribs({{33, 29}});
+    EXPECT_TRUE(events.HasLine("你的生命值过低!"));
+    events.lines.clear();
+    Attribs({{33, 10}});
+    EXPECT_FALSE(events.HasLine("你的生命值过低!"));
+    EXPECT_TRUE(events.HasEvent(1124, 0, 0));
+    EXPECT_TRUE(events.HasEvent(1124, 1, 0));
+}
+
+TEST_F(ItemMsgs, AttributeCountsAreClampedToTheBody) {
+    Body b(ov_cs::SvrAttribList::kSize);
+    b.U16(0, 0x7FFF).U16(2, 42).I32(4, 55);
+    b.Resize(2 + 26 + 10);  // one whole entry and part of a second
+    Send(19, b);
+    EXPECT_EQ(me->Attrib().GetValue(42), 55);
+    Body neg(ov_cs::SvrAttribList::kSize);
+    neg.U16(0, 0xFFFF).U16(2, 42).I32(4, 99);  // -1 entries
+    Send(19, neg);
+    EXPECT_EQ(me->Attrib().GetValue(42), 55);
+}
+
+TEST_F(ItemMsgs, MoneyJadeAndBagRecords) {
+    Body b = Changes(3);
+    b.U8(Rec(0), 0).I32(Rec(0) + 1, 12345);
+    b.U8(Rec(1), 16).I32(Rec(1) + 1, 90);
+    b.U8(Rec(2), 1).U8(Rec(2) + 1, 2);
+    Short(b, Rec(2) + 2, 0, 1001, 5);
+    Short(b, Rec(2) + 2 + 34, 3, 1002, 7);
+    Send(23, b);
+    EXPECT_EQ(g_pItemMgr->GetMoney(-1), 12345);
+    EXPECT_EQ(g_pItemMgr->jade, 90);
+    ASSERT_NE(C(1).GetAt(0), nullptr);
+    EXPECT_EQ(C(1).GetAt(0)->id, 1001);
+    EXPECT_EQ(C(1).GetAt(0)->count, 5);
+    ASSERT_NE(C(1).GetAt(3), nullptr);
+    EXPECT_EQ(C(1).GetAt(3)->count, 7);
+    EXPECT_TRUE(events.HasEvent(1124, 1, 0));
+}
+
+TEST_F(ItemMsgs, RecordCountsAreClampedToBodyAndCapacity) {
+    // 127 change records announced, one present.
+    Body b = Changes(127);
+    b.U8(Rec(0), 0).I32(Rec(0) + 1, 777);
+    b.Resize(Rec(0) + 5);
+    Send(23, b);
+    EXPECT_EQ(g_pItemMgr->GetMoney(-1), 777);
+    // A negative record count reads as none.
+    Body neg = Changes(-3);
+    neg.U8(Rec(0), 0).I32(Rec(0) + 1, 1);
+    Send(23, neg);
+    EXPECT_EQ(g_pItemMgr->GetMoney(-1), 777);
+    // A bag list of 255 short records fills at most the bag's 25 slots and
+    // never reads past the record.
+    Body big = Changes(1);
+    big.U8(Rec(0), 2).U8(Rec(0) + 1, 255);
+    for (int i = 0; i < 60; ++i) Short(big, Rec(0) + 2 + i * 34, i, 2000 + i, 1);
+    Send(23, big);
+    EXPECT_EQ(C(2).CountFilled(), 25);
+}
+
+TEST_F(ItemMsgs, BagFullLineOnlyFromTwentyFourToTwentyFive) {
+    for (int i = 0; i < 24; ++i) C(1).SetAt(i, 1000 + i, kItemBag, 1);
+    Body b = Changes(1);
+    b.U8(Rec(0), 1).U8(Rec(0) + 1, 1);
+    Short(b, Rec(0) + 2, 24, 1100, 1);
+    Send(23, b);
+    EXPECT_TRUE(events.HasLine("背包里消耗品已装满，不能再装更多种类的消耗品了！"));
+    events.lines.clear();
+    Send(23, b);  // 25 to 25
+    EXPECT_FALSE(events.HasLine("背包里消耗品已装满，不能再装更多种类的消耗品了！"));
+}
+
+TEST_F(ItemMsgs, WardrobeFullLineOnlyFrom199To200) {
+    for (int i = 0; i < 198; ++i) C(45).SetAt(i, 3000, kItemBag, 1);
+    auto wardrobe = [&](std::initializer_list<int> slots) {
+        Body b = Changes(1);
+        b.U8(Rec(0), 33).U8(Rec(0) + 1, static_cast<int>(slots.size()));
+        int i = 0;
+        for (int s : slots) Short(b, Rec(0) + 2 + 34 * i++, s, 3001, 1);
+        Send(23, b);
+    };
+    wardrobe({198, 199});  // 198 -> 200
+    EXPECT_FALSE(events.HasLine("魔法衣橱已满，已不能现增加变装了！"));
+    C(45).RemoveAt(199);
+    wardrobe({199});  // 199 -> 200
+    EXPECT_TRUE(events.HasLine("魔法衣橱已满，已不能现增加变装了！"));
+}
+
+TEST_F(ItemMsgs, TruncatedRecordsAndEveryTypeAreHarmless) {
+    for (int type = 0; type < 64; ++type) {
+        Body b = Changes(2);
+        b.U8(Rec(0), type).U8(Rec(0) + 1, 255);
+        b.U8(Rec(1), type).U8(Rec(1) + 1, 255);
+        Send(23, b);
+        Body cut = b;
+        cut.Resize(Rec(0) + 3);
+        Send(23, cut);
+    }
+    SUCCEED();
+}
+
+TEST_F(ItemMsgs, AttributeGrowthFromANegativeValueDoesNotOverflow) {
+    Attribs({{132, -2138832831}, {43, -2000000000}});
+    Attribs({{132, 1224967168}, {43, 2000000000}});
+    EXPECT_EQ(me->Attrib().GetValue(132), 1224967168);
+}

@@ -1,0 +1,239 @@
+// Team (27), results (28), quests (29), buddies (32), mail (35), summon
+// offers (58), timed-lock notices (90) and the messenger bridge.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "net/world/chat_msgs.h"
+#include "net/world/messenger_bridge.h"
+#include "net/world/social_msgs.h"
+#include "net/world/timed_lock_msgs.h"
+#include "net/world/world_message_features.h"
+#include "ov_cs_layout.h"
+#include "tests/net/world/world_msg_fixture.h"
+#include "world/actor/player_team.h"
+#include "world/item/item.h"
+#include "world/item/item_container.h"
+
+using worldmsg::Body;
+
+namespace {
+// Records what the handlers hand to the feature modules.
+class Modules : public WorldMessageFeatures {
+public:
+    void TaskAdd(const uint8_t* record) override { added.push_back(record[0] | record[1] << 8); }
+    void TaskRemove(int id, int list) override { removed.push_back(id * 10 + list); }
+    void TaskBuildTree(int) override {}
+    void TaskClear(int) override {}
+    int TaskIndex(int) override { return 3; }
+    void BuddySet(const uint8_t*) override { ++buddies; }
+    void BuddyRemove(const uint8_t*) override { --buddies; }
+    void BuddySort() override {}
+    int BuddyCount() override { return buddies; }
+    int BuddyFlags() override { return 6; }
+    void BuddySetListValue(int v) override { listValue = v; }
+    void MailDeleteMail(int32_t id, int) override { deleted.push_back(id); }
+    void MailSort() override {}
+    void MailSaveLocal() override {}
+    int MailSetBody(const uint8_t*, int) override { return 4; }
+    void MailAddLocalNotice(const char* text) override { localNotices.emplace_back(text); }
+    std::vector<int> added, removed;
+    std::vector<int32_t> deleted;
+    std::vector<std::string> localNotices;
+    int buddies = 0;
+    int listValue = 0;
+};
+
+class SocialMsgs : public worldmsg::WorldMsgTest {
+protected:
+    void SetUp() override {
+        WorldMsgTest::SetUp();
+        SetWorldMessageFeatures(&modules);
+    }
+    void TearDown() override {
+        SetWorldMessageFeatures(nullptr);
+        WorldMsgTest::TearDown();
+    }
+    static void Member(Body& b, int i, const char* name, int32_t id, int flag) {
+        const int at = 46 + i * kTeamMemberSize;
+        b.Text(at, name).I32(at + 32, id).U8(at + 36, flag);
+    }
+    Modules modules;
+};
+}  // namespace
+
+TEST_F(SocialMsgs, TeamWithNoMembersAndNoTeamChangesNothing) {
+    Body b(ov_cs::SvrTeam::kSize);
+    b.U8(0, 0).Text(1, "T");
+    Send(27, b);
+    EXPECT_FALSE(me->IsInTeam());
+    EXPECT_EQ(events.CountEvent(1236), 0);
+}
+
+TEST_F(SocialMsgs, TeamMemberCountsAreClamped) {
+    Body b(ov_cs::SvrTeam::kSize);
+    b.U8(0, 0).Text(1, "T").U8(45, 255);
+    for (int i = 0; i < 5; ++i) Member(b, i, i == 0 ? "Hero" : ("M" + std::to_string(i)).c_str(), 10 + i, i == 0 ? 2 : 0);
+    Send(27, b);
+    ASSERT_TRUE(me->IsInTeam());
+    EXPECT_EQ(me->GetTeam()->Count(), 5);
+    EXPECT_TRUE(events.HasEvent(1236, 1, 1));
+    // A cut body holds two members only.
+    Body cut = b;
+    cut.Resize(46 + 2 * kTeamMemberSize + 3);
+    Send(27, cut);
+    EXPECT_EQ(me->GetTeam()->Count(), 2);
+    // Removing the player's own entry ends the team.
+    Body gone(ov_cs::SvrTeam::kSize);
+    gone.U8(0, 2).U8(45, 1);
+    Member(gone, 0, "Hero", 10, 2);
+    Send(27, gone);
+    EXPECT_FALSE(me->IsInTeam());
+}
+
+TEST_F(SocialMsgs, QuestRemovalRaisesTheUnsignedIndex) {
+    Body b(ov_cs::SvrTask::kSize);
+    b.U8(0, 3).U8(1, 2).U16(2, 501).U16(2 + 134, 502);
+    Send(29, b);
+    EXPECT_EQ(modules.removed, (std::vector<int>{5010, 5020}));
+    const int32_t expected = static_cast<int32_t>(static_cast<uint32_t>(-1) << 16 | 0u);
+    EXPECT_TRUE(events.HasEvent(1241, 1, expected));
+}
+
+TEST_F(SocialMsgs, QuestCountsAreClamped) {
+    Body b(ov_cs::SvrTask::kSize);
+    b.U8(0, 1).U8(1, 255);
+    for (int i = 0; i < 10; ++i) b.U16(2 + i * 134, 600 + i);
+    b.U8(1342, 1).U16(1343, 0x7FFF);
+    Send(29, b);
+    EXPECT_EQ(modules.added.size(), 10u);
+    EXPECT_TRUE(events.HasEvent(1241, 1, 3 << 16 | 1));
+}
+
+TEST_F(SocialMsgs, BuddyCountsAreClamped) {
+    Body b(ov_cs::SvrBuddy::kSize);
+    b.U8(0, 0).U8(1, 3).U8(2, 0x7F);
+    Send(32, b);
+    EXPECT_EQ(modules.buddies, 100);
+    EXPECT_EQ(modules.listValue, 3);
+    EXPECT_TRUE(events.HasEvent(1277, 100, 2));
+    Body neg(ov_cs::SvrBuddy::kSize);
+    neg.U8(0, 2).U8(2, 0xF0);
+    Send(32, neg);
+    EXPECT_EQ(modules.buddies, 100);
+    Body cut(ov_cs::SvrBuddy::kSize);
+    cut.U8(0, 1).U8(2, 50).Resize(3 + 37 * 4 + 1);
+    Send(32, cut);
+    EXPECT_EQ(modules.buddies, 104);
+}
+
+TEST_F(SocialMsgs, MessengerBuddyNeedsARunningMessenger) {
+    AddPendingBuddyName("Ann");
+    Body b(ov_cs::SvrBuddy::kSize);
+    b.U8(0, 6).Text(1, "Ann").I32(33, 12345);
+    Send(32, b);
+    EXPECT_TRUE(events.HasLine("加好友失败，请检查外部Yx是否启动！"));
+    events.lines.clear();
+    b.Text(1, "Bob");
+    Send(32, b);
+    EXPECT_TRUE(events.lines.empty());
+    ClearPendingBuddyNames();
+}
+
+TEST_F(SocialMsgs, MessengerBridgeAnswersNotLoggedInAndLogsEachCall) {
+    EXPECT_EQ(IsYxLogin(), 0);
+    EXPECT_EQ(IsYxLogin(), 0);
+    EXPECT_EQ(GetYxStates(4001), 0);
+    EXPECT_STREQ(GetYxWebAddress(), "");
+    AddYxBuddy(9);
+    EXPECT_EQ(CountInLog("messenger: IsYxLogin -> 0"), 2);
+    EXPECT_EQ(CountInLog("messenger: GetYxStates(4001) -> 0"), 1);
+    EXPECT_EQ(CountInLog("messenger: AddYxBuddy(9)"), 1);
+    FetchMessengerFriendGroups();
+    EXPECT_EQ(CountInLog("VazaDaGetFriendGroup"), 0);
+    ArmMessengerFriendGroups();
+    FetchMessengerFriendGroups();
+    FetchMessengerFriendGroups();
+    EXPECT_EQ(CountInLog("VazaDaGetFriendGroup"), 1);
+}
+
+TEST_F(SocialMsgs, MailDeletionAndAttachmentCountsAreClamped) {
+    Body del(ov_cs::SvrMail::kSize);
+    del.U8(0, 3).U16(1, 0x7FFF);
+    for (int i = 0; i < 10; ++i) del.I32(3 + i * 5 + 1, 100 + i);
+    del.Resize(3 + 10 * 5);
+    Send(35, del);
+    EXPECT_EQ(modules.deleted.size(), 10u);
+    Body neg(ov_cs::SvrMail::kSize);
+    neg.U8(0, 3).U16(1, 0xFFFF);
+    Send(35, neg);
+    EXPECT_EQ(modules.deleted.size(), 10u);
+
+    Body mail(ov_cs::SvrMail::kSize);
+    mail.U8(0, 4).I32(1, 9).U8(6, 1).Text(13, "Ann").U8(177, 0x7F);
+    for (int i = 0; i < 10; ++i) mail.U8(178 + i * 181, 0).U8(178 + i * 181 + 1, 0).U16(178 + i * 181 + 2, 1001).I32(178 + i * 181 + 8, 1);
+    Send(35, mail);
+    EXPECT_EQ(C(25).CountFilled(), std::min(10, C(25).GetCapacity()));
+    EXPECT_TRUE(events.HasEvent(1286, 4, 0));
+    Body negAttach = mail;
+    negAttach.U8(177, 0x80);
+    Send(35, negAttach);
+    EXPECT_EQ(C(25).CountFilled(), 0);
+}
+
+TEST_F(SocialMsgs, MailMoneyLimitText) {
+    EXPECT_EQ(MailMoneyLimitText(2500000, 2000000),
+              "收取这封邮件之后，您的现金总量将达到/C222金/C00，可能超过当前许可金钱上限/C222金"
+              "/C00。按照游戏规则，超出金额下线后将被扣除。确定要收取这封邮件吗？");
+    Body b(ov_cs::SvrMail::kSize);
+    b.U8(0, 6).I32(1, 42).I32(5, 2500000).I32(9, 0).I32(13, 2000000);
+    Send(35, b);
+    EXPECT_EQ(GetPendingMailId(), 42);
+    EXPECT_EQ(data_->messageBoxCode(), 113);
+}
+
+TEST_F(SocialMsgs, SummonOfferForAnUnknownSkillIsRefusedWithoutAsking) {
+    Body b(ov_cs::SvrSummonOffer::kSize);
+    b.U8(0, 3).Text(1, "Ann").U8(33, 1).I32(34, 987654);
+    Send(58, b);
+    EXPECT_EQ(data_->GetMsgQueue(1438).Size(), 0);
+}
+
+TEST_F(SocialMsgs, TimedLockAnswers) {
+    struct Case {
+        int result, code, place;
+        const char* line;
+    };
+    const Case cases[] = {{0, 3, 0, "按时锁定成功！"},
+                          {2, 3, 0, "按时锁定失败！"},
+                          {1, 15, 0, "您在宠物栏中的物品\"\"按时锁定到期！"},
+                          {1, 3, 3, "您在角色面板中的物品\"\"按时锁定到期！"},
+                          {1, 3, 1, "您在仓库中的物品\"\"按时锁定到期！"},
+                          {1, 3, 2, "您在扩展仓库中的物品\"\"按时锁定到期！"},
+                          {1, 3, 9, "您的物品\"\"按时锁定到期！"}};
+    for (const Case& c : cases) {
+        events.lines.clear();
+        Body b(ov_cs::SvrMessage90::kSize);
+        b.U8(0, 4).U8(1, c.result).U8(2, c.code).I32(3, 0).U8(7, c.place);
+        Send(90, b);
+        EXPECT_TRUE(events.HasLine(c.line)) << c.line;
+    }
+    EXPECT_EQ(modules.localNotices.size(), 5u);
+    EXPECT_EQ(events.CountEvent(1309), 5);
+}
+
+TEST_F(SocialMsgs, TimedLockRulesAnswerMinusOneForTheUnlockable) {
+    C(1).SetAt(0, 1001, kItemBag, 1);
+    EXPECT_EQ(IsItemTimeLocked(1, 0), -1);
+    EXPECT_EQ(IsItemTimeLocked(3, 0), -1);
+    EXPECT_FALSE(IsTimedLockContainer(1));
+    EXPECT_TRUE(IsTimedLockContainer(7));
+    data_->npcInteract() = NpcInteract{2, 5, 10};  // the family stash is open
+    EXPECT_FALSE(IsTimedLockContainer(7));
+}
+
+TEST_F(SocialMsgs, FeatureSubTypesOfNinetyAreLoggedOnce) {
+    Send(90, Body(ov_cs::SvrMessage90::kSize).U8(0, 12));
+    Send(90, Body(ov_cs::SvrMessage90::kSize).U8(0, 24));
+    EXPECT_EQ(CountInLog("Unknown cmd type_90"), 1);
+}

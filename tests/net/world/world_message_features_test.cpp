@@ -1,0 +1,92 @@
+// The feature seam and the registry of the feature modules' messages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "net/net_client.h"
+#include "net/world/world_message_features.h"
+#include "tests/support/test_support.h"
+
+namespace {
+std::vector<std::string> g_lines;
+void Echo(const char* line) { g_lines.emplace_back(line); }
+int Count(const std::string& text) {
+    int n = 0;
+    for (const auto& l : g_lines) n += l.find(text) != std::string::npos;
+    return n;
+}
+
+int g_calls = 0;
+int g_lastLength = -1;
+uint8_t g_firstByte = 0;
+void Claim(const uint8_t* body, int length) {
+    ++g_calls;
+    g_lastLength = length;
+    g_firstByte = length > 0 ? body[0] : 0;
+}
+
+class FeatureRows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClientLog::ResetErrorTexts();
+        g_lines.clear();
+        ClientLog::SetEcho(Echo);
+        g_calls = 0;
+        ResetServerMessageRegistry();
+    }
+    void TearDown() override {
+        ClientLog::SetEcho(nullptr);
+        ResetServerMessageRegistry();
+    }
+    NetClient client;
+};
+}  // namespace
+
+TEST_F(FeatureRows, TheRowsAreTheFeatureModulesMessages) {
+    for (int id : {42, 44, 56, 57, 60, 63, 70, 84, 99, 100, 106, 107, 111, 1107, 1110, 1112, 1123, 1125})
+        EXPECT_TRUE(IsFeatureServerMessage(id)) << id;
+    for (int id : {12, 13, 43, 45, 62, 85, 90, 1109, 1111}) EXPECT_FALSE(IsFeatureServerMessage(id)) << id;
+    EXPECT_FALSE(IsFeatureServerSubMessage(45, 18));
+    EXPECT_TRUE(IsFeatureServerSubMessage(45, 0));
+    for (int sub : {9, 18, 22, 26}) EXPECT_TRUE(IsFeatureServerSubMessage(90, sub)) << sub;
+    for (int sub : {0, 4, 8, 19, 20, 21, 27}) EXPECT_FALSE(IsFeatureServerSubMessage(90, sub)) << sub;
+}
+
+TEST_F(FeatureRows, AnUnclaimedRowIsLoggedOnceAndAClaimedOneReachesItsModule) {
+    const uint8_t body[] = {7, 1, 2};
+    client.Dispatch(63, body, 3);
+    client.Dispatch(63, body, 3);
+    EXPECT_EQ(Count("Unknown cmd type_63"), 1);
+    RegisterServerMessage(63, Claim);
+    client.Dispatch(63, body, 3);
+    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(g_lastLength, 3);
+    RegisterServerMessage(63, nullptr);
+    client.Dispatch(63, body, 3);
+    EXPECT_EQ(g_calls, 1);
+}
+
+TEST_F(FeatureRows, SubTypesAreClaimedOneByOne) {
+    const uint8_t body[] = {12, 5};
+    DispatchFeatureSubMessage(90, 12, body, 2);
+    EXPECT_EQ(Count("Unknown cmd type_90"), 1);
+    RegisterServerSubMessage(90, 12, Claim);
+    DispatchFeatureSubMessage(90, 12, body, 2);
+    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(g_firstByte, 12);
+    RegisterServerSubMessage(12, 1, Claim);  // 12 has no sub-types
+    EXPECT_EQ(Count("has no sub-types"), 1);
+}
+
+TEST_F(FeatureRows, TheNeutralModulesAnswerNotActiveAndLogOnce) {
+    WorldMessageFeatures& f = MessageFeatures();
+    EXPECT_FALSE(f.MailHasServerMails());
+    EXPECT_FALSE(f.MailHasServerMails());
+    EXPECT_EQ(f.MailSetBody(nullptr, 0), -1);
+    EXPECT_EQ(f.TaskIndex(5), -1);
+    EXPECT_FALSE(f.IsInTeamTalk());
+    EXPECT_EQ(f.BuddyCount(), 0);
+    EXPECT_EQ(Count("MailMgr not available"), 1);
+}
