@@ -31,6 +31,7 @@
 #include "world/game_data.h"
 #include "world/game_services.h"
 #include "world/input_mgr.h"
+#include "world/map/map_state.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
@@ -105,8 +106,8 @@ struct Town {
             error = "no 1024 x 768 display from Kestrix.so";
             return;
         }
-        if (!fs::exists("map/qw0001.gsm") || !fs::exists("res/uires/uires.lua")) {
-            error = "the demo town or the UI is not built";
+        if (!fs::exists("map/qw0001.gsm")) {
+            error = "the demo town is not built";
             return;
         }
         platform::SetClock(&clock);
@@ -149,6 +150,10 @@ struct Town {
         data->CenterViewOnPlayer();
         SetGameState(kStateInGame);
         ShowScreen("gameui");
+        if (std::string(GetCurScreenName()) != "gameui") {
+            error = "the UI's world page is not there";
+            return;
+        }
 
         // 200 actors in the view around the player, players dressed as the
         // main player and bandits, each walking to and fro over 120 px.
