@@ -37,6 +37,8 @@
 #include "world/skill/skill_mgr.h"
 #include "world/web_pages.h"
 #include "gfx/avatar_part_set.h"
+#include "gfx/frame_clock.h"
+#include "world/actor/avatar_res_list.h"
 #include "gfx/map/game_map.h"
 #include "gfx/map/map_object_images.h"
 
@@ -138,6 +140,8 @@ void GameData::Build() {
         account_ = std::make_unique<AccountData>(std::move(accountOptions));
         if (services_.RecorderMode() == 2) account_->SetCurrentServerNames(cluster, world, zone);
         LogMessage("All Other Mgr Init succeeded");
+        // Bodies with companion pictures are those the resource list names.
+        SetAvatarResListedCheck(&IsAvatarResListed);
         map_->map = std::make_unique<GameMapMgr>(GetAvatarPartLoader(), services_.GetConfigValue("driver"));
         map_->objectImages = std::make_unique<MapObjectImages>(*map_->map);
         LogMessage("GameMapMgr Init succeeded");
@@ -229,6 +233,7 @@ GameData::~GameData() {
     UnloadMap();
     map_->objectImages.reset();
     map_->map.reset();
+    SetAvatarResListedCheck(nullptr);
     LogMessage("destroy gamemap");
     account_.reset();
     LogMessage("delete account");
@@ -265,6 +270,9 @@ GameData::~GameData() {
 void GameData::Update() {
     ++frames_;
     const uint32_t ms = services_.GetFrameTime();
+    // Each frame the sprites may decode as much as the frame rate allows;
+    // without the reset the first few pictures would use up every frame's share.
+    GetLoadBudget().Reset(ms > 0 ? static_cast<int>(1000 / ms) : 60);
     // The actors' in-view test follows the scene's view.
     world_.view = GetScene().view;
     if ((testMode_ == 1 || testMode_ == 3) && agent_) agent_->Poll();
@@ -318,6 +326,8 @@ void GameData::Draw() {
     // (its script is missing or broken; the log says why).
     if (frames_ <= kBlackFrames || !GetUiRoot()) display_->Clear(0);
     DrawMapFrame();
+    // The names, titles and bars the actors queued, over the scene and under the UI.
+    if (hud_) hud_->DrawQueuedTexts(GetScene().view.x, GetScene().view.y);
     DrawUi(display_);
     display_->Present();
 }

@@ -79,6 +79,8 @@ public:
     int mouseY() const { return y_; }
     bool mouseInside() const { return inside_; }
     uint8_t IsLeftButtonHeld() const { return leftHeld_; }
+    // The world forgets a press once the mouse has entered or left the window.
+    void ClearLeftButtonHeld() { leftHeld_ = 0; }
     // The UI's request for text input; the candidate area moves with the field.
     void SetImeOpen(bool on, int x = 0, int y = 0, int w = 0, int h = 0);
     bool imeRequested() const { return imeOn_; }

@@ -24,6 +24,7 @@ constexpr uint8_t kCellBlocked = 0x80;
 constexpr uint8_t kCellBlockedRuntime = 0x20;
 constexpr uint8_t kCellMine = 0x04;
 constexpr uint8_t kCellFish = 0x02;
+constexpr uint8_t kCellAttackBlock = 0x01;  // attacks and spells do not pass
 constexpr uint8_t kCellNoWalk = 0xA0;
 
 struct MapMask {

@@ -8,7 +8,8 @@
 //   version 0x20006                   size <width> <height>
 //   kept <five ints>                  tiledata <set number>
 //   mask <mask.png> <cell size> [inline]   one pixel per cell; white free,
-//        black 0x80 blocked, red 0x20, green 0x04 mine, blue 0x02 fish
+//        black 0x80 blocked, red 0x20, green 0x04 mine, blue 0x02 fish,
+//        magenta 0x81 a wall that also stops attacks
 //   smallmap <png> <version> <cell size> <map width on it> <map height on it>
 //   background <png> <cell width> <cell height>
 //   picture <x> <y> <order> <frame.png> [frame.png ...]
@@ -122,6 +123,7 @@ uint8_t MaskFlag(const uint8_t* c) {
         case 0xFF0000: return kCellBlockedRuntime;
         case 0x00FF00: return kCellMine;
         case 0x0000FF: return kCellFish;
+        case 0xFF00FF: return kCellBlocked | kCellAttackBlock;  // a wall nothing passes
         default: break;
     }
     char text[64];

@@ -10,6 +10,7 @@
 #include "gfx/scene.h"
 #include "world/actor/actor_mgr.h"
 #include "world/effect/effect_mgr.h"
+#include "world/effect/hud.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
 #include "world/map/map_state.h"
@@ -84,7 +85,13 @@ bool GameData::DrawMapFrame() {
     AddMapObjectsToDrawList();
     if (effects_) effects_->AddObjectsToDrawList();
     DrawSceneList();
-    if (effects_) effects_->DrawWeather();
+    if (effects_) {
+        effects_->DrawWeather();
+        effects_->DrawTrackedHpBar(view.x, view.y);
+        effects_->DrawNpcHeadIcons(view.x, view.y);
+    }
+    if (hudTexts_) hudTexts_->DrawAll();
+    if (hudCountdowns_) hudCountdowns_->DrawAll();
     // The map picture the player opened lies over the scene.
     if (m.mapPictureShown) DrawMapPicture(0, 0, display_->GetWidth(), display_->GetHeight(), 0.6f, 0);
     return true;

@@ -190,8 +190,11 @@ void WorldInput::Handle(char* cursor, int cursorSize) {
         }
         Actor* picked = FindPicked(pickedId_);
         switch (e.kind) {
-        case kInMouseEnter: ShowUiCursor(true); break;
-        case kInMouseLeave: ShowUiCursor(false); break;
+        case kInMouseEnter:
+        case kInMouseLeave:
+            ShowUiCursor(e.kind == kInMouseEnter);
+            g_pInputMgr->ClearLeftButtonHeld();
+            break;
         case kInLeftDown: OnLeftDown(picked, GetMouseMapPos(), cursor); break;
         case kInLeftUp: OnLeftUp(picked, GetMouseMapPos()); break;
         case kInLeftDouble:

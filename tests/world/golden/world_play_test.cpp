@@ -1,11 +1,13 @@
 // The world in one process: a real game data in the built demo folder draws
 // through Kestrix.so (the display loader) on a clock that moves 29 ms a
-// frame. It enters qw0001 with the demo-world scenario's values, and the
+// frame, with the device's image library and the folder's UI, as the client
+// has them. It enters qw0001 with the demo-world scenario's values, and the
 // user's clicks go through the input manager into the main player, whose
 // requests are recorded. Screens at fixed ticks are compared with golden
 // pictures (YX_UPDATE_GOLDEN=1 rewrites them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,6 +15,12 @@
 
 #include "app/display_loader.h"
 #include "core/log.h"
+#include "gfx/avatar_loader.h"
+#include "gfx/avatar_part_set.h"
+#include "gfx/avatar_sprite.h"
+#include "gfx/effect.h"
+#include "gfx/frame_clock.h"
+#include "gfx/map/map_companion.h"
 #include "gfx/path/path_finder.h"
 #include "world/map/map_state.h"
 #include "platform/clock.h"
@@ -20,9 +28,12 @@
 #include "tests/support/test_support.h"
 #include "tests/ui/widget/support/golden_compare.h"
 #include "tools/scenario/demo_world.h"
+#include "ui/widget/ui_glue.h"
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
+#include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/game_event.h"
 #include "world/game_services.h"
 #include "world/input_mgr.h"
 #include "world/item/item_container.h"
@@ -57,6 +68,17 @@ private:
     IDisplay* display_;
 };
 
+// The device's frame clock: the injected platform clock and 29 ms frames.
+class FrameClock : public IFrameClock {
+public:
+    uint32_t GetTick() override { return platform::NowMs(); }
+    uint32_t GetFrameTime() override { return kFrameMs; }
+};
+
+struct ImageLibDeleter {
+    void operator()(AvatarLoader* lib) const { DestroyImageLib(lib); }
+};
+
 struct Move {
     int32_t number;
     std::vector<PathPoint> points;
@@ -88,6 +110,14 @@ public:
     std::vector<std::string> lines;
 };
 
+// The system lines the player is shown.
+class Events : public GameEventSink {
+public:
+    void AddChatLine(int, int, const char* text, const char*, const char*) override { chat.push_back(text ? text : ""); }
+    bool Said(const char* text) const { return std::find(chat.begin(), chat.end(), text) != chat.end(); }
+    std::vector<std::string> chat;
+};
+
 class Mouse : public InputHost {
 public:
     bool GetCursorClientPos(int& cx, int& cy) override {
@@ -115,17 +145,31 @@ protected:
         clock_.AdvanceMs(100000);
         ASSERT_TRUE(loader_.Load(0, game.string())) << loader_.Error();
         ASSERT_EQ(0, loader_.InitWindowed(nullptr, 0));
+        // The device's image library, as the client makes it; its pictures
+        // load on the frame's thread so every run draws the same frames.
+        images_.reset(CreateImageLib());
+        ASSERT_NE(images_, nullptr);
+        images_->Shutdown();
+        SetAvatarPartContext(images_.get(), &loader_);
+        SetEffectContext(images_.get(), &loader_);
+        SetFrameClock(&frameClock_);
         services_ = std::make_unique<Services>(&loader_);
         input_ = std::make_unique<InputMgr>(&mouse_);
         data_ = std::make_unique<GameData>(*services_);
         data_->SetDisplay(&loader_);
         SetWorldRequests(&requests_);
+        SetGameEventSink(&events_);
         Enter();
     }
     void TearDown() override {
         SetWorldRequests(nullptr);
+        SetGameEventSink(nullptr);
         data_.reset();
         input_.reset();
+        SetFrameClock(nullptr);
+        SetEffectContext(nullptr, nullptr);
+        SetAvatarPartContext(nullptr, nullptr);
+        images_.reset();
         platform::SetClock(nullptr);
         ClientLog::Close();
         fs::current_path(saved_);
@@ -147,6 +191,13 @@ protected:
         me_->Attrib().SetValue(48, world_.player.attackRange);
         me_->Attrib().SetValue(40, 100000);
         me_->SetInteractRange(world_.player.talkRange);
+        // Dressed as the character's data dresses it: the worn items and the
+        // parts the avatar shows.
+        ASSERT_NE(me_->GetSprite(), nullptr);
+        for (const scenario::LookValue& l : world_.player.looks) me_->GetSprite()->SetPart(l.part, l.number);
+        // (The equipment sets exist once the character data has made them.)
+        if (CItemContainer* worn = g_pItemMgr->GetActiveEquipContainer())
+            for (const scenario::EquipValue& q : world_.player.equip) worn->SetAt(q.slot, q.itemId, 1, 1);
         for (const scenario::BagItem& b : world_.player.items)
             if (CItemContainer* c = g_pItemMgr->GetContainer(b.container)) c->SetAt(b.slot, b.itemId, 1, b.count);
         for (const scenario::SkillValues& s : world_.skills) {
@@ -159,6 +210,7 @@ protected:
         ASSERT_TRUE(data_->EnterMap(e.mapFile.c_str(), e.mapName.c_str(), e.mapId, e.mapFlag));
         data_->CenterViewOnPlayer();
         SetGameState(kStateInGame);
+        ShowScreen("gameui");
         ActorMgr& actors = *data_->actorMgr();
         for (const scenario::ActorValues& a : world_.actors) {
             Actor* made = nullptr;
@@ -213,9 +265,12 @@ protected:
     fs::path saved_;
     yxtest::TempDir log_;
     platform::ManualClock clock_;
+    FrameClock frameClock_;
     DisplayLoader loader_;
+    std::unique_ptr<AvatarLoader, ImageLibDeleter> images_;
     Mouse mouse_;
     Requests requests_;
+    Events events_;
     std::unique_ptr<Services> services_;
     std::unique_ptr<InputMgr> input_;
     std::unique_ptr<GameData> data_;
@@ -236,7 +291,18 @@ TEST_F(WorldPlay, AGroundClickWalksThePlayerThere) {
     const std::string log = Log();
     EXPECT_NE(log.find("ms, mapid: qw0001"), std::string::npos) << log;
     EXPECT_NE(log.find("loadmap---nobj: "), std::string::npos);
-    Frame();
+    // The pictures decode over the first frames, within each frame's budget
+    // (another case in this process may have left them decoded already).
+    // The wolves' and the drops' looks have no pictures in the demo folder.
+    const auto decoded = [this] {
+        for (const RefPtr<Actor>& a : data_->actorMgr()->Actors())
+            if (a->GetKind() == kActorPlayer || a->GetKind() == kActorNpc)
+                if (AvatarSprite* s = a->GetSprite(); s && !s->LoadParts()) return false;
+        return true;
+    };
+    for (int f = 0; f < 200 && !decoded(); ++f) Frame();
+    ASSERT_TRUE(decoded());
+    Frames(3);
     Compare("world_entry");
 
     const PathPoint from{me_->X(), me_->Y()}, to{1180, 1060};
@@ -287,6 +353,101 @@ TEST_F(WorldPlay, ClicksOnActorsTalkAndPickUp) {
     me_->OnClick(owned, owned->X(), owned->Y());
     Frames(100);
     EXPECT_EQ(requests_.lines.back(), "PickUp " + std::to_string(drops[0]->id));
+}
+
+const scenario::SkillValues* FindSkill(const scenario::DemoWorld& w, int id) {
+    for (const scenario::SkillValues& s : w.skills)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+
+int32_t Distance(const Actor& a, const Actor& b) { return PointXY::Length({a.X() - b.X(), a.Y() - b.Y()}); }
+
+// A skill of range 200 on the wolf 300 px east of the entry point: the player
+// walks to 200 x 9/10 - 2 of it, then the cast begins on the next frame, the
+// hit leaves once the cast time (+20 ms) has passed and the landing once the
+// hit wait has, each on the frame after its wait ends.
+TEST_F(WorldPlay, ASkillOnAFarWolfWalksIntoRangeThenCastsOnTime) {
+    const scenario::SkillValues* skill = FindSkill(world_, 10004);
+    ASSERT_NE(skill, nullptr);
+    ASSERT_EQ(skill->range, 200);
+    Actor* wolf = data_->actorMgr()->FindActor(40001);
+    ASSERT_NE(wolf, nullptr);
+    ASSERT_EQ(Distance(*me_, *wolf), 300);
+    const int approach = skill->range * 9 / 10 - 2;
+
+    me_->SetTarget(wolf->GetId());
+    me_->AttackTarget(wolf, nullptr, skill->id, 0);
+    ASSERT_EQ(me_->Tasks().Size(), 2);
+    EXPECT_EQ(me_->Tasks().Front()->kind(), kTaskWalk);
+    EXPECT_EQ(me_->Tasks().Front()->GetArg(2), approach);
+    Frame();
+    ASSERT_FALSE(requests_.moves.empty());
+    EXPECT_EQ(requests_.moves[0].number, 1);
+    const PathPoint end = requests_.moves[0].points.back();
+    EXPECT_LE(PointXY::Length({end.x - wolf->X(), end.y - wolf->Y()}), approach);
+    for (int f = 0; f < 300 && me_->Tasks().Front() && me_->Tasks().Front()->kind() == kTaskWalk; ++f) Frame();
+    ASSERT_NE(me_->Tasks().Front(), nullptr);
+    ASSERT_EQ(me_->Tasks().Front()->kind(), kTaskAttack);
+    EXPECT_LE(Distance(*me_, *wolf), approach);
+    EXPECT_GT(Distance(*me_, *wolf), approach - 30);  // it stopped at the range, not on the wolf
+
+    const int32_t sequence = me_->GetAttackSequence() + 1;
+    const uint32_t castAt = platform::NowMs() + kFrameMs;
+    const auto frameAfter = [](uint32_t from, int waitMs) {
+        return from + kFrameMs * static_cast<uint32_t>((waitMs + int(kFrameMs) - 1) / int(kFrameMs) + 1);
+    };
+    const uint32_t hitAt = frameAfter(castAt, skill->castTime + 20);
+    const uint32_t landAt = frameAfter(hitAt, std::max<int>(me_->GetAttackActionTime(), skill->hitTime));
+    requests_.lines.clear();
+    Frames(int((landAt - castAt) / kFrameMs) + 10);
+    const std::string id = std::to_string(wolf->GetId()), sk = std::to_string(skill->id), seq = std::to_string(sequence);
+    const std::vector<std::string> expected = {
+        "@" + std::to_string(castAt) + " CastBegin " + id + " " + sk + " " + seq,
+        "@" + std::to_string(hitAt) + " Attack " + id + " " + sk + " " + seq + " 0",
+        "@" + std::to_string(landAt) + " SkillAtPos " + id + " " + seq + " " + sk,
+    };
+    EXPECT_EQ(requests_.lines, expected);
+    EXPECT_EQ(me_->GetAttackSequence(), sequence);
+    EXPECT_TRUE(me_->Tasks().IsEmpty());
+    EXPECT_EQ(me_->GetActionState(), 0);
+}
+
+// The second wolf stands just behind the town's east wall, whose cells stop
+// attacks as well as walkers: a click on it from within reach on the near
+// side starts the automatic attack, which is refused at once.
+TEST_F(WorldPlay, ANormalAttackThroughTheWallIsBlocked) {
+    Actor* wolf = data_->actorMgr()->FindActor(40002);
+    ASSERT_NE(wolf, nullptr);
+    const PathPoint stand{1495, wolf->Y()};
+    me_->MoveTo(nullptr, stand.x, stand.y, 0);  // off the screen: no click reaches it
+    for (int f = 0; f < 400 && (me_->IsWalking() || !me_->Tasks().IsEmpty()); ++f) Frame();
+    ASSERT_EQ(me_->X(), stand.x);
+    ASSERT_EQ(me_->Y(), stand.y);
+    ASSERT_LE(Distance(*me_, *wolf), world_.player.attackRange);
+    ASSERT_FALSE(data_->mapGrid()->IsLineWalkable({me_->X(), me_->Y()}, {wolf->X(), wolf->Y()}, kCellAttackBlock));
+    events_.chat.clear();
+    requests_.lines.clear();
+
+    ClickAt(wolf->X(), wolf->Y() - 30);
+    Frames(3);
+    EXPECT_TRUE(events_.Said(GetCLInfoText("atkblock")));
+    EXPECT_EQ(me_->GetAutoMode(), kAutoNone);
+    EXPECT_TRUE(me_->Tasks().IsEmpty());
+    EXPECT_EQ(me_->GetActionState(), 0);
+    for (const std::string& l : requests_.lines) EXPECT_EQ(l.find("Attack"), std::string::npos) << l;
+}
+
+// A press that began outside the window (a drag from its frame) is not the
+// world's: once the mouse comes in, the world forgets it.
+TEST_F(WorldPlay, EnteringTheWindowForgetsAPressFromOutside) {
+    mouse_.x = -20;
+    input_->Update(0);
+    input_->OnWindowMessage(WM_LBUTTONDOWN, 1, 0);
+    ASSERT_EQ(input_->IsLeftButtonHeld(), 1);
+    mouse_.x = 400;
+    Frame();
+    EXPECT_EQ(input_->IsLeftButtonHeld(), 0);
 }
 
 }  // namespace
