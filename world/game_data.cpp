@@ -140,8 +140,6 @@ void GameData::Build() {
         account_ = std::make_unique<AccountData>(std::move(accountOptions));
         if (services_.RecorderMode() == 2) account_->SetCurrentServerNames(cluster, world, zone);
         LogMessage("All Other Mgr Init succeeded");
-        // Bodies with companion pictures are those the resource list names.
-        SetAvatarResListedCheck(&IsAvatarResListed);
         map_->map = std::make_unique<GameMapMgr>(GetAvatarPartLoader(), services_.GetConfigValue("driver"));
         map_->objectImages = std::make_unique<MapObjectImages>(*map_->map);
         LogMessage("GameMapMgr Init succeeded");
@@ -233,7 +231,6 @@ GameData::~GameData() {
     UnloadMap();
     map_->objectImages.reset();
     map_->map.reset();
-    SetAvatarResListedCheck(nullptr);
     LogMessage("destroy gamemap");
     account_.reset();
     LogMessage("delete account");
