@@ -10,8 +10,13 @@ endif()
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # Paths are hashed relative to the checkout's parent and the working folder
+  # is left out, so trees of different checkouts share one cache.
+  get_filename_component(_yx_ccache_base ${CMAKE_SOURCE_DIR} DIRECTORY)
+  set(_yx_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${_yx_ccache_base} CCACHE_NOHASHDIR=1
+      ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_yx_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_yx_launcher})
 endif()
 
 add_compile_options(-Wall -Wextra -Wshadow $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
@@ -24,6 +29,9 @@ endif()
 
 if(YX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # Line tables are all the sanitizer reports need; full debug information
+  # doubled the compile and link time of this tree.
+  add_compile_options(-g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
