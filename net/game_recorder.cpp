@@ -9,6 +9,7 @@
 #include "core/byte_reader.h"
 #include "core/file_path.h"
 #include "core/log.h"
+#include "core/session_seed.h"
 #include "net/net_client.h"
 #include "net/proto/net_link.h"
 #include "net/server_directory.h"
@@ -16,7 +17,11 @@
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "platform/safe_file.h"
+#include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
+#include "world/map/map_state.h"
+#include "world/player/main_player.h"
+#include "world/world_context.h"
 #include "world/game_event.h"
 #include "world/game_services.h"
 #include "world/input_mgr.h"
@@ -109,13 +114,27 @@ void RecorderHost::LocalTime(int out[6]) {
     std::copy(v, v + 6, out);
 }
 void RecorderHost::ShowSysMsg(const char* text) { ::ShowSysMsg("%s", text); }
-bool RecorderHost::MainPlayerPose(int&, int&, float&) { return false; }
+bool RecorderHost::MainPlayerPose(int& x, int& y, float& facing) {
+    CMainPlayer* me = GetMainPlayer();
+    if (!me) return false;
+    x = me->X();
+    y = me->Y();
+    facing = me->GetDirection();
+    return true;
+}
 void RecorderHost::PushInput(int32_t kind, uint32_t data0, uint32_t data1) {
     if (g_pInputMgr) g_pInputMgr->PushEvent({kind, static_cast<int32_t>(data0), static_cast<int32_t>(data1)});
 }
-bool RecorderHost::ApplyPath(const uint8_t*) {
-    LogError("replay: recorded paths need the main player; skipped");
-    return false;
+bool RecorderHost::ApplyPath(const uint8_t* record) {
+    CMainPlayer* me = GetMainPlayer();
+    if (!me) return false;
+    // The move request's layout: sequence, kind, x, y, then the kind's body
+    // (a stand's facing, or a walk's count and waypoints).
+    me->SetMoveSequence(static_cast<int32_t>(bytes::LoadLe32(record)));
+    const int32_t x = static_cast<int32_t>(bytes::LoadLe32(record + 5));
+    const int32_t y = static_cast<int32_t>(bytes::LoadLe32(record + 9));
+    ApplyMoveMsg(*me, record[4], std::span<const uint8_t>(record + 13, 255 - 13), x, y);
+    return true;
 }
 void RecorderHost::BeginSession(const char* accountNumber) {
     if (AccountData* account = GetAccountData()) {
@@ -123,6 +142,20 @@ void RecorderHost::BeginSession(const char* accountNumber) {
         account->loginName = accountNumber;
     }
     SetGameState(kStateLoginWait, 0, 0);
+}
+void RecorderHost::SeedGenerators(uint32_t seed) {
+    SetFixedSeeding(true);
+    YxSrand(seed);
+    World().random.Seed(seed);
+    if (g_pGameData) {
+        g_pGameData->mapState().targetMover.random().Seed(seed);
+        if (EffectMgr* effects = g_pGameData->effectMgr()) {
+            effects->SetWeatherSeed(seed);
+            if (FallingParticles* w = effects->MapWeather()) w->Seed(seed);
+            if (FallingParticles* w = effects->SpecialWeather()) w->Seed(seed);
+        }
+    }
+    if (g_pNetClient && g_pNetClient->link()) g_pNetClient->link()->random.Seed(seed);
 }
 void RecorderHost::EndSession() {
     if (g_pGameData) g_pGameData->LeaveGame(kLeaveQuit);
@@ -182,6 +215,7 @@ void CGameRecorder::StartRecording() {
     }
     screenType_ = host().GetConfigValue("screentype");
     fullScreen_ = host().GetConfigValue("fullscreen");
+    host().SeedGenerators(kSessionSeed);
 }
 
 void CGameRecorder::SetKey(const uint8_t* key, int length) {
@@ -302,6 +336,7 @@ void CGameRecorder::Tick(uint32_t frameMs) {
 void CGameRecorder::BeginPlayback() {
     if (mode_ != kPlayback) return;
     host().BeginSession(accountNumber_);
+    host().SeedGenerators(kSessionSeed);
     cursor_ = 0;
     clock_ = 0;
     dueNetEvents_.clear();
@@ -341,13 +376,16 @@ void CGameRecorder::EndPlayback() {
     clock_ = 0;
     cursor_ = 0;
     paused_ = false;
+    if (endNotice_) endNotice_();
     host().EndSession();
     active_ = false;
+    SetFixedSeeding(false);
 }
 
 void CGameRecorder::EndRecording() {
     if (!IsRecording()) return;
     active_ = false;
+    SetFixedSeeding(false);
     int t[6];
     host().LocalTime(t);
     char name[64];
