@@ -90,6 +90,23 @@ void BM_ReadReplayFile(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 
+// The parse alone, from the file's bytes in memory.
+void BM_ReadReplayBytes(benchmark::State& state) {
+    std::string bytes;
+    std::FILE* f = std::fopen(ReplayPath().c_str(), "rb");
+    if (!f) std::abort();
+    bytes.resize(FileBytes(ReplayPath()));
+    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
+    std::fclose(f);
+    CGameRecorder rec;
+    rec.SetHost(&Host());
+    for (auto _ : state) {
+        if (!rec.ReadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) state.SkipWithError("read");
+        benchmark::DoNotOptimize(rec.events().data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
 // The same bytes with one fread into a buffer: what the disk cache gives.
 void BM_PlainRead(benchmark::State& state) {
     const std::string& path = ReplayPath();
@@ -199,6 +216,7 @@ void BM_ReceiveRecording(benchmark::State& state) { Receive(state, true); }
 }  // namespace
 
 BENCHMARK(BM_ReadReplayFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadReplayBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Receive)->Arg(64)->Arg(1024)->Arg(8192);
 BENCHMARK(BM_ReceiveRecording)->Arg(64)->Arg(1024)->Arg(8192);

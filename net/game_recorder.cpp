@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "core/account_data.h"
@@ -315,7 +316,9 @@ void CGameRecorder::Tick(uint32_t frameMs) {
     }
     if (!active_ || paused_) return;
     ++frame_;
-    clock_ += static_cast<int32_t>(frameMs);
+    // A recording's ticks may lie anywhere up to 2^32 ms: the clock stops at
+    // its top instead of wrapping back before events already played.
+    clock_ = static_cast<int32_t>(std::min<int64_t>(int64_t(clock_) + frameMs, INT32_MAX));
     dueNetEvents_.clear();
     dueNext_ = 0;
     const size_t count = events_.size();
@@ -497,9 +500,10 @@ std::string CGameRecorder::WriteTextLog() {
 }
 
 bool CGameRecorder::ReadFile(const std::string& path) {
-    std::string bytes;
-    if (!platform::ReadWholeFile(platform::ResolvePath(path), &bytes)) return false;
-    return ReadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    // Read in place from the page cache: a long recording is not copied twice.
+    platform::MappedFile file;
+    if (!file.Open(platform::ResolvePath(path))) return false;
+    return ReadBytes(file.data(), file.size());
 }
 
 bool CGameRecorder::ReadBytes(const uint8_t* data, size_t size) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <numeric>
 
@@ -515,6 +516,25 @@ TEST(RecorderHostTest, APathWithoutAMainPlayerIsSkipped) {
     int x = 0, y = 0;
     float facing = 0;
     EXPECT_FALSE(host.MainPlayerPose(x, y, facing));
+}
+
+// A file may put events at any tick up to 2^32 ms: big steps stop the
+// playback clock at its top instead of overflowing it.
+TEST_F(PlaybackTest, ThePlaybackClockStopsAtItsTop) {
+    rec.SetMode(CGameRecorder::kRecording);
+    rec.StartRecording();
+    host.tick += 4000000000u;
+    rec.AddInputEvent(0, 7, 0);
+    const std::vector<uint8_t> bytes = rec.Serialize();
+    player.SetHost(&ph);
+    ASSERT_TRUE(player.ReadBytes(bytes.data(), bytes.size()));
+    ASSERT_GT(player.events()[0]->tick, uint32_t(INT32_MAX));
+    player.SetMode(CGameRecorder::kPlayback);
+    player.BeginPlayback();
+    for (int i = 0; i < 3; ++i) player.Tick(2000000000u);
+    EXPECT_EQ(player.clock(), INT32_MAX);
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_EQ(player.cursor(), 0);
 }
 
 }  // namespace
