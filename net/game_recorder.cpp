@@ -79,7 +79,12 @@ void WriteEvent(ByteWriter& out, const ReplayEvent& e) {
         for (int32_t v : e.taskUserData) out.I32(v);
         out.I32(e.taskPushType);
         break;
-    case ReplayEvent::kPath: out.Bytes(e.path.data(), e.path.size()); break;
+    case ReplayEvent::kPath: {
+        std::array<uint8_t, kPathPayload> record{};
+        std::copy_n(e.path.begin(), std::min(e.path.size(), kPathPayload), record.begin());
+        out.Bytes(record.data(), record.size());
+        break;
+    }
     default: break;
     }
 }
@@ -294,7 +299,7 @@ void CGameRecorder::AddPathEvent(int32_t sequence, const int32_t (*points)[2], i
         }
     }
     ReplayEvent& e = Append(ReplayEvent::kPath);
-    e.path = rec;
+    e.path.assign(rec.begin(), rec.end());
     NoteBytes(EventSize(e));
 }
 
@@ -328,7 +333,9 @@ void CGameRecorder::Tick(uint32_t frameMs) {
         switch (e.type) {
         case ReplayEvent::kInput: host().PushInput(e.kind, e.data0, e.data1); break;
         case ReplayEvent::kNetFrame: dueNetEvents_.push_back(&e); break;
-        case ReplayEvent::kPath: host().ApplyPath(e.path.data()); break;
+        case ReplayEvent::kPath:
+            if (e.path.size() == kPathPayload) host().ApplyPath(e.path.data());
+            break;
         default: break;  // task events are read, never replayed
         }
         ++cursor_;
@@ -570,7 +577,10 @@ bool CGameRecorder::ReadBytes(const uint8_t* data, size_t size) {
             for (int32_t& v : e->taskUserData) in.I32(v);
             in.I32(e->taskPushType);
             break;
-        case ReplayEvent::kPath: in.Bytes(e->path.data(), e->path.size()); break;
+        case ReplayEvent::kPath:
+            e->path.resize(kPathPayload);
+            in.Bytes(e->path.data(), kPathPayload);
+            break;
         default: break;
         }
         if (!in.Ok()) {

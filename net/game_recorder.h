@@ -36,8 +36,9 @@ struct ReplayEvent {
     int32_t taskTypeId = 0;
     int32_t taskUserData[4] = {};
     int32_t taskPushType = 0;
-    // Type 3: a movement record in the layout of the move request.
-    std::array<uint8_t, 255> path{};
+    // Type 3: a movement record in the layout of the move request (255
+    // bytes); empty for the other types, which are most of a recording.
+    std::vector<uint8_t> path;
 
     // The test-script lines of an input or marker event; false (nothing
     // written) for the other types.
