@@ -152,6 +152,12 @@ TEST_F(RecordingRoadTest, PlaybackFeedsTheRecordedFramesThroughTheSameReceive) {
 // messages (each id with the CRC of its decoded record) come in the same order.
 class ReplayRoadTest : public NetTest {
 protected:
+    void TearDown() override {
+        GameRecorder().SetHost(nullptr);
+        GameRecorder().SetMode(CGameRecorder::kOff);
+        GameRecorder().Clear();
+        NetTest::TearDown();
+    }
     // Every message the pump hands to its handler, as (id, CRC of the record).
     void Watch() {
         hooks.dispatched = [this](int id, const uint8_t* record, int length) {
