@@ -11,6 +11,7 @@
 #include "core/file_util.h"
 #include "core/log.h"
 #include "core/random.h"
+#include "core/session_seed.h"
 #include "core/update_config.h"
 #include "app/game_loop.h"
 #include "app/launcher_channel.h"
@@ -100,7 +101,7 @@ bool ReplaceUpdater() {
 }
 
 int RunClient(GameLoopRunner runLoop) {
-    YxSrand(platform::NowMs());
+    YxSrand(ClockSeed(platform::NowMs()));
     LogMessage("Start Client");
     // The test agent talks to its controller over the game's own protocol.
     InstallAtpNetLink();

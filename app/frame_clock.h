@@ -3,6 +3,23 @@
 // current frame, the length of the last one and the frame rates.
 #include <cstdint>
 
+// A replay's playback clock: it runs from 0 at the player's speed and
+// stands while the playback is paused.
+class PlaybackClock {
+public:
+    void Reset() { now_ = prev_ = 0; }
+    // One frame that took realMs of real time.
+    void Advance(uint32_t realMs, int speed, bool paused) {
+        prev_ = now_;
+        if (!paused) now_ += realMs * static_cast<uint32_t>(speed);
+    }
+    uint32_t Now() const { return now_; }
+    uint32_t Step() const { return now_ - prev_; }
+
+private:
+    uint32_t now_ = 0, prev_ = 0;
+};
+
 class FrameClock {
 public:
     static constexpr uint32_t kMaxFrameTime = 500;

@@ -98,6 +98,19 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
 
     if (!LoadConfig(settingsPath)) FatalErrorBox("Load config failed");
     LogMessage("Load config succeeded");
+    if (Playing()) {
+        // A replay shows the screen it was recorded on, always in a window.
+        int screenType = 0, fullScreen = 0;
+        GameRecorder().GetScreenSettings(screenType, fullScreen);
+        int w = 0, h = 0;
+        if (DeviceConfig::ScreenTypeSize(screenType, w, h)) {
+            config_.screentype = screenType;
+            config_.width = w;
+            config_.height = h;
+        } else {
+            LogError("replay: recorded screen type %d unknown; the configured screen is used", screenType);
+        }
+    }
 
     handBack_ = false;
     CreateMainWindow();
@@ -281,22 +294,21 @@ void GameDevice::Tick() {
     const uint32_t d = clock_.Tick(platform::NowMs());
     if (Playing()) {
         // The playback clock runs at the player's speed and stands while paused.
-        prevReplayTime_ = replayTime_;
-        if (!GameRecorder().IsPaused()) replayTime_ += d * static_cast<uint32_t>(GameRecorder().GetSpeed());
+        replayClock_.Advance(d, GameRecorder().GetSpeed(), GameRecorder().IsPaused());
     }
     if (soundMgr_) soundMgr_->Tick(d);
     if (inputMgr_) inputMgr_->Update(d);
 }
 
-uint32_t GameDevice::GetTick() const { return Playing() ? replayTime_ : clock_.GetTick(); }
+uint32_t GameDevice::GetTick() const { return Playing() ? replayClock_.Now() : clock_.GetTick(); }
 
 uint32_t GameDevice::GetFrameTime() const {
-    return Playing() ? replayTime_ - prevReplayTime_ : clock_.GetFrameTime();
+    return Playing() ? replayClock_.Step() : clock_.GetFrameTime();
 }
 
 void GameDevice::ResetClock() {
     clock_.Reset(platform::NowMs());
-    replayTime_ = prevReplayTime_ = 0;
+    replayClock_.Reset();
 }
 
 void GameDevice::StepLoadingScreen() {

@@ -124,7 +124,7 @@ private:
         void operator()(AvatarLoader* lib) const;
     };
     std::unique_ptr<AvatarLoader, ImageLibDeleter> imageLib_;
-    uint32_t replayTime_ = 0, prevReplayTime_ = 0;
+    PlaybackClock replayClock_;
     int32_t exeVersion_ = -1;
     char title_[128] = {};
     char exePath_[256] = {};

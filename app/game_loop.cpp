@@ -26,6 +26,8 @@
 
 namespace {
 
+std::function<void()> g_loopCompanion;
+
 // The game's own loop host: the main window's queue, the device's flags and
 // one frame of device tick, game update and game draw.
 class DeviceLoopHost : public GameLoopHost {
@@ -42,6 +44,7 @@ public:
         // A paused playback holds the game still; the frame is still drawn.
         if (!(GameRecorder().IsPlaying() && GameRecorder().IsPaused())) data_.Update();
         data_.Draw();
+        RunLoopCompanion();
     }
 
 private:
@@ -119,6 +122,14 @@ private:
 
 }  // namespace
 
+void SetLoopCompanion(std::function<void()> companion) { g_loopCompanion = std::move(companion); }
+
+void RunLoopCompanion() {
+    // A copy: the companion may replace itself while it runs.
+    std::function<void()> companion = g_loopCompanion;
+    if (companion) companion();
+}
+
 std::unique_ptr<GameServices> MakeDeviceGameServices(GameDevice& device) {
     return std::make_unique<DeviceGameServices>(device);
 }
@@ -163,6 +174,14 @@ int RunGameLoop() {
     // is open counts as its yes.
     WndProcHooks hooks;
     hooks.close = [] {
+        // Closing a playback's window ends the playback, on the next frame.
+        if (GameRecorder().GetMode() == CGameRecorder::kPlayback) {
+            if (GameRecorder().IsPlaying())
+                GameRecorder().RequestEndPlayback();
+            else if (g_pGameDevice)
+                g_pGameDevice->GetWindow().PostQuitMessage(0);
+            return;
+        }
         if (!g_pGameData) return;
         if (g_pGameData->messageBoxCode() == 107)
             g_pGameData->OnMessageBoxAnswer(1);
@@ -176,7 +195,8 @@ int RunGameLoop() {
     int result = RunFrameLoop(host);
 
     SetWndProcHooks(WndProcHooks());
-    device->SaveConfig("devconfig.txt");
+    // A playback runs on the recorded screen; the player's own settings stay.
+    if (GameRecorder().GetMode() != CGameRecorder::kPlayback) device->SaveConfig("devconfig.txt");
     data.reset();
     g_pGameData = nullptr;
     SetWorldSoundPlayer({});

@@ -3,6 +3,7 @@
 // game data, pump window messages and run paced frames, then write the
 // settings back and tear both down in order.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/window.h"
@@ -48,6 +49,12 @@ int RunFrameLoop(GameLoopHost& host);
 // Builds the device and the game data from the global update.cfg record and
 // runs the loop; returns one of GameLoopResult.
 int RunGameLoop();
+
+// Work the game's own loop does once per frame besides the game: the replay
+// player services its panel window there while a playback runs. Empty: none.
+void SetLoopCompanion(std::function<void()> companion);
+// Runs the companion once (the game loop's frame; loops of tests).
+void RunLoopCompanion();
 
 // What the game data asks of the program, answered by the device, as the loop
 // builds it (the start-up benchmark builds the same client).

@@ -1,2 +1,2 @@
 # Replay files through the recorder's reader and writer.
-yx_fuzz(replay_file SOURCES ${YX_ROOT}/fuzz/replay_file.cpp LIBS net)
+yx_fuzz(replay_file PROTOCOL SOURCES ${YX_ROOT}/fuzz/replay_file.cpp LIBS net)

@@ -1,11 +1,13 @@
 // Replay files: the reader over any bytes (every size it trusts is checked
-// against the file), the account extraction, and a written recording of the
-// input's bytes read back unchanged.
+// against the file), the account extraction, 100 frames of playback of what
+// it read through the client's real receive pump and dispatch, and a written
+// recording of the input's bytes read back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/net_login_common.h"
 #include "net/game_recorder.h"
 #include "net/proto/net_link.h"
 
@@ -24,7 +26,48 @@ public:
     std::vector<uint8_t> account;
 };
 
+// Playback as the client runs it, without a window: no input manager, no
+// player window, the game left as it is when the recording ends.
+class PlaybackHost : public QuietHost {
+public:
+    void PushInput(int32_t, uint32_t, uint32_t) override {}
+    bool ApplyPath(const uint8_t*) override { return false; }
+    void BeginSession(const char*) override { SetGameState(kStateLoginWait, 0, 0); }
+    void SeedGenerators(uint32_t) override {}
+    void EndSession() override {}
+};
+
+// The loaded recording played for 100 frames through the real pump: its
+// frames are received from a substitute link and dispatched.
+void PlayThroughPump(const uint8_t* data, size_t size) {
+    static PlaybackHost host;
+    LoginFuzzWorld& w = LoginFuzz();
+    CGameRecorder& rec = GameRecorder();
+    rec.SetHost(&host);
+    if (rec.ReadBytes(data, size)) {
+        w.client->DropGameLink();
+        rec.SetMode(CGameRecorder::kPlayback);
+        rec.BeginPlayback();
+        // Recorded ticks are anything: a wide step brings every event due.
+        const uint32_t step = rec.events().empty() ? 29 : rec.events().back()->tick / 90 + 29;
+        for (int frame = 0; frame < 100 && rec.IsPlaying(); ++frame) {
+            if (GetGameState() == 12) SetGameState(kStateInGame, 0, 0);  // a zone change would connect
+            rec.Tick(step);
+            w.client->PumpNetMessages();
+        }
+        w.client->DropGameLink();
+    }
+    rec.SetMode(CGameRecorder::kOff);
+    rec.Clear();
+    rec.SetHost(nullptr);
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    LoginFuzz();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QuietHost host;
@@ -43,12 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         FUZZ_CHECK(rec.events().empty());
     }
+    PlayThroughPump(data, size);
 
     // The input as a session: its bytes become the account copy and frames.
     host.account.assign(data, data + std::min<size_t>(size, 4096));
     rec.SetMode(CGameRecorder::kRecording);
     rec.StartRecording();
-    NetLink link(LinkRole::kClient);
+    static NetLink link(LinkRole::kClient);  // its areas are large: made once
     for (size_t at = 0; at < size; at += 97) {
         const size_t n = std::min<size_t>(97, size - at);
         link.headerLength = kMessageHeaderSize;

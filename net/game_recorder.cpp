@@ -3,12 +3,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "core/account_data.h"
 #include "core/byte_reader.h"
 #include "core/file_path.h"
 #include "core/log.h"
+#include "core/session_seed.h"
 #include "net/net_client.h"
 #include "net/proto/net_link.h"
 #include "net/server_directory.h"
@@ -16,7 +18,11 @@
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "platform/safe_file.h"
+#include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
+#include "world/map/map_state.h"
+#include "world/player/main_player.h"
+#include "world/world_context.h"
 #include "world/game_event.h"
 #include "world/game_services.h"
 #include "world/input_mgr.h"
@@ -73,7 +79,12 @@ void WriteEvent(ByteWriter& out, const ReplayEvent& e) {
         for (int32_t v : e.taskUserData) out.I32(v);
         out.I32(e.taskPushType);
         break;
-    case ReplayEvent::kPath: out.Bytes(e.path.data(), e.path.size()); break;
+    case ReplayEvent::kPath: {
+        std::array<uint8_t, kPathPayload> record{};
+        std::copy_n(e.path.begin(), std::min(e.path.size(), kPathPayload), record.begin());
+        out.Bytes(record.data(), record.size());
+        break;
+    }
     default: break;
     }
 }
@@ -109,13 +120,27 @@ void RecorderHost::LocalTime(int out[6]) {
     std::copy(v, v + 6, out);
 }
 void RecorderHost::ShowSysMsg(const char* text) { ::ShowSysMsg("%s", text); }
-bool RecorderHost::MainPlayerPose(int&, int&, float&) { return false; }
+bool RecorderHost::MainPlayerPose(int& x, int& y, float& facing) {
+    CMainPlayer* me = GetMainPlayer();
+    if (!me) return false;
+    x = me->X();
+    y = me->Y();
+    facing = me->GetDirection();
+    return true;
+}
 void RecorderHost::PushInput(int32_t kind, uint32_t data0, uint32_t data1) {
     if (g_pInputMgr) g_pInputMgr->PushEvent({kind, static_cast<int32_t>(data0), static_cast<int32_t>(data1)});
 }
-bool RecorderHost::ApplyPath(const uint8_t*) {
-    LogError("replay: recorded paths need the main player; skipped");
-    return false;
+bool RecorderHost::ApplyPath(const uint8_t* record) {
+    CMainPlayer* me = GetMainPlayer();
+    if (!me) return false;
+    // The move request's layout: sequence, kind, x, y, then the kind's body
+    // (a stand's facing, or a walk's count and waypoints).
+    me->SetMoveSequence(static_cast<int32_t>(bytes::LoadLe32(record)));
+    const int32_t x = static_cast<int32_t>(bytes::LoadLe32(record + 5));
+    const int32_t y = static_cast<int32_t>(bytes::LoadLe32(record + 9));
+    ApplyMoveMsg(*me, record[4], std::span<const uint8_t>(record + 13, 255 - 13), x, y);
+    return true;
 }
 void RecorderHost::BeginSession(const char* accountNumber) {
     if (AccountData* account = GetAccountData()) {
@@ -123,6 +148,20 @@ void RecorderHost::BeginSession(const char* accountNumber) {
         account->loginName = accountNumber;
     }
     SetGameState(kStateLoginWait, 0, 0);
+}
+void RecorderHost::SeedGenerators(uint32_t seed) {
+    SetFixedSeeding(true);
+    YxSrand(seed);
+    World().random.Seed(seed);
+    if (g_pGameData) {
+        g_pGameData->mapState().targetMover.random().Seed(seed);
+        if (EffectMgr* effects = g_pGameData->effectMgr()) {
+            effects->SetWeatherSeed(seed);
+            if (FallingParticles* w = effects->MapWeather()) w->Seed(seed);
+            if (FallingParticles* w = effects->SpecialWeather()) w->Seed(seed);
+        }
+    }
+    if (g_pNetClient && g_pNetClient->link()) g_pNetClient->link()->random.Seed(seed);
 }
 void RecorderHost::EndSession() {
     if (g_pGameData) g_pGameData->LeaveGame(kLeaveQuit);
@@ -182,6 +221,7 @@ void CGameRecorder::StartRecording() {
     }
     screenType_ = host().GetConfigValue("screentype");
     fullScreen_ = host().GetConfigValue("fullscreen");
+    host().SeedGenerators(kSessionSeed);
 }
 
 void CGameRecorder::SetKey(const uint8_t* key, int length) {
@@ -259,7 +299,7 @@ void CGameRecorder::AddPathEvent(int32_t sequence, const int32_t (*points)[2], i
         }
     }
     ReplayEvent& e = Append(ReplayEvent::kPath);
-    e.path = rec;
+    e.path.assign(rec.begin(), rec.end());
     NoteBytes(EventSize(e));
 }
 
@@ -281,7 +321,9 @@ void CGameRecorder::Tick(uint32_t frameMs) {
     }
     if (!active_ || paused_) return;
     ++frame_;
-    clock_ += static_cast<int32_t>(frameMs);
+    // A recording's ticks may lie anywhere up to 2^32 ms: the clock stops at
+    // its top instead of wrapping back before events already played.
+    clock_ = static_cast<int32_t>(std::min<int64_t>(int64_t(clock_) + frameMs, INT32_MAX));
     dueNetEvents_.clear();
     dueNext_ = 0;
     const size_t count = events_.size();
@@ -291,7 +333,9 @@ void CGameRecorder::Tick(uint32_t frameMs) {
         switch (e.type) {
         case ReplayEvent::kInput: host().PushInput(e.kind, e.data0, e.data1); break;
         case ReplayEvent::kNetFrame: dueNetEvents_.push_back(&e); break;
-        case ReplayEvent::kPath: host().ApplyPath(e.path.data()); break;
+        case ReplayEvent::kPath:
+            if (e.path.size() == kPathPayload) host().ApplyPath(e.path.data());
+            break;
         default: break;  // task events are read, never replayed
         }
         ++cursor_;
@@ -302,6 +346,7 @@ void CGameRecorder::Tick(uint32_t frameMs) {
 void CGameRecorder::BeginPlayback() {
     if (mode_ != kPlayback) return;
     host().BeginSession(accountNumber_);
+    host().SeedGenerators(kSessionSeed);
     cursor_ = 0;
     clock_ = 0;
     dueNetEvents_.clear();
@@ -341,13 +386,16 @@ void CGameRecorder::EndPlayback() {
     clock_ = 0;
     cursor_ = 0;
     paused_ = false;
+    if (endNotice_) endNotice_();
     host().EndSession();
     active_ = false;
+    SetFixedSeeding(false);
 }
 
 void CGameRecorder::EndRecording() {
     if (!IsRecording()) return;
     active_ = false;
+    SetFixedSeeding(false);
     int t[6];
     host().LocalTime(t);
     char name[64];
@@ -459,9 +507,10 @@ std::string CGameRecorder::WriteTextLog() {
 }
 
 bool CGameRecorder::ReadFile(const std::string& path) {
-    std::string bytes;
-    if (!platform::ReadWholeFile(platform::ResolvePath(path), &bytes)) return false;
-    return ReadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    // Read in place from the page cache: a long recording is not copied twice.
+    platform::MappedFile file;
+    if (!file.Open(platform::ResolvePath(path))) return false;
+    return ReadBytes(file.data(), file.size());
 }
 
 bool CGameRecorder::ReadBytes(const uint8_t* data, size_t size) {
@@ -528,7 +577,10 @@ bool CGameRecorder::ReadBytes(const uint8_t* data, size_t size) {
             for (int32_t& v : e->taskUserData) in.I32(v);
             in.I32(e->taskPushType);
             break;
-        case ReplayEvent::kPath: in.Bytes(e->path.data(), e->path.size()); break;
+        case ReplayEvent::kPath:
+            e->path.resize(kPathPayload);
+            in.Bytes(e->path.data(), kPathPayload);
+            break;
         default: break;
         }
         if (!in.Ok()) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +36,9 @@ struct ReplayEvent {
     int32_t taskTypeId = 0;
     int32_t taskUserData[4] = {};
     int32_t taskPushType = 0;
-    // Type 3: a movement record in the layout of the move request.
-    std::array<uint8_t, 255> path{};
+    // Type 3: a movement record in the layout of the move request (255
+    // bytes); empty for the other types, which are most of a recording.
+    std::vector<uint8_t> path;
 
     // The test-script lines of an input or marker event; false (nothing
     // written) for the other types.
@@ -69,6 +71,9 @@ public:
     virtual bool ApplyPath(const uint8_t* record);
     // Makes the recorded account the current one and waits for the server.
     virtual void BeginSession(const char* accountNumber);
+    // Gives every generator that shapes what is drawn the same seed, so a
+    // playback draws what the recorded session drew.
+    virtual void SeedGenerators(uint32_t seed);
     // The end of a playback: tell the player window, then leave the game.
     virtual void EndSession();
 };
@@ -134,6 +139,9 @@ public:
     // from the player window's handlers).
     void RequestEndPlayback() { endRequested_ = true; }
     void EndPlayback();
+    // The player window's end notice: called by EndPlayback before the game
+    // is left, so the window knows its client run is ending.
+    void SetPlaybackEndNotice(std::function<void()> notice) { endNotice_ = std::move(notice); }
     int32_t cursor() const { return cursor_; }
 
     // Loading and the recorded values.
@@ -204,6 +212,7 @@ private:
     uint64_t eventBytes_ = 0;
     uint64_t eventLimit_ = kMaxEventBytes;
     bool full_ = false;
+    std::function<void()> endNotice_;
 };
 
 CGameRecorder& GameRecorder();

@@ -6,6 +6,7 @@
 
 #include "core/account_data.h"
 #include "core/log.h"
+#include "core/session_seed.h"
 #include "core/text_util.h"
 #include "core/update_config.h"
 #include "net/game_recorder.h"
@@ -374,6 +375,7 @@ void NetClient::PumpNetMessages() {
         uint8_t key[16];
         GameRecorder().CopyKeyTo(key, sizeof key);
         vnet_set_key(link_.get(), key);
+        link_->random.Seed(kSessionSeed);
     }
     // No answer to the log-in packet within a minute: give the attempt up
     // (state 7 has no cancel button, so it needs the limit as much as 8).
@@ -411,6 +413,7 @@ void NetClient::PumpNetMessages() {
         }
         if (h.id != 6) Dump(true, h.id, body, length);
         if (csLog_) std::fflush(csLog_);
+        if (const auto& seen = GetNetClientHooks().dispatched) seen(h.id, body, length);
         if (IsWorldMessage(h.id) && WorldMessagesBlocked()) continue;
         if (h.id == 2) {
             // The recorded time line leaves room for loading the map.

@@ -35,6 +35,9 @@ struct NetClientHooks {
     std::function<bool(uint32_t account)> isTestAccount;
     std::function<std::string()> testKey;
     std::function<std::string()> testNick;
+    // Each received message as it goes to its handler: id and decoded record
+    // (tests compare a live session with its playback).
+    std::function<void(int id, const uint8_t* record, int length)> dispatched;
 };
 void SetNetClientHooks(const NetClientHooks& hooks);
 NetClientHooks& GetNetClientHooks();

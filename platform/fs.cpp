@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -299,20 +300,52 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
     int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     std::string data;
-    char buf[65536];
+    // Read straight into a string of the file's size; a file that grows
+    // meanwhile is read on to its end.
+    struct stat st {};
+    size_t used = 0;
+    if (fstat(fd, &st) == 0 && st.st_size > 0) data.resize(size_t(st.st_size));
     for (;;) {
-        ssize_t n = read(fd, buf, sizeof(buf));
+        if (used == data.size()) data.resize(used + 65536);
+        ssize_t n = read(fd, data.data() + used, data.size() - used);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             close(fd);
             return false;
         }
         if (n == 0) break;
-        data.append(buf, size_t(n));
+        used += size_t(n);
     }
     close(fd);
+    data.resize(used);
     *bytes = std::move(data);
     return true;
+}
+
+MappedFile::~MappedFile() {
+    if (data_) munmap(data_, size_);
+}
+
+bool MappedFile::Open(const std::string& path) {
+    if (data_) munmap(data_, size_);
+    data_ = nullptr;
+    size_ = 0;
+    const std::string p = Existing(path);
+    const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && st.st_size > 0) {
+        void* m = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (m == MAP_FAILED) {
+            ok = false;
+        } else {
+            data_ = static_cast<uint8_t*>(m);
+            size_ = size_t(st.st_size);
+        }
+    }
+    close(fd);
+    return ok;
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes) {

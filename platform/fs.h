@@ -59,6 +59,23 @@ std::string MakeTempPath(const std::string& prefix);
 
 // Whole-file helpers.
 bool ReadWholeFile(const std::string& path, std::string* bytes);
+
+// A whole file mapped read-only for reading in place (large files: no copy,
+// no fresh memory to fill). Empty files and failures give an empty view.
+class MappedFile {
+public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    bool Open(const std::string& path);
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
 // Writes through a temporary file and a rename, so readers never see half a file.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes);
 

@@ -21,6 +21,44 @@ constexpr intptr_t kChineseLocale = 0x0804;
 
 bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
+// The open windows of the process, by which SDL events are routed to the
+// window they name. Main thread only, as every window call but the posts.
+std::vector<Window*>& OpenWindows() {
+    static std::vector<Window*> windows;
+    return windows;
+}
+
+Window* WindowOfId(uint32_t id) {
+    for (Window* w : OpenWindows())
+        if (w->IsOpen() && SDL_GetWindowID(static_cast<SDL_Window*>(w->NativeHandle())) == id) return w;
+    return nullptr;
+}
+
+// The window an event names; 0 for events of no window (signals, key maps).
+uint32_t EventWindowId(const SDL_Event& ev) {
+    switch (ev.type) {
+        case SDL_WINDOWEVENT: return ev.window.windowID;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return ev.key.windowID;
+        case SDL_TEXTINPUT: return ev.text.windowID;
+        case SDL_TEXTEDITING: return ev.edit.windowID;
+        case SDL_MOUSEMOTION: return ev.motion.windowID;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return ev.button.windowID;
+        case SDL_MOUSEWHEEL: return ev.wheel.windowID;
+        case SDL_DROPBEGIN:
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT:
+        case SDL_DROPCOMPLETE: return ev.drop.windowID;
+        default: return 0;
+    }
+}
+
+SDL_HitTestResult DragHitTest(SDL_Window*, const SDL_Point* area, void* data) {
+    const auto* test = static_cast<const std::function<bool(int, int)>*>(data);
+    return (*test && (*test)(area->x, area->y)) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
 // The event type that only wakes a waiting pump after a post from another
 // thread; registered once for the process.
 uint32_t WakeEventType() {
@@ -55,7 +93,14 @@ bool Window::Create(const char* titleGbk, int x, int y, int width, int height, u
     int px = x == kWindowCentered ? int(SDL_WINDOWPOS_CENTERED) : x;
     int py = y == kWindowCentered ? int(SDL_WINDOWPOS_CENTERED) : y;
     std::string title = GbkToUtf8(titleGbk ? titleGbk : "");
-    window_ = SDL_CreateWindow(title.c_str(), px, py, width, height, sdlFlags);
+    if (flags & kWindowShaped) {
+        sdlFlags |= SDL_WINDOW_BORDERLESS;
+        window_ = SDL_CreateShapedWindow(title.c_str(), unsigned(std::max(px, 0)), unsigned(std::max(py, 0)),
+                                         unsigned(width), unsigned(height), sdlFlags);
+        // No shaping here (a driver without it): a plain rectangle serves.
+        if (!window_) flags &= ~uint32_t(kWindowShaped);
+    }
+    if (!window_) window_ = SDL_CreateWindow(title.c_str(), px, py, width, height, sdlFlags);
     if (!window_ && (sdlFlags & SDL_WINDOW_OPENGL)) {
         // No OpenGL here: a plain window still serves the 2D display, which is
         // what the GL display falls back to. Flags() tells the caller.
@@ -75,11 +120,14 @@ bool Window::Create(const char* titleGbk, int x, int y, int width, int height, u
     active_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
     if (blockSystemKeys_) SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
     SDL_StartTextInput();
+    OpenWindows().push_back(this);
     Enqueue(WM_CREATE, 0, 0);
     return true;
 }
 
 void Window::Destroy() {
+    auto& open = OpenWindows();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
     if (window_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -90,6 +138,9 @@ void Window::Destroy() {
     }
     translated_.clear();
     timers_.clear();
+    dropping_.clear();
+    drops_.clear();
+    dropOpen_ = false;
     active_ = false;
     buttons_ = 0;
 }
@@ -108,6 +159,55 @@ void Window::Raise() {
 }
 bool Window::IsMinimized() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+}
+void Window::Minimize() {
+    if (window_) SDL_MinimizeWindow(window_);
+}
+
+bool Window::SetShape(const std::vector<uint8_t>& inside, int width, int height) {
+    if (!window_ || !(flags_ & kWindowShaped) || width <= 0 || height <= 0 ||
+        inside.size() < size_t(width) * size_t(height))
+        return false;
+    SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!mask) return false;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(mask->pixels) + size_t(y) * mask->pitch);
+        for (int x = 0; x < width; ++x) row[x] = inside[size_t(y) * width + x] ? 0xFFFFFFFFu : 0x00000000u;
+    }
+    SDL_WindowShapeMode mode{};
+    mode.mode = ShapeModeBinarizeAlpha;
+    mode.parameters.binarizationCutoff = 128;
+    const bool ok = SDL_SetWindowShape(window_, mask, &mode) == 0;
+    SDL_FreeSurface(mask);
+    if (!ok) error_ = std::string("window shape refused: ") + SDL_GetError();
+    return ok;
+}
+
+bool Window::IsShaped() const {
+    return window_ && SDL_IsShapedWindow(window_) && SDL_GetShapedWindowMode(window_, nullptr) == 0;
+}
+
+void Window::SetDragArea(std::function<bool(int x, int y)> draggable) {
+    dragArea_ = std::move(draggable);
+    if (!window_) return;
+    if (dragArea_)
+        SDL_SetWindowHitTest(window_, DragHitTest, &dragArea_);
+    else
+        SDL_SetWindowHitTest(window_, nullptr, nullptr);
+}
+
+void Window::AcceptDroppedFiles() {
+    // SDL starts with drops off; turning them on makes its windows drop targets.
+    SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
+}
+
+std::vector<std::string> Window::TakeDroppedFiles() {
+    if (drops_.empty()) return {};
+    std::vector<std::string> files = std::move(drops_.front());
+    drops_.pop_front();
+    return files;
 }
 
 void Window::SetTitle(const char* titleGbk) {
@@ -346,11 +446,51 @@ uint32_t Window::MouseKeyFlags() const {
 
 void Window::Translate(const void* sdlEvent) {
     const SDL_Event& ev = *static_cast<const SDL_Event*>(sdlEvent);
-    uint32_t ourId = window_ ? SDL_GetWindowID(window_) : 0;
-    auto forOther = [&](uint32_t id) { return id != 0 && ourId != 0 && id != ourId; };
+    const uint32_t ourId = window_ ? SDL_GetWindowID(window_) : 0;
+    const uint32_t id = EventWindowId(ev);
+    if (id != 0 && ourId != 0 && id != ourId) {
+        // Another window's event goes to that window's queue; one of a window
+        // already gone is dropped.
+        if (Window* other = WindowOfId(id)) {
+            other->TranslateOwn(sdlEvent);
+        } else if (ev.type == SDL_DROPFILE || ev.type == SDL_DROPTEXT) {
+            SDL_free(ev.drop.file);
+        }
+        return;
+    }
+    TranslateOwn(sdlEvent);
+}
+
+void Window::TranslateOwn(const void* sdlEvent) {
+    const SDL_Event& ev = *static_cast<const SDL_Event*>(sdlEvent);
 
     if (ev.type == WakeEventType()) return;  // a post from another thread woke us
     switch (ev.type) {
+        case SDL_DROPBEGIN:
+            dropOpen_ = true;
+            dropping_.clear();
+            break;
+        case SDL_DROPFILE: {
+            if (ev.drop.file) dropping_.emplace_back(ev.drop.file);
+            SDL_free(ev.drop.file);
+            // Without a begin (older desktops) each file is a drop of its own.
+            if (!dropOpen_) {
+                drops_.push_back(std::move(dropping_));
+                dropping_.clear();
+                Enqueue(WM_DROPFILES, 0, 0);
+            }
+            break;
+        }
+        case SDL_DROPTEXT: SDL_free(ev.drop.file); break;
+        case SDL_DROPCOMPLETE:
+            if (dropOpen_ && !dropping_.empty()) {
+                drops_.push_back(std::move(dropping_));
+                Enqueue(WM_DROPFILES, 0, 0);
+            }
+            dropping_.clear();
+            dropOpen_ = false;
+            break;
+
         case SDL_QUIT:
             // A signal (SIGINT, SIGTERM): ask the game, as the close button does.
             // A second one insists, so the program can always be stopped.
@@ -362,7 +502,6 @@ void Window::Translate(const void* sdlEvent) {
             break;
 
         case SDL_WINDOWEVENT: {
-            if (forOther(ev.window.windowID)) break;
             switch (ev.window.event) {
                 case SDL_WINDOWEVENT_EXPOSED: Enqueue(WM_PAINT, 0, 0); break;
                 case SDL_WINDOWEVENT_MOVED:
@@ -404,7 +543,6 @@ void Window::Translate(const void* sdlEvent) {
 
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            if (forOther(ev.key.windowID)) break;
             const SDL_Keysym& ks = ev.key.keysym;
             modState_ = ks.mod;
             bool down = ev.type == SDL_KEYDOWN;
@@ -430,7 +568,6 @@ void Window::Translate(const void* sdlEvent) {
         }
 
         case SDL_TEXTINPUT: {
-            if (forOther(ev.text.windowID)) break;
             // Text typed with the right Alt alone is AltGr text, not an Alt command.
             bool alt = (modState_ & KMOD_LALT) != 0;
             bool ctrl = (modState_ & KMOD_CTRL) != 0;
@@ -457,7 +594,6 @@ void Window::Translate(const void* sdlEvent) {
         }
 
         case SDL_TEXTEDITING: {
-            if (forOther(ev.edit.windowID)) break;
             bool composing = ev.edit.text[0] != 0;
             if (composing && !composing_) Enqueue(WM_IME_STARTCOMPOSITION, 0, 0);
             if (composing) Enqueue(WM_IME_COMPOSITION, 0, 0);
@@ -471,7 +607,6 @@ void Window::Translate(const void* sdlEvent) {
             break;
 
         case SDL_MOUSEMOTION:
-            if (forOther(ev.motion.windowID)) break;
             mouseX_ = ev.motion.x;
             mouseY_ = ev.motion.y;
             Enqueue(WM_MOUSEMOVE, MouseKeyFlags(), MAKELPARAM(mouseX_, mouseY_));
@@ -479,7 +614,6 @@ void Window::Translate(const void* sdlEvent) {
 
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            if (forOther(ev.button.windowID)) break;
             bool down = ev.type == SDL_MOUSEBUTTONDOWN;
             bool dbl = down && ev.button.clicks >= 2 && ev.button.clicks % 2 == 0;
             uint32_t flag = 0, msgDown = 0, msgUp = 0, msgDbl = 0;
@@ -518,7 +652,6 @@ void Window::Translate(const void* sdlEvent) {
         }
 
         case SDL_MOUSEWHEEL: {
-            if (forOther(ev.wheel.windowID)) break;
             int dy = ev.wheel.y, dx = ev.wheel.x;
             if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
                 dy = -dy;

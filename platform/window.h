@@ -9,6 +9,7 @@
 // is main-thread only, the thread that created the window.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +35,9 @@ enum WindowFlags : uint32_t {
     kWindowOpenGL = 0x2,     // GL-capable (display drivers 1 and 2)
     kWindowHidden = 0x4,     // created hidden; Show() reveals it
     kWindowBorderless = 0x8,
+    // Borderless and shaped by SetShape where the video driver can shape
+    // windows; a plain borderless rectangle where it cannot.
+    kWindowShaped = 0x10,
 };
 // Position value that centres the window on the desktop.
 inline constexpr int kWindowCentered = -0x7FFF;
@@ -72,6 +76,22 @@ public:
     bool IsVisible() const;
     void Raise();  // bring to the front and ask for the focus
     bool IsMinimized() const;
+    void Minimize();
+
+    // The window's shape: inside[y * width + x] != 0 marks the pixels that
+    // belong to it. False (the window stays a rectangle) when the window was
+    // not made with kWindowShaped or the driver cannot shape windows.
+    bool SetShape(const std::vector<uint8_t>& inside, int width, int height);
+    bool IsShaped() const;
+    // Points for which the answer is true move the window when dragged with
+    // the left button (the desktop does the moving); null: no such points.
+    void SetDragArea(std::function<bool(int x, int y)> draggable);
+
+    // Files dropped on the window from the desktop come as WM_DROPFILES.
+    void AcceptDroppedFiles();
+    // The files of the drop that the last WM_DROPFILES announced; each
+    // WM_DROPFILES has one batch, taken once.
+    std::vector<std::string> TakeDroppedFiles();
 
     void SetTitle(const char* titleGbk);
     std::string TitleGbk() const;
@@ -104,6 +124,9 @@ public:
     // ---- message pump ----
     // Takes the next message: posted messages first (FIFO), then WM_QUIT when
     // asked for, then translated SDL events. False when nothing is waiting.
+    // Every window of the process shares SDL's one event queue: an event that
+    // names another open window is translated into that window's queue, so
+    // each window's pump sees only its own events whichever window pumps.
     // The close button gives WM_CLOSE; so does a first SIGINT/SIGTERM, and a
     // second one gives WM_QUIT (code 0).
     bool PeekMessage(Msg& out);
@@ -143,6 +166,7 @@ private:
     void Enqueue(uint32_t message, uintptr_t wParam, intptr_t lParam);
     bool TakeQueued(Msg& out);
     void Translate(const void* sdlEvent);
+    void TranslateOwn(const void* sdlEvent);
 
     SDL_Window* window_ = nullptr;
     bool videoInit_ = false;
@@ -174,6 +198,10 @@ private:
     uint16_t modState_ = 0;     // SDL_Keymod of the last keyboard event
     uint32_t buttons_ = 0;      // MK_ flags of the held mouse buttons
     int mouseX_ = 0, mouseY_ = 0;
+    std::function<bool(int, int)> dragArea_;
+    std::vector<std::string> dropping_;             // files of a drop still arriving
+    std::deque<std::vector<std::string>> drops_;    // announced by WM_DROPFILES
+    bool dropOpen_ = false;
 };
 
 // The system key combinations a blocking window swallows: Esc with Ctrl,

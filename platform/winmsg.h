@@ -87,6 +87,7 @@ inline constexpr uint32_t WM_COPY = 0x0301;
 inline constexpr uint32_t WM_PASTE = 0x0302;
 inline constexpr uint32_t WM_CLEAR = 0x0303;
 inline constexpr uint32_t WM_UNDO = 0x0304;
+inline constexpr uint32_t WM_DROPFILES = 0x0233;
 inline constexpr uint32_t WM_HOTKEY = 0x0312;
 inline constexpr uint32_t WM_USER = 0x0400;
 inline constexpr uint32_t WM_APP = 0x8000;

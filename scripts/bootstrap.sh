@@ -20,6 +20,8 @@ PACKAGES=(
   xdotool
   # the headless run finds the client window for its screenshot
   x11-utils
+  # the replay player's file-open dialog
+  zenity
   # NTLM proxy authentication; the proxies the tunnel tests start
   libntlm0-dev dante-server microsocks tinyproxy-bin squid
 )

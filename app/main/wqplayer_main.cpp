@@ -1,32 +1,30 @@
-// The replay player's entry: one instance at a time, then the replay file
-// named on the command line is played through the unchanged client run.
+// The replay player's entry: the replay named on the command line, then the
+// player's panel, which plays replays through the unchanged client run.
 #include <string>
 
+#include "app/wqplayer/replay_path.h"
+#include "app/wqplayer/replay_player_wnd.h"
 #include "core/log.h"
 #include "core/update_config.h"
-#include "platform/lock_file.h"
 #include "platform/diagnostics.h"
-#include "platform/msgbox.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
+    // A relative path was typed against the folder the player started in.
+    const std::string replay = ReplayPathFromArgs(argc, argv, platform::GetCurrentDir());
     platform::SetCurrentDir(platform::ProgramFolder());
     ClientLog::Open("client.log");
     platform::SetDiagnosticSink([](const char* text) { LogError("%s", text); });
-    platform::LockFile single;
-    if (!single.Acquire("yxwq.lock")) {
-        platform::ShowMessageBox("不允许同时打开多个录像播放器!", "YxStarwick录像播放器", platform::kMbOk);
-        return 1;
-    }
+    // The client run a playback starts reads the versions from update.cfg.
     if (!ReadUpdateConfig(&g_UpdateConfig, "update.cfg")) {
         LogMessage("Failed to load update.cfg");
+        ClientLog::Close();
         return -1;
     }
-    std::string replay = argc > 1 ? argv[1] : "";
-    // Playback needs the session recorder of the network client, which this
-    // build does not carry yet; say so rather than pretend to play.
-    LogMessage("replay playback is not available in this build: %s", replay.c_str());
-    platform::ShowMessageBox("录像回放功能尚未提供", "YxStarwick录像播放器", platform::kMbOk);
+    {
+        CReplayPlayerWnd player;
+        player.Run(replay);
+    }
     ClientLog::Close();
     return 1;
 }

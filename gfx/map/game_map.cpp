@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/session_seed.h"
 #include "core/byte_reader.h"
 #include "core/log.h"
 #include "display/include/display.h"
@@ -305,7 +306,7 @@ bool GameMapMgr::ReadBody(ByteReader& in, const std::string& base, const char* n
             if (!in.I32(u)) return false;
         const CloudValues values{cloud_.pictureSet, cloud_.spacing, cloud_.direction, cloud_.spread,
                                  cloud_.sizeClass};
-        clouds_ = std::make_unique<CloudLayer>(values, width_, height_, loader_, platform::NowMs());
+        clouds_ = std::make_unique<CloudLayer>(values, width_, height_, loader_, ClockSeed(platform::NowMs()));
         clouds_->Setup();
         info_.stateFlags |= kMapInfoClouds;
     }

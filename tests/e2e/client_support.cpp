@@ -57,8 +57,11 @@ void ClientRun::Start(const std::string& args, const std::string& env) {
     // own allocations, made in libraries SDL unloads before the report; leaks
     // of our code are caught by the unit suites.
     std::ostringstream cmd;
-    cmd << "cd '" << dir_.str() << "' && (ASAN_OPTIONS=detect_leaks=0 " << Display() << env << " ./yxwq " << args
-        << " >stdout.txt 2>stderr.txt & echo $! >pid; wait $!; echo $? >rc.tmp; mv rc.tmp rc) >/dev/null 2>&1 &";
+    const std::string d = "'" + dir_.str() + "/";
+    const std::string from = startFolder_.empty() ? dir_.str() : startFolder_;
+    cmd << "cd '" << from << "' && (ASAN_OPTIONS=detect_leaks=0 " << Display() << env << " " << d << program_ << "' "
+        << args << " >" << d << "stdout.txt' 2>" << d << "stderr.txt' & echo $! >" << d << "pid'; wait $!; echo $? >" << d
+        << "rc.tmp'; mv " << d << "rc.tmp' " << d << "rc') >/dev/null 2>&1 &";
     Shell(cmd.str());
     for (int i = 0; i < 100 && !fs::exists(dir_ / "pid"); ++i) Pause();
     started_ = true;

@@ -19,6 +19,10 @@ public:
     // Starts yxwq there in the background with extra environment settings
     // ("NAME=value ...") and arguments.
     void Start(const std::string& args = "", const std::string& env = "");
+    // Another program of the game folder (the replay player), and the folder
+    // it starts in (the game folder's copy when empty).
+    void SetProgram(const std::string& name) { program_ = name; }
+    void SetStartFolder(const std::string& folder) { startFolder_ = folder; }
     // Waits until a log line starts with the text (false after `seconds`, or
     // when the client ended first).
     bool WaitForLog(const std::string& text, double seconds);
@@ -73,6 +77,8 @@ private:
     std::string window_;
     std::string display_;  // ":N" of the private display, empty for $DISPLAY
     int xvfbPid_ = 0;
+    std::string program_ = "yxwq";
+    std::string startFolder_;
     bool started_ = false;
 };
 

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <numeric>
 
 #include "core/byte_reader.h"
+#include "core/random.h"
+#include "core/session_seed.h"
+#include "world/world_context.h"
 #include "net/proto/net_link.h"
 #include "platform/gbk.h"
 #include "platform/safe_file.h"
@@ -455,6 +459,82 @@ TEST_F(PlaybackTest, AnEmptyRecordingEndsAtTheFirstFrame) {
     player.Tick(29);
     EXPECT_FALSE(player.IsPlaying());
     EXPECT_EQ(ph.calls.back(), "end");
+}
+
+// Generators that shape the picture start from one seed when a recording
+// starts and when its playback begins, and clock seeds are fixed meanwhile.
+TEST_F(PlaybackTest, RecordingAndPlaybackSeedTheGeneratorsAlike) {
+    auto draws = [] {
+        std::vector<int> v;
+        for (int i = 0; i < 4; ++i) v.push_back(YxRand());
+        for (int i = 0; i < 4; ++i) v.push_back(World().Rand());
+        return v;
+    };
+    YxSrand(77);
+    rec.SetMode(CGameRecorder::kRecording);
+    rec.StartRecording();
+    const std::vector<int> live = draws();
+    EXPECT_TRUE(FixedSeeding());
+    EXPECT_EQ(ClockSeed(12345), kSessionSeed);
+    for (int i = 0; i < 3; ++i) YxRand();  // the session draws on
+    rec.EndRecording();
+    EXPECT_FALSE(FixedSeeding());
+    EXPECT_EQ(ClockSeed(12345), 12345u);
+
+    YxSrand(99);
+    const std::vector<uint8_t> bytes = rec.Serialize();
+    player.SetHost(&ph);
+    ASSERT_TRUE(player.ReadBytes(bytes.data(), bytes.size()));
+    player.SetMode(CGameRecorder::kPlayback);
+    player.BeginPlayback();
+    EXPECT_EQ(draws(), live);
+    EXPECT_TRUE(FixedSeeding());
+    player.EndPlayback();
+    EXPECT_FALSE(FixedSeeding());
+}
+
+TEST_F(PlaybackTest, TheEndNoticeComesBeforeTheGameIsLeft) {
+    Load();
+    std::vector<std::string> order;
+    player.SetPlaybackEndNotice([&] { order.push_back("notice:" + std::to_string(ph.calls.size())); });
+    player.RequestEndPlayback();
+    player.Tick(29);
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(ph.calls.back(), "end");
+    // The notice ran before the session's end was asked for.
+    EXPECT_EQ(order[0], "notice:" + std::to_string(ph.calls.size() - 1));
+    EXPECT_FALSE(player.IsPlaying());
+}
+
+// Without a main player a recorded path is skipped; the running client's
+// host says so by its answer.
+TEST(RecorderHostTest, APathWithoutAMainPlayerIsSkipped) {
+    RecorderHost host;
+    std::array<uint8_t, 255> record{};
+    record[4] = 99;
+    EXPECT_FALSE(host.ApplyPath(record.data()));
+    int x = 0, y = 0;
+    float facing = 0;
+    EXPECT_FALSE(host.MainPlayerPose(x, y, facing));
+}
+
+// A file may put events at any tick up to 2^32 ms: big steps stop the
+// playback clock at its top instead of overflowing it.
+TEST_F(PlaybackTest, ThePlaybackClockStopsAtItsTop) {
+    rec.SetMode(CGameRecorder::kRecording);
+    rec.StartRecording();
+    host.tick += 4000000000u;
+    rec.AddInputEvent(0, 7, 0);
+    const std::vector<uint8_t> bytes = rec.Serialize();
+    player.SetHost(&ph);
+    ASSERT_TRUE(player.ReadBytes(bytes.data(), bytes.size()));
+    ASSERT_GT(player.events()[0]->tick, uint32_t(INT32_MAX));
+    player.SetMode(CGameRecorder::kPlayback);
+    player.BeginPlayback();
+    for (int i = 0; i < 3; ++i) player.Tick(2000000000u);
+    EXPECT_EQ(player.clock(), INT32_MAX);
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_EQ(player.cursor(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // recording (with the recording option on) that keeps the link's key, and
 // every frame the pump receives is recorded as it arrived.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "core/account_data.h"
 #include "net/game_recorder.h"
@@ -143,6 +144,90 @@ TEST_F(RecordingRoadTest, PlaybackFeedsTheRecordedFramesThroughTheSameReceive) {
     EXPECT_EQ(Count(yxtest::ReadFile(dir_ / "cs.log"), "SVRMSG 46]"), 4);
     EXPECT_EQ(Log().find("does not decipher"), std::string::npos);
     EXPECT_EQ(GetGameState(), kStateInGame);
+}
+
+// A live session with our test server: log-in, the zone, the first character
+// into the demo town (recording from the enter request), then world messages
+// in the game. Played back through the same receive pump, the dispatched
+// messages (each id with the CRC of its decoded record) come in the same order.
+class ReplayRoadTest : public NetTest {
+protected:
+    void TearDown() override {
+        GameRecorder().SetHost(nullptr);
+        GameRecorder().SetMode(CGameRecorder::kOff);
+        GameRecorder().Clear();
+        NetTest::TearDown();
+    }
+    // Every message the pump hands to its handler, as (id, CRC of the record).
+    void Watch() {
+        hooks.dispatched = [this](int id, const uint8_t* record, int length) {
+            const auto crc = static_cast<uint32_t>(crc32(0, record, uInt(length)));
+            if (watching) seen.emplace_back(id, crc);
+        };
+        SetNetClientHooks(hooks);
+    }
+    bool watching = false;
+    std::vector<std::pair<int, uint32_t>> seen;
+};
+
+TEST_F(ReplayRoadTest, APlaybackDispatchesWhatTheLiveSessionDispatched) {
+    StartServer();
+    MakeGame();
+    ASSERT_NE(data->accountData(), nullptr);
+    data->accountData()->record = 1;
+    Watch();
+    uint8_t digest[16];
+    Digest("secret", digest);
+    ASSERT_TRUE(StartLoginThread("4001", digest, 0));
+    ASSERT_TRUE(RunUntil([] { return GetServerDirectory()->GetWorldCount() > 0; }));
+    GetServerDirectory()->SelectWorldById(1);
+    GetServerDirectory()->SelectZone(0);
+    ConnectSelectedZone();
+    ASSERT_TRUE(RunUntilState(kStateActorSelect)) << Log();
+
+    watching = true;
+    CmdSelectChar(0);
+    ASSERT_TRUE(GameRecorder().IsRecording());
+    ASSERT_TRUE(RunUntil([&] { return !mapEntries.empty(); })) << Log();
+    SetGameState(kStateInGame);
+    std::string why;
+    for (int id : {46, 6, 46}) {
+        ASSERT_TRUE(server->SendToClient(id, {}, &why)) << why;
+        const size_t before = GameRecorder().events().size();
+        ASSERT_TRUE(RunUntil([&] { return GameRecorder().events().size() > before; })) << Log();
+    }
+    RunUntil([] { return false; }, 300);  // whatever else the server had to say
+    GameRecorder().EndRecording();
+    const std::vector<uint8_t> replay = GameRecorder().Serialize();
+    const auto live = seen;
+    // The map entry and the three messages sent in the world, at least.
+    ASSERT_GE(live.size(), 4u);
+    EXPECT_EQ(live.size(), GameRecorder().events().size());
+    EXPECT_EQ(live.front().first, 2);
+
+    // Played back: no server, the recorded frames through the pump.
+    DropGameLink();
+    server.reset();
+    PlaybackHost host;
+    CGameRecorder& rec = GameRecorder();
+    rec.SetHost(&host);
+    ASSERT_TRUE(rec.ReadBytes(replay.data(), replay.size()));
+    rec.SetMode(CGameRecorder::kPlayback);
+    seen.clear();
+    const size_t entriesBefore = mapEntries.size();
+    rec.BeginPlayback();
+    SetGameState(kStateEnteringWorld);
+    int frames = 0;
+    while (rec.IsPlaying() && frames < 5000) {
+        rec.Tick(29);
+        data->Update();
+        ++frames;
+    }
+    rec.SetHost(nullptr);
+    EXPECT_EQ(host.ends, 1);
+    EXPECT_EQ(mapEntries.size(), entriesBefore + 1);
+    EXPECT_EQ(seen, live);
+    EXPECT_EQ(Log().find("does not decipher"), std::string::npos);
 }
 
 }  // namespace

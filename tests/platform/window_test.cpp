@@ -431,3 +431,90 @@ TEST_F(WindowTest, SizeAndHandle) {
 }
 
 }  // namespace
+
+// Two windows share SDL's one queue: whichever pumps, each event lands in
+// the queue of the window it names, and only there.
+TEST(WindowRouting, EachEventReachesOnlyItsOwnWindowsQueue) {
+    platform::Window a, b;
+    ASSERT_TRUE(a.Create("a", 0, 0, 200, 100, platform::kWindowHidden)) << a.Error();
+    ASSERT_TRUE(b.Create("b", 0, 0, 200, 100, platform::kWindowHidden)) << b.Error();
+    auto drain = [](platform::Window& w) {
+        std::vector<Msg> out;
+        Msg m;
+        while (w.PeekMessage(m)) out.push_back(m);
+        return out;
+    };
+    drain(a);
+    drain(b);
+    const uint32_t idA = SDL_GetWindowID(static_cast<SDL_Window*>(a.NativeHandle()));
+    const uint32_t idB = SDL_GetWindowID(static_cast<SDL_Window*>(b.NativeHandle()));
+    auto key = [](uint32_t id, SDL_Keycode sym, SDL_Scancode scan) {
+        SDL_Event ev{};
+        ev.type = SDL_KEYDOWN;
+        ev.key.windowID = id;
+        ev.key.state = SDL_PRESSED;
+        ev.key.keysym.sym = sym;
+        ev.key.keysym.scancode = scan;
+        ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    };
+    auto click = [](uint32_t id, int x, int y) {
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEBUTTONDOWN;
+        ev.button.windowID = id;
+        ev.button.button = SDL_BUTTON_LEFT;
+        ev.button.state = SDL_PRESSED;
+        ev.button.clicks = 1;
+        ev.button.x = x;
+        ev.button.y = y;
+        ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    };
+    auto close = [](uint32_t id) {
+        SDL_Event ev{};
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.event = SDL_WINDOWEVENT_CLOSE;
+        ev.window.windowID = id;
+        ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    };
+    key(idA, SDLK_a, SDL_SCANCODE_A);
+    click(idB, 7, 9);
+    key(idB, SDLK_b, SDL_SCANCODE_B);
+    close(idA);
+    close(0x7777);  // a window that no longer exists: nobody's
+
+    // B pumps first: A's events wait in A's queue, not lost and not B's.
+    std::vector<Msg> gotB = drain(b);
+    std::vector<Msg> gotA = drain(a);
+    ExpectMessages(gotB, {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_KEYDOWN, 'B'}});
+    EXPECT_EQ(gotB[0].lParam, MAKELPARAM(7, 9));
+    ExpectMessages(gotA, {{WM_KEYDOWN, 'A'}, {WM_CLOSE, 0}});
+    int ax = -1, ay = -1, bx = -1, by = -1;
+    a.GetCursorPos(&ax, &ay);
+    b.GetCursorPos(&bx, &by);
+    EXPECT_EQ(bx, 7);  // the click moved B's pointer only
+    EXPECT_EQ(ax, 0);
+
+    // A window that is gone takes nothing: its events are dropped.
+    b.Destroy();
+    key(idB, SDLK_c, SDL_SCANCODE_C);
+    key(idA, SDLK_d, SDL_SCANCODE_D);
+    ExpectMessages(drain(a), {{WM_KEYDOWN, 'D'}});
+}
+
+TEST_F(WindowTest, DroppedFilesComeAsOneMessagePerDrop) {
+    window.AcceptDroppedFiles();
+    const uint32_t id = SDL_GetWindowID(static_cast<SDL_Window*>(window.NativeHandle()));
+    auto drop = [&](uint32_t type, const char* file) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.drop.windowID = id;
+        ev.drop.file = file ? SDL_strdup(file) : nullptr;
+        ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    };
+    drop(SDL_DROPBEGIN, nullptr);
+    drop(SDL_DROPFILE, "/tmp/one.wqp");
+    drop(SDL_DROPFILE, "/tmp/two three.wqp");
+    drop(SDL_DROPCOMPLETE, nullptr);
+    ExpectMessages(Drain(), {{WM_DROPFILES, 0}});
+    EXPECT_EQ(window.TakeDroppedFiles(), (std::vector<std::string>{"/tmp/one.wqp", "/tmp/two three.wqp"}));
+    EXPECT_TRUE(window.TakeDroppedFiles().empty());
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/byte_reader.h"
+#include "core/session_seed.h"
 #include "gfx/path/path_finder.h"
 #include "gfx/path/region_map.h"
 
@@ -70,7 +71,7 @@ std::optional<MapTargetReply> MapTargetMover::Answer(const MapTargetMsg& msg, in
     if (!(next == own)) {
         // Aim a little to the side of the next region, so that movers sent
         // the same way do not all queue on one point.
-        random_.Seed(tick);
+        random_.Seed(ClockSeed(tick));
         const double dx = double(next.x) - own.x, dy = double(next.y) - own.y;
         const double length = std::sqrt(dx * dx + dy * dy);
         double base = std::asin(dy / length);

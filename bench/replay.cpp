@@ -1,0 +1,223 @@
+// Replay files and recording: CGameRecorder::ReadFile of a 100 MiB recording
+// from the page cache beside a plain read of the same file, and server
+// messages through the receive path (as bench_net_receive runs them) with
+// and without the recorder taking every frame.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/byte_reader.h"
+#include "core/cipher.h"
+#include "net/game_recorder.h"
+#include "net/proto/codec.h"
+#include "net/proto/net_link.h"
+
+namespace {
+
+class BenchHost : public RecorderHost {
+public:
+    uint32_t tick = 10000;
+    uint32_t GetTick() override { return tick; }
+    int GetConfigValue(const char*) override { return 0; }
+    std::vector<uint8_t> AccountBytes() override { return std::vector<uint8_t>(4096, 1); }
+    std::string AccountName() override { return "4001"; }
+    bool ServerNames(std::string&, std::string&, std::string&) override { return false; }
+    void ShowSysMsg(const char*) override {}
+    void SeedGenerators(uint32_t) override {}
+};
+
+BenchHost& Host() {
+    static BenchHost host;
+    return host;
+}
+
+// A recording of about 100 MiB: frames of 64 B to 2 KB bodies with an input
+// event every fourth frame, written once to the temporary folder.
+const std::string& ReplayPath() {
+    static std::string path;
+    if (!path.empty()) return path;
+    CGameRecorder rec;
+    rec.SetHost(&Host());
+    rec.SetMode(CGameRecorder::kRecording);
+    rec.StartRecording();
+    NetLink link(LinkRole::kClient);
+    size_t total = 0;
+    for (int i = 0; total < (100u << 20); ++i) {
+        const int body = 64 + (i * 397) % 1984;
+        link.headerLength = kMessageHeaderSize;
+        link.bodyLength = body;
+        std::memset(link.receiveArea.data(), i & 0xFF, size_t(kMessageHeaderSize + body));
+        rec.AddNetEvent(link);
+        if (i % 4 == 0) rec.AddInputEvent(4, uint32_t(i), uint32_t(i * 3));
+        Host().tick += 7;
+        total += size_t(kMessageHeaderSize + body) + 24;
+    }
+    const std::vector<uint8_t> bytes = rec.Serialize();
+    const char* tmp = std::getenv("TMPDIR");
+    path = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_replay_" + std::to_string(getpid()) + ".wqp";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
+    std::fclose(f);
+    std::atexit([] { std::remove(ReplayPath().c_str()); });
+    return path;
+}
+
+size_t FileBytes(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) std::abort();
+    std::fseek(f, 0, SEEK_END);
+    const long n = std::ftell(f);
+    std::fclose(f);
+    return size_t(n);
+}
+
+void BM_ReadReplayFile(benchmark::State& state) {
+    const std::string& path = ReplayPath();
+    const size_t size = FileBytes(path);
+    CGameRecorder rec;
+    rec.SetHost(&Host());
+    for (auto _ : state) {
+        if (!rec.ReadFile(path)) state.SkipWithError("read");
+        benchmark::DoNotOptimize(rec.events().data());
+    }
+    state.counters["events"] = double(rec.events().size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+
+// The parse alone, from the file's bytes in memory.
+void BM_ReadReplayBytes(benchmark::State& state) {
+    std::string bytes;
+    std::FILE* f = std::fopen(ReplayPath().c_str(), "rb");
+    if (!f) std::abort();
+    bytes.resize(FileBytes(ReplayPath()));
+    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
+    std::fclose(f);
+    CGameRecorder rec;
+    rec.SetHost(&Host());
+    for (auto _ : state) {
+        if (!rec.ReadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) state.SkipWithError("read");
+        benchmark::DoNotOptimize(rec.events().data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+// The same bytes with one fread into a buffer: what the disk cache gives.
+void BM_PlainRead(benchmark::State& state) {
+    const std::string& path = ReplayPath();
+    const size_t size = FileBytes(path);
+    std::vector<uint8_t> buffer(size);
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f || std::fread(buffer.data(), 1, size, f) != size) state.SkipWithError("read");
+        if (f) std::fclose(f);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+
+// ---- the receive path, as bench_net_receive measures it ----
+constexpr int kMessageId = 51;
+
+struct Loopback {
+    platform::SocketHandle listener = -1;
+    NetLinkPtr client, server;
+    Loopback() {
+        const char* env = std::getenv("YX_GAME_DIR");
+        std::string path = std::string(env && *env ? env : YX_BENCH_GAME_DIR) + "/resbin/ov_cs.bin";
+        if (CodecLoad(path) != 0) {
+            std::fprintf(stderr, "cannot load %s\n", path.c_str());
+            std::abort();
+        }
+        listener = vnet_listen("tcp://127.0.0.1:0?reuse=1", 1);
+        std::string url = "tcp://127.0.0.1:" + std::to_string(platform::LocalPort(listener));
+        if (vnet_connect(&client, url.c_str(), 2000) != 0 || vnet_accept(&server, listener, nullptr, 2000) < 0)
+            std::abort();
+    }
+};
+
+Loopback& Link() {
+    static Loopback l;
+    return l;
+}
+
+std::vector<uint8_t> Batch(int bodyBytes, int frames) {
+    std::vector<uint8_t> rec(2 + 8192), wire(8300);
+    const int n = bodyBytes - 2;
+    bytes::StoreLe16(rec.data(), static_cast<uint16_t>(n));
+    for (int i = 0; i < n; ++i) rec[2 + size_t(i)] = static_cast<uint8_t>(i);
+    const int e = EncodeServerMessage(kMessageId, wire.data(), int(wire.size()), rec.data(), int(rec.size()), 0);
+    if (e != bodyBytes) std::abort();
+    std::vector<uint8_t> frame(16 + size_t(e) + 17);
+    int len = 0;
+    RandomGenerator rng(5);
+    TeaEncrypt(wire.data(), e, Link().client->sessionKey, frame.data() + 16, &len, rng);
+    MessageHeader h;
+    h.bodyLength = static_cast<uint16_t>(len);
+    h.id = kMessageId;
+    h.WriteNet(frame.data());
+    frame.resize(16 + size_t(len));
+    std::vector<uint8_t> batch;
+    for (int i = 0; i < frames; ++i) batch.insert(batch.end(), frame.begin(), frame.end());
+    return batch;
+}
+
+int FramesFor(int bodyBytes) { return bodyBytes >= 8192 ? 16 : bodyBytes >= 1024 ? 96 : 1024; }
+
+// recording: every received frame is also taken by the recorder, as the pump
+// does before its dispatch.
+void Receive(benchmark::State& state, bool recording) {
+    const int body = int(state.range(0));
+    const int frames = FramesFor(body);
+    Loopback& l = Link();
+    const std::vector<uint8_t> batch = Batch(body, frames);
+    CGameRecorder rec;
+    rec.SetHost(&Host());
+    rec.SetMode(CGameRecorder::kRecording);
+    rec.StartRecording();
+    std::vector<uint8_t> area(kReceiveAreaSize);
+    int64_t counted = 0;
+    int batches = 0;
+    for (auto _ : state) {
+        if (platform::SendAll(l.server->socket, batch.data(), batch.size(), 2000) != int(batch.size()))
+            state.SkipWithError("send");
+        for (int got = 0; got < frames;) {
+            NetLink& link = *l.client;
+            const int r = RecvServerMessage(&link, area.data(), kReceiveAreaSize, 1000, false);
+            if (r < 0) {
+                state.SkipWithError("receive");
+                return;
+            }
+            if (r == 0) continue;
+            if (recording) rec.AddNetEvent(link);
+            counted += FrameBody(area.data())[0] != 0xFF;
+            ++got;
+        }
+        // A long run would fill the memory: start over now and then, untimed.
+        if (recording && ++batches % 256 == 0) {
+            state.PauseTiming();
+            rec.StartRecording();
+            state.ResumeTiming();
+        }
+    }
+    benchmark::DoNotOptimize(counted);
+    state.SetBytesProcessed(int64_t(state.iterations()) * frames * body);
+    state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+}
+
+void BM_Receive(benchmark::State& state) { Receive(state, false); }
+void BM_ReceiveRecording(benchmark::State& state) { Receive(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_ReadReplayFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadReplayBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Receive)->Arg(64)->Arg(1024)->Arg(8192);
+BENCHMARK(BM_ReceiveRecording)->Arg(64)->Arg(1024)->Arg(8192);
+BENCHMARK_MAIN();
