@@ -485,7 +485,8 @@ int LuaSetHomepage(lua_State* L) {
 }
 
 int LuaEndOweOpt(lua_State* L) {
-    // The NPC interaction this clears first comes with the NPC services.
+    // Whatever NPC panel led here is over, whichever choice follows.
+    if (g_pGameData) ClearNpcInteract(g_pGameData->npcInteract());
     switch (ApiArgInt(L, 1)) {
     case 0: CmdEndOweOpt(); break;
     case 1:

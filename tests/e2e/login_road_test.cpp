@@ -109,8 +109,11 @@ protected:
 
 TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
     ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    // The chosen world and line: each world's status, and the line of the
+    // choice with its measured network speed.
+    ASSERT_TRUE(Drive("pick")) << client_.Log();
     ExpectPage("page_zonesel");
-    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    ASSERT_TRUE(Drive("connect wait 'Login Succeeded'")) << client_.Log();
     ExpectPage("page_actorsel");
     ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
     // The demo town on the world page. Its water tiles shimmer with the map's
@@ -126,6 +129,8 @@ TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
     EXPECT_TRUE(town) << client_.Log();
     EXPECT_EQ(std::string::npos, client_.Log().find("failed to load map")) << client_.Log();
     EXPECT_EQ(std::string::npos, client_.Log().find("se7"));
+    // The folder carries its test-account settings.
+    EXPECT_EQ(std::string::npos, client_.Log().find("testuin.cfg open error")) << client_.Log();
 
     // What the server received: the world-list request, the zone log-in
     // (its block carries this machine's key, so only its head is compared)
