@@ -1,6 +1,7 @@
 // Log-in, zone and character page bindings over the network client.
 #include "gameapi/login_bindings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <lua.h>
@@ -13,6 +14,7 @@
 #include "net/login_records.h"
 #include "net/net_client.h"
 #include "net/proto/zone_pinger.h"
+#include "net/sign_on.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
@@ -224,9 +226,15 @@ int LuaYxAuthReturn(lua_State* L) {
         SetGameState(kStateLoginPage, 0, 0);
         return 0;
     }
-    // The picture has served; the code goes to the waiting log-in worker.
+    // Through the game's sign-on component: its application value and a copy
+    // of its access key name the log-in that waits for this code.
+    SignOnBridge* signOn = g_pNetClient ? g_pNetClient->signOn() : nullptr;
+    const int32_t app = signOn ? signOn->session().appHandle : 0;
+    std::u16string key = signOn ? signOn->session().accessKey : std::u16string();
+    // The picture has served.
     ReleaseVerifyImage();
-    SubmitSignOnCode(ApiArgTextOr(L, 1));
+    if (signOn) signOn->ContinueVerification(app, key, ApiArgTextOr(L, 1));
+    std::fill(key.begin(), key.end(), u'\0');
     return 0;
 }
 
@@ -485,7 +493,8 @@ int LuaSetHomepage(lua_State* L) {
 }
 
 int LuaEndOweOpt(lua_State* L) {
-    // The NPC interaction this clears first comes with the NPC services.
+    // Whatever NPC panel led here is over, whichever choice follows.
+    if (g_pGameData) ClearNpcInteract(g_pGameData->npcInteract());
     switch (ApiArgInt(L, 1)) {
     case 0: CmdEndOweOpt(); break;
     case 1:

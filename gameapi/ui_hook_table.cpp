@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "gameapi/cipher_hooks.h"
+#include "gameapi/custom_draw_hook.h"
 #include "gameapi/widget_hooks.h"
+#include "ui/widget/ui_root.h"
 #include "ui/widget/widget.h"
 
 namespace {
@@ -28,6 +30,13 @@ const UiHookRow kRows[] = {
      [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookHitTest(*As<UiPixelQueryRecord>(r)) : -1; }); }},
     {kHookQueryRefresh,
      [] { return UiHookProc([](void* r, WIDGET* w) { return r ? HookPollWidget(*As<UiQueryRecord>(r), w) : 0; }); }},
+    {kHookCustomDraw, [] {
+         return UiHookProc([](void* r, WIDGET* w) {
+             UiRoot* root = GetUiRoot();
+             HookCustomDraw(As<CustomBuffer>(r), w, root ? root->GetDisplay() : nullptr);
+             return 0;
+         });
+     }},
     {kHookSound,
      [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookPlaySound(*As<UiSoundRecord>(r)) : 0; }); }},
     {kHookEffectStart,

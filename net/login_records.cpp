@@ -19,6 +19,7 @@
 #include "uires/ui_event_ids.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/game_util.h"
 #include "world/game_event.h"
 
 namespace {
@@ -430,9 +431,15 @@ void CmdSelectChar(int index) {
         LogError("CmdSelectChar: no character %d", index);
         return;
     }
+    // The battlefield status and the quiz state are reset here once those
+    // modules exist.
     Page().current = index;
     PutName(BeginRequest(10), e->name);
-    Box(7, "进入游戏世界...", 0);
+    // A request the lock holds starts the clock when it is sent again.
+    if (!SecuLockHoldsEnterWorld()) {
+        GetServerClock().Start(platform::NowMs());
+        Box(7, "进入游戏世界...", 0);
+    }
     SendRequest(10, 10000);
     SetGameState(kStateEnteringWorld);
 }

@@ -10,8 +10,10 @@
 #include "net/game_recorder.h"
 #include "net/login_records.h"
 #include "net/net_client.h"
+#include "platform/clock.h"
 #include "ui/widget/ui_glue.h"
 #include "world/game_data.h"
+#include "world/game_util.h"
 #include "world/game_event.h"
 #include "world/game_services.h"
 
@@ -293,6 +295,16 @@ int SecuLockSendGate(int id, int timeoutMs, int plain, int extra) {
     }
 }
 
+bool SecuLockHoldsEnterWorld() {
+    // The gate's tests for message 10, without parking anything.
+    const SecuLockState& s = g_lock;
+    if (s.hasLock && HasSecuCard() && !s.messengerCheck && !s.cardActive && !s.enterHeld) return true;
+    if (s.messengerCheck && !s.webVerified && s.level == 2) return true;
+    if ((!s.hasLock && !HasSecuCard()) || s.unlocked) return false;
+    if (s.messengerCheck && s.level == 2) return false;
+    return s.level == 2;
+}
+
 void SecuLockPark(int type, int timeoutMs, int plain, int promptOnly) {
     SecuLockState& s = g_lock;
     if (s.parkingDisabled) return;
@@ -320,7 +332,10 @@ int SecuLockResend() {
     if (k.bytes == 0) return 0;
     uint8_t* rec = BeginRequest(k.messageId);
     std::memcpy(rec, s.parkedRecord, static_cast<size_t>(k.bytes));
-    if (type == kSecuParkedEnter && g_pGameData) g_pGameData->ShowMessageBox(7, "进入游戏世界...", 0);
+    if (type == kSecuParkedEnter) {
+        GetServerClock().Start(platform::NowMs());
+        if (g_pGameData) g_pGameData->ShowMessageBox(7, "进入游戏世界...", 0);
+    }
     SendRequest(SendRequestArgs{k.messageId, s.pendingTimeout, s.pendingPlain != 0});
     return 1;
 }

@@ -114,6 +114,9 @@ inline constexpr const char* kSecuCardSetting = "secucard";
 int SecuLockSendGate(int id, int timeoutMs, int plain, int extra);
 void SecuLockPark(int type, int timeoutMs, int plain, int promptOnly);
 int SecuLockResend();
+// True when the gate would hold the enter-world request (message 10) for the
+// lock's password, the card or the messenger check; nothing is parked.
+bool SecuLockHoldsEnterWorld();
 // Bytes and message id a pending type parks; 0 bytes for an unknown type.
 struct SecuParkedKind {
     int messageId = 0;

@@ -92,6 +92,15 @@ int SignOnBridge::Login(const std::string& account, const uint8_t digest[16], ui
     return AwaitResult(component_->Login(account, digest), key);
 }
 
+bool SignOnBridge::ContinueVerification(int32_t appHandle, const std::u16string& accessKey, const std::string& code) {
+    if (appHandle != session_.appHandle || accessKey != session_.accessKey) {
+        LogError("sign-on: the code continues no log-in of this session");
+        return false;
+    }
+    SubmitSignOnCode(code);
+    return true;
+}
+
 int SignOnBridge::SubmitCode(const std::string& code, uint8_t key[16]) {
     if (!component_) return -1;
     {

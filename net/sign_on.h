@@ -29,6 +29,12 @@ public:
     void Drain();
     SsoSession& session() { return session_; }
 
+    // The continue step of a log-in that waits for a picture's code (main
+    // thread, from the log-in page): the application value and access key
+    // name the log-in; the code goes to its waiting worker, which asks the
+    // verifier. False (logged) when they name another log-in.
+    bool ContinueVerification(int32_t appHandle, const std::u16string& accessKey, const std::string& code);
+
     int Login(const std::string& account, const uint8_t digest[16], uint8_t key[16]) override;
     int SubmitCode(const std::string& code, uint8_t key[16]) override;
     std::vector<uint8_t> VerificationImage() override;

@@ -10,6 +10,8 @@
 #   treaty           agree to the user agreement
 #   login ACC PWD    account and password, then "登录"
 #   zone             the first world and its first line, then "连接"
+#   pick             the first world and its first line only
+#   connect          "连接"
 #   actor            the first character, then "进入游戏"
 #   secu PWD         the property lock's password into its box, then the
 #                    dialog's "确定"
@@ -71,10 +73,14 @@ step() {
     click 448 410
     ;;
   zone)
+    step pick
+    step connect
+    ;;
+  pick)
     click 256 315
     click 648 315
-    click 584 613
     ;;
+  connect) click 584 613 ;;
   actor)
     click 512 210
     click 512 557

@@ -76,6 +76,12 @@ void ServerClock::Adjust(int32_t ms) {
     Normalize(offsetSeconds, offsetMicroseconds);
 }
 
+void ServerClock::Start(uint32_t tickMs) {
+    synced = 1;
+    startSeconds = static_cast<int32_t>(tickMs / 1000);
+    startMicroseconds = static_cast<int32_t>(tickMs % 1000) * 1000;
+}
+
 void ServerClock::Normalize(int32_t& seconds, int32_t& microseconds) {
     if (microseconds > 999999 || microseconds < -999999) {
         seconds += microseconds / 1000000;

@@ -29,8 +29,12 @@ public:
     static void Normalize(int32_t& seconds, int32_t& microseconds);
     // Adds a signed correction in ms to the offsets (0 changes nothing).
     void Adjust(int32_t ms);
+    // Marks the clock started at the device tick (before entering the world).
+    void Start(uint32_t tickMs);
 
     uint8_t synced = 0;
+    int32_t startSeconds = 0;
+    int32_t startMicroseconds = 0;
     int32_t offsetSeconds = 0;
     int32_t offsetMicroseconds = 0;
 };

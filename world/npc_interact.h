@@ -11,5 +11,11 @@ struct NpcInteract {
     int32_t param = 0;
 };
 
+// Ends the interaction without telling the UI (the panel's parameter stays).
+inline void ClearNpcInteract(NpcInteract& n) {
+    n.state = 0;
+    n.npcId = 0;
+}
+
 // The compose kinds 0..4 pass; anything else is -1.
 inline int32_t CheckComposeKind(int32_t kind) { return kind >= 0 && kind <= 4 ? kind : -1; }

@@ -158,14 +158,20 @@ bool ClientRun::TypeBytes(const std::string& bytes) {
 }
 
 bool ClientRun::MatchesGolden(const std::string& name, double seconds, std::string* why,
-                              const std::function<void()>& prepare, const std::string& crop) {
+                              const std::function<void()>& prepare, const std::string& crop, const std::string& mask) {
     const fs::path golden = SourceDir() / "tests/e2e/golden" / (name + ".png");
     const std::string shot = (dir_ / (name + ".png")).string();
     const std::string ae = shot + ".ae";
     const bool update = std::getenv("YX_UPDATE_GOLDEN") != nullptr;
     std::string grab = Display() + "import -silent -window " + window_ + " '" + shot + "' 2>/dev/null";
     if (!crop.empty()) grab += " && convert '" + shot + "' -crop " + crop + " +repage '" + shot + "'";
-    const std::string compare = "compare -metric AE '" + shot + "' '" + golden.string() + "' null: 2>'" + ae + "'";
+    std::string compare = "compare -metric AE '" + shot + "' '" + golden.string() + "' null: 2>'" + ae + "'";
+    if (!mask.empty()) {
+        const std::string paint = " -fill black -draw 'rectangle " + mask + "' ";
+        const std::string a = shot + ".masked.png", b = shot + ".golden-masked.png";
+        compare = "convert '" + shot + "'" + paint + "'" + a + "' && convert '" + golden.string() + "'" + paint + "'" + b +
+                  "' && compare -metric AE '" + a + "' '" + b + "' null: 2>'" + ae + "'";
+    }
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (Running() && std::chrono::steady_clock::now() < until) {
         if (prepare) prepare();

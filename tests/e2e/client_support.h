@@ -60,9 +60,12 @@ public:
     // YX_UPDATE_GOLDEN=1 in the environment the grab becomes the golden.
     // The reason of a mismatch goes to *why. `prepare` (when given) runs
     // before every grab; `crop` (ImageMagick geometry, WxH+X+Y) compares only
-    // that part of the client area.
+    // that part of the client area. `mask` (x0,y0 x1,y1 of the grab) is
+    // painted over in the grab and the golden before they are compared: a
+    // part that shows a measurement the golden keeps but cannot promise.
     bool MatchesGolden(const std::string& name, double seconds, std::string* why,
-                       const std::function<void()>& prepare = nullptr, const std::string& crop = "");
+                       const std::function<void()>& prepare = nullptr, const std::string& crop = "",
+                       const std::string& mask = "");
     int Pid() const;
     // The client's X window id (after FindWindow) and the "DISPLAY=..." prefix
     // that points X clients at this run's display.

@@ -96,9 +96,9 @@ protected:
     }
     // The pages are compared above the bottom rows, where the game's
     // animated cursor rests in the window's corner.
-    void ExpectPage(const std::string& golden, const std::string& crop = "1024x728+0+0") {
+    void ExpectPage(const std::string& golden, const std::string& crop = "1024x728+0+0", const std::string& mask = "") {
         std::string why;
-        EXPECT_TRUE(client_.MatchesGolden(golden, 60, &why, [this] { Drive("rest"); }, crop))
+        EXPECT_TRUE(client_.MatchesGolden(golden, 60, &why, [this] { Drive("rest"); }, crop, mask))
             << golden << ": " << why << "\n"
             << client_.Log();
     }
@@ -109,8 +109,14 @@ protected:
 
 TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
     ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
-    ExpectPage("page_zonesel");
-    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    // The chosen world and line: each world's status, and the line of the
+    // choice with its measured network speed.
+    ASSERT_TRUE(Drive("pick")) << client_.Log();
+    // The line's speed is measured on this computer (under load 127.0.0.1
+    // may answer slower than 10 ms), and the line is centred: the whole line
+    // is left out of the comparison; LoginPagesTest checks what it says.
+    ExpectPage("page_zonesel", "1024x728+0+0", "144,556 880,578");
+    ASSERT_TRUE(Drive("connect wait 'Login Succeeded'")) << client_.Log();
     ExpectPage("page_actorsel");
     ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
     // The demo town on the world page. Its water tiles shimmer with the map's
@@ -126,6 +132,8 @@ TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
     EXPECT_TRUE(town) << client_.Log();
     EXPECT_EQ(std::string::npos, client_.Log().find("failed to load map")) << client_.Log();
     EXPECT_EQ(std::string::npos, client_.Log().find("se7"));
+    // The folder carries its test-account settings.
+    EXPECT_EQ(std::string::npos, client_.Log().find("testuin.cfg open error")) << client_.Log();
 
     // What the server received: the world-list request, the zone log-in
     // (its block carries this machine's key, so only its head is compared)

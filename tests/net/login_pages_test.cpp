@@ -4,11 +4,13 @@
 
 #include <lua.h>
 
+#include "gameapi/custom_draw_hook.h"
 #include "gameapi/game_api.h"
 #include "gameapi/login_bindings.h"
 #include "core/update_config.h"
 #include "platform/diagnostics.h"
 #include "platform/settings_store.h"
+#include "tests/gfx/fake_display.h"
 #include "tests/net/net_fixture.h"
 #include "ui/script/script_host.h"
 
@@ -151,7 +153,12 @@ TEST_F(LoginPagesTest, OldCharacterRequestsReachTheServer) {
     EXPECT_EQ(boxes.texts.back(), "名字中含有非法字符，请重新输入！");
     Run("RenameRole('青锋', '白石')");
     Run("RenameRole('青锋')");
+    // Whatever NPC panel led to the arrears choice is over.
+    data->npcInteract() = NpcInteract{6, 77, 3};
     Run("EndOweOpt(0)");
+    EXPECT_EQ(data->npcInteract().state, 0);
+    EXPECT_EQ(data->npcInteract().npcId, 0);
+    EXPECT_EQ(data->npcInteract().param, 3);
     auto sent = [&](const std::string& part) {
         for (const std::string& line : server->Echo())
             if (line.find(part) != std::string::npos) return true;
@@ -268,6 +275,61 @@ TEST_F(LoginPagesTest, NewCharacterValuesAndSafeMode) {
     Run("LogDeleteChar(0)");
     ASSERT_EQ(boxes.texts.size(), 1u);  // the safe-mode box, no request
     EXPECT_EQ(boxes.texts[0], "该帐号处于安全模式，不能进行操作。");
+}
+
+// Custom-draw kind 20: the zone page's line of the chosen world and zone,
+// with the pinger's speed text and the zone's status, shadowed.
+class TextBoxes : public gfxtest::FakeDisplay {
+public:
+    struct Box {
+        int x, y, w, h;
+        std::string text;
+        int size;
+        unsigned colour, flags;
+    };
+    int DrawTextBox(int x, int y, int w, int h, const char* text, int size, int, unsigned colour, unsigned flags) override {
+        boxes.push_back(Box{x, y, w, h, text ? text : "", size, colour, flags});
+        return 0;
+    }
+    std::vector<Box> boxes;
+};
+
+TEST_F(LoginPagesTest, ServerLineDrawsTheChosenWorldWithItsSpeed) {
+    TextBoxes display;
+    CustomBuffer buffer;
+    buffer.size = kCustomDrawServerLine;
+    // No network client, no directory: nothing is drawn.
+    HookCustomDraw(&buffer, nullptr, &display);
+    EXPECT_TRUE(display.boxes.empty());
+    StartServer();
+    MakeGame();
+    uint8_t digest[16];
+    Digest("pw", digest);
+    ASSERT_TRUE(StartLoginThread("4001", digest, 0));
+    ASSERT_TRUE(RunUntil([] { return GetServerDirectory()->GetWorldCount() > 0; }));
+    Run("SelectIDCType(1) SelectWorldServer(1) SelectZoneServer(2)");
+    HookCustomDraw(&buffer, nullptr, &display);
+    ASSERT_EQ(display.boxes.size(), 2u);
+    const auto& shadow = display.boxes[0];
+    const auto& text = display.boxes[1];
+    EXPECT_EQ(shadow.text, text.text);
+    EXPECT_EQ(std::make_pair(shadow.x, shadow.y), std::make_pair(1, 1));
+    EXPECT_EQ(std::make_pair(text.x, text.y), std::make_pair(0, 0));
+    EXPECT_EQ(shadow.colour, 0xFF000000u);
+    EXPECT_EQ(text.colour, 0xFFEEDD00u);
+    EXPECT_EQ(text.size, 12);
+    EXPECT_EQ(text.flags, 5u);
+    EXPECT_EQ(text.text.rfind("当前服务器： 星河  二区  ", 0), 0u) << text.text;
+    EXPECT_NE(text.text.find("网络速度："), std::string::npos) << text.text;
+    EXPECT_NE(text.text.find("状态：正常"), std::string::npos) << text.text;
+    // Other kinds have nothing to draw here.
+    display.boxes.clear();
+    for (int kind : {-1, 19, 21, 67}) {
+        buffer.size = kind;
+        HookCustomDraw(&buffer, nullptr, &display);
+    }
+    HookCustomDraw(nullptr, nullptr, &display);
+    EXPECT_TRUE(display.boxes.empty());
 }
 
 }  // namespace

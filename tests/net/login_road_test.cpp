@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/account_data.h"
+#include "world/game_util.h"
 #include "tests/net/net_fixture.h"
 
 namespace nettest {
@@ -45,8 +46,14 @@ TEST_F(LoginRoadTest, LogsInPicksAZoneAndACharacterAndEntersTheMap) {
     EXPECT_EQ(GetCharListEntry(1)->profession, 4);
     EXPECT_EQ(GetCharListEntry(1)->gender, 1);
     EXPECT_EQ(GetCharListEntry(0)->attribs[42], 12);
+    GetServerClock() = ServerClock();
+    const uint32_t before = platform::NowMs() / 1000;
     CmdSelectChar(0);
     EXPECT_EQ(GetGameState(), kStateEnteringWorld);
+    // No lock holds the request: the server clock starts as it leaves.
+    EXPECT_EQ(GetServerClock().synced, 1);
+    EXPECT_GE(static_cast<uint32_t>(GetServerClock().startSeconds), before);
+    EXPECT_EQ(data->messageBoxCode(), 7);
     ASSERT_TRUE(RunUntil([&] { return !mapEntries.empty(); }));
     EXPECT_EQ(mapEntries[0], "qw0001");
     const std::string log = Log();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/secu_lock.h"
+#include "world/game_util.h"
 #include "tests/gfx/fake_display.h"
 #include "tests/net/net_fixture.h"
 
@@ -60,8 +61,12 @@ TEST_F(SecuLockRoadTest, EnteringWaitsForTheRightPassword) {
     EXPECT_TRUE(HasSecuLock());
     EXPECT_EQ(GetSecuLevel(), 2);
     // The enter request is held; the key map arrives and the dialog opens.
+    // The server clock waits for the request to leave.
+    GetServerClock() = ServerClock();
+    EXPECT_TRUE(SecuLockHoldsEnterWorld());
     CmdSelectChar(0);
     EXPECT_EQ(SecuLock().pendingType, kSecuParkedEnter);
+    EXPECT_EQ(GetServerClock().synced, 0);
     ASSERT_TRUE(RunUntil([&] { return Fired(kUiSecuPassword); })) << Log();
     for (int i = 0; i < kSecuKeyCount; ++i) ASSERT_NE(GetSecuKeyImage(i), 0) << i;
     EXPECT_TRUE(mapEntries.empty());
@@ -76,6 +81,7 @@ TEST_F(SecuLockRoadTest, EnteringWaitsForTheRightPassword) {
     CmdSecuVerifyGate("abc123");
     ASSERT_TRUE(RunUntil([&] { return !mapEntries.empty(); })) << Log();
     EXPECT_TRUE(IsSecuUnlocked());
+    EXPECT_EQ(GetServerClock().synced, 1);
     const auto echo = server->Echo();
     int enters = 0;
     for (const std::string& line : echo) enters += line.rfind("[CltCharName]", 0) == 0 ? 1 : 0;

@@ -8,9 +8,11 @@
 #include <functional>
 #include <vector>
 
+#include "gameapi/game_api.h"
 #include "net/sign_on.h"
 #include "tests/gfx/fake_display.h"
 #include "tests/net/net_fixture.h"
+#include "ui/script/script_host.h"
 
 namespace nettest {
 namespace {
@@ -94,6 +96,24 @@ TEST_F(SignOnRoadTest, TypedCodeGoesOnToTheCharacterList) {
     ReleaseVerifyImage();
     EXPECT_EQ(display.display.surfaces.count(surface), 0u);
     SubmitSignOnCode("X7Q2");
+    ToCharacterList();
+    EXPECT_STREQ(GetCharListEntry(0)->name, "来宾");
+}
+
+// The log-in page's YxAuthReturn continues the waiting log-in through the
+// component with the session's application value and access key.
+TEST_F(SignOnRoadTest, TypedCodeContinuesThroughTheLogInPage) {
+    uint8_t digest[16];
+    Digest("secret", digest);
+    ASSERT_TRUE(StartLoginThread("20002", digest, 0));
+    ASSERT_TRUE(RunUntil([] { return GetVerifyImage().surface != 0; })) << Log();
+    // Values of another session continue nothing.
+    EXPECT_FALSE(display.net->signOn()->ContinueVerification(77, u"another", "X7Q2"));
+    EXPECT_NE(Log().find("sign-on: the code continues no log-in of this session"), std::string::npos);
+    ScriptHost host;
+    RegisterGameApiTable(host);
+    ASSERT_EQ(ScriptHost::kOk, host.DoString("YxAuthReturn('X7Q2')"));
+    EXPECT_EQ(GetVerifyImage().surface, 0);  // the picture has served
     ToCharacterList();
     EXPECT_STREQ(GetCharListEntry(0)->name, "来宾");
 }

@@ -1,5 +1,6 @@
 -- The zone page: the directory cluster, the network type, the worlds of that
 -- type with their status, the zones of the chosen world with their load, the
+-- line of the chosen world and zone with its measured network speed, the
 -- suggestion and the connect. The lists come from the directory server; the
 -- page is filled again whenever it is shown or a choice changes.
 local page = "UI.zonesel.panel"
@@ -92,13 +93,10 @@ function ZoneselFill()
         end
     end
     MarkRow("zonemark", zones > 0 and ("zone" .. GetCurZoneIndex()) or nil)
-    if zones > 0 then
-        local busy = GetServerBusy(GetCurZoneIndex())
-        Win_SetText(page .. ".chosen", "当前选择： " .. chosenName .. "  " .. GetZoneServer(GetCurZoneIndex()) ..
-            "  状态：" .. StatusWord(busy))
-    else
-        Win_SetText(page .. ".chosen", "请选择服务器")
-    end
+    -- The chosen world and zone: the game draws their line (names, PVP or
+    -- PVE, the measured speed, the status) into the custom-drawn widget.
+    Win_ShowWidget(page .. ".serverline", zones > 0)
+    Win_ShowWidget(page .. ".chosen", zones == 0)
 end
 
 local function PickCluster(i)
@@ -155,9 +153,11 @@ local children = {
     worldmark = Marker(344),
     zonemark = Marker(344),
     chosen = {
-        type = "LABEL", rect = { 32, 452, 736, 22 }, textsize = 12, textstyle = 4,
+        type = "LABEL", rect = { 32, 452, 736, 22 }, caption = "请选择服务器", textsize = 12, textstyle = 4,
         drawcolor = { 254, 217, 0, 255 },
     },
+    -- Custom-drawn (style bit 0x2000000) with buffer kind 20: the server line.
+    serverline = { type = "WIDGET", rect = { 32, 452, 736, 22 }, style = 0x2000000, custombuffer = 20, visible = 0 },
     suggest = UiButton(184, 496, "推荐服务器", Suggest),
     refresh = UiButton(304, 496, "刷新列表", function() RefreshDirServers() end),
     connect = UiButton(424, 496, "连接", Connect),
