@@ -1,5 +1,8 @@
 #include "tests/net/world/actor/actor_msg_fixture.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/log.h"
 #include "net/map_enter.h"
 #include "net/world/actor_msg_common.h"
@@ -23,14 +26,24 @@ int Events::CountDispatched(uint32_t id, intptr_t a) const {
     return n;
 }
 
-void ActorMsgTest::SetUp() {
+bool MirrorGameFolder(const fs::path& dir) {
     const fs::path game = yxtest::GameDir();
-    ASSERT_TRUE(fs::exists(game / "map/qw0001.gsm")) << "the demo maps are not built into " << game;
-    ASSERT_TRUE(fs::exists(game / "resbin/ov_cs.bin")) << "the message tables are not built into " << game;
+    if (!fs::exists(game / "map/qw0001.gsm") || !fs::exists(game / "resbin/ov_cs.bin")) return false;
+    static const char* const kWritten[] = {"accounts", "svaddr.txt", "update.cfg", "cs.log", "client.log"};
+    for (const auto& e : fs::directory_iterator(game)) {
+        const std::string name = e.path().filename().string();
+        if (std::find(std::begin(kWritten), std::end(kWritten), name) != std::end(kWritten)) continue;
+        fs::create_symlink(e.path(), dir / name);
+    }
+    return true;
+}
+
+void ActorMsgTest::SetUp() {
+    ASSERT_TRUE(MirrorGameFolder(log_.path())) << "the demo maps or message tables are not built into " << yxtest::GameDir();
     std::string error;
     ASSERT_TRUE(scenario::ReadDemoWorld(scenario::DemoWorldPath(yxtest::SourceDir().string()), world_, &error)) << error;
     saved_ = fs::current_path();
-    fs::current_path(game);
+    fs::current_path(log_.path());
     ClientLog::ResetErrorTexts();
     ASSERT_TRUE(ClientLog::Open((log_.path() / "client.log").string()));
     platform::SetClock(&clock_);

@@ -86,11 +86,16 @@ protected:
     Events events_;
     worldtest::RecordingNotices notices_;
     std::unique_ptr<GameData> data_;
-    yxtest::TempDir log_;
+    yxtest::TempDir log_;  // the case's mirror of the game folder and its log
 
 private:
     std::filesystem::path saved_;
 };
+
+// Makes dir a mirror of the built demo folder (a link per entry) without
+// what the client writes (account data, logs, client files), so a case never
+// writes into the shared folder; false when the demo maps are not built.
+bool MirrorGameFolder(const std::filesystem::path& dir);
 
 // Bodies of the actor messages.
 Rec Appear(int32_t id, int kind, int32_t x, int32_t y);
