@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t n = std::min(size - 1, body.size() - at);
         std::memcpy(body.data() + at, data + 1, n);
         // Only the demo maps may load: a fuzzed name would just be refused.
-        if (mode == 2) std::memcpy(&body[me::kMapFile], data[1] & 1 ? "qw0002\0" : "qw0001\0", 7);
+        if (mode == 2) std::memcpy(&body[me::kMapFile], size > 1 && (data[1] & 1) ? "qw0002\0" : "qw0001\0", 7);
     }
     w.client->Dispatch(2, body.data(), static_cast<int>(body.size()));
     return 0;

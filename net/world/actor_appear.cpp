@@ -59,7 +59,7 @@ void ShowNpc(Actor& a, const MsgBody& b) {
             npc.UpdateTaskMark(v - 10000);
     }
     const int32_t seconds = b.I32(aa::kNpcTimer);
-    npc.SetTimer(seconds > 0 ? seconds * 1000 : 0);
+    npc.SetTimer(SecondsToMs(seconds));
     npc.SetWeddingFlag(b.U8(aa::kNpcTimerByte));
 }
 
@@ -105,7 +105,7 @@ void ShowDrop(Actor& a, const MsgBody& b) {
     auto& d = static_cast<DropActor&>(a);
     const std::string owner = b.Text(aa::kDropName, 32);
     const int32_t protect = b.I16(aa::kDropProtect);
-    d.SetOwner(b.I32(aa::kDropOwner) != 0 && !owner.empty() ? 1 : 0, owner.c_str(), protect > 0 ? protect * 1000 : 0);
+    d.SetOwner(b.I32(aa::kDropOwner) != 0 && !owner.empty() ? 1 : 0, owner.c_str(), SecondsToMs(protect));
 }
 
 void ShowPlayerEquipment(PlayerActor& p, const MsgBody& b) {

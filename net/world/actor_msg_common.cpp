@@ -1,6 +1,7 @@
 #include "net/world/actor_msg_common.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/log.h"
 #include "world/actor/actor.h"
@@ -76,7 +77,7 @@ void StartState(Actor& actor, int32_t id, int32_t seconds, int32_t level, int32_
         }
         slot->kind = id;
         slot->level = level;
-        slot->duration = seconds > 0 ? seconds * 1000 : 0;
+        slot->duration = SecondsToMs(seconds);
         slot->elapsed = 0;
         slot->front = flag;
     }
@@ -104,13 +105,13 @@ void ApplyAttribChange(Actor& actor, const uint8_t* e, bool fromStateChanges) {
     case 56:
         if ((v1 & 1) && fromStateChanges && LastStateChangeX != 0 && LastStateChangeY != 0)
             actor.SetPosition(LastStateChangeX, LastStateChangeY);
-        actor.SetControlState(v1, v2 > 0 ? v2 * 1000 : 0);
+        actor.SetControlState(v1, SecondsToMs(v2));
         return;
     case 53:
         StartState(actor, v1, v2, v3, e[14]);
         return;
     case 54: case 55: case 100:
-        actor.SetTimedModifier(type, v1, v2 > 0 ? v2 * 1000 : 0);
+        actor.SetTimedModifier(type, v1, SecondsToMs(v2));
         return;
     default:
         break;
@@ -173,6 +174,11 @@ int TransformLook(int level, bool mounted) {
     else
         look = 2101 + level * 4;
     return mounted ? look : look + 2;
+}
+
+int32_t SecondsToMs(int64_t seconds) {
+    if (seconds <= 0) return 0;
+    return static_cast<int32_t>(std::min<int64_t>(seconds * 1000, INT32_MAX));
 }
 
 bool IsBareFileName(const std::string& name) {

@@ -55,6 +55,9 @@ int HpPercent(int64_t hp, int64_t maxHp);
 // The transformation look of state 1039 by its level and whether the actor rides.
 int TransformLook(int level, bool mounted);
 
+// A server's seconds as ms: negative as 0, and never past the largest int.
+int32_t SecondsToMs(int64_t seconds);
+
 // A file name the server may name: a bare name (no folder separator, no
 // "..", no drive) within its field.
 bool IsBareFileName(const std::string& name);

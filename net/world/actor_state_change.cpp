@@ -427,7 +427,7 @@ void Tail(const Change& c) {
     } else if (c.code == 1028) {
         const int32_t seconds = c.b.I32(kD + 4);
         if (EffectMgr* fx = Effects())
-            fx->ShowServerEffect(nullptr, c.b.I32(kD), c.actor ? c.actor->GetId() : 0, seconds > 0 ? seconds * 1000 : 0);
+            fx->ShowServerEffect(nullptr, c.b.I32(kD), c.actor ? c.actor->GetId() : 0, SecondsToMs(seconds));
     }
 }
 

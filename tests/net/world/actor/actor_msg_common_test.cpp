@@ -45,6 +45,14 @@ TEST(ActorMsgCommon, CountsAreClampedToCapacityAndEntriesAndNegativeIsZero) {
     for (const auto& c : cases) EXPECT_EQ(ClampCount(c.count, c.capacity, c.present), c.result) << c.count;
 }
 
+TEST(ActorMsgCommon, ServerSecondsBecomeMillisecondsWithoutOverflow) {
+    EXPECT_EQ(SecondsToMs(5), 5000);
+    EXPECT_EQ(SecondsToMs(0), 0);
+    EXPECT_EQ(SecondsToMs(-3), 0);
+    EXPECT_EQ(SecondsToMs(1869478142), INT32_MAX);
+    EXPECT_EQ(SecondsToMs(INT32_MAX), INT32_MAX);
+}
+
 TEST(ActorMsgCommon, OnlyBareFileNamesPass) {
     const struct {
         const char* name;
