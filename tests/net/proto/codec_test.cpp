@@ -156,7 +156,7 @@ TEST_F(GameCodecTest, UndescribedIdsAndDumps) {
     uint8_t rec[64] = {}, out[64];
     EXPECT_EQ(EncodeClientMessage(5, out, 64, rec, 64, 614), 0);
     EXPECT_EQ(EncodeClientMessage(70000, out, 64, rec, 64, 614), 0);
-    EXPECT_EQ(DecodeServerMessage(7, out, 64, rec, 4, 614), 0);
+    EXPECT_EQ(DecodeServerMessage(38, out, 64, rec, 4, 614), 0);
     EXPECT_EQ(EncodeClientMessage(3, out, 64, rec, 64, 614), 0);  // the keep-alive carries nothing
 
     char text[128];
@@ -167,10 +167,10 @@ TEST_F(GameCodecTest, UndescribedIdsAndDumps) {
     EXPECT_EQ(line[0], '[');
     EXPECT_EQ(line.substr(27), "][CLTMSG 5]: No Data.\n") << line;
     size = sizeof text;
-    EXPECT_EQ(DumpServerMessageText(7, rec, 64, text, &size, 614), 0);
-    EXPECT_EQ(std::string(text).substr(27), "][SVRMSG 7]: No Data\n");
+    EXPECT_EQ(DumpServerMessageText(38, rec, 64, text, &size, 614), 0);
+    EXPECT_EQ(std::string(text).substr(27), "][SVRMSG 38]: No Data\n");
     size = 20;
-    EXPECT_EQ(DumpServerMessageText(7, rec, 64, text, &size, 614), -1);
+    EXPECT_EQ(DumpServerMessageText(38, rec, 64, text, &size, 614), -1);
     EXPECT_EQ(std::strlen(text), 19u);
 
     uint8_t name[32] = "Hero";
