@@ -18,6 +18,7 @@
 #include "net/world/actor_handlers.h"
 #include "net/world/actor_msg_layout.h"
 #include "world/actor/actor_mgr.h"
+#include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 
 struct ActorFuzzWorld {
@@ -93,6 +94,17 @@ inline ActorFuzzWorld& ActorFuzz() {
         ActorFuzzPopulate(*world.client);
     }
     return world;
+}
+
+// One frame of the actors and effects, so what the messages started ends
+// and removed actors are released as in the game.
+inline void ActorFuzzFrame(ActorFuzzWorld& w) {
+    if (ActorMgr* m = w.data->actorMgr()) m->Update(30);
+    if (EffectMgr* fx = w.data->effectMgr()) {
+        fx->Update(30);
+        static int runs = 0;
+        if (++runs % 64 == 0) fx->ClearObjects();
+    }
 }
 
 // The actor id a fuzzed body names: one of the known actors, the main player or none.

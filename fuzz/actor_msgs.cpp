@@ -24,5 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     w.client->Dispatch(id, body.data(), static_cast<int>(body.size()));
     // Keep the cast of actors: a removed or missing one comes back.
     if (data[1] % 7 == 0) ActorFuzzPopulate(*w.client);
+    ActorFuzzFrame(w);
     return 0;
 }

@@ -24,5 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     body.insert(body.end(), data + 3, data + size);
     w.client->Dispatch(17, body.data(), static_cast<int>(body.size()));
     if (data[0] % 5 == 0) ActorFuzzPopulate(*w.client);
+    ActorFuzzFrame(w);
     return 0;
 }

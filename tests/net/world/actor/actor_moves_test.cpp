@@ -7,6 +7,7 @@
 #include "tests/net/world/actor/actor_msg_fixture.h"
 #include "world/actor/actor_mgr.h"
 #include "world/player/main_player.h"
+#include "world/player/move_msg.h"
 
 namespace {
 
@@ -130,6 +131,24 @@ TEST_F(MovesTest, ShortBodiesAreReadAsZeros) {
     const uint8_t tiny[3] = {0x31, 0x75, 0};
     for (const auto& row : ActorMessageRows()) row.handler(tiny, sizeof tiny);
     EXPECT_NE(g_pActorMgr->FindActor(30001), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ActorMoveBody, FarWaypointsAreClampedToTheMapRange) {
+    uint8_t body[17] = {2};
+    bytes::StoreLe32(body + 1, 0x7FFFFFF0u);
+    bytes::StoreLe32(body + 5, 10);
+    bytes::StoreLe32(body + 9, 0x80000005u);
+    bytes::StoreLe32(body + 13, 20);
+    MoveMsgData out;
+    ASSERT_TRUE(ReadMoveMsg(1, body, out));
+    ASSERT_EQ(out.waypoints.size(), 2u);
+    EXPECT_EQ(out.waypoints[0].x, kMoveMsgCoordLimit);
+    EXPECT_EQ(out.waypoints[1].x, -kMoveMsgCoordLimit);
+    EXPECT_EQ(out.waypoints[1].y, 20);
 }
 
 }  // namespace
