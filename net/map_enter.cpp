@@ -104,7 +104,7 @@ void PlaceMapPlayer(int32_t instance, int32_t x, int32_t y, int facingDegrees) {
     CMainPlayer* p = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
     if (!p) return;
     (void)instance;  // kept with the main player once the instance module exists
-    if (x >= 0 && y >= 0) p->SetPosition(x, y);
+    if (x >= 0 && y >= 0) p->SetPosition(ServerCoord(x), ServerCoord(y));
     p->SetDirection(static_cast<float>(facingDegrees));
 }
 

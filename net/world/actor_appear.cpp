@@ -238,7 +238,7 @@ void OnActorAppear(const uint8_t* data, int length) {
     if (g_pActorMgr->CountPlayers() >= kPlayersForHint && g_pGameData) WorldNotices().ShowActionHint(24);
     if (cls != kActorPet && cls != kActorPetGroup) a->SetBattleSide(static_cast<int16_t>(b.U8(aa::kCamp)));
     a->SetInView(true);
-    a->SetPosition(b.I32(aa::kX), b.I32(aa::kY));
+    a->SetPosition(ServerCoord(b.I32(aa::kX)), ServerCoord(b.I32(aa::kY)));
     a->SetDirection(static_cast<float>(b.U8(aa::kFacing) * 2));
     switch (cls) {
     case kActorNpc: ShowNpc(*a, b); break;

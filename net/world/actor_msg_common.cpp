@@ -8,6 +8,7 @@
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/game_util.h"
+#include "world/player/move_msg.h"
 #include "world/skill/rpg_state.h"
 
 int32_t LastStateChangeX = 0, LastStateChangeY = 0;
@@ -104,7 +105,7 @@ void ApplyAttribChange(Actor& actor, const uint8_t* e, bool fromStateChanges) {
     switch (type) {
     case 56:
         if ((v1 & 1) && fromStateChanges && LastStateChangeX != 0 && LastStateChangeY != 0)
-            actor.SetPosition(LastStateChangeX, LastStateChangeY);
+            actor.SetPosition(ServerCoord(LastStateChangeX), ServerCoord(LastStateChangeY));
         actor.SetControlState(v1, SecondsToMs(v2));
         return;
     case 53:
@@ -175,6 +176,8 @@ int TransformLook(int level, bool mounted) {
         look = 2101 + level * 4;
     return mounted ? look : look + 2;
 }
+
+int32_t ServerCoord(int32_t v) { return std::clamp(v, -kMoveMsgCoordLimit, kMoveMsgCoordLimit); }
 
 int32_t SecondsToMs(int64_t seconds) {
     if (seconds <= 0) return 0;

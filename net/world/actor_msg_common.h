@@ -55,6 +55,10 @@ int HpPercent(int64_t hp, int64_t maxHp);
 // The transformation look of state 1039 by its level and whether the actor rides.
 int TransformLook(int level, bool mounted);
 
+// A map coordinate the server sent, kept within the largest map (as the
+// walk's waypoints are).
+int32_t ServerCoord(int32_t v);
+
 // A server's seconds as ms: negative as 0, and never past the largest int.
 int32_t SecondsToMs(int64_t seconds);
 

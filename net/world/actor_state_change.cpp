@@ -457,7 +457,7 @@ void OnActorStateChange(const uint8_t* data, int length) {
             if (c.code < 1000) {
                 const int32_t x = b.I32(kD), y = b.I32(kD + 4);
                 if (x != 0 || y != 0) {
-                    c.actor->SetPosition(x, y);
+                    c.actor->SetPosition(ServerCoord(x), ServerCoord(y));
                     c.actor->SetDirection(static_cast<float>(b.U8(kD + 8) * 2));
                 }
                 if (c.code == 0 || c.code == 1 || c.code == 2) {
