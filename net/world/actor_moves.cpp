@@ -65,7 +65,7 @@ void OnSelfMove(const uint8_t* data, int length) {
     } else {
         mp->SetMoveSequence(b.I32(m::kSequence));
     }
-    ApplyMoveMsg(*mover, b.U8(m::kKind), PathBytes(b, m::kPath, m::kPathSize), b.I32(m::kValue1), b.I32(m::kValue2));
+    ApplyMoveMsg(*mover, b.U8(m::kKind), PathBytes(b, m::kPath, m::kPathSize), ServerCoord(b.I32(m::kValue1)), ServerCoord(b.I32(m::kValue2)));
 }
 
 void OnOtherActorMove(const uint8_t* data, int length) {
@@ -84,7 +84,7 @@ void OnOtherActorMove(const uint8_t* data, int length) {
         a->Attrib().SetValue(28, 0);
         a->StopPath();
     }
-    ApplyMoveMsg(*a, b.U8(m::kKind), PathBytes(b, m::kPath, m::kPathSize), b.I32(m::kValue1), b.I32(m::kValue2));
+    ApplyMoveMsg(*a, b.U8(m::kKind), PathBytes(b, m::kPath, m::kPathSize), ServerCoord(b.I32(m::kValue1)), ServerCoord(b.I32(m::kValue2)));
 }
 
 void OnActorDisappear(const uint8_t* data, int length) {
