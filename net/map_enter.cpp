@@ -15,6 +15,12 @@
 #include "world/item/item_mgr.h"
 #include "world/skill/skill_mgr.h"
 #include "world/player/main_player.h"
+#include "world/game_util.h"
+#include "world/npc_interact.h"
+#include "world/world_features.h"
+#include "core/file_mgr.h"
+#include "net/world/actor_msg_common.h"
+#include "net/world/map_entry_player.h"
 #include "gfx/avatar_sprite.h"
 
 namespace me = map_enter;
@@ -34,38 +40,28 @@ std::string Text(const uint8_t* p, int width) {
 // A counted list's count, never more than its capacity.
 int Count(const uint8_t* body, int at, int capacity) { return std::min<int>(body[at], capacity); }
 
-// The character's bags and skills of a first entry.
-void LoadPlayerData(const uint8_t* body) {
-    if (g_pItemMgr) {
-        const int items = Count(body, me::kItemCount, me::kMaxItems);
-        for (int i = 0; i < items; ++i) {
-            const uint8_t* e = body + me::kItems + i * me::kItemSize;
-            CItemContainer* c = g_pItemMgr->GetContainer(e[0]);
-            if (!c) {
-                LogError("map entry: no container %d", e[0]);
-                continue;
-            }
-            const int id = I32(e + 2);
-            if (id == 0)
-                c->RemoveAt(e[1]);
-            else
-                c->SetAt(e[1], id, kItemBag, std::max(1, I32(e + 6)));
+// The PK mode a battle map (kind 98) put aside, restored on the next other map.
+int g_rememberedPkMode = -1;
+constexpr int kBattleMapKind = 98;
+constexpr int kBattlePkMode = 3;
+
+void ApplyMapKind(int kind) {
+    WorldFeatures& f = Features();
+    if (kind == kBattleMapKind) {
+        GameEvents().RaiseUiEvent(162, "");
+        const int mode = f.GetPkMode();
+        if (mode != kBattlePkMode) {
+            g_rememberedPkMode = mode;
+            f.ChangePkMode(kBattlePkMode, true);
         }
-        // The worn items go to the current equipment set.
-        if (CItemContainer* set = g_pItemMgr->GetActiveEquipContainer()) {
-            const int equips = Count(body, me::kEquipCount, me::kMaxEquips);
-            for (int i = 0; i < equips; ++i) {
-                const uint8_t* e = body + me::kEquips + i * me::kEquipSize;
-                if (const int id = I32(e + 1)) set->SetAt(e[0], id, kItemBag, 1);
-            }
-        }
-    }
-    if (g_pSkillMgr) {
-        g_pSkillMgr->SetProfession(body[me::kProfession] >> 4);
-        g_pSkillMgr->ApplySkillList(body + me::kSkills, static_cast<size_t>(me::kMaxSkills * me::kSkillSize),
-                                    Count(body, me::kSkillCount, me::kMaxSkills));
+    } else if (g_rememberedPkMode >= 0) {
+        f.ChangePkMode(g_rememberedPkMode, true);
+        g_rememberedPkMode = -1;
     }
 }
+
+// Whether the game folder holds the map's file ("map\\<name>.gsm").
+bool MapFilePresent(const std::string& file) { return GameFileExists("map\\" + file + ".gsm"); }
 
 struct MapPlayerValues {
     struct Attrib {
@@ -108,7 +104,7 @@ void PlaceMapPlayer(int32_t instance, int32_t x, int32_t y, int facingDegrees) {
     CMainPlayer* p = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
     if (!p) return;
     (void)instance;  // kept with the main player once the instance module exists
-    p->SetPosition(x, y);
+    if (x >= 0 && y >= 0) p->SetPosition(ServerCoord(x), ServerCoord(y));
     p->SetDirection(static_cast<float>(facingDegrees));
 }
 
@@ -152,6 +148,7 @@ void ShowWorldPage() {
 void OnMapEnter(const uint8_t* body, int) {
     GameData* data = g_pGameData;
     if (!data) return;
+    ApplyMapKind(body[me::kMapKind]);
     if (body[me::kHasTime]) data->SetServerSeconds(I32(body + me::kServerSeconds) ? I32(body + me::kServerSeconds) : I32(body + me::kSeconds));
     data->SetBannedItemsFromBody(body + me::kBannedItemCount, 1 + me::kMaxBanned * 4);
     data->SetBannedSkillsFromBody(body + me::kBannedSkillCount, 1 + me::kMaxBanned * 4);
@@ -168,14 +165,30 @@ void OnMapEnter(const uint8_t* body, int) {
         data->ForgetMessageBox();
     } else {
         const MapPlayerValues player = PlayerValues(body);
-        LoadPlayerData(body);
         if (!CreateMapPlayer(player)) LogError("map entry: the main player could not be made (%s)", player.templateId.c_str());
+        LoadPlayerData(body);
+        if (CMainPlayer* p = data->mainPlayer()) {
+            const uint8_t options = body[me::kOptions];
+            p->SetTransformed(options & 1);
+            RefreshPlayerLook();
+        }
+        // A new character starts outside any NPC's panel.
+        data->npcInteract() = NpcInteract();
         data->OnEnterWorld(player.name.c_str());
     }
 
     const std::string file = Text(body + me::kMapFile, 32);
     if (file.empty()) return;
     const std::string name = Text(body + me::kMapName, 64);
+    // The server names a map of the game folder; nothing else may be opened.
+    if (!IsBareFileName(file)) {
+        LogError("map entry: map file '%s' is not a bare name; not loaded", file.c_str());
+        return;
+    }
+    if (!MapFilePresent(file)) {
+        ShowSysMsg("无法进入地图[%s]中，该地图只对最新客户端开放！", name.c_str());
+        return;
+    }
     if (!data->EnterMap(file.c_str(), name.c_str(), I32(body + me::kMapId), body[me::kMapFlag])) {
         LogError("failed to load map %s", file.c_str());
         return;

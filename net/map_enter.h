@@ -21,8 +21,20 @@ inline constexpr int kSkillCount = 1835, kSkills = 1836, kSkillSize = 32, kMaxSk
 inline constexpr int kBannedItemCount = 3884, kBannedItems = 3885;
 inline constexpr int kBannedSkillCount = 4013, kBannedSkills = 4014, kMaxBanned = 32;
 inline constexpr int kSafeMode = 4142, kServerSeconds = 4143;
-inline constexpr int kBodySize = 4147;
+inline constexpr int kMoneyLow = 4147, kMoneyHigh = 4151, kBarCapacity = 4155, kEquipSet = 4156;
+inline constexpr int kShortcutCount = 4157, kShortcuts = 4158, kShortcutSize = 4, kMaxShortcuts = 32;
+inline constexpr int kPetCount = 4286, kSummonedPet = 4287, kPets = 4288, kPetSize = 138, kMaxPets = 8;
+inline constexpr int kOptions = 5392;
+inline constexpr int kBodySize = 5393;
+// One pet record of the list.
+inline constexpr int kPetSlot = 0, kPetTemplate = 1, kPetLevel = 5, kPetSkillCount = 6, kPetSkillKinds = 7;
+inline constexpr int kPetValues = 15, kPetPairs = 63;
 }  // namespace map_enter
 
 // The handler (body zero-padded to kBodySize by the pump).
 void OnMapEnter(const uint8_t* body, int length);
+// The main player's bags, shortcuts, pets and equipment set of a first entry.
+void LoadPlayerData(const uint8_t* body);
+// The bag list of a main-player record into containers 1, 2 and 3 (the
+// 25th kind of a container is worth a warning).
+void LoadBagItems(const uint8_t* body);

@@ -13,6 +13,7 @@
 #include "net/login_flow.h"
 #include "net/login_records.h"
 #include "net/map_enter.h"
+#include "net/world/actor_handlers.h"
 #include "net/proto/codec.h"
 #include "net/proto/zone_pinger.h"
 #include "net/secu_lock.h"
@@ -81,7 +82,10 @@ int MinimumRecord(int id) {
     case 20: return 33;
     case 33: return 100;
     case 240: return 1 + kWorldListSize;
-    default: return 0;
+    default:
+        for (const ServerMessageRow& r : ActorMessageRows())
+            if (r.id == id) return r.minimumRecord;
+        return 0;
     }
 }
 
@@ -180,6 +184,7 @@ struct DispatchTable {
         slots[116] = OnOldCharRename;
         slots[240] = OnWorldList;
         slots[1115] = OnRealNameAuth;
+        for (const ServerMessageRow& r : ActorMessageRows()) slots[r.id] = r.handler;
     }
 };
 

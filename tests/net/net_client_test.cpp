@@ -181,22 +181,22 @@ TEST_F(NetClientTest, PumpDropsWorldMessagesDuringAnExitCountdown) {
     exit[0] = 30;  // seconds
     exit[4] = 1;   // reason
     ServerSends(1, exit);
-    ServerSends(4, {});
+    ServerSends(38, {});
     Pump();
     EXPECT_EQ(GetGameState(), kStateLeaving);
     EXPECT_EQ(data->state().GetArg(1), 30000);
-    EXPECT_EQ(CountInLog("Unknown cmd type_4"), 0);
+    EXPECT_EQ(CountInLog("Unknown cmd type_38"), 0);
     SetGameState(kStateInGame);
-    ServerSends(4, {});
+    ServerSends(38, {});
     Pump();
-    EXPECT_EQ(CountInLog("Unknown cmd type_4"), 1);
+    EXPECT_EQ(CountInLog("Unknown cmd type_38"), 1);
 }
 
 TEST_F(NetClientTest, TrafficLogSkipsMessageSixAndUnknownIdsLogOnce) {
     Connect();
     SetGameState(kStateInGame);
     services.net->SetCsLogDump(true);
-    ServerSends(6, {});
+    ServerSends(6, std::vector<uint8_t>(256, 0));
     ServerSends(46, {});
     ServerSends(46, {});
     ServerSends(10, std::vector<uint8_t>(1025, 0));

@@ -73,7 +73,7 @@ TEST_F(RecordingRoadTest, EnterWorldStartsARecordingOnlyWithTheOption) {
     // Frames are recorded as they arrived, before their dispatch.
     SetGameState(kStateInGame);
     ServerSends(46, 40);
-    ServerSends(6, 0);
+    ServerSends(6, 256);
     Pump();
     const auto& ev = GameRecorder().events();
     ASSERT_EQ(ev.size(), 2u);

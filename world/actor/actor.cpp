@@ -200,7 +200,8 @@ int32_t Actor::GetMoveSpeed() {
 void Actor::FaceTo(int x, int y) {
     if (x == pos_.x && y == pos_.y) return;
     if (!sprite_) return;
-    float dx = float(x - pos_.x), dy = float(y - pos_.y);
+    // Server coordinates may be anywhere: the difference is taken in 64 bits.
+    const float dx = float(int64_t{x} - pos_.x), dy = float(int64_t{y} - pos_.y);
     sprite_->SetAngleFromVector(dx, dy);
     sprite_->TurnLinkedToward(dx, dy);
     sprite_->TurnChildrenToward(dx, dy);

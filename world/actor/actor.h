@@ -258,6 +258,22 @@ public:
     bool HasAvatarPart(int part) const;
     bool IsOverweight() const;
 
+    // ---- values the server's state changes set ----
+    // A byte the server sends for the riders of a vehicle; kept apart from
+    // the rider list so it can never stand for its size.
+    void SetPassengerCount(int32_t n) { passengerCount_ = n; }
+    int32_t GetPassengerCount() const { return passengerCount_; }
+    void SetPkMode(int32_t mode) { pkMode_ = mode; }
+    int32_t GetPkMode() const { return pkMode_; }
+    // A timed action shown with a percentage (0 when none runs).
+    void SetProgressAction(int32_t kind, int32_t percent, int32_t facingId) {
+        progressKind_ = kind;
+        progressPercent_ = percent;
+        progressFacing_ = facingId;
+    }
+    int32_t GetProgressKind() const { return progressKind_; }
+    int32_t GetProgressPercent() const { return progressPercent_; }
+
     // ---- looks ----
     int AvatarChange(int slot, int itemId, int useGivenId);
     void SetBodyTemplate(int slot, int templateId);
@@ -439,6 +455,9 @@ protected:
     int32_t baseProfession_ = 0;
     // Breaks equal depths between actors by creation order.
     uint64_t serial_ = 0;
+    int32_t passengerCount_ = 0;
+    int32_t pkMode_ = 0;
+    int32_t progressKind_ = 0, progressPercent_ = 0, progressFacing_ = 0;
 };
 
 // Body template of a clothes item for a gender (0 and 2863..2866 fixed; the

@@ -27,6 +27,10 @@ bool ReadMoveMsg(int32_t kind, std::span<const uint8_t> data, MoveMsgData& out) 
         PathPoint p;
         in.I32(p.x);
         in.I32(p.y);
+        // No map is this large: a farther point is the server's fault, and
+        // the walk's arithmetic stays within its integers.
+        p.x = std::clamp(p.x, -kMoveMsgCoordLimit, kMoveMsgCoordLimit);
+        p.y = std::clamp(p.y, -kMoveMsgCoordLimit, kMoveMsgCoordLimit);
         out.waypoints.push_back(p);
     }
     return true;

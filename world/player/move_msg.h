@@ -9,6 +9,8 @@
 #include "gfx/path/path_finder.h"
 
 inline constexpr int32_t kMoveStand = 99;
+// Waypoint coordinates are clamped to +-this (map pixels).
+inline constexpr int32_t kMoveMsgCoordLimit = 1 << 20;
 
 struct MoveMsgData {
     int32_t kind = 0;

@@ -56,7 +56,7 @@ TEST_F(GameCodecTest, XmlOfTheBuiltFileIsTheSource) {
 TEST_F(GameCodecTest, RecordSizes) {
     struct Case { bool server; int id; int size; };
     const Case cases[] = {{false, 10, 32},   {false, 20, 32},  {true, 0, 4117},  {true, 8, 8565},   {true, 240, 37278},
-                          {false, 3, 0},     {true, 3, 0},     {true, 2, 4147},  {true, 116, 318},  {true, 1115, 1026},
+                          {false, 3, 0},     {true, 3, 0},     {true, 2, 5393},  {true, 116, 318},  {true, 1115, 1026},
                           {false, 116, 65},  {false, 54, 2},   {false, 52, 258}, {false, 90, 132}, {true, 53, 18742}};
     for (const Case& c : cases) {
         TypeMeta m = c.server ? ServerMessageMeta(c.id) : ClientMessageMeta(c.id);
@@ -68,7 +68,7 @@ TEST_F(GameCodecTest, RecordSizes) {
     EXPECT_EQ(ServerMessageTableSize(), 1116);
     int filled = 0;
     for (int i = 0; i < ServerMessageTableSize(); ++i) filled += ServerMessageMeta(i) ? 1 : 0;
-    EXPECT_EQ(filled, 20);
+    EXPECT_EQ(filled, 35);
     EXPECT_STREQ(ServerMessageName(240), "SvrWorldList");
     EXPECT_EQ(ServerMessageName(1116), nullptr);
     EXPECT_EQ(ServerMessageName(-1), nullptr);
@@ -156,7 +156,7 @@ TEST_F(GameCodecTest, UndescribedIdsAndDumps) {
     uint8_t rec[64] = {}, out[64];
     EXPECT_EQ(EncodeClientMessage(5, out, 64, rec, 64, 614), 0);
     EXPECT_EQ(EncodeClientMessage(70000, out, 64, rec, 64, 614), 0);
-    EXPECT_EQ(DecodeServerMessage(7, out, 64, rec, 4, 614), 0);
+    EXPECT_EQ(DecodeServerMessage(38, out, 64, rec, 4, 614), 0);
     EXPECT_EQ(EncodeClientMessage(3, out, 64, rec, 64, 614), 0);  // the keep-alive carries nothing
 
     char text[128];
@@ -167,10 +167,10 @@ TEST_F(GameCodecTest, UndescribedIdsAndDumps) {
     EXPECT_EQ(line[0], '[');
     EXPECT_EQ(line.substr(27), "][CLTMSG 5]: No Data.\n") << line;
     size = sizeof text;
-    EXPECT_EQ(DumpServerMessageText(7, rec, 64, text, &size, 614), 0);
-    EXPECT_EQ(std::string(text).substr(27), "][SVRMSG 7]: No Data\n");
+    EXPECT_EQ(DumpServerMessageText(38, rec, 64, text, &size, 614), 0);
+    EXPECT_EQ(std::string(text).substr(27), "][SVRMSG 38]: No Data\n");
     size = 20;
-    EXPECT_EQ(DumpServerMessageText(7, rec, 64, text, &size, 614), -1);
+    EXPECT_EQ(DumpServerMessageText(38, rec, 64, text, &size, 614), -1);
     EXPECT_EQ(std::strlen(text), 19u);
 
     uint8_t name[32] = "Hero";

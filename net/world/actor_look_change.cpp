@@ -1,0 +1,481 @@
+#include "net/world/actor_look_change.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/byte_reader.h"
+#include "core/log.h"
+#include "gfx/avatar_sprite.h"
+#include "net/world/actor_msg_common.h"
+#include "net/world/map_entry_player.h"
+#include "ui/widget/ui_glue.h"
+#include "world/actor/actor.h"
+#include "world/actor/actor_kinds.h"
+#include "world/actor/actor_mgr.h"
+#include "world/actor/player_actor.h"
+#include "world/actor/soul_effect_table.h"
+#include "world/atp_functions.h"
+#include "world/effect/effect_mgr.h"
+#include "world/game_data.h"
+#include "world/item/item_desc.h"
+#include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+
+namespace {
+
+int32_t I32(const uint8_t* p) { return bytes::LoadLeI32(p); }
+
+// The leading number of an item's avatar text; -1 without a description.
+int AvatarNumber(int itemId) {
+    const uint8_t* d = g_pItemMgr && itemId > 0 ? g_pItemMgr->FindItemDesc(itemId) : nullptr;
+    if (!d) return -1;
+    char text[21] = {};
+    std::memcpy(text, d + itemdesc::kAvatar, 20);
+    return ParseLeadingNumber(text);
+}
+
+// The stored look of a layer (players keep one per layer; others show what they have).
+int32_t* ShownLook(Actor& a, int layer) {
+    if (!a.IsPlayer()) return nullptr;
+    auto& p = static_cast<PlayerActor&>(a);
+    switch (layer) {
+    case 0: return &p.savedHat;
+    case 1: return &p.savedClothes;
+    case 3: return &p.savedFace;
+    case 4: return &p.savedSlot4;
+    case 7: return &p.savedWeapon;
+    case 9: return &p.savedBack;
+    default: return nullptr;
+    }
+}
+int32_t Shown(Actor& a, int layer) {
+    const int32_t* v = ShownLook(a, layer);
+    return v ? *v : 0;
+}
+void Store(Actor& a, int layer, int32_t value) {
+    if (int32_t* v = ShownLook(a, layer)) *v = value;
+}
+
+int WardrobeIndex(int layer) {
+    switch (layer) {
+    case 1: return 0;
+    case 0: return 1;
+    case 7: return 2;
+    case 9: return 3;
+    case 3: return 4;
+    default: return -1;
+    }
+}
+
+bool HasState(Actor& a, int s) { return a.States().HasState(s); }
+int StallState(Actor& a) { return a.IsPlayer() ? static_cast<PlayerActor&>(a).GetStallState() : 0; }
+
+// The look choice of a layer: the wardrobe look, else the layer's look.
+void LookChoice(Actor& a, int layer, bool effectA, bool effectB) {
+    const int w = a.GetWardrobeLook(WardrobeIndex(layer));
+    const int candidate = w == -1 ? Shown(a, layer) : w;
+    const int number = AvatarNumber(candidate);
+    if (w != -1 && number < 0) return;
+    const int id = number == 1 ? Shown(a, layer) : candidate;
+    Store(a, layer, id);
+    if (layer == 3) a.AvatarChange(3, 0, 0);
+    a.AvatarChange(layer, id, 0);
+    if (layer == 7 && effectA) a.ShowEffectWeaponA(IsEffectSuitA(candidate), candidate);
+    if (layer == 7 && effectB) a.ShowEffectWeaponB(IsEffectSuitB(candidate), candidate);
+}
+
+// Riding (state 39) outside a stall shows the ride looks again.
+void State39Rule(Actor& a) {
+    const int stall = StallState(a);
+    if (!HasState(a, 39) || stall == 10 || stall == 11) return;
+    a.RestoreLooks();
+    a.RefreshHairLayer(false);
+}
+
+void SuitTail(Actor& a) {
+    if (!g_pActorMgr) return;
+    if (!g_pActorMgr->ApplySuitLook(&a, Shown(a, 7), Shown(a, 1), Shown(a, 0), Shown(a, 9))) a.AvatarChange(7, Shown(a, 7), 0);
+    g_pActorMgr->CheckBigAvatar(&a, Shown(a, 1), Shown(a, 7), Shown(a, 9));
+}
+
+void SoulEffects(Actor& a, int slot, int item, int look, int soul) {
+    if (item < 0) return;
+    const bool on = item > 0;
+    const int pick = soul >= 1 ? soul : look;
+    switch (slot) {
+    case 0:
+        if (IsFaceSoulEffect(on ? pick : soul)) a.ShowFaceSoulEffect(on, pick, true);
+        break;
+    case 1:
+        if (IsCapSoulEffect(on ? pick : soul)) a.ShowCapSoulEffect(on, pick, true);
+        break;
+    case 2:
+        if (IsNeckRingEffect(on ? pick : soul)) a.ShowNeckRingEffect(on, pick, true);
+        break;
+    case 5:
+        if (IsGloveSoulEffect(soul)) a.ShowGloveSoulEffect(on, soul, true);
+        break;
+    case 7:
+        if (IsSpecialEquipLook(look)) a.ShowSuitEffect(on, look);
+        if (IsSuitGlowItem(look)) a.ShowSuitGlow(on, look);
+        if (IsClothSoulEffect(on ? pick : soul)) a.ShowClothSoulEffect(on, pick, true);
+        break;
+    case 8:
+        if (IsShoeRingEffect(soul)) a.ShowShoeRingEffect(on, soul, true);
+        break;
+    case 9:
+        if (IsWingSoulEffect(soul)) a.ShowWingSoulEffect(on, soul, true);
+        break;
+    default:
+        break;
+    }
+    if (IsEffectSuitA(look)) a.ShowEffectWeaponA(on, look);
+}
+
+}  // namespace
+
+void SetSpriteAction(AvatarSprite& sprite, int action) { sprite.SetAction(action); }
+
+void CheckSuitPairLook(int mode, Actor& a) {
+    if (mode != 0 && mode != 1) return;
+    static const int32_t kSets[4][3] = {{21858, 29599, 28564}, {21857, 29598, 28564}, {29686, 29684, 29688}, {29687, 29685, 29688}};
+    const int32_t s1 = Shown(a, 1), s7 = Shown(a, 7), s9 = Shown(a, 9);
+    for (int i = 0; i < 4; ++i) {
+        if (kSets[i][0] != s1 || kSets[i][1] != s7 || kSets[i][2] != s9) continue;
+        if (mode == 0 && (a.IsTransformed() || (i == 0 && HasState(a, 39)))) return;
+        if (g_pActorMgr) g_pActorMgr->ApplySuitLook(&a, s7, s1, Shown(a, 0), s9);
+        return;
+    }
+}
+
+void EquipmentChange(Actor& a, const uint8_t* d, bool isMain) {
+    if (!d) return;
+    const int slot = d[0];
+    const int item = static_cast<int16_t>(bytes::LoadLe16(d + 1));
+    const int32_t look = I32(d + 3), soul = I32(d + 7), fallback = I32(d + 11);
+    const int itemP = item < 0 ? fallback : item;
+    if (a.IsPlayer()) static_cast<PlayerActor&>(a).SetEquipEffects(1, d, 15);
+    SoulEffects(a, slot, item, look, soul);
+    const bool both = item >= 1 && look >= 1;
+    switch (slot) {
+    case 0: Store(a, 0, both ? look : item); break;
+    case 1: Store(a, 1, item == 0 ? 0 : look < 1 ? item : look); break;
+    case 3: Store(a, 3, item == 0 ? 0 : look < 1 ? itemP : AvatarNumber(look) == 1 ? item : look); break;
+    case 4: Store(a, 4, item); break;
+    case 7: Store(a, 7, item == 0 ? 0 : look > 0 ? look : item); break;
+    case 9: Store(a, 9, item == 0 ? 0 : look < 1 ? item : look); break;
+    default: break;
+    }
+    if (isMain) {
+        RefreshPlayerLook();
+        return;
+    }
+    const bool layered = slot == 0 || slot == 1 || slot == 3 || slot == 4 || slot == 7 || slot == 9;
+    bool change = true;
+    if (layered && (HasState(a, 56) || HasState(a, 57))) change = false;
+    if (layered && HasState(a, 39) && (slot == 1 || slot == 7)) change = false;
+    if (change) {
+        int id = both ? look : itemP;
+        const int wi = WardrobeIndex(slot);
+        if (wi >= 0 && a.GetWardrobeLook(wi) != -1) id = a.GetWardrobeLook(wi);
+        if (slot == 3) {
+            a.AvatarChange(3, 0, 0);
+            if (AvatarNumber(id) == 1 || !IsItemType(kItemTypeWardrobe, id)) id = itemP;
+            Store(a, 3, id);
+        } else {
+            const int n = AvatarNumber(id);
+            if (n == 1) id = item;
+            else if (n < 0 && !both) id = 0;
+            if (!(both && n < 0) && slot != 4) Store(a, slot, id);
+        }
+        a.AvatarChange(slot, id, 0);
+    }
+    SuitTail(a);
+    a.RefreshHairLayer(false);
+    State39Rule(a);
+}
+
+void WardrobeChange(Actor& a, const int32_t ids[5]) {
+    for (int i = 0; i < 5; ++i) a.SetWardrobeItem(i, ids[i]);
+    LookChoice(a, 1, false, false);
+    LookChoice(a, 0, false, false);
+    LookChoice(a, 7, true, false);
+    LookChoice(a, 9, false, false);
+    LookChoice(a, 3, false, false);
+    SuitTail(a);
+    State39Rule(a);
+}
+
+void TransformFlag(Actor& a, bool on, bool isMain) {
+    a.SetTransformed(on);
+    if (isMain) {
+        if (on) a.SetAttachedEffect(false, "", 0);
+        RefreshPlayerLook();
+        return;
+    }
+    if (on) {
+        a.ApplyTransformBody();
+        a.SetAttachedEffect(false, "", 0);
+    } else {
+        LookChoice(a, 7, true, false);
+    }
+}
+
+void WardrobeLookMode(Actor& a, bool on, bool isMain) {
+    a.SetWardrobeLookMode(on ? 1 : 0);
+    if (a.GetLookItemInUse() == 0) return;
+    if (isMain) {
+        RefreshPlayerLook();
+        return;
+    }
+    if (on) {
+        LookChoice(a, 7, true, true);
+    } else {
+        const int32_t item = a.GetLookItemInUse();
+        Store(a, 7, item);
+        a.ChangeBodyFromItemTable(7, item, 0, 0);
+        a.ShowEffectWeaponA(IsEffectSuitA(item), item);
+        a.ShowEffectWeaponB(IsEffectSuitB(item), item);
+    }
+    State39Rule(a);
+}
+
+void WardrobeItem(Actor& a, int32_t item, bool isMain) {
+    a.SetLookItemInUse(item);
+    if (a.GetWardrobeLookMode() != 0) return;
+    if (isMain) {
+        RefreshPlayerLook();
+        return;
+    }
+    if (item != 0) {
+        Store(a, 7, item);
+        a.ChangeBodyFromItemTable(7, item, 0, 0);
+    } else {
+        LookChoice(a, 7, true, true);
+    }
+    State39Rule(a);
+}
+
+void MountChange(Actor& a, const uint8_t* d, bool isMain) {
+    if (!d) return;
+    const bool mount = d[0] == 1;
+    const int32_t id = I32(d + 1), speed = I32(d + 5), modifier = I32(d + 9);
+    const int form = d[13];
+    const bool transformed = a.IsTransformed() || HasState(a, 56) || HasState(a, 57);
+    if (mount) {
+        CheckSuitPairLook(1, a);
+        if (transformed) {
+            a.SetMount(0, 0, false);
+            if (isMain && g_pActorMgr) g_pActorMgr->SetOwnRideForm(0);
+        } else {
+            a.SetMount(id, form, d[14] != 0);
+            if (a.IsPlayer()) static_cast<PlayerActor&>(a).SetMountId(id);
+            if (isMain && form != 0 && g_pActorMgr) g_pActorMgr->SetOwnRideForm(form);
+        }
+    } else {
+        a.SetMount(0, 0, false);
+        if (a.IsPlayer()) static_cast<PlayerActor&>(a).SetMountId(0);
+        if (isMain && g_pActorMgr) g_pActorMgr->SetOwnRideForm(0);
+        CheckSuitPairLook(0, a);
+    }
+    a.Attrib().SetValue(27, speed);
+    a.Attrib().SetValue(28, modifier);
+}
+
+void RideForm(Actor& a, int form, int32_t id, bool isMain) {
+    if (a.IsPlayer()) {
+        a.SetMount(id, form, false);
+        if (isMain && g_pActorMgr) g_pActorMgr->SetOwnRideForm(form);
+        return;
+    }
+    if (a.GetKind() != kActorPet || !g_pActorMgr) return;
+    const int32_t actorId = a.GetId();
+    const PointXY at = a.GetPosition();
+    const float angle = a.GetDirection();
+    CMainPlayer* mp = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
+    const bool own = mp && mp->GetPetId() == actorId;
+    Actor* pet = g_pActorMgr->CreateActor(actorId, kActorPet, id, 0, form);
+    if (!pet) return;
+    static_cast<PetActor*>(pet)->SetRideForm(form);
+    pet->SetPosition(at.x, at.y);
+    pet->SetDirection(angle);
+    if (own) mp->SetPetActor(actorId);
+}
+
+void SharedMount(Actor& a, const uint8_t* d, CMainPlayer* mp) {
+    if (!d || !mp || !g_pActorMgr) return;
+    const int op = d[0];
+    const int32_t driverId = I32(d + 2), passengerId = I32(d + 6), mountId = I32(d + 10);
+    const bool flag = d[15] != 0;
+    AvatarSprite* ms = mp->GetSprite();
+    Actor* driver = g_pActorMgr->FindActor(driverId);
+    Actor* passenger = g_pActorMgr->FindActor(passengerId);
+    const bool mainDrives = mp->GetId() == driverId, mainRides = mp->GetId() == passengerId;
+    (void)a;
+    if (op == 1) {
+        if (mainDrives) {
+            if (!passenger) return;
+            mp->SetCoRiderId(passengerId);
+            CheckSuitPairLook(1, *passenger);
+            passenger->SetShown(false);
+            if (AvatarSprite* ps = passenger->GetSprite()) {
+                if (ms) ms->linked = ps;
+                ps->frontSeat = false;
+                ps->sharedRide = true;
+                ps->SetAction(ms ? ms->rideAction : 0);
+            }
+            if (ms) {
+                ms->frontSeat = true;
+                ms->sharedRide = true;
+            }
+            GameEvents().RaiseUiEvent(258, "1");
+        } else if (mainRides) {
+            mp->SetMount(mountId, 0, flag);
+            if (driver) {
+                driver->SetShown(false);
+                driver->SetMount(0, 0, false);
+                mp->SetCoRiderId(driverId);
+                if (AvatarSprite* ds = driver->GetSprite()) {
+                    ds->frontSeat = true;
+                    ds->sharedRide = true;
+                    if (ms) {
+                        ms->linked = ds;
+                        ms->SetAction(ds->rideAction);
+                    }
+                }
+            }
+            if (ms) {
+                ms->frontSeat = false;
+                ms->sharedRide = true;
+            }
+            GameEvents().RaiseUiEvent(257, "1");
+        }
+        return;
+    }
+    if (mainDrives) {
+        if (ms) {
+            ms->frontSeat = true;
+            ms->sharedRide = false;
+            ms->linked = nullptr;
+        }
+        mp->SetCoRiderId(0);
+        GameEvents().RaiseUiEvent(258, "0");
+        if (passenger) {
+            passenger->SetShown(true);
+            if (AvatarSprite* ps = passenger->GetSprite()) {
+                ps->SetAction(0);
+                ps->frontSeat = true;
+                ps->sharedRide = false;
+            }
+            CheckSuitPairLook(0, *passenger);
+        }
+    } else if (mainRides) {
+        mp->SetMount(0, 0, false);
+        CheckSuitPairLook(0, *mp);
+        mp->SetCoRiderId(0);
+        if (ms) {
+            ms->SetAction(0);
+            ms->linked = nullptr;
+            ms->frontSeat = true;
+            ms->sharedRide = false;
+        }
+        if (driver) {
+            driver->SetShown(true);
+            driver->SetMount(mountId, 0, flag);
+            if (AvatarSprite* ds = driver->GetSprite()) {
+                ds->frontSeat = true;
+                ds->sharedRide = false;
+            }
+        }
+        GameEvents().RaiseUiEvent(257, "0");
+    } else if (driver && driver->IsPlayer()) {
+        auto* dp = static_cast<PlayerActor*>(driver);
+        dp->SetCoRiderId(0);
+        if (AvatarSprite* ds = driver->GetSprite()) {
+            ds->linked = nullptr;
+            ds->sharedRide = false;
+        }
+        if (passenger) {
+            passenger->SetShown(true);
+            passenger->SetMount(0, 0, false);
+            if (AvatarSprite* ps = passenger->GetSprite()) {
+                ps->SetAction(0);
+                ps->frontSeat = true;
+                ps->sharedRide = false;
+            }
+            CheckSuitPairLook(0, *passenger);
+        }
+    }
+}
+
+void RidePose(Actor& a, int pose, CMainPlayer* mp) {
+    if (!mp) return;
+    AvatarSprite* ms = mp->GetSprite();
+    if (&a == mp && ms && ms->sharedRide && ms->frontSeat) {
+        if (ms->linked) ms->linked->templateAction = pose;
+        GameEvents().RaiseUiEvent(258, pose == 1 ? "2" : "1");
+    } else if (mp->GetCoRiderId() == a.GetId()) {
+        if (ms) ms->templateAction = pose;
+    }
+}
+
+void PairAction(const uint8_t* d, CMainPlayer* mp) {
+    if (!d || !g_pActorMgr) return;
+    const int op = d[0];
+    Actor* A = g_pActorMgr->FindActor(I32(d + 1));
+    Actor* B = g_pActorMgr->FindActor(I32(d + 5));
+    const int32_t action = I32(d + 13);
+    char file[33] = {};
+    std::memcpy(file, d + 17, 32);
+    const bool mainInvolved = mp && (A == mp || B == mp);
+    if (A) {
+        std::string caption = B ? std::string(A->GetName()) + "  " + B->GetName() : std::string(A->GetName());
+        caption.resize(std::min<size_t>(caption.size(), Actor::kCaptionSize - 1));
+        A->SetPairActionCaption(caption.c_str());
+        char name[32] = {};
+        g_pActorMgr->GetAvatarActionName(action, name, sizeof name);
+        A->SetPairActionName(name);
+    }
+    if (op == 1) {
+        if (A) {
+            A->SetBodyTemplate(7, action);
+            for (int part : {1, 3, 4, 9, 0}) A->AvatarChange(part, 0, 0);
+            A->RefreshHairLayer(false);
+            A->ShowPairActionCaption(true);
+            if (file[0]) {
+                // The server names a file of the effect folder: nothing else is opened.
+                if (!IsBareFileName(file))
+                    LogError("two-person action: effect file '%s' is not a bare name; not shown", file);
+                else if (EffectMgr* fx = g_pGameData ? g_pGameData->effectMgr() : nullptr)
+                    A->SetFormEffect(fx->CreateEffectObject(file, A->X(), A->Y(), 1, -1.0f, A->GetId()));
+            }
+            if (A == mp) mp->ChangeAction(14, true);
+        }
+        if (B) {
+            B->SetShown(false);
+            if (B == mp) mp->ChangeAction(14, true);
+        }
+        if (mainInvolved) GameEvents().RaiseUiEvent(262, "1");
+        return;
+    }
+    if (A) {
+        for (int part : {7, 1, 3, 4, 9, 0}) A->AvatarChange(part, Shown(*A, part), 0);
+        A->RefreshHairLayer(false);
+        A->SetFormEffect(nullptr);
+        A->ShowPairActionCaption(false);
+        if (A == mp) {
+            RefreshPlayerLook();
+            mp->ChangeAction(0, true);
+        } else {
+            SuitTail(*A);
+        }
+        if (A->IsTransformed()) A->ApplyTransformBody();
+    }
+    if (B) {
+        B->SetShown(true);
+        if (B == mp) mp->ChangeAction(0, true);
+    }
+    if (mainInvolved) GameEvents().RaiseUiEvent(262, "0");
+}

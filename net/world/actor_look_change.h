@@ -1,0 +1,24 @@
+#pragma once
+// What actors wear and ride, changed by message 17: equipment and wardrobe
+// looks, transformation, mounts, shared mounts, ride poses and two-person
+// actions. Each takes the change data (body + 6).
+#include <cstdint>
+
+class Actor;
+class CMainPlayer;
+
+// Entries of an attribute list that fit in the change data.
+inline constexpr int kAttribListCapacity = (10476 - 2) / 26;
+
+void CheckSuitPairLook(int mode, Actor& actor);
+void EquipmentChange(Actor& actor, const uint8_t* data, bool isMain);  // 1015
+void WardrobeChange(Actor& actor, const int32_t ids[5]);               // 1046
+void TransformFlag(Actor& actor, bool on, bool isMain);                // 1051
+void WardrobeLookMode(Actor& actor, bool on, bool isMain);             // 1053
+void WardrobeItem(Actor& actor, int32_t item, bool isMain);            // 1052
+void MountChange(Actor& actor, const uint8_t* data, bool isMain);      // 1020
+void RideForm(Actor& actor, int form, int32_t id, bool isMain);        // 1040
+void SharedMount(Actor& actor, const uint8_t* data, CMainPlayer* main);  // 1042
+void RidePose(Actor& actor, int pose, CMainPlayer* main);              // 1043
+void PairAction(const uint8_t* data, CMainPlayer* main);               // 1045
+void SetSpriteAction(class AvatarSprite& sprite, int action);

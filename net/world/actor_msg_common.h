@@ -1,0 +1,78 @@
+#pragma once
+// What the actor handlers share: reading a padded body at fixed offsets,
+// counts clamped to what the body and the target hold, the attribute-change
+// entries of the server, the life-dependent monster looks, the transformation
+// look, server-named file checks and the handlers' seeded random numbers.
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "core/byte_reader.h"
+
+class Actor;
+
+// A decoded body of at least its description's size (the pump pads shorter
+// ones with zeros). Reads past the end give 0.
+class MsgBody {
+public:
+    MsgBody(const uint8_t* data, int size) : data_(data), size_(size > 0 && data ? size : 0) {}
+    uint8_t U8(int at) const { return at >= 0 && at < size_ ? data_[at] : 0; }
+    int8_t I8(int at) const { return static_cast<int8_t>(U8(at)); }
+    int16_t I16(int at) const;
+    uint16_t U16(int at) const { return static_cast<uint16_t>(I16(at)); }
+    int32_t I32(int at) const;
+    // A zero-terminated text of at most width bytes.
+    std::string Text(int at, int width) const;
+    // n bytes from at, or null when they are not all there.
+    const uint8_t* At(int at, int n = 1) const { return at >= 0 && n >= 0 && at + n <= size_ ? data_ + at : nullptr; }
+    // How many whole entries of entrySize fit from at on (never negative).
+    int EntriesFrom(int at, int entrySize) const;
+    int size() const { return size_; }
+
+private:
+    const uint8_t* data_;
+    int size_;
+};
+
+// A server count: negative as 0, never above the target's capacity nor the
+// entries the body holds.
+int ClampCount(int32_t count, int capacity, int entriesPresent);
+
+// The attribute-change entry of the server: {i16 type, i32 value 1, i32 value 2,
+// i32 value 3, u8 flag, ...}, 26 bytes.
+inline constexpr int kAttribChangeSize = 26;
+void ApplyAttribChange(Actor& actor, const uint8_t* entry, bool fromStateChanges);
+// A counted list of entries at `at` of the body (count clamped as above).
+void ApplyAttribChangeList(Actor& actor, const MsgBody& body, int at, int32_t count, int capacity);
+
+// The look a monster of the life-ratio templates (3083, 10744, 5200, 32407)
+// shows at hp of maxHp; 0 for other templates.
+bool IsLifeRatioTemplate(int templateId);
+int MonsterLookForLife(int templateId, int64_t hp, int64_t maxHp);
+// Whole per cent of hp in maxHp, in 64 bits; 0 when maxHp <= 0.
+int HpPercent(int64_t hp, int64_t maxHp);
+
+// The transformation look of state 1039 by its level and whether the actor rides.
+int TransformLook(int level, bool mounted);
+
+// A map coordinate the server sent, kept within the largest map (as the
+// walk's waypoints are).
+int32_t ServerCoord(int32_t v);
+
+// A server's seconds as ms: negative as 0, and never past the largest int.
+int32_t SecondsToMs(int64_t seconds);
+
+// A file name the server may name: a bare name (no folder separator, no
+// "..", no drive) within its field.
+bool IsBareFileName(const std::string& name);
+
+// The trailing position of the last message 17, for attribute 56.
+extern int32_t LastStateChangeX, LastStateChangeY;
+
+// The handlers' random numbers; tests seed them.
+std::mt19937& ActorMsgRandom();
+void SeedActorMsgRandom(uint32_t seed);
+
+// Action hint 102 (a summoned pet above level 84) shows once per run.
+bool TakeHint102Once();
+void ResetHint102();

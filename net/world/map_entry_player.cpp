@@ -1,0 +1,182 @@
+// The main player's data of a first map entry: bags, shortcut bar, pets and
+// the equipment set, and the worn look built from them.
+#include "net/world/map_entry_player.h"
+
+#include <algorithm>
+
+#include "core/byte_reader.h"
+#include "core/log.h"
+#include "net/map_enter.h"
+#include "net/net_client.h"
+#include "net/world/actor_msg_common.h"
+#include "world/actor/actor_mgr.h"
+#include "world/actor/soul_effect_table.h"
+#include "world/game_data.h"
+#include "world/game_event.h"
+#include "world/item/item_container.h"
+#include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+#include "world/skill/skill_mgr.h"
+
+namespace me = map_enter;
+
+namespace {
+
+// The bag containers whose 25th kind of item is worth a warning.
+struct BagWarning {
+    int container;
+    const char* text;
+};
+constexpr BagWarning kBagWarnings[] = {
+    {1, "背包里消耗品已装满，不能再装更多种类的消耗品了！"},
+    {2, "背包里搜集品已装满，不能再装更多种类的搜集品了！"},
+    {3, "背包里装备已装满，不能再装更多的装备了！"},
+};
+constexpr int kWarnKinds = 25;
+
+int Filled(int container) {
+    const CItemContainer* c = g_pItemMgr->GetContainer(container);
+    return c ? c->CountFilled() : 0;
+}
+
+}  // namespace
+
+void LoadBagItems(const uint8_t* data) {
+    if (!g_pItemMgr || !g_pGameData) return;
+    const MsgBody b(data, me::kBodySize);
+    int before[3];
+    for (int i = 0; i < 3; ++i) before[i] = Filled(kBagWarnings[i].container);
+    const int items = ClampCount(b.U8(me::kItemCount), me::kMaxItems, me::kMaxItems);
+    for (int i = 0; i < items; ++i) {
+        const int at = me::kItems + i * me::kItemSize;
+        CItemContainer* c = g_pItemMgr->GetContainer(b.U8(at));
+        if (!c) {
+            LogError("map entry: no container %d", b.U8(at));
+            continue;
+        }
+        const int32_t id = b.I32(at + 2);
+        if (id == 0)
+            c->RemoveAt(b.U8(at + 1));
+        else
+            c->SetAt(b.U8(at + 1), id, kItemBag, std::max(1, b.I32(at + 6)));
+    }
+    for (int i = 0; i < 3; ++i)
+        if (before[i] == kWarnKinds - 1 && Filled(kBagWarnings[i].container) == kWarnKinds) ShowSysMsgText(kBagWarnings[i].text);
+    if (const CItemContainer* c = g_pItemMgr->GetContainer(2)) {
+        if (c->FindItem(4477) >= 0)
+            WorldNotices().ShowActionHint(99);
+        else if (c->FindItem(4478) >= 0)
+            WorldNotices().ShowActionHint(100);
+    }
+}
+
+namespace {
+
+void LoadShortcuts(const MsgBody& b) {
+    const int n = ClampCount(b.U8(me::kShortcutCount), me::kMaxShortcuts, me::kMaxShortcuts);
+    for (int i = 0; i < n; ++i) {
+        const int at = me::kShortcuts + i * me::kShortcutSize;
+        const int slot = b.U8(at), code = b.I8(at + 1), id = b.U16(at + 2);
+        if (code == -1 || id == 0) {
+            g_pItemMgr->RemoveShortcut(slot);
+            continue;
+        }
+        const int container = PackTypeToContainer(code);
+        if (container >= 0) g_pItemMgr->SetShortcut(slot, container, id);
+    }
+}
+
+void LoadPets(const MsgBody& b, CMainPlayer* mp) {
+    CItemContainer* pets = g_pItemMgr->GetContainer(24);
+    if (!pets) return;
+    const int n = ClampCount(b.U8(me::kPetCount), me::kMaxPets, me::kMaxPets);
+    const int summoned = b.I8(me::kSummonedPet);
+    for (int i = 0; i < n; ++i) {
+        const int at = me::kPets + i * me::kPetSize;
+        const int slot = b.U8(at + me::kPetSlot);
+        const int32_t id = b.I32(at + me::kPetTemplate);
+        if (id == 0) {
+            pets->RemoveAt(slot);
+            continue;
+        }
+        pets->SetAt(slot, id, kItemBag, 1);
+        const int skills = b.U8(at + me::kPetSkillCount);
+        if (skills > 0) WorldNotices().ShowActionHint(51);
+        for (int k = 0; k < std::min(skills, 8); ++k)
+            if (b.U8(at + me::kPetSkillKinds + k) == 2) WorldNotices().ShowActionHint(52);
+        if (slot != summoned) continue;
+        Actor* petActor = mp && g_pActorMgr ? g_pActorMgr->FindActor(mp->GetPetId()) : nullptr;
+        if (petActor) {
+            static const int kTypes[] = {42, 58, 59, 61, 9, 45, 33, 34, 35, 36, 43};
+            for (int k = 0; k < 11; ++k) petActor->Attrib().SetValue(kTypes[k], b.I32(at + me::kPetValues + 4 * k));
+            static const int kPairTypes[] = {1, 3, 5, 7};
+            for (int k = 0; k < 4; ++k)
+                petActor->Attrib().SetValue(kPairTypes[k], b.U8(at + me::kPetPairs + 2 * k) + b.U8(at + me::kPetPairs + 2 * k + 1));
+        }
+        if (b.U8(at + me::kPetLevel) > 84 && TakeHint102Once()) WorldNotices().ShowActionHint(102);
+    }
+    if (n > 0) WorldNotices().ShowActionHint(45);
+}
+
+}  // namespace
+
+void LoadPlayerData(const uint8_t* data) {
+    if (!g_pItemMgr || !g_pGameData) return;
+    const MsgBody b(data, me::kBodySize);
+    g_pItemMgr->CreateContainers();
+    g_pItemMgr->SetMoney(static_cast<uint32_t>(b.I32(me::kMoneyLow)), static_cast<uint32_t>(b.I32(me::kMoneyHigh)), -1);
+    g_pItemMgr->SetActiveSet(std::clamp<int>(b.U8(me::kEquipSet), 0, 3));
+    LoadBagItems(data);
+    LoadShortcuts(b);
+    LoadPets(b, g_pGameData->mainPlayer());
+    // The worn items go to the current equipment set.
+    if (CItemContainer* set = g_pItemMgr->GetActiveEquipContainer()) {
+        const int equips = ClampCount(b.U8(me::kEquipCount), me::kMaxEquips, me::kMaxEquips);
+        for (int i = 0; i < equips; ++i) {
+            const int at = me::kEquips + i * me::kEquipSize;
+            if (const int32_t id = b.I32(at + 1)) set->SetAt(b.U8(at), id, kItemBag, 1);
+        }
+    }
+    if (g_pSkillMgr) {
+        g_pSkillMgr->SetProfession(b.U8(me::kProfession) >> 4);
+        g_pSkillMgr->ApplySkillList(b.At(me::kSkills, me::kMaxSkills * me::kSkillSize), static_cast<size_t>(me::kMaxSkills * me::kSkillSize),
+                                    ClampCount(b.U8(me::kSkillCount), me::kMaxSkills, me::kMaxSkills));
+    }
+}
+
+void RefreshPlayerLook() {
+    CMainPlayer* mp = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
+    CItemContainer* set = g_pItemMgr ? g_pItemMgr->GetActiveEquipContainer() : nullptr;
+    if (!mp || !set) return;
+    int32_t worn[10] = {};
+    for (int slot : {0, 1, 3, 4, 7, 9}) {
+        const CItem* item = set->GetAt(slot);
+        worn[slot] = item ? item->id : 0;
+    }
+    mp->savedHat = worn[0];
+    mp->savedClothes = worn[1];
+    mp->savedFace = worn[3];
+    mp->savedSlot4 = worn[4];
+    mp->savedWeapon = worn[7];
+    mp->savedBack = worn[9];
+    const bool riding = mp->States().HasState(39) && mp->GetStallState() != 10 && mp->GetStallState() != 11;
+    for (int slot : {0, 1, 3, 4, 7, 9}) {
+        if (riding && (slot == 7 || slot == 1)) continue;
+        if (worn[slot] > 0)
+            mp->AvatarChange(slot, worn[slot], 0);
+        else if (slot != 7)
+            mp->AvatarChange(slot, 0, 0);
+    }
+    // The wardrobe's bar overrides layers 1, 0, 7, 9 and 3.
+    static const int kLayers[5] = {1, 0, 7, 9, 3};
+    for (int i = 0; i < 5; ++i) {
+        const int w = mp->GetWardrobeLook(i);
+        if (w > 0) mp->AvatarChange(kLayers[i], w, 0);
+    }
+    mp->ShowEffectWeaponA(IsEffectSuitA(worn[7]), worn[7]);
+    if (g_pActorMgr) {
+        g_pActorMgr->ApplySuitLook(mp, worn[7], worn[1], worn[0], worn[9]);
+        g_pActorMgr->CheckBigAvatar(mp, worn[1], worn[7], worn[9]);
+    }
+    mp->RefreshHairLayer(false);
+}

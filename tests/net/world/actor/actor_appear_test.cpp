@@ -1,0 +1,115 @@
+// Message 4 for every kind of actor and the record's bits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "net/world/actor_handlers.h"
+#include "net/world/actor_msg_layout.h"
+#include "tests/net/world/actor/actor_msg_fixture.h"
+#include "world/actor/actor_kinds.h"
+#include "world/actor/actor_mgr.h"
+#include "world/actor/player_actor.h"
+#include "world/player/main_player.h"
+
+namespace {
+
+namespace aa = actor_appear;
+using actortest::ActorMsgTest;
+using actortest::Appear;
+using actortest::Rec;
+
+void Show(const Rec& r) { OnActorAppear(r.data(), r.size()); }
+
+TEST_F(ActorMsgTest, EveryKindAppearsWithItsClass) {
+    EnterDemo();
+    Rec npc = Appear(30001, 3, 1080, 820);
+    npc.Text(aa::kNpcName, "王大夫").I32(aa::kNpcTemplate, 1).I32(aa::kNpcTimer, 5);
+    Show(npc);
+    Rec monster = Appear(40001, 2, 1580, 960);
+    monster.I32(aa::kMonsterTemplate, 2001).U8(aa::kMonsterLevel, 5).U8(aa::kMonsterLife, 60).U8(aa::kCamp, 2);
+    Show(monster);
+    Rec drop = Appear(50001, 4, 1320, 1000);
+    drop.I32(aa::kDropTemplate, 3001).I32(aa::kDropOwner, 7).Text(aa::kDropName, "路人甲").I16(aa::kDropProtect, 30);
+    Show(drop);
+    Rec player = Appear(60001, 1, 1300, 990);
+    player.Text(aa::kName, "路人乙").U8(aa::kProfession, 0x21).U8(aa::kGender, 3).I16(aa::kLevel, 33);
+    player.U8(aa::kFlags, 0x20 | 0x10 | 0x40).Text(aa::kTeamName, "小队").Text(aa::kShopName, "杂货").I32(aa::kDealing, 1);
+    player.U8(aa::kEquipCount, 1).U8(aa::kEquips, 7).I32(aa::kEquips + 1, 1001);
+    Show(player);
+
+    ActorMgr& m = *g_pActorMgr;
+    ASSERT_NE(m.FindActor(30001), nullptr);
+    EXPECT_EQ(m.FindActor(30001)->GetKind(), static_cast<uint32_t>(kActorNpc));
+    EXPECT_STREQ(m.FindActor(30001)->GetName(), "王大夫");
+    EXPECT_EQ(static_cast<NpcActor*>(m.FindActor(30001))->GetCountdown(), 5000);
+    Actor* wolf = m.FindActor(40001);
+    ASSERT_NE(wolf, nullptr);
+    EXPECT_EQ(wolf->GetKind(), static_cast<uint32_t>(kActorMonster));
+    EXPECT_EQ(wolf->Attrib().GetValue(42), 5);
+    EXPECT_EQ(wolf->Attrib().GetValue(33), 60);
+    EXPECT_EQ(wolf->GetBattleSide(), 2);
+    EXPECT_EQ(wolf->GetPosition().x, 1580);
+    Actor* item = m.FindActor(50001);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetKind(), static_cast<uint32_t>(kActorDrop));
+    EXPECT_EQ(static_cast<DropActor*>(item)->GetOwnerKind(), 1);
+    auto* p = static_cast<PlayerActor*>(m.FindActor(60001));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetKind(), static_cast<uint32_t>(kActorPlayer));
+    EXPECT_STREQ(p->GetName(), "路人乙");
+    EXPECT_EQ(p->GetProfession(), 2);
+    EXPECT_EQ(p->GetBaseProfession(), 1);
+    EXPECT_EQ(p->GetGender(), 1);
+    EXPECT_EQ(p->Attrib().GetValue(42), 33);
+    ASSERT_NE(p->GetTeam(), nullptr);
+    EXPECT_TRUE(p->GetTeam()->IsLeader("路人乙"));
+    EXPECT_EQ(p->GetStallState(), kStallOpen);
+    EXPECT_EQ(p->GetStallKind(), 2);
+    EXPECT_EQ(p->savedWeapon, 1001);
+}
+
+TEST_F(ActorMsgTest, AGroundItemOfTemplateMinusOneIsMadeAs3385) {
+    EnterDemo();
+    Show(Appear(50009, 4, 1320, 1000).I32(aa::kDropTemplate, -1));
+    const bool made = g_pActorMgr->FindActor(50009) != nullptr;
+    EXPECT_TRUE(made || CountInLog("cannot find item 3385") == 1);
+    Show(Appear(50010, 4, 1320, 1000).I32(aa::kDropTemplate, 0));
+    EXPECT_EQ(g_pActorMgr->FindActor(50010), nullptr);
+}
+
+TEST_F(ActorMsgTest, TheTwentiethPlayerInViewShowsHint24) {
+    EnterDemo();
+    for (int i = 0; i < 19; ++i) {
+        Rec p = Appear(61000 + i, 1, 1200 + i, 900);
+        p.Text(aa::kName, "p" + std::to_string(i));
+        Show(p);
+    }
+    const auto hint24 = [this] { return std::count(notices_.hints.begin(), notices_.hints.end(), 24); };
+    // The main player is the first player the manager counts.
+    EXPECT_EQ(hint24(), 1);
+    Show(Appear(61100, 1, 1300, 900).Text(aa::kName, "q"));
+    EXPECT_EQ(hint24(), 2);
+}
+
+TEST_F(ActorMsgTest, UnknownKindsAndHostileCountsAreRefusedOrClamped) {
+    EnterDemo();
+    Show(Appear(70001, 9, 1, 1));
+    EXPECT_EQ(g_pActorMgr->FindActor(70001), nullptr);
+    EXPECT_EQ(CountInLog("actor 70001 of unknown kind 9"), 1);
+    Rec npc = Appear(30002, 3, 1480, 820);
+    npc.I32(aa::kNpcTemplate, 1).U8(aa::kMarkCount, 255);
+    for (int i = 0; i < 32; ++i) npc.I32(aa::kMarks + 4 * i, 10000 + i);
+    Show(npc);
+    ASSERT_NE(g_pActorMgr->FindActor(30002), nullptr);
+    EXPECT_LE(static_cast<NpcActor*>(g_pActorMgr->FindActor(30002))->TaskMarks().size(), 32u);
+    Rec p = Appear(60002, 1, 1300, 990);
+    p.U8(aa::kAttribCount, 255).U8(aa::kEquipCount, 255).Text(aa::kName, "满");
+    Show(p);
+    EXPECT_NE(g_pActorMgr->FindActor(60002), nullptr);
+    // A body cut short by the network is padded: nothing is read past it.
+    Rec shortBody(20);
+    shortBody.I32(0, 60003).I16(aa::kKind, 1);
+    OnActorAppear(shortBody.data(), shortBody.size());
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// Map entry through the real handler on the demo folder: the first entry
+// fills the bags and enters the town, later entries move the player, battle
+// maps force PK mode 3, and server-named files are checked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "net/map_enter.h"
+#include "net/world/actor_msg_common.h"
+#include "tests/net/world/actor/actor_msg_fixture.h"
+#include "world/game_data.h"
+#include "world/item/item_container.h"
+#include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+#include "world/world_features.h"
+
+namespace {
+
+namespace me = map_enter;
+using actortest::ActorMsgTest;
+using actortest::Rec;
+
+TEST_F(ActorMsgTest, FirstEntryFillsTheBagsAndEntersTheTown) {
+    EnterDemo();
+    ASSERT_NE(data_->mainPlayer(), nullptr);
+    EXPECT_EQ(GetGameState(), kStateInGame) << Log();
+    EXPECT_STREQ(data_->mapIdText(), "qw0001");
+    for (const auto& i : world_.player.items) {
+        const CItem* item = g_pItemMgr->GetItem(i.container, i.slot);
+        ASSERT_NE(item, nullptr) << i.container << "/" << i.slot;
+        EXPECT_EQ(item->id, i.itemId);
+    }
+    EXPECT_EQ(CountInLog("no container"), 0);
+    EXPECT_EQ(data_->mainPlayer()->GetPosition().x, world_.entry.x);
+}
+
+TEST_F(ActorMsgTest, AMapChangeMovesTheExistingPlayer) {
+    EnterDemo();
+    CMainPlayer* before = data_->mainPlayer();
+    Rec change = MapEntry(true);
+    change.Text(me::kMapFile, std::string("qw0002") + '\0').I32(me::kX, 300).I32(me::kY, 400);
+    Enter(change);
+    EXPECT_EQ(data_->mainPlayer(), before);
+    EXPECT_STREQ(data_->mapIdText(), "qw0002");
+    EXPECT_EQ(before->GetPosition().x, 300);
+    EXPECT_EQ(GetGameState(), kStateInGame);
+}
+
+TEST_F(ActorMsgTest, AMapChangeWithoutAPlayerStops) {
+    Enter(MapEntry(true));
+    EXPECT_EQ(data_->mainPlayer(), nullptr);
+    EXPECT_EQ(CountInLog("map change without a main player"), 1);
+}
+
+TEST_F(ActorMsgTest, ABattleMapForcesPkModeThreeAndTheNextMapRestoresIt) {
+    Features().ChangePkMode(1, false);
+    Rec battle = MapEntry();
+    battle.U8(me::kMapKind, 98);
+    Enter(battle);
+    EXPECT_EQ(Features().GetPkMode(), 3);
+    EXPECT_EQ(events_.CountUi(162, ""), 1);
+    Rec next = MapEntry(true);
+    Enter(next);
+    EXPECT_EQ(Features().GetPkMode(), 1);
+    Features().ChangePkMode(0, false);
+}
+
+TEST_F(ActorMsgTest, AMissingMapShowsTheLineAndStaysWhereItWas) {
+    EnterDemo();
+    Rec missing = MapEntry(true);
+    missing.Text(me::kMapFile, std::string("qw9999") + '\0');
+    Enter(missing);
+    EXPECT_STREQ(data_->mapIdText(), "qw0001");
+    ASSERT_FALSE(events_.lines.empty());
+    EXPECT_EQ(events_.lines.back(), "无法进入地图[" + world_.entry.mapName + "]中，该地图只对最新客户端开放！");
+}
+
+TEST_F(ActorMsgTest, AMapFileThatIsNotABareNameIsNeverOpened) {
+    EnterDemo();
+    for (const char* name : {"../qw0002", "map\\qw0002", "/etc/qw", "c:qw0002"}) {
+        Rec bad = MapEntry(true);
+        bad.Text(me::kMapFile, std::string(name) + '\0');
+        Enter(bad);
+        EXPECT_STREQ(data_->mapIdText(), "qw0001") << name;
+    }
+    EXPECT_EQ(CountInLog("is not a bare name; not loaded"), 4);
+}
+
+TEST_F(ActorMsgTest, ANegativePositionWaitsForTheLaterMessage) {
+    Rec entry = MapEntry();
+    entry.I32(me::kX, -1);
+    Enter(entry);
+    EXPECT_EQ(GetGameState(), kStateLoadingMap);
+    EXPECT_EQ(events_.CountDispatched(1239, -1), 0);  // the world page's panels were not reset
+}
+
+TEST_F(ActorMsgTest, TheBagWarnsOnlyWhenItsTwentyFifthKindArrives) {
+    EnterDemo();
+    CItemContainer* bag = g_pItemMgr->GetContainer(1);
+    ASSERT_NE(bag, nullptr);
+    const struct {
+        int before;
+        bool warned;
+    } cases[] = {{24, true}, {25, false}, {0, false}};
+    for (const auto& c : cases) {
+        bag->ClearRange(0, bag->GetCapacity());
+        for (int i = 0; i < c.before; ++i) bag->SetAt(i, 3001 + i, kItemBag, 1);
+        events_.lines.clear();
+        Rec list(me::kBodySize);
+        list.U8(me::kItemCount, 1).U8(me::kItems, 1).U8(me::kItems + 1, c.before).I32(me::kItems + 2, 3100).I32(me::kItems + 6, 1);
+        LoadBagItems(list.data());
+        const int warned = static_cast<int>(std::count(events_.lines.begin(), events_.lines.end(),
+                                                       std::string("背包里消耗品已装满，不能再装更多种类的消耗品了！")));
+        EXPECT_EQ(warned, c.warned ? 1 : 0) << c.before;
+    }
+}
+
+TEST_F(ActorMsgTest, AHighLevelSummonedPetShowsHint102OnlyOnce) {
+    Rec entry = MapEntry();
+    entry.U8(me::kPetCount, 1).U8(me::kSummonedPet, 0).U8(me::kPets + me::kPetSlot, 0).I32(me::kPets + me::kPetTemplate, 2001);
+    entry.U8(me::kPets + me::kPetLevel, 90);
+    Enter(entry);
+    Enter(entry);
+    EXPECT_EQ(std::count(notices_.hints.begin(), notices_.hints.end(), 102), 1);
+    EXPECT_EQ(std::count(notices_.hints.begin(), notices_.hints.end(), 45), 2);
+}
+
+TEST_F(ActorMsgTest, CountsOfTheRecordAreClampedToTheirLists) {
+    Rec entry = MapEntry();
+    entry.U8(me::kItemCount, 255).U8(me::kEquipCount, 255).U8(me::kShortcutCount, 255).U8(me::kPetCount, 255);
+    entry.U8(me::kSkillCount, 255);
+    Enter(entry);
+    EXPECT_EQ(GetGameState(), kStateInGame);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// Movement, leaving, casts, timers and the NPC interaction messages.
+#include <gtest/gtest.h>
+
+#include "net/world/actor_handlers.h"
+#include "net/world/actor_msg_layout.h"
+#include "net/world/actor_npc_interact.h"
+#include "tests/net/world/actor/actor_msg_fixture.h"
+#include "world/actor/actor_mgr.h"
+#include "world/player/main_player.h"
+#include "world/player/move_msg.h"
+
+namespace {
+
+namespace aa = actor_appear;
+using actortest::ActorMsgTest;
+using actortest::Appear;
+using actortest::Rec;
+
+class MovesTest : public ActorMsgTest {
+protected:
+    void SetUp() override {
+        ActorMsgTest::SetUp();
+        if (HasFatalFailure()) return;
+        EnterDemo();
+        Rec npc = Appear(30001, 3, 1080, 820);
+        npc.I32(aa::kNpcTemplate, 1);
+        OnActorAppear(npc.data(), npc.size());
+        ASSERT_NE(g_pActorMgr->FindActor(30001), nullptr);
+    }
+};
+
+TEST_F(MovesTest, AnotherActorWalksAtTheSpeedItWasSent) {
+    namespace m = actor_move;
+    Rec r(m::kBodySize);
+    r.I32(m::kActorId, 30001).U8(m::kKind, 1).I16(m::kSpeed, 150).U8(m::kPath, 2);
+    r.I32(m::kPath + 1, 1080).I32(m::kPath + 5, 820).I32(m::kPath + 9, 1180).I32(m::kPath + 13, 820);
+    OnOtherActorMove(r.data(), r.size());
+    Actor* npc = g_pActorMgr->FindActor(30001);
+    EXPECT_EQ(npc->Attrib().GetValue(27), 150);
+    EXPECT_EQ(npc->Attrib().GetValue(28), 0);
+    // A path count beyond the points present reads only those.
+    r.U8(m::kPath, 127);
+    OnOtherActorMove(r.data(), r.size());
+}
+
+TEST_F(MovesTest, LeavingViewEndsTheNpcsDialogueAndRemovesTheActor) {
+    namespace d = npc_dialog;
+    Rec dialog(d::kBodySize);
+    dialog.I32(d::kNpcId, 30001).I16(d::kKind, 1).Text(d::kText, "你好\t客官").U8(d::kCount, 2);
+    dialog.Text(d::kEntries, "#买东西").Text(d::kEntries + d::kOptionSize, "离开");
+    OnNpcDialog(dialog.data(), dialog.size());
+    EXPECT_EQ(data_->npcInteract().state, 1);
+    const NpcDialog& got = GetNpcDialog();
+    EXPECT_EQ(got.text, "你好 客官");
+    ASSERT_EQ(got.options.size(), 2u);
+    EXPECT_TRUE(got.options[0].flag);
+    EXPECT_EQ(got.options[0].text, "买东西");
+    EXPECT_FALSE(got.options[1].flag);
+
+    const int closed = events_.CountDispatched(1226, -1);
+    Rec leave(actor_leave::kBodySize);
+    leave.I32(actor_leave::kActorId, 30001);
+    OnActorDisappear(leave.data(), leave.size());
+    EXPECT_EQ(data_->npcInteract().state, 0);
+    EXPECT_EQ(requests_.dialogs, std::vector<std::string>{"30001 #end"});
+    EXPECT_EQ(events_.CountDispatched(1226, -1), closed + 1);
+    EXPECT_EQ(g_pActorMgr->FindActor(30001), nullptr);
+}
+
+TEST_F(MovesTest, DialogueCountsAreClampedToTheOptionsStored) {
+    namespace d = npc_dialog;
+    Rec dialog(d::kBodySize);
+    dialog.I32(d::kNpcId, 30001).I16(d::kKind, 1).U8(d::kCount, 200);
+    OnNpcDialog(dialog.data(), dialog.size());
+    EXPECT_EQ(GetNpcDialog().options.size(), static_cast<size_t>(kMaxDialogOptions));
+    dialog.I16(d::kKind, 2).U8(d::kCount, 0xF0);
+    OnNpcDialog(dialog.data(), dialog.size());
+    EXPECT_EQ(GetNpcDialog().rows.size(), static_cast<size_t>(kMaxDialogRows));
+    CloseNpcInteract();
+}
+
+TEST_F(MovesTest, CloseNpcInteractInStateZeroRaisesNothing) {
+    data_->npcInteract() = NpcInteract();
+    const size_t before = events_.dispatched.size();
+    CloseNpcInteract();
+    EXPECT_EQ(events_.dispatched.size(), before);
+    EXPECT_TRUE(requests_.dialogs.empty());
+}
+
+TEST_F(MovesTest, TheTradeEndsOnlyWhenAllFourBitsAreSet) {
+    namespace s = npc_service;
+    const int32_t me = data_->mainPlayer()->GetId();
+    auto notice = [](int sub, int32_t id) {
+        Rec r(s::kBodySize);
+        r.U8(s::kSub, sub).I32(s::kId, id);
+        OnNpcService(r.data(), r.size());
+    };
+    notice(1, 30001);
+    EXPECT_EQ(data_->npcInteract().state, 4);
+    notice(4, 30001);
+    notice(3, me);
+    notice(4, me);
+    EXPECT_EQ(data_->npcInteract().state, 4);
+    notice(3, 30001);
+    EXPECT_EQ(data_->npcInteract().state, 0);
+    EXPECT_EQ(events_.CountDispatched(1233, 15), 1);
+}
+
+TEST_F(MovesTest, TheTimerWithZeroSecondsFiresZeroZero) {
+    namespace t = actor_timer;
+    Rec r(t::kBodySize);
+    r.I32(t::kActorId, data_->mainPlayer()->GetId()).I32(t::kSeconds, 0).I32(t::kValue, 9);
+    OnActorTimer(r.data(), r.size());
+    EXPECT_EQ(events_.CountUi(208, "0, 0"), 1);
+    r.I32(t::kSeconds, 30);
+    OnActorTimer(r.data(), r.size());
+    EXPECT_EQ(events_.CountUi(208, "1, 9"), 1);
+}
+
+TEST_F(MovesTest, ACancelForAnotherActorsIdDoesNothing) {
+    namespace c = actor_cast;
+    Rec r(c::kBodySize);
+    r.I32(c::kSequence, 30001);
+    CMainPlayer* me = data_->mainPlayer();
+    const int32_t before = me->GetActionState();
+    OnActorCast(r.data(), r.size());
+    EXPECT_EQ(me->GetActionState(), before);
+}
+
+TEST_F(MovesTest, ShortBodiesAreReadAsZeros) {
+    const uint8_t tiny[3] = {0x31, 0x75, 0};
+    for (const auto& row : ActorMessageRows()) row.handler(tiny, sizeof tiny);
+    EXPECT_NE(g_pActorMgr->FindActor(30001), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ActorMoveBody, FarWaypointsAreClampedToTheMapRange) {
+    uint8_t body[17] = {2};
+    bytes::StoreLe32(body + 1, 0x7FFFFFF0u);
+    bytes::StoreLe32(body + 5, 10);
+    bytes::StoreLe32(body + 9, 0x80000005u);
+    bytes::StoreLe32(body + 13, 20);
+    MoveMsgData out;
+    ASSERT_TRUE(ReadMoveMsg(1, body, out));
+    ASSERT_EQ(out.waypoints.size(), 2u);
+    EXPECT_EQ(out.waypoints[0].x, kMoveMsgCoordLimit);
+    EXPECT_EQ(out.waypoints[1].x, -kMoveMsgCoordLimit);
+    EXPECT_EQ(out.waypoints[1].y, 20);
+}
+
+}  // namespace

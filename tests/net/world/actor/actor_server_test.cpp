@@ -1,0 +1,275 @@
+// The whole network road with the real handlers: the client logs in to our
+// test server on 127.0.0.1, enters the demo town with the demo-world
+// character, and the server then shows, moves and changes actors around it.
+// The case folder mirrors the built demo folder (links), so the client files
+// the server writes stay in the case.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "core/md5.h"
+#include "net/login_flow.h"
+#include "net/login_records.h"
+#include "net/net_client.h"
+#include "net/proto/codec.h"
+#include "platform/clock.h"
+#include "tests/net/world/actor/actor_msg_fixture.h"
+#include "tests/support/test_support.h"
+#include "tools/testserver/test_server.h"
+#include "world/actor/actor_kinds.h"
+#include "world/actor/actor_mgr.h"
+#include "world/actor/player_actor.h"
+#include "world/game_data.h"
+#include "world/game_services.h"
+#include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+#include "world/world_features.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Services : public GameServices {
+public:
+    bool NetClientInit() override {
+        net = std::make_unique<NetClient>();
+        return net->Init(options);
+    }
+    void NetClientRelease() override {
+        if (net) net->Release();
+        net.reset();
+    }
+    void NetFrame() override { NetClientFrame(); }
+    void SendLogout(int kind) override { CmdLogout(kind); }
+    void DropGameLink() override { ::DropGameLink(); }
+    void StartDirServerThread(int reason) override { ::StartDirServerThread(reason); }
+
+    NetClient::Options options;
+    std::unique_ptr<NetClient> net;
+};
+
+class ActorServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(actortest::MirrorGameFolder(dir_.path())) << "the demo folder is not built into " << yxtest::GameDir();
+        saved_ = fs::current_path();
+        fs::current_path(dir_.path());
+        ClientLog::ResetErrorTexts();
+        ASSERT_TRUE(ClientLog::Open((dir_.path() / "client.log").string()));
+        LoginTimings& t = GetLoginTimings();
+        t.retryMs = 300;
+        t.pauseMs = 10;
+        t.connectTimeoutMs = 2000;
+        GetLoginRetry() = LoginRetryState();
+        NetClientHooks hooks;
+        hooks.testKey = [] { return std::string("moravint8402961"); };
+        hooks.testNick = [] { return std::string("tester"); };
+        SetNetClientHooks(hooks);
+        ASSERT_EQ(CodecLoad("resbin/ov_cs.bin"), 0);
+        TestServerConfig cfg;
+        std::string why;
+        ASSERT_TRUE(LoadTestServerConfig((yxtest::SourceDir() / "content/testserver/testserver.cfg").string(), &cfg, &why)) << why;
+        ASSERT_TRUE(cfg.hasWorld) << "the demo-world scenario is missing";
+        world_ = cfg.world;
+        server_ = std::make_unique<TestServer>(cfg);
+        ASSERT_TRUE(server_->Start(TestServer::Ports(), &why)) << why;
+        ASSERT_TRUE(server_->WriteClientFiles(dir_.str()));
+        data_ = std::make_unique<GameData>(services_);
+    }
+    void TearDown() override {
+        data_.reset();
+        server_.reset();
+        CodecRelease();
+        SetNetClientHooks(NetClientHooks());
+        GetLoginTimings() = LoginTimings();
+        ClientLog::Close();
+        if (!saved_.empty()) fs::current_path(saved_);
+    }
+    bool RunUntil(const std::function<bool()>& pred, uint32_t ms = 10000) {
+        const uint32_t start = platform::NowMs();
+        while (!pred()) {
+            if (platform::NowMs() - start > ms) return false;
+            data_->Update();
+            platform::SleepMs(2);
+        }
+        return true;
+    }
+    void EnterTown() {
+        uint8_t digest[16];
+        Md5Buffer(digest, "secret", 6);
+        ASSERT_TRUE(StartLoginThread("4001", digest, 0));
+        ASSERT_TRUE(RunUntil([] { return GetServerDirectory() && GetServerDirectory()->GetWorldCount() > 0; }));
+        GetServerDirectory()->SelectWorldById(1);
+        GetServerDirectory()->SelectZone(0);
+        ConnectSelectedZone();
+        ASSERT_TRUE(RunUntil([] { return GetGameState() == kStateActorSelect; })) << GetGameState() << Log();
+        CmdSelectChar(0);
+        ASSERT_TRUE(RunUntil([] { return GetGameState() == kStateInGame; })) << GetGameState();
+    }
+    void Send(int id, const std::vector<std::string>& fields) {
+        std::string why;
+        ASSERT_TRUE(server_->SendToClient(id, fields, &why)) << why;
+    }
+    Actor* WaitFor(int32_t id) {
+        RunUntil([id] { return g_pActorMgr->FindActor(id) != nullptr; }, 5000);
+        return g_pActorMgr->FindActor(id);
+    }
+    std::string Log() const { return yxtest::ReadFile(dir_.path() / "client.log"); }
+    void RunFrames(int n) {
+        for (int i = 0; i < n; ++i) {
+            data_->Update();
+            platform::SleepMs(2);
+        }
+    }
+    void Play(const std::string& name, const std::map<std::string, std::function<void()>>& checks);
+
+    yxtest::TempDir dir_;
+    Services services_;
+    scenario::DemoWorld world_;
+    std::unique_ptr<TestServer> server_;
+    std::unique_ptr<GameData> data_;
+    fs::path saved_;
+};
+
+// Plays a scenario file of content/testserver/scenarios: each "send" goes
+// out through the server; at each "mark" the case checks what it names.
+void ActorServerTest::Play(const std::string& name, const std::map<std::string, std::function<void()>>& checks) {
+    const std::string text = yxtest::ReadFile(yxtest::SourceDir() / "content/testserver/scenarios" / (name + ".txt"));
+    ASSERT_FALSE(text.empty()) << "scenario " << name << " is missing";
+    std::istringstream lines(text);
+    std::string line;
+    int marks = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string verb;
+        if (!(words >> verb) || verb[0] == '#') continue;
+        if (verb == "send") {
+            int id = -1;
+            words >> id;
+            std::vector<std::string> fields;
+            for (std::string f; words >> f;) fields.push_back(f);
+            Send(id, fields);
+            RunFrames(3);
+        } else if (verb == "mark") {
+            std::string mark;
+            words >> mark;
+            RunFrames(40);
+            auto it = checks.find(mark);
+            ASSERT_NE(it, checks.end()) << "no check for mark " << mark;
+            SCOPED_TRACE(name + ": " + mark);
+            it->second();
+            ++marks;
+        }
+    }
+    EXPECT_EQ(marks, static_cast<int>(checks.size())) << "a check of " << name << " was never reached";
+}
+
+TEST_F(ActorServerTest, TheDemoTownFillsWithTheActorsTheServerShows) {
+    EnterTown();
+    CMainPlayer* me = data_->mainPlayer();
+    ASSERT_NE(me, nullptr);
+    EXPECT_STREQ(data_->mapIdText(), "qw0001");
+    EXPECT_EQ(me->GetId(), world_.entry.actorId);
+    for (const auto& i : world_.player.items) {
+        const CItem* item = g_pItemMgr->GetItem(i.container, i.slot);
+        ASSERT_NE(item, nullptr) << i.container << "/" << i.slot;
+        EXPECT_EQ(item->id, i.itemId);
+    }
+    EXPECT_EQ(Log().find("no container"), std::string::npos);
+    ActorMgr& m = *g_pActorMgr;
+    Play("actors", {
+        {"npcs-monsters-items", [&] {
+             ASSERT_NE(m.FindActor(30001), nullptr);
+             EXPECT_STREQ(m.FindActor(30001)->GetName(), "王大夫");
+             EXPECT_EQ(static_cast<NpcActor*>(m.FindActor(30001))->GetCountdown(), 30000);
+             ASSERT_NE(m.FindActor(30002), nullptr);
+             ASSERT_NE(m.FindActor(40001), nullptr);
+             EXPECT_EQ(m.FindActor(40001)->Attrib().GetValue(33), 60);
+             EXPECT_EQ(m.FindActor(40001)->GetBattleSide(), 2);
+             ASSERT_NE(m.FindActor(50001), nullptr);
+             EXPECT_EQ(static_cast<DropActor*>(m.FindActor(50001))->GetOwnerKind(), 1);
+             EXPECT_NE(m.FindActor(50002), nullptr);  // template -1 is item 3385
+             EXPECT_EQ(m.FindActor(50003), nullptr);  // template 0 makes nothing
+         }},
+        {"players", [&] {
+             auto* passer = static_cast<PlayerActor*>(m.FindActor(60001));
+             ASSERT_NE(passer, nullptr);
+             EXPECT_EQ(passer->GetKind(), static_cast<uint32_t>(kActorPlayer));
+             EXPECT_EQ(passer->GetProfession(), 2);
+             EXPECT_EQ(passer->Attrib().GetValue(42), 20);
+             EXPECT_EQ(passer->savedWeapon, 1001);
+             auto* leader = static_cast<PlayerActor*>(m.FindActor(60002));
+             ASSERT_NE(leader, nullptr);
+             ASSERT_NE(leader->GetTeam(), nullptr);
+             EXPECT_TRUE(leader->GetTeam()->IsLeader("队长"));
+             auto* stall = static_cast<PlayerActor*>(m.FindActor(60003));
+             ASSERT_NE(stall, nullptr);
+             EXPECT_EQ(stall->GetStallState(), kStallOpen);
+             EXPECT_EQ(stall->GetStallKind(), 2);
+             ASSERT_NE(m.FindActor(60004), nullptr);
+             EXPECT_FALSE(m.FindActor(60004)->IsShown());
+             ASSERT_NE(m.FindActor(60006), nullptr);
+             EXPECT_TRUE(m.FindActor(60006)->IsTransformed());
+             EXPECT_EQ(m.FindActor(60006)->Attrib().GetValue(33), 0);
+             EXPECT_EQ(m.FindActor(60007), nullptr);
+         }},
+    });
+    Play("state-changes", {
+        {"hidden", [&] {
+             Actor* a = m.FindActor(60001);
+             EXPECT_FALSE(a->IsShown());
+             EXPECT_EQ(a->Attrib().GetValue(57), 8);
+         }},
+        {"no-ops", [&] {
+             Actor* a = m.FindActor(60001);
+             EXPECT_TRUE(a->IsShown());
+             EXPECT_EQ(a->GetPassengerCount(), 200);
+             EXPECT_EQ(static_cast<PlayerActor*>(a)->Riders().size(), 0u);
+         }},
+        {"dead", [&] {
+             EXPECT_EQ(m.FindActor(40001)->GetLifeState(), kLifeDead);
+             EXPECT_TRUE(m.FindActor(40001)->IsShown());
+         }},
+        {"revived", [&] {
+             EXPECT_EQ(m.FindActor(40001)->GetLifeState(), kLifeAlive);
+             EXPECT_FALSE(m.FindActor(40001)->IsShown());
+         }},
+        {"unknown-actor", [&] { EXPECT_TRUE(m.FindActor(30001)->CanNotHide()); }},
+    });
+    EXPECT_EQ(GetGameState(), kStateInGame);
+}
+
+TEST_F(ActorServerTest, LaterMapEntriesMoveThePlayerAndBattleMapsForcePkModeThree) {
+    EnterTown();
+    CMainPlayer* me = data_->mainPlayer();
+    ASSERT_NE(me, nullptr);
+    Features().ChangePkMode(1, false);
+    Play("world-entry", {
+        {"map-change", [&] {
+             EXPECT_EQ(data_->mainPlayer(), me);
+             EXPECT_STREQ(data_->mapIdText(), "qw0002");
+             EXPECT_EQ(me->GetPosition().x, 300);
+         }},
+        {"battle-map", [&] {
+             EXPECT_STREQ(data_->mapIdText(), "qw0001");
+             EXPECT_EQ(Features().GetPkMode(), 3);
+         }},
+        {"battle-map-left", [&] { EXPECT_EQ(Features().GetPkMode(), 1); }},
+        {"missing-map", [&] {
+             EXPECT_STREQ(data_->mapIdText(), "qw0001");
+             EXPECT_EQ(GetGameState(), kStateInGame);
+         }},
+        {"position-unknown", [&] { EXPECT_EQ(GetGameState(), kStateLoadingMap); }},
+    });
+    Features().ChangePkMode(0, false);
+}
+
+}  // namespace

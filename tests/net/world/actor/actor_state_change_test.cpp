@@ -1,0 +1,227 @@
+// Message 17: the order of its steps, its codes, no-ops, unknown and dead actors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "net/world/actor_handlers.h"
+#include "net/world/actor_msg_common.h"
+#include "net/world/actor_msg_layout.h"
+#include "tests/net/world/actor/actor_msg_fixture.h"
+#include "world/actor/actor_kinds.h"
+#include "world/actor/actor_mgr.h"
+#include "world/actor/player_actor.h"
+#include "world/player/main_player.h"
+
+namespace {
+
+namespace aa = actor_appear;
+namespace as = actor_state;
+using actortest::ActorMsgTest;
+using actortest::Appear;
+using actortest::Rec;
+using actortest::StateChange;
+constexpr int kD = as::kData;
+
+class StateChangeTest : public ActorMsgTest {
+protected:
+    void Send(const Rec& r) { OnActorStateChange(r.data(), r.size()); }
+    Actor* Npc() {
+        if (!g_pActorMgr->FindActor(30001)) {
+            Rec npc = Appear(30001, 3, 1080, 820);
+            npc.I32(aa::kNpcTemplate, 1);
+            OnActorAppear(npc.data(), npc.size());
+        }
+        return g_pActorMgr->FindActor(30001);
+    }
+    Actor* Wolf() {
+        if (!g_pActorMgr->FindActor(40001)) {
+            Rec m = Appear(40001, 2, 1580, 960);
+            m.I32(aa::kMonsterTemplate, 2001);
+            OnActorAppear(m.data(), m.size());
+        }
+        return g_pActorMgr->FindActor(40001);
+    }
+    PlayerActor* Other() {
+        if (!g_pActorMgr->FindActor(60001)) {
+            Rec p = Appear(60001, 1, 1300, 990);
+            p.Text(aa::kName, "路人乙");
+            OnActorAppear(p.data(), p.size());
+        }
+        return static_cast<PlayerActor*>(g_pActorMgr->FindActor(60001));
+    }
+};
+
+TEST_F(StateChangeTest, ThePositionIsKeptFirstAndNothingElseHappensWithoutAMainPlayer) {
+    Actor* npc = Npc();
+    ASSERT_NE(npc, nullptr);
+    Rec r = StateChange(99999, 1039);
+    r.I32(kD, 30001).U8(kD + 4, 1).I32(as::kX, 321).I32(as::kY, 654);
+    Send(r);
+    EXPECT_EQ(LastStateChangeX, 321);
+    EXPECT_EQ(LastStateChangeY, 654);
+    EXPECT_FALSE(npc->CanNotHide());
+}
+
+TEST_F(StateChangeTest, AnActorNotInViewTakesOnly1039And1028) {
+    EnterDemo();
+    Actor* npc = Npc();
+    const size_t before = events_.dispatched.size();
+    const int shown = events_.CountDispatched(1124, 0);
+    Send(StateChange(99999, 1018));
+    Send(StateChange(99999, 1004));
+    Send(StateChange(99999, 1038).I16(kD, 16));
+    EXPECT_EQ(events_.dispatched.size(), before);
+    Send(StateChange(99999, 1039).I32(kD, 30001).U8(kD + 4, 1));
+    EXPECT_TRUE(npc->CanNotHide());
+    EXPECT_EQ(events_.CountDispatched(1124, 0), shown + 1);
+    Send(StateChange(99999, 1028).I32(kD, 5).I32(kD + 4, 3));
+}
+
+TEST_F(StateChangeTest, ADeadActorTakesOnlyTheEarlyCodesUntilItRevives) {
+    EnterDemo();
+    PlayerActor* p = Other();
+    ASSERT_NE(p, nullptr);
+    p->SetLifeState(kLifeDead);
+    Send(StateChange(60001, 1019).U8(kD, 2));
+    EXPECT_TRUE(p->IsShown());
+    Send(StateChange(60001, 1025).I32(kD, 77));
+    EXPECT_EQ(p->GetPkValue(), 77);
+    Send(StateChange(60001, 1024).I32(kD, 4));
+    EXPECT_EQ(p->GetPkMode(), 4);
+    Send(StateChange(60001, 1018));
+    EXPECT_EQ(p->GetLifeState(), kLifeAlive);
+    Send(StateChange(60001, 1019).U8(kD, 2));
+    EXPECT_FALSE(p->IsShown());
+}
+
+TEST_F(StateChangeTest, CodesBelow1000MoveAndSeatTheActor) {
+    EnterDemo();
+    Actor* npc = Npc();
+    Send(StateChange(30001, 1).I32(kD, 1111).I32(kD + 4, 888).U8(kD + 8, 45));
+    EXPECT_EQ(npc->GetPosition().x, 1111);
+    EXPECT_EQ(npc->GetPosition().y, 888);
+    Send(StateChange(30001, 5).I32(kD, 0).I32(kD + 4, 0));
+    EXPECT_EQ(npc->GetPosition().x, 1111);
+}
+
+TEST_F(StateChangeTest, HairValuesAreClampedToOneToEight) {
+    EnterDemo();
+    PlayerActor* p = Other();
+    const struct {
+        int type, value, stored;
+    } cases[] = {{57, 0, 1}, {57, 9, 8}, {41, -5, 1}, {41, 3, 3}, {41, 1000, 8}};
+    for (const auto& c : cases) {
+        Send(StateChange(60001, 1003).I16(kD, c.type).I32(kD + 2, c.value));
+        EXPECT_EQ(p->Attrib().GetValue(c.type), c.stored) << c.type << " " << c.value;
+    }
+}
+
+TEST_F(StateChangeTest, Code1021KeepsItsByteApartFromTheRiders) {
+    EnterDemo();
+    PlayerActor* p = Other();
+    p->AddRider(5, 1);
+    Send(StateChange(60001, 1021).U8(kD, 200).Text(kD + 1, "车夫"));
+    EXPECT_EQ(p->GetPassengerCount(), 200);
+    EXPECT_EQ(p->Riders().size(), 1u);
+    EXPECT_STREQ(p->GetName(), "车夫");
+}
+
+TEST_F(StateChangeTest, Code1038HidesWith16AndShowsWithOthers) {
+    EnterDemo();
+    Actor* npc = Npc();
+    Send(StateChange(30001, 1038).I16(kD, 16));
+    EXPECT_FALSE(npc->IsShown());
+    Send(StateChange(30001, 1038).I16(kD, 15));
+    EXPECT_TRUE(npc->IsShown());
+}
+
+TEST_F(StateChangeTest, NoOpCodesChangeNothing) {
+    EnterDemo();
+    Actor* npc = Npc();
+    npc->Attrib().SetValue(33, 50);
+    const size_t dispatched = events_.dispatched.size();
+    for (int code : {1001, 1006, 1007, 1012, 1049, 1050, 1054, 2000, 999, -5}) {
+        Send(StateChange(30001, code).I32(kD, 77).I32(kD + 4, 0));
+        EXPECT_TRUE(npc->IsShown()) << code;
+        EXPECT_EQ(npc->Attrib().GetValue(33), 50) << code;
+    }
+    EXPECT_EQ(events_.dispatched.size(), dispatched);
+}
+
+TEST_F(StateChangeTest, Code1005ForTheMainPlayerChangesNothing) {
+    EnterDemo();
+    CMainPlayer* me = data_->mainPlayer();
+    Send(StateChange(me->GetId(), 1005).Text(kD, "队伍").Text(kD + 32, me->GetName()));
+    EXPECT_EQ(me->GetTeam(), nullptr);
+    PlayerActor* p = Other();
+    Send(StateChange(60001, 1005).Text(kD, "队伍").Text(kD + 32, "路人乙"));
+    ASSERT_NE(p->GetTeam(), nullptr);
+    EXPECT_TRUE(p->GetTeam()->IsLeader("路人乙"));
+}
+
+TEST_F(StateChangeTest, LevelUpHintsFollowTheNewLevel) {
+    EnterDemo();
+    CMainPlayer* me = data_->mainPlayer();
+    const struct {
+        int level;
+        std::vector<int> hints;
+    } cases[] = {{10, {3, 33}}, {21, {3, 64, 75}}, {46, {3}}, {50, {3, 97}}, {55, {3, 98}}};
+    for (const auto& c : cases) {
+        notices_.hints.clear();
+        me->Attrib().SetValue(42, c.level);
+        Send(StateChange(me->GetId(), 1002).I32(kD, c.level - 1).I32(kD + 4, c.level));
+        EXPECT_EQ(notices_.hints, c.hints) << c.level;
+    }
+}
+
+TEST_F(StateChangeTest, HostileCountsOfSkillHitsDamageAndAttributesAreClamped) {
+    EnterDemo();
+    Actor* wolf = Wolf();
+    ASSERT_NE(wolf, nullptr);
+    Rec hits = StateChange(data_->mainPlayer()->GetId(), 1017);
+    hits.I32(kD, 1580).I32(kD + 4, 960).I32(kD + 8, 10001).I16(kD + 12, 32767);
+    hits.I32(kD + 14, 40001).U8(kD + 18, 0).U8(kD + 19, 40).U8(kD + 20, 255);
+    Send(hits);
+    EXPECT_EQ(wolf->Attrib().GetValue(33), 40);
+    Rec fly = StateChange(data_->mainPlayer()->GetId(), 1036);
+    fly.I32(kD, 40001).U8(kD + 5, 255).U8(kD + 46, 30);
+    Send(fly);
+    EXPECT_EQ(wolf->Attrib().GetValue(33), 30);
+    Rec list = StateChange(40001, 1013);
+    list.I16(kD, 32767).I16(kD + 2, 42).I32(kD + 4, 9);
+    Send(list);
+    EXPECT_EQ(wolf->Attrib().GetValue(42), 9);
+    Rec negative = StateChange(40001, 1013);
+    negative.I16(kD, -3).I16(kD + 2, 42).I32(kD + 4, 11);
+    Send(negative);
+    EXPECT_EQ(wolf->Attrib().GetValue(42), 9);
+}
+
+TEST_F(StateChangeTest, APairActionsEffectFileMustBeABareName) {
+    EnterDemo();
+    PlayerActor* p = Other();
+    Rec start = StateChange(60001, 1045);
+    start.U8(kD, 1).I32(kD + 1, 60001).I32(kD + 5, 0).I32(kD + 13, 1).Text(kD + 17, "../../etc/passwd");
+    Send(start);
+    EXPECT_EQ(CountInLog("is not a bare name; not shown"), 1);
+    EXPECT_EQ(p->GetFormEffect(), nullptr);
+    EXPECT_TRUE(p->IsPairActionCaptionShown());
+    Send(StateChange(60001, 1045).U8(kD, 2).I32(kD + 1, 60001));
+    EXPECT_FALSE(p->IsPairActionCaptionShown());
+    EXPECT_EQ(events_.CountUi(262, "1"), 0);  // the main player took no part
+}
+
+TEST_F(StateChangeTest, MountingWhileCoRidingClearsTheMountButSetsTheSpeeds) {
+    EnterDemo();
+    PlayerActor* p = Other();
+    p->States().GetSlot(56)->duration = 60000;
+    Rec m = StateChange(60001, 1020);
+    m.U8(kD, 1).I32(kD + 1, 2001).I32(kD + 5, 250).I32(kD + 9, 20);
+    Send(m);
+    EXPECT_EQ(p->GetMountId(), 0);
+    EXPECT_EQ(p->Attrib().GetValue(27), 250);
+    EXPECT_EQ(p->Attrib().GetValue(28), 20);
+}
+
+}  // namespace
