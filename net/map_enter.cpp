@@ -22,6 +22,7 @@
 #include "net/world/actor_msg_common.h"
 #include "net/world/map_entry_player.h"
 #include "gfx/avatar_sprite.h"
+#include "uires/ui_event_ids.h"
 
 namespace me = map_enter;
 
@@ -48,7 +49,7 @@ constexpr int kBattlePkMode = 3;
 void ApplyMapKind(int kind) {
     WorldFeatures& f = Features();
     if (kind == kBattleMapKind) {
-        GameEvents().RaiseUiEvent(162, "");
+        GameEvents().RaiseUiEvent(kUiOnBattleMapEnter, "");
         const int mode = f.GetPkMode();
         if (mode != kBattlePkMode) {
             g_rememberedPkMode = mode;

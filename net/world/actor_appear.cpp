@@ -22,6 +22,7 @@
 #include "world/game_event.h"
 #include "world/player/main_player.h"
 #include "world/world_features.h"
+#include "uires/ui_event_ids.h"
 
 namespace aa = actor_appear;
 
@@ -190,8 +191,8 @@ void ShowPlayer(PlayerActor& p, const MsgBody& b) {
     }
     const bool hasMount = p.HasAvatarPart(7) && p.GetMountId() != 0;
     if (hadMount != hasMount) {
-        GameEvents().RaiseUiEvent(257, hasMount ? "1" : "2");
-        GameEvents().RaiseUiEvent(258, hasMount ? "1" : "2");
+        GameEvents().RaiseUiEvent(kUiOnRidePassenger, hasMount ? "1" : "2");
+        GameEvents().RaiseUiEvent(kUiOnRideDriver, hasMount ? "1" : "2");
     }
 }
 

@@ -22,6 +22,7 @@
 #include "world/item/item_desc.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "uires/ui_event_ids.h"
 
 namespace {
 
@@ -330,7 +331,7 @@ void SharedMount(Actor& a, const uint8_t* d, CMainPlayer* mp) {
                 ms->frontSeat = true;
                 ms->sharedRide = true;
             }
-            GameEvents().RaiseUiEvent(258, "1");
+            GameEvents().RaiseUiEvent(kUiOnRideDriver, "1");
         } else if (mainRides) {
             mp->SetMount(mountId, 0, flag);
             if (driver) {
@@ -350,7 +351,7 @@ void SharedMount(Actor& a, const uint8_t* d, CMainPlayer* mp) {
                 ms->frontSeat = false;
                 ms->sharedRide = true;
             }
-            GameEvents().RaiseUiEvent(257, "1");
+            GameEvents().RaiseUiEvent(kUiOnRidePassenger, "1");
         }
         return;
     }
@@ -361,7 +362,7 @@ void SharedMount(Actor& a, const uint8_t* d, CMainPlayer* mp) {
             ms->linked = nullptr;
         }
         mp->SetCoRiderId(0);
-        GameEvents().RaiseUiEvent(258, "0");
+        GameEvents().RaiseUiEvent(kUiOnRideDriver, "0");
         if (passenger) {
             passenger->SetShown(true);
             if (AvatarSprite* ps = passenger->GetSprite()) {
@@ -389,7 +390,7 @@ void SharedMount(Actor& a, const uint8_t* d, CMainPlayer* mp) {
                 ds->sharedRide = false;
             }
         }
-        GameEvents().RaiseUiEvent(257, "0");
+        GameEvents().RaiseUiEvent(kUiOnRidePassenger, "0");
     } else if (driver && driver->IsPlayer()) {
         auto* dp = static_cast<PlayerActor*>(driver);
         dp->SetCoRiderId(0);
@@ -415,7 +416,7 @@ void RidePose(Actor& a, int pose, CMainPlayer* mp) {
     AvatarSprite* ms = mp->GetSprite();
     if (&a == mp && ms && ms->sharedRide && ms->frontSeat) {
         if (ms->linked) ms->linked->templateAction = pose;
-        GameEvents().RaiseUiEvent(258, pose == 1 ? "2" : "1");
+        GameEvents().RaiseUiEvent(kUiOnRideDriver, pose == 1 ? "2" : "1");
     } else if (mp->GetCoRiderId() == a.GetId()) {
         if (ms) ms->templateAction = pose;
     }
@@ -457,7 +458,7 @@ void PairAction(const uint8_t* d, CMainPlayer* mp) {
             B->SetShown(false);
             if (B == mp) mp->ChangeAction(14, true);
         }
-        if (mainInvolved) GameEvents().RaiseUiEvent(262, "1");
+        if (mainInvolved) GameEvents().RaiseUiEvent(kUiOnSharedRide, "1");
         return;
     }
     if (A) {
@@ -477,5 +478,5 @@ void PairAction(const uint8_t* d, CMainPlayer* mp) {
         B->SetShown(true);
         if (B == mp) mp->ChangeAction(0, true);
     }
-    if (mainInvolved) GameEvents().RaiseUiEvent(262, "0");
+    if (mainInvolved) GameEvents().RaiseUiEvent(kUiOnSharedRide, "0");
 }

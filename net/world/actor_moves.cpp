@@ -28,6 +28,7 @@
 #include "world/world_features.h"
 #include "world/world_requests.h"
 #include "world/world_sound.h"
+#include "uires/ui_event_ids.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ void OnActorDisappear(const uint8_t* data, int length) {
         if (n.npcId == id && n.state != 0) {
             if (n.state == 3) {
                 if ((n.param & 0xFF) == 32) Requests().CmdDialog(id, "#cancelsale");
-                GameEvents().RaiseUiEvent(50, "0");
+                GameEvents().RaiseUiEvent(kUiOnNpcShop, "0");
             }
             CloseNpcInteract();
         }
@@ -303,7 +304,7 @@ void OnActorTimer(const uint8_t* data, int length) {
     mp->StartCountdown(SecondsToMs(seconds));
     char arg[32];
     std::snprintf(arg, sizeof arg, "%d, %d", seconds > 0 ? 1 : 0, seconds > 0 ? value : 0);
-    GameEvents().RaiseUiEvent(208, arg);
+    GameEvents().RaiseUiEvent(kUiOnPlayerCountdown, arg);
 }
 
 void OnPreviewAvatar(const uint8_t* data, int length) {

@@ -28,6 +28,7 @@
 #include "world/player/main_player.h"
 #include "world/skill/skill_mgr.h"
 #include "world/world_features.h"
+#include "uires/ui_event_ids.h"
 
 namespace as = actor_state;
 
@@ -146,7 +147,7 @@ void LevelUp(const Change& c) {
     AttachFile(a, "升级特效.eff", 0);
     if (c.IsMain()) {
         DispatchGameEvent(1241, 1, 0);
-        GameEvents().RaiseUiEvent(152, "");
+        GameEvents().RaiseUiEvent(kUiOnTeamCovenantMembers, "");
         Hint(3);
         const int level = a.Attrib().GetValue(42);
         if (level == 10) {

@@ -22,6 +22,7 @@
 #include "world/player/main_player.h"
 #include "world/skill/skill_mgr.h"
 #include "world/world_features.h"
+#include "uires/ui_event_ids.h"
 
 namespace {
 namespace chat = ov_cs::ChatSay;
@@ -294,11 +295,11 @@ void OnTimerNotice(const uint8_t* body, int length) {
         CMainPlayer* me = MainPlayer();
         if (!me) return;
         if (EffectMgr* fx = EffectMgr::Instance()) fx->AddEffect("TFX9056.eff", me->X(), me->Y(), 0.0f);
-        FireUiEvent(216, UiEventArgs::Of(""));
-        FireUiEvent(102, UiEventArgs::Of(99));
-        FireUiEvent(163, UiEventArgs::Of(99, 0));
-        FireUiEvent(164, UiEventArgs::Of(99, 0));
-        FireUiEvent(250, UiEventArgs::Of(0));
+        FireUiEvent(kUiOnLevelCelebration, UiEventArgs::Of(""));
+        FireUiEvent(kUiOnLevelPanel, UiEventArgs::Of(99));
+        FireUiEvent(kUiOnLevelPanelA, UiEventArgs::Of(99, 0));
+        FireUiEvent(kUiOnLevelPanelB, UiEventArgs::Of(99, 0));
+        FireUiEvent(kUiOnLevelPanelC, UiEventArgs::Of(0));
     }
 }
 
@@ -359,7 +360,7 @@ void OnMatchNotice(const uint8_t* body, int length) {
 void OnTitleNotice(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     const int kind = b.U8(1);
-    if (kind == 1) FireUiEvent(293, UiEventArgs::Of(0));
+    if (kind == 1) FireUiEvent(kUiOnMatchOverlay, UiEventArgs::Of(0));
     else if (kind == 2) MessageFeatures().OnTitleValue(b.I16(2));
 }
 

@@ -21,6 +21,7 @@
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "uires/ui_event_ids.h"
 
 namespace {
 constexpr int kShopGoods = 8, kShopOwn = 9, kStorage = 7, kStall = 23, kPets = 24, kServiceResult = 14;
@@ -80,7 +81,7 @@ void OnStorageMsg(const uint8_t* body, int length) {
         SetAction(14);
         const int k = b.U8(9) == 1 ? 0 : 1;
         if (mode == 1 || mode == 2) {
-            FireUiEvent(54, UiEventArgs::Of(1, k, k + 1, static_cast<int>(b.I8(ov_cs::SvrStorage::extra))));
+            FireUiEvent(kUiOnStoragePages, UiEventArgs::Of(1, k, k + 1, static_cast<int>(b.I8(ov_cs::SvrStorage::extra))));
             Panels().storageTwoPages = true;
         } else {
             DispatchGameEvent(1231, k, k + 1);

@@ -28,6 +28,7 @@
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
 #include "world/skill/skill_mgr.h"
+#include "uires/ui_event_ids.h"
 
 namespace {
 constexpr int kTaskRecord = 134, kTaskCapacity = 10, kFinishedEntry = 8, kFinishedCapacity = 256;
@@ -67,11 +68,11 @@ int ReadMembers(const MsgBody& b, std::vector<PlayerTeamMember>& out) {
 
 void FireCovenantEnd() {
     if (MessageFeatures().HasTeamCovenant()) {
-        FireUiEvent(152, UiEventArgs::Of(""));
-        FireUiEvent(149, UiEventArgs::Of(1));
+        FireUiEvent(kUiOnTeamCovenantMembers, UiEventArgs::Of(""));
+        FireUiEvent(kUiOnTeamCovenant, UiEventArgs::Of(1));
     } else {
-        FireUiEvent(149, UiEventArgs::Of(0));
-        FireUiEvent(150, UiEventArgs::Of(0));
+        FireUiEvent(kUiOnTeamCovenant, UiEventArgs::Of(0));
+        FireUiEvent(kUiOnTeamCovenantFlag, UiEventArgs::Of(0));
     }
 }
 
@@ -133,7 +134,7 @@ void OnTeamMsg(const uint8_t* body, int length) {
         ReadMembers(b, members);
         if (members.empty() && !me->IsInTeam()) break;
         const bool created = !me->IsInTeam();
-        FireUiEvent(148, UiEventArgs::Of(""));
+        FireUiEvent(kUiOnTeamFormed, UiEventArgs::Of(""));
         me->UpdateTeamFromList(members.data(), static_cast<int>(members.size()));
         MessageFeatures().SetTeamSearchFilter(b.Span(491, 1) ? b.data() + 491 : nullptr, std::max(0, b.length() - 491));
         if (!members.empty()) DispatchGameEvent(1236, created ? 1 : 0, 1);
@@ -175,7 +176,7 @@ void OnTeamMsg(const uint8_t* body, int length) {
             MessageFeatures().EndTeamTalk();
             me->ClearTeam();
             FireCovenantEnd();
-            FireUiEvent(193, UiEventArgs::Of(0));
+            FireUiEvent(kUiOnTeamDismissed, UiEventArgs::Of(0));
         } else {
             me->UpdateTeamFromList(kept.data(), static_cast<int>(kept.size()));
         }
@@ -191,7 +192,7 @@ void OnTeamMsg(const uint8_t* body, int length) {
         MessageFeatures().EndTeamTalk();
         if (me->IsInTeam()) me->ClearTeam();
         MessageFeatures().ClearTeamFlags();
-        FireUiEvent(148, UiEventArgs::Of(""));
+        FireUiEvent(kUiOnTeamFormed, UiEventArgs::Of(""));
         FireCovenantEnd();
         DispatchGameEvent(1236, 0, 1);
         break;
@@ -239,7 +240,7 @@ void OnResultMsg(const uint8_t* body, int length) {
         if (bits & 8) DispatchGameEvent(1229, -1, 0);
         if (bits & 10) {
             DispatchGameEvent(1231, -1, 0);
-            FireUiEvent(54, UiEventArgs::Of(0, 0, 0, 0));
+            FireUiEvent(kUiOnStoragePages, UiEventArgs::Of(0, 0, 0, 0));
         }
         break;
     }
@@ -501,6 +502,6 @@ void OnSecondPwdResult(const uint8_t* body, int length) {
     }
     if (static_cast<uint32_t>(b.I32(2)) != account) return;
     const int32_t r = b.I32(6);
-    if (r == 1) FireUiEvent(115, UiEventArgs::Of(""));
-    else if (r == 2) FireUiEvent(116, UiEventArgs::Of(""));
+    if (r == 1) FireUiEvent(kUiOnMasterAccepted, UiEventArgs::Of(""));
+    else if (r == 2) FireUiEvent(kUiOnMasterRefused, UiEventArgs::Of(""));
 }

@@ -14,6 +14,7 @@
 #include "world/game_event.h"
 #include "world/item/item.h"
 #include "world/item/item_mgr.h"
+#include "uires/ui_event_ids.h"
 
 namespace {
 int32_t g_countdown = 0;
@@ -75,7 +76,7 @@ void OnMessage90Notice(const uint8_t* body, int length) {
     case 8:
         g_countdown = b.I32(1);
         g_countdownTick = platform::NowMs();
-        FireUiEvent(268, UiEventArgs::Of(static_cast<double>(g_countdownTick)));
+        FireUiEvent(kUiOnItemLockCountdown, UiEventArgs::Of(static_cast<double>(g_countdownTick)));
         break;
     default: break;
     }

@@ -181,15 +181,15 @@ TEST_F(NetClientTest, PumpDropsWorldMessagesDuringAnExitCountdown) {
     exit[0] = 30;  // seconds
     exit[4] = 1;   // reason
     ServerSends(1, exit);
-    ServerSends(38, {});
+    ServerSends(21, {});
     Pump();
     EXPECT_EQ(GetGameState(), kStateLeaving);
     EXPECT_EQ(data->state().GetArg(1), 30000);
-    EXPECT_EQ(CountInLog("Unknown cmd type_38"), 0);
+    EXPECT_EQ(CountInLog("Unknown cmd type_21"), 0);
     SetGameState(kStateInGame);
-    ServerSends(38, {});
+    ServerSends(21, {});
     Pump();
-    EXPECT_EQ(CountInLog("Unknown cmd type_38"), 1);
+    EXPECT_EQ(CountInLog("Unknown cmd type_21"), 1);
 }
 
 TEST_F(NetClientTest, TrafficLogSkipsMessageSixAndUnknownIdsLogOnce) {

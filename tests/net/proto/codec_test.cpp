@@ -68,7 +68,7 @@ TEST_F(GameCodecTest, RecordSizes) {
     EXPECT_EQ(ServerMessageTableSize(), 1116);
     int filled = 0;
     for (int i = 0; i < ServerMessageTableSize(); ++i) filled += ServerMessageMeta(i) ? 1 : 0;
-    EXPECT_EQ(filled, 35);
+    EXPECT_EQ(filled, 67);
     EXPECT_STREQ(ServerMessageName(240), "SvrWorldList");
     EXPECT_EQ(ServerMessageName(1116), nullptr);
     EXPECT_EQ(ServerMessageName(-1), nullptr);
@@ -154,23 +154,23 @@ TEST_F(GameCodecTest, EveryMetaSurvivesEncodeAndDecode) {
 
 TEST_F(GameCodecTest, UndescribedIdsAndDumps) {
     uint8_t rec[64] = {}, out[64];
-    EXPECT_EQ(EncodeClientMessage(5, out, 64, rec, 64, 614), 0);
+    EXPECT_EQ(EncodeClientMessage(21, out, 64, rec, 64, 614), 0);
     EXPECT_EQ(EncodeClientMessage(70000, out, 64, rec, 64, 614), 0);
-    EXPECT_EQ(DecodeServerMessage(38, out, 64, rec, 4, 614), 0);
+    EXPECT_EQ(DecodeServerMessage(21, out, 64, rec, 4, 614), 0);
     EXPECT_EQ(EncodeClientMessage(3, out, 64, rec, 64, 614), 0);  // the keep-alive carries nothing
 
     char text[128];
     int size = sizeof text;
-    EXPECT_EQ(DumpClientMessageText(5, rec, 64, text, &size, 614), 0);
+    EXPECT_EQ(DumpClientMessageText(21, rec, 64, text, &size, 614), 0);
     std::string line(text);
     ASSERT_GE(line.size(), 28u);
     EXPECT_EQ(line[0], '[');
-    EXPECT_EQ(line.substr(27), "][CLTMSG 5]: No Data.\n") << line;
+    EXPECT_EQ(line.substr(27), "][CLTMSG 21]: No Data.\n") << line;
     size = sizeof text;
-    EXPECT_EQ(DumpServerMessageText(38, rec, 64, text, &size, 614), 0);
-    EXPECT_EQ(std::string(text).substr(27), "][SVRMSG 38]: No Data\n");
+    EXPECT_EQ(DumpServerMessageText(21, rec, 64, text, &size, 614), 0);
+    EXPECT_EQ(std::string(text).substr(27), "][SVRMSG 21]: No Data\n");
     size = 20;
-    EXPECT_EQ(DumpServerMessageText(38, rec, 64, text, &size, 614), -1);
+    EXPECT_EQ(DumpServerMessageText(21, rec, 64, text, &size, 614), -1);
     EXPECT_EQ(std::strlen(text), 19u);
 
     uint8_t name[32] = "Hero";

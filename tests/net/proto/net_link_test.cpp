@@ -254,7 +254,7 @@ TEST_F(LinkTest, ZoneChangeLogin) {
 
 TEST_F(LinkTest, UndescribedIdGoesOutAsSixteenBytes) {
     uint8_t rec[8] = {};
-    EXPECT_EQ(SendClientMessage(client_.get(), 5, rec, 8, 1000, 0, 0), 32);
+    EXPECT_EQ(SendClientMessage(client_.get(), 21, rec, 8, 1000, 0, 0), 32);
     int r = 0;
     for (int i = 0; i < 50 && r == 0; ++i) r = RecvClientFrame(server_.get(), out_.data(), kReceiveAreaSize, 100, false);
     EXPECT_EQ(r, 16);

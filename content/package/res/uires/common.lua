@@ -71,7 +71,7 @@ end
 
 local function SecuClose()
     Win_SetText(SECU_EDIT, "")
-    Win_ShowWidget("UI.seculock", 0)
+    Win_ShowWidget("UI.seculock", false)
 end
 
 local secuChildren = {
@@ -127,7 +127,7 @@ function UiSecuLockDialog(show, mode, kind, title, text)
     Win_SetText(SECU_EDIT, "")
     OnShift(0)
     SecuRelabel()
-    if show ~= 0 then Win_ShowWidget("UI.seculock", 1) else Win_ShowWidget("UI.seculock", 0) end
+    if show ~= 0 then Win_ShowWidget("UI.seculock", true) else Win_ShowWidget("UI.seculock", false) end
     if show ~= 0 then Win_SetFocus(SECU_EDIT) end
 end
 
@@ -156,7 +156,7 @@ UI.children.verifycode.initlayer = 20000
 function UiVerifyCodeOk()
     local code = UiText("UI.verifycode.code")
     Win_SetText("UI.verifycode.code", "")
-    Win_ShowWidget("UI.verifycode", 0)
+    Win_ShowWidget("UI.verifycode", false)
     YxAuthReturn(code)
 end
 

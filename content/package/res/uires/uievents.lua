@@ -178,6 +178,32 @@ UIEVENTS = {
     { 259, "OnRealNameNotice", "" },
     -- The main player's big-avatar costume look is shown (1) or not (0).
     { 264, "OnBigAvatar", "shown" },
+    -- Raised by the world's server messages.
+    -- The storage's second page: open, kind, next kind and the page flag.
+    { 54, "OnStoragePages", "open, kind, next, flag" },
+    -- Master and apprentice answers: accepted, refused.
+    { 115, "OnMasterAccepted", "" },
+    { 116, "OnMasterRefused", "" },
+    -- The player's team was created or refilled.
+    { 148, "OnTeamFormed", "" },
+    -- A battlefield map was entered.
+    { 162, "OnBattleMapEnter", "" },
+    -- The level-99 celebration: the four panels reset.
+    { 102, "OnLevelPanel", "what" },
+    { 163, "OnLevelPanelA", "what, value" },
+    { 164, "OnLevelPanelB", "what, value" },
+    { 193, "OnTeamDismissed", "flag" },
+    { 216, "OnLevelCelebration", "" },
+    { 250, "OnLevelPanelC", "value" },
+    -- The main player rides with another (the passenger, the driver) and
+    -- the shared ride.
+    { 257, "OnRidePassenger", "flag" },
+    { 258, "OnRideDriver", "flag" },
+    { 262, "OnSharedRide", "flag" },
+    -- A timed item lock's countdown started (its start tick).
+    { 268, "OnItemLockCountdown", "tick" },
+    -- The match overlay opened.
+    { 293, "OnMatchOverlay", "value" },
 }
 
 -- The handler name of every index from UIEVENTS_FIRST to UIEVENTS_LAST;
