@@ -975,6 +975,15 @@ bool TestServer::SendToClient(int id, const std::vector<std::string>& fields, st
         parsed.push_back(field);
     }
     const int known = ScenarioMessageId(std::to_string(id), true);
+    if (known < 0 && parsed.empty()) {
+        // An undescribed id goes out as a bare frame, as a raw step would.
+        ScenarioStep raw;
+        raw.kind = ScenarioStep::Kind::kRaw;
+        raw.message = std::to_string(id);
+        RunStep(*conn, Scenario{}, raw, 0);
+        if (why) why->clear();
+        return true;
+    }
     std::string error;
     const bool ok = known >= 0 ? SendFields(*conn, id, {}, parsed, &error) : (error = "no server message " + std::to_string(id), false);
     if (why) *why = error;
