@@ -26,17 +26,17 @@
 
 namespace reqtest {
 
-std::vector<uint8_t> Golden(const std::string& spec, int size) {
+std::vector<uint8_t> Golden(const std::string& layout, int size) {
     std::vector<uint8_t> out(static_cast<size_t>(size), 0);
     size_t i = 0;
-    while (i < spec.size()) {
-        while (i < spec.size() && spec[i] == ' ') ++i;
-        if (i >= spec.size()) break;
-        const size_t colon = spec.find(':', i);
-        int at = std::stoi(spec.substr(i, colon - i));
+    while (i < layout.size()) {
+        while (i < layout.size() && layout[i] == ' ') ++i;
+        if (i >= layout.size()) break;
+        const size_t colon = layout.find(':', i);
+        int at = std::stoi(layout.substr(i, colon - i));
         i = colon + 1;
-        while (i + 1 < spec.size() && spec[i] != ' ') {
-            const int byte = std::stoi(spec.substr(i, 2), nullptr, 16);
+        while (i + 1 < layout.size() && layout[i] != ' ') {
+            const int byte = std::stoi(layout.substr(i, 2), nullptr, 16);
             if (at < size) out[static_cast<size_t>(at)] = static_cast<uint8_t>(byte);
             ++at;
             i += 2;

@@ -83,7 +83,7 @@ protected:
 };
 
 // "at:hex at:hex ..." -> a record of size bytes, zero elsewhere.
-std::vector<uint8_t> Golden(const std::string& spec, int size);
+std::vector<uint8_t> Golden(const std::string& layout, int size);
 std::string Hex(const std::vector<uint8_t>& bytes);
 
 }  // namespace reqtest
