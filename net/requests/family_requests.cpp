@@ -11,17 +11,8 @@ constexpr int kFamilyName = 13;
 constexpr int kPasswordRecord = 49;  // sub, two digests and a 32-byte name
 bool g_familyCreateSent = false;
 
-void Only(int sub) {
-    RequestWriter w(45);
-    w.U8(0, sub);
-    w.Send();
-}
-
-void Name(int sub, const char* name) {
-    RequestWriter w(45);
-    w.U8(0, sub).Line(1, kName, name);
-    w.Send();
-}
+void Only(int sub) { SendSub(45, sub); }
+void Name(int sub, const char* name) { SendSubName(45, sub, name, kName); }
 
 void Value16(int sub, int32_t value) {
     RequestWriter w(45);

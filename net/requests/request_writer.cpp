@@ -83,3 +83,15 @@ void RequestWriter::SendAndWipe(int wipeBytes) {
     Send();
     WipeBytes(rec_, wipeBytes);
 }
+
+void SendSub(int id, int sub) {
+    RequestWriter w(id);
+    w.U8(0, sub);
+    w.Send();
+}
+
+void SendSubName(int id, int sub, const char* name, int nameLen) {
+    RequestWriter w(id);
+    w.U8(0, sub).Line(1, nameLen, name);
+    w.Send();
+}

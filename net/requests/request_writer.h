@@ -36,6 +36,10 @@ private:
     uint8_t* rec_;
 };
 
+// The many requests that are only a sub-code, or a sub-code and a name.
+void SendSub(int id, int sub);
+void SendSubName(int id, int sub, const char* name, int nameLen);
+
 // Tests see every record as it leaves (id, record bytes); null removes.
 using RequestObserver = std::function<void(int id, const uint8_t* record)>;
 void SetRequestObserver(RequestObserver observer);

@@ -10,17 +10,8 @@ constexpr int kName = 32;
 constexpr int kText = 4096;
 bool g_teamCreatePending = false;
 
-void Team(int sub) {
-    RequestWriter w(27);
-    w.U8(0, sub);
-    w.Send();
-}
-
-void TeamName(int sub, const char* name) {
-    RequestWriter w(27);
-    w.U8(0, sub).Line(1, kName, name);
-    w.Send();
-}
+void Team(int sub) { SendSub(27, sub); }
+void TeamName(int sub, const char* name) { SendSubName(27, sub, name, kName); }
 
 void MasterName(int sub, const char* name) {
     RequestWriter w(31);
