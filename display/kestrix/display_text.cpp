@@ -72,6 +72,15 @@ void CDisplayDDraw::DrawGlyphSurface(RenderTarget& plane, int x, int y, unsigned
     current_->Blit(plane, BlitMode::kTint);
 }
 
+// The pixel-font sheet's code of the character at p: a GBK pair, or a
+// single byte where controls and high bytes show the sheet's blank glyph.
+static unsigned PixelGlyphCode(const char* p, int len) {
+    if (len == 2) return (static_cast<unsigned char>(p[0]) << 8) | static_cast<unsigned char>(p[1]);
+    const unsigned b = static_cast<unsigned char>(p[0]);
+    return b < 32 || b > 128 ? 1 : b;
+}
+
+
 int CDisplayDDraw::DrawText(int x, int y, const char* text, unsigned colour, int size, unsigned flags) {
     if (!text || !current_) return 0;
     if (size < 16) size = 12;
@@ -95,13 +104,7 @@ int CDisplayDDraw::DrawText(int x, int y, const char* text, unsigned colour, int
         }
         for (const char* p = text; *p;) {
             int len = GbkCharLength(p);
-            unsigned code;
-            if (len == 2) {
-                code = (static_cast<unsigned char>(p[0]) << 8) | static_cast<unsigned char>(p[1]);
-            } else {
-                unsigned b = static_cast<unsigned char>(p[0]);
-                code = b < 32 || b > 128 ? 1 : b;
-            }
+            const unsigned code = PixelGlyphCode(p, len);
             if (style == 2 && size == 12) {
                 if (RenderTarget* outline = GetPixelGlyphSurface(code, 12, 2)) DrawGlyphSurface(*outline, x, y, 0xFF000000u);
                 if (RenderTarget* plain = GetPixelGlyphSurface(code, 12, 0)) DrawGlyphSurface(*plain, x + 1, y + 1, colour);
@@ -137,13 +140,7 @@ bool CDisplayDDraw::DrawPixelRun(int x, int y, const char* text, unsigned colour
         int pen = 0;
         for (const char* p = text; *p;) {
             int len = GbkCharLength(p);
-            unsigned code;
-            if (len == 2) {
-                code = (static_cast<unsigned char>(p[0]) << 8) | static_cast<unsigned char>(p[1]);
-            } else {
-                unsigned b = static_cast<unsigned char>(p[0]);
-                code = b < 32 || b > 128 ? 1 : b;
-            }
+            const unsigned code = PixelGlyphCode(p, len);
             if (RenderTarget* glyph = GetPixelGlyphSurface(code, size, style))
                 if (const PixelBuffer* g = glyph->Record()) pieces_.push_back({g, pen - g->x, -g->y});
             pen += len == 2 ? size : size / 2;
