@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,9 +85,23 @@ void BM_ReadReplayFile(benchmark::State& state) {
     rec.SetHost(&Host());
     for (auto _ : state) {
         if (!rec.ReadFile(path)) state.SkipWithError("read");
-        benchmark::DoNotOptimize(rec.events().data());
+        benchmark::DoNotOptimize(rec.EventCount());
     }
-    state.counters["events"] = double(rec.events().size());
+    state.counters["events"] = double(rec.EventCount());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+
+// The same with a new recorder each time: the events land in memory never
+// touched before (the player's first load).
+void BM_ReadReplayFileFresh(benchmark::State& state) {
+    const std::string& path = ReplayPath();
+    const size_t size = FileBytes(path);
+    for (auto _ : state) {
+        CGameRecorder rec;
+        rec.SetHost(&Host());
+        if (!rec.ReadFile(path)) state.SkipWithError("read");
+        benchmark::DoNotOptimize(rec.EventCount());
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 
@@ -102,7 +117,7 @@ void BM_ReadReplayBytes(benchmark::State& state) {
     rec.SetHost(&Host());
     for (auto _ : state) {
         if (!rec.ReadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) state.SkipWithError("read");
-        benchmark::DoNotOptimize(rec.events().data());
+        benchmark::DoNotOptimize(rec.EventCount());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
@@ -169,17 +184,33 @@ std::vector<uint8_t> Batch(int bodyBytes, int frames) {
 
 int FramesFor(int bodyBytes) { return bodyBytes >= 8192 ? 16 : bodyBytes >= 1024 ? 96 : 1024; }
 
-// recording: every received frame is also taken by the recorder, as the pump
-// does before its dispatch.
-void Receive(benchmark::State& state, bool recording) {
+enum class Recording { kOff, kReused, kFresh };
+
+// Every received frame is also taken by the recorder, as the pump does
+// before its dispatch. The recording starts over every 64 batches (untimed)
+// so memory stays bounded. kReused: the recorder keeps its storage's memory
+// across starts (every recording after the first in a process); kFresh: a
+// new recorder each time, so every event lands in memory never touched
+// before (a first recording, and the cost of its pages).
+void Receive(benchmark::State& state, Recording recording) {
     const int body = int(state.range(0));
     const int frames = FramesFor(body);
     Loopback& l = Link();
     const std::vector<uint8_t> batch = Batch(body, frames);
-    CGameRecorder rec;
-    rec.SetHost(&Host());
-    rec.SetMode(CGameRecorder::kRecording);
-    rec.StartRecording();
+    static CGameRecorder reused;
+    std::unique_ptr<CGameRecorder> fresh;
+    auto start = [&]() -> CGameRecorder& {
+        CGameRecorder* rec = &reused;
+        if (recording == Recording::kFresh) {
+            fresh = std::make_unique<CGameRecorder>();
+            rec = fresh.get();
+        }
+        rec->SetHost(&Host());
+        rec->SetMode(CGameRecorder::kRecording);
+        rec->StartRecording();
+        return *rec;
+    };
+    CGameRecorder* rec = &start();
     std::vector<uint8_t> area(kReceiveAreaSize);
     int64_t counted = 0;
     int batches = 0;
@@ -194,14 +225,14 @@ void Receive(benchmark::State& state, bool recording) {
                 return;
             }
             if (r == 0) continue;
-            if (recording) rec.AddNetEvent(link);
+            if (recording != Recording::kOff) rec->AddNetEvent(link);
             counted += FrameBody(area.data())[0] != 0xFF;
             ++got;
         }
-        // A long run would fill the memory: start over now and then, untimed.
-        if (recording && ++batches % 256 == 0) {
+        if (recording != Recording::kOff && ++batches % 64 == 0) {
             state.PauseTiming();
-            rec.StartRecording();
+            fresh.reset();
+            rec = &start();
             state.ResumeTiming();
         }
     }
@@ -210,14 +241,17 @@ void Receive(benchmark::State& state, bool recording) {
     state.SetItemsProcessed(int64_t(state.iterations()) * frames);
 }
 
-void BM_Receive(benchmark::State& state) { Receive(state, false); }
-void BM_ReceiveRecording(benchmark::State& state) { Receive(state, true); }
+void BM_Receive(benchmark::State& state) { Receive(state, Recording::kOff); }
+void BM_ReceiveRecording(benchmark::State& state) { Receive(state, Recording::kReused); }
+void BM_ReceiveRecordingFresh(benchmark::State& state) { Receive(state, Recording::kFresh); }
 
 }  // namespace
 
 BENCHMARK(BM_ReadReplayFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadReplayFileFresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadReplayBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Receive)->Arg(64)->Arg(1024)->Arg(8192);
 BENCHMARK(BM_ReceiveRecording)->Arg(64)->Arg(1024)->Arg(8192);
+BENCHMARK(BM_ReceiveRecordingFresh)->Arg(64)->Arg(1024)->Arg(8192);
 BENCHMARK_MAIN();

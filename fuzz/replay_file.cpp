@@ -49,7 +49,7 @@ void PlayThroughPump(const uint8_t* data, size_t size) {
         rec.SetMode(CGameRecorder::kPlayback);
         rec.BeginPlayback();
         // Recorded ticks are anything: a wide step brings every event due.
-        const uint32_t step = rec.events().empty() ? 29 : rec.events().back()->tick / 90 + 29;
+        const uint32_t step = rec.events().empty() ? 29 : rec.events().back().tick / 90 + 29;
         for (int frame = 0; frame < 100 && rec.IsPlaying(); ++frame) {
             if (GetGameState() == 12) SetGameState(kStateInGame, 0, 0);  // a zone change would connect
             rec.Tick(step);
@@ -75,11 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rec.SetHost(&host);
     if (rec.ReadBytes(data, size)) {
         FUZZ_CHECK(std::strlen(rec.GetAccountNumber()) < 16 && std::strlen(rec.GetZoneName()) < 32);
-        for (const auto& e : rec.events()) {
-            if (e->type != ReplayEvent::kNetFrame) continue;
-            FUZZ_CHECK(e->headerLength >= kMessageHeaderSize);
-            FUZZ_CHECK(e->frameBytes.size() == size_t(e->headerLength) + size_t(e->bodyLength));
-            FUZZ_CHECK(e->frameBytes.size() <= size);
+        for (const ReplayEvent e : rec.events()) {
+            if (e.type != ReplayEvent::kNetFrame) continue;
+            FUZZ_CHECK(e.headerLength >= kMessageHeaderSize);
+            FUZZ_CHECK(e.frameBytes.size() == size_t(e.headerLength) + size_t(e.bodyLength));
+            FUZZ_CHECK(e.frameBytes.size() <= size);
         }
         const std::vector<uint8_t> account = rec.ExtractAccountBytes();
         FUZZ_CHECK(account.empty() || account.size() == rec.accountSize());

@@ -48,46 +48,18 @@ void ReadText(ByteReader& in, char* out, size_t width) {
     if (in.Bytes(out, width)) out[width - 1] = '\0';
 }
 
-size_t EventSize(const ReplayEvent& e) {
-    switch (e.type) {
-    case ReplayEvent::kInput: return kEventHead + kInputPayload;
-    case ReplayEvent::kNetFrame: return kEventHead + kFramePrefix + e.frameBytes.size();
-    case ReplayEvent::kTask: return kEventHead + kTaskPayload;
-    case ReplayEvent::kPath: return kEventHead + kPathPayload;
-    default: return kEventHead;
+// The payload bytes of an event of this type after its head.
+size_t PayloadSize(int32_t type) {
+    switch (type) {
+    case ReplayEvent::kInput: return kInputPayload;
+    case ReplayEvent::kNetFrame: return kFramePrefix;  // the frame's bytes follow
+    case ReplayEvent::kTask: return kTaskPayload;
+    case ReplayEvent::kPath: return kPathPayload;
+    default: return 0;
     }
 }
 
-void WriteEvent(ByteWriter& out, const ReplayEvent& e) {
-    out.I32(e.type);
-    out.U32(e.tick);
-    out.U32(e.frame);
-    switch (e.type) {
-    case ReplayEvent::kInput:
-        out.I32(e.kind);
-        out.U32(e.data0);
-        out.U32(e.data1);
-        break;
-    case ReplayEvent::kNetFrame:
-        out.I32(e.headerLength);
-        out.I32(e.bodyLength);
-        out.I32(e.codecVersion);
-        out.Bytes(e.frameBytes.data(), e.frameBytes.size());
-        break;
-    case ReplayEvent::kTask:
-        out.I32(e.taskTypeId);
-        for (int32_t v : e.taskUserData) out.I32(v);
-        out.I32(e.taskPushType);
-        break;
-    case ReplayEvent::kPath: {
-        std::array<uint8_t, kPathPayload> record{};
-        std::copy_n(e.path.begin(), std::min(e.path.size(), kPathPayload), record.begin());
-        out.Bytes(record.data(), record.size());
-        break;
-    }
-    default: break;
-    }
-}
+int32_t LoadI32(const uint8_t* at) { return static_cast<int32_t>(bytes::LoadLe32(at)); }
 
 }  // namespace
 
@@ -183,7 +155,12 @@ void CGameRecorder::SetMode(int mode) {
 }
 
 void CGameRecorder::Clear() {
-    events_.clear();
+    // The storage keeps its memory for the next recording: filling fresh
+    // pages again costs more than the recording itself.
+    storeSize_ = 0;
+    offsets_.clear();
+    dueNetEvents_.clear();
+    dueNext_ = 0;
     packedAccount_.clear();
     packedAccount_.shrink_to_fit();
     speed_ = 1;
@@ -229,9 +206,8 @@ void CGameRecorder::SetKey(const uint8_t* key, int length) {
     std::memcpy(sessionKey_, key, std::min<size_t>(size_t(length), sizeof sessionKey_));
 }
 
-void CGameRecorder::NoteBytes(size_t n) {
-    eventBytes_ += n;
-    if (eventBytes_ >= eventLimit_ && !full_) {
+void CGameRecorder::NoteFull() {
+    if (!full_) {
         // Memory is not unbounded: keep what was taken, take nothing more.
         full_ = true;
         LogMessage("recorder: the recording reached %llu bytes and stops taking events",
@@ -240,22 +216,34 @@ void CGameRecorder::NoteBytes(size_t n) {
     }
 }
 
-ReplayEvent& CGameRecorder::Append(int32_t type) {
-    auto e = std::make_unique<ReplayEvent>();
-    e->type = type;
-    e->tick = host().GetTick() - static_cast<uint32_t>(clock_);
-    e->frame = static_cast<uint32_t>(frame_);
-    events_.push_back(std::move(e));
-    return *events_.back();
+uint8_t* CGameRecorder::Append(int32_t type, size_t payload) {
+    const size_t size = kEventHead + payload;
+    if (storeSize_ + size > store_.capacity() && !store_.Reserve(storeSize_ + size)) {
+        if (!full_) {
+            full_ = true;
+            LogError("recorder: no memory for more events; the recording stops taking them");
+            host().ShowSysMsg("游戏录像已达到最大长度，之后的内容不再录制");
+        }
+        return nullptr;
+    }
+    uint8_t* at = store_.data() + storeSize_;
+    bytes::StoreLe32(at, static_cast<uint32_t>(type));
+    bytes::StoreLe32(at + 4, host().GetTick() - static_cast<uint32_t>(clock_));
+    bytes::StoreLe32(at + 8, static_cast<uint32_t>(frame_));
+    offsets_.push_back(storeSize_);
+    storeSize_ += size;
+    eventBytes_ += size;
+    if (eventBytes_ >= eventLimit_) NoteFull();
+    return at + kEventHead;
 }
 
 void CGameRecorder::AddInputEvent(int32_t kind, uint32_t data0, uint32_t data1) {
     if (!Taking() || inputMasked_) return;
-    ReplayEvent& e = Append(ReplayEvent::kInput);
-    e.kind = kind;
-    e.data0 = data0;
-    e.data1 = data1;
-    NoteBytes(EventSize(e));
+    uint8_t* p = Append(ReplayEvent::kInput, kInputPayload);
+    if (!p) return;
+    bytes::StoreLe32(p, static_cast<uint32_t>(kind));
+    bytes::StoreLe32(p + 4, data0);
+    bytes::StoreLe32(p + 8, data1);
 }
 
 void CGameRecorder::AddNetEvent(const NetLink& link) {
@@ -266,12 +254,13 @@ void CGameRecorder::AddNetEvent(const NetLink& link) {
                  link.bodyLength);
         return;
     }
-    ReplayEvent& e = Append(ReplayEvent::kNetFrame);
-    e.headerLength = link.headerLength;
-    e.bodyLength = link.bodyLength;
-    e.codecVersion = link.codecVersion;
-    e.frameBytes.assign(link.receiveArea.begin(), link.receiveArea.begin() + std::ptrdiff_t(length));
-    NoteBytes(EventSize(e));
+    // The frame's one copy: from the receive area straight into the storage.
+    uint8_t* p = Append(ReplayEvent::kNetFrame, kFramePrefix + length);
+    if (!p) return;
+    bytes::StoreLe32(p, static_cast<uint32_t>(link.headerLength));
+    bytes::StoreLe32(p + 4, static_cast<uint32_t>(link.bodyLength));
+    bytes::StoreLe32(p + 8, static_cast<uint32_t>(link.codecVersion));
+    std::memcpy(p + kFramePrefix, link.receiveArea.data(), length);
 }
 
 void CGameRecorder::AddPathEvent(int32_t sequence, const int32_t (*points)[2], int count) {
@@ -298,9 +287,7 @@ void CGameRecorder::AddPathEvent(int32_t sequence, const int32_t (*points)[2], i
             rec[13] = static_cast<uint8_t>(static_cast<int>(facing * 0.5f));
         }
     }
-    ReplayEvent& e = Append(ReplayEvent::kPath);
-    e.path.assign(rec.begin(), rec.end());
-    NoteBytes(EventSize(e));
+    if (uint8_t* p = Append(ReplayEvent::kPath, kPathPayload)) std::memcpy(p, rec.data(), kPathPayload);
 }
 
 void CGameRecorder::AdjustStartTick(int32_t ms) {
@@ -326,13 +313,13 @@ void CGameRecorder::Tick(uint32_t frameMs) {
     clock_ = static_cast<int32_t>(std::min<int64_t>(int64_t(clock_) + frameMs, INT32_MAX));
     dueNetEvents_.clear();
     dueNext_ = 0;
-    const size_t count = events_.size();
+    const size_t count = EventCount();
     while (static_cast<size_t>(cursor_) < count) {
-        const ReplayEvent& e = *events_[size_t(cursor_)];
+        const ReplayEvent e = EventAt(size_t(cursor_));
         if (static_cast<int64_t>(e.tick) >= clock_) return;
         switch (e.type) {
         case ReplayEvent::kInput: host().PushInput(e.kind, e.data0, e.data1); break;
-        case ReplayEvent::kNetFrame: dueNetEvents_.push_back(&e); break;
+        case ReplayEvent::kNetFrame: dueNetEvents_.push_back(size_t(cursor_)); break;
         case ReplayEvent::kPath:
             if (e.path.size() == kPathPayload) host().ApplyPath(e.path.data());
             break;
@@ -360,7 +347,7 @@ void CGameRecorder::BeginPlayback() {
 
 bool CGameRecorder::NextNetMessage(NetLink& link) {
     if (dueNext_ >= dueNetEvents_.size()) return false;
-    const ReplayEvent& e = *dueNetEvents_[dueNext_++];
+    const ReplayEvent e = EventAt(dueNetEvents_[dueNext_++]);
     const size_t length = e.frameBytes.size();
     if (length > link.receiveArea.size()) return false;
     std::memcpy(link.receiveArea.data(), e.frameBytes.data(), length);
@@ -409,7 +396,7 @@ void CGameRecorder::WriteHead(ByteWriter& out) const {
     out.I32(fullScreen_);
     out.U32(static_cast<uint32_t>(packedAccount_.size()));
     out.U32(accountSize_);
-    out.U32(static_cast<uint32_t>(events_.size()));
+    out.U32(static_cast<uint32_t>(offsets_.size()));
     out.Bytes(accountNumber_, sizeof accountNumber_);
     out.Bytes(clusterName_, sizeof clusterName_);
     out.Bytes(worldName_, sizeof worldName_);
@@ -419,35 +406,23 @@ void CGameRecorder::WriteHead(ByteWriter& out) const {
 }
 
 std::vector<uint8_t> CGameRecorder::Serialize() const {
-    size_t total = kHeaderSize + packedAccount_.size();
-    for (const auto& e : events_) total += EventSize(*e);
-    ByteWriter out(total);
+    ByteWriter out(kHeaderSize + packedAccount_.size() + storeSize_);
     WriteHead(out);
-    for (const auto& e : events_) WriteEvent(out, *e);
+    out.Bytes(store_.data(), storeSize_);
     return out.Take();
 }
 
 bool CGameRecorder::WriteFile() {
     if (mode_ != kRecording || filePath_.empty()) return false;
     // Written beside the target and renamed into place only when whole: a
-    // failed write leaves neither a partial replay nor a working file.
+    // failed write leaves neither a partial replay nor a working file. The
+    // events are stored as the file holds them: one write.
     platform::SafeFileWriter file;
     bool good = file.Open(filePath_);
     if (good) {
         ByteWriter head(kHeaderSize + packedAccount_.size());
         WriteHead(head);
-        good = file.Write(head.Data(), head.Size());
-        ByteWriter chunk(1 << 16);
-        for (const auto& e : events_) {
-            if (!good) break;
-            WriteEvent(chunk, *e);
-            if (chunk.Size() >= (1 << 16)) {
-                good = file.Write(chunk.Data(), chunk.Size());
-                chunk = ByteWriter(1 << 16);
-            }
-        }
-        if (good && chunk.Size()) good = file.Write(chunk.Data(), chunk.Size());
-        good = good && file.Commit();
+        good = file.Write(head.Data(), head.Size()) && file.Write(store_.data(), storeSize_) && file.Commit();
     }
     if (!good) {
         file.Abandon();
@@ -472,14 +447,13 @@ std::string CGameRecorder::WriteTextLog() {
     std::fprintf(f, "FullScreen:%d\n", fullScreen_);
     std::fprintf(f, "压缩后的account大小:%u\n", packedAccountSize());
     std::fprintf(f, "压缩之前的原始account大小:%u\n", accountSize_);
-    std::fprintf(f, "总录像记录数:%u\n", static_cast<unsigned>(events_.size()));
+    std::fprintf(f, "总录像记录数:%u\n", static_cast<unsigned>(offsets_.size()));
     std::fprintf(f, "录像的Yx号码:%s\n", accountNumber_);
     std::fprintf(f, "cluster:%s\n", clusterName_);
     std::fprintf(f, "world:%s\n", worldName_);
     std::fprintf(f, "zone:%s\n", zoneName_);
     std::fprintf(f, "key:略\n");
-    for (const auto& p : events_) {
-        const ReplayEvent& e = *p;
+    for (const ReplayEvent e : events()) {
         std::fprintf(f, "时序: %u 帧序: %u ", e.tick, e.frame);
         switch (e.type) {
         case ReplayEvent::kInput:
@@ -545,53 +519,84 @@ bool CGameRecorder::ReadBytes(const uint8_t* data, size_t size) {
     in.Skip(packed);
     accountSize_ = account;
     // The count sizes nothing: events are read until it is reached, each
-    // checked against the bytes left.
+    // checked against the bytes left. They are taken in as the file holds
+    // them, with one copy of the whole block once every event has passed.
+    const uint8_t* first = in.Rest().data();
+    offsets_.reserve(std::min<size_t>(count, in.Remaining() / kEventHead));
     for (uint32_t i = 0; i < count; ++i) {
-        auto e = std::make_unique<ReplayEvent>();
-        in.I32(e->type);
-        in.U32(e->tick);
-        in.U32(e->frame);
-        switch (e->type) {
-        case ReplayEvent::kInput:
-            in.I32(e->kind);
-            in.U32(e->data0);
-            in.U32(e->data1);
-            break;
-        case ReplayEvent::kNetFrame: {
-            in.I32(e->headerLength);
-            in.I32(e->bodyLength);
-            in.I32(e->codecVersion);
-            const int64_t length = int64_t(e->headerLength) + e->bodyLength;
-            const uint8_t* frame = nullptr;
-            if (!in.Ok() || e->headerLength < kMessageHeaderSize || e->bodyLength < 0 || length > kMaxFrameLength ||
-                !in.View(size_t(length), frame)) {
-                if (in.Ok()) LogError("replay: event %u has a frame of %d + %d bytes", i, e->headerLength, e->bodyLength);
+        const size_t at = size_t(in.Rest().data() - first);
+        int32_t type = 0;
+        uint32_t tick = 0, frame = 0;
+        in.I32(type);
+        in.U32(tick);
+        in.U32(frame);
+        if (type == ReplayEvent::kNetFrame) {
+            int32_t h = 0, b = 0, v = 0;
+            in.I32(h);
+            in.I32(b);
+            in.I32(v);
+            const int64_t length = int64_t(h) + b;
+            if (!in.Ok() || h < kMessageHeaderSize || b < 0 || length > kMaxFrameLength || !in.Skip(size_t(length))) {
+                if (in.Ok()) LogError("replay: event %u has a frame of %d + %d bytes", i, h, b);
+                else LogError("replay: the file ends inside event %u of %u", i, count);
                 Clear();
                 return false;
             }
-            e->frameBytes.assign(frame, frame + length);
-            break;
-        }
-        case ReplayEvent::kTask:
-            in.I32(e->taskTypeId);
-            for (int32_t& v : e->taskUserData) in.I32(v);
-            in.I32(e->taskPushType);
-            break;
-        case ReplayEvent::kPath:
-            e->path.resize(kPathPayload);
-            in.Bytes(e->path.data(), kPathPayload);
-            break;
-        default: break;
+        } else {
+            in.Skip(PayloadSize(type));
         }
         if (!in.Ok()) {
             LogError("replay: the file ends inside event %u of %u", i, count);
             Clear();
             return false;
         }
-        events_.push_back(std::move(e));
+        offsets_.push_back(at);
     }
+    const size_t used = size_t(in.Rest().data() - first);
+    if (!store_.Reserve(used)) {
+        LogError("replay: no memory for %zu bytes of events", used);
+        Clear();
+        return false;
+    }
+    if (used) std::memcpy(store_.data(), first, used);
+    storeSize_ = used;
     return true;
 }
+
+ReplayEvent CGameRecorder::EventAt(size_t i) const {
+    ReplayEvent e;
+    if (i >= offsets_.size()) return e;
+    // Every stored event was checked whole when it was taken or read.
+    const uint8_t* p = store_.data() + offsets_[i];
+    e.type = LoadI32(p);
+    e.tick = bytes::LoadLe32(p + 4);
+    e.frame = bytes::LoadLe32(p + 8);
+    p += kEventHead;
+    switch (e.type) {
+    case ReplayEvent::kInput:
+        e.kind = LoadI32(p);
+        e.data0 = bytes::LoadLe32(p + 4);
+        e.data1 = bytes::LoadLe32(p + 8);
+        break;
+    case ReplayEvent::kNetFrame:
+        e.headerLength = LoadI32(p);
+        e.bodyLength = LoadI32(p + 4);
+        e.codecVersion = LoadI32(p + 8);
+        e.frameBytes = {p + kFramePrefix, size_t(e.headerLength) + size_t(e.bodyLength)};
+        break;
+    case ReplayEvent::kTask:
+        e.taskTypeId = LoadI32(p);
+        for (int k = 0; k < 4; ++k) e.taskUserData[k] = LoadI32(p + 4 + 4 * k);
+        e.taskPushType = LoadI32(p + 20);
+        break;
+    case ReplayEvent::kPath: e.path = {p, kPathPayload}; break;
+    default: break;
+    }
+    return e;
+}
+
+size_t ReplayEvents::size() const { return rec_->EventCount(); }
+ReplayEvent ReplayEvents::operator[](size_t i) const { return rec_->EventAt(i); }
 
 std::vector<uint8_t> CGameRecorder::ExtractAccountBytes() const {
     std::vector<uint8_t> out(accountSize_);

@@ -10,14 +10,19 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "platform/growable_memory.h"
 
 struct NetLink;
 class ByteWriter;
 
-// One recorded event. Type 0 input, 1 network frame, 2 main-player task,
-// 3 main-player path; 5 marks a test-script marker (export only).
+// One recorded event, as read from the recorder's storage. Type 0 input,
+// 1 network frame, 2 main-player task, 3 main-player path; 5 marks a
+// test-script marker (export only). The byte views point into the
+// recorder's storage and stay valid until the recording changes.
 struct ReplayEvent {
     enum Type : int32_t { kInput = 0, kNetFrame = 1, kTask = 2, kPath = 3, kMarker = 5 };
     int32_t type = kInput;
@@ -31,18 +36,50 @@ struct ReplayEvent {
     int32_t headerLength = 0;
     int32_t bodyLength = 0;
     int32_t codecVersion = 0;
-    std::vector<uint8_t> frameBytes;
+    std::span<const uint8_t> frameBytes;
     // Type 2 (type 5: taskTypeId is the marker id).
     int32_t taskTypeId = 0;
     int32_t taskUserData[4] = {};
     int32_t taskPushType = 0;
     // Type 3: a movement record in the layout of the move request (255
-    // bytes); empty for the other types, which are most of a recording.
-    std::vector<uint8_t> path;
+    // bytes); empty for the other types.
+    std::span<const uint8_t> path;
 
     // The test-script lines of an input or marker event; false (nothing
     // written) for the other types.
     bool WriteMacroLine(std::FILE* out) const;
+};
+
+class CGameRecorder;
+
+// The recorded events in order, read in place from the recorder.
+class ReplayEvents {
+public:
+    explicit ReplayEvents(const CGameRecorder& rec) : rec_(&rec) {}
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+    ReplayEvent operator[](size_t i) const;
+    ReplayEvent back() const { return (*this)[size() - 1]; }
+
+    class iterator {
+    public:
+        iterator(const ReplayEvents* list, size_t i) : list_(list), i_(i) {}
+        ReplayEvent operator*() const { return (*list_)[i_]; }
+        iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator!=(const iterator& o) const { return i_ != o.i_; }
+
+    private:
+        const ReplayEvents* list_;
+        size_t i_;
+    };
+    iterator begin() const { return iterator(this, 0); }
+    iterator end() const { return iterator(this, size()); }
+
+private:
+    const CGameRecorder* rec_;
 };
 
 // What the recorder takes from the program around it; tests hand in a fake.
@@ -165,7 +202,9 @@ public:
     }
 
     // For the player window, the export and tests.
-    const std::vector<std::unique_ptr<ReplayEvent>>& events() const { return events_; }
+    ReplayEvents events() const { return ReplayEvents(*this); }
+    size_t EventCount() const { return offsets_.size(); }
+    ReplayEvent EventAt(size_t i) const;
     int32_t version() const { return version_; }
     uint32_t packedAccountSize() const { return static_cast<uint32_t>(packedAccount_.size()); }
     uint32_t accountSize() const { return accountSize_; }
@@ -179,8 +218,11 @@ public:
 private:
     RecorderHost& host() const;
     bool Taking() const { return mode_ == kRecording && active_ && !full_; }
-    ReplayEvent& Append(int32_t type);
-    void NoteBytes(size_t n);
+    // Room for one event of payload bytes at the end of the storage, its
+    // head written; null (nothing taken) when memory ran out.
+    uint8_t* Append(int32_t type, size_t payload);
+    // The recording reached its size limit: it takes nothing more.
+    void NoteFull();
     void WriteHead(ByteWriter& out) const;
 
     RecorderHost* host_ = nullptr;
@@ -192,12 +234,17 @@ private:
     char worldName_[32] = {};
     char zoneName_[32] = {};
     uint8_t sessionKey_[16] = {};
-    std::vector<std::unique_ptr<ReplayEvent>> events_;
+    // The events as the replay file holds them, back to back in one growing
+    // area (no allocation per event; written and read as one block), and
+    // where each one starts.
+    platform::GrowableMemory store_;
+    size_t storeSize_ = 0;
+    std::vector<size_t> offsets_;
     int32_t mode_ = kOff;
     bool active_ = false;
     int32_t clock_ = 0;
     int32_t cursor_ = 0;
-    std::vector<const ReplayEvent*> dueNetEvents_;
+    std::vector<size_t> dueNetEvents_;  // indexes of events
     size_t dueNext_ = 0;
     // Read by the client's frame, set by the player window's buttons.
     std::atomic<int32_t> speed_{1};

@@ -56,28 +56,31 @@ bool ReplayEvent::WriteMacroLine(std::FILE* out) const {
 }
 
 std::vector<ReplayEvent> CGameRecorder::BuildMacroEvents() {
-    std::vector<const ReplayEvent*> chosen;
-    for (size_t i = 0; i < events_.size(); ++i) {
-        const ReplayEvent& e = *events_[i];
+    const size_t count = EventCount();
+    std::vector<ReplayEvent> chosen;
+    for (size_t i = 0; i < count; ++i) {
+        const ReplayEvent e = EventAt(i);
         if (e.type != ReplayEvent::kInput) continue;
         switch (e.kind) {
         case kKeyReleased:
-            if (ScriptKey(e.data0)) chosen.push_back(&e);
+            if (ScriptKey(e.data0)) chosen.push_back(e);
             break;
         case kLeftClick:
         case kRightClick:
-        case kChar: chosen.push_back(&e); break;
+        case kChar: chosen.push_back(e); break;
         case kLeftDouble:
         case kRightDouble: {
             // The double click replaces the click it began with and swallows
             // the click its second release produces.
             if (!chosen.empty()) chosen.pop_back();
-            chosen.push_back(&e);
+            chosen.push_back(e);
             const int32_t release = e.kind == kLeftDouble ? kLeftClick : kRightClick;
             size_t j = i + 1;
-            while (j < events_.size() && !(events_[j]->type == ReplayEvent::kInput && events_[j]->kind == release)) ++j;
-            if (j >= events_.size()) i = events_.size();
-            else i = j;
+            for (; j < count; ++j) {
+                const ReplayEvent next = EventAt(j);
+                if (next.type == ReplayEvent::kInput && next.kind == release) break;
+            }
+            i = j >= count ? count : j;
             break;
         }
         default: break;
@@ -85,22 +88,22 @@ std::vector<ReplayEvent> CGameRecorder::BuildMacroEvents() {
     }
     std::vector<ReplayEvent> out;
     out.reserve(chosen.size());
-    for (const ReplayEvent* e : chosen) {
-        if (e->kind == kKeyReleased && e->data0 == kF10) {
+    for (const ReplayEvent& e : chosen) {
+        if (e.kind == kKeyReleased && e.data0 == kF10) {
             ReplayEvent marker;
             marker.type = ReplayEvent::kMarker;
-            marker.tick = e->tick;
-            marker.frame = e->frame;
+            marker.tick = e.tick;
+            marker.frame = e.frame;
             marker.taskTypeId = markerCount_++;
             out.push_back(marker);
         } else {
             ReplayEvent copy;
             copy.type = ReplayEvent::kInput;
-            copy.tick = e->tick;
-            copy.frame = e->frame;
-            copy.kind = e->kind;
-            copy.data0 = e->data0;
-            copy.data1 = e->data1;
+            copy.tick = e.tick;
+            copy.frame = e.frame;
+            copy.kind = e.kind;
+            copy.data0 = e.data0;
+            copy.data1 = e.data1;
             out.push_back(copy);
         }
     }

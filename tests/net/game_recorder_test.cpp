@@ -126,20 +126,20 @@ protected:
 
 TEST_F(GameRecorderTest, RecordsEachEventKindWithItsTickAndFrame) {
     RecordSession();
-    const auto& ev = rec.events();
+    const ReplayEvents ev = rec.events();
     ASSERT_EQ(ev.size(), 6u);
     // Time 0 lies 3000 ms before the start, so the first event is at 3000.
-    EXPECT_EQ(ev[0]->tick, 3000u);
-    EXPECT_EQ(ev[0]->frame, 0u);
-    EXPECT_EQ(ev[0]->kind, 10);
-    EXPECT_EQ(ev[0]->data1, (200u << 16) | 100u);
-    EXPECT_EQ(ev[1]->type, ReplayEvent::kNetFrame);
-    EXPECT_EQ(ev[1]->frameBytes.size(), 56u);
-    EXPECT_EQ(ev[1]->codecVersion, 614);
-    EXPECT_EQ(ev[2]->tick, 3029u);
-    EXPECT_EQ(ev[2]->frame, 1u);
+    EXPECT_EQ(ev[0].tick, 3000u);
+    EXPECT_EQ(ev[0].frame, 0u);
+    EXPECT_EQ(ev[0].kind, 10);
+    EXPECT_EQ(ev[0].data1, (200u << 16) | 100u);
+    EXPECT_EQ(ev[1].type, ReplayEvent::kNetFrame);
+    EXPECT_EQ(ev[1].frameBytes.size(), 56u);
+    EXPECT_EQ(ev[1].codecVersion, 614);
+    EXPECT_EQ(ev[2].tick, 3029u);
+    EXPECT_EQ(ev[2].frame, 1u);
     // Path with points: sequence, kind 0, first point, count of the rest.
-    const auto& p = ev[3]->path;
+    const std::span<const uint8_t> p = ev[3].path;
     EXPECT_EQ(bytes::LoadLe32(p.data()), 7u);
     EXPECT_EQ(p[4], 0);
     EXPECT_EQ(bytes::LoadLe32(p.data() + 5), 10u);
@@ -148,12 +148,12 @@ TEST_F(GameRecorderTest, RecordsEachEventKindWithItsTickAndFrame) {
     EXPECT_EQ(bytes::LoadLe32(p.data() + 22), 50u);
     EXPECT_EQ(bytes::LoadLe32(p.data() + 26), 60u);
     // A stop: kind 99 at the player's place, facing halved.
-    const auto& s = ev[4]->path;
+    const std::span<const uint8_t> s = ev[4].path;
     EXPECT_EQ(s[4], 99);
     EXPECT_EQ(bytes::LoadLe32(s.data() + 5), 320u);
     EXPECT_EQ(s[13], 45);
-    EXPECT_EQ(ev[5]->frame, 2u);
-    EXPECT_EQ(ev[5]->frameBytes.size(), 16u);
+    EXPECT_EQ(ev[5].frame, 2u);
+    EXPECT_EQ(ev[5].frameBytes.size(), 16u);
 }
 
 TEST_F(GameRecorderTest, MapEntryTimeMovesLaterEventsToLeaveTenSeconds) {
@@ -166,7 +166,7 @@ TEST_F(GameRecorderTest, MapEntryTimeMovesLaterEventsToLeaveTenSeconds) {
         Start();
         rec.AdjustStartTick(c.ms);
         rec.AddInputEvent(2, 0, 0);
-        EXPECT_EQ(rec.events().back()->tick, c.later) << c.ms;
+        EXPECT_EQ(rec.events().back().tick, c.later) << c.ms;
     }
     // Not recording: nothing moves.
     CGameRecorder idle;
@@ -183,8 +183,8 @@ TEST_F(GameRecorderTest, MaskedInputIsNotRecordedButFramesAre) {
     rec.SetInputMasked(false);
     rec.AddInputEvent(16, '2', 0);
     ASSERT_EQ(rec.events().size(), 2u);
-    EXPECT_EQ(rec.events()[0]->type, ReplayEvent::kNetFrame);
-    EXPECT_EQ(rec.events()[1]->data0, uint32_t('2'));
+    EXPECT_EQ(rec.events()[0].type, ReplayEvent::kNetFrame);
+    EXPECT_EQ(rec.events()[1].data0, uint32_t('2'));
     // Nothing is taken outside a recording, or after its end.
     rec.EndRecording();
     rec.AddInputEvent(16, '3', 0);
@@ -226,7 +226,91 @@ TEST_F(GameRecorderTest, WrittenReplayReadsBackWhole) {
     EXPECT_EQ(key[15], 16);
     EXPECT_EQ(back.ExtractAccountBytes(), host.account);
     ASSERT_EQ(back.events().size(), 6u);
-    EXPECT_EQ(back.events()[1]->frameBytes, rec.events()[1]->frameBytes);
+    const std::span<const uint8_t> read = back.events()[1].frameBytes, taken = rec.events()[1].frameBytes;
+    EXPECT_EQ(std::vector<uint8_t>(read.begin(), read.end()), std::vector<uint8_t>(taken.begin(), taken.end()));
+}
+
+// The bytes of a replay, laid out field by field as the format's table
+// gives them: the recorder's storage must write exactly this.
+TEST_F(GameRecorderTest, TheWrittenBytesFollowTheFileLayout) {
+    RecordSession();
+    const std::span<const uint8_t> path7 = rec.events()[3].path, path8 = rec.events()[4].path;
+    ASSERT_EQ(path7.size(), 255u);
+    ASSERT_EQ(path8.size(), 255u);
+    const std::vector<uint8_t> written = rec.Serialize();
+    ASSERT_GT(written.size(), CGameRecorder::kHeaderSize);
+    const uint32_t packed = rec.packedAccountSize();
+    ByteWriter w;
+    w.I32(101);
+    w.I32(3);
+    w.I32(1);
+    w.U32(packed);
+    w.U32(5000);
+    w.U32(6);
+    w.FixedText("4001", 16);
+    w.FixedText("电信区", 32);
+    w.FixedText("demo world", 32);
+    w.FixedText("G1", 32);
+    for (int i = 1; i <= 16; ++i) w.U8(uint8_t(i));
+    w.Bytes(written.data() + 152, packed);
+    auto head = [&](int32_t type, uint32_t tick, uint32_t frame) {
+        w.I32(type);
+        w.U32(tick);
+        w.U32(frame);
+    };
+    head(0, 3000, 0);
+    w.I32(10);
+    w.U32(0);
+    w.U32((200u << 16) | 100u);
+    head(1, 3000, 0);
+    w.I32(16);
+    w.I32(40);
+    w.I32(614);
+    w.Bytes(std::vector<uint8_t>(56, 0xAB).data(), 56);
+    head(0, 3029, 1);
+    w.I32(16);
+    w.U32('a');
+    w.U32(0);
+    head(3, 3029, 1);
+    w.Bytes(path7.data(), 255);
+    head(3, 3029, 1);
+    w.Bytes(path8.data(), 255);
+    head(1, 3058, 2);
+    w.I32(16);
+    w.I32(0);
+    w.I32(0);
+    w.Bytes(std::vector<uint8_t>(16, 0x11).data(), 16);
+    EXPECT_EQ(written, w.Buffer());
+}
+
+// Many megabytes of frames: the storage grows past its small steps and
+// its first huge region, every frame reads back as it was taken, and a new
+// recording in the same storage starts empty.
+TEST_F(GameRecorderTest, ALongRecordingGrowsItsStorageAndReadsBackWhole) {
+    Start();
+    const int frames = 1100;  // about 4.7 MiB
+    for (int i = 0; i < frames; ++i) AddFrame(4000 + i % 600, uint8_t(i));
+    ASSERT_EQ(rec.events().size(), size_t(frames));
+    const std::vector<uint8_t> written = rec.Serialize();
+    EXPECT_GT(written.size(), size_t(4) << 20);
+    CGameRecorder back;
+    back.SetHost(&host);
+    ASSERT_TRUE(back.ReadBytes(written.data(), written.size()));
+    ASSERT_EQ(back.events().size(), size_t(frames));
+    for (int i = 0; i < frames; i += 97) {
+        const ReplayEvent e = back.events()[size_t(i)];
+        ASSERT_EQ(e.frameBytes.size(), size_t(16 + 4000 + i % 600)) << i;
+        EXPECT_EQ(e.frameBytes.front(), uint8_t(i)) << i;
+        EXPECT_EQ(e.frameBytes.back(), uint8_t(i)) << i;
+    }
+    EXPECT_EQ(back.Serialize(), written);
+
+    Start();
+    EXPECT_TRUE(rec.events().empty());
+    AddFrame(8, 0x5A);
+    ASSERT_EQ(rec.events().size(), 1u);
+    EXPECT_EQ(rec.events()[0].frameBytes.back(), 0x5A);
+    EXPECT_EQ(rec.Serialize().size(), CGameRecorder::kHeaderSize + rec.packedAccountSize() + 12 + 12 + 24);
 }
 
 TEST_F(GameRecorderTest, AccountCopyOpensAsAPrivateStreamThatLeavesNoFile) {
@@ -262,7 +346,7 @@ TEST_F(GameRecorderTest, DamagedFilesDoNotLoadAndLeaveTheRecorderEmpty) {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
     } cases[] = {
-        {"cut inside an event", [](auto& b) { b.resize(b.size() - 5); }},
+        {"cut inside an event", [](auto& b) { b.erase(b.end() - 5, b.end()); }},
         {"cut inside the header", [](auto& b) { b.resize(100); }},
         {"account copy longer than the file", [](auto& b) { bytes::StoreLe32(b.data() + 12, 0x7FFFFFF0); }},
         {"account over 16 MiB", [](auto& b) { bytes::StoreLe32(b.data() + 16, (16u << 20) + 1); }},
@@ -528,7 +612,7 @@ TEST_F(PlaybackTest, ThePlaybackClockStopsAtItsTop) {
     const std::vector<uint8_t> bytes = rec.Serialize();
     player.SetHost(&ph);
     ASSERT_TRUE(player.ReadBytes(bytes.data(), bytes.size()));
-    ASSERT_GT(player.events()[0]->tick, uint32_t(INT32_MAX));
+    ASSERT_GT(player.events()[0].tick, uint32_t(INT32_MAX));
     player.SetMode(CGameRecorder::kPlayback);
     player.BeginPlayback();
     for (int i = 0; i < 3; ++i) player.Tick(2000000000u);

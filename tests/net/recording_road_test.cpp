@@ -75,15 +75,15 @@ TEST_F(RecordingRoadTest, EnterWorldStartsARecordingOnlyWithTheOption) {
     ServerSends(46, 40);
     ServerSends(6, 256);
     Pump();
-    const auto& ev = GameRecorder().events();
+    const ReplayEvents ev = GameRecorder().events();
     ASSERT_EQ(ev.size(), 2u);
-    EXPECT_EQ(ev[0]->type, ReplayEvent::kNetFrame);
-    EXPECT_EQ(ev[0]->headerLength, kMessageHeaderSize);
-    EXPECT_EQ(ev[0]->frameBytes.size(), size_t(ev[0]->headerLength + ev[0]->bodyLength));
-    EXPECT_EQ(ev[0]->codecVersion, kClientProtocolVersion);
+    EXPECT_EQ(ev[0].type, ReplayEvent::kNetFrame);
+    EXPECT_EQ(ev[0].headerLength, kMessageHeaderSize);
+    EXPECT_EQ(ev[0].frameBytes.size(), size_t(ev[0].headerLength + ev[0].bodyLength));
+    EXPECT_EQ(ev[0].codecVersion, kClientProtocolVersion);
     // The header is kept in network order: its id reads big-endian.
-    EXPECT_EQ(MessageHeader::ReadNet(ev[0]->frameBytes.data()).id, 46);
-    EXPECT_EQ(MessageHeader::ReadNet(ev[1]->frameBytes.data()).id, 6);
+    EXPECT_EQ(MessageHeader::ReadNet(ev[0].frameBytes.data()).id, 46);
+    EXPECT_EQ(MessageHeader::ReadNet(ev[1].frameBytes.data()).id, 6);
 }
 
 // Ends of playback are counted instead of leaving the game.
