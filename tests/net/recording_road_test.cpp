@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/account_data.h"
 #include "net/game_recorder.h"
+#include "net/requests/chat_requests.h"
 #include "net/proto/socket_url.h"
 #include "tests/net/net_fixture.h"
 
@@ -152,6 +156,18 @@ TEST_F(RecordingRoadTest, PlaybackFeedsTheRecordedFramesThroughTheSameReceive) {
 // messages (each id with the CRC of its decoded record) come in the same order.
 class ReplayRoadTest : public NetTest {
 protected:
+    // The server's scenario: a new session key when the test lets it go, then
+    // a request the client sends under it.
+    void WriteRekeyScenario() {
+        const auto folder = dir_.path() / "scenarios";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(yxtest::SourceDir() / "content/testserver/scenarios/demo-world.txt", folder / "demo-world.txt",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(folder / "rekey.scn") << "hold rekey\nrekey\nmark rekeyed\n"
+                                               "expect 12 kind=9 data.mask.mask=1111 within 8000\n"
+                                               "expect 12 kind=9 data.mask.mask=1234 within 8000\nmark heard\n";
+        scenarioDir = folder.string();
+    }
     void TearDown() override {
         GameRecorder().SetHost(nullptr);
         GameRecorder().SetMode(CGameRecorder::kOff);
@@ -171,7 +187,10 @@ protected:
 };
 
 TEST_F(ReplayRoadTest, APlaybackDispatchesWhatTheLiveSessionDispatched) {
+    WriteRekeyScenario();
     StartServer();
+    std::string why;
+    ASSERT_TRUE(server->SetScenario("rekey", &why)) << why;
     MakeGame();
     ASSERT_NE(data->accountData(), nullptr);
     data->accountData()->record = 1;
@@ -190,20 +209,38 @@ TEST_F(ReplayRoadTest, APlaybackDispatchesWhatTheLiveSessionDispatched) {
     ASSERT_TRUE(GameRecorder().IsRecording());
     ASSERT_TRUE(RunUntil([&] { return !mapEntries.empty(); })) << Log();
     SetGameState(kStateInGame);
-    std::string why;
-    for (int id : {46, 6, 46}) {
-        ASSERT_TRUE(server->SendToClient(id, {}, &why)) << why;
+    auto serverSends = [&](int id) {
         const size_t before = GameRecorder().events().size();
+        ASSERT_TRUE(server->SendToClient(id, {}, &why)) << why;
         ASSERT_TRUE(RunUntil([&] { return GameRecorder().events().size() > before; })) << Log();
-    }
+    };
+    serverSends(46);
+    // A new session key halfway: the frames after it decipher only with it,
+    // live and played back. A request the client sends before it reads the
+    // key still goes under the old one; the next goes under the new one.
+    const size_t beforeRekey = GameRecorder().events().size();
+    server->Release("rekey");
+    ASSERT_TRUE(server->WaitMark("rekeyed", 8000)) << server->ScriptState();
+    CmdSetChannelFilter(1111);
+    ASSERT_TRUE(RunUntil([&] { return GameRecorder().events().size() > beforeRekey; })) << Log();
+    CmdSetChannelFilter(1234);
+    ASSERT_TRUE(server->WaitMark("heard", 8000)) << server->ScriptState();
+    EXPECT_EQ(server->Failures(), std::vector<std::string>());
+    serverSends(6);
+    serverSends(46);
     RunUntil([] { return false; }, 300);  // whatever else the server had to say
     GameRecorder().EndRecording();
     const std::vector<uint8_t> replay = GameRecorder().Serialize();
     const auto live = seen;
-    // The map entry and the three messages sent in the world, at least.
-    ASSERT_GE(live.size(), 4u);
+    // The map entry, the three messages sent in the world and the new key
+    // between the first two, at least.
+    ASSERT_GE(live.size(), 5u);
     EXPECT_EQ(live.size(), GameRecorder().events().size());
     EXPECT_EQ(live.front().first, 2);
+    std::vector<int> ids;
+    for (const auto& m : live)
+        if (m.first == 46 || m.first == 6 || m.first == 37) ids.push_back(m.first);
+    EXPECT_EQ(ids, (std::vector<int>{46, 37, 6, 46}));
 
     // Played back: no server, the recorded frames through the pump.
     DropGameLink();

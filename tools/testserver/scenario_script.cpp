@@ -165,6 +165,15 @@ bool ParseStatement(const std::vector<std::string>& w, int line, Scenario* sc, s
         sc->steps.push_back(std::move(step));
         return true;
     }
+    if (k == "rekey" && n <= 2) {
+        step.kind = ScenarioStep::Kind::kRekey;
+        if (n == 2 && (w[1].rfind("hex:", 0) != 0 || !ParseHexBytes(w[1].substr(4), &step.bytes) || step.bytes.size() != 16)) {
+            *why = "rekey takes hex: and 16 bytes";
+            return false;
+        }
+        sc->steps.push_back(std::move(step));
+        return true;
+    }
     *why = "not understood: " + k;
     return false;
 }

@@ -44,6 +44,11 @@
 //   stall                              stops reading from the client
 //   close                              closes the connection
 //   zonechange [wait s] [time-out s]   moves the client to zone G2 (message 33)
+//   rekey [hex:<16 bytes>]             a new session key (message 37, from these
+//                                      bytes or a fresh set): the message goes out
+//                                      under the old key, everything after it under
+//                                      the new one; requests still under the old key
+//                                      are read until the first comes under the new
 //
 // <message> and <request> are ids or the names of the message lists
 // ("zoneChange", "selectChar"). Field names are dotted paths of the
@@ -60,12 +65,12 @@ struct ScenarioField {
 };
 
 struct ScenarioStep {
-    enum class Kind { kSend, kEntry, kRaw, kExpect, kMark, kHold, kSleep, kStall, kClose, kZoneChange };
+    enum class Kind { kSend, kEntry, kRaw, kExpect, kMark, kHold, kSleep, kStall, kClose, kZoneChange, kRekey };
     Kind kind = Kind::kMark;
     int line = 0;                        // in the file, for reports
     std::string message;                 // send/raw/expect: id or list name
     std::vector<ScenarioField> fields;   // send/entry/expect
-    std::vector<uint8_t> bytes;          // raw
+    std::vector<uint8_t> bytes;          // raw; rekey: the key bytes (or none)
     std::string name;                    // mark/hold
     int ms = 0;                          // expect: within; sleep
     int wait = 1, timeout = 10;          // zonechange (seconds)

@@ -86,6 +86,12 @@ struct TestServer::Conn {
         std::vector<uint8_t> record;
     };
     std::deque<Request> inbox;  // requests not yet taken by an "expect"
+    // After a rekey: the key before it, which requests the client sent
+    // before it read the new one still use (zone thread; key bytes under
+    // sendMutex).
+    bool keyChanging = false;
+    uint8_t oldKey[16] = {};
+    int rekeys = 0;
 };
 
 bool ParseTestServerConfig(const std::string& text, TestServerConfig* out, std::string* why) {
@@ -427,6 +433,61 @@ bool TestServer::SendZoneChange(Conn& conn, int waitSeconds, int timeoutSeconds,
     return SendFields(conn, 33, {}, wait, why) && SendFields(conn, 33, {}, move, why);
 }
 
+bool TestServer::SendRekey(Conn& conn, const std::vector<uint8_t>& bytes, std::string* why) {
+    std::vector<uint8_t> k(static_cast<size_t>(RecordSize(37)), 0);
+    ++conn.rekeys;
+    for (size_t i = 0; i < 16; ++i)
+        k[8 + i] = bytes.size() == 16 ? bytes[i] : static_cast<uint8_t>(0x50 + conn.rekeys * 11 + int(i) * 3);
+    uint8_t derived[16];
+    DeriveSessionKey(k.data() + 8, derived);
+    int r;
+    {
+        // The client reads message 37 under the key it has, and deciphers
+        // every later message under the new one: switch right after it.
+        std::lock_guard<std::mutex> lock(conn.sendMutex);
+        r = SendServerMessage(conn.link, 37, k.data(), static_cast<int>(k.size()), 5000, 0, 0);
+        if (r >= 0) {
+            std::memcpy(conn.oldKey, conn.link->sessionKey, 16);
+            vnet_set_key(conn.link, derived);
+        }
+    }
+    if (r < 0) {
+        *why = "rekey: send failed";
+        return false;
+    }
+    conn.keyChanging = true;
+    NoteSent(37, k.data(), static_cast<int>(k.size()));
+    return true;
+}
+
+int TestServer::RecvRequest(Conn& conn, std::vector<uint8_t>& in) {
+    NetLink* link = conn.link;
+    const int size = static_cast<int>(in.size());
+    if (!conn.keyChanging) return RecvClientMessage(link, in.data(), size, kSlice, false);
+    // The client changes its key when it reads message 37, so requests it
+    // sent before still come under the old key: each frame is tried under
+    // the new key first, and the first that deciphers ends the old one.
+    const int r = RecvClientFramePlain(link, in.data(), size, kSlice, false);
+    if (r <= 0) return r;
+    bool fresh = true;
+    if (link->bodyLength > 0) {
+        std::vector<uint8_t> plain(static_cast<size_t>(link->bodyLength));
+        int room = static_cast<int>(plain.size());
+        fresh = TeaDecrypt(link->receiveArea.data() + link->headerLength, link->bodyLength, link->sessionKey, plain.data(), &room) != 0;
+    }
+    if (fresh) {
+        conn.keyChanging = false;
+        return RecvClientMessage(link, in.data(), size, 0, true);
+    }
+    std::lock_guard<std::mutex> lock(conn.sendMutex);
+    uint8_t current[16];
+    std::memcpy(current, link->sessionKey, 16);
+    vnet_set_key(link, conn.oldKey);
+    const int old = RecvClientMessage(link, in.data(), size, 0, true);
+    vnet_set_key(link, current);
+    return old;
+}
+
 void TestServer::ClaimScript(Conn* conn) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!run_.owner && run_.next < scenario_->steps.size()) run_.owner = conn;
@@ -535,6 +596,9 @@ bool TestServer::RunStep(Conn& conn, const Scenario& sc, const ScenarioStep& ste
         return true;
     case Kind::kZoneChange:
         if (!SendZoneChange(conn, step.wait, step.timeout, &why)) NoteFailure(at + why);
+        return true;
+    case Kind::kRekey:
+        if (!SendRekey(conn, step.bytes, &why)) NoteFailure(at + why);
         return true;
     }
     return true;
@@ -910,7 +974,7 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
             platform::SleepMs(kSlice);
             continue;
         }
-        r = RecvClientMessage(link, in.data(), static_cast<int>(in.size()), kSlice, false);
+        r = RecvRequest(*conn, in);
         if (r < 0) break;
         if (r == 0) continue;
         const MessageHeader m = MessageHeader::ReadHost(in.data());

@@ -164,6 +164,10 @@ private:
     int SendTo(Conn& conn, int id, const std::vector<uint8_t>& rec);
     bool SendFields(Conn& conn, int id, std::vector<uint8_t> rec, const std::vector<ScenarioField>& fields, std::string* why);
     bool SendZoneChange(Conn& conn, int waitSeconds, int timeoutSeconds, std::string* why);
+    // A new session key (message 37) from 16 bytes, or fresh ones when empty.
+    bool SendRekey(Conn& conn, const std::vector<uint8_t>& bytes, std::string* why);
+    // The next client request, deciphered under the key the client sent it with.
+    int RecvRequest(Conn& conn, std::vector<uint8_t>& in);
     void NoteSent(int id, const uint8_t* rec, int size);
     void NoteFailure(const std::string& text);
     // Drops steps naming unknown messages or fields (listed as bad lines).
