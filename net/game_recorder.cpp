@@ -142,9 +142,9 @@ void RecorderHost::EndSession() {
 CGameRecorder::CGameRecorder() = default;
 CGameRecorder::~CGameRecorder() = default;
 
-RecorderHost& CGameRecorder::host() const {
+RecorderHost& CGameRecorder::RunningHost() {
     static RecorderHost running;
-    return host_ ? *host_ : running;
+    return running;
 }
 
 void CGameRecorder::SetHost(RecorderHost* host) { host_ = host; }

@@ -216,7 +216,8 @@ public:
     std::vector<uint8_t> Serialize() const;
 
 private:
-    RecorderHost& host() const;
+    RecorderHost& host() const { return host_ ? *host_ : RunningHost(); }
+    static RecorderHost& RunningHost();
     bool Taking() const { return mode_ == kRecording && active_ && !full_; }
     // Room for one event of payload bytes at the end of the storage, its
     // head written; null (nothing taken) when memory ran out.
