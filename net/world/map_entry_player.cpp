@@ -15,6 +15,7 @@
 #include "world/game_event.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
+#include "world/player/equip_slots.h"
 #include "world/player/main_player.h"
 #include "world/skill/skill_mgr.h"
 
@@ -149,34 +150,30 @@ void RefreshPlayerLook() {
     CItemContainer* set = g_pItemMgr ? g_pItemMgr->GetActiveEquipContainer() : nullptr;
     if (!mp || !set) return;
     int32_t worn[10] = {};
-    for (int slot : {0, 1, 3, 4, 7, 9}) {
+    for (int slot : kEquipLookSlots) {
         const CItem* item = set->GetAt(slot);
         worn[slot] = item ? item->id : 0;
+        *SavedEquipLook(*mp, slot) = worn[slot];
     }
-    mp->savedHat = worn[0];
-    mp->savedClothes = worn[1];
-    mp->savedFace = worn[3];
-    mp->savedSlot4 = worn[4];
-    mp->savedWeapon = worn[7];
-    mp->savedBack = worn[9];
     const bool riding = mp->States().HasState(39) && mp->GetStallState() != 10 && mp->GetStallState() != 11;
-    for (int slot : {0, 1, 3, 4, 7, 9}) {
-        if (riding && (slot == 7 || slot == 1)) continue;
+    for (int slot : kEquipLookSlots) {
+        if (riding && (slot == kEquipSlotClothes || slot == kEquipSlotHat)) continue;
         if (worn[slot] > 0)
             mp->AvatarChange(slot, worn[slot], 0);
-        else if (slot != 7)
+        else if (slot != kEquipSlotClothes)
             mp->AvatarChange(slot, 0, 0);
     }
-    // The wardrobe's bar overrides layers 1, 0, 7, 9 and 3.
-    static const int kLayers[5] = {1, 0, 7, 9, 3};
+    // The wardrobe's bar overrides hat, face, clothes, back and weapon.
+    static const int kLayers[5] = {kEquipSlotHat, kEquipSlotFace, kEquipSlotClothes, kEquipSlotBack, kEquipSlotWeapon};
     for (int i = 0; i < 5; ++i) {
         const int w = mp->GetWardrobeLook(i);
         if (w > 0) mp->AvatarChange(kLayers[i], w, 0);
     }
-    mp->ShowEffectWeaponA(IsEffectSuitA(worn[7]), worn[7]);
+    const int32_t clothes = worn[kEquipSlotClothes], hat = worn[kEquipSlotHat], back = worn[kEquipSlotBack];
+    mp->ShowEffectWeaponA(IsEffectSuitA(clothes), clothes);
     if (g_pActorMgr) {
-        g_pActorMgr->ApplySuitLook(mp, worn[7], worn[1], worn[0], worn[9]);
-        g_pActorMgr->CheckBigAvatar(mp, worn[1], worn[7], worn[9]);
+        g_pActorMgr->ApplySuitLook(mp, clothes, hat, worn[kEquipSlotFace], back);
+        g_pActorMgr->CheckBigAvatar(mp, hat, clothes, back);
     }
     mp->RefreshHairLayer(false);
 }

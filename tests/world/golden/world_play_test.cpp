@@ -231,7 +231,13 @@ protected:
             made->SetName(a.name.c_str());
             made->SetPosition(a.x, a.y);
             made->SetDirection(a.facing * 2.0f);
-            if (a.life == 0) made->SetLifeState(kLifeDead);
+            if (a.kind == scenario::ActorKind::kMonster) {
+                made->Attrib().SetValue(42, a.level);
+                made->Attrib().SetValue(33, a.hp);
+                made->Attrib().SetValue(34, a.maxHp);
+            }
+            // A corpse shows up lying: the last frame of its dying, dead.
+            if (a.life == 0) made->HandleEvent(3, a.id, 1);
         }
     }
     void Frame() {
