@@ -298,12 +298,11 @@ TEST_F(WorldPlay, AGroundClickWalksThePlayerThere) {
     EXPECT_NE(log.find("ms, mapid: qw0001"), std::string::npos) << log;
     EXPECT_NE(log.find("loadmap---nobj: "), std::string::npos);
     // The pictures decode over the first frames, within each frame's budget
-    // (another case in this process may have left them decoded already).
-    // The wolves' and the drops' looks have no pictures in the demo folder.
+    // (another case in this process may have left them decoded already):
+    // the player, the townspeople, the wolves and the corpse, the drops.
     const auto decoded = [this] {
         for (const RefPtr<Actor>& a : data_->actorMgr()->Actors())
-            if (a->GetKind() == kActorPlayer || a->GetKind() == kActorNpc)
-                if (AvatarSprite* s = a->GetSprite(); s && !s->LoadParts()) return false;
+            if (AvatarSprite* s = a->GetSprite(); s && !s->LoadParts()) return false;
         return true;
     };
     for (int f = 0; f < 200 && !decoded(); ++f) Frame();
@@ -356,9 +355,11 @@ TEST_F(WorldPlay, ClicksOnActorsTalkAndPickUp) {
     me_->OnClick(freeDrop, freeDrop->X(), freeDrop->Y());
     for (int f = 0; f < 300 && requests_.lines.back().rfind("PickUp", 0) != 0; ++f) Frame();
     EXPECT_EQ(requests_.lines.back(), "PickUp " + std::to_string(drops[0]->id));
+    events_.chat.clear();
     me_->OnClick(owned, owned->X(), owned->Y());
     Frames(100);
     EXPECT_EQ(requests_.lines.back(), "PickUp " + std::to_string(drops[0]->id));
+    EXPECT_TRUE(events_.Said(GetCLInfoText("cantpick")));
 }
 
 const scenario::SkillValues* FindSkill(const scenario::DemoWorld& w, int id) {
