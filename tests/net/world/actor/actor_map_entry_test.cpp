@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "net/map_enter.h"
+#include "net/world/map_entry_player.h"
 #include "net/world/actor_msg_common.h"
 #include "gfx/avatar_sprite.h"
 #include "world/actor/actor_template.h"
@@ -53,8 +54,10 @@ TEST_F(ActorMsgTest, TheWornEquipmentDressesTheFigureAsTheScenarioShowsIt) {
     for (const auto& p : kParts) EXPECT_EQ(sprite->GetPartId(p.part), p.number) << p.what;
     // The parts the scenario says the character shows are those its items
     // dress (but the hair, which the hair attributes pick).
-    for (const auto& l : world_.player.looks)
-        if (l.part != 3) EXPECT_EQ(sprite->GetPartId(l.part), l.number) << "part " << l.part;
+    for (const auto& l : world_.player.looks) {
+        if (l.part == 3) continue;
+        EXPECT_EQ(sprite->GetPartId(l.part), l.number) << "part " << l.part;
+    }
     // Every slot's item is kept for putting its look back.
     ASSERT_EQ(world_.player.equip.size(), 6u);
     for (const auto& q : world_.player.equip) {
@@ -71,6 +74,40 @@ TEST_F(ActorMsgTest, TheWornEquipmentDressesTheFigureAsTheScenarioShowsIt) {
     me->RestoreLooks();
     EXPECT_EQ(sprite->GetPartId(6), 5);
     EXPECT_EQ(sprite->GetPartId(4), 3);
+}
+
+// A wardrobe whose every item looks like itself.
+class Wardrobe : public WorldFeatures {
+public:
+    Wardrobe() { SetWorldFeatures(this); }
+    ~Wardrobe() override { SetWorldFeatures(nullptr); }
+    int GetAvatarArmValue(int itemId) override { return itemId; }
+};
+
+TEST_F(ActorMsgTest, TheWardrobesBarOverridesWhatTheWornItemsShow) {
+    Wardrobe wardrobe;
+    EnterDemo();
+    CMainPlayer* me = data_->mainPlayer();
+    ASSERT_NE(me, nullptr);
+    AvatarSprite* sprite = me->GetSprite();
+    // The bar's places are hat, face, clothes, back, weapon.
+    me->SetWardrobeItem(0, 1008);  // the shield's look (5) on the head
+    me->SetWardrobeItem(4, 2005);  // the glasses' look (3) in the hand
+    RefreshPlayerLook();
+    EXPECT_EQ(sprite->GetPartId(1), 5);
+    EXPECT_EQ(me->savedHat, 1008);
+    EXPECT_EQ(sprite->GetPartId(6), 3);
+    EXPECT_EQ(me->savedWeapon, 2005);
+    EXPECT_EQ(sprite->GetPartId(2), 3) << "no override: the worn glasses";
+    EXPECT_EQ(me->savedFace, 2005);
+    // Emptied places show the worn items again.
+    me->SetWardrobeItem(0, -1);
+    me->SetWardrobeItem(4, -1);
+    RefreshPlayerLook();
+    EXPECT_EQ(sprite->GetPartId(1), 3);
+    EXPECT_EQ(me->savedHat, 2001);
+    EXPECT_EQ(sprite->GetPartId(6), 5);
+    EXPECT_EQ(me->savedWeapon, 1001);
 }
 
 TEST_F(ActorMsgTest, AMapChangeMovesTheExistingPlayer) {
