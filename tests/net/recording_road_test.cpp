@@ -12,6 +12,7 @@
 #include "net/requests/chat_requests.h"
 #include "net/proto/socket_url.h"
 #include "tests/net/net_fixture.h"
+#include "tools/testserver/scenario_script.h"
 
 namespace nettest {
 namespace {
@@ -265,6 +266,18 @@ TEST_F(ReplayRoadTest, APlaybackDispatchesWhatTheLiveSessionDispatched) {
     EXPECT_EQ(mapEntries.size(), entriesBefore + 1);
     EXPECT_EQ(seen, live);
     EXPECT_EQ(Log().find("does not decipher"), std::string::npos);
+}
+
+// The rekey step takes nothing, or exactly 16 key bytes.
+TEST(RekeyStepTest, TakesNothingOrSixteenKeyBytes) {
+    const Scenario sc = ParseScenario("rekey", "rekey\nrekey hex:000102030405060708090a0b0c0d0e0f\n"
+                                               "rekey hex:0011\nrekey 5\nrekey hex:00 01\n");
+    ASSERT_EQ(sc.steps.size(), 2u);
+    EXPECT_EQ(sc.steps[0].kind, ScenarioStep::Kind::kRekey);
+    EXPECT_TRUE(sc.steps[0].bytes.empty());
+    ASSERT_EQ(sc.steps[1].bytes.size(), 16u);
+    EXPECT_EQ(sc.steps[1].bytes[15], 0x0F);
+    EXPECT_EQ(sc.errors.size(), 3u);
 }
 
 }  // namespace
