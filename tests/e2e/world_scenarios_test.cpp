@@ -7,6 +7,11 @@
 // met; and the messages the server sent, by (id, sub or code), must be
 // exactly the rows of the in-scope list (in-scope.txt beside the scenarios):
 // a row that no scenario reaches fails with its name.
+//
+// With YX_SCENARIO_PROBE=<file> the test instead plays every scenario with a
+// stop after each send or raw step and writes what the client showed for it
+// (the world page's events by number, the new log lines): the checks a new
+// step can assert.
 #include <gtest/gtest.h>
 
 #include <algorithm>
