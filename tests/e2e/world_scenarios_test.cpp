@@ -234,9 +234,12 @@ std::vector<Group> Groups(const Scenario& sc, std::vector<std::string>* problems
         if (step.kind == Kind::kSend || step.kind == Kind::kRaw || step.kind == Kind::kEntry) {
             groups.back().steps.push_back(
                 StepChecks{step.line, (step.kind == Kind::kRaw ? "raw " : "send ") + step.message, StepKey(step), {}});
-        } else if (step.kind == Kind::kCheck) {
-            if (groups.back().steps.empty()) problems->push_back(sc.name + " line " + std::to_string(step.line) + ": a check before any send");
-            else groups.back().steps.back().checks.push_back(&step);
+        } else if (step.kind == Kind::kCheck || step.kind == Kind::kExpect) {
+            // An "expect" right after a step asserts the request the client
+            // answers it with; the server reports a miss as a failure.
+            if (!groups.back().steps.empty()) groups.back().steps.back().checks.push_back(&step);
+            else if (step.kind == Kind::kCheck)
+                problems->push_back(sc.name + " line " + std::to_string(step.line) + ": a check before any send");
         } else if (step.kind == Kind::kMark) {
             groups.back().mark = step.name;
             groups.emplace_back();
