@@ -156,6 +156,9 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
         LogMessage("CreateImageLib succeeded");
     else
         LogError("CreateImageLib failed");
+    // Under the test clock a picture is there in the frame that asks for it,
+    // not whenever a worker finishes: frames do not depend on the machine's speed.
+    if (imageLib_ && fixedStepMs_) imageLib_->Shutdown();
 
     GetLoadingScreen().SetFolder(exeFolder_);
     StepLoadingScreen();

@@ -335,6 +335,12 @@ void CGameRecorder::Tick(uint32_t frameMs) {
     // A recording's ticks may lie anywhere up to 2^32 ms: the clock stops at
     // its top instead of wrapping back before events already played.
     clock_ = static_cast<int32_t>(std::min<int64_t>(int64_t(clock_) + frameMs, INT32_MAX));
+    if (!startSeeded_ && clock_ > static_cast<int32_t>(kFirstEventTick)) {
+        // The recording seeded its generators where its time line starts; the
+        // frames before it here (the account's pages) drew numbers of their own.
+        startSeeded_ = true;
+        host().SeedGenerators(kSessionSeed);
+    }
     dueNetEvents_.clear();
     dueNext_ = 0;
     const size_t count = events_.size();
@@ -366,6 +372,7 @@ void CGameRecorder::BeginPlayback() {
     active_ = true;
     paused_ = false;
     endRequested_ = false;
+    startSeeded_ = false;
     frame_ = 0;
 }
 

@@ -222,6 +222,7 @@ private:
     std::atomic<int32_t> speed_{1};
     std::atomic<bool> paused_{false};
     std::atomic<bool> endRequested_{false};
+    bool startSeeded_ = false;
     int32_t frame_ = 0;
     std::string filePath_;
     int32_t markerCount_ = 0;
