@@ -23,13 +23,14 @@
 #include "core/byte_reader.h"
 #include "net/proto/codec.h"
 #include "net/proto/net_link.h"
-#include "net/proto/socket_url.h"
 #include "platform/net_socket.h"
 #include "tests/e2e/client_support.h"
+#include "tests/e2e/server_run.h"
 
 namespace {
 
 using yxtest::ClientRun;
+using yxtest::ServerRun;
 namespace fs = std::filesystem;
 
 constexpr int kScriptMessage = 103;
@@ -41,51 +42,9 @@ constexpr int kF10 = 121;
 const char* const kClockEnv = "YX_FRAME_STEP_MS=50";
 // The scenario's parts: each ends at a mark where the server holds until
 // the test has taken its picture.
-const char* const kParts[] = {"world-entry.txt", "actors.txt", "social.scn"};
+const char* const kParts[] = {"world-entry.scn", "actors.scn", "social.scn"};
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// Our test server from the game folder's copy, on free ports.
-class ServerRun {
-public:
-    explicit ServerRun(const fs::path& folder) : folder_(folder) {}
-    ~ServerRun() {
-        if (pid_ > 0) yxtest::Shell("kill -TERM " + std::to_string(pid_) + " 2>/dev/null");
-    }
-    bool Start() {
-        const fs::path ready = folder_ / "ready.txt";
-        yxtest::Shell("cd '" + folder_.string() +
-                      "' && (./testserver --ports 0 --ready ready.txt --write-client . >testserver.txt 2>&1 & echo $! "
-                      ">testserver.pid)");
-        for (int i = 0; i < 200 && !fs::exists(ready); ++i) Sleep(50);
-        pid_ = std::atoi(yxtest::ReadFile(folder_ / "testserver.pid").c_str());
-        std::istringstream in(fs::exists(ready) ? yxtest::ReadFile(ready) : std::string());
-        for (std::string word; in >> word;)
-            if (word.rfind("control=", 0) == 0) control_ = std::atoi(word.c_str() + 8);
-        return control_ > 0;
-    }
-    std::string Control(const std::string& command) {
-        const std::string url = "tcp://127.0.0.1:" + std::to_string(control_);
-        platform::SocketHandle s = ConnectUrl(url.c_str(), 5000);
-        if (s < 0) return "no control socket";
-        const std::string line = command + "\n";
-        ::SendAll(s, line.data(), line.size(), 5000);
-        std::string reply;
-        char buf[1024];
-        for (int i = 0; i < 700 && (reply.empty() || reply.back() != '\n'); ++i) {
-            const int n = ::RecvOnce(s, buf, sizeof buf, 100);
-            if (n < 0) break;
-            reply.append(buf, static_cast<size_t>(n));
-        }
-        OsCloseSocket(s);
-        return reply;
-    }
-
-private:
-    fs::path folder_;
-    int pid_ = 0;
-    int control_ = 0;
-};
 
 // The three scenarios as one, made from the game folder's scenario files.
 std::string ComposeScenario(const fs::path& scenarios) {
@@ -225,7 +184,7 @@ TEST_F(ReplaySession, ThePlayerReproducesTheRecordedSessionAndPlaysItAgain) {
     fs::create_directories(work / "play-shots");
     yxtest::WriteFile(live_.folder() / "scenarios/replay.scn", ComposeScenario(live_.folder() / "scenarios"));
     ASSERT_TRUE(server_.Start()) << yxtest::ReadFile(live_.folder() / "testserver.txt");
-    ASSERT_EQ(server_.Control("scenario replay"), "ok\n");
+    ASSERT_EQ(server_.Control("scenario replay", false), "ok\n");
     yxtest::WriteFile(live_.folder() / "atptest.cfg",
                       "valid=3\r\nhost=127.0.0.1\r\nport=" + std::to_string(platform::LocalPort(listener_)) + "\r\n");
 
@@ -247,13 +206,13 @@ TEST_F(ReplaySession, ThePlayerReproducesTheRecordedSessionAndPlaysItAgain) {
     const size_t parts = sizeof kParts / sizeof kParts[0];
     for (size_t part = 0; part < parts; ++part) {
         const std::string mark = "part" + std::to_string(part);
-        ASSERT_EQ(server_.Control("wait " + mark + " 60000"), "ok\n") << live_.Log();
+        ASSERT_EQ(server_.Control("wait " + mark + " 60000", false, 65000), "ok\n") << live_.Log();
         // A quiet moment: what the messages started has come to rest.
         Sleep(1500);
         ASSERT_TRUE(PressF10());
         const fs::path shot = work / "live-shots" / ("1-" + std::to_string(part) + ".bmp");
         ASSERT_TRUE(WaitFor([&] { return fs::exists(shot); }, 30)) << mark << "\n" << live_.Log();
-        ASSERT_EQ(server_.Control("release " + mark), "ok\n");
+        ASSERT_EQ(server_.Control("release " + mark, false), "ok\n");
     }
     Sleep(500);
     Agent("StopRecord(1)");
