@@ -191,15 +191,15 @@ TEST_F(GameRecorderTest, UnderATestClockTheTimeLineIsTheDeviceTick) {
     Start();
     EXPECT_EQ(host.tick, CGameRecorder::kTestClockOrigin + 3000 + 50);
     rec.AddInputEvent(12, 0, 0);
-    EXPECT_EQ(rec.events().back()->tick, 3000u);
+    EXPECT_EQ(rec.events().back().tick, 3000u);
     for (int frame = 0; frame < 3; ++frame) {
         host.tick += 50;
         rec.Tick(50);
     }
     rec.AdjustStartTick(0);
     AddFrame(8, 1);
-    EXPECT_EQ(rec.events().back()->tick, host.tick - CGameRecorder::kTestClockOrigin - 50);
-    EXPECT_EQ(rec.events().back()->tick, 3150u);
+    EXPECT_EQ(rec.events().back().tick, host.tick - CGameRecorder::kTestClockOrigin - 50);
+    EXPECT_EQ(rec.events().back().tick, 3150u);
     rec.SetTestClock(nullptr);
 }
 
