@@ -12,6 +12,7 @@
 #include "core/tokens.h"
 #include "core/disk_path.h"
 #include "core/file_mgr.h"
+#include "gfx/file_refusal.h"
 #include "gfx/ini_text.h"
 #include "gfx/tile_image.h"
 
@@ -28,10 +29,7 @@ bool ValidShape(int shape) { return shape >= 0 && shape < kTerrainShapeCount; }
 bool ValidSet(int set) { return set >= 0 && set < kTerrainSetCount; }
 bool ValidLink(int link) { return link >= 0 && link < kTerrainLinkCount; }
 
-void Refuse(const char* path, const char* message) {
-    ErrorLogPrintf(1, "%s", message);
-    LogError("terrain file %s: %s", path, message);
-}
+void Refuse(const char* path, const char* message) { RefuseResourceFile("terrain", path, message); }
 
 std::string NumberedPath(const char* zeroName, const char* numberedFormat, int n) {
     char path[260];
@@ -215,12 +213,7 @@ int LoadTerrainSets(int n) {
 
 int LoadTerrainShapes(const char* path) {
     std::vector<uint8_t> file;
-    if (!ReadGameFileBytes(path, file)) {
-        char text[300];
-        SafeSprintf(text, sizeof text, "file %s open error", path);
-        Refuse(path, text);
-        return -2;
-    }
+    if (!ReadResourceFile("terrain", path, file)) return -2;
     return LoadTerrainShapeBytes(file, path);
 }
 

@@ -12,6 +12,7 @@
 #include "display/include/display.h"
 #include "core/disk_path.h"
 #include "core/file_mgr.h"
+#include "gfx/file_refusal.h"
 
 TileImageTable g_TileImages;
 
@@ -52,10 +53,7 @@ const DiamondLayout& Layout() {
 }
 
 // A refusal goes to the error trace as the tools expect and, once, to the client log.
-void Refuse(const char* path, const char* message) {
-    ErrorLogPrintf(1, "%s", message);
-    LogError("tile image file %s: %s", path, message);
-}
+void Refuse(const char* path, const char* message) { RefuseResourceFile("tile image", path, message); }
 
 uint32_t FillerWord() { return static_cast<uint32_t>(((YxRand() & 0xFF) << 16) + (YxRand() & 0xFF)); }
 
@@ -113,12 +111,7 @@ void FreeTileImages() {
 
 int LoadTileImageFile(const char* path) {
     std::vector<uint8_t> file;
-    if (!ReadGameFileBytes(path, file)) {
-        char text[300];
-        SafeSprintf(text, sizeof text, "file %s open error", path);
-        Refuse(path, text);
-        return -2;
-    }
+    if (!ReadResourceFile("tile image", path, file)) return -2;
     return LoadTileImageBytes(file, path);
 }
 
