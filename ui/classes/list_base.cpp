@@ -15,13 +15,10 @@ extern "C" {
 #include "ui/script/script_host.h"
 #include "ui/script/script_number.h"
 #include "ui/script/script_value.h"
+#include "ui/widget/message_params.h"
 #include "ui/widget/ui_root.h"
 
 namespace {
-
-int LowX(intptr_t lparam) { return static_cast<int16_t>(lparam & 0xFFFF); }
-int HighY(intptr_t lparam) { return static_cast<int16_t>((lparam >> 16) & 0xFFFF); }
-int WheelDelta(intptr_t wparam) { return static_cast<int16_t>((wparam >> 16) & 0xFFFF); }
 
 int32_t Clamp32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -49,10 +46,6 @@ void ReadPictureKey(const ScriptTable& t, const char* key, PicturePtr& slot) {
     const ScriptValue* v = t.Get(key);
     std::string name;
     if (v && ScriptValueToString(v, name)) WIDGET::SetPicture(slot, name);
-}
-
-SCROLLBAR* AsScrollBar(WIDGET* w) {
-    return w && w->GetKind() == kKindScrollBar ? dynamic_cast<SCROLLBAR*>(w) : nullptr;
 }
 
 }  // namespace
