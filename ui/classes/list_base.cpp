@@ -11,6 +11,7 @@ extern "C" {
 #include "display/include/display.h"
 #include "ui/classes/bars.h"
 #include "ui/classes/item_control.h"
+#include "ui/classes/saturate.h"
 #include "ui/core/ui_settings.h"
 #include "ui/script/script_host.h"
 #include "ui/script/script_number.h"
@@ -19,12 +20,6 @@ extern "C" {
 #include "ui/widget/ui_root.h"
 
 namespace {
-
-int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-// ceil(a / b) for a >= 0, b > 0; 0 when b is not positive.
-int32_t CeilDiv(int64_t a, int64_t b) { return b > 0 ? Clamp32((a + b - 1) / b) : 0; }
 
 const ScriptList* AsList(const ScriptValue* v) {
     return v && v->GetType() == ScriptHost::kTypeList ? static_cast<const ScriptList*>(v) : nullptr;

@@ -6,6 +6,7 @@
 #include "display/include/display.h"
 #include "ui/classes/bars.h"
 #include "ui/classes/item_control.h"
+#include "ui/classes/saturate.h"
 #include "ui/core/ui_settings.h"
 #include "ui/script/script_number.h"
 #include "ui/script/script_value.h"
@@ -13,9 +14,6 @@
 #include "ui/widget/ui_root.h"
 
 namespace {
-
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-int32_t CeilDiv(int64_t a, int64_t b) { return b > 0 ? Clamp32((std::max<int64_t>(a, 0) + b - 1) / b) : 0; }
 
 bool StrictlyInside(int64_t px, int64_t py, int64_t x, int64_t y, int64_t w, int64_t h) {
     return px > x && px < x + w && py > y && py < y + h;
