@@ -12,8 +12,8 @@
 #include "core/tokens.h"
 #include "core/disk_path.h"
 #include "core/file_mgr.h"
-#include "gfx/file_refusal.h"
 #include "gfx/ini_text.h"
+#include "gfx/resource_file.h"
 #include "gfx/tile_image.h"
 
 TerrainBase g_TerrainBases[kTerrainBaseCount];
@@ -257,7 +257,7 @@ int SaveTerrainShapes(const char* path) {
     out.I32(kTerrainShapeVersion);
     out.I32(kTerrainShapeHeaderSize);
     out.I32(kTerrainShapeCount);
-    for (int i = 0; i < 7; ++i) out.U32(static_cast<uint32_t>(((YxRand() & 0xFF) << 16) + (YxRand() & 0xFF)));
+    for (int i = 0; i < 7; ++i) out.U32(ResourceFillerWord());
     for (const TerrainShape& s : g_TerrainShapes) {
         out.I32(s.first);
         out.I32(s.second);
@@ -267,13 +267,7 @@ int SaveTerrainShapes(const char* path) {
         for (const auto& v : s.variants)
             for (int32_t index : v) out.I32(index);
     }
-    if (!WriteDiskFile(path, out.Data(), out.Size(), true)) {
-        char text[300];
-        SafeSprintf(text, sizeof text, "file %s create error", path);
-        Refuse(path, text);
-        return -2;
-    }
-    return 0;
+    return WriteResourceFile("terrain", path, out.Data(), out.Size()) ? 0 : -2;
 }
 
 int RebuildTerrainShapeFile(const char* path) {
