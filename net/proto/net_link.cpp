@@ -272,14 +272,18 @@ bool FrameComplete(const NetLink* link) {
     return link->progress == 0 && link->headerLength >= kMessageHeaderSize;
 }
 
+// Gathers the next frame into the receive area or, to read the last one
+// again, checks that it is whole: 1 when a frame is there, else what the
+// receive answers (0 not yet, -1 failed).
+int NextFrame(NetLink* link, int timeoutMs, bool reuse, const RecvRules& rules) {
+    if (reuse) return FrameComplete(link) ? 1 : -1;
+    return Gather(link, timeoutMs, rules);
+}
+
 int RecvFrame(NetLink* link, uint8_t* out, int outSize, int timeoutMs, bool reuse, const RecvRules& rules) {
     if (!link || !out) return -1;
-    if (!reuse) {
-        int g = Gather(link, timeoutMs, rules);
-        if (g <= 0) return g;
-    } else if (!FrameComplete(link)) {
-        return -1;
-    }
+    const int ready = NextFrame(link, timeoutMs, reuse, rules);
+    if (ready <= 0) return ready;
     const uint8_t* area = link->receiveArea.data();
     const int hl = link->headerLength, bl = link->bodyLength;
     if (outSize < hl) return -1;
@@ -299,12 +303,8 @@ int RecvFrame(NetLink* link, uint8_t* out, int outSize, int timeoutMs, bool reus
 
 int RecvFramePlain(NetLink* link, uint8_t* out, int outSize, int timeoutMs, bool reuse, const RecvRules& rules) {
     if (!link || !out) return -1;
-    if (!reuse) {
-        int g = Gather(link, timeoutMs, rules);
-        if (g <= 0) return g;
-    } else if (!FrameComplete(link)) {
-        return -1;
-    }
+    const int ready = NextFrame(link, timeoutMs, reuse, rules);
+    if (ready <= 0) return ready;
     const int total = link->headerLength + link->bodyLength;
     if (outSize < total) return -1;
     std::memcpy(out, link->receiveArea.data(), static_cast<size_t>(total));
