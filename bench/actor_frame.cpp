@@ -2,9 +2,16 @@
 // folder's Kestrix.so) behind the client's display loader: qw0001's ground
 // at 1024 x 768, 500 walking actors of which about 200 stand in view, with
 // their names and HP bars, updated by the actor manager, ordered, drawn and
-// presented. Beside it, the same ground with 200 bare dressed sprites (no
-// actors, names or bars) in the same run: the actor frame should cost at most
-// 1.15 times that one. Run it pinned to one core:
+// presented. Beside it, in the same run, the same ground with bare dressed
+// sprites (no actors, names or bars): the actor frame should cost at most
+// 1.15 times that one.
+// The bare sprites wear what the actors wear and stand where they start: 500
+// of them over the same area, running, with the shadow every standing actor
+// of that look draws. So both frames draw the same pictures for the bodies
+// (some 240 sprites reach into the view), and the ratio is the cost of being
+// an actor: updating, ordering, names and HP bars. The earlier reference, 200
+// shadowless sprites all inside the view, is kept as the bare frame's
+// argument 1 for comparison. Run it pinned to one core:
 //   taskset -c 2 ./bench_actor_frame
 #include <benchmark/benchmark.h>
 
@@ -116,7 +123,8 @@ struct World {
     std::unique_ptr<ActorMgr> actors;
     std::unique_ptr<EffectMgr> effects;
     std::unique_ptr<HudPainter> hud;
-    std::vector<std::unique_ptr<AvatarSprite>> bare;
+    std::vector<std::unique_ptr<AvatarSprite>> bare;      // as the actors look and stand
+    std::vector<std::unique_ptr<AvatarSprite>> bareInView;  // 200 without shadows in the view
     std::string error;
 
     World() {
@@ -160,6 +168,7 @@ struct World {
         std::uniform_int_distribution<int> px(kViewX - 300, kViewX + kWidth + 300);
         std::uniform_int_distribution<int> py(kViewY - 200, kViewY + kHeight + 200);
         std::uniform_int_distribution<int> facing(0, 7);
+        std::vector<int> headings;  // each walker's first heading, degrees
         for (int i = 0; i < kActors; ++i) {
             const bool player = i % 2 == 0;
             Actor* a = actors->CreateActor(1000 + i, player ? kActorPlayer : kActorMonster, player ? 141 : 2002, 0, 0);
@@ -177,6 +186,7 @@ struct World {
             a->Attrib().SetValue(34, 100);
             Dress(*a->GetSprite(), i);
             const int dir = facing(rng);
+            headings.push_back(dir * 45);
             static const int dx[8] = {1, 1, 0, -1, -1, -1, 0, 1}, dy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
             // Back and forth over 150 px for as long as any run lasts.
             auto& points = a->Path().points;
@@ -184,7 +194,19 @@ struct World {
             a->StartPath();
         }
         std::uniform_int_distribution<int> vx(kViewX + 30, kViewX + kWidth - 30), vy(kViewY + 90, kViewY + kHeight);
+        // Players (141) and the monsters (2002, of look 141) share one body.
         const AvatarTemplateView* body = ActorTemplateView(templates->GetActorTemplate(141));
+        for (const RefPtr<Actor>& a : actors->Actors()) {
+            auto s = std::make_unique<AvatarSprite>();
+            s->ApplyAppearance(body, true);
+            Dress(*s, int(bare.size()));
+            s->x = a->X();
+            s->y = a->Y();
+            s->SetAngle(float(headings[bare.size()]));
+            s->SetAction(1);
+            s->SetShadow(true);
+            bare.push_back(std::move(s));
+        }
         for (int i = 0; i < kBareSprites; ++i) {
             auto s = std::make_unique<AvatarSprite>();
             s->ApplyAppearance(body, true);
@@ -193,7 +215,7 @@ struct World {
             s->y = vy(rng);
             s->SetAngle(float(facing(rng) * 45));
             s->SetAction(1);
-            bare.push_back(std::move(s));
+            bareInView.push_back(std::move(s));
         }
         // Parts load before timing, within the per-frame byte budget.
         for (int tries = 0; tries < 60; ++tries) {
@@ -204,15 +226,18 @@ struct World {
                 ready = a->GetSprite()->LoadParts() && a->GetSprite()->IsReady() && ready;
             }
             for (auto& s : bare) ready = s->LoadParts() && s->IsReady() && ready;
+            for (auto& s : bareInView) ready = s->LoadParts() && s->IsReady() && ready;
             if (ready) break;
         }
         for (int i = 0; i < 3; ++i) {
             ActorFrame();
-            BareFrame();
+            BareFrame(bare);
+            BareFrame(bareInView);
         }
     }
     ~World() {
         bare.clear();
+        bareInView.clear();
         actors.reset();
         hud.reset();
         effects.reset();
@@ -254,12 +279,12 @@ struct World {
         return listed;
     }
 
-    size_t BareFrame() {
+    size_t BareFrame(std::vector<std::unique_ptr<AvatarSprite>>& sprites) {
         clock.tick += kFrameMs;
         GetLoadBudget().Reset(30);
         map->Draw(kViewX, kViewY, kWidth, kHeight, kMapLayerGround, screen);
-        for (auto& s : bare) s->Tick(kFrameMs);
-        for (auto& s : bare) s->AddToDrawList();
+        for (auto& s : sprites) s->Tick(kFrameMs);
+        for (auto& s : sprites) s->AddToDrawList();
         const size_t listed = GetScene().drawList.size();
         DrawSceneList();
         screen.Present();
@@ -278,19 +303,22 @@ World* TheWorld(benchmark::State& state) {
     return g_world;
 }
 
+// Argument 0: the sprites the actors draw (the reference); 1: the earlier
+// reference of 200 shadowless sprites inside the view.
 void BM_BareSpriteFrame(benchmark::State& state) {
     World* w = TheWorld(state);
     if (!w) return;
+    auto& sprites = state.range(0) == 0 ? w->bare : w->bareInView;
     size_t listed = 0;
     w->screen.blits = 0;
     for (auto _ : state) {
-        listed = w->BareFrame();
+        listed = w->BareFrame(sprites);
         benchmark::ClobberMemory();
     }
     state.counters["entries"] = double(listed);
     state.counters["pictures"] = double(w->screen.blits) / double(state.iterations());
 }
-BENCHMARK(BM_BareSpriteFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSpriteFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Argument 0: the whole frame; 1: without names and HP bars (the share the
 // head texts take).
