@@ -136,22 +136,29 @@ void Actor::DrawHeadTexts() {
     if (!hud) return;
     if (name_[0] && ActorNameShown(*this)) {
         char name[Actor::kCaptionSize], sub[Actor::kCaptionSize];
-        if (pairCaptionShown_) {
-            TruncateText(name, sizeof name, pairName_, false);
-            TruncateText(sub, sizeof sub, pairCaption_, false);
-        } else {
-            GetDisplayName(name, sizeof name);
-            GetSubTitle(sub, sizeof sub);
-        }
+        auto makeNames = [&] {
+            if (pairCaptionShown_) {
+                TruncateText(name, sizeof name, pairName_, false);
+                TruncateText(sub, sizeof sub, pairCaption_, false);
+            } else {
+                GetDisplayName(name, sizeof name);
+                GetSubTitle(sub, sizeof sub);
+            }
+        };
         hud->defaultSize = kHeadTextSize;
         if (kind_ == kActorPlayer) {
+            makeNames();
             QueuePlayerHeadTexts(static_cast<PlayerActor&>(*this), name, sub);
         } else {
             PointXY head;
             GetHeadPoint(head, kNameHead);
             const int drop = (kind_ == kActorPet || kind_ == kActorPetGroup) && IsTallPet(typeId_) ? kTallPetDrop : 0;
-            QueueShadowedText(name, head.x - kNameBoxWidth / 2, head.y + drop, kNameFlags, kNameBoxWidth,
-                              kNameBoxHeight, GetNameColor());
+            const int x = head.x - kNameBoxWidth / 2, y = head.y + drop;
+            // The name line carries no hook: out of sight, it is not even made.
+            if (hud->MayShow(x, y, kNameBoxWidth + 1, kNameBoxHeight + 1, kGlyphReach)) {
+                makeNames();
+                QueueShadowedText(name, x, y, kNameFlags, kNameBoxWidth, kNameBoxHeight, GetNameColor());
+            }
             if (kind_ == kActorNpc) QueueNpcCountdown(static_cast<NpcActor&>(*this));
         }
         hud->defaultSize = kDefaultTextSize;
