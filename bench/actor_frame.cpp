@@ -123,6 +123,7 @@ struct World {
     std::unique_ptr<ActorMgr> actors;
     std::unique_ptr<EffectMgr> effects;
     std::unique_ptr<HudPainter> hud;
+    size_t queuedTexts = 0;  // head-text boxes of the last actor frame (lines and bar carriers)
     std::vector<std::unique_ptr<AvatarSprite>> bare;      // as the actors look and stand
     std::vector<std::unique_ptr<AvatarSprite>> bareInView;  // 200 without shadows in the view
     std::string error;
@@ -274,6 +275,7 @@ struct World {
         effects->AddObjectsToDrawList();
         const size_t listed = GetScene().drawList.size();
         DrawSceneList();
+        queuedTexts = size_t(hud->QueuedCount());
         hud->DrawQueuedTexts(kViewX, kViewY);
         screen.Present();
         return listed;
@@ -337,6 +339,7 @@ void BM_ActorFrame(benchmark::State& state) {
     }
     state.counters["entries"] = double(listed);
     state.counters["in_view"] = double(w->InView());
+    state.counters["texts"] = double(w->queuedTexts);
     state.counters["pictures"] = double(w->screen.blits) / double(state.iterations());
     ActorDisplay().showActorNames = true;
     w->role.SetSetting(16, 1);
