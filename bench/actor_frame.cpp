@@ -2,16 +2,16 @@
 // folder's Kestrix.so) behind the client's display loader: qw0001's ground
 // at 1024 x 768, 500 walking actors of which about 200 stand in view, with
 // their names and HP bars, updated by the actor manager, ordered, drawn and
-// presented. Beside it, in the same run, the same ground with bare dressed
-// sprites (no actors, names or bars): the actor frame should cost at most
-// 1.15 times that one.
-// The bare sprites wear what the actors wear and stand where they start: 500
-// of them over the same area, running, with the shadow every standing actor
-// of that look draws. So both frames draw the same pictures for the bodies
-// (some 240 sprites reach into the view), and the ratio is the cost of being
-// an actor: updating, ordering, names and HP bars. The earlier reference, 200
-// shadowless sprites all inside the view, is kept as the bare frame's
-// argument 1 for comparison. Run it pinned to one core:
+// presented. Beside it, in the same run, the same ground with bare sprites
+// (no actors, names or bars): the actor frame should cost at most 1.15 times
+// that one.
+// The bare frame ticks and draws the actors' own bodies where they stand,
+// with no actor work: the same looks (the monsters' ov_cmon equipment
+// included), the same shadows, the same some 240 sprites reaching into the
+// view. So the ratio is the cost of being an actor: updating, ordering,
+// names and HP bars. The earlier reference, 200 shadowless sprites all inside
+// the view, is kept as the bare frame's argument 1 for comparison. Run it
+// pinned to one core:
 //   taskset -c 2 ./bench_actor_frame
 #include <benchmark/benchmark.h>
 
@@ -124,7 +124,7 @@ struct World {
     std::unique_ptr<EffectMgr> effects;
     std::unique_ptr<HudPainter> hud;
     size_t queuedTexts = 0;  // head-text boxes of the last actor frame (lines and bar carriers)
-    std::vector<std::unique_ptr<AvatarSprite>> bare;      // as the actors look and stand
+    std::vector<AvatarSprite*> bodies;                      // the actors' own sprites
     std::vector<std::unique_ptr<AvatarSprite>> bareInView;  // 200 without shadows in the view
     std::string error;
 
@@ -169,7 +169,6 @@ struct World {
         std::uniform_int_distribution<int> px(kViewX - 300, kViewX + kWidth + 300);
         std::uniform_int_distribution<int> py(kViewY - 200, kViewY + kHeight + 200);
         std::uniform_int_distribution<int> facing(0, 7);
-        std::vector<int> headings;  // each walker's first heading, degrees
         for (int i = 0; i < kActors; ++i) {
             const bool player = i % 2 == 0;
             Actor* a = actors->CreateActor(1000 + i, player ? kActorPlayer : kActorMonster, player ? 141 : 2002, 0, 0);
@@ -187,7 +186,6 @@ struct World {
             a->Attrib().SetValue(34, 100);
             Dress(*a->GetSprite(), i);
             const int dir = facing(rng);
-            headings.push_back(dir * 45);
             static const int dx[8] = {1, 1, 0, -1, -1, -1, 0, 1}, dy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
             // Back and forth over 150 px for as long as any run lasts.
             auto& points = a->Path().points;
@@ -195,19 +193,8 @@ struct World {
             a->StartPath();
         }
         std::uniform_int_distribution<int> vx(kViewX + 30, kViewX + kWidth - 30), vy(kViewY + 90, kViewY + kHeight);
-        // Players (141) and the monsters (2002, of look 141) share one body.
+        for (const RefPtr<Actor>& a : actors->Actors()) bodies.push_back(a->GetSprite());
         const AvatarTemplateView* body = ActorTemplateView(templates->GetActorTemplate(141));
-        for (const RefPtr<Actor>& a : actors->Actors()) {
-            auto s = std::make_unique<AvatarSprite>();
-            s->ApplyAppearance(body, true);
-            Dress(*s, int(bare.size()));
-            s->x = a->X();
-            s->y = a->Y();
-            s->SetAngle(float(headings[bare.size()]));
-            s->SetAction(1);
-            s->SetShadow(true);
-            bare.push_back(std::move(s));
-        }
         for (int i = 0; i < kBareSprites; ++i) {
             auto s = std::make_unique<AvatarSprite>();
             s->ApplyAppearance(body, true);
@@ -226,18 +213,17 @@ struct World {
                 a->SetInView(true);
                 ready = a->GetSprite()->LoadParts() && a->GetSprite()->IsReady() && ready;
             }
-            for (auto& s : bare) ready = s->LoadParts() && s->IsReady() && ready;
             for (auto& s : bareInView) ready = s->LoadParts() && s->IsReady() && ready;
             if (ready) break;
         }
         for (int i = 0; i < 3; ++i) {
             ActorFrame();
-            BareFrame(bare);
+            BareFrame(bodies);
             BareFrame(bareInView);
         }
     }
     ~World() {
-        bare.clear();
+        bodies.clear();
         bareInView.clear();
         actors.reset();
         hud.reset();
@@ -281,7 +267,8 @@ struct World {
         return listed;
     }
 
-    size_t BareFrame(std::vector<std::unique_ptr<AvatarSprite>>& sprites) {
+    template <class Sprites>
+    size_t BareFrame(Sprites& sprites) {
         clock.tick += kFrameMs;
         GetLoadBudget().Reset(30);
         map->Draw(kViewX, kViewY, kWidth, kHeight, kMapLayerGround, screen);
@@ -305,16 +292,16 @@ World* TheWorld(benchmark::State& state) {
     return g_world;
 }
 
-// Argument 0: the sprites the actors draw (the reference); 1: the earlier
-// reference of 200 shadowless sprites inside the view.
+// Argument 0: the actors' own bodies without the actors (the reference);
+// 1: the earlier reference of 200 shadowless sprites inside the view.
 void BM_BareSpriteFrame(benchmark::State& state) {
     World* w = TheWorld(state);
     if (!w) return;
-    auto& sprites = state.range(0) == 0 ? w->bare : w->bareInView;
+    const bool own = state.range(0) == 0;
     size_t listed = 0;
     w->screen.blits = 0;
     for (auto _ : state) {
-        listed = w->BareFrame(sprites);
+        listed = own ? w->BareFrame(w->bodies) : w->BareFrame(w->bareInView);
         benchmark::ClobberMemory();
     }
     state.counters["entries"] = double(listed);
