@@ -10,12 +10,25 @@ namespace {
 
 uint64_t g_nextSerial = 1;
 
+// What the comparison needs of one entry, asked of the object once.
+struct DrawKey {
+    SceneObject* object;
+    int64_t x0, x1, y0, y1;  // right and bottom exclusive
+    int64_t foot;
+    int kind;
+    int layer;
+};
+
 // Work tables of the ordering, kept between frames and only grown.
 struct SortTables {
     std::vector<int> pairs;
     std::vector<int> order;
     std::vector<int> pairTarget, pairNext;
     std::vector<int> remaining, stack, head;
+    // The overlap sweep's.
+    std::vector<DrawKey> keys;
+    std::vector<int> byX, open;
+    std::vector<uint64_t> found;
 };
 
 struct Scene {
@@ -45,15 +58,6 @@ private:
 
 MissingMarkers g_missingMarkers;
 ISceneMarkers* g_markers = &g_missingMarkers;
-
-// What the comparison needs of one entry, asked of the object once.
-struct DrawKey {
-    SceneObject* object;
-    int64_t x0, x1, y0, y1;  // right and bottom exclusive
-    int64_t foot;
-    int kind;
-    int layer;
-};
 
 DrawKey MakeKey(SceneObject& o, int part) {
     Rect r;
@@ -163,22 +167,29 @@ void CollectDrawPairsAllPairs(const SceneDrawEntry* entries, int n, std::vector<
 void CollectDrawPairs(const SceneDrawEntry* entries, int n, std::vector<int>& pairs) {
     pairs.clear();
     if (n <= 1) return;
-    // Each entry's rectangle and foot line are asked once per frame.
-    std::vector<DrawKey> keys;
-    keys.reserve(n);
-    std::vector<int> byX;
-    byX.reserve(n);
+    // Each entry's rectangle and foot line are asked once per frame. The
+    // sweep's tables are the scene's, so a frame allocates nothing.
+    SortTables& t = TheScene().tables;
+    std::vector<DrawKey>& keys = t.keys;
+    std::vector<int>& byX = t.byX;
+    keys.clear();
+    byX.clear();
     for (int i = 0; i < n; ++i) {
         keys.push_back(MakeKey(*entries[i].object, entries[i].part));
         const DrawKey& k = keys.back();
         // An empty rectangle overlaps nothing.
         if (k.x1 > k.x0 && k.y1 > k.y0) byX.push_back(i);
     }
-    std::stable_sort(byX.begin(), byX.end(), [&](int a, int b) { return keys[a].x0 < keys[b].x0; });
+    // By left edge, equal edges in list order (what a stable sort gives,
+    // without its scratch buffer).
+    std::sort(byX.begin(), byX.end(),
+              [&](int a, int b) { return keys[a].x0 != keys[b].x0 ? keys[a].x0 < keys[b].x0 : a < b; });
 
     // Sweep over x: every entry still open at a start overlaps it in x.
-    std::vector<uint64_t> found;
-    std::vector<int> open;
+    std::vector<uint64_t>& found = t.found;
+    std::vector<int>& open = t.open;
+    found.clear();
+    open.clear();
     for (int e : byX) {
         const DrawKey& ke = keys[e];
         size_t kept = 0;

@@ -23,6 +23,10 @@ public:
     int GetFrameCount() const { return frameCount_; }
     int GetColumns() const { return columns_; }
     int GetRows() const { return rows_; }
+    // The step between pieces: piece (row, column) is drawn at
+    // (column * width, row * height) from the frame's top-left, unscaled.
+    int GetPieceWidth() const { return pieceWidth_; }
+    int GetPieceHeight() const { return pieceHeight_; }
     // Surface of a piece, 0 when there is none.
     int GetPieceSurface(int frame, int row, int column) const;
 

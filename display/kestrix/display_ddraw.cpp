@@ -258,8 +258,10 @@ int CDisplayDDraw::DrawSurface(int x, int y, int surface, unsigned flags, unsign
 
 void CDisplayDDraw::SetClipRect(int x, int y, int width, int height) {
     if (!backBuffer_) return;
-    if (!(clipView_ && x == clipX_ && y == clipY_ && width == clipW_ && height == clipH_))
+    if (!clipView_)
         clipView_ = backBuffer_->CreateSubView(x, y, width, height);
+    else if (!(x == clipX_ && y == clipY_ && width == clipW_ && height == clipH_))
+        backBuffer_->MakeSubView(*clipView_, x, y, width, height);
     current_ = clipView_.get();
     clipX_ = x, clipY_ = y, clipW_ = width, clipH_ = height;
 }

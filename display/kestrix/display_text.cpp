@@ -216,24 +216,41 @@ int CDisplayDDraw::GetTextExtent(const char* text, int size, int lineSpacing, in
     return w;
 }
 
+// Where a box's line goes across: centred, right-aligned or from the left,
+// by the nominal half-size width of its bytes.
+static int LineShift(int width, int length, int size, unsigned flags) {
+    const int free = width - (size / 2) * length;
+    return (flags & kTextCenter) ? (free >= 0 ? free / 2 : -((1 - free) / 2)) : (flags & kTextRight) ? free : 0;
+}
+
 int CDisplayDDraw::DrawTextBox(int x, int y, int width, int height, const char* text, int size, int lineSpacing,
                                unsigned colour, unsigned flags) {
+    const int step = size + lineSpacing;
+    // Most boxes hold one short line (names, labels): a text without a break
+    // that fits the box's width wraps to itself, so it is drawn as it is.
+    const int unit = size / 2;
+    const size_t length = text ? std::strlen(text) : 0;
+    if (unit > 0 && width / unit >= 2 && length > 0 && length <= static_cast<size_t>(width / unit) &&
+        !std::memchr(text, '\n', length)) {
+        if (step <= 0 || (height + lineSpacing) / step < 1) return 0;
+        const int spare = height + lineSpacing - step;
+        const int offset = (flags & kTextMiddle) ? spare / 2 : (flags & kTextBottom) ? spare : 0;
+        if (offset >= 0 && offset + size <= height)
+            DrawText(x + LineShift(width, static_cast<int>(length), size, flags), y + offset, text, colour, size, 0);
+        return 0;
+    }
     if (WrapTextLines(text, width, size, lineSpacing) == 0) return 0;
     // Drawing a line lays nothing out, so the list stays as wrapped.
     const auto& lines = TextLayout().lines;
-    const int step = size + lineSpacing;
     if (step <= 0) return 0;
     const int k = std::min<int>((height + lineSpacing) / step, static_cast<int>(lines.size()));
     if (k <= 0) return 0;
     const int spare = height + lineSpacing - k * step;
     int offset = (flags & kTextMiddle) ? spare / 2 : (flags & kTextBottom) ? spare : 0;
     for (int i = 0; i < k; ++i) {
-        const int L = static_cast<int>(lines[i].size());
-        if (offset >= 0 && offset + size <= height) {
-            int free = width - (size / 2) * L;
-            int h = (flags & kTextCenter) ? (free >= 0 ? free / 2 : -((1 - free) / 2)) : (flags & kTextRight) ? free : 0;
-            DrawText(x + h, y + offset, lines[i].c_str(), colour, size, 0);
-        }
+        if (offset >= 0 && offset + size <= height)
+            DrawText(x + LineShift(width, static_cast<int>(lines[i].size()), size, flags), y + offset,
+                     lines[i].c_str(), colour, size, 0);
         offset += step;
     }
     return 0;

@@ -72,20 +72,28 @@ int RenderTarget::Allocate(int width, int height) {
 
 std::unique_ptr<RenderTarget> RenderTarget::CreateSubView(int x, int y, int width, int height) const {
     auto view = std::make_unique<RenderTarget>();
-    PixelBuffer& v = *view->record_;
+    MakeSubView(*view, x, y, width, height);
+    return view;
+}
+
+void RenderTarget::MakeSubView(RenderTarget& view, int x, int y, int width, int height) const {
+    if (view.record_)
+        *view.record_ = PixelBuffer{};
+    else
+        view.record_ = std::make_unique<PixelBuffer>();
+    PixelBuffer& v = *view.record_;
     const PixelBuffer* p = record_.get();
-    if (!p) return view;
+    if (!p) return;
     v.pitch = p->pitch;
     v.value = p->value;
-    if (x >= p->width || y >= p->height || !p->pixels) return view;
+    if (x >= p->width || y >= p->height || !p->pixels) return;
     int w = width + std::min(x, 0), h = height + std::min(y, 0);
-    if (w <= 0 || h <= 0) return view;
+    if (w <= 0 || h <= 0) return;
     v.width = std::min(w, p->width - std::max(x, 0));
     v.height = std::min(h, p->height - std::max(y, 0));
     v.pixels = const_cast<uint16_t*>(p->Row(std::max(y, 0))) + std::max(x, 0);
     v.x = std::min(x, 0);
     v.y = std::min(y, 0);
-    return view;
 }
 
 void RenderTarget::Release() { record_.reset(); }

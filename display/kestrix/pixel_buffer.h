@@ -93,6 +93,9 @@ public:
     void AttachMemory(int width, int height, uint16_t* pixels, int pitch = 0);
     virtual int Allocate(int width, int height);
     std::unique_ptr<RenderTarget> CreateSubView(int x, int y, int width, int height) const;
+    // Makes view the same as CreateSubView would, reusing its buffer record:
+    // clip rectangles change many times a frame.
+    void MakeSubView(RenderTarget& view, int x, int y, int width, int height) const;
     virtual void Release();
     int Blit(const Drawable& drawable, BlitMode mode);
 

@@ -75,6 +75,9 @@ size_t RunBytes(const TextRun& run) {
 }  // namespace
 
 const TextRun* TextRunCache::Find(std::string_view key) {
+    // A line is often drawn twice running (its shadow, then itself): the
+    // most recent run is checked before hashing.
+    if (!runs_.empty() && runs_.front().key == key) return &runs_.front().run;
     auto it = index_.find(key);
     if (it == index_.end()) return nullptr;
     if (it->second != runs_.begin()) runs_.splice(runs_.begin(), runs_, it->second);

@@ -37,6 +37,10 @@ constexpr int kHeadTextSize = 12;
 constexpr int kDefaultTextSize = 16;
 constexpr int kTallPetDrop = 129;     // names of the tall pets sit lower
 constexpr int kAttrHp = 33, kAttrMaxHp = 34, kAttrLevel = 42;
+// How far a glyph may reach past its text box (bearings, outlines, fonts
+// wider than the box's character cells): boxes further off draw nothing.
+constexpr int kGlyphReach = 32;
+constexpr const char* kHpBarPicture = "res/effect/hpbar.gsa";
 
 bool IsTallPet(int typeId) { return typeId == 10245 || typeId == 10246 || typeId == 10443 || typeId == 10444; }
 
@@ -55,6 +59,11 @@ void QueueShadowedText(const char* text, int x, int y, unsigned flags, int width
     HudPainter* hud = HudPainter::Instance();
     if (!hud) return;
     hud->defaultColour = shadowColour;
+    if (!hud->MayShow(x, y, width + 1, height + 1, kGlyphReach)) {
+        if (shadowHook) hud->QueueText("", x + 1, y + 1, flags, width, height, shadowHook);
+        hud->defaultColour = colour;
+        return;
+    }
     hud->QueueText(text, x + 1, y + 1, flags, width, height, shadowHook);
     hud->defaultColour = colour;
     hud->QueueText(text, x, y, flags, width, height, nullptr);
@@ -127,22 +136,29 @@ void Actor::DrawHeadTexts() {
     if (!hud) return;
     if (name_[0] && ActorNameShown(*this)) {
         char name[Actor::kCaptionSize], sub[Actor::kCaptionSize];
-        if (pairCaptionShown_) {
-            TruncateText(name, sizeof name, pairName_, false);
-            TruncateText(sub, sizeof sub, pairCaption_, false);
-        } else {
-            GetDisplayName(name, sizeof name);
-            GetSubTitle(sub, sizeof sub);
-        }
+        auto makeNames = [&] {
+            if (pairCaptionShown_) {
+                TruncateText(name, sizeof name, pairName_, false);
+                TruncateText(sub, sizeof sub, pairCaption_, false);
+            } else {
+                GetDisplayName(name, sizeof name);
+                GetSubTitle(sub, sizeof sub);
+            }
+        };
         hud->defaultSize = kHeadTextSize;
         if (kind_ == kActorPlayer) {
+            makeNames();
             QueuePlayerHeadTexts(static_cast<PlayerActor&>(*this), name, sub);
         } else {
             PointXY head;
             GetHeadPoint(head, kNameHead);
             const int drop = (kind_ == kActorPet || kind_ == kActorPetGroup) && IsTallPet(typeId_) ? kTallPetDrop : 0;
-            QueueShadowedText(name, head.x - kNameBoxWidth / 2, head.y + drop, kNameFlags, kNameBoxWidth,
-                              kNameBoxHeight, GetNameColor());
+            const int x = head.x - kNameBoxWidth / 2, y = head.y + drop;
+            // The name line carries no hook: out of sight, it is not even made.
+            if (hud->MayShow(x, y, kNameBoxWidth + 1, kNameBoxHeight + 1, kGlyphReach)) {
+                makeNames();
+                QueueShadowedText(name, x, y, kNameFlags, kNameBoxWidth, kNameBoxHeight, GetNameColor());
+            }
             if (kind_ == kActorNpc) QueueNpcCountdown(static_cast<NpcActor&>(*this));
         }
         hud->defaultSize = kDefaultTextSize;
@@ -150,10 +166,11 @@ void Actor::DrawHeadTexts() {
     EffectMgr* fx = EffectMgr::Instance();
     if (!fx || !fx->DrawOverlay() || lifeState_ != kLifeAlive || !overlay_) return;
     if (kind_ == kActorMonster) {
-        hud->QueueText("", 0, 0, 0, 0, 0, overlay_.get());
+        if (overlay_->MayShow()) hud->QueueText("", 0, 0, 0, 0, 0, overlay_.get());
     } else if (kind_ == kActorPlayer) {
         const auto& p = static_cast<const PlayerActor&>(*this);
-        if (!p.IsGathering() && p.GetStallState() != kStallOpen) hud->QueueText("", 0, 0, 0, 0, 0, overlay_.get());
+        if (!p.IsGathering() && p.GetStallState() != kStallOpen && overlay_->MayShow())
+            hud->QueueText("", 0, 0, 0, 0, 0, overlay_.get());
     }
 }
 
@@ -194,6 +211,30 @@ void Actor::GetSubTitle(char* buffer, int size) {
 
 // ---- the HP bar ----
 
+bool ClippedBarMayShow(const char* picture, int screenX, int screenY) {
+    EffectMgr* fx = EffectMgr::Instance();
+    SpriteImage* s = fx ? fx->GetCachedImage(picture) : nullptr;
+    IDisplay* display = fx ? fx->Display() : nullptr;
+    // What cannot be measured is not judged: DrawClippedBar decides.
+    if (!s || !display || s->GetFrameCount() <= 0) return true;
+    const int64_t w = s->GetWidth(), h = s->GetHeight();
+    const int64_t left = int64_t(screenX) - w / 2, top = int64_t(screenY) - h / 2;
+    const int64_t screenW = display->GetWidth(), screenH = display->GetHeight();
+    auto meets = [&](int64_t x, int64_t y, int64_t width, int64_t height) {
+        return x < screenW && x + width > 0 && y < screenH && y + height > 0;
+    };
+    // The fill is clipped to the picture's rectangle.
+    if (meets(left, top, w, h)) return true;
+    // Frame 0 is drawn whole: every piece where it lands, at its own size.
+    for (int r = 0; r < s->GetRows(); ++r)
+        for (int c = 0; c < s->GetColumns(); ++c)
+            if (const int surface = s->GetPieceSurface(0, r, c))
+                if (meets(left + int64_t(c) * s->GetPieceWidth(), top + int64_t(r) * s->GetPieceHeight(),
+                          display->GetSurfaceWidth(surface), display->GetSurfaceHeight(surface)))
+                    return true;
+    return false;
+}
+
 void DrawClippedBar(const char* picture, int fillFrame, int percent, int screenX, int screenY) {
     EffectMgr* fx = EffectMgr::Instance();
     SpriteImage* s = fx ? fx->GetCachedImage(picture) : nullptr;
@@ -215,14 +256,28 @@ ActorOverlay::ActorOverlay(Actor& actor) : actor_(&actor) {
 
 void ActorOverlay::BeforeDraw(HudTextBox&) { Draw(); }
 
-void ActorOverlay::Draw() {
-    if (!actor_) return;
+void ActorOverlay::Bar(int& screenX, int& screenY, int& percent) const {
     PointXY head;
     actor_->GetHeadPoint(head, monster_ ? 26 : 38);
-    const int percent = ActorHpPercent(actor_->Attrib().GetValue(kAttrHp), actor_->Attrib().GetValue(kAttrMaxHp));
-    const int frame = std::min(percent / 33, 2);
+    percent = ActorHpPercent(actor_->Attrib().GetValue(kAttrHp), actor_->Attrib().GetValue(kAttrMaxHp));
     const Rect& view = GetScene().view;
-    DrawClippedBar("res/effect/hpbar.gsa", frame + 1, percent, head.x - view.x, head.y - view.y);
+    screenX = head.x - view.x;
+    screenY = head.y - view.y;
+}
+
+void ActorOverlay::Draw() {
+    if (!actor_) return;
+    int x = 0, y = 0, percent = 0;
+    Bar(x, y, percent);
+    const int frame = std::min(percent / 33, 2);
+    DrawClippedBar(kHpBarPicture, frame + 1, percent, x, y);
+}
+
+bool ActorOverlay::MayShow() const {
+    if (!actor_) return false;
+    int x = 0, y = 0, percent = 0;
+    Bar(x, y, percent);
+    return ClippedBarMayShow(kHpBarPicture, x, y);
 }
 
 // ---- NPC countdowns and the role's name switches ----

@@ -27,7 +27,8 @@ enum RoleNameSetting { kRolePlayerNames = 12, kRoleMonsterNames = 16 };
 bool RoleShowsNames(RoleNameSetting which);
 
 // Queues a line twice: a shadow one pixel right and down (carrying the hook),
-// then the line in its colour.
+// then the line in its colour. A line that cannot reach the display queues
+// only its hook, with no text, so the hook still runs in its turn.
 void QueueShadowedText(const char* text, int x, int y, unsigned flags, int width, int height, uint32_t colour,
                        IHudTextHook* shadowHook = nullptr, uint32_t shadowColour = kNameBlack);
 
@@ -39,3 +40,6 @@ int ActorHpPercent(int64_t hp, int64_t maxHp);
 // Draws frame 0 of a bar picture centred at a screen point, then the fill
 // frame clipped to `percent` of its width through the display's clip stack.
 void DrawClippedBar(const char* picture, int fillFrame, int percent, int screenX, int screenY);
+// Whether that bar may put a pixel on the display: false only when its
+// picture is known to lie wholly off the display.
+bool ClippedBarMayShow(const char* picture, int screenX, int screenY);

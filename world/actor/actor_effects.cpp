@@ -226,6 +226,10 @@ void Actor::ShowDealingMark(bool show) {
 // ---- every frame ----
 
 void Actor::UpdateEffectSlots(int ms) {
+    // Most actors wear no effect at all: nothing to place or animate.
+    bool any = formEffect_ != nullptr;
+    for (const auto& slot : effectSlots_) any = any || slot;
+    if (!any) return;
     const int x = X(), y = Y();
     const int d = SoulDirection(GetDirection());
     const int action = SpriteAction(*this);

@@ -13,8 +13,14 @@ public:
     void AfterDraw(HudTextBox& /*box*/) override {}
     // The HP bar: frame 0 at the head point, the fill clipped to the HP share.
     void Draw();
+    // Whether Draw may put a pixel on the display; an actor out of sight
+    // does not queue its bar.
+    bool MayShow() const;
 
 protected:
+    // The bar's centre on the screen and its HP share.
+    void Bar(int& screenX, int& screenY, int& percent) const;
+
     Actor* player_ = nullptr;   // the actor when it is a player
     Actor* monster_ = nullptr;  // the actor when it is a monster
     Actor* actor_ = nullptr;

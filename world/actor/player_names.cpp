@@ -111,7 +111,10 @@ void PlayerActor::GetDisplayName(char* buffer, int size) {
         prefix = stallName_;
     else if (IsGathering())
         prefix = "采集中的";
-    std::snprintf(buffer, size_t(size), "%s%s", prefix, name_);
+    // Prefix and name, cut to the buffer as a formatted copy would be.
+    buffer[0] = 0;
+    StrCatBounded(buffer, size, prefix);
+    StrCatBounded(buffer, size, name_);
     if (team_ && !Features().IsInArenaRoom()) {
         StrCatBounded(buffer, size, "|");
         StrCatBounded(buffer, size, team_->name);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "core/avatar_id.h"
 #include "core/file_mgr.h"
@@ -259,11 +260,13 @@ SpriteImage* EffectMgr::GetHeadImage(int cls, int hair, int variant) {
 }
 
 SpriteImage* EffectMgr::GetCachedImage(const char* path) {
-    const std::string key = path ? path : "";
+    // Asked for every HP bar of every frame: found without making a string.
+    const std::string_view key = path ? path : "";
     auto it = cached_.find(key);
     if (it != cached_.end()) return it->second;
-    SpriteImage* s = Load(key.c_str());
-    cached_[key] = s;
+    const std::string name(key);
+    SpriteImage* s = Load(name.c_str());
+    cached_.emplace(name, s);
     return s;
 }
 

@@ -6,6 +6,7 @@
 // The game data makes it first of its managers; others reach it through
 // EffectMgr::Instance().
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -298,7 +299,7 @@ private:
     int dialogCls_ = -1, dialogHair_ = 0, dialogVariant_ = 0;
     SpriteImage* dialogHead_ = nullptr;
     SpriteImage* headPictures_[15] = {};
-    std::map<std::string, SpriteImage*> cached_;
+    std::map<std::string, SpriteImage*, std::less<>> cached_;  // found by any string, no copy
     struct TimedSprite {
         SpriteImage* image = nullptr;
         uint32_t lastUse = 0;

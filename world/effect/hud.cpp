@@ -71,6 +71,14 @@ void HudPainter::QueueText(const char* text, int x, int y, unsigned flags, int w
     b.size = defaultSize;
 }
 
+bool HudPainter::MayShow(int x, int y, int width, int height, int margin) const {
+    if (!display_) return true;
+    const Rect& v = GetScene().view;
+    const int64_t left = int64_t(x) - v.x, top = int64_t(y) - v.y;
+    return left - margin < display_->GetWidth() && left + width + margin > 0 && top - margin < display_->GetHeight() &&
+           top + height + margin > 0;
+}
+
 void HudPainter::DrawQueuedTexts(int originX, int originY) {
     for (int i = 0; i < used_; ++i) {
         HudTextBox& b = *boxes_[size_t(i)];

@@ -37,6 +37,10 @@ public:
     static HudPainter* Instance();
 
     void QueueText(const char* text, int x, int y, unsigned flags, int width, int height, IHudTextHook* hook);
+    // Whether a box at (x, y) of the map, drawn at the scene's view origin,
+    // may put a pixel on the display, allowing margin pixels past each edge.
+    // Without a display every box may.
+    bool MayShow(int x, int y, int width, int height, int margin) const;
     void DrawQueuedTexts(int originX, int originY);
     int QueuedCount() const { return used_; }
 

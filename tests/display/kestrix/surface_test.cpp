@@ -320,5 +320,34 @@ TEST(BlitModeTest, NumbersAndRoutines) {
     }
 }
 
+// A clip view made again in place matches a fresh one, whatever it showed
+// before: rectangles inside, across the edges and wholly outside.
+TEST(RenderTargetTest, SubViewMadeInPlaceMatchesANewOne) {
+    RenderTarget screen;
+    ASSERT_EQ(screen.Allocate(64, 48), 0);
+    screen.SetValue(0x80u);
+    const int rects[][4] = {{10, 5, 20, 8},  {-4, -3, 10, 10}, {60, 40, 30, 30}, {64, 0, 5, 5},
+                            {0, 48, 5, 5},   {-20, 0, 10, 5},  {5, 5, 0, 4},     {0, 0, 64, 48}};
+    RenderTarget reused;
+    for (const auto& before : rects) {
+        for (const auto& r : rects) {
+            screen.MakeSubView(reused, before[0], before[1], before[2], before[3]);
+            screen.MakeSubView(reused, r[0], r[1], r[2], r[3]);
+            const auto fresh = screen.CreateSubView(r[0], r[1], r[2], r[3]);
+            const PixelBuffer& a = *reused.Record();
+            const PixelBuffer& b = *fresh->Record();
+            const std::string what = std::to_string(r[0]) + "," + std::to_string(r[1]) + " after " +
+                                     std::to_string(before[0]) + "," + std::to_string(before[1]);
+            EXPECT_EQ(a.pixels, b.pixels) << what;
+            EXPECT_EQ(a.width, b.width) << what;
+            EXPECT_EQ(a.height, b.height) << what;
+            EXPECT_EQ(a.pitch, b.pitch) << what;
+            EXPECT_EQ(a.x, b.x) << what;
+            EXPECT_EQ(a.y, b.y) << what;
+            EXPECT_EQ(a.value, b.value) << what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrix

@@ -310,6 +310,70 @@ TEST_F(ActorDrawTest, HpBarThroughTheClipStack) {
     }
 }
 
+// The recording display is 800 x 600 and the view starts at (0, 0): lines
+// and bars that cannot reach it are not queued, those that may still are.
+// Positions are of the head: the name box lies 12 px above it, 300 wide,
+// and the 60 x 7 bar is centred 26 px above it.
+TEST_F(ActorDrawTest, OffScreenActorsQueueNeitherNamesNorBars) {
+    UseGameFiles({"res/effect/hpbar.gsa"});
+    struct Case {
+        const char* what;
+        int x, y;
+        int queued;  // shadow and name lines, then the bar's carrier
+    };
+    const Case cases[] = {
+        {"in view", 400, 300, 3},
+        {"far left", -600, 300, 0},
+        {"far right", 2000, 300, 0},
+        {"far above", 400, -400, 0},
+        {"far below", 400, 1200, 0},
+        {"name box reaches in, bar does not", 900, 300, 2},
+        {"within the glyphs' reach of the right edge", 800 + 150 + 20, 300, 2},
+        {"past the glyphs' reach", 800 + 150 + 40, 300, 0},
+        {"bar above the top edge, name on it", 400, 10, 2},
+        {"bar's last row on the top edge", 400, 23, 3},
+    };
+    Actor* m = Monster(9, 0, 0);
+    m->SetName("Wolf");
+    m->Attrib().SetValue(33, 50);
+    m->Attrib().SetValue(34, 100);
+    PointXY head;
+    m->GetHeadPoint(head, 0);
+    const int top = m->Y() - head.y;
+    ctx.pickedId = 9;  // named
+    for (const Case& c : cases) {
+        m->SetPosition(c.x, c.y + top);
+        m->Draw();
+        const int queued = hud->QueuedCount();
+        const auto texts = DrawTexts();
+        EXPECT_EQ(queued, c.queued) << c.what;
+        // Whatever is queued is handed on as before.
+        if (c.queued >= 2) {
+            EXPECT_EQ(texts[1].text, "Wolf") << c.what;
+        }
+        if (c.queued % 2 == 1) {
+            EXPECT_EQ(texts.back().text, "") << c.what;
+        }
+        GetScene().drawList.clear();
+    }
+}
+
+TEST_F(ActorDrawTest, AHookedLineOffScreenStillRunsItsHook) {
+    UseGameFiles({"res/effect/paopao_maichu.gsa", "res/effect/paopao_shougou.gsa"});
+    MakeMainPlayer(1);
+    PlayerActor* p = Player(3, -2000, 400);
+    p->SetName("Ann");
+    p->SetStallState(kStallOpen, "Tea");  // the bubble rides on the stall name
+    p->Draw();
+    const auto texts = DrawTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "");
+    ASSERT_EQ(display.draws.size(), 1u);  // the bubble, where it stands
+    EXPECT_LT(display.draws[0].x, 0);
+    EXPECT_EQ(p->StallBubbleRect()[2], 114);
+    GetScene().drawList.clear();
+}
+
 TEST_F(ActorDrawTest, StallBubbleAndItsRectangle) {
     UseGameFiles({"res/effect/paopao_maichu.gsa", "res/effect/paopao_shougou.gsa"});
     MakeMainPlayer(1);
