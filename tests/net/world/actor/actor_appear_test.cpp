@@ -113,3 +113,31 @@ TEST_F(ActorMsgTest, UnknownKindsAndHostileCountsAreRefusedOrClamped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A server that shows the same actors again and again, faster than one
+// release a frame, must not keep every replaced actor alive.
+TEST_F(ActorMsgTest, ActorsReplacedFasterThanOneAFrameAreStillReleased) {
+    EnterDemo();
+    ActorMgr& m = *g_pActorMgr;
+    for (int frame = 0; frame < 400; ++frame) {
+        for (int i = 0; i < 8; ++i) {
+            Rec monster = Appear(40100 + i, 2, 1580, 960);
+            monster.I32(aa::kMonsterTemplate, 2001);
+            Show(monster);
+        }
+        clock_.AdvanceMs(30);
+        m.Update(30);
+    }
+    // 400 frames of 30 ms: what was replaced more than 5 s ago is gone.
+    const int recent = 8 * (static_cast<int>(ActorMgr::kDeferredReleaseMs) / 30 + 1);
+    EXPECT_LE(m.DeferredCount(), recent);
+    EXPECT_GT(m.DeferredCount(), 0) << "removed actors still stay alive for the delay";
+    // With the server quiet, the list drains again one actor a frame.
+    clock_.AdvanceMs(ActorMgr::kDeferredReleaseMs + 1);
+    m.Update(30);
+    EXPECT_LE(m.DeferredCount(), static_cast<int>(ActorMgr::kDeferredMax));
+}
+
+}  // namespace
