@@ -14,6 +14,7 @@
 #include "net/requests/social_requests.h"
 #include "net/requests/storage_requests.h"
 #include "net/requests/trade_requests.h"
+#include "net/world/actor_handlers.h"
 #include "net/world/actor_msg_layout.h"
 #include "net/world/service_msgs.h"
 #include "net/world/social_msgs.h"
@@ -321,6 +322,28 @@ TEST_F(SharedState, AMessengerBuddyAcceptanceCountsOnlyForANameAskedFor) {
     // The messenger is not running: the player is told, nobody is added.
     ASSERT_EQ(SystemLines().size(), 1u);
     EXPECT_EQ(SystemLines()[0], "加好友失败，请检查外部Yx是否启动！");
+}
+
+}  // namespace
+}  // namespace reqtest
+
+namespace reqtest {
+namespace {
+
+TEST_F(SharedState, TheShopNpcLeavingViewCancelsTheSale) {
+    data->npcInteract() = NpcInteract{3, 9, 32};
+    std::vector<uint8_t> leave(actor_leave::kBodySize, 0);
+    leave[actor_leave::kActorId] = 9;
+    OnActorDisappear(leave.data(), static_cast<int>(leave.size()));
+    ASSERT_EQ(sent.size(), 1u);
+    ExpectRecord(sent[0], 25, "0:09000000 4:00 5:00");
+    EXPECT_EQ(data->npcInteract().state, 0);
+    // Another NPC leaving changes nothing.
+    data->npcInteract() = NpcInteract{3, 9, 32};
+    leave[actor_leave::kActorId] = 8;
+    OnActorDisappear(leave.data(), static_cast<int>(leave.size()));
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(data->npcInteract().state, 3);
 }
 
 }  // namespace
