@@ -161,9 +161,11 @@ void OnShopList(const uint8_t* body, int length) {
     if (!MainPlayer()) return;
     const MsgBody b(body, length);
     const int kind = b.U8(ov_cs::SvrShopList::kind);
-    if (g_pGameData && g_pGameData->npcInteract().state != 3) CloseNpcInteract();
+    // Another panel ends first; the shop's page bits carry over only from a shop.
+    const bool wasShop = g_pGameData && g_pGameData->npcInteract().state == 3;
+    if (!wasShop) CloseNpcInteract();
     WorldNotices().ShowActionHint(13);
-    EnterPanel(3, b.I32(ov_cs::SvrShopList::npcId), g_pGameData ? g_pGameData->npcInteract().param : 0);
+    EnterPanel(3, b.I32(ov_cs::SvrShopList::npcId), wasShop ? g_pGameData->npcInteract().param : 0);
     Panels().taxRate = b.I16(ov_cs::SvrShopList::taxRate);
     CItemContainer* goods = Container(kShopGoods);
     if ((kind == 2 || kind == 3) && goods) {
