@@ -22,6 +22,7 @@
 #include "net/world/actor_msg_common.h"
 #include "net/world/map_entry_player.h"
 #include "net/world/session_resets.h"
+#include "net/requests/player_requests.h"
 #include "gfx/avatar_sprite.h"
 #include "uires/ui_event_ids.h"
 
@@ -189,6 +190,8 @@ void OnMapEnter(const uint8_t* body, int) {
         return;
     }
     if (!MapFilePresent(file)) {
+        // The client is older than the map: the server resets the titles.
+        CmdTitleRefresh();
         ShowSysMsg("无法进入地图[%s]中，该地图只对最新客户端开放！", name.c_str());
         return;
     }
