@@ -141,3 +141,25 @@ TEST_F(ActorMsgTest, ActorsReplacedFasterThanOneAFrameAreStillReleased) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hair picture is style + colour x 10 of the server's values; huge ones
+// must not overflow.
+TEST_F(ActorMsgTest, HugeHairValuesDoNotOverflowThePicture) {
+    EnterDemo();
+    Rec player = Appear(60200, 1, 1300, 990);
+    player.Text(aa::kName, "h");
+    Show(player);
+    Actor* a = g_pActorMgr->FindActor(60200);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->GetSprite(), nullptr);
+    for (const int32_t colour : {INT32_MAX, INT32_MIN, 434957337}) {
+        a->Attrib().SetValue(57, colour);
+        a->Attrib().SetValue(41, INT32_MAX);
+        a->RefreshHairLayer(false);
+        a->RestoreLooks();
+    }
+}
+
+}  // namespace
