@@ -17,11 +17,16 @@
 #include "net/net_client.h"
 #include "net/world/actor_handlers.h"
 #include "net/world/actor_msg_layout.h"
+#include "platform/clock.h"
 #include "world/actor/actor_mgr.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 
 struct ActorFuzzWorld {
+    // The world's time moves one frame per input, as in the game: what the
+    // messages start ends, and removed actors are released after their delay
+    // however fast the inputs come.
+    platform::ManualClock clock;
     std::unique_ptr<GameData> data;
     std::unique_ptr<NetClient> client;
 };
@@ -80,6 +85,8 @@ inline ActorFuzzWorld& ActorFuzz() {
             std::abort();
         }
         std::filesystem::current_path(dir);
+        world.clock.AdvanceMs(100000);
+        platform::SetClock(&world.clock);
         world.data = std::make_unique<GameData>();
         world.client = std::make_unique<NetClient>();
         NetClient::Options o;
@@ -99,6 +106,7 @@ inline ActorFuzzWorld& ActorFuzz() {
 // One frame of the actors and effects, so what the messages started ends
 // and removed actors are released as in the game.
 inline void ActorFuzzFrame(ActorFuzzWorld& w) {
+    w.clock.AdvanceMs(30);
     if (ActorMgr* m = w.data->actorMgr()) m->Update(30);
     if (EffectMgr* fx = w.data->effectMgr()) {
         fx->Update(30);

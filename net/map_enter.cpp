@@ -21,6 +21,7 @@
 #include "core/file_mgr.h"
 #include "net/world/actor_msg_common.h"
 #include "net/world/map_entry_player.h"
+#include "net/world/session_resets.h"
 #include "net/requests/player_requests.h"
 #include "gfx/avatar_sprite.h"
 #include "uires/ui_event_ids.h"
@@ -150,6 +151,7 @@ void ShowWorldPage() {
 void OnMapEnter(const uint8_t* body, int) {
     GameData* data = g_pGameData;
     if (!data) return;
+    ResetSessionStateOnMapEnter();
     ApplyMapKind(body[me::kMapKind]);
     if (body[me::kHasTime]) data->SetServerSeconds(I32(body + me::kServerSeconds) ? I32(body + me::kServerSeconds) : I32(body + me::kSeconds));
     data->SetBannedItemsFromBody(body + me::kBannedItemCount, 1 + me::kMaxBanned * 4);

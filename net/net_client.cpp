@@ -437,11 +437,7 @@ void NetClient::Dispatch(int id, const uint8_t* body, int length) {
         // Time sync: adjust the server clock, then echo or measure.
         uint8_t rec[13] = {};
         if (body && length > 0) std::memcpy(rec, body, std::min(length, 13));
-        ServerClock& clock = GetServerClock();
-        const int32_t adjust = I32(rec + 5);
-        clock.offsetSeconds += adjust / 1000;
-        clock.offsetMicroseconds += (adjust % 1000) * 1000;
-        ServerClock::Normalize(clock.offsetSeconds, clock.offsetMicroseconds);
+        GetServerClock().Adjust(I32(rec + 5));
         if (rec[0] == 0) {
             std::memcpy(request_, rec, 13);
             SendRequest({11, 500, false});

@@ -6,6 +6,7 @@
 #include "net/requests/npc_requests.h"
 #include "net/requests/player_requests.h"
 #include "net/requests/trade_requests.h"
+#include "net/world/actor_npc_interact.h"
 
 namespace {
 NetWorldRequests g_netRequests;
@@ -26,6 +27,9 @@ void NetWorldRequests::CmdSkillAtPos(int32_t targetId, int32_t x, int32_t y, int
     ::CmdSkillAtPos(targetId, x, y, sequence, skill);
 }
 void NetWorldRequests::CmdDialog(int32_t npcId, const char* text) { ::CmdDialog(npcId, text); }
+void NetWorldRequests::ShowLocalNpcDialog(int32_t npcId, const char* text, const char* const* options, int count) {
+    ShowCalledNpcDialog(npcId, text, options, count);
+}
 void NetWorldRequests::CmdPlayerInteract(int32_t actorId) { CmdViewStall(actorId); }
 void NetWorldRequests::CmdItemPickUp(int32_t dropId) { ::CmdItemPickUp(dropId); }
 void NetWorldRequests::CmdItemUse(int32_t container, int32_t slot, int32_t targetId) { ::CmdItemUse(container, slot, targetId); }

@@ -14,6 +14,7 @@ public:
     void CmdAttack(int32_t targetId, int32_t x, int32_t y, int32_t skill, int32_t sequence, int32_t flag) override;
     void CmdSkillAtPos(int32_t targetId, int32_t x, int32_t y, int32_t sequence, int32_t skill) override;
     void CmdDialog(int32_t npcId, const char* text) override;
+    void ShowLocalNpcDialog(int32_t npcId, const char* text, const char* const* options, int count) override;
     void CmdPlayerInteract(int32_t actorId) override;
     void CmdItemPickUp(int32_t dropId) override;
     void CmdItemUse(int32_t container, int32_t slot, int32_t targetId) override;

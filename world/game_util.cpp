@@ -1,5 +1,6 @@
 #include "world/game_util.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -71,8 +72,13 @@ void ServerClock::GetTime(uint32_t tickMs, int32_t& seconds, int32_t& microsecon
 
 void ServerClock::Adjust(int32_t ms) {
     if (ms == 0) return;
-    offsetSeconds += ms / 1000;
-    offsetMicroseconds += (ms % 1000) * 1000;
+    // The server's corrections add up: the offset stops at kMaxOffsetSeconds
+    // (34 years) instead of wrapping.
+    int64_t seconds = int64_t{offsetSeconds} + ms / 1000;
+    const int64_t microseconds = int64_t{offsetMicroseconds} + (ms % 1000) * 1000;
+    seconds += microseconds / 1000000;
+    offsetSeconds = static_cast<int32_t>(std::clamp<int64_t>(seconds, -kMaxOffsetSeconds, kMaxOffsetSeconds));
+    offsetMicroseconds = static_cast<int32_t>(microseconds % 1000000);
     Normalize(offsetSeconds, offsetMicroseconds);
 }
 

@@ -27,8 +27,10 @@ public:
     // The device tick split into seconds and microseconds plus the offsets.
     void GetTime(uint32_t tickMs, int32_t& seconds, int32_t& microseconds) const;
     static void Normalize(int32_t& seconds, int32_t& microseconds);
-    // Adds a signed correction in ms to the offsets (0 changes nothing).
+    // Adds a signed correction in ms to the offsets (0 changes nothing); the
+    // seconds offset stays within +-kMaxOffsetSeconds.
     void Adjust(int32_t ms);
+    static constexpr int32_t kMaxOffsetSeconds = 1 << 30;
     // Marks the clock started at the device tick (before entering the world).
     void Start(uint32_t tickMs);
 

@@ -8,6 +8,7 @@
 #include "gfx/path/path_finder.h"
 #include "net/requests/request_world.h"
 #include "net/requests/request_writer.h"
+#include "net/world/actor_npc_interact.h"
 #include "world/actor/actor_mgr.h"
 #include "world/game_data.h"
 #include "world/player/main_player.h"
@@ -36,6 +37,8 @@ uint8_t FacingByte(float degrees) {
 
 void CmdMove(int32_t sequence, const MovePath* path, bool pet) {
     if (!IsInputAllowed()) return;
+    // Walking away ends the panel the player had open with an NPC.
+    if (!pet) CloseNpcInteract();
     CMainPlayer* player = Player();
     if (!player) return;
     const Actor* mover = player;

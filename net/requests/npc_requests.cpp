@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "net/requests/request_world.h"
 #include "net/requests/request_writer.h"
+#include "net/world/actor_npc_interact.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/player/main_player.h"
@@ -33,11 +34,6 @@ int OptionIndex(const char* text) {
 
 }  // namespace
 
-NpcDialogOptions& StoredNpcDialog() {
-    static NpcDialogOptions options;
-    return options;
-}
-
 void CmdCalledNpcClose(int32_t npcId) {
     RequestWriter w(108);
     w.U8(6, 4).I32(7, npcId);
@@ -47,17 +43,14 @@ void CmdCalledNpcClose(int32_t npcId) {
 void CmdDialog(int32_t npcId, const char* text) {
     NpcInteract* interact = Interact();
     if (!text) text = "";
-    if (interact && interact->state != 1) {
-        // Another panel is open: it closes before the dialogue goes on.
-        interact->state = 0;
-        interact->param = 0;
-    }
+    // Another panel is open: it closes, with its event, before the dialogue goes on.
+    if (interact && interact->state != 1) CloseNpcInteract();
     if (npcId == 0) npcId = interact ? interact->npcId : 0;
     if (npcId == 0) {
         LogError("id == 0,  CmdDialog不能进行下去");
         return;
     }
-    NpcDialogOptions& stored = StoredNpcDialog();
+    NpcDialog& stored = StoredNpcDialog();
     if (std::strcmp(text, "#begin") == 0) {
         RequestWriter w(22);
         w.I32(0, npcId).U8(4, 1).U8(5, 0);
@@ -66,8 +59,8 @@ void CmdDialog(int32_t npcId, const char* text) {
     }
     if (std::strcmp(text, "#end") == 0) {
         EndDialogue();
-        if (stored.pendingNpcId != 0) {
-            stored.pendingNpcId = 0;
+        if (stored.pendingCalledNpcId != 0) {
+            stored.pendingCalledNpcId = 0;
             return;
         }
         RequestWriter w(22);
@@ -75,9 +68,9 @@ void CmdDialog(int32_t npcId, const char* text) {
         w.Send();
         return;
     }
-    if (stored.kind == 1 && stored.pendingNpcId != 0) {
-        const int32_t pending = stored.pendingNpcId;
-        stored.pendingNpcId = 0;
+    if (stored.kind == 1 && stored.pendingCalledNpcId != 0) {
+        const int32_t pending = stored.pendingCalledNpcId;
+        stored.pendingCalledNpcId = 0;
         if (std::strlen(text) >= 8 && text[7] == '0') {
             if (interact) interact->state = 0;
             DispatchGameEvent(kEventDialogClosed, -1, 0);
@@ -98,7 +91,7 @@ void CmdDialog(int32_t npcId, const char* text) {
     RequestWriter w(22);
     w.I32(0, npcId).U8(4, 1).Raw(5, kDialogTextField, text, kDialogEndAt);
     if (stored.kind == 1) {
-        if (stored.options[static_cast<size_t>(index)].flagged) {
+        if (stored.options[static_cast<size_t>(index)].flag) {
             const size_t len = strnlen(text, kDialogTextField);
             if (len < kDialogTextField) {
                 char* field = reinterpret_cast<char*>(w.data() + 5);

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "net/net_client.h"
 #include "net/requests/request_writer.h"
+#include "net/world/chat_msgs.h"
 
 namespace {
 
 constexpr int kName = 32;
 constexpr int kText = 4096;
-bool g_teamCreatePending = false;
 
 void Team(int sub) { SendSub(27, sub); }
 void TeamName(int sub, const char* name) { SendSubName(27, sub, name, kName); }
@@ -33,14 +34,32 @@ void ArenaValue(int id, int32_t value) {
 
 }  // namespace
 
-bool& TeamCreatePending() { return g_teamCreatePending; }
+TeamCreateRecord& TeamCreateInfo() {
+    static TeamCreateRecord record;
+    return record;
+}
+
+void SetTeamCreateInfo(const char* names, const char* text) {
+    TeamCreateRecord& r = TeamCreateInfo();
+    r = TeamCreateRecord();
+    const std::string list = names ? names : "";
+    size_t at = 0;
+    while (at <= list.size() && r.inviteNames.size() < kTeamInviteListMax) {
+        const size_t end = std::min(list.find(';', at), list.size());
+        if (end > at) r.inviteNames.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    char field[kTeamInviteTextField];
+    SafeCopyLine(field, static_cast<int>(sizeof field), text ? text : "");
+    r.inviteText = field;
+}
 
 void CmdTeamCreate(const char* name, int32_t value, const char* text, const TeamSetting& setting) {
     RequestWriter w(27);
     w.U8(0, 0).Line(1, kName, name).I32(33, value).U8(37, 1).Line(38, kText, text);
     w.I32(4134, setting.value).U16(4138, setting.flags);
     w.Send();
-    g_teamCreatePending = true;
+    TeamCreateInfo().pending = true;
 }
 
 void CmdTeamInviteReply(const char* leader, bool accept) {
@@ -120,7 +139,10 @@ void CmdGmBuddySetFlag(bool flag, bool flag2) {
 void CmdYxBuddyAdd(const char* name, const char* text) {
     RequestWriter w(32);
     w.U8(0, 5).Line(1, kName, name).Line(33, 128, text);
+    const std::string asked(reinterpret_cast<const char*>(w.data() + 1));
     w.Send();
+    // The acceptance (message 32 op 6) is taken only for a name asked for.
+    AddPendingBuddyName(asked.c_str());
 }
 
 void CmdYxBuddyReply(const char* name, const char* text, bool accept) {

@@ -1,6 +1,8 @@
 #pragma once
 // Team (27), master and apprentice (31), buddies (32) and the arena (63..81).
 #include <cstdint>
+#include <string>
+#include <vector>
 
 inline constexpr int kTeamInviteMax = 5;
 
@@ -9,9 +11,21 @@ struct TeamSetting {
     int32_t flags = 0;  // u16 on the wire
 };
 
+// The team being created: the players to invite once the server has made
+// the team (at most 256 names), the invitation's text, and whether the
+// creation is pending. The team handler reads the record and clears it.
+inline constexpr int kTeamInviteListMax = 256;
+inline constexpr int kTeamInviteTextField = 256;
+struct TeamCreateRecord {
+    bool pending = false;
+    std::vector<std::string> inviteNames;
+    std::string inviteText;
+};
+TeamCreateRecord& TeamCreateInfo();
+// Clears the record and keeps the names (';'-separated) and the text.
+void SetTeamCreateInfo(const char* names, const char* text);
+// Sends the creation (27 sub 0) and marks it pending.
 void CmdTeamCreate(const char* name, int32_t value, const char* text, const TeamSetting& setting);
-// Read and cleared by the team result handler.
-bool& TeamCreatePending();
 void CmdTeamInviteReply(const char* leader, bool accept);
 void CmdTeamJoin(int32_t actorId, const char* text);
 void CmdTeamAcceptJoin(const char* name, bool accept);

@@ -5,6 +5,8 @@
 #include "net/net_client.h"
 #include "net/requests/request_world.h"
 #include "net/requests/request_writer.h"
+#include "net/world/actor_npc_interact.h"
+#include "net/world/service_msgs.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/msg_queue.h"
@@ -18,18 +20,25 @@ NpcInteract* Interact() { return g_pGameData ? &g_pGameData->npcInteract() : nul
 
 bool StorageKindSends(int32_t kind) { return kind == 0 || kind == 1; }
 
+// The open storage's kind (0, 1, or the family stash 9); -1 while no
+// storage is open, so nothing is sent for a panel that is not there.
+int32_t OpenKind() {
+    const NpcInteract* n = Interact();
+    return n && n->state == 2 ? GetOpenStorageKind() : -1;
+}
+
 // The slot within its page, and the page (1 or 2).
 void PageOf(int32_t slot, int32_t* within, int32_t* page) {
     *within = slot;
     *page = 1;
-    if (StorageState().twoPages && slot >= kStoragePageSlotCount) {
+    if (GetServicePanels().storageTwoPages && slot >= kStoragePageSlotCount) {
         *within = slot - kStoragePageSlotCount;
         *page = 2;
     }
 }
 
 void Transfer(int sub, int stashSub, int32_t storageSlot, int32_t bagKind, int32_t bagSlot) {
-    const int32_t kind = StorageState().openKind;
+    const int32_t kind = OpenKind();
     if (kind == kStashKind) {
         RequestWriter w(45);
         w.U8(0, stashSub).U8(1, 1).U8(2, ContainerToPackType(bagKind)).U8(3, bagSlot).U8(4, storageSlot);
@@ -45,7 +54,7 @@ void Transfer(int sub, int stashSub, int32_t storageSlot, int32_t bagKind, int32
 }
 
 void Money(int sub, int stashSub, int32_t money, int32_t second) {
-    const int32_t kind = StorageState().openKind;
+    const int32_t kind = OpenKind();
     if (kind == kStashKind) {
         RequestWriter w(45);
         w.U8(0, stashSub).I32(1, money).I32(5, second);
@@ -60,26 +69,22 @@ void Money(int sub, int stashSub, int32_t money, int32_t second) {
 
 }  // namespace
 
-StorageRequestState& StorageState() {
-    static StorageRequestState state;
-    return state;
-}
-
 void CmdCloseStorage(bool flag) {
-    StorageRequestState& s = StorageState();
-    if (!s.open) return;
-    s.open = false;
+    ServicePanels& s = GetServicePanels();
+    if (!s.storageOpen) return;
+    s.storageOpen = false;
     NpcInteract* n = Interact();
-    if (s.openKind == kStashKind) {
+    const int32_t kind = GetOpenStorageKind();
+    if (kind == kStashKind) {
         RequestWriter w(45);
         w.U8(0, 34);
         w.Send();
-    } else if (StorageKindSends(s.openKind)) {
+    } else if (StorageKindSends(kind)) {
         RequestWriter w(24);
         w.U8(0, 1).U8(1, flag ? 1 : (n ? n->param : 0));
         if (flag) w.U8(kPageAt, 1);
         w.Send();
-        s.twoPages = false;
+        s.storageTwoPages = false;
     }
     if (n) {
         n->npcId = 0;
@@ -94,7 +99,7 @@ void CmdSaveMoney(int32_t money, int32_t second) { Money(4, 36, money, second); 
 void CmdTakeMoney(int32_t money, int32_t second) { Money(5, 37, money, second); }
 
 void CmdStorageItemMove(int32_t sourceSlot, int32_t targetSlot, int32_t amount) {
-    const int32_t kind = StorageState().openKind;
+    const int32_t kind = OpenKind();
     if (kind == kStashKind) {
         RequestWriter w(45);
         w.U8(0, 44).U8(1, sourceSlot).U8(2, targetSlot).I32(3, amount);
@@ -103,7 +108,7 @@ void CmdStorageItemMove(int32_t sourceSlot, int32_t targetSlot, int32_t amount) 
     }
     if (!StorageKindSends(kind)) return;
     RequestWriter w(24);
-    if (!StorageState().twoPages) {
+    if (!GetServicePanels().storageTwoPages) {
         w.U8(0, 6).U8(1, sourceSlot).U8(2, targetSlot).I32(3, amount).U8(kPageAt, 0);
     } else {
         int32_t s = 0, sp = 1, t = 0, tp = 1;
@@ -114,15 +119,15 @@ void CmdStorageItemMove(int32_t sourceSlot, int32_t targetSlot, int32_t amount) 
     w.Send();
 }
 
-void CmdTransportTo(int32_t index, const uint8_t* list, int32_t count) {
+void CmdTransportTo(int32_t index) {
     NpcInteract* n = Interact();
     if (!n || n->state != 6) return;
-    if (!list || index < 0 || index >= count) return;
-    const uint8_t* e = list + static_cast<size_t>(index) * kTransportEntry;
+    const int32_t destination = GetTransportDestination(index);
+    if (destination < 0) return;
     const int32_t npc = n->npcId;
     n->state = 0;
     RequestWriter w(34);
-    w.I32(0, npc).U8(4, 0).U16(5, e[0] | e[1] << 8);
+    w.I32(0, npc).U8(4, 0).U16(5, destination);
     w.Send();
 }
 

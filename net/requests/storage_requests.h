@@ -12,15 +12,9 @@ inline constexpr int kMailReceiversMax = 100;
 inline constexpr int kMailAttachMax = 10;
 inline constexpr int kTransportEntry = 44;
 
-// What the storage handlers keep of the open storage: its kind (0, 1 or the
-// family stash 9; -1 none), whether it shows two pages and whether it is open.
-struct StorageRequestState {
-    int32_t openKind = -1;
-    bool twoPages = false;
-    bool open = false;
-};
-StorageRequestState& StorageState();
-
+// The storage requests follow the storage the handlers of messages 24 and
+// 45 opened: its kind from the NPC interaction (state 2), its pages and its
+// open flag from the service panels.
 void CmdCloseStorage(bool flag);
 void CmdStorageDeposit(int32_t storageSlot, int32_t bagKind, int32_t bagSlot);
 void CmdStorageWithdraw(int32_t storageSlot, int32_t bagKind, int32_t bagSlot);
@@ -28,8 +22,8 @@ void CmdSaveMoney(int32_t money, int32_t second);
 void CmdTakeMoney(int32_t money, int32_t second);
 void CmdStorageItemMove(int32_t sourceSlot, int32_t targetSlot, int32_t amount);
 
-// The destination list the transport handler received (44-byte entries).
-void CmdTransportTo(int32_t index, const uint8_t* list, int32_t count);
+// A destination of the list the transport handler received.
+void CmdTransportTo(int32_t index);
 void CmdTransportClose();
 
 struct MailRef {

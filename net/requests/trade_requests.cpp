@@ -1,10 +1,13 @@
 #include "net/requests/trade_requests.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "net/net_client.h"
 #include "net/requests/request_world.h"
 #include "net/requests/request_writer.h"
+#include "net/world/service_msgs.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/msg_queue.h"
@@ -21,6 +24,11 @@ int32_t PartnerId() { return Interact() ? Interact()->npcId : 0; }
 const CItem* SlotItem(int container, int slot) {
     if (slot < 0 || !g_pItemMgr) return nullptr;
     return g_pItemMgr->GetItem(container, slot);
+}
+
+std::string& StallName() {
+    static std::string name;
+    return name;
 }
 
 void EndInteraction() {
@@ -74,8 +82,11 @@ void CmdCompleteDeal() {
     w.Send();
 }
 
+const std::string& PendingStallName() { return StallName(); }
+
 void CmdSetStallName(const char* name) {
     if (!name) return;
+    StallName() = name;
     RequestWriter w(38);
     w.U8(0, 8).Raw(1, 32, name, 32);
     w.Send();
@@ -208,7 +219,7 @@ void CmdCreateShop(const char* name) {
     EndInteraction();
 }
 
-void CmdBuyFromStall(int32_t stallValue) {
+void CmdBuyFromStall() {
     NpcInteract* n = Interact();
     if (!n) return;
     const bool byCode = (n->param & 1) != 0;
@@ -225,7 +236,35 @@ void CmdBuyFromStall(int32_t stallValue) {
             ++count;
         }
     }
-    w.U8(6, count).I32(107, stallValue);
+    w.U8(6, count).I32(107, GetServicePanels().stallSerial);
     w.Send();
     DispatchGameEvent(kEventShopList, -1, 0);
+}
+
+void ClearNpcShopBasket(int32_t index) {
+    CItemContainer* basket = g_pItemMgr ? g_pItemMgr->GetContainer(kShopBasketContainer) : nullptr;
+    CItemContainer* list = g_pItemMgr ? g_pItemMgr->GetContainer(kShopListContainer) : nullptr;
+    if (!basket || !list) return;
+    if (index < -1 || index >= basket->GetCapacity()) return;
+    const NpcInteract* n = Interact();
+    const int32_t param = n ? n->param : 0;
+    // The NPC's own goods are not counted down, so nothing goes back to them.
+    const bool countsBack = !((param & 1) == 0 && param >= 32 && param <= 63);
+    const int first = index < 0 ? 0 : index;
+    const int end = index < 0 ? basket->GetCapacity() : index + 1;
+    for (int i = first; i < end; ++i) {
+        const CItem* item = basket->GetAt(i);
+        if (!item) continue;
+        if (countsBack) {
+            for (int s = 0; s < list->GetCapacity(); ++s) {
+                CItem* row = list->GetAt(s);
+                if (!row || row->id != item->id || row->sourceContainer != item->sourceContainer || row->sourceSlot != item->sourceSlot)
+                    continue;
+                row->count = static_cast<int32_t>(std::min<int64_t>(int64_t{row->count} + std::max(0, item->count), INT32_MAX));
+                break;
+            }
+        }
+        basket->RemoveAt(i);
+    }
+    DispatchGameEvent(kEventBasket, 2, Filled(kShopBasketContainer));
 }

@@ -2,6 +2,7 @@
 // Trade with a player (26), the player stall (38) and the consignment end
 // requests (36).
 #include <cstdint>
+#include <string>
 
 inline constexpr int kDealMaxItems = 21;
 inline constexpr int kDealContainer = 12;
@@ -13,7 +14,10 @@ void CmdDealReply(int32_t actorId, bool agree);
 void CmdCancelDeal();
 void CmdLockDealItem(int32_t money);
 void CmdCompleteDeal();
+// The stall name check (38 sub 8); the name is kept for the stall's opening.
 void CmdSetStallName(const char* name);
+// The name the last stall name check sent.
+const std::string& PendingStallName();
 void CmdEndShop();
 void CmdViewStall(int32_t actorId);
 void CmdEndConsignPrice(int32_t value, int32_t price, const char* name);
@@ -33,5 +37,9 @@ void CmdConfirmShopSale();
 void CmdCancelShopSale();
 // The own stall opens (38 sub 3, or 4 when it is being changed).
 void CmdCreateShop(const char* name);
-// Buys the basket from the stall in view; stallValue as the stall handler keeps it.
-void CmdBuyFromStall(int32_t stallValue);
+// Buys the basket from the stall in view, with the serial the stall handler kept.
+void CmdBuyFromStall();
+// Returns basket entry `index` (or every entry for -1) to the shop list:
+// no request; the counts go back to the list unless it is the NPC's own
+// goods (the buy page, parameter 32..63).
+void ClearNpcShopBasket(int32_t index);

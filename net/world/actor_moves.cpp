@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "net/requests/trade_requests.h"
 #include "net/world/actor_handlers.h"
 #include "net/world/actor_msg_common.h"
 #include "net/world/actor_msg_layout.h"
@@ -96,7 +97,7 @@ void OnActorDisappear(const uint8_t* data, int length) {
         NpcInteract& n = g_pGameData->npcInteract();
         if (n.npcId == id && n.state != 0) {
             if (n.state == 3) {
-                if ((n.param & 0xFF) == 32) Requests().CmdDialog(id, "#cancelsale");
+                if ((n.param & 0xFF) == 32) CmdCancelShopSale();
                 GameEvents().RaiseUiEvent(kUiOnNpcShop, "0");
             }
             CloseNpcInteract();

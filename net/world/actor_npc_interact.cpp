@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/byte_reader.h"
 
 #include "core/log.h"
+#include "net/requests/storage_requests.h"
 #include "net/world/actor_handlers.h"
 #include "net/world/actor_msg_common.h"
 #include "net/world/actor_msg_layout.h"
@@ -19,8 +24,6 @@
 
 namespace {
 
-NpcDialog g_dialog;
-int32_t g_pendingCalledNpc = 0;
 
 std::string NoTabs(std::string s) {
     std::replace(s.begin(), s.end(), '\t', ' ');
@@ -35,8 +38,12 @@ void MainTask(int task) {
 
 }  // namespace
 
-const NpcDialog& GetNpcDialog() { return g_dialog; }
-int32_t GetPendingCalledNpcId() { return g_pendingCalledNpc; }
+NpcDialog& StoredNpcDialog() {
+    static NpcDialog dialog;
+    return dialog;
+}
+const NpcDialog& GetNpcDialog() { return StoredNpcDialog(); }
+int32_t GetPendingCalledNpcId() { return StoredNpcDialog().pendingCalledNpcId; }
 
 int32_t GetOpenStorageKind() {
     const NpcInteract* n = Interact();
@@ -50,10 +57,13 @@ void CloseNpcInteract() {
         int state;
         uint32_t event;
     } kEvents[] = {{1, 1226}, {2, 1231}, {3, 1227}, {4, 1229}, {5, 1242}, {6, 1284}, {7, 1304}, {8, 1290}};
-    if (n->state == 0) return;
-    if (n->state == 1) Requests().CmdDialog(n->npcId, "#end");
+    const int32_t state = n->state;
+    if (state == 0) return;
+    if (state == 1) Requests().CmdDialog(n->npcId, "#end");
+    // The storage closes through its own request, which acts only while open.
+    if (state == 2) CmdCloseStorage(false);
     for (const auto& e : kEvents)
-        if (e.state == n->state) DispatchGameEvent(e.event, -1, 0);
+        if (e.state == state) DispatchGameEvent(e.event, -1, 0);
     n->state = 0;
     n->npcId = 0;
 }
@@ -62,17 +72,18 @@ void OnNpcDialogFrom(const uint8_t* data, int length, int32_t calledNpcId) {
     namespace m = npc_dialog;
     const MsgBody b(data, length);
     NpcInteract* n = Interact();
-    g_pendingCalledNpc = calledNpcId;
     const int32_t npc = b.I32(m::kNpcId);
     if (n) {
         n->state = 1;
         n->npcId = npc;
     }
-    g_dialog = NpcDialog();
-    g_dialog.npcId = npc;
-    g_dialog.kind = b.I16(m::kKind);
-    g_dialog.text = NoTabs(b.Text(m::kText, m::kTextSize));
-    if (g_dialog.kind == 1) {
+    NpcDialog& dialog = StoredNpcDialog();
+    dialog = NpcDialog();
+    dialog.pendingCalledNpcId = calledNpcId;
+    dialog.npcId = npc;
+    dialog.kind = b.I16(m::kKind);
+    dialog.text = NoTabs(b.Text(m::kText, m::kTextSize));
+    if (dialog.kind == 1) {
         const int count = ClampCount(b.U8(m::kCount), kMaxDialogOptions, m::kEntriesSize / m::kOptionSize);
         for (int i = 0; i < count; ++i) {
             NpcDialogOption o;
@@ -81,9 +92,9 @@ void OnNpcDialogFrom(const uint8_t* data, int length, int32_t calledNpcId) {
                 o.flag = true;
                 o.text.erase(0, 1);
             }
-            g_dialog.options.push_back(std::move(o));
+            dialog.options.push_back(std::move(o));
         }
-    } else if (g_dialog.kind == 2) {
+    } else if (dialog.kind == 2) {
         const int count = ClampCount(b.U8(m::kCount), kMaxDialogRows, m::kEntriesSize / m::kRowSize);
         for (int i = 0; i < count; ++i) {
             const int at = m::kEntries + i * m::kRowSize;
@@ -93,10 +104,10 @@ void OnNpcDialogFrom(const uint8_t* data, int length, int32_t calledNpcId) {
             r.text = NoTabs(b.Text(at + 33, 128));
             r.values[0] = b.I32(at + 161);
             r.values[1] = b.I32(at + 165);
-            g_dialog.rows.push_back(std::move(r));
+            dialog.rows.push_back(std::move(r));
         }
     }
-    DispatchGameEvent(1226, GameEventArgs::IntText(0, g_dialog.text.c_str()));
+    DispatchGameEvent(1226, GameEventArgs::IntText(0, dialog.text.c_str()));
     CMainPlayer* mp = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
     if (!mp) return;
     if (Actor* a = g_pActorMgr ? g_pActorMgr->FindActor(npc) : nullptr) a->HandleEvent(12, mp->GetId(), 0);
@@ -104,6 +115,22 @@ void OnNpcDialogFrom(const uint8_t* data, int length, int32_t calledNpcId) {
 }
 
 void OnNpcDialog(const uint8_t* body, int length) { OnNpcDialogFrom(body, length, 0); }
+
+void ShowCalledNpcDialog(int32_t npcId, const char* text, const char* const* options, int count) {
+    namespace m = npc_dialog;
+    std::vector<uint8_t> body(m::kBodySize, 0);
+    bytes::StoreLe32(&body[m::kNpcId], static_cast<uint32_t>(npcId));
+    bytes::StoreLe16(&body[m::kKind], 1);
+    auto put = [&](int at, int width, const char* s) {
+        if (s) std::memcpy(&body[static_cast<size_t>(at)], s, strnlen(s, static_cast<size_t>(width - 1)));
+    };
+    put(m::kText, m::kTextSize, text);
+    count = std::clamp(count, 0, std::min(kMaxDialogOptions, m::kEntriesSize / m::kOptionSize));
+    if (!options) count = 0;
+    body[m::kCount] = static_cast<uint8_t>(count);
+    for (int i = 0; i < count; ++i) put(m::kEntries + i * m::kOptionSize, m::kOptionSize, options[i]);
+    OnNpcDialogFrom(body.data(), static_cast<int>(body.size()), npcId);
+}
 
 void OnNpcService(const uint8_t* data, int length) {
     namespace m = npc_service;

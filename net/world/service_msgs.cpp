@@ -7,6 +7,8 @@
 #include "core/byte_reader.h"
 #include "core/log.h"
 #include "net/net_client.h"
+#include "net/requests/trade_requests.h"
+#include "net/world/actor_npc_interact.h"
 #include "net/world/item_msgs.h"
 #include "net/world/item_records.h"
 #include "net/world/msg_body.h"
@@ -42,10 +44,6 @@ void ClearFrom(int index, int from) {
     if (c && from < c->GetCapacity()) c->ClearRange(std::max(0, from), c->GetCapacity());
 }
 
-// The panel the player is in; closing one leaves the state at 0.
-void ClosePanel() {
-    if (g_pGameData) g_pGameData->npcInteract() = NpcInteract{};
-}
 void EnterPanel(int32_t state, int32_t npc, int32_t param) {
     if (g_pGameData) g_pGameData->npcInteract() = NpcInteract{state, npc, param};
 }
@@ -95,7 +93,7 @@ void OnStorageMsg(const uint8_t* body, int length) {
         DispatchGameEvent(1124, 1, 0);
     } else {
         SetAction(0);
-        ClosePanel();
+        CloseNpcInteract();
     }
 }
 
@@ -154,7 +152,7 @@ void OnFamilyStashMsg(const uint8_t* body, int length) {
     case 3: DispatchGameEvent(1334, 0, 0); break;
     default:
         SetAction(0);
-        ClosePanel();
+        CloseNpcInteract();
         break;
     }
 }
@@ -163,9 +161,11 @@ void OnShopList(const uint8_t* body, int length) {
     if (!MainPlayer()) return;
     const MsgBody b(body, length);
     const int kind = b.U8(ov_cs::SvrShopList::kind);
-    if (g_pGameData && g_pGameData->npcInteract().state != 3) ClosePanel();
+    // Another panel ends first; the shop's page bits carry over only from a shop.
+    const bool wasShop = g_pGameData && g_pGameData->npcInteract().state == 3;
+    if (!wasShop) CloseNpcInteract();
     WorldNotices().ShowActionHint(13);
-    EnterPanel(3, b.I32(ov_cs::SvrShopList::npcId), g_pGameData ? g_pGameData->npcInteract().param : 0);
+    EnterPanel(3, b.I32(ov_cs::SvrShopList::npcId), wasShop ? g_pGameData->npcInteract().param : 0);
     Panels().taxRate = b.I16(ov_cs::SvrShopList::taxRate);
     CItemContainer* goods = Container(kShopGoods);
     if ((kind == 2 || kind == 3) && goods) {
@@ -228,7 +228,8 @@ void OnNpcServiceMsg(const uint8_t* body, int length) {
     const int op = b.U8(0);
     switch (op) {
     case 0: {
-        ClosePanel();
+        CloseNpcInteract();
+        Panels().inlaySent = {};
         const int kind = b.I8(1);
         EnterPanel(5, 0, kind);
         if (kind < 5 || kind > 11 || !MessageFeatures().OpenServiceDialog(kind)) RefreshNpcServiceList(b.I8(2), b.I8(3));
@@ -263,13 +264,19 @@ void OnTransportList(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     Panels().taxRate = b.I16(ov_cs::SvrTransport::taxRate);
     if (b.U8(ov_cs::SvrTransport::flag) != 0) return;
-    ClosePanel();
+    CloseNpcInteract();
     EnterPanel(6, b.I32(ov_cs::SvrTransport::npcId), 0);
     b.Copy(5, Panels().transportList, sizeof Panels().transportList);
     int32_t v1 = 0, v2 = 0;
     int count = 0;
     while (GetTransportEntry(count, v1, v2, nullptr)) ++count;
     DispatchGameEvent(1284, count, 0);
+}
+
+int32_t GetTransportDestination(int index) {
+    int32_t v1 = 0, v2 = 0;
+    if (!GetTransportEntry(index, v1, v2, nullptr)) return -1;
+    return bytes::LoadLe16(Panels().transportList + 2 + index * kTransportEntry);
 }
 
 bool GetTransportEntry(int index, int32_t& value1, int32_t& value2, const char** name) {
@@ -290,7 +297,7 @@ bool GetTransportEntry(int index, int32_t& value1, int32_t& value2, const char**
 void OnJadeConsignMsg(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     auto enter = [](int p) {
-        ClosePanel();
+        CloseNpcInteract();
         EnterPanel(8, 0, p);
     };
     switch (b.U8(0)) {
@@ -379,7 +386,7 @@ void OnStallMsg(const uint8_t* body, int length) {
         // The server sizes the stall by a signed byte: a negative size is 0.
         stall->Truncate(std::max<int>(0, b.I8(2)));
         stall->ClearRange(0, stall->GetCapacity());
-        ClosePanel();
+        CloseNpcInteract();
         EnterPanel(7, 0, op);
         DispatchGameEvent(1304, op, 0);
         ChangeAction(17);
@@ -397,7 +404,7 @@ void OnStallMsg(const uint8_t* body, int length) {
             item->SetAttribs(tagged, sizeof tagged);
             item->extraWord = static_cast<int32_t>(bytes::LoadLe32(e + 181));
         }
-        ClosePanel();
+        CloseNpcInteract();
         EnterPanel(7, 0, 2);
         Panels().stallOwnView = 0;
         DispatchGameEvent(1304, 2, 0);
@@ -421,7 +428,7 @@ void OnStallMsg(const uint8_t* body, int length) {
                 item->extraWord = price;
             }
         }
-        ClosePanel();
+        CloseNpcInteract();
         EnterPanel(7, 0, 2);
         Panels().stallOwnView = 1;
         DispatchGameEvent(1304, 2, 1);
@@ -527,7 +534,8 @@ void OnStallMsg(const uint8_t* body, int length) {
     case 8:
         if (b.U8(1) == 0) {
             DispatchGameEvent(1304, 0, Panels().stallOwnView);
-            LogError("stall opening request not available");
+            // The name passed: the stall opens with the goods of the set-up.
+            CmdCreateShop(PendingStallName().c_str());
         } else {
             ShowSysMsgText("商店名无效，请重新输入商店名称！");
         }
@@ -596,7 +604,7 @@ void OnPetMsg(const uint8_t* body, int length) {
 }
 
 void OnOweOption(const uint8_t*, int) {
-    ClosePanel();
+    CloseNpcInteract();
     EnterPanel(9, 0, 0);
     DispatchGameEvent(1436, 0, 0);
 }

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/account_data.h"
 #include "core/log.h"
 #include "net/login_records.h"
 #include "net/net_client.h"
+#include "net/requests/player_requests.h"
+#include "net/requests/social_requests.h"
 #include "net/secu_lock.h"
 #include "net/world/chat_msgs.h"
 #include "net/world/item_records.h"
@@ -17,6 +20,7 @@
 #include "ov_cs_layout.h"
 #include "ui/classes/rich_text.h"
 #include "ui/widget/ui_glue.h"
+#include "world/actor/actor.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_team.h"
 #include "world/client_info.h"
@@ -101,12 +105,16 @@ void MailLimitCheck(bool addSystemMail) {
     }
 }
 
-void SendSummonRefusal(int ticket) {
-    uint8_t* r = BeginRequest(58);
-    if (!r) return;
-    r[0] = static_cast<uint8_t>(ticket);
-    r[1] = 0;
-    SendRequest(58);
+// The players listed when the team was created, invited once it exists:
+// those in view (other than the main player) go in one invitation.
+void InviteListedPlayers(const CMainPlayer* me) {
+    const TeamCreateRecord& r = TeamCreateInfo();
+    std::vector<int32_t> ids;
+    for (const std::string& name : r.inviteNames) {
+        const Actor* a = g_pActorMgr ? g_pActorMgr->FindActorByName(name.c_str(), kActorPlayer) : nullptr;
+        if (a && a != me && a->GetId() != me->GetId()) ids.push_back(a->GetId());
+    }
+    if (!ids.empty()) CmdTeamInvite(ids.data(), static_cast<int32_t>(ids.size()), r.inviteText.c_str());
 }
 }  // namespace
 
@@ -138,7 +146,16 @@ void OnTeamMsg(const uint8_t* body, int length) {
         me->UpdateTeamFromList(members.data(), static_cast<int>(members.size()));
         MessageFeatures().SetTeamSearchFilter(b.Span(491, 1) ? b.data() + 491 : nullptr, std::max(0, b.length() - 491));
         if (!members.empty()) DispatchGameEvent(1236, created ? 1 : 0, 1);
-        WorldNotices().ShowActionHint(me->IsLeaderOfOwnTeam() ? 17 : 18);
+        if (me->IsLeaderOfOwnTeam()) {
+            WorldNotices().ShowActionHint(17);
+            // The team the player asked for exists now: its listed players are invited once.
+            if (TeamCreateInfo().pending) {
+                TeamCreateInfo().pending = false;
+                InviteListedPlayers(me);
+            }
+        } else {
+            WorldNotices().ShowActionHint(18);
+        }
         break;
     }
     case 1: {
@@ -485,7 +502,7 @@ void OnSummonOffer(const uint8_t* body, int length) {
     const std::string name = b.Text(1, 32);
     CSkill* skill = g_pSkillMgr ? g_pSkillMgr->FindSkill(b.I32(34)) : nullptr;
     if (!skill) {
-        SendSummonRefusal(ticket);
+        CmdSummonReply(ticket, false);
         return;
     }
     char text[1024];

@@ -27,6 +27,12 @@ constexpr uint32_t kTintColour = 0x50404080u;
 constexpr int kStateUntint = 32;
 constexpr int kStateTransformA = 56, kStateTransformB = 57;
 constexpr int kAttribHairStyle = 41, kAttribHairColor = 57;
+
+// The hair picture of a style and colour (style + colour x 10). The values
+// come from the server; out-of-range ones wrap instead of overflowing.
+int HairFrame(int32_t style, int32_t colour) {
+    return static_cast<int>(static_cast<uint32_t>(style) + static_cast<uint32_t>(colour) * 10u);
+}
 constexpr int kHairPart = 3, kMountPart = 7, kWingPart = 4;
 constexpr int kDefaultHairFrame = 89;
 constexpr int kHidesHairByte = 671;
@@ -331,7 +337,7 @@ void Actor::RefreshHairLayer(bool forceDefault) {
         sprite_->ClearPart(kHairPart);
         return;
     }
-    int frame = attrib_.GetValue(kAttribHairStyle) + attrib_.GetValue(kAttribHairColor) * 10;
+    int frame = HairFrame(attrib_.GetValue(kAttribHairStyle), attrib_.GetValue(kAttribHairColor));
     bool hides = false;
     if (IsPlayer()) {
         const uint8_t* desc = ItemDesc(static_cast<PlayerActor*>(this)->headCostumeItem);
@@ -344,7 +350,7 @@ void Actor::RefreshHairLayer(bool forceDefault) {
 void Actor::RestoreLooks() {
     if (!sprite_) return;
     if (!sprite_->HasPart(kHairPart))
-        sprite_->SetPart(kHairPart, attrib_.GetValue(kAttribHairStyle) + attrib_.GetValue(kAttribHairColor) * 10);
+        sprite_->SetPart(kHairPart, HairFrame(attrib_.GetValue(kAttribHairStyle), attrib_.GetValue(kAttribHairColor)));
     if (!IsPlayer()) return;
     PlayerActor* p = static_cast<PlayerActor*>(this);
     const int slots[4] = {0, 9, 4, 3};

@@ -392,6 +392,13 @@ void ActorMgr::Update(int ms) {
             deferred_.erase(it);
             break;
         }
+    // One release a frame keeps the frame flat, but a server that removes
+    // actors faster than that would grow the list without end: past
+    // kDeferredMax entries every one older than the delay goes at once.
+    if (deferred_.size() > kDeferredMax)
+        deferred_.erase(std::remove_if(deferred_.begin(), deferred_.end(),
+                                       [now](const Deferred& d) { return now - d.tick > kDeferredReleaseMs; }),
+                        deferred_.end());
     for (auto& p : preview_)
         if (p.actor && p.actor->GetSprite()) p.actor->GetSprite()->Tick(ms);
 }

@@ -59,6 +59,7 @@ struct TitleEffectRecord {
 class ActorMgr {
 public:
     static constexpr uint32_t kDeferredReleaseMs = 5000;
+    static constexpr size_t kDeferredMax = 64;
     static constexpr int kPetLimitDefault = 10;
     static constexpr int kPetLimitNone = 100;
     static constexpr int kPreviewLooks = 12;

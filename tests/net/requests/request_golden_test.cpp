@@ -19,6 +19,7 @@
 #include "net/secu_lock.h"
 #include "world/item/item.h"
 #include "net/requests/trade_requests.h"
+#include "net/world/service_msgs.h"
 #include "gfx/path/path_finder.h"
 #include "tests/net/requests/requests_fixture.h"
 #include "world/item/item_container.h"
@@ -85,18 +86,7 @@ protected:
             return;
         }
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].id, row.id);
-        const std::vector<uint8_t>& rec = sent[0].record;
-        ASSERT_FALSE(rec.empty()) << "no description for " << row.id;
-        EXPECT_EQ(Hex(rec), Hex(Golden(row.golden, static_cast<int>(rec.size()))));
-        // The codec must carry the record whole: encode, decode, same bytes.
-        std::vector<uint8_t> wire(kClientMessageCapacity), back(rec.size() + 16);
-        const int n = EncodeClientMessage(row.id, wire.data(), static_cast<int>(wire.size()), rec.data(), static_cast<int>(rec.size()), 0);
-        ASSERT_GT(n, 0);
-        const int m = DecodeClientMessage(row.id, back.data(), static_cast<int>(back.size()), wire.data(), n, 0);
-        ASSERT_GT(m, 0);
-        back.resize(rec.size());
-        EXPECT_EQ(Hex(back), Hex(rec));
+        ExpectRecord(sent[0], row.id, row.golden);
     }
 };
 
@@ -457,11 +447,17 @@ TEST_F(RequestGolden, PasswordRecordsAreWipedAfterSending) {
 }
 
 TEST_F(RequestGolden, StorageTransportAndMail) {
-    StorageRequestState& st = StorageState();
     NpcInteract& n = data->npcInteract();
-    uint8_t destinations[2 * kTransportEntry] = {};
-    destinations[kTransportEntry] = 0x2c;
-    destinations[kTransportEntry + 1] = 0x01;
+    ServicePanels& panels = GetServicePanels();
+    // The transport list as message 34 leaves it: an i16 count, 44-byte entries.
+    auto transportList = [&] {
+        std::vector<uint8_t> b(ov_cs::SvrTransport::kSize, 0);
+        b[ov_cs::SvrTransport::npcId] = 9;
+        b[ov_cs::SvrTransport::count] = 2;
+        b[ov_cs::SvrTransport::entries + 44] = 0x2c;
+        b[ov_cs::SvrTransport::entries + 45] = 0x01;
+        OnTransportList(b.data(), static_cast<int>(b.size()));
+    };
     std::vector<MailRef> many(800);
     for (int i = 0; i < 800; ++i) many[static_cast<size_t>(i)].id = i + 1;
     std::string manyHex = "0:03 1:0e03 3:";
@@ -471,28 +467,28 @@ TEST_F(RequestGolden, StorageTransportAndMail) {
         manyHex += b;
     }
     const Row rows[] = {
-        {"no storage open", [&] { st = StorageRequestState(); CmdStorageDeposit(3, 1, 2); }, -1, ""},
-        {"deposit", [&] { st = StorageRequestState{0, false, true}; CmdStorageDeposit(3, 1, 2); }, 24, "0:02 1:01 2:01 3:02 4:03 802:01"},
-        {"deposit page 2", [&] { st.twoPages = true; CmdStorageDeposit(30, 1, 2); }, 24, "0:02 1:01 2:01 3:02 4:05 802:02"},
-        {"deposit one page slot 30", [&] { st.twoPages = false; CmdStorageDeposit(30, 1, 2); }, 24, "0:02 1:01 2:01 3:02 4:1e 802:01"},
+        {"no storage open", [&] { n = NpcInteract(); CmdStorageDeposit(3, 1, 2); }, -1, ""},
+        {"deposit", [&] { OpenStorage(9, 1, 0); CmdStorageDeposit(3, 1, 2); }, 24, "0:02 1:01 2:01 3:02 4:03 802:01"},
+        {"deposit page 2", [&] { OpenStorage(9, 1, 1); CmdStorageDeposit(30, 1, 2); }, 24, "0:02 1:01 2:01 3:02 4:05 802:02"},
+        {"deposit one page slot 30", [&] { OpenStorage(9, 1, 0); CmdStorageDeposit(30, 1, 2); }, 24, "0:02 1:01 2:01 3:02 4:1e 802:01"},
         {"withdraw", [] { CmdStorageWithdraw(3, 1, 2); }, 24, "0:03 1:01 2:01 3:02 4:03 802:01"},
         {"save money", [] { CmdSaveMoney(100, 0); }, 24, "0:04 1:64000000 802:01"},
         {"take money", [] { CmdTakeMoney(100, 0); }, 24, "0:05 1:64000000 802:01"},
         {"move one page", [] { CmdStorageItemMove(1, 2, 3); }, 24, "0:06 1:01 2:02 3:03000000"},
-        {"move two pages", [&] { st.twoPages = true; CmdStorageItemMove(26, 2, 3); }, 24, "0:08 1:01 2:02 3:02 4:01 5:03000000"},
-        {"close", [&] { n = NpcInteract{5, 9, 2}; CmdCloseStorage(false); }, 24, "0:01 1:02"},
+        {"move two pages", [&] { OpenStorage(9, 1, 1); CmdStorageItemMove(26, 2, 3); }, 24, "0:08 1:01 2:02 3:02 4:01 5:03000000"},
+        {"close", [&] { OpenStorage(9, 2, 0); CmdCloseStorage(false); }, 24, "0:01 1:02"},
         {"close when closed", [] { CmdCloseStorage(false); }, -1, ""},
-        {"close flagged", [&] { st.open = true; CmdCloseStorage(true); }, 24, "0:01 1:01 802:01"},
-        {"stash deposit", [&] { st = StorageRequestState{kStashKind, false, true}; CmdStorageDeposit(3, 1, 2); }, 45, "0:26 1:01 2:01 3:02 4:03"},
+        {"close flagged", [&] { panels.storageOpen = true; CmdCloseStorage(true); }, 24, "0:01 1:01 802:01"},
+        {"stash deposit", [&] { OpenStash(9); CmdStorageDeposit(3, 1, 2); }, 45, "0:26 1:01 2:01 3:02 4:03"},
         {"stash withdraw", [] { CmdStorageWithdraw(3, 1, 2); }, 45, "0:27 1:01 2:01 3:02 4:03"},
         {"stash save", [] { CmdSaveMoney(100, 5); }, 45, "0:24 1:64000000 5:05000000"},
         {"stash take", [] { CmdTakeMoney(100, 5); }, 45, "0:25 1:64000000 5:05000000"},
         {"stash move", [] { CmdStorageItemMove(1, 2, 3); }, 45, "0:2c 1:01 2:02 3:03000000"},
         {"stash close", [] { CmdCloseStorage(false); }, 45, "0:22"},
-        {"storage of another kind", [&] { st = StorageRequestState{3, false, true}; CmdSaveMoney(1, 0); }, -1, ""},
-        {"transport outside the service", [&] { n = NpcInteract{0, 9, 0}; CmdTransportTo(1, destinations, 2); }, -1, ""},
-        {"transport", [&] { n = NpcInteract{6, 9, 0}; CmdTransportTo(1, destinations, 2); }, 34, "0:09000000 4:00 5:2c01"},
-        {"transport outside the list", [&] { n = NpcInteract{6, 9, 0}; CmdTransportTo(2, destinations, 2); }, -1, ""},
+        {"storage of another kind", [&] { OpenStorage(9, 4, 0); CmdSaveMoney(1, 0); }, -1, ""},
+        {"transport outside the service", [&] { transportList(); n.state = 0; CmdTransportTo(1); }, -1, ""},
+        {"transport", [&] { transportList(); CmdTransportTo(1); }, 34, "0:09000000 4:00 5:2c01"},
+        {"transport outside the list", [&] { transportList(); CmdTransportTo(2); }, -1, ""},
         {"transport closed", [&] { n = NpcInteract{6, 9, 0}; CmdTransportClose(); }, 34, "0:09000000 4:01"},
         {"delete all of three", [] { CmdDeleteAllMail({{5, false, 0, 0}, {6, true, 0, 0}, {7, false, -1, 0}}); }, 35,
          "0:03 1:0300 3:0105000000 8:0006000000 13:0107000000"},
@@ -519,13 +515,24 @@ TEST_F(RequestGolden, ShopAndStall) {
     CItemContainer* stall = g_pItemMgr->GetContainer(kStallContainer);
     ASSERT_NE(basket, nullptr);
     ASSERT_NE(stall, nullptr);
-    for (CItemContainer* c : {basket, stall}) {
+    auto stage = [&](CItemContainer* c) {
         CItem* item = c->SetAt(0, 3001, kItemBag, 2);
         ASSERT_NE(item, nullptr);
         item->sourceContainer = 1;
         item->sourceSlot = 4;
         item->ownPrice = 50;
-    }
+    };
+    for (CItemContainer* c : {basket, stall}) stage(c);
+    // A stall's goods (38 op 4) or wanted list (op 5) arrives with its serial,
+    // then the player fills the basket.
+    auto stallList = [&](int op, int32_t serial) {
+        std::vector<uint8_t> b(ov_cs::SvrStall::kSize, 0);
+        b[0] = static_cast<uint8_t>(op);
+        b[1] = 9;
+        std::memcpy(&b[op == 4 ? 1856 : 146], &serial, 4);
+        OnStallMsg(b.data(), static_cast<int>(b.size()));
+        stage(basket);
+    };
     const Row rows[] = {
         {"shop page outside a shop", [&] { n = NpcInteract{0, 9, 0}; CmdToggleNpcShop(0); }, -1, ""},
         {"shop buy page", [&] { n = NpcInteract{3, 9, 0}; CmdToggleNpcShop(0); }, 25, "0:09000000 4:02"},
@@ -536,10 +543,10 @@ TEST_F(RequestGolden, ShopAndStall) {
          "0:03 1:6d797374616c6c 33:01 34:01 35:04 36:b90b0000 40:02000000 44:32000000"},
         {"stall changed", [&] { n = NpcInteract{7, 0, 1}; CmdCreateShop("mystall"); }, 38,
          "0:04 1:6d797374616c6c 33:01 34:04 35:b90b0000 39:02000000 43:32000000 47:01"},
-        {"stall bought", [&] { n = NpcInteract{7, 9, 0}; CmdBuyFromStall(5); }, 38,
+        {"stall bought", [&] { stallList(4, 5); CmdBuyFromStall(); }, 38,
          "0:06 1:09000000 5:00 6:01 7:00 8:04 9:b90b0000 13:02000000 107:05000000"},
-        {"stall bought by code", [&] { n = NpcInteract{7, 9, 1}; CmdBuyFromStall(5); }, 38,
-         "0:06 1:09000000 5:01 6:01 7:01 8:04 9:b90b0000 13:02000000 107:05000000"},
+        {"stall bought by code", [&] { stallList(5, 6); CmdBuyFromStall(); }, 38,
+         "0:06 1:09000000 5:01 6:01 7:01 8:04 9:b90b0000 13:02000000 107:06000000"},
     };
     for (const Row& r : rows) Check(r);
 }

@@ -113,3 +113,53 @@ TEST_F(ActorMsgTest, UnknownKindsAndHostileCountsAreRefusedOrClamped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A server that shows the same actors again and again, faster than one
+// release a frame, must not keep every replaced actor alive.
+TEST_F(ActorMsgTest, ActorsReplacedFasterThanOneAFrameAreStillReleased) {
+    EnterDemo();
+    ActorMgr& m = *g_pActorMgr;
+    for (int frame = 0; frame < 400; ++frame) {
+        for (int i = 0; i < 8; ++i) {
+            Rec monster = Appear(40100 + i, 2, 1580, 960);
+            monster.I32(aa::kMonsterTemplate, 2001);
+            Show(monster);
+        }
+        clock_.AdvanceMs(30);
+        m.Update(30);
+    }
+    // 400 frames of 30 ms: what was replaced more than 5 s ago is gone.
+    const int recent = 8 * (static_cast<int>(ActorMgr::kDeferredReleaseMs) / 30 + 1);
+    EXPECT_LE(m.DeferredCount(), recent);
+    EXPECT_GT(m.DeferredCount(), 0) << "removed actors still stay alive for the delay";
+    // With the server quiet, the list drains again one actor a frame.
+    clock_.AdvanceMs(ActorMgr::kDeferredReleaseMs + 1);
+    m.Update(30);
+    EXPECT_LE(m.DeferredCount(), static_cast<int>(ActorMgr::kDeferredMax));
+}
+
+}  // namespace
+
+namespace {
+
+// The hair picture is style + colour x 10 of the server's values; huge ones
+// must not overflow.
+TEST_F(ActorMsgTest, HugeHairValuesDoNotOverflowThePicture) {
+    EnterDemo();
+    Rec player = Appear(60200, 1, 1300, 990);
+    player.Text(aa::kName, "h");
+    Show(player);
+    Actor* a = g_pActorMgr->FindActor(60200);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->GetSprite(), nullptr);
+    for (const int32_t colour : {INT32_MAX, INT32_MIN, 434957337}) {
+        a->Attrib().SetValue(57, colour);
+        a->Attrib().SetValue(41, INT32_MAX);
+        a->RefreshHairLayer(false);
+        a->RestoreLooks();
+    }
+}
+
+}  // namespace

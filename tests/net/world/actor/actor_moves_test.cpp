@@ -1,11 +1,14 @@
 // Movement, leaving, casts, timers and the NPC interaction messages.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "net/world/actor_handlers.h"
 #include "net/world/actor_msg_layout.h"
 #include "net/world/actor_npc_interact.h"
 #include "tests/net/world/actor/actor_msg_fixture.h"
 #include "world/actor/actor_mgr.h"
+#include "world/game_util.h"
 #include "world/player/main_player.h"
 #include "world/player/move_msg.h"
 
@@ -149,6 +152,26 @@ TEST(ActorMoveBody, FarWaypointsAreClampedToTheMapRange) {
     EXPECT_EQ(out.waypoints[0].x, kMoveMsgCoordLimit);
     EXPECT_EQ(out.waypoints[1].x, -kMoveMsgCoordLimit);
     EXPECT_EQ(out.waypoints[1].y, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// Every stand message carries a clock correction; a server that keeps
+// sending large ones moves the offset to its limit, never past it.
+TEST_F(MovesTest, ClockCorrectionsStopAtTheOffsetLimit) {
+    namespace m = actor_move;
+    GetServerClock() = ServerClock();
+    for (const int32_t correction : {INT32_MAX, INT32_MIN}) {
+        Rec r(m::kBodySize);
+        r.I32(m::kActorId, 30001).U8(m::kKind, kMoveStand).U8(m::kPath, 10).I32(m::kPath + 1, correction);
+        for (int i = 0; i < 1100; ++i) OnOtherActorMove(r.data(), r.size());
+        EXPECT_EQ(GetServerClock().offsetSeconds, correction > 0 ? ServerClock::kMaxOffsetSeconds : -ServerClock::kMaxOffsetSeconds);
+        int32_t seconds = 0, microseconds = 0;
+        GetServerClock().GetTime(UINT32_MAX, seconds, microseconds);
+    }
+    GetServerClock() = ServerClock();
 }
 
 }  // namespace
