@@ -13,10 +13,6 @@
 #include <vector>
 
 #include "bench/chat_line.h"
-#include "bench/kestrix_open.h"
-#include "app/display_loader.h"
-#include "platform/dynlib.h"
-#include "tests/ui/classes/support/test_tags.h"
 #include "ui/classes/rich_text.h"
 
 namespace {
@@ -26,9 +22,7 @@ namespace fs = std::filesystem;
 constexpr int kLines = 200, kVisible = 30, kWidth = 400, kSize = 12;
 
 struct Scene {
-    platform::DynamicLibrary library;
-    IDisplay* raw = nullptr;
-    DisplayLoader loader;
+    bench::ChatDisplay display;
     std::vector<std::string> texts, plain;
     std::vector<RichText> lines;
     bool ok = false;
@@ -37,19 +31,12 @@ struct Scene {
 Scene& TheScene() {
     static Scene* scene = [] {
         auto* s = new Scene;
-        s->raw = bench::OpenKestrix(s->library, YX_BENCH_GAME_DIR);
-        if (!s->raw) return s;
-        s->loader.Attach(s->raw);
-        RichText::SetDrawDisplay(&s->loader);
-        uitest::InstallTestTagHook();
+        if (!s->display.Open(YX_BENCH_GAME_DIR)) return s;
         s->lines.resize(kLines);
         for (int i = 0; i < kLines; ++i) {
             s->texts.push_back(bench::ChatLine(i));
             s->lines[static_cast<size_t>(i)].SetText(s->texts.back().c_str(), 31, 0);
-            std::string p;
-            for (const RichTextItem& item : s->lines[static_cast<size_t>(i)].Items())
-                if (item.kind <= 1) p += item.text;
-            s->plain.push_back(p);
+            s->plain.push_back(bench::ShownText(s->lines[static_cast<size_t>(i)]));
         }
         s->ok = true;
         return s;
@@ -87,7 +74,7 @@ void BM_PlainDrawText30_ThroughLoader(benchmark::State& state) {
     if (!s.ok) return state.SkipWithError("no display");
     for (auto _ : state) {
         for (int i = 0; i < kVisible; ++i)
-            s.loader.DrawText(10, 10 + i * 16, s.plain[static_cast<size_t>(kLines - kVisible + i)].c_str(), 0xFFFFFFFF,
+            s.display.loader.DrawText(10, 10 + i * 16, s.plain[static_cast<size_t>(kLines - kVisible + i)].c_str(), 0xFFFFFFFF,
                               kSize, 0);
     }
 }

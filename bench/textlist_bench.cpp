@@ -11,11 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/display_loader.h"
 #include "bench/chat_line.h"
-#include "bench/kestrix_open.h"
-#include "platform/dynlib.h"
-#include "tests/ui/classes/support/test_tags.h"
 #include "ui/classes/rich_text.h"
 #include "ui/classes/text_list.h"
 
@@ -24,9 +20,7 @@ namespace {
 constexpr int kLines = 200, kVisible = 30, kWidth = 600, kSize = 12, kSpacing = 2;
 
 struct Scene {
-    platform::DynamicLibrary library;
-    IDisplay* raw = nullptr;
-    DisplayLoader loader;
+    bench::ChatDisplay display;
     std::vector<std::string> texts;
     RefPtr<TEXTLIST> list;
     bool ok = false;
@@ -49,11 +43,7 @@ RefPtr<TEXTLIST> MakeList() {
 Scene& TheScene() {
     static Scene* scene = [] {
         auto* s = new Scene;
-        s->raw = bench::OpenKestrix(s->library, YX_BENCH_GAME_DIR);
-        if (!s->raw) return s;
-        s->loader.Attach(s->raw);
-        RichText::SetDrawDisplay(&s->loader);
-        uitest::InstallTestTagHook();
+        if (!s->display.Open(YX_BENCH_GAME_DIR)) return s;
         for (int i = 0; i < kLines; ++i) s->texts.push_back(bench::ChatLine(i));
         s->list = MakeList();
         for (const std::string& t : s->texts) s->list->AddLine(t.c_str(), 0xFFFFFFFF, nullptr);
@@ -105,16 +95,13 @@ void BM_PlainDrawText30_ThroughLoader(benchmark::State& state) {
         const TextLine& line = s.list->Line(i);
         const int top = c.y + s.list->Scroll() + line.y;
         if (top + line.height <= c.y || top >= c.y + c.h) continue;
-        std::string p;
-        for (const RichTextItem& item : line.rich.Items())
-            if (item.kind <= 1) p += item.text;
-        plain.push_back(p);
+        plain.push_back(bench::ShownText(line.rich));
         tops.push_back(top);
     }
     if (plain.size() != static_cast<size_t>(kVisible)) return state.SkipWithError("the pane does not show 30 lines");
     for (auto _ : state)
         for (size_t i = 0; i < plain.size(); ++i)
-            s.loader.DrawText(c.x, tops[i], plain[i].c_str(), 0xFFFFFFFF, kSize, 0);
+            s.display.loader.DrawText(c.x, tops[i], plain[i].c_str(), 0xFFFFFFFF, kSize, 0);
 }
 BENCHMARK(BM_PlainDrawText30_ThroughLoader)->Unit(benchmark::kMicrosecond);
 

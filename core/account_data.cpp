@@ -325,7 +325,7 @@ bool AccountData::ReadRole(ByteReader& in, RoleRecord& rec) {
 namespace {
 
 // The head every stored mail version starts with: id, state, time, sender, title.
-void ReadMailHead(const uint8_t* p, SavedMail& mail) {
+void ReadMailHead(const uint8_t* p, SavedMailHead& mail) {
     mail.mailId = bytes::LoadLeI32(p);
     mail.state = p[4];
     mail.second = p[5];
@@ -351,13 +351,7 @@ bool AccountData::ReadMail(ByteReader& in, SavedMail& mail) {
         mail.wordB = size == 696 ? bytes::LoadLeI32(p + 692) : 0;
         if (p[689] == 1) {
             auto body = std::make_unique<SavedMailBody>();
-            body->mailId = mail.mailId;
-            body->state = mail.state;
-            body->second = mail.second;
-            body->value = mail.value;
-            body->sendTime = mail.sendTime;
-            body->sender = mail.sender;
-            body->title = mail.title;
+            static_cast<SavedMailHead&>(*body) = mail;
             body->wordA = mail.wordA;
             body->wordB = mail.wordB;
             CopyText(body->text, p + 177);
@@ -373,13 +367,7 @@ bool AccountData::ReadMail(ByteReader& in, SavedMail& mail) {
     if (p[177] == 0) return true;
     if (!in.View(1439, p)) return false;
     auto body = std::make_unique<SavedMailBody>();
-    body->mailId = bytes::LoadLeI32(p);
-    body->state = p[4];
-    body->second = p[5];
-    body->value = bytes::LoadLe16(p + 6);
-    body->sendTime = bytes::LoadLeI32(p + 8);
-    CopyText(body->sender, p + 12);
-    CopyText(body->title, p + 44);
+    ReadMailHead(p, *body);
     body->wordA = bytes::LoadLeI32(p + 172);
     body->zero = 0;
     CopyText(body->text, p + 177 + 750);

@@ -20,8 +20,8 @@ constexpr int kFilterNameMax = 31;  // a block-list slot is 32 bytes with its te
 constexpr int kAccountStringMax = 4096;
 constexpr const char* kAccountDataPath = "accounts\\account.dat";
 
-// The mail body as the mail protocol carries it (2,503 bytes packed).
-struct SavedMailBody {
+// What a kept mail and its body both begin with: id, state, time, sender, title.
+struct SavedMailHead {
     int32_t mailId = 0;
     uint8_t state = 0;
     uint8_t second = 0;
@@ -29,6 +29,10 @@ struct SavedMailBody {
     int32_t sendTime = 0;
     std::array<char, 32> sender{};
     std::array<char, 128> title{};
+};
+
+// The mail body as the mail protocol carries it (2,503 bytes packed).
+struct SavedMailBody : SavedMailHead {
     int32_t wordA = 0;
     uint8_t zero = 0;
     std::array<uint8_t, 1810> extra{};  // the mail manager's; not stored in the file
@@ -36,14 +40,7 @@ struct SavedMailBody {
     int32_t wordB = 0;
 };
 
-struct SavedMail {
-    int32_t mailId = 0;
-    uint8_t state = 0;
-    uint8_t second = 0;
-    uint16_t value = 0;
-    int32_t sendTime = 0;
-    std::array<char, 32> sender{};
-    std::array<char, 128> title{};
+struct SavedMail : SavedMailHead {
     uint8_t zero = 0;
     int32_t wordA = 0;
     int32_t wordB = 0;

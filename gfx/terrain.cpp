@@ -13,6 +13,7 @@
 #include "core/disk_path.h"
 #include "core/file_mgr.h"
 #include "gfx/ini_text.h"
+#include "gfx/resource_file.h"
 #include "gfx/tile_image.h"
 
 TerrainBase g_TerrainBases[kTerrainBaseCount];
@@ -28,10 +29,7 @@ bool ValidShape(int shape) { return shape >= 0 && shape < kTerrainShapeCount; }
 bool ValidSet(int set) { return set >= 0 && set < kTerrainSetCount; }
 bool ValidLink(int link) { return link >= 0 && link < kTerrainLinkCount; }
 
-void Refuse(const char* path, const char* message) {
-    ErrorLogPrintf(1, "%s", message);
-    LogError("terrain file %s: %s", path, message);
-}
+void Refuse(const char* path, const char* message) { RefuseResourceFile("terrain", path, message); }
 
 std::string NumberedPath(const char* zeroName, const char* numberedFormat, int n) {
     char path[260];
@@ -215,12 +213,7 @@ int LoadTerrainSets(int n) {
 
 int LoadTerrainShapes(const char* path) {
     std::vector<uint8_t> file;
-    if (!ReadGameFileBytes(path, file)) {
-        char text[300];
-        SafeSprintf(text, sizeof text, "file %s open error", path);
-        Refuse(path, text);
-        return -2;
-    }
+    if (!ReadResourceFile("terrain", path, file)) return -2;
     return LoadTerrainShapeBytes(file, path);
 }
 
@@ -264,7 +257,7 @@ int SaveTerrainShapes(const char* path) {
     out.I32(kTerrainShapeVersion);
     out.I32(kTerrainShapeHeaderSize);
     out.I32(kTerrainShapeCount);
-    for (int i = 0; i < 7; ++i) out.U32(static_cast<uint32_t>(((YxRand() & 0xFF) << 16) + (YxRand() & 0xFF)));
+    for (int i = 0; i < 7; ++i) out.U32(ResourceFillerWord());
     for (const TerrainShape& s : g_TerrainShapes) {
         out.I32(s.first);
         out.I32(s.second);
@@ -274,13 +267,7 @@ int SaveTerrainShapes(const char* path) {
         for (const auto& v : s.variants)
             for (int32_t index : v) out.I32(index);
     }
-    if (!WriteDiskFile(path, out.Data(), out.Size(), true)) {
-        char text[300];
-        SafeSprintf(text, sizeof text, "file %s create error", path);
-        Refuse(path, text);
-        return -2;
-    }
-    return 0;
+    return WriteResourceFile("terrain", path, out.Data(), out.Size()) ? 0 : -2;
 }
 
 int RebuildTerrainShapeFile(const char* path) {

@@ -12,6 +12,7 @@
 #include "display/include/display.h"
 #include "core/disk_path.h"
 #include "core/file_mgr.h"
+#include "gfx/resource_file.h"
 
 TileImageTable g_TileImages;
 
@@ -52,12 +53,7 @@ const DiamondLayout& Layout() {
 }
 
 // A refusal goes to the error trace as the tools expect and, once, to the client log.
-void Refuse(const char* path, const char* message) {
-    ErrorLogPrintf(1, "%s", message);
-    LogError("tile image file %s: %s", path, message);
-}
-
-uint32_t FillerWord() { return static_cast<uint32_t>(((YxRand() & 0xFF) << 16) + (YxRand() & 0xFF)); }
+void Refuse(const char* path, const char* message) { RefuseResourceFile("tile image", path, message); }
 
 void WriteHeader(ByteWriter& out, int count) {
     out.U32(kTileImageMark);
@@ -68,7 +64,7 @@ void WriteHeader(ByteWriter& out, int count) {
     out.I32(kTileImageHeight);
     out.I32(1);
     out.I32(count);
-    for (int i = 0; i < 8; ++i) out.U32(FillerWord());
+    for (int i = 0; i < 8; ++i) out.U32(ResourceFillerWord());
 }
 
 void WriteBlock(ByteWriter& out, const uint32_t* block) {
@@ -113,12 +109,7 @@ void FreeTileImages() {
 
 int LoadTileImageFile(const char* path) {
     std::vector<uint8_t> file;
-    if (!ReadGameFileBytes(path, file)) {
-        char text[300];
-        SafeSprintf(text, sizeof text, "file %s open error", path);
-        Refuse(path, text);
-        return -2;
-    }
+    if (!ReadResourceFile("tile image", path, file)) return -2;
     return LoadTileImageBytes(file, path);
 }
 
@@ -163,13 +154,7 @@ int SaveTileImageFile(const char* path) {
         }
         WriteBlock(out, block);
     }
-    if (!WriteDiskFile(path, out.Data(), out.Size(), true)) {
-        char text[300];
-        SafeSprintf(text, sizeof text, "file %s create error", path);
-        Refuse(path, text);
-        return -2;
-    }
-    return 0;
+    return WriteResourceFile("tile image", path, out.Data(), out.Size()) ? 0 : -2;
 }
 
 int AddTileImage(const uint32_t* block) {

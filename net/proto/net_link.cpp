@@ -33,47 +33,44 @@ constexpr RecvRules kAsListener{kServerReceiveLimit, kClientMessageCapacity};
 
 }  // namespace
 
-MessageHeader MessageHeader::ReadHost(const uint8_t* at) {
+namespace {
+
+// One byte order for the header's fields; host order is little-endian.
+struct ByteOrder {
+    uint16_t (*load16)(const void*);
+    uint32_t (*load32)(const void*);
+    void (*store16)(void*, uint16_t);
+    void (*store32)(void*, uint32_t);
+};
+constexpr ByteOrder kHostOrder{bytes::LoadLe16, bytes::LoadLe32, bytes::StoreLe16, bytes::StoreLe32};
+constexpr ByteOrder kNetOrder{bytes::LoadBe16, bytes::LoadBe32, bytes::StoreBe16, bytes::StoreBe32};
+
+MessageHeader ReadHeader(const uint8_t* at, const ByteOrder& order) {
     MessageHeader h;
-    ByteReader r(at, kMessageHeaderSize);
-    r.U16(h.headerLength);
-    r.U16(h.bodyLength);
-    r.U16(h.id);
-    r.U32(h.seconds);
-    r.U32(h.microseconds);
-    r.Bytes(h.reserved, 2);
+    h.headerLength = order.load16(at);
+    h.bodyLength = order.load16(at + 2);
+    h.id = order.load16(at + 4);
+    h.seconds = order.load32(at + 6);
+    h.microseconds = order.load32(at + 10);
+    std::memcpy(h.reserved, at + 14, 2);
     return h;
 }
 
-void MessageHeader::WriteHost(uint8_t* at) const {
-    bytes::StoreLe16(at, headerLength);
-    bytes::StoreLe16(at + 2, bodyLength);
-    bytes::StoreLe16(at + 4, id);
-    bytes::StoreLe32(at + 6, seconds);
-    bytes::StoreLe32(at + 10, microseconds);
-    std::memcpy(at + 14, reserved, 2);
+void WriteHeader(const MessageHeader& h, uint8_t* at, const ByteOrder& order) {
+    order.store16(at, h.headerLength);
+    order.store16(at + 2, h.bodyLength);
+    order.store16(at + 4, h.id);
+    order.store32(at + 6, h.seconds);
+    order.store32(at + 10, h.microseconds);
+    std::memcpy(at + 14, h.reserved, 2);
 }
 
-MessageHeader MessageHeader::ReadNet(const uint8_t* at) {
-    MessageHeader h;
-    ByteReader r(at, kMessageHeaderSize);
-    r.U16BE(h.headerLength);
-    r.U16BE(h.bodyLength);
-    r.U16BE(h.id);
-    r.U32BE(h.seconds);
-    r.U32BE(h.microseconds);
-    r.Bytes(h.reserved, 2);
-    return h;
-}
+}  // namespace
 
-void MessageHeader::WriteNet(uint8_t* at) const {
-    bytes::StoreBe16(at, headerLength);
-    bytes::StoreBe16(at + 2, bodyLength);
-    bytes::StoreBe16(at + 4, id);
-    bytes::StoreBe32(at + 6, seconds);
-    bytes::StoreBe32(at + 10, microseconds);
-    std::memcpy(at + 14, reserved, 2);
-}
+MessageHeader MessageHeader::ReadHost(const uint8_t* at) { return ReadHeader(at, kHostOrder); }
+void MessageHeader::WriteHost(uint8_t* at) const { WriteHeader(*this, at, kHostOrder); }
+MessageHeader MessageHeader::ReadNet(const uint8_t* at) { return ReadHeader(at, kNetOrder); }
+void MessageHeader::WriteNet(uint8_t* at) const { WriteHeader(*this, at, kNetOrder); }
 
 void MessageHeaderToNet(uint8_t* header) { MessageHeader::ReadHost(header).WriteNet(header); }
 void MessageHeaderToHost(uint8_t* header) { MessageHeader::ReadNet(header).WriteHost(header); }
@@ -275,14 +272,18 @@ bool FrameComplete(const NetLink* link) {
     return link->progress == 0 && link->headerLength >= kMessageHeaderSize;
 }
 
+// Gathers the next frame into the receive area or, to read the last one
+// again, checks that it is whole: 1 when a frame is there, else what the
+// receive answers (0 not yet, -1 failed).
+int NextFrame(NetLink* link, int timeoutMs, bool reuse, const RecvRules& rules) {
+    if (reuse) return FrameComplete(link) ? 1 : -1;
+    return Gather(link, timeoutMs, rules);
+}
+
 int RecvFrame(NetLink* link, uint8_t* out, int outSize, int timeoutMs, bool reuse, const RecvRules& rules) {
     if (!link || !out) return -1;
-    if (!reuse) {
-        int g = Gather(link, timeoutMs, rules);
-        if (g <= 0) return g;
-    } else if (!FrameComplete(link)) {
-        return -1;
-    }
+    const int ready = NextFrame(link, timeoutMs, reuse, rules);
+    if (ready <= 0) return ready;
     const uint8_t* area = link->receiveArea.data();
     const int hl = link->headerLength, bl = link->bodyLength;
     if (outSize < hl) return -1;
@@ -302,12 +303,8 @@ int RecvFrame(NetLink* link, uint8_t* out, int outSize, int timeoutMs, bool reus
 
 int RecvFramePlain(NetLink* link, uint8_t* out, int outSize, int timeoutMs, bool reuse, const RecvRules& rules) {
     if (!link || !out) return -1;
-    if (!reuse) {
-        int g = Gather(link, timeoutMs, rules);
-        if (g <= 0) return g;
-    } else if (!FrameComplete(link)) {
-        return -1;
-    }
+    const int ready = NextFrame(link, timeoutMs, reuse, rules);
+    if (ready <= 0) return ready;
     const int total = link->headerLength + link->bodyLength;
     if (outSize < total) return -1;
     std::memcpy(out, link->receiveArea.data(), static_cast<size_t>(total));

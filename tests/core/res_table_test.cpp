@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/avatar_id.h"
@@ -178,19 +179,17 @@ TEST_F(ResTableTest, ToolWritesFromTsvAndDumpsBack) {
     EXPECT_EQ(yxtest::ReadFile(out),
               "id\tkind\tflag\trate\tname\n-1\t7\t0\t0\tminus\n10\t1\t1\t-2.25\tten\n"
               "30\t-3\t255\t1.5\t\xe7\xac\xac\xe4\xb8\x89\n");
-    // Errors the tool must catch.
-    yxtest::WriteFile(dir_ / "bad.tsv", "id\tname\n1\tthis text is too long\n");
-    EXPECT_EQ(RunTool("yxtable", "write " + Q(dir_ / "t.schema") + " " + Q(dir_ / "bad.tsv") + " " +
-                                     Q(dir_ / "x.bin")),
-              1);
-    yxtest::WriteFile(dir_ / "dup.tsv", "id\n1\n1\n");
-    EXPECT_EQ(RunTool("yxtable", "write " + Q(dir_ / "t.schema") + " " + Q(dir_ / "dup.tsv") + " " +
-                                     Q(dir_ / "x.bin")),
-              1);
-    yxtest::WriteFile(dir_ / "range.tsv", "id\tflag\n1\t256\n");
-    EXPECT_EQ(RunTool("yxtable", "write " + Q(dir_ / "t.schema") + " " + Q(dir_ / "range.tsv") + " " +
-                                     Q(dir_ / "x.bin")),
-              1);
+    // Errors the tool must catch: a text too long, a repeated id, a number out of range.
+    const std::pair<const char*, const char*> bad[] = {
+        {"bad.tsv", "id\tname\n1\tthis text is too long\n"},
+        {"dup.tsv", "id\n1\n1\n"},
+        {"range.tsv", "id\tflag\n1\t256\n"},
+    };
+    for (const auto& [name, text] : bad) {
+        yxtest::WriteFile(dir_ / name, text);
+        const std::string args = "write " + Q(dir_ / "t.schema") + " " + Q(dir_ / name) + " " + Q(dir_ / "x.bin");
+        EXPECT_EQ(RunTool("yxtable", args), 1) << name;
+    }
 }
 
 TEST_F(ResTableTest, ToolRepeatsFieldsAndWritesIdLists) {

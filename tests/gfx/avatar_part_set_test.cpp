@@ -286,6 +286,20 @@ protected:
         }
         return t;
     }
+    // A template mount (id) riding with action 12 on picture number, whose
+    // frames carry five seats 5 pixels apart, and its top layer.
+    void SeatedMount(int number, int id) {
+        auto mountPic = gfxtest::MakeAvatar(uint32_t(MakeAvatarId(200, unsigned(number))), 5, 1, 40, 40);
+        for (FrameInfo& f : mountPic->m_FrameInfo)
+            for (int k = 0; k < 5; ++k) f.hotspots[k] = {10 + 5 * k, 3 * k};
+        loader.Add(std::move(mountPic));
+        loader.Add(gfxtest::MakeAvatar(uint32_t(MakeAvatarId(206, unsigned(number))), 5, 1, 40, 40));  // the top layer
+        g_mount = AvatarTemplateView{};
+        g_mount.id = id;
+        g_mount.rideAction = 12;
+        g_mount.actions.push_back({number, 0, 100, 1});
+        SetAvatarTemplateLookup(&MountLookup);
+    }
     void Ready(AvatarSprite& s) {
         for (int i = 0; i < 100; ++i) {
             GetLoadBudget().Reset(60);
@@ -462,16 +476,7 @@ public:
 };
 
 TEST_F(SpriteTest, SeatChildrenOfASeatlessSpriteArePlacedFromTheFirstSeat) {
-    auto mountPic = gfxtest::MakeAvatar(uint32_t(MakeAvatarId(200, 88)), 5, 1, 40, 40);
-    for (FrameInfo& f : mountPic->m_FrameInfo)
-        for (int k = 0; k < 5; ++k) f.hotspots[k] = {10 + 5 * k, 3 * k};
-    loader.Add(std::move(mountPic));
-    loader.Add(gfxtest::MakeAvatar(uint32_t(MakeAvatarId(206, 88)), 5, 1, 40, 40));  // the top layer
-    g_mount = AvatarTemplateView{};
-    g_mount.id = 11862;
-    g_mount.rideAction = 12;
-    g_mount.actions.push_back({88, 0, 100, 1});
-    SetAvatarTemplateLookup(&MountLookup);
+    SeatedMount(88, 11862);
 
     AvatarTemplateView t = Body({{0, 1}, {12, 1}});
     AvatarSprite s;
@@ -856,16 +861,7 @@ TEST_F(SpriteTest, DescriptionDepthsReorderPartsOnlyWithAGender) {
 }
 
 TEST_F(SpriteTest, SharedRideDriverFacingEastDrawsThePassengerAfterTheMount) {
-    auto mountPic = gfxtest::MakeAvatar(uint32_t(MakeAvatarId(200, 91)), 5, 1, 40, 40);
-    for (FrameInfo& f : mountPic->m_FrameInfo)
-        for (int k = 0; k < 5; ++k) f.hotspots[k] = {10 + 5 * k, 3 * k};
-    loader.Add(std::move(mountPic));
-    loader.Add(gfxtest::MakeAvatar(uint32_t(MakeAvatarId(206, 91)), 5, 1, 40, 40));  // the top layer
-    g_mount = AvatarTemplateView{};
-    g_mount.id = 11861;
-    g_mount.rideAction = 12;
-    g_mount.actions.push_back({91, 0, 100, 1});
-    SetAvatarTemplateLookup(&MountLookup);
+    SeatedMount(91, 11861);
     AvatarTemplateView t = Body({{0, 1}, {12, 1}});
     AvatarSprite driver;
     driver.ApplyAppearance(&t, true);

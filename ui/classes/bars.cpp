@@ -4,11 +4,10 @@
 
 #include "display/include/display.h"
 #include "ui/classes/buttons.h"
+#include "ui/classes/saturate.h"
 #include "ui/script/script_value.h"
 
 namespace {
-
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 const ScriptList* ListOf(const ScriptTable& t, const char* key) {
     return dynamic_cast<const ScriptList*>(t.Get(key));

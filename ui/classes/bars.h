@@ -58,6 +58,11 @@ private:
     int ThumbOffset(WIDGET* thumb) const;
 };
 
+// The widget as a scroll bar, or null when it is none.
+inline SCROLLBAR* AsScrollBar(WIDGET* w) {
+    return w && w->GetKind() == kKindScrollBar ? dynamic_cast<SCROLLBAR*>(w) : nullptr;
+}
+
 class PROGRESSBAR : public WIDGET {
 public:
     PROGRESSBAR() { SetKind(kKindProgressBar); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ui/classes/saturate.h"
 #include "ui/core/ui_settings.h"
 #include "ui/widget/ui_picture.h"
 #include "ui/widget/ui_root.h"
@@ -41,10 +42,6 @@ bool OfferItemDrop(WIDGET& host, int target) {
     CallUiHook(kHookDrop, &r, &host);
     return true;
 }
-
-namespace {
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-}  // namespace
 
 void FitClientToContent(WIDGET& w, int contentW, int contentH) {
     if (w.style_ & kStyleSizeX) {

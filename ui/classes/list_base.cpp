@@ -11,23 +11,15 @@ extern "C" {
 #include "display/include/display.h"
 #include "ui/classes/bars.h"
 #include "ui/classes/item_control.h"
+#include "ui/classes/saturate.h"
 #include "ui/core/ui_settings.h"
 #include "ui/script/script_host.h"
 #include "ui/script/script_number.h"
 #include "ui/script/script_value.h"
+#include "ui/widget/message_params.h"
 #include "ui/widget/ui_root.h"
 
 namespace {
-
-int LowX(intptr_t lparam) { return static_cast<int16_t>(lparam & 0xFFFF); }
-int HighY(intptr_t lparam) { return static_cast<int16_t>((lparam >> 16) & 0xFFFF); }
-int WheelDelta(intptr_t wparam) { return static_cast<int16_t>((wparam >> 16) & 0xFFFF); }
-
-int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-// ceil(a / b) for a >= 0, b > 0; 0 when b is not positive.
-int32_t CeilDiv(int64_t a, int64_t b) { return b > 0 ? Clamp32((a + b - 1) / b) : 0; }
 
 const ScriptList* AsList(const ScriptValue* v) {
     return v && v->GetType() == ScriptHost::kTypeList ? static_cast<const ScriptList*>(v) : nullptr;
@@ -49,10 +41,6 @@ void ReadPictureKey(const ScriptTable& t, const char* key, PicturePtr& slot) {
     const ScriptValue* v = t.Get(key);
     std::string name;
     if (v && ScriptValueToString(v, name)) WIDGET::SetPicture(slot, name);
-}
-
-SCROLLBAR* AsScrollBar(WIDGET* w) {
-    return w && w->GetKind() == kKindScrollBar ? dynamic_cast<SCROLLBAR*>(w) : nullptr;
 }
 
 }  // namespace

@@ -7,21 +7,13 @@ extern "C" {
 #include <cstdlib>
 
 #include "ui/classes/bars.h"
+#include "ui/classes/saturate.h"
 #include "ui/script/script_host.h"
 #include "ui/script/script_number.h"
 #include "ui/script/script_value.h"
+#include "ui/widget/message_params.h"
 
 namespace {
-
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-int32_t CeilDiv(int64_t a, int64_t b) { return b > 0 ? Clamp32((std::max<int64_t>(a, 0) + b - 1) / b) : 0; }
-int LowX(intptr_t lparam) { return static_cast<int16_t>(lparam & 0xFFFF); }
-int HighY(intptr_t lparam) { return static_cast<int16_t>((lparam >> 16) & 0xFFFF); }
-int WheelDelta(intptr_t wparam) { return static_cast<int16_t>((wparam >> 16) & 0xFFFF); }
-
-SCROLLBAR* AsScrollBar(WIDGET* w) {
-    return w && w->GetKind() == kKindScrollBar ? dynamic_cast<SCROLLBAR*>(w) : nullptr;
-}
 
 // Caption and title limits of a line given through a table.
 constexpr int kCaptionSize = 1024;

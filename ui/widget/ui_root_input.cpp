@@ -1,6 +1,7 @@
 // The root's input dispatch: which widget receives a window message and
 // whether the game may still act on it (the result: 1 consumed, 0 not).
 #include "platform/winmsg.h"
+#include "ui/widget/message_params.h"
 #include "ui/widget/ui_picture.h"
 #include "ui/widget/ui_root.h"
 
@@ -13,8 +14,6 @@ enum : int {
     kInWheel = 522,
 };
 
-int LowX(intptr_t lparam) { return static_cast<int16_t>(lparam & 0xFFFF); }
-int HighY(intptr_t lparam) { return static_cast<int16_t>((lparam >> 16) & 0xFFFF); }
 bool Contains(const Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
 
 }  // namespace

@@ -1,13 +1,11 @@
 // Widget input: message handling, keys, hit testing, cursor choice, showing,
 // enabling, checking and focus.
 #include "core/log.h"
+#include "ui/widget/message_params.h"
 #include "ui/widget/ui_root.h"
 #include "ui/widget/widget.h"
 
 namespace {
-int LowX(intptr_t lparam) { return static_cast<int16_t>(lparam & 0xFFFF); }
-int HighY(intptr_t lparam) { return static_cast<int16_t>((lparam >> 16) & 0xFFFF); }
-
 bool InsideStrict(const Rect& r, int x, int y) { return r.x < x && x < r.x + r.w && r.y < y && y < r.y + r.h; }
 
 int Sign(int64_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }

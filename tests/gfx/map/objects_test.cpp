@@ -38,6 +38,18 @@ protected:
         platform::SetClock(nullptr);
         MapTest::TearDown();
     }
+    // A map whose one animated object shows kObject anchored at (x, y).
+    static MapSource OneObjectMap(int32_t x, int32_t y) {
+        MapSource m;
+        m.version = 0x20006;
+        m.flags = kMapHasAnimObjects;
+        MapAnimRecord r;
+        r.resourceId = int32_t(kObject);
+        r.anchorX = x;
+        r.anchorY = y;
+        m.anims = {r};
+        return m;
+    }
     static void SavePieces(uint32_t id, int pieces, int mode) {
         auto a = MakeAvatar(id, 1, pieces, 16, 8);
         for (int i = 0; i < pieces; ++i) {
@@ -101,14 +113,7 @@ TEST_F(ObjectsTest, AnimatedObjectFramesAndTimes) {
 TEST_F(ObjectsTest, MapPreparesAndReleasesAnimatedObjects) {
     ASSERT_EQ(MakeAvatar(kObject, 1, 2, 8, 8)->Save(0x10005), 1);
     GameMapMgr map(&loader_, 1);
-    MapSource m;
-    m.version = 0x20006;
-    m.flags = kMapHasAnimObjects;
-    MapAnimRecord r;
-    r.resourceId = int32_t(kObject);
-    r.anchorX = 40;
-    r.anchorY = 40;
-    m.anims = {r};
+    MapSource m = OneObjectMap(40, 40);
     Put("o.gsm", WriteMapFile(m));
     ASSERT_EQ(map.Load("o"), 1);
     EXPECT_EQ(map.GetObjectFrame(0, 0), nullptr);
@@ -141,14 +146,7 @@ TEST_F(ObjectsTest, SceneSpriteOfAnAnimatedObjectUsesItsGroundLine) {
     a->info.lineY = {20, 18, 15};
     ASSERT_EQ(a->Save(0x10005), 1);
     GameMapMgr map(&loader_, 1);
-    MapSource m;
-    m.version = 0x20006;
-    m.flags = kMapHasAnimObjects;
-    MapAnimRecord r;
-    r.resourceId = int32_t(kObject);
-    r.anchorX = 100;
-    r.anchorY = 100;
-    m.anims = {r};
+    MapSource m = OneObjectMap(100, 100);
     Put("o.gsm", WriteMapFile(m));
     ASSERT_EQ(map.Load("o"), 1);
     MapObjectImages objects(map);

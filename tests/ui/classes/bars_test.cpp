@@ -10,8 +10,6 @@
 namespace uitest {
 namespace {
 
-constexpr int kLeftDown = 513, kLeftUp = 514;
-
 const char* const kBars = R"(
     AllScreen = { },
     children = {

@@ -10,8 +10,6 @@
 namespace uitest {
 namespace {
 
-constexpr int kKeyFirst = 264, kLeftDown = 513, kLeftUp = 514;
-
 const char* const kButtons = R"(
     AllScreen = { },
     children = {

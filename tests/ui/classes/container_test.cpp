@@ -13,8 +13,6 @@
 namespace uitest {
 namespace {
 
-constexpr int kKeyFirst = 264, kLeftDown = 513, kLeftUp = 514, kWheel = 522;
-
 class ContainerTest : public UiTest {
 protected:
     void SetUp() override {

@@ -12,7 +12,6 @@
 namespace uitest {
 namespace {
 
-constexpr int kKeyFirst = 264, kChar = 258, kLeftDown = 513, kLeftUp = 514, kDouble = 515, kMove = 512;
 constexpr int kBack = 0x08, kDelete = 0x2E, kLeft = 0x25, kRight = 0x27, kUp = 0x26, kDown = 0x28, kEnd = 0x23;
 const char kZhong[] = "\xD6\xD0";  // one GBK character
 
@@ -183,7 +182,7 @@ TEST_F(EditTest, HistorySelectionClipboardAndScrolling) {
     EXPECT_EQ((std::vector<std::string>{"", "three", "two", "three", "three"}), shown);
 
     // Double click selects all; typing replaces it.
-    UiRootInput(kDouble, 0, Point(12, 15));
+    UiRootInput(kLeftDouble, 0, Point(12, 15));
     EXPECT_EQ(0, e->Anchor());
     Type("x");
     EXPECT_EQ("x", e->GetText());

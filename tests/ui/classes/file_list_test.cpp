@@ -16,8 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kLeftDouble = 515;
-
 const char* const kFiles = R"(
     AllScreen = { },
     children = {

@@ -13,9 +13,6 @@
 namespace uitest {
 namespace {
 
-constexpr int kKeyFirst = 264, kChar = 258, kMove = 512, kLeftDown = 513, kLeftUp = 514, kRightDown = 516,
-              kRightUp = 517;
-
 class KeyEditTest : public UiTest {
 protected:
     void SetUp() override {

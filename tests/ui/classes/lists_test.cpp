@@ -16,9 +16,6 @@
 namespace uitest {
 namespace {
 
-constexpr int kMove = 512, kLeftDown = 513, kLeftUp = 514, kLeftDouble = 515, kRightDown = 516, kWheel = 522,
-              kKeyFirst = 264;
-
 // Every list logs its events into one global text: "name:event:args;".
 const char* const kLists = R"(
     AllScreen = { },

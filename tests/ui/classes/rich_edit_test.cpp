@@ -21,8 +21,6 @@
 namespace uitest {
 namespace {
 
-constexpr int kKeyFirst = 264, kChar = 258, kLeftDown = 513, kLeftUp = 514, kDouble = 515, kMove = 512,
-              kWheel = 522;
 constexpr int kBack = 0x08, kLeft = 0x25, kRight = 0x27, kUp = 0x26, kDown = 0x28, kHome = 0x24, kEnd = 0x23,
               kEnter = 13;
 constexpr int kShift = 0x4, kCtrl = 0x8;
@@ -239,7 +237,7 @@ TEST_F(RichEditTest, RichEditMouseHistoryClipboardAndHint) {
     EXPECT_EQ("cd", clipboard_.text);
     Type("X");
     EXPECT_EQ("abXef", r->GetText());
-    UiRootInput(kDouble, 0, Point(12, 15));
+    UiRootInput(kLeftDouble, 0, Point(12, 15));
     EXPECT_EQ(0, r->Anchor());
     EXPECT_EQ(5, r->Caret());
 
@@ -399,7 +397,7 @@ TEST_F(RichEditTest, MultiEditSelectionColourAndFont) {
     auto* m = static_cast<MULTIEDIT*>(Focus("m"));
     Type("abc");
     Tick();
-    UiRootInput(kDouble, 0, Point(12, 205));
+    UiRootInput(kLeftDouble, 0, Point(12, 205));
     Run("Win_EditSetColor('UI.main.m', 5)");
     Tick();
     EXPECT_EQ("/C05abc/C00", m->GetText());
@@ -415,7 +413,7 @@ TEST_F(RichEditTest, MultiEditSelectionColourAndFont) {
     // A change that does not fit maxChar reports 1 and changes nothing.
     auto* full = static_cast<MULTIEDIT*>(Focus("full"));
     Type("abc");
-    UiRootInput(kDouble, 0, Point(305, 305));
+    UiRootInput(kLeftDouble, 0, Point(305, 305));
     full->SetSelectionColor(5);
     EXPECT_EQ("abc", full->GetText());
     EXPECT_EQ("1;", Global("ferr"));
@@ -486,7 +484,7 @@ TEST_F(RichEditTest, BlinkHistoryDoubleClickAndValueEvents) {
         // Double click selects everything: bytes for EDIT, items for the others.
         w->SetText(std::string("x") + kZhong);
         Tick();
-        UiRootInput(kDouble, 0, Point(e.x + 2, e.y + 5));
+        UiRootInput(kLeftDouble, 0, Point(e.x + 2, e.y + 5));
         PropValue caret(51, 0, 0, nullptr), anchor(50, 0, 0, nullptr);
         if (auto* x = dynamic_cast<EDIT*>(w)) {
             EXPECT_EQ(3, x->Caret());

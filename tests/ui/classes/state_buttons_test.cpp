@@ -9,8 +9,6 @@
 namespace uitest {
 namespace {
 
-constexpr int kLeftDown = 513, kLeftUp = 514;
-
 class StateButtonsTest : public UiTest {
 protected:
     void SetUp() override {

@@ -11,8 +11,6 @@
 namespace uitest {
 namespace {
 
-constexpr int kLeftDown = 513, kLeftUp = 514;
-
 class SwitcherTest : public UiTest {
 protected:
     void SetUp() override {

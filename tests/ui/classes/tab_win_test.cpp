@@ -10,9 +10,6 @@
 namespace uitest {
 namespace {
 
-constexpr int kKeyFirst = 264;
-
-
 class TabWinTest : public UiTest {
 protected:
     void SetUp() override {

@@ -13,8 +13,6 @@
 namespace uitest {
 namespace {
 
-constexpr int kLeftDown = 513, kLeftUp = 514, kWheel = 522, kKeyFirst = 264;
-
 const char* const kTextLists = R"(
     AllScreen = { },
     children = {

@@ -15,9 +15,6 @@
 namespace uitest {
 namespace {
 
-constexpr int kMove = 512, kLeftDown = 513, kLeftUp = 514, kLeftDouble = 515, kRightDown = 516, kWheel = 522,
-              kKeyFirst = 264;
-
 const char* const kTrees = R"(
     AllScreen = { },
     children = {

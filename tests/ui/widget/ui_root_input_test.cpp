@@ -13,9 +13,6 @@ extern "C" {
 namespace uitest {
 namespace {
 
-constexpr int kKeyFirst = 264, kKeyRepeat = 256, kKeyUp = 257, kChar = 258, kMove = 512, kLeftDown = 513,
-              kLeftUp = 514, kDouble = 515, kRightDown = 516, kWheel = 522;
-
 const char* const kScreen = R"(
     AllScreen = { },
     children = {

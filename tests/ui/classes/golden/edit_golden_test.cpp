@@ -19,7 +19,7 @@
 namespace uitest {
 namespace {
 
-constexpr int kKeyFirst = 264, kChar = 258, kShift = 0x4, kLeft = 0x25;
+constexpr int kShift = 0x4, kLeft = 0x25;
 
 class EditGoldenTest : public GoldenSceneTest {
 protected:

@@ -21,8 +21,6 @@
 namespace uitest {
 namespace {
 
-constexpr int kLeftDown = 513, kLeftUp = 514;
-
 class ListsGoldenTest : public GoldenSceneTest {
 protected:
     void SetUp() override {

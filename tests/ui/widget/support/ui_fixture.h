@@ -14,6 +14,10 @@
 
 namespace uitest {
 
+// The game message numbers the root's input takes.
+constexpr int kKeyRepeat = 256, kKeyUp = 257, kChar = 258, kKeyFirst = 264, kMove = 512, kLeftDown = 513,
+              kLeftUp = 514, kLeftDouble = 515, kRightDown = 516, kRightUp = 517, kWheel = 522;
+
 // Writes a sprite-set file of frames x (cells of the given size) covering a
 // picture of totalW x totalH, every pixel the colour (0xAARRGGBB); the path.
 std::string MakeSpriteSetFile(const std::string& path, int cellW, int cellH, int totalW, int totalH, int frames,
