@@ -22,6 +22,7 @@
 #include "world/actor/actor_template.h"
 #include "world/actor/avatar_res_list.h"
 #include "world/atp_functions.h"
+#include "world/atp_game.h"
 #include "world/client_info.h"
 #include "world/effect/broadcast_ticker.h"
 #include "world/effect/effect_mgr.h"
@@ -205,6 +206,8 @@ void GameData::CreateUi() {
 
 void GameData::CreateTestAgent() {
     agent_ = std::make_unique<AtpAgent>();
+    agentGame_ = std::make_unique<GameDataAtpGame>(*this);
+    SetAtpGame(agentGame_.get());
     testMode_ = agent_->LoadConfig(kTestAgentConfig);
     if (script_) {
         agentHost_ = std::make_unique<AtpGameHost>(*script_, PushAgentInput);
@@ -216,6 +219,8 @@ void GameData::CreateTestAgent() {
 
 GameData::~GameData() {
     LogMessage("begin gamedata destruction");
+    // The managers the agent asks go first.
+    SetAtpGame(nullptr);
     ProfilerShutdown();
     SetGmWorld(nullptr);
     SetWorldNoticeSink(nullptr);

@@ -25,6 +25,7 @@ class CSkillMgr;
 class AccountData;
 class AtpAgent;
 class AtpGameHost;
+class GameDataAtpGame;
 class ScriptHost;
 class EffectMgr;
 class HudPainter;
@@ -282,6 +283,7 @@ private:
     std::unique_ptr<AccountData> account_;
     std::unique_ptr<ScriptHost> script_;
     std::unique_ptr<AtpGameHost> agentHost_;
+    std::unique_ptr<GameDataAtpGame> agentGame_;
     std::unique_ptr<AtpAgent> agent_;
     int32_t testMode_ = -1;
     FloodCheck flood_;

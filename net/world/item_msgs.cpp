@@ -194,7 +194,7 @@ void RefreshNpcServiceList(int, int) {
 void OnItemChangeList(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     const int at = ov_cs::SvrItemChanges::records;
-    const int capacity = ov_cs::SvrItemChanges::records_count / kItemChangeRecordSize;
+    const int capacity = ov_cs::SvrItemChanges::records_count;
     const int announced = b.I8(ov_cs::SvrItemChanges::count);
     const int n = b.Entries(announced, at, kItemChangeRecordSize, capacity);
     // Records shorter than their full size still count when the body ends inside the last.

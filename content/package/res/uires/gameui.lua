@@ -87,6 +87,8 @@ local children = {
 -- The mail box's send button chimes when pressed.
 children.mail.children.send = UiButton(16, 64, "发送", function() Win_ShowWidget(page .. ".mail", false) end)
 children.mail.children.send.soundid = { 2 }
+-- The revive box: open while the player lies dead.
+children.revive = Box(412, 300, 200, 100, "复活", { wait = Label(16, 40, 168, 18) }, "revive")
 
 UI.children.gameui = {
     type = "SCREEN", rect = { 0, 0, 1024, 768 }, drawflag = 0,
@@ -160,6 +162,18 @@ UI.children.gameui = {
         Keep("OnMailSent", code, name, text)
         Win_SetText(page .. ".mail.result", code .. " " .. name)
         Win_ShowWidget(page .. ".mail", true)
+    end,
+
+    -- The player died (or clicked himself while dead): the revive box opens;
+    -- a revive or leaving the instance closes it.
+    UpdateReviveTimeDlg = function()
+        Keep("UpdateReviveTimeDlg")
+        Win_SetText(page .. ".revive.wait", "等待复活")
+        Show("revive", 1)
+    end,
+    EndReviveTimeDlg = function()
+        Keep("EndReviveTimeDlg")
+        Show("revive", 0)
     end,
 
     -- The property lock asks for its password before protected requests.
