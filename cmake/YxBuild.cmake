@@ -13,7 +13,10 @@ if(CCACHE_PROGRAM)
   # Paths are hashed relative to the checkout's parent and the working folder
   # is left out, so trees of different checkouts share one cache.
   get_filename_component(_yx_ccache_base ${CMAKE_SOURCE_DIR} DIRECTORY)
+  # The sloppiness lets ccache cache the units that use the test programs'
+  # precompiled header (and the header itself).
   set(_yx_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${_yx_ccache_base} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${_yx_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_yx_launcher})
@@ -33,6 +36,25 @@ if(YX_SANITIZE)
   # doubled the compile and link time of this tree.
   add_compile_options(-g1)
   add_link_options(-fsanitize=address,undefined)
+  if(NOT YX_FUZZ)
+    # -Og after the build type's -O2: under the sanitizers' instrumentation
+    # -O2 took nearly half of the build's compile time, and the tests spend
+    # most of theirs starting programs, not in our code.
+    add_compile_options(-Og)
+    # Without -O2's value ranges GCC warns of snprintf truncation for loop
+    # counters it cannot bound; the release tree keeps that warning.
+    add_compile_options(-Wno-format-truncation)
+    # Programs that are not position-independent start faster: a PIE test
+    # program spent half its start-up applying a few hundred thousand
+    # relocations (sanitizer metadata), and every test case starts one.
+    string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
+  endif()
+endif()
+
+# lld links the large sanitizer programs in a third of the time of ld.bfd.
+find_program(YX_LLD ld.lld)
+if(YX_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 # Programs and display libraries land directly in the game folder.
@@ -89,10 +111,36 @@ function(yx_test name)
     string(REPLACE ";" "|" extra "${A_ENV}")
     target_compile_definitions(${name} PRIVATE "YX_EXTRA_TEST_ENV=\"${extra}\"")
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT 300)
+  # GoogleTest's and GoogleMock's headers took seconds to parse in every test
+  # unit; each program parses them once into its precompiled header.
+  target_precompile_headers(${name} PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <cstdint> <cstring> <filesystem> <fstream> <functional> <map>
+    <memory> <set> <sstream> <string> <thread> <vector>)
+  if(YX_TEST_PER_CASE)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES TIMEOUT 300)
+  else()
+    yx_suite_tests(${name})
+  endif()
+endfunction()
+
+# yx_suite_tests(target): one CTest case per GoogleTest suite of the program,
+# named <program>:<suite>, found when ctest starts (cmake/YxSuiteTests.cmake).
+# Each case starts a sanitizer program, and start-up and the exit leak check
+# cost more than most tests themselves.
+function(yx_suite_tests name)
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake CONTENT
+"set(YX_SUITE_PROGRAM [==[$<TARGET_FILE:${name}>]==])
+set(YX_SUITE_NAME [==[${name}]==])
+set(YX_SUITE_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(YX_SUITE_FILE [==[${ctest_file}]==])
+include([==[${YX_ROOT}/cmake/YxSuiteTests.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
 endfunction()
 
 # yx_bench(name [LIBS ...] [SOURCES ...]): a Google Benchmark program.
