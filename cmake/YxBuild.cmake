@@ -13,10 +13,7 @@ if(CCACHE_PROGRAM)
   # Paths are hashed relative to the checkout's parent and the working folder
   # is left out, so trees of different checkouts share one cache.
   get_filename_component(_yx_ccache_base ${CMAKE_SOURCE_DIR} DIRECTORY)
-  # The sloppiness lets ccache cache the units that use the test programs'
-  # precompiled header (and the header itself).
   set(_yx_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${_yx_ccache_base} CCACHE_NOHASHDIR=1
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${_yx_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_yx_launcher})
@@ -90,6 +87,9 @@ function(yx_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
+# Test programs whose sources cannot be compiled joined (see yx_test).
+set(YX_NO_UNITY_TESTS gfxmap_tests kestrix_tests net_tests netproto_tests uiclasses_tests uiwidget_tests)
+
 # yx_test(name [NO_MAIN] [LIBS ...] [SOURCES ...] [ENV ...]): one GoogleTest program
 # from the folder's *.cpp. NO_MAIN: the suite brings its own main().
 function(yx_test name)
@@ -111,12 +111,18 @@ function(yx_test name)
     string(REPLACE ";" "|" extra "${A_ENV}")
     target_compile_definitions(${name} PRIVATE "YX_EXTRA_TEST_ENV=\"${extra}\"")
   endif()
-  # GoogleTest's and GoogleMock's headers took seconds to parse in every test
-  # unit; each program parses them once into its precompiled header.
-  target_precompile_headers(${name} PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h>
-    <algorithm> <cstdint> <cstring> <filesystem> <fstream> <functional> <map>
-    <memory> <set> <sstream> <string> <thread> <vector>)
+  # Test units spend most of their compile time parsing GoogleTest and our
+  # headers, so they are compiled eight to a unit. Programs whose files
+  # clash when joined (same helper names in anonymous namespaces) are listed in
+  # YX_NO_UNITY_TESTS. A precompiled header did not pay: under the sanitizers
+  # GoogleTest's is 120 MB, and loading it cost as much as parsing.
+  if(NOT name IN_LIST YX_NO_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # Joined, every test file counts as a header to GCC, and fixtures in an
+    # anonymous namespace would warn as if they were in one.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    set_source_files_properties(${YX_ROOT}/tests/support/test_env.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   if(YX_TEST_PER_CASE)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
