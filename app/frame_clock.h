@@ -28,6 +28,11 @@ public:
     void Reset(uint32_t nowMs);
     // One frame at nowMs; returns the milliseconds since the previous frame.
     uint32_t Tick(uint32_t nowMs);
+    // The current frame reads nowMs from here on; the frame time stays.
+    void Rebase(uint32_t nowMs) {
+        prevTime_ += nowMs - curTime_;
+        curTime_ = nowMs;
+    }
 
     uint32_t GetTick() const { return curTime_; }
     // Time between the last two frames, at most 500: a stall (a dragged

@@ -1,6 +1,7 @@
 #include "app/game_device.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/byte_reader.h"
@@ -13,6 +14,7 @@
 #include "app/display_loader.h"
 #include "app/loading_screen.h"
 #include "app/platform_services.h"
+#include "app/session_trace.h"
 #include "app/sound_mgr.h"
 #include "app/text_colors.h"
 #include "display/include/screen_sizes.h"
@@ -23,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/display_modes.h"
 #include "platform/process.h"
+#include "ui/classes/rich_text.h"
 #include "world/client_info.h"
 #include "world/input_mgr.h"
 
@@ -41,6 +44,9 @@ constexpr int kTextureTileSize = 1024;
 void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
 
 bool Playing() { return GameRecorder().GetMode() == CGameRecorder::kPlayback; }
+
+// Where the test clock starts: far from 0, which some timers take for unset.
+constexpr uint32_t kFixedClockStart = 100000;
 
 }  // namespace
 
@@ -62,6 +68,8 @@ public:
     void SetTextInputRect(int x, int y, int w, int h) override { device_.GetWindow().SetTextInputRect(x, y, w, h); }
     void OnEventTaken(const InputEvent& e) override {
         GameRecorder().AddInputEvent(e.kind, static_cast<uint32_t>(e.code), static_cast<uint32_t>(e.flags));
+        session_trace::InputTaken(device_.GetTick(), e.kind, static_cast<uint32_t>(e.code),
+                                  static_cast<uint32_t>(e.flags));
     }
 
 private:
@@ -87,6 +95,20 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
     CopyText(exeFolder_, sizeof exeFolder_, folder.c_str());
     CopyText(exePath_, sizeof exePath_,
              options.programPath.empty() ? platform::ProgramPath().c_str() : options.programPath.c_str());
+
+    if (const char* step = std::getenv("YX_FRAME_STEP_MS")) {
+        // Tests: frames of one fixed length, so a recording and its playback
+        // draw every frame at the same tick.
+        const long ms = std::strtol(step, nullptr, 10);
+        if (ms > 0 && ms <= 1000) {
+            fixedStepMs_ = static_cast<uint32_t>(ms);
+            fixedNow_ = kFixedClockStart;
+            GameRecorder().SetTestClock(&stepClock_);
+            LogMessage("device: test clock, %u ms a frame", fixedStepMs_);
+        } else {
+            LogError("device: YX_FRAME_STEP_MS=%s is not 1..1000; the real clock is used", step);
+        }
+    }
 
     fileMgr_ = std::make_unique<FileMgr>();
     LogMessage("Init FileMgr succeeded");
@@ -134,6 +156,9 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
         LogMessage("CreateImageLib succeeded");
     else
         LogError("CreateImageLib failed");
+    // Under the test clock a picture is there in the frame that asks for it,
+    // not whenever a worker finishes: frames do not depend on the machine's speed.
+    if (imageLib_ && fixedStepMs_) imageLib_->Shutdown();
 
     GetLoadingScreen().SetFolder(exeFolder_);
     StepLoadingScreen();
@@ -209,6 +234,7 @@ GameDevice::~GameDevice() {
     LogMessage("delete filemgr");
     if (!systemCursorShown_) platform::ShowCursor(true);
     SetFrameClock(nullptr);
+    if (fixedStepMs_) GameRecorder().SetTestClock(nullptr);
     if (g_pGameDevice == this) g_pGameDevice = nullptr;
 }
 
@@ -267,6 +293,9 @@ bool GameDevice::CreateDisplay() {
 }
 
 void GameDevice::DestroyDisplay() {
+    // Text drawn outside the widget tree remembers the display it drew on
+    // last; a later device (a replay played again) must not find this one.
+    RichText::SetDrawDisplay(nullptr);
     DestroyOsprixDisplay(display_);
     display_ = nullptr;
     g_pDisplay = nullptr;
@@ -290,8 +319,16 @@ void GameDevice::CreateSound() {
     LogMessage("CreateSoundMgr succeeded");
 }
 
+uint32_t GameDevice::NowMs() const { return fixedStepMs_ ? fixedNow_ : platform::NowMs(); }
+
+void GameDevice::StepClock::SetTick(uint32_t tick) {
+    device_.fixedNow_ = tick;
+    device_.clock_.Rebase(tick);
+}
+
 void GameDevice::Tick() {
-    const uint32_t d = clock_.Tick(platform::NowMs());
+    if (fixedStepMs_) fixedNow_ += fixedStepMs_;
+    const uint32_t d = clock_.Tick(NowMs());
     if (Playing()) {
         // The playback clock runs at the player's speed and stands while paused.
         replayClock_.Advance(d, GameRecorder().GetSpeed(), GameRecorder().IsPaused());
@@ -300,14 +337,18 @@ void GameDevice::Tick() {
     if (inputMgr_) inputMgr_->Update(d);
 }
 
-uint32_t GameDevice::GetTick() const { return Playing() ? replayClock_.Now() : clock_.GetTick(); }
+uint32_t GameDevice::GetTick() const {
+    if (!Playing()) return clock_.GetTick();
+    // Under the test clock a playback shows the ticks its recording showed.
+    return fixedStepMs_ ? CGameRecorder::kTestClockOrigin + replayClock_.Now() : replayClock_.Now();
+}
 
 uint32_t GameDevice::GetFrameTime() const {
     return Playing() ? replayClock_.Step() : clock_.GetFrameTime();
 }
 
 void GameDevice::ResetClock() {
-    clock_.Reset(platform::NowMs());
+    clock_.Reset(NowMs());
     replayClock_.Reset();
 }
 

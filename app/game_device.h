@@ -9,6 +9,7 @@
 
 #include "app/device_config.h"
 #include "app/frame_clock.h"
+#include "net/game_recorder.h"
 #include "gfx/frame_clock.h"
 #include "platform/window.h"
 
@@ -125,6 +126,21 @@ private:
     };
     std::unique_ptr<AvatarLoader, ImageLibDeleter> imageLib_;
     PlaybackClock replayClock_;
+    // The test clock (YX_FRAME_STEP_MS): every frame lasts the same time,
+    // live and in playback, whatever the real time.
+    class StepClock final : public RecorderTestClock {
+    public:
+        explicit StepClock(GameDevice& device) : device_(device) {}
+        uint32_t StepMs() const override { return device_.fixedStepMs_; }
+        void SetTick(uint32_t tick) override;
+
+    private:
+        GameDevice& device_;
+    };
+    StepClock stepClock_{*this};
+    uint32_t fixedStepMs_ = 0;
+    uint32_t fixedNow_ = 0;
+    uint32_t NowMs() const;
     int32_t exeVersion_ = -1;
     char title_[128] = {};
     char exePath_[256] = {};

@@ -6,6 +6,7 @@
 #include "core/update_config.h"
 #include "app/display_loader.h"
 #include "app/game_device.h"
+#include "app/session_trace.h"
 #include "app/sound_mgr.h"
 #include "app/test_accounts.h"
 #include "app/wnd_proc.h"
@@ -44,6 +45,7 @@ public:
         // A paused playback holds the game still; the frame is still drawn.
         if (!(GameRecorder().IsPlaying() && GameRecorder().IsPaused())) data_.Update();
         data_.Draw();
+        session_trace::FrameDrawn(g_pDisplay);
         RunLoopCompanion();
     }
 
@@ -83,6 +85,9 @@ public:
         hooks.isTestAccount = [](uint32_t uin) { return IsTestUin(uin); };
         hooks.testKey = [] { return std::string(GetTestGameKey() ? GetTestGameKey() : ""); };
         hooks.testNick = [] { return std::string(GetTestNick() ? GetTestNick() : ""); };
+        hooks.dispatched = [this](int id, const uint8_t* record, int length) {
+            session_trace::Dispatched(device_.GetTick(), id, record, length);
+        };
         SetNetClientHooks(hooks);
         net_ = std::make_unique<NetClient>();
         NetClient::Options options;
@@ -168,6 +173,7 @@ int RunGameLoop() {
     if (GameRecorder().GetMode() == CGameRecorder::kPlayback) {
         GameRecorder().BeginPlayback();
         device->ResetClock();
+        session_trace::Begin();
     }
 
     // Closing the window asks first (box 107); a second close while the box

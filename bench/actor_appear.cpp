@@ -50,7 +50,7 @@ std::vector<uint8_t> Player(int i) {
     r[aa::kProfession] = 0x11;
     r[aa::kGender] = static_cast<uint8_t>(i % 2);
     bytes::StoreLe16(&r[aa::kLevel], 30);
-    static const int kEquip[3][2] = {{0, 2001}, {1, 2002}, {7, 1001}};
+    static const int kEquip[3][2] = {{1, 2001}, {7, 2002}, {3, 1001}};  // hat, clothes, weapon
     r[aa::kEquipCount] = 3;
     for (int k = 0; k < 3; ++k) {
         r[aa::kEquips + k * aa::kEquipSize] = static_cast<uint8_t>(kEquip[k][0]);

@@ -281,8 +281,11 @@ void AvatarSprite::HoldFrame(int a, int f) {
     tempAction = -1;
     baseAction = a;
     if (f < 0) {
+        // Pictures still decoding: the frame stays negative, and IsReady makes
+        // it the last one once they are (a corpse that shows up lies down).
         AvatarPartSet* s = GetPartSet(a, 0);
-        f = s && s->framesPerDirection() > 0 ? s->framesPerDirection() - 1 : 0;
+        if (!s) f = 0;
+        else if (s->ready()) f = std::max(0, s->framesPerDirection() - 1);
     }
     accumulator = 0;
     holdTimer = 0;

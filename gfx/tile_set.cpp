@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gfx/frame_clock.h"
 #include "core/byte_reader.h"
 #include "core/log.h"
 #include "core/random.h"
@@ -187,7 +188,7 @@ int TileDef::Draw(IDisplay* display, int x, int y, float sx, float sy, int row, 
     const bool rowOk = row >= 0 && row < kTileDefRows;
     int index;
     if (IsAnimated()) {
-        const uint32_t now = platform::NowMs();
+        const uint32_t now = GetTick();
         if (now - lastAdvance > static_cast<uint32_t>(interval)) {
             ++currentFrame;
             lastAdvance = now;

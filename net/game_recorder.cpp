@@ -35,6 +35,8 @@ constexpr size_t kInputPayload = 12;
 constexpr size_t kFramePrefix = 12;
 constexpr size_t kTaskPayload = 24;
 constexpr size_t kPathPayload = 255;
+// Recordings start this far into their time line.
+constexpr uint32_t kFirstEventTick = 3000;
 
 void CopyText(char* out, size_t width, const std::string& text) {
     const size_t n = std::min(text.size(), width - 1);
@@ -211,7 +213,12 @@ void CGameRecorder::StartRecording() {
     }
     frame_ = 0;
     active_ = true;
-    clock_ = static_cast<int32_t>(host().GetTick() - 3000u);
+    if (testClock_) {
+        // A playback of this clock falls due one step after each event's
+        // time, at origin + time: live frames must show that tick too.
+        testClock_->SetTick(kTestClockOrigin + kFirstEventTick + testClock_->StepMs());
+    }
+    clock_ = static_cast<int32_t>(host().GetTick() - kFirstEventTick);
     CopyText(accountNumber_, sizeof accountNumber_, host().AccountName());
     std::string cluster, world, zone;
     if (host().ServerNames(cluster, world, zone)) {
@@ -305,6 +312,10 @@ void CGameRecorder::AddPathEvent(int32_t sequence, const int32_t (*points)[2], i
 
 void CGameRecorder::AdjustStartTick(int32_t ms) {
     if (!IsRecording()) return;
+    // The room is for the real time a map load adds to a playback's clock.
+    // A test clock's playback steps the same time per frame whatever a load
+    // takes, so the time line stays as the frames were.
+    if (testClock_) return;
     const int32_t d = 10000 - ms;
     if (d > 0) clock_ -= d;
 }
@@ -324,6 +335,12 @@ void CGameRecorder::Tick(uint32_t frameMs) {
     // A recording's ticks may lie anywhere up to 2^32 ms: the clock stops at
     // its top instead of wrapping back before events already played.
     clock_ = static_cast<int32_t>(std::min<int64_t>(int64_t(clock_) + frameMs, INT32_MAX));
+    if (!startSeeded_ && clock_ > static_cast<int32_t>(kFirstEventTick)) {
+        // The recording seeded its generators where its time line starts; the
+        // frames before it here (the account's pages) drew numbers of their own.
+        startSeeded_ = true;
+        host().SeedGenerators(kSessionSeed);
+    }
     dueNetEvents_.clear();
     dueNext_ = 0;
     const size_t count = events_.size();
@@ -355,6 +372,7 @@ void CGameRecorder::BeginPlayback() {
     active_ = true;
     paused_ = false;
     endRequested_ = false;
+    startSeeded_ = false;
     frame_ = 0;
 }
 

@@ -78,6 +78,19 @@ public:
     virtual void EndSession();
 };
 
+// A test clock that steps the same time every frame (the game device's, for
+// whole-client tests). With one, a recording's time line is tied to the
+// device tick: the tick jumps at the start of a recording so that events
+// carry the tick a playback of the same clock will show when they fall due,
+// and a playback's device tick runs from the same origin.
+class RecorderTestClock {
+public:
+    virtual ~RecorderTestClock() = default;
+    virtual uint32_t StepMs() const = 0;
+    // The device tick reads `tick` from now on; frame times are unchanged.
+    virtual void SetTick(uint32_t tick) = 0;
+};
+
 class CGameRecorder {
 public:
     enum Mode { kOff = 0, kRecording = 1, kPlayback = 2 };
@@ -97,6 +110,11 @@ public:
 
     // Null restores the default host (the running client's).
     void SetHost(RecorderHost* host);
+    // Null: the device clock follows real time (the ordinary case).
+    void SetTestClock(RecorderTestClock* clock) { testClock_ = clock; }
+    // Under a test clock, the device tick at time 0 of a recording or a
+    // playback; small enough that ticks stay positive as 32-bit integers.
+    static constexpr uint32_t kTestClockOrigin = 1000000000u;
 
     void SetMode(int mode);
     int GetMode() const { return mode_; }
@@ -184,6 +202,7 @@ private:
     void WriteHead(ByteWriter& out) const;
 
     RecorderHost* host_ = nullptr;
+    RecorderTestClock* testClock_ = nullptr;
     int32_t version_ = kVersion;
     uint32_t accountSize_ = 0;
     std::vector<uint8_t> packedAccount_;
@@ -203,6 +222,7 @@ private:
     std::atomic<int32_t> speed_{1};
     std::atomic<bool> paused_{false};
     std::atomic<bool> endRequested_{false};
+    bool startSeeded_ = false;
     int32_t frame_ = 0;
     std::string filePath_;
     int32_t markerCount_ = 0;

@@ -21,6 +21,7 @@
 #include "core/file_mgr.h"
 #include "net/world/actor_msg_common.h"
 #include "net/world/map_entry_player.h"
+#include "net/requests/player_requests.h"
 #include "gfx/avatar_sprite.h"
 #include "uires/ui_event_ids.h"
 
@@ -187,6 +188,8 @@ void OnMapEnter(const uint8_t* body, int) {
         return;
     }
     if (!MapFilePresent(file)) {
+        // The client is older than the map: the server resets the titles.
+        CmdTitleRefresh();
         ShowSysMsg("无法进入地图[%s]中，该地图只对最新客户端开放！", name.c_str());
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "gfx/frame_clock.h"
 #include "core/byte_reader.h"
 #include "core/log.h"
 #include "display/include/display.h"
@@ -162,7 +163,7 @@ void GradientLayer::Draw(IDisplay& display, int offsetX, int offsetY) {
         return;
     }
     visible_.clear();
-    const uint32_t now = platform::NowMs();
+    const uint32_t now = GetTick();
     bool wake = false;
     for (size_t i = 0; i < entries_.size(); ++i) {
         GradientRect& e = entries_[i];

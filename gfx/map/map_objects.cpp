@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "gfx/frame_clock.h"
 #include "core/log.h"
 #include "display/include/display.h"
 #include "gfx/avatar_loader.h"
@@ -113,7 +114,7 @@ void PieceAnimCache::Load(std::vector<MapPieceAnim>& list, int first, int end, i
     if (first >= end) return;
     const int64_t left = int64_t{viewX} - viewWidth / 3, right = left + viewWidth + (2 * int64_t{viewWidth}) / 3;
     const int64_t top = int64_t{viewY} - viewHeight / 3, bottom = top + viewHeight + (2 * int64_t{viewHeight}) / 3;
-    const uint32_t now = platform::NowMs();
+    const uint32_t now = GetTick();
     for (int i = first; i < end && size_t(i) < list.size(); ++i) {
         MapPieceAnim& p = list[size_t(i)];
         const int32_t id = p.record.resourceId;
@@ -158,7 +159,7 @@ void PieceAnimCache::Load(std::vector<MapPieceAnim>& list, int first, int end, i
 
 void PieceAnimCache::Draw(std::vector<MapPieceAnim>& list, int first, int end, int viewX, int viewY,
                           int viewWidth, int viewHeight, IDisplay& display) {
-    const uint32_t now = platform::NowMs();
+    const uint32_t now = GetTick();
     for (int i = first; i < end && size_t(i) < list.size(); ++i) {
         MapPieceAnim& p = list[size_t(i)];
         if (!p.cache || !Overlaps(p.record, viewX, viewY, int64_t{viewX} + viewWidth, int64_t{viewY} + viewHeight))

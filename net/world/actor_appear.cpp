@@ -20,6 +20,7 @@
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
+#include "world/player/equip_slots.h"
 #include "world/player/main_player.h"
 #include "world/world_features.h"
 #include "uires/ui_event_ids.h"
@@ -119,14 +120,10 @@ void ShowPlayerEquipment(PlayerActor& p, const MsgBody& b) {
         const int32_t item = b.I32(at + 1), look = b.I32(at + 5);
         shown[kind] = item > 0 && look > 0 ? look : item;
     }
-    p.savedHat = shown[0];
-    p.savedClothes = shown[1];
-    p.savedFace = shown[3];
-    p.savedSlot4 = shown[4];
-    p.savedWeapon = shown[7];
-    p.savedBack = shown[9];
-    for (int part : {0, 1, 3, 4, 7, 9})
-        if (shown[part] > 0) p.AvatarChange(part, shown[part], 0);
+    for (int slot : kEquipLookSlots) {
+        *SavedEquipLook(p, slot) = shown[slot];
+        if (shown[slot] > 0) p.AvatarChange(slot, shown[slot], 0);
+    }
     p.ShowEffectWeaponA(IsEffectSuitA(shown[7]), shown[7]);
     if (g_pActorMgr) {
         if (!g_pActorMgr->ApplySuitLook(&p, shown[7], shown[1], shown[0], shown[9]) && shown[7] > 0) p.AvatarChange(7, shown[7], 0);

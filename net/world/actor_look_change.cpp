@@ -21,6 +21,7 @@
 #include "world/game_data.h"
 #include "world/item/item_desc.h"
 #include "world/item/item_mgr.h"
+#include "world/player/equip_slots.h"
 #include "world/player/main_player.h"
 #include "uires/ui_event_ids.h"
 
@@ -40,16 +41,7 @@ int AvatarNumber(int itemId) {
 // The stored look of a layer (players keep one per layer; others show what they have).
 int32_t* ShownLook(Actor& a, int layer) {
     if (!a.IsPlayer()) return nullptr;
-    auto& p = static_cast<PlayerActor&>(a);
-    switch (layer) {
-    case 0: return &p.savedHat;
-    case 1: return &p.savedClothes;
-    case 3: return &p.savedFace;
-    case 4: return &p.savedSlot4;
-    case 7: return &p.savedWeapon;
-    case 9: return &p.savedBack;
-    default: return nullptr;
-    }
+    return SavedEquipLook(static_cast<PlayerActor&>(a), layer);
 }
 int32_t Shown(Actor& a, int layer) {
     const int32_t* v = ShownLook(a, layer);

@@ -3,6 +3,8 @@
 #include "net/world/map_entry_player.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "core/byte_reader.h"
 #include "core/log.h"
@@ -10,11 +12,14 @@
 #include "net/net_client.h"
 #include "net/world/actor_msg_common.h"
 #include "world/actor/actor_mgr.h"
+#include "world/atp_functions.h"
 #include "world/actor/soul_effect_table.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/item/item_container.h"
+#include "world/item/item_desc.h"
 #include "world/item/item_mgr.h"
+#include "world/player/equip_slots.h"
 #include "world/player/main_player.h"
 #include "world/skill/skill_mgr.h"
 
@@ -37,6 +42,15 @@ constexpr int kWarnKinds = 25;
 int Filled(int container) {
     const CItemContainer* c = g_pItemMgr->GetContainer(container);
     return c ? c->CountFilled() : 0;
+}
+
+// The leading number of an item's look text; -1 without a description.
+int LookNumber(int32_t itemId) {
+    const uint8_t* d = g_pItemMgr && itemId > 0 ? g_pItemMgr->FindItemDesc(itemId) : nullptr;
+    if (!d) return -1;
+    char text[21] = {};
+    std::memcpy(text, d + itemdesc::kAvatar, 20);
+    return ParseLeadingNumber(text);
 }
 
 }  // namespace
@@ -149,34 +163,59 @@ void RefreshPlayerLook() {
     CItemContainer* set = g_pItemMgr ? g_pItemMgr->GetActiveEquipContainer() : nullptr;
     if (!mp || !set) return;
     int32_t worn[10] = {};
-    for (int slot : {0, 1, 3, 4, 7, 9}) {
+    for (int slot : kEquipLookSlots) {
         const CItem* item = set->GetAt(slot);
         worn[slot] = item ? item->id : 0;
+        *SavedEquipLook(*mp, slot) = worn[slot];
     }
-    mp->savedHat = worn[0];
-    mp->savedClothes = worn[1];
-    mp->savedFace = worn[3];
-    mp->savedSlot4 = worn[4];
-    mp->savedWeapon = worn[7];
-    mp->savedBack = worn[9];
     const bool riding = mp->States().HasState(39) && mp->GetStallState() != 10 && mp->GetStallState() != 11;
-    for (int slot : {0, 1, 3, 4, 7, 9}) {
-        if (riding && (slot == 7 || slot == 1)) continue;
+    for (int slot : kEquipLookSlots) {
+        if (riding && (slot == kEquipSlotClothes || slot == kEquipSlotHat)) continue;
         if (worn[slot] > 0)
             mp->AvatarChange(slot, worn[slot], 0);
-        else if (slot != 7)
+        else if (slot != kEquipSlotClothes)
             mp->AvatarChange(slot, 0, 0);
     }
-    // The wardrobe's bar overrides layers 1, 0, 7, 9 and 3.
-    static const int kLayers[5] = {1, 0, 7, 9, 3};
+    // The wardrobe's bar (-1: nothing) overrides what the hat, face, clothes,
+    // back and weapon show; the suit look goes by what is shown.
+    int32_t shown[10] = {};
+    std::copy(std::begin(worn), std::end(worn), shown);
+    static const int kLayers[5] = {kEquipSlotHat, kEquipSlotFace, kEquipSlotClothes, kEquipSlotBack, kEquipSlotWeapon};
     for (int i = 0; i < 5; ++i) {
-        const int w = mp->GetWardrobeLook(i);
-        if (w > 0) mp->AvatarChange(kLayers[i], w, 0);
+        const int slot = kLayers[i];
+        const int32_t w = mp->GetWardrobeLook(i);
+        const auto wear = [&](int32_t look) {
+            mp->AvatarChange(slot, look, 0);
+            *SavedEquipLook(*mp, slot) = shown[slot] = look;
+        };
+        if (slot == kEquipSlotClothes) {
+            if (w == -1) {
+                mp->ShowEffectWeaponA(IsEffectSuitA(worn[slot]), worn[slot]);
+            } else if (GetBodyTemplateForItem(mp->GetGender(), w) != 1) {
+                mp->ShowEffectWeaponA(IsEffectSuitA(w), w);
+                if (!riding) wear(w);
+            }
+        } else if (slot == kEquipSlotWeapon) {
+            if (w == -1) continue;
+            mp->AvatarChange(slot, 0, 0);
+            if (LookNumber(w) != 1) {
+                wear(w);
+            } else {
+                // A look that borrows the worn item's picture shows the worn weapon.
+                if (worn[slot] > 0) mp->AvatarChange(slot, worn[slot], 1);
+                *SavedEquipLook(*mp, slot) = worn[slot];
+            }
+        } else if (riding && slot == kEquipSlotHat) {
+            continue;
+        } else if (w != -1 && LookNumber(w) >= 0 && LookNumber(w) != 1) {
+            wear(w);
+        } else {
+            mp->AvatarChange(slot, worn[slot], worn[slot] > 0 ? 1 : 0);
+        }
     }
-    mp->ShowEffectWeaponA(IsEffectSuitA(worn[7]), worn[7]);
     if (g_pActorMgr) {
-        g_pActorMgr->ApplySuitLook(mp, worn[7], worn[1], worn[0], worn[9]);
-        g_pActorMgr->CheckBigAvatar(mp, worn[1], worn[7], worn[9]);
+        g_pActorMgr->ApplySuitLook(mp, shown[kEquipSlotClothes], shown[kEquipSlotHat], shown[kEquipSlotFace], shown[kEquipSlotBack]);
+        g_pActorMgr->CheckBigAvatar(mp, worn[kEquipSlotHat], worn[kEquipSlotClothes], worn[kEquipSlotBack]);
     }
     mp->RefreshHairLayer(false);
 }

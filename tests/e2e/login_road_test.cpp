@@ -14,66 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "net/proto/socket_url.h"
 #include "tests/e2e/client_support.h"
+#include "tests/e2e/server_run.h"
 
 namespace {
 
 using yxtest::ClientRun;
+using yxtest::ServerRun;
 namespace fs = std::filesystem;
-
-// Our test server, started from the copied game folder on free ports.
-class ServerRun {
-public:
-    explicit ServerRun(const fs::path& folder) : folder_(folder) {}
-    ~ServerRun() {
-        if (pid_ > 0) yxtest::Shell("kill -TERM " + std::to_string(pid_) + " 2>/dev/null");
-    }
-    bool Start() {
-        const fs::path ready = folder_ / "ready.txt";
-        fs::remove(ready);
-        yxtest::Shell("cd '" + folder_.string() +
-                      "' && (./testserver --ports 0 --ready ready.txt --write-client . >testserver.txt 2>&1 & echo $! >testserver.pid)");
-        for (int i = 0; i < 200 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        pid_ = std::atoi(yxtest::ReadFile(folder_ / "testserver.pid").c_str());
-        std::istringstream in(fs::exists(ready) ? yxtest::ReadFile(ready) : std::string());
-        for (std::string word; in >> word;)
-            if (word.rfind("control=", 0) == 0) control_ = std::atoi(word.c_str() + 8);
-        return control_ > 0;
-    }
-    // One control command; the reply up to its end (a line "." for echo).
-    std::string Control(const std::string& command, bool multiLine) {
-        const std::string url = "tcp://127.0.0.1:" + std::to_string(control_);
-        platform::SocketHandle s = ConnectUrl(url.c_str(), 5000);
-        if (s < 0) return "no control socket";
-        const std::string line = command + "\n";
-        ::SendAll(s, line.data(), line.size(), 5000);
-        std::string reply;
-        char buf[4096];
-        for (int i = 0; i < 100; ++i) {
-            const int n = ::RecvOnce(s, buf, sizeof buf, 100);
-            if (n < 0) break;
-            reply.append(buf, static_cast<size_t>(n));
-            if (multiLine ? reply.size() >= 2 && reply.compare(reply.size() - 2, 2, ".\n") == 0
-                          : !reply.empty() && reply.back() == '\n')
-                break;
-        }
-        OsCloseSocket(s);
-        return reply;
-    }
-    std::vector<std::string> Echo() {
-        std::istringstream in(Control("echo", true));
-        std::vector<std::string> lines;
-        for (std::string l; std::getline(in, l);)
-            if (l != ".") lines.push_back(l);
-        return lines;
-    }
-
-private:
-    fs::path folder_;
-    int pid_ = 0;
-    int control_ = 0;
-};
 
 class LoginRoad : public ::testing::Test {
 protected:

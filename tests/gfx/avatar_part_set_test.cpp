@@ -370,6 +370,27 @@ TEST_F(SpriteTest, TemporaryActionsReturnAndDeathHolds) {
     EXPECT_EQ(s.GetCurrentAction(), 3);
 }
 
+TEST_F(SpriteTest, HoldingTheLastFrameWaitsForThePictures) {
+    AvatarTemplateView t = Body({{0, 4}, {3, 3}});
+    // Held before anything is decoded (a corpse that shows up): the last
+    // frame once the pictures are there, and it stays.
+    AvatarSprite s;
+    s.ApplyAppearance(&t, true);
+    s.HoldFrame(3, -1);
+    Ready(s);
+    EXPECT_EQ(s.GetCurrentAction(), 3);
+    EXPECT_EQ(s.frame, 2);
+    for (int i = 0; i < 5; ++i) s.Tick(100);
+    EXPECT_EQ(s.frame, 2);
+    // Held once decoded: the last frame at once.
+    AvatarSprite r;
+    r.ApplyAppearance(&t, true);
+    r.SetAction(3);
+    Ready(r);
+    r.HoldFrame(3, -1);
+    EXPECT_EQ(r.frame, 2);
+}
+
 TEST_F(SpriteTest, RidingATemplateMountShowsItsRideAction) {
     g_mount = AvatarTemplateView{};
     g_mount.id = 11001;

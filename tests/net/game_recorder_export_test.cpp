@@ -26,6 +26,24 @@ public:
     void ShowSysMsg(const char*) override {}
 };
 
+// Runs the script with a stub M that writes each call as one line; the calls
+// joined by "|", or the Lua error.
+std::string LuaCalls(const std::string& script) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    std::string out;
+    if (luaL_dostring(L, "out = {} stick = 'S' M = setmetatable({}, {__index = function(_, name)"
+                         " return function(...) local a = {name} for _, v in ipairs({...}) do"
+                         " a[#a + 1] = type(v) == 'string' and string.format('%q', v) or tostring(v) end"
+                         " out[#out + 1] = table.concat(a, ' ') end end})") != 0 ||
+        luaL_dostring(L, script.c_str()) != 0 || luaL_dostring(L, "return table.concat(out, '|')") != 0)
+        out = std::string("lua error: ") + (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
+    else
+        out = lua_tostring(L, -1);
+    lua_close(L);
+    return out;
+}
+
 class RecorderExportTest : public yxtest::LoggedTest {
 protected:
     void SetUp() override {
@@ -70,7 +88,8 @@ TEST_F(RecorderExportTest, ChosenEventsGiveTheScriptLines) {
     In(16, 0xD6);             // 中, typed as its two bytes
     In(16, 0xD0);
     In(16, '\\');
-    EXPECT_EQ(Export(),
+    const std::string script = Export();
+    EXPECT_EQ(script,
               "M.MouseLeftClick(100, 200, 3000, stick)\n"
               "M.MouseLeftDClick(300, 40, 3030, stick)\n"
               "M.MouseRightDClick(5, 6, 3070, stick)\n"
@@ -84,6 +103,12 @@ TEST_F(RecorderExportTest, ChosenEventsGiveTheScriptLines) {
               "M.CharClick(\"\\214\")\n"
               "M.CharClick(\"\\208\")\n"
               "M.CharClick(\"\\\\\")\n");
+    // The tester's tool runs it as Lua: the same calls, the character bytes
+    // as they were typed.
+    EXPECT_EQ(LuaCalls(script),
+              "MouseLeftClick 100 200 3000 \"S\"|MouseLeftDClick 300 40 3030 \"S\"|MouseRightDClick 5 6 3070 \"S\"|"
+              "CharClick \"a\"|CharClick \"b\"|KeyClick 13 3130 \"S\"|SleepTo 3150 \"S\"|CharClick \"\\\"\"|"
+              "CharClick \"\xD6\"|CharClick \"\xD0\"|CharClick \"\\\\\"");
 }
 
 TEST_F(RecorderExportTest, ADoubleClickWithoutItsReleaseEndsTheScan) {
@@ -106,28 +131,18 @@ TEST_F(RecorderExportTest, ASecondExportNumbersItsMarkersOn) {
     EXPECT_NE(Export().find("标记ID:0 "), std::string::npos);
     EXPECT_TRUE(rec.ExportInputMacro());
     const std::string text = yxtest::ReadFile(rec.filePath() + ".spt");
-    EXPECT_NE(text.find("标记ID:1 "), std::string::npos) << text;
-    EXPECT_EQ(text.find("标记ID:0 "), std::string::npos) << text;
+    // The same block, numbered on.
+    EXPECT_EQ(text,
+              "--{{{标记ID:1 请在此处输入消息判断脚本, 强制时间同步如不需要删除该脚本即可\n"
+              "M.SleepTo(3000, stick)\n"
+              "--}}}标记ID:1 结束\n");
 }
 
 TEST_F(RecorderExportTest, TheScriptLoadsAndMakesTheRecordedCalls) {
     In(10, 0, At(7, 8));
     for (int c : {int('"'), int('\\'), int('\''), int(']'), 0xD6, 0x5C, int('\n'), int('9')}) In(16, uint32_t(c));
     In(1, 121);
-    const std::string script = Export();
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    // A stub M that writes each call as one line.
-    ASSERT_EQ(luaL_dostring(L, "out = {} stick = 'S' M = setmetatable({}, {__index = function(_, name)"
-                               " return function(...) local a = {name} for _, v in ipairs({...}) do"
-                               " a[#a + 1] = type(v) == 'string' and string.format('%q', v) or tostring(v) end"
-                               " out[#out + 1] = table.concat(a, ' ') end end})"),
-              0);
-    ASSERT_EQ(luaL_dostring(L, script.c_str()), 0) << lua_tostring(L, -1);
-    ASSERT_EQ(luaL_dostring(L, "return table.concat(out, '|')"), 0);
-    const std::string calls = lua_tostring(L, -1);
-    lua_close(L);
-    EXPECT_EQ(calls,
+    EXPECT_EQ(LuaCalls(Export()),
               "MouseLeftClick 7 8 3000 \"S\"|CharClick \"\\\"\"|CharClick \"\\\\\"|CharClick \"'\"|CharClick \"]\"|"
               "CharClick \"\xD6\"|CharClick \"\\\\\"|CharClick \"\\\n\"|CharClick \"9\"|SleepTo 3090 \"S\"");
 }

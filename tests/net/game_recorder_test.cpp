@@ -175,6 +175,34 @@ TEST_F(GameRecorderTest, MapEntryTimeMovesLaterEventsToLeaveTenSeconds) {
     EXPECT_EQ(idle.clock(), 0);
 }
 
+// A test clock of 50 ms frames: the device tick jumps at the start so that
+// every event's tick is the device tick of its frame less the origin and one
+// step (where a playback of the same clock shows it), and map entries leave
+// no room.
+TEST_F(GameRecorderTest, UnderATestClockTheTimeLineIsTheDeviceTick) {
+    struct StepClock : RecorderTestClock {
+        FakeHost* host = nullptr;
+        uint32_t StepMs() const override { return 50; }
+        void SetTick(uint32_t tick) override { host->tick = tick; }
+    } clock;
+    clock.host = &host;
+    rec.SetTestClock(&clock);
+    host.tick = 123456;
+    Start();
+    EXPECT_EQ(host.tick, CGameRecorder::kTestClockOrigin + 3000 + 50);
+    rec.AddInputEvent(12, 0, 0);
+    EXPECT_EQ(rec.events().back()->tick, 3000u);
+    for (int frame = 0; frame < 3; ++frame) {
+        host.tick += 50;
+        rec.Tick(50);
+    }
+    rec.AdjustStartTick(0);
+    AddFrame(8, 1);
+    EXPECT_EQ(rec.events().back()->tick, host.tick - CGameRecorder::kTestClockOrigin - 50);
+    EXPECT_EQ(rec.events().back()->tick, 3150u);
+    rec.SetTestClock(nullptr);
+}
+
 TEST_F(GameRecorderTest, MaskedInputIsNotRecordedButFramesAre) {
     Start();
     rec.SetInputMasked(true);
@@ -446,6 +474,40 @@ TEST_F(PlaybackTest, SpeedPauseAndStop) {
     // Nothing changes speed without a playback.
     player.SpeedUp();
     EXPECT_EQ(player.GetSpeed(), 1);
+}
+
+// The recording seeded its generators where its time line starts (3000 ms);
+// its playback seeds them at its beginning and again when it gets there.
+TEST_F(PlaybackTest, ThePlaybackSeedsAgainWhereTheRecordingStarted) {
+    struct SeedCount : PlaybackHost {
+        int seeds = 0;
+        void SeedGenerators(uint32_t seed) override {
+            ++seeds;
+            PlaybackHost::SeedGenerators(seed);
+        }
+    } counting;
+    RecordSession();
+    rec.EndRecording();
+    const std::vector<uint8_t> bytes = rec.Serialize();
+    player.SetHost(&counting);
+    ASSERT_TRUE(player.ReadBytes(bytes.data(), bytes.size()));
+    player.SetMode(CGameRecorder::kPlayback);
+    player.BeginPlayback();
+    EXPECT_EQ(counting.seeds, 1);
+    player.Tick(3000);
+    EXPECT_EQ(counting.seeds, 1);
+    YxRand();
+    player.Tick(29);
+    EXPECT_EQ(counting.seeds, 2);
+    const int first = YxRand();
+    SetFixedSeeding(true);
+    YxSrand(kSessionSeed);
+    EXPECT_EQ(YxRand(), first);
+    player.Tick(29);
+    EXPECT_EQ(counting.seeds, 2);
+    player.EndPlayback();
+    player.SetHost(nullptr);
+    SetFixedSeeding(false);
 }
 
 TEST_F(PlaybackTest, AnEmptyRecordingEndsAtTheFirstFrame) {

@@ -38,6 +38,7 @@ sleep 20
 stall
 close
 zonechange 2 99
+check query "sentinel == nil"
 )");
     EXPECT_TRUE(sc.errors.empty()) << sc.errors.front();
     ASSERT_EQ(sc.logins.size(), 2u);
@@ -49,7 +50,7 @@ zonechange 2 99
     EXPECT_EQ(sc.worldFile, "other-world.txt");
     EXPECT_EQ(sc.quietRequests, std::vector<std::string>{"selectChar"});
     const std::vector<Kind> kinds = {Kind::kSend, Kind::kEntry, Kind::kRaw, Kind::kExpect, Kind::kExpect, Kind::kMark,
-                                     Kind::kHold, Kind::kSleep, Kind::kStall, Kind::kClose, Kind::kZoneChange};
+                                     Kind::kHold, Kind::kSleep, Kind::kStall, Kind::kClose, Kind::kZoneChange, Kind::kCheck};
     ASSERT_EQ(sc.steps.size(), kinds.size());
     for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(sc.steps[i].kind, kinds[i]) << i;
     EXPECT_EQ(sc.steps[0].fields[1].value, "5");
@@ -60,6 +61,8 @@ zonechange 2 99
     EXPECT_EQ(sc.steps[10].wait, 2);
     EXPECT_EQ(sc.steps[10].timeout, 99);
     EXPECT_EQ(sc.steps[3].line, 11);
+    EXPECT_EQ(sc.steps[11].check, "query");
+    EXPECT_EQ(sc.steps[11].what, "sentinel == nil");
     // Nothing but the default: every log-in is accepted.
     EXPECT_EQ(ParseScenario("empty", "").Login(3).result, 0);
 }
@@ -70,6 +73,7 @@ TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
         const char* why;
     } bad[] = {
         {"login result x", "bad result"},
+        {"check sound 1", "check takes ui, log, once or query"},
         {"login result 300", "bad result"},
         {"login maybe", "login takes"},
         {"send", "not understood"},

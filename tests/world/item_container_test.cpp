@@ -232,9 +232,9 @@ TEST_F(ItemTest, EquipSlotOfPositionCodes) {
         int id;  // an item whose description has the position code
         int slot;
     };
-    // 1002 sword code 4, 1004 code 5, 2001 hat code 1, 2002 clothes code 8,
+    // 1002 sword code 4, 1004 code 5, 2001 hat code 2, 2002 clothes code 8,
     // 24001 axe code 13, 3001 potion code 0.
-    const Case cases[] = {{1002, 3}, {1004, 4}, {2001, 0}, {2002, 7}, {24001, 3}, {3001, -1}};
+    const Case cases[] = {{1002, 3}, {1004, 4}, {2001, 1}, {2002, 7}, {24001, 3}, {3001, -1}};
     for (const Case& c : cases) EXPECT_EQ(CItem(c.id, kItemBag).GetEquipSlot(), c.slot) << c.id;
     EXPECT_TRUE(CItem(1004, kItemBag).IsKind5Equipment());
     EXPECT_FALSE(CItem(1002, kItemBag).IsKind5Equipment());

@@ -381,7 +381,7 @@ TEST_F(ItemTest, InlayLevelsAndClassFlags) {
     sword.MutableAttribs()[itemattr::kInlayCount] = 100;
     EXPECT_EQ(ItemMgr::GetEnchaseLevel(sword), 0);
     // Classes by position code; class flags of a recipe record.
-    EXPECT_EQ(ItemMgr::GetEquipClass(CItem(2001, kItemBag)), 0);
+    EXPECT_EQ(ItemMgr::GetEquipClass(CItem(2001, kItemBag)), 1);
     EXPECT_EQ(ItemMgr::GetEquipClass(CItem(1002, kItemBag)), -1);  // no flag bit
     EXPECT_EQ(ItemMgr::GetEquipClass(CItem(1003, kItemBag)), 3);   // flag bit 0
     EXPECT_EQ(ItemMgr::GetEquipClass(CItem(2002, kItemBag)), 12);

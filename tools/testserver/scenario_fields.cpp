@@ -242,14 +242,31 @@ bool MatchScenarioField(TypeMeta meta, const uint8_t* rec, int size, const Scena
     return false;
 }
 
+std::string ScenarioKeyField(TypeMeta meta) {
+    if (!meta || !meta.IsStruct()) return std::string();
+    // The field that picks the handler's branch: the first one of the
+    // record's own fields with such a name (a chat line's channel, a state
+    // change's code after its actor).
+    for (int i = 0; i < meta.EntryCount(); ++i) {
+        TypeEntry e = meta.Entry(i);
+        const std::string name = e.Name();
+        if (name == "sub" || name == "code" || name == "operation" || name == "type" || name == "kind" || name == "channel")
+            return name;
+    }
+    return std::string();
+}
+
 std::string ScenarioSentKey(int id, const uint8_t* rec, int size) {
     std::string key = std::to_string(id);
     TypeMeta meta = ServerMessageMeta(id);
-    if (!meta || !meta.IsStruct() || meta.EntryCount() == 0) return key;
-    TypeEntry e = meta.Entry(0);
-    const std::string name = e.Name();
-    if (name != "sub" && name != "code" && name != "operation" && name != "type" && name != "kind") return key;
-    const int unit = e.Unit() > 0 ? e.Unit() : e.Size();
-    if (!IsNumber(e.Class()) || IsFloat(e.Class()) || unit > 8 || e.Offset() + unit > size) return key;
-    return key + " " + name + "=" + LoadNumber(rec + e.Offset(), unit, e.Class());
+    const std::string name = ScenarioKeyField(meta);
+    if (name.empty()) return key;
+    for (int i = 0; i < meta.EntryCount(); ++i) {
+        TypeEntry e = meta.Entry(i);
+        if (e.Name() != name) continue;
+        const int unit = e.Unit() > 0 ? e.Unit() : e.Size();
+        if (!IsNumber(e.Class()) || IsFloat(e.Class()) || unit > 8 || e.Offset() + unit > size) return key;
+        return key + " " + name + "=" + LoadNumber(rec + e.Offset(), unit, e.Class());
+    }
+    return key;
 }

@@ -29,6 +29,10 @@ bool WriteScenarioField(TypeMeta meta, std::vector<uint8_t>& rec, const Scenario
 // Compares f with a decoded record; false with why ("name: got X, want Y").
 bool MatchScenarioField(TypeMeta meta, const uint8_t* rec, int size, const ScenarioField& f, std::string* why);
 
+// The name of the field that picks a record's branch: the first of its
+// fields named sub, code, operation, type, kind or channel; empty when none.
+std::string ScenarioKeyField(TypeMeta meta);
+
 // "id" or "id name=value" for the (id, sub or code) of a server record: the
-// first field when it is named sub, code, operation, type or kind.
+// first of its fields named sub, code, operation, type, kind or channel.
 std::string ScenarioSentKey(int id, const uint8_t* rec, int size);

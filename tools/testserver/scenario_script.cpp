@@ -165,6 +165,21 @@ bool ParseStatement(const std::vector<std::string>& w, int line, Scenario* sc, s
         sc->steps.push_back(std::move(step));
         return true;
     }
+    if (k == "check" && n == 3) {
+        if (w[1] != "ui" && w[1] != "log" && w[1] != "once" && w[1] != "query") {
+            *why = "check takes ui, log, once or query: " + w[1];
+            return false;
+        }
+        if (w[2].empty()) {
+            *why = "check " + w[1] + " without a text";
+            return false;
+        }
+        step.kind = ScenarioStep::Kind::kCheck;
+        step.check = w[1];
+        step.what = w[2];
+        sc->steps.push_back(std::move(step));
+        return true;
+    }
     *why = "not understood: " + k;
     return false;
 }

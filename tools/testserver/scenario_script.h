@@ -37,13 +37,23 @@
 //   expect <request> [field=value...] [within <ms>]
 //                                      waits (10 s by default) for the next client
 //                                      request of that id and compares its fields;
-//                                      a miss is logged and listed as a failure
+//                                      a miss is logged and listed as a failure.
+//                                      Given the request's sub-code field (sub,
+//                                      code, operation, type, kind), it waits for
+//                                      a request with that sub-code
 //   mark <name>                        the control socket's "wait <name>" returns
 //   hold <name>                        waits until the control socket says "release <name>"
 //   sleep <ms>
 //   stall                              stops reading from the client
 //   close                              closes the connection
 //   zonechange [wait s] [time-out s]   moves the client to zone G2 (message 33)
+//   check ui <handler>                 what the client must show for the send or
+//   check log <text>                   raw step before it; the server passes over
+//   check once <text>                  these, the whole-client run asserts them: a
+//   check query <expression>           UI event handler of the world page called, a
+//                                      client log line containing the text (once:
+//                                      exactly one such line in the whole log), a
+//                                      test-agent query answering non-zero
 //
 // <message> and <request> are ids or the names of the message lists
 // ("zoneChange", "selectChar"). Field names are dotted paths of the
@@ -60,7 +70,7 @@ struct ScenarioField {
 };
 
 struct ScenarioStep {
-    enum class Kind { kSend, kEntry, kRaw, kExpect, kMark, kHold, kSleep, kStall, kClose, kZoneChange };
+    enum class Kind { kSend, kEntry, kRaw, kExpect, kMark, kHold, kSleep, kStall, kClose, kZoneChange, kCheck };
     Kind kind = Kind::kMark;
     int line = 0;                        // in the file, for reports
     std::string message;                 // send/raw/expect: id or list name
@@ -69,6 +79,7 @@ struct ScenarioStep {
     std::string name;                    // mark/hold
     int ms = 0;                          // expect: within; sleep
     int wait = 1, timeout = 10;          // zonechange (seconds)
+    std::string check, what;             // check: ui/log/once/query and its argument
 };
 
 struct ScenarioLogin {

@@ -429,7 +429,8 @@ bool TestServer::SendZoneChange(Conn& conn, int waitSeconds, int timeoutSeconds,
 
 void TestServer::ClaimScript(Conn* conn) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!run_.owner && run_.next < scenario_->steps.size()) run_.owner = conn;
+    // A scenario chosen while a client is in the world plays on its connection.
+    if (!run_.owner && run_.next < scenario_->steps.size() && latest_.get() == conn) run_.owner = conn;
 }
 
 void TestServer::ReleaseScript(Conn* conn) {
@@ -461,6 +462,7 @@ void TestServer::RunScript(Conn& conn) {
         if (scenario_ != sc || run_.next != index) return;  // a new scenario came meanwhile
         ++run_.next;
         run_.stepBegun = false;
+        run_.marked = false;
     }
 }
 
@@ -498,7 +500,17 @@ bool TestServer::RunStep(Conn& conn, const Scenario& sc, const ScenarioStep& ste
     }
     case Kind::kExpect: {
         const int id = ScenarioMessageId(step.message, false);
-        auto it = std::find_if(conn.inbox.begin(), conn.inbox.end(), [&](const Conn::Request& r) { return r.id == id; });
+        TypeMeta meta = ClientMessageMeta(id);
+        // A request named with its sub-code waits for that one: requests of
+        // the same id with another sub-code are passed over.
+        const std::string keyName = ScenarioKeyField(meta);
+        const ScenarioField* key = nullptr;
+        for (const auto& f : step.fields)
+            if (!keyName.empty() && f.name == keyName) key = &f;
+        auto it = std::find_if(conn.inbox.begin(), conn.inbox.end(), [&](const Conn::Request& r) {
+            std::string ignored;
+            return r.id == id && (!key || MatchScenarioField(meta, r.record.data(), static_cast<int>(r.record.size()), *key, &ignored));
+        });
         if (it == conn.inbox.end()) {
             if (elapsed < static_cast<uint32_t>(step.ms)) return false;
             NoteFailure(at + "expect " + step.message + ": nothing within " + std::to_string(step.ms) + " ms");
@@ -506,7 +518,6 @@ bool TestServer::RunStep(Conn& conn, const Scenario& sc, const ScenarioStep& ste
         }
         const Conn::Request request = std::move(*it);
         conn.inbox.erase(it);
-        TypeMeta meta = ClientMessageMeta(id);
         for (const auto& f : step.fields)
             if (!MatchScenarioField(meta, request.record.data(), static_cast<int>(request.record.size()), f, &why))
                 NoteFailure(at + "expect " + step.message + ": " + why);
@@ -514,8 +525,16 @@ bool TestServer::RunStep(Conn& conn, const Scenario& sc, const ScenarioStep& ste
     }
     case Kind::kMark: {
         std::lock_guard<std::mutex> lock(mutex_);
-        marks_.push_back(step.name);
-        marked_.notify_all();
+        if (!run_.marked) {
+            marks_.push_back(step.name);
+            marked_.notify_all();
+            run_.marked = true;
+        }
+        // Stopping at marks: the mark waits as "hold <name>" would.
+        if (!holdAtMarks_) return true;
+        auto it = released_.find(step.name);
+        if (it == released_.end()) return false;
+        if (--it->second == 0) released_.erase(it);
         return true;
     }
     case Kind::kHold: {
@@ -536,6 +555,8 @@ bool TestServer::RunStep(Conn& conn, const Scenario& sc, const ScenarioStep& ste
     case Kind::kZoneChange:
         if (!SendZoneChange(conn, step.wait, step.timeout, &why)) NoteFailure(at + why);
         return true;
+    case Kind::kCheck:
+        return true;  // the client's side: the whole-client run asserts it
     }
     return true;
 }
@@ -902,8 +923,8 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
     }
     std::vector<int> quiet;
     for (const std::string& q : sc->quietRequests) quiet.push_back(ScenarioMessageId(q, false));
-    ClaimScript(conn.get());
     while (!st.stop_requested()) {
+        ClaimScript(conn.get());
         RunScript(*conn);
         if (conn->closed) break;
         if (conn->stalled) {
@@ -1029,6 +1050,10 @@ std::string TestServer::Control(const std::string& line) {
     if (cmd == "wait" && (w.size() == 2 || w.size() == 3)) {
         const int ms = w.size() == 3 ? std::atoi(w[2].c_str()) : 10000;
         return WaitMark(w[1], std::min(ms, 600000)) ? "ok" : "error no mark " + w[1];
+    }
+    if (cmd == "stopatmarks" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
+        holdAtMarks_ = w[1] == "on";
+        return "ok";
     }
     if (cmd == "release" && w.size() == 2) {
         Release(w[1]);

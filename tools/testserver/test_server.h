@@ -138,7 +138,8 @@ public:
     std::vector<std::string> Echo();
     // A control command line; the reply line (lists end with a line ".").
     // Commands: scenario <name>, send <id> field=value..., zonechange,
-    // echo, sent, marks, failures, wait <mark> [ms], release <name>, state.
+    // echo, sent, marks, failures, wait <mark> [ms], release <name>, state,
+    // stopatmarks on|off (every mark then waits for "release <mark>").
     std::string Control(const std::string& line);
 
 private:
@@ -190,10 +191,12 @@ private:
         Conn* owner = nullptr;
         uint32_t stepStart = 0;
         bool stepBegun = false;
+        bool marked = false;  // the current mark step noted its mark
     } run_;
     std::vector<std::string> sent_, marks_, failures_;
     std::map<std::string, int> released_;
     std::atomic<bool> logSends_{false};
+    std::atomic<bool> holdAtMarks_{false};
     std::vector<std::string> echo_;
     std::vector<std::vector<uint8_t>> keyImages_;
     std::shared_ptr<Conn> latest_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/frame_clock.h"
 #include "core/text_util.h"
 #include "display/include/display.h"
 #include "platform/clock.h"
@@ -320,7 +321,7 @@ void RichText::Draw(int x, int y, int width, int height, int size, int lineSpaci
 void RichText::DrawItem(int x, int y, const RichTextItem& item, TextStyle& style, const TextStyle& defaults,
                         bool draw) {
     IDisplay* d = DrawDisplay();
-    if ((style.flags & kRichBlink) && (platform::NowMs() / 500) % 2 == 0) draw = false;
+    if ((style.flags & kRichBlink) && (GetTick() / 500) % 2 == 0) draw = false;
     switch (item.kind) {
     case 0:
     case 1: {

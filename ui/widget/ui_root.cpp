@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "display/include/display.h"
+#include "gfx/frame_clock.h"
 #include "platform/winmsg.h"
 #include "ui/core/ui_settings.h"
 #include "ui/script/script_value.h"
@@ -314,7 +315,7 @@ void UiRoot::Update(double seconds) {
     uiTime_ += seconds;
     hoverTime_ += seconds;
     if (!currentCursor_) return;
-    currentCursor_->Advance(static_cast<float>(seconds));
+    currentCursor_->SetTimeMs(GetTick());
     int mx = 0, my = 0;
     GetUiMousePosition(mx, my);
     intptr_t point = static_cast<intptr_t>((static_cast<uint32_t>(my & 0xFFFF) << 16) | (mx & 0xFFFF));

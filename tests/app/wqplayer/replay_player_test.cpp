@@ -184,7 +184,9 @@ TEST_F(ReplayPlayerTest, AFileOnTheCommandLinePlaysAtOnceAndEveryEventArrives) {
     EXPECT_EQ(player.running(), 0);
     EXPECT_TRUE(player.loaded());
     EXPECT_FALSE(GameRecorder().IsPlaying());
-    EXPECT_EQ(host_.seeds, 1);
+    // Seeded as the playback began and again where the recording's time line
+    // starts.
+    EXPECT_EQ(host_.seeds, 2);
 }
 
 TEST_F(ReplayPlayerTest, SpeedTwoTakesHalfThePlaybackFrames) {

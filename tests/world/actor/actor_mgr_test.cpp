@@ -58,9 +58,9 @@ TEST_F(ActorMgrTest, MonsterRecordsHiddenComposedAndMissing) {
     EXPECT_EQ(bandit->GetTemplate()->id, 141);
     EXPECT_EQ(bandit->GetSprite()->gender, 0);
     EXPECT_EQ(bandit->GetSprite()->GetPartId(3), 11);  // hair frame, the id itself
-    // The hat and the sword of the demo items carry no look: their parts stay clear.
-    EXPECT_EQ(bandit->GetSprite()->GetPartId(1), 0);
-    EXPECT_EQ(bandit->GetSprite()->GetPartId(6), 0);
+    // The demo hat and sword dress the cap and right-hand parts with their looks.
+    EXPECT_EQ(bandit->GetSprite()->GetPartId(1), 3);
+    EXPECT_EQ(bandit->GetSprite()->GetPartId(6), 5);
     // An unknown monster looks like monster 1001 and is named so.
     Actor* unknown = mgr->CreateActor(23, kActorMonster, 4242, 0, 0);
     ASSERT_NE(unknown, nullptr);

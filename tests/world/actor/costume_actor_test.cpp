@@ -23,8 +23,8 @@ namespace {
 class CostumeTest : public QueryTest {};
 
 TEST_F(CostumeTest, SuitLookOnTheMainPlayer) {
-    // The demo look: suit 2002 with cap 2001 covers the whole figure.
-    EXPECT_TRUE(mgr->ApplySuitLook(me, 2002, 2001, 0, 0));
+    // The demo look: the silk clothes 2003 with cap 2001 cover the whole figure.
+    EXPECT_TRUE(mgr->ApplySuitLook(me, 2003, 2001, 0, 0));
     EXPECT_EQ(me->GetSuitLookBody(), 2863);
     EXPECT_STREQ(me->GetSuitLookEffect(), "TFX9163.eff");
     EXPECT_EQ(me->GetSuitLookEffectTime(), 5000);
@@ -34,7 +34,7 @@ TEST_F(CostumeTest, SuitLookOnTheMainPlayer) {
     EXPECT_TRUE(requests.suitChanges.empty());
 
     // Taking the cap off: no look, the parts and the head come back.
-    EXPECT_FALSE(mgr->ApplySuitLook(me, 2002, 0, 0, 0));
+    EXPECT_FALSE(mgr->ApplySuitLook(me, 2003, 0, 0, 0));
     EXPECT_EQ(me->GetSuitLookBody(), 0);
     EXPECT_STREQ(me->GetSuitLookEffect(), "");
     EXPECT_FALSE(me->IsRaisedHead());
@@ -44,9 +44,9 @@ TEST_F(CostumeTest, SuitLookOnTheMainPlayer) {
 
     // Transformed: losing the look puts the suit look off on the server too.
     me->SetTransformed(true);
-    EXPECT_FALSE(mgr->ApplySuitLook(me, 2003, 2001, 0, 0));
+    EXPECT_FALSE(mgr->ApplySuitLook(me, 2002, 2001, 0, 0));
     EXPECT_EQ(requests.suitChanges, (std::vector<int32_t>{0}));
-    EXPECT_TRUE(mgr->ApplySuitLook(me, 2002, 2001, 7, 7));
+    EXPECT_TRUE(mgr->ApplySuitLook(me, 2003, 2001, 7, 7));
     EXPECT_EQ(requests.suitChanges, (std::vector<int32_t>{0}));
     EXPECT_EQ(ui.buttons, (std::vector<bool>{true, false, false, true}));
 }
@@ -57,19 +57,19 @@ TEST_F(CostumeTest, SuitLookRules) {
     me->SetLookItemInUse(3500);
     me->SetSuitLook(9001, "old.eff", 1000);
     me->SetRaisedHead(true);
-    EXPECT_FALSE(mgr->ApplySuitLook(me, 2002, 2001, 0, 0));
+    EXPECT_FALSE(mgr->ApplySuitLook(me, 2003, 2001, 0, 0));
     EXPECT_EQ(me->GetSuitLookBody(), 0);
     EXPECT_FALSE(me->IsRaisedHead());
     EXPECT_TRUE(ui.buttons.empty()) << "the button is left as it is";
     me->SetWardrobeLookMode(1);
-    EXPECT_TRUE(mgr->ApplySuitLook(me, 2002, 2001, 0, 0));
+    EXPECT_TRUE(mgr->ApplySuitLook(me, 2003, 2001, 0, 0));
     // Another player wears the look, and the page's button is not touched.
     ui.buttons.clear();
-    EXPECT_TRUE(mgr->ApplySuitLook(other, 2002, 2001, 0, 0));
+    EXPECT_TRUE(mgr->ApplySuitLook(other, 2003, 2001, 0, 0));
     EXPECT_EQ(other->GetSuitLookBody(), 2863);
     EXPECT_TRUE(other->IsRaisedHead());
     EXPECT_TRUE(ui.buttons.empty());
-    EXPECT_FALSE(mgr->ApplySuitLook(nullptr, 2002, 2001, 0, 0));
+    EXPECT_FALSE(mgr->ApplySuitLook(nullptr, 2003, 2001, 0, 0));
 }
 
 TEST_F(CostumeTest, BigAvatarSets) {

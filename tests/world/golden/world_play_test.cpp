@@ -215,7 +215,7 @@ protected:
         for (const scenario::ActorValues& a : world_.actors) {
             Actor* made = nullptr;
             switch (a.kind) {
-            case scenario::ActorKind::kNpc: made = actors.CreateActor(a.id, kActorNpc, 1, 0, 0); break;
+            case scenario::ActorKind::kNpc: made = actors.CreateActor(a.id, kActorNpc, std::atoi(a.templateId.c_str() + 1), 0, 0); break;
             case scenario::ActorKind::kMonster: made = actors.CreateActor(a.id, kActorMonster, 2001, 0, 0); break;
             case scenario::ActorKind::kDrop: {
                 made = actors.CreateActor(a.id, kActorDrop, a.itemId, 0, 0);
@@ -231,7 +231,13 @@ protected:
             made->SetName(a.name.c_str());
             made->SetPosition(a.x, a.y);
             made->SetDirection(a.facing * 2.0f);
-            if (a.life == 0) made->SetLifeState(kLifeDead);
+            if (a.kind == scenario::ActorKind::kMonster) {
+                made->Attrib().SetValue(42, a.level);
+                made->Attrib().SetValue(33, a.hp);
+                made->Attrib().SetValue(34, a.maxHp);
+            }
+            // A corpse shows up lying: the last frame of its dying, dead.
+            if (a.life == 0) made->HandleEvent(3, a.id, 1);
         }
     }
     void Frame() {
@@ -292,12 +298,11 @@ TEST_F(WorldPlay, AGroundClickWalksThePlayerThere) {
     EXPECT_NE(log.find("ms, mapid: qw0001"), std::string::npos) << log;
     EXPECT_NE(log.find("loadmap---nobj: "), std::string::npos);
     // The pictures decode over the first frames, within each frame's budget
-    // (another case in this process may have left them decoded already).
-    // The wolves' and the drops' looks have no pictures in the demo folder.
+    // (another case in this process may have left them decoded already):
+    // the player, the townspeople, the wolves and the corpse, the drops.
     const auto decoded = [this] {
         for (const RefPtr<Actor>& a : data_->actorMgr()->Actors())
-            if (a->GetKind() == kActorPlayer || a->GetKind() == kActorNpc)
-                if (AvatarSprite* s = a->GetSprite(); s && !s->LoadParts()) return false;
+            if (AvatarSprite* s = a->GetSprite(); s && !s->LoadParts()) return false;
         return true;
     };
     for (int f = 0; f < 200 && !decoded(); ++f) Frame();
@@ -350,9 +355,11 @@ TEST_F(WorldPlay, ClicksOnActorsTalkAndPickUp) {
     me_->OnClick(freeDrop, freeDrop->X(), freeDrop->Y());
     for (int f = 0; f < 300 && requests_.lines.back().rfind("PickUp", 0) != 0; ++f) Frame();
     EXPECT_EQ(requests_.lines.back(), "PickUp " + std::to_string(drops[0]->id));
+    events_.chat.clear();
     me_->OnClick(owned, owned->X(), owned->Y());
     Frames(100);
     EXPECT_EQ(requests_.lines.back(), "PickUp " + std::to_string(drops[0]->id));
+    EXPECT_TRUE(events_.Said(GetCLInfoText("cantpick")));
 }
 
 const scenario::SkillValues* FindSkill(const scenario::DemoWorld& w, int id) {

@@ -22,7 +22,7 @@ TEST(DemoWorldScenario, TheFileDescribesTheDemoTown) {
     EXPECT_GE(w.entry.x, 0);
     EXPECT_TRUE(w.entry.hasTime);
     EXPECT_EQ(w.player.templateId, "A141");
-    EXPECT_EQ(w.player.equip.size(), 3u);
+    EXPECT_EQ(w.player.equip.size(), 6u);
 
     auto npcs = w.Actors(ActorKind::kNpc);
     ASSERT_EQ(npcs.size(), 3u);

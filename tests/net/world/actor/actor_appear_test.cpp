@@ -34,7 +34,7 @@ TEST_F(ActorMsgTest, EveryKindAppearsWithItsClass) {
     Rec player = Appear(60001, 1, 1300, 990);
     player.Text(aa::kName, "路人乙").U8(aa::kProfession, 0x21).U8(aa::kGender, 3).I16(aa::kLevel, 33);
     player.U8(aa::kFlags, 0x20 | 0x10 | 0x40).Text(aa::kTeamName, "小队").Text(aa::kShopName, "杂货").I32(aa::kDealing, 1);
-    player.U8(aa::kEquipCount, 1).U8(aa::kEquips, 7).I32(aa::kEquips + 1, 1001);
+    player.U8(aa::kEquipCount, 1).U8(aa::kEquips, 3).I32(aa::kEquips + 1, 1001);  // the weapon slot
     Show(player);
 
     ActorMgr& m = *g_pActorMgr;

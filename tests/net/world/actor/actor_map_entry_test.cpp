@@ -6,11 +6,15 @@
 #include <algorithm>
 
 #include "net/map_enter.h"
+#include "net/world/map_entry_player.h"
 #include "net/world/actor_msg_common.h"
+#include "gfx/avatar_sprite.h"
+#include "world/actor/actor_template.h"
 #include "tests/net/world/actor/actor_msg_fixture.h"
 #include "world/game_data.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
+#include "world/player/equip_slots.h"
 #include "world/player/main_player.h"
 #include "world/world_features.h"
 
@@ -32,6 +36,78 @@ TEST_F(ActorMsgTest, FirstEntryFillsTheBagsAndEntersTheTown) {
     }
     EXPECT_EQ(CountInLog("no container"), 0);
     EXPECT_EQ(data_->mainPlayer()->GetPosition().x, world_.entry.x);
+}
+
+TEST_F(ActorMsgTest, TheWornEquipmentDressesTheFigureAsTheScenarioShowsIt) {
+    // The entry carries the equipment set only; the figure is dressed from it.
+    EnterDemo();
+    CMainPlayer* me = data_->mainPlayer();
+    ASSERT_NE(me, nullptr);
+    AvatarSprite* sprite = me->GetSprite();
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(me->GetTemplate(), nullptr);
+    EXPECT_EQ(me->GetTemplate()->id, 141) << "the clothes pick the body";
+    const struct {
+        int part, number;
+        const char* what;
+    } kParts[] = {{1, 3, "cap"}, {2, 3, "glasses"}, {4, 3, "backpack (the wings)"}, {5, 5, "shield"}, {6, 5, "sword"}};
+    for (const auto& p : kParts) EXPECT_EQ(sprite->GetPartId(p.part), p.number) << p.what;
+    // The parts the scenario says the character shows are those its items
+    // dress (but the hair, which the hair attributes pick).
+    for (const auto& l : world_.player.looks) {
+        if (l.part == 3) continue;
+        EXPECT_EQ(sprite->GetPartId(l.part), l.number) << "part " << l.part;
+    }
+    // Every slot's item is kept for putting its look back.
+    ASSERT_EQ(world_.player.equip.size(), 6u);
+    for (const auto& q : world_.player.equip) {
+        ASSERT_NE(SavedEquipLook(*me, q.slot), nullptr) << q.slot;
+        EXPECT_EQ(*SavedEquipLook(*me, q.slot), q.itemId) << q.slot;
+    }
+    EXPECT_EQ(me->savedHat, 2001);
+    EXPECT_EQ(me->savedClothes, 2002);
+    EXPECT_EQ(me->savedWeapon, 1001);
+    EXPECT_EQ(me->weaponId, 1001);
+    // A lost weapon and backpack come back as they were.
+    sprite->ClearPart(6);
+    sprite->ClearPart(4);
+    me->RestoreLooks();
+    EXPECT_EQ(sprite->GetPartId(6), 5);
+    EXPECT_EQ(sprite->GetPartId(4), 3);
+}
+
+// A wardrobe whose every item looks like itself.
+class Wardrobe : public WorldFeatures {
+public:
+    Wardrobe() { SetWorldFeatures(this); }
+    ~Wardrobe() override { SetWorldFeatures(nullptr); }
+    int GetAvatarArmValue(int itemId) override { return itemId; }
+};
+
+TEST_F(ActorMsgTest, TheWardrobesBarOverridesWhatTheWornItemsShow) {
+    Wardrobe wardrobe;
+    EnterDemo();
+    CMainPlayer* me = data_->mainPlayer();
+    ASSERT_NE(me, nullptr);
+    AvatarSprite* sprite = me->GetSprite();
+    // The bar's places are hat, face, clothes, back, weapon.
+    me->SetWardrobeItem(0, 1008);  // the shield's look (5) on the head
+    me->SetWardrobeItem(4, 2005);  // the glasses' look (3) in the hand
+    RefreshPlayerLook();
+    EXPECT_EQ(sprite->GetPartId(1), 5);
+    EXPECT_EQ(me->savedHat, 1008);
+    EXPECT_EQ(sprite->GetPartId(6), 3);
+    EXPECT_EQ(me->savedWeapon, 2005);
+    EXPECT_EQ(sprite->GetPartId(2), 3) << "no override: the worn glasses";
+    EXPECT_EQ(me->savedFace, 2005);
+    // Emptied places show the worn items again.
+    me->SetWardrobeItem(0, -1);
+    me->SetWardrobeItem(4, -1);
+    RefreshPlayerLook();
+    EXPECT_EQ(sprite->GetPartId(1), 3);
+    EXPECT_EQ(me->savedHat, 2001);
+    EXPECT_EQ(sprite->GetPartId(6), 5);
+    EXPECT_EQ(me->savedWeapon, 1001);
 }
 
 TEST_F(ActorMsgTest, AMapChangeMovesTheExistingPlayer) {

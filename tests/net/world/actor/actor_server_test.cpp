@@ -140,9 +140,10 @@ protected:
 };
 
 // Plays a scenario file of content/testserver/scenarios: each "send" goes
-// out through the server; at each "mark" the case checks what it names.
+// out through the server; at each "mark" the case checks what it names
+// (marks it has no check for are the whole-client run's).
 void ActorServerTest::Play(const std::string& name, const std::map<std::string, std::function<void()>>& checks) {
-    const std::string text = yxtest::ReadFile(yxtest::SourceDir() / "content/testserver/scenarios" / (name + ".txt"));
+    const std::string text = yxtest::ReadFile(yxtest::SourceDir() / "content/testserver/scenarios" / (name + ".scn"));
     ASSERT_FALSE(text.empty()) << "scenario " << name << " is missing";
     std::istringstream lines(text);
     std::string line;
@@ -163,7 +164,7 @@ void ActorServerTest::Play(const std::string& name, const std::map<std::string, 
             words >> mark;
             RunFrames(40);
             auto it = checks.find(mark);
-            ASSERT_NE(it, checks.end()) << "no check for mark " << mark;
+            if (it == checks.end()) continue;  // the whole-client run's
             SCOPED_TRACE(name + ": " + mark);
             it->second();
             ++marks;
@@ -266,6 +267,12 @@ TEST_F(ActorServerTest, LaterMapEntriesMoveThePlayerAndBattleMapsForcePkModeThre
         {"missing-map", [&] {
              EXPECT_STREQ(data_->mapIdText(), "qw0001");
              EXPECT_EQ(GetGameState(), kStateInGame);
+             // The client is older than the map: it asks for its titles again.
+             EXPECT_TRUE(RunUntil([&] {
+                 for (const std::string& e : server_->Echo())
+                     if (e.rfind("[Clt28]: sub=0x2", 0) == 0) return true;
+                 return false;
+             }, 5000)) << ::testing::PrintToString(server_->Echo());
          }},
         {"position-unknown", [&] { EXPECT_EQ(GetGameState(), kStateLoadingMap); }},
     });

@@ -1,0 +1,286 @@
+// A recorded session played back by the real replay player reproduces it.
+// The live client runs under the test clock (every frame the same length)
+// with the test agent linked to us; our test server plays the world-entry,
+// actors and social scenarios, each ended by a quiet moment and an F10 the
+// agent presses, which takes a picture of the display. StopRecord(1) writes
+// the replay. wqplayer plays it under the same clock: the messages it
+// dispatches (id and CRC of the decoded record), the input it takes and the
+// pictures at every F10 must equal the live ones. In the same player process
+// the panel's play starts the replay again, stop ends it early and play
+// starts it over once more, again equal to the live session.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/byte_reader.h"
+#include "net/proto/codec.h"
+#include "net/proto/net_link.h"
+#include "platform/net_socket.h"
+#include "tests/e2e/client_support.h"
+#include "tests/e2e/server_run.h"
+
+namespace {
+
+using yxtest::ClientRun;
+using yxtest::ServerRun;
+namespace fs = std::filesystem;
+
+constexpr int kScriptMessage = 103;
+constexpr int kInputMessage = 102;
+constexpr int kAgentCodecVersion = 614;
+constexpr int kKeyReleased = 1;
+constexpr int kF10 = 121;
+// The test clock's frame: it divides the recordings' 3000 ms start.
+const char* const kClockEnv = "YX_FRAME_STEP_MS=50";
+// The scenario's parts: each ends at a mark where the server holds until
+// the test has taken its picture.
+const char* const kParts[] = {"world-entry.scn", "actors.scn", "social.scn"};
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The three scenarios as one, made from the game folder's scenario files.
+std::string ComposeScenario(const fs::path& scenarios) {
+    std::string out = "expect selectChar within 60000\n";
+    int part = 0;
+    for (const char* name : kParts) {
+        std::istringstream in(yxtest::ReadFile(scenarios / name));
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("send ", 0) == 0 || line.rfind("mark ", 0) == 0) out += line + "\n";
+        out += "mark part" + std::to_string(part) + "\nhold part" + std::to_string(part) + "\n";
+        ++part;
+    }
+    return out;
+}
+
+// The lines of one session ("begin <n>" up to the next) of a trace file, split
+// into what is compared: dispatched messages, input taken, and both with ticks.
+struct Session {
+    std::vector<std::string> net, input, timed;
+};
+
+std::vector<Session> ReadTrace(const fs::path& file) {
+    std::vector<Session> sessions;
+    std::istringstream in(fs::exists(file) ? yxtest::ReadFile(file) : std::string());
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string kind, tick, rest;
+        words >> kind >> tick;
+        std::getline(words, rest);
+        if (kind == "begin") {
+            sessions.emplace_back();
+            continue;
+        }
+        if (sessions.empty()) continue;
+        if (kind == "net") sessions.back().net.push_back(rest);
+        if (kind == "in") sessions.back().input.push_back(rest);
+        sessions.back().timed.push_back(line);
+    }
+    return sessions;
+}
+
+// Pixels that differ between two pictures; -1 when they cannot be compared.
+long DifferentPixels(const fs::path& a, const fs::path& b) {
+    if (!fs::exists(a) || !fs::exists(b)) return -1;
+    const fs::path out = a.string() + ".ae";
+    yxtest::Shell("compare -metric AE '" + a.string() + "' '" + b.string() + "' null: 2>'" + out.string() + "'");
+    const std::string text = yxtest::ReadFile(out);
+    return text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) ? -1 : std::atol(text.c_str());
+}
+
+int CountLog(const ClientRun& run, const std::string& prefix) {
+    int n = 0;
+    for (const std::string& line : run.LogTexts()) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+}
+
+bool WaitFor(const std::function<bool()>& done, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (done()) return true;
+        Sleep(100);
+    }
+    return done();
+}
+
+class ReplaySession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(yxtest::Shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && "
+                                  "command -v compare >/dev/null"))
+            << "Xvfb, xdotool and ImageMagick are needed (scripts/bootstrap.sh installs them)";
+        ASSERT_TRUE(fs::exists(live_.folder() / "testserver")) << "the game folder has no test server";
+        ASSERT_EQ(CodecLoad((yxtest::GameDir() / "resbin" / "ov_cs.bin").string()), 0);
+        listener_ = vnet_listen("tcp://127.0.0.1:0?reuse=1", 1);
+        ASSERT_GE(listener_, 0);
+    }
+    void TearDown() override {
+        if (controller_) vnet_close(&controller_);
+        if (listener_ >= 0) platform::CloseSocket(listener_);
+        CodecRelease();
+    }
+
+    // One snippet through the agent; its numeric answer (-1000 when none came).
+    int32_t Agent(const std::string& snippet) {
+        std::vector<uint8_t> script(4 + 8192, 0);
+        std::memcpy(script.data() + 4, snippet.data(), snippet.size());
+        if (SendServerMessage(controller_.get(), kScriptMessage, script.data(), static_cast<int>(script.size()), 5000,
+                              0, 0) <= 0)
+            return -1000;
+        std::vector<uint8_t> area(kReceiveAreaSize);
+        int r = 0;
+        for (int i = 0; i < 600 && r == 0 && live_.Running(); ++i)
+            r = RecvClientMessage(controller_.get(), area.data(), kReceiveAreaSize, 100, false);
+        return r > 16 ? bytes::LoadLeI32(area.data() + 16) : -1000;
+    }
+    bool PressF10() {
+        uint8_t body[12];
+        bytes::StoreLe32(body, kKeyReleased);
+        bytes::StoreLe32(body + 4, kF10);
+        bytes::StoreLe32(body + 8, 0);
+        return SendServerMessage(controller_.get(), kInputMessage, body, sizeof body, 5000, 0, 0) > 0;
+    }
+    bool Drive(const std::string& steps) {
+        return yxtest::Shell(live_.DisplayPrefix() + "'" + (yxtest::SourceDir() / "scripts/drive_road.sh").string() +
+                             "' " + live_.window() + " '" + live_.folder().string() + "' " + steps);
+    }
+    // A click on the player's panel (at 100, 100 on its display) by a button's
+    // place in the panel.
+    bool Panel(const ClientRun& player, int x, int y) {
+        return yxtest::Shell(player.DisplayPrefix() + "xdotool mousemove " + std::to_string(100 + x + 11) + " " +
+                             std::to_string(100 + y + 10) + " click 1");
+    }
+
+public:
+    // A failed run leaves its traces, pictures, replay and logs in the test's
+    // folder for a look.
+    void KeepOnFailure(const fs::path& work, const ClientRun& player) {
+        if (!HasFailure()) return;
+        const fs::path keep = fs::current_path() / "replay_session_failure";
+        fs::remove_all(keep);
+        fs::create_directories(keep);
+        fs::copy(work, keep, fs::copy_options::recursive);
+        if (fs::exists(live_.folder() / "record")) fs::copy(live_.folder() / "record", keep / "record", fs::copy_options::recursive);
+        yxtest::WriteFile(keep / "live.log", live_.Log());
+        yxtest::WriteFile(keep / "player.log", player.Log());
+    }
+
+    ClientRun live_;
+    ServerRun server_{live_.folder()};
+    platform::SocketHandle listener_ = -1;
+    NetLinkPtr controller_;
+};
+
+TEST_F(ReplaySession, ThePlayerReproducesTheRecordedSessionAndPlaysItAgain) {
+    const fs::path work = live_.folder() / "replay-test";
+    fs::create_directories(work / "live-shots");
+    fs::create_directories(work / "play-shots");
+    yxtest::WriteFile(live_.folder() / "scenarios/replay.scn", ComposeScenario(live_.folder() / "scenarios"));
+    ASSERT_TRUE(server_.Start()) << yxtest::ReadFile(live_.folder() / "testserver.txt");
+    ASSERT_EQ(server_.Control("scenario replay", false), "ok\n");
+    yxtest::WriteFile(live_.folder() / "atptest.cfg",
+                      "valid=3\r\nhost=127.0.0.1\r\nport=" + std::to_string(platform::LocalPort(listener_)) + "\r\n");
+
+    // ---- the live session ----
+    ASSERT_TRUE(live_.UsePrivateDisplay());
+    const std::string traceEnv = std::string(kClockEnv) + " YX_SESSION_TRACE='" + (work / "live.trace").string() +
+                                 "' YX_MARKER_SHOTS='" + (work / "live-shots").string() + "'";
+    live_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0 " + traceEnv);
+    ASSERT_GE(vnet_accept(&controller_, listener_, nullptr, 120000), 0) << live_.Log() << live_.Stderr();
+    controller_->codecVersion = kAgentCodecVersion;
+    ASSERT_TRUE(live_.WaitForLog("GameData Init Succeeded", 120)) << live_.Log() << live_.Stderr();
+    ASSERT_TRUE(live_.FindWindow());
+    ASSERT_TRUE(Drive("title treaty login 4001 se7 wait 'CmdLogin OK' zone wait 'Login Succeeded'")) << live_.Log();
+    ASSERT_EQ(Agent("SetRecordCheck(1) or GetRecordCheck()"), 1) << live_.Log();
+    // Entering the world starts the recording; the pointer then rests where
+    // it covers no widget, so the pictures do not depend on where it was.
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120 rest")) << live_.Log();
+    ASSERT_EQ(Agent("IsRecording()"), 1) << live_.Log();
+    const size_t parts = sizeof kParts / sizeof kParts[0];
+    for (size_t part = 0; part < parts; ++part) {
+        const std::string mark = "part" + std::to_string(part);
+        ASSERT_EQ(server_.Control("wait " + mark + " 60000", false, 65000), "ok\n") << live_.Log();
+        // A quiet moment: what the messages started has come to rest.
+        Sleep(1500);
+        ASSERT_TRUE(PressF10());
+        const fs::path shot = work / "live-shots" / ("1-" + std::to_string(part) + ".bmp");
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(shot); }, 30)) << mark << "\n" << live_.Log();
+        ASSERT_EQ(server_.Control("release " + mark, false), "ok\n");
+    }
+    Sleep(500);
+    Agent("StopRecord(1)");
+    std::vector<fs::path> replays;
+    if (fs::exists(live_.folder() / "record"))
+        for (const auto& e : fs::recursive_directory_iterator(live_.folder() / "record"))
+            if (e.path().extension() == ".wqp") replays.push_back(e.path());
+    ASSERT_EQ(replays.size(), 1u) << live_.Log();
+    EXPECT_EQ(live_.Close(), 0) << live_.Log();
+    const std::vector<Session> live = ReadTrace(work / "live.trace");
+    ASSERT_EQ(live.size(), 1u);
+    ASSERT_FALSE(live[0].net.empty());
+
+    // ---- the replay player, the same clock ----
+    ClientRun player;
+    struct Keep {
+        ReplaySession* test;
+        const fs::path& work;
+        const ClientRun& player;
+        ~Keep() { test->KeepOnFailure(work, player); }
+    } keep{this, work, player};
+    player.SetProgram("wqplayer");
+    ASSERT_TRUE(player.UsePrivateDisplay());
+    const std::string playEnv = std::string(kClockEnv) + " YX_SESSION_TRACE='" + (work / "play.trace").string() +
+                                "' YX_MARKER_SHOTS='" + (work / "play-shots").string() + "' XDG_DATA_HOME='" +
+                                (player.folder() / "data").string() + "' XDG_RUNTIME_DIR='" +
+                                player.folder().string() + "'";
+    player.Start("'" + replays[0].string() + "'", "SDL_VIDEODRIVER=x11 TZ=UTC0 " + playEnv);
+    ASSERT_TRUE(WaitFor([&] { return CountLog(player, "delete filemgr") >= 1 || !player.Running(); }, 300))
+        << player.Log() << player.Stderr();
+    ASSERT_TRUE(player.Running()) << player.Log() << player.Stderr();
+
+    // A playback equals the live session: the same messages, the same input,
+    // at the same ticks, and the same pictures at every F10.
+    auto expectSameAsLive = [&](const Session& played, int session) {
+        EXPECT_EQ(played.net, live[0].net) << "playback " << session;
+        EXPECT_EQ(played.input, live[0].input) << "playback " << session;
+        EXPECT_EQ(played.timed, live[0].timed) << "playback " << session;
+        for (size_t part = 0; part < parts; ++part) {
+            const std::string name = std::to_string(part) + ".bmp";
+            EXPECT_EQ(DifferentPixels(work / "live-shots" / ("1-" + name),
+                                      work / "play-shots" / (std::to_string(session) + "-" + name)),
+                      0)
+                << "playback " << session << ", picture at F10 number " << part;
+        }
+    };
+    std::vector<Session> played = ReadTrace(work / "play.trace");
+    ASSERT_EQ(played.size(), 1u) << player.Log();
+    expectSameAsLive(played[0], 1);
+
+    // Play again after the end: it starts over. Stop ends it at its first
+    // picture, and play starts it over once more, to the end.
+    constexpr int kPlayX = 246, kStopX = 223, kButtonsY = 43;
+    ASSERT_TRUE(Panel(player, kPlayX, kButtonsY));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(work / "play-shots" / "2-0.bmp"); }, 120)) << player.Log();
+    ASSERT_TRUE(Panel(player, kStopX, kButtonsY));
+    ASSERT_TRUE(WaitFor([&] { return CountLog(player, "delete filemgr") >= 2; }, 120)) << player.Log();
+    ASSERT_TRUE(Panel(player, kPlayX, kButtonsY));
+    ASSERT_TRUE(WaitFor([&] { return CountLog(player, "delete filemgr") >= 3 || !player.Running(); }, 300))
+        << player.Log();
+    played = ReadTrace(work / "play.trace");
+    ASSERT_EQ(played.size(), 3u) << player.Log();
+    // The stopped one played the start of the session and not all of it.
+    EXPECT_LT(played[1].timed.size(), live[0].timed.size());
+    EXPECT_TRUE(std::equal(played[1].timed.begin(), played[1].timed.end(), live[0].timed.begin()));
+    EXPECT_FALSE(fs::exists(work / "play-shots" / ("2-" + std::to_string(parts - 1) + ".bmp")));
+    expectSameAsLive(played[2], 3);
+    EXPECT_EQ(player.Close(60), 1) << player.Log();
+}
+
+}  // namespace

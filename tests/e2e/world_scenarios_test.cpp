@@ -1,0 +1,396 @@
+// The world's server messages as a player meets them: the real client logs
+// in to our test server, enters the demo town (qw0001, the world page
+// "gameui") and the server then plays each world scenario of
+// content/testserver/scenarios. Every send or raw step carries the checks of
+// what the client must show for it (a handler of the world page called, a
+// log line, a test-agent query); the scenario's own "expect" lines must be
+// met; and the messages the server sent, by (id, sub or code), must be
+// exactly the rows of the in-scope list (in-scope.txt beside the scenarios):
+// a row that no scenario reaches fails with its name.
+//
+// With YX_SCENARIO_PROBE=<file> the test instead plays every scenario with a
+// stop after each send or raw step and writes what the client showed for it
+// (the world page's events by number, the new log lines): the checks a new
+// step can assert.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/byte_reader.h"
+#include "net/proto/codec.h"
+#include "net/proto/net_link.h"
+#include "platform/gbk.h"
+#include "platform/net_socket.h"
+#include "tests/e2e/client_support.h"
+#include "tests/e2e/server_run.h"
+#include "tools/testserver/scenario_fields.h"
+#include "tools/testserver/scenario_script.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using yxtest::ClientRun;
+using yxtest::ServerRun;
+
+constexpr int kScriptMessage = 103;
+constexpr int kAgentCodecVersion = 614;
+// The scenarios in the order they are played: the map entries first (they
+// end back in the town), the actors before the changes made to them.
+const char* const kScenarios[] = {"world-entry", "actors", "state-changes", "items", "social", "hostile", "features"};
+
+fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
+
+// The in-scope list: a row a line, "<id>" or "<id> <field>=<n>", then
+// optionally "unobserved" (reached, but nothing a player sees shows it yet,
+// so no check can assert it) or "unsendable" (its description encodes more
+// than a frame carries, so the server cannot send it); '#' starts a comment.
+struct Row {
+    std::string key;
+    std::string marker;
+};
+std::vector<Row> InScopeRows() {
+    std::vector<Row> rows;
+    std::istringstream in(yxtest::ReadFile(ScenarioDir() / "in-scope.txt"));
+    for (std::string line; std::getline(in, line);) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        Row r;
+        r.key = w[0];
+        size_t at = 1;
+        if (at < w.size() && w[at].find('=') != std::string::npos) r.key += " " + w[at++];
+        if (at < w.size()) r.marker = w[at++];
+        EXPECT_TRUE(at == w.size() && (r.marker.empty() || r.marker == "unobserved" || r.marker == "unsendable"))
+            << "in-scope.txt: " << line;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// The (id, sub or code) a send or raw step sends, as the server notes it.
+std::string StepKey(const ScenarioStep& step) {
+    if (step.kind == ScenarioStep::Kind::kRaw) {
+        char* end = nullptr;
+        long id = std::strtol(step.message.c_str(), &end, 10);
+        if (*end != '\0') id = ScenarioMessageId(step.message, true);
+        return ScenarioSentKey(static_cast<int>(id), step.bytes.data(), static_cast<int>(step.bytes.size()));
+    }
+    const int id = step.kind == ScenarioStep::Kind::kEntry ? 2 : ScenarioMessageId(step.message, true);
+    TypeMeta meta = ServerMessageMeta(id);
+    if (!meta) return std::to_string(id);
+    std::vector<uint8_t> rec(static_cast<size_t>(meta.RecordSize()), 0);
+    std::string why;
+    for (const auto& f : step.fields) WriteScenarioField(meta, rec, f, &why);
+    return ScenarioSentKey(id, rec.data(), static_cast<int>(rec.size()));
+}
+
+// The checks of one send or raw step.
+struct StepChecks {
+    int line = 0;
+    std::string what;  // "send 12 ..." for reports
+    std::string key;   // its (id, sub or code)
+    std::vector<const ScenarioStep*> checks;
+};
+
+// The steps between two marks and their checks.
+struct Group {
+    std::string mark;  // the mark that ends it ("" for the end of the file)
+    std::vector<StepChecks> steps;
+};
+
+class WorldScenarios : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(yxtest::Shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null"))
+            << "Xvfb and xdotool are needed (scripts/bootstrap.sh installs them)";
+        ASSERT_TRUE(fs::exists(client_.folder() / "testserver")) << "the game folder has no test server";
+        ASSERT_EQ(CodecLoad((yxtest::GameDir() / "resbin" / "ov_cs.bin").string()), 0);
+        listener_ = vnet_listen("tcp://127.0.0.1:0?reuse=1", 1);
+        ASSERT_GE(listener_, 0);
+        yxtest::WriteFile(client_.folder() / "atptest.cfg",
+                          "valid=3\r\nhost=127.0.0.1\r\nport=" + std::to_string(platform::LocalPort(listener_)) + "\r\n");
+        ASSERT_TRUE(server_.Start()) << yxtest::ReadFile(client_.folder() / "testserver.txt");
+        ASSERT_TRUE(client_.UsePrivateDisplay()) << "no X server of our own";
+        client_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0");
+        ASSERT_GE(vnet_accept(&agent_, listener_, nullptr, 120000), 0) << client_.Log() << client_.Stderr();
+        agent_->codecVersion = kAgentCodecVersion;
+        ASSERT_TRUE(client_.WaitForLog("GameData Init Succeeded", 120)) << client_.Log() << client_.Stderr();
+        ASSERT_TRUE(client_.FindWindow()) << "no client window";
+    }
+    void TearDown() override {
+        vnet_close(&agent_);
+        if (listener_ >= 0) platform::CloseSocket(listener_);
+        CodecRelease();
+    }
+    bool Drive(const std::string& steps) {
+        return yxtest::Shell(client_.DisplayPrefix() + "'" + (yxtest::SourceDir() / "scripts/drive_road.sh").string() + "' " +
+                             client_.window() + " '" + client_.folder().string() + "' " + steps);
+    }
+    // A snippet run by the client's test agent: its number (GBK text).
+    int Query(const std::string& snippet) {
+        std::vector<uint8_t> script(4 + 8192, 0);
+        std::memcpy(script.data() + 4, snippet.data(), std::min<size_t>(snippet.size(), 8191));
+        if (SendServerMessage(agent_.get(), kScriptMessage, script.data(), static_cast<int>(script.size()), 5000, 0, 0) <= 0)
+            return -1;
+        std::vector<uint8_t> area(kReceiveAreaSize);
+        for (int i = 0; i < 300 && client_.Running(); ++i) {
+            const int r = RecvClientMessage(agent_.get(), area.data(), kReceiveAreaSize, 100, false);
+            if (r < 0) return -1;
+            if (r > 16 && bytes::LoadLe16(area.data() + 4) == kScriptMessage) return bytes::LoadLeI32(area.data() + 16);
+        }
+        return -1;
+    }
+    int Count(const std::string& handler) { return Query("CovCount[\"" + handler + "\"] or 0"); }
+    int LogLines(const std::string& gbk) {
+        int n = 0;
+        for (const std::string& line : client_.LogTexts()) n += line.find(gbk) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    // Lines that end in the text ("type_11" is not "type_111").
+    int LinesEndingIn(const std::string& gbk) {
+        int n = 0;
+        for (std::string line : client_.LogTexts()) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+            n += line.size() >= gbk.size() && line.compare(line.size() - gbk.size(), gbk.size(), gbk) == 0 ? 1 : 0;
+        }
+        return n;
+    }
+    // What the checks of a group compare with: the counts before it.
+    struct Before {
+        std::map<std::string, int> ui, log;
+    };
+    Before Snapshot(const Group& g) {
+        Before b;
+        for (const StepChecks& s : g.steps)
+            for (const ScenarioStep* c : s.checks) {
+                if (c->check == "ui") b.ui[c->what] = Count(c->what);
+                if (c->check == "log") b.log[c->what] = LogLines(platform::Utf8ToGbk(c->what));
+            }
+        return b;
+    }
+    // Every check of the group, until all hold or the time is up; the
+    // failing ones go to *why.
+    bool CheckGroup(const std::string& scenario, const Group& g, const Before& before, std::string* why) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        for (;;) {
+            why->clear();
+            std::map<std::string, int> uiWant, logWant;
+            for (const StepChecks& s : g.steps)
+                for (const ScenarioStep* c : s.checks) {
+                    if (c->check == "ui") ++uiWant[c->what];
+                    if (c->check == "log") ++logWant[c->what];
+                }
+            for (const StepChecks& s : g.steps)
+                for (const ScenarioStep* c : s.checks) {
+                    bool ok = true;
+                    if (c->check == "ui") {
+                        const int now = Count(c->what);
+                        ok = now - before.ui.at(c->what) >= uiWant[c->what];
+                    } else if (c->check == "log") {
+                        const std::string gbk = platform::Utf8ToGbk(c->what);
+                        ok = LogLines(gbk) - before.log.at(c->what) >= logWant[c->what];
+                    } else if (c->check == "once") {
+                        ok = LinesEndingIn(platform::Utf8ToGbk(c->what)) == 1;
+                    } else if (c->check == "query") {
+                        ok = Query("((" + platform::Utf8ToGbk(c->what) + ") and 1 or 0)") == 1;
+                    }
+                    if (!ok)
+                        *why += scenario + " line " + std::to_string(c->line) + " (for line " + std::to_string(s.line) + " " +
+                                s.what + "): check " + c->check + " " + c->what + " failed\n";
+                }
+            if (why->empty()) return true;
+            if (std::chrono::steady_clock::now() > until || !client_.Running()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    }
+
+    // Plays every scenario with a stop after each send or raw step and
+    // writes what the client showed for it (the world page's handlers it
+    // called, its new log lines) to `out`: what a new step's checks may
+    // assert.
+    void Probe(const std::string& out);
+
+    ClientRun client_;
+    ServerRun server_{client_.folder()};
+    platform::SocketHandle listener_ = -1;
+    NetLinkPtr agent_;
+};
+
+// The groups of a scenario file: the steps up to each mark with their checks.
+std::vector<Group> Groups(const Scenario& sc, std::vector<std::string>* problems) {
+    std::vector<Group> groups(1);
+    for (const ScenarioStep& step : sc.steps) {
+        using Kind = ScenarioStep::Kind;
+        if (step.kind == Kind::kSend || step.kind == Kind::kRaw || step.kind == Kind::kEntry) {
+            groups.back().steps.push_back(
+                StepChecks{step.line, (step.kind == Kind::kRaw ? "raw " : "send ") + step.message, StepKey(step), {}});
+        } else if (step.kind == Kind::kCheck || step.kind == Kind::kExpect) {
+            // An "expect" right after a step asserts the request the client
+            // answers it with; the server reports a miss as a failure.
+            if (!groups.back().steps.empty()) groups.back().steps.back().checks.push_back(&step);
+            else if (step.kind == Kind::kCheck)
+                problems->push_back(sc.name + " line " + std::to_string(step.line) + ": a check before any send");
+        } else if (step.kind == Kind::kMark) {
+            groups.back().mark = step.name;
+            groups.emplace_back();
+        }
+    }
+    return groups;
+}
+
+void WorldScenarios::Probe(const std::string& out) {
+    std::ostringstream report;
+    for (const char* name : kScenarios) {
+        const std::string text = yxtest::ReadFile(ScenarioDir() / (std::string(name) + ".scn"));
+        std::istringstream in(text);
+        std::ostringstream probe;
+        std::vector<std::string> stepLines;
+        int n = 0;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string verb;
+            words >> verb;
+            if (verb == "hold") continue;  // the probe stops after every step instead
+            probe << line << "\n";
+            if (verb == "send" || verb == "raw" || verb == "entry") {
+                stepLines.push_back(line.substr(0, 160));
+                probe << "mark p" << n << "\nhold p" << n << "\n";
+                ++n;
+            }
+        }
+        yxtest::WriteFile(client_.folder() / "scenarios" / (std::string(name) + "-probe.scn"), probe.str());
+        size_t logAt = client_.LogTexts().size();
+        int logged = Query("#CovLog");
+        server_.Control(std::string("scenario ") + name + "-probe", false);
+        for (int i = 0; i < n; ++i) {
+            if (server_.Control("wait p" + std::to_string(i) + " 60000", false, 65000) != "ok\n") {
+                report << name << ": step " << i << " not reached\n";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            report << name << ": " << stepLines[static_cast<size_t>(i)] << "\n";
+            const int now = Query("#CovLog");
+            for (int k = logged + 1; k <= now; ++k)
+                report << "    ui " << Query("(function() for _, e in ipairs(UIEVENTS) do if e[2] == CovLog[" + std::to_string(k) +
+                                             "] then return e[1] end end return -1 end)()")
+                       << "\n";
+            const std::vector<std::string> texts = client_.LogTexts();
+            for (size_t k = logAt; k < texts.size(); ++k) report << "    log " << platform::GbkToUtf8(texts[k]) << "\n";
+            logAt = texts.size();
+            logged = now;
+            server_.Control("release p" + std::to_string(i), false);
+        }
+        report << name << ": failures " << ::testing::PrintToString(server_.List("failures")) << "\n";
+    }
+    yxtest::WriteFile(out, report.str());
+}
+
+TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK' zone "
+                      "wait 'Login Succeeded' actor wait 'loadmap:' 120"))
+        << client_.Log();
+    bool town = false;
+    for (const std::string& line : client_.LogTexts())
+        if (line.rfind("loadmap: ", 0) == 0 && line.find(" ms, mapid: qw0001") != std::string::npos) town = true;
+    ASSERT_TRUE(town) << client_.Log();
+    // In the world (state 14) on the world page.
+    ASSERT_EQ(Query("IsSystemMenuEnable() and 1 or 0"), 1) << client_.Log();
+    ASSERT_EQ(Query("(UI.children.gameui ~= nil and GameUiLast ~= nil) and 1 or 0"), 1);
+    // Each handler of the world page counts its calls: the page keeps each
+    // call's arguments in GameUiLast, which now counts what it is given.
+    ASSERT_EQ(Query("(function() local kept = {} CovCount = {} "
+                    "GameUiLast = setmetatable({}, {__index = kept, __newindex = function(_, k, v) "
+                    "CovCount[k] = (CovCount[k] or 0) + 1 CovLog[#CovLog + 1] = k kept[k] = v end}) "
+                    "CovLog = {} sentinel = nil return 1 end)()"),
+              1);
+
+    const size_t sentBefore = server_.List("sent").size();
+    if (const char* probe = std::getenv("YX_SCENARIO_PROBE")) {
+        Probe(probe);
+        return;
+    }
+    // The server stops at every mark until the test has checked what came before.
+    ASSERT_EQ(server_.Control("stopatmarks on", false), "ok\n");
+    std::vector<std::string> problems;
+    std::set<std::string> checked;                    // rows a step with a check sends
+    std::map<std::string, std::string> stepKeys;      // "scenario line N" -> row
+    for (const char* name : kScenarios) {
+        SCOPED_TRACE(name);
+        const Scenario sc = ParseScenario(name, yxtest::ReadFile(ScenarioDir() / (std::string(name) + ".scn")));
+        ASSERT_TRUE(sc.errors.empty()) << ::testing::PrintToString(sc.errors);
+        const std::vector<Group> groups = Groups(sc, &problems);
+        for (const Group& g : groups)
+            for (const StepChecks& st : g.steps) {
+                stepKeys[std::string(name) + " line " + std::to_string(st.line)] = st.key;
+                if (!st.checks.empty()) checked.insert(st.key);
+            }
+        Before before = Snapshot(groups.front());
+        ASSERT_EQ(server_.Control(std::string("scenario ") + name, false), "ok\n") << name;
+        for (size_t i = 0; i < groups.size(); ++i) {
+            const Group& g = groups[i];
+            if (!g.mark.empty())
+                ASSERT_EQ(server_.Control("wait " + g.mark + " 60000", false, 65000), "ok\n")
+                    << name << ": mark " << g.mark << "\n" << ::testing::PrintToString(server_.List("failures"));
+            else
+                for (int t = 0; t < 600 && server_.Control("state", false).rfind("done", 0) != 0; ++t)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::string why;
+            if (!CheckGroup(name, g, before, &why)) problems.push_back(why);
+            if (i + 1 < groups.size()) before = Snapshot(groups[i + 1]);
+            if (!g.mark.empty()) {
+                EXPECT_EQ(server_.Control("release " + g.mark, false), "ok\n");
+            }
+        }
+        ASSERT_TRUE(client_.Running()) << name << "\n" << client_.Log() << client_.Stderr();
+    }
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems) << client_.Log();
+    // Nothing the server sent ran as script, and the client still plays.
+    EXPECT_EQ(Query("sentinel == nil and 1 or 0"), 1);
+    EXPECT_EQ(Query("IsSystemMenuEnable() and 1 or 0"), 1);
+
+    const std::vector<Row> rows = InScopeRows();
+    ASSERT_FALSE(rows.empty()) << "in-scope.txt is missing";
+    std::map<std::string, std::string> marker;
+    std::set<std::string> unsendable;  // message ids
+    for (const Row& r : rows) {
+        marker[r.key] = r.marker;
+        if (r.marker == "unsendable") unsendable.insert(r.key.substr(0, r.key.find(' ')));
+    }
+    // Every scenario line was understood and every "expect" met; only the
+    // rows too large for a frame fail to go out.
+    for (const std::string& f : server_.List("failures")) {
+        const size_t cut = f.find(": send failed");
+        const auto step = cut == std::string::npos ? stepKeys.end() : stepKeys.find(f.substr(0, cut));
+        EXPECT_TRUE(step != stepKeys.end() && unsendable.count(step->second.substr(0, step->second.find(' ')))) << f;
+    }
+    // The rows reached are exactly the in-scope list, and each row but the
+    // unobserved ones is sent by a step whose checks held.
+    const std::vector<std::string> sent = server_.List("sent");
+    const std::set<std::string> reached(sent.begin() + static_cast<std::ptrdiff_t>(std::min(sentBefore, sent.size())), sent.end());
+    std::vector<std::string> unreached, unlisted, unchecked, stale;
+    for (const Row& r : rows) {
+        if (r.marker != "unsendable" && !reached.count(r.key)) unreached.push_back(r.key);
+        if (r.marker.empty() && !checked.count(r.key)) unchecked.push_back(r.key);
+        if (!r.marker.empty() && checked.count(r.key)) stale.push_back(r.key + " " + r.marker);
+    }
+    for (const std::string& r : reached)
+        if (!marker.count(r)) unlisted.push_back(r);
+    EXPECT_TRUE(unreached.empty()) << "rows no scenario reaches: " << ::testing::PrintToString(unreached);
+    EXPECT_TRUE(unlisted.empty()) << "rows sent that the in-scope list lacks: " << ::testing::PrintToString(unlisted);
+    EXPECT_TRUE(unchecked.empty()) << "rows no step with a check sends: " << ::testing::PrintToString(unchecked);
+    EXPECT_TRUE(stale.empty()) << "rows checked now, still marked: " << ::testing::PrintToString(stale);
+
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#include "world/player/equip_slots.h"
+
+#include "world/actor/player_actor.h"
+
+int32_t* SavedEquipLook(PlayerActor& player, int slot) {
+    switch (slot) {
+    case kEquipSlotFace: return &player.savedFace;
+    case kEquipSlotHat: return &player.savedHat;
+    case kEquipSlotWeapon: return &player.savedWeapon;
+    case kEquipSlotExtra: return &player.savedSlot4;
+    case kEquipSlotClothes: return &player.savedClothes;
+    case kEquipSlotBack: return &player.savedBack;
+    default: return nullptr;
+    }
+}
