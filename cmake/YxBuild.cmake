@@ -89,7 +89,7 @@ endfunction()
 
 # Test programs whose sources cannot be compiled joined (see yx_test).
 set(YX_NO_UNITY_TESTS gfxmap_tests kestrix_tests net_tests netproto_tests uiclasses_tests uiwidget_tests
-  world_golden_tests)
+  world_golden_tests e2e_tests)
 
 # yx_test(name [NO_MAIN] [LIBS ...] [SOURCES ...] [ENV ...]): one GoogleTest program
 # from the folder's *.cpp. NO_MAIN: the suite brings its own main().
