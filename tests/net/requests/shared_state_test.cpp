@@ -234,14 +234,14 @@ TEST_F(SharedState, ItemModificationByTheServiceTheServerOpened) {
         r->LinkSource(sourceContainer, sourceSlot);
         recipes->PutAt(slot, std::move(r));
     };
-    struct Row {
+    struct ModRow {
         const char* name;
         std::function<void()> call;
         int id;
         std::string golden;
         const char* line;
     };
-    const Row rows[] = {
+    const ModRow rows[] = {
         {"outside a service window", [&] { data->npcInteract() = NpcInteract(); CmdItemModConfirm(true, 0, false); }, -1, "", nullptr},
         {"combine without a recipe chosen", [&] { OpenService(0); CmdItemModConfirm(true, -1, false); }, -1, "",
          "请选择一个物品进行合成加工"},
@@ -258,7 +258,7 @@ TEST_F(SharedState, ItemModificationByTheServiceTheServerOpened) {
         {"inlay without a target", [&] { OpenService(2); recipes->ClearRange(0, recipes->GetCapacity()); CmdItemModConfirm(true, 0, false); },
          -1, "", "请选择一个物品进行镶嵌"},
     };
-    for (const Row& r : rows) {
+    for (const ModRow& r : rows) {
         SCOPED_TRACE(r.name);
         sent.clear();
         ui.chat.clear();
