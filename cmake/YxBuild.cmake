@@ -33,6 +33,25 @@ if(YX_SANITIZE)
   # doubled the compile and link time of this tree.
   add_compile_options(-g1)
   add_link_options(-fsanitize=address,undefined)
+  if(NOT YX_FUZZ)
+    # -Og after the build type's -O2: under the sanitizers' instrumentation
+    # -O2 took nearly half of the build's compile time, and the tests spend
+    # most of theirs starting programs, not in our code.
+    add_compile_options(-Og)
+    # Without -O2's value ranges GCC warns of snprintf truncation for loop
+    # counters it cannot bound; the release tree keeps that warning.
+    add_compile_options(-Wno-format-truncation)
+    # Programs that are not position-independent start faster: a PIE test
+    # program spent half its start-up applying a few hundred thousand
+    # relocations (sanitizer metadata), and every test case starts one.
+    string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
+  endif()
+endif()
+
+# lld links the large sanitizer programs in a third of the time of ld.bfd.
+find_program(YX_LLD ld.lld)
+if(YX_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 # Programs and display libraries land directly in the game folder.
@@ -68,6 +87,10 @@ function(yx_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
+# Test programs whose sources cannot be compiled joined (see yx_test).
+set(YX_NO_UNITY_TESTS gfxmap_tests kestrix_tests net_tests netproto_tests uiclasses_tests uiwidget_tests
+  world_golden_tests e2e_tests)
+
 # yx_test(name [NO_MAIN] [LIBS ...] [SOURCES ...] [ENV ...]): one GoogleTest program
 # from the folder's *.cpp. NO_MAIN: the suite brings its own main().
 function(yx_test name)
@@ -89,10 +112,42 @@ function(yx_test name)
     string(REPLACE ";" "|" extra "${A_ENV}")
     target_compile_definitions(${name} PRIVATE "YX_EXTRA_TEST_ENV=\"${extra}\"")
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT 300)
+  # Test units spend most of their compile time parsing GoogleTest and our
+  # headers, so they are compiled eight to a unit. Programs whose files
+  # clash when joined (same helper names in anonymous namespaces) are listed in
+  # YX_NO_UNITY_TESTS. A precompiled header did not pay: under the sanitizers
+  # GoogleTest's is 120 MB, and loading it cost as much as parsing.
+  if(NOT name IN_LIST YX_NO_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # Joined, every test file counts as a header to GCC, and fixtures in an
+    # anonymous namespace would warn as if they were in one.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    set_source_files_properties(${YX_ROOT}/tests/support/test_env.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  if(YX_TEST_PER_CASE)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES TIMEOUT 300)
+  else()
+    yx_suite_tests(${name})
+  endif()
+endfunction()
+
+# yx_suite_tests(target): one CTest case per GoogleTest suite of the program,
+# named <program>:<suite>, found when ctest starts (cmake/YxSuiteTests.cmake).
+# Each case starts a sanitizer program, and start-up and the exit leak check
+# cost more than most tests themselves.
+function(yx_suite_tests name)
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake CONTENT
+"set(YX_SUITE_PROGRAM [==[$<TARGET_FILE:${name}>]==])
+set(YX_SUITE_NAME [==[${name}]==])
+set(YX_SUITE_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(YX_SUITE_FILE [==[${ctest_file}]==])
+include([==[${YX_ROOT}/cmake/YxSuiteTests.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
 endfunction()
 
 # yx_bench(name [LIBS ...] [SOURCES ...]): a Google Benchmark program.

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   g++ cmake ninja-build pkg-config ccache make git ca-certificates
+  # the linker of every program (much faster than ld.bfd on the sanitizer tree)
+  lld
   clang libclang-rt-14-dev llvm
   # libraries
   liblua5.1-0-dev libjsoncpp-dev libjpeg62-turbo-dev libfreetype-dev
