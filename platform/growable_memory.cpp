@@ -12,6 +12,10 @@ constexpr size_t kHugePage = size_t(2) << 20;
 // Small buffers grow in steps of this and take no huge pages: a short
 // recording should not cost a 2 MiB page to zero.
 constexpr size_t kSmallStep = size_t(64) << 10;
+// The head of new room faulted in when the buffer grows: one call costs less
+// than a fault per page while the buffer fills. Bounded, so a buffer that
+// doubles late holds at most this much it may never use.
+constexpr size_t kPrefault = size_t(16) << 20;
 
 size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
@@ -60,6 +64,10 @@ bool GrowableMemory::Reserve(size_t bytes) {
             return false;
         }
     }
+#ifdef MADV_POPULATE_WRITE
+    // A hint: where the system cannot, the pages fault in as they are written.
+    madvise(fresh + capacity_, std::min(size - capacity_, kPrefault), MADV_POPULATE_WRITE);
+#endif
     data_ = fresh;
     capacity_ = size;
     return true;

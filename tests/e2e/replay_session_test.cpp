@@ -3,7 +3,9 @@
 // with the test agent linked to us; our test server plays the world-entry,
 // actors and social scenarios, each ended by a quiet moment and an F10 the
 // agent presses, which takes a picture of the display. StopRecord(1) writes
-// the replay. wqplayer plays it under the same clock: the messages it
+// the replay. Halfway, after the world entry, the server gives the session a
+// new key (message 37), so the playback must decipher the rest under it.
+// wqplayer plays it under the same clock: the messages it
 // dispatches (id and CRC of the decoded record), the input it takes and the
 // pictures at every F10 must equal the live ones. In the same player process
 // the panel's play starts the replay again, stop ends it early and play
@@ -43,6 +45,10 @@ const char* const kClockEnv = "YX_FRAME_STEP_MS=50";
 // The scenario's parts: each ends at a mark where the server holds until
 // the test has taken its picture.
 const char* const kParts[] = {"world-entry.scn", "actors.scn", "social.scn"};
+// The part after which the session is rekeyed, and the new key.
+constexpr int kRekeyAfterPart = 0;
+const char* const kRekeyStep = "rekey hex:00112233445566778899aabbccddeeff\n";
+constexpr int kRekeyMessage = 37;
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -55,6 +61,7 @@ std::string ComposeScenario(const fs::path& scenarios) {
         for (std::string line; std::getline(in, line);)
             if (line.rfind("send ", 0) == 0 || line.rfind("mark ", 0) == 0) out += line + "\n";
         out += "mark part" + std::to_string(part) + "\nhold part" + std::to_string(part) + "\n";
+        if (part == kRekeyAfterPart) out += kRekeyStep;
         ++part;
     }
     return out;
@@ -225,6 +232,14 @@ TEST_F(ReplaySession, ThePlayerReproducesTheRecordedSessionAndPlaysItAgain) {
     const std::vector<Session> live = ReadTrace(work / "live.trace");
     ASSERT_EQ(live.size(), 1u);
     ASSERT_FALSE(live[0].net.empty());
+    // The rekey reached the client halfway: messages came before and after it.
+    const auto rekeyed = std::find_if(live[0].net.begin(), live[0].net.end(), [](const std::string& rest) {
+        return rest.rfind(" " + std::to_string(kRekeyMessage) + " ", 0) == 0;
+    });
+    ASSERT_NE(rekeyed, live[0].net.end()) << live_.Log();
+    EXPECT_NE(rekeyed, live[0].net.begin());
+    EXPECT_NE(rekeyed + 1, live[0].net.end());
+    EXPECT_EQ(live_.Log().find("does not decipher"), std::string::npos) << live_.Log();
 
     // ---- the replay player, the same clock ----
     ClientRun player;
@@ -262,6 +277,7 @@ TEST_F(ReplaySession, ThePlayerReproducesTheRecordedSessionAndPlaysItAgain) {
     std::vector<Session> played = ReadTrace(work / "play.trace");
     ASSERT_EQ(played.size(), 1u) << player.Log();
     expectSameAsLive(played[0], 1);
+    EXPECT_EQ(player.Log().find("does not decipher"), std::string::npos) << player.Log();
 
     // Play again after the end: it starts over. Stop ends it at its first
     // picture, and play starts it over once more, to the end.
