@@ -14,9 +14,12 @@ namespace {
 
 class X11Test : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // The suite holds the video subsystem for all its windows, as the client
+    // does: closing and reopening the X connection between two windows makes
+    // SDL's driver probe fail now and then ("x11 not available").
+    static void SetUpTestSuite() {
         const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
+        if (!display || !*display) return;
         const char* driver = std::getenv("SDL_VIDEODRIVER");
         saved_ = driver ? driver : "";
         hadDriver_ = driver != nullptr;
@@ -24,8 +27,14 @@ protected:
         // Screen-saver inhibition goes through D-Bus, whose library keeps
         // buffers to the end; the tests do not need it.
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        videoHeld_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!videoHeld_) initError_ = SDL_GetError();
     }
-    void TearDown() override {
+    static void TearDownTestSuite() {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) return;
+        if (videoHeld_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoHeld_ = false;
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, nullptr);
         if (hadDriver_) {
             setenv("SDL_VIDEODRIVER", saved_.c_str(), 1);
@@ -33,8 +42,15 @@ protected:
             unsetenv("SDL_VIDEODRIVER");
         }
     }
-    std::string saved_;
-    bool hadDriver_ = false;
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(videoHeld_) << "video init failed: " << initError_;
+    }
+    static inline std::string saved_;
+    static inline std::string initError_;
+    static inline bool hadDriver_ = false;
+    static inline bool videoHeld_ = false;
 };
 
 TEST_F(X11Test, GlCapableWindowWithGbkTitle) {
