@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/clock.h"
 #include "platform/gbk.h"
 #include "tests/net/net_fixture.h"
 #include "tools/testserver/scenario_fields.h"
@@ -179,7 +180,11 @@ mark done
     EXPECT_EQ(server->Control("release shot"), "ok");
     ASSERT_TRUE(RunUntil([&] { return data->messageBoxCode() == 0; })) << Log();
     EXPECT_EQ(server->Control("wait done 3000"), "ok");
-    EXPECT_EQ(server->Control("state"), "done 7");
+    // The mark is taken before the script counts its last line as run.
+    std::string state;
+    for (int i = 0; i < 300 && (state = server->Control("state")) != "done 7"; ++i)
+        platform::SleepMs(10);
+    EXPECT_EQ(state, "done 7");
     EXPECT_EQ(Lines(server->Control("marks")), (std::vector<std::string>{"entered", "done"}));
     EXPECT_EQ(Lines(server->Control("failures")),
               (std::vector<std::string>{"script line 5: not understood: dance", "script line 9: unknown field nosuchfield",
