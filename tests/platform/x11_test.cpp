@@ -1,5 +1,5 @@
 // The same services against a real X server (Xvfb in the test command).
-// Skipped when there is no display.
+// Without a display they fail: ./test.sh starts Xvfb.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ protected:
     }
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(display && *display) << "no X display: run the tests under Xvfb (./test.sh does)";
         ASSERT_TRUE(videoHeld_) << "video init failed: " << initError_;
     }
     static inline std::string saved_;
