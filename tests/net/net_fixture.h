@@ -100,6 +100,19 @@ protected:
         return RunUntil([&] { return GetGameState() == state; }, ms);
     }
     static void Digest(const char* password, uint8_t out[16]) { Md5Buffer(out, password, std::strlen(password)); }
+    // Logs the account in with the test password and connects world 1's first
+    // zone, up to the character list.
+    void LogInToCharacterList(const char* account = "4001") {
+        uint8_t digest[16];
+        Digest("secret", digest);
+        ASSERT_TRUE(StartLoginThread(account, digest, 0));
+        ASSERT_TRUE(RunUntil([] { return GetServerDirectory()->GetWorldCount() > 0; })) << Log();
+        CServerDirectory* d = GetServerDirectory();
+        d->SelectWorldById(1);
+        d->SelectZone(0);
+        ConnectSelectedZone();
+        ASSERT_TRUE(RunUntilState(kStateActorSelect)) << GetGameState() << Log();
+    }
 
     NetServices services;
     std::unique_ptr<GameData> data;

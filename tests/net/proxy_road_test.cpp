@@ -68,15 +68,7 @@ TEST_F(ProxyRoadTest, DirectoryAndZoneThroughSocks5) {
     WriteProxy(relay.port());
     StartServer();
     MakeGame();
-    uint8_t digest[16];
-    Digest("secret", digest);
-    ASSERT_TRUE(StartLoginThread("4001", digest, 0));
-    ASSERT_TRUE(RunUntil([] { return GetServerDirectory()->GetWorldCount() > 0; })) << Log();
-    CServerDirectory* d = GetServerDirectory();
-    d->SelectWorldById(1);
-    d->SelectZone(0);
-    ConnectSelectedZone();
-    ASSERT_TRUE(RunUntilState(kStateActorSelect)) << GetGameState() << Log();
+    ASSERT_NO_FATAL_FAILURE(LogInToCharacterList());
     EXPECT_EQ(GetCharCount(), 3);
     EXPECT_EQ(tunnels.load(), 2);
 }

@@ -196,14 +196,7 @@ TEST_F(ReplayRoadTest, APlaybackDispatchesWhatTheLiveSessionDispatched) {
     ASSERT_NE(data->accountData(), nullptr);
     data->accountData()->record = 1;
     Watch();
-    uint8_t digest[16];
-    Digest("secret", digest);
-    ASSERT_TRUE(StartLoginThread("4001", digest, 0));
-    ASSERT_TRUE(RunUntil([] { return GetServerDirectory()->GetWorldCount() > 0; }));
-    GetServerDirectory()->SelectWorldById(1);
-    GetServerDirectory()->SelectZone(0);
-    ConnectSelectedZone();
-    ASSERT_TRUE(RunUntilState(kStateActorSelect)) << Log();
+    ASSERT_NO_FATAL_FAILURE(LogInToCharacterList());
 
     watching = true;
     CmdSelectChar(0);

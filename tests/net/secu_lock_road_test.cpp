@@ -49,15 +49,7 @@ protected:
 };
 
 TEST_F(SecuLockRoadTest, EnteringWaitsForTheRightPassword) {
-    uint8_t digest[16];
-    Digest("secret", digest);
-    ASSERT_TRUE(StartLoginThread("4002", digest, 0));
-    ASSERT_TRUE(RunUntil([] { return GetServerDirectory()->GetWorldCount() > 0; })) << Log();
-    CServerDirectory* d = GetServerDirectory();
-    d->SelectWorldById(1);
-    d->SelectZone(0);
-    ConnectSelectedZone();
-    ASSERT_TRUE(RunUntilState(kStateActorSelect)) << GetGameState() << Log();
+    ASSERT_NO_FATAL_FAILURE(LogInToCharacterList("4002"));
     EXPECT_TRUE(HasSecuLock());
     EXPECT_EQ(GetSecuLevel(), 2);
     // The enter request is held; the key map arrives and the dialog opens.

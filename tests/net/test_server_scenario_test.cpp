@@ -117,14 +117,7 @@ protected:
         StartServer();
         ASSERT_TRUE(server->SetScenario(scenario, why));
         MakeGame();
-        uint8_t digest[16];
-        Digest("secret", digest);
-        ASSERT_TRUE(StartLoginThread("4001", digest, 0));
-        ASSERT_TRUE(RunUntil([] { return GetServerDirectory()->GetWorldCount() > 0; }));
-        GetServerDirectory()->SelectWorldById(1);
-        GetServerDirectory()->SelectZone(0);
-        ConnectSelectedZone();
-        ASSERT_TRUE(RunUntilState(kStateActorSelect)) << Log();
+        ASSERT_NO_FATAL_FAILURE(LogInToCharacterList());
         CmdDeleteChar(2);
         CmdSelectChar(0);
         ASSERT_TRUE(RunUntil([&] { return !mapEntries.empty(); })) << Log();

@@ -33,15 +33,7 @@ protected:
         ASSERT_TRUE(server->SetScenario(scenario, &why)) << why;
         ASSERT_EQ(why, "");
         MakeGame();
-        uint8_t digest[16];
-        Digest("secret", digest);
-        ASSERT_TRUE(StartLoginThread("4001", digest, 0));
-        ASSERT_TRUE(RunUntil([] { return GetServerDirectory()->GetWorldCount() > 0; }));
-        CServerDirectory* d = GetServerDirectory();
-        d->SelectWorldById(1);
-        d->SelectZone(0);
-        ConnectSelectedZone();
-        ASSERT_TRUE(RunUntilState(kStateActorSelect));
+        ASSERT_NO_FATAL_FAILURE(LogInToCharacterList());
         CmdSelectChar(0);
         ASSERT_TRUE(RunUntil([&] { return !mapEntries.empty(); }));
         SetGameState(kStateInGame);
