@@ -79,6 +79,33 @@ void TintBlend(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t
     if (i < n) kScalarKernels.tint(d + i, s + i, a + i, n - i, colour);
 }
 
+// The tint of one source colour: the tinted channels are the same for every
+// pixel, so only the alpha and the target vary.
+void TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour) {
+    const int tR = ((colour >> 16) & 255) >> 3, tG = ((colour >> 8) & 255) >> 2, tB = (colour & 255) >> 3;
+    const int Tr = ((s >> 10) * tR) >> 6, Tg = (((s >> 5) & 63) * tG) >> 6, Tb = ((s & 31) * tB) >> 5;
+    const __m128i A = _mm_set1_epi16(static_cast<short>(colour >> 24));
+    const __m128i tg = _mm_set1_epi16(static_cast<short>(Tg)), tb = _mm_set1_epi16(static_cast<short>(Tb));
+    const __m128i tr64 = _mm_set1_epi16(static_cast<short>(Tr << 6)), tr2048 = _mm_set1_epi16(static_cast<short>(Tr << 11));
+    const __m128i k32 = _mm_set1_epi16(32), k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a8, zero)) == 0xFFFF) continue;
+        const __m128i ap = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a8, zero), A), 8);
+        const __m128i D = Load8(d + i);
+        const __m128i w = _mm_sub_epi16(k32, ap);
+        const __m128i Dg = _mm_and_si128(_mm_srli_epi16(D, 5), k63), Db = _mm_and_si128(D, k31);
+        const __m128i g = _mm_add_epi16(tg, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Dg, tg), w), 5));
+        const __m128i b = _mm_add_epi16(tb, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Db, tb), w), 5));
+        const __m128i rt = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 5), tr64), w);
+        const __m128i r = _mm_srli_epi16(_mm_add_epi16(rt, tr2048), 11);
+        Store8(d + i, Pack565(r, g, b));
+    }
+    if (i < n) kScalarKernels.tintOne(d + i, s, a + i, n - i, colour);
+}
+
 void TintLight(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t colour) {
     const TintVec t(colour);
     const __m128i k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
@@ -165,7 +192,7 @@ void To8888(uint32_t* out, const uint16_t* in, int n) {
     if (i < n) kScalarKernels.to8888(out + i, in + i, n - i);
 }
 
-const BlendKernels kSse2Kernels{Cover, TintBlend, TintLight, Light, Fill, To555, To8888};
+const BlendKernels kSse2Kernels{Cover, TintBlend, TintLight, Light, Fill, To555, To8888, TintOne};
 
 }  // namespace
 
