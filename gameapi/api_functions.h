@@ -44,3 +44,8 @@ int LuaGetExceptTip(lua_State* L);
 int LuaGetExpState(lua_State* L);
 int LuaSetUIHeadVar(lua_State* L);
 int LuaGetCurMapName(lua_State* L);
+int LuaGetChannelFilter(lua_State* L);
+int LuaSetChannelFilter(lua_State* L);
+int LuaIsChatEnable(lua_State* L);
+int LuaEnableChat(lua_State* L);
+int LuaIsGm(lua_State* L);

@@ -42,10 +42,10 @@ const GameApiEntry kGameApi[] = {
 
     {"Chat", nullptr},
     {"GetChatGoal", nullptr},
-    {"GetChannelFilter", nullptr},
-    {"SetChannelFilter", nullptr},
-    {"IsChatEnable", nullptr},
-    {"EnableChat", nullptr},
+    {"GetChannelFilter", LuaGetChannelFilter},
+    {"SetChannelFilter", LuaSetChannelFilter},
+    {"IsChatEnable", LuaIsChatEnable},
+    {"EnableChat", LuaEnableChat},
     {"Say", nullptr},
     {"ChatSay", nullptr},
     {"ChatYell", nullptr},
@@ -478,7 +478,7 @@ const GameApiEntry kGameApi[] = {
     {"GetSysTime", nullptr},
     {"GetBookDesc", nullptr},
     {"GameUILogInfo", nullptr},
-    {"IsGm", nullptr},
+    {"IsGm", LuaIsGm},
 
     {"IsMatchArena", nullptr},
 

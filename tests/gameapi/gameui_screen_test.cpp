@@ -29,6 +29,7 @@
 #include "uires/ui_event_ids.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/world_context.h"
 
 namespace apitest {
 namespace {
@@ -258,11 +259,11 @@ TEST_F(BuiltGameUiTest, ChatLinesFillTheChatWindowAndPrivateLinesTheirOwn) {
     ASSERT_EQ(Lines("UI.gameui.chat.lines"), 1);
     EXPECT_EQ(Line("UI.gameui.chat.lines", 0), "/C01【队伍】/C26/<talkto=张三>张三/<>/C00:大家好");
     // A masked channel still fires its line, but the window leaves it out.
-    SetChatChannelMask(8);
+    World().chat.channelFilter = 8;
     AddChatLine(8, 16, "看不见", "张三", nullptr);
     EXPECT_EQ(Fired().rfind("47(8,-1,", 0), 0u);
     EXPECT_EQ(Lines("UI.gameui.chat.lines"), 1);
-    SetChatChannelMask(0);
+    World().chat.channelFilter = 0;
     AddArenaChatLine(kArenaSystem, "开战", nullptr);
     EXPECT_EQ(Fired(), "132(/C22开战,/C22【系统】,/C22开战,1)");
     EXPECT_EQ(Lines("UI.gameui.chat.lines"), 2);
