@@ -22,7 +22,7 @@ bool EncodeChatLinks(const RichText& text, std::string* line, std::string* block
 void CmdChat(const char* targetName, const char* text, int32_t kind, int32_t value);
 bool IsChatChannelEnabled(int32_t channel);
 void CmdEnableChatChannel(int32_t channel, bool on);
-// Sends the filter word; the stored one changes only when the server answers.
+// Sends the filter word as given; no stored word changes here.
 void CmdSetChannelFilter(int32_t mask);
 // The style code of a broadcast line chosen by its target-name text.
 int32_t ChatStyleCode(const char* name);

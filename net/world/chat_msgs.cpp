@@ -172,8 +172,7 @@ void OnChatMessage(const uint8_t* body, int length) {
         Line(ChatChannelBit(18, b.U8(d + chat::kind)), text, sender);
         break;
     case 9:
-        // The server's filter word; an arena watcher keeps the one of the
-        // map the watched fight left.
+        // The server's filter word; an arena watcher keeps the one it had.
         if (!Features().IsArenaWatching()) World().chat.channelFilter = b.I16(d + ov_cs::ChatServerValue::value);
         break;
     case 10:

@@ -36,7 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* g_player = "我";
+const char* g_screenPlayer = "我";
 
 // Reads back what the screen's handlers kept: "index(values)" for each
 // handler called since the last read, in index order.
@@ -76,8 +76,8 @@ protected:
         ShowScreen("gameui");
         ASSERT_EQ(std::string(GetCurScreenName()), "gameui");
         SetGameEventWorld(&world_);
-        SetChatPlayerNameSource([]() -> const char* { return g_player; });
-        g_player = "我";
+        SetChatPlayerNameSource([]() -> const char* { return g_screenPlayer; });
+        g_screenPlayer = "我";
         Run(kReadBack);
         Fired();
     }
@@ -218,7 +218,7 @@ TEST_F(BuiltGameUiTest, TextRowsAndTheTargetPanel) {
     EXPECT_EQ(Text("UI.gameui.target.info"), "生命 0%    等级 0");
     EXPECT_EQ(Fired(1314, GameEventArgs::Actor(99)), "81(0,,,0,0,0,0,0,0)");
     EXPECT_FALSE(Visible("UI.gameui.target"));
-    g_player = nullptr;
+    g_screenPlayer = nullptr;
     EXPECT_EQ(Fired(1314, GameEventArgs::Actor(4)), "");
 }
 
