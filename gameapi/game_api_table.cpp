@@ -317,7 +317,7 @@ const GameApiEntry kGameApi[] = {
     {"GetPlayerProf", LuaGetPlayerProf},
 
     {"IsFollowOther", nullptr},
-    {"GetNeighborList", nullptr},
+    {"GetNeighborList", LuaGetNeighborList},
 
     {"ChangePlayerFigure", LuaChangePlayerFigure},
     {"GetActorTypeByName", LuaGetActorTypeByName},
@@ -488,9 +488,9 @@ const GameApiEntry kGameApi[] = {
     {"IsRecording", LuaIsRecording},
     {"StopRecord", LuaStopRecord},
 
-    {"UpdateNearPlayers", LuaUpdateNearPlayers},
-    {"SortNearPlayers", LuaSortNearPlayers},
-    {"GetProfInfo", LuaGetProfInfo},
+    {"UpdateNearPlayers", nullptr},
+    {"SortNearPlayers", nullptr},
+    {"GetProfInfo", nullptr},
     {"AddToStandbyMember", nullptr},
     {"AddToStandbyMemberByName", nullptr},
     {"SetTeamSetting", nullptr},
@@ -506,7 +506,7 @@ const GameApiEntry kGameApi[] = {
     {"GetBargainInfo", nullptr},
     {"ClearBargainStatus", nullptr},
     {"EnableBargain", nullptr},
-    {"GetNearPlayerListName", LuaGetNearPlayerListName},
+    {"GetNearPlayerListName", nullptr},
 
     {"GetTeamCovMemberID", nullptr},
     {"IsTeamCovValid", nullptr},

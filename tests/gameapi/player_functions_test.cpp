@@ -69,9 +69,9 @@ TEST_F(PlayerFunctionsTest, WithoutAMainPlayerQueriesAreNeutralAndActionsDoNothi
     const std::pair<const char*, const char*> kCases[] = {
         {"GetRPGAttrib(42)", "0"},   {"IsPlayerLive()", "false"},  {"GetPlayerProf()", "0"},
         {"GetLostCtrlFlag()", "0"},  {"GetMaxWeight()", "0"},      {"GetSelfName()", ""},
-        {"GetSelfShoeRing()", "0"},  {"IsShowFlyWing()", "0"},     {"UpdateNearPlayers()", "0"},
+        {"GetSelfShoeRing()", "0"},  {"IsShowFlyWing()", "0"},     {"GetNeighborList()", "0"},
         {"HasTeamConvenant(1)", "0"}, {"GetActorTypeByName('x')", "-1"}, {"GetAtkPreTime()", "0"},
-        {"PlayEffect('a.eff')", "-1"}, {"GetNearPlayerListName(0)", ""},
+        {"PlayEffect('a.eff')", "-1"},
     };
     for (const auto& [expr, want] : kCases) EXPECT_EQ(Call(expr), want) << expr;
     Run("SetRPGAttrib(42, 5) SelectPlayerByName('主角') WalkTo(1, 2) SetSelfShoeRing(1) ShowFlyWing(1)");
@@ -181,26 +181,25 @@ TEST_F(PlayerFunctionsTest, TheFlyingWingIsBitZeroOfTheDisplayFlags) {
     EXPECT_EQ(sent.size(), 2u);
 }
 
-TEST_F(PlayerFunctionsTest, TheNearPlayerListAndItsSorting) {
+TEST_F(PlayerFunctionsTest, NeighboursAreThePlayersWithinReachNearestFirst) {
     CMainPlayer* me = Enter();
-    Add<PlayerActor>(60001, "乙", 1100, 1000)->Attrib().SetValue(42, 20);
-    Add<PlayerActor>(60002, "甲", 1300, 1000)->Attrib().SetValue(42, 30);
+    Add<PlayerActor>(60002, "甲", 1300, 1000);
+    Add<PlayerActor>(60001, "乙", 1100, 1000);
     Add<PlayerActor>(60003, "远", 5000, 5000);
     Add<MonsterActor>(40001, "狼", 1000, 1000);
-    EXPECT_EQ(Call("UpdateNearPlayers()"), "2");
-    EXPECT_EQ(Call("GetNearPlayerListName(0)"), "乙");  // nearest first
-    EXPECT_EQ(Call("GetNearPlayerListName(2)"), "");
-    Run("SortNearPlayers(7)");
-    EXPECT_EQ(Call("GetNearPlayerListName(0)"), "乙");
-    Run("SortNearPlayers(7)");
-    EXPECT_EQ(Call("GetNearPlayerListName(0)"), "甲");
-    // The player moves away: nobody is near.
+    Run("n, names, marks = GetNeighborList('甲;丙;;') a = names[1] b = names[2] ma = marks[1] mb = marks[2]");
+    EXPECT_EQ(Global("n"), "2");
+    EXPECT_EQ(Global("a"), "乙");
+    EXPECT_EQ(Global("b"), "甲");
+    EXPECT_EQ(Global("ma"), "0");
+    EXPECT_EQ(Global("mb"), "1");
+    // Without a list nobody is marked; far from everyone, nobody is near.
+    Run("n, names, marks = GetNeighborList() mb = marks[2]");
+    EXPECT_EQ(Global("mb"), "0");
     me->SetPosition(9000, 9000);
-    EXPECT_EQ(Call("UpdateNearPlayers()"), "0");
-    Run("names, n = GetProfInfo() first = names[1] last = names[11]");
-    EXPECT_EQ(Global("n"), "11");
-    EXPECT_EQ(Global("first"), "初行者");
-    EXPECT_EQ(Global("last"), "冰火行者/诛魔法仙");
+    Run("n, names = GetNeighborList() k = #names");
+    EXPECT_EQ(Global("n"), "0");
+    EXPECT_EQ(Global("k"), "0");
 }
 
 TEST_F(PlayerFunctionsTest, TheCovenantAndTheSelfName) {
