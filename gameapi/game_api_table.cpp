@@ -64,20 +64,20 @@ const GameApiEntry kGameApi[] = {
 
     {"RRT", nullptr},
 
-    {"Attack", nullptr},
-    {"HitActor", nullptr},
+    {"Attack", LuaAttack},
+    {"HitActor", LuaHitActor},
     {"DoAction", nullptr},
-    {"Revive", nullptr},
+    {"Revive", LuaRevive},
 
     {"ReviveBySecond", nullptr},
 
     {"SetHairColor", nullptr},
-    {"GetRPGAttrib", nullptr},
-    {"SetRPGAttrib", nullptr},
+    {"GetRPGAttrib", LuaGetRPGAttrib},
+    {"SetRPGAttrib", LuaSetRPGAttrib},
 
     {"NpcDialog", nullptr},
 
-    {"GetMainPlayerInfo", nullptr},
+    {"GetMainPlayerInfo", LuaGetMainPlayerInfo},
     {"ConfirmUsePoints", nullptr},
     {"DistributePoints", nullptr},
     {"AssignPoints", nullptr},
@@ -87,16 +87,16 @@ const GameApiEntry kGameApi[] = {
 
     {"IsMapDiagramVis", nullptr},
 
-    {"GetSelfName", nullptr},
+    {"GetSelfName", LuaGetSelfName},
     {"GetPetMaxNumInView", nullptr},
     {"SetPetMaxNumInView", nullptr},
 
-    {"PlayEffect", nullptr},
-    {"EffectMoveTo", nullptr},
-    {"GetCurTick", nullptr},
-    {"PlaySound", nullptr},
-    {"PlayUISound", nullptr},
-    {"GetAtkPreTime", nullptr},
+    {"PlayEffect", LuaPlayEffect},
+    {"EffectMoveTo", LuaEffectMoveTo},
+    {"GetCurTick", LuaGetCurTick},
+    {"PlaySound", LuaPlaySound},
+    {"PlayUISound", LuaPlayUISound},
+    {"GetAtkPreTime", LuaGetAtkPreTime},
 
     {"SetMathPara", nullptr},
     {"GenNextPoint", nullptr},
@@ -104,16 +104,16 @@ const GameApiEntry kGameApi[] = {
     {"ToggleHPBar", nullptr},
 
     {"MsgBoxReturn", LuaMsgBoxReturn},
-    {"WalkTo", nullptr},
+    {"WalkTo", LuaWalkTo},
 
     {"SetInputNumber", nullptr},
 
-    {"GetMoney", nullptr},
-    {"GetMaxWeight", nullptr},
+    {"GetMoney", LuaGetMoney},
+    {"GetMaxWeight", LuaGetMaxWeight},
     {"AutoRevive", nullptr},
-    {"GetPackWeight", nullptr},
-    {"GetWeightAfterShop", nullptr},
-    {"GetTotalPrice", nullptr},
+    {"GetPackWeight", LuaGetPackWeight},
+    {"GetWeightAfterShop", LuaGetWeightAfterShop},
+    {"GetTotalPrice", LuaGetTotalPrice},
 
     {"CloseStore", nullptr},
 
@@ -177,12 +177,12 @@ const GameApiEntry kGameApi[] = {
 
     {"GetRingInfo", nullptr},
 
-    {"SetSelfNeckRingSoul", nullptr},
-    {"GetSelfNeckRingSoul", nullptr},
-    {"SetSelfFaceSoul", nullptr},
-    {"GetSelfFaceSoul", nullptr},
-    {"SetSelfCapSoul", nullptr},
-    {"GetSelfCapSoul", nullptr},
+    {"SetSelfNeckRingSoul", LuaSetSelfNeckRingSoul},
+    {"GetSelfNeckRingSoul", LuaGetSelfNeckRingSoul},
+    {"SetSelfFaceSoul", LuaSetSelfFaceSoul},
+    {"GetSelfFaceSoul", LuaGetSelfFaceSoul},
+    {"SetSelfCapSoul", LuaSetSelfCapSoul},
+    {"GetSelfCapSoul", LuaGetSelfCapSoul},
 
     {"GetFaceSoulInfo", nullptr},
     {"GetNeckRingInfo", nullptr},
@@ -313,14 +313,14 @@ const GameApiEntry kGameApi[] = {
 
     {"GetCurMapName", LuaGetCurMapName},
 
-    {"IsPlayerLive", nullptr},
-    {"GetPlayerProf", nullptr},
+    {"IsPlayerLive", LuaIsPlayerLive},
+    {"GetPlayerProf", LuaGetPlayerProf},
 
     {"IsFollowOther", nullptr},
-    {"GetNeighborList", nullptr},
+    {"GetNeighborList", LuaGetNeighborList},
 
-    {"ChangePlayerFigure", nullptr},
-    {"GetActorTypeByName", nullptr},
+    {"ChangePlayerFigure", LuaChangePlayerFigure},
+    {"GetActorTypeByName", LuaGetActorTypeByName},
 
     {"GetShopItemInfo", nullptr},
 
@@ -396,7 +396,7 @@ const GameApiEntry kGameApi[] = {
 
     {"CheckUseSkillOnOneself", nullptr},
 
-    {"SelectPlayerByName", nullptr},
+    {"SelectPlayerByName", LuaSelectPlayerByName},
 
     {"SetHomepage", LuaSetHomepage},
 
@@ -419,7 +419,7 @@ const GameApiEntry kGameApi[] = {
     {"GetSigInfo", nullptr},
     {"VerifyPwd2nd", nullptr},
 
-    {"GetLostCtrlFlag", nullptr},
+    {"GetLostCtrlFlag", LuaGetLostCtrlFlag},
     {"CheckUIRight", nullptr},
 
     {"StartSimuSkill", nullptr},
@@ -501,7 +501,7 @@ const GameApiEntry kGameApi[] = {
     {"InitStandbyMember", nullptr},
     {"GetStandbyMemberInfo", nullptr},
     {"UpdateTeamSetting", nullptr},
-    {"HasTeamConvenant", nullptr},
+    {"HasTeamConvenant", LuaHasTeamConvenant},
     {"GetCurBargainTime", nullptr},
     {"GetBargainInfo", nullptr},
     {"ClearBargainStatus", nullptr},
@@ -526,8 +526,8 @@ const GameApiEntry kGameApi[] = {
 
     {"GetMyJude", nullptr},
     {"GetTotalJude", nullptr},
-    {"GetRackPackWeight", nullptr},
-    {"GetWeightAfterRackShop", nullptr},
+    {"GetRackPackWeight", LuaGetRackPackWeight},
+    {"GetWeightAfterRackShop", LuaGetWeightAfterRackShop},
 
     {"BowlderChange", nullptr},
     {"RequireExchgBowlder", nullptr},
@@ -565,16 +565,16 @@ const GameApiEntry kGameApi[] = {
     {"ChargeZelPoint", nullptr},
 
     {"GetMsgType", nullptr},
-    {"SetSelfShoeRing", nullptr},
-    {"SetSelfGloveSoul", nullptr},
-    {"SetSelfWingSoul", nullptr},
-    {"SetSelfClothSoul", nullptr},
-    {"GetSelfShoeRing", nullptr},
-    {"GetSelfGloveSoulHide", nullptr},
-    {"GetSelfWingSoulHide", nullptr},
-    {"GetSelfClothSoul", nullptr},
-    {"ShowFlyWing", nullptr},
-    {"IsShowFlyWing", nullptr},
+    {"SetSelfShoeRing", LuaSetSelfShoeRing},
+    {"SetSelfGloveSoul", LuaSetSelfGloveSoul},
+    {"SetSelfWingSoul", LuaSetSelfWingSoul},
+    {"SetSelfClothSoul", LuaSetSelfClothSoul},
+    {"GetSelfShoeRing", LuaGetSelfShoeRing},
+    {"GetSelfGloveSoulHide", LuaGetSelfGloveSoulHide},
+    {"GetSelfWingSoulHide", LuaGetSelfWingSoulHide},
+    {"GetSelfClothSoul", LuaGetSelfClothSoul},
+    {"ShowFlyWing", LuaShowFlyWing},
+    {"IsShowFlyWing", LuaIsShowFlyWing},
 
     {"YxAuthReturn", LuaYxAuthReturn},
 
