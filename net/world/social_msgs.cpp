@@ -276,8 +276,9 @@ void OnResultMsg(const uint8_t* body, int length) {
     case 6: MessageFeatures().OnTitleUpdate(b.From(1).data(), b.From(1).length()); break;
     case 7: OnSecuLockOpen(b.U8(1)); break;
     case 8:
-        if (const int n = b.Entries(b.I8(3), 4, kMapSignRecord, kMapSignCapacity); me && n > 0)
-            me->OnMapSignChange(b.data() + 4, n, b.I8(1));
+        // No records is a result too: in mode 1 it takes both signs away.
+        if (const int n = b.Entries(b.I8(3), 4, kMapSignRecord, kMapSignCapacity); me)
+            me->OnMapSignChange(n > 0 ? b.data() + 4 : nullptr, n, b.I8(1));
         break;
     case 9: MessageFeatures().SetTitleLists(b.From(1).data(), b.From(1).length()); break;
     default: break;
