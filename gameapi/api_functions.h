@@ -44,3 +44,5 @@ int LuaGetExceptTip(lua_State* L);
 int LuaGetExpState(lua_State* L);
 int LuaSetUIHeadVar(lua_State* L);
 int LuaGetCurMapName(lua_State* L);
+int LuaTeamGetInfo(lua_State* L);
+int LuaGetTeamMenuType(lua_State* L);

@@ -145,7 +145,7 @@ const GameApiEntry kGameApi[] = {
     {"TeamLeave", nullptr},
     {"TeamDismiss", nullptr},
     {"TeamFollow", nullptr},
-    {"TeamGetInfo", nullptr},
+    {"TeamGetInfo", LuaTeamGetInfo},
     {"TeamGetMember", nullptr},
     {"TeamSelectMember", nullptr},
     {"TeamDBClickMember", nullptr},
@@ -301,7 +301,7 @@ const GameApiEntry kGameApi[] = {
 
     {"GetCtrlTextColor", LuaGetCtrlTextColor},
 
-    {"GetTeamMenuType", nullptr},
+    {"GetTeamMenuType", LuaGetTeamMenuType},
 
     {"IsYxBuddy", nullptr},
     {"IsGMBuddy", nullptr},

@@ -7,6 +7,7 @@
 
 #include "core/account_data.h"
 #include "core/log.h"
+#include "core/text_util.h"
 #include "net/login_records.h"
 #include "net/net_client.h"
 #include "net/requests/player_requests.h"
@@ -144,6 +145,8 @@ void OnTeamMsg(const uint8_t* body, int length) {
         const bool created = !me->IsInTeam();
         FireUiEvent(kUiOnTeamFormed, UiEventArgs::Of(""));
         me->UpdateTeamFromList(members.data(), static_cast<int>(members.size()));
+        // The block names the team.
+        if (PlayerTeam* team = me->GetTeam()) SafeStrCopy(team->name, blockName.c_str());
         MessageFeatures().SetTeamSearchFilter(b.Span(491, 1) ? b.data() + 491 : nullptr, std::max(0, b.length() - 491));
         if (!members.empty()) DispatchGameEvent(1236, created ? 1 : 0, 1);
         if (me->IsLeaderOfOwnTeam()) {

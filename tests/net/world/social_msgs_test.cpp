@@ -77,6 +77,7 @@ TEST_F(SocialMsgs, TeamMemberCountsAreClamped) {
     Send(27, b);
     ASSERT_TRUE(me->IsInTeam());
     EXPECT_EQ(me->GetTeam()->Count(), 5);
+    EXPECT_STREQ(me->GetTeam()->name, "T");
     EXPECT_TRUE(events.HasEvent(1236, 1, 1));
     // A cut body holds two members only.
     Body cut = b;
