@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "net/requests/request_writer.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
+#include "ui/widget/ui_glue.h"
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
 #include "world/actor/player_team.h"
 #include "world/game_data.h"
+#include "world/msg_queue.h"
 #include "world/player/main_player.h"
 
 namespace apitest {
@@ -40,6 +43,7 @@ protected:
         return me;
     }
     void TearDown() override {
+        SetRequestObserver(nullptr);
         for (const auto& p : others_)
             if (g_pActorMgr) g_pActorMgr->RemoveActor(p->GetId());
         others_.clear();
@@ -120,6 +124,107 @@ TEST_F(TeamFunctionsTest, TheMenuTypeFollowsBothPlayersTeams) {
         if (!c.anns.empty()) Team(*ann, "乙", c.anns, c.annsLeader);
         EXPECT_EQ(Call("GetTeamMenuType('" + std::string(c.name) + "')"), c.type) << c.what;
     }
+}
+
+}  // namespace
+}  // namespace apitest
+
+namespace apitest {
+namespace {
+
+// The team requests as they leave: "id:sub" and the fields a case names.
+class TeamRequestsTest : public TeamFunctionsTest {
+protected:
+    void SetUp() override {
+        TeamFunctionsTest::SetUp();
+        ShowScreen("entry");
+        SetRequestObserver([this](int id, const uint8_t* record) {
+            sent.push_back(std::to_string(id) + ":" + std::to_string(record[0]));
+            names.emplace_back(reinterpret_cast<const char*>(record + 1), strnlen(reinterpret_cast<const char*>(record + 1), 32));
+            std::memcpy(&value, record + 1, 4);
+        });
+        me = MakeMe();
+        ASSERT_NE(me, nullptr);
+        ann = Other(31, "Ann");
+        Run("fired = ''");
+    }
+    std::string Lines() { return Global("fired"); }
+    // A waiting request of that event from that sender, taken up for an answer.
+    void Answering(uint32_t eventId, const char* sender) {
+        MsgQueue& q = data->GetMsgQueue(eventId);
+        q.Post(eventId, sender, "", 0, 0);
+        q.PopFront();
+    }
+    CMainPlayer* me = nullptr;
+    PlayerActor* ann = nullptr;
+    std::vector<std::string> sent, names;
+    int32_t value = 0;
+};
+
+TEST_F(TeamRequestsTest, AnswersGoToTheSenderOfTheWaitingRequestOfTheirKind) {
+    Run("TeamAcceptInvite(true) TeamAcceptJoin(1)");
+    EXPECT_TRUE(sent.empty()) << "nothing waits";
+    Answering(1235, "Cy");
+    Run("TeamAcceptJoin(1)");
+    EXPECT_TRUE(sent.empty()) << "the waiting request is an invitation";
+    Run("TeamAcceptInvite(true) TeamAcceptInvite(false) TeamAcceptInvite(0)");
+    EXPECT_EQ(sent, (std::vector<std::string>{"27:2", "27:3", "27:3"}));
+    EXPECT_EQ(names[0], "Cy");
+    sent.clear();
+    names.clear();
+    Answering(1234, "Dan");
+    Run("TeamAcceptJoin(1) TeamAcceptJoin(false)");
+    EXPECT_EQ(sent, (std::vector<std::string>{"27:5", "27:6"}));
+    EXPECT_EQ(names[0], "Dan");
+}
+
+TEST_F(TeamRequestsTest, JoinAndLeadershipNeedThePlayerInView) {
+    Run("TeamJoin('Nobody')");
+    EXPECT_TRUE(sent.empty());
+    Run("TeamJoin('Ann', 'hi')");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rfind("27:", 0), 0u);
+    EXPECT_NE(Lines().find("入队请求正在处理中"), std::string::npos);
+    sent.clear();
+    // Ann in view but not in the team, then in it.
+    Run("fired = '' TeamChangePos('Ann')");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_NE(Lines().find("要转让的队员不在视野"), std::string::npos);
+    Team(*me, "甲", {"我", "Ann"}, "我");
+    Run("fired = '' TeamChangePos('Ann', 'yours')");
+    EXPECT_EQ(sent, (std::vector<std::string>{"27:13"}));
+    EXPECT_EQ(value, 31);
+    EXPECT_NE(Lines().find("转让队长请求正在处理中"), std::string::npos);
+}
+
+TEST_F(TeamRequestsTest, LeavingKickingDismissingAndFollowing) {
+    struct Case {
+        std::vector<const char*> team;
+        const char* call;
+        const char* sent;
+    } const cases[] = {
+        {{}, "TeamLeave()", "27:8"},
+        {{"我"}, "TeamLeave()", "27:9"},
+        {{"我", "Ann"}, "TeamLeave()", "27:8"},
+        {{"我", "Ann"}, "TeamKickout('Ann')", "27:7"},
+        {{"我", "Ann"}, "TeamDismiss()", "27:9"},
+        {{"我", "Ann"}, "TeamFollow()", "27:10"},
+    };
+    for (const Case& c : cases) {
+        me->ClearTeam();
+        if (!c.team.empty()) Team(*me, "甲", c.team, "我");
+        sent.clear();
+        Run(c.call);
+        EXPECT_EQ(sent, (std::vector<std::string>{c.sent})) << c.call;
+    }
+    Run("TeamKickout('Ann')");
+    EXPECT_EQ(names.back(), "Ann");
+    // A player keeping a stall does not follow.
+    sent.clear();
+    me->SetStallState(kStallOpen, "小店");
+    Run("fired = '' TeamFollow()");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_NE(Lines().find("开店或者打工状态不能跟随玩家"), std::string::npos);
 }
 
 }  // namespace
