@@ -68,3 +68,5 @@ int LuaYxBuddyRequireInfo(lua_State* L);
 int LuaGetLastChatListNum(lua_State* L);
 int LuaGetLastChatListPlayer(lua_State* L);
 int LuaGetNeatChatMsg(lua_State* L);
+int LuaWriteMail(lua_State* L);
+int LuaAddMailReceiver(lua_State* L);

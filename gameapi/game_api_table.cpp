@@ -219,7 +219,7 @@ const GameApiEntry kGameApi[] = {
     {"TransportTo", nullptr},
     {"TransportClose", nullptr},
 
-    {"WriteMail", nullptr},
+    {"WriteMail", LuaWriteMail},
     {"SendMail", nullptr},
     {"ReceiveMail", nullptr},
     {"DeleteMail", nullptr},
@@ -228,7 +228,7 @@ const GameApiEntry kGameApi[] = {
 
     {"AddNeighborTeam", nullptr},
 
-    {"AddMailReceiver", nullptr},
+    {"AddMailReceiver", LuaAddMailReceiver},
     {"GetMailDetail", nullptr},
 
     {"GetNumCluster", LuaGetNumCluster},
