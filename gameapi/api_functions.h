@@ -70,3 +70,4 @@ int LuaGetLastChatListPlayer(lua_State* L);
 int LuaGetNeatChatMsg(lua_State* L);
 int LuaWriteMail(lua_State* L);
 int LuaAddMailReceiver(lua_State* L);
+int LuaTeamInvite(lua_State* L);

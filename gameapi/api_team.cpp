@@ -112,6 +112,17 @@ int LuaTeamJoin(lua_State* L) {
     return 0;
 }
 
+// The battlefield status and the team search filter that may refuse an
+// invitation belong to modules not built yet: until then nobody is refused.
+int LuaTeamInvite(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TSTRING) return ApiPushInt(L, 0);
+    const PlayerActor* p = PlayerInView(lua_tostring(L, 1));
+    if (!p) return ApiPushInt(L, 0);
+    const int32_t id = p->GetId();
+    CmdTeamInvite(&id, 1, ApiArgTextOr(L, 2, ""));
+    return ApiPushInt(L, 1);
+}
+
 int LuaTeamAcceptInvite(lua_State* L) {
     if (const QueuedMsg* m = CurrentRequest(kTeamInvitationEvent)) CmdTeamInviteReply(m->sender, Agree(L, 1));
     return 0;

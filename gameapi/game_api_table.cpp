@@ -136,7 +136,7 @@ const GameApiEntry kGameApi[] = {
     {"InputDealMoney", nullptr},
 
     {"TeamCreate", nullptr},
-    {"TeamInvite", nullptr},
+    {"TeamInvite", LuaTeamInvite},
     {"TeamAcceptInvite", LuaTeamAcceptInvite},
     {"TeamJoin", LuaTeamJoin},
     {"TeamAcceptJoin", LuaTeamAcceptJoin},

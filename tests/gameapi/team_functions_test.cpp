@@ -197,6 +197,31 @@ TEST_F(TeamRequestsTest, JoinAndLeadershipNeedThePlayerInView) {
     EXPECT_NE(Lines().find("转让队长请求正在处理中"), std::string::npos);
 }
 
+TEST_F(TeamRequestsTest, AnInvitationGoesToAPlayerInViewByName) {
+    struct Case {
+        const char* call;
+        const char* result;
+        size_t sent;
+    } const cases[] = {
+        {"TeamInvite('Ann', '一起走')", "1", 1},
+        {"TeamInvite('Ann')", "1", 1},
+        {"TeamInvite('Nobody', 'x')", "0", 0},
+        {"TeamInvite(31, 'x')", "0", 0},  // a name, not an actor id
+        {"TeamInvite()", "0", 0},
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        value = 0;
+        Run("r = " + std::string(c.call));
+        EXPECT_EQ(Global("r"), c.result) << c.call;
+        ASSERT_EQ(sent.size(), c.sent) << c.call;
+        if (c.sent) {
+            EXPECT_EQ(sent[0], "27:12") << c.call;
+            EXPECT_EQ(value & 0xFF, 1) << "one player";
+        }
+    }
+}
+
 TEST_F(TeamRequestsTest, LeavingKickingDismissingAndFollowing) {
     struct Case {
         std::vector<const char*> team;
