@@ -71,3 +71,4 @@ int LuaGetNeatChatMsg(lua_State* L);
 int LuaWriteMail(lua_State* L);
 int LuaAddMailReceiver(lua_State* L);
 int LuaTeamInvite(lua_State* L);
+int LuaSendMail(lua_State* L);

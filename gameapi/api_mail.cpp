@@ -1,6 +1,6 @@
 // The mail window's functions that need no mail box: opening the compose
-// window for a mail kind (its stationery must be in the bag) and adding a
-// name to a receiver list.
+// window for a mail kind (its stationery must be in the bag), sending a
+// mail with the items staged for it, and adding a name to a receiver list.
 #include <lua.h>
 
 #include <algorithm>
@@ -11,9 +11,11 @@
 #include "core/text_util.h"
 #include "gameapi/api_functions.h"
 #include "gameapi/game_api.h"
+#include "net/requests/storage_requests.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
+#include "world/item/item.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 
@@ -59,6 +61,20 @@ int LuaWriteMail(lua_State* L) {
     if (CItemContainer* c = k->attachments >= 0 ? g_pItemMgr->GetContainer(k->attachments) : nullptr)
         c->ClearRange(0, c->GetCapacity());
     DispatchGameEvent(kEventMailWriting, GameEventArgs::Texts(receiver, title, kind));
+    return 0;
+}
+
+int LuaSendMail(lua_State* L) {
+    const int kind = ApiArgInt(L, 1);
+    // A parcel carries the bag items staged for it, each sent by where it lies.
+    std::vector<MailAttachment> attachments;
+    const MailKind* k = kind >= 0 && kind < kMailKindCount ? &kMailKinds[kind] : nullptr;
+    if (const CItemContainer* c = k && k->attachments >= 0 && g_pItemMgr ? g_pItemMgr->GetContainer(k->attachments) : nullptr)
+        for (int slot = 0; slot < c->GetCapacity(); ++slot)
+            if (const CItem* item = c->GetAt(slot)) attachments.push_back({item->sourceContainer, item->sourceSlot, item->count});
+    const int32_t now = g_pGameData ? g_pGameData->GetServerSeconds() : 0;
+    CmdSendMail(ApiArgTextOr(L, 2, ""), ApiArgTextOr(L, 3, ""), ApiArgTextOr(L, 4, ""), ApiArgInt(L, 5), kind, attachments,
+                now);
     return 0;
 }
 

@@ -220,7 +220,7 @@ const GameApiEntry kGameApi[] = {
     {"TransportClose", nullptr},
 
     {"WriteMail", LuaWriteMail},
-    {"SendMail", nullptr},
+    {"SendMail", LuaSendMail},
     {"ReceiveMail", nullptr},
     {"DeleteMail", nullptr},
     {"GetMailStubIndex", nullptr},

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "core/byte_reader.h"
+#include "net/requests/request_writer.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "ui/widget/ui_glue.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/item/item.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 
@@ -54,6 +58,36 @@ TEST_F(MailFunctionsTest, TheComposeWindowNeedsTheKindsStationery) {
     g_pItemMgr->GetContainer(1)->SetAt(4, 3309, 1, 1);
     EXPECT_EQ(Fired("WriteMail(1, 'Ann')").find("73("), std::string::npos);
     EXPECT_EQ(Fired("WriteMail(0, 'Ann')"), "73(0,Ann,)");
+}
+
+TEST_F(MailFunctionsTest, AParcelCarriesTheStagedItemsByWhereTheyLie) {
+    std::vector<std::vector<uint8_t>> sent;
+    SetRequestObserver([&](int id, const uint8_t* r) {
+        if (id == 35) sent.emplace_back(r, r + 3912);
+    });
+    CItem* staged = g_pItemMgr->GetContainer(26)->SetAt(0, 5001, 1, 3);
+    ASSERT_NE(staged, nullptr);
+    staged->LinkSource(2, 4);
+    Run("SendMail(1, 'Ann', '礼物', '收好', 5)");
+    Run("SendMail(0, 'Ann;Bob', '问候', '你好')");
+    Run("SendMail(1, 'Ann;Bob', '礼物', '收好')");  // a parcel goes to one receiver
+    SetRequestObserver(nullptr);
+    ASSERT_EQ(sent.size(), 2u);
+    const std::vector<uint8_t>& parcel = sent[0];
+    EXPECT_EQ(parcel[0], 2);
+    EXPECT_EQ(parcel[1], 1);  // kind
+    EXPECT_EQ(parcel[2], 1);  // receivers
+    EXPECT_STREQ(reinterpret_cast<const char*>(&parcel[3]), "Ann");
+    EXPECT_EQ(bytes::LoadLe32(&parcel[3335]), 5u);
+    EXPECT_EQ(parcel[3339], 1);  // one attachment: bag 2, slot 4, three of it
+    EXPECT_EQ(parcel[3340], 2);
+    EXPECT_EQ(parcel[3341], 4);
+    EXPECT_EQ(bytes::LoadLe32(&parcel[3342]), 3u);
+    const std::vector<uint8_t>& letter = sent[1];
+    EXPECT_EQ(letter[1], 0);
+    EXPECT_EQ(letter[2], 2);
+    EXPECT_EQ(letter[3339], 0) << "a letter carries no items";
+    EXPECT_EQ(bytes::LoadLe32(&letter[3335]), 0u) << "no money given";
 }
 
 TEST_F(MailFunctionsTest, AReceiverIsAddedOnce) {
