@@ -250,6 +250,29 @@ TEST_F(BuiltGameUiTest, TheFeatureHooksIdsReachTheScreen) {
     for (const auto& c : cases) EXPECT_EQ(Fired(c.id, c.a, c.b), c.fired) << c.id;
 }
 
+TEST_F(BuiltGameUiTest, NewbieTipsAreTakenAtOnceAndShownInTheChatWindow) {
+    data_->PostChatMsg(1307, "", "第一条提示", 0, 0);
+    EXPECT_EQ(Fired(), "78(1)");
+    EXPECT_EQ(data_->GetMsgQueue(1307).Size(), 0);
+    // The queue is empty again, so the next tip is announced as well.
+    data_->PostChatMsg(1307, "", "第二条提示", 0, 0);
+    EXPECT_EQ(Fired(), "78(1)");
+    ASSERT_EQ(Lines("UI.gameui.chat.lines"), 2);
+    EXPECT_EQ(Line("UI.gameui.chat.lines", 0), "/C20第一条提示");
+    EXPECT_EQ(Line("UI.gameui.chat.lines", 1), "/C20第二条提示");
+    // An empty queue shows nothing.
+    EXPECT_EQ(Fired(1307, 0, 0), "78(0)");
+    EXPECT_EQ(Lines("UI.gameui.chat.lines"), 2);
+}
+
+TEST_F(BuiltGameUiTest, TheOpenMailBoxAsksForListRefreshesThroughQueryOne) {
+    EXPECT_EQ(GetGlobalQuery(1, 0, nullptr), 0.0f);
+    Run("Win_ShowWidget('UI.gameui.mail', true)");
+    EXPECT_EQ(GetGlobalQuery(1, 0, nullptr), 1.0f);
+    Run("Win_ShowWidget('UI.gameui.mail', false)");
+    EXPECT_EQ(GetGlobalQuery(1, 0, nullptr), 0.0f);
+}
+
 TEST_F(BuiltGameUiTest, ChatLinesFillTheChatWindowAndPrivateLinesTheirOwn) {
     // The window appears with its first line.
     EXPECT_FALSE(Visible("UI.gameui.chat"));
