@@ -18,6 +18,7 @@
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
+#include "world/actor/player_team.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
@@ -283,11 +284,11 @@ void OnTeamMemberValue(const uint8_t* data, int length) {
     CMainPlayer* mp = Main();
     if (b.U8(m::kSkip) || !mp) return;
     const std::string name = b.Text(m::kName, 32);
-    if (name == mp->GetName() || !mp->GetTeam() || !mp->GetTeam()->HasMember(name.c_str())) return;
-    char arg[96];
-    std::snprintf(arg, sizeof arg, "%d", b.I32(m::kValue));
-    // The team panel shows the member's value; leaders see it on their panel too.
-    GameEvents().RaiseUiEvent(mp->IsTeamLeader() ? 236 : 235, arg);
+    PlayerTeam* team = mp->GetTeam();
+    if (name == mp->GetName() || !team || !team->SetMemberValue(name.c_str(), b.I32(m::kValue))) return;
+    // The team panel shows the leader's value to everyone and every member's
+    // value to the leader: it is redrawn as after a member update.
+    if (team->IsLeader(name.c_str()) || mp->IsLeaderOfOwnTeam()) DispatchGameEvent(1236, 0, 0);
 }
 
 void OnActorFlag(const uint8_t* data, int length) {

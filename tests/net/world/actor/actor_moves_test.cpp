@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "net/world/actor_handlers.h"
 #include "net/world/actor_msg_layout.h"
 #include "net/world/actor_npc_interact.h"
 #include "tests/net/world/actor/actor_msg_fixture.h"
 #include "world/actor/actor_mgr.h"
+#include "world/actor/player_team.h"
 #include "world/game_util.h"
 #include "world/player/main_player.h"
 #include "world/player/move_msg.h"
@@ -175,3 +178,59 @@ TEST_F(MovesTest, ClockCorrectionsStopAtTheOffsetLimit) {
 }
 
 }  // namespace
+
+TEST_F(MovesTest, ATeamMembersValueIsKeptAndRedrawsTheTeamPanelForTheLeader) {
+    namespace m = team_member_value;
+    CMainPlayer* me = data_->mainPlayer();
+    ASSERT_NE(me, nullptr);
+    auto member = [](const char* name, int32_t id, int32_t flag) {
+        PlayerTeamMember t;
+        std::snprintf(t.name, sizeof t.name, "%s", name);
+        t.id = id;
+        t.flag = flag;
+        return t;
+    };
+    auto send = [](const char* name, int32_t value, int skip) {
+        Rec r(m::kBodySize);
+        r.Text(m::kName, name).U8(m::kSkip, skip).I32(m::kValue, value);
+        OnTeamMemberValue(r.data(), r.size());
+    };
+    auto valueOf = [&](const char* name) {
+        const PlayerTeam* t = me->GetTeam();
+        for (int i = 0; t && i < t->Count(); ++i)
+            if (std::string(t->At(i).name) == name) return t->At(i).value;
+        return -1;
+    };
+    // Without a team nothing happens.
+    events_.dispatched.clear();
+    send("队长", 5, 0);
+    EXPECT_EQ(events_.CountDispatched(1236, 0), 0);
+    const PlayerTeamMember members[] = {member("队长", 60002, PlayerTeam::kLeaderFlag), member(me->GetName(), me->GetId(), 0),
+                                        member("队员", 60003, 0)};
+    me->SetTeamFromList(members, 3);
+    events_.dispatched.clear();
+    // The leader's value: kept, and the panel redrawn as after an update.
+    send("队长", 55, 0);
+    EXPECT_EQ(valueOf("队长"), 55);
+    EXPECT_EQ(events_.CountDispatched(1236, 0), 1);
+    // Another member's value while the player does not lead: kept only.
+    send("队员", 7, 0);
+    EXPECT_EQ(valueOf("队员"), 7);
+    EXPECT_EQ(events_.CountDispatched(1236, 0), 1);
+    // Skipped, the player's own name and strangers change nothing.
+    send("队长", 99, 1);
+    send(me->GetName(), 99, 0);
+    send("路人", 99, 0);
+    EXPECT_EQ(valueOf("队长"), 55);
+    EXPECT_EQ(events_.CountDispatched(1236, 0), 1);
+    // Nothing is shown on another page: the old handler raised page events
+    // 235 and 236 (the wedding date) for a team value.
+    for (const auto& e : events_.uiEvents) EXPECT_TRUE(e.index != 235 && e.index != 236) << e.index;
+    // A leading player sees every member's value.
+    const PlayerTeamMember led[] = {member(me->GetName(), me->GetId(), PlayerTeam::kLeaderFlag), member("队员", 60003, 0)};
+    me->SetTeamFromList(led, 2);
+    events_.dispatched.clear();
+    send("队员", 8, 0);
+    EXPECT_EQ(valueOf("队员"), 8);
+    EXPECT_EQ(events_.CountDispatched(1236, 0), 1);
+}
