@@ -272,9 +272,11 @@ void OnActorActionChange(const uint8_t* data, int length) {
     const bool riding = p->States().HasState(39), coRiding = p->States().HasState(56) || p->States().HasState(57);
     const bool wasStall = old == 10 || old == 11, isStall = state == 10 || state == 11;
     if ((riding || coRiding) && wasStall != isStall) p->RestoreLooks();
+    // The server's action for the player (a stall, a pose) holds the player in
+    // action 11 until it ends with state 0.
     if (a == Main()) {
-        WorldNotices().ShowActionHint(35);
-        Main()->Tasks().Clear();
+        if (state != 0) WorldNotices().ShowActionHint(35);
+        Main()->SetAction(state != 0 ? 11 : 0);
     }
 }
 

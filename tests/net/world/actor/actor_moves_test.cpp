@@ -1,6 +1,7 @@
 // Movement, leaving, casts, timers and the NPC interaction messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -233,4 +234,29 @@ TEST_F(MovesTest, ATeamMembersValueIsKeptAndRedrawsTheTeamPanelForTheLeader) {
     send("队员", 8, 0);
     EXPECT_EQ(valueOf("队员"), 8);
     EXPECT_EQ(events_.CountDispatched(1236, 0), 1);
+}
+
+TEST_F(MovesTest, TheServersActionForTheMainPlayerHoldsItUntilStateZero) {
+    namespace m = actor_action;
+    CMainPlayer* me = data_->mainPlayer();
+    ASSERT_NE(me, nullptr);
+    auto send = [](int32_t id, int state) {
+        Rec r(m::kBodySize);
+        r.I32(m::kActorId, id).U8(m::kState, state).Text(m::kStallText, "小摊");
+        OnActorActionChange(r.data(), r.size());
+    };
+    const struct {
+        int state;
+        int action;  // the main player's action state afterwards
+        size_t hints;  // hint 35 shown so far
+    } cases[] = {{0, 0, 0}, {3, 11, 1}, {10, 11, 2}, {0, 0, 2}};
+    for (const auto& c : cases) {
+        send(me->GetId(), c.state);
+        EXPECT_EQ(me->GetActionState(), c.action) << "state " << c.state;
+        EXPECT_EQ(static_cast<size_t>(std::count(notices_.hints.begin(), notices_.hints.end(), 35)), c.hints) << "state " << c.state;
+        EXPECT_EQ(me->GetStallState(), c.state);
+    }
+    // Another player's action changes only that player.
+    send(30001, 3);
+    EXPECT_EQ(me->GetActionState(), 0);
 }
