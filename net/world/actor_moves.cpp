@@ -23,6 +23,7 @@
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/game_event_args.h"
+#include "world/game_util.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
@@ -150,6 +151,8 @@ void OnActorCast(const uint8_t* data, int length) {
 void OnActorDash(const uint8_t* data, int length) {
     namespace m = actor_dash;
     const MsgBody b = Body(data, length, m::kBodySize);
+    // The dash carries the server's clock correction (ms) for the time stamps.
+    GetServerClock().Adjust(b.I32(m::kClockCorrection));
     const int skill = b.U16(m::kSkillId);
     CMainPlayer* mp = Main();
     if (skill == 0) {

@@ -178,6 +178,32 @@ TEST_F(MovesTest, ClockCorrectionsStopAtTheOffsetLimit) {
     GetServerClock() = ServerClock();
 }
 
+TEST_F(MovesTest, ADashCorrectsTheServerClockFirst) {
+    namespace m = actor_dash;
+    GetServerClock() = ServerClock();
+    // The correction applies whatever the dash does: with a skill, without
+    // one (the cancel), and for a mover not in view.
+    const struct {
+        int32_t mover;
+        int skill;
+        int32_t correction;
+        int32_t seconds, microseconds;  // the offsets afterwards
+    } cases[] = {{30001, 10002, 2500, 2, 500000}, {30001, 0, 1500, 4, 0}, {99999, 10002, -4000, 0, 0}, {30001, 10002, 0, 0, 0}};
+    for (const auto& c : cases) {
+        Rec r(m::kBodySize);
+        r.I32(m::kMoverId, c.mover).I16(m::kSkillId, c.skill).I32(m::kX, 1100).I32(m::kY, 820).I32(m::kClockCorrection, c.correction);
+        OnActorDash(r.data(), r.size());
+        EXPECT_EQ(GetServerClock().offsetSeconds, c.seconds) << c.correction;
+        EXPECT_EQ(GetServerClock().offsetMicroseconds, c.microseconds) << c.correction;
+    }
+    // A body cut before the correction corrects nothing.
+    Rec r(m::kBodySize);
+    r.I32(m::kMoverId, 30001).I16(m::kSkillId, 10002).I32(m::kClockCorrection, 7000);
+    OnActorDash(r.data(), m::kClockCorrection);
+    EXPECT_EQ(GetServerClock().offsetSeconds, 0);
+    GetServerClock() = ServerClock();
+}
+
 }  // namespace
 
 TEST_F(MovesTest, ATeamMembersValueIsKeptAndRedrawsTheTeamPanelForTheLeader) {
