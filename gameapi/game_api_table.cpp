@@ -98,8 +98,8 @@ const GameApiEntry kGameApi[] = {
     {"PlayUISound", LuaPlayUISound},
     {"GetAtkPreTime", LuaGetAtkPreTime},
 
-    {"SetMathPara", nullptr},
-    {"GenNextPoint", nullptr},
+    {"SetMathPara", LuaSetMathPara},
+    {"GenNextPoint", LuaGenNextPoint},
 
     {"ToggleHPBar", nullptr},
 
@@ -488,9 +488,9 @@ const GameApiEntry kGameApi[] = {
     {"IsRecording", LuaIsRecording},
     {"StopRecord", LuaStopRecord},
 
-    {"UpdateNearPlayers", nullptr},
-    {"SortNearPlayers", nullptr},
-    {"GetProfInfo", nullptr},
+    {"UpdateNearPlayers", LuaUpdateNearPlayers},
+    {"SortNearPlayers", LuaSortNearPlayers},
+    {"GetProfInfo", LuaGetProfInfo},
     {"AddToStandbyMember", nullptr},
     {"AddToStandbyMemberByName", nullptr},
     {"SetTeamSetting", nullptr},
@@ -506,7 +506,7 @@ const GameApiEntry kGameApi[] = {
     {"GetBargainInfo", nullptr},
     {"ClearBargainStatus", nullptr},
     {"EnableBargain", nullptr},
-    {"GetNearPlayerListName", nullptr},
+    {"GetNearPlayerListName", LuaGetNearPlayerListName},
 
     {"GetTeamCovMemberID", nullptr},
     {"IsTeamCovValid", nullptr},
@@ -597,7 +597,7 @@ const GameApiEntry kGameApi[] = {
     {"IsPlayerInAvatarActStatus", nullptr},
 
     {"DoDlgLockPlayer", nullptr},
-    {"GetNumUsedSlot", nullptr},
+    {"GetNumUsedSlot", LuaGetNumUsedSlot},
 
     {"SetScreenType", nullptr},
     {"GetIsInSetScreentype", nullptr},

@@ -170,6 +170,26 @@ UI.children.gameui = {
         Win_SetText(page .. ".storage.kind", kind .. " " .. value)
         Show("storage", open)
     end,
+    -- UI events 253 and 254: the jade exchange shows its buy or its sell
+    -- page; the page tells the game which one is up (queries 44 and 45), and
+    -- the consignment panel closing (event 74 with -1) takes both down.
+    OnJadeSub1 = function(count)
+        Keep("OnJadeSub1", count)
+        SetGlobalQuery(45, 0)
+        SetGlobalQuery(44, 1)
+    end,
+    OnJadeSub2 = function(count)
+        Keep("OnJadeSub2", count)
+        SetGlobalQuery(44, 0)
+        SetGlobalQuery(45, 1)
+    end,
+    OnJadeConsign = function(open, value)
+        Keep("OnJadeConsign", open, value)
+        if open == -1 then
+            SetGlobalQuery(44, 0)
+            SetGlobalQuery(45, 0)
+        end
+    end,
     -- UI event 73: a mail was sent, or the server's answer to it.
     OnMailSent = function(code, name, text)
         Keep("OnMailSent", code, name, text)
