@@ -69,6 +69,7 @@ int LuaGetPlayerProf(lua_State* L);
 int LuaGetActorTypeByName(lua_State* L);
 int LuaSelectPlayerByName(lua_State* L);
 int LuaChangePlayerFigure(lua_State* L);
+int LuaCheckUIRight(lua_State* L);
 int LuaGetSelfName(lua_State* L);
 int LuaGetSelfShoeRing(lua_State* L);
 int LuaGetSelfGloveSoulHide(lua_State* L);

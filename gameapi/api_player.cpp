@@ -22,6 +22,7 @@
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/world_features.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ constexpr int kUiSound = 1030;
 constexpr int kShopBasket = 9;
 constexpr int kMallBasket = 34;
 constexpr int kCarriedMoney = -1;
+constexpr int kRefusalLine = 1307;
 
 CMainPlayer* Player() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
 
@@ -168,4 +170,16 @@ int LuaChangePlayerFigure(lua_State* L) {
     }
     CmdChangeFigure(style, choice);
     return 0;
+}
+
+// Whether the page may offer the player's actions now. A spectator of an
+// arena room may not; the wedding procession is not kept by this client.
+int LuaCheckUIRight(lua_State* L) {
+    if (!Player()) return ApiPushInt(L, 0);
+    WorldFeatures& f = Features();
+    if (f.IsInArenaRoom() && f.IsArenaWatching()) {
+        WorldNotices().PostChatMsg(kRefusalLine, "对不起，您当前的所处的状态无法进行此操作!");
+        return ApiPushInt(L, 0);
+    }
+    return ApiPushInt(L, 1);
 }

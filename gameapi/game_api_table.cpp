@@ -420,7 +420,7 @@ const GameApiEntry kGameApi[] = {
     {"VerifyPwd2nd", nullptr},
 
     {"GetLostCtrlFlag", LuaGetLostCtrlFlag},
-    {"CheckUIRight", nullptr},
+    {"CheckUIRight", LuaCheckUIRight},
 
     {"StartSimuSkill", nullptr},
     {"EndSimuSkill", nullptr},

@@ -21,6 +21,7 @@
 #include "world/game_data.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/world_features.h"
 
 namespace apitest {
 namespace {
@@ -251,6 +252,34 @@ TEST_F(PlayerFunctionsTest, ThePlayerViewReadsEachKeyWhenAsked) {
     Run("info.name = 'x' info.str = 5");
     EXPECT_EQ(Call("info.name"), "主角");
     EXPECT_EQ(Call("rawget(info, 'str')"), "nil");
+}
+
+class ArenaFeatures : public WorldFeatures {
+public:
+    bool IsInArenaRoom() override { return inRoom; }
+    bool IsArenaWatching() override { return watching; }
+    bool inRoom = false, watching = false;
+};
+
+TEST_F(PlayerFunctionsTest, ActionsAreRefusedToAnArenaSpectator) {
+    ArenaFeatures arena;
+    SetWorldFeatures(&arena);
+    EXPECT_EQ(Call("CheckUIRight()"), "0");  // no player yet
+    Enter();
+    struct Case {
+        bool inRoom, watching;
+        const char* want;
+    };
+    const Case kCases[] = {{false, false, "1"}, {true, false, "1"}, {false, true, "1"}, {true, true, "0"}};
+    for (const Case& c : kCases) {
+        arena.inRoom = c.inRoom;
+        arena.watching = c.watching;
+        Run("fired = ''");
+        EXPECT_EQ(Call("CheckUIRight()"), c.want) << c.inRoom << c.watching;
+        // A refusal queues its line for the hint queue.
+        EXPECT_EQ(Global("fired").find("78(") != std::string::npos, std::string(c.want) == "0") << Global("fired");
+    }
+    SetWorldFeatures(nullptr);
 }
 
 }  // namespace
