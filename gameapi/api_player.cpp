@@ -57,6 +57,11 @@ int LuaRevive(lua_State*) {
     return 0;
 }
 
+int LuaAutoRevive(lua_State*) {
+    CmdAutoRevive();
+    return 0;
+}
+
 int LuaGetRPGAttrib(lua_State* L) {
     const CMainPlayer* p = Player();
     return ApiPushInt(L, p ? p->Attrib().GetValue(ApiArgInt(L, 1)) : 0);
@@ -182,4 +187,22 @@ int LuaCheckUIRight(lua_State* L) {
         return ApiPushInt(L, 0);
     }
     return ApiPushInt(L, 1);
+}
+
+int LuaChangePlayerRace(lua_State* L) {
+    const int32_t race = ApiArgInt(L, 1);
+    RacePreviewState& r = RacePreview();
+    if (race < 0) {
+        r.current = r.previous = -1;
+    } else {
+        r.previous = r.current;
+        r.current = race;
+    }
+    r.changedAt = g_pGameData ? g_pGameData->services().GetTick() : 0;
+    return 0;
+}
+
+RacePreviewState& RacePreview() {
+    static RacePreviewState state;
+    return state;
 }

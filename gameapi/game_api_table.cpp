@@ -110,7 +110,7 @@ const GameApiEntry kGameApi[] = {
 
     {"GetMoney", LuaGetMoney},
     {"GetMaxWeight", LuaGetMaxWeight},
-    {"AutoRevive", nullptr},
+    {"AutoRevive", LuaAutoRevive},
     {"GetPackWeight", LuaGetPackWeight},
     {"GetWeightAfterShop", LuaGetWeightAfterShop},
     {"GetTotalPrice", LuaGetTotalPrice},
@@ -333,7 +333,7 @@ const GameApiEntry kGameApi[] = {
 
     {"PushNewbieTips", LuaPushNewbieTips},
 
-    {"ChangePlayerRace", nullptr},
+    {"ChangePlayerRace", LuaChangePlayerRace},
 
     {"SetShowBigAvatar", nullptr},
 

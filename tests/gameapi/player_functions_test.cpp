@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "gameapi/api_functions.h"
 #include "gameapi/game_event_world.h"
 #include "net/proto/codec.h"
 #include "net/requests/request_writer.h"
@@ -219,6 +220,10 @@ TEST_F(PlayerFunctionsTest, RevivalAndTheFigureChoice) {
     Run("Revive()");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], std::make_pair(18, 0));
+    Run("AutoRevive()");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], std::make_pair(18, 1));
+    sent.erase(sent.begin());
     // A negative choice names what to choose and sends nothing.
     Run("fired = ''");
     Run("ChangePlayerFigure(-1)");
@@ -280,6 +285,25 @@ TEST_F(PlayerFunctionsTest, ActionsAreRefusedToAnArenaSpectator) {
         EXPECT_EQ(Global("fired").find("78(") != std::string::npos, std::string(c.want) == "0") << Global("fired");
     }
     SetWorldFeatures(nullptr);
+}
+
+TEST_F(PlayerFunctionsTest, TheRacePreviewKeepsTheRaceBefore) {
+    struct Step {
+        const char* call;
+        int current, previous;
+    };
+    const Step kSteps[] = {
+        {"ChangePlayerRace(3)", 3, -1}, {"ChangePlayerRace(4)", 4, 3}, {"ChangePlayerRace(-1)", -1, -1},
+        {"ChangePlayerRace(2.9)", 2, -1},
+    };
+    for (const Step& s : kSteps) {
+        clock.AdvanceMs(10);
+        Run(s.call);
+        EXPECT_EQ(RacePreview().current, s.current) << s.call;
+        EXPECT_EQ(RacePreview().previous, s.previous) << s.call;
+        EXPECT_EQ(RacePreview().changedAt, services.GetTick()) << s.call;
+    }
+    RacePreview() = RacePreviewState();
 }
 
 }  // namespace
