@@ -86,6 +86,7 @@ int LuaSelectPlayerByName(lua_State* L);
 int LuaChangePlayerFigure(lua_State* L);
 int LuaCheckUIRight(lua_State* L);
 int LuaAutoRevive(lua_State* L);
+int LuaDoAction(lua_State* L);
 int LuaChangePlayerRace(lua_State* L);
 
 // The race preview of the character panel: the race shown now and the one

@@ -11,6 +11,7 @@
 #include "gameapi/api_functions.h"
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
+#include "net/requests/move_requests.h"
 #include "net/requests/player_requests.h"
 #include "net/world/actor_npc_interact.h"
 #include "world/actor/actor.h"
@@ -51,6 +52,13 @@ int64_t BagsWeight() { return g_pItemMgr ? g_pItemMgr->GetPackWeight() : 0; }
 int LuaAttack(lua_State*) { return 0; }
 int LuaHitActor(lua_State*) { return 0; }
 int LuaEffectMoveTo(lua_State*) { return 0; }
+
+// The pose request carries the player's position; the sprite has no
+// separate active switch here, its action follows the server's answer.
+int LuaDoAction(lua_State* L) {
+    if (Player()) CmdDoAction(ApiArgInt(L, 1));
+    return 0;
+}
 
 int LuaRevive(lua_State*) {
     CmdRevive();

@@ -66,7 +66,7 @@ const GameApiEntry kGameApi[] = {
 
     {"Attack", LuaAttack},
     {"HitActor", LuaHitActor},
-    {"DoAction", nullptr},
+    {"DoAction", LuaDoAction},
     {"Revive", LuaRevive},
 
     {"ReviveBySecond", nullptr},

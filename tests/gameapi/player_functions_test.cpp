@@ -76,7 +76,7 @@ TEST_F(PlayerFunctionsTest, WithoutAMainPlayerQueriesAreNeutralAndActionsDoNothi
         {"PlayEffect('a.eff')", "-1"},
     };
     for (const auto& [expr, want] : kCases) EXPECT_EQ(Call(expr), want) << expr;
-    Run("SetRPGAttrib(42, 5) SelectPlayerByName('主角') WalkTo(1, 2) SetSelfShoeRing(1) ShowFlyWing(1)");
+    Run("SetRPGAttrib(42, 5) SelectPlayerByName('主角') WalkTo(1, 2) SetSelfShoeRing(1) ShowFlyWing(1) DoAction(0)");
     EXPECT_TRUE(sent.empty());
 }
 
@@ -224,6 +224,12 @@ TEST_F(PlayerFunctionsTest, RevivalAndTheFigureChoice) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1], std::make_pair(18, 1));
     sent.erase(sent.begin());
+    // A pose the server knows leaves with the player's position; another is
+    // kept back.
+    Run("DoAction(2) DoAction(5)");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], std::make_pair(17, 2));
+    sent.pop_back();
     // A negative choice names what to choose and sends nothing.
     Run("fired = ''");
     Run("ChangePlayerFigure(-1)");
