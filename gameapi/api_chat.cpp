@@ -62,11 +62,8 @@ CMainPlayer* Player() { return dynamic_cast<CMainPlayer*>(World().mainPlayer); }
 bool HasItem(int id) { return g_pItemMgr && g_pItemMgr->CountItem(kConsumablesBag, id) > 0; }
 
 bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
-// A client text used as a goal; a missing or empty one names no goal.
-bool IsClientTextGoal(const char* goal, const char* key) {
-    const char* text = GetCLInfoText(key);
-    return text && *text && Is(goal, text);
-}
+// A goal named by a client text ("team", "clan"); an empty text names none.
+bool IsGoalText(const char* goal, const char* text) { return text && *text && Is(goal, text); }
 
 // The shortcut at the start of the typed text, letter case ignored.
 bool StartsWith(const std::string& typed, const char* shortcut) {
@@ -104,8 +101,8 @@ int32_t GoalChannel(const char* goal) {
     if (Is(goal, "世界")) return kWorld;
     if (Is(goal, "战队")) return kFightTeam;
     if (Is(goal, "领地")) return kTerritory;
-    if (IsClientTextGoal(goal, "team")) return kTeam;
-    if (IsClientTextGoal(goal, "clan")) return kFamily;
+    if (IsGoalText(goal, GetCLInfoText("team"))) return kTeam;
+    if (IsGoalText(goal, GetCLInfoText("clan"))) return kFamily;
     if (Is(goal, "战场")) return kBattlefield;
     if (Is(goal, "师徒")) {
         if (!Features().HasMasterOrApprentices()) {
