@@ -139,6 +139,9 @@ public:
     // A recording stops taking events beyond this many bytes of them.
     static constexpr uint64_t kMaxEventBytes = 256ull << 20;
     void SetEventByteLimit(uint64_t bytes) { eventLimit_ = bytes; }
+    // The storage refuses room past this many bytes, as a system out of
+    // memory does (tests of that case).
+    void SetStorageLimitForTests(size_t bytes) { store_.SetLimit(bytes); }
 
     CGameRecorder();
     ~CGameRecorder();

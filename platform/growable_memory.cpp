@@ -63,10 +63,12 @@ void GrowableMemory::Release() {
 
 bool GrowableMemory::Reserve(size_t bytes) {
     if (bytes <= capacity_) return true;
+    if (bytes > limit_) return false;
+    const size_t most = limit_ == SIZE_MAX ? SIZE_MAX : RoundUp(limit_, kPage);
     if (!data_) {
-        const size_t need = RoundUp(bytes, kHugePage);
+        const size_t need = std::min(RoundUp(bytes, kHugePage), most);
         if (need < bytes) return false;  // wrapped
-        size_t size = std::max(need, reservation_);
+        size_t size = std::min(std::max(need, reservation_), most);
         uint8_t* fresh = MapRange(size);
         if (!fresh && size > need) fresh = MapRange(size = need);
         if (!fresh) return false;
@@ -77,7 +79,7 @@ bool GrowableMemory::Reserve(size_t bytes) {
     // Past the reservation (a very large load): a larger range, the old
     // pages moved to its front. Their page tables move; their bytes are
     // not copied. The worker must not touch the old range meanwhile.
-    const size_t size = RoundUp(std::max(bytes, capacity_ * 2), kHugePage);
+    const size_t size = std::min(RoundUp(std::max(bytes, capacity_ * 2), kHugePage), most);
     if (size < bytes) return false;
     StopWorker();
     uint8_t* fresh = MapRange(size);

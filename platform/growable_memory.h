@@ -42,6 +42,9 @@ public:
     bool Reserve(size_t bytes);
     // Gives all the memory back (the worker is stopped first).
     void Release();
+    // Room beyond this many bytes is refused as when the system has no
+    // memory to give (tests of that case).
+    void SetLimit(size_t bytes) { limit_ = bytes; }
     uint8_t* data() const { return data_; }
     size_t capacity() const { return capacity_; }
 
@@ -83,6 +86,7 @@ private:
     bool Populate(size_t from, size_t to);
 
     const size_t reservation_;
+    size_t limit_ = SIZE_MAX;
     uint8_t* data_ = nullptr;
     size_t capacity_ = 0;
     // The writer's own: where it asks next and what it asked last.

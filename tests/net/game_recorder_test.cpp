@@ -488,6 +488,29 @@ TEST_F(GameRecorderTest, RecordingStopsTakingEventsAtItsLimitAndStillWrites) {
     EXPECT_TRUE(rec.WriteFile());
 }
 
+// The system refusing memory mid-recording ends the taking as the size limit
+// does: one line, a logged error, what was taken kept and written.
+TEST_F(GameRecorderTest, RecordingStopsTakingEventsWhenMemoryIsRefusedAndStillWrites) {
+    rec.SetStorageLimitForTests(3000);
+    Start();
+    for (int i = 0; i < 100; ++i) AddFrame(100, uint8_t(i));
+    const size_t kept = rec.events().size();
+    EXPECT_GT(kept, 5u);
+    EXPECT_LT(kept, 100u);
+    ASSERT_EQ(host.lines.size(), 1u);
+    EXPECT_EQ(host.lines[0], "游戏录像已达到最大长度，之后的内容不再录制");
+    EXPECT_NE(Log().find("no memory for more events"), std::string::npos);
+    rec.AddInputEvent(16, 'x', 0);
+    EXPECT_EQ(rec.events().size(), kept);
+    for (size_t i = 0; i < kept; ++i) EXPECT_EQ(rec.events()[i].frameBytes.back(), uint8_t(i)) << i;
+    rec.EndRecording();
+    ASSERT_TRUE(rec.WriteFile());
+    CGameRecorder back;
+    back.SetHost(&host);
+    ASSERT_TRUE(back.ReadFile(rec.filePath()));
+    EXPECT_EQ(back.events().size(), kept);
+}
+
 TEST_F(GameRecorderTest, TextDumpListsHeaderAndEventsButNeverTheKey) {
     RecordSession();
     rec.EndRecording();
