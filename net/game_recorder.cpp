@@ -35,6 +35,9 @@ constexpr size_t kInputPayload = 12;
 constexpr size_t kFramePrefix = 12;
 constexpr size_t kTaskPayload = 24;
 constexpr size_t kPathPayload = 255;
+// The storage handed out when a recording starts: what the first frames
+// take while the storage's worker starts.
+constexpr size_t kFirstPages = size_t(256) << 10;
 // Recordings start this far into their time line.
 constexpr uint32_t kFirstEventTick = 3000;
 
@@ -160,7 +163,6 @@ void CGameRecorder::Clear() {
     // The storage keeps its memory for the next recording: filling fresh
     // pages again costs more than the recording itself.
     storeSize_ = 0;
-    store_.Rewind();
     offsets_.clear();
     indexed_ = 0;
     dueNetEvents_.clear();
@@ -178,10 +180,13 @@ void CGameRecorder::Clear() {
 void CGameRecorder::StartRecording() {
     if (mode_ != kRecording) return;
     Clear();
-    // The storage's first pages are handed out on its worker from now on,
-    // so the first frames do not pay for them (a failure here shows when
-    // the first event is taken).
-    if (store_.Reserve(1)) store_.Advance(0);
+    // The storage's first pages are handed out here and the next ones on
+    // its worker from now on, so the first frames do not pay for them (a
+    // failure here shows when the first event is taken).
+    if (store_.Reserve(1)) {
+        store_.PrefaultNow(kFirstPages);
+        store_.Advance(0);
+    }
     // The account copy is compressed straight from memory: no working files.
     const std::vector<uint8_t> account = host().AccountBytes();
     uLongf packed = compressBound(account.size());

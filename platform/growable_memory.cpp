@@ -55,7 +55,6 @@ void GrowableMemory::Release() {
     capacity_ = 0;
     nextStep_ = 0;
     asked_ = 0;
-    warmed_ = 0;
     wanted_.store(0, std::memory_order_relaxed);
     prefaulted_.store(0, std::memory_order_relaxed);
     settled_.store(0, std::memory_order_relaxed);
@@ -105,6 +104,17 @@ void GrowableMemory::AskAhead(size_t used) {
     asked_ = target;
     wanted_.store(target, std::memory_order_release);
     wanted_.notify_one();
+}
+
+void GrowableMemory::PrefaultNow(size_t bytes) {
+    if (worker_.joinable()) return;
+    const size_t from = prefaulted_.load(std::memory_order_relaxed);
+    const size_t to = std::min(capacity_, RoundUp(bytes, kPage));
+    if (to <= from || !Populate(from, to)) return;
+    prefaulted_.store(to, std::memory_order_release);
+    asked_ = std::max(asked_, to);
+    wanted_.store(to, std::memory_order_relaxed);
+    settled_.store(to, std::memory_order_release);
 }
 
 void GrowableMemory::StartWorker() {

@@ -12,7 +12,6 @@
 //
 // Threads: one owner thread calls everything but the pre-fault queries; the
 // worker only touches pages and the atomics below.
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +28,6 @@ public:
     // the writer asks for more.
     static constexpr size_t kWindow = size_t(16) << 20;
     static constexpr size_t kStep = size_t(2) << 20;
-    static constexpr size_t kWarmAhead = size_t(2) << 10;
 
     explicit GrowableMemory(size_t reservation = kDefaultReservation);
     ~GrowableMemory();
@@ -51,17 +49,12 @@ public:
     // The writer has filled [0, used): the worker keeps the pages up to a
     // window past it handed out. Call after Reserve; used <= capacity().
     void Advance(size_t used) {
-        // The lines just ahead are asked for now: pages handed out by the
-        // worker are not in this core's cache, and a write that misses
-        // waits for its line.
-        const size_t warm = std::min(used + kWarmAhead, capacity_);
-        size_t at = warmed_;
-        for (; at < warm; at += 64) PrefetchForWrite(data_ + at);
-        warmed_ = at;
         if (used >= nextStep_) AskAhead(used);
     }
-    // The writer starts again from the front.
-    void Rewind() { warmed_ = 0; }
+    // Hands out [0, bytes) now, on the calling thread, when the worker has
+    // not started: the writer's first pages, ready before it writes even
+    // when the worker is slow to start.
+    void PrefaultNow(size_t bytes);
     // The end of the range the worker has handed out so far.
     size_t prefaulted() const { return prefaulted_.load(std::memory_order_acquire); }
     // Blocks until the worker has handed out [0, bytes) or can do no more
@@ -72,13 +65,6 @@ public:
     void PrefaultByTouch(bool on) { touch_.store(on, std::memory_order_relaxed); }
 
 private:
-    static void PrefetchForWrite(const uint8_t* p) {
-#if defined(__x86_64__)
-        asm volatile("prefetchw %0" : : "m"(*p));
-#else
-        __builtin_prefetch(p, 1, 3);
-#endif
-    }
     void AskAhead(size_t used);
     void StartWorker();
     void StopWorker();
@@ -92,7 +78,6 @@ private:
     // The writer's own: where it asks next and what it asked last.
     size_t nextStep_ = 0;
     size_t asked_ = 0;
-    size_t warmed_ = 0;
     // Writer to worker: the end to hand out (kStop ends the worker).
     std::atomic<size_t> wanted_{0};
     // Worker to everyone: the end handed out.

@@ -89,6 +89,20 @@ TEST(GrowableMemoryTest, TheWorkerHandsOutTheWindowAheadOfTheWriter) {
     }
 }
 
+// The first pages can be handed out on the calling thread before the worker
+// starts; the worker then goes on from there.
+TEST(GrowableMemoryTest, TheFirstPagesCanBeHandedOutAtOnce) {
+    platform::GrowableMemory m;
+    ASSERT_TRUE(m.Reserve(1));
+    m.PrefaultNow(256 << 10);
+    EXPECT_EQ(m.prefaulted(), size_t(256) << 10);
+    EXPECT_EQ(Resident(m, 0, 256 << 10), Pages::kAll);
+    EXPECT_TRUE(m.WaitPrefaulted(256 << 10));
+    m.Advance(0);
+    ASSERT_TRUE(m.WaitPrefaulted(platform::GrowableMemory::kWindow));
+    EXPECT_EQ(Resident(m, 0, platform::GrowableMemory::kWindow), Pages::kAll);
+}
+
 // The window stops at the reserved range; a Release while the worker is busy
 // waits for it and leaves an empty buffer that can be used again.
 TEST(GrowableMemoryTest, TheWindowEndsAtTheRangeAndReleaseStopsTheWorker) {
