@@ -18,10 +18,12 @@
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
+#include "world/actor/player_team.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/game_event_args.h"
+#include "world/game_util.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
@@ -149,6 +151,8 @@ void OnActorCast(const uint8_t* data, int length) {
 void OnActorDash(const uint8_t* data, int length) {
     namespace m = actor_dash;
     const MsgBody b = Body(data, length, m::kBodySize);
+    // The dash carries the server's clock correction (ms) for the time stamps.
+    GetServerClock().Adjust(b.I32(m::kClockCorrection));
     const int skill = b.U16(m::kSkillId);
     CMainPlayer* mp = Main();
     if (skill == 0) {
@@ -271,9 +275,11 @@ void OnActorActionChange(const uint8_t* data, int length) {
     const bool riding = p->States().HasState(39), coRiding = p->States().HasState(56) || p->States().HasState(57);
     const bool wasStall = old == 10 || old == 11, isStall = state == 10 || state == 11;
     if ((riding || coRiding) && wasStall != isStall) p->RestoreLooks();
+    // The server's action for the player (a stall, a pose) holds the player in
+    // action 11 until it ends with state 0.
     if (a == Main()) {
-        WorldNotices().ShowActionHint(35);
-        Main()->Tasks().Clear();
+        if (state != 0) WorldNotices().ShowActionHint(35);
+        Main()->SetAction(state != 0 ? 11 : 0);
     }
 }
 
@@ -283,11 +289,11 @@ void OnTeamMemberValue(const uint8_t* data, int length) {
     CMainPlayer* mp = Main();
     if (b.U8(m::kSkip) || !mp) return;
     const std::string name = b.Text(m::kName, 32);
-    if (name == mp->GetName() || !mp->GetTeam() || !mp->GetTeam()->HasMember(name.c_str())) return;
-    char arg[96];
-    std::snprintf(arg, sizeof arg, "%d", b.I32(m::kValue));
-    // The team panel shows the member's value; leaders see it on their panel too.
-    GameEvents().RaiseUiEvent(mp->IsTeamLeader() ? 236 : 235, arg);
+    PlayerTeam* team = mp->GetTeam();
+    if (name == mp->GetName() || !team || !team->SetMemberValue(name.c_str(), b.I32(m::kValue))) return;
+    // The team panel shows the leader's value to everyone and every member's
+    // value to the leader: it is redrawn as after a member update.
+    if (team->IsLeader(name.c_str()) || mp->IsLeaderOfOwnTeam()) DispatchGameEvent(1236, 0, 0);
 }
 
 void OnActorFlag(const uint8_t* data, int length) {

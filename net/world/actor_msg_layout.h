@@ -126,8 +126,8 @@ inline constexpr int kBodySize = ov_cs::SvrNpcNotice::kSize;
 namespace actor_dash {  // message 39
 namespace s = ov_cs::SvrActorDash;
 inline constexpr int kMoverId = s::moverId, kTargetId = s::targetId, kSkillId = s::skillId, kX = s::x, kY = s::y;
-inline constexpr int kBodySize = s::kSize;
-static_assert(kMoverId == 4 && kSkillId == 12 && kX == 17 && kY == 21);
+inline constexpr int kClockCorrection = s::clockCorrection, kBodySize = s::kSize;
+static_assert(kMoverId == 4 && kSkillId == 12 && kX == 17 && kY == 21 && kClockCorrection == 137);
 }  // namespace actor_dash
 
 namespace actor_action {  // message 40

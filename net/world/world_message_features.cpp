@@ -59,6 +59,7 @@ void WorldMessageFeatures::OnServiceResult(int, const uint8_t*, int) { NotAvaila
 void WorldMessageFeatures::OnShopExtraList(const uint8_t*, int) { NotAvailable("ShopLists"); }
 void WorldMessageFeatures::OnConsignList(int, const uint8_t*, int) { NotAvailable("JadeConsign"); }
 void WorldMessageFeatures::OnPetModuleMsg(int, const uint8_t*, int) { NotAvailable("PetModule"); }
+void WorldMessageFeatures::OnSoulRefineModules(const uint8_t*, int) { NotAvailable("SoulRefineModules"); }
 bool WorldMessageFeatures::AddReviveOffer(const uint8_t*, int) {
     NotAvailable("ReviveOffers");
     return false;

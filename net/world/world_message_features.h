@@ -46,6 +46,9 @@ public:
     virtual void OnConsignList(int operation, const uint8_t* body, int length);
     // The pet module's own operations (message 43 ops 4..6).
     virtual void OnPetModuleMsg(int operation, const uint8_t* body, int length);
+    // The soul-refining modules (glove, neck ring, wing, cloth, face, cap),
+    // in that order, after the shoe ring's step of message 1114.
+    virtual void OnSoulRefineModules(const uint8_t* body, int length);
     // A revive offer (message 55); false when it was not taken.
     virtual bool AddReviveOffer(const uint8_t* body, int length);
 

@@ -23,6 +23,16 @@ bool PlayerTeam::IsLeader(const char* memberName) const {
     return false;
 }
 
+bool PlayerTeam::SetMemberValue(const char* memberName, int32_t value) {
+    if (!memberName) return false;
+    for (auto& m : members_)
+        if (strncmp(m.name, memberName, sizeof m.name) == 0) {
+            m.value = value;
+            return true;
+        }
+    return false;
+}
+
 int PlayerTeam::GetLeaderIndex() const {
     for (size_t i = 0; i < members_.size(); ++i)
         if (members_[i].flag == kLeaderFlag) return static_cast<int>(i);

@@ -9,6 +9,7 @@ struct PlayerTeamMember {
     char name[32] = {};
     int32_t id = 0;
     int32_t flag = 0;  // 2: the leader
+    int32_t value = 0;  // the number the server last sent for this member
 };
 
 class PlayerTeam {
@@ -24,6 +25,8 @@ public:
     bool HasMember(const char* memberName) const;
     bool IsLeader(const char* memberName) const;
     int GetLeaderIndex() const;
+    // The member of that name takes the value; false when there is none.
+    bool SetMemberValue(const char* memberName, int32_t value);
     int Count() const { return static_cast<int>(members_.size()); }
     const PlayerTeamMember& At(int i) const { return members_[static_cast<size_t>(i)]; }
 

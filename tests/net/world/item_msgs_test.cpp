@@ -1,9 +1,12 @@
 // The main player's attribute changes (19) and item changes (23).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "net/world/item_msgs.h"
 #include "net/world/item_records.h"
 #include "net/world/msg_body.h"
+#include "net/world/world_message_features.h"
 #include "ov_cs_layout.h"
 #include "tests/net/world/world_msg_fixture.h"
 #include "world/item/item.h"
@@ -161,4 +164,31 @@ TEST_F(ItemMsgs, AttributeGrowthFromANegativeValueDoesNotOverflow) {
     Attribs({{132, -2138832831}, {43, -2000000000}});
     Attribs({{132, 1224967168}, {43, 2000000000}});
     EXPECT_EQ(me->Attrib().GetValue(132), 1224967168);
+}
+
+namespace {
+// Counts what message 1114 hands to the soul-refining modules.
+class SoulModules : public WorldMessageFeatures {
+public:
+    void OnSoulRefineModules(const uint8_t* body, int) override { subs.push_back(body[0]); }
+    std::vector<int> subs;
+};
+}  // namespace
+
+TEST_F(ItemMsgs, EverySoulRefiningResultReachesTheSoulModules) {
+    SoulModules modules;
+    SetWorldMessageFeatures(&modules);
+    // The shoe ring takes 1..4 and 5 with a second byte of 1..4; the other
+    // soul modules see every result after it, whatever its kind.
+    const struct {
+        int sub, second;
+    } cases[] = {{1, 0}, {4, 9}, {5, 1}, {5, 0}, {5, 5}, {6, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        Body b(8);
+        b.U8(0, c.sub).U8(1, c.second);
+        Send(1114, b);
+    }
+    SetWorldMessageFeatures(nullptr);
+    EXPECT_EQ(modules.subs, (std::vector<int>{1, 4, 5, 5, 5, 6, 0}));
+    EXPECT_EQ(CountInLog("shoe-ring refining not available"), 1);  // logged once
 }

@@ -1,13 +1,17 @@
 // Movement, leaving, casts, timers and the NPC interaction messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "net/world/actor_handlers.h"
 #include "net/world/actor_msg_layout.h"
 #include "net/world/actor_npc_interact.h"
 #include "tests/net/world/actor/actor_msg_fixture.h"
 #include "world/actor/actor_mgr.h"
+#include "world/actor/player_team.h"
 #include "world/game_util.h"
 #include "world/player/main_player.h"
 #include "world/player/move_msg.h"
@@ -174,4 +178,111 @@ TEST_F(MovesTest, ClockCorrectionsStopAtTheOffsetLimit) {
     GetServerClock() = ServerClock();
 }
 
+TEST_F(MovesTest, ADashCorrectsTheServerClockFirst) {
+    namespace m = actor_dash;
+    GetServerClock() = ServerClock();
+    // The correction applies whatever the dash does: with a skill, without
+    // one (the cancel), and for a mover not in view.
+    const struct {
+        int32_t mover;
+        int skill;
+        int32_t correction;
+        int32_t seconds, microseconds;  // the offsets afterwards
+    } cases[] = {{30001, 10002, 2500, 2, 500000}, {30001, 0, 1500, 4, 0}, {99999, 10002, -4000, 0, 0}, {30001, 10002, 0, 0, 0}};
+    for (const auto& c : cases) {
+        Rec r(m::kBodySize);
+        r.I32(m::kMoverId, c.mover).I16(m::kSkillId, c.skill).I32(m::kX, 1100).I32(m::kY, 820).I32(m::kClockCorrection, c.correction);
+        OnActorDash(r.data(), r.size());
+        EXPECT_EQ(GetServerClock().offsetSeconds, c.seconds) << c.correction;
+        EXPECT_EQ(GetServerClock().offsetMicroseconds, c.microseconds) << c.correction;
+    }
+    // A body cut before the correction corrects nothing.
+    Rec r(m::kBodySize);
+    r.I32(m::kMoverId, 30001).I16(m::kSkillId, 10002).I32(m::kClockCorrection, 7000);
+    OnActorDash(r.data(), m::kClockCorrection);
+    EXPECT_EQ(GetServerClock().offsetSeconds, 0);
+    GetServerClock() = ServerClock();
+}
+
 }  // namespace
+
+TEST_F(MovesTest, ATeamMembersValueIsKeptAndRedrawsTheTeamPanelForTheLeader) {
+    namespace m = team_member_value;
+    CMainPlayer* me = data_->mainPlayer();
+    ASSERT_NE(me, nullptr);
+    auto member = [](const char* name, int32_t id, int32_t flag) {
+        PlayerTeamMember t;
+        std::snprintf(t.name, sizeof t.name, "%s", name);
+        t.id = id;
+        t.flag = flag;
+        return t;
+    };
+    auto send = [](const char* name, int32_t value, int skip) {
+        Rec r(m::kBodySize);
+        r.Text(m::kName, name).U8(m::kSkip, skip).I32(m::kValue, value);
+        OnTeamMemberValue(r.data(), r.size());
+    };
+    auto valueOf = [&](const char* name) {
+        const PlayerTeam* t = me->GetTeam();
+        for (int i = 0; t && i < t->Count(); ++i)
+            if (std::string(t->At(i).name) == name) return t->At(i).value;
+        return -1;
+    };
+    // Without a team nothing happens.
+    events_.dispatched.clear();
+    send("队长", 5, 0);
+    EXPECT_EQ(events_.CountDispatched(1236, 0), 0);
+    const PlayerTeamMember members[] = {member("队长", 60002, PlayerTeam::kLeaderFlag), member(me->GetName(), me->GetId(), 0),
+                                        member("队员", 60003, 0)};
+    me->SetTeamFromList(members, 3);
+    events_.dispatched.clear();
+    // The leader's value: kept, and the panel redrawn as after an update.
+    send("队长", 55, 0);
+    EXPECT_EQ(valueOf("队长"), 55);
+    EXPECT_EQ(events_.CountDispatched(1236, 0), 1);
+    // Another member's value while the player does not lead: kept only.
+    send("队员", 7, 0);
+    EXPECT_EQ(valueOf("队员"), 7);
+    EXPECT_EQ(events_.CountDispatched(1236, 0), 1);
+    // Skipped, the player's own name and strangers change nothing.
+    send("队长", 99, 1);
+    send(me->GetName(), 99, 0);
+    send("路人", 99, 0);
+    EXPECT_EQ(valueOf("队长"), 55);
+    EXPECT_EQ(events_.CountDispatched(1236, 0), 1);
+    // Nothing is shown on another page: the old handler raised page events
+    // 235 and 236 (the wedding date) for a team value.
+    for (const auto& e : events_.uiEvents) EXPECT_TRUE(e.index != 235 && e.index != 236) << e.index;
+    // A leading player sees every member's value.
+    const PlayerTeamMember led[] = {member(me->GetName(), me->GetId(), PlayerTeam::kLeaderFlag), member("队员", 60003, 0)};
+    me->SetTeamFromList(led, 2);
+    events_.dispatched.clear();
+    send("队员", 8, 0);
+    EXPECT_EQ(valueOf("队员"), 8);
+    EXPECT_EQ(events_.CountDispatched(1236, 0), 1);
+}
+
+TEST_F(MovesTest, TheServersActionForTheMainPlayerHoldsItUntilStateZero) {
+    namespace m = actor_action;
+    CMainPlayer* me = data_->mainPlayer();
+    ASSERT_NE(me, nullptr);
+    auto send = [](int32_t id, int state) {
+        Rec r(m::kBodySize);
+        r.I32(m::kActorId, id).U8(m::kState, state).Text(m::kStallText, "小摊");
+        OnActorActionChange(r.data(), r.size());
+    };
+    const struct {
+        int state;
+        int action;  // the main player's action state afterwards
+        size_t hints;  // hint 35 shown so far
+    } cases[] = {{0, 0, 0}, {3, 11, 1}, {10, 11, 2}, {0, 0, 2}};
+    for (const auto& c : cases) {
+        send(me->GetId(), c.state);
+        EXPECT_EQ(me->GetActionState(), c.action) << "state " << c.state;
+        EXPECT_EQ(static_cast<size_t>(std::count(notices_.hints.begin(), notices_.hints.end(), 35)), c.hints) << "state " << c.state;
+        EXPECT_EQ(me->GetStallState(), c.state);
+    }
+    // Another player's action changes only that player.
+    send(30001, 3);
+    EXPECT_EQ(me->GetActionState(), 0);
+}
