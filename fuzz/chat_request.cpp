@@ -1,5 +1,6 @@
 // Bytes as a chat line typed by the player: byte 0 the kind, byte 1 the
-// game-master flag, then the target name and the text (NUL between). The
+// auto-reply value (shifted right once), then the target name and the text
+// (NUL between). There is no main player, so no line is a game master's. The
 // link tag of the game ("/L" up to ';') is recognised. Whatever leaves must
 // encode through the tables and decode back to the same record, its text
 // fields terminated and its link block within its length.
@@ -17,6 +18,7 @@
 #include "net/requests/request_writer.h"
 #include "platform/clock.h"
 #include "ui/widget/ui_hooks.h"
+#include "world/world_context.h"
 
 namespace {
 
@@ -54,8 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const int kind = data[0] % 24;
-    ChatState() = ChatRequestState();
-    ChatState().gameMaster = (data[1] & 1) != 0;
+    World().chat = ChatState();
     g_clock.AdvanceMs(20000);
     const std::string rest(reinterpret_cast<const char*>(data + 2), size - 2);
     const size_t nul = rest.find('\0');

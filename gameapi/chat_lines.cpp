@@ -26,7 +26,6 @@ namespace {
 const char* NoPlayer() { return World().mainPlayer ? World().mainPlayer->GetName() : nullptr; }
 
 ChatPlayerName g_playerName = NoPlayer;
-int16_t g_channelMask = 0;
 std::map<int, int32_t> g_queries;
 
 constexpr size_t kStripMax = 1023;
@@ -129,7 +128,6 @@ const char* GetNameColourCode(const char* name) {
 
 void SetChatPlayerNameSource(ChatPlayerName source) { g_playerName = source ? source : NoPlayer; }
 const char* ChatMainPlayerName() { return g_playerName(); }
-void SetChatChannelMask(int16_t mask) { g_channelMask = mask; }
 
 std::string StripColourCodes(const char* text) {
     std::string in = text ? text : "";
@@ -226,13 +224,13 @@ std::set<int> g_unformed;
 // window, line, label, full).
 template <class Emit>
 void MakeChatLines(LineScratch& s, int channel, int flags, const char* text, const char* sender,
-                   const char* receiver, const char* playerName, Emit&& emit) {
+                   const char* receiver, const char* playerName, int16_t filter, Emit&& emit) {
     int window;
     if (flags & 1) window = 1;
     else if (flags & 0x10) window = 0;
     else return;
     if (!playerName) return;
-    if (channel & g_channelMask) window = -1;
+    if (channel & filter) window = -1;
     s.raw.assign(text ? text : "", CutAsEscapedLength(text, kTextBytes));
     const std::string& raw = s.raw;
     switch (channel) {
@@ -331,10 +329,10 @@ void AddText(UiEventArgs& args, std::string_view text) { args.AddText(text.data(
 }  // namespace
 
 std::vector<ChatLine> BuildChatLines(int channel, int flags, const char* text, const char* sender,
-                                     const char* receiver, const char* playerName) {
+                                     const char* receiver, const char* playerName, int16_t channelFilter) {
     std::vector<ChatLine> lines;
     LineScratch s;
-    MakeChatLines(s, channel, flags, text, sender, receiver, playerName,
+    MakeChatLines(s, channel, flags, text, sender, receiver, playerName, channelFilter,
                   [&](int c, int w, std::string_view line, std::string_view label, std::string_view full) {
                       lines.push_back({c, w, std::string(line), std::string(label), std::string(full)});
                   });
@@ -369,7 +367,7 @@ void AddArenaChatLine(int kind, const char* text, const char* sender) {
 void AddChatLine(int channel, int flags, const char* text, const char* sender, const char* receiver) {
     ScratchLease lease;
     UiEventArgs& args = (*lease).args;
-    MakeChatLines(*lease, channel, flags, text, sender, receiver, g_playerName(),
+    MakeChatLines(*lease, channel, flags, text, sender, receiver, g_playerName(), World().chat.channelFilter,
                   [&](int c, int w, std::string_view line, std::string_view label, std::string_view full) {
                       args.Clear();
                       args.Add(c).Add(w);

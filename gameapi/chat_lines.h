@@ -23,8 +23,6 @@ using ChatPlayerName = const char* (*)();
 void SetChatPlayerNameSource(ChatPlayerName source);
 // The main player's name, null while there is none.
 const char* ChatMainPlayerName();
-// The channels the server masked (their lines show with window -1).
-void SetChatChannelMask(int16_t mask);
 
 // The text without the colour codes /C22, /C20, /C04 and /C05, repeated until
 // a pass removes nothing; at most 1023 bytes.
@@ -32,10 +30,11 @@ std::string StripColourCodes(const char* text);
 
 // The events a line becomes (empty when nothing is shown). Channel 1 cuts the
 // raw text into pieces of at most 1000 bytes, never inside a double-byte
-// character, one event each.
+// character, one event each. A channel sharing a bit with the server's
+// filter word is fired with window -1 (outside the chat window).
 std::vector<ChatLine> BuildChatLines(int channel, int flags, const char* text, const char* sender,
-                                     const char* receiver, const char* playerName);
-// Builds and fires the lines.
+                                     const char* receiver, const char* playerName, int16_t channelFilter = 0);
+// Builds and fires the lines, with the player's filter word (World().chat).
 void AddChatLine(int channel, int flags, const char* text, const char* sender, const char* receiver);
 
 // Arena chat (UI event 132): kind 0 all, 1 ally, 2 system; others show nothing.

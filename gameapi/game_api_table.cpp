@@ -40,44 +40,44 @@ const GameApiEntry kGameApi[] = {
     {"LogRecoverChar", LuaLogRecoverChar},
     {"GetCharInitParam", LuaGetCharInitParam},
 
-    {"Chat", nullptr},
-    {"GetChatGoal", nullptr},
-    {"GetChannelFilter", nullptr},
-    {"SetChannelFilter", nullptr},
-    {"IsChatEnable", nullptr},
-    {"EnableChat", nullptr},
-    {"Say", nullptr},
-    {"ChatSay", nullptr},
-    {"ChatYell", nullptr},
-    {"ChatTalk", nullptr},
-    {"ChatWhisper", nullptr},
-    {"ChatChannel", nullptr},
-    {"ChatTeam", nullptr},
+    {"Chat", LuaChat},
+    {"GetChatGoal", LuaGetChatGoal},
+    {"GetChannelFilter", LuaGetChannelFilter},
+    {"SetChannelFilter", LuaSetChannelFilter},
+    {"IsChatEnable", LuaIsChatEnable},
+    {"EnableChat", LuaEnableChat},
+    {"Say", LuaSay},
+    {"ChatSay", LuaChatSay},
+    {"ChatYell", LuaChatYell},
+    {"ChatTalk", LuaChatTalk},
+    {"ChatWhisper", LuaChatWhisper},
+    {"ChatChannel", LuaChatChannel},
+    {"ChatTeam", LuaChatTeam},
 
     {"ChatClan", nullptr},
     {"ChatBuddy", nullptr},
     {"ChatItem", nullptr},
-    {"GetNeatChatMsg", nullptr},
+    {"GetNeatChatMsg", LuaGetNeatChatMsg},
 
     {"TaoZhuangChange", nullptr},
     {"CanArmorTransform", nullptr},
 
     {"RRT", nullptr},
 
-    {"Attack", nullptr},
-    {"HitActor", nullptr},
+    {"Attack", LuaAttack},
+    {"HitActor", LuaHitActor},
     {"DoAction", nullptr},
-    {"Revive", nullptr},
+    {"Revive", LuaRevive},
 
     {"ReviveBySecond", nullptr},
 
     {"SetHairColor", nullptr},
-    {"GetRPGAttrib", nullptr},
-    {"SetRPGAttrib", nullptr},
+    {"GetRPGAttrib", LuaGetRPGAttrib},
+    {"SetRPGAttrib", LuaSetRPGAttrib},
 
     {"NpcDialog", nullptr},
 
-    {"GetMainPlayerInfo", nullptr},
+    {"GetMainPlayerInfo", LuaGetMainPlayerInfo},
     {"ConfirmUsePoints", nullptr},
     {"DistributePoints", nullptr},
     {"AssignPoints", nullptr},
@@ -87,16 +87,16 @@ const GameApiEntry kGameApi[] = {
 
     {"IsMapDiagramVis", nullptr},
 
-    {"GetSelfName", nullptr},
+    {"GetSelfName", LuaGetSelfName},
     {"GetPetMaxNumInView", nullptr},
     {"SetPetMaxNumInView", nullptr},
 
-    {"PlayEffect", nullptr},
-    {"EffectMoveTo", nullptr},
-    {"GetCurTick", nullptr},
-    {"PlaySound", nullptr},
-    {"PlayUISound", nullptr},
-    {"GetAtkPreTime", nullptr},
+    {"PlayEffect", LuaPlayEffect},
+    {"EffectMoveTo", LuaEffectMoveTo},
+    {"GetCurTick", LuaGetCurTick},
+    {"PlaySound", LuaPlaySound},
+    {"PlayUISound", LuaPlayUISound},
+    {"GetAtkPreTime", LuaGetAtkPreTime},
 
     {"SetMathPara", LuaSetMathPara},
     {"GenNextPoint", LuaGenNextPoint},
@@ -104,16 +104,16 @@ const GameApiEntry kGameApi[] = {
     {"ToggleHPBar", nullptr},
 
     {"MsgBoxReturn", LuaMsgBoxReturn},
-    {"WalkTo", nullptr},
+    {"WalkTo", LuaWalkTo},
 
     {"SetInputNumber", nullptr},
 
-    {"GetMoney", nullptr},
-    {"GetMaxWeight", nullptr},
+    {"GetMoney", LuaGetMoney},
+    {"GetMaxWeight", LuaGetMaxWeight},
     {"AutoRevive", nullptr},
-    {"GetPackWeight", nullptr},
-    {"GetWeightAfterShop", nullptr},
-    {"GetTotalPrice", nullptr},
+    {"GetPackWeight", LuaGetPackWeight},
+    {"GetWeightAfterShop", LuaGetWeightAfterShop},
+    {"GetTotalPrice", LuaGetTotalPrice},
 
     {"CloseStore", nullptr},
 
@@ -136,16 +136,16 @@ const GameApiEntry kGameApi[] = {
     {"InputDealMoney", nullptr},
 
     {"TeamCreate", nullptr},
-    {"TeamInvite", nullptr},
-    {"TeamAcceptInvite", nullptr},
-    {"TeamJoin", nullptr},
-    {"TeamAcceptJoin", nullptr},
-    {"TeamKickout", nullptr},
-    {"TeamChangePos", nullptr},
-    {"TeamLeave", nullptr},
-    {"TeamDismiss", nullptr},
-    {"TeamFollow", nullptr},
-    {"TeamGetInfo", nullptr},
+    {"TeamInvite", LuaTeamInvite},
+    {"TeamAcceptInvite", LuaTeamAcceptInvite},
+    {"TeamJoin", LuaTeamJoin},
+    {"TeamAcceptJoin", LuaTeamAcceptJoin},
+    {"TeamKickout", LuaTeamKickout},
+    {"TeamChangePos", LuaTeamChangePos},
+    {"TeamLeave", LuaTeamLeave},
+    {"TeamDismiss", LuaTeamDismiss},
+    {"TeamFollow", LuaTeamFollow},
+    {"TeamGetInfo", LuaTeamGetInfo},
     {"TeamGetMember", nullptr},
     {"TeamSelectMember", nullptr},
     {"TeamDBClickMember", nullptr},
@@ -177,12 +177,12 @@ const GameApiEntry kGameApi[] = {
 
     {"GetRingInfo", nullptr},
 
-    {"SetSelfNeckRingSoul", nullptr},
-    {"GetSelfNeckRingSoul", nullptr},
-    {"SetSelfFaceSoul", nullptr},
-    {"GetSelfFaceSoul", nullptr},
-    {"SetSelfCapSoul", nullptr},
-    {"GetSelfCapSoul", nullptr},
+    {"SetSelfNeckRingSoul", LuaSetSelfNeckRingSoul},
+    {"GetSelfNeckRingSoul", LuaGetSelfNeckRingSoul},
+    {"SetSelfFaceSoul", LuaSetSelfFaceSoul},
+    {"GetSelfFaceSoul", LuaGetSelfFaceSoul},
+    {"SetSelfCapSoul", LuaSetSelfCapSoul},
+    {"GetSelfCapSoul", LuaGetSelfCapSoul},
 
     {"GetFaceSoulInfo", nullptr},
     {"GetNeckRingInfo", nullptr},
@@ -194,21 +194,21 @@ const GameApiEntry kGameApi[] = {
     {"PopYxMsg", nullptr},
     {"GetNumYxBuddy", nullptr},
     {"GetYxBuddy", nullptr},
-    {"YxBuddyAccept", nullptr},
-    {"YxBuddyReqAdd", nullptr},
+    {"YxBuddyAccept", LuaYxBuddyAccept},
+    {"YxBuddyReqAdd", LuaYxBuddyReqAdd},
     {"GossipTalk", nullptr},
-    {"YxBuddyDel", nullptr},
-    {"YxChangeStatus", nullptr},
-    {"YxBuddyRequireInfo", nullptr},
+    {"YxBuddyDel", LuaYxBuddyDel},
+    {"YxChangeStatus", LuaYxChangeStatus},
+    {"YxBuddyRequireInfo", LuaYxBuddyRequireInfo},
     {"GetNumGameBuddy", nullptr},
     {"GetGameBuddy", nullptr},
     {"GmBuddyGetAll", nullptr},
-    {"GmBuddyReqAdd", nullptr},
-    {"GmBuddyReqRemove", nullptr},
-    {"AcceptGmBuddyReq", nullptr},
+    {"GmBuddyReqAdd", LuaGmBuddyReqAdd},
+    {"GmBuddyReqRemove", LuaGmBuddyReqRemove},
+    {"AcceptGmBuddyReq", LuaAcceptGmBuddyReq},
     {"AcceptFamilyInvite", nullptr},
     {"AcceptJoinFamily", nullptr},
-    {"GmBuddySetFlag", nullptr},
+    {"GmBuddySetFlag", LuaGmBuddySetFlag},
     {"GmBuddyGetFlag", nullptr},
 
     {"ToggleMailReject", nullptr},
@@ -219,8 +219,8 @@ const GameApiEntry kGameApi[] = {
     {"TransportTo", nullptr},
     {"TransportClose", nullptr},
 
-    {"WriteMail", nullptr},
-    {"SendMail", nullptr},
+    {"WriteMail", LuaWriteMail},
+    {"SendMail", LuaSendMail},
     {"ReceiveMail", nullptr},
     {"DeleteMail", nullptr},
     {"GetMailStubIndex", nullptr},
@@ -228,7 +228,7 @@ const GameApiEntry kGameApi[] = {
 
     {"AddNeighborTeam", nullptr},
 
-    {"AddMailReceiver", nullptr},
+    {"AddMailReceiver", LuaAddMailReceiver},
     {"GetMailDetail", nullptr},
 
     {"GetNumCluster", LuaGetNumCluster},
@@ -301,9 +301,9 @@ const GameApiEntry kGameApi[] = {
 
     {"GetCtrlTextColor", LuaGetCtrlTextColor},
 
-    {"GetTeamMenuType", nullptr},
+    {"GetTeamMenuType", LuaGetTeamMenuType},
 
-    {"IsYxBuddy", nullptr},
+    {"IsYxBuddy", LuaIsYxBuddy},
     {"IsGMBuddy", nullptr},
     {"CanReport", nullptr},
     {"CanOweMaster", nullptr},
@@ -313,14 +313,14 @@ const GameApiEntry kGameApi[] = {
 
     {"GetCurMapName", LuaGetCurMapName},
 
-    {"IsPlayerLive", nullptr},
-    {"GetPlayerProf", nullptr},
+    {"IsPlayerLive", LuaIsPlayerLive},
+    {"GetPlayerProf", LuaGetPlayerProf},
 
     {"IsFollowOther", nullptr},
-    {"GetNeighborList", nullptr},
+    {"GetNeighborList", LuaGetNeighborList},
 
-    {"ChangePlayerFigure", nullptr},
-    {"GetActorTypeByName", nullptr},
+    {"ChangePlayerFigure", LuaChangePlayerFigure},
+    {"GetActorTypeByName", LuaGetActorTypeByName},
 
     {"GetShopItemInfo", nullptr},
 
@@ -396,7 +396,7 @@ const GameApiEntry kGameApi[] = {
 
     {"CheckUseSkillOnOneself", nullptr},
 
-    {"SelectPlayerByName", nullptr},
+    {"SelectPlayerByName", LuaSelectPlayerByName},
 
     {"SetHomepage", LuaSetHomepage},
 
@@ -419,7 +419,7 @@ const GameApiEntry kGameApi[] = {
     {"GetSigInfo", nullptr},
     {"VerifyPwd2nd", nullptr},
 
-    {"GetLostCtrlFlag", nullptr},
+    {"GetLostCtrlFlag", LuaGetLostCtrlFlag},
     {"CheckUIRight", nullptr},
 
     {"StartSimuSkill", nullptr},
@@ -478,7 +478,7 @@ const GameApiEntry kGameApi[] = {
     {"GetSysTime", nullptr},
     {"GetBookDesc", nullptr},
     {"GameUILogInfo", nullptr},
-    {"IsGm", nullptr},
+    {"IsGm", LuaIsGm},
 
     {"IsMatchArena", nullptr},
 
@@ -501,7 +501,7 @@ const GameApiEntry kGameApi[] = {
     {"InitStandbyMember", nullptr},
     {"GetStandbyMemberInfo", nullptr},
     {"UpdateTeamSetting", nullptr},
-    {"HasTeamConvenant", nullptr},
+    {"HasTeamConvenant", LuaHasTeamConvenant},
     {"GetCurBargainTime", nullptr},
     {"GetBargainInfo", nullptr},
     {"ClearBargainStatus", nullptr},
@@ -510,7 +510,7 @@ const GameApiEntry kGameApi[] = {
 
     {"GetTeamCovMemberID", nullptr},
     {"IsTeamCovValid", nullptr},
-    {"SetTeamCovMode", nullptr},
+    {"SetTeamCovMode", LuaSetTeamCovMode},
     {"GetTeamBargainInfo", nullptr},
     {"UpdateNearTeams", nullptr},
     {"GetTeamBargainMemberInfo", nullptr},
@@ -526,8 +526,8 @@ const GameApiEntry kGameApi[] = {
 
     {"GetMyJude", nullptr},
     {"GetTotalJude", nullptr},
-    {"GetRackPackWeight", nullptr},
-    {"GetWeightAfterRackShop", nullptr},
+    {"GetRackPackWeight", LuaGetRackPackWeight},
+    {"GetWeightAfterRackShop", LuaGetWeightAfterRackShop},
 
     {"BowlderChange", nullptr},
     {"RequireExchgBowlder", nullptr},
@@ -543,8 +543,8 @@ const GameApiEntry kGameApi[] = {
 
     {"GetOnlineStatus", nullptr},
     {"SetOnlineStatus", nullptr},
-    {"GetLastChatListPlayer", nullptr},
-    {"GetLastChatListNum", nullptr},
+    {"GetLastChatListPlayer", LuaGetLastChatListPlayer},
+    {"GetLastChatListNum", LuaGetLastChatListNum},
 
     {"CheckSafeModeOp", LuaCheckSafeModeOp},
 
@@ -565,16 +565,16 @@ const GameApiEntry kGameApi[] = {
     {"ChargeZelPoint", nullptr},
 
     {"GetMsgType", nullptr},
-    {"SetSelfShoeRing", nullptr},
-    {"SetSelfGloveSoul", nullptr},
-    {"SetSelfWingSoul", nullptr},
-    {"SetSelfClothSoul", nullptr},
-    {"GetSelfShoeRing", nullptr},
-    {"GetSelfGloveSoulHide", nullptr},
-    {"GetSelfWingSoulHide", nullptr},
-    {"GetSelfClothSoul", nullptr},
-    {"ShowFlyWing", nullptr},
-    {"IsShowFlyWing", nullptr},
+    {"SetSelfShoeRing", LuaSetSelfShoeRing},
+    {"SetSelfGloveSoul", LuaSetSelfGloveSoul},
+    {"SetSelfWingSoul", LuaSetSelfWingSoul},
+    {"SetSelfClothSoul", LuaSetSelfClothSoul},
+    {"GetSelfShoeRing", LuaGetSelfShoeRing},
+    {"GetSelfGloveSoulHide", LuaGetSelfGloveSoulHide},
+    {"GetSelfWingSoulHide", LuaGetSelfWingSoulHide},
+    {"GetSelfClothSoul", LuaGetSelfClothSoul},
+    {"ShowFlyWing", LuaShowFlyWing},
+    {"IsShowFlyWing", LuaIsShowFlyWing},
 
     {"YxAuthReturn", LuaYxAuthReturn},
 

@@ -12,6 +12,7 @@
 #include "gameapi/chat_lines.h"
 #include "gameapi/game_event_tables.h"
 #include "gameapi/game_event_world.h"
+#include "gameapi/master_ui_hook.h"
 #include "gameapi/ui_event_fire.h"
 #include "ui/widget/ui_event_args.h"
 #include "ui/widget/ui_glue.h"
@@ -337,4 +338,8 @@ void GameApiEvents::AddChatLine(int channel, int flags, const char* text, const 
 
 void GameApiEvents::RoleRecordArrived() { g_recent.LoadFromRole(); }
 
-void InstallGameApiEvents() { SetGameEventSink(&g_events); }
+void InstallGameApiEvents() {
+    SetGameEventSink(&g_events);
+    // The master panel is told of its pages before the master module exists.
+    InstallMasterUiHook();
+}

@@ -27,8 +27,9 @@ struct SortTables {
     std::vector<int> remaining, stack, head;
     // The overlap sweep's.
     std::vector<DrawKey> keys;
-    std::vector<int> byX, open;
-    std::vector<uint64_t> found;
+    std::vector<uint64_t> byX;  // left edge (sign flipped) above the entry number
+    std::vector<int> open, firstOf;
+    std::vector<uint64_t> found, sorted;
 };
 
 struct Scene {
@@ -171,48 +172,72 @@ void CollectDrawPairs(const SceneDrawEntry* entries, int n, std::vector<int>& pa
     // sweep's tables are the scene's, so a frame allocates nothing.
     SortTables& t = TheScene().tables;
     std::vector<DrawKey>& keys = t.keys;
-    std::vector<int>& byX = t.byX;
+    std::vector<uint64_t>& byX = t.byX;
     keys.clear();
     byX.clear();
     for (int i = 0; i < n; ++i) {
         keys.push_back(MakeKey(*entries[i].object, entries[i].part));
         const DrawKey& k = keys.back();
         // An empty rectangle overlaps nothing.
-        if (k.x1 > k.x0 && k.y1 > k.y0) byX.push_back(i);
+        if (!(k.x1 > k.x0 && k.y1 > k.y0)) continue;
+        // Left edges are a rectangle's int x: 32 bits with the sign flipped
+        // sort as unsigned.
+        byX.push_back((uint64_t(uint32_t(k.x0) ^ 0x80000000u) << 32) | uint32_t(i));
     }
     // By left edge, equal edges in list order (what a stable sort gives,
-    // without its scratch buffer).
-    std::sort(byX.begin(), byX.end(),
-              [&](int a, int b) { return keys[a].x0 != keys[b].x0 ? keys[a].x0 < keys[b].x0 : a < b; });
+    // without its scratch buffer): one number per entry sorts faster than a
+    // comparison through the keys.
+    std::sort(byX.begin(), byX.end());
 
-    // Sweep over x: every entry still open at a start overlaps it in x.
+    // Sweep over x: every entry still open at a start overlaps it in x. The
+    // tests choose by arithmetic, not branches: the scene moves each frame,
+    // and branches on its boxes would be guessed wrong half the time.
     std::vector<uint64_t>& found = t.found;
     std::vector<int>& open = t.open;
     found.clear();
     open.clear();
-    for (int e : byX) {
-        const DrawKey& ke = keys[e];
+    for (uint64_t x : byX) {
+        const int e = int(uint32_t(x));
+        const DrawKey& ke = keys[size_t(e)];
         size_t kept = 0;
         for (int a : open) {
-            if (keys[a].x1 <= ke.x0) continue;
-            open[kept++] = a;
+            open[kept] = a;
+            kept += keys[size_t(a)].x1 > ke.x0 ? 1 : 0;
         }
         open.resize(kept);
+        size_t at = found.size();
+        found.resize(at + kept);
         for (int a : open) {
-            const DrawKey& ka = keys[a];
-            if (ka.object == ke.object) continue;
-            if (std::max(ka.y0, ke.y0) >= std::min(ka.y1, ke.y1)) continue;
-            int i = std::min(a, e), j = std::max(a, e);
-            found.push_back((uint64_t(i) << 32) | uint32_t(j));
+            const DrawKey& ka = keys[size_t(a)];
+            const bool meets = ka.object != ke.object && std::max(ka.y0, ke.y0) < std::min(ka.y1, ke.y1);
+            found[at] = (uint64_t(std::min(a, e)) << 32) | uint32_t(std::max(a, e));
+            at += meets ? 1 : 0;
         }
+        found.resize(at);
         open.push_back(e);
     }
     // The same pairs in the same (i, j) order as the loop over all pairs, so
-    // the painting order does not depend on how overlaps were found.
-    std::sort(found.begin(), found.end());
-    for (uint64_t f : found) {
+    // the painting order does not depend on how overlaps were found: counted
+    // out by i, then each i's few partners put in order.
+    std::vector<int>& firstOf = t.firstOf;
+    std::vector<uint64_t>& sorted = t.sorted;
+    firstOf.assign(size_t(n) + 1, 0);
+    for (uint64_t f : found) ++firstOf[size_t(f >> 32) + 1];
+    for (int i = 0; i < n; ++i) firstOf[size_t(i) + 1] += firstOf[size_t(i)];
+    sorted.resize(found.size());
+    for (uint64_t f : found) sorted[size_t(firstOf[size_t(f >> 32)]++)] = f;
+    for (int i = 0, begin = 0; i < n; begin = firstOf[size_t(i)], ++i) {
+        const auto from = sorted.begin() + begin, to = sorted.begin() + firstOf[size_t(i)];
+        if (to - from > 16) {
+            std::sort(from, to);
+            continue;
+        }
+        for (auto it = from + (from != to ? 1 : 0); it < to; ++it)
+            for (auto k = it; k > from && *(k - 1) > *k; --k) std::iter_swap(k - 1, k);
+    }
+    for (uint64_t f : sorted) {
         int i = int(f >> 32), j = int(f & 0xFFFFFFFFu);
-        AppendPair(pairs, CompareKeys(keys[i], keys[j]), i, j);
+        AppendPair(pairs, CompareKeys(keys[size_t(i)], keys[size_t(j)]), i, j);
         if (int(pairs.size()) >= 2 * kMaxDrawPairs) return;
     }
 }

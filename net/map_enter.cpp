@@ -17,6 +17,7 @@
 #include "world/player/main_player.h"
 #include "world/game_util.h"
 #include "world/npc_interact.h"
+#include "world/world_context.h"
 #include "world/world_features.h"
 #include "core/file_mgr.h"
 #include "net/world/actor_msg_common.h"
@@ -134,6 +135,18 @@ MapPlayerValues PlayerValues(const uint8_t* body) {
     return v;
 }
 
+// The chat filter word the server keeps for the player: it is both the
+// filter the chat output and the script's switches read and the player's
+// enabled channels (the word the client last sent). An arena watcher keeps
+// the one it had.
+void StoreChatFilter(const uint8_t* body) {
+    if (Features().IsArenaWatching()) return;
+    const auto word = static_cast<uint16_t>(body[me::kChannelFilter] | body[me::kChannelFilter + 1] << 8);
+    ChatState& chat = World().chat;
+    chat.channelFilter = static_cast<int16_t>(word);
+    chat.enabledChannels = word;
+}
+
 void ShowWorldPage() {
     ShowScreen("gameui");
     // The world page's panels start from nothing.
@@ -176,6 +189,9 @@ void OnMapEnter(const uint8_t* body, int) {
             p->SetTransformed(options & 1);
             RefreshPlayerLook();
         }
+        if (CMainPlayer* p = data->mainPlayer()) p->SetGameMaster(body[me::kGameMaster] != 0);
+        StoreChatFilter(body);
+        CmdTaskRequireList();
         // A new character starts outside any NPC's panel.
         data->npcInteract() = NpcInteract();
         data->OnEnterWorld(player.name.c_str());

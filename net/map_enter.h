@@ -9,8 +9,8 @@
 // SvrMapEnter); the tests check them against the description.
 namespace map_enter {
 inline constexpr int kActorId = 0, kMapId = 4, kMapName = 10, kMapFile = 74, kX = 106, kY = 110, kFacing = 114;
-inline constexpr int kMapFlag = 117, kMapKind = 118, kMapOption = 119, kInstance = 134;
-inline constexpr int kHasTime = 138, kSeconds = 139, kMicroseconds = 143, kMapChangeOnly = 148;
+inline constexpr int kMapFlag = 117, kMapKind = 118, kMapOption = 119, kChannelFilter = 120, kInstance = 134;
+inline constexpr int kHasTime = 138, kSeconds = 139, kMicroseconds = 143, kGameMaster = 147, kMapChangeOnly = 148;
 inline constexpr int kName = 149, kProfession = 181, kAttribCount = 182, kAttribs = 183;
 inline constexpr int kAttribSize = 26, kMaxAttribs = 32;
 inline constexpr int kGender = 1015, kTemplate = 1016, kLookCount = 1032, kLooks = 1033;

@@ -1,12 +1,13 @@
 #pragma once
 // What the actors read of the world around them: the view rectangle, the
 // actor under the mouse, the map word, the main player, the clock and the
-// random numbers. The game data fills the process-wide context; tests fill
-// one directly and install it.
+// random numbers; and the player's chat switches. The game data fills the
+// process-wide context; tests fill one directly and install it.
 #include <cstdint>
 #include <functional>
 
 #include "core/random.h"
+#include "world/chat_state.h"
 #include "gfx/rect.h"
 
 class PlayerActor;
@@ -35,6 +36,8 @@ struct WorldContext {
     bool showPet = true;
     // The own character's name, kept once it is first known (outside arenas).
     char ownName[32] = {};
+    // The player's chat switches (rate limit, channels, the server's filter).
+    ChatState chat;
 
     uint32_t Now() const;
     int Rand() { return random.Next(); }

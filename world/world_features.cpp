@@ -62,6 +62,10 @@ int WorldFeatures::GetFamilyRelation(const char*) {
     NotAvailable("FamilyMgr");
     return -1;
 }
+bool WorldFeatures::HasMasterOrApprentices() {
+    NotAvailable("MasterMgr");
+    return false;
+}
 int WorldFeatures::GetTaskAcceptState(int) {
     NotAvailable("GameTaskMgr");
     return -2;

@@ -45,6 +45,9 @@ public:
 
     // Families: 0 my family, 1 ally, 2 hostile, -1 none.
     virtual int GetFamilyRelation(const char* familyName);
+    // Masters: whether the player has a master group or apprentices (the
+    // master-and-apprentice chat channel needs one).
+    virtual bool HasMasterOrApprentices();
 
     // Tasks: accept state (0 accepted, 1 acceptable, -1 finished, -2 unknown),
     // level comparison (1, 2, 0, -1) and the NPC that offers a task.

@@ -21,6 +21,9 @@ struct BlendKernels {
     // Back buffer rows to the screen: 555 and 32-bit (0x00RRGGBB) converters.
     void (*to555)(uint16_t* out, const uint16_t* in, int n);
     void (*to8888)(uint32_t* out, const uint16_t* in, int n);
+    // Tint of one source colour s over n pixels: the result of tint with
+    // every source pixel s (glyph runs of one colour: text lines).
+    void (*tintOne)(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour);
 };
 
 extern const BlendKernels kScalarKernels;

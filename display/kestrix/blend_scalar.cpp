@@ -26,20 +26,26 @@ struct Tint {
         : A(c >> 24), tR(((c >> 16) & 255) >> 3), tG(((c >> 8) & 255) >> 2), tB((c & 255) >> 3) {}
 };
 
+inline uint16_t TintPixel(const Tint& t, uint32_t D, uint32_t S, int a) {
+    int ap = (a * t.A) >> 8;
+    int w = 32 - ap;
+    int Tr = (static_cast<int>(S >> 10) * t.tR) >> 6;
+    int Tg = (G(S) * t.tG) >> 6;
+    int Tb = (B(S) * t.tB) >> 5;
+    int g = Tg + (((G(D) - Tg) * w) >> 5);
+    int b = Tb + (((B(D) - Tb) * w) >> 5);
+    int r = (((static_cast<int>(D >> 5) - 64 * Tr) * w + 2048 * Tr) & 0xFFFF) >> 11;
+    return static_cast<uint16_t>((r << 11) | (g << 5) | b);
+}
+
 void TintBlend(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t colour) {
     Tint t(colour);
-    for (int i = 0; i < n; ++i) {
-        int ap = (a[i] * t.A) >> 8;
-        int w = 32 - ap;
-        uint32_t S = s[i], D = d[i];
-        int Tr = (static_cast<int>(S >> 10) * t.tR) >> 6;
-        int Tg = (G(S) * t.tG) >> 6;
-        int Tb = (B(S) * t.tB) >> 5;
-        int g = Tg + (((G(D) - Tg) * w) >> 5);
-        int b = Tb + (((B(D) - Tb) * w) >> 5);
-        int r = (((static_cast<int>(D >> 5) - 64 * Tr) * w + 2048 * Tr) & 0xFFFF) >> 11;
-        d[i] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
-    }
+    for (int i = 0; i < n; ++i) d[i] = TintPixel(t, d[i], s[i], a[i]);
+}
+
+void TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour) {
+    Tint t(colour);
+    for (int i = 0; i < n; ++i) d[i] = TintPixel(t, d[i], s, a[i]);
 }
 
 inline int Sat(int v) { return v > 65535 ? 65535 : v; }
@@ -92,6 +98,6 @@ void To8888(uint32_t* out, const uint16_t* in, int n) {
 
 }  // namespace
 
-const BlendKernels kScalarKernels{Cover, TintBlend, TintLight, Light, Fill, To555, To8888};
+const BlendKernels kScalarKernels{Cover, TintBlend, TintLight, Light, Fill, To555, To8888, TintOne};
 
 }  // namespace kestrix

@@ -18,33 +18,49 @@ inline __m128i Pack565(__m128i r, __m128i g, __m128i b) {
     return _mm_or_si128(_mm_slli_epi16(r, 11), _mm_or_si128(_mm_slli_epi16(g, 5), b));
 }
 
+// Runs block(i, out) over the groups of eight pixels of a row, storing out
+// where block answers true. A ragged end is the group of the last eight
+// pixels, worked out from the target before any group is written: where it
+// overlaps the group before, both give the same pixels, so nothing is blended
+// twice and no pixel goes one at a time. Rows shorter than eight go to the
+// reference kernels.
+template <class Block>
+inline void Groups(uint16_t* d, int n, Block block) {
+    __m128i last = _mm_setzero_si128();
+    const bool ragged = (n & 7) != 0 && block(n - 8, last);
+    for (int i = 0; i + 8 <= n; i += 8) {
+        __m128i out;
+        if (block(i, out)) Store8(d + i, out);
+    }
+    if (ragged) Store8(d + n - 8, last);
+}
+
 void Cover(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade, uint32_t v, bool scaledRed) {
+    if (n < 8) return kScalarKernels.cover(d, s, a, n, fade, v, scaledRed);
     const __m128i k32 = _mm_set1_epi16(32), k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
     const __m128i vv = _mm_set1_epi16(static_cast<short>(v & 0xFFFF));
     const __m128i redMask = _mm_set1_epi16(static_cast<short>(scaledRed ? 0xFFE0 : 0xFFFF));
     const __m128i zero = _mm_setzero_si128();
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
+    Groups(d, n, [&](int i, __m128i& out) {
         __m128i A = LoadAlpha8(a + i);
         if (fade) A = _mm_srli_epi16(_mm_mullo_epi16(A, vv), 8);
-        int none = _mm_movemask_epi8(_mm_cmpeq_epi16(A, zero));
-        if (none == 0xFFFF) continue;
-        __m128i S = Load8(s + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(A, zero)) == 0xFFFF) return false;
+        const __m128i S = Load8(s + i);
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(A, k32)) == 0xFFFF) {
-            Store8(d + i, S);
-            continue;
+            out = S;
+            return true;
         }
-        __m128i D = Load8(d + i);
-        __m128i w = _mm_sub_epi16(k32, A);
-        __m128i Sg = _mm_and_si128(_mm_srli_epi16(S, 5), k63), Dg = _mm_and_si128(_mm_srli_epi16(D, 5), k63);
-        __m128i Sb = _mm_and_si128(S, k31), Db = _mm_and_si128(D, k31);
-        __m128i g = _mm_add_epi16(Sg, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Dg, Sg), w), 5));
-        __m128i b = _mm_add_epi16(Sb, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Db, Sb), w), 5));
-        __m128i rt = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 5), _mm_srli_epi16(S, 5)), w);
-        __m128i r = _mm_srli_epi16(_mm_add_epi16(rt, _mm_and_si128(S, redMask)), 11);
-        Store8(d + i, Pack565(r, g, b));
-    }
-    if (i < n) kScalarKernels.cover(d + i, s + i, a + i, n - i, fade, v, scaledRed);
+        const __m128i D = Load8(d + i);
+        const __m128i w = _mm_sub_epi16(k32, A);
+        const __m128i Sg = _mm_and_si128(_mm_srli_epi16(S, 5), k63), Dg = _mm_and_si128(_mm_srli_epi16(D, 5), k63);
+        const __m128i Sb = _mm_and_si128(S, k31), Db = _mm_and_si128(D, k31);
+        const __m128i g = _mm_add_epi16(Sg, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Dg, Sg), w), 5));
+        const __m128i b = _mm_add_epi16(Sb, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Db, Sb), w), 5));
+        const __m128i rt = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 5), _mm_srli_epi16(S, 5)), w);
+        const __m128i r = _mm_srli_epi16(_mm_add_epi16(rt, _mm_and_si128(S, redMask)), 11);
+        out = Pack565(r, g, b);
+        return true;
+    });
 }
 
 struct TintVec {
@@ -57,85 +73,113 @@ struct TintVec {
 };
 
 void TintBlend(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t colour) {
+    if (n < 8) return kScalarKernels.tint(d, s, a, n, colour);
     const TintVec t(colour);
     const __m128i k32 = _mm_set1_epi16(32), k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
     const __m128i zero = _mm_setzero_si128();
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m128i A = _mm_srli_epi16(_mm_mullo_epi16(LoadAlpha8(a + i), t.A), 8);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(A, zero)) == 0xFFFF) continue;
-        __m128i S = Load8(s + i), D = Load8(d + i);
-        __m128i w = _mm_sub_epi16(k32, A);
-        __m128i Tr = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(S, 10), t.tR), 6);
-        __m128i Tg = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(S, 5), k63), t.tG), 6);
-        __m128i Tb = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(S, k31), t.tB), 5);
-        __m128i Dg = _mm_and_si128(_mm_srli_epi16(D, 5), k63), Db = _mm_and_si128(D, k31);
-        __m128i g = _mm_add_epi16(Tg, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Dg, Tg), w), 5));
-        __m128i b = _mm_add_epi16(Tb, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Db, Tb), w), 5));
-        __m128i rt = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 5), _mm_slli_epi16(Tr, 6)), w);
-        __m128i r = _mm_srli_epi16(_mm_add_epi16(rt, _mm_slli_epi16(Tr, 11)), 11);
-        Store8(d + i, Pack565(r, g, b));
-    }
-    if (i < n) kScalarKernels.tint(d + i, s + i, a + i, n - i, colour);
+    Groups(d, n, [&](int i, __m128i& out) {
+        const __m128i A = _mm_srli_epi16(_mm_mullo_epi16(LoadAlpha8(a + i), t.A), 8);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(A, zero)) == 0xFFFF) return false;
+        const __m128i S = Load8(s + i), D = Load8(d + i);
+        const __m128i w = _mm_sub_epi16(k32, A);
+        const __m128i Tr = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(S, 10), t.tR), 6);
+        const __m128i Tg = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(S, 5), k63), t.tG), 6);
+        const __m128i Tb = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(S, k31), t.tB), 5);
+        const __m128i Dg = _mm_and_si128(_mm_srli_epi16(D, 5), k63), Db = _mm_and_si128(D, k31);
+        const __m128i g = _mm_add_epi16(Tg, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Dg, Tg), w), 5));
+        const __m128i b = _mm_add_epi16(Tb, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Db, Tb), w), 5));
+        const __m128i rt = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 5), _mm_slli_epi16(Tr, 6)), w);
+        const __m128i r = _mm_srli_epi16(_mm_add_epi16(rt, _mm_slli_epi16(Tr, 11)), 11);
+        out = Pack565(r, g, b);
+        return true;
+    });
+}
+
+// The tint of one source colour: the tinted channels are the same for every
+// pixel, so only the alpha and the target vary.
+void TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour) {
+    if (n < 8) return kScalarKernels.tintOne(d, s, a, n, colour);
+    const int tR = ((colour >> 16) & 255) >> 3, tG = ((colour >> 8) & 255) >> 2, tB = (colour & 255) >> 3;
+    const int Tr = ((s >> 10) * tR) >> 6, Tg = (((s >> 5) & 63) * tG) >> 6, Tb = ((s & 31) * tB) >> 5;
+    const __m128i A = _mm_set1_epi16(static_cast<short>(colour >> 24));
+    const __m128i tg = _mm_set1_epi16(static_cast<short>(Tg)), tb = _mm_set1_epi16(static_cast<short>(Tb));
+    const __m128i tr64 = _mm_set1_epi16(static_cast<short>(Tr << 6)), tr2048 = _mm_set1_epi16(static_cast<short>(Tr << 11));
+    const __m128i k32 = _mm_set1_epi16(32), k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
+    const __m128i zero = _mm_setzero_si128();
+    Groups(d, n, [&](int i, __m128i& out) {
+        const __m128i a8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a8, zero)) == 0xFFFF) return false;
+        const __m128i ap = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a8, zero), A), 8);
+        const __m128i D = Load8(d + i);
+        const __m128i w = _mm_sub_epi16(k32, ap);
+        const __m128i Dg = _mm_and_si128(_mm_srli_epi16(D, 5), k63), Db = _mm_and_si128(D, k31);
+        const __m128i g = _mm_add_epi16(tg, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Dg, tg), w), 5));
+        const __m128i b = _mm_add_epi16(tb, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Db, tb), w), 5));
+        const __m128i rt = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 5), tr64), w);
+        const __m128i r = _mm_srli_epi16(_mm_add_epi16(rt, tr2048), 11);
+        out = Pack565(r, g, b);
+        return true;
+    });
 }
 
 void TintLight(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t colour) {
+    if (n < 8) return kScalarKernels.tintLight(d, s, a, n, colour);
     const TintVec t(colour);
     const __m128i k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
     const __m128i zero = _mm_setzero_si128();
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m128i A = _mm_srli_epi16(_mm_mullo_epi16(LoadAlpha8(a + i), t.A), 8);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(A, zero)) == 0xFFFF) continue;
-        __m128i S = Load8(s + i), D = Load8(d + i);
-        __m128i r = _mm_srli_epi16(
+    Groups(d, n, [&](int i, __m128i& out) {
+        const __m128i A = _mm_srli_epi16(_mm_mullo_epi16(LoadAlpha8(a + i), t.A), 8);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(A, zero)) == 0xFFFF) return false;
+        const __m128i S = Load8(s + i), D = Load8(d + i);
+        const __m128i r = _mm_srli_epi16(
             _mm_adds_epu16(D, _mm_mullo_epi16(_mm_mullo_epi16(_mm_srli_epi16(S, 10), t.tR), A)), 11);
-        __m128i sg = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(S, 5), k63), t.tG), 1);
-        __m128i g = _mm_srli_epi16(_mm_adds_epu16(_mm_slli_epi16(D, 5), _mm_mullo_epi16(sg, A)), 10);
-        __m128i sb = _mm_slli_epi16(_mm_mullo_epi16(_mm_and_si128(S, k31), t.tB), 1);
-        __m128i b = _mm_srli_epi16(
+        const __m128i sg = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(S, 5), k63), t.tG), 1);
+        const __m128i g = _mm_srli_epi16(_mm_adds_epu16(_mm_slli_epi16(D, 5), _mm_mullo_epi16(sg, A)), 10);
+        const __m128i sb = _mm_slli_epi16(_mm_mullo_epi16(_mm_and_si128(S, k31), t.tB), 1);
+        const __m128i b = _mm_srli_epi16(
             _mm_adds_epu16(_mm_slli_epi16(_mm_and_si128(D, k31), 11), _mm_mullo_epi16(sb, A)), 11);
-        Store8(d + i, Pack565(r, g, b));
-    }
-    if (i < n) kScalarKernels.tintLight(d + i, s + i, a + i, n - i, colour);
+        out = Pack565(r, g, b);
+        return true;
+    });
 }
 
 void Light(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t v) {
+    if (n < 8) return kScalarKernels.light(d, s, a, n, v);
     const __m128i vv = _mm_set1_epi16(static_cast<short>(v & 0xFFFF));
     const __m128i k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
     const __m128i zero = _mm_setzero_si128();
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m128i A = _mm_srli_epi16(_mm_mullo_epi16(LoadAlpha8(a + i), vv), 8);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(A, zero)) == 0xFFFF) continue;
-        __m128i S = Load8(s + i), D = Load8(d + i);
-        __m128i r = _mm_srli_epi16(_mm_adds_epu16(D, _mm_mullo_epi16(_mm_srli_epi16(S, 5), A)), 11);
-        __m128i sg = _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(S, 5), k63), 5);
-        __m128i g = _mm_srli_epi16(_mm_adds_epu16(_mm_slli_epi16(D, 5), _mm_mullo_epi16(sg, A)), 10);
-        __m128i sb = _mm_slli_epi16(_mm_and_si128(S, k31), 6);
-        __m128i b = _mm_srli_epi16(
+    Groups(d, n, [&](int i, __m128i& out) {
+        const __m128i A = _mm_srli_epi16(_mm_mullo_epi16(LoadAlpha8(a + i), vv), 8);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(A, zero)) == 0xFFFF) return false;
+        const __m128i S = Load8(s + i), D = Load8(d + i);
+        const __m128i r = _mm_srli_epi16(_mm_adds_epu16(D, _mm_mullo_epi16(_mm_srli_epi16(S, 5), A)), 11);
+        const __m128i sg = _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(S, 5), k63), 5);
+        const __m128i g = _mm_srli_epi16(_mm_adds_epu16(_mm_slli_epi16(D, 5), _mm_mullo_epi16(sg, A)), 10);
+        const __m128i sb = _mm_slli_epi16(_mm_and_si128(S, k31), 6);
+        const __m128i b = _mm_srli_epi16(
             _mm_adds_epu16(_mm_slli_epi16(_mm_and_si128(D, k31), 11), _mm_mullo_epi16(sb, A)), 11);
-        Store8(d + i, Pack565(r, g, b));
-    }
-    if (i < n) kScalarKernels.light(d + i, s + i, a + i, n - i, v);
+        out = Pack565(r, g, b);
+        return true;
+    });
 }
 
 void Fill(uint16_t* d, int n, uint16_t colour, int a5) {
+    if (n < 8) return kScalarKernels.fill(d, n, colour, a5);
     const __m128i k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
     const __m128i w = _mm_set1_epi16(static_cast<short>(32 - a5));
     const int Sr = colour >> 11, Sg = (colour >> 5) & 63, Sb = colour & 31;
     const __m128i sr = _mm_set1_epi16(static_cast<short>((Sr * a5) >> 5));
     const __m128i sg = _mm_set1_epi16(static_cast<short>((Sg * a5) >> 5));
     const __m128i sb = _mm_set1_epi16(static_cast<short>((Sb * a5) >> 5));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m128i D = Load8(d + i);
-        __m128i r = _mm_add_epi16(sr, _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(D, 11), w), 5));
-        __m128i g = _mm_add_epi16(sg, _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(D, 5), k63), w), 5));
-        __m128i b = _mm_add_epi16(sb, _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(D, k31), w), 5));
-        Store8(d + i, Pack565(r, g, b));
-    }
-    if (i < n) kScalarKernels.fill(d + i, n - i, colour, a5);
+    Groups(d, n, [&](int i, __m128i& out) {
+        const __m128i D = Load8(d + i);
+        const __m128i r = _mm_add_epi16(sr, _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(D, 11), w), 5));
+        const __m128i g =
+            _mm_add_epi16(sg, _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(D, 5), k63), w), 5));
+        const __m128i b = _mm_add_epi16(sb, _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(D, k31), w), 5));
+        out = Pack565(r, g, b);
+        return true;
+    });
 }
 
 void To555(uint16_t* out, const uint16_t* in, int n) {
@@ -151,21 +195,19 @@ void To555(uint16_t* out, const uint16_t* in, int n) {
 void To8888(uint32_t* out, const uint16_t* in, int n) {
     const __m128i mr = _mm_set1_epi16(static_cast<short>(0xF800)), mg = _mm_set1_epi16(0x07E0),
                   mb = _mm_set1_epi16(0x001F);
-    const __m128i zero = _mm_setzero_si128();
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m128i p = Load8(in + i);
         // low word of each result: green << 5 | blue << 3; high word: red >> 8
         __m128i low = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(p, mg), 5), _mm_slli_epi16(_mm_and_si128(p, mb), 3));
         __m128i high = _mm_srli_epi16(_mm_and_si128(p, mr), 8);
-        (void)zero;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(low, high));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(low, high));
     }
     if (i < n) kScalarKernels.to8888(out + i, in + i, n - i);
 }
 
-const BlendKernels kSse2Kernels{Cover, TintBlend, TintLight, Light, Fill, To555, To8888};
+const BlendKernels kSse2Kernels{Cover, TintBlend, TintLight, Light, Fill, To555, To8888, TintOne};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "display/kestrix/blend.h"
 #include "display/kestrix/surface.h"
 
 namespace kestrix {
@@ -31,7 +32,9 @@ TextRun Compose(const std::vector<GlyphPiece>& pieces) {
         return run;
     }
     auto plane = std::make_unique<SurfacePlane>();
-    if (plane->Allocate(int(right - left), int(bottom - top)) != 0) {
+    // Rounded up to whole groups of eight: uncovered pixels leave the target
+    // as it is, so the extra columns draw nothing.
+    if (plane->Allocate((int(right - left) + 7) & ~7, int(bottom - top)) != 0) {
         run.usable = false;
         return run;
     }
@@ -59,6 +62,22 @@ TextRun Compose(const std::vector<GlyphPiece>& pieces) {
                 toColour[u] = colour[u];
             }
         }
+    }
+    bool first = true;
+    run.oneColour = true;
+    for (int y = 0; y < r.height; ++y) {
+        const uint8_t* alpha = r.AlphaRow(y);
+        const uint16_t* colour = r.Row(y);
+        int begin = -1, end = 0;
+        for (int u = 0; u < r.width; ++u) {
+            if (alpha[u] == 0) continue;
+            if (begin < 0) begin = u;
+            end = u + 1;
+            if (first) run.colour = colour[u];
+            run.oneColour = run.oneColour && colour[u] == run.colour;
+            first = false;
+        }
+        if (begin >= 0) run.rows.push_back({y, begin & ~7, std::min(r.width, (end + 7) & ~7)});
     }
     plane->SetValue(0);
     run.plane = std::move(plane);
@@ -116,8 +135,28 @@ bool DrawTextRun(RenderTarget& target, const TextRun& run, int x, int y, unsigne
     if (!run.usable) return false;
     if (!run.plane) return true;
     run.plane->SetValue(colour);
-    target.SetDrawPosition(x + run.x, y + run.y);
-    target.Blit(*run.plane, BlitMode::kTint);
+    const int64_t left = int64_t(x) + run.x, top = int64_t(y) + run.y;
+    target.SetDrawPosition(int(left), int(top));
+    PixelBuffer* t = target.Record();
+    if (!t || !t->pixels) return true;
+    // The tinted blit of the plane, over the covered spans only, cut to the
+    // target: uncovered pixels would leave it as it is.
+    const PixelBuffer& p = *run.plane->Record();
+    const BlendKernels& k = ActiveKernels();
+    for (const RunRow& r : run.rows) {
+        const int64_t row = top + r.row;
+        if (row < 0) continue;
+        if (row >= t->height) break;
+        const int64_t from = std::max<int64_t>(r.begin, -left), to = std::min<int64_t>(r.end, int64_t(t->width) - left);
+        if (from >= to) continue;
+        uint16_t* d = t->Row(int(row)) + (left + from);
+        const uint8_t* a = p.AlphaRow(r.row) + from;
+        const int n = int(to - from);
+        if (run.oneColour)
+            k.tintOne(d, run.colour, a, n, colour);
+        else
+            k.tint(d, p.Row(r.row) + from, a, n, colour);
+    }
     return true;
 }
 

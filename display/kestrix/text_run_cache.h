@@ -24,13 +24,27 @@ struct GlyphPiece {
     int x = 0, y = 0;
 };
 
+// The covered columns [begin, end) of one plane row, in whole groups of
+// eight pixels.
+struct RunRow {
+    int32_t row = 0, begin = 0, end = 0;
+};
+
 struct TextRun {
-    // Null for a line that draws nothing.
+    // Null for a line that draws nothing. Its width is a multiple of eight;
+    // the columns past the glyphs are uncovered.
     std::unique_ptr<SurfacePlane> plane;
     int x = 0, y = 0;  // the plane's first pixel relative to the draw position
     // False when two glyphs cover one pixel: drawn glyph by glyph, their
     // order would count, so such a line is never drawn from its run.
     bool usable = true;
+    // The rows holding covered pixels, top to bottom: only these spans are
+    // blended, in whole groups of eight unless an edge cuts them.
+    std::vector<RunRow> rows;
+    // Every covered pixel has this one colour (pixel fonts): the tint is then
+    // worked out once per draw, not per pixel.
+    bool oneColour = false;
+    uint16_t colour = 0;
 };
 
 class TextRunCache {

@@ -14,6 +14,7 @@
 #include "world/game_services.h"
 #include "world/msg_queue.h"
 #include "world/player/main_player.h"
+#include "world/world_context.h"
 
 namespace {
 
@@ -39,11 +40,6 @@ bool IsLink(const RichTextItem& item) {
 }
 
 }  // namespace
-
-ChatRequestState& ChatState() {
-    static ChatRequestState state;
-    return state;
-}
 
 int32_t ChatStyleCode(const char* name) {
     if (!name) return 0;
@@ -79,9 +75,9 @@ bool EncodeChatLinks(const RichText& text, std::string* line, std::string* block
 
 void CmdChat(const char* targetName, const char* text, int32_t kind, int32_t value) {
     if (!text || !*text) return;
-    ChatRequestState& s = ChatState();
+    ChatState& s = World().chat;
     CMainPlayer* player = RequestPlayer();
-    const bool gm = player && s.gameMaster;
+    const bool gm = player && player->IsGameMaster();
     const uint32_t now = Tick();
     if (!gm && now - s.lastChatTick < static_cast<uint32_t>(s.chatInterval)) {
         ShowSysMsgText(GetCLInfoText("chatlimit"));
@@ -120,7 +116,7 @@ void CmdChat(const char* targetName, const char* text, int32_t kind, int32_t val
         }
         targetId = target->GetId();
     }
-    s.chatInterval = kChatIntervalMs;
+    s.chatInterval = ChatState::kIntervalMs;
     RequestWriter w(12);
     w.U8(0, kind);
     w.U16(kLinkLengthAt, static_cast<int32_t>(block.size()));
@@ -135,7 +131,7 @@ void CmdChat(const char* targetName, const char* text, int32_t kind, int32_t val
     case 4: w.Raw(1, 32, targetName).U8(32, 0).Line(33, kTextField, t); break;
     case 8:
         w.U16(1, 1).Line(3, kTextField, t);
-        s.chatInterval = kChatWorldIntervalMs;
+        s.chatInterval = ChatState::kWorldIntervalMs;
         break;
     case 11: w.I32(1, 0).Line(5, kTextField, t); break;
     case 15: w.Line(1, 32, targetName).Line(33, kTextField, t); break;
@@ -146,17 +142,14 @@ void CmdChat(const char* targetName, const char* text, int32_t kind, int32_t val
     if (kind == 3 && g_pGameData) g_pGameData->ShowActionHint(34);
 }
 
-bool IsChatChannelEnabled(int32_t channel) {
-    const int32_t mask = ChatState().channelMask;
-    return mask == 0 || (static_cast<uint32_t>(mask) >> (static_cast<uint32_t>(channel) & 31u) & 1u);
-}
+bool IsChatChannelEnabled(int32_t channel) { return World().chat.IsChannelEnabled(channel); }
 
 void CmdEnableChatChannel(int32_t channel, bool on) {
-    uint32_t mask = static_cast<uint32_t>(ChatState().channelMask);
+    uint32_t mask = static_cast<uint32_t>(World().chat.enabledChannels);
     const uint32_t bit = 1u << (static_cast<uint32_t>(channel) & 31u);
     mask = on ? (mask | bit) : (mask & ~bit);
     mask |= 1u << kMaskChangedBit;
-    ChatState().channelMask = static_cast<int32_t>(mask);
+    World().chat.enabledChannels = static_cast<int32_t>(mask);
     RequestWriter w(12);
     w.U8(0, 9).U16(1, static_cast<int32_t>(mask & 0xFFFF));
     w.Send();

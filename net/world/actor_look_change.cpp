@@ -411,6 +411,11 @@ void RidePose(Actor& a, int pose, CMainPlayer* mp) {
         GameEvents().RaiseUiEvent(kUiOnRideDriver, pose == 1 ? "2" : "1");
     } else if (mp->GetCoRiderId() == a.GetId()) {
         if (ms) ms->templateAction = pose;
+    } else if (AvatarSprite* s = a.GetSprite(); s && s->frontSeat && a.IsPlayer() && g_pActorMgr) {
+        // Two other players ride together: the one behind takes the pose.
+        const int32_t behind = static_cast<PlayerActor&>(a).GetCoRiderId();
+        if (Actor* rider = behind ? g_pActorMgr->FindActor(behind) : nullptr)
+            if (AvatarSprite* rs = rider->GetSprite()) rs->templateAction = pose;
     }
 }
 

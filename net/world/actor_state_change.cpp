@@ -36,6 +36,7 @@ namespace {
 
 constexpr int kD = as::kData;  // the change data starts here
 constexpr int kJadeForRevive = 90;
+constexpr int kHealEffectMs = 5000;  // a heal's glow fades after five seconds
 
 struct Change {
     MsgBody b;
@@ -64,7 +65,10 @@ void AttachFile(Actor& a, const char* file, float durationMs) {
 void HealEffect(Actor& a, bool mana) {
     EffectMgr* fx = Effects();
     if (!fx) return;
-    if (EffectObject* e = fx->CreateEffectByKind(mana ? 3 : 2, 0, a.X(), a.Y(), 0, -1.0f, 0)) a.AttachEffect(e, 0, 0, true);
+    if (EffectObject* e = fx->CreateEffectByKind(mana ? 3 : 2, 0, a.X(), a.Y(), 0, -1.0f, 0)) {
+        e->duration = kHealEffectMs;
+        a.AttachEffect(e, 0, 0, true);
+    }
 }
 
 bool HoldsItem(int id) { return g_pItemMgr && g_pItemMgr->LocateItem(id, nullptr, nullptr) > 0; }

@@ -21,6 +21,7 @@
 #include "world/game_services.h"
 #include "world/player/main_player.h"
 #include "world/skill/skill_mgr.h"
+#include "world/world_context.h"
 #include "world/world_features.h"
 #include "uires/ui_event_ids.h"
 
@@ -37,11 +38,6 @@ std::vector<std::string>& PendingBuddies() {
 std::vector<RackGoodsState>& RackStates() {
     static std::vector<RackGoodsState> list;
     return list;
-}
-
-int32_t& ServerValue() {
-    static int32_t value = 0;
-    return value;
 }
 
 CMainPlayer* MainPlayer() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
@@ -176,7 +172,8 @@ void OnChatMessage(const uint8_t* body, int length) {
         Line(ChatChannelBit(18, b.U8(d + chat::kind)), text, sender);
         break;
     case 9:
-        if (!Features().IsArenaWatching()) ServerValue() = b.I16(d + ov_cs::ChatServerValue::value);
+        // The server's filter word; an arena watcher keeps the one it had.
+        if (!Features().IsArenaWatching()) World().chat.channelFilter = b.I16(d + ov_cs::ChatServerValue::value);
         break;
     case 10:
         if (fromMe) break;
@@ -388,4 +385,3 @@ void ClearRackGoodsStates() { RackStates().clear(); }
 int32_t GetMatchSeconds() { return Match().seconds; }
 bool IsMatchOverlayRunning() { return Match().running; }
 void ResetMatchOverlay() { Match() = MatchOverlay{}; }
-int32_t GetChatServerValue() { return ServerValue(); }

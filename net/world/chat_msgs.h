@@ -44,5 +44,3 @@ void ClearRackGoodsStates();
 int32_t GetMatchSeconds();
 bool IsMatchOverlayRunning();
 void ResetMatchOverlay();
-// The server value of chat channel 9.
-int32_t GetChatServerValue();

@@ -7,6 +7,7 @@
 
 #include "core/account_data.h"
 #include "core/log.h"
+#include "core/text_util.h"
 #include "net/login_records.h"
 #include "net/net_client.h"
 #include "net/requests/player_requests.h"
@@ -144,6 +145,8 @@ void OnTeamMsg(const uint8_t* body, int length) {
         const bool created = !me->IsInTeam();
         FireUiEvent(kUiOnTeamFormed, UiEventArgs::Of(""));
         me->UpdateTeamFromList(members.data(), static_cast<int>(members.size()));
+        // The block names the team.
+        if (PlayerTeam* team = me->GetTeam()) SafeStrCopy(team->name, blockName.c_str());
         MessageFeatures().SetTeamSearchFilter(b.Span(491, 1) ? b.data() + 491 : nullptr, std::max(0, b.length() - 491));
         if (!members.empty()) DispatchGameEvent(1236, created ? 1 : 0, 1);
         if (me->IsLeaderOfOwnTeam()) {
@@ -276,8 +279,9 @@ void OnResultMsg(const uint8_t* body, int length) {
     case 6: MessageFeatures().OnTitleUpdate(b.From(1).data(), b.From(1).length()); break;
     case 7: OnSecuLockOpen(b.U8(1)); break;
     case 8:
-        if (const int n = b.Entries(b.I8(3), 4, kMapSignRecord, kMapSignCapacity); me && n > 0)
-            me->OnMapSignChange(b.data() + 4, n, b.I8(1));
+        // No records is a result too: in mode 1 it takes both signs away.
+        if (const int n = b.Entries(b.I8(3), 4, kMapSignRecord, kMapSignCapacity); me)
+            me->OnMapSignChange(n > 0 ? b.data() + 4 : nullptr, n, b.I8(1));
         break;
     case 9: MessageFeatures().SetTitleLists(b.From(1).data(), b.From(1).length()); break;
     default: break;

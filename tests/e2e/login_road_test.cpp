@@ -86,16 +86,23 @@ TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
     // What the server received: the world-list request, the zone log-in
     // (its block carries this machine's key, so only its head is compared)
     // and the choice of the first character; keep-alives come and go with
-    // the clock and are left out, and the world's own requests (the player's
-    // game variables, the big-avatar setting) may follow once the town is
-    // entered.
+    // the clock and are left out. Entering the town asks once for the task
+    // list; the world's own requests (the player's game variables, the
+    // big-avatar setting) come around it.
     std::vector<std::string> echo;
     for (const std::string& line : server_.Echo())
         if (line.find("[CltKeepAlive]") == std::string::npos && line.find("[TimeSync]") == std::string::npos)
             echo.push_back(line);
-    ASSERT_GE(echo.size(), 3u) << ::testing::PrintToString(echo);
-    for (size_t i = 3; i < echo.size(); ++i)
+    ASSERT_GE(echo.size(), 4u) << ::testing::PrintToString(echo);
+    int taskLists = 0;
+    for (size_t i = 3; i < echo.size(); ++i) {
+        if (echo[i] == "[Clt29]: sub=0x0 ") {
+            ++taskLists;
+            continue;
+        }
         EXPECT_TRUE(echo[i].rfind("[Clt28]: sub=0x3 ", 0) == 0 || echo[i].rfind("[Clt90]: sub=0x6 ", 0) == 0) << echo[i];
+    }
+    EXPECT_EQ(taskLists, 1) << ::testing::PrintToString(echo);
     EXPECT_EQ(echo[0], "[CltWorldListRequest]: version=614  stamp=0 ");
     EXPECT_EQ(echo[1].rfind("[CltZoneLogin]: [LoginBlock]: account=", 0), 0u) << echo[1];
     EXPECT_EQ(echo[2], "[CltCharName]: name=\"青锋\"");

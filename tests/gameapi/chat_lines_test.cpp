@@ -14,7 +14,6 @@ namespace apitest {
 namespace {
 
 TEST(ChatLines, SystemChannelsByFlagsAndMask) {
-    SetChatChannelMask(0);
     struct Case {
         int channel, flags;
         int16_t mask;
@@ -31,8 +30,7 @@ TEST(ChatLines, SystemChannelsByFlagsAndMask) {
         {1, 16, 2, 0, "/C22hi", "/C22【系统】", "/C22【系统】hi"},
     };
     for (const Case& c : cases) {
-        SetChatChannelMask(c.mask);
-        const auto lines = BuildChatLines(c.channel, c.flags, "hi", nullptr, nullptr, "me");
+        const auto lines = BuildChatLines(c.channel, c.flags, "hi", nullptr, nullptr, "me", c.mask);
         if (c.window == -2) {
             EXPECT_TRUE(lines.empty()) << c.channel << "/" << c.flags;
             continue;
@@ -44,7 +42,6 @@ TEST(ChatLines, SystemChannelsByFlagsAndMask) {
         EXPECT_EQ(lines[0].label, c.label);
         EXPECT_EQ(lines[0].full, c.full);
     }
-    SetChatChannelMask(0);
     // Without a main player nothing is shown.
     EXPECT_TRUE(BuildChatLines(1, 16, "hi", nullptr, nullptr, nullptr).empty());
 }

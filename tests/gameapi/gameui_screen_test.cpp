@@ -29,13 +29,14 @@
 #include "uires/ui_event_ids.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/world_context.h"
 
 namespace apitest {
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* g_player = "我";
+const char* g_screenPlayer = "我";
 
 // Reads back what the screen's handlers kept: "index(values)" for each
 // handler called since the last read, in index order.
@@ -75,8 +76,8 @@ protected:
         ShowScreen("gameui");
         ASSERT_EQ(std::string(GetCurScreenName()), "gameui");
         SetGameEventWorld(&world_);
-        SetChatPlayerNameSource([]() -> const char* { return g_player; });
-        g_player = "我";
+        SetChatPlayerNameSource([]() -> const char* { return g_screenPlayer; });
+        g_screenPlayer = "我";
         Run(kReadBack);
         Fired();
     }
@@ -217,7 +218,7 @@ TEST_F(BuiltGameUiTest, TextRowsAndTheTargetPanel) {
     EXPECT_EQ(Text("UI.gameui.target.info"), "生命 0%    等级 0");
     EXPECT_EQ(Fired(1314, GameEventArgs::Actor(99)), "81(0,,,0,0,0,0,0,0)");
     EXPECT_FALSE(Visible("UI.gameui.target"));
-    g_player = nullptr;
+    g_screenPlayer = nullptr;
     EXPECT_EQ(Fired(1314, GameEventArgs::Actor(4)), "");
 }
 
@@ -249,6 +250,29 @@ TEST_F(BuiltGameUiTest, TheFeatureHooksIdsReachTheScreen) {
     for (const auto& c : cases) EXPECT_EQ(Fired(c.id, c.a, c.b), c.fired) << c.id;
 }
 
+TEST_F(BuiltGameUiTest, NewbieTipsAreTakenAtOnceAndShownInTheChatWindow) {
+    data_->PostChatMsg(1307, "", "第一条提示", 0, 0);
+    EXPECT_EQ(Fired(), "78(1)");
+    EXPECT_EQ(data_->GetMsgQueue(1307).Size(), 0);
+    // The queue is empty again, so the next tip is announced as well.
+    data_->PostChatMsg(1307, "", "第二条提示", 0, 0);
+    EXPECT_EQ(Fired(), "78(1)");
+    ASSERT_EQ(Lines("UI.gameui.chat.lines"), 2);
+    EXPECT_EQ(Line("UI.gameui.chat.lines", 0), "/C20第一条提示");
+    EXPECT_EQ(Line("UI.gameui.chat.lines", 1), "/C20第二条提示");
+    // An empty queue shows nothing.
+    EXPECT_EQ(Fired(1307, 0, 0), "78(0)");
+    EXPECT_EQ(Lines("UI.gameui.chat.lines"), 2);
+}
+
+TEST_F(BuiltGameUiTest, TheOpenMailBoxAsksForListRefreshesThroughQueryOne) {
+    EXPECT_EQ(GetGlobalQuery(1, 0, nullptr), 0.0f);
+    Run("Win_ShowWidget('UI.gameui.mail', true)");
+    EXPECT_EQ(GetGlobalQuery(1, 0, nullptr), 1.0f);
+    Run("Win_ShowWidget('UI.gameui.mail', false)");
+    EXPECT_EQ(GetGlobalQuery(1, 0, nullptr), 0.0f);
+}
+
 TEST_F(BuiltGameUiTest, ChatLinesFillTheChatWindowAndPrivateLinesTheirOwn) {
     // The window appears with its first line.
     EXPECT_FALSE(Visible("UI.gameui.chat"));
@@ -258,11 +282,11 @@ TEST_F(BuiltGameUiTest, ChatLinesFillTheChatWindowAndPrivateLinesTheirOwn) {
     ASSERT_EQ(Lines("UI.gameui.chat.lines"), 1);
     EXPECT_EQ(Line("UI.gameui.chat.lines", 0), "/C01【队伍】/C26/<talkto=张三>张三/<>/C00:大家好");
     // A masked channel still fires its line, but the window leaves it out.
-    SetChatChannelMask(8);
+    World().chat.channelFilter = 8;
     AddChatLine(8, 16, "看不见", "张三", nullptr);
     EXPECT_EQ(Fired().rfind("47(8,-1,", 0), 0u);
     EXPECT_EQ(Lines("UI.gameui.chat.lines"), 1);
-    SetChatChannelMask(0);
+    World().chat.channelFilter = 0;
     AddArenaChatLine(kArenaSystem, "开战", nullptr);
     EXPECT_EQ(Fired(), "132(/C22开战,/C22【系统】,/C22开战,1)");
     EXPECT_EQ(Lines("UI.gameui.chat.lines"), 2);

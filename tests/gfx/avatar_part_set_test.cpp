@@ -63,6 +63,7 @@ protected:
         for (AvatarPartSet* s : held) s->Release();
         SetAvatarPartContext(nullptr, nullptr);
         SetAvatarResListedCheck(nullptr);
+        GetLoadBudget() = LoadBudget{};
         LoggedTest::TearDown();
     }
     AvatarPartSet* Acquire(int id) {
@@ -838,6 +839,9 @@ TEST_F(SpriteTest, DescriptionDepthsReorderPartsOnlyWithAGender) {
         for (int i = 0; i < 15; ++i)
             loader.Add(gfxtest::MakeAvatar(uint32_t(MakeAvatarId(215, unsigned(400 + i + 1 + g))), 5, 2, 4, 4));
     const std::string body = "[stand]\n(dir5)\n2 5 5\n", weapon = "[stand]\n(dir5)\n2 1 1\n";
+    // Only these two descriptions: whatever tables an earlier case loaded go.
+    GetAvatarDescription(0) = AvatarDescription{};
+    GetAvatarDescription(1) = AvatarDescription{};
     ParseAvatarDescriptionText(0, body.data(), body.size());
     ParseAvatarDescriptionText(6, weapon.data(), weapon.size());
     for (int gender : {-1, 1, 0}) {

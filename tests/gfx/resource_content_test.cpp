@@ -122,6 +122,9 @@ TEST_F(InBuiltGame, OutfitMountsAndDescriptions) {
     EXPECT_EQ(AvatarPartDepth(0, 4, 0, 5, 1), 5);
     EXPECT_EQ(AvatarPartDepth(4, 0, 3, 0, 0), 9);  // the backpack in front, seen from behind
     EXPECT_EQ(AvatarPartDepth(8, 12, 7, 0, 1), 20);
+    // The tables are the process's: later cases start from none.
+    GetAvatarDescription(0) = AvatarDescription{};
+    GetAvatarDescription(1) = AvatarDescription{};
 }
 
 TEST_F(InBuiltGame, TileDataAndTileSet) {

@@ -14,12 +14,13 @@
 #include "world/actor/avatar_res_list.h"
 #include "world/client_info.h"
 #include "world/game_services.h"
+#include "world/state_timer.h"
 
 namespace {
 
 class FakeServices : public GameServices {
 public:
-    uint32_t GetTick() override { return platform::NowMs(); }
+    uint32_t GetTick() override { return ownTick ? tick : platform::NowMs(); }
     uint32_t GetFrameTime() override { return frameMs; }
     void Quit(int code) override { quits.push_back(code); }
     int RecorderMode() override { return recorderMode; }
@@ -27,6 +28,10 @@ public:
     void NetClientRelease() override { ++released; }
 
     uint32_t frameMs = 100;
+    // A device tick of its own (the fixed-step test clock), apart from the
+    // system clock.
+    bool ownTick = false;
+    uint32_t tick = 0;
     int recorderMode = 0;
     bool netOk = true;
     int released = 0;
@@ -180,6 +185,32 @@ TEST_F(GameDataTest, LogoutWaitsAtMostFiveSeconds) {
     EXPECT_EQ(FramesWhileLeaving(10), 1);
     EXPECT_EQ(GetGameState(), kStateActorSelect);
     EXPECT_TRUE(services.quits.empty());
+}
+
+// The screen state is stamped with the device tick it is compared with: a
+// fixed-step device clock far from the system clock, and frames that take
+// far longer in real time than on the device, still time out by the device.
+TEST_F(GameDataTest, TheStateAgesByTheDeviceTickNotTheSystemClock) {
+    services.ownTick = true;
+    services.tick = 0x7FFF0000u;
+    Make();
+    SetGameState(kStateZoneChangeTimed, 3000, 0);
+    for (int i = 0; i < 29; ++i) {
+        services.tick += 100;
+        clock.AdvanceMs(1000);
+        data->Update();
+    }
+    EXPECT_EQ(GetGameState(), kStateZoneChangeTimed);
+    EXPECT_EQ(GetStateAge(), 2900u);
+    services.tick += 100;
+    data->Update();
+    EXPECT_EQ(GetGameState(), kStateConnectionLost);
+    // Stamps of the world's queued tasks read the same tick.
+    QueuedTask task;
+    task.Start(1);
+    clock.AdvanceMs(5000);
+    services.tick += 40;
+    EXPECT_EQ(task.SinceStart(), 40u);
 }
 
 TEST_F(GameDataTest, ServerExitCountdown) {

@@ -169,6 +169,9 @@ public:
     }
     int32_t GetPetExpLevel() const { return petExpLevel_; }
     int32_t GetPetExpRemaining() const { return petExpMs_; }
+    // A game master's lines skip the chat rate limit and may be longer.
+    void SetGameMaster(bool on) { gameMaster_ = on; }
+    bool IsGameMaster() const { return gameMaster_; }
     void SetServerValues(const int32_t values[6]);
     const int32_t* GetServerValues() const { return serverValues_; }
     void SetStoredSpeed(int32_t a, int32_t b) {
@@ -237,6 +240,7 @@ private:
     int32_t storedSpeed_[2] = {};
     int32_t petExpLevel_ = 0;
     int32_t petExpMs_ = 0;
+    bool gameMaster_ = false;
 };
 
 // The main player of the world context (null when there is none, or when the

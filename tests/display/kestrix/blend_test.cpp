@@ -137,6 +137,40 @@ TEST(BlendTest, VectorKernelsMatchTheReference) {
     }
 }
 
+// The tint of one source colour is the tint of a source of that colour, in
+// both kernel sets: lengths around the group of eight, every alpha pattern.
+TEST(BlendTest, TintOfOneColourMatchesTheTintOfAConstantSource) {
+    const int kLengths[] = {1, 3, 7, 8, 9, 15, 16, 24, 33, 64};
+    const uint16_t kSources[] = {0xFFFF, 0x0000, 0xF800, 0x07E0, 0x001F, 0x1234, 0x8410};
+    const uint32_t kColours[] = {0xFFFFFFFF, 0xFF000000, 0xFFFD5B14, 0xFF4DC50B, 0x80FF00FF, 0x01FFFFFF, 0x00123456};
+    std::mt19937 rng(99);
+    std::vector<const BlendKernels*> sets{&kScalarKernels};
+    if (HaveVectorKernels()) sets.push_back(&FastKernels());
+    for (int n : kLengths)
+        for (int pattern = 0; pattern < 5; ++pattern)  // 0, 32, 0 or 32, any, the last pixel only
+            for (uint16_t s : kSources)
+                for (uint32_t colour : kColours) {
+                    std::vector<uint16_t> d(n), src(n, s);
+                    std::vector<uint8_t> a(n);
+                    for (int i = 0; i < n; ++i) {
+                        d[i] = static_cast<uint16_t>(rng());
+                        a[i] = static_cast<uint8_t>(pattern == 0   ? 0
+                                                    : pattern == 1 ? 32
+                                                    : pattern == 2 ? (rng() % 2) * 32
+                                                    : pattern == 3 ? rng() % 33
+                                                                   : (i == n - 1 ? 32 : 0));
+                    }
+                    auto want = d;
+                    kScalarKernels.tint(want.data(), src.data(), a.data(), n, colour);
+                    for (const BlendKernels* k : sets) {
+                        auto got = d;
+                        k->tintOne(got.data(), s, a.data(), n, colour);
+                        ASSERT_EQ(got, want) << "n " << n << " pattern " << pattern << " source " << s << " colour "
+                                             << std::hex << colour << (k == &kScalarKernels ? " scalar" : " vector");
+                    }
+                }
+}
+
 TEST(BlendTest, VectorCoverOverEveryAlphaAndPixelPair) {
     if (!HaveVectorKernels()) GTEST_SKIP();
     // Every alpha against extreme and mid channel values, in groups of eight.

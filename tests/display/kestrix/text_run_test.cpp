@@ -3,9 +3,12 @@
 // serves every colour; the cache forgets runs whose glyphs may have changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "display/kestrix/blend.h"
 #include "display/kestrix/text_layout.h"
 #include "display/kestrix/text_run_cache.h"
 #include "tests/display/kestrix/kestrix_test_util.h"
@@ -154,7 +157,7 @@ TEST(TextRunCacheTest, OverlapsLimitsAndOrder) {
     const TextRun* run = cache.Add("ab", {{a->Record(), 0, 0}, {b->Record(), 3, 1}});
     ASSERT_TRUE(run->usable);
     ASSERT_NE(run->plane, nullptr);
-    EXPECT_EQ(run->plane->GetWidth(), 7);
+    EXPECT_EQ(run->plane->GetWidth(), 8) << "7 columns of glyphs, rounded up to a group of eight";
     EXPECT_EQ(run->plane->GetHeight(), 4);
     // Two covered pixels on one spot would blend in order: never a run.
     run = cache.Add("ba", {{a->Record(), 0, 0}, {b->Record(), 2, 0}});
@@ -175,6 +178,74 @@ TEST(TextRunCacheTest, OverlapsLimitsAndOrder) {
     EXPECT_NE(cache.Find("0"), nullptr);
     EXPECT_EQ(cache.Find("1"), nullptr);
     EXPECT_NE(cache.Find("new"), nullptr);
+}
+
+// A run blends only its covered spans, cut to the target, with the tint of a
+// one-colour run worked out once per draw. It must give the pixels of the
+// plain tinted blit of its plane with the scalar kernels: runs of one colour
+// and of many, every alpha, places inside, across every edge and outside.
+TEST(TextRunCacheTest, SpanDrawingMatchesThePlainScalarBlit) {
+    struct Piece {
+        int w, h, x, y;
+        bool oneColour;
+        int alphaKind;  // 0: 0 or 32, 1: every alpha, 2: covered only at the ends of rows
+    };
+    const std::vector<std::vector<Piece>> kRuns = {
+        {{12, 12, 0, 0, true, 0}, {12, 12, 12, 0, true, 0}, {6, 12, 24, 0, true, 0}},  // a name
+        {{5, 7, 0, 0, false, 1}, {9, 4, 5, 3, false, 1}},
+        {{17, 3, 0, 0, true, 1}},
+        {{30, 2, -3, -2, true, 2}},
+        {{1, 1, 0, 0, true, 0}},
+    };
+    const unsigned kColours[] = {0xFFFFFFFF, 0xFF000000, 0xFFFD5B14, 0x80FF00FF, 0x01FFFFFF, 0x00123456};
+    // Where the run's first pixel lands on the 64 x 40 target.
+    const int kPlaces[][2] = {{10, 10}, {0, 0}, {-3, 5}, {50, 5}, {56, 5}, {10, -1}, {10, 30}, {10, 38}, {-40, 0}, {70, 70}};
+    std::mt19937 rng(77);
+    for (size_t n = 0; n < kRuns.size(); ++n) {
+        std::vector<std::unique_ptr<SurfacePlane>> planes;
+        std::vector<GlyphPiece> pieces;
+        for (const Piece& p : kRuns[n]) {
+            auto plane = std::make_unique<SurfacePlane>();
+            ASSERT_EQ(plane->Allocate(p.w, p.h), 0);
+            PixelBuffer& r = *plane->Record();
+            for (int y = 0; y < p.h; ++y)
+                for (int x = 0; x < p.w; ++x) {
+                    r.Row(y)[x] = p.oneColour ? 0xFFFF : static_cast<uint16_t>(rng());
+                    const bool end = x == 0 || x == p.w - 1;
+                    r.AlphaRow(y)[x] = static_cast<uint8_t>(p.alphaKind == 0   ? (rng() % 3 ? 0 : 32)
+                                                            : p.alphaKind == 1 ? rng() % 33
+                                                                               : (end ? 32 : 0));
+                }
+            pieces.push_back({plane->Record(), p.x, p.y});
+            planes.push_back(std::move(plane));
+        }
+        TextRunCache cache;
+        const TextRun* run = cache.Add("line", pieces);
+        ASSERT_TRUE(run->usable);
+        ASSERT_NE(run->plane, nullptr);
+        EXPECT_EQ(run->plane->GetWidth() % 8, 0);
+        EXPECT_EQ(run->oneColour, kRuns[n][0].oneColour) << "run " << n;
+        for (unsigned colour : kColours)
+            for (const auto& place : kPlaces) {
+                RenderTarget fast, plain;
+                fast.Allocate(64, 40);
+                plain.Allocate(64, 40);
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 0; x < 64; ++x)
+                        fast.Record()->Row(y)[x] = plain.Record()->Row(y)[x] = static_cast<uint16_t>(rng());
+                UseKernels(nullptr);
+                ASSERT_TRUE(DrawTextRun(fast, *run, place[0] - run->x, place[1] - run->y, colour));
+                UseKernels(&kScalarKernels);
+                run->plane->SetValue(colour);
+                plain.SetDrawPosition(place[0], place[1]);
+                plain.Blit(*run->plane, BlitMode::kTint);
+                UseKernels(nullptr);
+                for (int y = 0; y < 40; ++y)
+                    ASSERT_TRUE(std::equal(fast.Record()->Row(y), fast.Record()->Row(y) + 64, plain.Record()->Row(y)))
+                        << "run " << n << " colour " << std::hex << colour << std::dec << " at " << place[0] << ","
+                        << place[1] << " row " << y;
+            }
+    }
 }
 
 }  // namespace

@@ -74,7 +74,6 @@ void GameApiTest::TearDown() {
     ResetGameEventState();
     SetGameEventWorld(nullptr);
     SetChatPlayerNameSource(nullptr);
-    SetChatChannelMask(0);
     ClientInfos().Clear();
     SetGameEventSink(nullptr);
     SetUiIdleCallbacks({});

@@ -49,7 +49,7 @@ TEST_F(ChatRequest, ALineWithin2000MsIsRefusedForAPlayerAndSentForAGameMaster) {
     EXPECT_EQ(sent.size(), 1u);
     ASSERT_FALSE(SystemLines().empty());
     EXPECT_EQ(SystemLines().back(), "说话太快");
-    ChatState().gameMaster = true;
+    me->SetGameMaster(true);
     CmdChat(nullptr, "three", 0, 0);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(Text(1), "three");
@@ -78,7 +78,7 @@ TEST_F(ChatRequest, APlayersLineIsCutTo115BytesAtACharacterBoundary) {
     CmdChat(nullptr, ("a" + wide).c_str(), 0, 0);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(Text(1), "a" + wide.substr(0, 114));
-    ChatState().gameMaster = true;
+    me->SetGameMaster(true);
     CmdChat(nullptr, wide.c_str(), 0, 0);
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(Text(1), wide);
@@ -115,7 +115,7 @@ TEST_F(ChatRequest, ALinkLeavesAsItsTokenWithItsDataInTheBlock) {
 }
 
 TEST_F(ChatRequest, LinksThatDoNotFitRefuseTheLine) {
-    ChatState().gameMaster = true;
+    me->SetGameMaster(true);
     std::string line;
     for (int i = 0; i < 50; ++i) line += "/L01234567890123456789;";
     CmdChat(nullptr, line.c_str(), 0, 0);
@@ -173,8 +173,8 @@ TEST_F(ChatRequest, ChannelThreeOnMaskZeroSends0x4008) {
     EXPECT_FALSE(IsChatChannelEnabled(4));
     CmdSetChannelFilter(0x1FF);
     EXPECT_EQ(U16(1), 0x1FF);
-    EXPECT_EQ(ChatState().channelMask, 0x4008);
-    ChatState().channelMask = 0;
+    EXPECT_EQ(World().chat.enabledChannels, 0x4008);
+    World().chat.enabledChannels = 0;
     EXPECT_TRUE(IsChatChannelEnabled(4));
 }
 

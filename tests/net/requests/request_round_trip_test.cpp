@@ -15,6 +15,7 @@
 #include "tests/net/net_fixture.h"
 #include "tools/testserver/request_check.h"
 #include "world/player/main_player.h"
+#include "world/world_context.h"
 #include "world/world_requests.h"
 
 namespace nettest {
@@ -120,7 +121,7 @@ TEST_F(RequestRoundTrip, ChatLinesAndChannelMaskArriveWhole) {
     EnterWorld();
     if (HasFatalFailure()) return;
     CmdChat(nullptr, "你好", 0, 0);
-    ChatState().gameMaster = true;
+    me->SetGameMaster(true);
     CmdChat("小红", "hi", 3, 1);
     CmdChat("高富帅", "loud", 17, 0);
     CmdChat(nullptr, "world", 8, 0);
@@ -130,7 +131,7 @@ TEST_F(RequestRoundTrip, ChatLinesAndChannelMaskArriveWhole) {
     CmdFireTypeConfirm(3, 6, 99, grid, 3);
     CmdVerifyPwd2nd(4001, 1, 1, "pw");
     ExpectDecodedAsSent();
-    ChatState() = ChatRequestState();
+    World().chat = ChatState();
 }
 
 TEST_F(RequestRoundTrip, TheServersScenarioExpectsEachRequestWithItsFields) {
@@ -146,7 +147,7 @@ TEST_F(RequestRoundTrip, TheServersScenarioExpectsEachRequestWithItsFields) {
     Requests().CmdDoAction(2);
     Requests().CmdItemPickUp(4242);
     CmdChat(nullptr, "你好", 0, 0);
-    ChatState().gameMaster = true;
+    me->SetGameMaster(true);
     CmdChat("小红", "hi", 3, 1);
     CmdEnableChatChannel(3, true);
     CmdSetPkMode(9);
@@ -154,7 +155,7 @@ TEST_F(RequestRoundTrip, TheServersScenarioExpectsEachRequestWithItsFields) {
     CmdFireTypeConfirm(3, 6, 99, grid, 3);
     ASSERT_TRUE(RunUntil([&] { return server->WaitMark("done", 1); }, 15000)) << server->ScriptState();
     EXPECT_EQ(server->Failures(), std::vector<std::string>());
-    ChatState() = ChatRequestState();
+    World().chat = ChatState();
 }
 
 TEST_F(RequestRoundTrip, RequestFieldsOfARecordWalkItsDescription) {

@@ -26,6 +26,7 @@
 #include "world/game_data.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/world_context.h"
 
 namespace reqtest {
 
@@ -65,7 +66,7 @@ protected:
         me->SetPosition(300, 400);
         me->SetDirection(90.0f);
         SetGameEventSink(&ui);
-        ChatState() = ChatRequestState();
+        World().chat = ChatState();
         StoredNpcDialog() = NpcDialog();
         ResetServicePanels();
         TeamCreateInfo() = TeamCreateRecord();

@@ -6,6 +6,8 @@
 #include "net/world/world_message_features.h"
 #include "ov_cs_layout.h"
 #include "tests/net/world/world_msg_fixture.h"
+#include "world/world_context.h"
+#include "world/world_features.h"
 
 using worldmsg::Body;
 
@@ -111,10 +113,31 @@ TEST_F(ChatMsgs, PrivateBubbleAndServerValueChannels) {
     bubble.U8(0, 12).I32(kData + ov_cs::ChatBubble::actorId, 7).Text(kData + ov_cs::ChatBubble::text, "over the head");
     Send(12, bubble);
     EXPECT_TRUE(events.HasLine("over the head"));
-    Body value(kSize);
-    value.U8(0, 9).U16(kData, 1234);
-    Send(12, value);
-    EXPECT_EQ(GetChatServerValue(), 1234);
+}
+
+// Kind 9 is the server's filter word: it lands in the one chat record the
+// chat output and the script's channel switches read, except while the
+// player watches an arena fight.
+TEST_F(ChatMsgs, TheServersFilterWordIsStoredOutsideArenaWatching) {
+    struct Watching : WorldFeatures {
+        bool IsArenaWatching() override { return on; }
+        bool on = false;
+    } features;
+    SetWorldFeatures(&features);
+    struct Case {
+        bool watching;
+        int value;
+        int16_t stored;
+    } cases[] = {{false, 1234, 1234}, {true, 77, 1234}, {false, 0xC001, -16383}, {false, 0, 0}};
+    for (const Case& c : cases) {
+        features.on = c.watching;
+        Body value(kSize);
+        value.U8(0, 9).U16(kData, c.value);
+        Send(12, value);
+        EXPECT_EQ(World().chat.channelFilter, c.stored) << c.value;
+    }
+    SetWorldFeatures(nullptr);
+    EXPECT_TRUE(events.lines.empty());
 }
 
 TEST_F(ChatMsgs, ABlockedSenderNeverShows) {

@@ -113,7 +113,8 @@ TEST_F(ScenarioReplay, SocialShowsEveryChannel) {
     }
     EXPECT_TRUE(events.CountEvent(1276) == 1 || data_->GetMsgQueue(1276).Contains(1276));  // the private line
     EXPECT_TRUE(data_->GetMsgQueue(1440).Contains(1440));                                   // the radio text
-    EXPECT_EQ(data_->messageBoxCode(), 0);                                     // the security warning
+    EXPECT_EQ(events.CountEvent(1125), 2);           // the security warning, then the mail money question
+    EXPECT_EQ(data_->messageBoxCode(), 113);
     EXPECT_EQ(CountInLog("Unknown cmd type_90"), 1);                           // a feature sub-type
 }
 

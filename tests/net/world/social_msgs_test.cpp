@@ -77,6 +77,7 @@ TEST_F(SocialMsgs, TeamMemberCountsAreClamped) {
     Send(27, b);
     ASSERT_TRUE(me->IsInTeam());
     EXPECT_EQ(me->GetTeam()->Count(), 5);
+    EXPECT_STREQ(me->GetTeam()->name, "T");
     EXPECT_TRUE(events.HasEvent(1236, 1, 1));
     // A cut body holds two members only.
     Body cut = b;
@@ -89,6 +90,33 @@ TEST_F(SocialMsgs, TeamMemberCountsAreClamped) {
     Member(gone, 0, "Hero", 10, 2);
     Send(27, gone);
     EXPECT_FALSE(me->IsInTeam());
+}
+
+TEST_F(SocialMsgs, MapSignResultsReachTheSignsEvenWithoutRecords) {
+    std::vector<std::pair<int, int>> fired;
+    me->Signs().SetEventSink([&](int n, int shown) { fired.push_back({n, shown}); });
+    uint8_t sign[48] = {};
+    sign[0] = 9;
+    sign[12] = 1;
+    struct Case {
+        int mode, count, records;
+        std::vector<std::pair<int, int>> fired;
+    } const cases[] = {
+        {0, 1, 1, {{1, 1}, {3, 1}}},  // one sign set: its mark and entry panels show
+        {1, 0, 0, {{1, 0}, {2, 0}}},  // none kept: both signs go
+        {1, -3, 0, {{1, 0}, {2, 0}}},  // a negative count reads as none
+        {0, 0, 0, {}},                 // nothing set, nothing shown
+    };
+    for (const Case& c : cases) {
+        fired.clear();
+        Body b(ov_cs::SvrResult::kSize);
+        b.U8(0, 8).U8(1, static_cast<uint8_t>(c.mode)).U8(3, static_cast<uint8_t>(c.count));
+        for (int i = 0; i < c.records; ++i) std::memcpy(b.bytes().data() + 4 + i * 48, sign, 48);
+        Send(28, b);
+        EXPECT_EQ(fired, c.fired) << "mode " << c.mode << " count " << c.count;
+    }
+    EXPECT_EQ(me->GetMapSignIndex(0), -1);
+    EXPECT_EQ(me->GetMapSignIndex(1), -1);
 }
 
 TEST_F(SocialMsgs, QuestRemovalRaisesTheUnsignedIndex) {

@@ -79,6 +79,8 @@ protected:
         SetAvatarPartContext(nullptr, nullptr);
         SetAvatarResListedCheck(nullptr);
         GetScene() = SceneState{};
+        // The frames' picture budget is the process's: the next case starts fresh.
+        GetLoadBudget() = LoadBudget{};
         SetWorldContext(nullptr);
         SetFrameClock(nullptr);
         CResTableCache::Instance().Clear();

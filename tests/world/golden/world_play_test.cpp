@@ -153,6 +153,9 @@ protected:
         SetAvatarPartContext(images_.get(), &loader_);
         SetEffectContext(images_.get(), &loader_);
         SetFrameClock(&frameClock_);
+        // The pictures asked for before the first frame load within a fresh
+        // budget, whatever an earlier case left in it.
+        GetLoadBudget() = LoadBudget{};
         services_ = std::make_unique<Services>(&loader_);
         input_ = std::make_unique<InputMgr>(&mouse_);
         data_ = std::make_unique<GameData>(*services_);
@@ -167,6 +170,7 @@ protected:
         data_.reset();
         input_.reset();
         SetFrameClock(nullptr);
+        GetLoadBudget() = LoadBudget{};
         SetEffectContext(nullptr, nullptr);
         SetAvatarPartContext(nullptr, nullptr);
         images_.reset();

@@ -87,6 +87,10 @@ local children = {
 -- The mail box's send button chimes when pressed.
 children.mail.children.send = UiButton(16, 64, "发送", function() Win_ShowWidget(page .. ".mail", false) end)
 children.mail.children.send.soundid = { 2 }
+-- While the mail box is open, mail from the server refreshes its list
+-- (query 1) instead of announcing new mail.
+children.mail.OnSelfShow = function() SetGlobalQuery(1, 1) end
+children.mail.OnSelfHide = function() SetGlobalQuery(1, 0) end
 -- The revive box: open while the player lies dead.
 children.revive = Box(412, 300, 200, 100, "复活", { wait = Label(16, 40, 168, 18) }, "revive")
 
@@ -98,6 +102,15 @@ UI.children.gameui = {
     OnChatLine = function(channel, window, line, label, full)
         Keep("OnChatLine", channel, window, line, label, full)
         if window ~= -1 then AddChat(full) end
+    end,
+    -- UI event 78: a newbie tip waits. The page takes it at once and shows it
+    -- in the chat window, so the next tip finds the queue empty and is
+    -- announced too.
+    OnHintQueue = function(count)
+        Keep("OnHintQueue", count)
+        if count <= 0 then return end
+        local tip = PopNewbieTips()
+        if tip ~= "" then AddChat("/C20" .. tip) end
     end,
     -- UI event 132: an arena chat line goes to the same window.
     OnArenaChatLine = function(line, label, full, system)

@@ -49,6 +49,7 @@ TEST(ActorLayout, OffsetsAndSizesAreThoseOfTheDescriptions) {
     namespace me = map_enter;
     const Field fields[] = {
         {2, "mapFile", me::kMapFile}, {2, "mapKind", me::kMapKind}, {2, "mapChangeOnly", me::kMapChangeOnly},
+        {2, "channelFilter", me::kChannelFilter}, {2, "gameMaster", me::kGameMaster},
         {2, "items", me::kItems}, {2, "equips", me::kEquips}, {2, "skills", me::kSkills}, {2, "serverSeconds", me::kServerSeconds},
         {2, "moneyLow", me::kMoneyLow}, {2, "equipSet", me::kEquipSet}, {2, "shortcuts", me::kShortcuts},
         {2, "petCount", me::kPetCount}, {2, "summonedPet", me::kSummonedPet}, {2, "pets", me::kPets}, {2, "options", me::kOptions},

@@ -16,7 +16,9 @@
 #include "world/item/item_mgr.h"
 #include "world/player/equip_slots.h"
 #include "world/player/main_player.h"
+#include "world/world_context.h"
 #include "world/world_features.h"
+#include "net/requests/request_writer.h"
 
 namespace {
 
@@ -210,3 +212,42 @@ TEST_F(ActorMsgTest, CountsOfTheRecordAreClampedToTheirLists) {
 }
 
 }  // namespace
+
+// The first entry carries the player's chat filter word (kept by the server,
+// the word the client last sent) and the game-master flag, and asks once for
+// the task list; an arena watcher keeps its filter; a map change asks nothing.
+TEST_F(ActorMsgTest, FirstEntryTakesTheChatFilterAndGameMasterFlagAndAsksForTheTaskList) {
+    std::vector<std::pair<int, int>> sent;  // id, first byte
+    SetRequestObserver([&](int id, const uint8_t* record) { sent.push_back({id, record[0]}); });
+    struct Watching : WorldFeatures {
+        bool IsArenaWatching() override { return on; }
+        bool on = false;
+    } features;
+    SetWorldFeatures(&features);
+    struct Case {
+        bool watching;
+        int word, gm;
+        int16_t filter;
+        int32_t enabled;
+    } cases[] = {{false, 0x4008, 1, 0x4008, 0x4008}, {true, 0x0101, 0, 0x4008, 0x4008}, {false, 0x8001, 0, -32767, 0x8001}};
+    for (const Case& c : cases) {
+        // A watcher keeps what the first case stored.
+        if (!c.watching) World().chat = ChatState();
+        features.on = c.watching;
+        sent.clear();
+        Rec entry = MapEntry();
+        entry.U8(me::kChannelFilter, c.word & 0xFF).U8(me::kChannelFilter + 1, c.word >> 8).U8(me::kGameMaster, c.gm);
+        Enter(entry);
+        ASSERT_NE(data_->mainPlayer(), nullptr);
+        EXPECT_EQ(data_->mainPlayer()->IsGameMaster(), c.gm != 0);
+        EXPECT_EQ(World().chat.channelFilter, c.filter) << c.word;
+        EXPECT_EQ(World().chat.enabledChannels, c.enabled) << c.word;
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), std::pair<int, int>{29, 0}), 1) << c.word;
+    }
+    features.on = false;
+    sent.clear();
+    Enter(MapEntry(true));
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), std::pair<int, int>{29, 0}), 0);
+    SetWorldFeatures(nullptr);
+    SetRequestObserver(nullptr);
+}

@@ -11,6 +11,8 @@
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
+#include "world/effect/timed_objects.h"
+#include "world/game_data.h"
 #include "world/player/main_player.h"
 
 namespace {
@@ -76,6 +78,51 @@ TEST_F(StateChangeTest, AnActorNotInViewTakesOnly1039And1028) {
     EXPECT_TRUE(npc->CanNotHide());
     EXPECT_EQ(events_.CountDispatched(1124, 0), shown + 1);
     Send(StateChange(99999, 1028).I32(kD, 5).I32(kD + 4, 3));
+}
+
+TEST_F(StateChangeTest, AHealsGlowLastsFiveSeconds) {
+    EnterDemo();
+    PlayerActor* p = Other();
+    struct Case {
+        int code;
+        Rec body;
+    };
+    const Case cases[] = {
+        {1004, StateChange(60001, 1004).I16(kD, 0)},
+        {1004, StateChange(60001, 1004).I16(kD, 1)},
+        {1037, StateChange(60001, 1037).U8(kD, 40)},
+    };
+    for (const Case& c : cases) {
+        const int before = p->GetAttachedEffectCount();
+        Send(c.body);
+        ASSERT_EQ(p->GetAttachedEffectCount(), before + 1) << c.code;
+        AttachedEffect* e = p->GetAttachedEffect(before);
+        ASSERT_TRUE(e && e->effect) << c.code;
+        EXPECT_EQ(e->effect->duration, 5000) << c.code;
+    }
+}
+
+TEST_F(StateChangeTest, ARidePoseReachesWhoeverRidesBehind) {
+    EnterDemo();
+    CMainPlayer* me = g_pGameData->mainPlayer();
+    PlayerActor* driver = Other();
+    Rec b = Appear(60002, 1, 1310, 990);
+    b.Text(aa::kName, "队长");
+    OnActorAppear(b.data(), b.size());
+    Actor* behind = g_pActorMgr->FindActor(60002);
+    ASSERT_TRUE(me && driver && behind && me->GetSprite() && driver->GetSprite() && behind->GetSprite());
+    // Two other players on one mount: the driver's pose goes to the rider
+    // behind, and the main player's own sprite keeps its pose.
+    driver->SetCoRiderId(60002);
+    Send(StateChange(60001, 1043).U8(kD, 1));
+    EXPECT_EQ(behind->GetSprite()->templateAction, 1);
+    EXPECT_EQ(me->GetSprite()->templateAction, 0);
+    // The main player riding behind another: its own sprite takes the pose.
+    driver->SetCoRiderId(0);
+    me->SetCoRiderId(60001);
+    Send(StateChange(60001, 1043).U8(kD, 2));
+    EXPECT_EQ(me->GetSprite()->templateAction, 2);
+    EXPECT_EQ(behind->GetSprite()->templateAction, 1);
 }
 
 TEST_F(StateChangeTest, ADeadActorTakesOnlyTheEarlyCodesUntilItRevives) {

@@ -1,0 +1,257 @@
+// The main player's query and action functions: attributes, life, profession,
+// names in view, targeting by name, money, the soul and wing switches, the
+// near-player list, and their neutral answers without a main player.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gameapi/game_event_world.h"
+#include "net/proto/codec.h"
+#include "net/requests/request_writer.h"
+#include "tests/gameapi/support/gameapi_fixture.h"
+#include "tests/support/test_support.h"
+#include "ui/widget/ui_glue.h"
+#include "world/actor/actor_kinds.h"
+#include "world/actor/actor_mgr.h"
+#include "world/actor/player_actor.h"
+#include "world/actor/player_team.h"
+#include "world/game_data.h"
+#include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+
+namespace apitest {
+namespace {
+
+class PlayerFunctionsTest : public GameApiTest {
+protected:
+    void SetUp() override {
+        GameApiTest::SetUp();
+        const std::filesystem::path from = yxtest::GameDir() / "resbin/ov_cs.bin";
+        ASSERT_TRUE(std::filesystem::exists(from)) << "demo content missing: " << from;
+        std::filesystem::create_directories("resbin");
+        std::filesystem::copy_file(from, "resbin/ov_cs.bin", std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(CodecLoad("resbin/ov_cs.bin"), 0);
+        Make();
+        ShowScreen("entry");
+        SetRequestObserver([this](int id, const uint8_t* record) { sent.push_back({id, record[0]}); });
+    }
+    void TearDown() override {
+        SetRequestObserver(nullptr);
+        GameApiTest::TearDown();
+        CodecRelease();
+    }
+    CMainPlayer* Enter() {
+        CMainPlayer* me = data->CreateMainPlayer(-1);
+        me->SetId(20001);
+        me->SetName("主角");
+        me->SetPosition(1000, 1000);
+        return me;
+    }
+    template <class T>
+    T* Add(int32_t id, const char* name, int x, int y) {
+        auto a = RefPtr<T>::Adopt(new T(id, nullptr));
+        a->SetName(name);
+        a->SetPosition(x, y);
+        data->actorMgr()->AddActor(a.get());
+        return a.get();
+    }
+    std::string Call(const std::string& expr) {
+        Run("r = " + expr);
+        return Global("r");
+    }
+    std::vector<std::pair<int, int>> sent;  // request id, first record byte
+};
+
+TEST_F(PlayerFunctionsTest, WithoutAMainPlayerQueriesAreNeutralAndActionsDoNothing) {
+    const std::pair<const char*, const char*> kCases[] = {
+        {"GetRPGAttrib(42)", "0"},   {"IsPlayerLive()", "false"},  {"GetPlayerProf()", "0"},
+        {"GetLostCtrlFlag()", "0"},  {"GetMaxWeight()", "0"},      {"GetSelfName()", ""},
+        {"GetSelfShoeRing()", "0"},  {"IsShowFlyWing()", "0"},     {"GetNeighborList()", "0"},
+        {"HasTeamConvenant(1)", "0"}, {"GetActorTypeByName('x')", "-1"}, {"GetAtkPreTime()", "0"},
+        {"PlayEffect('a.eff')", "-1"},
+    };
+    for (const auto& [expr, want] : kCases) EXPECT_EQ(Call(expr), want) << expr;
+    Run("SetRPGAttrib(42, 5) SelectPlayerByName('主角') WalkTo(1, 2) SetSelfShoeRing(1) ShowFlyWing(1)");
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(PlayerFunctionsTest, AttributesLifeProfessionAndLostControl) {
+    CMainPlayer* me = Enter();
+    me->Attrib().SetValue(42, 35);
+    me->Attrib().SetValue(40, 900);
+    me->SetProfession(6);
+    EXPECT_EQ(Call("GetRPGAttrib(42)"), "35");
+    EXPECT_EQ(Call("GetRPGAttrib(42.9)"), "35");
+    EXPECT_EQ(Call("GetMaxWeight()"), "900");
+    Run("SetRPGAttrib(27, 120)");
+    EXPECT_EQ(me->Attrib().GetValue(27), 120);
+    EXPECT_EQ(Call("GetRPGAttrib(27)"), "120");
+    EXPECT_EQ(Call("GetPlayerProf()"), "6");
+    EXPECT_EQ(Call("IsPlayerLive()"), "true");
+    me->HandleEvent(1, 0, 0);
+    EXPECT_EQ(Call("IsPlayerLive()"), "false");
+    EXPECT_EQ(Call("GetLostCtrlFlag()"), "0");
+}
+
+TEST_F(PlayerFunctionsTest, NamesInViewAndTargetingByName) {
+    Enter();
+    Add<PlayerActor>(60001, "路人乙", 1100, 1000);
+    Add<MonsterActor>(40001, "狼", 1200, 1000);
+    Add<NpcActor>(30001, "王大夫", 900, 1000);
+    const std::pair<const char*, const char*> kKinds[] = {
+        {"GetActorTypeByName('路人乙')", "0"}, {"GetActorTypeByName('王大夫')", "1"},
+        {"GetActorTypeByName('狼')", "2"},     {"GetActorTypeByName('主角')", "-1"},
+        {"GetActorTypeByName('无人')", "-1"},  {"GetActorTypeByName()", "-1"},
+    };
+    for (const auto& [expr, want] : kKinds) EXPECT_EQ(Call(expr), want) << expr;
+
+    Run("fired = ''");
+    Run("SelectPlayerByName('路人乙')");
+    EXPECT_EQ(data->mainPlayer()->GetTargetId(), 60001);
+    // Only players are chosen by name; a monster's name changes nothing.
+    Run("SelectPlayerByName('狼')");
+    EXPECT_EQ(data->mainPlayer()->GetTargetId(), 60001);
+    Run("SelectPlayerByName('主角')");
+    EXPECT_EQ(data->mainPlayer()->GetTargetId(), 20001);
+    Run("SelectPlayerByName('无人')");
+    EXPECT_EQ(data->mainPlayer()->GetTargetId(), 20001);
+    // Each new target shows in the target panel: the other player, then the
+    // player itself.
+    EXPECT_NE(Global("fired").find("81(1,路人乙"), std::string::npos) << Global("fired");
+    EXPECT_NE(Global("fired").find("81(0,主角"), std::string::npos) << Global("fired");
+}
+
+TEST_F(PlayerFunctionsTest, MoneyCarriedAndOfTheOpenStorage) {
+    Enter();
+    ASSERT_NE(g_pItemMgr, nullptr);
+    g_pItemMgr->CreateContainers();
+    g_pItemMgr->SetMoney(12345, 0, -1);
+    g_pItemMgr->SetMoney(500, 0, 0);
+    g_pItemMgr->SetMoney(7, 0, 5);
+    EXPECT_EQ(Call("GetMoney()"), "12345");
+    // No storage open: the argument's value is never a money pair.
+    EXPECT_EQ(Call("GetMoney(5)"), "500");
+    data->npcInteract().state = 2;
+    data->npcInteract().param = 6;  // storage kind 5 (+1)
+    EXPECT_EQ(Call("GetMoney(0)"), "7");
+    EXPECT_EQ(Call("GetPackWeight()"), "0");
+    EXPECT_EQ(Call("GetTotalPrice()"), "0");
+}
+
+TEST_F(PlayerFunctionsTest, SoulSwitchesAskTheServerOnlyOnAChange) {
+    CMainPlayer* me = Enter();
+    struct Row {
+        const char* get;
+        const char* set;
+        SoulKind kind;
+    };
+    const Row kRows[] = {
+        {"GetSelfShoeRing", "SetSelfShoeRing", kSoulShoe},       {"GetSelfGloveSoulHide", "SetSelfGloveSoul", kSoulGlove},
+        {"GetSelfWingSoulHide", "SetSelfWingSoul", kSoulBack},   {"GetSelfClothSoul", "SetSelfClothSoul", kSoulCloth},
+        {"GetSelfNeckRingSoul", "SetSelfNeckRingSoul", kSoulNeck}, {"GetSelfCapSoul", "SetSelfCapSoul", kSoulCap},
+        {"GetSelfFaceSoul", "SetSelfFaceSoul", kSoulFace},
+    };
+    for (const Row& r : kRows) {
+        sent.clear();
+        EXPECT_EQ(Call(std::string(r.get) + "()"), "0") << r.get;
+        Run(std::string(r.set) + "(1) " + r.set + "(1)");
+        EXPECT_EQ(sent.size(), 1u) << r.set;
+        EXPECT_TRUE(me->Soul(r.kind).hidden) << r.set;
+        EXPECT_EQ(Call(std::string(r.get) + "()"), "1") << r.get;
+        Run(std::string(r.set) + "(0)");
+        EXPECT_EQ(sent.size(), 2u) << r.set;
+        EXPECT_EQ(Call(std::string(r.get) + "()"), "0") << r.get;
+    }
+}
+
+TEST_F(PlayerFunctionsTest, TheFlyingWingIsBitZeroOfTheDisplayFlags) {
+    CMainPlayer* me = Enter();
+    EXPECT_EQ(Call("IsShowFlyWing()"), "1");
+    const uint8_t hidden = 0x41;
+    me->SetDisplayFlags(&hidden);
+    EXPECT_EQ(Call("IsShowFlyWing()"), "0");
+    Run("ShowFlyWing(1)");
+    EXPECT_EQ(me->DisplayFlags(), 0x40);
+    EXPECT_EQ(Call("IsShowFlyWing()"), "1");
+    Run("ShowFlyWing(0)");
+    EXPECT_EQ(me->DisplayFlags(), 0x41);
+    EXPECT_EQ(sent.size(), 2u);
+}
+
+TEST_F(PlayerFunctionsTest, NeighboursAreThePlayersWithinReachNearestFirst) {
+    CMainPlayer* me = Enter();
+    Add<PlayerActor>(60002, "甲", 1300, 1000);
+    Add<PlayerActor>(60001, "乙", 1100, 1000);
+    Add<PlayerActor>(60003, "远", 5000, 5000);
+    Add<MonsterActor>(40001, "狼", 1000, 1000);
+    Run("n, names, marks = GetNeighborList('甲;丙;;') a = names[1] b = names[2] ma = marks[1] mb = marks[2]");
+    EXPECT_EQ(Global("n"), "2");
+    EXPECT_EQ(Global("a"), "乙");
+    EXPECT_EQ(Global("b"), "甲");
+    EXPECT_EQ(Global("ma"), "0");
+    EXPECT_EQ(Global("mb"), "1");
+    // Without a list nobody is marked; far from everyone, nobody is near.
+    Run("n, names, marks = GetNeighborList() mb = marks[2]");
+    EXPECT_EQ(Global("mb"), "0");
+    me->SetPosition(9000, 9000);
+    Run("n, names = GetNeighborList() k = #names");
+    EXPECT_EQ(Global("n"), "0");
+    EXPECT_EQ(Global("k"), "0");
+}
+
+TEST_F(PlayerFunctionsTest, TheCovenantAndTheSelfName) {
+    CMainPlayer* me = Enter();
+    EXPECT_EQ(Call("GetSelfName()"), "主角");
+    EXPECT_EQ(Call("HasTeamConvenant()"), "0");
+    me->SetCovenant(std::make_unique<TeamCovenant>());
+    EXPECT_EQ(Call("HasTeamConvenant(1)"), "1");
+    EXPECT_EQ(Call("HasTeamConvenant()"), "1");
+    me->SetCovenant(nullptr);
+    EXPECT_EQ(Call("HasTeamConvenant(0)"), "0");
+}
+
+TEST_F(PlayerFunctionsTest, RevivalAndTheFigureChoice) {
+    Enter();
+    Run("Revive()");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], std::make_pair(18, 0));
+    // A negative choice names what to choose and sends nothing.
+    Run("fired = ''");
+    Run("ChangePlayerFigure(-1)");
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_NE(Global("fired").find("请选择一种发色"), std::string::npos) << Global("fired");
+    Run("ChangePlayerFigure(3)");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].first, 28);
+}
+
+TEST_F(PlayerFunctionsTest, ThePlayerViewReadsEachKeyWhenAsked) {
+    Run("info = GetMainPlayerInfo()");
+    EXPECT_EQ(Call("info.name"), "");
+    EXPECT_EQ(Call("info.level"), "0");
+    CMainPlayer* me = Enter();
+    me->SetClanName("青龙");
+    me->SetProfession(0);
+    me->SetBaseProfession(3);
+    me->Attrib().SetValue(42, 12);
+    const std::pair<const char*, const char*> kKeys[] = {
+        {"info.name", "主角"}, {"info.family", "青龙"}, {"info.race", "3"},
+        {"info.isinteam", "0"}, {"info.nokey", "0"},
+    };
+    for (const auto& [expr, want] : kKeys) EXPECT_EQ(Call(expr), want) << expr;
+    // The view is live: a later change shows through the same table.
+    me->SetClanName("白虎");
+    me->SetProfession(7);
+    EXPECT_EQ(Call("info.family"), "白虎");
+    EXPECT_EQ(Call("info.race"), "7");
+    // Writes change nothing and never store into the view.
+    Run("info.name = 'x' info.str = 5");
+    EXPECT_EQ(Call("info.name"), "主角");
+    EXPECT_EQ(Call("rawget(info, 'str')"), "nil");
+}
+
+}  // namespace
+}  // namespace apitest

@@ -1,0 +1,27 @@
+#pragma once
+// The chat switches the client keeps for the player, read by the chat
+// requests (rate limit, enabled channels), by the chat handler (the server's
+// filter word) and by the chat output (which lines stay out of the window).
+#include <cstdint>
+
+struct ChatState {
+    static constexpr int32_t kIntervalMs = 2000;
+    static constexpr int32_t kWorldIntervalMs = 10000;
+
+    // The rate limit: the device tick of the last line that passed it and
+    // the wait the next line must keep.
+    uint32_t lastChatTick = 0;
+    int32_t chatInterval = kIntervalMs;
+    // The channels the player enabled: bit c for channel c (c mod 32); 0
+    // enables every channel.
+    int32_t enabledChannels = 0;
+    // The filter word the server keeps for the player: map entry and chat
+    // kind 9 set it. Lines whose chat bit shares a bit with it are fired
+    // outside the chat window; bits 0..8 are the script's channel switches.
+    int16_t channelFilter = 0;
+
+    bool IsChannelEnabled(int32_t channel) const {
+        return enabledChannels == 0 ||
+               ((static_cast<uint32_t>(enabledChannels) >> (static_cast<uint32_t>(channel) & 31u)) & 1u) != 0;
+    }
+};
