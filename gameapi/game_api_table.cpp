@@ -17,8 +17,8 @@ const GameApiEntry kGameApi[] = {
     {"GetCurFPS", nullptr},
     {"Print", LuaPrint},
 
-    {"ToggleAutoWalk", nullptr},
-    {"ToggleSearchEnemy", nullptr},
+    {"ToggleAutoWalk", LuaToggleAutoWalk},
+    {"ToggleSearchEnemy", LuaToggleSearchEnemy},
 
     {"GotoMap", nullptr},
 
@@ -335,7 +335,7 @@ const GameApiEntry kGameApi[] = {
 
     {"ChangePlayerRace", nullptr},
 
-    {"SetShowBigAvatar", nullptr},
+    {"SetShowBigAvatar", LuaSetShowBigAvatar},
 
     {"IsSystemMenuEnable", LuaIsSystemMenuEnable},
 
@@ -373,7 +373,7 @@ const GameApiEntry kGameApi[] = {
     {"ToggleActorName", nullptr},
     {"ToggleItemName", nullptr},
 
-    {"MissionSit", nullptr},
+    {"MissionSit", LuaMissionSit},
     {"MissionPick", nullptr},
 
     {"SimplifyString", nullptr},
@@ -390,7 +390,7 @@ const GameApiEntry kGameApi[] = {
     {"SendCallNpcPkg", nullptr},
     {"CancelMagicCard", nullptr},
     {"ClickExceptList", nullptr},
-    {"GetPetMasterStatus", nullptr},
+    {"GetPetMasterStatus", LuaGetPetMasterStatus},
 
     {"FamilyFindByName", nullptr},
 
@@ -551,7 +551,7 @@ const GameApiEntry kGameApi[] = {
     {"SetRecordCheck", LuaSetRecordCheck},
     {"GetRecordCheck", LuaGetRecordCheck},
 
-    {"ChangeWearsOneKey", nullptr},
+    {"ChangeWearsOneKey", LuaChangeWearsOneKey},
     {"SetChgWearsOneKey", nullptr},
 
     {"IsMergeServer", LuaIsMergeServer},
@@ -583,7 +583,7 @@ const GameApiEntry kGameApi[] = {
     {"InviteHorse", nullptr},
     {"CanInviteHorse", nullptr},
 
-    {"ExitHorseStat", nullptr},
+    {"ExitHorseStat", LuaExitHorseStat},
 
     {"ShowHideWing", nullptr},
 
@@ -596,7 +596,7 @@ const GameApiEntry kGameApi[] = {
     {"SingleAvatarAct", nullptr},
     {"IsPlayerInAvatarActStatus", nullptr},
 
-    {"DoDlgLockPlayer", nullptr},
+    {"DoDlgLockPlayer", LuaDoDlgLockPlayer},
     {"GetNumUsedSlot", LuaGetNumUsedSlot},
 
     {"SetScreenType", nullptr},

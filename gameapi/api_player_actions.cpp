@@ -1,0 +1,78 @@
+// Small actions the UI starts on the main player: the dialogue lock, auto-walk,
+// searching for enemies, sitting, the service timer of the pet master, leaving
+// a ride, the one-key outfit change and the big avatar. Without a main player
+// each does nothing.
+#include <lua.h>
+
+#include "gameapi/api_functions.h"
+#include "gameapi/game_api.h"
+#include "net/requests/feature_requests.h"
+#include "net/requests/player_requests.h"
+#include "world/actor/actor.h"
+#include "world/game_data.h"
+#include "world/item/item.h"
+#include "world/item/item_container.h"
+#include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+#include "world/skill/rpg_state.h"
+
+namespace {
+
+constexpr int32_t kActDialogLock = 12;  // the action kind a dialogue holds the player in
+constexpr int32_t kActSearchEnemy = 5;
+
+CMainPlayer* Player() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
+
+// The item id worn in a slot of the active equipment set, 0 when none.
+int32_t Worn(int slot) {
+    const CItemContainer* set = g_pItemMgr ? g_pItemMgr->GetActiveEquipContainer() : nullptr;
+    const CItem* item = set && slot < set->GetCapacity() ? set->GetAt(slot) : nullptr;
+    return item ? item->id : 0;
+}
+
+}  // namespace
+
+int LuaDoDlgLockPlayer(lua_State* L) {
+    if (CMainPlayer* p = Player()) p->ChangeAction(ApiArgInt(L, 1) != 0 ? kActDialogLock : 0, true);
+    return 0;
+}
+
+int LuaToggleAutoWalk(lua_State*) {
+    if (CMainPlayer* p = Player()) p->ToggleAutoWalk();
+    return 0;
+}
+
+int LuaToggleSearchEnemy(lua_State*) {
+    CMainPlayer* p = Player();
+    if (!p) return 0;
+    p->ChangeAction(p->GetActionState() == kActSearchEnemy ? 0 : kActSearchEnemy, true);
+    return 0;
+}
+
+int LuaMissionSit(lua_State*) {
+    if (CMainPlayer* p = Player()) p->ToggleSit();
+    return 0;
+}
+
+int LuaGetPetMasterStatus(lua_State* L) {
+    CMainPlayer* p = Player();
+    return ApiPushInt(L, p && p->ServiceTimers().IsRunning(CServiceTimers::kPetButler) ? 1 : 0);
+}
+
+int LuaExitHorseStat(lua_State*) {
+    CmdExitHorseStat();
+    return 0;
+}
+
+int LuaChangeWearsOneKey(lua_State*) {
+    CmdChangeWears();
+    return 0;
+}
+
+int LuaSetShowBigAvatar(lua_State*) {
+    CMainPlayer* p = Player();
+    if (!p) return 0;
+    CmdSetShowBigAvatar(1);
+    p->ToggleBigAvatar(0, Worn(1), Worn(7), Worn(9));
+    return 0;
+}

@@ -1,0 +1,101 @@
+// The small actions the UI starts on the main player: the dialogue lock,
+// auto-walk, the enemy search, the pet master's timer and the requests of
+// leaving a ride, the one-key outfit and the big avatar.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "net/proto/codec.h"
+#include "net/requests/request_writer.h"
+#include "tests/gameapi/support/gameapi_fixture.h"
+#include "tests/support/test_support.h"
+#include "ui/widget/ui_glue.h"
+#include "world/game_data.h"
+#include "world/player/main_player.h"
+#include "world/player/state_actions.h"
+#include "world/skill/rpg_state.h"
+
+namespace apitest {
+namespace {
+
+class PlayerActionsTest : public GameApiTest {
+protected:
+    void SetUp() override {
+        GameApiTest::SetUp();
+        const std::filesystem::path from = yxtest::GameDir() / "resbin/ov_cs.bin";
+        ASSERT_TRUE(std::filesystem::exists(from)) << "demo content missing: " << from;
+        std::filesystem::create_directories("resbin");
+        std::filesystem::copy_file(from, "resbin/ov_cs.bin", std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(CodecLoad("resbin/ov_cs.bin"), 0);
+        Make();
+        ShowScreen("entry");
+        SetRequestObserver([this](int id, const uint8_t* record) { sent.push_back({id, record[0]}); });
+    }
+    void TearDown() override {
+        SetRequestObserver(nullptr);
+        GameApiTest::TearDown();
+        CodecRelease();
+    }
+    std::string Call(const std::string& expr) {
+        Run("r = " + expr);
+        return Global("r");
+    }
+    std::vector<std::pair<int, int>> sent;  // request id, first record byte
+};
+
+TEST_F(PlayerActionsTest, WithoutAMainPlayerNothingHappens) {
+    Run("DoDlgLockPlayer(1) ToggleAutoWalk() ToggleSearchEnemy() MissionSit() SetShowBigAvatar()");
+    EXPECT_EQ(Call("GetPetMasterStatus()"), "0");
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(PlayerActionsTest, TheDialogueLockAndTheEnemySearchAreForcedActions) {
+    CMainPlayer* me = data->CreateMainPlayer(-1);
+    ASSERT_NE(me, nullptr);
+    const struct {
+        const char* call;
+        int32_t state;  // the action state afterwards
+    } cases[] = {
+        {"DoDlgLockPlayer(1)", StateActionTable::StateOfKind(12)},
+        {"DoDlgLockPlayer(0)", 0},
+        {"ToggleSearchEnemy()", 5},
+        {"ToggleSearchEnemy()", 0},
+        {"DoDlgLockPlayer(-3)", StateActionTable::StateOfKind(12)},
+        {"ToggleSearchEnemy()", 5},
+    };
+    for (const auto& c : cases) {
+        Run(c.call);
+        EXPECT_EQ(me->GetActionState(), c.state) << c.call;
+    }
+}
+
+TEST_F(PlayerActionsTest, AutoWalkTogglesAndThePetMasterTimerIsReadLive) {
+    CMainPlayer* me = data->CreateMainPlayer(-1);
+    ASSERT_NE(me, nullptr);
+    const int32_t before = me->GetAutoMode();
+    Run("ToggleAutoWalk()");
+    EXPECT_EQ(me->GetAutoMode(), before == kAutoWalk ? kAutoNone : kAutoWalk);
+    Run("ToggleAutoWalk()");
+    EXPECT_EQ(me->GetAutoMode(), before);
+    EXPECT_EQ(Call("GetPetMasterStatus()"), "0");
+    me->ServiceTimers().Set(CServiceTimers::kPetButler, 30);
+    EXPECT_EQ(Call("GetPetMasterStatus()"), "1");
+    me->ServiceTimers().Set(CServiceTimers::kOutfitChange, 30);
+    me->ServiceTimers().Set(CServiceTimers::kPetButler, 0);
+    EXPECT_EQ(Call("GetPetMasterStatus()"), "0");  // another service's time does not count
+}
+
+TEST_F(PlayerActionsTest, RideOutfitAndBigAvatarRequests) {
+    Run("ExitHorseStat() ChangeWearsOneKey()");
+    EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{43, 9}, {115, 1}}));
+    sent.clear();
+    ASSERT_NE(data->CreateMainPlayer(-1), nullptr);
+    Run("SetShowBigAvatar()");
+    EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{90, 6}}));
+}
+
+}  // namespace
+}  // namespace apitest
