@@ -146,3 +146,4 @@ int LuaGetPetMasterStatus(lua_State* L);
 int LuaExitHorseStat(lua_State* L);
 int LuaChangeWearsOneKey(lua_State* L);
 int LuaSetShowBigAvatar(lua_State* L);
+int LuaGetMsgType(lua_State* L);

@@ -1,11 +1,12 @@
 // Small actions the UI starts on the main player: the dialogue lock, auto-walk,
 // searching for enemies, sitting, the service timer of the pet master, leaving
 // a ride, the one-key outfit change and the big avatar. Without a main player
-// each does nothing.
+// each does nothing. Also what waits in the general message queue.
 #include <lua.h>
 
 #include "gameapi/api_functions.h"
 #include "gameapi/game_api.h"
+#include "ui/script/script_host.h"
 #include "net/requests/feature_requests.h"
 #include "net/requests/player_requests.h"
 #include "world/actor/actor.h"
@@ -13,6 +14,7 @@
 #include "world/item/item.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
+#include "world/msg_queue.h"
 #include "world/player/main_player.h"
 #include "world/skill/rpg_state.h"
 
@@ -75,4 +77,15 @@ int LuaSetShowBigAvatar(lua_State*) {
     CmdSetShowBigAvatar(1);
     p->ToggleBigAvatar(0, Worn(1), Worn(7), Worn(9));
     return 0;
+}
+
+int LuaGetMsgType(lua_State* L) {
+    // The general queue holds what is neither a hint nor a messenger line;
+    // the list starts at index 0.
+    constexpr int kShown = 6;
+    lua_newtable(L);
+    if (!g_pGameData) return 1;
+    const MsgQueue& q = g_pGameData->GetMsgQueue(0);
+    for (int i = 0; i < kShown && i < q.Size(); ++i) LuaSetIndexNumber(L, i, q.EventIdAt(i), -1);
+    return 1;
 }

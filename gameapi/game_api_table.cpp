@@ -564,7 +564,7 @@ const GameApiEntry kGameApi[] = {
     {"IsFreeGame", nullptr},
     {"ChargeZelPoint", nullptr},
 
-    {"GetMsgType", nullptr},
+    {"GetMsgType", LuaGetMsgType},
     {"SetSelfShoeRing", LuaSetSelfShoeRing},
     {"SetSelfGloveSoul", LuaSetSelfGloveSoul},
     {"SetSelfWingSoul", LuaSetSelfWingSoul},
@@ -578,7 +578,7 @@ const GameApiEntry kGameApi[] = {
 
     {"YxAuthReturn", LuaYxAuthReturn},
 
-    {"GetMsgType", nullptr},
+    {"GetMsgType", LuaGetMsgType},
 
     {"InviteHorse", nullptr},
     {"CanInviteHorse", nullptr},

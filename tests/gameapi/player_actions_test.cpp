@@ -99,3 +99,24 @@ TEST_F(PlayerActionsTest, RideOutfitAndBigAvatarRequests) {
 
 }  // namespace
 }  // namespace apitest
+
+namespace apitest {
+namespace {
+
+TEST_F(PlayerActionsTest, TheGeneralQueuesFirstSixEventIdsFromZero) {
+    EXPECT_EQ(Call("next(GetMsgType())"), "nil");
+    // Hints and messenger lines wait in queues of their own.
+    data->PostChatMsg(1307, "", "提示", 0, 0);
+    data->PostChatMsg(1274, "某人", "你好", 0, 0);
+    const uint32_t ids[] = {1228, 1234, 1244, 1278, 1281, 1333, 1438};
+    for (size_t i = 0; i < sizeof ids / sizeof ids[0]; ++i)
+        data->PostChatMsg(ids[i], ("者" + std::to_string(i)).c_str(), "", 0, 0);
+    Run("t = GetMsgType() n = 0 for _ in pairs(t) do n = n + 1 end");
+    EXPECT_EQ(Global("n"), "6");
+    EXPECT_EQ(Call("t[0]"), "1228");
+    EXPECT_EQ(Call("t[5]"), "1333");
+    EXPECT_EQ(Call("t[6]"), "nil");
+}
+
+}  // namespace
+}  // namespace apitest
