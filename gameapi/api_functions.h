@@ -147,3 +147,4 @@ int LuaExitHorseStat(lua_State* L);
 int LuaChangeWearsOneKey(lua_State* L);
 int LuaSetShowBigAvatar(lua_State* L);
 int LuaGetMsgType(lua_State* L);
+int LuaSetNextPkMode(lua_State* L);

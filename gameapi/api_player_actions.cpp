@@ -11,17 +11,20 @@
 #include "net/requests/player_requests.h"
 #include "world/actor/actor.h"
 #include "world/game_data.h"
+#include "world/game_event.h"
 #include "world/item/item.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/msg_queue.h"
 #include "world/player/main_player.h"
 #include "world/skill/rpg_state.h"
+#include "world/world_features.h"
 
 namespace {
 
 constexpr int32_t kActDialogLock = 12;  // the action kind a dialogue holds the player in
 constexpr int32_t kActSearchEnemy = 5;
+constexpr int kPkModes = 6;  // 0..5
 
 CMainPlayer* Player() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
 
@@ -88,4 +91,16 @@ int LuaGetMsgType(lua_State* L) {
     const MsgQueue& q = g_pGameData->GetMsgQueue(0);
     for (int i = 0; i < kShown && i < q.Size(); ++i) LuaSetIndexNumber(L, i, q.EventIdAt(i), -1);
     return 1;
+}
+
+int LuaSetNextPkMode(lua_State*) {
+    WorldFeatures& f = Features();
+    if (f.IsInBattleFight()) {
+        ShowSysMsgText("飓风战场内禁止切换PK模式!");
+        return 0;
+    }
+    // A mode outside 0..5 starts again at 0.
+    const int mode = f.GetPkMode();
+    f.ChangePkMode(mode >= 0 && mode < kPkModes - 1 ? mode + 1 : 0, false);
+    return 0;
 }

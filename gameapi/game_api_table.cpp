@@ -367,7 +367,7 @@ const GameApiEntry kGameApi[] = {
     {"UICommand", nullptr},
     {"UILogInfo", nullptr},
 
-    {"SetNextPkMode", nullptr},
+    {"SetNextPkMode", LuaSetNextPkMode},
 
     {"ToggleOtherPlayer", nullptr},
     {"ToggleActorName", nullptr},

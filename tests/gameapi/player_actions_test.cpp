@@ -17,6 +17,7 @@
 #include "world/player/main_player.h"
 #include "world/player/state_actions.h"
 #include "world/skill/rpg_state.h"
+#include "world/world_features.h"
 
 namespace apitest {
 namespace {
@@ -116,6 +117,38 @@ TEST_F(PlayerActionsTest, TheGeneralQueuesFirstSixEventIdsFromZero) {
     EXPECT_EQ(Call("t[0]"), "1228");
     EXPECT_EQ(Call("t[5]"), "1333");
     EXPECT_EQ(Call("t[6]"), "nil");
+}
+
+}  // namespace
+}  // namespace apitest
+
+namespace apitest {
+namespace {
+
+class Battlefield : public WorldFeatures {
+public:
+    bool IsInBattleFight() override { return fighting; }
+    bool fighting = false;
+};
+
+TEST_F(PlayerActionsTest, ThePkModeStepsRoundExceptOnTheBattlefield) {
+    Battlefield f;
+    SetWorldFeatures(&f);
+    ASSERT_NE(data->CreateMainPlayer(-1), nullptr);
+    const struct {
+        int from, to;
+    } cases[] = {{0, 1}, {4, 5}, {5, 0}, {-2, 0}, {9, 0}};
+    for (const auto& c : cases) {
+        f.ChangePkMode(c.from, true);
+        Run("SetNextPkMode()");
+        EXPECT_EQ(f.GetPkMode(), c.to) << c.from;
+    }
+    f.fighting = true;
+    f.ChangePkMode(2, true);
+    Run("fired = '' SetNextPkMode()");
+    EXPECT_EQ(f.GetPkMode(), 2);
+    EXPECT_NE(Global("fired").find("飓风战场内禁止切换PK模式!"), std::string::npos) << Global("fired");
+    SetWorldFeatures(nullptr);
 }
 
 }  // namespace
