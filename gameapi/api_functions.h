@@ -148,3 +148,4 @@ int LuaChangeWearsOneKey(lua_State* L);
 int LuaSetShowBigAvatar(lua_State* L);
 int LuaGetMsgType(lua_State* L);
 int LuaSetNextPkMode(lua_State* L);
+int LuaSetChgWearsOneKey(lua_State* L);

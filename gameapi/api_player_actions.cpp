@@ -25,6 +25,7 @@ namespace {
 constexpr int32_t kActDialogLock = 12;  // the action kind a dialogue holds the player in
 constexpr int32_t kActSearchEnemy = 5;
 constexpr int kPkModes = 6;  // 0..5
+constexpr int kOutfitSet = 40, kOutfitSlots = 11, kOutfitRecordBytes = 40;
 
 CMainPlayer* Player() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
 
@@ -102,5 +103,23 @@ int LuaSetNextPkMode(lua_State*) {
     // A mode outside 0..5 starts again at 0.
     const int mode = f.GetPkMode();
     f.ChangePkMode(mode >= 0 && mode < kPkModes - 1 ? mode + 1 : 0, false);
+    return 0;
+}
+
+int LuaSetChgWearsOneKey(lua_State*) {
+    const CItemContainer* set = g_pItemMgr ? g_pItemMgr->GetContainer(kOutfitSet) : nullptr;
+    if (!set) return 0;
+    // {count, count x {bag slot the item came from, outfit slot, 0}}
+    uint8_t record[kOutfitRecordBytes] = {};
+    int n = 0;
+    for (int slot = 0; slot < kOutfitSlots && slot < set->GetCapacity(); ++slot) {
+        const CItem* item = set->GetAt(slot);
+        if (!item) continue;
+        record[1 + 3 * n] = static_cast<uint8_t>(item->sourceSlot);
+        record[2 + 3 * n] = static_cast<uint8_t>(slot);
+        ++n;
+    }
+    record[0] = static_cast<uint8_t>(n);
+    CmdSetChangeWears(record);
     return 0;
 }

@@ -552,7 +552,7 @@ const GameApiEntry kGameApi[] = {
     {"GetRecordCheck", LuaGetRecordCheck},
 
     {"ChangeWearsOneKey", LuaChangeWearsOneKey},
-    {"SetChgWearsOneKey", nullptr},
+    {"SetChgWearsOneKey", LuaSetChgWearsOneKey},
 
     {"IsMergeServer", LuaIsMergeServer},
     {"GetOldCharactor", LuaGetOldCharactor},

@@ -14,6 +14,9 @@
 #include "tests/support/test_support.h"
 #include "ui/widget/ui_glue.h"
 #include "world/game_data.h"
+#include "world/item/item.h"
+#include "world/item/item_container.h"
+#include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
 #include "world/player/state_actions.h"
 #include "world/skill/rpg_state.h"
@@ -149,6 +152,40 @@ TEST_F(PlayerActionsTest, ThePkModeStepsRoundExceptOnTheBattlefield) {
     EXPECT_EQ(f.GetPkMode(), 2);
     EXPECT_NE(Global("fired").find("飓风战场内禁止切换PK模式!"), std::string::npos) << Global("fired");
     SetWorldFeatures(nullptr);
+}
+
+}  // namespace
+}  // namespace apitest
+
+namespace apitest {
+namespace {
+
+TEST_F(PlayerActionsTest, TheOneKeyOutfitListsEachDressedSlotWithItsBagSlot) {
+    std::vector<uint8_t> record;
+    SetRequestObserver([&](int id, const uint8_t* r) {
+        if (id == 115) record.assign(r, r + 41);
+    });
+    ASSERT_NE(g_pItemMgr, nullptr);
+    g_pItemMgr->CreateContainers();
+    CItemContainer* set = g_pItemMgr->GetContainer(40);
+    ASSERT_NE(set, nullptr);
+    Run("SetChgWearsOneKey()");
+    ASSERT_EQ(record.size(), 41u);
+    EXPECT_EQ(record[0], 0);  // sub-command 0
+    EXPECT_EQ(record[1], 0);  // nothing dressed
+    const struct {
+        int slot, bagSlot;
+    } dressed[] = {{1, 7}, {7, 12}, {10, 3}};
+    for (const auto& d : dressed) {
+        CItem* item = set->SetAt(d.slot, 1001 + d.slot, kItemBag, 1);
+        ASSERT_NE(item, nullptr) << d.slot;
+        item->sourceSlot = d.bagSlot;
+    }
+    Run("SetChgWearsOneKey()");
+    EXPECT_EQ(record[1], 3);
+    const std::vector<uint8_t> entries(record.begin() + 2, record.begin() + 11);
+    EXPECT_EQ(entries, (std::vector<uint8_t>{7, 1, 0, 12, 7, 0, 3, 10, 0}));
+    EXPECT_EQ(record[11], 0);
 }
 
 }  // namespace
