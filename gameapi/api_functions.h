@@ -149,3 +149,4 @@ int LuaSetShowBigAvatar(lua_State* L);
 int LuaGetMsgType(lua_State* L);
 int LuaSetNextPkMode(lua_State* L);
 int LuaSetChgWearsOneKey(lua_State* L);
+int LuaMissionPick(lua_State* L);

@@ -10,6 +10,8 @@
 #include "net/requests/feature_requests.h"
 #include "net/requests/player_requests.h"
 #include "world/actor/actor.h"
+#include "world/actor/actor_kinds.h"
+#include "world/actor/actor_mgr.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/item/item.h"
@@ -121,5 +123,17 @@ int LuaSetChgWearsOneKey(lua_State*) {
     }
     record[0] = static_cast<uint8_t>(n);
     CmdSetChangeWears(record);
+    return 0;
+}
+
+int LuaMissionPick(lua_State*) {
+    CMainPlayer* p = Player();
+    if (!p) return 0;
+    Actor* drop = g_pActorMgr ? g_pActorMgr->FindNearest(p->GetPosition(), kActorDrop, nullptr) : nullptr;
+    if (!drop) {
+        ShowSysMsgText("没有物品可以拾取");
+        return 0;
+    }
+    p->PickUp(drop);
     return 0;
 }

@@ -374,7 +374,7 @@ const GameApiEntry kGameApi[] = {
     {"ToggleItemName", nullptr},
 
     {"MissionSit", LuaMissionSit},
-    {"MissionPick", nullptr},
+    {"MissionPick", LuaMissionPick},
 
     {"SimplifyString", nullptr},
     {"CondenseString", nullptr},

@@ -13,6 +13,8 @@
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "tests/support/test_support.h"
 #include "ui/widget/ui_glue.h"
+#include "world/actor/actor_kinds.h"
+#include "world/actor/actor_mgr.h"
 #include "world/game_data.h"
 #include "world/item/item.h"
 #include "world/item/item_container.h"
@@ -186,6 +188,30 @@ TEST_F(PlayerActionsTest, TheOneKeyOutfitListsEachDressedSlotWithItsBagSlot) {
     const std::vector<uint8_t> entries(record.begin() + 2, record.begin() + 11);
     EXPECT_EQ(entries, (std::vector<uint8_t>{7, 1, 0, 12, 7, 0, 3, 10, 0}));
     EXPECT_EQ(record[11], 0);
+}
+
+}  // namespace
+}  // namespace apitest
+
+namespace apitest {
+namespace {
+
+TEST_F(PlayerActionsTest, PickingUpWithNothingOnTheGroundSaysSo) {
+    Run("fired = '' MissionPick()");
+    EXPECT_EQ(Global("fired"), "");  // no main player: nothing at all
+    CMainPlayer* me = data->CreateMainPlayer(-1);
+    ASSERT_NE(me, nullptr);
+    me->SetPosition(1000, 1000);
+    Run("fired = '' MissionPick()");
+    EXPECT_NE(Global("fired").find("没有物品可以拾取"), std::string::npos) << Global("fired");
+    // A drop anywhere in view is the nearest one: the player's own pick-up
+    // rules take it from there, and the line is not shown.
+    auto drop = RefPtr<DropActor>::Adopt(new DropActor(50001, 0));
+    drop->SetPosition(1400, 1000);
+    data->actorMgr()->AddActor(drop.get());
+    Run("fired = '' MissionPick()");
+    EXPECT_EQ(Global("fired").find("没有物品可以拾取"), std::string::npos) << Global("fired");
+    data->actorMgr()->DeleteActor(50001);
 }
 
 }  // namespace
