@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gameapi/api_functions.h"
+#include "gameapi/chat_input.h"
 #include "gameapi/game_api.h"
 #include "net/requests/chat_requests.h"
 #include "ui/classes/rich_text.h"
@@ -62,11 +63,8 @@ CMainPlayer* Player() { return dynamic_cast<CMainPlayer*>(World().mainPlayer); }
 bool HasItem(int id) { return g_pItemMgr && g_pItemMgr->CountItem(kConsumablesBag, id) > 0; }
 
 bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
-// A client text used as a goal; a missing or empty one names no goal.
-bool IsClientTextGoal(const char* goal, const char* key) {
-    const char* text = GetCLInfoText(key);
-    return text && *text && Is(goal, text);
-}
+// A goal named by a client text ("team", "clan"); an empty text names none.
+bool IsGoalText(const char* goal, const char* text) { return text && *text && Is(goal, text); }
 
 // The shortcut at the start of the typed text, letter case ignored.
 bool StartsWith(const std::string& typed, const char* shortcut) {
@@ -104,8 +102,8 @@ int32_t GoalChannel(const char* goal) {
     if (Is(goal, "世界")) return kWorld;
     if (Is(goal, "战队")) return kFightTeam;
     if (Is(goal, "领地")) return kTerritory;
-    if (IsClientTextGoal(goal, "team")) return kTeam;
-    if (IsClientTextGoal(goal, "clan")) return kFamily;
+    if (IsGoalText(goal, GetCLInfoText("team"))) return kTeam;
+    if (IsGoalText(goal, GetCLInfoText("clan"))) return kFamily;
     if (Is(goal, "战场")) return kBattlefield;
     if (Is(goal, "师徒")) {
         if (!Features().HasMasterOrApprentices()) {
@@ -134,11 +132,10 @@ int SendOn(lua_State* L, int32_t kind, bool named) {
 
 }  // namespace
 
-int LuaChat(lua_State* L) {
+void ChatInput(const char* goalText, const char* lineText, bool forget) {
     // A missing goal counts as the empty one (nearby).
-    const char* goal = ApiArgTextOr(L, 1);
-    std::string line = ApiArgTextOr(L, 2);
-    const bool forget = ApiArgCount(L) == 3 && !ApiArgBool(L, 3);
+    const char* goal = goalText ? goalText : "";
+    std::string line = lineText ? lineText : "";
     // Links typed by hand are not passed on; a command line ("//...") is
     // left as it is.
     if (!(line.size() >= 3 && line.compare(0, 2, "//") == 0)) {
@@ -158,35 +155,40 @@ int LuaChat(lua_State* L) {
         for (const Shortcut& s : kShortcuts)
             if (StartsWith(typed, s.text)) {
                 CmdChat("", typed.c_str() + kShortcutBytes, s.kind, 0);
-                return 0;
+                return;
             }
     if (IsDecoratedGoal(goal)) {
         // The trial loudspeaker does not decorate.
         if (!HasItem(kLoudspeaker)) {
             ShowSysMsgText("您没有大喇叭道具");
-            return 0;
+            return;
         }
         CmdChat(goal, line.c_str(), kBroadcast, 0);
-        return 0;
+        return;
     }
     const int32_t channel = GoalChannel(goal);
-    if (channel == kRefused) return 0;
+    if (channel == kRefused) return;
     if (channel != kPlayerName) {
         CmdChat("", line.c_str(), channel, 0);
-        return 0;
+        return;
     }
     CMainPlayer* me = Player();
-    if (!me) return 0;
+    if (!me) return;
     if (Is(goal, me->GetName())) {
         ShowSysMsgText("不能向自己发送聊天消息");
-        return 0;
+        return;
     }
     if (forget) {
         CmdChat(goal, line.c_str(), kTalk, 0);
-        return 0;
+        return;
     }
     me->AddRecentName(goal);
     CmdChat(goal, line.c_str(), kWhisper, 0);
+}
+
+int LuaChat(lua_State* L) {
+    // Exactly three arguments with a false third: talk without remembering.
+    ChatInput(ApiArgText(L, 1), ApiArgText(L, 2), ApiArgCount(L) == 3 && !ApiArgBool(L, 3));
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The game-API functions built so far, in the shape of Lua host functions.
 struct lua_State;
 
@@ -83,6 +84,20 @@ int LuaGetPlayerProf(lua_State* L);
 int LuaGetActorTypeByName(lua_State* L);
 int LuaSelectPlayerByName(lua_State* L);
 int LuaChangePlayerFigure(lua_State* L);
+int LuaCheckUIRight(lua_State* L);
+int LuaAutoRevive(lua_State* L);
+int LuaDoAction(lua_State* L);
+int LuaChangePlayerRace(lua_State* L);
+
+// The race preview of the character panel: the race shown now and the one
+// before it (-1 when cleared) and the tick of the last change, which the
+// panel's timer reads.
+struct RacePreviewState {
+    int32_t current = -1;
+    int32_t previous = -1;
+    uint32_t changedAt = 0;
+};
+RacePreviewState& RacePreview();
 int LuaGetSelfName(lua_State* L);
 int LuaGetSelfShoeRing(lua_State* L);
 int LuaGetSelfGloveSoulHide(lua_State* L);

@@ -11,6 +11,7 @@
 #include "gameapi/api_functions.h"
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
+#include "net/requests/move_requests.h"
 #include "net/requests/player_requests.h"
 #include "net/world/actor_npc_interact.h"
 #include "world/actor/actor.h"
@@ -22,6 +23,7 @@
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/world_features.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ constexpr int kUiSound = 1030;
 constexpr int kShopBasket = 9;
 constexpr int kMallBasket = 34;
 constexpr int kCarriedMoney = -1;
+constexpr int kRefusalLine = 1307;
 
 CMainPlayer* Player() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
 
@@ -50,8 +53,20 @@ int LuaAttack(lua_State*) { return 0; }
 int LuaHitActor(lua_State*) { return 0; }
 int LuaEffectMoveTo(lua_State*) { return 0; }
 
+// The pose request carries the player's position; the sprite has no
+// separate active switch here, its action follows the server's answer.
+int LuaDoAction(lua_State* L) {
+    if (Player()) CmdDoAction(ApiArgInt(L, 1));
+    return 0;
+}
+
 int LuaRevive(lua_State*) {
     CmdRevive();
+    return 0;
+}
+
+int LuaAutoRevive(lua_State*) {
+    CmdAutoRevive();
     return 0;
 }
 
@@ -168,4 +183,34 @@ int LuaChangePlayerFigure(lua_State* L) {
     }
     CmdChangeFigure(style, choice);
     return 0;
+}
+
+// Whether the page may offer the player's actions now. A spectator of an
+// arena room may not; the wedding procession is not kept by this client.
+int LuaCheckUIRight(lua_State* L) {
+    if (!Player()) return ApiPushInt(L, 0);
+    WorldFeatures& f = Features();
+    if (f.IsInArenaRoom() && f.IsArenaWatching()) {
+        WorldNotices().PostChatMsg(kRefusalLine, "对不起，您当前的所处的状态无法进行此操作!");
+        return ApiPushInt(L, 0);
+    }
+    return ApiPushInt(L, 1);
+}
+
+int LuaChangePlayerRace(lua_State* L) {
+    const int32_t race = ApiArgInt(L, 1);
+    RacePreviewState& r = RacePreview();
+    if (race < 0) {
+        r.current = r.previous = -1;
+    } else {
+        r.previous = r.current;
+        r.current = race;
+    }
+    r.changedAt = g_pGameData ? g_pGameData->services().GetTick() : 0;
+    return 0;
+}
+
+RacePreviewState& RacePreview() {
+    static RacePreviewState state;
+    return state;
 }

@@ -66,7 +66,7 @@ const GameApiEntry kGameApi[] = {
 
     {"Attack", LuaAttack},
     {"HitActor", LuaHitActor},
-    {"DoAction", nullptr},
+    {"DoAction", LuaDoAction},
     {"Revive", LuaRevive},
 
     {"ReviveBySecond", nullptr},
@@ -110,7 +110,7 @@ const GameApiEntry kGameApi[] = {
 
     {"GetMoney", LuaGetMoney},
     {"GetMaxWeight", LuaGetMaxWeight},
-    {"AutoRevive", nullptr},
+    {"AutoRevive", LuaAutoRevive},
     {"GetPackWeight", LuaGetPackWeight},
     {"GetWeightAfterShop", LuaGetWeightAfterShop},
     {"GetTotalPrice", LuaGetTotalPrice},
@@ -333,7 +333,7 @@ const GameApiEntry kGameApi[] = {
 
     {"PushNewbieTips", LuaPushNewbieTips},
 
-    {"ChangePlayerRace", nullptr},
+    {"ChangePlayerRace", LuaChangePlayerRace},
 
     {"SetShowBigAvatar", LuaSetShowBigAvatar},
 
@@ -420,7 +420,7 @@ const GameApiEntry kGameApi[] = {
     {"VerifyPwd2nd", nullptr},
 
     {"GetLostCtrlFlag", LuaGetLostCtrlFlag},
-    {"CheckUIRight", nullptr},
+    {"CheckUIRight", LuaCheckUIRight},
 
     {"StartSimuSkill", nullptr},
     {"EndSimuSkill", nullptr},

@@ -18,21 +18,29 @@ inline __m128i Pack565(__m128i r, __m128i g, __m128i b) {
     return _mm_or_si128(_mm_slli_epi16(r, 11), _mm_or_si128(_mm_slli_epi16(g, 5), b));
 }
 
-// Runs block(i, out) over the groups of eight pixels of a row, storing out
-// where block answers true. A ragged end is the group of the last eight
-// pixels, worked out from the target before any group is written: where it
-// overlaps the group before, both give the same pixels, so nothing is blended
-// twice and no pixel goes one at a time. Rows shorter than eight go to the
-// reference kernels.
+// Runs block(i, target, out) over the groups of eight pixels of a row,
+// storing out where block answers true; block reads the target's pixels at
+// target. A ragged end is the group of the last eight pixels, blended from
+// the target as it was before any group was written: where it overlaps the
+// group before, both give the same pixels, so nothing is blended twice and no
+// pixel goes one at a time. Rows shorter than eight go to the reference.
 template <class Block>
 inline void Groups(uint16_t* d, int n, Block block) {
-    __m128i last = _mm_setzero_si128();
-    const bool ragged = (n & 7) != 0 && block(n - 8, last);
+    if ((n & 7) == 0) {
+        for (int i = 0; i < n; i += 8) {
+            __m128i out;
+            if (block(i, d + i, out)) Store8(d + i, out);
+        }
+        return;
+    }
+    alignas(16) uint16_t before[8];
+    Store8(before, Load8(d + n - 8));
     for (int i = 0; i + 8 <= n; i += 8) {
         __m128i out;
-        if (block(i, out)) Store8(d + i, out);
+        if (block(i, d + i, out)) Store8(d + i, out);
     }
-    if (ragged) Store8(d + n - 8, last);
+    __m128i out;
+    if (block(n - 8, before, out)) Store8(d + n - 8, out);
 }
 
 void Cover(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade, uint32_t v, bool scaledRed) {
@@ -41,7 +49,7 @@ void Cover(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade, u
     const __m128i vv = _mm_set1_epi16(static_cast<short>(v & 0xFFFF));
     const __m128i redMask = _mm_set1_epi16(static_cast<short>(scaledRed ? 0xFFE0 : 0xFFFF));
     const __m128i zero = _mm_setzero_si128();
-    Groups(d, n, [&](int i, __m128i& out) {
+    Groups(d, n, [=](int i, const uint16_t* target, __m128i& out) {
         __m128i A = LoadAlpha8(a + i);
         if (fade) A = _mm_srli_epi16(_mm_mullo_epi16(A, vv), 8);
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(A, zero)) == 0xFFFF) return false;
@@ -50,7 +58,7 @@ void Cover(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade, u
             out = S;
             return true;
         }
-        const __m128i D = Load8(d + i);
+        const __m128i D = Load8(target);
         const __m128i w = _mm_sub_epi16(k32, A);
         const __m128i Sg = _mm_and_si128(_mm_srli_epi16(S, 5), k63), Dg = _mm_and_si128(_mm_srli_epi16(D, 5), k63);
         const __m128i Sb = _mm_and_si128(S, k31), Db = _mm_and_si128(D, k31);
@@ -77,10 +85,10 @@ void TintBlend(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t
     const TintVec t(colour);
     const __m128i k32 = _mm_set1_epi16(32), k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
     const __m128i zero = _mm_setzero_si128();
-    Groups(d, n, [&](int i, __m128i& out) {
+    Groups(d, n, [=](int i, const uint16_t* target, __m128i& out) {
         const __m128i A = _mm_srli_epi16(_mm_mullo_epi16(LoadAlpha8(a + i), t.A), 8);
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(A, zero)) == 0xFFFF) return false;
-        const __m128i S = Load8(s + i), D = Load8(d + i);
+        const __m128i S = Load8(s + i), D = Load8(target);
         const __m128i w = _mm_sub_epi16(k32, A);
         const __m128i Tr = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(S, 10), t.tR), 6);
         const __m128i Tg = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(S, 5), k63), t.tG), 6);
@@ -106,11 +114,11 @@ void TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour) 
     const __m128i tr64 = _mm_set1_epi16(static_cast<short>(Tr << 6)), tr2048 = _mm_set1_epi16(static_cast<short>(Tr << 11));
     const __m128i k32 = _mm_set1_epi16(32), k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
     const __m128i zero = _mm_setzero_si128();
-    Groups(d, n, [&](int i, __m128i& out) {
+    Groups(d, n, [=](int i, const uint16_t* target, __m128i& out) {
         const __m128i a8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(a8, zero)) == 0xFFFF) return false;
         const __m128i ap = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a8, zero), A), 8);
-        const __m128i D = Load8(d + i);
+        const __m128i D = Load8(target);
         const __m128i w = _mm_sub_epi16(k32, ap);
         const __m128i Dg = _mm_and_si128(_mm_srli_epi16(D, 5), k63), Db = _mm_and_si128(D, k31);
         const __m128i g = _mm_add_epi16(tg, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Dg, tg), w), 5));
@@ -127,10 +135,10 @@ void TintLight(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t
     const TintVec t(colour);
     const __m128i k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
     const __m128i zero = _mm_setzero_si128();
-    Groups(d, n, [&](int i, __m128i& out) {
+    Groups(d, n, [=](int i, const uint16_t* target, __m128i& out) {
         const __m128i A = _mm_srli_epi16(_mm_mullo_epi16(LoadAlpha8(a + i), t.A), 8);
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(A, zero)) == 0xFFFF) return false;
-        const __m128i S = Load8(s + i), D = Load8(d + i);
+        const __m128i S = Load8(s + i), D = Load8(target);
         const __m128i r = _mm_srli_epi16(
             _mm_adds_epu16(D, _mm_mullo_epi16(_mm_mullo_epi16(_mm_srli_epi16(S, 10), t.tR), A)), 11);
         const __m128i sg = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(S, 5), k63), t.tG), 1);
@@ -148,10 +156,10 @@ void Light(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t v) 
     const __m128i vv = _mm_set1_epi16(static_cast<short>(v & 0xFFFF));
     const __m128i k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
     const __m128i zero = _mm_setzero_si128();
-    Groups(d, n, [&](int i, __m128i& out) {
+    Groups(d, n, [=](int i, const uint16_t* target, __m128i& out) {
         const __m128i A = _mm_srli_epi16(_mm_mullo_epi16(LoadAlpha8(a + i), vv), 8);
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(A, zero)) == 0xFFFF) return false;
-        const __m128i S = Load8(s + i), D = Load8(d + i);
+        const __m128i S = Load8(s + i), D = Load8(target);
         const __m128i r = _mm_srli_epi16(_mm_adds_epu16(D, _mm_mullo_epi16(_mm_srli_epi16(S, 5), A)), 11);
         const __m128i sg = _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(S, 5), k63), 5);
         const __m128i g = _mm_srli_epi16(_mm_adds_epu16(_mm_slli_epi16(D, 5), _mm_mullo_epi16(sg, A)), 10);
@@ -171,8 +179,8 @@ void Fill(uint16_t* d, int n, uint16_t colour, int a5) {
     const __m128i sr = _mm_set1_epi16(static_cast<short>((Sr * a5) >> 5));
     const __m128i sg = _mm_set1_epi16(static_cast<short>((Sg * a5) >> 5));
     const __m128i sb = _mm_set1_epi16(static_cast<short>((Sb * a5) >> 5));
-    Groups(d, n, [&](int i, __m128i& out) {
-        const __m128i D = Load8(d + i);
+    Groups(d, n, [=](int, const uint16_t* target, __m128i& out) {
+        const __m128i D = Load8(target);
         const __m128i r = _mm_add_epi16(sr, _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(D, 11), w), 5));
         const __m128i g =
             _mm_add_epi16(sg, _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(D, 5), k63), w), 5));

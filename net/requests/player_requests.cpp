@@ -35,6 +35,7 @@ void CmdSkillUpgrade(int32_t skill, int32_t value) {
 }
 
 void CmdRevive() { SubOnly(18, 0); }
+void CmdAutoRevive() { SubOnly(18, 1); }
 
 void CmdConfirmUsePoints(const int32_t pending[6]) {
     CMainPlayer* player = RequestPlayer();

@@ -13,6 +13,8 @@ inline constexpr int kPkModeMax = 5;
 void CmdSkillForget(int32_t skill);
 void CmdSkillUpgrade(int32_t skill, int32_t value);
 void CmdRevive();
+// The revival the server chooses by itself (first byte 1).
+void CmdAutoRevive();
 // The pending points of attributes 1, 3, 5, 7, 9 and 61 (in that order);
 // those above 0 go as (type, points) pairs.
 void CmdConfirmUsePoints(const int32_t pending[6]);

@@ -13,6 +13,7 @@
 #include "net/world/actor_look_change.h"
 #include "net/world/actor_msg_common.h"
 #include "net/world/actor_msg_layout.h"
+#include "net/world/world_message_features.h"
 #include "ui/widget/ui_glue.h"
 #include "world/actor/actor.h"
 #include "world/actor/actor_kinds.h"
@@ -294,6 +295,8 @@ void MainSwitch(const Change& c) {
     case 1010:
         if (p) p->SetMasterName(c.b.Text(kD, 32).c_str());
         DispatchGameEvent(1124, 0, 0);
+        // The buddy panel shows the master among the game buddies.
+        DispatchGameEvent(1277, MessageFeatures().BuddyCount(), 0);
         break;
     case 1011:
         if (a.GetTypeId() != 31555 && fx)

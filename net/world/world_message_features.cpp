@@ -6,8 +6,13 @@
 #include "core/log.h"
 
 namespace {
-// LogError writes each distinct text once per run.
-void NotAvailable(const char* module) { LogError("%s not available", module); }
+// LogError writes each distinct text once per run: the module's line at its
+// first use, then one line for each of its calls that was dropped, so that
+// a log shows which call a message reached.
+void NotAvailable(const char* module, const char* entry) {
+    LogError("%s not available", module);
+    LogError("%s.%s skipped: module not available", module, entry);
+}
 
 WorldMessageFeatures g_defaultFeatures;
 WorldMessageFeatures* g_features = &g_defaultFeatures;
@@ -35,96 +40,101 @@ void SetWorldMessageFeatures(WorldMessageFeatures* features) { g_features = feat
 WorldMessageFeatures& MessageFeatures() { return *g_features; }
 
 // ---- the neutral defaults ------------------------------------------------------
-void WorldMessageFeatures::NoticeLogAddText(const char*) { NotAvailable("NoticeLog"); }
-void WorldMessageFeatures::ShowTaskNotice(const char*) { NotAvailable("GameTaskMgr"); }
-void WorldMessageFeatures::MergeRackGoodsStates() { NotAvailable("MallRack"); }
-void WorldMessageFeatures::SetFeatureTimer(int, int32_t) { NotAvailable("FeatureTimers"); }
-void WorldMessageFeatures::SetMatchFlag(bool) { NotAvailable("PkMgr"); }
+void WorldMessageFeatures::NoticeLogAddText(const char*) { NotAvailable("NoticeLog", "AddText"); }
+void WorldMessageFeatures::ShowTaskNotice(const char*) { NotAvailable("GameTaskMgr", "ShowTaskNotice"); }
+void WorldMessageFeatures::MergeRackGoodsStates() { NotAvailable("MallRack", "MergeRackGoodsStates"); }
+void WorldMessageFeatures::SetFeatureTimer(int, int32_t) { NotAvailable("FeatureTimers", "SetFeatureTimer"); }
+void WorldMessageFeatures::SetMatchFlag(bool on) { NotAvailable("PkMgr", on ? "SetMatchFlag(1)" : "SetMatchFlag(0)"); }
 bool WorldMessageFeatures::IsMatchRunning() {
-    NotAvailable("PkMgr");
+    NotAvailable("PkMgr", "IsMatchRunning");
     return false;
 }
-void WorldMessageFeatures::OnPkMatchMessage(const uint8_t*, int) { NotAvailable("PkMgr"); }
-void WorldMessageFeatures::OnTitleValue(int32_t) { NotAvailable("TitleMgr"); }
-void WorldMessageFeatures::OnTitleUpdate(const uint8_t*, int) { NotAvailable("TitleMgr"); }
-void WorldMessageFeatures::SetTitleLists(const uint8_t*, int) { NotAvailable("TitleMgr"); }
-void WorldMessageFeatures::OnFamilyVote(int, const uint8_t*, int) { NotAvailable("FamilyVote"); }
-void WorldMessageFeatures::OnRingSoul(const uint8_t*, int) { NotAvailable("RingSoul"); }
-void WorldMessageFeatures::RefreshItemDialogs() { NotAvailable("ItemDialogs"); }
+void WorldMessageFeatures::OnPkMatchMessage(const uint8_t*, int) { NotAvailable("PkMgr", "OnPkMatchMessage"); }
+void WorldMessageFeatures::OnTitleValue(int32_t) { NotAvailable("TitleMgr", "OnTitleValue"); }
+void WorldMessageFeatures::OnTitleUpdate(const uint8_t*, int) { NotAvailable("TitleMgr", "OnTitleUpdate"); }
+void WorldMessageFeatures::SetTitleLists(const uint8_t*, int) { NotAvailable("TitleMgr", "SetTitleLists"); }
+void WorldMessageFeatures::OnFamilyVote(int sub, const uint8_t*, int) {
+    // Sub 0 carries the vote's result, sub 1 its information.
+    NotAvailable("FamilyVote", sub == 0 ? "OnVoteResult" : "OnVoteInfo");
+}
+void WorldMessageFeatures::OnRingSoul(const uint8_t*, int) { NotAvailable("RingSoul", "OnRingSoul"); }
+void WorldMessageFeatures::RefreshItemDialogs() { NotAvailable("ItemDialogs", "RefreshItemDialogs"); }
 bool WorldMessageFeatures::OpenServiceDialog(int) {
-    NotAvailable("ItemDialogs");
+    NotAvailable("ItemDialogs", "OpenServiceDialog");
     return false;
 }
-void WorldMessageFeatures::OnServiceResult(int, const uint8_t*, int) { NotAvailable("ItemDialogs"); }
-void WorldMessageFeatures::OnShopExtraList(const uint8_t*, int) { NotAvailable("ShopLists"); }
-void WorldMessageFeatures::OnConsignList(int, const uint8_t*, int) { NotAvailable("JadeConsign"); }
-void WorldMessageFeatures::OnPetModuleMsg(int, const uint8_t*, int) { NotAvailable("PetModule"); }
-void WorldMessageFeatures::OnSoulRefineModules(const uint8_t*, int) { NotAvailable("SoulRefineModules"); }
+void WorldMessageFeatures::OnServiceResult(int, const uint8_t*, int) { NotAvailable("ItemDialogs", "OnServiceResult"); }
+void WorldMessageFeatures::OnShopExtraList(const uint8_t*, int) { NotAvailable("ShopLists", "OnShopExtraList"); }
+void WorldMessageFeatures::OnConsignList(int, const uint8_t*, int) { NotAvailable("JadeConsign", "OnConsignList"); }
+void WorldMessageFeatures::OnPetModuleMsg(int, const uint8_t*, int) { NotAvailable("PetModule", "OnPetModuleMsg"); }
+void WorldMessageFeatures::OnSoulRefineModules(const uint8_t*, int) { NotAvailable("SoulRefineModules", "OnSoulRefineModules"); }
 bool WorldMessageFeatures::AddReviveOffer(const uint8_t*, int) {
-    NotAvailable("ReviveOffers");
+    NotAvailable("ReviveOffers", "AddReviveOffer");
     return false;
 }
-void WorldMessageFeatures::MailSetOptions(const uint8_t*, int) { NotAvailable("MailMgr"); }
+void WorldMessageFeatures::MailSetOptions(const uint8_t*, int) { NotAvailable("MailMgr", "SetMailOptions"); }
 bool WorldMessageFeatures::MailOnList(const uint8_t*, int, bool) {
-    NotAvailable("MailMgr");
+    NotAvailable("MailMgr", "OnMailList");
     return false;
 }
-void WorldMessageFeatures::MailDeleteMail(int32_t, int) { NotAvailable("MailMgr"); }
+void WorldMessageFeatures::MailDeleteMail(int32_t, int) { NotAvailable("MailMgr", "DeleteMail"); }
 int WorldMessageFeatures::MailSetBody(const uint8_t*, int) {
-    NotAvailable("MailMgr");
+    NotAvailable("MailMgr", "SetMailBody");
     return -1;
 }
-void WorldMessageFeatures::MailSort() { NotAvailable("MailMgr"); }
-void WorldMessageFeatures::MailCheckOldMails() { NotAvailable("MailMgr"); }
+void WorldMessageFeatures::MailSort() { NotAvailable("MailMgr", "Sort"); }
+void WorldMessageFeatures::MailCheckOldMails() { NotAvailable("MailMgr", "CheckOldMails"); }
 int WorldMessageFeatures::MailCountUnflagged() {
-    NotAvailable("MailMgr");
+    NotAvailable("MailMgr", "CountUnflagged");
     return 0;
 }
 bool WorldMessageFeatures::MailHasServerMails() {
-    NotAvailable("MailMgr");
+    NotAvailable("MailMgr", "HasServerMails");
     return false;
 }
-void WorldMessageFeatures::MailAddSystemMail(const char*) { NotAvailable("MailMgr"); }
-void WorldMessageFeatures::MailAddLocalNotice(const char*) { NotAvailable("MailMgr"); }
-void WorldMessageFeatures::MailSaveLocal() { NotAvailable("MailMgr"); }
-void WorldMessageFeatures::BuddySet(const uint8_t*) { NotAvailable("BuddyMgr"); }
-void WorldMessageFeatures::BuddyRemove(const uint8_t*) { NotAvailable("BuddyMgr"); }
-void WorldMessageFeatures::BuddySort() { NotAvailable("BuddyMgr"); }
+void WorldMessageFeatures::MailAddSystemMail(const char*) { NotAvailable("MailMgr", "AddSystemMail"); }
+void WorldMessageFeatures::MailAddLocalNotice(const char*) { NotAvailable("MailMgr", "AddLocalNotice"); }
+void WorldMessageFeatures::MailSaveLocal() { NotAvailable("MailMgr", "SaveLocalMails"); }
+void WorldMessageFeatures::BuddySet(const uint8_t*) { NotAvailable("BuddyMgr", "SetGameBuddy"); }
+void WorldMessageFeatures::BuddyRemove(const uint8_t*) { NotAvailable("BuddyMgr", "RemoveGameBuddy"); }
+void WorldMessageFeatures::BuddySort() { NotAvailable("BuddyMgr", "SortGameBuddies"); }
 int WorldMessageFeatures::BuddyCount() {
-    NotAvailable("BuddyMgr");
+    NotAvailable("BuddyMgr", "GetGameBuddyCount");
     return 0;
 }
 int WorldMessageFeatures::BuddyFlags() {
-    NotAvailable("BuddyMgr");
+    NotAvailable("BuddyMgr", "GetFlags");
     return 0;
 }
-void WorldMessageFeatures::BuddySetListValue(int) { NotAvailable("BuddyMgr"); }
-void WorldMessageFeatures::SetMasterRegistered(bool) { NotAvailable("BuddyMgr"); }
-void WorldMessageFeatures::OnRegMasterList(const uint8_t*, int) { NotAvailable("MasterMgr"); }
-void WorldMessageFeatures::OnFamilyResult(int) { NotAvailable("FamilyMgr"); }
-void WorldMessageFeatures::OnZoneVerifyImage(const uint8_t*, int) { NotAvailable("ZoneVerifyImage"); }
-void WorldMessageFeatures::TaskClear(int) { NotAvailable("GameTaskMgr"); }
-void WorldMessageFeatures::TaskAdd(const uint8_t*) { NotAvailable("GameTaskMgr"); }
-void WorldMessageFeatures::TaskAddFinished(const uint8_t*) { NotAvailable("GameTaskMgr"); }
-void WorldMessageFeatures::TaskRemove(int, int) { NotAvailable("GameTaskMgr"); }
-void WorldMessageFeatures::TaskProgress(const uint8_t*, int) { NotAvailable("GameTaskMgr"); }
-void WorldMessageFeatures::TaskBuildTree(int) { NotAvailable("GameTaskMgr"); }
+void WorldMessageFeatures::BuddySetListValue(int) { NotAvailable("BuddyMgr", "SetListValue"); }
+void WorldMessageFeatures::SetMasterRegistered(bool on) {
+    NotAvailable("BuddyMgr", on ? "SetMasterRegistered(1)" : "SetMasterRegistered(0)");
+}
+void WorldMessageFeatures::OnRegMasterList(const uint8_t*, int) { NotAvailable("MasterMgr", "OnRegMasterList"); }
+void WorldMessageFeatures::OnFamilyResult(int) { NotAvailable("FamilyMgr", "OnFamilyResult"); }
+void WorldMessageFeatures::OnZoneVerifyImage(const uint8_t*, int) { NotAvailable("ZoneVerifyImage", "OnZoneVerifyImage"); }
+void WorldMessageFeatures::TaskClear(int) { NotAvailable("GameTaskMgr", "ClearTasks"); }
+void WorldMessageFeatures::TaskAdd(const uint8_t*) { NotAvailable("GameTaskMgr", "AddTask"); }
+void WorldMessageFeatures::TaskAddFinished(const uint8_t*) { NotAvailable("GameTaskMgr", "AddFinishedTask"); }
+void WorldMessageFeatures::TaskRemove(int, int) { NotAvailable("GameTaskMgr", "RemoveTask"); }
+void WorldMessageFeatures::TaskProgress(const uint8_t*, int) { NotAvailable("GameTaskMgr", "OnTaskProgress"); }
+void WorldMessageFeatures::TaskBuildTree(int) { NotAvailable("GameTaskMgr", "BuildTaskTree"); }
 int WorldMessageFeatures::TaskIndex(int) {
-    NotAvailable("GameTaskMgr");
+    NotAvailable("GameTaskMgr", "TaskIndex");
     return -1;
 }
-void WorldMessageFeatures::ClearTeamFlags() { NotAvailable("TeamModule"); }
+void WorldMessageFeatures::ClearTeamFlags() { NotAvailable("TeamModule", "ClearTeamFlags"); }
 bool WorldMessageFeatures::HasTeamCovenant() {
-    NotAvailable("TeamModule");
+    NotAvailable("TeamModule", "HasTeamCovenant");
     return false;
 }
-void WorldMessageFeatures::SetTeamSearchFilter(const uint8_t*, int) { NotAvailable("TeamModule"); }
+void WorldMessageFeatures::SetTeamSearchFilter(const uint8_t*, int) { NotAvailable("TeamModule", "SetTeamSearchFilter"); }
 bool WorldMessageFeatures::IsInTeamTalk() {
-    NotAvailable("VoiceTalk");
+    NotAvailable("VoiceTalk", "IsInTeamTalk");
     return false;
 }
-void WorldMessageFeatures::EndTeamTalk() { NotAvailable("VoiceTalk"); }
-void WorldMessageFeatures::KickFromTeamTalk(const char*) { NotAvailable("VoiceTalk"); }
+void WorldMessageFeatures::EndTeamTalk() { NotAvailable("VoiceTalk", "EndTeamTalk"); }
+void WorldMessageFeatures::KickFromTeamTalk(const char*) { NotAvailable("VoiceTalk", "KickFromTeamTalk"); }
 
 // ---- the registry ---------------------------------------------------------------
 bool IsFeatureServerMessage(int id) {

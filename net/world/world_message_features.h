@@ -5,7 +5,8 @@
 // modules claim the server messages they own.
 //
 // The feature layer installs the real object; until then every call logs
-// "<module> not available" once, does nothing and answers "not active"
+// "<module> not available" once and "<module>.<call> skipped: module not
+// available" once per call, does nothing and answers "not active"
 // (false, 0, -1 or an empty list), the answer every handler already takes.
 // A feature row that no module claimed is logged as an unknown message once.
 #include <cstdint>

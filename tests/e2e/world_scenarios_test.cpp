@@ -3,10 +3,11 @@
 // "gameui") and the server then plays each world scenario of
 // content/testserver/scenarios. Every send or raw step carries the checks of
 // what the client must show for it (a handler of the world page called, a
-// log line, a test-agent query); the scenario's own "expect" lines must be
-// met; and the messages the server sent, by (id, sub or code), must be
-// exactly the rows of the in-scope list (in-scope.txt beside the scenarios):
-// a row that no scenario reaches fails with its name.
+// log line, a test-agent query, a part of the screen against its golden);
+// the scenario's own "expect" lines must be met; and the messages the server
+// sent, by (id, sub or code), must be exactly the rows of the in-scope list
+// (in-scope.txt beside the scenarios): a row that no scenario reaches fails
+// with its name.
 //
 // With YX_SCENARIO_PROBE=<file> the test instead plays every scenario with a
 // stop after each send or raw step and writes what the client showed for it
@@ -150,6 +151,18 @@ protected:
         }
         return -1;
     }
+    // "<name> <WxH+X+Y>": that part of the client area matches the golden
+    // picture world_<name> (YX_UPDATE_GOLDEN=1 makes it).
+    bool Shot(const std::string& what, std::string* why) {
+        std::istringstream words(what);
+        std::string name, crop;
+        words >> name >> crop;
+        if (name.empty() || crop.empty()) {
+            *why = "a shot takes a name and a region";
+            return false;
+        }
+        return client_.MatchesGolden("world_" + name, 1, why, nullptr, crop);
+    }
     int Count(const std::string& handler) { return Query("CovCount[\"" + handler + "\"] or 0"); }
     int LogLines(const std::string& gbk) {
         int n = 0;
@@ -182,6 +195,7 @@ protected:
     // failing ones go to *why.
     bool CheckGroup(const std::string& scenario, const Group& g, const Before& before, std::string* why) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        std::string shotWhy;
         for (;;) {
             why->clear();
             std::map<std::string, int> uiWant, logWant;
@@ -203,10 +217,13 @@ protected:
                         ok = LinesEndingIn(platform::Utf8ToGbk(c->what)) == 1;
                     } else if (c->check == "query") {
                         ok = Query("((" + platform::Utf8ToGbk(c->what) + ") and 1 or 0)") == 1;
+                    } else if (c->check == "shot") {
+                        ok = Shot(c->what, &shotWhy);
                     }
                     if (!ok)
                         *why += scenario + " line " + std::to_string(c->line) + " (for line " + std::to_string(s.line) + " " +
-                                s.what + "): check " + c->check + " " + c->what + " failed\n";
+                                s.what + "): check " + c->check + " " + c->what + " failed" +
+                                (c->check == "shot" ? " (" + shotWhy + ")" : "") + "\n";
                 }
             if (why->empty()) return true;
             if (std::chrono::steady_clock::now() > until || !client_.Running()) return false;

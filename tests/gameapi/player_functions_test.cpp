@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "gameapi/api_functions.h"
 #include "gameapi/game_event_world.h"
 #include "net/proto/codec.h"
 #include "net/requests/request_writer.h"
@@ -21,6 +22,7 @@
 #include "world/game_data.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/world_features.h"
 
 namespace apitest {
 namespace {
@@ -74,7 +76,7 @@ TEST_F(PlayerFunctionsTest, WithoutAMainPlayerQueriesAreNeutralAndActionsDoNothi
         {"PlayEffect('a.eff')", "-1"},
     };
     for (const auto& [expr, want] : kCases) EXPECT_EQ(Call(expr), want) << expr;
-    Run("SetRPGAttrib(42, 5) SelectPlayerByName('主角') WalkTo(1, 2) SetSelfShoeRing(1) ShowFlyWing(1)");
+    Run("SetRPGAttrib(42, 5) SelectPlayerByName('主角') WalkTo(1, 2) SetSelfShoeRing(1) ShowFlyWing(1) DoAction(0)");
     EXPECT_TRUE(sent.empty());
 }
 
@@ -218,6 +220,16 @@ TEST_F(PlayerFunctionsTest, RevivalAndTheFigureChoice) {
     Run("Revive()");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], std::make_pair(18, 0));
+    Run("AutoRevive()");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], std::make_pair(18, 1));
+    sent.erase(sent.begin());
+    // A pose the server knows leaves with the player's position; another is
+    // kept back.
+    Run("DoAction(2) DoAction(5)");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], std::make_pair(17, 2));
+    sent.pop_back();
     // A negative choice names what to choose and sends nothing.
     Run("fired = ''");
     Run("ChangePlayerFigure(-1)");
@@ -251,6 +263,53 @@ TEST_F(PlayerFunctionsTest, ThePlayerViewReadsEachKeyWhenAsked) {
     Run("info.name = 'x' info.str = 5");
     EXPECT_EQ(Call("info.name"), "主角");
     EXPECT_EQ(Call("rawget(info, 'str')"), "nil");
+}
+
+class ArenaFeatures : public WorldFeatures {
+public:
+    bool IsInArenaRoom() override { return inRoom; }
+    bool IsArenaWatching() override { return watching; }
+    bool inRoom = false, watching = false;
+};
+
+TEST_F(PlayerFunctionsTest, ActionsAreRefusedToAnArenaSpectator) {
+    ArenaFeatures arena;
+    SetWorldFeatures(&arena);
+    EXPECT_EQ(Call("CheckUIRight()"), "0");  // no player yet
+    Enter();
+    struct Case {
+        bool inRoom, watching;
+        const char* want;
+    };
+    const Case kCases[] = {{false, false, "1"}, {true, false, "1"}, {false, true, "1"}, {true, true, "0"}};
+    for (const Case& c : kCases) {
+        arena.inRoom = c.inRoom;
+        arena.watching = c.watching;
+        Run("fired = ''");
+        EXPECT_EQ(Call("CheckUIRight()"), c.want) << c.inRoom << c.watching;
+        // A refusal queues its line for the hint queue.
+        EXPECT_EQ(Global("fired").find("78(") != std::string::npos, std::string(c.want) == "0") << Global("fired");
+    }
+    SetWorldFeatures(nullptr);
+}
+
+TEST_F(PlayerFunctionsTest, TheRacePreviewKeepsTheRaceBefore) {
+    struct Step {
+        const char* call;
+        int current, previous;
+    };
+    const Step kSteps[] = {
+        {"ChangePlayerRace(3)", 3, -1}, {"ChangePlayerRace(4)", 4, 3}, {"ChangePlayerRace(-1)", -1, -1},
+        {"ChangePlayerRace(2.9)", 2, -1},
+    };
+    for (const Step& s : kSteps) {
+        clock.AdvanceMs(10);
+        Run(s.call);
+        EXPECT_EQ(RacePreview().current, s.current) << s.call;
+        EXPECT_EQ(RacePreview().previous, s.previous) << s.call;
+        EXPECT_EQ(RacePreview().changedAt, services.GetTick()) << s.call;
+    }
+    RacePreview() = RacePreviewState();
 }
 
 }  // namespace

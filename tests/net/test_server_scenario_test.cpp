@@ -77,7 +77,7 @@ TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
         const char* why;
     } bad[] = {
         {"login result x", "bad result"},
-        {"check sound 1", "check takes ui, log, once or query"},
+        {"check sound 1", "check takes ui, log, once, query or shot"},
         {"login result 300", "bad result"},
         {"login maybe", "login takes"},
         {"send", "not understood"},

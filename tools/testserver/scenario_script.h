@@ -54,9 +54,11 @@
 //   check log <text>                   raw step before it; the server passes over
 //   check once <text>                  these, the whole-client run asserts them: a
 //   check query <expression>           UI event handler of the world page called, a
-//                                      client log line containing the text (once:
+//   check shot "<name> <WxH+X+Y>"      client log line containing the text (once:
 //                                      exactly one such line in the whole log), a
-//                                      test-agent query answering non-zero
+//                                      test-agent query answering non-zero, that
+//                                      part of the client area as the golden
+//                                      picture <name> shows it
 //   rekey [hex:<16 bytes>]             a new session key (message 37, from these
 //                                      bytes or a fresh set): the message goes out
 //                                      under the old key, everything after it under

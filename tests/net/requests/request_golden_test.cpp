@@ -195,6 +195,7 @@ TEST_F(RequestGolden, PlayerOperations) {
         {"forget", [] { CmdSkillForget(300); }, 14, "0:02 1:2c01"},
         {"upgrade", [] { CmdSkillUpgrade(300, 2); }, 14, "0:03 1:2c01 3:0200"},
         {"revive", [] { CmdRevive(); }, 18, "0:00"},
+        {"auto revive", [] { CmdAutoRevive(); }, 18, "0:01"},
         {"points", [&] { CmdConfirmUsePoints(pending); }, 19, "0:0200 2:0100 4:0200 6:3d00 8:0500"},
         {"title refresh", [] { CmdTitleRefresh(); }, 28, "0:02"},
         {"record 0", [&] { CmdPlayerRecordReport(0, record); }, 28, "0:03 1:0102030405060708"},

@@ -1,5 +1,6 @@
-// Every client-info name the world-message handlers look up is in the demo
-// content's clientinfo.txt (a missing one would show "Unknown Client Info").
+// Every client-info name the world-message handlers, the requests and the
+// script functions look up is in the demo content's clientinfo.txt (a
+// missing one would show "Unknown Client Info").
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,8 +60,10 @@ TEST(WorldClientInfo, EveryNameTheHandlersLookUpExists) {
     const fs::path file = yxtest::SourceDir() / "content/package/res/clientinfo.txt";
     ASSERT_TRUE(fs::exists(file)) << file;
     const std::set<std::string> defined = Defined(yxtest::ReadFile(file));
-    const std::set<std::string> used = LookedUp(yxtest::SourceDir() / "net/world");
+    std::set<std::string> used = LookedUp(yxtest::SourceDir() / "net/world");
     ASSERT_FALSE(used.empty()) << "no look-ups found: the scan is broken";
+    // The requests and the script functions look names up too.
+    for (const char* folder : {"net/requests", "gameapi"}) used.merge(LookedUp(yxtest::SourceDir() / folder));
     for (const std::string& name : used) EXPECT_TRUE(defined.count(name)) << name << " is not in clientinfo.txt";
 }
 

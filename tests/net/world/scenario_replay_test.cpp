@@ -54,7 +54,8 @@ protected:
         return true;
     }
 
-    Played Play(const std::string& name) {
+    // Plays the file, or its steps before the mark `until` when given.
+    Played Play(const std::string& name, const std::string& until = "") {
         Played p;
         const std::filesystem::path file = yxtest::SourceDir() / "content/testserver/scenarios" / (name + ".scn");
         EXPECT_TRUE(std::filesystem::exists(file)) << "missing scenario " << file;
@@ -62,7 +63,10 @@ protected:
         EXPECT_TRUE(sc.errors.empty()) << ::testing::PrintToString(sc.errors);
         for (const ScenarioStep& step : sc.steps) {
             switch (step.kind) {
-            case ScenarioStep::Kind::kMark: p.marks.push_back(step.name); break;
+            case ScenarioStep::Kind::kMark:
+                if (step.name == until) return p;
+                p.marks.push_back(step.name);
+                break;
             case ScenarioStep::Kind::kSend: {
                 const int id = ScenarioMessageId(step.message, true);
                 const std::vector<uint8_t> rec = Build(id, step.fields);
@@ -94,7 +98,9 @@ protected:
 }  // namespace
 
 TEST_F(ScenarioReplay, SocialShowsEveryChannel) {
-    const Played p = Play("social");
+    // The match overlay at the end starts with a map entry, which closes the
+    // message box; the whole-client run checks it.
+    const Played p = Play("social", "match");
     EXPECT_EQ(p.marks.front(), "chat");
     struct Want {
         const char* text;

@@ -1,6 +1,7 @@
 // The feature seam and the registry of the feature modules' messages.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,4 +90,33 @@ TEST_F(FeatureRows, TheNeutralModulesAnswerNotActiveAndLogOnce) {
     EXPECT_FALSE(f.IsInTeamTalk());
     EXPECT_EQ(f.BuddyCount(), 0);
     EXPECT_EQ(Count("MailMgr not available"), 1);
+}
+
+TEST_F(FeatureRows, EachDroppedCallIsNamedOnceBesideItsModule) {
+    WorldMessageFeatures& f = MessageFeatures();
+    const uint8_t body[] = {1, 2};
+    struct Case {
+        std::function<void()> call;
+        const char* line;
+    };
+    const Case cases[] = {
+        {[&] { f.MailSetOptions(body, 2); }, "MailMgr.SetMailOptions skipped: module not available"},
+        {[&] { f.OnTitleUpdate(body, 2); }, "TitleMgr.OnTitleUpdate skipped: module not available"},
+        {[&] { f.SetTitleLists(body, 2); }, "TitleMgr.SetTitleLists skipped: module not available"},
+        {[&] { f.OnFamilyVote(0, body, 2); }, "FamilyVote.OnVoteResult skipped: module not available"},
+        {[&] { f.OnFamilyVote(1, body, 2); }, "FamilyVote.OnVoteInfo skipped: module not available"},
+        {[&] { f.SetMasterRegistered(true); }, "BuddyMgr.SetMasterRegistered(1) skipped: module not available"},
+        {[&] { f.SetMasterRegistered(false); }, "BuddyMgr.SetMasterRegistered(0) skipped: module not available"},
+        {[&] { f.SetMatchFlag(false); }, "PkMgr.SetMatchFlag(0) skipped: module not available"},
+        {[&] { f.OnPkMatchMessage(body, 2); }, "PkMgr.OnPkMatchMessage skipped: module not available"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Count(c.line), 0) << c.line;
+        c.call();
+        c.call();
+        EXPECT_EQ(Count(c.line), 1) << c.line;
+    }
+    // The module's own line stays one line, whatever the calls.
+    for (const char* module : {"MailMgr", "TitleMgr", "FamilyVote", "BuddyMgr", "PkMgr"})
+        EXPECT_EQ(Count(std::string(module) + " not available"), 1) << module;
 }

@@ -125,6 +125,17 @@ TEST_F(StateChangeTest, ARidePoseReachesWhoeverRidesBehind) {
     EXPECT_EQ(behind->GetSprite()->templateAction, 1);
 }
 
+TEST_F(StateChangeTest, AMasterNameRefreshesThePlayerPanelsAndTheBuddyList) {
+    EnterDemo();
+    PlayerActor* other = Other();
+    ASSERT_NE(other, nullptr);
+    const int panels = events_.CountDispatched(1124, 0), buddies = events_.CountDispatched(1277, 0);
+    Send(StateChange(60001, 1010).Text(kD, "师父"));
+    EXPECT_STREQ(other->GetMasterName(), "师父");
+    EXPECT_EQ(events_.CountDispatched(1124, 0), panels + 1);
+    EXPECT_EQ(events_.CountDispatched(1277, 0), buddies + 1);
+}
+
 TEST_F(StateChangeTest, ADeadActorTakesOnlyTheEarlyCodesUntilItRevives) {
     EnterDemo();
     PlayerActor* p = Other();
