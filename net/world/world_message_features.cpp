@@ -1,6 +1,7 @@
 #include "net/world/world_message_features.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "core/log.h"
@@ -67,6 +68,12 @@ void WorldMessageFeatures::OnServiceResult(int, const uint8_t*, int) { NotAvaila
 void WorldMessageFeatures::OnShopExtraList(const uint8_t*, int) { NotAvailable("ShopLists", "OnShopExtraList"); }
 void WorldMessageFeatures::OnConsignList(int, const uint8_t*, int) { NotAvailable("JadeConsign", "OnConsignList"); }
 void WorldMessageFeatures::OnPetModuleMsg(int, const uint8_t*, int) { NotAvailable("PetModule", "OnPetModuleMsg"); }
+void WorldMessageFeatures::OnShoeRingRefine(int kind, const uint8_t*, int) {
+    // The kind is part of the call's name so that each kind's hand-off shows.
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "OnMessage(%d)", kind);
+    NotAvailable("ShoeRing", entry);
+}
 void WorldMessageFeatures::OnSoulRefineModules(const uint8_t*, int) { NotAvailable("SoulRefineModules", "OnSoulRefineModules"); }
 bool WorldMessageFeatures::AddReviveOffer(const uint8_t*, int) {
     NotAvailable("ReviveOffers", "AddReviveOffer");

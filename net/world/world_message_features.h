@@ -47,6 +47,9 @@ public:
     virtual void OnConsignList(int operation, const uint8_t* body, int length);
     // The pet module's own operations (message 43 ops 4..6).
     virtual void OnPetModuleMsg(int operation, const uint8_t* body, int length);
+    // The shoe-ring refining module's step of message 1114 (kinds 1..4, and
+    // 5 with a second byte of 1..4).
+    virtual void OnShoeRingRefine(int kind, const uint8_t* body, int length);
     // The soul-refining modules (glove, neck ring, wing, cloth, face, cap),
     // in that order, after the shoe ring's step of message 1114.
     virtual void OnSoulRefineModules(const uint8_t* body, int length);
