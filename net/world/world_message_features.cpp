@@ -54,6 +54,7 @@ void WorldMessageFeatures::OnPkMatchMessage(const uint8_t*, int) { NotAvailable(
 void WorldMessageFeatures::OnTitleValue(int32_t) { NotAvailable("TitleMgr", "OnTitleValue"); }
 void WorldMessageFeatures::OnTitleUpdate(const uint8_t*, int) { NotAvailable("TitleMgr", "OnTitleUpdate"); }
 void WorldMessageFeatures::SetTitleLists(const uint8_t*, int) { NotAvailable("TitleMgr", "SetTitleLists"); }
+void WorldMessageFeatures::SetTitleKind(int) { NotAvailable("TitleMgr", "SetTitleKind"); }
 void WorldMessageFeatures::OnFamilyVote(int sub, const uint8_t*, int) {
     // Sub 0 carries the vote's result, sub 1 its information.
     NotAvailable("FamilyVote", sub == 0 ? "OnVoteResult" : "OnVoteInfo");

@@ -30,6 +30,8 @@ public:
     virtual void OnTitleValue(int32_t value);
     virtual void OnTitleUpdate(const uint8_t* body, int length);
     virtual void SetTitleLists(const uint8_t* body, int length);
+    // The title manager's current title kind (message 17 code 1008).
+    virtual void SetTitleKind(int kind);
     // The family vote (90 subs 0 and 1) and the ring soul (90 sub 5).
     virtual void OnFamilyVote(int sub, const uint8_t* body, int length);
     virtual void OnRingSoul(const uint8_t* body, int length);
