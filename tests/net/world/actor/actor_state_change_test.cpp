@@ -362,6 +362,7 @@ TEST_F(StateChangeTest, AGlyphBlockIsEightByEightAboveTheActor) {
     ASSERT_TRUE(first && last);
     EXPECT_EQ(last->x - first->x, 7 * 28);
     EXPECT_EQ(last->y - first->y, 7 * 28);
+    EXPECT_EQ(CountInLog("effect pattern of size"), 0);
 }
 
 TEST_F(StateChangeTest, AHeadIconWaitsWhileTheMarriageStandsAtState16) {
