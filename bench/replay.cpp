@@ -4,6 +4,8 @@
 // and without the recorder taking every frame.
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -147,6 +149,38 @@ int FramesFor(int bodyBytes) { return bodyBytes >= 8192 ? 16 : bodyBytes >= 1024
 
 enum class Recording { kOff, kReused, kFresh };
 
+// YX_BENCH_RECEIVE_CPU=<n>: the receive loop runs on core n alone, and the
+// threads it starts (the recorder storage's pre-fault worker) get the
+// process's other cores. Run under taskset with at least two cores.
+class ReceiveCore {
+public:
+    ReceiveCore() {
+        const char* env = std::getenv("YX_BENCH_RECEIVE_CPU");
+        if (!env || !*env) return;
+        cpu_ = std::atoi(env);
+        cpu_set_t all;
+        if (pthread_getaffinity_np(pthread_self(), sizeof all, &all) != 0 || !CPU_ISSET(cpu_, &all)) std::abort();
+        others_ = all;
+        CPU_CLR(cpu_, &others_);
+        if (CPU_COUNT(&others_) == 0) std::abort();  // the worker would share the receive core
+    }
+    // Threads made between Others and Pin get the other cores.
+    void Others() {
+        if (cpu_ >= 0) pthread_setaffinity_np(pthread_self(), sizeof others_, &others_);
+    }
+    void Pin() {
+        if (cpu_ < 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu_, &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    }
+
+private:
+    int cpu_ = -1;
+    cpu_set_t others_;
+};
+
 // Every received frame is also taken by the recorder, as the pump does
 // before its dispatch. The recording starts over every 64 batches (untimed)
 // so memory stays bounded. kReused: the recorder keeps its storage's memory
@@ -160,8 +194,10 @@ void Receive(benchmark::State& state, Recording recording) {
     const std::vector<uint8_t> batch = Batch(body, frames);
     static CGameRecorder reused;
     std::unique_ptr<CGameRecorder> fresh;
+    static ReceiveCore core;
     auto start = [&]() -> CGameRecorder& {
         CGameRecorder* rec = &reused;
+        core.Others();
         if (recording == Recording::kFresh) {
             fresh = std::make_unique<CGameRecorder>();
             rec = fresh.get();
@@ -169,6 +205,7 @@ void Receive(benchmark::State& state, Recording recording) {
         rec->SetHost(&Host());
         rec->SetMode(CGameRecorder::kRecording);
         rec->StartRecording();
+        core.Pin();
         return *rec;
     };
     CGameRecorder* rec = &start();

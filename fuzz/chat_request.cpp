@@ -17,6 +17,7 @@
 #include "net/requests/chat_requests.h"
 #include "net/requests/request_writer.h"
 #include "platform/clock.h"
+#include "tests/support/link_tag_hook.h"
 #include "ui/widget/ui_hooks.h"
 #include "world/world_context.h"
 
@@ -26,25 +27,13 @@ platform::ManualClock g_clock;
 std::vector<uint8_t> g_record;
 int g_id = -1;
 
-int LinkTag(void* r, WIDGET*) {
-    auto* rec = static_cast<TagRecord*>(r);
-    if (std::strncmp(rec->text, "/L", 2) != 0) return 0;
-    const char* end = std::strchr(rec->text, ';');
-    if (!end) return 0;
-    rec->length = static_cast<int32_t>(end - rec->text + 1);
-    rec->kind = 8;
-    rec->value = 0;
-    rec->text[rec->length] = 0;
-    return 1;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string image = FuzzGameCodecImage();
     if (CodecLoadBytes(image.data(), image.size()) != 0) std::abort();
     platform::SetClock(&g_clock);
-    SetUiHook(kHookTagParse, LinkTag);
+    SetUiHook(kHookTagParse, GameLinkTagHook);
     SetRequestObserver([](int id, const uint8_t* record) {
         const TypeMeta meta = ClientMessageMeta(id);
         g_id = id;

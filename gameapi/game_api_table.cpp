@@ -17,8 +17,8 @@ const GameApiEntry kGameApi[] = {
     {"GetCurFPS", nullptr},
     {"Print", LuaPrint},
 
-    {"ToggleAutoWalk", nullptr},
-    {"ToggleSearchEnemy", nullptr},
+    {"ToggleAutoWalk", LuaToggleAutoWalk},
+    {"ToggleSearchEnemy", LuaToggleSearchEnemy},
 
     {"GotoMap", nullptr},
 
@@ -335,7 +335,7 @@ const GameApiEntry kGameApi[] = {
 
     {"ChangePlayerRace", LuaChangePlayerRace},
 
-    {"SetShowBigAvatar", nullptr},
+    {"SetShowBigAvatar", LuaSetShowBigAvatar},
 
     {"IsSystemMenuEnable", LuaIsSystemMenuEnable},
 
@@ -367,14 +367,14 @@ const GameApiEntry kGameApi[] = {
     {"UICommand", nullptr},
     {"UILogInfo", nullptr},
 
-    {"SetNextPkMode", nullptr},
+    {"SetNextPkMode", LuaSetNextPkMode},
 
     {"ToggleOtherPlayer", nullptr},
     {"ToggleActorName", nullptr},
     {"ToggleItemName", nullptr},
 
-    {"MissionSit", nullptr},
-    {"MissionPick", nullptr},
+    {"MissionSit", LuaMissionSit},
+    {"MissionPick", LuaMissionPick},
 
     {"SimplifyString", nullptr},
     {"CondenseString", nullptr},
@@ -390,7 +390,7 @@ const GameApiEntry kGameApi[] = {
     {"SendCallNpcPkg", nullptr},
     {"CancelMagicCard", nullptr},
     {"ClickExceptList", nullptr},
-    {"GetPetMasterStatus", nullptr},
+    {"GetPetMasterStatus", LuaGetPetMasterStatus},
 
     {"FamilyFindByName", nullptr},
 
@@ -551,8 +551,8 @@ const GameApiEntry kGameApi[] = {
     {"SetRecordCheck", LuaSetRecordCheck},
     {"GetRecordCheck", LuaGetRecordCheck},
 
-    {"ChangeWearsOneKey", nullptr},
-    {"SetChgWearsOneKey", nullptr},
+    {"ChangeWearsOneKey", LuaChangeWearsOneKey},
+    {"SetChgWearsOneKey", LuaSetChgWearsOneKey},
 
     {"IsMergeServer", LuaIsMergeServer},
     {"GetOldCharactor", LuaGetOldCharactor},
@@ -564,7 +564,7 @@ const GameApiEntry kGameApi[] = {
     {"IsFreeGame", nullptr},
     {"ChargeZelPoint", nullptr},
 
-    {"GetMsgType", nullptr},
+    {"GetMsgType", LuaGetMsgType},
     {"SetSelfShoeRing", LuaSetSelfShoeRing},
     {"SetSelfGloveSoul", LuaSetSelfGloveSoul},
     {"SetSelfWingSoul", LuaSetSelfWingSoul},
@@ -578,12 +578,12 @@ const GameApiEntry kGameApi[] = {
 
     {"YxAuthReturn", LuaYxAuthReturn},
 
-    {"GetMsgType", nullptr},
+    {"GetMsgType", LuaGetMsgType},
 
     {"InviteHorse", nullptr},
     {"CanInviteHorse", nullptr},
 
-    {"ExitHorseStat", nullptr},
+    {"ExitHorseStat", LuaExitHorseStat},
 
     {"ShowHideWing", nullptr},
 
@@ -596,7 +596,7 @@ const GameApiEntry kGameApi[] = {
     {"SingleAvatarAct", nullptr},
     {"IsPlayerInAvatarActStatus", nullptr},
 
-    {"DoDlgLockPlayer", nullptr},
+    {"DoDlgLockPlayer", LuaDoDlgLockPlayer},
     {"GetNumUsedSlot", LuaGetNumUsedSlot},
 
     {"SetScreenType", nullptr},

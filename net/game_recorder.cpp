@@ -35,6 +35,9 @@ constexpr size_t kInputPayload = 12;
 constexpr size_t kFramePrefix = 12;
 constexpr size_t kTaskPayload = 24;
 constexpr size_t kPathPayload = 255;
+// The storage handed out when a recording starts: what the first frames
+// take while the storage's worker starts.
+constexpr size_t kFirstPages = size_t(256) << 10;
 // Recordings start this far into their time line.
 constexpr uint32_t kFirstEventTick = 3000;
 
@@ -161,6 +164,7 @@ void CGameRecorder::Clear() {
     // pages again costs more than the recording itself.
     storeSize_ = 0;
     offsets_.clear();
+    indexed_ = 0;
     dueNetEvents_.clear();
     dueNext_ = 0;
     packedAccount_.clear();
@@ -176,6 +180,13 @@ void CGameRecorder::Clear() {
 void CGameRecorder::StartRecording() {
     if (mode_ != kRecording) return;
     Clear();
+    // The storage's first pages are handed out here and the next ones on
+    // its worker from now on, so the first frames do not pay for them (a
+    // failure here shows when the first event is taken).
+    if (store_.Reserve(1)) {
+        store_.PrefaultNow(kFirstPages);
+        store_.Advance(0);
+    }
     // The account copy is compressed straight from memory: no working files.
     const std::vector<uint8_t> account = host().AccountBytes();
     uLongf packed = compressBound(account.size());
@@ -237,8 +248,8 @@ uint8_t* CGameRecorder::Append(int32_t type, size_t payload) {
     bytes::StoreLe32(at, static_cast<uint32_t>(type));
     bytes::StoreLe32(at + 4, host().GetTick() - static_cast<uint32_t>(clock_));
     bytes::StoreLe32(at + 8, static_cast<uint32_t>(frame_));
-    offsets_.push_back(storeSize_);
     storeSize_ += size;
+    store_.Advance(storeSize_);
     eventBytes_ += size;
     if (eventBytes_ >= eventLimit_) NoteFull();
     return at + kEventHead;
@@ -414,7 +425,7 @@ void CGameRecorder::WriteHead(ByteWriter& out) const {
     out.I32(fullScreen_);
     out.U32(static_cast<uint32_t>(packedAccount_.size()));
     out.U32(accountSize_);
-    out.U32(static_cast<uint32_t>(offsets_.size()));
+    out.U32(static_cast<uint32_t>(EventCount()));
     out.Bytes(accountNumber_, sizeof accountNumber_);
     out.Bytes(clusterName_, sizeof clusterName_);
     out.Bytes(worldName_, sizeof worldName_);
@@ -465,7 +476,7 @@ std::string CGameRecorder::WriteTextLog() {
     std::fprintf(f, "FullScreen:%d\n", fullScreen_);
     std::fprintf(f, "压缩后的account大小:%u\n", packedAccountSize());
     std::fprintf(f, "压缩之前的原始account大小:%u\n", accountSize_);
-    std::fprintf(f, "总录像记录数:%u\n", static_cast<unsigned>(offsets_.size()));
+    std::fprintf(f, "总录像记录数:%u\n", static_cast<unsigned>(EventCount()));
     std::fprintf(f, "录像的Yx号码:%s\n", accountNumber_);
     std::fprintf(f, "cluster:%s\n", clusterName_);
     std::fprintf(f, "world:%s\n", worldName_);
@@ -578,12 +589,26 @@ bool CGameRecorder::ReadBytes(const uint8_t* data, size_t size) {
     }
     if (used) std::memcpy(store_.data(), first, used);
     storeSize_ = used;
+    indexed_ = used;
     return true;
+}
+
+void CGameRecorder::IndexEvents() const {
+    // Every stored event was checked whole when it was taken or read.
+    while (indexed_ < storeSize_) {
+        const uint8_t* p = store_.data() + indexed_;
+        const int32_t type = LoadI32(p);
+        size_t size = kEventHead + PayloadSize(type);
+        if (type == ReplayEvent::kNetFrame)
+            size += size_t(LoadI32(p + kEventHead)) + size_t(LoadI32(p + kEventHead + 4));
+        offsets_.push_back(indexed_);
+        indexed_ += size;
+    }
 }
 
 ReplayEvent CGameRecorder::EventAt(size_t i) const {
     ReplayEvent e;
-    if (i >= offsets_.size()) return e;
+    if (i >= EventCount()) return e;
     // Every stored event was checked whole when it was taken or read.
     const uint8_t* p = store_.data() + offsets_[i];
     e.type = LoadI32(p);

@@ -139,6 +139,9 @@ public:
     // A recording stops taking events beyond this many bytes of them.
     static constexpr uint64_t kMaxEventBytes = 256ull << 20;
     void SetEventByteLimit(uint64_t bytes) { eventLimit_ = bytes; }
+    // The storage refuses room past this many bytes, as a system out of
+    // memory does (tests of that case).
+    void SetStorageLimitForTests(size_t bytes) { store_.SetLimit(bytes); }
 
     CGameRecorder();
     ~CGameRecorder();
@@ -221,7 +224,10 @@ public:
 
     // For the player window, the export and tests.
     ReplayEvents events() const { return ReplayEvents(*this); }
-    size_t EventCount() const { return offsets_.size(); }
+    size_t EventCount() const {
+        if (indexed_ < storeSize_) IndexEvents();
+        return offsets_.size();
+    }
     ReplayEvent EventAt(size_t i) const;
     int32_t version() const { return version_; }
     uint32_t packedAccountSize() const { return static_cast<uint32_t>(packedAccount_.size()); }
@@ -243,6 +249,7 @@ private:
     // The recording reached its size limit: it takes nothing more.
     void NoteFull();
     void WriteHead(ByteWriter& out) const;
+    void IndexEvents() const;
 
     RecorderHost* host_ = nullptr;
     RecorderTestClock* testClock_ = nullptr;
@@ -255,11 +262,13 @@ private:
     char zoneName_[32] = {};
     uint8_t sessionKey_[16] = {};
     // The events as the replay file holds them, back to back in one growing
-    // area (no allocation per event; written and read as one block), and
-    // where each one starts.
+    // area (no allocation per event; written and read as one block; its
+    // pages handed out ahead of the recording), and where each one starts:
+    // found when first asked for, so a recording writes to one area only.
     platform::GrowableMemory store_;
     size_t storeSize_ = 0;
-    std::vector<size_t> offsets_;
+    mutable std::vector<size_t> offsets_;
+    mutable size_t indexed_ = 0;  // the bytes of store_ offsets_ covers
     int32_t mode_ = kOff;
     bool active_ = false;
     int32_t clock_ = 0;

@@ -83,6 +83,11 @@ int32_t MsgQueue::Post(uint32_t eventId, const char* sender, const char* text, i
     return kAppended;
 }
 
+uint32_t MsgQueue::EventIdAt(int index) const {
+    if (index < 0 || index >= Size()) return 0;
+    return queue_[static_cast<size_t>(index)]->eventId;
+}
+
 void MsgQueue::Push(uint32_t eventId, const char* sender, const char* text, intptr_t data, int32_t value,
                     std::unique_ptr<MsgPayload> payload) {
     if (Size() >= kCapacity) return;

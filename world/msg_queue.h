@@ -65,6 +65,8 @@ public:
     QueuedMsg* Front() const { return queue_.empty() ? nullptr : queue_.front().get(); }
     QueuedMsg* Current() const { return current_.get(); }
     bool Contains(uint32_t eventId) const;
+    // The event id of the message waiting at index (0 the front); 0 past the end.
+    uint32_t EventIdAt(int index) const;
     void Clear();
     int Size() const { return static_cast<int>(queue_.size()); }
 

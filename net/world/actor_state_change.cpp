@@ -38,6 +38,7 @@ namespace {
 constexpr int kD = as::kData;  // the change data starts here
 constexpr int kJadeForRevive = 90;
 constexpr int kHealEffectMs = 5000;  // a heal's glow fades after five seconds
+constexpr int kWhite = static_cast<int>(0xFFFFFFFFu);  // b, g, r, a all 255
 
 struct Change {
     MsgBody b;
@@ -176,8 +177,17 @@ void LevelUp(const Change& c) {
         return;
     }
     const int32_t oldLevel = c.b.I32(kD), newLevel = c.b.I32(kD + 4);
-    if (a.GetKind() == kActorPlayer && a.GetProfession() >= 6 && a.GetProfession() <= 10 && oldLevel != newLevel)
-        a.Attrib().SetValue(42, newLevel);
+    const int prof = a.GetProfession();
+    PlayerActor* p = c.Player();
+    if (!p || a.GetKind() != kActorPlayer || prof < 6 || prof > 10 || oldLevel == newLevel) return;
+    a.Attrib().SetValue(42, newLevel);
+    // The profession word in the title takes its advanced form.
+    const std::string word = GetProfessionName(prof, 1), advanced = GetProfessionName(prof, 101);
+    std::string title = p->GetTitleName();
+    if (const size_t at = word.empty() ? std::string::npos : title.find(word); at != std::string::npos)
+        title.replace(at, word.size(), advanced);
+    p->SetTitleId(0);
+    p->SetTitleName(title.c_str());
 }
 
 // ---- skill hits (code 1017) ----
@@ -276,16 +286,22 @@ void MainSwitch(const Change& c) {
         break;
     }
     case 1004: HealEffect(a, c.b.I16(kD) != 0); break;
-    case 1008:
+    case 1008: {
+        const int kind = c.b.U8(kD + 66), titleId = c.b.I16(kD + 64);
         if (p) {
-            p->SetTitleKind(c.b.U8(kD + 66));
-            p->SetTitleId(c.b.I16(kD + 64));
+            p->SetTitleKind(kind);
+            p->SetTitleId(titleId);
             p->SetTitleName(p->GetTitleKind() == 6 ? p->GetTitleItemName() : c.b.Text(kD, 32).c_str());
+        }
+        // A kind-4 title listed among the honour titles is kept as kind 7.
+        MessageFeatures().SetTitleKind(kind == 4 && Features().IsHonorTitle(titleId) ? 7 : kind);
+        if (p) {
             if (c.IsMain()) Hint(20);
             if (p->GetStallState() == kStallOpen) p->SetStallState(0, "");
         }
         DispatchGameEvent(1124, 0, 0);
         break;
+    }
     case 1009:
         if (p) {
             p->SetClanName(c.b.Text(kD, 48).c_str());
@@ -299,7 +315,8 @@ void MainSwitch(const Change& c) {
         DispatchGameEvent(1277, MessageFeatures().BuddyCount(), 0);
         break;
     case 1011:
-        if (a.GetTypeId() != 31555 && fx)
+        // Ignored while the main player's marriage stands at state 16.
+        if (c.mp->GetSpouseValue() != 16 && a.GetTypeId() != 31555 && fx)
             fx->SetNpcHeadIcon(a.GetId(), 3000, c.b.I16(kD), c.b.Text(kD + 2, 128).c_str(), c.mp && c.mp->GetPetId() == a.GetId(), 0);
         break;
     case 1013: {
@@ -365,6 +382,9 @@ void MainSwitch(const Change& c) {
             a.SetProgressAction(0, 0, 0);
         else if (op == 3)
             a.SetProgressAction(a.GetProgressKind(), std::clamp<int>(c.b.I8(kD + 2), 0, 100), c.b.I32(kD + 3));
+        // The actor turns to whom it works on.
+        if (Actor* other = g_pActorMgr ? g_pActorMgr->FindActor(c.b.I32(kD + 3)) : nullptr)
+            if (other != &a) a.FaceToActor(*other);
         break;
     }
     case 1030: {
@@ -383,7 +403,8 @@ void MainSwitch(const Change& c) {
         if (p) p->SetCovenant(c.b.I32(kD) != 0 ? std::make_unique<TeamCovenant>() : nullptr);
         break;
     case 1034:
-        if (const uint8_t* glyphs = c.b.At(kD + 2, 64); fx && glyphs) fx->ShowEffectPattern(glyphs, 64, 28, 0, a.GetId());
+        // 64 bytes: an 8 x 8 block, 28 pixels apart, in white.
+        if (const uint8_t* glyphs = c.b.At(kD + 2, 64); fx && glyphs) fx->ShowEffectPattern(glyphs, 8, 28, kWhite, a.GetId());
         break;
     case 1035:
         if (p) p->SetDisplayFlags(c.b.At(kD, 1));
@@ -414,6 +435,9 @@ void MainSwitch(const Change& c) {
         if (p && r) {
             p->SetFootmark(bytes::LoadLeI32(r));
             p->SetFootmarkInterval(ActorMgr::FootmarkLifeMs(r));
+            p->SetFootmarkOwner(c.b.I32(kD + 1));
+            p->SetFootmarkLabelShown(ActorMgr::FootmarkLabelShown(r));
+            p->SetFootmarkLabel(ActorMgr::FootmarkLabel(r).c_str());
         }
         break;
     }

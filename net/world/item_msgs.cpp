@@ -248,7 +248,7 @@ void ApplyWardrobeBar(const MsgBody& list, int bar) {
 void OnSoulRefineMsg(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     const int sub = b.U8(0), second = b.U8(1);
-    if ((sub >= 1 && sub <= 4) || (sub == 5 && second >= 1 && second <= 4)) LogError("shoe-ring refining not available");
+    if ((sub >= 1 && sub <= 4) || (sub == 5 && second >= 1 && second <= 4)) MessageFeatures().OnShoeRingRefine(sub, body, length);
     // Every result also goes to the other soul-refining modules.
     MessageFeatures().OnSoulRefineModules(body, length);
 }

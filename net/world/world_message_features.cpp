@@ -1,6 +1,7 @@
 #include "net/world/world_message_features.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "core/log.h"
@@ -53,6 +54,7 @@ void WorldMessageFeatures::OnPkMatchMessage(const uint8_t*, int) { NotAvailable(
 void WorldMessageFeatures::OnTitleValue(int32_t) { NotAvailable("TitleMgr", "OnTitleValue"); }
 void WorldMessageFeatures::OnTitleUpdate(const uint8_t*, int) { NotAvailable("TitleMgr", "OnTitleUpdate"); }
 void WorldMessageFeatures::SetTitleLists(const uint8_t*, int) { NotAvailable("TitleMgr", "SetTitleLists"); }
+void WorldMessageFeatures::SetTitleKind(int) { NotAvailable("TitleMgr", "SetTitleKind"); }
 void WorldMessageFeatures::OnFamilyVote(int sub, const uint8_t*, int) {
     // Sub 0 carries the vote's result, sub 1 its information.
     NotAvailable("FamilyVote", sub == 0 ? "OnVoteResult" : "OnVoteInfo");
@@ -67,6 +69,12 @@ void WorldMessageFeatures::OnServiceResult(int, const uint8_t*, int) { NotAvaila
 void WorldMessageFeatures::OnShopExtraList(const uint8_t*, int) { NotAvailable("ShopLists", "OnShopExtraList"); }
 void WorldMessageFeatures::OnConsignList(int, const uint8_t*, int) { NotAvailable("JadeConsign", "OnConsignList"); }
 void WorldMessageFeatures::OnPetModuleMsg(int, const uint8_t*, int) { NotAvailable("PetModule", "OnPetModuleMsg"); }
+void WorldMessageFeatures::OnShoeRingRefine(int kind, const uint8_t*, int) {
+    // The kind is part of the call's name so that each kind's hand-off shows.
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "OnMessage(%d)", kind);
+    NotAvailable("ShoeRing", entry);
+}
 void WorldMessageFeatures::OnSoulRefineModules(const uint8_t*, int) { NotAvailable("SoulRefineModules", "OnSoulRefineModules"); }
 bool WorldMessageFeatures::AddReviveOffer(const uint8_t*, int) {
     NotAvailable("ReviveOffers", "AddReviveOffer");

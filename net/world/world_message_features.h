@@ -30,6 +30,8 @@ public:
     virtual void OnTitleValue(int32_t value);
     virtual void OnTitleUpdate(const uint8_t* body, int length);
     virtual void SetTitleLists(const uint8_t* body, int length);
+    // The title manager's current title kind (message 17 code 1008).
+    virtual void SetTitleKind(int kind);
     // The family vote (90 subs 0 and 1) and the ring soul (90 sub 5).
     virtual void OnFamilyVote(int sub, const uint8_t* body, int length);
     virtual void OnRingSoul(const uint8_t* body, int length);
@@ -47,6 +49,9 @@ public:
     virtual void OnConsignList(int operation, const uint8_t* body, int length);
     // The pet module's own operations (message 43 ops 4..6).
     virtual void OnPetModuleMsg(int operation, const uint8_t* body, int length);
+    // The shoe-ring refining module's step of message 1114 (kinds 1..4, and
+    // 5 with a second byte of 1..4).
+    virtual void OnShoeRingRefine(int kind, const uint8_t* body, int length);
     // The soul-refining modules (glove, neck ring, wing, cloth, face, cap),
     // in that order, after the shoe ring's step of message 1114.
     virtual void OnSoulRefineModules(const uint8_t* body, int length);

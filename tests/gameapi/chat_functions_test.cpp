@@ -10,6 +10,7 @@
 
 #include "net/requests/request_writer.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
+#include "tests/support/link_tag_hook.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_hooks.h"
 #include "world/client_info.h"
@@ -21,19 +22,6 @@
 
 namespace apitest {
 namespace {
-
-// The game's link tag: "/L" up to ';'.
-int LinkTag(void* r, WIDGET*) {
-    auto* rec = static_cast<TagRecord*>(r);
-    if (std::strncmp(rec->text, "/L", 2) != 0) return 0;
-    const char* end = std::strchr(rec->text, ';');
-    if (!end) return 0;
-    rec->length = static_cast<int32_t>(end - rec->text + 1);
-    rec->kind = 8;
-    rec->value = 0;
-    rec->text[rec->length] = 0;
-    return 1;
-}
 
 struct Line {
     int kind;
@@ -51,7 +39,7 @@ protected:
         ClientInfos().AddText("chatlimit", "说话太快");
         Make();
         ShowScreen("entry");
-        SetUiHook(kHookTagParse, LinkTag);
+        SetUiHook(kHookTagParse, GameLinkTagHook);
         me = data->CreateMainPlayer(-1);
         ASSERT_NE(me, nullptr);
         me->SetName("小明");

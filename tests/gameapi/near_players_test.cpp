@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/gameapi/support/gameapi_fixture.h"
+#include "ui/widget/ui_glue.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
 #include "world/game_data.h"

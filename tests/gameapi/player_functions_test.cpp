@@ -27,24 +27,8 @@
 namespace apitest {
 namespace {
 
-class PlayerFunctionsTest : public GameApiTest {
+class PlayerFunctionsTest : public GameApiRequestTest {
 protected:
-    void SetUp() override {
-        GameApiTest::SetUp();
-        const std::filesystem::path from = yxtest::GameDir() / "resbin/ov_cs.bin";
-        ASSERT_TRUE(std::filesystem::exists(from)) << "demo content missing: " << from;
-        std::filesystem::create_directories("resbin");
-        std::filesystem::copy_file(from, "resbin/ov_cs.bin", std::filesystem::copy_options::overwrite_existing);
-        ASSERT_EQ(CodecLoad("resbin/ov_cs.bin"), 0);
-        Make();
-        ShowScreen("entry");
-        SetRequestObserver([this](int id, const uint8_t* record) { sent.push_back({id, record[0]}); });
-    }
-    void TearDown() override {
-        SetRequestObserver(nullptr);
-        GameApiTest::TearDown();
-        CodecRelease();
-    }
     CMainPlayer* Enter() {
         CMainPlayer* me = data->CreateMainPlayer(-1);
         me->SetId(20001);
@@ -64,7 +48,6 @@ protected:
         Run("r = " + expr);
         return Global("r");
     }
-    std::vector<std::pair<int, int>> sent;  // request id, first record byte
 };
 
 TEST_F(PlayerFunctionsTest, WithoutAMainPlayerQueriesAreNeutralAndActionsDoNothing) {

@@ -341,6 +341,43 @@ TEST_F(GameRecorderTest, ALongRecordingGrowsItsStorageAndReadsBackWhole) {
     EXPECT_EQ(rec.Serialize().size(), CGameRecorder::kHeaderSize + rec.packedAccountSize() + 12 + 12 + 24);
 }
 
+// The events are found in the storage when asked for: asking between the
+// events taken gives each one, in order, with what it carried.
+TEST_F(GameRecorderTest, EventsAskedForWhileRecordingComeInOrder) {
+    Start();
+    for (int i = 0; i < 40; ++i) {
+        switch (i % 3) {
+        case 0: AddFrame(i * 13, uint8_t(i)); break;
+        case 1: rec.AddInputEvent(16, uint32_t(i), 0); break;
+        default: {
+            const int32_t pts[1][2] = {{i, -i}};
+            rec.AddPathEvent(i, pts, 1);
+        }
+        }
+        if (i % 4 == 3) continue;  // some asked for in pairs
+        ASSERT_EQ(rec.EventCount(), size_t(i + 1));
+        const ReplayEvent e = rec.EventAt(size_t(i));
+        switch (i % 3) {
+        case 0:
+            EXPECT_EQ(e.type, ReplayEvent::kNetFrame) << i;
+            ASSERT_EQ(e.frameBytes.size(), size_t(16 + i * 13)) << i;
+            EXPECT_EQ(e.frameBytes.back(), uint8_t(i)) << i;
+            break;
+        case 1:
+            EXPECT_EQ(e.type, ReplayEvent::kInput) << i;
+            EXPECT_EQ(e.data0, uint32_t(i)) << i;
+            break;
+        default: EXPECT_EQ(e.type, ReplayEvent::kPath) << i;
+        }
+    }
+    CGameRecorder back;
+    back.SetHost(&host);
+    const std::vector<uint8_t> written = rec.Serialize();
+    ASSERT_TRUE(back.ReadBytes(written.data(), written.size()));
+    EXPECT_EQ(back.EventCount(), 40u);
+    EXPECT_EQ(back.Serialize(), written);
+}
+
 TEST_F(GameRecorderTest, AccountCopyOpensAsAPrivateStreamThatLeavesNoFile) {
     RecordSession();
     std::FILE* f = rec.ExtractAccountFile();
@@ -449,6 +486,29 @@ TEST_F(GameRecorderTest, RecordingStopsTakingEventsAtItsLimitAndStillWrites) {
     EXPECT_EQ(rec.events().size(), kept);
     rec.EndRecording();
     EXPECT_TRUE(rec.WriteFile());
+}
+
+// The system refusing memory mid-recording ends the taking as the size limit
+// does: one line, a logged error, what was taken kept and written.
+TEST_F(GameRecorderTest, RecordingStopsTakingEventsWhenMemoryIsRefusedAndStillWrites) {
+    rec.SetStorageLimitForTests(3000);
+    Start();
+    for (int i = 0; i < 100; ++i) AddFrame(100, uint8_t(i));
+    const size_t kept = rec.events().size();
+    EXPECT_GT(kept, 5u);
+    EXPECT_LT(kept, 100u);
+    ASSERT_EQ(host.lines.size(), 1u);
+    EXPECT_EQ(host.lines[0], "游戏录像已达到最大长度，之后的内容不再录制");
+    EXPECT_NE(Log().find("no memory for more events"), std::string::npos);
+    rec.AddInputEvent(16, 'x', 0);
+    EXPECT_EQ(rec.events().size(), kept);
+    for (size_t i = 0; i < kept; ++i) EXPECT_EQ(rec.events()[i].frameBytes.back(), uint8_t(i)) << i;
+    rec.EndRecording();
+    ASSERT_TRUE(rec.WriteFile());
+    CGameRecorder back;
+    back.SetHost(&host);
+    ASSERT_TRUE(back.ReadFile(rec.filePath()));
+    EXPECT_EQ(back.events().size(), kept);
 }
 
 TEST_F(GameRecorderTest, TextDumpListsHeaderAndEventsButNeverTheKey) {

@@ -32,7 +32,7 @@ send zoneChange operation=0 data.wait.seconds=5
 entry x=-5 mapName="东门 镇"
 raw 33 00ff 10
 expect 10 name="青锋" within 250
-expect 3
+expect 3 clockstep 3000
 mark in
 hold shot
 sleep 20
@@ -59,6 +59,9 @@ check query "sentinel == nil"
     EXPECT_EQ(sc.steps[2].bytes, (std::vector<uint8_t>{0x00, 0xff, 0x10}));
     EXPECT_EQ(sc.steps[3].ms, 250);
     EXPECT_EQ(sc.steps[4].ms, 10000);  // the default patience
+    EXPECT_EQ(sc.steps[3].clockStep, -1);
+    EXPECT_EQ(sc.steps[4].clockStep, 3000);
+    EXPECT_TRUE(sc.steps[4].fields.empty());
     EXPECT_EQ(sc.steps[10].wait, 2);
     EXPECT_EQ(sc.steps[10].timeout, 99);
     EXPECT_EQ(sc.steps[3].line, 11);
@@ -82,6 +85,8 @@ TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
         {"raw 33 0g", "bad hex"},
         {"raw 33 abc", "bad hex"},
         {"expect 10 within -1", "bad time"},
+        {"expect 3 clockstep soon within 100", "bad clock step"},
+        {"expect 3 clockstep -5", "bad clock step"},
         {"mark bad/name", "bad name"},
         {"sleep soon", "bad time"},
         {"world ../../etc/passwd", "bad world file"},

@@ -128,6 +128,13 @@ bool ParseStatement(const std::vector<std::string>& w, int line, Scenario* sc, s
             }
             to = n - 2;
         }
+        if (to >= 4 && w[to - 2] == "clockstep") {
+            if (!ParseCount(w[to - 1], &step.clockStep)) {
+                *why = "bad clock step: " + w[to - 1];
+                return false;
+            }
+            to -= 2;
+        }
         if (!ReadFields(w, 2, to, &step.fields, why)) return false;
         sc->steps.push_back(std::move(step));
         return true;

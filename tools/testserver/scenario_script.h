@@ -34,13 +34,16 @@
 //   entry field=value...               message 2 as the built-in answer to the
 //                                      character choice builds it, fields changed
 //   raw <message> <hex...>             a body sent as it is (enciphered, not encoded)
-//   expect <request> [field=value...] [within <ms>]
+//   expect <request> [field=value...] [clockstep <s>] [within <ms>]
 //                                      waits (10 s by default) for the next client
 //                                      request of that id and compares its fields;
 //                                      a miss is logged and listed as a failure.
 //                                      Given the request's sub-code field (sub,
 //                                      code, operation, type, kind), it waits for
-//                                      a request with that sub-code
+//                                      a request with that sub-code; given
+//                                      clockstep, for one whose header time is at
+//                                      least that many seconds past the header
+//                                      time of the request before it
 //   mark <name>                        the control socket's "wait <name>" returns
 //   hold <name>                        waits until the control socket says "release <name>"
 //   sleep <ms>
@@ -85,6 +88,7 @@ struct ScenarioStep {
     std::vector<uint8_t> bytes;          // raw; rekey: the key bytes (or none)
     std::string name;                    // mark/hold
     int ms = 0;                          // expect: within; sleep
+    int clockStep = -1;                  // expect: header seconds past the previous request's (-1: any)
     int wait = 1, timeout = 10;          // zonechange (seconds)
     std::string check, what;             // check: ui/log/once/query and its argument
 };

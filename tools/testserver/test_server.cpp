@@ -84,7 +84,9 @@ struct TestServer::Conn {
     struct Request {
         int id;
         std::vector<uint8_t> record;
+        int64_t clockStep;  // header seconds past the previous request's
     };
+    uint32_t lastSeconds = 0;  // the header time of the last request read
     std::deque<Request> inbox;  // requests not yet taken by an "expect"
     // After a rekey: the key before it, which requests the client sent
     // before it read the new one still use (zone thread; key bytes under
@@ -570,7 +572,8 @@ bool TestServer::RunStep(Conn& conn, const Scenario& sc, const ScenarioStep& ste
             if (!keyName.empty() && f.name == keyName) key = &f;
         auto it = std::find_if(conn.inbox.begin(), conn.inbox.end(), [&](const Conn::Request& r) {
             std::string ignored;
-            return r.id == id && (!key || MatchScenarioField(meta, r.record.data(), static_cast<int>(r.record.size()), *key, &ignored));
+            return r.id == id && (step.clockStep < 0 || r.clockStep >= step.clockStep) &&
+                   (!key || MatchScenarioField(meta, r.record.data(), static_cast<int>(r.record.size()), *key, &ignored));
         });
         if (it == conn.inbox.end()) {
             if (elapsed < static_cast<uint32_t>(step.ms)) return false;
@@ -1006,7 +1009,9 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         TypeMeta meta = ClientMessageMeta(m.id);
         std::vector<uint8_t> record(rec, rec + length);
         if (meta && static_cast<int>(record.size()) < meta.RecordSize()) record.resize(static_cast<size_t>(meta.RecordSize()), 0);
-        conn->inbox.push_back(Conn::Request{m.id, std::move(record)});
+        const int64_t clockStep = static_cast<int64_t>(m.seconds) - conn->lastSeconds;
+        conn->lastSeconds = m.seconds;
+        conn->inbox.push_back(Conn::Request{m.id, std::move(record), clockStep});
         if (conn->inbox.size() > 256) conn->inbox.pop_front();
         if (std::find(quiet.begin(), quiet.end(), static_cast<int>(m.id)) != quiet.end()) continue;
         switch (m.id) {

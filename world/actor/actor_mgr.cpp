@@ -35,7 +35,7 @@ constexpr int kAvatarKindDrop = 202;
 constexpr int kCmonTemplate = 4, kCmonName = 8, kCmonType = 40, kCmonLooks = 44;
 constexpr int kCmonNameWidth = 32;
 constexpr int kNpcText = 4;
-constexpr int kFootmarkCode = 4, kFootmarkLife = 47;
+constexpr int kFootmarkCode = 4, kFootmarkName = 6, kFootmarkNameWidth = 32, kFootmarkLabelShown = 38, kFootmarkLife = 47;
 constexpr int kHairStylePrices = 24, kHairColorPrices = 8;
 constexpr int kExceptEntries = 40, kExceptEntrySize = 364;
 constexpr int kPetGrowLookOffsets = 3;
@@ -501,6 +501,16 @@ int ActorMgr::FootmarkIconLook(const uint8_t* record, int direction) {
 }
 
 int32_t ActorMgr::FootmarkLifeMs(const uint8_t* record) { return record ? RecI32(record, kFootmarkLife) : 0; }
+
+bool ActorMgr::FootmarkLabelShown(const uint8_t* record) { return record && record[kFootmarkLabelShown] != 0; }
+
+std::string ActorMgr::FootmarkLabel(const uint8_t* record) {
+    if (!record) return {};
+    // The label leaves out the first two bytes of the name.
+    char text[kFootmarkNameWidth];
+    ReadText(text, sizeof text, record, kFootmarkName + 2, kFootmarkNameWidth - 2, kFootmarkRecordSize);
+    return text;
+}
 
 const uint8_t* ActorMgr::GetExceptDetail(int index, int n) const {
     if (index < 0 || index >= kExceptDetailCount || n < 1 || n > kExceptEntries) return nullptr;

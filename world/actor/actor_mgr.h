@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gfx/ref_object.h"
@@ -121,6 +122,10 @@ public:
     static int FootmarkIconLook(const uint8_t* record, int direction);
     // Life of a footmark record in ms (+47).
     static int32_t FootmarkLifeMs(const uint8_t* record);
+    // Whether the footmark shows a label (+38), and the label: the record's
+    // name from its third byte, as a terminated copy ("" without a record).
+    static bool FootmarkLabelShown(const uint8_t* record);
+    static std::string FootmarkLabel(const uint8_t* record);
     const uint8_t* GetExceptDetail(int index, int n) const;
     int BuildHairStyleList();
     int BuildHairColorList();

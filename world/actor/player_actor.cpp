@@ -316,6 +316,7 @@ void PlayerActor::OnGatherMessage(const uint8_t* bytes, size_t length) {
 }
 
 void PlayerActor::SetFootmarkEffect(const char* file) { CopyQuiet(footmarkEffect_, file); }
+void PlayerActor::SetFootmarkLabel(const char* text) { CopyQuiet(footmarkLabel_, text); }
 
 void PlayerActor::SetEquipEffects(int count, const uint8_t* entries, size_t length) {
     constexpr size_t kEntry = 15;

@@ -64,6 +64,7 @@ public:
     const char* GetSpouseName() const { return spouseName_; }
     void SetMarriageInfo(int32_t spouseId, int16_t value, const char* name);
     int32_t GetSpouseId() const { return spouseId_; }
+    int16_t GetSpouseValue() const { return spouseValue_; }
     void SetTitleKind(int32_t kind) { titleKind_ = kind; }
     int32_t GetTitleKind() const { return titleKind_; }
     void SetTitleId(int16_t id) { titleId_ = id; }
@@ -154,6 +155,14 @@ public:
         footmarkCountdown_ = ms;
     }
     void SetFootmarkExpiry(int32_t serverSeconds) { footmarkExpiry_ = serverSeconds; }
+    // Whose footmarks these are, and the label shown with them.
+    void SetFootmarkOwner(int32_t actorId) { footmarkOwner_ = actorId; }
+    int32_t GetFootmarkOwner() const { return footmarkOwner_; }
+    void SetFootmarkLabelShown(bool flag) { footmarkLabelShown_ = flag; }
+    bool IsFootmarkLabelShown() const { return footmarkLabelShown_; }
+    // Copies the label (cut to its room, never used as a format).
+    void SetFootmarkLabel(const char* text);
+    const char* GetFootmarkLabel() const { return footmarkLabel_; }
     int32_t GetFootmarkCountdown() const { return footmarkCountdown_; }
     void DropFootmark();
 
@@ -199,6 +208,9 @@ protected:
     int32_t footmarkCountdown_ = 0;
     bool footmarkEffectShown_ = false;
     char footmarkEffect_[kNameSize] = {};
+    int32_t footmarkOwner_ = 0;
+    bool footmarkLabelShown_ = false;
+    char footmarkLabel_[kNameSize] = {};
     uint8_t displayFlags_ = 0;
 };
 

@@ -8,6 +8,9 @@
 #include "gameapi/game_event_dispatch.h"
 #include "gameapi/game_event_world.h"
 #include "gameapi/ui_hook_table.h"
+#include "net/proto/codec.h"
+#include "net/requests/request_writer.h"
+#include "tests/support/test_support.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_hooks.h"
@@ -110,5 +113,23 @@ std::string GameApiTest::Global(const char* name) {
 }
 
 std::string GameApiTest::CurrentScreen() { return GetCurScreenName(); }
+
+void GameApiRequestTest::SetUp() {
+    GameApiTest::SetUp();
+    const std::filesystem::path from = yxtest::GameDir() / "resbin/ov_cs.bin";
+    ASSERT_TRUE(std::filesystem::exists(from)) << "demo content missing: " << from;
+    std::filesystem::create_directories("resbin");
+    std::filesystem::copy_file(from, "resbin/ov_cs.bin", std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(CodecLoad("resbin/ov_cs.bin"), 0);
+    Make();
+    ShowScreen("entry");
+    SetRequestObserver([this](int id, const uint8_t* record) { sent.push_back({id, record[0]}); });
+}
+
+void GameApiRequestTest::TearDown() {
+    SetRequestObserver(nullptr);
+    GameApiTest::TearDown();
+    CodecRelease();
+}
 
 }  // namespace apitest

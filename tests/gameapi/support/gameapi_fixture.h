@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -66,6 +67,17 @@ protected:
 
 private:
     std::filesystem::path old_;
+};
+
+// A case whose script functions send requests: the demo's message
+// descriptions are loaded, the "entry" screen shows, and each request sent
+// is kept as (request id, first record byte).
+class GameApiRequestTest : public GameApiTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::vector<std::pair<int, int>> sent;
 };
 
 }  // namespace apitest

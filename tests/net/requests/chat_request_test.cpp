@@ -6,6 +6,7 @@
 
 #include "net/requests/chat_requests.h"
 #include "tests/net/requests/requests_fixture.h"
+#include "tests/support/link_tag_hook.h"
 #include "ui/widget/ui_hooks.h"
 
 namespace reqtest {
@@ -17,18 +18,7 @@ class ChatRequest : public RequestTest {
 protected:
     void SetUp() override {
         RequestTest::SetUp();
-        // The game's link tag as the tag hook reads it: "/L" up to ';'.
-        SetUiHook(kHookTagParse, [](void* r, WIDGET*) {
-            auto* rec = static_cast<TagRecord*>(r);
-            if (std::strncmp(rec->text, "/L", 2) != 0) return 0;
-            const char* end = std::strchr(rec->text, ';');
-            if (!end) return 0;
-            rec->length = static_cast<int32_t>(end - rec->text + 1);
-            rec->kind = 8;
-            rec->value = 0;
-            rec->text[rec->length] = 0;
-            return 1;
-        });
+        SetUiHook(kHookTagParse, GameLinkTagHook);
     }
     void TearDown() override {
         ClearUiHooks();

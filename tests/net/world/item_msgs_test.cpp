@@ -170,8 +170,9 @@ namespace {
 // Counts what message 1114 hands to the soul-refining modules.
 class SoulModules : public WorldMessageFeatures {
 public:
+    void OnShoeRingRefine(int kind, const uint8_t*, int) override { shoeRing.push_back(kind); }
     void OnSoulRefineModules(const uint8_t* body, int) override { subs.push_back(body[0]); }
-    std::vector<int> subs;
+    std::vector<int> shoeRing, subs;
 };
 }  // namespace
 
@@ -189,6 +190,6 @@ TEST_F(ItemMsgs, EverySoulRefiningResultReachesTheSoulModules) {
         Send(1114, b);
     }
     SetWorldMessageFeatures(nullptr);
+    EXPECT_EQ(modules.shoeRing, (std::vector<int>{1, 4, 5}));
     EXPECT_EQ(modules.subs, (std::vector<int>{1, 4, 5, 5, 5, 6, 0}));
-    EXPECT_EQ(CountInLog("shoe-ring refining not available"), 1);  // logged once
 }

@@ -103,6 +103,7 @@ TEST_F(FeatureRows, EachDroppedCallIsNamedOnceBesideItsModule) {
         {[&] { f.MailSetOptions(body, 2); }, "MailMgr.SetMailOptions skipped: module not available"},
         {[&] { f.OnTitleUpdate(body, 2); }, "TitleMgr.OnTitleUpdate skipped: module not available"},
         {[&] { f.SetTitleLists(body, 2); }, "TitleMgr.SetTitleLists skipped: module not available"},
+        {[&] { f.SetTitleKind(7); }, "TitleMgr.SetTitleKind skipped: module not available"},
         {[&] { f.OnFamilyVote(0, body, 2); }, "FamilyVote.OnVoteResult skipped: module not available"},
         {[&] { f.OnFamilyVote(1, body, 2); }, "FamilyVote.OnVoteInfo skipped: module not available"},
         {[&] { f.SetMasterRegistered(true); }, "BuddyMgr.SetMasterRegistered(1) skipped: module not available"},

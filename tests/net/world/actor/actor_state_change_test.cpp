@@ -11,11 +11,32 @@
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
+#include "net/world/world_message_features.h"
+#include "world/effect/effect_mgr.h"
 #include "world/effect/timed_objects.h"
+#include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/player/main_player.h"
+#include "world/world_features.h"
 
 namespace {
+
+// The title module as code 1008 sees it: which ids are honour titles, and the
+// kinds handed to it.
+class Titles : public WorldMessageFeatures, public WorldFeatures {
+public:
+    Titles() {
+        SetWorldMessageFeatures(this);
+        SetWorldFeatures(this);
+    }
+    ~Titles() override {
+        SetWorldMessageFeatures(nullptr);
+        SetWorldFeatures(nullptr);
+    }
+    bool IsHonorTitle(int titleId) override { return titleId == 501; }
+    void SetTitleKind(int kind) override { kinds.push_back(kind); }
+    std::vector<int> kinds;
+};
 
 namespace aa = actor_appear;
 namespace as = actor_state;
@@ -280,6 +301,136 @@ TEST_F(StateChangeTest, MountingWhileCoRidingClearsTheMountButSetsTheSpeeds) {
     EXPECT_EQ(p->GetMountId(), 0);
     EXPECT_EQ(p->Attrib().GetValue(27), 250);
     EXPECT_EQ(p->Attrib().GetValue(28), 20);
+}
+
+TEST_F(StateChangeTest, AProgressActionTurnsTheActorToWhomItWorksOn) {
+    EnterDemo();
+    PlayerActor* p = Other();
+    Actor* npc = Npc();
+    Actor* wolf = Wolf();
+    ASSERT_TRUE(p && npc && wolf);
+    const struct {
+        int op, kind, percent;
+        Actor* towards;
+        int storedKind, storedPercent;
+    } cases[] = {{1, 7, 0, npc, 7, 100}, {3, 0, 120, wolf, 7, 100}, {3, 0, -4, npc, 7, 0}, {2, 0, 0, wolf, 0, 0}};
+    for (const auto& c : cases) {
+        p->SetDirection(0.0f);
+        Send(StateChange(60001, 1029).U8(kD, c.op).U8(kD + 1, c.kind).U8(kD + 2, c.percent).I32(kD + 3, c.towards->GetId()));
+        const float got = p->GetDirection();
+        p->FaceToActor(*c.towards);
+        EXPECT_NE(p->GetDirection(), 0.0f) << c.op;
+        EXPECT_FLOAT_EQ(got, p->GetDirection()) << c.op;
+        EXPECT_EQ(p->GetProgressKind(), c.storedKind) << c.op;
+        EXPECT_EQ(p->GetProgressPercent(), c.storedPercent) << c.op;
+    }
+    // Unknown ids and the actor itself leave the facing alone.
+    for (int32_t id : {99999, 60001}) {
+        p->SetDirection(90.0f);
+        Send(StateChange(60001, 1029).U8(kD, 1).U8(kD + 1, 2).I32(kD + 3, id));
+        EXPECT_FLOAT_EQ(p->GetDirection(), 90.0f) << id;
+    }
+}
+
+TEST_F(StateChangeTest, AFootmarkTakesItsOwnerAndItsRecordsLabel) {
+    EnterDemo();
+    PlayerActor* p = Other();
+    Send(StateChange(60001, 1047).U8(kD, 1).I32(kD + 1, 70007));
+    EXPECT_EQ(p->GetFootmark(), 1);
+    EXPECT_EQ(p->GetFootmarkOwner(), 70007);
+    EXPECT_TRUE(p->IsFootmarkLabelShown());
+    EXPECT_STREQ(p->GetFootmarkLabel(), "瓣脚印");
+    // A kind the table does not know changes nothing.
+    Send(StateChange(60001, 1047).U8(kD, 9).I32(kD + 1, 80008));
+    EXPECT_EQ(p->GetFootmarkOwner(), 70007);
+    EXPECT_STREQ(p->GetFootmarkLabel(), "瓣脚印");
+}
+
+TEST_F(StateChangeTest, AGlyphBlockIsEightByEightAboveTheActor) {
+    EnterDemo();
+    PlayerActor* p = Other();
+    EffectMgr* fx = data_->effectMgr();
+    ASSERT_TRUE(p && fx);
+    Rec r = StateChange(60001, 1034);
+    // Corners and the centre hold glyphs; 0 and 4 place nothing.
+    r.U8(kD + 2, 1).U8(kD + 2 + 7, 2).U8(kD + 2 + 27, 3).U8(kD + 2 + 56, 1).U8(kD + 2 + 63, 2).U8(kD + 2 + 30, 4);
+    fx->ClearObjects();
+    Send(r);
+    ASSERT_EQ(fx->CountObjects(), 5);
+    const TimedSceneObject* first = fx->GetObject(0);
+    const TimedSceneObject* last = fx->GetObject(4);
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(last->x - first->x, 7 * 28);
+    EXPECT_EQ(last->y - first->y, 7 * 28);
+    EXPECT_EQ(CountInLog("effect pattern of size"), 0);
+}
+
+TEST_F(StateChangeTest, AHeadIconWaitsWhileTheMarriageStandsAtState16) {
+    EnterDemo();
+    CMainPlayer* me = data_->mainPlayer();
+    Actor* npc = Npc();
+    EffectMgr* fx = data_->effectMgr();
+    ASSERT_TRUE(me && npc && fx);
+    auto shown = [&] {
+        for (int i = 0; i < EffectMgr::kBubbles; ++i)
+            if (fx->GetBubble(i).actorId == npc->GetId()) return true;
+        return false;
+    };
+    const struct {
+        int16_t state;
+        bool shows;
+    } cases[] = {{16, false}, {15, true}};
+    for (const auto& c : cases) {
+        me->SetMarriageInfo(60001, c.state, "伴侣");
+        Send(StateChange(30001, 1011).I16(kD, 3).Text(kD + 2, "你好"));
+        EXPECT_EQ(shown(), c.shows) << c.state;
+    }
+}
+
+TEST_F(StateChangeTest, ATitleKindReachesTheTitleModuleHonourTitlesAsKind7) {
+    EnterDemo();
+    Titles titles;
+    PlayerActor* p = Other();
+    ASSERT_TRUE(p && Wolf());
+    const struct {
+        int32_t actor;
+        int titleId, kind, handed;
+    } cases[] = {{60001, 501, 4, 7}, {60001, 502, 4, 4}, {60001, 501, 3, 3}, {40001, 501, 4, 7}};
+    for (const auto& c : cases) {
+        titles.kinds.clear();
+        Send(StateChange(c.actor, 1008).Text(kD, "英雄").I16(kD + 64, c.titleId).U8(kD + 66, c.kind));
+        EXPECT_EQ(titles.kinds, std::vector<int>{c.handed}) << c.actor << " " << c.titleId << " " << c.kind;
+        // The actor itself keeps the kind it was sent.
+        if (c.actor == 60001) {
+            EXPECT_EQ(p->GetTitleKind(), c.kind) << c.titleId;
+        }
+    }
+}
+
+TEST_F(StateChangeTest, AnotherPlayersLevelUpGivesItsTitleTheAdvancedProfessionWord) {
+    EnterDemo();
+    PlayerActor* p = Other();
+    const std::string word = GetProfessionName(6, 1), advanced = GetProfessionName(6, 101);
+    ASSERT_FALSE(word.empty());
+    ASSERT_NE(word, advanced);
+    const struct {
+        int profession, oldLevel, newLevel;
+        std::string title, shown;
+        int titleId;
+    } cases[] = {
+        {6, 40, 41, word + "之光", advanced + "之光", 0},
+        {6, 41, 41, word + "之光", word + "之光", 12},   // the level did not change
+        {3, 40, 41, word + "之光", word + "之光", 12},   // not an advancing profession
+        {6, 40, 41, "英雄", "英雄", 0},                  // no word: the title is set again
+    };
+    for (const auto& c : cases) {
+        p->SetProfession(c.profession);
+        p->SetTitleId(12);
+        p->SetTitleName(c.title.c_str());
+        Send(StateChange(60001, 1002).I32(kD, c.oldLevel).I32(kD + 4, c.newLevel));
+        EXPECT_EQ(p->GetTitleName(), c.shown) << c.profession << " " << c.oldLevel << " " << c.title;
+        EXPECT_EQ(p->GetTitleId(), c.titleId) << c.profession << " " << c.oldLevel << " " << c.title;
+    }
 }
 
 }  // namespace
