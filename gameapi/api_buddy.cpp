@@ -35,10 +35,6 @@ constexpr size_t kNeatNameMax = 63;
 // The messenger number whose profile was asked for last.
 int32_t g_requestedProfile = 0;
 
-bool Agree(lua_State* L, int index) {
-    return lua_isboolean(L, index) ? lua_toboolean(L, index) != 0 : ApiArgInt(L, index) != 0;
-}
-
 uint32_t LoginAccount() {
     std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
     return GetLoginAccountInfo().account();
@@ -60,12 +56,12 @@ int LuaGmBuddyReqRemove(lua_State* L) {
 int LuaAcceptGmBuddyReq(lua_State* L) {
     if (!g_pGameData) return 0;
     const QueuedMsg* m = g_pGameData->GetMsgQueue(kBuddyRequestEvent).Current();
-    if (m && m->eventId == kBuddyRequestEvent) CmdGmBuddyRequest(m->sender, Agree(L, 1) ? kSubAccept : kSubRefuse, nullptr);
+    if (m && m->eventId == kBuddyRequestEvent) CmdGmBuddyRequest(m->sender, ApiArgAnswer(L, 1) ? kSubAccept : kSubRefuse, nullptr);
     return 0;
 }
 
 int LuaGmBuddySetFlag(lua_State* L) {
-    CmdGmBuddySetFlag(Agree(L, 1), Agree(L, 2));
+    CmdGmBuddySetFlag(ApiArgAnswer(L, 1), ApiArgAnswer(L, 2));
     return 0;
 }
 

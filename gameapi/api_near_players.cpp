@@ -61,7 +61,7 @@ int32_t SortValue(const NearPlayer& p, int key) {
 int LuaUpdateNearPlayers(lua_State* L) {
     NearList& list = List();
     list.players.clear();
-    CMainPlayer* me = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
+    CMainPlayer* me = ApiMainPlayer();
     ActorMgr* actors = g_pGameData ? g_pGameData->actorMgr() : nullptr;
     if (me && actors) {
         std::vector<Actor*> near;

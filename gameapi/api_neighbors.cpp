@@ -36,7 +36,7 @@ bool Listed(const std::string& list, const char* name) {
 int LuaGetNeighborList(lua_State* L) {
     const std::string list = ApiArgTextOr(L, 1);
     std::vector<Actor*> near;
-    const CMainPlayer* p = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
+    const CMainPlayer* p = ApiMainPlayer();
     if (p && g_pActorMgr) g_pActorMgr->CollectNearbyPlayers(near, p->GetPosition(), kNeighborRange, true);
     ApiPushInt(L, static_cast<int64_t>(near.size()));
     lua_createtable(L, static_cast<int>(near.size()), 0);
@@ -55,6 +55,6 @@ int LuaGetNeighborList(lua_State* L) {
 // The player keeps one covenant record, its own or its team's: every form of
 // the question asks whether it is there.
 int LuaHasTeamConvenant(lua_State* L) {
-    const CMainPlayer* p = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
+    const CMainPlayer* p = ApiMainPlayer();
     return ApiPushInt(L, p && p->GetCovenant() ? 1 : 0);
 }

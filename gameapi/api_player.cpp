@@ -34,8 +34,6 @@ constexpr int kMallBasket = 34;
 constexpr int kCarriedMoney = -1;
 constexpr int kRefusalLine = 1307;
 
-CMainPlayer* Player() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
-
 int64_t ContainerWeight(int index) {
     const CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(index) : nullptr;
     return c ? c->GetTotalWeight() : 0;
@@ -56,7 +54,7 @@ int LuaEffectMoveTo(lua_State*) { return 0; }
 // The pose request carries the player's position; the sprite has no
 // separate active switch here, its action follows the server's answer.
 int LuaDoAction(lua_State* L) {
-    if (Player()) CmdDoAction(ApiArgInt(L, 1));
+    if (ApiMainPlayer()) CmdDoAction(ApiArgInt(L, 1));
     return 0;
 }
 
@@ -71,17 +69,17 @@ int LuaAutoRevive(lua_State*) {
 }
 
 int LuaGetRPGAttrib(lua_State* L) {
-    const CMainPlayer* p = Player();
+    const CMainPlayer* p = ApiMainPlayer();
     return ApiPushInt(L, p ? p->Attrib().GetValue(ApiArgInt(L, 1)) : 0);
 }
 
 int LuaSetRPGAttrib(lua_State* L) {
-    if (CMainPlayer* p = Player()) p->Attrib().SetValue(ApiArgInt(L, 1), ApiArgInt(L, 2));
+    if (CMainPlayer* p = ApiMainPlayer()) p->Attrib().SetValue(ApiArgInt(L, 1), ApiArgInt(L, 2));
     return 0;
 }
 
 int LuaPlayEffect(lua_State* L) {
-    CMainPlayer* p = Player();
+    CMainPlayer* p = ApiMainPlayer();
     EffectMgr* fx = g_pGameData ? g_pGameData->effectMgr() : nullptr;
     const char* file = ApiArgText(L, 1);
     Actor* at = p;
@@ -108,7 +106,7 @@ int LuaPlayUISound(lua_State*) {
 int LuaGetAtkPreTime(lua_State* L) { return ApiPushInt(L, 0); }
 
 int LuaWalkTo(lua_State* L) {
-    CMainPlayer* p = Player();
+    CMainPlayer* p = ApiMainPlayer();
     if (p && ApiArgCount(L) == 2) p->MoveTo(nullptr, ApiArgInt(L, 1), ApiArgInt(L, 2), 0);
     return 0;
 }
@@ -121,7 +119,7 @@ int LuaGetMoney(lua_State* L) {
 }
 
 int LuaGetMaxWeight(lua_State* L) {
-    const CMainPlayer* p = Player();
+    const CMainPlayer* p = ApiMainPlayer();
     return ApiPushInt(L, p ? p->Attrib().GetValue(kAttribLoadLimit) : 0);
 }
 
@@ -135,23 +133,23 @@ int LuaGetRackPackWeight(lua_State* L) { return ApiPushInt(L, ContainerWeight(kM
 int LuaGetWeightAfterRackShop(lua_State* L) { return ApiPushInt(L, BagsWeight() + ContainerWeight(kMallBasket)); }
 
 int LuaGetLostCtrlFlag(lua_State* L) {
-    const CMainPlayer* p = Player();
+    const CMainPlayer* p = ApiMainPlayer();
     return ApiPushInt(L, p && p->HasLostControl() ? 1 : 0);
 }
 
 int LuaIsPlayerLive(lua_State* L) {
-    const CMainPlayer* p = Player();
+    const CMainPlayer* p = ApiMainPlayer();
     return ApiPushBool(L, p && p->GetLifeState() == kLifeAlive);
 }
 
 int LuaGetPlayerProf(lua_State* L) {
-    const CMainPlayer* p = Player();
+    const CMainPlayer* p = ApiMainPlayer();
     return ApiPushInt(L, p ? p->GetProfession() : 0);
 }
 
 int LuaGetActorTypeByName(lua_State* L) {
     const char* name = ApiArgTextOr(L, 1);
-    const CMainPlayer* p = Player();
+    const CMainPlayer* p = ApiMainPlayer();
     if (!g_pActorMgr || !*name) return ApiPushInt(L, -1);
     // The main player is never the answer, even when another actor shares
     // nothing but the name with it.
@@ -163,7 +161,7 @@ int LuaGetActorTypeByName(lua_State* L) {
 }
 
 int LuaSelectPlayerByName(lua_State* L) {
-    CMainPlayer* p = Player();
+    CMainPlayer* p = ApiMainPlayer();
     const char* name = ApiArgTextOr(L, 1);
     if (!p || !*name) return 0;
     if (std::strcmp(name, p->GetName()) == 0) {
@@ -188,7 +186,7 @@ int LuaChangePlayerFigure(lua_State* L) {
 // Whether the page may offer the player's actions now. A spectator of an
 // arena room may not; the wedding procession is not kept by this client.
 int LuaCheckUIRight(lua_State* L) {
-    if (!Player()) return ApiPushInt(L, 0);
+    if (!ApiMainPlayer()) return ApiPushInt(L, 0);
     WorldFeatures& f = Features();
     if (f.IsInArenaRoom() && f.IsArenaWatching()) {
         WorldNotices().PostChatMsg(kRefusalLine, "对不起，您当前的所处的状态无法进行此操作!");

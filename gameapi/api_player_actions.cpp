@@ -29,8 +29,6 @@ constexpr int32_t kActSearchEnemy = 5;
 constexpr int kPkModes = 6;  // 0..5
 constexpr int kOutfitSet = 40, kOutfitSlots = 11, kOutfitRecordBytes = 40;
 
-CMainPlayer* Player() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
-
 // The item id worn in a slot of the active equipment set, 0 when none.
 int32_t Worn(int slot) {
     const CItemContainer* set = g_pItemMgr ? g_pItemMgr->GetActiveEquipContainer() : nullptr;
@@ -41,29 +39,29 @@ int32_t Worn(int slot) {
 }  // namespace
 
 int LuaDoDlgLockPlayer(lua_State* L) {
-    if (CMainPlayer* p = Player()) p->ChangeAction(ApiArgInt(L, 1) != 0 ? kActDialogLock : 0, true);
+    if (CMainPlayer* p = ApiMainPlayer()) p->ChangeAction(ApiArgInt(L, 1) != 0 ? kActDialogLock : 0, true);
     return 0;
 }
 
 int LuaToggleAutoWalk(lua_State*) {
-    if (CMainPlayer* p = Player()) p->ToggleAutoWalk();
+    if (CMainPlayer* p = ApiMainPlayer()) p->ToggleAutoWalk();
     return 0;
 }
 
 int LuaToggleSearchEnemy(lua_State*) {
-    CMainPlayer* p = Player();
+    CMainPlayer* p = ApiMainPlayer();
     if (!p) return 0;
     p->ChangeAction(p->GetActionState() == kActSearchEnemy ? 0 : kActSearchEnemy, true);
     return 0;
 }
 
 int LuaMissionSit(lua_State*) {
-    if (CMainPlayer* p = Player()) p->ToggleSit();
+    if (CMainPlayer* p = ApiMainPlayer()) p->ToggleSit();
     return 0;
 }
 
 int LuaGetPetMasterStatus(lua_State* L) {
-    CMainPlayer* p = Player();
+    CMainPlayer* p = ApiMainPlayer();
     return ApiPushInt(L, p && p->ServiceTimers().IsRunning(CServiceTimers::kPetButler) ? 1 : 0);
 }
 
@@ -78,7 +76,7 @@ int LuaChangeWearsOneKey(lua_State*) {
 }
 
 int LuaSetShowBigAvatar(lua_State*) {
-    CMainPlayer* p = Player();
+    CMainPlayer* p = ApiMainPlayer();
     if (!p) return 0;
     CmdSetShowBigAvatar(1);
     p->ToggleBigAvatar(0, Worn(1), Worn(7), Worn(9));
@@ -127,7 +125,7 @@ int LuaSetChgWearsOneKey(lua_State*) {
 }
 
 int LuaMissionPick(lua_State*) {
-    CMainPlayer* p = Player();
+    CMainPlayer* p = ApiMainPlayer();
     if (!p) return 0;
     Actor* drop = g_pActorMgr ? g_pActorMgr->FindNearest(p->GetPosition(), kActorDrop, nullptr) : nullptr;
     if (!drop) {

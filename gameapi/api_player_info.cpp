@@ -23,7 +23,7 @@ bool Is(const char* key, const char* name) { return std::strcmp(key, name) == 0;
 
 int PlayerIndex(lua_State* L) {
     const char* key = lua_tostring(L, 2);
-    const CMainPlayer* p = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
+    const CMainPlayer* p = ApiMainPlayer();
     if (!key) return ApiPushInt(L, 0);
     const bool text = Is(key, "name") || Is(key, "family") || Is(key, "title");
     if (!p) return text ? ApiPushText(L, "") : ApiPushInt(L, 0);

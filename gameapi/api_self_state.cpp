@@ -15,15 +15,13 @@ namespace {
 
 constexpr uint8_t kWingHidden = 1;  // bit 0 of the display flags
 
-CMainPlayer* Player() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
-
 int PushSoulHidden(lua_State* L, SoulKind kind) {
-    CMainPlayer* p = Player();
+    CMainPlayer* p = ApiMainPlayer();
     return ApiPushInt(L, p && p->Soul(kind).hidden ? 1 : 0);
 }
 
 void SetSoul(int32_t v, SoulKind kind, void (Actor::*hide)(bool), void (*send)(int32_t), bool sendValue) {
-    CMainPlayer* p = Player();
+    CMainPlayer* p = ApiMainPlayer();
     if (!p) return;
     const bool hidden = v != 0;
     if (hidden != p->Soul(kind).hidden) send(sendValue ? v : (v == 1 ? 1 : 0));
@@ -33,7 +31,7 @@ void SetSoul(int32_t v, SoulKind kind, void (Actor::*hide)(bool), void (*send)(i
 }  // namespace
 
 int LuaGetSelfName(lua_State* L) {
-    const CMainPlayer* p = Player();
+    const CMainPlayer* p = ApiMainPlayer();
     return ApiPushText(L, p ? p->GetName() : "");
 }
 
@@ -75,12 +73,12 @@ int LuaSetSelfFaceSoul(lua_State* L) {
 }
 
 int LuaIsShowFlyWing(lua_State* L) {
-    const CMainPlayer* p = Player();
+    const CMainPlayer* p = ApiMainPlayer();
     return ApiPushInt(L, p && (p->DisplayFlags() & kWingHidden) == 0 ? 1 : 0);
 }
 
 int LuaShowFlyWing(lua_State* L) {
-    CMainPlayer* p = Player();
+    CMainPlayer* p = ApiMainPlayer();
     if (!p) return 0;
     uint8_t flags = p->DisplayFlags();
     if (ApiArgInt(L, 1) != 0)

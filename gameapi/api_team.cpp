@@ -37,8 +37,6 @@ enum MenuType : int {
 constexpr uint32_t kTeamJoinRequestEvent = 1234;
 constexpr uint32_t kTeamInvitationEvent = 1235;
 
-CMainPlayer* Me() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
-
 PlayerActor* PlayerInView(const char* name) {
     if (!name || !*name || !g_pActorMgr) return nullptr;
     Actor* a = g_pActorMgr->FindActorByName(name, kActorPlayer);
@@ -46,10 +44,6 @@ PlayerActor* PlayerInView(const char* name) {
 }
 
 // An answer argument: a boolean, or a number where 0 is no.
-bool Agree(lua_State* L, int index) {
-    return lua_isboolean(L, index) ? lua_toboolean(L, index) != 0 : ApiArgInt(L, index) != 0;
-}
-
 // The waiting request the player is answering, when it is of that event.
 const QueuedMsg* CurrentRequest(uint32_t eventId) {
     if (!g_pGameData) return nullptr;
@@ -64,7 +58,7 @@ int32_t g_covenantMode = 0;
 int32_t GetTeamCovenantMode() { return g_covenantMode; }
 
 int LuaTeamGetInfo(lua_State* L) {
-    CMainPlayer* me = Me();
+    CMainPlayer* me = ApiMainPlayer();
     const PlayerActor* who = PlayerInView(ApiArgTextOr(L, 1, ""));
     if (!who) who = me;
     const PlayerTeam* team = who ? who->GetTeam() : nullptr;
@@ -88,7 +82,7 @@ int LuaTeamGetInfo(lua_State* L) {
 }
 
 int LuaGetTeamMenuType(lua_State* L) {
-    CMainPlayer* me = Me();
+    CMainPlayer* me = ApiMainPlayer();
     if (!me) return ApiPushInt(L, kMenuNone);
     // In an arena room only a spectator's menu has an entry.
     if (Features().IsInArenaRoom()) return ApiPushInt(L, Features().IsArenaWatching() ? kMenuSpectator : kMenuNone);
@@ -124,12 +118,12 @@ int LuaTeamInvite(lua_State* L) {
 }
 
 int LuaTeamAcceptInvite(lua_State* L) {
-    if (const QueuedMsg* m = CurrentRequest(kTeamInvitationEvent)) CmdTeamInviteReply(m->sender, Agree(L, 1));
+    if (const QueuedMsg* m = CurrentRequest(kTeamInvitationEvent)) CmdTeamInviteReply(m->sender, ApiArgAnswer(L, 1));
     return 0;
 }
 
 int LuaTeamAcceptJoin(lua_State* L) {
-    if (const QueuedMsg* m = CurrentRequest(kTeamJoinRequestEvent)) CmdTeamAcceptJoin(m->sender, Agree(L, 1));
+    if (const QueuedMsg* m = CurrentRequest(kTeamJoinRequestEvent)) CmdTeamAcceptJoin(m->sender, ApiArgAnswer(L, 1));
     return 0;
 }
 
@@ -139,7 +133,7 @@ int LuaTeamKickout(lua_State* L) {
 }
 
 int LuaTeamChangePos(lua_State* L) {
-    CMainPlayer* me = Me();
+    CMainPlayer* me = ApiMainPlayer();
     const char* name = ApiArgTextOr(L, 1, "");
     const PlayerActor* p = PlayerInView(name);
     if (!me || !p || !me->IsTeamMember(name)) {
@@ -152,7 +146,7 @@ int LuaTeamChangePos(lua_State* L) {
 }
 
 int LuaTeamLeave(lua_State*) {
-    const CMainPlayer* me = Me();
+    const CMainPlayer* me = ApiMainPlayer();
     const PlayerTeam* team = me ? me->GetTeam() : nullptr;
     CmdTeamLeave(team ? team->Count() : 0);
     return 0;
@@ -164,7 +158,7 @@ int LuaTeamDismiss(lua_State*) {
 }
 
 int LuaTeamFollow(lua_State*) {
-    const CMainPlayer* me = Me();
+    const CMainPlayer* me = ApiMainPlayer();
     if (me && me->GetStallState() == kStallOpen) {
         ShowSysMsgText("开店或者打工状态不能跟随玩家");
         return 0;

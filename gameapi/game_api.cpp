@@ -6,6 +6,7 @@
 #include "gameapi/secu_lock_api.h"
 
 #include "ui/script/script_host.h"
+#include "world/game_data.h"
 
 void RegisterGameApiTable(ScriptHost& host) {
     int count = 0;
@@ -37,6 +38,12 @@ const char* ApiArgTextOr(lua_State* L, int index, const char* fallback) {
 bool ApiArgNumberFlag(lua_State* L, int index) { return ApiArgInt(L, index) != 0; }
 
 bool ApiArgBool(lua_State* L, int index) { return lua_toboolean(L, index) != 0; }
+
+bool ApiArgAnswer(lua_State* L, int index) {
+    return lua_isboolean(L, index) ? lua_toboolean(L, index) != 0 : ApiArgInt(L, index) != 0;
+}
+
+CMainPlayer* ApiMainPlayer() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
 
 int ApiArgCount(lua_State* L) { return lua_gettop(L); }
 

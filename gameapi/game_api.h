@@ -10,6 +10,7 @@
 struct lua_State;
 typedef int (*lua_CFunction)(lua_State* L);
 class ScriptHost;
+class CMainPlayer;
 
 struct GameApiEntry {
     const char* name;
@@ -33,6 +34,8 @@ const char* ApiArgTextOr(lua_State* L, int index, const char* fallback = "");
 bool ApiArgNumberFlag(lua_State* L, int index);
 // Yes/no read as a Lua truth value (only nil and false are no; 0 is yes).
 bool ApiArgBool(lua_State* L, int index);
+// An answer as the pages give it: a Lua boolean, else a number (non-zero yes).
+bool ApiArgAnswer(lua_State* L, int index);
 int ApiArgCount(lua_State* L);
 
 // ---- results ----
@@ -41,3 +44,6 @@ int ApiPushNumber(lua_State* L, double value);
 int ApiPushText(lua_State* L, const char* text);  // null pushes ""
 int ApiPushText(lua_State* L, const std::string& text);
 int ApiPushBool(lua_State* L, bool value);  // a Lua boolean
+
+// The main player of the running game data; null before one enters a map.
+CMainPlayer* ApiMainPlayer();
