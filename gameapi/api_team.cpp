@@ -43,7 +43,6 @@ PlayerActor* PlayerInView(const char* name) {
     return a && a->IsPlayer() ? static_cast<PlayerActor*>(a) : nullptr;
 }
 
-// An answer argument: a boolean, or a number where 0 is no.
 // The waiting request the player is answering, when it is of that event.
 const QueuedMsg* CurrentRequest(uint32_t eventId) {
     if (!g_pGameData) return nullptr;
