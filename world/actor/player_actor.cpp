@@ -316,7 +316,15 @@ void PlayerActor::OnGatherMessage(const uint8_t* bytes, size_t length) {
 }
 
 void PlayerActor::SetFootmarkEffect(const char* file) { CopyQuiet(footmarkEffect_, file); }
-void PlayerActor::SetFootmarkLabel(const char* text) { CopyQuiet(footmarkLabel_, text); }
+
+void PlayerActor::SetFootmarkInterval(int32_t ms) {
+    constexpr int32_t kFloorMs = 100;
+    if (ms < kFloorMs) {
+        LogError("footmark interval of %d ms raised to %d ms", ms, kFloorMs);
+        ms = kFloorMs;
+    }
+    footmarkInterval_ = footmarkCountdown_ = ms;
+}
 
 void PlayerActor::SetEquipEffects(int count, const uint8_t* entries, size_t length) {
     constexpr size_t kEntry = 15;
