@@ -96,7 +96,7 @@ bool WorldMessageFeatures::IsQuestionActive() {
 }
 void WorldMessageFeatures::AbortQuestion() { NotAvailable("Quiz", "AbortQuestion"); }
 bool WorldMessageFeatures::HasFamilyHouseRevive() {
-    NotAvailable("FamilyMgr", "HasFamilyHouseRevive");
+    NotAvailable("FamilyHouse", "HasHouseRevive");
     return false;
 }
 void WorldMessageFeatures::MailSetOptions(const uint8_t*, int) { NotAvailable("MailMgr", "SetMailOptions"); }

@@ -316,6 +316,9 @@ void ActorMgr::DeleteActor(int32_t id) {
 }
 
 void ActorMgr::RemoveAll(bool now) {
+    // The player kept through this rides with nobody that goes: its sprite
+    // must not keep theirs.
+    if (PlayerActor* mp = World().mainPlayer) mp->EndSharedRides();
     if (now) {
         actors_.clear();
         deferred_.clear();

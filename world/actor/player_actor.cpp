@@ -259,6 +259,15 @@ bool PlayerActor::IsTeamLeader() const { return team_ && team_->IsLeader(name_);
 
 bool PlayerActor::IsTeamMember(const char* memberName) const { return team_ && team_->HasMember(memberName); }
 
+void PlayerActor::EndSharedRides() {
+    riders_.clear();
+    coRiderId_ = 0;
+    if (!sprite_) return;
+    sprite_->linked = nullptr;
+    const std::map<int, AvatarSprite*> children = sprite_->GetChildren();
+    for (const auto& entry : children) sprite_->DetachChild(entry.first);
+}
+
 int32_t PlayerActor::GetRiderSeat(int32_t id) const {
     auto it = riders_.find(id);
     return it == riders_.end() ? 0 : it->second;

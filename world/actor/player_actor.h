@@ -113,6 +113,9 @@ public:
     bool IsRider(int32_t id) const { return riders_.count(id) != 0; }
     void RemoveRider(int32_t id) { riders_.erase(id); }
     void ClearRiders() { riders_.clear(); }
+    // Nobody rides with this player any more: no riders on its seats, no
+    // co-rider, no sprite of another drawn with its own.
+    void EndSharedRides();
     int32_t GetRiderSeat(int32_t id) const;
     const std::map<int32_t, int32_t>& Riders() const { return riders_; }
 

@@ -116,7 +116,7 @@ TEST_F(FeatureRows, EachDroppedCallIsNamedOnceBesideItsModule) {
         {[&] { EXPECT_FALSE(f.IsInPWorld()); }, "PWorldMgr.IsInPWorld skipped: module not available"},
         {[&] { EXPECT_FALSE(f.IsQuestionActive()); }, "Quiz.IsQuestionActive skipped: module not available"},
         {[&] { f.AbortQuestion(); }, "Quiz.AbortQuestion skipped: module not available"},
-        {[&] { EXPECT_FALSE(f.HasFamilyHouseRevive()); }, "FamilyMgr.HasFamilyHouseRevive skipped: module not available"},
+        {[&] { EXPECT_FALSE(f.HasFamilyHouseRevive()); }, "FamilyHouse.HasHouseRevive skipped: module not available"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Count(c.line), 0) << c.line;

@@ -17,6 +17,7 @@
 #include "gfx/avatar_sprite.h"
 #include "gfx/effect.h"
 #include "gfx/frame_clock.h"
+#include "gfx/path/path_finder.h"
 #include "gfx/scene.h"
 #include "tests/ui/widget/support/golden_compare.h"
 #include "world/actor/actor_kinds.h"

@@ -273,6 +273,32 @@ TEST_F(RideTest, ATwoPersonPassengerKeepsTheDriversRideActionAndItsPose) {
     EXPECT_EQ(RideEvents(), (Events{"258:1", "258:2", "258:0"}));
 }
 
+TEST_F(RideTest, ARiderThatGoesLeavesNoSpriteOnAnySeat) {
+    PlayerActor* driver = Player(kDriver, "车夫");
+    PlayerActor* rider = Player(kRider, "乘客");
+    AvatarSprite* ds = driver->GetSprite();
+    driver->AddRider(kRider, 1);
+    ds->AttachChild(rider->GetSprite(), 1);
+    rider->HandleEvent(4, 0, 0);  // out of view
+    EXPECT_FALSE(driver->IsRider(kRider));
+    EXPECT_TRUE(ds->GetChildren().empty());
+}
+
+TEST_F(RideTest, LeavingTheMapEndsTheMainPlayersSharedRides) {
+    Player(kRider, "乘客");
+    Player(kDriver, "车夫");
+    AvatarSprite* ms = mp_->GetSprite();
+    Send(Shared(kMain, 1, 3, kMain, kRider, kBus));
+    mp_->SetCoRiderId(kDriver);
+    ms->linked = g_pActorMgr->FindActor(kDriver)->GetSprite();
+    ASSERT_FALSE(ms->GetChildren().empty());
+    g_pActorMgr->RemoveAll(false);
+    EXPECT_TRUE(ms->GetChildren().empty());
+    EXPECT_EQ(ms->linked, nullptr);
+    EXPECT_TRUE(mp_->Riders().empty());
+    EXPECT_EQ(mp_->GetCoRiderId(), 0);
+}
+
 // ---- the transformation of state 39 over equipment changes ----
 
 TEST_F(RideTest, TheTransformationOfState39StaysOverEquipmentChanges) {
