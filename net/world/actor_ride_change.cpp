@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/byte_reader.h"
+#include "core/log.h"
 #include "gfx/avatar_sprite.h"
 #include "net/world/actor_look_change.h"
 #include "world/actor/actor.h"
@@ -25,6 +26,28 @@ int32_t I32(const uint8_t* p) { return bytes::LoadLeI32(p); }
 bool HasState(Actor& a, int s) { return a.States().HasState(s); }
 PlayerActor* AsPlayer(Actor* a) { return a && a->IsPlayer() ? static_cast<PlayerActor*>(a) : nullptr; }
 
+void ClearChildren(AvatarSprite& s) {
+    const std::map<int, AvatarSprite*> children = s.GetChildren();
+    for (const auto& entry : children) s.DetachChild(entry.first);
+}
+
+// A rider sits on a seat of the sprite that carries it and carries nobody
+// itself: the sprites are drawn through each other, so a sprite on its own
+// seat or two sprites on each other's would never end.
+void Seat(AvatarSprite& carrier, AvatarSprite& rider, int key) {
+    if (&rider == &carrier) return;
+    ClearChildren(rider);
+    if (rider.linked == &carrier) rider.linked = nullptr;
+    carrier.AttachChild(&rider, key);
+}
+
+// The same for the passenger drawn with a two-person mount's driver.
+void Link(AvatarSprite& driver, AvatarSprite* passenger) {
+    if (passenger == &driver) return;
+    if (passenger && passenger->linked == &driver) passenger->linked = nullptr;
+    driver.linked = passenger;
+}
+
 // The seat children of one sprite move to another under the same keys, each
 // standing free of the ride's fixed action.
 void MoveChildren(AvatarSprite& from, AvatarSprite& to) {
@@ -32,15 +55,10 @@ void MoveChildren(AvatarSprite& from, AvatarSprite& to) {
     for (const auto& [key, child] : children) {
         from.DetachChild(key);
         if (!child || child == &to) continue;
-        to.AttachChild(child, key);
+        Seat(to, *child, key);
         child->fixedAction = 0;
         child->SetAction(0);
     }
-}
-
-void ClearChildren(AvatarSprite& s) {
-    const std::map<int, AvatarSprite*> children = s.GetChildren();
-    for (const auto& entry : children) s.DetachChild(entry.first);
 }
 
 // A rider set down from a seat: shown, on foot, standing, free of the ride.
@@ -69,7 +87,7 @@ void BoardMultiRider(const SharedRide& r, CMainPlayer& mp, Actor* driver, Actor*
         if (!passenger) return;
         mp.AddRider(r.passengerId, r.seat);
         AvatarSprite* ps = passenger->GetSprite();
-        if (ms && ps) ms->AttachChild(ps, r.seat);
+        if (ms && ps) Seat(*ms, *ps, r.seat);
         CheckSuitPairLook(1, *passenger);
         passenger->SetShown(false);
         if (ps) {
@@ -228,7 +246,7 @@ void BoardTwoPerson(const SharedRide& r, CMainPlayer& mp, Actor* driver, Actor* 
         if (!passenger) return;
         mp.SetCoRiderId(r.passengerId);
         AvatarSprite* ps = passenger->GetSprite();
-        if (ms) ms->linked = ps;
+        if (ms) Link(*ms, ps);
         CheckSuitPairLook(1, *passenger);
         passenger->SetShown(false);
         if (ps) {
@@ -259,7 +277,7 @@ void BoardTwoPerson(const SharedRide& r, CMainPlayer& mp, Actor* driver, Actor* 
             ds->frontSeat = true;
             ds->sharedRide = true;
             if (ms) {
-                ms->linked = ds;
+                Link(*ms, ds);
                 ms->SetAction(ds->templateAction);
             }
         }
@@ -413,6 +431,10 @@ void SharedMount(Actor& a, const uint8_t* d, CMainPlayer* mp) {
     Actor* driver = g_pActorMgr->FindActor(r.driverId);
     Actor* passenger = g_pActorMgr->FindActor(r.passengerId);
     const bool multi = IsMultiRiderMount(r.mountId);
+    if (r.op == 1 && r.driverId == r.passengerId) {
+        LogError("shared mount: actor %d would carry itself; ignored", r.driverId);
+        return;
+    }
     if (r.op == 1) {
         // Boarding changes nothing for the main player unless it takes part.
         if (mp->GetId() != r.driverId && mp->GetId() != r.passengerId) return;

@@ -299,6 +299,31 @@ TEST_F(RideTest, LeavingTheMapEndsTheMainPlayersSharedRides) {
     EXPECT_EQ(mp_->GetCoRiderId(), 0);
 }
 
+TEST_F(RideTest, NoSpriteEndsUpCarryingItselfOrItsCarrier) {
+    PlayerActor* rider = Player(kRider, "乘客");
+    AvatarSprite* ms = mp_->GetSprite();
+    AvatarSprite* rs = rider->GetSprite();
+    // The main player named as its own passenger: refused, nothing linked or seated.
+    for (int32_t mount : {kBus, kTandem}) {
+        Send(Shared(kMain, 1, 1, kMain, kMain, mount));
+        EXPECT_EQ(ms->linked, nullptr) << mount;
+        EXPECT_TRUE(ms->GetChildren().empty()) << mount;
+    }
+    EXPECT_EQ(CountInLog("shared mount: actor 20001 would carry itself; ignored"), 1);
+    // A rider that still carried or was linked to the main player carries nothing once seated.
+    rs->AttachChild(ms, 0);
+    rs->linked = ms;
+    Send(Shared(kMain, 1, 2, kMain, kRider, kBus));
+    EXPECT_EQ(ms->GetChildren().at(2), rs);
+    EXPECT_TRUE(rs->GetChildren().empty());
+    EXPECT_EQ(rs->linked, nullptr);
+    Send(Shared(kRider, 2, 2, kMain, kRider, kBus));
+    rs->linked = ms;
+    Send(Shared(kMain, 1, 0, kMain, kRider, kTandem));
+    EXPECT_EQ(ms->linked, rs);
+    EXPECT_EQ(rs->linked, nullptr);
+}
+
 // ---- the transformation of state 39 over equipment changes ----
 
 TEST_F(RideTest, TheTransformationOfState39StaysOverEquipmentChanges) {
