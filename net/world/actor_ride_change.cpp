@@ -415,6 +415,7 @@ void RideForm(Actor& a, int form, int32_t id, bool isMain) {
     const int32_t actorId = a.GetId();
     const PointXY at = a.GetPosition();
     const float angle = a.GetDirection();
+    const int32_t walkCounter = static_cast<PetActor&>(a).GetWalkCounter();
     CMainPlayer* mp = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
     const bool own = mp && mp->GetPetId() == actorId;
     Actor* pet = g_pActorMgr->CreateActor(actorId, kActorPet, id, 0, form);
@@ -422,6 +423,7 @@ void RideForm(Actor& a, int form, int32_t id, bool isMain) {
     static_cast<PetActor*>(pet)->SetRideForm(form);
     pet->SetPosition(at.x, at.y);
     pet->SetDirection(angle);
+    static_cast<PetActor*>(pet)->SetWalkCounter(walkCounter);
     if (own) mp->SetPetActor(actorId);
 }
 

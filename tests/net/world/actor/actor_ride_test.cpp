@@ -13,6 +13,7 @@
 #include "net/world/actor_msg_layout.h"
 #include "tests/net/world/actor/actor_msg_fixture.h"
 #include "world/actor/actor.h"
+#include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/actor_template.h"
 #include "world/actor/player_actor.h"
@@ -322,6 +323,28 @@ TEST_F(RideTest, NoSpriteEndsUpCarryingItselfOrItsCarrier) {
     Send(Shared(kMain, 1, 0, kMain, kRider, kTandem));
     EXPECT_EQ(ms->linked, rs);
     EXPECT_EQ(rs->linked, nullptr);
+}
+
+TEST_F(RideTest, APetThatChangesItsRideFormKeepsItsPlaceFacingAndMode) {
+    Rec r = Appear(50050, 5, 1250, 930);
+    r.I32(aa::kPetTemplate, 2001);
+    OnActorAppear(r.data(), r.size());
+    Actor* old = g_pActorMgr->FindActor(50050);
+    ASSERT_NE(old, nullptr);
+    ASSERT_EQ(old->GetKind(), static_cast<uint32_t>(kActorPet));
+    old->SetDirection(135.0f);
+    static_cast<PetActor*>(old)->SetWalkCounter(7);
+    const float facing = old->GetDirection();
+    Send(StateChange(50050, 1040).U8(kD, 2).I32(kD + 1, 2002));
+    Actor* pet = g_pActorMgr->FindActor(50050);
+    ASSERT_NE(pet, nullptr);
+    ASSERT_EQ(pet->GetKind(), static_cast<uint32_t>(kActorPet));
+    EXPECT_EQ(pet->GetTypeId(), 2002);
+    EXPECT_EQ(static_cast<PetActor*>(pet)->GetRideForm(), 2);
+    EXPECT_EQ(static_cast<PetActor*>(pet)->GetWalkCounter(), 7);
+    EXPECT_EQ(pet->X(), 1250);
+    EXPECT_EQ(pet->Y(), 930);
+    EXPECT_FLOAT_EQ(pet->GetDirection(), facing);
 }
 
 // ---- the transformation of state 39 over equipment changes ----
