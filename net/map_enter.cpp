@@ -1,7 +1,9 @@
 #include "net/map_enter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +25,10 @@
 #include "net/world/actor_msg_common.h"
 #include "net/world/map_entry_player.h"
 #include "net/world/session_resets.h"
+#include "net/world/messenger_bridge.h"
+#include "net/login_records.h"
+#include "net/net_client.h"
+#include "net/server_directory.h"
 #include "net/requests/player_requests.h"
 #include "gfx/avatar_sprite.h"
 #include "uires/ui_event_ids.h"
@@ -58,6 +64,8 @@ void ApplyMapKind(int kind) {
             g_rememberedPkMode = mode;
             f.ChangePkMode(kBattlePkMode, true);
         }
+        // The battle map shows the camp titles: the server sends them anew.
+        CmdPlayerTitle(0, 1, 0);
     } else if (g_rememberedPkMode >= 0) {
         f.ChangePkMode(g_rememberedPkMode, true);
         g_rememberedPkMode = -1;
@@ -147,6 +155,24 @@ void StoreChatFilter(const uint8_t* body) {
     chat.enabledChannels = word;
 }
 
+// Accounts above 10000 are messenger accounts: the messenger shows the
+// player's buddies where the player is.
+constexpr uint32_t kFirstMessengerAccount = 10000;
+
+void ReportLoginToMessenger() {
+    uint32_t account;
+    {
+        std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
+        account = GetLoginAccountInfo().account();
+    }
+    if (account <= kFirstMessengerAccount) return;
+    CServerDirectory* dir = GetServerDirectory();
+    const std::string world = dir ? dir->GetWorldName() : "", zone = dir ? dir->GetZoneName() : "";
+    char text[256];
+    std::snprintf(text, sizeof text, "YxStarwick %s%s 游戏中", world.c_str(), zone.c_str());
+    YxRSReportLogin(text, GetYxWebAddress(), 0, 0, 0, 0, dir ? dir->GetZoneId() : 0);
+}
+
 void ShowWorldPage() {
     ShowScreen("gameui");
     // The world page's panels start from nothing.
@@ -184,6 +210,7 @@ void OnMapEnter(const uint8_t* body, int) {
         const MapPlayerValues player = PlayerValues(body);
         if (!CreateMapPlayer(player)) LogError("map entry: the main player could not be made (%s)", player.templateId.c_str());
         LoadPlayerData(body);
+        ReportLoginToMessenger();
         if (CMainPlayer* p = data->mainPlayer()) {
             const uint8_t options = body[me::kOptions];
             p->SetTransformed(options & 1);

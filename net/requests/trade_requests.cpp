@@ -217,6 +217,8 @@ void CmdCreateShop(const char* name) {
     w.U8(33, count);
     w.Send();
     EndInteraction();
+    // The set-up is over: the stall panel no longer shows the own goods.
+    GetServicePanels().stallOwnView = 0;
 }
 
 void CmdBuyFromStall() {

@@ -11,6 +11,8 @@
 #include "net/world/actor_handlers.h"
 #include "net/world/actor_msg_common.h"
 #include "net/world/actor_msg_layout.h"
+#include "net/world/world_message_features.h"
+#include "gfx/path/path_finder.h"
 #include "ui/widget/ui_glue.h"
 #include "world/actor/actor.h"
 #include "world/actor/actor_kinds.h"
@@ -23,6 +25,7 @@
 #include "world/player/equip_slots.h"
 #include "world/player/main_player.h"
 #include "world/world_features.h"
+#include "world/world_sound.h"
 #include "uires/ui_event_ids.h"
 
 namespace aa = actor_appear;
@@ -34,6 +37,8 @@ enum : int { kKindPlayer = 1, kKindMonster = 2, kKindNpc = 3, kKindDrop = 4, kKi
 constexpr int kUnknownDropTemplate = 3385;
 constexpr int kPlayersForHint = 20;
 constexpr int kEquipKinds = 18;
+// A pet group brings its music along.
+constexpr int kPetMusicCue = 1, kPetMusicMs = 5000;
 
 // The weapon look of a player's equipment block: the first slot-7 entry's
 // look id, else its item id; 0 without one.
@@ -89,6 +94,7 @@ void ShowMonster(Actor& a, const MsgBody& b, int templateId) {
     if (!caption.empty()) m.SetCaption(caption.c_str());
     const std::string suffix = b.Text(aa::kMonsterText2, 32);
     if (!suffix.empty()) m.SetNameSuffix(suffix.c_str());
+    MarkMonsterGround(a, templateId, true);
 }
 
 void ShowPet(Actor& a, const MsgBody& b, bool group, int templateId) {
@@ -100,6 +106,13 @@ void ShowPet(Actor& a, const MsgBody& b, bool group, int templateId) {
     pet.SetRideForm(b.U8(aa::kPetRideForm));
     if (group) {
         static_cast<PetGroupActor&>(a).CreateBodies(MapPetGroupBodyTemplate(templateId), std::clamp<int>(b.U8(aa::kPetGroupByte), 0, 16));
+        WorldPlayMusicCue(kPetMusicCue, kPetMusicMs);
+        return;
+    }
+    std::string caption;
+    if (MessageFeatures().FindSpecialPet(templateId, caption)) {
+        pet.SetSpecial(b.U8(aa::kPetSecondFlag) != 0, b.U8(aa::kPetCaptionFlag) == 1 ? caption.c_str() : "");
+        DispatchGameEvent(1124, 0, 0);
     }
 }
 
@@ -108,6 +121,21 @@ void ShowDrop(Actor& a, const MsgBody& b) {
     const std::string owner = b.Text(aa::kDropName, 32);
     const int32_t protect = b.I16(aa::kDropProtect);
     d.SetOwner(b.I32(aa::kDropOwner) != 0 && !owner.empty() ? 1 : 0, owner.c_str(), SecondsToMs(protect));
+}
+
+// The footprint trail the player leaves: byte 7318 names its record, the
+// i32 after it the trail's owner.
+void ShowFootmark(PlayerActor& p, const MsgBody& b) {
+    const int kind = b.U8(aa::kRecordKind);
+    const uint8_t* r = kind != 0 && g_pActorMgr ? g_pActorMgr->FindFootmark(kind) : nullptr;
+    if (!r) return;
+    p.SetFootmark(bytes::LoadLeI32(r));
+    p.SetFootmarkInterval(ActorMgr::FootmarkLifeMs(r));
+    p.SetFootmarkOwner(b.I32(aa::kRecordValue));
+    if (ActorMgr::FootmarkLabelShown(r)) {
+        p.SetFootmarkLabelShown(true);
+        p.SetFootmarkLabel(ActorMgr::FootmarkLabel(r).c_str());
+    }
 }
 
 void ShowPlayerEquipment(PlayerActor& p, const MsgBody& b) {
@@ -147,12 +175,17 @@ void ShowPlayer(PlayerActor& p, const MsgBody& b) {
     at.SetValue(133, b.I16(aa::kAttrib133));
     // The old team and covenant go; the record names the new ones.
     p.ReleaseTeam();
-    if (b.I32(aa::kCovenantId) != 0) p.SetCovenant(std::make_unique<TeamCovenant>());
+    if (const int32_t covenant = b.I32(aa::kCovenantId)) {
+        auto c = std::make_unique<TeamCovenant>();
+        c->InitById(covenant);
+        p.SetCovenant(std::move(c));
+    }
     at.SetValue(33, std::max<int>(b.I8(aa::kHpPercent), 0));
     at.SetValue(34, 100);
     const uint8_t flags = b.U8(aa::kFlags);
     if (flags & 1) p.HandleEvent(3, p.GetId(), 0);
     p.SetClanName(b.Text(aa::kClanName, 48).c_str());
+    ShowFootmark(p, b);
     // A named team is made, with the actor as its leader when flagged.
     const std::string team = b.Text(aa::kTeamName, 32);
     if (!team.empty()) {
@@ -181,11 +214,7 @@ void ShowPlayer(PlayerActor& p, const MsgBody& b) {
     ApplyAttribChangeList(p, b, aa::kAttribs, b.U8(aa::kAttribCount), aa::kMaxAttribs);
     const bool hadMount = p.HasAvatarPart(7) && p.GetMountId() != 0;
     ShowPlayerEquipment(p, b);
-    if (p.GetTitleName()[0]) {
-        std::string caption = std::string(p.GetTitleName()) + "  " + p.GetName();
-        caption.resize(std::min<size_t>(caption.size(), Actor::kCaptionSize - 1));
-        p.SetPairActionCaption(caption.c_str());
-    }
+    p.SetPairActionCaption(PlayerCaption(p.GetTitleName(), p.GetName()).c_str());
     const bool hasMount = p.HasAvatarPart(7) && p.GetMountId() != 0;
     if (hadMount != hasMount) {
         GameEvents().RaiseUiEvent(kUiOnRidePassenger, hasMount ? "1" : "2");
@@ -225,6 +254,7 @@ void OnActorAppear(const uint8_t* data, int length) {
         templateId = b.I32(aa::kPetTemplate);
         cls = IsPetGroupTemplate(templateId) ? kActorPetGroup : kActorPet;
         rideForm = b.U8(aa::kPetRideForm);
+        if (cls == kActorPet && MessageFeatures().RefusesPetActor(templateId)) return;
         break;
     default:
         LogError("actor %d of unknown kind %d; not shown", id, kind);

@@ -73,6 +73,15 @@ extern int32_t LastStateChangeX, LastStateChangeY;
 std::mt19937& ActorMsgRandom();
 void SeedActorMsgRandom(uint32_t seed);
 
+// A big monster's body blocks the ground it covers in the path finder (the
+// size the monster table gives, centred on it) while it is in view; released
+// when it leaves.
+void MarkMonsterGround(const Actor& monster, int templateId, bool blocked);
+
+// A viewed player's caption: "title  name", or the name alone without a
+// title, within the caption's 64 bytes.
+std::string PlayerCaption(const char* title, const char* name);
+
 // Action hint 102 (a summoned pet above level 84) shows once per run.
 bool TakeHint102Once();
 void ResetHint102();

@@ -14,6 +14,7 @@
 #include "net/world/actor_msg_layout.h"
 #include "world/actor/actor.h"
 #include "world/actor/actor_mgr.h"
+#include "world/actor/actor_template.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/game_event_args.h"
@@ -150,6 +151,12 @@ void OnNpcService(const uint8_t* data, int length) {
         n->state = 4;
         n->npcId = id;
         n->param = 0;
+        n->tradePartner = {};
+        if (other) {
+            n->tradePartner.bodyTemplate = other->GetTemplate() ? other->GetTemplate()->id : 0;
+            n->tradePartner.hairStyle = other->Attrib().GetValue(57);
+            n->tradePartner.hairColor = other->Attrib().GetValue(41);
+        }
         if (g_pItemMgr) {
             for (int c : {12, 13})
                 if (CItemContainer* k = g_pItemMgr->GetContainer(c)) k->ClearRange(0, k->GetCapacity());

@@ -12,6 +12,7 @@
 #include "net/world/item_msgs.h"
 #include "net/world/item_records.h"
 #include "net/world/msg_body.h"
+#include "net/world/pet_records.h"
 #include "net/world/world_message_features.h"
 #include "ov_cs_layout.h"
 #include "ui/widget/ui_glue.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr int kShopGoods = 8, kShopOwn = 9, kStorage = 7, kStall = 23, kPets = 24, kServiceResult = 14;
 constexpr int kShopEntry = 81, kStallEntry = 185, kStallOwnEntry = 14, kStallSoldEntry = 10;
 constexpr int kTransportEntry = 44;
+constexpr int kPetModeValue = ov_cs::SvrPet::modeValue, kPetForm = ov_cs::SvrPet::form;
+static_assert(kPetModeValue == 6675 && kPetForm == 6679);
 
 ServicePanels& Panels() {
     static ServicePanels p;
@@ -561,23 +564,17 @@ void OnPetMsg(const uint8_t* body, int length) {
             break;
         }
         if (mode == 1) {
-            CItem* pet = g_pItemMgr ? g_pItemMgr->SelectPet(slot) : nullptr;
-            if (!pet) break;
-            me->SetPetActor(b.I32(4));
-            ApplyAttribList(g_pItemMgr->petAttribs, b.From(17), 256);
-            g_pItemMgr->petValue = g_pItemMgr->petAttribs.GetValue(44);
+            PetSummon s;
+            s.slot = slot;
+            s.actorId = b.I32(4);
+            s.x = b.I32(8);
+            s.y = b.I32(12);
+            s.direction = b.U8(16);
+            s.modeValue = b.I32(kPetModeValue);
+            s.form = b.U8(kPetForm);
+            if (!SummonPet(s, b.From(17))) break;
         } else {
-            me->SetPetActor(0);
-            if (mode == 2 && g_pItemMgr)
-                if (CItem* pet = g_pItemMgr->GetSelectedPet())
-                    for (int s = 0; CItemContainer* c = Container(kPets); ++s) {
-                        if (s >= c->GetCapacity()) break;
-                        if (c->GetAt(s) == pet) {
-                            c->RemoveAt(s);
-                            break;
-                        }
-                    }
-            if (g_pItemMgr) g_pItemMgr->SelectPet(-1);
+            PutAwayPet(mode);
         }
         DispatchGameEvent(1124, 0, 0);
         break;
@@ -588,10 +585,16 @@ void OnPetMsg(const uint8_t* body, int length) {
         break;
     case 2:
         if (!g_pItemMgr || !g_pItemMgr->GetSelectedPet()) break;
-        ApplyAttribList(g_pItemMgr->petAttribs, b.From(1), 256);
+    {
+        CItem* pet = g_pItemMgr->GetSelectedPet();
+        ApplyPetAttribList(g_pItemMgr->petAttribs, b.From(1));
         g_pItemMgr->petValue = g_pItemMgr->petAttribs.GetValue(44);
+        CopyPetStats(pet->MutableAttribs(), g_pItemMgr->petAttribs);
         if (g_pItemMgr->petAttribs.GetValue(42) >= 2) WorldNotices().ShowActionHint(50);
+        if (Actor* actor = g_pActorMgr ? g_pActorMgr->FindActor(me->GetPetId()) : nullptr)
+            GivePetRecordToActor(pet->Attribs(), *actor, g_pItemMgr->petValue);
         break;
+    }
     case 3:
         LogError("pet rename not available");
         break;

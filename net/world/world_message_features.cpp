@@ -37,6 +37,22 @@ std::array<ServerMessageHandler, kSubIds>* SubTable(int id) {
 }
 }  // namespace
 
+// ---- pets, monsters, combat ---------------------------------------------------
+bool WorldMessageFeatures::RefusesPetActor(int) {
+    NotAvailable("PetModule", "RefusesPetActor");
+    return false;
+}
+bool WorldMessageFeatures::FindSpecialPet(int, std::string&) {
+    NotAvailable("PetTable", "FindSpecialPet");
+    return false;
+}
+void WorldMessageFeatures::GetMonsterBlockSize(int, int& width, int& height) {
+    NotAvailable("MonsterSizes", "GetMonsterBlockSize");
+    width = height = 0;
+}
+void WorldMessageFeatures::AddFightLog(const FightLogEntry&) { NotAvailable("FightLog", "AddFightLog"); }
+void WorldMessageFeatures::CountAutoCombatDamage(int32_t) { NotAvailable("AutoCombat", "CountAutoCombatDamage"); }
+
 void SetWorldMessageFeatures(WorldMessageFeatures* features) { g_features = features ? features : &g_defaultFeatures; }
 WorldMessageFeatures& MessageFeatures() { return *g_features; }
 

@@ -10,6 +10,24 @@
 // (false, 0, -1 or an empty list), the answer every handler already takes.
 // A feature row that no module claimed is logged as an unknown message once.
 #include <cstdint>
+#include <string>
+#include <vector>
+
+// One skill result of the main player as the fight log keeps it: the skill,
+// the player's combat attributes (42, 33, 35, 34, 36, 15, 31, 29) and per
+// target its first three damage values, with the hit and miss counts.
+struct FightLogEntry {
+    static constexpr int kAttribs = 8, kValues = 3;
+    int skillId = 0;
+    int32_t attribs[kAttribs] = {};
+    struct Target {
+        int32_t actorId = 0;
+        int result = 0;
+        int32_t values[kValues] = {};
+    };
+    std::vector<Target> targets;
+    int hits = 0, misses = 0;
+};
 
 class WorldMessageFeatures {
 public:
@@ -104,6 +122,19 @@ public:
     virtual bool IsInTeamTalk();
     virtual void EndTeamTalk();
     virtual void KickFromTeamTalk(const char* name);
+
+    // ---- pets, monsters, combat (messages 4, 7, 16) ----------------------
+    // The pet module may refuse a pet coming into view; while it is absent
+    // every pet is shown.
+    virtual bool RefusesPetActor(int templateId);
+    // The pet table's special pets: true with the caption the table gives.
+    virtual bool FindSpecialPet(int templateId, std::string& caption);
+    // The ground a monster's body covers (map pixels); 0 x 0 blocks nothing.
+    virtual void GetMonsterBlockSize(int templateId, int& width, int& height);
+    // The fight log takes each skill result of the main player.
+    virtual void AddFightLog(const FightLogEntry& entry);
+    // The auto-combat counter counts a plain hit's damage while it runs.
+    virtual void CountAutoCombatDamage(int32_t damage);
 };
 
 // The caller keeps ownership; null restores the default.

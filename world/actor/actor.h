@@ -467,3 +467,6 @@ int GetBodyTemplateForItem(int gender, int itemId);
 int GetBodyTemplateFromLookTable(int gender, int itemId);
 // Weapon kind from the item description's weapon class (0 unknown).
 int GetWeaponKindOfItem(int itemId);
+// The look number an item shows (the leading number of its avatar text); 0
+// for an unknown item or one without a look.
+int GetItemLookNumber(int itemId);

@@ -37,6 +37,9 @@ private:
 class TeamCovenant {
 public:
     virtual ~TeamCovenant() = default;
+    // A covenant the server names by its id (the bargain follows later).
+    void InitById(int32_t covenantId) { id = covenantId; }
+    int32_t id = 0;
     // The leader flag image ("" for the default flag).
     std::string flagImage;
 };
