@@ -190,6 +190,8 @@ void ShowWorldPage() {
 void OnMapEnter(const uint8_t* body, int) {
     GameData* data = g_pGameData;
     if (!data) return;
+    // The server's time first: every later request is stamped with it.
+    if (body[me::kHasTime]) GetServerClock().SetServerTime(I32(body + me::kSeconds), I32(body + me::kMicroseconds));
     ResetSessionStateOnMapEnter();
     ApplyMapKind(body[me::kMapKind]);
     if (body[me::kHasTime]) data->SetServerSeconds(I32(body + me::kServerSeconds) ? I32(body + me::kServerSeconds) : I32(body + me::kSeconds));

@@ -36,6 +36,7 @@
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/game_util.h"
 #include "world/world_sound.h"
 
 namespace {
@@ -115,6 +116,51 @@ TEST_F(EntryFeaturesTest, OnlyMessengerAccountsReportTheirFirstEntry) {
     SetAccount(20000);
     Enter(MapEntry(true));
     EXPECT_EQ(CountInLog(line), expected);
+}
+
+TEST_F(EntryFeaturesTest, AMapEntryTakesTheServerTimeOnceTheClockWasStarted) {
+    ServerClock& clock = GetServerClock();
+    clock = ServerClock();
+    clock.Start(5250);  // 5 s 250 ms into the device's clock
+    Rec entry = MapEntry();
+    entry.U8(me::kHasTime, 1).I32(me::kSeconds, 1765540800).I32(me::kMicroseconds, 400000);
+    Enter(entry);
+    EXPECT_EQ(clock.offsetSeconds, 1765540795);
+    EXPECT_EQ(clock.offsetMicroseconds, 150000);
+    EXPECT_EQ(clock.synced, 0);
+    int32_t seconds = 0, microseconds = 0;
+    clock.GetTime(5250, seconds, microseconds);
+    EXPECT_EQ(seconds, 1765540800);
+    EXPECT_EQ(microseconds, 400000);
+    // The mark is gone: a later entry's time moves nothing.
+    entry.I32(me::kSeconds, 7);
+    Enter(entry);
+    EXPECT_EQ(clock.offsetSeconds, 1765540795);
+    clock = ServerClock();
+}
+
+TEST(ServerClockTime, TheOffsetIsTheServerTimeLessTheStartWithinItsLimit) {
+    const struct {
+        uint32_t startMs;
+        int32_t seconds, microseconds;
+        int32_t offsetSeconds, offsetMicroseconds;
+    } cases[] = {
+        {0, 1765540800, 999999, 1765540800, 999999},
+        {5900, 10, 0, 4, 100000},
+        {UINT32_MAX, INT32_MIN, -999999, -ServerClock::kMaxOffsetSeconds, -294999},
+        {0, INT32_MAX, 999999, ServerClock::kMaxOffsetSeconds, 999999},
+    };
+    for (const auto& c : cases) {
+        ServerClock clock;
+        clock.SetServerTime(c.seconds, c.microseconds);
+        EXPECT_EQ(clock.offsetSeconds, 0) << "not started";
+        clock.Start(c.startMs);
+        clock.SetServerTime(c.seconds, c.microseconds);
+        EXPECT_EQ(clock.offsetSeconds, c.offsetSeconds) << c.seconds;
+        EXPECT_EQ(clock.offsetMicroseconds, c.offsetMicroseconds) << c.seconds;
+        int32_t s = 0, us = 0;
+        clock.GetTime(UINT32_MAX, s, us);  // never overflows
+    }
 }
 
 TEST_F(EntryFeaturesTest, ABattleMapAsksForTheTitlesAgain) {
