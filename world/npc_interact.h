@@ -9,11 +9,6 @@ struct NpcInteract {
     int32_t state = 0;
     int32_t npcId = 0;
     int32_t param = 0;
-    // The trade partner as the trade page draws it: its body template and
-    // hair (attributes 57 and 41), kept when the trade opens.
-    struct TradePartner {
-        int32_t bodyTemplate = 0, hairStyle = 0, hairColor = 0;
-    } tradePartner;
 };
 
 // Ends the interaction without telling the UI (the panel's parameter stays).

@@ -133,6 +133,15 @@ void ShowCalledNpcDialog(int32_t npcId, const char* text, const char* const* opt
     OnNpcDialogFrom(body.data(), static_cast<int>(body.size()), npcId);
 }
 
+namespace {
+TradePartnerLook& TradePartner() {
+    static TradePartnerLook look;
+    return look;
+}
+}  // namespace
+
+const TradePartnerLook& GetTradePartnerLook() { return TradePartner(); }
+
 void OnNpcService(const uint8_t* data, int length) {
     namespace m = npc_service;
     const MsgBody b(data, length);
@@ -151,11 +160,11 @@ void OnNpcService(const uint8_t* data, int length) {
         n->state = 4;
         n->npcId = id;
         n->param = 0;
-        n->tradePartner = {};
+        TradePartner() = {};
         if (other) {
-            n->tradePartner.bodyTemplate = other->GetTemplate() ? other->GetTemplate()->id : 0;
-            n->tradePartner.hairStyle = other->Attrib().GetValue(57);
-            n->tradePartner.hairColor = other->Attrib().GetValue(41);
+            TradePartner().bodyTemplate = other->GetTemplate() ? other->GetTemplate()->id : 0;
+            TradePartner().hairStyle = other->Attrib().GetValue(57);
+            TradePartner().hairColor = other->Attrib().GetValue(41);
         }
         if (g_pItemMgr) {
             for (int c : {12, 13})

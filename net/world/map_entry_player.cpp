@@ -132,6 +132,8 @@ void LoadPets(const MsgBody& b, CMainPlayer* mp) {
         if (b.U8(at + me::kPetLevel) > 84 && TakeHint102Once()) WorldNotices().ShowActionHint(102);
     }
     if (n > 0) WorldNotices().ShowActionHint(45);
+    // The pet out when the character left stays the selected one.
+    g_pItemMgr->SelectPet(summoned >= 0 && pets->GetAt(summoned) ? summoned : -1);
 }
 
 }  // namespace

@@ -24,12 +24,15 @@
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/skill/skill_mgr.h"
 #include "uires/ui_event_ids.h"
 
 namespace {
 constexpr int kShopGoods = 8, kShopOwn = 9, kStorage = 7, kStall = 23, kPets = 24, kServiceResult = 14;
 constexpr int kShopEntry = 81, kStallEntry = 185, kStallOwnEntry = 14, kStallSoldEntry = 10;
 constexpr int kTransportEntry = 44;
+// The pet skills are 13000 + n; 13002 carries the rider.
+constexpr int kPetSkillBase = 13000, kMountRideSkill = 13002;
 constexpr int kPetModeValue = ov_cs::SvrPet::modeValue, kPetForm = ov_cs::SvrPet::form;
 static_assert(kPetModeValue == 6675 && kPetForm == 6679);
 
@@ -580,7 +583,22 @@ void OnPetMsg(const uint8_t* body, int length) {
         break;
     }
     case 1:
-        if (b.U8(1) == 1 && b.U8(2) == 2) ShowSysMsgText("正在使用骑宠道具!");
+        if (b.U8(1) != 1) break;
+        if (b.U8(2) == 2) {
+            ShowSysMsgText("正在使用骑宠道具!");
+        } else if (b.U8(2) == 0 && g_pSkillMgr) {
+            if (b.U8(3) != 1) {
+                // Off the mount: the server gives back the walking speeds.
+                if (g_pSkillMgr->rideSkill == kMountRideSkill) {
+                    if (me->GetMountId() != 0) me->SetMount(0, 0, false);
+                    me->Attrib().SetValue(27, b.I32(5));
+                    me->Attrib().SetValue(28, b.I32(9));
+                }
+                g_pSkillMgr->rideSkill = 0;
+            } else {
+                g_pSkillMgr->rideSkill = kPetSkillBase + b.U8(4);
+            }
+        }
         DispatchGameEvent(1124, 0, 0);
         break;
     case 2:

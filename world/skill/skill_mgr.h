@@ -132,6 +132,8 @@ public:
     void LearnSkill(int id);
 
     int32_t skillPoints = 0;
+    // The pet's ride skill in use (13000 + the pet's ride form; 0 none).
+    int32_t rideSkill = 0;
     int32_t serverValues[2] = {};
     bool has13011 = false;
 

@@ -16,6 +16,7 @@
 #include "gfx/avatar_sprite.h"
 #include "gfx/path/path_finder.h"
 #include "net/login_records.h"
+#include "net/requests/feature_requests.h"
 #include "net/requests/request_writer.h"
 #include "net/requests/trade_requests.h"
 #include "net/world/actor_handlers.h"
@@ -36,6 +37,7 @@
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/skill/skill_mgr.h"
 #include "world/game_util.h"
 #include "world/world_sound.h"
 
@@ -412,6 +414,75 @@ TEST_F(EntryFeaturesTest, SummoningBuildsThePetsStatsAndActorAndPuttingAwayUndoe
     EXPECT_EQ(g_pItemMgr->GetItem(24, 0), nullptr);
 }
 
+TEST_F(EntryFeaturesTest, TheSummonedPetOfTheRecordIsTheSelectedOne) {
+    Rec entry = EntryWithAPet(MapEntry());
+    entry.U8(me::kSummonedPet, 0);
+    Enter(entry);
+    EXPECT_EQ(g_pItemMgr->GetSelectedPet(), g_pItemMgr->GetItem(24, 0));
+    EXPECT_NE(g_pItemMgr->GetSelectedPet(), nullptr);
+    Enter(EntryWithAPet(MapEntry()));
+    EXPECT_EQ(g_pItemMgr->GetSelectedPet(), nullptr);
+}
+
+TEST_F(EntryFeaturesTest, TheRideSkillFollowsThePetsRideMessages) {
+    EnterDemo();
+    CMainPlayer* mp = data_->mainPlayer();
+    ASSERT_NE(g_pSkillMgr, nullptr);
+    const struct {
+        int32_t skillBefore;
+        bool mounted;
+        std::vector<int> bytes;  // from +1
+        int32_t skillAfter;
+        bool mountedAfter;
+        int32_t speed;  // attribute 27 after (-1: unchanged)
+    } cases[] = {
+        {0, false, {1, 0, 1, 2}, 13002, false, -1},       // on the mount
+        {13002, true, {1, 0, 0}, 0, false, 150},          // off: the walking speeds come back
+        {13001, true, {1, 0, 0}, 0, true, -1},            // another ride skill ends alone
+        {13001, false, {0, 0, 1, 2}, 13001, false, -1},   // not a ride message
+        {13002, true, {1, 2}, 13002, true, -1},           // a ride item is in use
+    };
+    for (const auto& c : cases) {
+        g_pSkillMgr->rideSkill = c.skillBefore;
+        mp->SetMountId(c.mounted ? 2001 : 0);
+        mp->Attrib().SetValue(27, 99);
+        Rec r = PetMsg(1);
+        for (size_t i = 0; i < c.bytes.size(); ++i) r.U8(1 + static_cast<int>(i), c.bytes[i]);
+        r.I32(5, 150).I32(9, 20);
+        OnPetMsg(r.data(), r.size());
+        EXPECT_EQ(g_pSkillMgr->rideSkill, c.skillAfter) << c.skillBefore;
+        EXPECT_EQ(mp->GetMountId() != 0, c.mountedAfter) << c.skillBefore;
+        EXPECT_EQ(mp->Attrib().GetValue(27), c.speed < 0 ? 99 : c.speed) << c.skillBefore;
+    }
+    EXPECT_EQ(mp->Attrib().GetValue(28), 20);
+    EXPECT_NE(std::find(events_.lines.begin(), events_.lines.end(), "正在使用骑宠道具!"), events_.lines.end());
+    g_pSkillMgr->rideSkill = 0;
+}
+
+TEST_F(EntryFeaturesTest, AskingForAPetStopsAWalkUnlessThePlayerIsStalling) {
+    namespace m = self_move;
+    EnterDemo();
+    CMainPlayer* mp = data_->mainPlayer();
+    SetRequestObserver([](int, const uint8_t*) {});
+    mp->Attrib().SetValue(27, 150);
+    const struct {
+        int32_t stall;
+        bool stops;
+    } cases[] = {{0, true}, {kStallOpen, false}};
+    for (const auto& c : cases) {
+        const int x = mp->GetPosition().x, y = mp->GetPosition().y;
+        Rec walk(m::kBodySize);
+        walk.U8(m::kKind, 1).U8(m::kPath, 2).I32(m::kPath + 1, x).I32(m::kPath + 5, y).I32(m::kPath + 9, x + 300).I32(m::kPath + 13, y);
+        OnSelfMove(walk.data(), walk.size());
+        ASSERT_TRUE(mp->IsWalking()) << c.stall;
+        mp->SetStallState(c.stall, "");
+        CmdPetSummon(1, -1);
+        EXPECT_EQ(mp->IsWalking(), !c.stops) << c.stall;
+        mp->SetStallState(0, "");
+        mp->StopMoving();
+    }
+}
+
 TEST(PetRecordStats, TheStatsGoBackIntoTheRecordTheyCameFrom) {
     uint8_t record[petrec::kSize] = {};
     CRPGAttrib a;
@@ -488,9 +559,10 @@ TEST_F(EntryFeaturesTest, ATradeKeepsThePartnersBodyAndHair) {
     const NpcInteract& n = data_->npcInteract();
     EXPECT_EQ(n.state, 4);
     ASSERT_NE(other->GetTemplate(), nullptr);
-    EXPECT_EQ(n.tradePartner.bodyTemplate, other->GetTemplate()->id);
-    EXPECT_EQ(n.tradePartner.hairStyle, 4);
-    EXPECT_EQ(n.tradePartner.hairColor, 2);
+    const TradePartnerLook& look = GetTradePartnerLook();
+    EXPECT_EQ(look.bodyTemplate, other->GetTemplate()->id);
+    EXPECT_EQ(look.hairStyle, 4);
+    EXPECT_EQ(look.hairColor, 2);
 }
 
 TEST_F(EntryFeaturesTest, SendingTheStallsGoodsEndsTheOwnView) {
