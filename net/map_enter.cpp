@@ -26,6 +26,7 @@
 #include "net/world/map_entry_player.h"
 #include "net/world/session_resets.h"
 #include "net/world/messenger_bridge.h"
+#include "net/world/world_message_features.h"
 #include "net/login_records.h"
 #include "net/net_client.h"
 #include "net/server_directory.h"
@@ -208,6 +209,7 @@ void OnMapEnter(const uint8_t* body, int) {
         data->mainPlayer()->HandleEvent(11, I32(body + me::kActorId), 0);
         UiMessageBox(0, "", "Message", 0);
         data->ForgetMessageBox();
+        MessageFeatures().OnPkMapEnter(body[me::kMapKind], body[me::kMapOption], nullptr, 0);
     } else {
         const MapPlayerValues player = PlayerValues(body);
         if (!CreateMapPlayer(player)) LogError("map entry: the main player could not be made (%s)", player.templateId.c_str());
@@ -220,6 +222,7 @@ void OnMapEnter(const uint8_t* body, int) {
         }
         if (CMainPlayer* p = data->mainPlayer()) p->SetGameMaster(body[me::kGameMaster] != 0);
         StoreChatFilter(body);
+        MessageFeatures().OnPkMapEnter(body[me::kMapKind], body[me::kMapOption], body + me::kPkBlock, me::kPkBlockSize);
         CmdTaskRequireList();
         // A new character starts outside any NPC's panel.
         data->npcInteract() = NpcInteract();

@@ -10,6 +10,7 @@
 namespace map_enter {
 inline constexpr int kActorId = 0, kMapId = 4, kMapName = 10, kMapFile = 74, kX = 106, kY = 110, kFacing = 114;
 inline constexpr int kMapFlag = 117, kMapKind = 118, kMapOption = 119, kChannelFilter = 120, kInstance = 134;
+inline constexpr int kPkBlock = 122, kPkBlockSize = 12;  // the PK manager's part of the character
 inline constexpr int kHasTime = 138, kSeconds = 139, kMicroseconds = 143, kGameMaster = 147, kMapChangeOnly = 148;
 inline constexpr int kName = 149, kProfession = 181, kAttribCount = 182, kAttribs = 183;
 inline constexpr int kAttribSize = 26, kMaxAttribs = 32;

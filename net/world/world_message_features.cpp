@@ -67,6 +67,7 @@ bool WorldMessageFeatures::IsMatchRunning() {
     return false;
 }
 void WorldMessageFeatures::OnPkMatchMessage(const uint8_t*, int) { NotAvailable("PkMgr", "OnPkMatchMessage"); }
+void WorldMessageFeatures::OnPkMapEnter(int, int, const uint8_t*, int) { NotAvailable("PkMgr", "OnMapEnter"); }
 void WorldMessageFeatures::OnTitleValue(int32_t) { NotAvailable("TitleMgr", "OnTitleValue"); }
 void WorldMessageFeatures::OnTitleUpdate(const uint8_t*, int) { NotAvailable("TitleMgr", "OnTitleUpdate"); }
 void WorldMessageFeatures::SetTitleLists(const uint8_t*, int) { NotAvailable("TitleMgr", "SetTitleLists"); }

@@ -48,6 +48,9 @@ public:
     virtual void OnTitleValue(int32_t value);
     virtual void OnTitleUpdate(const uint8_t* body, int length);
     virtual void SetTitleLists(const uint8_t* body, int length);
+    // The PK manager takes each map's kind and option; a first entry also
+    // hands it its 12-byte block of the character record (null otherwise).
+    virtual void OnPkMapEnter(int kind, int option, const uint8_t* block, int length);
     // The title manager's current title kind (message 17 code 1008).
     virtual void SetTitleKind(int kind);
     // The family vote (90 subs 0 and 1) and the ring soul (90 sub 5).

@@ -125,6 +125,7 @@ TEST_F(FeatureRows, EachDroppedCallIsNamedOnceBesideItsModule) {
          "MonsterSizes.GetMonsterBlockSize skipped: module not available"},
         {[&] { f.AddFightLog(FightLogEntry()); }, "FightLog.AddFightLog skipped: module not available"},
         {[&] { f.CountAutoCombatDamage(5); }, "AutoCombat.CountAutoCombatDamage skipped: module not available"},
+        {[&] { f.OnPkMapEnter(98, 1, body, 2); }, "PkMgr.OnMapEnter skipped: module not available"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Count(c.line), 0) << c.line;

@@ -63,6 +63,14 @@ struct EntryModules : WorldMessageFeatures {
     }
     void AddFightLog(const FightLogEntry& entry) override { logs.push_back(entry); }
     void CountAutoCombatDamage(int32_t damage) override { counted.push_back(damage); }
+    void OnPkMapEnter(int kind, int option, const uint8_t* block, int length) override {
+        pkMaps.push_back({kind, option, block ? std::vector<uint8_t>(block, block + length) : std::vector<uint8_t>()});
+    }
+    struct PkMap {
+        int kind, option;
+        std::vector<uint8_t> block;
+    };
+    std::vector<PkMap> pkMaps;
     int refusedPet = -1, specialPet = -1, bigMonster = -1;
     std::vector<FightLogEntry> logs;
     std::vector<int32_t> counted;
@@ -179,6 +187,25 @@ TEST_F(EntryFeaturesTest, ABattleMapAsksForTheTitlesAgain) {
     EXPECT_EQ(titles[0], (std::vector<uint8_t>{6, 0, 1, 0, 0}));
     Enter(MapEntry(true));
     EXPECT_EQ(titles.size(), 1u);
+}
+
+TEST_F(EntryFeaturesTest, ThePkManagerTakesEachMapAndTheFirstEntrysBlock) {
+    Rec entry = MapEntry();
+    entry.U8(me::kMapKind, 7).U8(me::kMapOption, 2);
+    for (int i = 0; i < me::kPkBlockSize; ++i) entry.U8(me::kPkBlock + i, 0x40 + i);
+    Enter(entry);
+    Rec change = MapEntry(true);
+    change.U8(me::kMapKind, 98).U8(me::kMapOption, 1).U8(me::kPkBlock, 0x77);
+    Enter(change);
+    ASSERT_EQ(modules_.pkMaps.size(), 2u);
+    EXPECT_EQ(modules_.pkMaps[0].kind, 7);
+    EXPECT_EQ(modules_.pkMaps[0].option, 2);
+    ASSERT_EQ(modules_.pkMaps[0].block.size(), 12u);
+    EXPECT_EQ(modules_.pkMaps[0].block[0], 0x40);
+    EXPECT_EQ(modules_.pkMaps[0].block[11], 0x4B);
+    EXPECT_EQ(modules_.pkMaps[1].kind, 98);
+    EXPECT_EQ(modules_.pkMaps[1].option, 1);
+    EXPECT_TRUE(modules_.pkMaps[1].block.empty()) << "a map change carries no character";
 }
 
 TEST_F(EntryFeaturesTest, AViewedPlayerTakesItsCovenantByIdAndItsFootmark) {
