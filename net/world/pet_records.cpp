@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "net/map_enter.h"
 #include "net/world/msg_body.h"
+#include "ov_cs_layout.h"
 #include "world/actor/actor.h"
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
@@ -14,6 +15,7 @@
 #include "world/item/item.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
+#include "world/msg_queue.h"
 #include "world/player/main_player.h"
 #include "world/skill/rpg_attrib.h"
 #include "world/skill/skill_mgr.h"
@@ -34,6 +36,7 @@ int32_t PairValue(const uint8_t* pair) { return pair[0] << 8 | pair[1]; }
 // The map entry's pet list carries the same record.
 static_assert(petrec::kSize == map_enter::kPetSize && petrec::kTemplate == map_enter::kPetTemplate);
 static_assert(petrec::kValues == map_enter::kPetValues && petrec::kPairs == map_enter::kPetPairs);
+static_assert(petrec::kName == ov_cs::MapEnterPet::name && petrec::kNameSize == ov_cs::MapEnterPet::name_count);
 static_assert(petrec::kSkillCount == map_enter::kPetSkillCount && petrec::kSkills == map_enter::kPetSkillKinds);
 
 // From actor_msg_common.h, whose own body reader clashes with this file's.
@@ -124,6 +127,23 @@ CItem* SummonPet(const PetSummon& s, const MsgBody& attribList) {
     actor->SetDirection(static_cast<float>(s.direction * 2));
     mp->SetPetActor(actor->GetId());
     return pet;
+}
+
+void RenamePet(const char* name) {
+    CItem* pet = g_pItemMgr ? g_pItemMgr->GetSelectedPet() : nullptr;
+    if (!pet) return;
+    // Eleven bytes of name and its terminator.
+    constexpr int kNameBytes = 12;
+    char text[kNameBytes] = {};
+    TruncateText(text, kNameBytes, name ? name : "", false);
+    uint8_t* record = pet->MutableAttribs();
+    std::memset(record + petrec::kName, 0, petrec::kNameSize);
+    std::memcpy(record + petrec::kName, text, std::strlen(text));
+    CMainPlayer* mp = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
+    Actor* actor = mp && g_pActorMgr ? g_pActorMgr->FindActor(mp->GetPetId()) : nullptr;
+    if (!actor) return;
+    GivePetRecordToActor(record, *actor, g_pItemMgr->petValue);
+    if (text[0]) actor->SetName(text);
 }
 
 void PutAwayPet(int mode) {

@@ -12,8 +12,9 @@ class MsgBody;
 namespace petrec {
 inline constexpr int kSize = 138;
 inline constexpr int kTemplate = 1, kLevel = 5, kSkillCount = 6, kSkills = 7, kMaxSkills = 8;
-// Eleven i32 values, then byte pairs {high, low} of four 16-bit values.
-inline constexpr int kValues = 15, kPairs = 63;
+// Eleven i32 values, then byte pairs {high, low} of four 16-bit values, then
+// the name the player gave the pet.
+inline constexpr int kValues = 15, kPairs = 63, kName = 71, kNameSize = 16;
 }  // namespace petrec
 
 // The record's stats into attributes (42, 58, 59, 61, 9, 45, 33..36, 43; 1, 3,
@@ -39,6 +40,9 @@ struct PetSummon {
     int form = 0;
 };
 CItem* SummonPet(const PetSummon& s, const MsgBody& attribList);
+// Message 43 operation 3: the selected pet takes the name (11 bytes at
+// most, never half a character), and its actor with it.
+void RenamePet(const char* name);
 // Message 43 operation 0, other modes: the pet goes back (mode 2: it is
 // given away, its item leaves the pet container).
 void PutAwayPet(int mode);

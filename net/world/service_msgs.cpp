@@ -614,7 +614,7 @@ void OnPetMsg(const uint8_t* body, int length) {
         break;
     }
     case 3:
-        LogError("pet rename not available");
+        RenamePet(b.Text(5, 64).c_str());  // cut to whole characters there
         break;
     case 4: case 5: case 6: MessageFeatures().OnPetModuleMsg(op, body, length); break;
     case 7:

@@ -425,6 +425,14 @@ TEST_F(EntryFeaturesTest, SummoningBuildsThePetsStatsAndActorAndPuttingAwayUndoe
     EXPECT_EQ(pet->Attrib().GetValue(42), 4);
     EXPECT_NE(std::find(notices_.hints.begin(), notices_.hints.end(), 50), notices_.hints.end());
 
+    // Operation 3: the name (11 bytes at most, whole characters) goes into the
+    // record and onto the actor.
+    Rec rename = PetMsg(3);
+    rename.Text(5, "小黑黑黑黑黑黑");
+    OnPetMsg(rename.data(), rename.size());
+    EXPECT_STREQ(pet->GetName(), "小黑黑黑黑");
+    EXPECT_STREQ(reinterpret_cast<const char*>(item->Attribs() + petrec::kName), "小黑黑黑黑");
+
     // Putting it away while riding: the player gets off, the pet stays in
     // its slot (mode 0) or leaves it (mode 2).
     mp->SetMountId(2001);
