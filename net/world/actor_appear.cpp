@@ -12,6 +12,7 @@
 #include "net/world/actor_msg_common.h"
 #include "net/world/actor_msg_layout.h"
 #include "net/world/world_message_features.h"
+#include "gfx/avatar_sprite.h"
 #include "gfx/path/path_finder.h"
 #include "ui/widget/ui_glue.h"
 #include "world/actor/actor.h"
@@ -202,9 +203,13 @@ void ShowPlayer(PlayerActor& p, const MsgBody& b) {
             t->valid = true;
         }
     }
+    // Bit 2 sits the player down; a stall (bit 4) sits it behind its goods.
+    if (flags & 0x04)
+        if (AvatarSprite* s = p.GetSprite()) s->SetAction(kActionSit);
     if (flags & 0x10) {
         p.SetStallState(kStallOpen, b.Text(aa::kShopName, 32).c_str());
         p.SetStallKind(flags & 0x40 ? 2 : 1);
+        if (AvatarSprite* s = p.GetSprite()) s->SetAction(kActionSit);
     }
     if (b.I32(aa::kDealing) != 0) p.ShowDealingMark(true);
     const CMainPlayer* mp = g_pGameData ? g_pGameData->mainPlayer() : nullptr;

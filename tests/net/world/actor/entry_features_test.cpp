@@ -234,6 +234,22 @@ TEST_F(EntryFeaturesTest, AViewedPlayerTakesItsCovenantByIdAndItsFootmark) {
     EXPECT_EQ(q->GetFootmark(), 0);
 }
 
+TEST_F(EntryFeaturesTest, ASeatedOrStallingPlayerSitsDown) {
+    EnterDemo();
+    const struct {
+        int32_t id;
+        int flags;
+        int action;
+    } cases[] = {{60011, 0, kActionStand}, {60012, 0x04, kActionSit}, {60013, 0x10, kActionSit}, {60014, 0x50, kActionSit}};
+    for (const auto& c : cases) {
+        Show(Appear(c.id, 1, 1300, 990).Text(aa::kName, "路人").U8(aa::kFlags, c.flags));
+        Actor* a = g_pActorMgr->FindActor(c.id);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(a->GetSprite(), nullptr);
+        EXPECT_EQ(a->GetSprite()->GetCurrentAction(), c.action) << c.flags;
+    }
+}
+
 TEST(PlayerCaptionRule, TitleAndNameOrTheNameAlone) {
     const std::string longTitle(60, 't');
     const struct {
