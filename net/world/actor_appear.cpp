@@ -266,6 +266,9 @@ void OnActorAppear(const uint8_t* data, int length) {
         return;
     }
     if (templateId <= 0) return;
+    // A monster sent again replaces the one in view: its old ground is freed.
+    if (const Actor* old = g_pActorMgr->FindActor(id); old && old->GetKind() == kActorMonster)
+        MarkMonsterGround(*old, old->GetTypeId(), false);
     Actor* a = g_pActorMgr->CreateActor(id, cls, templateId, 0, rideForm);
     if (!a) return;
     if (g_pActorMgr->CountPlayers() >= kPlayersForHint && g_pGameData) WorldNotices().ShowActionHint(24);

@@ -329,6 +329,20 @@ TEST_F(EntryFeaturesTest, ABigMonsterBlocksItsGroundUntilItLeaves) {
     }
 }
 
+TEST_F(EntryFeaturesTest, AMonsterSentAgainFreesTheGroundItCoveredBefore) {
+    EnterDemo();
+    PathFinder* grid = data_->mapGrid();
+    ASSERT_NE(grid, nullptr);
+    modules_.bigMonster = 2002;
+    Show(Appear(40001, 2, 1580, 960).I32(aa::kMonsterTemplate, 2002));
+    EXPECT_FALSE(grid->IsCellFree(1580, 960, 0x20));
+    Show(Appear(40001, 2, 1980, 960).I32(aa::kMonsterTemplate, 2002));
+    EXPECT_TRUE(grid->IsCellFree(1580, 960, 0x20)) << "the old place";
+    EXPECT_FALSE(grid->IsCellFree(1980, 960, 0x20)) << "the new place";
+    Leave(40001);
+    EXPECT_TRUE(grid->IsCellFree(1980, 960, 0x20));
+}
+
 TEST_F(EntryFeaturesTest, TheFightLogCountsHitsAndMissesAndAutoCombatCountsPlainHits) {
     namespace m = skill_result;
     namespace t = skill_target;
