@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "world/item/item_mgr.h"
 #include "world/skill/skill_mgr.h"
 #include "world/player/main_player.h"
+#include "world/actor/player_team.h"
 #include "world/game_util.h"
 #include "world/npc_interact.h"
 #include "world/world_context.h"
@@ -218,6 +220,14 @@ void OnMapEnter(const uint8_t* body, int) {
         if (CMainPlayer* p = data->mainPlayer()) {
             const uint8_t options = body[me::kOptions];
             p->SetTransformed(options & 1);
+            // The covenant the character belongs to, named by its id.
+            std::unique_ptr<TeamCovenant> covenant;
+            if (const int32_t id = I32(body + me::kCovenantId)) {
+                covenant = std::make_unique<TeamCovenant>();
+                covenant->InitById(id);
+            }
+            p->SetCovenant(std::move(covenant));
+            SetPlayerFootmark(*p, body[me::kFootmark], I32(body + me::kFootmarkOwner));
             RefreshPlayerLook();
         }
         if (CMainPlayer* p = data->mainPlayer()) p->SetGameMaster(body[me::kGameMaster] != 0);

@@ -26,7 +26,8 @@ inline constexpr int kMoneyLow = 4147, kMoneyHigh = 4151, kBarCapacity = 4155, k
 inline constexpr int kShortcutCount = 4157, kShortcuts = 4158, kShortcutSize = 4, kMaxShortcuts = 32;
 inline constexpr int kPetCount = 4286, kSummonedPet = 4287, kPets = 4288, kPetSize = 138, kMaxPets = 8;
 inline constexpr int kOptions = 5392;
-inline constexpr int kBodySize = 5393;
+inline constexpr int kFootmark = 5393, kFootmarkOwner = 5394, kCovenantId = 5398;
+inline constexpr int kBodySize = 5402;
 // One pet record of the list.
 inline constexpr int kPetSlot = 0, kPetTemplate = 1, kPetLevel = 5, kPetSkillCount = 6, kPetSkillKinds = 7;
 inline constexpr int kPetValues = 15, kPetPairs = 63;

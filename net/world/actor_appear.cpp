@@ -124,21 +124,6 @@ void ShowDrop(Actor& a, const MsgBody& b) {
     d.SetOwner(b.I32(aa::kDropOwner) != 0 && !owner.empty() ? 1 : 0, owner.c_str(), SecondsToMs(protect));
 }
 
-// The footprint trail the player leaves: byte 7318 names its record, the
-// i32 after it the trail's owner.
-void ShowFootmark(PlayerActor& p, const MsgBody& b) {
-    const int kind = b.U8(aa::kRecordKind);
-    const uint8_t* r = kind != 0 && g_pActorMgr ? g_pActorMgr->FindFootmark(kind) : nullptr;
-    if (!r) return;
-    p.SetFootmark(bytes::LoadLeI32(r));
-    p.SetFootmarkInterval(ActorMgr::FootmarkLifeMs(r));
-    p.SetFootmarkOwner(b.I32(aa::kRecordValue));
-    if (ActorMgr::FootmarkLabelShown(r)) {
-        p.SetFootmarkLabelShown(true);
-        p.SetFootmarkLabel(ActorMgr::FootmarkLabel(r).c_str());
-    }
-}
-
 void ShowPlayerEquipment(PlayerActor& p, const MsgBody& b) {
     const int n = ClampCount(b.U8(aa::kEquipCount), aa::kMaxEquips, aa::kMaxEquips);
     int32_t shown[kEquipKinds] = {};
@@ -186,7 +171,8 @@ void ShowPlayer(PlayerActor& p, const MsgBody& b) {
     const uint8_t flags = b.U8(aa::kFlags);
     if (flags & 1) p.HandleEvent(3, p.GetId(), 0);
     p.SetClanName(b.Text(aa::kClanName, 48).c_str());
-    ShowFootmark(p, b);
+    // Byte 7318 names the footprint record, the i32 after it the trail's owner.
+    SetPlayerFootmark(p, b.U8(aa::kRecordKind), b.I32(aa::kRecordValue));
     // A named team is made, with the actor as its leader when flagged.
     const std::string team = b.Text(aa::kTeamName, 32);
     if (!team.empty()) {

@@ -5,6 +5,8 @@
 
 #include "core/log.h"
 #include "world/actor/actor.h"
+#include "world/actor/actor_mgr.h"
+#include "world/actor/player_actor.h"
 #include "gfx/path/path_finder.h"
 #include "net/world/world_message_features.h"
 #include "world/game_data.h"
@@ -231,4 +233,16 @@ std::string PlayerCaption(const char* title, const char* name) {
     std::string caption = title && title[0] ? std::string(title) + "  " + (name ? name : "") : std::string(name ? name : "");
     caption.resize(std::min<size_t>(caption.size(), Actor::kCaptionSize - 1));
     return caption;
+}
+
+void SetPlayerFootmark(PlayerActor& p, int kind, int32_t owner) {
+    const uint8_t* r = kind != 0 && g_pActorMgr ? g_pActorMgr->FindFootmark(kind) : nullptr;
+    if (!r) return;
+    p.SetFootmark(bytes::LoadLeI32(r));
+    p.SetFootmarkInterval(ActorMgr::FootmarkLifeMs(r));
+    p.SetFootmarkOwner(owner);
+    if (ActorMgr::FootmarkLabelShown(r)) {
+        p.SetFootmarkLabelShown(true);
+        p.SetFootmarkLabel(ActorMgr::FootmarkLabel(r).c_str());
+    }
 }

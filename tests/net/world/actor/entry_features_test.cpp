@@ -173,6 +173,25 @@ TEST(ServerClockTime, TheOffsetIsTheServerTimeLessTheStartWithinItsLimit) {
     }
 }
 
+TEST_F(EntryFeaturesTest, TheFirstEntryGivesTheCharacterItsCovenantAndFootmark) {
+    Rec entry = MapEntry();
+    entry.I32(me::kCovenantId, 5).U8(me::kFootmark, 1).I32(me::kFootmarkOwner, 20001);
+    Enter(entry);
+    CMainPlayer* mp = data_->mainPlayer();
+    ASSERT_NE(mp, nullptr);
+    ASSERT_NE(mp->GetCovenant(), nullptr);
+    EXPECT_EQ(mp->GetCovenant()->id, 5);
+    EXPECT_EQ(mp->GetFootmark(), 1);
+    EXPECT_EQ(mp->GetFootmarkOwner(), 20001);
+    EXPECT_TRUE(mp->IsFootmarkLabelShown());
+    // A character without them has none; an unknown footmark is passed over.
+    entry.I32(me::kCovenantId, 0).U8(me::kFootmark, 200);
+    Enter(entry);
+    mp = data_->mainPlayer();
+    EXPECT_EQ(mp->GetCovenant(), nullptr);
+    EXPECT_EQ(mp->GetFootmark(), 0);
+}
+
 TEST_F(EntryFeaturesTest, ABattleMapAsksForTheTitlesAgain) {
     std::vector<std::vector<uint8_t>> titles;
     SetRequestObserver([&](int id, const uint8_t* record) {
