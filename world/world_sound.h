@@ -17,3 +17,4 @@ void WorldPlaySound(int number, int count, float volume);
 using WorldMusicPlayer = std::function<void(int cue, int ms)>;
 void SetWorldMusicPlayer(WorldMusicPlayer player);
 void WorldPlayMusicCue(int cue, int ms);
+inline constexpr int kPetMusicCue = 1, kPetMusicMs = 5000;

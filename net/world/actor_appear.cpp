@@ -38,8 +38,6 @@ enum : int { kKindPlayer = 1, kKindMonster = 2, kKindNpc = 3, kKindDrop = 4, kKi
 constexpr int kUnknownDropTemplate = 3385;
 constexpr int kPlayersForHint = 20;
 constexpr int kEquipKinds = 18;
-// A pet group brings its music along.
-constexpr int kPetMusicCue = 1, kPetMusicMs = 5000;
 
 // The weapon look of a player's equipment block: the first slot-7 entry's
 // look id, else its item id; 0 without one.
@@ -107,7 +105,7 @@ void ShowPet(Actor& a, const MsgBody& b, bool group, int templateId) {
     pet.SetRideForm(b.U8(aa::kPetRideForm));
     if (group) {
         static_cast<PetGroupActor&>(a).CreateBodies(MapPetGroupBodyTemplate(templateId), std::clamp<int>(b.U8(aa::kPetGroupByte), 0, 16));
-        WorldPlayMusicCue(kPetMusicCue, kPetMusicMs);
+        WorldPlayMusicCue(kPetMusicCue, kPetMusicMs);  // a pet group brings its music
         return;
     }
     std::string caption;

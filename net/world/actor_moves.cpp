@@ -123,7 +123,7 @@ void OnActorDisappear(const uint8_t* data, int length) {
     }
     if (mp->GetPetId() == id) mp->SetPetActor(0);
     // The pet group's music plays on for the ones still in view.
-    if (a->GetKind() == kActorPetGroup) WorldPlayMusicCue(1, 5000);
+    if (a->GetKind() == kActorPetGroup) WorldPlayMusicCue(kPetMusicCue, kPetMusicMs);
     a->HandleEvent(4, 0, 0);
 }
 
