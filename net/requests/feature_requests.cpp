@@ -104,6 +104,8 @@ void CmdCloseVoteDlg() {
 
 void CmdSetShowBigAvatar(int32_t flag) { Sub90(6, flag); }
 
+void CmdMatchQuery() { Sub90(21, 2); }
+
 void CmdInviteAvatarAct(int32_t actorId) {
     RequestWriter w(90);
     w.U8(0, 7).U8(1, 1).I32(2, actorId);

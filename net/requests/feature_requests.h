@@ -17,6 +17,8 @@ void CmdShowHideWing(int32_t flag);
 void CmdFamilyVote(int32_t kind, int32_t votes, int32_t value, int32_t firstId, int32_t secondId);
 void CmdCloseVoteDlg();
 void CmdSetShowBigAvatar(int32_t flag);
+// Asks for the running match's state (90 sub 21, 2).
+void CmdMatchQuery();
 void CmdInviteAvatarAct(int32_t actorId);
 void CmdAvatarActReply(bool accept, const char* name);
 void CmdSingleAvatarAct();

@@ -48,6 +48,13 @@ bool IsBlockedSender(const std::string& name) {
     return role && !name.empty() && role->IsPlayerFiltered(name.c_str());
 }
 
+constexpr int kRoleAutoPopSetting = 40;  // the role's "autopop" option
+bool AutoPopOn() {
+    AccountData* account = GetAccountData();
+    RoleRecord* role = account ? account->GetRoleRecord() : nullptr;
+    return role && role->GetSetting(kRoleAutoPopSetting) != 0;
+}
+
 // The rich-text parse keeps only the plain text (colour and link tags go).
 std::string PlainText(const std::string& text) {
     RichText rt;
@@ -178,7 +185,9 @@ void OnChatMessage(const uint8_t* body, int length) {
     case 10:
         if (fromMe) break;
         EmoteCount(b);
-        if (GameEvents().GetGlobalQuery(15) == 0 && g_pGameData)
+        // Queued (to pop up later) only when no chat window shows the sender
+        // and the player did not ask for private lines to pop up at once.
+        if (GameEvents().GetGlobalQuery(15) == 0 && !AutoPopOn() && g_pGameData)
             g_pGameData->PostChatMsg(1276, sender.c_str(), text.c_str(), 0, 0);
         else
             DispatchGameEvent(1276, GameEventArgs::Texts(sender.c_str(), text.c_str()));

@@ -43,6 +43,7 @@ constexpr int kDeletedEntry = 5;
 constexpr int kTeamUpdateEntry = 62;
 constexpr int kMapSignRecord = 48, kMapSignCapacity = 21;
 constexpr int kMailText = 1988, kMailTextPlain = 511;
+constexpr int kRoleFullNoteSetting = 36;  // the role's "fullnote" mail option
 
 CMainPlayer* MainPlayer() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
 int32_t g_pendingMail = 0;
@@ -94,7 +95,8 @@ void NotifyMail() {
 void MailLimitCheck(bool addSystemMail) {
     AccountData* account = GetAccountData();
     RoleRecord* role = account ? account->GetRoleRecord() : nullptr;
-    if (!role) return;
+    // Only a player who asked to be told of a full mail box hears of it.
+    if (!role || role->GetSetting(kRoleFullNoteSetting) == 0) return;
     const int unread = MessageFeatures().MailCountUnflagged();
     const int first = GetCLInfoInt("mailfirstlimit"), second = GetCLInfoInt("mailsecondlimit");
     if (first > 0 && unread >= first) {
@@ -240,10 +242,15 @@ void OnResultMsg(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     CMainPlayer* me = MainPlayer();
     switch (b.U8(0)) {
-    case 1:
-        if (b.U8(1) == 2) ShowSysMsgText("条件不够，不能改变发型");
-        else if (b.U8(1) == 0) ShowSysMsgText("条件不够，不能染发");
+    case 1: {
+        // The styles (or colours) the player can pay for; none: why not.
+        const int mode = b.U8(1);
+        if (mode != 2 && mode != 0) break;
+        const int n = !g_pActorMgr ? 0 : mode == 2 ? g_pActorMgr->BuildHairStyleList() : g_pActorMgr->BuildHairColorList();
+        if (n > 0) DispatchGameEvent(1315, mode == 2 ? 1 : 0, n);
+        else ShowSysMsgText(mode == 2 ? "条件不够，不能改变发型" : "条件不够，不能染发");
         break;
+    }
     case 2:
         if (b.U8(2) != 0) ShowSysMsgText(b.Text(3, ov_cs::SvrResult::text_count).c_str());
         break;
@@ -265,10 +272,13 @@ void OnResultMsg(const uint8_t* body, int length) {
         break;
     }
     case 4: {
-        const int line = b.I8(1);
+        int line = b.I8(1);
         if (line == 100) {
+            if (g_pSkillMgr) g_pSkillMgr->SetLearnLine(0);
             DispatchGameEvent(1316, 0, 0);
         } else if (me && line == me->GetProfession()) {
+            if (line == 0) line = me->GetBaseProfession();
+            if (g_pSkillMgr) g_pSkillMgr->SetLearnLine(line);
             DispatchGameEvent(1316, line, 0);
         } else if (g_pGameData) {
             g_pGameData->ShowMessageBox(0, "对不起，只能学习本职业的技能", 0);
@@ -504,13 +514,14 @@ void OnSummonOffer(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     const int ticket = b.U8(0);
     const std::string name = b.Text(1, 32);
-    CSkill* skill = g_pSkillMgr ? g_pSkillMgr->FindSkill(b.I32(34)) : nullptr;
-    if (!skill) {
+    // The summoner's skill, which the summoned player need not have.
+    const std::string skill = g_pSkillMgr ? g_pSkillMgr->FindSkillName(b.I32(34), b.U8(33)) : std::string();
+    if (skill.empty()) {
         CmdSummonReply(ticket, false);
         return;
     }
     char text[1024];
-    std::snprintf(text, sizeof text, "%s对您使用了%s,您将被传送至新的位置，接受传送吗？", name.c_str(), skill->GetName());
+    std::snprintf(text, sizeof text, "%s对您使用了%s,您将被传送至新的位置，接受传送吗？", name.c_str(), skill.c_str());
     Post(1438, name, text, ticket, 0);
 }
 

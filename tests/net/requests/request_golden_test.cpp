@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "net/net_client.h"
@@ -229,7 +230,7 @@ TEST_F(RequestGolden, PlayerOperations) {
         {"jade revive", [] { CmdJadeRevive(); }, 117, "0:00"},
         {"special revive", [] { CmdSpecialRevive(); }, 119, "0:00"},
         {"instance timer", [] { CmdPWorldTimer(2); }, 1111, "0:02"},
-        {"master introduction", [] { CmdMasterRegIntroduce(3, "hi"); }, 48, "0:03000000 4:6869"},
+        {"master introduction", [] { CmdRegMasterIntroduce(3, "hi"); }, 48, "0:03000000 4:6869"},
     };
     for (const Row& r : rows) Check(r);
 }
@@ -579,6 +580,75 @@ TEST_F(RequestGolden, LetterToMoreThan100ReceiversGoesToTheFirst100) {
 
 namespace reqtest {
 namespace {
+
+class RequestGoldenMore : public RequestTest {
+protected:
+    void CheckRows(const std::vector<std::tuple<const char*, std::function<void()>, int, std::string>>& rows) {
+        for (const auto& [name, call, id, golden] : rows) {
+            SCOPED_TRACE(name);
+            sent.clear();
+            call();
+            if (id < 0) {
+                EXPECT_TRUE(sent.empty());
+                continue;
+            }
+            ASSERT_EQ(sent.size(), 1u);
+            ExpectRecord(sent[0], id, golden);
+        }
+    }
+};
+
+TEST_F(RequestGoldenMore, JadeMarketMatchQueryAndMapSign) {
+    uint8_t sign[kMapSignRecordSize];
+    std::string signHex;
+    for (int i = 0; i < kMapSignRecordSize; ++i) {
+        sign[i] = static_cast<uint8_t>(0x40 + i);
+        char b[4];
+        std::snprintf(b, sizeof b, "%02x", 0x40 + i);
+        signHex += b;
+    }
+    CheckRows({
+        {"sell jade", [] { CmdSellBowlder(5, 1000); }, 36, "0:14 1:05000000 5:e8030000"},
+        {"cancel a sale", [] { CmdCancelSellBowlder(77); }, 36, "0:15 1:4d000000"},
+        {"buy jade", [] { CmdBuyBowlder(77, 1000); }, 36, "0:16 1:4d000000 5:e8030000"},
+        {"market list", [] { CmdQueryBowlderInfo(); }, 36, "0:17 1:00"},
+        {"own sales", [] { CmdQueryMyBowlderInfo(); }, 36, "0:18 1:00"},
+        {"page closed", [] { CmdCloseBowlderDlg(1); }, 36, "0:1a 1:01"},
+        {"match query", [] { CmdMatchQuery(); }, 90, "0:15 1:02"},
+        {"map sign", [&] { CmdUseMapSign(3, sign); }, 28, "0:08 1:03 2:" + signHex},
+        {"map sign without a record", [] { CmdUseMapSign(3, nullptr); }, -1, ""},
+        {"register introduction", [] { CmdRegMasterIntroduce(0, "hello"); }, 48, "0:00000000 4:68656c6c6f"},
+    });
+}
+
+TEST_F(RequestGoldenMore, NamedFamilyAndSoulBuilders) {
+    const uint8_t a[8] = {3, 6, 0x34, 0x12, 0, 0, 1, 0}, b[8] = {5, 7, 0x99, 0, 0, 0, 1, 0};
+    CheckRows({
+        {"quit", [] { CmdQuitFamily("fam", 1, 2); }, 45, "0:06 1:66616d 17:02000000 21:01000000"},
+        {"dismiss", [] { CmdFamilyDismiss("fam", 1, 2); }, 45, "0:09 1:66616d 17:02000000 21:01000000"},
+        {"cancel dismiss", [] { CmdFamilyCancelDismiss("fam", 1, 2); }, 45, "0:0a 1:66616d 17:02000000 21:01000000"},
+        {"refresh", [] { CmdFamilyRefresh("fam", 1, 2); }, 45, "0:0f 1:66616d 17:02000000 21:01000000"},
+        {"ally added", [] { CmdFamilyAllyAdd("fam", 1, 2); }, 45, "0:12 1:66616d 17:02000000 21:01000000"},
+        {"ally removed", [] { CmdFamilyAllyRemove("fam", 1, 2); }, 45, "0:13 1:66616d 17:02000000 21:01000000"},
+        {"hostile added", [] { CmdFamilyHostileAdd("fam", 1, 2); }, 45, "0:14 1:66616d 17:02000000 21:01000000"},
+        {"hostile removed", [] { CmdFamilyHostileRemove("fam", 1, 2); }, 45, "0:15 1:66616d 17:02000000 21:01000000"},
+        {"relation answer 22", [] { CmdFamilyRelationReply(22, "fam", 1, 2); }, 45, "0:16 1:66616d 17:02000000 21:01000000"},
+        {"relation answer 25", [] { CmdFamilyRelationReply(25, "fam", 1, 2); }, 45, "0:19 1:66616d 17:02000000 21:01000000"},
+        {"relation answer 26 is no answer", [] { CmdFamilyRelationReply(26, "fam", 1, 2); }, -1, ""},
+        {"position defined", [] { CmdDefinePosFamily("p", 1, 2); }, 45, "0:0b 1:01 2:70 14:02"},
+        {"position updated", [] { CmdUpdatePosFamily("p", 1, 2); }, 45, "0:10 1:01 2:70 14:02"},
+        {"position deleted", [] { CmdDelPosFamily("p", 1, 2); }, 45, "0:1c 1:01 2:70 14:02"},
+        {"land war join", [] { CmdFamilyJoinLandWarReq(3, 4, 5); }, 45, "0:3b 1:0300 3:04000000 7:05000000"},
+        {"land menu", [] { CmdFamilyLandMenuFMReq(3, 4, 5); }, 45, "0:3e 1:0300 3:04000000 7:05000000"},
+        {"land kick", [] { CmdFamilyKickFMReq(3, 4, 5); }, 45, "0:3f 1:0300 3:04000000 7:05000000"},
+        {"land war menu answer", [] { CmdLandWarMenuJoinRes(7); }, 45, "0:3d 1:0700"},
+        {"land war exit", [] { CmdFamilyLandWarExitReq(7); }, 45, "0:40 1:0700"},
+        {"land history", [] { CmdFamilyLandHistListReq(7); }, 45, "0:41 1:0700"},
+        {"glove soul on its compose item", [&] { CmdGloveSoulItemUse(a, b, 1, 2, 9, 13, true); }, 108,
+         "0:05 1:07 2:99000000 6:0d 7:01 8:02 9:09000000"},
+        {"cap soul otherwise", [&] { CmdCapSoulItemUse(a, b, 1, 2, 9, 43, false); }, 23, "0:2b 1:06 2:34120000 6:01 7:02 8:09000000"},
+    });
+}
 
 TEST_F(RequestTest, ATimedLockOnNeitherPetNorEquipmentSendsNothing) {
     CItemContainer* bag = g_pItemMgr->GetContainer(3);

@@ -249,3 +249,25 @@ TEST_F(ChatMsgs, MatchOverlaySecondsAndScore) {
     EXPECT_FALSE(IsMatchOverlayRunning());
     ResetMatchOverlay();
 }
+
+// A private line waits in the queue only when no chat window shows the
+// sender and the player did not ask for private lines to pop up at once.
+TEST_F(ChatMsgs, PrivateLinesQueueOnlyWithoutAWindowOrAutoPop) {
+    struct Case {
+        int window, autoPop;
+        bool queued;
+    };
+    const Case cases[] = {{0, 0, true}, {0, 1, false}, {1, 0, false}, {1, 1, false}};
+    RoleRecord* role = GetAccountData()->GetRoleRecord();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "window " << c.window << " autopop " << c.autoPop);
+        events.dispatched.clear();
+        data_->GetMsgQueue(1276).Clear();
+        events.queries[15] = c.window;
+        role->SetSetting(40, c.autoPop);
+        Send(12, Say(10, "Ann", "psst"));
+        EXPECT_EQ(data_->GetMsgQueue(1276).Size(), c.queued ? 1 : 0);
+        EXPECT_EQ(events.CountEvent(1276), c.queued ? 0 : 1);
+    }
+    role->SetSetting(40, 0);
+}

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/account_data.h"
 #include "net/world/chat_msgs.h"
 #include "net/world/messenger_bridge.h"
 #include "net/world/social_msgs.h"
@@ -12,8 +13,11 @@
 #include "ov_cs_layout.h"
 #include "tests/net/world/world_msg_fixture.h"
 #include "world/actor/player_team.h"
+#include "world/client_info.h"
 #include "world/item/item.h"
 #include "world/item/item_container.h"
+#include "world/msg_queue.h"
+#include "world/skill/skill_mgr.h"
 
 using worldmsg::Body;
 
@@ -264,4 +268,115 @@ TEST_F(SocialMsgs, FeatureSubTypesOfNinetyAreLoggedOnce) {
     Send(90, Body(ov_cs::SvrMessage90::kSize).U8(0, 12));
     Send(90, Body(ov_cs::SvrMessage90::kSize).U8(0, 24));
     EXPECT_EQ(CountInLog("Unknown cmd type_90"), 1);
+}
+
+// A hair-change offer lists what the player can pay for (the demo's style 1
+// costs 500, its colour 1 costs 200; the others need items the bag lacks);
+// with nothing affordable the player hears why.
+TEST_F(SocialMsgs, HairOffersListTheChoicesThePlayerCanPayFor) {
+    struct Case {
+        int mode;
+        uint32_t money;
+        int event;  // -1: the refusal line
+        const char* line;
+    };
+    const Case cases[] = {{2, 1000, 1, nullptr},
+                          {0, 1000, 0, nullptr},
+                          {2, 0, -1, "条件不够，不能改变发型"},
+                          {0, 0, -1, "条件不够，不能染发"},
+                          {1, 1000, -2, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " money " << c.money);
+        events.dispatched.clear();
+        events.lines.clear();
+        g_pItemMgr->SetMoney(c.money, 0, 0);
+        Body b(ov_cs::SvrResult::kSize);
+        b.U8(0, 1).U8(1, c.mode);
+        Send(28, b);
+        if (c.event >= 0) {
+            EXPECT_TRUE(events.HasEvent(1315, c.event, 1));
+            EXPECT_TRUE(events.lines.empty());
+        } else if (c.line) {
+            EXPECT_EQ(events.CountEvent(1315), 0);
+            EXPECT_TRUE(events.HasLine(c.line));
+        } else {
+            EXPECT_EQ(events.CountEvent(1315), 0);
+            EXPECT_TRUE(events.lines.empty());
+        }
+    }
+}
+
+// The skill-learning page keeps its profession line: 100 clears it, the
+// player's own profession sets it (0 meaning the base profession).
+TEST_F(SocialMsgs, TheSkillLearningPageKeepsItsLine) {
+    ASSERT_NE(g_pSkillMgr, nullptr);
+    struct Case {
+        int profession, base, line, kept, event;
+    };
+    const Case cases[] = {{3, 3, 3, 3, 3}, {3, 3, 100, 0, 0}, {0, 4, 0, 4, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        events.dispatched.clear();
+        g_pSkillMgr->SetLearnLine(-7);
+        me->SetProfession(c.profession);
+        me->SetBaseProfession(c.base);
+        Body b(ov_cs::SvrResult::kSize);
+        b.U8(0, 4).U8(1, c.line);
+        Send(28, b);
+        EXPECT_EQ(g_pSkillMgr->GetLearnLine(), c.kept);
+        EXPECT_TRUE(events.HasEvent(1316, c.event, 0));
+    }
+    // Another profession's line is refused and the kept line stays.
+    me->SetProfession(3);
+    Body other(ov_cs::SvrResult::kSize);
+    other.U8(0, 4).U8(1, 2);
+    Send(28, other);
+    EXPECT_EQ(g_pSkillMgr->GetLearnLine(), 4);
+    EXPECT_EQ(data_->messageBoxCode(), 0);
+}
+
+// The summoner's skill is named from the descriptions: the summoned player
+// need not know it. A skill (or level) the descriptions lack is refused.
+TEST_F(SocialMsgs, SummonOffersNameTheSummonersSkill) {
+    Body b(ov_cs::SvrSummonOffer::kSize);
+    b.U8(0, 3).Text(1, "Ann").U8(33, 2).I32(34, 10003);
+    Send(58, b);
+    MsgQueue& q = data_->GetMsgQueue(1438);
+    ASSERT_EQ(q.Size(), 1);
+    EXPECT_STREQ(q.Front()->text, "Ann对您使用了旋风斩,您将被传送至新的位置，接受传送吗？");
+    EXPECT_EQ(q.Front()->data, 3);
+    q.Clear();
+    b.U8(33, 9);
+    Send(58, b);
+    EXPECT_EQ(q.Size(), 0);
+}
+
+namespace {
+class FullMailBox : public Modules {
+public:
+    int MailCountUnflagged() override { return 150; }
+    void MailAddSystemMail(const char* text) override { systemMails.emplace_back(text); }
+    std::vector<std::string> systemMails;
+};
+}  // namespace
+
+// The full-mail-box warnings follow the role's "fullnote" option.
+TEST_F(SocialMsgs, MailLimitWarningsFollowTheRolesOption) {
+    ClientInfos().AddValue("mailfirstlimit", 100);
+    ClientInfos().AddText("mailfull", "邮箱已满");
+    FullMailBox full;
+    SetWorldMessageFeatures(&full);
+    RoleRecord* role = GetAccountData()->GetRoleRecord();
+    for (int option : {0, 1}) {
+        SCOPED_TRACE(option);
+        events.lines.clear();
+        full.systemMails.clear();
+        role->SetSetting(36, option);
+        Body b(ov_cs::SvrMail::kSize);
+        b.U8(0, 2);
+        Send(35, b);
+        EXPECT_EQ(events.lines.size(), option ? 1u : 0u);
+        EXPECT_EQ(full.systemMails.size(), option ? 1u : 0u);
+    }
+    SetWorldMessageFeatures(&modules);
 }
