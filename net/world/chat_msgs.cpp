@@ -263,7 +263,7 @@ void OnRackGoodsState(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     const int at = ov_cs::SvrRackGoods::records;
     const int n = b.Entries(b.I32(ov_cs::SvrRackGoods::count), at, 24, ov_cs::SvrRackGoods::records_count / 24);
-    const uint32_t now = platform::NowMs();
+    const uint32_t now = g_pGameData ? g_pGameData->services().GetTick() : platform::NowMs();
     auto& list = RackStates();
     for (int i = 0; i < n; ++i) {
         const int e = at + i * 24;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "world/item/item.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
+#include "world/msg_queue.h"
 #include "world/player/main_player.h"
 #include "world/skill/skill_mgr.h"
 #include "uires/ui_event_ids.h"
@@ -51,6 +53,20 @@ int32_t g_pendingMail = 0;
 void Post(uint32_t id, const std::string& sender, const std::string& text, intptr_t data, int32_t value) {
     if (g_pGameData) g_pGameData->PostChatMsg(id, sender.c_str(), text.c_str(), data, value);
 }
+
+// Queues a request with a copy of `length` body bytes from `at` (zeros past
+// a short body), which the message owns.
+void PostWithCopy(uint32_t id, const std::string& sender, const std::string& text, int32_t value, const MsgBody& b,
+                  int at, int length) {
+    if (!g_pGameData) return;
+    std::vector<uint8_t> copy(static_cast<size_t>(length), 0);
+    b.Copy(at, copy.data(), length);
+    g_pGameData->PostChatMsg(id, sender.c_str(), text.c_str(), 0, value,
+                             std::make_unique<RecordPayload>(copy.data(), copy.size()));
+}
+
+constexpr int kTeamBlock = 4308, kTeamRequestCopy = kTeamBlock + 2;  // the block and the i16 at +4309
+constexpr int kMasterRequestCopy = 300, kBuddyRequestCopy = 292;
 
 std::string ExpModeText(int mode) {
     char text[4096];
@@ -148,7 +164,11 @@ void OnTeamMsg(const uint8_t* body, int length) {
         FireUiEvent(kUiOnTeamFormed, UiEventArgs::Of(""));
         me->UpdateTeamFromList(members.data(), static_cast<int>(members.size()));
         // The block names the team.
-        if (PlayerTeam* team = me->GetTeam()) SafeStrCopy(team->name, blockName.c_str());
+        if (PlayerTeam* team = me->GetTeam()) {
+            SafeStrCopy(team->name, blockName.c_str());
+            team->expMode = b.U8(33);
+            b.Copy(34, team->covenantBlock, PlayerTeam::kCovenantBlockSize);
+        }
         MessageFeatures().SetTeamSearchFilter(b.Span(491, 1) ? b.data() + 491 : nullptr, std::max(0, b.length() - 491));
         if (!members.empty()) DispatchGameEvent(1236, created ? 1 : 0, 1);
         if (me->IsLeaderOfOwnTeam()) {
@@ -205,11 +225,8 @@ void OnTeamMsg(const uint8_t* body, int length) {
         DispatchGameEvent(1236, 0, 1);
         break;
     }
-    case 3: {
-        Post(1234, blockName, b.Text(34, 256), 0, 0);
-        break;
-    }
-    case 4: Post(1235, blockName, ExpModeText(b.U8(33)), 0, 0); break;
+    case 3: PostWithCopy(1234, blockName, b.Text(34, 256), 0, b, 1, kTeamRequestCopy); break;
+    case 4: PostWithCopy(1235, blockName, ExpModeText(b.U8(33)), 0, b, 1, kTeamBlock); break;
     case 5:
         MessageFeatures().EndTeamTalk();
         if (me->IsInTeam()) me->ClearTeam();
@@ -367,13 +384,13 @@ void OnMasterRequestMsg(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     const std::string name = b.Text(5, 32);
     switch (b.U8(0)) {
-    case 0: Post(1244, name, "", 0, 0); break;
+    case 0: PostWithCopy(1244, name, "", 0, b, 0, kMasterRequestCopy); break;
     case 1:
         DispatchGameEvent(1245, GameEventArgs::IntText(2, name.c_str()));
         WorldNotices().ShowActionHint(11);
         break;
     case 2: DispatchGameEvent(1245, GameEventArgs::IntText(0, name.c_str())); break;
-    case 3: Post(1244, name, "", 0, 1); break;
+    case 3: PostWithCopy(1244, name, "", 1, b, 0, kMasterRequestCopy); break;
     case 4: DispatchGameEvent(1245, GameEventArgs::IntText(3, name.c_str())); break;
     case 5: DispatchGameEvent(1245, GameEventArgs::IntText(1, name.c_str())); break;
     case 7:
@@ -405,7 +422,7 @@ void OnBuddyMsg(const uint8_t* body, int length) {
         f.BuddySetListValue(b.I8(1));
         PublishBuddies();
         break;
-    case 3: Post(1278, b.Text(1, 32), "", 0, 0); break;
+    case 3: PostWithCopy(1278, b.Text(1, 32), "", 0, b, 1, kBuddyRequestCopy); break;
     case 4:
         f.BuddySetListValue(b.I8(1));
         PublishBuddies();

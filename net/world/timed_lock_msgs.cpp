@@ -12,6 +12,7 @@
 #include "ui/widget/ui_glue.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
+#include "world/game_services.h"
 #include "world/item/item.h"
 #include "world/item/item_mgr.h"
 #include "uires/ui_event_ids.h"
@@ -75,7 +76,7 @@ void OnMessage90Notice(const uint8_t* body, int length) {
     case 5: MessageFeatures().OnRingSoul(b.From(1).data(), b.From(1).length()); break;
     case 8:
         g_countdown = b.I32(1);
-        g_countdownTick = platform::NowMs();
+        g_countdownTick = g_pGameData ? g_pGameData->services().GetTick() : platform::NowMs();
         FireUiEvent(kUiOnItemLockCountdown, UiEventArgs::Of(static_cast<double>(g_countdownTick)));
         break;
     default: break;

@@ -289,7 +289,7 @@ TEST_F(SocialMsgs, HairOffersListTheChoicesThePlayerCanPayFor) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " money " << c.money);
         events.dispatched.clear();
         events.lines.clear();
-        g_pItemMgr->SetMoney(c.money, 0, 0);
+        g_pItemMgr->SetMoney(c.money, 0, -1);
         Body b(ov_cs::SvrResult::kSize);
         b.U8(0, 1).U8(1, c.mode);
         Send(28, b);
@@ -379,4 +379,51 @@ TEST_F(SocialMsgs, MailLimitWarningsFollowTheRolesOption) {
         EXPECT_EQ(full.systemMails.size(), option ? 1u : 0u);
     }
     SetWorldMessageFeatures(&modules);
+}
+
+// The team keeps the block's experience mode and covenant block.
+TEST_F(SocialMsgs, TheTeamKeepsItsExperienceModeAndCovenantBlock) {
+    Body b(ov_cs::SvrTeam::kSize);
+    b.U8(0, 0).Text(1, "T").U8(33, 1).U8(45, 1);
+    for (int i = 0; i < PlayerTeam::kCovenantBlockSize; ++i) b.U8(34 + i, 0x30 + i);
+    Member(b, 0, "Hero", 7, 2);
+    Send(27, b);
+    ASSERT_NE(me->GetTeam(), nullptr);
+    EXPECT_EQ(me->GetTeam()->expMode, 1);
+    EXPECT_EQ(me->GetTeam()->covenantBlock[0], 0x30);
+    EXPECT_EQ(me->GetTeam()->covenantBlock[PlayerTeam::kCovenantBlockSize - 1], 0x30 + PlayerTeam::kCovenantBlockSize - 1);
+}
+
+// Join requests, invitations, master and buddy requests wait with a copy of
+// the server's record (zeros past a short body), owned by the message.
+TEST_F(SocialMsgs, QueuedRequestsKeepACopyOfTheirRecord) {
+    struct Case {
+        int id, op;
+        uint32_t event;
+        int from, length;  // the copied range of the body
+        int32_t value;
+    };
+    const Case cases[] = {{27, 3, 1234, 1, 4310, 0},
+                          {27, 4, 1235, 1, 4308, 0},
+                          {31, 0, 1244, 0, 300, 0},
+                          {31, 3, 1244, 0, 300, 1},
+                          {32, 3, 1278, 1, 292, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << "/" << c.op);
+        data_->GetMsgQueue(c.event).Clear();
+        Body b(c.from + 300);
+        for (int i = 1; i < b.size(); ++i) b.U8(i, i & 0x7F ? i & 0x7F : 1);
+        b.U8(0, c.op);
+        Send(c.id, b);
+        MsgQueue& q = data_->GetMsgQueue(c.event);
+        ASSERT_EQ(q.Size(), 1);
+        const auto* copy = dynamic_cast<const RecordPayload*>(q.Front()->payload.get());
+        ASSERT_NE(copy, nullptr);
+        ASSERT_EQ(copy->bytes().size(), static_cast<size_t>(c.length));
+        EXPECT_EQ(copy->bytes()[0], b.data()[c.from]);
+        EXPECT_EQ(copy->bytes()[1], b.data()[c.from + 1]);
+        EXPECT_EQ(copy->bytes().back(), c.from + c.length <= b.size() ? b.data()[c.from + c.length - 1] : 0);
+        EXPECT_EQ(q.Front()->value, c.value);
+        EXPECT_EQ(q.Front()->data, 0);
+    }
 }
