@@ -351,9 +351,11 @@ void OnMatchNotice(const uint8_t* body, int length) {
         std::snprintf(score, sizeof score, "%4d : %d", b.I32(1), b.I32(5));
         if (texts) m.scoreText = texts->Add(score, kScoreX[st], kScoreY[st], 0xFFFFFFFFu, 120000, 12);
         const int winner = b.U8(9), result = b.U8(10);
+        // The match's end plays once over the world page, not in the world.
         if (winner && (result == 3 || result == 4))
             if (EffectMgr* fx = EffectMgr::Instance())
-                fx->AddEffect(winner == Features().GetBattleCamp() ? "TFX9762.eff" : "TFX9763.eff", 400, 200, 0.0f);
+                fx->AddUiEffectByPath("UI.gameui", winner == Features().GetBattleCamp() ? "TFX9762.eff" : "TFX9763.eff", 400,
+                                      200, 0, 0);
         break;
     }
     case 5: RemoveText(m.scoreText); break;
@@ -382,6 +384,8 @@ bool IsPendingBuddyName(const char* name) {
     return name && std::find(v.begin(), v.end(), name) != v.end();
 }
 void ClearPendingBuddyNames() { PendingBuddies().clear(); }
+
+int GetBuddyListMode() { return MessageFeatures().BuddyFlags() & 3; }
 
 const std::vector<RackGoodsState>& GetRackGoodsStateList() { return RackStates(); }
 const RackGoodsState* FindRackGoodsState(int32_t key1, int32_t key2) {

@@ -88,17 +88,20 @@ int ReadMembers(const MsgBody& b, std::vector<PlayerTeamMember>& out) {
     return n;
 }
 
-void FireCovenantEnd() {
+// The team's end for the covenant panels: a member leaving closes the
+// member list first, a dissolved team shows the covenant first.
+void FireCovenantEnd(bool dissolved) {
     if (MessageFeatures().HasTeamCovenant()) {
+        if (dissolved) FireUiEvent(kUiOnTeamCovenant, UiEventArgs::Of(1));
         FireUiEvent(kUiOnTeamCovenantMembers, UiEventArgs::Of(""));
-        FireUiEvent(kUiOnTeamCovenant, UiEventArgs::Of(1));
+        if (!dissolved) FireUiEvent(kUiOnTeamCovenant, UiEventArgs::Of(1));
     } else {
         FireUiEvent(kUiOnTeamCovenant, UiEventArgs::Of(0));
         FireUiEvent(kUiOnTeamCovenantFlag, UiEventArgs::Of(0));
     }
 }
 
-void PublishBuddies() { DispatchGameEvent(1277, MessageFeatures().BuddyCount(), MessageFeatures().BuddyFlags() & 3); }
+void PublishBuddies() { DispatchGameEvent(1277, MessageFeatures().BuddyCount(), GetBuddyListMode()); }
 
 void NotifyMail() {
     if (GameEvents().GetGlobalQuery(1) == 0) {
@@ -217,7 +220,7 @@ void OnTeamMsg(const uint8_t* body, int length) {
         if (!stillIn) {
             MessageFeatures().EndTeamTalk();
             me->ClearTeam();
-            FireCovenantEnd();
+            FireCovenantEnd(false);
             FireUiEvent(kUiOnTeamDismissed, UiEventArgs::Of(0));
         } else {
             me->UpdateTeamFromList(kept.data(), static_cast<int>(kept.size()));
@@ -232,7 +235,7 @@ void OnTeamMsg(const uint8_t* body, int length) {
         if (me->IsInTeam()) me->ClearTeam();
         MessageFeatures().ClearTeamFlags();
         FireUiEvent(kUiOnTeamFormed, UiEventArgs::Of(""));
-        FireCovenantEnd();
+        FireCovenantEnd(true);
         DispatchGameEvent(1236, 0, 1);
         break;
     case 7: {

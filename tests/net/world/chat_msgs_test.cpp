@@ -6,6 +6,8 @@
 #include "net/world/world_message_features.h"
 #include "ov_cs_layout.h"
 #include "tests/net/world/world_msg_fixture.h"
+#include "world/effect/effect_mgr.h"
+#include "world/effect/effect_seams.h"
 #include "world/world_context.h"
 #include "world/world_features.h"
 
@@ -270,4 +272,29 @@ TEST_F(ChatMsgs, PrivateLinesQueueOnlyWithoutAWindowOrAutoPop) {
         EXPECT_EQ(events.CountEvent(1276), c.queued ? 0 : 1);
     }
     role->SetSetting(40, 0);
+}
+
+// A match won or lost (result 3 or 4 with a winner camp) plays its effect
+// once on the world page; a score without a winner plays nothing.
+TEST_F(ChatMsgs, TheMatchEndPlaysItsEffectOnTheWorldPage) {
+    EffectMgr* fx = EffectMgr::Instance();
+    ASSERT_NE(fx, nullptr);
+    EffectCallbacks cb;
+    cb.findWidget = [](const char* path) { return std::string(path) == "UI.gameui" ? 41 : 0; };
+    SetEffectCallbacks(cb);
+    struct Case {
+        int winner, result;
+        bool played;
+    };
+    const Case cases[] = {{0, 3, false}, {2, 1, false}, {2, 3, true}, {1, 4, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.winner << "/" << c.result);
+        fx->RemoveUiEffects(41);
+        ResetMatchOverlay();
+        Send(1113, Body(11).U8(0, 3).I32(1, 5).I32(5, 7).U8(9, c.winner).U8(10, c.result));
+        EXPECT_EQ(fx->GetUiEffects(41) != nullptr, c.played);
+    }
+    fx->RemoveUiEffects(41);
+    ResetMatchOverlay();
+    SetEffectCallbacks(EffectCallbacks{});
 }
