@@ -18,6 +18,7 @@
 #include "net/requests/storage_requests.h"
 #include "core/md5.h"
 #include "net/secu_lock.h"
+#include "net/world_requests_net.h"
 #include "world/item/item.h"
 #include "net/requests/trade_requests.h"
 #include "net/world/service_msgs.h"
@@ -648,6 +649,20 @@ TEST_F(RequestGoldenMore, NamedFamilyAndSoulBuilders) {
          "0:05 1:07 2:99000000 6:0d 7:01 8:02 9:09000000"},
         {"cap soul otherwise", [&] { CmdCapSoulItemUse(a, b, 1, 2, 9, 43, false); }, 23, "0:2b 1:06 2:34120000 6:01 7:02 8:09000000"},
     });
+}
+
+// The item manager's sweep reaches the server through the world's request
+// seam: the ended lock of the pet in slot 2 goes as period 255 (the pet's
+// id comes from the lock's world link, not installed here).
+TEST_F(RequestGoldenMore, AnEndedTimedLockLeavesAsPeriod255) {
+    CItemContainer* pets = g_pItemMgr->GetContainer(24);
+    ASSERT_NE(pets, nullptr);
+    ASSERT_NE(pets->SetAt(2, kPetItemId, kItemBag, 1), nullptr);
+    NetWorldRequests net;
+    static_cast<WorldRequests&>(net).CmdLockItemOnTime(24, 2, 255);
+    // The lock's requests leave through the lock's own sender: read the buffer.
+    const std::vector<uint8_t> record(GetRequestBuffer(), GetRequestBuffer() + 12);
+    EXPECT_EQ(Hex(record), Hex(Golden("0:04 1:0f 6:ff 7:02000000 11:00", 12)));
 }
 
 TEST_F(RequestTest, ATimedLockOnNeitherPetNorEquipmentSendsNothing) {
