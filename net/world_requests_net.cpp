@@ -42,6 +42,8 @@ void NetWorldRequests::CmdMapTargetMove(const uint8_t* body, size_t length) { ::
 void NetWorldRequests::CmdLockItemOnTime(int32_t container, int32_t slot, int32_t period) {
     ::CmdLockItemOnTime(container, slot, period);
 }
+void NetWorldRequests::CmdJadeRevive() { ::CmdJadeRevive(); }
+void NetWorldRequests::CmdSpecialRevive() { ::CmdSpecialRevive(); }
 
 void InstallNetWorldRequests() { SetWorldRequests(&g_netRequests); }
 void RemoveNetWorldRequests() {

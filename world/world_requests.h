@@ -54,6 +54,9 @@ public:
     // Request 90 sub 4: a timed item lock for (container, slot); period 255
     // tells the server the lock has run out.
     virtual void CmdLockItemOnTime(int32_t container, int32_t slot, int32_t period);
+    // Requests 117 and 119: revive on the spot (jade, or the kind-31 offer).
+    virtual void CmdJadeRevive();
+    virtual void CmdSpecialRevive();
 };
 
 // The caller keeps ownership; null restores the default.
