@@ -440,7 +440,7 @@ void GameData::OnMessageBoxAnswer(int32_t answer) {
         LeaveGame(kLeaveToLogin);
         break;
     case 106:
-        if (yes) AnswerNotAvailable(code, sub);
+        if (yes) Requests().CmdEndWork();  // "endwork": the player stops working
         break;
     case 107:
         if (yes) LeaveGame(kLeaveQuit);

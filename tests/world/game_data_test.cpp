@@ -277,13 +277,14 @@ class ReviveRequests : public WorldRequests {
 public:
     void CmdJadeRevive() override { sent.push_back(117); }
     void CmdSpecialRevive() override { sent.push_back(119); }
+    void CmdEndWork() override { sent.push_back(40); }
     std::vector<int> sent;
 };
 }  // namespace
 
 // Yes to the revive-on-the-spot box revives: the offer made with 90 jade in
 // hand (box value 31) by its own request; no sends nothing.
-TEST_F(GameDataTest, TheReviveBoxAnswerSendsItsRequest) {
+TEST_F(GameDataTest, TheReviveAndWorkEndBoxesSendTheirRequests) {
     Make();
     ReviveRequests requests;
     SetWorldRequests(&requests);
@@ -299,6 +300,13 @@ TEST_F(GameDataTest, TheReviveBoxAnswerSendsItsRequest) {
         data->OnMessageBoxAnswer(c.answer);
         EXPECT_EQ(requests.sent, c.sent);
         EXPECT_EQ(data->messageBoxCode(), -1);
+    }
+    // The work-end box: yes ends the work.
+    for (int answer : {0, 1}) {
+        requests.sent.clear();
+        data->ShowMessageBox(106, nullptr, 0);
+        data->OnMessageBoxAnswer(answer);
+        EXPECT_EQ(requests.sent, answer ? std::vector<int>{40} : std::vector<int>{});
     }
     SetWorldRequests(nullptr);
 }
