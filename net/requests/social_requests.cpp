@@ -5,6 +5,9 @@
 #include "net/net_client.h"
 #include "net/requests/request_writer.h"
 #include "net/world/chat_msgs.h"
+#include "net/world/world_message_features.h"
+#include "world/client_info.h"
+#include "world/game_event.h"
 
 namespace {
 
@@ -124,6 +127,10 @@ void CmdOweMaster(const char* name) { MasterName(9, name); }
 
 void CmdGmBuddyRequest(const char* name, int32_t sub, const char* text) {
     if (sub < 0 || sub > 3) return;
+    if (sub == 0 && name && MessageFeatures().IsGameBuddy(name)) {
+        ShowSysMsgText(GetCLInfoText("alreadybuddy"));
+        return;
+    }
     RequestWriter w(32);
     w.U8(0, sub).Raw(1, kName, name, 32);
     if (sub == 0 && text) w.Raw(37, 256, text, 292);

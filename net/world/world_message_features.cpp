@@ -110,6 +110,10 @@ int WorldMessageFeatures::BuddyCount() {
     NotAvailable("BuddyMgr", "GetGameBuddyCount");
     return 0;
 }
+bool WorldMessageFeatures::IsGameBuddy(const char*) {
+    NotAvailable("BuddyMgr", "IsGameBuddy");
+    return false;
+}
 int WorldMessageFeatures::BuddyFlags() {
     NotAvailable("BuddyMgr", "GetFlags");
     return 0;

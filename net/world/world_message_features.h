@@ -80,6 +80,8 @@ public:
     virtual void BuddySort();
     virtual int BuddyCount();
     virtual int BuddyFlags();
+    // Whether the name is already one of the player's game buddies.
+    virtual bool IsGameBuddy(const char* name);
     virtual void BuddySetListValue(int value);
     virtual void SetMasterRegistered(bool on);
     virtual void OnRegMasterList(const uint8_t* body, int length);

@@ -16,6 +16,8 @@
 #include "net/requests/social_requests.h"
 #include "net/requests/family_requests.h"
 #include "net/requests/storage_requests.h"
+#include "net/world/world_message_features.h"
+#include "world/actor/player_actor.h"
 #include "core/md5.h"
 #include "net/secu_lock.h"
 #include "net/world_requests_net.h"
@@ -719,6 +721,58 @@ TEST(FamilyVoteCandidatesTest, SortedByVotesAndFoundByTheirIds) {
     EXPECT_EQ(list.Count(), 1);
     list.SetRecords(bytesIn.data(), static_cast<int>(bytesIn.size()), -2);
     EXPECT_EQ(list.Count(), 0);
+}
+
+}  // namespace
+}  // namespace reqtest
+
+namespace reqtest {
+namespace {
+
+// Game buddies as the buddy module would know them.
+class KnownBuddies : public WorldMessageFeatures {
+public:
+    bool IsGameBuddy(const char* name) override { return std::string(name) == "Ann"; }
+};
+
+// A buddy asked for twice, and mail taken while a stall or work runs, are
+// refused with their client texts; deleting mail and other buddies go.
+TEST_F(RequestGoldenMore, BuddyAndMailRefusals) {
+    KnownBuddies buddies;
+    SetWorldMessageFeatures(&buddies);
+    struct Case {
+        const char* name;
+        int32_t stall;
+        std::function<void()> call;
+        int id;  // -1: refused
+        const char* line;
+    };
+    const Case cases[] = {
+        {"buddy already", 0, [] { CmdGmBuddyRequest("Ann", 0, nullptr); }, -1, "已是好友"},
+        {"new buddy", 0, [] { CmdGmBuddyRequest("Bob", 0, nullptr); }, 32, nullptr},
+        {"removing a buddy", 0, [] { CmdGmBuddyRequest("Ann", 1, nullptr); }, 32, nullptr},
+        {"mail at a stall", kStallOpen, [] { CmdMailAction(9, false, true); }, -1, "摆摊中"},
+        {"mail at work", 3, [] { CmdMailAction(9, false, false); }, -1, "打工中"},
+        {"mail deleted at work", 3, [] { CmdMailAction(9, true, false); }, 35, nullptr},
+        {"mail taken", 0, [] { CmdMailAction(9, false, true); }, 35, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        me->SetStallState(c.stall, "");
+        sent.clear();
+        const size_t linesBefore = SystemLines().size();
+        c.call();
+        EXPECT_EQ(sent.size(), c.id < 0 ? 0u : 1u);
+        if (c.id >= 0 && !sent.empty()) EXPECT_EQ(sent[0].id, c.id);
+        if (c.line) {
+            ASSERT_GT(SystemLines().size(), linesBefore);
+            EXPECT_EQ(SystemLines().back(), c.line);
+        } else {
+            EXPECT_EQ(SystemLines().size(), linesBefore);
+        }
+    }
+    me->SetStallState(0, "");
+    SetWorldMessageFeatures(nullptr);
 }
 
 }  // namespace
