@@ -318,32 +318,48 @@ void OnResultMsg(const uint8_t* body, int length) {
     }
 }
 
+int AddTaskList(WorldMessageFeatures& tasks, const uint8_t* list, int length, bool remove) {
+    const MsgBody b(list, length);
+    const int n = b.Entries(b.U8(0), 1, kTaskRecord, kTaskCapacity);
+    int last = -1;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* rec = b.Span(1 + i * kTaskRecord, kTaskRecord);
+        const int id = static_cast<int16_t>(rec[0] | rec[1] << 8);
+        if (remove) {
+            tasks.TaskRemove(id, 0);
+            if (g_pGameData && g_pGameData->actorMgr()) g_pGameData->actorMgr()->RefreshNpcTaskMarks();
+        } else {
+            tasks.TaskAdd(rec);
+            last = id;
+        }
+    }
+    return last;
+}
+
+void AddFinishedList(WorldMessageFeatures& tasks, const uint8_t* list, int length, bool remove) {
+    const MsgBody b(list, length);
+    const int n = b.Entries(b.I16(0), 2, kFinishedEntry, kFinishedCapacity);
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* e = b.Span(2 + i * kFinishedEntry, kFinishedEntry);
+        if (remove) tasks.TaskRemove(static_cast<int16_t>(e[0] | e[1] << 8), 1);
+        else tasks.TaskAddFinished(e);
+    }
+    if (!remove && n > 0) WorldNotices().ShowActionHint(19);
+}
+
 void OnTaskMsg(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     WorldMessageFeatures& f = MessageFeatures();
     const int op = b.I8(0);
-    const int n = b.Entries(b.U8(1), 2, kTaskRecord, kTaskCapacity);
+    const MsgBody accepted = b.From(1);
     int result = -1;
     bool adding = false;
-    auto addList = [&](bool remove) {
-        for (int i = 0; i < n; ++i) {
-            const uint8_t* rec = b.Span(2 + i * kTaskRecord, kTaskRecord);
-            const int id = static_cast<int16_t>(rec[0] | rec[1] << 8);
-            if (remove) {
-                f.TaskRemove(id, 0);
-                if (g_pGameData && g_pGameData->actorMgr()) g_pGameData->actorMgr()->RefreshNpcTaskMarks();
-            } else {
-                f.TaskAdd(rec);
-                result = id;
-            }
-        }
-    };
     if (op == 0) f.TaskClear(0);
     if (op == 0 || op == 1 || op == 2) {
-        addList(false);
+        result = AddTaskList(f, accepted.data(), accepted.length(), false);
         adding = true;
     } else if (op == 3) {
-        addList(true);
+        AddTaskList(f, accepted.data(), accepted.length(), true);
     } else if (op == 4) {
         f.TaskProgress(b.Span(1, 1341), b.Span(1, 1341) ? 1341 : 0);
     }
@@ -355,25 +371,18 @@ void OnTaskMsg(const uint8_t* body, int length) {
         DispatchGameEvent(1241, 1, static_cast<int32_t>(packed));
     }
     const int finOp = b.I8(1342);
+    const MsgBody doneList = b.From(1343);
     const int fin = b.Entries(b.I16(1343), 1345, kFinishedEntry, kFinishedCapacity);
-    auto finished = [&](bool remove) {
-        for (int i = 0; i < fin; ++i) {
-            const uint8_t* e = b.Span(1345 + i * kFinishedEntry, kFinishedEntry);
-            if (remove) f.TaskRemove(static_cast<int16_t>(e[0] | e[1] << 8), 1);
-            else f.TaskAddFinished(e);
-        }
-        if (!remove && fin > 0) WorldNotices().ShowActionHint(19);
-    };
     if (finOp == 0) {
         f.TaskClear(1);
-        finished(false);
+        AddFinishedList(f, doneList.data(), doneList.length(), false);
     } else if (finOp == 3) {
-        finished(true);
+        AddFinishedList(f, doneList.data(), doneList.length(), true);
     } else if (finOp == 1 || finOp == 2) {
         if (fin > 0)
             if (CMainPlayer* me = MainPlayer())
                 if (EffectMgr* fx = EffectMgr::Instance()) fx->AddEffect("TFX301.eff", me->X(), me->Y(), 0.0f);
-        finished(false);
+        AddFinishedList(f, doneList.data(), doneList.length(), false);
     }
     if (!(finOp != 0 && fin == 0)) {
         f.TaskBuildTree(1);
