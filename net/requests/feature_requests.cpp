@@ -36,6 +36,8 @@ void FtName(int sub, int at, const char* name) {
 }  // namespace
 
 void CmdPetSummon(int32_t slot, int32_t selectedSlot) {
+    // Outside a stall the player stops where it is before the pet comes or goes.
+    if (CMainPlayer* p = RequestPlayer(); p && p->GetStallState() != kStallOpen) p->StopMoving();
     RequestWriter w(43);
     w.U8(0, 0);
     if (slot < 0 || slot == selectedSlot) w.U8(1, 0).U8(2, selectedSlot);

@@ -7,6 +7,7 @@
 #include "net/requests/request_writer.h"
 #include "net/world/actor_npc_interact.h"
 #include "net/world/service_msgs.h"
+#include "net/world/world_message_features.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
@@ -144,6 +145,7 @@ void CmdTransportClose() {
 }
 
 void CmdDeleteAllMail(const std::vector<MailRef>& mails) {
+    MessageFeatures().MailDropLocalMails();
     if (mails.empty()) {
         DispatchGameEvent(kEventMailChanged, 0, 0);
         return;

@@ -110,6 +110,8 @@ int WorldMessageFeatures::BuddyCount() {
     NotAvailable("BuddyMgr", "GetGameBuddyCount");
     return 0;
 }
+void WorldMessageFeatures::SetMasterRequestPending() { NotAvailable("MasterMgr", "SetRequestPending"); }
+void WorldMessageFeatures::MailDropLocalMails() { NotAvailable("MailMgr", "DropLocalMails"); }
 bool WorldMessageFeatures::IsGameBuddy(const char*) {
     NotAvailable("BuddyMgr", "IsGameBuddy");
     return false;

@@ -354,8 +354,8 @@ TEST_F(RequestGolden, TeamMasterBuddiesAndArena) {
         {"buddy accepted", [] { CmdGmBuddyRequest("ab", 2, nullptr); }, 32, "0:02 1:6162"},
         {"buddy flags", [] { CmdGmBuddySetFlag(false, true); }, 32, "0:04 1:02"},
         {"messenger buddy", [] { CmdYxBuddyAdd("ab", "hey"); }, 32, "0:05 1:6162 33:686579"},
-        {"messenger buddy accepted", [] { CmdYxBuddyReply("ab", "hey", true); }, 32, "0:06 1:6162 33:686579"},
-        {"messenger buddy refused", [] { CmdYxBuddyReply("ab", "hey", false); }, 32, "0:07 1:6162"},
+        {"messenger buddy accepted", [] { CmdYxBuddyReply("ab", "hey", 4, true); }, 32, "0:06 1:6162 33:686579"},
+        {"messenger buddy refused", [] { CmdYxBuddyReply("ab", "hey", 5, false); }, 32, "0:07 1:6162"},
         {"arena", [] { CmdCreateArena("ab", 1, 2, 3, 4); }, 63, "0:6162 32:0100 34:0200 36:03000000 40:0400"},
         {"arena enter", [] { CmdArenaEnter(1, 2, 3); }, 65, "0:0300 2:0100 4:02"},
         {"arena exit", [] { CmdArenaExit(1, 2, 3); }, 66, "0:0100 2:0200 4:0300"},
@@ -773,6 +773,73 @@ TEST_F(RequestGoldenMore, BuddyAndMailRefusals) {
     }
     me->SetStallState(0, "");
     SetWorldMessageFeatures(nullptr);
+}
+
+}  // namespace
+}  // namespace reqtest
+
+namespace reqtest {
+namespace {
+
+// What the builders hand to the absent master and mail modules.
+class PendingMarks : public WorldMessageFeatures {
+public:
+    void SetMasterRequestPending() override { ++masterPending; }
+    void MailDropLocalMails() override { ++localDropped; }
+    int masterPending = 0, localDropped = 0;
+};
+
+// The player's own master request (and the answer to one) is marked pending
+// with the master module; deleting all mail first drops the kept mails;
+// accepting a messenger buddy keeps its group.
+TEST_F(RequestGoldenMore, BuildersTellTheModulesWhatTheySent) {
+    PendingMarks modules;
+    SetWorldMessageFeatures(&modules);
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        int master, dropped;
+    };
+    const Case cases[] = {
+        {"master request", [] { CmdMasterRequest("ab", 0, nullptr); }, 1, 0},
+        {"apprentice request", [] { CmdMasterRequest("ab", 1, nullptr); }, 0, 0},
+        {"master answer", [] { CmdMasterReply("ab", 0, false); }, 1, 0},
+        {"leave answer", [] { CmdMasterReply("ab", 2, true); }, 0, 0},
+        {"delete all", [] { CmdDeleteAllMail({{5, false, 0, 0}}); }, 0, 1},
+        {"delete all of none", [] { CmdDeleteAllMail({}); }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modules.masterPending = modules.localDropped = 0;
+        c.call();
+        EXPECT_EQ(modules.masterPending, c.master);
+        EXPECT_EQ(modules.localDropped, c.dropped);
+    }
+    SetWorldMessageFeatures(nullptr);
+    AcceptedYxGroups().clear();
+    CmdYxBuddyReply("ab", "hi", 4, true);
+    CmdYxBuddyReply("cd", "hi", 5, false);
+    EXPECT_EQ(AcceptedYxGroups(), std::vector<int32_t>{4});
+}
+
+// Summoning or recalling the pet stops the walking player first, except at
+// its stall.
+TEST_F(RequestGoldenMore, APetSummonStopsTheWalkingPlayer) {
+    for (int32_t stall : {0, kStallOpen}) {
+        SCOPED_TRACE(stall);
+        me->SetStallState(stall, "");
+        me->Path().points.clear();
+        me->Path().AddPoint(300, 400);
+        me->Path().AddPoint(600, 400);
+        me->StartPath();
+        ASSERT_TRUE(me->IsWalking());
+        sent.clear();
+        CmdPetSummon(2, 1);
+        EXPECT_EQ(me->IsWalking(), stall == kStallOpen);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().id, 43);
+    }
+    me->SetStallState(0, "");
 }
 
 }  // namespace
