@@ -238,7 +238,7 @@ void OnSkillPointNotice(const uint8_t* body, int length) {
     const int value = b.I16(ov_cs::SvrSkillPoints::value);
     if (kind == 200 || kind == 201) {
         if (g_pSkillMgr) {
-            g_pSkillMgr->skillPoints = value;
+            (g_pSkillMgr->secondSetActive ? g_pSkillMgr->secondSetPoints : g_pSkillMgr->skillPoints) = value;
             const int at = ov_cs::SvrSkillPoints::skills;
             const int n = b.Entries(b.U8(ov_cs::SvrSkillPoints::count), at, 32, 64);
             if (n > 0) g_pSkillMgr->ApplySkillList(b.data() + at, static_cast<size_t>(n) * 32, n);

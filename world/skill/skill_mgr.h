@@ -139,6 +139,10 @@ public:
     int GetLearnLine() const { return learnLine_; }
 
     int32_t skillPoints = 0;
+    // The free points of the second skill set, which the server's notice
+    // fills while the second set is the current one.
+    int32_t secondSetPoints = 0;
+    bool secondSetActive = false;
     int32_t serverValues[2] = {};
     bool has13011 = false;
 

@@ -8,6 +8,7 @@
 #include "tests/net/world/world_msg_fixture.h"
 #include "world/effect/effect_mgr.h"
 #include "world/effect/effect_seams.h"
+#include "world/skill/skill_mgr.h"
 #include "world/world_context.h"
 #include "world/world_features.h"
 
@@ -297,4 +298,30 @@ TEST_F(ChatMsgs, TheMatchEndPlaysItsEffectOnTheWorldPage) {
     fx->RemoveUiEffects(41);
     ResetMatchOverlay();
     SetEffectCallbacks(EffectCallbacks{});
+}
+
+// The free skill points of kinds 200 and 201 go to the current set (the
+// second while it is active); 202 is the third counter. Event 1238 always.
+TEST_F(ChatMsgs, SkillPointNoticesFillTheCurrentSet) {
+    ASSERT_NE(g_pSkillMgr, nullptr);
+    struct Case {
+        int kind;
+        bool second;
+        int32_t first, secondSet, third;
+        int events1317;
+    };
+    const Case cases[] = {{200, false, 7, 0, 0, 1}, {201, true, 0, 7, 0, 1}, {202, false, 0, 0, 7, 0}, {9, false, 0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        g_pSkillMgr->skillPoints = g_pSkillMgr->secondSetPoints = g_pSkillMgr->serverValues[1] = 0;
+        g_pSkillMgr->secondSetActive = c.second;
+        events.dispatched.clear();
+        Send(14, Body(ov_cs::SvrSkillPoints::kSize).U8(0, c.kind).U16(1, 7));
+        EXPECT_EQ(g_pSkillMgr->skillPoints, c.first);
+        EXPECT_EQ(g_pSkillMgr->secondSetPoints, c.secondSet);
+        EXPECT_EQ(g_pSkillMgr->serverValues[1], c.third);
+        EXPECT_EQ(events.CountEvent(1317), c.events1317);
+        EXPECT_EQ(events.CountEvent(1238), 1);
+    }
+    g_pSkillMgr->secondSetActive = false;
 }
