@@ -73,6 +73,15 @@ int EmoteCount(const MsgBody& b) {
     return used;
 }
 
+// The player to answer with the reply key: the last one who spoke privately,
+// unless the line asks not to be answered (an automatic reply).
+void TrackReply(const std::string& sender, bool fromMe, int kind, bool noReply) {
+    ChatState& s = World().chat;
+    if (!s.replyTracking || fromMe || noReply || sender.empty()) return;
+    s.lastPartner = sender;
+    s.lastPartnerKind = kind;
+}
+
 void Bubble(int32_t actorId, const std::string& text) {
     if (EffectMgr* fx = EffectMgr::Instance()) fx->SetNpcHeadIcon(actorId, kBubbleMs, 0, text.c_str(), false, 0);
 }
@@ -170,6 +179,7 @@ void OnChatMessage(const uint8_t* body, int length) {
         break;
     }
     case 3: case 5: case 7: case 19: case 20:
+        if (channel == 3) TrackReply(sender, fromMe, 3, b.U8(d + chat::noReply) != 0);
         if (channel != 5 && channel != 7) EmoteCount(b);
         Line(ChatChannelBit(channel, 0), text, sender);
         break;
@@ -185,6 +195,7 @@ void OnChatMessage(const uint8_t* body, int length) {
     case 10:
         if (fromMe) break;
         EmoteCount(b);
+        TrackReply(sender, fromMe, 10, false);
         // Queued (to pop up later) only when no chat window shows the sender
         // and the player did not ask for private lines to pop up at once.
         if (GameEvents().GetGlobalQuery(15) == 0 && !AutoPopOn() && g_pGameData)

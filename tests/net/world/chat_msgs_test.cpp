@@ -325,3 +325,32 @@ TEST_F(ChatMsgs, SkillPointNoticesFillTheCurrentSet) {
     }
     g_pSkillMgr->secondSetActive = false;
 }
+
+// With reply tracking on, a whisper (kind 3) or a private line (kind 10)
+// names the player to answer, unless it is the player's own, an automatic
+// reply (byte 4161), or tracking is off.
+TEST_F(ChatMsgs, ReplyTrackingKeepsTheLastPrivateSpeaker) {
+    ChatState& s = World().chat;
+    struct Case {
+        bool tracking;
+        int channel;
+        const char* sender;
+        int noReply;
+        const char* partner;
+        int kind;
+    };
+    const Case cases[] = {{true, 3, "Ann", 0, "Ann", 3},   {true, 10, "Bob", 0, "Bob", 10}, {true, 3, "Cy", 1, "", 0},
+                          {true, 3, "Hero", 0, "", 0},     {false, 3, "Dee", 0, "", 0},     {true, 0, "Eve", 0, "", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channel << " " << c.sender);
+        s.lastPartner.clear();
+        s.lastPartnerKind = 0;
+        s.replyTracking = c.tracking;
+        Body b = Say(c.channel, c.sender, "hi");
+        b.U8(kData + ov_cs::ChatSay::noReply, c.noReply);
+        Send(12, b);
+        EXPECT_EQ(s.lastPartner, c.partner);
+        EXPECT_EQ(s.lastPartnerKind, c.kind);
+    }
+    s.replyTracking = false;
+}
