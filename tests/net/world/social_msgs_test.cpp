@@ -14,6 +14,7 @@
 #include "tests/net/world/world_msg_fixture.h"
 #include "world/actor/player_team.h"
 #include "world/client_info.h"
+#include "world/game_services.h"
 #include "world/item/item.h"
 #include "world/item/item_container.h"
 #include "world/msg_queue.h"
@@ -426,4 +427,18 @@ TEST_F(SocialMsgs, QueuedRequestsKeepACopyOfTheirRecord) {
         EXPECT_EQ(q.Front()->value, c.value);
         EXPECT_EQ(q.Front()->data, 0);
     }
+}
+
+// The server's countdown (90 kind 8) is kept by the game data with the
+// device tick it came at.
+TEST_F(SocialMsgs, TheServerCountdownIsKeptByTheGameData) {
+    const uint32_t before = data_->services().GetTick();
+    Send(90, Body(ov_cs::SvrMessage90::kSize).U8(0, 8).I32(1, 300));
+    const uint32_t after = data_->services().GetTick();
+    EXPECT_EQ(data_->serverCountdown(), 300);
+    EXPECT_GE(data_->serverCountdownTick(), before);
+    EXPECT_LE(data_->serverCountdownTick(), after);
+    uint32_t tick = 1;
+    EXPECT_EQ(GetServerCountdown(&tick), 300);
+    EXPECT_EQ(tick, data_->serverCountdownTick());
 }
