@@ -763,7 +763,9 @@ TEST_F(RequestGoldenMore, BuddyAndMailRefusals) {
         const size_t linesBefore = SystemLines().size();
         c.call();
         EXPECT_EQ(sent.size(), c.id < 0 ? 0u : 1u);
-        if (c.id >= 0 && !sent.empty()) EXPECT_EQ(sent[0].id, c.id);
+        if (c.id >= 0 && !sent.empty()) {
+            EXPECT_EQ(sent[0].id, c.id);
+        }
         if (c.line) {
             ASSERT_GT(SystemLines().size(), linesBefore);
             EXPECT_EQ(SystemLines().back(), c.line);
