@@ -12,6 +12,8 @@
 #include "net/world/world_message_features.h"
 #include "ov_cs_layout.h"
 #include "tests/net/world/world_msg_fixture.h"
+#include "tests/support/link_tag_hook.h"
+#include "ui/widget/ui_hooks.h"
 #include "world/actor/player_team.h"
 #include "world/client_info.h"
 #include "world/game_services.h"
@@ -441,4 +443,37 @@ TEST_F(SocialMsgs, TheServerCountdownIsKeptByTheGameData) {
     uint32_t tick = 1;
     EXPECT_EQ(GetServerCountdown(&tick), 300);
     EXPECT_EQ(tick, data_->serverCountdownTick());
+}
+
+namespace {
+class MailBodies : public Modules {
+public:
+    int MailSetBody(const uint8_t* body, int length) override {
+        text = body && length > 1987 ? std::string(reinterpret_cast<const char*>(body + 1987)) : std::string();
+        return 4;
+    }
+    std::string text;
+};
+}  // namespace
+
+// A player's mail loses its links before it is shown; a mail from "系统"
+// keeps them.
+TEST_F(SocialMsgs, OnlyTheSystemsMailKeepsItsLinks) {
+    MailBodies mails;
+    SetWorldMessageFeatures(&mails);
+    SetUiHook(kHookTagParse, GameLinkTagHook);
+    struct Case {
+        const char* sender;
+        const char* shown;
+    };
+    const Case cases[] = {{"Ann", "abcdef"}, {"系统", "ab/Lx;cdef"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sender);
+        Body b(ov_cs::SvrMail::kSize);
+        b.U8(0, 4).I32(1, 9).Text(13, c.sender).Text(1988, "ab/Lx;cdef");
+        Send(35, b);
+        EXPECT_EQ(mails.text, c.shown);
+    }
+    ClearUiHooks();
+    SetWorldMessageFeatures(&modules);
 }
