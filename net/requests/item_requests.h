@@ -11,6 +11,9 @@ inline constexpr int32_t kFireTypeItem = 437;
 
 // The 8-byte item position record {code, slot, i32 id, u16 amount}.
 void FillItemPosAt(uint8_t* record, const CItem* item, int32_t kind, int32_t slot);
+// The same for an item where the item manager holds it (its container and
+// slot found by the item); an item held nowhere fills only its id and amount.
+void FillItemPos(uint8_t* record, const CItem* item);
 // The id a request carries for an item: a pet item sends its pet's id.
 int32_t RequestItemId(const CItem* item);
 

@@ -846,3 +846,36 @@ TEST_F(RequestGoldenMore, APetSummonStopsTheWalkingPlayer) {
 
 }  // namespace
 }  // namespace reqtest
+
+namespace reqtest {
+namespace {
+
+// An item's position record from where the item manager holds it: its
+// container's code (0 for kind 0), slot, id and amount; an item held nowhere
+// gives its id and amount only; no item sets the id to 0 and nothing else.
+TEST_F(RequestGoldenMore, FillItemPosFindsTheItemsContainerAndSlot) {
+    CItem* sword = g_pItemMgr->GetContainer(3)->SetAt(4, 1002, kItemBag, 2);
+    CItem* first = g_pItemMgr->GetContainer(0)->SetAt(1, 1001, kItemBag, 1);
+    ASSERT_NE(sword, nullptr);
+    ASSERT_NE(first, nullptr);
+    CItem loose(1003, kItemBag);
+    loose.count = 5;
+    struct Case {
+        const char* name;
+        const CItem* item;
+        std::string golden;
+    };
+    const Case cases[] = {{"equipment bag", sword, "0:03 1:04 2:ea030000 6:0200"},
+                          {"kind 0", first, "0:00 1:01 2:e9030000 6:0100"},
+                          {"held nowhere", &loose, "0:ee 1:ee 2:eb030000 6:0500"},
+                          {"no item", nullptr, "0:ee 1:ee 2:00000000 6:eeee"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> record(8, 0xEE);
+        FillItemPos(record.data(), c.item);
+        EXPECT_EQ(Hex(record), Hex(Golden(c.golden, 8)));
+    }
+}
+
+}  // namespace
+}  // namespace reqtest
