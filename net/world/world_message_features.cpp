@@ -127,6 +127,12 @@ int WorldMessageFeatures::BuddyCount() {
     NotAvailable("BuddyMgr", "GetGameBuddyCount");
     return 0;
 }
+void WorldMessageFeatures::SetMasterRequestPending() { NotAvailable("MasterMgr", "SetRequestPending"); }
+void WorldMessageFeatures::MailDropLocalMails() { NotAvailable("MailMgr", "DropLocalMails"); }
+bool WorldMessageFeatures::IsGameBuddy(const char*) {
+    NotAvailable("BuddyMgr", "IsGameBuddy");
+    return false;
+}
 int WorldMessageFeatures::BuddyFlags() {
     NotAvailable("BuddyMgr", "GetFlags");
     return 0;

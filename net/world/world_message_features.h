@@ -101,6 +101,12 @@ public:
     virtual void BuddySort();
     virtual int BuddyCount();
     virtual int BuddyFlags();
+    // Whether the name is already one of the player's game buddies.
+    virtual bool IsGameBuddy(const char* name);
+    // The master module's mark that the player's own master request waits.
+    virtual void SetMasterRequestPending();
+    // The mail module drops the mails the client keeps (before deleting all).
+    virtual void MailDropLocalMails();
     virtual void BuddySetListValue(int value);
     virtual void SetMasterRegistered(bool on);
     virtual void OnRegMasterList(const uint8_t* body, int length);

@@ -525,7 +525,7 @@ bool ActorMgr::HairOptionAffordable(const uint8_t* conditions) {
         int16_t count = RecI16(c, 2);
         int32_t value = RecI32(c, 4);
         if (kind == 1) {
-            int64_t money = g_pItemMgr ? g_pItemMgr->GetMoney(0) : 0;
+            int64_t money = g_pItemMgr ? g_pItemMgr->GetMoney(-1) : 0;  // the carried money
             if (money < int64_t(value)) return false;
         } else if (kind == 2) {
             int64_t have = g_pItemMgr ? g_pItemMgr->CountItem(1, value) : 0;
