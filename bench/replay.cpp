@@ -8,7 +8,9 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -181,6 +183,12 @@ private:
     cpu_set_t others_;
 };
 
+int64_t CpuNs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // Every received frame is also taken by the recorder, as the pump does
 // before its dispatch. The recording starts over every 64 batches (untimed)
 // so memory stays bounded. kReused: the recorder keeps its storage's memory
@@ -212,6 +220,11 @@ void Receive(benchmark::State& state, Recording recording) {
     std::vector<uint8_t> area(kReceiveAreaSize);
     int64_t counted = 0;
     int batches = 0;
+    // The CPU time of the recorder's own threads (the storage's pre-fault
+    // worker, the staging ring's mover), beside the receive thread's that
+    // the benchmark reports: the cost they take over is shown, not hidden.
+    const int64_t process0 = CpuNs(CLOCK_PROCESS_CPUTIME_ID);
+    const int64_t thread0 = CpuNs(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {
         if (platform::SendAll(l.server->socket, batch.data(), batch.size(), 2000) != int(batch.size()))
             state.SkipWithError("send");
@@ -235,6 +248,9 @@ void Receive(benchmark::State& state, Recording recording) {
         }
     }
     benchmark::DoNotOptimize(counted);
+    const int64_t others =
+        (CpuNs(CLOCK_PROCESS_CPUTIME_ID) - process0) - (CpuNs(CLOCK_THREAD_CPUTIME_ID) - thread0);
+    state.counters["helper_us"] = double(others) / 1e3 / double(std::max<int64_t>(state.iterations(), 1));
     state.SetBytesProcessed(int64_t(state.iterations()) * frames * body);
     state.SetItemsProcessed(int64_t(state.iterations()) * frames);
 }
