@@ -152,8 +152,9 @@ int FramesFor(int bodyBytes) { return bodyBytes >= 8192 ? 16 : bodyBytes >= 1024
 enum class Recording { kOff, kReused, kFresh };
 
 // YX_BENCH_RECEIVE_CPU=<n>: the receive loop runs on core n alone, and the
-// threads it starts (the recorder storage's pre-fault worker) get the
-// process's other cores. Run under taskset with at least two cores.
+// threads it starts (the recorder storage's pre-fault worker, the staging
+// ring's mover) get the process's other cores. Run under taskset with at
+// least two cores.
 class ReceiveCore {
 public:
     ReceiveCore() {
@@ -211,6 +212,12 @@ void Receive(benchmark::State& state, Recording recording) {
             rec = fresh.get();
         }
         rec->SetHost(&Host());
+        // YX_BENCH_RING=<chunk KiB>x<chunks>: the staging ring's shape (0x0:
+        // none, every event stored by the receive thread).
+        if (const char* ring = std::getenv("YX_BENCH_RING")) {
+            unsigned kib = 0, chunks = 0;
+            if (std::sscanf(ring, "%ux%u", &kib, &chunks) == 2) rec->SetStagingForTests(size_t(kib) << 10, chunks);
+        }
         rec->SetMode(CGameRecorder::kRecording);
         rec->StartRecording();
         core.Pin();

@@ -81,7 +81,6 @@ public:
     void SetLimit(size_t bytes) { store_.SetLimit(bytes); }
     // The mover is running (appends go through the ring).
     bool staging() const { return mover_.joinable(); }
-    GrowableMemory& storage() { return store_; }
 
 private:
     uint8_t* AppendSlow(size_t n);
