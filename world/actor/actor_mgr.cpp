@@ -376,10 +376,19 @@ int ActorMgr::ToggleOtherPlayer() {
 
 // ---------------------------------------------------------------- frame work
 
+void ActorMgr::PrefetchAhead(size_t i) const {
+    // The objects' lines eight actors ahead; the sprites four ahead, whose
+    // addresses were asked for four iterations ago.
+    constexpr size_t kObjectsAhead = 8, kSpritesAhead = 4;
+    if (i + kObjectsAhead < actors_.size()) actors_[i + kObjectsAhead]->PrefetchFrameFields();
+    if (i + kSpritesAhead < actors_.size()) actors_[i + kSpritesAhead]->PrefetchSpriteFields();
+}
+
 void ActorMgr::Update(int ms) {
     removeScratch_.clear();
     // Index loop: an actor's update may add actors (footmarks) to the list.
     for (size_t i = 0; i < actors_.size(); ++i) {
+        PrefetchAhead(i);
         RefPtr<Actor> a = actors_[i];
         a->Update(ms);
         if (a->GetLifeState() == kLifeRemoved) removeScratch_.push_back(a->GetId());
@@ -406,6 +415,7 @@ void ActorMgr::Update(int ms) {
 void ActorMgr::DrawActors() {
     PlayerActor* mp = World().mainPlayer;
     for (size_t i = 0; i < actors_.size(); ++i) {
+        PrefetchAhead(i);
         Actor* a = actors_[i].get();
         if (ShouldShowActor(a, mp)) a->Draw();
     }
