@@ -159,6 +159,9 @@ int RunGameLoop() {
     SetWorldSoundPlayer([dev = device.get()](int number, int count, float volume) {
         if (SoundMgr* sounds = dev->GetSoundMgr()) sounds->PlaySound(number, count, volume);
     });
+    SetWorldMusicPlayer([dev = device.get()](int cue, int ms) {
+        if (SoundMgr* sounds = dev->GetSoundMgr()) sounds->PlayMusic(cue, 1, ms);
+    });
     // The log-in page's Login hands the account and key to the log-in worker.
     SetLoginStarter([](const char* account, const uint8_t key[16], int hide) {
         if (!StartLoginThread(account, key, hide)) LogMessage("Login: a log-in is already running");
@@ -206,6 +209,7 @@ int RunGameLoop() {
     data.reset();
     g_pGameData = nullptr;
     SetWorldSoundPlayer({});
+    SetWorldMusicPlayer({});
     device.reset();
     g_pGameDevice = nullptr;
     return result;

@@ -55,6 +55,7 @@ constexpr int kViewX = 700, kViewY = 500;
 constexpr int kActors = 500;
 constexpr int kBareSprites = 200;
 constexpr int kFrameMs = 33;
+constexpr int kPoseFrames = 120;
 
 fs::path GameFolder() {
     const char* env = std::getenv("YX_GAME_DIR");
@@ -125,6 +126,12 @@ struct World {
     std::unique_ptr<HudPainter> hud;
     size_t queuedTexts = 0;  // head-text boxes of the last actor frame (lines and bar carriers)
     std::vector<AvatarSprite*> bodies;                      // the actors' own sprites
+    struct Pose {
+        int x, y;
+        float angle;
+    };
+    std::vector<Pose> poses;  // kPoseFrames x bodies, recorded from actor frames
+    int poseAt = 0;
     std::vector<std::unique_ptr<AvatarSprite>> bareInView;  // 200 without shadows in the view
     std::string error;
 
@@ -221,6 +228,12 @@ struct World {
             BareFrame(bodies);
             BareFrame(bareInView);
         }
+        // Where the bodies stand and face in a run of actor frames, for the
+        // moving bare frame.
+        for (int f = 0; f < kPoseFrames; ++f) {
+            ActorFrame();
+            for (AvatarSprite* s : bodies) poses.push_back({s->x, s->y, s->angle});
+        }
     }
     ~World() {
         bodies.clear();
@@ -267,6 +280,19 @@ struct World {
         return listed;
     }
 
+    // The bodies where the actors walked them, frame after frame, with no
+    // actor work: how much of the difference is only that things move.
+    size_t MovingBareFrame() {
+        const Pose* p = &poses[size_t(poseAt) * bodies.size()];
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            bodies[i]->x = p[i].x;
+            bodies[i]->y = p[i].y;
+            bodies[i]->angle = p[i].angle;
+        }
+        poseAt = (poseAt + 1) % kPoseFrames;
+        return BareFrame(bodies);
+    }
+
     template <class Sprites>
     size_t BareFrame(Sprites& sprites) {
         clock.tick += kFrameMs;
@@ -293,7 +319,10 @@ World* TheWorld(benchmark::State& state) {
 }
 
 // Argument 0: the actors' own bodies without the actors (the reference);
-// 1: the earlier reference of 200 shadowless sprites inside the view.
+// 1: the earlier reference of 200 shadowless sprites inside the view;
+// 2: the bodies moved and turned as the actors move them (recorded), still
+// without actor work. Not a reference: it shows what movement alone costs
+// the ordering and drawing that the still bodies of argument 0 never pay.
 void BM_BareSpriteFrame(benchmark::State& state) {
     World* w = TheWorld(state);
     if (!w) return;
@@ -301,13 +330,13 @@ void BM_BareSpriteFrame(benchmark::State& state) {
     size_t listed = 0;
     w->screen.blits = 0;
     for (auto _ : state) {
-        listed = own ? w->BareFrame(w->bodies) : w->BareFrame(w->bareInView);
+        listed = state.range(0) == 2 ? w->MovingBareFrame() : own ? w->BareFrame(w->bodies) : w->BareFrame(w->bareInView);
         benchmark::ClobberMemory();
     }
     state.counters["entries"] = double(listed);
     state.counters["pictures"] = double(w->screen.blits) / double(state.iterations());
 }
-BENCHMARK(BM_BareSpriteFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSpriteFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Argument 0: the whole frame; 1: without names and HP bars (the share the
 // head texts take).

@@ -8,7 +8,9 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -150,8 +152,9 @@ int FramesFor(int bodyBytes) { return bodyBytes >= 8192 ? 16 : bodyBytes >= 1024
 enum class Recording { kOff, kReused, kFresh };
 
 // YX_BENCH_RECEIVE_CPU=<n>: the receive loop runs on core n alone, and the
-// threads it starts (the recorder storage's pre-fault worker) get the
-// process's other cores. Run under taskset with at least two cores.
+// threads it starts (the recorder storage's pre-fault worker, the staging
+// ring's mover) get the process's other cores. Run under taskset with at
+// least two cores.
 class ReceiveCore {
 public:
     ReceiveCore() {
@@ -181,6 +184,12 @@ private:
     cpu_set_t others_;
 };
 
+int64_t CpuNs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // Every received frame is also taken by the recorder, as the pump does
 // before its dispatch. The recording starts over every 64 batches (untimed)
 // so memory stays bounded. kReused: the recorder keeps its storage's memory
@@ -203,6 +212,12 @@ void Receive(benchmark::State& state, Recording recording) {
             rec = fresh.get();
         }
         rec->SetHost(&Host());
+        // YX_BENCH_RING=<chunk KiB>x<chunks>: the staging ring's shape (0x0:
+        // none, every event stored by the receive thread).
+        if (const char* ring = std::getenv("YX_BENCH_RING")) {
+            unsigned kib = 0, chunks = 0;
+            if (std::sscanf(ring, "%ux%u", &kib, &chunks) == 2) rec->SetStagingForTests(size_t(kib) << 10, chunks);
+        }
         rec->SetMode(CGameRecorder::kRecording);
         rec->StartRecording();
         core.Pin();
@@ -212,6 +227,11 @@ void Receive(benchmark::State& state, Recording recording) {
     std::vector<uint8_t> area(kReceiveAreaSize);
     int64_t counted = 0;
     int batches = 0;
+    // The CPU time of the recorder's own threads (the storage's pre-fault
+    // worker, the staging ring's mover), beside the receive thread's that
+    // the benchmark reports: the cost they take over is shown, not hidden.
+    const int64_t process0 = CpuNs(CLOCK_PROCESS_CPUTIME_ID);
+    const int64_t thread0 = CpuNs(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {
         if (platform::SendAll(l.server->socket, batch.data(), batch.size(), 2000) != int(batch.size()))
             state.SkipWithError("send");
@@ -235,6 +255,9 @@ void Receive(benchmark::State& state, Recording recording) {
         }
     }
     benchmark::DoNotOptimize(counted);
+    const int64_t others =
+        (CpuNs(CLOCK_PROCESS_CPUTIME_ID) - process0) - (CpuNs(CLOCK_THREAD_CPUTIME_ID) - thread0);
+    state.counters["helper_us"] = double(others) / 1e3 / double(std::max<int64_t>(state.iterations(), 1));
     state.SetBytesProcessed(int64_t(state.iterations()) * frames * body);
     state.SetItemsProcessed(int64_t(state.iterations()) * frames);
 }

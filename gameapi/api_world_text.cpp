@@ -14,6 +14,7 @@
 #include "gameapi/game_event_world.h"
 #include "gameapi/ui_event_fire.h"
 #include "net/net_client.h"
+#include "net/requests/player_requests.h"
 #include "platform/clock.h"
 #include "uires/ui_event_ids.h"
 #include "world/effect/credit_scroller.h"
@@ -24,9 +25,7 @@
 
 namespace {
 
-constexpr int kMapSignRecordSize = 48;
 constexpr int kSignX = 4, kSignY = 8, kSignFlag = 12, kSignName = 16, kSignNameBytes = 32;
-constexpr int kMsgMapSign = 28, kSubUseMapSign = 8;
 constexpr uint32_t kHintQueue = 1307;
 constexpr int kQuerySysMsgPos = 13;
 constexpr int kTipBytes = 255;
@@ -55,14 +54,7 @@ void ShowHint(int id, bool force) {
 
 }  // namespace
 
-void GameEventWorld::SendUseMapSign(int32_t value, const uint8_t* record) {
-    uint8_t* body = BeginRequest(kMsgMapSign);
-    if (!body || !record) return;
-    body[0] = kSubUseMapSign;
-    body[1] = static_cast<uint8_t>(value);
-    std::memcpy(body + 2, record, kMapSignRecordSize);
-    SendRequest(kMsgMapSign);
-}
+void GameEventWorld::SendUseMapSign(int32_t value, const uint8_t* record) { CmdUseMapSign(value, record); }
 
 int LuaUseMapSign(lua_State* L) {
     const int sign = ApiArgInt(L, 1);

@@ -62,7 +62,7 @@ const GameApiEntry kGameApi[] = {
     {"TaoZhuangChange", nullptr},
     {"CanArmorTransform", nullptr},
 
-    {"RRT", nullptr},
+    {"RRT", LuaRRT},
 
     {"Attack", LuaAttack},
     {"HitActor", LuaHitActor},
@@ -264,16 +264,16 @@ const GameApiEntry kGameApi[] = {
     {"EndConsign", nullptr},
     {"GetConsignPrice", nullptr},
 
-    {"SellBowlder", nullptr},
-    {"QueryBowlderInfo", nullptr},
-    {"QueryMyBowlderInfo", nullptr},
+    {"SellBowlder", LuaSellBowlder},
+    {"QueryBowlderInfo", LuaQueryBowlderInfo},
+    {"QueryMyBowlderInfo", LuaQueryMyBowlderInfo},
     {"GetBowlderInfo", nullptr},
     {"GetMyBowlderInfo", nullptr},
-    {"BuyBowlder", nullptr},
-    {"CancelSellBowlder", nullptr},
+    {"BuyBowlder", LuaBuyBowlder},
+    {"CancelSellBowlder", LuaCancelSellBowlder},
     {"GetBowlderInfoNum", nullptr},
     {"GetMyBowlderInfoNum", nullptr},
-    {"CloseBowlderDlg", nullptr},
+    {"CloseBowlderDlg", LuaCloseBowlderDlg},
 
     {"EndOweOpt", LuaEndOweOpt},
 

@@ -70,6 +70,7 @@ void AvatarSprite::SetRow(int action, int k, AvatarPartSet* set) {
     }
     if (cell) cell->Release();
     cell = set;
+    loadedAction_ = loadedMountRow_ = -1;
 }
 
 AvatarPartSet* AvatarSprite::GetPartSet(int action, int k) const {
@@ -312,11 +313,16 @@ bool AvatarSprite::IsReady() {
 }
 
 bool AvatarSprite::LoadParts() {
-    bool done = true;
     int a = GetCurrentAction();
+    if (a == loadedAction_ && mountRow == loadedMountRow_) return true;
+    bool done = true;
     for (int k = 0; k < kParts; ++k) {
         AvatarPartSet* s = GetPartSet((k == 7 || k == 8) ? mountRow : a, k);
         if (s && !s->ready() && !s->Load()) done = false;
+    }
+    if (done) {
+        loadedAction_ = a;
+        loadedMountRow_ = mountRow;
     }
     return done;
 }

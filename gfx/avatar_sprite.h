@@ -71,6 +71,10 @@ public:
     AvatarPartSet* GetMountSet() const { return GetPartSet(mountRow, 7); }
 
     int GetCurrentAction() const { return tempAction >= 0 ? tempAction : baseAction; }
+    // Where an action's part sets and the part ids lie, for owners that walk
+    // many sprites and prefetch them (action within 0..kActions-1).
+    AvatarPartSet* const* GetPartSetRow(int action) const { return grid_[action]; }
+    const int* GetPartIds() const { return partIds_; }
     int SetAction(int a);
     void SetTempAction(int a);
     void HoldFrame(int a, int frame);
@@ -163,6 +167,10 @@ private:
 
     AvatarPartSet* grid_[kActions][kParts] = {};
     int partIds_[kParts] = {};
+    // The action and mount row whose part sets were all found ready: a ready
+    // set stays ready and every grid change goes through SetRow, which
+    // forgets this, so LoadParts need not walk the parts again each frame.
+    int loadedAction_ = -1, loadedMountRow_ = -1;
     const AvatarTemplateView* template_ = nullptr;
     FrameCallback callback_ = nullptr;
     void* callbackUser_ = nullptr;

@@ -162,7 +162,7 @@ void CGameRecorder::SetMode(int mode) {
 void CGameRecorder::Clear() {
     // The storage keeps its memory for the next recording: filling fresh
     // pages again costs more than the recording itself.
-    storeSize_ = 0;
+    store_.Resize(0);
     offsets_.clear();
     indexed_ = 0;
     dueNetEvents_.clear();
@@ -181,12 +181,10 @@ void CGameRecorder::StartRecording() {
     if (mode_ != kRecording) return;
     Clear();
     // The storage's first pages are handed out here and the next ones on
-    // its worker from now on, so the first frames do not pay for them (a
-    // failure here shows when the first event is taken).
-    if (store_.Reserve(1)) {
-        store_.PrefaultNow(kFirstPages);
-        store_.Advance(0);
-    }
+    // its worker from now on, so the first frames do not pay for them; the
+    // events are staged in a ring the recording thread keeps in its cache
+    // (a failure here shows when the first event is taken).
+    store_.Start(kFirstPages);
     // The account copy is compressed straight from memory: no working files.
     const std::vector<uint8_t> account = host().AccountBytes();
     uLongf packed = compressBound(account.size());
@@ -236,7 +234,8 @@ void CGameRecorder::NoteFull() {
 
 uint8_t* CGameRecorder::Append(int32_t type, size_t payload) {
     const size_t size = kEventHead + payload;
-    if (storeSize_ + size > store_.capacity() && !store_.Reserve(storeSize_ + size)) {
+    uint8_t* at = store_.Append(size);
+    if (!at) {
         if (!full_) {
             full_ = true;
             LogError("recorder: no memory for more events; the recording stops taking them");
@@ -244,12 +243,9 @@ uint8_t* CGameRecorder::Append(int32_t type, size_t payload) {
         }
         return nullptr;
     }
-    uint8_t* at = store_.data() + storeSize_;
     bytes::StoreLe32(at, static_cast<uint32_t>(type));
     bytes::StoreLe32(at + 4, host().GetTick() - static_cast<uint32_t>(clock_));
     bytes::StoreLe32(at + 8, static_cast<uint32_t>(frame_));
-    storeSize_ += size;
-    store_.Advance(storeSize_);
     eventBytes_ += size;
     if (eventBytes_ >= eventLimit_) NoteFull();
     return at + kEventHead;
@@ -411,6 +407,8 @@ void CGameRecorder::EndPlayback() {
 void CGameRecorder::EndRecording() {
     if (!IsRecording()) return;
     active_ = false;
+    // The staged events reach the storage now, not at the first read.
+    store_.Flush();
     SetFixedSeeding(false);
     int t[6];
     host().LocalTime(t);
@@ -435,9 +433,9 @@ void CGameRecorder::WriteHead(ByteWriter& out) const {
 }
 
 std::vector<uint8_t> CGameRecorder::Serialize() const {
-    ByteWriter out(kHeaderSize + packedAccount_.size() + storeSize_);
+    ByteWriter out(kHeaderSize + packedAccount_.size() + store_.size());
     WriteHead(out);
-    out.Bytes(store_.data(), storeSize_);
+    out.Bytes(store_.data(), store_.size());
     return out.Take();
 }
 
@@ -451,7 +449,7 @@ bool CGameRecorder::WriteFile() {
     if (good) {
         ByteWriter head(kHeaderSize + packedAccount_.size());
         WriteHead(head);
-        good = file.Write(head.Data(), head.Size()) && file.Write(store_.data(), storeSize_) && file.Commit();
+        good = file.Write(head.Data(), head.Size()) && file.Write(store_.data(), store_.size()) && file.Commit();
     }
     if (!good) {
         file.Abandon();
@@ -582,21 +580,21 @@ bool CGameRecorder::ReadBytes(const uint8_t* data, size_t size) {
         offsets_.push_back(at);
     }
     const size_t used = size_t(in.Rest().data() - first);
-    if (!store_.Reserve(used)) {
+    if (!store_.Resize(used)) {
         LogError("replay: no memory for %zu bytes of events", used);
         Clear();
         return false;
     }
-    if (used) std::memcpy(store_.data(), first, used);
-    storeSize_ = used;
+    if (used) std::memcpy(store_.room(), first, used);
     indexed_ = used;
     return true;
 }
 
 void CGameRecorder::IndexEvents() const {
     // Every stored event was checked whole when it was taken or read.
-    while (indexed_ < storeSize_) {
-        const uint8_t* p = store_.data() + indexed_;
+    const uint8_t* data = store_.data();
+    while (indexed_ < store_.size()) {
+        const uint8_t* p = data + indexed_;
         const int32_t type = LoadI32(p);
         size_t size = kEventHead + PayloadSize(type);
         if (type == ReplayEvent::kNetFrame)

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/growable_memory.h"
+#include "platform/staged_memory.h"
 
 struct NetLink;
 class ByteWriter;
@@ -142,6 +142,9 @@ public:
     // The storage refuses room past this many bytes, as a system out of
     // memory does (tests of that case).
     void SetStorageLimitForTests(size_t bytes) { store_.SetLimit(bytes); }
+    // The staging ring's shape from the next recording on (0 chunks: events
+    // go straight to the storage); tests make it small so it wraps and fills.
+    void SetStagingForTests(size_t chunkBytes, size_t chunks) { store_.SetStaging(chunkBytes, chunks); }
 
     CGameRecorder();
     ~CGameRecorder();
@@ -225,7 +228,7 @@ public:
     // For the player window, the export and tests.
     ReplayEvents events() const { return ReplayEvents(*this); }
     size_t EventCount() const {
-        if (indexed_ < storeSize_) IndexEvents();
+        if (indexed_ < store_.size()) IndexEvents();
         return offsets_.size();
     }
     ReplayEvent EventAt(size_t i) const;
@@ -263,10 +266,11 @@ private:
     uint8_t sessionKey_[16] = {};
     // The events as the replay file holds them, back to back in one growing
     // area (no allocation per event; written and read as one block; its
-    // pages handed out ahead of the recording), and where each one starts:
-    // found when first asked for, so a recording writes to one area only.
-    platform::GrowableMemory store_;
-    size_t storeSize_ = 0;
+    // pages handed out ahead of the recording; staged in a small ring the
+    // recording thread keeps in its cache, moved on by a thread of its own),
+    // and where each one starts: found when first asked for, so a recording
+    // writes to one area only. Reading waits for the staged events.
+    mutable platform::StagedMemory store_;
     mutable std::vector<size_t> offsets_;
     mutable size_t indexed_ = 0;  // the bytes of store_ offsets_ covers
     int32_t mode_ = kOff;

@@ -1,7 +1,10 @@
 #include "net/map_enter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "world/item/item_mgr.h"
 #include "world/skill/skill_mgr.h"
 #include "world/player/main_player.h"
+#include "world/actor/player_team.h"
 #include "world/game_util.h"
 #include "world/npc_interact.h"
 #include "world/world_context.h"
@@ -23,6 +27,11 @@
 #include "net/world/actor_msg_common.h"
 #include "net/world/map_entry_player.h"
 #include "net/world/session_resets.h"
+#include "net/world/messenger_bridge.h"
+#include "net/world/world_message_features.h"
+#include "net/login_records.h"
+#include "net/net_client.h"
+#include "net/server_directory.h"
 #include "net/requests/player_requests.h"
 #include "gfx/avatar_sprite.h"
 #include "uires/ui_event_ids.h"
@@ -58,6 +67,8 @@ void ApplyMapKind(int kind) {
             g_rememberedPkMode = mode;
             f.ChangePkMode(kBattlePkMode, true);
         }
+        // The battle map shows the camp titles: the server sends them anew.
+        CmdPlayerTitle(0, 1, 0);
     } else if (g_rememberedPkMode >= 0) {
         f.ChangePkMode(g_rememberedPkMode, true);
         g_rememberedPkMode = -1;
@@ -147,6 +158,24 @@ void StoreChatFilter(const uint8_t* body) {
     chat.enabledChannels = word;
 }
 
+// Accounts above 10000 are messenger accounts: the messenger shows the
+// player's buddies where the player is.
+constexpr uint32_t kFirstMessengerAccount = 10000;
+
+void ReportLoginToMessenger() {
+    uint32_t account;
+    {
+        std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
+        account = GetLoginAccountInfo().account();
+    }
+    if (account <= kFirstMessengerAccount) return;
+    CServerDirectory* dir = GetServerDirectory();
+    const std::string world = dir ? dir->GetWorldName() : "", zone = dir ? dir->GetZoneName() : "";
+    char text[256];
+    std::snprintf(text, sizeof text, "YxStarwick %s%s 游戏中", world.c_str(), zone.c_str());
+    YxRSReportLogin(text, GetYxWebAddress(), 0, 0, 0, 0, dir ? dir->GetZoneId() : 0);
+}
+
 void ShowWorldPage() {
     ShowScreen("gameui");
     // The world page's panels start from nothing.
@@ -164,6 +193,8 @@ void ShowWorldPage() {
 void OnMapEnter(const uint8_t* body, int) {
     GameData* data = g_pGameData;
     if (!data) return;
+    // The server's time first: every later request is stamped with it.
+    if (body[me::kHasTime]) GetServerClock().SetServerTime(I32(body + me::kSeconds), I32(body + me::kMicroseconds));
     ResetSessionStateOnMapEnter();
     ApplyMapKind(body[me::kMapKind]);
     if (body[me::kHasTime]) data->SetServerSeconds(I32(body + me::kServerSeconds) ? I32(body + me::kServerSeconds) : I32(body + me::kSeconds));
@@ -180,17 +211,28 @@ void OnMapEnter(const uint8_t* body, int) {
         data->mainPlayer()->HandleEvent(11, I32(body + me::kActorId), 0);
         UiMessageBox(0, "", "Message", 0);
         data->ForgetMessageBox();
+        MessageFeatures().OnPkMapEnter(body[me::kMapKind], body[me::kMapOption], nullptr, 0);
     } else {
         const MapPlayerValues player = PlayerValues(body);
         if (!CreateMapPlayer(player)) LogError("map entry: the main player could not be made (%s)", player.templateId.c_str());
         LoadPlayerData(body);
+        ReportLoginToMessenger();
         if (CMainPlayer* p = data->mainPlayer()) {
             const uint8_t options = body[me::kOptions];
             p->SetTransformed(options & 1);
+            // The covenant the character belongs to, named by its id.
+            std::unique_ptr<TeamCovenant> covenant;
+            if (const int32_t id = I32(body + me::kCovenantId)) {
+                covenant = std::make_unique<TeamCovenant>();
+                covenant->InitById(id);
+            }
+            p->SetCovenant(std::move(covenant));
+            SetPlayerFootmark(*p, body[me::kFootmark], I32(body + me::kFootmarkOwner));
             RefreshPlayerLook();
         }
         if (CMainPlayer* p = data->mainPlayer()) p->SetGameMaster(body[me::kGameMaster] != 0);
         StoreChatFilter(body);
+        MessageFeatures().OnPkMapEnter(body[me::kMapKind], body[me::kMapOption], body + me::kPkBlock, me::kPkBlockSize);
         CmdTaskRequireList();
         // A new character starts outside any NPC's panel.
         data->npcInteract() = NpcInteract();

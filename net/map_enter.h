@@ -10,6 +10,7 @@
 namespace map_enter {
 inline constexpr int kActorId = 0, kMapId = 4, kMapName = 10, kMapFile = 74, kX = 106, kY = 110, kFacing = 114;
 inline constexpr int kMapFlag = 117, kMapKind = 118, kMapOption = 119, kChannelFilter = 120, kInstance = 134;
+inline constexpr int kPkBlock = 122, kPkBlockSize = 12;  // the PK manager's part of the character
 inline constexpr int kHasTime = 138, kSeconds = 139, kMicroseconds = 143, kGameMaster = 147, kMapChangeOnly = 148;
 inline constexpr int kName = 149, kProfession = 181, kAttribCount = 182, kAttribs = 183;
 inline constexpr int kAttribSize = 26, kMaxAttribs = 32;
@@ -25,7 +26,8 @@ inline constexpr int kMoneyLow = 4147, kMoneyHigh = 4151, kBarCapacity = 4155, k
 inline constexpr int kShortcutCount = 4157, kShortcuts = 4158, kShortcutSize = 4, kMaxShortcuts = 32;
 inline constexpr int kPetCount = 4286, kSummonedPet = 4287, kPets = 4288, kPetSize = 138, kMaxPets = 8;
 inline constexpr int kOptions = 5392;
-inline constexpr int kBodySize = 5393;
+inline constexpr int kFootmark = 5393, kFootmarkOwner = 5394, kCovenantId = 5398;
+inline constexpr int kBodySize = 5402;
 // One pet record of the list.
 inline constexpr int kPetSlot = 0, kPetTemplate = 1, kPetLevel = 5, kPetSkillCount = 6, kPetSkillKinds = 7;
 inline constexpr int kPetValues = 15, kPetPairs = 63;

@@ -19,6 +19,7 @@
 #include "net/secu_lock.h"
 #include "net/sign_on.h"
 #include "net/world/world_handlers.h"
+#include "net/world/world_message_features.h"
 #include "net/world_requests_net.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -145,10 +146,13 @@ void OnRecoverCharResult(const uint8_t* body, int length) {
         Box(0, BodyText(body, length, 1, 256).c_str(), 0);
 }
 
-void OnZoneVerifyImage(const uint8_t*, int) {
+// The zone's verification picture: the box on screen may be cancelled again
+// while the player reads it; the picture itself is the verifier module's.
+void OnVerifyImageMsg(const uint8_t* body, int length) {
+    SetZoneConnectCancellable(true);
     if (g_pGameData && (g_pGameData->messageBoxCode() == 108 || g_pGameData->messageBoxCode() == 109))
         UiMessageBox(0, "", "Message", 0);
-    LogError("zone verification image not available");
+    MessageFeatures().OnZoneVerifyImage(body, length);
 }
 
 void OnMapEnterMessage(const uint8_t* body, int length) {
@@ -177,7 +181,7 @@ struct DispatchTable {
         slots[20] = OnDeleteCharResult;
         slots[33] = CSChgZoneC;
         slots[37] = [](const uint8_t*, int) {};  // the link took the key
-        slots[51] = OnZoneVerifyImage;
+        slots[51] = OnVerifyImageMsg;
         slots[52] = OnSecuLockInfo;
         slots[53] = OnSecuLockMessage;
         slots[59] = OnRecoverCharResult;

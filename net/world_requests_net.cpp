@@ -6,6 +6,7 @@
 #include "net/requests/npc_requests.h"
 #include "net/requests/player_requests.h"
 #include "net/requests/trade_requests.h"
+#include "net/secu_lock.h"
 #include "net/world/actor_npc_interact.h"
 
 namespace {
@@ -38,6 +39,11 @@ void NetWorldRequests::CmdSaveGameVars(int32_t half, const uint8_t bytes[8]) { C
 void NetWorldRequests::CmdEndWork() { ::CmdEndWork(); }
 void NetWorldRequests::CmdRideMount(int32_t skill, bool changed) { ::CmdRideMount(skill, changed); }
 void NetWorldRequests::CmdMapTargetMove(const uint8_t* body, size_t length) { ::CmdMapTargetMove(body, length); }
+void NetWorldRequests::CmdLockItemOnTime(int32_t container, int32_t slot, int32_t period) {
+    ::CmdLockItemOnTime(container, slot, period);
+}
+void NetWorldRequests::CmdJadeRevive() { ::CmdJadeRevive(); }
+void NetWorldRequests::CmdSpecialRevive() { ::CmdSpecialRevive(); }
 
 void InstallNetWorldRequests() { SetWorldRequests(&g_netRequests); }
 void RemoveNetWorldRequests() {

@@ -23,6 +23,9 @@ public:
     void CmdEndWork() override;
     void CmdRideMount(int32_t skill, bool changed) override;
     void CmdMapTargetMove(const uint8_t* body, size_t length) override;
+    void CmdLockItemOnTime(int32_t container, int32_t slot, int32_t period) override;
+    void CmdJadeRevive() override;
+    void CmdSpecialRevive() override;
 };
 
 // Installs (and removes) the one instance behind Requests().

@@ -10,8 +10,9 @@
 // it. The writer's side takes no lock: a compare, and an atomic store and
 // wake once per step.
 //
-// Threads: one owner thread calls everything but the pre-fault queries; the
-// worker only touches pages and the atomics below.
+// Threads: one thread at a time calls everything but the pre-fault queries
+// (a staged buffer's writer and mover hand it over in turn); the worker only
+// touches pages and the atomics below.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

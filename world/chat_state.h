@@ -3,6 +3,7 @@
 // requests (rate limit, enabled channels), by the chat handler (the server's
 // filter word) and by the chat output (which lines stay out of the window).
 #include <cstdint>
+#include <string>
 
 struct ChatState {
     static constexpr int32_t kIntervalMs = 2000;
@@ -19,6 +20,11 @@ struct ChatState {
     // kind 9 set it. Lines whose chat bit shares a bit with it are fired
     // outside the chat window; bits 0..8 are the script's channel switches.
     int16_t channelFilter = 0;
+    // While reply tracking is on, the last player who whispered (kind 3) or
+    // chatted privately (kind 10) to the main player, for the reply key.
+    bool replyTracking = false;
+    std::string lastPartner;
+    int32_t lastPartnerKind = 0;
 
     bool IsChannelEnabled(int32_t channel) const {
         return enabledChannels == 0 ||

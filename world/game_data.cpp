@@ -37,6 +37,7 @@
 #include "world/res_tables.h"
 #include "world/skill/skill_mgr.h"
 #include "world/web_pages.h"
+#include "world/world_requests.h"
 #include "gfx/avatar_part_set.h"
 #include "gfx/frame_clock.h"
 #include "world/actor/avatar_res_list.h"
@@ -46,6 +47,8 @@
 GameData* g_pGameData = nullptr;
 
 namespace {
+
+constexpr int32_t kSpecialReviveBox = 31;  // box 124 offered with 90 jade in hand
 
 GameServices& NoServices() {
     static GameServices services;
@@ -437,10 +440,17 @@ void GameData::OnMessageBoxAnswer(int32_t answer) {
         LeaveGame(kLeaveToLogin);
         break;
     case 106:
-        if (yes) AnswerNotAvailable(code, sub);
+        if (yes) Requests().CmdEndWork();  // "endwork": the player stops working
         break;
     case 107:
         if (yes) LeaveGame(kLeaveQuit);
+        break;
+    case 124:
+        // The revive-on-the-spot question: the kind-31 offer has its own request.
+        if (yes) {
+            if (sub == kSpecialReviveBox) Requests().CmdSpecialRevive();
+            else Requests().CmdJadeRevive();
+        }
         break;
     default: AnswerNotAvailable(code, sub); break;
     }

@@ -103,6 +103,14 @@ public:
     // The script's box was hidden: no box is open any more.
     void ForgetMessageBox() { msgBoxCode_ = -1; }
     int32_t messageBoxSubKind() const { return msgBoxSub_; }
+    // The server's countdown (message 90 kind 8): its value and the device
+    // tick it arrived at.
+    void SetServerCountdown(int32_t value, uint32_t tick) {
+        serverCountdown_ = value;
+        serverCountdownTick_ = tick;
+    }
+    int32_t serverCountdown() const { return serverCountdown_; }
+    uint32_t serverCountdownTick() const { return serverCountdownTick_; }
     void OnEnterWorld(const char* roleName);
     void OnLeaveWorld();
     bool inWorld() const { return inWorld_; }
@@ -269,6 +277,8 @@ private:
     StateTimer state_{0};
     int32_t msgBoxCode_ = -1;
     int32_t msgBoxSub_ = 0;
+    int32_t serverCountdown_ = 0;
+    uint32_t serverCountdownTick_ = 0;
     bool inWorld_ = false;
     uint32_t heartbeatMs_ = 0;
     std::unique_ptr<EffectMgr> effects_;

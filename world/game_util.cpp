@@ -82,6 +82,17 @@ void ServerClock::Adjust(int32_t ms) {
     Normalize(offsetSeconds, offsetMicroseconds);
 }
 
+void ServerClock::SetServerTime(int32_t seconds, int32_t microseconds) {
+    if (!synced) return;
+    synced = 0;
+    int64_t s = int64_t{seconds} - startSeconds;
+    const int64_t us = int64_t{microseconds} - startMicroseconds;
+    s += us / 1000000;
+    offsetSeconds = static_cast<int32_t>(std::clamp<int64_t>(s, -kMaxOffsetSeconds, kMaxOffsetSeconds));
+    offsetMicroseconds = static_cast<int32_t>(us % 1000000);
+    Normalize(offsetSeconds, offsetMicroseconds);
+}
+
 void ServerClock::Start(uint32_t tickMs) {
     synced = 1;
     startSeconds = static_cast<int32_t>(tickMs / 1000);

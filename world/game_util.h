@@ -30,9 +30,14 @@ public:
     // Adds a signed correction in ms to the offsets (0 changes nothing); the
     // seconds offset stays within +-kMaxOffsetSeconds.
     void Adjust(int32_t ms);
-    static constexpr int32_t kMaxOffsetSeconds = 1 << 30;
+    // Large enough for a server time (seconds since 1970, up to 2037) taken
+    // at map entry, small enough that the device tick's seconds still add.
+    static constexpr int32_t kMaxOffsetSeconds = 0x7F800000;
     // Marks the clock started at the device tick (before entering the world).
     void Start(uint32_t tickMs);
+    // The server's time at map entry: while the clock is marked started, the
+    // mark is cleared and the offsets become the server time less the start.
+    void SetServerTime(int32_t seconds, int32_t microseconds);
 
     uint8_t synced = 0;
     int32_t startSeconds = 0;

@@ -29,6 +29,17 @@ private:
     std::vector<std::string> lines_;
 };
 
+// A copy of the server's record that came with a request (a team join
+// request, a master or buddy request), for the answer and its page.
+class RecordPayload : public MsgPayload {
+public:
+    RecordPayload(const uint8_t* bytes, size_t length) : bytes_(bytes, bytes + length) {}
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
 struct QueuedMsg {
     uint32_t eventId = 0;
     char sender[32] = {};

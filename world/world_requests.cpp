@@ -29,6 +29,9 @@ void WorldRequests::CmdSaveGameVars(int32_t, const uint8_t*) { NotAvailable("Cmd
 void WorldRequests::CmdEndWork() { NotAvailable("CmdEndWork"); }
 void WorldRequests::CmdRideMount(int32_t, bool) { NotAvailable("CmdRideMount"); }
 void WorldRequests::CmdMapTargetMove(const uint8_t*, size_t) { NotAvailable("CmdMapTargetMove"); }
+void WorldRequests::CmdLockItemOnTime(int32_t, int32_t, int32_t) { NotAvailable("CmdLockItemOnTime"); }
+void WorldRequests::CmdJadeRevive() { NotAvailable("CmdJadeRevive"); }
+void WorldRequests::CmdSpecialRevive() { NotAvailable("CmdSpecialRevive"); }
 
 void SetWorldRequests(WorldRequests* requests) { g_requests = requests ? requests : &g_defaultRequests; }
 WorldRequests& Requests() { return *g_requests; }

@@ -51,6 +51,12 @@ public:
     // Request 110: the answer to the server's map-target message, its
     // 41-byte body as the map-target move built it.
     virtual void CmdMapTargetMove(const uint8_t* body, size_t length);
+    // Request 90 sub 4: a timed item lock for (container, slot); period 255
+    // tells the server the lock has run out.
+    virtual void CmdLockItemOnTime(int32_t container, int32_t slot, int32_t period);
+    // Requests 117 and 119: revive on the spot (jade, or the kind-31 offer).
+    virtual void CmdJadeRevive();
+    virtual void CmdSpecialRevive();
 };
 
 // The caller keeps ownership; null restores the default.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/log.h"
 #include "net/requests/request_writer.h"
 
 namespace {
@@ -54,6 +55,14 @@ void CmdFamilyShapeF(int32_t sub, const char* family, int32_t second, int32_t th
     RequestWriter w(45);
     w.U8(0, sub).Line(1, kFamilyName, family).I32(17, third).I32(21, second);
     w.Send();
+}
+
+void CmdFamilyRelationReply(int32_t sub, const char* family, int32_t second, int32_t third) {
+    if (sub < 22 || sub > 25) {
+        LogError("family relation answer %d is not one of 22..25; not sent", sub);
+        return;
+    }
+    CmdFamilyShapeF(sub, family, second, third);
 }
 
 void CmdFamilyInviteAccept(const uint8_t invitation[70]) {

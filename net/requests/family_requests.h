@@ -16,10 +16,23 @@ void CmdFamilyUpgrade();
 void CmdApplyJoinFamily(const char* family, int32_t a, int32_t b, const char* text);
 // The shared shape: family name, then the third and second arguments.
 void CmdFamilyShapeF(int32_t sub, const char* family, int32_t second, int32_t third);
+inline void CmdQuitFamily(const char* f, int32_t second, int32_t third) { CmdFamilyShapeF(6, f, second, third); }
+inline void CmdFamilyDismiss(const char* f, int32_t second, int32_t third) { CmdFamilyShapeF(9, f, second, third); }
+inline void CmdFamilyCancelDismiss(const char* f, int32_t second, int32_t third) { CmdFamilyShapeF(10, f, second, third); }
+inline void CmdFamilyRefresh(const char* f, int32_t second, int32_t third) { CmdFamilyShapeF(15, f, second, third); }
+inline void CmdFamilyAllyAdd(const char* f, int32_t second, int32_t third) { CmdFamilyShapeF(18, f, second, third); }
+inline void CmdFamilyAllyRemove(const char* f, int32_t second, int32_t third) { CmdFamilyShapeF(19, f, second, third); }
+inline void CmdFamilyHostileAdd(const char* f, int32_t second, int32_t third) { CmdFamilyShapeF(20, f, second, third); }
+inline void CmdFamilyHostileRemove(const char* f, int32_t second, int32_t third) { CmdFamilyShapeF(21, f, second, third); }
+// Answers to relation questions: sub-commands 22..25 only.
+void CmdFamilyRelationReply(int32_t sub, const char* f, int32_t second, int32_t third);
 void CmdFamilyInviteAccept(const uint8_t invitation[70]);
 void CmdFamilyInviteRefuse(const char* name);
 // sub 11 define, 16 update, 28 delete.
 void CmdFamilyPosition(int32_t sub, const char* position, int32_t a, int32_t b);
+inline void CmdDefinePosFamily(const char* position, int32_t a, int32_t b) { CmdFamilyPosition(11, position, a, b); }
+inline void CmdUpdatePosFamily(const char* position, int32_t a, int32_t b) { CmdFamilyPosition(16, position, a, b); }
+inline void CmdDelPosFamily(const char* position, int32_t a, int32_t b) { CmdFamilyPosition(28, position, a, b); }
 void CmdConferPosFamily(const char* member, const char* position, int32_t a, int32_t b);
 void CmdReleasePosFamily(const char* member);
 void CmdTransferPosFamily(const char* member, int32_t memberValue);
@@ -48,9 +61,15 @@ void CmdStartLandWar(int32_t land);
 void CmdLandWarAnswer(int32_t value, bool yes);
 // sub 59 join, 62 menu, 63 kick; the caller's record's two values.
 void CmdFamilyLandRecord(int32_t sub, int32_t land, int32_t first, int32_t second);
+inline void CmdFamilyJoinLandWarReq(int32_t land, int32_t first, int32_t second) { CmdFamilyLandRecord(59, land, first, second); }
+inline void CmdFamilyLandMenuFMReq(int32_t land, int32_t first, int32_t second) { CmdFamilyLandRecord(62, land, first, second); }
+inline void CmdFamilyKickFMReq(int32_t land, int32_t first, int32_t second) { CmdFamilyLandRecord(63, land, first, second); }
 void CmdFamilyLandNoticeRes(int32_t land, int32_t first, int32_t second, int32_t value);
 // sub 61, 64, 65.
 void CmdFamilyLandValue(int32_t sub, int32_t value);
+inline void CmdLandWarMenuJoinRes(int32_t value) { CmdFamilyLandValue(61, value); }
+inline void CmdFamilyLandWarExitReq(int32_t value) { CmdFamilyLandValue(64, value); }
+inline void CmdFamilyLandHistListReq(int32_t value) { CmdFamilyLandValue(65, value); }
 void CmdFamilyLandHistDetailReq(int32_t value);
 // The caller's 10,800-byte table and the u16 that follows it.
 void CmdFamilyLandSalaryReq(const uint8_t* table, int32_t tail);

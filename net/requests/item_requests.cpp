@@ -7,6 +7,8 @@
 #include "net/requests/request_writer.h"
 #include "world/game_data.h"
 #include "world/item/item.h"
+#include "world/item/item_container.h"
+#include "world/item/item_mgr.h"
 
 namespace {
 
@@ -36,6 +38,20 @@ void FillItemPosAt(uint8_t* record, const CItem* item, int32_t kind, int32_t slo
     }
     record[0] = static_cast<uint8_t>(kind == 0 ? 0 : ContainerToPackType(kind));
     record[1] = static_cast<uint8_t>(slot);
+    bytes::StoreLe32(record + 2, static_cast<uint32_t>(item->id));
+    bytes::StoreLe16(record + 6, static_cast<uint16_t>(item->count));
+}
+
+void FillItemPos(uint8_t* record, const CItem* item) {
+    if (!item) {
+        bytes::StoreLe32(record + 2, 0);
+        return;
+    }
+    for (int kind = 0; g_pItemMgr && kind < kContainerCount; ++kind) {
+        const CItemContainer* c = g_pItemMgr->GetContainer(kind);
+        for (int slot = 0; c && slot < c->GetCapacity(); ++slot)
+            if (c->GetAt(slot) == item) return FillItemPosAt(record, item, kind, slot);
+    }
     bytes::StoreLe32(record + 2, static_cast<uint32_t>(item->id));
     bytes::StoreLe16(record + 6, static_cast<uint16_t>(item->count));
 }

@@ -11,6 +11,9 @@ inline constexpr int32_t kFireTypeItem = 437;
 
 // The 8-byte item position record {code, slot, i32 id, u16 amount}.
 void FillItemPosAt(uint8_t* record, const CItem* item, int32_t kind, int32_t slot);
+// The same for an item where the item manager holds it (its container and
+// slot found by the item); an item held nowhere fills only its id and amount.
+void FillItemPos(uint8_t* record, const CItem* item);
 // The id a request carries for an item: a pet item sends its pet's id.
 int32_t RequestItemId(const CItem* item);
 
@@ -40,6 +43,21 @@ void CmdItemUseKind11(int32_t kind, int32_t slot, int32_t itemId);
 // the compose item's position records.
 void CmdSoulPartItemUse(const uint8_t a[8], const uint8_t b[8], int32_t targetKind, int32_t targetSlot, int32_t value,
                         int32_t sub, bool composeItem);
+// The seven soul parts' compose uses; the caller (the item-use state) knows
+// whether the pending item is that part's compose item.
+#define YX_SOUL_ITEM_USE(Name)                                                                                      \
+    inline void Name(const uint8_t a[8], const uint8_t b[8], int32_t targetKind, int32_t targetSlot, int32_t value, \
+                     int32_t sub, bool composeItem) {                                                               \
+        CmdSoulPartItemUse(a, b, targetKind, targetSlot, value, sub, composeItem);                                  \
+    }
+YX_SOUL_ITEM_USE(CmdGloveSoulItemUse)
+YX_SOUL_ITEM_USE(CmdWingSoulItemUse)
+YX_SOUL_ITEM_USE(CmdShoeRingItemUse)
+YX_SOUL_ITEM_USE(CmdFaceSoulItemUse)
+YX_SOUL_ITEM_USE(CmdCapSoulItemUse)
+YX_SOUL_ITEM_USE(CmdNeckRingItemUse)
+YX_SOUL_ITEM_USE(CmdClothSoulItemUse)
+#undef YX_SOUL_ITEM_USE
 
 // The mall racks (99). keptValue: what the rack unit keeps for the rack.
 void CmdRackInfoQuery(int32_t rack, int32_t value, int32_t keptValue);

@@ -182,7 +182,14 @@ void CmdJadeRevive() { SubOnly(117, 0); }
 void CmdSpecialRevive() { SubOnly(119, 0); }
 void CmdPWorldTimer(int32_t value) { SubOnly(1111, value); }
 
-void CmdMasterRegIntroduce(int32_t value, const char* text) {
+void CmdUseMapSign(int32_t value, const uint8_t record[kMapSignRecordSize]) {
+    if (!record) return;
+    RequestWriter w(28);
+    w.U8(0, 8).U8(1, value).Bytes(2, record, kMapSignRecordSize);
+    w.Send();
+}
+
+void CmdRegMasterIntroduce(int32_t value, const char* text) {
     RequestWriter w(48);
     w.I32(0, value).Line(4, 128, text);
     w.Send();

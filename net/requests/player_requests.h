@@ -45,4 +45,7 @@ void CmdChangeWears();
 void CmdJadeRevive();
 void CmdSpecialRevive();
 void CmdPWorldTimer(int32_t value);
-void CmdMasterRegIntroduce(int32_t value, const char* text);
+void CmdRegMasterIntroduce(int32_t value, const char* text);
+// A map sign used (28 sub 8): the caller's 48-byte sign record.
+inline constexpr int kMapSignRecordSize = 48;
+void CmdUseMapSign(int32_t value, const uint8_t record[kMapSignRecordSize]);

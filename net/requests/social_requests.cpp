@@ -5,6 +5,9 @@
 #include "net/net_client.h"
 #include "net/requests/request_writer.h"
 #include "net/world/chat_msgs.h"
+#include "net/world/world_message_features.h"
+#include "world/client_info.h"
+#include "world/game_event.h"
 
 namespace {
 
@@ -110,12 +113,14 @@ void CmdMasterRequest(const char* name, int32_t kind, const char* text) {
     w.U8(0, kSubs[kind]).I32(1, 0).Raw(5, kName, name, 36);
     if (kind < 2 && text) w.Raw(37, 256, text, 292);
     w.Send();
+    if (kind == 0) MessageFeatures().SetMasterRequestPending();
 }
 
 void CmdMasterReply(const char* name, int32_t kind, bool agree) {
     static constexpr int kAgree[] = {1, 4, 17};
     if (kind < 0 || kind > 2) return;
     MasterName(kAgree[kind] + (agree ? 0 : 1), name);
+    if (kind == 0) MessageFeatures().SetMasterRequestPending();
 }
 
 void CmdMasterKickout(const char* name) { MasterName(6, name); }
@@ -124,6 +129,10 @@ void CmdOweMaster(const char* name) { MasterName(9, name); }
 
 void CmdGmBuddyRequest(const char* name, int32_t sub, const char* text) {
     if (sub < 0 || sub > 3) return;
+    if (sub == 0 && name && MessageFeatures().IsGameBuddy(name)) {
+        ShowSysMsgText(GetCLInfoText("alreadybuddy"));
+        return;
+    }
     RequestWriter w(32);
     w.U8(0, sub).Raw(1, kName, name, 32);
     if (sub == 0 && text) w.Raw(37, 256, text, 292);
@@ -145,11 +154,17 @@ void CmdYxBuddyAdd(const char* name, const char* text) {
     AddPendingBuddyName(asked.c_str());
 }
 
-void CmdYxBuddyReply(const char* name, const char* text, bool accept) {
+std::vector<int32_t>& AcceptedYxGroups() {
+    static std::vector<int32_t> groups;
+    return groups;
+}
+
+void CmdYxBuddyReply(const char* name, const char* text, int32_t group, bool accept) {
     RequestWriter w(32);
     w.U8(0, accept ? 6 : 7).Line(1, kName, name);
     if (accept) w.Line(33, 128, text);
     w.Send();
+    if (accept) AcceptedYxGroups().push_back(group);
 }
 
 void CmdCreateArena(const char* name, int32_t a, int32_t b, int32_t c, int32_t d) {

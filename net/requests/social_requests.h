@@ -50,7 +50,10 @@ void CmdOweMaster(const char* name);
 void CmdGmBuddyRequest(const char* name, int32_t sub, const char* text);
 void CmdGmBuddySetFlag(bool flag, bool flag2);
 void CmdYxBuddyAdd(const char* name, const char* text);
-void CmdYxBuddyReply(const char* name, const char* text, bool accept);
+// Accepting also keeps the group the new buddy goes in.
+void CmdYxBuddyReply(const char* name, const char* text, int32_t group, bool accept);
+// The messenger groups of the buddies accepted so far.
+std::vector<int32_t>& AcceptedYxGroups();
 
 void CmdCreateArena(const char* name, int32_t a, int32_t b, int32_t c, int32_t d);
 void CmdArenaEnter(int32_t a, int32_t b, int32_t c);

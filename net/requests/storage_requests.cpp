@@ -7,9 +7,12 @@
 #include "net/requests/request_writer.h"
 #include "net/world/actor_npc_interact.h"
 #include "net/world/service_msgs.h"
+#include "net/world/world_message_features.h"
+#include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/msg_queue.h"
+#include "world/player/main_player.h"
 
 namespace {
 
@@ -142,6 +145,7 @@ void CmdTransportClose() {
 }
 
 void CmdDeleteAllMail(const std::vector<MailRef>& mails) {
+    MessageFeatures().MailDropLocalMails();
     if (mails.empty()) {
         DispatchGameEvent(kEventMailChanged, 0, 0);
         return;
@@ -158,6 +162,11 @@ void CmdDeleteAllMail(const std::vector<MailRef>& mails) {
 }
 
 void CmdMailAction(int32_t mailId, bool deleteFlag, bool open) {
+    // A stall or a work state keeps the player from taking mail (deleting is fine).
+    if (const CMainPlayer* p = RequestPlayer(); p && !deleteFlag && p->GetStallState() != 0) {
+        ShowSysMsgText(GetCLInfoText(p->GetStallState() == kStallOpen ? "mailrecvshop" : "mailrecvwork"));
+        return;
+    }
     RequestWriter w(35);
     if (open) {
         w.U8(0, 4).I32(1, mailId);

@@ -128,6 +128,42 @@ void CmdEndConsignJade(int32_t slot) {
     w.Send();
 }
 
+void CmdSellBowlder(int32_t amount, int32_t price) {
+    RequestWriter w(36);
+    w.U8(0, 20).I32(1, amount).I32(5, price);
+    w.Send();
+}
+
+void CmdCancelSellBowlder(int32_t id) {
+    RequestWriter w(36);
+    w.U8(0, 21).I32(1, id);
+    w.Send();
+}
+
+void CmdBuyBowlder(int32_t id, int32_t price) {
+    RequestWriter w(36);
+    w.U8(0, 22).I32(1, id).I32(5, price);
+    w.Send();
+}
+
+void CmdQueryBowlderInfo() {
+    RequestWriter w(36);
+    w.U8(0, 23).U8(1, 0);
+    w.Send();
+}
+
+void CmdQueryMyBowlderInfo() {
+    RequestWriter w(36);
+    w.U8(0, 24).U8(1, 0);
+    w.Send();
+}
+
+void CmdCloseBowlderDlg(int32_t flag) {
+    RequestWriter w(36);
+    w.U8(0, 26).U8(1, flag);
+    w.Send();
+}
+
 namespace {
 
 constexpr int kEventShopList = 1227;
@@ -217,6 +253,8 @@ void CmdCreateShop(const char* name) {
     w.U8(33, count);
     w.Send();
     EndInteraction();
+    // The set-up is over: the stall panel no longer shows the own goods.
+    GetServicePanels().stallOwnView = 0;
 }
 
 void CmdBuyFromStall() {

@@ -25,6 +25,15 @@ void CmdEndConsignItem(int32_t value, int32_t slot);
 // The item goes as its 32-bit id (the value the server knows it by).
 void CmdEndConsignJade(int32_t slot);
 
+// The jade market (36 subs 20..26): sell, cancel, buy, the two list queries
+// and the page's close.
+void CmdSellBowlder(int32_t amount, int32_t price);
+void CmdCancelSellBowlder(int32_t id);
+void CmdBuyBowlder(int32_t id, int32_t price);
+void CmdQueryBowlderInfo();
+void CmdQueryMyBowlderInfo();
+void CmdCloseBowlderDlg(int32_t flag);
+
 inline constexpr int kShopListContainer = 8;
 inline constexpr int kShopBasketContainer = 9;
 inline constexpr int kStallContainer = 23;

@@ -11,6 +11,9 @@
 #include "net/world/actor_handlers.h"
 #include "net/world/actor_msg_common.h"
 #include "net/world/actor_msg_layout.h"
+#include "net/world/world_message_features.h"
+#include "gfx/avatar_sprite.h"
+#include "gfx/path/path_finder.h"
 #include "ui/widget/ui_glue.h"
 #include "world/actor/actor.h"
 #include "world/actor/actor_kinds.h"
@@ -23,6 +26,7 @@
 #include "world/player/equip_slots.h"
 #include "world/player/main_player.h"
 #include "world/world_features.h"
+#include "world/world_sound.h"
 #include "uires/ui_event_ids.h"
 
 namespace aa = actor_appear;
@@ -89,6 +93,7 @@ void ShowMonster(Actor& a, const MsgBody& b, int templateId) {
     if (!caption.empty()) m.SetCaption(caption.c_str());
     const std::string suffix = b.Text(aa::kMonsterText2, 32);
     if (!suffix.empty()) m.SetNameSuffix(suffix.c_str());
+    MarkMonsterGround(a, templateId, true);
 }
 
 void ShowPet(Actor& a, const MsgBody& b, bool group, int templateId) {
@@ -100,6 +105,13 @@ void ShowPet(Actor& a, const MsgBody& b, bool group, int templateId) {
     pet.SetRideForm(b.U8(aa::kPetRideForm));
     if (group) {
         static_cast<PetGroupActor&>(a).CreateBodies(MapPetGroupBodyTemplate(templateId), std::clamp<int>(b.U8(aa::kPetGroupByte), 0, 16));
+        WorldPlayMusicCue(kPetMusicCue, kPetMusicMs);  // a pet group brings its music
+        return;
+    }
+    std::string caption;
+    if (MessageFeatures().FindSpecialPet(templateId, caption)) {
+        pet.SetSpecial(b.U8(aa::kPetSecondFlag) != 0, b.U8(aa::kPetCaptionFlag) == 1 ? caption.c_str() : "");
+        DispatchGameEvent(1124, 0, 0);
     }
 }
 
@@ -147,12 +159,18 @@ void ShowPlayer(PlayerActor& p, const MsgBody& b) {
     at.SetValue(133, b.I16(aa::kAttrib133));
     // The old team and covenant go; the record names the new ones.
     p.ReleaseTeam();
-    if (b.I32(aa::kCovenantId) != 0) p.SetCovenant(std::make_unique<TeamCovenant>());
+    if (const int32_t covenant = b.I32(aa::kCovenantId)) {
+        auto c = std::make_unique<TeamCovenant>();
+        c->InitById(covenant);
+        p.SetCovenant(std::move(c));
+    }
     at.SetValue(33, std::max<int>(b.I8(aa::kHpPercent), 0));
     at.SetValue(34, 100);
     const uint8_t flags = b.U8(aa::kFlags);
     if (flags & 1) p.HandleEvent(3, p.GetId(), 0);
     p.SetClanName(b.Text(aa::kClanName, 48).c_str());
+    // Byte 7318 names the footprint record, the i32 after it the trail's owner.
+    SetPlayerFootmark(p, b.U8(aa::kRecordKind), b.I32(aa::kRecordValue));
     // A named team is made, with the actor as its leader when flagged.
     const std::string team = b.Text(aa::kTeamName, 32);
     if (!team.empty()) {
@@ -169,9 +187,13 @@ void ShowPlayer(PlayerActor& p, const MsgBody& b) {
             t->valid = true;
         }
     }
+    // Bit 2 sits the player down; a stall (bit 4) sits it behind its goods.
+    if (flags & 0x04)
+        if (AvatarSprite* s = p.GetSprite()) s->SetAction(kActionSit);
     if (flags & 0x10) {
         p.SetStallState(kStallOpen, b.Text(aa::kShopName, 32).c_str());
         p.SetStallKind(flags & 0x40 ? 2 : 1);
+        if (AvatarSprite* s = p.GetSprite()) s->SetAction(kActionSit);
     }
     if (b.I32(aa::kDealing) != 0) p.ShowDealingMark(true);
     const CMainPlayer* mp = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
@@ -181,11 +203,7 @@ void ShowPlayer(PlayerActor& p, const MsgBody& b) {
     ApplyAttribChangeList(p, b, aa::kAttribs, b.U8(aa::kAttribCount), aa::kMaxAttribs);
     const bool hadMount = p.HasAvatarPart(7) && p.GetMountId() != 0;
     ShowPlayerEquipment(p, b);
-    if (p.GetTitleName()[0]) {
-        std::string caption = std::string(p.GetTitleName()) + "  " + p.GetName();
-        caption.resize(std::min<size_t>(caption.size(), Actor::kCaptionSize - 1));
-        p.SetPairActionCaption(caption.c_str());
-    }
+    p.SetPairActionCaption(PlayerCaption(p.GetTitleName(), p.GetName()).c_str());
     const bool hasMount = p.HasAvatarPart(7) && p.GetMountId() != 0;
     if (hadMount != hasMount) {
         GameEvents().RaiseUiEvent(kUiOnRidePassenger, hasMount ? "1" : "2");
@@ -225,12 +243,16 @@ void OnActorAppear(const uint8_t* data, int length) {
         templateId = b.I32(aa::kPetTemplate);
         cls = IsPetGroupTemplate(templateId) ? kActorPetGroup : kActorPet;
         rideForm = b.U8(aa::kPetRideForm);
+        if (cls == kActorPet && MessageFeatures().RefusesPetActor(templateId)) return;
         break;
     default:
         LogError("actor %d of unknown kind %d; not shown", id, kind);
         return;
     }
     if (templateId <= 0) return;
+    // A monster sent again replaces the one in view: its old ground is freed.
+    if (const Actor* old = g_pActorMgr->FindActor(id); old && old->GetKind() == kActorMonster)
+        MarkMonsterGround(*old, old->GetTypeId(), false);
     Actor* a = g_pActorMgr->CreateActor(id, cls, templateId, 0, rideForm);
     if (!a) return;
     if (g_pActorMgr->CountPlayers() >= kPlayersForHint && g_pGameData) WorldNotices().ShowActionHint(24);

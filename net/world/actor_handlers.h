@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+
 using ServerMessageHandler = void (*)(const uint8_t* body, int length);
 struct ServerMessageRow {
     int id;
@@ -32,4 +33,9 @@ void OnPreviewAvatar(const uint8_t* body, int length);          // 115
 
 // One hit entry of a skill result: {u8 kind, i32 value}.
 class Actor;
+class AvatarSprite;
+// The outfit preview: one equipment kind's item on the preview avatar (the
+// clothes choose its body; kinds 0, 1, 3, 4, 9 show a part; 0..17 only).
+int EquipKindToAvatarPart(int kind);
+void SetPreviewAvatarPart(AvatarSprite& preview, int kind, int32_t itemId, int gender);
 void ShowHitNumbers(const uint8_t* hit, int result, Actor* target, int skillId, Actor* attacker, int index);

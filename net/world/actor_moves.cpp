@@ -13,6 +13,7 @@
 #include "net/world/actor_msg_common.h"
 #include "net/world/actor_msg_layout.h"
 #include "net/world/actor_npc_interact.h"
+#include "net/world/world_message_features.h"
 #include "ui/widget/ui_glue.h"
 #include "world/actor/actor.h"
 #include "world/actor/actor_kinds.h"
@@ -31,6 +32,10 @@
 #include "world/world_features.h"
 #include "world/world_requests.h"
 #include "world/world_sound.h"
+#include "world/player/equip_slots.h"
+#include "world/actor/actor_template.h"
+#include "world/actor/actor_template_view.h"
+#include "gfx/avatar_sprite.h"
 #include "uires/ui_event_ids.h"
 
 namespace {
@@ -108,6 +113,7 @@ void OnActorDisappear(const uint8_t* data, int length) {
     CMainPlayer* mp = Main();
     Actor* a = Find(id);
     if (!mp || !a) return;
+    if (a->GetKind() == kActorMonster) MarkMonsterGround(*a, a->GetTypeId(), false);
     if (b.I32(m::kVanish) != 0)
         if (EffectMgr* fx = Effects()) fx->AddEffect(EffectMgr::EffectFileByKind(4, 0).c_str(), a->X(), a->Y(), -1.0f);
     if (a == mp) return;
@@ -116,6 +122,8 @@ void OnActorDisappear(const uint8_t* data, int length) {
         mp->StopMoving();
     }
     if (mp->GetPetId() == id) mp->SetPetActor(0);
+    // The pet group's music plays on for the ones still in view.
+    if (a->GetKind() == kActorPetGroup) WorldPlayMusicCue(kPetMusicCue, kPetMusicMs);
     a->HandleEvent(4, 0, 0);
 }
 
@@ -220,8 +228,39 @@ void ShowHitNumbers(const uint8_t* hit, int result, Actor* target, int skillId, 
             fx->AddFlyingNumber(value, style, target->X(), target->Y() - 80, target->X(), target->Y() - 80, 0);
         }
     }
-    if (kind == 0) target->HandleEvent(5, attacker ? attacker->GetId() : 0, 0);
+    if (kind == 0) {
+        target->HandleEvent(5, attacker ? attacker->GetId() : 0, 0);
+        MessageFeatures().CountAutoCombatDamage(value);
+    }
 }
+
+namespace {
+
+// The main player's combat attributes the fight log keeps, in its order.
+constexpr int kFightLogAttribs[FightLogEntry::kAttribs] = {42, 33, 35, 34, 36, 15, 31, 29};
+
+// One target of a skill result for the fight log: its first three damage
+// values; a positive first value is a hit, three values summing to zero a
+// miss (a block or a dodge, results 3 and 4, is neither).
+void AddFightLogTarget(FightLogEntry& log, const MsgBody& b, int at) {
+    namespace t = skill_target;
+    FightLogEntry::Target target;
+    target.actorId = b.I32(at + t::kTargetId);
+    target.result = b.U8(at + t::kResult);
+    const int hits = ClampCount(b.U8(at + t::kHitCount), t::kMaxHits, t::kMaxHits);
+    int64_t sum = 0;
+    for (int h = 0; h < FightLogEntry::kValues; ++h) {
+        target.values[h] = h < hits ? b.I32(at + t::kHits + h * t::kHitSize + 1) : 0;
+        sum += target.values[h];
+    }
+    if (target.values[0] > 0)
+        ++log.hits;
+    else if (sum == 0 && target.result != 3 && target.result != 4)
+        ++log.misses;
+    log.targets.push_back(target);
+}
+
+}  // namespace
 
 void OnSkillResult(const uint8_t* data, int length) {
     namespace m = skill_result;
@@ -234,8 +273,12 @@ void OnSkillResult(const uint8_t* data, int length) {
     const int count = ClampCount(b.U8(m::kCount), m::kMaxTargets, b.EntriesFrom(m::kTargets, t::kSize));
     Actor* found[m::kMaxTargets] = {};
     int nFound = 0;
+    FightLogEntry log;
+    log.skillId = skill;
+    for (int i = 0; i < FightLogEntry::kAttribs; ++i) log.attribs[i] = mp->Attrib().GetValue(kFightLogAttribs[i]);
     for (int i = 0; i < count; ++i) {
         const int at = m::kTargets + i * t::kSize;
+        AddFightLogTarget(log, b, at);
         Actor* a = Find(b.I32(at + t::kTargetId));
         if (!a) continue;
         found[nFound++] = a;
@@ -261,6 +304,7 @@ void OnSkillResult(const uint8_t* data, int length) {
         if (nFound > 0) point = found[0]->GetPosition();
         mp->PlaySkillEffects(skill, IsInstantSkill(skill) ? 1 : 5, found, nFound, point, 0);
     }
+    MessageFeatures().AddFightLog(log);
 }
 
 void OnActorActionChange(const uint8_t* data, int length) {
@@ -314,22 +358,67 @@ void OnActorTimer(const uint8_t* data, int length) {
     GameEvents().RaiseUiEvent(kUiOnPlayerCountdown, arg);
 }
 
+// The equipment kinds an outfit preview may show.
+constexpr int kPreviewKinds = 18;
+
+int EquipKindToAvatarPart(int kind) {
+    switch (kind) {
+    case 0: return 2;
+    case 1: return 1;
+    case 3: return 6;
+    case 4: return 5;
+    case 9: return 4;
+    default: return -1;
+    }
+}
+
+void SetPreviewAvatarPart(AvatarSprite& preview, int kind, int32_t itemId, int gender) {
+    if (kind < 0 || kind >= kPreviewKinds) return;
+    if (kind == kEquipSlotClothes) {
+        // The clothes choose the body.
+        CActorTemplateTable* table = g_pActorMgr ? g_pActorMgr->Templates() : nullptr;
+        if (CActorTemplate* tmpl = table ? table->GetActorTemplate(GetBodyTemplateForItem(gender, itemId)) : nullptr)
+            preview.ApplyAppearance(ActorTemplateView(tmpl), false);
+        return;
+    }
+    const int part = EquipKindToAvatarPart(kind);
+    if (part < 0) return;
+    const bool known = itemId > 0 && g_pItemMgr && g_pItemMgr->FindItemDesc(itemId);
+    if (itemId > 0 && !known) LogError("AvatarChange: cannot find item %d", itemId);
+    const int look = known ? GetItemLookNumber(itemId) : 0;
+    if (look != 0) {
+        preview.SetPart(part, look);
+        if (kind == kEquipSlotWeapon) preview.SetWeaponKind(GetWeaponKindOfItem(itemId));
+    } else {
+        preview.ClearPart(part);
+        if (kind == kEquipSlotWeapon) preview.SetWeaponKind(0);
+    }
+}
+
 void OnPreviewAvatar(const uint8_t* data, int length) {
     namespace m = preview_avatar;
     const MsgBody b = Body(data, length, m::kBodySize);
     if (b.U8(m::kResult) != 0) return;
     CMainPlayer* mp = Main();
     if (!mp || !g_pItemMgr) return;
+    mp->DeletePreviewAvatar();
     CItemContainer* preview = g_pItemMgr->GetContainer(40);
     if (!preview) return;
     preview->ClearRange(0, preview->GetCapacity());
     const int n = ClampCount(b.I32(m::kCount), m::kMaxParts, m::kMaxParts);
+    if (n == 0) return;
+    AvatarSprite* avatar = mp->NewPreviewAvatar();
     for (int i = 0; i < n; ++i) {
         const int at = m::kParts + i * m::kPartSize;
         const int slot = b.U8(at), kind = b.U8(at + 1);
-        if (kind >= 18) continue;
+        if (kind >= kPreviewKinds) continue;
         const CItem* item = g_pItemMgr->GetItem(3, slot);
         if (!item) continue;
-        preview->SetAt(kind, item->id, kItemBag, 1);
+        if (CItem* copy = preview->SetAt(kind, item->id, kItemBag, 1)) {
+            copy->CopyAttribs(*item);
+            copy->LinkSource(3, slot);
+        }
+        SetPreviewAvatarPart(*avatar, kind, item->id, mp->GetGender());
+        if (kind == 1) mp->previewLook = item->id;
     }
 }

@@ -5,6 +5,10 @@
 
 #include "core/log.h"
 #include "world/actor/actor.h"
+#include "world/actor/actor_mgr.h"
+#include "world/actor/player_actor.h"
+#include "gfx/path/path_finder.h"
+#include "net/world/world_message_features.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/game_util.h"
@@ -212,3 +216,36 @@ bool TakeHint102Once() {
 }
 
 void ResetHint102() { g_hint102Shown = false; }
+
+void MarkMonsterGround(const Actor& monster, int templateId, bool blocked) {
+    PathFinder* grid = g_pGameData ? g_pGameData->mapGrid() : nullptr;
+    if (!grid) return;
+    int width = 0, height = 0;
+    MessageFeatures().GetMonsterBlockSize(templateId, width, height);
+    if (width < 1 || height < 1) return;
+    // 0x20: blocked at run time, beside the map's own 0x80.
+    constexpr uint8_t kRunTimeBlock = 0x20;
+    const int x = monster.X() - width / 2, y = monster.Y() - height / 2;
+    if (blocked)
+        grid->MarkRect(x, y, width, height, kRunTimeBlock, 0xFF);
+    else
+        grid->MarkRect(x, y, width, height, 0, static_cast<uint8_t>(~kRunTimeBlock));
+}
+
+std::string PlayerCaption(const char* title, const char* name) {
+    std::string caption = title && title[0] ? std::string(title) + "  " + (name ? name : "") : std::string(name ? name : "");
+    caption.resize(std::min<size_t>(caption.size(), Actor::kCaptionSize - 1));
+    return caption;
+}
+
+void SetPlayerFootmark(PlayerActor& p, int kind, int32_t owner) {
+    const uint8_t* r = kind != 0 && g_pActorMgr ? g_pActorMgr->FindFootmark(kind) : nullptr;
+    if (!r) return;
+    p.SetFootmark(bytes::LoadLeI32(r));
+    p.SetFootmarkInterval(ActorMgr::FootmarkLifeMs(r));
+    p.SetFootmarkOwner(owner);
+    if (ActorMgr::FootmarkLabelShown(r)) {
+        p.SetFootmarkLabelShown(true);
+        p.SetFootmarkLabel(ActorMgr::FootmarkLabel(r).c_str());
+    }
+}

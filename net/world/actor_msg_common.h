@@ -10,6 +10,7 @@
 #include "core/byte_reader.h"
 
 class Actor;
+class PlayerActor;
 
 // A decoded body of at least its description's size (the pump pads shorter
 // ones with zeros). Reads past the end give 0.
@@ -72,6 +73,20 @@ extern int32_t LastStateChangeX, LastStateChangeY;
 // The handlers' random numbers; tests seed them.
 std::mt19937& ActorMsgRandom();
 void SeedActorMsgRandom(uint32_t seed);
+
+// A big monster's body blocks the ground it covers in the path finder (the
+// size the monster table gives, centred on it) while it is in view; released
+// when it leaves.
+void MarkMonsterGround(const Actor& monster, int templateId, bool blocked);
+
+// The footprint trail a player leaves: the footmark record of that kind
+// (nothing when the kind is 0 or unknown), the trail's owner and, when the
+// record shows one, its label.
+void SetPlayerFootmark(PlayerActor& player, int kind, int32_t owner);
+
+// A viewed player's caption: "title  name", or the name alone without a
+// title, within the caption's 64 bytes.
+std::string PlayerCaption(const char* title, const char* name);
 
 // Action hint 102 (a summoned pet above level 84) shows once per run.
 bool TakeHint102Once();

@@ -163,6 +163,8 @@ static_assert(kCount == 3 && kParts == 7 && kPartSize == 3);
 namespace map_enter {
 namespace s = ov_cs::SvrMapEnter;
 static_assert(kMapFile == s::mapFile && kX == s::x && kMapKind == s::mapKind && kInstance == s::instance);
+static_assert(kPkBlock == s::reserved3 && kPkBlockSize == s::reserved3_count);
+static_assert(kFootmark == s::footmark && kFootmarkOwner == s::footmarkOwner && kCovenantId == s::covenantId);
 static_assert(kMapChangeOnly == s::mapChangeOnly && kName == s::name && kAttribs == s::attribs && kGender == s::gender);
 static_assert(kItems == s::items && kEquips == s::equips && kSkills == s::skills && kSafeMode == s::safeMode);
 static_assert(kMoneyLow == s::moneyLow && kEquipSet == s::equipSet && kShortcuts == s::shortcuts && kPetCount == s::petCount);

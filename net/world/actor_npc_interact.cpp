@@ -14,6 +14,7 @@
 #include "net/world/actor_msg_layout.h"
 #include "world/actor/actor.h"
 #include "world/actor/actor_mgr.h"
+#include "world/actor/actor_template.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/game_event_args.h"
@@ -132,6 +133,15 @@ void ShowCalledNpcDialog(int32_t npcId, const char* text, const char* const* opt
     OnNpcDialogFrom(body.data(), static_cast<int>(body.size()), npcId);
 }
 
+namespace {
+TradePartnerLook& TradePartner() {
+    static TradePartnerLook look;
+    return look;
+}
+}  // namespace
+
+const TradePartnerLook& GetTradePartnerLook() { return TradePartner(); }
+
 void OnNpcService(const uint8_t* data, int length) {
     namespace m = npc_service;
     const MsgBody b(data, length);
@@ -150,6 +160,12 @@ void OnNpcService(const uint8_t* data, int length) {
         n->state = 4;
         n->npcId = id;
         n->param = 0;
+        TradePartner() = {};
+        if (other) {
+            TradePartner().bodyTemplate = other->GetTemplate() ? other->GetTemplate()->id : 0;
+            TradePartner().hairStyle = other->Attrib().GetValue(57);
+            TradePartner().hairColor = other->Attrib().GetValue(41);
+        }
         if (g_pItemMgr) {
             for (int c : {12, 13})
                 if (CItemContainer* k = g_pItemMgr->GetContainer(c)) k->ClearRange(0, k->GetCapacity());

@@ -30,6 +30,13 @@ struct NpcDialog {
 inline constexpr int kMaxDialogOptions = 8;
 inline constexpr int kMaxDialogRows = 48;
 
+// The trade partner as the trade page draws it: its body template and hair
+// (attributes 57 and 41), kept when a trade opens (message 26 sub 1).
+struct TradePartnerLook {
+    int32_t bodyTemplate = 0, hairStyle = 0, hairColor = 0;
+};
+const TradePartnerLook& GetTradePartnerLook();
+
 const NpcDialog& GetNpcDialog();
 NpcDialog& StoredNpcDialog();
 int32_t GetPendingCalledNpcId();

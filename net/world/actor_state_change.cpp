@@ -391,6 +391,12 @@ void MainSwitch(const Change& c) {
     case 1026: AttachFile(a, "升级特效.eff", 0); break;
     case 1027: a.ShowDealingMark(c.b.I32(kD) != 0); break;
     case 1029: {
+        // A player's timed action with a percentage is its gathering: the
+        // name, the bar and the effect show it.
+        if (p) {
+            if (const uint8_t* data = c.b.At(kD, 7)) p->OnGatherMessage(data, 7);
+            break;
+        }
         const int op = c.b.U8(kD);
         if (op == 1)
             a.SetProgressAction(c.b.U8(kD + 1), 100, c.b.I32(kD + 3));

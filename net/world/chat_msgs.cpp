@@ -48,6 +48,13 @@ bool IsBlockedSender(const std::string& name) {
     return role && !name.empty() && role->IsPlayerFiltered(name.c_str());
 }
 
+constexpr int kRoleAutoPopSetting = 40;  // the role's "autopop" option
+bool AutoPopOn() {
+    AccountData* account = GetAccountData();
+    RoleRecord* role = account ? account->GetRoleRecord() : nullptr;
+    return role && role->GetSetting(kRoleAutoPopSetting) != 0;
+}
+
 // The rich-text parse keeps only the plain text (colour and link tags go).
 std::string PlainText(const std::string& text) {
     RichText rt;
@@ -64,6 +71,15 @@ int EmoteCount(const MsgBody& b) {
     const int used = b.Entries(announced, at, kEmoteEntrySize, chat::emotes_count / kEmoteEntrySize);
     if (used != announced) LogError("chat message: %d emoticons announced, %d present", announced, used);
     return used;
+}
+
+// The player to answer with the reply key: the last one who spoke privately,
+// unless the line asks not to be answered (an automatic reply).
+void TrackReply(const std::string& sender, bool fromMe, int kind, bool noReply) {
+    ChatState& s = World().chat;
+    if (!s.replyTracking || fromMe || noReply || sender.empty()) return;
+    s.lastPartner = sender;
+    s.lastPartnerKind = kind;
 }
 
 void Bubble(int32_t actorId, const std::string& text) {
@@ -163,6 +179,7 @@ void OnChatMessage(const uint8_t* body, int length) {
         break;
     }
     case 3: case 5: case 7: case 19: case 20:
+        if (channel == 3) TrackReply(sender, fromMe, 3, b.U8(d + chat::noReply) != 0);
         if (channel != 5 && channel != 7) EmoteCount(b);
         Line(ChatChannelBit(channel, 0), text, sender);
         break;
@@ -178,7 +195,10 @@ void OnChatMessage(const uint8_t* body, int length) {
     case 10:
         if (fromMe) break;
         EmoteCount(b);
-        if (GameEvents().GetGlobalQuery(15) == 0 && g_pGameData)
+        TrackReply(sender, fromMe, 10, false);
+        // Queued (to pop up later) only when no chat window shows the sender
+        // and the player did not ask for private lines to pop up at once.
+        if (GameEvents().GetGlobalQuery(15) == 0 && !AutoPopOn() && g_pGameData)
             g_pGameData->PostChatMsg(1276, sender.c_str(), text.c_str(), 0, 0);
         else
             DispatchGameEvent(1276, GameEventArgs::Texts(sender.c_str(), text.c_str()));
@@ -229,7 +249,7 @@ void OnSkillPointNotice(const uint8_t* body, int length) {
     const int value = b.I16(ov_cs::SvrSkillPoints::value);
     if (kind == 200 || kind == 201) {
         if (g_pSkillMgr) {
-            g_pSkillMgr->skillPoints = value;
+            (g_pSkillMgr->secondSetActive ? g_pSkillMgr->secondSetPoints : g_pSkillMgr->skillPoints) = value;
             const int at = ov_cs::SvrSkillPoints::skills;
             const int n = b.Entries(b.U8(ov_cs::SvrSkillPoints::count), at, 32, 64);
             if (n > 0) g_pSkillMgr->ApplySkillList(b.data() + at, static_cast<size_t>(n) * 32, n);
@@ -254,7 +274,7 @@ void OnRackGoodsState(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     const int at = ov_cs::SvrRackGoods::records;
     const int n = b.Entries(b.I32(ov_cs::SvrRackGoods::count), at, 24, ov_cs::SvrRackGoods::records_count / 24);
-    const uint32_t now = platform::NowMs();
+    const uint32_t now = g_pGameData ? g_pGameData->services().GetTick() : platform::NowMs();
     auto& list = RackStates();
     for (int i = 0; i < n; ++i) {
         const int e = at + i * 24;
@@ -342,9 +362,11 @@ void OnMatchNotice(const uint8_t* body, int length) {
         std::snprintf(score, sizeof score, "%4d : %d", b.I32(1), b.I32(5));
         if (texts) m.scoreText = texts->Add(score, kScoreX[st], kScoreY[st], 0xFFFFFFFFu, 120000, 12);
         const int winner = b.U8(9), result = b.U8(10);
+        // The match's end plays once over the world page, not in the world.
         if (winner && (result == 3 || result == 4))
             if (EffectMgr* fx = EffectMgr::Instance())
-                fx->AddEffect(winner == Features().GetBattleCamp() ? "TFX9762.eff" : "TFX9763.eff", 400, 200, 0.0f);
+                fx->AddUiEffectByPath("UI.gameui", winner == Features().GetBattleCamp() ? "TFX9762.eff" : "TFX9763.eff", 400,
+                                      200, 0, 0);
         break;
     }
     case 5: RemoveText(m.scoreText); break;
@@ -373,6 +395,8 @@ bool IsPendingBuddyName(const char* name) {
     return name && std::find(v.begin(), v.end(), name) != v.end();
 }
 void ClearPendingBuddyNames() { PendingBuddies().clear(); }
+
+int GetBuddyListMode() { return MessageFeatures().BuddyFlags() & 3; }
 
 const std::vector<RackGoodsState>& GetRackGoodsStateList() { return RackStates(); }
 const RackGoodsState* FindRackGoodsState(int32_t key1, int32_t key2) {

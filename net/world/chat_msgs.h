@@ -29,6 +29,9 @@ void AddPendingBuddyName(const char* name);
 bool IsPendingBuddyName(const char* name);
 void ClearPendingBuddyNames();
 
+// The buddy list's mode: the low two bits of the buddy manager's flags.
+int GetBuddyListMode();
+
 // The mall goods states of message 112.
 struct RackGoodsState {
     int32_t key1 = 0, key2 = 0;

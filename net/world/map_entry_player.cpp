@@ -11,6 +11,8 @@
 #include "net/map_enter.h"
 #include "net/net_client.h"
 #include "net/world/actor_msg_common.h"
+#include "net/world/pet_records.h"
+#include "world/item/item.h"
 #include "world/actor/actor_mgr.h"
 #include "world/atp_functions.h"
 #include "world/actor/soul_effect_table.h"
@@ -113,23 +115,25 @@ void LoadPets(const MsgBody& b, CMainPlayer* mp) {
             pets->RemoveAt(slot);
             continue;
         }
-        pets->SetAt(slot, id, kItemBag, 1);
+        if (CItem* pet = pets->SetAt(slot, id, kItemBag, 1)) {
+            // The item keeps its record: summoning reads its stats from it.
+            uint8_t tagged[1 + petrec::kSize] = {3};
+            if (const uint8_t* rec = b.At(at, petrec::kSize)) std::memcpy(tagged + 1, rec, petrec::kSize);
+            pet->SetAttribs(tagged, sizeof tagged);
+        }
         const int skills = b.U8(at + me::kPetSkillCount);
         if (skills > 0) WorldNotices().ShowActionHint(51);
         for (int k = 0; k < std::min(skills, 8); ++k)
             if (b.U8(at + me::kPetSkillKinds + k) == 2) WorldNotices().ShowActionHint(52);
         if (slot != summoned) continue;
         Actor* petActor = mp && g_pActorMgr ? g_pActorMgr->FindActor(mp->GetPetId()) : nullptr;
-        if (petActor) {
-            static const int kTypes[] = {42, 58, 59, 61, 9, 45, 33, 34, 35, 36, 43};
-            for (int k = 0; k < 11; ++k) petActor->Attrib().SetValue(kTypes[k], b.I32(at + me::kPetValues + 4 * k));
-            static const int kPairTypes[] = {1, 3, 5, 7};
-            for (int k = 0; k < 4; ++k)
-                petActor->Attrib().SetValue(kPairTypes[k], b.U8(at + me::kPetPairs + 2 * k) + b.U8(at + me::kPetPairs + 2 * k + 1));
-        }
+        if (petActor)
+            if (const uint8_t* rec = b.At(at, petrec::kSize)) PetRecordToAttribs(rec, petActor->Attrib());
         if (b.U8(at + me::kPetLevel) > 84 && TakeHint102Once()) WorldNotices().ShowActionHint(102);
     }
     if (n > 0) WorldNotices().ShowActionHint(45);
+    // The pet out when the character left stays the selected one.
+    g_pItemMgr->SelectPet(summoned >= 0 && pets->GetAt(summoned) ? summoned : -1);
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ int GetYxStates(uint32_t account) {
 }
 void PopYxMsg() { LogMessage("messenger: PopYxMsg - no messenger"); }
 void AddYxBuddy(int32_t number) { LogMessage("messenger: AddYxBuddy(%d) - no messenger", number); }
-void YxRSReportLogin(const char*, const char*, int, int, int, int, int zoneId) {
-    LogMessage("messenger: YxRSReportLogin(zone %d) - no messenger", zoneId);
+void YxRSReportLogin(const char* text, const char*, int, int, int, int, int zoneId) {
+    LogMessage("messenger: YxRSReportLogin(%s, zone %d) - no messenger", text ? text : "", zoneId);
 }
 void YxRSReportLogout() { LogMessage("messenger: YxRSReportLogout - no messenger"); }
 void VazaDaGetFriendGroup() { LogMessage("messenger: VazaDaGetFriendGroup - no messenger"); }

@@ -12,6 +12,7 @@
 #include "net/world/item_msgs.h"
 #include "net/world/item_records.h"
 #include "net/world/msg_body.h"
+#include "net/world/pet_records.h"
 #include "net/world/world_message_features.h"
 #include "ov_cs_layout.h"
 #include "ui/widget/ui_glue.h"
@@ -23,12 +24,17 @@
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/skill/skill_mgr.h"
 #include "uires/ui_event_ids.h"
 
 namespace {
 constexpr int kShopGoods = 8, kShopOwn = 9, kStorage = 7, kStall = 23, kPets = 24, kServiceResult = 14;
 constexpr int kShopEntry = 81, kStallEntry = 185, kStallOwnEntry = 14, kStallSoldEntry = 10;
 constexpr int kTransportEntry = 44;
+// The pet skills are 13000 + n; 13002 carries the rider.
+constexpr int kPetSkillBase = 13000, kMountRideSkill = 13002;
+constexpr int kPetModeValue = ov_cs::SvrPet::modeValue, kPetForm = ov_cs::SvrPet::form;
+static_assert(kPetModeValue == 6675 && kPetForm == 6679);
 
 ServicePanels& Panels() {
     static ServicePanels p;
@@ -561,39 +567,54 @@ void OnPetMsg(const uint8_t* body, int length) {
             break;
         }
         if (mode == 1) {
-            CItem* pet = g_pItemMgr ? g_pItemMgr->SelectPet(slot) : nullptr;
-            if (!pet) break;
-            me->SetPetActor(b.I32(4));
-            ApplyAttribList(g_pItemMgr->petAttribs, b.From(17), 256);
-            g_pItemMgr->petValue = g_pItemMgr->petAttribs.GetValue(44);
+            PetSummon s;
+            s.slot = slot;
+            s.actorId = b.I32(4);
+            s.x = b.I32(8);
+            s.y = b.I32(12);
+            s.direction = b.U8(16);
+            s.modeValue = b.I32(kPetModeValue);
+            s.form = b.U8(kPetForm);
+            if (!SummonPet(s, b.From(17))) break;
         } else {
-            me->SetPetActor(0);
-            if (mode == 2 && g_pItemMgr)
-                if (CItem* pet = g_pItemMgr->GetSelectedPet())
-                    for (int s = 0; CItemContainer* c = Container(kPets); ++s) {
-                        if (s >= c->GetCapacity()) break;
-                        if (c->GetAt(s) == pet) {
-                            c->RemoveAt(s);
-                            break;
-                        }
-                    }
-            if (g_pItemMgr) g_pItemMgr->SelectPet(-1);
+            PutAwayPet(mode);
         }
         DispatchGameEvent(1124, 0, 0);
         break;
     }
     case 1:
-        if (b.U8(1) == 1 && b.U8(2) == 2) ShowSysMsgText("正在使用骑宠道具!");
+        if (b.U8(1) != 1) break;
+        if (b.U8(2) == 2) {
+            ShowSysMsgText("正在使用骑宠道具!");
+        } else if (b.U8(2) == 0 && g_pSkillMgr) {
+            if (b.U8(3) != 1) {
+                // Off the mount: the server gives back the walking speeds.
+                if (g_pSkillMgr->rideSkill == kMountRideSkill) {
+                    if (me->GetMountId() != 0) me->SetMount(0, 0, false);
+                    me->Attrib().SetValue(27, b.I32(5));
+                    me->Attrib().SetValue(28, b.I32(9));
+                }
+                g_pSkillMgr->rideSkill = 0;
+            } else {
+                g_pSkillMgr->rideSkill = kPetSkillBase + b.U8(4);
+            }
+        }
         DispatchGameEvent(1124, 0, 0);
         break;
     case 2:
         if (!g_pItemMgr || !g_pItemMgr->GetSelectedPet()) break;
-        ApplyAttribList(g_pItemMgr->petAttribs, b.From(1), 256);
+    {
+        CItem* pet = g_pItemMgr->GetSelectedPet();
+        ApplyPetAttribList(g_pItemMgr->petAttribs, b.From(1));
         g_pItemMgr->petValue = g_pItemMgr->petAttribs.GetValue(44);
+        CopyPetStats(pet->MutableAttribs(), g_pItemMgr->petAttribs);
         if (g_pItemMgr->petAttribs.GetValue(42) >= 2) WorldNotices().ShowActionHint(50);
+        if (Actor* actor = g_pActorMgr ? g_pActorMgr->FindActor(me->GetPetId()) : nullptr)
+            GivePetRecordToActor(pet->Attribs(), *actor, g_pItemMgr->petValue);
         break;
+    }
     case 3:
-        LogError("pet rename not available");
+        RenamePet(b.Text(5, 64).c_str());  // cut to whole characters there
         break;
     case 4: case 5: case 6: MessageFeatures().OnPetModuleMsg(op, body, length); break;
     case 7:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "world/item/item.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
+#include "world/msg_queue.h"
 #include "world/player/main_player.h"
 #include "world/skill/skill_mgr.h"
 #include "uires/ui_event_ids.h"
@@ -43,6 +45,7 @@ constexpr int kDeletedEntry = 5;
 constexpr int kTeamUpdateEntry = 62;
 constexpr int kMapSignRecord = 48, kMapSignCapacity = 21;
 constexpr int kMailText = 1988, kMailTextPlain = 511;
+constexpr int kRoleFullNoteSetting = 36;  // the role's "fullnote" mail option
 
 CMainPlayer* MainPlayer() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
 int32_t g_pendingMail = 0;
@@ -50,6 +53,20 @@ int32_t g_pendingMail = 0;
 void Post(uint32_t id, const std::string& sender, const std::string& text, intptr_t data, int32_t value) {
     if (g_pGameData) g_pGameData->PostChatMsg(id, sender.c_str(), text.c_str(), data, value);
 }
+
+// Queues a request with a copy of `length` body bytes from `at` (zeros past
+// a short body), which the message owns.
+void PostWithCopy(uint32_t id, const std::string& sender, const std::string& text, int32_t value, const MsgBody& b,
+                  int at, int length) {
+    if (!g_pGameData) return;
+    std::vector<uint8_t> copy(static_cast<size_t>(length), 0);
+    b.Copy(at, copy.data(), length);
+    g_pGameData->PostChatMsg(id, sender.c_str(), text.c_str(), 0, value,
+                             std::make_unique<RecordPayload>(copy.data(), copy.size()));
+}
+
+constexpr int kTeamBlock = 4308, kTeamRequestCopy = kTeamBlock + 2;  // the block and the i16 at +4309
+constexpr int kMasterRequestCopy = 300, kBuddyRequestCopy = 292;
 
 std::string ExpModeText(int mode) {
     char text[4096];
@@ -71,17 +88,20 @@ int ReadMembers(const MsgBody& b, std::vector<PlayerTeamMember>& out) {
     return n;
 }
 
-void FireCovenantEnd() {
+// The team's end for the covenant panels: a member leaving closes the
+// member list first, a dissolved team shows the covenant first.
+void FireCovenantEnd(bool dissolved) {
     if (MessageFeatures().HasTeamCovenant()) {
+        if (dissolved) FireUiEvent(kUiOnTeamCovenant, UiEventArgs::Of(1));
         FireUiEvent(kUiOnTeamCovenantMembers, UiEventArgs::Of(""));
-        FireUiEvent(kUiOnTeamCovenant, UiEventArgs::Of(1));
+        if (!dissolved) FireUiEvent(kUiOnTeamCovenant, UiEventArgs::Of(1));
     } else {
         FireUiEvent(kUiOnTeamCovenant, UiEventArgs::Of(0));
         FireUiEvent(kUiOnTeamCovenantFlag, UiEventArgs::Of(0));
     }
 }
 
-void PublishBuddies() { DispatchGameEvent(1277, MessageFeatures().BuddyCount(), MessageFeatures().BuddyFlags() & 3); }
+void PublishBuddies() { DispatchGameEvent(1277, MessageFeatures().BuddyCount(), GetBuddyListMode()); }
 
 void NotifyMail() {
     if (GameEvents().GetGlobalQuery(1) == 0) {
@@ -94,7 +114,8 @@ void NotifyMail() {
 void MailLimitCheck(bool addSystemMail) {
     AccountData* account = GetAccountData();
     RoleRecord* role = account ? account->GetRoleRecord() : nullptr;
-    if (!role) return;
+    // Only a player who asked to be told of a full mail box hears of it.
+    if (!role || role->GetSetting(kRoleFullNoteSetting) == 0) return;
     const int unread = MessageFeatures().MailCountUnflagged();
     const int first = GetCLInfoInt("mailfirstlimit"), second = GetCLInfoInt("mailsecondlimit");
     if (first > 0 && unread >= first) {
@@ -146,7 +167,11 @@ void OnTeamMsg(const uint8_t* body, int length) {
         FireUiEvent(kUiOnTeamFormed, UiEventArgs::Of(""));
         me->UpdateTeamFromList(members.data(), static_cast<int>(members.size()));
         // The block names the team.
-        if (PlayerTeam* team = me->GetTeam()) SafeStrCopy(team->name, blockName.c_str());
+        if (PlayerTeam* team = me->GetTeam()) {
+            SafeStrCopy(team->name, blockName.c_str());
+            team->expMode = b.U8(33);
+            b.Copy(34, team->covenantBlock, PlayerTeam::kCovenantBlockSize);
+        }
         MessageFeatures().SetTeamSearchFilter(b.Span(491, 1) ? b.data() + 491 : nullptr, std::max(0, b.length() - 491));
         if (!members.empty()) DispatchGameEvent(1236, created ? 1 : 0, 1);
         if (me->IsLeaderOfOwnTeam()) {
@@ -195,7 +220,7 @@ void OnTeamMsg(const uint8_t* body, int length) {
         if (!stillIn) {
             MessageFeatures().EndTeamTalk();
             me->ClearTeam();
-            FireCovenantEnd();
+            FireCovenantEnd(false);
             FireUiEvent(kUiOnTeamDismissed, UiEventArgs::Of(0));
         } else {
             me->UpdateTeamFromList(kept.data(), static_cast<int>(kept.size()));
@@ -203,17 +228,14 @@ void OnTeamMsg(const uint8_t* body, int length) {
         DispatchGameEvent(1236, 0, 1);
         break;
     }
-    case 3: {
-        Post(1234, blockName, b.Text(34, 256), 0, 0);
-        break;
-    }
-    case 4: Post(1235, blockName, ExpModeText(b.U8(33)), 0, 0); break;
+    case 3: PostWithCopy(1234, blockName, b.Text(34, 256), 0, b, 1, kTeamRequestCopy); break;
+    case 4: PostWithCopy(1235, blockName, ExpModeText(b.U8(33)), 0, b, 1, kTeamBlock); break;
     case 5:
         MessageFeatures().EndTeamTalk();
         if (me->IsInTeam()) me->ClearTeam();
         MessageFeatures().ClearTeamFlags();
         FireUiEvent(kUiOnTeamFormed, UiEventArgs::Of(""));
-        FireCovenantEnd();
+        FireCovenantEnd(true);
         DispatchGameEvent(1236, 0, 1);
         break;
     case 7: {
@@ -240,10 +262,15 @@ void OnResultMsg(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     CMainPlayer* me = MainPlayer();
     switch (b.U8(0)) {
-    case 1:
-        if (b.U8(1) == 2) ShowSysMsgText("条件不够，不能改变发型");
-        else if (b.U8(1) == 0) ShowSysMsgText("条件不够，不能染发");
+    case 1: {
+        // The styles (or colours) the player can pay for; none: why not.
+        const int mode = b.U8(1);
+        if (mode != 2 && mode != 0) break;
+        const int n = !g_pActorMgr ? 0 : mode == 2 ? g_pActorMgr->BuildHairStyleList() : g_pActorMgr->BuildHairColorList();
+        if (n > 0) DispatchGameEvent(1315, mode == 2 ? 1 : 0, n);
+        else ShowSysMsgText(mode == 2 ? "条件不够，不能改变发型" : "条件不够，不能染发");
         break;
+    }
     case 2:
         if (b.U8(2) != 0) ShowSysMsgText(b.Text(3, ov_cs::SvrResult::text_count).c_str());
         break;
@@ -265,10 +292,13 @@ void OnResultMsg(const uint8_t* body, int length) {
         break;
     }
     case 4: {
-        const int line = b.I8(1);
+        int line = b.I8(1);
         if (line == 100) {
+            if (g_pSkillMgr) g_pSkillMgr->SetLearnLine(0);
             DispatchGameEvent(1316, 0, 0);
         } else if (me && line == me->GetProfession()) {
+            if (line == 0) line = me->GetBaseProfession();
+            if (g_pSkillMgr) g_pSkillMgr->SetLearnLine(line);
             DispatchGameEvent(1316, line, 0);
         } else if (g_pGameData) {
             g_pGameData->ShowMessageBox(0, "对不起，只能学习本职业的技能", 0);
@@ -288,32 +318,48 @@ void OnResultMsg(const uint8_t* body, int length) {
     }
 }
 
+int AddTaskList(WorldMessageFeatures& tasks, const uint8_t* list, int length, bool remove) {
+    const MsgBody b(list, length);
+    const int n = b.Entries(b.U8(0), 1, kTaskRecord, kTaskCapacity);
+    int last = -1;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* rec = b.Span(1 + i * kTaskRecord, kTaskRecord);
+        const int id = static_cast<int16_t>(rec[0] | rec[1] << 8);
+        if (remove) {
+            tasks.TaskRemove(id, 0);
+            if (g_pGameData && g_pGameData->actorMgr()) g_pGameData->actorMgr()->RefreshNpcTaskMarks();
+        } else {
+            tasks.TaskAdd(rec);
+            last = id;
+        }
+    }
+    return last;
+}
+
+void AddFinishedList(WorldMessageFeatures& tasks, const uint8_t* list, int length, bool remove) {
+    const MsgBody b(list, length);
+    const int n = b.Entries(b.I16(0), 2, kFinishedEntry, kFinishedCapacity);
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* e = b.Span(2 + i * kFinishedEntry, kFinishedEntry);
+        if (remove) tasks.TaskRemove(static_cast<int16_t>(e[0] | e[1] << 8), 1);
+        else tasks.TaskAddFinished(e);
+    }
+    if (!remove && n > 0) WorldNotices().ShowActionHint(19);
+}
+
 void OnTaskMsg(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     WorldMessageFeatures& f = MessageFeatures();
     const int op = b.I8(0);
-    const int n = b.Entries(b.U8(1), 2, kTaskRecord, kTaskCapacity);
+    const MsgBody accepted = b.From(1);
     int result = -1;
     bool adding = false;
-    auto addList = [&](bool remove) {
-        for (int i = 0; i < n; ++i) {
-            const uint8_t* rec = b.Span(2 + i * kTaskRecord, kTaskRecord);
-            const int id = static_cast<int16_t>(rec[0] | rec[1] << 8);
-            if (remove) {
-                f.TaskRemove(id, 0);
-                if (g_pGameData && g_pGameData->actorMgr()) g_pGameData->actorMgr()->RefreshNpcTaskMarks();
-            } else {
-                f.TaskAdd(rec);
-                result = id;
-            }
-        }
-    };
     if (op == 0) f.TaskClear(0);
     if (op == 0 || op == 1 || op == 2) {
-        addList(false);
+        result = AddTaskList(f, accepted.data(), accepted.length(), false);
         adding = true;
     } else if (op == 3) {
-        addList(true);
+        AddTaskList(f, accepted.data(), accepted.length(), true);
     } else if (op == 4) {
         f.TaskProgress(b.Span(1, 1341), b.Span(1, 1341) ? 1341 : 0);
     }
@@ -325,25 +371,18 @@ void OnTaskMsg(const uint8_t* body, int length) {
         DispatchGameEvent(1241, 1, static_cast<int32_t>(packed));
     }
     const int finOp = b.I8(1342);
+    const MsgBody doneList = b.From(1343);
     const int fin = b.Entries(b.I16(1343), 1345, kFinishedEntry, kFinishedCapacity);
-    auto finished = [&](bool remove) {
-        for (int i = 0; i < fin; ++i) {
-            const uint8_t* e = b.Span(1345 + i * kFinishedEntry, kFinishedEntry);
-            if (remove) f.TaskRemove(static_cast<int16_t>(e[0] | e[1] << 8), 1);
-            else f.TaskAddFinished(e);
-        }
-        if (!remove && fin > 0) WorldNotices().ShowActionHint(19);
-    };
     if (finOp == 0) {
         f.TaskClear(1);
-        finished(false);
+        AddFinishedList(f, doneList.data(), doneList.length(), false);
     } else if (finOp == 3) {
-        finished(true);
+        AddFinishedList(f, doneList.data(), doneList.length(), true);
     } else if (finOp == 1 || finOp == 2) {
         if (fin > 0)
             if (CMainPlayer* me = MainPlayer())
                 if (EffectMgr* fx = EffectMgr::Instance()) fx->AddEffect("TFX301.eff", me->X(), me->Y(), 0.0f);
-        finished(false);
+        AddFinishedList(f, doneList.data(), doneList.length(), false);
     }
     if (!(finOp != 0 && fin == 0)) {
         f.TaskBuildTree(1);
@@ -357,13 +396,13 @@ void OnMasterRequestMsg(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     const std::string name = b.Text(5, 32);
     switch (b.U8(0)) {
-    case 0: Post(1244, name, "", 0, 0); break;
+    case 0: PostWithCopy(1244, name, "", 0, b, 0, kMasterRequestCopy); break;
     case 1:
         DispatchGameEvent(1245, GameEventArgs::IntText(2, name.c_str()));
         WorldNotices().ShowActionHint(11);
         break;
     case 2: DispatchGameEvent(1245, GameEventArgs::IntText(0, name.c_str())); break;
-    case 3: Post(1244, name, "", 0, 1); break;
+    case 3: PostWithCopy(1244, name, "", 1, b, 0, kMasterRequestCopy); break;
     case 4: DispatchGameEvent(1245, GameEventArgs::IntText(3, name.c_str())); break;
     case 5: DispatchGameEvent(1245, GameEventArgs::IntText(1, name.c_str())); break;
     case 7:
@@ -395,7 +434,7 @@ void OnBuddyMsg(const uint8_t* body, int length) {
         f.BuddySetListValue(b.I8(1));
         PublishBuddies();
         break;
-    case 3: Post(1278, b.Text(1, 32), "", 0, 0); break;
+    case 3: PostWithCopy(1278, b.Text(1, 32), "", 0, b, 1, kBuddyRequestCopy); break;
     case 4:
         f.BuddySetListValue(b.I8(1));
         PublishBuddies();
@@ -504,13 +543,14 @@ void OnSummonOffer(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     const int ticket = b.U8(0);
     const std::string name = b.Text(1, 32);
-    CSkill* skill = g_pSkillMgr ? g_pSkillMgr->FindSkill(b.I32(34)) : nullptr;
-    if (!skill) {
+    // The summoner's skill, which the summoned player need not have.
+    const std::string skill = g_pSkillMgr ? g_pSkillMgr->FindSkillName(b.I32(34), b.U8(33)) : std::string();
+    if (skill.empty()) {
         CmdSummonReply(ticket, false);
         return;
     }
     char text[1024];
-    std::snprintf(text, sizeof text, "%s对您使用了%s,您将被传送至新的位置，接受传送吗？", name.c_str(), skill->GetName());
+    std::snprintf(text, sizeof text, "%s对您使用了%s,您将被传送至新的位置，接受传送吗？", name.c_str(), skill.c_str());
     Post(1438, name, text, ticket, 0);
 }
 

@@ -15,6 +15,13 @@ void OnMasterResult(const uint8_t* body, int length);      // 48
 void OnSummonOffer(const uint8_t* body, int length);       // 58
 void OnSecondPwdResult(const uint8_t* body, int length);   // 61
 
+class WorldMessageFeatures;
+// The accepted-task list {count byte, 134-byte records}: each task removed
+// (and the NPC task marks redrawn) or added; the last id added, -1 for none.
+int AddTaskList(WorldMessageFeatures& tasks, const uint8_t* list, int length, bool remove);
+// The finished-task list {i16 count, 8-byte entries}; hint 19 when any was added.
+void AddFinishedList(WorldMessageFeatures& tasks, const uint8_t* list, int length, bool remove);
+
 // A team member entry of message 27 (89 bytes, the name first).
 inline constexpr int kTeamMemberSize = 89;
 inline constexpr int kTeamMemberCapacity = 5;

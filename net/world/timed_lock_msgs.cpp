@@ -12,13 +12,12 @@
 #include "ui/widget/ui_glue.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
+#include "world/game_services.h"
 #include "world/item/item.h"
 #include "world/item/item_mgr.h"
 #include "uires/ui_event_ids.h"
 
 namespace {
-int32_t g_countdown = 0;
-uint32_t g_countdownTick = 0;
 
 constexpr int kFamilyStashKind = 9;
 
@@ -73,11 +72,12 @@ void OnMessage90Notice(const uint8_t* body, int length) {
     case 0: case 1: MessageFeatures().OnFamilyVote(b.U8(0), b.From(1).data(), b.From(1).length()); break;
     case 4: OnTimedLockAnswer(b); break;
     case 5: MessageFeatures().OnRingSoul(b.From(1).data(), b.From(1).length()); break;
-    case 8:
-        g_countdown = b.I32(1);
-        g_countdownTick = platform::NowMs();
-        FireUiEvent(kUiOnItemLockCountdown, UiEventArgs::Of(static_cast<double>(g_countdownTick)));
+    case 8: {
+        const uint32_t tick = g_pGameData ? g_pGameData->services().GetTick() : platform::NowMs();
+        if (g_pGameData) g_pGameData->SetServerCountdown(b.I32(1), tick);
+        FireUiEvent(kUiOnItemLockCountdown, UiEventArgs::Of(static_cast<double>(tick)));
         break;
+    }
     default: break;
     }
 }
@@ -114,6 +114,6 @@ int IsItemTimeLocked(int kind, int slot) {
 }
 
 int32_t GetServerCountdown(uint32_t* tick) {
-    if (tick) *tick = g_countdownTick;
-    return g_countdown;
+    if (tick) *tick = g_pGameData ? g_pGameData->serverCountdownTick() : 0;
+    return g_pGameData ? g_pGameData->serverCountdown() : 0;
 }

@@ -4,6 +4,8 @@
 // and the sub-types the feature modules own.
 #include <cstdint>
 
+#include "world/item/item_desc.h"
+
 void OnMessage90(const uint8_t* body, int length);
 // The notice step every message 90 passes first.
 void OnMessage90Notice(const uint8_t* body, int length);
@@ -14,8 +16,8 @@ bool IsTimedLockContainer(int kind);
 // neither pet nor equipment, value -1); else 1 locked, 0 not.
 int IsItemTimeLocked(int kind, int slot);
 // Where the timed-lock value (i32) sits in an item's data.
-inline constexpr int kEquipTimedLockAt = 176;
-inline constexpr int kPetTimedLockAt = 134;
+inline constexpr int kEquipTimedLockAt = itemattr::kEquipExpiry;
+inline constexpr int kPetTimedLockAt = itemattr::kPetExpiry;
 int32_t GetItemTimedLockValue(int kind, int slot, bool* found);
 
 // The server countdown of sub-type 8: its value and the tick it came.

@@ -37,6 +37,22 @@ std::array<ServerMessageHandler, kSubIds>* SubTable(int id) {
 }
 }  // namespace
 
+// ---- pets, monsters, combat ---------------------------------------------------
+bool WorldMessageFeatures::RefusesPetActor(int) {
+    NotAvailable("PetModule", "RefusesPetActor");
+    return false;
+}
+bool WorldMessageFeatures::FindSpecialPet(int, std::string&) {
+    NotAvailable("PetTable", "FindSpecialPet");
+    return false;
+}
+void WorldMessageFeatures::GetMonsterBlockSize(int, int& width, int& height) {
+    NotAvailable("MonsterSizes", "GetMonsterBlockSize");
+    width = height = 0;
+}
+void WorldMessageFeatures::AddFightLog(const FightLogEntry&) { NotAvailable("FightLog", "AddFightLog"); }
+void WorldMessageFeatures::CountAutoCombatDamage(int32_t) { NotAvailable("AutoCombat", "CountAutoCombatDamage"); }
+
 void SetWorldMessageFeatures(WorldMessageFeatures* features) { g_features = features ? features : &g_defaultFeatures; }
 WorldMessageFeatures& MessageFeatures() { return *g_features; }
 
@@ -51,6 +67,7 @@ bool WorldMessageFeatures::IsMatchRunning() {
     return false;
 }
 void WorldMessageFeatures::OnPkMatchMessage(const uint8_t*, int) { NotAvailable("PkMgr", "OnPkMatchMessage"); }
+void WorldMessageFeatures::OnPkMapEnter(int, int, const uint8_t*, int) { NotAvailable("PkMgr", "OnMapEnter"); }
 void WorldMessageFeatures::OnTitleValue(int32_t) { NotAvailable("TitleMgr", "OnTitleValue"); }
 void WorldMessageFeatures::OnTitleUpdate(const uint8_t*, int) { NotAvailable("TitleMgr", "OnTitleUpdate"); }
 void WorldMessageFeatures::SetTitleLists(const uint8_t*, int) { NotAvailable("TitleMgr", "SetTitleLists"); }
@@ -128,6 +145,12 @@ void WorldMessageFeatures::BuddySort() { NotAvailable("BuddyMgr", "SortGameBuddi
 int WorldMessageFeatures::BuddyCount() {
     NotAvailable("BuddyMgr", "GetGameBuddyCount");
     return 0;
+}
+void WorldMessageFeatures::SetMasterRequestPending() { NotAvailable("MasterMgr", "SetRequestPending"); }
+void WorldMessageFeatures::MailDropLocalMails() { NotAvailable("MailMgr", "DropLocalMails"); }
+bool WorldMessageFeatures::IsGameBuddy(const char*) {
+    NotAvailable("BuddyMgr", "IsGameBuddy");
+    return false;
 }
 int WorldMessageFeatures::BuddyFlags() {
     NotAvailable("BuddyMgr", "GetFlags");

@@ -10,6 +10,24 @@
 // (false, 0, -1 or an empty list), the answer every handler already takes.
 // A feature row that no module claimed is logged as an unknown message once.
 #include <cstdint>
+#include <string>
+#include <vector>
+
+// One skill result of the main player as the fight log keeps it: the skill,
+// the player's combat attributes (42, 33, 35, 34, 36, 15, 31, 29) and per
+// target its first three damage values, with the hit and miss counts.
+struct FightLogEntry {
+    static constexpr int kAttribs = 8, kValues = 3;
+    int skillId = 0;
+    int32_t attribs[kAttribs] = {};
+    struct Target {
+        int32_t actorId = 0;
+        int result = 0;
+        int32_t values[kValues] = {};
+    };
+    std::vector<Target> targets;
+    int hits = 0, misses = 0;
+};
 
 class WorldMessageFeatures {
 public:
@@ -30,6 +48,9 @@ public:
     virtual void OnTitleValue(int32_t value);
     virtual void OnTitleUpdate(const uint8_t* body, int length);
     virtual void SetTitleLists(const uint8_t* body, int length);
+    // The PK manager takes each map's kind and option; a first entry also
+    // hands it its 12-byte block of the character record (null otherwise).
+    virtual void OnPkMapEnter(int kind, int option, const uint8_t* block, int length);
     // The title manager's current title kind (message 17 code 1008).
     virtual void SetTitleKind(int kind);
     // The family vote (90 subs 0 and 1) and the ring soul (90 sub 5).
@@ -95,6 +116,12 @@ public:
     virtual void BuddySort();
     virtual int BuddyCount();
     virtual int BuddyFlags();
+    // Whether the name is already one of the player's game buddies.
+    virtual bool IsGameBuddy(const char* name);
+    // The master module's mark that the player's own master request waits.
+    virtual void SetMasterRequestPending();
+    // The mail module drops the mails the client keeps (before deleting all).
+    virtual void MailDropLocalMails();
     virtual void BuddySetListValue(int value);
     virtual void SetMasterRegistered(bool on);
     virtual void OnRegMasterList(const uint8_t* body, int length);
@@ -119,6 +146,19 @@ public:
     virtual bool IsInTeamTalk();
     virtual void EndTeamTalk();
     virtual void KickFromTeamTalk(const char* name);
+
+    // ---- pets, monsters, combat (messages 4, 7, 16) ----------------------
+    // The pet module may refuse a pet coming into view; while it is absent
+    // every pet is shown.
+    virtual bool RefusesPetActor(int templateId);
+    // The pet table's special pets: true with the caption the table gives.
+    virtual bool FindSpecialPet(int templateId, std::string& caption);
+    // The ground a monster's body covers (map pixels); 0 x 0 blocks nothing.
+    virtual void GetMonsterBlockSize(int templateId, int& width, int& height);
+    // The fight log takes each skill result of the main player.
+    virtual void AddFightLog(const FightLogEntry& entry);
+    // The auto-combat counter counts a plain hit's damage while it runs.
+    virtual void CountAutoCombatDamage(int32_t damage);
 };
 
 // The caller keeps ownership; null restores the default.

@@ -3,7 +3,9 @@
 // "gameui") and the server then plays each world scenario of
 // content/testserver/scenarios. Every send or raw step carries the checks of
 // what the client must show for it (a handler of the world page called, a
-// log line, a test-agent query, a part of the screen against its golden);
+// log line, a test-agent query, a part of the screen against its golden or
+// no longer its golden where something moving is drawn; a player's click may
+// come first);
 // the scenario's own "expect" lines must be met; and the messages the server
 // sent, by (id, sub or code), must be exactly the rows of the in-scope list
 // (in-scope.txt beside the scenarios): a row that no scenario reaches fails
@@ -163,6 +165,43 @@ protected:
         }
         return client_.MatchesGolden("world_" + name, 1, why, nullptr, crop);
     }
+    // "<name> <WxH+X+Y>": that part of the client area is no longer the
+    // golden picture world_<name>, which a "shot" made before: something is
+    // drawn there (an effect that moves in every frame has no golden of its
+    // own). The golden is never written here.
+    bool Unlike(const std::string& what, std::string* why) {
+        std::istringstream words(what);
+        std::string name, crop;
+        words >> name >> crop;
+        const fs::path golden = yxtest::SourceDir() / "tests/e2e/golden" / ("world_" + name + ".png");
+        if (name.empty() || crop.empty() || !fs::exists(golden)) {
+            *why = "an unlike takes the name of an existing golden and a region";
+            return false;
+        }
+        const std::string shot = (client_.folder() / ("unlike_" + name + ".png")).string();
+        if (!yxtest::Shell(client_.DisplayPrefix() + "import -silent -window " + client_.window() + " '" + shot +
+                           "' 2>/dev/null && convert '" + shot + "' -crop " + crop + " +repage '" + shot + "'")) {
+            *why = "no screenshot";
+            return false;
+        }
+        // compare answers 0 for the same picture, 1 for a different one.
+        const bool same = yxtest::Shell("compare -metric AE '" + shot + "' '" + golden.string() + "' null: 2>/dev/null");
+        if (same) *why = "the region is still the golden";
+        return !same;
+    }
+    // "left|right <x> <y>": the player clicks there in the client area.
+    void Click(const std::string& what) {
+        std::istringstream words(what);
+        std::string button;
+        int x = 0, y = 0;
+        words >> button >> x >> y;
+        client_.MouseTo(x, y);
+        const std::string b = button == "right" ? "3" : "1";
+        yxtest::Shell(client_.DisplayPrefix() + "xdotool mousedown " + b);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        yxtest::Shell(client_.DisplayPrefix() + "xdotool mouseup " + b);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     int Count(const std::string& handler) { return Query("CovCount[\"" + handler + "\"] or 0"); }
     int LogLines(const std::string& gbk) {
         int n = 0;
@@ -194,6 +233,10 @@ protected:
     // Every check of the group, until all hold or the time is up; the
     // failing ones go to *why.
     bool CheckGroup(const std::string& scenario, const Group& g, const Before& before, std::string* why) {
+        // The player's clicks of the group come first, once.
+        for (const StepChecks& s : g.steps)
+            for (const ScenarioStep* c : s.checks)
+                if (c->check == "click") Click(c->what);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
         std::string shotWhy;
         for (;;) {
@@ -219,11 +262,13 @@ protected:
                         ok = Query("((" + platform::Utf8ToGbk(c->what) + ") and 1 or 0)") == 1;
                     } else if (c->check == "shot") {
                         ok = Shot(c->what, &shotWhy);
+                    } else if (c->check == "unlike") {
+                        ok = Unlike(c->what, &shotWhy);
                     }
                     if (!ok)
                         *why += scenario + " line " + std::to_string(c->line) + " (for line " + std::to_string(s.line) + " " +
                                 s.what + "): check " + c->check + " " + c->what + " failed" +
-                                (c->check == "shot" ? " (" + shotWhy + ")" : "") + "\n";
+                                (c->check == "shot" || c->check == "unlike" ? " (" + shotWhy + ")" : "") + "\n";
                 }
             if (why->empty()) return true;
             if (std::chrono::steady_clock::now() > until || !client_.Running()) return false;
@@ -349,7 +394,9 @@ TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
         for (const Group& g : groups)
             for (const StepChecks& st : g.steps) {
                 stepKeys[std::string(name) + " line " + std::to_string(st.line)] = st.key;
-                if (!st.checks.empty()) checked.insert(st.key);
+                // A click alone asserts nothing.
+                if (std::any_of(st.checks.begin(), st.checks.end(), [](const ScenarioStep* c) { return c->check != "click"; }))
+                    checked.insert(st.key);
             }
         Before before = Snapshot(groups.front());
         ASSERT_EQ(server_.Control(std::string("scenario ") + name, false), "ok\n") << name;
@@ -357,7 +404,8 @@ TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
             const Group& g = groups[i];
             if (!g.mark.empty())
                 ASSERT_EQ(server_.Control("wait " + g.mark + " 60000", false, 65000), "ok\n")
-                    << name << ": mark " << g.mark << "\n" << ::testing::PrintToString(server_.List("failures"));
+                    << name << ": mark " << g.mark << "\n" << ::testing::PrintToString(server_.List("failures")) << "server " << server_.Control("state", false)
+                    << "client " << (client_.Running() ? "running" : "gone") << "\n" << client_.Stderr();
             else
                 for (int t = 0; t < 600 && server_.Control("state", false).rfind("done", 0) != 0; ++t)
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -385,6 +385,34 @@ TEST_F(SpriteTest, TemporaryActionsReturnAndDeathHolds) {
     EXPECT_EQ(s.GetCurrentAction(), 3);
 }
 
+// A sprite remembers that its action's parts are all in and skips walking
+// them; a new action, or new part sets in its grid, must load again.
+TEST_F(SpriteTest, LoadingStartsAgainForANewActionOrNewParts) {
+    AvatarTemplateView t = Body({{0, 4}, {1, 3}});
+    AvatarSprite s;
+    s.ApplyAppearance(&t, true);
+    Ready(s);
+    ASSERT_FALSE(s.GetPartSet(1, 0)->ready());
+    s.SetAction(1);
+    EXPECT_FALSE(s.IsReady());
+    Ready(s);
+    EXPECT_TRUE(s.GetPartSet(1, 0)->ready());
+    // Another body on the same action: its sets are new cells of the grid.
+    AvatarTemplateView other;
+    other.kind = 0;
+    for (int code : {0, 1}) {
+        const int number = 6000 + code;
+        loader.Add(gfxtest::MakeAvatar(uint32_t(MakeAvatarId(200, unsigned(number))), 5, 2, 4, 4));
+        other.actions.push_back({number, code, 100, 1});
+    }
+    s.ApplyAppearance(&other, false);
+    ASSERT_FALSE(s.GetPartSet(1, 0)->ready());
+    EXPECT_FALSE(s.IsReady());
+    Ready(s);
+    EXPECT_TRUE(s.GetPartSet(1, 0)->ready());
+    EXPECT_TRUE(s.LoadParts());
+}
+
 TEST_F(SpriteTest, HoldingTheLastFrameWaitsForThePictures) {
     AvatarTemplateView t = Body({{0, 4}, {3, 3}});
     // Held before anything is decoded (a corpse that shows up): the last

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <numeric>
+#include <thread>
 
 #include "core/byte_reader.h"
 #include "core/random.h"
@@ -533,6 +536,148 @@ TEST_F(GameRecorderTest, TextDumpListsHeaderAndEventsButNeverTheKey) {
     EXPECT_EQ(host.lines.back(), "游戏录像成功，录像LOG存储为" + rec.filePath() + ".txt");
 }
 
+// ---- the staging ring: events pass a small ring the recording thread keeps
+// in its cache before they reach the storage ----
+
+// A second recorder taking the same calls straight into its storage (no
+// ring), with a host of its own that keeps the same time.
+struct PlainTwin {
+    explicit PlainTwin(const fs::path& dir, const FakeHost& like) {
+        fs::create_directories(dir);
+        host.dir = dir.string();
+        host.account = like.account;
+        host.tick = like.tick;
+        rec.SetHost(&host);
+        rec.SetStagingForTests(0, 0);
+    }
+    FakeHost host;
+    CGameRecorder rec;
+};
+
+// One event of a thread's sequence, taken by a recorder: frames of many
+// sizes (some larger than the ring's chunks), input, paths.
+void TakeEvent(CGameRecorder& r, NetLink& link, uint32_t thread, uint32_t i) {
+    const uint32_t id = thread << 20 | i;
+    switch (i % 3) {
+    case 0:
+        link.headerLength = kMessageHeaderSize;
+        link.bodyLength = int((i * 37) % 900);
+        link.codecVersion = int(thread);
+        std::memcpy(link.receiveArea.data(), &id, 4);
+        std::fill(link.receiveArea.begin() + 4, link.receiveArea.begin() + kMessageHeaderSize + link.bodyLength,
+                  uint8_t(id));
+        r.AddNetEvent(link);
+        break;
+    case 1: r.AddInputEvent(16, id, i); break;
+    default: {
+        const int32_t pts[2][2] = {{int32_t(id), 1}, {2, 3}};
+        r.AddPathEvent(int32_t(id), pts, 2);
+    }
+    }
+}
+
+// Two threads record in turn (the mutex stands for the one game thread
+// that records; events keep the order the threads took it), the file is
+// read back while they run, and the recording is stopped and written
+// between rounds: no event is lost and every file equals the file of the
+// same events recorded without the ring.
+TEST_F(GameRecorderTest, EventsFromTwoThreadsWithStopsAndWritesBetweenGiveTheFileOfNoRing) {
+    PlainTwin plain(dir_ / "plain", host);
+    rec.SetStagingForTests(300, 3);
+    std::mutex turn;
+    constexpr uint32_t kEach = 1500;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (CGameRecorder* r : {&rec, &plain.rec}) {
+            r->SetMode(CGameRecorder::kRecording);
+            r->StartRecording();
+        }
+        auto record = [&](uint32_t thread) {
+            NetLink link(LinkRole::kClient);
+            for (uint32_t i = 0; i < kEach; ++i) {
+                std::lock_guard<std::mutex> lock(turn);
+                TakeEvent(rec, link, thread, i);
+                TakeEvent(plain.rec, link, thread, i);
+                host.tick += 3;
+                plain.host.tick += 3;
+                if (i % 50 == 0) {
+                    rec.Tick(16);
+                    plain.rec.Tick(16);
+                }
+                if (thread == 1 && i % 400 == 200) {
+                    ASSERT_EQ(rec.EventCount(), plain.rec.EventCount());
+                    ASSERT_EQ(rec.Serialize(), plain.rec.Serialize());
+                }
+            }
+        };
+        std::thread a(record, 0), b(record, 1);
+        a.join();
+        b.join();
+        rec.EndRecording();
+        plain.rec.EndRecording();
+        ASSERT_TRUE(rec.WriteFile());
+        ASSERT_TRUE(plain.rec.WriteFile());
+        const std::string written = yxtest::ReadFile(rec.filePath());
+        ASSERT_EQ(rec.EventCount(), 2 * kEach);
+        EXPECT_EQ(written, yxtest::ReadFile(plain.rec.filePath()));
+        // Each thread's events, in its own order.
+        uint32_t next[2] = {0, 0};
+        for (const ReplayEvent e : rec.events()) {
+            uint32_t id = 0;
+            if (e.type == ReplayEvent::kNetFrame) std::memcpy(&id, e.frameBytes.data(), 4);
+            if (e.type == ReplayEvent::kInput) id = e.data0;
+            if (e.type == ReplayEvent::kPath) id = bytes::LoadLe32(e.path.data());
+            ASSERT_LT(id >> 20, 2u);
+            ASSERT_EQ(id & 0xFFFFF, next[id >> 20]++);
+        }
+        EXPECT_EQ(next[0], kEach);
+        EXPECT_EQ(next[1], kEach);
+    }
+}
+
+// The size limit and refused memory reached with events still in the ring:
+// the same events kept, the same one line, a file equal to the one recorded
+// without the ring.
+TEST_F(GameRecorderTest, TheLimitAndRefusedMemoryWithEventsInTheRingKeepWhatNoRingKeeps) {
+    struct Case {
+        const char* what;
+        bool refuse;
+    };
+    for (const Case c : {Case{"size limit", false}, Case{"memory refused", true}}) {
+        SCOPED_TRACE(c.what);
+        CGameRecorder ringed;
+        FakeHost ringHost;
+        ringHost.dir = (dir_ / c.what / "ring").string();
+        ringHost.account = host.account;
+        fs::create_directories(ringHost.dir);
+        ringed.SetHost(&ringHost);
+        ringed.SetStagingForTests(1024, 4);
+        PlainTwin plain(dir_ / c.what / "plain", host);
+        for (CGameRecorder* r : {&ringed, &plain.rec}) {
+            if (c.refuse) r->SetStorageLimitForTests(30000);
+            else r->SetEventByteLimit(30000);
+            r->SetMode(CGameRecorder::kRecording);
+            r->StartRecording();
+        }
+        NetLink link(LinkRole::kClient);
+        for (uint32_t i = 0; i < 400; ++i) {
+            TakeEvent(ringed, link, 0, i);
+            TakeEvent(plain.rec, link, 0, i);
+        }
+        EXPECT_EQ(ringHost.lines, std::vector<std::string>{"游戏录像已达到最大长度，之后的内容不再录制"});
+        EXPECT_EQ(plain.host.lines, ringHost.lines);
+        const size_t kept = ringed.EventCount();
+        EXPECT_GT(kept, 50u);
+        EXPECT_LT(kept, 400u);
+        EXPECT_EQ(kept, plain.rec.EventCount());
+        ringed.EndRecording();
+        plain.rec.EndRecording();
+        ASSERT_TRUE(ringed.WriteFile());
+        ASSERT_TRUE(plain.rec.WriteFile());
+        EXPECT_EQ(yxtest::ReadFile(ringed.filePath()), yxtest::ReadFile(plain.rec.filePath()));
+    }
+}
+
 class PlaybackTest : public GameRecorderTest {
 protected:
     // Loads the recorded session into a player and begins it.
@@ -710,6 +855,47 @@ TEST_F(PlaybackTest, TheEndNoticeComesBeforeTheGameIsLeft) {
     // The notice ran before the session's end was asked for.
     EXPECT_EQ(order[0], "notice:" + std::to_string(ph.calls.size() - 1));
     EXPECT_FALSE(player.IsPlaying());
+}
+
+// A recording made through a small ring (frames larger than its chunks
+// among them) plays back exactly as the same recording made without one.
+TEST_F(PlaybackTest, ARecordingMadeThroughTheRingPlaysAsOneMadeWithout) {
+    PlainTwin plain(dir_ / "plain", host);
+    rec.SetStagingForTests(256, 2);
+    for (CGameRecorder* r : {&rec, &plain.rec}) {
+        r->SetMode(CGameRecorder::kRecording);
+        r->StartRecording();
+    }
+    NetLink link(LinkRole::kClient);
+    for (uint32_t i = 0; i < 600; ++i) {
+        TakeEvent(rec, link, 0, i);
+        TakeEvent(plain.rec, link, 0, i);
+        host.tick += 7;
+        plain.host.tick += 7;
+    }
+    rec.EndRecording();
+    plain.rec.EndRecording();
+    auto play = [](const std::vector<uint8_t>& bytes) {
+        PlaybackHost h;
+        CGameRecorder p;
+        p.SetHost(&h);
+        EXPECT_TRUE(p.ReadBytes(bytes.data(), bytes.size()));
+        p.SetMode(CGameRecorder::kPlayback);
+        p.BeginPlayback();
+        NetLink to(LinkRole::kClient);
+        while (p.IsPlaying()) {
+            p.Tick(29);
+            while (p.NextNetMessage(to)) {
+                h.calls.push_back("frame " + std::to_string(to.bodyLength) + " " + std::to_string(to.codecVersion) +
+                                  " " + std::to_string(to.receiveArea[0]) + " " +
+                                  std::to_string(to.receiveArea[size_t(to.headerLength + to.bodyLength) - 1]));
+            }
+        }
+        return h.calls;
+    };
+    const std::vector<std::string> ringed = play(rec.Serialize());
+    EXPECT_EQ(ringed.size(), 1u + 400u + 200u + 1u);  // begin, inputs and frames, paths, end
+    EXPECT_EQ(ringed, play(plain.rec.Serialize()));
 }
 
 // Without a main player a recorded path is skipped; the running client's

@@ -2,10 +2,13 @@
 // equipment queries, short tables and item texts.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <string>
 
 #include "core/byte_reader.h"
 #include "tests/world/support/item_fixture.h"
+#include "world/world_requests.h"
 
 using worldtest::ItemTest;
 using worldtest::WorldTest;
@@ -138,7 +141,23 @@ TEST_F(ItemTest, ExpiryWarningThenFourSecondsQuiet) {
     }
 }
 
+namespace {
+// The timed-lock ends the sweep reports to the server.
+class LockEnds : public WorldRequests {
+public:
+    void CmdLockItemOnTime(int32_t container, int32_t slot, int32_t period) override {
+        sent.push_back({container, slot, period});
+    }
+    std::vector<std::array<int32_t, 3>> sent;
+};
+}  // namespace
+
 TEST_F(ItemTest, ExpiredEquipmentAndPetsAreClearedAndRefreshed) {
+    LockEnds requests;
+    SetWorldRequests(&requests);
+    // -1: an item that takes no timed lock keeps its word and is not reported.
+    CItem* ring = C(3).SetAt(4, 1002, kItemBag, 1);
+    bytes::StoreLe32(ring->MutableAttribs() + itemattr::kEquipExpiry, 0xFFFFFFFFu);
     CItem* sword = C(3).SetAt(2, 1002, kItemBag, 1);
     bytes::StoreLe32(sword->MutableAttribs() + itemattr::kEquipExpiry, static_cast<uint32_t>(notices.now - 5));
     CItem* hat = C(5).SetAt(0, 2001, kItemBag, 1);
@@ -154,8 +173,14 @@ TEST_F(ItemTest, ExpiredEquipmentAndPetsAreClearedAndRefreshed) {
     EXPECT_EQ(sword->AttribI32(itemattr::kEquipExpiry), 0);
     EXPECT_EQ(pet->AttribI32(itemattr::kPetExpiry), 0);
     EXPECT_NE(hat->AttribI32(itemattr::kEquipExpiry), 0);
+    EXPECT_EQ(ring->AttribI32(itemattr::kEquipExpiry), -1);
+    // Each ended lock asks the server to end it (period 255).
+    const std::vector<std::array<int32_t, 3>> ended = {{3, 2, 255}, {24, 1, 255}};
+    EXPECT_EQ(requests.sent, ended);
     mgr->TickExpiry(1000);
     EXPECT_EQ(events.refreshed.size(), 2u);
+    EXPECT_EQ(requests.sent.size(), 2u);
+    SetWorldRequests(nullptr);
 }
 
 TEST_F(ItemTest, SerialsWrapInsideTheirRange) {

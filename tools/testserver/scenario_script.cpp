@@ -173,8 +173,9 @@ bool ParseStatement(const std::vector<std::string>& w, int line, Scenario* sc, s
         return true;
     }
     if (k == "check" && n == 3) {
-        if (w[1] != "ui" && w[1] != "log" && w[1] != "once" && w[1] != "query" && w[1] != "shot") {
-            *why = "check takes ui, log, once, query or shot: " + w[1];
+        if (w[1] != "ui" && w[1] != "log" && w[1] != "once" && w[1] != "query" && w[1] != "shot" && w[1] != "unlike" &&
+            w[1] != "click") {
+            *why = "check takes ui, log, once, query, shot, unlike or click: " + w[1];
             return false;
         }
         if (w[2].empty()) {

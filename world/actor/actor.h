@@ -380,6 +380,14 @@ public:
     std::vector<SoundTimer>& SoundTimers() { return sounds_; }
     std::map<int32_t, TitleEffect>& TitleEffects() { return titleEffects_; }
 
+    // The manager's frame loops walk hundreds of actors whose objects and
+    // sprites lie far apart; these ask for the lines an update or a draw
+    // reads a few actors ahead, so the loop does not wait on each in turn.
+    // Only hints: nothing is read or changed. The sprite's address is read,
+    // so ask for the object's own lines some iterations earlier.
+    void PrefetchFrameFields() const;
+    void PrefetchSpriteFields() const;
+
     // Draws the sprite, effects and head texts (actor_draw*).
     void DrawBody();
     void DrawHeadTexts();
@@ -401,8 +409,6 @@ protected:
     CActorTemplate* template_ = nullptr;
     std::unique_ptr<ActorOverlay> overlay_;
     int32_t typeId_ = 0;
-    CRPGAttrib attrib_;
-    CRPGStateTable states_;
     int16_t battleSide_ = 0;
     int32_t id_ = 0;
     char name_[kNameSize] = {};
@@ -411,18 +417,6 @@ protected:
     bool petVisible_ = false;
     bool petCanNotHide_ = false;
     std::unique_ptr<AvatarSprite> sprite_;
-    bool transformed_ = false;
-    int32_t suitLookBody_ = 0;
-    char suitLookEffect_[kNameSize] = {};
-    int32_t suitLookTime_ = 0;
-    State39Looks state39Looks_;
-    SoulEffectState souls_[kSoulKindCount];
-    int32_t lookSoulItem_ = 0;
-    int32_t wardrobeMode_ = 0;
-    int32_t wardrobeItems_[5] = {-1, -1, -1, -1, -1};
-    int32_t lookItemInUse_ = 0;
-    bool bigAvatarShown_ = false;
-    int32_t bigAvatarBlocked_ = 0;
     std::vector<AttachedEffect> attached_;
     std::vector<SoundTimer> sounds_;
     std::unique_ptr<TimedSceneObject> effectSlots_[kEffectSlotCount];
@@ -457,17 +451,36 @@ protected:
     int32_t familyKey_[2] = {0, 0};
     bool pairCaptionShown_ = false;
     std::unique_ptr<EffectObject> formEffect_;
+    // Breaks equal depths between actors by creation order.
+    uint64_t serial_ = 0;
+    int32_t passengerCount_ = 0;
+    int32_t pkMode_ = 0;
+    int32_t progressKind_ = 0, progressPercent_ = 0, progressFacing_ = 0;
+    // Fields above are read by every frame's update or drawing; those below
+    // change with looks and captions, and are read seldom.
+    bool transformed_ = false;
+    int32_t suitLookBody_ = 0;
+    char suitLookEffect_[kNameSize] = {};
+    int32_t suitLookTime_ = 0;
+    State39Looks state39Looks_;
+    SoulEffectState souls_[kSoulKindCount];
+    int32_t lookSoulItem_ = 0;
+    int32_t wardrobeMode_ = 0;
+    int32_t wardrobeItems_[5] = {-1, -1, -1, -1, -1};
+    int32_t lookItemInUse_ = 0;
+    bool bigAvatarShown_ = false;
+    int32_t bigAvatarBlocked_ = 0;
     char pairCaption_[kCaptionSize] = {};
     char pairName_[kNameSize] = {};
     // Player looks that the base look operations read (players fill them).
     int32_t gender_ = 0;
     int32_t profession_ = 0;
     int32_t baseProfession_ = 0;
-    // Breaks equal depths between actors by creation order.
-    uint64_t serial_ = 0;
-    int32_t passengerCount_ = 0;
-    int32_t pkMode_ = 0;
-    int32_t progressKind_ = 0, progressPercent_ = 0, progressFacing_ = 0;
+    // The two big tables (2 KB of attributes, 7.7 KB of status slots) come
+    // last, so the fields every frame reads above lie within a few cache
+    // lines of the object's start instead of 10 KB apart.
+    CRPGAttrib attrib_;
+    CRPGStateTable states_;
 };
 
 // Body template of a clothes item for a gender (0 and 2863..2866 fixed; the
@@ -477,3 +490,6 @@ int GetBodyTemplateForItem(int gender, int itemId);
 int GetBodyTemplateFromLookTable(int gender, int itemId);
 // Weapon kind from the item description's weapon class (0 unknown).
 int GetWeaponKindOfItem(int itemId);
+// The look number an item shows (the leading number of its avatar text); 0
+// for an unknown item or one without a look.
+int GetItemLookNumber(int itemId);

@@ -166,11 +166,10 @@ void Actor::DrawHeadTexts() {
     EffectMgr* fx = EffectMgr::Instance();
     if (!fx || !fx->DrawOverlay() || lifeState_ != kLifeAlive || !overlay_) return;
     if (kind_ == kActorMonster) {
-        if (overlay_->MayShow()) hud->QueueText("", 0, 0, 0, 0, 0, overlay_.get());
+        overlay_->Queue(*hud);
     } else if (kind_ == kActorPlayer) {
         const auto& p = static_cast<const PlayerActor&>(*this);
-        if (!p.IsGathering() && p.GetStallState() != kStallOpen && overlay_->MayShow())
-            hud->QueueText("", 0, 0, 0, 0, 0, overlay_.get());
+        if (!p.IsGathering() && p.GetStallState() != kStallOpen) overlay_->Queue(*hud);
     }
 }
 
@@ -254,7 +253,14 @@ ActorOverlay::ActorOverlay(Actor& actor) : actor_(&actor) {
     if (actor.GetKind() == kActorMonster) monster_ = &actor;
 }
 
-void ActorOverlay::BeforeDraw(HudTextBox&) { Draw(); }
+void ActorOverlay::BeforeDraw(HudTextBox&) {
+    if (!queued_.pending) {
+        Draw();
+        return;
+    }
+    queued_.pending = false;
+    if (actor_) DrawAt(queued_.x, queued_.y, queued_.percent);
+}
 
 void ActorOverlay::Bar(int& screenX, int& screenY, int& percent) const {
     PointXY head;
@@ -269,8 +275,23 @@ void ActorOverlay::Draw() {
     if (!actor_) return;
     int x = 0, y = 0, percent = 0;
     Bar(x, y, percent);
+    DrawAt(x, y, percent);
+}
+
+void ActorOverlay::DrawAt(int screenX, int screenY, int percent) const {
     const int frame = std::min(percent / 33, 2);
-    DrawClippedBar(kHpBarPicture, frame + 1, percent, x, y);
+    DrawClippedBar(kHpBarPicture, frame + 1, percent, screenX, screenY);
+}
+
+bool ActorOverlay::Queue(HudPainter& hud) {
+    if (!actor_) return false;
+    Queued q;
+    Bar(q.x, q.y, q.percent);
+    if (!ClippedBarMayShow(kHpBarPicture, q.x, q.y)) return false;
+    q.pending = true;
+    queued_ = q;
+    hud.QueueText("", 0, 0, 0, 0, 0, this);
+    return true;
 }
 
 bool ActorOverlay::MayShow() const {

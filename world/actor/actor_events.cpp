@@ -123,6 +123,8 @@ int GetBodyTemplateFromLookTable(int gender, int itemId) {
     return gender == 0 ? 142 : 141;
 }
 
+int GetItemLookNumber(int itemId) { return AvatarNumber(ItemDesc(itemId)); }
+
 int GetWeaponKindOfItem(int itemId) {
     const uint8_t* desc = ItemDesc(itemId);
     if (!desc) return 0;

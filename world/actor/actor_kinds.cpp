@@ -440,6 +440,12 @@ void PetActor::HandleEvent(int event, int32_t value, int flag) {
 
 // ---------------------------------------------------------------- pet group
 
+void PetActor::SetSpecial(bool secondFlag, const char* caption) {
+    special_ = true;
+    specialSecond_ = secondFlag;
+    specialCaption_ = caption ? caption : "";
+}
+
 PetGroupActor::PetGroupActor(int32_t id, CActorTemplate* tmpl) : PetActor(id, tmpl) { kind_ = kActorPetGroup; }
 
 PetGroupActor::~PetGroupActor() = default;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "world/actor/actor.h"
@@ -136,6 +137,12 @@ public:
 
     void SetRideForm(int32_t n) { rideForm_ = n; }
     int32_t GetRideForm() const { return rideForm_; }
+    // A pet the pet table marks as special, its second flag and its caption
+    // ("" when the server asks for none).
+    void SetSpecial(bool secondFlag, const char* caption);
+    bool IsSpecial() const { return special_; }
+    bool GetSpecialSecondFlag() const { return specialSecond_; }
+    const char* GetSpecialCaption() const { return specialCaption_.c_str(); }
     // Queues a walk to an actor (targetId > 0) or to the point.
     void WalkTo(int32_t targetId, int x, int y, int distance);
     void ClearTasks() { tasks_.clear(); }
@@ -161,6 +168,8 @@ protected:
     bool walkedOnce_ = false;
     int32_t followDistance_ = kFollowDistance;
     int32_t rideForm_ = 0;
+    bool special_ = false, specialSecond_ = false;
+    std::string specialCaption_;
 };
 
 class PetGroupActor : public PetActor {

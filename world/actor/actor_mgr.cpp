@@ -380,10 +380,19 @@ int ActorMgr::ToggleOtherPlayer() {
 
 // ---------------------------------------------------------------- frame work
 
+void ActorMgr::PrefetchAhead(size_t i) const {
+    // The objects' lines eight actors ahead; the sprites four ahead, whose
+    // addresses were asked for four iterations ago.
+    constexpr size_t kObjectsAhead = 8, kSpritesAhead = 4;
+    if (i + kObjectsAhead < actors_.size()) actors_[i + kObjectsAhead]->PrefetchFrameFields();
+    if (i + kSpritesAhead < actors_.size()) actors_[i + kSpritesAhead]->PrefetchSpriteFields();
+}
+
 void ActorMgr::Update(int ms) {
     removeScratch_.clear();
     // Index loop: an actor's update may add actors (footmarks) to the list.
     for (size_t i = 0; i < actors_.size(); ++i) {
+        PrefetchAhead(i);
         RefPtr<Actor> a = actors_[i];
         a->Update(ms);
         if (a->GetLifeState() == kLifeRemoved) removeScratch_.push_back(a->GetId());
@@ -410,6 +419,7 @@ void ActorMgr::Update(int ms) {
 void ActorMgr::DrawActors() {
     PlayerActor* mp = World().mainPlayer;
     for (size_t i = 0; i < actors_.size(); ++i) {
+        PrefetchAhead(i);
         Actor* a = actors_[i].get();
         if (ShouldShowActor(a, mp)) a->Draw();
     }
@@ -530,7 +540,7 @@ bool ActorMgr::HairOptionAffordable(const uint8_t* conditions) {
         int16_t count = RecI16(c, 2);
         int32_t value = RecI32(c, 4);
         if (kind == 1) {
-            int64_t money = g_pItemMgr ? g_pItemMgr->GetMoney(0) : 0;
+            int64_t money = g_pItemMgr ? g_pItemMgr->GetMoney(-1) : 0;  // the carried money
             if (money < int64_t(value)) return false;
         } else if (kind == 2) {
             int64_t have = g_pItemMgr ? g_pItemMgr->CountItem(1, value) : 0;

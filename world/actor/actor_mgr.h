@@ -167,6 +167,8 @@ public:
     std::vector<Actor*>& PickList() { return pick_; }
 
 private:
+    // Asks for the memory of the actors a frame loop reaches next.
+    void PrefetchAhead(size_t i) const;
     struct Deferred {
         RefPtr<Actor> actor;
         uint32_t tick = 0;

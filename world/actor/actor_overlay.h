@@ -16,6 +16,11 @@ public:
     // Whether Draw may put a pixel on the display; an actor out of sight
     // does not queue its bar.
     bool MayShow() const;
+    // Queues the bar on the HUD painter when it may show. The place and HP
+    // share worked out for the test are kept for that queued draw: nothing
+    // moves an actor or changes its HP between the queueing and the HUD
+    // pass of one frame, and the bar need not find its head point twice.
+    bool Queue(HudPainter& hud);
 
 protected:
     // The bar's centre on the screen and its HP share.
@@ -24,4 +29,11 @@ protected:
     Actor* player_ = nullptr;   // the actor when it is a player
     Actor* monster_ = nullptr;  // the actor when it is a monster
     Actor* actor_ = nullptr;
+
+private:
+    void DrawAt(int screenX, int screenY, int percent) const;
+    struct Queued {
+        int x = 0, y = 0, percent = 0;
+        bool pending = false;
+    } queued_;
 };

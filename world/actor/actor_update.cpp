@@ -153,6 +153,31 @@ void Actor::Update(int ms) {
     UpdateTitleEffects(ms);
 }
 
+void Actor::PrefetchFrameFields() const {
+    // The object's head (vtable, count) and the frame fields down to the
+    // seldom-read ones, then the attribute values read for speed, HP and level
+    // (all below type 64) and the status table's running flag.
+    const char* const head = reinterpret_cast<const char*>(this);
+    const char* const end = reinterpret_cast<const char*>(&transformed_);
+    for (const char* p = head; p < end; p += 64) __builtin_prefetch(p);
+    __builtin_prefetch(reinterpret_cast<const char*>(&attrib_) + 27 * sizeof(int32_t));
+    __builtin_prefetch(reinterpret_cast<const char*>(&attrib_) + 42 * sizeof(int32_t));
+    __builtin_prefetch(reinterpret_cast<const char*>(&states_) + sizeof(states_) - 1);
+}
+
+void Actor::PrefetchSpriteFields() const {
+    const AvatarSprite* s = sprite_.get();
+    if (!s) return;
+    // The frame counters and flags, the part grid's row of the current
+    // action, the part ids and the template.
+    const char* const base = reinterpret_cast<const char*>(s);
+    for (int offset = 0; offset < 192; offset += 64) __builtin_prefetch(base + offset);
+    const int action = std::clamp(s->GetCurrentAction(), 0, AvatarSprite::kActions - 1);
+    __builtin_prefetch(s->GetPartSetRow(action));
+    __builtin_prefetch(s->GetPartSetRow(action) + AvatarSprite::kParts - 1);
+    __builtin_prefetch(s->GetPartIds());
+}
+
 void Actor::WalkPath() {
     int32_t speed = GetMoveSpeed();
     if (speed == 0) pathIndex_ = -1;

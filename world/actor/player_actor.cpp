@@ -294,7 +294,8 @@ void PlayerActor::OnGatherMessage(const uint8_t* bytes, size_t length) {
     auto faceTarget = [&]() {
         if (length < 7 || !g_pActorMgr) return;
         int32_t target = bytes::LoadLeI32(bytes + 3);
-        if (Actor* a = g_pActorMgr->FindActor(target)) FaceToActor(*a);
+        Actor* a = g_pActorMgr->FindActor(target);
+        if (a && a != this) FaceToActor(*a);
     };
     switch (type) {
     case 1:

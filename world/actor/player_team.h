@@ -15,8 +15,11 @@ struct PlayerTeamMember {
 class PlayerTeam {
 public:
     static constexpr int32_t kLeaderFlag = 2;
+    static constexpr int kCovenantBlockSize = 11;
     char name[32] = {};
     bool valid = false;
+    int32_t expMode = 0;  // 1: experience shared by cooperation, else by strength
+    uint8_t covenantBlock[kCovenantBlockSize] = {};
 
     void AppendMember(const PlayerTeamMember& member) { members_.push_back(member); }
     void Clear() { members_.clear(); }
@@ -37,6 +40,9 @@ private:
 class TeamCovenant {
 public:
     virtual ~TeamCovenant() = default;
+    // A covenant the server names by its id (the bargain follows later).
+    void InitById(int32_t covenantId) { id = covenantId; }
+    int32_t id = 0;
     // The leader flag image ("" for the default flag).
     std::string flagImage;
 };

@@ -81,6 +81,11 @@ bool HudPainter::MayShow(int x, int y, int width, int height, int margin) const 
 
 void HudPainter::DrawQueuedTexts(int originX, int originY) {
     for (int i = 0; i < used_; ++i) {
+        // Hundreds of boxes a frame, each its own allocation: ask for the
+        // next ones, and for the hooks of those whose lines are in, early.
+        if (i + 4 < used_) __builtin_prefetch(boxes_[size_t(i + 4)].get());
+        if (i + 2 < used_)
+            if (IHudTextHook* next = boxes_[size_t(i + 2)]->hook) __builtin_prefetch(next);
         HudTextBox& b = *boxes_[size_t(i)];
         if (b.hook) b.hook->BeforeDraw(b);
         if (display_)

@@ -11,6 +11,7 @@
 #include "world/game_event.h"
 #include "world/item/item_tables.h"
 #include "world/skill/skill_mgr.h"
+#include "world/world_requests.h"
 
 ItemMgr* g_pItemMgr = nullptr;
 
@@ -27,6 +28,7 @@ constexpr int kCapacities[kContainerCount] = {
 
 // Furthest bytes read from each table's records.
 constexpr int kCardRecordSize = 35 + 6 * 14;
+constexpr int32_t kTimedLockEnded = 255;  // the period code that ends a timed lock
 constexpr int kAttrLimitRecordSize = 4 + 32 * 12;
 constexpr int kArmDescRecordSize = 9;  // look id int32 at 5
 constexpr int kItemRangeRecordSize = 12;
@@ -470,10 +472,13 @@ void ItemMgr::TickExpiry(int ms) {
             else if (it->IsPet())
                 at = itemattr::kPetExpiry;
             if (at < 0) continue;
+            // -1: the item takes no timed lock; 0: none runs.
             const int32_t expiry = it->AttribI32(at);
-            if (!expiry || expiry > now) continue;
+            if (expiry <= 0 || expiry > now) continue;
             bytes::StoreLe32(it->MutableAttribs() + at, 0);
             GameEvents().RefreshItemSlot(container, i, 255);
+            // The server hears that the lock ran out (the property lock lets this one pass).
+            Requests().CmdLockItemOnTime(container, i, kTimedLockEnded);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "gfx/path/path_finder.h"
 #include "platform/winmsg.h"
 #include "world/actor/actor_mgr.h"
+#include "world/actor/actor_template_view.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
@@ -63,6 +64,19 @@ CMainPlayer::CMainPlayer(int32_t id, CActorTemplate* tmpl) : PlayerActor(id, tmp
 }
 
 CMainPlayer::~CMainPlayer() = default;
+
+void CMainPlayer::DeletePreviewAvatar() { previewAvatar_.reset(); }
+
+AvatarSprite* CMainPlayer::NewPreviewAvatar() {
+    // The hair picture is the style plus ten times the colour.
+    constexpr int kHairPart = 3;
+    previewAvatar_ = std::make_unique<AvatarSprite>();
+    previewAvatar_->ApplyAppearance(ActorTemplateView(GetTemplate()), true);
+    previewAvatar_->SetGender(GetGender());
+    const uint32_t hair = static_cast<uint32_t>(Attrib().GetValue(57)) + static_cast<uint32_t>(Attrib().GetValue(41)) * 10u;
+    previewAvatar_->SetPart(kHairPart, static_cast<int>(hair));
+    return previewAvatar_.get();
+}
 
 // ---------------------------------------------------------------------------
 // The action state.

@@ -132,6 +132,12 @@ public:
     int32_t GetQueuedSkill() const { return queuedSkill_; }
     int32_t GetAttackCooldown() const { return attackCooldown_; }
     void SetPetActor(int32_t petId) { petId_ = petId; }
+    // The outfit preview: a second avatar in the player's body and hair,
+    // dressed with chosen bag items; null while none is shown.
+    AvatarSprite* GetPreviewAvatar() const { return previewAvatar_.get(); }
+    AvatarSprite* NewPreviewAvatar();
+    void DeletePreviewAvatar();
+    int32_t previewLook = 0;  // the previewed clothes' look
     int32_t GetMarkerColor() const { return markerColor_; }
     int32_t GetCastProgress() const { return castProgress_; }
     // The talk range received with the character data (at least 50 is used).
@@ -216,6 +222,7 @@ private:
     int32_t pendingItemLink_ = 0;
     int32_t queuedSkill_ = 0;
     int32_t petId_ = 0;
+    std::unique_ptr<AvatarSprite> previewAvatar_;
     char followName_[kNameSize] = {};
     PointXY farDest_;
     int32_t moveSeq_ = 1;

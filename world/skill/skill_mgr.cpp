@@ -239,6 +239,14 @@ const uint8_t* CSkillMgr::FindResRecord(int id, int level) {
     return r;
 }
 
+std::string CSkillMgr::FindSkillName(int id, int level) const {
+    if (level <= 0) level = 1;
+    const auto* r = descs_ ? static_cast<const uint8_t*>(descs_->Find(Key(id, level))) : nullptr;
+    if (!r) return {};
+    const char* name = reinterpret_cast<const char*>(r + itemdesc::kName);
+    return std::string(name, strnlen(name, 32));
+}
+
 CSkill* CSkillMgr::FindSkill(int id) {
     if (id == 0) return nullptr;
     if (lastHit_ && lastHit_->id == id) return lastHit_;

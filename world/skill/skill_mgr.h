@@ -99,6 +99,9 @@ public:
     // logged and gives skill 10001 level 1 (null only when that is missing too).
     const uint8_t* FindResRecord(int id, int level);
     CSkill* FindSkill(int id);
+    // The name of skill (id, level) in the descriptions, whether or not the
+    // player has it; empty when the descriptions hold no such skill.
+    std::string FindSkillName(int id, int level) const;
     CSkill* FindSimSkill(int id);
     int GetSkillCount(int list) const;
     CSkill* GetSkillAt(int list, int index) const;
@@ -131,7 +134,17 @@ public:
     void UpgradeSkill(int id);
     void LearnSkill(int id);
 
+    // The skill-learning page's profession line (0: none chosen).
+    void SetLearnLine(int line) { learnLine_ = line; }
+    int GetLearnLine() const { return learnLine_; }
+
     int32_t skillPoints = 0;
+    // The pet's ride skill in use (13000 + the pet's ride form; 0 none).
+    int32_t rideSkill = 0;
+    // The free points of the second skill set, which the server's notice
+    // fills while the second set is the current one.
+    int32_t secondSetPoints = 0;
+    bool secondSetActive = false;
     int32_t serverValues[2] = {};
     bool has13011 = false;
 
@@ -142,6 +155,7 @@ private:
 
     int profession_ = -1;
     std::unique_ptr<CResTable> descs_, shows_, limits_;
+    int learnLine_ = 0;
     std::vector<std::unique_ptr<CSkill>> skills_;
     std::vector<CSkill*> professionList_, lifeList_, lifeDisplayList_;
     CSkill* bar_[kSkillBarSlots] = {};

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "net/net_client.h"
@@ -15,8 +16,11 @@
 #include "net/requests/social_requests.h"
 #include "net/requests/family_requests.h"
 #include "net/requests/storage_requests.h"
+#include "net/world/world_message_features.h"
+#include "world/actor/player_actor.h"
 #include "core/md5.h"
 #include "net/secu_lock.h"
+#include "net/world_requests_net.h"
 #include "world/item/item.h"
 #include "net/requests/trade_requests.h"
 #include "net/world/service_msgs.h"
@@ -229,7 +233,7 @@ TEST_F(RequestGolden, PlayerOperations) {
         {"jade revive", [] { CmdJadeRevive(); }, 117, "0:00"},
         {"special revive", [] { CmdSpecialRevive(); }, 119, "0:00"},
         {"instance timer", [] { CmdPWorldTimer(2); }, 1111, "0:02"},
-        {"master introduction", [] { CmdMasterRegIntroduce(3, "hi"); }, 48, "0:03000000 4:6869"},
+        {"master introduction", [] { CmdRegMasterIntroduce(3, "hi"); }, 48, "0:03000000 4:6869"},
     };
     for (const Row& r : rows) Check(r);
 }
@@ -350,8 +354,8 @@ TEST_F(RequestGolden, TeamMasterBuddiesAndArena) {
         {"buddy accepted", [] { CmdGmBuddyRequest("ab", 2, nullptr); }, 32, "0:02 1:6162"},
         {"buddy flags", [] { CmdGmBuddySetFlag(false, true); }, 32, "0:04 1:02"},
         {"messenger buddy", [] { CmdYxBuddyAdd("ab", "hey"); }, 32, "0:05 1:6162 33:686579"},
-        {"messenger buddy accepted", [] { CmdYxBuddyReply("ab", "hey", true); }, 32, "0:06 1:6162 33:686579"},
-        {"messenger buddy refused", [] { CmdYxBuddyReply("ab", "hey", false); }, 32, "0:07 1:6162"},
+        {"messenger buddy accepted", [] { CmdYxBuddyReply("ab", "hey", 4, true); }, 32, "0:06 1:6162 33:686579"},
+        {"messenger buddy refused", [] { CmdYxBuddyReply("ab", "hey", 5, false); }, 32, "0:07 1:6162"},
         {"arena", [] { CmdCreateArena("ab", 1, 2, 3, 4); }, 63, "0:6162 32:0100 34:0200 36:03000000 40:0400"},
         {"arena enter", [] { CmdArenaEnter(1, 2, 3); }, 65, "0:0300 2:0100 4:02"},
         {"arena exit", [] { CmdArenaExit(1, 2, 3); }, 66, "0:0100 2:0200 4:0300"},
@@ -580,6 +584,89 @@ TEST_F(RequestGolden, LetterToMoreThan100ReceiversGoesToTheFirst100) {
 namespace reqtest {
 namespace {
 
+class RequestGoldenMore : public RequestTest {
+protected:
+    void CheckRows(const std::vector<std::tuple<const char*, std::function<void()>, int, std::string>>& rows) {
+        for (const auto& [name, call, id, golden] : rows) {
+            SCOPED_TRACE(name);
+            sent.clear();
+            call();
+            if (id < 0) {
+                EXPECT_TRUE(sent.empty());
+                continue;
+            }
+            ASSERT_EQ(sent.size(), 1u);
+            ExpectRecord(sent[0], id, golden);
+        }
+    }
+};
+
+TEST_F(RequestGoldenMore, JadeMarketMatchQueryAndMapSign) {
+    uint8_t sign[kMapSignRecordSize];
+    std::string signHex;
+    for (int i = 0; i < kMapSignRecordSize; ++i) {
+        sign[i] = static_cast<uint8_t>(0x40 + i);
+        char b[4];
+        std::snprintf(b, sizeof b, "%02x", 0x40 + i);
+        signHex += b;
+    }
+    CheckRows({
+        {"sell jade", [] { CmdSellBowlder(5, 1000); }, 36, "0:14 1:05000000 5:e8030000"},
+        {"cancel a sale", [] { CmdCancelSellBowlder(77); }, 36, "0:15 1:4d000000"},
+        {"buy jade", [] { CmdBuyBowlder(77, 1000); }, 36, "0:16 1:4d000000 5:e8030000"},
+        {"market list", [] { CmdQueryBowlderInfo(); }, 36, "0:17 1:00"},
+        {"own sales", [] { CmdQueryMyBowlderInfo(); }, 36, "0:18 1:00"},
+        {"page closed", [] { CmdCloseBowlderDlg(1); }, 36, "0:1a 1:01"},
+        {"match query", [] { CmdMatchQuery(); }, 90, "0:15 1:02"},
+        {"map sign", [&] { CmdUseMapSign(3, sign); }, 28, "0:08 1:03 2:" + signHex},
+        {"map sign without a record", [] { CmdUseMapSign(3, nullptr); }, -1, ""},
+        {"register introduction", [] { CmdRegMasterIntroduce(0, "hello"); }, 48, "0:00000000 4:68656c6c6f"},
+    });
+}
+
+TEST_F(RequestGoldenMore, NamedFamilyAndSoulBuilders) {
+    const uint8_t a[8] = {3, 6, 0x34, 0x12, 0, 0, 1, 0}, b[8] = {5, 7, 0x99, 0, 0, 0, 1, 0};
+    CheckRows({
+        {"quit", [] { CmdQuitFamily("fam", 1, 2); }, 45, "0:06 1:66616d 17:02000000 21:01000000"},
+        {"dismiss", [] { CmdFamilyDismiss("fam", 1, 2); }, 45, "0:09 1:66616d 17:02000000 21:01000000"},
+        {"cancel dismiss", [] { CmdFamilyCancelDismiss("fam", 1, 2); }, 45, "0:0a 1:66616d 17:02000000 21:01000000"},
+        {"refresh", [] { CmdFamilyRefresh("fam", 1, 2); }, 45, "0:0f 1:66616d 17:02000000 21:01000000"},
+        {"ally added", [] { CmdFamilyAllyAdd("fam", 1, 2); }, 45, "0:12 1:66616d 17:02000000 21:01000000"},
+        {"ally removed", [] { CmdFamilyAllyRemove("fam", 1, 2); }, 45, "0:13 1:66616d 17:02000000 21:01000000"},
+        {"hostile added", [] { CmdFamilyHostileAdd("fam", 1, 2); }, 45, "0:14 1:66616d 17:02000000 21:01000000"},
+        {"hostile removed", [] { CmdFamilyHostileRemove("fam", 1, 2); }, 45, "0:15 1:66616d 17:02000000 21:01000000"},
+        {"relation answer 22", [] { CmdFamilyRelationReply(22, "fam", 1, 2); }, 45, "0:16 1:66616d 17:02000000 21:01000000"},
+        {"relation answer 25", [] { CmdFamilyRelationReply(25, "fam", 1, 2); }, 45, "0:19 1:66616d 17:02000000 21:01000000"},
+        {"relation answer 26 is no answer", [] { CmdFamilyRelationReply(26, "fam", 1, 2); }, -1, ""},
+        {"position defined", [] { CmdDefinePosFamily("p", 1, 2); }, 45, "0:0b 1:01 2:70 14:02"},
+        {"position updated", [] { CmdUpdatePosFamily("p", 1, 2); }, 45, "0:10 1:01 2:70 14:02"},
+        {"position deleted", [] { CmdDelPosFamily("p", 1, 2); }, 45, "0:1c 1:01 2:70 14:02"},
+        {"land war join", [] { CmdFamilyJoinLandWarReq(3, 4, 5); }, 45, "0:3b 1:0300 3:04000000 7:05000000"},
+        {"land menu", [] { CmdFamilyLandMenuFMReq(3, 4, 5); }, 45, "0:3e 1:0300 3:04000000 7:05000000"},
+        {"land kick", [] { CmdFamilyKickFMReq(3, 4, 5); }, 45, "0:3f 1:0300 3:04000000 7:05000000"},
+        {"land war menu answer", [] { CmdLandWarMenuJoinRes(7); }, 45, "0:3d 1:0700"},
+        {"land war exit", [] { CmdFamilyLandWarExitReq(7); }, 45, "0:40 1:0700"},
+        {"land history", [] { CmdFamilyLandHistListReq(7); }, 45, "0:41 1:0700"},
+        {"glove soul on its compose item", [&] { CmdGloveSoulItemUse(a, b, 1, 2, 9, 13, true); }, 108,
+         "0:05 1:07 2:99000000 6:0d 7:01 8:02 9:09000000"},
+        {"cap soul otherwise", [&] { CmdCapSoulItemUse(a, b, 1, 2, 9, 43, false); }, 23, "0:2b 1:06 2:34120000 6:01 7:02 8:09000000"},
+    });
+}
+
+// The item manager's sweep reaches the server through the world's request
+// seam: the ended lock of the pet in slot 2 goes as period 255 (the pet's
+// id comes from the lock's world link, not installed here).
+TEST_F(RequestGoldenMore, AnEndedTimedLockLeavesAsPeriod255) {
+    CItemContainer* pets = g_pItemMgr->GetContainer(24);
+    ASSERT_NE(pets, nullptr);
+    ASSERT_NE(pets->SetAt(2, kPetItemId, kItemBag, 1), nullptr);
+    NetWorldRequests net;
+    static_cast<WorldRequests&>(net).CmdLockItemOnTime(24, 2, 255);
+    // The lock's requests leave through the lock's own sender: read the buffer.
+    const std::vector<uint8_t> record(GetRequestBuffer(), GetRequestBuffer() + 12);
+    EXPECT_EQ(Hex(record), Hex(Golden("0:04 1:0f 6:ff 7:02000000 11:00", 12)));
+}
+
 TEST_F(RequestTest, ATimedLockOnNeitherPetNorEquipmentSendsNothing) {
     CItemContainer* bag = g_pItemMgr->GetContainer(3);
     CItemContainer* pets = g_pItemMgr->GetContainer(24);
@@ -597,6 +684,197 @@ TEST_F(RequestTest, ATimedLockOnNeitherPetNorEquipmentSendsNothing) {
     EXPECT_EQ(GetRequestBuffer()[0], 4);
     EXPECT_EQ(GetRequestBuffer()[1], 15);
     EXPECT_EQ(GetRequestBuffer()[6], 7);
+}
+
+}  // namespace
+}  // namespace reqtest
+
+namespace reqtest {
+namespace {
+
+// The vote's candidates: the most votes first (ties keep their order), found
+// by their pair of ids; a count beyond the bytes given is cut.
+TEST(FamilyVoteCandidatesTest, SortedByVotesAndFoundByTheirIds) {
+    struct Rec {
+        const char* name;
+        int32_t first, second, votes;
+    };
+    const Rec recs[] = {{"甲", 1, 10, 5}, {"乙", 2, 20, 9}, {"丙", 3, 30, 5}, {"丁", 4, 40, 0}};
+    std::vector<uint8_t> bytesIn(sizeof recs / sizeof recs[0] * FamilyVoteCandidates::kRecordSize, 0);
+    for (size_t i = 0; i < 4; ++i) {
+        uint8_t* r = bytesIn.data() + i * FamilyVoteCandidates::kRecordSize;
+        std::memcpy(r, recs[i].name, std::strlen(recs[i].name));
+        std::memcpy(r + 20, &recs[i].first, 4);
+        std::memcpy(r + 24, &recs[i].second, 4);
+        std::memcpy(r + 28, &recs[i].votes, 4);
+    }
+    FamilyVoteCandidates list;
+    list.SetRecords(bytesIn.data(), static_cast<int>(bytesIn.size()), 99);
+    ASSERT_EQ(list.Count(), 4);
+    const char* order[] = {"乙", "甲", "丙", "丁"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(list.At(i)->name, order[i]) << i;
+    EXPECT_EQ(list.Find(3, 30), 2);
+    EXPECT_EQ(list.Find(3, 31), -1);
+    EXPECT_EQ(list.At(4), nullptr);
+    EXPECT_EQ(list.At(-1), nullptr);
+    list.SetRecords(bytesIn.data(), FamilyVoteCandidates::kRecordSize + 5, 3);
+    EXPECT_EQ(list.Count(), 1);
+    list.SetRecords(bytesIn.data(), static_cast<int>(bytesIn.size()), -2);
+    EXPECT_EQ(list.Count(), 0);
+}
+
+}  // namespace
+}  // namespace reqtest
+
+namespace reqtest {
+namespace {
+
+// Game buddies as the buddy module would know them.
+class KnownBuddies : public WorldMessageFeatures {
+public:
+    bool IsGameBuddy(const char* name) override { return std::string(name) == "Ann"; }
+};
+
+// A buddy asked for twice, and mail taken while a stall or work runs, are
+// refused with their client texts; deleting mail and other buddies go.
+TEST_F(RequestGoldenMore, BuddyAndMailRefusals) {
+    KnownBuddies buddies;
+    SetWorldMessageFeatures(&buddies);
+    struct Case {
+        const char* name;
+        int32_t stall;
+        std::function<void()> call;
+        int id;  // -1: refused
+        const char* line;
+    };
+    const Case cases[] = {
+        {"buddy already", 0, [] { CmdGmBuddyRequest("Ann", 0, nullptr); }, -1, "已是好友"},
+        {"new buddy", 0, [] { CmdGmBuddyRequest("Bob", 0, nullptr); }, 32, nullptr},
+        {"removing a buddy", 0, [] { CmdGmBuddyRequest("Ann", 1, nullptr); }, 32, nullptr},
+        {"mail at a stall", kStallOpen, [] { CmdMailAction(9, false, true); }, -1, "摆摊中"},
+        {"mail at work", 3, [] { CmdMailAction(9, false, false); }, -1, "打工中"},
+        {"mail deleted at work", 3, [] { CmdMailAction(9, true, false); }, 35, nullptr},
+        {"mail taken", 0, [] { CmdMailAction(9, false, true); }, 35, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        me->SetStallState(c.stall, "");
+        sent.clear();
+        const size_t linesBefore = SystemLines().size();
+        c.call();
+        EXPECT_EQ(sent.size(), c.id < 0 ? 0u : 1u);
+        if (c.id >= 0 && !sent.empty()) {
+            EXPECT_EQ(sent[0].id, c.id);
+        }
+        if (c.line) {
+            ASSERT_GT(SystemLines().size(), linesBefore);
+            EXPECT_EQ(SystemLines().back(), c.line);
+        } else {
+            EXPECT_EQ(SystemLines().size(), linesBefore);
+        }
+    }
+    me->SetStallState(0, "");
+    SetWorldMessageFeatures(nullptr);
+}
+
+}  // namespace
+}  // namespace reqtest
+
+namespace reqtest {
+namespace {
+
+// What the builders hand to the absent master and mail modules.
+class PendingMarks : public WorldMessageFeatures {
+public:
+    void SetMasterRequestPending() override { ++masterPending; }
+    void MailDropLocalMails() override { ++localDropped; }
+    int masterPending = 0, localDropped = 0;
+};
+
+// The player's own master request (and the answer to one) is marked pending
+// with the master module; deleting all mail first drops the kept mails;
+// accepting a messenger buddy keeps its group.
+TEST_F(RequestGoldenMore, BuildersTellTheModulesWhatTheySent) {
+    PendingMarks modules;
+    SetWorldMessageFeatures(&modules);
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        int master, dropped;
+    };
+    const Case cases[] = {
+        {"master request", [] { CmdMasterRequest("ab", 0, nullptr); }, 1, 0},
+        {"apprentice request", [] { CmdMasterRequest("ab", 1, nullptr); }, 0, 0},
+        {"master answer", [] { CmdMasterReply("ab", 0, false); }, 1, 0},
+        {"leave answer", [] { CmdMasterReply("ab", 2, true); }, 0, 0},
+        {"delete all", [] { CmdDeleteAllMail({{5, false, 0, 0}}); }, 0, 1},
+        {"delete all of none", [] { CmdDeleteAllMail({}); }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modules.masterPending = modules.localDropped = 0;
+        c.call();
+        EXPECT_EQ(modules.masterPending, c.master);
+        EXPECT_EQ(modules.localDropped, c.dropped);
+    }
+    SetWorldMessageFeatures(nullptr);
+    AcceptedYxGroups().clear();
+    CmdYxBuddyReply("ab", "hi", 4, true);
+    CmdYxBuddyReply("cd", "hi", 5, false);
+    EXPECT_EQ(AcceptedYxGroups(), std::vector<int32_t>{4});
+}
+
+// Summoning or recalling the pet stops the walking player first, except at
+// its stall.
+TEST_F(RequestGoldenMore, APetSummonStopsTheWalkingPlayer) {
+    for (int32_t stall : {0, kStallOpen}) {
+        SCOPED_TRACE(stall);
+        me->SetStallState(stall, "");
+        me->Path().points.clear();
+        me->Path().AddPoint(300, 400);
+        me->Path().AddPoint(600, 400);
+        me->StartPath();
+        ASSERT_TRUE(me->IsWalking());
+        sent.clear();
+        CmdPetSummon(2, 1);
+        EXPECT_EQ(me->IsWalking(), stall == kStallOpen);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().id, 43);
+    }
+    me->SetStallState(0, "");
+}
+
+}  // namespace
+}  // namespace reqtest
+
+namespace reqtest {
+namespace {
+
+// An item's position record from where the item manager holds it: its
+// container's code (0 for kind 0), slot, id and amount; an item held nowhere
+// gives its id and amount only; no item sets the id to 0 and nothing else.
+TEST_F(RequestGoldenMore, FillItemPosFindsTheItemsContainerAndSlot) {
+    CItem* sword = g_pItemMgr->GetContainer(3)->SetAt(4, 1002, kItemBag, 2);
+    CItem* first = g_pItemMgr->GetContainer(0)->SetAt(1, 1001, kItemBag, 1);
+    ASSERT_NE(sword, nullptr);
+    ASSERT_NE(first, nullptr);
+    CItem loose(1003, kItemBag);
+    loose.count = 5;
+    struct Case {
+        const char* name;
+        const CItem* item;
+        std::string golden;
+    };
+    const Case cases[] = {{"equipment bag", sword, "0:03 1:04 2:ea030000 6:0200"},
+                          {"kind 0", first, "0:00 1:01 2:e9030000 6:0100"},
+                          {"held nowhere", &loose, "0:ee 1:ee 2:eb030000 6:0500"},
+                          {"no item", nullptr, "0:ee 1:ee 2:00000000 6:eeee"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> record(8, 0xEE);
+        FillItemPos(record.data(), c.item);
+        EXPECT_EQ(Hex(record), Hex(Golden(c.golden, 8)));
+    }
 }
 
 }  // namespace

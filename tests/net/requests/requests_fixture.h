@@ -54,7 +54,7 @@ protected:
         ASSERT_EQ(CodecLoad("resbin/ov_cs.bin"), 0);
         platform::SetClock(&clock);
         clock.AdvanceMs(100000);
-        Put("res/clientinfo.txt", "error = { chatlimit = \"说话太快\", alreadybuddy = \"已是好友\" }\nvalue = { }\n");
+        Put("res/clientinfo.txt", "error = { chatlimit = \"说话太快\", alreadybuddy = \"已是好友\", mailrecvshop = \"摆摊中\", mailrecvwork = \"打工中\" }\nvalue = { }\n");
         ASSERT_TRUE(LoadCLInfo("res/clientinfo.txt")) << Log();
         data = std::make_unique<GameData>();
         ASSERT_NE(g_pItemMgr, nullptr);

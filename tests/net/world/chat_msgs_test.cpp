@@ -6,6 +6,9 @@
 #include "net/world/world_message_features.h"
 #include "ov_cs_layout.h"
 #include "tests/net/world/world_msg_fixture.h"
+#include "world/effect/effect_mgr.h"
+#include "world/effect/effect_seams.h"
+#include "world/skill/skill_mgr.h"
 #include "world/world_context.h"
 #include "world/world_features.h"
 
@@ -248,4 +251,106 @@ TEST_F(ChatMsgs, MatchOverlaySecondsAndScore) {
     Send(1113, Body(11).U8(0, 2));
     EXPECT_FALSE(IsMatchOverlayRunning());
     ResetMatchOverlay();
+}
+
+// A private line waits in the queue only when no chat window shows the
+// sender and the player did not ask for private lines to pop up at once.
+TEST_F(ChatMsgs, PrivateLinesQueueOnlyWithoutAWindowOrAutoPop) {
+    struct Case {
+        int window, autoPop;
+        bool queued;
+    };
+    const Case cases[] = {{0, 0, true}, {0, 1, false}, {1, 0, false}, {1, 1, false}};
+    RoleRecord* role = GetAccountData()->GetRoleRecord();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "window " << c.window << " autopop " << c.autoPop);
+        events.dispatched.clear();
+        data_->GetMsgQueue(1276).Clear();
+        events.queries[15] = c.window;
+        role->SetSetting(40, c.autoPop);
+        Send(12, Say(10, "Ann", "psst"));
+        EXPECT_EQ(data_->GetMsgQueue(1276).Size(), c.queued ? 1 : 0);
+        EXPECT_EQ(events.CountEvent(1276), c.queued ? 0 : 1);
+    }
+    role->SetSetting(40, 0);
+}
+
+// A match won or lost (result 3 or 4 with a winner camp) plays its effect
+// once on the world page; a score without a winner plays nothing.
+TEST_F(ChatMsgs, TheMatchEndPlaysItsEffectOnTheWorldPage) {
+    EffectMgr* fx = EffectMgr::Instance();
+    ASSERT_NE(fx, nullptr);
+    EffectCallbacks cb;
+    cb.findWidget = [](const char* path) { return std::string(path) == "UI.gameui" ? 41 : 0; };
+    SetEffectCallbacks(cb);
+    struct Case {
+        int winner, result;
+        bool played;
+    };
+    const Case cases[] = {{0, 3, false}, {2, 1, false}, {2, 3, true}, {1, 4, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.winner << "/" << c.result);
+        fx->RemoveUiEffects(41);
+        ResetMatchOverlay();
+        Send(1113, Body(11).U8(0, 3).I32(1, 5).I32(5, 7).U8(9, c.winner).U8(10, c.result));
+        EXPECT_EQ(fx->GetUiEffects(41) != nullptr, c.played);
+    }
+    fx->RemoveUiEffects(41);
+    ResetMatchOverlay();
+    SetEffectCallbacks(EffectCallbacks{});
+}
+
+// The free skill points of kinds 200 and 201 go to the current set (the
+// second while it is active); 202 is the third counter. Event 1238 always.
+TEST_F(ChatMsgs, SkillPointNoticesFillTheCurrentSet) {
+    ASSERT_NE(g_pSkillMgr, nullptr);
+    struct Case {
+        int kind;
+        bool second;
+        int32_t first, secondSet, third;
+        int events1317;
+    };
+    const Case cases[] = {{200, false, 7, 0, 0, 1}, {201, true, 0, 7, 0, 1}, {202, false, 0, 0, 7, 0}, {9, false, 0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        g_pSkillMgr->skillPoints = g_pSkillMgr->secondSetPoints = g_pSkillMgr->serverValues[1] = 0;
+        g_pSkillMgr->secondSetActive = c.second;
+        events.dispatched.clear();
+        Send(14, Body(ov_cs::SvrSkillPoints::kSize).U8(0, c.kind).U16(1, 7));
+        EXPECT_EQ(g_pSkillMgr->skillPoints, c.first);
+        EXPECT_EQ(g_pSkillMgr->secondSetPoints, c.secondSet);
+        EXPECT_EQ(g_pSkillMgr->serverValues[1], c.third);
+        EXPECT_EQ(events.CountEvent(1317), c.events1317);
+        EXPECT_EQ(events.CountEvent(1238), 1);
+    }
+    g_pSkillMgr->secondSetActive = false;
+}
+
+// With reply tracking on, a whisper (kind 3) or a private line (kind 10)
+// names the player to answer, unless it is the player's own, an automatic
+// reply (byte 4161), or tracking is off.
+TEST_F(ChatMsgs, ReplyTrackingKeepsTheLastPrivateSpeaker) {
+    ChatState& s = World().chat;
+    struct Case {
+        bool tracking;
+        int channel;
+        const char* sender;
+        int noReply;
+        const char* partner;
+        int kind;
+    };
+    const Case cases[] = {{true, 3, "Ann", 0, "Ann", 3},   {true, 10, "Bob", 0, "Bob", 10}, {true, 3, "Cy", 1, "", 0},
+                          {true, 3, "Hero", 0, "", 0},     {false, 3, "Dee", 0, "", 0},     {true, 0, "Eve", 0, "", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channel << " " << c.sender);
+        s.lastPartner.clear();
+        s.lastPartnerKind = 0;
+        s.replyTracking = c.tracking;
+        Body b = Say(c.channel, c.sender, "hi");
+        b.U8(kData + ov_cs::ChatSay::noReply, c.noReply);
+        Send(12, b);
+        EXPECT_EQ(s.lastPartner, c.partner);
+        EXPECT_EQ(s.lastPartnerKind, c.kind);
+    }
+    s.replyTracking = false;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/account_data.h"
 #include "net/world/chat_msgs.h"
 #include "net/world/messenger_bridge.h"
 #include "net/world/social_msgs.h"
@@ -11,9 +12,15 @@
 #include "net/world/world_message_features.h"
 #include "ov_cs_layout.h"
 #include "tests/net/world/world_msg_fixture.h"
+#include "tests/support/link_tag_hook.h"
+#include "ui/widget/ui_hooks.h"
 #include "world/actor/player_team.h"
+#include "world/client_info.h"
+#include "world/game_services.h"
 #include "world/item/item.h"
 #include "world/item/item_container.h"
+#include "world/msg_queue.h"
+#include "world/skill/skill_mgr.h"
 
 using worldmsg::Body;
 
@@ -264,4 +271,209 @@ TEST_F(SocialMsgs, FeatureSubTypesOfNinetyAreLoggedOnce) {
     Send(90, Body(ov_cs::SvrMessage90::kSize).U8(0, 12));
     Send(90, Body(ov_cs::SvrMessage90::kSize).U8(0, 24));
     EXPECT_EQ(CountInLog("Unknown cmd type_90"), 1);
+}
+
+// A hair-change offer lists what the player can pay for (the demo's style 1
+// costs 500, its colour 1 costs 200; the others need items the bag lacks);
+// with nothing affordable the player hears why.
+TEST_F(SocialMsgs, HairOffersListTheChoicesThePlayerCanPayFor) {
+    struct Case {
+        int mode;
+        uint32_t money;
+        int event;  // -1: the refusal line
+        const char* line;
+    };
+    const Case cases[] = {{2, 1000, 1, nullptr},
+                          {0, 1000, 0, nullptr},
+                          {2, 0, -1, "条件不够，不能改变发型"},
+                          {0, 0, -1, "条件不够，不能染发"},
+                          {1, 1000, -2, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " money " << c.money);
+        events.dispatched.clear();
+        events.lines.clear();
+        g_pItemMgr->SetMoney(c.money, 0, -1);
+        Body b(ov_cs::SvrResult::kSize);
+        b.U8(0, 1).U8(1, c.mode);
+        Send(28, b);
+        if (c.event >= 0) {
+            EXPECT_TRUE(events.HasEvent(1315, c.event, 1));
+            EXPECT_TRUE(events.lines.empty());
+        } else if (c.line) {
+            EXPECT_EQ(events.CountEvent(1315), 0);
+            EXPECT_TRUE(events.HasLine(c.line));
+        } else {
+            EXPECT_EQ(events.CountEvent(1315), 0);
+            EXPECT_TRUE(events.lines.empty());
+        }
+    }
+}
+
+// The skill-learning page keeps its profession line: 100 clears it, the
+// player's own profession sets it (0 meaning the base profession).
+TEST_F(SocialMsgs, TheSkillLearningPageKeepsItsLine) {
+    ASSERT_NE(g_pSkillMgr, nullptr);
+    struct Case {
+        int profession, base, line, kept, event;
+    };
+    const Case cases[] = {{3, 3, 3, 3, 3}, {3, 3, 100, 0, 0}, {0, 4, 0, 4, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        events.dispatched.clear();
+        g_pSkillMgr->SetLearnLine(-7);
+        me->SetProfession(c.profession);
+        me->SetBaseProfession(c.base);
+        Body b(ov_cs::SvrResult::kSize);
+        b.U8(0, 4).U8(1, c.line);
+        Send(28, b);
+        EXPECT_EQ(g_pSkillMgr->GetLearnLine(), c.kept);
+        EXPECT_TRUE(events.HasEvent(1316, c.event, 0));
+    }
+    // Another profession's line is refused and the kept line stays.
+    me->SetProfession(3);
+    Body other(ov_cs::SvrResult::kSize);
+    other.U8(0, 4).U8(1, 2);
+    Send(28, other);
+    EXPECT_EQ(g_pSkillMgr->GetLearnLine(), 4);
+    EXPECT_EQ(data_->messageBoxCode(), 0);
+}
+
+// The summoner's skill is named from the descriptions: the summoned player
+// need not know it. A skill (or level) the descriptions lack is refused.
+TEST_F(SocialMsgs, SummonOffersNameTheSummonersSkill) {
+    Body b(ov_cs::SvrSummonOffer::kSize);
+    b.U8(0, 3).Text(1, "Ann").U8(33, 2).I32(34, 10003);
+    Send(58, b);
+    MsgQueue& q = data_->GetMsgQueue(1438);
+    ASSERT_EQ(q.Size(), 1);
+    EXPECT_STREQ(q.Front()->text, "Ann对您使用了旋风斩,您将被传送至新的位置，接受传送吗？");
+    EXPECT_EQ(q.Front()->data, 3);
+    q.Clear();
+    b.U8(33, 9);
+    Send(58, b);
+    EXPECT_EQ(q.Size(), 0);
+}
+
+namespace {
+class FullMailBox : public Modules {
+public:
+    int MailCountUnflagged() override { return 150; }
+    void MailAddSystemMail(const char* text) override { systemMails.emplace_back(text); }
+    std::vector<std::string> systemMails;
+};
+}  // namespace
+
+// The full-mail-box warnings follow the role's "fullnote" option.
+TEST_F(SocialMsgs, MailLimitWarningsFollowTheRolesOption) {
+    ClientInfos().AddValue("mailfirstlimit", 100);
+    ClientInfos().AddText("mailfull", "邮箱已满");
+    FullMailBox full;
+    SetWorldMessageFeatures(&full);
+    RoleRecord* role = GetAccountData()->GetRoleRecord();
+    for (int option : {0, 1}) {
+        SCOPED_TRACE(option);
+        events.lines.clear();
+        full.systemMails.clear();
+        role->SetSetting(36, option);
+        Body b(ov_cs::SvrMail::kSize);
+        b.U8(0, 2);
+        Send(35, b);
+        EXPECT_EQ(events.lines.size(), option ? 1u : 0u);
+        EXPECT_EQ(full.systemMails.size(), option ? 1u : 0u);
+    }
+    SetWorldMessageFeatures(&modules);
+}
+
+// The team keeps the block's experience mode and covenant block.
+TEST_F(SocialMsgs, TheTeamKeepsItsExperienceModeAndCovenantBlock) {
+    Body b(ov_cs::SvrTeam::kSize);
+    b.U8(0, 0).Text(1, "T").U8(33, 1).U8(45, 1);
+    for (int i = 0; i < PlayerTeam::kCovenantBlockSize; ++i) b.U8(34 + i, 0x30 + i);
+    Member(b, 0, "Hero", 7, 2);
+    Send(27, b);
+    ASSERT_NE(me->GetTeam(), nullptr);
+    EXPECT_EQ(me->GetTeam()->expMode, 1);
+    EXPECT_EQ(me->GetTeam()->covenantBlock[0], 0x30);
+    EXPECT_EQ(me->GetTeam()->covenantBlock[PlayerTeam::kCovenantBlockSize - 1], 0x30 + PlayerTeam::kCovenantBlockSize - 1);
+}
+
+// Join requests, invitations, master and buddy requests wait with a copy of
+// the server's record (zeros past a short body), owned by the message.
+TEST_F(SocialMsgs, QueuedRequestsKeepACopyOfTheirRecord) {
+    struct Case {
+        int id, op;
+        uint32_t event;
+        int from, length;  // the copied range of the body
+        int32_t value;
+    };
+    const Case cases[] = {{27, 3, 1234, 1, 4310, 0},
+                          {27, 4, 1235, 1, 4308, 0},
+                          {31, 0, 1244, 0, 300, 0},
+                          {31, 3, 1244, 0, 300, 1},
+                          {32, 3, 1278, 1, 292, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << "/" << c.op);
+        data_->GetMsgQueue(c.event).Clear();
+        Body b(c.from + 300);
+        for (int i = 1; i < b.size(); ++i) b.U8(i, i & 0x7F ? i & 0x7F : 1);
+        b.U8(0, c.op);
+        Send(c.id, b);
+        MsgQueue& q = data_->GetMsgQueue(c.event);
+        ASSERT_EQ(q.Size(), 1);
+        const auto* copy = dynamic_cast<const RecordPayload*>(q.Front()->payload.get());
+        ASSERT_NE(copy, nullptr);
+        ASSERT_EQ(copy->bytes().size(), static_cast<size_t>(c.length));
+        EXPECT_EQ(copy->bytes()[0], b.data()[c.from]);
+        EXPECT_EQ(copy->bytes()[1], b.data()[c.from + 1]);
+        EXPECT_EQ(copy->bytes().back(), c.from + c.length <= b.size() ? b.data()[c.from + c.length - 1] : 0);
+        EXPECT_EQ(q.Front()->value, c.value);
+        EXPECT_EQ(q.Front()->data, 0);
+    }
+}
+
+// The server's countdown (90 kind 8) is kept by the game data with the
+// device tick it came at.
+TEST_F(SocialMsgs, TheServerCountdownIsKeptByTheGameData) {
+    const uint32_t before = data_->services().GetTick();
+    Send(90, Body(ov_cs::SvrMessage90::kSize).U8(0, 8).I32(1, 300));
+    const uint32_t after = data_->services().GetTick();
+    EXPECT_EQ(data_->serverCountdown(), 300);
+    EXPECT_GE(data_->serverCountdownTick(), before);
+    EXPECT_LE(data_->serverCountdownTick(), after);
+    uint32_t tick = 1;
+    EXPECT_EQ(GetServerCountdown(&tick), 300);
+    EXPECT_EQ(tick, data_->serverCountdownTick());
+}
+
+namespace {
+class MailBodies : public Modules {
+public:
+    int MailSetBody(const uint8_t* body, int length) override {
+        text = body && length > 1987 ? std::string(reinterpret_cast<const char*>(body + 1987)) : std::string();
+        return 4;
+    }
+    std::string text;
+};
+}  // namespace
+
+// A player's mail loses its links before it is shown; a mail from "系统"
+// keeps them.
+TEST_F(SocialMsgs, OnlyTheSystemsMailKeepsItsLinks) {
+    MailBodies mails;
+    SetWorldMessageFeatures(&mails);
+    SetUiHook(kHookTagParse, GameLinkTagHook);
+    struct Case {
+        const char* sender;
+        const char* shown;
+    };
+    const Case cases[] = {{"Ann", "abcdef"}, {"系统", "ab/Lx;cdef"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sender);
+        Body b(ov_cs::SvrMail::kSize);
+        b.U8(0, 4).I32(1, 9).Text(13, c.sender).Text(1988, "ab/Lx;cdef");
+        Send(35, b);
+        EXPECT_EQ(mails.text, c.shown);
+    }
+    ClearUiHooks();
+    SetWorldMessageFeatures(&modules);
 }

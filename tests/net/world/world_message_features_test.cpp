@@ -117,6 +117,22 @@ TEST_F(FeatureRows, EachDroppedCallIsNamedOnceBesideItsModule) {
         {[&] { EXPECT_FALSE(f.IsQuestionActive()); }, "Quiz.IsQuestionActive skipped: module not available"},
         {[&] { f.AbortQuestion(); }, "Quiz.AbortQuestion skipped: module not available"},
         {[&] { EXPECT_FALSE(f.HasFamilyHouseRevive()); }, "FamilyHouse.HasHouseRevive skipped: module not available"},
+        {[&] { EXPECT_FALSE(f.RefusesPetActor(2001)); }, "PetModule.RefusesPetActor skipped: module not available"},
+        {[&] {
+             std::string caption = "x";
+             EXPECT_FALSE(f.FindSpecialPet(2001, caption));
+         },
+         "PetTable.FindSpecialPet skipped: module not available"},
+        {[&] {
+             int w = 5, h = 5;
+             f.GetMonsterBlockSize(2001, w, h);
+             EXPECT_EQ(w, 0);
+             EXPECT_EQ(h, 0);
+         },
+         "MonsterSizes.GetMonsterBlockSize skipped: module not available"},
+        {[&] { f.AddFightLog(FightLogEntry()); }, "FightLog.AddFightLog skipped: module not available"},
+        {[&] { f.CountAutoCombatDamage(5); }, "AutoCombat.CountAutoCombatDamage skipped: module not available"},
+        {[&] { f.OnPkMapEnter(98, 1, body, 2); }, "PkMgr.OnMapEnter skipped: module not available"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Count(c.line), 0) << c.line;
@@ -125,6 +141,6 @@ TEST_F(FeatureRows, EachDroppedCallIsNamedOnceBesideItsModule) {
         EXPECT_EQ(Count(c.line), 1) << c.line;
     }
     // The module's own line stays one line, whatever the calls.
-    for (const char* module : {"MailMgr", "TitleMgr", "FamilyVote", "BuddyMgr", "PkMgr"})
+    for (const char* module : {"MailMgr", "TitleMgr", "FamilyVote", "BuddyMgr", "PkMgr", "PetModule", "PetTable", "MonsterSizes", "FightLog", "AutoCombat"})
         EXPECT_EQ(Count(std::string(module) + " not available"), 1) << module;
 }

@@ -310,6 +310,81 @@ TEST_F(ActorDrawTest, HpBarThroughTheClipStack) {
     }
 }
 
+// The bar keeps the place and HP share it worked out when it was queued for
+// the HUD pass of that frame. Frame after frame, whatever changed, the HUD
+// pass draws exactly what the overlay's own draw draws for the actor as it
+// stands: HP and its maximum, a move, a raised head, out of view and back.
+TEST_F(ActorDrawTest, AQueuedBarDrawsWhatADirectDrawDraws) {
+    UseGameFiles({"res/effect/hpbar.gsa"});
+    Actor* m = Monster(9, 400, 300);
+    struct Frame {
+        const char* what;
+        int x, y, hp, max;
+        bool raised;
+        bool queued;
+    };
+    const Frame frames[] = {
+        {"first", 400, 300, 50, 100, false, true},
+        {"HP falls", 400, 300, 10, 100, false, true},
+        {"maximum rises", 400, 300, 10, 20, false, true},
+        {"moves", 430, 310, 10, 20, false, true},
+        {"raised head", 430, 310, 10, 20, true, true},
+        {"out of view", -900, 310, 10, 20, true, false},
+        {"back, full", 120, 500, 100, 100, false, true},
+    };
+    struct Seen {
+        std::vector<gfxtest::FakeDisplay::DrawCall> draws;
+        std::vector<std::vector<int>> clips;
+        int pops;
+    };
+    auto take = [&] {
+        Seen seen{display.draws, display.clips, display.pops};
+        display.draws.clear();
+        display.clips.clear();
+        display.pops = 0;
+        return seen;
+    };
+    auto same = [](const Seen& a, const Seen& b, const char* what) {
+        ASSERT_EQ(a.draws.size(), b.draws.size()) << what;
+        for (size_t i = 0; i < a.draws.size(); ++i) {
+            EXPECT_EQ(a.draws[i].x, b.draws[i].x) << what;
+            EXPECT_EQ(a.draws[i].y, b.draws[i].y) << what;
+            EXPECT_EQ(a.draws[i].surface, b.draws[i].surface) << what;
+        }
+        EXPECT_EQ(a.clips, b.clips) << what;
+        EXPECT_EQ(a.pops, b.pops) << what;
+    };
+    take();
+    for (const Frame& f : frames) {
+        m->SetPosition(f.x, f.y);
+        m->SetRaisedHead(f.raised);
+        m->Attrib().SetValue(33, f.hp);
+        m->Attrib().SetValue(34, f.max);
+        m->Draw();
+        GetScene().drawList.clear();
+        EXPECT_EQ(hud->QueuedCount(), f.queued ? 1 : 0) << f.what;  // no name shown: the bar alone
+        hud->DrawQueuedTexts(0, 0);
+        const Seen queued = take();
+        m->GetOverlay()->Draw();
+        const Seen direct = take();
+        if (f.queued) {
+            EXPECT_EQ(queued.draws.size(), 2u) << f.what;
+            same(queued, direct, f.what);
+        } else {
+            EXPECT_TRUE(queued.draws.empty()) << f.what;
+        }
+    }
+    // Run as a hook with nothing queued (after the pass), the bar works its
+    // place out afresh.
+    m->Attrib().SetValue(33, 70);
+    m->SetPosition(300, 200);
+    HudTextBox box;
+    m->GetOverlay()->BeforeDraw(box);
+    const Seen hooked = take();
+    m->GetOverlay()->Draw();
+    same(hooked, take(), "hook without a queued bar");
+}
+
 // The recording display is 800 x 600 and the view starts at (0, 0): lines
 // and bars that cannot reach it are not queued, those that may still are.
 // Positions are of the head: the name box lies 12 px above it, 300 wide,

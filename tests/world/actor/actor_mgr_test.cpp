@@ -255,7 +255,10 @@ TEST_F(ActorMgrTest, LevelUpHairAndFootmarkTables) {
 
     // Style 1 costs 500 money; style 2 one item 3001; colour 3 two items 3002.
     EXPECT_EQ(mgr->BuildHairStyleList(), 0);
+    // The price is paid from the carried money, not another purse.
     items->SetMoney(500, 0, 0);
+    EXPECT_EQ(mgr->BuildHairStyleList(), 0);
+    items->SetMoney(500, 0, -1);
     EXPECT_EQ(mgr->BuildHairStyleList(), 1);
     items->GetContainer(1)->SetAt(0, 3001, 1, 1);
     EXPECT_EQ(mgr->BuildHairStyleList(), 2);

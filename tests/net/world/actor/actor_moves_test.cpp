@@ -170,7 +170,7 @@ TEST_F(MovesTest, ClockCorrectionsStopAtTheOffsetLimit) {
     for (const int32_t correction : {INT32_MAX, INT32_MIN}) {
         Rec r(m::kBodySize);
         r.I32(m::kActorId, 30001).U8(m::kKind, kMoveStand).U8(m::kPath, 10).I32(m::kPath + 1, correction);
-        for (int i = 0; i < 1100; ++i) OnOtherActorMove(r.data(), r.size());
+        for (int i = 0; i < 2100; ++i) OnOtherActorMove(r.data(), r.size());
         EXPECT_EQ(GetServerClock().offsetSeconds, correction > 0 ? ServerClock::kMaxOffsetSeconds : -ServerClock::kMaxOffsetSeconds);
         int32_t seconds = 0, microseconds = 0;
         GetServerClock().GetTime(UINT32_MAX, seconds, microseconds);

@@ -310,20 +310,30 @@ TEST_F(StateChangeTest, AProgressActionTurnsTheActorToWhomItWorksOn) {
     Actor* npc = Npc();
     Actor* wolf = Wolf();
     ASSERT_TRUE(p && npc && wolf);
+    // A player's progress action is its gathering: named, barred and shown.
     const struct {
         int op, kind, percent;
         Actor* towards;
         int storedKind, storedPercent;
-    } cases[] = {{1, 7, 0, npc, 7, 100}, {3, 0, 120, wolf, 7, 100}, {3, 0, -4, npc, 7, 0}, {2, 0, 0, wolf, 0, 0}};
+        const char* shownName;
+    } cases[] = {{1, 7, 0, npc, 7, 100, "采集中的路人乙"},
+                 {3, 0, 120, wolf, 7, 100, "采集中的路人乙"},
+                 {3, 0, -4, npc, 7, 0, "采集中的路人乙"},
+                 {2, 0, 0, wolf, kGatherNone, 0, "路人乙"}};
     for (const auto& c : cases) {
         p->SetDirection(0.0f);
         Send(StateChange(60001, 1029).U8(kD, c.op).U8(kD + 1, c.kind).U8(kD + 2, c.percent).I32(kD + 3, c.towards->GetId()));
         const float got = p->GetDirection();
         p->FaceToActor(*c.towards);
-        EXPECT_NE(p->GetDirection(), 0.0f) << c.op;
-        EXPECT_FLOAT_EQ(got, p->GetDirection()) << c.op;
-        EXPECT_EQ(p->GetProgressKind(), c.storedKind) << c.op;
-        EXPECT_EQ(p->GetProgressPercent(), c.storedPercent) << c.op;
+        if (c.op != 2) {
+            EXPECT_NE(p->GetDirection(), 0.0f) << c.op;
+            EXPECT_FLOAT_EQ(got, p->GetDirection()) << c.op;
+        }
+        EXPECT_EQ(p->GetGatherKind(), c.storedKind) << c.op;
+        EXPECT_EQ(p->GetGatherProgress(), c.storedPercent) << c.op;
+        char name[64] = {};
+        p->GetDisplayName(name, sizeof name);
+        EXPECT_STREQ(name, c.shownName) << c.op;
     }
     // Unknown ids and the actor itself leave the facing alone.
     for (int32_t id : {99999, 60001}) {
@@ -331,6 +341,12 @@ TEST_F(StateChangeTest, AProgressActionTurnsTheActorToWhomItWorksOn) {
         Send(StateChange(60001, 1029).U8(kD, 1).U8(kD + 1, 2).I32(kD + 3, id));
         EXPECT_FLOAT_EQ(p->GetDirection(), 90.0f) << id;
     }
+    // Other actors keep the action and its percentage.
+    Send(StateChange(wolf->GetId(), 1029).U8(kD, 1).U8(kD + 1, 4).I32(kD + 3, npc->GetId()));
+    EXPECT_EQ(wolf->GetProgressKind(), 4);
+    EXPECT_EQ(wolf->GetProgressPercent(), 100);
+    Send(StateChange(wolf->GetId(), 1029).U8(kD, 3).U8(kD + 2, 55).I32(kD + 3, npc->GetId()));
+    EXPECT_EQ(wolf->GetProgressPercent(), 55);
 }
 
 TEST_F(StateChangeTest, AFootmarkTakesItsOwnerIntervalAndItsRecordsLabel) {

@@ -1,0 +1,48 @@
+#pragma once
+// The pet record of 138 bytes (the pet list of map entry, the pet container's
+// items): its stats read into an attribute block, written back from one, and
+// given to the pet's actor; and message 43's summon and put-away steps.
+#include <cstdint>
+
+class Actor;
+class CItem;
+class CRPGAttrib;
+class MsgBody;
+
+namespace petrec {
+inline constexpr int kSize = 138;
+inline constexpr int kTemplate = 1, kLevel = 5, kSkillCount = 6, kSkills = 7, kMaxSkills = 8;
+// Eleven i32 values, then byte pairs {high, low} of four 16-bit values, then
+// the name the player gave the pet.
+inline constexpr int kValues = 15, kPairs = 63, kName = 71, kNameSize = 16;
+}  // namespace petrec
+
+// The record's stats into attributes (42, 58, 59, 61, 9, 45, 33..36, 43; 1, 3,
+// 5, 7 from their byte pairs).
+void PetRecordToAttribs(const uint8_t* record, CRPGAttrib& attributes);
+// The same stats back into the record.
+void CopyPetStats(uint8_t* record, const CRPGAttrib& attributes);
+// The record's stats and the pet value (attribute 44) on the pet's actor.
+void GivePetRecordToActor(const uint8_t* record, Actor& pet, int32_t petValue);
+// A counted list {i16 count, 26-byte entries} of attribute changes.
+int ApplyPetAttribList(CRPGAttrib& attributes, const MsgBody& list);
+// The pet skill bar from the record's skill list (each byte a skill number
+// above 13000); an empty list clears the bar.
+void LoadPetSkillBar(const uint8_t* record);
+
+// Message 43 operation 0, mode 1: the pet in slot comes out as the actor id
+// at (x, y). Null when the slot holds no pet.
+struct PetSummon {
+    int slot = 0;
+    int32_t actorId = 0, x = 0, y = 0;
+    int direction = 0;
+    int32_t modeValue = 0;
+    int form = 0;
+};
+CItem* SummonPet(const PetSummon& s, const MsgBody& attribList);
+// Message 43 operation 3: the selected pet takes the name (11 bytes at
+// most, never half a character), and its actor with it.
+void RenamePet(const char* name);
+// Message 43 operation 0, other modes: the pet goes back (mode 2: it is
+// given away, its item leaves the pet container).
+void PutAwayPet(int mode);
