@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "core/log.h"
 #include "net/world/actor_handlers.h"
@@ -422,7 +424,14 @@ void MainSwitch(const Change& c) {
     case 1031: AttachFile(a, "TFX6001.eff", 0); break;
     case 1032: a.SetQuizState(c.b.U8(kD)); break;
     case 1033:
-        if (p) p->SetCovenant(c.b.I32(kD) != 0 ? std::make_unique<TeamCovenant>() : nullptr);
+        if (p) {
+            std::unique_ptr<TeamCovenant> covenant;
+            if (const int32_t id = c.b.I32(kD); id != 0) {
+                covenant = std::make_unique<TeamCovenant>();
+                covenant->InitById(id);
+            }
+            p->SetCovenant(std::move(covenant));
+        }
         break;
     case 1034:
         // 64 bytes: an 8 x 8 block, 28 pixels apart, in white.

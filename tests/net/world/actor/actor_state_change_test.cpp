@@ -207,6 +207,19 @@ TEST_F(StateChangeTest, Code1021KeepsItsByteApartFromTheRiders) {
     EXPECT_STREQ(p->GetName(), "车夫");
 }
 
+TEST_F(StateChangeTest, Code1033ReplacesTheCovenantWithOneMadeFromItsId) {
+    EnterDemo();
+    PlayerActor* p = Other();
+    Send(StateChange(60001, 1033).I32(kD, 7));
+    ASSERT_NE(p->GetCovenant(), nullptr);
+    EXPECT_EQ(p->GetCovenant()->id, 7);
+    Send(StateChange(60001, 1033).I32(kD, 9));
+    ASSERT_NE(p->GetCovenant(), nullptr);
+    EXPECT_EQ(p->GetCovenant()->id, 9);
+    Send(StateChange(60001, 1033).I32(kD, 0));
+    EXPECT_EQ(p->GetCovenant(), nullptr);
+}
+
 TEST_F(StateChangeTest, Code1038HidesWith16AndShowsWithOthers) {
     EnterDemo();
     Actor* npc = Npc();
