@@ -16,12 +16,17 @@
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
 #include "gameapi/ui_hook_table.h"
+#include "gameapi/widget_hooks.h"
 #include "net/game_recorder.h"
 #include "net/login_flow.h"
 #include "net/login_records.h"
 #include "net/net_client.h"
 #include "platform/clock.h"
+#include "ui/widget/ui_glue.h"
+#include "ui/widget/ui_picture.h"
+#include "world/effect/effect_seams.h"
 #include "world/game_data.h"
+#include "world/game_event.h"
 #include "world/game_services.h"
 #include "world/world_sound.h"
 
@@ -162,6 +167,16 @@ int RunGameLoop() {
     SetWorldMusicPlayer([dev = device.get()](int cue, int ms) {
         if (SoundMgr* sounds = dev->GetSoundMgr()) sounds->PlayMusic(cue, 1, ms);
     });
+    // Effects shown on UI pages, the credits' end and the ticker's hover reach the UI through these.
+    EffectCallbacks effectCallbacks;
+    effectCallbacks.showSysMsg = [](const char* text) { ShowSysMsg("%s", text); };
+    effectCallbacks.showScreen = [](const char* screen) { ShowScreen(screen); };
+    effectCallbacks.mousePosition = [](int& x, int& y) {
+        GetUiMousePosition(x, y);
+        return true;
+    };
+    effectCallbacks.findWidget = [](const char* path) { return WidgetEffectKey(FindUiWidget(path)); };
+    SetEffectCallbacks(effectCallbacks);
     // The log-in page's Login hands the account and key to the log-in worker.
     SetLoginStarter([](const char* account, const uint8_t key[16], int hide) {
         if (!StartLoginThread(account, key, hide)) LogMessage("Login: a log-in is already running");
@@ -210,6 +225,7 @@ int RunGameLoop() {
     g_pGameData = nullptr;
     SetWorldSoundPlayer({});
     SetWorldMusicPlayer({});
+    SetEffectCallbacks({});
     device.reset();
     g_pGameDevice = nullptr;
     return result;
