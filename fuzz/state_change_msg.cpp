@@ -6,8 +6,25 @@
 #include <vector>
 
 #include "fuzz/actor_msg_world.h"
+#include "world/world_features.h"
+
+namespace {
+// Pet-growth records for every mount id, so that shared mounts reach both
+// kinds: ids divisible by 3 carry several riders (seat id % 5), the others two.
+class FuzzMounts : public WorldFeatures {
+public:
+    bool FindPetGrow(int monsterId, PetGrowLooks& out) override {
+        out = PetGrowLooks{};
+        out.kind = monsterId % 3 == 0 ? 5 : 1;
+        out.seat = monsterId % 5;
+        return true;
+    }
+};
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static FuzzMounts mounts;
+    SetWorldFeatures(&mounts);
     ActorFuzz();
     return 0;
 }

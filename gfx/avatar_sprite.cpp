@@ -262,6 +262,7 @@ int AvatarSprite::ResolveAction(int a) {
 }
 
 int AvatarSprite::SetAction(int a) {
+    if (fixedActionOn) a = fixedAction;
     int d = ResolveAction(a);
     // The passenger follows the driver's resolved action; a cycle of links
     // must not loop forever.

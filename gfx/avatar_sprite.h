@@ -140,6 +140,12 @@ public:
     int mountRow = 0;
     int mountFrame = 0, mountAccumulator = 0;
     int templateAction = 0;
+    // While fixedActionOn is set, SetAction shows fixedAction whatever it is
+    // given (a rider carried on another's seat keeps its pose).
+    bool fixedActionOn = false;
+    int fixedAction = 0;
+    // How a carried rider sits (kept for the ride; nothing draws it apart).
+    int ridePose = 0;
     int mountTemplateId = 0;
     bool mounted = false;
     bool showEquipment = true;

@@ -9,6 +9,8 @@
 struct PetGrowLooks {
     int32_t rideLook[3] = {0, 0, 0};  // avatar ids of ride forms 1..3
     int32_t replacementMonster = 0;   // 0: none
+    int kind = 0;                     // 5: a mount that carries several riders
+    int seat = 0;                     // the seat the mount's own rider takes
 };
 
 class WorldFeatures {

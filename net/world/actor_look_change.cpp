@@ -79,12 +79,21 @@ void LookChoice(Actor& a, int layer, bool effectA, bool effectB) {
     if (layer == 7 && effectB) a.ShowEffectWeaponB(IsEffectSuitB(candidate), candidate);
 }
 
-// Riding (state 39) outside a stall shows the ride looks again.
+// While the transformation of state 39 lasts (outside a stall) its looks
+// stay over whatever the equipment change showed.
 void State39Rule(Actor& a) {
     const int stall = StallState(a);
     if (!HasState(a, 39) || stall == 10 || stall == 11) return;
-    a.RestoreLooks();
+    const Actor::State39Looks& looks = a.GetState39Looks();
+    if (looks.wing) {
+        a.AvatarChange(9, looks.layer9, 0);
+        return;
+    }
+    if (looks.body != 0) a.SetBodyTemplate(7, looks.body);
+    a.AvatarChange(1, looks.layer1, 0);
     a.RefreshHairLayer(false);
+    if (AvatarSprite* s = a.GetSprite()) s->showEquipment = true;
+    a.SetRaisedHead(false);
 }
 
 void SuitTail(Actor& a) {
@@ -249,174 +258,6 @@ void WardrobeItem(Actor& a, int32_t item, bool isMain) {
         LookChoice(a, 7, true, true);
     }
     State39Rule(a);
-}
-
-void MountChange(Actor& a, const uint8_t* d, bool isMain) {
-    if (!d) return;
-    const bool mount = d[0] == 1;
-    const int32_t id = I32(d + 1), speed = I32(d + 5), modifier = I32(d + 9);
-    const int form = d[13];
-    const bool transformed = a.IsTransformed() || HasState(a, 56) || HasState(a, 57);
-    if (mount) {
-        CheckSuitPairLook(1, a);
-        if (transformed) {
-            a.SetMount(0, 0, false);
-            if (isMain && g_pActorMgr) g_pActorMgr->SetOwnRideForm(0);
-        } else {
-            a.SetMount(id, form, d[14] != 0);
-            if (a.IsPlayer()) static_cast<PlayerActor&>(a).SetMountId(id);
-            if (isMain && form != 0 && g_pActorMgr) g_pActorMgr->SetOwnRideForm(form);
-        }
-    } else {
-        a.SetMount(0, 0, false);
-        if (a.IsPlayer()) static_cast<PlayerActor&>(a).SetMountId(0);
-        if (isMain && g_pActorMgr) g_pActorMgr->SetOwnRideForm(0);
-        CheckSuitPairLook(0, a);
-    }
-    a.Attrib().SetValue(27, speed);
-    a.Attrib().SetValue(28, modifier);
-}
-
-void RideForm(Actor& a, int form, int32_t id, bool isMain) {
-    if (a.IsPlayer()) {
-        a.SetMount(id, form, false);
-        if (isMain && g_pActorMgr) g_pActorMgr->SetOwnRideForm(form);
-        return;
-    }
-    if (a.GetKind() != kActorPet || !g_pActorMgr) return;
-    const int32_t actorId = a.GetId();
-    const PointXY at = a.GetPosition();
-    const float angle = a.GetDirection();
-    CMainPlayer* mp = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
-    const bool own = mp && mp->GetPetId() == actorId;
-    Actor* pet = g_pActorMgr->CreateActor(actorId, kActorPet, id, 0, form);
-    if (!pet) return;
-    static_cast<PetActor*>(pet)->SetRideForm(form);
-    pet->SetPosition(at.x, at.y);
-    pet->SetDirection(angle);
-    if (own) mp->SetPetActor(actorId);
-}
-
-void SharedMount(Actor& a, const uint8_t* d, CMainPlayer* mp) {
-    if (!d || !mp || !g_pActorMgr) return;
-    const int op = d[0];
-    const int32_t driverId = I32(d + 2), passengerId = I32(d + 6), mountId = I32(d + 10);
-    const bool flag = d[15] != 0;
-    AvatarSprite* ms = mp->GetSprite();
-    Actor* driver = g_pActorMgr->FindActor(driverId);
-    Actor* passenger = g_pActorMgr->FindActor(passengerId);
-    const bool mainDrives = mp->GetId() == driverId, mainRides = mp->GetId() == passengerId;
-    (void)a;
-    if (op == 1) {
-        if (mainDrives) {
-            if (!passenger) return;
-            mp->SetCoRiderId(passengerId);
-            CheckSuitPairLook(1, *passenger);
-            passenger->SetShown(false);
-            if (AvatarSprite* ps = passenger->GetSprite()) {
-                if (ms) ms->linked = ps;
-                ps->frontSeat = false;
-                ps->sharedRide = true;
-                ps->SetAction(ms ? ms->rideAction : 0);
-            }
-            if (ms) {
-                ms->frontSeat = true;
-                ms->sharedRide = true;
-            }
-            GameEvents().RaiseUiEvent(kUiOnRideDriver, "1");
-        } else if (mainRides) {
-            mp->SetMount(mountId, 0, flag);
-            if (driver) {
-                driver->SetShown(false);
-                driver->SetMount(0, 0, false);
-                mp->SetCoRiderId(driverId);
-                if (AvatarSprite* ds = driver->GetSprite()) {
-                    ds->frontSeat = true;
-                    ds->sharedRide = true;
-                    if (ms) {
-                        ms->linked = ds;
-                        ms->SetAction(ds->rideAction);
-                    }
-                }
-            }
-            if (ms) {
-                ms->frontSeat = false;
-                ms->sharedRide = true;
-            }
-            GameEvents().RaiseUiEvent(kUiOnRidePassenger, "1");
-        }
-        return;
-    }
-    if (mainDrives) {
-        if (ms) {
-            ms->frontSeat = true;
-            ms->sharedRide = false;
-            ms->linked = nullptr;
-        }
-        mp->SetCoRiderId(0);
-        GameEvents().RaiseUiEvent(kUiOnRideDriver, "0");
-        if (passenger) {
-            passenger->SetShown(true);
-            if (AvatarSprite* ps = passenger->GetSprite()) {
-                ps->SetAction(0);
-                ps->frontSeat = true;
-                ps->sharedRide = false;
-            }
-            CheckSuitPairLook(0, *passenger);
-        }
-    } else if (mainRides) {
-        mp->SetMount(0, 0, false);
-        CheckSuitPairLook(0, *mp);
-        mp->SetCoRiderId(0);
-        if (ms) {
-            ms->SetAction(0);
-            ms->linked = nullptr;
-            ms->frontSeat = true;
-            ms->sharedRide = false;
-        }
-        if (driver) {
-            driver->SetShown(true);
-            driver->SetMount(mountId, 0, flag);
-            if (AvatarSprite* ds = driver->GetSprite()) {
-                ds->frontSeat = true;
-                ds->sharedRide = false;
-            }
-        }
-        GameEvents().RaiseUiEvent(kUiOnRidePassenger, "0");
-    } else if (driver && driver->IsPlayer()) {
-        auto* dp = static_cast<PlayerActor*>(driver);
-        dp->SetCoRiderId(0);
-        if (AvatarSprite* ds = driver->GetSprite()) {
-            ds->linked = nullptr;
-            ds->sharedRide = false;
-        }
-        if (passenger) {
-            passenger->SetShown(true);
-            passenger->SetMount(0, 0, false);
-            if (AvatarSprite* ps = passenger->GetSprite()) {
-                ps->SetAction(0);
-                ps->frontSeat = true;
-                ps->sharedRide = false;
-            }
-            CheckSuitPairLook(0, *passenger);
-        }
-    }
-}
-
-void RidePose(Actor& a, int pose, CMainPlayer* mp) {
-    if (!mp) return;
-    AvatarSprite* ms = mp->GetSprite();
-    if (&a == mp && ms && ms->sharedRide && ms->frontSeat) {
-        if (ms->linked) ms->linked->templateAction = pose;
-        GameEvents().RaiseUiEvent(kUiOnRideDriver, pose == 1 ? "2" : "1");
-    } else if (mp->GetCoRiderId() == a.GetId()) {
-        if (ms) ms->templateAction = pose;
-    } else if (AvatarSprite* s = a.GetSprite(); s && s->frontSeat && a.IsPlayer() && g_pActorMgr) {
-        // Two other players ride together: the one behind takes the pose.
-        const int32_t behind = static_cast<PlayerActor&>(a).GetCoRiderId();
-        if (Actor* rider = behind ? g_pActorMgr->FindActor(behind) : nullptr)
-            if (AvatarSprite* rs = rider->GetSprite()) rs->templateAction = pose;
-    }
 }
 
 void PairAction(const uint8_t* d, CMainPlayer* mp) {

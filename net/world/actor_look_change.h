@@ -22,3 +22,10 @@ void SharedMount(Actor& actor, const uint8_t* data, CMainPlayer* main);  // 1042
 void RidePose(Actor& actor, int pose, CMainPlayer* main);              // 1043
 void PairAction(const uint8_t* data, CMainPlayer* main);               // 1045
 void SetSpriteAction(class AvatarSprite& sprite, int action);
+
+// Mounts: whether a mount carries several riders (its pet-growth record is
+// of kind 5), the seat its own rider takes (0 without a record) and the
+// action its riders show (0 for three mounts, else 2: sitting).
+bool IsMultiRiderMount(int32_t mountId);
+int MountSeatValue(int32_t mountId);
+int MountRideAction(int32_t mountId);

@@ -88,9 +88,12 @@ void StartState(Actor& actor, int32_t id, int32_t seconds, int32_t level, int32_
     }
     const bool on = seconds > 0;
     if (id == 1039) {
-        if (on)
-            actor.SetBodyTemplate(7, TransformLook(level, IsMounted(actor)));
-        else
+        if (on) {
+            Actor::State39Looks& looks = actor.GetState39Looks();
+            looks = Actor::State39Looks{};
+            looks.body = TransformLook(level, IsMounted(actor));
+            actor.SetBodyTemplate(7, looks.body);
+        } else
             actor.RestoreLooks();
         DispatchGameEvent(1124, 0, 0);
     } else if ((id == 1056 || id == 1057) && !on) {

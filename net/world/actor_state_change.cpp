@@ -13,6 +13,7 @@
 #include "net/world/actor_look_change.h"
 #include "net/world/actor_msg_common.h"
 #include "net/world/actor_msg_layout.h"
+#include "net/world/revive_options.h"
 #include "net/world/world_message_features.h"
 #include "ui/widget/ui_glue.h"
 #include "world/actor/actor.h"
@@ -118,19 +119,34 @@ void Death(const Change& c) {
     a.HandleEvent(1, 0, 0);
     if (c.IsMain()) {
         WorldFeatures& f = Features();
+        WorldMessageFeatures& m = MessageFeatures();
         EvalUiScript("UI.children.gameui.UpdateReviveTimeDlg()");
         char text[512];
         std::snprintf(text, sizeof text,
                       "请问您是否需要原地立即复活，恢复所有生命值和魔法值？\n    原地复活不会扣除经验值和游戏币，需要消耗%d彩玉。", kJadeForRevive);
+        const int jade = g_pItemMgr ? g_pItemMgr->jade : 0;
         if (f.IsInArenaRoom()) {
             if (!f.IsArenaWatching()) g_pGameData->ShowMessageBox(118, "您需要选择退出竞技或是进行观战!", 0);
-        } else if (f.IsInBattleFight() || f.IsShanheInBattle()) {
-            // The battle modules count the revival down themselves.
+        } else if (f.IsInBattleFight()) {
+            m.StartReviveCountdown();
+        } else if (f.IsShanheInBattle()) {
+            // The river battle revives its fighters itself.
+        } else if (m.IsInPWorld()) {
+            // The instance has its own revive panel instead of the ordinary one.
+            EvalUiScript("UI.children.gameui.EndReviveTimeDlg()");
+            m.ClearReviveOffers();
+            char args[32];
+            std::snprintf(args, sizeof args, "%d, %d, %d", 1, jade >= kJadeForRevive ? 1 : 0, 1);
+            GameEvents().RaiseUiEvent(kUiOnInstanceRevive, args);
         } else if (f.IsLandWarActiveHere()) {
             g_pGameData->ShowMessageBox(124, text, 0);
         } else {
-            const int jade = g_pItemMgr ? g_pItemMgr->jade : 0;
-            if (jade >= kJadeForRevive) g_pGameData->ShowMessageBox(124, text, 31);
+            if (m.IsQuestionActive()) m.AbortQuestion();
+            m.ClearReviveOffers();
+            if (jade < kJadeForRevive)
+                ShowReviveOptions();
+            else
+                g_pGameData->ShowMessageBox(124, text, 31);
         }
     }
     if (c.mp && c.b.I32(kD) == c.mp->GetId()) Hint(1);
@@ -440,7 +456,7 @@ void MainSwitch(const Change& c) {
         const uint8_t* r = g_pActorMgr ? g_pActorMgr->FindFootmark(c.b.U8(kD)) : nullptr;
         if (p && r) {
             p->SetFootmark(bytes::LoadLeI32(r));
-            p->SetFootmarkInterval(ActorMgr::FootmarkLifeMs(r));
+            p->SetFootmarkInterval(ActorMgr::FootmarkIntervalMs(r));
             p->SetFootmarkOwner(c.b.I32(kD + 1));
             p->SetFootmarkLabelShown(ActorMgr::FootmarkLabelShown(r));
             p->SetFootmarkLabel(ActorMgr::FootmarkLabel(r).c_str());

@@ -313,10 +313,10 @@ void OnTimerNotice(const uint8_t* body, int length) {
         if (!me) return;
         if (EffectMgr* fx = EffectMgr::Instance()) fx->AddEffect("TFX9056.eff", me->X(), me->Y(), 0.0f);
         FireUiEvent(kUiOnLevelCelebration, UiEventArgs::Of(""));
-        FireUiEvent(kUiOnLevelPanel, UiEventArgs::Of(99));
-        FireUiEvent(kUiOnLevelPanelA, UiEventArgs::Of(99, 0));
-        FireUiEvent(kUiOnLevelPanelB, UiEventArgs::Of(99, 0));
-        FireUiEvent(kUiOnLevelPanelC, UiEventArgs::Of(0));
+        FireUiEvent(kUiOnReviveChoice, UiEventArgs::Of(99));
+        FireUiEvent(kUiOnReviveChoicePk, UiEventArgs::Of(99, 0));
+        FireUiEvent(kUiOnReviveChoiceHouse, UiEventArgs::Of(99, 0));
+        FireUiEvent(kUiOnInstanceRevive, UiEventArgs::Of(0));
     }
 }
 

@@ -97,6 +97,25 @@ bool WorldMessageFeatures::AddReviveOffer(const uint8_t*, int) {
     NotAvailable("ReviveOffers", "AddReviveOffer");
     return false;
 }
+void WorldMessageFeatures::ClearReviveOffers() { NotAvailable("ReviveOffers", "ClearReviveOffers"); }
+bool WorldMessageFeatures::ShowNextReviveOffer() {
+    NotAvailable("ReviveOffers", "ShowNextReviveOffer");
+    return false;
+}
+void WorldMessageFeatures::StartReviveCountdown() { NotAvailable("BattleField", "StartReviveCountdown"); }
+bool WorldMessageFeatures::IsInPWorld() {
+    NotAvailable("PWorldMgr", "IsInPWorld");
+    return false;
+}
+bool WorldMessageFeatures::IsQuestionActive() {
+    NotAvailable("Quiz", "IsQuestionActive");
+    return false;
+}
+void WorldMessageFeatures::AbortQuestion() { NotAvailable("Quiz", "AbortQuestion"); }
+bool WorldMessageFeatures::HasFamilyHouseRevive() {
+    NotAvailable("FamilyHouse", "HasHouseRevive");
+    return false;
+}
 void WorldMessageFeatures::MailSetOptions(const uint8_t*, int) { NotAvailable("MailMgr", "SetMailOptions"); }
 bool WorldMessageFeatures::MailOnList(const uint8_t*, int, bool) {
     NotAvailable("MailMgr", "OnMailList");

@@ -79,6 +79,21 @@ public:
     // A revive offer (message 55); false when it was not taken.
     virtual bool AddReviveOffer(const uint8_t* body, int length);
 
+    // ---- death and revival ------------------------------------------------
+    // Revive offers of other players: drop them all; show the oldest as its
+    // yes/no box (false when none was shown).
+    virtual void ClearReviveOffers();
+    virtual bool ShowNextReviveOffer();
+    // The battlefield counts a fallen fighter's revival down itself.
+    virtual void StartReviveCountdown();
+    // The instance world the player is in.
+    virtual bool IsInPWorld();
+    // The quiz: a question in progress, and giving it up.
+    virtual bool IsQuestionActive();
+    virtual void AbortQuestion();
+    // The family owns a house that revives its members.
+    virtual bool HasFamilyHouseRevive();
+
     // ---- mail -----------------------------------------------------------
     virtual void MailSetOptions(const uint8_t* body, int length);
     // A list (whole: the box is rebuilt) read from the body; true when the

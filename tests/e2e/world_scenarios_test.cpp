@@ -47,7 +47,7 @@ constexpr int kScriptMessage = 103;
 constexpr int kAgentCodecVersion = 614;
 // The scenarios in the order they are played: the map entries first (they
 // end back in the town), the actors before the changes made to them.
-const char* const kScenarios[] = {"world-entry", "actors", "state-changes", "items", "social", "hostile", "features"};
+const char* const kScenarios[] = {"world-entry", "actors", "state-changes", "items", "social", "hostile", "features", "revive"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 

@@ -327,5 +327,31 @@ TEST_F(BuiltGameUiTest, TheBoxesButtonsPlayTheirSoundCues) {
     EXPECT_EQ(services_.sounds, (std::vector<int>{1, 2}));
 }
 
+TEST_F(BuiltGameUiTest, TheReviveBoxListsTheRevivesThePlayerMayUse) {
+    struct Case {
+        int event;
+        const char* args;
+        bool shown;
+        const char* text;
+    } cases[] = {
+        {102, "0", true, "复活:"},
+        {102, "3", true, "复活: 替身娃娃 复活符"},
+        {164, "1,1", true, "复活: 替身娃娃 家族屋"},
+        {163, "2,1", true, "复活: 复活符 盟战娃娃"},
+        {163, "2,0", true, "复活: 复活符"},
+        {102, "99", false, nullptr},  // the level-99 celebration takes the choices down
+        {250, "1, 1, 1", true, "副本复活 彩玉"},
+        {250, "1, 0, 1", true, "副本复活"},
+        {250, "0", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        FireUiEventText(c.event, c.args);
+        EXPECT_EQ(Visible("UI.gameui.revive"), c.shown) << c.event << " " << c.args;
+        if (c.text) {
+            EXPECT_EQ(Text("UI.gameui.revive.wait"), c.text) << c.event << " " << c.args;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace apitest

@@ -287,6 +287,15 @@ public:
     int32_t GetSuitLookBody() const { return suitLookBody_; }
     const char* GetSuitLookEffect() const { return suitLookEffect_; }
     int32_t GetSuitLookEffectTime() const { return suitLookTime_; }
+    // What the transformation of state 39 shows over the equipment: its
+    // body template and layer-1 look, or, while the wing flag is set (the
+    // rider's mounted pose), its layer-9 look instead. Kept when the state
+    // starts so that equipment changes during it show the transformation.
+    struct State39Looks {
+        int32_t body = 0, layer1 = 0, layer9 = 0;
+        bool wing = false;
+    };
+    State39Looks& GetState39Looks() { return state39Looks_; }
     int RebuildAvatarFromMonster(int monsterId, int rideForm);
     int RebuildAvatarFromTemplate(int templateId);
     void SetGender(int g);
@@ -453,6 +462,7 @@ protected:
     int32_t suitLookBody_ = 0;
     char suitLookEffect_[kNameSize] = {};
     int32_t suitLookTime_ = 0;
+    State39Looks state39Looks_;
     SoulEffectState souls_[kSoulKindCount];
     int32_t lookSoulItem_ = 0;
     int32_t wardrobeMode_ = 0;

@@ -200,6 +200,15 @@ void Actor::HandleEvent(int event, int32_t value, int flag) {
                 mp->RemoveRider(id_);
                 if (mp->GetSprite()) mp->GetSprite()->DetachChild(seat);
             }
+            // Another player's mount may carry it too: its seat must not keep the sprite.
+            if (g_pActorMgr)
+                for (const RefPtr<Actor>& a : g_pActorMgr->Actors())
+                    if (a->IsPlayer() && a.get() != mp && static_cast<PlayerActor*>(a.get())->IsRider(id_)) {
+                        auto* driver = static_cast<PlayerActor*>(a.get());
+                        const int seat = driver->GetRiderSeat(id_);
+                        driver->RemoveRider(id_);
+                        if (driver->GetSprite()) driver->GetSprite()->DetachChild(seat);
+                    }
             SetLifeState(kLifeRemoved);
         }
         // A dead monster keeps fading; everything else goes at once.

@@ -153,6 +153,7 @@ public:
     StateTimer& PetState() { return petState_; }
     void SetPetState(int32_t state, int32_t targetId);
     int32_t GetWalkCounter() const { return walkCounter_; }
+    void SetWalkCounter(int32_t n) { walkCounter_ = n; }
 
 protected:
     ~PetActor() override = default;

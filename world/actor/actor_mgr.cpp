@@ -35,7 +35,8 @@ constexpr int kAvatarKindDrop = 202;
 constexpr int kCmonTemplate = 4, kCmonName = 8, kCmonType = 40, kCmonLooks = 44;
 constexpr int kCmonNameWidth = 32;
 constexpr int kNpcText = 4;
-constexpr int kFootmarkCode = 4, kFootmarkName = 6, kFootmarkNameWidth = 32, kFootmarkLabelShown = 38, kFootmarkLife = 47;
+constexpr int kFootmarkCode = 4, kFootmarkName = 6, kFootmarkNameWidth = 32, kFootmarkLabelShown = 38, kFootmarkInterval = 43,
+              kFootmarkLife = 47;
 constexpr int kHairStylePrices = 24, kHairColorPrices = 8;
 constexpr int kExceptEntries = 40, kExceptEntrySize = 364;
 constexpr int kPetGrowLookOffsets = 3;
@@ -315,6 +316,9 @@ void ActorMgr::DeleteActor(int32_t id) {
 }
 
 void ActorMgr::RemoveAll(bool now) {
+    // The player kept through this rides with nobody that goes: its sprite
+    // must not keep theirs.
+    if (PlayerActor* mp = World().mainPlayer) mp->EndSharedRides();
     if (now) {
         actors_.clear();
         deferred_.clear();
@@ -511,6 +515,7 @@ int ActorMgr::FootmarkIconLook(const uint8_t* record, int direction) {
 }
 
 int32_t ActorMgr::FootmarkLifeMs(const uint8_t* record) { return record ? RecI32(record, kFootmarkLife) : 0; }
+int32_t ActorMgr::FootmarkIntervalMs(const uint8_t* record) { return record ? RecI32(record, kFootmarkInterval) : 0; }
 
 bool ActorMgr::FootmarkLabelShown(const uint8_t* record) { return record && record[kFootmarkLabelShown] != 0; }
 

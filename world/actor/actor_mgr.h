@@ -122,6 +122,8 @@ public:
     static int FootmarkIconLook(const uint8_t* record, int direction);
     // Life of a footmark record in ms (+47).
     static int32_t FootmarkLifeMs(const uint8_t* record);
+    // Time between two footmarks of a record in ms (+43).
+    static int32_t FootmarkIntervalMs(const uint8_t* record);
     // Whether the footmark shows a label (+38), and the label: the record's
     // name from its third byte, as a terminated copy ("" without a record).
     static bool FootmarkLabelShown(const uint8_t* record);

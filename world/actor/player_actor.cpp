@@ -259,6 +259,15 @@ bool PlayerActor::IsTeamLeader() const { return team_ && team_->IsLeader(name_);
 
 bool PlayerActor::IsTeamMember(const char* memberName) const { return team_ && team_->HasMember(memberName); }
 
+void PlayerActor::EndSharedRides() {
+    riders_.clear();
+    coRiderId_ = 0;
+    if (!sprite_) return;
+    sprite_->linked = nullptr;
+    const std::map<int, AvatarSprite*> children = sprite_->GetChildren();
+    for (const auto& entry : children) sprite_->DetachChild(entry.first);
+}
+
 int32_t PlayerActor::GetRiderSeat(int32_t id) const {
     auto it = riders_.find(id);
     return it == riders_.end() ? 0 : it->second;
@@ -317,7 +326,15 @@ void PlayerActor::OnGatherMessage(const uint8_t* bytes, size_t length) {
 }
 
 void PlayerActor::SetFootmarkEffect(const char* file) { CopyQuiet(footmarkEffect_, file); }
-void PlayerActor::SetFootmarkLabel(const char* text) { CopyQuiet(footmarkLabel_, text); }
+
+void PlayerActor::SetFootmarkInterval(int32_t ms) {
+    constexpr int32_t kFloorMs = 100;
+    if (ms < kFloorMs) {
+        LogError("footmark interval of %d ms raised to %d ms", ms, kFloorMs);
+        ms = kFloorMs;
+    }
+    footmarkInterval_ = footmarkCountdown_ = ms;
+}
 
 void PlayerActor::SetEquipEffects(int count, const uint8_t* entries, size_t length) {
     constexpr size_t kEntry = 15;

@@ -112,6 +112,10 @@ public:
     void AddRider(int32_t id, int32_t seat) { riders_[id] = seat; }
     bool IsRider(int32_t id) const { return riders_.count(id) != 0; }
     void RemoveRider(int32_t id) { riders_.erase(id); }
+    void ClearRiders() { riders_.clear(); }
+    // Nobody rides with this player any more: no riders on its seats, no
+    // co-rider, no sprite of another drawn with its own.
+    void EndSharedRides();
     int32_t GetRiderSeat(int32_t id) const;
     const std::map<int32_t, int32_t>& Riders() const { return riders_; }
 
@@ -150,19 +154,20 @@ public:
     // Copies the effect file name (never used as a format).
     void SetFootmarkEffect(const char* file);
     const char* GetFootmarkEffect() const { return footmarkEffect_; }
-    void SetFootmarkInterval(int32_t ms) {
-        footmarkInterval_ = ms;
-        footmarkCountdown_ = ms;
-    }
+    // Both the interval and the countdown. A walking player drops a footmark
+    // each time the countdown runs out, so an interval below 100 ms (one a
+    // frame) is raised to 100 ms and logged.
+    void SetFootmarkInterval(int32_t ms);
     void SetFootmarkExpiry(int32_t serverSeconds) { footmarkExpiry_ = serverSeconds; }
-    // Whose footmarks these are, and the label shown with them.
+    // Whose footmarks these are. The label of a footmark record is the
+    // effect laid on each footmark, and its label flag whether it is shown:
+    // the label setters fill the effect's fields.
     void SetFootmarkOwner(int32_t actorId) { footmarkOwner_ = actorId; }
     int32_t GetFootmarkOwner() const { return footmarkOwner_; }
-    void SetFootmarkLabelShown(bool flag) { footmarkLabelShown_ = flag; }
-    bool IsFootmarkLabelShown() const { return footmarkLabelShown_; }
-    // Copies the label (cut to its room, never used as a format).
-    void SetFootmarkLabel(const char* text);
-    const char* GetFootmarkLabel() const { return footmarkLabel_; }
+    void SetFootmarkLabelShown(bool flag) { SetFootmarkEffectShown(flag); }
+    bool IsFootmarkLabelShown() const { return footmarkEffectShown_; }
+    void SetFootmarkLabel(const char* text) { SetFootmarkEffect(text); }
+    const char* GetFootmarkLabel() const { return footmarkEffect_; }
     int32_t GetFootmarkCountdown() const { return footmarkCountdown_; }
     void DropFootmark();
 
@@ -209,8 +214,6 @@ protected:
     bool footmarkEffectShown_ = false;
     char footmarkEffect_[kNameSize] = {};
     int32_t footmarkOwner_ = 0;
-    bool footmarkLabelShown_ = false;
-    char footmarkLabel_[kNameSize] = {};
     uint8_t displayFlags_ = 0;
 };
 

@@ -110,6 +110,13 @@ TEST_F(FeatureRows, EachDroppedCallIsNamedOnceBesideItsModule) {
         {[&] { f.SetMasterRegistered(false); }, "BuddyMgr.SetMasterRegistered(0) skipped: module not available"},
         {[&] { f.SetMatchFlag(false); }, "PkMgr.SetMatchFlag(0) skipped: module not available"},
         {[&] { f.OnPkMatchMessage(body, 2); }, "PkMgr.OnPkMatchMessage skipped: module not available"},
+        {[&] { f.ClearReviveOffers(); }, "ReviveOffers.ClearReviveOffers skipped: module not available"},
+        {[&] { EXPECT_FALSE(f.ShowNextReviveOffer()); }, "ReviveOffers.ShowNextReviveOffer skipped: module not available"},
+        {[&] { f.StartReviveCountdown(); }, "BattleField.StartReviveCountdown skipped: module not available"},
+        {[&] { EXPECT_FALSE(f.IsInPWorld()); }, "PWorldMgr.IsInPWorld skipped: module not available"},
+        {[&] { EXPECT_FALSE(f.IsQuestionActive()); }, "Quiz.IsQuestionActive skipped: module not available"},
+        {[&] { f.AbortQuestion(); }, "Quiz.AbortQuestion skipped: module not available"},
+        {[&] { EXPECT_FALSE(f.HasFamilyHouseRevive()); }, "FamilyHouse.HasHouseRevive skipped: module not available"},
         {[&] { EXPECT_FALSE(f.RefusesPetActor(2001)); }, "PetModule.RefusesPetActor skipped: module not available"},
         {[&] {
              std::string caption = "x";

@@ -272,6 +272,10 @@ TEST_F(ActorMgrTest, LevelUpHairAndFootmarkTables) {
 
     ASSERT_NE(mgr->FindFootmark(1), nullptr);
     EXPECT_EQ(ActorMgr::FootmarkLifeMs(mgr->FindFootmark(1)), 3000);
+    EXPECT_EQ(ActorMgr::FootmarkIntervalMs(mgr->FindFootmark(1)), 400);
+    EXPECT_EQ(ActorMgr::FootmarkIntervalMs(nullptr), 0);
+    EXPECT_TRUE(ActorMgr::FootmarkLabelShown(mgr->FindFootmark(1)));
+    EXPECT_EQ(ActorMgr::FootmarkLabel(mgr->FindFootmark(1)), "花瓣脚印.eff");
     EXPECT_EQ(mgr->FindFootmarkByCode(1), mgr->FindFootmark(1));
     EXPECT_EQ(mgr->FindFootmark(2), nullptr);
     EXPECT_EQ(ActorMgr::FootmarkIconLook(mgr->FindFootmarkIcon(1), 7), 908);

@@ -228,6 +228,17 @@ TEST_F(PlayerActorTest, FootmarksDropWhileWalkingAndFade) {
     EXPECT_EQ(mp->GetFootmark(), 0);
 }
 
+TEST_F(PlayerActorTest, AFootmarkIntervalBelowAFrameIsRaised) {
+    PlayerActor* p = Player(2);
+    const struct {
+        int32_t set, kept;
+    } cases[] = {{0, 100}, {-5, 100}, {99, 100}, {100, 100}, {400, 400}};
+    for (const auto& c : cases) {
+        p->SetFootmarkInterval(c.set);
+        EXPECT_EQ(p->GetFootmarkCountdown(), c.kept) << c.set;
+    }
+}
+
 TEST_F(PlayerActorTest, StallBubblePicksThePlayer) {
     PlayerActor* p = Player(2);
     p->SetPosition(500, 500);

@@ -17,6 +17,7 @@
 #include "gfx/avatar_sprite.h"
 #include "gfx/effect.h"
 #include "gfx/frame_clock.h"
+#include "gfx/path/path_finder.h"
 #include "gfx/scene.h"
 #include "tests/ui/widget/support/golden_compare.h"
 #include "world/actor/actor_kinds.h"
@@ -174,6 +175,39 @@ TEST_F(ActorGolden, TownSquare) {
     EXPECT_EQ(0u, loader_.ClipDepth());
     Image* grab = loader_.GrabScreenImage(0, 80, 800, 520);
     uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "actors_town_square", grab, fs::path(YX_TEST_GAME_DIR).parent_path());
+    DestroyImage(&grab);
+}
+
+TEST_F(ActorGolden, FootmarksShowTheirRecordsLabelEffect) {
+    // A walker whose footmark record shows its label: each footmark carries
+    // the label's effect and draws only that.
+    auto* walker = static_cast<PlayerActor*>(At(mgr_->CreateActor(1, kActorPlayer, 141, 0, 0), 1200, 2200, "Walker"));
+    ctx_.mainPlayer = walker;
+    walker->Attrib().SetValue(28, 100);
+    const uint8_t* record = mgr_->FindFootmark(1);
+    ASSERT_NE(record, nullptr);
+    walker->SetFootmark(1);
+    walker->SetFootmarkInterval(ActorMgr::FootmarkIntervalMs(record));
+    walker->SetFootmarkLabelShown(ActorMgr::FootmarkLabelShown(record));
+    walker->SetFootmarkLabel(ActorMgr::FootmarkLabel(record).c_str());
+    walker->Path().points.assign({{1200, 2200}, {1600, 2200}});
+    walker->StartPath();
+    Run(40, 25);  // 1 s of walking: a footmark every 400 ms
+    int marks = 0;
+    for (const RefPtr<Actor>& a : mgr_->Actors())
+        if (a->GetKind() == kActorFootmark) {
+            ++marks;
+            EXPECT_NE(static_cast<FootmarkActor*>(a.get())->GetEffect(), nullptr);
+        }
+    EXPECT_GE(marks, 2);
+    // The walker leaves; its footmarks stay for their life.
+    ctx_.mainPlayer = nullptr;
+    mgr_->RemoveActor(1);
+    Run(1, 25);
+    DrawFrame();
+    EXPECT_EQ(0u, loader_.ClipDepth());
+    Image* grab = loader_.GrabScreenImage(150, 220, 400, 120);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "footmark_label_effect", grab, fs::path(YX_TEST_GAME_DIR).parent_path());
     DestroyImage(&grab);
 }
 

@@ -91,8 +91,24 @@ children.mail.children.send.soundid = { 2 }
 -- (query 1) instead of announcing new mail.
 children.mail.OnSelfShow = function() SetGlobalQuery(1, 1) end
 children.mail.OnSelfHide = function() SetGlobalQuery(1, 0) end
--- The revive box: open while the player lies dead.
+-- The revive box: open while the player lies dead. The revive choices list
+-- what the player may use (the bits of the choice events) and a revive in
+-- the nearest town.
 children.revive = Box(412, 300, 200, 100, "复活", { wait = Label(16, 40, 168, 18) }, "revive")
+children.revive.children.town = UiButton(8, 64, "回城复活", function() Revive() end)
+
+-- The revive box lists the revive items the player may use.
+local function ShowReviveChoices(bits, extra)
+    if bits == 99 then
+        Show("revive", 0)
+        return
+    end
+    local text = "复活:"
+    if bits % 2 == 1 then text = text .. " 替身娃娃" end
+    if math.floor(bits / 2) % 2 == 1 then text = text .. " 复活符" end
+    Win_SetText(page .. ".revive.wait", text .. extra)
+    Show("revive", 1)
+end
 
 UI.children.gameui = {
     type = "SCREEN", rect = { 0, 0, 1024, 768 }, drawflag = 0,
@@ -207,6 +223,30 @@ UI.children.gameui = {
     EndReviveTimeDlg = function()
         Keep("EndReviveTimeDlg")
         Show("revive", 0)
+    end,
+    -- UI events 102, 163 and 164: the revive choices (99 takes them down).
+    OnReviveChoice = function(bits)
+        Keep("OnReviveChoice", bits)
+        ShowReviveChoices(bits, "")
+    end,
+    OnReviveChoicePk = function(bits, doll)
+        Keep("OnReviveChoicePk", bits, doll)
+        ShowReviveChoices(bits, doll == 1 and " 盟战娃娃" or "")
+    end,
+    OnReviveChoiceHouse = function(bits, house)
+        Keep("OnReviveChoiceHouse", bits, house)
+        ShowReviveChoices(bits, house == 1 and " 家族屋" or "")
+    end,
+    -- UI event 250: the instance's revive (jade 1: a revive on the spot is
+    -- affordable); 0 takes it down.
+    OnInstanceRevive = function(show, jade, flag)
+        Keep("OnInstanceRevive", show, jade, flag)
+        if show ~= 1 then
+            Show("revive", 0)
+            return
+        end
+        Win_SetText(page .. ".revive.wait", jade == 1 and "副本复活 彩玉" or "副本复活")
+        Show("revive", 1)
     end,
 
     -- The property lock asks for its password before protected requests.

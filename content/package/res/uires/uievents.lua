@@ -188,13 +188,18 @@ UIEVENTS = {
     { 148, "OnTeamFormed", "" },
     -- A battlefield map was entered.
     { 162, "OnBattleMapEnter", "" },
-    -- The level-99 celebration: the four panels reset.
-    { 102, "OnLevelPanel", "what" },
-    { 163, "OnLevelPanelA", "what, value" },
-    { 164, "OnLevelPanelB", "what, value" },
+    -- The revive choices of the dead player: the bits of the revive items
+    -- (1 a substitute doll, 2 item 3398), in an alliance PK area with the
+    -- doll of item 3400, with the family house; 99 takes them down (the
+    -- level-99 celebration resets them).
+    { 102, "OnReviveChoice", "bits" },
+    { 163, "OnReviveChoicePk", "bits, doll" },
+    { 164, "OnReviveChoiceHouse", "bits, house" },
     { 193, "OnTeamDismissed", "flag" },
     { 216, "OnLevelCelebration", "" },
-    { 250, "OnLevelPanelC", "value" },
+    -- Death in an instance: the instance's revive panel (shown, enough jade
+    -- for a revive on the spot, flag); 0 takes it down.
+    { 250, "OnInstanceRevive", "show, jade, flag" },
     -- The main player rides with another (the passenger, the driver) and
     -- the shared ride.
     { 257, "OnRidePassenger", "flag" },

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "gfx/avatar_sprite.h"
 #include "net/world/actor_handlers.h"
 #include "net/world/actor_msg_common.h"
 #include "net/world/actor_msg_layout.h"
@@ -136,14 +137,14 @@ TEST_F(StateChangeTest, ARidePoseReachesWhoeverRidesBehind) {
     // behind, and the main player's own sprite keeps its pose.
     driver->SetCoRiderId(60002);
     Send(StateChange(60001, 1043).U8(kD, 1));
-    EXPECT_EQ(behind->GetSprite()->templateAction, 1);
-    EXPECT_EQ(me->GetSprite()->templateAction, 0);
+    EXPECT_EQ(behind->GetSprite()->ridePose, 1);
+    EXPECT_EQ(me->GetSprite()->ridePose, 0);
     // The main player riding behind another: its own sprite takes the pose.
     driver->SetCoRiderId(0);
     me->SetCoRiderId(60001);
     Send(StateChange(60001, 1043).U8(kD, 2));
-    EXPECT_EQ(me->GetSprite()->templateAction, 2);
-    EXPECT_EQ(behind->GetSprite()->templateAction, 1);
+    EXPECT_EQ(me->GetSprite()->ridePose, 2);
+    EXPECT_EQ(behind->GetSprite()->ridePose, 1);
 }
 
 TEST_F(StateChangeTest, AMasterNameRefreshesThePlayerPanelsAndTheBuddyList) {
@@ -348,18 +349,23 @@ TEST_F(StateChangeTest, AProgressActionTurnsTheActorToWhomItWorksOn) {
     EXPECT_EQ(wolf->GetProgressPercent(), 55);
 }
 
-TEST_F(StateChangeTest, AFootmarkTakesItsOwnerAndItsRecordsLabel) {
+TEST_F(StateChangeTest, AFootmarkTakesItsOwnerIntervalAndItsRecordsLabel) {
     EnterDemo();
     PlayerActor* p = Other();
     Send(StateChange(60001, 1047).U8(kD, 1).I32(kD + 1, 70007));
     EXPECT_EQ(p->GetFootmark(), 1);
     EXPECT_EQ(p->GetFootmarkOwner(), 70007);
+    // The record's interval, not its life, times the footmarks.
+    EXPECT_EQ(p->GetFootmarkCountdown(), 400);
+    // The label is the effect laid on each footmark, shown by the record's flag.
     EXPECT_TRUE(p->IsFootmarkLabelShown());
-    EXPECT_STREQ(p->GetFootmarkLabel(), "瓣脚印");
+    EXPECT_TRUE(p->IsFootmarkEffectShown());
+    EXPECT_STREQ(p->GetFootmarkLabel(), "花瓣脚印.eff");
+    EXPECT_STREQ(p->GetFootmarkEffect(), "花瓣脚印.eff");
     // A kind the table does not know changes nothing.
     Send(StateChange(60001, 1047).U8(kD, 9).I32(kD + 1, 80008));
     EXPECT_EQ(p->GetFootmarkOwner(), 70007);
-    EXPECT_STREQ(p->GetFootmarkLabel(), "瓣脚印");
+    EXPECT_STREQ(p->GetFootmarkLabel(), "花瓣脚印.eff");
 }
 
 TEST_F(StateChangeTest, AGlyphBlockIsEightByEightAboveTheActor) {
