@@ -4,6 +4,7 @@
 
 #include "gameapi/cipher_hooks.h"
 #include "gameapi/custom_draw_hook.h"
+#include "gameapi/tag_hooks.h"
 #include "gameapi/widget_hooks.h"
 #include "ui/widget/ui_root.h"
 #include "ui/widget/widget.h"
@@ -26,6 +27,12 @@ const UiHookRow kRows[] = {
      [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookEncipherText(*As<UiCipherRecord>(r)) : 0; }); }},
     {kHookDecipher,
      [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookDecipherText(*As<UiCipherRecord>(r)) : 0; }); }},
+    {kHookTagParse,
+     [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookParseRichTag(*As<TagRecord>(r)) : 0; }); }},
+    {kHookTagWrite,
+     [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookMakeRichTag(*As<TagRecord>(r)) : 0; }); }},
+    {kHookLinkTarget,
+     [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookClassifyLink(*As<TagRecord>(r)) : 0; }); }},
     {kHookPixelColor,
      [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookHitTest(*As<UiPixelQueryRecord>(r)) : -1; }); }},
     {kHookQueryRefresh,

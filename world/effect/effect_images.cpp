@@ -449,6 +449,15 @@ bool EffectMgr::ParseChatCode(ChatCodeToken& t) const {
         t.length = int(std::strlen(matched));
         return true;
     }
+    return ParseChatTagCode(t);
+}
+
+bool ParseChatTagCode(ChatCodeToken& t) {
+    t.length = 0;
+    if (!t.text) return false;
+    const char* s = t.text;
+    const int len = t.textLength >= 0 ? t.textLength : int(std::strlen(s));
+    if (len < 2 || s[0] != '/') return false;
     int count = 2;
     switch (s[1]) {
     case 'C': {

@@ -82,6 +82,9 @@ int GetEffectCapacity(int fps);
 // Digits read by slash codes: exactly count when strict, -1 on failure.
 int ParseDigits(const char* text, int& count, bool strict);
 bool MatchChatCode(const char* code, const char* text, int textLength);
+// The slash codes that need no emote table: /Cnn, /Fnn, /S+nn, /S-nn, /Pnnn,
+// /<...> and /[...] (an item link fills the token but answers false).
+bool ParseChatTagCode(ChatCodeToken& token);
 
 class EffectMgr {
 public:

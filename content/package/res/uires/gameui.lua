@@ -46,7 +46,7 @@ end
 -- A rich-text list of chat lines, newest at the bottom.
 local function ChatList(x, y, w, h)
     return {
-        type = "TEXTLIST", rect = { x, y, w, h }, textsize = 12, textstyle = 4, maxline = 100, rowspace = 2,
+        type = "TEXTLIST", rect = { x, y, w, h }, textsize = 12, textstyle = 4, maxline = 100, rowspace = 2, richmode = 31,
         drawcolor = { 240, 240, 240, 255 },
     }
 end
