@@ -294,13 +294,6 @@ bool ActorOverlay::Queue(HudPainter& hud) {
     return true;
 }
 
-bool ActorOverlay::MayShow() const {
-    if (!actor_) return false;
-    int x = 0, y = 0, percent = 0;
-    Bar(x, y, percent);
-    return ClippedBarMayShow(kHpBarPicture, x, y);
-}
-
 // ---- NPC countdowns and the role's name switches ----
 
 void QueueNpcCountdown(NpcActor& npc) {

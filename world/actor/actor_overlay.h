@@ -13,10 +13,8 @@ public:
     void AfterDraw(HudTextBox& /*box*/) override {}
     // The HP bar: frame 0 at the head point, the fill clipped to the HP share.
     void Draw();
-    // Whether Draw may put a pixel on the display; an actor out of sight
-    // does not queue its bar.
-    bool MayShow() const;
-    // Queues the bar on the HUD painter when it may show. The place and HP
+    // Queues the bar on the HUD painter when Draw may put a pixel on the
+    // display (an actor out of sight queues nothing). The place and HP
     // share worked out for the test are kept for that queued draw: nothing
     // moves an actor or changes its HP between the queueing and the HUD
     // pass of one frame, and the bar need not find its head point twice.
