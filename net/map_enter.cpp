@@ -118,7 +118,7 @@ bool CreateMapPlayer(const MapPlayerValues& v) {
 void PlaceMapPlayer(int32_t instance, int32_t x, int32_t y, int facingDegrees) {
     CMainPlayer* p = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
     if (!p) return;
-    (void)instance;  // kept with the main player once the instance module exists
+    p->Entry().mapInstance = instance;
     if (x >= 0 && y >= 0) p->SetPosition(ServerCoord(x), ServerCoord(y));
     p->SetDirection(static_cast<float>(facingDegrees));
 }
@@ -220,6 +220,7 @@ void OnMapEnter(const uint8_t* body, int) {
         if (CMainPlayer* p = data->mainPlayer()) {
             const uint8_t options = body[me::kOptions];
             p->SetTransformed(options & 1);
+            SetEntryNames(*p, body);
             // The covenant the character belongs to, named by its id.
             std::unique_ptr<TeamCovenant> covenant;
             if (const int32_t id = I32(body + me::kCovenantId)) {
@@ -228,14 +229,23 @@ void OnMapEnter(const uint8_t* body, int) {
             }
             p->SetCovenant(std::move(covenant));
             SetPlayerFootmark(*p, body[me::kFootmark], I32(body + me::kFootmarkOwner));
-            RefreshPlayerLook();
         }
         if (CMainPlayer* p = data->mainPlayer()) p->SetGameMaster(body[me::kGameMaster] != 0);
         StoreChatFilter(body);
+        MessageFeatures().SetPkRecordValues(I32(body + me::kPkValues), I32(body + me::kPkValues + 4));
         MessageFeatures().OnPkMapEnter(body[me::kMapKind], body[me::kMapOption], body + me::kPkBlock, me::kPkBlockSize);
         CmdTaskRequireList();
+        if (CMainPlayer* p = data->mainPlayer()) {
+            ApplyEntryDyeLook(*p, body);
+            LoadEntryCoolDowns(body);
+            RefreshPlayerLook();
+        }
         // A new character starts outside any NPC's panel.
         data->npcInteract() = NpcInteract();
+        if (CMainPlayer* p = data->mainPlayer()) {
+            SetEntryTitle(*p, body);
+            LoadEntryModules(*p, body);
+        }
         data->OnEnterWorld(player.name.c_str());
     }
 

@@ -27,7 +27,14 @@ inline constexpr int kShortcutCount = 4157, kShortcuts = 4158, kShortcutSize = 4
 inline constexpr int kPetCount = 4286, kSummonedPet = 4287, kPets = 4288, kPetSize = 138, kMaxPets = 8;
 inline constexpr int kOptions = 5392;
 inline constexpr int kFootmark = 5393, kFootmarkOwner = 5394, kCovenantId = 5398;
-inline constexpr int kBodySize = 5402;
+inline constexpr int kClanName = 5402, kMasterName = 5434, kTitleKind = 5466, kTitleName = 5467, kTitleItem = 5499;
+inline constexpr int kSpouseId = 5503, kSpouseValue = 5507, kSpouseName = 5509;
+inline constexpr int kPlayerValue = 5541, kPlayerValues = 5545, kPkValues = 5553;
+inline constexpr int kCoolDownCount = 5561, kCoolDowns = 5562, kCoolDownSize = 4, kMaxCoolDowns = 32;
+inline constexpr int kWardrobeCount = 5690, kWardrobe = 5691, kMaxWardrobe = 32;
+// Container 56's two lists of short item records, each {count, records}.
+inline constexpr int kStoreList = 5819, kStoreList2 = 6058, kMaxStoreItems = 7, kStoreValue = 6297;
+inline constexpr int kBodySize = 6299;
 // One pet record of the list.
 inline constexpr int kPetSlot = 0, kPetTemplate = 1, kPetLevel = 5, kPetSkillCount = 6, kPetSkillKinds = 7;
 inline constexpr int kPetValues = 15, kPetPairs = 63;

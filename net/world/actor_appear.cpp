@@ -93,6 +93,10 @@ void ShowMonster(Actor& a, const MsgBody& b, int templateId) {
     if (!caption.empty()) m.SetCaption(caption.c_str());
     const std::string suffix = b.Text(aa::kMonsterText2, 32);
     if (!suffix.empty()) m.SetNameSuffix(suffix.c_str());
+    Actor::AppearValues& kept = a.Appear();
+    kept.keptByte = b.U8(aa::kMonsterByte);
+    kept.value1 = b.I32(aa::kMonsterValue1);
+    kept.value2 = b.I32(aa::kMonsterValue2);
     MarkMonsterGround(a, templateId, true);
 }
 
@@ -152,6 +156,11 @@ void ShowPlayer(PlayerActor& p, const MsgBody& b) {
     p.SetName(b.Text(aa::kName, 32).c_str());
     p.SetMasterName(b.Text(aa::kMasterName, 32).c_str());
     p.SetPreName(b.Text(aa::kNamePrefix, 32).c_str());
+    Actor::AppearValues& kept = p.Appear();
+    kept.value1 = b.I32(aa::kValue1);
+    kept.value2 = b.I32(aa::kValue2);
+    kept.keptByte = b.U8(aa::kKeptByte);
+    kept.keptInt = b.I32(aa::kKeptInt);
     const uint8_t options = b.U8(aa::kOptions);
     p.SetTransformed(options & 1);
     CRPGAttrib& at = p.Attrib();
@@ -201,6 +210,9 @@ void ShowPlayer(PlayerActor& p, const MsgBody& b) {
     p.SetShown(mp && mp->CanNotHide() ? true : (vis & 2) == 0);
     p.SetCanNotHide(vis & 1);
     ApplyAttribChangeList(p, b, aa::kAttribs, b.U8(aa::kAttribCount), aa::kMaxAttribs);
+    kept.keptByte2 = b.U8(aa::kKeptByte2);
+    kept.keptValue = b.I16(aa::kKeptValue);
+    if (const uint8_t* extra = b.At(aa::kExtra, aa::kExtraSize)) std::memcpy(kept.extra, extra, sizeof kept.extra);
     const bool hadMount = p.HasAvatarPart(7) && p.GetMountId() != 0;
     ShowPlayerEquipment(p, b);
     p.SetPairActionCaption(PlayerCaption(p.GetTitleName(), p.GetName()).c_str());

@@ -58,8 +58,23 @@ static_assert(kRecord + m::camp == kCamp && kRecord + n::camp == kCamp && kRecor
 static_assert(kMonsterLevel == 19 && kMonsterAttribCount == 22 && kMonsterText1 == 6680 && kMonsterValue2 == 6749);
 static_assert(kNpcTemplate == 47 && kMarkCount == 51 && kMarks == 52 && kNpcTimer == 180 && kNpcTimerByte == 184);
 static_assert(kDropOwner == 19 && kDropName == 27 && kDropEntryCount == 59 && kDropEntries == 61 && kDropStackCount == 80);
+static_assert(kValue1 == 222 && kValue2 == 226 && kKeptValue == 326 && kKeptInt == 7173 && kKeptByte == 7187);
+static_assert(kExtra == 7195 && kExtraSize == 9 && kKeptByte2 == 7204 && kMonsterByte == 6712 && kMonsterValue1 == 6745);
 static_assert(kPetLevel == 19 && kPetName == 20 && kPetElite == 32 && kPetRideForm == 35 && kPetCaptionFlag == 36);
 }  // namespace actor_appear
+
+namespace map_enter {  // message 2: the fields after the pets
+namespace e = ov_cs::SvrMapEnter;
+static_assert(kCovenantId == e::covenantId && kClanName == e::clanName && kMasterName == e::masterName);
+static_assert(kTitleKind == e::titleKind && kTitleName == e::titleName && kTitleItem == e::titleItem);
+static_assert(kSpouseId == e::spouseId && kSpouseValue == e::spouseValue && kSpouseName == e::spouseName);
+static_assert(kPlayerValue == e::playerValue && kPlayerValues == e::playerValues && kPkValues == e::pkValues);
+static_assert(kCoolDownCount == e::coolDownCount && kCoolDowns == e::coolDowns && kMaxCoolDowns == e::coolDowns_count);
+static_assert(kCoolDownSize == ov_cs::MapEnterCoolDown::kSize && kWardrobeCount == e::wardrobeCount && kWardrobe == e::wardrobe);
+static_assert(kMaxWardrobe == e::wardrobe_count && kStoreList == e::store56Count && kStoreList + 1 == e::store56);
+static_assert(kStoreList2 == e::store56bCount && kMaxStoreItems == e::store56_count && kStoreValue == e::store56Value);
+static_assert(ov_cs::MapEnterShortItem::kSize == 34 && kBodySize == e::kSize);
+}  // namespace map_enter
 
 namespace self_move {  // message 5
 namespace s = ov_cs::SvrSelfMove;

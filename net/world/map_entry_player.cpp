@@ -8,10 +8,13 @@
 
 #include "core/byte_reader.h"
 #include "core/log.h"
+#include "gfx/avatar_sprite.h"
 #include "net/map_enter.h"
 #include "net/net_client.h"
 #include "net/world/actor_msg_common.h"
+#include "net/world/item_records.h"
 #include "net/world/pet_records.h"
+#include "net/world/world_message_features.h"
 #include "world/item/item.h"
 #include "world/actor/actor_mgr.h"
 #include "world/atp_functions.h"
@@ -24,6 +27,7 @@
 #include "world/player/equip_slots.h"
 #include "world/player/main_player.h"
 #include "world/skill/skill_mgr.h"
+#include "world/world_features.h"
 
 namespace me = map_enter;
 
@@ -222,4 +226,88 @@ void RefreshPlayerLook() {
         g_pActorMgr->CheckBigAvatar(mp, worn[kEquipSlotHat], worn[kEquipSlotClothes], worn[kEquipSlotBack]);
     }
     mp->RefreshHairLayer(false);
+}
+
+namespace {
+constexpr int kDyeAttrib = 96;
+constexpr int kDyeClearedParts[] = {1, 3, 4, 9, 0};
+constexpr int kMountPart = 7;
+constexpr int kTitleFromItem = 6;
+constexpr int kStoreContainer = 56;
+}  // namespace
+
+void SetEntryNames(CMainPlayer& p, const uint8_t* data) {
+    const MsgBody b(data, me::kBodySize);
+    p.SetClanName(b.Text(me::kClanName, 32).c_str());
+    p.SetMasterName(b.Text(me::kMasterName, 32).c_str());
+    p.SetTitleKind(b.U8(me::kTitleKind));
+    p.SetShopName("");
+    p.SetMarriageInfo(b.I32(me::kSpouseId), static_cast<int16_t>(b.I16(me::kSpouseValue)), b.Text(me::kSpouseName, 32).c_str());
+    CMainPlayer::EntryValues& v = p.Entry();
+    v.value = b.I32(me::kPlayerValue);
+    v.values[0] = b.I32(me::kPlayerValues);
+    v.values[1] = b.I32(me::kPlayerValues + 4);
+}
+
+void ApplyEntryDyeLook(CMainPlayer& p, const uint8_t* data) {
+    const MsgBody b(data, me::kBodySize);
+    const int n = ClampCount(b.U8(me::kAttribCount), me::kMaxAttribs, me::kMaxAttribs);
+    for (int i = 0; i < n; ++i) {
+        const int at = me::kAttribs + i * me::kAttribSize;
+        if (b.I16(at) != kDyeAttrib) continue;
+        p.Entry().dyeLook = b.I32(at + 2);
+        // A rider keeps the mount's look; otherwise the dyed body shows
+        // alone, without the layers drawn over it.
+        if (p.HasAvatarPart(kMountPart)) continue;
+        if (const int32_t body = b.I32(at + 6); body > 0) p.SetBodyTemplate(7, body);
+        if (AvatarSprite* s = p.GetSprite())
+            for (int part : kDyeClearedParts) s->ClearPart(part);
+    }
+}
+
+void LoadEntryCoolDowns(const uint8_t* data) {
+    const MsgBody b(data, me::kBodySize);
+    const int n = ClampCount(b.U8(me::kCoolDownCount), me::kMaxCoolDowns, me::kMaxCoolDowns);
+    for (int i = 0; i < n; ++i) {
+        const int at = me::kCoolDowns + i * me::kCoolDownSize;
+        if (const int skill = b.U16(at)) Features().SetCoolDownRemaining(skill, b.U16(at + 2) * 100);
+    }
+}
+
+void SetEntryTitle(CMainPlayer& p, const uint8_t* data) {
+    const MsgBody b(data, me::kBodySize);
+    const uint8_t* item = g_pItemMgr && b.I32(me::kTitleItem) > 0 ? g_pItemMgr->FindItemDesc(b.I32(me::kTitleItem)) : nullptr;
+    if (item) {
+        char name[33] = {};
+        std::memcpy(name, item + itemdesc::kName, 32);
+        p.SetTitleItemName(name);
+    } else {
+        p.SetTitleItemName("");
+    }
+    p.SetTitleName(p.GetTitleKind() == kTitleFromItem ? p.GetTitleItemName() : b.Text(me::kTitleName, 32).c_str());
+}
+
+namespace {
+void LoadStoreList(CItemContainer& c, const MsgBody& b, int at) {
+    const int n = ClampCount(b.U8(at), std::min(me::kMaxStoreItems, c.GetCapacity()), me::kMaxStoreItems);
+    for (int i = 0; i < n; ++i)
+        if (const uint8_t* rec = b.At(at + 1 + i * itemrec::kShortSize, itemrec::kShortSize)) ApplyShortRecord(c, rec);
+}
+}  // namespace
+
+void LoadEntryModules(CMainPlayer& p, const uint8_t* data) {
+    const MsgBody b(data, me::kBodySize);
+    WorldMessageFeatures& f = MessageFeatures();
+    const int wardrobe = ClampCount(b.U8(me::kWardrobeCount), me::kMaxWardrobe, me::kMaxWardrobe);
+    f.OnMagicStoreInfo(data + me::kWardrobeCount, 1 + wardrobe * 4);
+    f.ResetTimedItems();
+    if (CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(kStoreContainer) : nullptr) {
+        LoadStoreList(*c, b, me::kStoreList);
+        LoadStoreList(*c, b, me::kStoreList2);
+    }
+    p.Entry().storeValue = b.U16(me::kStoreValue);
+    RefreshPlayerLook();
+    using M = WorldMessageFeatures::EntryModule;
+    for (M m : {M::FightTeam, M::AttribPanel, M::InstanceMgr, M::FieldBattle, M::AutoItem, M::AttachedEffect, M::AncientCards, M::Pets})
+        f.LoadEntryModule(m, data, me::kBodySize);
 }

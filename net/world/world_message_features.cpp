@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "core/log.h"
 
@@ -52,6 +53,21 @@ void WorldMessageFeatures::GetMonsterBlockSize(int, int& width, int& height) {
 }
 void WorldMessageFeatures::AddFightLog(const FightLogEntry&) { NotAvailable("FightLog", "AddFightLog"); }
 void WorldMessageFeatures::CountAutoCombatDamage(int32_t) { NotAvailable("AutoCombat", "CountAutoCombatDamage"); }
+
+// ---- the character's modules at a first map entry -----------------------------
+void WorldMessageFeatures::SetPkRecordValues(int32_t, int32_t) { NotAvailable("PkMgr", "SetRecordValues"); }
+void WorldMessageFeatures::OnMagicStoreInfo(const uint8_t*, int) { NotAvailable("MagicStore", "OnStoreInfo"); }
+void WorldMessageFeatures::ResetTimedItems() { NotAvailable("TimedItems", "Reset"); }
+void WorldMessageFeatures::LoadEntryModule(EntryModule module, const uint8_t*, int) {
+    static const struct {
+        const char* module;
+        const char* call;
+    } kNames[] = {{"FightTeam", "OnMapEnter"},   {"AttribPanel", "OnMapEnter"},     {"InstanceMgr", "OnMapEnter"},
+                  {"FieldBattle", "OnMapEnter"}, {"AutoItemMgr", "ReloadForPlayer"}, {"AttachedEffect", "OnMapEnter"},
+                  {"AncientCards", "OnMapEnter"}, {"PetModule", "OnMapEnter"}};
+    const auto i = static_cast<size_t>(module);
+    if (i < std::size(kNames)) NotAvailable(kNames[i].module, kNames[i].call);
+}
 
 void SetWorldMessageFeatures(WorldMessageFeatures* features) { g_features = features ? features : &g_defaultFeatures; }
 WorldMessageFeatures& MessageFeatures() { return *g_features; }

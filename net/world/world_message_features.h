@@ -159,6 +159,18 @@ public:
     virtual void AddFightLog(const FightLogEntry& entry);
     // The auto-combat counter counts a plain hit's damage while it runs.
     virtual void CountAutoCombatDamage(int32_t damage);
+
+    // ---- the character's modules at a first map entry ----------------------
+    // The PK manager's two values of the character record.
+    virtual void SetPkRecordValues(int32_t first, int32_t second);
+    // The wardrobe's list {count byte, i32 item ids}.
+    virtual void OnMagicStoreInfo(const uint8_t* list, int length);
+    // The time-limited items module starts over for the character.
+    virtual void ResetTimedItems();
+    // The per-character modules, in the order a first entry loads them;
+    // each reads its part of the character record.
+    enum class EntryModule { FightTeam, AttribPanel, InstanceMgr, FieldBattle, AutoItem, AttachedEffect, AncientCards, Pets };
+    virtual void LoadEntryModule(EntryModule module, const uint8_t* body, int length);
 };
 
 // The caller keeps ownership; null restores the default.

@@ -273,6 +273,18 @@ public:
     }
     int32_t GetProgressKind() const { return progressKind_; }
     int32_t GetProgressPercent() const { return progressPercent_; }
+    // Values of the appearance message no drawing reads, kept with the actor
+    // for the modules that ask for them (the record's own field names).
+    struct AppearValues {
+        int32_t value1 = 0, value2 = 0;  // players: the pair after the master name; monsters: the pair after its texts
+        int32_t keptInt = 0;             // players
+        int16_t keptValue = 0;           // players
+        uint8_t keptByte = 0;            // players and monsters
+        uint8_t keptByte2 = 0;           // players
+        uint8_t extra[9] = {};           // players: the data after the covenant id
+    };
+    AppearValues& Appear() { return appear_; }
+    const AppearValues& Appear() const { return appear_; }
 
     // ---- looks ----
     int AvatarChange(int slot, int itemId, int useGivenId);
@@ -467,6 +479,7 @@ protected:
     int32_t lookSoulItem_ = 0;
     int32_t wardrobeMode_ = 0;
     int32_t wardrobeItems_[5] = {-1, -1, -1, -1, -1};
+    AppearValues appear_;
     int32_t lookItemInUse_ = 0;
     bool bigAvatarShown_ = false;
     int32_t bigAvatarBlocked_ = 0;

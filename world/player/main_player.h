@@ -189,6 +189,17 @@ public:
         countdownMs_ = ms;
         countdownActive_ = true;
     }
+    // What the character record of a first map entry leaves with the main
+    // player for the modules that read it later.
+    struct EntryValues {
+        int32_t mapInstance = 0;  // the instance number of the current map
+        int32_t value = 0;        // the record's single player value
+        int32_t values[2] = {};   // and its pair of player values
+        int32_t dyeLook = 0;      // the dyed body (attribute change 96)
+        uint16_t storeValue = 0;  // the value of container 56's second list
+    };
+    EntryValues& Entry() { return entry_; }
+    const EntryValues& Entry() const { return entry_; }
     CRPGAttrib& SecondAttrib() { return secondAttrib_; }
     CServiceTimers& ServiceTimers() { return services_; }
 
@@ -248,6 +259,7 @@ private:
     int32_t petExpLevel_ = 0;
     int32_t petExpMs_ = 0;
     bool gameMaster_ = false;
+    EntryValues entry_;
 };
 
 // The main player of the world context (null when there is none, or when the

@@ -133,6 +133,17 @@ TEST_F(FeatureRows, EachDroppedCallIsNamedOnceBesideItsModule) {
         {[&] { f.AddFightLog(FightLogEntry()); }, "FightLog.AddFightLog skipped: module not available"},
         {[&] { f.CountAutoCombatDamage(5); }, "AutoCombat.CountAutoCombatDamage skipped: module not available"},
         {[&] { f.OnPkMapEnter(98, 1, body, 2); }, "PkMgr.OnMapEnter skipped: module not available"},
+        {[&] { f.SetPkRecordValues(1, 2); }, "PkMgr.SetRecordValues skipped: module not available"},
+        {[&] { f.OnMagicStoreInfo(body, 2); }, "MagicStore.OnStoreInfo skipped: module not available"},
+        {[&] { f.ResetTimedItems(); }, "TimedItems.Reset skipped: module not available"},
+        {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::FightTeam, body, 2); }, "FightTeam.OnMapEnter skipped: module not available"},
+        {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::AttribPanel, body, 2); }, "AttribPanel.OnMapEnter skipped: module not available"},
+        {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::InstanceMgr, body, 2); }, "InstanceMgr.OnMapEnter skipped: module not available"},
+        {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::FieldBattle, body, 2); }, "FieldBattle.OnMapEnter skipped: module not available"},
+        {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::AutoItem, body, 2); }, "AutoItemMgr.ReloadForPlayer skipped: module not available"},
+        {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::AttachedEffect, body, 2); }, "AttachedEffect.OnMapEnter skipped: module not available"},
+        {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::AncientCards, body, 2); }, "AncientCards.OnMapEnter skipped: module not available"},
+        {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::Pets, body, 2); }, "PetModule.OnMapEnter skipped: module not available"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Count(c.line), 0) << c.line;

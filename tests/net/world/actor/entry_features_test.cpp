@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -35,10 +36,12 @@
 #include "world/actor/player_team.h"
 #include "world/item/item.h"
 #include "world/item/item_container.h"
+#include "world/item/item_desc.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
 #include "world/skill/skill_mgr.h"
 #include "world/game_util.h"
+#include "world/world_features.h"
 #include "world/world_sound.h"
 
 namespace {
@@ -66,10 +69,21 @@ struct EntryModules : WorldMessageFeatures {
     void OnPkMapEnter(int kind, int option, const uint8_t* block, int length) override {
         pkMaps.push_back({kind, option, block ? std::vector<uint8_t>(block, block + length) : std::vector<uint8_t>()});
     }
+    void SetPkRecordValues(int32_t first, int32_t second) override { pkValues.push_back({first, second}); }
+    void OnMagicStoreInfo(const uint8_t* list, int length) override { wardrobe.assign(list, list + length); }
+    void ResetTimedItems() override { ++timedResets; }
+    void LoadEntryModule(EntryModule module, const uint8_t*, int length) override {
+        entryModules.push_back(module);
+        EXPECT_EQ(length, map_enter::kBodySize);
+    }
     struct PkMap {
         int kind, option;
         std::vector<uint8_t> block;
     };
+    std::vector<std::pair<int32_t, int32_t>> pkValues;
+    std::vector<uint8_t> wardrobe;
+    int timedResets = 0;
+    std::vector<EntryModule> entryModules;
     std::vector<PkMap> pkMaps;
     int refusedPet = -1, specialPet = -1, bigMonster = -1;
     std::vector<FightLogEntry> logs;
@@ -657,6 +671,191 @@ TEST_F(EntryFeaturesTest, SendingTheStallsGoodsEndsTheOwnView) {
     CmdCreateShop("小店");
     EXPECT_EQ(sent, std::vector<int>{38});
     EXPECT_EQ(GetServicePanels().stallOwnView, 0);
+}
+
+// ---- the rest of the character record --------------------------------------
+
+std::string ItemName(int32_t id) {
+    const uint8_t* d = g_pItemMgr ? g_pItemMgr->FindItemDesc(id) : nullptr;
+    return d ? std::string(reinterpret_cast<const char*>(d + itemdesc::kName), strnlen(reinterpret_cast<const char*>(d + itemdesc::kName), 32)) : "";
+}
+
+TEST_F(EntryFeaturesTest, TheFirstEntryGivesTheMainPlayerItsNamesMarriageAndValues) {
+    Rec entry = MapEntry();
+    entry.Text(me::kClanName, "青龙帮").Text(me::kMasterName, "老周").U8(me::kTitleKind, 3).Text(me::kTitleName, "侠士");
+    entry.I32(me::kSpouseId, 7).I16(me::kSpouseValue, -9).Text(me::kSpouseName, "小红");
+    entry.I32(me::kPlayerValue, 11).I32(me::kPlayerValues, 12).I32(me::kPlayerValues + 4, 13).I32(me::kInstance, 4);
+    Enter(entry);
+    CMainPlayer* mp = data_->mainPlayer();
+    ASSERT_NE(mp, nullptr);
+    EXPECT_STREQ(mp->GetClanName(), "青龙帮");
+    EXPECT_STREQ(mp->GetMasterName(), "老周");
+    EXPECT_EQ(mp->GetTitleKind(), 3);
+    EXPECT_STREQ(mp->GetTitleName(), "侠士");
+    EXPECT_STREQ(mp->GetShopName(), "");
+    EXPECT_EQ(mp->GetSpouseId(), 7);
+    EXPECT_EQ(mp->GetSpouseValue(), -9);
+    EXPECT_STREQ(mp->GetSpouseName(), "小红");
+    EXPECT_EQ(mp->Entry().value, 11);
+    EXPECT_EQ(mp->Entry().values[0], 12);
+    EXPECT_EQ(mp->Entry().values[1], 13);
+    EXPECT_EQ(mp->Entry().mapInstance, 4);
+}
+
+TEST_F(EntryFeaturesTest, TitleKindSixShowsTheNameOfTheTitleItem) {
+    const std::string potion = ItemName(3001);
+    ASSERT_FALSE(potion.empty()) << "the demo's item 3001 has no description";
+    const struct {
+        int kind;
+        int32_t item;
+        std::string title;
+    } cases[] = {{6, 3001, potion}, {6, 0, ""}, {6, 999999, ""}, {2, 3001, "侠士"}};
+    for (const auto& c : cases) {
+        Rec entry = MapEntry();
+        entry.U8(me::kTitleKind, c.kind).Text(me::kTitleName, "侠士").I32(me::kTitleItem, c.item);
+        Enter(entry);
+        ASSERT_NE(data_->mainPlayer(), nullptr);
+        EXPECT_EQ(std::string(data_->mainPlayer()->GetTitleName()), c.title) << c.kind << " " << c.item;
+    }
+}
+
+TEST_F(EntryFeaturesTest, AttributeChange96DyesTheBodyOfAPlayerWithoutClothes) {
+    const struct {
+        bool clothes;
+        int templateId;
+    } cases[] = {{false, 12}, {true, 141}};
+    for (const auto& c : cases) {
+        Rec entry = MapEntry();
+        if (!c.clothes) entry.U8(me::kEquipCount, 0);
+        entry.U8(me::kAttribCount, 2).I16(me::kAttribs, 42).I32(me::kAttribs + 2, 10);
+        entry.I16(me::kAttribs + me::kAttribSize, 96).I32(me::kAttribs + me::kAttribSize + 2, 55).I32(me::kAttribs + me::kAttribSize + 6, 12);
+        Enter(entry);
+        CMainPlayer* mp = data_->mainPlayer();
+        ASSERT_NE(mp, nullptr);
+        EXPECT_EQ(mp->Entry().dyeLook, 55);
+        ASSERT_NE(mp->GetTemplate(), nullptr);
+        // Worn clothes pick the body again when the look is refreshed.
+        EXPECT_EQ(mp->GetTemplate()->id, c.templateId) << c.clothes;
+        AvatarSprite* sprite = mp->GetSprite();
+        ASSERT_NE(sprite, nullptr);
+        // The cap and the backpack are gone (the body and hair are the template's).
+        if (!c.clothes) {
+            for (int part : {1, 4, 9}) EXPECT_FALSE(sprite->HasPart(part)) << part;
+        }
+    }
+}
+
+TEST_F(EntryFeaturesTest, TheCoolDownsOfTheRecordGoOnInTenthsOfASecond) {
+    struct CoolDowns : WorldFeatures {
+        void SetCoolDownRemaining(int skill, int ms) override { calls.push_back({skill, ms}); }
+        std::vector<std::pair<int, int>> calls;
+    } features;
+    SetWorldFeatures(&features);
+    const struct {
+        int count;
+        std::vector<std::pair<int, int>> expected;
+    } cases[] = {
+        {3, {{101, 1500}, {65535, 6553500}}},           // a skill 0 entry is passed over
+        {255, {{101, 1500}, {65535, 6553500}, {3, 100}}},  // clamped to the 32 entries
+        {0, {}},
+    };
+    for (const auto& c : cases) {
+        features.calls.clear();
+        Rec entry = MapEntry();
+        entry.U8(me::kCoolDownCount, c.count);
+        entry.I16(me::kCoolDowns, 101).I16(me::kCoolDowns + 2, 15);
+        entry.I16(me::kCoolDowns + 4, 0).I16(me::kCoolDowns + 6, 5);
+        entry.I16(me::kCoolDowns + 8, 65535).I16(me::kCoolDowns + 10, 65535);
+        entry.I16(me::kCoolDowns + 31 * me::kCoolDownSize, 3).I16(me::kCoolDowns + 31 * me::kCoolDownSize + 2, 1);
+        Enter(entry);
+        EXPECT_EQ(features.calls, c.expected) << c.count;
+    }
+    // A map change carries no cool-downs.
+    features.calls.clear();
+    Enter(MapEntry(true));
+    EXPECT_TRUE(features.calls.empty());
+    SetWorldFeatures(nullptr);
+}
+
+TEST_F(EntryFeaturesTest, TheWardrobeContainer56AndTheCharactersModulesLoadInTheirOrder) {
+    Rec entry = MapEntry();
+    entry.I32(me::kPkValues, 21).I32(me::kPkValues + 4, 22);
+    entry.U8(me::kWardrobeCount, 2).I32(me::kWardrobe, 5001).I32(me::kWardrobe + 4, 5002);
+    // The first list claims more records than the container holds.
+    constexpr int kRec = 34;
+    entry.U8(me::kStoreList, 200);
+    entry.U8(me::kStoreList + 1, 2).I16(me::kStoreList + 2, 3001).I32(me::kStoreList + 1 + 7, 4);
+    entry.U8(me::kStoreList + 1 + kRec, 6).I16(me::kStoreList + 2 + kRec, 3002).I32(me::kStoreList + 1 + kRec + 7, 1);
+    entry.U8(me::kStoreList2, 2);
+    entry.U8(me::kStoreList2 + 1, 3).I16(me::kStoreList2 + 2, 4001).I32(me::kStoreList2 + 1 + 7, 2);
+    entry.U8(me::kStoreList2 + 1 + kRec, 9).I16(me::kStoreList2 + 2 + kRec, 4001).I32(me::kStoreList2 + 1 + kRec + 7, 2);
+    entry.I16(me::kStoreValue, 0xBEEF);
+    Enter(entry);
+    CMainPlayer* mp = data_->mainPlayer();
+    ASSERT_NE(mp, nullptr);
+    const CItemContainer* store = g_pItemMgr->GetContainer(56);
+    ASSERT_NE(store, nullptr);
+    const struct {
+        int slot;
+        int32_t id, count;
+    } kSlots[] = {{2, 3001, 4}, {6, 3002, 1}, {3, 4001, 2}};
+    for (const auto& k : kSlots) {
+        const CItem* item = store->GetAt(k.slot);
+        ASSERT_NE(item, nullptr) << k.slot;
+        EXPECT_EQ(item->id, k.id) << k.slot;
+        EXPECT_EQ(item->count, k.count) << k.slot;
+    }
+    EXPECT_EQ(store->CountFilled(), 3);
+    EXPECT_EQ(CountInLog("item list: slot 9 outside container 56"), 1);
+    EXPECT_EQ(mp->Entry().storeValue, 0xBEEF);
+    ASSERT_EQ(modules_.pkValues.size(), 1u);
+    EXPECT_EQ(modules_.pkValues[0], std::make_pair(21, 22));
+    ASSERT_EQ(modules_.wardrobe.size(), 9u);
+    EXPECT_EQ(modules_.wardrobe[0], 2);
+    EXPECT_EQ(bytes::LoadLe32(&modules_.wardrobe[5]), 5002u);
+    EXPECT_EQ(modules_.timedResets, 1);
+    using M = WorldMessageFeatures::EntryModule;
+    const std::vector<M> order = {M::FightTeam, M::AttribPanel, M::InstanceMgr, M::FieldBattle,
+                                  M::AutoItem,  M::AttachedEffect, M::AncientCards, M::Pets};
+    EXPECT_EQ(modules_.entryModules, order);
+    // A map change loads none of them.
+    Enter(MapEntry(true));
+    EXPECT_EQ(modules_.entryModules.size(), order.size());
+    EXPECT_EQ(modules_.timedResets, 1);
+    EXPECT_EQ(modules_.pkValues.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntryFeaturesTest, AppearingActorsKeepTheValuesNoDrawingReads) {
+    EnterDemo();
+    Rec player = Appear(60011, 1, 1300, 990);
+    player.Text(aa::kName, "路人丁").I32(aa::kValue1, -5).I32(aa::kValue2, 70000).I16(aa::kKeptValue, -300);
+    player.I32(aa::kKeptInt, 123456).U8(aa::kKeptByte, 200).U8(aa::kKeptByte2, 9);
+    for (int i = 0; i < aa::kExtraSize; ++i) player.U8(aa::kExtra + i, 0x10 + i);
+    Show(player);
+    const Actor* p = g_pActorMgr->FindActor(60011);
+    ASSERT_NE(p, nullptr);
+    const Actor::AppearValues& v = p->Appear();
+    EXPECT_EQ(v.value1, -5);
+    EXPECT_EQ(v.value2, 70000);
+    EXPECT_EQ(v.keptValue, -300);
+    EXPECT_EQ(v.keptInt, 123456);
+    EXPECT_EQ(v.keptByte, 200);
+    EXPECT_EQ(v.keptByte2, 9);
+    EXPECT_EQ(v.extra[0], 0x10);
+    EXPECT_EQ(v.extra[8], 0x18);
+
+    Rec wolf = Appear(70011, 2, 1320, 990);
+    wolf.I32(aa::kMonsterTemplate, 2001).U8(aa::kMonsterByte, 7).I32(aa::kMonsterValue1, 41).I32(aa::kMonsterValue2, -42);
+    Show(wolf);
+    const Actor* m = g_pActorMgr->FindActor(70011);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Appear().keptByte, 7);
+    EXPECT_EQ(m->Appear().value1, 41);
+    EXPECT_EQ(m->Appear().value2, -42);
 }
 
 }  // namespace
