@@ -8,7 +8,6 @@
 
 #include "core/byte_reader.h"
 #include "core/log.h"
-#include "gfx/avatar_sprite.h"
 #include "net/map_enter.h"
 #include "net/net_client.h"
 #include "net/world/actor_msg_common.h"
@@ -230,7 +229,8 @@ void RefreshPlayerLook() {
 
 namespace {
 constexpr int kDyeAttrib = 96;
-constexpr int kDyeClearedParts[] = {1, 3, 4, 9, 0};
+// The hat, weapon, second hand, back and face layers (equipment slots).
+constexpr int kDyeClearedSlots[] = {1, 3, 4, 9, 0};
 constexpr int kMountPart = 7;
 constexpr int kTitleFromItem = 6;
 constexpr int kStoreContainer = 56;
@@ -260,8 +260,7 @@ void ApplyEntryDyeLook(CMainPlayer& p, const uint8_t* data) {
         // alone, without the layers drawn over it.
         if (p.HasAvatarPart(kMountPart)) continue;
         if (const int32_t body = b.I32(at + 6); body > 0) p.SetBodyTemplate(7, body);
-        if (AvatarSprite* s = p.GetSprite())
-            for (int part : kDyeClearedParts) s->ClearPart(part);
+        for (int slot : kDyeClearedSlots) p.AvatarChange(slot, 0, 0);
     }
 }
 
@@ -285,6 +284,8 @@ void SetEntryTitle(CMainPlayer& p, const uint8_t* data) {
         p.SetTitleItemName("");
     }
     p.SetTitleName(p.GetTitleKind() == kTitleFromItem ? p.GetTitleItemName() : b.Text(me::kTitleName, 32).c_str());
+    // The caption reads as a viewed player's does.
+    p.SetPairActionCaption(PlayerCaption(p.GetTitleName(), p.GetName()).c_str());
 }
 
 namespace {

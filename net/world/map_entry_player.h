@@ -11,8 +11,8 @@ class CMainPlayer;
 // the main player of a first entry (the shop name starts empty).
 void SetEntryNames(CMainPlayer& player, const uint8_t* body);
 // Attribute change 96 of the record {type, dye look, body template}: the
-// dyed body. Unless the player rides, the body takes the template and
-// avatar parts 1, 3, 4, 9 and 0 go.
+// dyed body. Unless the player rides (mount part shown), the body takes
+// the template and the layers of equipment slots 1, 3, 4, 9 and 0 go.
 void ApplyEntryDyeLook(CMainPlayer& player, const uint8_t* body);
 // The skills still cooling down when the character left, {skill, 100 ms units}.
 void LoadEntryCoolDowns(const uint8_t* body);

@@ -56,7 +56,10 @@ void WorldMessageFeatures::CountAutoCombatDamage(int32_t) { NotAvailable("AutoCo
 
 // ---- the character's modules at a first map entry -----------------------------
 void WorldMessageFeatures::SetPkRecordValues(int32_t, int32_t) { NotAvailable("PkMgr", "SetRecordValues"); }
-void WorldMessageFeatures::OnMagicStoreInfo(const uint8_t*, int) { NotAvailable("MagicStore", "OnStoreInfo"); }
+// The wardrobe module's own "not available" line belongs to the world's seam
+// (WorldFeatures), written when a look first asks for it; this call names
+// only itself.
+void WorldMessageFeatures::OnMagicStoreInfo(const uint8_t*, int) { LogError("MagicStore.OnStoreInfo skipped: module not available"); }
 void WorldMessageFeatures::ResetTimedItems() { NotAvailable("TimedItems", "Reset"); }
 void WorldMessageFeatures::LoadEntryModule(EntryModule module, const uint8_t*, int) {
     static const struct {

@@ -152,6 +152,8 @@ TEST_F(FeatureRows, EachDroppedCallIsNamedOnceBesideItsModule) {
         EXPECT_EQ(Count(c.line), 1) << c.line;
     }
     // The module's own line stays one line, whatever the calls.
+    // The wardrobe's module line is the world's, written when a look asks for it.
+    EXPECT_EQ(Count("MagicStore not available"), 0);
     for (const char* module : {"MailMgr", "TitleMgr", "FamilyVote", "BuddyMgr", "PkMgr", "PetModule", "PetTable", "MonsterSizes", "FightLog", "AutoCombat"})
         EXPECT_EQ(Count(std::string(module) + " not available"), 1) << module;
 }

@@ -716,6 +716,7 @@ TEST_F(EntryFeaturesTest, TitleKindSixShowsTheNameOfTheTitleItem) {
         Enter(entry);
         ASSERT_NE(data_->mainPlayer(), nullptr);
         EXPECT_EQ(std::string(data_->mainPlayer()->GetTitleName()), c.title) << c.kind << " " << c.item;
+        EXPECT_EQ(std::string(data_->mainPlayer()->GetPairActionCaption()), PlayerCaption(c.title.c_str(), data_->mainPlayer()->GetName()));
     }
 }
 
@@ -738,9 +739,9 @@ TEST_F(EntryFeaturesTest, AttributeChange96DyesTheBodyOfAPlayerWithoutClothes) {
         EXPECT_EQ(mp->GetTemplate()->id, c.templateId) << c.clothes;
         AvatarSprite* sprite = mp->GetSprite();
         ASSERT_NE(sprite, nullptr);
-        // The cap and the backpack are gone (the body and hair are the template's).
+        // Cap, glasses, wings, shield and sword are gone (body and hair are the template's).
         if (!c.clothes) {
-            for (int part : {1, 4, 9}) EXPECT_FALSE(sprite->HasPart(part)) << part;
+            for (int part : {1, 2, 4, 5, 6}) EXPECT_FALSE(sprite->HasPart(part)) << part;
         }
     }
 }
