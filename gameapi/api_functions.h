@@ -172,3 +172,6 @@ int LuaQueryBowlderInfo(lua_State* L);
 int LuaQueryMyBowlderInfo(lua_State* L);
 int LuaCloseBowlderDlg(lua_State* L);
 int LuaRRT(lua_State* L);
+int LuaToggleOtherPlayer(lua_State* L);
+int LuaToggleActorName(lua_State* L);
+int LuaToggleItemName(lua_State* L);

@@ -369,9 +369,9 @@ const GameApiEntry kGameApi[] = {
 
     {"SetNextPkMode", LuaSetNextPkMode},
 
-    {"ToggleOtherPlayer", nullptr},
-    {"ToggleActorName", nullptr},
-    {"ToggleItemName", nullptr},
+    {"ToggleOtherPlayer", LuaToggleOtherPlayer},
+    {"ToggleActorName", LuaToggleActorName},
+    {"ToggleItemName", LuaToggleItemName},
 
     {"MissionSit", LuaMissionSit},
     {"MissionPick", LuaMissionPick},
