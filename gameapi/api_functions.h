@@ -175,3 +175,5 @@ int LuaRRT(lua_State* L);
 int LuaToggleOtherPlayer(lua_State* L);
 int LuaToggleActorName(lua_State* L);
 int LuaToggleItemName(lua_State* L);
+int LuaCanReport(lua_State* L);
+int LuaReportPlayer(lua_State* L);

@@ -305,7 +305,7 @@ const GameApiEntry kGameApi[] = {
 
     {"IsYxBuddy", LuaIsYxBuddy},
     {"IsGMBuddy", nullptr},
-    {"CanReport", nullptr},
+    {"CanReport", LuaCanReport},
     {"CanOweMaster", nullptr},
 
     {"FollowTeamLeader", nullptr},
@@ -353,7 +353,7 @@ const GameApiEntry kGameApi[] = {
 
     {"BeginWork", nullptr},
 
-    {"ReportPlayer", nullptr},
+    {"ReportPlayer", LuaReportPlayer},
 
     {"FilterAddPlayer", LuaFilterAddPlayer},
     {"FilterDelPlayer", LuaFilterDelPlayer},

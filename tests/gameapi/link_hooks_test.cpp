@@ -15,6 +15,7 @@
 #include "gameapi/ui_hook_table.h"
 #include "gfx/frame_clock.h"
 #include "gfx/ref_object.h"
+#include "net/requests/request_writer.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "tests/gfx/fake_display.h"
 #include "tests/support/logged_test.h"
@@ -293,6 +294,28 @@ TEST_F(LinkHooksTest, ANamedLinkKeepsTheClickedLineForAReport) {
     LinkReportText() = "kept";
     Click(9, "/[3,0]", 2, line.get());
     EXPECT_EQ(LinkReportText(), "kept");
+}
+
+TEST_F(LinkHooksTest, TheClickedLineIsWhatAReportSends) {
+    std::vector<std::string> reports;
+    SetRequestObserver([&reports](int id, const uint8_t* r) {
+        if (id == 12 && r[0] == 15)
+            reports.push_back(std::string(reinterpret_cast<const char*>(r + 1)) + "|" +
+                              std::string(reinterpret_cast<const char*>(r + 33)));
+    });
+    LinkReportText().clear();
+    Run("a = CanReport() ReportPlayer('路人甲')");
+    EXPECT_EQ(Global("a"), "false");
+    EXPECT_TRUE(reports.empty());  // nothing to report
+    auto line = RefPtr<LinkHooksLineWidget>::Adopt(new LinkHooksLineWidget);
+    line->line = "路人甲:坏话";
+    Click(8, "/<talkto=路人甲>", 2, line.get());
+    clock.AdvanceMs(10001);
+    Run("a = CanReport() ReportPlayer('路人甲') b = CanReport()");
+    SetRequestObserver(nullptr);
+    EXPECT_EQ(Global("a"), "true");
+    EXPECT_EQ(Global("b"), "false");  // a report is sent once
+    EXPECT_EQ(reports, std::vector<std::string>{"路人甲|路人甲:坏话"});
 }
 
 }  // namespace
