@@ -1,10 +1,11 @@
 // The display switches of the world's actors: the other-player display mode
-// (ToggleOtherPlayer) and the name switches of actors and dropped items
-// (ToggleActorName, ToggleItemName).
+// (ToggleOtherPlayer), the name switches of actors and dropped items
+// (ToggleActorName, ToggleItemName) and the HP bars (ToggleHPBar).
 #include <lua.h>
 
 #include "gameapi/api_functions.h"
 #include "world/actor/actor_mgr.h"
+#include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/world_features.h"
@@ -30,5 +31,10 @@ int LuaToggleActorName(lua_State*) {
 
 int LuaToggleItemName(lua_State*) {
     ActorDisplay().showItemNames = !ActorDisplay().showItemNames;
+    return 0;
+}
+
+int LuaToggleHPBar(lua_State*) {
+    if (EffectMgr* fx = EffectMgr::Instance()) fx->SetDrawOverlay(!fx->DrawOverlay());
     return 0;
 }

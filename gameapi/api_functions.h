@@ -177,3 +177,4 @@ int LuaToggleActorName(lua_State* L);
 int LuaToggleItemName(lua_State* L);
 int LuaCanReport(lua_State* L);
 int LuaReportPlayer(lua_State* L);
+int LuaToggleHPBar(lua_State* L);

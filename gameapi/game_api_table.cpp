@@ -101,7 +101,7 @@ const GameApiEntry kGameApi[] = {
     {"SetMathPara", LuaSetMathPara},
     {"GenNextPoint", LuaGenNextPoint},
 
-    {"ToggleHPBar", nullptr},
+    {"ToggleHPBar", LuaToggleHPBar},
 
     {"MsgBoxReturn", LuaMsgBoxReturn},
     {"WalkTo", LuaWalkTo},

@@ -1,6 +1,6 @@
 // The actor display switches as the scripts call them: the other-player
-// mode with its system lines and the pets-in-view limit it holds back, and
-// the two name switches.
+// mode with its system lines and the pets-in-view limit it holds back, the
+// two name switches and the HP bars.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "ui/widget/ui_glue.h"
 #include "world/actor/actor_mgr.h"
+#include "world/effect/effect_mgr.h"
 #include "world/world_features.h"
 
 namespace apitest {
@@ -81,6 +82,16 @@ TEST_F(DisplaySwitchesTest, TheNameSwitchesFlipEachTime) {
     EXPECT_FALSE(ActorDisplay().showItemNames);
     Run("ToggleActorName()");
     EXPECT_TRUE(ActorDisplay().showActorNames);
+}
+
+TEST_F(DisplaySwitchesTest, TheHpBarSwitchFlipsEachTime) {
+    EffectMgr* fx = EffectMgr::Instance();
+    ASSERT_NE(fx, nullptr);
+    ASSERT_TRUE(fx->DrawOverlay());
+    Run("ToggleHPBar()");
+    EXPECT_FALSE(fx->DrawOverlay());
+    Run("ToggleHPBar()");
+    EXPECT_TRUE(fx->DrawOverlay());
 }
 
 }  // namespace
