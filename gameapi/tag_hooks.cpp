@@ -8,7 +8,6 @@
 #include <iterator>
 #include <string>
 
-#include "core/log.h"
 #include "core/text_util.h"
 #include "gameapi/block_list.h"
 #include "gameapi/ui_event_fire.h"
@@ -24,6 +23,15 @@
 
 namespace {
 
+constexpr int kEmoteLast = 99;
+constexpr int kPictureFirst = 1000, kPictureLast = 1999;
+constexpr int kAnimateBit = 0x8;
+constexpr uint32_t kEventTalkTo = 1279;
+constexpr uint32_t kEventPlayerMenu = 1232;
+constexpr int kQualityColours[7] = {12, 13, 14, 15, 16, 17, 28};
+// Equipment whose first three holes hold identified attributes.
+constexpr int kIdentifiedHoles = 0x20;
+
 // The chat writes a link it sends as "/L" up to and including ';'.
 bool ParseChatLink(TagRecord& record, int len) {
     if (len < 3 || record.text[0] != '/' || record.text[1] != 'L') return false;
@@ -36,15 +44,6 @@ bool ParseChatLink(TagRecord& record, int len) {
     record.length = static_cast<int32_t>(static_cast<const char*>(end) - record.text + 1);
     return true;
 }
-
-constexpr int kEmoteLast = 99;
-constexpr int kPictureFirst = 1000, kPictureLast = 1999;
-constexpr int kAnimateBit = 0x8;
-constexpr uint32_t kEventTalkTo = 1279;
-constexpr uint32_t kEventPlayerMenu = 1232;
-constexpr int kQualityColours[7] = {12, 13, 14, 15, 16, 17, 28};
-// Equipment whose first three holes hold identified attributes.
-constexpr int kIdentifiedHoles = 0x20;
 
 // One decimal number of a link's text; false when there is none or it does
 // not fit an int (a link from another player is never trusted).
@@ -129,7 +128,7 @@ std::string& LinkReportText() {
 }
 
 int GetQualityColorCode(int quality) {
-    return quality >= 0 && quality < static_cast<int>(std::size(kQualityColours)) ? kQualityColours[quality] : 12;
+    return quality >= 0 && quality < static_cast<int>(std::size(kQualityColours)) ? kQualityColours[quality] : kQualityColours[0];
 }
 
 int GetItemQuality(const CItem& item) {
