@@ -27,12 +27,23 @@ struct BlendKernels {
 };
 
 extern const BlendKernels kScalarKernels;
-// The fastest set this processor runs (SSE2 on x86-64).
+// The fastest set this processor runs: AVX2 where it runs it, else SSE2 on
+// x86-64, else the reference.
 const BlendKernels& FastKernels();
+// Each vector set, or null when this build or processor lacks it (tests hold
+// every one against the reference). The AVX2 set widens the kernels of text
+// runs and plain pictures; its other modes are the SSE2 ones.
+const BlendKernels* Sse2Kernels();
+const BlendKernels* Avx2Kernels();
 // The set the blitters use: FastKernels() unless a test switches it.
 const BlendKernels& ActiveKernels();
 void UseKernels(const BlendKernels* kernels);
 // Whether a vector set exists in this build.
 bool HaveVectorKernels();
+
+// The AVX2 kernels (blend_avx2.cpp), to be called only through Avx2Kernels().
+void Avx2Cover(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade, uint32_t v, bool scaledRed);
+void Avx2Tint(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t colour);
+void Avx2TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour);
 
 }  // namespace kestrix

@@ -219,17 +219,44 @@ const BlendKernels kSse2Kernels{Cover, TintBlend, TintLight, Light, Fill, To555,
 
 }  // namespace
 
-const BlendKernels& FastKernels() { return kSse2Kernels; }
+const BlendKernels* Sse2Kernels() { return &kSse2Kernels; }
 bool HaveVectorKernels() { return true; }
 
 }  // namespace kestrix
 
 #else
 namespace kestrix {
-const BlendKernels& FastKernels() { return kScalarKernels; }
+const BlendKernels* Sse2Kernels() { return nullptr; }
 bool HaveVectorKernels() { return false; }
 }  // namespace kestrix
 #endif
+
+namespace kestrix {
+
+const BlendKernels* Avx2Kernels() {
+#if defined(YX_KESTRIX_AVX2) && defined(__SSE2__)
+    // Asked here, in a unit built for the baseline: nothing of the AVX2 unit
+    // runs before the answer is known.
+    static const BlendKernels* const set = []() -> const BlendKernels* {
+        __builtin_cpu_init();
+        if (!__builtin_cpu_supports("avx2")) return nullptr;
+        static const BlendKernels widened{Avx2Cover, Avx2Tint,    kSse2Kernels.tintLight, kSse2Kernels.light,
+                                          kSse2Kernels.fill, kSse2Kernels.to555, kSse2Kernels.to8888, Avx2TintOne};
+        return &widened;
+    }();
+    return set;
+#else
+    return nullptr;
+#endif
+}
+
+const BlendKernels& FastKernels() {
+    if (const BlendKernels* k = Avx2Kernels()) return *k;
+    if (const BlendKernels* k = Sse2Kernels()) return *k;
+    return kScalarKernels;
+}
+
+}  // namespace kestrix
 
 namespace kestrix {
 namespace {
