@@ -2,6 +2,7 @@
 // Per-row blend kernels of the surface blit modes. Each kernel blends n
 // source pixels (565 colour s, alpha a of 0..32) onto n target pixels d.
 // The scalar set is the reference; the vector set must match it bit for bit.
+#include <cstddef>
 #include <cstdint>
 
 namespace kestrix {
@@ -24,6 +25,12 @@ struct BlendKernels {
     // Tint of one source colour s over n pixels: the result of tint with
     // every source pixel s (glyph runs of one colour: text lines).
     void (*tintOne)(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour);
+    // Cover or fade (scaledRed off) over a whole picture: rows rows of n
+    // pixels, each row of d, s and a the given stride (in elements) past the
+    // last. A picture's rows are many and short; one call spares each row
+    // the call and the kernel's set-up.
+    void (*coverRows)(uint16_t* d, ptrdiff_t dStride, const uint16_t* s, ptrdiff_t sStride, const uint8_t* a,
+                      ptrdiff_t aStride, int n, int rows, bool fade, uint32_t v);
 };
 
 extern const BlendKernels kScalarKernels;
@@ -43,6 +50,8 @@ bool HaveVectorKernels();
 
 // The AVX2 kernels (blend_avx2.cpp), to be called only through Avx2Kernels().
 void Avx2Cover(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade, uint32_t v, bool scaledRed);
+void Avx2CoverRows(uint16_t* d, ptrdiff_t dStride, const uint16_t* s, ptrdiff_t sStride, const uint8_t* a,
+                   ptrdiff_t aStride, int n, int rows, bool fade, uint32_t v);
 void Avx2Tint(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t colour);
 void Avx2TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour);
 

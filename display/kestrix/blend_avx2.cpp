@@ -46,11 +46,17 @@ inline void Groups16(uint16_t* d, int n, Block block) {
 
 }  // namespace
 
-void Avx2Cover(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade, uint32_t v, bool scaledRed) {
-    if (n < 16) return Sse2Kernels()->cover(d, s, a, n, fade, v, scaledRed);
-    const __m256i k32 = Set16(32), k63 = Set16(63), k31 = Set16(31);
-    const __m256i vv = Set16(static_cast<int>(v & 0xFFFF));
-    const __m256i redMask = Set16(scaledRed ? 0xFFE0 : 0xFFFF);
+namespace {
+
+struct CoverConstants {
+    __m256i k32, k63, k31, vv, redMask;
+    CoverConstants(uint32_t v, bool scaledRed)
+        : k32(Set16(32)), k63(Set16(63)), k31(Set16(31)), vv(Set16(static_cast<int>(v & 0xFFFF))),
+          redMask(Set16(scaledRed ? 0xFFE0 : 0xFFFF)) {}
+};
+
+inline void CoverRow(const CoverConstants& c, uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade) {
+    const __m256i k32 = c.k32, k63 = c.k63, k31 = c.k31, vv = c.vv, redMask = c.redMask;
     const __m128i zero8 = _mm_setzero_si128(), full8 = _mm_set1_epi8(32);
     const __m256i zero = _mm256_setzero_si256();
     Groups16(d, n, [=](int i, const uint16_t* target, __m256i& out) {
@@ -85,6 +91,20 @@ void Avx2Cover(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fad
         out = Pack565(r, g, b);
         return true;
     });
+}
+
+}  // namespace
+
+void Avx2Cover(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade, uint32_t v, bool scaledRed) {
+    if (n < 16) return Sse2Kernels()->cover(d, s, a, n, fade, v, scaledRed);
+    CoverRow(CoverConstants(v, scaledRed), d, s, a, n, fade);
+}
+
+void Avx2CoverRows(uint16_t* d, ptrdiff_t dStride, const uint16_t* s, ptrdiff_t sStride, const uint8_t* a,
+                   ptrdiff_t aStride, int n, int rows, bool fade, uint32_t v) {
+    if (n < 16) return Sse2Kernels()->coverRows(d, dStride, s, sStride, a, aStride, n, rows, fade, v);
+    const CoverConstants c(v, false);
+    for (int r = 0; r < rows; ++r, d += dStride, s += sStride, a += aStride) CoverRow(c, d, s, a, n, fade);
 }
 
 void Avx2Tint(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t colour) {

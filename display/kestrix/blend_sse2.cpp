@@ -43,11 +43,16 @@ inline void Groups(uint16_t* d, int n, Block block) {
     if (block(n - 8, before, out)) Store8(d + n - 8, out);
 }
 
-void Cover(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade, uint32_t v, bool scaledRed) {
-    if (n < 8) return kScalarKernels.cover(d, s, a, n, fade, v, scaledRed);
-    const __m128i k32 = _mm_set1_epi16(32), k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
-    const __m128i vv = _mm_set1_epi16(static_cast<short>(v & 0xFFFF));
-    const __m128i redMask = _mm_set1_epi16(static_cast<short>(scaledRed ? 0xFFE0 : 0xFFFF));
+struct CoverConstants {
+    __m128i k32, k63, k31, vv, redMask;
+    CoverConstants(uint32_t v, bool scaledRed)
+        : k32(_mm_set1_epi16(32)), k63(_mm_set1_epi16(63)), k31(_mm_set1_epi16(31)),
+          vv(_mm_set1_epi16(static_cast<short>(v & 0xFFFF))),
+          redMask(_mm_set1_epi16(static_cast<short>(scaledRed ? 0xFFE0 : 0xFFFF))) {}
+};
+
+inline void CoverRow(const CoverConstants& c, uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade) {
+    const __m128i k32 = c.k32, k63 = c.k63, k31 = c.k31, vv = c.vv, redMask = c.redMask;
     const __m128i zero = _mm_setzero_si128();
     Groups(d, n, [=](int i, const uint16_t* target, __m128i& out) {
         __m128i A = LoadAlpha8(a + i);
@@ -69,6 +74,18 @@ void Cover(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade, u
         out = Pack565(r, g, b);
         return true;
     });
+}
+
+void Cover(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade, uint32_t v, bool scaledRed) {
+    if (n < 8) return kScalarKernels.cover(d, s, a, n, fade, v, scaledRed);
+    CoverRow(CoverConstants(v, scaledRed), d, s, a, n, fade);
+}
+
+void CoverRows(uint16_t* d, ptrdiff_t dStride, const uint16_t* s, ptrdiff_t sStride, const uint8_t* a, ptrdiff_t aStride,
+               int n, int rows, bool fade, uint32_t v) {
+    if (n < 8) return kScalarKernels.coverRows(d, dStride, s, sStride, a, aStride, n, rows, fade, v);
+    const CoverConstants c(v, false);
+    for (int r = 0; r < rows; ++r, d += dStride, s += sStride, a += aStride) CoverRow(c, d, s, a, n, fade);
 }
 
 struct TintVec {
@@ -215,7 +232,7 @@ void To8888(uint32_t* out, const uint16_t* in, int n) {
     if (i < n) kScalarKernels.to8888(out + i, in + i, n - i);
 }
 
-const BlendKernels kSse2Kernels{Cover, TintBlend, TintLight, Light, Fill, To555, To8888, TintOne};
+const BlendKernels kSse2Kernels{Cover, TintBlend, TintLight, Light, Fill, To555, To8888, TintOne, CoverRows};
 
 }  // namespace
 
@@ -240,8 +257,9 @@ const BlendKernels* Avx2Kernels() {
     static const BlendKernels* const set = []() -> const BlendKernels* {
         __builtin_cpu_init();
         if (!__builtin_cpu_supports("avx2")) return nullptr;
-        static const BlendKernels widened{Avx2Cover, Avx2Tint,    kSse2Kernels.tintLight, kSse2Kernels.light,
-                                          kSse2Kernels.fill, kSse2Kernels.to555, kSse2Kernels.to8888, Avx2TintOne};
+        static const BlendKernels widened{Avx2Cover,          Avx2Tint,           kSse2Kernels.tintLight,
+                                          kSse2Kernels.light, kSse2Kernels.fill,  kSse2Kernels.to555,
+                                          kSse2Kernels.to8888, Avx2TintOne,       Avx2CoverRows};
         return &widened;
     }();
     return set;

@@ -159,7 +159,7 @@ int BlitPlaneUnscaled(PixelBuffer& T, const PixelBuffer& S, Blend blend) {
     const int rows = std::min(S.height - v0, T.height - y0);
     if (cols <= 0 || rows <= 0) return 0;
     // The kernel is chosen once per picture, not per row: bodies are drawn
-    // in many short rows.
+    // in many short rows (the plain and faded ones in one call).
     const BlendKernels& k = ActiveKernels();
     const uint32_t v = S.value;
     auto each = [&](auto kernel) {
@@ -171,12 +171,10 @@ int BlitPlaneUnscaled(PixelBuffer& T, const PixelBuffer& S, Blend blend) {
     };
     switch (blend) {
         case Blend::Cover:
-        case Blend::Fade: {
-            const auto cover = k.cover;
-            const bool fade = blend == Blend::Fade;
-            each([=](uint16_t* d, const uint16_t* s, const uint8_t* a) { cover(d, s, a, cols, fade, v, false); });
+        case Blend::Fade:
+            k.coverRows(T.Row(y0) + x0, T.pitch / 2, S.Row(v0) + u0, S.pitch / 2, S.AlphaRow(v0) + u0, S.pitch / 2,
+                        cols, rows, blend == Blend::Fade, v);
             break;
-        }
         case Blend::Tint: withValue(k.tint); break;
         case Blend::TintLight: withValue(k.tintLight); break;
         case Blend::Light: withValue(k.light); break;

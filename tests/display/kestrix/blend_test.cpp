@@ -271,5 +271,45 @@ TEST(BlendTest, EveryVectorSetMatchesTheReferenceOverLengthsPlacesAndAlphas) {
             }
 }
 
+// A whole picture in one call gives the rows of the row kernel: rows of
+// every length to 80, strides of their own for target, source and alpha
+// (rows packed tight and rows with gaps), plain and faded, in the reference
+// set and every vector set, against the reference's cover row by row.
+TEST(BlendTest, CoverOfManyRowsMatchesTheRowsOneByOne) {
+    std::vector<const BlendKernels*> sets{&kScalarKernels};
+    for (const BlendKernels* k : VectorSets()) sets.push_back(k);
+    const uint32_t kFades[] = {0, 1, 128, 255};
+    std::mt19937 rng(31337);
+    for (int n = 1; n <= 80; ++n)
+        for (int rows : {1, 2, 5})
+            for (int gap = 0; gap < 3; ++gap) {
+                const ptrdiff_t ds = n + gap * 7, ss = n + gap * 3 + 1, as = n + gap * 5;
+                std::vector<uint16_t> base(size_t(ds * rows + 32)), src(size_t(ss * rows + 32));
+                std::vector<uint8_t> alpha(size_t(as * rows + 32));
+                for (auto& p : base) p = static_cast<uint16_t>(rng());
+                for (auto& p : src) p = static_cast<uint16_t>(rng());
+                const int pattern = (n + rows + gap) % 4;  // any, 0 or 32, all 32, all 0
+                for (auto& p : alpha)
+                    p = static_cast<uint8_t>(pattern == 0   ? rng() % 33
+                                             : pattern == 1 ? (rng() % 2) * 32
+                                             : pattern == 2 ? 32
+                                                            : 0);
+                for (bool fade : {false, true}) {
+                    const uint32_t v = kFades[(n + gap) % 4];
+                    auto want = base;
+                    for (int r = 0; r < rows; ++r)
+                        kScalarKernels.cover(want.data() + r * ds, src.data() + r * ss, alpha.data() + r * as, n, fade,
+                                             v, false);
+                    for (const BlendKernels* k : sets) {
+                        auto got = base;
+                        k->coverRows(got.data(), ds, src.data(), ss, alpha.data(), as, n, rows, fade, v);
+                        ASSERT_EQ(got, want) << (k == &kScalarKernels ? "scalar" : k == Avx2Kernels() ? "AVX2" : "SSE2")
+                                             << " n " << n << " rows " << rows << " gap " << gap << " fade " << fade
+                                             << " v " << v;
+                    }
+                }
+            }
+}
+
 }  // namespace
 }  // namespace kestrix
