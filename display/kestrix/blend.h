@@ -7,6 +7,11 @@
 
 namespace kestrix {
 
+// Columns [begin, end) of one row of a picture.
+struct RowSpan {
+    int32_t row = 0, begin = 0, end = 0;
+};
+
 struct BlendKernels {
     // Cover (mode 0/11) and fade (3/8): alpha' = a, or a * v / 256 when fade.
     // scaledRed: the red term of the scaled modes (source blue bits cleared).
@@ -31,6 +36,11 @@ struct BlendKernels {
     // the call and the kernel's set-up.
     void (*coverRows)(uint16_t* d, ptrdiff_t dStride, const uint16_t* s, ptrdiff_t sStride, const uint8_t* a,
                       ptrdiff_t aStride, int n, int rows, bool fade, uint32_t v);
+    // tintOne over the spans of a glyph run in one call: span k blends
+    // columns [begin, end) of its row, d and a pointing at the run's first
+    // pixel and rows apart by the strides (in elements).
+    void (*tintOneSpans)(uint16_t* d, ptrdiff_t dStride, const uint8_t* a, ptrdiff_t aStride, const RowSpan* spans,
+                         int count, uint16_t s, uint32_t colour);
 };
 
 extern const BlendKernels kScalarKernels;
@@ -54,5 +64,7 @@ void Avx2CoverRows(uint16_t* d, ptrdiff_t dStride, const uint16_t* s, ptrdiff_t 
                    ptrdiff_t aStride, int n, int rows, bool fade, uint32_t v);
 void Avx2Tint(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t colour);
 void Avx2TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour);
+void Avx2TintOneSpans(uint16_t* d, ptrdiff_t dStride, const uint8_t* a, ptrdiff_t aStride, const RowSpan* spans,
+                      int count, uint16_t s, uint32_t colour);
 
 }  // namespace kestrix

@@ -134,13 +134,24 @@ void Avx2Tint(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t 
     });
 }
 
+namespace {
+
+struct TintOneConstants {
+    __m256i A, tg, tb, tr64, tr2048;
+    TintOneConstants(uint16_t s, uint32_t colour) {
+        const int tR = ((colour >> 16) & 255) >> 3, tG = ((colour >> 8) & 255) >> 2, tB = (colour & 255) >> 3;
+        const int Tr = ((s >> 10) * tR) >> 6, Tg = (((s >> 5) & 63) * tG) >> 6, Tb = ((s & 31) * tB) >> 5;
+        A = Set16(static_cast<int>(colour >> 24));
+        tg = Set16(Tg);
+        tb = Set16(Tb);
+        tr64 = Set16(Tr << 6);
+        tr2048 = Set16(Tr << 11);
+    }
+};
+
 // One source colour (glyph runs): the tinted channels are constants.
-void Avx2TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour) {
-    if (n < 16) return Sse2Kernels()->tintOne(d, s, a, n, colour);
-    const int tR = ((colour >> 16) & 255) >> 3, tG = ((colour >> 8) & 255) >> 2, tB = (colour & 255) >> 3;
-    const int Tr = ((s >> 10) * tR) >> 6, Tg = (((s >> 5) & 63) * tG) >> 6, Tb = ((s & 31) * tB) >> 5;
-    const __m256i A = Set16(static_cast<int>(colour >> 24));
-    const __m256i tg = Set16(Tg), tb = Set16(Tb), tr64 = Set16(Tr << 6), tr2048 = Set16(Tr << 11);
+inline void TintOneRow(const TintOneConstants& c, uint16_t* d, const uint8_t* a, int n) {
+    const __m256i A = c.A, tg = c.tg, tb = c.tb, tr64 = c.tr64, tr2048 = c.tr2048;
     const __m256i k32 = Set16(32), k63 = Set16(63), k31 = Set16(31);
     const __m128i zero8 = _mm_setzero_si128();
     Groups16(d, n, [=](int i, const uint16_t* target, __m256i& out) {
@@ -157,6 +168,28 @@ void Avx2TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colo
         out = Pack565(r, g, b);
         return true;
     });
+}
+
+}  // namespace
+
+void Avx2TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour) {
+    if (n < 16) return Sse2Kernels()->tintOne(d, s, a, n, colour);
+    TintOneRow(TintOneConstants(s, colour), d, a, n);
+}
+
+void Avx2TintOneSpans(uint16_t* d, ptrdiff_t dStride, const uint8_t* a, ptrdiff_t aStride, const RowSpan* spans,
+                      int count, uint16_t s, uint32_t colour) {
+    const TintOneConstants c(s, colour);
+    for (int k = 0; k < count; ++k) {
+        const RowSpan& r = spans[k];
+        uint16_t* row = d + r.row * dStride + r.begin;
+        const uint8_t* alpha = a + r.row * aStride + r.begin;
+        const int n = r.end - r.begin;
+        if (n < 16)
+            Sse2Kernels()->tintOne(row, s, alpha, n, colour);
+        else
+            TintOneRow(c, row, alpha, n);
+    }
 }
 
 }  // namespace kestrix

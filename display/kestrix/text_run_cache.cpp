@@ -225,6 +225,12 @@ bool DrawTextRun(RenderTarget& target, const TextRun& run, int x, int y, unsigne
     // target: uncovered pixels would leave it as it is.
     const PixelBuffer& p = *run.plane->Record();
     const BlendKernels& k = ActiveKernels();
+    // A line wholly on the target (most names): its spans in one call.
+    if (run.oneColour && left >= 0 && top >= 0 && left + p.width <= t->width && top + p.height <= t->height) {
+        k.tintOneSpans(t->Row(int(top)) + left, t->pitch / 2, p.AlphaRow(0), p.pitch / 2, run.rows.data(),
+                       int(run.rows.size()), run.colour, colour);
+        return true;
+    }
     for (const RunRow& r : run.rows) {
         const int64_t row = top + r.row;
         if (row < 0) continue;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/kestrix/blend.h"
 #include "display/kestrix/pixel_buffer.h"
 
 namespace kestrix {
@@ -24,9 +25,7 @@ struct GlyphPiece {
 
 // The covered columns [begin, end) of one plane row, in whole groups of
 // eight pixels.
-struct RunRow {
-    int32_t row = 0, begin = 0, end = 0;
-};
+using RunRow = RowSpan;
 
 struct TextRun {
     // Null for a line that draws nothing. Its width is a multiple of eight;

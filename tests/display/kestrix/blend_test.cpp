@@ -311,5 +311,43 @@ TEST(BlendTest, CoverOfManyRowsMatchesTheRowsOneByOne) {
             }
 }
 
+// A glyph run's spans in one call give the one-colour tint of each span:
+// spans of every length to 48 at any column, rows skipped and rows with two
+// spans, in the reference set and every vector set.
+TEST(BlendTest, TintOfOneColourOverSpansMatchesEachSpanAlone) {
+    std::vector<const BlendKernels*> sets{&kScalarKernels};
+    for (const BlendKernels* k : VectorSets()) sets.push_back(k);
+    const uint32_t kColours[] = {0xFFFFFFFF, 0xFF000000, 0xFFFD5B14, 0x80FF00FF, 0x01FFFFFF, 0x00123456};
+    std::mt19937 rng(8080);
+    constexpr int kWidth = 120, kRows = 14;
+    constexpr ptrdiff_t kStride = kWidth + 5, kAlphaStride = kWidth + 3;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<RowSpan> spans;
+        for (int row = 0; row < kRows; ++row) {
+            if (rng() % 4 == 0) continue;  // a row with nothing covered
+            const int n = 1 + int(rng() % 48), begin = int(rng() % uint32_t(kWidth / 2 - n + 48));
+            spans.push_back({row, begin, begin + n});
+            if (rng() % 5 == 0 && begin + n + 60 <= kWidth) spans.push_back({row, begin + n + 10, begin + n + 60});
+        }
+        std::vector<uint16_t> base(size_t(kStride * kRows));
+        std::vector<uint8_t> alpha(size_t(kAlphaStride * kRows));
+        for (auto& p : base) p = static_cast<uint16_t>(rng());
+        for (auto& p : alpha) p = static_cast<uint8_t>(round % 3 == 0 ? (rng() % 2) * 32 : rng() % 33);
+        const uint16_t source = static_cast<uint16_t>(rng());
+        const uint32_t colour = kColours[round % 6];
+        auto want = base;
+        for (const RowSpan& r : spans)
+            kScalarKernels.tintOne(want.data() + r.row * kStride + r.begin, source,
+                                   alpha.data() + r.row * kAlphaStride + r.begin, r.end - r.begin, colour);
+        for (const BlendKernels* k : sets) {
+            auto got = base;
+            k->tintOneSpans(got.data(), kStride, alpha.data(), kAlphaStride, spans.data(), int(spans.size()), source,
+                            colour);
+            ASSERT_EQ(got, want) << (k == &kScalarKernels ? "scalar" : k == Avx2Kernels() ? "AVX2" : "SSE2")
+                                 << " round " << round;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrix
