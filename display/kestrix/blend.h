@@ -1,7 +1,8 @@
 #pragma once
-// Per-row blend kernels of the surface blit modes. Each kernel blends n
-// source pixels (565 colour s, alpha a of 0..32) onto n target pixels d.
-// The scalar set is the reference; the vector set must match it bit for bit.
+// Blend kernels of the surface blit modes. Each row kernel blends n source
+// pixels (565 colour s, alpha a of 0..32) onto n target pixels d; the rows
+// and spans kernels do the rows of one picture or glyph run in one call.
+// The scalar set is the reference; the vector sets must match it bit for bit.
 #include <cstddef>
 #include <cstdint>
 
