@@ -2,6 +2,7 @@
 
 void FrameClock::Reset(uint32_t nowMs) {
     prevTime_ = curTime_ = nowMs;
+    skipped_ = 0;
     frameCount_ = 0;
     instantFps_ = 1000;
     fpsMillis_ = fpsFrames_ = 0;
@@ -9,6 +10,8 @@ void FrameClock::Reset(uint32_t nowMs) {
 }
 
 uint32_t FrameClock::Tick(uint32_t nowMs) {
+    if (held_) skipped_ = nowMs - curTime_;
+    nowMs -= skipped_;
     const uint32_t d = nowMs - curTime_;  // the millisecond clock may wrap
     prevTime_ = curTime_;
     curTime_ = nowMs;

@@ -32,7 +32,13 @@ public:
     void Rebase(uint32_t nowMs) {
         prevTime_ += nowMs - curTime_;
         curTime_ = nowMs;
+        skipped_ = 0;
     }
+    // Tests hold the clock to look at a still frame: while held every frame
+    // shows the time the clock stood at and lasts 0 ms; released, the clock
+    // goes on from there (the held real time is skipped, not caught up).
+    void SetHeld(bool held) { held_ = held; }
+    bool Held() const { return held_; }
 
     uint32_t GetTick() const { return curTime_; }
     // Time between the last two frames, at most 500: a stall (a dragged
@@ -44,6 +50,8 @@ public:
 
 private:
     uint32_t prevTime_ = 0, curTime_ = 0;
+    uint32_t skipped_ = 0;  // real time spent held
+    bool held_ = false;
     uint32_t frameCount_ = 0;
     uint32_t instantFps_ = 1000;
     uint32_t fpsMillis_ = 0, fpsFrames_ = 0;

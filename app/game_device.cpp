@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "core/byte_reader.h"
 #include "core/gm_tool_bridge.h"
@@ -107,6 +108,15 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
             LogMessage("device: test clock, %u ms a frame", fixedStepMs_);
         } else {
             LogError("device: YX_FRAME_STEP_MS=%s is not 1..1000; the real clock is used", step);
+        }
+    }
+
+    if (const char* hold = std::getenv("YX_TEST_CLOCK_HOLD")) {
+        // Tests: while this file exists the frame clock stands, so a still
+        // frame can be grabbed before and after a message.
+        if (*hold) {
+            clockHoldFile_ = hold;
+            LogMessage("device: the clock is held while %s exists", hold);
         }
     }
 
@@ -326,7 +336,16 @@ void GameDevice::StepClock::SetTick(uint32_t tick) {
     device_.clock_.Rebase(tick);
 }
 
+void GameDevice::FollowClockHold() {
+    std::error_code ec;
+    const bool held = std::filesystem::exists(clockHoldFile_, ec);
+    if (held == clock_.Held()) return;
+    clock_.SetHeld(held);
+    LogMessage(held ? "device: clock held at %u" : "device: clock released at %u", clock_.GetTick());
+}
+
 void GameDevice::Tick() {
+    if (!clockHoldFile_.empty()) FollowClockHold();
     if (fixedStepMs_) fixedNow_ += fixedStepMs_;
     const uint32_t d = clock_.Tick(NowMs());
     if (Playing()) {

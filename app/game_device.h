@@ -141,6 +141,10 @@ private:
     uint32_t fixedStepMs_ = 0;
     uint32_t fixedNow_ = 0;
     uint32_t NowMs() const;
+    // The test hold (YX_TEST_CLOCK_HOLD): the frame clock stands while this
+    // file exists; empty in a normal run.
+    std::string clockHoldFile_;
+    void FollowClockHold();
     int32_t exeVersion_ = -1;
     char title_[128] = {};
     char exePath_[256] = {};

@@ -4,9 +4,35 @@
 #include <cstring>
 #include <system_error>
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
 #include "platform/diagnostics.h"
 
 namespace platform {
+
+namespace {
+// After its last chunk the mover naps this long, this many times, before it
+// sleeps until woken: a ring of 512 KiB takes several milliseconds to fill
+// even at a loopback's rate, so it seldom runs full during a nap.
+constexpr long kNapNs = 1000000;
+constexpr int kNapsBeforeSleep = 20;
+
+// The counter's own futex: a nap is a wait with a time-out that a full ring
+// or a flush cuts short (std::atomic's wait has no time-out, and its notify
+// skips the call when no std::atomic waiter is known).
+void WaitWhile(std::atomic<uint32_t>& word, uint32_t value, long timeoutNs) {
+    timespec t{0, timeoutNs};
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, timeoutNs ? &t : nullptr,
+            nullptr, 0);
+}
+void Wake(std::atomic<uint32_t>& word) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
+}  // namespace
 
 StagedMemory::StagedMemory(size_t reservation) : store_(reservation) {}
 
@@ -70,11 +96,13 @@ void StagedMemory::Seal() {
     if (n == 0) return;
     waiting_[sealed_ % ringChunks_].store(uint32_t(n), std::memory_order_relaxed);
     ++sealed_;
-    published_.store(sealed_, std::memory_order_release);
-    // The mover is woken once per half ring: it copies several chunks per
-    // wake, and the writer makes fewer calls.
-    const size_t half = std::max<size_t>(ringChunks_ / 2, 1);
-    if (sealed_ % half == 0) published_.notify_one();
+    // Waking a sleeping thread is a system call that cost the writer about
+    // 1 % of a busy receive loop. While chunks keep coming the mover naps
+    // and looks for them itself; only once it sleeps on the counter does
+    // the writer wake it. Both sides store then load in one total order, so
+    // one of them sees the other: no chunk waits for a wake that never comes.
+    published_.store(sealed_, std::memory_order_seq_cst);
+    if (moverAsleep_.load(std::memory_order_seq_cst)) Wake(published_);
     fillAt_ = chunkStart_ = nullptr;
     room_ = 0;
 }
@@ -85,7 +113,7 @@ void StagedMemory::TakeChunk() {
     uint32_t left = waiting.load(std::memory_order_acquire);
     if (left != 0) {
         // The ring is full: wait for the mover (a record is never dropped).
-        published_.notify_one();
+        Wake(published_);
         do {
             waiting.wait(left, std::memory_order_acquire);
             left = waiting.load(std::memory_order_acquire);
@@ -107,7 +135,7 @@ void StagedMemory::FlushSlow() {
     std::atomic<uint32_t>& last = waiting_[(sealed_ - 1) % ringChunks_];
     uint32_t left = last.load(std::memory_order_acquire);
     if (left == 0) return;
-    published_.notify_one();
+    Wake(published_);
     do {
         last.wait(left, std::memory_order_acquire);
         left = last.load(std::memory_order_acquire);
@@ -150,7 +178,7 @@ void StagedMemory::StopMover() {
     Flush();
     stop_.store(true, std::memory_order_release);
     published_.fetch_add(1, std::memory_order_release);
-    published_.notify_one();
+    Wake(published_);
     mover_.join();
     published_.store(sealed_, std::memory_order_relaxed);
 }
@@ -158,13 +186,23 @@ void StagedMemory::StopMover() {
 void StagedMemory::Move(uint32_t done) {
     // done: the chunks sealed before it started (the writer may seal more
     // before this thread first runs).
+    int naps = kNapsBeforeSleep;
     for (;;) {
         const uint32_t sealed = published_.load(std::memory_order_acquire);
         if (stop_.load(std::memory_order_acquire)) return;  // set only once all is moved
         if (sealed == done) {
-            published_.wait(sealed, std::memory_order_acquire);
+            if (naps < kNapsBeforeSleep) {
+                WaitWhile(published_, done, kNapNs);
+                ++naps;
+                continue;
+            }
+            moverAsleep_.store(true, std::memory_order_seq_cst);
+            if (published_.load(std::memory_order_seq_cst) == done && !stop_.load(std::memory_order_acquire))
+                WaitWhile(published_, done, 0);
+            moverAsleep_.store(false, std::memory_order_relaxed);
             continue;
         }
+        naps = 0;
         while (done != sealed) {
             const size_t i = done % ringChunks_;
             const size_t n = waiting_[i].load(std::memory_order_relaxed);

@@ -113,6 +113,8 @@ private:
     // Writer to mover: chunks sealed (a count); the mover sleeps on it.
     std::atomic<uint32_t> published_{0};
     std::atomic<bool> stop_{false};
+    // The mover sleeps on published_ and must be woken (it naps otherwise).
+    std::atomic<bool> moverAsleep_{false};
     // Where the mover copies the next chunk to: the mover's while chunks
     // wait, the writer's once they are all moved.
     size_t movedTo_ = 0;

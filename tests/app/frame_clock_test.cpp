@@ -44,4 +44,41 @@ TEST(FrameClock, InstantAndAverageRates) {
     EXPECT_EQ(clock.GetFrameTime(), 0u);
 }
 
+TEST(FrameClock, AHeldClockStandsAndGoesOnWithoutAJump) {
+    FrameClock clock;
+    clock.Reset(1000);
+    clock.Tick(1020);
+    clock.SetHeld(true);
+    // Held: every frame shows the time it stood at and lasts nothing, however
+    // much real time passes.
+    for (uint32_t now : {1040u, 1500u, 9000u}) {
+        EXPECT_EQ(clock.Tick(now), 0u) << now;
+        EXPECT_EQ(clock.GetTick(), 1020u) << now;
+        EXPECT_EQ(clock.GetFrameTime(), 0u) << now;
+    }
+    // Released: the next frame is one frame later, not the held time later.
+    clock.SetHeld(false);
+    EXPECT_EQ(clock.Tick(9016), 16u);
+    EXPECT_EQ(clock.GetTick(), 1036u);
+    EXPECT_EQ(clock.GetFrameTime(), 16u);
+    // A second hold skips its own time as well.
+    clock.SetHeld(true);
+    clock.Tick(12000);
+    EXPECT_EQ(clock.GetTick(), 1036u);
+    clock.SetHeld(false);
+    clock.Tick(12010);
+    EXPECT_EQ(clock.GetTick(), 1046u);
+    EXPECT_EQ(clock.GetFrameTime(), 10u);
+    // A reset or a rebase names the time outright again.
+    clock.Reset(20000);
+    clock.Tick(20016);
+    EXPECT_EQ(clock.GetTick(), 20016u);
+    clock.SetHeld(true);
+    clock.Tick(30000);
+    clock.Rebase(40000);
+    clock.SetHeld(false);
+    clock.Tick(40020);
+    EXPECT_EQ(clock.GetTick(), 40020u);
+}
+
 }  // namespace

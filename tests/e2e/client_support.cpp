@@ -120,6 +120,35 @@ bool ClientRun::LogHasInOrder(const std::vector<std::string>& prefixes) const {
     return true;
 }
 
+bool ClientRun::Grab(const std::string& file, const std::string& crop) const {
+    std::string grab = Display() + "import -silent -window " + window_ + " '" + file + "' 2>/dev/null";
+    if (!crop.empty()) grab += " && convert '" + file + "' -crop " + crop + " +repage '" + file + "'";
+    return Shell(grab);
+}
+
+std::string ClientRun::ClockHoldEnv() const { return "YX_TEST_CLOCK_HOLD='" + (dir_ / "clock.hold").string() + "'"; }
+
+bool ClientRun::HoldClock(bool held, double seconds) {
+    if (held == clockHeld_) return true;
+    const std::string said = held ? "device: clock held at " : "device: clock released at ";
+    auto count = [&] {
+        int n = 0;
+        for (const std::string& line : LogTexts()) n += line.rfind(said, 0) == 0 ? 1 : 0;
+        return n;
+    };
+    const int before = count();
+    const fs::path file = dir_ / "clock.hold";
+    if (held) WriteFile(file, "");
+    else fs::remove(file);
+    clockHeld_ = held;
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (Running() && std::chrono::steady_clock::now() < until) {
+        if (count() > before) return true;
+        Pause();
+    }
+    return false;
+}
+
 int ClientRun::Pid() const { return std::atoi(ReadFile(dir_ / "pid").c_str()); }
 
 bool ClientRun::FindWindow(double seconds) {

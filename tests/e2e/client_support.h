@@ -66,6 +66,15 @@ public:
     bool MatchesGolden(const std::string& name, double seconds, std::string* why,
                        const std::function<void()>& prepare = nullptr, const std::string& crop = "",
                        const std::string& mask = "");
+    // Grabs the client area (or the part `crop`, WxH+X+Y) into a PNG file.
+    bool Grab(const std::string& file, const std::string& crop = "") const;
+    // The test hold of the client's frame clock. ClockHoldEnv() goes into
+    // Start's environment; HoldClock(true) makes the clock stand (frames still
+    // run and messages are handled, but nothing moves) and waits until the
+    // client says it stands; HoldClock(false) lets it go on the same way.
+    // False when the client did not answer in time.
+    std::string ClockHoldEnv() const;
+    bool HoldClock(bool held, double seconds = 10);
     int Pid() const;
     // The client's X window id (after FindWindow) and the "DISPLAY=..." prefix
     // that points X clients at this run's display.
@@ -83,6 +92,7 @@ private:
     std::string program_ = "yxwq";
     std::string startFolder_;
     bool started_ = false;
+    bool clockHeld_ = false;
 };
 
 // Runs a shell command; true when it exits with 0.

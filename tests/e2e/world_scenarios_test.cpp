@@ -4,8 +4,8 @@
 // content/testserver/scenarios. Every send or raw step carries the checks of
 // what the client must show for it (a handler of the world page called, a
 // log line, a test-agent query, a part of the screen against its golden or
-// no longer its golden where something moving is drawn; a player's click may
-// come first);
+// no longer its golden where something moving is drawn, or changed by the
+// group's sends in a still frame; a player's click may come first);
 // the scenario's own "expect" lines must be met; and the messages the server
 // sent, by (id, sub or code), must be exactly the rows of the in-scope list
 // (in-scope.txt beside the scenarios): a row that no scenario reaches fails
@@ -80,6 +80,12 @@ std::vector<Row> InScopeRows() {
     return rows;
 }
 
+// Two picture files show the same pixels (compare answers 0 for the same
+// picture, 1 for a different one).
+bool SamePicture(const std::string& a, const std::string& b) {
+    return yxtest::Shell("compare -metric AE '" + a + "' '" + b + "' null: 2>/dev/null");
+}
+
 // The (id, sub or code) a send or raw step sends, as the server notes it.
 std::string StepKey(const ScenarioStep& step) {
     if (step.kind == ScenarioStep::Kind::kRaw) {
@@ -124,7 +130,7 @@ protected:
                           "valid=3\r\nhost=127.0.0.1\r\nport=" + std::to_string(platform::LocalPort(listener_)) + "\r\n");
         ASSERT_TRUE(server_.Start()) << yxtest::ReadFile(client_.folder() / "testserver.txt");
         ASSERT_TRUE(client_.UsePrivateDisplay()) << "no X server of our own";
-        client_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0");
+        client_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0 " + client_.ClockHoldEnv());
         ASSERT_GE(vnet_accept(&agent_, listener_, nullptr, 120000), 0) << client_.Log() << client_.Stderr();
         agent_->codecVersion = kAgentCodecVersion;
         ASSERT_TRUE(client_.WaitForLog("GameData Init Succeeded", 120)) << client_.Log() << client_.Stderr();
@@ -179,14 +185,71 @@ protected:
             return false;
         }
         const std::string shot = (client_.folder() / ("unlike_" + name + ".png")).string();
-        if (!yxtest::Shell(client_.DisplayPrefix() + "import -silent -window " + client_.window() + " '" + shot +
-                           "' 2>/dev/null && convert '" + shot + "' -crop " + crop + " +repage '" + shot + "'")) {
+        if (!client_.Grab(shot, crop)) {
             *why = "no screenshot";
             return false;
         }
-        // compare answers 0 for the same picture, 1 for a different one.
-        const bool same = yxtest::Shell("compare -metric AE '" + shot + "' '" + golden.string() + "' null: 2>/dev/null");
+        const bool same = SamePicture(shot, golden.string());
         if (same) *why = "the region is still the golden";
+        return !same;
+    }
+    // A group with "drawn" checks is played on a still frame: the client's
+    // clock is held before its sends go out (it goes on after the group's
+    // checks), and each drawn region is grabbed then, once two grabs a moment
+    // apart are the same.
+    static bool Still(const Group& g) {
+        for (const StepChecks& s : g.steps)
+            for (const ScenarioStep* c : s.checks)
+                if (c->check == "drawn") return true;
+        return false;
+    }
+    void PrepareStill(const std::string& scenario, const Group& g, std::vector<std::string>* problems) {
+        if (!Still(g)) return;
+        if (!client_.HoldClock(true)) {
+            problems->push_back(scenario + ": the client's clock did not stand before mark " + g.mark);
+            return;
+        }
+        for (const StepChecks& s : g.steps)
+            for (const ScenarioStep* c : s.checks) {
+                if (c->check != "drawn") continue;
+                std::istringstream words(c->what);
+                std::string name, crop;
+                words >> name >> crop;
+                const std::string before = DrawnFile(name, "before"), again = DrawnFile(name, "again");
+                bool still = false;
+                for (int i = 0; i < 20 && !still; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                    if (!client_.Grab(before, crop)) continue;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                    still = client_.Grab(again, crop) && SamePicture(before, again);
+                }
+                if (!still) {
+                    fs::remove(before);
+                    problems->push_back(scenario + " line " + std::to_string(c->line) + ": check drawn " + c->what +
+                                        ": the region does not stand still with the clock held");
+                }
+            }
+    }
+    std::string DrawnFile(const std::string& name, const std::string& when) {
+        return (client_.folder() / ("drawn_" + name + "_" + when + ".png")).string();
+    }
+    // "<name> <WxH+X+Y>": with the clock held, the group's sends changed that
+    // part of the client area: it is no longer what it was before them.
+    bool Drawn(const std::string& what, std::string* why) {
+        std::istringstream words(what);
+        std::string name, crop;
+        words >> name >> crop;
+        const std::string before = DrawnFile(name, "before"), after = DrawnFile(name, "after");
+        if (!fs::exists(before)) {
+            *why = "no still grab from before the sends";
+            return false;
+        }
+        if (!client_.Grab(after, crop)) {
+            *why = "no screenshot";
+            return false;
+        }
+        const bool same = SamePicture(after, before);
+        if (same) *why = "the region is as it was before the sends";
         return !same;
     }
     // "left|right <x> <y>": the player clicks there in the client area.
@@ -264,11 +327,14 @@ protected:
                         ok = Shot(c->what, &shotWhy);
                     } else if (c->check == "unlike") {
                         ok = Unlike(c->what, &shotWhy);
+                    } else if (c->check == "drawn") {
+                        ok = Drawn(c->what, &shotWhy);
                     }
                     if (!ok)
                         *why += scenario + " line " + std::to_string(c->line) + " (for line " + std::to_string(s.line) + " " +
                                 s.what + "): check " + c->check + " " + c->what + " failed" +
-                                (c->check == "shot" || c->check == "unlike" ? " (" + shotWhy + ")" : "") + "\n";
+                                (c->check == "shot" || c->check == "unlike" || c->check == "drawn" ? " (" + shotWhy + ")" : "") +
+                                "\n";
                 }
             if (why->empty()) return true;
             if (std::chrono::steady_clock::now() > until || !client_.Running()) return false;
@@ -399,6 +465,7 @@ TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
                     checked.insert(st.key);
             }
         Before before = Snapshot(groups.front());
+        PrepareStill(name, groups.front(), &problems);
         ASSERT_EQ(server_.Control(std::string("scenario ") + name, false), "ok\n") << name;
         for (size_t i = 0; i < groups.size(); ++i) {
             const Group& g = groups[i];
@@ -411,7 +478,12 @@ TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
             std::string why;
             if (!CheckGroup(name, g, before, &why)) problems.push_back(why);
-            if (i + 1 < groups.size()) before = Snapshot(groups[i + 1]);
+            if (Still(g) && !client_.HoldClock(false))
+                problems.push_back(std::string(name) + ": the client's clock did not go on after mark " + g.mark);
+            if (i + 1 < groups.size()) {
+                before = Snapshot(groups[i + 1]);
+                PrepareStill(name, groups[i + 1], &problems);
+            }
             if (!g.mark.empty()) {
                 EXPECT_EQ(server_.Control("release " + g.mark, false), "ok\n");
             }

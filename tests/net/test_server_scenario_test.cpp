@@ -42,6 +42,7 @@ zonechange 2 99
 check query "sentinel == nil"
 check unlike "plain 10x10+0+0"
 check click "right 600 280"
+check drawn "glow 40x30+500+360"
 )");
     EXPECT_TRUE(sc.errors.empty()) << sc.errors.front();
     ASSERT_EQ(sc.logins.size(), 2u);
@@ -54,7 +55,7 @@ check click "right 600 280"
     EXPECT_EQ(sc.quietRequests, std::vector<std::string>{"selectChar"});
     const std::vector<Kind> kinds = {Kind::kSend, Kind::kEntry, Kind::kRaw, Kind::kExpect, Kind::kExpect, Kind::kMark,
                                      Kind::kHold, Kind::kSleep, Kind::kStall, Kind::kClose, Kind::kZoneChange, Kind::kCheck,
-                                     Kind::kCheck, Kind::kCheck};
+                                     Kind::kCheck, Kind::kCheck, Kind::kCheck};
     ASSERT_EQ(sc.steps.size(), kinds.size());
     for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(sc.steps[i].kind, kinds[i]) << i;
     EXPECT_EQ(sc.steps[0].fields[1].value, "5");
@@ -72,6 +73,8 @@ check click "right 600 280"
     EXPECT_EQ(sc.steps[11].what, "sentinel == nil");
     EXPECT_EQ(sc.steps[12].check, "unlike");
     EXPECT_EQ(sc.steps[13].what, "right 600 280");
+    EXPECT_EQ(sc.steps[14].check, "drawn");
+    EXPECT_EQ(sc.steps[14].what, "glow 40x30+500+360");
     // Nothing but the default: every log-in is accepted.
     EXPECT_EQ(ParseScenario("empty", "").Login(3).result, 0);
 }
@@ -82,7 +85,7 @@ TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
         const char* why;
     } bad[] = {
         {"login result x", "bad result"},
-        {"check sound 1", "check takes ui, log, once, query, shot, unlike or click"},
+        {"check sound 1", "check takes ui, log, once, query, shot, unlike, drawn or click"},
         {"login result 300", "bad result"},
         {"login maybe", "login takes"},
         {"send", "not understood"},

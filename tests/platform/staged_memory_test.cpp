@@ -67,6 +67,30 @@ TEST(StagedMemoryTest, TheBytesArriveInOrderThroughEveryShapeOfRing) {
     }
 }
 
+// The mover naps while chunks keep coming and sleeps once they stop; bursts
+// after each kind of pause (none, a nap, past the naps) still arrive whole
+// and in order, and a writer that fills the ring is never left waiting.
+TEST(StagedMemoryTest, BurstsAfterPausesArriveWhetherTheMoverNapsOrSleeps) {
+    platform::StagedMemory m;
+    m.SetStaging(256, 2);
+    ASSERT_TRUE(m.Start(4096));
+    std::vector<uint8_t> want;
+    uint32_t id = 0;
+    for (const int pauseMs : {0, 1, 60, 0, 60, 3}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        for (int i = 0; i < 300; ++i, ++id) {
+            const size_t n = 1 + id % 120;
+            uint8_t* at = m.Append(n);
+            ASSERT_NE(at, nullptr) << id;
+            FillRecord(at, n, id);
+            want.resize(want.size() + n);
+            FillRecord(want.data() + want.size() - n, n, id);
+        }
+    }
+    ASSERT_EQ(m.size(), want.size());
+    EXPECT_EQ(std::memcmp(m.data(), want.data(), want.size()), 0);
+}
+
 // Room refused with records still in the ring: the ones taken before stay
 // whole and in order, the refused one and everything after take nothing.
 TEST(StagedMemoryTest, RefusedRoomKeepsWhatTheRingHeld) {

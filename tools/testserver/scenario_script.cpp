@@ -1,6 +1,8 @@
 #include "tools/testserver/scenario_script.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstdlib>
 #include <sstream>
 
@@ -173,9 +175,9 @@ bool ParseStatement(const std::vector<std::string>& w, int line, Scenario* sc, s
         return true;
     }
     if (k == "check" && n == 3) {
-        if (w[1] != "ui" && w[1] != "log" && w[1] != "once" && w[1] != "query" && w[1] != "shot" && w[1] != "unlike" &&
-            w[1] != "click") {
-            *why = "check takes ui, log, once, query, shot, unlike or click: " + w[1];
+        static const char* const kKinds[] = {"ui", "log", "once", "query", "shot", "unlike", "drawn", "click"};
+        if (std::find(std::begin(kKinds), std::end(kKinds), w[1]) == std::end(kKinds)) {
+            *why = "check takes ui, log, once, query, shot, unlike, drawn or click: " + w[1];
             return false;
         }
         if (w[2].empty()) {

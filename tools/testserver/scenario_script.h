@@ -55,10 +55,16 @@
 //   check once <text>                  these, the whole-client run asserts them: a
 //   check query <expression>           UI event handler of the world page called, a
 //   check shot "<name> <WxH+X+Y>"      client log line containing the text (once:
-//                                      exactly one such line in the whole log), a
-//                                      test-agent query answering non-zero, that
-//                                      part of the client area as the golden
-//                                      picture <name> shows it
+//   check unlike "<name> <WxH+X+Y>"    exactly one such line in the whole log), a
+//   check drawn "<name> <WxH+X+Y>"     test-agent query answering non-zero, that
+//   check click "left|right <x> <y>"   part of the client area as the golden
+//                                      picture <name> shows it (unlike: no longer
+//                                      as it shows it; drawn: no longer as it was
+//                                      before the steps since the last mark, in a
+//                                      still frame: the run holds the client's
+//                                      clock from before them until its checks
+//                                      are done); click: the run clicks there
+//                                      first (asserts nothing by itself)
 //   rekey [hex:<16 bytes>]             a new session key (message 37, from these
 //                                      bytes or a fresh set): the message goes out
 //                                      under the old key, everything after it under
@@ -90,7 +96,7 @@ struct ScenarioStep {
     int ms = 0;                          // expect: within; sleep
     int clockStep = -1;                  // expect: header seconds past the previous request's (-1: any)
     int wait = 1, timeout = 10;          // zonechange (seconds)
-    std::string check, what;             // check: ui/log/once/query and its argument
+    std::string check, what;             // check: its kind (ui, log, ...) and its argument
 };
 
 struct ScenarioLogin {
