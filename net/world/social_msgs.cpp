@@ -201,7 +201,7 @@ void OnTeamMsg(const uint8_t* body, int length) {
         for (int i = 0, n = TeamRecordCount(b); i < n; ++i) {
             const auto record = TeamRecord(b, i);
             if (!team->AddMember(record)) {
-                const std::string name = MsgBody(record.data(), kTeamMemberSize).Text(0, 32);
+                const std::string name = MsgBody(record.data(), kTeamMemberSize).Text(0, 31);
                 if (team->HasMember(name.c_str())) ShowSysMsg("%s已经在队伍中！", name.c_str());
             }
         }
@@ -215,7 +215,7 @@ void OnTeamMsg(const uint8_t* body, int length) {
         PlayerTeam* team = me->GetTeam();
         if (!team) break;
         for (int i = 0, n = TeamRecordCount(b); i < n; ++i) {
-            const std::string name = MsgBody(TeamRecord(b, i).data(), kTeamMemberSize).Text(0, 32);
+            const std::string name = MsgBody(TeamRecord(b, i).data(), kTeamMemberSize).Text(0, 31);
             if (me->IsLeaderOfOwnTeam() && team->HasMember(name.c_str())) MessageFeatures().KickFromTeamTalk(name.c_str());
             team->RemoveMember(name.c_str());
         }

@@ -100,6 +100,11 @@ TEST(PlayerTeamModel, ListRecordsAddOrUpdateAndKeepTheStatus) {
     EXPECT_EQ(t.At(1).gender, 0);
     EXPECT_EQ(t.At(1).headStyle, 1);
     EXPECT_EQ(t.At(1).figure, 1);
+    // A name filling its field keeps 31 bytes, as every lookup does.
+    PlayerTeam wide;
+    ASSERT_TRUE(wide.AddMember(TeamListRecord("0123456789012345678901234567890123456789", 1, 0)));
+    EXPECT_STREQ(wide.At(0).name, "0123456789012345678901234567890");
+    EXPECT_TRUE(wide.RemoveMember("0123456789012345678901234567890"));
     // A short record adds nothing.
     EXPECT_FALSE(t.AddMember(std::span<const uint8_t>(TeamListRecord("丙", 9, 0)).first(60)));
 
