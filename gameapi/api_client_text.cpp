@@ -6,6 +6,7 @@
 #include "core/account_data.h"
 #include "core/log.h"
 #include "gameapi/api_functions.h"
+#include "gameapi/block_list.h"
 #include "gameapi/game_api.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/ui_glue.h"
@@ -108,13 +109,12 @@ int LuaGetDriverMode(lua_State* L) {
 
 int LuaIsSystemMenuEnable(lua_State* L) { return ApiPushBool(L, GetGameState() == kStateInGame); }
 
-int LuaFilterAddPlayer(lua_State* L) {
+void FilterAddPlayerName(const char* name) {
     RoleRecord* role = Role();
-    const char* name = ApiArgTextOr(L, 1);
-    if (!role || !*name) return 0;
+    if (!role || !name || !*name) return;
     if (role->FilteredPlayerCount() >= kFilterLimit) {
         ShowSysMsg("你已经达到可以屏蔽的上限了，请删除一些旧的名单再试");
-        return 0;
+        return;
     }
     if (role->AddFilteredPlayer(name)) {
         ShowSysMsg("已经成功的屏蔽了%s", name);
@@ -122,6 +122,10 @@ int LuaFilterAddPlayer(lua_State* L) {
     } else {
         ShowSysMsg("你已经屏蔽过这个玩家了");
     }
+}
+
+int LuaFilterAddPlayer(lua_State* L) {
+    FilterAddPlayerName(ApiArgTextOr(L, 1));
     return 0;
 }
 

@@ -101,7 +101,7 @@ const GameApiEntry kGameApi[] = {
     {"SetMathPara", LuaSetMathPara},
     {"GenNextPoint", LuaGenNextPoint},
 
-    {"ToggleHPBar", nullptr},
+    {"ToggleHPBar", LuaToggleHPBar},
 
     {"MsgBoxReturn", LuaMsgBoxReturn},
     {"WalkTo", LuaWalkTo},
@@ -305,7 +305,7 @@ const GameApiEntry kGameApi[] = {
 
     {"IsYxBuddy", LuaIsYxBuddy},
     {"IsGMBuddy", nullptr},
-    {"CanReport", nullptr},
+    {"CanReport", LuaCanReport},
     {"CanOweMaster", nullptr},
 
     {"FollowTeamLeader", nullptr},
@@ -353,7 +353,7 @@ const GameApiEntry kGameApi[] = {
 
     {"BeginWork", nullptr},
 
-    {"ReportPlayer", nullptr},
+    {"ReportPlayer", LuaReportPlayer},
 
     {"FilterAddPlayer", LuaFilterAddPlayer},
     {"FilterDelPlayer", LuaFilterDelPlayer},
@@ -369,9 +369,9 @@ const GameApiEntry kGameApi[] = {
 
     {"SetNextPkMode", LuaSetNextPkMode},
 
-    {"ToggleOtherPlayer", nullptr},
-    {"ToggleActorName", nullptr},
-    {"ToggleItemName", nullptr},
+    {"ToggleOtherPlayer", LuaToggleOtherPlayer},
+    {"ToggleActorName", LuaToggleActorName},
+    {"ToggleItemName", LuaToggleItemName},
 
     {"MissionSit", LuaMissionSit},
     {"MissionPick", LuaMissionPick},

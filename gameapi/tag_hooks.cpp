@@ -1,12 +1,36 @@
 #include "gameapi/tag_hooks.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "core/text_util.h"
+#include "gameapi/block_list.h"
+#include "gameapi/ui_event_fire.h"
+#include "platform/process.h"
+#include "ui/widget/widget.h"
+#include "uires/ui_event_ids.h"
 #include "world/effect/effect_mgr.h"
+#include "world/game_event.h"
+#include "world/game_event_args.h"
+#include "world/input_mgr.h"
+#include "world/item/item.h"
+#include "world/item/item_mgr.h"
 
 namespace {
+
+constexpr int kEmoteLast = 99;
+constexpr int kPictureFirst = 1000, kPictureLast = 1999;
+constexpr int kAnimateBit = 0x8;
+constexpr uint32_t kEventTalkTo = 1279;
+constexpr uint32_t kEventPlayerMenu = 1232;
+constexpr int kQualityColours[7] = {12, 13, 14, 15, 16, 17, 28};
+// Equipment whose first three holes hold identified attributes.
+constexpr int kIdentifiedHoles = 0x20;
 
 // The chat writes a link it sends as "/L" up to and including ';'.
 bool ParseChatLink(TagRecord& record, int len) {
@@ -21,7 +45,126 @@ bool ParseChatLink(TagRecord& record, int len) {
     return true;
 }
 
+// One decimal number of a link's text; false when there is none or it does
+// not fit an int (a link from another player is never trusted).
+bool ReadLinkNumber(const char*& at, int& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(at, &end, 10);
+    if (end == at || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    out = static_cast<int>(v);
+    at = end;
+    return true;
+}
+
+// "/[container,slot" of an item link.
+bool ReadItemLink(const char* text, size_t room, int& container, int& slot) {
+    if (strnlen(text, room) == room || std::strncmp(text, "/[", 2) != 0) return false;
+    const char* at = text + 2;
+    if (!ReadLinkNumber(at, container) || *at != ',') return false;
+    ++at;
+    return ReadLinkNumber(at, slot);
+}
+
+const CItem* LinkedItem(const char* text, size_t room, int& container, int& slot) {
+    if (!ReadItemLink(text, room, container, slot) || !g_pItemMgr) return nullptr;
+    return g_pItemMgr->GetItem(container, slot);
+}
+
+// The pointer in the client area as y * 65536 + x.
+int32_t PointerWord() {
+    if (!g_pInputMgr) return 0;
+    return static_cast<int32_t>((static_cast<uint32_t>(g_pInputMgr->mouseY() & 0xFFFF) << 16) |
+                                (static_cast<uint32_t>(g_pInputMgr->mouseX()) & 0xFFFF));
+}
+
+void NamedLinkClicked(const TagRecord& record, WIDGET* widget) {
+    std::string& report = LinkReportText();
+    report.clear();
+    if (widget) widget->GetLinkText(report);
+    // "/<name=value>": the name runs to '=', the value to '>'.
+    const size_t len = strnlen(record.text, sizeof record.text);
+    const std::string tag(record.text, len);
+    if (tag.size() < 2) return;
+    const size_t close = tag.find('>', 2);
+    const std::string body = tag.substr(2, close == std::string::npos ? std::string::npos : close - 2);
+    const size_t eq = body.find('=');
+    const std::string name = body.substr(0, eq);
+    const std::string value = eq == std::string::npos ? std::string() : body.substr(eq + 1);
+    const bool left = record.mode == 1;
+    if (name == "http") {
+        // A bare address is a web page; the opener refuses anything but one.
+        const bool scheme = value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0;
+        platform::OpenUrl(scheme ? value : "http://" + value);
+    } else if (name == "talkto") {
+        if (left)
+            DispatchGameEvent(kEventTalkTo, GameEventArgs::IntText(0, value.c_str()));
+        else
+            DispatchGameEvent(kEventPlayerMenu, GameEventArgs::IntText(0, value.c_str(), PointerWord()));
+    } else if (name == "filter") {
+        if (left) FilterAddPlayerName(value.c_str());
+    }
+    // "voicetalk" and other names: nothing.
+}
+
+void ItemLinkClicked(const TagRecord& record) {
+    const size_t len = strnlen(record.text, sizeof record.text);
+    if (record.mode == 1) {
+        FireGameUiEvent(kUiOnChatItemLink, UiEventArgs::Of(std::string(record.text, len)));
+        return;
+    }
+    int container = 0, slot = 0;
+    const CItem* item = LinkedItem(record.text, sizeof record.text, container, slot);
+    if (!item || item->IsSkill()) return;
+    const int32_t at = PointerWord();
+    FireGameUiEvent(kUiOnItemLinkTip, UiEventArgs::Of(container, slot, -1, -1, at & 0xFFFF, at >> 16));
+}
+
 }  // namespace
+
+std::string& LinkReportText() {
+    static std::string text;
+    return text;
+}
+
+int GetQualityColorCode(int quality) {
+    return quality >= 0 && quality < static_cast<int>(std::size(kQualityColours)) ? kQualityColours[quality] : kQualityColours[0];
+}
+
+int GetItemQuality(const CItem& item) {
+    const int holes = std::max(0, item.GetInlayCount());
+    if (!(item.GetStateValue() & kIdentifiedHoles)) return holes;
+    // The identified attributes of the first three holes are not kept by
+    // this client, so only the holes beyond them count.
+    return std::max(0, holes - 3);
+}
+
+int HookDrawRichTag(const UiInlinePictureRecord& record) {
+    if (record.kind != 4) return 0;
+    const int v = record.value;
+    if (!((v >= 0 && v <= kEmoteLast) || (v >= kPictureFirst && v <= kPictureLast))) return 0;
+    EffectMgr* fx = EffectMgr::Instance();
+    if (!fx) return 0;
+    fx->DrawEmote(v, record.x, record.y, record.width, record.height, (record.argument & kAnimateBit) != 0);
+    return 0;
+}
+
+int HookLinkClicked(const TagRecord& record, WIDGET* widget) {
+    if (record.mode != 1 && record.mode != 2) return 0;
+    if (record.kind == 8) NamedLinkClicked(record, widget);
+    else if (record.kind == 9) ItemLinkClicked(record);
+    return 0;
+}
+
+int HookItemLinkText(UiItemLinkRecord& record) {
+    int container = 0, slot = 0;
+    const CItem* item = LinkedItem(record.tagText, sizeof record.tagText, container, slot);
+    if (!item) return 0;
+    const int nameLen = static_cast<int>(RecTextLen(item->Record(), itemdesc::kName, 32));
+    record.colourIndex = item->IsEquipment() ? GetQualityColorCode(GetItemQuality(*item)) : 0;
+    SafeSprintf(record.displayText, sizeof record.displayText, "[%.*s]", nameLen, item->GetName());
+    return 0;
+}
 
 int HookParseRichTag(TagRecord& record) {
     record.text[sizeof record.text - 1] = 0;

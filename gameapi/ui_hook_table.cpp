@@ -31,6 +31,10 @@ const UiHookRow kRows[] = {
      [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookParseRichTag(*As<TagRecord>(r)) : 0; }); }},
     {kHookTagWrite,
      [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookMakeRichTag(*As<TagRecord>(r)) : 0; }); }},
+    {kHookInlinePicture,
+     [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookDrawRichTag(*As<UiInlinePictureRecord>(r)) : 0; }); }},
+    {kHookLinkClicked,
+     [] { return UiHookProc([](void* r, WIDGET* w) { return r ? HookLinkClicked(*As<TagRecord>(r), w) : 0; }); }},
     {kHookLinkTarget,
      [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookClassifyLink(*As<TagRecord>(r)) : 0; }); }},
     {kHookPixelColor,
@@ -50,6 +54,8 @@ const UiHookRow kRows[] = {
      [] { return UiHookProc([](void* r, WIDGET* w) { return r ? HookAttachEffect(*As<UiEffectRecord>(r), w) : 0; }); }},
     {kHookEffectStop, [] { return UiHookProc([](void*, WIDGET* w) { return HookClearEffects(w); }); }},
     {kHookAfterDraw, [] { return UiHookProc([](void*, WIDGET* w) { return HookDrawEffects(w); }); }},
+    {kHookItemLinkText,
+     [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookItemLinkText(*As<UiItemLinkRecord>(r)) : 0; }); }},
 };
 
 }  // namespace

@@ -96,8 +96,22 @@ void To8888(uint32_t* out, const uint16_t* in, int n) {
     }
 }
 
+void CoverRows(uint16_t* d, ptrdiff_t dStride, const uint16_t* s, ptrdiff_t sStride, const uint8_t* a, ptrdiff_t aStride,
+               int n, int rows, bool fade, uint32_t v) {
+    for (int r = 0; r < rows; ++r, d += dStride, s += sStride, a += aStride) Cover(d, s, a, n, fade, v, false);
+}
+
+void TintOneSpans(uint16_t* d, ptrdiff_t dStride, const uint8_t* a, ptrdiff_t aStride, const RowSpan* spans, int count,
+                  uint16_t s, uint32_t colour) {
+    for (int k = 0; k < count; ++k) {
+        const RowSpan& r = spans[k];
+        TintOne(d + r.row * dStride + r.begin, s, a + r.row * aStride + r.begin, r.end - r.begin, colour);
+    }
+}
+
 }  // namespace
 
-const BlendKernels kScalarKernels{Cover, TintBlend, TintLight, Light, Fill, To555, To8888, TintOne};
+const BlendKernels kScalarKernels{Cover, TintBlend, TintLight, Light, Fill, To555, To8888, TintOne, CoverRows,
+                                  TintOneSpans};
 
 }  // namespace kestrix

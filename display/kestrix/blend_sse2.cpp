@@ -43,11 +43,16 @@ inline void Groups(uint16_t* d, int n, Block block) {
     if (block(n - 8, before, out)) Store8(d + n - 8, out);
 }
 
-void Cover(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade, uint32_t v, bool scaledRed) {
-    if (n < 8) return kScalarKernels.cover(d, s, a, n, fade, v, scaledRed);
-    const __m128i k32 = _mm_set1_epi16(32), k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
-    const __m128i vv = _mm_set1_epi16(static_cast<short>(v & 0xFFFF));
-    const __m128i redMask = _mm_set1_epi16(static_cast<short>(scaledRed ? 0xFFE0 : 0xFFFF));
+struct CoverConstants {
+    __m128i k32, k63, k31, vv, redMask;
+    CoverConstants(uint32_t v, bool scaledRed)
+        : k32(_mm_set1_epi16(32)), k63(_mm_set1_epi16(63)), k31(_mm_set1_epi16(31)),
+          vv(_mm_set1_epi16(static_cast<short>(v & 0xFFFF))),
+          redMask(_mm_set1_epi16(static_cast<short>(scaledRed ? 0xFFE0 : 0xFFFF))) {}
+};
+
+inline void CoverRow(const CoverConstants& c, uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade) {
+    const __m128i k32 = c.k32, k63 = c.k63, k31 = c.k31, vv = c.vv, redMask = c.redMask;
     const __m128i zero = _mm_setzero_si128();
     Groups(d, n, [=](int i, const uint16_t* target, __m128i& out) {
         __m128i A = LoadAlpha8(a + i);
@@ -69,6 +74,18 @@ void Cover(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade, u
         out = Pack565(r, g, b);
         return true;
     });
+}
+
+void Cover(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade, uint32_t v, bool scaledRed) {
+    if (n < 8) return kScalarKernels.cover(d, s, a, n, fade, v, scaledRed);
+    CoverRow(CoverConstants(v, scaledRed), d, s, a, n, fade);
+}
+
+void CoverRows(uint16_t* d, ptrdiff_t dStride, const uint16_t* s, ptrdiff_t sStride, const uint8_t* a, ptrdiff_t aStride,
+               int n, int rows, bool fade, uint32_t v) {
+    if (n < 8) return kScalarKernels.coverRows(d, dStride, s, sStride, a, aStride, n, rows, fade, v);
+    const CoverConstants c(v, false);
+    for (int r = 0; r < rows; ++r, d += dStride, s += sStride, a += aStride) CoverRow(c, d, s, a, n, fade);
 }
 
 struct TintVec {
@@ -103,15 +120,21 @@ void TintBlend(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t
     });
 }
 
-// The tint of one source colour: the tinted channels are the same for every
-// pixel, so only the alpha and the target vary.
-void TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour) {
-    if (n < 8) return kScalarKernels.tintOne(d, s, a, n, colour);
-    const int tR = ((colour >> 16) & 255) >> 3, tG = ((colour >> 8) & 255) >> 2, tB = (colour & 255) >> 3;
-    const int Tr = ((s >> 10) * tR) >> 6, Tg = (((s >> 5) & 63) * tG) >> 6, Tb = ((s & 31) * tB) >> 5;
-    const __m128i A = _mm_set1_epi16(static_cast<short>(colour >> 24));
-    const __m128i tg = _mm_set1_epi16(static_cast<short>(Tg)), tb = _mm_set1_epi16(static_cast<short>(Tb));
-    const __m128i tr64 = _mm_set1_epi16(static_cast<short>(Tr << 6)), tr2048 = _mm_set1_epi16(static_cast<short>(Tr << 11));
+struct TintOneConstants {
+    __m128i A, tg, tb, tr64, tr2048;
+    TintOneConstants(uint16_t s, uint32_t colour) {
+        const int tR = ((colour >> 16) & 255) >> 3, tG = ((colour >> 8) & 255) >> 2, tB = (colour & 255) >> 3;
+        const int Tr = ((s >> 10) * tR) >> 6, Tg = (((s >> 5) & 63) * tG) >> 6, Tb = ((s & 31) * tB) >> 5;
+        A = _mm_set1_epi16(static_cast<short>(colour >> 24));
+        tg = _mm_set1_epi16(static_cast<short>(Tg));
+        tb = _mm_set1_epi16(static_cast<short>(Tb));
+        tr64 = _mm_set1_epi16(static_cast<short>(Tr << 6));
+        tr2048 = _mm_set1_epi16(static_cast<short>(Tr << 11));
+    }
+};
+
+inline void TintOneRow(const TintOneConstants& c, uint16_t* d, const uint8_t* a, int n) {
+    const __m128i A = c.A, tg = c.tg, tb = c.tb, tr64 = c.tr64, tr2048 = c.tr2048;
     const __m128i k32 = _mm_set1_epi16(32), k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
     const __m128i zero = _mm_setzero_si128();
     Groups(d, n, [=](int i, const uint16_t* target, __m128i& out) {
@@ -128,6 +151,28 @@ void TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour) 
         out = Pack565(r, g, b);
         return true;
     });
+}
+
+// The tint of one source colour: the tinted channels are the same for every
+// pixel, so only the alpha and the target vary.
+void TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour) {
+    if (n < 8) return kScalarKernels.tintOne(d, s, a, n, colour);
+    TintOneRow(TintOneConstants(s, colour), d, a, n);
+}
+
+void TintOneSpans(uint16_t* d, ptrdiff_t dStride, const uint8_t* a, ptrdiff_t aStride, const RowSpan* spans, int count,
+                  uint16_t s, uint32_t colour) {
+    const TintOneConstants c(s, colour);
+    for (int k = 0; k < count; ++k) {
+        const RowSpan& r = spans[k];
+        uint16_t* row = d + r.row * dStride + r.begin;
+        const uint8_t* alpha = a + r.row * aStride + r.begin;
+        const int n = r.end - r.begin;
+        if (n < 8)
+            kScalarKernels.tintOne(row, s, alpha, n, colour);
+        else
+            TintOneRow(c, row, alpha, n);
+    }
 }
 
 void TintLight(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t colour) {
@@ -215,21 +260,51 @@ void To8888(uint32_t* out, const uint16_t* in, int n) {
     if (i < n) kScalarKernels.to8888(out + i, in + i, n - i);
 }
 
-const BlendKernels kSse2Kernels{Cover, TintBlend, TintLight, Light, Fill, To555, To8888, TintOne};
+const BlendKernels kSse2Kernels{Cover,  TintBlend, TintLight, Light,     Fill,
+                                To555,  To8888,    TintOne,   CoverRows, TintOneSpans};
 
 }  // namespace
 
-const BlendKernels& FastKernels() { return kSse2Kernels; }
+const BlendKernels* Sse2Kernels() { return &kSse2Kernels; }
 bool HaveVectorKernels() { return true; }
 
 }  // namespace kestrix
 
 #else
 namespace kestrix {
-const BlendKernels& FastKernels() { return kScalarKernels; }
+const BlendKernels* Sse2Kernels() { return nullptr; }
 bool HaveVectorKernels() { return false; }
 }  // namespace kestrix
 #endif
+
+namespace kestrix {
+
+const BlendKernels* Avx2Kernels() {
+#if defined(YX_KESTRIX_AVX2) && defined(__SSE2__)
+    // Asked here, in a unit built for the baseline: nothing of the AVX2 unit
+    // runs before the answer is known.
+    static const BlendKernels* const set = []() -> const BlendKernels* {
+        __builtin_cpu_init();
+        if (!__builtin_cpu_supports("avx2")) return nullptr;
+        static const BlendKernels widened{Avx2Cover,          Avx2Tint,           kSse2Kernels.tintLight,
+                                          kSse2Kernels.light, kSse2Kernels.fill,  kSse2Kernels.to555,
+                                          kSse2Kernels.to8888, Avx2TintOne,       Avx2CoverRows,
+                                          Avx2TintOneSpans};
+        return &widened;
+    }();
+    return set;
+#else
+    return nullptr;
+#endif
+}
+
+const BlendKernels& FastKernels() {
+    if (const BlendKernels* k = Avx2Kernels()) return *k;
+    if (const BlendKernels* k = Sse2Kernels()) return *k;
+    return kScalarKernels;
+}
+
+}  // namespace kestrix
 
 namespace kestrix {
 namespace {

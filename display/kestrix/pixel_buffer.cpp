@@ -158,8 +158,27 @@ int BlitPlaneUnscaled(PixelBuffer& T, const PixelBuffer& S, Blend blend) {
     const int cols = std::min(S.width - u0, T.width - x0);
     const int rows = std::min(S.height - v0, T.height - y0);
     if (cols <= 0 || rows <= 0) return 0;
-    for (int r = 0; r < rows; ++r)
-        RunKernel(blend, false, T.Row(y0 + r) + x0, S.Row(v0 + r) + u0, S.AlphaRow(v0 + r) + u0, cols, S.value);
+    // The kernel is chosen once per picture, not per row: bodies are drawn
+    // in many short rows (the plain and faded ones in one call).
+    const BlendKernels& k = ActiveKernels();
+    const uint32_t v = S.value;
+    auto each = [&](auto kernel) {
+        for (int r = 0; r < rows; ++r) kernel(T.Row(y0 + r) + x0, S.Row(v0 + r) + u0, S.AlphaRow(v0 + r) + u0);
+    };
+    using Tinted = void (*)(uint16_t*, const uint16_t*, const uint8_t*, int, uint32_t);
+    auto withValue = [&](Tinted f) {
+        each([=](uint16_t* d, const uint16_t* s, const uint8_t* a) { f(d, s, a, cols, v); });
+    };
+    switch (blend) {
+        case Blend::Cover:
+        case Blend::Fade:
+            k.coverRows(T.Row(y0) + x0, T.pitch / 2, S.Row(v0) + u0, S.pitch / 2, S.AlphaRow(v0) + u0, S.pitch / 2,
+                        cols, rows, blend == Blend::Fade, v);
+            break;
+        case Blend::Tint: withValue(k.tint); break;
+        case Blend::TintLight: withValue(k.tintLight); break;
+        case Blend::Light: withValue(k.light); break;
+    }
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 
 #include "display/kestrix/blend.h"
 #include "display/kestrix/surface.h"
@@ -93,41 +94,122 @@ size_t RunBytes(const TextRun& run) {
 
 }  // namespace
 
+// A line's key, inside the entry when short (names, labels), so the key
+// compare of a hit reads the entry's own lines.
+struct TextRunCache::Entry {
+    uint32_t hash = 0;
+    uint32_t size = 0;
+    char inlineKey[48] = {};
+    std::string longKey;
+    TextRun run;
+    size_t bytes = 0;
+
+    std::string_view Key() const {
+        return size <= sizeof inlineKey ? std::string_view(inlineKey, size) : std::string_view(longKey);
+    }
+    void SetKey(std::string_view key) {
+        size = uint32_t(key.size());
+        if (key.size() <= sizeof inlineKey) std::memcpy(inlineKey, key.data(), key.size());
+        else longKey.assign(key);
+    }
+};
+
+TextRunCache::TextRunCache() : slots_(kSlots) {}
+TextRunCache::~TextRunCache() = default;
+
+uint32_t TextRunCache::Hash(std::string_view key) { return uint32_t(std::hash<std::string_view>{}(key)); }
+
+// The slot holding key, or the empty slot where it would go.
+size_t TextRunCache::SlotOf(std::string_view key, uint32_t hash) const {
+    for (size_t i = hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+        const Slot& s = slots_[i];
+        if (s.entry < 0) return i;
+        if (s.hash == hash && entries_[size_t(s.entry)]->Key() == key) return i;
+    }
+}
+
 const TextRun* TextRunCache::Find(std::string_view key) {
     // A line is often drawn twice running (its shadow, then itself): the
-    // most recent run is checked before hashing.
-    if (!runs_.empty() && runs_.front().key == key) return &runs_.front().run;
-    auto it = index_.find(key);
-    if (it == index_.end()) return nullptr;
-    if (it->second != runs_.begin()) runs_.splice(runs_.begin(), runs_, it->second);
-    return &it->second->run;
+    // entry used last is checked before hashing.
+    if (last_ >= 0 && entries_[size_t(last_)]->Key() == key) {
+        used_[size_t(last_)] = ++clock_;
+        return &entries_[size_t(last_)]->run;
+    }
+    if (count_ == 0) return nullptr;
+    const uint32_t hash = Hash(key);
+    const Slot& s = slots_[SlotOf(key, hash)];
+    if (s.entry < 0) return nullptr;
+    last_ = s.entry;
+    used_[size_t(s.entry)] = ++clock_;
+    return &entries_[size_t(s.entry)]->run;
+}
+
+// Empties a slot, moving later slots of the same probe chain back so that no
+// chain is cut (no tombstones).
+void TextRunCache::Remove(size_t slot) {
+    const int32_t n = slots_[slot].entry;
+    bytes_ -= entries_[size_t(n)]->bytes;
+    entries_[size_t(n)].reset();
+    used_[size_t(n)] = 0;
+    free_.push_back(n);
+    if (last_ == n) last_ = -1;
+    --count_;
+    size_t hole = slot;
+    for (size_t i = (hole + 1) & (kSlots - 1); slots_[i].entry >= 0; i = (i + 1) & (kSlots - 1)) {
+        const size_t home = slots_[i].hash & (kSlots - 1);
+        // The slot at i may fill the hole when its home is not between the
+        // hole and i (cyclically).
+        if (((i - home) & (kSlots - 1)) >= ((i - hole) & (kSlots - 1))) {
+            slots_[hole] = slots_[i];
+            hole = i;
+        }
+    }
+    slots_[hole] = Slot{};
+}
+
+void TextRunCache::RemoveOldest() {
+    size_t oldest = 0;
+    uint64_t stamp = UINT64_MAX;
+    for (size_t n = 0; n < used_.size(); ++n)
+        if (used_[n] != 0 && used_[n] < stamp) stamp = used_[n], oldest = n;
+    const Entry& e = *entries_[oldest];
+    Remove(SlotOf(e.Key(), e.hash));
 }
 
 const TextRun* TextRunCache::Add(std::string_view key, const std::vector<GlyphPiece>& pieces) {
-    if (auto it = index_.find(key); it != index_.end()) {
-        bytes_ -= it->second->bytes;
-        runs_.erase(it->second);
-        index_.erase(it);
+    const uint32_t hash = Hash(key);
+    if (size_t slot = SlotOf(key, hash); slots_[slot].entry >= 0) Remove(slot);
+    int32_t n;
+    if (!free_.empty()) {
+        n = free_.back();
+        free_.pop_back();
+    } else {
+        n = int32_t(entries_.size());
+        entries_.emplace_back();
+        used_.push_back(0);
     }
-    runs_.emplace_front();
-    Entry& e = runs_.front();
-    e.key.assign(key);
-    e.run = Compose(pieces);
-    e.bytes = RunBytes(e.run) + e.key.size();
-    bytes_ += e.bytes;
-    index_.emplace(std::string_view(e.key), runs_.begin());
-    while (runs_.size() > 1 && (runs_.size() > kMaxRuns || bytes_ > kMaxBytes)) {
-        Entry& old = runs_.back();
-        bytes_ -= old.bytes;
-        index_.erase(std::string_view(old.key));
-        runs_.pop_back();
-    }
-    return &e.run;
+    auto e = std::make_unique<Entry>();
+    e->hash = hash;
+    e->SetKey(key);
+    e->run = Compose(pieces);
+    e->bytes = RunBytes(e->run) + key.size();
+    bytes_ += e->bytes;
+    entries_[size_t(n)] = std::move(e);
+    used_[size_t(n)] = ++clock_;
+    slots_[SlotOf(key, hash)] = Slot{hash, n};
+    last_ = n;
+    ++count_;
+    while (count_ > 1 && (count_ > kMaxRuns || bytes_ > kMaxBytes)) RemoveOldest();
+    return &entries_[size_t(n)]->run;
 }
 
 void TextRunCache::Clear() {
-    index_.clear();
-    runs_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    entries_.clear();
+    used_.clear();
+    free_.clear();
+    last_ = -1;
+    count_ = 0;
     bytes_ = 0;
 }
 
@@ -143,6 +225,12 @@ bool DrawTextRun(RenderTarget& target, const TextRun& run, int x, int y, unsigne
     // target: uncovered pixels would leave it as it is.
     const PixelBuffer& p = *run.plane->Record();
     const BlendKernels& k = ActiveKernels();
+    // A line wholly on the target (most names): its spans in one call.
+    if (run.oneColour && left >= 0 && top >= 0 && left + p.width <= t->width && top + p.height <= t->height) {
+        k.tintOneSpans(t->Row(int(top)) + left, t->pitch / 2, p.AlphaRow(0), p.pitch / 2, run.rows.data(),
+                       int(run.rows.size()), run.colour, colour);
+        return true;
+    }
     for (const RunRow& r : run.rows) {
         const int64_t row = top + r.row;
         if (row < 0) continue;

@@ -6,13 +6,12 @@
 // one run serves every colour of its line; the colour is the blit's tint.
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "display/kestrix/blend.h"
 #include "display/kestrix/pixel_buffer.h"
 
 namespace kestrix {
@@ -26,9 +25,7 @@ struct GlyphPiece {
 
 // The covered columns [begin, end) of one plane row, in whole groups of
 // eight pixels.
-struct RunRow {
-    int32_t row = 0, begin = 0, end = 0;
-};
+using RunRow = RowSpan;
 
 struct TextRun {
     // Null for a line that draws nothing. Its width is a multiple of eight;
@@ -52,6 +49,8 @@ public:
     static constexpr size_t kMaxRuns = 4096;
     static constexpr size_t kMaxBytes = size_t(8) << 20;
 
+    TextRunCache();
+    ~TextRunCache();
     // The run kept under key (made most recently used); null when none.
     const TextRun* Find(std::string_view key);
     // Composes the pieces into one run, keeps it under key and returns it;
@@ -59,16 +58,31 @@ public:
     const TextRun* Add(std::string_view key, const std::vector<GlyphPiece>& pieces);
     // Forgets every run: the glyphs they were made of may have changed.
     void Clear();
-    size_t Count() const { return runs_.size(); }
+    size_t Count() const { return count_; }
 
 private:
-    struct Entry {
-        std::string key;
-        TextRun run;
-        size_t bytes = 0;
+    struct Entry;
+    // Hundreds of lines are looked up a frame: an open table of hashes beside
+    // entry numbers (one cache line per probe), keys kept inside the entries,
+    // and recency as a stamp per entry number, so a hit moves nothing. Only
+    // making room looks for the oldest stamp.
+    struct Slot {
+        uint32_t hash = 0;
+        int32_t entry = -1;  // -1: empty
     };
-    std::list<Entry> runs_;  // most recently used first
-    std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;
+    static constexpr size_t kSlots = 2 * kMaxRuns;  // a power of two
+    static uint32_t Hash(std::string_view key);
+    size_t SlotOf(std::string_view key, uint32_t hash) const;
+    void Remove(size_t slot);
+    void RemoveOldest();
+
+    std::vector<Slot> slots_;
+    std::vector<std::unique_ptr<Entry>> entries_;  // by entry number; null when free
+    std::vector<uint64_t> used_;                  // last use by entry number; 0 when free
+    std::vector<int32_t> free_;                    // entry numbers to reuse
+    uint64_t clock_ = 0;
+    int32_t last_ = -1;  // the entry used last
+    size_t count_ = 0;
     size_t bytes_ = 0;
 };
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Draw the effect manager's and the HUD's demo pictures with ImageMagick and
 pack them with yxgsa: digits, the experience prefix, the miss letters, the
-click and range rings, weather particles, name-plate pieces, emotes, coins and
-the wear warnings. Everything is drawn from shapes (no fonts), so the
-pictures are the same on every machine.
+click and range rings, weather particles, name-plate pieces, emotes, the
+numbered chat pictures, coins and the wear warnings. Everything is drawn
+from shapes (no fonts), so the pictures are the same on every machine.
 
 usage: hud_pictures.py YXGSA CONVERT WORK_DIR GAME_DIR
 """
@@ -100,6 +100,10 @@ def main():
             frames.append(p.png(20, 20, [draw("#ffd040", "#805000", "circle 10,10 10,1"), draw("#402000", "#402000", eye),
                                          draw("#402000", "#402000", eye2), ["-fill", "none", "-stroke", "#402000", "-draw", mouth]]))
         p.pack("res/biaoqing/%02d.gsa" % i, frames)
+
+    # Numbered pictures of the chat (/P200 and /P201): a star and a heart.
+    p.pack("res/texticon/200.gsa", [p.png(24, 24, [draw("#ffd030", "#805000", "polygon 12,1 15,9 23,9 17,14 19,22 12,17 5,22 7,14 1,9 9,9")])])
+    p.pack("res/texticon/201.gsa", [p.png(24, 24, [draw("#ff4060", "#801030", "polygon 12,21 2,11 2,5 6,2 12,6 18,2 22,5 22,11")])])
 
     # Coins and the bowlder.
     for name, fill, edge in [("gold", "#ffd030", "#806000"), ("silver", "#d0d8e0", "#606870"),

@@ -93,6 +93,7 @@ const char* GetDisplayModeLabel(int mode) { return mode >= 0 && mode < 6 ? kDisp
 
 void ResetActorDisplayOptions() {
     g_display.mode = 0;
+    g_display.arenaRestoreMode = 0;
     g_display.showActorNames = true;
     g_display.showItemNames = true;
 }

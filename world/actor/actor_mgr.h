@@ -41,6 +41,9 @@ constexpr int kExceptDetailFirstId = 1000;
 // Display options shared by the whole program.
 struct ActorDisplayOptions {
     int32_t mode = 0;  // 0..5, cycled by ToggleOtherPlayer
+    // The mode an arena fight's end brings back (a spectator's switching
+    // does not change it).
+    int32_t arenaRestoreMode = 0;
     bool showActorNames = true;
     bool showItemNames = true;
 };

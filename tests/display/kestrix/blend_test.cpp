@@ -4,13 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace kestrix {
 namespace {
 
 uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>((r << 11) | (g << 5) | b); }
+
+// Every vector set this build has and this processor runs.
+std::vector<const BlendKernels*> VectorSets() {
+    std::vector<const BlendKernels*> sets;
+    for (const BlendKernels* k : {Sse2Kernels(), Avx2Kernels()})
+        if (k) sets.push_back(k);
+    return sets;
+}
 
 uint16_t CoverOne(uint16_t d, uint16_t s, uint8_t a, bool fade = false, uint32_t v = 255, bool scaledRed = false) {
     kScalarKernels.cover(&d, &s, &a, 1, fade, v, scaledRed);
@@ -86,7 +96,9 @@ TEST(BlendTest, Converters) {
 // every alpha and every length (including the tails shorter than a group).
 TEST(BlendTest, VectorKernelsMatchTheReference) {
     if (!HaveVectorKernels()) GTEST_SKIP() << "no vector kernels in this build";
-    const BlendKernels& fast = FastKernels();
+    for (const BlendKernels* set : VectorSets()) {
+    SCOPED_TRACE(set == Avx2Kernels() ? "AVX2" : "SSE2");
+    const BlendKernels& fast = *set;
     std::mt19937 rng(1234);
     auto rnd = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
     for (int round = 0; round < 3000; ++round) {
@@ -135,6 +147,7 @@ TEST(BlendTest, VectorKernelsMatchTheReference) {
         }
         ASSERT_EQ(d1, d2) << "mode " << mode << " round " << round << " n " << n;
     }
+    }
 }
 
 // The tint of one source colour is the tint of a source of that colour, in
@@ -145,7 +158,7 @@ TEST(BlendTest, TintOfOneColourMatchesTheTintOfAConstantSource) {
     const uint32_t kColours[] = {0xFFFFFFFF, 0xFF000000, 0xFFFD5B14, 0xFF4DC50B, 0x80FF00FF, 0x01FFFFFF, 0x00123456};
     std::mt19937 rng(99);
     std::vector<const BlendKernels*> sets{&kScalarKernels};
-    if (HaveVectorKernels()) sets.push_back(&FastKernels());
+    for (const BlendKernels* k : VectorSets()) sets.push_back(k);
     for (int n : kLengths)
         for (int pattern = 0; pattern < 5; ++pattern)  // 0, 32, 0 or 32, any, the last pixel only
             for (uint16_t s : kSources)
@@ -186,10 +199,154 @@ TEST(BlendTest, VectorCoverOverEveryAlphaAndPixelPair) {
                 std::copy(std::begin(d1), std::end(d1), r1);
                 std::copy(std::begin(d1), std::end(d1), r2);
                 kScalarKernels.cover(r1, s, a, 8, false, 0, scaledRed);
-                FastKernels().cover(r2, s, a, 8, false, 0, scaledRed);
-                for (int i = 0; i < 8; ++i) ASSERT_EQ(r1[i], r2[i]) << alpha << " " << i;
+                for (const BlendKernels* k : VectorSets()) {
+                    std::copy(std::begin(d1), std::end(d1), r2);
+                    k->cover(r2, s, a, 8, false, 0, scaledRed);
+                    for (int i = 0; i < 8; ++i) ASSERT_EQ(r1[i], r2[i]) << alpha << " " << i;
+                }
             }
         }
+}
+
+
+// The kernels of names and pictures (cover, fade, tint, one-colour tint) in
+// every vector set against the reference: every length from 1 to 80 (short
+// rows, whole groups and ragged ends of eight and of sixteen), rows starting
+// at every place of a 32-byte line for target, source and alpha, the alpha
+// patterns that take each shortcut (none covered, all covered, one pixel,
+// either end) and random ones, and the fade values and colours at their ends.
+TEST(BlendTest, EveryVectorSetMatchesTheReferenceOverLengthsPlacesAndAlphas) {
+    const std::vector<const BlendKernels*> sets = VectorSets();
+    ASSERT_FALSE(sets.empty()) << "x86-64 builds have the SSE2 set";
+    const uint32_t kFades[] = {0, 1, 127, 128, 254, 255};
+    const uint32_t kColours[] = {0xFFFFFFFF, 0xFF000000, 0x00FFFFFF, 0x80FD5B14, 0x01123456, 0xFF4DC50B};
+    constexpr int kMax = 80, kSlack = 16;
+    std::mt19937 rng(2024);
+    alignas(32) uint16_t src[kMax + kSlack], base[kMax + kSlack], want[kMax + kSlack], got[kMax + kSlack];
+    alignas(32) uint8_t alpha[kMax + kSlack + 16];
+    auto fillAlpha = [&](uint8_t* a, int n, int pattern) {
+        const int one = int(rng() % uint32_t(n));
+        for (int i = 0; i < n; ++i)
+            a[i] = static_cast<uint8_t>(pattern == 0   ? 0
+                                        : pattern == 1 ? 32
+                                        : pattern == 2 ? (i == one ? 1 + rng() % 32 : 0)
+                                        : pattern == 3 ? (i == 0 || i == n - 1 ? 32 : 0)
+                                        : pattern == 4 ? (rng() % 2) * 32
+                                        : pattern == 5 ? (i < n / 2 ? 32 : 0)
+                                                       : rng() % 33);
+    };
+    for (int n = 1; n <= kMax; ++n)
+        for (int place = 0; place < kSlack; ++place)
+            for (int pattern = 0; pattern < 7; ++pattern) {
+                // Target, source and alpha rows start at different places.
+                const int pd = place, ps = (place * 5 + pattern) % kSlack, pa = (place * 3 + n) % kSlack;
+                for (int i = 0; i < kMax + kSlack; ++i) {
+                    src[i] = static_cast<uint16_t>(rng());
+                    base[i] = static_cast<uint16_t>(rng());
+                }
+                fillAlpha(alpha + pa, n, pattern);
+                const uint32_t v = kFades[(n + place) % 6];
+                const uint32_t colour = kColours[(n + pattern + place) % 6];
+                const bool scaledRed = (n + place) % 2 == 0;
+                for (int kernel = 0; kernel < 4; ++kernel) {
+                    auto run = [&](const BlendKernels& k, uint16_t* d) {
+                        switch (kernel) {
+                            case 0: k.cover(d + pd, src + ps, alpha + pa, n, false, v, scaledRed); break;
+                            case 1: k.cover(d + pd, src + ps, alpha + pa, n, true, v, scaledRed); break;
+                            case 2: k.tint(d + pd, src + ps, alpha + pa, n, colour); break;
+                            case 3: k.tintOne(d + pd, src[ps], alpha + pa, n, colour); break;
+                        }
+                    };
+                    std::copy(std::begin(base), std::end(base), want);
+                    run(kScalarKernels, want);
+                    for (const BlendKernels* k : sets) {
+                        std::copy(std::begin(base), std::end(base), got);
+                        run(*k, got);
+                        ASSERT_TRUE(std::equal(std::begin(want), std::end(want), got))
+                            << (k == Avx2Kernels() ? "AVX2" : "SSE2") << " kernel " << kernel << " n " << n
+                            << " place " << place << " pattern " << pattern << " v " << v << " colour " << std::hex
+                            << colour;
+                    }
+                }
+            }
+}
+
+// A whole picture in one call gives the rows of the row kernel: rows of
+// every length to 80, strides of their own for target, source and alpha
+// (rows packed tight and rows with gaps), plain and faded, in the reference
+// set and every vector set, against the reference's cover row by row.
+TEST(BlendTest, CoverOfManyRowsMatchesTheRowsOneByOne) {
+    std::vector<const BlendKernels*> sets{&kScalarKernels};
+    for (const BlendKernels* k : VectorSets()) sets.push_back(k);
+    const uint32_t kFades[] = {0, 1, 128, 255};
+    std::mt19937 rng(31337);
+    for (int n = 1; n <= 80; ++n)
+        for (int rows : {1, 2, 5})
+            for (int gap = 0; gap < 3; ++gap) {
+                const ptrdiff_t ds = n + gap * 7, ss = n + gap * 3 + 1, as = n + gap * 5;
+                std::vector<uint16_t> base(size_t(ds * rows + 32)), src(size_t(ss * rows + 32));
+                std::vector<uint8_t> alpha(size_t(as * rows + 32));
+                for (auto& p : base) p = static_cast<uint16_t>(rng());
+                for (auto& p : src) p = static_cast<uint16_t>(rng());
+                const int pattern = (n + rows + gap) % 4;  // any, 0 or 32, all 32, all 0
+                for (auto& p : alpha)
+                    p = static_cast<uint8_t>(pattern == 0   ? rng() % 33
+                                             : pattern == 1 ? (rng() % 2) * 32
+                                             : pattern == 2 ? 32
+                                                            : 0);
+                for (bool fade : {false, true}) {
+                    const uint32_t v = kFades[(n + gap) % 4];
+                    auto want = base;
+                    for (int r = 0; r < rows; ++r)
+                        kScalarKernels.cover(want.data() + r * ds, src.data() + r * ss, alpha.data() + r * as, n, fade,
+                                             v, false);
+                    for (const BlendKernels* k : sets) {
+                        auto got = base;
+                        k->coverRows(got.data(), ds, src.data(), ss, alpha.data(), as, n, rows, fade, v);
+                        ASSERT_EQ(got, want) << (k == &kScalarKernels ? "scalar" : k == Avx2Kernels() ? "AVX2" : "SSE2")
+                                             << " n " << n << " rows " << rows << " gap " << gap << " fade " << fade
+                                             << " v " << v;
+                    }
+                }
+            }
+}
+
+// A glyph run's spans in one call give the one-colour tint of each span:
+// spans of every length to 48 at any column, rows skipped and rows with two
+// spans, in the reference set and every vector set.
+TEST(BlendTest, TintOfOneColourOverSpansMatchesEachSpanAlone) {
+    std::vector<const BlendKernels*> sets{&kScalarKernels};
+    for (const BlendKernels* k : VectorSets()) sets.push_back(k);
+    const uint32_t kColours[] = {0xFFFFFFFF, 0xFF000000, 0xFFFD5B14, 0x80FF00FF, 0x01FFFFFF, 0x00123456};
+    std::mt19937 rng(8080);
+    constexpr int kWidth = 120, kRows = 14;
+    constexpr ptrdiff_t kStride = kWidth + 5, kAlphaStride = kWidth + 3;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<RowSpan> spans;
+        for (int row = 0; row < kRows; ++row) {
+            if (rng() % 4 == 0) continue;  // a row with nothing covered
+            const int n = 1 + int(rng() % 48), begin = int(rng() % uint32_t(kWidth / 2 - n + 48));
+            spans.push_back({row, begin, begin + n});
+            if (rng() % 5 == 0 && begin + n + 60 <= kWidth) spans.push_back({row, begin + n + 10, begin + n + 60});
+        }
+        std::vector<uint16_t> base(size_t(kStride * kRows));
+        std::vector<uint8_t> alpha(size_t(kAlphaStride * kRows));
+        for (auto& p : base) p = static_cast<uint16_t>(rng());
+        for (auto& p : alpha) p = static_cast<uint8_t>(round % 3 == 0 ? (rng() % 2) * 32 : rng() % 33);
+        const uint16_t source = static_cast<uint16_t>(rng());
+        const uint32_t colour = kColours[round % 6];
+        auto want = base;
+        for (const RowSpan& r : spans)
+            kScalarKernels.tintOne(want.data() + r.row * kStride + r.begin, source,
+                                   alpha.data() + r.row * kAlphaStride + r.begin, r.end - r.begin, colour);
+        for (const BlendKernels* k : sets) {
+            auto got = base;
+            k->tintOneSpans(got.data(), kStride, alpha.data(), kAlphaStride, spans.data(), int(spans.size()), source,
+                            colour);
+            ASSERT_EQ(got, want) << (k == &kScalarKernels ? "scalar" : k == Avx2Kernels() ? "AVX2" : "SSE2")
+                                 << " round " << round;
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // pixel for pixel with the checked-in pictures in golden/.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "display/kestrix/blend.h"
 #include "display/kestrix/presenter.h"
 #include "tests/display/kestrix/kestrix_test_util.h"
@@ -26,9 +30,22 @@ int MakeSprite(CDisplayDDraw* d) {
     return d->CreateSurfaceFromImage(img.image);
 }
 
-class GoldenTest : public ::testing::TestWithParam<bool> {
+// The kernel sets each scene is drawn with: the reference, the fastest set
+// of this processor, and the SSE2 set where the fastest is a wider one.
+struct KernelSet {
+    const char* name;
+    const BlendKernels* kernels;
+};
+void PrintTo(const KernelSet& set, std::ostream* os) { *os << set.name; }
+std::vector<KernelSet> GoldenKernelSets() {
+    std::vector<KernelSet> sets{{"Scalar", &kScalarKernels}, {"Fast", &FastKernels()}};
+    if (Sse2Kernels() && Sse2Kernels() != &FastKernels()) sets.push_back({"Sse2", Sse2Kernels()});
+    return sets;
+}
+
+class GoldenTest : public ::testing::TestWithParam<KernelSet> {
 protected:
-    void SetUp() override { UseKernels(GetParam() ? &FastKernels() : &kScalarKernels); }
+    void SetUp() override { UseKernels(GetParam().kernels); }
     void TearDown() override { UseKernels(nullptr); }
 };
 
@@ -99,8 +116,8 @@ TEST_P(GoldenTest, PixelFontText) {
     ResetPixelGlyphs(".");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, GoldenTest, ::testing::Values(false, true),
-                         [](const auto& param) { return param.param ? "Fast" : "Scalar"; });
+INSTANTIATE_TEST_SUITE_P(Kernels, GoldenTest, ::testing::ValuesIn(GoldenKernelSets()),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(PresentTest, ScreenFormats) {
     const uint16_t in[3] = {0xFFFF, 0xF800, 0x07E0};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <list>
 #include <random>
 #include <string>
 #include <vector>
@@ -178,6 +179,60 @@ TEST(TextRunCacheTest, OverlapsLimitsAndOrder) {
     EXPECT_NE(cache.Find("0"), nullptr);
     EXPECT_EQ(cache.Find("1"), nullptr);
     EXPECT_NE(cache.Find("new"), nullptr);
+}
+
+// The cache against a plain list kept in order of use: random finds, adds
+// (new keys, kept keys again, keys too long to sit inside an entry) and
+// clears, many more keys than fit, so runs go from every place of the table.
+// Each find answers as the list does and gives the run added last under that
+// key; the count is the list's.
+TEST(TextRunCacheTest, KeepsAndDropsLikeAListInOrderOfUse) {
+    auto glyph = std::make_unique<SurfacePlane>();
+    ASSERT_EQ(glyph->Allocate(1, 1), 0);
+    glyph->Record()->Row(0)[0] = 0xFFFF;
+    glyph->Record()->AlphaRow(0)[0] = 32;
+    auto keyOf = [](int k) {
+        return k % 3 == 0 ? "a line too long to be kept inside its entry, number " + std::to_string(k)
+                          : "k" + std::to_string(k);
+    };
+    TextRunCache cache;
+    size_t evicted = 0;
+    std::list<std::pair<std::string, int>> model;  // most recently used first; the run's place
+    std::mt19937 rng(4242);
+    const int kKeys = int(TextRunCache::kMaxRuns) + 1500;
+    for (int op = 0; op < 60000; ++op) {
+        const int k = int(rng() % uint32_t(kKeys));
+        const std::string key = keyOf(k);
+        auto it = std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == key; });
+        const uint32_t what = rng() % 100;
+        evicted += what >= 55 && it == model.end() && model.size() == TextRunCache::kMaxRuns;
+        if (op == 45000) {
+            cache.Clear();
+            model.clear();
+        } else if (what < 55) {
+            const TextRun* run = cache.Find(key);
+            ASSERT_EQ(run != nullptr, it != model.end()) << "op " << op << " key " << key;
+            if (run) {
+                EXPECT_EQ(run->x, it->second) << "op " << op << " key " << key;
+                model.splice(model.begin(), model, it);
+            }
+        } else {
+            const int place = int(rng() % 1000);
+            const TextRun* run = cache.Add(key, {{glyph->Record(), place, 0}});
+            ASSERT_NE(run, nullptr);
+            EXPECT_EQ(run->x, place);
+            if (it != model.end()) model.erase(it);
+            model.emplace_front(key, place);
+            while (model.size() > TextRunCache::kMaxRuns) model.pop_back();
+        }
+        ASSERT_EQ(cache.Count(), model.size()) << "op " << op;
+    }
+    EXPECT_GT(evicted, 1000u) << "the cache was full often enough";
+    for (const auto& [key, place] : model) {
+        const TextRun* run = cache.Find(key);
+        ASSERT_NE(run, nullptr) << key;
+        EXPECT_EQ(run->x, place);
+    }
 }
 
 // A run blends only its covered spans, cut to the target, with the tint of a

@@ -144,6 +144,30 @@ UI.children.gameui = {
         Win_SetText(page .. ".whisper.lines", label .. ":" .. text, 405, kWhisperColour)
         Win_ShowWidget(page .. ".whisper", true)
     end,
+    -- UI event 69: a player's name was clicked in a chat line: the
+    -- private-chat window opens on them.
+    OnTalkTo = function(name)
+        Keep("OnTalkTo", name)
+        if name ~= whisperPartner then
+            whisperPartner = name
+            Win_SetValue(page .. ".whisper.lines", 0, 32)
+        end
+        Win_SetText(page .. ".whisper.partner", name)
+        Win_ShowWidget(page .. ".whisper", true)
+    end,
+    -- UI event 52: a player's name was right-clicked (the player menu).
+    OnPlayerMenu = function(name)
+        Keep("OnPlayerMenu", name)
+    end,
+    -- UI event 244: an item link was Ctrl-clicked for the chat input.
+    OnChatItemLink = function(link)
+        Keep("OnChatItemLink", link)
+    end,
+    -- UI event 245: an item link was right-clicked: the item's tooltip at
+    -- the pointer.
+    OnItemLinkTip = function(container, slot, hosttype, hostindex, x, y)
+        Keep("OnItemLinkTip", container, slot, hosttype, hostindex, x, y)
+    end,
     -- UI event 49: query 15 asks whether a private-chat window is open for a name.
     OnGlobalQuery = function(id, text)
         Keep("OnGlobalQuery", id, text)

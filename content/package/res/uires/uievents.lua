@@ -165,6 +165,12 @@ UIEVENTS = {
     { 235, "OnWeddingDate", "" },
     -- The first wing look was put on (1).
     { 243, "OnFirstWingLook", "first" },
+    -- An item link Ctrl-clicked in a rich text ("/[container,slot]"): the
+    -- chat input takes it.
+    { 244, "OnChatItemLink", "link" },
+    -- An item link right-clicked: the item's tooltip at the pointer
+    -- (container, slot, host type, host index, pointer x and y).
+    { 245, "OnItemLinkTip", "container, slot, hosttype, hostindex, x, y" },
     -- Jade consignment sub-panel 1.
     { 253, "OnJadeSub1", "count" },
     -- Jade consignment sub-panel 2.

@@ -1,0 +1,199 @@
+// Sixteen pixels at a time: the SSE2 arithmetic of blend_sse2.cpp on 256-bit
+// registers, operation for operation, so every result is the reference's.
+// This unit alone is built for AVX2; its kernels are reached only through
+// Avx2Kernels(), which hands them out once the processor is known to run
+// AVX2. It includes nothing with inline functions of its own, so no AVX2
+// copy of a shared function can stand in for the baseline one.
+#include "display/kestrix/blend.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+
+namespace kestrix {
+namespace {
+
+inline __m256i Load16(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void Store16(uint16_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+inline __m128i LoadBytes16(const uint8_t* a) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a)); }
+inline __m256i Pack565(__m256i r, __m256i g, __m256i b) {
+    return _mm256_or_si256(_mm256_slli_epi16(r, 11), _mm256_or_si256(_mm256_slli_epi16(g, 5), b));
+}
+inline __m256i Set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+
+// The groups of sixteen pixels of a row, as Groups() in blend_sse2.cpp does
+// with eight: a ragged end is the group of the last sixteen, blended from
+// the target as it was before any group was written, so the pixels it shares
+// with the group before come out the same and nothing is blended twice.
+// Rows shorter than sixteen go to the narrower set.
+template <class Block>
+inline void Groups16(uint16_t* d, int n, Block block) {
+    if ((n & 15) == 0) {
+        for (int i = 0; i < n; i += 16) {
+            __m256i out;
+            if (block(i, d + i, out)) Store16(d + i, out);
+        }
+        return;
+    }
+    alignas(32) uint16_t before[16];
+    Store16(before, Load16(d + n - 16));
+    for (int i = 0; i + 16 <= n; i += 16) {
+        __m256i out;
+        if (block(i, d + i, out)) Store16(d + i, out);
+    }
+    __m256i out;
+    if (block(n - 16, before, out)) Store16(d + n - 16, out);
+}
+
+}  // namespace
+
+namespace {
+
+struct CoverConstants {
+    __m256i k32, k63, k31, vv, redMask;
+    CoverConstants(uint32_t v, bool scaledRed)
+        : k32(Set16(32)), k63(Set16(63)), k31(Set16(31)), vv(Set16(static_cast<int>(v & 0xFFFF))),
+          redMask(Set16(scaledRed ? 0xFFE0 : 0xFFFF)) {}
+};
+
+inline void CoverRow(const CoverConstants& c, uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade) {
+    const __m256i k32 = c.k32, k63 = c.k63, k31 = c.k31, vv = c.vv, redMask = c.redMask;
+    const __m128i zero8 = _mm_setzero_si128(), full8 = _mm_set1_epi8(32);
+    const __m256i zero = _mm256_setzero_si256();
+    Groups16(d, n, [=](int i, const uint16_t* target, __m256i& out) {
+        const __m128i a8 = LoadBytes16(a + i);
+        __m256i A = _mm256_cvtepu8_epi16(a8);
+        if (fade) {
+            A = _mm256_srli_epi16(_mm256_mullo_epi16(A, vv), 8);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(A, zero)) == -1) return false;
+        } else {
+            // Without a fade the alpha bytes decide alone: none or all covered.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(a8, zero8)) == 0xFFFF) return false;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(a8, full8)) == 0xFFFF) {
+                out = Load16(s + i);
+                return true;
+            }
+        }
+        const __m256i S = Load16(s + i);
+        if (fade && _mm256_movemask_epi8(_mm256_cmpeq_epi16(A, k32)) == -1) {
+            out = S;
+            return true;
+        }
+        const __m256i D = Load16(target);
+        const __m256i w = _mm256_sub_epi16(k32, A);
+        const __m256i Sg = _mm256_and_si256(_mm256_srli_epi16(S, 5), k63);
+        const __m256i Dg = _mm256_and_si256(_mm256_srli_epi16(D, 5), k63);
+        const __m256i Sb = _mm256_and_si256(S, k31), Db = _mm256_and_si256(D, k31);
+        const __m256i g = _mm256_add_epi16(Sg, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(Dg, Sg), w), 5));
+        const __m256i b = _mm256_add_epi16(Sb, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(Db, Sb), w), 5));
+        const __m256i rt =
+            _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(D, 5), _mm256_srli_epi16(S, 5)), w);
+        const __m256i r = _mm256_srli_epi16(_mm256_add_epi16(rt, _mm256_and_si256(S, redMask)), 11);
+        out = Pack565(r, g, b);
+        return true;
+    });
+}
+
+}  // namespace
+
+void Avx2Cover(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, bool fade, uint32_t v, bool scaledRed) {
+    if (n < 16) return Sse2Kernels()->cover(d, s, a, n, fade, v, scaledRed);
+    CoverRow(CoverConstants(v, scaledRed), d, s, a, n, fade);
+}
+
+void Avx2CoverRows(uint16_t* d, ptrdiff_t dStride, const uint16_t* s, ptrdiff_t sStride, const uint8_t* a,
+                   ptrdiff_t aStride, int n, int rows, bool fade, uint32_t v) {
+    if (n < 16) return Sse2Kernels()->coverRows(d, dStride, s, sStride, a, aStride, n, rows, fade, v);
+    const CoverConstants c(v, false);
+    for (int r = 0; r < rows; ++r, d += dStride, s += sStride, a += aStride) CoverRow(c, d, s, a, n, fade);
+}
+
+void Avx2Tint(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t colour) {
+    if (n < 16) return Sse2Kernels()->tint(d, s, a, n, colour);
+    const __m256i tA = Set16(static_cast<int>(colour >> 24));
+    const __m256i tR = Set16(static_cast<int>(((colour >> 16) & 255) >> 3));
+    const __m256i tG = Set16(static_cast<int>(((colour >> 8) & 255) >> 2));
+    const __m256i tB = Set16(static_cast<int>((colour & 255) >> 3));
+    const __m256i k32 = Set16(32), k63 = Set16(63), k31 = Set16(31);
+    const __m256i zero = _mm256_setzero_si256();
+    Groups16(d, n, [=](int i, const uint16_t* target, __m256i& out) {
+        const __m256i A = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(LoadBytes16(a + i)), tA), 8);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(A, zero)) == -1) return false;
+        const __m256i S = Load16(s + i), D = Load16(target);
+        const __m256i w = _mm256_sub_epi16(k32, A);
+        const __m256i Tr = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(S, 10), tR), 6);
+        const __m256i Tg = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(S, 5), k63), tG), 6);
+        const __m256i Tb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(S, k31), tB), 5);
+        const __m256i Dg = _mm256_and_si256(_mm256_srli_epi16(D, 5), k63), Db = _mm256_and_si256(D, k31);
+        const __m256i g = _mm256_add_epi16(Tg, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(Dg, Tg), w), 5));
+        const __m256i b = _mm256_add_epi16(Tb, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(Db, Tb), w), 5));
+        const __m256i rt =
+            _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(D, 5), _mm256_slli_epi16(Tr, 6)), w);
+        const __m256i r = _mm256_srli_epi16(_mm256_add_epi16(rt, _mm256_slli_epi16(Tr, 11)), 11);
+        out = Pack565(r, g, b);
+        return true;
+    });
+}
+
+namespace {
+
+struct TintOneConstants {
+    __m256i A, tg, tb, tr64, tr2048;
+    TintOneConstants(uint16_t s, uint32_t colour) {
+        const int tR = ((colour >> 16) & 255) >> 3, tG = ((colour >> 8) & 255) >> 2, tB = (colour & 255) >> 3;
+        const int Tr = ((s >> 10) * tR) >> 6, Tg = (((s >> 5) & 63) * tG) >> 6, Tb = ((s & 31) * tB) >> 5;
+        A = Set16(static_cast<int>(colour >> 24));
+        tg = Set16(Tg);
+        tb = Set16(Tb);
+        tr64 = Set16(Tr << 6);
+        tr2048 = Set16(Tr << 11);
+    }
+};
+
+// One source colour (glyph runs): the tinted channels are constants.
+inline void TintOneRow(const TintOneConstants& c, uint16_t* d, const uint8_t* a, int n) {
+    const __m256i A = c.A, tg = c.tg, tb = c.tb, tr64 = c.tr64, tr2048 = c.tr2048;
+    const __m256i k32 = Set16(32), k63 = Set16(63), k31 = Set16(31);
+    const __m128i zero8 = _mm_setzero_si128();
+    Groups16(d, n, [=](int i, const uint16_t* target, __m256i& out) {
+        const __m128i a8 = LoadBytes16(a + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a8, zero8)) == 0xFFFF) return false;
+        const __m256i ap = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(a8), A), 8);
+        const __m256i D = Load16(target);
+        const __m256i w = _mm256_sub_epi16(k32, ap);
+        const __m256i Dg = _mm256_and_si256(_mm256_srli_epi16(D, 5), k63), Db = _mm256_and_si256(D, k31);
+        const __m256i g = _mm256_add_epi16(tg, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(Dg, tg), w), 5));
+        const __m256i b = _mm256_add_epi16(tb, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(Db, tb), w), 5));
+        const __m256i rt = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(D, 5), tr64), w);
+        const __m256i r = _mm256_srli_epi16(_mm256_add_epi16(rt, tr2048), 11);
+        out = Pack565(r, g, b);
+        return true;
+    });
+}
+
+}  // namespace
+
+void Avx2TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour) {
+    if (n < 16) return Sse2Kernels()->tintOne(d, s, a, n, colour);
+    TintOneRow(TintOneConstants(s, colour), d, a, n);
+}
+
+void Avx2TintOneSpans(uint16_t* d, ptrdiff_t dStride, const uint8_t* a, ptrdiff_t aStride, const RowSpan* spans,
+                      int count, uint16_t s, uint32_t colour) {
+    const TintOneConstants c(s, colour);
+    for (int k = 0; k < count; ++k) {
+        const RowSpan& r = spans[k];
+        uint16_t* row = d + r.row * dStride + r.begin;
+        const uint8_t* alpha = a + r.row * aStride + r.begin;
+        const int n = r.end - r.begin;
+        if (n < 16)
+            Sse2Kernels()->tintOne(row, s, alpha, n, colour);
+        else
+            TintOneRow(c, row, alpha, n);
+    }
+}
+
+}  // namespace kestrix
+
+#else
+#error "blend_avx2.cpp is built with AVX2 enabled"
+#endif
