@@ -17,35 +17,6 @@
 
 int32_t LastStateChangeX = 0, LastStateChangeY = 0;
 
-int16_t MsgBody::I16(int at) const {
-    if (at < 0 || at + 2 > size_) return 0;
-    ByteReader r(data_ + at, 2);
-    int16_t v = 0;
-    r.I16(v);
-    return v;
-}
-
-int32_t MsgBody::I32(int at) const {
-    if (at < 0 || at + 4 > size_) return 0;
-    ByteReader r(data_ + at, 4);
-    int32_t v = 0;
-    r.I32(v);
-    return v;
-}
-
-std::string MsgBody::Text(int at, int width) const {
-    if (at < 0 || at >= size_) return std::string();
-    ByteReader r(data_ + at, static_cast<size_t>(std::min(width, size_ - at)));
-    std::string out;
-    r.FixedText(r.Size(), out);
-    return out;
-}
-
-int MsgBody::EntriesFrom(int at, int entrySize) const {
-    if (entrySize <= 0 || at < 0 || at >= size_) return 0;
-    return (size_ - at) / entrySize;
-}
-
 int ClampCount(int32_t count, int capacity, int entriesPresent) {
     if (count <= 0) return 0;
     return std::min({count, capacity, std::max(entriesPresent, 0)});

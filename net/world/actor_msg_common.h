@@ -8,32 +8,10 @@
 #include <string>
 
 #include "core/byte_reader.h"
+#include "net/world/msg_body.h"
 
 class Actor;
 class PlayerActor;
-
-// A decoded body of at least its description's size (the pump pads shorter
-// ones with zeros). Reads past the end give 0.
-class MsgBody {
-public:
-    MsgBody(const uint8_t* data, int size) : data_(data), size_(size > 0 && data ? size : 0) {}
-    uint8_t U8(int at) const { return at >= 0 && at < size_ ? data_[at] : 0; }
-    int8_t I8(int at) const { return static_cast<int8_t>(U8(at)); }
-    int16_t I16(int at) const;
-    uint16_t U16(int at) const { return static_cast<uint16_t>(I16(at)); }
-    int32_t I32(int at) const;
-    // A zero-terminated text of at most width bytes.
-    std::string Text(int at, int width) const;
-    // n bytes from at, or null when they are not all there.
-    const uint8_t* At(int at, int n = 1) const { return at >= 0 && n >= 0 && at + n <= size_ ? data_ + at : nullptr; }
-    // How many whole entries of entrySize fit from at on (never negative).
-    int EntriesFrom(int at, int entrySize) const;
-    int size() const { return size_; }
-
-private:
-    const uint8_t* data_;
-    int size_;
-};
 
 // A server count: negative as 0, never above the target's capacity nor the
 // entries the body holds.

@@ -83,16 +83,14 @@ bool HoldsItem(int id) { return g_pItemMgr && g_pItemMgr->LocateItem(id, nullptr
 void TeamChange(const Change& c) {
     PlayerActor* p = c.Player();
     if (!p || c.IsMain()) return;
-    p->ReleaseTeam();
+    p->SetTeam(nullptr);
     const std::string team = c.b.Text(kD, 31);
     if (team.empty()) return;
-    const std::string leader = c.b.Text(kD + 32, 32);
-    PlayerTeamMember m;
-    std::snprintf(m.name, sizeof m.name, "%s", p->GetName());
-    m.id = p->GetId();
-    m.flag = PlayerTeam::kLeaderFlag;
-    p->SetTeamFromList(&m, leader == p->GetName() ? 1 : 0);
-    if (PlayerTeam* t = p->GetTeam()) std::snprintf(t->name, sizeof t->name, "%s", team.c_str());
+    auto t = std::make_unique<PlayerTeam>();
+    std::snprintf(t->name, sizeof t->name, "%s", team.c_str());
+    // The leader carries its team as its first member.
+    if (c.b.Text(kD + 32, 32) == p->GetName()) t->AddMember(p->GetName(), PlayerTeam::kLeaderFlag);
+    p->SetTeam(std::move(t));
 }
 
 void SoulVisibility(const Change& c) {

@@ -16,6 +16,7 @@ public:
     MsgBody(const uint8_t* data, int length) : data_(data), length_(data && length > 0 ? length : 0) {}
 
     int length() const { return length_; }
+    int size() const { return length_; }
     const uint8_t* data() const { return data_; }
     // A sub-body from offset on (empty past the end).
     MsgBody From(int offset) const {
@@ -51,6 +52,12 @@ public:
     }
     // A pointer to `size` bytes at `at`, or null when the body is shorter.
     const uint8_t* Span(int at, int size) const { return Has(at, size) ? data_ + at : nullptr; }
+    const uint8_t* At(int at, int n = 1) const { return Span(at, n); }
+    // How many whole entries of entrySize fit from at on (never negative).
+    int EntriesFrom(int at, int entrySize) const {
+        if (entrySize <= 0 || at < 0 || at >= length_) return 0;
+        return (length_ - at) / entrySize;
+    }
 
     // How many of `announced` entries of entrySize bytes from `at` to use:
     // negative as 0, at most capacity, at most what the body holds.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -74,18 +75,25 @@ std::string ExpModeText(int mode) {
     return text;
 }
 
-// The members of a team block {count at +45, entries from +46}.
-int ReadMembers(const MsgBody& b, std::vector<PlayerTeamMember>& out) {
-    const int n = b.Entries(b.U8(45), 46, kTeamMemberSize, kTeamMemberCapacity);
-    for (int i = 0; i < n; ++i) {
-        const int e = 46 + i * kTeamMemberSize;
-        PlayerTeamMember m;
-        b.Copy(e, m.name, 31);
-        m.id = b.I32(e + 32);
-        m.flag = b.U8(e + 36);
-        out.push_back(m);
-    }
-    return n;
+// The team block of message 27 (from +1) and its member records.
+constexpr int kTeamBlockAt = 1;
+std::span<const uint8_t> TeamBlock(const MsgBody& b) {
+    return b.length() > kTeamBlockAt ? std::span<const uint8_t>(b.data() + kTeamBlockAt, static_cast<size_t>(b.length() - kTeamBlockAt))
+                                     : std::span<const uint8_t>();
+}
+int TeamRecordCount(const MsgBody& b) {
+    return b.Entries(b.I8(kTeamBlockAt + PlayerTeam::kBlockCountAt), kTeamBlockAt + PlayerTeam::kBlockMembersAt, kTeamMemberSize,
+                     kTeamMemberCapacity);
+}
+std::span<const uint8_t> TeamRecord(const MsgBody& b, int i) {
+    return {b.data() + kTeamBlockAt + PlayerTeam::kBlockMembersAt + i * kTeamMemberSize, static_cast<size_t>(kTeamMemberSize)};
+}
+
+// The player's own number goes to the team's voice talk when it runs.
+void BroadcastOwnNumber(const CMainPlayer* me, const PlayerTeam& team) {
+    if (!MessageFeatures().IsInTeamTalk()) return;
+    const int i = team.FindMember(me->GetName());
+    CmdBroadcastNumber(i >= 0 ? team.At(i).value : 0);
 }
 
 // The team's end for the covenant panels: a member leaving closes the
@@ -160,20 +168,19 @@ void OnTeamMsg(const uint8_t* body, int length) {
     const std::string blockName = b.Text(1, 32);
     switch (b.U8(0)) {
     case 0: {
-        std::vector<PlayerTeamMember> members;
-        ReadMembers(b, members);
-        if (members.empty() && !me->IsInTeam()) break;
+        const int listed = TeamRecordCount(b);
+        if (listed == 0 && !me->IsInTeam()) break;
         const bool created = !me->IsInTeam();
+        if (created) me->SetTeam(std::make_unique<PlayerTeam>());
+        PlayerTeam& team = *me->GetTeam();
         FireUiEvent(kUiOnTeamFormed, UiEventArgs::Of(""));
-        me->UpdateTeamFromList(members.data(), static_cast<int>(members.size()));
-        // The block names the team.
-        if (PlayerTeam* team = me->GetTeam()) {
-            SafeStrCopy(team->name, blockName.c_str());
-            team->expMode = b.U8(33);
-            b.Copy(34, team->covenantBlock, PlayerTeam::kCovenantBlockSize);
-        }
+        team.SetFromBlock(TeamBlock(b));
+        team.SortMembers(me->GetName());
+        team.valid = true;
+        team.expMode = b.U8(33);
+        b.Copy(34, team.covenantBlock, PlayerTeam::kCovenantBlockSize);
         MessageFeatures().SetTeamSearchFilter(b.Span(491, 1) ? b.data() + 491 : nullptr, std::max(0, b.length() - 491));
-        if (!members.empty()) DispatchGameEvent(1236, created ? 1 : 0, 1);
+        if (listed > 0) DispatchGameEvent(1236, created ? 1 : 0, 1);
         if (me->IsLeaderOfOwnTeam()) {
             WorldNotices().ShowActionHint(17);
             // The team the player asked for exists now: its listed players are invited once.
@@ -181,49 +188,44 @@ void OnTeamMsg(const uint8_t* body, int length) {
                 TeamCreateInfo().pending = false;
                 InviteListedPlayers(me);
             }
+            BroadcastOwnNumber(me, team);
         } else {
             WorldNotices().ShowActionHint(18);
         }
+        team.changed = true;
         break;
     }
     case 1: {
         PlayerTeam* team = me->GetTeam();
         if (!team) break;
-        std::vector<PlayerTeamMember> members;
-        for (int i = 0; i < team->Count(); ++i) members.push_back(team->At(i));
-        std::vector<PlayerTeamMember> added;
-        ReadMembers(b, added);
-        for (const auto& m : added) {
-            auto same = [&](const PlayerTeamMember& x) { return std::strncmp(x.name, m.name, 32) == 0; };
-            auto it = std::find_if(members.begin(), members.end(), same);
-            if (it == members.end()) members.push_back(m);
-            else *it = m;
+        for (int i = 0, n = TeamRecordCount(b); i < n; ++i) {
+            const auto record = TeamRecord(b, i);
+            if (!team->AddMember(record)) {
+                const std::string name = MsgBody(record.data(), kTeamMemberSize).Text(0, 31);
+                if (team->HasMember(name.c_str())) ShowSysMsg("%s已经在队伍中！", name.c_str());
+            }
         }
-        me->UpdateTeamFromList(members.data(), static_cast<int>(members.size()));
+        team->SortMembers(me->GetName());
+        team->changed = true;
+        if (me->IsLeaderOfOwnTeam()) BroadcastOwnNumber(me, *team);
         DispatchGameEvent(1236, 0, 1);
         break;
     }
     case 2: {
         PlayerTeam* team = me->GetTeam();
         if (!team) break;
-        std::vector<PlayerTeamMember> gone;
-        ReadMembers(b, gone);
-        std::vector<PlayerTeamMember> kept;
-        const bool leader = me->IsLeaderOfOwnTeam();
-        for (int i = 0; i < team->Count(); ++i) {
-            const PlayerTeamMember& m = team->At(i);
-            const bool leaving = std::any_of(gone.begin(), gone.end(), [&](const PlayerTeamMember& g) { return std::strncmp(g.name, m.name, 32) == 0; });
-            if (!leaving) kept.push_back(m);
-            else if (leader) MessageFeatures().KickFromTeamTalk(m.name);
+        for (int i = 0, n = TeamRecordCount(b); i < n; ++i) {
+            const std::string name = MsgBody(TeamRecord(b, i).data(), kTeamMemberSize).Text(0, 31);
+            if (me->IsLeaderOfOwnTeam() && team->HasMember(name.c_str())) MessageFeatures().KickFromTeamTalk(name.c_str());
+            team->RemoveMember(name.c_str());
         }
-        const bool stillIn = std::any_of(kept.begin(), kept.end(), [&](const PlayerTeamMember& k) { return std::strncmp(k.name, me->GetName(), 32) == 0; });
-        if (!stillIn) {
+        if (!team->HasMember(me->GetName())) {
             MessageFeatures().EndTeamTalk();
-            me->ClearTeam();
+            me->SetTeam(nullptr);
             FireCovenantEnd(false);
             FireUiEvent(kUiOnTeamDismissed, UiEventArgs::Of(0));
         } else {
-            me->UpdateTeamFromList(kept.data(), static_cast<int>(kept.size()));
+            team->SortMembers(me->GetName());
         }
         DispatchGameEvent(1236, 0, 1);
         break;
@@ -232,7 +234,7 @@ void OnTeamMsg(const uint8_t* body, int length) {
     case 4: PostWithCopy(1235, blockName, ExpModeText(b.U8(33)), 0, b, 1, kTeamBlock); break;
     case 5:
         MessageFeatures().EndTeamTalk();
-        if (me->IsInTeam()) me->ClearTeam();
+        me->SetTeam(nullptr);
         MessageFeatures().ClearTeamFlags();
         FireUiEvent(kUiOnTeamFormed, UiEventArgs::Of(""));
         FireCovenantEnd(true);
@@ -241,15 +243,20 @@ void OnTeamMsg(const uint8_t* body, int length) {
     case 7: {
         PlayerTeam* team = me->GetTeam();
         if (!team) break;
-        std::vector<PlayerTeamMember> members;
-        for (int i = 0; i < team->Count(); ++i) members.push_back(team->At(i));
         const int n = b.Entries(b.U8(33), 34, kTeamUpdateEntry, kTeamMemberCapacity);
         for (int i = 0; i < n; ++i) {
-            const std::string name = b.Text(34 + i * kTeamUpdateEntry + 5, 32);
-            for (auto& m : members)
-                if (name == m.name) m.id = b.I32(34 + i * kTeamUpdateEntry + 37);
+            const uint8_t* e = b.data() + 34 + i * kTeamUpdateEntry;
+            const int at = team->UpdateMember({e, static_cast<size_t>(kTeamUpdateEntry)});
+            if (at < 0) continue;
+            // The member in view shows the life the status names.
+            const PlayerTeamMember& m = team->At(at);
+            const int32_t actorId = MsgBody(e, kTeamUpdateEntry).I32(0);
+            if (Actor* a = actorId != 0 && g_pActorMgr ? g_pActorMgr->FindActor(actorId) : nullptr) {
+                a->Attrib().SetValue(34, m.maxHp);
+                a->Attrib().SetValue(33, m.hp);
+                if (actorId == me->GetTargetId()) DispatchGameEvent(1314, GameEventArgs::Actor(static_cast<uint32_t>(actorId)));
+            }
         }
-        me->UpdateTeamFromList(members.data(), static_cast<int>(members.size()));
         DispatchGameEvent(1236, 0, 0);
         break;
     }

@@ -23,7 +23,7 @@ TEST_F(ItemTest, ItemTypes) {
     const Case cases[] = {
         {3, 3500, true}, {0, 20480, true}, {1, 20480, false}, {1, 20477, true}, {2, 4001, true},
         {3, 5500, false}, {0, 0, false}, {kItemTypeLifeSkill, 14001, true}, {kItemTypeLifeSkill, 14099, true},
-        {kItemTypeLifeSkill, 14100, false}, {kItemTypePetSkill, 15001, true}, {kItemTypeLifeSkill, 15001, false},
+        {kItemTypeLifeSkill, 14100, false}, {kItemTypePetSkill, 13002, true}, {kItemTypePetSkill, 13256, false}, {kItemTypeLifeSkill, 13002, false},
         {kItemTypeCard, 6001, false}, {0x10005, 14001, false},
     };
     for (const Case& c : cases) {
@@ -31,7 +31,7 @@ TEST_F(ItemTest, ItemTypes) {
         EXPECT_EQ(mgr->IsItemType(c.type, c.id), c.is) << c.type << " " << c.id;
     }
     EXPECT_TRUE(IsLifeSkill(14001));
-    EXPECT_TRUE(IsPetSkill(15050));
+    EXPECT_TRUE(IsPetSkill(13050));
     struct Cat {
         int id, category, container;
     };

@@ -157,6 +157,7 @@ void PlayerActor::ResetPlayerFields() {
     savedWingPart = 0;
     footmarkExpiry_ = footmarkId_ = footmarkInterval_ = footmarkCountdown_ = 0;
     footmarkEffectShown_ = false;
+    footmarkOwner_ = 0;
     mountId_ = 0;
     familyKey_[0] = familyKey_[1] = 0;
     titleItemFlag_ = false;

@@ -101,6 +101,8 @@ public:
     bool IsTeamLeader() const;
     bool IsTeamMember(const char* name) const;
     PlayerTeam* GetTeam() const { return team_.get(); }
+    // Replaces the team (null: none) without telling the team window.
+    void SetTeam(std::unique_ptr<PlayerTeam> team) { team_ = std::move(team); }
     TeamCovenant* GetCovenant() const { return covenant_.get(); }
     void SetCovenant(std::unique_ptr<TeamCovenant> covenant) { covenant_ = std::move(covenant); }
 

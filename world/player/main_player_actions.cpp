@@ -489,7 +489,8 @@ void CMainPlayer::UseSkill(int32_t skill, int32_t itemLink) {
         SetAutoMode(kAutoNone);
         ChangeAction(kActStand, true);
         SetDirection(facing);
-        Requests().CmdRideMount(skill, skill != GetMountId());
+        // The flag tells the server the player switches to another ride skill.
+        Requests().CmdRideMount(skill, skill != (g_pSkillMgr ? g_pSkillMgr->rideSkill : 0));
         return;
     }
     if (Features().IsCoolingDown(skill)) return ClientText("skillinterval");

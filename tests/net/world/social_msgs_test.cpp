@@ -61,9 +61,16 @@ protected:
         SetWorldMessageFeatures(nullptr);
         WorldMsgTest::TearDown();
     }
+    // A member record of a team message {name, flags at 48, actor id at 60}.
     static void Member(Body& b, int i, const char* name, int32_t id, int flag) {
         const int at = 46 + i * kTeamMemberSize;
-        b.Text(at, name).I32(at + 32, id).U8(at + 36, flag);
+        b.Text(at, name).U16(at + 48, flag).I32(at + 60, id);
+    }
+    std::vector<std::string> TeamNames() const {
+        std::vector<std::string> out;
+        const PlayerTeam* t = me->GetTeam();
+        for (int i = 0; t && i < t->Count(); ++i) out.emplace_back(t->At(i).name);
+        return out;
     }
     Modules modules;
 };
@@ -79,24 +86,90 @@ TEST_F(SocialMsgs, TeamWithNoMembersAndNoTeamChangesNothing) {
 
 TEST_F(SocialMsgs, TeamMemberCountsAreClamped) {
     Body b(ov_cs::SvrTeam::kSize);
-    b.U8(0, 0).Text(1, "T").U8(45, 255);
+    b.U8(0, 0).Text(1, "T").U8(45, 127);
     for (int i = 0; i < 5; ++i) Member(b, i, i == 0 ? "Hero" : ("M" + std::to_string(i)).c_str(), 10 + i, i == 0 ? 2 : 0);
     Send(27, b);
     ASSERT_TRUE(me->IsInTeam());
     EXPECT_EQ(me->GetTeam()->Count(), 5);
     EXPECT_STREQ(me->GetTeam()->name, "T");
     EXPECT_TRUE(events.HasEvent(1236, 1, 1));
-    // A cut body holds two members only.
+    // A negative count lists nobody: the team stays as it was.
+    Body negative = b;
+    negative.U8(45, 255);
+    Send(27, negative);
+    EXPECT_EQ(me->GetTeam()->Count(), 5);
+    // A cut body holds two members only: those two are updated, none added.
     Body cut = b;
     cut.Resize(46 + 2 * kTeamMemberSize + 3);
+    Member(cut, 1, "M1", 99, 0);
     Send(27, cut);
-    EXPECT_EQ(me->GetTeam()->Count(), 2);
+    EXPECT_EQ(me->GetTeam()->Count(), 5);
+    EXPECT_EQ(me->GetTeam()->At(me->GetTeam()->FindMember("M1")).id, 99);
     // Removing the player's own entry ends the team.
     Body gone(ov_cs::SvrTeam::kSize);
     gone.U8(0, 2).U8(45, 1);
     Member(gone, 0, "Hero", 10, 2);
     Send(27, gone);
     EXPECT_FALSE(me->IsInTeam());
+}
+
+// The team message's rows in the order a team lives through them.
+TEST_F(SocialMsgs, TeamRowsKeepTheMemberList) {
+    struct Member {
+        const char* name;
+        int32_t id;
+        int flag;
+    };
+    struct Row {
+        const char* what;
+        int op;
+        std::vector<Member> members;  // 62-byte status entries for op 7
+        std::vector<std::string> names;  // the team afterwards (empty: none)
+        std::pair<int, int> event;       // the 1236 event raised
+    } const rows[] = {
+        {"new team", 0, {{"Ann", 20, 0}, {"Hero", 7, 0}, {"Lead", 21, 2}}, {"Lead", "Hero", "Ann"}, {1, 1}},
+        {"members added", 1, {{"Bob", 22, 1}, {"Cid", 23, 0}}, {"Lead", "Hero", "Ann", "Cid", "Bob"}, {0, 1}},
+        {"a listed member again", 1, {{"Ann", 20, 0}}, {"Lead", "Hero", "Ann", "Cid", "Bob"}, {0, 1}},
+        {"a sixth is refused", 1, {{"Dan", 24, 0}}, {"Lead", "Hero", "Ann", "Cid", "Bob"}, {0, 1}},
+        {"updated by name", 7, {{"Cid", 23, 0}, {"Nobody", 30, 0}}, {"Lead", "Hero", "Ann", "Cid", "Bob"}, {0, 0}},
+        {"removed", 2, {{"Ann", 20, 0}, {"Nobody", 30, 0}}, {"Lead", "Hero", "Cid", "Bob"}, {0, 1}},
+        {"the block again", 0, {{"Bob", 22, 0}}, {"Lead", "Hero", "Bob", "Cid"}, {0, 1}},
+        {"the player's own name", 2, {{"Hero", 7, 0}}, {}, {0, 1}},
+        {"no team: added", 1, {{"Eve", 25, 0}}, {}, {-1, -1}},
+    };
+    for (const Row& r : rows) {
+        events.dispatched.clear();
+        Body b(ov_cs::SvrTeam::kSize);
+        b.U8(0, r.op).Text(1, "Crew");
+        if (r.op == 7) {
+            b.U8(33, static_cast<int>(r.members.size()));
+            for (size_t i = 0; i < r.members.size(); ++i) {
+                const int at = 34 + static_cast<int>(i) * 62;
+                b.I32(at, r.members[i].id).Text(at + 5, r.members[i].name).I32(at + 49, 500).I32(at + 53, 250).U16(at + 57, 40);
+            }
+        } else {
+            b.U8(45, static_cast<int>(r.members.size()));
+            for (size_t i = 0; i < r.members.size(); ++i)
+                SocialMsgs::Member(b, static_cast<int>(i), r.members[i].name, r.members[i].id, r.members[i].flag);
+        }
+        Send(27, b);
+        EXPECT_EQ(TeamNames(), r.names) << r.what;
+        if (r.event.first < 0) {
+            EXPECT_EQ(events.CountEvent(1236), 0) << r.what;
+        } else {
+            EXPECT_TRUE(events.HasEvent(1236, r.event.first, r.event.second)) << r.what;
+        }
+        if (std::string(r.what) == "updated by name") {
+            const PlayerTeamMember& cid = me->GetTeam()->At(me->GetTeam()->FindMember("Cid"));
+            EXPECT_EQ(cid.hp, 250);
+            EXPECT_EQ(cid.maxHp, 500);
+            EXPECT_EQ(cid.level, 40);
+            EXPECT_EQ(me->GetTeam()->At(me->GetTeam()->FindMember("Bob")).hp, 0);
+        }
+        if (std::string(r.what) == "a listed member again") {
+            EXPECT_TRUE(events.HasLine("Ann已经在队伍中！"));
+        }
+    }
 }
 
 TEST_F(SocialMsgs, MapSignResultsReachTheSignsEvenWithoutRecords) {

@@ -77,6 +77,13 @@ TEST_F(PlayerActorTest, TeamEventsCarryExactValues) {
     EXPECT_FALSE(p->IsInTeam());
 }
 
+TEST_F(PlayerActorTest, ShowingUpAgainForgetsTheFootmarkOwner) {
+    PlayerActor* p = Player(2);
+    p->SetFootmarkOwner(60007);
+    p->HandleEvent(kEventShowUp, 2, 0);
+    EXPECT_EQ(p->GetFootmarkOwner(), 0);
+}
+
 TEST_F(PlayerActorTest, NamesAreCutAndLoggedOnce) {
     PlayerActor* p = Player(2);
     const std::string longName(40, 'a');

@@ -4,8 +4,30 @@
 #include <climits>
 
 #include "net/world/actor_msg_common.h"
+#include "net/world/msg_body.h"
 
 namespace {
+
+// One body reader serves the actor handlers and the others alike.
+TEST(ActorMsgCommon, OneBodyReaderForEveryHandler) {
+    const uint8_t bytes[] = {'a', 'b', 0, 'c', 0xFF, 0xFF, 0xFF, 0x7F, 9};
+    const MsgBody b(bytes, sizeof bytes);
+    EXPECT_EQ(b.size(), 9);
+    EXPECT_EQ(b.length(), 9);
+    EXPECT_EQ(b.Text(0, 8), "ab");
+    EXPECT_EQ(b.Text(0, 1), "a");
+    EXPECT_EQ(b.Text(3, 1), "c");
+    EXPECT_EQ(b.I32(4), INT32_MAX);
+    EXPECT_EQ(b.I32(6), 0);  // past the end
+    EXPECT_EQ(b.I16(4), -1);
+    EXPECT_EQ(b.At(8), bytes + 8);
+    EXPECT_EQ(b.At(8, 2), nullptr);
+    EXPECT_EQ(b.At(-1), nullptr);
+    EXPECT_EQ(b.EntriesFrom(1, 4), 2);
+    EXPECT_EQ(b.EntriesFrom(9, 1), 0);
+    EXPECT_EQ(b.Entries(5, 1, 4, 10), 2);
+    EXPECT_EQ(MsgBody(nullptr, 4).size(), 0);
+}
 
 TEST(ActorMsgCommon, TheTransformationLookFollowsLevelAndMount) {
     const struct {

@@ -253,6 +253,37 @@ TEST_F(StateChangeTest, Code1005ForTheMainPlayerChangesNothing) {
     EXPECT_TRUE(p->GetTeam()->IsLeader("路人乙"));
 }
 
+TEST_F(StateChangeTest, Code1005MakesANewTeamWithTheLeaderOnly) {
+    EnterDemo();
+    PlayerActor* p = Other();
+    p->SetCovenant(std::make_unique<TeamCovenant>());
+    const struct {
+        const char* team;
+        const char* leader;
+        int members;
+    } cases[] = {
+        {"队伍", "路人乙", 1},  // the actor leads: it is the one member
+        {"别队", "某人", 0},    // led by another: an empty team of that name
+        {"", "路人乙", -1},     // no name: no team
+        {"0123456789012345678901234567890123", "路人乙", 1},  // the name keeps 31 bytes
+    };
+    for (const auto& c : cases) {
+        Send(StateChange(60001, 1005).Text(kD, c.team).Text(kD + 32, c.leader));
+        if (c.members < 0) {
+            EXPECT_EQ(p->GetTeam(), nullptr) << c.team;
+            continue;
+        }
+        ASSERT_NE(p->GetTeam(), nullptr) << c.team;
+        EXPECT_EQ(std::string(p->GetTeam()->name), std::string(c.team).substr(0, 31));
+        EXPECT_EQ(p->GetTeam()->Count(), c.members) << c.team;
+        if (c.members) {
+            EXPECT_EQ(p->GetTeam()->At(0).flag, PlayerTeam::kLeaderFlag);
+        }
+    }
+    // The team changes, the covenant stays.
+    EXPECT_NE(p->GetCovenant(), nullptr);
+}
+
 TEST_F(StateChangeTest, LevelUpHintsFollowTheNewLevel) {
     EnterDemo();
     CMainPlayer* me = data_->mainPlayer();
