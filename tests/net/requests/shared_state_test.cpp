@@ -53,8 +53,8 @@ protected:
         for (const char* name : names) {
             const size_t e = 46 + 89 * static_cast<size_t>(i);
             std::memcpy(&b[e], name, std::strlen(name));
-            b[e + 32] = static_cast<uint8_t>(i + 1);
-            b[e + 36] = i == 0 ? 2 : 0;
+            b[e + 48] = i == 0 ? 2 : 0;  // the flag word: the first is the leader
+            b[e + 60] = static_cast<uint8_t>(i + 1);  // the actor id
             ++i;
         }
         b[45] = static_cast<uint8_t>(i);
