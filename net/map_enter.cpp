@@ -79,9 +79,10 @@ void ApplyMapKind(int kind) {
 bool MapFilePresent(const std::string& file) { return GameFileExists("map\\" + file + ".gsm"); }
 
 struct MapPlayerValues {
+    // An attribute-change entry of the record, as the actor state changes
+    // carry them.
     struct Attrib {
-        int type;
-        int32_t value;
+        uint8_t entry[kAttribChangeSize];
     };
     struct Look {
         int part;
@@ -93,6 +94,8 @@ struct MapPlayerValues {
     std::vector<Attrib> attribs;
     std::vector<Look> looks;
 };
+
+static_assert(me::kAttribSize == kAttribChangeSize, "the record's attribute entries are attribute changes");
 
 bool HasMapPlayer() { return g_pGameData && g_pGameData->mainPlayer(); }
 
@@ -108,8 +111,7 @@ bool CreateMapPlayer(const MapPlayerValues& v) {
     p->SetProfession(v.profession);
     p->SetBaseProfession(v.baseProfession);
     p->SetGender(v.gender);
-    for (const auto& a : v.attribs)
-        if (a.type >= 0 && a.type < 512) p->Attrib().SetValue(a.type, a.value);
+    for (const auto& a : v.attribs) ApplyAttribChange(*p, a.entry, false);
     if (AvatarSprite* s = p->GetSprite())
         for (const auto& l : v.looks) s->SetPart(l.part, l.number);
     return true;
@@ -135,8 +137,9 @@ MapPlayerValues PlayerValues(const uint8_t* body) {
     v.gender = body[me::kGender];
     const int attribs = Count(body, me::kAttribCount, me::kMaxAttribs);
     for (int i = 0; i < attribs; ++i) {
-        const uint8_t* a = body + me::kAttribs + i * me::kAttribSize;
-        v.attribs.push_back({static_cast<int>(a[0] | a[1] << 8), I32(a + 2)});
+        MapPlayerValues::Attrib a;
+        std::memcpy(a.entry, body + me::kAttribs + i * me::kAttribSize, sizeof a.entry);
+        v.attribs.push_back(a);
     }
     const int looks = Count(body, me::kLookCount, me::kMaxLooks);
     for (int i = 0; i < looks; ++i) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -744,6 +745,25 @@ TEST_F(EntryFeaturesTest, AttributeChange96DyesTheBodyOfAPlayerWithoutClothes) {
             for (int part : {1, 2, 4, 5, 6}) EXPECT_FALSE(sprite->HasPart(part)) << part;
         }
     }
+}
+
+// The record's attribute entries are attribute changes: most types keep 16
+// bits, the wide ones 32, hair colour and style stay within 1..8.
+TEST_F(EntryFeaturesTest, TheRecordsAttributeEntriesApplyAsAttributeChanges) {
+    const struct {
+        int type;
+        int32_t value, want;
+    } cases[] = {{42, 0x12345, 0x2345}, {33, 100000, 100000}, {41, 12, 8}, {57, 0, 1}, {80, -70000, -70000}};
+    Rec entry = MapEntry();
+    entry.U8(me::kAttribCount, static_cast<int>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const int at = me::kAttribs + static_cast<int>(i) * me::kAttribSize;
+        entry.I16(at, cases[i].type).I32(at + 2, cases[i].value);
+    }
+    Enter(entry);
+    CMainPlayer* mp = data_->mainPlayer();
+    ASSERT_NE(mp, nullptr);
+    for (const auto& c : cases) EXPECT_EQ(mp->Attrib().GetValue(c.type), c.want) << c.type;
 }
 
 TEST_F(EntryFeaturesTest, TheCoolDownsOfTheRecordGoOnInTenthsOfASecond) {
