@@ -111,8 +111,7 @@ int Perform() {
 std::string ItemName(int32_t id) {
     const uint8_t* desc = (g_pItemMgr && id != 0) ? g_pItemMgr->FindItemDesc(id) : nullptr;
     if (!desc) return "无";
-    const char* name = reinterpret_cast<const char*>(desc + itemdesc::kName);
-    return std::string(name, strnlen(name, 32));
+    return RecItemName(desc);
 }
 
 int32_t ItemIdByName(const char* name) {

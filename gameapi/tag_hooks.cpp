@@ -160,9 +160,8 @@ int HookItemLinkText(UiItemLinkRecord& record) {
     int container = 0, slot = 0;
     const CItem* item = LinkedItem(record.tagText, sizeof record.tagText, container, slot);
     if (!item) return 0;
-    const int nameLen = static_cast<int>(RecTextLen(item->Record(), itemdesc::kName, 32));
     record.colourIndex = item->IsEquipment() ? GetQualityColorCode(GetItemQuality(*item)) : 0;
-    SafeSprintf(record.displayText, sizeof record.displayText, "[%.*s]", nameLen, item->GetName());
+    SafeSprintf(record.displayText, sizeof record.displayText, "[%s]", RecItemName(item->Record()).c_str());
     return 0;
 }
 

@@ -276,13 +276,7 @@ void LoadEntryCoolDowns(const uint8_t* data) {
 void SetEntryTitle(CMainPlayer& p, const uint8_t* data) {
     const MsgBody b(data, me::kBodySize);
     const uint8_t* item = g_pItemMgr && b.I32(me::kTitleItem) > 0 ? g_pItemMgr->FindItemDesc(b.I32(me::kTitleItem)) : nullptr;
-    if (item) {
-        char name[33] = {};
-        std::memcpy(name, item + itemdesc::kName, 32);
-        p.SetTitleItemName(name);
-    } else {
-        p.SetTitleItemName("");
-    }
+    p.SetTitleItemName(item ? RecItemName(item).c_str() : "");
     p.SetTitleName(p.GetTitleKind() == kTitleFromItem ? p.GetTitleItemName() : b.Text(me::kTitleName, 32).c_str());
     // The caption reads as a viewed player's does.
     p.SetPairActionCaption(PlayerCaption(p.GetTitleName(), p.GetName()).c_str());

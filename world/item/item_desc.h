@@ -4,6 +4,7 @@
 // from records whose size was checked when the table loaded.
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "core/byte_reader.h"
 
@@ -54,4 +55,8 @@ inline uint16_t RecU16(const uint8_t* r, int at) { return bytes::LoadLe16(r + at
 // A text field of a record, cut at its width when it has no terminator.
 inline size_t RecTextLen(const uint8_t* r, int at, int width) {
     return strnlen(reinterpret_cast<const char*>(r + at), static_cast<size_t>(width));
+}
+// The item's name: the record's 32-byte name field up to its terminator.
+inline std::string RecItemName(const uint8_t* r) {
+    return std::string(reinterpret_cast<const char*>(r + itemdesc::kName), RecTextLen(r, itemdesc::kName, 32));
 }

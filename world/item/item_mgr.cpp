@@ -452,10 +452,8 @@ void ItemMgr::TickExpiry(int ms) {
             const int64_t left = expiry - now;
             if (left < 29 || left > 30) continue;
             expiryPause_ = 4000;
-            char name[33];
-            SafeStrCopyCount(name, sizeof name, it->GetName(), static_cast<int>(RecTextLen(it->Record(), itemdesc::kName, 32)));
             char text[256];
-            SafeSprintf(text, sizeof text, "您的物品栏中有\"%s\"在30秒后即将到期!", name);
+            SafeSprintf(text, sizeof text, "您的物品栏中有\"%s\"在30秒后即将到期!", RecItemName(it->Record()).c_str());
             WorldNotices().PostChatMsg(1307, text);
             return;
         }
