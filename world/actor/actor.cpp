@@ -44,7 +44,7 @@ int32_t PointXY::Length(const PointXY& v) {
     return r >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(r);
 }
 
-Actor::Actor(int32_t id, CActorTemplate* tmpl, uint32_t kind) : template_(tmpl), id_(id), kind_(kind) {
+Actor::Actor(int32_t id, CActorTemplate* tmpl, uint32_t kind) : kind_(kind), id_(id), template_(tmpl) {
     attrib_.Clear();
     states_.Reset();
     BuildSprite(tmpl);
@@ -53,7 +53,7 @@ Actor::Actor(int32_t id, CActorTemplate* tmpl, uint32_t kind) : template_(tmpl),
 }
 
 Actor::Actor(int32_t id, int32_t avatarId, uint32_t kind, bool /*byAvatar*/)
-    : typeId_(avatarId), id_(id), kind_(kind) {
+    : kind_(kind), typeId_(avatarId), id_(id) {
     attrib_.Clear();
     states_.Reset();
     sprite_ = std::make_unique<AvatarSprite>();
@@ -73,6 +73,7 @@ void Actor::BuildSprite(CActorTemplate* tmpl) {
 
 void Actor::ResetCommonFields() {
     for (auto& slot : effectSlots_) slot.reset();
+    filledSlots_ = 0;
     for (auto& soul : souls_) soul = SoulEffectState{};
     lookSoulItem_ = 0;
     quizFlag_ = 0;
@@ -93,6 +94,7 @@ void Actor::ResetCommonFields() {
     inView_ = true;
     attached_.reserve(4);
     path_ = std::make_unique<MovePath>();
+    segment_ = WalkSegment{};
     lifeState_ = kLifeAlive;
     lifeSetTick_ = World().Now();
     serial_ = ++g_nextSerial;
@@ -184,13 +186,15 @@ void Actor::SetTimedModifier(int32_t key, int32_t value, int32_t durationMs) {
             return;
         }
     modifiers_.push_back(TimedModifier{key, value, durationMs});
+    frameWork_ |= kWorkModifiers;
 }
 
 int32_t Actor::GetMoveSpeed() {
     int64_t base = int64_t(attrib_.GetValue(kAttribMoveSpeed)) + attrib_.GetValue(kAttribMoveSpeedBonus);
     int64_t percent = 0;
-    for (const TimedModifier& m : modifiers_)
-        if (m.timeLeft > 0) percent += m.value;
+    if (frameWork_ & kWorkModifiers)
+        for (const TimedModifier& m : modifiers_)
+            if (m.timeLeft > 0) percent += m.value;
     int64_t speed = base + base * percent / 100;
     if (speed < 1) return 0;
     if (speedCap_ && speed > kMaxSpeedCapped) return kMaxSpeedCapped;
@@ -259,9 +263,13 @@ TimedSceneObject* Actor::GetEffectSlot(int slot) const {
 }
 
 void Actor::SetEffectSlot(int slot, TimedSceneObject* object) {
-    if (slot >= 0 && slot < kEffectSlotCount)
+    if (slot >= 0 && slot < kEffectSlotCount) {
         effectSlots_[slot].reset(object);
-    else
+        if (object)
+            filledSlots_ |= 1u << slot;
+        else
+            filledSlots_ &= ~(1u << slot);
+    } else
         delete object;
 }
 

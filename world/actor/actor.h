@@ -388,9 +388,29 @@ public:
     void UpdateTitleEffects(int ms);
     // Whether this actor's effects are hidden by the display mode.
     bool AreEffectsSuppressed() const;
-    std::vector<AttachedEffect>& AttachedEffects() { return attached_; }
-    std::vector<SoundTimer>& SoundTimers() { return sounds_; }
-    std::map<int32_t, TitleEffect>& TitleEffects() { return titleEffects_; }
+    // Who may change the entries makes the frame look at them again.
+    std::vector<AttachedEffect>& AttachedEffects() {
+        frameWork_ |= kWorkAttached;
+        return attached_;
+    }
+    const std::vector<AttachedEffect>& AttachedEffects() const { return attached_; }
+    std::vector<SoundTimer>& SoundTimers() {
+        frameWork_ |= kWorkAttached;
+        return sounds_;
+    }
+    std::map<int32_t, TitleEffect>& TitleEffects() {
+        frameWork_ |= kWorkTitles;
+        return titleEffects_;
+    }
+    // Steps of the frame that run only when their bit says there may be work.
+    // Each bit is set by whatever adds to its container (or hands it out) and
+    // cleared by the step once the container holds nothing live.
+    enum FrameWorkBits : uint32_t { kWorkModifiers = 1, kWorkAttached = 2, kWorkTitles = 4 };
+    // Which optional steps of the frame may have work (kWork* bits), and
+    // which effect slots hold an object (bit per slot): what the update and
+    // the drawing look at before touching the containers.
+    uint32_t GetFrameWork() const { return frameWork_; }
+    uint32_t GetFilledSlots() const { return filledSlots_; }
 
     // The manager's frame loops walk hundreds of actors whose objects and
     // sprites lie far apart; these ask for the lines an update or a draw
@@ -399,6 +419,7 @@ public:
     // so ask for the object's own lines some iterations earlier.
     void PrefetchFrameFields() const;
     void PrefetchSpriteFields() const;
+    void PrefetchPathPoints() const;
 
     // Draws the sprite, effects and head texts (actor_draw*).
     void DrawBody();
@@ -417,59 +438,75 @@ protected:
     // Sprites that walk, stand and turn with the main one (group pets).
     virtual void ForEachExtraBody(void (*fn)(AvatarSprite&, void*), void* user);
 
-    int32_t stallBubble_[4] = {0, 0, 0, 0};
-    CActorTemplate* template_ = nullptr;
-    std::unique_ptr<ActorOverlay> overlay_;
-    int32_t typeId_ = 0;
-    int16_t battleSide_ = 0;
-    int32_t id_ = 0;
-    char name_[kNameSize] = {};
+    // The walked segment's duration and the facing it gives, kept while its
+    // end points and the speed stay the same.
+    struct WalkSegment {
+        int32_t index = -1;
+        int32_t speed = 0;
+        PointXY from, to;
+        int64_t ms = 0;
+        float angle = 0.0f;
+        bool turned = false;  // angle holds the facing of from -> to
+    };
+
+    // ---- read by every frame's update and drawing: the first three lines ----
     uint32_t kind_ = 0;
-    bool raisedHead_ = false;
-    bool petVisible_ = false;
-    bool petCanNotHide_ = false;
-    std::unique_ptr<AvatarSprite> sprite_;
-    std::vector<AttachedEffect> attached_;
-    std::vector<SoundTimer> sounds_;
-    std::unique_ptr<TimedSceneObject> effectSlots_[kEffectSlotCount];
-    std::map<int32_t, TitleEffect> titleEffects_;
-    PointXY pos_;
-    std::vector<TimedModifier> modifiers_;
-    int32_t attackBonusTime_ = 0;
-    int32_t attackBonusPercent_ = 0;
-    int32_t castBonusPercent_ = 0;
-    int32_t castBonusTime_ = 0;
-    int32_t controlFlags_ = 0;
-    int32_t controlTime_ = 0;
     int32_t lifeState_ = kLifeAlive;
-    uint32_t lifeSetTick_ = 0;
-    uint32_t idleTimer_ = 0;
-    std::unique_ptr<MovePath> path_;
+    PointXY pos_;
     int32_t pathIndex_ = -1;
     uint32_t pathStartTick_ = 0;
-    int32_t castHoldTime_ = 0;
+    uint32_t idleTimer_ = 0;
+    uint32_t frameWork_ = 0;
+    uint32_t filledSlots_ = 0;
+    int32_t pendingHits_ = 0;
+    int32_t hitElapsed_ = 0;
     // Whether any status slot ran in the last status-effect pass, so the
     // drawing skips the 240 slots of actors that have none.
     bool statesRunning_ = false;
     bool shown_ = true;
-    uint8_t serverFlag_ = 0;
-    int32_t pendingHits_ = 0;
-    int32_t hitElapsed_ = 0;
-    bool deathPlayed_ = false;
-    uint32_t deathTick_ = 0;
     bool inView_ = true;
-    int32_t quizFlag_ = 0;
+    bool deathPlayed_ = false;
     bool speedCap_ = false;
-    int32_t familyKey_[2] = {0, 0};
-    bool pairCaptionShown_ = false;
+    bool raisedHead_ = false;
+    std::unique_ptr<AvatarSprite> sprite_;
+    std::unique_ptr<MovePath> path_;
+    int32_t attackBonusTime_ = 0;
+    int32_t castBonusTime_ = 0;
+    int32_t controlFlags_ = 0;
+    int32_t controlTime_ = 0;
+    uint32_t lifeSetTick_ = 0;
+    uint32_t deathTick_ = 0;
+    int32_t profession_ = 0;
     std::unique_ptr<EffectObject> formEffect_;
+    WalkSegment segment_;
+    int32_t typeId_ = 0;
+    int32_t id_ = 0;
     // Breaks equal depths between actors by creation order.
     uint64_t serial_ = 0;
+    // Fields above are read by every frame's update or drawing; those below
+    // are read when their step has work, or seldom.
+    std::unique_ptr<TimedSceneObject> effectSlots_[kEffectSlotCount];
+    std::vector<TimedModifier> modifiers_;
+    std::vector<AttachedEffect> attached_;
+    std::vector<SoundTimer> sounds_;
+    std::map<int32_t, TitleEffect> titleEffects_;
+    int32_t attackBonusPercent_ = 0;
+    int32_t castBonusPercent_ = 0;
+    int32_t castHoldTime_ = 0;
+    int32_t quizFlag_ = 0;
+    int16_t battleSide_ = 0;
+    uint8_t serverFlag_ = 0;
+    bool petVisible_ = false;
+    bool petCanNotHide_ = false;
+    bool pairCaptionShown_ = false;
+    int32_t stallBubble_[4] = {0, 0, 0, 0};
+    CActorTemplate* template_ = nullptr;
+    std::unique_ptr<ActorOverlay> overlay_;
+    char name_[kNameSize] = {};
+    int32_t familyKey_[2] = {0, 0};
     int32_t passengerCount_ = 0;
     int32_t pkMode_ = 0;
     int32_t progressKind_ = 0, progressPercent_ = 0, progressFacing_ = 0;
-    // Fields above are read by every frame's update or drawing; those below
-    // change with looks and captions, and are read seldom.
     bool transformed_ = false;
     int32_t suitLookBody_ = 0;
     char suitLookEffect_[kNameSize] = {};
@@ -487,11 +524,12 @@ protected:
     char pairName_[kNameSize] = {};
     // Player looks that the base look operations read (players fill them).
     int32_t gender_ = 0;
-    int32_t profession_ = 0;
     int32_t baseProfession_ = 0;
     // The two big tables (2 KB of attributes, 7.7 KB of status slots) come
     // last, so the fields every frame reads above lie within a few cache
-    // lines of the object's start instead of 10 KB apart.
+    // lines of the object's start instead of 10 KB apart. The frame reads
+    // the attributes of speed, HP and level and the status table's first
+    // line (whether any slot may run).
     CRPGAttrib attrib_;
     CRPGStateTable states_;
 };

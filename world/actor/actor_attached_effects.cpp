@@ -1,6 +1,7 @@
 // Effects that come and go as an actor fights: attached effects (at a point,
 // following an actor, or flying to a target), delayed sounds, title effects,
 // and the skill, cast, attack and hit effects that create them.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -119,6 +120,7 @@ AttachedEffect* Actor::AttachEffect(EffectObject* effect, int delayMs, int ancho
             break;
         }
     if (!e) e = &attached_.emplace_back();
+    frameWork_ |= kWorkAttached;
     *e = AttachedEffect{};
     e->effect.reset(effect);
     if (follow) {
@@ -142,13 +144,16 @@ void Actor::AddSoundTimer(int soundId, int delayMs, int loud) {
             break;
         }
     if (!t) t = &sounds_.emplace_back();
+    frameWork_ |= kWorkAttached;
     t->soundId = soundId;
     t->delay = float(delayMs) * 0.001f;
     t->loud = loud;
 }
 
 AttachedEffect* Actor::GetAttachedEffect(int index) {
-    return index >= 0 && index < GetAttachedEffectCount() ? &attached_[size_t(index)] : nullptr;
+    if (index < 0 || index >= GetAttachedEffectCount()) return nullptr;
+    frameWork_ |= kWorkAttached;  // the caller may fill the entry
+    return &attached_[size_t(index)];
 }
 
 bool Actor::HasAttachedEffect(const char* file) const {
@@ -206,6 +211,10 @@ void Actor::UpdateAttachedEffects(int ms) {
         WorldPlaySound(s.soundId, s.loud ? 10 : 1, 1.0f);
         s.soundId = -1;
     }
+    // Nothing left to move, tick or sound: later frames skip this step.
+    const bool live = std::any_of(attached_.begin(), attached_.end(), [](const AttachedEffect& e) { return e.effect != nullptr; }) ||
+                      std::any_of(sounds_.begin(), sounds_.end(), [](const SoundTimer& s) { return s.soundId != -1; });
+    if (!live) frameWork_ &= ~kWorkAttached;
 }
 
 // ---- title effects ----
@@ -225,6 +234,7 @@ void Actor::SetTitleEffect(int effectId, bool on, int startDelayMs) {
     EffectObject* e = mgr ? mgr->CreateEffectObject(r.effectFile, head.x, head.y, r.loopMode, GetDirection(), id_)
                           : nullptr;
     TitleEffect& t = titleEffects_[effectId];
+    frameWork_ |= kWorkTitles;
     t.effect.reset(e);
     t.startDelay = startDelayMs;
     t.height = r.height;
@@ -244,6 +254,7 @@ void Actor::UpdateTitleEffects(int ms) {
         t.effect->y = head.y;
         t.effect->Tick(ms);
     }
+    if (titleEffects_.empty()) frameWork_ &= ~kWorkTitles;
 }
 
 // ---- skills, casts, attacks and hits ----

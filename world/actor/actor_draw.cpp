@@ -93,11 +93,12 @@ void Actor::DrawBody() {
     if (kind_ == kActorPlayer && !IsMainPlayer() && ActorDisplay().mode == 2) return;
     sprite_->AddToDrawList();
     sprite_->ClearOverlays();
-    for (AttachedEffect& e : attached_) {
-        if (!e.effect || e.delay > 0.0f) continue;
-        e.effect->angle = sprite_->angle;
-        e.effect->AddToDrawList();
-    }
+    if (frameWork_ & kWorkAttached)
+        for (AttachedEffect& e : attached_) {
+            if (!e.effect || e.delay > 0.0f) continue;
+            e.effect->angle = sprite_->angle;
+            e.effect->AddToDrawList();
+        }
     const RPGStateSlot* const slots = std::as_const(states_).GetSlot(0);  // one array of 240
     for (int i = 0; statesRunning_ && i < kStateCount; ++i) {
         const RPGStateSlot& s = slots[i];
@@ -111,14 +112,14 @@ void Actor::DrawBody() {
     }
     if (formEffect_) {
         formEffect_->AddToDrawList();
-    } else {
+    } else if (filledSlots_) {
         for (int slot : kSlotDrawOrder) {
             TimedSceneObject* o = effectSlots_[slot].get();
             if (o && o->shown) o->AddToDrawList();
         }
     }
     const PlayerActor* player = kind_ == kActorPlayer ? static_cast<const PlayerActor*>(this) : nullptr;
-    if (!(player && !player->Riders().empty())) {
+    if ((frameWork_ & kWorkTitles) && !(player && !player->Riders().empty())) {
         const bool quiet = player && (player->GetStallState() != 0 || player->IsGathering());
         for (auto& [id, t] : titleEffects_) {
             if (!t.effect || t.startDelay != 0) continue;

@@ -227,9 +227,7 @@ void Actor::ShowDealingMark(bool show) {
 
 void Actor::UpdateEffectSlots(int ms) {
     // Most actors wear no effect at all: nothing to place or animate.
-    bool any = formEffect_ != nullptr;
-    for (const auto& slot : effectSlots_) any = any || slot;
-    if (!any) return;
+    if (!filledSlots_ && !formEffect_) return;
     const int x = X(), y = Y();
     const int d = SoulDirection(GetDirection());
     const int action = SpriteAction(*this);

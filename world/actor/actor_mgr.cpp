@@ -382,11 +382,13 @@ int ActorMgr::ToggleOtherPlayer() {
 // ---------------------------------------------------------------- frame work
 
 void ActorMgr::PrefetchAhead(size_t i) const {
-    // The objects' lines eight actors ahead; the sprites four ahead, whose
-    // addresses were asked for four iterations ago.
-    constexpr size_t kObjectsAhead = 8, kSpritesAhead = 4;
+    // The objects' lines eight actors ahead; the sprites and path records
+    // four ahead, whose addresses were asked for four iterations ago; the
+    // waypoints two ahead, whose list was asked for two iterations ago.
+    constexpr size_t kObjectsAhead = 8, kSpritesAhead = 4, kPointsAhead = 2;
     if (i + kObjectsAhead < actors_.size()) actors_[i + kObjectsAhead]->PrefetchFrameFields();
     if (i + kSpritesAhead < actors_.size()) actors_[i + kSpritesAhead]->PrefetchSpriteFields();
+    if (i + kPointsAhead < actors_.size()) actors_[i + kPointsAhead]->PrefetchPathPoints();
 }
 
 void ActorMgr::Update(int ms) {

@@ -46,11 +46,14 @@ void Actor::Update(int ms) {
     }
 
     // 3. Timed modifiers; one added with duration 0 goes at once.
-    for (TimedModifier& m : modifiers_)
-        if (m.timeLeft > 0) m.timeLeft -= ms;
-    modifiers_.erase(std::remove_if(modifiers_.begin(), modifiers_.end(),
-                                    [](const TimedModifier& m) { return m.timeLeft <= 0; }),
-                     modifiers_.end());
+    if (frameWork_ & kWorkModifiers) {
+        for (TimedModifier& m : modifiers_)
+            if (m.timeLeft > 0) m.timeLeft -= ms;
+        modifiers_.erase(std::remove_if(modifiers_.begin(), modifiers_.end(),
+                                        [](const TimedModifier& m) { return m.timeLeft <= 0; }),
+                         modifiers_.end());
+        if (modifiers_.empty()) frameWork_ &= ~kWorkModifiers;
+    }
 
     // 4. Bonus and control timers.
     if (attackBonusTime_ > 0) attackBonusTime_ -= ms;
@@ -80,7 +83,7 @@ void Actor::Update(int ms) {
     }
 
     // 8. Attached effects and sounds.
-    UpdateAttachedEffects(ms);
+    if (frameWork_ & kWorkAttached) UpdateAttachedEffects(ms);
 
     // 9. Idle gesture of everything but players.
     if (sprite_ && sprite_->GetCurrentAction() == kActionStand && kind_ != kActorPlayer) {
@@ -112,18 +115,20 @@ void Actor::Update(int ms) {
     }
 
     // 11. The trade mark over the head, the gathering effect under the feet.
-    if (TimedSceneObject* mark = effectSlots_[kSlotTradeMark].get()) {
-        PointXY head;
-        GetHeadPoint(head, kTradeMarkHeadExtra);
-        Rect b;
-        mark->GetBounds(b, 0);
-        int left = head.x - b.w / 2 - (quizFlag_ > 0 ? kTradeMarkQuizShift : 0);
-        mark->x = left - (b.x - mark->x);
-        mark->y = head.y - (b.y + b.h - mark->y);
-    }
-    if (TimedSceneObject* gather = effectSlots_[kSlotGathering].get()) {
-        gather->x = pos_.x;
-        gather->y = pos_.y + kGatherEffectBelowFeet;
+    if (filledSlots_ & (1u << kSlotTradeMark | 1u << kSlotGathering)) {
+        if (TimedSceneObject* mark = effectSlots_[kSlotTradeMark].get()) {
+            PointXY head;
+            GetHeadPoint(head, kTradeMarkHeadExtra);
+            Rect b;
+            mark->GetBounds(b, 0);
+            int left = head.x - b.w / 2 - (quizFlag_ > 0 ? kTradeMarkQuizShift : 0);
+            mark->x = left - (b.x - mark->x);
+            mark->y = head.y - (b.y + b.h - mark->y);
+        }
+        if (TimedSceneObject* gather = effectSlots_[kSlotGathering].get()) {
+            gather->x = pos_.x;
+            gather->y = pos_.y + kGatherEffectBelowFeet;
+        }
     }
 
     // 12. The die action plays once per death.
@@ -150,22 +155,32 @@ void Actor::Update(int ms) {
         SetInView(true);
 
     // 14. Title effects.
-    UpdateTitleEffects(ms);
+    if (frameWork_ & kWorkTitles) UpdateTitleEffects(ms);
 }
 
 void Actor::PrefetchFrameFields() const {
-    // The object's head (vtable, count) and the frame fields down to the
-    // seldom-read ones, then the attribute values read for speed, HP and level
-    // (all below type 64) and the status table's running flag.
+    // The fields every frame reads (the object's first three lines), the
+    // attribute values read for speed, HP and level (types 27 to 42) and the
+    // status table's first line (whether any slot may run).
     const char* const head = reinterpret_cast<const char*>(this);
-    const char* const end = reinterpret_cast<const char*>(&transformed_);
-    for (const char* p = head; p < end; p += 64) __builtin_prefetch(p);
-    __builtin_prefetch(reinterpret_cast<const char*>(&attrib_) + 27 * sizeof(int32_t));
-    __builtin_prefetch(reinterpret_cast<const char*>(&attrib_) + 42 * sizeof(int32_t));
-    __builtin_prefetch(reinterpret_cast<const char*>(&states_) + sizeof(states_) - 1);
+    __builtin_prefetch(head);
+    __builtin_prefetch(head + 64);
+    __builtin_prefetch(head + 128);
+    const char* const values = reinterpret_cast<const char*>(&attrib_);
+    __builtin_prefetch(values + 27 * sizeof(int32_t));
+    __builtin_prefetch(values + 42 * sizeof(int32_t));
+    __builtin_prefetch(&states_);
 }
 
 void Actor::PrefetchSpriteFields() const {
+    // The path's waypoint list, and a player's own frame fields (the first
+    // lines after the base object).
+    if (pathIndex_ > 0) __builtin_prefetch(path_.get());
+    if (kind_ == kActorPlayer) {
+        const char* const own = reinterpret_cast<const char*>(this) + sizeof(Actor);
+        __builtin_prefetch(own);
+        __builtin_prefetch(own + 64);
+    }
     const AvatarSprite* s = sprite_.get();
     if (!s) return;
     // The frame counters and flags, the part grid's row of the current
@@ -178,14 +193,17 @@ void Actor::PrefetchSpriteFields() const {
     __builtin_prefetch(s->GetPartIds());
 }
 
+void Actor::PrefetchPathPoints() const {
+    const int i = pathIndex_;
+    if (i > 0 && static_cast<size_t>(i) < path_->points.size()) __builtin_prefetch(&path_->points[size_t(i)]);
+}
+
 void Actor::WalkPath() {
     int32_t speed = GetMoveSpeed();
     if (speed == 0) pathIndex_ = -1;
     if (pathIndex_ < 0) return;
     uint32_t now = World().Now();
     int64_t elapsed = static_cast<int32_t>(now - pathStartTick_);
-    int64_t segmentMs = 0;
-    PointXY from, delta;
     while (pathIndex_ >= 0) {
         int i = pathIndex_;
         if (i <= 0 || static_cast<size_t>(i) >= path_->points.size()) {
@@ -195,24 +213,47 @@ void Actor::WalkPath() {
         }
         const PathPoint& a = path_->points[size_t(i - 1)];
         const PathPoint& b = path_->points[size_t(i)];
-        from = PointXY{a.x, a.y};
-        delta = PointXY{b.x - a.x, b.y - a.y};
-        segmentMs = int64_t(PointXY::Length(delta)) * 1000 / speed;
-        if (elapsed < segmentMs) break;
+        // The duration is worked out once per segment: the same end points
+        // at the same speed give the same value.
+        if (segment_.index != i || segment_.speed != speed || segment_.from.x != a.x || segment_.from.y != a.y ||
+            segment_.to.x != b.x || segment_.to.y != b.y) {
+            segment_.index = i;
+            segment_.speed = speed;
+            segment_.from = PointXY{a.x, a.y};
+            segment_.to = PointXY{b.x, b.y};
+            segment_.ms = int64_t(PointXY::Length(PointXY{b.x - a.x, b.y - a.y})) * 1000 / speed;
+            segment_.turned = false;
+        }
+        if (elapsed < segment_.ms) break;
         // A segment of length 0 takes no time: the actor is there at once.
-        pathStartTick_ += static_cast<uint32_t>(segmentMs);
-        elapsed -= segmentMs;
+        pathStartTick_ += static_cast<uint32_t>(segment_.ms);
+        elapsed -= segment_.ms;
         if (StepPath(i)) {
             if (sprite_) sprite_->SetAction(kActionStand);
             ForEachExtraBody(&StandBody, nullptr);
             return;
         }
     }
+    const int64_t segmentMs = segment_.ms;
     if (elapsed > 0 && segmentMs > 0) {
+        const PointXY from = segment_.from;
+        const PointXY delta{segment_.to.x - from.x, segment_.to.y - from.y};
         pos_.x = static_cast<int32_t>((int64_t(from.x) * segmentMs + int64_t(delta.x) * elapsed) / segmentMs);
         pos_.y = static_cast<int32_t>((int64_t(from.y) * segmentMs + int64_t(delta.y) * elapsed) / segmentMs);
         Turn t{float(delta.x), float(delta.y)};
-        if (sprite_) TurnBody(*sprite_, &t);
+        if (sprite_) {
+            // The facing depends on the segment alone (its length is at least
+            // one pixel here): found once, then set as found.
+            if (segment_.turned) {
+                sprite_->SetAngle(segment_.angle);
+            } else {
+                sprite_->SetAngleFromVector(t.dx, t.dy);
+                segment_.angle = sprite_->angle;
+                segment_.turned = true;
+            }
+            sprite_->TurnLinkedToward(t.dx, t.dy);
+            sprite_->TurnChildrenToward(t.dx, t.dy);
+        }
         ForEachExtraBody(&TurnBody, &t);
     }
 }

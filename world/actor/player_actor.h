@@ -132,17 +132,31 @@ public:
     bool IsWearingWorkSuit() const;
 
     // ---- saved equipment and disguises ----
-    int32_t savedClothes = 0, savedHat = 0, savedFace = 0;
+    // The first two lines of the player's own fields hold what its frame
+    // reads (the hat effect's items here, the stall, gathering, footmark and
+    // rider fields below).
+    int32_t savedHat = 0, headCostumeItem = 0;
+    int32_t lastCostumeEffectItem = 0, lastHatEffectItem = 0;
+
+protected:
+    int32_t stallState_ = 0;
+    int32_t stallTime_ = 0;
+    int32_t gatherKind_ = kGatherNone;
+    int32_t footmarkExpiry_ = 0;
+    int32_t footmarkId_ = 0;
+    int32_t footmarkCountdown_ = 0;
+    std::map<int32_t, int32_t> riders_;
+
+public:
+    int32_t savedClothes = 0, savedFace = 0;
     int32_t savedWeapon = 0, savedSlot4 = 0, savedBack = 0;
     int32_t disguiseClothes = 0, disguiseHat = 0, disguiseBack = 0;
     bool disguiseFlag = false;
     int32_t transformTemplate = 0;
     int32_t storedBodyItem = 0;
-    int32_t headCostumeItem = 0;
     int32_t weaponId = 0;
     int32_t savedWingPart = 0;
     int32_t leaderFlagHalfWidth = 0;
-    int32_t lastCostumeEffectItem = 0, lastHatEffectItem = 0;
     int32_t familyColourIndex = -1, familyColourTick = 0;
     std::map<int32_t, int32_t>& EquipEffects() { return equipEffects_; }
     // Packed 15-byte server entries {int8 slot, int16 effect id, ...}.
@@ -187,7 +201,6 @@ protected:
     int32_t stallKind_ = 1;
     int32_t coRiderId_ = 0;
     int32_t mountId_ = 0;
-    std::map<int32_t, int32_t> riders_;
     int32_t spouseId_ = 0;
     int16_t spouseValue_ = 0;
     char spouseName_[kNameSize] = {};
@@ -201,18 +214,12 @@ protected:
     int16_t titleId_ = 0;
     int32_t familyIds_[2] = {-1, -1};
     int32_t familyFlag_ = -1;
-    int32_t stallState_ = 0;
-    int32_t stallTime_ = 0;
     int32_t pkValue_ = 0;
-    int32_t gatherKind_ = kGatherNone;
     int32_t gatherProgress_ = 0;
     std::map<int32_t, int32_t> equipEffects_;
     bool titleItemFlag_ = false;
     char titleItemName_[kNameSize] = {};
-    int32_t footmarkExpiry_ = 0;
-    int32_t footmarkId_ = 0;
     int32_t footmarkInterval_ = 0;
-    int32_t footmarkCountdown_ = 0;
     bool footmarkEffectShown_ = false;
     char footmarkEffect_[kNameSize] = {};
     int32_t footmarkOwner_ = 0;

@@ -58,8 +58,9 @@ public:
     Modifiers GetModifiers(int attribType) const;
 
 private:
-    RPGStateSlot slots_[kStateCount];
+    // First, so a frame that asks MayRun reads the table's first line only.
     bool mayRun_ = true;
+    RPGStateSlot slots_[kStateCount];
 };
 
 struct ServiceTimer {
