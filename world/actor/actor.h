@@ -413,13 +413,15 @@ public:
     uint32_t GetFilledSlots() const { return filledSlots_; }
 
     // The manager's frame loops walk hundreds of actors whose objects and
-    // sprites lie far apart; these ask for the lines an update or a draw
-    // reads a few actors ahead, so the loop does not wait on each in turn.
-    // Only hints: nothing is read or changed. The sprite's address is read,
-    // so ask for the object's own lines some iterations earlier.
-    void PrefetchFrameFields() const;
-    void PrefetchSpriteFields() const;
-    void PrefetchPathPoints() const;
+    // sprites lie far apart; these ask for the lines an update (draw false)
+    // or a draw reads a few actors ahead, so the loop does not wait on each
+    // in turn. Only hints: nothing is changed. Each reads only lines the one
+    // before it asked for, so call them in order some iterations apart: the
+    // object's lines, then the sprite's and the kind's, then the sprite's
+    // part rows and the waypoints.
+    void PrefetchFrameFields(bool draw) const;
+    void PrefetchSpriteFields(bool draw) const;
+    void PrefetchPartRows(bool draw) const;
 
     // Draws the sprite, effects and head texts (actor_draw*).
     void DrawBody();
@@ -449,7 +451,7 @@ protected:
         bool turned = false;  // angle holds the facing of from -> to
     };
 
-    // ---- read by every frame's update and drawing: the first three lines ----
+    // ---- read by every frame's update and drawing: the first lines ----
     uint32_t kind_ = 0;
     int32_t lifeState_ = kLifeAlive;
     PointXY pos_;
@@ -483,8 +485,9 @@ protected:
     int32_t id_ = 0;
     // Breaks equal depths between actors by creation order.
     uint64_t serial_ = 0;
-    // Fields above are read by every frame's update or drawing; those below
-    // are read when their step has work, or seldom.
+    // Fields above are read by every frame's update or drawing; the name by
+    // every drawing; those below when their step has work, or seldom.
+    char name_[kNameSize] = {};
     std::unique_ptr<TimedSceneObject> effectSlots_[kEffectSlotCount];
     std::vector<TimedModifier> modifiers_;
     std::vector<AttachedEffect> attached_;
@@ -502,7 +505,6 @@ protected:
     int32_t stallBubble_[4] = {0, 0, 0, 0};
     CActorTemplate* template_ = nullptr;
     std::unique_ptr<ActorOverlay> overlay_;
-    char name_[kNameSize] = {};
     int32_t familyKey_[2] = {0, 0};
     int32_t passengerCount_ = 0;
     int32_t pkMode_ = 0;

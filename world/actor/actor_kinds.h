@@ -91,10 +91,11 @@ public:
 
 protected:
     ~MonsterActor() override = default;
-    char caption_[kNameSize] = {};
-    char suffix_[kNameSize] = {};
-    int32_t monsterType_ = 0;
+    // What every drawing of the name reads comes first.
     int32_t camp_ = 0;
+    int32_t monsterType_ = 0;
+    char suffix_[kNameSize] = {};
+    char caption_[kNameSize] = {};
 };
 
 class DropActor : public Actor {

@@ -381,21 +381,22 @@ int ActorMgr::ToggleOtherPlayer() {
 
 // ---------------------------------------------------------------- frame work
 
-void ActorMgr::PrefetchAhead(size_t i) const {
-    // The objects' lines eight actors ahead; the sprites and path records
-    // four ahead, whose addresses were asked for four iterations ago; the
-    // waypoints two ahead, whose list was asked for two iterations ago.
-    constexpr size_t kObjectsAhead = 8, kSpritesAhead = 4, kPointsAhead = 2;
-    if (i + kObjectsAhead < actors_.size()) actors_[i + kObjectsAhead]->PrefetchFrameFields();
-    if (i + kSpritesAhead < actors_.size()) actors_[i + kSpritesAhead]->PrefetchSpriteFields();
-    if (i + kPointsAhead < actors_.size()) actors_[i + kPointsAhead]->PrefetchPathPoints();
+void ActorMgr::PrefetchAhead(size_t i, bool draw) const {
+    // The objects' lines eight actors ahead; the sprites, path records and
+    // kinds' fields four ahead, whose addresses were asked for four
+    // iterations ago; the part rows and waypoints two ahead, likewise.
+    constexpr size_t kObjectsAhead = 8, kSpritesAhead = 4, kRowsAhead = 2;
+    const size_t n = actors_.size();
+    if (i + kObjectsAhead < n) actors_[i + kObjectsAhead]->PrefetchFrameFields(draw);
+    if (i + kSpritesAhead < n) actors_[i + kSpritesAhead]->PrefetchSpriteFields(draw);
+    if (i + kRowsAhead < n) actors_[i + kRowsAhead]->PrefetchPartRows(draw);
 }
 
 void ActorMgr::Update(int ms) {
     removeScratch_.clear();
     // Index loop: an actor's update may add actors (footmarks) to the list.
     for (size_t i = 0; i < actors_.size(); ++i) {
-        PrefetchAhead(i);
+        PrefetchAhead(i, false);
         RefPtr<Actor> a = actors_[i];
         a->Update(ms);
         if (a->GetLifeState() == kLifeRemoved) removeScratch_.push_back(a->GetId());
@@ -422,7 +423,7 @@ void ActorMgr::Update(int ms) {
 void ActorMgr::DrawActors() {
     PlayerActor* mp = World().mainPlayer;
     for (size_t i = 0; i < actors_.size(); ++i) {
-        PrefetchAhead(i);
+        PrefetchAhead(i, true);
         Actor* a = actors_[i].get();
         if (ShouldShowActor(a, mp)) a->Draw();
     }

@@ -158,44 +158,61 @@ void Actor::Update(int ms) {
     if (frameWork_ & kWorkTitles) UpdateTitleEffects(ms);
 }
 
-void Actor::PrefetchFrameFields() const {
-    // The fields every frame reads (the object's first three lines), the
-    // attribute values read for speed, HP and level (types 27 to 42) and the
-    // status table's first line (whether any slot may run).
+namespace {
+constexpr int kLine = 64;
+// How much of a kind's own fields the frame reads (the first ones).
+constexpr int kKindFrameBytes = 96;
+// The attribute types the frame reads: the move speed (27, 28) while
+// updating; HP, maximum HP and level (33, 34, 42) while drawing.
+constexpr int kSpeedAttrib = 27, kHpAttrib = 33, kLevelAttrib = 42;
+}  // namespace
+
+void Actor::PrefetchFrameFields(bool draw) const {
+    // The fields every frame reads, from the object's head to the name (the
+    // drawing reads the name too).
     const char* const head = reinterpret_cast<const char*>(this);
-    __builtin_prefetch(head);
-    __builtin_prefetch(head + 64);
-    __builtin_prefetch(head + 128);
+    const char* const end = draw ? name_ + kNameSize : name_;
+    for (const char* p = head; p < end; p += kLine) __builtin_prefetch(p);
+    __builtin_prefetch(end - 1);
     const char* const values = reinterpret_cast<const char*>(&attrib_);
-    __builtin_prefetch(values + 27 * sizeof(int32_t));
-    __builtin_prefetch(values + 42 * sizeof(int32_t));
-    __builtin_prefetch(&states_);
+    if (draw) {
+        __builtin_prefetch(values + kHpAttrib * sizeof(int32_t));
+        __builtin_prefetch(values + kLevelAttrib * sizeof(int32_t));
+    } else {
+        __builtin_prefetch(values + kSpeedAttrib * sizeof(int32_t));
+        __builtin_prefetch(&states_);  // whether any status slot may run
+    }
 }
 
-void Actor::PrefetchSpriteFields() const {
-    // The path's waypoint list, and a player's own frame fields (the first
-    // lines after the base object).
-    if (pathIndex_ > 0) __builtin_prefetch(path_.get());
-    if (kind_ == kActorPlayer) {
-        const char* const own = reinterpret_cast<const char*>(this) + sizeof(Actor);
+void Actor::PrefetchSpriteFields(bool draw) const {
+    // A walker's path record while updating; the kind's own first lines (a
+    // player's frame fields; the names and marks the drawing reads).
+    if (!draw && pathIndex_ > 0) __builtin_prefetch(path_.get());
+    if (draw || kind_ == kActorPlayer) {
+        // Their first 96 bytes; they may start in the base's tail padding.
+        const char* const own = reinterpret_cast<const char*>(this) + sizeof(Actor) - alignof(Actor);
         __builtin_prefetch(own);
-        __builtin_prefetch(own + 64);
+        __builtin_prefetch(own + kLine);
+        __builtin_prefetch(own + kKindFrameBytes - 1);
+    }
+    // The sprite's frame counters and flags.
+    if (const char* const base = reinterpret_cast<const char*>(sprite_.get()))
+        for (int offset = 0; offset < 3 * kLine; offset += kLine) __builtin_prefetch(base + offset);
+}
+
+void Actor::PrefetchPartRows(bool draw) const {
+    if (!draw) {
+        const int i = pathIndex_;
+        if (i > 0 && static_cast<size_t>(i) < path_->points.size()) __builtin_prefetch(&path_->points[size_t(i)]);
     }
     const AvatarSprite* s = sprite_.get();
     if (!s) return;
-    // The frame counters and flags, the part grid's row of the current
-    // action, the part ids and the template.
-    const char* const base = reinterpret_cast<const char*>(s);
-    for (int offset = 0; offset < 192; offset += 64) __builtin_prefetch(base + offset);
+    // The part grid's row of the current action, the part ids and the
+    // template.
     const int action = std::clamp(s->GetCurrentAction(), 0, AvatarSprite::kActions - 1);
     __builtin_prefetch(s->GetPartSetRow(action));
     __builtin_prefetch(s->GetPartSetRow(action) + AvatarSprite::kParts - 1);
     __builtin_prefetch(s->GetPartIds());
-}
-
-void Actor::PrefetchPathPoints() const {
-    const int i = pathIndex_;
-    if (i > 0 && static_cast<size_t>(i) < path_->points.size()) __builtin_prefetch(&path_->points[size_t(i)]);
 }
 
 void Actor::WalkPath() {
