@@ -44,6 +44,26 @@ int32_t PointXY::Length(const PointXY& v) {
     return r >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(r);
 }
 
+CRPGStateTable& ActorStates::Table() {
+    if (!table_) {
+        table_ = std::make_unique<CRPGStateTable>();
+        table_->Reset();
+        if (!mayRun_) table_->MarkNoneRunning();
+    }
+    return *table_;
+}
+
+const CRPGStateTable& ActorStates::Table() const {
+    if (table_) return *table_;
+    // What a table made now would answer.
+    struct Empty {
+        CRPGStateTable table;
+        Empty() { table.Reset(); }
+    };
+    static const Empty empty;
+    return empty.table;
+}
+
 Actor::Actor(int32_t id, CActorTemplate* tmpl, uint32_t kind) : kind_(kind), id_(id), template_(tmpl) {
     attrib_.Clear();
     states_.Reset();

@@ -140,6 +140,42 @@ struct PointXY {
     }
 };
 
+// The actor's status table (7.7 KB), made on first use: most actors never
+// carry a state, and the frame of one without a table reads nothing of it.
+// Until it is made it answers as an empty table does, "may run" included.
+class ActorStates {
+public:
+    CRPGStateTable& Table();
+    const CRPGStateTable& Table() const;
+    // The table if made (only to ask for its memory ahead).
+    const CRPGStateTable* Peek() const { return table_.get(); }
+    bool MayRun() const { return table_ ? table_->MayRun() : mayRun_; }
+    void MarkNoneRunning() {
+        if (table_)
+            table_->MarkNoneRunning();
+        else
+            mayRun_ = false;
+    }
+    bool HasState(int index) const { return table_ && table_->HasState(index); }
+    bool IsIncapacitated() const { return table_ && table_->IsIncapacitated(); }
+    RPGStateSlot* GetSlot(int index) { return Table().GetSlot(index); }
+    const RPGStateSlot* GetSlot(int index) const { return Table().GetSlot(index); }
+    void Reset() {
+        if (table_) table_->Reset();
+    }
+    void Release() {
+        if (table_) table_->Release();
+    }
+    void ReleaseLower() {
+        if (table_) table_->ReleaseLower();
+    }
+    operator const CRPGStateTable&() const { return Table(); }
+
+private:
+    std::unique_ptr<CRPGStateTable> table_;
+    bool mayRun_ = true;  // the table's answer until it is made
+};
+
 class Actor : public RefObject {
 public:
     static constexpr int kNameSize = 32;
@@ -182,7 +218,8 @@ public:
     // ---- state ----
     CRPGAttrib& Attrib() { return attrib_; }
     const CRPGAttrib& Attrib() const { return attrib_; }
-    CRPGStateTable& States() { return states_; }
+    CRPGStateTable& States() { return states_.Table(); }
+    const CRPGStateTable& States() const { return states_.Table(); }
     AvatarSprite* GetSprite() const { return sprite_.get(); }
     ActorOverlay* GetOverlay() const { return overlay_.get(); }
     int32_t GetLifeState() const { return lifeState_; }
@@ -480,6 +517,7 @@ protected:
     uint32_t deathTick_ = 0;
     int32_t profession_ = 0;
     std::unique_ptr<EffectObject> formEffect_;
+    ActorStates states_;
     WalkSegment segment_;
     int32_t typeId_ = 0;
     int32_t id_ = 0;
@@ -527,13 +565,11 @@ protected:
     // Player looks that the base look operations read (players fill them).
     int32_t gender_ = 0;
     int32_t baseProfession_ = 0;
-    // The two big tables (2 KB of attributes, 7.7 KB of status slots) come
-    // last, so the fields every frame reads above lie within a few cache
-    // lines of the object's start instead of 10 KB apart. The frame reads
-    // the attributes of speed, HP and level and the status table's first
-    // line (whether any slot may run).
+    // The attribute table (2 KB) comes last, so the fields every frame reads
+    // above lie within a few cache lines of the object's start, and a kind's
+    // own fields follow 2 KB further on. The frame reads the attributes of
+    // speed, HP and level.
     CRPGAttrib attrib_;
-    CRPGStateTable states_;
 };
 
 // Body template of a clothes item for a gender (0 and 2863..2866 fixed; the

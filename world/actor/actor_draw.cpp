@@ -99,16 +99,18 @@ void Actor::DrawBody() {
             e.effect->angle = sprite_->angle;
             e.effect->AddToDrawList();
         }
-    const RPGStateSlot* const slots = std::as_const(states_).GetSlot(0);  // one array of 240
-    for (int i = 0; statesRunning_ && i < kStateCount; ++i) {
-        const RPGStateSlot& s = slots[i];
-        if (s.duration <= 0 || !s.effect) continue;
-        EffectObject* e = StateSlotEffect(s);
-        if (!e) continue;
-        if (s.effectKind == 2)
-            e->AddToDrawList();
-        else
-            sprite_->AddOverlay(e, s.front ? 1 : 0);
+    if (statesRunning_) {
+        const RPGStateSlot* const slots = std::as_const(states_).GetSlot(0);  // one array of 240
+        for (int i = 0; i < kStateCount; ++i) {
+            const RPGStateSlot& s = slots[i];
+            if (s.duration <= 0 || !s.effect) continue;
+            EffectObject* e = StateSlotEffect(s);
+            if (!e) continue;
+            if (s.effectKind == 2)
+                e->AddToDrawList();
+            else
+                sprite_->AddOverlay(e, s.front ? 1 : 0);
+        }
     }
     if (formEffect_) {
         formEffect_->AddToDrawList();

@@ -103,10 +103,12 @@ void Actor::Update(int ms) {
     UpdateStateEffects(ms);
     if (sprite_) {
         bool flatEffect = false;
-        const RPGStateSlot* const slots = std::as_const(states_).GetSlot(0);
-        for (int i = 0; statesRunning_ && i < kStateCount && !flatEffect; ++i) {
-            const RPGStateSlot& s = slots[i];
-            flatEffect = s.duration > 0 && s.effect && s.effectKind == 2;
+        if (statesRunning_) {
+            const RPGStateSlot* const slots = std::as_const(states_).GetSlot(0);
+            for (int i = 0; i < kStateCount && !flatEffect; ++i) {
+                const RPGStateSlot& s = slots[i];
+                flatEffect = s.duration > 0 && s.effect && s.effectKind == 2;
+            }
         }
         if (flatEffect)
             sprite_->SetShadow(false);
@@ -180,14 +182,15 @@ void Actor::PrefetchFrameFields(bool draw) const {
         __builtin_prefetch(values + kLevelAttrib * sizeof(int32_t));
     } else {
         __builtin_prefetch(values + kSpeedAttrib * sizeof(int32_t));
-        __builtin_prefetch(&states_);  // whether any status slot may run
     }
 }
 
 void Actor::PrefetchSpriteFields(bool draw) const {
-    // A walker's path record while updating; the kind's own first lines (a
+    // While updating, a walker's path record and the status table's first
+    // line (whether any slot may run); the kind's own first lines (a
     // player's frame fields; the names and marks the drawing reads).
     if (!draw && pathIndex_ > 0) __builtin_prefetch(path_.get());
+    if (const CRPGStateTable* states = states_.Peek(); states && !draw) __builtin_prefetch(states);
     if (draw || kind_ == kActorPlayer) {
         // Their first 96 bytes; they may start in the base's tail padding.
         const char* const own = reinterpret_cast<const char*>(this) + sizeof(Actor) - alignof(Actor);

@@ -79,6 +79,7 @@ const HatEffectRow kHatEffects[] = {
 };
 
 const HatEffectRow* FindHatEffect(int hat, int costume) {
+    if (hat == 0 && costume == 0) return nullptr;  // every row names a hat or a costume
     for (const HatEffectRow& r : kHatEffects) {
         if ((r.hats[0] && hat == r.hats[0]) || (r.hats[1] && hat == r.hats[1])) return &r;
         if (r.costume && costume == r.costume) return &r;
@@ -391,7 +392,7 @@ void PlayerActor::UpdateFlyingWing() {
 void PlayerActor::UpdateHatEffect(int ms) {
     const HatEffectRow* row = FindHatEffect(savedHat, headCostumeItem);
     if (!row) {
-        ClearEffectSlot(kSlotHead);
+        if (filledSlots_ & 1u << kSlotHead) ClearEffectSlot(kSlotHead);
         lastHatEffectItem = savedHat;
         lastCostumeEffectItem = headCostumeItem;
         return;
