@@ -146,14 +146,15 @@ void Actor::Update(int ms) {
         deathPlayed_ = true;
     }
 
-    // 13. In view (never cleared here).
+    // 13. In view (never cleared here). A spectator's margins are the wider:
+    // only an actor beyond the usual ones needs to know which apply.
     const Rect& v = World().view;
-    int mx = kViewMargin, my = kViewMargin;
-    if (Features().IsArenaWatching()) {
-        mx = kSpectatorMarginX;
-        my = kSpectatorMarginY;
-    }
-    if (pos_.x >= v.x - mx && pos_.x < v.x + v.w + mx && pos_.y >= v.y - my && pos_.y < v.y + v.h + my)
+    auto within = [&](int mx, int my) {
+        return pos_.x >= v.x - mx && pos_.x < v.x + v.w + mx && pos_.y >= v.y - my && pos_.y < v.y + v.h + my;
+    };
+    static_assert(kSpectatorMarginX >= kViewMargin && kSpectatorMarginY >= kViewMargin);
+    if (within(kViewMargin, kViewMargin) ||
+        (Features().IsArenaWatching() && within(kSpectatorMarginX, kSpectatorMarginY)))
         SetInView(true);
 
     // 14. Title effects.
