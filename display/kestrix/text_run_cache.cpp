@@ -248,4 +248,52 @@ bool DrawTextRun(RenderTarget& target, const TextRun& run, int x, int y, unsigne
     return true;
 }
 
+const ShadowedRun* ShadowedFormOf(const TextRun& run) {
+    if (run.shadowed) return run.shadowed.get();
+    const PixelBuffer* p = run.plane && run.oneColour ? run.plane->Record() : nullptr;
+    if (!p || !p->alpha || p->width <= 0 || p->height <= 0) return nullptr;
+    auto f = std::make_unique<ShadowedRun>();
+    f->width = (p->width + 1 + 7) & ~7;
+    f->height = p->height + 1;
+    const size_t w = size_t(f->width);
+    f->shadow.assign(w * size_t(f->height), 0);
+    f->line.assign(w * size_t(f->height), 0);
+    for (int v = 0; v < p->height; ++v) {
+        const uint8_t* a = p->AlphaRow(v);
+        std::memcpy(&f->line[size_t(v) * w], a, size_t(p->width));
+        std::memcpy(&f->shadow[size_t(v + 1) * w + 1], a, size_t(p->width));
+    }
+    for (int v = 0; v < f->height; ++v) {
+        const uint8_t* sa = &f->shadow[size_t(v) * w];
+        const uint8_t* la = &f->line[size_t(v) * w];
+        int begin = -1, end = 0;
+        for (int u = 0; u < f->width; ++u) {
+            if (sa[u] == 0 && la[u] == 0) continue;
+            if (begin < 0) begin = u;
+            end = u + 1;
+        }
+        if (begin >= 0) f->rows.push_back({v, begin & ~7, std::min(f->width, (end + 7) & ~7)});
+    }
+    run.shadowed = std::move(f);
+    return run.shadowed.get();
+}
+
+void DrawShadowedTextRun(RenderTarget& target, const TextRun& run, int x, int y, unsigned colour,
+                         unsigned shadowColour) {
+    const ShadowedRun* f = ShadowedFormOf(run);
+    PixelBuffer* t = target.Record();
+    const int64_t left = int64_t(x) + run.x, top = int64_t(y) + run.y;
+    if (!f || !t || !t->pixels || left < 0 || top < 0 || left + f->width > t->width || top + f->height > t->height) {
+        DrawTextRun(target, run, x + 1, y + 1, shadowColour);
+        DrawTextRun(target, run, x, y, colour);
+        return;
+    }
+    // As the line's own draw leaves them.
+    run.plane->SetValue(colour);
+    target.SetDrawPosition(int(left), int(top));
+    ActiveKernels().tintOneShadowSpans(t->Row(int(top)) + left, t->pitch / 2, f->shadow.data(), f->line.data(),
+                                       f->width, f->rows.data(), int(f->rows.size()), run.colour, shadowColour,
+                                       colour);
+}
+
 }  // namespace kestrix

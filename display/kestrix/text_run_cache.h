@@ -27,6 +27,15 @@ struct GlyphPiece {
 // eight pixels.
 using RunRow = RowSpan;
 
+// A one-colour run with its shadow one pixel right and down, for drawing
+// both in one pass: two alpha planes of one size (the run's plane grown by a
+// column, to whole groups of eight, and by a row) and the spans either covers.
+struct ShadowedRun {
+    int width = 0, height = 0;
+    std::vector<uint8_t> shadow, line;  // rows width apart
+    std::vector<RunRow> rows;
+};
+
 struct TextRun {
     // Null for a line that draws nothing. Its width is a multiple of eight;
     // the columns past the glyphs are uncovered.
@@ -42,6 +51,8 @@ struct TextRun {
     // worked out once per draw, not per pixel.
     bool oneColour = false;
     uint16_t colour = 0;
+    // Made on the first shadowed draw of a one-colour run.
+    mutable std::unique_ptr<ShadowedRun> shadowed;
 };
 
 class TextRunCache {
@@ -89,5 +100,12 @@ private:
 // Draws a kept run at (x, y) of target in colour; false when the run cannot
 // stand for its glyphs and the caller must draw them one by one.
 bool DrawTextRun(RenderTarget& target, const TextRun& run, int x, int y, unsigned colour);
+// Draws a usable run at (x + 1, y + 1) in shadowColour and then at (x, y) in
+// colour: the pixels of the two DrawTextRun calls, in one pass where the
+// whole of both lies on the target.
+void DrawShadowedTextRun(RenderTarget& target, const TextRun& run, int x, int y, unsigned colour,
+                         unsigned shadowColour);
+// The shadowed form of a one-colour run with a plane (null otherwise).
+const ShadowedRun* ShadowedFormOf(const TextRun& run);
 
 }  // namespace kestrix

@@ -64,9 +64,8 @@ void QueueShadowedText(const char* text, int x, int y, unsigned flags, int width
         hud->defaultColour = colour;
         return;
     }
-    hud->QueueText(text, x + 1, y + 1, flags, width, height, shadowHook);
+    hud->QueueShadowed(text, x, y, flags, width, height, colour, shadowHook);
     hud->defaultColour = colour;
-    hud->QueueText(text, x, y, flags, width, height, nullptr);
 }
 
 bool ActorNameShown(Actor& a) {
