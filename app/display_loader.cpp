@@ -177,6 +177,8 @@ int DisplayLoader::DrawText(int x, int y, const char* t, unsigned c, int size, u
     FORWARD(0, DrawText(x, y, t, c, size, f));
 }
 int DisplayLoader::DrawTextBox(int x, int y, int w, int h, const char* t, int size, int ls, unsigned c, unsigned f) {
+    // An empty box draws nothing: the HP bars ride on hundreds a frame.
+    if (t && !*t) return 0;
     FORWARD(0, DrawTextBox(x, y, w, h, t, size, ls, c, f));
 }
 void DisplayLoader::DrawCodedTextBox(int x, int y, int w, int h, const char* t, int size, int ls, unsigned f) {

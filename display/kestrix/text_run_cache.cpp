@@ -249,51 +249,92 @@ bool DrawTextRun(RenderTarget& target, const TextRun& run, int x, int y, unsigne
 }
 
 const ShadowedRun* ShadowedFormOf(const TextRun& run) {
-    if (run.shadowed) return run.shadowed.get();
+    if (run.shadowed.block) return &run.shadowed;
     const PixelBuffer* p = run.plane && run.oneColour ? run.plane->Record() : nullptr;
     if (!p || !p->alpha || p->width <= 0 || p->height <= 0) return nullptr;
-    auto f = std::make_unique<ShadowedRun>();
-    f->width = (p->width + 1 + 7) & ~7;
-    f->height = p->height + 1;
-    const size_t w = size_t(f->width);
-    f->shadow.assign(w * size_t(f->height), 0);
-    f->line.assign(w * size_t(f->height), 0);
-    for (int v = 0; v < p->height; ++v) {
-        const uint8_t* a = p->AlphaRow(v);
-        std::memcpy(&f->line[size_t(v) * w], a, size_t(p->width));
-        std::memcpy(&f->shadow[size_t(v + 1) * w + 1], a, size_t(p->width));
-    }
-    for (int v = 0; v < f->height; ++v) {
-        const uint8_t* sa = &f->shadow[size_t(v) * w];
-        const uint8_t* la = &f->line[size_t(v) * w];
+    ShadowedRun& f = run.shadowed;
+    f.width = (p->width + 1 + 7) & ~7;
+    f.height = p->height + 1;
+    // Room past the last column for the line's alpha, a column further on.
+    f.stride = f.width + 8;
+    const size_t planeBytes = size_t(f.stride) * size_t(f.height + 1);
+    // Spans where either covers a pixel, found on the plane before it moves
+    // into the block.
+    std::vector<uint8_t> plane(planeBytes, 0);
+    for (int v = 0; v < p->height; ++v)
+        std::memcpy(&plane[size_t(v + 1) * size_t(f.stride) + 1], p->AlphaRow(v), size_t(p->width));
+    std::vector<RunRow> rows;
+    const uint8_t* shadow = plane.data();
+    const uint8_t* line = shadow + f.stride + 1;
+    for (int v = 0; v < f.height; ++v) {
+        const uint8_t* sa = shadow + size_t(v) * size_t(f.stride);
+        const uint8_t* la = line + size_t(v) * size_t(f.stride);
         int begin = -1, end = 0;
-        for (int u = 0; u < f->width; ++u) {
+        for (int u = 0; u < f.width; ++u) {
             if (sa[u] == 0 && la[u] == 0) continue;
             if (begin < 0) begin = u;
             end = u + 1;
         }
-        if (begin >= 0) f->rows.push_back({v, begin & ~7, std::min(f->width, (end + 7) & ~7)});
+        if (begin >= 0) rows.push_back({v, begin & ~7, std::min(f.width, (end + 7) & ~7)});
     }
-    run.shadowed = std::move(f);
-    return run.shadowed.get();
+    f.rowCount = int(rows.size());
+    const size_t cells = rows.size() + (planeBytes + sizeof(RunRow) - 1) / sizeof(RunRow);
+    f.block = std::make_unique<RunRow[]>(cells);
+    std::copy(rows.begin(), rows.end(), f.block.get());
+    std::memcpy(f.block.get() + rows.size(), plane.data(), planeBytes);
+    return &f;
 }
 
 void DrawShadowedTextRun(RenderTarget& target, const TextRun& run, int x, int y, unsigned colour,
                          unsigned shadowColour) {
     const ShadowedRun* f = ShadowedFormOf(run);
     PixelBuffer* t = target.Record();
-    const int64_t left = int64_t(x) + run.x, top = int64_t(y) + run.y;
-    if (!f || !t || !t->pixels || left < 0 || top < 0 || left + f->width > t->width || top + f->height > t->height) {
+    // Lines are short; a taller run keeps the two draws.
+    constexpr int kMaxRows = 64;
+    if (!f || !t || !t->pixels || f->rowCount > kMaxRows) {
         DrawTextRun(target, run, x + 1, y + 1, shadowColour);
         DrawTextRun(target, run, x, y, colour);
         return;
     }
     // As the line's own draw leaves them.
+    const int64_t left = int64_t(x) + run.x, top = int64_t(y) + run.y;
     run.plane->SetValue(colour);
     target.SetDrawPosition(int(left), int(top));
-    ActiveKernels().tintOneShadowSpans(t->Row(int(top)) + left, t->pitch / 2, f->shadow.data(), f->line.data(),
-                                       f->width, f->rows.data(), int(f->rows.size()), run.colour, shadowColour,
-                                       colour);
+    const BlendKernels& k = ActiveKernels();
+    if (left >= 0 && top >= 0 && left + f->width <= t->width && top + f->height <= t->height) {
+        k.tintOneShadowSpans(t->Row(int(top)) + left, t->pitch / 2, f->Shadow(), f->Line(), f->stride, f->Rows(),
+                             f->rowCount, run.colour, shadowColour, colour);
+        return;
+    }
+    // Cut by an edge (or wholly off): the spans' parts on the target, pixel
+    // for pixel the same blends.
+    if (left >= t->width || top >= t->height || left + f->width <= 0 || top + f->height <= 0) return;
+    RunRow cut[kMaxRows];
+    int n = 0;
+    const int64_t firstColumn = -left, endColumn = int64_t(t->width) - left;
+    for (int i = 0; i < f->rowCount; ++i) {
+        const RunRow& r = f->Rows()[i];
+        const int64_t row = top + r.row;
+        if (row < 0) continue;
+        if (row >= t->height) break;
+        const int64_t from = std::max<int64_t>(r.begin, firstColumn), to = std::min<int64_t>(r.end, endColumn);
+        if (from < to) cut[n++] = {r.row, int(from), int(to)};
+    }
+    if (n == 0) return;
+    // The target's pixel under the plane's first one may lie off the target:
+    // rows and columns are reached from a pointer moved to the first pixel
+    // drawn, never through one outside.
+    const RunRow first = cut[0];
+    const ptrdiff_t pitch = t->pitch / 2;
+    uint16_t* origin = t->Row(int(top + first.row)) + (left + first.begin);
+    for (int i = 0; i < n; ++i) {
+        cut[i].row -= first.row;
+        cut[i].begin -= first.begin;
+        cut[i].end -= first.begin;
+    }
+    const ptrdiff_t skip = ptrdiff_t(first.row) * f->stride + first.begin;
+    k.tintOneShadowSpans(origin, pitch, f->Shadow() + skip, f->Line() + skip, f->stride, cut, n, run.colour,
+                         shadowColour, colour);
 }
 
 }  // namespace kestrix

@@ -28,12 +28,19 @@ struct GlyphPiece {
 using RunRow = RowSpan;
 
 // A one-colour run with its shadow one pixel right and down, for drawing
-// both in one pass: two alpha planes of one size (the run's plane grown by a
-// column, to whole groups of eight, and by a row) and the spans either covers.
+// both in one pass over an area of width x height (the run's plane grown by
+// a column, to whole groups of eight, and by a row). Its spans and one alpha
+// plane share one block, read front to back: the plane holds the run's alpha
+// a row down and a column right, zeros around it, so a pixel's shadow alpha
+// lies at its own place and its line alpha a row and a column further.
 struct ShadowedRun {
     int width = 0, height = 0;
-    std::vector<uint8_t> shadow, line;  // rows width apart
-    std::vector<RunRow> rows;
+    int stride = 0;  // of the alpha plane
+    int rowCount = 0;
+    std::unique_ptr<RunRow[]> block;  // rowCount spans, then the plane's bytes
+    const RunRow* Rows() const { return block.get(); }
+    const uint8_t* Shadow() const { return reinterpret_cast<const uint8_t*>(block.get() + rowCount); }
+    const uint8_t* Line() const { return Shadow() + stride + 1; }
 };
 
 struct TextRun {
@@ -51,8 +58,8 @@ struct TextRun {
     // worked out once per draw, not per pixel.
     bool oneColour = false;
     uint16_t colour = 0;
-    // Made on the first shadowed draw of a one-colour run.
-    mutable std::unique_ptr<ShadowedRun> shadowed;
+    // Made on the first shadowed draw of a one-colour run (empty before).
+    mutable ShadowedRun shadowed;
 };
 
 class TextRunCache {

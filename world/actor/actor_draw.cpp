@@ -135,18 +135,19 @@ void Actor::DrawHeadTexts() {
     if (!hud) return;
     if (name_[0] && ActorNameShown(*this)) {
         char name[Actor::kCaptionSize], sub[Actor::kCaptionSize];
-        auto makeNames = [&] {
-            if (pairCaptionShown_) {
+        auto makeName = [&] {
+            if (pairCaptionShown_)
                 TruncateText(name, sizeof name, pairName_, false);
-                TruncateText(sub, sizeof sub, pairCaption_, false);
-            } else {
+            else
                 GetDisplayName(name, sizeof name);
-                GetSubTitle(sub, sizeof sub);
-            }
         };
         hud->defaultSize = kHeadTextSize;
         if (kind_ == kActorPlayer) {
-            makeNames();
+            makeName();
+            if (pairCaptionShown_)
+                TruncateText(sub, sizeof sub, pairCaption_, false);
+            else
+                GetSubTitle(sub, sizeof sub);
             QueuePlayerHeadTexts(static_cast<PlayerActor&>(*this), name, sub);
         } else {
             PointXY head;
@@ -154,8 +155,9 @@ void Actor::DrawHeadTexts() {
             const int drop = (kind_ == kActorPet || kind_ == kActorPetGroup) && IsTallPet(typeId_) ? kTallPetDrop : 0;
             const int x = head.x - kNameBoxWidth / 2, y = head.y + drop;
             // The name line carries no hook: out of sight, it is not even made.
+            // Only players show a subtitle.
             if (hud->MayShow(x, y, kNameBoxWidth + 1, kNameBoxHeight + 1, kGlyphReach)) {
-                makeNames();
+                makeName();
                 QueueShadowedText(name, x, y, kNameFlags, kNameBoxWidth, kNameBoxHeight, GetNameColor());
             }
             if (kind_ == kActorNpc) QueueNpcCountdown(static_cast<NpcActor&>(*this));

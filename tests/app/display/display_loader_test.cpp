@@ -120,6 +120,15 @@ TEST_F(ClipStackTest, ShadowedLineIsTwoBoxesForALibraryWithoutTheCall) {
     EXPECT_EQ(empty.DrawShadowedTextBox(10, 20, 300, 12, "Wolf", 12, 0, 0xFFFFFFFFu, 0xFF000000u, 9), 0);
 }
 
+// Empty boxes (the carriers of the HP bars) draw nothing and reach no library.
+TEST_F(ClipStackTest, EmptyTextBoxesStayWithTheLoader) {
+    display.ClearLog();
+    EXPECT_EQ(loader.DrawTextBox(10, 20, 0, 0, "", 16, 0, 0xFFFFFFFFu, 0), 0);
+    EXPECT_TRUE(display.calls.empty());
+    loader.DrawTextBox(10, 20, 100, 16, "x", 16, 0, 0xFFFFFFFFu, 0);
+    EXPECT_EQ(display.calls, std::vector<std::string>{"DrawTextBox"});
+}
+
 TEST(DisplayLoaderNoLibrary, AnswersWithoutADisplay) {
     DisplayLoader loader;
     int x = 9, y = 9, w = 9, h = 9;
