@@ -179,8 +179,13 @@ inline void TintOneShadowRow(const TintOneConstants& under, const TintOneConstan
     const __m128i zero8 = _mm_setzero_si128();
     Groups16(d, n, [=, &under, &over](int i, const uint16_t* target, __m256i& out) {
         const __m128i s8 = LoadBytes16(shadow + i), a8 = LoadBytes16(a + i);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(s8, a8), zero8)) == 0xFFFF) return false;
-        out = TintOneGroup(over, TintOneGroup(under, Load16(target), s8), a8);
+        // A group one of them leaves uncovered takes only the other's tint.
+        const bool noShadow = _mm_movemask_epi8(_mm_cmpeq_epi8(s8, zero8)) == 0xFFFF;
+        const bool noLine = _mm_movemask_epi8(_mm_cmpeq_epi8(a8, zero8)) == 0xFFFF;
+        if (noShadow && noLine) return false;
+        out = Load16(target);
+        if (!noShadow) out = TintOneGroup(under, out, s8);
+        if (!noLine) out = TintOneGroup(over, out, a8);
         return true;
     });
 }

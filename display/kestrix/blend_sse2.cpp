@@ -164,8 +164,13 @@ inline void TintOneShadowRow(const TintOneConstants& under, const TintOneConstan
     Groups(d, n, [=, &under, &over](int i, const uint16_t* target, __m128i& out) {
         const __m128i s8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shadow + i));
         const __m128i a8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(s8, a8), zero)) == 0xFFFF) return false;
-        out = TintOneGroup(over, TintOneGroup(under, Load8(target), s8), a8);
+        // A group one of them leaves uncovered takes only the other's tint.
+        const bool noShadow = _mm_movemask_epi8(_mm_cmpeq_epi8(s8, zero)) == 0xFFFF;
+        const bool noLine = _mm_movemask_epi8(_mm_cmpeq_epi8(a8, zero)) == 0xFFFF;
+        if (noShadow && noLine) return false;
+        out = Load8(target);
+        if (!noShadow) out = TintOneGroup(under, out, s8);
+        if (!noLine) out = TintOneGroup(over, out, a8);
         return true;
     });
 }

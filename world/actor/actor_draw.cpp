@@ -211,9 +211,17 @@ void Actor::GetSubTitle(char* buffer, int size) {
 
 // ---- the HP bar ----
 
-bool ClippedBarMayShow(const char* picture, int screenX, int screenY) {
+SpriteImage* BarPicture(const char* picture) {
     EffectMgr* fx = EffectMgr::Instance();
-    SpriteImage* s = fx ? fx->GetCachedImage(picture) : nullptr;
+    return fx ? fx->GetCachedImage(picture) : nullptr;
+}
+
+bool ClippedBarMayShow(const char* picture, int screenX, int screenY) {
+    return ClippedBarMayShow(BarPicture(picture), screenX, screenY);
+}
+
+bool ClippedBarMayShow(SpriteImage* s, int screenX, int screenY) {
+    EffectMgr* fx = EffectMgr::Instance();
     IDisplay* display = fx ? fx->Display() : nullptr;
     // What cannot be measured is not judged: DrawClippedBar decides.
     if (!s || !display || s->GetFrameCount() <= 0) return true;
@@ -236,8 +244,11 @@ bool ClippedBarMayShow(const char* picture, int screenX, int screenY) {
 }
 
 void DrawClippedBar(const char* picture, int fillFrame, int percent, int screenX, int screenY) {
+    DrawClippedBar(BarPicture(picture), fillFrame, percent, screenX, screenY);
+}
+
+void DrawClippedBar(SpriteImage* s, int fillFrame, int percent, int screenX, int screenY) {
     EffectMgr* fx = EffectMgr::Instance();
-    SpriteImage* s = fx ? fx->GetCachedImage(picture) : nullptr;
     IDisplay* display = fx ? fx->Display() : nullptr;
     if (!s || !display || s->GetFrameCount() <= 0) return;
     const int w = s->GetWidth(), h = s->GetHeight();
@@ -260,7 +271,9 @@ void ActorOverlay::BeforeDraw(HudTextBox&) {
         return;
     }
     queued_.pending = false;
-    if (actor_) DrawAt(queued_.x, queued_.y, queued_.percent);
+    // The picture found when the bar was queued, this frame.
+    if (actor_) DrawClippedBar(queued_.picture, std::min(queued_.percent / 33, 2) + 1, queued_.percent, queued_.x,
+                               queued_.y);
 }
 
 void ActorOverlay::Bar(int& screenX, int& screenY, int& percent) const {
@@ -288,7 +301,8 @@ bool ActorOverlay::Queue(HudPainter& hud) {
     if (!actor_) return false;
     Queued q;
     Bar(q.x, q.y, q.percent);
-    if (!ClippedBarMayShow(kHpBarPicture, q.x, q.y)) return false;
+    q.picture = BarPicture(kHpBarPicture);
+    if (!ClippedBarMayShow(q.picture, q.x, q.y)) return false;
     q.pending = true;
     queued_ = q;
     hud.QueueText("", 0, 0, 0, 0, 0, this);

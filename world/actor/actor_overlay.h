@@ -4,6 +4,7 @@
 #include "world/effect/hud.h"
 
 class Actor;
+class SpriteImage;
 
 class ActorOverlay : public IHudTextHook {
 public:
@@ -32,6 +33,7 @@ private:
     void DrawAt(int screenX, int screenY, int percent) const;
     struct Queued {
         int x = 0, y = 0, percent = 0;
+        SpriteImage* picture = nullptr;
         bool pending = false;
     } queued_;
 };
