@@ -285,56 +285,62 @@ const ShadowedRun* ShadowedFormOf(const TextRun& run) {
     return &f;
 }
 
-void DrawShadowedTextRun(RenderTarget& target, const TextRun& run, int x, int y, unsigned colour,
-                         unsigned shadowColour) {
-    const ShadowedRun* f = ShadowedFormOf(run);
-    PixelBuffer* t = target.Record();
-    // Lines are short; a taller run keeps the two draws.
-    constexpr int kMaxRows = 64;
-    if (!f || !t || !t->pixels || f->rowCount > kMaxRows) {
-        DrawTextRun(target, run, x + 1, y + 1, shadowColour);
-        DrawTextRun(target, run, x, y, colour);
-        return;
-    }
-    // As the line's own draw leaves them.
-    const int64_t left = int64_t(x) + run.x, top = int64_t(y) + run.y;
-    run.plane->SetValue(colour);
-    target.SetDrawPosition(int(left), int(top));
-    const BlendKernels& k = ActiveKernels();
-    if (left >= 0 && top >= 0 && left + f->width <= t->width && top + f->height <= t->height) {
-        k.tintOneShadowSpans(t->Row(int(top)) + left, t->pitch / 2, f->Shadow(), f->Line(), f->stride, f->Rows(),
-                             f->rowCount, run.colour, shadowColour, colour);
-        return;
-    }
-    // Cut by an edge (or wholly off): the spans' parts on the target, pixel
-    // for pixel the same blends.
-    if (left >= t->width || top >= t->height || left + f->width <= 0 || top + f->height <= 0) return;
-    RunRow cut[kMaxRows];
+namespace {
+
+// The parts of a shadowed run's spans on the target, for a run cut by an
+// edge: pixel for pixel the blends of the whole one.
+void DrawShadowedCut(PixelBuffer& t, const ShadowedRun& f, int64_t left, int64_t top, uint16_t source,
+                     unsigned colour, unsigned shadowColour) {
+    constexpr int kMaxRows = 64;  // lines are short
+    struct Span {
+        int32_t row, begin, end;
+    } cut[kMaxRows];
+    static_assert(sizeof(Span) == sizeof(RunRow));
     int n = 0;
-    const int64_t firstColumn = -left, endColumn = int64_t(t->width) - left;
-    for (int i = 0; i < f->rowCount; ++i) {
-        const RunRow& r = f->Rows()[i];
+    const int64_t firstColumn = -left, endColumn = int64_t(t.width) - left;
+    for (int i = 0; i < f.rowCount && n < kMaxRows; ++i) {
+        const RunRow& r = f.Rows()[i];
         const int64_t row = top + r.row;
         if (row < 0) continue;
-        if (row >= t->height) break;
+        if (row >= t.height) break;
         const int64_t from = std::max<int64_t>(r.begin, firstColumn), to = std::min<int64_t>(r.end, endColumn);
-        if (from < to) cut[n++] = {r.row, int(from), int(to)};
+        if (from < to) cut[n++] = {r.row, int32_t(from), int32_t(to)};
     }
     if (n == 0) return;
     // The target's pixel under the plane's first one may lie off the target:
     // rows and columns are reached from a pointer moved to the first pixel
     // drawn, never through one outside.
-    const RunRow first = cut[0];
-    const ptrdiff_t pitch = t->pitch / 2;
-    uint16_t* origin = t->Row(int(top + first.row)) + (left + first.begin);
-    for (int i = 0; i < n; ++i) {
-        cut[i].row -= first.row;
-        cut[i].begin -= first.begin;
-        cut[i].end -= first.begin;
+    const Span first = cut[0];
+    RunRow spans[kMaxRows];
+    for (int i = 0; i < n; ++i) spans[i] = {cut[i].row - first.row, cut[i].begin - first.begin, cut[i].end - first.begin};
+    uint16_t* origin = t.Row(int(top + first.row)) + (left + first.begin);
+    const ptrdiff_t skip = ptrdiff_t(first.row) * f.stride + first.begin;
+    ActiveKernels().tintOneShadowSpans(origin, t.pitch / 2, f.Shadow() + skip, f.Line() + skip, f.stride, spans, n,
+                                       source, shadowColour, colour);
+}
+
+}  // namespace
+
+void DrawShadowedTextRun(RenderTarget& target, const TextRun& run, int x, int y, unsigned colour,
+                         unsigned shadowColour) {
+    const ShadowedRun* f = ShadowedFormOf(run);
+    PixelBuffer* t = target.Record();
+    if (!f || !t || !t->pixels || f->rowCount > 64) {
+        DrawTextRun(target, run, x + 1, y + 1, shadowColour);
+        DrawTextRun(target, run, x, y, colour);
+        return;
     }
-    const ptrdiff_t skip = ptrdiff_t(first.row) * f->stride + first.begin;
-    k.tintOneShadowSpans(origin, pitch, f->Shadow() + skip, f->Line() + skip, f->stride, cut, n, run.colour,
-                         shadowColour, colour);
+    // Where the line's own draw leaves the target. (The run's plane keeps
+    // no colour between draws: each sets its own.)
+    const int64_t left = int64_t(x) + run.x, top = int64_t(y) + run.y;
+    target.SetDrawPosition(int(left), int(top));
+    if (left >= 0 && top >= 0 && left + f->width <= t->width && top + f->height <= t->height) {
+        ActiveKernels().tintOneShadowSpans(t->Row(int(top)) + left, t->pitch / 2, f->Shadow(), f->Line(), f->stride,
+                                           f->Rows(), f->rowCount, run.colour, shadowColour, colour);
+        return;
+    }
+    if (left >= t->width || top >= t->height || left + f->width <= 0 || top + f->height <= 0) return;
+    DrawShadowedCut(*t, *f, left, top, run.colour, colour, shadowColour);
 }
 
 }  // namespace kestrix
