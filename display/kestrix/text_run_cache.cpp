@@ -135,10 +135,22 @@ const TextRun* TextRunCache::Find(std::string_view key) {
         used_[size_t(last_)] = ++clock_;
         return &entries_[size_t(last_)]->run;
     }
+    // Frames draw their lines in much the same order: the line found after
+    // the last one the time before is tried before hashing.
+    const int32_t previous = last_;
+    if (previous >= 0) {
+        const int32_t guess = next_[size_t(previous)];
+        if (guess >= 0 && entries_[size_t(guess)] && entries_[size_t(guess)]->Key() == key) {
+            last_ = guess;
+            used_[size_t(guess)] = ++clock_;
+            return &entries_[size_t(guess)]->run;
+        }
+    }
     if (count_ == 0) return nullptr;
     const uint32_t hash = Hash(key);
     const Slot& s = slots_[SlotOf(key, hash)];
     if (s.entry < 0) return nullptr;
+    if (previous >= 0) next_[size_t(previous)] = s.entry;
     last_ = s.entry;
     used_[size_t(s.entry)] = ++clock_;
     return &entries_[size_t(s.entry)]->run;
@@ -187,6 +199,7 @@ const TextRun* TextRunCache::Add(std::string_view key, const std::vector<GlyphPi
         n = int32_t(entries_.size());
         entries_.emplace_back();
         used_.push_back(0);
+        next_.push_back(-1);
     }
     auto e = std::make_unique<Entry>();
     e->hash = hash;
@@ -207,6 +220,7 @@ void TextRunCache::Clear() {
     std::fill(slots_.begin(), slots_.end(), Slot{});
     entries_.clear();
     used_.clear();
+    next_.clear();
     free_.clear();
     last_ = -1;
     count_ = 0;

@@ -97,6 +97,9 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::unique_ptr<Entry>> entries_;  // by entry number; null when free
     std::vector<uint64_t> used_;                  // last use by entry number; 0 when free
+    // By entry number: the entry found by hashing right after it was used,
+    // -1 when none (a guess: its key is always compared).
+    std::vector<int32_t> next_;
     std::vector<int32_t> free_;                    // entry numbers to reuse
     uint64_t clock_ = 0;
     int32_t last_ = -1;  // the entry used last

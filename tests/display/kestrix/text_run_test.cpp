@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <list>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -232,6 +233,51 @@ TEST(TextRunCacheTest, KeepsAndDropsLikeAListInOrderOfUse) {
         const TextRun* run = cache.Find(key);
         ASSERT_NE(run, nullptr) << key;
         EXPECT_EQ(run->x, place);
+    }
+}
+
+// Lines found in the same order frame after frame (names over heads), with
+// lines replaced, dropped to make room and cleared between frames: each find
+// gives the run last added under its key, or none once it is gone.
+TEST(TextRunCacheTest, FramesInTheSameOrderFindTheirOwnRuns) {
+    auto glyph = std::make_unique<SurfacePlane>();
+    ASSERT_EQ(glyph->Allocate(1, 1), 0);
+    glyph->Record()->Row(0)[0] = 0xFFFF;
+    glyph->Record()->AlphaRow(0)[0] = 32;
+    TextRunCache cache;
+    std::map<std::string, int> kept;  // key -> the place of its run
+    int place = 0;
+    auto add = [&](const std::string& key) {
+        cache.Add(key, {{glyph->Record(), ++place, 0}});
+        kept[key] = place;
+    };
+    std::vector<std::string> frame;
+    for (int i = 0; i < 300; ++i) frame.push_back("name " + std::to_string(i));
+    std::mt19937 rng(99);
+    for (int f = 0; f < 40; ++f) {
+        for (const std::string& key : frame) {
+            const TextRun* run = cache.Find(key);
+            const auto it = kept.find(key);
+            if (it == kept.end()) {
+                ASSERT_EQ(run, nullptr) << "frame " << f << " " << key;
+                add(key);
+            } else {
+                ASSERT_NE(run, nullptr) << "frame " << f << " " << key;
+                ASSERT_EQ(run->x, it->second) << "frame " << f << " " << key;
+            }
+        }
+        // Between frames: some lines get new runs, the order shifts, and
+        // now and then other lines push the frame's runs out, or all go.
+        for (int i = 0; i < 20; ++i) add(frame[rng() % frame.size()]);
+        std::rotate(frame.begin(), frame.begin() + int(rng() % 7), frame.end());
+        if (f % 10 == 4) {
+            for (int i = 0; i < int(TextRunCache::kMaxRuns); ++i) add("other " + std::to_string(f) + " " + std::to_string(i));
+            std::erase_if(kept, [&](const auto& e) { return cache.Find(e.first) == nullptr; });
+        }
+        if (f == 25) {
+            cache.Clear();
+            kept.clear();
+        }
     }
 }
 
