@@ -205,7 +205,10 @@ const TextRun* TextRunCache::Add(std::string_view key, const std::vector<GlyphPi
     e->hash = hash;
     e->SetKey(key);
     e->run = Compose(pieces);
-    e->bytes = RunBytes(e->run) + key.size();
+    // A one-colour run is ready to be drawn with its shadow, and its bytes
+    // count against the cache's limit.
+    const ShadowedRun* shadowed = ShadowedFormOf(e->run);
+    e->bytes = RunBytes(e->run) + (shadowed ? shadowed->Bytes() : 0) + key.size();
     bytes_ += e->bytes;
     entries_[size_t(n)] = std::move(e);
     used_[size_t(n)] = ++clock_;

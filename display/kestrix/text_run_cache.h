@@ -41,6 +41,7 @@ struct ShadowedRun {
     const RunRow* Rows() const { return block.get(); }
     const uint8_t* Shadow() const { return reinterpret_cast<const uint8_t*>(block.get() + rowCount); }
     const uint8_t* Line() const { return Shadow() + stride + 1; }
+    size_t Bytes() const { return size_t(rowCount) * sizeof(RunRow) + size_t(stride) * size_t(height + 1); }
 };
 
 struct TextRun {
@@ -58,7 +59,8 @@ struct TextRun {
     // worked out once per draw, not per pixel.
     bool oneColour = false;
     uint16_t colour = 0;
-    // Made on the first shadowed draw of a one-colour run (empty before).
+    // Made with a one-colour run kept in the cache (else on its first
+    // shadowed draw).
     mutable ShadowedRun shadowed;
 };
 
