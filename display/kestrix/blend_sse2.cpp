@@ -133,44 +133,55 @@ struct TintOneConstants {
     }
 };
 
-// Eight target pixels D tinted by the constants with the alpha bytes a8.
-inline __m128i TintOneGroup(const TintOneConstants& c, __m128i D, __m128i a8) {
-    const __m128i k32 = _mm_set1_epi16(32), k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
-    const __m128i ap = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a8, _mm_setzero_si128()), c.A), 8);
-    const __m128i w = _mm_sub_epi16(k32, ap);
-    const __m128i Dg = _mm_and_si128(_mm_srli_epi16(D, 5), k63), Db = _mm_and_si128(D, k31);
-    const __m128i g = _mm_add_epi16(c.tg, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Dg, c.tg), w), 5));
-    const __m128i b = _mm_add_epi16(c.tb, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Db, c.tb), w), 5));
-    const __m128i rt = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 5), c.tr64), w);
-    const __m128i r = _mm_srli_epi16(_mm_add_epi16(rt, c.tr2048), 11);
-    return Pack565(r, g, b);
-}
-
 inline void TintOneRow(const TintOneConstants& c, uint16_t* d, const uint8_t* a, int n) {
+    const __m128i A = c.A, tg = c.tg, tb = c.tb, tr64 = c.tr64, tr2048 = c.tr2048;
+    const __m128i k32 = _mm_set1_epi16(32), k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
     const __m128i zero = _mm_setzero_si128();
-    Groups(d, n, [=, &c](int i, const uint16_t* target, __m128i& out) {
+    Groups(d, n, [=](int i, const uint16_t* target, __m128i& out) {
         const __m128i a8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(a8, zero)) == 0xFFFF) return false;
-        out = TintOneGroup(c, Load8(target), a8);
+        const __m128i ap = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a8, zero), A), 8);
+        const __m128i D = Load8(target);
+        const __m128i w = _mm_sub_epi16(k32, ap);
+        const __m128i Dg = _mm_and_si128(_mm_srli_epi16(D, 5), k63), Db = _mm_and_si128(D, k31);
+        const __m128i g = _mm_add_epi16(tg, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Dg, tg), w), 5));
+        const __m128i b = _mm_add_epi16(tb, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Db, tb), w), 5));
+        const __m128i rt = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 5), tr64), w);
+        const __m128i r = _mm_srli_epi16(_mm_add_epi16(rt, tr2048), 11);
+        out = Pack565(r, g, b);
         return true;
     });
 }
 
-// The shadow's tint, then the line's, on each group; a group neither covers
-// keeps its pixels (alpha 0 leaves a pixel as it is).
+// The shadow's tint, then the line's, on each group: TintOneRow's arithmetic
+// twice over; a group one of them leaves uncovered takes only the other's
+// (alpha 0 leaves a pixel as it is).
 inline void TintOneShadowRow(const TintOneConstants& under, const TintOneConstants& over, uint16_t* d,
                              const uint8_t* shadow, const uint8_t* a, int n) {
+    const __m128i sA = under.A, sg = under.tg, sb = under.tb, sr64 = under.tr64, sr2048 = under.tr2048;
+    const __m128i lA = over.A, lg = over.tg, lb = over.tb, lr64 = over.tr64, lr2048 = over.tr2048;
+    const __m128i k32 = _mm_set1_epi16(32), k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
     const __m128i zero = _mm_setzero_si128();
-    Groups(d, n, [=, &under, &over](int i, const uint16_t* target, __m128i& out) {
+    auto tint = [=](__m128i D, __m128i a8, __m128i A, __m128i tg, __m128i tb, __m128i tr64, __m128i tr2048)
+                    __attribute__((always_inline)) {
+        const __m128i ap = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a8, zero), A), 8);
+        const __m128i w = _mm_sub_epi16(k32, ap);
+        const __m128i Dg = _mm_and_si128(_mm_srli_epi16(D, 5), k63), Db = _mm_and_si128(D, k31);
+        const __m128i g = _mm_add_epi16(tg, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Dg, tg), w), 5));
+        const __m128i b = _mm_add_epi16(tb, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Db, tb), w), 5));
+        const __m128i rt = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 5), tr64), w);
+        const __m128i r = _mm_srli_epi16(_mm_add_epi16(rt, tr2048), 11);
+        return Pack565(r, g, b);
+    };
+    Groups(d, n, [=](int i, const uint16_t* target, __m128i& out) __attribute__((always_inline)) {
         const __m128i s8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shadow + i));
         const __m128i a8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i));
-        // A group one of them leaves uncovered takes only the other's tint.
         const bool noShadow = _mm_movemask_epi8(_mm_cmpeq_epi8(s8, zero)) == 0xFFFF;
         const bool noLine = _mm_movemask_epi8(_mm_cmpeq_epi8(a8, zero)) == 0xFFFF;
         if (noShadow && noLine) return false;
         out = Load8(target);
-        if (!noShadow) out = TintOneGroup(under, out, s8);
-        if (!noLine) out = TintOneGroup(over, out, a8);
+        if (!noShadow) out = tint(out, s8, sA, sg, sb, sr64, sr2048);
+        if (!noLine) out = tint(out, a8, lA, lg, lb, lr64, lr2048);
         return true;
     });
 }
