@@ -154,8 +154,8 @@ void Actor::DrawHeadTexts() {
             GetHeadPoint(head, kNameHead);
             const int drop = (kind_ == kActorPet || kind_ == kActorPetGroup) && IsTallPet(typeId_) ? kTallPetDrop : 0;
             const int x = head.x - kNameBoxWidth / 2, y = head.y + drop;
-            // The name line carries no hook: out of sight, it is not even made.
-            // Only players show a subtitle.
+            // The name line carries no hook: out of sight, it is not even made
+            // (nor a subtitle, which only players show).
             if (hud->MayShow(x, y, kNameBoxWidth + 1, kNameBoxHeight + 1, kGlyphReach)) {
                 makeName();
                 QueueShadowedText(name, x, y, kNameFlags, kNameBoxWidth, kNameBoxHeight, GetNameColor());
@@ -272,8 +272,7 @@ void ActorOverlay::BeforeDraw(HudTextBox&) {
     }
     queued_.pending = false;
     // The picture found when the bar was queued, this frame.
-    if (actor_) DrawClippedBar(queued_.picture, std::min(queued_.percent / 33, 2) + 1, queued_.percent, queued_.x,
-                               queued_.y);
+    if (actor_) DrawAt(queued_.picture, queued_.x, queued_.y, queued_.percent);
 }
 
 void ActorOverlay::Bar(int& screenX, int& screenY, int& percent) const {
@@ -289,12 +288,12 @@ void ActorOverlay::Draw() {
     if (!actor_) return;
     int x = 0, y = 0, percent = 0;
     Bar(x, y, percent);
-    DrawAt(x, y, percent);
+    DrawAt(BarPicture(kHpBarPicture), x, y, percent);
 }
 
-void ActorOverlay::DrawAt(int screenX, int screenY, int percent) const {
+void ActorOverlay::DrawAt(SpriteImage* picture, int screenX, int screenY, int percent) const {
     const int frame = std::min(percent / 33, 2);
-    DrawClippedBar(kHpBarPicture, frame + 1, percent, screenX, screenY);
+    DrawClippedBar(picture, frame + 1, percent, screenX, screenY);
 }
 
 bool ActorOverlay::Queue(HudPainter& hud) {

@@ -30,7 +30,7 @@ protected:
     Actor* actor_ = nullptr;
 
 private:
-    void DrawAt(int screenX, int screenY, int percent) const;
+    void DrawAt(SpriteImage* picture, int screenX, int screenY, int percent) const;
     struct Queued {
         int x = 0, y = 0, percent = 0;
         SpriteImage* picture = nullptr;
