@@ -74,7 +74,19 @@ bool DisplayLoader::Load(int type, const std::string& folder) {
     }
     display_ = create();
     if (!display_) error_ = std::string(names.create) + " returned none";
+    FindExtensions(module_.get());
     return display_ != nullptr;
+}
+
+void DisplayLoader::Attach(IDisplay* display, platform::DynamicLibrary* library) {
+    display_ = display;
+    FindExtensions(display ? library : nullptr);
+}
+
+void DisplayLoader::FindExtensions(platform::DynamicLibrary* library) {
+    shadowedTextBox_ = nullptr;
+    if (library && library->IsOpen() && display_)
+        shadowedTextBox_ = library->Function<DrawShadowedTextBoxFunc>(kDrawShadowedTextBoxName);
 }
 
 // ---- clip stack ----
@@ -165,6 +177,8 @@ int DisplayLoader::DrawText(int x, int y, const char* t, unsigned c, int size, u
     FORWARD(0, DrawText(x, y, t, c, size, f));
 }
 int DisplayLoader::DrawTextBox(int x, int y, int w, int h, const char* t, int size, int ls, unsigned c, unsigned f) {
+    // An empty box draws nothing: the HP bars ride on hundreds a frame.
+    if (t && !*t) return 0;
     FORWARD(0, DrawTextBox(x, y, w, h, t, size, ls, c, f));
 }
 void DisplayLoader::DrawCodedTextBox(int x, int y, int w, int h, const char* t, int size, int ls, unsigned f) {
@@ -197,6 +211,14 @@ void DisplayLoader::DrawTextFormat(int x, int y, int size, unsigned colour, cons
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     display_->DrawTextFormat(x, y, size, colour, "%s", text);
+}
+
+int DisplayLoader::DrawShadowedTextBox(int x, int y, int w, int h, const char* t, int size, int ls, unsigned c,
+                                       unsigned shadow, unsigned f) {
+    if (!display_) return 0;
+    if (shadowedTextBox_) return shadowedTextBox_(display_, x, y, w, h, t, size, ls, c, shadow, f);
+    DrawTextBox(x + 1, y + 1, w, h, t, size, ls, shadow, f);
+    return DrawTextBox(x, y, w, h, t, size, ls, c, f);
 }
 
 #undef FORWARD

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/include/display.h"
+#include "display/include/shadowed_text.h"
 
 namespace platform {
 class DynamicLibrary;
@@ -25,7 +26,7 @@ ClipState IntersectClipState(const ClipState& a, const ClipState& b);
 
 // Open to derivation so tools and benchmarks can tap the calls; the virtual
 // destructor sits after the interface's slots, whose layout stays as it is.
-class DisplayLoader : public IDisplay {
+class DisplayLoader : public IDisplay, public IShadowedTextBoxes {
 public:
     DisplayLoader();
     virtual ~DisplayLoader();
@@ -40,8 +41,13 @@ public:
     const std::string& Error() const { return error_; }
     bool IsLoaded() const { return display_ != nullptr; }
 
-    // Uses a display made elsewhere (not destroyed by the loader). For tests.
-    void Attach(IDisplay* display) { display_ = display; }
+    // Uses a display made elsewhere (not destroyed by the loader). For tests
+    // and benchmarks; given the library that made it, its own operations
+    // beyond IDisplay's (the one-call shadowed line) are used as Load would.
+    void Attach(IDisplay* display, platform::DynamicLibrary* library = nullptr);
+
+    // Whether the library draws a shadowed line in one call of its own.
+    bool HasOneCallShadowedText() const { return shadowedTextBox_ != nullptr; }
 
     ClipState GetClipState();
     void SetClipState(const ClipState& state);
@@ -107,12 +113,20 @@ public:
     void DrawTextFormat(int x, int y, int size, unsigned colour, const char* format, ...) override
         __attribute__((format(printf, 6, 7)));
 
+    // ---- IShadowedTextBoxes ----
+    // The library's one-call form when it exports one, else the two boxes.
+    int DrawShadowedTextBox(int x, int y, int width, int height, const char* text, int size, int lineSpacing,
+                            unsigned colour, unsigned shadowColour, unsigned flags) override;
+
 private:
+    void FindExtensions(platform::DynamicLibrary* library);
+
     int type_ = 0;
     IDisplay* display_ = nullptr;
     std::unique_ptr<platform::DynamicLibrary> module_;
     std::vector<ClipState> clipStack_;
     std::string error_;
+    DrawShadowedTextBoxFunc shadowedTextBox_ = nullptr;
 };
 
 // Loader factories by driver type; null when loading fails. The three

@@ -146,7 +146,7 @@ struct World {
             error = "the demo maps, outfit and head pictures are not built";
             return;
         }
-        screen.Attach(display);
+        screen.Attach(display, &library);  // with the library's own operations, as the game loads it
         SetFrameClock(&clock);
         ctx.clock = [this] { return clock.tick; };
         ctx.view = Rect{kViewX, kViewY, kWidth, kHeight};

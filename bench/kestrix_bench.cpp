@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -132,6 +134,48 @@ void BM_Kestrix_Text40(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 20);
     kestrix::UseKernels(nullptr);
+}
+
+// 300 names over heads as the HUD draws them (12 px, a 300 x 12 box,
+// centred at the bottom, a black shadow a pixel right and down) at places
+// over the screen. First argument 0: each as two boxes; 1: in one call.
+// Second argument: megabytes of other memory walked before each pass, as a
+// frame's pictures leave the caches (0: names alone).
+void BM_Kestrix_ShadowedNames(benchmark::State& state) {
+    Scene& s = TheScene();
+    kestrix::UseKernels(nullptr);
+    struct Name {
+        std::string text;
+        int x, y;
+        unsigned colour;
+    };
+    std::vector<Name> names;
+    for (int i = 0; i < 300; ++i) {
+        char text[32];
+        // 玩家<n> and 山贼<n>
+        std::snprintf(text, sizeof text, i % 2 ? "\xC9\xBD\xD4\xF4%d" : "\xCD\xE6\xBC\xD2%d", i * 2);
+        names.push_back({text, (i * 397) % 900 - 120, (i * 211) % 740, i % 2 ? 0xFFFD5B14u : 0xFFFFFFFFu});
+    }
+    const bool oneCall = state.range(0) == 1;
+    std::vector<uint8_t> other(size_t(state.range(1)) << 20, 1);
+    for (auto _ : state) {
+        if (state.range(1)) {
+            state.PauseTiming();
+            for (size_t i = 0; i < other.size(); i += 64) other[i] = uint8_t(other[i] + 1);
+            benchmark::DoNotOptimize(other.data());
+            state.ResumeTiming();
+        }
+        for (const Name& n : names) {
+            if (oneCall) {
+                s.display->DrawShadowedTextBox(n.x, n.y, 300, 12, n.text.c_str(), 12, 0, n.colour, 0xFF000000u, 9);
+            } else {
+                s.display->DrawTextBox(n.x + 1, n.y + 1, 300, 12, n.text.c_str(), 12, 0, 0xFF000000u, 9);
+                s.display->DrawTextBox(n.x, n.y, 300, 12, n.text.c_str(), 12, 0, n.colour, 9);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(names.size()));
 }
 
 void BM_Kestrix_Present8888(benchmark::State& state) {
@@ -296,6 +340,7 @@ KESTRIX(BM_Kestrix_AdditiveFull);
 KESTRIX(BM_Kestrix_Scaled64x2);
 KESTRIX(BM_Kestrix_Text40);
 KESTRIX(BM_Kestrix_Present8888);
+BENCHMARK(BM_Kestrix_ShadowedNames)->ArgsProduct({{0, 1}, {0, 2, 8}});
 BENCHMARK(BM_Pixman_Opaque64);
 BENCHMARK(BM_Pixman_Alpha0_64);
 BENCHMARK(BM_Pixman_Alpha1_64);

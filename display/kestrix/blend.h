@@ -42,6 +42,13 @@ struct BlendKernels {
     // pixel and rows apart by the strides (in elements).
     void (*tintOneSpans)(uint16_t* d, ptrdiff_t dStride, const uint8_t* a, ptrdiff_t aStride, const RowSpan* spans,
                          int count, uint16_t s, uint32_t colour);
+    // A line and its shadow in one pass: each pixel takes tintOne with the
+    // shadow's alpha in shadowColour, then tintOne with the line's alpha in
+    // colour, which is what tintOneSpans of the shadow and then of the line
+    // give. Both alpha planes have the stride aStride; spans as above.
+    void (*tintOneShadowSpans)(uint16_t* d, ptrdiff_t dStride, const uint8_t* shadow, const uint8_t* a,
+                               ptrdiff_t aStride, const RowSpan* spans, int count, uint16_t s, uint32_t shadowColour,
+                               uint32_t colour);
 };
 
 extern const BlendKernels kScalarKernels;
@@ -67,5 +74,7 @@ void Avx2Tint(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, uint32_t 
 void Avx2TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour);
 void Avx2TintOneSpans(uint16_t* d, ptrdiff_t dStride, const uint8_t* a, ptrdiff_t aStride, const RowSpan* spans,
                       int count, uint16_t s, uint32_t colour);
+void Avx2TintOneShadowSpans(uint16_t* d, ptrdiff_t dStride, const uint8_t* shadow, const uint8_t* a, ptrdiff_t aStride,
+                            const RowSpan* spans, int count, uint16_t s, uint32_t shadowColour, uint32_t colour);
 
 }  // namespace kestrix

@@ -109,9 +109,21 @@ void TintOneSpans(uint16_t* d, ptrdiff_t dStride, const uint8_t* a, ptrdiff_t aS
     }
 }
 
+void TintOneShadowSpans(uint16_t* d, ptrdiff_t dStride, const uint8_t* shadow, const uint8_t* a, ptrdiff_t aStride,
+                        const RowSpan* spans, int count, uint16_t s, uint32_t shadowColour, uint32_t colour) {
+    const Tint under(shadowColour), over(colour);
+    for (int k = 0; k < count; ++k) {
+        const RowSpan& r = spans[k];
+        uint16_t* row = d + r.row * dStride;
+        const uint8_t* sa = shadow + r.row * aStride;
+        const uint8_t* la = a + r.row * aStride;
+        for (int i = r.begin; i < r.end; ++i) row[i] = TintPixel(over, TintPixel(under, row[i], s, sa[i]), s, la[i]);
+    }
+}
+
 }  // namespace
 
 const BlendKernels kScalarKernels{Cover, TintBlend, TintLight, Light, Fill, To555, To8888, TintOne, CoverRows,
-                                  TintOneSpans};
+                                  TintOneSpans, TintOneShadowSpans};
 
 }  // namespace kestrix

@@ -153,6 +153,39 @@ inline void TintOneRow(const TintOneConstants& c, uint16_t* d, const uint8_t* a,
     });
 }
 
+// The shadow's tint, then the line's, on each group: TintOneRow's arithmetic
+// twice over; a group one of them leaves uncovered takes only the other's
+// (alpha 0 leaves a pixel as it is).
+inline void TintOneShadowRow(const TintOneConstants& under, const TintOneConstants& over, uint16_t* d,
+                             const uint8_t* shadow, const uint8_t* a, int n) {
+    const __m128i sA = under.A, sg = under.tg, sb = under.tb, sr64 = under.tr64, sr2048 = under.tr2048;
+    const __m128i lA = over.A, lg = over.tg, lb = over.tb, lr64 = over.tr64, lr2048 = over.tr2048;
+    const __m128i k32 = _mm_set1_epi16(32), k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
+    const __m128i zero = _mm_setzero_si128();
+    auto tint = [=](__m128i D, __m128i a8, __m128i A, __m128i tg, __m128i tb, __m128i tr64, __m128i tr2048)
+                    __attribute__((always_inline)) {
+        const __m128i ap = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a8, zero), A), 8);
+        const __m128i w = _mm_sub_epi16(k32, ap);
+        const __m128i Dg = _mm_and_si128(_mm_srli_epi16(D, 5), k63), Db = _mm_and_si128(D, k31);
+        const __m128i g = _mm_add_epi16(tg, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Dg, tg), w), 5));
+        const __m128i b = _mm_add_epi16(tb, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Db, tb), w), 5));
+        const __m128i rt = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 5), tr64), w);
+        const __m128i r = _mm_srli_epi16(_mm_add_epi16(rt, tr2048), 11);
+        return Pack565(r, g, b);
+    };
+    Groups(d, n, [=](int i, const uint16_t* target, __m128i& out) __attribute__((always_inline)) {
+        const __m128i s8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shadow + i));
+        const __m128i a8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i));
+        const bool noShadow = _mm_movemask_epi8(_mm_cmpeq_epi8(s8, zero)) == 0xFFFF;
+        const bool noLine = _mm_movemask_epi8(_mm_cmpeq_epi8(a8, zero)) == 0xFFFF;
+        if (noShadow && noLine) return false;
+        out = Load8(target);
+        if (!noShadow) out = tint(out, s8, sA, sg, sb, sr64, sr2048);
+        if (!noLine) out = tint(out, a8, lA, lg, lb, lr64, lr2048);
+        return true;
+    });
+}
+
 // The tint of one source colour: the tinted channels are the same for every
 // pixel, so only the alpha and the target vary.
 void TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour) {
@@ -172,6 +205,20 @@ void TintOneSpans(uint16_t* d, ptrdiff_t dStride, const uint8_t* a, ptrdiff_t aS
             kScalarKernels.tintOne(row, s, alpha, n, colour);
         else
             TintOneRow(c, row, alpha, n);
+    }
+}
+
+void TintOneShadowSpans(uint16_t* d, ptrdiff_t dStride, const uint8_t* shadow, const uint8_t* a, ptrdiff_t aStride,
+                        const RowSpan* spans, int count, uint16_t s, uint32_t shadowColour, uint32_t colour) {
+    const TintOneConstants under(s, shadowColour), over(s, colour);
+    for (int k = 0; k < count; ++k) {
+        const RowSpan& r = spans[k];
+        const int n = r.end - r.begin;
+        if (n < 8)
+            kScalarKernels.tintOneShadowSpans(d, dStride, shadow, a, aStride, &r, 1, s, shadowColour, colour);
+        else
+            TintOneShadowRow(under, over, d + r.row * dStride + r.begin, shadow + r.row * aStride + r.begin,
+                             a + r.row * aStride + r.begin, n);
     }
 }
 
@@ -261,7 +308,7 @@ void To8888(uint32_t* out, const uint16_t* in, int n) {
 }
 
 const BlendKernels kSse2Kernels{Cover,  TintBlend, TintLight, Light,     Fill,
-                                To555,  To8888,    TintOne,   CoverRows, TintOneSpans};
+                                To555,  To8888,    TintOne,   CoverRows, TintOneSpans, TintOneShadowSpans};
 
 }  // namespace
 
@@ -289,7 +336,7 @@ const BlendKernels* Avx2Kernels() {
         static const BlendKernels widened{Avx2Cover,          Avx2Tint,           kSse2Kernels.tintLight,
                                           kSse2Kernels.light, kSse2Kernels.fill,  kSse2Kernels.to555,
                                           kSse2Kernels.to8888, Avx2TintOne,       Avx2CoverRows,
-                                          Avx2TintOneSpans};
+                                          Avx2TintOneSpans,   Avx2TintOneShadowSpans};
         return &widened;
     }();
     return set;

@@ -96,6 +96,11 @@ public:
 
     // The library's own operation: TrueType text of one font-list entry.
     virtual int DrawFontText(int kind, int x, int y, const char* text, unsigned colour, unsigned flags);
+    // A line and its shadow (the library's export): the pixels of
+    // DrawTextBox(x + 1, y + 1, ..., shadowColour, ...) and then
+    // DrawTextBox(x, y, ..., colour, ...), a one-line box in one pass.
+    int DrawShadowedTextBox(int x, int y, int width, int height, const char* text, int size, int lineSpacing,
+                            unsigned colour, unsigned shadowColour, unsigned flags);
 
     // --- for the library's tests and benchmarks ---
     RenderTarget* BackBuffer() { return backBuffer_.get(); }
@@ -117,6 +122,12 @@ private:
     // One line of pixel-font glyphs from its kept run; false when the line
     // has to be drawn glyph by glyph.
     bool DrawPixelRun(int x, int y, const char* text, unsigned colour, int size, int style);
+    // The kept run of a pixel-font line, made when missing.
+    const TextRun* PixelRun(const char* text, int size, int style);
+    // DrawText of the line at (x + 1, y + 1) in shadowColour and at (x, y)
+    // in colour, from one kept run; false (nothing drawn) when the line is
+    // not drawn from a run.
+    bool DrawShadowedLine(int x, int y, const char* text, unsigned colour, unsigned shadowColour, int size);
     // The cache key of a line: how it is drawn, then its bytes.
     std::string_view RunKey(char path, int a, int b, const char* text);
     // Screen position of the clip view's first pixel: a clip rectangle that

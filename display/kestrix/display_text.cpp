@@ -128,6 +128,10 @@ std::string_view CDisplayDDraw::RunKey(char path, int a, int b, const char* text
 }
 
 bool CDisplayDDraw::DrawPixelRun(int x, int y, const char* text, unsigned colour, int size, int style) {
+    return DrawTextRun(*current_, *PixelRun(text, size, style), x, y, colour);
+}
+
+const TextRun* CDisplayDDraw::PixelRun(const char* text, int size, int style) {
     if (pixelGlyphsSeen_ != PixelGlyphGeneration()) {
         runs_.Clear();
         pixelGlyphsSeen_ = PixelGlyphGeneration();
@@ -148,7 +152,31 @@ bool CDisplayDDraw::DrawPixelRun(int x, int y, const char* text, unsigned colour
         }
         run = runs_.Add(key, pieces_);
     }
-    return DrawTextRun(*current_, *run, x, y, colour);
+    return run;
+}
+
+bool CDisplayDDraw::DrawShadowedLine(int x, int y, const char* text, unsigned colour, unsigned shadowColour,
+                                     int size) {
+    // DrawText's steps for both lines at once (flags 0).
+    if (!text || !current_) return false;
+    if (size < 16) size = 12;
+    if (current_ == clipView_.get() && clipView_) {
+        x -= ClipOriginX();
+        y -= ClipOriginY();
+    }
+    if (y + size <= 0) return false;  // the line is not drawn; its shadow may be
+    const TextRun* run = nullptr;
+    if (fonts_.IsLoaded()) {
+        if (glyphTables_.empty()) return false;
+        const int kind = std::clamp(size >= 16 ? 4 : currentFont_ == 1 ? 2 : 0, 0,
+                                    static_cast<int>(glyphTables_.size()) - 1);
+        run = runs_.Find(RunKey('F', kind, 0, text));  // a line not yet kept is drawn glyph by glyph
+    } else if (!(currentFont_ == 2 && size == 12)) {  // the outlined style goes glyph by glyph
+        run = PixelRun(text, size, currentFont_);
+    }
+    if (!run || !run->usable) return false;
+    DrawShadowedTextRun(*current_, *run, x, y, colour, shadowColour);
+    return true;
 }
 
 int CDisplayDDraw::DrawFontText(int kind, int x, int y, const char* text, unsigned colour, unsigned) {
@@ -254,6 +282,31 @@ int CDisplayDDraw::DrawTextBox(int x, int y, int width, int height, const char* 
         offset += step;
     }
     return 0;
+}
+
+int CDisplayDDraw::DrawShadowedTextBox(int x, int y, int width, int height, const char* text, int size,
+                                       int lineSpacing, unsigned colour, unsigned shadowColour, unsigned flags) {
+    // DrawTextBox's short path, whose choices do not depend on the place:
+    // one line, drawn at the same offset in both boxes. Boxes of several
+    // lines draw every shadow before any line, so they stay two calls.
+    const int step = size + lineSpacing;
+    const int unit = size / 2;
+    const size_t length = text ? std::strlen(text) : 0;
+    if (unit > 0 && width / unit >= 2 && length > 0 && length <= static_cast<size_t>(width / unit) &&
+        !std::memchr(text, '\n', length)) {
+        if (step <= 0 || (height + lineSpacing) / step < 1) return 0;
+        const int spare = height + lineSpacing - step;
+        const int offset = (flags & kTextMiddle) ? spare / 2 : (flags & kTextBottom) ? spare : 0;
+        if (offset < 0 || offset + size > height) return 0;
+        const int lx = x + LineShift(width, static_cast<int>(length), size, flags), ly = y + offset;
+        if (!DrawShadowedLine(lx, ly, text, colour, shadowColour, size)) {
+            DrawText(lx + 1, ly + 1, text, shadowColour, size, 0);
+            DrawText(lx, ly, text, colour, size, 0);
+        }
+        return 0;
+    }
+    DrawTextBox(x + 1, y + 1, width, height, text, size, lineSpacing, shadowColour, flags);
+    return DrawTextBox(x, y, width, height, text, size, lineSpacing, colour, flags);
 }
 
 void CDisplayDDraw::ParseTextCodes(const char* source, char* target) {

@@ -135,10 +135,22 @@ const TextRun* TextRunCache::Find(std::string_view key) {
         used_[size_t(last_)] = ++clock_;
         return &entries_[size_t(last_)]->run;
     }
+    // Frames draw their lines in much the same order: the line found after
+    // the last one the time before is tried before hashing.
+    const int32_t previous = last_;
+    if (previous >= 0) {
+        const int32_t guess = next_[size_t(previous)];
+        if (guess >= 0 && entries_[size_t(guess)] && entries_[size_t(guess)]->Key() == key) {
+            last_ = guess;
+            used_[size_t(guess)] = ++clock_;
+            return &entries_[size_t(guess)]->run;
+        }
+    }
     if (count_ == 0) return nullptr;
     const uint32_t hash = Hash(key);
     const Slot& s = slots_[SlotOf(key, hash)];
     if (s.entry < 0) return nullptr;
+    if (previous >= 0) next_[size_t(previous)] = s.entry;
     last_ = s.entry;
     used_[size_t(s.entry)] = ++clock_;
     return &entries_[size_t(s.entry)]->run;
@@ -187,12 +199,16 @@ const TextRun* TextRunCache::Add(std::string_view key, const std::vector<GlyphPi
         n = int32_t(entries_.size());
         entries_.emplace_back();
         used_.push_back(0);
+        next_.push_back(-1);
     }
     auto e = std::make_unique<Entry>();
     e->hash = hash;
     e->SetKey(key);
     e->run = Compose(pieces);
-    e->bytes = RunBytes(e->run) + key.size();
+    // A one-colour run is ready to be drawn with its shadow, and its bytes
+    // count against the cache's limit.
+    const ShadowedRun* shadowed = ShadowedFormOf(e->run);
+    e->bytes = RunBytes(e->run) + (shadowed ? shadowed->Bytes() : 0) + key.size();
     bytes_ += e->bytes;
     entries_[size_t(n)] = std::move(e);
     used_[size_t(n)] = ++clock_;
@@ -207,6 +223,7 @@ void TextRunCache::Clear() {
     std::fill(slots_.begin(), slots_.end(), Slot{});
     entries_.clear();
     used_.clear();
+    next_.clear();
     free_.clear();
     last_ = -1;
     count_ = 0;
@@ -246,6 +263,101 @@ bool DrawTextRun(RenderTarget& target, const TextRun& run, int x, int y, unsigne
             k.tint(d, p.Row(r.row) + from, a, n, colour);
     }
     return true;
+}
+
+const ShadowedRun* ShadowedFormOf(const TextRun& run) {
+    if (run.shadowed.block) return &run.shadowed;
+    const PixelBuffer* p = run.plane && run.oneColour ? run.plane->Record() : nullptr;
+    if (!p || !p->alpha || p->width <= 0 || p->height <= 0) return nullptr;
+    ShadowedRun& f = run.shadowed;
+    f.width = (p->width + 1 + 7) & ~7;
+    f.height = p->height + 1;
+    // Room past the last column for the line's alpha, a column further on.
+    f.stride = f.width + 8;
+    const size_t planeBytes = size_t(f.stride) * size_t(f.height + 1);
+    // Spans where either covers a pixel, found on the plane before it moves
+    // into the block.
+    std::vector<uint8_t> plane(planeBytes, 0);
+    for (int v = 0; v < p->height; ++v)
+        std::memcpy(&plane[size_t(v + 1) * size_t(f.stride) + 1], p->AlphaRow(v), size_t(p->width));
+    std::vector<RunRow> rows;
+    const uint8_t* shadow = plane.data();
+    const uint8_t* line = shadow + f.stride + 1;
+    for (int v = 0; v < f.height; ++v) {
+        const uint8_t* sa = shadow + size_t(v) * size_t(f.stride);
+        const uint8_t* la = line + size_t(v) * size_t(f.stride);
+        int begin = -1, end = 0;
+        for (int u = 0; u < f.width; ++u) {
+            if (sa[u] == 0 && la[u] == 0) continue;
+            if (begin < 0) begin = u;
+            end = u + 1;
+        }
+        if (begin >= 0) rows.push_back({v, begin & ~7, std::min(f.width, (end + 7) & ~7)});
+    }
+    f.rowCount = int(rows.size());
+    const size_t cells = rows.size() + (planeBytes + sizeof(RunRow) - 1) / sizeof(RunRow);
+    f.block = std::make_unique<RunRow[]>(cells);
+    std::copy(rows.begin(), rows.end(), f.block.get());
+    std::memcpy(f.block.get() + rows.size(), plane.data(), planeBytes);
+    return &f;
+}
+
+namespace {
+
+// The parts of a shadowed run's spans on the target, for a run cut by an
+// edge: pixel for pixel the blends of the whole one.
+void DrawShadowedCut(PixelBuffer& t, const ShadowedRun& f, int64_t left, int64_t top, uint16_t source,
+                     unsigned colour, unsigned shadowColour) {
+    constexpr int kMaxRows = 64;  // lines are short
+    struct Span {
+        int32_t row, begin, end;
+    } cut[kMaxRows];
+    static_assert(sizeof(Span) == sizeof(RunRow));
+    int n = 0;
+    const int64_t firstColumn = -left, endColumn = int64_t(t.width) - left;
+    for (int i = 0; i < f.rowCount && n < kMaxRows; ++i) {
+        const RunRow& r = f.Rows()[i];
+        const int64_t row = top + r.row;
+        if (row < 0) continue;
+        if (row >= t.height) break;
+        const int64_t from = std::max<int64_t>(r.begin, firstColumn), to = std::min<int64_t>(r.end, endColumn);
+        if (from < to) cut[n++] = {r.row, int32_t(from), int32_t(to)};
+    }
+    if (n == 0) return;
+    // The target's pixel under the plane's first one may lie off the target:
+    // rows and columns are reached from a pointer moved to the first pixel
+    // drawn, never through one outside.
+    const Span first = cut[0];
+    RunRow spans[kMaxRows];
+    for (int i = 0; i < n; ++i) spans[i] = {cut[i].row - first.row, cut[i].begin - first.begin, cut[i].end - first.begin};
+    uint16_t* origin = t.Row(int(top + first.row)) + (left + first.begin);
+    const ptrdiff_t skip = ptrdiff_t(first.row) * f.stride + first.begin;
+    ActiveKernels().tintOneShadowSpans(origin, t.pitch / 2, f.Shadow() + skip, f.Line() + skip, f.stride, spans, n,
+                                       source, shadowColour, colour);
+}
+
+}  // namespace
+
+void DrawShadowedTextRun(RenderTarget& target, const TextRun& run, int x, int y, unsigned colour,
+                         unsigned shadowColour) {
+    const ShadowedRun* f = ShadowedFormOf(run);
+    PixelBuffer* t = target.Record();
+    if (!f || !t || !t->pixels || f->rowCount > 64) {
+        DrawTextRun(target, run, x + 1, y + 1, shadowColour);
+        DrawTextRun(target, run, x, y, colour);
+        return;
+    }
+    // Where the line's own draw leaves the target. (The run's plane keeps
+    // no colour between draws: each sets its own.)
+    const int64_t left = int64_t(x) + run.x, top = int64_t(y) + run.y;
+    target.SetDrawPosition(int(left), int(top));
+    if (left >= 0 && top >= 0 && left + f->width <= t->width && top + f->height <= t->height) {
+        ActiveKernels().tintOneShadowSpans(t->Row(int(top)) + left, t->pitch / 2, f->Shadow(), f->Line(), f->stride,
+                                           f->Rows(), f->rowCount, run.colour, shadowColour, colour);
+        return;
+    }
+    if (left >= t->width || top >= t->height || left + f->width <= 0 || top + f->height <= 0) return;
+    DrawShadowedCut(*t, *f, left, top, run.colour, colour, shadowColour);
 }
 
 }  // namespace kestrix

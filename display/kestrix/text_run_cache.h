@@ -27,6 +27,23 @@ struct GlyphPiece {
 // eight pixels.
 using RunRow = RowSpan;
 
+// A one-colour run with its shadow one pixel right and down, for drawing
+// both in one pass over an area of width x height (the run's plane grown by
+// a column, to whole groups of eight, and by a row). Its spans and one alpha
+// plane share one block, read front to back: the plane holds the run's alpha
+// a row down and a column right, zeros around it, so a pixel's shadow alpha
+// lies at its own place and its line alpha a row and a column further.
+struct ShadowedRun {
+    int width = 0, height = 0;
+    int stride = 0;  // of the alpha plane
+    int rowCount = 0;
+    std::unique_ptr<RunRow[]> block;  // rowCount spans, then the plane's bytes
+    const RunRow* Rows() const { return block.get(); }
+    const uint8_t* Shadow() const { return reinterpret_cast<const uint8_t*>(block.get() + rowCount); }
+    const uint8_t* Line() const { return Shadow() + stride + 1; }
+    size_t Bytes() const { return size_t(rowCount) * sizeof(RunRow) + size_t(stride) * size_t(height + 1); }
+};
+
 struct TextRun {
     // Null for a line that draws nothing. Its width is a multiple of eight;
     // the columns past the glyphs are uncovered.
@@ -42,6 +59,9 @@ struct TextRun {
     // worked out once per draw, not per pixel.
     bool oneColour = false;
     uint16_t colour = 0;
+    // Made with a one-colour run kept in the cache (else on its first
+    // shadowed draw).
+    mutable ShadowedRun shadowed;
 };
 
 class TextRunCache {
@@ -79,6 +99,9 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::unique_ptr<Entry>> entries_;  // by entry number; null when free
     std::vector<uint64_t> used_;                  // last use by entry number; 0 when free
+    // By entry number: the entry found by hashing right after it was used,
+    // -1 when none (a guess: its key is always compared).
+    std::vector<int32_t> next_;
     std::vector<int32_t> free_;                    // entry numbers to reuse
     uint64_t clock_ = 0;
     int32_t last_ = -1;  // the entry used last
@@ -89,5 +112,12 @@ private:
 // Draws a kept run at (x, y) of target in colour; false when the run cannot
 // stand for its glyphs and the caller must draw them one by one.
 bool DrawTextRun(RenderTarget& target, const TextRun& run, int x, int y, unsigned colour);
+// Draws a usable run at (x + 1, y + 1) in shadowColour and then at (x, y) in
+// colour: the pixels of the two DrawTextRun calls, in one pass where the
+// whole of both lies on the target.
+void DrawShadowedTextRun(RenderTarget& target, const TextRun& run, int x, int y, unsigned colour,
+                         unsigned shadowColour);
+// The shadowed form of a one-colour run with a plane (null otherwise).
+const ShadowedRun* ShadowedFormOf(const TextRun& run);
 
 }  // namespace kestrix

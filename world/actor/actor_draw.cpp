@@ -64,9 +64,8 @@ void QueueShadowedText(const char* text, int x, int y, unsigned flags, int width
         hud->defaultColour = colour;
         return;
     }
-    hud->QueueText(text, x + 1, y + 1, flags, width, height, shadowHook);
+    hud->QueueShadowed(text, x, y, flags, width, height, colour, shadowHook);
     hud->defaultColour = colour;
-    hud->QueueText(text, x, y, flags, width, height, nullptr);
 }
 
 bool ActorNameShown(Actor& a) {
@@ -139,27 +138,29 @@ void Actor::DrawHeadTexts() {
     if (!hud) return;
     if (name_[0] && ActorNameShown(*this)) {
         char name[Actor::kCaptionSize], sub[Actor::kCaptionSize];
-        auto makeNames = [&] {
-            if (pairCaptionShown_) {
+        auto makeName = [&] {
+            if (pairCaptionShown_)
                 TruncateText(name, sizeof name, pairName_, false);
-                TruncateText(sub, sizeof sub, pairCaption_, false);
-            } else {
+            else
                 GetDisplayName(name, sizeof name);
-                GetSubTitle(sub, sizeof sub);
-            }
         };
         hud->defaultSize = kHeadTextSize;
         if (kind_ == kActorPlayer) {
-            makeNames();
+            makeName();
+            if (pairCaptionShown_)
+                TruncateText(sub, sizeof sub, pairCaption_, false);
+            else
+                GetSubTitle(sub, sizeof sub);
             QueuePlayerHeadTexts(static_cast<PlayerActor&>(*this), name, sub);
         } else {
             PointXY head;
             GetHeadPoint(head, kNameHead);
             const int drop = (kind_ == kActorPet || kind_ == kActorPetGroup) && IsTallPet(typeId_) ? kTallPetDrop : 0;
             const int x = head.x - kNameBoxWidth / 2, y = head.y + drop;
-            // The name line carries no hook: out of sight, it is not even made.
+            // The name line carries no hook: out of sight, it is not even made
+            // (nor a subtitle, which only players show).
             if (hud->MayShow(x, y, kNameBoxWidth + 1, kNameBoxHeight + 1, kGlyphReach)) {
-                makeNames();
+                makeName();
                 QueueShadowedText(name, x, y, kNameFlags, kNameBoxWidth, kNameBoxHeight, GetNameColor());
             }
             if (kind_ == kActorNpc) QueueNpcCountdown(static_cast<NpcActor&>(*this));
@@ -213,9 +214,17 @@ void Actor::GetSubTitle(char* buffer, int size) {
 
 // ---- the HP bar ----
 
-bool ClippedBarMayShow(const char* picture, int screenX, int screenY) {
+SpriteImage* BarPicture(const char* picture) {
     EffectMgr* fx = EffectMgr::Instance();
-    SpriteImage* s = fx ? fx->GetCachedImage(picture) : nullptr;
+    return fx ? fx->GetCachedImage(picture) : nullptr;
+}
+
+bool ClippedBarMayShow(const char* picture, int screenX, int screenY) {
+    return ClippedBarMayShow(BarPicture(picture), screenX, screenY);
+}
+
+bool ClippedBarMayShow(SpriteImage* s, int screenX, int screenY) {
+    EffectMgr* fx = EffectMgr::Instance();
     IDisplay* display = fx ? fx->Display() : nullptr;
     // What cannot be measured is not judged: DrawClippedBar decides.
     if (!s || !display || s->GetFrameCount() <= 0) return true;
@@ -238,8 +247,11 @@ bool ClippedBarMayShow(const char* picture, int screenX, int screenY) {
 }
 
 void DrawClippedBar(const char* picture, int fillFrame, int percent, int screenX, int screenY) {
+    DrawClippedBar(BarPicture(picture), fillFrame, percent, screenX, screenY);
+}
+
+void DrawClippedBar(SpriteImage* s, int fillFrame, int percent, int screenX, int screenY) {
     EffectMgr* fx = EffectMgr::Instance();
-    SpriteImage* s = fx ? fx->GetCachedImage(picture) : nullptr;
     IDisplay* display = fx ? fx->Display() : nullptr;
     if (!s || !display || s->GetFrameCount() <= 0) return;
     const int w = s->GetWidth(), h = s->GetHeight();
@@ -262,7 +274,8 @@ void ActorOverlay::BeforeDraw(HudTextBox&) {
         return;
     }
     queued_.pending = false;
-    if (actor_) DrawAt(queued_.x, queued_.y, queued_.percent);
+    // The picture found when the bar was queued, this frame.
+    if (actor_) DrawAt(queued_.picture, queued_.x, queued_.y, queued_.percent);
 }
 
 void ActorOverlay::Bar(int& screenX, int& screenY, int& percent) const {
@@ -278,19 +291,20 @@ void ActorOverlay::Draw() {
     if (!actor_) return;
     int x = 0, y = 0, percent = 0;
     Bar(x, y, percent);
-    DrawAt(x, y, percent);
+    DrawAt(BarPicture(kHpBarPicture), x, y, percent);
 }
 
-void ActorOverlay::DrawAt(int screenX, int screenY, int percent) const {
+void ActorOverlay::DrawAt(SpriteImage* picture, int screenX, int screenY, int percent) const {
     const int frame = std::min(percent / 33, 2);
-    DrawClippedBar(kHpBarPicture, frame + 1, percent, screenX, screenY);
+    DrawClippedBar(picture, frame + 1, percent, screenX, screenY);
 }
 
 bool ActorOverlay::Queue(HudPainter& hud) {
     if (!actor_) return false;
     Queued q;
     Bar(q.x, q.y, q.percent);
-    if (!ClippedBarMayShow(kHpBarPicture, q.x, q.y)) return false;
+    q.picture = BarPicture(kHpBarPicture);
+    if (!ClippedBarMayShow(q.picture, q.x, q.y)) return false;
     q.pending = true;
     queued_ = q;
     hud.QueueText("", 0, 0, 0, 0, 0, this);

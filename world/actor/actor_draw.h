@@ -5,6 +5,7 @@
 class Actor;
 class IHudTextHook;
 class NpcActor;
+class SpriteImage;
 
 constexpr uint32_t kNameWhite = 0xFFFFFFFFu;
 constexpr uint32_t kNameBlack = 0xFF000000u;
@@ -43,3 +44,8 @@ void DrawClippedBar(const char* picture, int fillFrame, int percent, int screenX
 // Whether that bar may put a pixel on the display: false only when its
 // picture is known to lie wholly off the display.
 bool ClippedBarMayShow(const char* picture, int screenX, int screenY);
+// The same with the picture already found (the effect manager's cached
+// image of that name, null when there is none).
+SpriteImage* BarPicture(const char* picture);
+void DrawClippedBar(SpriteImage* picture, int fillFrame, int percent, int screenX, int screenY);
+bool ClippedBarMayShow(SpriteImage* picture, int screenX, int screenY);

@@ -4,6 +4,7 @@
 #include "world/effect/hud.h"
 
 class Actor;
+class SpriteImage;
 
 class ActorOverlay : public IHudTextHook {
 public:
@@ -29,9 +30,10 @@ protected:
     Actor* actor_ = nullptr;
 
 private:
-    void DrawAt(int screenX, int screenY, int percent) const;
+    void DrawAt(SpriteImage* picture, int screenX, int screenY, int percent) const;
     struct Queued {
         int x = 0, y = 0, percent = 0;
+        SpriteImage* picture = nullptr;
         bool pending = false;
     } queued_;
 };

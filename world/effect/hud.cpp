@@ -6,6 +6,7 @@
 
 #include "core/text_util.h"
 #include "display/include/display.h"
+#include "display/include/shadowed_text.h"
 #include "gfx/scene.h"
 #include "gfx/sprite_image.h"
 #include "world/effect/effect_seams.h"
@@ -35,7 +36,8 @@ unsigned TextBoxFlags(unsigned f) { return (((f >> 4) << 2) & 0xFu) | ((f >> 1) 
 
 // --- HudPainter ---
 
-HudPainter::HudPainter(IDisplay* display) : display_(display) {
+HudPainter::HudPainter(IDisplay* display)
+    : display_(display), shadowedBoxes_(dynamic_cast<IShadowedTextBoxes*>(display)) {
     char path[64];
     for (int i = 0; i < 3; ++i) {
         std::snprintf(path, sizeof path, "res/effect/num%d.gsa", i + 1);
@@ -56,11 +58,15 @@ HudPainter::~HudPainter() {
 
 HudPainter* HudPainter::Instance() { return g_painter; }
 
+HudTextBox& HudPainter::NextBox() {
+    if (entries_ == int(boxes_.size())) boxes_.emplace_back();
+    return boxes_[size_t(entries_++)];
+}
+
 void HudPainter::QueueText(const char* text, int x, int y, unsigned flags, int width, int height,
                            IHudTextHook* hook) {
-    if (used_ == int(boxes_.size())) boxes_.push_back(std::make_unique<HudTextBox>());
-    HudTextBox& b = *boxes_[size_t(used_++)];
-    b.text = text ? text : "";
+    HudTextBox& b = NextBox();
+    b.text.assign(text ? text : "");
     b.x = x;
     b.y = y;
     b.flags = flags;
@@ -69,6 +75,17 @@ void HudPainter::QueueText(const char* text, int x, int y, unsigned flags, int w
     b.hook = hook;
     b.colour = defaultColour;
     b.size = defaultSize;
+    b.shadowed = false;
+    ++used_;
+}
+
+void HudPainter::QueueShadowed(const char* text, int x, int y, unsigned flags, int width, int height,
+                               unsigned colour, IHudTextHook* shadowHook) {
+    QueueText(text, x + 1, y + 1, flags, width, height, shadowHook);
+    HudTextBox& b = boxes_[size_t(entries_ - 1)];
+    b.shadowed = true;
+    b.lineColour = colour;
+    ++used_;
 }
 
 bool HudPainter::MayShow(int x, int y, int width, int height, int margin) const {
@@ -80,19 +97,32 @@ bool HudPainter::MayShow(int x, int y, int width, int height, int margin) const 
 }
 
 void HudPainter::DrawQueuedTexts(int originX, int originY) {
-    for (int i = 0; i < used_; ++i) {
-        // Hundreds of boxes a frame, each its own allocation: ask for the
-        // next ones, and for the hooks of those whose lines are in, early.
-        if (i + 4 < used_) __builtin_prefetch(boxes_[size_t(i + 4)].get());
-        if (i + 2 < used_)
-            if (IHudTextHook* next = boxes_[size_t(i + 2)]->hook) __builtin_prefetch(next);
-        HudTextBox& b = *boxes_[size_t(i)];
-        if (b.hook) b.hook->BeforeDraw(b);
+    // A hook may queue more while the queue is drawn: entries are found by
+    // number after each hook call, never held across one.
+    for (int i = 0; i < entries_; ++i) {
+        if (IHudTextHook* hook = boxes_[size_t(i)].hook) hook->BeforeDraw(boxes_[size_t(i)]);
+        const HudTextBox& b = boxes_[size_t(i)];
+        const unsigned flags = TextBoxFlags(b.flags);
+        const int x = b.x - originX, y = b.y - originY;
+        if (!b.shadowed) {
+            if (display_) display_->DrawTextBox(x, y, b.width, b.height, b.text.c_str(), b.size, 0, b.colour, flags);
+            if (IHudTextHook* hook = b.hook) hook->AfterDraw(boxes_[size_t(i)]);
+            continue;
+        }
+        // The shadow's hook closes before the line is drawn.
+        if (shadowedBoxes_ && !b.hook) {
+            shadowedBoxes_->DrawShadowedTextBox(x - 1, y - 1, b.width, b.height, b.text.c_str(), b.size, 0,
+                                                b.lineColour, b.colour, flags);
+            continue;
+        }
+        if (display_) display_->DrawTextBox(x, y, b.width, b.height, b.text.c_str(), b.size, 0, b.colour, flags);
+        if (IHudTextHook* hook = b.hook) hook->AfterDraw(boxes_[size_t(i)]);
+        const HudTextBox& line = boxes_[size_t(i)];
         if (display_)
-            display_->DrawTextBox(b.x - originX, b.y - originY, b.width, b.height, b.text.c_str(), b.size, 0, b.colour,
-                                  TextBoxFlags(b.flags));
-        if (b.hook) b.hook->AfterDraw(b);
+            display_->DrawTextBox(x - 1, y - 1, line.width, line.height, line.text.c_str(), line.size, 0,
+                                  line.lineColour, flags);
     }
+    entries_ = 0;
     used_ = 0;
 }
 

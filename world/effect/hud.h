@@ -9,6 +9,7 @@
 #include <vector>
 
 class IDisplay;
+class IShadowedTextBoxes;
 class SpriteImage;
 
 // Before and after drawing one queued text box.
@@ -26,6 +27,10 @@ struct HudTextBox {
     unsigned flags = 0;
     int size = 16;
     IHudTextHook* hook = nullptr;
+    // A shadowed line queued as one entry: this box is the shadow, and the
+    // line itself follows in lineColour one pixel left of and above it.
+    bool shadowed = false;
+    unsigned lineColour = 0;
 };
 
 class HudPainter {
@@ -37,6 +42,11 @@ public:
     static HudPainter* Instance();
 
     void QueueText(const char* text, int x, int y, unsigned flags, int width, int height, IHudTextHook* hook);
+    // A line and its shadow: the shadow (in the default colour, carrying the
+    // hook) one pixel right of and below (x, y), then the line in colour.
+    // Drawn as the two boxes QueueText would give, counted as two.
+    void QueueShadowed(const char* text, int x, int y, unsigned flags, int width, int height, unsigned colour,
+                       IHudTextHook* shadowHook);
     // Whether a box at (x, y) of the map, drawn at the scene's view origin,
     // may put a pixel on the display, allowing margin pixels past each edge.
     // Without a display every box may.
@@ -51,11 +61,17 @@ public:
     int defaultSize = 16;
 
 private:
+    HudTextBox& NextBox();
+
     IDisplay* display_;
+    // The display's one-call form of a shadowed line; null when it has none.
+    IShadowedTextBoxes* shadowedBoxes_ = nullptr;
     SpriteImage* digits_[3] = {};
     SpriteImage* exp_ = nullptr;
-    std::vector<std::unique_ptr<HudTextBox>> boxes_;
-    int used_ = 0;
+    // Entries in place, reused frame after frame (their texts keep their room).
+    std::vector<HudTextBox> boxes_;
+    int entries_ = 0;  // entries in use
+    int used_ = 0;     // boxes they stand for (a shadowed line is two)
 };
 
 class HudTextList {

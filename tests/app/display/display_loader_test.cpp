@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/display_loader.h"
+#include "display/include/exports.h"
+#include "platform/dynlib.h"
 #include "tests/app/display/testdisplay/recording_display.h"
 #include "tests/support/logged_test.h"
 #include "tests/support/test_support.h"
@@ -102,6 +104,31 @@ TEST_F(ClipStackTest, FormattedTextReachesTheLibraryFinished) {
     EXPECT_EQ(display.lastText, percent);
 }
 
+// A library without the one-call shadowed line gets the two boxes: the
+// shadow a pixel right and down, then the line.
+TEST_F(ClipStackTest, ShadowedLineIsTwoBoxesForALibraryWithoutTheCall) {
+    display.ClearLog();
+    loader.DrawShadowedTextBox(10, 20, 300, 12, "Wolf", 12, 0, 0xFFFD5B14u, 0xFF000000u, 9);
+    const auto boxes = display.Calls("DrawTextBox");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].args, (std::vector<int64_t>{11, 21, 300, 12, 12, 0, 0xFF000000u, 9}));
+    EXPECT_EQ(boxes[1].args, (std::vector<int64_t>{10, 20, 300, 12, 12, 0, 0xFFFD5B14u, 9}));
+    EXPECT_EQ(boxes[0].text, "Wolf");
+    EXPECT_EQ(boxes[1].text, "Wolf");
+    EXPECT_EQ(display.calls, (std::vector<std::string>{"DrawTextBox", "DrawTextBox"}));
+    DisplayLoader empty;
+    EXPECT_EQ(empty.DrawShadowedTextBox(10, 20, 300, 12, "Wolf", 12, 0, 0xFFFFFFFFu, 0xFF000000u, 9), 0);
+}
+
+// Empty boxes (the carriers of the HP bars) draw nothing and reach no library.
+TEST_F(ClipStackTest, EmptyTextBoxesStayWithTheLoader) {
+    display.ClearLog();
+    EXPECT_EQ(loader.DrawTextBox(10, 20, 0, 0, "", 16, 0, 0xFFFFFFFFu, 0), 0);
+    EXPECT_TRUE(display.calls.empty());
+    loader.DrawTextBox(10, 20, 100, 16, "x", 16, 0, 0xFFFFFFFFu, 0);
+    EXPECT_EQ(display.calls, std::vector<std::string>{"DrawTextBox"});
+}
+
 TEST(DisplayLoaderNoLibrary, AnswersWithoutADisplay) {
     DisplayLoader loader;
     int x = 9, y = 9, w = 9, h = 9;
@@ -134,10 +161,67 @@ TEST(DisplayLoaderLoad, LoadsEachTypeFromTheProgramFolder) {
         EXPECT_EQ(loader.GetType(), type);
         EXPECT_EQ(loader.InitWindowed(nullptr, 1), 0);
         EXPECT_EQ(loader.GetWidth(), 1024);
+        EXPECT_FALSE(loader.HasOneCallShadowedText());  // the stand-ins offer none
         loader.PushClipRect(10, 10, 100, 100);
         EXPECT_EQ(loader.GetClipState(), C(10, 10, 100, 100, true));
         loader.PopClipState();
     }
+}
+
+// The 2D library draws a shadowed line in one call: the same pixels as the
+// two boxes, loaded or attached with its library, on the game's font sheets.
+TEST(DisplayLoaderLoad, TheRealLibrarysShadowedLineIsTheTwoBoxes) {
+    const fs::path game = yxtest::GameDir();
+    ASSERT_TRUE(fs::exists(game / "Kestrix.so")) << game;
+    ASSERT_TRUE(fs::exists(game / "resbin/GBK12.bmp")) << "the content build makes the font sheets";
+    const fs::path cwd = fs::current_path();
+    fs::current_path(game);  // the library reads its fonts from the working folder
+    auto frame = [](DisplayLoader& d, bool oneCall) {
+        d.Clear(0x336699);
+        const char* names[] = {"\xCD\xE6\xBC\xD2" "12", "Wolf(\xB0\xA1)", "edge"};
+        const int places[][2] = {{100, 100}, {300, 140}, {-140, 200}, {900, 760}, {400, -7}};
+        for (int i = 0; i < 5; ++i) {
+            const char* n = names[i % 3];
+            const unsigned colour = i % 2 ? 0xFFFD5B14u : 0xFFFFFFFFu;
+            if (oneCall) {
+                d.DrawShadowedTextBox(places[i][0], places[i][1], 300, 12, n, 12, 0, colour, 0xFF000000u, 9);
+            } else {
+                d.DrawTextBox(places[i][0] + 1, places[i][1] + 1, 300, 12, n, 12, 0, 0xFF000000u, 9);
+                d.DrawTextBox(places[i][0], places[i][1], 300, 12, n, 12, 0, colour, 9);
+            }
+        }
+        Image* shot = d.GrabScreenImage(0, 0, d.GetWidth(), d.GetHeight());
+        std::vector<uint8_t> bytes;
+        if (shot) bytes.assign(ImagePixels(shot), ImagePixels(shot) + size_t(shot->pitch) * size_t(shot->height));
+        DestroyImage(&shot);
+        return bytes;
+    };
+    DisplayLoader loaded, twice;
+    ASSERT_TRUE(loaded.Load(0, game.string())) << loaded.Error();
+    ASSERT_TRUE(twice.Load(0, game.string())) << twice.Error();
+    EXPECT_TRUE(loaded.HasOneCallShadowedText());
+    ASSERT_EQ(loaded.InitWindowed(nullptr, 1), 0);
+    ASSERT_EQ(twice.InitWindowed(nullptr, 1), 0);
+    const std::vector<uint8_t> want = frame(twice, false);
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(frame(loaded, true), want);
+    EXPECT_EQ(frame(loaded, true), want) << "from the kept runs";
+    platform::DynamicLibrary library;
+    ASSERT_TRUE(library.Open((game / "Kestrix.so").string())) << library.Error();
+    auto create = library.Function<CreateDisplayFunc>("CreateKestrix");
+    auto destroy = library.Function<DestroyDisplayFunc>("DestroyKestrix");
+    ASSERT_TRUE(create && destroy);
+    IDisplay* raw = create();
+    ASSERT_NE(raw, nullptr);
+    DisplayLoader attached;
+    attached.Attach(raw, &library);
+    EXPECT_TRUE(attached.HasOneCallShadowedText());
+    ASSERT_EQ(attached.InitWindowed(nullptr, 1), 0);
+    EXPECT_EQ(frame(attached, true), want) << "attached";
+    attached.Attach(nullptr);
+    EXPECT_FALSE(attached.HasOneCallShadowedText());
+    destroy(raw);
+    fs::current_path(cwd);
 }
 
 TEST(DisplayLoaderLoad, FailsCleanlyForMissingLibraryOrFactory) {

@@ -349,5 +349,49 @@ TEST(BlendTest, TintOfOneColourOverSpansMatchesEachSpanAlone) {
     }
 }
 
+// A line and its shadow in one pass against the shadow's spans and then the
+// line's, each with the reference: every set, groups neither plane covers,
+// one plane only, both, spans of 8 to 120 pixels and ragged lengths.
+TEST(BlendTest, ShadowAndLineInOnePassMatchTheTwoPasses) {
+    std::vector<const BlendKernels*> sets{&kScalarKernels};
+    for (const BlendKernels* k : VectorSets()) sets.push_back(k);
+    const uint32_t kColours[] = {0xFFFFFFFF, 0xFF000000, 0xFFFD5B14, 0x80FF00FF, 0x01FFFFFF, 0x00123456};
+    std::mt19937 rng(4242);
+    constexpr int kWidth = 128, kRows = 13;
+    constexpr ptrdiff_t kStride = kWidth + 7, kAlphaStride = kWidth + 8;
+    for (int round = 0; round < 600; ++round) {
+        std::vector<RowSpan> spans;
+        for (int row = 0; row < kRows; ++row) {
+            if (rng() % 4 == 0) continue;
+            const int n = round % 2 ? 8 * (1 + int(rng() % 15)) : 1 + int(rng() % 120);
+            const int begin = int(rng() % uint32_t(kWidth - n + 1));
+            spans.push_back({row, begin, begin + n});
+        }
+        std::vector<uint16_t> base(size_t(kStride * kRows));
+        std::vector<uint8_t> shadow(size_t(kAlphaStride * kRows)), line(shadow.size());
+        for (auto& p : base) p = static_cast<uint16_t>(rng());
+        for (size_t i = 0; i < shadow.size(); ++i) {
+            // Runs of empty groups, one plane alone, both.
+            const bool quiet = (i / 8) % 3 == 0;
+            shadow[i] = quiet || rng() % 3 == 0 ? 0 : static_cast<uint8_t>(round % 3 ? rng() % 33 : 32);
+            line[i] = quiet || rng() % 2 == 0 ? 0 : static_cast<uint8_t>(round % 3 ? rng() % 33 : 32);
+        }
+        const uint16_t source = static_cast<uint16_t>(rng());
+        const uint32_t under = kColours[round % 6], over = kColours[(round / 6) % 6];
+        auto want = base;
+        kScalarKernels.tintOneSpans(want.data(), kStride, shadow.data(), kAlphaStride, spans.data(), int(spans.size()),
+                                    source, under);
+        kScalarKernels.tintOneSpans(want.data(), kStride, line.data(), kAlphaStride, spans.data(), int(spans.size()),
+                                    source, over);
+        for (const BlendKernels* k : sets) {
+            auto got = base;
+            k->tintOneShadowSpans(got.data(), kStride, shadow.data(), line.data(), kAlphaStride, spans.data(),
+                                  int(spans.size()), source, under, over);
+            ASSERT_EQ(got, want) << (k == &kScalarKernels ? "scalar" : k == Avx2Kernels() ? "AVX2" : "SSE2")
+                                 << " round " << round;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrix

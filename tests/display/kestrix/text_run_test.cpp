@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <list>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -235,6 +236,51 @@ TEST(TextRunCacheTest, KeepsAndDropsLikeAListInOrderOfUse) {
     }
 }
 
+// Lines found in the same order frame after frame (names over heads), with
+// lines replaced, dropped to make room and cleared between frames: each find
+// gives the run last added under its key, or none once it is gone.
+TEST(TextRunCacheTest, FramesInTheSameOrderFindTheirOwnRuns) {
+    auto glyph = std::make_unique<SurfacePlane>();
+    ASSERT_EQ(glyph->Allocate(1, 1), 0);
+    glyph->Record()->Row(0)[0] = 0xFFFF;
+    glyph->Record()->AlphaRow(0)[0] = 32;
+    TextRunCache cache;
+    std::map<std::string, int> kept;  // key -> the place of its run
+    int place = 0;
+    auto add = [&](const std::string& key) {
+        cache.Add(key, {{glyph->Record(), ++place, 0}});
+        kept[key] = place;
+    };
+    std::vector<std::string> frame;
+    for (int i = 0; i < 300; ++i) frame.push_back("name " + std::to_string(i));
+    std::mt19937 rng(99);
+    for (int f = 0; f < 40; ++f) {
+        for (const std::string& key : frame) {
+            const TextRun* run = cache.Find(key);
+            const auto it = kept.find(key);
+            if (it == kept.end()) {
+                ASSERT_EQ(run, nullptr) << "frame " << f << " " << key;
+                add(key);
+            } else {
+                ASSERT_NE(run, nullptr) << "frame " << f << " " << key;
+                ASSERT_EQ(run->x, it->second) << "frame " << f << " " << key;
+            }
+        }
+        // Between frames: some lines get new runs, the order shifts, and
+        // now and then other lines push the frame's runs out, or all go.
+        for (int i = 0; i < 20; ++i) add(frame[rng() % frame.size()]);
+        std::rotate(frame.begin(), frame.begin() + int(rng() % 7), frame.end());
+        if (f % 10 == 4) {
+            for (int i = 0; i < int(TextRunCache::kMaxRuns); ++i) add("other " + std::to_string(f) + " " + std::to_string(i));
+            std::erase_if(kept, [&](const auto& e) { return cache.Find(e.first) == nullptr; });
+        }
+        if (f == 25) {
+            cache.Clear();
+            kept.clear();
+        }
+    }
+}
+
 // A run blends only its covered spans, cut to the target, with the tint of a
 // one-colour run worked out once per draw. It must give the pixels of the
 // plain tinted blit of its plane with the scalar kernels: runs of one colour
@@ -301,6 +347,108 @@ TEST(TextRunCacheTest, SpanDrawingMatchesThePlainScalarBlit) {
                         << place[1] << " row " << y;
             }
     }
+}
+
+// A line and its shadow in one call against the two boxes drawn one after
+// the other: names of the goldens, boxes cut by every edge of the screen and
+// of a clip rectangle, centred, right and bottom alignment, lines too long
+// for one-line drawing, two lines, the outlined style, every kernel set, the
+// first frame (runs made) and the next (runs kept).
+struct ShadowedBox {
+    const char* text;
+    int x, y, w, h, size;
+    unsigned flags, colour, shadow;
+};
+
+const ShadowedBox kShadowedBoxes[] = {
+    {"\xCD\xE6\xBC\xD2" "123", 250, 100, 300, 12, 12, 9, 0xFFFFFFFF, 0xFF000000},  // 玩家123, centred, bottom
+    {"\xC9\xBD\xD4\xF4" "7|Lotus", 250, 130, 300, 12, 12, 9, 0xFFFD5B14, 0xFF000000},
+    {"Wolf(\xB0\xA1)", 100, 160, 300, 12, 12, 9, 0xFF4DC50B, 0xFF000000},
+    {"Boss", 520, 190, 300, 12, 12, 9, 0xFFF612C8, 0xFF000000},
+    {"\xB0\xA1" "dark", 300, 220, 300, 12, 12, 9, 0xFF000000, 0xFFFFFFFF},  // white shadow
+    {"Store", 300, 250, 112, 70, 12, 5, 0xFFF9CB2B, 0xFF000000},                   // middle of a tall box
+    {"left", 40, 280, 300, 24, 12, 0, 0xFFFFFFFF, 0xFF000000},
+    {"right", 40, 300, 300, 24, 16, 2, 0x80FF00FF, 0xFF000000},
+    {"cut left", -160, 330, 300, 12, 12, 9, 0xFFFFFFFF, 0xFF000000},
+    {"cut right", 640, 360, 300, 12, 12, 9, 0xFFFFFFFF, 0xFF000000},
+    {"cut top", 250, -6, 300, 12, 12, 9, 0xFFFFFFFF, 0xFF000000},
+    {"shadow only", 250, -12, 300, 12, 12, 9, 0xFFFFFFFF, 0xFF000000},
+    {"cut bottom", 250, 592, 300, 12, 12, 9, 0xFFFFFFFF, 0xFF000000},
+    {"last row", 250, 587, 300, 12, 12, 9, 0xFFFFFFFF, 0xFF000000},
+    {"far away", 2000, 2000, 300, 12, 12, 9, 0xFFFFFFFF, 0xFF000000},
+    {"a line much too long for its little box", 300, 400, 60, 48, 12, 1, 0xFFFFFFFF, 0xFF000000},
+    {"two\nlines", 300, 460, 100, 24, 12, 1, 0xFFEA35FF, 0xFF000000},
+    {"", 300, 500, 300, 12, 12, 9, 0xFFFFFFFF, 0xFF000000},
+    {"low", 300, 520, 300, 8, 12, 9, 0xFFFFFFFF, 0xFF000000},  // a box lower than the line
+};
+
+void DrawShadowedBoxes(CDisplayDDraw& d, bool oneCall) {
+    for (const ShadowedBox& b : kShadowedBoxes) {
+        if (oneCall) {
+            d.DrawShadowedTextBox(b.x, b.y, b.w, b.h, b.text, b.size, 0, b.colour, b.shadow, b.flags);
+        } else {
+            d.DrawTextBox(b.x + 1, b.y + 1, b.w, b.h, b.text, b.size, 0, b.shadow, b.flags);
+            d.DrawTextBox(b.x, b.y, b.w, b.h, b.text, b.size, 0, b.colour, b.flags);
+        }
+    }
+}
+
+// Draws the boxes on a patterned screen: plainly, inside a clip rectangle
+// (whose view starts at its corner), and in the outlined style.
+std::vector<uint16_t> ShadowedFrame(CDisplayDDraw& d, bool oneCall) {
+    PixelBuffer& b = *d.BackBuffer()->Record();
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) b.Row(y)[x] = static_cast<uint16_t>((x * 2654435761u >> 7) ^ (y * 40503u));
+    DrawShadowedBoxes(d, oneCall);
+    d.SetClipRect(230, 95, 210, 150);
+    d.EnableClip(true);
+    DrawShadowedBoxes(d, oneCall);
+    d.EnableClip(false);
+    d.SetFont(2);
+    d.DrawShadowedTextBox(10, 560, 300, 12, "\xCD\xE6\xBC\xD2" "5", 12, 0, 0xFFFFFFFF, 0xFF000000, 9);
+    d.SetFont(0);
+    std::vector<uint16_t> out;
+    for (int y = 0; y < b.height; ++y) out.insert(out.end(), b.Row(y), b.Row(y) + b.width);
+    return out;
+}
+
+TEST_F(TextRunTest, ShadowedLineInOneCallMatchesTheTwoBoxes) {
+    std::vector<const BlendKernels*> sets{&kScalarKernels};
+    for (const BlendKernels* k : {Sse2Kernels(), Avx2Kernels()})
+        if (k) sets.push_back(k);
+    for (const BlendKernels* k : sets) {
+        SCOPED_TRACE(k == &kScalarKernels ? "scalar" : k == Avx2Kernels() ? "AVX2" : "SSE2");
+        UseKernels(k);
+        TestDisplay twice, once;
+        const std::vector<uint16_t> want = ShadowedFrame(*twice.display, false);
+        EXPECT_EQ(ShadowedFrame(*once.display, true), want);
+        EXPECT_EQ(ShadowedFrame(*once.display, true), want) << "from the kept runs";
+        EXPECT_EQ(ShadowedFrame(*twice.display, false), want);
+    }
+    UseKernels(nullptr);
+}
+
+TEST(TrueTypeTextRunTest, ShadowedLineInOneCallMatchesTheTwoBoxes) {
+    auto game = displaytest::GameDir();
+    ASSERT_TRUE(std::filesystem::exists(game / "resbin/wqy-microhei-mono.ttf")) << "the content build puts the font there";
+    yxtest::TempDir dir;
+    std::filesystem::create_directories(dir / "resbin");
+    std::string font = (game / "resbin/").string();
+    std::string entry = "{ font_path = \"" + font + "\", font_name = \"wqy-microhei-mono.ttf\", font_size_w = 12 },";
+    std::string big = "{ font_path = \"" + font + "\", font_name = \"wqy-microhei-mono.ttf\", font_size_w = 16 },";
+    yxtest::WriteFile(dir / "resbin/fontlist.cfg", "fontlist = {" + entry + entry + entry + entry + big + "}");
+    yxtest::WriteFile(dir / "devconfig.txt", "device = { fonttype = 0 }");
+    CDisplayDDraw twice(dir.str()), once(dir.str());
+    ASSERT_TRUE(once.UsesTrueType());
+    ASSERT_EQ(twice.InitWindowed(nullptr, 0), 0);
+    ASSERT_EQ(once.InitWindowed(nullptr, 0), 0);
+    const std::vector<uint16_t> want = ShadowedFrame(twice, false);
+    // The first frame draws the lines not yet kept glyph by glyph, the next
+    // one from their runs.
+    EXPECT_EQ(ShadowedFrame(once, true), want);
+    EXPECT_GT(once.TextRunCount(), 0u);
+    EXPECT_EQ(ShadowedFrame(once, true), want);
+    EXPECT_EQ(ShadowedFrame(twice, false), want);
 }
 
 }  // namespace

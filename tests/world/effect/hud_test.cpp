@@ -1,5 +1,7 @@
 #include "world/effect/hud.h"
 
+#include "display/include/shadowed_text.h"
+
 #include "tests/world/effect/effect_fixture.h"
 #include "world/effect/timed_objects.h"
 
@@ -146,6 +148,97 @@ TEST_F(HudTest, DelayedNumberWaitsThenLivesItsDuration) {
     EXPECT_TRUE(n.alive);
     n.Tick(10);
     EXPECT_FALSE(n.alive);
+}
+
+// A shadowed line is one entry standing for two boxes: a display without the
+// one-call form gets the shadow (with its hook around it) and then the line;
+// one with it gets a single call for a line without a hook.
+class HudOrderHook : public IHudTextHook {
+public:
+    explicit HudOrderHook(std::vector<std::string>& log) : log_(log) {}
+    // With the number of boxes drawn so far.
+    void BeforeDraw(HudTextBox& box) override { log_.push_back("before " + box.text + " " + Drawn()); }
+    void AfterDraw(HudTextBox& box) override { log_.push_back("after " + box.text + " " + Drawn()); }
+    const std::vector<RecordingDisplay::Text>* drawn = nullptr;
+
+private:
+    std::string Drawn() const { return std::to_string(drawn ? drawn->size() : 0); }
+    std::vector<std::string>& log_;
+};
+
+class HudShadowedDisplay : public RecordingDisplay, public IShadowedTextBoxes {
+public:
+    int DrawShadowedTextBox(int x, int y, int w, int h, const char* text, int size, int, unsigned colour,
+                            unsigned shadow, unsigned flags) override {
+        shadowed.push_back({x, y, w, h, text ? text : "", size, colour, flags});
+        shadows.push_back(shadow);
+        return 0;
+    }
+    std::vector<Text> shadowed;
+    std::vector<unsigned> shadows;
+};
+
+TEST_F(HudTest, ShadowedLinesAreTheirShadowThenThemselves) {
+    std::vector<std::string> log;
+    HudOrderHook hook(log);
+    struct Case {
+        const char* what;
+        bool oneCallDisplay;
+        IHudTextHook* hook;
+        size_t boxes, oneCalls;
+    };
+    const Case cases[] = {
+        {"two boxes", false, nullptr, 2, 0},
+        {"two boxes, hooked", false, &hook, 2, 0},
+        {"one call", true, nullptr, 0, 1},
+        {"hooked: two boxes even where one call is offered", true, &hook, 2, 0},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        HudShadowedDisplay screen;
+        HudPainter hud(c.oneCallDisplay ? static_cast<IDisplay*>(&screen) : static_cast<IDisplay*>(&display));
+        display.texts.clear();
+        hud.defaultSize = 12;
+        hud.defaultColour = 0xFF000000u;
+        hud.QueueShadowed("Wolf", 120, 80, 34, 300, 12, 0xFFFD5B14u, c.hook);
+        hud.defaultColour = 0xFFFFFFFFu;
+        hud.QueueText("next", 10, 20, 0, 100, 16, nullptr);
+        EXPECT_EQ(hud.QueuedCount(), 3) << c.what;
+        const auto& texts = c.oneCallDisplay ? screen.texts : display.texts;
+        hook.drawn = &texts;
+        hud.DrawQueuedTexts(100, 50);
+        ASSERT_EQ(texts.size(), c.boxes + 1) << c.what;
+        EXPECT_EQ(texts.back().text, "next") << c.what;
+        if (c.boxes == 2) {
+            EXPECT_EQ(texts[0].text, "Wolf");
+            EXPECT_EQ(texts[0].x, 21) << c.what;  // the shadow, a pixel right and down
+            EXPECT_EQ(texts[0].y, 31) << c.what;
+            EXPECT_EQ(texts[0].colour, 0xFF000000u) << c.what;
+            EXPECT_EQ(texts[1].x, 20) << c.what;
+            EXPECT_EQ(texts[1].y, 30) << c.what;
+            EXPECT_EQ(texts[1].colour, 0xFFFD5B14u) << c.what;
+            for (const auto& t : {texts[0], texts[1]}) {
+                EXPECT_EQ(t.w, 300);
+                EXPECT_EQ(t.h, 12);
+                EXPECT_EQ(t.size, 12);
+                EXPECT_EQ(t.flags, TextBoxFlags(34));
+            }
+        }
+        ASSERT_EQ(screen.shadowed.size(), c.oneCalls) << c.what;
+        if (c.oneCalls) {
+            EXPECT_EQ(screen.shadowed[0].text, "Wolf");
+            EXPECT_EQ(screen.shadowed[0].x, 20);
+            EXPECT_EQ(screen.shadowed[0].y, 30);
+            EXPECT_EQ(screen.shadowed[0].colour, 0xFFFD5B14u);
+            EXPECT_EQ(screen.shadows[0], 0xFF000000u);
+            EXPECT_EQ(screen.shadowed[0].flags, TextBoxFlags(34));
+            EXPECT_EQ(screen.shadowed[0].size, 12);
+        }
+        if (c.hook) {
+            EXPECT_EQ(log, (std::vector<std::string>{"before Wolf 0", "after Wolf 1"})) << c.what;
+        }
+        EXPECT_EQ(hud.QueuedCount(), 0);
+    }
 }
 
 }  // namespace
