@@ -202,6 +202,51 @@ inline void TintOneShadowRow(const TintOneConstants& under, const TintOneConstan
     });
 }
 
+// TintOneShadowRow for a row of whole groups of eight (a run's spans, not
+// cut by an edge): sixteen at a time, and a last eight on 128-bit registers
+// with the same operations, instead of an overlapping sixteen. Its own loop,
+// so that GCC keeps everything in one body with the constants in registers.
+inline void TintOneShadowEights(const TintOneConstants& under, const TintOneConstants& over, uint16_t* d,
+                                const uint8_t* shadow, const uint8_t* a, int n) {
+    const __m256i sA = under.A, sg = under.tg, sb = under.tb, sr64 = under.tr64, sr2048 = under.tr2048;
+    const __m256i lA = over.A, lg = over.tg, lb = over.tb, lr64 = over.tr64, lr2048 = over.tr2048;
+    const __m256i k32 = Set16(32), k63 = Set16(63), k31 = Set16(31);
+    const __m128i zero8 = _mm_setzero_si128();
+    auto tint = [=](__m256i D, __m128i a8, __m256i A, __m256i tg, __m256i tb, __m256i tr64, __m256i tr2048)
+                    __attribute__((always_inline)) {
+        const __m256i ap = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(a8), A), 8);
+        const __m256i w = _mm256_sub_epi16(k32, ap);
+        const __m256i Dg = _mm256_and_si256(_mm256_srli_epi16(D, 5), k63), Db = _mm256_and_si256(D, k31);
+        const __m256i g = _mm256_add_epi16(tg, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(Dg, tg), w), 5));
+        const __m256i b = _mm256_add_epi16(tb, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(Db, tb), w), 5));
+        const __m256i rt = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(D, 5), tr64), w);
+        const __m256i r = _mm256_srli_epi16(_mm256_add_epi16(rt, tr2048), 11);
+        return Pack565(r, g, b);
+    };
+    const int wide = n & ~15;
+    for (int i = 0; i < wide; i += 16) {
+        const __m128i s8 = LoadBytes16(shadow + i), a8 = LoadBytes16(a + i);
+        // A group one of them leaves uncovered takes only the other's tint.
+        const bool noShadow = _mm_movemask_epi8(_mm_cmpeq_epi8(s8, zero8)) == 0xFFFF;
+        const bool noLine = _mm_movemask_epi8(_mm_cmpeq_epi8(a8, zero8)) == 0xFFFF;
+        if (noShadow && noLine) continue;
+        __m256i out = Load16(d + i);
+        if (!noShadow) out = tint(out, s8, sA, sg, sb, sr64, sr2048);
+        if (!noLine) out = tint(out, a8, lA, lg, lb, lr64, lr2048);
+        Store16(d + i, out);
+    }
+    if (wide == n) return;
+    // The last eight: the lower halves of the same registers.
+    const __m128i s8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shadow + wide));
+    const __m128i a8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + wide));
+    const bool noShadow = _mm_cvtsi128_si64(s8) == 0, noLine = _mm_cvtsi128_si64(a8) == 0;
+    if (noShadow && noLine) return;
+    __m256i out = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + wide)));
+    if (!noShadow) out = tint(out, s8, sA, sg, sb, sr64, sr2048);
+    if (!noLine) out = tint(out, a8, lA, lg, lb, lr64, lr2048);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + wide), _mm256_castsi256_si128(out));
+}
+
 }  // namespace
 
 void Avx2TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour) {
@@ -230,7 +275,10 @@ void Avx2TintOneShadowSpans(uint16_t* d, ptrdiff_t dStride, const uint8_t* shado
     for (int k = 0; k < count; ++k) {
         const RowSpan& r = spans[k];
         const int n = r.end - r.begin;
-        if (n < 16)
+        if (n > 0 && (n & 7) == 0)
+            TintOneShadowEights(under, over, d + r.row * dStride + r.begin, shadow + r.row * aStride + r.begin,
+                                a + r.row * aStride + r.begin, n);
+        else if (n < 16)
             Sse2Kernels()->tintOneShadowSpans(d, dStride, shadow, a, aStride, &r, 1, s, shadowColour, colour);
         else
             TintOneShadowRow(under, over, d + r.row * dStride + r.begin, shadow + r.row * aStride + r.begin,

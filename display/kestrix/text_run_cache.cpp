@@ -352,6 +352,16 @@ void DrawShadowedTextRun(RenderTarget& target, const TextRun& run, int x, int y,
     const int64_t left = int64_t(x) + run.x, top = int64_t(y) + run.y;
     target.SetDrawPosition(int(left), int(top));
     if (left >= 0 && top >= 0 && left + f->width <= t->width && top + f->height <= t->height) {
+        // A frame's names are far apart in memory and seldom still cached:
+        // every line of the block is asked for at once, rather than each
+        // when its row reaches it, and so are the target's rows.
+        const char* block = reinterpret_cast<const char*>(f->block.get());
+        for (size_t at = 0, bytes = f->Bytes(); at < bytes; at += 64) __builtin_prefetch(block + at);
+        for (int v = 0; v < f->height; ++v) {
+            const char* row = reinterpret_cast<const char*>(t->Row(int(top) + v) + left);
+            __builtin_prefetch(row, 1);
+            __builtin_prefetch(row + 2 * f->width - 1, 1);
+        }
         ActiveKernels().tintOneShadowSpans(t->Row(int(top)) + left, t->pitch / 2, f->Shadow(), f->Line(), f->stride,
                                            f->Rows(), f->rowCount, run.colour, shadowColour, colour);
         return;

@@ -393,5 +393,53 @@ TEST(BlendTest, ShadowAndLineInOnePassMatchTheTwoPasses) {
     }
 }
 
+// Rows of whole groups of eight (a run's spans away from the edges), every
+// target value under every pairing of a set of alphas with the colours names
+// and their shadows use: the vector sets against the reference's two passes.
+TEST(BlendTest, ShadowedEightsMatchTheTwoPassesForEveryTarget) {
+    std::vector<const BlendKernels*> sets{&kScalarKernels};
+    for (const BlendKernels* k : VectorSets()) sets.push_back(k);
+    const uint8_t kAlphas[] = {0, 1, 8, 16, 31, 32};
+    constexpr int kPairs = 36;
+    const struct {
+        uint32_t under, over;
+    } kColours[] = {{0xFF000000, 0xFFFFFFFF}, {0xFF000000, 0xFFFF0000}, {0xFF000000, 0xFF00FF00},
+                    {0xFF000000, 0xFFF9CB2B}, {0xFFFFFFFF, 0xFF000080}, {0x80FF00FF, 0xFFAA0000}};
+    const uint16_t kSources[] = {0xFFFF, 0x0000, 0x7BEF};
+    for (const int width : {8, 24, 40}) {
+        const int rows = (65536 + width - 1) / width;
+        const ptrdiff_t stride = width, alphaStride = width + 8;
+        std::vector<RowSpan> spans;
+        for (int row = 0; row < rows; ++row) spans.push_back({row, 0, width});
+        std::vector<uint16_t> base(size_t(stride) * size_t(rows));
+        for (size_t i = 0; i < base.size(); ++i) base[i] = static_cast<uint16_t>(i);
+        for (int pass = 0; pass < kPairs; ++pass) {
+            // Over the passes each target meets each pair; groups mix them.
+            std::vector<uint8_t> shadow(size_t(alphaStride) * size_t(rows)), line(shadow.size());
+            for (int row = 0; row < rows; ++row)
+                for (int u = 0; u < width; ++u) {
+                    const int pair = (row * width + u + pass) % kPairs;
+                    shadow[size_t(row * alphaStride + u)] = kAlphas[pair / 6];
+                    line[size_t(row * alphaStride + u)] = kAlphas[pair % 6];
+                }
+            const uint16_t source = kSources[pass % 3];
+            for (const auto& c : kColours) {
+                auto want = base;
+                kScalarKernels.tintOneSpans(want.data(), stride, shadow.data(), alphaStride, spans.data(),
+                                            int(spans.size()), source, c.under);
+                kScalarKernels.tintOneSpans(want.data(), stride, line.data(), alphaStride, spans.data(),
+                                            int(spans.size()), source, c.over);
+                for (const BlendKernels* k : sets) {
+                    auto got = base;
+                    k->tintOneShadowSpans(got.data(), stride, shadow.data(), line.data(), alphaStride, spans.data(),
+                                          int(spans.size()), source, c.under, c.over);
+                    ASSERT_EQ(got, want) << (k == &kScalarKernels ? "scalar" : k == Avx2Kernels() ? "AVX2" : "SSE2")
+                                         << " width " << width << " pass " << pass << " colour " << c.over;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrix
