@@ -821,7 +821,7 @@ int Win_GetChildren(lua_State* L) {
 int Win_PushPathPoint(lua_State* L) {
     WIDGET* w = W(L, 1);
     if (!w) return 0;
-    PathPoint p;
+    MotionPathPoint p;
     p.id = -1;
     p.x = Int(L, 2);
     p.y = Int(L, 3);

@@ -131,7 +131,9 @@ struct Accelerator {
     char handler[128] = {};
 };
 
-struct PathPoint {
+// A point of a widget's motion path (not the map's path points of gfx/path:
+// both live in one program, so the names must differ).
+struct MotionPathPoint {
     int32_t id = 0, x = 0, y = 0, flags = 0;
     float alpha = 0, scale = 0;
     int32_t w = 0, h = 0;
@@ -406,14 +408,14 @@ public:
     void UpdateTree(double seconds);
     virtual void Update(double seconds);
     virtual void PostUpdate(double seconds);
-    virtual void ApplyPathPoint(const PathPoint& point);
-    virtual void PathPointReached(const PathPoint& point);
-    virtual void InterpolatePath(const PathPoint& point, double t);
+    virtual void ApplyPathPoint(const MotionPathPoint& point);
+    virtual void PathPointReached(const MotionPathPoint& point);
+    virtual void InterpolatePath(const MotionPathPoint& point, double t);
     virtual void ResetFrameSchemes();
     virtual void BeforeFrameAdvance() {}
     virtual void AdvanceFrame();
     virtual void WrapFrame();
-    void AddPathPoint(const PathPoint& point);
+    void AddPathPoint(const MotionPathPoint& point);
     void ClearPath() { path_.clear(); }
     void SetFrameScheme(int index);
     void AddFrameScheme(const FrameScheme& scheme);
@@ -421,7 +423,7 @@ public:
     int VisualRow() const;
     void AddMonitor(int id, int index);
     int32_t CurrentFrame() const { return frame_; }
-    const std::deque<PathPoint>& Path() const { return path_; }
+    const std::deque<MotionPathPoint>& Path() const { return path_; }
     double AlphaFactor() const { return alphafactor_; }
     void SetEventTimer(double seconds) { eventTimer_ = seconds; }
 
@@ -523,7 +525,7 @@ public:
     int32_t marginh_ = 0, marginv_ = 0, snaph_ = 10, snapv_ = 10;
     std::map<std::pair<int, int>, PropValue> monitors_;
     std::vector<Accelerator> accelerators_;
-    std::deque<PathPoint> path_;
+    std::deque<MotionPathPoint> path_;
     std::vector<std::string> templates_;
     std::vector<FrameScheme> frameSchemes_;
     int32_t curScheme_ = 0, curRow_ = 2;

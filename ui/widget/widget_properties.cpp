@@ -443,7 +443,7 @@ void WIDGET::ReadAnimationKeys(const ScriptTable& t) {
         for (int i = 0; i < l->GetCount(); ++i) {
             const ScriptList* p = AsList(l->GetAt(i));
             if (!p || p->GetCount() < 5) continue;
-            PathPoint pt;
+            MotionPathPoint pt;
             pt.id = static_cast<int32_t>(path_.size());
             pt.x = ItemInt(*p, 0);
             pt.y = ItemInt(*p, 1);

@@ -38,7 +38,7 @@ void WIDGET::Update(double seconds) {
     }
     if (!path_.empty() && !(state_ & kStatePathPaused)) {
         const bool backwards = state_ & kStatePathBackwards;
-        PathPoint target = backwards ? path_.back() : path_.front();
+        MotionPathPoint target = backwards ? path_.back() : path_.front();
         int tx = target.x, ty = target.y;
         if ((target.flags & 0x40) && parent_) {
             tx += parent_->rect_.x;
@@ -168,14 +168,14 @@ void WIDGET::AddMonitor(int id, int index) {
     monitors_[{id, index}] = PropValue(id, index, -1.0, "");
 }
 
-void WIDGET::AddPathPoint(const PathPoint& point) {
+void WIDGET::AddPathPoint(const MotionPathPoint& point) {
     if (state_ & kStatePathBackwards)
         path_.push_front(point);
     else
         path_.push_back(point);
 }
 
-void WIDGET::ApplyPathPoint(const PathPoint& point) {
+void WIDGET::ApplyPathPoint(const MotionPathPoint& point) {
     if (point.flags & 0x1) alphafactor_ = point.alpha;
     if (point.flags & 0x2) scalefactor_ = point.scale;
     if (point.flags & 0x4) {
@@ -198,13 +198,13 @@ void WIDGET::ApplyPathPoint(const PathPoint& point) {
     PlaySound(6);
 }
 
-void WIDGET::PathPointReached(const PathPoint& point) {
+void WIDGET::PathPointReached(const MotionPathPoint& point) {
     if (point.flags & 0x8) state_ |= kStateVisible;
     if (point.flags & 0x20) state_ |= kStatePathBackwards;
     FireEvent(kOnPathCommand, UiEventArgs::Of(point.id, point.x, point.y));
 }
 
-void WIDGET::InterpolatePath(const PathPoint& point, double t) {
+void WIDGET::InterpolatePath(const MotionPathPoint& point, double t) {
     if (point.flags & 0x1) alphafactor_ = Clamp01(alphafactor_ + (point.alpha - alphafactor_) * t);
     if (point.flags & 0x2) scalefactor_ = Clamp01(scalefactor_ + t * (point.scale - scalefactor_));
 }

@@ -240,7 +240,7 @@ TEST_F(WidgetTest, FadePathAndMonitors) {
         EXPECT_EQ(frame == 4 ? "1" : "nil", Global("hides")) << frame;
     }
     // pathspeed 500 and 0.02 s: at most 10 pixels per step.
-    PathPoint pt;
+    MotionPathPoint pt;
     pt.id = 7;
     pt.x = 30;
     pt.y = 40;
