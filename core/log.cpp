@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/error_site.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 
@@ -24,6 +25,9 @@ struct LogState {
         if (stream) std::fclose(stream);
     }
 };
+
+// Bumped by ResetErrorTexts, so every ErrorSiteMark logs again after it.
+std::atomic<uint32_t> g_errorGeneration{1};
 
 LogState& State() {
     static LogState state;
@@ -65,6 +69,11 @@ void LogMessage(const char* format, ...) {
     va_start(args, format);
     Log(false, format, args);
     va_end(args);
+}
+
+bool ErrorSiteMark::ShouldLog() {
+    const uint32_t now = g_errorGeneration.load(std::memory_order_relaxed);
+    return seen_.load(std::memory_order_relaxed) != now && seen_.exchange(now, std::memory_order_relaxed) != now;
 }
 
 void LogError(const char* format, ...) {
@@ -151,6 +160,7 @@ void ResetErrorTexts() {
     LogState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.errorTexts.clear();
+    g_errorGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace ClientLog

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/error_site.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -78,6 +79,18 @@ TEST_F(LogTest, LogErrorWritesEachDistinctTextOnce) {
     EXPECT_NE(lines[3].find("]load b.bin error"), std::string::npos);
     EXPECT_NE(lines[4].find("]same"), std::string::npos);
     EXPECT_NE(lines[5].find("]same"), std::string::npos);
+}
+
+TEST_F(LogTest, AnErrorSiteMarkPassesOnceUntilTheTextsAreForgotten) {
+    ErrorSiteMark a, b;
+    EXPECT_TRUE(a.ShouldLog());
+    EXPECT_FALSE(a.ShouldLog());
+    EXPECT_TRUE(b.ShouldLog());  // each site its own
+    EXPECT_FALSE(b.ShouldLog());
+    ClientLog::ResetErrorTexts();
+    EXPECT_TRUE(a.ShouldLog());
+    EXPECT_FALSE(a.ShouldLog());
+    EXPECT_TRUE(b.ShouldLog());
 }
 
 TEST_F(LogTest, LongTextIsCutTo1023Bytes) {
