@@ -99,15 +99,7 @@ bool HudPainter::MayShow(int x, int y, int width, int height, int margin) const 
 void HudPainter::DrawQueuedTexts(int originX, int originY) {
     // A hook may queue more while the queue is drawn: entries are found by
     // number after each hook call, never held across one.
-    constexpr int kAhead = 4;
     for (int i = 0; i < entries_; ++i) {
-        // The hooks (HP bars) live in their actors, seldom still cached by
-        // now: each is asked for a few entries before its turn.
-        if (i + kAhead < entries_)
-            if (const IHudTextHook* ahead = boxes_[size_t(i + kAhead)].hook) {
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
-            }
         if (IHudTextHook* hook = boxes_[size_t(i)].hook) hook->BeforeDraw(boxes_[size_t(i)]);
         const HudTextBox& b = boxes_[size_t(i)];
         const unsigned flags = TextBoxFlags(b.flags);
