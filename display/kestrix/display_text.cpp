@@ -251,22 +251,38 @@ static int LineShift(int width, int length, int size, unsigned flags) {
     return (flags & kTextCenter) ? (free >= 0 ? free / 2 : -((1 - free) / 2)) : (flags & kTextRight) ? free : 0;
 }
 
-int CDisplayDDraw::DrawTextBox(int x, int y, int width, int height, const char* text, int size, int lineSpacing,
-                               unsigned colour, unsigned flags) {
+// Most boxes hold one short line (names, labels): a text without a break
+// that fits the box's width wraps to itself, so it is drawn as it is.
+// Answers whether the box is one of them; then shown says whether its line
+// shows, at (dx, dy) from the box's corner.
+static bool OneLineBox(int width, int height, const char* text, int size, int lineSpacing, unsigned flags,
+                       bool& shown, int& dx, int& dy) {
     const int step = size + lineSpacing;
-    // Most boxes hold one short line (names, labels): a text without a break
-    // that fits the box's width wraps to itself, so it is drawn as it is.
     const int unit = size / 2;
     const size_t length = text ? std::strlen(text) : 0;
-    if (unit > 0 && width / unit >= 2 && length > 0 && length <= static_cast<size_t>(width / unit) &&
-        !std::memchr(text, '\n', length)) {
-        if (step <= 0 || (height + lineSpacing) / step < 1) return 0;
-        const int spare = height + lineSpacing - step;
-        const int offset = (flags & kTextMiddle) ? spare / 2 : (flags & kTextBottom) ? spare : 0;
-        if (offset >= 0 && offset + size <= height)
-            DrawText(x + LineShift(width, static_cast<int>(length), size, flags), y + offset, text, colour, size, 0);
+    if (!(unit > 0 && width / unit >= 2 && length > 0 && length <= static_cast<size_t>(width / unit) &&
+          !std::memchr(text, '\n', length)))
+        return false;
+    shown = false;
+    if (step <= 0 || (height + lineSpacing) / step < 1) return true;
+    const int spare = height + lineSpacing - step;
+    const int offset = (flags & kTextMiddle) ? spare / 2 : (flags & kTextBottom) ? spare : 0;
+    if (offset < 0 || offset + size > height) return true;
+    shown = true;
+    dx = LineShift(width, static_cast<int>(length), size, flags);
+    dy = offset;
+    return true;
+}
+
+int CDisplayDDraw::DrawTextBox(int x, int y, int width, int height, const char* text, int size, int lineSpacing,
+                               unsigned colour, unsigned flags) {
+    bool shown = false;
+    int dx = 0, dy = 0;
+    if (OneLineBox(width, height, text, size, lineSpacing, flags, shown, dx, dy)) {
+        if (shown) DrawText(x + dx, y + dy, text, colour, size, 0);
         return 0;
     }
+    const int step = size + lineSpacing;
     if (WrapTextLines(text, width, size, lineSpacing) == 0) return 0;
     // Drawing a line lays nothing out, so the list stays as wrapped.
     const auto& lines = TextLayout().lines;
@@ -289,16 +305,11 @@ int CDisplayDDraw::DrawShadowedTextBox(int x, int y, int width, int height, cons
     // DrawTextBox's short path, whose choices do not depend on the place:
     // one line, drawn at the same offset in both boxes. Boxes of several
     // lines draw every shadow before any line, so they stay two calls.
-    const int step = size + lineSpacing;
-    const int unit = size / 2;
-    const size_t length = text ? std::strlen(text) : 0;
-    if (unit > 0 && width / unit >= 2 && length > 0 && length <= static_cast<size_t>(width / unit) &&
-        !std::memchr(text, '\n', length)) {
-        if (step <= 0 || (height + lineSpacing) / step < 1) return 0;
-        const int spare = height + lineSpacing - step;
-        const int offset = (flags & kTextMiddle) ? spare / 2 : (flags & kTextBottom) ? spare : 0;
-        if (offset < 0 || offset + size > height) return 0;
-        const int lx = x + LineShift(width, static_cast<int>(length), size, flags), ly = y + offset;
+    bool shown = false;
+    int dx = 0, dy = 0;
+    if (OneLineBox(width, height, text, size, lineSpacing, flags, shown, dx, dy)) {
+        if (!shown) return 0;
+        const int lx = x + dx, ly = y + dy;
         if (!DrawShadowedLine(lx, ly, text, colour, shadowColour, size)) {
             DrawText(lx + 1, ly + 1, text, shadowColour, size, 0);
             DrawText(lx, ly, text, colour, size, 0);
