@@ -170,6 +170,22 @@ inline void TintOneRow(const TintOneConstants& c, uint16_t* d, const uint8_t* a,
     });
 }
 
+// TintOneRow's arithmetic on one group, every constant passed by value so the
+// one-pass rows below keep them all in registers (through a reference GCC
+// reads them again for every group).
+__attribute__((always_inline)) inline __m256i TintGroup(__m256i D, __m128i a8, __m256i A, __m256i tg, __m256i tb,
+                                                        __m256i tr64, __m256i tr2048, __m256i k32, __m256i k63,
+                                                        __m256i k31) {
+    const __m256i ap = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(a8), A), 8);
+    const __m256i w = _mm256_sub_epi16(k32, ap);
+    const __m256i Dg = _mm256_and_si256(_mm256_srli_epi16(D, 5), k63), Db = _mm256_and_si256(D, k31);
+    const __m256i g = _mm256_add_epi16(tg, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(Dg, tg), w), 5));
+    const __m256i b = _mm256_add_epi16(tb, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(Db, tb), w), 5));
+    const __m256i rt = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(D, 5), tr64), w);
+    const __m256i r = _mm256_srli_epi16(_mm256_add_epi16(rt, tr2048), 11);
+    return Pack565(r, g, b);
+}
+
 // The shadow's tint, then the line's, on each group of sixteen: TintOneRow's
 // arithmetic twice over, its constants held in registers alike.
 inline void TintOneShadowRow(const TintOneConstants& under, const TintOneConstants& over, uint16_t* d,
@@ -179,16 +195,7 @@ inline void TintOneShadowRow(const TintOneConstants& under, const TintOneConstan
     const __m256i k32 = Set16(32), k63 = Set16(63), k31 = Set16(31);
     const __m128i zero8 = _mm_setzero_si128();
     auto tint = [=](__m256i D, __m128i a8, __m256i A, __m256i tg, __m256i tb, __m256i tr64, __m256i tr2048)
-                    __attribute__((always_inline)) {
-        const __m256i ap = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(a8), A), 8);
-        const __m256i w = _mm256_sub_epi16(k32, ap);
-        const __m256i Dg = _mm256_and_si256(_mm256_srli_epi16(D, 5), k63), Db = _mm256_and_si256(D, k31);
-        const __m256i g = _mm256_add_epi16(tg, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(Dg, tg), w), 5));
-        const __m256i b = _mm256_add_epi16(tb, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(Db, tb), w), 5));
-        const __m256i rt = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(D, 5), tr64), w);
-        const __m256i r = _mm256_srli_epi16(_mm256_add_epi16(rt, tr2048), 11);
-        return Pack565(r, g, b);
-    };
+                    __attribute__((always_inline)) { return TintGroup(D, a8, A, tg, tb, tr64, tr2048, k32, k63, k31); };
     Groups16(d, n, [=](int i, const uint16_t* target, __m256i& out) __attribute__((always_inline)) {
         const __m128i s8 = LoadBytes16(shadow + i), a8 = LoadBytes16(a + i);
         // A group one of them leaves uncovered takes only the other's tint.
@@ -213,16 +220,7 @@ inline void TintOneShadowEights(const TintOneConstants& under, const TintOneCons
     const __m256i k32 = Set16(32), k63 = Set16(63), k31 = Set16(31);
     const __m128i zero8 = _mm_setzero_si128();
     auto tint = [=](__m256i D, __m128i a8, __m256i A, __m256i tg, __m256i tb, __m256i tr64, __m256i tr2048)
-                    __attribute__((always_inline)) {
-        const __m256i ap = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(a8), A), 8);
-        const __m256i w = _mm256_sub_epi16(k32, ap);
-        const __m256i Dg = _mm256_and_si256(_mm256_srli_epi16(D, 5), k63), Db = _mm256_and_si256(D, k31);
-        const __m256i g = _mm256_add_epi16(tg, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(Dg, tg), w), 5));
-        const __m256i b = _mm256_add_epi16(tb, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(Db, tb), w), 5));
-        const __m256i rt = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(D, 5), tr64), w);
-        const __m256i r = _mm256_srli_epi16(_mm256_add_epi16(rt, tr2048), 11);
-        return Pack565(r, g, b);
-    };
+                    __attribute__((always_inline)) { return TintGroup(D, a8, A, tg, tb, tr64, tr2048, k32, k63, k31); };
     const int wide = n & ~15;
     for (int i = 0; i < wide; i += 16) {
         const __m128i s8 = LoadBytes16(shadow + i), a8 = LoadBytes16(a + i);
