@@ -128,6 +128,12 @@ private:
     // in colour, from one kept run; false (nothing drawn) when the line is
     // not drawn from a run.
     bool DrawShadowedLine(int x, int y, const char* text, unsigned colour, unsigned shadowColour, int size);
+    // DrawText's first steps, shared by the shadowed line so both draw alike:
+    // the size used (12 below 16), the place moved onto the clip view, and
+    // false when the line lies wholly above the target.
+    bool PlaceLine(int& x, int& y, int& size) const;
+    // The TrueType glyph table a line of this size and these flags uses.
+    int FontKindFor(int size, unsigned flags) const;
     // The cache key of a line: how it is drawn, then its bytes.
     std::string_view RunKey(char path, int a, int b, const char* text);
     // Screen position of the clip view's first pixel: a clip rectangle that

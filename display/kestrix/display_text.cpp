@@ -81,19 +81,26 @@ static unsigned PixelGlyphCode(const char* p, int len) {
 }
 
 
-int CDisplayDDraw::DrawText(int x, int y, const char* text, unsigned colour, int size, unsigned flags) {
-    if (!text || !current_) return 0;
+bool CDisplayDDraw::PlaceLine(int& x, int& y, int& size) const {
     if (size < 16) size = 12;
     if (current_ == clipView_.get() && clipView_) {
         x -= ClipOriginX();
         y -= ClipOriginY();
     }
-    if (y + size <= 0) return 0;
+    return y + size > 0;
+}
+
+int CDisplayDDraw::FontKindFor(int size, unsigned flags) const {
+    return size >= 16 ? 4 : (flags & kTextShadow) ? 1 : currentFont_ == 1 ? 2 : 0;
+}
+
+int CDisplayDDraw::DrawText(int x, int y, const char* text, unsigned colour, int size, unsigned flags) {
+    if (!text || !current_) return 0;
+    if (!PlaceLine(x, y, size)) return 0;
     const int saved = currentFont_;
     if (flags & kTextShadow) currentFont_ = 2;
     if (fonts_.IsLoaded()) {
-        int kind = size >= 16 ? 4 : (flags & kTextShadow) ? 1 : currentFont_ == 1 ? 2 : 0;
-        DrawFontText(kind, x, y, text, colour, flags);
+        DrawFontText(FontKindFor(size, flags), x, y, text, colour, flags);
     } else {
         const int style = currentFont_;
         // The outlined small style puts two colours per glyph: glyph by glyph.
@@ -159,17 +166,11 @@ bool CDisplayDDraw::DrawShadowedLine(int x, int y, const char* text, unsigned co
                                      int size) {
     // DrawText's steps for both lines at once (flags 0).
     if (!text || !current_) return false;
-    if (size < 16) size = 12;
-    if (current_ == clipView_.get() && clipView_) {
-        x -= ClipOriginX();
-        y -= ClipOriginY();
-    }
-    if (y + size <= 0) return false;  // the line is not drawn; its shadow may be
+    if (!PlaceLine(x, y, size)) return false;  // the line is not drawn; its shadow may be
     const TextRun* run = nullptr;
     if (fonts_.IsLoaded()) {
         if (glyphTables_.empty()) return false;
-        const int kind = std::clamp(size >= 16 ? 4 : currentFont_ == 1 ? 2 : 0, 0,
-                                    static_cast<int>(glyphTables_.size()) - 1);
+        const int kind = std::clamp(FontKindFor(size, 0), 0, static_cast<int>(glyphTables_.size()) - 1);
         run = runs_.Find(RunKey('F', kind, 0, text));  // a line not yet kept is drawn glyph by glyph
     } else if (!(currentFont_ == 2 && size == 12)) {  // the outlined style goes glyph by glyph
         run = PixelRun(text, size, currentFont_);
