@@ -219,10 +219,6 @@ SpriteImage* BarPicture(const char* picture) {
     return fx ? fx->GetCachedImage(picture) : nullptr;
 }
 
-bool ClippedBarMayShow(const char* picture, int screenX, int screenY) {
-    return ClippedBarMayShow(BarPicture(picture), screenX, screenY);
-}
-
 bool ClippedBarMayShow(SpriteImage* s, int screenX, int screenY) {
     EffectMgr* fx = EffectMgr::Instance();
     IDisplay* display = fx ? fx->Display() : nullptr;

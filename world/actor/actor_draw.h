@@ -41,11 +41,10 @@ int ActorHpPercent(int64_t hp, int64_t maxHp);
 // Draws frame 0 of a bar picture centred at a screen point, then the fill
 // frame clipped to `percent` of its width through the display's clip stack.
 void DrawClippedBar(const char* picture, int fillFrame, int percent, int screenX, int screenY);
-// Whether that bar may put a pixel on the display: false only when its
-// picture is known to lie wholly off the display.
-bool ClippedBarMayShow(const char* picture, int screenX, int screenY);
 // The same with the picture already found (the effect manager's cached
 // image of that name, null when there is none).
 SpriteImage* BarPicture(const char* picture);
 void DrawClippedBar(SpriteImage* picture, int fillFrame, int percent, int screenX, int screenY);
+// Whether that bar may put a pixel on the display: false only when its
+// picture is known to lie wholly off the display.
 bool ClippedBarMayShow(SpriteImage* picture, int screenX, int screenY);
