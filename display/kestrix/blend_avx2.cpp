@@ -149,30 +149,9 @@ struct TintOneConstants {
     }
 };
 
-// One source colour (glyph runs): the tinted channels are constants.
-inline void TintOneRow(const TintOneConstants& c, uint16_t* d, const uint8_t* a, int n) {
-    const __m256i A = c.A, tg = c.tg, tb = c.tb, tr64 = c.tr64, tr2048 = c.tr2048;
-    const __m256i k32 = Set16(32), k63 = Set16(63), k31 = Set16(31);
-    const __m128i zero8 = _mm_setzero_si128();
-    Groups16(d, n, [=](int i, const uint16_t* target, __m256i& out) {
-        const __m128i a8 = LoadBytes16(a + i);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a8, zero8)) == 0xFFFF) return false;
-        const __m256i ap = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(a8), A), 8);
-        const __m256i D = Load16(target);
-        const __m256i w = _mm256_sub_epi16(k32, ap);
-        const __m256i Dg = _mm256_and_si256(_mm256_srli_epi16(D, 5), k63), Db = _mm256_and_si256(D, k31);
-        const __m256i g = _mm256_add_epi16(tg, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(Dg, tg), w), 5));
-        const __m256i b = _mm256_add_epi16(tb, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(Db, tb), w), 5));
-        const __m256i rt = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(D, 5), tr64), w);
-        const __m256i r = _mm256_srli_epi16(_mm256_add_epi16(rt, tr2048), 11);
-        out = Pack565(r, g, b);
-        return true;
-    });
-}
-
-// TintOneRow's arithmetic on one group, every constant passed by value so the
-// one-pass rows below keep them all in registers (through a reference GCC
-// reads them again for every group).
+// The tint of one group of sixteen by one source colour, every constant
+// passed by value so the rows below keep them all in registers (through a
+// reference GCC reads them again for every group).
 __attribute__((always_inline)) inline __m256i TintGroup(__m256i D, __m128i a8, __m256i A, __m256i tg, __m256i tb,
                                                         __m256i tr64, __m256i tr2048, __m256i k32, __m256i k63,
                                                         __m256i k31) {
@@ -184,6 +163,19 @@ __attribute__((always_inline)) inline __m256i TintGroup(__m256i D, __m128i a8, _
     const __m256i rt = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(D, 5), tr64), w);
     const __m256i r = _mm256_srli_epi16(_mm256_add_epi16(rt, tr2048), 11);
     return Pack565(r, g, b);
+}
+
+// One source colour (glyph runs): the tinted channels are constants.
+inline void TintOneRow(const TintOneConstants& c, uint16_t* d, const uint8_t* a, int n) {
+    const __m256i A = c.A, tg = c.tg, tb = c.tb, tr64 = c.tr64, tr2048 = c.tr2048;
+    const __m256i k32 = Set16(32), k63 = Set16(63), k31 = Set16(31);
+    const __m128i zero8 = _mm_setzero_si128();
+    Groups16(d, n, [=](int i, const uint16_t* target, __m256i& out) {
+        const __m128i a8 = LoadBytes16(a + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a8, zero8)) == 0xFFFF) return false;
+        out = TintGroup(Load16(target), a8, A, tg, tb, tr64, tr2048, k32, k63, k31);
+        return true;
+    });
 }
 
 // The shadow's tint, then the line's, on each group of sixteen: TintOneRow's

@@ -133,6 +133,21 @@ struct TintOneConstants {
     }
 };
 
+// The tint of one group of eight by one source colour, every constant passed
+// by value so the rows below keep them all in registers.
+__attribute__((always_inline)) inline __m128i TintGroup(__m128i D, __m128i a8, __m128i A, __m128i tg, __m128i tb,
+                                                        __m128i tr64, __m128i tr2048, __m128i k32, __m128i k63,
+                                                        __m128i k31, __m128i zero) {
+    const __m128i ap = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a8, zero), A), 8);
+    const __m128i w = _mm_sub_epi16(k32, ap);
+    const __m128i Dg = _mm_and_si128(_mm_srli_epi16(D, 5), k63), Db = _mm_and_si128(D, k31);
+    const __m128i g = _mm_add_epi16(tg, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Dg, tg), w), 5));
+    const __m128i b = _mm_add_epi16(tb, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Db, tb), w), 5));
+    const __m128i rt = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 5), tr64), w);
+    const __m128i r = _mm_srli_epi16(_mm_add_epi16(rt, tr2048), 11);
+    return Pack565(r, g, b);
+}
+
 inline void TintOneRow(const TintOneConstants& c, uint16_t* d, const uint8_t* a, int n) {
     const __m128i A = c.A, tg = c.tg, tb = c.tb, tr64 = c.tr64, tr2048 = c.tr2048;
     const __m128i k32 = _mm_set1_epi16(32), k63 = _mm_set1_epi16(63), k31 = _mm_set1_epi16(31);
@@ -140,15 +155,7 @@ inline void TintOneRow(const TintOneConstants& c, uint16_t* d, const uint8_t* a,
     Groups(d, n, [=](int i, const uint16_t* target, __m128i& out) {
         const __m128i a8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(a8, zero)) == 0xFFFF) return false;
-        const __m128i ap = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a8, zero), A), 8);
-        const __m128i D = Load8(target);
-        const __m128i w = _mm_sub_epi16(k32, ap);
-        const __m128i Dg = _mm_and_si128(_mm_srli_epi16(D, 5), k63), Db = _mm_and_si128(D, k31);
-        const __m128i g = _mm_add_epi16(tg, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Dg, tg), w), 5));
-        const __m128i b = _mm_add_epi16(tb, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Db, tb), w), 5));
-        const __m128i rt = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 5), tr64), w);
-        const __m128i r = _mm_srli_epi16(_mm_add_epi16(rt, tr2048), 11);
-        out = Pack565(r, g, b);
+        out = TintGroup(Load8(target), a8, A, tg, tb, tr64, tr2048, k32, k63, k31, zero);
         return true;
     });
 }
@@ -164,14 +171,7 @@ inline void TintOneShadowRow(const TintOneConstants& under, const TintOneConstan
     const __m128i zero = _mm_setzero_si128();
     auto tint = [=](__m128i D, __m128i a8, __m128i A, __m128i tg, __m128i tb, __m128i tr64, __m128i tr2048)
                     __attribute__((always_inline)) {
-        const __m128i ap = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a8, zero), A), 8);
-        const __m128i w = _mm_sub_epi16(k32, ap);
-        const __m128i Dg = _mm_and_si128(_mm_srli_epi16(D, 5), k63), Db = _mm_and_si128(D, k31);
-        const __m128i g = _mm_add_epi16(tg, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Dg, tg), w), 5));
-        const __m128i b = _mm_add_epi16(tb, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(Db, tb), w), 5));
-        const __m128i rt = _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(D, 5), tr64), w);
-        const __m128i r = _mm_srli_epi16(_mm_add_epi16(rt, tr2048), 11);
-        return Pack565(r, g, b);
+        return TintGroup(D, a8, A, tg, tb, tr64, tr2048, k32, k63, k31, zero);
     };
     Groups(d, n, [=](int i, const uint16_t* target, __m128i& out) __attribute__((always_inline)) {
         const __m128i s8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shadow + i));
