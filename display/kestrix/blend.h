@@ -49,7 +49,18 @@ struct BlendKernels {
     void (*tintOneShadowSpans)(uint16_t* d, ptrdiff_t dStride, const uint8_t* shadow, const uint8_t* a,
                                ptrdiff_t aStride, const RowSpan* spans, int count, uint16_t s, uint32_t shadowColour,
                                uint32_t colour);
+    // tintOneShadowSpans for solid glyphs: every alpha of both planes 0 or
+    // 32 (pixel fonts) and both colours of alpha 248 or more, so a covered
+    // pixel blends with a weight of one and an uncovered one keeps its
+    // value, and a set may draw it without multiplying. The same pixels as
+    // tintOneShadowSpans for such input; other colours take that kernel.
+    void (*tintOneShadowSpansSolid)(uint16_t* d, ptrdiff_t dStride, const uint8_t* shadow, const uint8_t* a,
+                                    ptrdiff_t aStride, const RowSpan* spans, int count, uint16_t s,
+                                    uint32_t shadowColour, uint32_t colour);
 };
+// The least colour alpha tintOneShadowSpansSolid takes: from it on, a
+// covered pixel of alpha 32 blends with a weight of one.
+constexpr uint32_t kSolidTintAlpha = 248;
 
 extern const BlendKernels kScalarKernels;
 // The fastest set this processor runs: AVX2 where it runs it, else SSE2 on
@@ -76,5 +87,8 @@ void Avx2TintOneSpans(uint16_t* d, ptrdiff_t dStride, const uint8_t* a, ptrdiff_
                       int count, uint16_t s, uint32_t colour);
 void Avx2TintOneShadowSpans(uint16_t* d, ptrdiff_t dStride, const uint8_t* shadow, const uint8_t* a, ptrdiff_t aStride,
                             const RowSpan* spans, int count, uint16_t s, uint32_t shadowColour, uint32_t colour);
+void Avx2TintOneShadowSpansSolid(uint16_t* d, ptrdiff_t dStride, const uint8_t* shadow, const uint8_t* a,
+                                 ptrdiff_t aStride, const RowSpan* spans, int count, uint16_t s, uint32_t shadowColour,
+                                 uint32_t colour);
 
 }  // namespace kestrix

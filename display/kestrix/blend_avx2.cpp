@@ -237,6 +237,55 @@ inline void TintOneShadowEights(const TintOneConstants& under, const TintOneCons
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + wide), _mm256_castsi256_si128(out));
 }
 
+// The tint of one source colour at weight one (a covered pixel of alpha
+// 32 in a colour of alpha 248 or more): TintGroup with w = 1, whose products
+// are their first factors, and the red term's two constants summed once.
+struct SolidTint {
+    __m256i tg, tb, red;  // red: Tr << 11 less Tr << 6, modulo 2^16
+    explicit SolidTint(const TintOneConstants& c)
+        : tg(c.tg), tb(c.tb), red(_mm256_sub_epi16(c.tr2048, c.tr64)) {}
+};
+
+__attribute__((always_inline)) inline __m256i SolidTintGroup(__m256i D, __m256i tg, __m256i tb, __m256i red,
+                                                             __m256i k63, __m256i k31, __m256i kRed) {
+    const __m256i D5 = _mm256_srli_epi16(D, 5);
+    const __m256i Dg = _mm256_and_si256(D5, k63), Db = _mm256_and_si256(D, k31);
+    const __m256i g = _mm256_add_epi16(tg, _mm256_srai_epi16(_mm256_sub_epi16(Dg, tg), 5));
+    const __m256i b = _mm256_add_epi16(tb, _mm256_srai_epi16(_mm256_sub_epi16(Db, tb), 5));
+    // (x >> 11) << 11 of Pack565 is x with its low eleven bits cleared.
+    const __m256i r = _mm256_and_si256(_mm256_add_epi16(D5, red), kRed);
+    return _mm256_or_si256(r, _mm256_or_si256(_mm256_slli_epi16(g, 5), b));
+}
+
+// A row of whole groups of eight of a solid run: where a plane's alpha is
+// 0 the pixel keeps its value (the reference's weight of 32), elsewhere it
+// takes the tint at weight one.
+inline void SolidShadowEights(const SolidTint& under, const SolidTint& over, uint16_t* d, const uint8_t* shadow,
+                              const uint8_t* a, int n) {
+    const __m256i sg = under.tg, sb = under.tb, sr = under.red;
+    const __m256i lg = over.tg, lb = over.tb, lr = over.red;
+    const __m256i k63 = Set16(63), k31 = Set16(31), kRed = Set16(0xF800);
+    const __m128i zero8 = _mm_setzero_si128();
+    auto group = [=](__m256i D, __m128i s8, __m128i a8) __attribute__((always_inline)) {
+        const __m128i noShadow = _mm_cmpeq_epi8(s8, zero8), noLine = _mm_cmpeq_epi8(a8, zero8);
+        D = _mm256_blendv_epi8(SolidTintGroup(D, sg, sb, sr, k63, k31, kRed), D, _mm256_cvtepi8_epi16(noShadow));
+        return _mm256_blendv_epi8(SolidTintGroup(D, lg, lb, lr, k63, k31, kRed), D, _mm256_cvtepi8_epi16(noLine));
+    };
+    const int wide = n & ~15;
+    for (int i = 0; i < wide; i += 16) {
+        const __m128i s8 = LoadBytes16(shadow + i), a8 = LoadBytes16(a + i);
+        if (_mm_testz_si128(_mm_or_si128(s8, a8), _mm_or_si128(s8, a8))) continue;
+        Store16(d + i, group(Load16(d + i), s8, a8));
+    }
+    if (wide == n) return;
+    // The last eight: the lower halves of the same registers.
+    const __m128i s8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shadow + wide));
+    const __m128i a8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + wide));
+    if (_mm_testz_si128(_mm_or_si128(s8, a8), _mm_or_si128(s8, a8))) return;
+    const __m256i D = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + wide)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + wide), _mm256_castsi256_si128(group(D, s8, a8)));
+}
+
 }  // namespace
 
 void Avx2TintOne(uint16_t* d, uint16_t s, const uint8_t* a, int n, uint32_t colour) {
@@ -273,6 +322,23 @@ void Avx2TintOneShadowSpans(uint16_t* d, ptrdiff_t dStride, const uint8_t* shado
         else
             TintOneShadowRow(under, over, d + r.row * dStride + r.begin, shadow + r.row * aStride + r.begin,
                              a + r.row * aStride + r.begin, n);
+    }
+}
+
+void Avx2TintOneShadowSpansSolid(uint16_t* d, ptrdiff_t dStride, const uint8_t* shadow, const uint8_t* a,
+                                 ptrdiff_t aStride, const RowSpan* spans, int count, uint16_t s, uint32_t shadowColour,
+                                 uint32_t colour) {
+    if ((shadowColour >> 24) < kSolidTintAlpha || (colour >> 24) < kSolidTintAlpha)
+        return Avx2TintOneShadowSpans(d, dStride, shadow, a, aStride, spans, count, s, shadowColour, colour);
+    const SolidTint under{TintOneConstants(s, shadowColour)}, over{TintOneConstants(s, colour)};
+    for (int k = 0; k < count; ++k) {
+        const RowSpan& r = spans[k];
+        const int n = r.end - r.begin;
+        if (n > 0 && (n & 7) == 0)
+            SolidShadowEights(under, over, d + r.row * dStride + r.begin, shadow + r.row * aStride + r.begin,
+                              a + r.row * aStride + r.begin, n);
+        else
+            Avx2TintOneShadowSpans(d, dStride, shadow, a, aStride, &r, 1, s, shadowColour, colour);
     }
 }
 

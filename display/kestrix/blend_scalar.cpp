@@ -124,6 +124,6 @@ void TintOneShadowSpans(uint16_t* d, ptrdiff_t dStride, const uint8_t* shadow, c
 }  // namespace
 
 const BlendKernels kScalarKernels{Cover, TintBlend, TintLight, Light, Fill, To555, To8888, TintOne, CoverRows,
-                                  TintOneSpans, TintOneShadowSpans};
+                                  TintOneSpans, TintOneShadowSpans, TintOneShadowSpans};
 
 }  // namespace kestrix

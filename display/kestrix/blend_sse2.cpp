@@ -308,7 +308,8 @@ void To8888(uint32_t* out, const uint16_t* in, int n) {
 }
 
 const BlendKernels kSse2Kernels{Cover,  TintBlend, TintLight, Light,     Fill,
-                                To555,  To8888,    TintOne,   CoverRows, TintOneSpans, TintOneShadowSpans};
+                                To555,  To8888,    TintOne,   CoverRows, TintOneSpans, TintOneShadowSpans,
+                                TintOneShadowSpans};
 
 }  // namespace
 
@@ -336,7 +337,8 @@ const BlendKernels* Avx2Kernels() {
         static const BlendKernels widened{Avx2Cover,          Avx2Tint,           kSse2Kernels.tintLight,
                                           kSse2Kernels.light, kSse2Kernels.fill,  kSse2Kernels.to555,
                                           kSse2Kernels.to8888, Avx2TintOne,       Avx2CoverRows,
-                                          Avx2TintOneSpans,   Avx2TintOneShadowSpans};
+                                          Avx2TintOneSpans,   Avx2TintOneShadowSpans,
+                                          Avx2TintOneShadowSpansSolid};
         return &widened;
     }();
     return set;

@@ -278,8 +278,12 @@ const ShadowedRun* ShadowedFormOf(const TextRun& run) {
     // Spans where either covers a pixel, found on the plane before it moves
     // into the block.
     std::vector<uint8_t> plane(planeBytes, 0);
-    for (int v = 0; v < p->height; ++v)
-        std::memcpy(&plane[size_t(v + 1) * size_t(f.stride) + 1], p->AlphaRow(v), size_t(p->width));
+    f.solid = true;
+    for (int v = 0; v < p->height; ++v) {
+        const uint8_t* alpha = p->AlphaRow(v);
+        for (int u = 0; u < p->width; ++u) f.solid = f.solid && (alpha[u] == 0 || alpha[u] == 32);
+        std::memcpy(&plane[size_t(v + 1) * size_t(f.stride) + 1], alpha, size_t(p->width));
+    }
     std::vector<RunRow> rows;
     const uint8_t* shadow = plane.data();
     const uint8_t* line = shadow + f.stride + 1;
@@ -303,6 +307,14 @@ const ShadowedRun* ShadowedFormOf(const TextRun& run) {
 }
 
 namespace {
+
+// The kernel of a shadowed run in these colours: the solid one where it
+// gives the same pixels.
+auto ShadowKernel(const ShadowedRun& f, unsigned colour, unsigned shadowColour) {
+    const BlendKernels& k = ActiveKernels();
+    const bool solid = f.solid && (colour >> 24) >= kSolidTintAlpha && (shadowColour >> 24) >= kSolidTintAlpha;
+    return solid ? k.tintOneShadowSpansSolid : k.tintOneShadowSpans;
+}
 
 // The parts of a shadowed run's spans on the target, for a run cut by an
 // edge: pixel for pixel the blends of the whole one.
@@ -332,8 +344,8 @@ void DrawShadowedCut(PixelBuffer& t, const ShadowedRun& f, int64_t left, int64_t
     for (int i = 0; i < n; ++i) spans[i] = {cut[i].row - first.row, cut[i].begin - first.begin, cut[i].end - first.begin};
     uint16_t* origin = t.Row(int(top + first.row)) + (left + first.begin);
     const ptrdiff_t skip = ptrdiff_t(first.row) * f.stride + first.begin;
-    ActiveKernels().tintOneShadowSpans(origin, t.pitch / 2, f.Shadow() + skip, f.Line() + skip, f.stride, spans, n,
-                                       source, shadowColour, colour);
+    ShadowKernel(f, colour, shadowColour)(origin, t.pitch / 2, f.Shadow() + skip, f.Line() + skip, f.stride, spans, n,
+                                          source, shadowColour, colour);
 }
 
 }  // namespace
@@ -362,8 +374,8 @@ void DrawShadowedTextRun(RenderTarget& target, const TextRun& run, int x, int y,
             __builtin_prefetch(row, 1);
             __builtin_prefetch(row + 2 * f->width - 1, 1);
         }
-        ActiveKernels().tintOneShadowSpans(t->Row(int(top)) + left, t->pitch / 2, f->Shadow(), f->Line(), f->stride,
-                                           f->Rows(), f->rowCount, run.colour, shadowColour, colour);
+        ShadowKernel(*f, colour, shadowColour)(t->Row(int(top)) + left, t->pitch / 2, f->Shadow(), f->Line(),
+                                               f->stride, f->Rows(), f->rowCount, run.colour, shadowColour, colour);
         return;
     }
     if (left >= t->width || top >= t->height || left + f->width <= 0 || top + f->height <= 0) return;

@@ -37,6 +37,9 @@ struct ShadowedRun {
     int width = 0, height = 0;
     int stride = 0;  // of the alpha plane
     int rowCount = 0;
+    // Every alpha 0 or 32 (pixel-font glyphs): drawn by the solid kernel
+    // when the colours allow it.
+    bool solid = false;
     std::unique_ptr<RunRow[]> block;  // rowCount spans, then the plane's bytes
     const RunRow* Rows() const { return block.get(); }
     const uint8_t* Shadow() const { return reinterpret_cast<const uint8_t*>(block.get() + rowCount); }

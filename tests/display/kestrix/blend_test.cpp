@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrix {
@@ -435,6 +436,59 @@ TEST(BlendTest, ShadowedEightsMatchTheTwoPassesForEveryTarget) {
                                           int(spans.size()), source, c.under, c.over);
                     ASSERT_EQ(got, want) << (k == &kScalarKernels ? "scalar" : k == Avx2Kernels() ? "AVX2" : "SSE2")
                                          << " width " << width << " pass " << pass << " colour " << c.over;
+                }
+            }
+        }
+    }
+}
+
+// The solid kernel (alphas 0 and 32, colours of alpha 248 or more) against
+// the reference's two passes: every target value under every pairing of
+// the two alphas, rows of whole groups of eight and ragged ones, every
+// colour alpha from 248 up, and colours below it, which the kernel must
+// hand to the general one.
+TEST(BlendTest, SolidShadowedRowsMatchTheTwoPassesForEveryTarget) {
+    std::vector<const BlendKernels*> sets{&kScalarKernels};
+    for (const BlendKernels* k : VectorSets()) sets.push_back(k);
+    const uint8_t kAlphas[] = {0, 32};
+    constexpr int kPairs = 4;
+    std::vector<std::pair<uint32_t, uint32_t>> colours{{0xFF000000, 0xFFFFFFFF}, {0xFF000000, 0xFFFD5B14},
+                                                       {0xFFFFFFFF, 0xFF000080}, {0xFF000000, 0x80FFFFFF},
+                                                       {0xF7000000, 0xFFFFFFFF}, {0x00000000, 0x00FFFFFF}};
+    for (uint32_t alpha = kSolidTintAlpha; alpha <= 255; ++alpha)
+        colours.push_back({alpha << 24 | 0x102030, (255 + kSolidTintAlpha - alpha) << 24 | 0xF9CB2B});
+    const uint16_t kSources[] = {0xFFFF, 0x0000, 0x7BEF, 0xF81F};
+    for (const int width : {8, 24, 40, 13}) {
+        const int rows = (65536 + width - 1) / width;
+        const ptrdiff_t stride = width, alphaStride = width + 8;
+        std::vector<RowSpan> spans;
+        for (int row = 0; row < rows; ++row) spans.push_back({row, 0, width});
+        std::vector<uint16_t> base(size_t(stride) * size_t(rows));
+        for (size_t i = 0; i < base.size(); ++i) base[i] = static_cast<uint16_t>(i);
+        for (int pass = 0; pass < kPairs; ++pass) {
+            // Over the passes each target meets each pair; groups mix them,
+            // and every eighth row leaves a plane empty.
+            std::vector<uint8_t> shadow(size_t(alphaStride) * size_t(rows)), line(shadow.size());
+            for (int row = 0; row < rows; ++row)
+                for (int u = 0; u < width; ++u) {
+                    const int pair = (row * width + u + pass) % kPairs;
+                    shadow[size_t(row * alphaStride + u)] = row % 8 == 3 ? 0 : kAlphas[pair / 2];
+                    line[size_t(row * alphaStride + u)] = row % 8 == 5 ? 0 : kAlphas[pair % 2];
+                }
+            const uint16_t source = kSources[pass];
+            for (const auto& [under, over] : colours) {
+                auto want = base;
+                kScalarKernels.tintOneSpans(want.data(), stride, shadow.data(), alphaStride, spans.data(),
+                                            int(spans.size()), source, under);
+                kScalarKernels.tintOneSpans(want.data(), stride, line.data(), alphaStride, spans.data(),
+                                            int(spans.size()), source, over);
+                for (const BlendKernels* k : sets) {
+                    auto got = base;
+                    k->tintOneShadowSpansSolid(got.data(), stride, shadow.data(), line.data(), alphaStride,
+                                               spans.data(), int(spans.size()), source, under, over);
+                    ASSERT_EQ(got, want) << (k == &kScalarKernels ? "scalar" : k == Avx2Kernels() ? "AVX2" : "SSE2")
+                                         << " width " << width << " pass " << pass << " colours " << std::hex
+                                         << under << " " << over;
                 }
             }
         }

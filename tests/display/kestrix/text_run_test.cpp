@@ -326,6 +326,13 @@ TEST(TextRunCacheTest, SpanDrawingMatchesThePlainScalarBlit) {
         ASSERT_NE(run->plane, nullptr);
         EXPECT_EQ(run->plane->GetWidth() % 8, 0);
         EXPECT_EQ(run->oneColour, kRuns[n][0].oneColour) << "run " << n;
+        if (run->oneColour) {
+            // Solid only when every alpha is 0 or 32.
+            const bool solid =
+                std::none_of(kRuns[n].begin(), kRuns[n].end(), [](const Piece& p) { return p.alphaKind == 1; });
+            ASSERT_NE(ShadowedFormOf(*run), nullptr);
+            EXPECT_EQ(ShadowedFormOf(*run)->solid, solid) << "run " << n;
+        }
         for (unsigned colour : kColours)
             for (const auto& place : kPlaces) {
                 RenderTarget fast, plain;
