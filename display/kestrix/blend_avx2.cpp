@@ -333,12 +333,16 @@ void Avx2TintOneShadowSpansSolid(uint16_t* d, ptrdiff_t dStride, const uint8_t* 
     const SolidTint under{TintOneConstants(s, shadowColour)}, over{TintOneConstants(s, colour)};
     for (int k = 0; k < count; ++k) {
         const RowSpan& r = spans[k];
-        const int n = r.end - r.begin;
-        if (n > 0 && (n & 7) == 0)
+        // Each pixel's result is its own: a span cut by an edge takes its
+        // whole eights here and its last few pixels from the general kernel.
+        const int eights = (r.end - r.begin) & ~7;
+        if (eights > 0)
             SolidShadowEights(under, over, d + r.row * dStride + r.begin, shadow + r.row * aStride + r.begin,
-                              a + r.row * aStride + r.begin, n);
-        else
-            Avx2TintOneShadowSpans(d, dStride, shadow, a, aStride, &r, 1, s, shadowColour, colour);
+                              a + r.row * aStride + r.begin, eights);
+        if (r.begin + eights < r.end) {
+            const RowSpan rest{r.row, r.begin + eights, r.end};
+            Avx2TintOneShadowSpans(d, dStride, shadow, a, aStride, &rest, 1, s, shadowColour, colour);
+        }
     }
 }
 

@@ -444,9 +444,9 @@ TEST(BlendTest, ShadowedEightsMatchTheTwoPassesForEveryTarget) {
 
 // The solid kernel (alphas 0 and 32, colours of alpha 248 or more) against
 // the reference's two passes: every target value under every pairing of
-// the two alphas, rows of whole groups of eight and ragged ones, every
-// colour alpha from 248 up, and colours below it, which the kernel must
-// hand to the general one.
+// the two alphas, rows of whole groups of eight and rows cut by an edge
+// (eights and a ragged end, or under eight), every colour alpha from 248
+// up, and colours below it, which the kernel must hand to the general one.
 TEST(BlendTest, SolidShadowedRowsMatchTheTwoPassesForEveryTarget) {
     std::vector<const BlendKernels*> sets{&kScalarKernels};
     for (const BlendKernels* k : VectorSets()) sets.push_back(k);
@@ -458,7 +458,7 @@ TEST(BlendTest, SolidShadowedRowsMatchTheTwoPassesForEveryTarget) {
     for (uint32_t alpha = kSolidTintAlpha; alpha <= 255; ++alpha)
         colours.push_back({alpha << 24 | 0x102030, (255 + kSolidTintAlpha - alpha) << 24 | 0xF9CB2B});
     const uint16_t kSources[] = {0xFFFF, 0x0000, 0x7BEF, 0xF81F};
-    for (const int width : {8, 24, 40, 13}) {
+    for (const int width : {8, 24, 40, 13, 31, 5}) {
         const int rows = (65536 + width - 1) / width;
         const ptrdiff_t stride = width, alphaStride = width + 8;
         std::vector<RowSpan> spans;
