@@ -333,15 +333,25 @@ void Avx2TintOneShadowSpansSolid(uint16_t* d, ptrdiff_t dStride, const uint8_t* 
     const SolidTint under{TintOneConstants(s, shadowColour)}, over{TintOneConstants(s, colour)};
     for (int k = 0; k < count; ++k) {
         const RowSpan& r = spans[k];
+        uint16_t* row = d + r.row * dStride + r.begin;
+        const uint8_t* sa = shadow + r.row * aStride + r.begin;
+        const uint8_t* la = a + r.row * aStride + r.begin;
         // Each pixel's result is its own: a span cut by an edge takes its
-        // whole eights here and its last few pixels from the general kernel.
-        const int eights = (r.end - r.begin) & ~7;
-        if (eights > 0)
-            SolidShadowEights(under, over, d + r.row * dStride + r.begin, shadow + r.row * aStride + r.begin,
-                              a + r.row * aStride + r.begin, eights);
-        if (r.begin + eights < r.end) {
-            const RowSpan rest{r.row, r.begin + eights, r.end};
-            Avx2TintOneShadowSpans(d, dStride, shadow, a, aStride, &rest, 1, s, shadowColour, colour);
+        // whole eights, then its last few pixels as a group of eight copied
+        // aside, the missing ones uncovered (so nothing past the span is
+        // read or written).
+        const int eights = (r.end - r.begin) & ~7, rest = r.end - r.begin - eights;
+        if (eights > 0) SolidShadowEights(under, over, row, sa, la, eights);
+        if (rest > 0) {
+            uint16_t pixels[8] = {};
+            uint8_t shadowAlpha[8] = {}, lineAlpha[8] = {};
+            for (int i = 0; i < rest; ++i) {
+                pixels[i] = row[eights + i];
+                shadowAlpha[i] = sa[eights + i];
+                lineAlpha[i] = la[eights + i];
+            }
+            SolidShadowEights(under, over, pixels, shadowAlpha, lineAlpha, 8);
+            for (int i = 0; i < rest; ++i) row[eights + i] = pixels[i];
         }
     }
 }

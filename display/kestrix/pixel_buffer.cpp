@@ -150,6 +150,17 @@ void RunKernel(Blend blend, bool scaledRed, uint16_t* d, const uint16_t* s, cons
     }
 }
 
+constexpr int kLowPictureRows = 8;
+
+void PrefetchRows(const PixelBuffer& T, int x0, int y0, int cols, int rows) {
+    for (int r = 0; r < rows; ++r) {
+        const auto from = reinterpret_cast<uintptr_t>(T.Row(y0 + r) + x0);
+        const uintptr_t last = from + 2 * uintptr_t(cols) - 1;
+        for (uintptr_t line = from & ~uintptr_t(63); line <= last; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(line));
+    }
+}
+
 int BlitPlaneUnscaled(PixelBuffer& T, const PixelBuffer& S, Blend blend) {
     if (!S.pixels || !S.alpha) return 0;
     const int ox = T.x - S.x, oy = T.y - S.y;
@@ -172,6 +183,10 @@ int BlitPlaneUnscaled(PixelBuffer& T, const PixelBuffer& S, Blend blend) {
     switch (blend) {
         case Blend::Cover:
         case Blend::Fade:
+            // A low picture (a bar over a head) lies on target rows long out of
+            // the caches, one cache line or two of each: all of them are asked
+            // for at once rather than row after row as the blend reaches them.
+            if (rows <= kLowPictureRows) PrefetchRows(T, x0, y0, cols, rows);
             k.coverRows(T.Row(y0) + x0, T.pitch / 2, S.Row(v0) + u0, S.pitch / 2, S.AlphaRow(v0) + u0, S.pitch / 2,
                         cols, rows, blend == Blend::Fade, v);
             break;
