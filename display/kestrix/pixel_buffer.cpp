@@ -152,6 +152,7 @@ void RunKernel(Blend blend, bool scaledRed, uint16_t* d, const uint16_t* s, cons
 
 constexpr int kLowPictureRows = 8;
 
+// Asks for every cache line of cols pixels on each of rows target rows.
 void PrefetchRows(const PixelBuffer& T, int x0, int y0, int cols, int rows) {
     for (int r = 0; r < rows; ++r) {
         const auto from = reinterpret_cast<uintptr_t>(T.Row(y0 + r) + x0);
@@ -183,9 +184,9 @@ int BlitPlaneUnscaled(PixelBuffer& T, const PixelBuffer& S, Blend blend) {
     switch (blend) {
         case Blend::Cover:
         case Blend::Fade:
-            // A low picture (a bar over a head) lies on target rows long out of
-            // the caches, one cache line or two of each: all of them are asked
-            // for at once rather than row after row as the blend reaches them.
+            // A low picture (a bar over a head) lies on a few target rows long
+            // out of the caches: their lines are asked for at once rather than
+            // one row after another as the blend reaches them.
             if (rows <= kLowPictureRows) PrefetchRows(T, x0, y0, cols, rows);
             k.coverRows(T.Row(y0) + x0, T.pitch / 2, S.Row(v0) + u0, S.pitch / 2, S.AlphaRow(v0) + u0, S.pitch / 2,
                         cols, rows, blend == Blend::Fade, v);
