@@ -272,9 +272,10 @@ inline void SolidShadowEights(const SolidTint& under, const SolidTint& over, uin
         return _mm256_blendv_epi8(SolidTintGroup(D, lg, lb, lr, k63, k31, kRed), D, _mm256_cvtepi8_epi16(noLine));
     };
     const int wide = n & ~15;
+    // A group with nothing covered comes out as it was: tested for, it cost
+    // more in branches than it saved (a name's groups are seldom empty).
     for (int i = 0; i < wide; i += 16) {
         const __m128i s8 = LoadBytes16(shadow + i), a8 = LoadBytes16(a + i);
-        if (_mm_testz_si128(_mm_or_si128(s8, a8), _mm_or_si128(s8, a8))) continue;
         Store16(d + i, group(Load16(d + i), s8, a8));
     }
     if (wide == n) return;

@@ -467,13 +467,13 @@ TEST(BlendTest, SolidShadowedRowsMatchTheTwoPassesForEveryTarget) {
         for (size_t i = 0; i < base.size(); ++i) base[i] = static_cast<uint16_t>(i);
         for (int pass = 0; pass < kPairs; ++pass) {
             // Over the passes each target meets each pair; groups mix them,
-            // and every eighth row leaves a plane empty.
+            // and rows leave one plane or both empty.
             std::vector<uint8_t> shadow(size_t(alphaStride) * size_t(rows)), line(shadow.size());
             for (int row = 0; row < rows; ++row)
                 for (int u = 0; u < width; ++u) {
                     const int pair = (row * width + u + pass) % kPairs;
-                    shadow[size_t(row * alphaStride + u)] = row % 8 == 3 ? 0 : kAlphas[pair / 2];
-                    line[size_t(row * alphaStride + u)] = row % 8 == 5 ? 0 : kAlphas[pair % 2];
+                    shadow[size_t(row * alphaStride + u)] = row % 8 == 3 || row % 8 == 6 ? 0 : kAlphas[pair / 2];
+                    line[size_t(row * alphaStride + u)] = row % 8 == 5 || row % 8 == 6 ? 0 : kAlphas[pair % 2];
                 }
             const uint16_t source = kSources[pass];
             for (const auto& [under, over] : colours) {
