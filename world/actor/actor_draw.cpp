@@ -262,15 +262,16 @@ void DrawClippedBar(SpriteImage* s, int fillFrame, int percent, int screenX, int
 
 namespace {
 
-// The bar's centre on the screen and its HP share.
-void HpBar(const Actor& a, int& screenX, int& screenY, int& percent) {
+// The bar's centre on the screen.
+void HpBarCentre(const Actor& a, int& screenX, int& screenY) {
     PointXY head;
     a.GetHeadPoint(head, a.GetKind() == kActorMonster ? 26 : 38);
-    percent = ActorHpPercent(a.Attrib().GetValue(kAttrHp), a.Attrib().GetValue(kAttrMaxHp));
     const Rect& view = GetScene().view;
     screenX = head.x - view.x;
     screenY = head.y - view.y;
 }
+
+int HpShare(const Actor& a) { return ActorHpPercent(a.Attrib().GetValue(kAttrHp), a.Attrib().GetValue(kAttrMaxHp)); }
 
 void DrawHpBar(SpriteImage* picture, int screenX, int screenY, int percent) {
     const int frame = std::min(percent / 33, 2);
@@ -282,9 +283,10 @@ void DrawHpBar(SpriteImage* picture, int screenX, int screenY, int percent) {
 bool QueueHpBar(HudPainter& hud, const Actor& actor) {
     HudPictureCall bar;
     bar.draw = &DrawHpBar;
-    HpBar(actor, bar.x, bar.y, bar.value);
+    HpBarCentre(actor, bar.x, bar.y);
     bar.picture = BarPicture(kHpBarPicture);
     if (!ClippedBarMayShow(bar.picture, bar.x, bar.y)) return false;
+    bar.value = HpShare(actor);  // the share, only for a bar that is queued
     hud.QueuePicture(bar);
     return true;
 }
@@ -295,9 +297,9 @@ void ActorOverlay::BeforeDraw(HudTextBox&) { Draw(); }
 
 void ActorOverlay::Draw() {
     if (!actor_) return;
-    int x = 0, y = 0, percent = 0;
-    HpBar(*actor_, x, y, percent);
-    DrawHpBar(BarPicture(kHpBarPicture), x, y, percent);
+    int x = 0, y = 0;
+    HpBarCentre(*actor_, x, y);
+    DrawHpBar(BarPicture(kHpBarPicture), x, y, HpShare(*actor_));
 }
 
 bool ActorOverlay::Queue(HudPainter& hud) { return actor_ && QueueHpBar(hud, *actor_); }

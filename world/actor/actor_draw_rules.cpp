@@ -46,6 +46,15 @@ void StrCatBounded(char* buffer, int size, const char* text) {
     buffer[used + i] = 0;
 }
 
+int StrAppendBounded(char* buffer, int size, int used, const char* text) {
+    if (!buffer || size <= 0 || used < 0 || used >= size) return used;
+    int i = 0;
+    if (text)
+        for (; used + i < size - 1 && text[i]; ++i) buffer[used + i] = text[i];
+    buffer[used + i] = 0;
+    return used + i;
+}
+
 void FormatStallTime(char* buffer, int size, int32_t ms) {
     const int32_t seconds = ms < 0 ? 0 : ms / 1000;
     const int h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
