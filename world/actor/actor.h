@@ -526,6 +526,12 @@ protected:
     // Fields above are read by every frame's update or drawing; the name by
     // every drawing; those below when their step has work, or seldom.
     char name_[kNameSize] = {};
+    // Also read by every drawing of the head texts, on the name's line.
+    bool pairCaptionShown_ = false;
+    bool bigAvatarShown_ = false;
+    int32_t quizFlag_ = 0;
+    int32_t bigAvatarBlocked_ = 0;
+    std::unique_ptr<ActorOverlay> overlay_;
     std::unique_ptr<TimedSceneObject> effectSlots_[kEffectSlotCount];
     std::vector<TimedModifier> modifiers_;
     std::vector<AttachedEffect> attached_;
@@ -534,15 +540,12 @@ protected:
     int32_t attackBonusPercent_ = 0;
     int32_t castBonusPercent_ = 0;
     int32_t castHoldTime_ = 0;
-    int32_t quizFlag_ = 0;
     int16_t battleSide_ = 0;
     uint8_t serverFlag_ = 0;
     bool petVisible_ = false;
     bool petCanNotHide_ = false;
-    bool pairCaptionShown_ = false;
     int32_t stallBubble_[4] = {0, 0, 0, 0};
     CActorTemplate* template_ = nullptr;
-    std::unique_ptr<ActorOverlay> overlay_;
     int32_t familyKey_[2] = {0, 0};
     int32_t passengerCount_ = 0;
     int32_t pkMode_ = 0;
@@ -558,8 +561,6 @@ protected:
     int32_t wardrobeItems_[5] = {-1, -1, -1, -1, -1};
     AppearValues appear_;
     int32_t lookItemInUse_ = 0;
-    bool bigAvatarShown_ = false;
-    int32_t bigAvatarBlocked_ = 0;
     char pairCaption_[kCaptionSize] = {};
     char pairName_[kNameSize] = {};
     // Player looks that the base look operations read (players fill them).

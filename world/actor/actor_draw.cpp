@@ -169,11 +169,12 @@ void Actor::DrawHeadTexts() {
     }
     EffectMgr* fx = EffectMgr::Instance();
     if (!fx || !fx->DrawOverlay() || lifeState_ != kLifeAlive || !overlay_) return;
+    // The bar's data goes into the queue: the overlay object stays untouched.
     if (kind_ == kActorMonster) {
-        overlay_->Queue(*hud);
+        QueueHpBar(*hud, *this);
     } else if (kind_ == kActorPlayer) {
         const auto& p = static_cast<const PlayerActor&>(*this);
-        if (!p.IsGathering() && p.GetStallState() != kStallOpen) overlay_->Queue(*hud);
+        if (!p.IsGathering() && p.GetStallState() != kStallOpen) QueueHpBar(*hud, *this);
     }
 }
 
@@ -259,53 +260,49 @@ void DrawClippedBar(SpriteImage* s, int fillFrame, int percent, int screenX, int
     display->PopClipState();
 }
 
-ActorOverlay::ActorOverlay(Actor& actor) : actor_(&actor) {
-    if (actor.GetKind() == kActorPlayer) player_ = &actor;
-    if (actor.GetKind() == kActorMonster) monster_ = &actor;
-}
+namespace {
 
-void ActorOverlay::BeforeDraw(HudTextBox&) {
-    if (!queued_.pending) {
-        Draw();
-        return;
-    }
-    queued_.pending = false;
-    // The picture found when the bar was queued, this frame.
-    if (actor_) DrawAt(queued_.picture, queued_.x, queued_.y, queued_.percent);
-}
-
-void ActorOverlay::Bar(int& screenX, int& screenY, int& percent) const {
+// The bar's centre on the screen.
+void HpBarCentre(const Actor& a, int& screenX, int& screenY) {
     PointXY head;
-    actor_->GetHeadPoint(head, monster_ ? 26 : 38);
-    percent = ActorHpPercent(actor_->Attrib().GetValue(kAttrHp), actor_->Attrib().GetValue(kAttrMaxHp));
+    a.GetHeadPoint(head, a.GetKind() == kActorMonster ? 26 : 38);
     const Rect& view = GetScene().view;
     screenX = head.x - view.x;
     screenY = head.y - view.y;
 }
 
-void ActorOverlay::Draw() {
-    if (!actor_) return;
-    int x = 0, y = 0, percent = 0;
-    Bar(x, y, percent);
-    DrawAt(BarPicture(kHpBarPicture), x, y, percent);
-}
+int HpShare(const Actor& a) { return ActorHpPercent(a.Attrib().GetValue(kAttrHp), a.Attrib().GetValue(kAttrMaxHp)); }
 
-void ActorOverlay::DrawAt(SpriteImage* picture, int screenX, int screenY, int percent) const {
+void DrawHpBar(SpriteImage* picture, int screenX, int screenY, int percent) {
     const int frame = std::min(percent / 33, 2);
     DrawClippedBar(picture, frame + 1, percent, screenX, screenY);
 }
 
-bool ActorOverlay::Queue(HudPainter& hud) {
-    if (!actor_) return false;
-    Queued q;
-    Bar(q.x, q.y, q.percent);
-    q.picture = BarPicture(kHpBarPicture);
-    if (!ClippedBarMayShow(q.picture, q.x, q.y)) return false;
-    q.pending = true;
-    queued_ = q;
-    hud.QueueText("", 0, 0, 0, 0, 0, this);
+}  // namespace
+
+bool QueueHpBar(HudPainter& hud, const Actor& actor) {
+    HudPictureCall bar;
+    bar.draw = &DrawHpBar;
+    HpBarCentre(actor, bar.x, bar.y);
+    bar.picture = BarPicture(kHpBarPicture);
+    if (!ClippedBarMayShow(bar.picture, bar.x, bar.y)) return false;
+    bar.value = HpShare(actor);  // the share, only for a bar that is queued
+    hud.QueuePicture(bar);
     return true;
 }
+
+ActorOverlay::ActorOverlay(Actor& actor) : actor_(&actor) {}
+
+void ActorOverlay::BeforeDraw(HudTextBox&) { Draw(); }
+
+void ActorOverlay::Draw() {
+    if (!actor_) return;
+    int x = 0, y = 0;
+    HpBarCentre(*actor_, x, y);
+    DrawHpBar(BarPicture(kHpBarPicture), x, y, HpShare(*actor_));
+}
+
+bool ActorOverlay::Queue(HudPainter& hud) { return actor_ && QueueHpBar(hud, *actor_); }
 
 // ---- NPC countdowns and the role's name switches ----
 

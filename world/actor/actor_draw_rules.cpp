@@ -40,10 +40,16 @@ void StrCatBounded(char* buffer, int size, const char* text) {
         buffer[size - 1] = 0;
         return;
     }
-    size_t room = size_t(size) - 1 - used;
-    size_t i = 0;
-    for (; i < room && text[i]; ++i) buffer[used + i] = text[i];
+    StrAppendBounded(buffer, size, int(used), text);
+}
+
+int StrAppendBounded(char* buffer, int size, int used, const char* text) {
+    if (!buffer || size <= 0 || used < 0 || used >= size) return used;
+    int i = 0;
+    if (text)
+        for (; used + i < size - 1 && text[i]; ++i) buffer[used + i] = text[i];
     buffer[used + i] = 0;
+    return used + i;
 }
 
 void FormatStallTime(char* buffer, int size, int32_t ms) {

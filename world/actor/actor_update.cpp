@@ -198,6 +198,7 @@ void Actor::PrefetchSpriteFields(bool draw) const {
         __builtin_prefetch(own);
         __builtin_prefetch(own + kLine);
         __builtin_prefetch(own + kKindFrameBytes - 1);
+        if (draw && kind_ == kActorPlayer) static_cast<const PlayerActor*>(this)->PrefetchHeadTextFields();
     }
     // The sprite's frame counters and flags.
     if (const char* const base = reinterpret_cast<const char*>(sprite_.get()))

@@ -112,12 +112,11 @@ void PlayerActor::GetDisplayName(char* buffer, int size) {
     else if (IsGathering())
         prefix = "采集中的";
     // Prefix and name, cut to the buffer as a formatted copy would be.
-    buffer[0] = 0;
-    StrCatBounded(buffer, size, prefix);
-    StrCatBounded(buffer, size, name_);
+    int used = StrAppendBounded(buffer, size, 0, prefix);
+    used = StrAppendBounded(buffer, size, used, name_);
     if (team_ && !Features().IsInArenaRoom()) {
-        StrCatBounded(buffer, size, "|");
-        StrCatBounded(buffer, size, team_->name);
+        used = StrAppendBounded(buffer, size, used, "|");
+        StrAppendBounded(buffer, size, used, team_->name);
     }
 }
 
@@ -161,7 +160,8 @@ void QueuePlayerHeadTexts(PlayerActor& p, const char* name, const char* subtitle
     const bool attached = attachedEarly || nameHook;
 
     // Riders: together with one co-rider, or carrying several.
-    char riders[160] = {};
+    char riders[160];
+    riders[0] = 0;
     if (p.GetCoRiderId() != 0) {
         Actor* other = ActorMgr::Instance() ? ActorMgr::Instance()->FindActor(p.GetCoRiderId()) : nullptr;
         if (other) TruncateText(riders, sizeof riders, other->GetName(), false);

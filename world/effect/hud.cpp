@@ -76,7 +76,13 @@ void HudPainter::QueueText(const char* text, int x, int y, unsigned flags, int w
     b.colour = defaultColour;
     b.size = defaultSize;
     b.shadowed = false;
+    b.before.draw = nullptr;
     ++used_;
+}
+
+void HudPainter::QueuePicture(const HudPictureCall& call) {
+    QueueText("", 0, 0, 0, 0, 0, nullptr);
+    boxes_[size_t(entries_ - 1)].before = call;
 }
 
 void HudPainter::QueueShadowed(const char* text, int x, int y, unsigned flags, int width, int height,
@@ -100,6 +106,10 @@ void HudPainter::DrawQueuedTexts(int originX, int originY) {
     // A hook may queue more while the queue is drawn: entries are found by
     // number after each hook call, never held across one.
     for (int i = 0; i < entries_; ++i) {
+        if (boxes_[size_t(i)].before.draw) {
+            const HudPictureCall call = boxes_[size_t(i)].before;
+            call.draw(call.picture, call.x, call.y, call.value);
+        }
         if (IHudTextHook* hook = boxes_[size_t(i)].hook) hook->BeforeDraw(boxes_[size_t(i)]);
         const HudTextBox& b = boxes_[size_t(i)];
         const unsigned flags = TextBoxFlags(b.flags);

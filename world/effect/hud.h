@@ -20,6 +20,15 @@ public:
     virtual void AfterDraw(struct HudTextBox& box) = 0;
 };
 
+// A picture drawn just before a queued box, standing in for a hook object:
+// what it needs rides in the entry, so the HUD pass touches nothing of the
+// queuer's (the HP bars queue one for every actor in sight).
+struct HudPictureCall {
+    void (*draw)(SpriteImage* picture, int x, int y, int value) = nullptr;
+    SpriteImage* picture = nullptr;
+    int x = 0, y = 0, value = 0;
+};
+
 struct HudTextBox {
     std::string text;
     unsigned colour = 0xFFFFFFFFu;
@@ -31,6 +40,8 @@ struct HudTextBox {
     // line itself follows in lineColour one pixel left of and above it.
     bool shadowed = false;
     unsigned lineColour = 0;
+    // Drawn before the box (and before its hook) when it has a draw.
+    HudPictureCall before;
 };
 
 class HudPainter {
@@ -47,6 +58,9 @@ public:
     // Drawn as the two boxes QueueText would give, counted as two.
     void QueueShadowed(const char* text, int x, int y, unsigned flags, int width, int height, unsigned colour,
                        IHudTextHook* shadowHook);
+    // An empty box at (0, 0), as QueueText would queue it, that draws the
+    // picture call first.
+    void QueuePicture(const HudPictureCall& call);
     // Whether a box at (x, y) of the map, drawn at the scene's view origin,
     // may put a pixel on the display, allowing margin pixels past each edge.
     // Without a display every box may.

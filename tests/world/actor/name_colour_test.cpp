@@ -72,6 +72,27 @@ TEST(StrCatBounded, AppendsWhatFitsAndTerminates) {
     EXPECT_STREQ(b, "ab|team");
 }
 
+// Appending at a known length gives what StrCatBounded gives, for every
+// buffer size from one byte to room for all, and reports the length.
+TEST(StrCatBounded, AppendingAtTheKnownLengthIsTheSame) {
+    const char* const parts[] = {"开店中的", "", "玩家123", "|", nullptr, "team42"};
+    for (int size = 1; size <= 32; ++size) {
+        char bounded[32] = {}, known[32] = {};
+        int used = 0;
+        for (const char* part : parts) {
+            StrCatBounded(bounded, size, part);
+            used = StrAppendBounded(known, size, used, part);
+            ASSERT_EQ(std::memcmp(bounded, known, sizeof bounded), 0) << size;
+            EXPECT_EQ(used, int(std::strlen(known))) << size;
+        }
+    }
+    char b[4] = "abc";
+    EXPECT_EQ(StrAppendBounded(b, sizeof b, 3, "x"), 3);  // full
+    EXPECT_STREQ(b, "abc");
+    EXPECT_EQ(StrAppendBounded(nullptr, 4, 0, "x"), 0);
+    EXPECT_EQ(StrAppendBounded(b, 0, 0, "x"), 0);
+}
+
 TEST(HpShare, SixtyFourBitsAndClamped) {
     struct Case {
         int64_t hp, max;

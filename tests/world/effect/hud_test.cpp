@@ -241,5 +241,47 @@ TEST_F(HudTest, ShadowedLinesAreTheirShadowThenThemselves) {
     }
 }
 
+// A picture call rides in its entry: drawn just before its empty box (the
+// box QueueText would give), once; the same entries, reused for texts in the
+// next frame, draw no picture.
+std::vector<std::string> g_hudPictureLog;
+const std::vector<RecordingDisplay::Text>* g_hudPictureTexts = nullptr;
+
+TEST_F(HudTest, AQueuedPictureIsDrawnJustBeforeItsBoxOnce) {
+    HudPainter hud(&display);
+    g_hudPictureLog.clear();
+    g_hudPictureTexts = &display.texts;
+    HudPictureCall call;
+    call.draw = [](SpriteImage* picture, int x, int y, int value) {
+        g_hudPictureLog.push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(value) +
+                                  (picture ? " picture" : "") + " after " + std::to_string(g_hudPictureTexts->size()));
+    };
+    call.x = 30;
+    call.y = 40;
+    call.value = 77;
+    hud.defaultSize = 12;
+    hud.QueueText("first", 120, 80, 0, 100, 16, nullptr);
+    hud.QueuePicture(call);
+    hud.QueueText("last", 120, 80, 0, 100, 16, nullptr);
+    EXPECT_EQ(hud.QueuedCount(), 3);
+    hud.DrawQueuedTexts(100, 50);
+    EXPECT_EQ(g_hudPictureLog, (std::vector<std::string>{"30,40,77 after 1"}));
+    ASSERT_EQ(display.texts.size(), 3u);
+    const auto& box = display.texts[1];
+    EXPECT_EQ(box.text, "");
+    EXPECT_EQ(box.x, -100);
+    EXPECT_EQ(box.y, -50);
+    EXPECT_EQ(box.w, 0);
+    EXPECT_EQ(box.h, 0);
+    EXPECT_EQ(box.size, 12);
+    EXPECT_EQ(box.colour, 0xFFFFFFFFu);
+    EXPECT_EQ(box.flags, 0u);
+    for (const char* text : {"a", "b", "c"}) hud.QueueText(text, 0, 0, 0, 10, 10, nullptr);
+    hud.QueueShadowed("d", 0, 0, 0, 10, 10, 0xFF00FF00u, nullptr);
+    hud.DrawQueuedTexts(0, 0);
+    EXPECT_EQ(g_hudPictureLog.size(), 1u);
+    g_hudPictureTexts = nullptr;
+}
+
 }  // namespace
 }  // namespace effecttest
