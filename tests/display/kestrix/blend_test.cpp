@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -394,88 +396,33 @@ TEST(BlendTest, ShadowAndLineInOnePassMatchTheTwoPasses) {
     }
 }
 
-// Rows of whole groups of eight (a run's spans away from the edges), every
-// target value under every pairing of a set of alphas with the colours names
-// and their shadows use: the vector sets against the reference's two passes.
-TEST(BlendTest, ShadowedEightsMatchTheTwoPassesForEveryTarget) {
+// A shadowed-span kernel of every set against two passes of the
+// reference over every 16-bit target value: rows of each width, alphas
+// from alphaAt(row, column, pass) for (shadow, line), a source per pass and
+// each (shadow, line) colour pair.
+using ShadowSpansKernel = void (*)(uint16_t*, ptrdiff_t, const uint8_t*, const uint8_t*, ptrdiff_t, const RowSpan*,
+                                   int, uint16_t, uint32_t, uint32_t);
+template <typename AlphaAt>
+void ExpectShadowKernelIsTwoPasses(ShadowSpansKernel BlendKernels::*kernel, std::initializer_list<int> widths,
+                                   const std::vector<uint16_t>& sources,
+                                   const std::vector<std::pair<uint32_t, uint32_t>>& colours, AlphaAt alphaAt) {
     std::vector<const BlendKernels*> sets{&kScalarKernels};
     for (const BlendKernels* k : VectorSets()) sets.push_back(k);
-    const uint8_t kAlphas[] = {0, 1, 8, 16, 31, 32};
-    constexpr int kPairs = 36;
-    const struct {
-        uint32_t under, over;
-    } kColours[] = {{0xFF000000, 0xFFFFFFFF}, {0xFF000000, 0xFFFF0000}, {0xFF000000, 0xFF00FF00},
-                    {0xFF000000, 0xFFF9CB2B}, {0xFFFFFFFF, 0xFF000080}, {0x80FF00FF, 0xFFAA0000}};
-    const uint16_t kSources[] = {0xFFFF, 0x0000, 0x7BEF};
-    for (const int width : {8, 24, 40}) {
+    for (const int width : widths) {
         const int rows = (65536 + width - 1) / width;
         const ptrdiff_t stride = width, alphaStride = width + 8;
         std::vector<RowSpan> spans;
         for (int row = 0; row < rows; ++row) spans.push_back({row, 0, width});
         std::vector<uint16_t> base(size_t(stride) * size_t(rows));
         for (size_t i = 0; i < base.size(); ++i) base[i] = static_cast<uint16_t>(i);
-        for (int pass = 0; pass < kPairs; ++pass) {
-            // Over the passes each target meets each pair; groups mix them.
+        for (int pass = 0; pass < int(sources.size()); ++pass) {
             std::vector<uint8_t> shadow(size_t(alphaStride) * size_t(rows)), line(shadow.size());
             for (int row = 0; row < rows; ++row)
                 for (int u = 0; u < width; ++u) {
-                    const int pair = (row * width + u + pass) % kPairs;
-                    shadow[size_t(row * alphaStride + u)] = kAlphas[pair / 6];
-                    line[size_t(row * alphaStride + u)] = kAlphas[pair % 6];
+                    const size_t at = size_t(row * alphaStride + u);
+                    std::tie(shadow[at], line[at]) = alphaAt(row, row * width + u, pass);
                 }
-            const uint16_t source = kSources[pass % 3];
-            for (const auto& c : kColours) {
-                auto want = base;
-                kScalarKernels.tintOneSpans(want.data(), stride, shadow.data(), alphaStride, spans.data(),
-                                            int(spans.size()), source, c.under);
-                kScalarKernels.tintOneSpans(want.data(), stride, line.data(), alphaStride, spans.data(),
-                                            int(spans.size()), source, c.over);
-                for (const BlendKernels* k : sets) {
-                    auto got = base;
-                    k->tintOneShadowSpans(got.data(), stride, shadow.data(), line.data(), alphaStride, spans.data(),
-                                          int(spans.size()), source, c.under, c.over);
-                    ASSERT_EQ(got, want) << (k == &kScalarKernels ? "scalar" : k == Avx2Kernels() ? "AVX2" : "SSE2")
-                                         << " width " << width << " pass " << pass << " colour " << c.over;
-                }
-            }
-        }
-    }
-}
-
-// The solid kernel (alphas 0 and 32, colours of alpha 248 or more) against
-// the reference's two passes: every target value under every pairing of
-// the two alphas, rows of whole groups of eight and rows cut by an edge
-// (eights and a ragged end, or under eight), every colour alpha from 248
-// up, and colours below it, which the kernel must hand to the general one.
-TEST(BlendTest, SolidShadowedRowsMatchTheTwoPassesForEveryTarget) {
-    std::vector<const BlendKernels*> sets{&kScalarKernels};
-    for (const BlendKernels* k : VectorSets()) sets.push_back(k);
-    const uint8_t kAlphas[] = {0, 32};
-    constexpr int kPairs = 4;
-    std::vector<std::pair<uint32_t, uint32_t>> colours{{0xFF000000, 0xFFFFFFFF}, {0xFF000000, 0xFFFD5B14},
-                                                       {0xFFFFFFFF, 0xFF000080}, {0xFF000000, 0x80FFFFFF},
-                                                       {0xF7000000, 0xFFFFFFFF}, {0x00000000, 0x00FFFFFF}};
-    for (uint32_t alpha = kSolidTintAlpha; alpha <= 255; ++alpha)
-        colours.push_back({alpha << 24 | 0x102030, (255 + kSolidTintAlpha - alpha) << 24 | 0xF9CB2B});
-    const uint16_t kSources[] = {0xFFFF, 0x0000, 0x7BEF, 0xF81F};
-    for (const int width : {8, 24, 40, 13, 31, 5}) {
-        const int rows = (65536 + width - 1) / width;
-        const ptrdiff_t stride = width, alphaStride = width + 8;
-        std::vector<RowSpan> spans;
-        for (int row = 0; row < rows; ++row) spans.push_back({row, 0, width});
-        std::vector<uint16_t> base(size_t(stride) * size_t(rows));
-        for (size_t i = 0; i < base.size(); ++i) base[i] = static_cast<uint16_t>(i);
-        for (int pass = 0; pass < kPairs; ++pass) {
-            // Over the passes each target meets each pair; groups mix them,
-            // and rows leave one plane or both empty.
-            std::vector<uint8_t> shadow(size_t(alphaStride) * size_t(rows)), line(shadow.size());
-            for (int row = 0; row < rows; ++row)
-                for (int u = 0; u < width; ++u) {
-                    const int pair = (row * width + u + pass) % kPairs;
-                    shadow[size_t(row * alphaStride + u)] = row % 8 == 3 || row % 8 == 6 ? 0 : kAlphas[pair / 2];
-                    line[size_t(row * alphaStride + u)] = row % 8 == 5 || row % 8 == 6 ? 0 : kAlphas[pair % 2];
-                }
-            const uint16_t source = kSources[pass];
+            const uint16_t source = sources[size_t(pass)];
             for (const auto& [under, over] : colours) {
                 auto want = base;
                 kScalarKernels.tintOneSpans(want.data(), stride, shadow.data(), alphaStride, spans.data(),
@@ -484,8 +431,8 @@ TEST(BlendTest, SolidShadowedRowsMatchTheTwoPassesForEveryTarget) {
                                             int(spans.size()), source, over);
                 for (const BlendKernels* k : sets) {
                     auto got = base;
-                    k->tintOneShadowSpansSolid(got.data(), stride, shadow.data(), line.data(), alphaStride,
-                                               spans.data(), int(spans.size()), source, under, over);
+                    (k->*kernel)(got.data(), stride, shadow.data(), line.data(), alphaStride, spans.data(),
+                                 int(spans.size()), source, under, over);
                     ASSERT_EQ(got, want) << (k == &kScalarKernels ? "scalar" : k == Avx2Kernels() ? "AVX2" : "SSE2")
                                          << " width " << width << " pass " << pass << " colours " << std::hex
                                          << under << " " << over;
@@ -493,6 +440,49 @@ TEST(BlendTest, SolidShadowedRowsMatchTheTwoPassesForEveryTarget) {
             }
         }
     }
+}
+
+// Rows of whole groups of eight (a run's spans away from the edges), every
+// target value under every pairing of a set of alphas with the colours names
+// and their shadows use: the vector sets against the reference's two passes.
+TEST(BlendTest, ShadowedEightsMatchTheTwoPassesForEveryTarget) {
+    const uint8_t kAlphas[] = {0, 1, 8, 16, 31, 32};
+    constexpr int kPairs = 36;
+    const uint16_t kSources[] = {0xFFFF, 0x0000, 0x7BEF};
+    std::vector<uint16_t> sources;
+    for (int pass = 0; pass < kPairs; ++pass) sources.push_back(kSources[pass % 3]);
+    // Over the passes each target meets each pair; groups mix them.
+    ExpectShadowKernelIsTwoPasses(&BlendKernels::tintOneShadowSpans, {8, 24, 40}, sources,
+                                  {{0xFF000000, 0xFFFFFFFF}, {0xFF000000, 0xFFFF0000}, {0xFF000000, 0xFF00FF00},
+                                   {0xFF000000, 0xFFF9CB2B}, {0xFFFFFFFF, 0xFF000080}, {0x80FF00FF, 0xFFAA0000}},
+                                  [&](int, int pixel, int pass) {
+                                      const int pair = (pixel + pass) % kPairs;
+                                      return std::pair{kAlphas[pair / 6], kAlphas[pair % 6]};
+                                  });
+}
+
+// The solid kernel (alphas 0 and 32, colours of alpha 248 or more) against
+// the reference's two passes: every target value under every pairing of
+// the two alphas, rows of whole groups of eight and rows cut by an edge
+// (eights and a ragged end, or under eight), every colour alpha from 248
+// up, and colours below it, which the kernel must hand to the general one.
+TEST(BlendTest, SolidShadowedRowsMatchTheTwoPassesForEveryTarget) {
+    const uint8_t kAlphas[] = {0, 32};
+    constexpr int kPairs = 4;
+    std::vector<std::pair<uint32_t, uint32_t>> colours{{0xFF000000, 0xFFFFFFFF}, {0xFF000000, 0xFFFD5B14},
+                                                       {0xFFFFFFFF, 0xFF000080}, {0xFF000000, 0x80FFFFFF},
+                                                       {0xF7000000, 0xFFFFFFFF}, {0x00000000, 0x00FFFFFF}};
+    for (uint32_t alpha = kSolidTintAlpha; alpha <= 255; ++alpha)
+        colours.push_back({alpha << 24 | 0x102030, (255 + kSolidTintAlpha - alpha) << 24 | 0xF9CB2B});
+    // Over the passes each target meets each pair; groups mix them, and rows
+    // leave one plane or both empty.
+    ExpectShadowKernelIsTwoPasses(&BlendKernels::tintOneShadowSpansSolid, {8, 24, 40, 13, 31, 5},
+                                  {0xFFFF, 0x0000, 0x7BEF, 0xF81F}, colours, [&](int row, int pixel, int pass) {
+                                      const int pair = (pixel + pass) % kPairs;
+                                      const uint8_t shadow = row % 8 == 3 || row % 8 == 6 ? 0 : kAlphas[pair / 2];
+                                      const uint8_t line = row % 8 == 5 || row % 8 == 6 ? 0 : kAlphas[pair % 2];
+                                      return std::pair{shadow, line};
+                                  });
 }
 
 }  // namespace
