@@ -302,7 +302,6 @@ void ActorOverlay::Draw() {
     DrawHpBar(BarPicture(kHpBarPicture), x, y, HpShare(*actor_));
 }
 
-bool ActorOverlay::Queue(HudPainter& hud) { return actor_ && QueueHpBar(hud, *actor_); }
 
 // ---- NPC countdowns and the role's name switches ----
 

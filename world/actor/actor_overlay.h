@@ -13,8 +13,6 @@ public:
     void AfterDraw(HudTextBox& /*box*/) override {}
     // The HP bar: frame 0 at the head point, the fill clipped to the HP share.
     void Draw();
-    // Queues the bar on the HUD painter (QueueHpBar for its actor).
-    bool Queue(HudPainter& hud);
 
 protected:
     Actor* actor_ = nullptr;
