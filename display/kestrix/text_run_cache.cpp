@@ -308,12 +308,11 @@ const ShadowedRun* ShadowedFormOf(const TextRun& run) {
 
 namespace {
 
-// The kernel of a shadowed run in these colours: the solid one where it
-// gives the same pixels.
-auto ShadowKernel(const ShadowedRun& f, unsigned colour, unsigned shadowColour) {
+// The kernel of a shadowed run: the solid one for a solid run (it hands
+// colours it cannot draw alike to the general one itself).
+auto ShadowKernel(const ShadowedRun& f) {
     const BlendKernels& k = ActiveKernels();
-    const bool solid = f.solid && (colour >> 24) >= kSolidTintAlpha && (shadowColour >> 24) >= kSolidTintAlpha;
-    return solid ? k.tintOneShadowSpansSolid : k.tintOneShadowSpans;
+    return f.solid ? k.tintOneShadowSpansSolid : k.tintOneShadowSpans;
 }
 
 // The parts of a shadowed run's spans on the target, for a run cut by an
@@ -344,8 +343,8 @@ void DrawShadowedCut(PixelBuffer& t, const ShadowedRun& f, int64_t left, int64_t
     for (int i = 0; i < n; ++i) spans[i] = {cut[i].row - first.row, cut[i].begin - first.begin, cut[i].end - first.begin};
     uint16_t* origin = t.Row(int(top + first.row)) + (left + first.begin);
     const ptrdiff_t skip = ptrdiff_t(first.row) * f.stride + first.begin;
-    ShadowKernel(f, colour, shadowColour)(origin, t.pitch / 2, f.Shadow() + skip, f.Line() + skip, f.stride, spans, n,
-                                          source, shadowColour, colour);
+    ShadowKernel(f)(origin, t.pitch / 2, f.Shadow() + skip, f.Line() + skip, f.stride, spans, n, source,
+                    shadowColour, colour);
 }
 
 }  // namespace
@@ -374,8 +373,8 @@ void DrawShadowedTextRun(RenderTarget& target, const TextRun& run, int x, int y,
             __builtin_prefetch(row, 1);
             __builtin_prefetch(row + 2 * f->width - 1, 1);
         }
-        ShadowKernel(*f, colour, shadowColour)(t->Row(int(top)) + left, t->pitch / 2, f->Shadow(), f->Line(),
-                                               f->stride, f->Rows(), f->rowCount, run.colour, shadowColour, colour);
+        ShadowKernel(*f)(t->Row(int(top)) + left, t->pitch / 2, f->Shadow(), f->Line(), f->stride, f->Rows(),
+                         f->rowCount, run.colour, shadowColour, colour);
         return;
     }
     if (left >= t->width || top >= t->height || left + f->width <= 0 || top + f->height <= 0) return;
