@@ -12,12 +12,27 @@ cmake --build build --target game
 game=$PWD/build/game
 
 server_pid=""
-if [ -x "$game/testserver" ]; then
-  (cd "$game" && ./testserver >"$PWD/../testserver.log" 2>&1) &
-  server_pid=$!
-fi
-cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
+xvfb_pid=""
+cleanup() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+}
 trap cleanup EXIT
+if [ -x "$game/testserver" ]; then
+  # exec: the job is the test server itself, so the cleanup stops it. The
+  # town scenario shows the townspeople, wolves and drops around the player.
+  (cd "$game" && exec ./testserver --scenario town) >"$PWD/build/testserver.log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 50); do
+    grep -q '^ports ' build/testserver.log 2>/dev/null && break
+    if ! kill -0 "$server_pid" 2>/dev/null; then
+      echo "run.sh: the test server did not start (is another one running?):" >&2
+      cat build/testserver.log >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+fi
 
 if [ -n "${DISPLAY:-}" ] && [ -z "${YX_FORCE_XVFB:-}" ]; then
   cd "$game" && ./yxwq "$@"
@@ -29,7 +44,6 @@ disp=99
 while [ -e /tmp/.X11-unix/X$disp ] || [ -e /tmp/.X$disp-lock ]; do disp=$((disp + 1)); done
 Xvfb :$disp -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null || true; }
 for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$disp ] && break; sleep 0.1; done
 export DISPLAY=:$disp
 # Xvfb has no sound card: keep the mixer quiet rather than probing ALSA.

@@ -30,7 +30,7 @@ protected:
                                   "command -v import >/dev/null"))
             << "Xvfb, xdotool and ImageMagick are needed (scripts/bootstrap.sh installs them)";
         ASSERT_TRUE(fs::exists(client_.folder() / "testserver")) << "the game folder has no test server";
-        ASSERT_TRUE(server_.Start()) << yxtest::ReadFile(client_.folder() / "testserver.txt");
+        ASSERT_TRUE(server_.Start(serverArgs_)) << yxtest::ReadFile(client_.folder() / "testserver.txt");
         ASSERT_TRUE(client_.UsePrivateDisplay()) << "no X server of our own";
         // Local time in UTC, so the character page's dates look the same everywhere.
         client_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0");
@@ -51,8 +51,15 @@ protected:
             << client_.Log();
     }
 
+    std::string serverArgs_;  // the test server's program arguments
     ClientRun client_;
     ServerRun server_{client_.folder()};
+};
+
+// The demo run's town: run.sh starts the test server with the town scenario.
+class DemoTown : public LoginRoad {
+protected:
+    DemoTown() { serverArgs_ = "--scenario town"; }
 };
 
 TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
@@ -158,6 +165,34 @@ TEST_F(LoginRoad, SignOnPictureCodeGoesThroughYxAuthReturn) {
     EXPECT_TRUE(client_.LogHasInOrder({"sign-on: the verifier asks for the picture's code", "verification image 16x16",
                                        "CmdLogin OK"}))
         << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+// Once the character stands in the town, the server shows the townspeople,
+// the wolves and the drops of demo-world.txt around it: the player sees the
+// NPCs' names, a wolf's bar and another player's drop named in red. The
+// crops hold still pictures only (names, a full bar, a lying sword): bodies
+// play their stand frames, and the corpse fades out after a few seconds.
+TEST_F(DemoTown, TheTownShowsItsPeopleWolvesAndDrops) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("pick connect wait 'Login Succeeded'")) << client_.Log();
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
+    ASSERT_EQ(server_.Control("wait town-shown 60000", false, 70000), "ok\n") << client_.Log();
+
+    // Two townspeople (the third only comes for events), three wolves of
+    // which one is a corpse (it dies as it is shown), two drops.
+    std::vector<std::string> shown;
+    for (const std::string& line : server_.List("sent"))
+        if (line.rfind("4 ", 0) == 0 || line.rfind("17 ", 0) == 0) shown.push_back(line);
+    EXPECT_EQ(shown, (std::vector<std::string>{"4 kind=3", "4 kind=3", "4 kind=2", "4 kind=2", "4 kind=2", "17 code=1000",
+                                               "4 kind=4", "4 kind=4"}));
+    ExpectPage("town_npc_name", "64x18+280+157");
+    ExpectPage("town_owned_drop", "48x36+440+320");
+    ExpectPage("town_wolf_bar", "68x12+778+312");
+    // Every body has its template; no text went through twice.
+    EXPECT_EQ(client_.Log().find("GetActorTemplate error"), std::string::npos) << client_.Log();
+    EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 

@@ -43,6 +43,7 @@ check query "sentinel == nil"
 check unlike "plain 10x10+0+0"
 check click "right 600 280"
 check drawn "glow 40x30+500+360"
+townspeople
 )");
     EXPECT_TRUE(sc.errors.empty()) << sc.errors.front();
     ASSERT_EQ(sc.logins.size(), 2u);
@@ -55,7 +56,7 @@ check drawn "glow 40x30+500+360"
     EXPECT_EQ(sc.quietRequests, std::vector<std::string>{"selectChar"});
     const std::vector<Kind> kinds = {Kind::kSend, Kind::kEntry, Kind::kRaw, Kind::kExpect, Kind::kExpect, Kind::kMark,
                                      Kind::kHold, Kind::kSleep, Kind::kStall, Kind::kClose, Kind::kZoneChange, Kind::kCheck,
-                                     Kind::kCheck, Kind::kCheck, Kind::kCheck};
+                                     Kind::kCheck, Kind::kCheck, Kind::kCheck, Kind::kTownspeople};
     ASSERT_EQ(sc.steps.size(), kinds.size());
     for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(sc.steps[i].kind, kinds[i]) << i;
     EXPECT_EQ(sc.steps[0].fields[1].value, "5");
@@ -102,6 +103,7 @@ TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
         {"zonechange x", "zonechange takes"},
         {"send 10 text=\"unterminated", "unterminated quote"},
         {"dance", "not understood: dance"},
+        {"townspeople all", "not understood"},
     };
     for (const auto& b : bad) {
         const Scenario sc = ParseScenario("t", std::string("mark before\n") + b.line + "\nmark after\n");

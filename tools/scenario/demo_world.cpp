@@ -229,6 +229,7 @@ private:
         const bool drop = a.kind == ActorKind::kDrop;
         if (k == "id") Count(w, 1) && Get(w, 1, a.id, 1);
         else if (k == "template" && !drop) Text(w, a.templateId);
+        else if (k == "record" && a.kind == ActorKind::kMonster) Count(w, 1) && Get(w, 1, a.record, 1);
         else if (k == "name" && !drop) Text(w, a.name);
         else if (k == "position") Count(w, 2) && Get(w, 1, a.x, 0) && Get(w, 2, a.y, 0);
         else if (k == "facing") Count(w, 1) && Get(w, 1, a.facing, 0, 179);

@@ -71,7 +71,8 @@ enum class ActorKind { kNpc, kMonster, kDrop };
 struct ActorValues {
     ActorKind kind = ActorKind::kNpc;
     int32_t id = 0;
-    std::string templateId;  // NPCs and monsters
+    std::string templateId;  // NPCs and monsters: the body template ("N12", "M7")
+    int32_t record = 0;      // monsters: the ov_cmon row the server names them by
     std::string name;
     int32_t x = 0, y = 0;
     int32_t facing = 0;  // degrees / 2

@@ -1,6 +1,8 @@
 // testserver [--config F] [--tables F] [--ports 0] [--ready F] [--write-client DIR]
+//            [--scenario NAME]
 // Fixed ports by default (those of the demo folder's svaddr.txt and
 // update.cfg); "--ports 0" takes free ones and writes them to the ready file.
+// "--scenario" plays scenarios/NAME.scn from the start instead of ok.scn.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +20,7 @@ void OnSignal(int) { g_stop = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string config = "testserver.cfg", tables = "resbin/ov_cs.bin", ready, clientDir;
+    std::string config = "testserver.cfg", tables = "resbin/ov_cs.bin", ready, clientDir, scenario;
     bool freePorts = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i], v = argv[i + 1];
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
         else if (k == "--ports") freePorts = v == "0";
         else if (k == "--ready") ready = v;
         else if (k == "--write-client") clientDir = v;
+        else if (k == "--scenario") scenario = v;
         else {
             std::fprintf(stderr, "testserver: unknown option %s\n", k.c_str());
             return 2;
@@ -44,6 +47,10 @@ int main(int argc, char** argv) {
     }
     TestServer server(cfg);
     server.set_log_sends(true);
+    if (!scenario.empty() && !server.SetScenario(scenario, &why)) {
+        std::fprintf(stderr, "testserver: scenario %s: %s\n", scenario.c_str(), why.c_str());
+        return 1;
+    }
     // The lock's key images are drawn into the game folder by the build.
     if (!server.LoadKeyImages("secukeys")) std::fprintf(stderr, "testserver: no key images in secukeys/\n");
     TestServer::Ports ports;

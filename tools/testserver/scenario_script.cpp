@@ -160,8 +160,10 @@ bool ParseStatement(const std::vector<std::string>& w, int line, Scenario* sc, s
         sc->steps.push_back(std::move(step));
         return true;
     }
-    if ((k == "stall" || k == "close") && n == 1) {
-        step.kind = k == "stall" ? ScenarioStep::Kind::kStall : ScenarioStep::Kind::kClose;
+    if ((k == "stall" || k == "close" || k == "townspeople") && n == 1) {
+        step.kind = k == "stall" ? ScenarioStep::Kind::kStall
+                    : k == "close" ? ScenarioStep::Kind::kClose
+                                   : ScenarioStep::Kind::kTownspeople;
         sc->steps.push_back(std::move(step));
         return true;
     }

@@ -50,6 +50,11 @@
 //   stall                              stops reading from the client
 //   close                              closes the connection
 //   zonechange [wait s] [time-out s]   moves the client to zone G2 (message 33)
+//   townspeople                        waits until the character is in the world,
+//                                      then shows the world file's NPCs, monsters
+//                                      and drops (message 4 each; a corpse also
+//                                      dies, message 17 code 1000); NPCs with a
+//                                      refresh type only come for events: left out
 //   check ui <handler>                 what the client must show for the send or
 //   check log <text>                   raw step before it; the server passes over
 //   check once <text>                  these, the whole-client run asserts them: a
@@ -86,7 +91,7 @@ struct ScenarioField {
 };
 
 struct ScenarioStep {
-    enum class Kind { kSend, kEntry, kRaw, kExpect, kMark, kHold, kSleep, kStall, kClose, kZoneChange, kCheck, kRekey };
+    enum class Kind { kSend, kEntry, kRaw, kExpect, kMark, kHold, kSleep, kStall, kClose, kZoneChange, kCheck, kRekey, kTownspeople };
     Kind kind = Kind::kMark;
     int line = 0;                        // in the file, for reports
     std::string message;                 // send/raw/expect: id or list name

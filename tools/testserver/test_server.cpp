@@ -21,6 +21,8 @@ namespace {
 enum Kind { kDir, kVersion, kG1, kG2, kControl, kVerify, kKinds };
 constexpr int kSlice = 100;
 constexpr int kProtocolVersion = 614;
+// How long another player's drop stays theirs when the town shows it.
+constexpr int kOwnedDropSeconds = 600;
 
 void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
@@ -81,6 +83,7 @@ struct TestServer::Conn {
     int32_t secuSession = 0;
     // The script's state on this connection (its zone thread only).
     bool stalled = false, closed = false;
+    bool entered = false;  // the character's map entry (message 2) has gone out
     struct Request {
         int id;
         std::vector<uint8_t> record;
@@ -624,6 +627,10 @@ bool TestServer::RunStep(Conn& conn, const Scenario& sc, const ScenarioStep& ste
     case Kind::kRekey:
         if (!SendRekey(conn, step.bytes, &why)) NoteFailure(at + why);
         return true;
+    case Kind::kTownspeople:
+        if (!conn.entered) return false;
+        if (!SendTownspeople(conn, &why)) NoteFailure(at + why);
+        return true;
     }
     return true;
 }
@@ -757,17 +764,67 @@ private:
 
 }  // namespace
 
-std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t account) {
-    std::vector<uint8_t> rec(static_cast<size_t>(RecordSize(2)), 0);
-    RecordWriter w(ServerMessageMeta(2), rec);
-    w.Text("name", roleName, 32);
+std::shared_ptr<const scenario::DemoWorld> TestServer::SessionWorld() {
     std::shared_ptr<const scenario::DemoWorld> own;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         own = scenarioWorld_;
     }
-    const scenario::DemoWorld* world = own ? own.get() : &config_.world;
-    if (!config_.hasWorld && !own) {
+    if (own) return own;
+    if (!config_.hasWorld) return nullptr;
+    return std::shared_ptr<const scenario::DemoWorld>(std::shared_ptr<void>(), &config_.world);  // not owned: lives with the server
+}
+
+bool TestServer::SendTownspeople(Conn& conn, std::string* why) {
+    const std::shared_ptr<const scenario::DemoWorld> world = SessionWorld();
+    if (!world) {
+        *why = "townspeople: no world file";
+        return false;
+    }
+    using scenario::ActorKind;
+    for (const scenario::ActorValues& a : world->actors) {
+        if (a.kind == ActorKind::kNpc && a.refreshType != 0) continue;  // an event's NPC
+        std::vector<ScenarioField> f = {{"actorId", std::to_string(a.id)}, {"x", std::to_string(a.x)},
+                                        {"y", std::to_string(a.y)}, {"facing", std::to_string(a.facing)}};
+        switch (a.kind) {
+        case ActorKind::kNpc:
+            // Body templates are named by a letter and their number ("N12").
+            f.push_back({"kind", "3"});
+            f.push_back({"data.npc.templateId", a.templateId.size() > 1 ? a.templateId.substr(1) : "0"});
+            f.push_back({"data.npc.name", platform::GbkToUtf8(a.name)});  // fields are written as UTF-8
+            break;
+        case ActorKind::kMonster:
+            f.push_back({"kind", "2"});
+            f.push_back({"data.monster.templateId", std::to_string(a.record)});
+            f.push_back({"data.monster.level", std::to_string(a.level)});
+            f.push_back({"data.monster.lifePercent",
+                         std::to_string(a.maxHp > 0 ? int64_t{a.hp} * 100 / a.maxHp : 100)});
+            break;
+        case ActorKind::kDrop:
+            f.push_back({"kind", "4"});
+            f.push_back({"data.drop.templateId", std::to_string(a.itemId)});
+            f.push_back({"data.drop.count", std::to_string(a.count)});
+            if (!a.owner.empty()) {
+                f.push_back({"data.drop.owner", "1"});
+                f.push_back({"data.drop.name", platform::GbkToUtf8(a.owner)});
+                f.push_back({"data.drop.protect", std::to_string(kOwnedDropSeconds)});
+            }
+            break;
+        }
+        if (!SendFields(conn, 4, {}, f, why)) return false;
+        if (a.kind == ActorKind::kMonster && a.life == 0 &&
+            !SendFields(conn, 17, {}, {{"actorId", std::to_string(a.id)}, {"code", "1000"}}, why))
+            return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t account) {
+    std::vector<uint8_t> rec(static_cast<size_t>(RecordSize(2)), 0);
+    RecordWriter w(ServerMessageMeta(2), rec);
+    w.Text("name", roleName, 32);
+    const std::shared_ptr<const scenario::DemoWorld> world = SessionWorld();
+    if (!world) {
         w.I32("actorId", 1);
         w.I32("mapId", config_.mapId);
         w.Text("mapName", config_.mapName, 64);
@@ -1035,6 +1092,7 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
             SendTo(*conn, 2, MapEntry(conn->roleName, h.seconds));
             SendTo(*conn, 3, std::vector<uint8_t>(1, 0));
             SendTo(*conn, 11, std::vector<uint8_t>(static_cast<size_t>(RecordSize(11)), 0));
+            conn->entered = true;
             break;
         }
         default: break;

@@ -159,6 +159,11 @@ private:
     std::vector<uint8_t> CharList(uint32_t account) const;
     // Message 2 for the chosen character.
     std::vector<uint8_t> MapEntry(const std::string& roleName, uint32_t account);
+    // The world this session enters: a scenario's own world file, else the
+    // settings' demo world (null when there is neither).
+    std::shared_ptr<const scenario::DemoWorld> SessionWorld();
+    // The world's actors as the server shows them on entry (message 4 each).
+    bool SendTownspeople(Conn& conn, std::string* why);
     void EchoMessage(int id, const uint8_t* record, int length);
     std::shared_ptr<const Scenario> CurrentScenario();
     // Sends a record to a connection and notes (id, sub or code).

@@ -220,7 +220,7 @@ protected:
             Actor* made = nullptr;
             switch (a.kind) {
             case scenario::ActorKind::kNpc: made = actors.CreateActor(a.id, kActorNpc, std::atoi(a.templateId.c_str() + 1), 0, 0); break;
-            case scenario::ActorKind::kMonster: made = actors.CreateActor(a.id, kActorMonster, 2001, 0, 0); break;
+            case scenario::ActorKind::kMonster: made = actors.CreateActor(a.id, kActorMonster, a.record, 0, 0); break;
             case scenario::ActorKind::kDrop: {
                 made = actors.CreateActor(a.id, kActorDrop, a.itemId, 0, 0);
                 auto* d = static_cast<DropActor*>(made);

@@ -32,7 +32,10 @@ TEST(DemoWorldScenario, TheFileDescribesTheDemoTown) {
     auto monsters = w.Actors(ActorKind::kMonster);
     ASSERT_EQ(monsters.size(), 3u);
     int alive = 0;
-    for (auto* m : monsters) alive += m->life == 1;
+    for (auto* m : monsters) {
+        alive += m->life == 1;
+        EXPECT_EQ(m->record, 2001) << m->id;  // the server names them by their ov_cmon row
+    }
     EXPECT_EQ(alive, 2);
     auto drops = w.Actors(ActorKind::kDrop);
     ASSERT_EQ(drops.size(), 2u);
@@ -67,6 +70,8 @@ TEST(DemoWorldScenario, BrokenStatementsAreRefusedWithTheirLine) {
         {"[entry]\nmap_id 99999999999\n", "line 2: '99999999999' is not a number in -2147483648..2147483647"},
         {"[entry]\n[town]\n", "line 2: unknown section [town]"},
         {"[entry]\n[drop]\nname x\n", "line 3: unknown key name for this actor"},
+        {"[entry]\n[npc]\nrecord 2001\n", "line 3: unknown key record for this actor"},
+        {"[entry]\n[monster]\nrecord 0\n", "line 3: '0' is not a number in 1..2147483647"},
         {"[entry]\n[npc]\nname 王\n", "an actor without an id"},
         {"[player]\nname a\n", "line 3: no [entry] section"},
         {"[entry]\nmap_name two words\n", "line 2: 'map_name' takes one word"},
