@@ -193,6 +193,20 @@ TEST_F(DemoTown, TheTownShowsItsPeopleWolvesAndDrops) {
     EXPECT_EQ(client_.Log().find("GetActorTemplate error"), std::string::npos) << client_.Log();
     EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
 
+    // The character can walk with its bags (the entry carries speed and load
+    // limit): a click on the free drop walks there and asks to pick it up.
+    client_.Click(552, 418);
+    bool walked = false, picked = false;
+    for (int i = 0; i < 100 && !picked; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (const std::string& line : server_.Echo()) {
+            walked = walked || line.rfind("[CltMove]: sequence=1  kind=0x0  x=1280  y=960", 0) == 0;
+            picked = picked || line == "[Clt23]: sub=0x0  itemId=50001 ";
+        }
+    }
+    EXPECT_TRUE(walked) << ::testing::PrintToString(server_.Echo());
+    EXPECT_TRUE(picked) << ::testing::PrintToString(server_.Echo());
+
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 

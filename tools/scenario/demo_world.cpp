@@ -197,6 +197,7 @@ private:
         else if (k == "speed") Count(w, 1) && Get(w, 1, p.speed, 0);
         else if (k == "attack_range") Count(w, 1) && Get(w, 1, p.attackRange, 0);
         else if (k == "talk_range") Count(w, 1) && Get(w, 1, p.talkRange, 0);
+        else if (k == "load_limit") Count(w, 1) && Get(w, 1, p.loadLimit, 0);
         else if (k == "equip") {
             EquipValue e;
             if (Count(w, 2) && Get(w, 1, e.slot, 0, 15) && Get(w, 2, e.itemId, 0)) p.equip.push_back(e);

@@ -46,6 +46,7 @@ struct PlayerValues {
     int32_t profession = 0, gender = 0, level = 1;
     int32_t hp = 0, maxHp = 0, mp = 0, maxMp = 0;
     int32_t speed = 0, attackRange = 0, talkRange = 0;
+    int32_t loadLimit = 0;  // the heaviest bag load the character still walks with
     std::vector<EquipValue> equip;
     std::vector<LookValue> looks;
     std::vector<BagItem> items;

@@ -862,12 +862,14 @@ std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t 
     const struct {
         int type;
         int32_t value;
-    } attribs[] = {{42, p.level}, {33, p.hp}, {34, p.maxHp}, {35, p.mp}, {36, p.maxMp}};
+    } attribs[] = {{42, p.level}, {33, p.hp},          {34, p.maxHp},       {35, p.mp},
+                   {36, p.maxMp}, {28, p.speed},       {48, p.attackRange}, {40, p.loadLimit}};
     int n = 0;
     for (const auto& a : attribs) {
         uint8_t entry[26] = {};
         Put16(entry, static_cast<uint16_t>(a.type));
-        Put32(entry + 2, static_cast<uint32_t>(a.value));
+        // The load limit travels in the entry's second value, the others in the first.
+        Put32(entry + (a.type == 40 ? 6 : 2), static_cast<uint32_t>(a.value));
         w.Bytes("attribs", entry, sizeof entry, n++, 26);
     }
     w.U8("attribCount", n);

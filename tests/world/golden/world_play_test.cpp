@@ -193,7 +193,7 @@ protected:
         me_->SetDirection(e.facing * 2.0f);
         me_->Attrib().SetValue(28, world_.player.speed);
         me_->Attrib().SetValue(48, world_.player.attackRange);
-        me_->Attrib().SetValue(40, 100000);
+        me_->Attrib().SetValue(40, world_.player.loadLimit);
         me_->SetInteractRange(world_.player.talkRange);
         // Dressed as the character's data dresses it: the worn items and the
         // parts the avatar shows.
