@@ -180,8 +180,11 @@ TEST(ZonePinger, NinetySixLoopbackWorlds) {
     char text[kSpeedTextSize];
     pinger.WatchWorld(5, text, sizeof text);
     ASSERT_EQ(pinger.StartWorkers(), 1);
+    // Three passes, the silent world's range waiting out its reply time in
+    // each (4.5 s); the rest depends on how loaded the machine is, so the
+    // deadline is only a guard against a hang.
     const uint32_t start = platform::NowMs();
-    while (pinger.ActiveWorkers() > 0 && platform::NowMs() - start < 10000) platform::SleepMs(10);
+    while (pinger.ActiveWorkers() > 0 && platform::NowMs() - start < 60000) platform::SleepMs(10);
     ASSERT_EQ(pinger.ActiveWorkers(), 0);
     for (int id = 1; id <= 96; ++id) {
         const PingEntry* e = pinger.FindWorld(id);
