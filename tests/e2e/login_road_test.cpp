@@ -210,4 +210,39 @@ TEST_F(DemoTown, TheTownShowsItsPeopleWolvesAndDrops) {
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
+// The town answers fights: a click on the wolf east of the character walks
+// up and attacks; each blow is cast and hits (40 of its 120), the third
+// fells it, and it is back ten seconds later.
+TEST_F(DemoTown, AWolfFallsToThreeBlowsAndComesBack) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("pick connect wait 'Login Succeeded'")) << client_.Log();
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
+    ASSERT_EQ(server_.Control("wait town-shown 60000", false, 70000), "ok\n") << client_.Log();
+    const size_t shown = server_.List("sent").size();
+    client_.Click(812, 365);
+    // The fight's messages the server sent since the town was shown (casts,
+    // hits, deaths, actors shown), without the clock's and keep-alive answers.
+    auto since = [&] {
+        const std::vector<std::string> sent = server_.List("sent");
+        std::vector<std::string> out;
+        for (size_t i = shown; i < sent.size(); ++i)
+            if (sent[i] == "15" || sent[i] == "16" || sent[i].rfind("17 ", 0) == 0 || sent[i].rfind("4 ", 0) == 0)
+                out.push_back(sent[i]);
+        return out;
+    };
+    const std::vector<std::string> fight = {"15", "16", "15", "16", "15", "16", "17 code=1000", "4 kind=2"};
+    std::vector<std::string> got;
+    for (int i = 0; i < 400 && got != fight; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        got = since();
+    }
+    EXPECT_EQ(got, fight) << client_.Log();
+    int attacks = 0;
+    for (const std::string& line : server_.Echo()) attacks += line.rfind("[CltSkillRelease]: ", 0) == 0 && line.find("target=40001 ") != std::string::npos;
+    EXPECT_GE(attacks, 3) << ::testing::PrintToString(server_.Echo());
+    EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
 }  // namespace

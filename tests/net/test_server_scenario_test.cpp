@@ -25,6 +25,7 @@ TEST(ScenarioParse, ReadsSettingsAndStepsInOrder) {
 login result 3
 login result 0 logSwitch=1   # a comment after a statement
 upgrade
+fights
 verify frozen
 world other-world.txt
 answer selectChar off
@@ -51,6 +52,7 @@ townspeople
     EXPECT_EQ(sc.Login(1).fields[0].name, "logSwitch");
     EXPECT_EQ(sc.Login(7).result, 0);  // the last answer repeats
     EXPECT_TRUE(sc.upgrade);
+    EXPECT_TRUE(sc.fights);
     EXPECT_EQ(sc.verifyStatus, 5);
     EXPECT_EQ(sc.worldFile, "other-world.txt");
     EXPECT_EQ(sc.quietRequests, std::vector<std::string>{"selectChar"});
@@ -69,7 +71,7 @@ townspeople
     EXPECT_TRUE(sc.steps[4].fields.empty());
     EXPECT_EQ(sc.steps[10].wait, 2);
     EXPECT_EQ(sc.steps[10].timeout, 99);
-    EXPECT_EQ(sc.steps[3].line, 11);
+    EXPECT_EQ(sc.steps[3].line, 12);
     EXPECT_EQ(sc.steps[11].check, "query");
     EXPECT_EQ(sc.steps[11].what, "sentinel == nil");
     EXPECT_EQ(sc.steps[12].check, "unlike");
@@ -104,6 +106,7 @@ TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
         {"send 10 text=\"unterminated", "unterminated quote"},
         {"dance", "not understood: dance"},
         {"townspeople all", "not understood"},
+        {"fights hard", "not understood"},
     };
     for (const auto& b : bad) {
         const Scenario sc = ParseScenario("t", std::string("mark before\n") + b.line + "\nmark after\n");

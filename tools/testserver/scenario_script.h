@@ -26,6 +26,10 @@
 //   world <file>                       message 2 from this world file (the
 //                                      demo-world format) instead of demo-world.txt
 //   answer <request> off               no built-in answer to that request
+//   fights                             attacks (request 15) on the monsters a
+//                                      "townspeople" step showed are answered:
+//                                      the cast, the hit (40 a blow), the death
+//                                      at 0, and the monster back 10 s later
 //
 // Steps (in order, on the zone connection, after the log-in is answered; a
 // zone change carries the rest over to the next connection):
@@ -115,6 +119,7 @@ struct Scenario {
     bool silent = false;
     bool sessionKey = true;
     bool upgrade = false;
+    bool fights = false;  // attacks on the shown monsters are answered
     int verifyStatus = -1;  // -1: the verifier checks the password
     bool verifyCode = false;
     std::string worldFile;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/byte_reader.h"
 #include "core/cipher.h"
 #include "core/md5.h"
 #include "core/random.h"
@@ -23,6 +24,9 @@ constexpr int kSlice = 100;
 constexpr int kProtocolVersion = 614;
 // How long another player's drop stays theirs when the town shows it.
 constexpr int kOwnedDropSeconds = 600;
+// A blow in a town fight, and how long a fallen monster stays away.
+constexpr int32_t kTownBlow = 40;
+constexpr uint32_t kTownReturnMs = 10000;
 
 void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
@@ -84,6 +88,15 @@ struct TestServer::Conn {
     // The script's state on this connection (its zone thread only).
     bool stalled = false, closed = false;
     bool entered = false;  // the character's map entry (message 2) has gone out
+    // The monsters a "townspeople" step showed, by id, for a scenario with
+    // fights: their health and when a fallen one comes back (0: standing).
+    struct Fighter {
+        const scenario::ActorValues* actor;
+        int32_t hp;
+        uint32_t backAtMs = 0;
+    };
+    std::shared_ptr<const scenario::DemoWorld> world;  // keeps the fighters' values
+    std::map<int32_t, Fighter> fighters;
     struct Request {
         int id;
         std::vector<uint8_t> record;
@@ -775,48 +788,110 @@ std::shared_ptr<const scenario::DemoWorld> TestServer::SessionWorld() {
     return std::shared_ptr<const scenario::DemoWorld>(std::shared_ptr<void>(), &config_.world);  // not owned: lives with the server
 }
 
+namespace {
+
+// Message 4 for one actor of the world file; a monster at hp of its health.
+std::vector<ScenarioField> AppearFields(const scenario::ActorValues& a, int32_t hp) {
+    using scenario::ActorKind;
+    std::vector<ScenarioField> f = {{"actorId", std::to_string(a.id)}, {"x", std::to_string(a.x)},
+                                    {"y", std::to_string(a.y)}, {"facing", std::to_string(a.facing)}};
+    switch (a.kind) {
+    case ActorKind::kNpc:
+        // Body templates are named by a letter and their number ("N12").
+        f.push_back({"kind", "3"});
+        f.push_back({"data.npc.templateId", a.templateId.size() > 1 ? a.templateId.substr(1) : "0"});
+        f.push_back({"data.npc.name", platform::GbkToUtf8(a.name)});  // fields are written as UTF-8
+        break;
+    case ActorKind::kMonster:
+        f.push_back({"kind", "2"});
+        f.push_back({"data.monster.templateId", std::to_string(a.record)});
+        f.push_back({"data.monster.level", std::to_string(a.level)});
+        f.push_back({"data.monster.lifePercent", std::to_string(a.maxHp > 0 ? int64_t{hp} * 100 / a.maxHp : 100)});
+        break;
+    case ActorKind::kDrop:
+        f.push_back({"kind", "4"});
+        f.push_back({"data.drop.templateId", std::to_string(a.itemId)});
+        f.push_back({"data.drop.count", std::to_string(a.count)});
+        if (!a.owner.empty()) {
+            f.push_back({"data.drop.owner", "1"});
+            f.push_back({"data.drop.name", platform::GbkToUtf8(a.owner)});
+            f.push_back({"data.drop.protect", std::to_string(kOwnedDropSeconds)});
+        }
+        break;
+    }
+    return f;
+}
+
+// Message 17 code 1000: the actor dies, killed by killer.
+std::vector<ScenarioField> DeathFields(int32_t id, int32_t killer) {
+    char data[16];
+    std::snprintf(data, sizeof data, "hex:%02x%02x%02x%02x", killer & 0xFF, (killer >> 8) & 0xFF, (killer >> 16) & 0xFF,
+                  (killer >> 24) & 0xFF);
+    return {{"actorId", std::to_string(id)}, {"code", "1000"}, {"data", data}};
+}
+
+}  // namespace
+
 bool TestServer::SendTownspeople(Conn& conn, std::string* why) {
     const std::shared_ptr<const scenario::DemoWorld> world = SessionWorld();
     if (!world) {
         *why = "townspeople: no world file";
         return false;
     }
-    using scenario::ActorKind;
+    conn.world = world;
+    conn.fighters.clear();
     for (const scenario::ActorValues& a : world->actors) {
-        if (a.kind == ActorKind::kNpc && a.refreshType != 0) continue;  // an event's NPC
-        std::vector<ScenarioField> f = {{"actorId", std::to_string(a.id)}, {"x", std::to_string(a.x)},
-                                        {"y", std::to_string(a.y)}, {"facing", std::to_string(a.facing)}};
-        switch (a.kind) {
-        case ActorKind::kNpc:
-            // Body templates are named by a letter and their number ("N12").
-            f.push_back({"kind", "3"});
-            f.push_back({"data.npc.templateId", a.templateId.size() > 1 ? a.templateId.substr(1) : "0"});
-            f.push_back({"data.npc.name", platform::GbkToUtf8(a.name)});  // fields are written as UTF-8
-            break;
-        case ActorKind::kMonster:
-            f.push_back({"kind", "2"});
-            f.push_back({"data.monster.templateId", std::to_string(a.record)});
-            f.push_back({"data.monster.level", std::to_string(a.level)});
-            f.push_back({"data.monster.lifePercent",
-                         std::to_string(a.maxHp > 0 ? int64_t{a.hp} * 100 / a.maxHp : 100)});
-            break;
-        case ActorKind::kDrop:
-            f.push_back({"kind", "4"});
-            f.push_back({"data.drop.templateId", std::to_string(a.itemId)});
-            f.push_back({"data.drop.count", std::to_string(a.count)});
-            if (!a.owner.empty()) {
-                f.push_back({"data.drop.owner", "1"});
-                f.push_back({"data.drop.name", platform::GbkToUtf8(a.owner)});
-                f.push_back({"data.drop.protect", std::to_string(kOwnedDropSeconds)});
-            }
-            break;
-        }
-        if (!SendFields(conn, 4, {}, f, why)) return false;
-        if (a.kind == ActorKind::kMonster && a.life == 0 &&
-            !SendFields(conn, 17, {}, {{"actorId", std::to_string(a.id)}, {"code", "1000"}}, why))
-            return false;
+        if (a.kind == scenario::ActorKind::kNpc && a.refreshType != 0) continue;  // an event's NPC
+        if (!SendFields(conn, 4, {}, AppearFields(a, a.hp), why)) return false;
+        if (a.kind != scenario::ActorKind::kMonster) continue;
+        if (a.life == 0 && !SendFields(conn, 17, {}, DeathFields(a.id, 0), why)) return false;
+        if (a.life != 0 && a.hp > 0) conn.fighters[a.id] = Conn::Fighter{&a, a.hp};
     }
     return true;
+}
+
+void TestServer::AnswerAttack(Conn& conn, const std::vector<uint8_t>& rec) {
+    const TypeMeta meta = ClientMessageMeta(15);
+    int32_t values[3] = {};
+    const char* const names[3] = {"sequence", "target", "skill"};
+    for (int i = 0; i < 3; ++i) {
+        int offset = 0, size = 0, cls = 0;
+        if (!FindField(meta, names[i], &offset, &size, &cls) || offset + size > static_cast<int>(rec.size())) return;
+        values[i] = size == 2 ? bytes::LoadLe16(rec.data() + offset) : static_cast<int32_t>(bytes::LoadLe32(rec.data() + offset));
+    }
+    const int32_t sequence = values[0], target = values[1], skill = values[2];
+    const auto it = conn.fighters.find(target);
+    if (it == conn.fighters.end() || it->second.hp <= 0 || !conn.world) return;
+    Conn::Fighter& f = it->second;
+    const scenario::ActorValues& a = *f.actor;
+    const int32_t blow = std::min(f.hp, kTownBlow);
+    f.hp -= blow;
+    const int32_t me = conn.world->entry.actorId;
+    const std::vector<ScenarioField> cast = {{"sequence", std::to_string(sequence)}, {"casterId", std::to_string(me)},
+                                             {"targetId", std::to_string(target)}, {"skillId", std::to_string(skill)},
+                                             {"x", std::to_string(a.x)},           {"y", std::to_string(a.y)}};
+    const int64_t percent = a.maxHp > 0 ? int64_t{f.hp} * 100 / a.maxHp : 0;
+    const std::vector<ScenarioField> hit = {{"sequence", std::to_string(sequence)}, {"skillId", std::to_string(skill)},
+                                            {"count", "1"},                         {"targets.targetId", std::to_string(target)},
+                                            {"targets.result", "0"},                {"targets.hpPercent", std::to_string(percent)},
+                                            {"targets.hitCount", "1"},              {"targets.hits.kind", "0"},
+                                            {"targets.hits.value", std::to_string(blow)}};
+    std::string why;
+    if (!SendFields(conn, 15, {}, cast, &why) || !SendFields(conn, 16, {}, hit, &why) ||
+        (f.hp == 0 && !SendFields(conn, 17, {}, DeathFields(target, me), &why)))
+        NoteFailure("fights: " + why);
+    if (f.hp == 0) f.backAtMs = platform::NowMs() + kTownReturnMs;
+}
+
+void TestServer::ReturnFallen(Conn& conn) {
+    const uint32_t now = platform::NowMs();
+    for (auto& [id, f] : conn.fighters) {
+        if (f.hp > 0 || f.backAtMs == 0 || static_cast<int32_t>(now - f.backAtMs) < 0) continue;
+        f.hp = f.actor->maxHp > 0 ? f.actor->maxHp : f.actor->hp;
+        f.backAtMs = 0;
+        std::string why;
+        if (!SendFields(conn, 4, {}, AppearFields(*f.actor, f.hp), &why)) NoteFailure("fights: " + why);
+    }
 }
 
 std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t account) {
@@ -1053,6 +1128,7 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         ClaimScript(conn.get());
         RunScript(*conn);
         if (conn->closed) break;
+        if (!conn->fighters.empty()) ReturnFallen(*conn);
         if (conn->stalled) {
             platform::SleepMs(kSlice);
             continue;
@@ -1089,6 +1165,9 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
             SendTo(*conn, m.id, out);
             break;
         }
+        case 15:
+            if (CurrentScenario()->fights) AnswerAttack(*conn, conn->inbox.back().record);
+            break;
         case 10: {
             conn->roleName.assign(reinterpret_cast<const char*>(rec), strnlen(reinterpret_cast<const char*>(rec), 32));
             SendTo(*conn, 2, MapEntry(conn->roleName, h.seconds));

@@ -164,6 +164,10 @@ private:
     std::shared_ptr<const scenario::DemoWorld> SessionWorld();
     // The world's actors as the server shows them on entry (message 4 each).
     bool SendTownspeople(Conn& conn, std::string* why);
+    // A scenario with fights: an attack (request 15, decoded) on a shown
+    // monster is cast, hits and may fell it; fallen ones come back in time.
+    void AnswerAttack(Conn& conn, const std::vector<uint8_t>& rec);
+    void ReturnFallen(Conn& conn);
     void EchoMessage(int id, const uint8_t* record, int length);
     std::shared_ptr<const Scenario> CurrentScenario();
     // Sends a record to a connection and notes (id, sub or code).
