@@ -8,6 +8,7 @@
 // exactly the client messages the road sends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -194,23 +195,31 @@ TEST_F(DemoTown, TheTownShowsItsPeopleWolvesAndDrops) {
     EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
 
     // The character can walk with its bags (the entry carries speed and load
-    // limit): a click on the free drop walks there and asks to pick it up.
+    // limit): a click on the free drop walks there and asks to pick it up;
+    // the server takes the drop away and puts it in the bag.
+    const size_t shownCount = server_.List("sent").size();
     client_.Click(552, 418);
-    bool walked = false, picked = false;
-    for (int i = 0; i < 100 && !picked; ++i) {
+    bool walked = false, picked = false, answered = false;
+    for (int i = 0; i < 100 && !answered; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         for (const std::string& line : server_.Echo()) {
             walked = walked || line.rfind("[CltMove]: sequence=1  kind=0x0  x=1280  y=960", 0) == 0;
             picked = picked || line == "[Clt23]: sub=0x0  itemId=50001 ";
         }
+        const std::vector<std::string> sent = server_.List("sent");
+        std::vector<std::string> after(sent.begin() + static_cast<std::ptrdiff_t>(std::min(shownCount, sent.size())), sent.end());
+        answered = std::find(after.begin(), after.end(), "7") != after.end() &&
+                   std::find(after.begin(), after.end(), "23 kind=0") != after.end();
     }
     EXPECT_TRUE(walked) << ::testing::PrintToString(server_.Echo());
     EXPECT_TRUE(picked) << ::testing::PrintToString(server_.Echo());
+    EXPECT_TRUE(answered) << ::testing::PrintToString(server_.List("sent"));
+    EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
 
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
-// The town answers fights: a click on the wolf east of the character walks
+// The town answers attacks: a click on the wolf east of the character walks
 // up and attacks; each blow is cast and hits (40 of its 120), the third
 // fells it, and it is back ten seconds later.
 TEST_F(DemoTown, AWolfFallsToThreeBlowsAndComesBack) {

@@ -25,7 +25,7 @@ TEST(ScenarioParse, ReadsSettingsAndStepsInOrder) {
 login result 3
 login result 0 logSwitch=1   # a comment after a statement
 upgrade
-fights
+play
 verify frozen
 world other-world.txt
 answer selectChar off
@@ -52,7 +52,7 @@ townspeople
     EXPECT_EQ(sc.Login(1).fields[0].name, "logSwitch");
     EXPECT_EQ(sc.Login(7).result, 0);  // the last answer repeats
     EXPECT_TRUE(sc.upgrade);
-    EXPECT_TRUE(sc.fights);
+    EXPECT_TRUE(sc.play);
     EXPECT_EQ(sc.verifyStatus, 5);
     EXPECT_EQ(sc.worldFile, "other-world.txt");
     EXPECT_EQ(sc.quietRequests, std::vector<std::string>{"selectChar"});
@@ -106,7 +106,7 @@ TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
         {"send 10 text=\"unterminated", "unterminated quote"},
         {"dance", "not understood: dance"},
         {"townspeople all", "not understood"},
-        {"fights hard", "not understood"},
+        {"play hard", "not understood"},
     };
     for (const auto& b : bad) {
         const Scenario sc = ParseScenario("t", std::string("mark before\n") + b.line + "\nmark after\n");

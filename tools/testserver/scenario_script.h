@@ -26,10 +26,15 @@
 //   world <file>                       message 2 from this world file (the
 //                                      demo-world format) instead of demo-world.txt
 //   answer <request> off               no built-in answer to that request
-//   fights                             attacks (request 15) on the monsters a
-//                                      "townspeople" step showed are answered:
+//   play                               the character's play among what a
+//                                      "townspeople" step showed is answered:
+//                                      an attack (request 15) on a monster with
 //                                      the cast, the hit (40 a blow), the death
-//                                      at 0, and the monster back 10 s later
+//                                      at 0 and the monster back 10 s later; a
+//                                      pick-up (request 23 sub 0) of a free drop
+//                                      with the drop leaving and the item in the
+//                                      bag (on a stack of it with room, else the
+//                                      first empty slot of bag 1)
 //
 // Steps (in order, on the zone connection, after the log-in is answered; a
 // zone change carries the rest over to the next connection):
@@ -119,7 +124,7 @@ struct Scenario {
     bool silent = false;
     bool sessionKey = true;
     bool upgrade = false;
-    bool fights = false;  // attacks on the shown monsters are answered
+    bool play = false;  // attacks and pick-ups in the shown town are answered
     int verifyStatus = -1;  // -1: the verifier checks the password
     bool verifyCode = false;
     std::string worldFile;

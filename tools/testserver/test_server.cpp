@@ -27,6 +27,9 @@ constexpr int kOwnedDropSeconds = 600;
 // A blow in a town fight, and how long a fallen monster stays away.
 constexpr int32_t kTownBlow = 40;
 constexpr uint32_t kTownReturnMs = 10000;
+// Bag 1 (consumables): where a picked item with no stack to join goes; its
+// slots, and how many of one item a stack holds.
+constexpr int kPickBag = 1, kPickBagSlots = 25, kStackSize = 299;
 
 void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
@@ -88,15 +91,22 @@ struct TestServer::Conn {
     // The script's state on this connection (its zone thread only).
     bool stalled = false, closed = false;
     bool entered = false;  // the character's map entry (message 2) has gone out
-    // The monsters a "townspeople" step showed, by id, for a scenario with
-    // fights: their health and when a fallen one comes back (0: standing).
+    // What a "townspeople" step showed, for a scenario with play: the
+    // monsters by id with their health and when a fallen one comes back (0:
+    // standing), the free drops still lying, and the character's bags
+    // (container and slot to item and count).
     struct Fighter {
         const scenario::ActorValues* actor;
         int32_t hp;
         uint32_t backAtMs = 0;
     };
-    std::shared_ptr<const scenario::DemoWorld> world;  // keeps the fighters' values
+    struct Held {
+        int32_t itemId, count;
+    };
+    std::shared_ptr<const scenario::DemoWorld> world;  // keeps the values pointed at
     std::map<int32_t, Fighter> fighters;
+    std::map<int32_t, const scenario::ActorValues*> freeDrops;
+    std::map<std::pair<int, int>, Held> bags;
     struct Request {
         int id;
         std::vector<uint8_t> record;
@@ -822,12 +832,31 @@ std::vector<ScenarioField> AppearFields(const scenario::ActorValues& a, int32_t 
     return f;
 }
 
+// Whole-number fields of a decoded client request by their dotted names;
+// false when one is missing or lies past the record.
+bool ReadRequestFields(int id, const std::vector<uint8_t>& rec, std::initializer_list<const char*> names, int32_t* out) {
+    const TypeMeta meta = ClientMessageMeta(id);
+    for (const char* name : names) {
+        int offset = 0, size = 0, cls = 0;
+        if (!FindField(meta, name, &offset, &size, &cls) || (size != 1 && size != 2 && size != 4) ||
+            offset + size > static_cast<int>(rec.size()))
+            return false;
+        const uint8_t* p = rec.data() + offset;
+        *out++ = size == 1 ? *p : size == 2 ? bytes::LoadLe16(p) : static_cast<int32_t>(bytes::LoadLe32(p));
+    }
+    return true;
+}
+
+// Four bytes little-endian as hex text, for a "hex:" field value.
+std::string HexLe32(uint32_t v) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, (v >> 24) & 0xFF);
+    return text;
+}
+
 // Message 17 code 1000: the actor dies, killed by killer.
 std::vector<ScenarioField> DeathFields(int32_t id, int32_t killer) {
-    char data[16];
-    std::snprintf(data, sizeof data, "hex:%02x%02x%02x%02x", killer & 0xFF, (killer >> 8) & 0xFF, (killer >> 16) & 0xFF,
-                  (killer >> 24) & 0xFF);
-    return {{"actorId", std::to_string(id)}, {"code", "1000"}, {"data", data}};
+    return {{"actorId", std::to_string(id)}, {"code", "1000"}, {"data", "hex:" + HexLe32(static_cast<uint32_t>(killer))}};
 }
 
 }  // namespace
@@ -840,9 +869,13 @@ bool TestServer::SendTownspeople(Conn& conn, std::string* why) {
     }
     conn.world = world;
     conn.fighters.clear();
+    conn.freeDrops.clear();
+    conn.bags.clear();
+    for (const scenario::BagItem& b : world->player.items) conn.bags[{b.container, b.slot}] = Conn::Held{b.itemId, b.count};
     for (const scenario::ActorValues& a : world->actors) {
         if (a.kind == scenario::ActorKind::kNpc && a.refreshType != 0) continue;  // an event's NPC
         if (!SendFields(conn, 4, {}, AppearFields(a, a.hp), why)) return false;
+        if (a.kind == scenario::ActorKind::kDrop && a.owner.empty()) conn.freeDrops[a.id] = &a;
         if (a.kind != scenario::ActorKind::kMonster) continue;
         if (a.life == 0 && !SendFields(conn, 17, {}, DeathFields(a.id, 0), why)) return false;
         if (a.life != 0 && a.hp > 0) conn.fighters[a.id] = Conn::Fighter{&a, a.hp};
@@ -850,15 +883,43 @@ bool TestServer::SendTownspeople(Conn& conn, std::string* why) {
     return true;
 }
 
+void TestServer::AnswerPickUp(Conn& conn, const std::vector<uint8_t>& rec) {
+    int32_t v[2] = {};
+    if (!ReadRequestFields(23, rec, {"sub", "data.pickUp.itemId"}, v) || v[0] != 0) return;
+    const auto it = conn.freeDrops.find(v[1]);
+    if (it == conn.freeDrops.end()) return;
+    const scenario::ActorValues& drop = *it->second;
+    const int32_t count = std::max(drop.count, 1);
+    // A stack of the item with room, else the first empty slot of bag 1.
+    std::pair<int, int> at{-1, -1};
+    for (const auto& [where, held] : conn.bags)
+        if (held.itemId == drop.itemId && held.count + count <= kStackSize) {
+            at = where;
+            break;
+        }
+    for (int slot = 0; at.first < 0 && slot < kPickBagSlots; ++slot)
+        if (!conn.bags.count({kPickBag, slot})) at = {kPickBag, slot};
+    // No room, or a bag whose records this server does not write: the drop stays.
+    if ((at.first != 1 && at.first != 2) || at.second < 0 || at.second > 255) return;
+    Conn::Held& held = conn.bags[at];
+    if (held.itemId != drop.itemId) held = Conn::Held{drop.itemId, 0};
+    held.count += count;
+    conn.freeDrops.erase(it);
+    // An item-change record: change kind (bags 1 and 2 are kinds 1 and 2),
+    // one short record {slot, item id, four bytes, count}.
+    char head[24];
+    std::snprintf(head, sizeof head, "%02x01%02x%02x%02x00000000", at.first, at.second, drop.itemId & 0xFF,
+                  (drop.itemId >> 8) & 0xFF);
+    const std::vector<ScenarioField> leave = {{"actorId", std::to_string(drop.id)}, {"vanish", "1"}};
+    const std::vector<ScenarioField> bag = {
+        {"kind", "0"}, {"count", "1"}, {"records", "hex:" + std::string(head) + HexLe32(static_cast<uint32_t>(held.count))}};
+    std::string why;
+    if (!SendFields(conn, 7, {}, leave, &why) || !SendFields(conn, 23, {}, bag, &why)) NoteFailure("play: " + why);
+}
+
 void TestServer::AnswerAttack(Conn& conn, const std::vector<uint8_t>& rec) {
-    const TypeMeta meta = ClientMessageMeta(15);
     int32_t values[3] = {};
-    const char* const names[3] = {"sequence", "target", "skill"};
-    for (int i = 0; i < 3; ++i) {
-        int offset = 0, size = 0, cls = 0;
-        if (!FindField(meta, names[i], &offset, &size, &cls) || offset + size > static_cast<int>(rec.size())) return;
-        values[i] = size == 2 ? bytes::LoadLe16(rec.data() + offset) : static_cast<int32_t>(bytes::LoadLe32(rec.data() + offset));
-    }
+    if (!ReadRequestFields(15, rec, {"sequence", "target", "skill"}, values)) return;
     const int32_t sequence = values[0], target = values[1], skill = values[2];
     const auto it = conn.fighters.find(target);
     if (it == conn.fighters.end() || it->second.hp <= 0 || !conn.world) return;
@@ -879,7 +940,7 @@ void TestServer::AnswerAttack(Conn& conn, const std::vector<uint8_t>& rec) {
     std::string why;
     if (!SendFields(conn, 15, {}, cast, &why) || !SendFields(conn, 16, {}, hit, &why) ||
         (f.hp == 0 && !SendFields(conn, 17, {}, DeathFields(target, me), &why)))
-        NoteFailure("fights: " + why);
+        NoteFailure("play: " + why);
     if (f.hp == 0) f.backAtMs = platform::NowMs() + kTownReturnMs;
 }
 
@@ -890,7 +951,7 @@ void TestServer::ReturnFallen(Conn& conn) {
         f.hp = f.actor->maxHp > 0 ? f.actor->maxHp : f.actor->hp;
         f.backAtMs = 0;
         std::string why;
-        if (!SendFields(conn, 4, {}, AppearFields(*f.actor, f.hp), &why)) NoteFailure("fights: " + why);
+        if (!SendFields(conn, 4, {}, AppearFields(*f.actor, f.hp), &why)) NoteFailure("play: " + why);
     }
 }
 
@@ -1166,7 +1227,10 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
             break;
         }
         case 15:
-            if (CurrentScenario()->fights) AnswerAttack(*conn, conn->inbox.back().record);
+            if (CurrentScenario()->play) AnswerAttack(*conn, conn->inbox.back().record);
+            break;
+        case 23:
+            if (CurrentScenario()->play) AnswerPickUp(*conn, conn->inbox.back().record);
             break;
         case 10: {
             conn->roleName.assign(reinterpret_cast<const char*>(rec), strnlen(reinterpret_cast<const char*>(rec), 32));

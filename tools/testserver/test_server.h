@@ -164,10 +164,12 @@ private:
     std::shared_ptr<const scenario::DemoWorld> SessionWorld();
     // The world's actors as the server shows them on entry (message 4 each).
     bool SendTownspeople(Conn& conn, std::string* why);
-    // A scenario with fights: an attack (request 15, decoded) on a shown
-    // monster is cast, hits and may fell it; fallen ones come back in time.
+    // A scenario with play: an attack (request 15, decoded) on a shown
+    // monster is cast, hits and may fell it; fallen ones come back in time; a
+    // pick-up (request 23 sub 0) of a free drop puts it in the bags.
     void AnswerAttack(Conn& conn, const std::vector<uint8_t>& rec);
     void ReturnFallen(Conn& conn);
+    void AnswerPickUp(Conn& conn, const std::vector<uint8_t>& rec);
     void EchoMessage(int id, const uint8_t* record, int length);
     std::shared_ptr<const Scenario> CurrentScenario();
     // Sends a record to a connection and notes (id, sub or code).

@@ -20,6 +20,8 @@
 #include "net/login_records.h"
 #include "net/net_client.h"
 #include "net/proto/codec.h"
+#include "net/requests/item_requests.h"
+#include "net/requests/move_requests.h"
 #include "platform/clock.h"
 #include "tests/net/world/actor/actor_msg_fixture.h"
 #include "tests/support/test_support.h"
@@ -277,6 +279,46 @@ TEST_F(ActorServerTest, LaterMapEntriesMoveThePlayerAndBattleMapsForcePkModeThre
         {"position-unknown", [&] { EXPECT_EQ(GetGameState(), kStateLoadingMap); }},
     });
     Features().ChangePkMode(0, false);
+}
+
+// The demo run's town: the townspeople come once the character is in, and
+// the server answers play. Picking the free drop takes it off the ground and
+// fills the stack of that item in bag 1 (298 + 1); three blows fell a wolf,
+// whose bar follows each hit, and it is back in time.
+TEST_F(ActorServerTest, TheTownAnswersAPickUpAndAFight) {
+    ASSERT_TRUE(server_->SetScenario("town"));
+    EnterTown();
+    ActorMgr& m = *g_pActorMgr;
+    ASSERT_NE(WaitFor(50002), nullptr) << Log();  // the last actor the town shows
+    EXPECT_EQ(m.FindActor(30003), nullptr);       // an event's NPC stays away
+    EXPECT_STREQ(m.FindActor(30001)->GetName(), "王大夫");
+    EXPECT_EQ(m.FindActor(40001)->GetTypeId(), 2001);
+
+    const CItem* stack = g_pItemMgr->GetItem(1, 0);
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(stack->id, 3001);
+    ASSERT_EQ(stack->count, 298);
+    CmdItemPickUp(50001);
+    EXPECT_TRUE(RunUntil([&] { return m.FindActor(50001) == nullptr; }, 5000)) << "the drop stays";
+    EXPECT_TRUE(RunUntil([&] { return g_pItemMgr->GetItem(1, 0) && g_pItemMgr->GetItem(1, 0)->count == 299; }, 5000));
+    EXPECT_EQ(g_pItemMgr->GetItem(1, 0)->id, 3001);
+    CmdItemPickUp(50002);  // another player's: no answer
+    RunFrames(50);
+    EXPECT_NE(m.FindActor(50002), nullptr);
+
+    Actor* wolf = m.FindActor(40001);
+    for (int blow = 1; blow <= 3; ++blow) {
+        CmdSkillRelease(40001, wolf->X(), wolf->Y(), 0, blow, 0);
+        const int hp = (120 - 40 * blow) * 100 / 120;  // the bar's share: 40 of 120 a blow
+        EXPECT_TRUE(RunUntil([&] { return wolf->Attrib().GetValue(33) == hp; }, 5000)) << blow << ": " << wolf->Attrib().GetValue(33);
+    }
+    EXPECT_TRUE(RunUntil([&] { return wolf->GetLifeState() != kLifeAlive; }, 5000));
+    CmdSkillRelease(40001, wolf->X(), wolf->Y(), 0, 4, 0);  // a fallen wolf takes no more blows
+    RunFrames(50);
+    int casts = 0;
+    for (const std::string& k : server_->Sent()) casts += k == "15";
+    EXPECT_EQ(casts, 3);
+    EXPECT_TRUE(server_->Failures().empty()) << ::testing::PrintToString(server_->Failures());
 }
 
 }  // namespace
