@@ -130,17 +130,18 @@ void SortPartsByDepth(int order[15], int action, int facing, int frame, const bo
         bool has = e >= 0 && e < 15 && present[e];
         key[i] = has ? AvatarPartDepth(e, action, facing, frame, gender) : 0;
     }
-    // Bubble sort swapping only strictly greater neighbours: equal depths
-    // keep the drawing-order table's order.
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (int i = 0; i + 1 < 15; ++i) {
-            if (key[i] > key[i + 1]) {
-                std::swap(key[i], key[i + 1]);
-                std::swap(order[i], order[i + 1]);
-                swapped = true;
-            }
+    // A stable sort: equal depths keep the drawing-order table's order. Every
+    // sprite sorts its parts every frame, and the tables are close to their
+    // depth order, so an insertion sort does little more than one pass.
+    for (int i = 1; i < 15; ++i) {
+        const int k = key[i], e = order[i];
+        int j = i;
+        for (; j > 0 && key[j - 1] > k; --j) {
+            key[j] = key[j - 1];
+            order[j] = order[j - 1];
         }
+        key[j] = k;
+        order[j] = e;
     }
 }
 

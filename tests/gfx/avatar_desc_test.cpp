@@ -1,7 +1,9 @@
 // Avatar description files: depth lists, frame events and the depth sort.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,43 @@ TEST_F(AvatarDescTest, SortByDepthIsStableAndMovesAbsentEntriesForward) {
     present[0] = present[6] = present[7] = present[4] = true;
     SortPartsByDepth(order, 0, 3, 0, present, 1);
     EXPECT_EQ(std::vector<int>(order, order + 15), (std::vector<int>{7, 9, 4, 3, 2, 1, 5, 8, 10, 11, 12, 13, 14, 0, 6}));
+}
+
+// The order is a stable sort by depth: the same as swapping strictly
+// greater neighbours until none is left, for random depths (many equal) of
+// every part kind, random present parts and shuffled tables.
+TEST_F(AvatarDescTest, SortByDepthMatchesAStableNeighbourSwapSort) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        for (int k = 0; k < kAvatarPartKinds; ++k) {
+            std::string text = "[stand]\n(dir4)\n3";
+            for (int f = 0; f < 3; ++f) text += " " + std::to_string(int(rng() % 7) - 2);
+            Parse(k, text + "\n");
+        }
+        int order[15], expected[15], key[15];
+        for (int i = 0; i < 15; ++i) order[i] = i;
+        std::shuffle(order, order + 15, rng);
+        if (round % 5 == 0) order[rng() % 15] = -1;  // a table entry outside the parts
+        bool present[15];
+        for (bool& p : present) p = rng() % 3 != 0;
+        const int frame = int(rng() % 4);
+        for (int i = 0; i < 15; ++i) {
+            expected[i] = order[i];
+            const int e = order[i];
+            key[i] = e >= 0 && e < 15 && present[e] ? AvatarPartDepth(e, 0, 3, frame, 1) : 0;
+        }
+        for (bool swapped = true; swapped;) {
+            swapped = false;
+            for (int i = 0; i + 1 < 15; ++i)
+                if (key[i] > key[i + 1]) {
+                    std::swap(key[i], key[i + 1]);
+                    std::swap(expected[i], expected[i + 1]);
+                    swapped = true;
+                }
+        }
+        SortPartsByDepth(order, 0, 3, frame, present, 1);
+        ASSERT_EQ(std::vector<int>(order, order + 15), std::vector<int>(expected, expected + 15)) << "round " << round;
+    }
 }
 
 TEST_F(AvatarDescTest, LoadReadsTheFilesOfThePartKinds) {
