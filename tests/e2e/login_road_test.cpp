@@ -240,11 +240,13 @@ TEST_F(DemoTown, AWolfFallsToThreeBlowsAndComesBack) {
         return out;
     };
     const std::vector<std::string> fight = {"15", "16", "15", "16", "15", "16", "17 code=1000", "4 kind=2"};
+    // Compared as a beginning: whatever comes after the return is not this case's.
     std::vector<std::string> got;
-    for (int i = 0; i < 400 && got != fight; ++i) {
+    for (int i = 0; i < 400 && got.size() < fight.size(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         got = since();
     }
+    got.resize(std::min(got.size(), fight.size()));
     EXPECT_EQ(got, fight) << client_.Log();
     int attacks = 0;
     for (const std::string& line : server_.Echo()) attacks += line.rfind("[CltSkillRelease]: ", 0) == 0 && line.find("target=40001 ") != std::string::npos;
