@@ -61,6 +61,14 @@ protected:
 class DemoTown : public LoginRoad {
 protected:
     DemoTown() { serverArgs_ = "--scenario town"; }
+    // The road into the town with the test account, until the server has
+    // shown the townspeople.
+    void EnterTown() {
+        ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+        ASSERT_TRUE(Drive("pick connect wait 'Login Succeeded'")) << client_.Log();
+        ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
+        ASSERT_EQ(server_.Control("wait town-shown 60000", false, 70000), "ok\n") << client_.Log();
+    }
 };
 
 TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
@@ -175,10 +183,8 @@ TEST_F(LoginRoad, SignOnPictureCodeGoesThroughYxAuthReturn) {
 // crops hold still pictures only (names, a full bar, a lying sword): bodies
 // play their stand frames, and the corpse fades out after a few seconds.
 TEST_F(DemoTown, TheTownShowsItsPeopleWolvesAndDrops) {
-    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
-    ASSERT_TRUE(Drive("pick connect wait 'Login Succeeded'")) << client_.Log();
-    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
-    ASSERT_EQ(server_.Control("wait town-shown 60000", false, 70000), "ok\n") << client_.Log();
+    EnterTown();
+    if (HasFatalFailure()) return;
 
     // Two townspeople (the third only comes for events), three wolves of
     // which one is a corpse (it dies as it is shown), two drops.
@@ -223,10 +229,8 @@ TEST_F(DemoTown, TheTownShowsItsPeopleWolvesAndDrops) {
 // up and attacks; each blow is cast and hits (40 of its 120), the third
 // fells it, and it is back ten seconds later.
 TEST_F(DemoTown, AWolfFallsToThreeBlowsAndComesBack) {
-    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
-    ASSERT_TRUE(Drive("pick connect wait 'Login Succeeded'")) << client_.Log();
-    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
-    ASSERT_EQ(server_.Control("wait town-shown 60000", false, 70000), "ok\n") << client_.Log();
+    EnterTown();
+    if (HasFatalFailure()) return;
     const size_t shown = server_.List("sent").size();
     client_.Click(812, 365);
     // The fight's messages the server sent since the town was shown (casts,
