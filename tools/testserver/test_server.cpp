@@ -213,6 +213,7 @@ bool LoadTestServerConfig(const std::string& path, TestServerConfig* out, std::s
 }
 
 TestServer::TestServer(TestServerConfig config) : config_(std::move(config)) {
+    if (config_.hasWorld) settingsWorld_ = std::make_shared<const scenario::DemoWorld>(config_.world);
     auto ok = std::make_shared<Scenario>();
     ok->name = "ok";
     scenario_ = ok;
@@ -788,14 +789,8 @@ private:
 }  // namespace
 
 std::shared_ptr<const scenario::DemoWorld> TestServer::SessionWorld() {
-    std::shared_ptr<const scenario::DemoWorld> own;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        own = scenarioWorld_;
-    }
-    if (own) return own;
-    if (!config_.hasWorld) return nullptr;
-    return std::shared_ptr<const scenario::DemoWorld>(std::shared_ptr<void>(), &config_.world);  // not owned: lives with the server
+    std::lock_guard<std::mutex> lock(mutex_);
+    return scenarioWorld_ ? scenarioWorld_ : settingsWorld_;
 }
 
 namespace {

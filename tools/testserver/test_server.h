@@ -200,6 +200,7 @@ private:
     std::condition_variable marked_;
     std::shared_ptr<const Scenario> scenario_;
     std::shared_ptr<const scenario::DemoWorld> scenarioWorld_;  // a scenario's "world" file
+    std::shared_ptr<const scenario::DemoWorld> settingsWorld_;  // the settings' demo world, if any
     size_t loginAttempts_ = 0;
     struct ScriptRun {
         size_t next = 0;

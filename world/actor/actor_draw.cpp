@@ -302,7 +302,6 @@ void ActorOverlay::Draw() {
     DrawHpBar(BarPicture(kHpBarPicture), x, y, HpShare(*actor_));
 }
 
-
 // ---- NPC countdowns and the role's name switches ----
 
 void QueueNpcCountdown(NpcActor& npc) {
