@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/byte_reader.h"
+#include "core/file_mgr.h"
 #include "core/file_path.h"
 #include "core/log.h"
 #include "platform/fs.h"
@@ -11,6 +12,9 @@
 namespace {
 
 AccountData* g_accountData = nullptr;
+
+// A damaged file is kept under its name plus this before a save replaces it.
+constexpr char kDamagedSuffix[] = ".bad";
 
 // Settings block offsets the loader patches.
 constexpr int kOffAec = 96;
@@ -207,10 +211,29 @@ void AccountData::Load() {
     if (!platform::ResolvePath(options_.path, &disk)) return;  // no file yet: defaults
     if (!platform::ReadWholeFile(disk, &bytes)) {
         LogError("Load account data error");
+        KeepFile("cannot be read");
         return;
     }
     std::vector<uint8_t> data(bytes.begin(), bytes.end());
-    if (!Read(data)) LogError("Load account data error");
+    if (Read(data)) return;
+    LogError("Load account data error");
+    if (data.size() >= 4 && readVersion == 108) {
+        LogMessage("account data: %s has the old layout; the next save replaces it", disk.c_str());
+    } else if (data.size() >= 4 && (readVersion < 115 || readVersion > kAccountDataVersion)) {
+        // A newer client's file (or one this client never wrote) must survive
+        // this run untouched: writing defaults over it would lose it all.
+        KeepFile("has a version this client cannot read");
+    } else {
+        fileState_ = FileState::kDamaged;
+        LogMessage("account data: %s is damaged; it is kept as %s%s before the next save", disk.c_str(),
+                   disk.c_str(), kDamagedSuffix);
+    }
+}
+
+void AccountData::KeepFile(const char* why) {
+    fileState_ = FileState::kKeep;
+    LogMessage("account data: %s %s (version %d); it is kept and this run saves nothing over it",
+               platform::ResolvePath(options_.path).c_str(), why, readVersion);
 }
 
 bool AccountData::Read(const std::vector<uint8_t>& bytes) {
@@ -451,23 +474,28 @@ std::vector<uint8_t> AccountData::WriteBytes() {
 
 bool AccountData::Save() {
     if (options_.playback) return true;
-    CreatePathDirs(options_.path.c_str());
-    std::string disk = platform::ResolvePath(options_.path);
-    std::string temp = disk + ".tmp";
+    if (fileState_ == FileState::kKeep) {
+        if (!keepLogged_) LogMessage("account data: not saved, the file found at start is kept");
+        keepLogged_ = true;
+        return false;
+    }
+    const std::string disk = platform::ResolvePath(options_.path);
+    if (fileState_ == FileState::kDamaged && platform::PathExists(disk)) {
+        const std::string bad = disk + kDamagedSuffix;
+        if (!platform::CopyFile(disk, bad)) {
+            LogError("Save account data error");
+            LogMessage("account data: cannot keep the damaged %s as %s; not saved", disk.c_str(), bad.c_str());
+            return false;
+        }
+        LogMessage("account data: the damaged %s is kept as %s", disk.c_str(), bad.c_str());
+    }
+    fileState_ = FileState::kFresh;
     std::vector<uint8_t> bytes = WriteBytes();
-    bool ok = false;
-    if (std::FILE* f = std::fopen(temp.c_str(), "wb")) {
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        ok = std::fflush(f) == 0 && ok;
-        ok = std::fclose(f) == 0 && ok;
-    }
-    if (ok && stopAfterTemp_) return false;
-    if (ok) ok = platform::MoveFile(temp, disk);
-    if (!ok) {
-        platform::DeleteFile(temp);
+    if (!SaveDiskFile(options_.path, bytes.data(), bytes.size())) {
         LogError("Save account data error");
+        return false;
     }
-    return ok;
+    return true;
 }
 
 void AccountData::StoreServerList(const uint8_t* block) {

@@ -128,6 +128,9 @@ public:
 
     // Writes the file through a temporary file renamed into place, so a failed
     // save keeps the old file. False (and "Save account data error") on failure.
+    // A file that loaded with a version this client cannot read, or could not
+    // be read at all, is never saved over; a damaged one of a known version is
+    // first copied to account.dat.bad.
     bool Save();
     // Reads a stream; false on any damage, keeping what was read so far.
     bool Read(ByteReader& in);
@@ -172,12 +175,11 @@ public:
     // writing stores it into every login record.
     int perform = 0;
 
-    // Tests: stop a save right after the temporary file is written.
-    void SetStopSaveAfterTempWrite(bool stop) { stopAfterTemp_ = stop; }
     const std::string& Path() const { return options_.path; }
 
 private:
     void Load();
+    void KeepFile(const char* why);
     bool ReadLogin(ByteReader& in, LoginRecord& rec);
     bool ReadRole(ByteReader& in, RoleRecord& rec);
     bool ReadMail(ByteReader& in, SavedMail& mail);
@@ -187,7 +189,10 @@ private:
     Options options_;
     std::vector<uint8_t> serverList_;
     std::string clusterName_, worldName_, zoneName_;
-    bool stopAfterTemp_ = false;
+    // What the load found decides what a save may do with the file.
+    enum class FileState { kFresh, kKeep, kDamaged };
+    FileState fileState_ = FileState::kFresh;
+    bool keepLogged_ = false;
 };
 
 // The one account object (set by its constructor, cleared by its destructor).

@@ -9,6 +9,7 @@
 #include "core/file_path.h"
 #include "core/log.h"
 #include "core/text_util.h"
+#include "platform/safe_file.h"
 
 FileMgr* g_pFileMgr = nullptr;
 
@@ -194,6 +195,11 @@ bool GameFileExists(const std::string& path) {
         return mgr->Exists(path.c_str(), FileMgr::kExistsInPackage | FileMgr::kExistsOnDisk);
     std::error_code ec;
     return std::filesystem::is_regular_file(ResolveDiskPath(path), ec);
+}
+
+bool SaveDiskFile(const std::string& path, const void* bytes, size_t size) {
+    platform::SafeFileWriter file;
+    return file.Open(ResolveDiskPath(path)) && file.Write(bytes, size) && file.Commit();
 }
 
 bool WriteDiskFile(const std::string& path, const void* bytes, size_t size, bool createDirs) {

@@ -74,3 +74,7 @@ bool ReadGameFile(const char* path, std::string& out);
 bool GameFileExists(const std::string& path);
 // Writes bytes to a disk file, creating missing folders when asked.
 bool WriteDiskFile(const std::string& path, const void* bytes, size_t size, bool createDirs = false);
+// Saves a whole disk file through a working file beside it and a rename,
+// creating missing folders: a failed or interrupted save leaves the old file
+// whole and no working file behind. Callers log their own reason.
+bool SaveDiskFile(const std::string& path, const void* bytes, size_t size);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/byte_reader.h"
+#include "platform/safe_file.h"
 #include "tests/core/core_test_util.h"
 
 namespace {
@@ -297,21 +298,74 @@ TEST_F(AccountDataTest, LoadFailuresLogAndKeepDefaults) {
         AccountData a;
         EXPECT_EQ(a.loginName, "10001");  // what was read stays
         EXPECT_EQ(a.record, 0);
-        a.SetStopSaveAfterTempWrite(true);  // keep the file for the next case
     }
     EXPECT_NE(in_.Log().find("Load account data error"), std::string::npos);
-    WriteAccountFile({'j', 'u', 'n', 'k'});
-    ClientLog::ResetErrorTexts();
-    {
-        AccountData a;
-        EXPECT_EQ(a.showTitle, 1);
-        EXPECT_EQ(a.homepage, 1);
-        EXPECT_EQ(a.savexieyi, 0);
-        EXPECT_EQ(a.savechildren, 0);
-    }
-    // The next save wrote a complete current file.
+    // The damaged file was kept aside, then a complete current file written.
+    EXPECT_EQ(yxtest::ReadFile(dir_ / "accounts" / "account.dat.bad"), std::string(f.begin(), f.end()));
+    EXPECT_NE(in_.Log().find("is kept as"), std::string::npos);
     AccountData b;
     EXPECT_EQ(b.readVersion, 258);
+    EXPECT_EQ(b.showTitle, 0);
+}
+
+// Files this client cannot read are never replaced by its defaults; a damaged
+// one of a known version survives as account.dat.bad.
+TEST_F(AccountDataTest, UnreadableFilesAreNeverSavedOver) {
+    std::vector<uint8_t> newer = MakeFile({259});
+    newer.resize(104);
+    std::vector<uint8_t> truncated = MakeFile({});
+    truncated.resize(truncated.size() / 2);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool asBad;        // kept as account.dat.bad, a new file written
+        const char* line;  // the log says so
+    };
+    const Case cases[] = {
+        {"version 259", newer, false, "cannot read (version 259)"},
+        {"version 114", MakeFile({114}), false, "cannot read (version 114)"},
+        {"junk", {'j', 'u', 'n', 'k', 1, 2}, false, "cannot read (version 1802401130)"},
+        {"truncated 258", truncated, true, "is damaged"},
+        {"three bytes", {1, 2, 3}, true, "is damaged"},
+    };
+    const auto file = dir_ / "accounts" / "account.dat";
+    const auto bad = dir_ / "accounts" / "account.dat.bad";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(bad);
+        WriteAccountFile(c.bytes);
+        const std::string before(c.bytes.begin(), c.bytes.end());
+        {
+            AccountData a;
+            a.loginName = "changed";
+            std::vector<uint8_t> list(kServerListSize, 1);
+            a.StoreServerList(list.data());  // saves at once
+            EXPECT_EQ(a.Save(), c.asBad);
+        }
+        EXPECT_NE(in_.Log().find(c.line), std::string::npos);
+        if (c.asBad) {
+            EXPECT_EQ(yxtest::ReadFile(bad), before);
+            AccountData b;
+            EXPECT_EQ(b.loginName, "changed");
+        } else {
+            EXPECT_EQ(yxtest::ReadFile(file), before);
+            EXPECT_FALSE(std::filesystem::exists(bad));
+            EXPECT_NE(in_.Log().find("not saved, the file found at start is kept"), std::string::npos);
+        }
+    }
+    // A file that cannot be read at all (here a folder in its place) stays.
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "inside");
+    {
+        AccountData a;
+        a.loginName = "changed";
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(file / "inside"));
+    EXPECT_NE(in_.Log().find("cannot be read"), std::string::npos);
+    // Nothing but the kept files is left in the folder (no working files).
+    std::filesystem::remove_all(file);
+    std::filesystem::remove(bad);
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "accounts"));
 }
 
 TEST_F(AccountDataTest, Version108HandsOverItsCluster) {
@@ -364,11 +418,15 @@ TEST_F(AccountDataTest, InterruptedSaveKeepsOldFile) {
     {
         AccountData a;
         a.loginName = "changed";
-        a.SetStopSaveAfterTempWrite(true);
+        platform::SafeFileWriter::SetFaultsForTests(1000, false);  // the disk fills mid-write
         EXPECT_FALSE(a.Save());
         EXPECT_EQ(AccountFile(), before);
+        EXPECT_NE(in_.Log().find("Save account data error"), std::string::npos);
     }
-    EXPECT_EQ(AccountFile(), before);
+    platform::SafeFileWriter::SetFaultsForTests(-1, false);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "accounts"),
+                            std::filesystem::directory_iterator()),
+              1);  // no working file left behind
     AccountData b;
     EXPECT_EQ(b.loginName, "10001");
     b.loginName = "changed";
