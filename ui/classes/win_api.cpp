@@ -13,6 +13,7 @@ extern "C" {
 
 #include "core/log.h"
 #include "platform/msgbox.h"
+#include "ui/classes/container.h"
 #include "ui/classes/edit.h"
 #include "ui/classes/multi_edit.h"
 #include "ui/classes/tree_ctrl.h"
@@ -792,7 +793,17 @@ int Win_AddTemplate(lua_State* L) {
     if (!w) return PushStr(L, "");
     const int number = Int(L, 2);
     if (Args(L) >= 4) {
-        for (int id = Int(L, 3); id <= Int(L, 4); ++id) w->CreateFromTemplate(number, id);
+        // Ids run in 64 bits so a range ending at the largest int ends; a
+        // script's range makes widgets one by one, so it is kept to what a
+        // widget list holds.
+        const int64_t first = Int(L, 3);
+        int64_t last = Int(L, 4);
+        if (last - first + 1 > WIDGETLIST::kMaxItems) {
+            LogError("Win_AddTemplate %s: ids %lld..%lld asked, %d made", w->GetPath().c_str(),
+                     static_cast<long long>(first), static_cast<long long>(last), WIDGETLIST::kMaxItems);
+            last = first + WIDGETLIST::kMaxItems - 1;
+        }
+        for (int64_t id = first; id <= last; ++id) w->CreateFromTemplate(number, static_cast<int>(id));
         return PushStr(L, "");
     }
     WIDGET* made = Args(L) == 3 ? w->CreateFromTemplate(number, Int(L, 3)) : w->AddTemplateInstance(number);

@@ -107,6 +107,44 @@ TEST_F(WinApiTest, HelpersAndArgumentCounts) {
     EXPECT_EQ(nullptr, Root()->GetCapture());
 }
 
+class WinApiTemplateTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        RegisterUiClasses();
+        const std::string item = WriteScript("row.lua", "row_UIID_ = { type = 'WIDGET', rect = {0, 0, 8, 2} }");
+        ASSERT_TRUE(LoadRoot(R"(AllScreen = { }, children = { main = { type = "SCREEN", rect = {0, 0, 800, 600},
+          children = { rows = { type = "WIDGET", rect = {0, 0, 100, 100}, template = { ')" + item + R"(' } } } } })"));
+        ShowScreen("main");
+    }
+};
+
+// A range ends even at the largest id, and makes at most a list's worth.
+TEST_F(WinApiTemplateTest, RangesEndAndAreBounded) {
+    struct Case {
+        const char* first;
+        const char* last;
+        int made;
+        const char* lastMade;
+    } cases[] = {
+        {"2147483640", "2147483647", 8, "row2147483647"},
+        {"2147483640", "1e12", 8, "row2147483647"},
+        {"0", "1e9", 1024, "row1023"},
+        {"-5", "1e12", 1019, "row1018"},  // a negative id makes no valid name
+        {"-1e12", "1e12", 0, nullptr},
+        {"5", "4", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + ".." + c.last);
+        Run("Win_ClearTemplates('UI.main.rows', 0)");
+        Run(std::string("Win_AddTemplate('UI.main.rows', 0, ") + c.first + ", " + c.last + ")");
+        EXPECT_EQ(std::to_string(c.made), Eval("Win_GetTemplatesNum('UI.main.rows', 0)"));
+        if (c.lastMade) {
+            EXPECT_NE(nullptr, Find(std::string("UI.main.rows.") + c.lastMade));
+        }
+    }
+}
+
 TEST_F(WinApiTest, PasswordTextIsMaskedAtAnyLength) {
     SetUiHook(kHookEncipher, [](void* record, WIDGET*) {
         auto* r = static_cast<UiCipherRecord*>(record);
