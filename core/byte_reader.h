@@ -64,6 +64,7 @@ inline void StoreBe64(void* at, uint64_t v) {
     for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
 }
 
+inline int16_t LoadLeI16(const void* at) { return static_cast<int16_t>(LoadLe16(at)); }
 inline int32_t LoadLeI32(const void* at) { return static_cast<int32_t>(LoadLe32(at)); }
 // Appending to a text buffer that holds bytes.
 inline void AppendLe16(std::string& out, uint16_t v) {
