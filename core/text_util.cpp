@@ -86,6 +86,30 @@ int SafeVsnprintf(char* buffer, int bufferSize, int count, const char* format, v
     return n > limit ? -1 : n;
 }
 
+int SafeAppendf(char* buffer, int size, const char* format, ...) {
+    if (!buffer || size < 1 || !format) return -1;
+    int at = BoundedLength(buffer, size);
+    if (at == size) buffer[--at] = 0;
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int need = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string piece;
+    if (need >= 0) {
+        piece.resize(static_cast<size_t>(need));
+        std::vsnprintf(piece.data(), piece.size() + 1, format, args);
+    }
+    va_end(args);
+    if (need < 0) return -1;
+    const int room = size - 1 - at;
+    const int take = need <= room ? need : MultibyteSpan(piece.c_str(), room);
+    std::memcpy(buffer + at, piece.data(), static_cast<size_t>(take));
+    buffer[at + take] = 0;
+    return need <= room ? at + take : -1;
+}
+
 int SafeStrCopy(char* dest, int size, const char* src) {
     if (!dest || size <= 0) return size == 0 ? kTextErange : kTextEinval;
     if (!src) {

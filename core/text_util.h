@@ -21,6 +21,12 @@ int SafeSprintf(char* buffer, int size, const char* format, ...) YX_PRINTF(3, 4)
 // terminates right after them and returns as SafeSprintf does for that limit.
 // -1 for a null buffer or format, bufferSize <= 0, or count < 1 but not -1.
 int SafeVsnprintf(char* buffer, int bufferSize, int count, const char* format, va_list args);
+// Appends the formatted text to the text in buffer (size >= 1), cut to fit and
+// never through the middle of a double-byte character. The arguments may
+// point into buffer: the text is formatted aside first. Returns the new
+// length, or -1 when the text was cut or the arguments are bad. A buffer
+// without a terminator keeps its first size - 1 bytes.
+int SafeAppendf(char* buffer, int size, const char* format, ...) YX_PRINTF(3, 4);
 
 // Bounded copies, results as the C library's checked functions: 0, 22 or 34.
 // On any failure with a usable destination, the destination is left empty.

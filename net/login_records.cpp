@@ -12,6 +12,7 @@
 #include "net/login_flow.h"
 #include "net/net_client.h"
 #include "net/proto/zone_pinger.h"
+#include "net/world/msg_body.h"
 #include "net/secu_lock.h"
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -555,11 +556,24 @@ void CmdEndOweOpt() {
     SendRequest(54);
 }
 
+namespace {
+int32_t g_zoneVerifyPair[2] = {};
+}  // namespace
+
+void KeepZoneVerifyPair(const uint8_t* body, int length) {
+    const MsgBody b(body, length);
+    g_zoneVerifyPair[0] = b.I32(0);
+    g_zoneVerifyPair[1] = b.I32(4);
+}
+
 void SendZoneVerifyCode(const char* code) {
-    if (GetGameState() != kStateZoneConnected) return;
+    if (GetGameState() != kStateZoneConnected || !code || !*code) return;
     uint8_t* rec = BeginRequest(51);
-    // At most 128 characters and always terminated.
-    SafeCopyLine(reinterpret_cast<char*>(rec), 129, code ? code : "");
+    bytes::StoreLe32(rec, static_cast<uint32_t>(g_zoneVerifyPair[0]));
+    bytes::StoreLe32(rec + 4, static_cast<uint32_t>(g_zoneVerifyPair[1]));
+    bytes::StoreLe16(rec + 8, 1);
+    // At most 127 characters and always terminated.
+    SafeCopyLine(reinterpret_cast<char*>(rec + 10), 128, code);
     SendRequest(51);
     SetGameState(kStateLoginWait);
 }

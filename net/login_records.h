@@ -92,8 +92,13 @@ void CmdRenameRole(const char* oldName, const char* newName);
 
 // The account-arrears answer (client message 54).
 void CmdEndOweOpt();
-// The zone log-in's typed verification code (client message 51, state 7 -> 8).
+// The zone log-in's typed verification code (client message 51, state 7 -> 8):
+// the zone picture's leading pair, 1, the code in 128 bytes. An empty code
+// sends nothing and keeps state 7.
 void SendZoneVerifyCode(const char* code);
+// Keeps the leading pair of the zone's verification picture (message 51),
+// which the code's answer echoes.
+void KeepZoneVerifyPair(const uint8_t* body, int length);
 
 // The real-name registration page the server names (message 1115).
 void OnRealNameAuth(const uint8_t* body, int length);

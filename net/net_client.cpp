@@ -150,6 +150,7 @@ void OnRecoverCharResult(const uint8_t* body, int length) {
 // while the player reads it; the picture itself is the verifier module's.
 void OnVerifyImageMsg(const uint8_t* body, int length) {
     SetZoneConnectCancellable(true);
+    KeepZoneVerifyPair(body, length);
     if (g_pGameData && (g_pGameData->messageBoxCode() == 108 || g_pGameData->messageBoxCode() == 109))
         UiMessageBox(0, "", "Message", 0);
     MessageFeatures().OnZoneVerifyImage(body, length);

@@ -60,7 +60,7 @@ void CmdSetPetValue(int32_t value) {
 void CmdSetPetNickName(const char* name) {
     RequestWriter w(43);
     w.U8(0, 3);
-    TruncateText(reinterpret_cast<char*>(w.data() + 1), 11, name ? name : "", false);
+    if (uint8_t* field = w.Span(1, 11)) TruncateText(reinterpret_cast<char*>(field), 11, name ? name : "", false);
     w.Send();
 }
 
@@ -140,7 +140,7 @@ void CmdCloseVoteDlg() {
 
 void CmdSetShowBigAvatar(int32_t flag) { Sub90(6, flag); }
 
-void CmdMatchQuery() { Sub90(21, 2); }
+void CmdLotteryStop() { Sub90(21, 2); }
 
 void CmdInviteAvatarAct(int32_t actorId) {
     RequestWriter w(90);

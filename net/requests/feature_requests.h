@@ -44,8 +44,8 @@ private:
 FamilyVoteCandidates& GetFamilyVoteCandidates();
 void CmdCloseVoteDlg();
 void CmdSetShowBigAvatar(int32_t flag);
-// Asks for the running match's state (90 sub 21, 2).
-void CmdMatchQuery();
+// The lottery wheel has begun to stop (90 sub 21, 2).
+void CmdLotteryStop();
 void CmdInviteAvatarAct(int32_t actorId);
 void CmdAvatarActReply(bool accept, const char* name);
 void CmdSingleAvatarAct();

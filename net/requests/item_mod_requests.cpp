@@ -25,7 +25,7 @@ CItemContainer* Container(int index) { return g_pItemMgr ? g_pItemMgr->GetContai
 
 // The item position a staged item stands for: the bag slot it came from.
 void PutSource(RequestWriter& w, int at, const CItem* item) {
-    FillItemPosAt(w.data() + at, item, item->sourceContainer, item->sourceSlot);
+    if (uint8_t* pos = w.Span(at, kItemPosSize)) FillItemPosAt(pos, item, item->sourceContainer, item->sourceSlot);
 }
 
 void Cancel() {

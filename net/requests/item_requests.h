@@ -10,6 +10,7 @@ inline constexpr int kFireTypeMaxN = 14;  // 13 + 14 * 14 bytes fill the 226-byt
 inline constexpr int32_t kFireTypeItem = 437;
 
 // The 8-byte item position record {code, slot, i32 id, u16 amount}.
+inline constexpr int kItemPosSize = 8;
 void FillItemPosAt(uint8_t* record, const CItem* item, int32_t kind, int32_t slot);
 // The same for an item where the item manager holds it (its container and
 // slot found by the item); an item held nowhere fills only its id and amount.

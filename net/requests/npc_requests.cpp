@@ -94,8 +94,8 @@ void CmdDialog(int32_t npcId, const char* text) {
         if (stored.options[static_cast<size_t>(index)].flag) {
             const size_t len = strnlen(text, kDialogTextField);
             if (len < kDialogTextField) {
-                char* field = reinterpret_cast<char*>(w.data() + 5);
-                std::strncat(field, ";end;", kDialogTextField - 1 - len);
+                if (uint8_t* field = w.Span(5, kDialogTextField))
+                    std::strncat(reinterpret_cast<char*>(field), ";end;", kDialogTextField - 1 - len);
             }
             w.U8(kDialogEndAt, 0);
             EndDialogue();

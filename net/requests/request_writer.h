@@ -3,6 +3,11 @@
 // starts zeroed (BeginRequest), fields go in at their offsets little-endian,
 // texts by the three copy rules, and Send hands the record to the send
 // routine. Records that carried a password are wiped after sending.
+//
+// Every write must end inside the record the message tables describe for the
+// id (the whole buffer while no tables are loaded): a write past it is
+// refused and logged, and the record is then never sent, since the codec
+// would not carry the bytes and the server would act on a cut request.
 #include <cstdint>
 #include <functional>
 
@@ -13,6 +18,12 @@ public:
 
     uint8_t* data() { return rec_; }
     int id() const { return id_; }
+    // The described record's size, and whether a write was refused.
+    int limit() const { return limit_; }
+    bool refused() const { return refused_; }
+    // The n bytes at at for a field filled in place; null (and the record
+    // refused) when they do not lie inside the record.
+    uint8_t* Span(int at, int n);
     RequestWriter& U8(int at, int32_t v);
     RequestWriter& U16(int at, int32_t v);
     RequestWriter& I32(int at, int32_t v);
@@ -32,8 +43,12 @@ public:
     void SendAndWipe(int wipeBytes);
 
 private:
+    bool Fits(int at, int n);
+
     int id_;
     uint8_t* rec_;
+    int limit_;
+    bool refused_ = false;
 };
 
 // The many requests that are only a sub-code, or a sub-code and a name.

@@ -234,7 +234,7 @@ void CmdCreateShop(const char* name) {
     const bool changing = n && n->param != 0;
     RequestWriter w(38);
     w.U8(0, changing ? 4 : 3);
-    TruncateText(reinterpret_cast<char*>(w.data() + 1), 30, name ? name : "", false);
+    if (uint8_t* field = w.Span(1, 30)) TruncateText(reinterpret_cast<char*>(field), 30, name ? name : "", false);
     int count = 0;
     if (const CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(kStallContainer) : nullptr) {
         for (int i = 0; i < c->GetCapacity() && count < kStallItemsMax; ++i) {

@@ -376,11 +376,11 @@ void OnMatchNotice(const uint8_t* body, int length) {
     }
 }
 
-void OnTitleNotice(const uint8_t* body, int length) {
+void OnLotteryNotice(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     const int kind = b.U8(1);
     if (kind == 1) FireUiEvent(kUiOnMatchOverlay, UiEventArgs::Of(0));
-    else if (kind == 2) MessageFeatures().OnTitleValue(b.I16(2));
+    else if (kind == 2) MessageFeatures().OnLotteryResult(b.I16(2));
 }
 
 bool IsExposedPlayerAttrib(int type) {

@@ -14,8 +14,8 @@ void OnRackGoodsState(const uint8_t* body, int length);    // 112
 void OnSecurityWarning(const uint8_t* body, int length);   // 1109
 void OnTimerNotice(const uint8_t* body, int length);       // 1111
 void OnMatchNotice(const uint8_t* body, int length);       // 1113
-// Message 90 sub 21 (body from the sub byte).
-void OnTitleNotice(const uint8_t* body, int length);
+// Message 90 sub 21 (body from the sub byte): the lottery wheel's prize.
+void OnLotteryNotice(const uint8_t* body, int length);
 
 // The chat bit a channel's line goes out with (0: no line of its own);
 // channel 18 picks its bit by the kind byte.

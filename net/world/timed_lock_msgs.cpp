@@ -86,7 +86,7 @@ void OnMessage90(const uint8_t* body, int length) {
     OnMessage90Notice(body, length);
     const int sub = MsgBody(body, length).U8(0);
     if (sub == 21)
-        OnTitleNotice(body, length);
+        OnLotteryNotice(body, length);
     else if (IsFeatureServerSubMessage(90, sub))
         DispatchFeatureSubMessage(90, sub, body, length);
 }

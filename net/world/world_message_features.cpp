@@ -87,7 +87,7 @@ bool WorldMessageFeatures::IsMatchRunning() {
 }
 void WorldMessageFeatures::OnPkMatchMessage(const uint8_t*, int) { NotAvailable("PkMgr", "OnPkMatchMessage"); }
 void WorldMessageFeatures::OnPkMapEnter(int, int, const uint8_t*, int) { NotAvailable("PkMgr", "OnMapEnter"); }
-void WorldMessageFeatures::OnTitleValue(int32_t) { NotAvailable("TitleMgr", "OnTitleValue"); }
+void WorldMessageFeatures::OnLotteryResult(int32_t) { NotAvailable("LotteryDraw", "SetResult"); }
 void WorldMessageFeatures::OnTitleUpdate(const uint8_t*, int) { NotAvailable("TitleMgr", "OnTitleUpdate"); }
 void WorldMessageFeatures::SetTitleLists(const uint8_t*, int) { NotAvailable("TitleMgr", "SetTitleLists"); }
 void WorldMessageFeatures::SetTitleKind(int) { NotAvailable("TitleMgr", "SetTitleKind"); }

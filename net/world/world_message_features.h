@@ -44,8 +44,9 @@ public:
     virtual void SetMatchFlag(bool on);
     virtual bool IsMatchRunning();
     virtual void OnPkMatchMessage(const uint8_t* body, int length);
-    // The title module: a value (90 sub 21), an update and the lists (28).
-    virtual void OnTitleValue(int32_t value);
+    // The lottery wheel's winning prize (90 sub 21 kind 2).
+    virtual void OnLotteryResult(int32_t prize);
+    // The title module: an update and the lists (28).
     virtual void OnTitleUpdate(const uint8_t* body, int length);
     virtual void SetTitleLists(const uint8_t* body, int length);
     // The PK manager takes each map's kind and option; a first entry also

@@ -61,6 +61,35 @@ TEST(SafeVsnprintf, CountAndBufferLimits) {
     EXPECT_EQ(CallVsn(nullptr, 8, -1, "%s", "a"), -1);
 }
 
+// Texts built by appending to themselves: the cut never leaves half a
+// double-byte character, and the buffer may be one of the arguments.
+TEST(SafeAppendf, AppendsCutsWholeCharactersAndReadsItself) {
+    struct Case { const char* start; const char* piece; const char* text; int result; };
+    const Case cases[] = {
+        {"ab", "cd", "abcd", 4},
+        {"abc", "defg", "abcdefg", 7},
+        {"abc", "defgh", "abcdefg", -1},
+        {"abcdef", "中", "abcdef", -1},  // one byte left: the character stays out whole
+        {"abcde", "中", "abcde中", 7},
+        {"", "x中", "x中", 3},
+    };
+    for (const Case& c : cases) {
+        char buf[8];
+        std::memset(buf, 'q', sizeof buf);
+        std::strcpy(buf, c.start);
+        EXPECT_EQ(SafeAppendf(buf, sizeof buf, "%s", c.piece), c.result) << c.start << "+" << c.piece;
+        EXPECT_STREQ(buf, c.text) << c.start << "+" << c.piece;
+    }
+    char self[16] = "ab";
+    EXPECT_EQ(SafeAppendf(self, sizeof self, "%s-%d", self, 3), 6);
+    EXPECT_STREQ(self, "abab-3");
+    char full[4] = {'a', 'b', 'c', 'd'};  // no terminator: the last byte gives way
+    EXPECT_EQ(SafeAppendf(full, sizeof full, "x"), -1);
+    EXPECT_STREQ(full, "abc");
+    EXPECT_EQ(SafeAppendf(nullptr, 4, "x"), -1);
+    EXPECT_EQ(SafeAppendf(full, 0, "x"), -1);
+}
+
 TEST(SafeStrCopy, Results) {
     char buf[6];
     EXPECT_EQ(SafeStrCopy(buf, 6, "hello"), 0);

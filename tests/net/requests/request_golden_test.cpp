@@ -601,7 +601,7 @@ protected:
     }
 };
 
-TEST_F(RequestGoldenMore, JadeMarketMatchQueryAndMapSign) {
+TEST_F(RequestGoldenMore, JadeMarketLotteryStopAndMapSign) {
     uint8_t sign[kMapSignRecordSize];
     std::string signHex;
     for (int i = 0; i < kMapSignRecordSize; ++i) {
@@ -617,7 +617,7 @@ TEST_F(RequestGoldenMore, JadeMarketMatchQueryAndMapSign) {
         {"market list", [] { CmdQueryBowlderInfo(); }, 36, "0:17 1:00"},
         {"own sales", [] { CmdQueryMyBowlderInfo(); }, 36, "0:18 1:00"},
         {"page closed", [] { CmdCloseBowlderDlg(1); }, 36, "0:1a 1:01"},
-        {"match query", [] { CmdMatchQuery(); }, 90, "0:15 1:02"},
+        {"lottery stop", [] { CmdLotteryStop(); }, 90, "0:15 1:02"},
         {"map sign", [&] { CmdUseMapSign(3, sign); }, 28, "0:08 1:03 2:" + signHex},
         {"map sign without a record", [] { CmdUseMapSign(3, nullptr); }, -1, ""},
         {"register introduction", [] { CmdRegMasterIntroduce(0, "hello"); }, 48, "0:00000000 4:68656c6c6f"},

@@ -1,0 +1,220 @@
+// The feature modules' messages: each record's size and offsets as the
+// modules read and write them, and each id through our test server on
+// 127.0.0.1 by field name, both ways.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "net/login_records.h"
+#include "net/net_client.h"
+#include "net/proto/codec.h"
+#include "ov_cs_layout.h"
+#include "tests/net/net_fixture.h"
+#include "tools/testserver/request_check.h"
+#include "tools/testserver/scenario_fields.h"
+#include "world/world_context.h"
+
+namespace nettest {
+namespace {
+
+// The offsets the modules read (server) and write (client), body-relative;
+// sub-typed records count from the byte after the sub-type.
+static_assert(ov_cs::SvrHealerQuestion::limit == 8 && ov_cs::SvrHealerQuestion::kind == 12);
+static_assert(ov_cs::SvrHealerQuestion::pictureLength == 14 && ov_cs::SvrHealerQuestion::picture == 18);
+static_assert(ov_cs::SvrHealerQuestion::answerCount == 4114 && ov_cs::SvrHealerQuestion::answers == 4116);
+static_assert(ov_cs::ProbeAnswer::kSize == 4102 && ov_cs::ProbeAnswer::text == 2);
+static_assert(ov_cs::SvrVerifyImage::pictureLength == 14 && ov_cs::SvrVerifyImage::picture == 18);
+static_assert(ov_cs::CltHealerAnswer::zero == 8 && ov_cs::CltHealerAnswer::answer == 10);
+static_assert(ov_cs::CltVerifyCode::one == 8 && ov_cs::CltVerifyCode::code == 10);
+static_assert(ov_cs::SvrGiftCodes::activities == 4 && ov_cs::SvrGiftCodes::codeCount == 724 && ov_cs::SvrGiftCodes::codes == 728);
+static_assert(ov_cs::GiftActivity::kSize == 36 && ov_cs::GiftCode::kSize == 36 && ov_cs::GiftCode::code == 4);
+static_assert(ov_cs::Svr90Boss::data == 1 && ov_cs::BossInvite::diamonds == 32);
+static_assert(ov_cs::BossUpdate::value2 == 1 && ov_cs::BossUpdate::value3 == 5 && ov_cs::BossUpdate::value4 == 9 &&
+              ov_cs::BossUpdate::value5 == 13);
+static_assert(ov_cs::BulbUpdate::value3 == 2 && ov_cs::BulbShow::values == 4);
+static_assert(ov_cs::Svr90Lottery::prize == 1);
+static_assert(ov_cs::Clt90Boss::data == 1 && ov_cs::BossConfirm::value == 1 && ov_cs::BossAnswer::name == 1 &&
+              ov_cs::BossAnswer::inviter == 33);
+static_assert(ov_cs::Clt90Bulb::data == 1 && ov_cs::BulbChoices::kSize == 16);
+
+class FeatureProtocol : public NetTest {
+protected:
+    void EnterWorld() {
+        StartServer();
+        std::string why;
+        ASSERT_TRUE(server->SetScenario("ok", &why)) << why;
+        MakeGame();
+        ASSERT_NO_FATAL_FAILURE(LogInToCharacterList());
+        CmdSelectChar(0);
+        ASSERT_TRUE(RunUntil([&] { return !mapEntries.empty(); }));
+        SetGameState(kStateInGame);
+        GetNetClientHooks().dispatched = [this](int id, const uint8_t* record, int length) {
+            arrived.push_back({id, std::vector<uint8_t>(record, record + length)});
+        };
+    }
+
+    static std::vector<std::string> Words(const std::string& line) {
+        std::vector<std::string> out;
+        size_t at = 0;
+        while (at < line.size()) {
+            const size_t end = line.find(' ', at);
+            out.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        return out;
+    }
+
+    // The server sends "id field=value..."; the client decodes the same values.
+    void ServerSends(const std::string& line) {
+        SCOPED_TRACE(line);
+        std::vector<std::string> words = Words(line);
+        const int id = std::stoi(words[0]);
+        words.erase(words.begin());
+        arrived.clear();
+        std::string why;
+        ASSERT_TRUE(server->SendToClient(id, words, &why)) << why;
+        ASSERT_TRUE(RunUntil([&] {
+            for (const auto& a : arrived)
+                if (a.id == id) return true;
+            return false;
+        })) << Log();
+        const TypeMeta meta = ServerMessageMeta(id);
+        for (const auto& a : arrived) {
+            if (a.id != id) continue;
+            std::vector<uint8_t> rec = a.record;
+            rec.resize(static_cast<size_t>(meta.RecordSize()), 0);
+            for (const std::string& w : words) {
+                const size_t eq = w.find('=');
+                ScenarioField f{w.substr(0, eq), w.substr(eq + 1)};
+                EXPECT_TRUE(MatchScenarioField(meta, rec.data(), static_cast<int>(rec.size()), f, &why)) << why;
+            }
+        }
+    }
+
+    // A record written by field name leaves through the send routine; the
+    // server decodes every field as it was written.
+    void ClientSends(const std::string& line) {
+        SCOPED_TRACE(line);
+        std::vector<std::string> words = Words(line);
+        const int id = std::stoi(words[0]);
+        words.erase(words.begin());
+        const TypeMeta meta = ClientMessageMeta(id);
+        ASSERT_TRUE(meta);
+        std::vector<uint8_t> rec(static_cast<size_t>(meta.RecordSize()), 0);
+        std::string why;
+        for (const std::string& w : words) {
+            const size_t eq = w.find('=');
+            ASSERT_TRUE(WriteScenarioField(meta, rec, {w.substr(0, eq), w.substr(eq + 1)}, &why)) << why;
+        }
+        const size_t before = Ours().size();
+        std::memcpy(BeginRequest(id), rec.data(), rec.size());
+        SendRequest(SendRequestArgs{id, 500, false});
+        ASSERT_TRUE(RunUntil([&] { return Ours().size() > before; })) << ::testing::PrintToString(server->Echo());
+        const std::string theirs = Ours()[before];
+        const RequestFieldList want = ParseRequestLine(RequestLine(id, rec.data(), static_cast<int>(rec.size())));
+        const RequestFieldList got = ParseRequestLine(theirs);
+        ASSERT_GT(got.size(), 1u) << theirs;
+        EXPECT_EQ(CompareRequestFields(want, got), "") << theirs;
+    }
+
+    std::vector<std::string> Ours() {
+        std::vector<std::string> out;
+        for (const std::string& e : server->Echo())
+            if (e.rfind("[CltKeepAlive]", 0) != 0 && e.rfind("[TimeSync]", 0) != 0) out.push_back(e);
+        return out;
+    }
+
+    struct Arrived {
+        int id;
+        std::vector<uint8_t> record;
+    };
+    std::vector<Arrived> arrived;
+};
+
+// Record sizes, server and client, against the bodies the modules read.
+TEST_F(FeatureProtocol, RecordSizes) {
+    ASSERT_EQ(CodecLoad("resbin/ov_cs.bin"), 0);
+    struct Case {
+        bool server;
+        int id;
+        int size;
+    };
+    const Case messages[] = {
+        {true, 42, 28728}, {true, 51, 4114}, {true, 57, 728 + 36 * 1024}, {false, 42, 14}, {false, 51, 138},
+    };
+    for (const Case& c : messages) {
+        const TypeMeta m = c.server ? ServerMessageMeta(c.id) : ClientMessageMeta(c.id);
+        ASSERT_TRUE(m) << c.id;
+        EXPECT_EQ(m.RecordSize(), c.size) << (c.server ? "server " : "client ") << c.id;
+    }
+    // Sub-typed bodies, after the sub-type byte.
+    struct Sub {
+        const char* meta;
+        int size;
+    };
+    const Sub subs[] = {
+        {"Svr90Byte", 1},  {"Svr90Value", 4},    {"Svr90Boss", 1 + 36}, {"Svr90Bulb", 1 + 9},
+        {"Svr90Lottery", 3}, {"Clt90Boss", 1 + 65}, {"Clt90Bulb", 1 + 16}, {"Sub90Byte", 1},
+    };
+    for (const Sub& s : subs) {
+        const TypeMeta m = FindMessageMeta(s.meta);
+        ASSERT_TRUE(m) << s.meta;
+        EXPECT_EQ(m.RecordSize(), s.size) << s.meta;
+    }
+}
+
+TEST_F(FeatureProtocol, SmallEventMessagesRoundTripByFieldName) {
+    EnterWorld();
+    if (HasFatalFailure()) return;
+    ServerSends("42 first=5 second=6 limit=30 kind=1 pictureLength=3 picture=hex:474946 answerCount=2 answers[0].value=1 "
+                "answers[0].text=left answers[1].text=right");
+    ServerSends("51 first=11 second=22 pictureLength=2 picture=hex:0102");
+    ServerSends("57 count=2 activities[0].id=7 activities[0].title=spring activities[1].id=8 codeCount=3 "
+                "codes[0].activity=7 codes[0].code=AB-12 codes[1].activity=7 codes[2].activity=8 codes[2].code=ZZ");
+    ServerSends("90 sub=10 data.divineDialog.value=2");
+    ServerSends("90 sub=11 data.divineResult.value=-5");
+    ServerSends("90 sub=15 data.boss.action=2 data.boss.data.invite.name=bob data.boss.data.invite.diamonds=500");
+    ServerSends("90 sub=15 data.boss.action=8 data.boss.data.update.value1=-1 data.boss.data.update.value2=2 "
+                "data.boss.data.update.value3=3 data.boss.data.update.value4=4 data.boss.data.update.value5=5");
+    ServerSends("90 sub=16 data.bulb.action=2 data.bulb.data.update.value1=1 data.bulb.data.update.value2=2 "
+                "data.bulb.data.update.value3=77");
+    ServerSends("90 sub=16 data.bulb.action=3 data.bulb.data.show.value1=9 data.bulb.data.show.values=1,2,3,4,5");
+    ServerSends("90 sub=21 data.lottery.kind=2 data.lottery.prize=5");
+
+    ClientSends("42 first=5 second=6 answer=3");
+    ClientSends("51 first=11 second=22 one=1 code=AB12");
+    ClientSends("90 sub=11 data.divine.value=0");
+    ClientSends("90 sub=15 data.boss.action=1 data.boss.data.confirm.kind=2 data.boss.data.confirm.value=500");
+    ClientSends("90 sub=15 data.boss.action=3 data.boss.data.answer.answer=1 data.boss.data.answer.name=me "
+                "data.boss.data.answer.inviter=bob");
+    ClientSends("90 sub=15 data.boss.action=7");
+    ClientSends("90 sub=16 data.bulb.action=1 data.bulb.data.confirm.choices=1,2,3,4");
+    ClientSends("90 sub=16 data.bulb.action=3");
+    ClientSends("90 sub=21 data.lottery.value=2");
+}
+
+// The zone code echoes the zone picture's own leading pair; an empty code
+// sends nothing and leaves the log-in waiting for one.
+TEST_F(FeatureProtocol, ZoneCodeEchoesThePicturesPair) {
+    EnterWorld();
+    if (HasFatalFailure()) return;
+    ServerSends("51 first=11 second=22 pictureLength=2 picture=hex:0102");
+    const size_t before = Ours().size();
+    SetGameState(kStateZoneConnected);
+    SendZoneVerifyCode("");
+    EXPECT_EQ(GetGameState(), kStateZoneConnected);
+    SendZoneVerifyCode("AB12");
+    EXPECT_EQ(GetGameState(), kStateLoginWait);
+    ASSERT_TRUE(RunUntil([&] { return Ours().size() > before; }));
+    const std::vector<std::string> echo = Ours();
+    ASSERT_EQ(echo.size(), before + 1) << ::testing::PrintToString(echo);
+    EXPECT_EQ(CheckRequestFields(ParseRequestLine(echo[before]), {"meta=CltVerifyCode", "first=11", "second=22", "one=1", "code=AB12"}),
+              "")
+        << echo[before];
+}
+
+}  // namespace
+}  // namespace nettest
