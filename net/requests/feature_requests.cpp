@@ -142,6 +142,12 @@ void CmdSetShowBigAvatar(int32_t flag) { Sub90(6, flag); }
 
 void CmdLotteryStop() { Sub90(21, 2); }
 
+void QueryItemInfo(int32_t itemId) {
+    RequestWriter w(60);
+    w.I32(0, itemId);
+    w.Send();
+}
+
 void CmdInviteAvatarAct(int32_t actorId) {
     RequestWriter w(90);
     w.U8(0, 7).U8(1, 1).I32(2, actorId);

@@ -46,6 +46,8 @@ void CmdCloseVoteDlg();
 void CmdSetShowBigAvatar(int32_t flag);
 // The lottery wheel has begun to stop (90 sub 21, 2).
 void CmdLotteryStop();
+// Asks for an item's details (60); the answer carries its attribute block.
+void QueryItemInfo(int32_t itemId);
 void CmdInviteAvatarAct(int32_t actorId);
 void CmdAvatarActReply(bool accept, const char* name);
 void CmdSingleAvatarAct();

@@ -65,10 +65,10 @@ TEST_F(GameCodecTest, RecordSizes) {
     }
     EXPECT_EQ(FindMessageMetaById(kLoginBlockMetaId).RecordSize(), 62);
     EXPECT_EQ(FindMessageMetaById(kZoneChangeBlockMetaId).RecordSize(), 127);
-    EXPECT_EQ(ServerMessageTableSize(), 1116);
+    EXPECT_EQ(ServerMessageTableSize(), 1126);
     int filled = 0;
     for (int i = 0; i < ServerMessageTableSize(); ++i) filled += ServerMessageMeta(i) ? 1 : 0;
-    EXPECT_EQ(filled, 69);
+    EXPECT_EQ(filled, 99);
     EXPECT_STREQ(ServerMessageName(240), "SvrWorldList");
     EXPECT_EQ(ServerMessageName(1116), nullptr);
     EXPECT_EQ(ServerMessageName(-1), nullptr);

@@ -144,6 +144,23 @@ TEST_F(FeatureProtocol, RecordSizes) {
     };
     const Case messages[] = {
         {true, 42, 28728}, {true, 51, 4114}, {true, 57, 728 + 36 * 1024}, {false, 42, 14}, {false, 51, 138},
+        // The master group, the viewed player, the wake list, an item's details.
+        {true, 44, 2456}, {true, 50, 6259 + 2161}, {true, 56, 1 + 10 * 5}, {true, 60, 4 + 180},
+        // The arena: a room with ten members and the direct-entry byte at 506,
+        // the start with its team and the byte at 786.
+        {true, 63, 50}, {true, 65, 507}, {true, 69, 38}, {true, 73, 787}, {true, 74, 4}, {true, 78, 41}, {true, 79, 2},
+        {true, 82, 782}, {true, 84, 10},
+        // Whole families (the land-war block), 90 (the mountain teams' list),
+        // the racks, the family activity and its PK event, the battlefield.
+        {true, 45, 1 + 50053}, {true, 90, 1 + 1 + 37605}, {true, 99, 1 + 6 + 98 * 512}, {true, 100, 1 + 9893},
+        {true, 106, 22293}, {true, 107, 2 + 45 * 100}, {true, 111, 5 + 73 * 100},
+        // The quiz (the second record list), instances, fight teams (the PK
+        // list), the rack's place, marriage.
+        {true, 1107, 1 + 25204}, {true, 1110, 3 + 2716}, {true, 1112, 1 + 61002}, {true, 1123, 2}, {true, 1125, 4096},
+        // Requests: the 66-byte item operation, an item's details, the
+        // activity exchanges, the battlefield, the quiz, instances, marriage.
+        {false, 30, 66}, {false, 60, 4}, {false, 100, 1 + 12 + 8 * 128}, {false, 106, 2565}, {false, 107, 6},
+        {false, 111, 16}, {false, 1107, 5}, {false, 1110, 7}, {false, 1125, 2048},
     };
     for (const Case& c : messages) {
         const TypeMeta m = c.server ? ServerMessageMeta(c.id) : ClientMessageMeta(c.id);
@@ -158,6 +175,12 @@ TEST_F(FeatureProtocol, RecordSizes) {
     const Sub subs[] = {
         {"Svr90Byte", 1},  {"Svr90Value", 4},    {"Svr90Boss", 1 + 36}, {"Svr90Bulb", 1 + 9},
         {"Svr90Lottery", 3}, {"Clt90Boss", 1 + 65}, {"Clt90Bulb", 1 + 16}, {"Sub90Byte", 1},
+        {"Svr90VoteList", 704}, {"Svr90Cards", 504}, {"Svr90Flower", 3902}, {"Svr90TimeLimit", 159}, {"PetSprite", 6},
+        // Records inside them.
+        {"MasterMember", 48}, {"ArenaEntry", 118}, {"ArenaMember", 38}, {"BattleFieldEntry", 45}, {"BattleExchangeOffer", 73},
+        {"RackEntry", 98}, {"QuizHeader", 59}, {"QuizQuestion", 814}, {"QuizRecordList1", 2524}, {"QuizRecordList2", 25204},
+        {"PkListRow", 61}, {"OwnFightTeam", 264}, {"FtFinal", 1020}, {"FtTeamDetail", 232}, {"PWorldRanking", 2716},
+        {"WakeOffer", 5}, {"RegLists", 2564}, {"ItemPosRecord", 8},
     };
     for (const Sub& s : subs) {
         const TypeMeta m = FindMessageMeta(s.meta);
@@ -183,6 +206,22 @@ TEST_F(FeatureProtocol, SmallEventMessagesRoundTripByFieldName) {
                 "data.bulb.data.update.value3=77");
     ServerSends("90 sub=16 data.bulb.action=3 data.bulb.data.show.value1=9 data.bulb.data.show.values=1,2,3,4,5");
     ServerSends("90 sub=21 data.lottery.kind=2 data.lottery.prize=5");
+    ServerSends("44 kind=1 count=2 master.name=old apprentices[1].level=30");
+    ServerSends("50 items.count=1 items.records[0].bytes=hex:0102 level=45 family=north second.count=2");
+    ServerSends("56 count=2 offers[1].slot=3 offers[1].price=9000");
+    ServerSends("60 itemId=1234 attribs=hex:00000020");
+    ServerSends("65 status=0 header.arena=7 header.name=pit count=2 members[1].slot=5 members[1].name=guest directEntry=1");
+    ServerSends("73 arena=7 countdown=10 team.count=1 direct=1");
+    ServerSends("84 arena=7 home=100 away=-1");
+    ServerSends("90 sub=1 data.voteList.count=2 data.voteList.slots[1].family=east data.voteList.mode=1");
+    ServerSends("90 sub=14 data.mountain.op=2");
+    ServerSends("99 sub=3 data.buyResult.result=-2 data.buyResult.count=1 data.buyResult.entries[0].goodsId=77 data.buyResult.hot=1");
+    ServerSends("107 sub=4 data.fields.count=1 data.fields.entries[0].name=ace data.fields.entries[0].level=60");
+    ServerSends("111 npcId=5 count=1 offers[0].itemId=3385 offers[0].price=40 offers[0].kind=3");
+    ServerSends("1107 sub=3 data.question.question=why data.question.count=2 data.question.options[1].text=no");
+    ServerSends("1110 sub=10 data.entry.instance=3 data.entry.elapsed=60 data.entry.count=1 data.entry.members[0].name=me");
+    ServerSends("1112 sub=7 data.list.count=2 data.list.rows[1].name=team data.list.rows[1].key3=4");
+    ServerSends("1123 row=3 key=-1");
 
     ClientSends("42 first=5 second=6 answer=3");
     ClientSends("51 first=11 second=22 one=1 code=AB12");
@@ -194,6 +233,20 @@ TEST_F(FeatureProtocol, SmallEventMessagesRoundTripByFieldName) {
     ClientSends("90 sub=16 data.bulb.action=1 data.bulb.data.confirm.choices=1,2,3,4");
     ClientSends("90 sub=16 data.bulb.action=3");
     ClientSends("90 sub=21 data.lottery.value=2");
+    ClientSends("30 sub=13 main.itemId=99 count=1 materials[0].slot=2 second=3 socket=4 tail=5");
+    ClientSends("43 sub=4 data.wake.slot=2");
+    ClientSends("43 sub=6 data.arousal.slot=1 data.arousal.code=3");
+    ClientSends("45 sub=47 data.activityRegister.leaveCount=1 data.activityRegister.leave[0].name=gone "
+                "data.activityRegister.joinCount=1 data.activityRegister.join[39].name=last");
+    ClientSends("60 itemId=1234");
+    ClientSends("90 sub=17 data.petSprite.action=1 data.petSprite.slot=2");
+    ClientSends("100 sub=3 data.confirm.created=1 data.confirm.family=2 data.confirm.count=1 data.confirm.pairs[0].itemId=9");
+    ClientSends("106 sub=5 data.register.joinCount=1 data.register.join[0].name=new");
+    ClientSends("107 sub=0 value=0 battlefield=12");
+    ClientSends("111 sub=1 data.buy.npcId=5 data.buy.one=1 data.buy.kind=3 data.buy.itemId=3385 data.buy.count=1");
+    ClientSends("1107 sub=6 data.star.value=2");
+    ClientSends("1110 sub=5 ranking=8 index=1");
+    ClientSends("1125 sub=1 data=hex:41");
 }
 
 // The zone code echoes the zone picture's own leading pair; an empty code

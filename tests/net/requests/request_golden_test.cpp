@@ -618,6 +618,7 @@ TEST_F(RequestGoldenMore, JadeMarketLotteryStopAndMapSign) {
         {"own sales", [] { CmdQueryMyBowlderInfo(); }, 36, "0:18 1:00"},
         {"page closed", [] { CmdCloseBowlderDlg(1); }, 36, "0:1a 1:01"},
         {"lottery stop", [] { CmdLotteryStop(); }, 90, "0:15 1:02"},
+        {"item details", [] { QueryItemInfo(0x01020304); }, 60, "0:04030201"},
         {"map sign", [&] { CmdUseMapSign(3, sign); }, 28, "0:08 1:03 2:" + signHex},
         {"map sign without a record", [] { CmdUseMapSign(3, nullptr); }, -1, ""},
         {"register introduction", [] { CmdRegMasterIntroduce(0, "hello"); }, 48, "0:00000000 4:68656c6c6f"},
