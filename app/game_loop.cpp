@@ -120,6 +120,9 @@ public:
     void StopSound(int handle) override {
         if (SoundMgr* s = GetSoundMgr()) s->StopSound(handle);
     }
+    void StopAllSounds() override {
+        if (SoundMgr* s = GetSoundMgr()) s->StopAllSounds();
+    }
     bool IsSoundPlaying(int handle) override {
         SoundMgr* s = GetSoundMgr();
         return s && s->IsSoundPlaying(handle);

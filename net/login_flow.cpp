@@ -628,6 +628,8 @@ bool StartZoneConnect(const char* address, bool reread, bool launcher) {
     job.address = w.zoneAddress;
     job.versionCheck = !w.skipVersionCheck && GetLaunchMode() == 1;
     job.generation = ++w.generation;
+    // client.typ tells the zone what kind of client logs in.
+    if (g_pGameData) job.clientType = static_cast<uint8_t>(g_pGameData->clientType());
     if (CServerDirectory* d = GetServerDirectory()) {
         job.zoneVersion = d->GetZoneVersion();
         job.worldId = static_cast<uint32_t>(d->GetWorldId());

@@ -1,5 +1,7 @@
 #include "world/game_data.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/account_data.h"
@@ -43,6 +45,13 @@
 #include "world/actor/avatar_res_list.h"
 #include "gfx/map/game_map.h"
 #include "gfx/map/map_object_images.h"
+#include "gfx/screenshot.h"
+#include "core/text_util.h"
+#include "ui/script/script_value.h"
+#include "world/item/item_container.h"
+#include "world/item/item_desc.h"
+#include "world/queue_popup.h"
+#include "world/world_features.h"
 
 GameData* g_pGameData = nullptr;
 
@@ -62,6 +71,11 @@ void AnswerNotAvailable(int32_t code, int32_t sub) {
 }
 
 constexpr uint32_t kHeartbeatMs = 5000;
+// The role setting that pops queued requests up at once.
+int32_t AutoPopSetting(const RoleRecord& role) {
+    static const RoleSettingKey* key = FindRoleSettingKey("autopop");
+    return key ? role.GetSetting(key->offset) : 0;
+}
 
 // The UI's idle countdown runs outside the world only; when it runs out the
 // client leaves the way box 107's yes does.
@@ -165,14 +179,73 @@ void GameData::Build() {
         idle.inWorld = IdleInWorld;
         idle.expired = IdleExpired;
         SetUiIdleCallbacks(idle);
+        if (!LoadWorldBar()) LogError("ERROR: Can't find world bar config file");
+        ReadClientType();
+        services_.StepLoadingScreen();
         LoadMapDefs();
         CreateTestAgent();
     } catch (...) {
-        SetGmWorld(nullptr);
+        // The members built so far unwind with the object; nothing outside
+        // may keep pointing into it.
+        UninstallGlobals();
         DestroyUi();
-        g_pGameData = nullptr;
         throw;
     }
+}
+
+void GameData::UninstallGlobals() {
+    SetAtpGame(nullptr);
+    SetGmWorld(nullptr);
+    if (&WorldNotices() == this) SetWorldNoticeSink(nullptr);
+    SetUiIdleCallbacks(UiIdleCallbacks());
+    CMainPlayer::SetStateActions(nullptr);
+    SetAvatarResListedCheck(nullptr);
+    if (&World() == &world_) SetWorldContext(nullptr);
+    if (g_pGameData == this) g_pGameData = nullptr;
+}
+
+void GameData::ReadClientType() {
+    // A plain file beside the program, read as the C library reads it.
+    clientType_ = 0;
+    if (std::FILE* f = std::fopen("client.typ", "rb")) {
+        int value = 0;
+        if (std::fscanf(f, "%d", &value) == 1) clientType_ = value;
+        std::fclose(f);
+    }
+}
+
+namespace {
+std::vector<std::vector<WorldBarPoint>>& WorldBarLists() {
+    static std::vector<std::vector<WorldBarPoint>> lists;
+    return lists;
+}
+}  // namespace
+
+const std::vector<std::vector<WorldBarPoint>>& WorldBarPoints() { return WorldBarLists(); }
+
+bool GameData::LoadWorldBar() {
+    constexpr const char* kPath = "res\\worldbar.lua";
+    ScriptList bars("worldbar");
+    // The host runs a missing file as an empty chunk: that is no world bar.
+    if (!GameFileExists(kPath) || !LoadScriptGlobal(kPath, &bars) || bars.Failed()) return false;
+    auto& lists = WorldBarLists();
+    lists.clear();
+    for (int i = 0; i < bars.GetCount(); ++i) {
+        std::vector<WorldBarPoint> points;
+        const ScriptValue* bar = bars.GetAt(i);
+        if (bar && bar->GetType() == ScriptHost::kTypeList) {
+            const auto& list = static_cast<const ScriptList&>(*bar);
+            for (int j = 0; j < list.GetCount(); ++j) {
+                const ScriptValue* point = list.GetAt(j);
+                if (!point || point->GetType() != ScriptHost::kTypeList) continue;
+                WorldBarPoint p;
+                static_cast<const ScriptList&>(*point).GetIntPair(p.x, p.y);
+                points.push_back(p);
+            }
+        }
+        lists.push_back(std::move(points));
+    }
+    return true;
 }
 
 void GameData::RegisterGameApi() {
@@ -222,11 +295,14 @@ void GameData::CreateTestAgent() {
 
 GameData::~GameData() {
     LogMessage("begin gamedata destruction");
+    // The ticker outlives the game data; not the display it draws on.
+    BroadcastTicker::Instance().Destroy();
+    BroadcastTicker::Instance().SetDisplay(nullptr, 0);
     // The managers the agent asks go first.
     SetAtpGame(nullptr);
     ProfilerShutdown();
     SetGmWorld(nullptr);
-    SetWorldNoticeSink(nullptr);
+    if (&WorldNotices() == this) SetWorldNoticeSink(nullptr);
     SetUiIdleCallbacks(UiIdleCallbacks());
     LogMessage("release voice");
     services_.NetClientRelease();
@@ -268,48 +344,113 @@ GameData::~GameData() {
     agent_.reset();
     LogMessage("delete atptest");
     LogMessage("GameData destroyed");
-    if (&World() == &world_) SetWorldContext(nullptr);
-    if (g_pGameData == this) g_pGameData = nullptr;
+    UninstallGlobals();
 }
 
+// One frame of the world, in a fixed order of steps; each numbered block
+// below is one step, so that units added later find their place.
 void GameData::Update() {
     ++frames_;
+    // 2. The frame's milliseconds. Each frame the sprites may decode as much
+    // as the frame rate allows; without the reset the first few pictures
+    // would use up every frame's share.
     const uint32_t ms = services_.GetFrameTime();
-    // Each frame the sprites may decode as much as the frame rate allows;
-    // without the reset the first few pictures would use up every frame's share.
     GetLoadBudget().Reset(ms > 0 ? static_cast<int>(1000 / ms) : 60);
     // The actors' in-view test follows the scene's view.
     world_.view = GetScene().view;
+    // 3-4. The test agent, the log-in events and the network messages.
     if ((testMode_ == 1 || testMode_ == 3) && agent_) agent_->Poll();
     if (state_.GetState() <= 0) return;
     ProfilerTick(static_cast<int>(ms));
     services_.NetFrame();
+    // 5. Nothing more before the network client runs or after it stopped.
     if (state_.GetState() <= 0) return;
-    if (state_.GetState() == kStateLeaving) StepLeaving(ms);
+
+    // 6. The units that run in every state.
+    TickUnits(ms);
+
+    // 7. Leaving: the log-out wait or the server's countdown; the world still
+    // takes input while it runs.
+    if (state_.GetState() == kStateLeaving) {
+        StepLeaving(ms);
+        SyncWorldContext();
+        if (state_.GetState() == kStateLeaving && mapLoaded()) HandleWorldInput();
+    }
+
+    // 8. A timed zone change that was never answered.
     if (state_.GetState() == kStateZoneChangeTimed &&
         state_.SinceSet(services_.GetTick()) >= static_cast<uint32_t>(state_.GetArg(0))) {
         state_.SetState(kStateConnectionLost);
         ShowMessageBox(102, nullptr, 0);
         LogMessage("connectlost: TickFromSetState>data(0)");
     }
+
+    // 9. Scripts waiting on time.
     if (script_) script_->ResumeCoroutines();
-    // The world's own input comes with the map; outside it only the pages take input.
+
+    // 10. Input: the world's own comes with the map; outside it only the pages take input.
     SyncWorldContext();
     if (mapLoaded() && state_.GetState() == kStateInGame)
         HandleWorldInput();
     else
         HandlePageInput();
+
+    // 11. The map's share: hints, the wear feed, the map clock, the effects,
+    // the camera, the lazy objects and sounds, the bags.
+    if (mapLoaded()) FeedWearWarnings();
+    // Effects advance in every state (a page's flying numbers age too).
+    if (effects_) effects_->Update(static_cast<int>(ms));
     UpdateMapFrame(ms);
+    if (mapLoaded() && items_) items_->RefreshBags();
     SyncWorldContext();
+
+    // 12. The UI and the actors.
     UiTick(ms * 0.001, 2, 0.2);
     if (actors_) actors_->Update(static_cast<int>(ms));
-    if (hudTexts_) hudTexts_->Tick(static_cast<int>(ms));
-    if (hudCountdowns_) hudCountdowns_->Tick(static_cast<int>(ms));
-    if (effects_) effects_->Update(static_cast<int>(ms));
+
+    // 13. The double-experience countdown.
+    if (doubleExpMs_ > 0) doubleExpMs_ -= static_cast<int32_t>(std::min<uint32_t>(ms, INT32_MAX));
+
+    // 14. The heartbeat the UI counts the session by.
     heartbeatMs_ += ms;
     if (heartbeatMs_ > kHeartbeatMs) {
         DispatchGameEvent(1124, 0, 0);
         heartbeatMs_ = 0;
+    }
+
+    // 15. Effects hung on UI widgets (their delays run here).
+    if (effects_) effects_->UpdateUiEffects(static_cast<int>(ms));
+}
+
+void GameData::TickUnits(uint32_t ms) {
+    const int step = static_cast<int>(std::min<uint32_t>(ms, INT32_MAX));
+    if (hudTexts_) hudTexts_->Tick(step);
+    if (hudCountdowns_) hudCountdowns_->Tick(step);
+    // Thirty seconds before a bag item runs out, and timed locks that ended.
+    if (items_) items_->TickExpiry(step);
+}
+
+void GameData::FeedWearWarnings() {
+    if (!effects_ || !items_) return;
+    const CItemContainer* worn = items_->GetActiveEquipContainer();
+    if (!worn) return;
+    for (int slot = 0; slot < worn->GetCapacity(); ++slot) {
+        const CItem* item = worn->GetAt(slot);
+        if (!item) {
+            effects_->SetWearWarning(slot, 0, false);
+            continue;
+        }
+        const int cur = RecU16(item->Attribs(), itemattr::kDurability);
+        const int max = RecU16(item->Attribs(), itemattr::kDurability + 2);
+        // An item without durability never wears out: no warning for it.
+        if (max == 0)
+            effects_->SetWearWarning(slot, 0, false);
+        else if (cur <= static_cast<int>(max * 0.2))
+            effects_->SetWearWarning(slot, 1, true);
+        else if (cur <= static_cast<int>(max * 0.33))
+            effects_->SetWearWarning(slot, 0, true);
+        else
+            effects_->SetWearWarning(slot, 0, false);
     }
 }
 
@@ -325,16 +466,83 @@ void GameData::HandlePageInput() {
     }
 }
 
+// One frame of drawing, in a fixed order of layers (numbered as the steps
+// of the frame); the frame is presented before the screenshot is taken.
 void GameData::Draw() {
     if (!display_) return;
-    // The first frames start from black, and so does every frame without a UI
-    // (its script is missing or broken; the log says why).
+    // 2. The first frames start from black, and so does every frame without a
+    // UI (its script is missing or broken; the log says why).
     if (frames_ <= kBlackFrames || !GetUiRoot()) display_->Clear(0);
+    // 3-4. The map layers, the scene in depth order, the weather and head
+    // icons, then the ticker and the wear warnings over them, then the HUD
+    // texts and countdowns.
     DrawMapFrame();
-    // The names, titles and bars the actors queued, over the scene and under the UI.
+    // 5. The names, titles and bars the actors queued, over the scene and under the UI.
     if (hud_) hud_->DrawQueuedTexts(GetScene().view.x, GetScene().view.y);
+    // 6. The timed notice over the player and the click marks.
+    if (mapLoaded() && effects_) {
+        int32_t px = -1, py = -1;
+        GetMapPlayerPosition(px, py);
+        if (px >= 0) effects_->DrawNotice();
+        effects_->Ripple().Draw(GetScene().view.x, GetScene().view.y);
+    }
+    // 7. The map picture the player opened lies over the scene.
+    if (map_->mapPictureShown && mapLoaded())
+        DrawMapPicture(0, 0, display_->GetWidth(), display_->GetHeight(), 0.6f, 0);
+    // 9. The UI.
     DrawUi(display_);
+    // 11. A fade from black, while one runs.
+    if (effects_) effects_->DrawFadeIn();
+    // 12. The countdown to leaving.
+    DrawExitCountdown();
+    // 14. Present.
     display_->Present();
+    // 15. A screenshot of the frame just shown.
+    if (screenshotRequest_ < 0) TakeScreenshot();
+}
+
+void GameData::DrawTickerAndWear() {
+    // 4.5. Server announcements scroll over the scene.
+    BroadcastTicker::Instance().Draw();
+    // 4.6. The wear warnings sit by the equipment button of each screen type.
+    if (effects_) {
+        int x = 700, y = 420;
+        switch (services_.GetConfigValue("screentype")) {
+        case 1: x = 718, y = 580; break;
+        case 2: x = 900, y = 580; break;
+        case 3: x = 1100, y = 580; break;
+        default: break;
+        }
+        effects_->DrawWearWarnings(x, y);
+    }
+}
+
+void GameData::DrawExitCountdown() {
+    if (state_.GetState() != kStateLeaving) return;
+    const int32_t left = state_.GetArg(1);
+    if (left <= 0 || left >= kCountdownLimit) return;
+    const int w = display_->GetWidth();
+    display_->FillRect(0, 0, w, display_->GetHeight(), 0x40800000u);
+    char text[128];
+    SafeSprintf(text, sizeof text, "将在%d秒后退出", left / 1000 + 1);
+    const int x = (w - 8 * static_cast<int>(std::strlen(text))) / 2;
+    display_->DrawText(x, 300, text, 0xFFFFFFFFu, 16, 0);
+}
+
+void GameData::TakeScreenshot() {
+    screenshotRequest_ = ~screenshotRequest_;
+    const platform::LocalTime t = platform::GetLocalTime();
+    char path[128];
+    SafeSprintf(path, sizeof path, "snapshot\\%d_%.2d_%.2d\\%.2d_%.2d_%.2d.jpg", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+    std::string file = path;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    // A failed grab or write is logged by the writer and shows nothing.
+    if (SaveDisplayScreenshot(display_, file) != 0) return;
+    LogMessage("screenshot: %s", path);
+    char folder[260];
+    if (!GetModuleDir(folder, sizeof folder)) folder[0] = '\0';
+    ShowSysMsg("游戏截图成功，存储为%s%s", folder, path);
 }
 
 void GameData::LeaveGame(int32_t kind) {
@@ -367,8 +575,10 @@ void GameData::StepLeaving(uint32_t ms) {
         services_.Quit(0);
         return;
     }
-    for (auto& q : queues_) q->Clear();
-    ShowUiCursor(true);
+    ResetWorld();
+    LogMessage("leaving the world: %s", destination == kLeaveToActorSelect ? "actorsel"
+                                        : destination == kLeaveToEntry     ? "entry"
+                                                                           : "zone");
     if (destination == kLeaveToActorSelect) {
         ShowScreen("actorsel");
         SetGameState(kStateActorSelect);
@@ -388,6 +598,19 @@ void GameData::StepLeaving(uint32_t ms) {
             services_.StartDirServerThread(4);
         }
     }
+}
+
+void GameData::ResetWorld() {
+    UnloadMap();
+    ReleaseMainPlayer();
+    if (actors_) actors_->RemoveAll(true);
+    if (effects_) effects_->ClearObjects();
+    if (hudTexts_) hudTexts_->Clear();
+    if (hudCountdowns_) hudCountdowns_->Clear();
+    for (auto& q : queues_) q->Clear();
+    ShowUiCursor(true);
+    services_.StopAllSounds();
+    services_.PlayMusic(0, -1, 0);
 }
 
 void GameData::BeginServerExit(int32_t countdownMs) {
@@ -428,11 +651,12 @@ void GameData::OnMessageBoxAnswer(int32_t answer) {
         }
         break;
     case 4:
-        if (sub == 133 || sub == 154 || sub == 155) {
-            if (sub != 155) AnswerNotAvailable(code, sub);  // the remembered choice comes with the settings page
-            if (sub == 155) OpenWebPage(WebPage::kDownload);  // this client is too old: the new one is there
-            LeaveGame(kLeaveQuit);
-        }
+        // A new screen type or driver takes a restart: it is stored whatever
+        // the answer, and the client ends.
+        if (sub == 133) services_.SetConfigValue("screentype", pendingScreenType_);
+        if (sub == 154) services_.SetConfigValue("driver", pendingDriver_);
+        if (sub == 155) OpenWebPage(WebPage::kDownload);  // this client is too old: the new one is there
+        if (sub == 133 || sub == 154 || sub == 155) LeaveGame(kLeaveQuit);
         break;
     case 101: break;  // a log-in error: acknowledging it is all
     case 102:
@@ -494,16 +718,26 @@ void GameData::PostChatMsg(uint32_t id, const char* sender, const char* text, in
     MsgQueue& q = GetMsgQueue(id);
     if (q.Post(id, sender, text, data, value, std::move(payload)) != MsgQueue::kAppended) return;
     DispatchGameEvent(FoldEventId(id), q.Size(), 0);
+    // The player's pop-up setting shows a request at once, unless the UI
+    // already shows one (query 6).
+    const RoleRecord* role = account_ ? account_->GetRoleRecord() : nullptr;
+    if (role && AutoPopSetting(*role) != 0 && GameEvents().GetGlobalQuery(6) == 0)
+        GetQueuePopup().ShowNextRequest();
 }
 
 void GameData::PostChatMsg(int kind, const char* text) { PostChatMsg(static_cast<uint32_t>(kind), "", text, 0, 0); }
 
-void GameData::ShowActionHint(int hint) {
+void GameData::ShowActionHint(int hint) { ShowActionHint(hint, false); }
+
+void GameData::ShowActionHint(int hint, bool force) {
+    CMainPlayer* me = mainPlayer();
+    if (!me) return;
+    // Not over the panels of queries 23 and 24, nor over an arena fight.
+    if (GameEvents().GetGlobalQuery(24) != 0 || GameEvents().GetGlobalQuery(23) != 0) return;
+    if (Features().IsArenaWatching()) return;
     // Each hint shows once: its game variable remembers that it was shown.
-    if (CMainPlayer* me = mainPlayer()) {
-        if (me->GetGameVarBit(hint)) return;
-        me->SetGameVarBit(hint, true);
-    }
+    if (!force && me->GetGameVarBit(hint)) return;
+    me->SetGameVarBit(hint, true);
     const char* text = GetActionHintText(hint);
     if (text && *text) PostChatMsg(1307, "", text, 0, 0);
 }

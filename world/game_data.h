@@ -128,7 +128,11 @@ public:
 
     // WorldNoticeSink: the world model's notices become queued messages.
     void PostChatMsg(int kind, const char* text) override;
+    // Once per hint (its game variable remembers it), only with a main
+    // player, never over the panels of UI queries 23 and 24 or while
+    // watching an arena fight.
     void ShowActionHint(int hint) override;
+    void ShowActionHint(int hint, bool force);
 
     // The UI's and the game API's one script host (null when it could not be made).
     ScriptHost* scriptHost() { return script_.get(); }
@@ -256,12 +260,39 @@ public:
     // Tells the actors' context of the map's walk grid, the view and the map word.
     void SyncWorldContext();
     WorldInput& worldInput() { return *worldInput_; }
+    // Print Screen: the next frame's draw saves the screen as a JPEG under
+    // snapshot\ and says where in the chat.
+    void RequestScreenshot() { screenshotRequest_ = ~screenshotRequest_; }
+    bool screenshotRequested() const { return screenshotRequest_ < 0; }
+
+    // The number in client.typ (0 without the file): the zone log-in's client type.
+    int32_t clientType() const { return clientType_; }
+    // res\worldbar.lua into the world-bar point lists; false (lists kept)
+    // when the file is missing or has no "worldbar" list.
+    bool LoadWorldBar();
+    // The screen type and display driver the player chose; box 4/133 (4/154)
+    // stores the pending one in the device settings and restarts the client.
+    void SetPendingScreenType(int32_t type) { pendingScreenType_ = type; }
+    void SetPendingDriver(int32_t driver) { pendingDriver_ = driver; }
+
     // The anti-addiction fatigue level (0 none).
     int32_t fatigueLevel() const { return fatigueLevel_; }
     void SetFatigueLevel(int32_t level) { fatigueLevel_ = level; }
 
 private:
     void BlankFrame();
+    // The frame's steps, in their order (see Update and Draw).
+    void TickUnits(uint32_t ms);
+    void FeedWearWarnings();
+    void DrawTickerAndWear();
+    void DrawExitCountdown();
+    void TakeScreenshot();
+    // Leaving to a page: nothing of the world stays loaded, drawn or heard.
+    void ResetWorld();
+    // Every process-wide pointer the game data installed goes back to none
+    // (teardown, and a constructor step that threw).
+    void UninstallGlobals();
+    void ReadClientType();
     void ReRegisterMainPlayer();
     void ReleaseMainPlayer();
     void DrawMapActors();
@@ -309,7 +340,18 @@ private:
     // Counted: the actor list holds it too.
     RefPtr<CMainPlayer> mainPlayer_;
     int32_t fatigueLevel_ = 0;
+    int32_t screenshotRequest_ = 0;
+    int32_t clientType_ = 0;
+    int32_t pendingScreenType_ = 0;
+    int32_t pendingDriver_ = 0;
 };
+
+// The world bar's point lists from res\worldbar.lua, read by the sketch-map
+// drawing: one list of map points per bar.
+struct WorldBarPoint {
+    int32_t x = 0, y = 0;
+};
+const std::vector<std::vector<WorldBarPoint>>& WorldBarPoints();
 
 // The process-wide game data, set while it exists.
 extern GameData* g_pGameData;

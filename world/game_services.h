@@ -65,5 +65,7 @@ public:
     virtual int PlaySound(int number, int count, float volume);
     virtual void SetSoundVolume(int /*handle*/, float /*volume*/) {}
     virtual void StopSound(int /*handle*/) {}
+    // Every sound effect that plays stops (music is left alone).
+    virtual void StopAllSounds() {}
     virtual bool IsSoundPlaying(int /*handle*/) { return false; }
 };

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "platform/clock.h"
 #include "platform/winmsg.h"
+#include "world/game_data.h"
 #include "world/game_event.h"
 
 InputMgr* g_pInputMgr = nullptr;
@@ -213,7 +214,11 @@ intptr_t InputEventToUiEvent(const InputEvent& e) {
     uint32_t message = 0;
     switch (e.kind) {
     case kInKeyDown: message = 0x108; break;  // a first press, as the widget core numbers it
-    case kInKeyUp: message = WM_KEYUP; break;
+    case kInKeyUp:
+        message = WM_KEYUP;
+        // Print Screen is taken on its release, before the UI sees it.
+        if (e.code == VK_SNAPSHOT && g_pGameData) g_pGameData->RequestScreenshot();
+        break;
     case kInKeyRepeat: message = WM_KEYDOWN; break;
     case kInMouseMove:
         message = WM_MOUSEMOVE;

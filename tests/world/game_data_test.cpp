@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 
 #include "core/account_data.h"
 #include "platform/clock.h"
@@ -13,6 +14,13 @@
 #include "world/actor/actor_mgr.h"
 #include "world/actor/avatar_res_list.h"
 #include "world/client_info.h"
+#include "world/effect/effect_mgr.h"
+#include "world/item/item_container.h"
+#include "world/item/item_desc.h"
+#include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+#include "world/queue_popup.h"
+#include "world/world_features.h"
 #include "world/game_services.h"
 #include "world/state_timer.h"
 #include "world/world_requests.h"
@@ -24,6 +32,10 @@ public:
     uint32_t GetTick() override { return ownTick ? tick : platform::NowMs(); }
     uint32_t GetFrameTime() override { return frameMs; }
     void Quit(int code) override { quits.push_back(code); }
+    void SetConfigValue(const char* name, int value) override { config.emplace_back(name, value); }
+    void StepLoadingScreen() override {
+        if (++loadingSteps == throwAtLoadingStep) throw std::runtime_error("start-up step failed");
+    }
     int RecorderMode() override { return recorderMode; }
     bool NetClientInit() override { return netOk; }
     void NetClientRelease() override { ++released; }
@@ -37,6 +49,9 @@ public:
     bool netOk = true;
     int released = 0;
     std::vector<int> quits;
+    std::vector<std::pair<std::string, int>> config;
+    int loadingSteps = 0;
+    int throwAtLoadingStep = 0;  // 0: never
 };
 
 class GameDataTest : public worldtest::WorldTest {
@@ -329,6 +344,204 @@ TEST_F(GameDataTest, QueuedMessagesRaiseTheirEventsOnce) {
     WorldNotices().PostChatMsg(1307, "expiry");
     ASSERT_EQ(data->GetMsgQueue(1307).Size(), 1);
     EXPECT_STREQ(data->GetMsgQueue(1307).Front()->text, "expiry");
+}
+
+// A frame ticks the bags' expiry watch: thirty seconds before a bag item
+// runs out the player is told, through the hint queue.
+TEST_F(GameDataTest, TheFrameWarnsOfABagItemAboutToExpire) {
+    UseGameFiles({"resbin/ov_desc.bin", "resbin/ov_itemrange.bin"});
+    Make();
+    g_pItemMgr->CreateContainers();
+    data->SetServerSeconds(50000);
+    CItem* potion = g_pItemMgr->GetContainer(1)->SetAt(3, 3001, kItemBag, 1);
+    ASSERT_NE(potion, nullptr);
+    bytes::StoreLe32(potion->MutableAttribs() + itemattr::kExpiry, 50000 + 29);
+    SetGameState(kStateLoginPage);
+    for (int i = 0; i < 10; ++i) data->Update();
+    ASSERT_EQ(data->GetMsgQueue(1307).Size(), 1);
+    EXPECT_STREQ(data->GetMsgQueue(1307).Front()->text, "您的物品栏中有\"小还丹\"在30秒后即将到期!");
+}
+
+// An effect hung on a widget with a delay waits that long in frames, then
+// shows and, having no layers here, ends.
+TEST_F(GameDataTest, ADelayedUiEffectShowsThenEnds) {
+    Make();
+    SetGameState(kStateLoginPage);
+    EffectMgr::Instance()->AddUiEffect(77, "补血.eff", 0, 0, 0, 300);
+    data->Update();
+    data->Update();
+    ASSERT_NE(EffectMgr::Instance()->GetUiEffects(77), nullptr);
+    EXPECT_EQ((*EffectMgr::Instance()->GetUiEffects(77))[0].delay, 100);
+    data->Update();
+    ASSERT_NE(EffectMgr::Instance()->GetUiEffects(77), nullptr);
+    EXPECT_EQ((*EffectMgr::Instance()->GetUiEffects(77))[0].delay, 0);
+    data->Update();
+    EXPECT_EQ(EffectMgr::Instance()->GetUiEffects(77), nullptr);
+}
+
+// A start-up step that throws leaves nothing outside pointing into the
+// half-built object.
+TEST_F(GameDataTest, AThrowingStepResetsEveryGlobal) {
+    std::string list;
+    for (int32_t v : {1, MakeAvatarId(205, 14300)}) bytes::AppendLe32(list, static_cast<uint32_t>(v));
+    Put("resbin/ov_avatarres.bin", list);
+    ClearAvatarResList();
+    WorldContext* world = &World();
+    services.throwAtLoadingStep = 4;  // the last one, after every manager
+    EXPECT_THROW(Make(), std::runtime_error);
+    EXPECT_EQ(services.loadingSteps, 4);
+    EXPECT_EQ(g_pGameData, nullptr);
+    EXPECT_EQ(&World(), world);
+    EXPECT_EQ(dynamic_cast<GameData*>(&WorldNotices()), nullptr);
+    EXPECT_EQ(CMainPlayer::StateActions(), nullptr);
+    EXPECT_FALSE(IsAvatarPartListed(MakeAvatarId(205, 14300)));
+    EXPECT_EQ(g_pActorMgr, nullptr);
+    EXPECT_EQ(g_pItemMgr, nullptr);
+    ClearAvatarResList();
+    // A game data made afterwards works.
+    services.throwAtLoadingStep = 0;
+    Make();
+    EXPECT_EQ(g_pGameData, data.get());
+}
+
+// The screen type and driver boxes store the pending choice whatever the
+// answer, then end the client.
+TEST_F(GameDataTest, ScreenTypeAndDriverBoxesStoreThePendingChoice) {
+    Make();
+    struct Case {
+        int32_t sub;
+        const char* name;
+        int32_t answer;
+    };
+    const Case cases[] = {{133, "screentype", 1}, {133, "screentype", 0}, {154, "driver", 1}, {154, "driver", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sub << "/" << c.answer);
+        SetGameState(kStateLoginPage);
+        services.config.clear();
+        data->SetPendingScreenType(2);
+        data->SetPendingDriver(1);
+        data->ShowMessageBox(4, "restart?", c.sub);
+        data->OnMessageBoxAnswer(c.answer);
+        ASSERT_EQ(services.config.size(), 1u);
+        EXPECT_EQ(services.config[0].first, c.name);
+        EXPECT_EQ(services.config[0].second, c.sub == 133 ? 2 : 1);
+        EXPECT_EQ(GetGameState(), kStateLeaving);
+        EXPECT_EQ(data->state().GetArg(0), kLeaveQuit);
+    }
+}
+
+namespace {
+class RecordingPopup : public QueuePopup {
+public:
+    void ShowNextRequest() override { ++shown; }
+    int shown = 0;
+};
+class WatchingArena : public WorldFeatures {
+public:
+    bool IsArenaWatching() override { return watching; }
+    bool watching = false;
+};
+}  // namespace
+
+// With the role's pop-up setting on, a request posted into the general queue
+// is shown at once, unless the UI already shows one (query 6).
+TEST_F(GameDataTest, ThePopUpSettingShowsARequestAtOnce) {
+    Make();
+    RecordingPopup popup;
+    SetQueuePopup(&popup);
+    RoleRecord* role = data->accountData()->GetRoleRecord();
+    const int offset = FindRoleSettingKey("autopop")->offset;
+    struct Case {
+        int32_t setting, query6;
+        int shown;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {1, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.setting << "/" << c.query6);
+        popup.shown = 0;
+        role->SetSetting(offset, c.setting);
+        events.queries[6] = c.query6;
+        data->GetMsgQueue(1228).Clear();
+        data->PostChatMsg(1228, "amy", "trade?", 0, 0);
+        EXPECT_EQ(popup.shown, c.shown);
+    }
+    // A replaced waiting request raises nothing and pops nothing up.
+    role->SetSetting(offset, 1);
+    events.queries[6] = 0;
+    popup.shown = 0;
+    data->PostChatMsg(1228, "amy", "trade again?", 0, 0);
+    EXPECT_EQ(popup.shown, 0);
+    SetQueuePopup(nullptr);
+}
+
+// Action hints need a main player and stay away from the panels of queries
+// 23 and 24 and from an arena fight; each shows once unless forced.
+TEST_F(GameDataTest, ActionHintGuards) {
+    Put("res/clientinfo.txt", "error = { }\nvalue = { }\n");
+    Put("resbin/ov_tip.bin", worldtest::MakeTable(68, 1, [](int, uint8_t* rec) {
+            const int32_t id = 15;
+            std::memcpy(rec, &id, 4);
+            std::snprintf(reinterpret_cast<char*>(rec + 4), 64, "hint 15");
+        }));
+    ASSERT_TRUE(LoadCLInfo("res/clientinfo.txt")) << Log();
+    Make();
+    WatchingArena arena;
+    SetWorldFeatures(&arena);
+    MsgQueue& hints = data->GetMsgQueue(1307);
+    data->ShowActionHint(15);
+    EXPECT_EQ(hints.Size(), 0);  // no main player
+    CMainPlayer* me = data->CreateMainPlayer(-1);
+    ASSERT_NE(me, nullptr);
+    struct Case {
+        int query, arenaWatching;
+    };
+    for (const Case& c : {Case{23, 0}, Case{24, 0}, Case{0, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.query << "/" << c.arenaWatching);
+        events.queries.clear();
+        if (c.query) events.queries[c.query] = 1;
+        arena.watching = c.arenaWatching != 0;
+        data->ShowActionHint(15);
+        EXPECT_EQ(hints.Size(), 0);
+        EXPECT_FALSE(me->GetGameVarBit(15));
+    }
+    events.queries.clear();
+    arena.watching = false;
+    data->ShowActionHint(15);
+    ASSERT_EQ(hints.Size(), 1);
+    EXPECT_STREQ(hints.Front()->text, "hint 15");
+    EXPECT_TRUE(me->GetGameVarBit(15));
+    hints.Clear();
+    data->ShowActionHint(15);
+    EXPECT_EQ(hints.Size(), 0);  // shown once
+    data->ShowActionHint(15, true);
+    EXPECT_EQ(hints.Size(), 1);  // unless forced
+    SetWorldFeatures(nullptr);
+    FreeCLInfo();
+}
+
+// res\worldbar.lua becomes the world bar's point lists; client.typ gives the
+// client type the zone log-in sends.
+TEST_F(GameDataTest, WorldBarAndClientType) {
+    Make();
+    EXPECT_EQ(CountInLog("ERROR: Can't find world bar config file"), 1);
+    EXPECT_EQ(data->clientType(), 0);
+    data.reset();
+    Put("res/worldbar.lua", "worldbar = { { {10, 20}, {30, 40} }, { {5, 6} }, { } }\n");
+    Put("client.typ", "7\n");
+    Make();
+    EXPECT_EQ(data->clientType(), 7);
+    const auto& bars = WorldBarPoints();
+    ASSERT_EQ(bars.size(), 3u);
+    ASSERT_EQ(bars[0].size(), 2u);
+    EXPECT_EQ(bars[0][1].x, 30);
+    EXPECT_EQ(bars[0][1].y, 40);
+    ASSERT_EQ(bars[1].size(), 1u);
+    EXPECT_EQ(bars[1][0].x, 5);
+    EXPECT_TRUE(bars[2].empty());
+    // A file without the list keeps the lists read before.
+    Put("res/worldbar.lua", "other = 1\n");
+    EXPECT_FALSE(data->LoadWorldBar());
+    EXPECT_EQ(WorldBarPoints().size(), 3u);
 }
 
 }  // namespace

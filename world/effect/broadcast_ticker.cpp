@@ -218,4 +218,6 @@ void BroadcastTicker::Destroy() {
     ready_.clear();
     scheduled_.clear();
     cycle_ = 0;
+    // The next message scrolls from its own first draw.
+    haveScrollTime_ = false;
 }

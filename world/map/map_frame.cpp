@@ -90,10 +90,11 @@ bool GameData::DrawMapFrame() {
         effects_->DrawTrackedHpBar(view.x, view.y);
         effects_->DrawNpcHeadIcons(view.x, view.y);
     }
+    // The ticker and the wear warnings over the scene.
+    DrawTickerAndWear();
+    // (Units that draw over the world go here, under the HUD texts.)
     if (hudTexts_) hudTexts_->DrawAll();
     if (hudCountdowns_) hudCountdowns_->DrawAll();
-    // The map picture the player opened lies over the scene.
-    if (m.mapPictureShown) DrawMapPicture(0, 0, display_->GetWidth(), display_->GetHeight(), 0.6f, 0);
     return true;
 }
 

@@ -214,7 +214,7 @@ private:
     void RunPickTask(QueuedTask& task);
     void RunCaptureTask(QueuedTask& task);
     // Ends the attack task: cancels what the server was told and stands.
-    void CancelAttack(QueuedTask& task, const PointXY& point, int32_t targetId, int32_t skill);
+    void CancelAttack(QueuedTask& task, const PointXY& point, int32_t skill);
     void SendPath();
     void StartPickUp(Actor& drop);
     bool BagRefuses(int32_t itemId) const;

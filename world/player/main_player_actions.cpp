@@ -315,11 +315,12 @@ bool CMainPlayer::InAttackStep(int minStep) const {
     return t && t->kind() == kTaskAttack && t->step() >= minStep;
 }
 
-void CMainPlayer::CancelAttack(QueuedTask&, const PointXY& point, int32_t targetId, int32_t skill) {
+void CMainPlayer::CancelAttack(QueuedTask&, const PointXY& point, int32_t skill) {
     if (action_.GetState() == kActionCasting)
         Requests().CmdCastCancel();
     else if (action_.GetState() == kActionHit)
-        Requests().CmdSkillAtPos(targetId, point.x, point.y, attackSeq_, skill);
+        // Target 0: the swing lands on the point and on no one.
+        Requests().CmdSkillAtPos(0, point.x, point.y, attackSeq_, skill);
     ChangeAction(kActStand, true);
     tasks_.PopFront();
 }
@@ -347,14 +348,14 @@ void CMainPlayer::RunAttackTask(QueuedTask& task) {
         target = g_pActorMgr ? g_pActorMgr->FindActor(targetId) : nullptr;
         if (target) {
             if (!CanTargetActor(target, skill)) {
-                CancelAttack(task, target->GetPosition(), targetId, skill);
+                CancelAttack(task, target->GetPosition(), skill);
                 return;
             }
             at = target->GetPosition();
         } else if (skill == kSkillSummon) {
             at = pos_;
         } else {
-            CancelAttack(task, lastAttackPoint_, targetId, skill);
+            CancelAttack(task, lastAttackPoint_, skill);
             return;
         }
     }

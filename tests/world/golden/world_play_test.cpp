@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/display_loader.h"
+#include "core/byte_reader.h"
 #include "core/log.h"
 #include "gfx/avatar_loader.h"
 #include "gfx/avatar_part_set.h"
@@ -32,6 +33,9 @@
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
 #include "world/client_info.h"
+#include "world/effect/broadcast_ticker.h"
+#include "world/effect/effect_mgr.h"
+#include "world/item/item_desc.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/game_services.h"
@@ -342,6 +346,81 @@ TEST_F(WorldPlay, AGroundClickWalksThePlayerThere) {
     Frame();
     ASSERT_EQ(requests_.moves.size(), 2u);
     EXPECT_EQ(requests_.moves[1].number, 2);
+}
+
+// What the frame lays over the world, each at its place: the ticker and
+// the wear warnings over the scene, the notice over the player, the click
+// marks, the fade from black over the UI; then the countdown to leaving.
+// The compared frames are drawn on a tick held still.
+TEST_F(WorldPlay, TheFrameOverlaysAtTheirPlaces) {
+    const auto decoded = [this] {
+        for (const RefPtr<Actor>& a : data_->actorMgr()->Actors())
+            if (AvatarSprite* s = a->GetSprite(); s && !s->LoadParts()) return false;
+        return true;
+    };
+    for (int f = 0; f < 200 && !decoded(); ++f) Frame();
+    ASSERT_TRUE(decoded());
+    // Two worn items wearing out: one nearly broken (red), one worn (yellow).
+    // (The character's data makes the equipment sets.)
+    if (!g_pItemMgr->GetActiveEquipContainer()) g_pItemMgr->CreateContainers();
+    CItemContainer* worn = g_pItemMgr->GetActiveEquipContainer();
+    ASSERT_NE(worn, nullptr);
+    ASSERT_GE(world_.player.equip.size(), 2u);
+    const int durability[2][2] = {{10, 100}, {30, 100}};
+    for (int i = 0; i < 2; ++i) {
+        const scenario::EquipValue& q = world_.player.equip[size_t(i)];
+        CItem* item = worn->SetAt(q.slot, q.itemId, 1, 1);
+        ASSERT_NE(item, nullptr);
+        bytes::StoreLe16(item->MutableAttribs() + itemattr::kDurability, uint16_t(durability[i][0]));
+        bytes::StoreLe16(item->MutableAttribs() + itemattr::kDurability + 2, uint16_t(durability[i][1]));
+    }
+    BroadcastTicker::Instance().Destroy();
+    BroadcastTicker::Instance().Add(0, "服务器将于今晚维护 Server maintenance tonight");
+    EffectMgr::Instance()->ShowNotice("小心！前方有狼群出没", 1);
+    EffectMgr::Instance()->StartFadeIn(1500);
+    Frames(30);
+    EffectMgr::Instance()->Ripple().AddPoint(me_->X() + 120, me_->Y() + 40);
+    Frames(10);
+    data_->Draw();  // the tick held
+    Compare("world_overlays");
+
+    // The server's countdown to leaving lies over everything.
+    data_->BeginServerExit(30000);
+    Frames(5);
+    data_->Draw();
+    EXPECT_EQ(GetGameState(), kStateLeaving);
+    Compare("world_exit_countdown");
+    BroadcastTicker::Instance().Destroy();
+}
+
+// Print Screen's release asks for a screenshot: the frame drawn next is
+// saved as snapshot\<date>\<time>.jpg and the chat says where.
+TEST_F(WorldPlay, PrintScreenSavesTheNextFrame) {
+    input_->OnWindowMessage(WM_KEYDOWN, VK_SNAPSHOT, 0);
+    Frame();
+    EXPECT_FALSE(data_->screenshotRequested());
+    input_->OnWindowMessage(WM_KEYUP, VK_SNAPSHOT, 0);
+    Frame();
+    EXPECT_FALSE(data_->screenshotRequested());
+    const std::string said = "游戏截图成功，存储为";
+    std::string line;
+    for (const std::string& c : events_.chat)
+        if (c.rfind(said, 0) == 0) line = c;
+    ASSERT_FALSE(line.empty());
+    const size_t at = line.find("snapshot\\");
+    ASSERT_NE(at, std::string::npos) << line;
+    std::string file = line.substr(at);
+    std::replace(file.begin(), file.end(), '\\', '/');
+    EXPECT_EQ(file.substr(file.size() - 4), ".jpg");
+    const std::string bytes = yxtest::ReadFile(file);
+    EXPECT_GT(bytes.size(), 1000u);
+    EXPECT_EQ(bytes.compare(0, 3, "\xFF\xD8\xFF"), 0);
+    // Only one picture: the request was answered.
+    Frame();
+    int shots = 0;
+    for (const std::string& c : events_.chat) shots += c.rfind(said, 0) == 0;
+    EXPECT_EQ(shots, 1);
+    fs::remove_all("snapshot");
 }
 
 TEST_F(WorldPlay, ClicksOnActorsTalkAndPickUp) {

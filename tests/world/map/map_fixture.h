@@ -34,6 +34,10 @@ public:
     }
     void SetSoundVolume(int handle, float volume) override { volumes.push_back({handle, volume}); }
     void StopSound(int handle) override;
+    void StopAllSounds() override {
+        ++stoppedAll;
+        playing.clear();
+    }
     bool IsSoundPlaying(int handle) override;
 
     uint32_t frameMs = 29;
@@ -42,6 +46,7 @@ public:
     std::vector<SoundCall> played;
     std::vector<std::pair<int, float>> volumes;
     std::vector<int> stopped;
+    int stoppedAll = 0;
     std::vector<int> playing;
     int nextHandle = 100;
 };

@@ -302,6 +302,23 @@ TEST_F(PlayerTest, ASkillOnAFarMonsterApproachesThenCastsOnTime) {
     EXPECT_EQ(me->GetActionState(), 0);
 }
 
+// A target that vanishes while the swing is in the air: the landing goes to
+// the point with target 0, not to the id of an actor that is gone.
+TEST_F(PlayerTest, AnAttackCancelledInTheHitSendsTargetZero) {
+    LearnSkill(10002, kSkillTargeted, 0, 300, 30, 200);
+    Actor* wolf = Monster(5006, 160, 100);
+    me->SetTarget(5006);
+    me->AttackTarget(wolf, nullptr, 10002, 0);
+    for (int f = 0; f < 100 && me->GetActionState() != 4; ++f) Frame();
+    ASSERT_EQ(me->GetActionState(), 4);
+    calls.lines.clear();
+    g_pActorMgr->DeleteActor(5006);
+    Frame();
+    ASSERT_FALSE(calls.lines.empty());
+    EXPECT_EQ(calls.lines.back(), "SkillAtPos 0 160 100 " + std::to_string(me->GetAttackSequence()) + " 10002");
+    EXPECT_EQ(me->GetActionState(), 0);
+}
+
 TEST_F(PlayerTest, ANormalAttackThroughAWallIsBlocked) {
     BuildGrid(true);
     Actor* wolf = Monster(5004, kWallColumn * kCell + 20, 100);
