@@ -30,6 +30,9 @@ namespace chat = ov_cs::ChatSay;
 constexpr int kChatData = ov_cs::SvrChat::data;  // the channel's fields start here
 constexpr int kBubbleMs = 5000;
 constexpr int kEmoteEntrySize = 2;
+// The attachment's length doubles as the emoticon count; the emoticons
+// follow a 4-byte value at the attachment's start.
+constexpr int kEmoteListAt = chat::attachment + 4, kEmoteListBytes = chat::attachment_count - 4;
 
 std::vector<std::string>& PendingBuddies() {
     static std::vector<std::string> names;
@@ -66,9 +69,9 @@ std::string PlainText(const std::string& text) {
 
 // The emoticon list: how many of the announced entries the body holds.
 int EmoteCount(const MsgBody& b) {
-    const int announced = b.U16(kChatData + chat::emoteCount);
-    const int at = kChatData + chat::emotes;
-    const int used = b.Entries(announced, at, kEmoteEntrySize, chat::emotes_count / kEmoteEntrySize);
+    const int announced = b.U16(kChatData + chat::attachLength);
+    const int at = kChatData + kEmoteListAt;
+    const int used = b.Entries(announced, at, kEmoteEntrySize, kEmoteListBytes / kEmoteEntrySize);
     if (used != announced) LogError("chat message: %d emoticons announced, %d present", announced, used);
     return used;
 }

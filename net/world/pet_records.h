@@ -4,6 +4,8 @@
 // given to the pet's actor; and message 43's summon and put-away steps.
 #include <cstdint>
 
+#include "world/item/item_desc.h"
+
 class Actor;
 class CItem;
 class CRPGAttrib;
@@ -15,6 +17,18 @@ inline constexpr int kTemplate = 1, kLevel = 5, kSkillCount = 6, kSkills = 7, kM
 // Eleven i32 values, then byte pairs {high, low} of four 16-bit values, then
 // the name the player gave the pet.
 inline constexpr int kValues = 15, kPairs = 63, kName = 71, kNameSize = 16;
+// The pet's own bytes after the name and the expiry (itemattr::kPetExpiry,
+// 89..92): uint8 prefix index, hunger ("starve"), trust ("trust"), habit and
+// gender; the second byte of STR, INT, VIT, AGI, SPI, DEX; uint16 free
+// points; uint8 arousal count; int16 love-fruit and holy-fruit points; uint8
+// awakening level (0..10) and holy state (0 and 1 not holy, 2 golden);
+// uint8 unhatched and divine-attribute flags.
+inline constexpr int kPrefix = 93, kHunger = 94, kTrust = 95, kHabit = 96, kGender = 97;
+inline constexpr int kSecondBytes = 98, kSecondByteCount = 6;
+inline constexpr int kFreePoints = 104, kArousal = 106, kLoveFruit = 107, kHolyFruit = 109;
+inline constexpr int kAwakening = 111, kHolyState = 112, kUnhatched = 113, kDivine = 114;
+static_assert(kName + kNameSize <= itemattr::kPetExpiry && itemattr::kPetExpiry + 4 <= kPrefix, "pet fields overlap");
+static_assert(kSecondBytes + kSecondByteCount == kFreePoints && kHolyFruit + 2 == kAwakening && kDivine < kSize);
 }  // namespace petrec
 
 // The record's stats into attributes (42, 58, 59, 61, 9, 45, 33..36, 43; 1, 3,

@@ -6,6 +6,7 @@
 #include "core/avatar_id.h"
 #include "core/log.h"
 #include "gfx/avatar_sprite.h"
+#include "world/item/item_attr_layout.h"
 #include "world/item/item_mgr.h"
 #include "world/skill/skill_mgr.h"
 

@@ -68,7 +68,7 @@ TEST_F(GameCodecTest, RecordSizes) {
     EXPECT_EQ(ServerMessageTableSize(), 1126);
     int filled = 0;
     for (int i = 0; i < ServerMessageTableSize(); ++i) filled += ServerMessageMeta(i) ? 1 : 0;
-    EXPECT_EQ(filled, 99);
+    EXPECT_EQ(filled, 100);
     EXPECT_STREQ(ServerMessageName(240), "SvrWorldList");
     EXPECT_EQ(ServerMessageName(1116), nullptr);
     EXPECT_EQ(ServerMessageName(-1), nullptr);

@@ -38,6 +38,14 @@ static_assert(ov_cs::Svr90Lottery::prize == 1);
 static_assert(ov_cs::Clt90Boss::data == 1 && ov_cs::BossConfirm::value == 1 && ov_cs::BossAnswer::name == 1 &&
               ov_cs::BossAnswer::inviter == 33);
 static_assert(ov_cs::Clt90Bulb::data == 1 && ov_cs::BulbChoices::kSize == 16);
+// The chat line's link attachment, the refine result of message 30 sub 4 and
+// the battle result of message 1113 sub 11.
+static_assert(ov_cs::SvrChat::data + ov_cs::ChatSay::attachLength == 4162 && ov_cs::SvrChat::data + ov_cs::ChatSay::attachment == 4164);
+static_assert(ov_cs::ChatSay::attachment_count == 2048 && ov_cs::ChatQuote::attachLength == ov_cs::ChatSay::attachLength);
+static_assert(ov_cs::SvrNpcService::data + ov_cs::NpcRefineDone::itemId == 7 && ov_cs::SvrNpcService::data + ov_cs::NpcRefineDone::result == 9);
+static_assert(ov_cs::NpcRefineDone::hasResult == 3 && ov_cs::RefineResult::kSize == 10 && ov_cs::SvrNpcService::taxRate == 186);
+static_assert(ov_cs::ShanheResult::kSize == 967 && ov_cs::ShanheResult::rows == 3 && ov_cs::ShanheResult::winnerScore == 963);
+static_assert(ov_cs::ShanheRow::kSize == 48 && ov_cs::SvrMatchNotice::data == 1);
 
 class FeatureProtocol : public NetTest {
 protected:
@@ -161,6 +169,8 @@ TEST_F(FeatureProtocol, RecordSizes) {
         // activity exchanges, the battlefield, the quiz, instances, marriage.
         {false, 30, 66}, {false, 60, 4}, {false, 100, 1 + 12 + 8 * 128}, {false, 106, 2565}, {false, 107, 6},
         {false, 111, 16}, {false, 1107, 5}, {false, 1110, 7}, {false, 1125, 2048},
+        // The covenant's bargain flag, the battle result, the refine result.
+        {true, 94, 1}, {true, 1113, 1 + 967}, {true, 30, 188}, {true, 12, 6213},
     };
     for (const Case& c : messages) {
         const TypeMeta m = c.server ? ServerMessageMeta(c.id) : ClientMessageMeta(c.id);
@@ -222,6 +232,37 @@ TEST_F(FeatureProtocol, SmallEventMessagesRoundTripByFieldName) {
     ServerSends("1110 sub=10 data.entry.instance=3 data.entry.elapsed=60 data.entry.count=1 data.entry.members[0].name=me");
     ServerSends("1112 sub=7 data.list.count=2 data.list.rows[1].name=team data.list.rows[1].key3=4");
     ServerSends("1123 row=3 key=-1");
+    ServerSends("94 enabled=1");
+    ServerSends("63 status=0 name=pit minLevel=10 maxLevel=60 mapId=4 arena=7");
+    ServerSends("64 count=2 entries[1].arena=8 entries[1].host=GM entries[1].sortCount=3");
+    ServerSends("67 arena=7 slot=2 text=bye");
+    ServerSends("68 arena=7 slot=3");
+    ServerSends("69 arena=7 from=-1 to=5 name=fan");
+    ServerSends("71 arena=7 kind=2 sender=ann second=bob text=go");
+    ServerSends("72 count=1 changes[0].op=3 changes[0].entry.arena=7");
+    ServerSends("74 arena=7 result=2");
+    ServerSends("77");
+    ServerSends("78 arena=7 kind=1 member.slot=-1 member.name=fan");
+    ServerSends("79 arena=7");
+    ServerSends("82 count=1 members[0].bytes=hex:07");
+    ServerSends("83");
+    ServerSends("45 sub=31 data=hex:0102");
+    ServerSends("90 sub=0 data.voteResult.cast=2 data.voteResult.left=1 data.voteResult.second=9");
+    ServerSends("90 sub=5 data.ringSoul.kind=2 data.ringSoul.value=-1");
+    ServerSends("90 sub=9 data.wardrobe.action=8 data.wardrobe.data=hex:0001");
+    ServerSends("90 sub=12 data.foster.op=3");
+    ServerSends("90 sub=18 data.taiji.op=2");
+    ServerSends("90 sub=22 data.cards.op=1 data.cards.result=0");
+    ServerSends("90 sub=23 data.flower.op=6");
+    ServerSends("90 sub=24 data.timeLimit.op=6");
+    ServerSends("90 sub=26 data.circle.result=0 data.circle.op=12");
+    ServerSends("100 sub=4 data=hex:00000000000000000100000005000000");
+    ServerSends("106 sub=6 data=hex:616200");
+    ServerSends("1113 sub=11 data=hex:010203");
+    ServerSends("1125 sub=101 data=hex:07000000");
+    ServerSends("30 operation=4 data.refineDone.hasResult=1 data.refineDone.itemId=501 data.refineDone.result.count=1 "
+                "data.refineDone.result.attribs[0].type=9 data.refineDone.result.attribs[0].value=-3 taxRate=5");
+    ServerSends("12 channel=1 data.say.sender=ann data.say.text=hi data.say.attachLength=3 data.say.attachment=hex:010203");
 
     ClientSends("42 first=5 second=6 answer=3");
     ClientSends("51 first=11 second=22 one=1 code=AB12");

@@ -157,13 +157,13 @@ TEST_F(ChatMsgs, ABlockedSenderNeverShows) {
 
 TEST_F(ChatMsgs, EmoticonCountsBeyondTheBodyAreClampedAndLogged) {
     Body b = Say(0, "Ann", "smile");
-    b.U16(kData + ov_cs::ChatSay::emoteCount, 0xFFFF);
+    b.U16(kData + ov_cs::ChatSay::attachLength, 0xFFFF);
     Send(12, b);
     EXPECT_TRUE(events.HasLine("smile"));
     EXPECT_EQ(CountInLog("chat message: 65535 emoticons announced, 1022 present"), 1);
     // A body cut inside the emoticon list holds fewer still.
     Body cut = Say(0, "Ann", "short");
-    cut.U16(kData + ov_cs::ChatSay::emoteCount, 500).Resize(kData + ov_cs::ChatSay::emotes + 10);
+    cut.U16(kData + ov_cs::ChatSay::attachLength, 500).Resize(kData + ov_cs::ChatSay::attachment + 4 + 10);
     Send(12, cut);
     EXPECT_TRUE(events.HasLine("short"));
     EXPECT_EQ(CountInLog("500 emoticons announced, 5 present"), 1);
