@@ -168,7 +168,7 @@ TEST_F(FeatureProtocol, RecordSizes) {
         // Requests: the 66-byte item operation, an item's details, the
         // activity exchanges, the battlefield, the quiz, instances, marriage.
         {false, 30, 66}, {false, 60, 4}, {false, 100, 1 + 12 + 8 * 128}, {false, 106, 2565}, {false, 107, 6},
-        {false, 111, 16}, {false, 1107, 5}, {false, 1110, 7}, {false, 1125, 2048},
+        {false, 111, 16}, {false, 1107, 5}, {false, 1110, 7}, {false, 1125, 2048}, {false, 1114, 6},
         // The covenant's bargain flag, the battle result, the refine result.
         {true, 94, 1}, {true, 1113, 1 + 967}, {true, 30, 188}, {true, 12, 6213},
     };
@@ -288,6 +288,7 @@ TEST_F(FeatureProtocol, SmallEventMessagesRoundTripByFieldName) {
     ClientSends("1107 sub=6 data.star.value=2");
     ClientSends("1110 sub=5 ranking=8 index=1");
     ClientSends("1125 sub=1 data=hex:41");
+    ClientSends("1114 sub=3 slot=4 itemId=7001");
 }
 
 // The zone code echoes the zone picture's own leading pair; an empty code
