@@ -30,6 +30,10 @@ void Http(const uint8_t* d, size_t n) {
     HttpStatusCode(headers.c_str());
     const long long length = HttpContentLength(headers);
     FUZZ_CHECK(length >= -1 && length <= 0x7FFFFFFF);
+    // The drain rule: never more than the cap, and all of a length within it.
+    const long long drain = HttpBodyToDrain(headers);
+    FUZZ_CHECK(drain >= -1 && drain <= static_cast<long long>(kHttpDrainCap));
+    FUZZ_CHECK(drain == (length > static_cast<long long>(kHttpDrainCap) ? -1 : length > 0 ? length : 0));
     const std::string challenge = HttpNtlmChallenge(headers);
     FUZZ_CHECK(challenge.find_first_of("\r\n ") == std::string::npos);
     NtlmResponseToken(challenge, "player", "pw");

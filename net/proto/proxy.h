@@ -71,10 +71,13 @@ enum ProxyResult : int {
     kNtlmRefused = -1990,
 };
 
-// Each wait of a handshake (connect, send, one reply) ends after this long.
+// Each wait of a handshake (connect, send, one whole reply) ends after this long.
 inline constexpr int kProxyStepMs = 10000;
 // Reply headers of an HTTP proxy longer than this are refused.
 inline constexpr size_t kHttpHeaderCap = 8192;
+// A refusal's body is read away up to this length; a longer one ends the
+// handshake (no proxy needs more to say no).
+inline constexpr size_t kHttpDrainCap = 32 * 1024;
 
 // 1 usable proxy, -1 file not readable, -2 the chosen proxy lacks its server
 // or port (type reset to none), -3 no proxy chosen. The type is none in every
@@ -129,6 +132,9 @@ size_t HttpHeaderEnd(const char* text, size_t length);
 // The Content-Length header's value (case-insensitive), -1 without one or
 // for a value that is not a number below 2^31.
 long long HttpContentLength(const std::string& headers);
+// The body bytes to read away after a reply that is not 200: its
+// Content-Length, 0 without a usable one, -1 above kHttpDrainCap.
+long long HttpBodyToDrain(const std::string& headers);
 // The token after "Proxy-Authenticate: NTLM " up to CR, LF or blank; empty
 // when there is none.
 std::string HttpNtlmChallenge(const std::string& headers);

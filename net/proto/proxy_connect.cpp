@@ -66,6 +66,21 @@ bool SendText(platform::SocketHandle s, const std::string& text, const ProxyWait
     return SendExact(s, text.data(), text.size(), w.stepMs, w.stop);
 }
 
+// One reply gets one step: every read of it shares the deadline, so a proxy
+// that drips its bytes cannot stretch the wait byte by byte.
+class ReplyDeadline {
+public:
+    explicit ReplyDeadline(const ProxyWait& w) : w_(w), deadline_(platform::NowMs() + static_cast<uint32_t>(std::max(w.stepMs, 0))) {}
+    bool Recv(platform::SocketHandle s, void* buffer, size_t length) const {
+        const int left = std::max<int32_t>(0, static_cast<int32_t>(deadline_ - platform::NowMs()));
+        return RecvExact(s, buffer, length, left, w_.stop);
+    }
+
+private:
+    const ProxyWait& w_;
+    uint32_t deadline_;
+};
+
 // ---- SOCKS5 ----
 
 int Socks5(platform::SocketHandle s, const SocketAddress& to, const ProxyConfig& c, const ProxyWait& w) {
@@ -106,14 +121,15 @@ int Socks5(platform::SocketHandle s, const SocketAddress& to, const ProxyConfig&
     if (!SendExact(s, request, sizeof request, w.stepMs, w.stop)) return kSocks5RequestSendFailed;
     // The reply's length follows from its address type: read exactly that,
     // the tunnel's first bytes may follow in the same segment.
+    const ReplyDeadline connectReply(w);
     size_t have = 0;
     int need = 0;
     while ((need = Socks5ReplyLength(reply, have)) == 0) {
-        if (!RecvExact(s, reply + have, 1, w.stepMs, w.stop)) return kSocks5ConnectRefused;
+        if (!connectReply.Recv(s, reply + have, 1)) return kSocks5ConnectRefused;
         ++have;
     }
     if (need < 0 || static_cast<size_t>(need) > sizeof reply) return kSocks5ConnectRefused;
-    if (!RecvExact(s, reply + have, static_cast<size_t>(need) - have, w.stepMs, w.stop)) return kSocks5ConnectRefused;
+    if (!connectReply.Recv(s, reply + have, static_cast<size_t>(need) - have)) return kSocks5ConnectRefused;
     if (reply[1] != 0) {
         LogMessage("proxy: SOCKS5 server refused the connection to %s:%d (reply %d)", Dotted(to.addressNet).c_str(),
                    HostPort(to.portNet), reply[1]);
@@ -152,6 +168,7 @@ struct HttpReply {
 // first bytes may follow them), then reads away a body of the length given,
 // so that the next leg on a kept-alive connection starts clean.
 bool ReadHttpReply(platform::SocketHandle s, HttpReply* out, const ProxyWait& w) {
+    const ReplyDeadline reply(w);
     out->headers.clear();
     char ch = 0;
     while (!HttpHeaderEnd(out->headers.data(), out->headers.size())) {
@@ -159,16 +176,20 @@ bool ReadHttpReply(platform::SocketHandle s, HttpReply* out, const ProxyWait& w)
             LogMessage("proxy: HTTP proxy reply headers exceed %zu bytes", kHttpHeaderCap);
             return false;
         }
-        if (!RecvExact(s, &ch, 1, w.stepMs, w.stop)) return false;
+        if (!reply.Recv(s, &ch, 1)) return false;
         out->headers += ch;
     }
     out->status = HttpStatusCode(out->headers.c_str());
     if (out->status == 200) return true;  // the tunnel starts right after the headers
-    long long body = HttpContentLength(out->headers);
+    long long body = HttpBodyToDrain(out->headers);
+    if (body < 0) {
+        LogMessage("proxy: HTTP proxy reply body exceeds %zu bytes", kHttpDrainCap);
+        return false;
+    }
     char sink[1024];
     while (body > 0) {
         const size_t n = static_cast<size_t>(std::min<long long>(body, sizeof sink));
-        if (!RecvExact(s, sink, n, w.stepMs, w.stop)) return false;
+        if (!reply.Recv(s, sink, n)) return false;
         body -= static_cast<long long>(n);
     }
     return true;

@@ -271,6 +271,12 @@ long long HttpContentLength(const std::string& headers) {
     return digits ? value : -1;
 }
 
+long long HttpBodyToDrain(const std::string& headers) {
+    const long long length = HttpContentLength(headers);
+    if (length <= 0) return 0;
+    return length > static_cast<long long>(kHttpDrainCap) ? -1 : length;
+}
+
 std::string HttpNtlmChallenge(const std::string& headers) {
     static const char kKey[] = "Proxy-Authenticate: NTLM ";
     const size_t at = headers.find(kKey);

@@ -155,16 +155,17 @@ platform::SocketHandle ListenUrl(const char* url, int backlog) {
     return s;
 }
 
-int ConnectViaProxyConfig(platform::SocketHandle* socket, const SocketAddress& to, int timeoutMs) {
+int ConnectViaProxyConfig(platform::SocketHandle* socket, const SocketAddress& to, int timeoutMs, std::stop_token stop) {
     if (!socket || *socket < 0) return -1;
-    // proxy.cfg is read for every connect, so a change counts at the next one.
-    ProxyConfig config;
-    if (ReadProxyConfig(&config, kProxyConfigFile) != 1)
-        return platform::ConnectWithTimeout(*socket, to.addressNet, to.Port(), timeoutMs) ? 0 : -1;
-    return ConnectViaProxy(socket, to, config) == kProxyOk ? 0 : -1;
+    // proxy.cfg is read for every connect, so a change counts at the next
+    // one. The caller's time-out is each step's, through a proxy too.
+    ProxyWait wait;
+    wait.stepMs = timeoutMs;
+    wait.stop = std::move(stop);
+    return ConnectViaProxyConfigFile(socket, to, kProxyConfigFile, wait) == kProxyOk ? 0 : -1;
 }
 
-platform::SocketHandle ConnectUrl(const char* url, int timeoutMs) {
+platform::SocketHandle ConnectUrl(const char* url, int timeoutMs, std::stop_token stop) {
     SocketUrl u;
     int proto = 0;
     if (ParseSocketUrl(&u, url) != 0) return -1;
@@ -181,7 +182,7 @@ platform::SocketHandle ConnectUrl(const char* url, int timeoutMs) {
         s = platform::OpenTcpSocket();
         if (s < 0) return -1;
     }
-    if (ConnectViaProxyConfig(&s, a, timeoutMs) != 0) {
+    if (ConnectViaProxyConfig(&s, a, timeoutMs, std::move(stop)) != 0) {
         platform::CloseSocket(s);
         return -1;
     }

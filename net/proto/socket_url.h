@@ -4,6 +4,7 @@
 // operation returns -1 on failure and closes any socket it opened itself.
 #include <cstddef>
 #include <cstdint>
+#include <stop_token>
 
 #include "platform/net_socket.h"
 
@@ -55,11 +56,12 @@ int ResolveAddress(const char* text, SocketAddress* out);
 
 platform::SocketHandle OpenUrlSocket(const char* url);
 platform::SocketHandle ListenUrl(const char* url, int backlog);
-platform::SocketHandle ConnectUrl(const char* url, int timeoutMs);
+// A stop request ends the connect (and a proxy's handshake) within a slice.
+platform::SocketHandle ConnectUrl(const char* url, int timeoutMs, std::stop_token stop = {});
 // The one connect step of outgoing TCP links: direct, or through the proxy
-// that proxy.cfg in the working folder names (see net/proto/proxy.h).
-// Returns 0 with *socket connected, or -1.
-int ConnectViaProxyConfig(platform::SocketHandle* socket, const SocketAddress& to, int timeoutMs);
+// that proxy.cfg in the working folder names (see net/proto/proxy.h), each
+// step waiting at most timeoutMs. Returns 0 with *socket connected, or -1.
+int ConnectViaProxyConfig(platform::SocketHandle* socket, const SocketAddress& to, int timeoutMs, std::stop_token stop = {});
 platform::SocketHandle AcceptWithTimeout(platform::SocketHandle listener, SocketAddress* from, int timeoutMs);
 
 // Timed transfers (time-out -1 waits without limit).

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/log.h"
@@ -159,6 +161,13 @@ TEST(ProxyText, ReplyParsers) {
     EXPECT_EQ(HttpContentLength(h), 3057);
     EXPECT_EQ(HttpContentLength("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n"), -1);
     EXPECT_EQ(HttpContentLength("HTTP/1.1 200 OK\r\n\r\n"), -1);
+    // What a refusal's body may make the client read: up to 32 KiB.
+    const std::pair<const char*, long long> drains[] = {
+        {"", 0}, {"Content-Length: 0", 0}, {"Content-Length: 3057", 3057}, {"Content-Length: 32768", 32768},
+        {"Content-Length: 32769", -1}, {"Content-Length: 2147483647", -1}, {"Content-Length: 99999999999", 0},
+        {"Content-Length: x", 0}};
+    for (const auto& [line, drain] : drains)
+        EXPECT_EQ(HttpBodyToDrain(std::string("HTTP/1.1 407 No\r\n") + line + "\r\n\r\n"), drain) << line;
     EXPECT_EQ(HttpNtlmChallenge(h), "TlRMTVNTUAACAAAA");
     EXPECT_EQ(HttpNtlmChallenge("HTTP/1.1 407\r\nProxy-Authenticate: Basic realm=x\r\n\r\n"), "");
 }
@@ -392,6 +401,65 @@ TEST(ProxyHandshake, HttpAttemptOrderAndBasic) {
               "CONNECT 127.0.0.1:5000 HTTP/1.1\r\nProxy-Authorization: Basic YWxpY2U6cHc=\r\nAccept: */*\r\n"
               "Content-Type: text/html\r\nProxy-Connection: Keep-Alive\r\nContent-length: 0\r\n\r\n");
     EXPECT_NE(requests[3].find("CONNECT 127.0.0.1:443 HTTP/1.1\r\nProxy-Authorization: Basic "), std::string::npos);
+}
+
+// A proxy dripping its reply a byte per 250 ms: each reply has one step,
+// whatever the bytes, so the four HTTP attempts (none, none on 443, Basic,
+// Basic on 443) end after about four steps; a stop ends the drip at once.
+TEST(ProxyHandshake, DrippingReplyHasOneStepPerLeg) {
+    std::atomic<int> legs{0};
+    LoopbackServer proxy([&](platform::SocketHandle c) {
+        ++legs;
+        ReadHeaders(c);
+        const std::string ok = "HTTP/1.1 200 Connection established\r\nProxy-Agent: drip\r\nX-Filler: " + std::string(40, 'f') + "\r\n\r\n";
+        for (char ch : ok) {
+            if (platform::SendAll(c, &ch, 1, 1000) != 1) return;  // the client gave up
+            platform::SleepMs(250);
+        }
+    });
+    ProxyWait wait;
+    wait.stepMs = 500;
+    platform::SocketHandle s = -1;
+    uint32_t start = platform::NowMs();
+    EXPECT_EQ(ConnectViaProxy(&s, Loopback(80), HttpsAt(proxy.port()), wait), kHttpGaveUp);
+    const uint32_t took = platform::NowMs() - start;
+    EXPECT_GE(took, 4u * 450u);
+    EXPECT_LT(took, 4u * 500u + 1500u) << "a step per byte";
+    platform::CloseSocket(s);
+
+    std::stop_source source;
+    ProxyWait stopping;
+    stopping.stop = source.get_token();
+    std::thread stopper([&] {
+        platform::SleepMs(300);
+        source.request_stop();
+    });
+    s = -1;
+    start = platform::NowMs();
+    EXPECT_EQ(ConnectViaProxy(&s, Loopback(80), HttpsAt(proxy.port()), stopping), kProxyStopped);
+    EXPECT_LT(platform::NowMs() - start, 1000u);
+    stopper.join();
+    platform::CloseSocket(s);
+}
+
+// A refusal announcing a body of 2^31 - 1 bytes is not read away: the
+// attempt fails at the drain cap and the next one starts.
+TEST(ProxyHandshake, HugeRefusalBodyFailsAtTheDrainCap) {
+    std::atomic<int> legs{0};
+    LoopbackServer proxy([&](platform::SocketHandle c) {
+        ++legs;
+        ReadHeaders(c);
+        const std::string no = "HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 2147483647\r\n\r\n";
+        platform::SendAll(c, no.data(), no.size(), 1000);
+        const std::string body(64 * 1024, 'z');
+        platform::SendAll(c, body.data(), body.size(), 1000);
+    });
+    platform::SocketHandle s = -1;
+    const uint32_t start = platform::NowMs();
+    EXPECT_EQ(ConnectViaProxy(&s, Loopback(80), HttpsAt(proxy.port())), kHttpGaveUp);
+    EXPECT_LT(platform::NowMs() - start, 5000u);
+    platform::CloseSocket(s);
+    EXPECT_EQ(legs, 4);
 }
 
 // Headers without an end are refused at the cap instead of read for ever.
