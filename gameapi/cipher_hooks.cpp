@@ -1,6 +1,8 @@
 #include "gameapi/cipher_hooks.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/cipher.h"
 #include "core/log.h"
@@ -32,16 +34,21 @@ int HookDecipherText(UiCipherRecord& r) {
         r.capacity = 0;
         return 1;
     }
-    // One byte of the room stays free for the terminator.
-    int written = room - 1;
-    if (!TeaDecrypt(r.text, r.length, GetLoginKey(), reinterpret_cast<uint8_t*>(r.output), &written)) {
+    // Deciphered aside, then copied into the whole room: a text that fills
+    // it is cut by its last byte below, not refused.
+    std::vector<uint8_t> plain(static_cast<size_t>(r.length));
+    int written = r.length;
+    if (!TeaDecrypt(r.text, r.length, GetLoginKey(), plain.data(), &written) || written > room) {
         // Whatever the failed pass wrote is wiped: the empty text, never part
         // of a plain password.
+        std::fill(plain.begin(), plain.end(), uint8_t{0});
         std::memset(r.output, 0, static_cast<size_t>(room));
         r.capacity = 0;
         return 0;
     }
-    r.output[written] = '\0';
+    std::memcpy(r.output, plain.data(), static_cast<size_t>(written));
+    std::fill(plain.begin(), plain.end(), uint8_t{0});
+    if (written < room) r.output[written] = '\0';
     r.output[room - 1] = '\0';
     r.capacity = written;
     return 1;
@@ -52,13 +59,4 @@ int HookImeSwitch(const UiImeRecord& record, const WIDGET* field) {
     const Rect r = field ? field->GetRect() : Rect();
     g_pInputMgr->SetImeOpen(record.on != 0, r.x, r.y, r.w, r.h);
     return 1;
-}
-
-void InstallTextFieldHooks() {
-    SetUiHook(kHookImeSwitch,
-              [](void* rec, WIDGET* field) { return rec ? HookImeSwitch(*static_cast<UiImeRecord*>(rec), field) : 0; });
-    SetUiHook(kHookEncipher,
-              [](void* rec, WIDGET*) { return rec ? HookEncipherText(*static_cast<UiCipherRecord*>(rec)) : 0; });
-    SetUiHook(kHookDecipher,
-              [](void* rec, WIDGET*) { return rec ? HookDecipherText(*static_cast<UiCipherRecord*>(rec)) : 0; });
 }

@@ -6,10 +6,9 @@
 // 1 when the output holds the enciphered text. A text whose cipher would not
 // fit the room is refused (output length 0).
 int HookEncipherText(UiCipherRecord& record);
-// 1 when deciphered; the text always ends inside the room.
+// 1 when deciphered; the text always ends inside the room (a text that
+// fills it loses its last byte). The output length is the deciphered one.
 int HookDecipherText(UiCipherRecord& record);
 // Remembers the field's request; text input itself stays on, and the
 // candidate area moves to the field that asked.
 int HookImeSwitch(const UiImeRecord& record, const WIDGET* field = nullptr);
-// Fills hook entries 2, 3 and 4.
-void InstallTextFieldHooks();

@@ -73,8 +73,7 @@ int LuaResetSecuLock(lua_State* L) {
 
 int LuaVerifySecuLock(lua_State* L) {
     if (ApiArgInt(L, 2) == 0) {
-        // The player gave up: the next held request may park again.
-        SecuLock().parkingDisabled = false;
+        SecuLockDialogCancelled();
         return 0;
     }
     std::string p = TakeWidgetText(L, 3);

@@ -84,6 +84,15 @@ void PostBox(int32_t code, const char* text, int32_t value, uint32_t gen) {
     Post(std::move(e));
 }
 
+// The address a zone worker chose after measuring (for the retry).
+void PostZoneAddress(const std::string& address, uint32_t gen) {
+    LoginEvent e;
+    e.kind = LoginEvent::kZoneAddress;
+    e.text = address;
+    e.generation = gen;
+    Post(std::move(e));
+}
+
 void PostLink(NetLinkPtr link, int32_t state, int32_t codecVersion, uint32_t gen, int32_t dirIndex = -1) {
     LoginEvent e;
     e.kind = LoginEvent::kInstallLink;
@@ -195,7 +204,7 @@ void ReadServerDirectory(int reason, DirJob job, const std::stop_token& st) {
 }
 
 struct ZoneJob {
-    std::string address;
+    ZoneAddressPick pick;
     bool versionCheck = false;
     int zoneVersion = 0;
     uint32_t account = 0;
@@ -215,6 +224,7 @@ void ZoneConnectProc(const std::stop_token& st, ZoneJob job) {
         hooks.box = [gen](int code, const char* text, int value) { PostBox(code, text, value, gen); };
         hooks.sleep = [&st](uint32_t ms) { Wait(st, ms); };
         hooks.stopped = [&st] { return st.stop_requested(); };
+        hooks.stop = st;
         VersionReply reply;
         if (VersionServerCheck(job.account, job.worldId, hooks, &reply) >= 0 && reply.noticeLength != 0 &&
             g_UpdateConfig.version < reply.requiredVersion) {
@@ -223,9 +233,13 @@ void ZoneConnectProc(const std::stop_token& st, ZoneJob job) {
         }
         if (st.stop_requested()) return;
     }
+    // The faster of two addresses is measured here, off the main thread.
+    const std::string address = job.pick.Resolve(st);
+    if (st.stop_requested()) return;
+    PostZoneAddress(address, gen);
     PostBox(108, "正在连接游戏服务器", 10, gen);
     NetLinkPtr link;
-    while (ConnectCancellable(&link, job.address.c_str(), g_timings.connectTimeoutMs, st) != 0) {
+    while (ConnectCancellable(&link, address.c_str(), g_timings.connectTimeoutMs, st) != 0) {
         if (st.stop_requested()) return;
         PostBox(110, "连接游戏服务器/C20失败!/C00\n    将在/C1615秒/C00后重新建立连接。", 10, gen);
         if (!Wait(st, g_timings.retryMs)) return;
@@ -255,7 +269,7 @@ void ZoneConnectProc(const std::stop_token& st, ZoneJob job) {
 }
 
 struct ZoneChangeJob {
-    std::string address;
+    ZoneAddressPick pick;
     int timeoutMs = 0;
     uint8_t source[64] = {};
     ZoneLoginRecord rec;
@@ -263,15 +277,26 @@ struct ZoneChangeJob {
 };
 
 void ZoneChangeProc(const std::stop_token& st, ZoneChangeJob job) {
+    const std::string address = job.pick.Resolve(st);
+    if (st.stop_requested()) return;
     NetLinkPtr link;
-    if (ConnectCancellable(&link, job.address.c_str(), job.timeoutMs, st) != 0 || !link) {
+    if (ConnectCancellable(&link, address.c_str(), job.timeoutMs, st) != 0 || !link) {
         if (st.stop_requested()) return;
         LogMessage("connectlost: change zone");
         PostBox(102, nullptr, 0, job.generation);
         PostState(kStateConnectionLost, job.generation);
         return;
     }
-    SendZoneChangeLogin(link.get(), &job.rec, job.source, 10000, nullptr, 0);
+    if (SendZoneChangeLogin(link.get(), &job.rec, job.source, 10000, nullptr, 0) < 0) {
+        // A target that drops the log-in is a failed connect: state 13 would
+        // wait for its answer for ever.
+        link.reset();
+        if (st.stop_requested()) return;
+        LogMessage("connectlost: change zone login");
+        PostBox(102, nullptr, 0, job.generation);
+        PostState(kStateConnectionLost, job.generation);
+        return;
+    }
     platform::SetNoDelay(link->socket, true);
     PostLink(std::move(link), kStateZoneChange, 0, job.generation);
 }
@@ -367,13 +392,13 @@ bool SignOnLogin(const std::stop_token& st, const std::string& account, const ui
     }
     c->Release();
     PostNumbered(1);
-    int status = c->Login(account, digest, key);
+    int status = c->Login(account, digest, key, st);
     // An unreachable verifier is asked again every 15 s until the log-in stops.
     while (status < 0) {
         PostNumbered(3);
         if (!Wait(st, g_timings.retryMs)) return false;
         PostNumbered(1);
-        status = c->Login(account, digest, key);
+        status = c->Login(account, digest, key, st);
     }
     while (status == kSignOnNeedsCode) {
         LogMessage("sign-on: the verifier asks for the picture's code");
@@ -387,7 +412,7 @@ bool SignOnLogin(const std::stop_token& st, const std::string& account, const ui
             code.swap(so.code);
             so.hasCode = false;
         }
-        status = c->SubmitCode(code, key);
+        status = c->SubmitCode(code, key, st);
         std::fill(code.begin(), code.end(), '\0');
         if (status < 0) {
             PostNumbered(14);
@@ -429,6 +454,9 @@ void ApplyControl(LoginEvent& e) {
         break;
     case LoginEvent::kFreeLink:
         if (!Stale(e)) FreeGameLink();
+        break;
+    case LoginEvent::kZoneAddress:
+        if (!Stale(e)) W().zoneAddress = e.text;
         break;
     case LoginEvent::kDirectoryCache:
         if (Stale(e)) break;
@@ -613,19 +641,24 @@ void StartDirServerThread(int reason) {
     });
 }
 
-bool StartZoneConnect(const char* address, bool reread, bool launcher) {
+bool StartZoneConnect(const char* address, bool launcher) {
+    ZoneAddressPick pick;
+    pick.main = address ? address : "";
+    return StartZoneConnect(pick, launcher);
+}
+
+bool StartZoneConnect(const ZoneAddressPick& pick, bool launcher) {
     Workers& w = W();
-    (void)reread;
     w.skipVersionCheck = launcher;
-    if (g_pGameData) g_pGameData->state();  // safe mode comes with the lock
-    w.zoneAddress = address ? address : "";
+    // The worker names the address it chose once it has measured.
+    w.zoneAddress = pick.main;
     bool expected = false;
     if (!w.zoneBusy.compare_exchange_strong(expected, true)) return false;
     if (w.zone.joinable()) w.zone.join();
     // The old link goes now, on this thread; the worker makes its own.
     FreeGameLink();
     ZoneJob job;
-    job.address = w.zoneAddress;
+    job.pick = pick;
     job.versionCheck = !w.skipVersionCheck && GetLaunchMode() == 1;
     job.generation = ++w.generation;
     // client.typ tells the zone what kind of client logs in.
@@ -652,10 +685,10 @@ void RetryDirServerRequest() {
     StartDirServerThread(4);
 }
 
-void StartZoneChangeConnect(const char* address, int timeoutMs, const uint8_t source[64], const ZoneLoginRecord& rec) {
+void StartZoneChangeConnect(const ZoneAddressPick& pick, int timeoutMs, const uint8_t source[64], const ZoneLoginRecord& rec) {
     StopZoneChangeConnect();
     ZoneChangeJob job;
-    job.address = address ? address : "";
+    job.pick = pick;
     job.timeoutMs = timeoutMs;
     std::memcpy(job.source, source, sizeof job.source);
     job.rec = rec;
@@ -680,7 +713,8 @@ void ConnectSelectedZone() {
                 r->lastWorld = d->GetWorldId();
                 r->lastZone = d->GetZoneId();
             }
-        if (const char* addr = d->ChooseZoneAddress(d->GetWorldId(), d->GetZoneId())) StartZoneConnect(addr, false, false);
+        ZoneAddressPick pick;
+        if (d->PickZoneAddress(d->GetWorldId(), d->GetZoneId(), &pick)) StartZoneConnect(pick, false);
         return;
     }
     if (g_pGameData) g_pGameData->ShowMessageBox(5, g_retry.directoryClosedText.c_str(), 0);
@@ -693,7 +727,7 @@ void PollLoginRetry() {
             ConnectSelectedZone();
             g_retry.retryStopped = true;
         } else if (g_retry.retryMode == 2 && since > g_timings.retryMs) {
-            StartZoneConnect(W().zoneAddress.c_str(), false, false);
+            StartZoneConnect(W().zoneAddress.c_str(), false);
             g_retry.retryStopped = true;
         }
         if (g_retry.retryStopped) g_retry.retryMode = 0;

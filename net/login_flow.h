@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "net/proto/net_link.h"
+#include "net/server_directory.h"
 
 struct LoginEvent {
-    enum Kind { kNumbered, kState, kBox, kInstallLink, kFreeLink, kTimers, kShowScreen, kDirectoryCache, kLog };
+    enum Kind { kNumbered, kState, kBox, kInstallLink, kFreeLink, kTimers, kShowScreen, kDirectoryCache, kLog, kZoneAddress };
     Kind kind = kNumbered;
     int32_t code = 0;  // numbered event code, state, or box code
     int32_t value = 0;  // box value
@@ -49,12 +50,15 @@ void ProcessLoginEvents();
 
 bool StartLoginThread(const char* account, const uint8_t digest[16], int flag);
 void StartDirServerThread(int reason);
-bool StartZoneConnect(const char* address, bool reread, bool launcher);
+// Connects to a zone on a worker, which measures the pick's addresses
+// first when it has to choose (the frames go on meanwhile).
+bool StartZoneConnect(const ZoneAddressPick& pick, bool launcher);
+bool StartZoneConnect(const char* address, bool launcher);
 void RetryDirServerRequest();
 // The zone change's move (server message 33): connects to the new zone on a
 // worker within timeoutMs and sends the zone-change log-in there; the link
 // arrives as an event with state 13, a failure as box 102 and state 15.
-void StartZoneChangeConnect(const char* address, int timeoutMs, const uint8_t source[64], const ZoneLoginRecord& rec);
+void StartZoneChangeConnect(const ZoneAddressPick& pick, int timeoutMs, const uint8_t source[64], const ZoneLoginRecord& rec);
 void StopZoneChangeConnect();
 void ConnectSelectedZone();
 void PollLoginRetry();
@@ -87,8 +91,10 @@ LoginRetryState& GetLoginRetry();
 class ISignOn {
 public:
     virtual ~ISignOn() = default;
-    virtual int Login(const std::string& account, const uint8_t digest[16], uint8_t key[16]) = 0;
-    virtual int SubmitCode(const std::string& code, uint8_t key[16]) = 0;
+    // The stop request ends the verifier's exchange and the wait for the
+    // main thread's result within a slice (then below 0).
+    virtual int Login(const std::string& account, const uint8_t digest[16], uint8_t key[16], std::stop_token stop) = 0;
+    virtual int SubmitCode(const std::string& code, uint8_t key[16], std::stop_token stop) = 0;
     // The verification picture's encoded bytes (log-in event 10).
     virtual std::vector<uint8_t> VerificationImage() = 0;
     // Ends the component's log-in (before a new one and after the worker ends).

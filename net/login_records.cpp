@@ -8,6 +8,7 @@
 #include "core/account_data.h"
 #include "core/byte_reader.h"
 #include "core/log.h"
+#include "core/msg_body.h"
 #include "core/text_util.h"
 #include "net/login_flow.h"
 #include "net/net_client.h"
@@ -51,28 +52,6 @@ OldCharList& OldChars() {
 
 char g_realNameAddress[1025] = {};
 
-int32_t I32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-int16_t I16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
-
-void PutBE32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
-void PutBE16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-
-std::string Text(const uint8_t* p, int width) {
-    int n = 0;
-    while (n < width && p[n]) ++n;
-    return std::string(reinterpret_cast<const char*>(p), n);
-}
-
 void Box(int32_t code, const char* text, int32_t value) {
     if (g_pGameData) g_pGameData->ShowMessageBox(code, text, value);
 }
@@ -90,16 +69,16 @@ void PutName(uint8_t* rec, const char* name) {
 
 }  // namespace
 
-uint32_t LoginAccountInfo::account() const { return static_cast<uint32_t>(I32(bytes)); }
+uint32_t LoginAccountInfo::account() const { return static_cast<uint32_t>(bytes::LoadLeI32(bytes)); }
 
 void LoginAccountInfo::Clear() { std::memset(bytes, 0, sizeof bytes); }
 
 ZoneLoginRecord LoginAccountInfo::ToZoneLogin() const {
     ZoneLoginRecord r;
-    r.account = I32(bytes);
+    r.account = bytes::LoadLeI32(bytes);
     // The ticket length comes from whoever filled the record: never more than
     // the ticket field can hold.
-    const uint32_t len = static_cast<uint32_t>(I32(bytes + kLaiTicketLength));
+    const uint32_t len = static_cast<uint32_t>(bytes::LoadLeI32(bytes + kLaiTicketLength));
     r.ticketLength = static_cast<int>(std::min<uint32_t>(len, kMaxTicketLength));
     std::memcpy(r.ticket, bytes + kLaiTicket, r.ticketLength);
     std::memcpy(r.accountKey, bytes + kLaiKey, 16);
@@ -117,20 +96,20 @@ void LoginAccountInfo::FillTestTicket(uint32_t account, const std::string& key, 
     std::memset(bytes + kLaiDigest, 0, 16);
     const uint32_t ticketLength = 84;
     std::memcpy(bytes + kLaiTicketLength, &ticketLength, 4);
-    PutBE32(bytes + 26, 10000);
-    PutBE32(bytes + 38, account);
-    PutBE32(bytes + 42, 10000);
-    PutBE32(bytes + 50, 2111233);
+    bytes::StoreBe32(bytes + 26, 10000);
+    bytes::StoreBe32(bytes + 38, account);
+    bytes::StoreBe32(bytes + 42, 10000);
+    bytes::StoreBe32(bytes + 50, 2111233);
     std::memcpy(bytes + 62, key.data(), std::min<size_t>(key.size(), 16));
-    PutBE16(bytes + 78, 28);
+    bytes::StoreBe16(bytes + 78, 28);
     std::memcpy(bytes + 80, "00000000", 8);
     std::memcpy(bytes + 88, "0000", 4);
     std::memcpy(bytes + 92, "00000000", 8);
-    PutBE32(bytes + 100, 0);
-    PutBE32(bytes + 104, 1);
+    bytes::StoreBe32(bytes + 100, 0);
+    bytes::StoreBe32(bytes + 104, 1);
     std::memcpy(bytes + kLaiBlock, &account, 4);
     bytes[393] = 0;
-    PutBE16(bytes + 656, 0);
+    bytes::StoreBe16(bytes + 656, 0);
     bytes[659] = 1;
     const size_t n = std::min<size_t>(nick.size(), 31);
     bytes[660] = static_cast<uint8_t>(n);
@@ -180,7 +159,7 @@ void OnCharList(const uint8_t* body, int length) {
     for (int i = 0; i < count; ++i) {
         const uint8_t* e = body + 1 + i * kCharEntrySize;
         CharListEntry& c = page.entries[i];
-        const std::string name = Text(e, 32);
+        const std::string name = MsgBody::FieldText(e, 32);
         SafeStrCopy(c.name, name.c_str());
         c.profession = e[890] >> 4;
         c.gender = e[890] & 15;
@@ -189,24 +168,24 @@ void OnCharList(const uint8_t* body, int length) {
         for (int k = 0; k < attribs; ++k) {
             const uint8_t* a = e + 34 + k * 26;
             const int type = a[0] | a[1] << 8;
-            if (type < 512) c.attribs[type] = I32(a + 2);
+            if (type < 512) c.attribs[type] = bytes::LoadLeI32(a + 2);
         }
-        c.flag = I32(e + 895) > 0;
-        c.value1 = I32(e + 899);
-        SafeStrCopy(c.second, Text(e + 903, 16).c_str());
-        c.value2 = std::max(0, I32(e + 919));
-        c.value3 = std::max(0, I32(e + 923));
+        c.flag = bytes::LoadLeI32(e + 895) > 0;
+        c.value1 = bytes::LoadLeI32(e + 899);
+        SafeStrCopy(c.second, MsgBody::FieldText(e + 903, 16).c_str());
+        c.value2 = std::max(0, bytes::LoadLeI32(e + 919));
+        c.value3 = std::max(0, bytes::LoadLeI32(e + 923));
         for (int k = 0; k < 12; ++k) {
-            c.looks[k] = I16(e + 866 + 2 * k);
-            c.colours[k] = I16(e + 927 + 2 * k);
+            c.looks[k] = bytes::LoadLeI16(e + 866 + 2 * k);
+            c.colours[k] = bytes::LoadLeI16(e + 927 + 2 * k);
         }
         c.listFlag = listFlag;
     }
-    page.value = I32(tail + 1);
+    page.value = bytes::LoadLeI32(tail + 1);
     ShowScreen("actorsel");
 }
 
-void OnLoginResult(const uint8_t* body, int) {
+void OnLoginResult(const uint8_t* body, int length) {
     SetZoneConnectCancellable(true);
     if (g_pNetClient) g_pNetClient->SetCsLogDump(body[1] != 0);
     const int result = static_cast<int8_t>(body[0]);
@@ -217,7 +196,7 @@ void OnLoginResult(const uint8_t* body, int) {
         r.retryStopped = true;
         r.retryMode = 0;
         StopZoneConnectThread();
-        LogMessage("Login Succeeded: %s", Text(body + 8, 4096).c_str());
+        LogMessage("Login Succeeded: %s", MsgBody(body, length).Text(8, 4096).c_str());
         if (g_pNetClient) std::memcpy(g_pNetClient->mutableLoginReplyBlock(), body + 2, NetClient::kLoginReplySize);
         SecuLockOnLogin(ReadSecuLoginBlock(body, 2 + NetClient::kLoginReplySize));
         const int32_t state = GetGameState();
@@ -225,7 +204,7 @@ void OnLoginResult(const uint8_t* body, int) {
         break;
     }
     case 1: {
-        const uint32_t addr = static_cast<uint32_t>(I32(body + 2));
+        const uint32_t addr = static_cast<uint32_t>(bytes::LoadLeI32(body + 2));
         const int port = static_cast<uint16_t>(body[6] | body[7] << 8);
         SafeSprintf(text, sizeof text, "Redirect to %u, %d", addr, port);
         Box(102, text, 0);
@@ -257,7 +236,7 @@ void OnLoginResult(const uint8_t* body, int) {
         LogMessage("connectlost: login 4");
         break;
     case 5: {
-        const int32_t s = I32(body + 2);
+        const int32_t s = bytes::LoadLeI32(body + 2);
         if (s == 0) {
             Box(102, "你被永久封号，请联系客服", 0);
             LogMessage("connectlost: login 5");
@@ -273,7 +252,7 @@ void OnLoginResult(const uint8_t* body, int) {
         break;
     }
     case 99: {
-        const std::string t = Text(body + 2, 4115);
+        const std::string t = MsgBody(body, length).Text(2, 4115);
         LogError("Login failed, server return %d(%s).\n", 99, t.c_str());
         const bool again = std::strcmp(ScreenName(), "zonesel") == 0 &&
                            (t == "您已经处于登录状态，请不要重复尝试" || t == "该帐号已登录游戏！");
@@ -317,7 +296,7 @@ void OnWorldList(const uint8_t* body, int length) {
         break;
     }
     case 1: {
-        const std::string text = Text(body + 1, 256);
+        const std::string text = MsgBody(body, length).Text(1, 256);
         Box(5, text.c_str(), 0);
         FreeGameLink();
         r.directoryOpen = false;
@@ -334,12 +313,12 @@ void OnWorldList(const uint8_t* body, int length) {
 
 int ZoneChangeTimeoutMs(int seconds) { return std::clamp(seconds, 1, 30) * 1000; }
 
-void CSChgZoneC(const uint8_t* body, int) {
+void CSChgZoneC(const uint8_t* body, int length) {
     const int op = static_cast<int8_t>(body[0]);
     if (op == 0) {
         // The server's seconds as a wait in ms: a negative count waits not at
         // all, a huge one as long as the state's argument holds.
-        const int64_t ms = std::clamp<int64_t>(int64_t(I32(body + 1)) * 1000, 0, INT32_MAX);
+        const int64_t ms = std::clamp<int64_t>(int64_t(bytes::LoadLeI32(body + 1)) * 1000, 0, INT32_MAX);
         SetGameState(kStateZoneChangeTimed, static_cast<int32_t>(ms), 0);
         ShowUiCursor(false);
         // The main player's stand event comes with the main player.
@@ -348,26 +327,27 @@ void CSChgZoneC(const uint8_t* body, int) {
     if (op == 1) {
         if (GetGameState() != kStateZoneChangeTimed) return;
         FreeGameLink();
-        std::string address = Text(body + 35, 32);
+        // The worker measures and picks: the frame never waits for an echo.
+        ZoneAddressPick pick;
+        pick.main = pick.mainHost = MsgBody(body, length).Text(35, 31);
         const int extra = body[67];
-        const int first = extra != 0 ? MeasureUrlLatency(address.c_str()) : -1;
         if (extra > 1) {
             LogError("extend URL number %d error", extra);
         } else if (extra == 1) {
             // The further address only wins against a measured first one.
-            const std::string further = Text(body + 68, 32);
-            const int second = MeasureUrlLatency(further.c_str());
-            if (second != -1 && second < first) address = further;
+            pick.further = pick.furtherHost = MsgBody(body, length).Text(68, 31);
+            pick.unmeasuredMainLoses = false;
+            CServerDirectory* dir = GetServerDirectory();
+            pick.measure = dir && dir->latency().measureUrl ? dir->latency().measureUrl
+                                                             : [](const char* a, const std::stop_token& st) { return MeasureUrlLatency(a, st); };
         }
-        char chosen[32];
-        SafeStrCopy(chosen, address.c_str());
         // The server names the time-out (clamped to 1..30 s); the connect and
         // the zone-change log-in run on a worker, so the frames go on meanwhile.
-        const int timeoutMs = ZoneChangeTimeoutMs(I16(body + 1));
+        const int timeoutMs = ZoneChangeTimeoutMs(bytes::LoadLeI16(body + 1));
         uint8_t source[64] = {};
         const std::string role = g_pGameData && g_pGameData->accountData() ? g_pGameData->accountData()->roleName : "";
         SafeCopyLine(reinterpret_cast<char*>(source), 32, role.c_str());
-        SafeCopyLine(reinterpret_cast<char*>(source + 32), 32, Text(body + 3, 32).c_str());
+        SafeCopyLine(reinterpret_cast<char*>(source + 32), 32, MsgBody(body, length).Text(3, 32).c_str());
         ZoneLoginRecord rec;
         {
             std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
@@ -375,16 +355,16 @@ void CSChgZoneC(const uint8_t* body, int) {
         }
         if (g_pNetClient) {
             if (std::FILE* f = g_pNetClient->csLog(); f && g_pNetClient->csLogDump()) {
-                std::fprintf(f, "[CSChgZoneC]: szUrl=%s, szName=%s\n", chosen, role.c_str());
+                std::fprintf(f, "[CSChgZoneC]: szUrl=%s, szName=%s\n", pick.main.c_str(), role.c_str());
                 std::fflush(f);
             }
         }
-        StartZoneChangeConnect(chosen, timeoutMs, source, rec);
+        StartZoneChangeConnect(pick, timeoutMs, source, rec);
         SetGameState(kStateZoneChange);
         return;
     }
     if (op == 2) {
-        if (I16(body + 1) != 0) {
+        if (bytes::LoadLeI16(body + 1) != 0) {
             SetGameState(kStateConnectionLost);
             Box(102, nullptr, 0);
         } else {
@@ -450,7 +430,7 @@ void CmdLogout(int kind) {
     SendRequest(1, 10000);
 }
 
-std::string OldCharEntry::name() const { return Text(bytes, 32); }
+std::string OldCharEntry::name() const { return MsgBody::FieldText(bytes, 32); }
 
 int GetOldCharCount() { return OldChars().count; }
 const OldCharEntry* GetOldCharEntry(int index) {
@@ -463,11 +443,7 @@ void ShowOldCharError(uint8_t error) {
     Box(0, error == 3 ? "没有存档角色!" : error == 5 ? "请求太频繁!" : "系统内部错误!", 0);
 }
 
-void FireCount(int event, int count) {
-    char text[16];
-    SafeSprintf(text, sizeof text, "%d", count);
-    FireUiEventText(event, text);
-}
+void FireCount(int event, int count) { FireUiEvent(event, UiEventArgs::Of(count)); }
 
 }  // namespace
 
@@ -499,7 +475,7 @@ void OnOldCharRename(const uint8_t* body, int length) {
         if (body[1] != 0) {
             ShowOldCharError(body[1]);
         } else {
-            const std::string renamed = Text(body + 2, std::max(0, std::min(32, length - 2)));
+            const std::string renamed = MsgBody(body, length).Text(2, 32);
             for (int i = 0; i < list.count; ++i) {
                 if (list.entries[i].name() != renamed) continue;
                 std::copy(list.entries + i + 1, list.entries + list.count, list.entries + i);
@@ -508,13 +484,11 @@ void OnOldCharRename(const uint8_t* body, int length) {
             }
             if (GameEvents().GetGlobalQuery(41) == 1) FireCount(kUiOnOldCharList, list.count);
         }
-        FireUiEventText(kUiOnOldCharRenamed, "");
+        FireUiEvent(kUiOnOldCharRenamed);
         break;
     }
     case 2: {
-        char quoted[600];
-        EscapeScriptString(quoted, sizeof quoted, Text(body + 1, std::max(0, std::min(256, length - 1))).c_str());
-        FireUiEventText(kUiOnOldCharNotice, std::string("'") + quoted + "'");
+        FireUiEvent(kUiOnOldCharNotice, UiEventArgs::Of(MsgBody(body, length).Text(1, 256)));
         break;
     }
     case 3: {
@@ -579,8 +553,8 @@ void SendZoneVerifyCode(const char* code) {
 }
 
 void OnRealNameAuth(const uint8_t* body, int length) {
-    FireUiEventText(kUiOnRealNameNotice, "");
-    const std::string address = Text(body + 2, std::max(0, std::min(1024, length - 2)));
+    FireUiEvent(kUiOnRealNameNotice);
+    const std::string address = MsgBody(body, length).Text(2, 1024);
     SafeStrCopy(g_realNameAddress, address.c_str());
 }
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/account_data.h"
+#include "core/byte_reader.h"
 #include "core/log.h"
+#include "core/msg_body.h"
 #include "ui/widget/ui_glue.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
@@ -39,16 +41,6 @@
 namespace me = map_enter;
 
 namespace {
-
-int32_t I32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
-std::string Text(const uint8_t* p, int width) {
-    int n = 0;
-    while (n < width && p[n]) ++n;
-    return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
-}
 
 // A counted list's count, never more than its capacity.
 int Count(const uint8_t* body, int at, int capacity) { return std::min<int>(body[at], capacity); }
@@ -129,9 +121,9 @@ void PlaceMapPlayer(int32_t instance, int32_t x, int32_t y, int facingDegrees) {
 // name, profession, gender and attributes.
 MapPlayerValues PlayerValues(const uint8_t* body) {
     MapPlayerValues v;
-    v.actorId = I32(body + me::kActorId);
-    v.name = Text(body + me::kName, 32);
-    v.templateId = Text(body + me::kTemplate, 16);
+    v.actorId = bytes::LoadLeI32(body + me::kActorId);
+    v.name = MsgBody::FieldText(body + me::kName, 32);
+    v.templateId = MsgBody::FieldText(body + me::kTemplate, 16);
     v.profession = body[me::kProfession] >> 4;
     v.baseProfession = body[me::kProfession] & 15;
     v.gender = body[me::kGender];
@@ -144,7 +136,7 @@ MapPlayerValues PlayerValues(const uint8_t* body) {
     const int looks = Count(body, me::kLookCount, me::kMaxLooks);
     for (int i = 0; i < looks; ++i) {
         const uint8_t* l = body + me::kLooks + i * me::kLookSize;
-        v.looks.push_back({l[0], I32(l + 1)});
+        v.looks.push_back({l[0], bytes::LoadLeI32(l + 1)});
     }
     return v;
 }
@@ -197,10 +189,10 @@ void OnMapEnter(const uint8_t* body, int) {
     GameData* data = g_pGameData;
     if (!data) return;
     // The server's time first: every later request is stamped with it.
-    if (body[me::kHasTime]) GetServerClock().SetServerTime(I32(body + me::kSeconds), I32(body + me::kMicroseconds));
+    if (body[me::kHasTime]) GetServerClock().SetServerTime(bytes::LoadLeI32(body + me::kSeconds), bytes::LoadLeI32(body + me::kMicroseconds));
     ResetSessionStateOnMapEnter();
     ApplyMapKind(body[me::kMapKind]);
-    if (body[me::kHasTime]) data->SetServerSeconds(I32(body + me::kServerSeconds) ? I32(body + me::kServerSeconds) : I32(body + me::kSeconds));
+    if (body[me::kHasTime]) data->SetServerSeconds(bytes::LoadLeI32(body + me::kServerSeconds) ? bytes::LoadLeI32(body + me::kServerSeconds) : bytes::LoadLeI32(body + me::kSeconds));
     data->SetBannedItemsFromBody(body + me::kBannedItemCount, 1 + me::kMaxBanned * 4);
     data->SetBannedSkillsFromBody(body + me::kBannedSkillCount, 1 + me::kMaxBanned * 4);
     data->SetSafeMode(body[me::kSafeMode]);
@@ -211,7 +203,7 @@ void OnMapEnter(const uint8_t* body, int) {
             LogError("map change without a main player");
             return;
         }
-        data->mainPlayer()->HandleEvent(11, I32(body + me::kActorId), 0);
+        data->mainPlayer()->HandleEvent(11, bytes::LoadLeI32(body + me::kActorId), 0);
         UiMessageBox(0, "", "Message", 0);
         data->ForgetMessageBox();
         MessageFeatures().OnPkMapEnter(body[me::kMapKind], body[me::kMapOption], nullptr, 0);
@@ -226,16 +218,16 @@ void OnMapEnter(const uint8_t* body, int) {
             SetEntryNames(*p, body);
             // The covenant the character belongs to, named by its id.
             std::unique_ptr<TeamCovenant> covenant;
-            if (const int32_t id = I32(body + me::kCovenantId)) {
+            if (const int32_t id = bytes::LoadLeI32(body + me::kCovenantId)) {
                 covenant = std::make_unique<TeamCovenant>();
                 covenant->InitById(id);
             }
             p->SetCovenant(std::move(covenant));
-            SetPlayerFootmark(*p, body[me::kFootmark], I32(body + me::kFootmarkOwner));
+            SetPlayerFootmark(*p, body[me::kFootmark], bytes::LoadLeI32(body + me::kFootmarkOwner));
         }
         if (CMainPlayer* p = data->mainPlayer()) p->SetGameMaster(body[me::kGameMaster] != 0);
         StoreChatFilter(body);
-        MessageFeatures().SetPkRecordValues(I32(body + me::kPkValues), I32(body + me::kPkValues + 4));
+        MessageFeatures().SetPkRecordValues(bytes::LoadLeI32(body + me::kPkValues), bytes::LoadLeI32(body + me::kPkValues + 4));
         MessageFeatures().OnPkMapEnter(body[me::kMapKind], body[me::kMapOption], body + me::kPkBlock, me::kPkBlockSize);
         CmdTaskRequireList();
         if (CMainPlayer* p = data->mainPlayer()) {
@@ -252,9 +244,9 @@ void OnMapEnter(const uint8_t* body, int) {
         data->OnEnterWorld(player.name.c_str());
     }
 
-    const std::string file = Text(body + me::kMapFile, 32);
+    const std::string file = MsgBody::FieldText(body + me::kMapFile, 32);
     if (file.empty()) return;
-    const std::string name = Text(body + me::kMapName, 64);
+    const std::string name = MsgBody::FieldText(body + me::kMapName, 64);
     // The server names a map of the game folder; nothing else may be opened.
     if (!IsBareFileName(file)) {
         LogError("map entry: map file '%s' is not a bare name; not loaded", file.c_str());
@@ -266,12 +258,12 @@ void OnMapEnter(const uint8_t* body, int) {
         ShowSysMsg("无法进入地图[%s]中，该地图只对最新客户端开放！", name.c_str());
         return;
     }
-    if (!data->EnterMap(file.c_str(), name.c_str(), I32(body + me::kMapId), body[me::kMapFlag])) {
+    if (!data->EnterMap(file.c_str(), name.c_str(), bytes::LoadLeI32(body + me::kMapId), body[me::kMapFlag])) {
         LogError("failed to load map %s", file.c_str());
         return;
     }
-    const int32_t x = I32(body + me::kX), y = I32(body + me::kY);
-    PlaceMapPlayer(I32(body + me::kInstance), x, y, body[me::kFacing] * 2);
+    const int32_t x = bytes::LoadLeI32(body + me::kX), y = bytes::LoadLeI32(body + me::kY);
+    PlaceMapPlayer(bytes::LoadLeI32(body + me::kInstance), x, y, body[me::kFacing] * 2);
     data->CenterViewOnPlayer();
     data->ForgetMessageBox();
     DispatchGameEvent(1284, -1, 0);
@@ -280,7 +272,7 @@ void OnMapEnter(const uint8_t* body, int) {
         if (body[me::kMapFlag] == 0) data->ShowActionHint(6);
         if (std::strcmp(GetCurScreenName(), "gameui") != 0) {
             ShowWorldPage();
-            const int number = I32(body + me::kMapId) & 0xFFFF;
+            const int number = bytes::LoadLeI32(body + me::kMapId) & 0xFFFF;
             if (number != 21000 && number != 22000 && number != 23000) data->ShowActionHint(30);
         }
         DispatchGameEvent(1124, 5, 0);

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "core/account_data.h"
+#include "core/byte_reader.h"
 #include "core/log.h"
+#include "core/msg_body.h"
 #include "core/session_seed.h"
 #include "core/text_util.h"
 #include "core/update_config.h"
@@ -39,19 +41,6 @@ NetClientHooks& Hooks() {
 }
 
 uint32_t Now() { return platform::NowMs(); }
-
-int32_t I32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
-// A text field of a body: at most width bytes, never past the bytes present.
-std::string BodyText(const uint8_t* body, int length, int offset, int width) {
-    if (offset >= length) return std::string();
-    const int n = std::min(width, length - offset);
-    int len = 0;
-    while (len < n && body[offset + len]) ++len;
-    return std::string(reinterpret_cast<const char*>(body + offset), len);
-}
 
 void Box(int32_t code, const char* text, int32_t value) {
     if (g_pGameData) g_pGameData->ShowMessageBox(code, text, value);
@@ -91,7 +80,7 @@ int MinimumRecord(int id) {
 }
 
 void OnExitNotice(const uint8_t* body, int) {
-    const uint32_t seconds = static_cast<uint32_t>(I32(body));
+    const uint32_t seconds = static_cast<uint32_t>(bytes::LoadLeI32(body));
     const int reason = body[4] | body[5] << 8;
     if (!g_pGameData) return;
     StateTimer& t = g_pGameData->state();
@@ -111,7 +100,7 @@ void OnExitNotice(const uint8_t* body, int) {
 }
 
 void OnCreateCharResult(const uint8_t* body, int length) {
-    const std::string text = BodyText(body, length, 1, 256);
+    const std::string text = MsgBody(body, length).Text(1, 256);
     switch (body[0]) {
     case 0: break;
     case 1: Box(0, text.c_str(), 0); break;
@@ -124,26 +113,24 @@ void OnCreateCharResult(const uint8_t* body, int length) {
     }
 }
 
-void OnServerText(const uint8_t* body, int length) { Box(0, BodyText(body, length, 1, 1024).c_str(), 0); }
+void OnServerText(const uint8_t* body, int length) { Box(0, MsgBody(body, length).Text(1, 1024).c_str(), 0); }
 
 void OnDeleteCharResult(const uint8_t* body, int length) {
-    const std::string name = BodyText(body, length, 1, 32);
+    const std::string name = MsgBody(body, length).Text(1, 32);
     if (body[0]) {
         Box(0, name.c_str(), 0);
         return;
     }
     if (AccountData* a = g_pGameData ? g_pGameData->accountData() : nullptr)
         if (ZoneRecord* z = a->GetZoneRecord()) z->RemoveRole(name.c_str());
-    char quoted[80];
-    EscapeScriptString(quoted, sizeof quoted, name.c_str());
-    FireUiEventText(kUiOnRoleDeleted, std::string("\"") + quoted + "\"");
+    FireUiEvent(kUiOnRoleDeleted, UiEventArgs::Of(name));
 }
 
 void OnRecoverCharResult(const uint8_t* body, int length) {
     if (body[0] == 0)
         Box(0, GetCLInfoText("recoversuccess"), 0);
     else
-        Box(0, BodyText(body, length, 1, 256).c_str(), 0);
+        Box(0, MsgBody(body, length).Text(1, 256).c_str(), 0);
 }
 
 // The zone's verification picture: the box on screen may be cancelled again
@@ -241,7 +228,8 @@ bool NetClient::Init(const Options& options) {
         DirectoryLatency& l = directory_->latency();
         CZonePinger* p = pinger_.get();
         l.worldLatency = [p](int worldId) { return p->GetWorldLatency(worldId); };
-        l.measureUrl = [](const char* address) { return MeasureUrlLatency(address); };
+        l.measureUrl = [](const char* address, const std::stop_token& stop) { return MeasureUrlLatency(address, stop); };
+        l.knownUrl = [](const char* address, int* ms) { return KnownUrlLatency(address, ms); };
         l.watchWorld = [p](int worldId, char* text, int length) { p->WatchWorld(worldId, text, length); };
         l.worldListStored = [p](const uint8_t* list, size_t size) {
             if (p->TakeWorldList(list, size) == 1) p->StartWorkers();
@@ -297,10 +285,23 @@ uint8_t* NetClient::BeginRequest(int) {
     return request_;
 }
 
+bool IsSecretRequest(int id, const uint8_t* record) {
+    const int sub = record ? record[0] : -1;
+    switch (id) {
+    case 52: return (sub >= 10 && sub <= 12) || (sub >= 21 && sub <= 25);  // card codes, lock passwords
+    case 90: return sub == 20;                                             // lock password check
+    case 45: return sub == 30 || sub == 32 || sub == 40 || sub == 42;      // digests
+    case 61: return true;                                                  // second password, plain
+    default: return false;
+    }
+}
+
 void NetClient::Dump(bool server, int id, const uint8_t* record, int length) {
     if (!csLog_ || !csLogDump_) return;
     const int version = link_ ? link_->codecVersion : 0;
-    if (server)
+    if (!server && IsSecretRequest(id, record))
+        DumpClientMessageWithheld(id, id == 61 || !record ? -1 : record[0], csLog_);
+    else if (server)
         DumpServerMessage(id, record, length, csLog_, version);
     else
         DumpClientMessage(id, record, length, csLog_, version);
@@ -442,7 +443,7 @@ void NetClient::Dispatch(int id, const uint8_t* body, int length) {
         // Time sync: adjust the server clock, then echo or measure.
         uint8_t rec[13] = {};
         if (body && length > 0) std::memcpy(rec, body, std::min(length, 13));
-        GetServerClock().Adjust(I32(rec + 5));
+        GetServerClock().Adjust(bytes::LoadLeI32(rec + 5));
         if (rec[0] == 0) {
             std::memcpy(request_, rec, 13);
             SendRequest({11, 500, false});

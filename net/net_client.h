@@ -123,6 +123,10 @@ private:
     uint8_t loginReply_[kLoginReplySize] = {};
 };
 
+// Whether a request's fields hold a password, a password digest or a card
+// code (cs.log then names only its id and sub-command).
+bool IsSecretRequest(int id, const uint8_t* record);
+
 // The one network client while it exists.
 extern NetClient* g_pNetClient;
 

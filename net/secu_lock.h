@@ -68,6 +68,9 @@ struct SecuLockState {
     int32_t keyImages[kSecuKeyCount] = {};
 
     int32_t pendingType = kSecuNothingParked;
+    // The type the card challenge (52/8) concerns: the parked request's, or
+    // the server's with nothing parked.
+    int32_t cardType = kSecuNothingParked;
     int32_t pendingTimeout = 0;
     uint8_t pendingPlain = 0;
     int32_t pendingPromptOnly = -1;
@@ -197,6 +200,9 @@ void SecuLockPrompt(int kind, const char* title, const char* text);
 void SecuLockMessengerCheck(const char* text, const char* text2);
 void SecuLockCardFlow();
 void SecuLockContinueUi();
+// The player cancelled the lock dialog: the next held request may park
+// again, and key strokes are recorded again.
+void SecuLockDialogCancelled();
 void OnSecuLockOpen(int kind);
 
 // Server messages 53 (verification results) and 52 (lock state and card).

@@ -10,6 +10,7 @@
 #include "core/byte_reader.h"
 #include "core/log.h"
 #include "core/md5.h"
+#include "core/msg_body.h"
 #include "core/text_util.h"
 #include "display/include/display.h"
 #include "gfx/picture_decode.h"
@@ -47,15 +48,6 @@ void GameBox(int code, const char* text) {
 }
 
 constexpr const char* kVerifyText = "请输入您的财产安全锁（或二次密码）：";
-
-// Texts of a body: at most width bytes and never past the body.
-std::string BodyText(const uint8_t* body, int length, int at, int width) {
-    if (at >= length) return std::string();
-    const int n = std::min(width, length - at);
-    int len = 0;
-    while (len < n && body[at + len]) ++len;
-    return std::string(reinterpret_cast<const char*>(body + at), static_cast<size_t>(len));
-}
 
 // rows x columns coordinate bytes at `at`, cut to 63 and to the bytes present;
 // negative counts give none.
@@ -153,7 +145,7 @@ void CmdSecuResetCardData(int value, const std::string& text) {
 void CmdSecuSendCardData(const std::string& text) {
     uint8_t* r = BeginRequest(52);
     r[0] = 11;
-    I32At(r, 1, S().pendingType);
+    I32At(r, 1, S().cardType);
     std::memcpy(r + 5, text.data(), std::min<size_t>(text.size(), 32));
     r[36] = 0;
     SendLock();
@@ -299,6 +291,11 @@ void SecuLockCardFlow() {
     RequestSecuKeyMap();
 }
 
+void SecuLockDialogCancelled() {
+    S().parkingDisabled = false;
+    Mask(false);
+}
+
 void SecuLockContinueUi() {
     SecuLockState& s = S();
     if (s.pendingPromptOnly != 1) return;
@@ -388,6 +385,9 @@ void AskVerification(bool secondPassword) {
 
 void OpenNamedDialog() {
     SecuLockState& s = S();
+    // The dialog opened here replaces any other: key strokes stay out of a
+    // recording while it is open, and its Cancel or result clears the mask.
+    if (s.openType >= 1 && s.openType <= 3) Mask(true);
     switch (s.openType) {
     case 1: Fire(kUiSecuPassword, UiEventArgs::Of(1, 0, 0, "", "")); break;
     case 2: {
@@ -470,6 +470,7 @@ void OnSecuLockMessage(const uint8_t* body, int length) {
         break;
     case 3:
         // The account is open now; only a parked character deletion may follow.
+        Mask(false);
         s.unlocked = true;
         if (type == 2 && s.pendingType == kSecuParkedDelete) {
             uint8_t* r = BeginRequest(20);
@@ -496,7 +497,7 @@ void CardFailure(const uint8_t* body, int length, int errorAt, int textAt) {
     if (error == 31)
         ClearSecuCardPresent();
     else
-        Box(BodyText(body, length, textAt, 64).c_str());
+        Box(MsgBody(body, length).Text(textAt, 64).c_str());
 }
 
 constexpr const char* kCardOverUse =
@@ -596,9 +597,16 @@ void OnSecuLockInfo(const uint8_t* body, int length) {
         if (ReplayPlaying()) return;
         const std::string coords = CoordText(body, length, 7, 8, 9);
         s.cardStep = 0;
-        s.pendingType = static_cast<int32_t>(at(1) | at(2) << 8 | at(3) << 16 | uint32_t(at(4)) << 24);
+        // The parked request keeps its own type: taking the server's would
+        // re-send the parked bytes as another message (an enter-world record
+        // as a character deletion). With nothing parked the server's type
+        // only names the challenge.
+        const int32_t told = static_cast<int32_t>(at(1) | at(2) << 8 | at(3) << 16 | uint32_t(at(4)) << 24);
+        if (s.pendingType != kSecuNothingParked && told != s.pendingType)
+            LogError("security card: server names pending type %d, the parked request is %d; kept", told, s.pendingType);
+        s.cardType = s.pendingType != kSecuNothingParked ? s.pendingType : told;
         s.cardPending = true;
-        CardChallenge(kUiSecuCard, s.pendingType == kSecuParkedDelete ? 0 : 1, 1, coords);
+        CardChallenge(kUiSecuCard, s.cardType == kSecuParkedDelete ? 0 : 1, 1, coords);
         return;
     }
     case 9:
@@ -607,7 +615,7 @@ void OnSecuLockInfo(const uint8_t* body, int length) {
         return;
     case 13:
         if (at(1) == 0) {
-            const std::string page = BodyText(body, length, 2, 256);
+            const std::string page = MsgBody(body, length).Text(2, 256);
             if (SecuLockWorldOpenPage(page.c_str())) return;
         } else if (at(1) == 1) {
             Box("获取密保信息失败!");

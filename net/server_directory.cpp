@@ -7,6 +7,7 @@
 #include "core/byte_reader.h"
 #include "core/file_mgr.h"
 #include "core/log.h"
+#include "core/msg_body.h"
 #include "core/text_util.h"
 #include "platform/clock.h"
 #include "ui/script/script_value.h"
@@ -21,12 +22,6 @@ constexpr int kUnmeasuredMs = 2000;
 
 uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-std::string FixedText(const uint8_t* p, size_t n) {
-    size_t len = 0;
-    while (len < n && p[len]) ++len;
-    return std::string(reinterpret_cast<const char*>(p), len);
-}
 
 void FormatAddress(char* out, int size, uint32_t ip, uint16_t port) {
     SafeSprintf(out, size, "%u.%u.%u.%u:%u", ip >> 24, (ip >> 16) & 255, (ip >> 8) & 255, ip & 255, port);
@@ -44,7 +39,7 @@ const char* StatusWord(int status) {
 
 }  // namespace
 
-std::string ZoneView::name() const { return FixedText(r_ + 1, 16); }
+std::string ZoneView::name() const { return MsgBody::FieldText(r_ + 1, 16); }
 
 int ZoneView::addressCount() const { return std::min<int>(r_[kZoneAddressCount], kMaxZoneAddresses); }
 
@@ -61,11 +56,11 @@ ZoneAddressEntry ZoneView::address(int i) const {
     return e;
 }
 
-std::string WorldView::name() const { return FixedText(r_ + 1, 16); }
+std::string WorldView::name() const { return MsgBody::FieldText(r_ + 1, 16); }
 
 int WorldView::zoneCount() const { return std::min<int>(r_[kWorldZoneCount], kMaxZones); }
 
-std::string WorldView::host() const { return FixedText(r_ + kWorldHost, 32); }
+std::string WorldView::host() const { return MsgBody::FieldText(r_ + kWorldHost, 32); }
 
 int WorldView::netType() const {
     const int t = static_cast<int8_t>(r_[kWorldNetType]);
@@ -295,38 +290,60 @@ int CServerDirectory::PickAddress(const ZoneView& z) {
     return random_.Next() % z.addressCount();
 }
 
-int CServerDirectory::Measure(uint32_t ip) {
-    if (!latency_.measureUrl) return -1;
+namespace {
+
+std::string Dotted(uint32_t ip) {
     char dotted[20];
     SafeSprintf(dotted, sizeof dotted, "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 255, (ip >> 8) & 255, ip & 255);
-    return latency_.measureUrl(dotted);
+    return dotted;
 }
 
-const char* CServerDirectory::ChooseZoneAddress(int worldId, int zoneId) {
+std::string AddressText(uint32_t ip, uint16_t port) {
+    char text[32];
+    FormatAddress(text, sizeof text, ip, port);
+    return text;
+}
+
+}  // namespace
+
+std::string ZoneAddressPick::Resolve(const std::stop_token& stop) const {
+    if (further.empty() || decided == 0) return main;
+    if (decided == 1) return further;
+    if (!measure || stop.stop_requested()) return main;
+    const int m = measure(mainHost.c_str(), stop);
+    if (stop.stop_requested()) return main;
+    const int f = measure(furtherHost.c_str(), stop);
+    const bool furtherFaster = f != -1 && (m == -1 ? unmeasuredMainLoses : f < m);
+    return furtherFaster ? further : main;
+}
+
+bool CServerDirectory::PickZoneAddress(int worldId, int zoneId, ZoneAddressPick* out) {
     const WorldView w = FindWorldById(worldId);
-    if (!w.valid()) return nullptr;
+    if (!w.valid()) return false;
     ZoneView z;
     for (int i = 0; i < w.zoneCount(); ++i)
         if (w.zone(i).id() == zoneId) z = w.zone(i);
-    if (!z.valid() || z.addressCount() == 0) return nullptr;
+    if (!z.valid() || z.addressCount() == 0) return false;
     const ZoneAddressEntry e = z.address(PickAddress(z));
-    if (e.extCount == 0) {
-        FormatAddress(address_, sizeof address_, e.ip, e.port);
-        return address_;
-    }
-    bool extFaster = false;
+    *out = ZoneAddressPick();
+    out->main = AddressText(e.ip, e.port);
+    out->mainHost = Dotted(e.ip);
+    if (e.extCount == 0) return true;
     if (e.extCount > 1) {
         LogError("extend URL number %d error", e.extCount);
-    } else {
-        const int main = Measure(e.ip), ext = Measure(e.extIp);
-        extFaster = ext != -1 && (main == -1 || ext < main);
+        return true;
     }
-    bool useExt = extFaster;
-    if ((netChoice_ == 1 || netChoice_ == 2) && e.extCount == 1) useExt = e.netType != netChoice_;
-    if (useExt)
-        FormatAddress(address_, sizeof address_, e.extIp, e.extPort);
-    else
-        FormatAddress(address_, sizeof address_, e.ip, e.port);
+    out->further = AddressText(e.extIp, e.extPort);
+    out->furtherHost = Dotted(e.extIp);
+    out->measure = latency_.measureUrl;
+    if (netChoice_ == 1 || netChoice_ == 2) out->decided = e.netType != netChoice_ ? 1 : 0;
+    return true;
+}
+
+const char* CServerDirectory::ChooseZoneAddress(int worldId, int zoneId) {
+    ZoneAddressPick pick;
+    if (!PickZoneAddress(worldId, zoneId, &pick)) return nullptr;
+    SafeStrCopy(address_, pick.Resolve().c_str());
     return address_;
 }
 
@@ -336,7 +353,11 @@ int CServerDirectory::GetSuggestZoneConnection() {
     const ZoneAddressEntry e = z.address(PickAddress(z));
     const int own = e.netType == 1 ? 1 : 2, other = own == 1 ? 2 : 1;
     if (e.extCount == 0) return own;
-    const int main = Measure(e.ip), ext = Measure(e.extIp);
+    // Answered from what the zone-connect workers measured: the frame never
+    // waits for an echo.
+    int main = -1, ext = -1;
+    if (!latency_.knownUrl || !latency_.knownUrl(Dotted(e.ip).c_str(), &main) || !latency_.knownUrl(Dotted(e.extIp).c_str(), &ext))
+        return own;
     return ext != -1 && (main == -1 || ext < main) ? other : own;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -82,12 +83,31 @@ private:
 // world is unmeasured (2000 ms) and no address answers (-1).
 struct DirectoryLatency {
     std::function<int(int worldId)> worldLatency;
-    std::function<int(const char* dottedAddress)> measureUrl;
+    // One address's round trip: blocks up to 2 s, so only workers call it
+    // (through a ZoneAddressPick); ends early when asked to stop.
+    std::function<int(const char* dottedAddress, const std::stop_token& stop)> measureUrl;
+    // A round trip measured before, without waiting; false while unknown.
+    std::function<bool(const char* dottedAddress, int* ms)> knownUrl;
     std::function<std::string(int worldId)> latencyText;
     // The selected world's speed text is kept up to date in text (length bytes).
     std::function<void(int worldId, char* text, int length)> watchWorld;
     // A world list was stored: measuring starts over.
     std::function<void(const uint8_t* list, size_t size)> worldListStored;
+};
+
+// A zone address picked on the main thread and decided on a worker: the
+// address, the further one that may be faster, and how to choose.
+struct ZoneAddressPick {
+    std::string main;        // "a.b.c.d:port"
+    std::string further;     // empty without a further address
+    std::string mainHost, furtherHost;  // what is measured ("a.b.c.d")
+    int decided = -1;        // 0 main, 1 further: no measuring; -1 the faster
+    // An unmeasured main address loses to a measured further one.
+    bool unmeasuredMainLoses = true;
+    std::function<int(const char*, const std::stop_token&)> measure;
+    // The address to connect to. Measures (blocking) unless decided; a stop
+    // request gives the main address at once.
+    std::string Resolve(const std::stop_token& stop = {}) const;
 };
 
 class CServerDirectory {
@@ -144,8 +164,14 @@ public:
     int GetZoneId() const { return GetCurrentZone().valid() ? GetCurrentZone().id() : 0; }
     int GetZoneVersion() const;
 
-    // "%d.%d.%d.%d:%d" of a zone address, or null.
+    // The zone's address pick, without measuring (main thread); false when
+    // the world or zone is unknown or has no address.
+    bool PickZoneAddress(int worldId, int zoneId, ZoneAddressPick* out);
+    // The pick resolved at once ("%d.%d.%d.%d:%d", or null): blocks while
+    // it measures, so workers and tests only.
     const char* ChooseZoneAddress(int worldId, int zoneId);
+    // 1 or 2 from the latencies measured so far (the entry's own type until
+    // both addresses have been measured); 0 without an address.
     int GetSuggestZoneConnection();
     bool SuggestServer(int* worldIndex, int* zoneIndex);
     const char* FormatServerLine();
@@ -169,7 +195,6 @@ private:
     const Cluster* CurrentCluster() const;
     const uint8_t* ListBlock() const;
     int PickAddress(const ZoneView& z);
-    int Measure(uint32_t ip);
     static bool SameAddresses(const ZoneView& a, const ZoneView& b);
 
     std::vector<Cluster> clusters_;

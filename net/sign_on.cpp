@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "platform/clock.h"
 #include "net/proto/sso_component.h"
 
 namespace {
@@ -11,6 +12,8 @@ namespace {
 // The bridge the factory hands its component to (one per process).
 SignOnBridge* g_bridge = nullptr;
 constexpr int kVerifierTimeoutMs = 10000;
+// Waits that a stop request must end look at it this often.
+constexpr int kSignOnSliceMs = 100;
 
 void Wipe(uint8_t* p, size_t n) {
     volatile uint8_t* v = p;
@@ -70,12 +73,22 @@ void SignOnBridge::Drain() {
     done_.notify_all();
 }
 
-int SignOnBridge::AwaitResult(int status, uint8_t key[16]) {
+int SignOnBridge::AwaitResult(int status, uint8_t key[16], const std::stop_token& stop) {
     if (status != kSsoVerified) return status;
+    const uint32_t start = platform::NowMs();
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!done_.wait_for(lock, std::chrono::milliseconds(kSignOnWaitMs), [&] { return result_ != 0; })) {
-        LogMessage("sign-on: the verified log-in was not taken within %u ms", kSignOnWaitMs);
-        return -2;
+    while (result_ == 0) {
+        // The main thread may be the one stopping this worker: it drains
+        // nothing while it waits for the join.
+        if (stop.stop_requested()) {
+            LogMessage("sign-on: stopped while the verified log-in waited for its result");
+            return -3;
+        }
+        if (platform::NowMs() - start >= kSignOnWaitMs) {
+            LogMessage("sign-on: the verified log-in was not taken within %u ms", kSignOnWaitMs);
+            return -2;
+        }
+        done_.wait_for(lock, std::chrono::milliseconds(kSignOnSliceMs));
     }
     if (result_ != kSsoLoggedIn) return -2;
     std::memcpy(key, key_, 16);
@@ -83,13 +96,13 @@ int SignOnBridge::AwaitResult(int status, uint8_t key[16]) {
     return kSsoVerified;
 }
 
-int SignOnBridge::Login(const std::string& account, const uint8_t digest[16], uint8_t key[16]) {
+int SignOnBridge::Login(const std::string& account, const uint8_t digest[16], uint8_t key[16], std::stop_token stop) {
     if (!component_) return -1;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         result_ = 0;
     }
-    return AwaitResult(component_->Login(account, digest), key);
+    return AwaitResult(component_->Login(account, digest, stop), key, stop);
 }
 
 bool SignOnBridge::ContinueVerification(int32_t appHandle, const std::u16string& accessKey, const std::string& code) {
@@ -101,13 +114,13 @@ bool SignOnBridge::ContinueVerification(int32_t appHandle, const std::u16string&
     return true;
 }
 
-int SignOnBridge::SubmitCode(const std::string& code, uint8_t key[16]) {
+int SignOnBridge::SubmitCode(const std::string& code, uint8_t key[16], std::stop_token stop) {
     if (!component_) return -1;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         result_ = 0;
     }
-    return AwaitResult(component_->SubmitCode(code), key);
+    return AwaitResult(component_->SubmitCode(code, stop), key, stop);
 }
 
 std::vector<uint8_t> SignOnBridge::VerificationImage() { return component_ ? component_->VerificationImage() : std::vector<uint8_t>(); }

@@ -4,7 +4,8 @@
 // its SDK factory; the component asks the password verifier at the log-in
 // server address. The log-in worker calls Login; a verified log-in's notice
 // is handled by the layer on the main thread (Drain, once per frame), and
-// the worker waits on a condition for that result, at most 15 s a time.
+// the worker waits on a condition for that result, at most 15 s a time, in
+// slices that look at its stop request.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -35,15 +36,17 @@ public:
     // verifier. False (logged) when they name another log-in.
     bool ContinueVerification(int32_t appHandle, const std::u16string& accessKey, const std::string& code);
 
-    int Login(const std::string& account, const uint8_t digest[16], uint8_t key[16]) override;
-    int SubmitCode(const std::string& code, uint8_t key[16]) override;
+    int Login(const std::string& account, const uint8_t digest[16], uint8_t key[16], std::stop_token stop) override;
+    int SubmitCode(const std::string& code, uint8_t key[16], std::stop_token stop) override;
     std::vector<uint8_t> VerificationImage() override;
     void Release() override;
 
 private:
     friend std::unique_ptr<ISsoSdk> MakeSignOnComponent(const std::string& modulePath);
-    // Waits for the layer's result of a verified log-in; 0 with the key.
-    int AwaitResult(int status, uint8_t key[16]);
+    // Waits for the layer's result of a verified log-in (on the platform
+    // clock, in slices of at most 100 ms); 0 with the key, -2 when it did
+    // not come in time, -3 when asked to stop.
+    int AwaitResult(int status, uint8_t key[16], const std::stop_token& stop);
 
     std::string url_;
     SsoSession session_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/byte_reader.h"
 #include "core/log.h"
 #include "core/update_config.h"
 #include "net/proto/socket_url.h"
@@ -11,14 +12,6 @@
 #include "platform/fs.h"
 
 namespace {
-
-uint32_t BE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-void PutBE32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
 
 std::string Trim(const std::string& s) {
     const char* ws = " \t\r\n";
@@ -67,13 +60,13 @@ int OneAttempt(const VersionConfig& cfg, const std::string& address, uint32_t ac
         if (ResolveAddress(address.c_str(), &to) != 0) break;
         // The configured port unless the address names its own.
         if (address.find(':') == std::string::npos) to.portNet = static_cast<uint16_t>((cfg.port >> 8) | (cfg.port << 8));
-        if (ConnectViaProxyConfig(&s, to, 10000) != 0) break;
+        if (ConnectViaProxyConfig(&s, to, 10000, hooks.stop) != 0) break;
         uint8_t request[kVersionRequestSize];
-        PutBE32(request, cfg.version);
-        PutBE32(request + 4, worldId);
-        PutBE32(request + 8, account);
-        PutBE32(request + 12, 1);
-        PutBE32(request + 16, hooks.updaterVersion);
+        bytes::StoreBe32(request, cfg.version);
+        bytes::StoreBe32(request + 4, worldId);
+        bytes::StoreBe32(request + 8, account);
+        bytes::StoreBe32(request + 12, 1);
+        bytes::StoreBe32(request + 16, hooks.updaterVersion);
         if (::SendAll(s, request, sizeof request, 10000) != static_cast<int>(sizeof request)) break;
         uint8_t head[kVersionReplyHead];
         if (!ReceiveWhole(s, head, sizeof head, hooks)) break;
@@ -83,7 +76,7 @@ int OneAttempt(const VersionConfig& cfg, const std::string& address, uint32_t ac
             uint8_t countBytes[4];
             if (!ReceiveWhole(s, countBytes, 4, hooks)) break;
             // The count is a byte count, at most the entry area.
-            const uint32_t bytes = std::min<uint32_t>(BE32(countBytes), kVersionEntryArea) / 8 * 8;
+            const uint32_t bytes = std::min<uint32_t>(bytes::LoadBe32(countBytes), kVersionEntryArea) / 8 * 8;
             std::vector<uint8_t> entries(bytes);
             if (bytes && !ReceiveWhole(s, entries.data(), bytes, hooks)) break;
             ParseVersionEntries(entries.data(), bytes, reply);
@@ -94,14 +87,14 @@ int OneAttempt(const VersionConfig& cfg, const std::string& address, uint32_t ac
                 static const int kSlot[3] = {0, 1, 2};
                 for (int b = 0; b < 3; ++b) {
                     const uint8_t* blk = rec + b * 88;
-                    if (!BE32(blk)) continue;
+                    if (!bytes::LoadBe32(blk)) continue;
                     char host[81];
                     std::memcpy(host, blk + 4, 80);
                     host[80] = 0;
                     SocketAddress a;
                     if (ResolveAddress(host, &a) != 0) continue;
                     reply->endpointAddress[kSlot[b]] = a.addressNet;
-                    reply->endpointValue[kSlot[b]] = BE32(blk + 84);
+                    reply->endpointValue[kSlot[b]] = bytes::LoadBe32(blk + 84);
                 }
             }
         }
@@ -166,18 +159,18 @@ int WriteUserDat(const char* path, uint32_t account, uint32_t worldId) {
 
 bool ParseVersionReplyHead(const uint8_t* head, size_t size, VersionReply* r) {
     if (size < static_cast<size_t>(kVersionReplyHead)) return false;
-    r->code = static_cast<int32_t>(BE32(head));
-    r->value1 = static_cast<int32_t>(BE32(head + 4));
-    r->value2 = static_cast<int32_t>(BE32(head + 8));
-    r->requiredVersion = BE32(head + 12);
-    r->value4 = static_cast<int32_t>(BE32(head + 16));
-    r->noticeLength = static_cast<int32_t>(BE32(head + 20));
+    r->code = static_cast<int32_t>(bytes::LoadBe32(head));
+    r->value1 = static_cast<int32_t>(bytes::LoadBe32(head + 4));
+    r->value2 = static_cast<int32_t>(bytes::LoadBe32(head + 8));
+    r->requiredVersion = bytes::LoadBe32(head + 12);
+    r->value4 = static_cast<int32_t>(bytes::LoadBe32(head + 16));
+    r->noticeLength = static_cast<int32_t>(bytes::LoadBe32(head + 20));
     CutText(head + 24, r->noticeLength, r->notice);
-    r->secondLength = static_cast<int32_t>(BE32(head + 104));
+    r->secondLength = static_cast<int32_t>(bytes::LoadBe32(head + 104));
     CutText(head + 108, r->secondLength, r->second);
     for (int i = 0; i < 3; ++i) {
         std::memcpy(&r->endpointAddress[i], head + 188 + 8 * i, 4);
-        r->endpointValue[i] = BE32(head + 192 + 8 * i);
+        r->endpointValue[i] = bytes::LoadBe32(head + 192 + 8 * i);
     }
     return true;
 }
@@ -186,8 +179,8 @@ void ParseVersionEntries(const uint8_t* data, size_t size, VersionReply* r) {
     const size_t n = std::min<size_t>(size / 8, kVersionEntryArea / 8);
     r->entryCount = static_cast<int32_t>(n);
     for (size_t i = 0; i < n; ++i) {
-        r->entryType[i] = BE32(data + 8 * i);
-        r->entryValue[i] = BE32(data + 8 * i + 4);
+        r->entryType[i] = bytes::LoadBe32(data + 8 * i);
+        r->entryValue[i] = bytes::LoadBe32(data + 8 * i + 4);
     }
 }
 

@@ -60,6 +60,9 @@ struct VersionCheckHooks {
     std::function<void(int code, const char* text, int value)> box;
     std::function<void(uint32_t ms)> sleep;  // returns early when asked to stop
     std::function<bool()> stopped;
+    // The worker's stop request: it also ends a connect (and a proxy's
+    // handshake) within a slice.
+    std::stop_token stop;
     // Told each address before it is tried (the traffic log, tests).
     std::function<void(const std::string& address)> attempt;
     std::string configPath = "update.cfg";

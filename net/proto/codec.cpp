@@ -186,6 +186,13 @@ int DumpServerMessage(int id, const void* record, int recordSize, std::FILE* fil
 int DumpClientMessage(int id, const void* record, int recordSize, std::FILE* file, int version) {
     return DumpFile(ClientMessageMeta(id), id, false, record, recordSize, file, version);
 }
+void DumpClientMessageWithheld(int id, int sub, std::FILE* file) {
+    if (!file) return;
+    char tail[96];
+    std::snprintf(tail, sizeof tail, "[CLTMSG %d]: sub %d, fields withheld (a password or code)\n", id, sub);
+    const std::string s = Stamp() + tail;
+    std::fwrite(s.data(), 1, s.size(), file);
+}
 int DumpServerMessageText(int id, const void* record, int recordSize, char* text, int* size, int version) {
     return DumpText(ServerMessageMeta(id), id, true, record, recordSize, text, size, version);
 }

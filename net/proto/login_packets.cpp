@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_reader.h"
 #include "core/cipher.h"
 #include "core/md5.h"
 #include "core/random.h"
@@ -13,18 +14,6 @@
 #include "platform/clock.h"
 
 namespace {
-
-void PutBE16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-void PutBE32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
-int BE16(const uint8_t* p) { return p[0] << 8 | p[1]; }
 
 // E2 of the password proof: D = MD5(digest), E1 = TEA of nothing under D,
 // E2 = TEA of {18, E1} under the packet key. Returns E2's length (32).
@@ -51,14 +40,14 @@ int Proof(const uint8_t digest[16], const uint8_t key[16], uint8_t e2[32], uint8
 
 void FixedPacket(uint8_t* p, uint8_t kind, uint16_t command, uint32_t account, const uint8_t key[16], const uint8_t digest[16],
                  uint8_t* keysOut) {
-    PutBE16(p, kLoginPacketSize);
+    bytes::StoreBe16(p, kLoginPacketSize);
     p[2] = 2;
     p[3] = kind;
     p[4] = 0;
-    PutBE16(p + 5, command);
-    PutBE16(p + 7, 1);
-    PutBE32(p + 9, account);
-    PutBE16(p + 13, 1);
+    bytes::StoreBe16(p + 5, command);
+    bytes::StoreBe16(p + 7, 1);
+    bytes::StoreBe32(p + 9, account);
+    bytes::StoreBe16(p + 13, 1);
     std::memcpy(p + 15, key, 16);
     Proof(digest, key, p + 31, keysOut);
     p[63] = 3;
@@ -70,7 +59,7 @@ int ReceiveReply(platform::SocketHandle s, std::vector<uint8_t>& buf, int timeou
     buf.assign(kListReplyLimit, 0);
     int got = ::RecvOnce(s, buf.data(), buf.size(), timeoutMs);
     if (got <= 2) return -1;
-    const int total = BE16(buf.data() + 1);
+    const int total = bytes::LoadBe16(buf.data() + 1);
     if (total > kListReplyLimit || total < 16) return -1;
     const uint32_t start = platform::NowMs();
     while (got < total) {
@@ -118,19 +107,19 @@ int BuildLoginPacketWithName(uint8_t* packet, int* length, const char* name, con
     const int l2 = data ? std::clamp(dataLength, 0, 65535) : 0;
     const int total = kLoginPacketNameBase + l1 + l2;
     uint8_t* p = packet;
-    PutBE16(p, static_cast<uint32_t>(total));
+    bytes::StoreBe16(p, static_cast<uint16_t>(total));
     p[2] = 2;
     p[3] = 11;
     p[4] = 0;
-    PutBE16(p + 5, 130);
-    PutBE16(p + 7, 1);
-    PutBE32(p + 9, account);
-    PutBE16(p + 13, 2);
-    PutBE16(p + 15, 1);
-    PutBE16(p + 17, static_cast<uint32_t>(l1));
+    bytes::StoreBe16(p + 5, 130);
+    bytes::StoreBe16(p + 7, 1);
+    bytes::StoreBe32(p + 9, account);
+    bytes::StoreBe16(p + 13, 2);
+    bytes::StoreBe16(p + 15, 1);
+    bytes::StoreBe16(p + 17, static_cast<uint16_t>(l1));
     if (l1) std::memcpy(p + 19, name, l1);
     uint8_t* q = p + 19 + l1;
-    PutBE16(q, static_cast<uint32_t>(l2));
+    bytes::StoreBe16(q, static_cast<uint16_t>(l2));
     if (l2) std::memcpy(q + 2, data, l2);
     q += 2 + l2;
     std::memcpy(q, DefaultLoginKey(), 16);
@@ -145,18 +134,18 @@ int BuildLoginPacketWithName(uint8_t* packet, int* length, const char* name, con
 
 int ParseLoginReply(const uint8_t* reply, int replyLength, const uint8_t key[16], uint8_t* list, int listCapacity, int* status) {
     if (!reply || replyLength < 2) return -3;
-    const int l1 = BE16(reply);
+    const int l1 = bytes::LoadBe16(reply);
     if (2 + l1 + 2 > replyLength) return -3;
     std::vector<uint8_t> plain(kLoginReplyPlainLimit);
     int room = kLoginReplyPlainLimit;
     if (!TeaDecrypt(reply + 2, l1, key, plain.data(), &room)) return -3;
     const uint8_t* b2 = reply + 2 + l1;
-    const int l2 = BE16(b2);
+    const int l2 = bytes::LoadBe16(b2);
     if (2 + l1 + 2 + l2 > replyLength) return -3;
     room = kLoginReplyPlainLimit;
     if (!TeaDecrypt(b2 + 2, l2, key, plain.data(), &room)) return -3;
     if (room < 2 || room > listCapacity) return -3;
-    const int n = BE16(plain.data());
+    const int n = bytes::LoadBe16(plain.data());
     if (room < 6 * n + 2) return -3;
     std::memcpy(list, plain.data(), room);
     if (status) *status = 0;
@@ -166,7 +155,7 @@ int ParseLoginReply(const uint8_t* reply, int replyLength, const uint8_t key[16]
 int FetchFromServerList(const uint8_t* list, int listLength, uint32_t account, uint8_t* blockA, int* capacityA, uint8_t* blockB,
                         int* capacityB, int timeoutMs) {
     if (!list || listLength < 2) return -1;
-    const int n = BE16(list);
+    const int n = bytes::LoadBe16(list);
     if (n > kServerListMax || 2 + 6 * n > listLength) return -1;
     std::vector<int> order(n);
     for (int i = 0; i < n; ++i) order[i] = i;
@@ -176,7 +165,7 @@ int FetchFromServerList(const uint8_t* list, int listLength, uint32_t account, u
     for (int i : order) {
         const uint8_t* e = list + 2 + 6 * i;
         char url[64];
-        std::snprintf(url, sizeof url, "tcp://%u.%u.%u.%u:%d", e[0], e[1], e[2], e[3], BE16(e + 4));
+        std::snprintf(url, sizeof url, "tcp://%u.%u.%u.%u:%d", e[0], e[1], e[2], e[3], bytes::LoadBe16(e + 4));
         int a = capacityA ? *capacityA : 0, b = capacityB ? *capacityB : 0;
         const int rc = FetchFromServer(url, account, blockA, &a, blockB, &b, timeoutMs);
         if (rc != -2) {
@@ -198,21 +187,21 @@ int FetchFromServer(const char* url, uint32_t account, uint8_t* blockA, int* cap
     do {
         uint8_t req[kListRequestSize];
         req[0] = 2;
-        PutBE16(req + 1, kListRequestSize);
+        bytes::StoreBe16(req + 1, kListRequestSize);
         req[3] = 1;
         req[4] = 1;
-        PutBE16(req + 5, 1);
-        PutBE16(req + 7, 1);
-        PutBE32(req + 9, account);
+        bytes::StoreBe16(req + 5, 1);
+        bytes::StoreBe16(req + 7, 1);
+        bytes::StoreBe32(req + 9, account);
         req[13] = 3;
         if (::SendAll(s, req, sizeof req, timeoutMs) != static_cast<int>(sizeof req)) break;
         std::vector<uint8_t> buf;
         const int total = ReceiveReply(s, buf, timeoutMs);
         if (total < 0) break;
-        if (BE16(buf.data() + 5) != 1 || buf[13] != 0) break;
-        const int n = BE16(buf.data() + 14);
+        if (bytes::LoadBe16(buf.data() + 5) != 1 || buf[13] != 0) break;
+        const int n = bytes::LoadBe16(buf.data() + 14);
         if (16 + n + 2 > total) break;
-        const int m = BE16(buf.data() + 16 + n);
+        const int m = bytes::LoadBe16(buf.data() + 16 + n);
         if (16 + n + 2 + m > total) break;
         if (!capacityA || !capacityB || n > *capacityA || m > *capacityB) break;
         std::memcpy(blockA, buf.data() + 16, n);

@@ -178,7 +178,7 @@ int SsoComponent::Ask(Request& request) {
     return block.status;
 }
 
-int SsoComponent::Login(const std::string& account, const uint8_t digest[16]) {
+int SsoComponent::Login(const std::string& account, const uint8_t digest[16], std::stop_token stop) {
     Request request;
     request.account = account.substr(0, kMaxAccount);
     if (digest) std::memcpy(request.digest, digest, sizeof request.digest);
@@ -188,6 +188,7 @@ int SsoComponent::Login(const std::string& account, const uint8_t digest[16]) {
         pending_ = request;
         image_.clear();
     }
+    request.stop = std::move(stop);
     const int status = Ask(request);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!awaitingCode_) Wipe(pending_);
@@ -198,7 +199,7 @@ bool SsoComponent::SubmitVerification(int32_t, const std::u16string&, int32_t, c
     return SubmitCode(ticket) >= 0;
 }
 
-int SsoComponent::SubmitCode(const std::string& code) {
+int SsoComponent::SubmitCode(const std::string& code, std::stop_token stop) {
     Request request;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -206,6 +207,7 @@ int SsoComponent::SubmitCode(const std::string& code) {
         request = pending_;
     }
     request.code = code;
+    request.stop = std::move(stop);
     const int status = Ask(request);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!awaitingCode_) Wipe(pending_);
@@ -220,13 +222,13 @@ std::vector<uint8_t> SsoComponent::VerificationImage() const {
 
 namespace {
 
-bool ReadBlock(platform::SocketHandle s, std::vector<uint8_t>* out, int timeoutMs) {
+bool ReadBlock(platform::SocketHandle s, std::vector<uint8_t>* out, int timeoutMs, const std::stop_token& stop) {
     uint8_t head[2];
-    if (!RecvExact(s, head, 2, timeoutMs)) return false;
+    if (!RecvExact(s, head, 2, timeoutMs, stop)) return false;
     const int length = bytes::LoadBe16(head);
     if (length > kLoginReplyPlainLimit + 17) return false;
     out->resize(static_cast<size_t>(length));
-    return length == 0 || RecvExact(s, out->data(), out->size(), timeoutMs);
+    return length == 0 || RecvExact(s, out->data(), out->size(), timeoutMs, stop);
 }
 
 }  // namespace
@@ -240,26 +242,45 @@ bool AskSsoVerifier(const char* url, const SsoComponent::Request& request, std::
     BuildLoginPacketWithName(packet.data(), &length, request.account.c_str(),
                              reinterpret_cast<const uint8_t*>(request.code.data()), static_cast<int>(request.code.size()),
                              account, request.digest, keys);
-    platform::SocketHandle s = ConnectUrl(url, timeoutMs);
+    platform::SocketHandle s = ConnectUrl(url, timeoutMs, request.stop);
     if (s < 0) {
         std::memset(keys, 0, sizeof keys);
         return false;
     }
     std::vector<uint8_t> first, second;
-    const bool exchanged = SendExact(s, packet.data(), static_cast<size_t>(length), timeoutMs) && ReadBlock(s, &first, timeoutMs) &&
-                           ReadBlock(s, &second, timeoutMs);
+    const bool exchanged = SendExact(s, packet.data(), static_cast<size_t>(length), timeoutMs, request.stop) &&
+                           ReadBlock(s, &first, timeoutMs, request.stop) && ReadBlock(s, &second, timeoutMs, request.stop);
     OsCloseSocket(s);
     std::fill(packet.begin(), packet.end(), 0);
-    bool ok = false;
-    if (exchanged) {
-        block->resize(kLoginReplyPlainLimit);
-        int room = kLoginReplyPlainLimit;
-        // Under the packet key: a wrong password must still hear that it was wrong.
-        ok = TeaDecrypt(first.data(), static_cast<int>(first.size()), keys + 16, block->data(), &room) == 1;
-        block->resize(ok ? static_cast<size_t>(room) : 0);
-    }
+    const SsoSeal seal = exchanged ? OpenSsoBlock(first.data(), first.size(), keys, block) : SsoSeal::kUnreadable;
     std::memset(keys, 0, sizeof keys);
     if (!exchanged) LogMessage("sign-on: no reply from the password verifier at %s", url);
-    else if (!ok) LogError("sign-on: the password verifier's reply does not decipher");
-    return ok;
+    else if (seal == SsoSeal::kUnreadable) LogError("sign-on: the password verifier's reply does not decipher");
+    else if (seal == SsoSeal::kKeyInTheOpen) LogError("sign-on: a key under the packet key refused: anyone on the wire could read it");
+    return seal == SsoSeal::kOpened;
+}
+
+SsoSeal OpenSsoBlock(const uint8_t* sealed, size_t size, const uint8_t keys[kLoginKeysSize], std::vector<uint8_t>* block) {
+    block->clear();
+    if (size > static_cast<size_t>(kLoginReplyPlainLimit) + 17) return SsoSeal::kUnreadable;
+    auto open = [&](const uint8_t* key) {
+        block->resize(kLoginReplyPlainLimit);
+        int room = kLoginReplyPlainLimit;
+        const bool ok = TeaDecrypt(sealed, static_cast<int>(size), key, block->data(), &room) == 1;
+        block->resize(ok ? static_cast<size_t>(room) : 0);
+        return ok;
+    };
+    // Under D = MD5(digest), which never leaves the client: the key in it is
+    // the session's, so only the password's holder may read it.
+    if (open(keys)) return SsoSeal::kOpened;
+    // Under the packet key, which travels with the request: a wrong password
+    // must still hear that it was wrong, but a key there would be public.
+    if (!open(keys + 16) || block->empty()) {
+        block->clear();
+        return SsoSeal::kUnreadable;
+    }
+    if ((*block)[0] != kSsoVerified) return SsoSeal::kOpened;
+    std::fill(block->begin(), block->end(), 0);
+    block->clear();
+    return SsoSeal::kKeyInTheOpen;
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ public:
         std::string account;
         uint8_t digest[16] = {};
         std::string code;  // the typed verification code, empty at first
+        std::stop_token stop;  // the asking worker's: ends the exchange early
     };
     // Sends the request to the verifier and gives the reply's first block;
     // false when the verifier cannot be reached.
@@ -72,10 +74,10 @@ public:
     // Verifies an account (log-in worker). The digest is wiped from the
     // component's copy once the verifier has answered or the log-in ends.
     // Returns the verifier's status, or -1 when it could not be asked.
-    int Login(const std::string& account, const uint8_t digest[16]);
+    int Login(const std::string& account, const uint8_t digest[16], std::stop_token stop = {});
     // Sends the typed code of a log-in that waits for one: the verifier's
     // status, or -1 when no log-in waits or the verifier cannot be asked.
-    int SubmitCode(const std::string& code);
+    int SubmitCode(const std::string& code, std::stop_token stop = {});
     // The verification image of the last status 2 (copied out).
     std::vector<uint8_t> VerificationImage() const;
 
@@ -99,7 +101,20 @@ std::vector<uint8_t> MakeSsoLoginNotice(const std::string& account, const std::v
 
 // The transport to the password verifier at a socket URL: the name packet
 // (command 130; name = the account text, data = the typed code) out, the
-// reply's first block back, deciphered under the packet key. Blocks longer
-// than the verifier may send are refused. False when the verifier cannot be
-// reached or its reply is not readable.
+// reply's first block back, opened by OpenSsoBlock. Blocks longer than the
+// verifier may send are refused. False when the verifier cannot be reached
+// or its reply is not readable.
 bool AskSsoVerifier(const char* url, const SsoComponent::Request& request, std::vector<uint8_t>* block, int timeoutMs);
+
+// How a sealed first block opened.
+enum class SsoSeal {
+    kOpened,        // under D, or a refusal without a key under the packet key
+    kUnreadable,    // under neither key
+    kKeyInTheOpen,  // a verified block under the packet key: refused
+};
+// Opens the verifier's first block with the keys the request was built with
+// (D = MD5(password digest), then the packet key). A verified block (status
+// 0, carrying the session key) counts only under D; refusals may come under
+// the packet key, since a wrong password cannot open D. `block` is empty
+// unless kOpened.
+SsoSeal OpenSsoBlock(const uint8_t* sealed, size_t size, const uint8_t keys[32], std::vector<uint8_t>* block);

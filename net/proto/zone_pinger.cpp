@@ -16,6 +16,8 @@ constexpr uint8_t kEchoRequest = 8;
 constexpr uint8_t kEchoReply = 0;
 constexpr size_t kWorkerEchoSize = 44;
 constexpr size_t kUrlEchoSize = 40;
+// A measure that waits for its echo looks at the stop request this often.
+constexpr int kUrlSliceMs = 100;
 constexpr uint8_t kWorkerFill = 0x47;
 constexpr int kSliceMs = 20;
 
@@ -312,10 +314,22 @@ void CZonePinger::Worker(std::stop_token stop, size_t range) {
 
 // ---- MeasureUrlLatency ----
 
-int UrlLatencyMeter::Measure(const char* text) {
+bool UrlLatencyMeter::Known(const char* text, int* ms) const {
+    if (!text || !*text) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = cache_.find(std::string(text, strnlen(text, 255)));
+    if (it == cache_.end()) return false;
+    if (ms) *ms = it->second;
+    return true;
+}
+
+int UrlLatencyMeter::Measure(const char* text, const std::stop_token& stop) {
     if (!text || !*text) return -1;
     std::string key(text, strnlen(text, 255));
-    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    }
     platform::IcmpSocket icmp;
     if (!openIcmp(icmp)) {
         LogError("latency: no ICMP socket (%s): datagram ICMP is not allowed and raw sockets need the right to", platform::SystemErrorText(platform::LastSocketError()).c_str());
@@ -335,9 +349,11 @@ int UrlLatencyMeter::Measure(const char* text) {
             const uint32_t deadline = platform::NowMs() + static_cast<uint32_t>(replyMs);
             uint8_t reply[4096];
             while (result < 0 && !Expired(deadline)) {
+                if (stop.stop_requested()) return -1;  // not cached: a later measure asks again
                 std::memset(reply, 0, sizeof reply);
                 uint32_t from = 0;
-                const int n = icmp.Receive(reply, sizeof reply, std::max<int>(1, static_cast<int32_t>(deadline - platform::NowMs())), &from);
+                const int left = std::max<int>(1, static_cast<int32_t>(deadline - platform::NowMs()));
+                const int n = icmp.Receive(reply, sizeof reply, std::min(left, kUrlSliceMs), &from);
                 if (n < 0) break;
                 EchoReply r;
                 if (n == 0 || from != address || !ReadEchoReply(reply, n, icmp.IsRaw(), &r)) continue;
@@ -347,6 +363,7 @@ int UrlLatencyMeter::Measure(const char* text) {
             }
         }
     }
+    std::lock_guard<std::mutex> lock(mutex_);
     cache_[key] = result;
     return result;
 }
@@ -358,5 +375,6 @@ UrlLatencyMeter& Meter() {
 }
 }  // namespace
 
-int MeasureUrlLatency(const char* text) { return Meter().Measure(text); }
+int MeasureUrlLatency(const char* text, const std::stop_token& stop) { return Meter().Measure(text, stop); }
+bool KnownUrlLatency(const char* text, int* ms) { return Meter().Known(text, ms); }
 void ClearUrlLatencies() { Meter().Clear(); }

@@ -114,20 +114,30 @@ private:
 
 // One echo to an address text ("tcp://" and ":port" are stripped): the round
 // trip in ms, or -1. Cached by text until ClearUrlLatencies, except when no
-// ICMP socket could be opened. Main thread; blocks up to replyMs.
+// ICMP socket could be opened or the measure was stopped. Blocks up to
+// replyMs, so the log-in workers measure, never the main thread; the wait
+// looks at the stop request every 100 ms. The cache is locked: the main
+// thread reads it (Known) while a worker measures.
 class UrlLatencyMeter {
 public:
-    int Measure(const char* text);
-    void Clear() { cache_.clear(); }
+    int Measure(const char* text, const std::stop_token& stop = {});
+    // The cached round trip of a text measured before; false when none is known yet.
+    bool Known(const char* text, int* ms) const;
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cache_.clear();
+    }
     int replyMs = 2000;
     IcmpOpener openIcmp = OpenSystemIcmp;
     // Echoes sent so far (the sequence counter).
     uint16_t Sent() const { return sequence_; }
 
 private:
+    mutable std::mutex mutex_;
     std::map<std::string, int> cache_;
-    uint16_t sequence_ = 0;
+    std::atomic<uint16_t> sequence_{0};
 };
 
-int MeasureUrlLatency(const char* text);
+int MeasureUrlLatency(const char* text, const std::stop_token& stop = {});
+bool KnownUrlLatency(const char* text, int* ms);
 void ClearUrlLatencies();

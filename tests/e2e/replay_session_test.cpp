@@ -299,4 +299,78 @@ TEST_F(ReplaySession, ThePlayerReproducesTheRecordedSessionAndPlaysItAgain) {
     EXPECT_EQ(player.Close(60), 1) << player.Log();
 }
 
+// A lock prompt opened and cancelled while recording: the key strokes after
+// it are recorded again, so the replay takes the same input and reaches the
+// same picture at the F10 pressed after the cancel.
+TEST_F(ReplaySession, ACancelledLockPromptReplaysToTheSameEnd) {
+    const fs::path work = live_.folder() / "replay-lock";
+    fs::create_directories(work / "live-shots");
+    fs::create_directories(work / "play-shots");
+    yxtest::WriteFile(live_.folder() / "scenarios/replay-lock.scn",
+                      "expect selectChar within 60000\nmark entered\nhold entered\n"
+                      "send 28 operation=7 arg=2\nmark prompt\nhold prompt\n");
+    ASSERT_TRUE(server_.Start()) << yxtest::ReadFile(live_.folder() / "testserver.txt");
+    ASSERT_EQ(server_.Control("scenario replay-lock", false), "ok\n");
+    yxtest::WriteFile(live_.folder() / "atptest.cfg",
+                      "valid=3\r\nhost=127.0.0.1\r\nport=" + std::to_string(platform::LocalPort(listener_)) + "\r\n");
+    ASSERT_TRUE(live_.UsePrivateDisplay());
+    const std::string traceEnv = std::string(kClockEnv) + " YX_SESSION_TRACE='" + (work / "live.trace").string() +
+                                 "' YX_MARKER_SHOTS='" + (work / "live-shots").string() + "'";
+    live_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0 " + traceEnv);
+    ASSERT_GE(vnet_accept(&controller_, listener_, nullptr, 120000), 0) << live_.Log() << live_.Stderr();
+    controller_->codecVersion = kAgentCodecVersion;
+    ASSERT_TRUE(live_.WaitForLog("GameData Init Succeeded", 120)) << live_.Log() << live_.Stderr();
+    ASSERT_TRUE(live_.FindWindow());
+    ASSERT_TRUE(Drive("title treaty login 4001 se7 wait 'CmdLogin OK' zone wait 'Login Succeeded'")) << live_.Log();
+    ASSERT_EQ(Agent("SetRecordCheck(1) or GetRecordCheck()"), 1) << live_.Log();
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120 rest")) << live_.Log();
+    ASSERT_EQ(Agent("IsRecording()"), 1) << live_.Log();
+    ASSERT_EQ(server_.Control("wait entered 60000", false, 65000), "ok\n") << live_.Log();
+    Sleep(1000);
+    ASSERT_EQ(server_.Control("release entered", false), "ok\n");
+    ASSERT_EQ(server_.Control("wait prompt 60000", false, 65000), "ok\n") << live_.Log();
+    Sleep(1500);
+    // The player cancels the prompt (what its Cancel button does).
+    ASSERT_EQ(Agent("(function() VerifySecuLock(0, 0, 'UI.seculock.pwd') Win_ShowWidget('UI.seculock', false) return 1 end)()"), 1) << live_.Log();
+    Sleep(1500);
+    ASSERT_TRUE(PressF10());
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(work / "live-shots" / "1-0.bmp"); }, 30)) << live_.Log();
+    ASSERT_EQ(server_.Control("release prompt", false), "ok\n");
+    Sleep(500);
+    Agent("StopRecord(1)");
+    std::vector<fs::path> replays;
+    if (fs::exists(live_.folder() / "record"))
+        for (const auto& e : fs::recursive_directory_iterator(live_.folder() / "record"))
+            if (e.path().extension() == ".wqp") replays.push_back(e.path());
+    ASSERT_EQ(replays.size(), 1u) << live_.Log();
+    EXPECT_EQ(live_.Close(), 0) << live_.Log();
+    const std::vector<Session> live = ReadTrace(work / "live.trace");
+    ASSERT_EQ(live.size(), 1u);
+
+    ClientRun player;
+    struct Keep {
+        ReplaySession* test;
+        const fs::path& work;
+        const ClientRun& player;
+        ~Keep() { test->KeepOnFailure(work, player); }
+    } keep{this, work, player};
+    player.SetProgram("wqplayer");
+    ASSERT_TRUE(player.UsePrivateDisplay());
+    const std::string playEnv = std::string(kClockEnv) + " YX_SESSION_TRACE='" + (work / "play.trace").string() +
+                                "' YX_MARKER_SHOTS='" + (work / "play-shots").string() + "' XDG_DATA_HOME='" +
+                                (player.folder() / "data").string() + "' XDG_RUNTIME_DIR='" +
+                                player.folder().string() + "'";
+    player.Start("'" + replays[0].string() + "'", "SDL_VIDEODRIVER=x11 TZ=UTC0 " + playEnv);
+    ASSERT_TRUE(WaitFor([&] { return CountLog(player, "delete filemgr") >= 1 || !player.Running(); }, 300))
+        << player.Log() << player.Stderr();
+    const std::vector<Session> played = ReadTrace(work / "play.trace");
+    ASSERT_EQ(played.size(), 1u) << player.Log();
+    // The F10 after the cancel was recorded: the replay takes the same input
+    // and shoots the same picture.
+    EXPECT_EQ(played[0].net, live[0].net);
+    EXPECT_EQ(played[0].input, live[0].input);
+    EXPECT_EQ(DifferentPixels(work / "live-shots" / "1-0.bmp", work / "play-shots" / "1-0.bmp"), 0);
+    player.Close(60);
+}
+
 }  // namespace

@@ -62,7 +62,8 @@ TEST(CipherHooks, RefusesTextsThatWouldOverrunAndKeepsTheTerminator) {
     ASSERT_EQ(fits.length, need);
     EXPECT_EQ(fits.bytes[static_cast<size_t>(need)], '\x5A');
 
-    // Deciphering into exactly the text's size leaves no room for the end: refused.
+    // Deciphering into exactly the text's size: the last byte of the room
+    // ends the text, which is cut by one, and nothing past the room is touched.
     char out[21];
     std::memset(out, 'Q', sizeof out);
     UiCipherRecord r;
@@ -70,8 +71,14 @@ TEST(CipherHooks, RefusesTextsThatWouldOverrunAndKeepsTheTerminator) {
     r.length = fits.length;
     r.output = out;
     r.capacity = 20;
-    EXPECT_EQ(HookDecipherText(r), 0);
+    ASSERT_EQ(HookDecipherText(r), 1);
+    EXPECT_EQ(std::string(out), std::string(19, 'x'));
+    EXPECT_EQ(r.capacity, 20);
     EXPECT_EQ(out[20], 'Q');
+    // A room smaller than the text is still refused.
+    r.capacity = 19;
+    EXPECT_EQ(HookDecipherText(r), 0);
+    EXPECT_EQ(r.capacity, 0);
     r.capacity = 21;
     ASSERT_EQ(HookDecipherText(r), 1);
     EXPECT_EQ(r.capacity, 20);

@@ -5,14 +5,20 @@
 // global stays nil, and the handler sees each text as it was given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "gameapi/chat_line_tables.h"
 #include "gameapi/chat_lines.h"
 #include "gameapi/game_event_dispatch.h"
 #include "gameapi/game_event_world.h"
 #include "gameapi/ui_event_fire.h"
+#include "net/login_records.h"
+#include "net/net_client.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "tests/gameapi/support/script_sandbox.h"
 #include "ui/widget/ui_glue.h"
+#include "uires/ui_event_ids.h"
 #include "world/game_data.h"
 
 namespace apitest {
@@ -203,6 +209,39 @@ TEST_F(HostileTextTest, EveryChannelAndArenaKind) {
             EXPECT_EQ(Text(fired[1], 3), "/C22");
         }
     }
+}
+
+// The log-in road's events: a deleted role's name, the old-character notice,
+// list count, rename and the real-name notice reach the handler as values.
+TEST_F(HostileTextTest, LogInRoadEventsCarryTextsAsValues) {
+    NetClient client;
+    auto body = [](uint8_t head, const std::string& text, size_t width) {
+        std::vector<uint8_t> b(1 + width, 0);
+        b[0] = head;
+        std::memcpy(b.data() + 1, text.data(), std::min(text.size(), width));
+        return b;
+    };
+    for (const std::string& t : Corpus()) {
+        Run("lastargs = {}");
+        const std::vector<uint8_t> deleted = body(0, t, 32);
+        client.Dispatch(20, deleted.data(), static_cast<int>(deleted.size()));
+        EXPECT_EQ(HandlerText(kUiOnRoleDeleted, 1), t.substr(0, 32));
+        const std::vector<uint8_t> notice = body(2, t, 256);
+        client.Dispatch(116, notice.data(), static_cast<int>(notice.size()));
+        EXPECT_EQ(HandlerText(kUiOnOldCharNotice, 1), t.substr(0, 256));
+        EXPECT_EQ(Global("sentinel"), "nil") << t;
+    }
+    // The events without texts: a count, and none at all.
+    std::vector<uint8_t> list(2 + kOldCharEntrySize, 0);
+    list[1] = 1;
+    client.Dispatch(116, list.data(), static_cast<int>(list.size()));
+    EXPECT_EQ(HandlerText(kUiOnOldCharList, 1), "1");
+    const uint8_t renamed[34] = {1, 0, 'x'};
+    client.Dispatch(116, renamed, sizeof renamed);
+    const uint8_t realName[8] = {0, 0, 'h'};
+    client.Dispatch(1115, realName, sizeof realName);
+    Run("r = lastargs[213].n .. ',' .. lastargs[259].n");
+    EXPECT_EQ(Global("r"), "0,0");
 }
 
 }  // namespace

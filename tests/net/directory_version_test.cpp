@@ -1,6 +1,7 @@
 // The server directory and the version-server check.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "net/version_check.h"
 #include "platform/clock.h"
 #include "tests/net/net_fixture.h"
+#include "tests/net/proto/loopback_servers.h"
 
 namespace nettest {
 namespace {
@@ -140,12 +142,81 @@ TEST(ServerDirectory, ZoneAddressFollowsTheNetworkChoice) {
     EXPECT_STREQ(d.ChooseZoneAddress(1, 1), "127.0.0.2:7002");
     // Without a choice the faster one, when the extension can be measured.
     d.SetNetChoice(0);
-    d.latency().measureUrl = [](const char* a) { return std::strcmp(a, "127.0.0.2") == 0 ? 5 : 50; };
+    d.latency().measureUrl = [](const char* a, const std::stop_token&) { return std::strcmp(a, "127.0.0.2") == 0 ? 5 : 50; };
     EXPECT_STREQ(d.ChooseZoneAddress(1, 1), "127.0.0.2:7002");
     d.latency().measureUrl = nullptr;
     EXPECT_STREQ(d.ChooseZoneAddress(1, 1), "127.0.0.1:7001");
     EXPECT_EQ(d.ChooseZoneAddress(1, 9), nullptr);
     EXPECT_EQ(d.ChooseZoneAddress(3, 1), nullptr);
+}
+
+// The zone pick and the zone change measure on their workers: with a meter
+// that holds each measure 2 s, the main thread's calls return at once, and
+// the worker connects to the faster address (here the only one listening).
+class ZonePickTest : public NetTest {
+protected:
+    void SetUp() override {
+        NetTest::SetUp();
+        MakeGame();
+        ASSERT_NE(GetServerDirectory(), nullptr);
+        GetServerDirectory()->latency().measureUrl = [this](const char* address, const std::stop_token& st) {
+            ++measured;
+            for (int i = 0; i < 20 && !st.stop_requested(); ++i) platform::SleepMs(100);
+            return std::string(address).rfind("127.0.0.1", 0) == 0 ? 5 : 50;
+        };
+    }
+    void TearDown() override {
+        StopLoginThreads(1);
+        StopZoneChangeConnect();
+        NetTest::TearDown();
+    }
+    std::atomic<int> measured{0};
+};
+
+TEST_F(ZonePickTest, ZoneConnectMeasuresOnItsWorker) {
+    std::atomic<int> reached{0};
+    prototest::LoopbackServer fast([&](platform::SocketHandle) { ++reached; });
+    ASSERT_TRUE(fast.ok());
+    const uint16_t slow = prototest::FreePort();
+    // The main address is the slow one (127.0.0.2), the further one fast.
+    auto l = MakeList({{1, 0, {1}}});
+    SetAddress(l, 0, 0, 0, 0x7F000002, slow, 1, 0x7F000001, fast.port(), 1);
+    CServerDirectory* d = GetServerDirectory();
+    d->StoreWorldList(l.data(), l.size());
+    d->SelectWorldById(1);
+    d->SelectZone(0);
+    GetLoginRetry().directoryOpen = true;
+    EXPECT_EQ(d->GetSuggestZoneConnection(), 1);  // nothing measured yet: its own type
+    const uint32_t start = platform::NowMs();
+    ConnectSelectedZone();
+    EXPECT_LT(platform::NowMs() - start, 500u);
+    ASSERT_TRUE(RunUntil([&] { return reached.load() > 0; }, 10000)) << Log();
+    EXPECT_EQ(measured.load(), 2);
+    EXPECT_EQ(std::string(GetZoneAddress()), "127.0.0.1:" + std::to_string(fast.port()));
+}
+
+TEST_F(ZonePickTest, ZoneChangeMeasuresOnItsWorker) {
+    std::atomic<int> reached{0};
+    prototest::LoopbackServer fast([&](platform::SocketHandle) { ++reached; });
+    ASSERT_TRUE(fast.ok());
+    std::vector<uint8_t> wait(100, 0);
+    const int32_t seconds = 60;
+    std::memcpy(wait.data() + 1, &seconds, 4);
+    services.net->Dispatch(33, wait.data(), static_cast<int>(wait.size()));
+    ASSERT_EQ(GetGameState(), kStateZoneChangeTimed);
+    std::vector<uint8_t> move(100, 0);
+    move[0] = 1;
+    const int16_t timeout = 5;
+    std::memcpy(move.data() + 1, &timeout, 2);
+    std::snprintf(reinterpret_cast<char*>(move.data() + 35), 32, "127.0.0.2:%d", prototest::FreePort());
+    move[67] = 1;
+    std::snprintf(reinterpret_cast<char*>(move.data() + 68), 32, "127.0.0.1:%d", fast.port());
+    const uint32_t start = platform::NowMs();
+    services.net->Dispatch(33, move.data(), static_cast<int>(move.size()));
+    EXPECT_LT(platform::NowMs() - start, 500u);
+    EXPECT_EQ(GetGameState(), kStateZoneChange);
+    ASSERT_TRUE(RunUntil([&] { return reached.load() > 0; }, 10000)) << Log();
+    EXPECT_EQ(measured.load(), 2);
 }
 
 class VersionCheckTest : public worldtest::WorldTest {};
@@ -190,6 +261,35 @@ TEST_F(VersionCheckTest, OrderStaysTheSameAcrossPasses) {
     ASSERT_EQ(dat.size(), 16u);
     EXPECT_EQ(static_cast<uint8_t>(dat[0]), 100);
     EXPECT_EQ(static_cast<uint8_t>(dat[4]) | static_cast<uint8_t>(dat[5]) << 8, 4001);
+}
+
+// A version server that never answers the connect (its accept queue is
+// full, so the handshake's SYN goes unanswered): the worker's stop request
+// ends the check at once instead of after the 10 s connect limit.
+TEST_F(VersionCheckTest, SilentServerGivesWayToTheStopRequest) {
+    platform::SocketHandle listener = platform::OpenTcpSocket();
+    ASSERT_TRUE(platform::BindListen(listener, platform::LoopbackAddress(), 0, 0));
+    const int port = platform::LocalPort(listener);
+    platform::SocketHandle filler = platform::OpenTcpSocket();
+    ASSERT_TRUE(platform::ConnectWithTimeout(filler, platform::LoopbackAddress(), static_cast<uint16_t>(port), 2000));
+    Put("update.cfg", "ver=1.0.0.1\naddr0=127.0.0.1:" + std::to_string(port) + "\n");
+    std::atomic<bool> asked{false};
+    std::jthread worker([&](std::stop_token st) {
+        VersionCheckHooks hooks;
+        hooks.stop = st;
+        hooks.stopped = [&st] { return st.stop_requested(); };
+        hooks.attempt = [&](const std::string&) { asked = true; };
+        VersionReply reply;
+        VersionServerCheck(4001, 1, hooks, &reply);
+    });
+    while (!asked) platform::SleepMs(5);
+    platform::SleepMs(300);
+    const uint32_t start = platform::NowMs();
+    worker.request_stop();
+    worker.join();
+    EXPECT_LT(platform::NowMs() - start, 2000u);
+    platform::CloseSocket(filler);
+    platform::CloseSocket(listener);
 }
 
 TEST_F(VersionCheckTest, ReplyArrivingByteByByte) {

@@ -179,7 +179,7 @@ TEST_F(LoginRoadTest, CancelledZoneConnectEndsQuicklyAndLeavesNoEvent) {
     LogInToWorldList();
     // A closed port on this computer: the worker waits to retry.
     GetLoginTimings().retryMs = 10000;
-    ASSERT_TRUE(StartZoneConnect("127.0.0.1:1", false, false));
+    ASSERT_TRUE(StartZoneConnect("127.0.0.1:1", false));
     platform::SleepMs(100);
     const uint32_t t0 = platform::NowMs();
     StopZoneConnectThread();

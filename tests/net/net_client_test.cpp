@@ -4,10 +4,16 @@
 // connection whose other end the case reads and writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "net/proto/socket_url.h"
+#include "net/requests/family_requests.h"
+#include "net/requests/player_requests.h"
+#include "net/secu_lock.h"
 #include "tests/net/net_fixture.h"
+#include "tests/net/proto/loopback_servers.h"
 
 namespace nettest {
 namespace {
@@ -208,6 +214,53 @@ TEST_F(NetClientTest, TrafficLogSkipsMessageSixAndUnknownIdsLogOnce) {
     EXPECT_NE(cs.find("[SvrText]"), std::string::npos) << cs;
 }
 
+// With dumping on, a request that carries a password, its digest or a card
+// code is named in cs.log by id and sub-command, and none of its fields show.
+TEST_F(NetClientTest, TrafficLogWithholdsPasswordsAndCodes) {
+    Connect();
+    SetGameState(kStateInGame);
+    services.net->SetCsLogDump(true);
+    const std::string pw = "abc123";
+    struct Case {
+        int id, sub;
+        std::function<void()> send;
+    };
+    const Case cases[] = {
+        {52, 10, [&] { CmdSecuResetCardData(1, pw); }},
+        {52, 11, [&] { CmdSecuSendCardData(pw); }},
+        {52, 12, [&] { CmdSecuActivateCard(pw); }},
+        {52, 21, [&] { CmdSecuSetLock(pw, pw); }},
+        {52, 22, [&] { CmdSecuResetLock(pw, "xyz789", "xyz789"); }},
+        {52, 23, [&] { CmdSecuVerifyLock(pw); }},
+        {52, 24, [&] { CmdSecuVerifyGate(pw); }},
+        {52, 25, [&] { CmdSecuResetLevel(pw, 1); }},
+        {90, 20, [&] { CmdSecuSetSafeLock(pw, pw); }},
+        {45, 30, [&] { CmdSetGaragePwd(1, pw.c_str()); }},
+        {45, 32, [&] { CmdModifyGaragePwd(pw.c_str(), "xyz789"); }},
+        {45, 40, [&] { CmdFamStashVerify(pw.c_str()); }},
+        {45, 42, [&] { CmdFamStashAuth("member", pw.c_str()); }},
+        {61, -1, [&] { CmdVerifyPwd2nd(4001, 1, 1, pw.c_str()); }},
+    };
+    size_t seen = yxtest::ReadFile(dir_ / "cs.log").size();
+    for (const Case& c : cases) {
+        c.send();
+        const std::string cs = yxtest::ReadFile(dir_ / "cs.log");
+        const std::string added = cs.substr(seen);
+        seen = cs.size();
+        const std::string named = "[CLTMSG " + std::to_string(c.id) + "]: sub " + std::to_string(c.sub) + ", fields withheld";
+        EXPECT_NE(added.find(named), std::string::npos) << c.id << "/" << c.sub << ": " << added;
+        // One line, and nothing of the record: no field names, no values.
+        EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 1) << added;
+        EXPECT_EQ(added.find('='), std::string::npos) << added;
+        EXPECT_EQ(added.find(pw), std::string::npos) << added;
+    }
+    // A request without secrets is still dumped with its fields.
+    RequestSecuKeyMap();
+    const std::string added = yxtest::ReadFile(dir_ / "cs.log").substr(seen);
+    EXPECT_NE(added.find('='), std::string::npos) << added;
+    EXPECT_EQ(added.find("withheld"), std::string::npos) << added;
+}
+
 TEST_F(NetClientTest, TimeSyncEchoesAndMeasures) {
     Connect();
     platform::ManualClock clock;
@@ -384,6 +437,35 @@ TEST_F(NetClientTest, ZoneChangeConnectsOffTheMainThread) {
     ASSERT_TRUE(RunUntilState(kStateConnectionLost, 5000));
     EXPECT_NE(Log().find("connectlost: change zone"), std::string::npos) << Log();
     EXPECT_EQ(data->messageBoxCode(), 102);
+}
+
+// The new zone answers the connect, but the zone-change log-in cannot leave
+// (here: no message tables to write it with): the link is dropped and the
+// change ends as a failed connect, box 102 and state 15, instead of waiting
+// in state 13 for an answer that cannot come.
+TEST_F(NetClientTest, ZoneChangeLogInThatCannotLeaveIsALostConnection) {
+    prototest::LoopbackServer target([](platform::SocketHandle c) {
+        char b[64];
+        platform::RecvOnce(c, b, sizeof b, 3000);
+    });
+    ASSERT_TRUE(target.ok());
+    std::vector<uint8_t> body(100, 0);
+    const int32_t wait = 60;
+    std::memcpy(body.data() + 1, &wait, 4);
+    services.net->Dispatch(33, body.data(), static_cast<int>(body.size()));
+    ASSERT_EQ(GetGameState(), kStateZoneChangeTimed);
+    std::vector<uint8_t> move(100, 0);
+    move[0] = 1;
+    const int16_t timeout = 2;
+    std::memcpy(move.data() + 1, &timeout, 2);
+    std::snprintf(reinterpret_cast<char*>(move.data() + 35), 32, "127.0.0.1:%d", target.port());
+    CodecRelease();
+    services.net->Dispatch(33, move.data(), static_cast<int>(move.size()));
+    EXPECT_EQ(GetGameState(), kStateZoneChange);
+    ASSERT_TRUE(RunUntilState(kStateConnectionLost, 5000)) << GetGameState() << Log();
+    EXPECT_NE(Log().find("connectlost: change zone login"), std::string::npos) << Log();
+    EXPECT_EQ(data->messageBoxCode(), 102);
+    EXPECT_EQ(services.net->link(), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -371,6 +372,82 @@ TEST_F(SecuLockTest, PassResultSendsOnlyAParkedDeletion) {
         } else {
             EXPECT_TRUE(sent.empty());
         }
+    }
+}
+
+// A card challenge (52/8) naming another pending type than the parked
+// request's does not relabel it: after the card's success (52/7) the parked
+// bytes leave as their own message, once; with nothing parked nothing leaves.
+TEST_F(SecuLockTest, CardChallengeKeepsTheParkedType) {
+    Connect();
+    const int kinds[] = {kSecuParkedDelete, kSecuParkedEnter, 16, 12};
+    auto challenge = [&](int32_t told) {
+        std::vector<uint8_t> body(16, 0);
+        body[0] = 8;
+        bytes::StoreLe32(body.data() + 1, static_cast<uint32_t>(told));
+        Deliver(52, body);
+    };
+    for (int parked : kinds) {
+        for (int told : kinds) {
+            SCOPED_TRACE(std::to_string(parked) + " told " + std::to_string(told));
+            ClearSecuLockState();
+            Lock(1);
+            Request({'P', 'a', 'r', 'k'});
+            SecuLockPark(parked, 10000, 0, -1);
+            challenge(told);
+            EXPECT_EQ(SecuLock().pendingType, parked);
+            SecuLock().unlocked = true;  // the re-send passes the gate
+            Deliver(52, {7, 0});
+            const std::vector<Sent> sent = Received();
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].id, SecuParkedKindOf(parked).messageId);
+            ASSERT_FALSE(sent[0].record.empty());
+            EXPECT_EQ(sent[0].record[0], 'P');  // the parked bytes, as their own message lays them out
+            const std::string logged = "server names pending type " + std::to_string(told) + ", the parked request is " + std::to_string(parked);
+            EXPECT_EQ(CountInLog(logged), told == parked ? 0 : 1);
+        }
+    }
+    ClearSecuLockState();
+    Lock(1);
+    challenge(kSecuParkedDelete);
+    SecuLock().unlocked = true;
+    Deliver(52, {7, 0});
+    EXPECT_TRUE(Received().empty());
+}
+
+// Key strokes stay out of a recording only while a lock dialog is open:
+// however the dialog closes, the recorder takes input again, or a replay of
+// the session would miss everything typed after it.
+TEST_F(SecuLockTest, RecorderTakesInputAgainWhenTheDialogCloses) {
+    Connect();
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::function<void()> close;
+        bool masked;  // after the close: a replacing dialog keeps the mask
+    };
+    auto prompt = [] { SecuLockPrompt(0, kSecuPromptTitle, kSecuPromptText); };
+    auto setUp = [] { OnSecuLockOpen(0); };  // asks for the key map, then the set-up dialog
+    const Case cases[] = {
+        {"prompt, cancel", prompt, [] { SecuLockDialogCancelled(); }, false},
+        {"prompt, verified", prompt, [&] { Deliver(53, Result53(0, 0)); }, false},
+        {"prompt, wrong", prompt, [&] { Deliver(53, Result53(1, 1)); }, false},
+        {"prompt, account opened", prompt, [&] { Deliver(53, Result53(3, 0)); }, false},
+        {"prompt stays open through a key map", prompt, [&] { Deliver(53, Result53(2, 0)); }, true},
+        {"set-up, key map opens its dialog", setUp, [&] { Deliver(53, Result53(2, 0)); }, true},
+        {"set-up dialog, cancel", [&] { setUp(); Deliver(53, Result53(2, 0)); }, [] { SecuLockDialogCancelled(); }, false},
+        {"prompt, replaced by the verification", prompt, [&] { Deliver(53, Result53(2, 5)); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearSecuLockState();
+        Lock(1);
+        GameRecorder().SetInputMasked(false);
+        c.open();
+        ASSERT_TRUE(GameRecorder().IsInputMasked());
+        c.close();
+        EXPECT_EQ(GameRecorder().IsInputMasked(), c.masked);
+        Received();
     }
 }
 

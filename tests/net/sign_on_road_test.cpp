@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <functional>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "net/sign_on.h"
 #include "tests/gfx/fake_display.h"
 #include "tests/net/net_fixture.h"
+#include "tests/net/proto/loopback_servers.h"
 #include "ui/script/script_host.h"
 
 namespace nettest {
@@ -116,6 +119,97 @@ TEST_F(SignOnRoadTest, TypedCodeContinuesThroughTheLogInPage) {
     EXPECT_EQ(GetVerifyImage().surface, 0);  // the picture has served
     ToCharacterList();
     EXPECT_STREQ(GetCharListEntry(0)->name, "来宾");
+}
+
+// Stopping the log-in threads while the sign-on waits: on a verifier that
+// holds the connection without a word, and on a verified log-in whose result
+// the main thread never drains (it is the thread that stops and joins). Each
+// join returns while the wait would still go on.
+class SignOnStopTest : public NetTest {
+protected:
+    void TearDown() override {
+        data.reset();
+        NetTest::TearDown();
+    }
+    void MakeWithVerifier(const std::string& url) {
+        display.options.signOnUrl = url;
+        data = std::make_unique<GameData>(display);
+        ASSERT_NE(display.net->signOn(), nullptr);
+    }
+    uint32_t TimedStop() {
+        const uint32_t start = platform::NowMs();
+        StopLoginThreads(1);
+        return platform::NowMs() - start;
+    }
+    DisplayServices display;
+};
+
+TEST_F(SignOnStopTest, SilentVerifier) {
+    std::atomic<bool> held{false}, done{false};
+    prototest::LoopbackServer silent([&](platform::SocketHandle c) {
+        held = true;
+        while (!done) {
+            char b[256];
+            if (platform::RecvOnce(c, b, sizeof b, 50) < 0) break;
+        }
+    });
+    ASSERT_TRUE(silent.ok());
+    MakeWithVerifier("tcp://127.0.0.1:" + std::to_string(silent.port()));
+    uint8_t digest[16];
+    Digest("secret", digest);
+    ASSERT_TRUE(StartLoginThread("20001", digest, 0));
+    while (!held) platform::SleepMs(5);
+    platform::SleepMs(200);
+    EXPECT_LT(TimedStop(), 2000u) << Log();
+    done = true;
+}
+
+TEST_F(SignOnStopTest, UndrainedResult) {
+    StartServer();
+    MakeWithVerifier("tcp://127.0.0.1:" + std::to_string(server->ports().verify));
+    uint8_t digest[16];
+    Digest("secret", digest);
+    ASSERT_TRUE(StartLoginThread("20001", digest, 0));
+    // The verifier has answered; no frame runs, so nothing drains the notice.
+    const uint32_t start = platform::NowMs();
+    while (server->Echo().empty() && platform::NowMs() - start < 8000) platform::SleepMs(5);
+    ASSERT_FALSE(server->Echo().empty()) << Log();
+    platform::SleepMs(300);
+    EXPECT_LT(TimedStop(), 2000u) << Log();
+    EXPECT_NE(Log().find("sign-on: stopped while the verified log-in waited"), std::string::npos) << Log();
+}
+
+// The wait for the drained result is measured on the platform clock, in
+// short slices: moving the clock past its limit ends it within a slice.
+TEST_F(SignOnStopTest, ResultWaitEndsOnTheInjectableClock) {
+    StartServer();
+    MakeWithVerifier("tcp://127.0.0.1:" + std::to_string(server->ports().verify));
+    uint8_t digest[16];
+    Digest("secret", digest);
+    ASSERT_TRUE(StartLoginThread("20001", digest, 0));
+    uint32_t start = platform::NowMs();
+    while (server->Echo().empty() && platform::NowMs() - start < 8000) platform::SleepMs(5);
+    ASSERT_FALSE(server->Echo().empty()) << Log();
+    platform::SleepMs(200);
+    // A clock that stands ahead of the real one by the whole limit.
+    class AheadClock : public platform::Clock {
+    public:
+        uint64_t NowUs() override { return real_ + uint64_t(kSignOnWaitMs + 1000) * 1000; }
+        void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+        uint64_t real_ = 0;
+    };
+    const uint64_t now = platform::NowUs();
+    AheadClock ahead;
+    ahead.real_ = now;
+    platform::SetClock(&ahead);
+    bool timedOut = false;
+    for (int i = 0; i < 40 && !timedOut; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        timedOut = Log().find("sign-on: the verified log-in was not taken within") != std::string::npos;
+    }
+    platform::SetClock(nullptr);
+    EXPECT_TRUE(timedOut) << Log();
+    StopLoginThreads(1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "core/byte_reader.h"
 #include "core/cipher.h"
@@ -1426,13 +1427,20 @@ void TestServer::ServeVerifier(std::stop_token st, platform::SocketHandle s) {
                                                                    : std::string();
     const std::string wantCode = signOn != config_.signOns.end() ? signOn->second.code : std::string();
     block.status = kSsoVerified;
+    // D = MD5(MD5(password)): the proof's inner part deciphers under it, and
+    // the key of a verified account is sealed under it, so that only the
+    // password's holder reads the session key. An account without a password
+    // has no D: its key goes under the packet key, which the client refuses.
+    uint8_t d[16] = {};
+    if (!password.empty()) {
+        uint8_t digest[16];
+        Md5Buffer(digest, password.data(), password.size());
+        Md5Buffer(d, digest, 16);
+    }
     if (known == config_.accounts.end() || sc->verifyStatus == kSsoWrongPassword) {
         block.status = kSsoWrongPassword;
     } else if (!password.empty()) {
-        // The proof's inner part deciphers under MD5(MD5(password)) only.
-        uint8_t digest[16], d[16], nothing[16];
-        Md5Buffer(digest, password.data(), password.size());
-        Md5Buffer(d, digest, 16);
+        uint8_t nothing[16];
         int n = sizeof nothing;
         if (TeaDecrypt(proof + 1, 16, d, nothing, &n) != 1 || n != 0) block.status = kSsoWrongPassword;
     }
@@ -1463,11 +1471,12 @@ void TestServer::ServeVerifier(std::stop_token st, platform::SocketHandle s) {
     RandomGenerator rng(platform::NowMs());
     const std::vector<uint8_t> plain = WriteSsoBlock(block);
     std::vector<uint8_t> reply;
-    for (const auto& [data, size] : {std::pair<const uint8_t*, int>{plain.data(), static_cast<int>(plain.size())},
-                                     std::pair<const uint8_t*, int>{list, static_cast<int>(sizeof list)}}) {
+    const uint8_t* firstKey = block.status == kSsoVerified && !password.empty() ? d : key;
+    for (const auto& [data, size, under] : {std::tuple<const uint8_t*, int, const uint8_t*>{plain.data(), static_cast<int>(plain.size()), firstKey},
+                                            std::tuple<const uint8_t*, int, const uint8_t*>{list, static_cast<int>(sizeof list), key}}) {
         std::vector<uint8_t> sealed(static_cast<size_t>(size + 17));
         int n = 0;
-        TeaEncrypt(data, size, key, sealed.data(), &n, rng);
+        TeaEncrypt(data, size, under, sealed.data(), &n, rng);
         reply.push_back(static_cast<uint8_t>(n >> 8));
         reply.push_back(static_cast<uint8_t>(n));
         reply.insert(reply.end(), sealed.begin(), sealed.begin() + n);

@@ -22,7 +22,7 @@ struct TestServerConfig {
     struct Account {
         std::string key;  // 16 bytes, the test accounts' game key
         std::string nick;
-        std::string password;  // empty: the verifier takes any password
+        std::string password;  // empty: any password, but no key the client accepts (it has no D to seal it under)
     };
     struct Zone {
         int id = 1;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/byte_reader.h"
@@ -184,10 +185,14 @@ private:
         const std::vector<uint8_t> block1 = WriteSsoBlock(b);
         const uint8_t list[2] = {0, 0};
         std::vector<uint8_t> reply;
-        for (const auto& [data, n] : {std::pair<const uint8_t*, int>{block1.data(), int(block1.size())}, {list, 2}}) {
+        // A verified block carries the session key: it goes under D, which
+        // only the password's holder has; the rest under the packet key.
+        const uint8_t* firstKey = b.status == kSsoVerified ? d : packetKey;
+        for (const auto& [data, n, under] : {std::tuple<const uint8_t*, int, const uint8_t*>{block1.data(), int(block1.size()), firstKey},
+                                             {list, 2, packetKey}}) {
             uint8_t out[2100];
             int len = 0;
-            TeaEncrypt(data, n, packetKey, out, &len);
+            TeaEncrypt(data, n, under, out, &len);
             reply.push_back(uint8_t(len >> 8));
             reply.push_back(uint8_t(len));
             reply.insert(reply.end(), out, out + len);
