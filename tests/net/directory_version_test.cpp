@@ -199,20 +199,11 @@ TEST_F(ZonePickTest, ZoneChangeMeasuresOnItsWorker) {
     std::atomic<int> reached{0};
     prototest::LoopbackServer fast([&](platform::SocketHandle) { ++reached; });
     ASSERT_TRUE(fast.ok());
-    std::vector<uint8_t> wait(100, 0);
-    const int32_t seconds = 60;
-    std::memcpy(wait.data() + 1, &seconds, 4);
-    services.net->Dispatch(33, wait.data(), static_cast<int>(wait.size()));
+    DispatchBody(33, ZoneChangeWait(60));
     ASSERT_EQ(GetGameState(), kStateZoneChangeTimed);
-    std::vector<uint8_t> move(100, 0);
-    move[0] = 1;
-    const int16_t timeout = 5;
-    std::memcpy(move.data() + 1, &timeout, 2);
-    std::snprintf(reinterpret_cast<char*>(move.data() + 35), 32, "127.0.0.2:%d", prototest::FreePort());
-    move[67] = 1;
-    std::snprintf(reinterpret_cast<char*>(move.data() + 68), 32, "127.0.0.1:%d", fast.port());
     const uint32_t start = platform::NowMs();
-    services.net->Dispatch(33, move.data(), static_cast<int>(move.size()));
+    DispatchBody(33, ZoneChangeMove(5, "127.0.0.2:" + std::to_string(prototest::FreePort()),
+                                    "127.0.0.1:" + std::to_string(fast.port())));
     EXPECT_LT(platform::NowMs() - start, 500u);
     EXPECT_EQ(GetGameState(), kStateZoneChange);
     ASSERT_TRUE(RunUntil([&] { return reached.load() > 0; }, 10000)) << Log();

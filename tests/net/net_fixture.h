@@ -4,6 +4,7 @@
 // test server on 127.0.0.1 with the client files pointing at it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -100,6 +101,26 @@ protected:
         return RunUntil([&] { return GetGameState() == state; }, ms);
     }
     static void Digest(const char* password, uint8_t out[16]) { Md5Buffer(out, password, std::strlen(password)); }
+    // Message 33: wait (operation 0) for the given seconds, then the move
+    // (operation 1) to an address with its time-out and an optional further
+    // address; the returned bodies are dispatched by the case.
+    static std::vector<uint8_t> ZoneChangeWait(int32_t seconds) {
+        std::vector<uint8_t> body(100, 0);
+        std::memcpy(body.data() + 1, &seconds, 4);
+        return body;
+    }
+    static std::vector<uint8_t> ZoneChangeMove(int16_t timeoutSeconds, const std::string& address, const std::string& further = "") {
+        std::vector<uint8_t> move(100, 0);
+        move[0] = 1;
+        std::memcpy(move.data() + 1, &timeoutSeconds, 2);
+        std::snprintf(reinterpret_cast<char*>(move.data() + 35), 32, "%s", address.c_str());
+        if (!further.empty()) {
+            move[67] = 1;
+            std::snprintf(reinterpret_cast<char*>(move.data() + 68), 32, "%s", further.c_str());
+        }
+        return move;
+    }
+    void DispatchBody(int id, const std::vector<uint8_t>& body) { services.net->Dispatch(id, body.data(), static_cast<int>(body.size())); }
     // Logs the account in with the test password and connects world 1's first
     // zone, up to the character list.
     void LogInToCharacterList(const char* account = "4001") {

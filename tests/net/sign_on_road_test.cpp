@@ -136,6 +136,17 @@ protected:
         data = std::make_unique<GameData>(display);
         ASSERT_NE(display.net->signOn(), nullptr);
     }
+    // Starts the log-in and waits until the verifier has answered it (no
+    // frame runs, so nothing drains the verified notice).
+    void LogInUntilAnswered() {
+        uint8_t digest[16];
+        Digest("secret", digest);
+        ASSERT_TRUE(StartLoginThread("20001", digest, 0));
+        const uint32_t start = platform::NowMs();
+        while (server->Echo().empty() && platform::NowMs() - start < 8000) platform::SleepMs(5);
+        ASSERT_FALSE(server->Echo().empty()) << Log();
+        platform::SleepMs(300);
+    }
     uint32_t TimedStop() {
         const uint32_t start = platform::NowMs();
         StopLoginThreads(1);
@@ -167,14 +178,7 @@ TEST_F(SignOnStopTest, SilentVerifier) {
 TEST_F(SignOnStopTest, UndrainedResult) {
     StartServer();
     MakeWithVerifier("tcp://127.0.0.1:" + std::to_string(server->ports().verify));
-    uint8_t digest[16];
-    Digest("secret", digest);
-    ASSERT_TRUE(StartLoginThread("20001", digest, 0));
-    // The verifier has answered; no frame runs, so nothing drains the notice.
-    const uint32_t start = platform::NowMs();
-    while (server->Echo().empty() && platform::NowMs() - start < 8000) platform::SleepMs(5);
-    ASSERT_FALSE(server->Echo().empty()) << Log();
-    platform::SleepMs(300);
+    ASSERT_NO_FATAL_FAILURE(LogInUntilAnswered());
     EXPECT_LT(TimedStop(), 2000u) << Log();
     EXPECT_NE(Log().find("sign-on: stopped while the verified log-in waited"), std::string::npos) << Log();
 }
@@ -184,13 +188,7 @@ TEST_F(SignOnStopTest, UndrainedResult) {
 TEST_F(SignOnStopTest, ResultWaitEndsOnTheInjectableClock) {
     StartServer();
     MakeWithVerifier("tcp://127.0.0.1:" + std::to_string(server->ports().verify));
-    uint8_t digest[16];
-    Digest("secret", digest);
-    ASSERT_TRUE(StartLoginThread("20001", digest, 0));
-    uint32_t start = platform::NowMs();
-    while (server->Echo().empty() && platform::NowMs() - start < 8000) platform::SleepMs(5);
-    ASSERT_FALSE(server->Echo().empty()) << Log();
-    platform::SleepMs(200);
+    ASSERT_NO_FATAL_FAILURE(LogInUntilAnswered());
     // A clock that stands ahead of the real one by the whole limit.
     class AheadClock : public platform::Clock {
     public:
