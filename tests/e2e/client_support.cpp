@@ -1,9 +1,14 @@
 #include "tests/e2e/client_support.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
+#include "core/byte_reader.h"
+#include "net/proto/codec.h"
+#include "net/proto/net_link.h"
 #include "platform/remote_messages.h"
 
 namespace fs = std::filesystem;
@@ -230,6 +235,21 @@ bool ClientRun::MatchesGolden(const std::string& name, double seconds, std::stri
     }
     if (why) *why = "last grab " + shot + " differs from " + golden.string() + " in " + ReadFile(ae) + " pixels";
     return false;
+}
+
+int AgentQuery(NetLink* agent, const ClientRun& client, const std::string& snippet) {
+    constexpr int kScriptMessage = 103;
+    std::vector<uint8_t> script(4 + 8192, 0);
+    std::memcpy(script.data() + 4, snippet.data(), std::min<size_t>(snippet.size(), 8191));
+    if (SendServerMessage(agent, kScriptMessage, script.data(), static_cast<int>(script.size()), 5000, 0, 0) <= 0)
+        return -1;
+    std::vector<uint8_t> area(kReceiveAreaSize);
+    for (int i = 0; i < 300 && client.Running(); ++i) {
+        const int r = RecvClientMessage(agent, area.data(), kReceiveAreaSize, 100, false);
+        if (r < 0) return -1;
+        if (r > 16 && bytes::LoadLe16(area.data() + 4) == kScriptMessage) return bytes::LoadLeI32(area.data() + 16);
+    }
+    return -1;
 }
 
 }  // namespace yxtest

@@ -7,6 +7,8 @@
 
 #include "tests/support/test_support.h"
 
+struct NetLink;
+
 namespace yxtest {
 
 class ClientRun {
@@ -97,5 +99,10 @@ private:
 
 // Runs a shell command; true when it exits with 0.
 bool Shell(const std::string& command);
+
+// Runs a script snippet in the client through its linked test agent (the
+// controller's end of the link, atptest.cfg mode 3) and returns the number
+// it answers; -1 when the link fails or no answer comes while the client runs.
+int AgentQuery(NetLink* agent, const ClientRun& client, const std::string& snippet);
 
 }  // namespace yxtest

@@ -9,12 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "net/proto/codec.h"
+#include "net/proto/net_link.h"
+#include "platform/net_socket.h"
 #include "tests/e2e/client_support.h"
 #include "tests/e2e/server_run.h"
 
@@ -70,6 +74,80 @@ protected:
         ASSERT_EQ(server_.Control("wait town-shown 60000", false, 70000), "ok\n") << client_.Log();
     }
 };
+
+// The road with the client's test agent linked to the test (atptest.cfg,
+// mode 3), so that the case can run script in the client as a page would.
+class AgentRoad : public LoginRoad {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(CodecLoad((yxtest::GameDir() / "resbin" / "ov_cs.bin").string()), 0);
+        listener_ = vnet_listen("tcp://127.0.0.1:0?reuse=1", 1);
+        ASSERT_GE(listener_, 0);
+        yxtest::WriteFile(client_.folder() / "atptest.cfg",
+                          "valid=3\r\nhost=127.0.0.1\r\nport=" + std::to_string(platform::LocalPort(listener_)) + "\r\n");
+        LoginRoad::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_GE(vnet_accept(&agent_, listener_, nullptr, 120000), 0) << client_.Log();
+        agent_->codecVersion = 614;
+    }
+    void TearDown() override {
+        vnet_close(&agent_);
+        if (listener_ >= 0) platform::CloseSocket(listener_);
+        CodecRelease();
+    }
+    // Runs a snippet in the client; its number (-1 when no answer came).
+    int Run(const std::string& snippet) { return yxtest::AgentQuery(agent_.get(), client_, snippet); }
+    // Lines of the log that start with the text.
+    int CountLog(const std::string& text) const {
+        int n = 0;
+        for (const std::string& line : client_.LogTexts()) n += line.rfind(text, 0) == 0;
+        return n;
+    }
+    // Waits until the log has `count` lines starting with the text.
+    bool WaitForCount(const std::string& text, int count, int seconds) {
+        for (int i = 0; i < seconds * 10; ++i) {
+            if (CountLog(text) >= count) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    platform::SocketHandle listener_ = -1;
+    NetLinkPtr agent_;
+};
+
+// In the town, Print Screen saves the frame as a JPEG under snapshot\ and
+// says so. Logging out to the character page leaves nothing of the town
+// beneath the page, and the character enters again into the same town.
+TEST_F(AgentRoad, PrintScreenThenLogOutToTheCharacterPageAndBackIn) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
+    ExpectPage("page_town");
+
+    ASSERT_TRUE(yxtest::Shell(client_.DisplayPrefix() + "xdotool key --window " + client_.window() + " Print"));
+    ASSERT_TRUE(client_.WaitForLog("screenshot: snapshot\\", 60)) << client_.Log();
+    bool jpeg = false;
+    for (const auto& e : fs::recursive_directory_iterator(client_.folder() / "snapshot"))
+        if (e.path().extension() == ".jpg") {
+            const std::string bytes = yxtest::ReadFile(e.path());
+            jpeg = bytes.size() > 1000 && bytes.compare(0, 3, "\xFF\xD8\xFF") == 0;
+        }
+    EXPECT_TRUE(jpeg) << "no JPEG under snapshot/";
+
+    EXPECT_EQ(Run("(Quit(3) or 0) + 1"), 1);
+    ASSERT_TRUE(client_.WaitForLog("leaving the world: actorsel", 60)) << client_.Log();
+    // The very page of the way in: nothing of the town lies beneath it.
+    ExpectPage("page_actorsel");
+
+    ASSERT_TRUE(Drive("actor")) << client_.Log();
+    ASSERT_TRUE(WaitForCount("loadmap: ", 2, 120)) << client_.Log();
+    // The same town as the first time; only the chat window, opened by the
+    // screenshot's line (its folder and time change with every run), is left out.
+    ExpectPage("page_town", "1024x728+0+0", "0,400 530,600");
+    EXPECT_EQ(client_.Log().find("failed to load map"), std::string::npos) << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
 
 TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
     ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();

@@ -43,7 +43,6 @@ namespace fs = std::filesystem;
 using yxtest::ClientRun;
 using yxtest::ServerRun;
 
-constexpr int kScriptMessage = 103;
 constexpr int kAgentCodecVersion = 614;
 // The scenarios in the order they are played: the map entries first (they
 // end back in the town), the actors before the changes made to them.
@@ -146,19 +145,7 @@ protected:
                              client_.window() + " '" + client_.folder().string() + "' " + steps);
     }
     // A snippet run by the client's test agent: its number (GBK text).
-    int Query(const std::string& snippet) {
-        std::vector<uint8_t> script(4 + 8192, 0);
-        std::memcpy(script.data() + 4, snippet.data(), std::min<size_t>(snippet.size(), 8191));
-        if (SendServerMessage(agent_.get(), kScriptMessage, script.data(), static_cast<int>(script.size()), 5000, 0, 0) <= 0)
-            return -1;
-        std::vector<uint8_t> area(kReceiveAreaSize);
-        for (int i = 0; i < 300 && client_.Running(); ++i) {
-            const int r = RecvClientMessage(agent_.get(), area.data(), kReceiveAreaSize, 100, false);
-            if (r < 0) return -1;
-            if (r > 16 && bytes::LoadLe16(area.data() + 4) == kScriptMessage) return bytes::LoadLeI32(area.data() + 16);
-        }
-        return -1;
-    }
+    int Query(const std::string& snippet) { return yxtest::AgentQuery(agent_.get(), client_, snippet); }
     // "<name> <WxH+X+Y>": that part of the client area matches the golden
     // picture world_<name> (YX_UPDATE_GOLDEN=1 makes it).
     bool Shot(const std::string& what, std::string* why) {

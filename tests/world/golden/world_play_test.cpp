@@ -257,6 +257,16 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }
+    // Runs frames until every actor's picture is decoded (at most 200).
+    bool FramesUntilDecoded() {
+        const auto decoded = [this] {
+            for (const RefPtr<Actor>& a : data_->actorMgr()->Actors())
+                if (AvatarSprite* s = a->GetSprite(); s && !s->LoadParts()) return false;
+            return true;
+        };
+        for (int f = 0; f < 200 && !decoded(); ++f) Frame();
+        return decoded();
+    }
     // A click at a map point through the window messages.
     void ClickAt(int mapX, int mapY) {
         const MapViewRect& v = data_->viewRect();
@@ -308,13 +318,7 @@ TEST_F(WorldPlay, AGroundClickWalksThePlayerThere) {
     // The pictures decode over the first frames, within each frame's budget
     // (another case in this process may have left them decoded already):
     // the player, the townspeople, the wolves and the corpse, the drops.
-    const auto decoded = [this] {
-        for (const RefPtr<Actor>& a : data_->actorMgr()->Actors())
-            if (AvatarSprite* s = a->GetSprite(); s && !s->LoadParts()) return false;
-        return true;
-    };
-    for (int f = 0; f < 200 && !decoded(); ++f) Frame();
-    ASSERT_TRUE(decoded());
+    ASSERT_TRUE(FramesUntilDecoded());
     Frames(3);
     Compare("world_entry");
 
@@ -353,13 +357,7 @@ TEST_F(WorldPlay, AGroundClickWalksThePlayerThere) {
 // marks, the fade from black over the UI; then the countdown to leaving.
 // The compared frames are drawn on a tick held still.
 TEST_F(WorldPlay, TheFrameOverlaysAtTheirPlaces) {
-    const auto decoded = [this] {
-        for (const RefPtr<Actor>& a : data_->actorMgr()->Actors())
-            if (AvatarSprite* s = a->GetSprite(); s && !s->LoadParts()) return false;
-        return true;
-    };
-    for (int f = 0; f < 200 && !decoded(); ++f) Frame();
-    ASSERT_TRUE(decoded());
+    ASSERT_TRUE(FramesUntilDecoded());
     // Two worn items wearing out: one nearly broken (red), one worn (yellow).
     // (The character's data makes the equipment sets.)
     if (!g_pItemMgr->GetActiveEquipContainer()) g_pItemMgr->CreateContainers();
