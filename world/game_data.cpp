@@ -49,7 +49,7 @@
 #include "core/text_util.h"
 #include "ui/script/script_value.h"
 #include "world/item/item_container.h"
-#include "world/item/item_desc.h"
+#include "world/item/item_attr_layout.h"
 #include "world/queue_popup.h"
 #include "world/world_features.h"
 
@@ -441,7 +441,7 @@ void GameData::FeedWearWarnings() {
             continue;
         }
         const int cur = RecU16(item->Attribs(), itemattr::kDurability);
-        const int max = RecU16(item->Attribs(), itemattr::kDurability + 2);
+        const int max = RecU16(item->Attribs(), itemattr::kDurabilityMax);
         // An item without durability never wears out: no warning for it.
         if (max == 0)
             effects_->SetWearWarning(slot, 0, false);

@@ -35,7 +35,7 @@
 #include "world/client_info.h"
 #include "world/effect/broadcast_ticker.h"
 #include "world/effect/effect_mgr.h"
-#include "world/item/item_desc.h"
+#include "world/item/item_attr_layout.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/game_services.h"
@@ -370,7 +370,7 @@ TEST_F(WorldPlay, TheFrameOverlaysAtTheirPlaces) {
         CItem* item = worn->SetAt(q.slot, q.itemId, 1, 1);
         ASSERT_NE(item, nullptr);
         bytes::StoreLe16(item->MutableAttribs() + itemattr::kDurability, uint16_t(durability[i][0]));
-        bytes::StoreLe16(item->MutableAttribs() + itemattr::kDurability + 2, uint16_t(durability[i][1]));
+        bytes::StoreLe16(item->MutableAttribs() + itemattr::kDurabilityMax, uint16_t(durability[i][1]));
     }
     BroadcastTicker::Instance().Destroy();
     BroadcastTicker::Instance().Add(0, "服务器将于今晚维护 Server maintenance tonight");
