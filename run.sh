@@ -10,6 +10,14 @@ cd "$(dirname "$0")"
 ./scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYX_TESTS=OFF -DYX_BENCH=ON
 cmake --build build --target game
 game=$PWD/build/game
+# YX_DRIVER=1 draws through OpenGL (Osprix), 2 through the Direct3D-shaped
+# library; unset keeps the folder's setting (0, the 2D library).
+if [ -n "${YX_DRIVER:-}" ]; then
+  case "$YX_DRIVER" in
+    0|1|2) sed -i "s/^\([[:space:]]*driver = \)[0-9]*/\1$YX_DRIVER/" "$game/devconfig.txt" ;;
+    *) echo "run.sh: YX_DRIVER must be 0, 1 or 2" >&2; exit 1 ;;
+  esac
+fi
 
 server_pid=""
 xvfb_pid=""

@@ -31,7 +31,6 @@
 #include "world/input_mgr.h"
 
 GameDevice* g_pGameDevice = nullptr;
-bool g_bDisplayFallback = false;
 
 namespace {
 
@@ -122,6 +121,9 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
 
     fileMgr_ = std::make_unique<FileMgr>();
     LogMessage("Init FileMgr succeeded");
+    // Read before the display: a display that will not start is reported in its text.
+    if (!LoadCLInfo("res/clientinfo.txt")) FatalErrorBox("Load CLInfo failed");
+    clInfoLoaded_ = true;
 
     g_pDisplay = nullptr;
     config_.SetPetNum = 0;
@@ -191,7 +193,7 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
     if (!CreateDisplay()) {
         if (config_.driver != 1) FatalErrorBox("CreateKestrix failed");
         // OpenGL would not start on this machine: carry on in 2D and keep it so.
-        LogError("no3d: the OpenGL display could not start, using the 2D display");
+        LogError("no3d: %s", GetCLInfoText("no3d"));
         DestroyDisplay();
         config_.driver = 0;
         if (!CreateDisplay()) FatalErrorBox("CreateKestrix failed");
@@ -210,7 +212,6 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
         window_.SetCursorPos(config_.width / 2, config_.height - kStartCursorFromBottom);
     StepLoadingScreen();
 
-    if (!LoadCLInfo("res/clientinfo.txt")) FatalErrorBox("Load CLInfo failed");
     inputHost_ = std::make_unique<WindowInputHost>(*this);
     inputMgr_ = std::make_unique<InputMgr>(inputHost_.get());
     inputMgr_->Update(0);
@@ -223,7 +224,6 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
 
 GameDevice::~GameDevice() {
     LogMessage("begin gamedevice destruction");
-    const bool clInfoLoaded = inputMgr_ != nullptr;
     inputMgr_.reset();
     inputHost_.reset();
     soundMgr_.reset();
@@ -239,7 +239,7 @@ GameDevice::~GameDevice() {
     SetDisplayModeWindow(nullptr);
     window_.Destroy();
     LogMessage("delete window");
-    if (clInfoLoaded) FreeCLInfo();
+    if (clInfoLoaded_) FreeCLInfo();
     fileMgr_.reset();
     LogMessage("delete filemgr");
     if (!systemCursorShown_) platform::ShowCursor(true);
@@ -290,6 +290,8 @@ bool GameDevice::CreateDisplay() {
     display_ = driver == 0 ? CreateKestrixDisplay(folder) : driver == 1 ? CreateOsprixDisplay(folder)
                                                                          : CreateMerlixDisplay(folder);
     g_pDisplay = display_;
+    // OpenGL that is not there at all falls back like OpenGL that will not start.
+    if (!display_ && driver == 1) return false;
     if (!display_) {
         FatalErrorBox(driver == 0 ? "CreateKestrix failed" : driver == 1 ? "CreateOsprix failed"
                                                                           : "CreateMerlix failed");

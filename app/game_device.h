@@ -97,6 +97,7 @@ private:
     void DestroyDisplay();
 
     bool ready_ = false;
+    bool clInfoLoaded_ = false;  // the client string table, freed with the device
     bool restart_ = false;
     bool handBack_ = false;
     bool active_ = true;

@@ -281,4 +281,8 @@ void OnMapEnter(const uint8_t* body, int) {
         SetGameState(kStateLoadingMap);
     }
     DispatchGameEvent(1424, changeOnly ? 1 : 0, 0);
+    if (g_bDisplayFallback) {
+        ShowSysMsgText("未能启动硬件加速,系统已自动启动软件模式");
+        g_bDisplayFallback = false;
+    }
 }

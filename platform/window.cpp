@@ -87,7 +87,13 @@ bool Window::Create(const char* titleGbk, int x, int y, int width, int height, u
     videoInit_ = true;
     uint32_t sdlFlags = 0;
     if (flags & kWindowResizable) sdlFlags |= SDL_WINDOW_RESIZABLE;
-    if (flags & kWindowOpenGL) sdlFlags |= SDL_WINDOW_OPENGL;
+    if (flags & kWindowOpenGL) {
+        sdlFlags |= SDL_WINDOW_OPENGL;
+        // The GL display's pixel format: double-buffered with a 16-bit depth
+        // buffer, chosen with the window's visual.
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    }
     if (flags & kWindowBorderless) sdlFlags |= SDL_WINDOW_BORDERLESS;
     sdlFlags |= (flags & kWindowHidden) ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     int px = x == kWindowCentered ? int(SDL_WINDOWPOS_CENTERED) : x;

@@ -12,7 +12,7 @@ PACKAGES=(
   # libraries
   liblua5.1-0-dev libjsoncpp-dev libjpeg62-turbo-dev libfreetype-dev
   zlib1g-dev liblzma-dev libstb-dev python3-dev
-  libsdl2-dev libsdl2-mixer-dev libasound2-dev libvorbis-dev libgl-dev libgl1-mesa-dri
+  libsdl2-dev libsdl2-mixer-dev libasound2-dev libvorbis-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev
   libcurl4-openssl-dev libpixman-1-dev libexpat1-dev
   # content and fonts
   fonts-wqy-microhei imagemagick python3

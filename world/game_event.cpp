@@ -81,6 +81,8 @@ void SystemLine(int flags, const char* format, va_list args) {
 }
 }  // namespace
 
+bool g_bDisplayFallback = false;
+
 void ShowSysMsg(const char* format, ...) {
     va_list args;
     va_start(args, format);

@@ -64,6 +64,10 @@ void ShowSysMsg(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ShowSysMsgAlt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ShowSysMsgText(const char* text);
 
+// Set by the game device when OpenGL would not start and the 2D display took
+// the window; the first map entry tells the player once and clears it.
+extern bool g_bDisplayFallback;
+
 // Shorthands of the calls above.
 inline intptr_t DispatchGameEvent(uint32_t id, intptr_t a, intptr_t b) {
     return GameEvents().DispatchGameEvent(id, a, b);

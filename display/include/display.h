@@ -17,12 +17,15 @@ using NativeWindow = void*;
 
 // Flags of IDisplay::DrawSurface.
 enum : unsigned {
+    kDrawTexEnvMask = 0x0F,    // how the colour meets the picture: 0 multiply, 1 picture only
     kDrawAdditive = 0x10,      // add the picture's light instead of covering
+    kDrawBlendMask = 0xF0,     // blend mode: 0 cover by alpha, 0x10 add, 0x20 replace, 0x30 lighter of both
     kDrawMirror = 0x100,       // left-right mirror image
+    kDrawUpsideDown = 0x200,   // top-bottom mirror image (grabbed surfaces are stored bottom row first)
     kDrawScaled = 0x400,       // apply SetScale
     kDrawRotated = 0x800,      // apply SetRotation
     kDrawOval = 0x1000,        // the oval-cut copy
-    kDrawNoScale = 0x10000,    // ignore the scale even with kDrawScaled
+    kDrawNoScale = 0x10000,    // ignore the scale even with kDrawScaled (the 3D libraries scale anyway)
 };
 // DrawText: the shadowed style.
 constexpr unsigned kTextShadow = 0x200000;

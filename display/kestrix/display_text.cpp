@@ -235,70 +235,12 @@ int CDisplayDDraw::WrapText(const char* text, int width, int size, int lineSpaci
 }
 
 int CDisplayDDraw::GetTextExtent(const char* text, int size, int lineSpacing, int* width, int* height) {
-    int h = WrapTextLines(text, 9999, size, lineSpacing);
-    size_t longest = 0;
-    if (h != 0)
-        for (const auto& line : TextLayout().lines) longest = std::max(longest, line.size());
-    int w = h != 0 ? static_cast<int>(size * static_cast<int64_t>(longest) / 2) : 0;
-    if (width) *width = w;
-    if (height) *height = h;
-    return w;
-}
-
-// Where a box's line goes across: centred, right-aligned or from the left,
-// by the nominal half-size width of its bytes.
-static int LineShift(int width, int length, int size, unsigned flags) {
-    const int free = width - (size / 2) * length;
-    return (flags & kTextCenter) ? (free >= 0 ? free / 2 : -((1 - free) / 2)) : (flags & kTextRight) ? free : 0;
-}
-
-// Most boxes hold one short line (names, labels): a text without a break
-// that fits the box's width wraps to itself, so it is drawn as it is.
-// Answers whether the box is one of them; then shown says whether its line
-// shows, at (dx, dy) from the box's corner.
-static bool OneLineBox(int width, int height, const char* text, int size, int lineSpacing, unsigned flags,
-                       bool& shown, int& dx, int& dy) {
-    const int step = size + lineSpacing;
-    const int unit = size / 2;
-    const size_t length = text ? std::strlen(text) : 0;
-    if (!(unit > 0 && width / unit >= 2 && length > 0 && length <= static_cast<size_t>(width / unit) &&
-          !std::memchr(text, '\n', length)))
-        return false;
-    shown = false;
-    if (step <= 0 || (height + lineSpacing) / step < 1) return true;
-    const int spare = height + lineSpacing - step;
-    const int offset = (flags & kTextMiddle) ? spare / 2 : (flags & kTextBottom) ? spare : 0;
-    if (offset < 0 || offset + size > height) return true;
-    shown = true;
-    dx = LineShift(width, static_cast<int>(length), size, flags);
-    dy = offset;
-    return true;
+    return displaytext::TextExtent(text, size, lineSpacing, width, height, kLayoutRules.doubleByte);
 }
 
 int CDisplayDDraw::DrawTextBox(int x, int y, int width, int height, const char* text, int size, int lineSpacing,
                                unsigned colour, unsigned flags) {
-    bool shown = false;
-    int dx = 0, dy = 0;
-    if (OneLineBox(width, height, text, size, lineSpacing, flags, shown, dx, dy)) {
-        if (shown) DrawText(x + dx, y + dy, text, colour, size, 0);
-        return 0;
-    }
-    const int step = size + lineSpacing;
-    if (WrapTextLines(text, width, size, lineSpacing) == 0) return 0;
-    // Drawing a line lays nothing out, so the list stays as wrapped.
-    const auto& lines = TextLayout().lines;
-    if (step <= 0) return 0;
-    const int k = std::min<int>((height + lineSpacing) / step, static_cast<int>(lines.size()));
-    if (k <= 0) return 0;
-    const int spare = height + lineSpacing - k * step;
-    int offset = (flags & kTextMiddle) ? spare / 2 : (flags & kTextBottom) ? spare : 0;
-    for (int i = 0; i < k; ++i) {
-        if (offset >= 0 && offset + size <= height)
-            DrawText(x + LineShift(width, static_cast<int>(lines[i].size()), size, flags), y + offset,
-                     lines[i].c_str(), colour, size, 0);
-        offset += step;
-    }
-    return 0;
+    return displaytext::DrawTextBox(*this, x, y, width, height, text, size, lineSpacing, colour, flags, kLayoutRules);
 }
 
 int CDisplayDDraw::DrawShadowedTextBox(int x, int y, int width, int height, const char* text, int size,
@@ -308,7 +250,7 @@ int CDisplayDDraw::DrawShadowedTextBox(int x, int y, int width, int height, cons
     // lines draw every shadow before any line, so they stay two calls.
     bool shown = false;
     int dx = 0, dy = 0;
-    if (OneLineBox(width, height, text, size, lineSpacing, flags, shown, dx, dy)) {
+    if (displaytext::OneLineBox(width, height, text, size, lineSpacing, flags, shown, dx, dy)) {
         if (!shown) return 0;
         const int lx = x + dx, ly = y + dy;
         if (!DrawShadowedLine(lx, ly, text, colour, shadowColour, size)) {
@@ -329,56 +271,7 @@ void CDisplayDDraw::ParseTextCodes(const char* source, char* target) {
 
 void CDisplayDDraw::DrawCodedTextBox(int x, int y, int width, int height, const char* text, int size,
                                      int lineSpacing, unsigned flags) {
-    std::string stripped;
-    ParseCodes(text, &stripped);
-    if (WrapTextLines(stripped.c_str(), width, size, lineSpacing) == 0) return;
-    const auto lines = TextLayout().lines;
-    const auto codes = TextLayout().codes;
-    const int saved = currentFont_;
-    const int step = size + lineSpacing;
-    if (step <= 0) return;
-    const int k = std::min<int>((height + lineSpacing) / step, static_cast<int>(lines.size()));
-    if (k <= 0) return;
-    const int spare = height + lineSpacing - k * step;
-    int offset = (flags & kTextMiddle) ? spare / 2 : (flags & kTextBottom) ? spare : 0;
-    size_t s = 0, c = 0;
-    const size_t end = stripped.size();
-    for (int i = 0; i < k; ++i) {
-        const bool visible = offset >= 0 && offset + size <= height;
-        const int L = static_cast<int>(lines[i].size());
-        int free = width - (size / 2) * L;
-        int h = (flags & kTextCenter) ? (free >= 0 ? free / 2 : -((1 - free) / 2)) : (flags & kTextRight) ? free : 0;
-        std::string drawn, segment;
-        auto flush = [&] {
-            if (visible && !segment.empty()) {
-                int index = std::clamp(TextLayout().colourIndex, 0, 99);
-                DrawText(x + h + (size / 2) * static_cast<int>(drawn.size()), y + offset, segment.c_str(),
-                         palette_[index], size, 0);
-            }
-            drawn += segment;
-            segment.clear();
-        };
-        while (static_cast<int>(drawn.size() + segment.size()) < L) {
-            if (c < codes.size() && static_cast<size_t>(codes[c].position) <= s) {
-                flush();
-                if (codes[c].kind == 0) TextLayout().colourIndex = codes[c].digit;
-                else SetFont(codes[c].digit);
-                ++c;
-                continue;
-            }
-            if (s >= end) break;
-            if (stripped[s] == '\n') {
-                ++s;
-                continue;
-            }
-            int len = GbkCharLength(stripped.c_str() + s);
-            segment.append(stripped, s, len);
-            s += len;
-        }
-        flush();
-        offset += step;
-    }
-    currentFont_ = saved;
+    displaytext::DrawCodedTextBox(*this, x, y, width, height, text, size, lineSpacing, flags, palette_, kLayoutRules);
 }
 
 }  // namespace kestrix

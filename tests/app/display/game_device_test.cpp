@@ -134,8 +134,11 @@ TEST_F(GameDeviceTest, BuildsWindowDisplayAndSoundInOrder) {
 
 TEST_F(GameDeviceTest, OpenGlThatWillNotStartFallsBackTo2DAndSavesDriverZero) {
     Put("TestOsprixNoInit", "Osprix.so");
+    // The reason comes from the client string table, read before the display.
+    yxtest::WriteFile(dir / "res" / "clientinfo.txt", "error = { no3d = \"no 3D here\" }\nvalue = { }\n");
     auto device = Make(1, 0);
     ASSERT_TRUE(device->IsReady());
+    EXPECT_NE(yxtest::ReadFile(dir / "yxwq.log").find("no3d: no 3D here"), std::string::npos);
     EXPECT_EQ(g_pDisplay->GetType(), 0);
     EXPECT_EQ(device->GetConfigValue("driver"), 0);
     EXPECT_TRUE(g_bDisplayFallback);
@@ -143,6 +146,13 @@ TEST_F(GameDeviceTest, OpenGlThatWillNotStartFallsBackTo2DAndSavesDriverZero) {
     ASSERT_TRUE(device->SaveConfig("devconfig.txt"));
     EXPECT_NE(yxtest::ReadFile(dir / "devconfig.txt").find("\tdriver = 0,"), std::string::npos);
     EXPECT_NE(yxtest::ReadFile(dir / "devconfig.txt").find("\tfonttype = 1, "), std::string::npos);
+}
+
+TEST_F(GameDeviceTest, MissingOpenGlLibraryFallsBackTo2D) {
+    auto device = Make(1, 0);  // no Osprix.so in the folder
+    ASSERT_TRUE(device->IsReady());
+    EXPECT_EQ(g_pDisplay->GetType(), 0);
+    EXPECT_TRUE(g_bDisplayFallback);
 }
 
 TEST_F(GameDeviceTest, WorkingOpenGlIsKept) {

@@ -1,0 +1,413 @@
+// Textures, tiled and deferred surfaces, the sprite draw with its flags and
+// the screen grabs of the OpenGL display.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+#include "display/fonts/display_log.h"
+#include "display/osprix/display_gl.h"
+#include "display/osprix/gl_api.h"
+
+namespace osprix {
+
+namespace {
+
+constexpr int kMaxTextureEdge = 1024;
+
+struct TextureFormat {
+    GLint internal;
+    GLenum type;
+};
+
+TextureFormat FormatOf(int format) {
+    switch (format) {
+        case kImage4444: return {GL_RGBA4, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+        case kImage8888: return {GL_RGBA8, GL_UNSIGNED_INT_8_8_8_8_REV};
+        default: return {GL_RGB5_A1, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+    }
+}
+
+int NextPowerOfTwo(int n) {
+    int p = 1;
+    while (p < n && p <= kMaxTextureEdge) p <<= 1;
+    return p;
+}
+
+// The reference count a deferred surface holds on the image it keeps.
+void Keep(Image* image) { std::atomic_ref<int32_t>(image->reserved).fetch_add(1); }
+void LetGo(Image* image) {
+    std::atomic_ref<int32_t> count(image->reserved);
+    int32_t v = count.load();
+    while (v > 0 && !count.compare_exchange_weak(v, v - 1)) {
+    }
+}
+
+}  // namespace
+
+// ---- textures ----
+
+int CDisplayGL::CreateTexture(int width, int height, int format) {
+    if (!context_) return 0;
+    if (format < 0 || format > 2 || width < 0 || height < 0) return 0;
+    const int tw = NextPowerOfTwo(width), th = NextPowerOfTwo(height);
+    if (tw > kMaxTextureEdge || th > kMaxTextureEdge) return 0;
+    auto record = std::make_unique<GLTexture>();
+    record->format = format;
+    record->contentWidth = width;
+    record->contentHeight = height;
+    record->textureWidth = tw;
+    record->textureHeight = th;
+    GLuint name = 0;
+    Gl().GenTextures(1, &name);
+    if (name == 0) return 0;
+    record->name = name;
+    BindTexture(name);
+    const TextureFormat f = FormatOf(format);
+    Gl().TexImage2D(GL_TEXTURE_2D, 0, f.internal, tw, th, 0, GL_BGRA, f.type, nullptr);
+    const GLint filter = linear_ ? GL_LINEAR : GL_NEAREST;
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    // Edge texels repeat outward, so a filtered edge never fades.
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetTextureEnv(0);
+    record->live = true;
+    return textures_.Add(std::move(record));
+}
+
+void CDisplayGL::Upload(int texture, int x, int y, const Image* image) {
+    GLTexture* t = textures_.Get(texture);
+    if (!t || !t->live || !image || !context_) return;
+    if (x < 0 || y < 0 || image->width < 0 || image->height < 0 || x + image->width > t->textureWidth ||
+        y + image->height > t->textureHeight)
+        return;
+    t->contentWidth = image->width;
+    t->contentHeight = image->height;
+    t->contentX = x;
+    t->contentY = y;
+    if (image->width == 0 || image->height == 0) return;
+    BindTexture(t->name);
+    Gl().TexSubImage2D(GL_TEXTURE_2D, 0, x, y, image->width, image->height, GL_BGRA, FormatOf(t->format).type,
+                       ImagePixels(image));
+}
+
+void CDisplayGL::DeleteTexture(int texture) {
+    std::unique_ptr<GLTexture> t = textures_.Take(texture);
+    if (!t || !t->live) return;
+    if (context_) Gl().DeleteTextures(1, &t->name);
+    if (boundTexture_ == static_cast<int64_t>(t->name)) boundTexture_ = -1;
+}
+
+void CDisplayGL::DeleteAllTextures() {
+    if (context_) {
+        textures_.ForEach([&](int, GLTexture& t) {
+            if (t.live) Gl().DeleteTextures(1, &t.name);
+        });
+    }
+    textures_ = HandleTable<GLTexture>();
+    boundTexture_ = -1;
+    // Surfaces keep size and format; their tiles are made again when next
+    // filled.
+    surfaces_.ForEach([](int, GLSurface& s) {
+        s.tiles.clear();
+        s.columns = s.rows = 0;
+    });
+    atlases_.clear();
+    // The glyph cells lived in textures just deleted.
+    for (auto& cache : cellCaches_) *cache = GlyphCellCache(cache->CellEdge());
+}
+
+void CDisplayGL::DrawQuads(int texture, const TextQuad* quads, int count) {
+    GLTexture* t = textures_.Get(texture);
+    if (!t || !t->live || count <= 0) return;
+    SetTexturing(true);
+    BindTexture(t->name);
+    const float iw = 1.0f / static_cast<float>(t->textureWidth), ih = 1.0f / static_cast<float>(t->textureHeight);
+    Gl().Begin(GL_QUADS);
+    for (int i = 0; i < count; ++i) {
+        const TextQuad& q = quads[i];
+        const float x0 = static_cast<float>(q.x), y0 = static_cast<float>(q.y);
+        const float x1 = x0 + static_cast<float>(q.w), y1 = y0 + static_cast<float>(q.h);
+        const float u0 = q.u * iw, v0 = q.v * ih, u1 = (q.u + q.w) * iw, v1 = (q.v + q.h) * ih;
+        Gl().TexCoord2f(u0, v0);
+        Gl().Vertex2f(x0, y0);
+        Gl().TexCoord2f(u1, v0);
+        Gl().Vertex2f(x1, y0);
+        Gl().TexCoord2f(u1, v1);
+        Gl().Vertex2f(x1, y1);
+        Gl().TexCoord2f(u0, v1);
+        Gl().Vertex2f(x0, y1);
+    }
+    Gl().End();
+}
+
+// ---- surfaces ----
+
+void CDisplayGL::BuildTiles(GLSurface& s, int width, int height, int format) {
+    ReleaseTiles(s);
+    const int T = tileSize_;
+    s.width = width;
+    s.height = height;
+    s.format = format;
+    s.tileSize = T;
+    s.columns = width > 0 ? (width + T - 1) / T : 0;
+    s.rows = height > 0 ? (height + T - 1) / T : 0;
+    s.tiles.assign(static_cast<size_t>(s.columns) * s.rows, 0);
+    for (int i = 0; i < s.rows; ++i)
+        for (int j = 0; j < s.columns; ++j)
+            s.tiles[i * s.columns + j] =
+                CreateTexture(std::min(T, width - j * T), std::min(T, height - i * T), format);
+}
+
+void CDisplayGL::ReleaseTiles(GLSurface& s) {
+    for (int tile : s.tiles) DeleteTexture(tile);
+    s.tiles.clear();
+    s.columns = s.rows = 0;
+}
+
+void CDisplayGL::DropPending(GLSurface& s) {
+    if (!s.pending) return;
+    LetGo(s.pending);
+    s.pending = nullptr;
+}
+
+void CDisplayGL::UploadToSurface(GLSurface& s, int x, int y, const Image* image) {
+    if (s.tiles.size() == 1) {
+        Upload(s.tiles[0], x, y, image);
+        return;
+    }
+    const int T = s.tileSize;
+    const int bpp = ImageBytesPerPixel(image->format);
+    for (int i = 0; i < s.rows; ++i) {
+        for (int j = 0; j < s.columns; ++j) {
+            const int tile = s.tiles[i * s.columns + j];
+            GLTexture* t = textures_.Get(tile);
+            if (!t || !t->live) continue;
+            const int l = std::max(x, j * T), r = std::min(x + image->width, (j + 1) * T);
+            const int u = std::max(y, i * T), b = std::min(y + image->height, (i + 1) * T);
+            if (r <= l || b <= u) {
+                // Untouched: the tile shows nothing until filled.
+                t->contentWidth = t->contentHeight = 0;
+                continue;
+            }
+            t->contentWidth = r - l;
+            t->contentHeight = b - u;
+            t->contentX = l - j * T;
+            t->contentY = u - i * T;
+            // The part is read straight out of the image by row length and skips.
+            BindTexture(t->name);
+            Gl().PixelStorei(GL_UNPACK_ROW_LENGTH, image->pitch / bpp);
+            Gl().PixelStorei(GL_UNPACK_SKIP_PIXELS, l - x);
+            Gl().PixelStorei(GL_UNPACK_SKIP_ROWS, u - y);
+            Gl().TexSubImage2D(GL_TEXTURE_2D, 0, t->contentX, t->contentY, r - l, b - u, GL_BGRA,
+                               FormatOf(t->format).type, ImagePixels(image));
+            Gl().PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            Gl().PixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+            Gl().PixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        }
+    }
+}
+
+int CDisplayGL::CreateSurface(int width, int height, int format) {
+    if (!context_ || width <= 0 || height <= 0) return 0;
+    auto record = std::make_unique<GLSurface>();
+    GLSurface& s = *record;
+    BuildTiles(s, width, height, format);
+    return surfaces_.Add(std::move(record));
+}
+
+int CDisplayGL::CreateSurfaceFromImage(const Image* image) {
+    if (!image) return 0;
+    const int handle = CreateSurface(image->width, image->height, image->format);
+    if (handle) UpdateSurface(handle, 0, 0, image);
+    return handle;
+}
+
+int CDisplayGL::CreateDeferredSurface(Image* image) {
+    if (!image || image->width <= 0 || image->height <= 0) return 0;
+    auto record = std::make_unique<GLSurface>();
+    record->width = image->width;
+    record->height = image->height;
+    record->format = image->format;
+    record->pending = image;
+    Keep(image);
+    return surfaces_.Add(std::move(record));
+}
+
+void CDisplayGL::UpdateSurface(int surface, int x, int y, const Image* image) {
+    GLSurface* s = surfaces_.Get(surface);
+    if (!s || !context_) return;
+    if (s->pending) {
+        BuildTiles(*s, s->pending->width, s->pending->height, s->pending->format);
+        DropPending(*s);
+    } else if (s->tiles.empty()) {
+        BuildTiles(*s, s->width, s->height, s->format);
+    }
+    if (image) UploadToSurface(*s, x, y, image);
+}
+
+int CDisplayGL::ReleaseSurface(int surface) {
+    std::unique_ptr<GLSurface> s = surfaces_.Take(surface);
+    if (!s) return 0;
+    DropPending(*s);
+    ReleaseTiles(*s);
+    return 0;
+}
+
+int CDisplayGL::GetSurfaceWidth(int surface) {
+    GLSurface* s = surfaces_.Get(surface);
+    return s ? s->width : 0;
+}
+
+int CDisplayGL::GetSurfaceHeight(int surface) {
+    GLSurface* s = surfaces_.Get(surface);
+    return s ? s->height : 0;
+}
+
+int CDisplayGL::DrawSurface(int x, int y, int surface, unsigned flags, unsigned colour) {
+    GLSurface* s = surfaces_.Get(surface);
+    if (!s || !context_) return 0;
+    if (s->pending) {
+        const int64_t pixels = static_cast<int64_t>(s->pending->width) * s->pending->height;
+        if (frame_ == uploadFrame_ && uploadedPixels_ > 0) {
+            uploadedPixels_ += pixels;
+            // Over the budget: drawn on a later frame; the sum stays, so the
+            // rest of this frame's new surfaces wait too.
+            if (uploadedPixels_ > kUploadBudget) return 0;
+        } else {
+            // The first new surface of a frame always goes up.
+            uploadFrame_ = frame_;
+            uploadedPixels_ = pixels;
+        }
+        Image* image = s->pending;
+        BuildTiles(*s, image->width, image->height, image->format);
+        UploadToSurface(*s, 0, 0, image);
+        DropPending(*s);
+    }
+    const int T = s->tileSize;
+    for (int i = 0; i < s->rows; ++i) {
+        for (int j = 0; j < s->columns; ++j) {
+            const GLTexture* t = textures_.Get(s->tiles[i * s->columns + j]);
+            if (!t || !t->live) continue;  // a tile that could not be made
+            // The tile's place in the surface, mirrored with the surface.
+            const int tileW = std::min(T, s->width - j * T), tileH = std::min(T, s->height - i * T);
+            const float tx = (flags & kDrawMirror) ? static_cast<float>(s->width - j * T - tileW)
+                                                   : static_cast<float>(j * T);
+            const float ty = (flags & kDrawUpsideDown) ? static_cast<float>(s->height - i * T - tileH)
+                                                       : static_cast<float>(i * T);
+            DrawTile(*t, static_cast<float>(x), static_cast<float>(y), tx, ty, flags, colour);
+        }
+    }
+    return 0;
+}
+
+void CDisplayGL::DrawTile(const GLTexture& t, float ox, float oy, float tx, float ty, unsigned flags,
+                          unsigned colour) {
+    if (t.contentWidth <= 0 || t.contentHeight <= 0) return;
+    SetTextureEnv(static_cast<int>(flags & kDrawTexEnvMask));
+    SetBlendMode(static_cast<int>(flags & kDrawBlendMask));
+    SetTexturing(true);
+    BindTexture(t.name);
+    SetColour(colour);
+    const float cx = static_cast<float>(t.contentX), cy = static_cast<float>(t.contentY);
+    const float cw = static_cast<float>(t.contentWidth), ch = static_cast<float>(t.contentHeight);
+    float us = cx, uw = cw, vs = cy, vh = ch;
+    if (flags & kDrawMirror) us = cx + cw, uw = -cw;
+    if (flags & kDrawUpsideDown) vs = cy + ch, vh = -ch;
+    // Corners in surface pixels, relative to the surface origin.
+    float px[4] = {tx + cx, tx + cx + cw, tx + cx + cw, tx + cx};
+    float py[4] = {ty + cy, ty + cy, ty + cy + ch, ty + cy + ch};
+    const bool scaled = (flags & kDrawScaled) && (std::fabs(scaleX_ - 1.0f) > 0.001f || std::fabs(scaleY_ - 1.0f) > 0.001f);
+    const bool rotated = flags & kDrawRotated;
+    const float angle = rotation_ * 0.017453292f;
+    const float cosA = std::cos(angle), sinA = std::sin(angle);
+    for (int k = 0; k < 4; ++k) {
+        // The pivot is the surface point placed at the draw position.
+        float x = px[k] - pivotX_, y = py[k] - pivotY_;
+        if (scaled) x *= scaleX_, y *= scaleY_;
+        if (rotated) {
+            const float rx = x * cosA - y * sinA, ry = y * cosA + x * sinA;
+            x = rx, y = ry;
+        }
+        px[k] = x + ox;
+        py[k] = y + oy;
+    }
+    const float iw = 1.0f / static_cast<float>(t.textureWidth), ih = 1.0f / static_cast<float>(t.textureHeight);
+    if (flags & kDrawOval) {
+        // The picture cut to the ellipse inside its quad.
+        const float centreX = (px[0] + px[2]) / 2, centreY = (py[0] + py[2]) / 2;
+        const float a = std::fabs(px[2] - px[0]) / 2, b = std::fabs(py[2] - py[0]) / 2;
+        const float tu = us + uw / 2, tv = vs + vh / 2;
+        Gl().Begin(GL_TRIANGLE_FAN);
+        Gl().TexCoord2f(tu * iw, tv * ih);
+        Gl().Vertex2f(centreX, centreY);
+        for (int k = 0; k <= 160; ++k) {
+            const float theta = static_cast<float>(k % 160) * 0.03926991f;
+            const float c = std::cos(theta), sn = std::sin(theta);
+            const float den = std::sqrt(b * b * c * c + a * a * sn * sn);
+            const float r = den > 0 ? a * b / den : 0;
+            Gl().TexCoord2f((tu + c * uw / 2) * iw, (tv + sn * vh / 2) * ih);
+            Gl().Vertex2f(centreX + r * c, centreY + r * sn);
+        }
+        Gl().End();
+        return;
+    }
+    Gl().Begin(GL_QUADS);
+    Gl().TexCoord2f(us * iw, vs * ih);
+    Gl().Vertex2f(px[0], py[0]);
+    Gl().TexCoord2f((us + uw) * iw, vs * ih);
+    Gl().Vertex2f(px[1], py[1]);
+    Gl().TexCoord2f((us + uw) * iw, (vs + vh) * ih);
+    Gl().Vertex2f(px[2], py[2]);
+    Gl().TexCoord2f(us * iw, (vs + vh) * ih);
+    Gl().Vertex2f(px[3], py[3]);
+    Gl().End();
+}
+
+// ---- grabs ----
+
+int CDisplayGL::GrabScreenSurface(int x, int y, int width, int height) {
+    const int handle = CreateSurface(width, height, kImage1555);
+    GLSurface* s = surfaces_.Get(handle);
+    if (!s || s->tiles.size() != 1) return handle;
+    GLTexture* t = textures_.Get(s->tiles[0]);
+    if (!t || !t->live) return handle;
+    int winW = 0, winH = 0;
+    SDL_GL_GetDrawableSize(window_, &winW, &winH);
+    BindTexture(t->name);
+    t->contentWidth = width;
+    t->contentHeight = height;
+    t->contentX = t->contentY = 0;
+    // The texture's row 0 is the rectangle's bottom row: drawn with
+    // kDrawUpsideDown the grab shows as it was.
+    Gl().CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, winH - y - height, width, height);
+    return handle;
+}
+
+Image* CDisplayGL::GrabScreenImage(int x, int y, int width, int height) {
+    if (!context_) return nullptr;
+    Image* image = CreateImage(width, height, kImage1555);
+    if (!image) return nullptr;
+    int winW = 0, winH = 0;
+    SDL_GL_GetDrawableSize(window_, &winW, &winH);
+    Gl().ReadPixels(x, winH - y - height, width, height, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, ImagePixels(image));
+    uint8_t* pixels = ImagePixels(image);
+    const size_t pitch = static_cast<size_t>(image->pitch);
+    std::vector<uint8_t> row(pitch);
+    for (int i = 0; i < height / 2; ++i) {
+        uint8_t* a = pixels + i * pitch;
+        uint8_t* b = pixels + (height - 1 - i) * pitch;
+        std::memcpy(row.data(), a, pitch);
+        std::memcpy(a, b, pitch);
+        std::memcpy(b, row.data(), pitch);
+    }
+    // Every pixel opaque, as the 2D display's grabs: screenshots rely on it.
+    auto* p16 = reinterpret_cast<uint16_t*>(pixels);
+    for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) p16[i] |= 0x8000;
+    return image;
+}
+
+}  // namespace osprix

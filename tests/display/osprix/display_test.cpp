@@ -1,0 +1,514 @@
+// The OpenGL display on a real context (SDL's offscreen driver or Xvfb):
+// driver checks, the state caches, handles, tiles, the upload budget, text
+// paths and the fault cases of the interface.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "display/fonts/text_layout.h"
+#include "platform/dynlib.h"
+#include "tests/display/osprix/osprix_test_util.h"
+
+
+namespace osprix {
+namespace {
+
+using test::ImageHolder;
+using test::TestDisplay;
+
+TEST(GlVersion, ReadsMajorAndMinorAsNumbers) {
+    const struct {
+        const char* text;
+        int version;
+    } cases[] = {
+        {"1.1 Mesa", 11},
+        {"1.2", 12},
+        {"1.2.1", 12},
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", 45},
+        {"2.1 Mesa 9.0", 21},
+        {"", 0},
+        {"Mesa", 0},
+        {"3.", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseGlVersion(c.text), c.version) << c.text;
+    EXPECT_EQ(ParseGlVersion(nullptr), 0);
+    EXPECT_LT(ParseGlVersion("1.1 Mesa"), kLowestGlVersion);
+    EXPECT_GE(ParseGlVersion("1.2"), kLowestGlVersion);
+}
+
+TEST(OsprixSetUp, InitOnTheWindowAndDriverChecks) {
+    TestDisplay d;
+    EXPECT_TRUE(d->HasContext());
+    EXPECT_GE(d->GlVersion(), kLowestGlVersion);
+    EXPECT_EQ(d->IsWindowed(), 1);
+    EXPECT_EQ(d->GetWidth(), 1024);
+    EXPECT_EQ(d->GetHeight(), 768);
+    int x, y, w, h;
+    d->GetClipRect(&x, &y, &w, &h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+    // An unknown screen type draws at 1024 x 768, as the program assumes.
+    CDisplayGL other(d.folder.str());
+    d.display.reset();
+    EXPECT_EQ(other.InitFullscreen(test::TestWindow(), 7), 0);
+    EXPECT_EQ(other.GetWidth(), 1024);
+    EXPECT_EQ(other.IsWindowed(), 0);
+    // No window: -1, nothing left behind.
+    CDisplayGL none(d.folder.str());
+    EXPECT_EQ(none.InitWindowed(nullptr, 0), -1);
+    EXPECT_FALSE(none.HasContext());
+}
+
+TEST(OsprixSetUp, ExportsAndImageEdges) {
+    EXPECT_EQ(CreateImage(0, 5, 0), nullptr);
+    EXPECT_EQ(CreateImage(-1, 5, 0), nullptr);
+    // The library as the program loads it.
+    platform::DynamicLibrary library;
+    ASSERT_TRUE(library.Open((displaytest::GameDir() / "Osprix.so").string())) << library.Error();
+    auto create = library.Function<IDisplay* (*)()>("CreateOsprix");
+    auto destroy = library.Function<void (*)(IDisplay*)>("DestroyOsprix");
+    auto image = library.Function<Image* (*)(int, int, int)>("CreateImage");
+    ASSERT_TRUE(create && destroy && image);
+    EXPECT_EQ(image(0, 5, 0), nullptr);
+    EXPECT_EQ(image(-1, 5, 0), nullptr);
+    destroy(nullptr);
+    IDisplay* d = create();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->InitWindowed(test::TestWindow(), 0), 0);
+    EXPECT_EQ(d->GetWidth(), 800);
+    destroy(d);
+}
+
+TEST(OsprixSetUp, EightFontsRefuseAndLeaveNoContext) {
+    const std::string one =
+        "{ font_path = \"./resbin/\", font_name = \"wqy-microhei-mono.ttf\", font_size_w = 12, font_size_h = 12 },\n";
+    std::string list = "fontlist = {\n";
+    for (int i = 0; i < 8; ++i) list += one;
+    list += "}\n";
+    test::DisplayFolder folder(true, list);
+    // The font list names its files relative to the program folder.
+    const std::string old = std::filesystem::current_path().string();
+    std::filesystem::current_path(folder.dir.path());
+    {
+        CDisplayGL d(folder.str());
+        ASSERT_TRUE(d.UsesTrueType());
+        EXPECT_EQ(d.InitWindowed(test::TestWindow(), 1), -1);
+        EXPECT_FALSE(d.HasContext());
+        EXPECT_TRUE(d.AtlasTextures().empty());
+    }
+    std::filesystem::current_path(old);
+    // The window is free again: a display takes it.
+    TestDisplay next;
+    EXPECT_TRUE(next->HasContext());
+}
+
+// ---- state caches through a recording entry table ----
+
+std::map<std::string, int>& Calls() {
+    static std::map<std::string, int> calls;
+    return calls;
+}
+GlApi g_real;
+void APIENTRY CountEnable(GLenum cap) {
+    ++Calls()["Enable" + std::to_string(cap)];
+    g_real.Enable(cap);
+}
+void APIENTRY CountDisable(GLenum cap) {
+    ++Calls()["Disable" + std::to_string(cap)];
+    g_real.Disable(cap);
+}
+void APIENTRY CountBlendFunc(GLenum s, GLenum d) {
+    ++Calls()["BlendFunc"];
+    g_real.BlendFunc(s, d);
+}
+void APIENTRY CountBindTexture(GLenum t, GLuint n) {
+    ++Calls()["BindTexture"];
+    g_real.BindTexture(t, n);
+}
+void APIENTRY CountTexEnvi(GLenum t, GLenum p, GLint v) {
+    ++Calls()["TexEnvi"];
+    g_real.TexEnvi(t, p, v);
+}
+
+struct Recording {
+    Recording() {
+        g_real = Gl();
+        GlApi api = g_real;
+        api.Enable = CountEnable;
+        api.Disable = CountDisable;
+        api.BlendFunc = CountBlendFunc;
+        api.BindTexture = CountBindTexture;
+        api.TexEnvi = CountTexEnvi;
+        SetGlApi(api);
+        Calls().clear();
+    }
+    ~Recording() { SetGlApi(g_real); }
+    int operator[](const std::string& name) { return Calls()[name]; }
+};
+
+TEST(OsprixCaches, UnchangedStateMakesNoCall) {
+    TestDisplay d;
+    ImageHolder img(8, 8, 2);
+    const int s = d->CreateSurfaceFromImage(img.image);
+    Recording calls;
+    d->FillRect(0, 0, 4, 4, 0xFFFFFFFF);
+    d->FillRect(4, 0, 4, 4, 0xFF00FF00);
+    d->DrawLine(0, 0, 10, 5, 0xFFFFFFFF);
+    // Texturing off and the normal blend: set by the first primitive only.
+    EXPECT_EQ(calls["Disable" + std::to_string(GL_TEXTURE_2D)], 1);
+    EXPECT_EQ(calls["BlendFunc"], 1);
+    d->DrawSurface(0, 0, s, 0x10, kNoTint);
+    d->DrawSurface(8, 0, s, 0x10, kNoTint);
+    EXPECT_EQ(calls["Enable" + std::to_string(GL_TEXTURE_2D)], 1);
+    EXPECT_EQ(calls["BlendFunc"], 2);
+    EXPECT_EQ(calls["BindTexture"], 0);  // still bound since it was made
+    EXPECT_EQ(calls["TexEnvi"], 0);      // modulate already, from the texture's creation
+    d->DrawSurface(0, 0, s, 0x01, kNoTint);
+    d->DrawSurface(0, 0, s, 0x01, kNoTint);
+    EXPECT_EQ(calls["TexEnvi"], 1);
+    EXPECT_EQ(calls["BlendFunc"], 3);  // back to normal
+    // Values without a blend function are remembered, and make no call.
+    d->DrawSurface(0, 0, s, 0x50, kNoTint);
+    EXPECT_EQ(calls["BlendFunc"], 3);
+    const int other = d->CreateSurface(4, 4, 0);
+    const int bindsAfterMaking = calls["BindTexture"];
+    d->DrawSurface(0, 0, s, 0, kNoTint);
+    d->DrawSurface(0, 0, s, 0, kNoTint);
+    EXPECT_EQ(calls["BindTexture"], bindsAfterMaking + 1);
+    d->ReleaseSurface(other);
+    // Clip planes: enabled once, however often asked.
+    d->EnableClip(true);
+    d->EnableClip(true);
+    d->EnableClip(false);
+    EXPECT_EQ(calls["Enable" + std::to_string(GL_CLIP_PLANE0)], 1);
+    EXPECT_EQ(calls["Enable" + std::to_string(GL_CLIP_PLANE3)], 1);
+    EXPECT_EQ(calls["Disable" + std::to_string(GL_CLIP_PLANE0)], 1);
+}
+
+// ---- surfaces ----
+
+TEST(OsprixSurfaces, HandlesAreReusedAndUnknownHandlesDoNothing) {
+    TestDisplay d;
+    const int a = d->CreateSurface(10, 10, 0), b = d->CreateSurface(10, 10, 0), c = d->CreateSurface(10, 10, 0);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(c, 3);
+    EXPECT_EQ(d->ReleaseSurface(b), 0);
+    EXPECT_EQ(d->GetSurfaceWidth(b), 0);
+    d->ReleaseSurface(b);  // freed: nothing
+    d->ReleaseSurface(0);
+    d->ReleaseSurface(-4);
+    d->ReleaseSurface(99);
+    EXPECT_EQ(d->CreateSurface(20, 30, 1), b);
+    EXPECT_EQ(d->GetSurfaceWidth(b), 20);
+    EXPECT_EQ(d->GetSurfaceHeight(b), 30);
+    d->DrawSurface(0, 0, 0, 0, kNoTint);
+    d->DrawSurface(0, 0, 77, 0, kNoTint);
+    d->UpdateSurface(77, 0, 0, nullptr);
+    EXPECT_EQ(d->GetSurfaceWidth(0), 0);
+}
+
+TEST(OsprixSurfaces, BigSurfacesAreCutIntoTiles) {
+    TestDisplay d;
+    struct Case {
+        int w, h;
+        std::vector<std::array<int, 4>> tiles;  // content w, h, texture w, h
+    } cases[] = {
+        {1500, 700, {{1024, 700, 1024, 1024}, {476, 700, 512, 1024}}},
+        {1280, 800, {{1024, 800, 1024, 1024}, {256, 800, 256, 1024}}},
+        {300, 1100, {{300, 1024, 512, 1024}, {300, 76, 512, 128}}},
+    };
+    for (const Case& c : cases) {
+        const int s = d->CreateSurface(c.w, c.h, 0);
+        GLSurface* rec = d->Surface(s);
+        ASSERT_NE(rec, nullptr);
+        ASSERT_EQ(rec->tiles.size(), c.tiles.size()) << c.w;
+        for (size_t i = 0; i < c.tiles.size(); ++i) {
+            const GLTexture* t = d->Texture(rec->tiles[i]);
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ((std::array<int, 4>{t->contentWidth, t->contentHeight, t->textureWidth, t->textureHeight}),
+                      c.tiles[i])
+                << c.w << "x" << c.h << " tile " << i;
+        }
+    }
+    // A surface keeps the tile size it was cut with.
+    const int s = d->CreateSurface(1500, 700, 0);
+    d->SetTextureTileSize(512);
+    EXPECT_EQ(d->Surface(s)->tileSize, 1024);
+    EXPECT_EQ(d->Surface(d->CreateSurface(1500, 700, 0))->tiles.size(), 6u);
+}
+
+TEST(OsprixSurfaces, DeferredUploadsKeepToTheFrameBudget) {
+    TestDisplay d;
+    ImageHolder a(200, 200, 0), b(200, 200, 0), big(300, 300, 0);
+    const int sa = d->CreateDeferredSurface(a.image), sb = d->CreateDeferredSurface(b.image);
+    EXPECT_EQ(a.image->reserved, 1);
+    EXPECT_EQ(d->GetSurfaceWidth(sa), 200);
+    d->Present();
+    d->DrawSurface(0, 0, sa, 0, kNoTint);
+    d->DrawSurface(0, 0, sb, 0, kNoTint);
+    EXPECT_EQ(d->Surface(sa)->pending, nullptr);
+    EXPECT_EQ(a.image->reserved, 0);
+    EXPECT_EQ(d->Surface(sb)->pending, b.image);  // 80,000 > 65,536: next frame
+    EXPECT_EQ(b.image->reserved, 1);
+    d->Present();
+    d->DrawSurface(0, 0, sb, 0, kNoTint);
+    EXPECT_EQ(d->Surface(sb)->pending, nullptr);
+    EXPECT_EQ(b.image->reserved, 0);
+    // The first of a frame goes up whatever its size.
+    const int sbig = d->CreateDeferredSurface(big.image);
+    d->Present();
+    d->DrawSurface(0, 0, sbig, 0, kNoTint);
+    EXPECT_EQ(d->Surface(sbig)->pending, nullptr);
+    // Released or destroyed while kept: the count goes back.
+    ImageHolder kept(10, 10, 0);
+    const int sk = d->CreateDeferredSurface(kept.image);
+    d->ReleaseSurface(sk);
+    EXPECT_EQ(kept.image->reserved, 0);
+    d->CreateDeferredSurface(kept.image);
+    d.display.reset();
+    EXPECT_EQ(kept.image->reserved, 0);
+}
+
+TEST(OsprixSurfaces, ReleaseResourcesDropsTilesAndTheContext) {
+    TestDisplay d;
+    const int s = d->CreateSurface(100, 100, 0);
+    EXPECT_EQ(d->ReleaseResources(), 0);
+    EXPECT_FALSE(d->HasContext());
+    EXPECT_TRUE(d->Surface(s)->tiles.empty());
+    EXPECT_EQ(d->GetSurfaceWidth(s), 100);
+    d->DrawSurface(0, 0, s, 0, kNoTint);  // nothing, no crash
+    EXPECT_EQ(d->InitWindowed(test::TestWindow(), 1), 0);
+    ImageHolder img(100, 100, 0);
+    d->UpdateSurface(s, 0, 0, img.image);  // tiles made again
+    EXPECT_EQ(d->Surface(s)->tiles.size(), 1u);
+}
+
+TEST(OsprixSurfaces, GrabScreenImageIsOpaqueAndTopDown) {
+    TestDisplay d;
+    d->Clear(0);
+    d->FillRect(0, 0, 4, 1, 0xFFFF0000);
+    d->FillRect(0, 1, 4, 1, 0xFF0000FF);
+    Image* img = d->GrabScreenImage(0, 0, 4, 3);
+    ASSERT_NE(img, nullptr);
+    auto px = [&](int x, int y) {
+        const uint8_t* p = ImagePixels(img) + y * img->pitch + x * 2;
+        return static_cast<uint16_t>(p[0] | (p[1] << 8));
+    };
+    EXPECT_EQ(px(0, 0), 0xFC00);
+    EXPECT_EQ(px(3, 1), 0x801F);
+    EXPECT_EQ(px(2, 2), 0x8000);  // black, still opaque
+    DestroyImage(&img);
+}
+
+// ---- text ----
+
+TEST(OsprixText, PixelFontCodesAndLimits) {
+    TestDisplay d;
+    GlyphCellCache& small = d->CellCache(0);
+    d->DrawText(0, 0, "a\n\xA0", 0xFFFFFFFF, 12, 0);
+    EXPECT_NE(small.Peek('a', 0), nullptr);
+    EXPECT_NE(small.Peek(1, 0), nullptr);  // the line feed and the lone lead byte
+    EXPECT_EQ(small.Peek('\n', 0), nullptr);
+    EXPECT_EQ(small.Used(), 2);
+    // 300 double-byte characters: 254 drawn.
+    std::string many;
+    for (int i = 0; i < 300; ++i) {
+        many.push_back(static_cast<char>(0xB0 + i / 94));
+        many.push_back(static_cast<char>(0xA1 + i % 94));
+    }
+    d->DrawText(0, 20, many.c_str(), 0xFFFFFFFF, 12, 0);
+    EXPECT_EQ(small.Used(), 2 + 254);
+    // Sizes 13 to 15 use the 12 font with advance 12; smaller sizes still move.
+    EXPECT_EQ(CDisplayGL::PixelAdvance(14), 12);
+    EXPECT_EQ(CDisplayGL::PixelAdvance(12), 12);
+    EXPECT_GE(CDisplayGL::PixelAdvance(8), 1);
+    EXPECT_EQ(CDisplayGL::PixelAdvance(24), 24);
+}
+
+TEST(OsprixText, ShadowFlagDrawsOutlinedCellsForTheCallOnly) {
+    TestDisplay d;
+    d->SetFont(0);
+    d->DrawText(0, 0, "\xB0\xA1", 0xFFFFFFFF, 12, kTextShadow);
+    EXPECT_EQ(d->CellCache(1).Used(), 1);
+    EXPECT_EQ(d->CellCache(1).CellEdge(), 14);
+    EXPECT_EQ(d->CellCache(0).Used(), 0);
+    EXPECT_EQ(d->CurrentFont(), 0);
+    // A font number outside 0-2 draws font 0 and is kept.
+    EXPECT_EQ(d->SetFont(9), 0);
+    d->DrawText(0, 0, "\xB0\xA1", 0xFFFFFFFF, 12, 0);
+    EXPECT_EQ(d->CellCache(0).Used(), 1);
+    EXPECT_EQ(d->CurrentFont(), 9);
+    EXPECT_EQ(d->SetFont(0), 9);
+}
+
+TEST(OsprixText, FullCacheGivesTheLeastRecentCellToTheNewGlyph) {
+    TestDisplay d;
+    GlyphCellCache& big = d->CellCache(3);
+    ASSERT_EQ(big.Capacity(), 441);
+    auto code = [](int i) { return std::string{static_cast<char>(0xB0 + i / 94), static_cast<char>(0xA1 + i % 94)}; };
+    for (int i = 0; i < 441; ++i) d->DrawText(0, 0, code(i).c_str(), 0xFFFFFFFF, 24, 0);
+    EXPECT_EQ(big.Used(), 441);
+    // Character 0 drawn again: character 1 is now the least recent.
+    d->DrawText(0, 0, code(0).c_str(), 0xFFFFFFFF, 24, 0);
+    const auto* one = big.Peek((0xB0 << 8) | (0xA1 + 1), 0);
+    ASSERT_NE(one, nullptr);
+    const int x = one->x, y = one->y;
+    d->DrawText(0, 0, code(441).c_str(), 0xFFFFFFFF, 24, 0);
+    EXPECT_EQ(big.Peek((0xB0 << 8) | (0xA1 + 1), 0), nullptr);
+    EXPECT_NE(big.Peek((0xB0 << 8) | (0xA1 + 0), 0), nullptr);
+    const unsigned last = ((0xB0 + 441 / 94) << 8) | (0xA1 + 441 % 94);
+    ASSERT_NE(big.Peek(last, 0), nullptr);
+    EXPECT_EQ(big.Peek(last, 0)->x, x);
+    EXPECT_EQ(big.Peek(last, 0)->y, y);
+}
+
+TEST(OsprixText, WrapLinesGrowPastAHundredBytes) {
+    TestDisplay d;
+    const std::string line(300, 'x');
+    EXPECT_EQ(d->WrapText(line.c_str(), 9999, 12, 2), 12);
+    ASSERT_EQ(displaytext::TextLayout().lines.size(), 1u);
+    EXPECT_EQ(displaytext::TextLayout().lines[0].size(), 300u);
+    d->DrawTextBox(0, 0, 2000, 40, line.c_str(), 12, 2, 0xFFFFFFFF, 0);
+    // The lead-trail rule: 0x81 0x7F is two characters.
+    EXPECT_EQ(d->WrapText("\x81\x7F\x81\x80", 12, 12, 0), 24);
+    EXPECT_EQ(displaytext::TextLayout().lines[0], "\x81\x7F");
+}
+
+TEST(OsprixText, OutlineTextMakesOneListPerCharacter) {
+    TestDisplay d;
+    d->DrawTextFormat(10, 40, 20, 0xFFFFFFFF, "%d", 7);
+    EXPECT_EQ(d->OutlineGlyphCount(), 1u);
+    d->DrawTextFormat(10, 40, 20, 0xFFFFFFFF, "%d", 7);
+    EXPECT_EQ(d->OutlineGlyphCount(), 1u);
+    d->DrawTextFormat(10, 40, 20, 0xFFFFFFFF, "%d%s", 77, "\xB0\xA1");
+    EXPECT_EQ(d->OutlineGlyphCount(), 2u);
+    d->DrawTextFormat(10, 40, 20, 0xFFFFFFFF, nullptr);
+}
+
+TEST(OsprixText, TrueTypeTextUsesOneAtlasPerFont) {
+    test::DisplayFolder folder(true);
+    const std::string old = std::filesystem::current_path().string();
+    std::filesystem::current_path(folder.dir.path());
+    {
+        CDisplayGL d(folder.str());
+        ASSERT_TRUE(d.UsesTrueType());
+        ASSERT_EQ(d.InitWindowed(test::TestWindow(), 1), 0);
+        EXPECT_EQ(d.AtlasTextures().size(), 5u);
+        d.Clear(0);
+        d.DrawText(0, 0, "\xB0\xA1Ab", 0xFFFFFFFF, 12, 0);
+        const auto px = test::ReadBack(40, 16);
+        int lit = 0;
+        for (uint32_t p : px) lit += p != 0;
+        EXPECT_GT(lit, 20);
+    }
+    std::filesystem::current_path(old);
+}
+
+}  // namespace
+}  // namespace osprix
+
+namespace osprix {
+namespace {
+
+// What only this display draws: turned, scaled and oval sprites, gradients,
+// filled polygons and grabs, read back at 8 bits.
+struct Drawn {
+    std::vector<uint32_t> px;
+    uint32_t At(int x, int y) const { return px[static_cast<size_t>(y) * 64 + x]; }
+};
+
+Drawn Draw(const std::function<void(CDisplayGL&, int)>& draw) {
+    TestDisplay d;
+    // 8 x 4: left half red, right half green, all opaque.
+    ImageHolder img(8, 4, kImage8888);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) img.Set32(x, y, x < 4 ? 0xFFFF0000 : 0xFF00FF00);
+    d->SetTextureFilter(false);
+    const int s = d->CreateSurfaceFromImage(img.image);
+    d->Clear(0);
+    draw(*d.display, s);
+    return {test::ReadBack(64, 64)};
+}
+
+TEST(OsprixOnly, TurnedScaledAndOvalSprites) {
+    // A quarter turn about the pivot (0, 0): x goes down, y goes left.
+    Drawn turned = Draw([](CDisplayGL& d, int s) {
+        d.SetRotation(90);
+        d.DrawSurface(20, 10, s, kDrawRotated, kNoTint);
+    });
+    EXPECT_EQ(turned.At(18, 11), 0xFF0000u);  // the red half first
+    EXPECT_EQ(turned.At(18, 16), 0x00FF00u);
+    EXPECT_EQ(turned.At(21, 11), 0u);
+    // Twice the size; a scale of 1.0005 counts as none.
+    Drawn scaled = Draw([](CDisplayGL& d, int s) {
+        d.SetScale(2, 2);
+        d.DrawSurface(0, 0, s, kDrawScaled, kNoTint);
+        d.SetScale(1.0005f, 1.0005f);
+        d.DrawSurface(0, 20, s, kDrawScaled, kNoTint);
+    });
+    EXPECT_EQ(scaled.At(7, 7), 0xFF0000u);
+    EXPECT_EQ(scaled.At(8, 0), 0x00FF00u);
+    EXPECT_EQ(scaled.At(15, 7), 0x00FF00u);
+    EXPECT_EQ(scaled.At(16, 0), 0u);
+    EXPECT_EQ(scaled.At(7, 23), 0x00FF00u);
+    EXPECT_EQ(scaled.At(8, 23), 0u);
+    // The oval leaves the corners out.
+    Drawn oval = Draw([](CDisplayGL& d, int s) { d.DrawSurface(0, 0, s, kDrawOval, kNoTint); });
+    EXPECT_EQ(oval.At(0, 0), 0u);
+    EXPECT_EQ(oval.At(2, 2), 0xFF0000u);
+}
+
+TEST(OsprixOnly, GradientPolygonAndGrabs) {
+    Drawn shapes = Draw([](CDisplayGL& d, int) {
+        d.FillRectGradient(0, 0, 40, 40, 0xFF000000, 0xFF000000, 0xFFFF0000, 0xFFFF0000);
+        const float tri[] = {44, 0, 60, 0, 44, 16};
+        d.DrawPolygon(3, tri, 0xFF0000FF);
+    });
+    // Dark on the left, red on the right, the middle in between.
+    EXPECT_LT((shapes.At(1, 20) >> 16) & 255, 20u);
+    EXPECT_GT((shapes.At(38, 20) >> 16) & 255, 235u);
+    EXPECT_NEAR(static_cast<int>((shapes.At(20, 20) >> 16) & 255), 128, 12);
+    EXPECT_EQ(shapes.At(46, 2), 0x0000FFu);
+    EXPECT_EQ(shapes.At(58, 14), 0u);
+    // A grabbed surface is stored bottom row first: upside down unless drawn with 0x200.
+    Drawn grabs = Draw([](CDisplayGL& d, int) {
+        d.FillRect(0, 0, 8, 2, 0xFFFF0000);
+        d.FillRect(0, 2, 8, 2, 0xFF0000FF);
+        const int g = d.GrabScreenSurface(0, 0, 8, 4);
+        d.DrawSurface(20, 0, g, 0, kNoTint);
+        d.DrawSurface(40, 0, g, kDrawUpsideDown, kNoTint);
+    });
+    EXPECT_EQ(grabs.At(20, 0), 0x0000FFu);
+    EXPECT_EQ(grabs.At(20, 3), 0xFF0000u);
+    EXPECT_EQ(grabs.At(40, 0), 0xFF0000u);
+    EXPECT_EQ(grabs.At(40, 3), 0x0000FFu);
+}
+
+TEST(OsprixOnly, DrawnImageAndOutlineText) {
+    Drawn image = Draw([](CDisplayGL& d, int) {
+        ImageHolder img(4, 2, kImage1555);
+        for (int x = 0; x < 4; ++x) {
+            img.Set16(x, 0, 0xFC00);
+            img.Set16(x, 1, 0x801F);
+        }
+        d.DrawImage(2, 3, img.image);
+        d.DrawImage(-2, 10, img.image);  // starts left of the screen
+        d.DrawTextFormat(10, 40, 20, 0xFFFFFFFF, "%d", 7);
+    });
+    EXPECT_EQ(image.At(2, 3), 0xFF0000u);
+    EXPECT_EQ(image.At(5, 4), 0x0000FFu);
+    EXPECT_EQ(image.At(6, 3), 0u);
+    EXPECT_EQ(image.At(0, 10), 0xFF0000u);
+    EXPECT_EQ(image.At(2, 10), 0u);
+    int lit = 0;
+    for (int y = 20; y < 42; ++y)
+        for (int x = 10; x < 24; ++x) lit += image.At(x, y) != 0;
+    EXPECT_GT(lit, 10);  // the 7 above its base line
+}
+
+}  // namespace
+}  // namespace osprix
