@@ -12,6 +12,7 @@
 #include "world/actor/actor_template.h"
 #include "tests/net/world/actor/actor_msg_fixture.h"
 #include "world/game_data.h"
+#include "world/game_event.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/equip_slots.h"
@@ -151,6 +152,18 @@ TEST_F(ActorMsgTest, AMissingMapShowsTheLineAndStaysWhereItWas) {
     EXPECT_STREQ(data_->mapIdText(), "qw0001");
     ASSERT_FALSE(events_.lines.empty());
     EXPECT_EQ(events_.lines.back(), "无法进入地图[" + world_.entry.mapName + "]中，该地图只对最新客户端开放！");
+}
+
+// OpenGL would not start and the 2D display took over: the first map entry
+// tells the player once.
+TEST_F(ActorMsgTest, TheDisplayFallBackIsToldOnceOnEnteringTheWorld) {
+    const char* notice = "未能启动硬件加速,系统已自动启动软件模式";
+    g_bDisplayFallback = true;
+    EnterDemo();
+    EXPECT_FALSE(g_bDisplayFallback);
+    EXPECT_EQ(std::count(events_.lines.begin(), events_.lines.end(), notice), 1);
+    Enter(MapEntry(true));
+    EXPECT_EQ(std::count(events_.lines.begin(), events_.lines.end(), notice), 1);
 }
 
 TEST_F(ActorMsgTest, AMapFileThatIsNotABareNameIsNeverOpened) {

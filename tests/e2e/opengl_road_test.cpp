@@ -1,0 +1,95 @@
+// The client with driver 1: the real client draws through Osprix.so on the
+// GL window of an X server of the test's own (Mesa's software renderer on
+// Xvfb depth 24), walks the log-in road into the demo town and shows it as
+// the 2D library does, within one step of 5-bit colour. With a font list of
+// eight fonts OpenGL refuses to start: the 2D library takes the window, the
+// log gives the client string table's "no3d" text and the road goes on.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "tests/e2e/client_support.h"
+#include "tests/e2e/server_run.h"
+
+namespace {
+
+using yxtest::ClientRun;
+using yxtest::ServerRun;
+namespace fs = std::filesystem;
+
+class OpenGlRoad : public ::testing::Test {
+protected:
+    // Driver 1 in the folder's settings; fontType as given.
+    void StartClient(int fontType) {
+        ASSERT_TRUE(yxtest::Shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && "
+                                  "command -v import >/dev/null"))
+            << "Xvfb, xdotool and ImageMagick are needed (scripts/bootstrap.sh installs them)";
+        std::string config = yxtest::ReadFile(client_.folder() / "devconfig.txt");
+        config = std::regex_replace(config, std::regex("driver = [0-9]+"), "driver = 1");
+        config = std::regex_replace(config, std::regex("fonttype = [0-9]+"), "fonttype = " + std::to_string(fontType));
+        yxtest::WriteFile(client_.folder() / "devconfig.txt", config);
+        ASSERT_TRUE(server_.Start("")) << yxtest::ReadFile(client_.folder() / "testserver.txt");
+        ASSERT_TRUE(client_.UsePrivateDisplay()) << "no X server of our own";
+        client_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0");
+        ASSERT_TRUE(client_.WaitForLog("GameData Init Succeeded", 120)) << client_.Log() << client_.Stderr();
+        ASSERT_TRUE(client_.FindWindow()) << "no client window";
+    }
+    bool Drive(const std::string& steps) {
+        return yxtest::Shell(client_.DisplayPrefix() + "'" + (yxtest::SourceDir() / "scripts/drive_road.sh").string() +
+                             "' " + client_.window() + " '" + client_.folder().string() + "' " + steps);
+    }
+    void EnterTown() {
+        ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+        ASSERT_TRUE(Drive("pick connect wait 'Login Succeeded'")) << client_.Log();
+        ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
+    }
+    // Pixels of the part of the window that differ from the 2D library's
+    // golden by more than one step of 5-bit colour; -1 when there is no grab.
+    long DifferingFromGolden(const std::string& golden, const std::string& crop) {
+        const std::string shot = (client_.folder() / (golden + "_gl.png")).string();
+        const std::string count = (client_.folder() / (golden + "_gl.count")).string();
+        if (!client_.Grab(shot, crop)) return -1;
+        const fs::path want = yxtest::SourceDir() / "tests/e2e/golden" / (golden + ".png");
+        // One 5-bit step is 8 of 255; ImageMagick's fuzz measures the whole colour.
+        yxtest::Shell("compare -metric AE -fuzz 3.2% '" + shot + "' '" + want.string() + "' null: 2>'" + count + "'");
+        return std::atol(yxtest::ReadFile(count).c_str());
+    }
+
+    ClientRun client_;
+    ServerRun server_{client_.folder()};
+};
+
+TEST_F(OpenGlRoad, TheTownLooksAsOnTheTwoDimensionalDisplay) {
+    StartClient(1);
+    EnterTown();
+    EXPECT_EQ(client_.Log().find("no3d"), std::string::npos) << client_.Log();
+    // The still ground of the town page, as the log-in road compares it.
+    long differing = -1;
+    for (int tries = 0; tries < 30; ++tries) {
+        Drive("rest");
+        differing = DifferingFromGolden("page_town", "1024x728+0+0");
+        if (differing == 0) break;
+    }
+    EXPECT_EQ(differing, 0) << "see " << (client_.folder() / "page_town_gl.png");
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+TEST_F(OpenGlRoad, OpenGlThatRefusesFallsBackToTwoDimensionalOnTheSameWindow) {
+    // Eight TrueType fonts are more than the OpenGL library takes.
+    std::string list = "fontlist = {\n";
+    for (int i = 0; i < 8; ++i)
+        list += "  { font_path = \"./resbin/\", font_name = \"wqy-microhei-mono.ttf\", font_size_w = 12, font_size_h = 12 },\n";
+    list += "}\n";
+    yxtest::WriteFile(client_.folder() / "resbin" / "fontlist.cfg", list);
+    StartClient(0);
+    EnterTown();
+    // The client string table's text, in the log's GBK.
+    EXPECT_NE(client_.Log().find("no3d: \xC4\xFA\xB5\xC4\xBB\xFA\xC6\xF7"), std::string::npos) << client_.Log();
+    EXPECT_NE(client_.Log().find("CreateDisplay succeeded"), std::string::npos);
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+}  // namespace
