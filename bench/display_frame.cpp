@@ -10,7 +10,6 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "bench/kestrix_open.h"
 #include "bench/town_scene.h"
 #include "platform/dynlib.h"
+#include "world/effect/effect_mgr.h"
 
 namespace {
 
@@ -64,13 +64,14 @@ void RunTown(benchmark::State& state, bool gl, Result& result) {
         town->data->effectMgr()->SetWeatherSeed(11);
         town->data->effectMgr()->SetWeather("rawrain");
         int frames = 0;
-        const auto start = std::chrono::steady_clock::now();
+        // The program clock is the town's manual one: time with SDL's counter.
+        const uint64_t start = SDL_GetPerformanceCounter();
         for (auto _ : state) {
             town->Frame();
             ++frames;
         }
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                          static_cast<double>(SDL_GetPerformanceFrequency());
         result.msPerFrame = frames ? ms / frames : 0;
         // The picture of the frame just drawn, before it is shown.
         town->data->Draw();
