@@ -8,11 +8,12 @@
 #include "core/file_mgr.h"
 #include "gfx/resource_id.h"
 #include "platform/clock.h"
+#include "platform/thread.h"
 
 AvatarLoader::AvatarLoader(bool startWorker) : lastSweep_(platform::NowMs()) {
     if (!startWorker) return;
     try {
-        worker_ = std::thread([this] { WorkerMain(); });
+        worker_ = platform::StartThread([this] { WorkerMain(); });
         hasWorker_ = true;
     } catch (const std::exception& e) {
         LogError("avatar loader: no worker thread (%s); pictures load on request", e.what());

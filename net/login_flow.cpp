@@ -22,6 +22,7 @@
 #include "net/version_check.h"
 #include "platform/clock.h"
 #include "platform/system_info.h"
+#include "platform/thread.h"
 #include "ui/widget/ui_glue.h"
 #include "uires/ui_event_ids.h"
 #include "world/client_info.h"
@@ -618,7 +619,7 @@ bool StartLoginThread(const char* account, const uint8_t digest[16], int) {
     std::vector<uint8_t> key(digest ? digest : nullptr, digest ? digest + 16 : nullptr);
     key.resize(16);
     DirJob job = MakeDirJob();
-    w.login = std::jthread(LoginProc, std::move(acc), std::move(key), std::move(job));
+    w.login = platform::StartJThread(LoginProc, std::move(acc), std::move(key), std::move(job));
     // A new log-in: the lock holds again, and the web check is asked anew.
     SetSecuUnlocked(false);
     SetSecuVerifyDone(false);
@@ -632,7 +633,7 @@ void StartDirServerThread(int reason) {
         w.dir.join();
     }
     DirJob job = MakeDirJob();
-    w.dir = std::jthread([reason, job](std::stop_token st) mutable {
+    w.dir = platform::StartJThread([reason, job](std::stop_token st) mutable {
         if (reason == 12) {
             PostBox(110, "服务器目录读取/C20失败!/C00\n    将在/C1615秒/C00后重新建立连接。", 12, job.generation);
             if (!Wait(st, g_timings.retryMs)) return;
@@ -672,7 +673,7 @@ bool StartZoneConnect(const ZoneAddressPick& pick, bool launcher) {
         std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
         job.account = GetLoginAccountInfo().account();
     }
-    w.zone = std::jthread([job](std::stop_token st) {
+    w.zone = platform::StartJThread([job](std::stop_token st) {
         ZoneConnectProc(st, job);
         W().zoneBusy = false;
     });
@@ -693,7 +694,7 @@ void StartZoneChangeConnect(const ZoneAddressPick& pick, int timeoutMs, const ui
     std::memcpy(job.source, source, sizeof job.source);
     job.rec = rec;
     job.generation = ++W().generation;
-    W().change = std::jthread(ZoneChangeProc, std::move(job));
+    W().change = platform::StartJThread(ZoneChangeProc, std::move(job));
 }
 
 void StopZoneChangeConnect() {

@@ -29,6 +29,7 @@ std::atomic<bool> g_reporting{false};
 struct sigaction g_previous[sizeof(kSignals) / sizeof(kSignals[0])];
 bool g_installed = false;
 thread_local bool t_hasAltStack = false;
+thread_local void* t_altStack = nullptr;  // ours to free; null for a stack set up elsewhere
 thread_local uintptr_t t_stackLow = 0;   // lowest address of the thread's stack, when known
 thread_local uintptr_t t_stackHigh = 0;
 
@@ -93,8 +94,8 @@ void Handler(int sig, siginfo_t* info, void* uc) {
 bool PrepareCrashStack() {
     RememberStack();
     if (t_hasAltStack) return true;
-    // The stack lives as long as the thread; it is never freed because the
-    // handler may still run on it while the thread exits.
+    // The stack lives until ReleaseCrashStack, or as long as the thread
+    // when that is never called (the main thread).
     void* mem = std::malloc(kAltStackSize);
     if (!mem) return false;
     stack_t ss{};
@@ -105,7 +106,19 @@ bool PrepareCrashStack() {
         return false;
     }
     t_hasAltStack = true;
+    t_altStack = mem;
     return true;
+}
+
+void ReleaseCrashStack() {
+    if (!t_altStack) return;
+    // Switched off first: no signal may land on memory that is being freed.
+    stack_t ss{};
+    ss.ss_flags = SS_DISABLE;
+    if (sigaltstack(&ss, nullptr) != 0) return;
+    std::free(t_altStack);
+    t_altStack = nullptr;
+    t_hasAltStack = false;
 }
 
 bool InstallCrashHandler(CrashCallback callback, void* context) {

@@ -28,12 +28,15 @@ struct CrashInfo {
 using CrashCallback = void (*)(const CrashInfo& info, void* context);
 
 // Installs the handler for the calling process (replacing an earlier one).
-// Every thread that may overflow its stack needs PrepareCrashStack.
+// Every thread that may overflow its stack needs PrepareCrashStack: threads
+// started through platform/thread.h have it.
 bool InstallCrashHandler(CrashCallback callback, void* context);
 void UninstallCrashHandler();
 // Gives the calling thread the alternate stack the handler runs on
 // (InstallCrashHandler does this for its own thread).
 bool PrepareCrashStack();
+// Gives back the calling thread's alternate stack (a thread about to end).
+void ReleaseCrashStack();
 
 // ---- async-signal-safe helpers for the callback ----
 int CurrentThreadId();

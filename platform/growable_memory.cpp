@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/diagnostics.h"
+#include "platform/thread.h"
 
 namespace platform {
 namespace {
@@ -119,7 +120,7 @@ void GrowableMemory::PrefaultNow(size_t bytes) {
 
 void GrowableMemory::StartWorker() {
     try {
-        worker_ = std::thread([this] { Work(); });
+        worker_ = StartThread([this] { Work(); });
     } catch (const std::system_error& e) {
         ReportError("memory: no pre-fault thread (%s); pages are handed out as they are written", e.what());
     }

@@ -16,6 +16,7 @@
 
 #include "platform/diagnostics.h"
 #include "platform/fs.h"
+#include "platform/thread.h"
 
 extern char** environ;
 
@@ -108,7 +109,7 @@ bool Spawn(const std::string& program, const std::vector<std::string>& args, pid
         return true;
     }
     // Nobody waits for the child: a small thread reaps it so no zombie stays.
-    std::thread([pid] {
+    StartThread([pid] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }

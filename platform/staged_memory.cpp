@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/diagnostics.h"
+#include "platform/thread.h"
 
 namespace platform {
 
@@ -167,7 +168,7 @@ void StagedMemory::StartMover() {
     published_.store(sealed_, std::memory_order_relaxed);
     stop_.store(false, std::memory_order_relaxed);
     try {
-        mover_ = std::thread([this, from = sealed_] { Move(from); });
+        mover_ = StartThread([this, from = sealed_] { Move(from); });
     } catch (const std::system_error& e) {
         ReportError("memory: no mover thread (%s); records are stored by their writer", e.what());
     }

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/thread.h"
+
 namespace platform {
 
 bool WorkerThread::Start(Routine routine, void* parameter) {
@@ -14,7 +16,7 @@ bool WorkerThread::Start(Routine routine, void* parameter) {
         result_ = 0;
     }
     try {
-        thread_ = std::thread(&WorkerThread::Body, this, routine, parameter);
+        thread_ = StartThread(&WorkerThread::Body, this, routine, parameter);
     } catch (const std::system_error&) {
         return false;
     }

@@ -9,6 +9,7 @@
 #include "display/include/display.h"
 #include "gfx/pixel.h"
 #include "platform/clock.h"
+#include "platform/thread.h"
 
 uint32_t BlendGradient(uint32_t first, uint32_t second, double t) {
     uint32_t out = first & 0xFF000000u;
@@ -41,7 +42,7 @@ ImagePtr RenderGradient(int width, int height, uint32_t first, uint32_t second, 
 }
 
 GradientLayer::GradientLayer(int displayType) : displayType_(displayType) {
-    if (displayType_ == 0) worker_ = std::thread([this] { Work(); });
+    if (displayType_ == 0) worker_ = platform::StartThread([this] { Work(); });
 }
 
 GradientLayer::~GradientLayer() {

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/net_socket.h"
 #include "platform/process.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ int CZonePinger::StartWorkers() {
     splits_ = SplitPoints(active_.size());
     const size_t k = splits_.size() - 1;
     activeWorkers_.exchange(static_cast<int>(k));
-    for (size_t i = k; i-- > 0;) workers_.emplace_back([this, i](std::stop_token stop) { Worker(stop, i); });
+    for (size_t i = k; i-- > 0;) workers_.push_back(platform::StartJThread([this, i](std::stop_token stop) { Worker(stop, i); }));
     return 1;
 }
 

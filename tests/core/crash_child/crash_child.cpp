@@ -8,6 +8,7 @@
 
 #include "core/crash_report.h"
 #include "platform/crash_handler.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -34,10 +35,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[2], "null") == 0) {
         WriteNull();
     } else if (std::strcmp(argv[2], "overflow") == 0) {
-        std::thread t([] {
-            platform::PrepareCrashStack();
-            std::printf("%d\n", Recurse(0));
-        });
+        // Started as every thread of the client is: the crash stack comes with it.
+        std::thread t = platform::StartThread([] { std::printf("%d\n", Recurse(0)); });
         t.join();
     }
     return 0;
