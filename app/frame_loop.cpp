@@ -1,5 +1,6 @@
 #include "app/game_loop.h"
 
+#include "core/log.h"
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 
@@ -14,7 +15,11 @@ int RunFrameLoop(GameLoopHost& host) {
     for (;;) {
         // Every waiting message is handled before the next frame.
         if (host.PeekMessage(msg)) {
-            if (msg.message == WM_QUIT) return kLoopQuit;
+            if (msg.message == WM_QUIT) {
+                // lParam names the quit signal that ended the client without asking.
+                if (msg.lParam != 0) LogMessage("quit signal %d: the client ends", static_cast<int>(msg.lParam));
+                return kLoopQuit;
+            }
             host.DispatchMessage(msg);
             continue;
         }

@@ -25,6 +25,7 @@ private:
     static bool Keep() {
         static bool kept = false;
         if (kept && SDL_WasInit(SDL_INIT_VIDEO)) return true;
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // quit signals are ours (quit_signals.h)
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         if (!kept) {
             kept = true;

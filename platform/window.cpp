@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/gbk.h"
 #include "platform/keymap.h"
+#include "platform/quit_signals.h"
 #include "platform/remote_messages.h"
 
 namespace platform {
@@ -17,6 +18,8 @@ namespace platform {
 namespace {
 
 constexpr uintptr_t kGb2312Charset = 134;
+// The longest a waiting pump sleeps before it looks for a quit signal.
+constexpr uint32_t kQuitSignalSliceMs = 100;
 constexpr intptr_t kChineseLocale = 0x0804;
 
 bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
@@ -76,8 +79,10 @@ bool Window::Create(const char* titleGbk, int x, int y, int width, int height, u
     Destroy();
     error_.clear();
     // The close button must reach the game as WM_CLOSE only; the game decides
-    // whether to quit. Signals still arrive as SDL_QUIT.
+    // whether to quit. Quit signals are ours (platform/quit_signals.h).
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    InstallQuitSignals();
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -370,6 +375,11 @@ bool Window::AcceptRemoteMessages(uint32_t windowId) {
 }
 
 bool Window::TakeQueued(Msg& out) {
+    if (const int sig = QuitSignal(); sig != 0 && !quitSignalTaken_) {
+        quitSignalTaken_ = true;
+        out = Msg{WM_QUIT, 0, sig, NowMs()};
+        return true;
+    }
     if (remote_) {
         // Asking for the next message means the previous one was dispatched.
         remote_->AcknowledgeDispatched();
@@ -416,7 +426,8 @@ bool Window::WaitMessage(Msg& out, uint32_t timeoutMs) {
     for (;;) {
         uint32_t spent = SDL_GetTicks() - start;
         if (spent >= timeoutMs) return false;
-        const uint32_t wait = std::min(timeoutMs - spent, MsUntilNextTimer());
+        // Sliced, so a quit signal (which cannot wake SDL) is seen soon.
+        const uint32_t wait = std::min({timeoutMs - spent, MsUntilNextTimer(), kQuitSignalSliceMs});
         SDL_Event ev;
         if (!SDL_WaitEventTimeout(&ev, int(std::min<uint32_t>(wait, INT32_MAX)))) {
             if (PeekMessage(out)) return true;
@@ -498,8 +509,8 @@ void Window::TranslateOwn(const void* sdlEvent) {
             break;
 
         case SDL_QUIT:
-            // A signal (SIGINT, SIGTERM): ask the game, as the close button does.
-            // A second one insists, so the program can always be stopped.
+            // A quit asked by the system (not a signal: those are ours): ask
+            // the game, as the close button does. A second one insists.
             if (++quitRequests_ >= 2) {
                 Enqueue(WM_QUIT, 0, 0);
             } else {

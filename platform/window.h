@@ -191,7 +191,8 @@ private:
     bool quitPosted_ = false;
     int quitCode_ = 0;
     std::deque<Msg> translated_;
-    int quitRequests_ = 0;      // SDL_QUIT events seen (signals)
+    int quitRequests_ = 0;      // SDL_QUIT events seen
+    bool quitSignalTaken_ = false;  // this window has handed on the quit signal
     bool active_ = false;
     bool imeChar_ = false;
     bool composing_ = false;   // an input-method composition is open

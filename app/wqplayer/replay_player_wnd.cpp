@@ -277,6 +277,7 @@ void CReplayPlayerWnd::Dispatch(const platform::Msg& msg) {
         break;
     }
     case WM_CLOSE: OnClose(); break;
+    case WM_QUIT: Quit(); break;  // a quit signal: no question
     default: break;
     }
 }
@@ -351,6 +352,10 @@ void CReplayPlayerWnd::OnClose() {
     if (platform::ShowMessageBox("你确定要退出YxStarwick录像播放器吗?", kPlayerTitle, platform::kMbOkCancel) !=
         platform::kIdOk)
         return;
+    Quit();
+}
+
+void CReplayPlayerWnd::Quit() {
     if (loaded_) {
         OnStop();
         loaded_ = false;

@@ -69,6 +69,7 @@ public:
     void OnOpen();
     void LoadFile(const std::string& path);
     void OnClose();
+    void Quit();  // ends the panel, stopping a playback
     bool RegisterFileType();
     void ShowMessage(const char* text);
 

@@ -96,11 +96,8 @@ int ClientRun::Wait(double seconds) {
 }
 
 int ClientRun::Close(double seconds) {
-    // The first request opens the quit question; the second one ends the client.
-    if (Running()) {
-        const std::string pid = "$(cat '" + (dir_ / "pid").string() + "')";
-        Shell("kill -TERM " + pid + " 2>/dev/null; sleep 1; kill -TERM " + pid + " 2>/dev/null");
-    }
+    // A quit signal ends the client at once through its teardown.
+    if (Running()) Shell("kill -TERM $(cat '" + (dir_ / "pid").string() + "') 2>/dev/null");
     return Wait(seconds);
 }
 

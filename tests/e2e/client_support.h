@@ -31,8 +31,8 @@ public:
     // Waits for the client to end by itself; its exit code, or -1000 when it
     // was still running after `seconds` (it is then killed).
     int Wait(double seconds);
-    // Closes the window the way the desktop does (SIGTERM) and waits; the exit
-    // code (-1 from the program shows as 255).
+    // Ends the client the way a desktop's log-out does (SIGTERM) and waits;
+    // the exit code (-1 from the program shows as 255).
     int Close(double seconds = 60);
     bool Running() const;
 

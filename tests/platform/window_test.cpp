@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/quit_signals.h"
 #include "platform/window.h"
 
 namespace {
@@ -237,12 +238,40 @@ TEST_F(WindowTest, CloseAndQuitEventsAskTheGame) {
     ExpectMessages(Drain(), {{WM_QUIT, 0}});
 }
 
-TEST_F(WindowTest, TerminationSignalBecomesClose) {
-    struct sigaction current {};
-    sigaction(SIGTERM, nullptr, &current);
-    if (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN) GTEST_SKIP() << "SDL has no handler";
-    raise(SIGTERM);
+// Quit signals end the program without the question: every window's pump
+// hands on WM_QUIT once, naming the signal; the close button still asks.
+TEST_F(WindowTest, QuitSignalsEndAtOnce) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        platform::ResetQuitSignalForTests();
+        platform::Window one, other;  // each hands the signal on once
+        ASSERT_TRUE(one.Create("one", 0, 0, 64, 64, platform::kWindowHidden)) << one.Error();
+        ASSERT_TRUE(other.Create("other", 0, 0, 64, 64, platform::kWindowHidden)) << other.Error();
+        Msg m;
+        while (one.PeekMessage(m)) {
+        }
+        struct sigaction current {};
+        sigaction(sig, nullptr, &current);
+        ASSERT_NE(current.sa_handler, SIG_DFL);
+        ASSERT_NE(current.sa_handler, SIG_IGN);
+        raise(sig);
+        std::vector<Msg> got;
+        while (one.PeekMessage(m)) got.push_back(m);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].message, uint32_t(WM_QUIT));
+        EXPECT_EQ(got[0].wParam, 0u);
+        EXPECT_EQ(got[0].lParam, sig);
+        EXPECT_FALSE(one.PeekMessage(m)) << "once per window";
+        // Another window's waiting pump hands it on as well.
+        ASSERT_TRUE(other.WaitMessage(m, 5000));
+        EXPECT_EQ(m.message, uint32_t(WM_QUIT));
+        EXPECT_EQ(m.lParam, sig);
+    }
+    platform::ResetQuitSignalForTests();
+    // The close button still only asks.
+    WindowEvent(SDL_WINDOWEVENT_CLOSE);
     ExpectMessages(Drain(), {{WM_CLOSE, 0}});
+    EXPECT_TRUE(window.IsOpen());
 }
 
 TEST_F(WindowTest, WindowEventsBecomeActivationSizeMovePaint) {
