@@ -79,7 +79,9 @@ void SCROLLBAR::RemoveChild(WIDGET* child) {
 void SCROLLBAR::SetRange(int min, int max) {
     const bool filled = min < max;
     if (extendstyle_ & kScrollEnableWithRange) SetEnabled(filled);
-    if (extendstyle_ & kScrollShowWithRange) Show(filled);
+    // Shown or hidden only on a change: each Show plays a sound, starts
+    // effects and tells scripts and the parent.
+    if ((extendstyle_ & kScrollShowWithRange) && HasVisibleStyle() != filled) Show(filled);
     if (!filled) return;
     minValue_ = min;
     maxValue_ = max;
@@ -223,7 +225,10 @@ void SCROLLBAR::OnSizeChanged() {
 }
 
 void SCROLLBAR::Update(double seconds) {
-    if (WIDGET* thumb = Thumb()) thumb->Show(ClientLength() > 0);
+    if (WIDGET* thumb = Thumb()) {
+        const bool room = ClientLength() > 0;
+        if (thumb->HasVisibleStyle() != room) thumb->Show(room);  // on a change only, as in SetRange
+    }
     if (state_ & kStatePressed) {
         holdTime_ += seconds;
         if (holdTime_ > repeatDelay_) PageTowardPoint(lastMouseX_, lastMouseY_);

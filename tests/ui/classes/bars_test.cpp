@@ -17,6 +17,11 @@ const char* const kBars = R"(
         sb = { type = "SCROLLBAR", rect = {100, 0, 20, 300}, style = 2, extendstyle = 0x21, pagesize = 50,
           OnValueChange = function(p) changes = (changes or '') .. p .. ';' end,
           children = { thumb = { type = "BUTTON", rect = {100, 0, 20, 20}, style = 0x400 } } },
+        shy = { type = "SCROLLBAR", rect = {400, 0, 20, 300}, style = 2, extendstyle = 0x10,
+          OnSelfShow = function() shyShows = (shyShows or 0) + 1 end,
+          OnSelfHide = function() shyHides = (shyHides or 0) + 1 end,
+          children = { knob = { type = "BUTTON", rect = {400, 0, 20, 20}, style = 0x400,
+            OnSelfShow = function() knobShows = (knobShows or 0) + 1 end } } },
         pb = { type = "PROGRESSBAR", rect = {200, 0, 100, 10}, step = 500 },
         pb2 = { type = "PROGRESSBAR", rect = {200, 20, 100, 10}, range = {0, 100}, step = 10, pos = 100 },
       } } }
@@ -65,6 +70,37 @@ TEST_F(BarsTest, ThumbFollowsRangeAndPosition) {
     EXPECT_EQ(-1000, sb->MinValue());
     sb->SetRange(-200, 0);
     EXPECT_TRUE(sb->IsEnabled());
+}
+
+// Showing plays a sound, starts effects and tells the scripts: the thumb and
+// a bar that follows its range are shown or hidden only when that changes.
+TEST_F(BarsTest, ShownOnlyOnAChange) {
+    auto* shy = static_cast<SCROLLBAR*>(Find("UI.main.shy"));
+    WIDGET* knob = Find("UI.main.shy.knob");
+    auto soundsOf = [this](WIDGET* w, int index) {
+        int n = 0;
+        for (const HookCall& c : HookCalls(kHookSound)) n += c.widget == w && c.ints.size() >= 3 && c.ints[2] == index;
+        return n;
+    };
+    knob->Show(false);
+    Run("knobShows = 0");
+    hookCalls_.clear();
+    for (int i = 0; i < 100; ++i) shy->Update(0.016);
+    EXPECT_EQ("1", Global("knobShows"));
+    EXPECT_EQ(1, soundsOf(knob, 4));
+    EXPECT_TRUE(knob->HasVisibleStyle());
+
+    // A relayout sets the same range again and again.
+    shy->SetRange(0, 0);
+    Run("shyShows = 0 shyHides = 0");
+    hookCalls_.clear();
+    for (int i = 0; i < 10; ++i) shy->SetRange(0, 100 + i);
+    EXPECT_EQ("1", Global("shyShows"));
+    EXPECT_EQ(1, soundsOf(shy, 4));
+    for (int i = 0; i < 10; ++i) shy->SetRange(3, 3);
+    EXPECT_EQ("1", Global("shyHides"));
+    EXPECT_EQ(1, soundsOf(shy, 5));
+    EXPECT_FALSE(shy->HasVisibleStyle());
 }
 
 TEST_F(BarsTest, OwnerNotificationsPagingAndWheel) {
