@@ -1,5 +1,6 @@
 #include "ui/widget/ui_picture.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -183,6 +184,11 @@ void PictureHandle::DrawPicture(int x, int y, int frame, unsigned flags, unsigne
         }
 }
 
+void AnimatedPicture::Advance(float seconds) {
+    elapsed_ += seconds;
+    if (step_ > 0 && elapsed_ >= step_) elapsed_ = std::fmod(elapsed_, step_);
+}
+
 int AnimatedPicture::CurrentFrame(bool leftHeld, bool rightHeld) const {
     int n = GetFrameCount();
     if (n <= 0) return -1;
@@ -242,11 +248,19 @@ void GetUiMousePosition(int& x, int& y) {
 }
 
 namespace {
-// Only a plain file name stays inside the folder; anything with a folder part
-// or a parent step is listed but never deleted.
-bool IsPlainName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos;
+// Content pictures are named with their folders ("res\\uires\\a.gsa"), found
+// under the dump folder with either separator; only an absolute name or a
+// parent step could leave it, and those are listed but never deleted.
+bool StaysInsideFolder(const std::string& name) {
+    const std::string path = platform::NormalizeSeparators(name);
+    if (path.empty() || path[0] == '/' || (path.size() > 1 && path[1] == ':')) return false;
+    for (size_t at = 0; at <= path.size();) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(at, end - at, "..") == 0 && end - at == 2) return false;
+        at = end + 1;
+    }
+    return true;
 }
 }  // namespace
 
@@ -268,9 +282,9 @@ void DumpPictures(const char* directory) {
         const UiPicture* p = g_pictures[i];
         if (!p) continue;
         const std::string& name = p->GetName();
-        bool plain = IsPlainName(name);
-        std::string path = dir + name;
-        bool found = plain && platform::IsRegularFile(path);
+        std::string path;
+        const bool found = StaysInsideFolder(name) && platform::ResolvePath(dir + name, &path) &&
+                           platform::IsRegularFile(path);
         if (found)
             std::fprintf(list, "%d:%s\n", static_cast<int>(i), name.c_str());
         else

@@ -120,23 +120,41 @@ TEST_F(UiPictureTest, CursorFramesFollowTheButtons) {
     EXPECT_EQ(surfaces[6], draws[0].args[2]);
 }
 
-TEST_F(UiPictureTest, DumpListsEveryPictureAndDeletesOnlyPlainNamesInTheFolder) {
+TEST_F(UiPictureTest, DumpListsEveryPictureAndDeletesOnlyFilesInsideTheFolder) {
     namespace fs = std::filesystem;
     fs::path copies = dir_ / "copies";
-    fs::create_directories(copies);
+    fs::create_directories(copies / "res" / "uires");
     yxtest::WriteFile(copies / "a.gsa", "x");
+    yxtest::WriteFile(copies / "res" / "uires" / "a.gsa", "x");
+    yxtest::WriteFile(copies / "res" / "uires" / "B.gsa", "x");
     yxtest::WriteFile(dir_ / "outside.gsa", "keep me");
-    auto a = PicturePtr::Adopt(new PictureHandle("a.gsa", 0));
-    auto b = PicturePtr::Adopt(new PictureHandle("b.gsa", 0));
-    auto up = PicturePtr::Adopt(new PictureHandle("../outside.gsa", 0));
-    auto abs = PicturePtr::Adopt(new PictureHandle((dir_ / "outside.gsa").string(), 0));
+    struct Case {
+        std::string name;
+        bool deleted;
+        fs::path file;  // what a deleted name removed
+    };
+    const Case cases[] = {
+        {"a.gsa", true, copies / "a.gsa"},
+        {"res/uires/a.gsa", true, copies / "res" / "uires" / "a.gsa"},
+        {"res\\uires\\b.gsa", true, copies / "res" / "uires" / "B.gsa"},  // any case, either separator
+        {"c.gsa", false, {}},
+        {"../outside.gsa", false, {}},
+        {"res/../../outside.gsa", false, {}},
+        {(dir_ / "outside.gsa").string(), false, {}},
+    };
+    std::vector<PicturePtr> held;
+    for (const Case& c : cases) held.push_back(PicturePtr::Adopt(new PictureHandle(c.name, 0)));
     DumpPictures(copies.string().c_str());
     std::string list = yxtest::ReadFile(copies / "dump.txt");
-    EXPECT_NE(std::string::npos, list.find(":a.gsa\n"));
-    EXPECT_NE(std::string::npos, list.find(":b.gsa-------------not found!\n"));
-    EXPECT_NE(std::string::npos, list.find(":../outside.gsa-------------not found!\n"));
-    EXPECT_FALSE(fs::exists(copies / "a.gsa"));
-    EXPECT_TRUE(fs::exists(dir_ / "outside.gsa"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = ":" + c.name + (c.deleted ? "\n" : "-------------not found!\n");
+        EXPECT_NE(std::string::npos, list.find(line)) << list;
+        if (c.deleted) {
+            EXPECT_FALSE(fs::exists(c.file));
+        }
+    }
+    EXPECT_EQ("keep me", yxtest::ReadFile(dir_ / "outside.gsa"));
     // A folder that cannot be opened does nothing.
     DumpPictures((dir_ / "nofolder").string().c_str());
     EXPECT_FALSE(fs::exists(dir_ / "nofolder"));
