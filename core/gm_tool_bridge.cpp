@@ -128,12 +128,15 @@ void HandleGmRequest(uintptr_t kind, intptr_t) {
     GmToolBridge& bridge = ClientGmBridge();
     char* area = bridge.GetRequest();
     if (!area) return;
-    // The tool's text is trusted to nothing: it ends inside the area.
-    area[kGmAreaSize - 1] = 0;
+    // The tool's text is trusted to nothing: the tool shares the area and may
+    // rewrite it at any time, so the request is read from a terminated copy.
+    char request[kGmAreaSize];
+    std::memcpy(request, area, kGmAreaSize);
+    request[kGmAreaSize - 1] = 0;
     switch (kind) {
         case 0:
             if (g_world->InWorld())
-                g_world->SendGmChat(area);
+                g_world->SendGmChat(request);
             else
                 WriteAreaText(area, "只能进入游戏后才能发送GM命令");
             bridge.SetDone(1);
@@ -152,7 +155,7 @@ void HandleGmRequest(uintptr_t kind, intptr_t) {
             if (!g_world->InWorld()) return;
             std::string found;
             int level = 0;
-            if (!g_world->FindPlayer(area, &found, &level)) return;
+            if (!g_world->FindPlayer(request, &found, &level)) return;
             std::memset(area, 0, 36);
             std::strncpy(area, found.c_str(), 31);
             bytes::StoreLe32(area + 32, static_cast<uint32_t>(level));

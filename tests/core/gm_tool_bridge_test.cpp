@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,12 +24,16 @@ namespace {
 class RecordingWorld final : public IGmWorld {
 public:
     bool InWorld() override { return inWorld; }
-    void SendGmChat(const char* text) override { chats.push_back(text); }
+    void SendGmChat(const char* text) override {
+        if (whileHandling) whileHandling();
+        chats.push_back(text);
+    }
     std::vector<std::string> CollectNearbyPlayers(int range) override {
         lastRange = range;
         return nearby;
     }
     bool FindPlayer(const char* name, std::string* found, int* level) override {
+        if (whileHandling) whileHandling();
         if (std::string(name) != "Hero") return false;
         *found = "Hero";
         *level = 42;
@@ -37,6 +43,7 @@ public:
     int lastRange = 0;
     std::vector<std::string> chats;
     std::vector<std::string> nearby;
+    std::function<void()> whileHandling;  // the tool acting during the request
 };
 
 // The client's side: the registered bridge and a thread that handles the
@@ -132,6 +139,33 @@ TEST_F(GmBridgeTest, RequestTextIsAlwaysTerminated) {
     EXPECT_EQ(tool.Send(0, 0), 1);
     ASSERT_EQ(world_.chats.size(), 1u);
     EXPECT_EQ(world_.chats[0].size(), kGmAreaSize - 1);
+}
+
+// The tool may rewrite the shared area while the client handles it: what was
+// checked is what is used.
+TEST_F(GmBridgeTest, AreaRewrittenDuringTheRequestChangesNothing) {
+    GmToolBridge tool(name_);
+    ASSERT_TRUE(tool.FindClient());
+    world_.inWorld = true;
+    char* area = tool.GetRequest();
+    world_.whileHandling = [area] { std::memset(area, 'y', kGmAreaSize); };
+    struct Case {
+        uintptr_t kind;
+        std::string text;
+    } cases[] = {{0, "//level 10"}, {0, std::string(kGmAreaSize, 'x')}, {2, "Hero"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 12));
+        std::memset(area, 0, kGmAreaSize);
+        std::memcpy(area, c.text.data(), std::min(c.text.size(), size_t(kGmAreaSize)));
+        world_.chats.clear();
+        EXPECT_EQ(tool.Send(c.kind, 0), 1);
+        if (c.kind == 0) {
+            ASSERT_EQ(world_.chats.size(), 1u);
+            EXPECT_EQ(world_.chats[0], c.text.substr(0, kGmAreaSize - 1));
+        } else {
+            EXPECT_EQ(std::string(area, 4), "Hero");  // found: the answer was written
+        }
+    }
 }
 
 TEST_F(GmBridgeTest, NoClientAfterExit) {

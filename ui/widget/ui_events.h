@@ -1,5 +1,6 @@
 #pragma once
 // Running script handlers of UI events in the UI's script host.
+#include <cstddef>
 #include <string>
 
 #include "ui/widget/ui_event_args.h"
@@ -22,5 +23,7 @@ int RunUiHandlerText(ScriptHost& host, const std::string& expression, const std:
 int EvalScriptExpression(ScriptHost& host, const std::string& expression);
 // Drops the compiled handlers (when the host goes away).
 void ForgetUiHandlers();
+// How many compiled handlers are kept (at most a few thousand).
+size_t CachedUiHandlerCount();
 // Binds every name of the event-name list (screens bind their screen events).
 void LoadAllEvents(WIDGET& widget, const ScriptTable& table);

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "core/log.h"
 #include "display/include/display.h"
@@ -58,7 +60,9 @@ WIDGET* CreateWidgetByType(const char* keyword) {
     auto& registry = Registry();
     auto it = registry.find(keyword);
     if (it == registry.end()) {
-        if (IsTypeKeyword(keyword) && std::string(keyword) != "ROOT")
+        // Once per keyword: a screen may make hundreds of such widgets.
+        static std::set<std::string> logged;
+        if (IsTypeKeyword(keyword) && std::string(keyword) != "ROOT" && logged.insert(keyword).second)
             LogError("widget type %s is not available in this program", keyword);
         return nullptr;
     }

@@ -23,6 +23,16 @@ struct HandlerCache {
     std::unordered_map<std::string, int> refs;  // LUA_REFNIL: does not compile
 };
 HandlerCache g_cache;
+// Handler texts are mostly the layouts' fixed few hundred; texts built at run
+// time could make the cache grow for ever, so a full cache starts afresh.
+constexpr size_t kMaxCachedHandlers = 4096;
+
+void ReleaseCachedHandlers() {
+    if (g_cache.state)
+        for (auto& [expr, ref] : g_cache.refs)
+            if (ref != LUA_REFNIL) luaL_unref(g_cache.state, LUA_REGISTRYINDEX, ref);
+    g_cache.refs.clear();
+}
 
 ScriptNumber& ResultNode() {
     static ScriptNumber node("tmpfunc_ret");
@@ -36,6 +46,7 @@ int CachedEvaluator(lua_State* L, const std::string& expression) {
     }
     auto it = g_cache.refs.find(expression);
     if (it != g_cache.refs.end()) return it->second;
+    if (g_cache.refs.size() >= kMaxCachedHandlers) ReleaseCachedHandlers();
     std::string chunk = "return " + expression;
     int ref = LUA_REFNIL;
     if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "dostring") == 0) {
@@ -124,12 +135,11 @@ int EvalScriptExpression(ScriptHost& host, const std::string& expression) {
 }
 
 void ForgetUiHandlers() {
-    if (g_cache.state)
-        for (auto& [expr, ref] : g_cache.refs)
-            if (ref != LUA_REFNIL) luaL_unref(g_cache.state, LUA_REGISTRYINDEX, ref);
-    g_cache.refs.clear();
+    ReleaseCachedHandlers();
     g_cache.state = nullptr;
 }
+
+size_t CachedUiHandlerCount() { return g_cache.refs.size(); }
 
 // ---- bindings -------------------------------------------------------------------
 

@@ -126,6 +126,13 @@ TEST_F(UiLoaderTest, FactoryMakesTheBuiltInClassesAndTakesNewOnes) {
     EXPECT_EQ(nullptr, CreateWidgetByType("ROOT"));
     EXPECT_EQ(nullptr, CreateWidgetByType("BUTTON"));
     EXPECT_NE(std::string::npos, Log().find("widget type BUTTON is not available"));
+    // Once per keyword, however many widgets of it a screen asks for.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(nullptr, CreateWidgetByType("PROGRESSBAR"));
+    const std::string log = Log();
+    const std::string line = "widget type PROGRESSBAR is not available";
+    const size_t first = log.find(line);
+    EXPECT_NE(std::string::npos, first);
+    EXPECT_EQ(std::string::npos, log.find(line, first + 1));
     struct Button : WIDGET {
         Button() { SetKind(kKindButton); }
     };

@@ -2,7 +2,14 @@
 // events, properties, layout, update and animation, relations and groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+extern "C" {
+#include <lua.h>
+}
+
 #include "tests/ui/widget/support/ui_fixture.h"
+#include "ui/widget/ui_events.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_loader.h"
 
@@ -120,6 +127,32 @@ TEST_F(WidgetTest, EventBindings) {
     WIDGET* fresh = CreateWidgetByType("WIDGET");
     EXPECT_EQ(-1, fresh->FireEvent(kOnClick));
     fresh->Release();
+}
+
+// Handler texts built at run time never grow the compiled cache (nor the
+// script registry) without bound, and each still runs its own text.
+TEST_F(WidgetTest, CompiledHandlerCacheIsBounded) {
+    LoadMain("");
+    lua_State* L = host_.GetLuaState();
+    auto registryFunctions = [L] {
+        int n = 0;
+        lua_pushnil(L);
+        while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+            n += lua_type(L, -1) == LUA_TFUNCTION;
+            lua_pop(L, 1);
+        }
+        return n;
+    };
+    const int before = registryFunctions();
+    size_t most = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const std::string text = "function() return " + std::to_string(i % 1000) + " + 0 * " + std::to_string(i) + " end";
+        ASSERT_EQ(i % 1000, RunUiHandler(host_, text, UiEventArgs{})) << text;
+        most = std::max(most, CachedUiHandlerCount());
+    }
+    EXPECT_LE(most, 4096u);
+    EXPECT_GT(most, 1000u);  // it does keep what it compiled
+    EXPECT_LE(registryFunctions() - before, 4096);
 }
 
 TEST_F(WidgetTest, KeysBubbleAndNamedKeysRunWhenNotTaken) {
