@@ -12,6 +12,7 @@
 #include "gameapi/api_functions.h"
 #include "gameapi/chat_input.h"
 #include "gameapi/game_api.h"
+#include "gameapi/gm_console.h"
 #include "net/requests/chat_requests.h"
 #include "ui/classes/rich_text.h"
 #include "world/client_info.h"
@@ -146,8 +147,12 @@ void ChatInput(const char* goalText, const char* lineText, bool forget) {
             ShowSysMsgText("系统已屏蔽您的超链接信息!");
         }
     }
-    // (A game master's console commands would be taken here; this client
-    // has no console, so every line goes on as chat.)
+    // A game master's console commands that the client runs itself are not sent.
+    if (CMainPlayer* me = Player(); me && me->IsGameMaster()) {
+        bool handled = false;
+        RunGmCommand(line.c_str(), &handled);
+        if (handled) return;
+    }
     char copy[kWorkingCopyBytes + 1];
     TruncateText(copy, sizeof copy, line.c_str(), false);
     const std::string typed = Trimmed(copy);

@@ -104,6 +104,25 @@ public:
 };
 GameDataGmWorld g_gmWorld;
 
+// The profiler's object counts: players, pets, monsters with NPCs, and the
+// live effects with those attached to actors.
+class GameDataProfilerWorld final : public IProfilerWorld {
+public:
+    ProfileCounts GetCounts() override {
+        ProfileCounts c;
+        if (!g_pGameData) return c;
+        if (const ActorMgr* actors = g_pGameData->actorMgr()) {
+            c.players = actors->CountPlayers();
+            c.pets = actors->CountPets();
+            c.monstersNpcs = actors->CountMonsters() + actors->CountNpcs();
+            c.effects = actors->CountAttachedEffects();
+        }
+        if (const EffectMgr* effects = g_pGameData->effectMgr()) c.effects += effects->CountObjects();
+        return c;
+    }
+};
+GameDataProfilerWorld g_profilerWorld;
+
 // The test agent's input goes into the input manager as recorded input.
 void PushAgentInput(int kind, int code, int flags) {
     if (g_pInputMgr) g_pInputMgr->PushEvent({kind, code, flags});
@@ -173,6 +192,7 @@ void GameData::Build() {
         // success is reported as one.
         if (net) LogMessage("NetClient Init succeeded");
         ProfilerInit();
+        GetProfiler().SetWorld(&g_profilerWorld);
         SetWorldNoticeSink(this);
         SetGmWorld(&g_gmWorld);
         UiIdleCallbacks idle;
@@ -301,6 +321,7 @@ GameData::~GameData() {
     // The managers the agent asks go first.
     SetAtpGame(nullptr);
     ProfilerShutdown();
+    GetProfiler().SetWorld(nullptr);
     SetGmWorld(nullptr);
     if (&WorldNotices() == this) SetWorldNoticeSink(nullptr);
     SetUiIdleCallbacks(UiIdleCallbacks());

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/profiler.h"
 #include "net/requests/request_writer.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "tests/support/link_tag_hook.h"
@@ -19,6 +21,7 @@
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
 #include "world/world_context.h"
+#include "world/actor/actor_mgr.h"
 
 namespace apitest {
 namespace {
@@ -179,6 +182,48 @@ TEST_F(ChatFunctionsTest, HandTypedLinksAreDroppedButTheLineStillGoes) {
     lines = Say("Chat('', '//goto /Lx;')");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "//goto /[41,0]");
+}
+
+// A game master's profile commands are run by the client, not sent; the
+// profiler counts the world's actors. Anyone else's line goes out as chat.
+TEST_F(ChatFunctionsTest, GameMasterProfileCommandsReachTheProfiler) {
+    EXPECT_EQ(Say("Chat('', '//startprofile')").size(), 1u);  // not a game master
+    EXPECT_FALSE(GetProfiler().Active());
+    me->SetGameMaster(true);
+    struct Case {
+        const char* line;
+        const char* shown;
+    } refused[] = {
+        {"//startprofile 1", "执行GM指令 [ startprofile 1 ], 参数错误!\n参数范围必须在[2,3000]之间!"},
+        {"//startprofile 3001", "执行GM指令 [ startprofile 3001 ], 参数错误!\n参数范围必须在[2,3000]之间!"},
+    };
+    for (const Case& c : refused) {
+        Run("fired = ''");
+        EXPECT_TRUE(Say(std::string("Chat('', '") + c.line + "')").empty()) << c.line;
+        EXPECT_TRUE(Shown(c.shown)) << Global("fired");
+        EXPECT_FALSE(GetProfiler().Active());
+    }
+    Run("fired = ''");
+    EXPECT_TRUE(Say("Chat('', '//StartProfile')").empty());
+    EXPECT_TRUE(Shown("执行GM指令 [ StartProfile ] 成功!")) << Global("fired");
+    ASSERT_TRUE(GetProfiler().Active());
+    for (int ms = 0; ms <= 10200; ms += 100) GetProfiler().Tick(100);  // ten seconds of frames
+    EXPECT_TRUE(Say("Chat('', '//stopprofile')").empty());
+    EXPECT_FALSE(GetProfiler().Active());
+    const std::string file = yxtest::ReadFile("profile.txt");
+    // The header, then one row: time 10, ..., players, pets, monsters and NPCs, effects.
+    const size_t row = file.find('\n');
+    ASSERT_NE(row, std::string::npos) << file;
+    int fields[10] = {};
+    ASSERT_EQ(10, std::sscanf(file.c_str() + row + 1, "%d %d %d %d %d %d %d %d %d %d", &fields[0], &fields[1],
+                              &fields[2], &fields[3], &fields[4], &fields[5], &fields[6], &fields[7], &fields[8],
+                              &fields[9]))
+        << file;
+    EXPECT_EQ(fields[0], 10);
+    EXPECT_EQ(fields[3], 10);  // 100 ms a frame
+    EXPECT_EQ(fields[6], data->actorMgr()->CountPlayers());
+    EXPECT_GE(fields[6], 1);  // the main player
+    EXPECT_EQ(Log().find("Profiler: object counts not available"), std::string::npos);
 }
 
 }  // namespace
