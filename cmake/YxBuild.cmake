@@ -54,6 +54,14 @@ if(YX_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# Display libraries are linked with every symbol resolved, except under
+# clang's sanitizers: clang puts their runtime only into the program that
+# loads the library, so the library's references to it stay open.
+set(YX_NO_UNDEFINED -Wl,--no-undefined)
+if(YX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(YX_NO_UNDEFINED "")
+endif()
+
 # Programs and display libraries land directly in the game folder.
 set(YX_GAME_DIR ${CMAKE_BINARY_DIR}/game)
 file(MAKE_DIRECTORY ${YX_GAME_DIR})
@@ -178,6 +186,9 @@ function(yx_fuzz name)
   # PROTOCOL: the target reads the built message tables of the game folder.
   if(A_PROTOCOL)
     target_compile_definitions(fuzz_${name} PRIVATE YX_FUZZ_GAME_DIR="${YX_GAME_DIR}")
+    # In the fuzz tree such a target builds the whole game folder it reads
+    # (the root CMakeLists adds the dependency once the game target exists).
+    set_property(GLOBAL APPEND PROPERTY YX_GAME_FUZZ_TARGETS fuzz_${name})
     if(TARGET game_protocol)
       add_dependencies(fuzz_${name} game_protocol)
     endif()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Long fuzzing runs by hand: fuzz.sh <target> [seconds] [libFuzzer flags...].
 # Builds the clang libFuzzer tree (ASan + UBSan) with YX_JOBS jobs (2 by
-# default, the machine is shared) and fuzzes one target from its seeds, with
-# a 2 GB memory limit unless a flag given sets another.
+# default, the machine is shared): the target and, for a target that reads
+# the built game (PROTOCOL in fuzz/*.cmake), the game folder with its
+# programs and display libraries. Then fuzzes the target from its seeds,
+# with a 2 GB memory limit unless a flag given sets another.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/bootstrap.sh
