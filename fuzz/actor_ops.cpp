@@ -1,10 +1,13 @@
 // Byte-driven actor operations: creation of every kind, events, looks,
-// removals and frames; the finders never return a removed actor.
+// removals, frames, riders seated on and linked to players' sprites and
+// rebuilt looks; the finders never return a removed actor, and every
+// carrier's seats and linked sprite stay live (turned each step).
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz/actor_fuzz.h"
 #include "fuzz/fuzz_check.h"
+#include "gfx/avatar_sprite.h"
 
 namespace {
 actorfuzz::World* g_world = nullptr;
@@ -17,6 +20,12 @@ void CheckFinders(ActorMgr& mgr) {
         FUZZ_CHECK(!mgr.IsDeferred(a));
         FUZZ_CHECK(a->GetId() == id);
     }
+    // Seats and the linked passenger are plain pointers: turning reaches them.
+    for (const RefPtr<Actor>& a : mgr.Actors())
+        if (AvatarSprite* s = a->GetSprite()) {
+            s->TurnChildrenToward(1.0f, 0.5f);
+            s->TurnLinkedToward(-0.5f, 1.0f);
+        }
 }
 }  // namespace
 
@@ -30,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ActorMgr& mgr = *g_world->mgr;
     WorldContext& ctx = g_world->ctx;
     for (size_t i = 0; i + 4 <= size; i += 4) {
-        const uint8_t op = data[i] % 12, a = data[i + 1], b = data[i + 2], c = data[i + 3];
+        const uint8_t op = data[i] % 15, a = data[i + 1], b = data[i + 2], c = data[i + 3];
         const int id = a % 16;
         Actor* actor = mgr.FindActor(id);
         switch (op) {
@@ -89,6 +98,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 npc->AddTaskMark(b);
                 npc->RefreshTaskMarks();
                 if (c & 1) npc->RemoveTaskMark(b);
+            }
+            break;
+        case 11:
+            // A rider on a seat of a player's sprite, or its two-person passenger.
+            if (Actor* carrier = mgr.FindActor(b % 16); actor && carrier && carrier != actor && carrier->IsPlayer() &&
+                                                         actor->GetSprite() && carrier->GetSprite()) {
+                auto* p = static_cast<PlayerActor*>(carrier);
+                if (c & 1) {
+                    p->AddRider(id, c % 5);
+                    carrier->GetSprite()->AttachChild(actor->GetSprite(), c % 5);
+                    carrier->GetSprite()->multiSeat = true;
+                } else {
+                    p->SetCoRiderId(id);
+                    carrier->GetSprite()->linked = actor->GetSprite();
+                }
+            }
+            break;
+        case 12:
+            if (actor) {
+                if (b & 1)
+                    actor->RebuildAvatarFromMonster(c & 1 ? 2001 : 2002, c % 5);
+                else
+                    actor->RebuildAvatarFromTemplate(c & 1 ? 141 : 7);
+            }
+            break;
+        case 13:
+            if (b & 1) {
+                ctx.mainPlayer = nullptr;  // listed like the others here: it goes with them
+                mgr.RemoveAll(c & 1);
             }
             break;
         default:

@@ -6,6 +6,7 @@
 #include "core/text_util.h"
 #include "gfx/avatar_sprite.h"
 #include "gfx/path/path_finder.h"
+#include "world/actor/actor_mgr.h"
 #include "world/actor/actor_overlay.h"
 #include "world/actor/actor_template.h"
 #include "world/actor/actor_template_view.h"
@@ -85,7 +86,15 @@ Actor::Actor(int32_t id, int32_t avatarId, uint32_t kind, bool /*byAvatar*/)
 }
 
 void Actor::BuildSprite(CActorTemplate* tmpl) {
+    std::unique_ptr<AvatarSprite> old = std::move(sprite_);
     sprite_ = std::make_unique<AvatarSprite>();
+    if (old) {
+        // The old sprite goes: whoever carried it lets go (the actor walks
+        // on its own again), and the riders this one carries sit on the new one.
+        if (g_pActorMgr && g_pActorMgr->ReleaseFromRides(*this, old.get())) shown_ = true;
+        for (const auto& [key, child] : old->GetChildren()) sprite_->AttachChild(child, key);
+        sprite_->linked = old->linked;
+    }
     sprite_->ApplyAppearance(ActorTemplateView(tmpl), true);
     sprite_->SetShadow(true);
     sprite_->SetEventCallback(&Actor::OnSpriteFrameEvent, this);

@@ -185,30 +185,8 @@ void Actor::HandleEvent(int event, int32_t value, int flag) {
     case kEventRemove: {
         PlayerActor* mp = World().mainPlayer;
         if (kind_ == kActorPlayer) {
-            if (mp && mp->GetCoRiderId() == id_) {
-                if (mp->GetSprite()) mp->GetSprite()->linked = nullptr;
-                mp->SetCoRiderId(0);
-            } else if (auto* self = static_cast<PlayerActor*>(this); self->GetCoRiderId() != 0) {
-                Actor* other = g_pActorMgr ? g_pActorMgr->FindActor(self->GetCoRiderId()) : nullptr;
-                if (other && other->IsPlayer()) {
-                    if (other->GetSprite()) other->GetSprite()->linked = nullptr;
-                    static_cast<PlayerActor*>(other)->SetCoRiderId(0);
-                }
-            }
-            if (mp && mp->IsRider(id_)) {
-                int seat = mp->GetRiderSeat(id_);
-                mp->RemoveRider(id_);
-                if (mp->GetSprite()) mp->GetSprite()->DetachChild(seat);
-            }
-            // Another player's mount may carry it too: its seat must not keep the sprite.
-            if (g_pActorMgr)
-                for (const RefPtr<Actor>& a : g_pActorMgr->Actors())
-                    if (a->IsPlayer() && a.get() != mp && static_cast<PlayerActor*>(a.get())->IsRider(id_)) {
-                        auto* driver = static_cast<PlayerActor*>(a.get());
-                        const int seat = driver->GetRiderSeat(id_);
-                        driver->RemoveRider(id_);
-                        if (driver->GetSprite()) driver->GetSprite()->DetachChild(seat);
-                    }
+            // Seats hold plain sprite pointers: nobody may carry it once it goes.
+            if (g_pActorMgr) g_pActorMgr->ReleaseFromRides(*this);
             SetLifeState(kLifeRemoved);
         }
         // A dead monster keeps fading; everything else goes at once.

@@ -307,13 +307,57 @@ void ActorMgr::RemoveActor(int32_t id) {
     auto it = std::find_if(actors_.begin(), actors_.end(), [&](const RefPtr<Actor>& a) { return a->GetId() == id; });
     if (it == actors_.end()) return;
     (*it)->ClearEffects();
+    ReleaseFromRides(**it);
     deferred_.push_back(Deferred{std::move(*it), World().Now()});
     actors_.erase(it);
 }
 
 void ActorMgr::DeleteActor(int32_t id) {
     auto it = std::find_if(actors_.begin(), actors_.end(), [&](const RefPtr<Actor>& a) { return a->GetId() == id; });
-    if (it != actors_.end()) actors_.erase(it);
+    if (it == actors_.end()) return;
+    ReleaseFromRides(**it);
+    actors_.erase(it);
+}
+
+bool ActorMgr::ReleaseFromRides(Actor& actor, const AvatarSprite* sprite) {
+    const int32_t id = actor.GetId();
+    if (!sprite) sprite = actor.GetSprite();
+    bool carried = false;
+    const int32_t partner = actor.IsPlayer() ? static_cast<PlayerActor&>(actor).GetCoRiderId() : 0;
+    auto letGo = [&](Actor& other) {
+        if (&other == &actor) return;
+        AvatarSprite* s = other.GetSprite();
+        if (other.IsPlayer()) {
+            auto& p = static_cast<PlayerActor&>(other);
+            if (p.IsRider(id)) {
+                p.RemoveRider(id);
+                carried = true;
+            }
+            // The pair of a two-person ride ends on both sides.
+            if (id != 0 && (p.GetCoRiderId() == id || (partner != 0 && p.GetId() == partner))) {
+                p.SetCoRiderId(0);
+                if (s && s->linked) carried = true;
+                if (s) s->linked = nullptr;
+            }
+        }
+        if (!s || !sprite) return;
+        if (s->linked == sprite) {
+            s->linked = nullptr;
+            carried = true;
+        }
+        const std::map<int, AvatarSprite*> children = s->GetChildren();
+        for (const auto& [key, child] : children)
+            if (child == sprite) {
+                s->DetachChild(key);
+                carried = true;
+            }
+    };
+    for (const RefPtr<Actor>& a : actors_) letGo(*a);
+    for (const Deferred& d : deferred_) letGo(*d.actor);
+    PlayerActor* mp = World().mainPlayer;
+    if (mp && std::none_of(actors_.begin(), actors_.end(), [mp](const RefPtr<Actor>& a) { return a.get() == mp; }))
+        letGo(*mp);
+    return carried;
 }
 
 void ActorMgr::RemoveAll(bool now) {

@@ -82,6 +82,12 @@ public:
     void RemoveActor(int32_t id);
     void DeleteActor(int32_t id);
     void RemoveAll(bool now);
+    // Nothing rides with the actor's sprite any more: no seat or linked
+    // sprite of another keeps it, no rider set or co-rider names the actor.
+    // Called before the sprite goes (removal, a rebuilt look: then `sprite`
+    // names the old one), since seats hold plain pointers. True when
+    // something carried it.
+    bool ReleaseFromRides(Actor& actor, const AvatarSprite* sprite = nullptr);
 
     // ---- finding ----
     Actor* FindActor(int32_t id) const;

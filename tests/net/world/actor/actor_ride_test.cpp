@@ -285,6 +285,96 @@ TEST_F(RideTest, ARiderThatGoesLeavesNoSpriteOnAnySeat) {
     EXPECT_TRUE(ds->GetChildren().empty());
 }
 
+// Seats and the two-person passenger are plain sprite pointers: however a
+// carried sprite goes (the actor shown again, a rebuilt look, removal), no
+// carrier keeps it, so the main player's next turn and draw touch only live
+// sprites (ASan).
+TEST_F(RideTest, NoCarrierKeepsTheSpriteOfARiderThatGoesOrChangesItsLook) {
+    constexpr int32_t kPet = 50050;
+    struct Case {
+        const char* name;
+        int32_t mount;
+        int32_t passenger;
+        int how;  // 0 shown again, 1 rebuilt by 1022, 2 rebuilt by 1048, 3 out of view, 4 deleted
+    };
+    const Case cases[] = {
+        {"bus rider shown again", kBus, kRider, 0},   {"tandem passenger shown again", kTandem, kRider, 0},
+        {"bus rider rebuilt", kBus, kRider, 1},       {"tandem passenger rebuilt", kTandem, kRider, 1},
+        {"seated pet rebuilt", kBus, kPet, 2},        {"bus rider out of view", kBus, kRider, 3},
+        {"tandem passenger deleted", kTandem, kRider, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Actor* passenger = nullptr;
+        if (c.passenger == kPet) {
+            Rec r = Appear(kPet, 5, 1250, 930);
+            r.I32(aa::kPetTemplate, 2001);
+            OnActorAppear(r.data(), r.size());
+            passenger = g_pActorMgr->FindActor(kPet);
+            ASSERT_NE(passenger, nullptr);
+            mounts_.grows[passenger->GetTypeId()].replacementMonster = 2002;
+        } else {
+            passenger = Player(c.passenger, "乘客");
+        }
+        ASSERT_TRUE(passenger && passenger->GetSprite());
+        AvatarSprite* ms = mp_->GetSprite();
+        const AvatarSprite* carried = passenger->GetSprite();
+        Send(Shared(kMain, 1, 3, kMain, c.passenger, c.mount));
+        ASSERT_TRUE(ms->linked == carried || (!ms->GetChildren().empty() && ms->GetChildren().begin()->second == carried));
+        switch (c.how) {
+        case 0: {
+            Rec again = Appear(c.passenger, 1, 1310, 990);
+            again.Text(aa::kName, "乘客");
+            OnActorAppear(again.data(), again.size());
+            break;
+        }
+        case 1: Send(StateChange(c.passenger, 1022).I16(kD, 2001).U8(kD + 2, 0)); break;
+        case 2: Send(StateChange(c.passenger, 1048).U8(kD, 1)); break;
+        case 3: {
+            Rec gone(actor_leave::kBodySize);
+            gone.I32(actor_leave::kActorId, c.passenger);
+            OnActorDisappear(gone.data(), gone.size());
+            g_pActorMgr->Update(0);
+            break;
+        }
+        default: g_pActorMgr->DeleteActor(c.passenger); break;
+        }
+        EXPECT_TRUE(ms->GetChildren().empty());
+        EXPECT_EQ(ms->linked, nullptr);
+        EXPECT_FALSE(mp_->IsRider(c.passenger));
+        EXPECT_EQ(mp_->GetCoRiderId(), 0);
+        // The removed sprites are freed for good.
+        for (int i = 0; i < 4 && g_pActorMgr->DeferredCount() > 0; ++i) {
+            clock_.AdvanceMs(ActorMgr::kDeferredReleaseMs + 1000);
+            g_pActorMgr->Update(0);
+        }
+        EXPECT_EQ(g_pActorMgr->DeferredCount(), 0);
+        ms->TurnChildrenToward(1.0f, 1.0f);
+        ms->TurnLinkedToward(-1.0f, 0.5f);
+        g_pActorMgr->DrawActors();
+        Send(Shared(kMain, 2, 3, kMain, c.passenger, c.mount));
+        if (c.how != 0) g_pActorMgr->DeleteActor(c.passenger);
+    }
+}
+
+TEST_F(RideTest, TheMainPlayerKeepsNoSpriteOfThoseItRodeWithOnceAllGo) {
+    PlayerActor* driver = Player(kDriver, "车夫");
+    Player(kRider, "乘客");
+    AvatarSprite* ms = mp_->GetSprite();
+    // The main player rides on another's bus and carries a rider of its own.
+    Send(Shared(kMain, 1, 3, kDriver, kMain, kBus));
+    mp_->AddRider(kRider, 1);
+    ms->AttachChild(g_pActorMgr->FindActor(kRider)->GetSprite(), 1);
+    mp_->SetCoRiderId(kDriver);
+    ms->linked = driver->GetSprite();
+    g_pActorMgr->RemoveAll(true);
+    EXPECT_TRUE(ms->GetChildren().empty());
+    EXPECT_EQ(ms->linked, nullptr);
+    ms->TurnChildrenToward(1.0f, 1.0f);
+    ms->TurnLinkedToward(1.0f, 1.0f);
+    g_pActorMgr->DrawActors();
+}
+
 TEST_F(RideTest, LeavingTheMapEndsTheMainPlayersSharedRides) {
     Player(kRider, "乘客");
     Player(kDriver, "车夫");
