@@ -85,6 +85,8 @@ struct MapPlayerValues {
     int profession = 0, baseProfession = 0, gender = 0;
     std::vector<Attrib> attribs;
     std::vector<Look> looks;
+    // The server's halves of the game variables.
+    uint8_t gameVars[2][8] = {};
 };
 
 static_assert(me::kAttribSize == kAttribChangeSize, "the record's attribute entries are attribute changes");
@@ -97,6 +99,10 @@ bool CreateMapPlayer(const MapPlayerValues& v) {
     const int templateId = v.templateId.size() > 1 ? std::atoi(v.templateId.c_str() + 1) : -1;
     CMainPlayer* p = g_pGameData->CreateMainPlayer(templateId);
     if (!p) return false;
+    // The server's flags come first: an action hint shown before them would
+    // set a bit in a half the next upload would then wipe at the server.
+    p->Vars().Clear();
+    for (int half = 0; half < 2; ++half) p->SetGameVarHalf(half, v.gameVars[half], sizeof v.gameVars[half]);
     p->SetId(v.actorId);
     p->HandleEvent(3, v.actorId, 0);
     p->SetName(v.name.c_str());
@@ -127,6 +133,8 @@ MapPlayerValues PlayerValues(const uint8_t* body) {
     v.profession = body[me::kProfession] >> 4;
     v.baseProfession = body[me::kProfession] & 15;
     v.gender = body[me::kGender];
+    std::memcpy(v.gameVars[0], body + me::kGameVars0, 8);
+    std::memcpy(v.gameVars[1], body + me::kGameVars1, 8);
     const int attribs = Count(body, me::kAttribCount, me::kMaxAttribs);
     for (int i = 0; i < attribs; ++i) {
         MapPlayerValues::Attrib a;

@@ -34,7 +34,10 @@ inline constexpr int kCoolDownCount = 5561, kCoolDowns = 5562, kCoolDownSize = 4
 inline constexpr int kWardrobeCount = 5690, kWardrobe = 5691, kMaxWardrobe = 32;
 // Container 56's two lists of short item records, each {count, records}.
 inline constexpr int kStoreList = 5819, kStoreList2 = 6058, kMaxStoreItems = 7, kStoreValue = 6297;
-inline constexpr int kBodySize = 6299;
+// The server's two halves of the game variables (flags 1..64 and 65..128,
+// 8 little-endian bytes each) and the free skill points.
+inline constexpr int kGameVars0 = 6299, kGameVars1 = 6307, kSkillPoints = 6315;
+inline constexpr int kBodySize = 6317;
 // One pet record of the list.
 inline constexpr int kPetSlot = 0, kPetTemplate = 1, kPetLevel = 5, kPetSkillCount = 6, kPetSkillKinds = 7;
 inline constexpr int kPetValues = 15, kPetPairs = 63;

@@ -74,6 +74,7 @@ static_assert(kCoolDownSize == ov_cs::MapEnterCoolDown::kSize && kWardrobeCount 
 static_assert(kMaxWardrobe == e::wardrobe_count && kStoreList == e::store56Count && kStoreList + 1 == e::store56);
 static_assert(kStoreList2 == e::store56bCount && kMaxStoreItems == e::store56_count && kStoreValue == e::store56Value);
 static_assert(ov_cs::MapEnterShortItem::kSize == 34 && kBodySize == e::kSize);
+static_assert(kGameVars0 == e::gameVars0 && kGameVars1 == e::gameVars1 && kSkillPoints == e::skillPoints);
 }  // namespace map_enter
 
 namespace self_move {  // message 5

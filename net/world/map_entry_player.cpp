@@ -159,7 +159,11 @@ void LoadPlayerData(const uint8_t* data) {
         }
     }
     if (g_pSkillMgr) {
-        g_pSkillMgr->SetProfession(b.U8(me::kProfession) >> 4);
+        // Nothing of another character's skills stays: every skill unlearned
+        // first, then this one's list and free points.
+        g_pSkillMgr->ResetSkills(b.U8(me::kProfession) >> 4);
+        g_pSkillMgr->skillPoints = std::max<int32_t>(0, b.I16(me::kSkillPoints));
+        g_pSkillMgr->secondSetPoints = 0;
         g_pSkillMgr->ApplySkillList(b.At(me::kSkills, me::kMaxSkills * me::kSkillSize), static_cast<size_t>(me::kMaxSkills * me::kSkillSize),
                                     ClampCount(b.U8(me::kSkillCount), me::kMaxSkills, me::kMaxSkills));
     }

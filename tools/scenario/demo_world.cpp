@@ -198,6 +198,12 @@ private:
         else if (k == "attack_range") Count(w, 1) && Get(w, 1, p.attackRange, 0);
         else if (k == "talk_range") Count(w, 1) && Get(w, 1, p.talkRange, 0);
         else if (k == "load_limit") Count(w, 1) && Get(w, 1, p.loadLimit, 0);
+        else if (k == "game_vars") {
+            for (size_t i = 1; i < w.size() && ok_; ++i) {
+                int32_t n = 0;
+                if (Get(w, i, n, 1, 128)) p.gameVars.push_back(n);
+            }
+        } else if (k == "skill_points") Count(w, 1) && Get(w, 1, p.skillPoints, 0, 32767);
         else if (k == "equip") {
             EquipValue e;
             if (Count(w, 2) && Get(w, 1, e.slot, 0, 15) && Get(w, 2, e.itemId, 0)) p.equip.push_back(e);

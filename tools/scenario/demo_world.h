@@ -47,6 +47,9 @@ struct PlayerValues {
     int32_t hp = 0, maxHp = 0, mp = 0, maxMp = 0;
     int32_t speed = 0, attackRange = 0, talkRange = 0;
     int32_t loadLimit = 0;  // the heaviest bag load the character still walks with
+    // The server's game-variable flags set for the character (1..128) and its free skill points.
+    std::vector<int32_t> gameVars;
+    int32_t skillPoints = 0;
     std::vector<EquipValue> equip;
     std::vector<LookValue> looks;
     std::vector<BagItem> items;

@@ -1035,6 +1035,13 @@ std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t 
         w.Bytes("skills", bytes.data(), 32, n++, 32);
     }
     w.U8("skillCount", n);
+    uint8_t halves[2][8] = {};
+    for (int32_t bit : p.gameVars)
+        if (bit >= 1 && bit <= 128) halves[(bit - 1) / 64][(bit - 1) % 64 / 8] |= uint8_t(1u << ((bit - 1) % 8));
+    w.Bytes("gameVars0", halves[0], 8, 0, 8);
+    w.Bytes("gameVars1", halves[1], 8, 0, 8);
+    const uint8_t points[2] = {uint8_t(p.skillPoints & 0xFF), uint8_t(p.skillPoints >> 8 & 0xFF)};
+    w.Bytes("skillPoints", points, 2, 0, 0);
     n = 0;
     for (int32_t id : e.bannedItems)
         if (n < 32) w.I32("bannedItems", id, n++, 4);

@@ -22,6 +22,7 @@ void GameVarStore::SetGroup(int group, const uint8_t* bytes, size_t length) {
     if (!r.U64(v)) return;
     groups_[group] = v;
     changed_[group] = false;
+    received_[group] = true;
 }
 
 void GameVarStore::Tick(uint32_t ms, const Upload& upload) {
@@ -30,7 +31,7 @@ void GameVarStore::Tick(uint32_t ms, const Upload& upload) {
         return;
     }
     for (int g = 0; g < kServerGroups; ++g) {
-        if (!changed_[g]) continue;
+        if (!changed_[g] || !received_[g]) continue;
         ByteWriter w(8);
         w.U64(groups_[g]);
         if (upload) upload(g, w.Data());
@@ -44,5 +45,6 @@ void GameVarStore::Clear() {
         groups_[g] = 0;
         changed_[g] = false;
     }
+    for (bool& r : received_) r = false;
     timer_ = 0;
 }

@@ -147,6 +147,10 @@ TEST(GameVarStore, OnlyTheServersGroupsComeFromItAndAreUploaded) {
     EXPECT_EQ(vars.Group(2), 0u);
     vars.SetGroup(0, bytes, 7);  // short
     EXPECT_EQ(vars.Group(0), 0u);
+    EXPECT_FALSE(vars.Received(0));
+    const uint8_t none[8] = {};
+    vars.SetGroup(0, none, 8);
+    EXPECT_TRUE(vars.Received(0));
 
     std::vector<std::pair<int, uint64_t>> sent;
     auto upload = [&](int g, const uint8_t b[8]) {
@@ -165,6 +169,26 @@ TEST(GameVarStore, OnlyTheServersGroupsComeFromItAndAreUploaded) {
     EXPECT_TRUE(vars.GetBit(200));
     vars.Tick(29, upload);
     EXPECT_EQ(sent.size(), 1u);
+}
+
+// An upload replaces the server's copy of a group: one made before the
+// server sent the group would wipe every flag it keeps there.
+TEST(GameVarStore, AGroupNeverReceivedIsNeverUploaded) {
+    GameVarStore vars;
+    int uploads = 0;
+    auto upload = [&](int, const uint8_t*) { ++uploads; };
+    vars.SetBit(30, true);
+    vars.SetBit(70, true);
+    for (int i = 0; i < 200; ++i) vars.Tick(29, upload);
+    EXPECT_EQ(uploads, 0);
+    EXPECT_TRUE(vars.GetBit(30));  // still known to the client
+    const uint8_t bytes[8] = {0, 0, 0, 0, 0, 0, 0x80, 0};
+    vars.SetGroup(1, bytes, 8);
+    vars.SetBit(66, true);
+    for (int i = 0; i < 40; ++i) vars.Tick(29, upload);
+    EXPECT_EQ(uploads, 1);  // group 1 only
+    vars.Clear();
+    EXPECT_FALSE(vars.Received(1));
 }
 
 }  // namespace
