@@ -1,5 +1,6 @@
 // Ordering a frame's draw list: the sweep over x against the loop over all
-// pairs, at the 260 entries of a busy screen.
+// pairs, at the 260 entries of a busy screen and in a crowd of 5,000
+// characters stacked on one spot (past the pair cap).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -71,6 +72,45 @@ void BM_DrawPairsAndSort(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawPairsAndSort);
+
+// 5,000 characters of 64 x 96 on one spot, feet a little apart.
+struct Crowd {
+    Crowd() {
+        std::mt19937 rng(11);
+        std::uniform_int_distribution<int> jitter(0, 8);
+        for (int i = 0; i < 5000; ++i) {
+            boxes.push_back(std::make_unique<Box>(Rect{500 + jitter(rng), 400 + jitter(rng), 64, 96}));
+            entries.push_back({boxes.back().get(), 0});
+        }
+    }
+    std::vector<std::unique_ptr<Box>> boxes;
+    std::vector<SceneDrawEntry> entries;
+};
+
+void BM_CrowdCollectAndOrder(benchmark::State& state) {
+    Crowd s;
+    std::vector<int> pairs;
+    std::vector<int> order(s.entries.size());
+    for (auto _ : state) {
+        CollectDrawPairs(s.entries.data(), int(s.entries.size()), pairs);
+        SortDrawOrder(int(s.entries.size()), pairs.data(), int(pairs.size() / 2), order.data());
+        benchmark::DoNotOptimize(order.data());
+    }
+    state.counters["pairs"] = double(pairs.size() / 2);
+    state.counters["tables_bytes"] = double(DrawTablesBytes());
+}
+BENCHMARK(BM_CrowdCollectAndOrder)->Unit(benchmark::kMillisecond);
+
+void BM_CrowdAllPairs(benchmark::State& state) {
+    Crowd s;
+    std::vector<int> pairs;
+    for (auto _ : state) {
+        CollectDrawPairsAllPairs(s.entries.data(), int(s.entries.size()), pairs);
+        benchmark::DoNotOptimize(pairs.data());
+    }
+    state.counters["pairs"] = double(pairs.size() / 2);
+}
+BENCHMARK(BM_CrowdAllPairs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -53,6 +53,10 @@ inline std::vector<uint8_t> ActorFuzzMapEntry(bool changeOnly) {
     r[me::kItems] = 1;
     bytes::StoreLe32(&r[me::kItems + 2], 3001);
     bytes::StoreLe32(&r[me::kItems + 6], 5);
+    // The server's game-variable halves and free skill points.
+    bytes::StoreLe64(&r[me::kGameVars0], 0x0000002000000020ull);
+    bytes::StoreLe64(&r[me::kGameVars1], 0x4000000000000001ull);
+    bytes::StoreLe16(&r[me::kSkillPoints], 7);
     return r;
 }
 

@@ -16,6 +16,9 @@
 namespace {
 
 AvatarLoader* g_loader = nullptr;
+// The 2D display (type 0: gradients cut and rendered by the worker) and an
+// accelerated one.
+GameMapMgr* g_maps[2] = {};
 GameMapMgr* g_map = nullptr;
 
 void PutCompanion(const char* name, const std::vector<uint8_t>& bytes) {
@@ -65,21 +68,28 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::create_directories(dir + "/map");
     std::filesystem::current_path(dir);
     g_loader = new AvatarLoader(false);
-    g_map = new GameMapMgr(g_loader, 1);
+    g_maps[0] = new GameMapMgr(g_loader, 0);
+    g_maps[1] = new GameMapMgr(g_loader, 1);
+    g_map = g_maps[1];
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!g_map) LLVMFuzzerInitialize(nullptr, nullptr);
     mapfuzz::Draw d(data, size);
+    g_map = g_maps[d.Small(2)];
     // Companions: valid ones, absent ones or damaged ones, as the input says.
     const MapMask mask = mapfuzz::MaskFrom(d);
     std::vector<uint8_t> msk = d.Small(4) ? WriteMaskFile(mask) : std::vector<uint8_t>();
     if (!msk.empty() && d.Small(4) == 0) msk.resize(size_t(d.Small(int(msk.size()))));
     PutCompanion("msk", msk);
     ImagePtr cell = MakeImage(1 + d.Small(40), 1 + d.Small(40), d.Small(3));
-    SmallMapSource s{0x20000 + uint32_t(d.Small(5)), d.Small(200), d.Small(200), cell->width, cell->height,
-                     64, 64, {cell.get()}};
+    // Cells of the usual size, or so large that their thumbnail offsets pass int.
+    const bool huge = d.Small(4) == 0;
+    const int cellSize = huge ? 0x40000000 + d.Small(1000) : 64;
+    SmallMapSource s{0x20000 + uint32_t(d.Small(5)), d.Small(200), d.Small(200),
+                     huge ? cellSize + 1 : cell->width, huge ? cellSize + 1 : cell->height, cellSize, cellSize,
+                     huge ? std::vector<const Image*>(4, cell.get()) : std::vector<const Image*>{cell.get()}};
     std::vector<uint8_t> smp = d.Small(3) ? WriteSmallMapFile(s) : std::vector<uint8_t>();
     PutCompanion("smp", smp);
     MapRegion r;
@@ -128,12 +138,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.tileGrid.vertexRows = 2 + d.Small(8);
     m.tileGrid.tiles.assign(size_t(m.tileGrid.vertexColumns) * m.tileGrid.vertexRows, d.Small(2));
     m.tileGrid.setName = "fz";
-    m.cloud.spacing = d.Small(600) - 50;
+    m.cloud.spacing = d.Small(4) ? d.Small(600) - 50 : INT32_MAX - d.Small(600);
+    if (d.Small(4) == 0) m.cloud.direction = INT32_MAX - d.Small(100);
     for (int i = d.Small(3); i > 0; --i) m.areas.push_back(MapArea{});
     for (int i = d.Small(3); i > 0; --i) m.sounds.push_back(MapSound{});
     for (int i = d.Small(4); i > 0; --i)
         m.gradients.push_back({d.Small(900) - 100, d.Small(700) - 100, d.Small(1200), d.Small(700),
                                uint32_t(d.Int()), uint32_t(d.Int()), uint8_t(d.Small(6))});
+    // Now and then a huge one: clamped to the map and capped, never all memory.
+    if (d.Small(4) == 0)
+        m.gradients.push_back({-d.Small(1000), -d.Small(1000), INT32_MAX - 1000, 2000000000 - d.Small(1000),
+                               uint32_t(d.Int()), uint32_t(d.Int()), uint8_t(d.Small(4))});
     std::vector<uint8_t> file = WriteMapFile(m);
     Check(file);
     // Damage: a few bytes flipped where the input says, or a cut.

@@ -28,8 +28,16 @@ struct SortTables {
     // The overlap sweep's.
     std::vector<DrawKey> keys;
     std::vector<uint64_t> byX;  // left edge (sign flipped) above the entry number
-    std::vector<int> open, firstOf;
-    std::vector<uint64_t> found, sorted;
+    // Open entries that may still start a kept pair, and those that may
+    // only end one (numbered past every kept pair's first entry).
+    std::vector<int> open, openHigh;
+    std::vector<uint64_t> found;
+    size_t Bytes() const {
+        return pairs.capacity() * sizeof(int) + order.capacity() * sizeof(int) +
+               (pairTarget.capacity() + pairNext.capacity() + remaining.capacity() + stack.capacity() +
+                head.capacity() + open.capacity() + openHigh.capacity()) * sizeof(int) +
+               keys.capacity() * sizeof(DrawKey) + (byX.capacity() + found.capacity()) * sizeof(uint64_t);
+    }
 };
 
 struct Scene {
@@ -189,58 +197,86 @@ void CollectDrawPairs(const SceneDrawEntry* entries, int n, std::vector<int>& pa
     // comparison through the keys.
     std::sort(byX.begin(), byX.end());
 
-    // Sweep over x: every entry still open at a start overlaps it in x. The
-    // tests choose by arithmetic, not branches: the scene moves each frame,
-    // and branches on its boxes would be guessed wrong half the time.
+    // Sweep over x: every entry still open at a start overlaps it in x.
+    // Pairs are kept as (i << 32 | j), i < j. Only the first kMaxDrawPairs
+    // ordered pairs in (i, j) order are used, so once twice that many are
+    // found the rest past the cap go: no pair above `limit` is kept again,
+    // and entries numbered past its first entry (`low`) only pair with
+    // entries numbered up to it. A crowd then costs what the cap keeps.
     std::vector<uint64_t>& found = t.found;
     std::vector<int>& open = t.open;
+    std::vector<int>& openHigh = t.openHigh;
     found.clear();
     open.clear();
-    for (uint64_t x : byX) {
-        const int e = int(uint32_t(x));
-        const DrawKey& ke = keys[size_t(e)];
+    openHigh.clear();
+    uint64_t limit = UINT64_MAX;
+    int low = n;
+    auto closeBefore = [&](std::vector<int>& list, int x0) {
         size_t kept = 0;
-        for (int a : open) {
-            open[kept] = a;
-            kept += keys[size_t(a)].x1 > ke.x0 ? 1 : 0;
+        for (int a : list) {
+            list[kept] = a;
+            kept += keys[size_t(a)].x1 > x0 ? 1 : 0;
         }
-        open.resize(kept);
+        list.resize(kept);
+    };
+    // The tests choose by arithmetic, not branches: the scene moves each
+    // frame, and branches on its boxes would be guessed wrong half the time.
+    auto meetAll = [&](const std::vector<int>& list, int e, const DrawKey& ke) {
         size_t at = found.size();
-        found.resize(at + kept);
-        for (int a : open) {
+        found.resize(at + list.size());
+        for (int a : list) {
             const DrawKey& ka = keys[size_t(a)];
-            const bool meets = ka.object != ke.object && std::max(ka.y0, ke.y0) < std::min(ka.y1, ke.y1);
-            found[at] = (uint64_t(std::min(a, e)) << 32) | uint32_t(std::max(a, e));
+            const uint64_t f = (uint64_t(std::min(a, e)) << 32) | uint32_t(std::max(a, e));
+            const bool meets = ka.object != ke.object && std::max(ka.y0, ke.y0) < std::min(ka.y1, ke.y1) && f <= limit;
+            found[at] = f;
             at += meets ? 1 : 0;
         }
         found.resize(at);
-        open.push_back(e);
+    };
+    const size_t trimAt = 2 * size_t(kMaxDrawPairs);
+    for (uint64_t x : byX) {
+        const int e = int(uint32_t(x));
+        const DrawKey& ke = keys[size_t(e)];
+        closeBefore(open, ke.x0);
+        meetAll(open, e, ke);
+        if (e <= low) {
+            closeBefore(openHigh, ke.x0);
+            meetAll(openHigh, e, ke);
+            open.push_back(e);
+        } else {
+            openHigh.push_back(e);
+        }
+        if (found.size() < trimAt) continue;
+        // Keep the pairs up to the cap's last ordered one.
+        std::sort(found.begin(), found.end());
+        size_t ordered = 0, end = 0;
+        while (end < found.size() && ordered < size_t(kMaxDrawPairs)) {
+            const uint64_t f = found[end++];
+            ordered += CompareKeys(keys[size_t(f >> 32)], keys[size_t(f & 0xFFFFFFFFu)]) != 0 ? 1 : 0;
+        }
+        found.resize(end);
+        if (ordered < size_t(kMaxDrawPairs)) continue;
+        limit = found.back();
+        low = int(limit >> 32);
+        size_t kept = 0;
+        for (int a : open) {
+            open[kept] = a;
+            if (a > low) openHigh.push_back(a);
+            kept += a <= low ? 1 : 0;
+        }
+        open.resize(kept);
     }
     // The same pairs in the same (i, j) order as the loop over all pairs, so
-    // the painting order does not depend on how overlaps were found: counted
-    // out by i, then each i's few partners put in order.
-    std::vector<int>& firstOf = t.firstOf;
-    std::vector<uint64_t>& sorted = t.sorted;
-    firstOf.assign(size_t(n) + 1, 0);
-    for (uint64_t f : found) ++firstOf[size_t(f >> 32) + 1];
-    for (int i = 0; i < n; ++i) firstOf[size_t(i) + 1] += firstOf[size_t(i)];
-    sorted.resize(found.size());
-    for (uint64_t f : found) sorted[size_t(firstOf[size_t(f >> 32)]++)] = f;
-    for (int i = 0, begin = 0; i < n; begin = firstOf[size_t(i)], ++i) {
-        const auto from = sorted.begin() + begin, to = sorted.begin() + firstOf[size_t(i)];
-        if (to - from > 16) {
-            std::sort(from, to);
-            continue;
-        }
-        for (auto it = from + (from != to ? 1 : 0); it < to; ++it)
-            for (auto k = it; k > from && *(k - 1) > *k; --k) std::iter_swap(k - 1, k);
-    }
-    for (uint64_t f : sorted) {
+    // the painting order does not depend on how overlaps were found.
+    std::sort(found.begin(), found.end());
+    for (uint64_t f : found) {
         int i = int(f >> 32), j = int(f & 0xFFFFFFFFu);
         AppendPair(pairs, CompareKeys(keys[size_t(i)], keys[size_t(j)]), i, j);
         if (int(pairs.size()) >= 2 * kMaxDrawPairs) return;
     }
 }
+
+size_t DrawTablesBytes() { return TheScene().tables.Bytes(); }
 
 int SortDrawOrder(int n, const int* pairs, int pairCount, int* out) {
     SortTables& t = TheScene().tables;

@@ -91,6 +91,8 @@ int CompareDrawOrder(SceneObject& a, int pa, SceneObject& b, int pb);
 // the plain reference. Both stop after kMaxDrawPairs pairs.
 void CollectDrawPairs(const SceneDrawEntry* entries, int n, std::vector<int>& pairs);
 void CollectDrawPairsAllPairs(const SceneDrawEntry* entries, int n, std::vector<int>& pairs);
+// The bytes the draw list's ordering tables hold now.
+size_t DrawTablesBytes();
 
 // Topological order of entries 1..n; entries left on a cycle follow as -e.
 // Returns the number of values written (always n).

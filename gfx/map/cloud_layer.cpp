@@ -51,7 +51,9 @@ int CloudLayer::Setup() {
     if (pictures_.empty()) return 0;
     const int spacing = values_.spacing;
     if (spacing <= 0) return 1;  // no grid: no clouds
-    const int columns = (kWindowWidth + spacing - 1) / spacing, rows = (kWindowHeight + spacing - 1) / spacing;
+    // Rounded up in 64 bits: a spacing near INT_MAX overflows int.
+    const int columns = static_cast<int>((int64_t{kWindowWidth} + spacing - 1) / spacing);
+    const int rows = static_cast<int>((int64_t{kWindowHeight} + spacing - 1) / spacing);
     const int speedBase = kSpeeds[values_.sizeClass];
     for (int j = 0; j < rows; ++j) {
         for (int k = 0; k < columns; ++k) {
@@ -66,7 +68,8 @@ int CloudLayer::Setup() {
             c.pictureId = pictures_[size_t(c.pictureIndex)];
             c.secondPhase = random_.Next() % 1000;
             const int spread = values_.spread;
-            c.direction = values_.direction + (spread > 0 ? random_.Next() % spread - spread / 2 : 0);
+            // An angle: a direction near INT_MAX wraps rather than overflows.
+            c.direction = static_cast<int>(int64_t{values_.direction} + (spread > 0 ? random_.Next() % spread - spread / 2 : 0));
             c.sizeFactor = float((random_.Next() % 1000 + 1000) * 0.0005);
             c.pulseRate = float((random_.Next() % 4000 + 1000) * 0.0000001);
             clouds_.push_back(c);

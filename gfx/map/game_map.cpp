@@ -380,6 +380,7 @@ bool GameMapMgr::ReadBody(ByteReader& in, const std::string& base, const char* n
     info_.soundCount = static_cast<int32_t>(sounds_.size());
     info_.sounds = sounds_.empty() ? nullptr : sounds_.data();
 
+    gradients_.SetMapSize(width_, height_);
     if ((flags_ & kMapHasGradients) && version_ >= 0x20005 && !gradients_.Read(in, name)) return false;
     return true;
 }

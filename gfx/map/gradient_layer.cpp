@@ -61,37 +61,61 @@ GradientLayer::~GradientLayer() {
     entries_.clear();
 }
 
-void GradientLayer::Append(const GradientRect& r) {
+namespace {
+
+// The pieces [first, last) of a cut rectangle at `at` of `extent` pixels that
+// reach into [0, limit) (a limit of 0 or less: all of them).
+void PieceRange(int32_t at, int64_t pieces, int32_t limit, int64_t& first, int64_t& last) {
+    constexpr int64_t kPiece = GradientLayer::kPieceSize;
+    first = 0;
+    last = pieces;
+    if (limit <= 0) return;
+    if (at < 0) first = std::min<int64_t>(pieces, -int64_t{at} / kPiece);
+    last = at >= limit ? 0 : std::min<int64_t>(pieces, (int64_t{limit} - at + kPiece - 1) / kPiece);
+}
+
+}  // namespace
+
+bool GradientLayer::Append(const GradientRect& r) {
     if (displayType_ != 0) {
+        if (entries_.size() >= kMaxEntries) return false;
         entries_.push_back({r.x, r.y, r.width, r.height, r.first, r.second, r.direction, 1, nullptr, 0, 0});
-        return;
+        return true;
     }
     std::lock_guard<std::mutex> hold(lock_);
+    if (entries_.size() >= kMaxEntries) return false;
     if (r.width <= kPieceSize && r.height <= kPieceSize) {
         entries_.push_back({r.x, r.y, r.width, r.height, r.first, r.second, r.direction, 1, nullptr, 0, 0});
-        return;
+        return true;
     }
-    if (r.direction > 3) return;  // cannot be cut: dropped
-    const int cols = (r.width + kPieceSize - 1) / kPieceSize, rows = (r.height + kPieceSize - 1) / kPieceSize;
+    if (r.direction > 3) return true;  // cannot be cut: dropped
+    // Counts in 64 bits: a width near INT32_MAX overflows the rounding up.
+    const int64_t cols = (int64_t{r.width} + kPieceSize - 1) / kPieceSize;
+    const int64_t rows = (int64_t{r.height} + kPieceSize - 1) / kPieceSize;
+    int64_t col0, col1, row0, row1;
+    PieceRange(r.x, cols, mapWidth_, col0, col1);
+    PieceRange(r.y, rows, mapHeight_, row0, row1);
     const bool horizontal = r.direction < 2;
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < cols; ++col) {
-            const int ox = col * kPieceSize, oy = row * kPieceSize;
+    for (int64_t row = row0; row < row1; ++row) {
+        for (int64_t col = col0; col < col1; ++col) {
+            if (entries_.size() >= kMaxEntries) return false;
+            const int64_t ox = col * kPieceSize, oy = row * kPieceSize;
             GradientRect p;
-            p.x = r.x + ox;
-            p.y = r.y + oy;
-            p.width = std::min(kPieceSize, r.width - ox);
-            p.height = std::min(kPieceSize, r.height - oy);
+            p.x = static_cast<int32_t>(r.x + ox);
+            p.y = static_cast<int32_t>(r.y + oy);
+            p.width = static_cast<int32_t>(std::min<int64_t>(kPieceSize, r.width - ox));
+            p.height = static_cast<int32_t>(std::min<int64_t>(kPieceSize, r.height - oy));
             p.direction = r.direction;
             // Each piece's colours come from the start of the whole
             // rectangle; reversed directions are reversed per piece.
-            const int off = horizontal ? ox : oy, total = horizontal ? r.width : r.height;
+            const int64_t off = horizontal ? ox : oy, total = horizontal ? r.width : r.height;
             const bool last = horizontal ? col == cols - 1 : row == rows - 1;
-            p.first = BlendGradient(r.first, r.second, double(off) / total);
-            p.second = last ? r.second : BlendGradient(r.first, r.second, double(off + kPieceSize) / total);
+            p.first = BlendGradient(r.first, r.second, double(off) / double(total));
+            p.second = last ? r.second : BlendGradient(r.first, r.second, double(off + kPieceSize) / double(total));
             entries_.push_back({p.x, p.y, p.width, p.height, p.first, p.second, p.direction, 1, nullptr, 0, 0});
         }
     }
+    return true;
 }
 
 bool GradientLayer::Read(ByteReader& in, const char* name) {
@@ -120,7 +144,11 @@ bool GradientLayer::Read(ByteReader& in, const char* name) {
                      r.height);
             continue;
         }
-        Append(r);
+        if (!Append(r)) {
+            LogError("map %s: more than %zu gradient pieces; rectangles from %d on dropped", name, kMaxEntries, i);
+            in.Skip(size_t(count - 1 - i) * 25);
+            break;
+        }
     }
     return true;
 }

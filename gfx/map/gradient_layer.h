@@ -43,6 +43,9 @@ class GradientLayer {
 public:
     static constexpr int kPieceSize = 512;
     static constexpr uint32_t kKeepSurfaceMs = 5000;
+    // At most this many entries (pieces included): a hostile record may not
+    // take all memory. About 4 MiB of entries.
+    static constexpr size_t kMaxEntries = size_t{1} << 16;
 
     // displayType 0 is the 2D display: only then the render worker runs.
     explicit GradientLayer(int displayType);
@@ -50,7 +53,14 @@ public:
     GradientLayer(const GradientLayer&) = delete;
     GradientLayer& operator=(const GradientLayer&) = delete;
 
-    // The count and 25-byte records; false when they do not fit the bytes left.
+    // The map's size in pixels (0: not known): on the 2D path only the
+    // pieces of a cut rectangle that reach into the map are kept.
+    void SetMapSize(int32_t width, int32_t height) {
+        mapWidth_ = width;
+        mapHeight_ = height;
+    }
+    // The count and 25-byte records; false when they do not fit the bytes
+    // left. Entries past kMaxEntries are dropped with a logged error.
     bool Read(ByteReader& in, const char* name);
     void Write(ByteWriter& out) const;
     void Draw(IDisplay& display, int offsetX, int offsetY);
@@ -65,10 +75,12 @@ public:
     bool Idle();
 
 private:
-    void Append(const GradientRect& r);
+    // False once the layer is full.
+    bool Append(const GradientRect& r);
     void Work();
 
     const int displayType_;
+    int32_t mapWidth_ = 0, mapHeight_ = 0;
     std::vector<GradientRect> entries_;
     std::vector<int> visible_;
 

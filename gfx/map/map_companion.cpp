@@ -236,8 +236,11 @@ void SmallMap::MakeThumbnail() {
         for (int c = 0; c < columns; ++c) {
             const Image* pic = cells[static_cast<size_t>(r) * columns + c].get();
             if (!pic || pic->format != first->format) continue;
-            const int k0 = (r * cellHeight) / 2, k1 = ((r + 1) * cellHeight) / 2;
-            const int l0 = (c * cellWidth) / 2, l1 = ((c + 1) * cellWidth) / 2;
+            // In 64 bits and cut to the thumbnail: large cells overflow int.
+            const int k0 = static_cast<int>(std::min<int64_t>(int64_t{r} * cellHeight / 2, 255));
+            const int k1 = static_cast<int>(std::min<int64_t>((int64_t{r} + 1) * cellHeight / 2, 255));
+            const int l0 = static_cast<int>(std::min<int64_t>(int64_t{c} * cellWidth / 2, 255));
+            const int l1 = static_cast<int>(std::min<int64_t>((int64_t{c} + 1) * cellWidth / 2, 255));
             for (int k = k0; k < k1 && k < 255; ++k) {
                 const int sy = std::min(2 * (k - k0), pic->height - 1);
                 for (int l = l0; l < l1 && l < 255; ++l) {

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "core/log.h"
+#include "net/world/actor_msg_common.h"
 #include "net/world/item_records.h"
+#include "net/world/map_entry_player.h"
 #include "net/world/msg_body.h"
 #include "net/world/world_message_features.h"
 #include "ov_cs_layout.h"
@@ -60,33 +62,12 @@ void ApplyContainer13(const MsgBody& d) {
     DispatchGameEvent(1124, 3, listId);
 }
 
-void ApplyShortcuts(const MsgBody& d) {
-    if (!g_pItemMgr) return;
-    const int n = d.Entries(d.U8(0), 1, 4, 64);
-    for (int i = 0; i < n; ++i) {
-        const int e = 1 + i * 4;
-        const int slot = d.U8(e), source = d.U8(e + 1), id = d.U16(e + 2);
-        if (id == 0)
-            g_pItemMgr->RemoveShortcut(slot);
-        else
-            g_pItemMgr->SetShortcut(slot, source, id);
-    }
-}
 }  // namespace
 
 int32_t HpPercent(const CRPGAttrib& a) {
     const int64_t max = a.GetValue(34);
     if (max <= 0) return 0;
     return static_cast<int32_t>(int64_t{a.GetValue(33)} * 100 / max);
-}
-
-int ApplyAttribList(CRPGAttrib& attributes, const MsgBody& list, int capacity) {
-    const int n = list.Entries(list.I16(0), 2, kAttribEntrySize, capacity);
-    for (int i = 0; i < n; ++i) {
-        const int e = 2 + i * kAttribEntrySize;
-        attributes.SetValue(list.U16(e), list.I32(e + 2));
-    }
-    return n;
 }
 
 void AdvanceTitleAtLevel100(int oldLevel, int newLevel) {
@@ -110,7 +91,9 @@ void OnPlayerAttrList(const uint8_t* body, int length) {
     CRPGAttrib& a = me->Attrib();
     const int hpBefore = HpPercent(a);
     const int32_t a68 = a.GetValue(68), a43 = a.GetValue(43), a132 = a.GetValue(132), level = a.GetValue(42);
-    ApplyAttribList(a, b, ov_cs::SvrAttribList::entries_count);
+    // Each entry as the other attribute changes take it: a state, a timed
+    // modifier, the load limit in its second value.
+    ApplyAttribChangeList(*me, b, 2, b.I16(0), ov_cs::SvrAttribList::entries_count);
     const int32_t newLevel = a.GetValue(42);
     if (newLevel != level) AdvanceTitleAtLevel100(level, newLevel);
     if (newLevel >= 40 && a.GetValue(68) >= 300) WorldNotices().ShowActionHint(54);
@@ -156,7 +139,7 @@ void ApplyItemChange(const MsgBody& rec) {
         ApplyRecordList(5, d, itemrec::kFullSize);
         RefreshTitleAndLook();
         break;
-    case 5: ApplyShortcuts(d); break;
+    case 5: LoadShortcutList(d, 0, 64); break;
     case 6: DispatchGameEvent(1124, 4, d.I32(0)); break;
     case 8: DispatchGameEvent(1124, 3, d.I32(0)); break;
     case 11:

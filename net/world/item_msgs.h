@@ -27,6 +27,3 @@ int32_t HpPercent(const CRPGAttrib& attributes);
 void AdvanceTitleAtLevel100(int oldLevel, int newLevel);
 // The NPC service list of an open service panel (state 5).
 void RefreshNpcServiceList(int a, int b);
-// A counted list of 26-byte attribute changes {i16 count, entries} applied
-// to attributes; the count is clamped to the entries present and capacity.
-int ApplyAttribList(CRPGAttrib& attributes, const MsgBody& list, int capacity);

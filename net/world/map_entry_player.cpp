@@ -60,6 +60,24 @@ int LookNumber(int32_t itemId) {
 
 }  // namespace
 
+void LoadShortcutList(const MsgBody& b, int countAt, int capacity) {
+    if (!g_pItemMgr) return;
+    const int n = b.Entries(b.U8(countAt), countAt + 1, 4, capacity);
+    for (int i = 0; i < n; ++i) {
+        const int at = countAt + 1 + i * 4;
+        const int slot = b.U8(at), code = b.I8(at + 1), id = b.U16(at + 2);
+        if (code == -1 || id == 0) {
+            g_pItemMgr->RemoveShortcut(slot);
+            continue;
+        }
+        const int container = PackTypeToContainer(code);
+        if (container >= 0)
+            g_pItemMgr->SetShortcut(slot, container, id);
+        else
+            LogError("shortcut %d: unknown container code %d", slot, code);
+    }
+}
+
 void LoadBagItems(const uint8_t* data) {
     if (!g_pItemMgr || !g_pGameData) return;
     const MsgBody b(data, me::kBodySize);
@@ -90,20 +108,6 @@ void LoadBagItems(const uint8_t* data) {
 }
 
 namespace {
-
-void LoadShortcuts(const MsgBody& b) {
-    const int n = ClampCount(b.U8(me::kShortcutCount), me::kMaxShortcuts, me::kMaxShortcuts);
-    for (int i = 0; i < n; ++i) {
-        const int at = me::kShortcuts + i * me::kShortcutSize;
-        const int slot = b.U8(at), code = b.I8(at + 1), id = b.U16(at + 2);
-        if (code == -1 || id == 0) {
-            g_pItemMgr->RemoveShortcut(slot);
-            continue;
-        }
-        const int container = PackTypeToContainer(code);
-        if (container >= 0) g_pItemMgr->SetShortcut(slot, container, id);
-    }
-}
 
 void LoadPets(const MsgBody& b, CMainPlayer* mp) {
     CItemContainer* pets = g_pItemMgr->GetContainer(24);
@@ -148,7 +152,8 @@ void LoadPlayerData(const uint8_t* data) {
     g_pItemMgr->SetMoney(static_cast<uint32_t>(b.I32(me::kMoneyLow)), static_cast<uint32_t>(b.I32(me::kMoneyHigh)), -1);
     g_pItemMgr->SetActiveSet(std::clamp<int>(b.U8(me::kEquipSet), 0, 3));
     LoadBagItems(data);
-    LoadShortcuts(b);
+    static_assert(me::kShortcuts == me::kShortcutCount + 1 && me::kShortcutSize == 4);
+    LoadShortcutList(b, me::kShortcutCount, me::kMaxShortcuts);
     LoadPets(b, g_pGameData->mainPlayer());
     // The worn items go to the current equipment set.
     if (CItemContainer* set = g_pItemMgr->GetActiveEquipContainer()) {

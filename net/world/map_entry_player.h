@@ -6,6 +6,13 @@ void RefreshPlayerLook();
 #include <cstdint>
 
 class CMainPlayer;
+class MsgBody;
+
+// A shortcut-bar list: a count byte at countAt, then entries of 4 bytes
+// {u8 slot, i8 container code, u16 item id}. A code of -1 or an id of 0
+// clears the slot; otherwise the code names the container as the pack types
+// do, and an unknown code leaves the slot alone (logged).
+void LoadShortcutList(const MsgBody& b, int countAt, int capacity);
 
 // The character record's names, title kind, marriage and player values on
 // the main player of a first entry (the shop name starts empty).

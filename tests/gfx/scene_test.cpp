@@ -272,3 +272,41 @@ TEST_F(SceneTest, PairCapKeepsTheFirstPairs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Crowds past the cap: only what the cap keeps is collected, yet the pairs
+// are those of the loop over all pairs, in its order, and the tables stay small.
+TEST_F(SceneTest, CrowdsKeepTheFirstPairsWithSmallTables) {
+    std::mt19937 rng(99);
+    auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    struct Case {
+        const char* name;
+        int n;
+        int spread;     // positions within this many pixels
+        bool twins;     // every other box the same as the one before (no order between them)
+    };
+    const Case cases[] = {{"stacked", 5000, 0, false}, {"crowd", 3000, 40, false}, {"twins", 3000, 20, true},
+                          {"wide crowd", 4000, 600, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<Box>> boxes;
+        std::vector<SceneDrawEntry> entries;
+        for (int i = 0; i < c.n; ++i) {
+            Rect r{uni(0, c.spread), uni(0, c.spread), 64, 96};
+            if (c.twins && i % 2 == 1) boxes.back()->GetBounds(r, 0);
+            auto b = std::make_unique<Box>("b", r);
+            b->y = c.twins && i % 2 == 1 ? boxes.back()->y : r.y + uni(0, 96);
+            entries.push_back({b.get(), 0});
+            boxes.push_back(std::move(b));
+        }
+        std::vector<int> swept, all;
+        CollectDrawPairs(entries.data(), c.n, swept);
+        EXPECT_LE(DrawTablesBytes(), size_t(4) << 20);
+        CollectDrawPairsAllPairs(entries.data(), c.n, all);
+        EXPECT_EQ(swept.size(), all.size());
+        EXPECT_TRUE(swept == all);
+    }
+}
+
+}  // namespace

@@ -254,6 +254,50 @@ TEST(Gradient, CuttingOnTheWorkerPath) {
     EXPECT_FALSE(layer.Read(bin, "t"));
 }
 
+// A rectangle far larger than the map is cut only where the map is, its
+// pieces keeping the colours of their place in the whole; a huge one never
+// passes the cap, and one past the cap is dropped with a logged error.
+TEST(Gradient, CutPiecesStayInTheMapAndUnderTheCap) {
+    GradientLayer layer(0);
+    layer.SetMapSize(1500, 600);
+    const std::vector<uint8_t> bytes = GradientBytes({Rect(-1024, -100, 5000, 2000, 0, 0xFF000000, 0xFF0000FF)});
+    ByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(layer.Read(in, "t"));
+    // Columns 2..4 (x 0..1536) of 10, rows 0..1 (y -100..924) of 4.
+    ASSERT_EQ(layer.Count(), 6u);
+    EXPECT_EQ(layer.Entry(0).x, 0);
+    EXPECT_EQ(layer.Entry(0).y, -100);
+    EXPECT_EQ(layer.Entry(2).x, 1024);
+    EXPECT_EQ(layer.Entry(3).y, 412);
+    EXPECT_EQ(layer.Entry(0).first, BlendGradient(0xFF000000, 0xFF0000FF, 1024.0 / 5000));
+    EXPECT_EQ(layer.Entry(0).second, BlendGradient(0xFF000000, 0xFF0000FF, 1536.0 / 5000));
+    for (size_t i = 0; i < layer.Count(); ++i) {
+        EXPECT_LT(layer.Entry(i).x, 1500);
+        EXPECT_GT(layer.Entry(i).x + layer.Entry(i).width, 0);
+    }
+
+    struct Case {
+        int32_t mapWidth, mapHeight;
+        GradientRecord rect;
+    };
+    const Case cases[] = {
+        {0, 0, Rect(0, 0, 2000000000, 2000000000, 2)},                  // map size not known
+        {2000000000, 2000000000, Rect(0, 0, 2000000000, 2000000000, 0)}, // a map as large
+        {4000, 4000, Rect(0, 0, INT32_MAX, 100, 1)},                     // width INT_MAX
+        {4000, 4000, Rect(10, 10, 100, 100, 0)},                         // a small one outside the cut
+    };
+    for (const Case& c : cases) {
+        GradientLayer big(0);
+        big.SetMapSize(c.mapWidth, c.mapHeight);
+        const std::vector<uint8_t> b = GradientBytes({c.rect, Rect(0, 0, 10, 10, 0)});
+        ByteReader bin(b.data(), b.size());
+        EXPECT_TRUE(big.Read(bin, "t"));
+        EXPECT_LE(big.Count(), GradientLayer::kMaxEntries);
+        EXPECT_EQ(bin.Remaining(), 0u);
+        big.Clear(nullptr);
+    }
+}
+
 TEST(Gradient, AcceleratedCorners) {
     GradientLayer layer(1);
     EXPECT_FALSE(layer.HasWorker());

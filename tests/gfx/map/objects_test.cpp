@@ -259,6 +259,18 @@ TEST_F(ObjectsTest, CloudPicturesAndPlacement) {
     EXPECT_EQ(again.Clouds()[5].homeX, layer.Clouds()[5].homeX);
 }
 
+// Spacing and direction near INT_MAX: one cloud, no overflow (UBSan).
+TEST_F(ObjectsTest, CloudSpacingAndDirectionNearTheirLimits) {
+    ASSERT_EQ(MakeAvatar(CloudId(1), 1, 1, 64, 32)->Save(0x10005), 1);
+    for (int32_t spacing : {INT32_MAX, INT32_MAX - 1, 1 << 30}) {
+        CloudLayer layer({int(kCloudSet), spacing, INT32_MAX, 40, 0}, 1000, 1000, &loader_, 3);
+        ASSERT_EQ(layer.Setup(), 1);
+        ASSERT_EQ(layer.Clouds().size(), 1u) << spacing;
+        EXPECT_GE(layer.Clouds()[0].homeX, CloudLayer::kWindowLeft);
+        layer.SetStep(40);
+    }
+}
+
 TEST_F(ObjectsTest, CloudDriftWrapAndPulse) {
     ASSERT_EQ(MakeAvatar(CloudId(1), 1, 1, 64, 32)->Save(0x10005), 1);
     CloudLayer layer({int(kCloudSet), 1600, 0, 0, 0}, 1000, 1000, &loader_, 1);

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "core/byte_reader.h"
+#include "net/world/actor_msg_common.h"
 #include "net/world/item_msgs.h"
 #include "net/world/item_records.h"
 #include "net/world/msg_body.h"
@@ -11,6 +13,7 @@
 #include "tests/net/world/world_msg_fixture.h"
 #include "world/item/item.h"
 #include "world/item/item_container.h"
+#include "world/player/main_player.h"
 #include "world/skill/rpg_attrib.h"
 
 using worldmsg::Body;
@@ -192,4 +195,75 @@ TEST_F(ItemMsgs, EverySoulRefiningResultReachesTheSoulModules) {
     SetWorldMessageFeatures(nullptr);
     EXPECT_EQ(modules.shoeRing, (std::vector<int>{1, 4, 5}));
     EXPECT_EQ(modules.subs, (std::vector<int>{1, 4, 5, 5, 5, 6, 0}));
+}
+
+// Message 19 takes each entry as every attribute change is taken: the load
+// limit from its second value, a state or timed modifier started, narrow
+// attributes from the low 16 bits.
+TEST_F(ItemMsgs, EachAttributeEntryIsTakenAsAnAttributeChange) {
+    struct Case {
+        const char* name;
+        int type;
+        int32_t v1, v2, v3;
+    };
+    const Case cases[] = {
+        {"load limit in the second value", 40, 0, 6000, 0},
+        {"level", 42, 55, 0, 0},
+        {"clamped range", 41, 20, 0, 0},
+        {"a narrow attribute keeps its low 16 bits", 23, 0x10007, 0, 0},
+        {"a state for 30 s", 53, 1016, 30, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t entry[26] = {};
+        bytes::StoreLe16(entry, static_cast<uint16_t>(c.type));
+        bytes::StoreLe32(entry + 2, static_cast<uint32_t>(c.v1));
+        bytes::StoreLe32(entry + 6, static_cast<uint32_t>(c.v2));
+        bytes::StoreLe32(entry + 10, static_cast<uint32_t>(c.v3));
+        // What the applier makes of it on its own ...
+        me->States().Reset();
+        ApplyAttribChange(*me, entry, false);
+        const int32_t expected = me->Attrib().GetValue(c.type);
+        const bool expectedState = me->States().HasState(16);
+        // ... is what message 19 makes of it.
+        me->States().Reset();
+        me->Attrib().SetValue(c.type, -12345);
+        Body b(ov_cs::SvrAttribList::kSize);
+        b.U16(0, 1);
+        for (int i = 0; i < 26; ++i) b.U8(2 + i, entry[i]);
+        Send(19, b);
+        if (c.type == 53) {
+            EXPECT_TRUE(expectedState);
+            EXPECT_TRUE(me->States().HasState(16));
+        } else {
+            EXPECT_EQ(me->Attrib().GetValue(c.type), expected);
+        }
+    }
+    EXPECT_EQ(me->Attrib().GetValue(40), 6000);
+}
+
+// Type 5's container codes are the pack types of the map entry's bar.
+TEST_F(ItemMsgs, ShortcutCodesNameTheirContainersAsTheMapEntryDoes) {
+    C(1).SetAt(0, 3001, kItemBag, 5);
+    C(3).SetAt(0, 1002, kItemBag, 1);
+    struct Case {
+        int code, id;
+        int container;  // -1: the slot stays empty
+    };
+    const Case cases[] = {{1, 3001, 1}, {3, 1002, 3}, {4, 1002, 5}, {2, 3001, 2}, {7, 3001, -1}, {-1, 3001, -1}, {1, 0, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        g_pItemMgr->RemoveShortcut(4);
+        Body b = Changes(1);
+        b.U8(Rec(0), 5).U8(Rec(0) + 1, 1).U8(Rec(0) + 2, 4).U8(Rec(0) + 3, c.code & 0xFF).U16(Rec(0) + 4, c.id);
+        Send(23, b);
+        const CItem* s = C(0).GetAt(4);
+        if (c.container < 0) {
+            EXPECT_EQ(s, nullptr);
+            continue;
+        }
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->sourceContainer, c.container);
+    }
+    EXPECT_EQ(CountInLog("unknown container code 7"), 1);
 }
