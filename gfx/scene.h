@@ -3,6 +3,7 @@
 // Each frame the view is published, visible objects add their parts to the
 // draw list, and DrawSceneList orders overlapping parts back to front, draws
 // them and empties the list.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
