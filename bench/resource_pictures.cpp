@@ -1,15 +1,21 @@
 // Targets: a loader hit under 200 ns; a 64-frame 96x128 avatar image file
 // read under 1 ms (beside a plain copy of its bytes); 400 effect layers of 8
-// keyframes with curved paths evaluated under 0.1 ms.
+// keyframes with curved paths evaluated under 0.1 ms; 2,000 avatar files
+// shown 40 at a time over 30 fake-clock minutes keep no more pictures than
+// were used in the last 12 s, flat after the first cycle; a sweep over 2,000
+// entries that frees none under 100 us.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <vector>
 
 #include "gfx/avatar_image.h"
 #include "gfx/avatar_loader.h"
 #include "gfx/effect.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -46,6 +52,91 @@ void LoaderHit(benchmark::State& state) {
     std::filesystem::current_path(old);
 }
 BENCHMARK(LoaderHit);
+
+// 2,000 small avatar files in a folder of their own (made once).
+constexpr int kShownFiles = 2000;
+uint32_t ShownId(int i) { return 0x00C91000u + uint32_t(i); }
+std::filesystem::path ShownFolder() {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "yx_bench_loader_sweep";
+    if (!std::filesystem::exists(dir / "done")) {
+        std::filesystem::create_directories(dir);
+        const auto old = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        for (int i = 0; i < kShownFiles; ++i) Picture(ShownId(i), 8, 16, 16)->Save(0x10005);
+        std::filesystem::current_path(old);
+        std::ofstream(dir / "done") << "1";
+    }
+    return dir;
+}
+
+// The frame's sweep over 30 minutes: each second the 40 pictures shown move
+// on to the next 40 (a cycle of 2,000 every 50 s), the frame sweeps every
+// 100 ms. Counters: the most pictures resident, the most used in the last
+// 12 s, and the resident count at the end of the first and the last cycle.
+void SweepWhileShowing(benchmark::State& state) {
+    const auto dir = ShownFolder();
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    platform::ManualClock clock;
+    platform::SetClock(&clock);
+    size_t peak = 0, firstCycle = 0, lastCycle = 0;
+    int usedPeak = 0;
+    for (auto _ : state) {
+        clock.AdvanceMs(100000);
+        AvatarLoader loader(false);
+        std::vector<uint32_t> lastUsed(kShownFiles, 0);
+        int at = 0;
+        for (int second = 0; second < 30 * 60; ++second) {
+            for (int k = 0; k < 40; ++k) loader.RequestNow(ShownId((at + k) % kShownFiles));
+            for (int frame = 0; frame < 10; ++frame) {
+                const uint32_t now = platform::NowMs();
+                for (int k = 0; k < 40; ++k) lastUsed[size_t((at + k) % kShownFiles)] = now;
+                loader.Sweep();
+                clock.AdvanceMs(100);
+            }
+            for (int k = 0; k < 40; ++k) loader.Release(ShownId((at + k) % kShownFiles));
+            at = (at + 40) % kShownFiles;
+            const uint32_t now = platform::NowMs();
+            int used = 0;
+            for (uint32_t t : lastUsed) used += t != 0 && now - t <= 12000 ? 1 : 0;
+            usedPeak = std::max(usedPeak, used);
+            peak = std::max(peak, loader.EntryCount());
+            if (second == 49) firstCycle = loader.EntryCount();
+            if (second % 50 == 49) lastCycle = loader.EntryCount();
+        }
+    }
+    platform::SetClock(nullptr);
+    std::filesystem::current_path(old);
+    state.counters["resident_peak"] = double(peak);
+    state.counters["used_last_12s_peak"] = double(usedPeak);
+    state.counters["resident_first_cycle"] = double(firstCycle);
+    state.counters["resident_last_cycle"] = double(lastCycle);
+}
+BENCHMARK(SweepWhileShowing)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A sweep over 2,000 loaded entries, all in use: it frees nothing.
+void SweepFreeingNone(benchmark::State& state) {
+    const auto dir = ShownFolder();
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    platform::ManualClock clock;
+    platform::SetClock(&clock);
+    clock.AdvanceMs(100000);
+    {
+        AvatarLoader loader(false);
+        for (int i = 0; i < kShownFiles; ++i) loader.RequestNow(ShownId(i));
+        for (auto _ : state) {
+            state.PauseTiming();
+            clock.AdvanceMs(AvatarLoader::kSweepIntervalMs + AvatarLoader::kUnusedMs);
+            state.ResumeTiming();
+            loader.Sweep();
+        }
+        state.counters["entries"] = double(loader.EntryCount());
+    }
+    platform::SetClock(nullptr);
+    std::filesystem::current_path(old);
+}
+BENCHMARK(SweepFreeingNone)->Unit(benchmark::kMicrosecond);
 
 std::vector<uint8_t> FileBytes() {
     std::vector<uint8_t> bytes;

@@ -247,14 +247,16 @@ void CollectDrawPairs(const SceneDrawEntry* entries, int n, std::vector<int>& pa
             openHigh.push_back(e);
         }
         if (found.size() < trimAt) continue;
-        // Keep the pairs up to the cap's last ordered one.
+        // Keep the first ordered pairs up to the cap; pairs that need no
+        // order never become one, so they go too.
         std::sort(found.begin(), found.end());
-        size_t ordered = 0, end = 0;
-        while (end < found.size() && ordered < size_t(kMaxDrawPairs)) {
-            const uint64_t f = found[end++];
+        size_t ordered = 0;
+        for (size_t k = 0; k < found.size() && ordered < size_t(kMaxDrawPairs); ++k) {
+            const uint64_t f = found[k];
+            found[ordered] = f;
             ordered += CompareKeys(keys[size_t(f >> 32)], keys[size_t(f & 0xFFFFFFFFu)]) != 0 ? 1 : 0;
         }
-        found.resize(end);
+        found.resize(ordered);
         if (ordered < size_t(kMaxDrawPairs)) continue;
         limit = found.back();
         low = int(limit >> 32);

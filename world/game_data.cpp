@@ -17,6 +17,8 @@
 #include "ui/script/script_host.h"
 #include "ui/widget/prop_value.h"
 #include "ui/widget/ui_glue.h"
+#include "gfx/avatar_loader.h"
+#include "gfx/grey_image.h"
 #include "ui/widget/ui_loader.h"
 #include "ui/widget/ui_root.h"
 #include "ui/widget/widget.h"
@@ -334,6 +336,7 @@ GameData::~GameData() {
     actionRules_.reset();
     stateActions_.reset();
     UnloadMap();
+    ClearGreyImages(services_.Display());
     map_->objectImages.reset();
     map_->map.reset();
     LogMessage("destroy gamemap");
@@ -377,6 +380,9 @@ void GameData::Update() {
     // would use up every frame's share.
     const uint32_t ms = services_.GetFrameTime();
     GetLoadBudget().Reset(ms > 0 ? static_cast<int>(1000 / ms) : 60);
+    // Pictures and grey copies unused for ten seconds go (each at most every 2 s).
+    if (AvatarLoader* loader = GetAvatarPartLoader()) loader->Sweep();
+    SweepGreyImages(services_.Display());
     // The actors' in-view test follows the scene's view.
     world_.view = GetScene().view;
     // 3-4. The test agent, the log-in events and the network messages.

@@ -284,19 +284,20 @@ TEST_F(SceneTest, CrowdsKeepTheFirstPairsWithSmallTables) {
         const char* name;
         int n;
         int spread;     // positions within this many pixels
-        bool twins;     // every other box the same as the one before (no order between them)
+        int twins;      // 1: every other box the same as the one before (no order between them); 2: all alike
     };
-    const Case cases[] = {{"stacked", 5000, 0, false}, {"crowd", 3000, 40, false}, {"twins", 3000, 20, true},
-                          {"wide crowd", 4000, 600, false}};
+    const Case cases[] = {{"stacked", 5000, 0, 0}, {"crowd", 3000, 40, 0}, {"twins", 3000, 20, 1},
+                          {"wide crowd", 4000, 600, 0}, {"all alike", 1000, 0, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::unique_ptr<Box>> boxes;
         std::vector<SceneDrawEntry> entries;
         for (int i = 0; i < c.n; ++i) {
             Rect r{uni(0, c.spread), uni(0, c.spread), 64, 96};
-            if (c.twins && i % 2 == 1) boxes.back()->GetBounds(r, 0);
+            const bool alike = i > 0 && (c.twins == 2 || (c.twins == 1 && i % 2 == 1));
+            if (alike) boxes.back()->GetBounds(r, 0);
             auto b = std::make_unique<Box>("b", r);
-            b->y = c.twins && i % 2 == 1 ? boxes.back()->y : r.y + uni(0, 96);
+            b->y = alike ? boxes.back()->y : r.y + uni(0, 96);
             entries.push_back({b.get(), 0});
             boxes.push_back(std::move(b));
         }

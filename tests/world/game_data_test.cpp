@@ -10,7 +10,9 @@
 #include "tests/world/support/world_fixture.h"
 #include "core/byte_reader.h"
 #include "core/avatar_id.h"
+#include "gfx/avatar_loader.h"
 #include "gfx/avatar_part_set.h"
+#include "tests/gfx/avatar_fixture.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/avatar_res_list.h"
 #include "world/client_info.h"
@@ -542,6 +544,34 @@ TEST_F(GameDataTest, WorldBarAndClientType) {
     Put("res/worldbar.lua", "other = 1\n");
     EXPECT_FALSE(data->LoadWorldBar());
     EXPECT_EQ(WorldBarPoints().size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// The frame sweeps the picture loader: a picture nobody has used for more
+// than ten seconds is unloaded within the next two, one in use stays; the
+// grey item icons find their icon numbers in the item tables.
+TEST_F(GameDataTest, TheFrameUnloadsPicturesNobodyUses) {
+    Make();
+    AvatarLoader* loader = GetAvatarPartLoader();
+    ASSERT_NE(loader, nullptr);
+    const uint32_t unused = uint32_t(MakeAvatarId(201, 9100)), held = uint32_t(MakeAvatarId(201, 9101));
+    for (uint32_t id : {unused, held}) ASSERT_EQ(gfxtest::MakeAvatar(id, 1, 1, 8, 8)->Save(0x10005), 1);
+    ASSERT_GT(loader->RequestNow(unused), 0);
+    ASSERT_GT(loader->RequestNow(held), 0);
+    loader->Release(unused);
+    int frames = 0;
+    for (; frames < 200 && loader->HasEntry(unused); ++frames) {
+        clock.AdvanceMs(services.frameMs);
+        data->Update();
+    }
+    EXPECT_FALSE(loader->HasEntry(unused));
+    EXPECT_GT(frames * int(services.frameMs), int(AvatarLoader::kUnusedMs));
+    EXPECT_LE(frames * int(services.frameMs), int(AvatarLoader::kUnusedMs + AvatarLoader::kSweepIntervalMs + services.frameMs));
+    EXPECT_TRUE(loader->HasEntry(held));
+    loader->Release(held);
 }
 
 }  // namespace

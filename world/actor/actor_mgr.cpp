@@ -109,9 +109,14 @@ ActorMgr::ActorMgr(CActorTemplateTable* templates) : templates_(templates) {
     // A view installed by someone else (a test's) stays in place.
     effectView_ = std::make_unique<ActorEffectView>(*this);
     if (!InstalledEffectActors()) SetEffectActors(effectView_.get());
+    // The states' attribute modifiers come from this manager's detail table.
+    SetExceptDetailLookup([](int stateIndex, int level) {
+        return g_pActorMgr ? g_pActorMgr->GetExceptDetail(stateIndex, level) : nullptr;
+    });
 }
 
 ActorMgr::~ActorMgr() {
+    if (g_pActorMgr == this) SetExceptDetailLookup(nullptr);
     if (InstalledEffectActors() == effectView_.get()) SetEffectActors(nullptr);
     RemoveAll(true);
     cmon_.reset();

@@ -441,7 +441,9 @@ void PlayerActor::DropFootmark() {
         if (footmarkEffectShown_ && footmarkEffect_[0]) mark->SetEffect(footmarkEffect_);
         mark->SetCode(footmarkId_);
         if (const uint8_t* rec = mgr->FindFootmark(footmarkId_)) {
-            int32_t life = ActorMgr::FootmarkLifeMs(rec);
+            // A life under a second counts as one: a whole-second life of 0
+            // would keep the mark for good.
+            const int32_t life = std::max(ActorMgr::FootmarkLifeMs(rec), 1000);
             mark->SetLife(life / 1000, life);
         }
     }

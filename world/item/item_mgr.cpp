@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/res_table.h"
 #include "core/text_util.h"
+#include "gfx/grey_image.h"
 #include "world/game_event.h"
 #include "world/item/item_tables.h"
 #include "world/skill/skill_mgr.h"
@@ -104,9 +105,15 @@ ItemMgr::ItemMgr() : tables_(std::make_unique<Tables>()) {
     t.arm = LoadCheckedTable("ov_arm.bin", 4);
     t.itemBook = LoadCheckedTable("ov_itembook.bin", 4);
     t.itemRange = LoadCheckedTable("ov_itemrange.bin", kItemRangeRecordSize);
+    // The grey item icons find an item type's icon number in these tables.
+    SetGreyItemIconLookup([](int itemTypeId) {
+        const uint8_t* d = g_pItemMgr ? g_pItemMgr->FindItemDesc(itemTypeId) : nullptr;
+        return d ? bytes::LoadLeI32(d + itemdesc::kIcon) : -1;
+    });
 }
 
 ItemMgr::~ItemMgr() {
+    if (g_pItemMgr == this) SetGreyItemIconLookup(nullptr);
     preview_.reset();
     DeleteContainers();
     tables_.reset();

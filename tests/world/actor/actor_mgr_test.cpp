@@ -293,6 +293,12 @@ TEST_F(ActorMgrTest, ExceptDetailIndexAndTitles) {
     EXPECT_EQ(mgr->GetExceptDetail(16, 41), nullptr);
     EXPECT_EQ(mgr->GetExceptDetail(240, 1), nullptr);
     EXPECT_EQ(mgr->GetExceptDetail(17, 1), nullptr);
+    // The manager installs the states' lookup: state 16 at level 1 changes attribute 27.
+    CRPGStateTable states;
+    states.GetSlot(16)->duration = 1000;
+    states.GetSlot(16)->level = 1;
+    const auto m = states.GetModifiers(27);
+    EXPECT_TRUE(m.flat != 0 || m.percent != 0);
     TitleEffectRecord titleEffect;
     ASSERT_TRUE(mgr->FindTitleEffect(6000008, titleEffect));
     EXPECT_STREQ(titleEffect.effectFile, "TFX9190.eff");
