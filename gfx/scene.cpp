@@ -32,6 +32,14 @@ struct SortTables {
     // only end one (numbered past every kept pair's first entry).
     std::vector<int> open, openHigh;
     std::vector<uint64_t> found;
+    // Gives back what a far larger frame left.
+    void Release() {
+        for (std::vector<int>* v : {&pairs, &order, &pairTarget, &pairNext, &remaining, &stack, &head, &open, &openHigh})
+            std::vector<int>().swap(*v);
+        std::vector<DrawKey>().swap(keys);
+        std::vector<uint64_t>().swap(byX);
+        std::vector<uint64_t>().swap(found);
+    }
     size_t Bytes() const {
         return pairs.capacity() * sizeof(int) + order.capacity() * sizeof(int) +
                (pairTarget.capacity() + pairNext.capacity() + remaining.capacity() + stack.capacity() +
@@ -179,6 +187,8 @@ void CollectDrawPairs(const SceneDrawEntry* entries, int n, std::vector<int>& pa
     // Each entry's rectangle and foot line are asked once per frame. The
     // sweep's tables are the scene's, so a frame allocates nothing.
     SortTables& t = TheScene().tables;
+    // A frame far smaller than the largest seen gives the tables' memory back.
+    if (t.keys.capacity() > 4 * size_t(n) + 4096) t.Release();
     std::vector<DrawKey>& keys = t.keys;
     std::vector<uint64_t>& byX = t.byX;
     keys.clear();
