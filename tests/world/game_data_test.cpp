@@ -554,9 +554,12 @@ namespace {
 // than ten seconds is unloaded within the next two, one in use stays; the
 // grey item icons find their icon numbers in the item tables.
 TEST_F(GameDataTest, TheFrameUnloadsPicturesNobodyUses) {
+    // The game device's loader, no worker (loads on the caller).
+    AvatarLoader own(false);
+    SetAvatarPartContext(&own, nullptr);
     Make();
     AvatarLoader* loader = GetAvatarPartLoader();
-    ASSERT_NE(loader, nullptr);
+    ASSERT_EQ(loader, &own);
     const uint32_t unused = uint32_t(MakeAvatarId(201, 9100)), held = uint32_t(MakeAvatarId(201, 9101));
     for (uint32_t id : {unused, held}) ASSERT_EQ(gfxtest::MakeAvatar(id, 1, 1, 8, 8)->Save(0x10005), 1);
     ASSERT_GT(loader->RequestNow(unused), 0);
@@ -572,6 +575,8 @@ TEST_F(GameDataTest, TheFrameUnloadsPicturesNobodyUses) {
     EXPECT_LE(frames * int(services.frameMs), int(AvatarLoader::kUnusedMs + AvatarLoader::kSweepIntervalMs + services.frameMs));
     EXPECT_TRUE(loader->HasEntry(held));
     loader->Release(held);
+    data.reset();
+    SetAvatarPartContext(nullptr, nullptr);
 }
 
 }  // namespace

@@ -404,6 +404,10 @@ TEST_F(PlayerTest, RecentNamesKeepNineNewestFirst) {
 }
 
 TEST_F(PlayerTest, GameVariablesAreSavedOnceASecond) {
+    // Only halves the server sent are saved.
+    const uint8_t none[8] = {};
+    me->SetGameVarHalf(0, none, 8);
+    me->SetGameVarHalf(1, none, 8);
     me->SetGameVarBit(3, true);
     me->SetGameVarBit(70, true);
     Frames(35);  // the timer passes 1000 ms in this frame; the save goes with the next
