@@ -113,6 +113,20 @@ std::string LocalHostName() {
     return name;
 }
 
+uint32_t LocalAddressToward(uint32_t address, uint16_t port) {
+    const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return 0;
+    sockaddr_in to = MakeAddress(address, port);
+    sockaddr_in local{};
+    socklen_t len = sizeof(local);
+    uint32_t result = 0;
+    if (connect(s, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&local), &len) == 0 && local.sin_family == AF_INET)
+        result = local.sin_addr.s_addr;
+    close(s);
+    return result;
+}
+
 SocketHandle OpenTcpSocket() { return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
 SocketHandle OpenUdpSocket() { return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0); }
 SocketHandle OpenLocalStreamSocket() { return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); }
