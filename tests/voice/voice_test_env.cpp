@@ -27,6 +27,44 @@ void CaptureB(const char* text) { VoiceTest::NoticesB().push_back(text); }
 
 }  // namespace
 
+UserMsg CallRequestMsg(std::vector<std::pair<int32_t, int32_t>> list, int32_t micnum, int32_t micmode, int32_t gatherMs,
+                       int32_t remaining, int32_t team) {
+    UserMsg m = UserMsg::Make(MSG_USER_CALL_REQUEST);
+    for (size_t i = 0; i < list.size(); ++i) {
+        m.Set(umsg::kCallUins + 4 * static_cast<int>(i), list[i].first);
+        m.Set(umsg::kCallStates + 4 * static_cast<int>(i), list[i].second);
+    }
+    m.Set(umsg::kCallMicNum, micnum);
+    m.Set(umsg::kCallMicMode, micmode);
+    m.Set(umsg::kCallGather, gatherMs);
+    m.Set(umsg::kCallRemaining, remaining);
+    m.Set(umsg::kCallTeam, team);
+    return m;
+}
+
+UserMsg StateMsg(std::vector<std::pair<int32_t, int32_t>> list, int32_t remaining, int32_t micnum) {
+    UserMsg m = UserMsg::MakeState();
+    m.Set(umsg::kStateRemaining, remaining);
+    m.Set(umsg::kStateMicNum, micnum);
+    for (size_t i = 0; i < list.size(); ++i) {
+        m.Set(umsg::kStateUins + 4 * static_cast<int>(i), list[i].first);
+        m.Set(umsg::kStateStates + 4 * static_cast<int>(i), list[i].second);
+    }
+    return m;
+}
+
+std::vector<std::pair<int32_t, int32_t>> ListOf(const UserMsg& msg) {
+    const bool call = msg.Code() == MSG_USER_CALL_REQUEST;
+    const int uins = call ? umsg::kCallUins : umsg::kStateUins, states = call ? umsg::kCallStates : umsg::kStateStates;
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (int i = 0; i < umsg::kListStates; ++i) {
+        const int32_t uin = msg.Get(uins + 4 * i);
+        if (uin == 0) break;
+        out.emplace_back(uin, msg.Get(states + 4 * i));
+    }
+    return out;
+}
+
 RecordingNetControl& NetControl() { return *Libraries().netControl; }
 RecordingTalkerControl& TalkerControl() { return *Libraries().talkerControl; }
 

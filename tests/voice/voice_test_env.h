@@ -14,6 +14,13 @@
 #include "voice/voice_talk.h"
 
 RecordingNetControl& NetControl();
+// A call request as a caller sends it: uins[i] with states[i], ended by 0.
+UserMsg CallRequestMsg(std::vector<std::pair<int32_t, int32_t>> list, int32_t micnum = 3, int32_t micmode = 0,
+                       int32_t gatherMs = 30000, int32_t remaining = 2, int32_t team = 1);
+// A leader's state message.
+UserMsg StateMsg(std::vector<std::pair<int32_t, int32_t>> list, int32_t remaining = 1, int32_t micnum = 3);
+// The uins and states of a call request or state message.
+std::vector<std::pair<int32_t, int32_t>> ListOf(const UserMsg& msg);
 RecordingTalkerControl& TalkerControl();
 
 class VoiceTest : public ::testing::Test {
@@ -21,7 +28,7 @@ public:
     static std::vector<std::string>& NoticesA();
     static std::vector<std::string>& NoticesB();
 
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 
