@@ -1,4 +1,5 @@
 #include "platform/net_socket.h"
+#include "platform/local_route.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -23,9 +23,6 @@ std::string FormatIpv4(uint32_t address);
 // A host name or dotted address to its first IPv4 address.
 bool ResolveIpv4(const std::string& host, uint32_t* address);
 std::string LocalHostName();
-// The local address that traffic to address:port leaves from (a datagram
-// socket is connected there, which sends nothing); 0 when there is no route.
-uint32_t LocalAddressToward(uint32_t address, uint16_t port);
 
 SocketHandle OpenTcpSocket();
 SocketHandle OpenUdpSocket();

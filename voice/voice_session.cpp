@@ -7,6 +7,7 @@
 
 #include "core/update_config.h"
 #include "net/proto/proxy.h"
+#include "platform/local_route.h"
 #include "platform/net_socket.h"
 #include "voice/talker.h"
 #include "voice/team_talk.h"
