@@ -37,6 +37,7 @@
 #include "net/requests/player_requests.h"
 #include "gfx/avatar_sprite.h"
 #include "uires/ui_event_ids.h"
+#include "voice/voice_talk.h"
 
 namespace me = map_enter;
 
@@ -280,6 +281,7 @@ void OnMapEnter(const uint8_t* body, int) {
         if (body[me::kMapFlag] == 0) data->ShowActionHint(6);
         if (std::strcmp(GetCurScreenName(), "gameui") != 0) {
             ShowWorldPage();
+            SetVoiceTextHold(0);  // voice notices held until now show in the world
             const int number = bytes::LoadLeI32(body + me::kMapId) & 0xFFFF;
             if (number != 21000 && number != 22000 && number != 23000) data->ShowActionHint(30);
         }

@@ -31,6 +31,34 @@ void CTalkerMgr::Answer(int32_t channel, int32_t answer) {
     StoreAnswer(channel, msg);
 }
 
+void CTalkerMgr::Notice(const std::string& text) {
+    session_->PostNotice(kind_ == kTalkKindTeam ? kNoticeTeam : kNoticeWhisper, text);
+}
+
+void CTalkerMgr::OnConnect(int32_t channel, int32_t uin, int32_t channelKind, int32_t state, const char* duplicateLine) {
+    session_->SetChannelKind(channel, channelKind);
+    if (FindTalkerByUin(uin)) {
+        Notice("重复的用户连接！");
+        VLOG("%s", duplicateLine);
+        if (VoiceNetComponent* net = session_->Net()) net->CloseNetChannel(channel);
+        return;
+    }
+    AddTalker(uin, channel, state, nullptr);
+}
+
+CTalker* CTalkerMgr::MakeTalker(int32_t channel, bool start) {
+    CTalker* talker = CTalker::Create(session_, channel);
+    if (talker->Init(false) != 0 || (start && talker->Start() != 0)) {
+        ReleaseTalker(talker);
+        return nullptr;
+    }
+    return talker;
+}
+
+const char* CTalkerMgr::AcceptFailText(int32_t answer) {
+    return answer == kAnswerDeviceFailed ? " 音频设备初始化失败！" : answer == kAnswerRefuse ? " 拒绝加入聊天！" : " 连接超时！";
+}
+
 int CTalkerMgr::AddTalker(int32_t uin, int32_t channel, int32_t state, CTalker* talker) {
     if (channelMap_.count(channel) || uinMap_.count(uin)) return 0;
     auto info = std::make_unique<TalkerInfo>();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "voice/user_message.h"
 
@@ -65,6 +66,16 @@ protected:
     void DropStoredAnswer(int32_t channel);
     // Sends an answer directly and stores it for the channel.
     void Answer(int32_t channel, int32_t answer);
+    // Posts a text for the player as this talk's notice.
+    void Notice(const std::string& text);
+    // The other side opened a channel: a record in the given state, or the
+    // new channel closed when its uin already has one.
+    void OnConnect(int32_t channel, int32_t uin, int32_t channelKind, int32_t state, const char* duplicateLine);
+    // A talker for an accepted call, initialised (and started on the calling
+    // side); null, released, when the component failed.
+    CTalker* MakeTalker(int32_t channel, bool start);
+    // How a refused or failed call is told after the callee's name.
+    static const char* AcceptFailText(int32_t answer);
 
     int32_t kind_;
     CNewVoiceTalk* session_;

@@ -31,8 +31,6 @@ int32_t ClampMicNum(int32_t micnum) {
 
 }  // namespace
 
-void CTeamTalk::Notice(const std::string& text) { session_->PostNotice(kNoticeTeam, text); }
-
 int CTeamTalk::StartTeamTalk(const int32_t* uins, int32_t micnum, int32_t micmode, int32_t seconds) {
     if (active_) {
         Notice("已经开启组队语音聊天！");
@@ -377,14 +375,7 @@ int CTeamTalk::ProcessChannel(const VoiceEvent& e) {
     }
     case CHANNEL_CONNECT: {
         VLOG("CHANNEL_CONNECT, add channel %d!", channel);
-        session_->SetChannelKind(channel, kChannelKindTeam);
-        if (FindTalkerByUin(w)) {
-            Notice("重复的用户连接！");
-            VLOG("重复的用户连接！");
-            if (VoiceNetComponent* net = session_->Net()) net->CloseNetChannel(channel);
-        } else {
-            AddTalker(w, channel, TALKER_ST_HAVEMIC, nullptr);
-        }
+        OnConnect(channel, w, kChannelKindTeam, TALKER_ST_HAVEMIC, "重复的用户连接！");
         return 1;
     }
     default: return 0;  // INIT_OK, INIT_FAIL: the session's
@@ -503,9 +494,8 @@ void CTeamTalk::OnCallRequest(const UserMsg& msg) {
     micmode_ = msg.Get(umsg::kCallMicMode);
     gathertime_ = msg.Get(umsg::kCallGather);
     session_->TeamCallers().clear();
-    CTalker* talker = CTalker::Create(session_, channel);
-    if (talker->Init(false) != 0) {
-        ReleaseTalker(talker);
+    CTalker* talker = MakeTalker(channel, false);
+    if (!talker) {
         Answer(channel, kAnswerDeviceFailed);
         Notice("音频设备初始化失败！");
         return;
@@ -525,10 +515,9 @@ int CTeamTalk::OnAccept(const UserMsg& msg) {
         return 0;
     }
     if (info->talker) return 0;
-    CTalker* talker = CTalker::Create(session_, channel);
-    if (talker->Init(false) != 0 || talker->Start() != 0) {
+    CTalker* talker = MakeTalker(channel, true);
+    if (!talker) {
         Notice("和 " + session_->Name(info->uin) + " " + " 初始化聊天失败！");
-        ReleaseTalker(talker);
         return 0;
     }
     info->talker = talker;
@@ -540,11 +529,7 @@ int CTeamTalk::OnAcceptFail(const UserMsg& msg) {
     const int32_t channel = msg.From();
     TalkerInfo* info = FindTalkerByChannel(channel);
     if (!info) return 0;
-    const int32_t answer = msg.Get(umsg::kAnswer);
-    const char* why = answer == kAnswerDeviceFailed ? " 音频设备初始化失败！"
-                      : answer == kAnswerRefuse     ? " 拒绝加入聊天！"
-                                                    : " 连接超时！";
-    Notice(session_->Name(info->uin) + why);
+    Notice(session_->Name(info->uin) + AcceptFailText(msg.Get(umsg::kAnswer)));
     CloseChannel(channel);
     VLOG("OnAcceptFail, delete channel %d!", channel);
     return 1;

@@ -64,7 +64,6 @@ private:
     int OnUpdateTalkerState(const UserMsg& msg);
     void OnGetMic(int32_t channel);
     void OnPutMic(int32_t channel);
-    void Notice(const std::string& text);
     // Every record to no microphone and remaining to micnum - 1.
     void ResetMics();
 

@@ -62,6 +62,8 @@ int HasWhisperName(const char* name);
 
 void StopVoiceTalk();
 int IsTeamTalkActive();
+// The network client's name for it: a team voice talk is running.
+inline bool IsInTeamTalk() { return IsTeamTalkActive() != 0; }
 int IsWhisperActive();
 int IsTeamLeader();
 int IsTeamTalkEnabled();

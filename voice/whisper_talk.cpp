@@ -22,8 +22,6 @@ CWhisperTalk::~CWhisperTalk() {
     RemoveAllTalkers();
 }
 
-void CWhisperTalk::Notice(const std::string& text) { session_->PostNotice(kNoticeWhisper, text); }
-
 int32_t CWhisperTalk::GetWhisperUin(const std::string& name) const {
     auto it = names_.find(name);
     return it == names_.end() ? 0 : it->second;
@@ -165,14 +163,7 @@ int CWhisperTalk::ProcessChannel(const VoiceEvent& e) {
     }
     case CHANNEL_CONNECT: {
         VLOG("WHISPER_CHANNEL_CONNECT, add channel %d!", channel);
-        session_->SetChannelKind(channel, kChannelKindWhisper);
-        if (FindTalkerByUin(w)) {
-            Notice("重复的用户连接！");
-            VLOG("重复的用户连接，直接删除重复通道！");
-            if (VoiceNetComponent* net = session_->Net()) net->CloseNetChannel(channel);
-        } else {
-            AddTalker(w, channel, kWhisperCalled, nullptr);
-        }
+        OnConnect(channel, w, kChannelKindWhisper, kWhisperCalled, "重复的用户连接，直接删除重复通道！");
         return 1;
     }
     default: return 0;
@@ -229,9 +220,8 @@ void CWhisperTalk::OnCallRequest(const UserMsg& msg) {
     info->state = msg.Get(umsg::kCallStates);
     VLOG("OnCallRequest accept new call, delete temp channel %d!", channel);
     CNewVoiceTalk::RemoveCaller(session_->WhisperCallers(), caller);
-    CTalker* talker = CTalker::Create(session_, channel);
-    if (talker->Init(false) != 0) {
-        ReleaseTalker(talker);
+    CTalker* talker = MakeTalker(channel, false);
+    if (!talker) {
         Answer(channel, kAnswerDeviceFailed);
         Notice("音频设备初始化失败！");
         return;
@@ -250,10 +240,9 @@ int CWhisperTalk::OnAccept(const UserMsg& msg) {
         return 0;
     }
     if (info->talker) return 0;
-    CTalker* talker = CTalker::Create(session_, channel);
-    if (talker->Init(false) != 0 || talker->Start() != 0) {
+    CTalker* talker = MakeTalker(channel, true);
+    if (!talker) {
         Notice("和 " + GetWhisperName(info->uin) + " " + " 初始化聊天失败！");
-        ReleaseTalker(talker);
         return 0;
     }
     info->talker = talker;
@@ -266,11 +255,7 @@ int CWhisperTalk::OnAcceptFail(const UserMsg& msg) {
     const int32_t channel = msg.From();
     TalkerInfo* info = FindTalkerByChannel(channel);
     if (!info) return 0;
-    const int32_t answer = msg.Get(umsg::kAnswer);
-    const char* why = answer == kAnswerDeviceFailed ? " 音频设备初始化失败！"
-                      : answer == kAnswerRefuse     ? " 拒绝加入聊天！"
-                                                    : " 连接超时！";
-    Notice(GetWhisperName(info->uin) + why);
+    Notice(GetWhisperName(info->uin) + AcceptFailText(msg.Get(umsg::kAnswer)));
     CloseWhisperChannel(info, false);
     VLOG("OnAcceptFail, delete whisper channel %d!", channel);
     return 1;

@@ -48,7 +48,6 @@ private:
     void OnCallRequest(const UserMsg& msg);
     int OnAccept(const UserMsg& msg);
     int OnAcceptFail(const UserMsg& msg);
-    void Notice(const std::string& text);
 
     uint8_t enable_ = 1;
     int32_t count_ = 0;

@@ -46,6 +46,7 @@
 #include "gfx/frame_clock.h"
 #include "world/actor/avatar_res_list.h"
 #include "gfx/map/game_map.h"
+#include "voice/voice_talk.h"
 #include "gfx/map/map_object_images.h"
 #include "gfx/screenshot.h"
 #include "core/text_util.h"
@@ -193,6 +194,7 @@ void GameData::Build() {
         // The original repeats this line whatever the start gave; only a
         // success is reported as one.
         if (net) LogMessage("NetClient Init succeeded");
+        SetEnableTalk(0, 0);  // voice: both talks off (the client starts no session)
         ProfilerInit();
         GetProfiler().SetWorld(&g_profilerWorld);
         SetWorldNoticeSink(this);
@@ -328,6 +330,7 @@ GameData::~GameData() {
     if (&WorldNotices() == this) SetWorldNoticeSink(nullptr);
     SetUiIdleCallbacks(UiIdleCallbacks());
     LogMessage("release voice");
+    DestroyVoiceTalk();
     services_.NetClientRelease();
     state_.SetState(0);
     LogMessage("release netclient");
@@ -422,8 +425,9 @@ void GameData::Update() {
     else
         HandlePageInput();
 
-    // 11. The map's share: hints, the wear feed, the map clock, the effects,
-    // the camera, the lazy objects and sounds, the bags.
+    // 11. The map's share: hints, the voice module, the wear feed, the map
+    // clock, the effects, the camera, the lazy objects and sounds, the bags.
+    if (mapLoaded()) UpdateVoiceTalk();  // voice: the module's frame step
     if (mapLoaded()) FeedWearWarnings();
     // Effects advance in every state (a page's flying numbers age too).
     if (effects_) effects_->Update(static_cast<int>(ms));
@@ -578,6 +582,7 @@ void GameData::LeaveGame(int32_t kind) {
         return;
     }
     if (state_.GetState() == kStateLeaving) return;
+    if (kind == kLeaveQuit || kind == kLeaveToLogin) DestroyVoiceTalk();  // voice: leaving the game
     if (inWorld_) OnLeaveWorld();
     if (state_.GetState() == kStateInGame) {
         // The server answers the log-out request by closing; the wait below
@@ -597,6 +602,7 @@ void GameData::StepLeaving(uint32_t ms) {
         state_.SetArg(1, remaining);
         return;
     }
+    DestroyVoiceTalk();  // voice: the leaving ends
     const int32_t destination = state_.GetArg(0);
     if (destination == kLeaveQuit) {
         services_.Quit(0);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "net/requests/player_requests.h"
 #include "net/requests/trade_requests.h"
 #include "net/world/actor_handlers.h"
 #include "net/world/actor_msg_common.h"
@@ -28,6 +29,7 @@
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "voice/voice_talk.h"
 #include "world/skill/skill_mgr.h"
 #include "world/world_features.h"
 #include "world/world_requests.h"
@@ -334,7 +336,16 @@ void OnTeamMemberValue(const uint8_t* data, int length) {
     if (b.U8(m::kSkip) || !mp) return;
     const std::string name = b.Text(m::kName, 32);
     PlayerTeam* team = mp->GetTeam();
-    if (name == mp->GetName() || !team || !team->SetMemberValue(name.c_str(), b.I32(m::kValue))) return;
+    const int32_t value = b.I32(m::kValue);
+    if (name == mp->GetName() || !team || !team->SetMemberValue(name.c_str(), value)) return;
+    // The value is the member's voice number: a leader's number may call us
+    // into its team talk (and hears ours back), a member's is called in by us.
+    if (team->IsLeader(name.c_str())) {
+        AddTeamCaller(value);
+        CmdBroadcastNumber(GetVoiceUin());
+    } else if (mp->IsLeaderOfOwnTeam()) {
+        JoinToTeamTalk(value);
+    }
     // The team panel shows the leader's value to everyone and every member's
     // value to the leader: it is redrawn as after a member update.
     if (team->IsLeader(name.c_str()) || mp->IsLeaderOfOwnTeam()) DispatchGameEvent(1236, 0, 0);

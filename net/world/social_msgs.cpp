@@ -37,6 +37,7 @@
 #include "world/player/main_player.h"
 #include "world/skill/skill_mgr.h"
 #include "uires/ui_event_ids.h"
+#include "voice/voice_talk.h"
 
 namespace {
 constexpr int kTaskRecord = 134, kTaskCapacity = 10, kFinishedEntry = 8, kFinishedCapacity = 256;
@@ -91,7 +92,7 @@ std::span<const uint8_t> TeamRecord(const MsgBody& b, int i) {
 
 // The player's own number goes to the team's voice talk when it runs.
 void BroadcastOwnNumber(const CMainPlayer* me, const PlayerTeam& team) {
-    if (!MessageFeatures().IsInTeamTalk()) return;
+    if (!IsInTeamTalk()) return;
     const int i = team.FindMember(me->GetName());
     CmdBroadcastNumber(i >= 0 ? team.At(i).value : 0);
 }
@@ -216,11 +217,13 @@ void OnTeamMsg(const uint8_t* body, int length) {
         if (!team) break;
         for (int i = 0, n = TeamRecordCount(b); i < n; ++i) {
             const std::string name = MsgBody(TeamRecord(b, i).data(), kTeamMemberSize).Text(0, 31);
-            if (me->IsLeaderOfOwnTeam() && team->HasMember(name.c_str())) MessageFeatures().KickFromTeamTalk(name.c_str());
+            // The voice talk knows members by their voice number, not their name.
+            const int member = team->FindMember(name.c_str());
+            if (me->IsLeaderOfOwnTeam() && member >= 0) KickFromTeamTalk(team->At(member).value);
             team->RemoveMember(name.c_str());
         }
         if (!team->HasMember(me->GetName())) {
-            MessageFeatures().EndTeamTalk();
+            EndTeamTalk();
             me->SetTeam(nullptr);
             FireCovenantEnd(false);
             FireUiEvent(kUiOnTeamDismissed, UiEventArgs::Of(0));
@@ -233,7 +236,7 @@ void OnTeamMsg(const uint8_t* body, int length) {
     case 3: PostWithCopy(1234, blockName, b.Text(34, 256), 0, b, 1, kTeamRequestCopy); break;
     case 4: PostWithCopy(1235, blockName, ExpModeText(b.U8(33)), 0, b, 1, kTeamBlock); break;
     case 5:
-        MessageFeatures().EndTeamTalk();
+        EndTeamTalk();
         me->SetTeam(nullptr);
         MessageFeatures().ClearTeamFlags();
         FireUiEvent(kUiOnTeamFormed, UiEventArgs::Of(""));

@@ -198,12 +198,6 @@ bool WorldMessageFeatures::HasTeamCovenant() {
     return false;
 }
 void WorldMessageFeatures::SetTeamSearchFilter(const uint8_t*, int) { NotAvailable("TeamModule", "SetTeamSearchFilter"); }
-bool WorldMessageFeatures::IsInTeamTalk() {
-    NotAvailable("VoiceTalk", "IsInTeamTalk");
-    return false;
-}
-void WorldMessageFeatures::EndTeamTalk() { NotAvailable("VoiceTalk", "EndTeamTalk"); }
-void WorldMessageFeatures::KickFromTeamTalk(const char*) { NotAvailable("VoiceTalk", "KickFromTeamTalk"); }
 
 // ---- the registry ---------------------------------------------------------------
 bool IsFeatureServerMessage(int id) {

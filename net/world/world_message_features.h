@@ -143,10 +143,6 @@ public:
     virtual void ClearTeamFlags();
     virtual bool HasTeamCovenant();
     virtual void SetTeamSearchFilter(const uint8_t* block, int length);
-    // Team voice talk.
-    virtual bool IsInTeamTalk();
-    virtual void EndTeamTalk();
-    virtual void KickFromTeamTalk(const char* name);
 
     // ---- pets, monsters, combat (messages 4, 7, 16) ----------------------
     // The pet module may refuse a pet coming into view; while it is absent

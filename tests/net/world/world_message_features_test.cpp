@@ -87,7 +87,6 @@ TEST_F(FeatureRows, TheNeutralModulesAnswerNotActiveAndLogOnce) {
     EXPECT_FALSE(f.MailHasServerMails());
     EXPECT_EQ(f.MailSetBody(nullptr, 0), -1);
     EXPECT_EQ(f.TaskIndex(5), -1);
-    EXPECT_FALSE(f.IsInTeamTalk());
     EXPECT_EQ(f.BuddyCount(), 0);
     EXPECT_EQ(Count("MailMgr not available"), 1);
 }

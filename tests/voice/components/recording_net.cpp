@@ -5,6 +5,7 @@
 #include <new>
 #include <thread>
 
+#include "tests/voice/components/component_factory.h"
 #include "tests/voice/components/recording_components.h"
 
 namespace {
@@ -143,35 +144,13 @@ HResult RecordingNet::DetachCallback(VoiceNetCallback*, int32_t flags) {
     return kSOk;
 }
 
-class Factory final : public IClassFactory {
-public:
-    HResult QueryInterface(const Iid& iid, void** object) override {
-        if (!object) return kEPointer;
-        *object = iid == kIidIUnknown || iid == kIidIClassFactory ? static_cast<IClassFactory*>(this) : nullptr;
-        return *object ? kSOk : kENoInterface;
-    }
-    uint32_t AddRef() override { return 2; }
-    uint32_t Release() override { return 1; }
-    HResult CreateInstance(IUnknown*, const Iid& iid, void** object) override {
-        auto* net = new (std::nothrow) RecordingNet;
-        if (!net) return kEOutOfMemory;
-        net->AddRef();
-        const HResult r = net->QueryInterface(iid, object);
-        net->Release();
-        return r;
-    }
-    HResult LockServer(int) override { return kSOk; }
-};
-Factory g_factory;
+RecordingFactory<RecordingNet> g_factory;
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) HResult DllGetClassObject(const Clsid& clsid, const Iid& iid,
                                                                             void** object) {
-    if (!object) return kEPointer;
-    *object = nullptr;
-    if (!(clsid == kClsidVoiceNet)) return kClassENotAvailable;
-    return g_factory.QueryInterface(iid, object);
+    return g_factory.GetClassObject(kClsidVoiceNet, clsid, iid, object);
 }
 
 extern "C" __attribute__((visibility("default"))) RecordingNetControl* YxRecordingNetControl() { return &TheControl(); }

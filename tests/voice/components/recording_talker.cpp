@@ -6,6 +6,7 @@
 #include <new>
 #include <thread>
 
+#include "tests/voice/components/component_factory.h"
 #include "tests/voice/components/recording_components.h"
 
 namespace {
@@ -237,35 +238,13 @@ void Control::EventBurst(int component, int32_t event, intptr_t p1, int count) {
     if (RecordingTalker* t = At(component)) t->Fire(event, p1, 0, count);
 }
 
-class Factory final : public IClassFactory {
-public:
-    HResult QueryInterface(const Iid& iid, void** object) override {
-        if (!object) return kEPointer;
-        *object = iid == kIidIUnknown || iid == kIidIClassFactory ? static_cast<IClassFactory*>(this) : nullptr;
-        return *object ? kSOk : kENoInterface;
-    }
-    uint32_t AddRef() override { return 2; }
-    uint32_t Release() override { return 1; }
-    HResult CreateInstance(IUnknown*, const Iid& iid, void** object) override {
-        auto* t = new (std::nothrow) RecordingTalker;
-        if (!t) return kEOutOfMemory;
-        t->AddRef();
-        const HResult r = t->QueryInterface(iid, object);
-        t->Release();
-        return r;
-    }
-    HResult LockServer(int) override { return kSOk; }
-};
-Factory g_factory;
+RecordingFactory<RecordingTalker> g_factory;
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) HResult DllGetClassObject(const Clsid& clsid, const Iid& iid,
                                                                             void** object) {
-    if (!object) return kEPointer;
-    *object = nullptr;
-    if (!(clsid == kClsidTalker)) return kClassENotAvailable;
-    return g_factory.QueryInterface(iid, object);
+    return g_factory.GetClassObject(kClsidTalker, clsid, iid, object);
 }
 
 extern "C" __attribute__((visibility("default"))) RecordingTalkerControl* YxRecordingTalkerControl() {
