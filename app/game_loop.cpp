@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/update_config.h"
 #include "app/display_loader.h"
+#include "app/feature_table.h"
 #include "app/game_device.h"
 #include "app/session_trace.h"
 #include "app/sound_mgr.h"
@@ -17,6 +18,7 @@
 #include "gameapi/game_event_dispatch.h"
 #include "gameapi/ui_hook_table.h"
 #include "gameapi/widget_hooks.h"
+#include "features/base/feature_modules.h"
 #include "net/game_recorder.h"
 #include "net/login_flow.h"
 #include "net/login_records.h"
@@ -80,7 +82,7 @@ public:
         return GameRecorder().ExtractAccountBytes();
     }
     uint32_t ClientVersion() override { return device_.GetVersion(); }
-    void RegisterGameApi(ScriptHost& host) override { RegisterGameApiTable(host); }
+    void RegisterGameApi(ScriptHost& host) override { RegisterGameScripts(host); }
     void RegisterUiHooks() override { ::RegisterUiHooks(); }
     void PlaySound(int number) override {
         if (SoundMgr* sound = device_.GetSoundMgr()) sound->PlaySound(number, 1, 1.0f);
@@ -184,6 +186,8 @@ int RunGameLoop() {
     SetLoginStarter([](const char* account, const uint8_t key[16], int hide) {
         if (!StartLoginThread(account, key, hide)) LogMessage("Login: a log-in is already running");
     });
+    // The feature modules answer the world's and the UI's questions from the start.
+    FeatureHub().Install();
     DeviceGameServices services(*device);
     auto data = std::make_unique<GameData>(services);
     data->SetDisplay(g_pDisplay);
@@ -226,6 +230,7 @@ int RunGameLoop() {
     if (GameRecorder().GetMode() != CGameRecorder::kPlayback) device->SaveConfig("devconfig.txt");
     data.reset();
     g_pGameData = nullptr;
+    FeatureHub().Uninstall();
     SetWorldSoundPlayer({});
     SetWorldMusicPlayer({});
     SetEffectCallbacks({});

@@ -163,5 +163,87 @@ void WorldFeatures::StartCoolDown(int) {
     NotAvailable(mark, "StartCoolDown");
 }
 
+void ListRow::SetText(int i, const char* value) {
+    if (i < 0 || i >= kTexts) return;
+    // Cut on a character boundary: a GBK pair is kept whole or left out.
+    int n = 0;
+    for (const char* p = value ? value : ""; *p && n < kTextBytes - 1;) {
+        const int width = (static_cast<uint8_t>(*p) >= 0x81 && p[1]) ? 2 : 1;
+        if (n + width > kTextBytes - 1) break;
+        for (int k = 0; k < width; ++k) text[i][n++] = *p++;
+    }
+    text[i][n] = '\0';
+}
+
+bool WorldFeatures::GetListRow(int, int, ListRow&) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "GetListRow");
+    return false;
+}
+bool WorldFeatures::GetTreeChildren(int, int64_t, std::vector<int64_t>& children) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "GetTreeChildren");
+    children.clear();
+    return false;
+}
+void WorldFeatures::DrawFeatureWidget(int, const Rect&, uint32_t) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "DrawFeatureWidget");
+}
+bool WorldFeatures::HasBattleStatus() {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "HasBattleStatus");
+    return false;
+}
+int WorldFeatures::GetSavedPkMode() {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "GetSavedPkMode");
+    return -1;
+}
+void WorldFeatures::SetSavedPkMode(int) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "SetSavedPkMode");
+}
+std::string WorldFeatures::GetArenaOwnerName() {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "ArenaRoom");
+    return {};
+}
+int WorldFeatures::GetPkPriceFactor(int) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "GetPkPriceFactor");
+    return 100;
+}
+bool WorldFeatures::SendTranInfoPkg(int) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "SendTranInfoPkg");
+    return false;
+}
+bool WorldFeatures::SendTranPkg(int, int) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "SendTranPkg");
+    return false;
+}
+bool WorldFeatures::SendCallNpcPkg(int) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "SendCallNpcPkg");
+    return false;
+}
+bool WorldFeatures::CancelMagicCard() {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "CancelMagicCard");
+    return false;
+}
+bool WorldFeatures::ClearCoolCommand() {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "//clearcool");
+    return false;
+}
+bool WorldFeatures::PetStateCommand(const char*) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "//petstate");
+    return false;
+}
+
 void SetWorldFeatures(WorldFeatures* features) { g_features = features ? features : &g_defaultFeatures; }
 WorldFeatures& Features() { return *g_features; }

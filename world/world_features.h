@@ -5,12 +5,30 @@
 // answers; until then each question logs "... not available" once and
 // answers "not active": no arena, no war, camp 0, white PK colour, no record.
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gfx/rect.h"
 
 struct PetGrowLooks {
     int32_t rideLook[3] = {0, 0, 0};  // avatar ids of ride forms 1..3
     int32_t replacementMonster = 0;   // 0: none
     int kind = 0;                     // 5: a mount that carries several riders
     int seat = 0;                     // the seat the mount's own rider takes
+};
+
+// One row of a feature list as the owner-drawn lists draw it: bounded texts,
+// 64-bit numbers and flags. Lists whose layout the feature fixes give each
+// text cell its column (x from the row's left edge; -1 lets the list place it).
+struct ListRow {
+    static constexpr int kTexts = 8, kTextBytes = 64, kNumbers = 8;
+    char text[kTexts][kTextBytes] = {};
+    int64_t number[kNumbers] = {};
+    int16_t column[kTexts] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    uint32_t flags = 0;
+    uint32_t colour = 0xFFFFFFFFu;  // the row's text colour
+    // Copies text into cell i, cut to the cell and always terminated.
+    void SetText(int i, const char* text);
 };
 
 class WorldFeatures {
@@ -82,6 +100,37 @@ public:
     virtual void SetCoolDownRemaining(int skillId, int ms);
     virtual bool HasCoolDownGroup(int itemId);
     virtual void StartCoolDown(int itemId);
+
+    // ---- entries several feature modules reach --------------------------
+    // Feature lists: row index of list kind (the kind the layout names); false
+    // when the kind has no owner or the index no row. A tree's children of a
+    // node (0: the roots); false when nobody owns the tree.
+    virtual bool GetListRow(int kind, int index, ListRow& row);
+    virtual bool GetTreeChildren(int kind, int64_t node, std::vector<int64_t>& children);
+    // Custom-drawn widgets of the feature kinds (16 healer picture, 17 its
+    // countdown, 18 the viewed player, 21 zone picture, 25-28 furnace and
+    // refine effects, 34/35/37 quiz boxes, 41 rack preview, 56 lottery).
+    virtual void DrawFeatureWidget(int kind, const Rect& rect, uint32_t colour);
+
+    // Battlefield: the player's queue or fight status (0 none) and the PK
+    // mode the battlefield saved on entry (-1 none).
+    virtual bool HasBattleStatus();
+    virtual int GetSavedPkMode();
+    virtual void SetSavedPkMode(int mode);
+    // The arena room's owner ("" outside a room).
+    virtual std::string GetArenaOwnerName();
+    // PK price factor of a shop kind in percent (100: the plain price).
+    virtual int GetPkPriceFactor(int kind);
+
+    // Item-module entries the console and the game-API reach: the transport
+    // and call-NPC packages, the magic card, and the "//clearcool" and
+    // "//petstate" commands (true when a module took them).
+    virtual bool SendTranInfoPkg(int value);
+    virtual bool SendTranPkg(int destination, int value);
+    virtual bool SendCallNpcPkg(int npcId);
+    virtual bool CancelMagicCard();
+    virtual bool ClearCoolCommand();
+    virtual bool PetStateCommand(const char* args);
 
 private:
     int pkMode_ = 0;

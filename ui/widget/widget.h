@@ -425,6 +425,8 @@ public:
     int32_t CurrentFrame() const { return frame_; }
     const std::deque<MotionPathPoint>& Path() const { return path_; }
     double AlphaFactor() const { return alphafactor_; }
+    // The layout's "drawcolor".
+    uint32_t DrawColor() const { return colors_[1]; }
     void SetEventTimer(double seconds) { eventTimer_ = seconds; }
 
     // ---- relations, templates, groups, drag and drop, tips, accelerators ----

@@ -1,0 +1,100 @@
+#include "app/feature_table.h"
+
+#include <iterator>
+
+#include "features/base/feature_modules.h"
+#include "gameapi/game_api.h"
+
+namespace {
+
+// The game data's registrar order, then the modules that bind no names.
+constexpr FeatureEntry kFeatureTable[] = {
+    {"SecuLock", nullptr},            // bound by the game-API table
+    {"PetSprite", nullptr},
+    {"ProbeQuiz", nullptr},           // RegisterProbeFuncs
+    {"Repair", nullptr},
+    {"FamilyMgr", nullptr},           // RegisterFamilyFuncs
+    {"MasterMgr", nullptr},           // RegisterMasterFuncs
+    {"OtherPlayer", nullptr},         // RegisterOtherPlayerFuncs
+    {"PlayerTitles", nullptr},
+    {"Tooltips", nullptr},            // an empty registrar
+    {"ScreenShake", nullptr},
+    {"Refine", nullptr},
+    {"Evolve", nullptr},
+    {"Replenish", nullptr},
+    {"GiftCodes", nullptr},           // RegisterGiftCodeFuncs
+    {"Profiler", nullptr},            // the shell's process figures
+    {"FlyEquip", nullptr},            // RegisterFlyEquipFuncs
+    {"QuizEvents", nullptr},
+    {"FamilyVote", nullptr},
+    {"FmActivity", nullptr},          // RegisterFmActivityFuncs
+    {"RackPreview", nullptr},
+    {"Battlefield", nullptr},         // RegisterBattleFuncs
+    {"Marriage", nullptr},            // RegisterMarriageFuncs
+    {"PvpRefine", nullptr},
+    {"RackShop", nullptr},
+    {"PetGrowMgr", nullptr},
+    {"SpecialUse", nullptr},
+    {"PkMgr", nullptr},
+    {"InstanceRanking", nullptr},
+    {"PetArousal", nullptr},
+    {"RingSoul", nullptr},
+    {"ShoeRing", nullptr},
+    {"GloveSoul", nullptr},
+    {"NeckRing", nullptr},
+    {"FaceSoul", nullptr},
+    {"CapSoul", nullptr},
+    {"WingSoul", nullptr},
+    {"FightTeams", nullptr},
+    {"Divination", nullptr},
+    {"ShanheBattle", nullptr},
+    {"FosterPvp", nullptr},
+    {"AutoItemMgr", nullptr},
+    {"MagicStore", nullptr},
+    {"MountainTeams", nullptr},
+    {"BossFuncs", nullptr},           // RegisterBossFuncs
+    {"TaijiPoints", nullptr},
+    {"IdentifyWash", nullptr},
+    {"ItemUseTarget", nullptr},
+    {"ClothSoul", nullptr},
+    {"LotteryDraw", nullptr},         // LotteryDraw::RegisterFuncs
+    {"AncientCards", nullptr},
+    {"Flowers", nullptr},
+    {"TimeLimited", nullptr},
+    {"RealNameFlag", nullptr},
+    {"PetCircle", nullptr},
+    // Modules without a registrar of their own.
+    {"NoticeLog", nullptr},
+    {"GameTaskMgr", nullptr},
+    {"BuddyMgr", nullptr},
+    {"MailMgr", nullptr},
+    {"FmLandWar", nullptr},
+    {"ArenaList", nullptr},
+    {"ArenaRoom", nullptr},
+    {"ItemCoolDowns", nullptr},
+    {"TeamSupport", nullptr},
+};
+
+}  // namespace
+
+std::span<const FeatureEntry> FeatureTable() { return {std::begin(kFeatureTable), std::end(kFeatureTable)}; }
+
+void BuildFeatureModules(FeatureModules& hub) {
+    for (const FeatureEntry& e : kFeatureTable)
+        if (e.make) hub.Add(e.make());
+}
+
+FeatureModules& FeatureHub() {
+    static FeatureModules* hub = [] {
+        // Never destroyed: the modules may be reached until the program ends.
+        auto* h = new FeatureModules();
+        BuildFeatureModules(*h);
+        return h;
+    }();
+    return *hub;
+}
+
+void RegisterGameScripts(ScriptHost& host) {
+    RegisterGameApiTable(host);
+    FeatureHub().RegisterAll(host);
+}

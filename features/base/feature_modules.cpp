@@ -1,0 +1,448 @@
+#include "features/base/feature_modules.h"
+
+#include "core/log.h"
+
+namespace {
+
+FeatureModules* g_hub = nullptr;  // the installed hub (shared server messages)
+
+// The registry's handlers carry no id: each shared message has a trampoline
+// of its own. A message joins the list when a second module reads it.
+template <int Id>
+void SharedTrampoline(const uint8_t* body, int length) {
+    FeatureModules::DispatchShared(g_hub, Id, body, length);
+}
+constexpr struct {
+    int id;
+    ServerMessageHandler trampoline;
+} kSharedMessages[] = {{60, &SharedTrampoline<60>}};
+
+ServerMessageHandler TrampolineOf(int id) {
+    for (const auto& m : kSharedMessages)
+        if (m.id == id) return m.trampoline;
+    return nullptr;
+}
+
+template <class Seam>
+bool TakeSlot(Seam*& slotOwner, const char*& slotModule, Seam& owner, const char* module, const char* what, int key) {
+    const char* name = module ? module : "?";
+    if (slotOwner && slotOwner != &owner) {
+        LogError("FeatureModules: %s claims %s %d, already owned by %s; refused", name, what, key,
+                 slotModule ? slotModule : "?");
+        return false;
+    }
+    slotOwner = &owner;
+    slotModule = name;
+    return true;
+}
+
+bool OutOfRange(const char* module, const char* what, int key) {
+    LogError("FeatureModules: %s claims %s %d, out of range; refused", module ? module : "?", what, key);
+    return false;
+}
+
+}  // namespace
+
+FeatureModules::FeatureModules() = default;
+
+FeatureModules::~FeatureModules() { Uninstall(); }
+
+void FeatureModules::Install() {
+    SetWorldFeatures(this);
+    SetWorldMessageFeatures(this);
+    SetWorldModules(this);
+    SetCursorModes(this);
+    SetTooltipSources(this);
+    SetItemServices(this);
+    g_hub = this;
+    installed_ = true;
+    for (auto& [id, handlers] : sharedMessages_) RegisterServerMessage(id, TrampolineOf(id));
+}
+
+void FeatureModules::Uninstall() {
+    if (!installed_) return;
+    installed_ = false;
+    if (&Features() == this) SetWorldFeatures(nullptr);
+    if (&MessageFeatures() == this) SetWorldMessageFeatures(nullptr);
+    if (&Modules() == this) SetWorldModules(nullptr);
+    if (&GetCursorModes() == this) SetCursorModes(nullptr);
+    if (&GetTooltipSources() == this) SetTooltipSources(nullptr);
+    if (&GetItemServices() == this) SetItemServices(nullptr);
+    for (auto& [id, handlers] : sharedMessages_)
+        if (RegisteredServerMessage(id) == TrampolineOf(id)) RegisterServerMessage(id, nullptr);
+    if (g_hub == this) g_hub = nullptr;
+}
+
+// ---- modules ------------------------------------------------------------------------
+void FeatureModules::Add(std::unique_ptr<FeatureModule> module) {
+    if (!module) return;
+    FeatureModule* m = module.get();
+    owned_.push_back(std::move(module));
+    AddModule(m);
+}
+
+void FeatureModules::Add(FeatureModule& module) { AddModule(&module); }
+
+void FeatureModules::AddModule(FeatureModule* module) {
+    modules_.push_back(module);
+    module->Install(*this);
+}
+
+FeatureModule* FeatureModules::ModuleAt(int i) const {
+    return i >= 0 && i < ModuleCount() ? modules_[static_cast<size_t>(i)] : nullptr;
+}
+
+void FeatureModules::RegisterAll(ScriptHost& host) {
+    for (FeatureModule* m : modules_) m->Register(host);
+}
+
+// ---- claims -------------------------------------------------------------------------
+bool FeatureModules::Claim(WorldGroup group, WorldFeatures& owner, const char* module) {
+    auto& s = world_[static_cast<size_t>(group)];
+    return TakeSlot(s.owner, s.module, owner, module, "world group", static_cast<int>(group));
+}
+bool FeatureModules::Claim(MessageGroup group, WorldMessageFeatures& owner, const char* module) {
+    auto& s = messages_[static_cast<size_t>(group)];
+    return TakeSlot(s.owner, s.module, owner, module, "message group", static_cast<int>(group));
+}
+bool FeatureModules::Claim(CursorGroup group, CursorModes& owner, const char* module) {
+    auto& s = cursor_[static_cast<size_t>(group)];
+    return TakeSlot(s.owner, s.module, owner, module, "cursor group", static_cast<int>(group));
+}
+bool FeatureModules::Claim(TooltipGroup group, TooltipSources& owner, const char* module) {
+    auto& s = tooltips_[static_cast<size_t>(group)];
+    return TakeSlot(s.owner, s.module, owner, module, "tooltip group", static_cast<int>(group));
+}
+bool FeatureModules::ClaimItemServices(ItemServices& owner, const char* module) {
+    return TakeSlot(items_.owner, items_.module, owner, module, "item services", 0);
+}
+
+#define YX_CLAIM_KEYED(table, what)                                                   \
+    if (key < 0 || static_cast<size_t>(key) >= table.size()) return OutOfRange(module, what, key); \
+    auto& s = table[static_cast<size_t>(key)];                                        \
+    return TakeSlot(s.owner, s.module, owner, module, what, key)
+
+bool FeatureModules::ClaimListRows(int key, WorldFeatures& owner, const char* module) {
+    YX_CLAIM_KEYED(listRows_, "list kind");
+}
+bool FeatureModules::ClaimTree(int key, WorldFeatures& owner, const char* module) { YX_CLAIM_KEYED(trees_, "tree kind"); }
+bool FeatureModules::ClaimFeatureWidget(int key, WorldFeatures& owner, const char* module) {
+    YX_CLAIM_KEYED(widgets_, "widget kind");
+}
+bool FeatureModules::ClaimServiceDialog(int key, WorldMessageFeatures& owner, const char* module) {
+    YX_CLAIM_KEYED(serviceDialogs_, "service dialog");
+}
+bool FeatureModules::ClaimServiceResult(int key, WorldMessageFeatures& owner, const char* module) {
+    YX_CLAIM_KEYED(serviceResults_, "service result");
+}
+bool FeatureModules::ClaimEntryModule(EntryModule entry, WorldMessageFeatures& owner, const char* module) {
+    const int key = static_cast<int>(entry);
+    YX_CLAIM_KEYED(entryModules_, "entry module");
+}
+bool FeatureModules::ClaimTooltipType(int key, TooltipSources& owner, const char* module) {
+    YX_CLAIM_KEYED(tooltipTypes_, "tooltip type");
+}
+bool FeatureModules::ClaimSoulPart(int key, TooltipSources& owner, const char* module) {
+    YX_CLAIM_KEYED(soulParts_, "soul part");
+}
+bool FeatureModules::JoinItemDialogs(ItemDialogRank rank, WorldMessageFeatures& owner, const char* module) {
+    const int key = static_cast<int>(rank);
+    YX_CLAIM_KEYED(itemDialogs_, "item dialog rank");
+}
+bool FeatureModules::JoinSoulRefine(SoulRefineRank rank, WorldMessageFeatures& owner, const char* module) {
+    const int key = static_cast<int>(rank);
+    YX_CLAIM_KEYED(soulRefine_, "soul refine rank");
+}
+#undef YX_CLAIM_KEYED
+
+bool FeatureModules::JoinSoulItemCursor(CursorModes& owner, const char*) {
+    soulCursors_.push_back(&owner);
+    return true;
+}
+
+bool FeatureModules::JoinServerMessage(int id, SharedMessageRank rank, ServerMessageHandler handler, const char* module) {
+    const int r = static_cast<int>(rank);
+    if (!handler || r < 0 || r >= static_cast<int>(SharedMessageRank::Count)) return OutOfRange(module, "message rank", r);
+    if (!TrampolineOf(id)) return OutOfRange(module, "shared message", id);
+    auto& handlers = sharedMessages_[id];
+    if (handlers[static_cast<size_t>(r)]) {
+        LogError("FeatureModules: %s joins message %d at rank %d, already taken; refused", module ? module : "?", id, r);
+        return false;
+    }
+    handlers[static_cast<size_t>(r)] = handler;
+    if (installed_) RegisterServerMessage(id, TrampolineOf(id));
+    return true;
+}
+
+void FeatureModules::DispatchShared(FeatureModules* hub, int id, const uint8_t* body, int length) {
+    if (!hub) return;
+    auto it = hub->sharedMessages_.find(id);
+    if (it == hub->sharedMessages_.end()) return;
+    for (ServerMessageHandler h : it->second)
+        if (h) h(body, length);
+}
+
+// ---- owners -------------------------------------------------------------------------
+WorldFeatures& FeatureModules::W(WorldGroup g) const {
+    WorldFeatures* o = world_[static_cast<size_t>(g)].owner;
+    return o ? *o : noWorld_;
+}
+WorldMessageFeatures& FeatureModules::M(MessageGroup g) const {
+    WorldMessageFeatures* o = messages_[static_cast<size_t>(g)].owner;
+    return o ? *o : noMessages_;
+}
+CursorModes& FeatureModules::C(CursorGroup g) const {
+    CursorModes* o = cursor_[static_cast<size_t>(g)].owner;
+    return o ? *o : noCursor_;
+}
+TooltipSources& FeatureModules::T(TooltipGroup g) const {
+    TooltipSources* o = tooltips_[static_cast<size_t>(g)].owner;
+    return o ? *o : noTooltips_;
+}
+
+namespace {
+template <class Seam, class Table>
+Seam& Keyed(const Table& table, int key, Seam& neutral) {
+    if (key < 0 || static_cast<size_t>(key) >= table.size()) return neutral;
+    Seam* o = table[static_cast<size_t>(key)].owner;
+    return o ? *o : neutral;
+}
+}  // namespace
+
+// ---- WorldFeatures --------------------------------------------------------------------
+bool FeatureModules::IsInArenaRoom() { return W(WorldGroup::Arena).IsInArenaRoom(); }
+bool FeatureModules::IsArenaWatching() { return W(WorldGroup::Arena).IsArenaWatching(); }
+int FeatureModules::ArenaSlotByName(const char* name) { return W(WorldGroup::Arena).ArenaSlotByName(name); }
+std::string FeatureModules::GetArenaOwnerName() { return W(WorldGroup::Arena).GetArenaOwnerName(); }
+bool FeatureModules::IsLandWarActiveHere() { return W(WorldGroup::LandWar).IsLandWarActiveHere(); }
+bool FeatureModules::GetLandWarAttacker(int32_t& key0, int32_t& key1) {
+    return W(WorldGroup::LandWar).GetLandWarAttacker(key0, key1);
+}
+int FeatureModules::GetBattleCamp() { return W(WorldGroup::Battlefield).GetBattleCamp(); }
+bool FeatureModules::IsShanheInBattle() { return W(WorldGroup::Shanhe).IsShanheInBattle(); }
+bool FeatureModules::IsInBattleFight() { return W(WorldGroup::Battlefield).IsInBattleFight(); }
+bool FeatureModules::HasBattleStatus() { return W(WorldGroup::Battlefield).HasBattleStatus(); }
+int FeatureModules::GetSavedPkMode() { return W(WorldGroup::Battlefield).GetSavedPkMode(); }
+void FeatureModules::SetSavedPkMode(int mode) { W(WorldGroup::Battlefield).SetSavedPkMode(mode); }
+int FeatureModules::GetPkZoneType() { return W(WorldGroup::Pk).GetPkZoneType(); }
+bool FeatureModules::IsPkZoneActive() { return W(WorldGroup::Pk).IsPkZoneActive(); }
+uint32_t FeatureModules::GetPkNameColor(int32_t pkValue) { return W(WorldGroup::Pk).GetPkNameColor(pkValue); }
+int FeatureModules::GetPkMode() { return W(WorldGroup::Pk).GetPkMode(); }
+void FeatureModules::ChangePkMode(int mode, bool forced) { W(WorldGroup::Pk).ChangePkMode(mode, forced); }
+bool FeatureModules::CanAttackPlayer(int actorId) { return W(WorldGroup::Pk).CanAttackPlayer(actorId); }
+int FeatureModules::GetPkPriceFactor(int kind) { return W(WorldGroup::Pk).GetPkPriceFactor(kind); }
+int FeatureModules::GetFamilyRelation(const char* familyName) { return W(WorldGroup::Family).GetFamilyRelation(familyName); }
+bool FeatureModules::HasMasterOrApprentices() { return W(WorldGroup::Master).HasMasterOrApprentices(); }
+int FeatureModules::GetTaskAcceptState(int taskId) { return W(WorldGroup::Tasks).GetTaskAcceptState(taskId); }
+int FeatureModules::CompareTaskLevel(int taskId) { return W(WorldGroup::Tasks).CompareTaskLevel(taskId); }
+void FeatureModules::SetTaskNpc(int taskId, int npcId) { W(WorldGroup::Tasks).SetTaskNpc(taskId, npcId); }
+void FeatureModules::RemoveTaskNpc(int npcId) { W(WorldGroup::Tasks).RemoveTaskNpc(npcId); }
+bool FeatureModules::FindPetGrow(int monsterId, PetGrowLooks& out) { return W(WorldGroup::PetGrow).FindPetGrow(monsterId, out); }
+bool FeatureModules::IsHonorTitle(int titleId) { return W(WorldGroup::Titles).IsHonorTitle(titleId); }
+int FeatureModules::GetHonorTitleIcon(int titleId) { return W(WorldGroup::Titles).GetHonorTitleIcon(titleId); }
+int FeatureModules::GetAvatarArmValue(int itemId) { return W(WorldGroup::Wardrobe).GetAvatarArmValue(itemId); }
+int FeatureModules::GetPropertyBarA(int slot, int bar) { return W(WorldGroup::Wardrobe).GetPropertyBarA(slot, bar); }
+int FeatureModules::GetNpcInteractState() { return W(WorldGroup::NpcInteract).GetNpcInteractState(); }
+int FeatureModules::GetNpcInteractNpcId() { return W(WorldGroup::NpcInteract).GetNpcInteractNpcId(); }
+uint32_t FeatureModules::GetQualityColor(const uint8_t* itemDesc) { return W(WorldGroup::QualityColor).GetQualityColor(itemDesc); }
+bool FeatureModules::IsCoolingDown(int skillId) { return W(WorldGroup::Cooldowns).IsCoolingDown(skillId); }
+void FeatureModules::SetCoolDownRemaining(int skillId, int ms) { W(WorldGroup::Cooldowns).SetCoolDownRemaining(skillId, ms); }
+bool FeatureModules::HasCoolDownGroup(int itemId) { return W(WorldGroup::Cooldowns).HasCoolDownGroup(itemId); }
+void FeatureModules::StartCoolDown(int itemId) { W(WorldGroup::Cooldowns).StartCoolDown(itemId); }
+bool FeatureModules::ClearCoolCommand() { return W(WorldGroup::Cooldowns).ClearCoolCommand(); }
+bool FeatureModules::SendTranInfoPkg(int value) { return W(WorldGroup::ItemCommands).SendTranInfoPkg(value); }
+bool FeatureModules::SendTranPkg(int destination, int value) { return W(WorldGroup::ItemCommands).SendTranPkg(destination, value); }
+bool FeatureModules::SendCallNpcPkg(int npcId) { return W(WorldGroup::ItemCommands).SendCallNpcPkg(npcId); }
+bool FeatureModules::CancelMagicCard() { return W(WorldGroup::ItemCommands).CancelMagicCard(); }
+bool FeatureModules::PetStateCommand(const char* args) { return W(WorldGroup::Pets).PetStateCommand(args); }
+bool FeatureModules::GetListRow(int kind, int index, ListRow& row) {
+    return Keyed<WorldFeatures>(listRows_, kind, noWorld_).GetListRow(kind, index, row);
+}
+bool FeatureModules::GetTreeChildren(int kind, int64_t node, std::vector<int64_t>& children) {
+    return Keyed<WorldFeatures>(trees_, kind, noWorld_).GetTreeChildren(kind, node, children);
+}
+void FeatureModules::DrawFeatureWidget(int kind, const Rect& rect, uint32_t colour) {
+    Keyed<WorldFeatures>(widgets_, kind, noWorld_).DrawFeatureWidget(kind, rect, colour);
+}
+
+// ---- WorldMessageFeatures ---------------------------------------------------------------
+void FeatureModules::NoticeLogAddText(const char* text) { M(MessageGroup::Notices).NoticeLogAddText(text); }
+void FeatureModules::ShowTaskNotice(const char* text) { M(MessageGroup::Notices).ShowTaskNotice(text); }
+void FeatureModules::MergeRackGoodsStates() { M(MessageGroup::Rack).MergeRackGoodsStates(); }
+void FeatureModules::SetFeatureTimer(int which, int32_t ms) { M(MessageGroup::FeatureTimers).SetFeatureTimer(which, ms); }
+void FeatureModules::SetMatchFlag(bool on) { M(MessageGroup::PkMatch).SetMatchFlag(on); }
+bool FeatureModules::IsMatchRunning() { return M(MessageGroup::PkMatch).IsMatchRunning(); }
+void FeatureModules::OnPkMatchMessage(const uint8_t* body, int length) { M(MessageGroup::PkMatch).OnPkMatchMessage(body, length); }
+void FeatureModules::OnTitleValue(int32_t value) { M(MessageGroup::Titles).OnTitleValue(value); }
+void FeatureModules::OnTitleUpdate(const uint8_t* body, int length) { M(MessageGroup::Titles).OnTitleUpdate(body, length); }
+void FeatureModules::SetTitleLists(const uint8_t* body, int length) { M(MessageGroup::Titles).SetTitleLists(body, length); }
+void FeatureModules::OnPkMapEnter(int kind, int option, const uint8_t* block, int length) {
+    M(MessageGroup::PkMap).OnPkMapEnter(kind, option, block, length);
+}
+void FeatureModules::SetTitleKind(int kind) { M(MessageGroup::Titles).SetTitleKind(kind); }
+void FeatureModules::OnFamilyVote(int sub, const uint8_t* body, int length) { M(MessageGroup::FamilyVote).OnFamilyVote(sub, body, length); }
+void FeatureModules::OnRingSoul(const uint8_t* body, int length) { M(MessageGroup::RingSoul).OnRingSoul(body, length); }
+void FeatureModules::RefreshItemDialogs() {
+    bool any = false;
+    for (auto& s : itemDialogs_) {
+        if (!s.owner) continue;
+        any = true;
+        s.owner->RefreshItemDialogs();
+    }
+    if (!any) noMessages_.RefreshItemDialogs();
+}
+bool FeatureModules::OpenServiceDialog(int kind) {
+    return Keyed<WorldMessageFeatures>(serviceDialogs_, kind, noMessages_).OpenServiceDialog(kind);
+}
+void FeatureModules::OnServiceResult(int operation, const uint8_t* body, int length) {
+    Keyed<WorldMessageFeatures>(serviceResults_, operation, noMessages_).OnServiceResult(operation, body, length);
+}
+void FeatureModules::OnShopExtraList(const uint8_t* body, int length) { M(MessageGroup::ShopExtra).OnShopExtraList(body, length); }
+void FeatureModules::OnConsignList(int operation, const uint8_t* body, int length) {
+    M(MessageGroup::Consign).OnConsignList(operation, body, length);
+}
+void FeatureModules::OnPetModuleMsg(int operation, const uint8_t* body, int length) {
+    M(MessageGroup::Pets).OnPetModuleMsg(operation, body, length);
+}
+void FeatureModules::OnShoeRingRefine(int kind, const uint8_t* body, int length) {
+    M(MessageGroup::ShoeRing).OnShoeRingRefine(kind, body, length);
+}
+void FeatureModules::OnSoulRefineModules(const uint8_t* body, int length) {
+    bool any = false;
+    for (auto& s : soulRefine_) {
+        if (!s.owner) continue;
+        any = true;
+        s.owner->OnSoulRefineModules(body, length);
+    }
+    if (!any) noMessages_.OnSoulRefineModules(body, length);
+}
+bool FeatureModules::AddReviveOffer(const uint8_t* body, int length) { return M(MessageGroup::Revive).AddReviveOffer(body, length); }
+void FeatureModules::ClearReviveOffers() { M(MessageGroup::Revive).ClearReviveOffers(); }
+bool FeatureModules::ShowNextReviveOffer() { return M(MessageGroup::Revive).ShowNextReviveOffer(); }
+void FeatureModules::StartReviveCountdown() { M(MessageGroup::BattleRevive).StartReviveCountdown(); }
+bool FeatureModules::IsInPWorld() { return M(MessageGroup::PWorld).IsInPWorld(); }
+bool FeatureModules::IsQuestionActive() { return M(MessageGroup::Quiz).IsQuestionActive(); }
+void FeatureModules::AbortQuestion() { M(MessageGroup::Quiz).AbortQuestion(); }
+bool FeatureModules::HasFamilyHouseRevive() { return M(MessageGroup::Family).HasFamilyHouseRevive(); }
+void FeatureModules::MailSetOptions(const uint8_t* body, int length) { M(MessageGroup::Mail).MailSetOptions(body, length); }
+bool FeatureModules::MailOnList(const uint8_t* body, int length, bool whole) {
+    return M(MessageGroup::Mail).MailOnList(body, length, whole);
+}
+void FeatureModules::MailDeleteMail(int32_t id, int flag) { M(MessageGroup::Mail).MailDeleteMail(id, flag); }
+int FeatureModules::MailSetBody(const uint8_t* body, int length) { return M(MessageGroup::Mail).MailSetBody(body, length); }
+void FeatureModules::MailSort() { M(MessageGroup::Mail).MailSort(); }
+void FeatureModules::MailCheckOldMails() { M(MessageGroup::Mail).MailCheckOldMails(); }
+int FeatureModules::MailCountUnflagged() { return M(MessageGroup::Mail).MailCountUnflagged(); }
+bool FeatureModules::MailHasServerMails() { return M(MessageGroup::Mail).MailHasServerMails(); }
+void FeatureModules::MailAddSystemMail(const char* text) { M(MessageGroup::Mail).MailAddSystemMail(text); }
+void FeatureModules::MailAddLocalNotice(const char* text) { M(MessageGroup::Mail).MailAddLocalNotice(text); }
+void FeatureModules::MailSaveLocal() { M(MessageGroup::Mail).MailSaveLocal(); }
+void FeatureModules::MailDropLocalMails() { M(MessageGroup::Mail).MailDropLocalMails(); }
+void FeatureModules::BuddySet(const uint8_t* record) { M(MessageGroup::Buddies).BuddySet(record); }
+void FeatureModules::BuddyRemove(const uint8_t* record) { M(MessageGroup::Buddies).BuddyRemove(record); }
+void FeatureModules::BuddySort() { M(MessageGroup::Buddies).BuddySort(); }
+int FeatureModules::BuddyCount() { return M(MessageGroup::Buddies).BuddyCount(); }
+int FeatureModules::BuddyFlags() { return M(MessageGroup::Buddies).BuddyFlags(); }
+bool FeatureModules::IsGameBuddy(const char* name) { return M(MessageGroup::Buddies).IsGameBuddy(name); }
+void FeatureModules::BuddySetListValue(int value) { M(MessageGroup::Buddies).BuddySetListValue(value); }
+void FeatureModules::SetMasterRequestPending() { M(MessageGroup::Masters).SetMasterRequestPending(); }
+void FeatureModules::SetMasterRegistered(bool on) { M(MessageGroup::Masters).SetMasterRegistered(on); }
+void FeatureModules::OnRegMasterList(const uint8_t* body, int length) { M(MessageGroup::Masters).OnRegMasterList(body, length); }
+void FeatureModules::OnFamilyResult(int result) { M(MessageGroup::Family).OnFamilyResult(result); }
+void FeatureModules::OnZoneVerifyImage(const uint8_t* body, int length) {
+    M(MessageGroup::ZoneVerify).OnZoneVerifyImage(body, length);
+}
+void FeatureModules::TaskClear(int list) { M(MessageGroup::Tasks).TaskClear(list); }
+void FeatureModules::TaskAdd(const uint8_t* record) { M(MessageGroup::Tasks).TaskAdd(record); }
+void FeatureModules::TaskAddFinished(const uint8_t* entry) { M(MessageGroup::Tasks).TaskAddFinished(entry); }
+void FeatureModules::TaskRemove(int taskId, int list) { M(MessageGroup::Tasks).TaskRemove(taskId, list); }
+void FeatureModules::TaskProgress(const uint8_t* block, int length) { M(MessageGroup::Tasks).TaskProgress(block, length); }
+void FeatureModules::TaskBuildTree(int list) { M(MessageGroup::Tasks).TaskBuildTree(list); }
+int FeatureModules::TaskIndex(int taskId) { return M(MessageGroup::Tasks).TaskIndex(taskId); }
+void FeatureModules::ClearTeamFlags() { M(MessageGroup::Team).ClearTeamFlags(); }
+bool FeatureModules::HasTeamCovenant() { return M(MessageGroup::Team).HasTeamCovenant(); }
+void FeatureModules::SetTeamSearchFilter(const uint8_t* block, int length) { M(MessageGroup::Team).SetTeamSearchFilter(block, length); }
+bool FeatureModules::RefusesPetActor(int templateId) { return M(MessageGroup::Pets).RefusesPetActor(templateId); }
+bool FeatureModules::FindSpecialPet(int templateId, std::string& caption) {
+    return M(MessageGroup::Pets).FindSpecialPet(templateId, caption);
+}
+void FeatureModules::GetMonsterBlockSize(int templateId, int& width, int& height) {
+    M(MessageGroup::Monsters).GetMonsterBlockSize(templateId, width, height);
+}
+void FeatureModules::AddFightLog(const FightLogEntry& entry) { M(MessageGroup::FightLog).AddFightLog(entry); }
+void FeatureModules::CountAutoCombatDamage(int32_t damage) { M(MessageGroup::AutoCombat).CountAutoCombatDamage(damage); }
+void FeatureModules::SetPkRecordValues(int32_t first, int32_t second) { M(MessageGroup::PkMap).SetPkRecordValues(first, second); }
+void FeatureModules::OnMagicStoreInfo(const uint8_t* list, int length) { M(MessageGroup::Wardrobe).OnMagicStoreInfo(list, length); }
+void FeatureModules::ResetTimedItems() { M(MessageGroup::TimedItems).ResetTimedItems(); }
+void FeatureModules::LoadEntryModule(EntryModule module, const uint8_t* body, int length) {
+    Keyed<WorldMessageFeatures>(entryModules_, static_cast<int>(module), noMessages_).LoadEntryModule(module, body, length);
+}
+
+// ---- WorldModules -------------------------------------------------------------------------
+void FeatureModules::Tick(uint32_t ms) {
+    for (FeatureModule* m : modules_) m->Tick(ms);
+}
+void FeatureModules::TickWorld(uint32_t ms) {
+    for (FeatureModule* m : modules_) m->TickWorld(ms);
+}
+void FeatureModules::Draw(WorldDrawStage stage) {
+    for (FeatureModule* m : modules_) m->Draw(stage);
+}
+void FeatureModules::OnEnterWorld() {
+    for (FeatureModule* m : modules_) m->OnEnterWorld();
+}
+void FeatureModules::OnLeaveWorld() {
+    for (FeatureModule* m : modules_) m->OnLeaveWorld();
+}
+void FeatureModules::OnCharacterChosen() {
+    for (FeatureModule* m : modules_) m->OnCharacterChosen();
+}
+void FeatureModules::OnReturnToLogin() {
+    for (FeatureModule* m : modules_) m->OnReturnToLogin();
+}
+
+// ---- CursorModes --------------------------------------------------------------------------
+bool FeatureModules::RepairPick() { return C(CursorGroup::Repair).RepairPick(); }
+bool FeatureModules::DrawSpecialUseCursor(int x, int y) { return C(CursorGroup::SpecialUse).DrawSpecialUseCursor(x, y); }
+bool FeatureModules::BeatAway(bool& picked) { return C(CursorGroup::BeatAway).BeatAway(picked); }
+bool FeatureModules::MallPreview() { return C(CursorGroup::MallPreview).MallPreview(); }
+bool FeatureModules::ItemOnItemPending() { return C(CursorGroup::ItemUse).ItemOnItemPending(); }
+int FeatureModules::SoulItemUsesPending() {
+    int n = 0;
+    for (CursorModes* c : soulCursors_) n += c->SoulItemUsesPending();
+    return n;
+}
+bool FeatureModules::UseOnActorPending() { return C(CursorGroup::ItemUse).UseOnActorPending(); }
+bool FeatureModules::UseOnEquipPending() { return C(CursorGroup::ItemUse).UseOnEquipPending(); }
+
+// ---- TooltipSources ------------------------------------------------------------------------
+bool FeatureModules::GetTypeText(int type, int index, std::string& out) {
+    return Keyed<TooltipSources>(tooltipTypes_, type, noTooltips_).GetTypeText(type, index, out);
+}
+bool FeatureModules::GetSoulInfoText(int part, const CItem& item, bool noHeader, int& perfectLevel, std::string& out) {
+    return Keyed<TooltipSources>(soulParts_, part, noTooltips_).GetSoulInfoText(part, item, noHeader, perfectLevel, out);
+}
+bool FeatureModules::FormatSoulItemName(const CItem& item, std::string& out) {
+    return T(TooltipGroup::NamedSoul).FormatSoulItemName(item, out);
+}
+void FeatureModules::BuildSoulAttribText(const CItem& item, std::string& out) {
+    T(TooltipGroup::NamedSoul).BuildSoulAttribText(item, out);
+}
+const char* FeatureModules::GetSoulColorCode(const CItem& item) { return T(TooltipGroup::NamedSoul).GetSoulColorCode(item); }
+void FeatureModules::BuildSoulItemTooltip(const CItem& item, std::string& out) {
+    T(TooltipGroup::NamedSoul).BuildSoulItemTooltip(item, out);
+}
+void FeatureModules::BuildSuitTooltip(const CItem& item, std::string& out) { T(TooltipGroup::Suits).BuildSuitTooltip(item, out); }
+bool FeatureModules::GetTimeLimitedText(const CItem& item, std::string& out) {
+    return T(TooltipGroup::Mall).GetTimeLimitedText(item, out);
+}
+bool FeatureModules::GetLimitedGoodsText(const CItem& item, std::string& out) {
+    return T(TooltipGroup::Mall).GetLimitedGoodsText(item, out);
+}
+
+// ---- ItemServices ----------------------------------------------------------------------------
+void FeatureModules::ClearCoolDowns() { (items_.owner ? *items_.owner : noItems_).ClearCoolDowns(); }
+void FeatureModules::SetQuestionActive(bool active) { (items_.owner ? *items_.owner : noItems_).SetQuestionActive(active); }
+void FeatureModules::PlayQuizScreenEffect(int effectId) {
+    (items_.owner ? *items_.owner : noItems_).PlayQuizScreenEffect(effectId);
+}

@@ -1,0 +1,51 @@
+#include "gameapi/item_placement.h"
+
+#include <vector>
+
+#include "core/log.h"
+
+namespace {
+struct Entry {
+    int container;
+    ItemPlacement placement;
+};
+std::vector<Entry>& Entries() {
+    static std::vector<Entry> entries;
+    return entries;
+}
+}  // namespace
+
+void AddItemPlacement(int targetContainer, const ItemPlacement& placement) {
+    if (!placement.place) {
+        LogError("AddItemPlacement(%d): no place function", targetContainer);
+        return;
+    }
+    Entries().push_back({targetContainer, placement});
+}
+
+bool OfferItemPlacement(int targetContainer, int itemId, int fromContainer, int fromSlot, int targetSlot) {
+    bool owned = false;
+    for (const Entry& e : Entries()) {
+        if (e.container != targetContainer) continue;
+        owned = true;
+        if (!e.placement.place(itemId, fromContainer, fromSlot, targetSlot)) continue;
+        if (e.placement.refresh) e.placement.refresh();
+        return true;
+    }
+    // LogError writes each distinct text once.
+    if (!owned) LogError("ItemPlacement(%d) not available", targetContainer);
+    return false;
+}
+
+bool HasItemPlacement(int targetContainer) {
+    for (const Entry& e : Entries())
+        if (e.container == targetContainer) return true;
+    return false;
+}
+
+void RefreshItemPlacements(int targetContainer) {
+    for (const Entry& e : Entries())
+        if (e.container == targetContainer && e.placement.refresh) e.placement.refresh();
+}
+
+void ClearItemPlacements() { Entries().clear(); }

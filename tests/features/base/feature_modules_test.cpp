@@ -1,0 +1,245 @@
+#include "features/base/feature_modules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "gameapi/tooltip_sources.h"
+#include "gameapi/widget_hooks.h"
+#include "net/world/world_message_features.h"
+#include "world/world_features.h"
+#include "world/world_modules.h"
+
+namespace {
+
+std::vector<std::string> g_calls;
+std::string g_log;
+void Echo(const char* line) { (g_log += line) += '\n'; }
+
+// A module that records every call of the frame and the road it gets.
+class RecordingModule : public FeatureModule {
+public:
+    explicit RecordingModule(const char* name) : name_(name) {}
+    const char* Name() const override { return name_; }
+    void Tick(uint32_t ms) override { g_calls.push_back(std::string(name_) + ".Tick" + std::to_string(ms)); }
+    void TickWorld(uint32_t ms) override { g_calls.push_back(std::string(name_) + ".TickWorld" + std::to_string(ms)); }
+    void Draw(WorldDrawStage s) override {
+        g_calls.push_back(std::string(name_) + ".Draw" + std::to_string(static_cast<int>(s)));
+    }
+    void OnEnterWorld() override { g_calls.push_back(std::string(name_) + ".Enter"); }
+    void OnLeaveWorld() override { g_calls.push_back(std::string(name_) + ".Leave"); }
+    void OnCharacterChosen() override { g_calls.push_back(std::string(name_) + ".Chosen"); }
+    void OnReturnToLogin() override { g_calls.push_back(std::string(name_) + ".Login"); }
+
+private:
+    const char* name_;
+};
+
+// An arena module that claims its group and a list kind in Install.
+class ArenaModule : public FeatureModule, public WorldFeatures {
+public:
+    const char* Name() const override { return "Arena"; }
+    void Install(FeatureModules& hub) override {
+        hub.Claim(WorldGroup::Arena, *this, Name());
+        hub.ClaimListRows(144, *this, Name());
+        hub.ClaimFeatureWidget(56, *this, Name());
+    }
+    bool IsInArenaRoom() override { return true; }
+    std::string GetArenaOwnerName() override { return "owner"; }
+    bool GetListRow(int kind, int index, ListRow& row) override {
+        row.SetText(0, "room");
+        row.number[0] = kind * 1000 + index;
+        return true;
+    }
+    void DrawFeatureWidget(int kind, const Rect& r, uint32_t colour) override {
+        g_calls.push_back("widget" + std::to_string(kind) + "@" + std::to_string(r.x) + "," + std::to_string(colour));
+    }
+};
+
+class Dialogs : public WorldMessageFeatures {
+public:
+    explicit Dialogs(const char* name) : name_(name) {}
+    void RefreshItemDialogs() override { g_calls.push_back(std::string(name_) + ".Refresh"); }
+    void OnSoulRefineModules(const uint8_t*, int length) override {
+        g_calls.push_back(std::string(name_) + ".Soul" + std::to_string(length));
+    }
+    bool OpenServiceDialog(int kind) override {
+        g_calls.push_back(std::string(name_) + ".Open" + std::to_string(kind));
+        return true;
+    }
+
+private:
+    const char* name_;
+};
+
+class FeatureModulesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_calls.clear();
+        g_log.clear();
+        ClientLog::ResetErrorTexts();
+        ClientLog::SetEcho(Echo);
+    }
+    void TearDown() override {
+        hub.Uninstall();
+        ClientLog::SetEcho(nullptr);
+    }
+    FeatureModules hub;
+};
+
+TEST_F(FeatureModulesTest, InstalledHubAnswersEverySeamAndGivesThemBack) {
+    hub.Install();
+    EXPECT_EQ(&Features(), static_cast<WorldFeatures*>(&hub));
+    EXPECT_EQ(&MessageFeatures(), static_cast<WorldMessageFeatures*>(&hub));
+    EXPECT_EQ(&Modules(), static_cast<WorldModules*>(&hub));
+    EXPECT_EQ(&GetCursorModes(), static_cast<CursorModes*>(&hub));
+    EXPECT_EQ(&GetTooltipSources(), static_cast<TooltipSources*>(&hub));
+    EXPECT_EQ(&GetItemServices(), static_cast<ItemServices*>(&hub));
+    hub.Uninstall();
+    EXPECT_NE(&Features(), static_cast<WorldFeatures*>(&hub));
+    EXPECT_NE(&MessageFeatures(), static_cast<WorldMessageFeatures*>(&hub));
+    EXPECT_NE(&Modules(), static_cast<WorldModules*>(&hub));
+    EXPECT_NE(&GetCursorModes(), static_cast<CursorModes*>(&hub));
+}
+
+TEST_F(FeatureModulesTest, UnclaimedGroupsGiveTheNeutralAnswers) {
+    EXPECT_FALSE(hub.IsInArenaRoom());
+    EXPECT_EQ(hub.GetArenaOwnerName(), "");
+    EXPECT_EQ(hub.GetSavedPkMode(), -1);
+    EXPECT_EQ(hub.GetPkPriceFactor(3), 100);
+    EXPECT_EQ(hub.GetTaskAcceptState(5), -2);
+    EXPECT_EQ(hub.MailSetBody(nullptr, 0), -1);
+    ListRow row;
+    EXPECT_FALSE(hub.GetListRow(144, 0, row));
+    EXPECT_FALSE(hub.OpenServiceDialog(7));
+    // Own PK mode is kept by the neutral answer.
+    hub.ChangePkMode(3, false);
+    EXPECT_EQ(hub.GetPkMode(), 3);
+}
+
+TEST_F(FeatureModulesTest, OwnerAnswersItsGroupAndKeysOnly) {
+    ArenaModule arena;
+    hub.Add(arena);
+    EXPECT_TRUE(hub.IsInArenaRoom());
+    EXPECT_EQ(hub.GetArenaOwnerName(), "owner");
+    ListRow row;
+    ASSERT_TRUE(hub.GetListRow(144, 3, row));
+    EXPECT_STREQ(row.text[0], "room");
+    EXPECT_EQ(row.number[0], 144003);
+    EXPECT_FALSE(hub.GetListRow(145, 3, row));  // another kind
+    EXPECT_FALSE(hub.GetListRow(-1, 0, row));
+    EXPECT_FALSE(hub.GetListRow(100000, 0, row));
+    hub.DrawFeatureWidget(56, Rect{7, 8, 9, 10}, 5);
+    hub.DrawFeatureWidget(57, Rect{7, 8, 9, 10}, 5);  // nobody's: nothing drawn
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"widget56@7,5"}));
+    EXPECT_FALSE(hub.IsLandWarActiveHere());  // a group it did not claim
+}
+
+TEST_F(FeatureModulesTest, SecondClaimIsRefusedAndLogged) {
+    ArenaModule first, second;
+    EXPECT_TRUE(hub.Claim(WorldGroup::Arena, first, "First"));
+    EXPECT_TRUE(hub.Claim(WorldGroup::Arena, first, "First"));  // the same owner again is harmless
+    EXPECT_FALSE(hub.Claim(WorldGroup::Arena, second, "Second"));
+    EXPECT_FALSE(hub.ClaimListRows(FeatureModules::kListKinds, second, "Second"));
+    EXPECT_TRUE(hub.ClaimListRows(7, first, "First"));
+    EXPECT_FALSE(hub.ClaimListRows(7, second, "Second"));
+    const std::string log = g_log;
+    EXPECT_NE(log.find("Second claims world group 0, already owned by First; refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("Second claims list kind 7, already owned by First; refused"), std::string::npos) << log;
+}
+
+TEST_F(FeatureModulesTest, SharedCallsFanOutInTheirFixedOrder) {
+    Dialogs refine("Refine"), upgrade("Upgrade"), pvp("Pvp"), glove("Glove"), cap("Cap"), wing("Wing");
+    // Joined out of order: the ranks decide.
+    hub.JoinItemDialogs(ItemDialogRank::PvpRefine, pvp, "Pvp");
+    hub.JoinItemDialogs(ItemDialogRank::Refine, refine, "Refine");
+    hub.JoinItemDialogs(ItemDialogRank::Upgrade, upgrade, "Upgrade");
+    hub.JoinSoulRefine(SoulRefineRank::Cap, cap, "Cap");
+    hub.JoinSoulRefine(SoulRefineRank::Glove, glove, "Glove");
+    hub.JoinSoulRefine(SoulRefineRank::Wing, wing, "Wing");
+    hub.ClaimServiceDialog(9, refine, "Refine");
+    hub.ClaimServiceDialog(10, upgrade, "Upgrade");
+    hub.RefreshItemDialogs();
+    const uint8_t body[3] = {};
+    hub.OnSoulRefineModules(body, 3);
+    EXPECT_TRUE(hub.OpenServiceDialog(10));
+    EXPECT_TRUE(hub.OpenServiceDialog(9));
+    EXPECT_FALSE(hub.OpenServiceDialog(11));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Refine.Refresh", "Upgrade.Refresh", "Pvp.Refresh", "Glove.Soul3",
+                                                 "Wing.Soul3", "Cap.Soul3", "Upgrade.Open10", "Refine.Open9"}));
+}
+
+std::vector<std::string> g_message60;
+void UpgradeInfo60(const uint8_t*, int length) { g_message60.push_back("upgrade" + std::to_string(length)); }
+void FlyEquip60(const uint8_t*, int length) { g_message60.push_back("fly" + std::to_string(length)); }
+
+TEST_F(FeatureModulesTest, SharedServerMessageReachesItsModulesInRankOrder) {
+    g_message60.clear();
+    ResetServerMessageRegistry();
+    EXPECT_TRUE(hub.JoinServerMessage(60, SharedMessageRank::FlyEquip, &FlyEquip60, "FlyEquip"));
+    EXPECT_TRUE(hub.JoinServerMessage(60, SharedMessageRank::UpgradeInfo, &UpgradeInfo60, "Upgrade"));
+    EXPECT_FALSE(hub.JoinServerMessage(60, SharedMessageRank::FlyEquip, &UpgradeInfo60, "Again"));
+    EXPECT_FALSE(hub.JoinServerMessage(61, SharedMessageRank::First, &UpgradeInfo60, "NotShared"));
+    EXPECT_EQ(RegisteredServerMessage(60), nullptr);  // claimed once installed
+    hub.Install();
+    const uint8_t body[4] = {};
+    DispatchFeatureMessage(60, body, 4);
+    EXPECT_EQ(g_message60, (std::vector<std::string>{"upgrade4", "fly4"}));
+    hub.Uninstall();
+    EXPECT_EQ(RegisteredServerMessage(60), nullptr);
+    ResetServerMessageRegistry();
+}
+
+TEST_F(FeatureModulesTest, FrameAndRoadReachEveryModuleInRegistrarOrder) {
+    RecordingModule a("A"), b("B");
+    hub.Add(a);
+    hub.Add(std::make_unique<RecordingModule>("C"));
+    hub.Add(b);
+    ASSERT_EQ(hub.ModuleCount(), 3);
+    EXPECT_STREQ(hub.ModuleAt(1)->Name(), "C");
+    EXPECT_EQ(hub.ModuleAt(3), nullptr);
+    WorldModules& modules = hub;
+    modules.Tick(16);
+    modules.TickWorld(16);
+    modules.Draw(WorldDrawStage::BeforeUi);
+    modules.OnEnterWorld();
+    modules.OnLeaveWorld();
+    modules.OnCharacterChosen();
+    modules.OnReturnToLogin();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{
+                           "A.Tick16", "C.Tick16", "B.Tick16", "A.TickWorld16", "C.TickWorld16", "B.TickWorld16",
+                           "A.Draw2", "C.Draw2", "B.Draw2", "A.Enter", "C.Enter", "B.Enter", "A.Leave", "C.Leave",
+                           "B.Leave", "A.Chosen", "C.Chosen", "B.Chosen", "A.Login", "C.Login", "B.Login"}));
+}
+
+class SoulCursor : public CursorModes {
+public:
+    explicit SoulCursor(int n) : n_(n) {}
+    int SoulItemUsesPending() override { return n_; }
+
+private:
+    int n_;
+};
+
+TEST_F(FeatureModulesTest, SoulItemCursorsAddUp) {
+    SoulCursor a(1), b(2);
+    EXPECT_EQ(hub.SoulItemUsesPending(), 0);
+    hub.JoinSoulItemCursor(a, "A");
+    hub.JoinSoulItemCursor(b, "B");
+    EXPECT_EQ(hub.SoulItemUsesPending(), 3);
+}
+
+TEST(ListRowTest, TextIsCutOnACharacterBoundary) {
+    ListRow row;
+    std::string text(ListRow::kTextBytes - 2, 'a');
+    text += "\xB0\xA1";  // one GBK pair that would end past the cell
+    row.SetText(1, text.c_str());
+    EXPECT_EQ(std::string(row.text[1]), std::string(ListRow::kTextBytes - 2, 'a'));
+    row.SetText(2, nullptr);
+    EXPECT_STREQ(row.text[2], "");
+    row.SetText(ListRow::kTexts, "x");  // outside the row: ignored
+}
+
+}  // namespace
