@@ -17,6 +17,7 @@
 #include "net/sign_on.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/world_modules.h"
 #include "world/game_services.h"
 #include "world/actor/actor_mgr.h"
 #include "world/web_pages.h"
@@ -174,7 +175,8 @@ int LuaSetPreChar(lua_State* L) {
 }
 
 int LuaLogSelectChar(lua_State* L) {
-    // The family, master and task lists this empties first come with their modules.
+    // The feature modules start over for the character (masters, tasks, families ...).
+    Modules().OnCharacterChosen();
     CmdSelectChar(ApiArgInt(L, 1));
     return 0;
 }

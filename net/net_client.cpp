@@ -48,12 +48,10 @@ void Box(int32_t code, const char* text, int32_t value) {
 
 void EnterState(int32_t state) { SetGameState(state, 0, 0); }
 
-// A server exit reason that message 1 set; world messages wait while it counts down.
-int32_t g_exitReason = 0;
-
+// World messages wait while a server exit with a reason counts down.
 bool WorldMessagesBlocked() {
     if (!IsInputAllowed()) return true;
-    if (!g_pGameData || g_exitReason == 0) return false;
+    if (!g_pGameData || GetExitReason() == 0) return false;
     StateTimer& t = g_pGameData->state();
     return t.GetState() != kStateInGame && t.GetArg(1) <= kCountdownLimit;
 }
@@ -94,7 +92,7 @@ void OnExitNotice(const uint8_t* body, int) {
     } else if (reason == 2) {
         t.SetState(kStateInGame);
     } else {
-        g_exitReason = reason;
+        SetExitReason(reason);
         g_pGameData->BeginServerExit(static_cast<int32_t>(seconds * 1000u));
     }
 }

@@ -41,6 +41,7 @@
 #include "world/res_tables.h"
 #include "world/skill/skill_mgr.h"
 #include "world/web_pages.h"
+#include "world/world_modules.h"
 #include "world/world_requests.h"
 #include "gfx/avatar_part_set.h"
 #include "gfx/frame_clock.h"
@@ -398,6 +399,8 @@ void GameData::Update() {
 
     // 6. The units that run in every state.
     TickUnits(ms);
+    // The feature modules' timers run on every frame of the game.
+    Modules().Tick(ms);
 
     // 7. Leaving: the log-out wait or the server's countdown; the world still
     // takes input while it runs.
@@ -420,10 +423,12 @@ void GameData::Update() {
 
     // 10. Input: the world's own comes with the map; outside it only the pages take input.
     SyncWorldContext();
-    if (mapLoaded() && state_.GetState() == kStateInGame)
+    if (mapLoaded() && state_.GetState() == kStateInGame) {
         HandleWorldInput();
-    else
+        Modules().TickWorld(ms);
+    } else {
         HandlePageInput();
+    }
 
     // 11. The map's share: hints, the voice module, the wear feed, the map
     // clock, the effects, the camera, the lazy objects and sounds, the bags.
@@ -520,6 +525,8 @@ void GameData::Draw() {
     // 7. The map picture the player opened lies over the scene.
     if (map_->mapPictureShown && mapLoaded())
         DrawMapPicture(0, 0, display_->GetWidth(), display_->GetHeight(), 0.6f, 0);
+    // 8. The feature modules' banners and countdowns over everything but the UI.
+    Modules().Draw(WorldDrawStage::BeforeUi);
     // 9. The UI.
     DrawUi(display_);
     // 11. A fade from black, while one runs.
@@ -535,6 +542,7 @@ void GameData::Draw() {
 void GameData::DrawTickerAndWear() {
     // 4.5. Server announcements scroll over the scene.
     BroadcastTicker::Instance().Draw();
+    Modules().Draw(WorldDrawStage::AfterTicker);
     // 4.6. The wear warnings sit by the equipment button of each screen type.
     if (effects_) {
         int x = 700, y = 420;
@@ -546,6 +554,7 @@ void GameData::DrawTickerAndWear() {
         }
         effects_->DrawWearWarnings(x, y);
     }
+    Modules().Draw(WorldDrawStage::AfterWearWarnings);
 }
 
 void GameData::DrawExitCountdown() {
@@ -554,8 +563,12 @@ void GameData::DrawExitCountdown() {
     if (left <= 0 || left >= kCountdownLimit) return;
     const int w = display_->GetWidth();
     display_->FillRect(0, 0, w, display_->GetHeight(), 0x40800000u);
-    char text[128];
-    SafeSprintf(text, sizeof text, "将在%d秒后退出", left / 1000 + 1);
+    char text[160];
+    // A failed healer question says why the client is leaving.
+    if (exitReason_ == 1)
+        SafeSprintf(text, sizeof text, "您所做的两次验证选择均出现错误，有使用外挂的嫌疑！将在%d秒后退出", left / 1000 + 1);
+    else
+        SafeSprintf(text, sizeof text, "将在%d秒后退出", left / 1000 + 1);
     const int x = (w - 8 * static_cast<int>(std::strlen(text))) / 2;
     display_->DrawText(x, 300, text, 0xFFFFFFFFu, 16, 0);
 }
@@ -612,6 +625,9 @@ void GameData::StepLeaving(uint32_t ms) {
     LogMessage("leaving the world: %s", destination == kLeaveToActorSelect ? "actorsel"
                                         : destination == kLeaveToEntry     ? "entry"
                                                                            : "zone");
+    // The exit notice has been carried out.
+    exitReason_ = 0;
+    Modules().OnReturnToLogin();
     if (destination == kLeaveToActorSelect) {
         ShowScreen("actorsel");
         SetGameState(kStateActorSelect);
@@ -649,9 +665,10 @@ void GameData::ResetWorld() {
 void GameData::BeginServerExit(int32_t countdownMs) {
     if (state_.GetState() != kStateLeaving) SetGameState(kStateLeaving, kLeaveToLogin, 0);
     state_.SetArg(1, countdownMs);
+    if (exitReason_ != 0) ShowUiCursor(false);
 }
 
-void GameData::ShowMessageBox(int32_t code, const char* text, int32_t subKind) {
+void GameData::ShowMessageBox(int32_t code, const char* text, int32_t subKind, BoxContext context) {
     if (!text) {
         switch (code) {
         case 101: text = "Login Error"; break;
@@ -668,14 +685,31 @@ void GameData::ShowMessageBox(int32_t code, const char* text, int32_t subKind) {
     DispatchGameEvent(1125, GameEventArgs::IntText(0, text, code));
     msgBoxCode_ = code;
     msgBoxSub_ = subKind;
+    msgBoxContext_ = std::move(context);
     ShowUiCursor(true);
     if (code == 102) state_.SetState(kStateConnectionLost);
 }
 
 void GameData::OnMessageBoxAnswer(int32_t answer) {
     const int32_t code = msgBoxCode_, sub = msgBoxSub_;
+    const BoxContext context = std::move(msgBoxContext_);
     msgBoxCode_ = -1;
+    msgBoxContext_ = BoxContext();
     const bool yes = answer != 0;
+    if (code == -1) return;
+    if (BoxAnswerHandler owner = FindBoxAnswer(code, sub)) {
+        // The item the box asked about must still stand where it stood.
+        if (context.place.container >= 0) {
+            CItem* item = items_ ? items_->GetItem(context.place.container, context.place.slot) : nullptr;
+            if (!item || item->id != context.itemId) {
+                LogMessage("message box %d/%d: the item at %d/%d changed; nothing done", code, sub,
+                           context.place.container, context.place.slot);
+                return;
+            }
+        }
+        owner(yes, context);
+        return;
+    }
     switch (code) {
     case -1: break;
     case 0:
@@ -702,6 +736,12 @@ void GameData::OnMessageBoxAnswer(int32_t answer) {
     case 107:
         if (yes) LeaveGame(kLeaveQuit);
         break;
+    case 115:
+        // The player's current action ends.
+        if (yes)
+            if (CMainPlayer* me = mainPlayer()) me->SetAction(0);
+        break;
+    case 123: GameEvents().RaiseUiEvent(212, ""); break;
     case 124:
         // The revive-on-the-spot question: the kind-31 offer has its own request.
         if (yes) {
@@ -719,10 +759,12 @@ void GameData::OnEnterWorld(const char* roleName) {
     for (auto& q : queues_) q->Clear();
     inWorld_ = true;
     GameEvents().RoleRecordArrived();
+    Modules().OnEnterWorld();
 }
 
 void GameData::OnLeaveWorld() {
     inWorld_ = false;
+    Modules().OnLeaveWorld();
     world_.role = nullptr;
     // The screen texts and countdowns belong to the map being left.
     if (hudTexts_) hudTexts_->Clear();
@@ -788,7 +830,17 @@ int32_t GetGameState() { return g_pGameData ? g_pGameData->state().GetState() : 
 uint32_t GetStateAge() { return g_pGameData ? g_pGameData->state().SinceSet() : 0; }
 
 bool IsInputAllowed() {
-    // Outside the game only a pending forced exit of the healer quiz blocks
-    // input, and that quiz does not exist yet.
-    return g_pGameData != nullptr;
+    if (!g_pGameData) return false;
+    const StateTimer& t = g_pGameData->state();
+    if (t.GetState() == kStateInGame) return true;
+    // A pending log-out (argument 1 above 250000) still takes input; a
+    // server countdown does only while no forced exit is pending.
+    if (static_cast<uint32_t>(t.GetArg(1)) > static_cast<uint32_t>(kCountdownLimit)) return true;
+    return g_pGameData->exitReason() == 0;
 }
+
+void SetExitReason(int32_t reason) {
+    if (g_pGameData) g_pGameData->SetExitReason(reason);
+}
+
+int32_t GetExitReason() { return g_pGameData ? g_pGameData->exitReason() : 0; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gfx/ref_object.h"
+#include "world/box_answers.h"
 #include "world/game_event.h"
 #include "world/msg_queue.h"
 #include "world/npc_interact.h"
@@ -96,8 +97,9 @@ public:
     void LeaveGame(int32_t kind);
     void StepLeaving(uint32_t ms);
     void BeginServerExit(int32_t countdownMs);
-    // A null text is chosen by the code.
-    void ShowMessageBox(int32_t code, const char* text, int32_t subKind);
+    // A null text is chosen by the code. The context is what the box asked
+    // about; the row's owner gets it with the answer.
+    void ShowMessageBox(int32_t code, const char* text, int32_t subKind, BoxContext context = {});
     void OnMessageBoxAnswer(int32_t answer);
     int32_t messageBoxCode() const { return msgBoxCode_; }
     // The script's box was hidden: no box is open any more.
@@ -114,6 +116,10 @@ public:
     void OnEnterWorld(const char* roleName);
     void OnLeaveWorld();
     bool inWorld() const { return inWorld_; }
+    // The server's exit notice (message 1): its reason (1: the healer's
+    // question was failed) stays pending until the client has left.
+    void SetExitReason(int32_t reason) { exitReason_ = reason; }
+    int32_t exitReason() const { return exitReason_; }
 
     // Outside the world: input events go to the UI; entering and leaving the
     // client area switch the UI's own cursor.
@@ -308,6 +314,8 @@ private:
     StateTimer state_{0};
     int32_t msgBoxCode_ = -1;
     int32_t msgBoxSub_ = 0;
+    BoxContext msgBoxContext_;
+    int32_t exitReason_ = 0;
     int32_t serverCountdown_ = 0;
     uint32_t serverCountdownTick_ = 0;
     bool inWorld_ = false;
@@ -361,3 +369,6 @@ void SetGameState(int32_t state, int32_t arg0 = 0, int32_t arg1 = 0);
 int32_t GetGameState();
 uint32_t GetStateAge();
 bool IsInputAllowed();
+// The exit reason of the server's exit notice (0: none pending).
+void SetExitReason(int32_t reason);
+int32_t GetExitReason();

@@ -161,7 +161,9 @@ void ApplyItemChange(const MsgBody& rec) {
     case 33: ApplyWardrobeItems(d); break;
     case 34: ApplyWardrobeBar(d, 0); break;
     case 35: ApplyWardrobeBar(d, 1); break;
-    case 36: LogError("diamond balance not available"); break;
+    case 36:
+        if (items) items->diamonds = d.I32(0);
+        break;
     default: break;
     }
 }

@@ -153,6 +153,16 @@ void ScriptHost::RegisterGlobal(const char* name) {
 // ---- calls into script ------------------------------------------------------
 // Globals are looked up raw: no metamethod runs outside a protected call.
 
+bool ScriptHost::IsPlaceholder(const char* name) {
+    if (!state_ || !name) return false;
+    lua_checkstack(state_, 1);
+    lua_pushstring(state_, name);
+    lua_rawget(state_, LUA_GLOBALSINDEX);
+    const bool r = lua_iscfunction(state_, -1) && lua_tocfunction(state_, -1) == UnboundGlobal;
+    lua_pop(state_, 1);
+    return r;
+}
+
 bool ScriptHost::IsGlobalFunction(const char* name) {
     if (!state_ || !name) return false;
     lua_checkstack(state_, 1);

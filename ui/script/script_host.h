@@ -50,6 +50,8 @@ public:
     void RegisterGlobal(const char* name);
 
     bool IsGlobalFunction(const char* name);
+    // Whether the name is bound to the unbound-name placeholder.
+    bool IsPlaceholder(const char* name);
     bool IsTableFunction(const char* table, const char* field);
     // Calls with the object (when not null) as a light userdata and returns the
     // one result truncated to an integer (0 for a non-number). A failing call

@@ -134,6 +134,7 @@ public:
     CRPGAttrib petAttribs;
     int32_t counters[2] = {};
     int32_t jade = 0;
+    int32_t diamonds = 0;  // the diamond balance (item update code 36)
     uint8_t flag = 0;
 
 private:

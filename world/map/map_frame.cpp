@@ -12,6 +12,7 @@
 #include "world/effect/effect_mgr.h"
 #include "world/effect/hud.h"
 #include "world/game_data.h"
+#include "world/world_modules.h"
 #include "world/game_services.h"
 #include "world/map/map_state.h"
 #include "world/world_context.h"
@@ -92,7 +93,6 @@ bool GameData::DrawMapFrame() {
     }
     // The ticker and the wear warnings over the scene.
     DrawTickerAndWear();
-    // (Units that draw over the world go here, under the HUD texts.)
     if (hudTexts_) hudTexts_->DrawAll();
     if (hudCountdowns_) hudCountdowns_->DrawAll();
     return true;
