@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "features/base/feature_modules.h"
+#include "features/social/social_modules.h"
 #include "gameapi/game_api.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 constexpr FeatureEntry kFeatureTable[] = {
     {"SecuLock", nullptr},            // bound by the game-API table
     {"PetSprite", nullptr},
-    {"ProbeQuiz", nullptr},           // RegisterProbeFuncs
+    {"ProbeQuiz", MakeProbeQuiz},           // RegisterProbeFuncs
     {"Repair", nullptr},
     {"FamilyMgr", nullptr},           // RegisterFamilyFuncs
     {"MasterMgr", nullptr},           // RegisterMasterFuncs
@@ -22,7 +23,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"Refine", nullptr},
     {"Evolve", nullptr},
     {"Replenish", nullptr},
-    {"GiftCodes", nullptr},           // RegisterGiftCodeFuncs
+    {"GiftCodes", MakeGiftCodes},           // RegisterGiftCodeFuncs
     {"Profiler", nullptr},            // the shell's process figures
     {"FlyEquip", nullptr},            // RegisterFlyEquipFuncs
     {"QuizEvents", nullptr},
@@ -46,25 +47,25 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"CapSoul", nullptr},
     {"WingSoul", nullptr},
     {"FightTeams", nullptr},
-    {"Divination", nullptr},
+    {"Divination", MakeDivination},
     {"ShanheBattle", nullptr},
     {"FosterPvp", nullptr},
     {"AutoItemMgr", nullptr},
     {"MagicStore", nullptr},
     {"MountainTeams", nullptr},
-    {"BossFuncs", nullptr},           // RegisterBossFuncs
+    {"BossFuncs", MakeBossFuncs},           // RegisterBossFuncs
     {"TaijiPoints", nullptr},
     {"IdentifyWash", nullptr},
     {"ItemUseTarget", nullptr},
     {"ClothSoul", nullptr},
-    {"LotteryDraw", nullptr},         // LotteryDraw::RegisterFuncs
+    {"LotteryDraw", MakeLotteryDraw},         // LotteryDraw::RegisterFuncs
     {"AncientCards", nullptr},
     {"Flowers", nullptr},
     {"TimeLimited", nullptr},
     {"RealNameFlag", nullptr},
     {"PetCircle", nullptr},
     // Modules without a registrar of their own.
-    {"NoticeLog", nullptr},
+    {"NoticeLog", MakeNoticeLog},
     {"GameTaskMgr", nullptr},
     {"BuddyMgr", nullptr},
     {"MailMgr", nullptr},

@@ -267,7 +267,7 @@ void FeatureModules::DrawFeatureWidget(int kind, const Rect& rect, uint32_t colo
 
 // ---- WorldMessageFeatures ---------------------------------------------------------------
 void FeatureModules::NoticeLogAddText(const char* text) { M(MessageGroup::Notices).NoticeLogAddText(text); }
-void FeatureModules::ShowTaskNotice(const char* text) { M(MessageGroup::Notices).ShowTaskNotice(text); }
+void FeatureModules::ShowTaskNotice(const char* text) { M(MessageGroup::Tasks).ShowTaskNotice(text); }
 void FeatureModules::MergeRackGoodsStates() { M(MessageGroup::Rack).MergeRackGoodsStates(); }
 void FeatureModules::SetFeatureTimer(int which, int32_t ms) { M(MessageGroup::FeatureTimers).SetFeatureTimer(which, ms); }
 void FeatureModules::SetMatchFlag(bool on) { M(MessageGroup::PkMatch).SetMatchFlag(on); }

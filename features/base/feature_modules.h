@@ -48,7 +48,7 @@ enum class WorldGroup : int {
 
 // Call groups of WorldMessageFeatures.
 enum class MessageGroup : int {
-    Notices,        // NoticeLogAddText, ShowTaskNotice
+    Notices,        // NoticeLogAddText
     Rack,           // MergeRackGoodsStates
     FeatureTimers,  // SetFeatureTimer
     PkMatch,        // SetMatchFlag, IsMatchRunning, OnPkMatchMessage
@@ -69,7 +69,7 @@ enum class MessageGroup : int {
     Buddies,        // Buddy*, IsGameBuddy
     Masters,        // SetMasterRequestPending, SetMasterRegistered, OnRegMasterList
     ZoneVerify,     // OnZoneVerifyImage
-    Tasks,          // Task*
+    Tasks,          // Task*, ShowTaskNotice
     Team,           // ClearTeamFlags, HasTeamCovenant, SetTeamSearchFilter
     Monsters,       // GetMonsterBlockSize
     FightLog,       // AddFightLog

@@ -1,0 +1,66 @@
+#pragma once
+// The lottery wheel: twelve prizes on a wheel and a pointer that spin, slow
+// down and stop on the prize the server chose; the stop is told to the
+// server once and UI event 294 fires when the wheel rests. Tips come from
+// ov_drawbonusdesc.bin.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "features/base/feature_module.h"
+#include "gfx/ref_object.h"
+#include "gfx/sprite_image.h"
+#include "world/world_features.h"
+
+class CResTable;
+
+class LotteryDraw final : public FeatureModule, public WorldFeatures {
+public:
+    static constexpr int kPrizes = 12, kTipAt = 16, kAutoStopMs = 30000, kPointerStopMs = 1000, kWheelStopMs = 500;
+    static constexpr int kWheelOffset = 68, kUiStopped = 294;
+    static constexpr const char* kPointerPath = "res/uires/rewarddlg/pointer.gsa";
+    static constexpr const char* kBackPath = "res/uires/rewarddlg/back.gsa";
+
+    LotteryDraw();
+    ~LotteryDraw() override;
+    static LotteryDraw* Instance();
+
+    const char* Name() const override { return "LotteryDraw"; }
+    void Install(FeatureModules& hub) override;
+    void Register(ScriptHost& host) override;  // LotteryDraw::RegisterFuncs
+    void DrawFeatureWidget(int kind, const Rect& rect, uint32_t colour) override;
+
+    void Init();
+    // Tests give the frame counts without pictures.
+    void InitFrames(int pointerFrames, int wheelFrames);
+    void Destroy();
+    void StartTurn();
+    void StopTurn(uint32_t now) { ts_ = now; }
+    void ResetVmax(double speed);
+    // The winning prize (1..12; out of range clamped).
+    void SetResult(int prize);
+    std::string GetObjTip(int slot) const;
+    // One frame at tick now: advances and draws at (x, y) (display optional).
+    void Draw(int x, int y, uint32_t now);
+
+    bool turning() const { return t0_ > 0; }
+    int pointerFrame() const { return pointerFrame_; }
+    int wheelFrame() const { return wheelFrame_; }
+    int target() const { return target_; }
+    bool stopSent() const { return stopSent_ != 0; }
+    int stopsSent() const { return stopsSent_; }
+
+private:
+    static double Position(uint32_t now, uint32_t t0, uint32_t ts, double u, int T, double w);
+    RefPtr<SpriteImage> pointer_, wheel_;
+    int P_ = 0, B_ = 0;
+    double pointerSpeed_ = 0.048, wheelSpeed_ = 0.024, pointerEndSpeed_ = 0.012;
+    double pointerPos_ = 0, wheelPos_ = 0;
+    int pointerFrame_ = 0, wheelFrame_ = 0;
+    uint32_t t0_ = 0, ts_ = 0, last_ = 0;
+    int target_ = -1;
+    int stopFrame_ = 0;
+    uint8_t stopSent_ = 0;
+    int stopsSent_ = 0;
+    std::unique_ptr<CResTable> tips_;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// Factories of the social feature modules, for the program's feature table.
+#include <memory>
+
+class FeatureModule;
+
+std::unique_ptr<FeatureModule> MakeNoticeLog();
+std::unique_ptr<FeatureModule> MakeProbeQuiz();
+std::unique_ptr<FeatureModule> MakeGiftCodes();
+std::unique_ptr<FeatureModule> MakeDivination();
+std::unique_ptr<FeatureModule> MakeBossFuncs();
+std::unique_ptr<FeatureModule> MakeLotteryDraw();

@@ -1,0 +1,113 @@
+// The program's feature table: modules in the game data's registrar order,
+// their script names bound after the game-API table (the later binding
+// stays), and the game-API names still waiting for their feature.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/feature_table.h"
+#include "features/base/feature_modules.h"
+#include "gameapi/game_api.h"
+#include "ui/script/script_host.h"
+
+namespace {
+
+// The game-API table's names no feature binds yet. Each feature issue takes
+// its names off this list; it ends empty.
+const std::set<std::string> kStillUnbound = {
+    "AcceptFamilyInvite", "AcceptJoinFamily", "AddNeighborTeam", "AddShopItem", "AddTeamMemberCheck",
+    "AddToStandbyMember", "AddToStandbyMemberByName", "AffirmFireType", "AgreeDeal", "ArenaChangeSight",
+    "ArenaChat", "ArenaGetMyActionType", "AssignPoints", "BeginWork", "BindEquip", "BowlderChange",
+    "CanArmorTransform", "CanAvatarAct", "CanCreateArena", "CanEnterArena", "CanInviteHorse", "CanOweMaster",
+    "CanStartArena", "CancelCurSkill", "CancelDeal", "CancelMagicCard", "CancelNpcShopItem", "CancelShopSale",
+    "ChangeMyArenaTeam", "ChargeZelPoint", "ChatBuddy", "ChatClan", "ChatItem", "CheckUseSkillOnOneself",
+    "ClearBargainStatus", "ClearNpcShop", "ClickExceptList", "ClipString", "CloseArenaMember",
+    "CloseRequireExchgBowlder", "CloseRequireExchgBowlder2", "CloseStore", "CompleteDeal", "CondenseString",
+    "ConfirmMailReject", "ConfirmShopSale", "ConfirmUsePoints", "CreateArena", "CreateShop", "DealRequest",
+    "DelShopItem", "DelStandbyMember", "DeleteAllMail", "DeleteMail", "DistributePoints", "EnableBargain",
+    "EndConsign", "EndShop", "EndSimuSkill", "EnterArena", "ExitArena", "ExitArenaList", "ExitAvatarActState",
+    "FamilyFindByName", "FilterStandbyMember", "FollowPlayer", "FollowTeamLeader", "GMMoveToPos",
+    "GameUILogInfo", "GetArenaCreateInfo", "GetArenaInfo", "GetArenaListIndexByName", "GetArenaMapInfo",
+    "GetArenaMemInfo", "GetArenaMemMenu", "GetArenaMemStatus", "GetBargainInfo", "GetBookDesc",
+    "GetBowlderInfo", "GetBowlderInfoNum", "GetCapSoulInfo", "GetClothSoulInfo", "GetCompareTip",
+    "GetComposeInfo", "GetConsignPrice", "GetCurArenaMap", "GetCurBargainTime", "GetCurDlgInfo", "GetCurFPS",
+    "GetCurMapId", "GetFaceSoulInfo", "GetFamilyListItemName", "GetFamilyMemberListItemName", "GetGameBuddy",
+    "GetGloveSoulInfo", "GetInfotip", "GetIsInSetScreentype", "GetListArenaCount", "GetListArenaInfo",
+    "GetMailDetail", "GetMailStubIndex", "GetMailUIIndex", "GetMainPetInfo", "GetMyArenaTeamInfo",
+    "GetMyBowlderInfo", "GetMyBowlderInfoNum", "GetMyJude", "GetNearTeamItem", "GetNeckRingInfo",
+    "GetNumGameBuddy", "GetNumMail", "GetNumShopItem", "GetNumYxBuddy", "GetOnlineStatus", "GetPageSkill",
+    "GetPageSkillInfo", "GetPetMaxNumInView", "GetRingInfo", "GetShopItemInfo", "GetSigInfo",
+    "GetStandbyMemberInfo", "GetSysTime", "GetTeamBargainInfo", "GetTeamBargainMemberInfo",
+    "GetTeamBargainMemberNum", "GetTeamCovMemberID", "GetTeamSetting", "GetTooltip", "GetTotalJude",
+    "GetTransport", "GetUsedPoints", "GetVersionInfo", "GetWingSoulInfo", "GetYxBuddy", "GmBuddyGetAll",
+    "GmBuddyGetFlag", "GossipTalk", "GotoMap", "IGameDlgSendResult", "InitStandbyMember", "InitYxLive",
+    "InputDealMoney", "InviteAvatarAct", "InviteHorse", "IsArenaOwner", "IsFollowOther", "IsFreeGame",
+    "IsGMBuddy", "IsMapDiagramVis", "IsMatchArena", "IsPlayerInAvatarActStatus", "IsSkillLearnt",
+    "IsStringInTable", "IsTeamCovValid", "ItemModConfirm", "ItemModSelect", "ItemModSort", "LockDealItem",
+    "MailReject", "MoveItem", "NearTeamJoin", "NewNPC", "NpcDialog", "OpenArenaMember", "PopSystemMsg",
+    "PopYxMsg", "QuitYxLive", "ReceiveMail", "RequireExchgBowlder", "ReturnViewport", "ReviveBySecond",
+    "ReviveOption", "SaveMoney", "SendCallNpcPkg", "SendTranInfoPkg", "SendTranPkg", "SetArenaSortType",
+    "SetComposeInfo", "SetCurArenaMap", "SetCurSelNearTeam", "SetFireType", "SetGameType", "SetHairColor",
+    "SetInputNumber", "SetIsInSetScreentype", "SetMaxArenaLevel", "SetMinArenaLevel", "SetOnlineStatus",
+    "SetPetCanNotHide", "SetPetMaxNumInView", "SetPetNickName", "SetScreenType", "SetSkillTreePage",
+    "SetTeamSetting", "SetYxLivePos", "ShopItemInfo", "ShowHideWing", "SimplifyString", "SingleAvatarAct",
+    "SkillCanForget", "SkillForget", "SkillGetNumber", "SkillGetPoints", "SkillGetStatus", "SkillLearn",
+    "SkillUpgrade", "StartArena", "StartSimuSkill", "StrCmp", "SwitchSuit", "TaoZhuangChange", "TaskActive",
+    "TaskCancel", "TaskFindByName", "TaskGetHint", "TaskGetInfo", "TaskGetNumber", "TaskRequireList",
+    "TeamCreate", "TeamDBClickMember", "TeamGetMember", "TeamSelectMember", "ToggleAudienceChat",
+    "ToggleMailReject", "ToggleMapDiagram", "ToggleNpcShop", "TransportClose", "TransportTo", "UICommand",
+    "UILogInfo", "UnBindEquip", "UpdateCommendTask", "UpdateNearTeams", "UpdateTeamSetting", "UseItem",
+    "VerifyPwd2nd", "WatchArena", "YxBroadcastChangeVoice", "YxBroadcastGetPlaybillCount",
+    "YxBroadcastLoadPlaybill", "YxBroadcastPlay", "YxBroadcastShowEqualizer", "YxBroadcastStop", "YxPassCmp",
+};
+
+TEST(FeatureTable, ModulesKeepTheRegistrarOrder) {
+    std::vector<std::string> names;
+    for (const FeatureEntry& e : FeatureTable()) names.push_back(e.name);
+    auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    // A few fixed neighbours of the order: the ring soul before the seven
+    // soul parts, cloth soul after the item-use tables, the lottery late.
+    const char* order[] = {"SecuLock", "ProbeQuiz", "FamilyMgr", "GiftCodes", "FlyEquip", "PkMgr", "RingSoul",
+                           "ShoeRing", "GloveSoul", "NeckRing", "FaceSoul", "CapSoul", "WingSoul", "Divination",
+                           "BossFuncs", "ItemUseTarget", "ClothSoul", "LotteryDraw", "PetCircle"};
+    for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i];
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+}
+
+TEST(FeatureTable, GameApiNamesAreBoundOrOnTheShrinkingList) {
+    FeatureModules hub;
+    BuildFeatureModules(hub);
+    ScriptHost host;
+    RegisterGameApiTable(host);
+    hub.RegisterAll(host);
+    int count = 0;
+    const GameApiEntry* table = GameApiTable(&count);
+    std::set<std::string> unbound;
+    for (int i = 0; i < count; ++i)
+        if (host.IsPlaceholder(table[i].name)) unbound.insert(table[i].name);
+    // A name bound since is taken off the list; no name is unbound anew.
+    for (const std::string& n : unbound) EXPECT_TRUE(kStillUnbound.count(n)) << n << " lost its binding";
+    for (const std::string& n : kStillUnbound) EXPECT_TRUE(unbound.count(n)) << n << " is bound now: take it off the list";
+}
+
+TEST(FeatureTable, TheSocialModulesBindTheirNames) {
+    FeatureModules hub;
+    BuildFeatureModules(hub);
+    ScriptHost host;
+    RegisterGameApiTable(host);
+    hub.RegisterAll(host);
+    for (const char* n : {"GetProbeInfo", "ConfirmProbe", "SetSelActID", "GetValidActNum", "GetActIDByIndex",
+                          "GetCDKEYNumByID", "CopyCDKEY", "GetDivineResult", "BeginDivine", "BeatBossConfirm",
+                          "BeginBeatBoss", "ReBeatBoss", "ContinueBeatBoss", "ExitBeatBoss", "GambleBulbChoose",
+                          "GambleBulbConfirm", "GambleBulbRefresh", "GetDiamond", "UpOTime", "LotteryDraw_Init",
+                          "LotteryDraw_Destroy", "LotteryDraw_StartTurn", "LotteryDraw_StopTurn",
+                          "LotteryDraw_ResetVmax", "LotteryDraw_GetObjTip"}) {
+        EXPECT_TRUE(host.IsGlobalFunction(n)) << n;
+        EXPECT_FALSE(host.IsPlaceholder(n)) << n;
+    }
+}
+
+}  // namespace
