@@ -273,7 +273,7 @@ void FeatureModules::SetFeatureTimer(int which, int32_t ms) { M(MessageGroup::Fe
 void FeatureModules::SetMatchFlag(bool on) { M(MessageGroup::PkMatch).SetMatchFlag(on); }
 bool FeatureModules::IsMatchRunning() { return M(MessageGroup::PkMatch).IsMatchRunning(); }
 void FeatureModules::OnPkMatchMessage(const uint8_t* body, int length) { M(MessageGroup::PkMatch).OnPkMatchMessage(body, length); }
-void FeatureModules::OnTitleValue(int32_t value) { M(MessageGroup::Titles).OnTitleValue(value); }
+void FeatureModules::OnLotteryResult(int32_t prize) { M(MessageGroup::Lottery).OnLotteryResult(prize); }
 void FeatureModules::OnTitleUpdate(const uint8_t* body, int length) { M(MessageGroup::Titles).OnTitleUpdate(body, length); }
 void FeatureModules::SetTitleLists(const uint8_t* body, int length) { M(MessageGroup::Titles).SetTitleLists(body, length); }
 void FeatureModules::OnPkMapEnter(int kind, int option, const uint8_t* block, int length) {

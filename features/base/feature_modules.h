@@ -52,7 +52,8 @@ enum class MessageGroup : int {
     Rack,           // MergeRackGoodsStates
     FeatureTimers,  // SetFeatureTimer
     PkMatch,        // SetMatchFlag, IsMatchRunning, OnPkMatchMessage
-    Titles,         // OnTitleValue, OnTitleUpdate, SetTitleLists, SetTitleKind
+    Titles,         // OnTitleUpdate, SetTitleLists, SetTitleKind
+    Lottery,        // OnLotteryResult
     PkMap,          // OnPkMapEnter, SetPkRecordValues
     FamilyVote,     // OnFamilyVote
     RingSoul,       // OnRingSoul
@@ -216,7 +217,7 @@ public:
     void SetMatchFlag(bool on) override;
     bool IsMatchRunning() override;
     void OnPkMatchMessage(const uint8_t* body, int length) override;
-    void OnTitleValue(int32_t value) override;
+    void OnLotteryResult(int32_t prize) override;
     void OnTitleUpdate(const uint8_t* body, int length) override;
     void SetTitleLists(const uint8_t* body, int length) override;
     void OnPkMapEnter(int kind, int option, const uint8_t* block, int length) override;

@@ -9,6 +9,7 @@ extern "C" {
 #include "core/text_util.h"
 #include "features/base/feature_context.h"
 #include "features/base/feature_modules.h"
+#include "features/base/script_names.h"
 #include "gameapi/game_api.h"
 #include "net/requests/request_writer.h"
 #include "net/world/msg_body.h"
@@ -85,6 +86,19 @@ int DaysInMonth(int y, int m) {
     return m == 2 && IsLeapYear(y) ? 29 : kDays[(m - 1 + 12) % 12];
 }
 
+constexpr ScriptName kNames[] = {
+    {"BeatBossConfirm", LuaBeatBossConfirm},
+    {"BeginBeatBoss", LuaBeginBeatBoss},
+    {"ReBeatBoss", LuaReBeatBoss},
+    {"ContinueBeatBoss", LuaContinueBeatBoss},
+    {"ExitBeatBoss", LuaExitBeatBoss},
+    {"GambleBulbChoose", LuaGambleBulbChoose},
+    {"GambleBulbConfirm", LuaGambleBulbConfirm},
+    {"GambleBulbRefresh", LuaGambleBulbRefresh},
+    {"GetDiamond", LuaGetDiamond},
+    {"UpOTime", LuaUpOTime},
+};
+
 }  // namespace
 
 std::string NextBossOpenTime(int year, int month, int day, int hour) {
@@ -123,16 +137,7 @@ void BossFuncs::Install(FeatureModules&) {
 }
 
 void BossFuncs::Register(ScriptHost& host) {
-    host.RegisterGlobal("BeatBossConfirm", LuaBeatBossConfirm);
-    host.RegisterGlobal("BeginBeatBoss", LuaBeginBeatBoss);
-    host.RegisterGlobal("ReBeatBoss", LuaReBeatBoss);
-    host.RegisterGlobal("ContinueBeatBoss", LuaContinueBeatBoss);
-    host.RegisterGlobal("ExitBeatBoss", LuaExitBeatBoss);
-    host.RegisterGlobal("GambleBulbChoose", LuaGambleBulbChoose);
-    host.RegisterGlobal("GambleBulbConfirm", LuaGambleBulbConfirm);
-    host.RegisterGlobal("GambleBulbRefresh", LuaGambleBulbRefresh);
-    host.RegisterGlobal("GetDiamond", LuaGetDiamond);
-    host.RegisterGlobal("UpOTime", LuaUpOTime);
+    BindScriptNames(host, kNames);
 }
 
 void BossFuncs::OnBossMsg(const uint8_t* data, int length) {

@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include "features/base/feature_modules.h"
+#include "features/base/script_names.h"
 #include "gameapi/game_api.h"
 #include "net/world/msg_body.h"
 #include "platform/clipboard.h"
@@ -33,6 +34,14 @@ int LuaCopyCDKEY(lua_State* L) {
     return 0;
 }
 
+constexpr ScriptName kNames[] = {
+    {"SetSelActID", LuaSetSelActID},
+    {"GetValidActNum", LuaGetValidActNum},
+    {"GetActIDByIndex", LuaGetActIDByIndex},
+    {"GetCDKEYNumByID", LuaGetCDKEYNumByID},
+    {"CopyCDKEY", LuaCopyCDKEY},
+};
+
 }  // namespace
 
 GiftCodes::GiftCodes() { g_gifts = this; }
@@ -46,11 +55,7 @@ GiftCodes* GiftCodes::Instance() { return g_gifts; }
 void GiftCodes::Install(FeatureModules&) { RegisterServerMessage(57, &OnMessage57); }
 
 void GiftCodes::Register(ScriptHost& host) {
-    host.RegisterGlobal("SetSelActID", LuaSetSelActID);
-    host.RegisterGlobal("GetValidActNum", LuaGetValidActNum);
-    host.RegisterGlobal("GetActIDByIndex", LuaGetActIDByIndex);
-    host.RegisterGlobal("GetCDKEYNumByID", LuaGetCDKEYNumByID);
-    host.RegisterGlobal("CopyCDKEY", LuaCopyCDKEY);
+    BindScriptNames(host, kNames);
 }
 
 void GiftCodes::OnGiftCodeList(const uint8_t* data, int length) {

@@ -10,9 +10,10 @@ extern "C" {
 #include "core/res_table.h"
 #include "features/base/feature_context.h"
 #include "features/base/feature_modules.h"
+#include "features/base/script_names.h"
 #include "gameapi/game_api.h"
 #include "gameapi/ui_event_fire.h"
-#include "net/requests/request_writer.h"
+#include "net/requests/feature_requests.h"
 #include "ui/script/script_host.h"
 
 namespace {
@@ -41,6 +42,15 @@ int LuaResetVmax(lua_State* L) {
 }
 int LuaGetObjTip(lua_State* L) { return ApiPushText(L, g_lottery ? g_lottery->GetObjTip(ApiArgInt(L, 1)) : std::string()); }
 
+constexpr ScriptName kNames[] = {
+    {"LotteryDraw_Init", LuaInit},
+    {"LotteryDraw_Destroy", LuaDestroy},
+    {"LotteryDraw_StartTurn", LuaStartTurn},
+    {"LotteryDraw_StopTurn", LuaStopTurn},
+    {"LotteryDraw_ResetVmax", LuaResetVmax},
+    {"LotteryDraw_GetObjTip", LuaGetObjTip},
+};
+
 }  // namespace
 
 LotteryDraw::LotteryDraw() { g_lottery = this; }
@@ -49,15 +59,13 @@ LotteryDraw::~LotteryDraw() {
 }
 LotteryDraw* LotteryDraw::Instance() { return g_lottery; }
 
-void LotteryDraw::Install(FeatureModules& hub) { hub.ClaimFeatureWidget(56, *this, Name()); }
+void LotteryDraw::Install(FeatureModules& hub) {
+    hub.ClaimFeatureWidget(56, *this, Name());
+    hub.Claim(MessageGroup::Lottery, *this, Name());
+}
 
 void LotteryDraw::Register(ScriptHost& host) {
-    host.RegisterGlobal("LotteryDraw_Init", LuaInit);
-    host.RegisterGlobal("LotteryDraw_Destroy", LuaDestroy);
-    host.RegisterGlobal("LotteryDraw_StartTurn", LuaStartTurn);
-    host.RegisterGlobal("LotteryDraw_StopTurn", LuaStopTurn);
-    host.RegisterGlobal("LotteryDraw_ResetVmax", LuaResetVmax);
-    host.RegisterGlobal("LotteryDraw_GetObjTip", LuaGetObjTip);
+    BindScriptNames(host, kNames);
     tips_ = std::make_unique<CResTable>("ov_drawbonusdesc.bin");
     if (tips_->IsLoaded() && !tips_->RequireRecordSize(kTipAt + 1)) tips_.reset();
 }
@@ -144,7 +152,7 @@ void LotteryDraw::Draw(int x, int y, uint32_t now) {
         }
         if (ts_ && stopping > static_cast<uint32_t>(kPointerStopMs)) {
             if (!stopSent_) {
-                RequestWriter(90).U8(0, 21).U8(1, 2).Send();
+                CmdLotteryStop();
                 stopSent_ = 1;
                 ++stopsSent_;
             }

@@ -10,11 +10,12 @@
 #include "features/base/feature_module.h"
 #include "gfx/ref_object.h"
 #include "gfx/sprite_image.h"
+#include "net/world/world_message_features.h"
 #include "world/world_features.h"
 
 class CResTable;
 
-class LotteryDraw final : public FeatureModule, public WorldFeatures {
+class LotteryDraw final : public FeatureModule, public WorldFeatures, public WorldMessageFeatures {
 public:
     static constexpr int kPrizes = 12, kTipAt = 16, kAutoStopMs = 30000, kPointerStopMs = 1000, kWheelStopMs = 500;
     static constexpr int kWheelOffset = 68, kUiStopped = 294;
@@ -39,6 +40,7 @@ public:
     void ResetVmax(double speed);
     // The winning prize (1..12; out of range clamped).
     void SetResult(int prize);
+    void OnLotteryResult(int32_t prize) override { SetResult(prize); }
     std::string GetObjTip(int slot) const;
     // One frame at tick now: advances and draws at (x, y) (display optional).
     void Draw(int x, int y, uint32_t now);

@@ -64,6 +64,13 @@ const std::set<std::string> kStillUnbound = {
     "YxBroadcastLoadPlaybill", "YxBroadcastPlay", "YxBroadcastShowEqualizer", "YxBroadcastStop", "YxPassCmp",
 };
 
+// The program's binding order: the game-API table, then every module.
+void BindEverything(FeatureModules& hub, ScriptHost& host) {
+    BuildFeatureModules(hub);
+    RegisterGameApiTable(host);
+    hub.RegisterAll(host);
+}
+
 TEST(FeatureTable, ModulesKeepTheRegistrarOrder) {
     std::vector<std::string> names;
     for (const FeatureEntry& e : FeatureTable()) names.push_back(e.name);
@@ -79,10 +86,8 @@ TEST(FeatureTable, ModulesKeepTheRegistrarOrder) {
 
 TEST(FeatureTable, GameApiNamesAreBoundOrOnTheShrinkingList) {
     FeatureModules hub;
-    BuildFeatureModules(hub);
     ScriptHost host;
-    RegisterGameApiTable(host);
-    hub.RegisterAll(host);
+    BindEverything(hub, host);
     int count = 0;
     const GameApiEntry* table = GameApiTable(&count);
     std::set<std::string> unbound;
@@ -95,10 +100,8 @@ TEST(FeatureTable, GameApiNamesAreBoundOrOnTheShrinkingList) {
 
 TEST(FeatureTable, TheSocialModulesBindTheirNames) {
     FeatureModules hub;
-    BuildFeatureModules(hub);
     ScriptHost host;
-    RegisterGameApiTable(host);
-    hub.RegisterAll(host);
+    BindEverything(hub, host);
     for (const char* n : {"GetProbeInfo", "ConfirmProbe", "SetSelActID", "GetValidActNum", "GetActIDByIndex",
                           "GetCDKEYNumByID", "CopyCDKEY", "GetDivineResult", "BeginDivine", "BeatBossConfirm",
                           "BeginBeatBoss", "ReBeatBoss", "ContinueBeatBoss", "ExitBeatBoss", "GambleBulbChoose",

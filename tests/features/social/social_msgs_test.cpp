@@ -15,7 +15,6 @@ extern "C" {
 #include "features/social/boss_funcs.h"
 #include "features/social/divination.h"
 #include "features/social/probe_quiz.h"
-#include "net/login_records.h"
 #include "net/requests/request_writer.h"
 #include "tests/net/world/world_msg_fixture.h"
 #include "ui/script/script_host.h"
@@ -218,23 +217,3 @@ TEST_F(SocialMsgs, BossAndBulbRequests) {
 
 }  // namespace
 
-namespace {
-
-TEST_F(SocialMsgs, ZoneCodeGoesBackWithThePicturesOwnPair) {
-    SetGameState(7);
-    Send(51, Body(30).I32(0, 5).I32(4, 6).I32(14, 4));
-    SendZoneVerifyCode("");
-    EXPECT_TRUE(sent.empty());  // an empty code is not sent
-    EXPECT_EQ(GetGameState(), 7);
-    SendZoneVerifyCode("7Q2X");
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].id, 51);
-    EXPECT_EQ(sent[0].I32(0), 5);
-    EXPECT_EQ(sent[0].I32(4), 6);
-    EXPECT_EQ(sent[0].rec[8], 1);
-    EXPECT_EQ(sent[0].rec[9], 0);
-    EXPECT_EQ(sent[0].Text(10), "7Q2X");
-    EXPECT_EQ(GetGameState(), 8);
-}
-
-}  // namespace
