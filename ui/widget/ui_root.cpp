@@ -297,7 +297,6 @@ void UiRoot::SelectCursor(const std::string& name) {
     const std::string& wanted = drag_.Active() ? std::string("DragCursor") : name;
     for (AnimatedPicture* c : cursors_)
         if (c->GetName() == wanted) {
-            if (c != currentCursor_) c->elapsed_ = 0;  // a new cursor plays from its first frame
             currentCursor_ = c;
             return;
         }
@@ -316,7 +315,7 @@ void UiRoot::Update(double seconds) {
     uiTime_ += seconds;
     hoverTime_ += seconds;
     if (!currentCursor_) return;
-    currentCursor_->Advance(static_cast<float>(seconds));
+    currentCursor_->SetTimeMs(GetTick());
     int mx = 0, my = 0;
     GetUiMousePosition(mx, my);
     intptr_t point = static_cast<intptr_t>((static_cast<uint32_t>(my & 0xFFFF) << 16) | (mx & 0xFFFF));

@@ -35,30 +35,6 @@ protected:
     std::string normal_, drag_;
 };
 
-// The cursor plays by the updates' seconds, and one newly chosen starts at
-// its first frame whatever the clock says.
-TEST_F(UiRootCursorTest, CursorAdvancesByUpdatesAndStartsAtItsFirstFrame) {
-    AnimatedPicture* normal = Root()->GetCurrentCursor();
-    ASSERT_NE(nullptr, normal);
-    ASSERT_EQ("Normal", normal->GetName());
-    struct Step {
-        double seconds;
-        int frame;  // of the four frames before "holdframe" 4, 0.8 s a cycle
-    } steps[] = {{0.1, 0}, {0.15, 1}, {0.25, 2}, {0.2, 3}, {0.2, 0}, {0.15, 1}};
-    for (const Step& s : steps) {
-        UpdateUiTree(s.seconds);
-        EXPECT_EQ(s.frame, normal->CurrentFrame(false, false)) << s.seconds;
-    }
-    Root()->SelectCursor("Attack");
-    Root()->SelectCursor("Normal");
-    EXPECT_EQ(0, normal->CurrentFrame(false, false));
-    UpdateUiTree(0.25);
-    EXPECT_EQ(1, normal->CurrentFrame(false, false));
-    // Choosing the cursor already shown keeps its place.
-    Root()->SelectCursor("Normal");
-    EXPECT_EQ(1, normal->CurrentFrame(false, false));
-}
-
 TEST_F(UiRootCursorTest, CursorsLoadSelectAndDraw) {
     ASSERT_EQ(3u, Root()->Cursors().size());  // the entry without a name makes none
     int x = 0, y = 0;
