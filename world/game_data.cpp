@@ -22,6 +22,7 @@
 #include "ui/widget/ui_loader.h"
 #include "ui/widget/ui_root.h"
 #include "ui/widget/widget.h"
+#include "uires/ui_event_ids.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/actor_template.h"
 #include "world/actor/avatar_res_list.h"
@@ -741,7 +742,7 @@ void GameData::OnMessageBoxAnswer(int32_t answer) {
         if (yes)
             if (CMainPlayer* me = mainPlayer()) me->SetAction(0);
         break;
-    case 123: GameEvents().RaiseUiEvent(212, ""); break;
+    case 123: GameEvents().RaiseUiEvent(kUiOnOldCharRenameAsk, ""); break;
     case 124:
         // The revive-on-the-spot question: the kind-31 offer has its own request.
         if (yes) {

@@ -16,9 +16,11 @@ TEST(ClientStartup, RunsFramesAndShutsDownInOrderOnClose) {
     ASSERT_TRUE(client.WaitForLog("GameData Init Succeeded", 120)) << client.Log() << client.Stderr();
     std::this_thread::sleep_for(std::chrono::seconds(1));  // a few paced frames
     EXPECT_EQ(client.Close(), 0) << client.Log() << client.Stderr();
+    // The string table loads right after the file manager: a display that
+    // falls back needs its text.
     EXPECT_TRUE(client.LogHasInOrder({"Start Client", "Start GameDevice", "Init FileMgr succeeded",
-                                      "Load config succeeded", "CreateImageLib succeeded", "CreateDisplay succeeded",
-                                      "CreateSoundMgr succeeded", "Init CLString succeeded",
+                                      "Init CLString succeeded", "Load config succeeded", "CreateImageLib succeeded",
+                                      "CreateDisplay succeeded", "CreateSoundMgr succeeded",
                                       "Create InputMgr succeeded", "GameDevice Init Succeeded",
                                       "gamedevice new--", "ResTemplateMgr Init succeeded", "ItemMgr Init succeeded",
                                       "SkillMgr Init succeeded", "All Other Mgr Init succeeded",

@@ -137,6 +137,8 @@ UIEVENTS = {
     { 210, "OnOldCharList", "count" },
     -- A notice of the old-character service.
     { 211, "OnOldCharNotice", "text" },
+    -- The old-character service's question box (123) was answered.
+    { 212, "OnOldCharRenameAsk", "" },
     -- A rename of an old character was answered.
     { 213, "OnOldCharRenamed", "" },
     -- The outfit change's service time started (1) or ran out (0).
