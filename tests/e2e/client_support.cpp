@@ -123,7 +123,7 @@ bool ClientRun::LogHasInOrder(const std::vector<std::string>& prefixes) const {
 }
 
 bool ClientRun::Grab(const std::string& file, const std::string& crop) const {
-    std::string grab = Display() + "import -silent -window " + window_ + " '" + file + "' 2>/dev/null";
+    std::string grab = Display() + "timeout 30 import -silent -window " + window_ + " '" + file + "' 2>/dev/null";
     if (!crop.empty()) grab += " && convert '" + file + "' -crop " + crop + " +repage '" + file + "'";
     return Shell(grab);
 }
@@ -188,13 +188,18 @@ bool ClientRun::TypeBytes(const std::string& bytes) {
     return true;
 }
 
+bool ClientRun::CloseButton() {
+    constexpr uint32_t kWmClose = 0x10;
+    return platform::SendRemoteMessage(static_cast<uint32_t>(Pid()), kWmClose, 0, 0, 10000);
+}
+
 bool ClientRun::MatchesGolden(const std::string& name, double seconds, std::string* why,
                               const std::function<void()>& prepare, const std::string& crop, const std::string& mask) {
     const fs::path golden = SourceDir() / "tests/e2e/golden" / (name + ".png");
     const std::string shot = (dir_ / (name + ".png")).string();
     const std::string ae = shot + ".ae";
     const bool update = std::getenv("YX_UPDATE_GOLDEN") != nullptr;
-    std::string grab = Display() + "import -silent -window " + window_ + " '" + shot + "' 2>/dev/null";
+    std::string grab = Display() + "timeout 30 import -silent -window " + window_ + " '" + shot + "' 2>/dev/null";
     if (!crop.empty()) grab += " && convert '" + shot + "' -crop " + crop + " +repage '" + shot + "'";
     std::string compare = "compare -metric AE '" + shot + "' '" + golden.string() + "' null: 2>'" + ae + "'";
     if (!mask.empty()) {
@@ -215,7 +220,7 @@ bool ClientRun::MatchesGolden(const std::string& name, double seconds, std::stri
             const std::string again = shot + ".again.png";
             std::this_thread::sleep_for(std::chrono::seconds(1));
             if (prepare) prepare();
-            std::string grab2 = Display() + "import -silent -window " + window_ + " '" + again + "' 2>/dev/null";
+            std::string grab2 = Display() + "timeout 30 import -silent -window " + window_ + " '" + again + "' 2>/dev/null";
             if (!crop.empty()) grab2 += " && convert '" + again + "' -crop " + crop + " +repage '" + again + "'";
             if (Shell(grab2) && Shell("compare -metric AE '" + shot + "' '" + again + "' null: 2>/dev/null")) {
                 fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);

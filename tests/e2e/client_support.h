@@ -57,6 +57,9 @@ public:
     // Types bytes as WM_CHAR messages through the window's inbox, one byte
     // each (GBK text arrives byte by byte, as the input method delivers it).
     bool TypeBytes(const std::string& bytes);
+    // The window's close button: WM_CLOSE through the window's inbox, as the
+    // window system's close request arrives (a quit signal no longer asks).
+    bool CloseButton();
     // Grabs the client area and compares it with tests/e2e/golden/<name>.png,
     // grabbing again until it matches or the time is up. With
     // YX_UPDATE_GOLDEN=1 in the environment the grab becomes the golden.

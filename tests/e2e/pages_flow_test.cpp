@@ -82,8 +82,8 @@ TEST_F(FirstPages, TitleAgreementLogInAndQuitThenStraightToLogIn) {
     client_.Click(kBoxOk.x, kBoxOk.y);
     ExpectPage("page_entry_after_login");
 
-    // Closing the window asks first (box 107); its yes ends the client with 0.
-    ASSERT_TRUE(yxtest::Shell("kill -TERM " + std::to_string(client_.Pid())));
+    // The close button asks first (box 107); its yes ends the client with 0.
+    ASSERT_TRUE(client_.CloseButton());
     ExpectPage("page_quit_box107");
     client_.Click(kBoxOk.x, kBoxOk.y);
     EXPECT_EQ(0, client_.Wait(60)) << client_.Log();
@@ -101,7 +101,10 @@ TEST_F(FirstPages, TitleAgreementLogInAndQuitThenStraightToLogIn) {
     ExpectPage("page_title_again");  // what is new was shown once for this version
     client_.Click(kTitleStart.x, kTitleStart.y);
     ExpectPage("page_entry_again");
+    // A quit signal does not ask: the client goes through its teardown at once.
     EXPECT_EQ(0, client_.Close()) << client_.Log();
+    EXPECT_TRUE(client_.LogHasInOrder({"quit signal 15", "begin gamedata destruction", "release CLString"}))
+        << client_.Log();
 }
 
 }  // namespace
