@@ -239,17 +239,30 @@ protected:
         if (same) *why = "the region is as it was before the sends";
         return !same;
     }
-    // "left|right <x> <y>": the player clicks there in the client area.
+    // The player's mouse in the client area (a "check click" text; the
+    // scenario's parse has refused any other). One xdotool run a gesture, so
+    // the two presses of a double click come well inside its interval and a
+    // held key is down for the whole click.
     void Click(const std::string& what) {
-        std::istringstream words(what);
-        std::string button;
-        int x = 0, y = 0;
-        words >> button >> x >> y;
-        client_.MouseTo(x, y);
-        const std::string b = button == "right" ? "3" : "1";
-        yxtest::Shell(client_.DisplayPrefix() + "xdotool mousedown " + b);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        yxtest::Shell(client_.DisplayPrefix() + "xdotool mouseup " + b);
+        ScenarioClick c;
+        std::string why;
+        if (!ParseScenarioClick(what, &c, &why)) return;
+        client_.MouseTo(c.x, c.y);
+        const std::string key = c.ctrl ? "Control_L" : c.shift ? "Shift_L" : "";
+        const std::string b = c.right ? "3" : "1";
+        std::string gesture = key.empty() ? "" : " keydown " + key + " sleep 0.1";
+        if (c.form == ScenarioClick::Form::kDouble) {
+            gesture += " click --repeat 2 --delay 80 1";
+        } else if (c.form == ScenarioClick::Form::kDrag) {
+            // Through a middle point, so the client sees the motion with the button down.
+            gesture += " mousedown 1 sleep 0.1 mousemove --window " + client_.window() + " " + std::to_string((c.x + c.x2) / 2) +
+                       " " + std::to_string((c.y + c.y2) / 2) + " sleep 0.1 mousemove --window " + client_.window() + " " +
+                       std::to_string(c.x2) + " " + std::to_string(c.y2) + " sleep 0.1 mouseup 1";
+        } else {
+            gesture += " mousedown " + b + " sleep 0.1 mouseup " + b;
+        }
+        if (!key.empty()) gesture += " sleep 0.1 keyup " + key;
+        yxtest::Shell(client_.DisplayPrefix() + "xdotool" + gesture);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     int Count(const std::string& handler) { return Query("CovCount[\"" + handler + "\"] or 0"); }

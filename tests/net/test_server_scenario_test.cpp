@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "platform/clock.h"
 #include "platform/gbk.h"
@@ -80,6 +81,42 @@ townspeople
     EXPECT_EQ(sc.steps[14].what, "glow 40x30+500+360");
     // Nothing but the default: every log-in is accepted.
     EXPECT_EQ(ParseScenario("empty", "").Login(3).result, 0);
+}
+
+TEST(ScenarioParse, ClickFormsGiveThePlayersGesture) {
+    using Form = ScenarioClick::Form;
+    const struct {
+        const char* text;
+        Form form;
+        bool right, ctrl, shift;
+        int x, y, x2, y2;
+    } good[] = {
+        {"left 75 576", Form::kClick, false, false, false, 75, 576, 0, 0},
+        {"right 600 280", Form::kClick, true, false, false, 600, 280, 0, 0},
+        {"double 10 20", Form::kDouble, false, false, false, 10, 20, 0, 0},
+        {"ctrl 10 20", Form::kClick, false, true, false, 10, 20, 0, 0},
+        {"ctrl right 10 20", Form::kClick, true, true, false, 10, 20, 0, 0},
+        {"shift 5 6", Form::kClick, false, false, true, 5, 6, 0, 0},
+        {"shift left 5 6", Form::kClick, false, false, true, 5, 6, 0, 0},
+        {"drag 1 2 300 400", Form::kDrag, false, false, false, 1, 2, 300, 400},
+    };
+    for (const auto& g : good) {
+        ScenarioClick c;
+        std::string why;
+        ASSERT_TRUE(ParseScenarioClick(g.text, &c, &why)) << g.text << ": " << why;
+        EXPECT_EQ(c.form, g.form) << g.text;
+        EXPECT_EQ(std::make_tuple(c.right, c.ctrl, c.shift, c.x, c.y, c.x2, c.y2),
+                  std::make_tuple(g.right, g.ctrl, g.shift, g.x, g.y, g.x2, g.y2))
+            << g.text;
+    }
+    // Each refused at the parse, with the line, not at the run.
+    for (const char* bad : {"middle 1 2", "double 1", "drag 1 2 3", "ctrl double 1 2", "shift drag 1 2 3 4", "left -1 5",
+                            "left 1 2 3", "ctrl", "left x 2"}) {
+        const Scenario sc = ParseScenario("t", std::string("check click \"") + bad + "\"\n");
+        ASSERT_EQ(sc.errors.size(), 1u) << bad;
+        EXPECT_NE(sc.errors[0].find("click takes"), std::string::npos) << bad << " -> " << sc.errors[0];
+        EXPECT_TRUE(sc.steps.empty()) << bad;
+    }
 }
 
 TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {

@@ -187,6 +187,8 @@ bool ParseStatement(const std::vector<std::string>& w, int line, Scenario* sc, s
             *why = "check " + w[1] + " without a text";
             return false;
         }
+        ScenarioClick click;
+        if (w[1] == "click" && !ParseScenarioClick(w[2], &click, why)) return false;
         step.kind = ScenarioStep::Kind::kCheck;
         step.check = w[1];
         step.what = w[2];
@@ -240,6 +242,43 @@ bool SplitScenarioWords(const std::string& line, std::vector<std::string>* words
         return false;
     }
     if (inWord) words->push_back(word);
+    return true;
+}
+
+bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string* why) {
+    std::vector<std::string> w;
+    std::istringstream words(what);
+    for (std::string word; words >> word;) w.push_back(word);
+    ScenarioClick c;
+    size_t at = 0;
+    if (!w.empty() && (w[0] == "ctrl" || w[0] == "shift")) {
+        (w[0] == "ctrl" ? c.ctrl : c.shift) = true;
+        ++at;
+    }
+    const std::string form = at < w.size() ? w[at] : "";
+    size_t points = 2;
+    if (form == "drag" && at == 0) {
+        c.form = ScenarioClick::Form::kDrag;
+        points = 4;
+        ++at;
+    } else if (form == "double" && at == 0) {
+        c.form = ScenarioClick::Form::kDouble;
+        ++at;
+    } else if (form == "left" || form == "right") {
+        c.right = form == "right";
+        ++at;
+    } else if (at == 0) {
+        *why = "click takes left, right, double, ctrl, shift or drag: " + what;
+        return false;
+    }
+    int* const coords[] = {&c.x, &c.y, &c.x2, &c.y2};
+    bool ok = w.size() == at + points;
+    for (size_t i = 0; ok && i < points; ++i) ok = ParseCount(w[at + i], coords[i]);
+    if (!ok) {
+        *why = "click takes " + std::to_string(points) + " client coordinates: " + what;
+        return false;
+    }
+    *out = c;
     return true;
 }
 

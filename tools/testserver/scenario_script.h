@@ -71,14 +71,20 @@
 //   check shot "<name> <WxH+X+Y>"      client log line containing the text (once:
 //   check unlike "<name> <WxH+X+Y>"    exactly one such line in the whole log), a
 //   check drawn "<name> <WxH+X+Y>"     test-agent query answering non-zero, that
-//   check click "left|right <x> <y>"   part of the client area as the golden
+//   check click "<form>"               part of the client area as the golden
 //                                      picture <name> shows it (unlike: no longer
 //                                      as it shows it; drawn: no longer as it was
 //                                      before the steps since the last mark, in a
 //                                      still frame: the run holds the client's
 //                                      clock from before them until its checks
-//                                      are done); click: the run clicks there
-//                                      first (asserts nothing by itself)
+//                                      are done); click: the player's mouse
+//                                      first (asserts nothing by itself), one of
+//                                      "left|right <x> <y>", "double <x> <y>" (a
+//                                      left double click), "ctrl|shift [left|right]
+//                                      <x> <y>" (a click with the key held) and
+//                                      "drag <x1> <y1> <x2> <y2>" (the left button
+//                                      pressed at the first point, let go at the
+//                                      second)
 //   rekey [hex:<16 bytes>]             a new session key (message 37, from these
 //                                      bytes or a fresh set): the message goes out
 //                                      under the old key, everything after it under
@@ -139,6 +145,19 @@ struct Scenario {
         return logins[attempt < logins.size() ? attempt : logins.size() - 1];
     }
 };
+
+// What "check click" asks the player's mouse to do.
+struct ScenarioClick {
+    enum class Form { kClick, kDouble, kDrag };
+    Form form = Form::kClick;
+    bool right = false;        // the right button (clicks only)
+    bool ctrl = false, shift = false;  // the key held through the click
+    int x = 0, y = 0;          // where; a drag presses here
+    int x2 = 0, y2 = 0;        // where a drag lets go
+};
+// "left 10 20", "double 10 20", "ctrl right 10 20", "drag 1 2 3 4"...;
+// false (with why) when the text is none of the forms.
+bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string* why);
 
 // Reads a scenario; bad lines go to errors and are left out.
 Scenario ParseScenario(const std::string& name, const std::string& text);
