@@ -250,6 +250,40 @@ TEST_F(BuiltGameUiTest, TheFeatureHooksIdsReachTheScreen) {
     for (const auto& c : cases) EXPECT_EQ(Fired(c.id, c.a, c.b), c.fired) << c.id;
 }
 
+TEST_F(BuiltGameUiTest, EveryFeatureEventHasAKeepingHandlerOnTheWorldPage) {
+    // The feature modules fire these by name; a row missing from the list, or
+    // a page without the handler, would run nothing.
+    const int feature[] = {
+        kUiOnStallBuyPrompt, kUiOnRepairCost, kUiOnArousalOffers, kUiOnStateIcon, kUiOnRefineDialog, kUiOnRefineSlots,
+        kUiOnRefineResult, kUiOnUpgradeDialog, kUiOnUpgradeSlots, kUiOnReplenishDialog, kUiOnReplenishSlots,
+        kUiOnBeatAwayGem, kUiOnFlyEquipDialog, kUiOnFlyEquipSlots, kUiOnQuizWindow, kUiOnQuizHistory, kUiOnQuizList1,
+        kUiOnQuizClock, kUiOnQuizContest, kUiOnQuizWindowScored, kUiOnArenaList, kUiOnArenaRoom, kUiOnArenaRoomRefresh,
+        kUiOnArenaCreated, kUiOnArenaFight, kUiOnArenaDamage, kUiOnArenaStart, kUiOnFightRunning, kUiOnRadioText,
+        kUiOnRadioPlaying, kUiOnSpecialBook, kUiOnBookOpen, kUiOnWarVote, kUiOnQuizList2, kUiOnQuizWindowClosed,
+        kUiOnLiveVideoFailed, kUiOnTeamListDone, kUiOnFireworkPattern, kUiOnMallCatalogue, kUiOnFamilyVoteRanking,
+        kUiOnFamilyBonusRanking, kUiOnFamilyActivityMembers, kUiOnFamilyActivityRegistered, kUiOnFamilyPointsExchange,
+        kUiOnFamilyPointsExchangeB, kUiOnCoinBalance, kUiOnFamilyPkEntry, kUiOnFamilyPkVotes, kUiOnFamilyPkBonus,
+        kUiOnFamilyPkRegistered, kUiOnFamilyPkLimits, kUiOnFamilyPkGoods, kUiOnStateIconMore, kUiOnBuddyRequest,
+        kUiOnTeamJoinRequest, kUiOnTeamInviteRequest, kUiOnFamilyJoinRequest, kUiOnFamilyInviteRequest,
+        kUiOnFamilyFieldRanking, kUiOnFamilyPkEditList, kUiOnBattleFieldInfo, kUiOnHonourExchange,
+        kUiOnHonourOfferChosen, kUiOnBattleFieldReady, kUiOnMasterRequest, kUiOnApprenticeRequest, kUiOnLetterUse,
+        kUiOnTransportUse, kUiOnCallNpcUse, kUiOnBattleFieldEntered, kUiOnSoulDialogA, kUiOnSoulDialogB,
+        kUiOnSoulDialogC, kUiOnLandVoteList, kUiOnLandList, kUiOnFamilyRevenue, kUiOnMallOpen, kUiOnLandWarInfo,
+        kUiOnLandFamilyCard, kUiOnPendingRequest1441, kUiOnWageBook, kUiOnLandHistory, kUiOnLandHistoryDetail,
+        kUiOnTreasuryResult, kUiOnPendingRequest1443, kUiOnWeddingHourFree, kUiOnWeddingHourFull, kUiOnWeddingGuests,
+        kUiOnWeddingSettings, kUiOnWeddingInvited, kUiOnWeddingInvitedTo, kUiOnWeddingRefresh, kUiOnTextNotice,
+        kUiOnPWorldEvent, kUiOnPWorldRanking, kUiOnPWorldInside, kUiOnArousalSlots, kUiOnArousalResult, kUiOnCoinText,
+        kUiOnRingSoul, kUiOnItemWindow, kUiOnFightTeamState, kUiOnFightTeamChat, kUiOnFightTeamTournament,
+        kUiOnStoreMode, kUiOnWardrobeStore, kUiOnTaijiPoints, kUiOnTaijiConfirmed, kUiOnTaijiWash, kUiOnLotteryStopped,
+        kUiOnSendFlowerDialog, kUiOnRecvFlowerDialog, kUiOnFlowerNotice, kUiOnScreenEffect79, kUiOnTimedItems,
+        kUiOnHealerQuiz, kUiOnGiftCodes};
+    for (int index : feature) {
+        Fired();
+        FireUiEvent(index, UiEventArgs::Of(index, "它"));
+        EXPECT_EQ(Fired(), std::to_string(index) + "(" + std::to_string(index) + ",它)") << index;
+    }
+}
+
 TEST_F(BuiltGameUiTest, NewbieTipsAreTakenAtOnceAndShownInTheChatWindow) {
     data_->PostChatMsg(1307, "", "第一条提示", 0, 0);
     EXPECT_EQ(Fired(), "78(1)");

@@ -217,6 +217,237 @@ UIEVENTS = {
     { 268, "OnItemLockCountdown", "tick" },
     -- The match overlay opened.
     { 293, "OnMatchOverlay", "value" },
+    -- The feature modules' events (several kept for their modules to come).
+    -- A stall purchase asks how many: the unit price, the largest count, the item's name.
+    { 76, "OnStallBuyPrompt", "price, max, name" },
+    -- A repair is affordable: its mode, the item count or id, the cost and the title.
+    { 91, "OnRepairCost", "mode, count, cost, title" },
+    -- The arousal offers: 0 with the count when filled, 1 with the filled slots after one left.
+    { 100, "OnArousalOffers", "changed, count" },
+    -- A character state icon came (1) or went (0) at its entry.
+    { 105, "OnStateIcon", "entry, shown" },
+    -- The equipment refine dialog opened (1) or closed (0).
+    { 109, "OnRefineDialog", "open" },
+    -- The refine slots: item placed, can refine, the price and the soil text.
+    { 110, "OnRefineSlots", "hasitem, canrefine, price, soil" },
+    -- The refine result panel: the item's name, 1 once the last line is shown.
+    { 111, "OnRefineResult", "name, done" },
+    -- The equipment upgrade dialog opened (1) or closed (0).
+    { 112, "OnUpgradeDialog", "open" },
+    -- The upgrade slots: item placed, can upgrade, names, price and rate text.
+    { 113, "OnUpgradeSlots", "hasitem, canupgrade, name, preview, price, rate" },
+    -- The gem replenish dialog opened.
+    { 117, "OnReplenishDialog", "open" },
+    -- The replenish slots and what can be done with them.
+    { 118, "OnReplenishSlots", "hasequip, canreplenish, canbeat, name, fee, holes" },
+    -- A gem was beaten away from this hole: the effect plays.
+    { 119, "OnBeatAwayGem", "hole" },
+    -- The flying-equipment dialog opened (1) or closed (0).
+    { 120, "OnFlyEquipDialog", "open" },
+    -- The flying-equipment slots: their flags and names.
+    { 121, "OnFlyEquipSlots", "flaga, flagb, namea, nameb" },
+    -- The quiz window with a question.
+    { 122, "OnQuizWindow", "title, text, options, closed, first, second" },
+    -- A line of the quiz history (found 1), or an empty start (0).
+    { 123, "OnQuizHistory", "text, found" },
+    -- The quiz's first list arrived: its count and the value.
+    { 124, "OnQuizList1", "count, value" },
+    -- The quiz's clock text, every second.
+    { 126, "OnQuizClock", "time" },
+    -- A quiz contest started (1) or ended (0).
+    { 127, "OnQuizContest", "active" },
+    -- The scored quiz window with a question.
+    { 128, "OnQuizWindowScored", "title, text, options, closed, first, second, third, mark, score" },
+    -- The arena list: open and its size.
+    { 129, "OnArenaList", "open, count" },
+    -- The arena room opened (1) or closed (0).
+    { 130, "OnArenaRoom", "open" },
+    -- The arena room's slots changed.
+    { 131, "OnArenaRoomRefresh", "home, away, watchers, count, side, team, host, chat" },
+    -- An arena creation was answered.
+    { 133, "OnArenaCreated", "value" },
+    -- An arena fight stopped (1) or the room was left (0).
+    { 134, "OnArenaFight", "over" },
+    -- The arena's damage report.
+    { 136, "OnArenaDamage", "shown, home, away" },
+    -- An arena fight starts.
+    { 137, "OnArenaStart", "" },
+    -- A timed fight runs (1) or stopped (0).
+    { 138, "OnFightRunning", "running" },
+    -- The radio's state text.
+    { 139, "OnRadioText", "text, length" },
+    -- The radio plays (1) or not (0).
+    { 140, "OnRadioPlaying", "playing" },
+    -- The special book (item 26001) opens.
+    { 141, "OnSpecialBook", "open" },
+    -- A book is read: its four texts.
+    { 142, "OnBookOpen", "title, author, caption, body" },
+    -- The family war vote dialog.
+    { 143, "OnWarVote", "title, text, count" },
+    -- The quiz's second list arrived.
+    { 144, "OnQuizList2", "count" },
+    -- The quiz window closed.
+    { 145, "OnQuizWindowClosed", "" },
+    -- The live-video window could not open.
+    { 146, "OnLiveVideoFailed", "ok" },
+    -- A team made from the remembered names, or dismissed.
+    { 153, "OnTeamListDone", "value" },
+    -- A firework asks for its pattern.
+    { 154, "OnFireworkPattern", "open" },
+    -- The mall's catalogue is ready.
+    { 155, "OnMallCatalogue", "value" },
+    -- The family vote ranking arrived.
+    { 156, "OnFamilyVoteRanking", "" },
+    -- The family bonus ranking arrived.
+    { 157, "OnFamilyBonusRanking", "" },
+    -- The family activity's member list arrived.
+    { 158, "OnFamilyActivityMembers", "" },
+    -- The family activity's registered names arrived.
+    { 159, "OnFamilyActivityRegistered", "" },
+    -- The family points exchange (dialog kind 1).
+    { 160, "OnFamilyPointsExchange", "open, flag" },
+    -- The family points exchange (dialog kind 0).
+    { 165, "OnFamilyPointsExchangeB", "open, flag" },
+    -- The coin balances.
+    { 166, "OnCoinBalance", "kind, ok, a, b, c, d" },
+    -- A family PK entry.
+    { 168, "OnFamilyPkEntry", "name, value, second, first" },
+    -- The family PK vote list.
+    { 169, "OnFamilyPkVotes", "open, count" },
+    -- The family PK bonus list.
+    { 170, "OnFamilyPkBonus", "open" },
+    -- The family PK registration.
+    { 171, "OnFamilyPkRegistered", "open" },
+    -- The family PK registration limits.
+    { 172, "OnFamilyPkLimits", "" },
+    -- The family PK vote goods.
+    { 173, "OnFamilyPkGoods", "open" },
+    -- The state icons' more-below (0) or more-above (1) arrow.
+    { 174, "OnStateIconMore", "below, on" },
+    -- Someone asks to be a buddy.
+    { 175, "OnBuddyRequest", "name, value, level, profession, text" },
+    -- Someone asks to join the team.
+    { 178, "OnTeamJoinRequest", "name, value, level, profession" },
+    -- An invitation into a team, with its first four members.
+    { 179, "OnTeamInviteRequest", "sender, team, ..." },
+    -- Someone asks to join the family.
+    { 180, "OnFamilyJoinRequest", "name, value, level, profession, text" },
+    -- An invitation into a family.
+    { 181, "OnFamilyInviteRequest", "sender, family, text, a, b, c, note" },
+    -- The family field ranking.
+    { 186, "OnFamilyFieldRanking", "open" },
+    -- The family PK list to edit.
+    { 187, "OnFamilyPkEditList", "" },
+    -- The battlefield information list.
+    { 190, "OnBattleFieldInfo", "open, count" },
+    -- The honour exchange goods.
+    { 191, "OnHonourExchange", "count, title, text, points" },
+    -- An honour exchange offer was chosen.
+    { 192, "OnHonourOfferChosen", "slot" },
+    -- The battlefield can be entered.
+    { 194, "OnBattleFieldReady", "flag" },
+    -- Someone asks to be the player's apprentice.
+    { 195, "OnMasterRequest", "name, value, level, profession, text" },
+    -- Someone asks the player to be an apprentice.
+    { 196, "OnApprenticeRequest", "name, value, level, profession, text" },
+    -- A letter: written with an item (0) or received (1), its kind and text.
+    { 197, "OnLetterUse", "incoming, kind, text" },
+    -- A transport item asks for its destination.
+    { 198, "OnTransportUse", "kind, count" },
+    -- A call-NPC item asks which NPC.
+    { 199, "OnCallNpcUse", "count" },
+    -- The battlefield map was entered.
+    { 201, "OnBattleFieldEntered", "" },
+    -- A soul refining dialog (first).
+    { 202, "OnSoulDialogA", "open, a, b, c, d, value" },
+    -- A soul refining dialog (second).
+    { 203, "OnSoulDialogB", "open, a, b, c, d, value" },
+    -- A soul refining dialog (third).
+    { 204, "OnSoulDialogC", "open, a, b, c, d, value" },
+    -- The land vote list.
+    { 209, "OnLandVoteList", "open" },
+    -- The land list.
+    { 217, "OnLandList", "" },
+    -- The family revenue.
+    { 221, "OnFamilyRevenue", "maps, a, b, c" },
+    -- Open the mall at a tab and sub-menu.
+    { 222, "OnMallOpen", "tab, menu, flag" },
+    -- The land war's information.
+    { 224, "OnLandWarInfo", "" },
+    -- A land family's card.
+    { 225, "OnLandFamilyCard", "" },
+    -- A pending request of kind 1441.
+    { 226, "OnPendingRequest1441", "name, text, a, b, c" },
+    -- The family wage book.
+    { 227, "OnWageBook", "open, members, gold, silver, copper, wage" },
+    -- The land war history.
+    { 228, "OnLandHistory", "count" },
+    -- A land war history's details.
+    { 229, "OnLandHistoryDetail", "" },
+    -- A treasury transfer was answered.
+    { 230, "OnTreasuryResult", "value" },
+    -- A pending request of kind 1443.
+    { 232, "OnPendingRequest1443", "name, a, b" },
+    -- The chosen wedding hour is free.
+    { 233, "OnWeddingHourFree", "value" },
+    -- The chosen wedding hour is taken.
+    { 234, "OnWeddingHourFull", "" },
+    -- The wedding guest list.
+    { 238, "OnWeddingGuests", "" },
+    -- The wedding's settings.
+    { 239, "OnWeddingSettings", "" },
+    -- The wedding's invited list.
+    { 240, "OnWeddingInvited", "" },
+    -- The weddings the player is invited to.
+    { 241, "OnWeddingInvitedTo", "" },
+    -- The wedding panel must be refreshed.
+    { 242, "OnWeddingRefresh", "" },
+    -- A text notice on the world page.
+    { 246, "OnTextNotice", "text" },
+    -- An instance world event.
+    { 247, "OnPWorldEvent", "value" },
+    -- The instance ranking arrived.
+    { 248, "OnPWorldRanking", "value" },
+    -- The instance world was left (0).
+    { 249, "OnPWorldInside", "inside" },
+    -- The arousal or staging slots.
+    { 251, "OnArousalSlots", "open, filled" },
+    -- The arousal or staging result.
+    { 252, "OnArousalResult", "a, b" },
+    -- A coin service text.
+    { 260, "OnCoinText", "ok, text" },
+    -- The ring soul dialog (1..6).
+    { 261, "OnRingSoul", "what" },
+    -- An item opens a window by its number.
+    { 263, "OnItemWindow", "window" },
+    -- The fight team's state.
+    { 265, "OnFightTeamState", "open, state" },
+    -- A fight team line.
+    { 266, "OnFightTeamChat", "state" },
+    -- The PK tournament list.
+    { 267, "OnFightTeamTournament", "open, state" },
+    -- The store's mode.
+    { 269, "OnStoreMode", "value" },
+    -- The magic wardrobe: opened (2), bars (3) or a cell to draw (1).
+    { 270, "OnWardrobeStore", "what, x, y" },
+    -- The Taiji points arrived.
+    { 278, "OnTaijiPoints", "" },
+    -- The Taiji points were confirmed.
+    { 279, "OnTaijiConfirmed", "" },
+    -- The Taiji identify and wash slots.
+    { 280, "OnTaijiWash", "a, b, c, d" },
+    -- The lottery wheel stopped on its prize.
+    { 294, "OnLotteryStopped", "" },
+    -- Send flowers to this player.
+    { 299, "OnSendFlowerDialog", "name" },
+    -- Flowers were received.
+    { 300, "OnRecvFlowerDialog", "name, a, b, kind" },
+    -- Flowers wait to be seen (1) or not (0).
+    { 306, "OnFlowerNotice", "pending" },
+    -- Screen effect 79.
+    { 307, "OnScreenEffect79", "" },
+    -- The time-limited items list.
+    { 309, "OnTimedItems", "open" },
 }
 
 -- The handler name of every index from UIEVENTS_FIRST to UIEVENTS_LAST;
