@@ -718,6 +718,14 @@ void GameData::OnMessageBoxAnswer(int32_t answer) {
             if (WIDGET* w = FindUiWidget("UI.entry.btnpanel.pwdedit")) w->SetProperty(PropValue(400, 0, 0, ""));
         }
         break;
+    case 3: {
+        // The general queue's request: its owner answers the current record;
+        // an emptied queue stops blinking.
+        MsgQueue& requests = *queues_[2];
+        if (const QueuedMsg* current = requests.Current()) Modules().AnswerQuestion(*current, yes);
+        if (requests.Size() == 0) DispatchGameEvent(1308, 0, 0);
+        break;
+    }
     case 4:
         // A new screen type or driver takes a restart: it is stored whatever
         // the answer, and the client ends.

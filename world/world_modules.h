@@ -5,6 +5,8 @@
 // does nothing (there is nothing to advance, draw or reset).
 #include <cstdint>
 
+struct QueuedMsg;
+
 // Where in the world draw a module draws. Each stage is drawn only while a
 // map is loaded and the player placed, except BeforeUi, drawn every frame.
 enum class WorldDrawStage : int {
@@ -29,6 +31,9 @@ public:
     virtual void OnCharacterChosen() {}
     // The client went back to the log-in or zone pages (leaving finished).
     virtual void OnReturnToLogin() {}
+    // The player answered the request box (code 3) of the general queue's
+    // current request. Without the feature layer nothing is sent.
+    virtual void AnswerQuestion(const QueuedMsg& /*current*/, bool /*yes*/) {}
 };
 
 // The caller keeps ownership; null restores the default.

@@ -10,6 +10,7 @@
 
 class FeatureModules;
 class ScriptHost;
+struct QueuedMsg;
 
 class FeatureModule {
 public:
@@ -29,4 +30,7 @@ public:
     virtual void OnLeaveWorld() {}
     virtual void OnCharacterChosen() {}
     virtual void OnReturnToLogin() {}
+    // The player answered a general-queue request whose event the module
+    // claimed (FeatureModules::ClaimQuestion), or any of them for the family.
+    virtual void AnswerQuestion(const QueuedMsg& /*current*/, bool /*yes*/) {}
 };

@@ -1,6 +1,12 @@
 #include "features/base/feature_modules.h"
 
+#include <set>
+
 #include "core/log.h"
+#include "net/requests/player_requests.h"
+#include "net/requests/social_requests.h"
+#include "net/requests/trade_requests.h"
+#include "world/msg_queue.h"
 
 namespace {
 
@@ -157,6 +163,28 @@ bool FeatureModules::JoinSoulRefine(SoulRefineRank rank, WorldMessageFeatures& o
 
 bool FeatureModules::JoinSoulItemCursor(CursorModes& owner, const char*) {
     soulCursors_.push_back(&owner);
+    return true;
+}
+
+bool FeatureModules::ClaimQuestion(uint32_t eventId, FeatureModule& owner) {
+    const bool claimable = eventId == 1244 || eventId == 1442 || (eventId >= 1451 && eventId <= 1454);
+    if (!claimable) return OutOfRange(owner.Name(), "question", static_cast<int>(eventId));
+    FeatureModule*& slot = questions_[eventId];
+    if (slot && slot != &owner) {
+        LogError("FeatureModules: %s claims question %u, already owned by %s; refused", owner.Name(), eventId, slot->Name());
+        return false;
+    }
+    slot = &owner;
+    return true;
+}
+
+bool FeatureModules::ClaimFamilyQuestions(FeatureModule& owner) {
+    if (familyQuestions_ && familyQuestions_ != &owner) {
+        LogError("FeatureModules: %s claims the family's questions, already owned by %s; refused", owner.Name(),
+                 familyQuestions_->Name());
+        return false;
+    }
+    familyQuestions_ = &owner;
     return true;
 }
 
@@ -399,6 +427,32 @@ void FeatureModules::OnCharacterChosen() {
 }
 void FeatureModules::OnReturnToLogin() {
     for (FeatureModule* m : modules_) m->OnReturnToLogin();
+}
+void FeatureModules::AnswerQuestion(const QueuedMsg& current, bool yes) {
+    const int32_t data = static_cast<int32_t>(current.data);
+    switch (current.eventId) {
+    case 1228: CmdDealReply(data, yes); break;  // the trader's actor id
+    case 1235: CmdTeamInviteReply(current.sender, yes); break;
+    case 1278: CmdGmBuddyRequest(current.sender, yes ? 2 : 3, nullptr); break;
+    // The messenger group the buddy goes in; this client runs no messenger
+    // session, so no session name goes with an acceptance.
+    case 1281: CmdYxBuddyReply(current.sender, "", data, yes); break;
+    case 1438: CmdSummonReply(data, yes); break;  // the summon ticket
+    case 1439: CmdTeamAnswer(current.sender, yes); break;
+    default: {
+        auto it = questions_.find(current.eventId);
+        if (it != questions_.end()) {
+            it->second->AnswerQuestion(current, yes);
+        } else if (!familyQuestions_) {
+            static std::set<uint32_t> logged;
+            if (logged.insert(current.eventId).second)
+                LogError("FeatureModules: no answer for request %u; nothing sent", current.eventId);
+        }
+        break;
+    }
+    }
+    // The family hears every answer: its own requests are among them.
+    if (familyQuestions_) familyQuestions_->AnswerQuestion(current, yes);
 }
 
 // ---- CursorModes --------------------------------------------------------------------------

@@ -154,6 +154,11 @@ public:
     bool JoinItemDialogs(ItemDialogRank rank, WorldMessageFeatures& owner, const char* module);
     bool JoinSoulRefine(SoulRefineRank rank, WorldMessageFeatures& owner, const char* module);
     bool JoinSoulItemCursor(CursorModes& owner, const char* module);
+    // The general queue's requests the hub does not answer itself: 1244
+    // (masters), 1442 (land war), 1451-1454 (ride, two-person action, fight
+    // team); one owner each. The family module hears every answer after.
+    bool ClaimQuestion(uint32_t eventId, FeatureModule& owner);
+    bool ClaimFamilyQuestions(FeatureModule& owner);
     // A server message that several modules read: the hub claims it and
     // hands each body to them in rank order.
     bool JoinServerMessage(int id, SharedMessageRank rank, ServerMessageHandler handler, const char* module);
@@ -292,6 +297,9 @@ public:
     void OnLeaveWorld() override;
     void OnCharacterChosen() override;
     void OnReturnToLogin() override;
+    // Trade, team invitation, game and messenger buddies, summons and team
+    // leadership are answered here; the claimed events by their owners.
+    void AnswerQuestion(const QueuedMsg& current, bool yes) override;
 
     // ---- CursorModes ------------------------------------------------------------
     bool RepairPick() override;
@@ -357,6 +365,8 @@ private:
     Slots<WorldMessageFeatures, static_cast<size_t>(ItemDialogRank::Count)> itemDialogs_{};
     Slots<WorldMessageFeatures, static_cast<size_t>(SoulRefineRank::Count)> soulRefine_{};
     std::vector<CursorModes*> soulCursors_;
+    std::map<uint32_t, FeatureModule*> questions_;
+    FeatureModule* familyQuestions_ = nullptr;
     std::map<int, std::array<ServerMessageHandler, static_cast<size_t>(SharedMessageRank::Count)>> sharedMessages_;
 
     std::vector<std::unique_ptr<FeatureModule>> owned_;

@@ -14,6 +14,7 @@
 #include "world/game_services.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
+#include "world/msg_queue.h"
 #include "world/world_modules.h"
 
 namespace {
@@ -38,6 +39,9 @@ public:
     void OnLeaveWorld() override { g_calls.push_back("Leave"); }
     void OnCharacterChosen() override { g_calls.push_back("Chosen"); }
     void OnReturnToLogin() override { g_calls.push_back("Login"); }
+    void AnswerQuestion(const QueuedMsg& m, bool yes) override {
+        g_calls.push_back("Answer" + std::to_string(m.eventId) + m.sender + (yes ? "y" : "n"));
+    }
 };
 
 class WorldModulesTest : public worldtest::WorldTest {
@@ -181,6 +185,32 @@ TEST_F(WorldModulesTest, AnItemThatMovedSendsNothing) {
     bag->RemoveAt(3);
     data->OnMessageBoxAnswer(1);
     EXPECT_EQ(g_answers.size(), 1u);
+}
+
+TEST_F(WorldModulesTest, RequestBoxAnswersTheQueuesCurrentRecordAndEmptiesOnce) {
+    Make();
+    MsgQueue& requests = data->GetMsgQueue(1244);
+    requests.Push(1228, "Trader", "", 7, 0);
+    requests.Push(1235, "Leader", "", 0, 0);
+    // No current record yet: nothing is answered, the queue still holds two.
+    data->ShowMessageBox(3, "?", 0, {});
+    data->OnMessageBoxAnswer(1);
+    EXPECT_TRUE(g_calls.empty());
+    auto emptied = [this] {
+        int n = 0;
+        for (const auto& d : events.dispatched) n += d.id == 1308 && d.a == 0 && d.b == 0 ? 1 : 0;
+        return n;
+    };
+    requests.PopFront();
+    data->ShowMessageBox(3, "?", 0, {});
+    data->OnMessageBoxAnswer(1);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"Answer1228Tradery"});
+    EXPECT_EQ(emptied(), 0);  // one still waits
+    requests.PopFront();
+    data->ShowMessageBox(3, "?", 0, {});
+    data->OnMessageBoxAnswer(0);
+    EXPECT_EQ(g_calls.back(), "Answer1235Leadern");
+    EXPECT_EQ(emptied(), 1);
 }
 
 TEST_F(WorldModulesTest, GameDataKeepsItsOwnRows) {

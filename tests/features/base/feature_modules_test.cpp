@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/log.h"
+#include "net/requests/request_writer.h"
+#include "world/msg_queue.h"
 #include "gameapi/tooltip_sources.h"
 #include "gameapi/widget_hooks.h"
 #include "net/world/world_message_features.h"
@@ -229,6 +232,84 @@ TEST_F(FeatureModulesTest, SoulItemCursorsAddUp) {
     hub.JoinSoulItemCursor(a, "A");
     hub.JoinSoulItemCursor(b, "B");
     EXPECT_EQ(hub.SoulItemUsesPending(), 3);
+}
+
+// A module answering the requests it claimed, recording what it heard.
+class QuestionModule : public FeatureModule {
+public:
+    explicit QuestionModule(const char* name) : name_(name) {}
+    const char* Name() const override { return name_; }
+    void AnswerQuestion(const QueuedMsg& m, bool yes) override {
+        g_calls.push_back(std::string(name_) + "." + std::to_string(m.eventId) + (yes ? "y" : "n"));
+    }
+
+private:
+    const char* name_;
+};
+
+struct SentRequest {
+    int id;
+    int sub;
+    std::string name;  // the text at byte 1 (or 5)
+};
+
+TEST_F(FeatureModulesTest, QueueRequestsAreAnsweredByTheirEventAndHeardByTheFamily) {
+    std::vector<SentRequest> sent;
+    SetRequestObserver([&sent](int id, const uint8_t* r) {
+        const int at = id == 31 ? 5 : 1;
+        sent.push_back({id, r[0], std::string(reinterpret_cast<const char*>(r + at))});
+    });
+    QuestionModule masters("Masters"), family("Family"), other("Other");
+    EXPECT_TRUE(hub.ClaimQuestion(1244, masters));
+    EXPECT_FALSE(hub.ClaimQuestion(1244, other));   // one owner
+    EXPECT_FALSE(hub.ClaimQuestion(1228, other));   // the hub's own
+    EXPECT_FALSE(hub.ClaimQuestion(1325, other));   // the family hears it anyway
+    EXPECT_TRUE(hub.ClaimFamilyQuestions(family));
+    EXPECT_FALSE(hub.ClaimFamilyQuestions(other));
+    const struct {
+        uint32_t event;
+        intptr_t data;
+        bool yes;
+        std::vector<int> request;  // id, sub (empty: nothing sent)
+        const char* heard;         // the claimant's record, then the family's
+    } cases[] = {
+        {1228, 77, true, {26, 1}, "Family.1228y"},   // trade: yes 1, no 2, with the trader's id
+        {1228, 77, false, {26, 2}, "Family.1228n"},
+        {1235, 0, true, {27, 2}, "Family.1235y"},
+        {1235, 0, false, {27, 3}, "Family.1235n"},
+        {1278, 0, true, {32, 2}, "Family.1278y"},
+        {1278, 0, false, {32, 3}, "Family.1278n"},
+        {1281, 4, true, {32, 6}, "Family.1281y"},
+        {1281, 4, false, {32, 7}, "Family.1281n"},
+        {1438, 9, true, {58, 9}, "Family.1438y"},    // byte 0: the summon ticket
+        {1439, 0, true, {27, 14}, "Family.1439y"},
+        {1439, 0, false, {27, 15}, "Family.1439n"},
+        {1244, 0, true, {}, "Masters.1244y,Family.1244y"},
+        {1325, 0, true, {}, "Family.1325y"},        // never a master request
+        {1442, 0, true, {}, "Family.1442y"},        // unclaimed: nothing sent
+        {1451, 0, false, {}, "Family.1451n"},
+    };
+    for (const auto& c : cases) {
+        sent.clear();
+        g_calls.clear();
+        QueuedMsg m;
+        m.eventId = c.event;
+        std::snprintf(m.sender, sizeof m.sender, "%s", "Sender");
+        m.data = c.data;
+        hub.AnswerQuestion(m, c.yes);
+        if (c.request.empty()) {
+            EXPECT_TRUE(sent.empty()) << c.event;
+        } else {
+            ASSERT_EQ(sent.size(), 1u) << c.event;
+            EXPECT_EQ(sent[0].id, c.request[0]) << c.event;
+            EXPECT_EQ(sent[0].sub, c.request[1]) << c.event;
+            if (c.event != 1438 && c.event != 1228) EXPECT_EQ(sent[0].name, "Sender") << c.event;
+        }
+        std::string heard;
+        for (const auto& call : g_calls) heard += (heard.empty() ? "" : ",") + call;
+        EXPECT_EQ(heard, c.heard) << c.event;
+    }
+    SetRequestObserver(nullptr);
 }
 
 TEST(ListRowTest, TextIsCutOnACharacterBoundary) {
