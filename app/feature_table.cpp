@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "features/base/feature_modules.h"
+#include "features/items/item_modules.h"
 #include "features/social/social_modules.h"
 #include "gameapi/game_api.h"
 
@@ -35,7 +36,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"PvpRefine", nullptr},
     {"RackShop", nullptr},
     {"PetGrowMgr", nullptr},
-    {"SpecialUse", nullptr},
+    {"SpecialUse", MakeItemSpecialUse},
     {"PkMgr", nullptr},
     {"InstanceRanking", nullptr},
     {"PetArousal", nullptr},
@@ -50,13 +51,13 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"Divination", MakeDivination},
     {"ShanheBattle", nullptr},
     {"FosterPvp", nullptr},
-    {"AutoItemMgr", nullptr},
+    {"AutoItemMgr", MakeAutoItemMgr},
     {"MagicStore", nullptr},
     {"MountainTeams", nullptr},
     {"BossFuncs", MakeBossFuncs},           // RegisterBossFuncs
     {"TaijiPoints", nullptr},
     {"IdentifyWash", nullptr},
-    {"ItemUseTarget", nullptr},
+    {"ItemUseTarget", MakeItemUseTarget},
     {"ClothSoul", nullptr},
     {"LotteryDraw", MakeLotteryDraw},         // LotteryDraw::RegisterFuncs
     {"AncientCards", nullptr},
@@ -72,8 +73,9 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"FmLandWar", nullptr},
     {"ArenaList", nullptr},
     {"ArenaRoom", nullptr},
-    {"ItemCoolDowns", nullptr},
+    {"ItemCoolDowns", MakeItemCoolDowns},
     {"TeamSupport", nullptr},
+    {"SuitTips", MakeSuitTips},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/log.h"
+#include "world/world_features.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ void GameEventSink::AddChatLine(int, int, const char* text, const char*, const c
     NotAvailable("AddChatLine");
     LogMessage("%s", text ? text : "");
 }
-void GameEventSink::ClearCoolDown(int) { NotAvailable("ClearCoolDown"); }
+// The cooldowns live with the feature modules, behind the world's seam.
+void GameEventSink::ClearCoolDown(int skillId) { Features().StopCoolDown(skillId); }
 void GameEventSink::PetButlerStep() { NotAvailable("PetButlerStep"); }
 void GameEventSink::StopGatheringUi() { NotAvailable("StopGatheringUi"); }
 void GameEventSink::ShowSuitChangeButton(bool) { NotAvailable("ShowSuitChangeButton"); }

@@ -162,6 +162,10 @@ void WorldFeatures::StartCoolDown(int) {
     static ErrorSiteMark mark;
     NotAvailable(mark, "StartCoolDown");
 }
+void WorldFeatures::StopCoolDown(int) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "StopCoolDown");
+}
 
 void ListRow::SetText(int i, const char* value) {
     if (i < 0 || i >= kTexts) return;
@@ -214,12 +218,12 @@ int WorldFeatures::GetPkPriceFactor(int) {
     NotAvailable(mark, "GetPkPriceFactor");
     return 100;
 }
-bool WorldFeatures::SendTranInfoPkg(int) {
+bool WorldFeatures::SendTranInfoPkg(const char*) {
     static ErrorSiteMark mark;
     NotAvailable(mark, "SendTranInfoPkg");
     return false;
 }
-bool WorldFeatures::SendTranPkg(int, int) {
+bool WorldFeatures::SendTranPkg(int) {
     static ErrorSiteMark mark;
     NotAvailable(mark, "SendTranPkg");
     return false;

@@ -100,6 +100,8 @@ public:
     virtual void SetCoolDownRemaining(int skillId, int ms);
     virtual bool HasCoolDownGroup(int itemId);
     virtual void StartCoolDown(int itemId);
+    // Removes the running cooldown of the id's group (the server reset a skill).
+    virtual void StopCoolDown(int id);
 
     // ---- entries several feature modules reach --------------------------
     // Feature lists: row index of list kind (the kind the layout names); false
@@ -125,9 +127,10 @@ public:
     // Item-module entries the console and the game-API reach: the transport
     // and call-NPC packages, the magic card, and the "//clearcool" and
     // "//petstate" commands (true when a module took them).
-    virtual bool SendTranInfoPkg(int value);
-    virtual bool SendTranPkg(int destination, int value);
-    virtual bool SendCallNpcPkg(int npcId);
+    // The transport text, the n-th destination row, the n-th call-NPC row.
+    virtual bool SendTranInfoPkg(const char* text);
+    virtual bool SendTranPkg(int n);
+    virtual bool SendCallNpcPkg(int n);
     virtual bool CancelMagicCard();
     virtual bool ClearCoolCommand();
     virtual bool PetStateCommand(const char* args);

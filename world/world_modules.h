@@ -34,6 +34,14 @@ public:
     // The player answered the request box (code 3) of the general queue's
     // current request. Without the feature layer nothing is sent.
     virtual void AnswerQuestion(const QueuedMsg& /*current*/, bool /*yes*/) {}
+
+    // World input the UI did not take. A right press leaves the first pick
+    // mode that is on (true: one was, the player selects nothing). While an
+    // item waits for an actor, a double click uses it on that actor (0: none
+    // under the mouse) and a left click does nothing.
+    virtual bool OnRightPress() { return false; }
+    virtual bool ItemUsePending() { return false; }
+    virtual bool OnDoubleClickActor(int32_t /*actorId*/) { return false; }
 };
 
 // The caller keeps ownership; null restores the default.

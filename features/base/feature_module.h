@@ -33,4 +33,8 @@ public:
     // The player answered a general-queue request whose event the module
     // claimed (FeatureModules::ClaimQuestion), or any of them for the family.
     virtual void AnswerQuestion(const QueuedMsg& /*current*/, bool /*yes*/) {}
+    // World input, asked in module order until one takes it (WorldModules).
+    virtual bool OnRightPress() { return false; }
+    virtual bool ItemUsePending() { return false; }
+    virtual bool OnDoubleClickActor(int32_t /*actorId*/) { return false; }
 };

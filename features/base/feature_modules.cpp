@@ -277,10 +277,11 @@ bool FeatureModules::IsCoolingDown(int skillId) { return W(WorldGroup::Cooldowns
 void FeatureModules::SetCoolDownRemaining(int skillId, int ms) { W(WorldGroup::Cooldowns).SetCoolDownRemaining(skillId, ms); }
 bool FeatureModules::HasCoolDownGroup(int itemId) { return W(WorldGroup::Cooldowns).HasCoolDownGroup(itemId); }
 void FeatureModules::StartCoolDown(int itemId) { W(WorldGroup::Cooldowns).StartCoolDown(itemId); }
+void FeatureModules::StopCoolDown(int id) { W(WorldGroup::Cooldowns).StopCoolDown(id); }
 bool FeatureModules::ClearCoolCommand() { return W(WorldGroup::Cooldowns).ClearCoolCommand(); }
-bool FeatureModules::SendTranInfoPkg(int value) { return W(WorldGroup::ItemCommands).SendTranInfoPkg(value); }
-bool FeatureModules::SendTranPkg(int destination, int value) { return W(WorldGroup::ItemCommands).SendTranPkg(destination, value); }
-bool FeatureModules::SendCallNpcPkg(int npcId) { return W(WorldGroup::ItemCommands).SendCallNpcPkg(npcId); }
+bool FeatureModules::SendTranInfoPkg(const char* text) { return W(WorldGroup::ItemCommands).SendTranInfoPkg(text); }
+bool FeatureModules::SendTranPkg(int n) { return W(WorldGroup::ItemCommands).SendTranPkg(n); }
+bool FeatureModules::SendCallNpcPkg(int n) { return W(WorldGroup::ItemCommands).SendCallNpcPkg(n); }
 bool FeatureModules::CancelMagicCard() { return W(WorldGroup::ItemCommands).CancelMagicCard(); }
 bool FeatureModules::PetStateCommand(const char* args) { return W(WorldGroup::Pets).PetStateCommand(args); }
 bool FeatureModules::GetListRow(int kind, int index, ListRow& row) {
@@ -454,6 +455,21 @@ void FeatureModules::AnswerQuestion(const QueuedMsg& current, bool yes) {
     // The family hears every answer: its own requests are among them.
     if (familyQuestions_) familyQuestions_->AnswerQuestion(current, yes);
 }
+bool FeatureModules::OnRightPress() {
+    for (FeatureModule* m : modules_)
+        if (m->OnRightPress()) return true;
+    return false;
+}
+bool FeatureModules::ItemUsePending() {
+    for (FeatureModule* m : modules_)
+        if (m->ItemUsePending()) return true;
+    return false;
+}
+bool FeatureModules::OnDoubleClickActor(int32_t actorId) {
+    for (FeatureModule* m : modules_)
+        if (m->OnDoubleClickActor(actorId)) return true;
+    return false;
+}
 
 // ---- CursorModes --------------------------------------------------------------------------
 bool FeatureModules::RepairPick() { return C(CursorGroup::Repair).RepairPick(); }
@@ -495,7 +511,15 @@ bool FeatureModules::GetLimitedGoodsText(const CItem& item, std::string& out) {
 }
 
 // ---- ItemServices ----------------------------------------------------------------------------
-void FeatureModules::ClearCoolDowns() { (items_.owner ? *items_.owner : noItems_).ClearCoolDowns(); }
+void FeatureModules::ClearCoolDowns() {
+    // The cooldowns' owner clears them; the item-services owner answers only
+    // while nobody owns the cooldowns.
+    if (world_[static_cast<size_t>(WorldGroup::Cooldowns)].owner) {
+        W(WorldGroup::Cooldowns).ClearCoolCommand();
+        return;
+    }
+    (items_.owner ? *items_.owner : noItems_).ClearCoolDowns();
+}
 void FeatureModules::SetQuestionActive(bool active) { (items_.owner ? *items_.owner : noItems_).SetQuestionActive(active); }
 void FeatureModules::PlayQuizScreenEffect(int effectId) {
     (items_.owner ? *items_.owner : noItems_).PlayQuizScreenEffect(effectId);

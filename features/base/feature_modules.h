@@ -40,7 +40,7 @@ enum class WorldGroup : int {
     Wardrobe,     // GetAvatarArmValue, GetPropertyBarA
     NpcInteract,  // GetNpcInteractState, GetNpcInteractNpcId
     QualityColor, // GetQualityColor
-    Cooldowns,    // IsCoolingDown, SetCoolDownRemaining, HasCoolDownGroup, StartCoolDown, ClearCoolCommand
+    Cooldowns,    // IsCoolingDown, SetCoolDownRemaining, HasCoolDownGroup, Start/StopCoolDown, ClearCoolCommand
     ItemCommands, // SendTranInfoPkg, SendTranPkg, SendCallNpcPkg, CancelMagicCard
     Pets,         // PetStateCommand
     Count
@@ -204,10 +204,11 @@ public:
     void SetCoolDownRemaining(int skillId, int ms) override;
     bool HasCoolDownGroup(int itemId) override;
     void StartCoolDown(int itemId) override;
+    void StopCoolDown(int id) override;
     bool ClearCoolCommand() override;
-    bool SendTranInfoPkg(int value) override;
-    bool SendTranPkg(int destination, int value) override;
-    bool SendCallNpcPkg(int npcId) override;
+    bool SendTranInfoPkg(const char* text) override;
+    bool SendTranPkg(int n) override;
+    bool SendCallNpcPkg(int n) override;
     bool CancelMagicCard() override;
     bool PetStateCommand(const char* args) override;
     bool GetListRow(int kind, int index, ListRow& row) override;
@@ -300,6 +301,9 @@ public:
     // Trade, team invitation, game and messenger buddies, summons and team
     // leadership are answered here; the claimed events by their owners.
     void AnswerQuestion(const QueuedMsg& current, bool yes) override;
+    bool OnRightPress() override;
+    bool ItemUsePending() override;
+    bool OnDoubleClickActor(int32_t actorId) override;
 
     // ---- CursorModes ------------------------------------------------------------
     bool RepairPick() override;

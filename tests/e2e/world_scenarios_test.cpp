@@ -46,7 +46,7 @@ using yxtest::ServerRun;
 constexpr int kAgentCodecVersion = 614;
 // The scenarios in the order they are played: the map entries first (they
 // end back in the town), the actors before the changes made to them.
-const char* const kScenarios[] = {"world-entry", "actors", "state-changes", "items", "social", "hostile", "features", "revive"};
+const char* const kScenarios[] = {"world-entry", "actors", "state-changes", "items", "social", "hostile", "features", "items-use", "revive"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 

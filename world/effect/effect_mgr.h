@@ -191,6 +191,8 @@ public:
     SpriteImage* GetHeadImage(int cls, int hair, int variant);
     SpriteImage* GetCachedImage(const char* path);
     SpriteImage* GetMissSprite() const { return miss_; }
+    // The flash an item icon shows when its cooldown ends (effect 9005).
+    AvatarSprite* GetFlashSprite() const { return markers_[3].get(); }
     void DrawCommonImage(int index, int x, int y, unsigned colour);
     void DrawBuddyIcon(int x, int y, bool online, bool teacher, bool male, bool messenger);
     void DrawOnlineBar(int x, int y, bool online);

@@ -20,6 +20,7 @@
 #include "world/skill/skill_mgr.h"
 #include "world/world_context.h"
 #include "world/world_features.h"
+#include "world/world_modules.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ void WorldInput::OnLeftDown(Actor* picked, const PointXY& at, const char* cursor
 
 void WorldInput::OnLeftUp(Actor* picked, const PointXY& at) {
     CMainPlayer* me = GetMainPlayer();
-    if (!MayAct(me) || World().Now() - leftDownTick_ > kClickMs) return;
+    if (!MayAct(me) || World().Now() - leftDownTick_ > kClickMs || Modules().ItemUsePending()) return;
     if (Held(VK_SHIFT)) {
         me->FaceTowards(at.x, at.y);
     } else if (Held(VK_CONTROL) && picked) {
@@ -199,11 +200,13 @@ void WorldInput::Handle(char* cursor, int cursorSize) {
         case kInLeftUp: OnLeftUp(picked, GetMouseMapPos()); break;
         case kInLeftDouble:
             if (CMainPlayer* me = GetMainPlayer(); MayAct(me)) {
+                if (Modules().OnDoubleClickActor(picked ? picked->GetId() : 0)) break;
                 const PointXY at = GetMouseMapPos();
                 me->OnClick(picked, at.x, at.y);
             }
             break;
         case kInRightDown:
+            if (Modules().OnRightPress()) break;
             if (CMainPlayer* me = GetMainPlayer()) me->OnSelect(picked);
             break;
         default: break;

@@ -1,0 +1,11 @@
+#pragma once
+// Factories of the item feature modules, for the program's feature table.
+#include <memory>
+
+class FeatureModule;
+
+std::unique_ptr<FeatureModule> MakeItemCoolDowns();
+std::unique_ptr<FeatureModule> MakeAutoItemMgr();
+std::unique_ptr<FeatureModule> MakeItemSpecialUse();
+std::unique_ptr<FeatureModule> MakeSuitTips();
+std::unique_ptr<FeatureModule> MakeItemUseTarget();

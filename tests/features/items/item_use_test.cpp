@@ -1,0 +1,690 @@
+// The item-use modules on a game data over the demo tables: cooldowns,
+// auto-supply, the special-use cursor, suits and equip checks, and the
+// pending targeted uses, from the player's pick to the request bytes.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <lua.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/account_data.h"
+#include "net/net_client.h"
+#include "net/proto/codec.h"
+#include "features/base/feature_modules.h"
+#include "features/items/auto_supply.h"
+#include "features/items/cooldowns.h"
+#include "features/items/item_use_target.h"
+#include "features/items/special_use.h"
+#include "features/items/suit_tips.h"
+#include "net/requests/request_writer.h"
+#include "tools/testserver/request_check.h"
+#include "tests/net/world/world_msg_fixture.h"
+#include "ui/script/script_host.h"
+#include "world/actor/actor_mgr.h"
+#include "world/actor/player_actor.h"
+#include "world/box_answers.h"
+#include "world/item/item_attr_layout.h"
+#include "world/world_modules.h"
+
+namespace itemuse_test {
+
+struct Sent {
+    int id;
+    std::vector<uint8_t> rec;
+    int U8(int at) const { return rec[static_cast<size_t>(at)]; }
+    int32_t I32(int at) const { return static_cast<int32_t>(bytes::LoadLe32(rec.data() + at)); }
+    int U16(int at) const { return bytes::LoadLe16(rec.data() + at); }
+};
+
+class ItemUse : public worldmsg::WorldMsgTest {
+protected:
+    void SetUp() override {
+        WorldMsgTest::SetUp();
+        cool = new ItemCoolDowns();
+        supply = new AutoItemMgr();
+        special = new ItemSpecialUse();
+        suits = new SuitTips();
+        target = new ItemUseTarget();
+        for (FeatureModule* m : std::initializer_list<FeatureModule*>{cool, supply, special, suits, target})
+            hub.Add(std::unique_ptr<FeatureModule>(m));
+        hub.Install();
+        ASSERT_NE(data_->scriptHost(), nullptr);
+        hub.RegisterAll(*data_->scriptHost());
+        ReloadCoolDownTable();
+        SetRequestObserver([this](int id, const uint8_t* r) {
+            const int size = std::max(256, ClientMessageMeta(id) ? ClientMessageMeta(id).RecordSize() : 0);
+            sent.push_back({id, std::vector<uint8_t>(r, r + size)});
+        });
+    }
+    void TearDown() override {
+        SetRequestObserver(nullptr);
+        ClearCoolDowns();
+        hub.Uninstall();
+        ClearBoxAnswers();
+        WorldMsgTest::TearDown();
+    }
+    CItem* Put(int container, int slot, int id, int count = 1) { return C(container).SetAt(slot, id, kItemBag, count); }
+    // Answers the open box as the script's MsgBoxReturn does.
+    void Answer(bool yes) { data_->OnMessageBoxAnswer(yes ? 1 : 0); }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> out;
+        for (const auto& l : events.lines) out.push_back(l.text);
+        return out;
+    }
+
+    FeatureModules hub;
+    ItemCoolDowns* cool = nullptr;
+    AutoItemMgr* supply = nullptr;
+    ItemSpecialUse* special = nullptr;
+    SuitTips* suits = nullptr;
+    ItemUseTarget* target = nullptr;
+    std::vector<Sent> sent;
+};
+
+// ---- cooldowns ---------------------------------------------------------------
+
+TEST_F(ItemUse, PotionsOfOneGroupShareOneCooldown) {
+    ASSERT_TRUE(HasCoolDownGroup(3001));
+    StartCoolDown(3002);  // 10 s, group 1
+    EXPECT_TRUE(IsCoolingDown(3001));
+    EXPECT_EQ(FindCoolDown(3001)->total, 10000);
+    // An id without a group is its own.
+    EXPECT_FALSE(HasCoolDownGroup(777));
+    StartCoolDown(777);  // no time: over at once, gone 500 ms later
+    EXPECT_FALSE(IsCoolingDown(777));
+    ASSERT_NE(FindCoolDown(777), nullptr);
+    TickCoolDowns(499);
+    ASSERT_NE(FindCoolDown(777), nullptr);
+    TickCoolDowns(1);
+    EXPECT_EQ(FindCoolDown(777), nullptr);
+    // The entry of group 1 stays through the flash, not cooling down then.
+    TickCoolDowns(9500);
+    EXPECT_FALSE(IsCoolingDown(3001));
+    EXPECT_NE(FindCoolDown(3001), nullptr);
+    TickCoolDowns(500);
+    EXPECT_EQ(FindCoolDown(3001), nullptr);
+}
+
+TEST_F(ItemUse, RemainingTimesWithoutASkillRecord) {
+    struct Case {
+        int remaining, total, elapsed;
+    } cases[] = {{4000, 4000, 0}, {0, 20, 0}, {1500, 1500, 0}};
+    for (const Case& c : cases) {
+        SetCoolDownRemaining(888, c.remaining);
+        ASSERT_NE(FindCoolDown(888), nullptr);
+        EXPECT_EQ(FindCoolDown(888)->total, c.total) << c.remaining;
+        EXPECT_EQ(FindCoolDown(888)->elapsed, c.elapsed) << c.remaining;
+    }
+}
+
+TEST_F(ItemUse, ClockFramesAndLongCooldowns) {
+    struct Case {
+        int total, elapsed, frame;
+    } cases[] = {{1000, 0, 0}, {1000, 500, 18}, {1000, 999, 35}, {3600000, 1800000, 18},
+                 // 20 hours: elapsed × 36 passes int32.
+                 {72000000, 71000000, 35}, {72000000, 60000000, 30}};
+    for (const Case& c : cases) EXPECT_EQ(CoolDownFrame({c.total, c.elapsed}), c.frame) << c.total << "/" << c.elapsed;
+}
+
+TEST_F(ItemUse, ServerResetAndArenaClearReachTheCooldowns) {
+    StartCoolDown(3001);
+    GameEventSink plain;  // the world's default answer of ClearCoolDown
+    plain.ClearCoolDown(3002);
+    EXPECT_FALSE(IsCoolingDown(3001));
+    StartCoolDown(3001);
+    hub.ClearCoolDowns();  // what the arena calls
+    EXPECT_FALSE(IsCoolingDown(3001));
+    // World entry reloads and forgets running cooldowns.
+    StartCoolDown(3001);
+    hub.OnEnterWorld();
+    EXPECT_EQ(FindCoolDown(3001), nullptr);
+}
+
+// ---- auto-supply -------------------------------------------------------------
+
+class AutoSupply : public ItemUse {
+protected:
+    void SetUp() override {
+        ItemUse::SetUp();
+        data_->OnEnterWorld("Hero");
+        role = GetAccountData()->GetRoleRecord();
+        ASSERT_NE(role, nullptr);
+        me->Attrib().SetValue(42, 20);
+        me->SetLifeState(1);
+    }
+    void Choose(int hp1, int p1, int hp2, int p2) {
+        using namespace autosupply;
+        role->SetSetting(kEnabled, 1);
+        role->SetSetting(kHpItem1, hp1);
+        role->SetSetting(kHpPercent1, p1);
+        role->SetSetting(kHpItem2, hp2);
+        role->SetSetting(kHpPercent2, p2);
+        supply->Reload(20, false);
+    }
+    void Hp(int hp, int max) {
+        me->Attrib().SetValue(33, hp);
+        me->Attrib().SetValue(34, max);
+    }
+    RoleRecord* role = nullptr;
+    uint32_t now = 100000;
+};
+
+TEST_F(AutoSupply, TheLowestReachedThresholdDrinksItsPotion) {
+    Put(1, 4, 3001, 5);  // A
+    Put(1, 6, 3002, 5);  // B
+    Choose(3001, 20, 3002, 40);
+    struct Case {
+        int hp, slot;  // slot -1: nothing
+    } cases[] = {{30, 6}, {15, 4}, {41, -1}, {40, 6}};
+    for (const Case& c : cases) {
+        ClearCoolDowns();
+        sent.clear();
+        Hp(c.hp, 100);
+        supply->Update(now += 1000);
+        if (c.slot < 0) {
+            EXPECT_TRUE(sent.empty()) << c.hp;
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u) << c.hp;
+        EXPECT_EQ(sent[0].id, 23);
+        EXPECT_EQ(sent[0].U8(0), 2);
+        EXPECT_EQ(sent[0].U8(2), c.slot);
+        EXPECT_EQ(sent[0].I32(3), 7);
+    }
+}
+
+TEST_F(AutoSupply, ACoolingPotionEndsThePassAndOneCheckASecond) {
+    Put(1, 4, 3001, 5);
+    Put(1, 6, 3002, 5);
+    Choose(3001, 20, 3002, 40);
+    Hp(15, 100);
+    supply->Update(now += 1000);
+    ASSERT_EQ(sent.size(), 1u);  // A, and its group cools down
+    supply->Update(now + 999);  // the same second: nothing
+    supply->Update(now += 1000);  // A cools down: B is not tried
+    EXPECT_EQ(sent.size(), 1u);
+}
+
+TEST_F(AutoSupply, HugeHpValuesAndUsedUpNotices) {
+    Choose(3001, 40, 0, 40);
+    // HP × 100 passes int32: still 25 %.
+    Hp(500000000, 2000000000);
+    supply->Update(now += 1000);
+    EXPECT_TRUE(sent.empty());  // none in the bag
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"你所选择的道具小还丹已经使用完了, 请尽快补充."}));
+    supply->Update(now += 1000);  // within 10 s: no second notice
+    EXPECT_EQ(Lines().size(), 1u);
+    Put(1, 0, 3001, 1);
+    supply->Update(now += 1000);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].U8(2), 0);
+}
+
+TEST_F(AutoSupply, StoredChoicesAreCorrectedAndTheListsOffered) {
+    using namespace autosupply;
+    role->SetSetting(kHpItem1, 3001);
+    role->SetSetting(kHpPercent1, 50);
+    role->SetSetting(kHpItem2, 3003);  // an SP item
+    role->SetSetting(kSpItem1, 3003);
+    data_->scriptHost()->DoString("LoadAutoItemAccount()");
+    EXPECT_EQ(role->GetSetting(kHpPercent1), 40);
+    EXPECT_EQ(role->GetSetting(kHpItem2), 0);
+    EXPECT_EQ(role->GetSetting(kSpItem1), 3003);
+    EXPECT_EQ(supply->ListRows(3, "30"), (std::vector<std::string>{"40%", "20%"}));
+    // Level 20 offers both HP potions; the second is grey when not in the bag.
+    Put(1, 0, 3001, 1);
+    EXPECT_EQ(supply->ListRows(1, ""), (std::vector<std::string>{"/C00小还丹", "/C18大还丹"}));
+    EXPECT_TRUE(supply->ListRows(9, "").empty());
+    lua_State* L = data_->scriptHost()->GetLuaState();
+    ASSERT_EQ(data_->scriptHost()->DoString("__t, __n = GetAutoItemListItem(5)"), 0);
+    lua_getglobal(L, "__n");
+    EXPECT_EQ(lua_tointeger(L, -1), 1);
+    lua_pop(L, 1);
+    // Level 5: only the level-1 potion.
+    supply->Reload(5, true);
+    EXPECT_EQ(supply->GetHpCandidateCount(), 1);
+}
+
+TEST_F(AutoSupply, NothingWithoutARoleOrWhenDisabled) {
+    Put(1, 4, 3001, 5);
+    Choose(3001, 40, 0, 40);
+    role->SetSetting(autosupply::kEnabled, 0);
+    Hp(10, 100);
+    supply->Update(now += 1000);
+    EXPECT_TRUE(sent.empty());
+}
+
+// ---- special use ---------------------------------------------------------------
+
+TEST_F(ItemUse, FunctionListsEndAtTheirFirstZero) {
+    Put(1, 0, 3612);
+    Put(1, 1, 3613);
+    Put(1, 2, 3610);
+    EXPECT_EQ(special->FunctionAt(1, 0), kSpecialRepair);
+    EXPECT_EQ(special->FunctionAt(1, 1), 0);
+    Put(5, 2, 3610);  // worn equipment is no bag
+    special->Begin(5, 2);
+    EXPECT_EQ(special->mode(), 0);
+}
+
+TEST_F(ItemUse, RepairAsksAndSendsBothItemsPlaces) {
+    Put(1, 2, 3610);
+    CItem* sword = Put(3, 5, 1002);
+    special->Begin(1, 2);
+    ASSERT_TRUE(special->IsPickingTarget());
+    special->ChooseTarget(1, 2);  // not equipment
+    EXPECT_EQ(Lines().back(), "只能用于恢复装备的耐久度！");
+    EXPECT_TRUE(special->IsPickingTarget());
+    special->ChooseTarget(3, 5);
+    Answer(true);
+    ASSERT_EQ(sent.size(), 1u);
+    const Sent& s = sent[0];
+    EXPECT_EQ(s.id, 30);
+    EXPECT_EQ(s.U8(0), 19);
+    EXPECT_EQ(s.I32(1), 0);
+    EXPECT_EQ(s.U8(6), 5);
+    EXPECT_EQ(s.I32(7), sword->id);
+    EXPECT_EQ(s.U16(11), 1);
+    EXPECT_EQ(s.U8(13), 1);
+    EXPECT_EQ(s.U8(15), 2);
+    EXPECT_EQ(s.I32(16), 3610);
+    EXPECT_EQ(s.U16(20), 1);
+    EXPECT_EQ(special->mode(), 0);
+}
+
+TEST_F(ItemUse, UnbindNeedsABoundEquipmentAndAStaleAnswerSendsNothing) {
+    Put(1, 3, 3611);
+    CItem* sword = Put(3, 5, 1002);
+    special->Begin(1, 3);
+    special->ChooseTarget(3, 5);
+    EXPECT_EQ(Lines().back(), "只能用于绑定的装备！");
+    bytes::StoreLe16(sword->MutableAttribs() + itemattr::kStateWord, itemattr::kStateBound);
+    special->ChooseTarget(3, 5);
+    Put(1, 3, 3001);  // message 23 replaced the unbinding item
+    Answer(true);
+    EXPECT_TRUE(sent.empty());
+    // After a reset a confirm sends nothing either.
+    special->Begin(1, 3);
+    special->Reset();
+    special->Confirm();
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(ItemUse, UnbindSendsSub20AndARightPressLeavesTheCursor) {
+    Put(1, 3, 3611);
+    CItem* sword = Put(3, 5, 1002);
+    bytes::StoreLe16(sword->MutableAttribs() + itemattr::kStateWord, itemattr::kStateBound);
+    special->Begin(1, 3);
+    EXPECT_TRUE(hub.DrawSpecialUseCursor(10, 10));
+    special->ChooseTarget(3, 5);
+    Answer(true);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].U8(0), 20);
+    special->Begin(1, 3);
+    EXPECT_TRUE(hub.OnRightPress());
+    EXPECT_FALSE(hub.DrawSpecialUseCursor(10, 10));
+    EXPECT_FALSE(hub.OnRightPress());
+}
+
+// ---- suits and equip checks ---------------------------------------------------------
+
+TEST_F(ItemUse, SuitListsWornPiecesAndReachedAttributes) {
+    me->SetGender(1);
+    Put(5, 1, 2001);
+    CItem* cloth = Put(5, 7, 2002);
+    const std::string text = BuildSuitTooltip(5, *cloth);
+    EXPECT_EQ(text.rfind("\n/C23青铜套装(2/3)/C00\n  /C10皮帽/C00\n  /C10布衣/C00\n  /C09皮靴/C00", 0), 0u) << text;
+    // Two pieces reach the first card (6001) only: one attribute line.
+    const size_t head = text.find("/C12\n/C23套装属性：\n  ");
+    ASSERT_NE(head, std::string::npos) << text;
+    std::string card;
+    WriteCardAttribs(card, g_pItemMgr->FindCardDesc(6001));
+    EXPECT_EQ(text.substr(head + std::strlen("/C12\n/C23套装属性：\n  ")), card);
+    // All three worn: both cards.
+    Put(5, 5, 2004);
+    std::string both;
+    WriteCardAttribs(both, g_pItemMgr->FindCardDesc(6002));
+    EXPECT_NE(BuildSuitTooltip(5, *cloth).find("  " + card + "  " + both), std::string::npos);
+    C(5).RemoveAt(5);
+    // The bag item alone: itself worn, no attribute lines.
+    CItem* loose = Put(3, 0, 2004);
+    EXPECT_EQ(BuildSuitTooltip(3, *loose), "\n/C23青铜套装(1/3)/C00\n  /C09皮帽/C00\n  /C09布衣/C00\n  /C10皮靴/C00");
+    EXPECT_EQ(BuildSuitTooltip(59, *loose), "");
+    EXPECT_EQ(BuildSuitTooltip(3, *Put(3, 1, 1002)), "");  // no suit
+}
+
+TEST_F(ItemUse, QualityColoursAndGenderCodes) {
+    CItem* item = Put(3, 0, 1002);
+    const int colours[10] = {12, 13, 14, 15, 16, 17, 28, 5, 12, 12};
+    for (int q = 0; q < 10; ++q) {
+        item->MutableAttribs()[itemattr::kQuality] = static_cast<uint8_t>(q == 9 ? -3 : q);
+        char want[8];
+        std::snprintf(want, sizeof want, "/C%.2d", colours[q]);
+        EXPECT_EQ(GetItemQualityColorText(*item), want) << q;
+    }
+    EXPECT_EQ(SuitGenderCode(1), 1);
+    EXPECT_EQ(SuitGenderCode(0), 2);
+    EXPECT_EQ(SuitGenderCode(2), 2);
+}
+
+TEST_F(ItemUse, BoundBindOnEquipItemsStayNearThePlayer) {
+    CItem* item = Put(3, 0, 1002);
+    EXPECT_TRUE(CanMoveBoundItem(*item, 8));  // not bound
+    bytes::StoreLe16(item->MutableAttribs() + itemattr::kStateWord, itemattr::kStateBound);
+    EXPECT_TRUE(CanMoveBoundItem(*item, 8));  // bound, but not bind-on-equip
+}
+
+// ---- targeted uses ---------------------------------------------------------------
+
+TEST_F(ItemUse, SoulRowsComeFromOneMemberTable) {
+    struct Row {
+        SoulPart part;
+        int position, compose, sub;
+    } rows[] = {{SoulPart::Face, 1, 42645, 29},  {SoulPart::Cap, 2, 25095, 30},   {SoulPart::NeckRing, 3, 14912, 28},
+                {SoulPart::Glove, 6, 42012, 25}, {SoulPart::Cloth, 8, 42984, 27}, {SoulPart::ShoeRing, 9, 14924, 22},
+                {SoulPart::Wing, 10, 42656, 26}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(SoulPartInfo(r.part).position, r.position);
+        EXPECT_EQ(SoulPartInfo(r.part).composeItem, r.compose);
+        EXPECT_EQ(SoulPartInfo(r.part).boxSub, r.sub);
+        target->BeginSoulItemUse(r.part, 3, 0, r.compose);
+        EXPECT_TRUE(target->IsSoulComposeItem(r.part));
+        target->BeginSoulItemUse(r.part, 3, 0, 1);
+        EXPECT_TRUE(target->IsSoulItemPending(r.part));
+        target->CancelSoulItemUse(r.part);
+        EXPECT_FALSE(target->IsSoulItemPending(r.part));
+    }
+    target->BeginFaceSoulItemUse(3, 0, 42645);
+    EXPECT_TRUE(target->IsFaceSoulComposeItem());
+    EXPECT_EQ(hub.SoulItemUsesPending(), 1);
+}
+
+TEST_F(ItemUse, EquipTargetChecks) {
+    CItem* sword = Put(3, 1, 1002);
+    CItem* cap = Put(3, 2, 2001);
+    CItem* pill = Put(3, 3, 3001);
+    CItem* worn = Put(5, 3, 1005);
+    auto holy = [](CItem* i, int v) { bytes::StoreLe32(i->MutableAttribs() + itemattr::kHolyFire, uint32_t(v)); };
+    auto cloak = [](CItem* i, int v) { bytes::StoreLe32(i->MutableAttribs() + itemattr::kMagicCloak, uint32_t(v)); };
+    struct Case {
+        int32_t tool;
+        CItem* item;
+        int container;
+        bool ok;
+        const char* line;  // "" none
+    };
+    // Tool 10137: holy fire or a cloak, in the bag.
+    holy(sword, 5);
+    target->BeginEquipUse(1, 0, 10137);
+    Case inlaid[] = {{10137, sword, 3, true, ""},
+                     {10137, worn, 5, false, "该道具只能对镶有圣火元素或魔法斗篷的武器或装备使用"},
+                     {10137, pill, 3, false, "该道具只能对镶有圣火元素或魔法斗篷的武器或装备使用"}};
+    for (const Case& c : inlaid) {
+        events.lines.clear();
+        EXPECT_EQ(target->CheckEquipUseTarget(c.item, c.container), c.ok) << c.line;
+        EXPECT_EQ(Lines().empty() ? std::string() : Lines().back(), c.line);
+    }
+    holy(worn, 1);
+    events.lines.clear();
+    EXPECT_FALSE(target->CheckEquipUseTarget(worn, 5));
+    EXPECT_EQ(Lines().back(), "请将物品放入背包后再使用");
+    target->CancelEquipUse();
+    // Tool 12581: only a cloak.
+    target->BeginEquipUse(1, 0, 12581);
+    EXPECT_TRUE(target->IsInlaidEquipItemPending());
+    events.lines.clear();
+    EXPECT_FALSE(target->CheckEquipUseTarget(sword, 3));
+    EXPECT_EQ(Lines().back(), "该道具只能对镶有武器外形魔法斗篷的武器使用");
+    cloak(cap, 3);
+    EXPECT_TRUE(target->CheckEquipUseTarget(cap, 3));
+    target->CancelEquipUse();
+    // Plain use: the two-hole item refuses a cloaked target without a line.
+    target->BeginEquipUse(1, 0, 10140);
+    events.lines.clear();
+    EXPECT_FALSE(target->CheckEquipUseTarget(cap, 3));
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_TRUE(target->CheckEquipUseTarget(sword, 3));
+    target->CancelEquipUse();
+    // Plain use: equipment without holy fire; otherwise only a weapon-look cloak.
+    target->BeginEquipUse(1, 0, 10141);
+    EXPECT_TRUE(target->CheckEquipUseTarget(cap, 3));
+    EXPECT_TRUE(target->CheckEquipUseTarget(pill, 3));
+    target->CancelEquipUse();
+    target->BeginEquipUse(1, 0, 10142);
+    events.lines.clear();
+    EXPECT_FALSE(target->CheckEquipUseTarget(pill, 3));
+    EXPECT_EQ(Lines().back(), "该道具只能对未镶有魔法斗篷的装备使用");
+    EXPECT_FALSE(target->CheckEquipUseTarget(nullptr, 3));
+    target->CancelEquipUse();
+    EXPECT_TRUE(target->CheckEquipUseTarget(pill, 3));  // nothing pending
+}
+
+TEST_F(ItemUse, EquipBoxSendsTheUseOrNothingWhenTheItemMoved) {
+    Put(1, 4, 10141);
+    CItem* cap = Put(3, 2, 2001);
+    target->BeginEquipUse(1, 4, 10141);
+    BoxContext box;
+    box.place = {3, 2};
+    box.itemId = cap->id;
+    data_->ShowMessageBox(129, "您是否确认为该装备进行变装操作?", 0, box);
+    Answer(true);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 108);
+    EXPECT_EQ(sent[0].I32(2), 10141);
+    EXPECT_EQ(sent[0].U8(6), 5);
+    EXPECT_EQ(sent[0].U8(8), 2);
+    EXPECT_EQ(sent[0].I32(9), 2001);
+    EXPECT_FALSE(target->IsEquipUsePending());
+    // Begun again; message 23 puts another item where the tool was.
+    target->BeginEquipUse(1, 4, 10141);
+    Put(1, 4, 3001);
+    data_->ShowMessageBox(129, "?", 0, box);
+    Answer(true);
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(target->IsEquipUsePending());
+}
+
+TEST_F(ItemUse, TransportRowsAndCalledNpcs) {
+    Put(1, 0, 3600);
+    Put(1, 1, 3601);
+    target->BeginTransportListUse(1, 0, 3600);
+    EXPECT_EQ(target->CountTransportDestinations(3600), 3);
+    EXPECT_STREQ(target->GetTransportDestinationName(0), "长安城");
+    EXPECT_EQ(target->GetTransportDestinationName(3), nullptr);
+    EXPECT_TRUE(hub.SendTranPkg(0));
+    EXPECT_FALSE(hub.SendTranPkg(1));  // destination -1
+    EXPECT_FALSE(hub.SendTranPkg(3));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 108);
+    EXPECT_EQ(sent[0].U8(1), 0);
+    EXPECT_EQ(sent[0].I32(2), 3600);
+    EXPECT_EQ(sent[0].U8(6), 0);
+    EXPECT_EQ(sent[0].I32(7), 101);
+    target->BeginCallNpcUse(1, 1, 3601);
+    EXPECT_EQ(target->GetCallNpcCount(), 2);
+    EXPECT_EQ(target->GetCallNpcRecord(-1), target->GetCallNpcRecord(0));
+    EXPECT_TRUE(hub.SendCallNpcPkg(1));
+    EXPECT_EQ(sent.back().U8(6), 3);
+    EXPECT_EQ(sent.back().I32(7), 2);
+    EXPECT_EQ(sent.back().I32(11), 5002);
+    target->BeginTransportTextUse(2, 1, 0, 3600);
+    EXPECT_TRUE(hub.SendTranInfoPkg("东门"));
+    EXPECT_EQ(sent.back().U8(6), 1);
+    EXPECT_EQ(sent.back().U8(7), 8);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sent.back().rec.data() + 8), "东门");
+}
+
+TEST_F(ItemUse, ActorUsesNeedTheRightKindAndTheSameItem) {
+    Actor* wolf = g_pActorMgr->CreateActor(501, kActorMonster, 2002, 0, 0);
+    Actor* npc = g_pActorMgr->CreateActor(502, kActorNpc, 1, 0, 0);
+    auto* ann = static_cast<PlayerActor*>(g_pActorMgr->CreateActor(503, kActorPlayer, 141, 0, 0));
+    ASSERT_TRUE(wolf && npc && ann);
+    Put(1, 7, 3001, 3);
+    target->BeginActorUse(1, 7, true);
+    EXPECT_TRUE(hub.ItemUsePending());
+    target->UseOnActor(502);
+    EXPECT_EQ(Lines().back(), "请双击选择怪物使用该道具");
+    EXPECT_TRUE(hub.OnDoubleClickActor(501));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 23);
+    EXPECT_EQ(sent[0].U8(0), 2);
+    EXPECT_EQ(sent[0].U8(2), 7);
+    EXPECT_EQ(sent[0].I32(3), 501);
+    EXPECT_TRUE(IsCoolingDown(3001));
+    EXPECT_FALSE(hub.ItemUsePending());
+    // A player-only item on a rider of a shared mount.
+    Put(1, 8, 14971);
+    target->BeginActorUse(1, 8, false);
+    ann->AddRider(504, 1);
+    target->UseOnActor(503);
+    EXPECT_EQ(Lines().back(), "该道具不能对多人骑乘状态的玩家使用");
+    ann->ClearRiders();
+    Put(1, 8, 3002);  // replaced before the pick
+    target->UseOnActor(503);
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(target->IsActorUsePending());
+}
+
+TEST_F(ItemUse, RightPressCancelsEveryPendingUse) {
+    target->BeginComposeUse(1, 0, 3001);
+    target->BeginWardrobeUse(1, 1, 13580);
+    target->BeginGloveSoulItemUse(3, 0, 1);
+    EXPECT_TRUE(hub.ItemOnItemPending());
+    EXPECT_TRUE(hub.UseOnEquipPending());
+    EXPECT_TRUE(hub.OnRightPress());
+    EXPECT_FALSE(hub.ItemOnItemPending());
+    EXPECT_FALSE(hub.UseOnEquipPending());
+    EXPECT_EQ(hub.SoulItemUsesPending(), 0);
+    EXPECT_FALSE(hub.OnRightPress());
+}
+
+TEST_F(ItemUse, WardrobeAndCardBoxesSendNothingForAMovedItem) {
+    Put(1, 1, 13580);
+    Put(45, 0, 2002);
+    target->BeginWardrobeUse(1, 1, 13580);
+    BoxContext box;
+    box.place = {45, 0};
+    box.itemId = 2002;
+    data_->ShowMessageBox(2, "您是否确认要提取该变装?", 19, box);
+    Put(1, 1, 3001);  // the wardrobe item was replaced
+    Answer(true);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FALSE(target->IsWardrobeItemPending());
+    Put(1, 1, 13580);
+    target->BeginWardrobeUse(1, 1, 13580);
+    data_->ShowMessageBox(2, "?", 19, box);
+    Answer(true);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].U8(6), 7);
+    EXPECT_EQ(sent[0].U8(7), 0);
+    EXPECT_EQ(sent[0].I32(8), 2002);
+    // An experience card moved before its box's answer.
+    Put(1, 2, 3329);
+    target->SetPlayerExpCardUse(2, 7);
+    Put(1, 2, 3001);
+    data_->ShowMessageBox(121, "?", 0, {});
+    Answer(true);
+    EXPECT_EQ(sent.size(), 1u);
+}
+
+TEST_F(ItemUse, SoulPlainAndComposeRequests) {
+    Put(3, 4, 2001);  // a cap: class byte 2
+    target->BeginCapSoulItemUse(3, 4, 2001);  // plain
+    EXPECT_TRUE(target->IsCapSoulTargetItem(C(3).GetAt(4)));
+    BoxContext box;
+    box.place = {3, 4};
+    box.itemId = 2001;
+    data_->ShowMessageBox(2, "?", 30, box);
+    Answer(true);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 23);
+    EXPECT_EQ(sent[0].U8(0), 16);
+    EXPECT_EQ(sent[0].U8(1), 4);
+    EXPECT_EQ(sent[0].I32(2), 2001);
+    EXPECT_EQ(sent[0].U8(6), 3);
+    EXPECT_EQ(sent[0].U8(7), 4);
+    EXPECT_FALSE(target->IsCapSoulItemPending());
+}
+
+// Every request the modules send, decoded by the test server's reading of
+// the message descriptions.
+TEST_F(ItemUse, EveryRequestDecodesAsTheServerReadsIt) {
+    // With the descriptions loaded the writer also refuses a field outside them.
+    ASSERT_EQ(CodecLoad("resbin/ov_cs.bin"), 0);
+    struct Release {
+        ~Release() { CodecRelease(); }
+    } release;
+    Put(1, 0, 3600);
+    Put(1, 1, 3601);
+    Put(1, 2, 3001, 3);
+    Put(1, 3, 10141);
+    Put(1, 4, 13580);
+    Put(3, 4, 2001);
+    Put(45, 2, 2002);
+    Put(3, 6, 1002);
+    Put(1, 5, 3610);
+    Actor* wolf = g_pActorMgr->CreateActor(501, kActorMonster, 2002, 0, 0);
+    ASSERT_NE(wolf, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int id;
+        std::vector<std::string> fields;
+    };
+    const std::string bag = std::to_string(ContainerToPackType(1)), equip = std::to_string(ContainerToPackType(3));
+    std::vector<Case> cases = {
+        {"108/0", [&] { target->BeginTransportListUse(1, 0, 3600); target->SendTransportChoice(2); }, 108,
+         {"code=" + bag, "slot=0", "itemId=3600", "sub=0", "data.transport.actor=102"}},
+        {"108/1", [&] { target->BeginTransportTextUse(1, 1, 0, 3600); target->SendTransportText("北门"); }, 108,
+         {"sub=1", "data.transportInfo.value=7", "data.transportInfo.text=北门"}},
+        {"108/2", [&] { target->BeginComposeUse(1, 2, 3001); target->SendComposeUse(3, 4, 2001); }, 108,
+         {"slot=2", "itemId=3001", "sub=2", "data.onItem.value=2001", "data.onItem.code=" + equip, "data.onItem.slot=4"}},
+        {"108/3", [&] { target->BeginCallNpcUse(1, 1, 3601); target->SendCallNpcChoice(0); }, 108,
+         {"itemId=3601", "sub=3", "data.callNpc.a=1", "data.callNpc.b=5001"}},
+        {"108/5", [&] { target->BeginEquipUse(1, 3, 10141); target->SendEquipUse(3, 4, 2001, 5); }, 108,
+         {"itemId=10141", "sub=5", "data.ex.code=" + equip, "data.ex.slot=4", "data.ex.value=2001"}},
+        {"108/6", [&] { target->BeginEquipUse(1, 3, 10141); target->SendEquipUse(3, 6, 1002, 6); }, 108,
+         {"sub=6", "data.ex.slot=6", "data.ex.value=1002"}},
+        {"108/7", [&] { target->BeginWardrobeUse(1, 4, 13580); target->SendWardrobeUse(45, 2, 2002, 7); }, 108,
+         {"itemId=13580", "sub=7", "data.wardrobe.slot=2", "data.wardrobe.itemId=2002"}},
+        {"108/9", [&] { target->BeginFaceSoulItemUse(3, 4, 42645); target->SendFaceSoulItemUse(3, 6, 1002, 9); }, 108,
+         {"code=" + equip, "slot=4", "itemId=42645", "sub=9", "data.ex.slot=6", "data.ex.value=1002"}},
+        {"23/16", [&] { Put(3, 4, 2001); target->BeginCapSoulItemUse(3, 4, 2001); target->SendCapSoulItemUse(3, 6, 1002, 16); }, 23,
+         {"sub=16", "data.soul.slot=4", "data.soul.itemId=2001", "data.soul.kind=3", "data.soul.targetSlot=6",
+          "data.soul.value=1002"}},
+        {"23/2", [&] { target->BeginActorUse(1, 2, true); target->UseOnActor(501); }, 23,
+         {"sub=2", "data.use.code=" + bag, "data.use.slot=2", "data.use.target=501"}},
+        {"30/19", [&] { special->Begin(1, 5); special->ChooseTarget(3, 6); special->Confirm(); }, 30,
+         {"sub=19", "value=0", "main.code=" + equip, "main.slot=6", "main.itemId=1002", "main.amount=1", "count=1",
+          "materials[0].slot=5", "materials[0].itemId=3610", "materials[0].amount=1", "second=0"}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sent.clear();
+        if (c.what == std::string("108/9")) Put(3, 4, 42645);  // the face soul's compose item
+        c.act();
+        ASSERT_EQ(sent.size(), 1u);
+        ASSERT_EQ(sent[0].id, c.id);
+        const RequestFieldList fields = RequestRecordFields(c.id, sent[0].rec.data(), static_cast<int>(sent[0].rec.size()));
+        ASSERT_FALSE(fields.empty());
+        EXPECT_EQ(CheckRequestFields(fields, c.fields), "");
+    }
+    // The unbind sub.
+    Put(3, 7, 1002);
+    bytes::StoreLe16(C(3).GetAt(7)->MutableAttribs() + itemattr::kStateWord, itemattr::kStateBound);
+    Put(1, 6, 3611);
+    sent.clear();
+    special->Begin(1, 6);
+    special->ChooseTarget(3, 7);
+    special->Confirm();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(CheckRequestFields(RequestRecordFields(30, sent[0].rec.data(), static_cast<int>(sent[0].rec.size())), {"sub=20", "main.slot=7"}), "");
+}
+
+}  // namespace itemuse_test
