@@ -209,6 +209,7 @@ bool ItemUseTarget::SendTransportChoice(int n) {
 void ItemUseTarget::BeginCallNpcUse(int container, int slot, int32_t itemId) { callNpc_ = {container, slot, itemId}; }
 
 int ItemUseTarget::GetCallNpcCount() const { return callNpcs_ ? callNpcs_->count : 0; }
+int ItemUseTarget::GetTransportRecordCount() const { return transport_ ? transport_->count : 0; }
 
 const uint8_t* ItemUseTarget::GetCallNpcRecord(int index) const {
     if (GetCallNpcCount() == 0) return nullptr;

@@ -73,6 +73,7 @@ public:
     bool SendTransportChoice(int n);
     void BeginCallNpcUse(int container, int slot, int32_t itemId);
     int GetCallNpcCount() const;
+    int GetTransportRecordCount() const;
     // Index outside the table: the first record; an empty table: null.
     const uint8_t* GetCallNpcRecord(int index) const;
     bool SendCallNpcChoice(int index);

@@ -48,6 +48,7 @@ public:
     void Reset();
     void Update() {}
 
+    const CResTable* table() const { return table_.get(); }
     int32_t mode() const { return mode_; }
     const ItemPlaceRef& special() const { return special_; }
     const ItemPlaceRef& target() const { return target_; }
