@@ -29,7 +29,9 @@ extern "C" {
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
 #include "world/box_answers.h"
+#include "world/input_mgr.h"
 #include "world/item/item_attr_layout.h"
+#include "world/player/world_input.h"
 #include "world/world_modules.h"
 
 namespace itemuse_test {
@@ -685,6 +687,32 @@ TEST_F(ItemUse, EveryRequestDecodesAsTheServerReadsIt) {
     special->Confirm();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(CheckRequestFields(RequestRecordFields(30, sent[0].rec.data(), static_cast<int>(sent[0].rec.size())), {"sub=20", "main.slot=7"}), "");
+}
+
+// The world's input road: a right press the UI left goes to the pick modes
+// first, and a double click with an item waiting uses it on the actor.
+TEST_F(ItemUse, WorldInputAsksTheModulesFirst) {
+    InputMgr input;
+    me->SetLifeState(1);
+    char cursor[16] = {};
+    auto press = [&](int kind) {
+        input.PushEvent({kind, 0, 0});
+        data_->worldInput().Handle(cursor, sizeof cursor);
+    };
+    Put(1, 2, 3610);
+    me->SetTarget(77);
+    special->Begin(1, 2);
+    press(kInRightDown);
+    EXPECT_EQ(special->mode(), 0);
+    EXPECT_EQ(me->GetTargetId(), 77);  // the press only left the cursor
+    press(kInRightDown);
+    EXPECT_EQ(me->GetTargetId(), 0);  // nothing on: the player selects (nothing)
+    // A double click with nothing under the mouse still ends the waiting use.
+    Put(1, 7, 3001);
+    target->BeginActorUse(1, 7, true);
+    press(kInLeftDouble);
+    EXPECT_FALSE(target->IsActorUsePending());
+    EXPECT_TRUE(sent.empty());
 }
 
 }  // namespace itemuse_test
