@@ -12,6 +12,7 @@
 #include "display/fonts/display_log.h"
 #include "display/include/screen_sizes.h"
 #include "display/osprix/gl_api.h"
+#include "display/osprix/line_pixels.h"
 #include "display/osprix/outline_font.h"
 
 #ifndef GL_FUNC_ADD
@@ -28,17 +29,6 @@ constexpr int kMaxFontListFonts = 7;
 // The screen type used when the program asks for one that does not exist.
 constexpr int kDefaultScreenType = 1;
 }  // namespace
-
-int ParseGlVersion(const char* version) {
-    if (!version) return 0;
-    const char* p = version;
-    if (*p < '0' || *p > '9') return 0;
-    long major = std::strtol(p, const_cast<char**>(&p), 10);
-    if (*p != '.' || p[1] < '0' || p[1] > '9') return 0;
-    long minor = std::strtol(p + 1, nullptr, 10);
-    if (major > 1000 || minor > 9) minor = std::min(minor, 9L);
-    return static_cast<int>(std::min(major, 1000L) * 10 + minor);
-}
 
 CDisplayGL::CDisplayGL(const std::string& folder) : folder_(folder) {
     std::fill(std::begin(palette_), std::end(palette_), 0xFFFFFFFFu);
@@ -354,60 +344,9 @@ void CDisplayGL::DrawPixel(int x, int y, unsigned colour) {
     Gl().End();
 }
 
-// The 2D display's line: its pixels from the first end up to, not
-// including, the second, the same whatever the driver does with ties.
 void CDisplayGL::PointRun(int x1, int y1, int x2, int y2) {
-    const int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
-    const int64_t left = std::min(x1, x2), top = std::min(y1, y2);
-    const int64_t a = dx < 0 ? -dx : dx, b = dy < 0 ? -dy : dy;
-    // Points beyond the screen are left out: a line from far away costs
-    // only what shows.
-    const int64_t W = width_, H = height_;
-    auto plot = [&](int64_t x, int64_t y) {
-        if (x >= -1 && y >= -1 && x <= W && y <= H) Gl().Vertex2f(x + 0.5f, y + 0.5f);
-    };
-    if (b == 0) {
-        for (int64_t x = std::max<int64_t>(left, -1); x < std::min(left + a, W + 1); ++x) plot(x, y1);
-        return;
-    }
-    if (a == 0) {
-        for (int64_t y = std::max<int64_t>(top, -1); y < std::min(top + b, H + 1); ++y) plot(x1, y);
-        return;
-    }
-    const bool down = (dx >= 0) == (dy >= 0);
-    if (down) {
-        if (a >= b) {
-            int64_t y = top, e = 2 * b - a;
-            for (int64_t x = left; x < left + a && x <= W && y <= H; ++x) {
-                plot(x, y);
-                if (e < 0) e += 2 * b;
-                else ++y, e += 2 * b - 2 * a;
-            }
-        } else {
-            int64_t x = left, e = 2 * a - b;
-            for (int64_t y = top; y < top + b && x <= W && y <= H; ++y) {
-                plot(x, y);
-                if (e >= 0) ++x, e += 2 * a - 2 * b;
-                else e += 2 * a;
-            }
-        }
-    } else {
-        if (a >= b) {
-            int64_t y = top + b, e = 2 * b - a;
-            for (int64_t x = left; x < left + a && x <= W && y >= -1; ++x) {
-                plot(x, y);
-                if (e < 0) e += 2 * b;
-                else --y, e += 2 * b - 2 * a;
-            }
-        } else {
-            int64_t x = left, e = 2 * a - b;
-            for (int64_t y = top + b; y > top && x <= W && y >= -1; --y) {
-                plot(x, y);
-                if (e >= 0) ++x, e += 2 * a - 2 * b;
-                else e += 2 * a;
-            }
-        }
-    }
+    ForEachLinePixel(x1, y1, x2, y2, width_, height_,
+                     [](int x, int y) { Gl().Vertex2f(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f); });
 }
 
 void CDisplayGL::DrawLine(int x1, int y1, int x2, int y2, unsigned colour) {

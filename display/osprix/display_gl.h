@@ -18,16 +18,12 @@
 #include "display/fonts/glyph_cell_cache.h"
 #include "display/fonts/handle_table.h"
 #include "display/include/display.h"
+#include "display/osprix/gl_api.h"
 
 struct SDL_Window;
 
 namespace osprix {
 
-// What a driver's version string means: 10 x major + minor ("4.5 ..." is 45,
-// "1.2.1" is 12); 0 when it starts with no "<digits>.<digits>".
-int ParseGlVersion(const char* version);
-// The lowest version the library draws with (1.2).
-constexpr int kLowestGlVersion = 12;
 
 struct GLTexture {
     GLuint name = 0;

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace osprix {
 namespace {
 
@@ -15,6 +18,17 @@ void APIENTRY NoBlendEquation(GLenum) {}
 }  // namespace
 
 GlApi& Gl() { return Table(); }
+
+int ParseGlVersion(const char* version) {
+    if (!version) return 0;
+    const char* p = version;
+    if (*p < '0' || *p > '9') return 0;
+    long major = std::strtol(p, const_cast<char**>(&p), 10);
+    if (*p != '.' || p[1] < '0' || p[1] > '9') return 0;
+    long minor = std::strtol(p + 1, nullptr, 10);
+    if (major > 1000 || minor > 9) minor = std::min(minor, 9L);
+    return static_cast<int>(std::min(major, 1000L) * 10 + minor);
+}
 
 bool LoadGlApi(const char** missing) {
     GlApi api;
@@ -30,6 +44,7 @@ bool LoadGlApi(const char** missing) {
     if (!ok) return false;
     api.BlendEquation = reinterpret_cast<void(APIENTRY*)(GLenum)>(SDL_GL_GetProcAddress("glBlendEquation"));
     if (!api.BlendEquation) api.BlendEquation = NoBlendEquation;
+    api.ClipControl = reinterpret_cast<void(APIENTRY*)(GLenum, GLenum)>(SDL_GL_GetProcAddress("glClipControl"));
     Table() = api;
     return true;
 }

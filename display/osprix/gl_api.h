@@ -57,7 +57,10 @@ namespace osprix {
     X(EndList, void, ())                                                                           \
     X(CallList, void, (GLuint))                                                                    \
     X(DeleteLists, void, (GLuint, GLsizei))                                                        \
-    X(Finish, void, ())
+    X(Finish, void, ())                                                                            \
+    X(GetIntegerv, void, (GLenum, GLint*))                                                         \
+    X(Scissor, void, (GLint, GLint, GLsizei, GLsizei))                                             \
+    X(TexEnvfv, void, (GLenum, GLenum, const GLfloat*))
 
 struct GlApi {
 #define OSPRIX_GL_MEMBER(name, ret, params) ret(APIENTRY* name) params = nullptr;
@@ -65,6 +68,8 @@ struct GlApi {
 #undef OSPRIX_GL_MEMBER
     // Absent from some drivers: a function that does nothing stands in.
     void(APIENTRY* BlendEquation)(GLenum) = nullptr;
+    // GL 4.5 (and ARB_clip_control): null where the driver lacks it.
+    void(APIENTRY* ClipControl)(GLenum, GLenum) = nullptr;
 };
 
 // The table in use.
@@ -74,5 +79,11 @@ GlApi& Gl();
 bool LoadGlApi(const char** missing);
 // Replaces the table (tests); returns the previous one.
 GlApi SetGlApi(const GlApi& api);
+
+// What a driver's version string means: 10 x major + minor ("4.5 ..." is 45,
+// "1.2.1" is 12); 0 when it starts with no "<digits>.<digits>".
+int ParseGlVersion(const char* version);
+// The lowest version the library draws with (1.2).
+constexpr int kLowestGlVersion = 12;
 
 }  // namespace osprix

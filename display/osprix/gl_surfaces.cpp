@@ -3,13 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
 #include "display/fonts/display_log.h"
 #include "display/osprix/display_gl.h"
 #include "display/osprix/gl_api.h"
+#include "display/osprix/image_keep.h"
 
 namespace osprix {
 
@@ -34,15 +34,6 @@ int NextPowerOfTwo(int n) {
     int p = 1;
     while (p < n && p <= kMaxTextureEdge) p <<= 1;
     return p;
-}
-
-// The reference count a deferred surface holds on the image it keeps.
-void Keep(Image* image) { std::atomic_ref<int32_t>(image->reserved).fetch_add(1); }
-void LetGo(Image* image) {
-    std::atomic_ref<int32_t> count(image->reserved);
-    int32_t v = count.load();
-    while (v > 0 && !count.compare_exchange_weak(v, v - 1)) {
-    }
 }
 
 }  // namespace
@@ -170,7 +161,7 @@ void CDisplayGL::ReleaseTiles(GLSurface& s) {
 
 void CDisplayGL::DropPending(GLSurface& s) {
     if (!s.pending) return;
-    LetGo(s.pending);
+    LetGoImage(s.pending);
     s.pending = nullptr;
 }
 
@@ -233,7 +224,7 @@ int CDisplayGL::CreateDeferredSurface(Image* image) {
     record->height = image->height;
     record->format = image->format;
     record->pending = image;
-    Keep(image);
+    KeepImage(image);
     return surfaces_.Add(std::move(record));
 }
 

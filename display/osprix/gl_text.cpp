@@ -10,6 +10,7 @@
 #include "display/fonts/text_layout.h"
 #include "display/osprix/display_gl.h"
 #include "display/osprix/gl_api.h"
+#include "display/osprix/glyph_image.h"
 #include "display/osprix/outline_font.h"
 
 namespace osprix {
@@ -100,31 +101,8 @@ int CDisplayGL::PixelAdvance(int size) {
 }
 
 void CDisplayGL::RenderCell(PixelFont& font, const GlyphCellCache::Cell& cell, unsigned code) {
-    const int c = font.cell;
-    const uint8_t* values = font.source->ReadCell(code);
-    const bool oneBit = font.source->IsOneBit();
-    const int e = font.kind == 2 ? c + 2 : c;
-    Image* image = CreateImage(e, e, kImage4444);
+    Image* image = MakeGlyphImage(*font.source, font.cell, font.kind, code);
     if (!image) return;
-    auto* px = reinterpret_cast<uint16_t*>(ImagePixels(image));
-    auto plain = [&](uint8_t v) -> uint16_t {
-        if (v == 0) return 0;
-        return oneBit ? 0xFFFF : static_cast<uint16_t>((std::min<unsigned>(v, 15) << 12) | 0x0FFF);
-    };
-    if (font.kind == 2) {
-        // Opaque black around every set pixel, the glyph one pixel in.
-        for (int i = 0; i < c; ++i)
-            for (int j = 0; j < c; ++j)
-                if (values[i * c + j])
-                    for (int dy = 0; dy <= 2; ++dy)
-                        for (int dx = 0; dx <= 2; ++dx)
-                            if (dx != 1 || dy != 1) px[(i + dy) * e + j + dx] = 0xF000;
-        for (int i = 0; i < c; ++i)
-            for (int j = 0; j < c; ++j)
-                if (values[i * c + j]) px[(i + 1) * e + j + 1] = plain(values[i * c + j]);
-    } else {
-        for (int i = 0; i < c * c; ++i) px[i] = plain(values[i]);
-    }
     Upload(font.cache->texture, cell.x, cell.y, image);
     DestroyImage(&image);
 }

@@ -1,165 +1,10 @@
-// One table of display calls drawn by the 2D display and by the OpenGL
-// display, compared pixel by pixel: the 2D back buffer is 5-6-5, the GL
-// picture is read at 8 bits and cut down to the precision the case names.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <functional>
-#include <string>
-
-#include "display/kestrix/display_ddraw.h"
-#include "tests/display/osprix/osprix_test_util.h"
+// The cross-library draw program on the 2D display and the OpenGL display.
+#include "tests/display/cross_draw_program.h"
 
 namespace osprix {
 namespace {
 
-using test::ImageHolder;
-
-constexpr int kW = 160, kH = 96;
-
-// The pictures every case may draw, made alike on both displays.
-struct Pictures {
-    int sprite8888 = 0, sprite1555 = 0, sprite4444 = 0, wide = 0;
-};
-
-void FillPictures(IDisplay& d, Pictures& p) {
-    ImageHolder a(16, 12, kImage8888), b(16, 12, kImage1555), c(16, 12, kImage4444), w(64, 8, kImage8888);
-    for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const uint32_t r = x * 16, g = y * 20, bl = 255 - x * 12;
-            const uint32_t alpha = (x + y) % 5 == 0 ? 0 : 255;
-            a.Set32(x, y, (alpha << 24) | (r << 16) | (g << 8) | bl);
-            b.Set16(x, y, static_cast<uint16_t>(((x + y) % 5 == 0 ? 0 : 0x8000) | ((r >> 3) << 10) | ((g >> 3) << 5) |
-                                                (bl >> 3)));
-            c.Set16(x, y, static_cast<uint16_t>(((x + y) % 5 == 0 ? 0 : 0xF000) | ((r >> 4) << 8) | ((g >> 4) << 4) |
-                                                (bl >> 4)));
-        }
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 64; ++x) w.Set32(x, y, 0xFF000000u | (x * 4) << 16 | (y * 30) << 8 | 0x40);
-    p.sprite8888 = d.CreateSurfaceFromImage(a.image);
-    p.sprite1555 = d.CreateSurfaceFromImage(b.image);
-    p.sprite4444 = d.CreateSurfaceFromImage(c.image);
-    p.wide = d.CreateSurfaceFromImage(w.image);
-}
-
-// Bits kept of red, green and blue, and the difference allowed after that.
-struct Precision {
-    int red, green, blue;
-    int tolerance;       // red and blue
-    int greenTolerance;
-};
-constexpr Precision k565Exact{5, 6, 5, 0, 0};
-constexpr Precision k565Near{5, 6, 5, 1, 2};
-constexpr Precision k555Exact{5, 5, 5, 0, 0};
-// The 2D display keeps 4-bit alpha 15 a shade short of opaque.
-constexpr Precision k444Near{4, 4, 4, 1, 1};
-
-struct Case {
-    const char* name;
-    Precision precision;
-    std::function<void(IDisplay&, const Pictures&)> draw;
-    bool sameCoverage = true;  // which pixels changed agrees exactly
-};
-
-const Case kCases[] = {
-    {"fills", k565Near,
-     [](IDisplay& d, const Pictures&) {
-         d.FillRect(4, 4, 30, 20, 0xFFC08020);
-         d.FillRect(40, 4, 1, 1, 0xFFFFFFFF);
-         d.FillRect(44, 4, 7, 1, 0xFF20FF20);
-         d.FillRect(150, 90, 40, 40, 0xFF2040FF);  // over the edge
-     }},
-    {"outlines and pixels", k565Near,
-     [](IDisplay& d, const Pictures&) {
-         d.DrawRect(4, 4, 40, 14, 0xFFFFFF00);
-         d.DrawRect(50, 4, 1, 9, 0xFFFFFFFF);
-         d.DrawRect(54, 4, 9, 1, 0xFFFFFFFF);
-         d.DrawRect(70, 4, 3, 3, 0xFF00FFFF);
-         for (int i = 0; i < 8; ++i) d.DrawPixel(4 + i * 3, 30, 0xFFFF80FF);
-         d.DrawPixel(5, 5 + 40, 0xFFFFFFFF);
-     }},
-    {"lines", k565Near,
-     [](IDisplay& d, const Pictures&) {
-         d.DrawLine(10, 10, 70, 30, 0xFFFF0000);
-         d.DrawLine(70, 40, 10, 60, 0xFF00FF00);
-         d.DrawLine(80, 10, 82, 70, 0xFF00FFFF);
-         d.DrawLine(100, 70, 96, 10, 0xFFFFFF00);
-         d.DrawLine(110, 20, 150, 20, 0xFFFFFFFF);
-         d.DrawLine(120, 80, 120, 30, 0xFFFF00FF);
-         d.DrawLine(130, 30, 150, 50, 0xFF8080FF);
-         d.DrawLine(-20, 90, 200, 85, 0xFFFFFFFF);
-     }},
-    {"blended", k565Near,
-     [](IDisplay& d, const Pictures&) {
-         d.FillRect(0, 0, 160, 96, 0xFF305070);
-         d.FillRect(4, 4, 60, 40, 0x80FF8020);
-         d.FillRect(30, 20, 60, 40, 0x4020A0FF);
-         d.DrawLine(10, 60, 150, 80, 0xC0FFFFFF);
-         d.DrawRect(100, 4, 50, 30, 0x90FFFF00);
-         d.DrawPixel(150, 50, 0x80FFFFFF);
-     }},
-    {"sprites 8888", k565Exact,
-     [](IDisplay& d, const Pictures& p) {
-         d.DrawSurface(4, 4, p.sprite8888, 0, kNoTint);
-         d.DrawSurface(30, 4, p.sprite8888, kDrawMirror, kNoTint);
-         d.DrawSurface(60, 4, p.wide, 0, kNoTint);
-         d.DrawSurface(60, 20, p.wide, kDrawMirror, kNoTint);
-         d.DrawSurface(-6, 60, p.sprite8888, 0, kNoTint);
-         d.DrawSurface(150, 88, p.sprite8888, 0, kNoTint);
-         d.SetPivot(8, 6);
-         d.DrawSurface(40, 40, p.sprite8888, 0, kNoTint);
-         d.DrawSurface(70, 40, p.sprite8888, kDrawMirror, kNoTint);
-         d.SetPivot(0, 0);
-     }},
-    {"sprites 1555", k555Exact,
-     [](IDisplay& d, const Pictures& p) {
-         d.DrawSurface(4, 4, p.sprite1555, 0, kNoTint);
-         d.DrawSurface(30, 4, p.sprite1555, kDrawMirror, kNoTint);
-     }},
-    {"sprites 4444", k444Near,
-     [](IDisplay& d, const Pictures& p) {
-         d.DrawSurface(4, 4, p.sprite4444, 0, kNoTint);
-         d.DrawSurface(30, 4, p.sprite4444, kDrawMirror, kNoTint);
-     }},
-    {"clip", k565Near,
-     [](IDisplay& d, const Pictures& p) {
-         d.SetClipRect(20, 10, 50, 30);
-         d.EnableClip(true);
-         d.FillRect(0, 0, 160, 96, 0xFF8040C0);
-         d.DrawLine(0, 0, 150, 60, 0xFFFFFFFF);
-         d.DrawSurface(60, 30, p.sprite8888, 0, kNoTint);
-         d.EnableClip(false);
-         d.DrawRect(20, 10, 50, 30, 0xFF00FF00);
-     }},
-    {"pixel text 12 style 0", k565Near,
-     [](IDisplay& d, const Pictures&) {
-         d.SetFont(0);
-         d.DrawText(2, 2, "Ab\xB0\xA1\xC4\xE3 7x", 0xFFFFE080, 12, 0);
-         d.DrawText(2, 40, "\xC4\xE3\xBA\xC3", 0x80FFFFFF, 12, 0);
-         d.SetFont(0);
-     }},
-    {"pixel text 12 style 2", k565Near,
-     [](IDisplay& d, const Pictures&) {
-         d.SetFont(2);
-         d.DrawText(2, 2, "Ab\xB0\xA1\xC4\xE3 7x", 0xFFFFE080, 12, 0);
-         d.DrawText(2, 40, "\xC4\xE3\xBA\xC3", 0x80FFFFFF, 12, 0);
-         d.SetFont(0);
-     }},
-    {"pixel text 16 style 0", k565Near,
-     [](IDisplay& d, const Pictures&) {
-         d.SetFont(0);
-         d.DrawText(2, 2, "Ab\xB0\xA1\xC4\xE3 7x", 0xFFFFE080, 16, 0);
-         d.DrawText(2, 40, "\xC4\xE3\xBA\xC3", 0x80FFFFFF, 16, 0);
-         d.SetFont(0);
-     }},
-    {"pixel text 16 style 2", k565Near,
-     [](IDisplay& d, const Pictures&) {
-         d.SetFont(2);
-         d.DrawText(2, 2, "Ab\xB0\xA1\xC4\xE3 7x", 0xFFFFE080, 16, 0);
-         d.DrawText(2, 40, "\xC4\xE3\xBA\xC3", 0x80FFFFFF, 16, 0);
-         d.SetFont(0);
-     }},
-};
+using crossdraw::Case;
 
 class CrossGolden : public ::testing::TestWithParam<Case> {};
 
@@ -171,47 +16,19 @@ TEST_P(CrossGolden, MatchesTheTwoDimensionalDisplay) {
     ASSERT_EQ(k.InitWindowed(nullptr, 0), 0);
     CDisplayGL g(folder.str());
     ASSERT_EQ(g.InitWindowed(test::TestWindow(), 0), 0);
-    Pictures pk, pg;
-    FillPictures(k, pk);
-    FillPictures(g, pg);
+    crossdraw::Pictures pk, pg;
+    crossdraw::FillPictures(k, pk);
+    crossdraw::FillPictures(g, pg);
     k.Clear(0);
     g.Clear(0);
     c.draw(k, pk);
     c.draw(g, pg);
-    const auto gl = test::ReadBack(kW, kH);
-    const kestrix::PixelBuffer& back = *k.BackBuffer()->Record();
-    const Precision& p = c.precision;
-    int bad = 0;
     std::string first;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const uint16_t v = back.Row(y)[x];
-            // Both to 8 bits by the 2D display's expansion, then cut to the case's bits.
-            const int kr = ((v >> 11) & 31) << 3, kg = ((v >> 5) & 63) << 2, kb = (v & 31) << 3;
-            const uint32_t o = gl[static_cast<size_t>(y) * kW + x];
-            const int gr = (o >> 16) & 255, gg = (o >> 8) & 255, gb = o & 255;
-            auto cut = [](int value, int bits) { return value >> (8 - bits); };
-            const int dr = std::abs(cut(kr, p.red) - cut(gr, p.red));
-            const int dg = std::abs(cut(kg, p.green) - cut(gg, p.green));
-            const int db = std::abs(cut(kb, p.blue) - cut(gb, p.blue));
-            const bool coverage = (v != 0) == (o != 0) || !c.sameCoverage;
-            if (dr > p.tolerance || db > p.tolerance || dg > p.greenTolerance || !coverage) {
-                if (bad++ == 0) {
-                    char text[160];
-                    std::snprintf(text, sizeof text, "(%d, %d): 2D %02X%02X%02X, GL %06X", x, y, kr, kg, kb, o);
-                    first = text;
-                }
-            }
-        }
-    EXPECT_EQ(bad, 0) << c.name << ": first difference at " << first;
+    EXPECT_EQ(crossdraw::CountDifferences(c, k, first), 0) << c.name << ": first difference at " << first;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CrossGolden, ::testing::ValuesIn(kCases), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Table, CrossGolden, ::testing::ValuesIn(crossdraw::kCases),
+                         [](const auto& p) { return crossdraw::CaseName(p.param); });
 
 }  // namespace
 }  // namespace osprix
