@@ -190,6 +190,7 @@ int CDisplayDX8::RestoreResources() { return E_NOTIMPL; }
 
 int CDisplayDX8::Clear(unsigned rgb) {
     if (!dev_.device) return E_FAIL;
+    BeginDraw();
     return dev_.device->Clear(0, nullptr, D3DCLEAR_TARGET, rgb, 1.0f, 0);
 }
 
