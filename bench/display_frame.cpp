@@ -1,10 +1,11 @@
 // The client's frame in the demo town (the world-frame scene: town, 200
-// actors, UI, weather) drawn by the 2D library and by the OpenGL library in
-// one run, each in the game folder's own build (Kestrix.so, Osprix.so on a
-// GL window of SDL's offscreen driver, llvmpipe where Mesa has no GPU). At
-// the end the ratio of the two frame times is printed (target: OpenGL at
-// most 3 times the 2D frame) and the last frame of each is compared at the
-// golden tolerance (5-5-5, one step); a difference fails the run. Run it by
+// actors, UI, weather) drawn by the 2D library, the OpenGL library and the
+// Direct3D-shaped library in one run, each in the game folder's own build
+// (Kestrix.so; Osprix.so and Merlix.so on a GL window of SDL's offscreen
+// driver, llvmpipe where Mesa has no GPU). At the end the ratios of the frame
+// times are printed (target: each accelerated library at most 3 times the 2D
+// frame) and the last frame of each is compared with the 2D one at the golden
+// tolerance (5-5-5, one step); a difference fails the run. Run it by
 // hand on an idle machine; CI checks pictures, never timings:
 //   ./bench_display_frame
 #include <SDL.h>
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "bench/kestrix_open.h"
 #include "bench/town_scene.h"
@@ -27,7 +30,7 @@ struct Result {
     double msPerFrame = 0;
     Image* last = nullptr;  // the last frame, format 0
 };
-Result g_kestrix, g_osprix;
+Result g_kestrix, g_osprix, g_merlix;
 
 SDL_Window* GlWindow() {
     static SDL_Window* window = [] {
@@ -39,24 +42,58 @@ SDL_Window* GlWindow() {
     return window;
 }
 
-IDisplay* OpenOsprix(platform::DynamicLibrary& library) {
+// An accelerated library of the game folder on the GL window.
+IDisplay* OpenGlLibrary(platform::DynamicLibrary& library, const char* file, const char* create,
+                        const char* destroy) {
     const auto game = bench::GameFolder();
     std::filesystem::current_path(game);
-    if (!GlWindow() || !library.Open((game / "Osprix.so").string())) return nullptr;
-    auto create = library.Function<IDisplay* (*)()>("CreateOsprix");
-    IDisplay* raw = create ? create() : nullptr;
+    if (!GlWindow() || !library.Open((game / file).string())) return nullptr;
+    auto make = library.Function<IDisplay* (*)()>(create);
+    IDisplay* raw = make ? make() : nullptr;
     if (!raw) return nullptr;
     if (raw->InitWindowed(GlWindow(), 1) != 0) {
-        if (auto destroy = library.Function<void (*)(IDisplay*)>("DestroyOsprix")) destroy(raw);
+        if (auto end = library.Function<void (*)(IDisplay*)>(destroy)) end(raw);
         return nullptr;
     }
     raw->SetTextureTileSize(1024);
     return raw;
 }
 
-void RunTown(benchmark::State& state, bool gl, Result& result) {
+// The back buffer as a format-0 image, for a library that grabs nothing.
+Image* ReadBackBuffer() {
+    using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+    auto read = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(GlWindow(), &w, &h);
+    Image* image = read ? CreateImage(kWidth, kHeight, kImage1555) : nullptr;
+    if (!image) return nullptr;
+    std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+    read(0, h - kHeight, kWidth, kHeight, 0x1908 /* GL_RGBA */, 0x1401 /* GL_UNSIGNED_BYTE */, rgba.data());
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* p = &rgba[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4];
+            const unsigned v = 0x8000u | (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3);
+            uint8_t* q = ImagePixels(image) + y * image->pitch + x * 2;
+            q[0] = static_cast<uint8_t>(v);
+            q[1] = static_cast<uint8_t>(v >> 8);
+        }
+    return image;
+}
+
+struct Library {
+    const char* file;
+    const char* create;
+    const char* destroy;
+};
+constexpr Library kKestrix{"Kestrix.so", "CreateKestrix", "DestroyKestrix"};
+constexpr Library kOsprix{"Osprix.so", "CreateOsprix", "DestroyOsprix"};
+constexpr Library kMerlix{"Merlix.so", "CreateMerlix", "DestroyMerlix"};
+
+void RunTown(benchmark::State& state, const Library& lib, Result& result) {
     platform::DynamicLibrary library;
-    IDisplay* display = gl ? OpenOsprix(library) : bench::OpenKestrix(library, bench::GameFolder());
+    const bool gl = &lib != &kKestrix;
+    IDisplay* display = gl ? OpenGlLibrary(library, lib.file, lib.create, lib.destroy)
+                           : bench::OpenKestrix(library, bench::GameFolder());
     auto town = display ? std::make_unique<bench::Town>(display) : nullptr;
     if (!town || !town->error.empty()) {
         state.SkipWithError(town ? town->error.c_str() : "the display library does not start");
@@ -76,19 +113,21 @@ void RunTown(benchmark::State& state, bool gl, Result& result) {
         // The picture of the frame just drawn, before it is shown.
         town->data->Draw();
         DestroyImage(&result.last);
-        result.last = display->GrabScreenImage(0, 0, kWidth, kHeight);
+        result.last = &lib == &kMerlix ? ReadBackBuffer() : display->GrabScreenImage(0, 0, kWidth, kHeight);
         state.counters["in_view"] = double(town->InView());
     }
     town.reset();
     if (display)
-        if (auto destroy = library.Function<void (*)(IDisplay*)>(gl ? "DestroyOsprix" : "DestroyKestrix"))
+        if (auto destroy = library.Function<void (*)(IDisplay*)>(lib.destroy))
             destroy(display);
 }
 
-void BM_TownFrameKestrix(benchmark::State& state) { RunTown(state, false, g_kestrix); }
-void BM_TownFrameOsprix(benchmark::State& state) { RunTown(state, true, g_osprix); }
+void BM_TownFrameKestrix(benchmark::State& state) { RunTown(state, kKestrix, g_kestrix); }
+void BM_TownFrameOsprix(benchmark::State& state) { RunTown(state, kOsprix, g_osprix); }
+void BM_TownFrameMerlix(benchmark::State& state) { RunTown(state, kMerlix, g_merlix); }
 BENCHMARK(BM_TownFrameKestrix)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_TownFrameOsprix)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_TownFrameMerlix)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // Pixels whose 5-bit channels differ by more than one step.
 long Differences(const Image* a, const Image* b) {
@@ -116,12 +155,17 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_kestrix.msPerFrame <= 0 || g_osprix.msPerFrame <= 0) return 0;  // a filtered run
-    std::printf("frame: 2D %.2f ms, OpenGL %.2f ms, ratio %.2f (target at most 3)\n", g_kestrix.msPerFrame,
-                g_osprix.msPerFrame, g_osprix.msPerFrame / g_kestrix.msPerFrame);
-    const long diff = Differences(g_kestrix.last, g_osprix.last);
-    std::printf("last frames: %ld pixels differ by more than one 5-bit step\n", diff);
+    if (g_kestrix.msPerFrame <= 0) return 0;  // a filtered run
+    int failed = 0;
+    for (auto [name, r] : {std::pair{"OpenGL", &g_osprix}, std::pair{"Direct3D-shaped", &g_merlix}}) {
+        if (r->msPerFrame <= 0) continue;
+        std::printf("frame: 2D %.2f ms, %s %.2f ms, ratio %.2f (target at most 3)\n", g_kestrix.msPerFrame, name,
+                    r->msPerFrame, r->msPerFrame / g_kestrix.msPerFrame);
+        const long diff = Differences(g_kestrix.last, r->last);
+        std::printf("last frames: %ld pixels of %s differ by more than one 5-bit step\n", diff, name);
+        failed |= diff != 0;
+        DestroyImage(&r->last);
+    }
     DestroyImage(&g_kestrix.last);
-    DestroyImage(&g_osprix.last);
-    return diff == 0 ? 0 : 1;
+    return failed;
 }

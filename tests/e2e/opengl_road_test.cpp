@@ -1,10 +1,11 @@
-// The client with driver 1: the real client draws through Osprix.so on the
-// GL window of an X server of the test's own (Mesa's software renderer on
-// Xvfb depth 24), walks the log-in road into the demo town and shows it as
-// the 2D library does, within one step of 5-bit colour but for what the
-// libraries draw differently by design. Without the OpenGL library the 2D
-// library takes the window, the log gives the client string table's "no3d"
-// text and the road goes on.
+// The client with driver 1 or 2: the real client draws through Osprix.so
+// (OpenGL) or Merlix.so (the Direct3D-shaped library over OpenGL) on the GL
+// window of an X server of the test's own (Mesa's software renderer on Xvfb
+// depth 24), walks the log-in road into the demo town and shows it as the 2D
+// library does, within one step of 5-bit colour but for what the libraries
+// draw differently by design. Without the OpenGL library the 2D library takes
+// the window, the log gives the client string table's "no3d" text and the
+// road goes on.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,13 +24,13 @@ namespace fs = std::filesystem;
 
 class OpenGlRoad : public ::testing::Test {
 protected:
-    // Driver 1 in the folder's settings; fontType as given.
-    void StartClient(int fontType) {
+    // The driver in the folder's settings; fontType as given.
+    void StartClient(int fontType, int driver = 1) {
         ASSERT_TRUE(yxtest::Shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && "
                                   "command -v import >/dev/null"))
             << "Xvfb, xdotool and ImageMagick are needed (scripts/bootstrap.sh installs them)";
         std::string config = yxtest::ReadFile(client_.folder() / "devconfig.txt");
-        config = std::regex_replace(config, std::regex("driver = [0-9]+"), "driver = 1");
+        config = std::regex_replace(config, std::regex("driver = [0-9]+"), "driver = " + std::to_string(driver));
         config = std::regex_replace(config, std::regex("fonttype = [0-9]+"), "fonttype = " + std::to_string(fontType));
         yxtest::WriteFile(client_.folder() / "devconfig.txt", config);
         ASSERT_TRUE(server_.Start("")) << yxtest::ReadFile(client_.folder() / "testserver.txt");
@@ -63,8 +64,10 @@ protected:
     ServerRun server_{client_.folder()};
 };
 
-TEST_F(OpenGlRoad, TheTownLooksAsOnTheTwoDimensionalDisplay) {
-    StartClient(1);
+class AcceleratedRoad : public OpenGlRoad, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AcceleratedRoad, TheTownLooksAsOnTheTwoDimensionalDisplay) {
+    StartClient(1, GetParam());
     EnterTown();
     EXPECT_EQ(client_.Log().find("no3d"), std::string::npos) << client_.Log();
     // The still ground of the town page, as the log-in road compares it.
@@ -80,6 +83,9 @@ TEST_F(OpenGlRoad, TheTownLooksAsOnTheTwoDimensionalDisplay) {
     EXPECT_LT(differing, 1024 * 728 / 100) << "see " << (client_.folder() / "page_town_gl.png");
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, AcceleratedRoad, ::testing::Values(1, 2),
+                         [](const auto& p) { return p.param == 1 ? std::string("Osprix") : std::string("Merlix"); });
 
 TEST_F(OpenGlRoad, OpenGlThatCannotStartFallsBackToTwoDimensionalOnTheSameWindow) {
     // No OpenGL library in the folder: the 2D library takes the GL window.
