@@ -8,6 +8,7 @@
 
 #include "core/byte_reader.h"
 #include "platform/gbk.h"
+#include "world/item/item_attr_layout.h"
 
 namespace scenario {
 
@@ -212,9 +213,20 @@ private:
             if (Count(w, 2) && Get(w, 1, l.part, 0, 14) && Get(w, 2, l.number, 0)) p.looks.push_back(l);
         } else if (k == "item") {
             BagItem b;
-            if (Count(w, 4) && Get(w, 1, b.container, 0, 58) && Get(w, 2, b.slot, 0, 255) && Get(w, 3, b.itemId, 1) &&
-                Get(w, 4, b.count, 1))
-                p.items.push_back(b);
+            if (w.size() < 5) return Fail("'item' takes at least 4 values");
+            if (!(Get(w, 1, b.container, 0, 58) && Get(w, 2, b.slot, 0, 255) && Get(w, 3, b.itemId, 1) &&
+                  Get(w, 4, b.count, 1)))
+                return;
+            // Attributes of equipment: "key=value" words after the count.
+            for (size_t i = 5; i < w.size(); ++i) {
+                const size_t eq = w[i].find('=');
+                std::vector<std::string> v{w[i], eq == std::string::npos ? "" : w[i].substr(eq + 1)};
+                int64_t n = 0;
+                std::string why;
+                if (eq == std::string::npos || !Num(v, 1, INT32_MIN, INT32_MAX, n)) return Fail("'" + w[i] + "' is no key=number");
+                if (!SetItemAttribute(b.attribs, w[i].substr(0, eq), n, &why)) return Fail(why);
+            }
+            p.items.push_back(b);
         } else {
             Fail("unknown player key " + k);
         }
@@ -285,6 +297,40 @@ bool ReadDemoWorld(const std::string& path, DemoWorld& out, std::string* error) 
 
 std::string DemoWorldPath(const std::string& sourceDir) {
     return sourceDir + "/content/testserver/scenarios/demo-world.txt";
+}
+
+}  // namespace scenario
+
+namespace scenario {
+
+bool SetItemAttribute(std::vector<uint8_t>& b, const std::string& key, int64_t value, std::string* why) {
+    b.resize(itemattr::kBlockSize);
+    uint8_t* p = b.data();
+    auto i16 = [&](int at) { bytes::StoreLe16(p + at, static_cast<uint16_t>(value)); };
+    auto i32 = [&](int at) { bytes::StoreLe32(p + at, static_cast<uint32_t>(value)); };
+    if (key == "bound") {
+        const int state = RecI16(p, itemattr::kStateWord);
+        bytes::StoreLe16(p + itemattr::kStateWord,
+                         static_cast<uint16_t>(value ? (state | itemattr::kStateBound) : (state & ~itemattr::kStateBound)));
+    } else if (key == "dur") {
+        i16(itemattr::kDurability);
+    } else if (key == "maxdur") {
+        i16(itemattr::kDurabilityMax);
+    } else if (key == "plus") {
+        p[itemattr::kPlusLevel] = static_cast<uint8_t>(value);
+    } else if (key == "quality") {
+        p[itemattr::kQuality] = static_cast<uint8_t>(value);
+    } else if (key == "holyfire") {
+        i32(itemattr::kHolyFire);
+    } else if (key == "cloak") {
+        i32(itemattr::kMagicCloak);
+    } else if (key.size() == 5 && key.compare(0, 4, "need") == 0 && key[4] >= '1' && key[4] <= '8') {
+        i16(itemattr::kRequirements + 2 * (key[4] - '1'));
+    } else {
+        if (why) *why = "unknown item attribute " + key;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace scenario

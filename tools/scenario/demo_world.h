@@ -38,7 +38,13 @@ struct LookValue {
 };
 struct BagItem {
     int32_t container = 0, slot = 0, itemId = 0, count = 0;
+    // The 180-byte attribute block (the full record) when the line gives
+    // attributes; empty for a plain item.
+    std::vector<uint8_t> attribs;
 };
+// Fills an item's attribute block from "key=value" words (bound, dur, maxdur,
+// plus, quality, holyfire, cloak, need1..need8); false with the reason.
+bool SetItemAttribute(std::vector<uint8_t>& block, const std::string& key, int64_t value, std::string* why);
 
 struct PlayerValues {
     std::string name;

@@ -951,6 +951,38 @@ void TestServer::ReturnFallen(Conn& conn) {
     }
 }
 
+std::vector<uint8_t> TestServer::ItemAttributeRecords() {
+    const std::shared_ptr<const scenario::DemoWorld> world = SessionWorld();
+    if (!world) return {};
+    // Change records: {type, list count, 180-byte records}; type 3 is bag 3,
+    // type 4 the worn set. Each record is the item's attribute block with its
+    // slot at 0 and its id at 1.
+    constexpr size_t kChangeRecord = 6802, kFull = 180;
+    std::vector<uint8_t> rec(static_cast<size_t>(RecordSize(23)), 0);
+    int records = 0;
+    for (const auto& [container, type] : {std::pair{3, 3}, std::pair{5, 4}}) {
+        const size_t at = 2 + kChangeRecord * static_cast<size_t>(records);
+        int n = 0;
+        for (const scenario::BagItem& i : world->player.items) {
+            const size_t r = at + 2 + kFull * static_cast<size_t>(n);
+            if (i.container != container || i.attribs.size() != kFull || r + kFull > at + kChangeRecord ||
+                r + kFull > rec.size())
+                continue;
+            std::copy(i.attribs.begin(), i.attribs.end(), rec.begin() + static_cast<std::ptrdiff_t>(r));
+            rec[r] = static_cast<uint8_t>(i.slot);
+            bytes::StoreLe16(rec.data() + r + 1, static_cast<uint16_t>(i.itemId));
+            ++n;
+        }
+        if (n == 0) continue;
+        rec[at] = static_cast<uint8_t>(type);
+        rec[at + 1] = static_cast<uint8_t>(n);
+        ++records;
+    }
+    if (records == 0) return {};
+    rec[1] = static_cast<uint8_t>(records);
+    return rec;
+}
+
 std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t account) {
     std::vector<uint8_t> rec(static_cast<size_t>(RecordSize(2)), 0);
     RecordWriter w(ServerMessageMeta(2), rec);
@@ -1238,6 +1270,7 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         case 10: {
             conn->roleName.assign(reinterpret_cast<const char*>(rec), strnlen(reinterpret_cast<const char*>(rec), 32));
             SendTo(*conn, 2, MapEntry(conn->roleName, h.seconds));
+            if (const std::vector<uint8_t> items = ItemAttributeRecords(); !items.empty()) SendTo(*conn, 23, items);
             SendTo(*conn, 3, std::vector<uint8_t>(1, 0));
             SendTo(*conn, 11, std::vector<uint8_t>(static_cast<size_t>(RecordSize(11)), 0));
             conn->entered = true;

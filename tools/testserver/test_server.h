@@ -159,6 +159,9 @@ private:
     std::vector<uint8_t> CharList(uint32_t account) const;
     // Message 2 for the chosen character.
     std::vector<uint8_t> MapEntry(const std::string& roleName, uint32_t account);
+    // Message 23 with the full records (attribute blocks) of the world's
+    // items that carry attributes in bag 3 or worn (5); empty when none.
+    std::vector<uint8_t> ItemAttributeRecords();
     // The world this session enters: a scenario's own world file, else the
     // settings' demo world (null when there is neither).
     std::shared_ptr<const scenario::DemoWorld> SessionWorld();

@@ -14,6 +14,8 @@
 #include "tests/net/net_fixture.h"
 #include "tools/testserver/request_check.h"
 #include "tools/testserver/scenario_fields.h"
+#include "world/item/item_attr_layout.h"
+#include "world/item/item_mgr.h"
 #include "world/world_context.h"
 
 namespace nettest {
@@ -49,11 +51,13 @@ static_assert(ov_cs::ShanheRow::kSize == 48 && ov_cs::SvrMatchNotice::data == 1)
 
 class FeatureProtocol : public NetTest {
 protected:
-    void EnterWorld() {
+    void EnterWorld(bool withBags = false) {
         StartServer();
         std::string why;
         ASSERT_TRUE(server->SetScenario("ok", &why)) << why;
         MakeGame();
+        // The bags the world's item messages fill (the world page makes them).
+        if (withBags && g_pItemMgr) g_pItemMgr->CreateContainers();
         ASSERT_NO_FATAL_FAILURE(LogInToCharacterList());
         CmdSelectChar(0);
         ASSERT_TRUE(RunUntil([&] { return !mapEntries.empty(); }));
@@ -309,6 +313,18 @@ TEST_F(FeatureProtocol, ZoneCodeEchoesThePicturesPair) {
     EXPECT_EQ(CheckRequestFields(ParseRequestLine(echo[before]), {"meta=CltVerifyCode", "first=11", "second=22", "one=1", "code=AB12"}),
               "")
         << echo[before];
+}
+
+// Equipment of the world file with attributes comes as its full record after
+// the map entry: the block lands at the layout's offsets.
+TEST_F(FeatureProtocol, EquipmentAttributesFollowTheMapEntry) {
+    EnterWorld(true);
+    if (HasFatalFailure()) return;
+    auto sword = [] { return g_pItemMgr ? g_pItemMgr->GetItem(3, 0) : nullptr; };
+    ASSERT_TRUE(RunUntil([&] { return sword() && RecU16(sword()->Attribs(), itemattr::kDurability) == 50; }));
+    EXPECT_EQ(sword()->id, 1002);
+    EXPECT_EQ(RecU16(sword()->Attribs(), itemattr::kDurabilityMax), 50);
+    EXPECT_EQ(sword()->GetStateValue() & itemattr::kStateBound, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
+#include "world/item/item_attr_layout.h"
 #include "world/skill/skill_mgr.h"
 
 namespace {
@@ -75,6 +76,9 @@ TEST(DemoWorldScenario, BrokenStatementsAreRefusedWithTheirLine) {
         {"[entry]\n[npc]\nname 王\n", "an actor without an id"},
         {"[player]\nname a\n", "line 3: no [entry] section"},
         {"[entry]\nmap_name two words\n", "line 2: 'map_name' takes one word"},
+        {"[entry]\n[player]\nitem 3 0 1002\n", "line 3: 'item' takes at least 4 values"},
+        {"[entry]\n[player]\nitem 3 0 1002 1 shiny=1\n", "line 3: unknown item attribute shiny"},
+        {"[entry]\n[player]\nitem 3 0 1002 1 dur\n", "line 3: 'dur' is no key=number"},
     };
     for (const Case& c : cases) {
         DemoWorld w;
@@ -82,6 +86,31 @@ TEST(DemoWorldScenario, BrokenStatementsAreRefusedWithTheirLine) {
         EXPECT_FALSE(scenario::ParseDemoWorld(c.text, w, &error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+// Equipment lines may carry attributes: they fill the item's 180-byte block
+// at the offsets every item feature reads.
+TEST(DemoWorldScenario, ItemAttributesFillTheBlockAtTheLayoutsOffsets) {
+    DemoWorld w;
+    std::string error;
+    ASSERT_TRUE(scenario::ParseDemoWorld(
+        "[entry]\n[player]\nitem 3 2 1002 1 bound=1 dur=40 maxdur=50 plus=3 quality=-2 holyfire=7 cloak=9 need1=12 need8=30\n"
+        "item 1 0 3001 5\n",
+        w, &error))
+        << error;
+    ASSERT_EQ(w.player.items.size(), 2u);
+    const std::vector<uint8_t>& b = w.player.items[0].attribs;
+    ASSERT_EQ(b.size(), static_cast<size_t>(itemattr::kBlockSize));
+    EXPECT_EQ(RecI16(b.data(), itemattr::kStateWord), itemattr::kStateBound);
+    EXPECT_EQ(RecU16(b.data(), itemattr::kDurability), 40);
+    EXPECT_EQ(RecU16(b.data(), itemattr::kDurabilityMax), 50);
+    EXPECT_EQ(b[itemattr::kPlusLevel], 3);
+    EXPECT_EQ(static_cast<int8_t>(b[itemattr::kQuality]), -2);
+    EXPECT_EQ(RecI32(b.data(), itemattr::kHolyFire), 7);
+    EXPECT_EQ(RecI32(b.data(), itemattr::kMagicCloak), 9);
+    EXPECT_EQ(RecI16(b.data(), itemattr::kRequirements), 12);
+    EXPECT_EQ(RecI16(b.data(), itemattr::kRequirements + 14), 30);
+    EXPECT_TRUE(w.player.items[1].attribs.empty());
 }
 
 }  // namespace
