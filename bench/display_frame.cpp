@@ -157,6 +157,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (g_kestrix.msPerFrame <= 0) return 0;  // a filtered run
     int failed = 0;
+    if (g_osprix.last && g_merlix.last)
+        std::printf("last frames: %ld pixels differ between OpenGL and Direct3D-shaped\n",
+                    Differences(g_osprix.last, g_merlix.last));
     for (auto [name, r] : {std::pair{"OpenGL", &g_osprix}, std::pair{"Direct3D-shaped", &g_merlix}}) {
         if (r->msPerFrame <= 0) continue;
         std::printf("frame: 2D %.2f ms, %s %.2f ms, ratio %.2f (target at most 3)\n", g_kestrix.msPerFrame, name,
