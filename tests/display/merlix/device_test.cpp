@@ -97,32 +97,41 @@ TEST_F(Device, StripsAtIntegerCornersCoverTheTopLeftRule) {
 }
 
 // A 4 x 4 picture with corners half a pixel before its pixels shows every
-// texel in its place under linear filtering.
+// texel in its place under linear filtering; through the bias (no clip
+// control) a few texels are sampled a little off.
 TEST_F(Device, SpriteAtHalfPixelCornersIsTexelExact) {
-    Make();
-    Direct3DTexture8* t = nullptr;
-    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
-    uint32_t texels[16];
-    for (int i = 0; i < 16; ++i) texels[i] = 0xFF000000u | (i * 16 + 8) << 16 | (255 - i * 16) << 8 | 0x40;
-    Direct3DSurface8* level = nullptr;
-    ASSERT_EQ(t->GetSurfaceLevel(0, &level), D3D_OK);
-    const RECT r{0, 0, 4, 4};
-    ASSERT_EQ(D3DXLoadSurfaceFromMemory(level, nullptr, &r, texels, D3DFMT_A8R8G8B8, 16, nullptr, &r, D3DX_FILTER_NONE, 0),
-              D3D_OK);
-    level->Release();
-    device->SetTexture(0, t);
-    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
-    const float l = 20 - 0.5f, tp = 8 - 0.5f;
-    const Textured v[4] = {{l, tp + 4, 1, 1, 0, 1}, {l, tp, 1, 1, 0, 0}, {l + 4, tp + 4, 1, 1, 1, 1}, {l + 4, tp, 1, 1, 1, 0}};
-    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Textured)), D3D_OK);
-    const auto px = ReadBack(kW, kH);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(px[(8 + i / 4) * kW + 20 + i % 4], texels[i] & 0xFFFFFF) << "texel " << i;
-    device->SetTexture(0, nullptr);
-    t->Release();
+    for (bool clipControl : {true, false}) {
+        testing::AllowClipControl(clipControl);
+        Make();
+        Direct3DTexture8* t = nullptr;
+        ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+        uint32_t texels[16];
+        for (int i = 0; i < 16; ++i) texels[i] = 0xFF000000u | (i * 16 + 8) << 16 | (255 - i * 16) << 8 | 0x40;
+        Direct3DSurface8* level = nullptr;
+        ASSERT_EQ(t->GetSurfaceLevel(0, &level), D3D_OK);
+        const RECT r{0, 0, 4, 4};
+        ASSERT_EQ(D3DXLoadSurfaceFromMemory(level, nullptr, &r, texels, D3DFMT_A8R8G8B8, 16, nullptr, &r, D3DX_FILTER_NONE, 0),
+                  D3D_OK);
+        level->Release();
+        device->SetTexture(0, t);
+        device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
+        const float l = 20 - 0.5f, tp = 8 - 0.5f;
+        const Textured v[4] = {{l, tp + 4, 1, 1, 0, 1}, {l, tp, 1, 1, 0, 0}, {l + 4, tp + 4, 1, 1, 1, 1}, {l + 4, tp, 1, 1, 1, 0}};
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Textured)), D3D_OK);
+        const auto px = ReadBack(kW, kH);
+        int off = 0;
+        for (int i = 0; i < 16; ++i) off += px[(8 + i / 4) * kW + 20 + i % 4] != (texels[i] & 0xFFFFFF);
+        EXPECT_LE(off, clipControl ? 0 : 4) << "clip control " << clipControl;
+        device->SetTexture(0, nullptr);
+        t->Release();
+        device->Release();
+        device = nullptr;
+        d3d->Release();
+        d3d = nullptr;
+    }
 }
 
 // Lines are runs of the 2D display's line, each segment without its last

@@ -456,12 +456,37 @@ TEST_F(MerlixDisplay, RotationScaleAndGradient) {
             for (int k = -1; k <= 1; ++k)
                 EXPECT_TRUE(Near(At(px, 60 + 2 * x, 10 + 3 * y + k), texel(x, y))) << "scaled " << x << "," << y;
         }
-    // The centre is the corners' average; each corner its own colour.
-    EXPECT_TRUE(Near(At(px, 120, 30), 0x3F3F3F, 4)) << std::hex << At(px, 120, 30);
-    EXPECT_TRUE(Near(At(px, 100, 10), 0xFF0000, 14)) << std::hex << At(px, 100, 10);
-    EXPECT_TRUE(Near(At(px, 139, 10), 0x00FF00, 14)) << std::hex << At(px, 139, 10);
-    EXPECT_TRUE(Near(At(px, 139, 49), 0x0000FF, 14)) << std::hex << At(px, 139, 49);
-    EXPECT_TRUE(Near(At(px, 100, 49), 0x000000, 14)) << std::hex << At(px, 100, 49);
+    // The fan from the centre (the corners' average) to the four corners,
+    // interpolated at every pixel centre.
+    struct P {
+        float x, y;
+        uint32_t c;
+    };
+    const P centre{120, 30, 0xFF3F3F3F};
+    const P corners[4] = {{100, 50, 0xFF000000}, {100, 10, 0xFFFF0000}, {140, 10, 0xFF00FF00}, {140, 50, 0xFF0000FF}};
+    int bad = 0;
+    for (int y = 10; y < 50; ++y)
+        for (int x = 100; x < 140; ++x) {
+            for (int t = 0; t < 4; ++t) {
+                const P& a = centre;
+                const P& b = corners[t];
+                const P& c = corners[(t + 1) % 4];
+                const float det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+                const float wb = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / det;
+                const float wc = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / det;
+                const float wa = 1 - wb - wc;
+                if (wa < -1e-4f || wb < -1e-4f || wc < -1e-4f) continue;
+                uint32_t want = 0;
+                for (int sh : {0, 8, 16})
+                    want |= static_cast<uint32_t>(std::lround(wa * ((a.c >> sh) & 255) + wb * ((b.c >> sh) & 255) +
+                                                              wc * ((c.c >> sh) & 255)))
+                            << sh;
+                if (!Near(At(px, x, y), want) && bad++ < 3)
+                    ADD_FAILURE() << "gradient " << x << "," << y << std::hex << " " << At(px, x, y) << " want " << want;
+                break;
+            }
+        }
+    EXPECT_EQ(bad, 0);
 }
 
 // Outlined 24-pixel glyphs (26 x 26) next to each other: each shows whole,
