@@ -6,19 +6,18 @@
 namespace merlix {
 namespace {
 
-using crossdraw::Case;
 
-std::vector<Case> SharedCases() {
-    std::vector<Case> cases;
-    for (const Case& c : crossdraw::kCases)
+std::vector<crossdraw::Case> SharedCases() {
+    std::vector<crossdraw::Case> cases;
+    for (const crossdraw::Case& c : crossdraw::kCases)
         if (c.merlix) cases.push_back(c);
     return cases;
 }
 
-class CrossGolden : public test::DeviceSettings, public ::testing::WithParamInterface<Case> {};
+class CrossGolden : public test::DeviceSettings, public ::testing::WithParamInterface<crossdraw::Case> {};
 
 TEST_P(CrossGolden, MatchesTheTwoDimensionalDisplay) {
-    const Case& c = GetParam();
+    const crossdraw::Case& c = GetParam();
     test::DisplayFolder folder;
     kestrix::ResetPixelGlyphs(displaytest::GameDir().string());
     kestrix::CDisplayDDraw k(folder.str());

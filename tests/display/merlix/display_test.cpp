@@ -205,7 +205,9 @@ TEST_F(MerlixDisplay, FormatRefusals) {
         ASSERT_NE(s, 0) << c.name;
         const int tile = d->Surface(s)->tiles.at(0);
         EXPECT_EQ(tile != 0, c.made) << c.name;
-        if (c.made) EXPECT_EQ(d->Texture(tile)->texture->Format(), c.as) << c.name;
+        if (c.made) {
+            EXPECT_EQ(d->Texture(tile)->texture->Format(), c.as) << c.name;
+        }
         // A surface without its tile draws nothing and does not fail.
         d->DrawSurface(0, 0, s, 0, kNoTint);
     }

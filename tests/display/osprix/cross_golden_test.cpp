@@ -4,12 +4,11 @@
 namespace osprix {
 namespace {
 
-using crossdraw::Case;
 
-class CrossGolden : public ::testing::TestWithParam<Case> {};
+class CrossGolden : public ::testing::TestWithParam<crossdraw::Case> {};
 
 TEST_P(CrossGolden, MatchesTheTwoDimensionalDisplay) {
-    const Case& c = GetParam();
+    const crossdraw::Case& c = GetParam();
     test::DisplayFolder folder;
     kestrix::ResetPixelGlyphs(displaytest::GameDir().string());
     kestrix::CDisplayDDraw k(folder.str());
