@@ -155,6 +155,16 @@ TEST_F(GameDeviceTest, MissingOpenGlLibraryFallsBackTo2D) {
     EXPECT_TRUE(g_bDisplayFallback);
 }
 
+TEST_F(GameDeviceTest, TheDirect3DShapedLibraryThatWillNotStartEndsTheProgram) {
+    // Only OpenGL falls back to 2D.
+    Put("TestMerlixNoInit", "Merlix.so");
+    EXPECT_EXIT(Make(2, 0), ::testing::ExitedWithCode(1), "CreateKestrix failed");
+    Put("TestMerlix", "Merlix.so");
+    auto device = Make(2, 0);
+    EXPECT_EQ(g_pDisplay->GetType(), 2);
+    EXPECT_FALSE(g_bDisplayFallback);
+}
+
 TEST_F(GameDeviceTest, WorkingOpenGlIsKept) {
     Put("TestOsprix", "Osprix.so");
     auto device = Make(1, 0);
