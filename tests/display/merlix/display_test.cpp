@@ -180,6 +180,19 @@ TEST_F(MerlixDisplay, PivotMovesThePictureExactlyAndMirrorKeepsItsPlace) {
     EXPECT_EQ(At(px, 32, 24), 0u);
 }
 
+TEST_F(MerlixDisplay, UpsideDownAndOvalFlagsDrawThePlainPicture) {
+    TestDisplay d(0);
+    ImageHolder ramp = Ramp(8, 8);
+    const int s = d->CreateSurfaceFromImage(ramp.image);
+    std::vector<std::vector<uint32_t>> pictures;
+    for (unsigned flags : {0u, unsigned(kDrawUpsideDown), unsigned(kDrawOval), unsigned(kDrawUpsideDown | kDrawOval)}) {
+        d->Clear(0);
+        d->DrawSurface(10, 10, s, flags, kNoTint);
+        pictures.push_back(ReadBack(kW, kH));
+    }
+    for (size_t i = 1; i < pictures.size(); ++i) EXPECT_EQ(pictures[i], pictures[0]) << i;
+}
+
 TEST_F(MerlixDisplay, FormatRefusals) {
     struct Case {
         const char* name;
