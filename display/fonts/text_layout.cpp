@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "display/fonts/display_log.h"
 #include "display/include/display.h"
 
 namespace displaytext {
@@ -61,6 +62,30 @@ void ParseCodes(const char* source, std::string* target) {
             ++p;
         }
     }
+}
+
+void ParseCodesInto(const char* source, char* target) {
+    std::string stripped;
+    ParseCodes(source, &stripped);
+    if (target) std::memcpy(target, stripped.c_str(), stripped.size() + 1);
+}
+
+unsigned SetPaletteEntry(uint32_t* palette, int index, unsigned colour) {
+    if (index < 0 || index >= 100) {
+        displaylog::Error("text palette index %d is not 0 to 99", index);
+        return 0;
+    }
+    const unsigned old = palette[index];
+    palette[index] = colour;
+    return old;
+}
+
+unsigned PaletteEntry(const uint32_t* palette, int index) {
+    if (index < 0 || index >= 100) {
+        displaylog::Error("text palette index %d is not 0 to 99", index);
+        return 0;
+    }
+    return palette[index];
 }
 
 int TextExtent(const char* text, int size, int lineSpacing, int* width, int* height, DoubleByte rule) {

@@ -64,6 +64,13 @@ int WrapTextLines(const char* text, int width, int size, int lineSpacing, Double
 // Strips colour and font codes into target and records them in
 // TextLayout().codes.
 void ParseCodes(const char* source, std::string* target);
+// ParseTextCodes: the text without its codes into target (as long as the
+// source at most), the codes recorded as ParseCodes does.
+void ParseCodesInto(const char* source, char* target);
+// The 100 text colours of a library: one entry replaced (the old one
+// returned) or read; an index outside 0-99 is logged and answers 0.
+unsigned SetPaletteEntry(uint32_t* palette, int index, unsigned colour);
+unsigned PaletteEntry(const uint32_t* palette, int index);
 // GetTextExtent: the text wrapped at width 9999; the width is half the size
 // per byte of the longest line.
 int TextExtent(const char* text, int size, int lineSpacing, int* width, int* height, DoubleByte rule);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "display/fonts/display_log.h"
+#include "display/fonts/text_layout.h"
 #include "display/include/screen_sizes.h"
 
 namespace merlix {
@@ -461,22 +462,10 @@ void CDisplayDX8::DrawRect(int x, int y, int w, int h, unsigned colour) {
 // ---- palette and fonts ----
 
 unsigned CDisplayDX8::SetPaletteColor(int index, unsigned colour) {
-    if (index < 0 || index >= 100) {
-        displaylog::Error("text palette index %d is not 0 to 99", index);
-        return 0;
-    }
-    const unsigned old = palette_[index];
-    palette_[index] = colour;
-    return old;
+    return displaytext::SetPaletteEntry(palette_, index, colour);
 }
 
-unsigned CDisplayDX8::GetPaletteColor(int index) {
-    if (index < 0 || index >= 100) {
-        displaylog::Error("text palette index %d is not 0 to 99", index);
-        return 0;
-    }
-    return palette_[index];
-}
+unsigned CDisplayDX8::GetPaletteColor(int index) { return displaytext::PaletteEntry(palette_, index); }
 
 int CDisplayDX8::SetFont(int font) {
     const int old = currentFont_;

@@ -140,11 +140,7 @@ int CDisplayDX8::GetTextExtent(const char* text, int size, int lineSpacing, int*
     return displaytext::TextExtent(text, size, lineSpacing, width, height, kLayoutRules.doubleByte);
 }
 
-void CDisplayDX8::ParseTextCodes(const char* source, char* target) {
-    std::string stripped;
-    displaytext::ParseCodes(source, &stripped);
-    if (target) std::memcpy(target, stripped.c_str(), stripped.size() + 1);
-}
+void CDisplayDX8::ParseTextCodes(const char* source, char* target) { displaytext::ParseCodesInto(source, target); }
 
 int CDisplayDX8::DrawTextBox(int x, int y, int width, int height, const char* text, int size, int lineSpacing,
                              unsigned colour, unsigned flags) {

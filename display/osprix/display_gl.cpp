@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "display/fonts/display_log.h"
+#include "display/fonts/text_layout.h"
 #include "display/include/screen_sizes.h"
 #include "display/osprix/gl_api.h"
 #include "display/osprix/line_pixels.h"
@@ -470,22 +471,10 @@ int CDisplayGL::DrawImage(int x, int y, const Image* image) {
 // ---- palette and fonts ----
 
 unsigned CDisplayGL::SetPaletteColor(int index, unsigned colour) {
-    if (index < 0 || index >= 100) {
-        displaylog::Error("text palette index %d is not 0 to 99", index);
-        return 0;
-    }
-    const unsigned old = palette_[index];
-    palette_[index] = colour;
-    return old;
+    return displaytext::SetPaletteEntry(palette_, index, colour);
 }
 
-unsigned CDisplayGL::GetPaletteColor(int index) {
-    if (index < 0 || index >= 100) {
-        displaylog::Error("text palette index %d is not 0 to 99", index);
-        return 0;
-    }
-    return palette_[index];
-}
+unsigned CDisplayGL::GetPaletteColor(int index) { return displaytext::PaletteEntry(palette_, index); }
 
 int CDisplayGL::SetFont(int font) {
     const int old = currentFont_;

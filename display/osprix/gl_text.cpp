@@ -244,11 +244,7 @@ int CDisplayGL::GetTextExtent(const char* text, int size, int lineSpacing, int* 
     return displaytext::TextExtent(text, size, lineSpacing, width, height, kLayoutRules.doubleByte);
 }
 
-void CDisplayGL::ParseTextCodes(const char* source, char* target) {
-    std::string stripped;
-    displaytext::ParseCodes(source, &stripped);
-    if (target) std::memcpy(target, stripped.c_str(), stripped.size() + 1);
-}
+void CDisplayGL::ParseTextCodes(const char* source, char* target) { displaytext::ParseCodesInto(source, target); }
 
 int CDisplayGL::DrawTextBox(int x, int y, int width, int height, const char* text, int size, int lineSpacing,
                             unsigned colour, unsigned flags) {
