@@ -13,6 +13,7 @@
 #include "net/login_flow.h"
 #include "net/net_client.h"
 #include "net/proto/zone_pinger.h"
+#include "net/requests/request_writer.h"
 #include "net/world/msg_body.h"
 #include "net/secu_lock.h"
 #include "platform/clock.h"
@@ -542,13 +543,11 @@ void KeepZoneVerifyPair(const uint8_t* body, int length) {
 
 void SendZoneVerifyCode(const char* code) {
     if (GetGameState() != kStateZoneConnected || !code || !*code) return;
-    uint8_t* rec = BeginRequest(51);
-    bytes::StoreLe32(rec, static_cast<uint32_t>(g_zoneVerifyPair[0]));
-    bytes::StoreLe32(rec + 4, static_cast<uint32_t>(g_zoneVerifyPair[1]));
-    bytes::StoreLe16(rec + 8, 1);
+    RequestWriter w(51);
     // At most 127 characters and always terminated.
-    SafeCopyLine(reinterpret_cast<char*>(rec + 10), 128, code);
-    SendRequest(51);
+    w.I32(0, g_zoneVerifyPair[0]).I32(4, g_zoneVerifyPair[1]).U16(8, 1).Line(10, 128, code);
+    if (w.refused()) return;
+    w.Send();
     SetGameState(kStateLoginWait);
 }
 
