@@ -5,11 +5,18 @@
 // folder (YX_UPDATE_GOLDEN=1 rewrites them).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/display_loader.h"
+#include "app/feature_table.h"
+#include "core/byte_reader.h"
+#include "features/base/feature_modules.h"
+#include "features/social/lottery_draw.h"
+#include "features/social/probe_quiz.h"
 #include "core/file_mgr.h"
 #include "gameapi/chat_lines.h"
 #include "gameapi/game_event_dispatch.h"
@@ -146,6 +153,55 @@ TEST_F(GameUiGolden, RepairModeWithItemOnItemDrawsBothCursors) {
     ShowUiCursor(true);
     Frames(3);
     Compare("gameui_repair_cursors");
+}
+
+// The program's feature modules over the page, their script names bound.
+class GameUiFeatureGolden : public GameUiGolden {
+protected:
+    void SetUp() override {
+        GameUiGolden::SetUp();
+        if (HasFatalFailure()) return;
+        BuildFeatureModules(hub_);
+        hub_.Install();
+        hub_.RegisterAll(*data_->scriptHost());
+    }
+    void TearDown() override {
+        hub_.Uninstall();
+        GameUiGolden::TearDown();
+    }
+    FeatureModules hub_;
+};
+
+TEST_F(GameUiFeatureGolden, HealerQuestionBoxWithBannerAndCountdown) {
+    ProbeQuiz* quiz = ProbeQuiz::Instance();
+    ASSERT_NE(quiz, nullptr);
+    // Three answers and 30 seconds, no picture.
+    std::vector<uint8_t> body(ProbeQuiz::kBodySize, 0);
+    bytes::StoreLe32(body.data() + 8, 30);
+    bytes::StoreLe16(body.data() + ProbeQuiz::kAnswerCountAt, 3);
+    const char* const answers[] = {"三棵", "五棵", "七棵"};
+    for (int i = 0; i < 3; ++i)
+        std::snprintf(reinterpret_cast<char*>(body.data() + ProbeQuiz::kAnswersAt + i * ProbeQuiz::kAnswerSize + 2),
+                      ProbeQuiz::kAnswerTextSize, "%s", answers[i]);
+    quiz->OnProbeQuestion(body.data(), static_cast<int>(body.size()));
+    Frames(40);  // over a second on: the countdown reads 28 and the banner shows
+    EXPECT_EQ(quiz->CountdownText(), "倒计时:028");
+    Compare("gameui_healer_question");
+}
+
+TEST_F(GameUiFeatureGolden, LotteryWheelAtRestOnTheServersPrize) {
+    LotteryDraw* lottery = LotteryDraw::Instance();
+    ASSERT_NE(lottery, nullptr);
+    FireUiEvent(293, UiEventArgs::Of(0));  // the page opens the wheel and starts it
+    ASSERT_TRUE(lottery->turning());
+    lottery->SetResult(5);
+    Frames(30);
+    lottery->StopTurn(platform::NowMs());
+    for (int i = 0; i < 2000 && lottery->turning(); ++i) Frames(1);
+    ASSERT_FALSE(lottery->turning());
+    EXPECT_EQ(lottery->stopsSent(), 1);
+    Frames(3);
+    Compare("gameui_lottery_rest");
 }
 
 }  // namespace

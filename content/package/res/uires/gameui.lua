@@ -97,6 +97,33 @@ children.mail.OnSelfHide = function() SetGlobalQuery(1, 0) end
 children.revive = Box(412, 300, 200, 100, "复活", { wait = Label(16, 40, 168, 18) }, "revive")
 children.revive.children.town = UiButton(8, 64, "回城复活", function() Revive() end)
 
+-- The healer's question: its picture and countdown (drawn by the game into
+-- the two custom widgets) and a button an answer; a button sends that
+-- answer (1..6) and closes the box.
+local kHealerAnswers = 6
+children.healer = Box(262, 120, 500, 350, "医师问答", {
+    info = Label(16, 34, 468, 36),
+    picture = { type = "WIDGET", rect = { 16, 74, 300, 200 }, style = 0x2000000, custombuffer = 16 },
+    countdown = { type = "WIDGET", rect = { 330, 74, 154, 24 }, style = 0x2000000, custombuffer = 17 },
+}, "healer")
+for i = 1, kHealerAnswers do
+    local b = UiButton(330, 70 + i * 34, "", function()
+        ConfirmProbe(i, true)
+        Win_ShowWidget(page .. ".healer", false)
+    end)
+    b.visible = 0
+    children.healer.children["answer" .. i] = b
+end
+-- The lottery wheel (drawn by the game into the custom widget): it starts
+-- turning when the box opens; the stop button slows it down onto the prize
+-- the server chose.
+children.lottery = Box(362, 150, 300, 360, "幸运转盘", {
+    -- The pointer's picture at the widget, the wheel's 68 pixels up and left.
+    wheel = { type = "WIDGET", rect = { 82, 104, 136, 136 }, style = 0x2000000, custombuffer = 56 },
+}, "lottery")
+children.lottery.children.stop = UiButton(20, 324, "停止", function() LotteryDraw_StopTurn() end)
+children.lottery.OnSelfHide = function() LotteryDraw_Destroy() end
+
 -- The revive box lists the revive items the player may use.
 local function ShowReviveChoices(bits, extra)
     if bits == 99 then
@@ -277,6 +304,30 @@ UI.children.gameui = {
     OnSecuLockDialog = function(show, mode, kind, title, text)
         Keep("OnSecuLockDialog", show, mode, kind, title, text)
         UiSecuLockDialog(show, mode, kind, title, text)
+    end,
+    -- UI event 90: the healer's question arrived (1) or ran out (0).
+    OnHealerQuiz = function(open, ...)
+        Keep("OnHealerQuiz", open, ...)
+        if open == 0 or GetProbeInfo == nil then
+            Show("healer", 0)
+            return
+        end
+        local info = GetProbeInfo()
+        Win_SetText(page .. ".healer.info", info.info)
+        for i = 1, kHealerAnswers do
+            local path = page .. ".healer.answer" .. i
+            Win_ShowWidget(path, i <= info.num)
+            if i <= info.num then Win_SetText(path, info.desc[i]) end
+        end
+        Show("healer", 1)
+    end,
+    -- UI event 293: the lottery opens and its wheel turns.
+    OnMatchOverlay = function(value, ...)
+        Keep("OnMatchOverlay", value, ...)
+        if LotteryDraw_Init == nil then return end
+        LotteryDraw_Init()
+        LotteryDraw_StartTurn()
+        Show("lottery", 1)
     end,
     OnSecuLockVerified = function(text)
         Keep("OnSecuLockVerified", text)
