@@ -46,7 +46,8 @@ using yxtest::ServerRun;
 constexpr int kAgentCodecVersion = 614;
 // The scenarios in the order they are played: the map entries first (they
 // end back in the town), the actors before the changes made to them.
-const char* const kScenarios[] = {"world-entry", "actors", "state-changes", "items", "social", "hostile", "features", "items-use", "revive"};
+const char* const kScenarios[] = {"world-entry", "actors", "state-changes", "items", "social", "hostile", "features",
+                                   "items-use", "small-events", "revive"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 
@@ -296,10 +297,14 @@ protected:
     // Every check of the group, until all hold or the time is up; the
     // failing ones go to *why.
     bool CheckGroup(const std::string& scenario, const Group& g, const Before& before, std::string* why) {
-        // The player's clicks of the group come first, once.
+        // The player's clicks of the group come first, once, each when what
+        // its step's checks above it state is there to be clicked.
         for (const StepChecks& s : g.steps)
             for (const ScenarioStep* c : s.checks)
-                if (c->check == "click") Click(c->what);
+                if (c->check == "click") {
+                    WaitBeforeClick(s, c, before);
+                    Click(c->what);
+                }
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
         std::string shotWhy;
         for (;;) {
@@ -340,6 +345,22 @@ protected:
             if (std::chrono::steady_clock::now() > until || !client_.Running()) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
+    }
+
+    // The ui and query checks written above a click: the player clicks
+    // once they hold (the box the step opens is there), or after 8 s.
+    void WaitBeforeClick(const StepChecks& s, const ScenarioStep* click, const Before& before) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (!HoldsBeforeClick(s, click, before) && std::chrono::steady_clock::now() < until && client_.Running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    bool HoldsBeforeClick(const StepChecks& s, const ScenarioStep* click, const Before& before) {
+        for (const ScenarioStep* c : s.checks) {
+            if (c == click) break;
+            if (c->check == "query" && Query("((" + platform::Utf8ToGbk(c->what) + ") and 1 or 0)") != 1) return false;
+            if (c->check == "ui" && Count(c->what) <= before.ui.at(c->what)) return false;
+        }
+        return true;
     }
 
     // Plays every scenario with a stop after each send or raw step and

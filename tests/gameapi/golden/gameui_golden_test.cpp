@@ -14,6 +14,7 @@
 #include "app/display_loader.h"
 #include "app/feature_table.h"
 #include "core/byte_reader.h"
+#include "net/requests/request_writer.h"
 #include "features/base/feature_modules.h"
 #include "features/social/lottery_draw.h"
 #include "features/social/probe_quiz.h"
@@ -187,6 +188,19 @@ TEST_F(GameUiFeatureGolden, HealerQuestionBoxWithBannerAndCountdown) {
     Frames(40);  // over a second on: the countdown reads 28 and the banner shows
     EXPECT_EQ(quiz->CountdownText(), "倒计时:028");
     Compare("gameui_healer_question");
+    // The player takes the second answer: the box's own button sends it.
+    int sent = -1;
+    SetRequestObserver([&sent](int id, const uint8_t* r) {
+        if (id == 42) sent = static_cast<int>(bytes::LoadLeI32(r + 10));
+    });
+    const intptr_t at = (272 - 0) << 16 | 640;
+    UiRootInput(0x0200, 0, at);  // the pointer moves there
+    UiRootInput(0x0201, 1, at);
+    Frames(1);
+    UiRootInput(0x0202, 0, at);
+    Frames(2);
+    SetRequestObserver(nullptr);
+    EXPECT_EQ(sent, 2);
 }
 
 TEST_F(GameUiFeatureGolden, LotteryWheelAtRestOnTheServersPrize) {
