@@ -320,6 +320,7 @@ UI.children.gameui = {
             if i <= info.num then Win_SetText(path, info.desc[i]) end
         end
         Show("healer", 1)
+        Win_BringToTop(page .. ".healer")  -- above the boxes the player left open
     end,
     -- UI event 293: the lottery opens and its wheel turns.
     OnMatchOverlay = function(value, ...)
@@ -328,6 +329,7 @@ UI.children.gameui = {
         LotteryDraw_Init()
         LotteryDraw_StartTurn()
         Show("lottery", 1)
+        Win_BringToTop(page .. ".lottery")
     end,
     OnSecuLockVerified = function(text)
         Keep("OnSecuLockVerified", text)
