@@ -79,6 +79,7 @@ TEST_P(AcceleratedRoad, TheTownLooksAsOnTheTwoDimensionalDisplay) {
     }
     // Text of sizes 13 to 15 and the scaled clouds differ by design; they are
     // not masked out yet, so a small share of the page may differ.
+    RecordProperty("differing_pixels", static_cast<int>(differing));
     EXPECT_GE(differing, 0);
     EXPECT_LT(differing, 1024 * 728 / 100) << "see " << (client_.folder() / "page_town_gl.png");
     EXPECT_EQ(0, client_.Close()) << client_.Log();
