@@ -28,13 +28,11 @@ struct SortTables {
     // The overlap sweep's.
     std::vector<DrawKey> keys;
     std::vector<uint64_t> byX;  // left edge (sign flipped) above the entry number
-    // Open entries that may still start a kept pair, and those that may
-    // only end one (numbered past every kept pair's first entry).
-    std::vector<int> open, openHigh;
+    std::vector<int> open;  // entries whose x range the sweep is still in
     std::vector<uint64_t> found;
     // Gives back what a far larger frame left.
     void Release() {
-        for (std::vector<int>* v : {&pairs, &order, &pairTarget, &pairNext, &remaining, &stack, &head, &open, &openHigh})
+        for (std::vector<int>* v : {&pairs, &order, &pairTarget, &pairNext, &remaining, &stack, &head, &open})
             std::vector<int>().swap(*v);
         std::vector<DrawKey>().swap(keys);
         std::vector<uint64_t>().swap(byX);
@@ -43,7 +41,7 @@ struct SortTables {
     size_t Bytes() const {
         return pairs.capacity() * sizeof(int) + order.capacity() * sizeof(int) +
                (pairTarget.capacity() + pairNext.capacity() + remaining.capacity() + stack.capacity() +
-                head.capacity() + open.capacity() + openHigh.capacity()) * sizeof(int) +
+                head.capacity() + open.capacity()) * sizeof(int) +
                keys.capacity() * sizeof(DrawKey) + (byX.capacity() + found.capacity()) * sizeof(uint64_t);
     }
 };
@@ -117,6 +115,20 @@ void AppendPair(std::vector<int>& pairs, int r, int i, int j) {
     } else if (r > 0) {
         pairs.push_back(j + 1);
         pairs.push_back(i + 1);
+    }
+}
+
+// The loop over all pairs on keys already asked, stopping at the cap.
+void CollectDrawPairsInOrder(const std::vector<DrawKey>& keys, std::vector<int>& pairs) {
+    const int n = int(keys.size());
+    for (int i = 0; i < n; ++i) {
+        const DrawKey& ki = keys[size_t(i)];
+        for (int j = i + 1; j < n; ++j) {
+            const DrawKey& kj = keys[size_t(j)];
+            if (!Overlap(ki, kj)) continue;
+            AppendPair(pairs, CompareKeys(ki, kj), i, j);
+            if (int(pairs.size()) >= 2 * kMaxDrawPairs) return;
+        }
     }
 }
 
@@ -208,75 +220,39 @@ void CollectDrawPairs(const SceneDrawEntry* entries, int n, std::vector<int>& pa
     std::sort(byX.begin(), byX.end());
 
     // Sweep over x: every entry still open at a start overlaps it in x.
-    // Pairs are kept as (i << 32 | j), i < j. Only the first kMaxDrawPairs
-    // ordered pairs in (i, j) order are used, so once twice that many are
-    // found the rest past the cap go: no pair above `limit` is kept again,
-    // and entries numbered past its first entry (`low`) only pair with
-    // entries numbered up to it. A crowd then costs what the cap keeps.
+    // Pairs are kept as (i << 32 | j), i < j; every one found is ordered
+    // (different objects that overlap). Once the cap's worth is found the
+    // cap will be reached, and a crowd would make the sweep meet all of its
+    // pairs: the first ones in (i, j) order are then taken entry by entry,
+    // which in a crowd stops after a few rows.
     std::vector<uint64_t>& found = t.found;
     std::vector<int>& open = t.open;
-    std::vector<int>& openHigh = t.openHigh;
     found.clear();
     open.clear();
-    openHigh.clear();
-    uint64_t limit = UINT64_MAX;
-    int low = n;
-    auto closeBefore = [&](std::vector<int>& list, int x0) {
-        size_t kept = 0;
-        for (int a : list) {
-            list[kept] = a;
-            kept += keys[size_t(a)].x1 > x0 ? 1 : 0;
-        }
-        list.resize(kept);
-    };
-    // The tests choose by arithmetic, not branches: the scene moves each
-    // frame, and branches on its boxes would be guessed wrong half the time.
-    auto meetAll = [&](const std::vector<int>& list, int e, const DrawKey& ke) {
-        size_t at = found.size();
-        found.resize(at + list.size());
-        for (int a : list) {
-            const DrawKey& ka = keys[size_t(a)];
-            const uint64_t f = (uint64_t(std::min(a, e)) << 32) | uint32_t(std::max(a, e));
-            const bool meets = ka.object != ke.object && std::max(ka.y0, ke.y0) < std::min(ka.y1, ke.y1) && f <= limit;
-            found[at] = f;
-            at += meets ? 1 : 0;
-        }
-        found.resize(at);
-    };
-    const size_t trimAt = 2 * size_t(kMaxDrawPairs);
     for (uint64_t x : byX) {
         const int e = int(uint32_t(x));
         const DrawKey& ke = keys[size_t(e)];
-        closeBefore(open, ke.x0);
-        meetAll(open, e, ke);
-        if (e <= low) {
-            closeBefore(openHigh, ke.x0);
-            meetAll(openHigh, e, ke);
-            open.push_back(e);
-        } else {
-            openHigh.push_back(e);
-        }
-        if (found.size() < trimAt) continue;
-        // Keep the first ordered pairs up to the cap; pairs that need no
-        // order never become one, so they go too.
-        std::sort(found.begin(), found.end());
-        size_t ordered = 0;
-        for (size_t k = 0; k < found.size() && ordered < size_t(kMaxDrawPairs); ++k) {
-            const uint64_t f = found[k];
-            found[ordered] = f;
-            ordered += CompareKeys(keys[size_t(f >> 32)], keys[size_t(f & 0xFFFFFFFFu)]) != 0 ? 1 : 0;
-        }
-        found.resize(ordered);
-        if (ordered < size_t(kMaxDrawPairs)) continue;
-        limit = found.back();
-        low = int(limit >> 32);
+        // The tests choose by arithmetic, not branches: the scene moves each
+        // frame, and branches on its boxes would be guessed wrong half the time.
         size_t kept = 0;
         for (int a : open) {
             open[kept] = a;
-            if (a > low) openHigh.push_back(a);
-            kept += a <= low ? 1 : 0;
+            kept += keys[size_t(a)].x1 > ke.x0 ? 1 : 0;
         }
         open.resize(kept);
+        size_t at = found.size();
+        found.resize(at + open.size());
+        for (int a : open) {
+            const DrawKey& ka = keys[size_t(a)];
+            found[at] = (uint64_t(std::min(a, e)) << 32) | uint32_t(std::max(a, e));
+            at += (ka.object != ke.object && std::max(ka.y0, ke.y0) < std::min(ka.y1, ke.y1)) ? 1 : 0;
+        }
+        found.resize(at);
+        open.push_back(e);
+        if (found.size() >= size_t(kMaxDrawPairs)) {
+            CollectDrawPairsInOrder(keys, pairs);
+            return;
+        }
     }
     // The same pairs in the same (i, j) order as the loop over all pairs, so
     // the painting order does not depend on how overlaps were found.
@@ -284,7 +260,6 @@ void CollectDrawPairs(const SceneDrawEntry* entries, int n, std::vector<int>& pa
     for (uint64_t f : found) {
         int i = int(f >> 32), j = int(f & 0xFFFFFFFFu);
         AppendPair(pairs, CompareKeys(keys[size_t(i)], keys[size_t(j)]), i, j);
-        if (int(pairs.size()) >= 2 * kMaxDrawPairs) return;
     }
 }
 

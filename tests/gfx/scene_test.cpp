@@ -285,13 +285,19 @@ TEST_F(SceneTest, CrowdsKeepTheFirstPairsWithSmallTables) {
         int n;
         int spread;     // positions within this many pixels
         int twins;      // 1: every other box the same as the one before (no order between them); 2: all alike
+        int lead = 0;   // boxes apart from one another listed before the crowd
     };
     const Case cases[] = {{"stacked", 5000, 0, 0}, {"crowd", 3000, 40, 0}, {"twins", 3000, 20, 1},
-                          {"wide crowd", 4000, 600, 0}, {"all alike", 1000, 0, 2}};
+                          {"wide crowd", 4000, 600, 0}, {"all alike", 1000, 0, 2},
+                          {"crowd listed last", 1500, 10, 0, 2000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::unique_ptr<Box>> boxes;
         std::vector<SceneDrawEntry> entries;
+        for (int i = 0; i < c.lead; ++i) {
+            boxes.push_back(std::make_unique<Box>("b", Rect{(i % 50) * 100, 2000 + (i / 50) * 100, 64, 96}));
+            entries.push_back({boxes.back().get(), 0});
+        }
         for (int i = 0; i < c.n; ++i) {
             Rect r{uni(0, c.spread), uni(0, c.spread), 64, 96};
             const bool alike = i > 0 && (c.twins == 2 || (c.twins == 1 && i % 2 == 1));
@@ -302,9 +308,10 @@ TEST_F(SceneTest, CrowdsKeepTheFirstPairsWithSmallTables) {
             boxes.push_back(std::move(b));
         }
         std::vector<int> swept, all;
-        CollectDrawPairs(entries.data(), c.n, swept);
+        const int total = int(entries.size());
+        CollectDrawPairs(entries.data(), total, swept);
         EXPECT_LE(DrawTablesBytes(), size_t(4) << 20);
-        CollectDrawPairsAllPairs(entries.data(), c.n, all);
+        CollectDrawPairsAllPairs(entries.data(), total, all);
         EXPECT_EQ(swept.size(), all.size());
         EXPECT_TRUE(swept == all);
     }
