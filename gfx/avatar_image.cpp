@@ -11,45 +11,24 @@
 #include "core/disk_path.h"
 #include "core/file_mgr.h"
 #include "gfx/resource_id.h"
+#include "gfx/sprite_set.h"
 
 namespace {
 
-// Pieces larger than this on either edge are refused: no picture of the game
-// comes near it, and a hostile size must not turn into a huge allocation.
-constexpr int32_t kMaxPieceEdge = 8192;
 // A split picture never makes more tiles than this.
 constexpr int64_t kMaxSplitTiles = 1024;
 // Bytes every frame record holds at least: position, mode word, piece header.
 int64_t MinFrameBytes(int32_t version) { return 8 + (version >= 0x10001 ? 4 : 0) + 16; }
 
 bool ReadPiece(ByteReader& in, ImagePtr& piece) {
-    piece.reset();
-    int32_t w, h, pitch, format;
-    if (!in.I32(w) || !in.I32(h) || !in.I32(pitch) || !in.I32(format)) return false;
-    if (w < 0 || h < 0 || w > kMaxPieceEdge || h > kMaxPieceEdge) return false;
-    if (format < kImage1555 || format > kImage8888) return false;
-    if (int64_t{pitch} != int64_t{w} * ImageBytesPerPixel(format)) return false;
-    if (w == 0 || h == 0) return true;  // an empty piece
-    const uint8_t* rows;
-    if (!in.View(static_cast<size_t>(pitch) * static_cast<size_t>(h), rows)) return false;
-    piece.reset(CreateBitmapBuffer(w, h, format));
-    if (!piece) return false;
-    std::memcpy(ImagePixels(piece.get()), rows, static_cast<size_t>(pitch) * static_cast<size_t>(h));
-    return true;
+    PieceRecordHeader header;
+    return ReadPieceRecord(in, piece, header) == PieceRecordResult::kOk;
 }
 
 void WritePiece(ByteWriter& out, const Image* piece) {
-    if (!piece) {
-        out.Zeros(16);
-        return;
-    }
-    const int32_t pitch = piece->width * ImageBytesPerPixel(piece->format);
-    out.I32(piece->width);
-    out.I32(piece->height);
-    out.I32(pitch);
-    out.I32(piece->format);
-    for (int32_t y = 0; y < piece->height; ++y)
-        out.Bytes(ImagePixels(piece) + static_cast<size_t>(y) * piece->pitch, static_cast<size_t>(pitch));
+    std::vector<uint8_t> record;
+    WriteSpritePiece(record, piece);
+    out.Bytes(record.data(), record.size());
 }
 
 bool IsInUse(const Image* image) { return image && image->reserved >= 1; }

@@ -23,33 +23,46 @@ bool EndsWith(const std::string& s, const char* suffix) {
 
 }  // namespace
 
-// One piece record. False (the whole file fails) for a cut-short record, a
-// size out of range or a pitch that does not match the width.
-bool ReadSpritePiece(ByteReader& in, const std::string& name, ImagePtr& piece) {
+PieceRecordResult ReadPieceRecord(ByteReader& in, ImagePtr& piece, PieceRecordHeader& header) {
     piece.reset();
-    int32_t w, h, pitch, format;
-    if (!in.I32(w) || !in.I32(h) || !in.I32(pitch) || !in.I32(format)) {
+    header = {};
+    if (!in.I32(header.width) || !in.I32(header.height) || !in.I32(header.pitch) || !in.I32(header.format))
+        return PieceRecordResult::kCutShort;
+    const int32_t w = header.width, h = header.height;
+    if (w < 0 || w > kSpritePieceMaxEdge || h < 0 || h > kSpritePieceMaxEdge) return PieceRecordResult::kBadSize;
+    // Any other format would be drawn as one it is not.
+    if (header.format < kImage1555 || header.format > kImage8888) return PieceRecordResult::kBadFormat;
+    if (int64_t{header.pitch} != int64_t{w} * ImageBytesPerPixel(header.format)) return PieceRecordResult::kBadPitch;
+    if (w == 0 || h == 0) return PieceRecordResult::kOk;  // an empty piece
+    const size_t bytes = static_cast<size_t>(header.pitch) * static_cast<size_t>(h);
+    const uint8_t* rows;
+    if (!in.View(bytes, rows)) return PieceRecordResult::kCutShort;
+    piece.reset(CreateBitmapBuffer(w, h, header.format));
+    if (piece) std::memcpy(ImagePixels(piece.get()), rows, bytes);  // no memory: the piece stays empty
+    return PieceRecordResult::kOk;
+}
+
+bool ReadSpritePiece(ByteReader& in, const std::string& name, ImagePtr& piece) {
+    PieceRecordHeader h;
+    switch (ReadPieceRecord(in, piece, h)) {
+    case PieceRecordResult::kOk:
+        return true;
+    case PieceRecordResult::kCutShort:
         LogError("sprite set %s: file ends inside a piece", name.c_str());
         return false;
-    }
-    if (w < 0 || w > kSpritePieceMaxEdge || h < 0 || h > kSpritePieceMaxEdge) {
-        LogMessage("*error:读取文件:%s 发生错误 w=%d  h=%d pitch=%d attrib=%d", name.c_str(), w, h, pitch, format);
+    case PieceRecordResult::kBadSize:
+        LogMessage("*error:读取文件:%s 发生错误 w=%d  h=%d pitch=%d attrib=%d", name.c_str(), h.width, h.height,
+                   h.pitch, h.format);
+        return false;
+    case PieceRecordResult::kBadFormat:
+        LogError("sprite set %s: piece format %d is unknown", name.c_str(), h.format);
+        return false;
+    case PieceRecordResult::kBadPitch:
+        LogError("sprite set %s: piece pitch %d does not fit width %d in format %d", name.c_str(), h.pitch, h.width,
+                 h.format);
         return false;
     }
-    if (int64_t{pitch} != int64_t{w} * ImageBytesPerPixel(format)) {
-        LogError("sprite set %s: piece pitch %d does not fit width %d in format %d", name.c_str(), pitch, w, format);
-        return false;
-    }
-    if (w == 0 || h == 0) return true;  // an empty piece
-    const uint8_t* rows;
-    if (!in.View(static_cast<size_t>(pitch) * static_cast<size_t>(h), rows)) {
-        LogError("sprite set %s: file ends inside a piece's pixels", name.c_str());
-        return false;
-    }
-    piece.reset(CreateBitmapBuffer(w, h, format));
-    if (!piece) return true;  // no memory: the piece stays empty
-    std::memcpy(ImagePixels(piece.get()), rows, static_cast<size_t>(pitch) * static_cast<size_t>(h));
-    return true;
+    return false;
 }
 
 Image* SpriteSet::GetPiece(int frame, int row, int column) const {

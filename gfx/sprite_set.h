@@ -50,9 +50,17 @@ bool EncodeSpriteSet(const SpriteSet& set, std::vector<uint8_t>& out);
 // cannot be created or an empty piece (nothing is written then).
 int SaveSpriteSetFile(const std::string& path, const SpriteSet* set);
 // Appends one piece record (16 zero bytes for a null piece).
-// Reads one piece record (embedded in sprite set and map files). False for a
-// cut-short record, a size outside 0..2048 (logged) or a wrong pitch; an
-// empty record gives a null piece and true.
+// One piece record as stored in sprite set, map and avatar files: width,
+// height, pitch, format, then the rows. A cut-short record, a size outside
+// 0..2048, an unknown format or a pitch that does not fit the width fail the
+// record; an empty record, or one memory cannot hold, gives a null piece.
+struct PieceRecordHeader {
+    int32_t width = 0, height = 0, pitch = 0, format = 0;
+};
+enum class PieceRecordResult { kOk, kCutShort, kBadSize, kBadFormat, kBadPitch };
+// Without logging (avatar files fail silently).
+PieceRecordResult ReadPieceRecord(ByteReader& in, ImagePtr& piece, PieceRecordHeader& header);
+// The same with each failure logged under the file's name.
 bool ReadSpritePiece(ByteReader& in, const std::string& name, ImagePtr& piece);
 void WriteSpritePiece(std::vector<uint8_t>& out, const Image* piece);
 
