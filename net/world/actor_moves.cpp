@@ -223,8 +223,8 @@ void ShowHitNumbers(const uint8_t* hit, int result, Actor* target, int skillId, 
     if (fx) {
         if (skillId == 32030) {
             static const int kDelays[4] = {0, 300, 500, 600};
-            std::mt19937& rng = ActorMsgRandom();
-            const int dx = static_cast<int>(rng() % 10) * 10, dy = static_cast<int>(rng() % 5) * 10;
+            RandomGenerator& rng = ActorMsgRandom();
+            const int dx = rng.Next() % 10 * 10, dy = rng.Next() % 5 * 10;
             fx->AddFlyingNumber(value, style, target->X() - dx + 50, target->Y() - dy, target->X(), target->Y(), kDelays[std::clamp(index, 0, 3)]);
         } else {
             fx->AddFlyingNumber(value, style, target->X(), target->Y() - 80, target->X(), target->Y() - 80, 0);

@@ -13,6 +13,7 @@
 #include "world/game_event.h"
 #include "world/game_util.h"
 #include "world/player/move_msg.h"
+#include "world/skill/rpg_attrib.h"
 #include "world/skill/rpg_state.h"
 
 int32_t LastStateChangeX = 0, LastStateChangeY = 0;
@@ -109,11 +110,6 @@ void ApplyAttribChangeList(Actor& actor, const MsgBody& body, int at, int32_t co
 
 bool IsLifeRatioTemplate(int t) { return t == 3083 || t == 10744 || t == 5200 || t == 32407; }
 
-int HpPercent(int64_t hp, int64_t maxHp) {
-    if (maxHp <= 0) return 0;
-    return static_cast<int>(hp * 100 / maxHp);
-}
-
 int MonsterLookForLife(int templateId, int64_t hp, int64_t maxHp) {
     switch (templateId) {
     case 3083:
@@ -169,12 +165,12 @@ bool IsBareFileName(const std::string& name) {
     return true;
 }
 
-std::mt19937& ActorMsgRandom() {
-    static std::mt19937 rng(20261212u);
+RandomGenerator& ActorMsgRandom() {
+    static RandomGenerator rng(20261212u);
     return rng;
 }
 
-void SeedActorMsgRandom(uint32_t seed) { ActorMsgRandom().seed(seed); }
+void SeedActorMsgRandom(uint32_t seed) { ActorMsgRandom().Seed(seed); }
 
 namespace {
 bool g_hint102Shown = false;

@@ -4,10 +4,10 @@
 // entries of the server, the life-dependent monster looks, the transformation
 // look, server-named file checks and the handlers' seeded random numbers.
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include "core/byte_reader.h"
+#include "core/random.h"
 #include "net/world/msg_body.h"
 
 class Actor;
@@ -28,8 +28,6 @@ void ApplyAttribChangeList(Actor& actor, const MsgBody& body, int at, int32_t co
 // shows at hp of maxHp; 0 for other templates.
 bool IsLifeRatioTemplate(int templateId);
 int MonsterLookForLife(int templateId, int64_t hp, int64_t maxHp);
-// Whole per cent of hp in maxHp, in 64 bits; 0 when maxHp <= 0.
-int HpPercent(int64_t hp, int64_t maxHp);
 
 // The transformation look of state 1039 by its level and whether the actor rides.
 int TransformLook(int level, bool mounted);
@@ -49,7 +47,7 @@ bool IsBareFileName(const std::string& name);
 extern int32_t LastStateChangeX, LastStateChangeY;
 
 // The handlers' random numbers; tests seed them.
-std::mt19937& ActorMsgRandom();
+RandomGenerator& ActorMsgRandom();
 void SeedActorMsgRandom(uint32_t seed);
 
 // A big monster's body blocks the ground it covers in the path finder (the

@@ -64,12 +64,6 @@ void ApplyContainer13(const MsgBody& d) {
 
 }  // namespace
 
-int32_t HpPercent(const CRPGAttrib& a) {
-    const int64_t max = a.GetValue(34);
-    if (max <= 0) return 0;
-    return static_cast<int32_t>(int64_t{a.GetValue(33)} * 100 / max);
-}
-
 void AdvanceTitleAtLevel100(int oldLevel, int newLevel) {
     CMainPlayer* me = MainPlayer();
     if (!me || oldLevel > 100 || newLevel <= 100) return;

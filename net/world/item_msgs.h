@@ -20,8 +20,6 @@ inline constexpr int kItemChangeRecordSize = 6802;
 void ApplyWardrobeItems(const MsgBody& list);
 void ApplyWardrobeBar(const MsgBody& list, int bar);
 
-// Attribute 33 x 100 / attribute 34, in 64 bits; 0 when the maximum is 0 or less.
-int32_t HpPercent(const CRPGAttrib& attributes);
 // Replaces the profession word in the main player's title when the level
 // passes 100 (professions 6..10).
 void AdvanceTitleAtLevel100(int oldLevel, int newLevel);

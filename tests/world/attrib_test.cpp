@@ -50,6 +50,26 @@ TEST_F(AttribTest, OutOfRangeWriteIsLoggedAndLandsInTheLastType) {
     EXPECT_EQ(b.GetValue(511), 0);
 }
 
+// HP pairs come from the server: any 32-bit pair, and wider ones, give 0..100.
+TEST(HpPercent, WideAndClamped) {
+    const struct {
+        int64_t hp, max;
+        int percent;
+    } rows[] = {{50, 100, 50},  {50, 200, 25}, {1, 3, 33},     {0, 0, 0},  {5, 0, 0},   {50, -7, 0},   {-20, 100, 0},
+                {300, 100, 100}, {INT32_MAX, INT32_MAX, 100}, {INT32_MAX, 100, 100}, {INT32_MAX / 2, INT32_MAX, 49},
+                {int64_t(1) << 40, int64_t(1) << 41, 50}, {INT64_MAX, INT64_MAX, 100}};
+    for (const auto& r : rows) EXPECT_EQ(HpPercent(r.hp, r.max), r.percent) << r.hp << "/" << r.max;
+    CRPGAttrib a;
+    a.SetValue(33, 2000000000);
+    a.SetValue(34, 2000000000);
+    EXPECT_EQ(HpPercent(a), 100);  // 33 x 100 would overflow 32 bits
+    a.SetValue(33, 29);
+    a.SetValue(34, 100);
+    EXPECT_EQ(HpPercent(a), 29);
+    a.SetValue(34, 0);
+    EXPECT_EQ(HpPercent(a), 0);
+}
+
 TEST_F(AttribTest, KeywordsReadPairsAsBasePlusBonus) {
     CRPGAttrib a;
     a.SetValue(1, 10);

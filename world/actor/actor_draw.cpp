@@ -22,6 +22,7 @@
 #include "world/actor/player_actor.h"
 #include "world/actor/player_names.h"
 #include "world/actor/player_overlay.h"
+#include "world/skill/rpg_attrib.h"
 #include "world/effect/effect_mgr.h"
 #include "world/effect/hud.h"
 #include "world/world_context.h"
@@ -36,7 +37,7 @@ constexpr unsigned kNameFlags = 34;   // centred, bottom
 constexpr int kHeadTextSize = 12;
 constexpr int kDefaultTextSize = 16;
 constexpr int kTallPetDrop = 129;     // names of the tall pets sit lower
-constexpr int kAttrHp = 33, kAttrMaxHp = 34, kAttrLevel = 42;
+constexpr int kAttrLevel = 42;
 // How far a glyph may reach past its text box (bearings, outlines, fonts
 // wider than the box's character cells): boxes further off draw nothing.
 constexpr int kGlyphReach = 32;
@@ -271,7 +272,7 @@ void HpBarCentre(const Actor& a, int& screenX, int& screenY) {
     screenY = head.y - view.y;
 }
 
-int HpShare(const Actor& a) { return ActorHpPercent(a.Attrib().GetValue(kAttrHp), a.Attrib().GetValue(kAttrMaxHp)); }
+int HpShare(const Actor& a) { return HpPercent(a.Attrib()); }
 
 void DrawHpBar(SpriteImage* picture, int screenX, int screenY, int percent) {
     const int frame = std::min(percent / 33, 2);

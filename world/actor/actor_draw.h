@@ -36,8 +36,6 @@ void QueueShadowedText(const char* text, int x, int y, unsigned flags, int width
 // An NPC's countdown line under its name, while one runs.
 void QueueNpcCountdown(NpcActor& npc);
 
-// HP x 100 / max HP in 64 bits, clamped to 0..100 (0 when the maximum is 0).
-int ActorHpPercent(int64_t hp, int64_t maxHp);
 // Draws frame 0 of a bar picture centred at a screen point, then the fill
 // frame clipped to `percent` of its width through the display's clip stack.
 void DrawClippedBar(const char* picture, int fillFrame, int percent, int screenX, int screenY);

@@ -27,12 +27,6 @@ uint32_t MonsterNameColor(int playerLevel, int monsterLevel, int battleCamp, int
     return c;
 }
 
-int ActorHpPercent(int64_t hp, int64_t maxHp) {
-    if (maxHp <= 0) return 0;
-    const int64_t p = hp * 100 / maxHp;  // attributes are 32-bit: no overflow in 64
-    return int(std::clamp<int64_t>(p, 0, 100));
-}
-
 void StrCatBounded(char* buffer, int size, const char* text) {
     if (!buffer || size <= 0 || !text) return;
     const size_t used = strnlen(buffer, size_t(size));

@@ -14,6 +14,7 @@
 #include "gfx/frame_clock.h"
 #include "gfx/sprite_image.h"
 #include "ui/classes/rich_text.h"
+#include "world/skill/rpg_attrib.h"
 
 namespace {
 
@@ -439,13 +440,6 @@ void EffectMgr::DrawTargetMarker(int x, int y, int kind) {
         s.DrawWith(1, 0xFF808080u, -1, markerFrame_);
     else
         s.DrawWith(0, 0, -1, markerFrame_);
-}
-
-int EffectMgr::HpPercent(int64_t hp, int64_t maxHp) {
-    if (maxHp <= 0) return 0;
-    // 128-bit product: HP pairs come from the server and may be anything.
-    const __int128 p = static_cast<__int128>(hp) * 100 / maxHp;
-    return int(p < 0 ? 0 : p > 100 ? 100 : p);
 }
 
 void EffectMgr::DrawTrackedHpBar(int viewX, int viewY) {

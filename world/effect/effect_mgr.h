@@ -157,8 +157,6 @@ public:
         trackedTime_ = ms;
     }
     int TrackedActor() const { return trackedActor_; }
-    // The bar's fill width for an HP pair: 0..100.
-    static int HpPercent(int64_t hp, int64_t maxHp);
     void DrawTrackedHpBar(int viewX, int viewY);
 
     // --- weather ---

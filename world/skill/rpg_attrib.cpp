@@ -237,3 +237,11 @@ const char* GetStateDescription(int id) {
     const StateInfo* s = StateOf(id);
     return s ? s->description.c_str() : "";
 }
+
+int HpPercent(int64_t hp, int64_t maxHp) {
+    if (maxHp <= 0) return 0;
+    const __int128 p = static_cast<__int128>(hp) * 100 / maxHp;
+    return int(p < 0 ? 0 : p > 100 ? 100 : p);
+}
+
+int HpPercent(const CRPGAttrib& attributes) { return HpPercent(attributes.GetValue(33), attributes.GetValue(34)); }

@@ -31,6 +31,12 @@ private:
     int32_t values_[kAttribCount];
 };
 
+// Hit points as a whole share of the maximum, 0..100; 0 without a maximum.
+// The values come from the server and may be anything.
+int HpPercent(int64_t hp, int64_t maxHp);
+// The attributes' own: hit points (33) of their maximum (34).
+int HpPercent(const CRPGAttrib& attributes);
+
 // The type of a keyword ("STR" 1 ...), 0 when it is not in the table.
 int GetAttribIdByName(const char* keyword);
 // Display name of an attribute (0..511), a state (1000..1239) or a state

@@ -44,21 +44,6 @@ protected:
 };
 }  // namespace
 
-TEST_F(ItemMsgs, HpPercentIsWideAndSafe) {
-    CRPGAttrib a;
-    a.SetValue(33, 50);
-    a.SetValue(34, 0);
-    EXPECT_EQ(HpPercent(a), 0);
-    a.SetValue(34, -10);
-    EXPECT_EQ(HpPercent(a), 0);
-    a.SetValue(33, 2000000000);
-    a.SetValue(34, 2000000000);
-    EXPECT_EQ(HpPercent(a), 100);  // 33 x 100 would overflow 32 bits
-    a.SetValue(33, 29);
-    a.SetValue(34, 100);
-    EXPECT_EQ(HpPercent(a), 29);
-}
-
 TEST_F(ItemMsgs, LowHpLineOnlyWhenCrossingThirty) {
     Attribs({{34, 100}, {33, 30}});
     events.lines.clear();

@@ -93,17 +93,6 @@ TEST(StrCatBounded, AppendingAtTheKnownLengthIsTheSame) {
     EXPECT_EQ(StrAppendBounded(b, 0, 0, "x"), 0);
 }
 
-TEST(HpShare, SixtyFourBitsAndClamped) {
-    struct Case {
-        int64_t hp, max;
-        int percent;
-    };
-    const Case cases[] = {{50, 100, 50},        {0, 0, 0},           {5, 0, 0},
-                          {INT32_MAX, INT32_MAX, 100}, {INT32_MAX, 100, 100}, {-20, 100, 0},
-                          {INT32_MAX / 2, INT32_MAX, 49}, {1, 3, 33}};
-    for (const Case& c : cases) EXPECT_EQ(ActorHpPercent(c.hp, c.max), c.percent) << c.hp << "/" << c.max;
-}
-
 TEST(SoulDirection, OctantsFromTheBack) {
     struct Case {
         float angle;

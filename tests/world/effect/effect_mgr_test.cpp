@@ -189,15 +189,6 @@ TEST_F(EffectMgrTest, NoticeStandsOverThePlayerForFiveSeconds) {
     EXPECT_FALSE(mgr.NoticeShown());
 }
 
-TEST_F(EffectMgrTest, HpPercentIsClampedAndSixtyFourBit) {
-    const struct {
-        int64_t hp, max;
-        int percent;
-    } rows[] = {{50, 200, 25}, {0, 0, 0}, {10, 0, 0}, {300, 100, 100}, {-5, 100, 0},
-                {int64_t(1) << 40, int64_t(1) << 41, 50}, {INT64_MAX, INT64_MAX, 100}};
-    for (const auto& r : rows) EXPECT_EQ(EffectMgr::HpPercent(r.hp, r.max), r.percent) << r.hp << "/" << r.max;
-}
-
 TEST_F(EffectMgrTest, TrackedHpBarFollowsItsActorUntilTimeRunsOut) {
     EffectMgr mgr(&display);
     auto& a = actors.Add(9, 300, 300);

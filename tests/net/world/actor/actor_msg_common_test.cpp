@@ -52,13 +52,6 @@ TEST(ActorMsgCommon, MonsterLooksFollowTheirLife) {
     for (const auto& c : cases) EXPECT_EQ(MonsterLookForLife(c.templateId, c.hp, c.maxHp), c.look) << c.templateId << " " << c.hp;
 }
 
-TEST(ActorMsgCommon, HpPercentIsComputedInSixtyFourBits) {
-    EXPECT_EQ(HpPercent(INT32_MAX, INT32_MAX), 100);
-    EXPECT_EQ(HpPercent(INT32_MAX / 2, INT32_MAX), 49);
-    EXPECT_EQ(HpPercent(50, 0), 0);
-    EXPECT_EQ(HpPercent(50, -7), 0);
-}
-
 TEST(ActorMsgCommon, CountsAreClampedToCapacityAndEntriesAndNegativeIsZero) {
     const struct {
         int32_t count;
@@ -94,9 +87,9 @@ TEST(ActorMsgCommon, Hint102IsTakenOnce) {
 
 TEST(ActorMsgCommon, TheRandomNumbersFollowTheirSeed) {
     SeedActorMsgRandom(42);
-    const uint32_t a = ActorMsgRandom()();
+    const int a = ActorMsgRandom().Next();
     SeedActorMsgRandom(42);
-    EXPECT_EQ(ActorMsgRandom()(), a);
+    EXPECT_EQ(ActorMsgRandom().Next(), a);
 }
 
 }  // namespace
