@@ -1,5 +1,7 @@
 #include "core/text_util.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -137,6 +139,14 @@ int SafeStrCopyCount(char* dest, int size, const char* src, int count) {
     return 0;
 }
 
+void CopyBoundedText(char* dest, size_t size, const char* src) {
+    if (!dest || size == 0) return;
+    const char* text = src ? src : "";
+    const int n = MultibyteSpan(text, int(std::min<size_t>(size - 1, INT32_MAX)));
+    std::memmove(dest, text, static_cast<size_t>(n));
+    dest[n] = 0;
+}
+
 int SafeStrCat(char* dest, int size, const char* src) {
     if (!dest || size <= 0) return size == 0 ? kTextErange : kTextEinval;
     int have = BoundedLength(dest, size);
@@ -249,6 +259,18 @@ void EscapeScriptString(char* out, int size, const char* text) {
         p += charLen;
     }
     out[o] = 0;
+}
+
+int ParseLeadingNumber(const char* text) {
+    if (!text) return 0;
+    const char* p = text;
+    while (*p && !(*p >= '1' && *p <= '9')) ++p;
+    long long n = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        n = n * 10 + (*p - '0');
+        if (n > 0x7FFFFFFF) return 0x7FFFFFFF;
+    }
+    return static_cast<int>(n);
 }
 
 void FormatChineseNumber(char* out, int size, int number) {

@@ -39,6 +39,14 @@ int SafeStrCatCount(char* dest, int size, const char* src, int count);
 // character. 34 when the text has no terminator within size bytes.
 int SafeStrLower(char* text, int size);
 
+// A name or caption into a fixed field: at most size - 1 bytes, cut before a
+// double-byte character that would not fit, always terminated; null copies "".
+void CopyBoundedText(char* dest, size_t size, const char* src);
+template <size_t N>
+void CopyBoundedText(char (&dest)[N], const char* src) {
+    CopyBoundedText(dest, N, src);
+}
+
 template <size_t N>
 int SafeStrCopy(char (&dest)[N], const char* src) {
     return SafeStrCopy(dest, static_cast<int>(N), src);
@@ -70,6 +78,10 @@ bool IsValidNameText(const char* text);
 // string reads back unchanged. Cut so the output keeps at most size - 3 bytes;
 // a cut never leaves half a double-byte character.
 void EscapeScriptString(char* out, int size, const char* text);
+
+// The number from the first digit 1 to 9 on ("ab0012c" gives 12), at most
+// INT32_MAX; 0 without one.
+int ParseLeadingNumber(const char* text);
 
 // 0..99,999 in Chinese numerals (a larger number uses its last five digits,
 // a negative one gives "零"). 21 bytes always suffice.

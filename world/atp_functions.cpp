@@ -6,6 +6,7 @@
 
 #include "core/avatar_id.h"
 #include "core/log.h"
+#include "core/text_util.h"
 #include "ui/script/script_host.h"
 
 namespace {
@@ -170,18 +171,6 @@ void SetAtpGame(IAtpGame* game) { g_game = game ? game : &g_noGame; }
 void RegisterAtpFunctions(ScriptHost& host) {
     g_host = &host;
     for (const AtpFunction& f : kFunctions) host.RegisterGlobal(f.name, f.function);
-}
-
-int ParseLeadingNumber(const char* text) {
-    if (!text) return 0;
-    const char* p = text;
-    while (*p && !(*p >= '1' && *p <= '9')) ++p;
-    long long n = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        n = n * 10 + (*p - '0');
-        if (n > 0x7FFFFFFF) return 0x7FFFFFFF;
-    }
-    return static_cast<int>(n);
 }
 
 bool AtpAvatarKey(IAtpGame& game, int itemId, int partKind, int* slot, int* key) {

@@ -49,9 +49,6 @@ void SetAtpGame(IAtpGame* game);
 // text in that host).
 void RegisterAtpFunctions(ScriptHost& host);
 
-// The number from the first digit 1 to 9 on ("ab0012c" gives 12); 0 without one.
-int ParseLeadingNumber(const char* text);
-
 // The avatar key JudgeAvatar compares for an item and part kind; false for a
 // part kind without a slot or an item without what the kind needs.
 bool AtpAvatarKey(IAtpGame& game, int itemId, int partKind, int* slot, int* key);

@@ -5,16 +5,12 @@
 #include <memory>
 
 #include "core/byte_reader.h"
+#include "core/text_util.h"
 #include "core/log.h"
 #include "core/res_table.h"
 #include "ui/script/script_value.h"
 
 namespace {
-
-void CopyName(char (&dst)[16], const char* src) {
-    std::strncpy(dst, src ? src : "", sizeof dst - 1);
-    dst[sizeof dst - 1] = '\0';
-}
 
 // A fixed text field of a record, read up to its first zero or its width.
 std::string Field(const uint8_t* rec, int offset, int width) {
@@ -32,14 +28,14 @@ constexpr const char* kAdvancedTitles[5] = {"天武战神", "轩辕剑神", "秘
 
 void ClientInfo::AddText(const char* name, const char* text) {
     Text t;
-    CopyName(t.name, name);
+    CopyBoundedText(t.name, name);
     t.text = text ? text : "";
     texts_.push_back(std::move(t));
 }
 
 void ClientInfo::AddValue(const char* name, double value) {
     Value v;
-    CopyName(v.name, name);
+    CopyBoundedText(v.name, name);
     v.value = value;
     values_.push_back(v);
 }

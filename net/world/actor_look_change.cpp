@@ -16,7 +16,7 @@
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
 #include "world/actor/soul_effect_table.h"
-#include "world/atp_functions.h"
+#include "core/text_util.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 #include "world/item/item_desc.h"

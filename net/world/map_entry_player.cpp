@@ -16,7 +16,7 @@
 #include "net/world/world_message_features.h"
 #include "world/item/item.h"
 #include "world/actor/actor_mgr.h"
-#include "world/atp_functions.h"
+#include "core/text_util.h"
 #include "world/actor/soul_effect_table.h"
 #include "world/game_data.h"
 #include "world/game_event.h"

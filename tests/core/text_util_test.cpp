@@ -229,6 +229,15 @@ TEST(IsValidNameText, Cases) {
     EXPECT_FALSE(IsValidNameText(nullptr));
 }
 
+TEST(ParseLeadingNumber, Cases) {
+    const struct {
+        const char* text;
+        int number;
+    } rows[] = {{"ab0012c", 12}, {"none", 0}, {nullptr, 0}, {"", 0}, {"x7y8", 7}, {"0000", 0},
+                {"2147483647", 2147483647}, {"99999999999", 2147483647}, {"-5", 5}};
+    for (const auto& r : rows) EXPECT_EQ(ParseLeadingNumber(r.text), r.number) << (r.text ? r.text : "null");
+}
+
 TEST(FormatChineseNumber, Cases) {
     struct Case { int n; const char* text; };
     const Case cases[] = {

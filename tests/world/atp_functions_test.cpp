@@ -302,6 +302,4 @@ TEST(AtpFunctions, Answers) {
     EXPECT_EQ(Eval(host, "IsThisTopWidget('')"), 0);
     SetAtpGame(nullptr);
     EXPECT_EQ(Eval(host, "GetPlayerValue(43)"), 0);  // no game yet: 0, logged once
-    EXPECT_EQ(ParseLeadingNumber("ab0012c"), 12);
-    EXPECT_EQ(ParseLeadingNumber("none"), 0);
 }

@@ -27,14 +27,6 @@ constexpr int kAttribAttackSpeed = 26, kAttribAttackSpeedBonus = 25;
 constexpr int kHitNumberSpacingMs = 300;
 constexpr int kRaisedHeadPx = 70;
 
-// Copies at most size - 1 bytes and always terminates.
-void CopyName(char* dest, size_t size, const char* src) {
-    if (!src) src = "";
-    size_t n = strnlen(src, size - 1);
-    memcpy(dest, src, n);
-    dest[n] = 0;
-}
-
 }  // namespace
 
 int32_t PointXY::Length(const PointXY& v) {
@@ -158,9 +150,9 @@ void Actor::SetLifeState(int32_t state) {
 uint32_t Actor::SinceLifeSet() const { return World().Now() - lifeSetTick_; }
 
 void Actor::SetName(const char* text) {
-    CopyName(name_, sizeof name_, text);
+    CopyBoundedText(name_, sizeof name_, text);
     if (IsMainPlayer() && World().ownName[0] == 0 && !Features().IsInArenaRoom())
-        CopyName(World().ownName, sizeof World().ownName, name_);
+        CopyBoundedText(World().ownName, sizeof World().ownName, name_);
 }
 
 void Actor::SetPosition(int x, int y) {
@@ -284,8 +276,8 @@ int Actor::GetWardrobeLook(int slot) const {
 
 void Actor::SetFormEffect(EffectObject* effect) { formEffect_.reset(effect); }
 
-void Actor::SetPairActionCaption(const char* text) { CopyName(pairCaption_, sizeof pairCaption_, text); }
-void Actor::SetPairActionName(const char* text) { CopyName(pairName_, sizeof pairName_, text); }
+void Actor::SetPairActionCaption(const char* text) { CopyBoundedText(pairCaption_, sizeof pairCaption_, text); }
+void Actor::SetPairActionName(const char* text) { CopyBoundedText(pairName_, sizeof pairName_, text); }
 
 TimedSceneObject* Actor::GetEffectSlot(int slot) const {
     return slot >= 0 && slot < kEffectSlotCount ? effectSlots_[slot].get() : nullptr;

@@ -449,17 +449,6 @@ public:
     uint32_t GetFrameWork() const { return frameWork_; }
     uint32_t GetFilledSlots() const { return filledSlots_; }
 
-    // The manager's frame loops walk hundreds of actors whose objects and
-    // sprites lie far apart; these ask for the lines an update (draw false)
-    // or a draw reads a few actors ahead, so the loop does not wait on each
-    // in turn. Only hints: nothing is changed. Each reads only lines the one
-    // before it asked for, so call them in order some iterations apart: the
-    // object's lines, then the sprite's and the kind's, then the sprite's
-    // part rows and the waypoints.
-    void PrefetchFrameFields(bool draw) const;
-    void PrefetchSpriteFields(bool draw) const;
-    void PrefetchPartRows(bool draw) const;
-
     // Draws the sprite, effects and head texts (actor_draw*).
     void DrawBody();
     void DrawHeadTexts();

@@ -13,7 +13,7 @@
 #include "world/actor/actor_template.h"
 #include "world/actor/actor_template_view.h"
 #include "world/actor/player_actor.h"
-#include "world/atp_functions.h"
+#include "core/text_util.h"
 #include "world/game_event.h"
 #include "world/item/item_desc.h"
 #include "world/item/item_mgr.h"

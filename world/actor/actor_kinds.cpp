@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "core/text_util.h"
 #include "gfx/avatar_sprite.h"
 #include "gfx/path/path_finder.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/actor_template.h"
 #include "world/actor/actor_template_view.h"
 #include "world/actor/player_actor.h"
-#include "world/atp_functions.h"
 #include "world/effect/effect_mgr.h"
 #include "world/effect/timed_objects.h"
 #include "world/item/item_desc.h"
@@ -33,13 +33,6 @@ const char kSparkleEffect[] = "baowupiaoshi.eff";
 EffectObject* NewEffect(const char* file, int x, int y, int loop, float facing, int owner) {
     EffectMgr* fx = EffectMgr::Instance();
     return fx ? fx->CreateEffectObject(file, x, y, loop, facing, owner) : nullptr;
-}
-
-void CopyText(char* dest, size_t size, const char* src) {
-    if (!src) src = "";
-    size_t n = strnlen(src, size - 1);
-    memcpy(dest, src, n);
-    dest[n] = 0;
 }
 
 }  // namespace
@@ -244,8 +237,8 @@ void NpcActor::ShowTaskMark(int state, int kind) {
 
 MonsterActor::MonsterActor(int32_t id, CActorTemplate* tmpl) : Actor(id, tmpl, kActorMonster) {}
 
-void MonsterActor::SetCaption(const char* text) { CopyText(caption_, sizeof caption_, text); }
-void MonsterActor::SetNameSuffix(const char* text) { CopyText(suffix_, sizeof suffix_, text); }
+void MonsterActor::SetCaption(const char* text) { CopyBoundedText(caption_, sizeof caption_, text); }
+void MonsterActor::SetNameSuffix(const char* text) { CopyBoundedText(suffix_, sizeof suffix_, text); }
 
 void MonsterActor::HandleEvent(int event, int32_t value, int flag) {
     Actor::HandleEvent(event, value, flag);
@@ -284,7 +277,7 @@ DropActor::DropActor(int32_t id, int32_t look) : Actor(id, look, kActorDrop, tru
 
 void DropActor::SetOwner(int32_t kind, const char* name, int32_t protectionMs) {
     ownerKind_ = kind;
-    CopyText(ownerName_, sizeof ownerName_, name);
+    CopyBoundedText(ownerName_, sizeof ownerName_, name);
     protection_ = protectionMs;
 }
 
@@ -494,10 +487,10 @@ void PetGroupActor::StartPath() {
 
 void PetGroupActor::StopWalk() {
     if (IsWalking()) PetActor::StopWalk();
-    StopPath();
+    StandBodiesAndReport();
 }
 
-void PetGroupActor::StopPath() {
+void PetGroupActor::StandBodiesAndReport() {
     for (auto& b : bodies_) b->SetAction(kActionStand);
     Requests().CmdMove(walkCounter_, nullptr, true);
 }

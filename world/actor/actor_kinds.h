@@ -185,7 +185,9 @@ public:
     AvatarSprite* GetBody(int i) const;
     void StartPath() override;
     void StopWalk() override;
-    void StopPath();
+    // Stands every body and reports the position under the current walk
+    // number (the counter stays). Not Actor::StopPath, which only stops.
+    void StandBodiesAndReport();
     void SetAngle(float angle);
     PointXY GetBodyPoint(int index) const;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/avatar_id.h"
+#include "core/text_util.h"
 #include "core/byte_reader.h"
 #include "core/log.h"
 #include "core/res_table.h"
@@ -15,7 +16,6 @@
 #include "world/actor/actor_template.h"
 #include "world/actor/actor_template_view.h"
 #include "world/actor/player_actor.h"
-#include "world/atp_functions.h"
 #include "world/item/item_container.h"
 #include "world/item/item_desc.h"
 #include "world/item/item_mgr.h"
@@ -77,12 +77,6 @@ void ReadText(char* out, size_t outSize, const uint8_t* r, int at, int width, in
     n = std::min(n, outSize - 1);
     memcpy(out, r + at, n);
     out[n] = 0;
-}
-
-void CopyName(char* dest, size_t size, const char* src) {
-    size_t n = strnlen(src ? src : "", size - 1);
-    if (n) memcpy(dest, src, n);
-    dest[n] = 0;
 }
 
 }  // namespace
@@ -230,7 +224,7 @@ Actor* ActorMgr::CreateActor(int32_t id, int kind, int templateId, int secondId,
         const uint8_t* r = FindMonster(monsterId);
         if (r && r[kCmonType] == kHiddenMonsterType) hidden = true;
         int avatar = templateId;
-        CopyName(name, sizeof name, LookupMonster(monsterId, &avatar, &monsterType, rideForm));
+        CopyBoundedText(name, sizeof name, LookupMonster(monsterId, &avatar, &monsterType, rideForm));
         templateId = avatar;
     }
     Actor* a = MakeActor(id, kind, templateId, monsterId, hidden, monsterType, name, dropLook);
@@ -430,22 +424,10 @@ int ActorMgr::ToggleOtherPlayer() {
 
 // ---------------------------------------------------------------- frame work
 
-void ActorMgr::PrefetchAhead(size_t i, bool draw) const {
-    // The objects' lines eight actors ahead; the sprites, path records and
-    // kinds' fields four ahead, whose addresses were asked for four
-    // iterations ago; the part rows and waypoints two ahead, likewise.
-    constexpr size_t kObjectsAhead = 8, kSpritesAhead = 4, kRowsAhead = 2;
-    const size_t n = actors_.size();
-    if (i + kObjectsAhead < n) actors_[i + kObjectsAhead]->PrefetchFrameFields(draw);
-    if (i + kSpritesAhead < n) actors_[i + kSpritesAhead]->PrefetchSpriteFields(draw);
-    if (i + kRowsAhead < n) actors_[i + kRowsAhead]->PrefetchPartRows(draw);
-}
-
 void ActorMgr::Update(int ms) {
     removeScratch_.clear();
     // Index loop: an actor's update may add actors (footmarks) to the list.
     for (size_t i = 0; i < actors_.size(); ++i) {
-        PrefetchAhead(i, false);
         RefPtr<Actor> a = actors_[i];
         a->Update(ms);
         if (a->GetLifeState() == kLifeRemoved) removeScratch_.push_back(a->GetId());
@@ -472,7 +454,6 @@ void ActorMgr::Update(int ms) {
 void ActorMgr::DrawActors() {
     PlayerActor* mp = World().mainPlayer;
     for (size_t i = 0; i < actors_.size(); ++i) {
-        PrefetchAhead(i, true);
         Actor* a = actors_[i].get();
         if (ShouldShowActor(a, mp)) a->Draw();
     }

@@ -177,7 +177,6 @@ public:
 
 private:
     // Asks for the memory of the actors a frame loop reaches next.
-    void PrefetchAhead(size_t i, bool draw) const;
     struct Deferred {
         RefPtr<Actor> actor;
         uint32_t tick = 0;

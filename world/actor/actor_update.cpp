@@ -161,65 +161,6 @@ void Actor::Update(int ms) {
     if (frameWork_ & kWorkTitles) UpdateTitleEffects(ms);
 }
 
-namespace {
-constexpr int kLine = 64;
-// How much of a kind's own fields the frame reads (the first ones).
-constexpr int kKindFrameBytes = 96;
-// The attribute types the frame reads: the move speed (27, 28) while
-// updating; HP, maximum HP and level (33, 34, 42) while drawing.
-constexpr int kSpeedAttrib = 27, kHpAttrib = 33, kLevelAttrib = 42;
-}  // namespace
-
-void Actor::PrefetchFrameFields(bool draw) const {
-    // The fields every frame reads, from the object's head to the name (the
-    // drawing reads the name too).
-    const char* const head = reinterpret_cast<const char*>(this);
-    const char* const end = draw ? name_ + kNameSize : name_;
-    for (const char* p = head; p < end; p += kLine) __builtin_prefetch(p);
-    __builtin_prefetch(end - 1);
-    const char* const values = reinterpret_cast<const char*>(&attrib_);
-    if (draw) {
-        __builtin_prefetch(values + kHpAttrib * sizeof(int32_t));
-        __builtin_prefetch(values + kLevelAttrib * sizeof(int32_t));
-    } else {
-        __builtin_prefetch(values + kSpeedAttrib * sizeof(int32_t));
-    }
-}
-
-void Actor::PrefetchSpriteFields(bool draw) const {
-    // While updating, a walker's path record and the status table's first
-    // line (whether any slot may run); the kind's own first lines (a
-    // player's frame fields; the names and marks the drawing reads).
-    if (!draw && pathIndex_ > 0) __builtin_prefetch(path_.get());
-    if (const CRPGStateTable* states = states_.Peek(); states && !draw) __builtin_prefetch(states);
-    if (draw || kind_ == kActorPlayer) {
-        // Their first 96 bytes; they may start in the base's tail padding.
-        const char* const own = reinterpret_cast<const char*>(this) + sizeof(Actor) - alignof(Actor);
-        __builtin_prefetch(own);
-        __builtin_prefetch(own + kLine);
-        __builtin_prefetch(own + kKindFrameBytes - 1);
-        if (draw && kind_ == kActorPlayer) static_cast<const PlayerActor*>(this)->PrefetchHeadTextFields();
-    }
-    // The sprite's frame counters and flags.
-    if (const char* const base = reinterpret_cast<const char*>(sprite_.get()))
-        for (int offset = 0; offset < 3 * kLine; offset += kLine) __builtin_prefetch(base + offset);
-}
-
-void Actor::PrefetchPartRows(bool draw) const {
-    if (!draw) {
-        const int i = pathIndex_;
-        if (i > 0 && static_cast<size_t>(i) < path_->points.size()) __builtin_prefetch(&path_->points[size_t(i)]);
-    }
-    const AvatarSprite* s = sprite_.get();
-    if (!s) return;
-    // The part grid's row of the current action, the part ids and the
-    // template.
-    const int action = std::clamp(s->GetCurrentAction(), 0, AvatarSprite::kActions - 1);
-    __builtin_prefetch(s->GetPartSetRow(action));
-    __builtin_prefetch(s->GetPartSetRow(action) + AvatarSprite::kParts - 1);
-    __builtin_prefetch(s->GetPartIds());
-}
-
 void Actor::WalkPath() {
     int32_t speed = GetMoveSpeed();
     if (speed == 0) pathIndex_ = -1;

@@ -18,12 +18,6 @@ void ReadText(const uint8_t* field, char (&out)[kCostumeTextSize + 1]) {
     out[n] = '\0';
 }
 
-// A name into the caller's buffer, cut to fit (never inside a character).
-void CopyName(char* out, int size, const char* name) {
-    if (!out || size <= 0) return;
-    if (size == 1 || SafeStrCopyCount(out, size, name, size - 1) != 0) out[0] = '\0';
-}
-
 bool FieldMatches(int32_t field, int32_t value) { return field == 0 || field == value; }
 
 bool AllMatch(const int32_t* fields, const int32_t* values, int n) {
@@ -117,7 +111,7 @@ int MatchAvatarActionRecords(const CResTable* table, int mode, const int32_t own
         if (!rec.Read(table->GetAt(i), static_cast<size_t>(table->recordSize))) continue;
         // A record that names none of the starter's parts is no action.
         if (AllZero(rec.own, kAvatarActionParts) || !AllMatch(rec.own, own, kAvatarActionParts)) continue;
-        CopyName(out, size, rec.name);
+        CopyBoundedText(out, size_t(std::max(size, 0)), rec.name);
         const bool solo = AllZero(rec.partner, kAvatarActionParts);
         if (mode == 0 && solo) return 1;
         if (mode == 1 && !solo && partner && AllMatch(rec.partner, partner, kAvatarActionParts)) return 2;
@@ -131,7 +125,7 @@ bool FindAvatarActionName(const CResTable* table, int actionId, char* out, int s
     AvatarActionRecord rec;
     for (int i = 0; i < table->count; ++i) {
         if (rec.Read(table->GetAt(i), static_cast<size_t>(table->recordSize)) && rec.actionId == actionId) {
-            CopyName(out, size, rec.name);
+            CopyBoundedText(out, size_t(std::max(size, 0)), rec.name);
             return true;
         }
     }

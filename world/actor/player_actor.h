@@ -187,16 +187,6 @@ public:
     int32_t GetFootmarkCountdown() const { return footmarkCountdown_; }
     void DropFootmark();
 
-    // Asks for the lines the head texts read past the kind's first ones (the
-    // team, the title, the name prefix, the PK value): a hint, as in
-    // Actor::PrefetchSpriteFields.
-    void PrefetchHeadTextFields() const {
-        __builtin_prefetch(&team_);
-        __builtin_prefetch(title_);
-        __builtin_prefetch(namePrefix_);
-        __builtin_prefetch(&pkValue_);
-    }
-
     PlayerOverlay* GetPlayerOverlay() const { return playerOverlay_.get(); }
 
 protected:

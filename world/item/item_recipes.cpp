@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/res_table.h"
 #include "world/game_event.h"
+#include "world/item/item_attr_layout.h"
 #include "world/item/item_mgr.h"
 #include "world/item/item_tables.h"
 
@@ -205,7 +206,9 @@ bool ItemMgr::IsClassAllowed(int equipClass, const uint8_t* record, int recordSi
 
 int ItemMgr::GetEnchaseLevel(const CItem& item) {
     const int n = item.GetInlayCount();
-    if (item.GetStateValue() & 0x20) return n <= 3 ? 0 : item.GetLevelListByte(1, n - 3);
+    // Flown-up equipment (a mark of its own state word, not of its kind) has
+    // its gem holes from entry 3 on, and a level list of its own.
+    if (item.GetStateValue() & itemattr::kStateFlownUp) return n <= 3 ? 0 : item.GetLevelListByte(1, n - 3);
     return n <= 0 ? 0 : item.GetLevelListByte(0, n);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/file_mgr.h"
 #include "core/log.h"
+#include "core/text_util.h"
 #include "gfx/avatar_part_set.h"
 #include "gfx/avatar_sprite.h"
 #include "gfx/ini_text.h"
@@ -41,11 +42,6 @@ int32_t MapNumberOfId(const char* id) {
 
 namespace {
 
-// Bounded copy that always terminates (the map's fixed text fields).
-void CopyText(char* out, size_t size, const char* text) {
-    std::snprintf(out, size, "%s", text ? text : "");
-}
-
 constexpr int kWeatherLeavesMap = 37;
 constexpr int kWeatherRainMap = 19;
 
@@ -62,14 +58,14 @@ bool GameData::EnterMap(const char* mapId, const char* mapName, int32_t mapWord,
     m.mapValue = mapValue;
     World().mapWord = mapWord;
     char id[kMapIdSize];
-    CopyText(id, sizeof id, mapId);
+    CopyBoundedText(id, sizeof id, mapId);
     if (std::strcmp(id, m.mapId) != 0) {
         if (m.Loaded()) UnloadMap();
         BlankFrame();
         if (!LoadGameMap(id)) return false;
-        CopyText(m.mapId, sizeof m.mapId, id);
+        CopyBoundedText(m.mapId, sizeof m.mapId, id);
     }
-    CopyText(m.mapName, sizeof m.mapName, mapName && *mapName ? mapName : "No Name");
+    CopyBoundedText(m.mapName, sizeof m.mapName, mapName && *mapName ? mapName : "No Name");
     BlankFrame();
     services_.PlayMusic(MapNumberOfId(m.mapId), -1, 0);
     BlankFrame();
