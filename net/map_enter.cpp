@@ -22,6 +22,7 @@
 #include "world/player/main_player.h"
 #include "world/actor/player_team.h"
 #include "world/game_util.h"
+#include "world/effect/effect_mgr.h"
 #include "world/npc_interact.h"
 #include "world/world_context.h"
 #include "world/world_features.h"
@@ -50,6 +51,7 @@ int Count(const uint8_t* body, int at, int capacity) { return std::min<int>(body
 int g_rememberedPkMode = -1;
 constexpr int kBattleMapKind = 98;
 constexpr int kBattlePkMode = 3;
+constexpr int kEnterFadeMs = 2000;  // the fade from black on entering a map
 
 void ApplyMapKind(int kind) {
     WorldFeatures& f = Features();
@@ -277,6 +279,8 @@ void OnMapEnter(const uint8_t* body, int) {
     data->ForgetMessageBox();
     DispatchGameEvent(1284, -1, 0);
     if (x >= 0 && y >= 0) {
+        // The world comes up out of black.
+        if (EffectMgr* fx = data->effectMgr()) fx->StartFadeIn(kEnterFadeMs);
         SetGameState(kStateInGame);
         if (body[me::kMapFlag] == 0) data->ShowActionHint(6);
         if (std::strcmp(GetCurScreenName(), "gameui") != 0) {

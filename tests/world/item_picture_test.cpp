@@ -3,11 +3,14 @@
 // release.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/avatar_id.h"
 #include "core/byte_reader.h"
 #include "gfx/avatar_loader.h"
 #include "gfx/avatar_part_set.h"
 #include "gfx/avatar_sprite.h"
+#include "gfx/grey_image.h"
 #include "tests/gfx/fake_display.h"
 #include "tests/world/support/item_fixture.h"
 
@@ -70,6 +73,40 @@ TEST_F(ItemPictureTest, MissingPicturesFallBackAndLooksShowThrough) {
     bytes::StoreLe32(armour.MutableAttribs() + itemattr::kLookId, 1001);
     EXPECT_EQ(armour.GetIconImageId(), 1001);
     EXPECT_EQ(ShownId(armour.GetIconImage()), MakeAvatarId(202, 1001));
+}
+
+// The item manager tells the grey icons where an item type's icon is: the
+// grey copy is that icon's; once the manager is gone none is made.
+TEST_F(ItemPictureTest, GreyIconsFindTheIconThroughTheItemManager) {
+    auto greyOf = [&](int icon) {
+        const uint32_t id = uint32_t(MakeAvatarId(202, unsigned(icon)));
+        loader.RequestNow(id);
+        const FrameInfo* f = loader.GetFrame(id, 0, 0);
+        ImagePtr grey = f && f->piece ? MakeGreyImage(f->piece.get()) : nullptr;
+        loader.Release(id);
+        return grey;
+    };
+    auto same = [](const Image* a, const Image* b) {
+        if (!a || !b || a->width != b->width || a->height != b->height || a->format != b->format) return false;
+        for (int y = 0; y < a->height; ++y)
+            if (std::memcmp(ImagePixels(a) + size_t(y) * a->pitch, ImagePixels(b) + size_t(y) * b->pitch,
+                            size_t(a->width) * ImageBytesPerPixel(a->format)) != 0)
+                return false;
+        return true;
+    };
+    const struct {
+        int itemType, icon;
+    } cases[] = {{1001, 1001}, {1002, 4201}};  // 1002 has no icon file: the fallback's
+    for (const auto& c : cases) {
+        const int s = GetGreyItemIcon(&display, &loader, c.itemType, 0);
+        ASSERT_NE(s, 0) << c.itemType;
+        ImagePtr expected = greyOf(c.icon);
+        ASSERT_TRUE(expected) << c.icon;
+        EXPECT_TRUE(same(display.surfaces[s].get(), expected.get())) << c.itemType;
+    }
+    ClearGreyImages(&display);
+    mgr.reset();
+    EXPECT_EQ(GetGreyItemIcon(&display, &loader, 1001, 0), 0);
 }
 
 TEST_F(ItemPictureTest, CopiesStartWithoutImages) {

@@ -2,9 +2,12 @@
 // flying wings, equipment effect bytes and footmarks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/byte_reader.h"
 #include "gfx/avatar_sprite.h"
 #include "tests/world/support/actor_fixture.h"
 
@@ -233,6 +236,44 @@ TEST_F(PlayerActorTest, FootmarksDropWhileWalkingAndFade) {
     notices.now += 100;
     Frame(1);
     EXPECT_EQ(mp->GetFootmark(), 0);
+}
+
+// A record's life under a second counts as one: the mark still fades and goes
+// (a life of 0 whole seconds would keep it for good).
+TEST_F(PlayerActorTest, AFootmarkLifeUnderASecondCountsAsOne) {
+    // The life in milliseconds is the int32 at 47 of the footmark record.
+    uint8_t* record = const_cast<uint8_t*>(mgr->FindFootmark(1));
+    ASSERT_NE(record, nullptr);
+    TestMainPlayer* mp = MakeMainPlayer();
+    mp->Attrib().SetValue(28, 100);
+    mp->SetPosition(0, 0);
+    mp->SetFootmark(1);
+    mp->Path().points.assign({{0, 0}, {100000, 0}});
+    mp->StartPath();
+    const struct {
+        int32_t stored;
+        int seconds, lifeMs;
+    } cases[] = {{0, 1, 1000}, {400, 1, 1000}, {-7, 1, 1000}, {999, 1, 1000}, {2500, 2, 2500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        bytes::StoreLe32(record + 47, uint32_t(c.stored));
+        ASSERT_EQ(ActorMgr::FootmarkLifeMs(record), c.stored);
+        std::vector<int32_t> before;
+        for (const auto& a : mgr->Actors())
+            if (a->GetKind() == kActorFootmark) before.push_back(a->GetId());
+        mp->DropFootmark();
+        FootmarkActor* mark = nullptr;
+        for (const auto& a : mgr->Actors())
+            if (a->GetKind() == kActorFootmark && std::find(before.begin(), before.end(), a->GetId()) == before.end())
+                mark = static_cast<FootmarkActor*>(a.get());
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->GetLifeSeconds(), c.seconds);
+        const int32_t id = mark->GetId();
+        Frame(c.lifeMs);
+        EXPECT_NE(mgr->FindActor(id), nullptr);
+        Frame(1);
+        EXPECT_EQ(mgr->FindActor(id), nullptr);
+    }
 }
 
 TEST_F(PlayerActorTest, AFootmarkIntervalBelowAFrameIsRaised) {

@@ -354,7 +354,8 @@ TEST_F(WorldPlay, AGroundClickWalksThePlayerThere) {
 
 // What the frame lays over the world, each at its place: the ticker and
 // the wear warnings over the scene, the notice over the player, the click
-// marks, the fade from black over the UI; then the countdown to leaving.
+// marks, the fade from black over the UI; then the countdowns to leaving,
+// plain and forced.
 // The compared frames are drawn on a tick held still.
 TEST_F(WorldPlay, TheFrameOverlaysAtTheirPlaces) {
     ASSERT_TRUE(FramesUntilDecoded());
@@ -388,6 +389,16 @@ TEST_F(WorldPlay, TheFrameOverlaysAtTheirPlaces) {
     data_->Draw();
     EXPECT_EQ(GetGameState(), kStateLeaving);
     Compare("world_exit_countdown");
+
+    // Sent away for failing the healer's question twice: the countdown says
+    // why, and the world takes no more input.
+    SetExitReason(1);
+    data_->BeginServerExit(20000);
+    Frames(5);
+    data_->Draw();
+    EXPECT_FALSE(IsInputAllowed());
+    Compare("world_forced_exit_countdown");
+    SetExitReason(0);
     BroadcastTicker::Instance().Destroy();
 }
 

@@ -13,6 +13,7 @@
 #include "tests/net/world/actor/actor_msg_fixture.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
+#include "world/effect/effect_mgr.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/equip_slots.h"
@@ -39,6 +40,9 @@ TEST_F(ActorMsgTest, FirstEntryFillsTheBagsAndEntersTheTown) {
     }
     EXPECT_EQ(CountInLog("no container"), 0);
     EXPECT_EQ(data_->mainPlayer()->GetPosition().x, world_.entry.x);
+    // The town comes up out of black over two seconds.
+    ASSERT_NE(data_->effectMgr(), nullptr);
+    EXPECT_EQ(data_->effectMgr()->FadeDuration(), 2000);
 }
 
 TEST_F(ActorMsgTest, TheWornEquipmentDressesTheFigureAsTheScenarioShowsIt) {
@@ -183,6 +187,7 @@ TEST_F(ActorMsgTest, ANegativePositionWaitsForTheLaterMessage) {
     Enter(entry);
     EXPECT_EQ(GetGameState(), kStateLoadingMap);
     EXPECT_EQ(events_.CountDispatched(1239, -1), 0);  // the world page's panels were not reset
+    EXPECT_EQ(data_->effectMgr()->FadeDuration(), 0);  // nothing to fade in to yet
 }
 
 TEST_F(ActorMsgTest, TheBagWarnsOnlyWhenItsTwentyFifthKindArrives) {
