@@ -149,6 +149,30 @@ TEST_F(AgentRoad, PrintScreenThenLogOutToTheCharacterPageAndBackIn) {
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
+// In the world the server asks for the security card (message 52 type 8):
+// the card dialog shows the cells asked for, and its Cancel closes it.
+TEST_F(AgentRoad, TheCardDialogShowsTheCellsAndCancels) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
+    ASSERT_EQ(server_.Control("send 52 type=8 data.cardAsk.pendingType=5 data.cardAsk.rows=3 data.cardAsk.columns=2 "
+                              "data.cardAsk.coords=hex:413143334535",
+                              false),
+              "ok\n");
+    auto shown = [this] { return Run("Win_IsVisible('UI.secucard') and 1 or 0") == 1; };
+    bool open = false;
+    for (int i = 0; i < 600 && !(open = shown()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(open) << client_.Log();
+    EXPECT_EQ(Run("UiText('UI.secucard.coords') == 'A1C3E5' and 1 or 0"), 1);
+    // The dialog's Cancel (the panel at 352, 280, the button at 176, 126 in it).
+    ASSERT_TRUE(yxtest::Shell(client_.DisplayPrefix() + "xdotool mousemove --window " + client_.window() +
+                              " 576 420 sleep 0.15 mousedown 1 sleep 0.15 mouseup 1"));
+    bool closed = false;
+    for (int i = 0; i < 600 && !(closed = !shown()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(closed) << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
 TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
     ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
     // The chosen world and line: each world's status, and the line of the

@@ -197,4 +197,6 @@ UI.children.actorsel = {
     -- The property lock asks for its password before entering the world.
     OnSecuLockDialog = function(show, mode, kind, title, text) UiSecuLockDialog(show, mode, kind, title, text) end,
     OnSecuLockVerified = function() UiSecuLockVerified() end,
+    OnSecuCard = function(kind, ok, count, coords) UiSecuCard(205, kind, ok, count, coords) end,
+    OnSecuCardLevel = function(kind, ok, count, coords) UiSecuCard(206, kind, ok, count, coords) end,
 }

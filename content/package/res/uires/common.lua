@@ -74,16 +74,21 @@ local function SecuClose()
     Win_ShowWidget("UI.seculock", false)
 end
 
+-- A dark text box that shows its text as stars (passwords, card numbers).
+local function UiSecretEdit(x, y, w, maxchar, onEnter)
+    return {
+        type = "EDIT", rect = { x, y, w, 24 }, captionrect = { 4, 0, w - 8, 24 }, textsize = 12, textstyle = 4,
+        editmethod = 0x2F, maxchar = maxchar, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
+        edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
+        OnEnter = onEnter,
+    }
+end
+
 local secuChildren = {
     text = {
         type = "LABEL", rect = { 16, 36, 388, 20 }, textsize = 12, textstyle = 4, drawcolor = { 247, 245, 245, 255 },
     },
-    pwd = {
-        type = "EDIT", rect = { 16, 68, 240, 24 }, captionrect = { 4, 0, 232, 24 }, textsize = 12, textstyle = 4,
-        editmethod = 0x2F, maxchar = 16, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
-        edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
-        OnEnter = function() UiSecuLockOk() end,
-    },
+    pwd = UiSecretEdit(16, 68, 240, 16, function() UiSecuLockOk() end),
     shift = {
         type = "BUTTON", rect = { 268, 68, 64, 24 }, caption = "Shift", textsize = 12, drawflag = 3,
         bkcolor = { 40, 52, 76, 255 }, edgecolor = { 143, 166, 208, 255 }, drawcolor = { 254, 217, 0, 255 },
@@ -134,6 +139,61 @@ end
 -- UI events 183 to 185: the password was right.
 function UiSecuLockVerified()
     SecuClose()
+end
+
+-- The security card's dialog (UI events 205 and 206): the server names cells
+-- of the player's card by their coordinates and the player types what the
+-- card shows there. 205 proves the card for a held request, 206 for a change
+-- of the lock's level (to the level the lock has). A second argument of 0
+-- closes it. Cancel gives up as the password dialog's does, so the held
+-- request waits again and the recording takes input again.
+local SECU_CARD_EDIT = "UI.secucard.answer"
+local secuCardEvent = 205
+
+local function SecuCardClose()
+    Win_SetText(SECU_CARD_EDIT, "")
+    Win_ShowWidget("UI.secucard", false)
+end
+
+function UiSecuCardOk()
+    local answer = UiText(SECU_CARD_EDIT)
+    if secuCardEvent == 206 then
+        ResetSecuCardData(GetSecuInfo().level, answer)
+    else
+        SendSecuCardData(answer)
+    end
+    SecuCardClose()
+end
+
+local secuCard = UiPanel(352, 280, 320, 170, "密保卡", {
+    text = {
+        type = "LABEL", rect = { 16, 36, 288, 20 }, caption = "请输入密保卡上以下坐标的数字：", textsize = 12,
+        textstyle = 4, drawcolor = { 247, 245, 245, 255 },
+    },
+    coords = {
+        type = "LABEL", rect = { 16, 58, 288, 20 }, textsize = 16, textstyle = 4, drawcolor = { 254, 217, 0, 255 },
+    },
+    answer = UiSecretEdit(16, 86, 288, 63, function() UiSecuCardOk() end),
+    ok = UiButton(48, 126, "确定", function() UiSecuCardOk() end),
+    cancel = UiButton(176, 126, "取消", function()
+        VerifySecuLock(0, 0, SECU_CARD_EDIT)
+        SecuCardClose()
+    end),
+})
+secuCard.visible = 0
+secuCard.initlayer = 20000
+UI.children.secucard = secuCard
+
+function UiSecuCard(event, kind, ok, count, coords)
+    if ok == 0 then
+        SecuCardClose()
+        return
+    end
+    secuCardEvent = event
+    Win_SetText("UI.secucard.coords", coords or "")
+    Win_SetText(SECU_CARD_EDIT, "")
+    Win_ShowWidget("UI.secucard", true)
+    Win_SetFocus(SECU_CARD_EDIT)
 end
 
 -- The sign-on verifier's code dialog (UI event 223 on the log-in page).

@@ -335,6 +335,14 @@ UI.children.gameui = {
         Keep("OnSecuLockVerified", text)
         UiSecuLockVerified()
     end,
+    OnSecuCard = function(kind, ok, count, coords)
+        Keep("OnSecuCard", kind, ok, count, coords)
+        UiSecuCard(205, kind, ok, count, coords)
+    end,
+    OnSecuCardLevel = function(kind, ok, count, coords)
+        Keep("OnSecuCardLevel", kind, ok, count, coords)
+        UiSecuCard(206, kind, ok, count, coords)
+    end,
 }
 
 -- Every other event of the list only keeps its arguments for now.
