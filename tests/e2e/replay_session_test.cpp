@@ -147,6 +147,16 @@ protected:
             r = RecvClientMessage(controller_.get(), area.data(), kReceiveAreaSize, 100, false);
         return r > 16 ? bytes::LoadLeI32(area.data() + 16) : -1000;
     }
+    // Waits until the live client's game clock (the test clock: a fixed step
+    // a frame) has gone ms past where it is now.
+    bool WaitGameMs(int ms) {
+        const int32_t from = Agent("GetCurTick()");
+        if (from == -1000) return false;
+        return WaitFor([&] {
+            const int32_t now = Agent("GetCurTick()");
+            return now != -1000 && now - from >= ms;
+        }, 60);
+    }
     bool PressF10() {
         uint8_t body[12];
         bytes::StoreLe32(body, kKeyReleased);
@@ -301,7 +311,8 @@ TEST_F(ReplaySession, ThePlayerReproducesTheRecordedSessionAndPlaysItAgain) {
 
 // A lock prompt opened and cancelled while recording: the key strokes after
 // it are recorded again, so the replay takes the same input and reaches the
-// same picture at the F10 pressed after the cancel.
+// same picture at the F10 pressed after the cancel. (The replay never opens
+// the prompt; once the cancelled one has gone the pictures agree.)
 TEST_F(ReplaySession, ACancelledLockPromptReplaysToTheSameEnd) {
     const fs::path work = live_.folder() / "replay-lock";
     fs::create_directories(work / "live-shots");
@@ -326,17 +337,18 @@ TEST_F(ReplaySession, ACancelledLockPromptReplaysToTheSameEnd) {
     ASSERT_TRUE(Drive("actor wait 'loadmap:' 120 rest")) << live_.Log();
     ASSERT_EQ(Agent("IsRecording()"), 1) << live_.Log();
     ASSERT_EQ(server_.Control("wait entered 60000", false, 65000), "ok\n") << live_.Log();
-    Sleep(1000);
+    ASSERT_TRUE(WaitGameMs(1000)) << live_.Log();
     ASSERT_EQ(server_.Control("release entered", false), "ok\n");
     ASSERT_EQ(server_.Control("wait prompt 60000", false, 65000), "ok\n") << live_.Log();
-    Sleep(1500);
+    ASSERT_TRUE(WaitFor([&] { return Agent("Win_IsVisible('UI.seculock') and 1 or 0") == 1; }, 60)) << live_.Log();
     // The player cancels the prompt (what its Cancel button does).
     ASSERT_EQ(Agent("(function() VerifySecuLock(0, 0, 'UI.seculock.pwd') Win_ShowWidget('UI.seculock', false) return 1 end)()"), 1) << live_.Log();
-    Sleep(1500);
+    // The dialog's fade has ended and the world come to rest.
+    ASSERT_TRUE(WaitGameMs(1500)) << live_.Log();
     ASSERT_TRUE(PressF10());
     ASSERT_TRUE(WaitFor([&] { return fs::exists(work / "live-shots" / "1-0.bmp"); }, 30)) << live_.Log();
     ASSERT_EQ(server_.Control("release prompt", false), "ok\n");
-    Sleep(500);
+    ASSERT_TRUE(WaitGameMs(500)) << live_.Log();
     Agent("StopRecord(1)");
     std::vector<fs::path> replays;
     if (fs::exists(live_.folder() / "record"))
@@ -366,10 +378,10 @@ TEST_F(ReplaySession, ACancelledLockPromptReplaysToTheSameEnd) {
     const std::vector<Session> played = ReadTrace(work / "play.trace");
     ASSERT_EQ(played.size(), 1u) << player.Log();
     // The F10 after the cancel was recorded: the replay takes the same input
-    // and the same traffic, and shoots its picture.
+    // and the same traffic, and shoots the same picture.
     EXPECT_EQ(played[0].net, live[0].net);
     EXPECT_EQ(played[0].input, live[0].input);
-    EXPECT_TRUE(fs::exists(work / "play-shots" / "1-0.bmp"));
+    EXPECT_EQ(DifferentPixels(work / "live-shots" / "1-0.bmp", work / "play-shots" / "1-0.bmp"), 0);
     player.Close(60);
 }
 
