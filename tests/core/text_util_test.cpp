@@ -229,6 +229,25 @@ TEST(IsValidNameText, Cases) {
     EXPECT_FALSE(IsValidNameText(nullptr));
 }
 
+TEST(CopyBoundedText, CutsBeforeAWholeCharacterAndTerminates) {
+    const struct {
+        const char* text;
+        size_t size;
+        const char* kept;
+    } rows[] = {{"abc", 8, "abc"}, {"abcdef", 4, "abc"}, {nullptr, 4, ""}, {"ab", 1, ""},
+                // GBK: 0xD6D0 is one character; it does not fit in the last byte.
+                {"a\xD6\xD0", 3, "a"}, {"a\xD6\xD0", 4, "a\xD6\xD0"}, {"\xD6\xD0\xCE\xC4", 4, "\xD6\xD0"}};
+    for (const auto& r : rows) {
+        char out[8];
+        std::memset(out, 'x', sizeof out);
+        CopyBoundedText(out, r.size, r.text);
+        EXPECT_STREQ(out, r.kept) << r.size;
+    }
+    char untouched = 'x';
+    CopyBoundedText(&untouched, 0, "abc");
+    EXPECT_EQ(untouched, 'x');
+}
+
 TEST(ParseLeadingNumber, Cases) {
     const struct {
         const char* text;
