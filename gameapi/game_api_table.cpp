@@ -3,6 +3,7 @@
 #include "gameapi/api_functions.h"
 #include "gameapi/login_bindings.h"
 #include "gameapi/secu_lock_api.h"
+#include "gameapi/slots/item_use.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ const GameApiEntry kGameApi[] = {
 
     {"CloseStore", nullptr},
 
-    {"UseItem", nullptr},
+    {"UseItem", LuaUseItem},
 
     {"SaveMoney", nullptr},
     {"ToggleNpcShop", nullptr},
@@ -351,7 +352,7 @@ const GameApiEntry kGameApi[] = {
     {"IsSkillLearnt", nullptr},
     {"CancelCurSkill", nullptr},
 
-    {"BeginWork", nullptr},
+    {"BeginWork", LuaBeginWork},
 
     {"ReportPlayer", LuaReportPlayer},
 
@@ -521,8 +522,8 @@ const GameApiEntry kGameApi[] = {
     {"GetNearTeamItem", nullptr},
     {"ClipString", nullptr},
 
-    {"SetFireType", nullptr},
-    {"AffirmFireType", nullptr},
+    {"SetFireType", LuaSetFireType},
+    {"AffirmFireType", LuaAffirmFireType},
 
     {"GetMyJude", nullptr},
     {"GetTotalJude", nullptr},

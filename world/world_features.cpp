@@ -249,5 +249,46 @@ bool WorldFeatures::PetStateCommand(const char*) {
     return false;
 }
 
+// ---- item slots and item use --------------------------------------------------
+#define YX_NEUTRAL(sig, what, result)   \
+    sig {                               \
+        static ErrorSiteMark mark;      \
+        NotAvailable(mark, what);       \
+        result;                         \
+    }
+YX_NEUTRAL(void WorldFeatures::BeginActorUse(int, int, int), "ItemUseTarget", return)
+YX_NEUTRAL(void WorldFeatures::BeginItemUse(ItemUseMode, int, int, int, int), "ItemUseTarget", return)
+YX_NEUTRAL(void WorldFeatures::BeginSoulItemUse(SoulItemKind, int, int, int), "ItemUseTarget", return)
+YX_NEUTRAL(int WorldFeatures::CountTransportEntries(int), "ItemUseTarget", return 0)
+YX_NEUTRAL(int WorldFeatures::CountCallNpcs(), "ItemUseTarget", return 0)
+YX_NEUTRAL(void WorldFeatures::RememberExpCard(bool, int, int), "ItemUseTarget", return)
+YX_NEUTRAL(bool WorldFeatures::GetUseTargetRef(int, int&, int&), "ItemUseTarget", return false)
+YX_NEUTRAL(bool WorldFeatures::SendItemOnItem(int, int), "ItemUseTarget", return false)
+YX_NEUTRAL(bool WorldFeatures::IsSoulItemUsePending(SoulItemKind), "ItemUseTarget", return false)
+YX_NEUTRAL(bool WorldFeatures::PickSoulItemTarget(SoulItemKind, int, int), "ItemUseTarget", return false)
+YX_NEUTRAL(bool WorldFeatures::PickEquipUseTarget(int, int), "ItemUseTarget", return false)
+YX_NEUTRAL(bool WorldFeatures::IsWardrobePickPending(), "ItemUseTarget", return false)
+YX_NEUTRAL(bool WorldFeatures::PickWardrobeTarget(int, int), "ItemUseTarget", return false)
+YX_NEUTRAL(bool WorldFeatures::IsSpecialUsePicking(), "SpecialUse", return false)
+YX_NEUTRAL(bool WorldFeatures::IsSpecialUseItem(int), "SpecialUse", return false)
+YX_NEUTRAL(void WorldFeatures::BeginSpecialUse(int, int), "SpecialUse", return)
+YX_NEUTRAL(bool WorldFeatures::SpecialUsePickSlot(int, int), "SpecialUse", return false)
+YX_NEUTRAL(bool WorldFeatures::RepairPickSlot(int, int), "Repair", return false)
+YX_NEUTRAL(bool WorldFeatures::AllowsMove(MoveCheck, int, int, const CItem&), "AllowsMove", return true)
+YX_NEUTRAL(int WorldFeatures::CountInSoulRefine(int), "CountInSoulRefine", return 0)
+YX_NEUTRAL(bool WorldFeatures::IsReplenishGemSlotOpen(int), "Replenish", return false)
+YX_NEUTRAL(int WorldFeatures::GetPkMapKind(), "PkMapKind", return 0)
+YX_NEUTRAL(void WorldFeatures::DrawCoolDownMask(int, const Rect&), "DrawCoolDownMask", return)
+YX_NEUTRAL(int64_t WorldFeatures::GetHonourPoints(), "HonourPoints", return 0)
+YX_NEUTRAL(int64_t WorldFeatures::GetExchangePoints(), "ExchangePoints", return 0)
+YX_NEUTRAL(bool WorldFeatures::IsOnFamilyExchangeList(int), "FamilyExchange", return false)
+YX_NEUTRAL(bool WorldFeatures::IsWardrobeBarSet(int), "MagicStore", return false)
+YX_NEUTRAL(bool WorldFeatures::FindRackGoods(int, RackGoods&), "FindRackGoods", return false)
+YX_NEUTRAL(bool WorldFeatures::HasFuseStones(), "PvpRefine", return false)
+YX_NEUTRAL(CItem* WorldFeatures::FindChatLinkItem(int), "ChatItemLinks", return nullptr)
+YX_NEUTRAL(bool WorldFeatures::IsArenaLocked(), "ArenaRoom", return false)
+YX_NEUTRAL(bool WorldFeatures::CheckEquipRequirements(int, int), "CheckEquipRequirements", return true)
+#undef YX_NEUTRAL
+
 void SetWorldFeatures(WorldFeatures* features) { g_features = features ? features : &g_defaultFeatures; }
 WorldFeatures& Features() { return *g_features; }

@@ -10,11 +10,27 @@
 
 #include "gfx/rect.h"
 
+class CItem;
+
+// The soul parts whose items are used on a piece of equipment picked next.
+enum class SoulItemKind : int { ShoeRing, FaceSoul, NeckRing, CapSoul, GloveSoul, WingSoul, ClothSoul, Count };
+// Item uses that wait for a window row or an item picked next.
+enum class ItemUseMode : int { Letter, Transport, Equip, CallNpc, Compose, Wardrobe };
+// The dialogs that may hold an item back in its slot, in the order they are asked.
+enum class MoveCheck : int { Refine, SoulRefine, Upgrade, Replenish, FlyEquip, Quiz, Count };
+
+// A mall rack's goods record as the item slots draw it.
+struct RackGoods {
+    bool limited = false, isNew = false, hot = false;
+    int64_t price = 0, listPrice = 0;
+};
+
 struct PetGrowLooks {
     int32_t rideLook[3] = {0, 0, 0};  // avatar ids of ride forms 1..3
     int32_t replacementMonster = 0;   // 0: none
     int kind = 0;                     // 5: a mount that carries several riders
     int seat = 0;                     // the seat the mount's own rider takes
+    int32_t transformItem = 0;        // the card that transforms the pet (-1: done)
 };
 
 // One row of a feature list as the owner-drawn lists draw it: bounded texts,
@@ -134,6 +150,65 @@ public:
     virtual bool CancelMagicCard();
     virtual bool ClearCoolCommand();
     virtual bool PetStateCommand(const char* args);
+
+    // ---- item slots and item use ------------------------------------------
+    // Uses that pick their target next; each keeps (container, slot, item id)
+    // and finds the item again when it acts. mode 0: another player, 1: a
+    // monster. kind: the letter or transport kind (0 otherwise).
+    virtual void BeginActorUse(int container, int slot, int mode);
+    virtual void BeginItemUse(ItemUseMode mode, int kind, int container, int slot, int itemId);
+    virtual void BeginSoulItemUse(SoulItemKind part, int container, int slot, int itemId);
+    // Rows of the transport window for an item, and of the NPC-call window.
+    virtual int CountTransportEntries(int itemId);
+    virtual int CountCallNpcs();
+    // An experience card that asks first (pet: the pet's card), remembered
+    // with the bag slot and the target until box 121 or 122 is answered.
+    virtual void RememberExpCard(bool pet, int slot, int target);
+    // The open use dialog's item references (which 0 or 1); false when none.
+    virtual bool GetUseTargetRef(int which, int& container, int& slot);
+    // The next double click on an item: an item-on-item use is sent with it
+    // (false when none was pending); a soul-item, equipment or wardrobe pick
+    // remembers it and answers whether the target check passed.
+    virtual bool SendItemOnItem(int container, int slot);
+    virtual bool IsSoulItemUsePending(SoulItemKind part);
+    virtual bool PickSoulItemTarget(SoulItemKind part, int container, int slot);
+    virtual bool PickEquipUseTarget(int container, int slot);
+    virtual bool IsWardrobePickPending();
+    virtual bool PickWardrobeTarget(int container, int slot);
+    // Special-use items (repair and unbind stones): picking a target, which
+    // items are special, starting a use and handing it the clicked slot.
+    virtual bool IsSpecialUsePicking();
+    virtual bool IsSpecialUseItem(int itemId);
+    virtual void BeginSpecialUse(int container, int slot);
+    virtual bool SpecialUsePickSlot(int container, int slot);
+    // The repair pick mode takes the clicked slot (false: refused).
+    virtual bool RepairPickSlot(int container, int slot);
+    // Whether a dialog lets the item leave its slot; the soul-refine dialog
+    // also holds a count of it (0 while closed).
+    virtual bool AllowsMove(MoveCheck check, int container, int slot, const CItem& item);
+    virtual int CountInSoulRefine(int itemId);
+    // The replenish dialog's gem slot is open.
+    virtual bool IsReplenishGemSlotOpen(int slot);
+    // The PK map kind of the current map (98: family alliance PK).
+    virtual int GetPkMapKind();
+    // The cool-down clock over an item's or skill's icon.
+    virtual void DrawCoolDownMask(int id, const Rect& rect);
+    // The player's honour and exchange points.
+    virtual int64_t GetHonourPoints();
+    virtual int64_t GetExchangePoints();
+    // The family exchange list holds the item.
+    virtual bool IsOnFamilyExchangeList(int itemId);
+    // Wardrobe bar i (0..4) has a property set.
+    virtual bool IsWardrobeBarSet(int bar);
+    virtual bool FindRackGoods(int itemId, RackGoods& out);
+    // The PvP refine has the fuse stones it needs.
+    virtual bool HasFuseStones();
+    // The chat item-link store's item of an id (null: none).
+    virtual CItem* FindChatLinkItem(int id);
+    // The arena's lock flag (nothing may be used while it is set).
+    virtual bool IsArenaLocked();
+    // A work tool's own requirements before it is worn (false: refused, said).
+    virtual bool CheckEquipRequirements(int slot, int position);
 
 private:
     int pkMode_ = 0;

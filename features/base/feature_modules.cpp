@@ -279,6 +279,52 @@ bool FeatureModules::HasCoolDownGroup(int itemId) { return W(WorldGroup::Cooldow
 void FeatureModules::StartCoolDown(int itemId) { W(WorldGroup::Cooldowns).StartCoolDown(itemId); }
 void FeatureModules::StopCoolDown(int id) { W(WorldGroup::Cooldowns).StopCoolDown(id); }
 bool FeatureModules::ClearCoolCommand() { return W(WorldGroup::Cooldowns).ClearCoolCommand(); }
+void FeatureModules::BeginActorUse(int c, int s, int mode) { W(WorldGroup::ItemUse).BeginActorUse(c, s, mode); }
+void FeatureModules::BeginItemUse(ItemUseMode mode, int kind, int c, int s, int itemId) {
+    W(WorldGroup::ItemUse).BeginItemUse(mode, kind, c, s, itemId);
+}
+void FeatureModules::BeginSoulItemUse(SoulItemKind part, int c, int s, int itemId) {
+    W(WorldGroup::ItemUse).BeginSoulItemUse(part, c, s, itemId);
+}
+int FeatureModules::CountTransportEntries(int itemId) { return W(WorldGroup::ItemUse).CountTransportEntries(itemId); }
+int FeatureModules::CountCallNpcs() { return W(WorldGroup::ItemUse).CountCallNpcs(); }
+void FeatureModules::RememberExpCard(bool pet, int slot, int target) { W(WorldGroup::ItemUse).RememberExpCard(pet, slot, target); }
+bool FeatureModules::GetUseTargetRef(int which, int& c, int& s) { return W(WorldGroup::ItemUse).GetUseTargetRef(which, c, s); }
+bool FeatureModules::SendItemOnItem(int c, int s) { return W(WorldGroup::ItemUse).SendItemOnItem(c, s); }
+bool FeatureModules::IsSoulItemUsePending(SoulItemKind part) { return W(WorldGroup::ItemUse).IsSoulItemUsePending(part); }
+bool FeatureModules::PickSoulItemTarget(SoulItemKind part, int c, int s) {
+    return W(WorldGroup::ItemUse).PickSoulItemTarget(part, c, s);
+}
+bool FeatureModules::PickEquipUseTarget(int c, int s) { return W(WorldGroup::ItemUse).PickEquipUseTarget(c, s); }
+bool FeatureModules::IsWardrobePickPending() { return W(WorldGroup::ItemUse).IsWardrobePickPending(); }
+bool FeatureModules::PickWardrobeTarget(int c, int s) { return W(WorldGroup::ItemUse).PickWardrobeTarget(c, s); }
+bool FeatureModules::IsSpecialUsePicking() { return W(WorldGroup::SpecialUse).IsSpecialUsePicking(); }
+bool FeatureModules::IsSpecialUseItem(int itemId) { return W(WorldGroup::SpecialUse).IsSpecialUseItem(itemId); }
+void FeatureModules::BeginSpecialUse(int c, int s) { W(WorldGroup::SpecialUse).BeginSpecialUse(c, s); }
+bool FeatureModules::SpecialUsePickSlot(int c, int s) { return W(WorldGroup::SpecialUse).SpecialUsePickSlot(c, s); }
+bool FeatureModules::RepairPickSlot(int c, int s) { return W(WorldGroup::Repair).RepairPickSlot(c, s); }
+bool FeatureModules::AllowsMove(MoveCheck check, int c, int s, const CItem& item) {
+    static constexpr WorldGroup kOwner[] = {WorldGroup::MoveRefine,    WorldGroup::MoveSoulRefine, WorldGroup::MoveUpgrade,
+                                            WorldGroup::MoveReplenish, WorldGroup::MoveFlyEquip,   WorldGroup::MoveQuiz};
+    const int i = static_cast<int>(check);
+    if (i < 0 || i >= static_cast<int>(MoveCheck::Count)) return true;
+    return W(kOwner[i]).AllowsMove(check, c, s, item);
+}
+int FeatureModules::CountInSoulRefine(int itemId) { return W(WorldGroup::MoveSoulRefine).CountInSoulRefine(itemId); }
+bool FeatureModules::IsReplenishGemSlotOpen(int slot) { return W(WorldGroup::MoveReplenish).IsReplenishGemSlotOpen(slot); }
+int FeatureModules::GetPkMapKind() { return W(WorldGroup::Pk).GetPkMapKind(); }
+void FeatureModules::DrawCoolDownMask(int id, const Rect& rect) { W(WorldGroup::Cooldowns).DrawCoolDownMask(id, rect); }
+int64_t FeatureModules::GetHonourPoints() { return W(WorldGroup::Points).GetHonourPoints(); }
+int64_t FeatureModules::GetExchangePoints() { return W(WorldGroup::Points).GetExchangePoints(); }
+bool FeatureModules::IsOnFamilyExchangeList(int itemId) { return W(WorldGroup::Family).IsOnFamilyExchangeList(itemId); }
+bool FeatureModules::IsWardrobeBarSet(int bar) { return W(WorldGroup::Wardrobe).IsWardrobeBarSet(bar); }
+bool FeatureModules::FindRackGoods(int itemId, RackGoods& out) { return W(WorldGroup::Rack).FindRackGoods(itemId, out); }
+bool FeatureModules::HasFuseStones() { return W(WorldGroup::PvpRefine).HasFuseStones(); }
+CItem* FeatureModules::FindChatLinkItem(int id) { return W(WorldGroup::ChatLinks).FindChatLinkItem(id); }
+bool FeatureModules::IsArenaLocked() { return W(WorldGroup::Arena).IsArenaLocked(); }
+bool FeatureModules::CheckEquipRequirements(int slot, int position) {
+    return W(WorldGroup::EquipChecks).CheckEquipRequirements(slot, position);
+}
 bool FeatureModules::SendTranInfoPkg(const char* text) { return W(WorldGroup::ItemCommands).SendTranInfoPkg(text); }
 bool FeatureModules::SendTranPkg(int n) { return W(WorldGroup::ItemCommands).SendTranPkg(n); }
 bool FeatureModules::SendCallNpcPkg(int n) { return W(WorldGroup::ItemCommands).SendCallNpcPkg(n); }

@@ -27,22 +27,37 @@
 
 // Call groups of WorldFeatures.
 enum class WorldGroup : int {
-    Arena,        // IsInArenaRoom, IsArenaWatching, ArenaSlotByName, GetArenaOwnerName
+    Arena,        // IsInArenaRoom, IsArenaWatching, ArenaSlotByName, GetArenaOwnerName, IsArenaLocked
     LandWar,      // IsLandWarActiveHere, GetLandWarAttacker
     Battlefield,  // GetBattleCamp, IsInBattleFight, HasBattleStatus, Get/SetSavedPkMode
     Shanhe,       // IsShanheInBattle
-    Pk,           // zone, name colour, own mode, CanAttackPlayer, GetPkPriceFactor
-    Family,       // GetFamilyRelation
+    Pk,           // zone, name colour, own mode, CanAttackPlayer, GetPkPriceFactor, GetPkMapKind
+    Family,       // GetFamilyRelation, IsOnFamilyExchangeList
     Master,       // HasMasterOrApprentices
     Tasks,        // accept state, level, task NPCs
     PetGrow,      // FindPetGrow
     Titles,       // IsHonorTitle, GetHonorTitleIcon
-    Wardrobe,     // GetAvatarArmValue, GetPropertyBarA
+    Wardrobe,     // GetAvatarArmValue, GetPropertyBarA, IsWardrobeBarSet
     NpcInteract,  // GetNpcInteractState, GetNpcInteractNpcId
     QualityColor, // GetQualityColor
-    Cooldowns,    // IsCoolingDown, SetCoolDownRemaining, HasCoolDownGroup, Start/StopCoolDown, ClearCoolCommand
+    Cooldowns,    // IsCoolingDown, SetCoolDownRemaining, HasCoolDownGroup, Start/StopCoolDown, ClearCoolCommand,
+                  // DrawCoolDownMask
     ItemCommands, // SendTranInfoPkg, SendTranPkg, SendCallNpcPkg, CancelMagicCard
     Pets,         // PetStateCommand
+    ItemUse,      // Begin*Use, counts, exp cards, use-target references and picks
+    SpecialUse,   // IsSpecialUsePicking, IsSpecialUseItem, BeginSpecialUse, SpecialUsePickSlot
+    Repair,       // RepairPickSlot
+    MoveRefine,   // AllowsMove(Refine)
+    MoveSoulRefine,  // AllowsMove(SoulRefine), CountInSoulRefine
+    MoveUpgrade,  // AllowsMove(Upgrade)
+    MoveReplenish,   // AllowsMove(Replenish), IsReplenishGemSlotOpen
+    MoveFlyEquip, // AllowsMove(FlyEquip)
+    MoveQuiz,     // AllowsMove(Quiz)
+    Points,       // GetHonourPoints, GetExchangePoints
+    Rack,         // FindRackGoods
+    PvpRefine,    // HasFuseStones
+    ChatLinks,    // FindChatLinkItem
+    EquipChecks,  // CheckEquipRequirements
     Count
 };
 
@@ -214,6 +229,38 @@ public:
     bool GetListRow(int kind, int index, ListRow& row) override;
     bool GetTreeChildren(int kind, int64_t node, std::vector<int64_t>& children) override;
     void DrawFeatureWidget(int kind, const Rect& rect, uint32_t colour) override;
+    void BeginActorUse(int container, int slot, int mode) override;
+    void BeginItemUse(ItemUseMode mode, int kind, int container, int slot, int itemId) override;
+    void BeginSoulItemUse(SoulItemKind part, int container, int slot, int itemId) override;
+    int CountTransportEntries(int itemId) override;
+    int CountCallNpcs() override;
+    void RememberExpCard(bool pet, int slot, int target) override;
+    bool GetUseTargetRef(int which, int& container, int& slot) override;
+    bool SendItemOnItem(int container, int slot) override;
+    bool IsSoulItemUsePending(SoulItemKind part) override;
+    bool PickSoulItemTarget(SoulItemKind part, int container, int slot) override;
+    bool PickEquipUseTarget(int container, int slot) override;
+    bool IsWardrobePickPending() override;
+    bool PickWardrobeTarget(int container, int slot) override;
+    bool IsSpecialUsePicking() override;
+    bool IsSpecialUseItem(int itemId) override;
+    void BeginSpecialUse(int container, int slot) override;
+    bool SpecialUsePickSlot(int container, int slot) override;
+    bool RepairPickSlot(int container, int slot) override;
+    bool AllowsMove(MoveCheck check, int container, int slot, const CItem& item) override;
+    int CountInSoulRefine(int itemId) override;
+    bool IsReplenishGemSlotOpen(int slot) override;
+    int GetPkMapKind() override;
+    void DrawCoolDownMask(int id, const Rect& rect) override;
+    int64_t GetHonourPoints() override;
+    int64_t GetExchangePoints() override;
+    bool IsOnFamilyExchangeList(int itemId) override;
+    bool IsWardrobeBarSet(int bar) override;
+    bool FindRackGoods(int itemId, RackGoods& out) override;
+    bool HasFuseStones() override;
+    CItem* FindChatLinkItem(int id) override;
+    bool IsArenaLocked() override;
+    bool CheckEquipRequirements(int slot, int position) override;
 
     // ---- WorldMessageFeatures -------------------------------------------------
     void NoticeLogAddText(const char* text) override;

@@ -162,6 +162,18 @@ void CmdItemUseEx(const uint8_t usedItem[6], int32_t kind, int32_t slot, int32_t
 void CmdItemUseKind10(int32_t kind, int32_t slot, int32_t itemId) { UseKind(10, kind, slot, itemId); }
 void CmdItemUseKind11(int32_t kind, int32_t slot, int32_t itemId) { UseKind(11, kind, slot, itemId); }
 
+void CmdFootmarkUse(int32_t kind, int32_t slot, int32_t itemId, int32_t footmark) {
+    RequestWriter w(108);
+    w.U8(0, Code(kind)).U8(1, slot).I32(2, itemId).U8(6, 8).U8(7, footmark);
+    w.Send();
+}
+
+void CmdAncientCardUse(int32_t itemId) {
+    RequestWriter w(90);
+    w.U8(0, 22).U8(1, 1).I32(2, itemId);
+    w.Send();
+}
+
 void CmdSoulPartItemUse(const uint8_t a[8], const uint8_t b[8], int32_t targetKind, int32_t targetSlot, int32_t value,
                         int32_t sub, bool composeItem) {
     if (!a || !b) return;

@@ -38,6 +38,10 @@ void CmdCallNpc(const uint8_t usedItem[6], int32_t a, int32_t b);
 void CmdItemUseEx(const uint8_t usedItem[6], int32_t kind, int32_t slot, int32_t value, int32_t sub);
 void CmdItemUseKind10(int32_t kind, int32_t slot, int32_t itemId);
 void CmdItemUseKind11(int32_t kind, int32_t slot, int32_t itemId);
+// 108 sub 8: a footmark item, with the first byte of its footmark record.
+void CmdFootmarkUse(int32_t kind, int32_t slot, int32_t itemId, int32_t footmark);
+// 90 sub 22: an ancient card is used.
+void CmdAncientCardUse(int32_t itemId);
 
 // A soul-part compose use: message 108 when the pending item is that part's
 // compose item (composeItem), else message 23. a and b are the pending and

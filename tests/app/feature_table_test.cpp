@@ -19,8 +19,8 @@ namespace {
 // its names off this list; it ends empty.
 const std::set<std::string> kStillUnbound = {
     "AcceptFamilyInvite", "AcceptJoinFamily", "AddNeighborTeam", "AddShopItem", "AddTeamMemberCheck",
-    "AddToStandbyMember", "AddToStandbyMemberByName", "AffirmFireType", "AgreeDeal", "ArenaChangeSight",
-    "ArenaChat", "ArenaGetMyActionType", "AssignPoints", "BeginWork", "BindEquip", "BowlderChange",
+    "AddToStandbyMember", "AddToStandbyMemberByName", "AgreeDeal", "ArenaChangeSight",
+    "ArenaChat", "ArenaGetMyActionType", "AssignPoints", "BindEquip", "BowlderChange",
     "CanArmorTransform", "CanAvatarAct", "CanCreateArena", "CanEnterArena", "CanInviteHorse", "CanOweMaster",
     "CanStartArena", "CancelCurSkill", "CancelDeal", "CancelMagicCard", "CancelNpcShopItem", "CancelShopSale",
     "ChangeMyArenaTeam", "ChargeZelPoint", "ChatBuddy", "ChatClan", "ChatItem", "CheckUseSkillOnOneself",
@@ -50,7 +50,7 @@ const std::set<std::string> kStillUnbound = {
     "MailReject", "MoveItem", "NearTeamJoin", "NewNPC", "NpcDialog", "OpenArenaMember", "PopSystemMsg",
     "PopYxMsg", "QuitYxLive", "ReceiveMail", "RequireExchgBowlder", "ReturnViewport", "ReviveBySecond",
     "ReviveOption", "SaveMoney", "SendCallNpcPkg", "SendTranInfoPkg", "SendTranPkg", "SetArenaSortType",
-    "SetComposeInfo", "SetCurArenaMap", "SetCurSelNearTeam", "SetFireType", "SetGameType", "SetHairColor",
+    "SetComposeInfo", "SetCurArenaMap", "SetCurSelNearTeam", "SetGameType", "SetHairColor",
     "SetInputNumber", "SetIsInSetScreentype", "SetMaxArenaLevel", "SetMinArenaLevel", "SetOnlineStatus",
     "SetPetCanNotHide", "SetPetMaxNumInView", "SetPetNickName", "SetScreenType", "SetSkillTreePage",
     "SetTeamSetting", "SetYxLivePos", "ShopItemInfo", "ShowHideWing", "SimplifyString", "SingleAvatarAct",
@@ -59,7 +59,7 @@ const std::set<std::string> kStillUnbound = {
     "TaskCancel", "TaskFindByName", "TaskGetHint", "TaskGetInfo", "TaskGetNumber", "TaskRequireList",
     "TeamCreate", "TeamDBClickMember", "TeamGetMember", "TeamSelectMember", "ToggleAudienceChat",
     "ToggleMailReject", "ToggleMapDiagram", "ToggleNpcShop", "TransportClose", "TransportTo", "UICommand",
-    "UILogInfo", "UnBindEquip", "UpdateCommendTask", "UpdateNearTeams", "UpdateTeamSetting", "UseItem",
+    "UILogInfo", "UnBindEquip", "UpdateCommendTask", "UpdateNearTeams", "UpdateTeamSetting",
     "VerifyPwd2nd", "WatchArena", "YxBroadcastChangeVoice", "YxBroadcastGetPlaybillCount",
     "YxBroadcastLoadPlaybill", "YxBroadcastPlay", "YxBroadcastShowEqualizer", "YxBroadcastStop", "YxPassCmp",
 };

@@ -34,6 +34,60 @@ constexpr int kLevelList1 = 617;    // 8 bytes: inlay level by inlay count
 constexpr int kLevelList2 = 625;    // 8 bytes: the same for bit-0x20 items
 constexpr int kRefineMax = 633;     // byte
 constexpr int kInlayMax = 634;      // byte
+
+// Use and trade facts of the item, in bytes no other field takes.
+constexpr int kSuit = 68;           // int32: the suit the piece belongs to
+constexpr int kDroppable = 672;     // byte flags ...
+constexpr int kTradable = 673;
+constexpr int kPrecious = 674;
+constexpr int kPaid = 675;
+constexpr int kUnique = 676;        // bought once: never twice in a basket or cart
+constexpr int kConsumable = 73;     // used up on use
+constexpr int kUseOnPlayer = 74;    // used on another player picked next
+constexpr int kUseOnMonster = 75;   // used on a monster picked next
+constexpr int kAlliancePkOnly = 77; // 1: only on the family alliance PK map
+constexpr int kBookId = 80;         // uint16: the item book's record
+constexpr int kCastSkill = 602;     // uint16: the skill the item casts (0 none)
+constexpr int kAscension = 615;     // byte: attribute 68 the buyer needs
+constexpr int kElement = 635;       // byte
+constexpr int kValidFrom = 636;     // int32 server seconds, 0: always
+constexpr int kValidUntil = 640;    // int32 server seconds, 0: always
+constexpr int kCostumeIds = 644;    // two uint16
+constexpr int kRefineLimit = 648;   // byte
+constexpr int kCardFit = 653;       // uint16 flags of the card slots it fits
+constexpr int kWashEntries = 657;   // five uint16
+constexpr int kWashEntryCount = 5;
+
+inline bool Flag(const uint8_t* r, int at) { return r[at] != 0; }
+inline int U8(const uint8_t* r, int at) { return r[at]; }
+
+namespace layout {
+struct Span {
+    int at, size;
+    constexpr bool Overlaps(Span o) const { return at < o.at + o.size && o.at < at + size; }
+};
+// Every field of the record, the feature services' (649, 655, 668-671) and
+// the suit's too.
+inline constexpr Span kFields[] = {
+    {kId, 4}, {kName, 32}, {kAvatar, 20}, {kPicture, 4}, {kIcon, 4}, {kPosition, 1}, {kIconVariant, 1},
+    {kEquipType, 1}, {kSuit, 4}, {kStackable, 1},
+    {kConsumable, 1}, {kUseOnPlayer, 1}, {kUseOnMonster, 1}, {76, 1}, {kAlliancePkOnly, 1}, {kWeight, 2},
+    {kBookId, 2}, {82, 2}, {kGroundLook, 2}, {kText, 512}, {kPrice, 4}, {kCastSkill, 2}, {604, 11},
+    {kAscension, 1}, {616, 1}, {kLevelList1, 8}, {kLevelList2, 8}, {kRefineMax, 1}, {kInlayMax, 1},
+    {kElement, 1}, {kValidFrom, 4}, {kValidUntil, 4}, {kCostumeIds, 4}, {kRefineLimit, 1}, {649, 4},
+    {kCardFit, 2}, {655, 2}, {kWashEntries, 2 * kWashEntryCount}, {668, 1}, {669, 1}, {670, 1}, {671, 1},
+    {kDroppable, 1}, {kTradable, 1}, {kPrecious, 1}, {kPaid, 1}, {kUnique, 1}};
+constexpr bool FieldsApart() {
+    constexpr int n = sizeof kFields / sizeof kFields[0];
+    for (int i = 0; i < n; ++i) {
+        if (kFields[i].at < 0 || kFields[i].at + kFields[i].size > 678) return false;
+        for (int j = i + 1; j < n; ++j)
+            if (kFields[i].Overlaps(kFields[j])) return false;
+    }
+    return true;
+}
+static_assert(FieldsApart(), "description fields overlap");
+}  // namespace layout
 }  // namespace itemdesc
 
 namespace itemattr {

@@ -103,7 +103,7 @@ ItemMgr::ItemMgr() : tables_(std::make_unique<Tables>()) {
     t.level = LoadCheckedTable("ov_level.bin", 4);
     t.avatarArmDesc = LoadCheckedTable("ov_avatararmdesc.bin", kArmDescRecordSize);
     t.arm = LoadCheckedTable("ov_arm.bin", 4);
-    t.itemBook = LoadCheckedTable("ov_itembook.bin", 4);
+    t.itemBook = LoadCheckedTable("ov_itembook.bin", kItemBookRecordSize);
     t.itemRange = LoadCheckedTable("ov_itemrange.bin", kItemRangeRecordSize);
     // The grey item icons find an item type's icon number in these tables.
     SetGreyItemIconLookup([](int itemTypeId) {

@@ -38,6 +38,10 @@ enum : int {
 };
 
 constexpr int kContainerCount = 59;
+// An item book record: its id, then four texts (title, two captions, the page).
+constexpr int kItemBookTextsAt = 4;
+constexpr int kItemBookTextSizes[4] = {512, 512, 512, 20480};
+constexpr int kItemBookRecordSize = kItemBookTextsAt + 512 * 3 + 20480;
 constexpr int kRecipeRecordSize = 74;
 constexpr int kSerialFirst = 400000;
 constexpr int kSerialLast = 499999;
@@ -129,6 +133,7 @@ public:
     void SetRecipeSelection(int mode, int a, int index, int b);
     CItem* SelectPet(int slot);
     CItem* GetSelectedPet() const;
+    int GetSelectedPetSlot() const { return selectedPet_; }
 
     int32_t petValue = 0;
     CRPGAttrib petAttribs;

@@ -1,0 +1,17 @@
+#pragma once
+// Putting on equipment from the equipment bag: the player's state and the
+// item's attribute requirements are checked first, each refusal telling the
+// player why.
+#include <cstdint>
+
+class CItem;
+
+// Wears the equipment-bag item at slot into the target equipment slot.
+void EquipFromBag(int slot, int target);
+// Sitting, riding with work clothes, a cooling magic item: false (and says so).
+bool CheckEquipState(const CItem& item);
+// The player's attributes against the item's requirements; false (and says
+// which) at the first one not met. Skills and non-equipment always pass.
+bool CheckEquipAttributes(const CItem& item);
+// An attribute with its bonus (the type after it) from a block of values.
+int64_t GetAttribWithBonus(const int32_t* values, int type);

@@ -1,0 +1,169 @@
+// Using a slot: each step of the decision seen in what it sends, says,
+// fires and asks of the feature modules; the firework pattern and its
+// pause; the pet cards answered by a box.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gameapi/slots/item_use.h"
+#include "tests/gameapi/slots/slots_fixture.h"
+#include "world/client_info.h"
+#include "world/game_data.h"
+#include "world/item/item.h"
+#include "world/item/item_container.h"
+#include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+#include "world/skill/skill_mgr.h"
+
+namespace apitest {
+namespace {
+
+class ItemUseTest : public SlotsTest {
+protected:
+    // Runs UseItem from the script and gives what it said.
+    std::string Use(int container, int slot) {
+        events.lines.clear();
+        Run("UseItem(" + std::to_string(container) + ", " + std::to_string(slot) + ")");
+        std::string said;
+        for (const std::string& l : events.lines) said += l;
+        return said;
+    }
+};
+
+TEST_F(ItemUseTest, EachRefusalSaysWhyAndSendsNothing) {
+    Give(1, 0, 3500);  // a book
+    features.cooling.insert(3500);
+    EXPECT_EQ(Use(1, 0), "物品处于冷却状态,不能使用");
+    features.cooling.clear();
+    data->SetBannedItems(1, std::vector<int32_t>{3500}.data());
+    EXPECT_EQ(Use(1, 0), "对不起，在当前地图禁止使用该物品！");
+    EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(TakeFired().find("142("), std::string::npos);
+}
+
+TEST_F(ItemUseTest, WrongArgumentCountsAndEmptySlotsDoNothing) {
+    Give(1, 0, 3001, 5);
+    Run("UseItem(1) UseItem(1, 0, 0) UseItem(1, 7) UseItem(1, -1) UseItem(4, 0) UseItem(99, 0)");
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(features.calls.empty());
+}
+
+TEST_F(ItemUseTest, AConsumableWithASkillCastsItUnlessCooling) {
+    // The player cannot act in this case: the skill use says so, which shows
+    // the item reached the skill.
+    ClientInfos().AddText("cantskill", "现在不能使用技能。");
+    Give(1, 0, 3001, 5);
+    EXPECT_EQ(Use(1, 0), "现在不能使用技能。");
+    features.cooling.insert(3001);
+    EXPECT_EQ(Use(1, 0), "物品处于冷却状态,不能使用");
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(ItemUseTest, TheBookFiresItsFourTexts) {
+    Give(1, 3, 3500);
+    TakeFired();
+    EXPECT_EQ(Use(1, 3), "");
+    EXPECT_EQ(TakeFired(), "142(神秘卷轴,古人遗书,卷一,山中有宝，待有缘人取之。)");
+}
+
+TEST_F(ItemUseTest, TargetFlagsStartTheActorPick) {
+    // The demo's potion marked for another player, then for a monster.
+    CItem* item = Give(1, 0, 3002);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(Use(1, 0), "");
+    ASSERT_EQ(requests.size(), 1u);  // the plain use on the player himself
+    EXPECT_EQ(requests[0].id, 23);
+    EXPECT_EQ(requests[0].U8(0), 2);
+    EXPECT_EQ(requests[0].U8(2), 0);
+    EXPECT_EQ(requests[0].I32(3), 20001);
+}
+
+TEST_F(ItemUseTest, TheFireworkPausesTenSecondsAfterAConfirmation) {
+    Give(1, 4, 3510, 5);
+    TakeFired();
+    EXPECT_EQ(Use(1, 4), "");
+    EXPECT_EQ(TakeFired(), "154(1)");
+    EXPECT_TRUE(IsFireworkPending());
+    Run("SetFireType(9, 3) SetFireType(64, 1) SetFireType(3, 4) SetFireType(-1, 2)");
+    EXPECT_EQ(GetFireType(1, 1), 3);
+    EXPECT_EQ(GetFireType(0, 3), 0);
+    EXPECT_EQ(GetFireType(7, 7), 0);
+    Run("AffirmFireType() AffirmFireType()");
+    ASSERT_EQ(requests.size(), 1u);  // only the pending use is sent, once
+    EXPECT_EQ(requests[0].id, 23);
+    EXPECT_EQ(requests[0].U8(0), 2);
+    EXPECT_EQ(requests[0].U8(2), 4);
+    EXPECT_EQ(requests[0].I32(3), 20001);
+    EXPECT_FALSE(IsFireworkPending());
+    services.config.clear();
+    clock.AdvanceMs(9999);
+    EXPECT_EQ(Use(1, 4), "不能频繁使用此道具，请稍后再试！");
+    EXPECT_FALSE(IsFireworkPending());
+    clock.AdvanceMs(1);
+    EXPECT_EQ(Use(1, 4), "");
+    EXPECT_TRUE(IsFireworkPending());
+    EXPECT_EQ(GetFireType(1, 1), 0);  // a new use starts a clear pattern
+}
+
+TEST_F(ItemUseTest, TheCooldownStartsOnlyWhenTheUseGoesAhead) {
+    Give(1, 4, 3510, 5);
+    features.coolGroups.insert(3510);
+    EXPECT_EQ(Use(1, 4), "");
+    EXPECT_EQ(features.calls, std::vector<std::string>{"StartCoolDown 3510"});
+    Run("AffirmFireType()");
+    features.calls.clear();
+    clock.AdvanceMs(100);
+    EXPECT_EQ(Use(1, 4), "不能频繁使用此道具，请稍后再试！");
+    EXPECT_TRUE(features.calls.empty());
+}
+
+TEST_F(ItemUseTest, AShortcutUsesWhatItStandsForWhileItIsThere) {
+    Give(1, 3, 3500);
+    CItemContainer* bar = g_pItemMgr->GetContainer(0);
+    ASSERT_NE(bar, nullptr);
+    bar->PutAt(2, CItem::MakeShortcut(3500, 1));
+    TakeFired();
+    EXPECT_EQ(Use(0, 2), "");
+    EXPECT_NE(TakeFired().find("142("), std::string::npos);
+    g_pItemMgr->GetContainer(1)->RemoveAt(3);
+    EXPECT_EQ(Use(0, 2), "");
+    EXPECT_EQ(TakeFired(), "");
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(ItemUseTest, SpecialItemsStartTheirOwnUse) {
+    Give(1, 0, 3002);
+    features.specialItems.insert(3002);
+    Use(1, 0);
+    EXPECT_EQ(features.calls, std::vector<std::string>{"BeginSpecialUse 1 0"});
+    EXPECT_TRUE(requests.empty());
+    features.calls.clear();
+    features.specialPicking = true;  // a pick already runs: the item is used as usual
+    Use(1, 0);
+    EXPECT_TRUE(features.calls.empty());
+    EXPECT_EQ(requests.size(), 1u);
+}
+
+TEST_F(ItemUseTest, ThePetContainerSwitchesThePet) {
+    Use(24, 3);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].id, 43);
+}
+
+TEST_F(ItemUseTest, BeginWorkWearsTheToolOrSaysWhatIsMissing) {
+    events.lines.clear();
+    Run("BeginWork(1)");
+    Run("BeginWork(2)");
+    Run("BeginWork(3)");
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"你的背包中没有鱼竿，无法钓鱼！", "你的背包中没有锄头，无法采矿！"}));
+    data->SetFatigueLevel(3);
+    events.lines.clear();
+    Run("BeginWork(1) BeginWork(2)");
+    EXPECT_EQ(events.lines,
+              (std::vector<std::string>{"您已经进入疲劳游戏时间，无法钓鱼！", "您已经进入疲劳游戏时间，无法采矿！"}));
+    EXPECT_TRUE(requests.empty());
+}
+
+}  // namespace
+}  // namespace apitest
