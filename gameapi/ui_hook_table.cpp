@@ -4,6 +4,8 @@
 
 #include "gameapi/cipher_hooks.h"
 #include "gameapi/custom_draw_hook.h"
+#include "gameapi/slots/slot_draw.h"
+#include "gameapi/slots/slot_hooks.h"
 #include "gameapi/tag_hooks.h"
 #include "gameapi/widget_hooks.h"
 #include "ui/widget/ui_root.h"
@@ -37,6 +39,21 @@ const UiHookRow kRows[] = {
      [] { return UiHookProc([](void* r, WIDGET* w) { return r ? HookLinkClicked(*As<TagRecord>(r), w) : 0; }); }},
     {kHookLinkTarget,
      [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookClassifyLink(*As<TagRecord>(r)) : 0; }); }},
+    {kHookItemQuery,
+     [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookSlotState(*As<UiItemQueryRecord>(r)) : 0; }); }},
+    {kHookItemPress,
+     [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookSlotClick(*As<UiItemIds>(r)) : 0; }); }},
+    {kHookItemDoubleClick,
+     [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookSlotDoubleClick(*As<UiItemIds>(r)) : 0; }); }},
+    {kHookDrawItem, [] {
+         return UiHookProc([](void* r, WIDGET*) {
+             UiRoot* root = GetUiRoot();
+             return r ? HookDrawSlot(*As<UiItemDrawRecord>(r), root ? root->GetDisplay() : nullptr) : 0;
+         });
+     }},
+    {kHookDragStart,
+     [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookDragBegin(*As<UiItemIds>(r)) : 0; }); }},
+    {kHookDragEnd, [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookDragEnd(*As<UiItemIds>(r)) : 0; }); }},
     {kHookPixelColor,
      [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookHitTest(*As<UiPixelQueryRecord>(r)) : -1; }); }},
     {kHookQueryRefresh,

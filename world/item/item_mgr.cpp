@@ -102,7 +102,7 @@ ItemMgr::ItemMgr() : tables_(std::make_unique<Tables>()) {
     t.attrLimit = LoadCheckedTable("ov_attrlimit.bin", kAttrLimitRecordSize);
     t.level = LoadCheckedTable("ov_level.bin", 4);
     t.avatarArmDesc = LoadCheckedTable("ov_avatararmdesc.bin", kArmDescRecordSize);
-    t.arm = LoadCheckedTable("ov_arm.bin", 4);
+    t.arm = LoadCheckedTable("ov_arm.bin", kArmRecordSize);
     t.itemBook = LoadCheckedTable("ov_itembook.bin", kItemBookRecordSize);
     t.itemRange = LoadCheckedTable("ov_itemrange.bin", kItemRangeRecordSize);
     // The grey item icons find an item type's icon number in these tables.

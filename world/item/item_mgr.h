@@ -38,6 +38,9 @@ enum : int {
 };
 
 constexpr int kContainerCount = 59;
+// An armour record: its id, then 1 for a soul-part piece.
+constexpr int kArmSoulPartMark = 4;
+constexpr int kArmRecordSize = 8;
 // An item book record: its id, then four texts (title, two captions, the page).
 constexpr int kItemBookTextsAt = 4;
 constexpr int kItemBookTextSizes[4] = {512, 512, 512, 20480};
@@ -141,6 +144,8 @@ public:
     int32_t jade = 0;
     int32_t diamonds = 0;  // the diamond balance (item update code 36)
     uint8_t flag = 0;
+    // The equipment slot a dragged piece of equipment would go to (-1: none).
+    int32_t equipHighlight = -1;
 
 private:
     struct Tables;

@@ -124,6 +124,78 @@ children.lottery = Box(362, 150, 300, 360, "幸运转盘", {
 children.lottery.children.stop = UiButton(20, 324, "停止", function() LotteryDraw_StopTurn() end)
 children.lottery.OnSelfHide = function() LotteryDraw_Destroy() end
 
+-- Item slots: each cell is drawn by the game (the item-draw style bit), knows
+-- its container (dragtype) and slot (dragindex), and takes drags and drops.
+local kSlotStyle = 67108864 -- 0x4000000
+local kSlotSize = 36
+local function Slot(x, y, container, index)
+    return {
+        type = "WIDGET", rect = { x, y, kSlotSize, kSlotSize }, drawflag = 3,
+        bkcolor = { 16, 20, 32, 220 }, edgecolor = { 110, 96, 70, 255 },
+        dragtype = container, dragindex = index, style = kSlotStyle, itemdropflag = 1,
+    }
+end
+-- A grid of slots, row by row; containerOf(row) names each row's container
+-- and firstOf(row) the slot its first cell shows.
+local function SlotGrid(into, x, y, columns, rows, containerOf, firstOf)
+    for r = 0, rows - 1 do
+        for c = 0, columns - 1 do
+            into["s" .. r .. "_" .. c] = Slot(x + c * (kSlotSize + 2), y + r * (kSlotSize + 2), containerOf(r), firstOf(r) + c)
+        end
+    end
+end
+
+-- The bag: a row for each of the three bags (consumables, collectibles,
+-- equipment), ten slots each.
+children.bag = Box(620, 400, 404, 192, "包裹", {}, "bag")
+SlotGrid(children.bag.children, 8, 32, 10, 3, function(r) return r + 1 end, function() return 0 end)
+-- The worn equipment of the active set: eighteen slots in three rows.
+children.equip = Box(380, 160, 244, 192, "装备", {}, "equip")
+SlotGrid(children.equip.children, 8, 32, 6, 3, function() return 5 end, function(r) return r * 6 end)
+-- The shortcut bar along the bottom edge, with the buttons that open the
+-- bag and the equipment.
+children.bar = { type = "WIDGET", rect = { 232, 730, 560, 38 }, drawflag = 0, visible = 0, children = {} }
+SlotGrid(children.bar.children, 0, 1, 10, 1, function() return 0 end, function() return 0 end)
+children.bar.children.bagbtn = UiButton(384, 5, "包裹", function() Win_ShowWidget(page .. ".bag", not Win_IsVisible(page .. ".bag")) end)
+children.bar.children.bagbtn.rect = { 384, 5, 80, 28 }
+children.bar.children.equipbtn = UiButton(472, 5, "装备", function() Win_ShowWidget(page .. ".equip", not Win_IsVisible(page .. ".equip")) end)
+children.bar.children.equipbtn.rect = { 472, 5, 80, 28 }
+
+-- A book's pages (UI event 142): its title, author, caption and text.
+children.book = Box(300, 150, 424, 300, "书本", {
+    head = Label(16, 36, 392, 18, 14, { 254, 217, 0, 255 }),
+    author = Label(16, 58, 392, 16),
+    caption = Label(16, 78, 392, 16),
+    body = { type = "TEXTLIST", rect = { 16, 100, 392, 150 }, textsize = 12, textstyle = 4, maxline = 60, rowspace = 2,
+             drawcolor = { 240, 240, 240, 255 } },
+}, "book")
+
+-- The firework pattern (UI event 154): eight by eight cells, each clicked
+-- through its four colours; the confirmation sends the pattern.
+local fireTypes = {}
+local function FireCell(cell)
+    local b = {
+        type = "LABEL", rect = { 16 + (cell % 8) * 24, 36 + math.floor(cell / 8) * 24, 22, 22 }, drawflag = 3,
+        bkcolor = { 40, 40, 40, 255 }, edgecolor = { 110, 96, 70, 255 }, caption = "0", textsize = 12, textstyle = 5,
+        drawcolor = { 250, 210, 60, 255 },
+    }
+    b.OnClick = function()
+        local t = ((fireTypes[cell] or 0) + 1) % 4
+        fireTypes[cell] = t
+        SetFireType(cell, t)
+        Win_SetText(page .. ".firework.c" .. cell, "" .. t)
+    end
+    return b
+end
+local fireCells = {}
+for cell = 0, 63 do fireCells["c" .. cell] = FireCell(cell) end
+children.firework = Box(360, 120, 224, 300, "烟花", fireCells, "firework")
+children.firework.children.ok = UiButton(16, 232, "燃放", function()
+    AffirmFireType()
+    Show("firework", 0)
+end)
+children.firework.children.ok.rect = { 16, 232, 80, 28 }
+
 -- The revive box lists the revive items the player may use.
 local function ShowReviveChoices(bits, extra)
     if bits == 99 then
@@ -185,6 +257,31 @@ UI.children.gameui = {
     -- UI event 52: a player's name was right-clicked (the player menu).
     OnPlayerMenu = function(name)
         Keep("OnPlayerMenu", name)
+    end,
+    -- UI event 45: the world was entered (5): the shortcut bar shows.
+    OnPlayerPanels = function(...)
+        Keep("OnPlayerPanels", ...)
+        if select(1, ...) == 5 then Win_ShowWidget(page .. ".bar", true) end
+    end,
+    -- UI event 142: a book opens on its four texts.
+    OnBookOpen = function(...)
+        Keep("OnBookOpen", ...)
+        local a = { ... }
+        local title, author, caption, body = a[1] or "", a[2] or "", a[3] or "", a[4] or ""
+        Win_SetText(page .. ".book.head", title)
+        Win_SetText(page .. ".book.author", author)
+        Win_SetText(page .. ".book.caption", caption)
+        Win_SetValue(page .. ".book.body", 0, 32)
+        Win_SetText(page .. ".book.body", body, 405, kLineColour)
+        Show("book", 1)
+    end,
+    -- UI event 154: a firework asks for its pattern; every cell starts dark.
+    OnFireworkPattern = function(...)
+        Keep("OnFireworkPattern", ...)
+        local open = tonumber((select(1, ...))) or 0
+        fireTypes = {}
+        for cell = 0, 63 do Win_SetText(page .. ".firework.c" .. cell, "0") end
+        Show("firework", open)
     end,
     -- UI event 244: an item link was Ctrl-clicked for the chat input.
     OnChatItemLink = function(link)

@@ -1,0 +1,297 @@
+#include "gameapi/slots/slot_draw.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/include/display.h"
+#include "gameapi/game_api.h"
+#include "gameapi/slots/slot_lookup.h"
+#include "gfx/avatar_sprite.h"
+#include "gfx/sprite_image.h"
+#include "net/secu_lock.h"
+#include "world/actor/actor.h"
+#include "world/effect/effect_mgr.h"
+#include "world/game_data.h"
+#include "world/game_services.h"
+#include "world/item/item.h"
+#include "world/item/item_attr_layout.h"
+#include "world/item/item_container.h"
+#include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+#include "world/skill/skill_mgr.h"
+#include "world/world_features.h"
+
+namespace {
+
+constexpr int kKinds = 512;
+std::array<SlotRowRoutine, kKinds> g_rows{};
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u;
+constexpr int kCharWidth = 6;  // the count texts' font is 6 pixels a character
+constexpr const char* kNumberBackgrounds[3] = {"res/effect/numbk0.gsa", "res/effect/numbk1.gsa", "res/effect/numbk2.gsa"};
+constexpr const char* kLockBadges[2][2] = {{"res/effect/lock_s01.gsa", "res/effect/lock_s02.gsa"},
+                                           {"res/effect/lock_b_01.gsa", "res/effect/lock_b_02.gsa"}};
+
+SpriteImage* CachedImage(const char* path) {
+    EffectMgr* fx = EffectMgr::Instance();
+    SpriteImage* image = fx ? fx->GetCachedImage(path) : nullptr;
+    return image && image->GetFrameCount() > 0 ? image : nullptr;
+}
+
+void DrawCentred(const char* path, const Rect& r, int frame = 0) {
+    if (SpriteImage* image = CachedImage(path))
+        image->Draw(r.x + (r.w - image->GetWidth()) / 2, r.y + (r.h - image->GetHeight()) / 2, frame);
+}
+
+uint32_t Tick() { return g_pGameData ? g_pGameData->services().GetTick() : 0; }
+
+const CSkill* AsSkill(const CItem& thing) {
+    return thing.kind == kItemSkill ? static_cast<const CSkill*>(&thing) : nullptr;
+}
+
+bool IsLearned(const CItem& thing) {
+    const CSkill* s = AsSkill(thing);
+    return !s || s->s.learned;
+}
+
+// The number over its background in the cell's bottom-right corner.
+void DrawNumberBadge(IDisplay& display, const Rect& r, int number, const char* text) {
+    if (SpriteImage* bk = CachedImage(kNumberBackgrounds[NumberBackgroundIndex(number)])) {
+        const int x = r.x + r.w - bk->GetWidth(), y = r.y + r.h - bk->GetHeight();
+        bk->Draw(x, y, 0);
+        display.DrawTextBox(x, y, bk->GetWidth(), bk->GetHeight(), text, 12, 0, kWhite, kTextCenter | kTextMiddle);
+    } else {
+        display.DrawTextBox(r.x, r.y + r.h - 14, r.w, 14, text, 12, 0, kWhite, kTextRight | kTextMiddle);
+    }
+}
+
+// Whether the main player could wear the item (its requirements, silently).
+bool MeetsRequirements(const CItem& item) {
+    const CMainPlayer* me = ApiMainPlayer();
+    if (!me || !item.IsEquipment()) return true;
+    static constexpr int kTypes[8] = {42, 1, 7, 9, 3, 61, 5, 11};
+    const CRPGAttrib& a = me->Attrib();
+    for (int i = 0; i < itemattr::kRequirementCount; ++i) {
+        const int need = RecI16(item.Attribs(), itemattr::kRequirements + 2 * i);
+        const int64_t have = kTypes[i] == 42 || kTypes[i] == 61
+                                 ? a.GetValue(kTypes[i])
+                                 : int64_t{a.GetValue(kTypes[i])} + a.GetValue(kTypes[i] + 1);
+        if (i == 0 ? have < RecU16(item.Attribs(), itemattr::kRequirements) : have < need) return false;
+    }
+    return true;
+}
+
+// The lock badge of a locked item, at the cell's corner.
+void DrawLockBadge(const UiItemDrawRecord& r, const CItem& item) {
+    const int flags = GetItemLockFlags(r.ids.dragtype, r.ids.index);
+    if (flags == -1) return;
+    const bool full = (flags & 0x8000) != 0, partial = (flags & 0x4000) != 0;
+    if (!full && partial) return;
+    const bool large = item.IsEquipment();
+    if (!large && (r.state & 1)) return;
+    if (SpriteImage* badge = CachedImage(kLockBadges[large ? 1 : 0][full ? 0 : 1])) badge->Draw(r.x, r.y, 0);
+}
+
+void DrawRackLabels(IDisplay&, const UiItemDrawRecord& r, const CItem& item) {
+    RackGoods goods;
+    if (!Features().FindRackGoods(item.id, goods)) return;
+    if (goods.limited)
+        if (SpriteImage* i = CachedImage("res/uires/rackdlg/limit.gsa")) i->Draw(r.x + 15, r.y + 15, 0);
+    if (goods.isNew)
+        if (SpriteImage* i = CachedImage("res/uires/rackdlg/newlabel.gsa")) i->Draw(r.x, r.y - 5, 0);
+    if (goods.hot)
+        if (SpriteImage* i = CachedImage("res/uires/rackdlg/hotlabel.gsa")) i->Draw(r.x, r.y - 5, 0);
+    if (r.state & (4 | 8)) return;
+    const int frame = DiscountFrame(goods.price, goods.listPrice);
+    if (frame < 0) return;
+    if (SpriteImage* cut = CachedImage("res/uires/rackdlg/cutlabel.gsa")) cut->Draw(r.x - 10, r.y - cut->GetHeight() / 2, frame);
+}
+
+}  // namespace
+
+bool SetSlotRowRoutine(int kind, SlotRowRoutine routine) {
+    if (kind < 0 || kind >= kKinds) return false;
+    g_rows[static_cast<size_t>(kind)] = routine;
+    return true;
+}
+
+SlotRowRoutine GetSlotRowRoutine(int kind) {
+    return kind >= 0 && kind < kKinds ? g_rows[static_cast<size_t>(kind)] : nullptr;
+}
+
+bool IsShopListCode(int code) { return code == 8 || code == 9 || code == 23; }
+
+int NumberBackgroundIndex(int number) { return number < 10 ? 0 : number < 100 ? 1 : 2; }
+
+int DiscountFrame(int64_t price, int64_t listPrice) {
+    // A missing or non-positive list price has no discount to show.
+    if (price <= 0 || listPrice <= 0) return -1;
+    int64_t k = price * 10 / listPrice;
+    if (price < listPrice && price * 10 % listPrice != 0) ++k;
+    return k >= 1 && k <= 9 ? static_cast<int>(k - 1) : -1;
+}
+
+uint32_t BlinkAlpha(uint32_t tick) {
+    const int64_t phase = static_cast<int64_t>(tick % 1000) - 500;
+    return static_cast<uint32_t>((phase < 0 ? -phase : phase) * 255 / 500);
+}
+
+void DrawSpriteCentered(AvatarSprite* sprite, const Rect& rect, bool highlight) {
+    if (!sprite) return;
+    sprite->x = rect.x + rect.w / 2;
+    sprite->y = rect.y + (sprite->GetTopOffset() + rect.h) / 2;
+    sprite->DrawAt(highlight ? 2 : 0, highlight ? 0xFFFFFFFFu : 0, -1, -1);
+}
+
+void DrawSpriteBlinking(AvatarSprite* sprite, const Rect& rect, bool blink, uint32_t tick) {
+    if (!sprite) return;
+    sprite->x = rect.x + rect.w / 2;
+    sprite->y = rect.y + (sprite->GetTopOffset() + rect.h) / 2;
+    const uint32_t colour = blink ? (BlinkAlpha(tick) << 24 | 0xFFFFFFu) : 0x80FFFFFFu;
+    sprite->DrawAt(1, colour, -1, -1);
+}
+
+void DrawRectOverlay(IDisplay& display, const Rect& rect) {
+    display.FillRect(rect.x, rect.y, rect.w, rect.h, kGreyOverlay);
+}
+
+void DrawImageRevealed(IDisplay& display, SpriteImage* image, int x, int y, int percent, bool vertical) {
+    if (!image) return;
+    const int w = image->GetWidth(), h = image->GetHeight();
+    int cx = x, cy = y;
+    if (percent <= 50) {
+        if (vertical)
+            cy = y + (50 - percent) * h / 50;
+        else
+            cx = x + (50 - percent) * w / 50;
+    } else if (vertical) {
+        cx = x + (100 - percent) * w / 100;
+    } else {
+        cy = y + (100 - percent) * h / 100;
+    }
+    display.PushClipState();
+    display.SetClipRect(cx, cy, x + w - cx, y + h - cy);
+    display.EnableClip(true);
+    image->Draw(x, y, 0);
+    display.PopClipState();
+}
+
+void DrawCountText(IDisplay& display, int have, int need, const Rect& r) {
+    char text[32];
+    if (have < 0) {
+        std::snprintf(text, sizeof text, "%d", need);
+        DrawNumberBadge(display, r, need, text);
+        return;
+    }
+    std::snprintf(text, sizeof text, "%d/%d", have, need);
+    const uint32_t colour = have < need ? kRed : kWhite;
+    const int width = static_cast<int>(std::strlen(text)) * kCharWidth;
+    if (width < 39 || width == 40) {
+        display.DrawTextBox(r.x, r.y + r.h - 14, r.w, 14, text, 12, 0, colour, kTextRight | kTextMiddle);
+        return;
+    }
+    char line[16];
+    std::snprintf(line, sizeof line, "/%d", need);
+    display.DrawTextBox(r.x, r.y + r.h - 14, r.w, 14, line, 12, 0, colour, kTextRight | kTextMiddle);
+    std::snprintf(line, sizeof line, "%d", have);
+    display.DrawTextBox(r.x, r.y + r.h - 28, r.w, 14, line, 12, 0, colour, kTextRight | kTextMiddle);
+}
+
+void DrawSlotIcon(IDisplay& display, CItem& thing, const Rect& rect, int number, bool showNumber, bool picture) {
+    CItem* shown = &thing;
+    // A skill not usable yet is drawn as the usable variant it derives from.
+    if (CSkill* s = thing.kind == kItemSkill ? static_cast<CSkill*>(&thing) : nullptr;
+        s && !s->s.usable && s->s.linkedId && g_pSkillMgr && !IsPetSkill(s->id))
+        if (CSkill* base = g_pSkillMgr->FindSkill(s->s.linkedId); base && base->s.usable) shown = base;
+    DrawSpriteCentered(picture ? shown->GetPictureImage() : shown->GetIconImage(), rect, false);
+    const CSkill* skill = AsSkill(*shown);
+    if (!IsLifeSkill(shown->id) && showNumber) {
+        const int value = number == -1 ? (skill ? skill->s.level : shown->count) : number;
+        if (IsLearned(*shown) && value > 0) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%d", value);
+            DrawNumberBadge(display, rect, value, text);
+        }
+    }
+    if (skill && (!skill->s.usable || skill->s.disabled)) {
+        DrawRectOverlay(display, rect);
+        return;
+    }
+    if (Features().IsCoolingDown(shown->id)) {
+        Features().DrawCoolDownMask(shown->id, rect);
+        return;
+    }
+    const CMainPlayer* me = ApiMainPlayer();
+    if (skill && me && me->GetPendingSkill() == shown->id) DrawCentred(kFocusFrame1, rect);
+}
+
+void DrawSlotThing(IDisplay& display, CItem& thing, const Rect& rect, int number) {
+    if (IsLearned(thing)) return DrawSlotIcon(display, thing, rect, number, true);
+    // An unlearned skill: shown plainly on the learning pages for life
+    // skills, else greyed; a narrow cell leaves out what is no life or pet skill.
+    if (IsLifeSkill(thing.id) && GameEvents().GetGlobalQuery(21) != 0)
+        return DrawSlotIcon(display, thing, rect, number, true);
+    if (rect.w < 50 && !IsLifeSkill(thing.id) && !IsPetSkill(thing.id) && thing.id != 13601 && thing.id != 13602) return;
+    DrawSlotIcon(display, thing, rect, number, true);
+}
+
+int DrawSlotThingByIndex(IDisplay& display, int container, int slot, const Rect& rect) {
+    CItem* thing = FindSlotItem(container, slot);
+    if (!thing) return 0;
+    DrawSlotThing(display, *thing, rect, -1);
+    return 1;
+}
+
+void DrawGeneralItemSlot(const UiItemDrawRecord& r, IDisplay& display) {
+    const int kind = r.ids.dragtype, index = r.ids.index;
+    CItem* item = FindSlotItem(kind, index);
+    if (!item) return;
+    Rect cell{r.x, r.y, r.w, r.h};
+    if (kind == 36 || kind == 37 || kind == 38) {
+        DrawSpriteCentered(item->GetIconImage(), cell, false);
+        if (kind == 38 && item->id == 25232) {
+            DrawCountText(display, item->count, item->word, cell);
+            if (!(item->word > 0 && Features().HasFuseStones())) DrawRectOverlay(display, cell);
+        }
+        return;
+    }
+    // Shortcuts of skills draw the skill they stand for.
+    if (kind == slotkind::kShortcut && IsSkillKind(item->sourceContainer) && g_pSkillMgr) {
+        if (CSkill* skill = g_pSkillMgr->FindSkill(item->id)) {
+            DrawSlotIcon(display, *skill, cell, -1, true);
+            if (Features().IsCoolingDown(skill->id)) Features().DrawCoolDownMask(skill->id, cell);
+        }
+        return;
+    }
+    Rect iconBox = cell;
+    if (kind == 21 || kind == 31 || (kind == 10 && index > 0)) iconBox = Rect{r.x, r.y, 40, r.h};
+    DrawSlotThing(display, *item, iconBox, item->count > 1 ? item->count : 0);
+    if (r.w >= 41 && item->kind != kItemSkill) DrawSpriteCentered(item->GetPictureImage(), cell, false);
+    // Time-limited goods outside their window are framed; no window, no frame.
+    if (item->IsConsumable() || item->IsCollectible()) {
+        const int32_t from = RecI32(item->Record(), itemdesc::kValidFrom);
+        const int32_t until = RecI32(item->Record(), itemdesc::kValidUntil);
+        const int32_t now = g_pGameData ? g_pGameData->GetServerSeconds() : 0;
+        if ((from > 0 && now < from) || (until > 0 && now >= until)) DrawCentred(kFocusFrame0, cell);
+    }
+    if (kind == slotkind::kEquipBag && !MeetsRequirements(*item)) DrawCentred(kFocusFrame0, cell);
+    if (kind == 19 && (r.state & 4)) DrawCentred(kFocusFrame1, cell);
+    if (kind == slotkind::kWorn && g_pItemMgr && g_pItemMgr->equipHighlight == index) DrawCentred(kFocusFrame1, cell);
+    DrawLockBadge(r, *item);
+    if (kind == slotkind::kMallGoods || kind == slotkind::kMallGoods2 || kind == slotkind::kMallCart)
+        DrawRackLabels(display, r, *item);
+    if (kind == slotkind::kOutfitSet && g_pItemMgr && index == g_pItemMgr->GetActiveSet())
+        if (SpriteImage* frame = CachedImage(kActiveSetFrame))
+            frame->Draw(r.x - 5, r.y - 5, static_cast<int>(Tick() / 50 % static_cast<uint32_t>(frame->GetFrameCount())));
+}
+
+int HookDrawSlot(const UiItemDrawRecord& record, IDisplay* display) {
+    if (!display) return 0;
+    if (SlotRowRoutine row = GetSlotRowRoutine(record.ids.dragtype))
+        row(record, *display);
+    else
+        DrawGeneralItemSlot(record, *display);
+    return 0;
+}
