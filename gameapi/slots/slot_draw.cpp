@@ -128,8 +128,10 @@ int NumberBackgroundIndex(int number) { return number < 10 ? 0 : number < 100 ? 
 int DiscountFrame(int64_t price, int64_t listPrice) {
     // A missing or non-positive list price has no discount to show.
     if (price <= 0 || listPrice <= 0) return -1;
-    int64_t k = price * 10 / listPrice;
-    if (price < listPrice && price * 10 % listPrice != 0) ++k;
+    // Wide enough that ten times any 64-bit price cannot wrap.
+    const __int128 tenth = static_cast<__int128>(price) * 10;
+    __int128 k = tenth / listPrice;
+    if (price < listPrice && tenth % listPrice != 0) ++k;
     return k >= 1 && k <= 9 ? static_cast<int>(k - 1) : -1;
 }
 
@@ -247,8 +249,13 @@ int DrawSlotThingByIndex(IDisplay& display, int container, int slot, const Rect&
 void DrawGeneralItemSlot(const UiItemDrawRecord& r, IDisplay& display) {
     const int kind = r.ids.dragtype, index = r.ids.index;
     CItem* item = FindSlotItem(kind, index);
-    if (!item) return;
     Rect cell{r.x, r.y, r.w, r.h};
+    // The equipment slot a dragged piece would go to, empty or not.
+    const bool highlighted = kind == slotkind::kWorn && g_pItemMgr && g_pItemMgr->equipHighlight == index;
+    if (!item) {
+        if (highlighted) DrawCentred(kFocusFrame1, cell);
+        return;
+    }
     if (kind == 36 || kind == 37 || kind == 38) {
         DrawSpriteCentered(item->GetIconImage(), cell, false);
         if (kind == 38 && item->id == 25232) {
@@ -278,7 +285,7 @@ void DrawGeneralItemSlot(const UiItemDrawRecord& r, IDisplay& display) {
     }
     if (kind == slotkind::kEquipBag && !MeetsRequirements(*item)) DrawCentred(kFocusFrame0, cell);
     if (kind == 19 && (r.state & 4)) DrawCentred(kFocusFrame1, cell);
-    if (kind == slotkind::kWorn && g_pItemMgr && g_pItemMgr->equipHighlight == index) DrawCentred(kFocusFrame1, cell);
+    if (highlighted) DrawCentred(kFocusFrame1, cell);
     DrawLockBadge(r, *item);
     if (kind == slotkind::kMallGoods || kind == slotkind::kMallGoods2 || kind == slotkind::kMallCart)
         DrawRackLabels(display, r, *item);

@@ -46,8 +46,9 @@ using yxtest::ServerRun;
 constexpr int kAgentCodecVersion = 614;
 // The scenarios in the order they are played: the map entries first (they
 // end back in the town), the actors before the changes made to them.
-const char* const kScenarios[] = {"world-entry", "actors", "state-changes", "items", "social", "hostile", "features",
-                                   "items-use", "small-events", "revive"};
+const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "items",        "social",
+                                   "hostile",     "features",  "slots",         "items-use",    "small-events",
+                                   "revive"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 

@@ -32,6 +32,12 @@
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/input_mgr.h"
+#include "gfx/avatar_loader.h"
+#include "gfx/avatar_part_set.h"
+#include "world/item/item_attr_layout.h"
+#include "world/item/item_container.h"
+#include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
 
 namespace {
 
@@ -216,6 +222,39 @@ TEST_F(GameUiFeatureGolden, LotteryWheelAtRestOnTheServersPrize) {
     EXPECT_EQ(lottery->stopsSent(), 1);
     Frames(3);
     Compare("gameui_lottery_rest");
+}
+
+TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {
+    // Stacks of 9, 10 and 100, single items, a sword the player is too low
+    // for (the red frame) and a worn sword; the equipment slot a drag
+    // points at gets the gold frame.
+    ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
+    ASSERT_NE(g_pItemMgr, nullptr);
+    g_pItemMgr->CreateContainers();
+    g_pItemMgr->GetContainer(1)->SetAt(0, 3001, 1, 9);
+    g_pItemMgr->GetContainer(1)->SetAt(1, 3002, 1, 10);
+    g_pItemMgr->GetContainer(1)->SetAt(2, 3500, 1, 1);
+    g_pItemMgr->GetContainer(2)->SetAt(0, 4001, 1, 100);
+    CItem* heavy = g_pItemMgr->GetContainer(3)->SetAt(1, 1005, 1, 1);
+    ASSERT_NE(heavy, nullptr);
+    heavy->MutableAttribs()[itemattr::kRequirements] = 99;  // level 99 needed
+    g_pItemMgr->GetContainer(3)->SetAt(0, 1002, 1, 1);
+    g_pItemMgr->GetContainer(5)->SetAt(3, 1001, 1, 1);
+    g_pItemMgr->equipHighlight = 0;
+    ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.bag', true) Win_ShowWidget('UI.gameui.equip', true) "
+                           "return 1 end)()"),
+              1);
+    // The item icons come through the image library, loading at once.
+    std::unique_ptr<AvatarLoader, void (*)(AvatarLoader*)> images(CreateImageLib(), DestroyImageLib);
+    ASSERT_NE(images, nullptr);
+    images->Shutdown();
+    SetAvatarPartContext(images.get(), &loader_);
+    Frames(3);
+    Compare("gameui_slots");
+    for (int c : {1, 2, 3, 5})
+        for (int i = 0; i < g_pItemMgr->GetContainer(c)->GetCapacity(); ++i)
+            if (CItem* item = g_pItemMgr->GetContainer(c)->GetAt(i)) item->ReleaseImages();
+    SetAvatarPartContext(nullptr, nullptr);
 }
 
 }  // namespace

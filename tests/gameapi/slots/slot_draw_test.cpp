@@ -1,0 +1,141 @@
+// The slot drawing helpers' rules: number backgrounds, the count text's
+// colour and lines, discount labels, the blink alpha, the row routines of
+// hook 17, and what a general slot draws for an item.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gameapi/slots/slot_draw.h"
+#include "tests/gameapi/slots/slots_fixture.h"
+#include "tests/gfx/fake_display.h"
+#include "world/item/item.h"
+#include "world/item/item_container.h"
+#include "world/item/item_mgr.h"
+
+namespace apitest {
+namespace {
+
+// Keeps the texts and fills drawn.
+class TextDisplay : public gfxtest::FakeDisplay {
+public:
+    struct Text {
+        int x, y, w, h;
+        std::string text;
+        unsigned colour;
+    };
+    std::vector<Text> texts;
+    std::vector<Text> fills;
+    int DrawTextBox(int x, int y, int w, int h, const char* text, int, int, unsigned colour, unsigned) override {
+        texts.push_back({x, y, w, h, text, colour});
+        return 0;
+    }
+    void FillRect(int x, int y, int w, int h, unsigned colour) override { fills.push_back({x, y, w, h, "", colour}); }
+};
+
+TEST(SlotDrawRules, NumberBackgroundsByDigits) {
+    struct Case {
+        int n, index;
+    } cases[] = {{0, 0}, {9, 0}, {10, 1}, {99, 1}, {100, 2}, {65535, 2}};
+    for (const Case& c : cases) EXPECT_EQ(NumberBackgroundIndex(c.n), c.index) << c.n;
+}
+
+TEST(SlotDrawRules, DiscountFrames) {
+    struct Case {
+        int64_t price, list;
+        int frame;
+    } cases[] = {{80, 100, 7},  {81, 100, 8}, {100, 100, -1}, {5, 100, 0},   {9, 100, 0},
+                 {0, 100, -1},  {50, 0, -1},  {50, -10, -1},  {120, 100, -1},
+                 // 64-bit prices: no overflow in price x 10.
+                 {int64_t{1} << 60, int64_t{1} << 61, 4}};
+    for (const Case& c : cases) EXPECT_EQ(DiscountFrame(c.price, c.list), c.frame) << c.price << "/" << c.list;
+}
+
+TEST(SlotDrawRules, BlinkAlphaSwingsOverASecond) {
+    EXPECT_EQ(BlinkAlpha(0), 255u);
+    EXPECT_EQ(BlinkAlpha(500), 0u);
+    EXPECT_EQ(BlinkAlpha(250), 127u);
+    EXPECT_EQ(BlinkAlpha(1000), 255u);
+    EXPECT_EQ(BlinkAlpha(0xFFFFFFFFu), BlinkAlpha(0xFFFFFFFFu % 1000));
+}
+
+TEST(SlotDrawRules, CountTextColourAndLines) {
+    TextDisplay d;
+    const Rect cell{100, 200, 36, 36};
+    DrawCountText(d, 5, 7, cell);
+    ASSERT_EQ(d.texts.size(), 1u);
+    EXPECT_EQ(d.texts[0].text, "5/7");
+    EXPECT_EQ(d.texts[0].colour, 0xFFFF0000u);
+    EXPECT_EQ(d.texts[0].y, 200 + 36 - 14);
+    d.texts.clear();
+    DrawCountText(d, 7, 7, cell);
+    ASSERT_EQ(d.texts.size(), 1u);
+    EXPECT_EQ(d.texts[0].colour, 0xFFFFFFFFu);
+    d.texts.clear();
+    DrawCountText(d, 12345, 20000, cell);  // 11 characters: two lines
+    ASSERT_EQ(d.texts.size(), 2u);
+    EXPECT_EQ(d.texts[0].text, "/20000");
+    EXPECT_EQ(d.texts[1].text, "12345");
+    EXPECT_EQ(d.texts[1].y, d.texts[0].y - 14);
+    d.texts.clear();
+    DrawCountText(d, 1234, 5678, cell);  // 9 characters, 54 pixels: two lines
+    EXPECT_EQ(d.texts.size(), 2u);
+    d.texts.clear();
+    DrawCountText(d, 123, 456, cell);  // 7 characters, 42 pixels: two lines
+    EXPECT_EQ(d.texts.size(), 2u);
+    d.texts.clear();
+    DrawCountText(d, 12, 345, cell);  // 6 characters, 36 pixels: one line
+    EXPECT_EQ(d.texts.size(), 1u);
+    d.texts.clear();
+    DrawCountText(d, -1, 42, cell);  // need alone
+    ASSERT_EQ(d.texts.size(), 1u);
+    EXPECT_EQ(d.texts[0].text, "42");
+    DrawRectOverlay(d, cell);
+    ASSERT_EQ(d.fills.size(), 1u);
+    EXPECT_EQ(d.fills[0].colour, 0x80808080u);
+}
+
+TEST(SlotDrawRules, RowRoutinesReplaceTheGeneralSlot) {
+    static int drawn = 0;
+    EXPECT_TRUE(SetSlotRowRoutine(150, [](const UiItemDrawRecord&, IDisplay&) { ++drawn; }));
+    EXPECT_FALSE(SetSlotRowRoutine(512, nullptr));
+    EXPECT_FALSE(SetSlotRowRoutine(-1, nullptr));
+    TextDisplay d;
+    UiItemDrawRecord r;
+    r.ids.dragtype = 150;
+    HookDrawSlot(r, &d);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(HookDrawSlot(r, nullptr), 0);
+    EXPECT_EQ(drawn, 1);
+    SetSlotRowRoutine(150, nullptr);
+    HookDrawSlot(r, &d);
+    EXPECT_EQ(drawn, 1);
+}
+
+class SlotDrawTest : public SlotsTest {};
+
+TEST_F(SlotDrawTest, AGeneralSlotShowsTheCountOfAStack) {
+    TextDisplay d;
+    UiItemDrawRecord r;
+    r.x = 10;
+    r.y = 20;
+    r.w = r.h = 36;
+    r.ids = {1, 0, -1, -1};
+    HookDrawSlot(r, &d);  // empty: nothing
+    EXPECT_TRUE(d.texts.empty());
+    for (int n : {9, 10, 100}) {
+        Give(1, 0, 3001, n);
+        d.texts.clear();
+        HookDrawSlot(r, &d);
+        ASSERT_EQ(d.texts.size(), 1u) << n;
+        EXPECT_EQ(d.texts[0].text, std::to_string(n));
+    }
+    Give(1, 0, 3500, 1);  // a single item shows no number
+    d.texts.clear();
+    HookDrawSlot(r, &d);
+    EXPECT_TRUE(d.texts.empty());
+}
+
+}  // namespace
+}  // namespace apitest
