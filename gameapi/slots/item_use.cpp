@@ -112,21 +112,26 @@ void OnPetCardAnswer(bool yes, const BoxContext& context) {
     const int32_t id = context.itemId;
     g_petCard = 0;
     if (!yes) return;
-    // The card is found again by its id: it may have moved since the box opened.
-    const int slot = g_pItemMgr ? g_pItemMgr->FindItem(slotkind::kConsumables, id) : -1;
+    // The card is found again by its id (the box checked that its place still holds it).
+    const int container = context.place.container >= 0 ? context.place.container : slotkind::kConsumables;
+    const CItem* at = g_pItemMgr ? g_pItemMgr->GetItem(container, context.place.slot) : nullptr;
+    const int slot = at && at->id == id ? context.place.slot : g_pItemMgr ? g_pItemMgr->FindItem(container, id) : -1;
     CMainPlayer* me = ApiMainPlayer();
     if (slot < 0 || !me || me->GetPetId() == 0) {
         LogMessage("pet card %d: gone or no active pet; nothing used", id);
         return;
     }
-    CmdItemUse(slotkind::kConsumables, slot, me->GetPetId());
+    CmdItemUse(container, slot, me->GetPetId());
 }
 
-void AskPetCard(int code, int sub, int32_t id, const char* text) {
+// The box names the card's place: a card moved or gone before the answer
+// is not used.
+void AskPetCard(int code, int sub, const BoxItemPlace& place, int32_t id, const char* text) {
     ClaimBoxAnswer(code, sub, &OnPetCardAnswer);
     if (!g_pGameData) return;
     g_petCard = id;
     BoxContext context;
+    context.place = place;
     context.itemId = id;
     g_pGameData->ShowMessageBox(code, text, sub, context);
 }
@@ -142,7 +147,7 @@ bool PetLocked() {
 }
 
 // Step 15's pet items. True when the use ended here.
-bool UsePetItem(const CMainPlayer& me, const CItem& item, bool& wentAhead) {
+bool UsePetItem(const CMainPlayer& me, const CItem& item, const BoxItemPlace& place, bool& wentAhead) {
     const CItem* pet = g_pItemMgr ? g_pItemMgr->GetSelectedPet() : nullptr;
     if (me.GetPetId() == 0) {
         Say(pet ? "骑宠状态不能喂养宠物" : "当前没有宠物激活，不能喂养宠物");
@@ -157,7 +162,7 @@ bool UsePetItem(const CMainPlayer& me, const CItem& item, bool& wentAhead) {
     case 3076:
     case 25270:
         if (PetLocked()) return true;
-        AskPetCard(120, 0, id,
+        AskPetCard(120, 0, place, id,
                    id == 3076 ? "您确认要使用易筋洗髓丸对宠物进行洗点吗？" : "您确认要使用高级易筋洗髓丸对宠物进行洗点吗？");
         wentAhead = true;
         return true;
@@ -170,7 +175,7 @@ bool UsePetItem(const CMainPlayer& me, const CItem& item, bool& wentAhead) {
             return true;
         }
         if (PetLocked()) return true;
-        AskPetCard(gold ? 132 : 131, 0, id, gold ? "您确认要使用对宠物使用金甲之魂吗？" : "您确认要使用对宠物使用银甲之魂吗？");
+        AskPetCard(gold ? 132 : 131, 0, place, id, gold ? "您确认要使用对宠物使用金甲之魂吗？" : "您确认要使用对宠物使用银甲之魂吗？");
         wentAhead = true;
         return true;
     }
@@ -182,7 +187,7 @@ bool UsePetItem(const CMainPlayer& me, const CItem& item, bool& wentAhead) {
         } else if (grow.transformItem != 14978) {
             Say("此宠物不能使用此道具进行变形！");
         } else {
-            AskPetCard(2, 23, id, "您确认要使用黄金变形卡对宠物进行变形吗？");
+            AskPetCard(2, 23, place, id, "您确认要使用黄金变形卡对宠物进行变形吗？");
             wentAhead = true;
         }
         return true;
@@ -193,14 +198,14 @@ bool UsePetItem(const CMainPlayer& me, const CItem& item, bool& wentAhead) {
             Say("当前宠物已圣化！");
             return true;
         }
-        AskPetCard(2, 24, id,
+        AskPetCard(2, 24, place, id,
                    id == 35682 ? "您确认要使用黄金宠物圣化卡对宠物进行圣化吗？" : "您确认要使用圣化卡对宠物进行圣化吗？");
         wentAhead = true;
         return true;
     default:
         if (id >= 10759 && id <= 10768) {
             if (id == 10759 + level) {
-                AskPetCard(130, 0, id, "您确认要对当前宠物使用涅槃之书吗？");
+                AskPetCard(130, 0, place, id, "您确认要对当前宠物使用涅槃之书吗？");
                 wentAhead = true;
             } else if (level > 9) {
                 Say("当前宠物觉醒等级已达到最高等级10级。");
@@ -401,7 +406,7 @@ void UseBagItem(CMainPlayer& me, int container, int slot, const CItem& item) {
     }
     bool boxOpened = false;
     if (IsItemType(kTypePetItem, id)) {
-        if (UsePetItem(me, item, boxOpened)) {
+        if (UsePetItem(me, item, BoxItemPlace{container, slot}, boxOpened)) {
             if (boxOpened && Features().HasCoolDownGroup(id) && !me.IsOverweight()) Features().StartCoolDown(id);
             return;
         }
@@ -478,7 +483,7 @@ void UseSlotItem(int container, int slot) {
     if (!item) return;
     const uint8_t* desc = item->Record();
     const int castSkill = RecU16(desc, itemdesc::kCastSkill);
-    if (container != slotkind::kShortcut && itemdesc::Flag(desc, itemdesc::kConsumable) && castSkill > 0) {
+    if (itemdesc::Flag(desc, itemdesc::kConsumable) && castSkill > 0) {
         if (Features().IsCoolingDown(item->id))
             Say(kTextCooling);
         else if (Chanting(*me))
@@ -503,10 +508,10 @@ void UseSlotItem(int container, int slot) {
             me->UseSkill(skill ? skill->id : item->id, 0);
             return;
         }
+        // The use goes on with the first slot of that container holding the item.
         const int at = g_pItemMgr->FindItem(source, item->id);
-        CItem* real = at >= 0 ? g_pItemMgr->GetItem(source, at) : nullptr;
-        if (!real) return;
-        UseSlotItem(source, at);
+        const CItem* real = at >= 0 ? g_pItemMgr->GetItem(source, at) : nullptr;
+        if (real) UseBagItem(*me, source, at, *real);
         return;
     }
     UseBagItem(*me, container, slot, *item);

@@ -274,8 +274,12 @@ void DrawGeneralItemSlot(const UiItemDrawRecord& r, IDisplay& display) {
     }
     Rect iconBox = cell;
     if (kind == 21 || kind == 31 || (kind == 10 && index > 0)) iconBox = Rect{r.x, r.y, 40, r.h};
-    DrawSlotThing(display, *item, iconBox, item->count > 1 ? item->count : 0);
-    if (r.w >= 41 && item->kind != kItemSkill) DrawSpriteCentered(item->GetPictureImage(), cell, false);
+    // A wide cell shows the item's picture, a slot its icon.
+    const int number = item->count > 1 ? item->count : 0;
+    if (r.w >= 41 && item->kind != kItemSkill)
+        DrawSlotIcon(display, *item, iconBox, number, true, true);
+    else
+        DrawSlotThing(display, *item, iconBox, number);
     // Time-limited goods outside their window are framed; no window, no frame.
     if (item->IsConsumable() || item->IsCollectible()) {
         const int32_t from = RecI32(item->Record(), itemdesc::kValidFrom);

@@ -8,6 +8,7 @@
 
 #include "gameapi/slots/item_use.h"
 #include "tests/gameapi/slots/slots_fixture.h"
+#include "net/world/pet_records.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/item/item.h"
@@ -162,6 +163,42 @@ TEST_F(ItemUseTest, BeginWorkWearsTheToolOrSaysWhatIsMissing) {
     Run("BeginWork(1) BeginWork(2)");
     EXPECT_EQ(events.lines,
               (std::vector<std::string>{"您已经进入疲劳游戏时间，无法钓鱼！", "您已经进入疲劳游戏时间，无法采矿！"}));
+    EXPECT_TRUE(requests.empty());
+}
+
+}  // namespace
+}  // namespace apitest
+
+namespace apitest {
+namespace {
+
+TEST_F(ItemUseTest, NirvanaBooksMatchTheAwakeningLevelAndAMovedBookSendsNothing) {
+    Give(1, 2, 10760, 3);  // the +2 book
+    EXPECT_EQ(Use(1, 2), "当前没有宠物激活，不能喂养宠物");
+    CItem* pet = Give(24, 0, kPetItemId);
+    ASSERT_NE(pet, nullptr);
+    g_pItemMgr->SelectPet(0);
+    me->SetPetActor(30500);
+    pet->MutableAttribs()[petrec::kAwakening] = 3;
+    EXPECT_EQ(Use(1, 2), "当前宠物觉醒等级3级，只能使用+4涅槃之书。");
+    pet->MutableAttribs()[petrec::kAwakening] = 10;
+    EXPECT_EQ(Use(1, 2), "当前宠物觉醒等级已达到最高等级10级。");
+    pet->MutableAttribs()[petrec::kAwakening] = 1;
+    EXPECT_EQ(Use(1, 2), "");
+    EXPECT_EQ(data->messageBoxCode(), 130);
+    EXPECT_EQ(PendingPetCard(), 10760);
+    data->OnMessageBoxAnswer(1);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].id, 23);
+    EXPECT_EQ(requests[0].U8(2), 2);
+    EXPECT_EQ(requests[0].I32(3), 30500);
+    EXPECT_EQ(PendingPetCard(), 0);
+    // Asked again, and the book moves before the answer: nothing is used.
+    requests.clear();
+    EXPECT_EQ(Use(1, 2), "");
+    g_pItemMgr->GetContainer(1)->RemoveAt(2);
+    Give(1, 5, 10760, 3);
+    data->OnMessageBoxAnswer(1);
     EXPECT_TRUE(requests.empty());
 }
 
