@@ -131,7 +131,7 @@ local kSlotSize = 36
 local function Slot(x, y, container, index)
     return {
         type = "WIDGET", rect = { x, y, kSlotSize, kSlotSize }, drawflag = 3,
-        bkcolor = { 16, 20, 32, 220 }, edgecolor = { 110, 96, 70, 255 },
+        bkcolor = { 16, 20, 32, 255 }, edgecolor = { 110, 96, 70, 255 },
         dragtype = container, dragindex = index, style = kSlotStyle, itemdropflag = 1,
     }
 end
@@ -148,9 +148,11 @@ end
 -- The bag: a row for each of the three bags (consumables, collectibles,
 -- equipment), ten slots each.
 children.bag = Box(620, 400, 404, 192, "包裹", {}, "bag")
+children.bag.bkcolor = { 24, 32, 48, 255 } -- opaque: nothing of the world moves behind the items
 SlotGrid(children.bag.children, 8, 32, 10, 3, function(r) return r + 1 end, function() return 0 end)
 -- The worn equipment of the active set: eighteen slots in three rows.
 children.equip = Box(380, 160, 244, 192, "装备", {}, "equip")
+children.equip.bkcolor = { 24, 32, 48, 255 }
 SlotGrid(children.equip.children, 8, 32, 6, 3, function() return 5 end, function(r) return r * 6 end)
 -- The shortcut bar along the bottom edge, with the buttons that open the
 -- bag and the equipment.
