@@ -3,16 +3,44 @@
 #include <cstring>
 
 #include "core/log.h"
-#include "core/sso_session.h"
-#include "core/text_util.h"
+#include "core/update_config.h"
 #include "platform/process.h"
 
-std::string BuildPayPageAddress(const std::string& clientUin, const uint8_t* ticket, size_t ticketLength) {
-    char address[1024];
-    const std::string hex = ticket ? HexUpper(ticket, ticketLength) : std::string();
-    SafeSprintf(address, sizeof address, "%s?clientuin=%s&clientkey=%s&keyindex=18&u1=%s", kPortalJumpAddress,
-                clientUin.c_str(), hex.c_str(), kPayPageAddress);
-    return address;
+namespace {
+
+UrlOpener g_opener = nullptr;
+
+const char* PagePath(WebPage page) {
+    switch (page) {
+    case WebPage::kHome: return "";
+    case WebPage::kDownload: return "download/";
+    case WebPage::kAccountPay: return "pay/";
+    case WebPage::kPay3: return "pay/card/";
+    case WebPage::kPay4: return "pay/bank/";
+    case WebPage::kPay5: return "pay/phone/";
+    case WebPage::kPay7: return "pay/agent/";
+    }
+    return "";
+}
+
+}  // namespace
+
+void SetUrlOpener(UrlOpener opener) { g_opener = opener; }
+
+std::string WebPageAddress(WebPage page) {
+    std::string base = g_UpdateConfig.web;
+    if (base.empty()) return base;
+    if (base.back() != '/') base += '/';
+    return base + PagePath(page);
+}
+
+bool OpenWebPage(WebPage page) {
+    const std::string address = WebPageAddress(page);
+    if (address.empty()) {
+        LogError("no web address in update.cfg");
+        return false;
+    }
+    return g_opener ? g_opener(address) : platform::OpenUrl(address);
 }
 
 PageRect PagePlacement(int page, int w, int h) {
@@ -63,10 +91,9 @@ void SecurityPageWatcher::OnDocumentComplete(const std::string& address, bool pa
     if (address == kSecurityRootAddress && navigate) navigate(kSecurityPopupAddress);
 }
 
-void WebPages::OpenWebPage(const std::string& clientUin, const uint8_t* ticket, size_t ticketLength) {
-    // The page opens outside the game window, so no page-open flag is set:
-    // the game keeps its cursor and input.
-    platform::OpenUrl(BuildPayPageAddress(clientUin, ticket, ticketLength));
+void WebPages::OpenWebPage() {
+    // Its address carries the session ticket: never handed to the desktop.
+    LogError("Web page 1 (pay): not available, its address would carry the session ticket");
 }
 
 void WebPages::CloseWebPage() { open_[0] = false; }
@@ -84,3 +111,8 @@ void WebPages::OpenWebPage3() { LogError("Web page 3 (verification): no embedded
 void WebPages::CloseWebPage3() { open_[2] = false; }
 
 bool WebPages::IsOpen(int page) const { return page >= 1 && page <= 3 && open_[page - 1]; }
+
+WebPages& GetWebPages() {
+    static WebPages pages;
+    return pages;
+}

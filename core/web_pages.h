@@ -1,23 +1,45 @@
 #pragma once
-// The three web pages of the game device. No browser can be embedded here:
-// page 1 (pay) opens in the system's browser; pages 2 (account security) and
-// 3 (verification) need a browser that reports back to the client, so they
-// log that they are not available and stay closed, and their callers take
-// the no-browser path. The rules that do not need a browser live here too.
-#include <cstdint>
+// Every web page the client shows, in one place.
+//
+// The product's own pages (home, download, payment ...) open in the
+// desktop's browser; their addresses are update.cfg's "web" followed by the
+// page's path, so a deployment moves them all at once.
+//
+// The game device's three embedded pages cannot be embedded here. Page 1
+// (pay) would carry the session ticket in its address, and a desktop
+// browser's command line is readable by every local user, so it is not
+// opened at all. Pages 2 (account security) and 3 (verification) need a
+// browser that reports back to the client. All three log that they are not
+// available and stay closed; their callers take the no-browser path. The
+// rules that do not need a browser live here too.
 #include <functional>
 #include <string>
 
-constexpr const char* kPortalJumpAddress = "https://portal.yxstarwick.example/jump";
-constexpr const char* kPayPageAddress = "https://pay.yxstarwick.example/pay";
+enum class WebPage {
+    kHome,
+    kDownload,
+    kAccountPay,  // the account's payment page (arrears choices 1 and 6)
+    kPay3,
+    kPay4,
+    kPay5,
+    kPay7,
+};
+
+// The page's address; empty when update.cfg names no web address.
+std::string WebPageAddress(WebPage page);
+// Opens it with the desktop (headless runs only log it); false when there is
+// no address or the desktop refused it.
+bool OpenWebPage(WebPage page);
+
+// Tests record the addresses handed to the desktop; nullptr restores
+// platform::OpenUrl.
+using UrlOpener = bool (*)(const std::string& url);
+void SetUrlOpener(UrlOpener opener);
+
 constexpr const char* kSecurityIndexAddress = "https://aq.yxstarwick.example/cn2/index";
 constexpr const char* kSecurityRootAddress = "http://aq.yxstarwick.example/";
 constexpr const char* kSecurityPopupAddress = "http://aq.yxstarwick.example/cp/a20130909popup/popup.html";
 constexpr int kExternalNotifyId = 2000;
-
-// Page 1's address: the jump address with the account, the ticket in
-// upper-case hexadecimal and the pay page (at most 1023 characters).
-std::string BuildPayPageAddress(const std::string& clientUin, const uint8_t* ticket, size_t ticketLength);
 
 struct PageRect {
     int x, y, width, height;
@@ -50,7 +72,7 @@ private:
 
 class WebPages {
 public:
-    void OpenWebPage(const std::string& clientUin, const uint8_t* ticket, size_t ticketLength);
+    void OpenWebPage();
     void CloseWebPage();
     void OpenWebPage2(const char* address);
     void CloseWebPage2();
@@ -62,3 +84,6 @@ public:
 private:
     bool open_[3] = {false, false, false};
 };
+
+// The game device's pages.
+WebPages& GetWebPages();

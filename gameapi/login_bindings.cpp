@@ -9,6 +9,7 @@
 #include "core/account_data.h"
 #include "core/log.h"
 #include "core/text_util.h"
+#include "core/web_pages.h"
 #include "gameapi/game_api.h"
 #include "net/login_flow.h"
 #include "net/login_records.h"
@@ -20,7 +21,6 @@
 #include "world/world_modules.h"
 #include "world/game_services.h"
 #include "world/actor/actor_mgr.h"
-#include "world/web_pages.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
 

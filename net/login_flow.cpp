@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/account_data.h"
+#include "core/crash_report.h"
 #include "core/log.h"
 #include "core/login_key.h"
 #include "core/md5.h"
@@ -358,8 +359,16 @@ void LoginProc(const std::stop_token& st, std::string account, std::vector<uint8
         e.generation = job.generation;
         Post(std::move(e));
     }
+    const uint32_t generation = job.generation;
     ReadServerDirectory(3, std::move(job), st);
     LogMessage("CmdLogin OK");
+    // The account data and the crash report belong to the main thread.
+    LoginEvent e;
+    e.kind = LoginEvent::kLoggedIn;
+    e.code = static_cast<int32_t>(number);
+    e.text = account;
+    e.generation = generation;
+    Post(std::move(e));
     w.loginBusy = false;
 }
 
@@ -458,6 +467,11 @@ void ApplyControl(LoginEvent& e) {
         break;
     case LoginEvent::kZoneAddress:
         if (!Stale(e)) W().zoneAddress = e.text;
+        break;
+    case LoginEvent::kLoggedIn:
+        if (Stale(e)) break;
+        if (AccountData* a = g_pGameData ? g_pGameData->accountData() : nullptr) a->loginName = e.text;
+        SetCrashReportUser(e.code, e.text.c_str());
         break;
     case LoginEvent::kDirectoryCache:
         if (Stale(e)) break;

@@ -20,7 +20,11 @@
 #include "net/server_directory.h"
 
 struct LoginEvent {
-    enum Kind { kNumbered, kState, kBox, kInstallLink, kFreeLink, kTimers, kShowScreen, kDirectoryCache, kLog, kZoneAddress };
+    // kLoggedIn: after "CmdLogin OK", the account (text) and its number (code).
+    enum Kind {
+        kNumbered, kState, kBox, kInstallLink, kFreeLink, kTimers, kShowScreen, kDirectoryCache, kLog, kZoneAddress,
+        kLoggedIn
+    };
     Kind kind = kNumbered;
     int32_t code = 0;  // numbered event code, state, or box code
     int32_t value = 0;  // box value

@@ -9,6 +9,7 @@
 #include "core/byte_reader.h"
 #include "core/log.h"
 #include "core/msg_body.h"
+#include "core/skill_log.h"
 #include "core/text_util.h"
 #include "net/login_flow.h"
 #include "net/net_client.h"
@@ -198,6 +199,13 @@ void OnLoginResult(const uint8_t* body, int length) {
         r.retryMode = 0;
         StopZoneConnectThread();
         LogMessage("Login Succeeded: %s", MsgBody(body, length).Text(8, 4096).c_str());
+        {
+            // Each log-in opens a section of the balancing log under its name.
+            SkillLog& skills = GetSkillLog();
+            skills.Reset();
+            const AccountData* account = GetAccountData();
+            skills.WriteHeader(account ? account->loginName.c_str() : "");
+        }
         if (g_pNetClient) std::memcpy(g_pNetClient->mutableLoginReplyBlock(), body + 2, NetClient::kLoginReplySize);
         SecuLockOnLogin(ReadSecuLoginBlock(body, 2 + NetClient::kLoginReplySize));
         const int32_t state = GetGameState();

@@ -14,6 +14,7 @@
 #include "net/world/actor_msg_common.h"
 #include "net/world/actor_msg_layout.h"
 #include "net/world/actor_npc_interact.h"
+#include "net/world/skill_log_row.h"
 #include "net/world/world_message_features.h"
 #include "ui/widget/ui_glue.h"
 #include "world/actor/actor.h"
@@ -306,6 +307,7 @@ void OnSkillResult(const uint8_t* data, int length) {
         if (nFound > 0) point = found[0]->GetPosition();
         mp->PlaySkillEffects(skill, IsInstantSkill(skill) ? 1 : 5, found, nFound, point, 0);
     }
+    WriteSkillLogRow(*mp, log);
     MessageFeatures().AddFightLog(log);
 }
 

@@ -2,39 +2,86 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
-#include "platform/diagnostics.h"
+#include "core/update_config.h"
 #include "tests/core/core_test_util.h"
 
 namespace {
-std::vector<std::string> g_platformLines;
-void Collect(const char* text) { g_platformLines.emplace_back(text); }
+
+std::vector<std::string> g_opened;
+bool RecordOpen(const std::string& url) {
+    g_opened.push_back(url);
+    return true;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+struct RecordedOpens {
+    RecordedOpens() {
+        g_opened.clear();
+        SetUrlOpener(RecordOpen);
+    }
+    ~RecordedOpens() {
+        SetUrlOpener(nullptr);
+        g_UpdateConfig.web[0] = 0;
+    }
+};
+
 }  // namespace
 
-TEST(WebPages, PayPageOpensInTheSystemBrowser) {
+TEST(WebPages, EmbeddedPagesStayClosedAndThePayPageNeverLeaves) {
     yxtest::TempDir dir;
     coretest::InFolder in(dir.path());
-    const uint8_t ticket[] = {0xAB, 0x01, 0xFF};
-    const std::string want = std::string(kPortalJumpAddress) + "?clientuin=10001&clientkey=AB01FF&keyindex=18&u1=" +
-                             kPayPageAddress;
-    EXPECT_EQ(BuildPayPageAddress("10001", ticket, 3), want);
-    g_platformLines.clear();
-    platform::SetDiagnosticSink(Collect);
-    WebPages pages;
-    pages.OpenWebPage("10001", ticket, 3);
+    RecordedOpens opens;
+    std::snprintf(g_UpdateConfig.web, sizeof g_UpdateConfig.web, "%s", "http://127.0.0.1:1/yx");
+    WebPages& pages = GetWebPages();
+    // Page 1's address would carry the session ticket on a browser's command
+    // line: nothing reaches the desktop, and the refusal is logged once.
+    pages.OpenWebPage();
+    pages.OpenWebPage();
     pages.OpenWebPage2("https://aq.yxstarwick.example/cn2/index");
     pages.OpenWebPage3();
-    platform::SetDiagnosticSink(nullptr);
-    // Tests are headless: the address is logged, no browser starts.
-    ASSERT_EQ(g_platformLines.size(), 1u);
-    EXPECT_EQ(g_platformLines[0], "OpenUrl (headless, not opened): " + want);
+    EXPECT_TRUE(g_opened.empty());
     for (int p = 1; p <= 3; ++p) EXPECT_FALSE(pages.IsOpen(p)) << p;
+    EXPECT_EQ(Count(in.Log(), "Web page 1 (pay): not available"), 1u);
     EXPECT_NE(in.Log().find("Web page 2 (account security): no embedded browser available"), std::string::npos);
     EXPECT_NE(in.Log().find("Web page 3 (verification): no embedded browser available"), std::string::npos);
-    // A long account text cannot overrun the 1023-character address.
-    EXPECT_EQ(BuildPayPageAddress(std::string(5000, '9'), ticket, 3).size(), 1023u);
+}
+
+TEST(WebPages, ProductPagesOpenUnderTheDeploymentsWebAddress) {
+    yxtest::TempDir dir;
+    coretest::InFolder in(dir.path());
+    RecordedOpens opens;
+    const struct {
+        WebPage page;
+        const char* path;
+    } cases[] = {
+        {WebPage::kHome, ""},         {WebPage::kDownload, "download/"}, {WebPage::kAccountPay, "pay/"},
+        {WebPage::kPay3, "pay/card/"}, {WebPage::kPay4, "pay/bank/"},    {WebPage::kPay5, "pay/phone/"},
+        {WebPage::kPay7, "pay/agent/"},
+    };
+    for (const char* web : {"http://127.0.0.1:1/yx", "http://127.0.0.1:1/yx/"}) {
+        std::snprintf(g_UpdateConfig.web, sizeof g_UpdateConfig.web, "%s", web);
+        for (const auto& c : cases) {
+            g_opened.clear();
+            EXPECT_TRUE(OpenWebPage(c.page)) << c.path;
+            EXPECT_EQ(g_opened, std::vector<std::string>{std::string("http://127.0.0.1:1/yx/") + c.path}) << web;
+        }
+    }
+    // Without a web address nothing opens, and the player's build says why.
+    g_UpdateConfig.web[0] = 0;
+    g_opened.clear();
+    EXPECT_FALSE(OpenWebPage(WebPage::kDownload));
+    EXPECT_TRUE(g_opened.empty());
+    EXPECT_NE(in.Log().find("no web address in update.cfg"), std::string::npos);
 }
 
 TEST(WebPages, PlacesAndCursorAreas) {

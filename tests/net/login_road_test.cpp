@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "core/account_data.h"
+#include "core/byte_reader.h"
+#include "core/crash_report.h"
 #include "world/game_util.h"
 #include "tests/net/net_fixture.h"
 
@@ -33,6 +35,7 @@ protected:
 };
 
 TEST_F(LoginRoadTest, LogsInPicksAZoneAndACharacterAndEntersTheMap) {
+    ASSERT_TRUE(CreateCrashReportBlock("YxWq", "YxStarwick", "yxwq", "yxwq.exe", 1, 0, 0, true, true, 2052, 0, 0));
     LogInToWorldList();
     CServerDirectory* d = GetServerDirectory();
     ASSERT_EQ(d->GetWorldCount(), 2);
@@ -64,6 +67,14 @@ TEST_F(LoginRoadTest, LogsInPicksAZoneAndACharacterAndEntersTheMap) {
     ASSERT_NE(c, std::string::npos);
     EXPECT_LT(a, b);
     EXPECT_LT(b, c);
+    // After "CmdLogin OK" the main thread names the account: its log-in
+    // record, the crash report's user, and skill.log's section of this log-in.
+    EXPECT_EQ(data->accountData()->loginName, "4001");
+    const std::vector<uint8_t>& block = CrashReportBlock();
+    EXPECT_EQ(bytes::LoadLe32(block.data() + crashblock::kUserId), 4001u);
+    EXPECT_EQ(std::memcmp(block.data() + crashblock::kUserName, u"4001", 10), 0);
+    const std::string skills = yxtest::ReadFile("skill.log");
+    EXPECT_NE(skills.find("] ID: 4001\n技能ID\t技能名称\t"), std::string::npos) << skills;
     // The server saw the directory request, the log-in block and the enter request.
     const auto echo = server->Echo();
     ASSERT_GE(echo.size(), 3u);

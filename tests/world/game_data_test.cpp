@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -9,6 +11,8 @@
 #include "platform/clock.h"
 #include "tests/world/support/world_fixture.h"
 #include "core/byte_reader.h"
+#include "core/update_config.h"
+#include "core/web_pages.h"
 #include "core/avatar_id.h"
 #include "gfx/avatar_loader.h"
 #include "gfx/avatar_part_set.h"
@@ -430,6 +434,31 @@ TEST_F(GameDataTest, ScreenTypeAndDriverBoxesStoreThePendingChoice) {
         EXPECT_EQ(GetGameState(), kStateLeaving);
         EXPECT_EQ(data->state().GetArg(0), kLeaveQuit);
     }
+}
+
+namespace {
+std::vector<std::string> g_openedPages;
+bool RecordOpenedPage(const std::string& url) {
+    g_openedPages.push_back(url);
+    return true;
+}
+}  // namespace
+
+// "This client is too old": the answer opens the download page and ends the
+// client, and nothing else reaches the desktop.
+TEST_F(GameDataTest, TheTooOldBoxOpensTheDownloadPage) {
+    Make();
+    std::snprintf(g_UpdateConfig.web, sizeof g_UpdateConfig.web, "%s", "http://127.0.0.1:1/yx/");
+    g_openedPages.clear();
+    SetUrlOpener(RecordOpenedPage);
+    SetGameState(kStateLoginPage);
+    data->ShowMessageBox(4, "too old", 155);
+    data->OnMessageBoxAnswer(1);
+    SetUrlOpener(nullptr);
+    g_UpdateConfig.web[0] = 0;
+    EXPECT_EQ(g_openedPages, std::vector<std::string>{"http://127.0.0.1:1/yx/download/"});
+    EXPECT_EQ(GetGameState(), kStateLeaving);
+    EXPECT_EQ(data->state().GetArg(0), kLeaveQuit);
 }
 
 namespace {

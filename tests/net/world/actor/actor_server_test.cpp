@@ -307,8 +307,9 @@ TEST_F(ActorServerTest, TheTownAnswersAPickUpAndAFight) {
     EXPECT_NE(m.FindActor(50002), nullptr);
 
     Actor* wolf = m.FindActor(40001);
+    // Blows of skill 10001: the test account 4001 logs each hit in skill.log.
     for (int blow = 1; blow <= 3; ++blow) {
-        CmdSkillRelease(40001, wolf->X(), wolf->Y(), 0, blow, 0);
+        CmdSkillRelease(40001, wolf->X(), wolf->Y(), 10001, blow, 0);
         const int hp = (120 - 40 * blow) * 100 / 120;  // the bar's share: 40 of 120 a blow
         EXPECT_TRUE(RunUntil([&] { return wolf->Attrib().GetValue(33) == hp; }, 5000)) << blow << ": " << wolf->Attrib().GetValue(33);
     }
@@ -319,6 +320,20 @@ TEST_F(ActorServerTest, TheTownAnswersAPickUpAndAFight) {
     for (const std::string& k : server_->Sent()) casts += k == "15";
     EXPECT_EQ(casts, 3);
     EXPECT_TRUE(server_->Failures().empty()) << ::testing::PrintToString(server_->Failures());
+    // skill.log: this log-in's section under the account, then a row per hit.
+    const std::string skills = yxtest::ReadFile(dir_.path() / "skill.log");
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < skills.size(); at = end + 1) {
+        end = skills.find('\n', at);
+        if (end == std::string::npos) end = skills.size();
+        lines.push_back(skills.substr(at, end - at));
+    }
+    ASSERT_EQ(lines.size(), 7u) << skills;  // two empty lines, the head, its titles, three rows
+    EXPECT_NE(lines[2].find("] ID: 4001"), std::string::npos) << lines[2];
+    for (int blow = 0; blow < 3; ++blow) {
+        EXPECT_EQ(lines[4 + blow].rfind("10001\t", 0), 0u) << lines[4 + blow];
+        EXPECT_NE(lines[4 + blow].find("\t40/100\\\t"), std::string::npos) << lines[4 + blow];
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/account_data.h"
 #include "gfx/avatar_sprite.h"
 #include "gfx/path/path_finder.h"
 #include "net/login_records.h"
@@ -421,6 +422,58 @@ TEST_F(EntryFeaturesTest, TheFightLogCountsHitsAndMissesAndAutoCombatCountsPlain
     EXPECT_EQ(log.misses, 2);
     // Plain hits (kind 0) of the targets in view are counted.
     EXPECT_EQ(modules_.counted, (std::vector<int32_t>{120, 7}));
+}
+
+// skill.log keeps a row per skill result of the main player, for the test
+// accounts only (4001..4999 and 11..19) and never for the plain blow.
+TEST_F(EntryFeaturesTest, SkillResultsOfTheLoggedTestAccountsWriteSkillLogRows) {
+    namespace m = skill_result;
+    namespace t = skill_target;
+    EnterDemo();
+    CMainPlayer* mp = data_->mainPlayer();
+    mp->Attrib().SetValue(42, 12);
+    mp->Attrib().SetValue(33, 90);
+    mp->Attrib().SetValue(34, 100);
+    Show(Appear(40001, 2, 1580, 960).I32(aa::kMonsterTemplate, 2001));
+    auto hit = [](int skill) {
+        Rec r(m::kBodySize);
+        r.I16(m::kSkillId, skill).U8(m::kCount, 2);
+        r.I32(m::kTargets + t::kTargetId, 40001).U8(m::kTargets + t::kHitCount, 1);
+        r.I32(m::kTargets + t::kHits + 1, 40);
+        r.I32(m::kTargets + t::kSize + t::kTargetId, 49999);  // not in view: no target entry
+        OnSkillResult(r.data(), r.size());
+    };
+    const struct {
+        const char* login;
+        int skill;
+        bool row;
+    } cases[] = {
+        {"4001", 10001, true}, {"15", 10001, true},   {"4001", 0, false}, {"5000", 10001, false},
+        {"20", 10001, false},  {"abc", 10001, false}, {"-1", 10001, false},
+    };
+    AccountData* account = data_->accountData();
+    ASSERT_NE(account, nullptr);
+    const std::string name = g_pSkillMgr ? g_pSkillMgr->FindSkillName(10001, 1) : std::string();
+    ASSERT_FALSE(name.empty());
+    for (const auto& c : cases) {
+        std::filesystem::remove(log_.path() / "skill.log");
+        account->loginName = c.login;
+        hit(c.skill);
+        const std::string rows = yxtest::ReadFile(log_.path() / "skill.log");
+        SCOPED_TRACE(std::string(c.login) + " " + std::to_string(c.skill));
+        if (!c.row) {
+            EXPECT_TRUE(rows.empty()) << rows;
+            continue;
+        }
+        // One line: the skill, its name and level, the player's level and life,
+        // the monster's kind word and the blow's damage over its life.
+        EXPECT_EQ(rows.rfind("10001\t" + name + "\t01\t012\t00090/00100\t", 0), 0u) << rows;
+        EXPECT_NE(rows.find("\t怪物/\t"), std::string::npos) << rows;
+        EXPECT_NE(rows.find("\t40/"), std::string::npos) << rows;
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 1) << rows;
+    }
+    EXPECT_NE(Log().find("Error Name!"), std::string::npos);
+    account->loginName.clear();
 }
 
 // A pet record of the map-entry list: level 3, life 80 of 100, strength 258
