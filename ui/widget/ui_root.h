@@ -103,8 +103,8 @@ private:
     int NoTarget() const { return capture_ ? 1 : 0; }
     int OnMouseMove(intptr_t wparam, int x, int y);
     int OnLeftDown(intptr_t wparam, int x, int y);
-    int OnLeftUp(int x, int y);
-    int OnRightDown(int x, int y);
+    int OnLeftUp(intptr_t wparam, int x, int y);
+    int OnRightDown(intptr_t wparam, int x, int y);
 
     double uiTime_ = 0, hoverTime_ = 0;
     WIDGET* currentScreen_ = nullptr;

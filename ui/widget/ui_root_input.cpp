@@ -84,7 +84,7 @@ int UiRoot::HandleInput(int message, intptr_t wparam, intptr_t lparam) {
         case kInLeftDown:
             return OnLeftDown(wparam, x, y);
         case kInLeftUp:
-            return OnLeftUp(x, y);
+            return OnLeftUp(wparam, x, y);
         case kInLeftDouble: {
             CloseTopWidgetOnClick(x, y);
             CancelDrag();
@@ -96,7 +96,7 @@ int UiRoot::HandleInput(int message, intptr_t wparam, intptr_t lparam) {
             return Deliver(hit, kMsgLDoubleClick, wparam, lparam);
         }
         case kInRightDown:
-            return OnRightDown(x, y);
+            return OnRightDown(wparam, x, y);
         case kInRightUp:
             return Deliver(FindHitWidget(x, y), kMsgRButtonUp, wparam, lparam);
         case kInWheel: {
@@ -187,19 +187,19 @@ int UiRoot::OnLeftDown(intptr_t wparam, int x, int y) {
     return Deliver(hit, kMsgLButtonDown, wparam, point);
 }
 
-int UiRoot::OnLeftUp(int x, int y) {
+int UiRoot::OnLeftUp(intptr_t wparam, int x, int y) {
     const intptr_t point = static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | (x & 0xFFFF));
     if (moveTarget_) {
         RefPtr<WIDGET> w = RefPtr<WIDGET>::Share(moveTarget_);
         w->SetStateBits(kStateMoving, false);
-        Send(w.get(), kMsgLButtonUp, 0, point);
+        Send(w.get(), kMsgLButtonUp, wparam, point);
         moveTarget_ = nullptr;
         SelectCursor(w->GetCursor(x, y));
         return NoTarget();
     }
     if (resizeTarget_) {
         RefPtr<WIDGET> w = RefPtr<WIDGET>::Share(resizeTarget_);
-        Send(w.get(), kMsgLButtonUp, 0, point);
+        Send(w.get(), kMsgLButtonUp, wparam, point);
         w->SetSizingEdges(0);
         resizeTarget_ = nullptr;
         SelectCursor(w->GetCursor(x, y));
@@ -210,10 +210,10 @@ int UiRoot::OnLeftUp(int x, int y) {
         DropOn(hit, x, y);
         return 1;
     }
-    return Deliver(hit, kMsgLButtonUp, 0, point);
+    return Deliver(hit, kMsgLButtonUp, wparam, point);
 }
 
-int UiRoot::OnRightDown(int x, int y) {
+int UiRoot::OnRightDown(intptr_t wparam, int x, int y) {
     CloseTopWidgetOnClick(x, y);
     if (CancelDrag()) return 1;
     WIDGET* hit = FindHitWidget(x, y);
@@ -227,5 +227,5 @@ int UiRoot::OnRightDown(int x, int y) {
         CallUiHook(kHookLinkClicked, &link, hit);
         return 1;
     }
-    return Deliver(hit, kMsgRButtonDown, 0, point);
+    return Deliver(hit, kMsgRButtonDown, wparam, point);
 }

@@ -201,5 +201,38 @@ TEST_F(UiRootInputTest, MovableWidgetFollowsTheMouseAndSnaps) {
     EXPECT_FALSE(box->GetState() & kStateMoving);
 }
 
+// The button messages reach the widget with the message's key flags, so a
+// handler can tell a Ctrl or Shift click.
+struct FlagProbe : WIDGET {
+    std::vector<std::pair<int, intptr_t>> got;
+    int HandleMessage(int message, intptr_t wparam, intptr_t lparam) override {
+        got.push_back({message, wparam});
+        return WIDGET::HandleMessage(message, wparam, lparam);
+    }
+};
+
+TEST_F(UiRootInputTest, ButtonMessagesCarryTheirKeyFlags) {
+    auto* probe = new FlagProbe;
+    Find("UI.main")->AddChild(probe);
+    probe->Release();
+    probe->SetRectRaw({500, 500, 40, 40});
+    struct Case {
+        int message;
+        intptr_t flags;
+        int widgetMessage;
+    } cases[] = {
+        {kLeftUp, MK_CONTROL, 8},  {kLeftUp, MK_SHIFT, 8},         {kRightDown, MK_CONTROL | MK_RBUTTON, 10},
+        {kRightDown, MK_SHIFT, 10}, {kLeftDown, MK_CONTROL | MK_LBUTTON, 7}, {kRightUp, MK_SHIFT, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        probe->got.clear();
+        Input(c.message, c.flags, 510, 510);
+        ASSERT_FALSE(probe->got.empty());
+        EXPECT_EQ(c.widgetMessage, probe->got.back().first);
+        EXPECT_EQ(c.flags, probe->got.back().second);
+    }
+}
+
 }  // namespace
 }  // namespace uitest
