@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/file_mgr.h"
 #include "gameapi/chat_lines.h"
@@ -23,6 +24,7 @@
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "tests/support/logged_test.h"
 #include "ui/script/script_host.h"
+#include "ui/widget/ui_event_args.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_hooks.h"
 #include "ui/widget/ui_root.h"
@@ -364,25 +366,28 @@ TEST_F(BuiltGameUiTest, TheBoxesButtonsPlayTheirSoundCues) {
 TEST_F(BuiltGameUiTest, TheReviveBoxListsTheRevivesThePlayerMayUse) {
     struct Case {
         int event;
-        const char* args;
+        std::vector<int> args;
         bool shown;
         const char* text;
     } cases[] = {
-        {102, "0", true, "复活:"},
-        {102, "3", true, "复活: 替身娃娃 复活符"},
-        {164, "1,1", true, "复活: 替身娃娃 家族屋"},
-        {163, "2,1", true, "复活: 复活符 盟战娃娃"},
-        {163, "2,0", true, "复活: 复活符"},
-        {102, "99", false, nullptr},  // the level-99 celebration takes the choices down
-        {250, "1, 1, 1", true, "副本复活 彩玉"},
-        {250, "1, 0, 1", true, "副本复活"},
-        {250, "0", false, nullptr},
+        {102, {0}, true, "复活:"},
+        {102, {3}, true, "复活: 替身娃娃 复活符"},
+        {164, {1, 1}, true, "复活: 替身娃娃 家族屋"},
+        {163, {2, 1}, true, "复活: 复活符 盟战娃娃"},
+        {163, {2, 0}, true, "复活: 复活符"},
+        {102, {99}, false, nullptr},  // the level-99 celebration takes the choices down
+        {250, {1, 1, 1}, true, "副本复活 彩玉"},
+        {250, {1, 0, 1}, true, "副本复活"},
+        {250, {0}, false, nullptr},
     };
     for (const Case& c : cases) {
-        FireUiEventText(c.event, c.args);
-        EXPECT_EQ(Visible("UI.gameui.revive"), c.shown) << c.event << " " << c.args;
+        UiEventArgs args;
+        for (int a : c.args) args.Add(a);
+        FireUiEvent(c.event, args);
+        SCOPED_TRACE(testing::Message() << c.event << " " << testing::PrintToString(c.args));
+        EXPECT_EQ(Visible("UI.gameui.revive"), c.shown);
         if (c.text) {
-            EXPECT_EQ(Text("UI.gameui.revive.wait"), c.text) << c.event << " " << c.args;
+            EXPECT_EQ(Text("UI.gameui.revive.wait"), c.text);
         }
     }
 }
