@@ -95,9 +95,9 @@ int ClientRun::Wait(double seconds) {
     return -1000;
 }
 
-int ClientRun::Close(double seconds) {
+int ClientRun::Close(double seconds, const std::string& signal) {
     // A quit signal ends the client at once through its teardown.
-    if (Running()) Shell("kill -TERM $(cat '" + (dir_ / "pid").string() + "') 2>/dev/null");
+    if (Running()) Shell("kill -" + signal + " $(cat '" + (dir_ / "pid").string() + "') 2>/dev/null");
     return Wait(seconds);
 }
 

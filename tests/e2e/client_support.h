@@ -31,9 +31,10 @@ public:
     // Waits for the client to end by itself; its exit code, or -1000 when it
     // was still running after `seconds` (it is then killed).
     int Wait(double seconds);
-    // Ends the client the way a desktop's log-out does (SIGTERM) and waits;
-    // the exit code (-1 from the program shows as 255).
-    int Close(double seconds = 60);
+    // Ends the client the way a desktop's log-out does (SIGTERM, or the quit
+    // signal named: INT, HUP) and waits; the exit code (-1 from the program
+    // shows as 255).
+    int Close(double seconds = 60, const std::string& signal = "TERM");
     bool Running() const;
 
     std::string Log() const { return ReadFile(dir_ / "client.log"); }

@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/account_data.h"
 #include "net/proto/codec.h"
 #include "net/proto/net_link.h"
 #include "platform/net_socket.h"
@@ -38,7 +41,7 @@ protected:
         ASSERT_TRUE(server_.Start(serverArgs_)) << yxtest::ReadFile(client_.folder() / "testserver.txt");
         ASSERT_TRUE(client_.UsePrivateDisplay()) << "no X server of our own";
         // Local time in UTC, so the character page's dates look the same everywhere.
-        client_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0");
+        client_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0 " + clientEnv_);
         ASSERT_TRUE(client_.WaitForLog("GameData Init Succeeded", 120)) << client_.Log() << client_.Stderr();
         ASSERT_TRUE(client_.FindWindow()) << "no client window";
     }
@@ -57,22 +60,9 @@ protected:
     }
 
     std::string serverArgs_;  // the test server's program arguments
+    std::string clientEnv_;   // more of the client's environment
     ClientRun client_;
     ServerRun server_{client_.folder()};
-};
-
-// The demo run's town: run.sh starts the test server with the town scenario.
-class DemoTown : public LoginRoad {
-protected:
-    DemoTown() { serverArgs_ = "--scenario town"; }
-    // The road into the town with the test account, until the server has
-    // shown the townspeople.
-    void EnterTown() {
-        ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
-        ASSERT_TRUE(Drive("pick connect wait 'Login Succeeded'")) << client_.Log();
-        ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
-        ASSERT_EQ(server_.Control("wait town-shown 60000", false, 70000), "ok\n") << client_.Log();
-    }
 };
 
 // The road with the client's test agent linked to the test (atptest.cfg,
@@ -114,6 +104,36 @@ protected:
 
     platform::SocketHandle listener_ = -1;
     NetLinkPtr agent_;
+};
+
+// The demo run's town: run.sh starts the test server with the town scenario.
+// The cases wait for what the client knows (through its test agent), never
+// for the server's marks or a time: a loaded machine may show the town's
+// people long after the server sent them.
+class DemoTown : public AgentRoad {
+protected:
+    DemoTown() {
+        serverArgs_ = "--scenario town";
+        clientEnv_ = client_.ClockHoldEnv();
+    }
+    // The road into the town with the test account, until the client knows
+    // the last of the townspeople the server shows (the owned drop, 青铜剑):
+    // messages are handled in order, so every one before it is known too.
+    void EnterTown() {
+        ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+        ASSERT_TRUE(Drive("pick connect wait 'Login Succeeded'")) << client_.Log();
+        ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
+        ASSERT_TRUE(Until([this] { return Run("GetActorTypeByName('青铜剑')") == 3; })) << client_.Log();
+    }
+    // Polls a condition; the long guard only stops a hung run.
+    bool Until(const std::function<bool()>& done, int guardSeconds = 180) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end || !client_.Running()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
 };
 
 // In the town, Print Screen saves the frame as a JPEG under snapshot\ and
@@ -228,6 +248,57 @@ TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
+// A desktop's log-out (SIGTERM) ends a client in the world at once, without
+// box 107, through its whole teardown, which saves the account file under
+// this log-in's name. SIGINT and SIGHUP do the same: YX_E2E_QUIT_SIGNAL=INT
+// or HUP runs the case with that signal instead.
+TEST_F(LoginRoad, AQuitSignalInTheWorldEndsThroughTheTeardownAndSaves) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
+    const char* chosen = std::getenv("YX_E2E_QUIT_SIGNAL");
+    const std::string signal = chosen && *chosen ? chosen : "TERM";
+    const int number = signal == "INT" ? 2 : signal == "HUP" ? 1 : 15;
+    EXPECT_EQ(0, client_.Close(60, signal)) << client_.Log();
+    EXPECT_TRUE(client_.LogHasInOrder({"quit signal " + std::to_string(number) + ": the client ends",
+                                       "begin gamedata destruction", "GameData destroyed", "begin gamedevice destruction",
+                                       "delete inputmgr", "release CLString"}))
+        << client_.Log();
+    AccountData::Options options;
+    options.path = (client_.folder() / "accounts" / "account.dat").string();
+    AccountData saved(options);
+    EXPECT_EQ(saved.loginName, "4001");
+    EXPECT_EQ(saved.treaty, 2);
+    bool named = false;
+    for (const auto& login : saved.logins) named = named || login->name == "4001";
+    EXPECT_TRUE(named) << "no log-in record under the account";
+    // The log-in opened its section of the balancing log under the account.
+    EXPECT_NE(yxtest::ReadFile(client_.folder() / "skill.log").find("] ID: 4001\n"), std::string::npos);
+}
+
+// An account file written by a newer client is not this client's to replace:
+// a whole run into the world and out leaves it byte for byte, and says so.
+class NewerAccountFile : public LoginRoad {
+protected:
+    NewerAccountFile() {
+        fs::create_directories(client_.folder() / "accounts");
+        yxtest::WriteFile(client_.folder() / "accounts" / "account.dat", newer_);
+    }
+    const std::string newer_ = std::string("\x03\x01\x00\x00", 4) + std::string(100, '\x5A');  // version 259
+};
+
+TEST_F(NewerAccountFile, SurvivesAWholeRun) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+    EXPECT_EQ(yxtest::ReadFile(client_.folder() / "accounts" / "account.dat"), newer_);
+    EXPECT_NE(client_.Log().find("has a version this client cannot read (version 259); it is kept"), std::string::npos)
+        << client_.Log();
+    EXPECT_NE(client_.Log().find("account data: not saved, the file found at start is kept"), std::string::npos)
+        << client_.Log();
+}
+
 // Account 4002 has a property lock of level 2: entering the world opens the
 // lock's dialog with its soft keyboard; a wrong password is refused, the
 // right one lets the held enter request go, once.
@@ -306,10 +377,20 @@ TEST_F(DemoTown, TheTownShowsItsPeopleWolvesAndDrops) {
     // limit): a click on the free drop walks there and asks to pick it up;
     // the server takes the drop away and puts it in the bag.
     const size_t shownCount = server_.List("sent").size();
+    // A click counts when the button comes up within 200 ms of frame clock
+    // after it went down; on a loaded machine the two may be handled in
+    // frames further apart. The clock stands while the click is taken: the
+    // walk to the drop leaves at the button's release.
+    ASSERT_TRUE(client_.HoldClock(true)) << client_.Log();
     client_.Click(552, 418);
     bool walked = false, picked = false, answered = false;
-    for (int i = 0; i < 100 && !answered; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Until([&] {
+        for (const std::string& line : server_.Echo())
+            walked = walked || line.rfind("[CltMove]: sequence=1  kind=0x0  x=1280  y=960", 0) == 0;
+        return walked;
+    });
+    ASSERT_TRUE(client_.HoldClock(false)) << client_.Log();
+    Until([&] {
         for (const std::string& line : server_.Echo()) {
             walked = walked || line.rfind("[CltMove]: sequence=1  kind=0x0  x=1280  y=960", 0) == 0;
             picked = picked || line == "[Clt23]: sub=0x0  itemId=50001 ";
@@ -318,7 +399,9 @@ TEST_F(DemoTown, TheTownShowsItsPeopleWolvesAndDrops) {
         std::vector<std::string> after(sent.begin() + static_cast<std::ptrdiff_t>(std::min(shownCount, sent.size())), sent.end());
         answered = std::find(after.begin(), after.end(), "7") != after.end() &&
                    std::find(after.begin(), after.end(), "23 kind=0") != after.end();
-    }
+        // The echo is read before the answers: both are waited for.
+        return answered && picked;
+    });
     EXPECT_TRUE(walked) << ::testing::PrintToString(server_.Echo());
     EXPECT_TRUE(picked) << ::testing::PrintToString(server_.Echo());
     EXPECT_TRUE(answered) << ::testing::PrintToString(server_.List("sent"));
@@ -348,10 +431,10 @@ TEST_F(DemoTown, AWolfFallsToThreeBlowsAndComesBack) {
     const std::vector<std::string> fight = {"15", "16", "15", "16", "15", "16", "17 code=1000", "4 kind=2"};
     // Compared as a beginning: whatever comes after the return is not this case's.
     std::vector<std::string> got;
-    for (int i = 0; i < 400 && got.size() < fight.size(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Until([&] {
         got = since();
-    }
+        return got.size() >= fight.size();
+    });
     got.resize(std::min(got.size(), fight.size()));
     EXPECT_EQ(got, fight) << client_.Log();
     int attacks = 0;
