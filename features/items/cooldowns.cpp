@@ -164,6 +164,7 @@ void ItemCoolDowns::SetCoolDownRemaining(int id, int ms) { ::SetCoolDownRemainin
 bool ItemCoolDowns::HasCoolDownGroup(int id) { return ::HasCoolDownGroup(id); }
 void ItemCoolDowns::StartCoolDown(int id) { ::StartCoolDown(id); }
 void ItemCoolDowns::StopCoolDown(int id) { ::StopCoolDown(id); }
+void ItemCoolDowns::DrawCoolDownMask(int id, const Rect& rect) { ::DrawCoolDownMask(id, rect); }
 bool ItemCoolDowns::ClearCoolCommand() {
     ::ClearCoolDowns();
     return true;

@@ -54,4 +54,5 @@ public:
     void StartCoolDown(int id) override;
     void StopCoolDown(int id) override;
     bool ClearCoolCommand() override;
+    void DrawCoolDownMask(int id, const Rect& rect) override;
 };

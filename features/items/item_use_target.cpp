@@ -109,6 +109,7 @@ ItemUseTarget* ItemUseTarget::Instance() { return g_itemUse; }
 
 void ItemUseTarget::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::ItemCommands, *this, Name());
+    hub.Claim(WorldGroup::ItemUse, *this, Name());
     hub.Claim(CursorGroup::ItemUse, *this, Name());
     hub.JoinSoulItemCursor(*this, Name());
     for (const BoxRow& r : BoxRows()) ClaimBoxAnswer(r.code, r.sub, r.handler);
@@ -458,4 +459,83 @@ bool ItemUseTarget::OnRightPress() {
     CancelWardrobeItemUse();
     for (int i = 0; i < kSoulPartCount; ++i) CancelSoulItemUse(static_cast<SoulPart>(i));
     return any;
+}
+
+// ---- the item slots' questions ----------------------------------------------
+
+namespace {
+SoulPart PartOf(SoulItemKind kind) {
+    switch (kind) {
+    case SoulItemKind::ShoeRing: return SoulPart::ShoeRing;
+    case SoulItemKind::FaceSoul: return SoulPart::Face;
+    case SoulItemKind::NeckRing: return SoulPart::NeckRing;
+    case SoulItemKind::CapSoul: return SoulPart::Cap;
+    case SoulItemKind::GloveSoul: return SoulPart::Glove;
+    case SoulItemKind::WingSoul: return SoulPart::Wing;
+    default: return SoulPart::Cloth;
+    }
+}
+const CItem* ItemAt(int container, int slot) { return g_pItemMgr ? g_pItemMgr->GetItem(container, slot) : nullptr; }
+}  // namespace
+
+void ItemUseTarget::BeginItemUse(ItemUseMode mode, int kind, int container, int slot, int itemId) {
+    switch (mode) {
+    case ItemUseMode::Letter: BeginTransportTextUse(kind, container, slot, itemId); break;
+    case ItemUseMode::Transport: BeginTransportListUse(container, slot, itemId); break;
+    case ItemUseMode::Equip: BeginEquipUse(container, slot, itemId); break;
+    case ItemUseMode::CallNpc: BeginCallNpcUse(container, slot, itemId); break;
+    case ItemUseMode::Compose: BeginComposeUse(container, slot, itemId); break;
+    case ItemUseMode::Wardrobe: BeginWardrobeUse(container, slot, itemId); break;
+    }
+}
+
+void ItemUseTarget::BeginSoulItemUse(SoulItemKind part, int container, int slot, int itemId) {
+    BeginSoulItemUse(PartOf(part), container, slot, itemId);
+}
+
+void ItemUseTarget::RememberExpCard(bool pet, int slot, int target) {
+    if (pet) SetPetExpCardUse(slot, target);
+    else SetPlayerExpCardUse(slot, target);
+}
+
+bool ItemUseTarget::GetUseTargetRef(int which, int& container, int& slot) {
+    // 0: the target a box asks about; 1: the item waiting for an actor.
+    const ItemPlaceRef& r = which == 0 ? chosen_ : actorItem_;
+    const bool live = which == 0 ? chosen_.IsSet() && (IsEquipUsePending() || wardrobePending_ || SoulItemUsesPending() > 0)
+                                 : actorPending_;
+    if (!live || !r.IsSet()) return false;
+    container = r.container;
+    slot = r.slot;
+    return true;
+}
+
+bool ItemUseTarget::SendItemOnItem(int container, int slot) {
+    if (!composePending_) return false;
+    const CItem* target = ItemAt(container, slot);
+    if (target) SendComposeUse(container, slot, target->id);
+    CancelComposeUse();
+    return true;
+}
+
+bool ItemUseTarget::IsSoulItemUsePending(SoulItemKind part) { return IsSoulItemPending(PartOf(part)); }
+
+bool ItemUseTarget::PickSoulItemTarget(SoulItemKind part, int container, int slot) {
+    const CItem* item = ItemAt(container, slot);
+    if (!item) return false;
+    SetChosenTarget(container, slot, item->id);
+    return IsSoulTargetItem(PartOf(part), item);
+}
+
+bool ItemUseTarget::PickEquipUseTarget(int container, int slot) {
+    const CItem* item = ItemAt(container, slot);
+    if (!item || !IsEquipUsePending()) return false;
+    SetChosenTarget(container, slot, item->id);
+    return CheckEquipUseTarget(item, container);
+}
+
+bool ItemUseTarget::PickWardrobeTarget(int container, int slot) {
+    const CItem* item = ItemAt(container, slot);
+    if (!item || !wardrobePending_) return false;
+    SetChosenTarget(container, slot, item->id);
+    return true;
 }

@@ -152,6 +152,21 @@ public:
     bool SendCallNpcPkg(int n) override { return SendCallNpcChoice(n); }
     bool CancelMagicCard() override;
 
+    // WorldFeatures: the item use and the item slots' picks.
+    void BeginActorUse(int container, int slot, int mode) override { BeginActorUse(container, slot, mode == 1); }
+    void BeginItemUse(ItemUseMode mode, int kind, int container, int slot, int itemId) override;
+    void BeginSoulItemUse(SoulItemKind part, int container, int slot, int itemId) override;
+    int CountTransportEntries(int itemId) override { return CountTransportDestinations(itemId); }
+    int CountCallNpcs() override { return GetCallNpcCount(); }
+    void RememberExpCard(bool pet, int slot, int target) override;
+    bool GetUseTargetRef(int which, int& container, int& slot) override;
+    bool SendItemOnItem(int container, int slot) override;
+    bool IsSoulItemUsePending(SoulItemKind part) override;
+    bool PickSoulItemTarget(SoulItemKind part, int container, int slot) override;
+    bool PickEquipUseTarget(int container, int slot) override;
+    bool IsWardrobePickPending() override { return wardrobePending_; }
+    bool PickWardrobeTarget(int container, int slot) override;
+
     // CursorModes
     bool ItemOnItemPending() override { return composePending_; }
     int SoulItemUsesPending() override;

@@ -44,6 +44,7 @@ ItemSpecialUse* ItemSpecialUse::Instance() { return g_specialUse; }
 
 void ItemSpecialUse::Install(FeatureModules& hub) {
     hub.Claim(CursorGroup::SpecialUse, *this, Name());
+    hub.Claim(WorldGroup::SpecialUse, *this, Name());
     ClaimBoxAnswer(kBoxCode, kBoxSub, &OnBoxAnswer);
 }
 
@@ -69,6 +70,15 @@ int32_t ItemSpecialUse::FunctionAt(int container, int slot) const {
     const CItem* item = IsBag(container) ? ItemAt(container, slot) : nullptr;
     if (!item || !table_) return 0;
     return FunctionOf(static_cast<const uint8_t*>(table_->Find(item->id)));
+}
+
+bool ItemSpecialUse::IsSpecialUseItem(int itemId) {
+    return table_ && FunctionOf(static_cast<const uint8_t*>(table_->Find(itemId))) != 0;
+}
+
+bool ItemSpecialUse::SpecialUsePickSlot(int container, int slot) {
+    ChooseTarget(container, slot);
+    return target_.IsSet();
 }
 
 void ItemSpecialUse::Begin(int container, int slot) {

@@ -11,6 +11,7 @@
 #include "features/base/feature_module.h"
 #include "features/items/item_place.h"
 #include "gameapi/widget_hooks.h"
+#include "world/world_features.h"
 
 class CResTable;
 class CItem;
@@ -20,7 +21,7 @@ inline constexpr int32_t kSpecialRepair = 466;
 inline constexpr int32_t kSpecialUnbind = 467;
 inline constexpr const char* kSpecialUseCursor = "res\\uires\\cursor\\PreAttackM.gsa";
 
-class ItemSpecialUse final : public FeatureModule, public CursorModes {
+class ItemSpecialUse final : public FeatureModule, public WorldFeatures, public CursorModes {
 public:
     static constexpr int kFunctionsAt = 136, kFunctionCount = 6, kFunctionSize = 10;
     static constexpr int kBoxCode = 1, kBoxSub = 15;
@@ -55,6 +56,12 @@ public:
 
     // CursorModes
     bool DrawSpecialUseCursor(int x, int y) override;
+
+    // WorldFeatures: the item slots' questions.
+    bool IsSpecialUsePicking() override { return IsPickingTarget(); }
+    bool IsSpecialUseItem(int itemId) override;
+    void BeginSpecialUse(int container, int slot) override { Begin(container, slot); }
+    bool SpecialUsePickSlot(int container, int slot) override;
 
 private:
     std::unique_ptr<CResTable> table_;

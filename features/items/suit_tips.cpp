@@ -196,6 +196,7 @@ SuitTips::~SuitTips() {
 
 void SuitTips::Install(FeatureModules& hub) {
     hub.Claim(TooltipGroup::Suits, *this, Name());
+    hub.Claim(WorldGroup::EquipChecks, *this, Name());
     ClaimBoxAnswer(kBindBoxCode, kAnyBoxSub, &OnBindAnswer);
 }
 

@@ -9,6 +9,7 @@
 
 #include "features/base/feature_module.h"
 #include "gameapi/tooltip_sources.h"
+#include "world/world_features.h"
 
 class CItem;
 class CResTable;
@@ -50,7 +51,7 @@ bool CanMoveBoundItem(const CItem& item, int targetContainer);
 // (value 1 gives 1, anything else 2).
 int SuitGenderCode(int genderValue);
 
-class SuitTips final : public FeatureModule, public TooltipSources {
+class SuitTips final : public FeatureModule, public WorldFeatures, public TooltipSources {
 public:
     SuitTips();
     ~SuitTips() override;
@@ -61,6 +62,8 @@ public:
     const CResTable* table() const { return table_.get(); }
 
     void BuildSuitTooltip(const CItem& item, std::string& out) override;
+    // The item slots' check before a work tool is worn (false: refused).
+    bool CheckEquipRequirements(int slot, int position) override { return ::CheckEquipRequirements(slot, position) == 0; }
 
 private:
     std::unique_ptr<CResTable> table_;

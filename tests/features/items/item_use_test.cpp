@@ -715,4 +715,68 @@ TEST_F(ItemUse, WorldInputAsksTheModulesFirst) {
     EXPECT_TRUE(sent.empty());
 }
 
+// The item slots ask their questions through the world's seam; each lands
+// on its module.
+TEST_F(ItemUse, TheSlotsQuestionsReachTheModules) {
+    WorldFeatures& f = hub;
+    Put(1, 0, 3600);
+    Put(1, 2, 3610);
+    Put(1, 3, 10141);
+    Put(1, 7, 3001, 3);
+    Put(3, 2, 2001);
+    Put(3, 5, 1002);
+    f.BeginItemUse(ItemUseMode::Transport, 0, 1, 0, 3600);
+    EXPECT_EQ(f.CountTransportEntries(3600), 3);
+    EXPECT_EQ(f.CountCallNpcs(), 2);
+    EXPECT_TRUE(f.SendTranPkg(0));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].I32(7), 101);
+    // A monster-only use waits for an actor and holds its item in place.
+    f.BeginActorUse(1, 7, 1);
+    EXPECT_TRUE(target->IsActorUsePending());
+    int c = -1, s = -1;
+    EXPECT_TRUE(f.GetUseTargetRef(1, c, s));
+    EXPECT_EQ(c, 1);
+    EXPECT_EQ(s, 7);
+    target->CancelActorUse();
+    EXPECT_FALSE(f.GetUseTargetRef(1, c, s));
+    // The equipment pick remembers the target and checks it.
+    f.BeginItemUse(ItemUseMode::Equip, 0, 1, 3, 10141);
+    EXPECT_TRUE(f.PickEquipUseTarget(3, 2));
+    EXPECT_TRUE(f.GetUseTargetRef(0, c, s));
+    EXPECT_EQ(c, 3);
+    EXPECT_EQ(s, 2);
+    target->CancelEquipUse();
+    // Soul parts by the slots' own order of kinds.
+    f.BeginSoulItemUse(SoulItemKind::CapSoul, 3, 2, 2001);
+    EXPECT_TRUE(target->IsCapSoulItemPending());
+    EXPECT_TRUE(f.IsSoulItemUsePending(SoulItemKind::CapSoul));
+    EXPECT_FALSE(f.IsSoulItemUsePending(SoulItemKind::ShoeRing));
+    EXPECT_TRUE(f.PickSoulItemTarget(SoulItemKind::CapSoul, 3, 2));
+    EXPECT_FALSE(f.PickSoulItemTarget(SoulItemKind::CapSoul, 3, 5));  // a sword is no cap
+    target->CancelCapSoulItemUse();
+    // Item on item: the next double-clicked item takes it.
+    sent.clear();
+    EXPECT_FALSE(f.SendItemOnItem(3, 2));
+    f.BeginItemUse(ItemUseMode::Compose, 0, 1, 7, 3001);
+    EXPECT_TRUE(f.SendItemOnItem(3, 2));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].U8(6), 2);
+    EXPECT_FALSE(target->IsComposeUsePending());
+    // Wardrobe.
+    f.BeginItemUse(ItemUseMode::Wardrobe, 0, 1, 4, 13580);
+    EXPECT_TRUE(f.IsWardrobePickPending());
+    // Special use: items by id, the pick of a slot asks the box.
+    EXPECT_TRUE(f.IsSpecialUseItem(3610));
+    EXPECT_FALSE(f.IsSpecialUseItem(3001));
+    f.BeginSpecialUse(1, 2);
+    EXPECT_TRUE(f.IsSpecialUsePicking());
+    EXPECT_TRUE(f.SpecialUsePickSlot(3, 5));
+    EXPECT_FALSE(f.IsSpecialUsePicking());
+    Answer(false);
+    EXPECT_EQ(special->mode(), 0);
+    // The cooldown clock through the seam draws nothing without a display.
+    f.DrawCoolDownMask(3001, Rect{0, 0, 32, 32});
+}
+
 }  // namespace itemuse_test
