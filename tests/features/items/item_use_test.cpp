@@ -779,4 +779,77 @@ TEST_F(ItemUse, TheSlotsQuestionsReachTheModules) {
     f.DrawCoolDownMask(3001, Rect{0, 0, 32, 32});
 }
 
+// Each refusal before the player wears an item, in order, and the
+// bind-on-equip question that equips only the item it asked about.
+TEST_F(ItemUse, EquipRequirementsRefuseInOrder) {
+    me->SetGender(1);
+    me->Attrib().SetValue(42, 10);
+    me->Attrib().SetValue(1, 5);  // strength, and its bonus at 2
+    me->Attrib().SetValue(2, 3);
+    auto fresh = [&](int id) {
+        C(3).RemoveAt(4);  // a new item, with no attributes of the last one
+        CItem* i = Put(3, 4, id);
+        bytes::StoreLe16(i->MutableAttribs() + itemattr::kDurability, 10);
+        return i;
+    };
+    struct Case {
+        int id;
+        int need;  // index of the requirement set (-1 none)
+        int value;
+        bool broken;
+        const char* line;  // "" passes
+    } cases[] = {
+        {2005, -1, 0, false, "您的职业不符，不能装备/C02圆框眼镜/C22"},
+        {2003, -1, 0, false, "您的性别不符，不能装备/C02绸衣/C22"},
+        {1002, 0, 11, false, "您的/C02等级/C22不符合要求，不能装备/C02青铜剑/C22"},
+        {1002, 0, 10, false, ""},
+        {1002, 1, 8, false, ""},  // strength 5 + 3
+        {1002, 1, 9, false, "strength"},
+        {1002, -1, 0, true, "/C02青铜剑/C22过度损耗需要进行修理，不能装备"},
+    };
+    for (const Case& c : cases) {
+        events.lines.clear();
+        CItem* item = fresh(c.id);
+        if (c.need >= 0) bytes::StoreLe16(item->MutableAttribs() + itemattr::kRequirements + 2 * c.need, uint16_t(c.value));
+        if (c.broken) bytes::StoreLe16(item->MutableAttribs() + itemattr::kDurability, 0);
+        const int refused = CheckEquipRequirements(4, 3);
+        EXPECT_EQ(refused, *c.line ? 1 : 0) << c.id << " " << c.line;
+        if (std::string(c.line) == "strength") {
+            ASSERT_FALSE(Lines().empty());
+            EXPECT_NE(Lines().back().find("不符合要求"), std::string::npos);
+        } else if (*c.line) {
+            ASSERT_FALSE(Lines().empty()) << c.line;
+            EXPECT_EQ(Lines().back(), c.line);
+        } else {
+            EXPECT_TRUE(Lines().empty()) << Lines().back();
+        }
+    }
+    EXPECT_EQ(CheckEquipRequirements(-1, 3), 1);
+    EXPECT_EQ(CheckEquipRequirements(999, 3), 1);
+    // Gender: the player's value 0 is code 2.
+    fresh(1002);
+    me->SetGender(0);
+    EXPECT_EQ(CheckEquipRequirements(4, 3), 0);
+    // The amulet binds when worn: asked first; yes wears it, unless it moved.
+    fresh(2863);
+    sent.clear();
+    EXPECT_EQ(CheckEquipRequirements(4, 9), 1);
+    EXPECT_TRUE(sent.empty());
+    Answer(true);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].U8(0), 3);
+    EXPECT_EQ(sent[0].U8(1), 4);
+    EXPECT_EQ(sent[0].U8(2), 9);
+    EXPECT_EQ(CheckEquipRequirements(4, 9), 1);
+    Put(3, 4, 1002);  // message 23 replaced it
+    Answer(true);
+    EXPECT_EQ(sent.size(), 1u);
+    // Bound, it stays near the player.
+    CItem* amulet = fresh(2863);
+    bytes::StoreLe16(amulet->MutableAttribs() + itemattr::kStateWord, itemattr::kStateBound);
+    EXPECT_EQ(CheckEquipRequirements(4, 9), 0);
+    for (int to : {0, 1, 2, 3, 4, 5, 9, 10, 11, 15, 20, 40, 113, 139}) EXPECT_TRUE(CanMoveBoundItem(*amulet, to)) << to;
+    for (int to : {6, 7, 8, 12, 23, 45}) EXPECT_FALSE(CanMoveBoundItem(*amulet, to)) << to;
+}
+
 }  // namespace itemuse_test
