@@ -30,6 +30,10 @@ public:
     virtual void OnLeaveWorld() {}
     virtual void OnCharacterChosen() {}
     virtual void OnReturnToLogin() {}
+    // The run ends (the hub is uninstalled before the display goes): drop
+    // what was made on this run's display; the module lives on for the next
+    // run (a replay plays again in the same process).
+    virtual void OnRunEnd() {}
     // The player answered a general-queue request whose event the module
     // claimed (FeatureModules::ClaimQuestion), or any of them for the family.
     virtual void AnswerQuestion(const QueuedMsg& /*current*/, bool /*yes*/) {}

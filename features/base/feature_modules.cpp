@@ -68,6 +68,7 @@ void FeatureModules::Install() {
 void FeatureModules::Uninstall() {
     if (!installed_) return;
     installed_ = false;
+    for (FeatureModule* m : modules_) m->OnRunEnd();
     if (&Features() == this) SetWorldFeatures(nullptr);
     if (&MessageFeatures() == this) SetWorldMessageFeatures(nullptr);
     if (&Modules() == this) SetWorldModules(nullptr);

@@ -30,6 +30,7 @@ public:
     void Install(FeatureModules& hub) override;
     void Register(ScriptHost& host) override;  // LotteryDraw::RegisterFuncs
     void DrawFeatureWidget(int kind, const Rect& rect, uint32_t colour) override;
+    void OnRunEnd() override { Destroy(); }
 
     void Init();
     // Tests give the frame counts without pictures.

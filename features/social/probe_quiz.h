@@ -30,6 +30,10 @@ public:
     void Tick(uint32_t ms) override { TickProbeTimers(static_cast<int32_t>(ms)); }
     void Draw(WorldDrawStage stage) override;
     void OnEnterWorld() override { ClearProbeCountdown(); }
+    void OnRunEnd() override {
+        picture_.Reset();
+        zonePicture_.Reset();
+    }
 
     void OnProbeQuestion(const uint8_t* body, int length);
     void OnZoneVerifyImage(const uint8_t* body, int length) override;

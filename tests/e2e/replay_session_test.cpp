@@ -187,6 +187,7 @@ public:
         if (fs::exists(live_.folder() / "record")) fs::copy(live_.folder() / "record", keep / "record", fs::copy_options::recursive);
         yxtest::WriteFile(keep / "live.log", live_.Log());
         yxtest::WriteFile(keep / "player.log", player.Log());
+        yxtest::WriteFile(keep / "player.stderr", player.Stderr());
     }
 
     ClientRun live_;

@@ -35,6 +35,7 @@ public:
     void OnLeaveWorld() override { g_calls.push_back(std::string(name_) + ".Leave"); }
     void OnCharacterChosen() override { g_calls.push_back(std::string(name_) + ".Chosen"); }
     void OnReturnToLogin() override { g_calls.push_back(std::string(name_) + ".Login"); }
+    void OnRunEnd() override { g_calls.push_back(std::string(name_) + ".RunEnd"); }
 
 private:
     const char* name_;
@@ -215,6 +216,20 @@ TEST_F(FeatureModulesTest, FrameAndRoadReachEveryModuleInRegistrarOrder) {
                            "A.Tick16", "C.Tick16", "B.Tick16", "A.TickWorld16", "C.TickWorld16", "B.TickWorld16",
                            "A.Draw2", "C.Draw2", "B.Draw2", "A.Enter", "C.Enter", "B.Enter", "A.Leave", "C.Leave",
                            "B.Leave", "A.Chosen", "C.Chosen", "B.Chosen", "A.Login", "C.Login", "B.Login"}));
+}
+
+// A replay plays again in the same process: the modules outlive the run, so
+// the run's end (before its display goes) reaches each one, once.
+TEST_F(FeatureModulesTest, TheRunsEndReachesEveryModuleOnce) {
+    RecordingModule a("A"), b("B");
+    hub.Add(a);
+    hub.Add(b);
+    hub.Uninstall();  // never installed: no run ended
+    EXPECT_TRUE(g_calls.empty());
+    hub.Install();
+    hub.Uninstall();
+    hub.Uninstall();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"A.RunEnd", "B.RunEnd"}));
 }
 
 class SoulCursor : public CursorModes {
