@@ -177,7 +177,12 @@ function(yx_fuzz name)
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   elseif(YX_TESTS)
-    add_executable(fuzz_${name} ${A_SOURCES} ${YX_ROOT}/fuzz/replay_main.cpp)
+    # The replay driver is compiled once for every target: compiling it per
+    # target cost a tenth of the whole test tree's build.
+    if(NOT TARGET yx_fuzz_replay_main)
+      add_library(yx_fuzz_replay_main OBJECT ${YX_ROOT}/fuzz/replay_main.cpp)
+    endif()
+    add_executable(fuzz_${name} ${A_SOURCES} $<TARGET_OBJECTS:yx_fuzz_replay_main>)
   else()
     return()
   endif()
