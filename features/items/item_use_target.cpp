@@ -314,14 +314,9 @@ void ItemUseTarget::BeginEquipUse(int container, int slot, int32_t itemId) {
 bool ItemUseTarget::IsTwoHoleAvatarItem(int32_t itemId) const { return twoHole_ && twoHole_->Find(itemId); }
 
 bool ItemUseTarget::IsWeaponLookCloakItem(int32_t itemId) const {
-    // Loaded once and kept by the table cache, which the looks share.
-    CResTable* t = CResTableCache::Instance().GetTable("ov_avatararm.bin");
-    if (!t || !t->RequireRecordSize(kAvatarArmRecord)) return false;
-    for (int i = 0; i < t->count; ++i) {
-        const uint8_t* r = static_cast<const uint8_t*>(t->GetAt(i));
-        if (RecI32(r, 0) == itemId) return r[kAvatarArmRecord - 1] == 1;
-    }
-    return false;
+    // The looks' table, loaded once and kept by the table cache.
+    const uint8_t* r = ItemMgr::FindAvatarArmRecord(itemId, kAvatarArmRecord);
+    return r && r[kAvatarArmRecord - 1] == 1;
 }
 
 bool ItemUseTarget::CheckEquipUseTarget(const CItem* item, int container) {

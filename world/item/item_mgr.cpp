@@ -219,15 +219,20 @@ int ItemMgr::FindItemBookIndex(int id) const {
 
 int ItemMgr::GetItemBookCount() const { return tables_->itemBook ? tables_->itemBook->count : 0; }
 
-int32_t ItemMgr::FindAvatarArmLook(int id) const {
+const uint8_t* ItemMgr::FindAvatarArmRecord(int id, int recordSize) {
     // Shared through the table cache: looked up on every look change.
     CResTable* t = CResTableCache::Instance().GetTable("ov_avatararm.bin");
-    if (!t || !t->RequireRecordSize(9)) return 0;
+    if (!t || !t->RequireRecordSize(recordSize)) return nullptr;
     for (int i = 0; i < t->count; ++i) {
         const uint8_t* r = static_cast<const uint8_t*>(t->GetAt(i));
-        if (RecI32(r, 0) == id) return RecI32(r, 5);
+        if (RecI32(r, 0) == id) return r;
     }
-    return 0;
+    return nullptr;
+}
+
+int32_t ItemMgr::FindAvatarArmLook(int id) const {
+    const uint8_t* r = FindAvatarArmRecord(id, 9);
+    return r ? RecI32(r, 5) : 0;
 }
 
 bool ItemMgr::IsItemType(int type, int id) const {

@@ -93,6 +93,9 @@ public:
     int FindItemBookIndex(int id) const;
     int GetItemBookCount() const;
     int32_t FindAvatarArmLook(int id) const;
+    // The item's row of the shared look table, when its records hold at
+    // least `recordSize` bytes (null otherwise).
+    static const uint8_t* FindAvatarArmRecord(int id, int recordSize);
     static const char* GetAttribLabel(int attribute);
 
     bool IsItemType(int type, int id) const;
