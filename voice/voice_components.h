@@ -142,6 +142,33 @@ public:
     virtual HResult GetMediaObject(TalkerMediaObject** out) = 0;
 };
 
+// ---- ours: the media path between the two components ----------------------------
+// The talker component reaches it by QueryInterface on the network component
+// it was given. Media never reaches the session's OnRecvData.
+class VoiceMediaSink {
+public:
+    // The bytes the other end passed to one SendMedia on this channel.
+    virtual void OnMedia(int32_t channel, const uint8_t* data, int32_t length) = 0;
+    // The relay link is gone: nothing more arrives on the channel.
+    virtual void OnMediaLost(int32_t channel) = 0;
+
+protected:
+    ~VoiceMediaSink() = default;
+};
+
+class VoiceMediaLink : public IUnknown {
+public:
+    // 0, or a failure for an unknown channel, a link that is down or more
+    // than kVoiceMediaMax bytes.
+    virtual HResult SendMedia(int32_t channel, const uint8_t* data, int32_t length) = 0;
+    // One sink per channel (null removes it); returns when no call of the
+    // earlier sink runs any more.
+    virtual HResult SetMediaSink(int32_t channel, VoiceMediaSink* sink) = 0;
+};
+inline constexpr int32_t kVoiceMediaMax = 4091;  // what one relay frame carries
+// SendMedia's answer for a channel the network component does not know.
+inline constexpr HResult kVoiceMediaNoChannel = static_cast<HResult>(0x80040A11u);
+
 // ---- ids -----------------------------------------------------------------------
 inline constexpr const char* kVoiceNetLibrary = "Proxilon.dll";
 inline constexpr const char* kTalkerLibrary = "Vidmora.dll";
@@ -150,3 +177,4 @@ inline constexpr Iid kIidVoiceNetComponent{0x5F1A7C31, 0x2B61, 0x4E0D, {0x9A, 0x
 inline constexpr Clsid kClsidTalker{0x7A03E950, 0x81D4, 0x4B2C, {0xB6, 0x1E, 0x0C, 0x93, 0x7F, 0x24, 0xA5, 0x62}};
 inline constexpr Iid kIidTalkerComponent{0x7A03E951, 0x81D4, 0x4B2C, {0xB6, 0x1E, 0x0C, 0x93, 0x7F, 0x24, 0xA5, 0x62}};
 inline constexpr Iid kIidTalkerMediaObject{0x7A03E952, 0x81D4, 0x4B2C, {0xB6, 0x1E, 0x0C, 0x93, 0x7F, 0x24, 0xA5, 0x62}};
+inline constexpr Iid kIidVoiceMediaLink{0x5F1A7C32, 0x2B61, 0x4E0D, {0x9A, 0x47, 0x31, 0xC2, 0x58, 0x0E, 0x6D, 0x11}};

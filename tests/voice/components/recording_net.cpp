@@ -5,7 +5,7 @@
 #include <new>
 #include <thread>
 
-#include "tests/voice/components/component_factory.h"
+#include "voice/components/component_factory.h"
 #include "tests/voice/components/recording_components.h"
 
 namespace {
@@ -144,7 +144,7 @@ HResult RecordingNet::DetachCallback(VoiceNetCallback*, int32_t flags) {
     return kSOk;
 }
 
-RecordingFactory<RecordingNet> g_factory;
+SingleClassFactory<RecordingNet> g_factory;
 
 }  // namespace
 

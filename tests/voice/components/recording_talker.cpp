@@ -6,7 +6,7 @@
 #include <new>
 #include <thread>
 
-#include "tests/voice/components/component_factory.h"
+#include "voice/components/component_factory.h"
 #include "tests/voice/components/recording_components.h"
 
 namespace {
@@ -238,7 +238,7 @@ void Control::EventBurst(int component, int32_t event, intptr_t p1, int count) {
     if (RecordingTalker* t = At(component)) t->Fire(event, p1, 0, count);
 }
 
-RecordingFactory<RecordingTalker> g_factory;
+SingleClassFactory<RecordingTalker> g_factory;
 
 }  // namespace
 

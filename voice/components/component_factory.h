@@ -1,12 +1,13 @@
 #pragma once
-// The class factory and the DllGetClassObject answer shared by the recording
-// component libraries: one class, made with one reference for the caller.
+// The class factory and the DllGetClassObject answer shared by the voice
+// component libraries (and the tests' recording ones): one class, made with
+// one reference for the caller.
 #include <new>
 
 #include "core/component.h"
 
 template <class T>
-class RecordingFactory final : public IClassFactory {
+class SingleClassFactory final : public IClassFactory {
 public:
     HResult QueryInterface(const Iid& iid, void** object) override {
         if (!object) return kEPointer;
