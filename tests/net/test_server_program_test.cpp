@@ -37,10 +37,14 @@ TEST_F(TestServerProgramTest, FreePortsReadyFileAndControl) {
     for (int i = 0; i < 100 && !std::filesystem::exists(ready); ++i) platform::SleepMs(50);
     ASSERT_TRUE(std::filesystem::exists(ready));
     std::istringstream in(yxtest::ReadFile(ready));
-    std::string word, control;
-    while (in >> word)
+    std::string word, control, voice;
+    while (in >> word) {
         if (word.rfind("control=", 0) == 0) control = word.substr(8);
+        if (word.rfind("voice=", 0) == 0) voice = word.substr(6);
+    }
     ASSERT_FALSE(control.empty());
+    ASSERT_FALSE(voice.empty()) << "the voice relay is one more service";
+    EXPECT_NE(yxtest::ReadFile(dir_ / "voice.cfg").find("relay_port=" + voice + "\n"), std::string::npos);
     EXPECT_NE(yxtest::ReadFile(dir_ / "svaddr.txt").find("tcp://127.0.0.1:"), std::string::npos);
     EXPECT_NE(yxtest::ReadFile(dir_ / "update.cfg").find("addr0=127.0.0.1:"), std::string::npos);
     platform::SocketHandle s = ConnectUrl(("tcp://127.0.0.1:" + control).c_str(), 2000);

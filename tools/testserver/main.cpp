@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     // The lock's key images are drawn into the game folder by the build.
     if (!server.LoadKeyImages("secukeys")) std::fprintf(stderr, "testserver: no key images in secukeys/\n");
     TestServer::Ports ports;
-    if (!freePorts) ports = TestServer::Ports{8610, 8600, 8611, 8612, 8619, 8601};
+    if (!freePorts) ports = TestServer::Ports{8610, 8600, 8611, 8612, 8619, 8601, 8620};
     if (!server.Start(ports, &why)) {
         std::fprintf(stderr, "testserver: %s\n", why.c_str());
         return 1;

@@ -176,6 +176,11 @@ bool ParseTestServerConfig(const std::string& text, TestServerConfig* out, std::
             ok = static_cast<bool>(f >> uin >> so.password);
             f >> so.code;
             if (ok) out->signOns[uin] = so;
+        } else if (kind == "voice") {
+            uint32_t uin = 0;
+            std::string key;
+            ok = static_cast<bool>(f >> uin >> key) && key.rfind("key=", 0) == 0 && key.size() > 4 && key.size() <= 4 + 128;
+            if (ok) out->voiceAccounts[uin] = key.substr(4);
         } else if (kind == "map") {
             ok = static_cast<bool>(f >> out->mapId >> out->mapFile >> out->mapName >> out->x >> out->y);
             out->mapName = platform::Utf8ToGbk(out->mapName);
@@ -242,7 +247,15 @@ bool TestServer::Start(const Ports& requested, std::string* why) {
         got[k] = platform::LocalPort(s);
         listeners_.push_back(s);
     }
-    ports_ = Ports{got[0], got[1], got[2], got[3], got[4], got[5]};
+    ports_ = Ports{got[0], got[1], got[2], got[3], got[4], got[5], 0};
+    relay_ = std::make_unique<relay::RelayServer>(config_.voiceAccounts, [](const std::string& line) {
+        std::fprintf(stderr, "testserver: %s\n", line.c_str());
+    });
+    if (!relay_->Start(static_cast<uint16_t>(requested.voice), why)) {
+        Stop();
+        return false;
+    }
+    ports_.voice = relay_->Port();
     running_ = true;
     for (int k = 0; k < kKinds; ++k)
         acceptThreads_.emplace_back([this, k](std::stop_token st) { AcceptLoop(st, listeners_[k], k); });
@@ -263,12 +276,13 @@ void TestServer::Stop() {
     conns.clear();
     for (auto s : listeners_) platform::CloseSocket(s);
     listeners_.clear();
+    if (relay_) relay_->Stop();
 }
 
 std::string TestServer::PortsLine() const {
     return "ports dir=" + std::to_string(ports_.dir) + " version=" + std::to_string(ports_.version) + " g1=" +
            std::to_string(ports_.g1) + " g2=" + std::to_string(ports_.g2) + " control=" + std::to_string(ports_.control) +
-           " verify=" + std::to_string(ports_.verify);
+           " verify=" + std::to_string(ports_.verify) + " voice=" + std::to_string(ports_.voice);
 }
 
 bool TestServer::WriteClientFiles(const std::string& dir) const {
@@ -279,7 +293,9 @@ bool TestServer::WriteClientFiles(const std::string& dir) const {
     std::ofstream up(dir + "/update.cfg", std::ios::binary);
     up << "ver=1.0.0.1\naddr=127.0.0.1\naddr0=127.0.0.1:" << ports_.version << "\nport=" << ports_.verify
        << "\nweb=http://127.0.0.1/\nexe=yxwq\napp=YxStarwick\nrealver=1.0.0.1\nserverversion=1\nzoneip=127.0.0.1\n";
-    return sv.good() && up.good();
+    std::ofstream voice(dir + "/voice.cfg", std::ios::binary);
+    voice << "relay=127.0.0.1\nrelay_port=" << ports_.voice << "\ntalker=127.0.0.1\n";
+    return sv.good() && up.good() && voice.good();
 }
 
 bool TestServer::SetScenario(const std::string& name, std::string* why) {

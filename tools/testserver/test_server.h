@@ -17,6 +17,7 @@
 #include "net/proto/net_link.h"
 #include "tools/scenario/demo_world.h"
 #include "tools/testserver/scenario_script.h"
+#include "voice/relay/relay_server.h"
 
 struct TestServerConfig {
     struct Account {
@@ -58,6 +59,8 @@ struct TestServerConfig {
         std::string code;
     };
     std::map<uint32_t, SignOn> signOns;
+    // Players the voice relay lets in: uin -> key.
+    std::map<uint32_t, std::string> voiceAccounts;
     // The map entry of the "demo-world" scenario (scenarios/demo-world.txt
     // beside the settings file), when it is there; else the "map" line.
     bool hasWorld = false;
@@ -74,7 +77,8 @@ struct TestServerConfig {
 // Lines "account <uin> <key> <nick> [password]", "world <id> <name> [nettype]",
 // "zone <world> <id> <name> <G1|G2> [status]", "char <uin> <name> <profession>
 // <gender> <level>", "map <id> <file> <name> <x> <y>", "lock <uin> <level>
-// <password>", "signon <uin> <password> [code]"; '#' starts a comment.
+// <password>", "signon <uin> <password> [code]", "voice <uin> key=<key>";
+// '#' starts a comment.
 // Texts are UTF-8 in the file and GBK on the wire. LoadTestServerConfig also
 // reads the demo-world scenario from "scenarios/demo-world.txt" beside the
 // file (message 2 then enters its map with its character) and takes that
@@ -85,7 +89,7 @@ bool LoadTestServerConfig(const std::string& path, TestServerConfig* out, std::s
 class TestServer {
 public:
     struct Ports {
-        int dir = 0, version = 0, g1 = 0, g2 = 0, control = 0, verify = 0;
+        int dir = 0, version = 0, g1 = 0, g2 = 0, control = 0, verify = 0, voice = 0;
     };
 
     explicit TestServer(TestServerConfig config);
@@ -99,10 +103,10 @@ public:
     void Stop();
     Ports ports() const { return ports_; }
 
-    // The client-side files that point at this server: svaddr.txt and
-    // update.cfg (addr0 and port) in dir.
+    // The client-side files that point at this server: svaddr.txt,
+    // update.cfg (addr0 and port) and voice.cfg (the relay) in dir.
     bool WriteClientFiles(const std::string& dir) const;
-    // "ports dir=... version=... g1=... g2=... control=... verify=..."
+    // "ports dir=... version=... g1=... g2=... control=... verify=... voice=..."
     std::string PortsLine() const;
     // The soft keyboard's key images sent with a key map (files 00.gif ..
     // 61.gif); false when one is missing.
@@ -141,6 +145,8 @@ public:
     // echo, sent, marks, failures, wait <mark> [ms], release <name>, state,
     // stopatmarks on|off (every mark then waits for "release <mark>").
     std::string Control(const std::string& line);
+    // The voice relay (null before Start).
+    relay::RelayServer* VoiceRelay() { return relay_.get(); }
 
 private:
     struct Conn;
@@ -220,4 +226,5 @@ private:
     std::vector<std::vector<uint8_t>> keyImages_;
     std::shared_ptr<Conn> latest_;
     std::atomic<bool> running_{false};
+    std::unique_ptr<relay::RelayServer> relay_;
 };

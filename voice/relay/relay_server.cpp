@@ -13,6 +13,7 @@ struct RelayServer::Link {
     struct Route {
         std::weak_ptr<Link> peer;
         uint32_t peerId = 0;
+        bool mediaSeen = false;
     };
     std::map<uint32_t, Route> routes;  // this end's ids
     uint32_t nextId = 0x40000001;      // ids the relay gives this end (its own stay below)
@@ -172,8 +173,8 @@ bool RelayServer::Handle(const std::shared_ptr<Link>& link, const Frame& f, std:
         }
         Link& p = *peer->second;
         const uint32_t peerId = p.nextId++;
-        link->routes[o.id] = {peer->second, peerId};
-        p.routes[peerId] = {link, o.id};
+        link->routes[o.id] = {peer->second, peerId, false};
+        p.routes[peerId] = {link, o.id, false};
         Log("relay: OPEN " + std::to_string(link->uin) + " -> " + std::to_string(o.peer) + " id " +
             std::to_string(o.id) + ": CREATEOK, CONNECT id " + std::to_string(peerId));
         out.push_back({link, EncodeIdReason(kCreateOk, {o.id, o.kind})});
@@ -194,12 +195,13 @@ bool RelayServer::Handle(const std::shared_ptr<Link>& link, const Frame& f, std:
                 std::to_string(p.channel) + " that is not open; dropped");
             return true;
         }
-        // Media frames are many; their lines would drown the rest.
+        // Media frames come fifty a second; the first of a channel is logged.
         if (f.type == kData)
             Log("relay: DATA " + std::to_string(link->uin) + " -> " + std::to_string(to->uin) + " (" +
                 std::to_string(p.length) + " bytes)");
-        else
-            Log("relay: MEDIA " + std::to_string(link->uin) + " -> " + std::to_string(to->uin));
+        else if (!route->second.mediaSeen)
+            Log("relay: MEDIA " + std::to_string(link->uin) + " -> " + std::to_string(to->uin) + " (first)");
+        route->second.mediaSeen = true;
         out.push_back({to, EncodePayload(f.type, route->second.peerId, p.data, p.length)});
         return true;
     }
