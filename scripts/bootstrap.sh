@@ -14,6 +14,8 @@ PACKAGES=(
   zlib1g-dev liblzma-dev libstb-dev python3-dev
   libsdl2-dev libsdl2-mixer-dev libasound2-dev libvorbis-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev
   libcurl4-openssl-dev libpixman-1-dev libexpat1-dev
+  # the voice talker component's codec
+  libopus-dev
   # content and fonts
   fonts-wqy-microhei imagemagick python3
   # tests and benchmarks
