@@ -201,7 +201,7 @@ bool RelayServer::Handle(const std::shared_ptr<Link>& link, const Frame& f, std:
                 std::to_string(p.length) + " bytes)");
         else if (!route->second.mediaSeen)
             Log("relay: MEDIA " + std::to_string(link->uin) + " -> " + std::to_string(to->uin) + " (first)");
-        route->second.mediaSeen = true;
+        if (f.type == kMedia) route->second.mediaSeen = true;
         out.push_back({to, EncodePayload(f.type, route->second.peerId, p.data, p.length)});
         return true;
     }

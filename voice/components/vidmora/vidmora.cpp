@@ -217,6 +217,7 @@ HResult Talker::Init(const uint8_t* params, int32_t size, VoiceNetComponent* net
     if (!params || size < 1692) return kEPointer;
     test_ = bytes::LoadLeI32(params + 1680) == 203;
     channel_ = bytes::LoadLeI32(params + 1688);
+    audioOn_ = bytes::LoadLeI32(params + 164) != 0;  // the session's audio flag at the talker's start
     const int rate = CodecRate(bytes::LoadLeI32(params + 72));
     if (!encoder_.Open(rate) || !decoder_.Open()) {
         std::fprintf(stderr, "Vidmora: the Opus codec could not be opened\n");

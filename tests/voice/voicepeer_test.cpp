@@ -1,0 +1,225 @@
+// Two voicepeers against the test server's relay, each a program of its own
+// with SDL's disk audio driver (input from a file, output to a file, in real
+// time): a team talk carries a 440 Hz tone through the pitch effect at +12
+// to the member's speaker file at 622 Hz; a refused call; a whisper; a
+// member that asks for and returns a microphone; a muted member hears
+// nothing; a capture device that cannot open. Scripts wait for notices,
+// never for fixed times; the sleeps inside them are the talk itself.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/clock.h"
+#include "platform/gbk.h"
+#include "platform/process.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteTone(const fs::path& file, double hz, double seconds, int amplitude) {
+    std::vector<int16_t> s(static_cast<size_t>(seconds * 16000));
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<int16_t>(hz > 0 ? amplitude * std::sin(2 * M_PI * hz * static_cast<double>(i) / 16000) : 0);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(s.data()), static_cast<std::streamsize>(s.size() * 2));
+}
+
+std::vector<int16_t> ReadSamples(const fs::path& file) {
+    const std::string bytes = yxtest::ReadFile(file);
+    std::vector<int16_t> s(bytes.size() / 2);
+    std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    return s;
+}
+
+// The loudest second of a recording: its RMS and where it starts.
+double LoudestSecond(const std::vector<int16_t>& s, size_t* start) {
+    double best = 0;
+    *start = 0;
+    for (size_t at = 0; at + 16000 <= s.size(); at += 4000) {
+        double sum = 0;
+        for (size_t i = at; i < at + 16000; ++i) sum += double(s[i]) * s[i];
+        const double rms = std::sqrt(sum / 16000);
+        if (rms > best) {
+            best = rms;
+            *start = at;
+        }
+    }
+    return best;
+}
+
+// The strongest frequency of one second between 200 and 1500 Hz, to 0.25 Hz.
+double PeakHz(const std::vector<int16_t>& s, size_t start) {
+    auto power = [&](double hz) {
+        double re = 0, im = 0;
+        for (size_t i = 0; i < 16000; ++i) {
+            const double w = 2 * M_PI * hz * double(i) / 16000;
+            re += s[start + i] * std::cos(w);
+            im += s[start + i] * std::sin(w);
+        }
+        return re * re + im * im;
+    };
+    double best = 200, bestPower = 0;
+    for (double hz = 200; hz <= 1500; hz += 1) {
+        const double p = power(hz);
+        if (p > bestPower) bestPower = p, best = hz;
+    }
+    for (double hz = best - 1; hz <= best + 1; hz += 0.25) {
+        const double p = power(hz);
+        if (p > bestPower) bestPower = p, best = hz;
+    }
+    return best;
+}
+
+class VoicePeers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path game = yxtest::GameDir();
+        ASSERT_TRUE(fs::exists(game / "voicepeer")) << "voicepeer is built into the game folder";
+        const std::string ready = (dir_.path() / "ready.txt").string();
+        server_ = platform::StartProgram({"/bin/sh", "-c",
+                                          "exec '" + (game / "testserver").string() + "' --config '" +
+                                              (game / "testserver.cfg").string() + "' --tables '" +
+                                              (game / "resbin/ov_cs.bin").string() + "' --ports 0 --ready '" + ready +
+                                              "' --write-client '" + dir_.str() + "' 2> '" + dir_.str() + "/server.err'"});
+        ASSERT_GT(server_, 0);
+        for (int i = 0; i < 200 && !fs::exists(ready); ++i) platform::SleepMs(50);
+        ASSERT_TRUE(fs::exists(ready)) << "the test server starts";
+        ASSERT_TRUE(fs::exists(dir_.path() / "voice.cfg"));
+    }
+    void TearDown() override {
+        if (server_ > 0) platform::EndProgram(server_, 3000);
+    }
+    struct Peer {
+        std::string name;
+        int pid = 0;
+    };
+    // Starts a voicepeer in its own folder (dir/name) with the script and
+    // its audio input file (none: a missing file).
+    Peer Start(const std::string& name, int uin, const std::string& key, const std::string& script, double toneHz = 0,
+               bool input = true) {
+        const fs::path home = dir_.path() / name;
+        fs::create_directories(home);
+        fs::copy_file(dir_.path() / "voice.cfg", home / "voice.cfg", fs::copy_options::overwrite_existing);
+        // Literals here are GBK; scripts, like notices, are UTF-8.
+        yxtest::WriteFile(home / "script.txt", platform::GbkToUtf8(script));
+        if (input) WriteTone(home / "in.raw", toneHz, 30, 8000);
+        const std::string cmd = "cd '" + home.string() + "' && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=in.raw " +
+                                "SDL_DISKAUDIOFILE=out.raw exec '" + (yxtest::GameDir() / "voicepeer").string() +
+                                "' --uin " + std::to_string(uin) + " --key " + key +
+                                " --log voice.log script.txt > stdout.txt 2> stderr.txt";
+        Peer p{name, platform::StartProgram({"/bin/sh", "-c", cmd})};
+        EXPECT_GT(p.pid, 0);
+        // Logged in at the relay before the next peer calls it.
+        for (int waited = 0; waited < 20000 && platform::ProgramRunning(p.pid); waited += 20) {
+            if (yxtest::ReadFile(home / "stdout.txt").find("ready: ") != std::string::npos) break;
+            platform::SleepMs(20);
+        }
+        return p;
+    }
+    // Waits for the peers to end (each script ends itself).
+    void Finish(std::initializer_list<Peer> peers) {
+        for (const Peer& p : peers) {
+            for (int waited = 0; waited < 90000 && platform::ProgramRunning(p.pid); waited += 50) platform::SleepMs(50);
+            EXPECT_FALSE(platform::ProgramRunning(p.pid)) << p.name << " ran its script to the end";
+            if (platform::ProgramRunning(p.pid)) platform::EndProgram(p.pid, 1000);
+        }
+    }
+    // A peer's printed lines, back in GBK to compare with the literals here.
+    std::string Out(const std::string& name) {
+        return platform::Utf8ToGbk(yxtest::ReadFile(dir_.path() / name / "stdout.txt"));
+    }
+    std::string Err(const std::string& name) { return yxtest::ReadFile(dir_.path() / name / "stderr.txt"); }
+    std::vector<int16_t> Heard(const std::string& name) { return ReadSamples(dir_.path() / name / "out.raw"); }
+    std::string ServerLog() { return yxtest::ReadFile(dir_.path() / "server.err"); }
+
+    yxtest::TempDir dir_;
+    int server_ = 0;
+};
+
+TEST_F(VoicePeers, ATeamTalkCarriesTheLeadersPitchedVoice) {
+    const Peer b = Start("b", 5002, "k2",
+                         "caller team 5001\n"
+                         "wait notice \"加入组队聊天频道！\"\n"
+                         "sleep 4000\n"
+                         "end\n");
+    const Peer a = Start("a", 5001, "k1",
+                         "pitch team 12\n"
+                         "start team 5002 mics=2 mode=0 gather=30\n"
+                         "wait notice \"成功加入组队语音聊天！\"\n"
+                         "sleep 4000\n"
+                         "end\n",
+                         440);
+    Finish({a, b});
+    EXPECT_NE(Out("a").find("notice: 开启组队语音聊天！"), std::string::npos) << Out("a") << Err("a");
+    EXPECT_NE(Out("b").find("notice: 加入组队聊天频道！"), std::string::npos) << Out("b") << Err("b");
+    const std::vector<int16_t> heard = Heard("b");
+    size_t start = 0;
+    ASSERT_GT(LoudestSecond(heard, &start), 1000) << "B hears A";
+    EXPECT_NEAR(PeakHz(heard, start), 622.25, 3) << "440 Hz twelve steps up";
+    const std::string server = ServerLog();
+    EXPECT_NE(server.find("relay: MEDIA 5001 -> 5002 (first)"), std::string::npos) << server;
+    // The trace of both sides lies between the log's banners; no key in stdout.
+    const std::string log = yxtest::ReadFile(dir_.path() / "a" / "voice.log");
+    EXPECT_NE(log.find("TALKER::EVENT_CALL_CONNECTED"), std::string::npos);
+    EXPECT_NE(log.find("TALKER::EVENT_CALL_SETMEDIAPROCESS"), std::string::npos);
+    EXPECT_EQ(Out("a").find("k1"), std::string::npos);
+}
+
+TEST_F(VoicePeers, ARefusedCallAndAWhisper) {
+    // B accepts no call from A: A hears the refusal.
+    const Peer b = Start("b", 5002, "k2", "sleep 3000\nend\n");
+    const Peer a = Start("a", 5001, "k1", "start team 5002 mics=2 mode=0 gather=30\nwait notice \"拒绝加入聊天！\"\nend\n");
+    Finish({a, b});
+    EXPECT_NE(Out("a").find("拒绝加入聊天！"), std::string::npos) << Out("a") << Err("a");
+
+    const Peer c = Start("c", 5003, "k3", "caller whisper 5001\nwait notice \"开始语音交谈！\"\nsleep 2000\nend\n");
+    const Peer w = Start("w", 5001, "k1", "start whisper 5003\nwait notice \"开始语音交谈！\"\nsleep 2000\nend\n", 440);
+    Finish({w, c});
+    EXPECT_NE(Out("w").find("开始语音交谈！"), std::string::npos) << Out("w") << Err("w");
+    size_t start = 0;
+    EXPECT_GT(LoudestSecond(Heard("c"), &start), 1000) << "the whisper carries A's voice";
+}
+
+TEST_F(VoicePeers, AMutedMemberHearsNothingWhileTheLeaderSends) {
+    const Peer b = Start("b", 5002, "k2", "caller team 5001\naudio 0\nwait notice \"加入组队聊天频道！\"\nsleep 3000\nend\n");
+    const Peer a = Start("a", 5001, "k1",
+                         "start team 5002 mics=2 mode=0 gather=30\nwait notice \"成功加入组队语音聊天！\"\nsleep 3000\nend\n", 440);
+    Finish({a, b});
+    EXPECT_NE(ServerLog().find("relay: MEDIA 5001 -> 5002 (first)"), std::string::npos) << "A still sends";
+    size_t start = 0;
+    EXPECT_LT(LoudestSecond(Heard("b"), &start), 50) << "B's speaker stays silent";
+}
+
+TEST_F(VoicePeers, AMemberAsksForAndReturnsTheMicrophone) {
+    const Peer b = Start("b", 5002, "k2",
+                         "caller team 5001\nwait notice \"加入组队聊天频道！\"\nrequest\nwait notice \"拿到话筒！\"\n"
+                         "sleep 2500\nput\nwait notice \"放下话筒！\"\nsleep 500\nend\n",
+                         300);
+    const Peer a = Start("a", 5001, "k1",
+                         "start team 5002 mics=2 mode=0 gather=30\nwait notice \"成功加入组队语音聊天！\"\n"
+                         "sleep 7000\nend\n");
+    Finish({a, b});
+    EXPECT_NE(Out("b").find("拿到话筒！"), std::string::npos) << Out("b") << Err("b");
+    // The leader shows no notice for either; its trace holds both requests.
+    const std::string trace = yxtest::ReadFile(dir_.path() / "a" / "voice.log");
+    EXPECT_NE(trace.find("MSG_USER_GET_MIC"), std::string::npos);
+    EXPECT_NE(trace.find("MSG_USER_PUT_MIC"), std::string::npos) << trace.substr(trace.find("MSG_USER_GET_MIC"));
+    EXPECT_NE(Out("b").find("放下话筒！"), std::string::npos) << Out("b");
+    size_t start = 0;
+    EXPECT_GT(LoudestSecond(Heard("a"), &start), 1000) << "A hears B while B holds the microphone" << ServerLog() << Out("b");
+}
+
+TEST_F(VoicePeers, ACaptureDeviceThatCannotOpen) {
+    const Peer b = Start("b", 5002, "k2", "caller team 5001\nwait notice \"加入组队聊天频道！\"\nsleep 2000\nend\n");
+    const Peer a = Start("a", 5001, "k1",
+                         "start team 5002 mics=2 mode=0 gather=30\nwait notice \"可能听不到你的声音！\"\nend\n", 0, false);
+    Finish({a, b});
+    EXPECT_NE(Out("a").find("notice: 声音输入设备问题，[5002] 可能听不到你的声音！"), std::string::npos) << Out("a") << Err("a");
+}
+
+}  // namespace
