@@ -16,7 +16,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"ProbeQuiz", MakeProbeQuiz},           // RegisterProbeFuncs
     {"Repair", nullptr},
     {"FamilyMgr", nullptr},           // RegisterFamilyFuncs
-    {"MasterMgr", nullptr},           // RegisterMasterFuncs
+    {"MasterMgr", MakeMasterMgr},      // RegisterMasterFuncs
     {"OtherPlayer", nullptr},         // RegisterOtherPlayerFuncs
     {"PlayerTitles", nullptr},
     {"Tooltips", nullptr},            // an empty registrar
@@ -68,8 +68,8 @@ constexpr FeatureEntry kFeatureTable[] = {
     // Modules without a registrar of their own.
     {"NoticeLog", MakeNoticeLog},
     {"GameTaskMgr", nullptr},
-    {"BuddyMgr", nullptr},
-    {"MailMgr", nullptr},
+    {"BuddyMgr", MakeBuddyMgr},
+    {"MailMgr", MakeMailMgr},
     {"FmLandWar", nullptr},
     {"ArenaList", nullptr},
     {"ArenaRoom", nullptr},

@@ -25,15 +25,8 @@ namespace {
 constexpr uint32_t kBuddyRequestEvent = 1278;
 constexpr int kSubAdd = 0, kSubRemove = 1, kSubAccept = 2, kSubRefuse = 3;
 constexpr int kSafeModeBuddies = 2;
-// The messenger's states for an account.
-enum YxState : int { kYxNotStarted = 0, kYxConnectable = 1, kYxOffline = 2, kYxLoginFailed = 3, kYxOnline = 4 };
-// The messenger's status codes for YxChangeStatus 1..4.
-constexpr int32_t kYxStatusCodes[] = {30, 20, 10, 40};
 // The longest name GetNeatChatMsg gives back.
 constexpr size_t kNeatNameMax = 63;
-
-// The messenger number whose profile was asked for last.
-int32_t g_requestedProfile = 0;
 
 uint32_t LoginAccount() {
     std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
@@ -69,41 +62,8 @@ int LuaIsYxBuddy(lua_State* L) { return ApiPushBool(L, false); }
 
 int LuaYxBuddyAccept(lua_State*) { return 0; }
 
-int LuaYxBuddyReqAdd(lua_State* L) {
-    const char* name = ApiArgTextOr(L, 1, "");
-    switch (GetYxStates(LoginAccount())) {
-    case kYxNotStarted: ShowSysMsgText("外部Yx未启动！"); break;
-    case kYxConnectable:
-        // The messenger is asked to connect; the player asks again once it is online.
-        TryConnectYx("");
-        ShowSysMsgText("正在连接到外部Yx，请稍候！");
-        break;
-    case kYxOffline: ShowSysMsgText("外部Yx处于离线状态，上线后才能添加好友！"); break;
-    case kYxLoginFailed: ShowSysMsgText("外部Yx登录失败，上线后才能添加好友！"); break;
-    case kYxOnline:
-        CmdYxBuddyAdd(name, ApiArgTextOr(L, 2, ""));
-        ShowSysMsgText("正在申请加Yx好友，请等待对方回应！");
-        break;
-    default: break;
-    }
-    return 0;
-}
-
 int LuaYxBuddyDel(lua_State* L) {
     VazaDaDelBuddy(ApiArgInt(L, 1), LoginAccount());
-    return 0;
-}
-
-int LuaYxChangeStatus(lua_State* L) {
-    const int status = ApiArgInt(L, 1);
-    if (status < 1 || status > 4) return 0;
-    VazaDaChangeStatus(kYxStatusCodes[status - 1], static_cast<int32_t>(LoginAccount()));
-    return 0;
-}
-
-int LuaYxBuddyRequireInfo(lua_State* L) {
-    g_requestedProfile = ApiArgInt(L, 1);
-    VazaDaGetProfile(g_requestedProfile, LoginAccount());
     return 0;
 }
 
@@ -119,7 +79,14 @@ int LuaGetNeatChatMsg(lua_State* L) {
         ApiPushText(L, "");
         return 2;
     }
+    // The name is cut at a character boundary: a two-byte character stays whole or goes.
+    size_t cut = 0;
+    while (cut < std::min(colon, kNeatNameMax)) {
+        const size_t step = static_cast<unsigned char>(text[cut]) >= 0x81 && cut + 1 < colon ? 2 : 1;
+        if (cut + step > kNeatNameMax) break;
+        cut += step;
+    }
     ApiPushText(L, text.substr(colon + 1));
-    ApiPushText(L, text.substr(0, std::min(colon, kNeatNameMax)));
+    ApiPushText(L, text.substr(0, cut));
     return 2;
 }

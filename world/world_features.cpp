@@ -80,6 +80,21 @@ int WorldFeatures::GetFamilyRelation(const char*) {
     NotAvailable(mark, "FamilyMgr");
     return -1;
 }
+int WorldFeatures::FamilyFindByName(const char*) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "FamilyMgr");
+    return -1;
+}
+std::string WorldFeatures::GetFamilyListItemName(int) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "FamilyMgr");
+    return {};
+}
+std::string WorldFeatures::GetFamilyMemberListItemName(int) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "FamilyMgr");
+    return {};
+}
 bool WorldFeatures::HasMasterOrApprentices() {
     static ErrorSiteMark mark;
     NotAvailable(mark, "MasterMgr");

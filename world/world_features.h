@@ -81,6 +81,12 @@ public:
 
     // Families: 0 my family, 1 ally, 2 hostile, -1 none.
     virtual int GetFamilyRelation(const char* familyName);
+    // The family list the buddy window reads: a family's index (-1 absent;
+    // a found family moves to the top), and the names of the family list and
+    // of the player's family members ("" outside).
+    virtual int FamilyFindByName(const char* name);
+    virtual std::string GetFamilyListItemName(int index);
+    virtual std::string GetFamilyMemberListItemName(int index);
     // Masters: whether the player has a master group or apprentices (the
     // master-and-apprentice chat channel needs one).
     virtual bool HasMasterOrApprentices();

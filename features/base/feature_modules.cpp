@@ -261,6 +261,13 @@ void FeatureModules::ChangePkMode(int mode, bool forced) { W(WorldGroup::Pk).Cha
 bool FeatureModules::CanAttackPlayer(int actorId) { return W(WorldGroup::Pk).CanAttackPlayer(actorId); }
 int FeatureModules::GetPkPriceFactor(int kind) { return W(WorldGroup::Pk).GetPkPriceFactor(kind); }
 int FeatureModules::GetFamilyRelation(const char* familyName) { return W(WorldGroup::Family).GetFamilyRelation(familyName); }
+int FeatureModules::FamilyFindByName(const char* name) { return W(WorldGroup::FamilyLists).FamilyFindByName(name); }
+std::string FeatureModules::GetFamilyListItemName(int index) {
+    return W(WorldGroup::FamilyLists).GetFamilyListItemName(index);
+}
+std::string FeatureModules::GetFamilyMemberListItemName(int index) {
+    return W(WorldGroup::FamilyLists).GetFamilyMemberListItemName(index);
+}
 bool FeatureModules::HasMasterOrApprentices() { return W(WorldGroup::Master).HasMasterOrApprentices(); }
 int FeatureModules::GetTaskAcceptState(int taskId) { return W(WorldGroup::Tasks).GetTaskAcceptState(taskId); }
 int FeatureModules::CompareTaskLevel(int taskId) { return W(WorldGroup::Tasks).CompareTaskLevel(taskId); }

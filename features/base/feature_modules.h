@@ -33,6 +33,7 @@ enum class WorldGroup : int {
     Shanhe,       // IsShanheInBattle
     Pk,           // zone, name colour, own mode, CanAttackPlayer, GetPkPriceFactor, GetPkMapKind
     Family,       // GetFamilyRelation, IsOnFamilyExchangeList
+    FamilyLists,  // FamilyFindByName, GetFamilyListItemName, GetFamilyMemberListItemName
     Master,       // HasMasterOrApprentices
     Tasks,        // accept state, level, task NPCs
     PetGrow,      // FindPetGrow
@@ -202,6 +203,9 @@ public:
     bool CanAttackPlayer(int actorId) override;
     int GetPkPriceFactor(int kind) override;
     int GetFamilyRelation(const char* familyName) override;
+    int FamilyFindByName(const char* name) override;
+    std::string GetFamilyListItemName(int index) override;
+    std::string GetFamilyMemberListItemName(int index) override;
     bool HasMasterOrApprentices() override;
     int GetTaskAcceptState(int taskId) override;
     int CompareTaskLevel(int taskId) override;

@@ -1,9 +1,12 @@
 #include "features/social/social_modules.h"
 
 #include "features/social/boss_funcs.h"
+#include "features/social/buddy_mgr.h"
 #include "features/social/divination.h"
 #include "features/social/gift_codes.h"
 #include "features/social/lottery_draw.h"
+#include "features/social/mail_mgr.h"
+#include "features/social/master_mgr.h"
 #include "features/social/notice_log.h"
 #include "features/social/probe_quiz.h"
 
@@ -13,3 +16,6 @@ std::unique_ptr<FeatureModule> MakeGiftCodes() { return std::make_unique<GiftCod
 std::unique_ptr<FeatureModule> MakeDivination() { return std::make_unique<Divination>(); }
 std::unique_ptr<FeatureModule> MakeBossFuncs() { return std::make_unique<BossFuncs>(); }
 std::unique_ptr<FeatureModule> MakeLotteryDraw() { return std::make_unique<LotteryDraw>(); }
+std::unique_ptr<FeatureModule> MakeMasterMgr() { return std::make_unique<MasterMgr>(); }
+std::unique_ptr<FeatureModule> MakeBuddyMgr() { return std::make_unique<BuddyMgr>(); }
+std::unique_ptr<FeatureModule> MakeMailMgr() { return std::make_unique<MailMgr>(); }

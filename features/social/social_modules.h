@@ -10,3 +10,6 @@ std::unique_ptr<FeatureModule> MakeGiftCodes();
 std::unique_ptr<FeatureModule> MakeDivination();
 std::unique_ptr<FeatureModule> MakeBossFuncs();
 std::unique_ptr<FeatureModule> MakeLotteryDraw();
+std::unique_ptr<FeatureModule> MakeMasterMgr();
+std::unique_ptr<FeatureModule> MakeBuddyMgr();
+std::unique_ptr<FeatureModule> MakeMailMgr();

@@ -104,16 +104,11 @@ TEST_F(BuddyFunctionsTest, TheBuddyFlagsGoAsTwoBits) {
 TEST_F(BuddyFunctionsTest, MessengerRequestsGoThroughTheBridgeThatIsNotStarted) {
     EXPECT_EQ(Call("tostring(IsYxBuddy('Ann'))"), "false");
     Run("YxBuddyAccept()");
-    Run("YxBuddyReqAdd('Ann', 'hi')");
-    EXPECT_TRUE(sent.empty());
-    EXPECT_NE(Global("fired").find("外部Yx未启动！"), std::string::npos);
-    Run("YxBuddyDel(5) YxChangeStatus(2) YxChangeStatus(0) YxChangeStatus(5) YxBuddyRequireInfo(9)");
+    // YxBuddyReqAdd, YxChangeStatus and YxBuddyRequireInfo belong to the
+    // buddy module (tests/features/social).
+    Run("YxBuddyDel(5)");
     const std::string log = Log();
     EXPECT_NE(log.find("messenger: VazaDaDelBuddy(5)"), std::string::npos);
-    EXPECT_NE(log.find("messenger: VazaDaChangeStatus(20,"), std::string::npos);
-    EXPECT_EQ(log.find("messenger: VazaDaChangeStatus(30"), std::string::npos) << "status 0 has no code";
-    EXPECT_EQ(log.find("messenger: VazaDaChangeStatus(40"), std::string::npos) << "status 5 has no code";
-    EXPECT_NE(log.find("messenger: VazaDaGetProfile(9)"), std::string::npos);
     EXPECT_TRUE(sent.empty());
 }
 
@@ -139,6 +134,8 @@ TEST_F(BuddyFunctionsTest, NeatChatMessagesSplitAtTheFirstColon) {
         {"没有冒号", "没有冒号", ""},
         {":只有消息", "只有消息", ""},
         {std::string(70, 'n') + ":m", "m", std::string(63, 'n')},
+        // A two-byte character across the 63-byte limit goes whole.
+        {std::string(62, 'n') + "张:m", "m", std::string(62, 'n')},
     };
     for (const Case& c : cases) {
         Run("m, n = GetNeatChatMsg('" + c.text + "')");
