@@ -91,6 +91,137 @@ children.mail.children.send.soundid = { 2 }
 -- (query 1) instead of announcing new mail.
 children.mail.OnSelfShow = function() SetGlobalQuery(1, 1) end
 children.mail.OnSelfHide = function() SetGlobalQuery(1, 0) end
+
+-- The mail list, beside the mail box: a row a mail (sender and title, the
+-- newest first) with its open and delete buttons; the first four mails show.
+-- While it is open, new mail refreshes it (query 1) instead of announcing.
+local kMailRows = 4
+children.maillist = Box(540, 60, 360, 200, "收件箱", {}, "maillist")
+local function RefreshMailList()
+    local count = GetNumMail ~= nil and GetNumMail() or 0
+    for i = 1, kMailRows do
+        local row = page .. ".maillist.row" .. i
+        local shown = i <= count
+        if shown then
+            local sender, title = GetMailDetail(i)
+            Win_SetText(row, sender .. ": " .. title)
+        else
+            Win_SetText(row, "")
+        end
+        Win_ShowWidget(page .. ".maillist.open" .. i, shown)
+        Win_ShowWidget(page .. ".maillist.delete" .. i, shown)
+    end
+end
+for i = 1, kMailRows do
+    local y = 36 + (i - 1) * 32
+    local c = children.maillist.children
+    c["row" .. i] = Label(16, y + 6, 136, 18)
+    c["open" .. i] = UiButton(156, y, "打开", function() ReceiveMail(i) end)
+    c["delete" .. i] = UiButton(256, y, "删除", function() DeleteMail(i) end)
+    c["open" .. i].rect[3], c["delete" .. i].rect[3] = 92, 92
+end
+children.maillist.OnSelfShow = function()
+    SetGlobalQuery(1, 1)
+    RefreshMailList()
+end
+children.maillist.OnSelfHide = function() SetGlobalQuery(1, 0) end
+
+-- The buddy box: the game buddies, the player's master first and online
+-- buddies before offline ones; a row's button refuses (or takes again) that
+-- buddy's mail and tells the server.
+local kBuddyRows = 7
+children.buddy = Box(20, 70, 260, 300, "好友", {}, "buddy")
+local function RefreshBuddies()
+    for i = 1, kBuddyRows do
+        local b = GetGameBuddy ~= nil and GetGameBuddy(i) or nil
+        local text = ""
+        if b ~= nil then
+            text = (b.bmaster and "[师] " or "") .. b.name .. " " .. b.level .. "级 " .. (b.bonline and "在线" or "离线")
+        end
+        Win_SetText(page .. ".buddy.row" .. i, text)
+        Win_ShowWidget(page .. ".buddy.reject" .. i, b ~= nil)
+        if b ~= nil then Win_SetText(page .. ".buddy.reject" .. i, b.breject and "已拒收" or "拒收") end
+    end
+end
+for i = 1, kBuddyRows do
+    local y = 4 + i * 32
+    children.buddy.children["row" .. i] = Label(12, y + 6, 150, 18)
+    local b = UiButton(164, y, "拒收", function()
+        ToggleMailReject(i)
+        ConfirmMailReject()
+        RefreshBuddies()
+    end)
+    b.rect[3] = 84
+    b.visible = 0
+    children.buddy.children["reject" .. i] = b
+end
+children.buddy.OnSelfShow = function() RefreshBuddies() end
+
+-- The master panel: the player's master and fellow apprentices (or the
+-- player's own apprentices), and the registered masters, which the player
+-- sorts by level (each press turns the order round) and searches by level.
+local kFellowRows, kRegRows = 3, 5
+children.master = Box(300, 60, 400, 380, "师徒", {
+    mymaster = Label(16, 40, 368, 18, 12, { 254, 217, 0, 255 }),
+    reghead = Label(16, 152, 368, 18, 12, { 254, 217, 0, 255 }),
+    search = {
+        type = "EDIT", rect = { 16, 312, 80, 24 }, captionrect = { 4, 0, 72, 24 }, textsize = 12, textstyle = 4,
+        editmethod = 15, maxchar = 4, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
+        edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
+    },
+}, "master")
+for i = 1, kFellowRows do children.master.children["fellow" .. i] = Label(32, 40 + i * 24, 352, 18) end
+for i = 1, kRegRows do children.master.children["reg" .. i] = Label(32, 152 + i * 24, 352, 18) end
+local function MemberText(m)
+    return m.name .. " " .. m.prof .. " " .. m.level .. "级"
+end
+local function RefreshMasterPanel()
+    if GetMPItemCount == nil then return end
+    local mine = GetMPItemCount(1)
+    local list = (GetMPItemCount(0) == 0 and mine > 0) and 1 or 0
+    local master = GetMPItem(0, 0)
+    if list == 1 then
+        Win_SetText(page .. ".master.mymaster", "我的徒弟: " .. mine)
+    else
+        Win_SetText(page .. ".master.mymaster", master ~= nil and ("师父: " .. MemberText(master)) or "没有师父")
+    end
+    for i = 1, kFellowRows do
+        local m = GetMPItem(list, list == 1 and (i - 1) or i)
+        Win_SetText(page .. ".master.fellow" .. i, m ~= nil and MemberText(m) or "")
+    end
+    local count = GetRegMItemCount()
+    Win_SetText(page .. ".master.reghead", "登记的师父: " .. count)
+    for i = 1, kRegRows do
+        local r = GetRegMItem(i - 1)
+        Win_SetText(page .. ".master.reg" .. i, r ~= nil and (r.name .. " " .. r.prof .. " " .. r.level .. "级 " .. r.mptitle) or "")
+    end
+end
+children.master.children.sort = UiButton(104, 310, "按等级", function() SortRegMList(3) end)
+children.master.children.find = UiButton(200, 310, "搜索", function()
+    SearchRegMList(3, Win_GetText(page .. ".master.search"))
+end)
+children.master.OnSelfShow = function() RefreshMasterPanel() end
+
+-- The pages of a request popped from the queue: who asks, and yes or no.
+-- The answer goes to the request's own function.
+local requestAnswer = nil
+children.request = Box(362, 200, 300, 150, "请求", { ask = Label(16, 40, 268, 40) }, "request")
+children.request.children.yes = UiButton(16, 110, "同意", function()
+    Show("request", 0)
+    if requestAnswer ~= nil then requestAnswer(1) end
+end)
+children.request.children.no = UiButton(112, 110, "拒绝", function()
+    Show("request", 0)
+    if requestAnswer ~= nil then requestAnswer(0) end
+end)
+-- The list boxes hide the world behind them whole.
+for _, name in ipairs({ "buddy", "maillist", "master", "request" }) do children[name].bkcolor = { 24, 32, 48, 255 } end
+local function AskRequest(text, answer)
+    requestAnswer = answer
+    Win_SetText(page .. ".request.ask", text)
+    Show("request", 1)
+    Win_BringToTop(page .. ".request")
+end
 -- The revive box: open while the player lies dead. The revive choices list
 -- what the player may use (the bits of the choice events) and a revive in
 -- the nearest town.
@@ -356,6 +487,55 @@ UI.children.gameui = {
             SetGlobalQuery(45, 0)
         end
     end,
+    -- UI event 68: the buddy list changed.
+    OnBuddyList = function(...)
+        Keep("OnBuddyList", ...)
+        RefreshBuddies()
+    end,
+    -- UI events 71 and 72: the mail list changed, a mail was opened.
+    OnMailList = function(...)
+        Keep("OnMailList", ...)
+        RefreshMailList()
+    end,
+    OnMailOpened = function(...)
+        Keep("OnMailOpened", ...)
+        RefreshMailList()
+    end,
+    -- UI event 88: the master panel's lists changed (1 the registered
+    -- masters, 2 the groups, 4 the answer to the player's own request).
+    OnMasterPanel = function(value)
+        Keep("OnMasterPanel", value)
+        RefreshMasterPanel()
+    end,
+    -- The requests popped from the queue (UI events 175, 178-181, 195, 196).
+    OnBuddyRequest = function(name, value, level, profession, text)
+        Keep("OnBuddyRequest", name, value, level, profession, text)
+        AskRequest(name .. " 请求加为好友 " .. text, function(yes) AcceptGmBuddyReq(yes == 1) end)
+    end,
+    OnTeamJoinRequest = function(name, value, level, profession)
+        Keep("OnTeamJoinRequest", name, value, level, profession)
+        AskRequest(name .. " " .. level .. "级 " .. profession .. " 请求入队", function(yes) TeamAcceptJoin(yes == 1) end)
+    end,
+    OnTeamInviteRequest = function(sender, team, ...)
+        Keep("OnTeamInviteRequest", sender, team, ...)
+        AskRequest(sender .. " 邀请你入队 " .. team, function(yes) TeamAcceptInvite(yes == 1) end)
+    end,
+    OnFamilyJoinRequest = function(name, value, level, profession, text)
+        Keep("OnFamilyJoinRequest", name, value, level, profession, text)
+        AskRequest(name .. " 请求加入家族 " .. text, function(yes) AcceptJoinFamily(yes == 1) end)
+    end,
+    OnFamilyInviteRequest = function(sender, family, text, a, b, c, note)
+        Keep("OnFamilyInviteRequest", sender, family, text, a, b, c, note)
+        AskRequest(sender .. " 邀请你加入家族 " .. family, function(yes) AcceptFamilyInvite(yes == 1) end)
+    end,
+    OnMasterRequest = function(name, value, level, profession, text)
+        Keep("OnMasterRequest", name, value, level, profession, text)
+        AskRequest(name .. " 想拜你为师 " .. text, function(yes) AgreeMasterRequest(yes) end)
+    end,
+    OnApprenticeRequest = function(name, value, level, profession, text)
+        Keep("OnApprenticeRequest", name, value, level, profession, text)
+        AskRequest(name .. " 想收你为徒 " .. text, function(yes) AgreeApprRequest(yes) end)
+    end,
     -- UI event 73: a mail was sent, or the server's answer to it.
     OnMailSent = function(code, name, text)
         Keep("OnMailSent", code, name, text)
@@ -443,6 +623,14 @@ UI.children.gameui = {
         UiSecuCard(206, kind, ok, count, coords)
     end,
 }
+
+-- Opens a box of the page by name (buddy, maillist, master) above the
+-- others; answers 1 (the test agent opens them this way).
+function GameUiOpen(name)
+    Show(name, 1)
+    Win_BringToTop(page .. "." .. name)
+    return 1
+end
 
 -- Every other event of the list only keeps its arguments for now.
 for _, e in ipairs(UIEVENTS) do
