@@ -503,38 +503,47 @@ UI.children.gameui = {
     end,
     -- UI event 88: the master panel's lists changed (1 the registered
     -- masters, 2 the groups, 4 the answer to the player's own request).
-    OnMasterPanel = function(value)
-        Keep("OnMasterPanel", value)
+    OnMasterPanel = function(...)
+        Keep("OnMasterPanel", ...)
         RefreshMasterPanel()
     end,
-    -- The requests popped from the queue (UI events 175, 178-181, 195, 196).
-    OnBuddyRequest = function(name, value, level, profession, text)
-        Keep("OnBuddyRequest", name, value, level, profession, text)
-        AskRequest(name .. " 请求加为好友 " .. text, function(yes) AcceptGmBuddyReq(yes == 1) end)
+    -- The requests popped from the queue (UI events 175, 178-181, 195, 196):
+    -- the request box asks, and its answer goes to the request's function.
+    OnBuddyRequest = function(...)
+        Keep("OnBuddyRequest", ...)
+        local name, _, _, _, text = ...
+        AskRequest(tostring(name) .. " 请求加为好友 " .. tostring(text or ""), function(yes) AcceptGmBuddyReq(yes == 1) end)
     end,
-    OnTeamJoinRequest = function(name, value, level, profession)
-        Keep("OnTeamJoinRequest", name, value, level, profession)
-        AskRequest(name .. " " .. level .. "级 " .. profession .. " 请求入队", function(yes) TeamAcceptJoin(yes == 1) end)
+    OnTeamJoinRequest = function(...)
+        Keep("OnTeamJoinRequest", ...)
+        local name, _, level, profession = ...
+        AskRequest(tostring(name) .. " " .. tostring(level or 0) .. "级 " .. tostring(profession or "") .. " 请求入队",
+            function(yes) TeamAcceptJoin(yes == 1) end)
     end,
-    OnTeamInviteRequest = function(sender, team, ...)
-        Keep("OnTeamInviteRequest", sender, team, ...)
-        AskRequest(sender .. " 邀请你入队 " .. team, function(yes) TeamAcceptInvite(yes == 1) end)
+    OnTeamInviteRequest = function(...)
+        Keep("OnTeamInviteRequest", ...)
+        local sender, team = ...
+        AskRequest(tostring(sender) .. " 邀请你入队 " .. tostring(team or ""), function(yes) TeamAcceptInvite(yes == 1) end)
     end,
-    OnFamilyJoinRequest = function(name, value, level, profession, text)
-        Keep("OnFamilyJoinRequest", name, value, level, profession, text)
-        AskRequest(name .. " 请求加入家族 " .. text, function(yes) AcceptJoinFamily(yes == 1) end)
+    OnFamilyJoinRequest = function(...)
+        Keep("OnFamilyJoinRequest", ...)
+        local name, _, _, _, text = ...
+        AskRequest(tostring(name) .. " 请求加入家族 " .. tostring(text or ""), function(yes) AcceptJoinFamily(yes == 1) end)
     end,
-    OnFamilyInviteRequest = function(sender, family, text, a, b, c, note)
-        Keep("OnFamilyInviteRequest", sender, family, text, a, b, c, note)
-        AskRequest(sender .. " 邀请你加入家族 " .. family, function(yes) AcceptFamilyInvite(yes == 1) end)
+    OnFamilyInviteRequest = function(...)
+        Keep("OnFamilyInviteRequest", ...)
+        local sender, family = ...
+        AskRequest(tostring(sender) .. " 邀请你加入家族 " .. tostring(family or ""), function(yes) AcceptFamilyInvite(yes == 1) end)
     end,
-    OnMasterRequest = function(name, value, level, profession, text)
-        Keep("OnMasterRequest", name, value, level, profession, text)
-        AskRequest(name .. " 想拜你为师 " .. text, function(yes) AgreeMasterRequest(yes) end)
+    OnMasterRequest = function(...)
+        Keep("OnMasterRequest", ...)
+        local name, _, _, _, text = ...
+        AskRequest(tostring(name) .. " 想拜你为师 " .. tostring(text or ""), function(yes) AgreeMasterRequest(yes) end)
     end,
-    OnApprenticeRequest = function(name, value, level, profession, text)
-        Keep("OnApprenticeRequest", name, value, level, profession, text)
-        AskRequest(name .. " 想收你为徒 " .. text, function(yes) AgreeApprRequest(yes) end)
+    OnApprenticeRequest = function(...)
+        Keep("OnApprenticeRequest", ...)
+        local name, _, _, _, text = ...
+        AskRequest(tostring(name) .. " 想收你为徒 " .. tostring(text or ""), function(yes) AgreeApprRequest(yes) end)
     end,
     -- UI event 73: a mail was sent, or the server's answer to it.
     OnMailSent = function(code, name, text)
