@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -149,6 +150,26 @@ long Differences(const Image* a, const Image* b) {
     return n;
 }
 
+// With YX_BENCH_DUMP=<folder>, each last frame as <name>.ppm, for a look at
+// what differs.
+void Dump(const char* name, const Image* image) {
+    const char* folder = std::getenv("YX_BENCH_DUMP");
+    if (!folder || !image) return;
+    const std::string path = std::string(folder) + "/" + name + ".ppm";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fprintf(f, "P6\n%d %d\n255\n", image->width, image->height);
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            const uint8_t* p = ImagePixels(image) + y * image->pitch + x * 2;
+            const unsigned v = p[0] | p[1] << 8;
+            const uint8_t rgb[3] = {static_cast<uint8_t>((v >> 10 & 31) << 3), static_cast<uint8_t>((v >> 5 & 31) << 3),
+                                    static_cast<uint8_t>((v & 31) << 3)};
+            std::fwrite(rgb, 1, 3, f);
+        }
+    std::fclose(f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +178,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (g_kestrix.msPerFrame <= 0) return 0;  // a filtered run
     int failed = 0;
+    Dump("kestrix", g_kestrix.last);
+    Dump("osprix", g_osprix.last);
+    Dump("merlix", g_merlix.last);
     if (g_osprix.last && g_merlix.last)
         std::printf("last frames: %ld pixels differ between OpenGL and Direct3D-shaped\n",
                     Differences(g_osprix.last, g_merlix.last));

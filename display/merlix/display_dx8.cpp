@@ -170,9 +170,16 @@ void CDisplayDX8::SetStates() {
     d->SetViewport(&full);
     d->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     // The filter choice survives a reset.
-    const DWORD filter = smooth_ ? D3DTEXF_LINEAR : D3DTEXF_POINT;
-    d->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
-    d->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+    stageSmooth_ = !smooth_;
+    StageFilter(smooth_);
+}
+
+void CDisplayDX8::StageFilter(bool smooth) {
+    if (smooth == stageSmooth_ || !dev_.device) return;
+    stageSmooth_ = smooth;
+    const DWORD filter = smooth ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+    dev_.device->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+    dev_.device->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
 }
 
 int CDisplayDX8::UpdateBounds() {
@@ -305,11 +312,7 @@ bool CDisplayDX8::SetTextureFilter(bool smooth) {
     if (smooth != smooth_) {
         smooth_ = smooth;
         ++filterChanges_;
-        if (dev_.device) {
-            const DWORD filter = smooth ? D3DTEXF_LINEAR : D3DTEXF_POINT;
-            dev_.device->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
-            dev_.device->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
-        }
+        StageFilter(smooth);
     }
     return old;
 }

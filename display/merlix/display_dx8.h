@@ -176,6 +176,10 @@ private:
     void ApplyFlags(unsigned flags);
     void BindTexture(d3d8::Direct3DTexture8* texture);
     void SetVertexFormat(uint32_t fvf);
+    // The stage's filter: smooth only for scaled or turned pictures when
+    // smoothing is on; a texel-aligned draw samples the nearest texel (the
+    // same picture, far cheaper in a software renderer).
+    void StageFilter(bool smooth);
     void ForgetCaches();
     // Untextured drawing: the normal blend, the diffuse colour.
     void BeginPlain();
@@ -204,6 +208,7 @@ private:
     int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0;
     bool smooth_ = false;
     int filterChanges_ = 0;
+    bool stageSmooth_ = false;  // the filter the stage has now
 
     // Caches; forgotten at a device reset.
     d3d8::Direct3DTexture8* boundTexture_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "display/merlix/display_dx8.h"
 #include "display/osprix/image_keep.h"
+#include "display/osprix/tint_4444.h"
 
 namespace merlix {
 
@@ -125,6 +126,7 @@ void CDisplayDX8::DrawTexturedRect(int x, int y, int w, int h, int sx, int sy, i
     const float u1 = static_cast<float>(sx + sw) * iw, v1 = static_cast<float>(sy + sh) * ih;
     const SpriteVertex v[4] = {{l, b, 1, 1, u0, v1}, {l, top, 1, 1, u0, v0}, {r, b, 1, 1, u1, v1}, {r, top, 1, 1, u1, v0}};
     BindTexture(t->texture);
+    StageFilter(false);
     SetVertexFormat(kSpriteFormat);
     dev_.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(SpriteVertex));
 }
@@ -259,6 +261,11 @@ int CDisplayDX8::DrawSurface(int x, int y, int surface, unsigned flags, unsigned
 void CDisplayDX8::DrawTile(const DX8Texture& t, int x, int y, unsigned flags, unsigned colour, bool mirrored,
                            float mirroredX) {
     if (t.contentWidth <= 0 || t.contentHeight <= 0) return;
+    if (t.format == kImage4444) {
+        // The picture's own colour is the picture times white.
+        if (flags & 0x01) colour |= 0x00FFFFFFu, flags &= ~0x01u;
+        colour = osprix::Tint4444(colour);
+    }
     BlendState(flags & ~0xF00u, colour);
     const float px = mirrored ? mirroredX : t.x;
     const float x0 = px - pivotX_ - 0.5f, y0 = t.y - pivotY_ - 0.5f;
@@ -272,6 +279,8 @@ void CDisplayDX8::DrawTile(const DX8Texture& t, int x, int y, unsigned flags, un
         std::swap(v[1].u, v[3].u);
     }
     const bool scaled = flags & kDrawScaled, rotated = flags & kDrawRotated;
+    StageFilter(smooth_ && ((scaled && (scaleX_ != 1.0f || scaleY_ != 1.0f)) || (rotated && rotation_ != 0.0f) ||
+                            std::floor(pivotX_) != pivotX_ || std::floor(pivotY_) != pivotY_));
     const float angle = rotation_ * 0.017453292f;
     const float cosA = rotated ? std::cos(angle) : 1.0f, sinA = rotated ? std::sin(angle) : 0.0f;
     for (SpriteVertex& p : v) {

@@ -32,6 +32,8 @@ struct GLTexture {
     int textureWidth = 0, textureHeight = 0;  // powers of two, at most 1024
     int contentWidth = 0, contentHeight = 0;  // of the last upload or copy
     int contentX = 0, contentY = 0;
+    bool smooth = true;  // linear filtering chosen at creation, for transformed draws
+    GLint filter = 0;    // the filter the texture has now
 };
 
 struct GLSurface {
@@ -172,6 +174,10 @@ private:
     void SetTextureEnv(int mode);
     void BindTexture(GLuint name);
     void SetColour(unsigned colour);
+    // Texel-aligned draws sample the nearest texel (the same picture as
+    // linear filtering, at a fraction of the cost in a software renderer);
+    // transformed draws take the texture's own filter.
+    void UseFilter(GLTexture& texture, bool aligned);
     // Untextured drawing with the normal blend and the colour.
     void BeginPlain(unsigned colour);
     void PointRun(int x1, int y1, int x2, int y2);
@@ -180,7 +186,7 @@ private:
     void UploadToSurface(GLSurface& surface, int x, int y, const Image* image);
     void ReleaseTiles(GLSurface& surface);
     void DropPending(GLSurface& surface);
-    void DrawTile(const GLTexture& texture, float ox, float oy, float tx, float ty, unsigned flags, unsigned colour);
+    void DrawTile(GLTexture& texture, float ox, float oy, float tx, float ty, unsigned flags, unsigned colour);
 
     int DrawPixelFontText(PixelFont& font, int x, int y, const char* text, unsigned colour, int size);
     void RenderCell(PixelFont& font, const GlyphCellCache::Cell& cell, unsigned code);

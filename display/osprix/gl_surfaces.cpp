@@ -10,6 +10,7 @@
 #include "display/osprix/display_gl.h"
 #include "display/osprix/gl_api.h"
 #include "display/osprix/image_keep.h"
+#include "display/osprix/tint_4444.h"
 
 namespace osprix {
 
@@ -58,9 +59,10 @@ int CDisplayGL::CreateTexture(int width, int height, int format) {
     BindTexture(name);
     const TextureFormat f = FormatOf(format);
     Gl().TexImage2D(GL_TEXTURE_2D, 0, f.internal, tw, th, 0, GL_BGRA, f.type, nullptr);
-    const GLint filter = linear_ ? GL_LINEAR : GL_NEAREST;
-    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    record->smooth = linear_;
+    record->filter = linear_ ? GL_LINEAR : GL_NEAREST;
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, record->filter);
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, record->filter);
     // Edge texels repeat outward, so a filtered edge never fades.
     Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -116,6 +118,7 @@ void CDisplayGL::DrawQuads(int texture, const TextQuad* quads, int count) {
     if (!t || !t->live || count <= 0) return;
     SetTexturing(true);
     BindTexture(t->name);
+    UseFilter(*t, true);  // glyph cells are placed on whole pixels
     const float iw = 1.0f / static_cast<float>(t->textureWidth), ih = 1.0f / static_cast<float>(t->textureHeight);
     Gl().Begin(GL_QUADS);
     for (int i = 0; i < count; ++i) {
@@ -281,7 +284,7 @@ int CDisplayGL::DrawSurface(int x, int y, int surface, unsigned flags, unsigned 
     const int T = s->tileSize;
     for (int i = 0; i < s->rows; ++i) {
         for (int j = 0; j < s->columns; ++j) {
-            const GLTexture* t = textures_.Get(s->tiles[i * s->columns + j]);
+            GLTexture* t = textures_.Get(s->tiles[i * s->columns + j]);
             if (!t || !t->live) continue;  // a tile that could not be made
             // The tile's place in the surface, mirrored with the surface.
             const int tileW = std::min(T, s->width - j * T), tileH = std::min(T, s->height - i * T);
@@ -295,14 +298,32 @@ int CDisplayGL::DrawSurface(int x, int y, int surface, unsigned flags, unsigned 
     return 0;
 }
 
-void CDisplayGL::DrawTile(const GLTexture& t, float ox, float oy, float tx, float ty, unsigned flags,
+void CDisplayGL::UseFilter(GLTexture& t, bool aligned) {
+    const GLint want = t.smooth && !aligned ? GL_LINEAR : GL_NEAREST;
+    if (t.filter == want) return;
+    t.filter = want;
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, want);
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, want);
+}
+
+void CDisplayGL::DrawTile(GLTexture& t, float ox, float oy, float tx, float ty, unsigned flags,
                           unsigned colour) {
     if (t.contentWidth <= 0 || t.contentHeight <= 0) return;
-    SetTextureEnv(static_cast<int>(flags & kDrawTexEnvMask));
+    int env = static_cast<int>(flags & kDrawTexEnvMask);
+    if (t.format == kImage4444 && env <= 1) {
+        // The picture alone is the picture times white.
+        if (env == 1) colour = 0xFFFFFFFFu, env = 0;
+        colour = Tint4444(colour);
+    }
+    SetTextureEnv(env);
     SetBlendMode(static_cast<int>(flags & kDrawBlendMask));
     SetTexturing(true);
     BindTexture(t.name);
     SetColour(colour);
+    const bool scaled = (flags & kDrawScaled) && (std::fabs(scaleX_ - 1.0f) > 0.001f || std::fabs(scaleY_ - 1.0f) > 0.001f);
+    const bool rotated = (flags & kDrawRotated) && rotation_ != 0.0f;
+    UseFilter(t, !scaled && !rotated && !(flags & kDrawOval) && std::floor(pivotX_) == pivotX_ &&
+                     std::floor(pivotY_) == pivotY_);
     const float cx = static_cast<float>(t.contentX), cy = static_cast<float>(t.contentY);
     const float cw = static_cast<float>(t.contentWidth), ch = static_cast<float>(t.contentHeight);
     float us = cx, uw = cw, vs = cy, vh = ch;
@@ -311,8 +332,6 @@ void CDisplayGL::DrawTile(const GLTexture& t, float ox, float oy, float tx, floa
     // Corners in surface pixels, relative to the surface origin.
     float px[4] = {tx + cx, tx + cx + cw, tx + cx + cw, tx + cx};
     float py[4] = {ty + cy, ty + cy, ty + cy + ch, ty + cy + ch};
-    const bool scaled = (flags & kDrawScaled) && (std::fabs(scaleX_ - 1.0f) > 0.001f || std::fabs(scaleY_ - 1.0f) > 0.001f);
-    const bool rotated = flags & kDrawRotated;
     const float angle = rotation_ * 0.017453292f;
     const float cosA = std::cos(angle), sinA = std::sin(angle);
     for (int k = 0; k < 4; ++k) {

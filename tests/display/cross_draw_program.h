@@ -54,8 +54,6 @@ struct Precision {
 constexpr Precision k565Exact{5, 6, 5, 0, 0};
 constexpr Precision k565Near{5, 6, 5, 1, 2};
 constexpr Precision k555Exact{5, 5, 5, 0, 0};
-// The 2D display keeps 4-bit alpha 15 a shade short of opaque.
-constexpr Precision k444Near{4, 4, 4, 1, 1};
 
 struct Case {
     const char* name;
@@ -120,10 +118,16 @@ const Case kCases[] = {
          d.DrawSurface(4, 4, p.sprite1555, 0, kNoTint);
          d.DrawSurface(30, 4, p.sprite1555, kDrawMirror, kNoTint);
      }},
-    {"sprites 4444", k444Near,
+    // The 2D display widens 4-bit channels by shifting and keeps alpha 15 a
+    // shade short of opaque: the GL displays tint 4-4-4-4 pictures to match.
+    {"sprites 4444", k565Near,
      [](IDisplay& d, const Pictures& p) {
          d.DrawSurface(4, 4, p.sprite4444, 0, kNoTint);
          d.DrawSurface(30, 4, p.sprite4444, kDrawMirror, kNoTint);
+         d.FillRect(0, 40, 160, 56, 0xFF6090C0);
+         d.DrawSurface(4, 44, p.sprite4444, 0, kNoTint);
+         d.DrawSurface(30, 44, p.sprite4444, 0, 0x80FFFFFF);
+         d.DrawSurface(56, 44, p.sprite4444, kDrawMirror, 0xC0FFFFFF);
      }},
     {"clip", k565Near,
      [](IDisplay& d, const Pictures& p) {
