@@ -196,7 +196,19 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
         LogError("no3d: %s", GetCLInfoText("no3d"));
         DestroyDisplay();
         config_.driver = 0;
-        if (!CreateDisplay()) FatalErrorBox("CreateKestrix failed");
+        bool made = CreateDisplay();
+        if (!made && config_.fonttype != 1) {
+            // The 2D display refuses the TrueType font list too (more fonts
+            // than it takes). It reads the settings file when made, so the
+            // file now selects the pixel fonts, which need no list; the file
+            // keeps font type 1 anyway once the device is up.
+            LogError("CreateDisplay failed: trying again with the pixel fonts");
+            DestroyDisplay();
+            config_.fonttype = 1;
+            config_.Save(settingsPath);
+            made = CreateDisplay();
+        }
+        if (!made) FatalErrorBox("CreateKestrix failed");
         g_bDisplayFallback = true;
     }
     ApplyTextPalette(*display_);

@@ -242,6 +242,16 @@ void CFontManager::FillResult(const FontEntry& e, const GlyphCell& c, int needsU
     glyph_.pixels = glyphBuffer_.data();
 }
 
+void CFontManager::ForgetCells() {
+    for (auto& entry : entries_) {
+        FontEntry& e = *entry;
+        for (CellSlot& s : e.slots) {
+            if (s.code >= 0) e.codeMap[s.code & 0xFFFF] = kNotCached;
+            s.code = -1;
+        }
+    }
+}
+
 const FontGlyph* CFontManager::GetGlyph(int font, unsigned code) {
     if (entries_.empty()) return nullptr;
     font = std::clamp(font, 0, GetFontCount() - 1);

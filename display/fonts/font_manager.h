@@ -75,6 +75,9 @@ public:
     const FontEntry* Entry(int font) const;
 
     void ReleaseAll();
+    // Forgets which codes the cells hold: every glyph is rendered and marked
+    // for upload again (the display's glyph textures were made anew).
+    void ForgetCells();
 
 private:
     bool LoadFontList(const char* path);

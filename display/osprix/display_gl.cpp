@@ -87,6 +87,9 @@ int CDisplayGL::Init(NativeWindow window, int resolution, bool windowed) {
         }
         atlases_.clear();
         for (int i = 0; i < n; ++i) atlases_.push_back(CreateTexture(512, 512, kImage4444));
+        // New atlases are empty: glyphs cached before (a display set up
+        // again after ReleaseResources) go up again when next drawn.
+        fonts_.ForgetCells();
     }
     return 0;
 }

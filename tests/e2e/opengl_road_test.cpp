@@ -3,9 +3,10 @@
 // window of an X server of the test's own (Mesa's software renderer on Xvfb
 // depth 24), walks the log-in road into the demo town and shows it as the 2D
 // library does, within one step of 5-bit colour but for what the libraries
-// draw differently by design. Without the OpenGL library the 2D library takes
-// the window, the log gives the client string table's "no3d" text and the
-// road goes on.
+// draw differently by design. When the OpenGL library will not start (here:
+// a font list of eight fonts) the 2D library takes the window, with the pixel
+// fonts when it refuses the list too; the log gives the client string table's
+// "no3d" text and the road goes on.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -89,12 +90,19 @@ INSTANTIATE_TEST_SUITE_P(Drivers, AcceleratedRoad, ::testing::Values(1, 2),
                          [](const auto& p) { return p.param == 1 ? std::string("Osprix") : std::string("Merlix"); });
 
 TEST_F(OpenGlRoad, OpenGlThatCannotStartFallsBackToTwoDimensionalOnTheSameWindow) {
-    // No OpenGL library in the folder: the 2D library takes the GL window.
-    fs::remove(client_.folder() / "Osprix.so");
-    StartClient(1);
+    // Eight TrueType fonts: OpenGL refuses them and will not start; the 2D
+    // library refuses them too and takes the GL window with the pixel fonts.
+    const fs::path list = client_.folder() / "resbin" / "fontlist.cfg";
+    std::string fonts = "fontlist = {\n";
+    for (int i = 0; i < 8; ++i)
+        fonts += "\t{ font_path = \"./resbin/\", font_name = \"wqy-microhei-mono.ttf\", font_size_w = 12, "
+                 "font_size_h = 12, render_type = 0 },\n";
+    yxtest::WriteFile(list, fonts + "}\n");
+    StartClient(0);
     EnterTown();
     // The client string table's text, in the log's GBK.
     EXPECT_NE(client_.Log().find("no3d: \xC4\xFA\xB5\xC4\xBB\xFA\xC6\xF7"), std::string::npos) << client_.Log();
+    EXPECT_NE(client_.Log().find("CreateDisplay failed: trying again with the pixel fonts"), std::string::npos);
     EXPECT_NE(client_.Log().find("CreateDisplay succeeded"), std::string::npos);
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }

@@ -148,6 +148,31 @@ TEST_F(GameDeviceTest, OpenGlThatWillNotStartFallsBackTo2DAndSavesDriverZero) {
     EXPECT_NE(yxtest::ReadFile(dir / "devconfig.txt").find("\tfonttype = 1, "), std::string::npos);
 }
 
+TEST_F(GameDeviceTest, AFontListBothDisplaysRefuseFallsBackTo2DWithThePixelFonts) {
+    // Eight TrueType fonts: OpenGL refuses the list, and so does the real 2D
+    // library; the fall-back then starts it with the pixel fonts.
+    const fs::path built = yxtest::GameDir() / "Kestrix.so";
+    const fs::path font = yxtest::GameDir() / "resbin" / "wqy-microhei-mono.ttf";
+    ASSERT_TRUE(fs::exists(built) && fs::exists(font)) << yxtest::GameDir();
+    fs::copy_file(built, dir.path() / "Kestrix.so", fs::copy_options::overwrite_existing);
+    fs::copy_file(font, dir.path() / "resbin" / "wqy-microhei-mono.ttf");
+    std::string list = "fontlist = {\n";
+    for (int i = 0; i < 8; ++i)
+        list += "\t{ font_path = \"./resbin/\", font_name = \"wqy-microhei-mono.ttf\", font_size_w = 12, "
+                "font_size_h = 12, render_type = 0 },\n";
+    yxtest::WriteFile(dir / "resbin" / "fontlist.cfg", list + "}\n");
+    Put("TestOsprixNoInit", "Osprix.so");
+    yxtest::WriteFile(dir / "res" / "clientinfo.txt", "error = { no3d = \"no 3D here\" }\nvalue = { }\n");
+    auto device = Make(1, 0);
+    ASSERT_TRUE(device->IsReady());
+    const std::string log = yxtest::ReadFile(dir / "yxwq.log");
+    EXPECT_NE(log.find("no3d: no 3D here"), std::string::npos) << log;
+    EXPECT_NE(log.find("CreateDisplay failed: trying again with the pixel fonts"), std::string::npos) << log;
+    EXPECT_EQ(g_pDisplay->GetType(), 0);
+    EXPECT_TRUE(g_bDisplayFallback);
+    EXPECT_NE(yxtest::ReadFile(dir / "devconfig.txt").find("\tfonttype = 1, "), std::string::npos);
+}
+
 TEST_F(GameDeviceTest, MissingOpenGlLibraryFallsBackTo2D) {
     auto device = Make(1, 0);  // no Osprix.so in the folder
     ASSERT_TRUE(device->IsReady());

@@ -404,6 +404,13 @@ TEST(OsprixText, TrueTypeTextUsesOneAtlasPerFont) {
         int lit = 0;
         for (uint32_t p : px) lit += p != 0;
         EXPECT_GT(lit, 20);
+        // Set up again after its resources went: the glyphs cached before
+        // are put into the new atlases, so the same text shows the same.
+        EXPECT_EQ(d.ReleaseResources(), 0);
+        ASSERT_EQ(d.InitWindowed(test::TestWindow(), 1), 0);
+        d.Clear(0);
+        d.DrawText(0, 0, "\xB0\xA1Ab", 0xFFFFFFFF, 12, 0);
+        EXPECT_EQ(test::ReadBack(40, 16), px);
     }
     std::filesystem::current_path(old);
 }
