@@ -4,6 +4,7 @@
 // codes, and links that send what the relay does not accept.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -308,6 +309,33 @@ TEST_F(RelayLink, TheRelayClosesLinksThatBreakTheFraming) {
     ASSERT_TRUE(relay_.WaitLine("HELLO 5003: INIT_OK", 5000));
     cut.Close();
     EXPECT_TRUE(relay_.WaitLine("5003 ended inside a frame (cut short)", 5000));
+}
+
+}  // namespace
+
+namespace {
+
+class SilentPeer final : public relay::RelayServer::LocalPeer {
+public:
+    void OnFrame(const relay::Frame&) override { ++frames; }
+    std::atomic<int> frames{0};
+};
+
+// A local peer replaced by another of its uin and then detached leaves
+// nothing behind; a component that had a channel to it hears the close.
+TEST_F(RelayLink, LocalPeersComeAndGo) {
+    SilentPeer first, second;
+    relay_.AttachLocal(5003, &first);
+    VoiceNetComponent* a = LoggedIn(5001, "k1", &cbA_);
+    ASSERT_TRUE(a);
+    int32_t id = 0;
+    ASSERT_EQ(a->CreateChannel(5003, &id, 18, kNetKindTeam), kSOk);
+    ASSERT_TRUE(cbA_.Wait(CHANNEL_CREATEOK));
+    relay_.AttachLocal(5003, &second);  // the first one's channel ends, its deliveries done
+    EXPECT_TRUE(cbA_.Wait(CHANNEL_CLOSE));
+    relay_.DetachLocal(5003);
+    EXPECT_FALSE(relay_.IsOnline(5003));
+    relay_.DetachLocal(5003);  // twice is harmless
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "platform/clock.h"
 #include "platform/gbk.h"
+#include "platform/net_socket.h"
 #include "platform/process.h"
 #include "tests/support/test_support.h"
 
@@ -136,6 +137,32 @@ protected:
     std::string Err(const std::string& name) { return yxtest::ReadFile(dir_.path() / name / "stderr.txt"); }
     std::vector<int16_t> Heard(const std::string& name) { return ReadSamples(dir_.path() / name / "out.raw"); }
     std::string ServerLog() { return yxtest::ReadFile(dir_.path() / "server.err"); }
+    // A line to the test server's control socket and its reply line.
+    std::string Ask(const std::string& line) {
+        std::istringstream in(yxtest::ReadFile(dir_.path() / "ready.txt"));
+        std::string word;
+        int port = 0;
+        while (in >> word)
+            if (word.rfind("control=", 0) == 0) port = std::atoi(word.c_str() + 8);
+        platform::SocketHandle s = platform::OpenTcpSocket();
+        if (!platform::ConnectWithTimeout(s, platform::LoopbackAddress(), static_cast<uint16_t>(port), 2000)) {
+            platform::CloseSocket(s);
+            return "no control socket";
+        }
+        const std::string out = line + "\n";
+        platform::SendAll(s, out.data(), out.size(), 2000);
+        std::string reply;
+        char c = 0;
+        for (int waited = 0; waited < 30000;) {
+            const int n = platform::RecvOnce(s, &c, 1, 100);
+            if (n < 0 || (n == 1 && c == '\n')) break;
+            if (n == 1) reply += c;
+            else waited += 100;
+        }
+        platform::CloseSocket(s);
+        if (reply.empty()) return "no reply on port " + std::to_string(port) + ": " + ServerLog();
+        return reply;
+    }
 
     yxtest::TempDir dir_;
     int server_ = 0;
@@ -211,7 +238,7 @@ TEST_F(VoicePeers, AMemberAsksForAndReturnsTheMicrophone) {
     EXPECT_NE(trace.find("MSG_USER_PUT_MIC"), std::string::npos) << trace.substr(trace.find("MSG_USER_GET_MIC"));
     EXPECT_NE(Out("b").find("放下话筒！"), std::string::npos) << Out("b");
     size_t start = 0;
-    EXPECT_GT(LoudestSecond(Heard("a"), &start), 1000) << "A hears B while B holds the microphone" << ServerLog() << Out("b");
+    EXPECT_GT(LoudestSecond(Heard("a"), &start), 1000) << "A hears B while B holds the microphone; A heard " << Heard("a").size() << " samples" << Err("a") << Err("b");
 }
 
 TEST_F(VoicePeers, ACaptureDeviceThatCannotOpen) {
@@ -220,6 +247,53 @@ TEST_F(VoicePeers, ACaptureDeviceThatCannotOpen) {
                          "start team 5002 mics=2 mode=0 gather=30\nwait notice \"可能听不到你的声音！\"\nend\n", 0, false);
     Finish({a, b});
     EXPECT_NE(Out("a").find("notice: 声音输入设备问题，[5002] 可能听不到你的声音！"), std::string::npos) << Out("a") << Err("a");
+}
+
+// One voicepeer against the server's scripted peer: each answer of the
+// handshake, a peer that never answers, a channel the peer closes mid-talk
+// and the state messages it acknowledges.
+TEST_F(VoicePeers, TheServersScriptedPeerAnswersAsToldAndAcknowledgesStates) {
+    struct Case {
+        const char* answer;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"2", "notice: [6001] 音频设备初始化失败！"},
+        {"0", "notice: [6001] 连接超时！"},
+        {"3", "notice: [6001] 拒绝加入聊天！"},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        ASSERT_EQ(Ask(std::string("voice peer 6001 answer ") + c.answer), "ok");
+        const std::string name = "a" + std::to_string(run++);
+        const Peer a = Start(name, 5001, "k1",
+                             "start team 6001 mics=2 mode=0 gather=30\nwait notice \"" +
+                                 std::string(c.notice).substr(std::string("notice: [6001]").size()) + "\"\nend\n");
+        Finish({a});
+        EXPECT_NE(Out(name).find(c.notice), std::string::npos) << c.answer << ": " << Out(name) << Err(name);
+    }
+
+    // Silent: the request arrives four times (three resends), then no more.
+    ASSERT_EQ(Ask("voice peer 6002 answer silent"), "ok");
+    const Peer s = Start("s", 5001, "k1", "start team 6002 mics=2 mode=0 gather=30\nsleep 3500\nend\n");
+    Finish({s});
+    EXPECT_EQ(Ask("voice count 6002 MSG_USER_CALL_REQUEST"), "4");
+
+    // Accepted, then the peer closes the channel mid-talk; the leader's state
+    // messages were acknowledged on the way.
+    ASSERT_EQ(Ask("voice peer 6003 answer 1 tone 500"), "ok");
+    const Peer t = Start("t", 5001, "k1",
+                         "start team 6003 mics=2 mode=0 gather=30\nwait notice \"成功加入组队语音聊天！\"\n"
+                         "wait notice \"通道关闭！\"\nend\n");
+    EXPECT_EQ(Ask("voice expect 6003 MSG_USER_UPDATE_TALKER_STATE within 20000"), "ok");
+    for (int waited = 0; waited < 20000 && ServerLog().find("relay: MEDIA 6003 -> 5001 (first)") == std::string::npos; waited += 50)
+        platform::SleepMs(50);
+    EXPECT_EQ(Ask("voice close 6003"), "ok");
+    Finish({t});
+    EXPECT_NE(Out("t").find("notice: 和 [6003] 通道关闭！"), std::string::npos) << Out("t") << Err("t");
+    EXPECT_NE(ServerLog().find("voice peer 6003: MSG_USER_UPDATE_TALKER_STATE"), std::string::npos);
+    EXPECT_EQ(Ask("voice count 6003 MSG_USER_UPDATE_TALKER_STATE_ACK"), "0") << "the peer sends acks, it gets none";
+    EXPECT_EQ(Ask("voice expect 6099 MSG_USER_CALL_REQUEST"), "error no voice peer 6099");
 }
 
 }  // namespace

@@ -256,6 +256,7 @@ bool TestServer::Start(const Ports& requested, std::string* why) {
         return false;
     }
     ports_.voice = relay_->Port();
+    voicePeers_ = std::make_unique<VoicePeers>(relay_.get());
     running_ = true;
     for (int k = 0; k < kKinds; ++k)
         acceptThreads_.emplace_back([this, k](std::stop_token st) { AcceptLoop(st, listeners_[k], k); });
@@ -276,6 +277,7 @@ void TestServer::Stop() {
     conns.clear();
     for (auto s : listeners_) platform::CloseSocket(s);
     listeners_.clear();
+    voicePeers_.reset();
     if (relay_) relay_->Stop();
 }
 
@@ -1364,6 +1366,10 @@ std::string TestServer::Control(const std::string& line) {
         const int id = ScenarioMessageId(w[1], true);
         if (id < 0) return "error no server message " + w[1];
         return SendToClient(id, std::vector<std::string>(w.begin() + 2, w.end()), &why) ? "ok" : "error " + why;
+    }
+    if (cmd == "voice") {
+        if (!voicePeers_) return "error not started";
+        return voicePeers_->Control(std::vector<std::string>(w.begin() + 1, w.end()));
     }
     if (cmd == "zonechange") return ZoneChange(1, 10) ? "ok" : "error";
     if (cmd == "echo") return list(Echo());

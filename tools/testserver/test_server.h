@@ -17,6 +17,7 @@
 #include "net/proto/net_link.h"
 #include "tools/scenario/demo_world.h"
 #include "tools/testserver/scenario_script.h"
+#include "tools/testserver/voice_peer.h"
 #include "voice/relay/relay_server.h"
 
 struct TestServerConfig {
@@ -143,6 +144,7 @@ public:
     // A control command line; the reply line (lists end with a line ".").
     // Commands: scenario <name>, send <id> field=value..., zonechange,
     // echo, sent, marks, failures, wait <mark> [ms], release <name>, state,
+    // voice ... (the scripted voice peers, see voice_peer.h),
     // stopatmarks on|off (every mark then waits for "release <mark>").
     std::string Control(const std::string& line);
     // The voice relay (null before Start).
@@ -227,4 +229,5 @@ private:
     std::shared_ptr<Conn> latest_;
     std::atomic<bool> running_{false};
     std::unique_ptr<relay::RelayServer> relay_;
+    std::unique_ptr<VoicePeers> voicePeers_;
 };

@@ -9,7 +9,8 @@ struct RelayServer::Link {
     LocalPeer* local = nullptr;
     uint32_t uin = 0;
     bool hello = false;
-    bool closed = false;
+    std::atomic<bool> closed{false};
+    std::atomic<int> delivering{0};  // a local peer's OnFrame calls under way
     struct Route {
         std::weak_ptr<Link> peer;
         uint32_t peerId = 0;
@@ -227,7 +228,7 @@ bool RelayServer::Handle(const std::shared_ptr<Link>& link, const Frame& f, std:
     }
 }
 
-void RelayServer::Drop(const std::shared_ptr<Link>& link, std::vector<Out>& out) {
+void RelayServer::Drop(std::shared_ptr<Link> link, std::vector<Out>& out) {
     if (link->closed) return;
     link->closed = true;
     for (auto& [id, route] : link->routes) {
@@ -247,10 +248,16 @@ void RelayServer::Drop(const std::shared_ptr<Link>& link, std::vector<Out>& out)
 void RelayServer::Deliver(std::vector<Out>& out) {
     for (Out& o : out) {
         if (o.to->local) {
-            Frame f;
-            f.type = o.bytes[4];
-            f.body.assign(o.bytes.begin() + 5, o.bytes.end());
-            o.to->local->OnFrame(f);
+            // Counted before the check, so a detach that set closed and saw
+            // no call under way is never followed by one.
+            ++o.to->delivering;
+            if (!o.to->closed) {
+                Frame f;
+                f.type = o.bytes[4];
+                f.body.assign(o.bytes.begin() + 5, o.bytes.end());
+                o.to->local->OnFrame(f);
+            }
+            --o.to->delivering;
             continue;
         }
         std::lock_guard<std::mutex> g(o.to->writeLock);
@@ -263,9 +270,13 @@ void RelayServer::Deliver(std::vector<Out>& out) {
 
 void RelayServer::AttachLocal(uint32_t uin, LocalPeer* peer) {
     std::vector<Out> out;
+    std::shared_ptr<Link> earlier;
     {
         std::lock_guard<std::mutex> g(lock_);
-        if (auto it = online_.find(uin); it != online_.end()) Drop(it->second, out);
+        if (auto it = online_.find(uin); it != online_.end()) {
+            earlier = it->second;
+            Drop(it->second, out);
+        }
         auto link = std::make_shared<Link>();
         link->local = peer;
         link->uin = uin;
@@ -273,18 +284,26 @@ void RelayServer::AttachLocal(uint32_t uin, LocalPeer* peer) {
         online_[uin] = link;
     }
     Deliver(out);
+    if (earlier) WaitDelivered(*earlier);
     Log("relay: local peer " + std::to_string(uin) + " online");
 }
 
 void RelayServer::DetachLocal(uint32_t uin) {
     std::vector<Out> out;
+    std::shared_ptr<Link> link;
     {
         std::lock_guard<std::mutex> g(lock_);
         auto it = online_.find(uin);
         if (it == online_.end() || !it->second->local) return;
-        Drop(it->second, out);
+        link = it->second;
+        Drop(link, out);
     }
     Deliver(out);
+    WaitDelivered(*link);
+}
+
+void RelayServer::WaitDelivered(const Link& link) {
+    while (link.delivering.load() > 0) std::this_thread::yield();
 }
 
 void RelayServer::SendFromLocal(uint32_t uin, const std::vector<uint8_t>& bytes) {

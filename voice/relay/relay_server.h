@@ -7,6 +7,7 @@
 // Threads: one accept thread and one reader per link; routing under one
 // lock; a local peer's OnFrame runs on the thread that relayed the frame,
 // outside that lock.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -47,7 +48,8 @@ public:
 
     // Puts a local peer online as uin (no HELLO; replaces an earlier one).
     void AttachLocal(uint32_t uin, LocalPeer* peer);
-    // Ends the local link: its channels close at their other ends.
+    // Ends the local link: its channels close at their other ends. Returns
+    // once no OnFrame call to the peer is under way (not from inside one).
     void DetachLocal(uint32_t uin);
     // A frame from a local peer, handled as if its link had sent it.
     void SendFromLocal(uint32_t uin, const std::vector<uint8_t>& frame);
@@ -72,8 +74,11 @@ private:
     void ReadLoop(std::stop_token st, std::shared_ptr<Link> link);
     // Routes one frame from a link; false when the link must close.
     bool Handle(const std::shared_ptr<Link>& link, const Frame& f, std::vector<Out>& out);
-    void Drop(const std::shared_ptr<Link>& link, std::vector<Out>& out);
+    // By value: the caller's pointer may be the map entry Drop erases.
+    void Drop(std::shared_ptr<Link> link, std::vector<Out>& out);
     void Deliver(std::vector<Out>& out);
+    // Returns once no OnFrame call to a closed local link is under way.
+    static void WaitDelivered(const Link& link);
     void Log(const std::string& line);
     std::string Who(const Link& link) const;
 
