@@ -1,6 +1,7 @@
 #include "gameapi/game_api.h"
 
 #include "gameapi/api_functions.h"
+#include "gameapi/exchange/slot_drop.h"
 #include "gameapi/login_bindings.h"
 #include "gameapi/secu_lock_api.h"
 #include "gameapi/slots/item_use.h"
@@ -107,7 +108,7 @@ const GameApiEntry kGameApi[] = {
     {"MsgBoxReturn", LuaMsgBoxReturn},
     {"WalkTo", LuaWalkTo},
 
-    {"SetInputNumber", nullptr},
+    {"SetInputNumber", LuaSetInputNumber},
 
     {"GetMoney", LuaGetMoney},
     {"GetMaxWeight", LuaGetMaxWeight},
@@ -127,7 +128,7 @@ const GameApiEntry kGameApi[] = {
     {"ClearNpcShop", nullptr},
     {"CancelNpcShopItem", nullptr},
 
-    {"MoveItem", nullptr},
+    {"MoveItem", LuaMoveItem},
 
     {"DealRequest", nullptr},
     {"AgreeDeal", nullptr},

@@ -23,18 +23,29 @@ void AddItemPlacement(int targetContainer, const ItemPlacement& placement) {
     Entries().push_back({targetContainer, placement});
 }
 
-bool OfferItemPlacement(int targetContainer, int itemId, int fromContainer, int fromSlot, int targetSlot) {
+namespace {
+// The first placement of the container that takes the item (null: none).
+const Entry* Accepting(int targetContainer, int itemId, int fromContainer, int fromSlot, int targetSlot) {
     bool owned = false;
     for (const Entry& e : Entries()) {
         if (e.container != targetContainer) continue;
         owned = true;
-        if (!e.placement.place(itemId, fromContainer, fromSlot, targetSlot)) continue;
-        if (e.placement.refresh) e.placement.refresh();
-        return true;
+        if (e.placement.place(itemId, fromContainer, fromSlot, targetSlot)) return &e;
     }
     // LogError writes each distinct text once.
     if (!owned) LogError("ItemPlacement(%d) not available", targetContainer);
-    return false;
+    return nullptr;
+}
+}  // namespace
+
+bool OfferItemPlacement(int targetContainer, int itemId, int fromContainer, int fromSlot, int targetSlot) {
+    const Entry* e = Accepting(targetContainer, itemId, fromContainer, fromSlot, targetSlot);
+    if (e && e->placement.refresh) e->placement.refresh();
+    return e != nullptr;
+}
+
+bool CheckItemPlacement(int targetContainer, int itemId, int fromContainer, int fromSlot, int targetSlot) {
+    return Accepting(targetContainer, itemId, fromContainer, fromSlot, targetSlot) != nullptr;
 }
 
 bool HasItemPlacement(int targetContainer) {

@@ -4,6 +4,7 @@
 
 #include "gameapi/cipher_hooks.h"
 #include "gameapi/custom_draw_hook.h"
+#include "gameapi/exchange/slot_drop.h"
 #include "gameapi/slots/slot_draw.h"
 #include "gameapi/slots/slot_hooks.h"
 #include "gameapi/tag_hooks.h"
@@ -45,6 +46,7 @@ const UiHookRow kRows[] = {
      [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookSlotClick(*As<UiItemIds>(r)) : 0; }); }},
     {kHookItemDoubleClick,
      [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookSlotDoubleClick(*As<UiItemIds>(r)) : 0; }); }},
+    {kHookDrop, [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookSlotDrop(*As<DropRequest>(r)) : 0; }); }},
     {kHookDrawItem, [] {
          return UiHookProc([](void* r, WIDGET*) {
              UiRoot* root = GetUiRoot();

@@ -18,6 +18,8 @@ struct BoxContext {
     int32_t itemId = 0;
     int32_t id = 0;     // the owner's own id (an offer, a mail ...)
     int32_t value = 0;
+    int32_t amount = 0;  // how many of the item the answer acts on
+    int32_t x = 0, y = 0;  // a map point (where a discard lands)
     std::string text;   // a name the answer needs (the inviter ...)
 };
 

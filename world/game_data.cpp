@@ -306,6 +306,10 @@ void GameData::CreateUi() {
     services_.StepLoadingScreen();
 }
 
+void GameData::SetCursorName(const char* name) {
+    std::snprintf(cursorName_, sizeof cursorName_, "%s", name ? name : "");
+}
+
 void GameData::CreateTestAgent() {
     agent_ = std::make_unique<AtpAgent>();
     agentGame_ = std::make_unique<GameDataAtpGame>(*this);

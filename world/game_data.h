@@ -125,6 +125,8 @@ public:
     // client area switch the UI's own cursor.
     void HandlePageInput();
     const char* cursorName() const { return cursorName_; }
+    // The world cursor's name ("Forbid" where nothing may be put down), cut to its field.
+    void SetCursorName(const char* name);
 
     MsgQueue& GetMsgQueue(uint32_t eventId);
     // Queues a request or notice for the player (block list, flood notice).

@@ -303,6 +303,16 @@ YX_NEUTRAL(bool WorldFeatures::HasFuseStones(), "PvpRefine", return false)
 YX_NEUTRAL(CItem* WorldFeatures::FindChatLinkItem(int), "ChatItemLinks", return nullptr)
 YX_NEUTRAL(bool WorldFeatures::IsArenaLocked(), "ArenaRoom", return false)
 YX_NEUTRAL(bool WorldFeatures::CheckEquipRequirements(int, int), "CheckEquipRequirements", return true)
+YX_NEUTRAL(int WorldFeatures::GetWardrobeCapacity(), "MagicStore", return 0)
+YX_NEUTRAL(int WorldFeatures::GetWardrobeSlotPart(int), "MagicStore", return -1)
+YX_NEUTRAL(int WorldFeatures::GetPropertyBarB(int, int), "MagicStore", return -1)
+YX_NEUTRAL(int WorldFeatures::GetWardrobeBarLevel(int), "MagicStore", return 0)
+YX_NEUTRAL(void WorldFeatures::SendWardrobeOp(int, int, int, int), "MagicStore", return)
+YX_NEUTRAL(void WorldFeatures::SetPendingWardrobePut(int, int, int), "MagicStore", return)
+YX_NEUTRAL(void WorldFeatures::SendPendingWardrobePut(), "MagicStore", return)
+YX_NEUTRAL(bool WorldFeatures::IsPetOnCircle(int), "PetCircle", return false)
+YX_NEUTRAL(bool WorldFeatures::CanWearTimeLimited(int, int), "TimeLimitedItems", return false)
+YX_NEUTRAL(void WorldFeatures::RememberTimeLimitedWear(int, int), "TimeLimitedItems", return)
 #undef YX_NEUTRAL
 
 void SetWorldFeatures(WorldFeatures* features) { g_features = features ? features : &g_defaultFeatures; }

@@ -216,6 +216,26 @@ public:
     // A work tool's own requirements before it is worn (false: refused, said).
     virtual bool CheckEquipRequirements(int slot, int position);
 
+    // ---- drops onto the wardrobe, the pet circle and time-limited wear ----
+    // The wardrobe: its opened capacity, a store slot's costume part (-1
+    // none), a bar B value of a slot (1: its activation type), a bar slot's
+    // level, and its requests (op 2 into bar A, 6 into bar B, 4 within the
+    // store, 5 out of bar A, 7 out of bar B: item id, source, target).
+    virtual int GetWardrobeCapacity();
+    virtual int GetWardrobeSlotPart(int slot);
+    virtual int GetPropertyBarB(int slot, int what);
+    virtual int GetWardrobeBarLevel(int slot);
+    virtual void SendWardrobeOp(int op, int itemId, int fromSlot, int toSlot);
+    // A bag item waiting for box 2/18 to go into the store; the answer sends it.
+    virtual void SetPendingWardrobePut(int fromSlot, int toSlot, int itemId);
+    virtual void SendPendingWardrobePut();
+    // The pet egg in a pet slot is loaded on the pet circle.
+    virtual bool IsPetOnCircle(int petSlot);
+    // A time-limited fashion may be worn in that slot (its record carries
+    // mark 1 and names it); the wear waiting for box 111.
+    virtual bool CanWearTimeLimited(int itemId, int targetSlot);
+    virtual void RememberTimeLimitedWear(int fromSlot, int toSlot);
+
 private:
     int pkMode_ = 0;
 };

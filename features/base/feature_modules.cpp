@@ -338,6 +338,24 @@ bool FeatureModules::SendTranPkg(int n) { return W(WorldGroup::ItemCommands).Sen
 bool FeatureModules::SendCallNpcPkg(int n) { return W(WorldGroup::ItemCommands).SendCallNpcPkg(n); }
 bool FeatureModules::CancelMagicCard() { return W(WorldGroup::ItemCommands).CancelMagicCard(); }
 bool FeatureModules::PetStateCommand(const char* args) { return W(WorldGroup::Pets).PetStateCommand(args); }
+int FeatureModules::GetWardrobeCapacity() { return W(WorldGroup::Wardrobe).GetWardrobeCapacity(); }
+int FeatureModules::GetWardrobeSlotPart(int slot) { return W(WorldGroup::Wardrobe).GetWardrobeSlotPart(slot); }
+int FeatureModules::GetPropertyBarB(int slot, int what) { return W(WorldGroup::Wardrobe).GetPropertyBarB(slot, what); }
+int FeatureModules::GetWardrobeBarLevel(int slot) { return W(WorldGroup::Wardrobe).GetWardrobeBarLevel(slot); }
+void FeatureModules::SendWardrobeOp(int op, int itemId, int fromSlot, int toSlot) {
+    W(WorldGroup::Wardrobe).SendWardrobeOp(op, itemId, fromSlot, toSlot);
+}
+void FeatureModules::SetPendingWardrobePut(int fromSlot, int toSlot, int itemId) {
+    W(WorldGroup::Wardrobe).SetPendingWardrobePut(fromSlot, toSlot, itemId);
+}
+void FeatureModules::SendPendingWardrobePut() { W(WorldGroup::Wardrobe).SendPendingWardrobePut(); }
+bool FeatureModules::IsPetOnCircle(int petSlot) { return W(WorldGroup::Pets).IsPetOnCircle(petSlot); }
+bool FeatureModules::CanWearTimeLimited(int itemId, int targetSlot) {
+    return W(WorldGroup::TimeLimited).CanWearTimeLimited(itemId, targetSlot);
+}
+void FeatureModules::RememberTimeLimitedWear(int fromSlot, int toSlot) {
+    W(WorldGroup::TimeLimited).RememberTimeLimitedWear(fromSlot, toSlot);
+}
 bool FeatureModules::GetListRow(int kind, int index, ListRow& row) {
     return Keyed<WorldFeatures>(listRows_, kind, noWorld_).GetListRow(kind, index, row);
 }

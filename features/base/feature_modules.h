@@ -38,13 +38,14 @@ enum class WorldGroup : int {
     Tasks,        // accept state, level, task NPCs
     PetGrow,      // FindPetGrow
     Titles,       // IsHonorTitle, GetHonorTitleIcon
-    Wardrobe,     // GetAvatarArmValue, GetPropertyBarA, IsWardrobeBarSet
+    Wardrobe,     // GetAvatarArmValue, GetPropertyBarA/B, IsWardrobeBarSet, capacity, slot parts, bar levels,
+                  // the wardrobe requests and the pending put
     NpcInteract,  // GetNpcInteractState, GetNpcInteractNpcId
     QualityColor, // GetQualityColor
     Cooldowns,    // IsCoolingDown, SetCoolDownRemaining, HasCoolDownGroup, Start/StopCoolDown, ClearCoolCommand,
                   // DrawCoolDownMask
     ItemCommands, // SendTranInfoPkg, SendTranPkg, SendCallNpcPkg, CancelMagicCard
-    Pets,         // PetStateCommand
+    Pets,         // PetStateCommand, IsPetOnCircle
     ItemUse,      // Begin*Use, counts, exp cards, use-target references and picks
     SpecialUse,   // IsSpecialUsePicking, IsSpecialUseItem, BeginSpecialUse, SpecialUsePickSlot
     Repair,       // RepairPickSlot
@@ -59,6 +60,7 @@ enum class WorldGroup : int {
     PvpRefine,    // HasFuseStones
     ChatLinks,    // FindChatLinkItem
     EquipChecks,  // CheckEquipRequirements
+    TimeLimited,  // CanWearTimeLimited, RememberTimeLimitedWear
     Count
 };
 
@@ -265,6 +267,16 @@ public:
     CItem* FindChatLinkItem(int id) override;
     bool IsArenaLocked() override;
     bool CheckEquipRequirements(int slot, int position) override;
+    int GetWardrobeCapacity() override;
+    int GetWardrobeSlotPart(int slot) override;
+    int GetPropertyBarB(int slot, int what) override;
+    int GetWardrobeBarLevel(int slot) override;
+    void SendWardrobeOp(int op, int itemId, int fromSlot, int toSlot) override;
+    void SetPendingWardrobePut(int fromSlot, int toSlot, int itemId) override;
+    void SendPendingWardrobePut() override;
+    bool IsPetOnCircle(int petSlot) override;
+    bool CanWearTimeLimited(int itemId, int targetSlot) override;
+    void RememberTimeLimitedWear(int fromSlot, int toSlot) override;
 
     // ---- WorldMessageFeatures -------------------------------------------------
     void NoticeLogAddText(const char* text) override;

@@ -27,8 +27,12 @@ inline constexpr int kPrefix = 93, kHunger = 94, kTrust = 95, kHabit = 96, kGend
 inline constexpr int kSecondBytes = 98, kSecondByteCount = 6;
 inline constexpr int kFreePoints = 104, kArousal = 106, kLoveFruit = 107, kHolyFruit = 109;
 inline constexpr int kAwakening = 111, kHolyState = 112, kUnhatched = 113, kDivine = 114;
+// What the item rules ask of a pet egg: paid for, tradable whatever its
+// trust, and precious (dropping it asks first).
+inline constexpr int kPaid = 115, kTradeExempt = 116, kPrecious = 117;
 static_assert(kName + kNameSize <= itemattr::kPetExpiry && itemattr::kPetExpiry + 4 <= kPrefix, "pet fields overlap");
-static_assert(kSecondBytes + kSecondByteCount == kFreePoints && kHolyFruit + 2 == kAwakening && kDivine < kSize);
+static_assert(kSecondBytes + kSecondByteCount == kFreePoints && kHolyFruit + 2 == kAwakening && kDivine < kPaid &&
+              kPrecious < kSize);
 }  // namespace petrec
 
 // The record's stats into attributes (42, 58, 59, 61, 9, 45, 33..36, 43; 1, 3,

@@ -45,6 +45,7 @@ constexpr int kUnique = 676;        // bought once: never twice in a basket or c
 constexpr int kConsumable = 73;     // used up on use
 constexpr int kUseOnPlayer = 74;    // used on another player picked next
 constexpr int kUseOnMonster = 75;   // used on a monster picked next
+constexpr int kBindable = 76;       // an instance may be bound (then it stays with its owner)
 constexpr int kAlliancePkOnly = 77; // 1: only on the family alliance PK map
 constexpr int kBookId = 80;         // uint16: the item book's record
 constexpr int kCastSkill = 602;     // uint16: the skill the item casts (0 none)
@@ -71,7 +72,7 @@ struct Span {
 inline constexpr Span kFields[] = {
     {kId, 4}, {kName, 32}, {kAvatar, 20}, {kPicture, 4}, {kIcon, 4}, {kPosition, 1}, {kIconVariant, 1},
     {kEquipType, 1}, {kSuit, 4}, {kStackable, 1},
-    {kConsumable, 1}, {kUseOnPlayer, 1}, {kUseOnMonster, 1}, {76, 1}, {kAlliancePkOnly, 1}, {kWeight, 2},
+    {kConsumable, 1}, {kUseOnPlayer, 1}, {kUseOnMonster, 1}, {kBindable, 1}, {kAlliancePkOnly, 1}, {kWeight, 2},
     {kBookId, 2}, {82, 2}, {kGroundLook, 2}, {kText, 512}, {kPrice, 4}, {kCastSkill, 2}, {604, 11},
     {kAscension, 1}, {616, 1}, {kLevelList1, 8}, {kLevelList2, 8}, {kRefineMax, 1}, {kInlayMax, 1},
     {kElement, 1}, {kValidFrom, 4}, {kValidUntil, 4}, {kCostumeIds, 4}, {kRefineLimit, 1}, {649, 4},
