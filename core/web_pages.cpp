@@ -19,6 +19,7 @@ const char* PagePath(WebPage page) {
     case WebPage::kPay4: return "pay/bank/";
     case WebPage::kPay5: return "pay/phone/";
     case WebPage::kPay7: return "pay/agent/";
+    case WebPage::kJadeExchange: return "jade/exchange/";
     }
     return "";
 }
@@ -34,12 +35,15 @@ std::string WebPageAddress(WebPage page) {
     return base + PagePath(page);
 }
 
-bool OpenWebPage(WebPage page) {
-    const std::string address = WebPageAddress(page);
+bool OpenWebPage(WebPage page) { return OpenWebPage(page, std::string()); }
+
+bool OpenWebPage(WebPage page, const std::string& query) {
+    std::string address = WebPageAddress(page);
     if (address.empty()) {
         LogError("no web address in update.cfg");
         return false;
     }
+    if (!query.empty()) address += "?" + query;
     return g_opener ? g_opener(address) : platform::OpenUrl(address);
 }
 

@@ -23,6 +23,7 @@ enum class WebPage {
     kPay4,
     kPay5,
     kPay7,
+    kJadeExchange,  // the jade exchange, given the account id only
 };
 
 // The page's address; empty when update.cfg names no web address.
@@ -30,6 +31,8 @@ std::string WebPageAddress(WebPage page);
 // Opens it with the desktop (headless runs only log it); false when there is
 // no address or the desktop refused it.
 bool OpenWebPage(WebPage page);
+// The same with a query appended to the address ("?" and the query).
+bool OpenWebPage(WebPage page, const std::string& query);
 
 // Tests record the addresses handed to the desktop; nullptr restores
 // platform::OpenUrl.

@@ -1,6 +1,9 @@
 #include "gameapi/game_api.h"
 
 #include "gameapi/api_functions.h"
+#include "gameapi/exchange/jade.h"
+#include "gameapi/exchange/npc_dialog.h"
+#include "gameapi/exchange/shop_trade.h"
 #include "gameapi/exchange/slot_drop.h"
 #include "gameapi/login_bindings.h"
 #include "gameapi/secu_lock_api.h"
@@ -77,7 +80,7 @@ const GameApiEntry kGameApi[] = {
     {"GetRPGAttrib", LuaGetRPGAttrib},
     {"SetRPGAttrib", LuaSetRPGAttrib},
 
-    {"NpcDialog", nullptr},
+    {"NpcDialog", LuaNpcDialog},
 
     {"GetMainPlayerInfo", LuaGetMainPlayerInfo},
     {"ConfirmUsePoints", nullptr},
@@ -117,25 +120,25 @@ const GameApiEntry kGameApi[] = {
     {"GetWeightAfterShop", LuaGetWeightAfterShop},
     {"GetTotalPrice", LuaGetTotalPrice},
 
-    {"CloseStore", nullptr},
+    {"CloseStore", LuaCloseStore},
 
     {"UseItem", LuaUseItem},
 
-    {"SaveMoney", nullptr},
-    {"ToggleNpcShop", nullptr},
-    {"ConfirmShopSale", nullptr},
-    {"CancelShopSale", nullptr},
-    {"ClearNpcShop", nullptr},
-    {"CancelNpcShopItem", nullptr},
+    {"SaveMoney", LuaSaveMoney},
+    {"ToggleNpcShop", LuaToggleNpcShop},
+    {"ConfirmShopSale", LuaConfirmShopSale},
+    {"CancelShopSale", LuaCancelShopSale},
+    {"ClearNpcShop", LuaClearNpcShop},
+    {"CancelNpcShopItem", LuaCancelNpcShopItem},
 
     {"MoveItem", LuaMoveItem},
 
-    {"DealRequest", nullptr},
-    {"AgreeDeal", nullptr},
-    {"CancelDeal", nullptr},
-    {"LockDealItem", nullptr},
-    {"CompleteDeal", nullptr},
-    {"InputDealMoney", nullptr},
+    {"DealRequest", LuaDealRequest},
+    {"AgreeDeal", LuaAgreeDeal},
+    {"CancelDeal", LuaCancelDeal},
+    {"LockDealItem", LuaLockDealItem},
+    {"CompleteDeal", LuaCompleteDeal},
+    {"InputDealMoney", LuaInputDealMoney},
 
     {"TeamCreate", nullptr},
     {"TeamInvite", LuaTeamInvite},
@@ -169,11 +172,11 @@ const GameApiEntry kGameApi[] = {
     {"TaskActive", nullptr},
     {"TaskFindByName", nullptr},
 
-    {"ItemModSelect", nullptr},
-    {"ItemModConfirm", nullptr},
-    {"GetComposeInfo", nullptr},
-    {"SetComposeInfo", nullptr},
-    {"ItemModSort", nullptr},
+    {"ItemModSelect", LuaItemModSelect},
+    {"ItemModConfirm", LuaItemModConfirm},
+    {"GetComposeInfo", LuaGetComposeInfo},
+    {"SetComposeInfo", LuaSetComposeInfo},
+    {"ItemModSort", LuaItemModSort},
 
     {"SetUIHeadVar", LuaSetUIHeadVar},
 
@@ -217,9 +220,9 @@ const GameApiEntry kGameApi[] = {
     {"ConfirmMailReject", nullptr},
     {"MailReject", nullptr},
 
-    {"GetTransport", nullptr},
-    {"TransportTo", nullptr},
-    {"TransportClose", nullptr},
+    {"GetTransport", LuaGetTransport},
+    {"TransportTo", LuaTransportTo},
+    {"TransportClose", LuaTransportClose},
 
     {"WriteMail", LuaWriteMail},
     {"SendMail", LuaSendMail},
@@ -263,32 +266,32 @@ const GameApiEntry kGameApi[] = {
 
     {"IGameDlgSendResult", nullptr},
 
-    {"EndConsign", nullptr},
-    {"GetConsignPrice", nullptr},
+    {"EndConsign", LuaEndConsign},
+    {"GetConsignPrice", LuaGetConsignPrice},
 
     {"SellBowlder", LuaSellBowlder},
     {"QueryBowlderInfo", LuaQueryBowlderInfo},
     {"QueryMyBowlderInfo", LuaQueryMyBowlderInfo},
-    {"GetBowlderInfo", nullptr},
-    {"GetMyBowlderInfo", nullptr},
+    {"GetBowlderInfo", LuaGetBowlderInfo},
+    {"GetMyBowlderInfo", LuaGetMyBowlderInfo},
     {"BuyBowlder", LuaBuyBowlder},
     {"CancelSellBowlder", LuaCancelSellBowlder},
-    {"GetBowlderInfoNum", nullptr},
-    {"GetMyBowlderInfoNum", nullptr},
+    {"GetBowlderInfoNum", LuaGetBowlderInfoNum},
+    {"GetMyBowlderInfoNum", LuaGetMyBowlderInfoNum},
     {"CloseBowlderDlg", LuaCloseBowlderDlg},
 
     {"EndOweOpt", LuaEndOweOpt},
 
-    {"AddShopItem", nullptr},
-    {"DelShopItem", nullptr},
-    {"GetNumShopItem", nullptr},
-    {"ShopItemInfo", nullptr},
-    {"CreateShop", nullptr},
-    {"EndShop", nullptr},
+    {"AddShopItem", LuaAddShopItem},
+    {"DelShopItem", LuaDelShopItem},
+    {"GetNumShopItem", LuaGetNumShopItem},
+    {"ShopItemInfo", LuaShopItemInfo},
+    {"CreateShop", LuaCreateShop},
+    {"EndShop", LuaEndShop},
 
     {"ReturnViewport", nullptr},
 
-    {"GetCurDlgInfo", nullptr},
+    {"GetCurDlgInfo", LuaGetCurDlgInfo},
 
     {"GetInfotip", nullptr},
     {"GetTooltip", nullptr},
@@ -324,7 +327,7 @@ const GameApiEntry kGameApi[] = {
     {"ChangePlayerFigure", LuaChangePlayerFigure},
     {"GetActorTypeByName", LuaGetActorTypeByName},
 
-    {"GetShopItemInfo", nullptr},
+    {"GetShopItemInfo", LuaGetShopItemInfo},
 
     {"GetHelpText", LuaGetHelpText},
     {"GetHelpID", LuaGetHelpID},
@@ -531,10 +534,10 @@ const GameApiEntry kGameApi[] = {
     {"GetRackPackWeight", LuaGetRackPackWeight},
     {"GetWeightAfterRackShop", LuaGetWeightAfterRackShop},
 
-    {"BowlderChange", nullptr},
-    {"RequireExchgBowlder", nullptr},
-    {"CloseRequireExchgBowlder", nullptr},
-    {"CloseRequireExchgBowlder2", nullptr},
+    {"BowlderChange", LuaBowlderChange},
+    {"RequireExchgBowlder", LuaRequireExchgBowlder},
+    {"CloseRequireExchgBowlder", LuaCloseRequireExchgBowlder},
+    {"CloseRequireExchgBowlder2", LuaCloseRequireExchgBowlder2},
 
     {"FilterUIKeyOper", LuaFilterUIKeyOper},
 

@@ -12,6 +12,8 @@ class CursorModes {
 public:
     virtual ~CursorModes() = default;
     virtual bool RepairPick() { return false; }
+    // A shop deal ends the repair pick the shop's repair service started.
+    virtual void ResetRepairMode() {}
     // The special-use module waits for a target: it draws its own cursor at
     // (x, y) and answers true.
     virtual bool DrawSpecialUseCursor(int /*x*/, int /*y*/) { return false; }

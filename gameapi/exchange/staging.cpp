@@ -108,28 +108,30 @@ bool StorageMove(const DropCase& d) {
 
 // ---- 3: the shop basket ----------------------------------------------------------------------
 
-// Stacks amount onto the basket entry of the same goods and source, else a
-// new entry; the entry takes the goods' price, source and attributes.
-CItem* AddToBasket(const CItem& goods, int amount, int fc, int fs, int maxEntries) {
+// Stacks amount onto the basket entry of the same goods and source word,
+// else a new entry; the entry takes the goods' price, source words and
+// attributes, so that clearing the basket finds the goods row again.
+CItem* AddToBasket(const CItem& goods, int amount, int maxEntries) {
     CItemContainer* basket = Container(kBasket);
     if (!basket) return nullptr;
-    const int word = SourceWord(fc, fs);
+    const int gc = goods.sourceContainer, gs = goods.sourceSlot;
     bool stacking = false;
     for (int i = 0; i < basket->GetCapacity() && !stacking; ++i)
-        if (const CItem* e = basket->GetAt(i); e && e->id == goods.id && e->IsLinkedTo(fc, fs))
+        if (const CItem* e = basket->GetAt(i); e && e->id == goods.id && e->IsLinkedTo(gc, gs))
             stacking = !goods.IsPet() || e->GetPetUid() == goods.GetPetUid();
     if (!stacking && basket->CountFilled() >= maxEntries) {
         RefuseKey("shopfull");
         return nullptr;
     }
-    CItem* e = basket->AddCount(goods.id, kItemShop, amount, word, goods.GetPetUid());
+    CItem* e = basket->AddCount(goods.id, kItemShop, amount, SourceWord(gc, gs), goods.GetPetUid());
     if (!e) {
         RefuseKey("shopfull");
         return nullptr;
     }
     e->ownPrice = goods.GetPrice();
-    e->sourceContainer = fc;
-    e->sourceSlot = fs;
+    e->sourceContainer = gc;
+    e->sourceSlot = gs;
+    e->extraWord = goods.extraWord;
     e->CopyAttribs(goods);
     if (e->count > kBasketEntryMax) {
         e->count = kBasketEntryMax;
@@ -161,7 +163,7 @@ bool ShopBasket(DropCase& d, bool& ask) {
     const CItemContainer* basket = Container(kBasket);
     const int64_t basketPrice = basket ? basket->GetTotalPrice() : 0;
     if (Query(kQueryPricelessShop)) {
-        const CItem* e = AddToBasket(goods, static_cast<int>(amount), d.fc, d.fs, kExchangeShopEntries);
+        const CItem* e = AddToBasket(goods, static_cast<int>(amount), kExchangeShopEntries);
         if (e && e->count < kBasketEntryMax) goods.count -= static_cast<int>(amount);
         return true;
     }
@@ -173,7 +175,7 @@ bool ShopBasket(DropCase& d, bool& ask) {
         if (g_pItemMgr && !g_pItemMgr->CheckBagSpace(kBasket, goods.id, static_cast<int>(amount))) return true;
         const int64_t held = basket ? basket->CountItem(goods.id) : 0;
         if (held + amount > kFamilyPointsEntryMax) return Refuse("超过最大允许数量！");
-        AddToBasket(goods, static_cast<int>(amount), d.fc, d.fs, kExchangeShopEntries);
+        AddToBasket(goods, static_cast<int>(amount), kExchangeShopEntries);
         return true;
     }
     const int maxEntries = ShopKindTwo() ? kLimitedShopEntries : (basket ? basket->GetCapacity() : 0);
@@ -187,7 +189,7 @@ bool ShopBasket(DropCase& d, bool& ask) {
         if (amount <= 0) return Refuse("超过可以购买的最大物品数量");
     }
     if (g_pItemMgr && !g_pItemMgr->CheckBagSpace(kBasket, goods.id, static_cast<int>(amount))) return true;
-    if (!AddToBasket(goods, static_cast<int>(amount), d.fc, d.fs, maxEntries)) return true;
+    if (!AddToBasket(goods, static_cast<int>(amount), maxEntries)) return true;
     if (goods.count != kGoodsUnlimited) goods.count -= static_cast<int>(amount);
     return true;
 }
