@@ -1,35 +1,63 @@
 // Bytes as item slots: each 8-byte step picks a container (0..127), a slot,
 // a host and row flags, puts one of a few items there with an attribute
 // block cut from the input, and runs the slot hooks (state, click, double
-// click, draw, drag begin and end) and the item use on it. The state the
-// hook reports stays within the toolkit's fields.
+// click, draw, drag begin and end), the item use, and a drop from it onto
+// another slot (hook 16, MoveItem, then a typed amount). The state the hook
+// reports stays within the toolkit's fields; a drop from an empty slot sends
+// nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "fuzz/fuzz_check.h"
+#include "gameapi/exchange/slot_drop.h"
+#include "gameapi/exchange/staging.h"
 #include "gameapi/slots/item_use.h"
 #include "gameapi/slots/slot_draw.h"
 #include "gameapi/slots/slot_hooks.h"
 #include "gameapi/slots/slot_lookup.h"
+#include "net/requests/request_writer.h"
 #include "world/item/item.h"
 #include "world/item/item_container.h"
 #include "world/item/item_desc.h"
 #include "world/item/item_mgr.h"
 
 namespace {
-constexpr int kIds[] = {1002, 2001, 3001, 3500, 3510, 4001, 13717, 25232, kPetItemId, 0};
+constexpr int kIds[] = {1002, 2001, 2863, 3001, 3329, 3500, 3510, 4001, 6001, 10141, 13717, 25232, kPetItemId, 0};
+int g_sent = 0;
+
+// A drop from the step's slot to the slot the next bytes name; the amount
+// -1 (ask), 1 (Shift) or a whole count.
+void DropStep(const uint8_t* s, int container, int slot) {
+    DropRequest r;
+    r.drag.type = container;
+    r.drag.index = slot;
+    r.drag.count = s[7] < 128 ? -1 : (s[7] < 192 ? 1 : s[7] - 190);
+    r.target = {s[4] & 127, static_cast<int8_t>(s[5]), -1, -1};
+    for (int i = 0; i < 4; ++i) r.rect[i] = static_cast<int8_t>(s[i]) * 37;
+    const bool empty = FindSlotItem(container, slot) == nullptr;
+    g_sent = 0;
+    HookSlotDrop(r);
+    SetInputNumber(static_cast<int8_t>(s[6]));
+    MoveItem(container, slot, r.target.dragtype, r.target.index, static_cast<int8_t>(s[6]));
+    SetInputNumber(s[3]);
+    FUZZ_CHECK(!empty || g_sent == 0);
+    FUZZ_CHECK(!HasPendingDrop());
 }
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ItemMgr* items = nullptr;
     if (!items) {
         setenv("YX_HEADLESS", "1", 1);
         items = new ItemMgr;
+        SetRequestObserver([](int, const uint8_t*) { ++g_sent; });
     }
     items->CreateContainers();
     ResetItemUseState();
+    ResetSlotDrop();
+    ResetStaging();
     for (size_t at = 0; at + 8 <= size; at += 8) {
         const uint8_t* s = data + at;
         const int container = s[0] & 127, slot = static_cast<int8_t>(s[1]);
@@ -65,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(GetFireType(s[6] >> 3, s[6] & 7) <= 3);
         (void)GetMovableCount(container, slot);
         (void)CanMoveFromSlot(container, slot);
+        DropStep(s, container, slot);
         FUZZ_CHECK(DiscountFrame(static_cast<int8_t>(s[6]) * 1000, static_cast<int8_t>(s[7])) <= 8);
     }
     AffirmFireType();

@@ -25,6 +25,8 @@ protected:
         CItem* g = Give(container, slot, id, count);
         g->kind = kItemShop;
         g->ownPrice = price;
+        g->sourceContainer = container;  // the goods' own source words, as the shop list gives them
+        g->sourceSlot = slot;
         return g;
     }
     void Money(int64_t m) { g_pItemMgr->SetMoney(static_cast<uint32_t>(m), static_cast<uint32_t>(m >> 32), -1); }
