@@ -4,20 +4,25 @@
 // click, draw, drag begin and end), the item use, and a drop from it onto
 // another slot (hook 16, MoveItem, then a typed amount). The state the hook
 // reports stays within the toolkit's fields; a drop from an empty slot sends
-// nothing.
+// nothing. The same bytes as a dialogue message are read back through
+// GetCurDlgInfo (its tables hold only what was stored).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <lauxlib.h>
+#include <lua.h>
 
 #include "fuzz/fuzz_check.h"
 #include "gameapi/exchange/slot_drop.h"
+#include "gameapi/exchange/npc_dialog.h"
 #include "gameapi/exchange/staging.h"
 #include "gameapi/slots/item_use.h"
 #include "gameapi/slots/slot_draw.h"
 #include "gameapi/slots/slot_hooks.h"
 #include "gameapi/slots/slot_lookup.h"
 #include "net/requests/request_writer.h"
+#include "net/world/actor_npc_interact.h"
 #include "world/item/item.h"
 #include "world/item/item_container.h"
 #include "world/item/item_desc.h"
@@ -97,5 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(DiscountFrame(static_cast<int8_t>(s[6]) * 1000, static_cast<int8_t>(s[7])) <= 8);
     }
     AffirmFireType();
+
+    static lua_State* L = luaL_newstate();
+    OnNpcDialogFrom(data, static_cast<int>(size), 0);
+    const NpcDialog& d = GetNpcDialog();
+    FUZZ_CHECK(d.options.size() <= static_cast<size_t>(kMaxDialogOptions));
+    FUZZ_CHECK(d.rows.size() <= static_cast<size_t>(kMaxDialogRows));
+    FUZZ_CHECK(DialogSentence(d.text).size() <= d.text.size());
+    lua_settop(L, 0);
+    FUZZ_CHECK(LuaGetCurDlgInfo(L) == 3);
+    lua_settop(L, 0);
     return 0;
 }
