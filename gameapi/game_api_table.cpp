@@ -8,6 +8,7 @@
 #include "gameapi/login_bindings.h"
 #include "gameapi/secu_lock_api.h"
 #include "gameapi/slots/item_use.h"
+#include "gameapi/team/team_window.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ const GameApiEntry kGameApi[] = {
     {"CompleteDeal", LuaCompleteDeal},
     {"InputDealMoney", LuaInputDealMoney},
 
-    {"TeamCreate", nullptr},
+    {"TeamCreate", LuaTeamCreate},
     {"TeamInvite", LuaTeamInvite},
     {"TeamAcceptInvite", LuaTeamAcceptInvite},
     {"TeamJoin", LuaTeamJoin},
@@ -151,9 +152,9 @@ const GameApiEntry kGameApi[] = {
     {"TeamDismiss", LuaTeamDismiss},
     {"TeamFollow", LuaTeamFollow},
     {"TeamGetInfo", LuaTeamGetInfo},
-    {"TeamGetMember", nullptr},
-    {"TeamSelectMember", nullptr},
-    {"TeamDBClickMember", nullptr},
+    {"TeamGetMember", LuaTeamGetMember},
+    {"TeamSelectMember", LuaTeamSelectMember},
+    {"TeamDBClickMember", LuaTeamDBClickMember},
 
     {"SkillCanForget", nullptr},
     {"SkillForget", nullptr},
@@ -231,7 +232,7 @@ const GameApiEntry kGameApi[] = {
     {"GetMailStubIndex", nullptr},
     {"GetMailUIIndex", nullptr},
 
-    {"AddNeighborTeam", nullptr},
+    {"AddNeighborTeam", LuaAddNeighborTeam},
 
     {"AddMailReceiver", LuaAddMailReceiver},
     {"GetMailDetail", nullptr},
@@ -313,15 +314,15 @@ const GameApiEntry kGameApi[] = {
     {"CanReport", LuaCanReport},
     {"CanOweMaster", nullptr},
 
-    {"FollowTeamLeader", nullptr},
-    {"FollowPlayer", nullptr},
+    {"FollowTeamLeader", LuaFollowTeamLeader},
+    {"FollowPlayer", LuaFollowPlayer},
 
     {"GetCurMapName", LuaGetCurMapName},
 
     {"IsPlayerLive", LuaIsPlayerLive},
     {"GetPlayerProf", LuaGetPlayerProf},
 
-    {"IsFollowOther", nullptr},
+    {"IsFollowOther", LuaIsFollowOther},
     {"GetNeighborList", LuaGetNeighborList},
 
     {"ChangePlayerFigure", LuaChangePlayerFigure},
@@ -496,35 +497,35 @@ const GameApiEntry kGameApi[] = {
     {"UpdateNearPlayers", LuaUpdateNearPlayers},
     {"SortNearPlayers", LuaSortNearPlayers},
     {"GetProfInfo", LuaGetProfInfo},
-    {"AddToStandbyMember", nullptr},
-    {"AddToStandbyMemberByName", nullptr},
-    {"SetTeamSetting", nullptr},
-    {"GetTeamSetting", nullptr},
-    {"AddTeamMemberCheck", nullptr},
-    {"FilterStandbyMember", nullptr},
-    {"DelStandbyMember", nullptr},
-    {"InitStandbyMember", nullptr},
-    {"GetStandbyMemberInfo", nullptr},
-    {"UpdateTeamSetting", nullptr},
+    {"AddToStandbyMember", LuaAddToStandbyMember},
+    {"AddToStandbyMemberByName", LuaAddToStandbyMemberByName},
+    {"SetTeamSetting", LuaSetTeamSetting},
+    {"GetTeamSetting", LuaGetTeamSetting},
+    {"AddTeamMemberCheck", LuaAddTeamMemberCheck},
+    {"FilterStandbyMember", LuaFilterStandbyMember},
+    {"DelStandbyMember", LuaDelStandbyMember},
+    {"InitStandbyMember", LuaInitStandbyMember},
+    {"GetStandbyMemberInfo", LuaGetStandbyMemberInfo},
+    {"UpdateTeamSetting", LuaUpdateTeamSetting},
     {"HasTeamConvenant", LuaHasTeamConvenant},
-    {"GetCurBargainTime", nullptr},
-    {"GetBargainInfo", nullptr},
-    {"ClearBargainStatus", nullptr},
-    {"EnableBargain", nullptr},
+    {"GetCurBargainTime", LuaGetCurBargainTime},
+    {"GetBargainInfo", LuaGetBargainInfo},
+    {"ClearBargainStatus", LuaClearBargainStatus},
+    {"EnableBargain", LuaEnableBargain},
     {"GetNearPlayerListName", LuaGetNearPlayerListName},
 
-    {"GetTeamCovMemberID", nullptr},
-    {"IsTeamCovValid", nullptr},
+    {"GetTeamCovMemberID", LuaGetTeamCovMemberID},
+    {"IsTeamCovValid", LuaIsTeamCovValid},
     {"SetTeamCovMode", LuaSetTeamCovMode},
-    {"GetTeamBargainInfo", nullptr},
-    {"UpdateNearTeams", nullptr},
-    {"GetTeamBargainMemberInfo", nullptr},
-    {"GetTeamBargainMemberNum", nullptr},
-    {"NearTeamJoin", nullptr},
-    {"SetCurSelNearTeam", nullptr},
-    {"IsStringInTable", nullptr},
-    {"GetNearTeamItem", nullptr},
-    {"ClipString", nullptr},
+    {"GetTeamBargainInfo", LuaGetTeamBargainInfo},
+    {"UpdateNearTeams", LuaUpdateNearTeams},
+    {"GetTeamBargainMemberInfo", LuaGetTeamBargainMemberInfo},
+    {"GetTeamBargainMemberNum", LuaGetTeamBargainMemberNum},
+    {"NearTeamJoin", LuaNearTeamJoin},
+    {"SetCurSelNearTeam", LuaSetCurSelNearTeam},
+    {"IsStringInTable", LuaIsStringInTable},
+    {"GetNearTeamItem", LuaGetNearTeamItem},
+    {"ClipString", LuaClipString},
 
     {"SetFireType", LuaSetFireType},
     {"AffirmFireType", LuaAffirmFireType},
@@ -585,21 +586,21 @@ const GameApiEntry kGameApi[] = {
 
     {"GetMsgType", LuaGetMsgType},
 
-    {"InviteHorse", nullptr},
-    {"CanInviteHorse", nullptr},
+    {"InviteHorse", LuaInviteHorse},
+    {"CanInviteHorse", LuaCanInviteHorse},
 
     {"ExitHorseStat", LuaExitHorseStat},
 
-    {"ShowHideWing", nullptr},
+    {"ShowHideWing", LuaShowHideWing},
 
     {"OpenIE", LuaOpenIE},
     {"GotoRealNameAuth", LuaGotoRealNameAuth},
 
-    {"InviteAvatarAct", nullptr},
-    {"CanAvatarAct", nullptr},
-    {"ExitAvatarActState", nullptr},
-    {"SingleAvatarAct", nullptr},
-    {"IsPlayerInAvatarActStatus", nullptr},
+    {"InviteAvatarAct", LuaInviteAvatarAct},
+    {"CanAvatarAct", LuaCanAvatarAct},
+    {"ExitAvatarActState", LuaExitAvatarActState},
+    {"SingleAvatarAct", LuaSingleAvatarAct},
+    {"IsPlayerInAvatarActStatus", LuaIsPlayerInAvatarActStatus},
 
     {"DoDlgLockPlayer", LuaDoDlgLockPlayer},
     {"GetNumUsedSlot", LuaGetNumUsedSlot},

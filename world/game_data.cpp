@@ -27,6 +27,7 @@
 #include "world/actor/actor_mgr.h"
 #include "world/actor/actor_template.h"
 #include "world/actor/avatar_res_list.h"
+#include "world/actor/player_team.h"
 #include "world/atp_functions.h"
 #include "world/atp_game.h"
 #include "world/client_info.h"
@@ -47,6 +48,7 @@
 #include "gfx/avatar_part_set.h"
 #include "gfx/frame_clock.h"
 #include "world/actor/avatar_res_list.h"
+#include "world/actor/player_team.h"
 #include "gfx/map/game_map.h"
 #include "voice/voice_talk.h"
 #include "gfx/map/map_object_images.h"
@@ -169,6 +171,7 @@ void GameData::Build() {
         items_ = std::make_unique<ItemMgr>();
         LogMessage("ItemMgr Init succeeded");
         skills_ = std::make_unique<CSkillMgr>("ov_skilldesc.bin");
+        LoadTeamCovenantTable();
         LogMessage("SkillMgr Init succeeded");
         services_.StepLoadingScreen();
         for (auto& q : queues_) q = std::make_unique<MsgQueue>();

@@ -460,9 +460,6 @@ void FeatureModules::TaskRemove(int taskId, int list) { M(MessageGroup::Tasks).T
 void FeatureModules::TaskProgress(const uint8_t* block, int length) { M(MessageGroup::Tasks).TaskProgress(block, length); }
 void FeatureModules::TaskBuildTree(int list) { M(MessageGroup::Tasks).TaskBuildTree(list); }
 int FeatureModules::TaskIndex(int taskId) { return M(MessageGroup::Tasks).TaskIndex(taskId); }
-void FeatureModules::ClearTeamFlags() { M(MessageGroup::Team).ClearTeamFlags(); }
-bool FeatureModules::HasTeamCovenant() { return M(MessageGroup::Team).HasTeamCovenant(); }
-void FeatureModules::SetTeamSearchFilter(const uint8_t* block, int length) { M(MessageGroup::Team).SetTeamSearchFilter(block, length); }
 bool FeatureModules::RefusesPetActor(int templateId) { return M(MessageGroup::Pets).RefusesPetActor(templateId); }
 bool FeatureModules::FindSpecialPet(int templateId, std::string& caption) {
     return M(MessageGroup::Pets).FindSpecialPet(templateId, caption);

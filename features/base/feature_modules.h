@@ -89,7 +89,6 @@ enum class MessageGroup : int {
     Masters,        // SetMasterRequestPending, SetMasterRegistered, OnRegMasterList
     ZoneVerify,     // OnZoneVerifyImage
     Tasks,          // Task*, ShowTaskNotice
-    Team,           // ClearTeamFlags, HasTeamCovenant, SetTeamSearchFilter
     Monsters,       // GetMonsterBlockSize
     FightLog,       // AddFightLog
     AutoCombat,     // CountAutoCombatDamage
@@ -340,9 +339,6 @@ public:
     void TaskProgress(const uint8_t* block, int length) override;
     void TaskBuildTree(int list) override;
     int TaskIndex(int taskId) override;
-    void ClearTeamFlags() override;
-    bool HasTeamCovenant() override;
-    void SetTeamSearchFilter(const uint8_t* block, int length) override;
     bool RefusesPetActor(int templateId) override;
     bool FindSpecialPet(int templateId, std::string& caption) override;
     void GetMonsterBlockSize(int templateId, int& width, int& height) override;

@@ -296,9 +296,13 @@ void PairAction(const uint8_t* d, CMainPlayer* mp) {
             B->SetShown(false);
             if (B == mp) mp->ChangeAction(14, true);
         }
-        if (mainInvolved) GameEvents().RaiseUiEvent(kUiOnSharedRide, "1");
+        if (mainInvolved) {
+            mp->inPairAction = true;
+            GameEvents().RaiseUiEvent(kUiOnSharedRide, "1");
+        }
         return;
     }
+    if (mainInvolved) mp->inPairAction = false;
     if (A) {
         for (int part : {7, 1, 3, 4, 9, 0}) A->AvatarChange(part, Shown(*A, part), 0);
         A->RefreshHairLayer(false);

@@ -99,8 +99,8 @@ void BroadcastOwnNumber(const CMainPlayer* me, const PlayerTeam& team) {
 
 // The team's end for the covenant panels: a member leaving closes the
 // member list first, a dissolved team shows the covenant first.
-void FireCovenantEnd(bool dissolved) {
-    if (MessageFeatures().HasTeamCovenant()) {
+void FireCovenantEnd(const CMainPlayer* me, bool dissolved) {
+    if (me->GetCovenant()) {
         if (dissolved) FireUiEvent(kUiOnTeamCovenant, UiEventArgs::Of(1));
         FireUiEvent(kUiOnTeamCovenantMembers, UiEventArgs::Of(""));
         if (!dissolved) FireUiEvent(kUiOnTeamCovenant, UiEventArgs::Of(1));
@@ -175,12 +175,16 @@ void OnTeamMsg(const uint8_t* body, int length) {
         if (created) me->SetTeam(std::make_unique<PlayerTeam>());
         PlayerTeam& team = *me->GetTeam();
         FireUiEvent(kUiOnTeamFormed, UiEventArgs::Of(""));
-        team.SetFromBlock(TeamBlock(b));
+        team.UpdateFromServer(TeamBlock(b));
         team.SortMembers(me->GetName());
         team.valid = true;
         team.expMode = b.U8(33);
-        b.Copy(34, team.covenantBlock, PlayerTeam::kCovenantBlockSize);
-        MessageFeatures().SetTeamSearchFilter(b.Span(491, 1) ? b.data() + 491 : nullptr, std::max(0, b.length() - 491));
+        uint8_t covenant[PlayerTeam::kCovenantBlockSize];
+        b.Copy(kTeamBlockAt + PlayerTeam::kBlockCovenantAt, covenant, sizeof covenant);
+        team.SetCovenant(covenant);
+        uint8_t filter[TeamSearchFilter::kSize];
+        b.Copy(kTeamBlockAt + PlayerTeam::kBlockFilterAt, filter, sizeof filter);
+        SetTeamSearchFilter(filter);
         if (listed > 0) DispatchGameEvent(1236, created ? 1 : 0, 1);
         if (me->IsLeaderOfOwnTeam()) {
             WorldNotices().ShowActionHint(17);
@@ -199,13 +203,7 @@ void OnTeamMsg(const uint8_t* body, int length) {
     case 1: {
         PlayerTeam* team = me->GetTeam();
         if (!team) break;
-        for (int i = 0, n = TeamRecordCount(b); i < n; ++i) {
-            const auto record = TeamRecord(b, i);
-            if (!team->AddMember(record)) {
-                const std::string name = MsgBody(record.data(), kTeamMemberSize).Text(0, 31);
-                if (team->HasMember(name.c_str())) ShowSysMsg("%s已经在队伍中！", name.c_str());
-            }
-        }
+        for (int i = 0, n = TeamRecordCount(b); i < n; ++i) team->AddMember(TeamRecord(b, i));
         team->SortMembers(me->GetName());
         team->changed = true;
         if (me->IsLeaderOfOwnTeam()) BroadcastOwnNumber(me, *team);
@@ -225,7 +223,8 @@ void OnTeamMsg(const uint8_t* body, int length) {
         if (!team->HasMember(me->GetName())) {
             EndTeamTalk();
             me->SetTeam(nullptr);
-            FireCovenantEnd(false);
+            ClearTeamSearchFilter();
+            FireCovenantEnd(me, false);
             FireUiEvent(kUiOnTeamDismissed, UiEventArgs::Of(0));
         } else {
             team->SortMembers(me->GetName());
@@ -238,9 +237,9 @@ void OnTeamMsg(const uint8_t* body, int length) {
     case 5:
         EndTeamTalk();
         me->SetTeam(nullptr);
-        MessageFeatures().ClearTeamFlags();
+        ClearTeamSearchFilter();
         FireUiEvent(kUiOnTeamFormed, UiEventArgs::Of(""));
-        FireCovenantEnd(true);
+        FireCovenantEnd(me, true);
         DispatchGameEvent(1236, 0, 1);
         break;
     case 7: {
@@ -248,17 +247,8 @@ void OnTeamMsg(const uint8_t* body, int length) {
         if (!team) break;
         const int n = b.Entries(b.U8(33), 34, kTeamUpdateEntry, kTeamMemberCapacity);
         for (int i = 0; i < n; ++i) {
-            const uint8_t* e = b.data() + 34 + i * kTeamUpdateEntry;
-            const int at = team->UpdateMember({e, static_cast<size_t>(kTeamUpdateEntry)});
-            if (at < 0) continue;
-            // The member in view shows the life the status names.
-            const PlayerTeamMember& m = team->At(at);
-            const int32_t actorId = MsgBody(e, kTeamUpdateEntry).I32(0);
-            if (Actor* a = actorId != 0 && g_pActorMgr ? g_pActorMgr->FindActor(actorId) : nullptr) {
-                a->Attrib().SetValue(34, m.maxHp);
-                a->Attrib().SetValue(33, m.hp);
-                if (actorId == me->GetTargetId()) DispatchGameEvent(1314, GameEventArgs::Actor(static_cast<uint32_t>(actorId)));
-            }
+            const std::span<const uint8_t> e(b.data() + 34 + i * kTeamUpdateEntry, static_cast<size_t>(kTeamUpdateEntry));
+            team->UpdateMemberStatus(team->FindMember(PlayerTeam::StatusRecordName(e).c_str()), e);
         }
         DispatchGameEvent(1236, 0, 0);
         break;
@@ -266,6 +256,18 @@ void OnTeamMsg(const uint8_t* body, int length) {
     case 8: Post(1439, blockName, ExpModeText(b.U8(33)), 0, 0); break;
     default: break;
     }
+}
+
+void OnBargainMsg(const uint8_t* body, int length) {
+    CMainPlayer* me = MainPlayer();
+    TeamCovenant* covenant = me ? me->GetCovenant() : nullptr;
+    if (!covenant) return;
+    if (length < 1) {
+        LogError("bargain message without its state");
+        return;
+    }
+    covenant->SetBargainEnabled(body[0]);
+    FireUiEvent(kUiOnTeamCovenantMembers, UiEventArgs::Of(""));
 }
 
 void OnResultMsg(const uint8_t* body, int length) {

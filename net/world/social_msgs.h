@@ -5,6 +5,8 @@
 #include <string>
 
 void OnTeamMsg(const uint8_t* body, int length);           // 27
+// The bargain switch of the main player's own covenant.
+void OnBargainMsg(const uint8_t* body, int length);        // 94
 void OnResultMsg(const uint8_t* body, int length);         // 28
 void OnTaskMsg(const uint8_t* body, int length);           // 29
 void OnMasterRequestMsg(const uint8_t* body, int length);  // 31

@@ -192,12 +192,6 @@ int WorldMessageFeatures::TaskIndex(int) {
     NotAvailable("GameTaskMgr", "TaskIndex");
     return -1;
 }
-void WorldMessageFeatures::ClearTeamFlags() { NotAvailable("TeamModule", "ClearTeamFlags"); }
-bool WorldMessageFeatures::HasTeamCovenant() {
-    NotAvailable("TeamModule", "HasTeamCovenant");
-    return false;
-}
-void WorldMessageFeatures::SetTeamSearchFilter(const uint8_t*, int) { NotAvailable("TeamModule", "SetTeamSearchFilter"); }
 
 // ---- the registry ---------------------------------------------------------------
 bool IsFeatureServerMessage(int id) {

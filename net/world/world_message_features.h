@@ -139,11 +139,6 @@ public:
     // Where a task stands in list 0 (-1 absent).
     virtual int TaskIndex(int taskId);
 
-    // ---- team -------------------------------------------------------------
-    virtual void ClearTeamFlags();
-    virtual bool HasTeamCovenant();
-    virtual void SetTeamSearchFilter(const uint8_t* block, int length);
-
     // ---- pets, monsters, combat (messages 4, 7, 16) ----------------------
     // The pet module may refuse a pet coming into view; while it is absent
     // every pet is shown.

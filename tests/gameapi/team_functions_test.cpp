@@ -2,12 +2,16 @@
 // player is in and the entries a player's menu offers, case by case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "net/requests/request_writer.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
+#include "tests/support/test_support.h"
 #include "ui/widget/ui_glue.h"
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
@@ -250,6 +254,220 @@ TEST_F(TeamRequestsTest, LeavingKickingDismissingAndFollowing) {
     Run("fired = '' TeamFollow()");
     EXPECT_TRUE(sent.empty());
     EXPECT_NE(Lines().find("开店或者打工状态不能跟随玩家"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace apitest
+
+namespace apitest {
+namespace {
+
+// The team search, the settings, the standby list, the covenant pages and
+// the nearby teams.
+class TeamPagesTest : public TeamRequestsTest {
+protected:
+    void SetUp() override {
+        TeamRequestsTest::SetUp();
+        const auto table = yxtest::GameDir() / "resbin/ov_teamcovdesc.bin";
+        ASSERT_TRUE(std::filesystem::exists(table)) << "demo content missing: " << table;
+        Put("resbin/ov_teamcovdesc.bin", yxtest::ReadFile(table));
+        LoadTeamCovenantTable();
+        ASSERT_NE(FindTeamCovenantRecord(1), nullptr);
+        ClearTeamSearchFilter();
+        Run("InitStandbyMember()");
+    }
+    void TearDown() override {
+        ClearTeamSearchFilter();
+        TeamRequestsTest::TearDown();
+    }
+    void Drop(int32_t id) {
+        g_pActorMgr->RemoveActor(id);
+        others_.erase(std::remove_if(others_.begin(), others_.end(), [id](const auto& p) { return p->GetId() == id; }),
+                      others_.end());
+    }
+};
+
+TEST_F(TeamPagesTest, FollowingIsRefusedInAnyStallState) {
+    struct Case {
+        int32_t stall;
+        bool refused;
+    } const cases[] = {{0, false}, {kStallOpen, true}, {5, true}, {10, true}, {-1, true}};
+    for (const Case& c : cases) {
+        me->SetStallState(c.stall, "小店");
+        for (const char* call : {"TeamFollow()", "FollowTeamLeader()", "FollowPlayer('Ann')"}) {
+            sent.clear();
+            me->SetFollow(false, nullptr);
+            Run(std::string("fired = '' ") + call + " r = IsFollowOther()");
+            const bool said = Lines().find("开店或者打工状态不能跟随玩家") != std::string::npos;
+            EXPECT_EQ(said, c.refused) << call << " " << c.stall;
+            if (std::string(call) == "TeamFollow()") EXPECT_EQ(sent.empty(), c.refused) << c.stall;
+            else EXPECT_EQ(Global("r"), c.refused ? "false" : "true") << call << " " << c.stall;
+        }
+    }
+    me->SetStallState(0, "");
+}
+
+TEST_F(TeamPagesTest, TheSettingsMatchWholeCharactersAndGoOutAsSixBytes) {
+    struct Case {
+        const char* args;
+        const char* read;  // the five results
+    } const cases[] = {
+        {"0, 1, '战士;药师', 0, 0", "0,1,0,0,战士;药师"},
+        {"1, 1, '术士 初行者 飞天武者/天武战神', 1, 2", "1,1,1,2,初行者;术士;飞天武者/天武战神"},
+        {"0, 0, '战士', 0, 1", "0,0,0,1,"},
+        {"0, 1, '', 0, 0", "0,1,0,0,"},
+        // The bytes of 战士 straddle three other characters: no match.
+        {"0, 1, string.char(0xB0, 0xD5, 0xBD, 0xCA, 0xBF, 0xB0), 0, 0", "0,1,0,0,"},
+    };
+    for (const Case& c : cases) {
+        Run(std::string("SetTeamSetting(") + c.args + ") local a, b, d, e, f = GetTeamSetting() r = a .. ',' .. b .. ',' .. d .. ',' .. e .. ',' .. f");
+        EXPECT_EQ(Global("r"), c.read) << c.args;
+    }
+    Run("SetTeamSetting(0, 1, '战士;药师', 0, 0)");
+    sent.clear();
+    Run("UpdateTeamSetting()");
+    EXPECT_EQ(sent, (std::vector<std::string>{"27:16"}));
+    EXPECT_EQ(value, 0x00120020);  // flags 0x20, gender 0, mask bits 1 and 4
+    EXPECT_EQ(std::memcmp(GetTeamSearchFilter().bytes, "\x20\x00\x12\x00\x00\x00", 6), 0);
+}
+
+TEST_F(TeamPagesTest, InvitationsAndCandidatesMustPassTheSettings) {
+    ann->SetGender(0);
+    ann->SetProfession(1);
+    Run("SetTeamSetting(0, 0, '', 0, 2)");  // women only
+    Run("fired = '' r = TeamInvite('Ann')");
+    EXPECT_EQ(Global("r"), "0");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_NE(Lines().find("您当前的队伍设置不允许邀请该玩家加入!"), std::string::npos);
+    Run("r = AddTeamMemberCheck('Ann') fired = '' s = AddToStandbyMemberByName('Ann')");
+    EXPECT_EQ(Global("r"), "0");
+    EXPECT_EQ(Global("s"), "0");
+    EXPECT_NE(Lines().find("不满足组队契约，无法添加该成员！"), std::string::npos);
+    Run("SetTeamSetting(0, 1, '战士', 0, 1)");  // men who are warriors
+    Run("r = AddTeamMemberCheck('Ann') .. AddToStandbyMemberByName('Ann')");
+    EXPECT_EQ(Global("r"), "11");
+    // A profession outside 0..10 fails the profession filter.
+    ann->SetProfession(11);
+    Run("r = AddTeamMemberCheck('Ann') FilterStandbyMember() local t, n = GetStandbyMemberInfo() s = n");
+    EXPECT_EQ(Global("r"), "0");
+    EXPECT_EQ(Global("s"), "0");
+}
+
+TEST_F(TeamPagesTest, TheStandbyListHoldsFourDifferentPlayers) {
+    for (int i = 0; i < 5; ++i) Other(40 + i, ("候补" + std::to_string(i)).c_str());
+    Run("n = UpdateNearPlayers() SortNearPlayers(1)");
+    ASSERT_EQ(Global("n"), "6") << "Ann and five candidates";
+    Run("r = AddToStandbyMember(0) .. AddToStandbyMember(1) .. AddToStandbyMember(2) .. AddToStandbyMember(3)");
+    EXPECT_EQ(Global("r"), "1111");
+    Run("fired = '' r = AddToStandbyMember(4)");
+    EXPECT_EQ(Global("r"), "0");
+    Run("r = DelStandbyMember(3) .. DelStandbyMember(9) .. AddToStandbyMember(0) .. AddToStandbyMember(-1)");
+    EXPECT_EQ(Global("r"), "1000");
+    Run("local t, n = GetStandbyMemberInfo() r = n .. ':' .. t[1] .. ',' .. t[3]");
+    EXPECT_EQ(Global("r"), "3:Ann,候补1");
+    Run("InitStandbyMember() local t, n = GetStandbyMemberInfo() r = n");
+    EXPECT_EQ(Global("r"), "0");
+}
+
+TEST_F(TeamPagesTest, TheMemberTableIsEmptyForABadIndexOrName) {
+    Run("r = next(TeamGetMember(0)) == nil");
+    EXPECT_EQ(Global("r"), "true") << "no team";
+    Team(*me, "甲", {"我", "Ann"}, "我");
+    for (const char* arg : {"2", "-1", "'Nobody'", "nil", "{}"}) {
+        Run(std::string("r = next(TeamGetMember(") + arg + ")) == nil");
+        EXPECT_EQ(Global("r"), "true") << arg;
+    }
+    Run("local t = TeamGetMember('Ann') r = t.name .. tostring(t.isleader) .. tostring(t.isonline)");
+    EXPECT_EQ(Global("r"), "Annfalsetrue");
+    Run("r = TeamGetMember(0).name .. tostring(TeamGetMember(0).isleader) .. GetTeamCovMemberID('Nobody')");
+    EXPECT_EQ(Global("r"), "我true0");
+}
+
+TEST_F(TeamPagesTest, TheCovenantEventsAndQuestions) {
+    Team(*me, "甲", {"我", "Ann"}, "我");
+    PlayerTeam& team = *me->GetTeam();
+    const uint8_t on[11] = {1, 0, 0, 0, 1, 1, 0, 0x8D, 0x0E, 0, 0};
+    const uint8_t off[11] = {};
+    Run("fired = ''");
+    team.SetCovenant(on);
+    EXPECT_EQ(Lines(), "149(1)152()");
+    Run("a, b = IsTeamCovValid(0) c, d = IsTeamCovValid(1) r = a .. b .. c .. d .. HasTeamConvenant() .. HasTeamConvenant(0) .. HasTeamConvenant(1)");
+    EXPECT_EQ(Global("r"), "1100110");
+    Run("r = GetCurBargainTime(0) .. '|' .. GetCurBargainTime(1) local n, e, t1, t2 = GetBargainInfo(0) s = n .. e .. (t1 ~= '' and 'x' or '')");
+    EXPECT_EQ(Global("r").substr(0, 6), "01:02:");
+    EXPECT_EQ(Global("r").substr(8), "|");
+    EXPECT_EQ(Global("s"), "同心契约1x");
+    Run("fired = ''");
+    team.SetCovenant(off);
+    EXPECT_EQ(Lines(), "149(0)150(0)");
+    team.SetCovenant(on);
+    auto own = std::make_unique<TeamCovenant>();
+    own->InitById(2);
+    me->SetCovenant(std::move(own));
+    Run("fired = ''");
+    team.SetCovenant(off);
+    EXPECT_EQ(Lines(), "152()149(1)");
+    Run("fired = ''");
+    team.SetCovenant(off);
+    EXPECT_EQ(Lines(), "") << "nothing to clear";
+    // The requests: the switch goes the other way, the clear names the covenant.
+    sent.clear();
+    Run("EnableBargain() ClearBargainStatus(1) ClearBargainStatus(0)");
+    EXPECT_EQ(sent, (std::vector<std::string>{"94:1", "96:2"}));
+}
+
+TEST_F(TeamPagesTest, NearbyTeamsNeedTheirLeaderInReach) {
+    PlayerActor* bob = Other(32, "Bob");
+    PlayerActor* cy = Other(33, "Cy");
+    PlayerActor* dan = Other(34, "Dan");
+    ASSERT_TRUE(bob && cy && dan);
+    Team(*ann, "蓝队的名字很长很长", {"Ann", "Bob", "Eve"}, "Ann");
+    Team(*bob, "蓝队的名字很长很长", {"Ann", "Bob", "Eve"}, "Ann");
+    Team(*cy, "远队", {"Cy", "Dan"}, "Cy");
+    Team(*dan, "远队", {"Cy", "Dan"}, "Cy");
+    cy->SetPosition(me->X() + 5000, me->Y());
+    Run("n = UpdateNearTeams()");
+    EXPECT_EQ(Global("n"), "1") << "Cy is out of reach";
+    Run("r = GetTeamBargainMemberNum(0) .. GetTeamBargainMemberNum(1) .. GetNearTeamItem(0) .. select('#', GetNearTeamItem(3))");
+    EXPECT_EQ(Global("r"), "30蓝队的名字很长很长0");
+    Run("a = GetTeamBargainMemberInfo(0, 0).name .. GetTeamBargainMemberInfo(0, 1).name .. GetTeamBargainMemberInfo(0, 2).name .. '|' .. GetTeamBargainMemberInfo(0, 3).name .. GetTeamBargainMemberInfo(1, 0).name");
+    EXPECT_EQ(Global("a"), "AnnBob不在该线|");
+    // Bob leaves view between the update and the read.
+    Drop(32);
+    Run("r = GetTeamBargainMemberInfo(0, 1).name");
+    EXPECT_EQ(Global("r"), "距离太远");
+    sent.clear();
+    Run("fired = '' NearTeamJoin(0) NearTeamJoin(5)");
+    EXPECT_EQ(sent, (std::vector<std::string>{"27:4"}));
+    EXPECT_EQ(value, 31);
+    Run("local a, b, c = GetTeamBargainInfo(7) r = a .. b .. c");
+    EXPECT_EQ(Global("r"), "");
+}
+
+TEST_F(TeamPagesTest, ListTexts) {
+    struct Case {
+        const char* call;
+        const char* result;
+    } const cases[] = {
+        {"ClipString('abcdef', 5)", "abc..|abcdef"},
+        {"ClipString('甲乙丙', 5)", "甲..|甲乙丙"},
+        {"ClipString('甲乙丙丁', 6)", "甲乙..|甲乙丙丁"},
+        {"ClipString('甲乙丙', 6)", "甲乙丙|"},
+        {"ClipString('abc', 2)", "abc|"},
+        {"ClipString('abc', 3)", "abc|"},
+        {"AddNeighborTeam('甲 乙', '乙')", "甲 乙|nil"},
+        {"AddNeighborTeam('甲', '乙')", "甲 乙|nil"},
+        {"IsStringInTable('战士', '我是战士')", "1|nil"},
+        {"IsStringInTable('战士', string.char(0xB0, 0xD5, 0xBD, 0xCA, 0xBF, 0xB0))", "0|nil"},
+        {"IsStringInTable('战士')", "0|nil"},
+    };
+    for (const Case& c : cases) {
+        Run(std::string("local a, b = ") + c.call + " r = tostring(a) .. '|' .. tostring(b)");
+        EXPECT_EQ(Global("r"), c.result) << c.call;
+    }
+    // A long text is clipped within its 512 bytes, whole characters only.
+    Run("local a = ClipString(string.rep('甲', 400), 700) r = #a");
+    EXPECT_EQ(Global("r"), "510");
 }
 
 }  // namespace

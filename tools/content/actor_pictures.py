@@ -57,6 +57,15 @@ def main():
     p.pack("res/effect/paopao_quizflag.gsa", [p.png(18, 22, [draw("#ffe040", "#806000", "circle 9,11 9,2", 2),
                                                              draw("#604000", "#604000", "rectangle 8,6 10,12"),
                                                              draw("#604000", "#604000", "rectangle 8,15 10,17")])])
+    # Covenant leader flags (res/effect/<effect id>.gsa of ov_teamcovdesc).
+    for effect, (fill, edge) in ((9301, ("#30a0ff", "#104080")), (9302, ("#40d060", "#106020"))):
+        p.pack("res/effect/%d.gsa" % effect, [p.png(14, 16, [draw("#806040", "#806040", "rectangle 1,0 2,15"),
+                                                             draw(fill, edge, "polygon 3,1 13,4 3,8"),
+                                                             draw("#ffffff", "#ffffff", "point 6,4")])])
+    # A team member's frame on the head-up display and its life bar, which
+    # fills upwards from the frame's bottom.
+    p.pack("res/effect/duiyouzhuangtai_di_new.gsa", [p.png(64, 48, [draw("#20202880", "#a08040", "roundrectangle 0,0 63,47 4,4")])])
+    p.pack("res/effect/duiyou_hp_new.gsa", [p.png(44, 48, [draw("#d03030c0", "#d03030c0", "rectangle 0,2 43,45")])])
     # The trade mark: a coin that turns, four frames.
     p.pack("res/effect/dealing.gsa", [p.png(24, 24, [draw("#ffd030", "#806000", "ellipse 12,12 %d,10 0,360" % w)])
                                       for w in (10, 7, 3, 7)])

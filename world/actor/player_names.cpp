@@ -4,6 +4,7 @@
 // the stall bubble, the honour icon, the leader flag and the quiz flag.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/text_util.h"
 #include "gfx/avatar_sprite.h"
@@ -223,7 +224,8 @@ void PlayerOverlay::Draw() {
     }
     if (p.IsTeamLeader()) {
         const TeamCovenant* c = p.GetCovenant();
-        const char* path = c && !c->flagImage.empty() ? c->flagImage.c_str() : "res/effect/paopao_tleaderflag.gsa";
+        const std::string covenantPath = c ? c->GetEffectPath() : std::string();
+        const char* path = !covenantPath.empty() ? covenantPath.c_str() : "res/effect/paopao_tleaderflag.gsa";
         if (SpriteImage* s = Picture(path)) {
             p.GetHeadPoint(head, 12);
             const int x = head.x - p.leaderFlagHalfWidth - s->GetWidth() - 1;

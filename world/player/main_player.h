@@ -127,6 +127,8 @@ public:
     int32_t GetSkillCooldown(int32_t skill) const;
     int32_t GetAttackActionTime() const;
 
+    // The main player takes part in a two-person action (either side).
+    bool inPairAction = false;
     int32_t GetPendingSkill() const { return pendingSkill_; }
     void SetPendingSkill(int32_t skill) { pendingSkill_ = skill; }
     int32_t GetQueuedSkill() const { return queuedSkill_; }

@@ -10,10 +10,12 @@
 #include "gfx/avatar_sprite.h"
 #include "gfx/path/path_finder.h"
 #include "platform/winmsg.h"
+#include "ui/widget/ui_glue.h"
 #include "uires/ui_event_ids.h"
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/actor_query.h"
+#include "world/actor/player_team.h"
 #include "world/client_info.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
@@ -761,6 +763,7 @@ RPGStateSlot* CMainPlayer::StartState138Timer() {
 }
 
 void CMainPlayer::SetTeamCovenant(std::span<const uint8_t> message) {
+    if (covenant_) covenant_->ReleaseEffect();
     covenant_.reset();
     if (message.empty()) {
         LogError("team covenant message without its kind");
@@ -769,14 +772,15 @@ void CMainPlayer::SetTeamCovenant(std::span<const uint8_t> message) {
     const uint8_t kind = message[0];
     if (kind == 1 || kind == 3) {
         covenant_ = std::make_unique<TeamCovenant>();
-        GameEvents().RaiseUiEvent(kUiOnTeamCovenant, "1");
-        GameEvents().RaiseUiEvent(kUiOnTeamCovenantMembers, "");
+        covenant_->InitFromState(message);
+        FireUiEvent(kUiOnTeamCovenant, UiEventArgs::Of(1));
+        FireUiEvent(kUiOnTeamCovenantMembers, UiEventArgs::Of(""));
     } else if (kind == 2) {
-        if (team_ && !IsLeaderOfOwnTeam() && team_->valid) {
-            GameEvents().RaiseUiEvent(kUiOnTeamCovenantMembers, "");
+        if (team_ && !IsLeaderOfOwnTeam() && team_->GetCovenant()) {
+            FireUiEvent(kUiOnTeamCovenantMembers, UiEventArgs::Of(""));
         } else {
-            GameEvents().RaiseUiEvent(kUiOnTeamCovenantFlag, "0");
-            GameEvents().RaiseUiEvent(kUiOnTeamCovenant, "0");
+            FireUiEvent(kUiOnTeamCovenantFlag, UiEventArgs::Of(0));
+            FireUiEvent(kUiOnTeamCovenant, UiEventArgs::Of(0));
         }
     }
 }
