@@ -258,15 +258,18 @@ void OnTeamMsg(const uint8_t* body, int length) {
     }
 }
 
+// The switch holds for the player's own covenant and for its team's.
 void OnBargainMsg(const uint8_t* body, int length) {
     CMainPlayer* me = MainPlayer();
-    TeamCovenant* covenant = me ? me->GetCovenant() : nullptr;
-    if (!covenant) return;
+    TeamCovenant* own = me ? me->GetCovenant() : nullptr;
+    TeamCovenant* team = me && me->GetTeam() ? me->GetTeam()->GetCovenant() : nullptr;
+    if (!own && !team) return;
     if (length < 1) {
         LogError("bargain message without its state");
         return;
     }
-    covenant->SetBargainEnabled(body[0]);
+    for (TeamCovenant* c : {own, team})
+        if (c) c->SetBargainEnabled(body[0]);
     FireUiEvent(kUiOnTeamCovenantMembers, UiEventArgs::Of(""));
 }
 

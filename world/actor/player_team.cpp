@@ -59,6 +59,11 @@ char g_createName[32];
 char g_createNote[256];
 
 PlayerActor* MainPlayerActor() { return World().mainPlayer; }
+
+// The first bytes of a record that may be short (or empty); the rest stays as it is.
+void CopyPrefix(uint8_t* out, size_t size, std::span<const uint8_t> in) {
+    if (!in.empty()) std::memcpy(out, in.data(), std::min(in.size(), size));
+}
 }  // namespace
 
 // ---- member order ----
@@ -117,7 +122,7 @@ void TeamCovenant::InitById(int32_t covenantId) {
 
 void TeamCovenant::InitFromState(std::span<const uint8_t> state) {
     uint8_t s[kLongStateSize] = {};
-    std::memcpy(s, state.data(), std::min(state.size(), sizeof s));
+    CopyPrefix(s, sizeof s, state);
     id = static_cast<int32_t>(bytes::LoadLe32(s + 1));
     timeOver = s[5];
     seconds = bytes::LoadLe32(s + 6);
@@ -128,7 +133,7 @@ void TeamCovenant::InitFromState(std::span<const uint8_t> state) {
 
 void TeamCovenant::InitFromShortState(std::span<const uint8_t> state) {
     uint8_t s[kShortStateSize] = {};
-    std::memcpy(s, state.data(), std::min(state.size(), sizeof s));
+    CopyPrefix(s, sizeof s, state);
     id = static_cast<int32_t>(bytes::LoadLe32(s));
     timeOver = s[4];
     seconds = bytes::LoadLe32(s + 5);
@@ -139,7 +144,7 @@ void TeamCovenant::InitFromShortState(std::span<const uint8_t> state) {
 
 void TeamCovenant::Copy(std::span<const uint8_t> state) {
     uint8_t s[kStateSize] = {};
-    std::memcpy(s, state.data(), std::min(state.size(), sizeof s));
+    CopyPrefix(s, sizeof s, state);
     id = static_cast<int32_t>(bytes::LoadLe32(s));
     running = s[4];
     bargainEnabled = s[5];
@@ -387,7 +392,7 @@ void PlayerTeam::ReleaseCovenant() {
 
 void PlayerTeam::SetCovenant(std::span<const uint8_t> state) {
     uint8_t s[kCovenantBlockSize] = {};
-    std::memcpy(s, state.data(), std::min(state.size(), sizeof s));
+    CopyPrefix(s, sizeof s, state);
     std::memcpy(covenantBlock, s, sizeof s);
     if (bytes::LoadLe32(s) != 0) {
         ReleaseCovenant();
@@ -479,7 +484,7 @@ TeamSearchSettings ReadTeamSearchFilter() {
 
 void SetTeamSearchFilter(std::span<const uint8_t> in) {
     ClearTeamSearchFilter();
-    std::memcpy(g_filter.bytes, in.data(), std::min(in.size(), sizeof g_filter.bytes));
+    CopyPrefix(g_filter.bytes, sizeof g_filter.bytes, in);
 }
 
 const TeamSearchFilter& GetTeamSearchFilter() { return g_filter; }

@@ -1,0 +1,201 @@
+-- The team pages of the world page, loaded after gameui.lua: the team window
+-- (the members from TeamGetMember; leave, dismiss, follow), the team search
+-- (the players near by with sort buttons, the standby list, the settings
+-- switches and profession text, send), the nearby teams (entries, bargain
+-- texts, members, join) and the covenant page (bargain texts and time, the
+-- switch, clear). A row of buttons beside the shortcut bar opens them; the
+-- pages open over the middle of the screen, where the other boxes open.
+local page = "UI.gameui"
+local screen = UI.children.gameui
+local children = screen.children
+local kRows = 5
+
+local function Label(x, y, w, h, colour)
+    return {
+        type = "LABEL", rect = { x, y, w, h }, textsize = 12, textstyle = 4,
+        drawcolor = colour or { 247, 245, 245, 255 },
+    }
+end
+
+local function Button(x, y, w, caption, onClick)
+    local b = UiButton(x, y, caption, onClick)
+    b.rect = { x, y, w, 24 }
+    return b
+end
+
+local function Panel(name, x, y, w, h, title, kids)
+    kids.close = Button(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
+    local p = UiPanel(x, y, w, h, title, kids)
+    p.visible = 0
+    return p
+end
+
+local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
+
+-- ---- the team window ----
+children.team = Panel("team", 262, 120, 240, 232, "队伍", { name = Label(10, 34, 220, 16, { 254, 217, 0, 255 }) })
+for i = 0, kRows - 1 do children.team.children["m" .. i] = Label(10, 56 + i * 22, 220, 18) end
+children.team.children.leave = Button(8, 172, 70, "离队", function() TeamLeave() end)
+children.team.children.dismiss = Button(84, 172, 70, "解散", function() TeamDismiss() end)
+children.team.children.follow = Button(160, 172, 70, "跟随", function() FollowTeamLeader() end)
+
+function TeamPageRefresh()
+    local info = TeamGetInfo()
+    Set("team.name", info.nmember > 0 and (info.name .. "  " .. info.nmember .. "人") or "没有队伍")
+    for i = 0, kRows - 1 do
+        local m = TeamGetMember(i)
+        local text = ""
+        if m.name then
+            text = m.name .. "  " .. m.level .. "级 " .. m.profname .. "  " .. m.hp .. "/" .. m.maxhp
+            if m.isleader then text = text .. " 队长" end
+            if not m.isonline then text = text .. " 离线" end
+        end
+        Set("team.m" .. i, text)
+    end
+end
+
+-- ---- the team search ----
+local search = { profOn = 0, family = 0, gender = 0, first = 0 }
+children.teamsearch = Panel("teamsearch", 262, 120, 500, 330, "组队搜索", {
+    near = Label(10, 62, 240, 150),
+    standby = Label(256, 62, 236, 110),
+    switches = Label(256, 176, 236, 18),
+    proftext = { type = "EDIT", rect = { 256, 200, 236, 20 }, textsize = 12, maxchar = 255, caption = "战士;药师",
+                 drawflag = 3, bkcolor = { 8, 12, 24, 255 }, edgecolor = { 110, 96, 70, 255 },
+                 drawcolor = { 240, 240, 240, 255 } },
+})
+local sc = children.teamsearch.children
+local sortKeys = { { "性别", 0 }, { "名字", 1 }, { "职业", 2 }, { "等级", 3 } }
+for i, k in ipairs(sortKeys) do
+    sc["sort" .. k[2]] = Button(10 + (i - 1) * 60, 34, 56, k[1], function()
+        SortNearPlayers(k[2])
+        TeamSearchRefresh()
+    end)
+end
+for i = 0, 3 do
+    sc["add" .. i] = Button(10 + i * 60, 220, 56, "加入" .. (i + 1), function()
+        AddToStandbyMember(i)
+        TeamSearchRefresh()
+    end)
+end
+sc.clear = Button(256, 34, 70, "清空", function()
+    InitStandbyMember()
+    TeamSearchRefresh()
+end)
+sc.prof = Button(256, 228, 70, "职业", function() search.profOn = 1 - search.profOn TeamSearchRefresh() end)
+sc.family = Button(332, 228, 70, "同家族", function() search.family = 1 - search.family TeamSearchRefresh() end)
+sc.gender = Button(408, 228, 70, "性别", function() search.gender = (search.gender + 1) % 3 TeamSearchRefresh() end)
+sc.send = Button(256, 258, 70, "设置", function()
+    SetTeamSetting(search.first, search.profOn, UiText(page .. ".teamsearch.proftext"), search.family, search.gender)
+    UpdateTeamSetting()
+    TeamSearchRefresh()
+end)
+sc.create = Button(332, 258, 70, "组队", function()
+    local names, n = GetStandbyMemberInfo()
+    local list = ""
+    for i = 1, n do list = list .. (i > 1 and ";" or "") .. names[i] end
+    TeamCreate("我的队伍", list, "")
+end)
+
+function TeamSearchRefresh()
+    local n = UpdateNearPlayers()
+    local text = ""
+    for i = 0, math.min(n, 8) - 1 do text = text .. i .. ". " .. GetNearPlayerListName(i) .. "\n" end
+    Set("teamsearch.near", n == 0 and "附近没有玩家" or text)
+    local names, count = GetStandbyMemberInfo()
+    local standby = "候补 " .. count .. "/4\n"
+    for i = 1, count do standby = standby .. names[i] .. "\n" end
+    Set("teamsearch.standby", standby)
+    local first, profOn, family, gender, profs = GetTeamSetting()
+    Set("teamsearch.switches", "职业" .. profOn .. " 同家族" .. family .. " 性别" .. gender .. " " .. profs)
+end
+
+-- ---- the nearby teams ----
+local selectedTeam = 0
+children.nearteams = Panel("nearteams", 262, 120, 500, 220, "附近队伍", {
+    list = Label(10, 34, 240, 120),
+    bargain = Label(256, 34, 236, 60),
+    members = Label(256, 98, 236, 80),
+})
+local nc = children.nearteams.children
+for i = 0, 3 do
+    nc["pick" .. i] = Button(10 + i * 60, 160, 56, "队伍" .. (i + 1), function()
+        selectedTeam = i
+        SetCurSelNearTeam(i)
+        NearTeamsRefresh()
+    end)
+end
+nc.join = Button(10, 190, 70, "申请入队", function() NearTeamJoin(selectedTeam) end)
+
+function NearTeamsRefresh()
+    local n = UpdateNearTeams()
+    local text = ""
+    for i = 0, n - 1 do
+        local item = GetNearTeamItem(i)
+        text = text .. i .. ". " .. (item ~= "" and item or "队伍") .. " (" .. GetTeamBargainMemberNum(i) .. "人)\n"
+    end
+    Set("nearteams.list", n == 0 and "附近没有队伍" or text)
+    local a, b, c = GetTeamBargainInfo(selectedTeam)
+    Set("nearteams.bargain", a .. "\n" .. b .. "\n" .. c)
+    local members = ""
+    for k = 0, GetTeamBargainMemberNum(selectedTeam) - 1 do
+        local m = GetTeamBargainMemberInfo(selectedTeam, k)
+        members = members .. m.name .. " " .. m.level .. " " .. m.prof .. "\n"
+    end
+    Set("nearteams.members", members)
+end
+
+-- ---- the covenant page ----
+children.covenant = Panel("covenant", 520, 120, 240, 230, "组队契约", {
+    name = Label(10, 34, 220, 16, { 254, 217, 0, 255 }),
+    time = Label(10, 54, 220, 16),
+    text1 = Label(10, 76, 220, 40),
+    text2 = Label(10, 120, 220, 40),
+})
+local cc = children.covenant.children
+cc.switch = Button(8, 170, 70, "议价", function() EnableBargain() end)
+cc.clear = Button(84, 170, 70, "清除", function() ClearBargainStatus(HasTeamConvenant(1)) end)
+
+function CovenantRefresh()
+    local own = HasTeamConvenant(1)
+    local name, enabled, t1, t2 = GetBargainInfo(own)
+    Set("covenant.name", name ~= "" and (name .. (enabled == 1 and "  议价中" or "")) or "没有契约")
+    Set("covenant.time", GetCurBargainTime(own))
+    Set("covenant.text1", t1)
+    Set("covenant.text2", t2)
+end
+
+-- ---- the buttons that open them ----
+-- (along the bottom edge beside the shortcut bar)
+children.teambar = { type = "WIDGET", rect = { 796, 734, 228, 30 }, drawflag = 0, children = {} }
+local function Opener(x, caption, name, refresh)
+    children.teambar.children[name] = Button(x, 2, 54, caption, function()
+        local open = not Win_IsVisible(page .. "." .. name)
+        if open then refresh() end
+        Win_ShowWidget(page .. "." .. name, open)
+    end)
+end
+Opener(0, "队伍", "team", function() TeamPageRefresh() end)
+Opener(57, "搜索", "teamsearch", function() TeamSearchRefresh() end)
+Opener(114, "附近", "nearteams", function() NearTeamsRefresh() end)
+Opener(171, "契约", "covenant", function() CovenantRefresh() end)
+
+-- The team events refresh the open pages (the handlers gameui.lua installed
+-- still keep their arguments).
+local function After(event, refresh)
+    local before = screen[event]
+    screen[event] = function(...)
+        if before then before(...) end
+        refresh()
+    end
+end
+local function RefreshTeamPages()
+    TeamPageRefresh()
+    if Win_IsVisible(page .. ".covenant") then CovenantRefresh() end
+end
+After("OnTeamFormed", RefreshTeamPages)
+After("OnTeamChanged", RefreshTeamPages)
+After("OnTeamDismissed", RefreshTeamPages)
+After("OnTeamCovenant", RefreshTeamPages)
+After("OnTeamCovenantFlag", RefreshTeamPages)
+After("OnTeamCovenantMembers", RefreshTeamPages)
