@@ -298,15 +298,18 @@ int LuaIsFollowOther(lua_State* L) {
     return ApiPushBool(L, me && me->IsFollowing(false));
 }
 
-int LuaInviteHorse(lua_State* L) {
+// An invitation to the player the script names, when in view.
+static int InviteInView(lua_State* L, void (*send)(int32_t actorId)) {
     const PlayerActor* p = PlayerInView(ApiArgTextOr(L, 1, ""));
     if (!p) {
         ShowSysMsgText("要邀请的玩家不在视野, 无法邀请!");
         return 0;
     }
-    CmdInviteHorse(p->GetId());
+    send(p->GetId());
     return 0;
 }
+
+int LuaInviteHorse(lua_State* L) { return InviteInView(L, CmdInviteHorse); }
 
 int LuaCanInviteHorse(lua_State* L) {
     const CItem* pet = g_pItemMgr ? g_pItemMgr->GetSelectedPet() : nullptr;
@@ -314,15 +317,7 @@ int LuaCanInviteHorse(lua_State* L) {
     return ApiPushInt(L, pet && Features().FindPetGrow(pet->id, grow) && grow.kind == 5 ? 1 : 0);
 }
 
-int LuaInviteAvatarAct(lua_State* L) {
-    const PlayerActor* p = PlayerInView(ApiArgTextOr(L, 1, ""));
-    if (!p) {
-        ShowSysMsgText("要邀请的玩家不在视野, 无法邀请!");
-        return 0;
-    }
-    CmdInviteAvatarAct(p->GetId());
-    return 0;
-}
+int LuaInviteAvatarAct(lua_State* L) { return InviteInView(L, CmdInviteAvatarAct); }
 
 int LuaCanAvatarAct(lua_State* L) {
     char text[kAvatarActTextMax + 1] = {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "core/account_data.h"
 #include "net/world/chat_msgs.h"
@@ -549,4 +550,30 @@ TEST_F(SocialMsgs, OnlyTheSystemsMailKeepsItsLinks) {
     }
     ClearUiHooks();
     SetWorldMessageFeatures(&modules);
+}
+
+// Message 94 switches the bargain of the player's own covenant and of its
+// team's; without either it changes nothing.
+TEST_F(SocialMsgs, TheBargainSwitchReachesBothCovenants) {
+    Body bargain(ov_cs::SvrBargain::kSize);
+    bargain.U8(0, 1);
+    Send(94, bargain);  // no covenant yet
+    Body b(ov_cs::SvrTeam::kSize);
+    b.U8(0, 0).Text(1, "T").U8(45, 1).U8(34, 1).U8(38, 1);  // covenant 1, running
+    Member(b, 0, "Hero", 7, 2);
+    Send(27, b);
+    ASSERT_NE(me->GetTeam(), nullptr);
+    ASSERT_NE(me->GetTeam()->GetCovenant(), nullptr);
+    EXPECT_TRUE(me->GetTeam()->GetCovenant()->IsRunning());
+    auto own = std::make_unique<TeamCovenant>();
+    own->InitById(2);
+    me->SetCovenant(std::move(own));
+    Send(94, bargain);
+    EXPECT_TRUE(me->GetCovenant()->IsBargainEnabled());
+    EXPECT_TRUE(me->GetTeam()->GetCovenant()->IsBargainEnabled());
+    bargain.U8(0, 0);
+    Send(94, bargain);
+    EXPECT_FALSE(me->GetCovenant()->IsBargainEnabled());
+    EXPECT_FALSE(me->GetTeam()->GetCovenant()->IsBargainEnabled());
+    me->SetCovenant(nullptr);
 }
