@@ -289,6 +289,7 @@ void ZoneChangeProc(const std::stop_token& st, ZoneChangeJob job) {
         PostState(kStateConnectionLost, job.generation);
         return;
     }
+    if (g_timings.zoneChangeConnected) g_timings.zoneChangeConnected(link->socket);
     if (SendZoneChangeLogin(link.get(), &job.rec, job.source, 10000, nullptr, 0) < 0) {
         // A target that drops the log-in is a failed connect: state 13 would
         // wait for its answer for ever.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -126,5 +127,8 @@ struct LoginTimings {
     uint32_t retryMs = 15000;
     uint32_t pauseMs = 300;
     int connectTimeoutMs = 10000;
+    // Runs on the zone-change worker between its connect and its log-in, with
+    // the new link's socket (tests let the new zone drop the link there).
+    std::function<void(platform::SocketHandle)> zoneChangeConnected;
 };
 LoginTimings& GetLoginTimings();

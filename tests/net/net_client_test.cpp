@@ -4,7 +4,11 @@
 // connection whose other end the case reads and writes.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 
@@ -439,25 +443,41 @@ TEST_F(NetClientTest, ZoneChangeConnectsOffTheMainThread) {
     EXPECT_EQ(data->messageBoxCode(), 102);
 }
 
-// The new zone answers the connect, but the zone-change log-in cannot leave
-// (here: no message tables to write it with): the link is dropped and the
-// change ends as a failed connect, box 102 and state 15, instead of waiting
-// in state 13 for an answer that cannot come.
-TEST_F(NetClientTest, ZoneChangeLogInThatCannotLeaveIsALostConnection) {
-    prototest::LoopbackServer target([](platform::SocketHandle c) {
-        char b[64];
-        platform::RecvOnce(c, b, sizeof b, 3000);
+// The new zone takes the connect, then resets the link before the zone-change
+// log-in leaves: the send fails, the link is dropped and the change ends as a
+// failed connect, box 102 and state 15, instead of waiting in state 13 for an
+// answer that cannot come.
+TEST_F(NetClientTest, ZoneChangeToATargetThatResetsIsALostConnection) {
+    std::atomic<bool> connected{false};
+    prototest::LoopbackServer target([&](platform::SocketHandle c) {
+        // Once the client holds the link, the server's close (linger 0)
+        // resets it instead of ending it in order.
+        for (int i = 0; i < 500 && !connected; ++i) platform::SleepMs(10);
+        const linger hard{1, 0};
+        setsockopt(c, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     });
     ASSERT_TRUE(target.ok());
+    bool resetSeen = false;
+    GetLoginTimings().zoneChangeConnected = [&](platform::SocketHandle s) {
+        connected = true;
+        // Hold the log-in until the reset has reached this end of the link.
+        for (int i = 0; i < 500 && !resetSeen; ++i) {
+            pollfd p{s, POLLIN, 0};
+            resetSeen = poll(&p, 1, 10) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0;
+        }
+    };
     DispatchBody(33, ZoneChangeWait(60));
     ASSERT_EQ(GetGameState(), kStateZoneChangeTimed);
-    CodecRelease();
     DispatchBody(33, ZoneChangeMove(2, "127.0.0.1:" + std::to_string(target.port())));
     EXPECT_EQ(GetGameState(), kStateZoneChange);
     ASSERT_TRUE(RunUntilState(kStateConnectionLost, 5000)) << GetGameState() << Log();
+    EXPECT_TRUE(resetSeen);
     EXPECT_NE(Log().find("connectlost: change zone login"), std::string::npos) << Log();
     EXPECT_EQ(data->messageBoxCode(), 102);
     EXPECT_EQ(services.net->link(), nullptr);
+    // Nothing more comes of the dropped link: the state stays lost.
+    for (int i = 0; i < 5; ++i) data->Update();
+    EXPECT_EQ(GetGameState(), kStateConnectionLost);
 }
 
 }  // namespace
