@@ -66,10 +66,10 @@ int AtpAgent::LoadConfig(const char* path) {
     return 0;
 }
 
-bool AtpAgent::Connect(int timeoutMs) {
+bool AtpAgent::Connect(int timeoutMs, std::stop_token stop) {
     if (!address_[0]) return false;
     std::unique_ptr<AtpLink> link = g_linkFactory();
-    if (!link || !link->Connect(address_, timeoutMs)) return false;
+    if (!link || !link->Connect(address_, timeoutMs, std::move(stop))) return false;
     link->SetCodecVersion(kAtpCodecVersion);
     link_ = std::move(link);
     sendBuffer_.assign(kAtpSendBufferSize, 0);

@@ -4,6 +4,7 @@
 // (message 103) from it and answers each snippet with its numeric result.
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,8 @@ constexpr int kAtpResultTextSize = 128;
 class AtpLink {
 public:
     virtual ~AtpLink() = default;
-    // "host:port" within the time-out.
-    virtual bool Connect(const char* address, int timeoutMs) = 0;
+    // "host:port" within the time-out; gives up soon after stop is requested.
+    virtual bool Connect(const char* address, int timeoutMs, std::stop_token stop) = 0;
     virtual void SetCodecVersion(int version) = 0;
     // One whole message (16-byte header, decoded body) into the buffer: its
     // length, 0 when none is waiting, below 0 on an error.
@@ -61,7 +62,7 @@ public:
     // Reads atptest.cfg; the mode 0..3 (see the class comment). Modes 1 and 3
     // also set the address "host:port".
     int LoadConfig(const char* path);
-    bool Connect(int timeoutMs);
+    bool Connect(int timeoutMs, std::stop_token stop = {});
     void Poll();
     void SendResult(int value);
     void Close();

@@ -17,7 +17,7 @@ size_t g_pos = 0;
 
 class FuzzLink final : public AtpLink {
 public:
-    bool Connect(const char*, int) override { return true; }
+    bool Connect(const char*, int, std::stop_token) override { return true; }
     void SetCodecVersion(int) override {}
     int Receive(uint8_t* buffer, int size) override {
         if (g_pos + 2 > g_size) return 0;

@@ -6,7 +6,10 @@
 // (StartJThread hands a std::stop_token first when the routine takes one).
 //
 // Threads: any thread.
+#include <condition_variable>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <stop_token>
 #include <thread>
 #include <type_traits>
@@ -53,6 +56,41 @@ std::jthread StartJThread(F&& f, Args&&... args) {
             },
             std::forward<Args>(args)...);
     }
+}
+
+// For a thread that holds no stop token but must still give way (the main
+// thread at start-up, before its pump runs): work runs on a thread of its
+// own while the caller looks at stopped() every 100 ms; when it holds, the
+// work is asked to stop, then joined. False when it was stopped. What the
+// work throws is thrown again on the caller's thread.
+inline bool RunUnlessStopped(const std::function<void(std::stop_token)>& work, const std::function<bool()>& stopped) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::exception_ptr failure;
+    std::jthread t = StartJThread([&](std::stop_token st) {
+        try {
+            work(st);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+        cv.notify_one();
+    });
+    std::unique_lock<std::mutex> lock(m);
+    while (!cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
+        if (!stopped()) continue;
+        lock.unlock();
+        t.request_stop();
+        t.join();
+        if (failure) std::rethrow_exception(failure);
+        return false;
+    }
+    lock.unlock();
+    t.join();
+    if (failure) std::rethrow_exception(failure);
+    return true;
 }
 
 }  // namespace platform

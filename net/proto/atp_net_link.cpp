@@ -6,11 +6,11 @@
 #include "core/byte_reader.h"
 #include "core/log.h"
 
-bool AtpNetLink::Connect(const char* address, int timeoutMs) {
+bool AtpNetLink::Connect(const char* address, int timeoutMs, std::stop_token stop) {
     Close();
     if (!address || !*address) return false;
     const std::string url = std::string("tcp://") + address;
-    return vnet_connect(&link_, url.c_str(), timeoutMs) == 0;
+    return vnet_connect(&link_, url.c_str(), timeoutMs, std::move(stop)) == 0;
 }
 
 void AtpNetLink::SetCodecVersion(int version) {

@@ -15,7 +15,7 @@ public:
     AtpNetLink& operator=(const AtpNetLink&) = delete;
 
     // address: "host:port".
-    bool Connect(const char* address, int timeoutMs) override;
+    bool Connect(const char* address, int timeoutMs, std::stop_token stop = {}) override;
     void SetCodecVersion(int version) override;
     // One message: the header in network order with the decoded record's
     // length as its body length, then the record. 0 when none is waiting;

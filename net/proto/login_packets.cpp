@@ -10,6 +10,7 @@
 #include "core/cipher.h"
 #include "core/md5.h"
 #include "core/random.h"
+#include "net/proto/proxy.h"
 #include "net/proto/socket_url.h"
 #include "platform/clock.h"
 
@@ -53,22 +54,17 @@ void FixedPacket(uint8_t* p, uint8_t kind, uint16_t command, uint32_t account, c
     p[63] = 3;
 }
 
-// Whole frame of a list-server reply: the first receive, then the rest up to
-// the announced length within the time-out.
-int ReceiveReply(platform::SocketHandle s, std::vector<uint8_t>& buf, int timeoutMs) {
+// Whole frame of a list-server reply: its head, then the rest up to the
+// announced length, all within the one time-out.
+int ReceiveReply(platform::SocketHandle s, std::vector<uint8_t>& buf, int timeoutMs, const std::stop_token& stop) {
+    constexpr size_t kHead = 3;  // start byte and the length
     buf.assign(kListReplyLimit, 0);
-    int got = ::RecvOnce(s, buf.data(), buf.size(), timeoutMs);
-    if (got <= 2) return -1;
+    const uint32_t start = platform::NowMs();
+    if (!RecvExact(s, buf.data(), kHead, timeoutMs, stop)) return -1;
     const int total = bytes::LoadBe16(buf.data() + 1);
     if (total > kListReplyLimit || total < 16) return -1;
-    const uint32_t start = platform::NowMs();
-    while (got < total) {
-        const uint32_t spent = platform::NowMs() - start;
-        if (spent >= static_cast<uint32_t>(timeoutMs)) return -1;
-        const int n = ::RecvOnce(s, buf.data() + got, static_cast<size_t>(total - got), timeoutMs - static_cast<int>(spent));
-        if (n < 0) return -1;
-        got += n;
-    }
+    const int left = timeoutMs - static_cast<int>(platform::NowMs() - start);
+    if (left < 0 || !RecvExact(s, buf.data() + kHead, static_cast<size_t>(total) - kHead, left, stop)) return -1;
     return total;
 }
 
@@ -153,7 +149,7 @@ int ParseLoginReply(const uint8_t* reply, int replyLength, const uint8_t key[16]
 }
 
 int FetchFromServerList(const uint8_t* list, int listLength, uint32_t account, uint8_t* blockA, int* capacityA, uint8_t* blockB,
-                        int* capacityB, int timeoutMs) {
+                        int* capacityB, int timeoutMs, std::stop_token stop) {
     if (!list || listLength < 2) return -1;
     const int n = bytes::LoadBe16(list);
     if (n > kServerListMax || 2 + 6 * n > listLength) return -1;
@@ -163,11 +159,12 @@ int FetchFromServerList(const uint8_t* list, int listLength, uint32_t account, u
     RandomGenerator rng(platform::NowMs());
     for (int i = n - 1; i > 0; --i) std::swap(order[i], order[rng.Next() % (i + 1)]);
     for (int i : order) {
+        if (stop.stop_requested()) return -1;
         const uint8_t* e = list + 2 + 6 * i;
         char url[64];
         std::snprintf(url, sizeof url, "tcp://%u.%u.%u.%u:%d", e[0], e[1], e[2], e[3], bytes::LoadBe16(e + 4));
         int a = capacityA ? *capacityA : 0, b = capacityB ? *capacityB : 0;
-        const int rc = FetchFromServer(url, account, blockA, &a, blockB, &b, timeoutMs);
+        const int rc = FetchFromServer(url, account, blockA, &a, blockB, &b, timeoutMs, stop);
         if (rc != -2) {
             if (rc == 0) {
                 if (capacityA) *capacityA = a;
@@ -180,9 +177,9 @@ int FetchFromServerList(const uint8_t* list, int listLength, uint32_t account, u
 }
 
 int FetchFromServer(const char* url, uint32_t account, uint8_t* blockA, int* capacityA, uint8_t* blockB, int* capacityB,
-                    int timeoutMs) {
-    platform::SocketHandle s = ConnectUrl(url, timeoutMs);
-    if (s < 0) return -2;
+                    int timeoutMs, std::stop_token stop) {
+    platform::SocketHandle s = ConnectUrl(url, timeoutMs, stop);
+    if (s < 0) return stop.stop_requested() ? -1 : -2;
     int rc = -1;
     do {
         uint8_t req[kListRequestSize];
@@ -194,9 +191,9 @@ int FetchFromServer(const char* url, uint32_t account, uint8_t* blockA, int* cap
         bytes::StoreBe16(req + 7, 1);
         bytes::StoreBe32(req + 9, account);
         req[13] = 3;
-        if (::SendAll(s, req, sizeof req, timeoutMs) != static_cast<int>(sizeof req)) break;
+        if (!SendExact(s, req, sizeof req, timeoutMs, stop)) break;
         std::vector<uint8_t> buf;
-        const int total = ReceiveReply(s, buf, timeoutMs);
+        const int total = ReceiveReply(s, buf, timeoutMs, stop);
         if (total < 0) break;
         if (bytes::LoadBe16(buf.data() + 5) != 1 || buf[13] != 0) break;
         const int n = bytes::LoadBe16(buf.data() + 14);

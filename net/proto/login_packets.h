@@ -5,6 +5,7 @@
 // byte 3; integers big-endian; the password proof under the chained TEA mode.
 #include <cstddef>
 #include <cstdint>
+#include <stop_token>
 
 inline constexpr int kLoginPacketSize = 64;
 inline constexpr int kLoginPacketNameBase = 71;
@@ -33,11 +34,13 @@ int ParseLoginReply(const uint8_t* reply, int replyLength, const uint8_t key[16]
 
 // list: entry count (u16) and 6-byte entries (IPv4 in network order, port).
 // 0, or -1. Capacities are in/out: room on entry, bytes written on return.
+// Every wait (connect, request, reply) is sliced and ends soon after stop is
+// requested; the walk then ends with -1.
 int FetchFromServerList(const uint8_t* list, int listLength, uint32_t account, uint8_t* blockA, int* capacityA,
-                        uint8_t* blockB, int* capacityB, int timeoutMs);
-// 0, -1 (the exchange failed) or -2 (no connection).
+                        uint8_t* blockB, int* capacityB, int timeoutMs, std::stop_token stop = {});
+// 0, -1 (the exchange failed or was stopped) or -2 (no connection).
 int FetchFromServer(const char* url, uint32_t account, uint8_t* blockA, int* capacityA, uint8_t* blockB, int* capacityB,
-                    int timeoutMs);
+                    int timeoutMs, std::stop_token stop = {});
 
 // The key client and server share for the fixed packets.
 const uint8_t* DefaultLoginKey();

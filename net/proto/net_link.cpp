@@ -97,8 +97,8 @@ NetLinkPtr NetLinkAdopt(platform::SocketHandle s, LinkRole role) {
     return link;
 }
 
-int vnet_connect(NetLinkPtr* link, const char* url, int timeoutMs) {
-    platform::SocketHandle s = ConnectUrl(url, timeoutMs);
+int vnet_connect(NetLinkPtr* link, const char* url, int timeoutMs, std::stop_token stop) {
+    platform::SocketHandle s = ConnectUrl(url, timeoutMs, std::move(stop));
     if (s < 0) {
         LogMessage("vnet_connect: %s failed", url ? url : "(no url)");
         return -1;

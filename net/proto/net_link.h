@@ -81,8 +81,8 @@ struct NetLink {
 };
 using NetLinkPtr = std::unique_ptr<NetLink>;
 
-// Connection.
-int vnet_connect(NetLinkPtr* link, const char* url, int timeoutMs);
+// Connection (ended soon after stop is requested).
+int vnet_connect(NetLinkPtr* link, const char* url, int timeoutMs, std::stop_token stop = {});
 platform::SocketHandle vnet_listen(const char* url, int backlog);
 platform::SocketHandle vnet_accept(NetLinkPtr* link, platform::SocketHandle listener, SocketAddress* from, int timeoutMs);
 // Closes the socket and frees the link; returns null.

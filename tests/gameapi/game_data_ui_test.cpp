@@ -143,7 +143,7 @@ FakeLinkState g_link;
 
 class FakeLink : public AtpLink {
 public:
-    bool Connect(const char* address, int) override {
+    bool Connect(const char* address, int, std::stop_token) override {
         g_link.address = address;
         return true;
     }

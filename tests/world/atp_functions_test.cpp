@@ -27,7 +27,7 @@ LinkState* g_link = nullptr;
 
 class FakeLink final : public AtpLink {
 public:
-    bool Connect(const char* address, int) override {
+    bool Connect(const char* address, int, std::stop_token) override {
         g_link->address = address;
         return true;
     }

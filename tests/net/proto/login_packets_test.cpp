@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "net/proto/socket_url.h"
 #include "platform/clock.h"
 #include "platform/net_socket.h"
+#include "tests/net/proto/loopback_servers.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -216,6 +220,49 @@ TEST(LoginPackets, BlockLargerThanItsRoomFails) {
     int ca = sizeof a, cb = sizeof b;
     const std::string url = "tcp://127.0.0.1:" + std::to_string(server.port());
     EXPECT_EQ(FetchFromServer(url.c_str(), 1, a, &ca, b, &cb, 2000), -1);
+}
+
+// A list server that takes the request and never answers holds the fetch for
+// its whole time-out (10 s here); a stop request ends it within a slice, at
+// the reply and, through a silent proxy, at the connect.
+TEST(LoginPackets, AStopEndsTheFetchWhileTheServerIsSilent) {
+    yxtest::TempDir dir;
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    std::atomic<int> requests{0};
+    prototest::LoopbackServer silent([&](platform::SocketHandle c) {
+        uint8_t b[64];
+        if (platform::RecvOnce(c, b, sizeof b, 3000) > 0) ++requests;
+        platform::RecvOnce(c, b, sizeof b, 3000);  // until the client goes
+    });
+    ASSERT_TRUE(silent.ok());
+    const std::string url = "tcp://127.0.0.1:" + std::to_string(silent.port());
+    const std::vector<uint8_t> list = ServerList({silent.port()});
+    for (const bool throughProxy : {false, true}) {
+        SCOPED_TRACE(throughProxy ? "a silent proxy" : "a silent list server");
+        if (throughProxy)
+            yxtest::WriteFile(dir / "proxy.cfg",
+                              "proxy_type=socks5\n[socks5]\nserver=127.0.0.1\nport=" + std::to_string(silent.port()) + "\n");
+        for (const bool walk : {false, true}) {
+            const int before = requests;
+            std::atomic<int> rc{1};
+            std::jthread fetch([&](std::stop_token st) {
+                uint8_t a[8], b[8];
+                int ca = sizeof a, cb = sizeof b;
+                rc = walk ? FetchFromServerList(list.data(), static_cast<int>(list.size()), 1, a, &ca, b, &cb, 10000, st)
+                          : FetchFromServer(url.c_str(), 1, a, &ca, b, &cb, 10000, st);
+            });
+            const uint32_t deadline = platform::NowMs() + 5000;
+            while (requests == before && platform::NowMs() < deadline) platform::SleepMs(5);
+            ASSERT_GT(requests, before);  // the server (or proxy) holds the request now
+            const uint32_t stopAt = platform::NowMs();
+            fetch.request_stop();
+            fetch.join();
+            EXPECT_LT(platform::NowMs() - stopAt, 2000u);
+            EXPECT_EQ(rc, -1);
+        }
+    }
+    std::filesystem::current_path(old);
 }
 
 TEST(LoginPackets, ListLimitsAndUnreachableServers) {
