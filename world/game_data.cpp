@@ -12,6 +12,8 @@
 #include "core/profiler.h"
 #include "core/web_pages.h"
 #include "platform/clock.h"
+#include "platform/quit_signals.h"
+#include "platform/thread.h"
 #include "display/include/display.h"
 #include "gfx/scene.h"
 #include "ui/classes/ui_classes.h"
@@ -224,6 +226,9 @@ void GameData::Build() {
 
 void GameData::UninstallGlobals() {
     SetAtpGame(nullptr);
+    // A sampling run ends with its file; no count reads a world that is gone.
+    ProfilerShutdown();
+    GetProfiler().SetWorld(nullptr);
     SetGmWorld(nullptr);
     if (&WorldNotices() == this) SetWorldNoticeSink(nullptr);
     SetUiIdleCallbacks(UiIdleCallbacks());
@@ -322,7 +327,15 @@ void GameData::CreateTestAgent() {
         agentHost_ = std::make_unique<AtpGameHost>(*script_, PushAgentInput);
         agent_->SetHost(agentHost_.get());
     }
-    if ((testMode_ == 1 || testMode_ == 3) && !agent_->Connect(kAtpConnectTimeoutMs))
+    if (testMode_ != 1 && testMode_ != 3) return;
+    // Up to 10 s on the main thread before its pump runs: a quit signal must
+    // still end the wait at once.
+    bool connected = false;
+    const bool ran = platform::RunUnlessStopped([&](std::stop_token st) { connected = agent_->Connect(kAtpConnectTimeoutMs, st); },
+                                                [] { return platform::QuitSignal() != 0; });
+    if (!ran)
+        LogMessage("Test agent: the connect to %s gave way to a quit signal", agent_->Address());
+    else if (!connected)
         LogError("Test agent: cannot connect to %s", agent_->Address());
 }
 
@@ -641,8 +654,12 @@ void GameData::StepLeaving(uint32_t ms) {
         SetGameState(kStateActorSelect);
     } else if (destination == kLeaveToEntry) {
         services_.DropGameLink();
+        // A new log-in starts from fresh log-in objects and no page of the old one.
+        services_.RestartSignOn();
         ShowScreen("entry");
         SetGameState(kStateLoginPage);
+        GetWebPages().CloseWebPage();
+        GetWebPages().CloseWebPage2();
     } else {
         // Disconnecting leaves the log-in page idle.
         services_.DropGameLink();
@@ -653,6 +670,7 @@ void GameData::StepLeaving(uint32_t ms) {
         } else {
             ShowScreen("zonesel");
             services_.StartDirServerThread(4);
+            if (destination != kLeaveToLogin) GetWebPages().CloseWebPage2();
         }
     }
 }

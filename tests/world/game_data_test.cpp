@@ -5,9 +5,12 @@
 #include <cstdio>
 
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "core/account_data.h"
+#include "core/atp_agent.h"
+#include "core/profiler.h"
 #include "platform/clock.h"
 #include "tests/world/support/world_fixture.h"
 #include "core/byte_reader.h"
@@ -19,6 +22,8 @@
 #include "tests/gfx/avatar_fixture.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/avatar_res_list.h"
+#include "world/atp_functions.h"
+#include "ui/script/script_host.h"
 #include "world/client_info.h"
 #include "world/effect/effect_mgr.h"
 #include "world/item/item_container.h"
@@ -387,22 +392,49 @@ TEST_F(GameDataTest, ADelayedUiEffectShowsThenEnds) {
 
 // A start-up step that throws leaves nothing outside pointing into the
 // half-built object.
+namespace {
+// The test agent's link, made at the very end of the start-up, fails hard.
+std::unique_ptr<AtpLink> ThrowingAtpLink() { throw std::runtime_error("no link"); }
+}  // namespace
+
 TEST_F(GameDataTest, AThrowingStepResetsEveryGlobal) {
     std::string list;
     for (int32_t v : {1, MakeAvatarId(205, 14300)}) bytes::AppendLe32(list, static_cast<uint32_t>(v));
     Put("resbin/ov_avatarres.bin", list);
-    ClearAvatarResList();
+    Put("atptest.cfg", "valid=1\r\nhost=127.0.0.1\r\nport=4999\r\n");
+    SetAtpLinkFactory(ThrowingAtpLink);
     WorldContext* world = &World();
-    services.throwAtLoadingStep = 4;  // the last one, after every manager
-    EXPECT_THROW(Make(), std::runtime_error);
-    EXPECT_EQ(services.loadingSteps, 4);
-    EXPECT_EQ(g_pGameData, nullptr);
-    EXPECT_EQ(&World(), world);
-    EXPECT_EQ(dynamic_cast<GameData*>(&WorldNotices()), nullptr);
-    EXPECT_EQ(CMainPlayer::StateActions(), nullptr);
-    EXPECT_FALSE(IsAvatarPartListed(MakeAvatarId(205, 14300)));
-    EXPECT_EQ(g_pActorMgr, nullptr);
-    EXPECT_EQ(g_pItemMgr, nullptr);
+    struct Case {
+        const char* where;
+        int throwAtLoadingStep;  // 0: the agent's link throws, after every global is in
+        int loadingSteps;
+    };
+    for (const Case& c : {Case{"the last loading step", 4, 4}, Case{"the test agent's link", 0, 4}}) {
+        SCOPED_TRACE(c.where);
+        ClearAvatarResList();
+        services.loadingSteps = 0;
+        services.throwAtLoadingStep = c.throwAtLoadingStep;
+        // A sampling run is going: the unwind ends it.
+        ProfilerControl(1);
+        EXPECT_THROW(Make(), std::runtime_error);
+        EXPECT_EQ(services.loadingSteps, c.loadingSteps);
+        EXPECT_EQ(g_pGameData, nullptr);
+        EXPECT_EQ(&World(), world);
+        EXPECT_EQ(dynamic_cast<GameData*>(&WorldNotices()), nullptr);
+        EXPECT_EQ(CMainPlayer::StateActions(), nullptr);
+        EXPECT_FALSE(IsAvatarPartListed(MakeAvatarId(205, 14300)));
+        EXPECT_EQ(g_pActorMgr, nullptr);
+        EXPECT_EQ(g_pItemMgr, nullptr);
+        EXPECT_FALSE(GetProfiler().Active());
+        // The agent's functions answer from the neutral game, not the dead
+        // object's (ASan would stop here).
+        ScriptHost host;
+        RegisterAtpFunctions(host);
+        AtpGameHost agentHost(host, nullptr);
+        EXPECT_EQ(agentHost.RunScript("ret = GetMapID()"), 0);
+    }
+    SetAtpLinkFactory(nullptr);
+    std::filesystem::remove("atptest.cfg");
     ClearAvatarResList();
     // A game data made afterwards works.
     services.throwAtLoadingStep = 0;
