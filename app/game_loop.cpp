@@ -108,6 +108,7 @@ public:
     void NetFrame() override { NetClientFrame(); }
     void SendLogout(int kind) override { CmdLogout(kind); }
     void DropGameLink() override { ::DropGameLink(); }
+    void RestartSignOn() override { ::RestartSignOn(); }
     void StartDirServerThread(int reason) override { ::StartDirServerThread(reason); }
     void PlayMusic(int id, int count, int delay) override {
         if (SoundMgr* s = GetSoundMgr()) s->PlayMusic(id, count, delay);

@@ -488,6 +488,10 @@ void FreeGameLink() {
     if (g_pNetClient) g_pNetClient->FreeGameLink();
 }
 
+void RestartSignOn() {
+    if (SignOnBridge* s = g_pNetClient ? g_pNetClient->signOn() : nullptr) s->session().Restart();
+}
+
 CServerDirectory* GetServerDirectory() { return g_pNetClient ? g_pNetClient->directory() : nullptr; }
 
 bool KeepNetAlive() { return g_pNetClient ? g_pNetClient->KeepNetAlive() : false; }

@@ -132,6 +132,8 @@ extern NetClient* g_pNetClient;
 
 // Module-level operations over g_pNetClient.
 void DropGameLink();
+// The sign-on session starts again (the player went back to the log-in page).
+void RestartSignOn();
 void FreeGameLink();
 CServerDirectory* GetServerDirectory();
 bool KeepNetAlive();

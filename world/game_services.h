@@ -56,6 +56,8 @@ public:
     virtual void SendLogout(int kind);
     virtual void DropGameLink() {}
     virtual void StartDirServerThread(int reason);
+    // The device's log-in objects start again (back to the log-in page).
+    virtual void RestartSignOn() {}
 
     // The sound manager: music by id (count plays, 0 or less endless) and
     // effects by number, whose handle (-1: nothing plays) later changes

@@ -34,6 +34,8 @@ public:
     void Install(FeatureModules& hub) override;
     void Register(ScriptHost& host) override;  // loads the table
     bool OnRightPress() override;
+    // Leaving the world ends a pick, as a right press does.
+    void OnReturnToLogin() override { Reset(); }
 
     void LoadTable();
     // The item's special function in a bag place (0: none).

@@ -36,6 +36,7 @@ public:
     void NetFrame() override { NetClientFrame(); }
     void SendLogout(int kind) override { CmdLogout(kind); }
     void DropGameLink() override { ::DropGameLink(); }
+    void RestartSignOn() override { ::RestartSignOn(); }
     void StartDirServerThread(int reason) override { ::StartDirServerThread(reason); }
 
     NetClient::Options options;

@@ -334,6 +334,20 @@ TEST_F(ItemUse, UnbindSendsSub20AndARightPressLeavesTheCursor) {
     EXPECT_FALSE(hub.OnRightPress());
 }
 
+// Leaving the world with the cursor on: the pick ends, so the log-in and
+// character pages draw the plain cursor and a later answer sends nothing.
+TEST_F(ItemUse, LeavingTheWorldEndsThePick) {
+    Put(1, 3, 3611);
+    Put(3, 5, 1002);
+    special->Begin(1, 3);
+    ASSERT_TRUE(hub.DrawSpecialUseCursor(10, 10));
+    hub.OnReturnToLogin();
+    EXPECT_FALSE(hub.DrawSpecialUseCursor(10, 10));
+    EXPECT_FALSE(special->IsPickingTarget());
+    special->Confirm();
+    EXPECT_TRUE(sent.empty());
+}
+
 // ---- suits and equip checks ---------------------------------------------------------
 
 TEST_F(ItemUse, SuitListsWornPiecesAndReachedAttributes) {

@@ -39,6 +39,7 @@ public:
         playing.clear();
     }
     bool IsSoundPlaying(int handle) override;
+    void RestartSignOn() override { ++signOnRestarts; }
 
     uint32_t frameMs = 29;
     bool weather = true;
@@ -47,6 +48,7 @@ public:
     std::vector<std::pair<int, float>> volumes;
     std::vector<int> stopped;
     int stoppedAll = 0;
+    int signOnRestarts = 0;
     std::vector<int> playing;
     int nextHandle = 100;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/world/map/map_fixture.h"
+#include "ui/widget/ui_glue.h"
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
 #include "world/effect/effect_mgr.h"
@@ -65,6 +66,41 @@ TEST_F(GameDataMapTest, LeavingFromTheGameResetsTheWorld) {
     ASSERT_TRUE(data->EnterMap("qw0001", "东门镇", 1, 1));
     EXPECT_TRUE(data->mapLoaded());
     EXPECT_TRUE(data->actorMgr()->Actors().empty());
+}
+
+// Each destination's page and state; only the way back to the log-in page
+// starts the log-in objects again.
+TEST_F(GameDataMapTest, EachDestinationHasItsPageAndOnlyTheLogInPageRestartsTheSignOn) {
+    struct Case {
+        int32_t destination;
+        const char* screen;
+        int32_t state;
+        int restarts;
+    };
+    const Case cases[] = {{kLeaveToActorSelect, "actorsel", kStateActorSelect, 0},
+                          {kLeaveToEntry, "entry", kStateLoginPage, 1},
+                          {kLeaveToLogin, "zonesel", kStateLoginPage, 0},
+                          {2, "zonesel", kStateLoginPage, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination);
+        Make();
+        services.signOnRestarts = 0;
+        SetGameState(kStateLoadingMap);
+        ASSERT_TRUE(data->EnterMap("qw0001", "东门镇", 1, 1));
+        SetGameState(kStateInGame);
+        data->OnEnterWorld("hero");
+        data->LeaveGame(c.destination);
+        services.frameMs = 1000;
+        for (int i = 0; i < 10 && GetGameState() == kStateLeaving; ++i) {
+            clock.AdvanceMs(services.frameMs);
+            data->Update();
+        }
+        EXPECT_EQ(GetGameState(), c.state);
+        EXPECT_STREQ(GetCurScreenName(), c.screen);
+        EXPECT_FALSE(data->mapLoaded());
+        EXPECT_EQ(services.signOnRestarts, c.restarts);
+        data.reset();
+    }
 }
 
 }  // namespace
