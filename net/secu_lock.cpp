@@ -214,15 +214,6 @@ bool SecuLockWorldSensitiveShown() {
     return false;
 }
 
-bool SecuLockWorldOpenPage(const char* page) {
-    if (g_world.openWebPage2) {
-        g_world.openWebPage2(page);
-        return true;
-    }
-    Missing("second web page");
-    return false;
-}
-
 SecuParkedKind SecuParkedKindOf(int type) {
     switch (type) {
     case 0: case 8: return {52, 258};

@@ -95,14 +95,12 @@ struct SecuLockWorld {
     std::function<int32_t(int kind, int slot)> itemIdAt;
     std::function<int()> storagePages;        // 1 or 2
     std::function<bool()> sensitivePageShown;
-    std::function<void(const char* page)> openWebPage2;
 };
 void SetSecuLockWorld(const SecuLockWorld& world);
 // The answers of the world (each logs once and fails without its entry).
 int32_t SecuLockWorldItemId(int kind, int slot);
 int SecuLockWorldStoragePages();
 bool SecuLockWorldSensitiveShown();
-bool SecuLockWorldOpenPage(const char* page);
 
 // The lock's dialogs open through numbered UI events of the current screen
 // (FireUiEvent unless replaced; null restores it).

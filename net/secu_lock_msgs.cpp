@@ -12,6 +12,7 @@
 #include "core/md5.h"
 #include "core/msg_body.h"
 #include "core/text_util.h"
+#include "core/web_pages.h"
 #include "display/include/display.h"
 #include "gfx/picture_decode.h"
 #include "net/game_recorder.h"
@@ -615,8 +616,9 @@ void OnSecuLockInfo(const uint8_t* body, int length) {
         return;
     case 13:
         if (at(1) == 0) {
+            // The security page shows in the game device's second page.
             const std::string page = MsgBody(body, length).Text(2, 256);
-            if (SecuLockWorldOpenPage(page.c_str())) return;
+            GetWebPages().OpenWebPage2(page.c_str());
         } else if (at(1) == 1) {
             Box("获取密保信息失败!");
         }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "core/web_pages.h"
 #include "platform/clock.h"
 #include "net/proto/sso_component.h"
 
@@ -43,6 +44,10 @@ SignOnBridge::SignOnBridge(std::string verifierUrl) : url_(std::move(verifierUrl
     g_bridge = this;
     SetSsoSdkFactory(MakeSignOnComponent);
     session_.pushLoginEvent = [](int event, const char* text) { PushLoginEvent(event, text); };
+    // The verification page is the game device's third page.
+    session_.openVerifyPage = [] { GetWebPages().OpenWebPage3(); };
+    session_.closeVerifyPage = [] { GetWebPages().CloseWebPage3(); };
+    session_.verifyPageOpen = [] { return GetWebPages().IsOpen(3); };
     session_.LoadSdk({"."});
     session_.Init();
     SetSignOn(this);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/byte_reader.h"
+#include "core/web_pages.h"
 #include "net/game_recorder.h"
 #include "net/proto/socket_url.h"
 #include "net/secu_lock.h"
@@ -449,6 +450,26 @@ TEST_F(SecuLockTest, RecorderTakesInputAgainWhenTheDialogCloses) {
         EXPECT_EQ(GameRecorder().IsInputMasked(), c.masked);
         Received();
     }
+}
+
+// 52/13 result 0 shows the server's security page in the game device's
+// second page: this client has no embedded browser, so the page says so and
+// stays closed; the address never reaches the desktop's browser.
+TEST_F(SecuLockTest, TheSecurityPageGoesToTheSecondWebPage) {
+    static std::vector<std::string> opened;
+    opened.clear();
+    SetUrlOpener([](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    std::vector<uint8_t> body = {13, 0};
+    for (char c : std::string(kSecurityIndexAddress)) body.push_back(static_cast<uint8_t>(c));
+    Deliver(52, body);
+    SetUrlOpener(nullptr);
+    EXPECT_NE(Log().find("Web page 2 (account security): no embedded browser available"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("second web page"), std::string::npos) << Log();
+    EXPECT_FALSE(GetWebPages().IsOpen(2));
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(SecuLockTest, PasswordCharacters) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "gameapi/game_api.h"
+#include "core/web_pages.h"
+#include "net/proto/sso_component.h"
 #include "net/sign_on.h"
 #include "tests/gfx/fake_display.h"
 #include "tests/net/net_fixture.h"
@@ -76,6 +78,25 @@ TEST_F(SignOnRoadTest, RightPasswordReachesTheCharacterList) {
     ASSERT_EQ(GetCharCount(), 1);
     EXPECT_STREQ(GetCharListEntry(0)->name, "远客");
     EXPECT_NE(Log().find("Load SSODLL succeeded"), std::string::npos);
+}
+
+// A "verification needed" notice opens the game device's third page while
+// the account is not signed on; this client has no embedded browser, so the
+// page says so, stays closed, and no address reaches the desktop.
+TEST_F(SignOnRoadTest, AVerificationNoticeOpensTheThirdPage) {
+    static std::vector<std::string> opened;
+    opened.clear();
+    SetUrlOpener([](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    SsoSession& session = display.net->signOn()->session();
+    const std::vector<uint8_t> notice = MakeSsoLoginNotice("20001", std::vector<uint8_t>(16, 7));
+    session.HandleNotice(kSsoNoticeVerify, notice.data(), notice.size());
+    SetUrlOpener(nullptr);
+    EXPECT_NE(Log().find("Web page 3 (verification): no embedded browser available"), std::string::npos) << Log();
+    EXPECT_FALSE(GetWebPages().IsOpen(3));
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(SignOnRoadTest, WrongPasswordPostsEventFour) {
