@@ -125,6 +125,92 @@ protected:
         ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
         ASSERT_TRUE(Until([this] { return Run("GetActorTypeByName('青铜剑')") == 3; })) << client_.Log();
     }
+    // The two cases' steps (the fixtures below differ in the server's pace).
+    void TownShowsItsPeopleWolvesAndDrops() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+
+        // Two townspeople (the third only comes for events), three wolves of
+        // which one is a corpse (it dies as it is shown), two drops.
+        std::vector<std::string> shown;
+        for (const std::string& line : server_.List("sent"))
+            if (line.rfind("4 ", 0) == 0 || line.rfind("17 ", 0) == 0) shown.push_back(line);
+        EXPECT_EQ(shown, (std::vector<std::string>{"4 kind=3", "4 kind=3", "4 kind=2", "4 kind=2", "4 kind=2", "17 code=1000",
+                                                   "4 kind=4", "4 kind=4"}));
+        ExpectPage("town_npc_name", "64x18+280+157");
+        ExpectPage("town_owned_drop", "48x36+440+320");
+        ExpectPage("town_wolf_bar", "68x12+778+312");
+        // Every body has its template; no text went through twice.
+        EXPECT_EQ(client_.Log().find("GetActorTemplate error"), std::string::npos) << client_.Log();
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+
+        // The character can walk with its bags (the entry carries speed and load
+        // limit): a click on the free drop walks there and asks to pick it up;
+        // the server takes the drop away and puts it in the bag.
+        const size_t shownCount = server_.List("sent").size();
+        // A click counts when the button comes up within 200 ms of frame clock
+        // after it went down; on a loaded machine the two may be handled in
+        // frames further apart. The clock stands while the click is taken: the
+        // walk to the drop leaves at the button's release.
+        ASSERT_TRUE(client_.HoldClock(true)) << client_.Log();
+        client_.Click(552, 418);
+        bool walked = false, picked = false, answered = false;
+        Until([&] {
+            for (const std::string& line : server_.Echo())
+                walked = walked || line.rfind("[CltMove]: sequence=1  kind=0x0  x=1280  y=960", 0) == 0;
+            return walked;
+        });
+        ASSERT_TRUE(client_.HoldClock(false)) << client_.Log();
+        Until([&] {
+            for (const std::string& line : server_.Echo()) {
+                walked = walked || line.rfind("[CltMove]: sequence=1  kind=0x0  x=1280  y=960", 0) == 0;
+                picked = picked || line == "[Clt23]: sub=0x0  itemId=50001 ";
+            }
+            const std::vector<std::string> sent = server_.List("sent");
+            std::vector<std::string> after(sent.begin() + static_cast<std::ptrdiff_t>(std::min(shownCount, sent.size())), sent.end());
+            answered = std::find(after.begin(), after.end(), "7") != after.end() &&
+                       std::find(after.begin(), after.end(), "23 kind=0") != after.end();
+            // The echo is read before the answers: both are waited for.
+            return answered && picked;
+        });
+        EXPECT_TRUE(walked) << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(picked) << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(answered) << ::testing::PrintToString(server_.List("sent"));
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    void WolfFallsToThreeBlowsAndComesBack() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        const size_t shown = server_.List("sent").size();
+        client_.Click(812, 365);
+        // The fight's messages the server sent since the town was shown (casts,
+        // hits, deaths, actors shown), without the clock's and keep-alive answers.
+        auto since = [&] {
+            const std::vector<std::string> sent = server_.List("sent");
+            std::vector<std::string> out;
+            for (size_t i = shown; i < sent.size(); ++i)
+                if (sent[i] == "15" || sent[i] == "16" || sent[i].rfind("17 ", 0) == 0 || sent[i].rfind("4 ", 0) == 0)
+                    out.push_back(sent[i]);
+            return out;
+        };
+        const std::vector<std::string> fight = {"15", "16", "15", "16", "15", "16", "17 code=1000", "4 kind=2"};
+        // Compared as a beginning: whatever comes after the return is not this case's.
+        std::vector<std::string> got;
+        Until([&] {
+            got = since();
+            return got.size() >= fight.size();
+        });
+        got.resize(std::min(got.size(), fight.size()));
+        EXPECT_EQ(got, fight) << client_.Log();
+        int attacks = 0;
+        for (const std::string& line : server_.Echo()) attacks += line.rfind("[CltSkillRelease]: ", 0) == 0 && line.find("target=40001 ") != std::string::npos;
+        EXPECT_GE(attacks, 3) << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
     // Polls a condition; the long guard only stops a hung run.
     bool Until(const std::function<bool()>& done, int guardSeconds = 180) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
@@ -134,6 +220,14 @@ protected:
         }
         return true;
     }
+};
+
+// The same town on a slow server (town-late.scn): the townspeople come two
+// seconds late and the server's "town-shown" mark never comes. Each step
+// waits for what the client knows, so the cases pass all the same.
+class DemoTownLate : public DemoTown {
+protected:
+    DemoTownLate() { serverArgs_ = "--scenario town-late"; }
 };
 
 // In the town, Print Screen saves the frame as a JPEG under snapshot\ and
@@ -355,94 +449,15 @@ TEST_F(LoginRoad, SignOnPictureCodeGoesThroughYxAuthReturn) {
 // NPCs' names, a wolf's bar and another player's drop named in red. The
 // crops hold still pictures only (names, a full bar, a lying sword): bodies
 // play their stand frames, and the corpse fades out after a few seconds.
-TEST_F(DemoTown, TheTownShowsItsPeopleWolvesAndDrops) {
-    EnterTown();
-    if (HasFatalFailure()) return;
-
-    // Two townspeople (the third only comes for events), three wolves of
-    // which one is a corpse (it dies as it is shown), two drops.
-    std::vector<std::string> shown;
-    for (const std::string& line : server_.List("sent"))
-        if (line.rfind("4 ", 0) == 0 || line.rfind("17 ", 0) == 0) shown.push_back(line);
-    EXPECT_EQ(shown, (std::vector<std::string>{"4 kind=3", "4 kind=3", "4 kind=2", "4 kind=2", "4 kind=2", "17 code=1000",
-                                               "4 kind=4", "4 kind=4"}));
-    ExpectPage("town_npc_name", "64x18+280+157");
-    ExpectPage("town_owned_drop", "48x36+440+320");
-    ExpectPage("town_wolf_bar", "68x12+778+312");
-    // Every body has its template; no text went through twice.
-    EXPECT_EQ(client_.Log().find("GetActorTemplate error"), std::string::npos) << client_.Log();
-    EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-
-    // The character can walk with its bags (the entry carries speed and load
-    // limit): a click on the free drop walks there and asks to pick it up;
-    // the server takes the drop away and puts it in the bag.
-    const size_t shownCount = server_.List("sent").size();
-    // A click counts when the button comes up within 200 ms of frame clock
-    // after it went down; on a loaded machine the two may be handled in
-    // frames further apart. The clock stands while the click is taken: the
-    // walk to the drop leaves at the button's release.
-    ASSERT_TRUE(client_.HoldClock(true)) << client_.Log();
-    client_.Click(552, 418);
-    bool walked = false, picked = false, answered = false;
-    Until([&] {
-        for (const std::string& line : server_.Echo())
-            walked = walked || line.rfind("[CltMove]: sequence=1  kind=0x0  x=1280  y=960", 0) == 0;
-        return walked;
-    });
-    ASSERT_TRUE(client_.HoldClock(false)) << client_.Log();
-    Until([&] {
-        for (const std::string& line : server_.Echo()) {
-            walked = walked || line.rfind("[CltMove]: sequence=1  kind=0x0  x=1280  y=960", 0) == 0;
-            picked = picked || line == "[Clt23]: sub=0x0  itemId=50001 ";
-        }
-        const std::vector<std::string> sent = server_.List("sent");
-        std::vector<std::string> after(sent.begin() + static_cast<std::ptrdiff_t>(std::min(shownCount, sent.size())), sent.end());
-        answered = std::find(after.begin(), after.end(), "7") != after.end() &&
-                   std::find(after.begin(), after.end(), "23 kind=0") != after.end();
-        // The echo is read before the answers: both are waited for.
-        return answered && picked;
-    });
-    EXPECT_TRUE(walked) << ::testing::PrintToString(server_.Echo());
-    EXPECT_TRUE(picked) << ::testing::PrintToString(server_.Echo());
-    EXPECT_TRUE(answered) << ::testing::PrintToString(server_.List("sent"));
-    EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-
-    EXPECT_EQ(0, client_.Close()) << client_.Log();
-}
+TEST_F(DemoTown, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolvesAndDrops(); }
 
 // The town answers attacks: a click on the wolf east of the character walks
 // up and attacks; each blow is cast and hits (40 of its 120), the third
 // fells it, and it is back ten seconds later.
-TEST_F(DemoTown, AWolfFallsToThreeBlowsAndComesBack) {
-    EnterTown();
-    if (HasFatalFailure()) return;
-    const size_t shown = server_.List("sent").size();
-    client_.Click(812, 365);
-    // The fight's messages the server sent since the town was shown (casts,
-    // hits, deaths, actors shown), without the clock's and keep-alive answers.
-    auto since = [&] {
-        const std::vector<std::string> sent = server_.List("sent");
-        std::vector<std::string> out;
-        for (size_t i = shown; i < sent.size(); ++i)
-            if (sent[i] == "15" || sent[i] == "16" || sent[i].rfind("17 ", 0) == 0 || sent[i].rfind("4 ", 0) == 0)
-                out.push_back(sent[i]);
-        return out;
-    };
-    const std::vector<std::string> fight = {"15", "16", "15", "16", "15", "16", "17 code=1000", "4 kind=2"};
-    // Compared as a beginning: whatever comes after the return is not this case's.
-    std::vector<std::string> got;
-    Until([&] {
-        got = since();
-        return got.size() >= fight.size();
-    });
-    got.resize(std::min(got.size(), fight.size()));
-    EXPECT_EQ(got, fight) << client_.Log();
-    int attacks = 0;
-    for (const std::string& line : server_.Echo()) attacks += line.rfind("[CltSkillRelease]: ", 0) == 0 && line.find("target=40001 ") != std::string::npos;
-    EXPECT_GE(attacks, 3) << ::testing::PrintToString(server_.Echo());
-    EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+TEST_F(DemoTown, AWolfFallsToThreeBlowsAndComesBack) { WolfFallsToThreeBlowsAndComesBack(); }
 
-    EXPECT_EQ(0, client_.Close()) << client_.Log();
-}
+TEST_F(DemoTownLate, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolvesAndDrops(); }
+
+TEST_F(DemoTownLate, AWolfFallsToThreeBlowsAndComesBack) { WolfFallsToThreeBlowsAndComesBack(); }
 
 }  // namespace
