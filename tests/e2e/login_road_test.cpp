@@ -184,7 +184,18 @@ protected:
         EnterTown();
         if (HasFatalFailure()) return;
         const size_t shown = server_.List("sent").size();
+        // As for the drop: the clock stands while the click is taken, until
+        // the walk or the first blow leaves.
+        const size_t echoed = server_.Echo().size();
+        ASSERT_TRUE(client_.HoldClock(true)) << client_.Log();
         client_.Click(812, 365);
+        Until([&] {
+            const std::vector<std::string> echo = server_.Echo();
+            for (size_t i = echoed; i < echo.size(); ++i)
+                if (echo[i].rfind("[CltMove]: ", 0) == 0 || echo[i].rfind("[CltSkillRelease]: ", 0) == 0) return true;
+            return false;
+        });
+        ASSERT_TRUE(client_.HoldClock(false)) << client_.Log();
         // The fight's messages the server sent since the town was shown (casts,
         // hits, deaths, actors shown), without the clock's and keep-alive answers.
         auto since = [&] {

@@ -99,6 +99,21 @@ TEST_F(SignOnRoadTest, AVerificationNoticeOpensTheThirdPage) {
     EXPECT_TRUE(opened.empty());
 }
 
+// Back at the log-in page the session starts again (the account handed
+// back, the component initialised anew) and signs on as before.
+TEST_F(SignOnRoadTest, ARestartedSessionSignsOnAgain) {
+    RestartSignOn();
+    const std::string log = Log();
+    const size_t first = log.find("Init Passkeep SDK Succeed...");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find("Init Passkeep SDK Succeed...", first + 1), std::string::npos) << log;
+    uint8_t digest[16];
+    Digest("secret", digest);
+    ASSERT_TRUE(StartLoginThread("20001", digest, 0));
+    ToCharacterList();
+    EXPECT_EQ(GetCharCount(), 1);
+}
+
 TEST_F(SignOnRoadTest, WrongPasswordPostsEventFour) {
     uint8_t digest[16];
     Digest("guess", digest);
