@@ -18,6 +18,7 @@
 #include "net/secu_lock.h"
 #include "tests/gfx/fake_display.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/recorded_urls.h"
 
 namespace nettest {
 namespace {
@@ -456,20 +457,14 @@ TEST_F(SecuLockTest, RecorderTakesInputAgainWhenTheDialogCloses) {
 // second page: this client has no embedded browser, so the page says so and
 // stays closed; the address never reaches the desktop's browser.
 TEST_F(SecuLockTest, TheSecurityPageGoesToTheSecondWebPage) {
-    static std::vector<std::string> opened;
-    opened.clear();
-    SetUrlOpener([](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
+    yxtest::RecordedUrls opened;
     std::vector<uint8_t> body = {13, 0};
     for (char c : std::string(kSecurityIndexAddress)) body.push_back(static_cast<uint8_t>(c));
     Deliver(52, body);
-    SetUrlOpener(nullptr);
     EXPECT_NE(Log().find("Web page 2 (account security): no embedded browser available"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("second web page"), std::string::npos) << Log();
     EXPECT_FALSE(GetWebPages().IsOpen(2));
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(opened.urls().empty());
 }
 
 TEST_F(SecuLockTest, PasswordCharacters) {

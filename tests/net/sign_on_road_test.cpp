@@ -17,6 +17,7 @@
 #include "tests/gfx/fake_display.h"
 #include "tests/net/net_fixture.h"
 #include "tests/net/proto/loopback_servers.h"
+#include "tests/support/recorded_urls.h"
 #include "ui/script/script_host.h"
 
 namespace nettest {
@@ -84,19 +85,13 @@ TEST_F(SignOnRoadTest, RightPasswordReachesTheCharacterList) {
 // the account is not signed on; this client has no embedded browser, so the
 // page says so, stays closed, and no address reaches the desktop.
 TEST_F(SignOnRoadTest, AVerificationNoticeOpensTheThirdPage) {
-    static std::vector<std::string> opened;
-    opened.clear();
-    SetUrlOpener([](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
+    yxtest::RecordedUrls opened;
     SsoSession& session = display.net->signOn()->session();
     const std::vector<uint8_t> notice = MakeSsoLoginNotice("20001", std::vector<uint8_t>(16, 7));
     session.HandleNotice(kSsoNoticeVerify, notice.data(), notice.size());
-    SetUrlOpener(nullptr);
     EXPECT_NE(Log().find("Web page 3 (verification): no embedded browser available"), std::string::npos) << Log();
     EXPECT_FALSE(GetWebPages().IsOpen(3));
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(opened.urls().empty());
 }
 
 // Back at the log-in page the session starts again (the account handed
