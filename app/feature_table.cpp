@@ -67,7 +67,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"PetCircle", nullptr},
     // Modules without a registrar of their own.
     {"NoticeLog", MakeNoticeLog},
-    {"GameTaskMgr", nullptr},
+    {"GameTaskMgr", MakeGameTaskMgr},
     {"BuddyMgr", MakeBuddyMgr},
     {"MailMgr", MakeMailMgr},
     {"FmLandWar", nullptr},

@@ -9,6 +9,7 @@
 #include "features/social/master_mgr.h"
 #include "features/social/notice_log.h"
 #include "features/social/probe_quiz.h"
+#include "features/social/quest_mgr.h"
 
 std::unique_ptr<FeatureModule> MakeNoticeLog() { return std::make_unique<NoticeLogModule>(); }
 std::unique_ptr<FeatureModule> MakeProbeQuiz() { return std::make_unique<ProbeQuiz>(); }
@@ -19,3 +20,4 @@ std::unique_ptr<FeatureModule> MakeLotteryDraw() { return std::make_unique<Lotte
 std::unique_ptr<FeatureModule> MakeMasterMgr() { return std::make_unique<MasterMgr>(); }
 std::unique_ptr<FeatureModule> MakeBuddyMgr() { return std::make_unique<BuddyMgr>(); }
 std::unique_ptr<FeatureModule> MakeMailMgr() { return std::make_unique<MailMgr>(); }
+std::unique_ptr<FeatureModule> MakeGameTaskMgr() { return std::make_unique<GameTaskMgr>(); }

@@ -13,3 +13,4 @@ std::unique_ptr<FeatureModule> MakeLotteryDraw();
 std::unique_ptr<FeatureModule> MakeMasterMgr();
 std::unique_ptr<FeatureModule> MakeBuddyMgr();
 std::unique_ptr<FeatureModule> MakeMailMgr();
+std::unique_ptr<FeatureModule> MakeGameTaskMgr();

@@ -55,11 +55,10 @@ const std::set<std::string> kStillUnbound = {
     "SetPetCanNotHide", "SetPetMaxNumInView", "SetPetNickName", "SetScreenType", "SetSkillTreePage",
     "SetYxLivePos", "SimplifyString",
     "SkillCanForget", "SkillForget", "SkillGetNumber", "SkillGetPoints", "SkillGetStatus", "SkillLearn",
-    "SkillUpgrade", "StartArena", "StartSimuSkill", "StrCmp", "SwitchSuit", "TaoZhuangChange", "TaskActive",
-    "TaskCancel", "TaskFindByName", "TaskGetHint", "TaskGetInfo", "TaskGetNumber", "TaskRequireList",
+    "SkillUpgrade", "StartArena", "StartSimuSkill", "StrCmp", "SwitchSuit", "TaoZhuangChange",
     "ToggleAudienceChat",
     "ToggleMapDiagram", "UICommand",
-    "UILogInfo", "UnBindEquip", "UpdateCommendTask",
+    "UILogInfo", "UnBindEquip",
     "VerifyPwd2nd", "WatchArena", "YxBroadcastChangeVoice", "YxBroadcastGetPlaybillCount",
     "YxBroadcastLoadPlaybill", "YxBroadcastPlay", "YxBroadcastShowEqualizer", "YxBroadcastStop", "YxPassCmp",
 };

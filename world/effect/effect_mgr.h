@@ -135,6 +135,8 @@ public:
     void ShowNotice(const char* text, int lines);
     void DrawNotice();
     bool NoticeShown() const { return noticeShown_; }
+    const std::string& NoticeText() const { return notice_; }
+    int NoticeLines() const { return noticeLines_; }
 
     // --- effects on UI widgets, by widget id ---
     void AddUiEffect(int widgetId, const char* file, int offsetX, int offsetY, int loop, int delay);
