@@ -243,6 +243,39 @@ TEST_F(ResTableTest, FileOrderIsKept) {
     EXPECT_EQ(bytes::LoadLeI32(t.GetAt(2)), 3);
 }
 
+TEST_F(ResTableTest, PageModeLaysTheRowsIntoOnePage) {
+    // A 4-byte header, then entries of 8 bytes, 3 at most: read back as a
+    // chunk file's one slot; an entry with id 0 ends the page.
+    yxtest::WriteFile(dir_ / "p.schema",
+                      "record_size 28\norder file\npage 4 8 3\nfield id int32 0\nfield n uint16 4\n");
+    yxtest::WriteFile(dir_ / "p.tsv", "id\tn\n7\t70\n5\t50\n");
+    ASSERT_EQ(RunTool("yxtable", "write " + Q(dir_ / "p.schema") + " " + Q(dir_ / "p.tsv") + " " +
+                                     Q(dir_ / "resbin/p.bin")),
+              0);
+    CResChunkFile page("p.bin", 1);
+    ASSERT_EQ(page.count, 1);
+    const unsigned char* r = static_cast<const unsigned char*>(page.GetAt(0));
+    EXPECT_EQ(bytes::LoadLeI32(r), 0);
+    EXPECT_EQ(bytes::LoadLeI32(r + 4), 7);
+    EXPECT_EQ(bytes::LoadLe16(r + 8), 70);
+    EXPECT_EQ(bytes::LoadLeI32(r + 12), 5);
+    EXPECT_EQ(bytes::LoadLeI32(r + 20), 0);
+    // More rows than the page holds, entries past the record, a field past the entry.
+    const std::pair<const char*, const char*> bad[] = {
+        {"record_size 28\npage 4 8 3\nfield id int32 0\n", "id\n1\n2\n3\n4\n"},
+        {"record_size 20\npage 4 8 3\nfield id int32 0\n", "id\n1\n"},
+        {"record_size 28\npage 4 8 3\nfield id int32 6\n", "id\n1\n"},
+    };
+    for (const auto& [schema, tsv] : bad) {
+        yxtest::WriteFile(dir_ / "bad.schema", schema);
+        yxtest::WriteFile(dir_ / "bad.tsv", tsv);
+        EXPECT_EQ(RunTool("yxtable", "write " + Q(dir_ / "bad.schema") + " " + Q(dir_ / "bad.tsv") + " " +
+                                         Q(dir_ / "x.bin")),
+                  1)
+            << schema;
+    }
+}
+
 TEST_F(ResTableTest, UpperCaseAndSlashNamesFindTheFile) {
     Put("ov_music.bin", Table(20, {0, 1}));
     EXPECT_TRUE(CResTable("OV_MUSIC.BIN").IsLoaded());

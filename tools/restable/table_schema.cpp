@@ -69,6 +69,10 @@ bool ParseSchema(const std::string& text, TableSchema* schema, std::string* erro
             words >> o;
             if (o != "sorted" && o != "file") return fail("order must be sorted or file");
             schema->sorted = o == "sorted";
+        } else if (key == "page") {
+            if (!(words >> schema->pageHeader >> schema->pageEntry >> schema->pageEntries) || schema->pageHeader < 4 ||
+                schema->pageEntry < 4 || schema->pageEntries < 1)
+                return fail("page needs a header of at least 4 bytes, an entry size and an entry count");
         } else if (key == "field") {
             TableField f;
             if (!(words >> f.name >> f.type >> f.offset)) return fail("field needs name, type, offset");
@@ -101,8 +105,14 @@ bool ParseSchema(const std::string& text, TableSchema* schema, std::string* erro
         *error = "schema has no record_size";
         return false;
     }
+    if (schema->pageEntry > 0 &&
+        schema->pageHeader + static_cast<long long>(schema->pageEntry) * schema->pageEntries > schema->recordSize) {
+        *error = "the page's entries do not fit its record_size";
+        return false;
+    }
+    const int room = schema->pageEntry > 0 ? schema->pageEntry : schema->recordSize;
     for (const TableField& f : schema->fields) {
-        if (f.offset < 0 || f.offset + f.width > schema->recordSize) {
+        if (f.offset < 0 || f.offset + f.width > room) {
             *error = "field " + f.name + " lies outside the record";
             return false;
         }
@@ -166,6 +176,18 @@ bool BuildRecords(const TableSchema& schema, const std::string& tsv, std::vector
         }
         records->push_back(std::move(rec));
     }
+    return true;
+}
+
+bool BuildPage(const TableSchema& schema, const std::vector<std::string>& rows, std::string* page, std::string* error) {
+    if (static_cast<int>(rows.size()) > schema.pageEntries) {
+        *error = std::to_string(rows.size()) + " entries, the page holds " + std::to_string(schema.pageEntries);
+        return false;
+    }
+    page->assign(static_cast<size_t>(schema.recordSize), '\0');
+    for (size_t i = 0; i < rows.size(); ++i)
+        std::memcpy(page->data() + schema.pageHeader + i * static_cast<size_t>(schema.pageEntry), rows[i].data(),
+                    static_cast<size_t>(schema.pageEntry));
     return true;
 }
 

@@ -63,7 +63,14 @@ int Write(int argc, char** argv) {
         std::fprintf(stderr, "yxtable: %s: %s\n", argv[3], error.c_str());
         return 1;
     }
-    if (schema.sorted) {
+    if (schema.pageEntry > 0) {
+        std::string page;
+        if (!BuildPage(schema, records, &page, &error)) {
+            std::fprintf(stderr, "yxtable: %s: %s\n", argv[3], error.c_str());
+            return 1;
+        }
+        records.assign(1, page);
+    } else if (schema.sorted) {
         std::stable_sort(records.begin(), records.end(), [](const std::string& a, const std::string& b) {
             return bytes::LoadLeI32(a.data()) < bytes::LoadLeI32(b.data());
         });
