@@ -5,6 +5,7 @@
 // folder (YX_UPDATE_GOLDEN=1 rewrites them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "features/base/feature_modules.h"
 #include "features/social/lottery_draw.h"
 #include "features/social/probe_quiz.h"
+#include "features/social/quest_mgr.h"
 #include "core/file_mgr.h"
 #include "gameapi/chat_lines.h"
 #include "gameapi/game_event_dispatch.h"
@@ -222,6 +224,47 @@ TEST_F(GameUiFeatureGolden, LotteryWheelAtRestOnTheServersPrize) {
     EXPECT_EQ(lottery->stopsSent(), 1);
     Frames(3);
     Compare("gameui_lottery_rest");
+}
+
+// A 134-byte accepted task of message 29: id, stamp, hint steps, goals.
+std::vector<uint8_t> AcceptedTask(int id, uint32_t stamp, const std::vector<uint8_t>& steps, int monster,
+                                  int item, int reached, int needed, int done) {
+    std::vector<uint8_t> e(GameTaskMgr::kProgressEntry, 0);
+    bytes::StoreLe16(e.data(), static_cast<uint16_t>(id));
+    bytes::StoreLe32(e.data() + 2, stamp);
+    e[6] = static_cast<uint8_t>(steps.size());
+    std::copy(steps.begin(), steps.end(), e.begin() + 7);
+    const int at = monster ? 39 : 70;
+    if (monster || item) {
+        e[static_cast<size_t>(at)] = 1;
+        bytes::StoreLe16(e.data() + at + 1, static_cast<uint16_t>(monster ? monster : item));
+        bytes::StoreLe16(e.data() + at + 3, static_cast<uint16_t>(reached));
+        bytes::StoreLe16(e.data() + at + 5, static_cast<uint16_t>(needed));
+    }
+    e[101] = static_cast<uint8_t>(done);
+    return e;
+}
+
+TEST_F(GameUiFeatureGolden, TaskPanelWithThreeTasksTheirHintAndTheTracker) {
+    GameTaskMgr* tasks = GameTaskMgr::Instance();
+    ASSERT_NE(tasks, nullptr);
+    // A level-10 player of base profession 1: 401 and 403 are recommended.
+    CMainPlayer* me = data_->CreateMainPlayer(141);
+    ASSERT_NE(me, nullptr);
+    me->Attrib().SetValue(42, 10);
+    me->SetProfession(1);
+    me->SetBaseProfession(1);
+    // The cycle trunk (step 7, two of eight iron ores), the family cycle
+    // (step 2: five wolves) and the family treasure (places 1 and 2).
+    tasks->ClearTasks(false);
+    tasks->AddTask(AcceptedTask(322, 1, {0, 0, 0, 7, 0, 0, 0, 0}, 0, 4001, 2, 8, 3).data());
+    tasks->AddTask(AcceptedTask(350, 2, {0, 0, 0, 2, 0, 0, 0, 0}, 2001, 0, 1, 5, 12).data());
+    tasks->AddTask(AcceptedTask(351, 3, {0, 2, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 0).data());
+    tasks->BuildTaskTree(0);
+    FireUiEvent(62, UiEventArgs::Of(1, -1, 1));  // what message 29's event 1241 raises
+    Frames(3);
+    EXPECT_EQ(tasks->GetCommendCount(), 2);
+    Compare("gameui_task_panel");
 }
 
 TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {

@@ -255,6 +255,77 @@ children.lottery = Box(362, 150, 300, 360, "幸运转盘", {
 children.lottery.children.stop = UiButton(20, 324, "停止", function() LotteryDraw_StopTurn() end)
 children.lottery.OnSelfHide = function() LotteryDraw_Destroy() end
 
+-- The task window: the accepted tasks under their places, then the
+-- recommended ones; the first accepted task is the selected one: its first
+-- hint, its progress (the tracker) and the cancel button act on it. The
+-- server's task list (UI event 62) refreshes it.
+local kTaskRows = 10
+local taskSelected = -1
+children.tasks = Box(8, 70, 310, 330, "任务", {
+    hint = Label(12, 206, 286, 18, 12, { 120, 220, 255, 255 }),
+    tracker = Label(12, 228, 286, 36, 12, { 255, 230, 140, 255 }),
+}, "tasks")
+-- Opaque: nothing of the world moving behind it shows through.
+children.tasks.bkcolor = { 24, 32, 48, 255 }
+for i = 1, kTaskRows do children.tasks.children["row" .. i] = Label(12, 18 + i * 18, 286, 18) end
+children.tasks.children.cancel = UiButton(12, 294, "放弃任务", function()
+    if taskSelected >= 0 then TaskCancel(taskSelected) end
+end)
+
+-- The game's colour and font codes ("/C09", "/F01") and line breaks go; a
+-- label shows plain text.
+local function PlainTaskText(text)
+    return (string.gsub(string.gsub(text or "", "/[CF]%d%d", ""), "\n", " "))
+end
+
+-- The place alone, without its "发布地: " caption.
+local function TaskPlace(info)
+    local place = PlainTaskText(info.place)
+    local at = string.find(place, ": ", 1, true)
+    return at and string.sub(place, at + 2) or place
+end
+
+local function RefreshTasks()
+    if TaskGetNumber == nil then return end
+    UpdateCommendTask()
+    local n = TaskGetNumber(1)
+    local lines, accepted, nils, sep = {}, 0, 0, false
+    taskSelected = -1
+    for i = 0, n - 1 do
+        local info = TaskGetInfo(1, i)
+        if info == nil then
+            nils = nils + 1
+            -- Two rows without a task in a row: the separators before the recommended tasks.
+            if nils == 2 and not sep then
+                sep = true
+                lines[#lines + 1] = "—— 推荐任务 ——"
+            end
+        else
+            if not sep then
+                if nils > 0 then lines[#lines + 1] = "【" .. TaskPlace(info) .. "】" end
+                accepted = accepted + 1
+                if taskSelected < 0 then taskSelected = i end
+                lines[#lines + 1] = "  " .. info.title
+            else
+                lines[#lines + 1] = "  " .. info.title .. "  " .. TaskPlace(info)
+            end
+            nils = 0
+        end
+    end
+    for i = 1, kTaskRows do Win_SetText(page .. ".tasks.row" .. i, lines[i] or "") end
+    local hint, tracker = "", ""
+    if taskSelected >= 0 then
+        local info = TaskGetInfo(1, taskSelected)
+        hint = "提示：" .. PlainTaskText(TaskGetHint(1, taskSelected, 0))
+        tracker = PlainTaskText(string.sub(info.prize, 1, (string.find(info.prize, "/C09/F01任务奖赏", 1, true) or 1) - 1))
+        if tracker == "" then tracker = info.title end
+        tracker = "追踪：" .. tracker
+    end
+    Win_SetText(page .. ".tasks.hint", hint)
+    Win_SetText(page .. ".tasks.tracker", tracker)
+    if accepted > 0 then Show("tasks", 1) end
+end
+
 -- Item slots: each cell is drawn by the game (the item-draw style bit), knows
 -- its container (dragtype) and slot (dragindex), and takes drags and drops.
 local kSlotStyle = 67108864 -- 0x4000000
@@ -609,6 +680,11 @@ UI.children.gameui = {
         end
         Show("healer", 1)
         Win_BringToTop(page .. ".healer")  -- above the boxes the player left open
+    end,
+    -- UI event 62: the server's task lists changed.
+    OnQuestList = function(list, index, flag)
+        Keep("OnQuestList", list, index, flag)
+        RefreshTasks()
     end,
     -- UI event 293: the lottery opens and its wheel turns.
     OnMatchOverlay = function(value, ...)
