@@ -132,12 +132,15 @@ GameTaskMgr::GameTaskMgr() {
 }
 GameTaskMgr::~GameTaskMgr() {
     if (g_taskMgr == this) g_taskMgr = nullptr;
+    if (&GetTaskViews() == this) SetTaskViews(nullptr);
 }
 GameTaskMgr* GameTaskMgr::Instance() { return g_taskMgr; }
 
 void GameTaskMgr::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::Tasks, *this, Name());
     hub.Claim(MessageGroup::Tasks, *this, Name());
+    for (int kind = kFirstListKind; kind <= kCommendListKind; ++kind) hub.ClaimListRows(kind, *this, Name());
+    SetTaskViews(this);
 }
 
 void GameTaskMgr::Register(ScriptHost& host) {
@@ -565,6 +568,45 @@ void GameTaskMgr::UpdateCommendTasks() {
 
 const uint8_t* GameTaskMgr::GetCommendTask(int i) const {
     return i >= 0 && i < static_cast<int>(commend_.size()) ? commend_[static_cast<size_t>(i)] : nullptr;
+}
+
+// ---- list rows ------------------------------------------------------------------------
+
+bool GameTaskMgr::GetListRow(int kind, int index, ListRow& row) {
+    char line[ListRow::kTextBytes] = "";
+    auto taskLine = [&](const uint8_t* r) {
+        const int level = I32(r, kLevel);
+        if (level > 0) SafeAppendf(line, sizeof line, "  %s %d级", Title(r).c_str(), level);
+        else SafeAppendf(line, sizeof line, "%s任务", Title(r).c_str());
+        row.number[0] = I32(r, kId);
+        row.number[1] = level;
+    };
+    if (kind == kCommendListKind) {
+        if (commend_.empty() && index == 0) {
+            row.SetText(0, "未完成推荐任务");
+            return true;
+        }
+        const uint8_t* r = GetCommendTask(index);
+        if (!r) return false;
+        taskLine(r);
+    } else {
+        const int list = kind - kFirstListKind;
+        const TaskEntry* e = GetTask(list, index);
+        const bool empty = GetTaskCount(list) == 0 || (GetTaskCount(list) == 1 && !GetTask(list, 0)->record);
+        if (empty && index == 0) {
+            row.SetText(0, "当前无进行中任务");
+            return true;
+        }
+        if (!e || !e->record) return false;
+        if (e->id == 0) {
+            // A place's header row: the place of the tasks under it.
+            SafeAppendf(line, sizeof line, "%s任务", Field(e->record, kPlace, kPlaceBytes).c_str());
+        } else {
+            taskLine(e->record);
+        }
+    }
+    row.SetText(0, line);
+    return true;
 }
 
 // ---- notices -------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "features/base/feature_module.h"
+#include "gameapi/task_views.h"
 #include "net/world/world_message_features.h"
 #include "world/world_features.h"
 
@@ -55,7 +56,7 @@ struct TaskPlayer {
     int32_t level = 0, honour = 0, profession = 0, baseProfession = 0;
 };
 
-class GameTaskMgr final : public FeatureModule, public WorldFeatures, public WorldMessageFeatures {
+class GameTaskMgr final : public FeatureModule, public WorldFeatures, public WorldMessageFeatures, public TaskViews {
 public:
     static constexpr int kLists = 3;
     static constexpr int kProgressEntry = 134, kFinishedEntry = 8, kMaxProgressEntries = 10;
@@ -123,6 +124,12 @@ public:
 
     // The task the tracker follows (TaskActive).
     int32_t trackedTask() const { return tracked_; }
+    int32_t GetTrackedTask() override { return tracked_; }
+    // The task lists' rows: kinds 103..105 the lists 0..2, 106 the
+    // recommended tasks. Text 0 is the row's line, number 0 the task id
+    // (0 for a place header or an empty list's line), number 1 its level.
+    static constexpr int kFirstListKind = 103, kCommendListKind = 106;
+    bool GetListRow(int kind, int index, ListRow& row) override;
     void SetTrackedTask(int32_t id) { tracked_ = id; }
 
     // The main player's facts; tests replace the source.

@@ -643,4 +643,30 @@ TEST_F(Quests, TaskCancelSendsTheTaskUnlessSafeModeRefuses) {
     SetRequestObserver(nullptr);
 }
 
+TEST_F(Quests, ListRowsAndTheTrackedTaskThroughTheSeams) {
+    auto rowText = [&](int kind, int index) -> std::string {
+        ListRow row;
+        if (!hub.GetListRow(kind, index, row)) return "<none>";
+        return std::string(row.text[0]) + "|" + std::to_string(row.number[0]);
+    };
+    Send(29, Msg29(0, {}, 0));
+    EXPECT_EQ(rowText(103, 0), "当前无进行中任务|0");
+    EXPECT_EQ(rowText(104, 0), "当前无进行中任务|0");
+    EXPECT_EQ(rowText(106, 0), "未完成推荐任务|0");
+    EXPECT_EQ(rowText(103, 1), "<none>");
+    Accept({{.id = 2}, {.id = 18}});
+    EXPECT_EQ(rowText(103, 0), "西城任务|0");
+    EXPECT_EQ(rowText(103, 1), "  送信 20级|2");
+    EXPECT_EQ(rowText(103, 2), "北山任务|0");
+    EXPECT_EQ(rowText(103, 3), "  低级 18级|18");
+    EXPECT_EQ(rowText(103, 4), "<none>");
+    EXPECT_EQ(rowText(103, -1), "<none>");
+    mgr->UpdateCommendTasks();
+    EXPECT_EQ(rowText(106, 0), "  推荐308 20级|308");
+    EXPECT_EQ(rowText(106, 10), "<none>");
+    EXPECT_EQ(GetTaskViews().GetTrackedTask(), 0);
+    Run("TaskActive(18)");
+    EXPECT_EQ(GetTaskViews().GetTrackedTask(), 18);
+}
+
 }  // namespace quest_test
