@@ -22,10 +22,7 @@ using namespace task_rec;
 
 constexpr int kTextBytes = 4096;
 
-std::string Field(const uint8_t* r, int at, int width) {
-    const char* p = reinterpret_cast<const char*>(r + at);
-    return std::string(p, strnlen(p, static_cast<size_t>(width)));
-}
+std::string Field(const uint8_t* r, int at, int width) { return RecordText(r, at, width); }
 
 // Every script text is formatted into 4,096 bytes, cut at a character.
 std::string Format(const char* format, ...) YX_PRINTF(1, 2);

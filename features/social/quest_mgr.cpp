@@ -36,10 +36,7 @@ constexpr int kItemName = 4, kItemNameBytes = 32;
 
 int32_t I32(const uint8_t* r, int at) { return bytes::LoadLeI32(r + at); }
 
-std::string Field(const uint8_t* r, int at, int width) {
-    const char* p = reinterpret_cast<const char*>(r + at);
-    return std::string(p, strnlen(p, static_cast<size_t>(width)));
-}
+std::string Field(const uint8_t* r, int at, int width) { return RecordText(r, at, width); }
 
 std::string Title(const uint8_t* r) { return Field(r, kTitle, kTitleBytes); }
 
@@ -63,11 +60,11 @@ TaskPlayer MainPlayerFacts() {
 }
 
 // Goals of a wire entry: a count byte and five 6-byte goals; the count is
-// clamped to the five places (the excess logged).
-int ReadGoals(const uint8_t* entry, int countAt, TaskGoal* goals, int taskId, const char* what) {
+// clamped to the five places (the excess logged once, by AddTask).
+int ReadGoals(const uint8_t* entry, int countAt, TaskGoal* goals, int taskId, const char* what, bool log = true) {
     int n = static_cast<int8_t>(entry[countAt]);
     if (n < 0 || n > TaskEntry::kMaxGoals) {
-        LogError("Task %d: %s goal count %d out of 0..%d", taskId, what, n, TaskEntry::kMaxGoals);
+        if (log) LogError("Task %d: %s goal count %d out of 0..%d", taskId, what, n, TaskEntry::kMaxGoals);
         n = std::clamp(n, 0, TaskEntry::kMaxGoals);
     }
     for (int i = 0; i < TaskEntry::kMaxGoals; ++i) goals[i] = TaskGoal{};
@@ -109,6 +106,11 @@ int CountLines(const char* text) {
 bool IsLead(unsigned char c) { return c >= 0x81 && c != 0xFF; }
 
 }  // namespace
+
+std::string RecordText(const uint8_t* record, int at, int width) {
+    const char* p = reinterpret_cast<const char*>(record + at);
+    return std::string(p, strnlen(p, static_cast<size_t>(width)));
+}
 
 bool ContainsAtCharBoundary(const char* text, const char* pattern) {
     if (!text || !pattern) return false;
@@ -631,8 +633,8 @@ void GameTaskMgr::OnTaskProgress(const uint8_t* block, int length) {
         AddTask(entry);
         const int id = bytes::LoadLeI16(entry);
         TaskGoal items[TaskEntry::kMaxGoals], monsters[TaskEntry::kMaxGoals];
-        const int ni = ReadGoals(entry, 70, items, id, "item");
-        const int nm = ReadGoals(entry, 39, monsters, id, "monster");
+        const int ni = ReadGoals(entry, 70, items, id, "item", false);
+        const int nm = ReadGoals(entry, 39, monsters, id, "monster", false);
         char buf[kGeneratedBytes] = "";
         int lines = 0;
         for (int i = 0; i < ni && items[i].id != 0; ++i, ++lines) {
