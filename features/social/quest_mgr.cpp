@@ -112,7 +112,7 @@ std::string RecordText(const uint8_t* record, int at, int width) {
     return std::string(p, strnlen(p, static_cast<size_t>(width)));
 }
 
-bool ContainsAtCharBoundary(const char* text, const char* pattern) {
+bool TaskTitleContains(const char* text, const char* pattern) {
     if (!text || !pattern) return false;
     const size_t n = strlen(text), m = strlen(pattern);
     // Only starts at a character's first byte; the hit must also end on a
@@ -200,7 +200,7 @@ int GameTaskMgr::FindTaskByName(int list, const char* text) const {
     for (size_t i = 0; i < l->size(); ++i) {
         const TaskEntry& e = (*l)[i];
         if (!e.record) break;
-        if (e.id > 0 && ContainsAtCharBoundary(Title(e.record).c_str(), text)) return static_cast<int>(i);
+        if (e.id > 0 && TaskTitleContains(Title(e.record).c_str(), text)) return static_cast<int>(i);
     }
     return -1;
 }

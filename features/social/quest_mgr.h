@@ -173,4 +173,4 @@ std::string RecordText(const uint8_t* record, int at, int width);
 
 // A GBK text contains the pattern starting and ending at character
 // boundaries (a trail byte and the next lead byte never make a hit).
-bool ContainsAtCharBoundary(const char* text, const char* pattern);
+bool TaskTitleContains(const char* text, const char* pattern);
