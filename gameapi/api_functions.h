@@ -117,7 +117,6 @@ int LuaIsShowFlyWing(lua_State* L);
 int LuaShowFlyWing(lua_State* L);
 int LuaHasTeamConvenant(lua_State* L);
 int LuaGetNeighborList(lua_State* L);
-int LuaGetMainPlayerInfo(lua_State* L);
 int LuaTeamGetInfo(lua_State* L);
 int LuaGetTeamMenuType(lua_State* L);
 int LuaTeamJoin(lua_State* L);

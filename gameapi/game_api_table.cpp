@@ -6,6 +6,8 @@
 #include "gameapi/exchange/shop_trade.h"
 #include "gameapi/exchange/slot_drop.h"
 #include "gameapi/login_bindings.h"
+#include "gameapi/pages/pages.h"
+#include "gameapi/pages/points.h"
 #include "gameapi/secu_lock_api.h"
 #include "gameapi/slots/item_use.h"
 #include "gameapi/team/team_window.h"
@@ -84,18 +86,18 @@ const GameApiEntry kGameApi[] = {
     {"NpcDialog", LuaNpcDialog},
 
     {"GetMainPlayerInfo", LuaGetMainPlayerInfo},
-    {"ConfirmUsePoints", nullptr},
-    {"DistributePoints", nullptr},
-    {"AssignPoints", nullptr},
-    {"GetMainPetInfo", nullptr},
-    {"SetPetNickName", nullptr},
-    {"SetPetCanNotHide", nullptr},
+    {"ConfirmUsePoints", LuaConfirmUsePoints},
+    {"DistributePoints", LuaDistributePoints},
+    {"AssignPoints", LuaAssignPoints},
+    {"GetMainPetInfo", LuaGetMainPetInfo},
+    {"SetPetNickName", LuaSetPetNickName},
+    {"SetPetCanNotHide", LuaSetPetCanNotHide},
 
     {"IsMapDiagramVis", nullptr},
 
     {"GetSelfName", LuaGetSelfName},
-    {"GetPetMaxNumInView", nullptr},
-    {"SetPetMaxNumInView", nullptr},
+    {"GetPetMaxNumInView", LuaGetPetMaxNumInView},
+    {"SetPetMaxNumInView", LuaSetPetMaxNumInView},
 
     {"PlayEffect", LuaPlayEffect},
     {"EffectMoveTo", LuaEffectMoveTo},
@@ -156,14 +158,14 @@ const GameApiEntry kGameApi[] = {
     {"TeamSelectMember", LuaTeamSelectMember},
     {"TeamDBClickMember", LuaTeamDBClickMember},
 
-    {"SkillCanForget", nullptr},
-    {"SkillForget", nullptr},
-    {"SkillGetStatus", nullptr},
-    {"SkillGetNumber", nullptr},
-    {"SkillGetPoints", nullptr},
-    {"SkillUpgrade", nullptr},
-    {"SkillLearn", nullptr},
-    {"SwitchSuit", nullptr},
+    {"SkillCanForget", LuaSkillCanForget},
+    {"SkillForget", LuaSkillForget},
+    {"SkillGetStatus", LuaSkillGetStatus},
+    {"SkillGetNumber", LuaSkillGetNumber},
+    {"SkillGetPoints", LuaSkillGetPoints},
+    {"SkillUpgrade", LuaSkillUpgrade},
+    {"SkillLearn", LuaSkillLearn},
+    {"SwitchSuit", LuaSwitchSuit},
     {"TaskRequireList", nullptr},
     {"TaskCancel", nullptr},
     {"TaskGetNumber", nullptr},
@@ -354,8 +356,8 @@ const GameApiEntry kGameApi[] = {
     {"EndGameTitle", LuaEndGameTitle},
     {"AgreeTreaty", LuaAgreeTreaty},
 
-    {"IsSkillLearnt", nullptr},
-    {"CancelCurSkill", nullptr},
+    {"IsSkillLearnt", LuaIsSkillLearnt},
+    {"CancelCurSkill", LuaCancelCurSkill},
 
     {"BeginWork", LuaBeginWork},
 
@@ -400,7 +402,7 @@ const GameApiEntry kGameApi[] = {
 
     {"FamilyFindByName", nullptr},
 
-    {"CheckUseSkillOnOneself", nullptr},
+    {"CheckUseSkillOnOneself", LuaCheckUseSkillOnOneself},
 
     {"SelectPlayerByName", LuaSelectPlayerByName},
 
@@ -415,10 +417,10 @@ const GameApiEntry kGameApi[] = {
     {"IsMapLabelOpen", LuaIsMapLabelOpen},
     {"GetExceptTip", LuaGetExceptTip},
 
-    {"GetPageSkillInfo", nullptr},
-    {"GetPageSkill", nullptr},
-    {"SetSkillTreePage", nullptr},
-    {"GetUsedPoints", nullptr},
+    {"GetPageSkillInfo", LuaGetPageSkillInfo},
+    {"GetPageSkill", LuaGetPageSkill},
+    {"SetSkillTreePage", LuaSetSkillTreePage},
+    {"GetUsedPoints", LuaGetUsedPoints},
 
     {"GetSysMsgPosOffset", LuaGetSysMsgPosOffset},
 
@@ -428,8 +430,8 @@ const GameApiEntry kGameApi[] = {
     {"GetLostCtrlFlag", LuaGetLostCtrlFlag},
     {"CheckUIRight", LuaCheckUIRight},
 
-    {"StartSimuSkill", nullptr},
-    {"EndSimuSkill", nullptr},
+    {"StartSimuSkill", LuaStartSimuSkill},
+    {"EndSimuSkill", LuaEndSimuSkill},
 
     {"CreditTextInit", LuaCreditTextInit},
 

@@ -123,6 +123,11 @@ bool WorldFeatures::FindPetGrow(int, PetGrowLooks&) {
     NotAvailable(mark, "PetGrowMgr");
     return false;
 }
+int32_t WorldFeatures::GetPetFruitMaxPoints(bool) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "PetGrowMgr");
+    return 0;
+}
 bool WorldFeatures::IsHonorTitle(int) {
     static ErrorSiteMark mark;
     NotAvailable(mark, "TitleMgr");

@@ -100,6 +100,9 @@ public:
 
     // Pet growth record of a monster; false when there is none.
     virtual bool FindPetGrow(int monsterId, PetGrowLooks& out);
+    // The most free points love fruits (holy false) or holy fruits may add
+    // to a pet (0: unknown).
+    virtual int32_t GetPetFruitMaxPoints(bool holy);
 
     // Titles: honour titles and their icon number.
     virtual bool IsHonorTitle(int titleId);

@@ -274,6 +274,7 @@ int FeatureModules::CompareTaskLevel(int taskId) { return W(WorldGroup::Tasks).C
 void FeatureModules::SetTaskNpc(int taskId, int npcId) { W(WorldGroup::Tasks).SetTaskNpc(taskId, npcId); }
 void FeatureModules::RemoveTaskNpc(int npcId) { W(WorldGroup::Tasks).RemoveTaskNpc(npcId); }
 bool FeatureModules::FindPetGrow(int monsterId, PetGrowLooks& out) { return W(WorldGroup::PetGrow).FindPetGrow(monsterId, out); }
+int32_t FeatureModules::GetPetFruitMaxPoints(bool holy) { return W(WorldGroup::PetGrow).GetPetFruitMaxPoints(holy); }
 bool FeatureModules::IsHonorTitle(int titleId) { return W(WorldGroup::Titles).IsHonorTitle(titleId); }
 int FeatureModules::GetHonorTitleIcon(int titleId) { return W(WorldGroup::Titles).GetHonorTitleIcon(titleId); }
 int FeatureModules::GetAvatarArmValue(int itemId) { return W(WorldGroup::Wardrobe).GetAvatarArmValue(itemId); }

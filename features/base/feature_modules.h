@@ -36,7 +36,7 @@ enum class WorldGroup : int {
     FamilyLists,  // FamilyFindByName, GetFamilyListItemName, GetFamilyMemberListItemName
     Master,       // HasMasterOrApprentices
     Tasks,        // accept state, level, task NPCs
-    PetGrow,      // FindPetGrow
+    PetGrow,      // FindPetGrow, GetPetFruitMaxPoints
     Titles,       // IsHonorTitle, GetHonorTitleIcon
     Wardrobe,     // GetAvatarArmValue, GetPropertyBarA/B, IsWardrobeBarSet, capacity, slot parts, bar levels,
                   // the wardrobe requests and the pending put
@@ -213,6 +213,7 @@ public:
     void SetTaskNpc(int taskId, int npcId) override;
     void RemoveTaskNpc(int npcId) override;
     bool FindPetGrow(int monsterId, PetGrowLooks& out) override;
+    int32_t GetPetFruitMaxPoints(bool holy) override;
     bool IsHonorTitle(int titleId) override;
     int GetHonorTitleIcon(int titleId) override;
     int GetAvatarArmValue(int itemId) override;

@@ -327,10 +327,12 @@ TEST_F(SkillTest, SkillPages) {
     EXPECT_EQ(skills->GetPageCount(), 2);
     const SkillPage* p = skills->FindSkillPage(1);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->name, "战士");
+    EXPECT_EQ(p->name, "基础");
     ASSERT_EQ(p->skills.size(), 4u);
     EXPECT_EQ(p->skills[1].id, 10003);
-    EXPECT_EQ(p->skills[1].yabspos, 90);
+    EXPECT_EQ(p->skills[1].xpos, 1);
+    EXPECT_EQ(p->skills[1].flag, 2);
+    EXPECT_EQ(p->skills[3].yabspos, 61);
     EXPECT_EQ(p->skills[2].flag, 0);
     EXPECT_EQ(skills->FindSkillPage(3), nullptr);
     // "skillnum" is capped and never read past its list; reading stops at a
@@ -351,6 +353,34 @@ TEST_F(SkillTest, SkillPages) {
     EXPECT_EQ(big->skills[255].flag, -1);
     skills->LoadSkillPages("missing.lua");
     EXPECT_EQ(skills->GetPageCount(), 0);
+}
+
+TEST_F(SkillTest, LearningFieldsAndPointsSpentOnAPage) {
+    // The table's learning columns land at the record's named offsets.
+    const uint8_t* r = skills->FindDescRecord(10005, 2);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r[skillrec::kReqLevel], 2);
+    EXPECT_EQ(r[skillrec::kPageKind], 7);
+    EXPECT_EQ(RecI32(r, skillrec::kMoneyCost), 100);
+    EXPECT_EQ(RecI32(r, skillrec::kPrereqs), 10099);
+    EXPECT_EQ(RecI32(r, skillrec::kPrereqs + skillrec::kPrereqStep), 10003);
+    const uint8_t* deep = skills->FindDescRecord(10006, 1);
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep[skillrec::kTier], 6);
+    EXPECT_EQ(RecI16(deep, skillrec::kPagePoints), 3);
+    // An exact lookup never falls back and logs nothing.
+    EXPECT_EQ(skills->FindDescRecord(10005, 4), nullptr);
+    EXPECT_EQ(CountInLog("return NULL"), 0);
+
+    const std::pair<int, int> kPages[] = {{0, 0}, {1, 13}, {4, 11}, {6, 12}, {7, 1}, {15, 9}, {16, 0}, {-1, 0}};
+    for (auto [kind, page] : kPages) EXPECT_EQ(CSkillMgr::PageIdOfKind(kind), page) << kind;
+
+    skills->SetProfession(1);
+    Apply({Entry(10002, 2), Entry(10003, 1), Entry(14001, 3)});
+    EXPECT_EQ(skills->GetUsedPoints(100, 1), 3);
+    EXPECT_EQ(skills->GetUsedPoints(120, 1), 3);
+    EXPECT_EQ(skills->GetUsedPoints(100, 2), 0);
+    EXPECT_EQ(skills->GetUsedPoints(99, 1), 0);
 }
 
 TEST_F(SkillTest, ShowEntriesWithTheirSounds) {

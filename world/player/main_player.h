@@ -202,7 +202,14 @@ public:
     };
     EntryValues& Entry() { return entry_; }
     const EntryValues& Entry() const { return entry_; }
+    // The attribute points the player is distributing, not yet sent: the
+    // amounts added to each attribute, and in type 45 minus the points used.
     CRPGAttrib& SecondAttrib() { return secondAttrib_; }
+    // The experience bonus the character page shows.
+    struct ExpBonus {
+        int32_t expireTime = 0, expTotal = 0, expTimes = 0, expLeft = 0, expLeftStore = 0;
+    };
+    ExpBonus& ExpBonusValues() { return expBonus_; }
     CServiceTimers& ServiceTimers() { return services_; }
 
 protected:
@@ -253,6 +260,7 @@ private:
     MapSigns signs_;
     std::deque<std::string> recentNames_;
     CRPGAttrib secondAttrib_;
+    ExpBonus expBonus_;
     CServiceTimers services_;
     int32_t countdownMs_ = 0;
     bool countdownActive_ = false;

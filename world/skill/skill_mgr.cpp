@@ -7,8 +7,10 @@
 #include "core/log.h"
 #include "core/res_table.h"
 #include "ui/script/script_value.h"
+#include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
 #include "world/res_tables.h"
 #include "world/skill/rpg_state.h"
 
@@ -16,25 +18,7 @@ CSkillMgr* g_pSkillMgr = nullptr;
 
 namespace {
 
-// Skill description record fields.
-namespace sk {
-constexpr int kLevel = 0;         // uint16
-constexpr int kId = 2;            // uint16
-constexpr int kClass = 38;        // uint8
-constexpr int kKind = 39;         // uint8
-constexpr int kMana = 346;        // int16
-constexpr int kSecondCost = 348;  // int16
-constexpr int kValue350 = 350, kValue351 = 351;
-constexpr int kTargetLimit = 356;
-constexpr int kSpecialBar = 360;
-constexpr int kUpgradeValue = 361;
-constexpr int kCastTime = 368;    // int16
-constexpr int kCooldown = 370;    // int16, 100 ms units
-constexpr int kValue372 = 372;    // int16
-constexpr int kAreaShape = 389;
-constexpr int kAreaSize1 = 390;   // int16
-constexpr int kRange = 394;       // int16
-}  // namespace sk
+namespace sk = skillrec;
 
 // Target flag of each byte 380..388.
 constexpr int kTargetBits[9] = {0x1, 0x2, 0x4, 0x20, 0x40, 0x8, 0x10, 0x80, 0x100};
@@ -42,7 +26,7 @@ constexpr int kTargetBits[9] = {0x1, 0x2, 0x4, 0x20, 0x40, 0x8, 0x10, 0x80, 0x10
 int TargetFlags(const uint8_t* r, int bytesUsed) {
     int flags = 0;
     for (int i = 0; i < bytesUsed; ++i)
-        if (r[380 + i]) flags |= kTargetBits[i];
+        if (r[sk::kTargets + i]) flags |= kTargetBits[i];
     return flags;
 }
 
@@ -496,6 +480,53 @@ void CSkillMgr::UpdateDisabled(CSkill& skill) {
 
 void CSkillMgr::UpdateAllDisabled() {
     for (auto& s : skills_) UpdateDisabled(*s);
+}
+
+const uint8_t* CSkillMgr::FindDescRecord(int id, int level) const {
+    return descs_ ? static_cast<const uint8_t*>(descs_->Find(Key(id, level))) : nullptr;
+}
+
+int CSkillMgr::PageIdOfKind(int pageKind) {
+    static constexpr int kPageOfKind[] = {0, 13, 14, 15, 11, 10, 12, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    return pageKind > 0 && pageKind < static_cast<int>(std::size(kPageOfKind)) ? kPageOfKind[pageKind] : 0;
+}
+
+int CSkillMgr::GetUsedPoints(int kind, int pageId) const {
+    if (kind != 100 && kind != 101 && kind != 119 && kind != 120) return 0;
+    int64_t sum = 0;
+    for (const CSkill* s : professionList_)
+        if (s->s.learned && PageIdOfKind(s->Record()[sk::kPageKind]) == pageId) sum += s->s.level;
+    return static_cast<int>(std::min<int64_t>(sum, INT32_MAX));
+}
+
+bool CSkillMgr::PassesLearnTest(int id) const {
+    if (!FindSkillInList('d', id)) return false;
+    const uint8_t* r = FindDescRecord(id, 1);
+    if (!r) return false;
+    const CMainPlayer* player = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
+    const int32_t level = player ? player->Attrib().GetValue(42) : 0;
+    if (level < r[sk::kReqLevel]) return false;
+    // The first prerequisite the player has a skill object for decides.
+    for (int i = 0; i < sk::kPrereqCount; ++i) {
+        const int32_t pre = RecI32(r, sk::kPrereqs + i * sk::kPrereqStep);
+        if (pre == 0) break;
+        const CSkill* known = FindKnownSkill(pre);
+        if (!known) continue;
+        if (!known->s.learned) return false;
+        break;
+    }
+    if (r[sk::kTier] >= kSkillPageTier &&
+        GetUsedPoints(100, PageIdOfKind(r[sk::kPageKind])) < RecI16(r, sk::kPagePoints))
+        return false;
+    if (skillPoints <= 0) return false;
+    const int64_t money = g_pItemMgr ? g_pItemMgr->GetMoney(-1) : 0;
+    return money >= static_cast<int64_t>(RecI32(r, sk::kMoneyCost));
+}
+
+const CSkill* CSkillMgr::FindKnownSkill(int id) const {
+    for (const auto& s : skills_)
+        if (s->id == id) return s.get();
+    return nullptr;
 }
 
 const SkillPage* CSkillMgr::FindSkillPage(int pageId) const {

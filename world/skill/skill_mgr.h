@@ -24,6 +24,42 @@ constexpr int kSkillSoundRecordSize = 36;
 constexpr int kSkillBarSlots = 12;
 constexpr int kMaxPageSkills = 256;
 
+// Skill description record fields (ov_skilldesc.bin, kSkillDescSize bytes).
+namespace skillrec {
+constexpr int kLevel = 0;         // uint16
+constexpr int kId = 2;            // uint16
+constexpr int kClass = 38;        // uint8
+constexpr int kKind = 39;         // uint8
+constexpr int kPicture = 296;     // int32
+// What learning and upgrading need, in bytes no other field uses: uint8
+// required player level, tier, page kind; int16 points the page needs;
+// int32 money cost; up to four int32 prerequisite ids (a 0 id ends them).
+constexpr int kReqLevel = 300, kTier = 301, kPageKind = 302;
+constexpr int kPagePoints = 304;  // int16
+constexpr int kMoneyCost = 308;   // int32
+constexpr int kPrereqs = 312, kPrereqCount = 4, kPrereqStep = 4;
+constexpr int kMana = 346;        // int16
+constexpr int kSecondCost = 348;  // int16
+constexpr int kValue350 = 350, kValue351 = 351;
+constexpr int kTargetLimit = 356;
+constexpr int kUpgradeCap = 358;  // int16
+constexpr int kSpecialBar = 360;
+constexpr int kUpgradeValue = 361;
+constexpr int kCastTime = 368;    // int16
+constexpr int kCooldown = 370;    // int16, 100 ms units
+constexpr int kValue372 = 372;    // int16
+constexpr int kTargets = 380;     // 9 bytes
+constexpr int kAreaShape = 389;
+constexpr int kAreaSize1 = 390;   // int16
+constexpr int kRange = 394;       // int16
+static_assert(kPicture + 4 <= kReqLevel && kPrereqs + kPrereqCount * kPrereqStep <= kMana,
+              "learning fields overlap the known ones");
+static_assert(kRange + 2 <= kSkillDescSize);
+}  // namespace skillrec
+
+// A tier from which learning needs points spent on the skill's page.
+constexpr int kSkillPageTier = 6;
+
 // One entry of the server's skill lists (32 bytes; also built locally).
 struct SkillEntry {
     uint16_t id = 0;
@@ -122,6 +158,20 @@ public:
     // The main player's states, for the skill limits (null: no main player).
     void SetPlayerStates(const CRPGStateTable* states) { playerStates_ = states; }
 
+    // The record of (id, level) exactly: null on a miss, nothing logged.
+    const uint8_t* FindDescRecord(int id, int level) const;
+    // The skill page a record's page kind belongs to (0: none).
+    static int PageIdOfKind(int pageKind);
+    // The levels of the learned skills of a list kind (100, 101, 119, 120)
+    // whose records belong to the page; 0 for other kinds.
+    int GetUsedPoints(int kind, int pageId) const;
+    // Whether the player may learn the skill now: it is in the profession's
+    // list and every requirement of its level-1 record holds (level, the
+    // first known prerequisite, the page's points from the tier on, a free
+    // point and the carried money). Reads the game data's main player (level
+    // 0 without one) and the item manager's money.
+    bool PassesLearnTest(int id) const;
+
     const SkillPage* FindSkillPage(int pageId) const;
     int GetPageCount() const { return static_cast<int>(pages_.size()); }
     // Reads "res\skillconfig.lua" (or another file of the same shape).
@@ -147,8 +197,11 @@ public:
     bool secondSetActive = false;
     int32_t serverValues[2] = {};
     bool has13011 = false;
+    // Whether the server lets the player forget skills now.
+    bool canForget = false;
 
 private:
+    const CSkill* FindKnownSkill(int id) const;
     void SimulatedChange(int id, int level, bool needSkill);
     void Unlink(CSkill& skill, std::vector<std::unique_ptr<CSkill>>& list);
     void BuildShowEntries();
