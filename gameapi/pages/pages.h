@@ -3,6 +3,11 @@
 #include <string>
 
 struct lua_State;
+typedef int (*lua_CFunction)(lua_State* L);
+
+// Pushes a table that stores nothing: each read of a key calls `index` and
+// each write calls `newIndex` (a live view of game state).
+int PushLiveView(lua_State* L, lua_CFunction index, lua_CFunction newIndex);
 
 // "★" per arousal level, whole stars only, at most 127 of them.
 std::string ArousalStars(int count);

@@ -144,14 +144,7 @@ int LuaGetMainPetInfo(lua_State* L) {
         lua_pushnil(L);
         return 1;
     }
-    lua_newtable(L);
-    lua_newtable(L);
-    lua_pushcfunction(L, PetIndex);
-    lua_setfield(L, -2, "__index");
-    lua_pushcfunction(L, PetNewIndex);
-    lua_setfield(L, -2, "__newindex");
-    lua_setmetatable(L, -2);
-    return 1;
+    return PushLiveView(L, PetIndex, PetNewIndex);
 }
 
 int LuaSetPetNickName(lua_State* L) {

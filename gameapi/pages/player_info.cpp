@@ -90,13 +90,15 @@ int PlayerNewIndex(lua_State* L) {
 
 }  // namespace
 
-int LuaGetMainPlayerInfo(lua_State* L) {
+int PushLiveView(lua_State* L, lua_CFunction index, lua_CFunction newIndex) {
     lua_newtable(L);
     lua_newtable(L);
-    lua_pushcfunction(L, PlayerIndex);
+    lua_pushcfunction(L, index);
     lua_setfield(L, -2, "__index");
-    lua_pushcfunction(L, PlayerNewIndex);
+    lua_pushcfunction(L, newIndex);
     lua_setfield(L, -2, "__newindex");
     lua_setmetatable(L, -2);
     return 1;
 }
+
+int LuaGetMainPlayerInfo(lua_State* L) { return PushLiveView(L, PlayerIndex, PlayerNewIndex); }

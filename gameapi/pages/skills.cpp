@@ -74,6 +74,16 @@ void PushEmptyStatus(lua_State* L) {
     SetInt(L, "bupgradelevel", 0);
 }
 
+// In the simulated mode a change is tried locally and nothing is sent.
+void ChangeSkill(lua_State* L, void (CSkillMgr::*simulate)(int), void (*send)(int32_t)) {
+    const CSkill* s = g_pSkillMgr ? ArgSkill(L) : nullptr;
+    if (!s) return;
+    if (g_pSkillMgr->IsSimulating())
+        (g_pSkillMgr->*simulate)(s->id);
+    else
+        send(s->id);
+}
+
 bool SimEvents() {
     DispatchGameEvent(kSkillListEvent, 0, 0);
     DispatchGameEvent(kSkillPanelsEvent, 0, 0);
@@ -93,9 +103,10 @@ int LuaSkillGetStatus(lua_State* L) {
         return 1;
     }
     CSkillMgr& mgr = *g_pSkillMgr;
-    // A skill that only its source makes usable shows the source.
-    if (!s->s.usable && s->s.linkerId && !IsPetSkill(s->id))
-        if (CSkill* from = mgr.FindSkill(s->s.linkerId); from && from->s.usable) s = from;
+    // A skill not usable yet shows the usable variant it derives from, as
+    // its slot draws it.
+    if (!s->s.usable && s->s.linkedId && !IsPetSkill(s->id))
+        if (CSkill* from = mgr.FindSkill(s->s.linkedId); from && from->s.usable) s = from;
     const SkillState& st = s->s;
     const uint8_t* next = mgr.FindDescRecord(s->id, st.level + 1);
     lua_newtable(L);
@@ -139,22 +150,12 @@ int LuaSkillForget(lua_State* L) {
 }
 
 int LuaSkillUpgrade(lua_State* L) {
-    const CSkill* s = g_pSkillMgr ? ArgSkill(L) : nullptr;
-    if (!s) return 0;
-    if (g_pSkillMgr->IsSimulating())
-        g_pSkillMgr->UpgradeSkill(s->id);
-    else
-        CmdSkillUpgrade(s->id, 1);
+    ChangeSkill(L, &CSkillMgr::UpgradeSkill, [](int32_t id) { CmdSkillUpgrade(id, 1); });
     return 0;
 }
 
 int LuaSkillLearn(lua_State* L) {
-    const CSkill* s = g_pSkillMgr ? ArgSkill(L) : nullptr;
-    if (!s) return 0;
-    if (g_pSkillMgr->IsSimulating())
-        g_pSkillMgr->LearnSkill(s->id);
-    else
-        CmdSkillLearn(s->id);
+    ChangeSkill(L, &CSkillMgr::LearnSkill, CmdSkillLearn);
     return 0;
 }
 

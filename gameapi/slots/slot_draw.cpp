@@ -231,10 +231,11 @@ void DrawSlotIcon(IDisplay& display, CItem& thing, const Rect& rect, int number,
 
 void DrawSlotThing(IDisplay& display, CItem& thing, const Rect& rect, int number) {
     if (IsLearned(thing)) return DrawSlotIcon(display, thing, rect, number, true);
-    // An unlearned skill: shown plainly on the learning pages for life
-    // skills, else greyed; a narrow cell leaves out what is no life or pet skill.
-    if (IsLifeSkill(thing.id) && GameEvents().GetGlobalQuery(21) != 0)
-        return DrawSlotIcon(display, thing, rect, number, true);
+    // An unlearned skill: shown plainly on the learning pages when it is a
+    // life skill or may be learned now; a narrow cell leaves out what is no
+    // life or pet skill.
+    const bool learnable = IsLifeSkill(thing.id) || (g_pSkillMgr && g_pSkillMgr->PassesLearnTest(thing.id));
+    if (learnable && GameEvents().GetGlobalQuery(21) != 0) return DrawSlotIcon(display, thing, rect, number, true);
     if (rect.w < 50 && !IsLifeSkill(thing.id) && !IsPetSkill(thing.id) && thing.id != 13601 && thing.id != 13602) return;
     DrawSlotIcon(display, thing, rect, number, true);
 }

@@ -48,7 +48,7 @@ constexpr int kAgentCodecVersion = 614;
 // end back in the town), the actors before the changes made to them.
 const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "items",        "social",
                                    "hostile",     "features",  "slots",         "items-use",    "small-events",
-                                   "revive",      "teams",
+                                   "character",   "revive",      "teams",
                                    "quests"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }

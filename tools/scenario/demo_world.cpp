@@ -1,16 +1,31 @@
 #include "tools/scenario/demo_world.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "core/byte_reader.h"
 #include "platform/gbk.h"
+#include "net/world/pet_records.h"
 #include "world/item/item_attr_layout.h"
 
 namespace scenario {
+
+std::array<uint8_t, 138> PetValue::Record() const {
+    static_assert(petrec::kSize == 138);
+    std::array<uint8_t, 138> r{};
+    r[0] = static_cast<uint8_t>(slot);
+    bytes::StoreLe32(r.data() + petrec::kTemplate, static_cast<uint32_t>(templateId));
+    r[petrec::kLevel] = static_cast<uint8_t>(level);
+    r[petrec::kPrefix] = static_cast<uint8_t>(prefix);
+    const size_t n = std::min(nickname.size(), static_cast<size_t>(petrec::kNameSize - 1));
+    std::memcpy(r.data() + petrec::kName, nickname.data(), n);
+    return r;
+}
 
 std::array<uint8_t, 32> SkillValues::Bytes() const {
     // The server's skill-list entry: id, flags, level, times, range, class,
@@ -205,6 +220,15 @@ private:
                 if (Get(w, i, n, 1, 128)) p.gameVars.push_back(n);
             }
         } else if (k == "skill_points") Count(w, 1) && Get(w, 1, p.skillPoints, 0, 32767);
+        else if (k == "free_points") Count(w, 1) && Get(w, 1, p.freePoints, 0);
+        else if (k == "pet") {
+            PetValue pet;
+            if (Count(w, 5) && Get(w, 1, pet.slot, 0, 7) && Get(w, 2, pet.templateId, 1) && Get(w, 3, pet.level, 1, 255) &&
+                Get(w, 4, pet.prefix, 0, 255)) {
+                pet.nickname = platform::Utf8ToGbk(w[5]);
+                p.pets.push_back(pet);
+            }
+        } else if (k == "pet_out") Count(w, 1) && Get(w, 1, p.summonedPet, -1, 7);
         else if (k == "equip") {
             EquipValue e;
             if (Count(w, 2) && Get(w, 1, e.slot, 0, 15) && Get(w, 2, e.itemId, 0)) p.equip.push_back(e);

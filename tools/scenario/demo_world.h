@@ -46,6 +46,14 @@ struct BagItem {
 // plus, quality, holyfire, cloak, need1..need8); false with the reason.
 bool SetItemAttribute(std::vector<uint8_t>& block, const std::string& key, int64_t value, std::string* why);
 
+// A pet in the pet bag (container 24) as the map entry lists it: its
+// 138-byte record with the template, level, prefix index and nickname.
+struct PetValue {
+    int32_t slot = 0, templateId = 0, level = 1, prefix = 0;
+    std::string nickname;
+    std::array<uint8_t, 138> Record() const;
+};
+
 struct PlayerValues {
     std::string name;
     std::string templateId;  // body template, e.g. "A141"
@@ -56,6 +64,11 @@ struct PlayerValues {
     // The server's game-variable flags set for the character (1..128) and its free skill points.
     std::vector<int32_t> gameVars;
     int32_t skillPoints = 0;
+    // Free attribute points (attribute 45) and the pet bag; the pet in
+    // summonedPet (-1: none) is the selected one.
+    int32_t freePoints = 0;
+    std::vector<PetValue> pets;
+    int32_t summonedPet = -1;
     std::vector<EquipValue> equip;
     std::vector<LookValue> looks;
     std::vector<BagItem> items;

@@ -1045,7 +1045,8 @@ std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t 
         int type;
         int32_t value;
     } attribs[] = {{42, p.level}, {33, p.hp},          {34, p.maxHp},       {35, p.mp},
-                   {36, p.maxMp}, {28, p.speed},       {48, p.attackRange}, {40, p.loadLimit}};
+                   {36, p.maxMp}, {28, p.speed},       {48, p.attackRange}, {40, p.loadLimit},
+                   {45, p.freePoints}};
     int n = 0;
     for (const auto& a : attribs) {
         uint8_t entry[26] = {};
@@ -1090,6 +1091,14 @@ std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t 
         if (bit >= 1 && bit <= 128) halves[(bit - 1) / 64][(bit - 1) % 64 / 8] |= uint8_t(1u << ((bit - 1) % 8));
     w.Bytes("gameVars0", halves[0], 8, 0, 8);
     w.Bytes("gameVars1", halves[1], 8, 0, 8);
+    n = 0;
+    for (const auto& pet : p.pets) {
+        if (n == 8) break;
+        const auto record = pet.Record();
+        w.Bytes("pets", record.data(), static_cast<int>(record.size()), n++, static_cast<int>(record.size()));
+    }
+    w.U8("petCount", n);
+    w.U8("summonedPet", p.summonedPet);
     const uint8_t points[2] = {uint8_t(p.skillPoints & 0xFF), uint8_t(p.skillPoints >> 8 & 0xFF)};
     w.Bytes("skillPoints", points, 2, 0, 0);
     n = 0;

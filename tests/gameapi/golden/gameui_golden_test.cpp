@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,6 +41,8 @@
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "net/world/pet_records.h"
+#include "world/skill/skill_mgr.h"
 
 namespace {
 
@@ -298,6 +301,107 @@ TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {
         for (int i = 0; i < g_pItemMgr->GetContainer(c)->GetCapacity(); ++i)
             if (CItem* item = g_pItemMgr->GetContainer(c)->GetAt(i)) item->ReleaseImages();
     SetAvatarPartContext(nullptr, nullptr);
+}
+
+
+// The character, pet and skill pages over a level-10 warrior of the demo.
+class GameUiPagesGolden : public GameUiGolden {
+protected:
+    void SetUp() override {
+        GameUiGolden::SetUp();
+        me_ = data_->CreateMainPlayer(-1);
+        ASSERT_NE(me_, nullptr);
+        ASSERT_NE(g_pItemMgr, nullptr);
+        ASSERT_NE(g_pSkillMgr, nullptr);
+        g_pItemMgr->CreateContainers();
+        me_->SetName("测试侠客");
+        me_->SetProfession(1);
+        me_->SetBaseProfession(1);
+        const std::pair<int, int> kAttribs[] = {{42, 10}, {1, 12}, {3, 6}, {5, 10}, {7, 8}, {9, 7}, {61, 5},
+                                                {45, 10}, {29, 30}, {31, 42}, {13, 15}, {15, 9}, {17, 8},
+                                                {19, 20}, {23, 400}, {26, 500}, {124, 40}};
+        for (auto [type, value] : kAttribs) me_->Attrib().SetValue(type, value);
+    }
+    void TearDown() override {
+        if (images_) {
+            for (int id : {10002, 10003, 10004, 10005})
+                if (CSkill* s = g_pSkillMgr ? g_pSkillMgr->FindSkill(id) : nullptr) s->ReleaseImages();
+            SetAvatarPartContext(nullptr, nullptr);
+            images_.reset();
+        }
+        GameUiGolden::TearDown();
+    }
+    void Show(const char* panel) {
+        const std::string chunk = std::string("(function() Win_ShowWidget('UI.gameui.") + panel + "', true) return 1 end)()";
+        ASSERT_EQ(EvalUiScript(chunk.c_str()), 1);
+    }
+    // The icons come through the image library, loading at once.
+    void LoadIcons() {
+        images_.reset(CreateImageLib());
+        ASSERT_NE(images_, nullptr);
+        images_->Shutdown();
+        SetAvatarPartContext(images_.get(), &loader_);
+    }
+
+    CMainPlayer* me_ = nullptr;
+    std::unique_ptr<AvatarLoader, void (*)(AvatarLoader*)> images_{nullptr, DestroyImageLib};
+};
+
+TEST_F(GameUiPagesGolden, TheCharacterPageWithThreePointsInStrength) {
+    ASSERT_EQ(EvalUiScript("(function() local i = GetMainPlayerInfo() i.STR = 3 return 1 end)()"), 1);
+    Show("character");
+    Frames(3);
+    Compare("gameui_character");
+}
+
+TEST_F(GameUiPagesGolden, ThePetPageOfTheSelectedPet) {
+    CItem* pet = g_pItemMgr->GetContainer(24)->SetAt(0, kPetItemId, 1, 1);
+    ASSERT_NE(pet, nullptr);
+    uint8_t tagged[1 + petrec::kSize] = {3};
+    uint8_t* r = tagged + 1;
+    r[petrec::kLevel] = 12;
+    r[petrec::kPrefix] = 5;
+    std::memcpy(r + petrec::kName, "小白", 4);
+    r[petrec::kHunger] = 80;
+    r[petrec::kTrust] = 95;
+    r[petrec::kPairs + 1] = 14;
+    r[petrec::kPairs + 3] = 6;
+    r[petrec::kPairs + 5] = 11;
+    r[petrec::kPairs + 7] = 9;
+    bytes::StoreLe32(r + petrec::kValues + 4 * 6, 150);
+    bytes::StoreLe32(r + petrec::kValues + 4 * 7, 180);
+    bytes::StoreLe32(r + petrec::kValues + 4 * 8, 40);
+    bytes::StoreLe32(r + petrec::kValues + 4 * 9, 60);
+    r[petrec::kFreePoints] = 4;
+    r[petrec::kArousal] = 3;
+    bytes::StoreLe16(r + petrec::kLoveFruit, 12);
+    r[petrec::kHolyState] = 0;
+    pet->SetAttribs(tagged, sizeof tagged);
+    g_pItemMgr->SelectPet(0);
+    Show("pet");
+    Frames(3);
+    Compare("gameui_pet");
+}
+
+// Two skills learned; of the two not learned, 10005 may be learned now (its
+// icon shows, greyed) and 10004 may not (a narrow cell leaves it out).
+TEST_F(GameUiPagesGolden, TheSkillPageWithALearnableSkill) {
+    g_pSkillMgr->SetProfession(1);
+    g_pSkillMgr->skillPoints = 3;
+    g_pItemMgr->SetMoney(500, 0, -1);
+    for (int id : {10002, 10003}) {
+        SkillEntry e;
+        e.id = static_cast<uint16_t>(id);
+        e.level = 1;
+        g_pSkillMgr->ApplySkillEntry(e, false);
+    }
+    ASSERT_TRUE(g_pSkillMgr->PassesLearnTest(10005));
+    ASSERT_FALSE(g_pSkillMgr->PassesLearnTest(10004));
+    LoadIcons();
+    Show("skills");
+    ASSERT_EQ(EvalUiScript("(function() SelectSkillOnPage(10005) return 1 end)()"), 1);
+    Frames(3);
+    Compare("gameui_skills");
 }
 
 }  // namespace

@@ -117,6 +117,15 @@ TEST_F(SkillPagesTest, StatusOfASkill) {
         {"s.blearned", "false"}, {"s.name", ""}, {"s.level", "0"}, {"s.maxlevel", "5"}, {"s.bcanlearn", "0"},
     };
     for (const auto& [expr, want] : kNone) EXPECT_EQ(Call(expr), want) << expr;
+    // A skill not usable yet, linked to a usable one, reports that one.
+    SkillEntry linked;
+    linked.id = 10004;
+    linked.level = 1;
+    linked.flags = 0x1;
+    linked.linkedSkill = 10002;
+    g_pSkillMgr->ApplySkillEntry(linked, false);
+    EXPECT_EQ(Call("SkillGetStatus(100, 10004).name"), "重击");
+    EXPECT_EQ(Call("SkillGetStatus(100, 10004).busable"), "true");
     EXPECT_EQ(Call("SkillGetNumber(119)"), Call("SkillGetNumber(100)"));
     EXPECT_EQ(Call("SkillGetNumber(7)"), "0");
     EXPECT_EQ(Call("SkillGetPoints()"), "12");

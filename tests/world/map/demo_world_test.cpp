@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
+#include "net/world/pet_records.h"
 #include "world/item/item_attr_layout.h"
 #include "world/skill/skill_mgr.h"
 
@@ -111,6 +112,25 @@ TEST(DemoWorldScenario, ItemAttributesFillTheBlockAtTheLayoutsOffsets) {
     EXPECT_EQ(RecI16(b.data(), itemattr::kRequirements), 12);
     EXPECT_EQ(RecI16(b.data(), itemattr::kRequirements + 14), 30);
     EXPECT_TRUE(w.player.items[1].attribs.empty());
+}
+
+// The pet bag's records carry the fields at the offsets the client reads.
+TEST(DemoWorldScenario, PetsAndFreePoints) {
+    DemoWorld w;
+    std::string error;
+    ASSERT_TRUE(scenario::ParseDemoWorld("[entry]\n[player]\nfree_points 10\npet 2 3385 5 7 Bai\npet_out 2\n", w, &error))
+        << error;
+    EXPECT_EQ(w.player.freePoints, 10);
+    EXPECT_EQ(w.player.summonedPet, 2);
+    ASSERT_EQ(w.player.pets.size(), 1u);
+    const auto r = w.player.pets[0].Record();
+    EXPECT_EQ(r[0], 2);
+    EXPECT_EQ(RecI32(r.data(), petrec::kTemplate), 3385);
+    EXPECT_EQ(r[petrec::kLevel], 5);
+    EXPECT_EQ(r[petrec::kPrefix], 7);
+    EXPECT_STREQ(reinterpret_cast<const char*>(r.data() + petrec::kName), "Bai");
+    EXPECT_FALSE(scenario::ParseDemoWorld("[entry]\n[player]\npet 9 3385 5 7 x\n", w, &error));
+    EXPECT_FALSE(scenario::ParseDemoWorld("[entry]\n[player]\npet 0 3385 5\n", w, &error));
 }
 
 }  // namespace

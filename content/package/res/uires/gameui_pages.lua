@@ -1,0 +1,220 @@
+-- The character, pet and skill pages of the world page. Loaded after
+-- gameui.lua: the pages join its children, and its OnPlayerPanels handler
+-- (game event 1124: the points preview changed) refreshes them as well.
+local page = "UI.gameui"
+local screen = UI.children.gameui
+local kValueColour = { 247, 245, 245, 255 }
+local kHeadColour = { 254, 217, 0, 255 }
+
+local function Text(x, y, w, caption, colour)
+    return {
+        type = "LABEL", rect = { x, y, w, 18 }, caption = caption or "", textsize = 12, textstyle = 4,
+        drawcolor = colour or kValueColour,
+    }
+end
+
+-- A small framed "+" that acts when clicked.
+local function Plus(x, y, onClick)
+    return {
+        type = "LABEL", rect = { x, y, 18, 18 }, drawflag = 3, bkcolor = { 40, 52, 80, 255 },
+        edgecolor = { 225, 200, 155, 255 }, caption = "+", textsize = 12, textstyle = 5,
+        drawcolor = kHeadColour, OnClick = onClick,
+    }
+end
+
+-- A closed panel with its close button at the bottom right.
+local function Panel(name, x, y, w, h, title, children)
+    children.close = UiButton(w - 104, h - 36, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
+    local p = UiPanel(x, y, w, h, title, children)
+    p.visible = 0
+    p.bkcolor = { 24, 32, 48, 255 }
+    return p
+end
+
+local function Set(path, text)
+    Win_SetText(page .. "." .. path, "" .. text)
+end
+
+-- ---- the character page ----
+-- The six attributes the player distributes, each with its "+".
+local kAttribs = {
+    { "STR", "力量" }, { "INT", "智力" }, { "VIT", "体质" }, { "AGI", "敏捷" }, { "DEX", "灵巧" }, { "SPI", "精神" },
+}
+-- The combat values derived from them.
+local kCombat = {
+    { "攻击", function(i) return i.MINATK .. "-" .. i.MAXATK end },
+    { "防御", function(i) return i.DEF end },
+    { "魔攻", function(i) return i.MATK end },
+    { "魔防", function(i) return i.MDEF end },
+    { "命中", function(i) return i.HITRATE end },
+    { "暴击", function(i) return i.sec_critical .. "%" end },
+    { "攻速", function(i) return i.sec_aspd end },
+    { "减伤", function(i) return i.sec_hurtabsorb_add .. "/" .. i.sec_hurtabsorb_mul .. "%" end },
+}
+
+local charChildren = {
+    name = Text(16, 36, 268, "", kHeadColour),
+    prof = Text(16, 56, 268, ""),
+    points = Text(16, 224, 130, ""),
+}
+for k, a in ipairs(kAttribs) do
+    local y = 84 + (k - 1) * 22
+    charChildren["l" .. a[1]] = Text(16, y, 40, a[2])
+    charChildren["v" .. a[1]] = Text(58, y, 50, "")
+    charChildren["p" .. a[1]] = Plus(112, y, function()
+        local info = GetMainPlayerInfo()
+        info[a[1]] = 1
+    end)
+end
+for k, c in ipairs(kCombat) do
+    local y = 84 + (k - 1) * 22
+    charChildren["c" .. k] = Text(170, y, 40, c[1])
+    charChildren["d" .. k] = Text(212, y, 96, "")
+end
+charChildren.ok = UiButton(8, 304, "确定", function() ConfirmUsePoints(true) end)
+charChildren.recommend = UiButton(112, 304, "推荐", function() DistributePoints() end)
+screen.children.character = Panel("character", 20, 80, 320, 340, "人物", charChildren)
+
+function RefreshCharacterPage()
+    local info = GetMainPlayerInfo()
+    Set("character.name", info.name .. "  " .. info.title)
+    Set("character.prof", info.profname .. "  等级 " .. info.LEVEL)
+    for _, a in ipairs(kAttribs) do Set("character.v" .. a[1], info[a[1]]) end
+    for k, c in ipairs(kCombat) do Set("character.d" .. k, c[2](info)) end
+    Set("character.points", "剩余点数 " .. info.POINTS)
+end
+screen.children.character.OnSelfShow = function() RefreshCharacterPage() end
+
+-- ---- the pet page ----
+local kPetLines = {
+    { "等级", function(p) return p.LEVEL end },
+    { "饥饿", function(p) return p.STARVE end },
+    { "忠诚", function(p) return p.TRUST end },
+    { "生命", function(p) return p.CURHP .. "/" .. p.MAXHP end },
+    { "法力", function(p) return p.CURSP .. "/" .. p.MAXSP end },
+    { "力量", function(p) return p.STR end },
+    { "智力", function(p) return p.INT end },
+    { "体质", function(p) return p.VIT end },
+    { "敏捷", function(p) return p.AGI end },
+    { "点数", function(p) return p.POINTS end },
+    { "觉醒", function(p) return p.arousal end },
+}
+local petChildren = { name = Text(16, 36, 348, "", kHeadColour), love = Text(16, 280, 348, ""), holy = Text(16, 300, 348, "") }
+for k, l in ipairs(kPetLines) do
+    local y = 60 + (k - 1) * 20
+    petChildren["l" .. k] = Text(16, y, 40, l[1])
+    petChildren["v" .. k] = Text(60, y, 300, "")
+end
+screen.children.pet = Panel("pet", 20, 80, 380, 360, "宠物", petChildren)
+
+function RefreshPetPage()
+    local pet = GetMainPetInfo()
+    if pet == nil then
+        Set("pet.name", "没有选中的宠物")
+        for k in ipairs(kPetLines) do Set("pet.v" .. k, "") end
+        Set("pet.love", "")
+        Set("pet.holy", "")
+        return
+    end
+    Set("pet.name", pet.name)
+    for k, l in ipairs(kPetLines) do Set("pet.v" .. k, l[2](pet)) end
+    Set("pet.love", pet.loveppPoint)
+    Set("pet.holy", pet.holyppPoint)
+end
+screen.children.pet.OnSelfShow = function() RefreshPetPage() end
+
+-- ---- the skill page ----
+-- The tree page's icons are game-drawn skill cells (list 100, found by id)
+-- placed where the page layout puts them; the selected skill's status and
+-- the buttons below act on it.
+local kTreePage = 1
+local kTreeLeft, kTreeTop = 15, 56
+local kSkillList = 100
+local kSlotStyle = 67108864 -- 0x4000000
+local treeInfo = GetPageSkillInfo(kTreePage)
+local skillIds = {}
+local selectedSkill = 0
+
+local skillChildren = {
+    pagename = Text(16, 34, 228, treeInfo.name, kHeadColour),
+    status = Text(16, kTreeTop + treeInfo.height + 8, 228, ""),
+    points = Text(16, kTreeTop + treeInfo.height + 28, 228, ""),
+    mode = Text(16, kTreeTop + treeInfo.height + 48, 228, ""),
+}
+for i = 0, treeInfo.skillnum - 1 do
+    local e = GetPageSkill(kTreePage, i)
+    if e.id ~= nil then
+        skillIds[i] = e.id
+        if selectedSkill == 0 then selectedSkill = e.id end
+        local cell = {
+            type = "WIDGET", rect = { kTreeLeft + e.ox, kTreeTop + e.oy, 32, 32 }, drawflag = 3,
+            bkcolor = { 16, 20, 32, 255 }, edgecolor = { 110, 96, 70, 255 },
+            dragtype = kSkillList, dragindex = e.id, style = kSlotStyle,
+        }
+        cell.OnClick = function()
+            selectedSkill = e.id
+            RefreshSkillPage()
+        end
+        skillChildren["s" .. i] = cell
+    end
+end
+local kButtonsTop = kTreeTop + treeInfo.height + 76
+skillChildren.learn = UiButton(8, kButtonsTop, "学习", function()
+    SkillLearn(kSkillList, selectedSkill)
+    RefreshSkillPage()
+end)
+skillChildren.upgrade = UiButton(112, kButtonsTop, "升级", function()
+    SkillUpgrade(kSkillList, selectedSkill)
+    RefreshSkillPage()
+end)
+local simulating = false
+skillChildren.simulate = UiButton(8, kButtonsTop + 36, "模拟", function()
+    simulating = not simulating
+    if simulating then StartSimuSkill() else EndSimuSkill() end
+    RefreshSkillPage()
+end)
+screen.children.skills = Panel("skills", 360, 80, 260, kButtonsTop + 72, "技能", skillChildren)
+
+function SelectSkillOnPage(id)
+    selectedSkill = id
+    RefreshSkillPage()
+end
+
+function RefreshSkillPage()
+    local s = SkillGetStatus(kSkillList, selectedSkill)
+    local state = "不可学习"
+    if s.blearned then
+        state = "已学会"
+    elseif s.bcanlearn == 1 then
+        state = "可学习"
+    end
+    Set("skills.status", s.name .. "  " .. s.level .. "/" .. s.maxlevel .. "级  " .. state)
+    Set("skills.points", "技能点 " .. SkillGetPoints() .. "  本页已用 " .. GetUsedPoints(kSkillList, kTreePage))
+    Set("skills.mode", simulating and "模拟加点中" or "")
+end
+-- While the page is open (query 21) the skills the player may learn now
+-- show their icons.
+screen.children.skills.OnSelfShow = function()
+    SetGlobalQuery(21, 1)
+    SetSkillTreePage(kTreePage)
+    RefreshSkillPage()
+end
+screen.children.skills.OnSelfHide = function() SetGlobalQuery(21, 0) end
+
+-- Game event 1124 (the points preview changed) and 1238 (the skill lists
+-- changed) refresh the open pages.
+local function RefreshOpenPages()
+    if Win_IsVisible(page .. ".character") then RefreshCharacterPage() end
+    if Win_IsVisible(page .. ".pet") then RefreshPetPage() end
+    if Win_IsVisible(page .. ".skills") then RefreshSkillPage() end
+end
+local panelsBefore = screen.OnPlayerPanels
+screen.OnPlayerPanels = function(...)
+    panelsBefore(...)
+    RefreshOpenPages()
+end
+local skillsBefore = screen.OnSkillListsA
+screen.OnSkillListsA = function(...)
+    if skillsBefore then skillsBefore(...) end
+    RefreshOpenPages()
+end
