@@ -45,11 +45,12 @@ using yxtest::ServerRun;
 
 constexpr int kAgentCodecVersion = 614;
 // The scenarios in the order they are played: the map entries first (they
-// end back in the town), the actors before the changes made to them.
-const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "items",        "social",
-                                   "hostile",     "features",  "slots",         "items-use",    "small-events",
-                                   "character",   "revive",      "teams",
-                                   "quests"};
+// end back in the town), the actors before the changes made to them, the
+// character's pages while the demo pet is still in the bag (items gives it
+// away).
+const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "character",    "items",
+                                   "social",      "hostile",   "features",      "slots",        "items-use",
+                                   "small-events", "revive",   "teams",         "quests"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 
