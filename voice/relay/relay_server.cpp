@@ -1,4 +1,5 @@
 #include "voice/relay/relay_server.h"
+#include "platform/thread.h"
 
 #include <cstdio>
 
@@ -45,7 +46,7 @@ bool RelayServer::Start(uint16_t port, std::string* why) {
         return false;
     }
     port_ = platform::LocalPort(listener_);
-    acceptThread_ = std::jthread([this](std::stop_token st) { AcceptLoop(st); });
+    acceptThread_ = platform::StartJThread([this](std::stop_token st) { AcceptLoop(st); });
     return true;
 }
 
@@ -75,7 +76,7 @@ void RelayServer::AcceptLoop(std::stop_token st) {
         auto link = std::make_shared<Link>();
         link->socket = s;
         std::lock_guard<std::mutex> g(threadLock_);
-        readers_.emplace_back([this, link](std::stop_token rst) { ReadLoop(rst, link); });
+        readers_.push_back(platform::StartJThread([this, link](std::stop_token rst) { ReadLoop(rst, link); }));
     }
 }
 

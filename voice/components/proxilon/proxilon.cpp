@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "core/byte_reader.h"
+#include "platform/thread.h"
 #include "net/proto/proxy.h"
 #include "voice/components/component_factory.h"
 #include "voice/components/proxilon/proxilon.h"
@@ -196,7 +197,7 @@ HResult Proxilon::Init(const uint8_t* data, int32_t size, VoiceNetCallback* call
         callback_ = nullptr;
         return kProxilonConnectRefused;
     }
-    reader_ = std::jthread([this](std::stop_token st) { ReadLoop(st); });
+    reader_ = platform::StartJThread([this](std::stop_token st) { ReadLoop(st); });
     return kSOk;
 }
 

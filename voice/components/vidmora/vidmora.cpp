@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/byte_reader.h"
+#include "platform/thread.h"
 #include "platform/audio_stream.h"
 #include "voice/components/component_factory.h"
 #include "voice/components/vidmora/voice_codec.h"
@@ -491,7 +492,7 @@ Engine::Engine() {
     why.clear();
     playback_ = platform::AudioPlayback::Open(kDeviceRate, &why);
     if (!playback_) std::fprintf(stderr, "Vidmora: no audio output: %s\n", why.c_str());
-    thread_ = std::jthread([this](std::stop_token st) { Run(st); });
+    thread_ = platform::StartJThread([this](std::stop_token st) { Run(st); });
 }
 
 Engine::~Engine() {
