@@ -242,7 +242,7 @@ MasterMember MasterMember::Read(const uint8_t* p) {
     MasterMember m;
     m.value1 = b.I32(0);
     m.value2 = b.I32(4);
-    m.name = b.Text(8, 32);
+    m.name = b.Text(8, 31);  // a terminated field
     m.sex = b.U8(40);
     m.profession = b.U8(41);
     m.level = b.I16(42);
@@ -253,14 +253,14 @@ MasterMember MasterMember::Read(const uint8_t* p) {
 RegMaster RegMaster::Read(const uint8_t* p) {
     const MsgBody b(p, kSize);
     RegMaster r;
-    r.name = b.Text(0, 32);
+    r.name = b.Text(0, 31);  // terminated fields
     r.profession = b.U8(32);
     r.apprentices = b.U8(33);
     r.level = b.I16(34);
     r.regTime = b.I32(36);
     r.online = b.I32(40);
-    r.title = b.Text(44, 32);
-    r.introduction = b.Text(76, 128);
+    r.title = b.Text(44, 31);
+    r.introduction = b.Text(76, 127);
     return r;
 }
 
