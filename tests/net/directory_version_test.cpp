@@ -190,9 +190,12 @@ TEST_F(ZonePickTest, ZoneConnectMeasuresOnItsWorker) {
     const uint32_t start = platform::NowMs();
     ConnectSelectedZone();
     EXPECT_LT(platform::NowMs() - start, 500u);
-    ASSERT_TRUE(RunUntil([&] { return reached.load() > 0; }, 10000)) << Log();
+    // The worker names its choice through the main thread's queue, which may
+    // lag the connect itself on a loaded machine.
+    const std::string want = "127.0.0.1:" + std::to_string(fast.port());
+    ASSERT_TRUE(RunUntil([&] { return reached.load() > 0 && GetZoneAddress() == want; }, 10000))
+        << GetZoneAddress() << "\n" << Log();
     EXPECT_EQ(measured.load(), 2);
-    EXPECT_EQ(std::string(GetZoneAddress()), "127.0.0.1:" + std::to_string(fast.port()));
 }
 
 TEST_F(ZonePickTest, ZoneChangeMeasuresOnItsWorker) {
