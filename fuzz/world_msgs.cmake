@@ -1,6 +1,6 @@
 # The world's item and social message handlers on a demo-world game data.
 yx_fuzz(item_msgs PROTOCOL SOURCES ${YX_ROOT}/fuzz/item_msgs.cpp LIBS net)
-yx_fuzz(social_msgs PROTOCOL SOURCES ${YX_ROOT}/fuzz/social_msgs.cpp LIBS net)
+yx_fuzz(social_msgs PROTOCOL SOURCES ${YX_ROOT}/fuzz/social_msgs.cpp LIBS featuresocial featurebase net)
 # They read the whole demo game, not only the message tables (the fuzz
 # tree runs them on the test tree's game folder through YX_GAME_DIR).
 foreach(t fuzz_item_msgs fuzz_social_msgs)
