@@ -17,6 +17,7 @@ extern "C" {
 #include "features/social/mail_mgr.h"
 #include "features/social/master_mgr.h"
 #include "net/requests/request_writer.h"
+#include "tests/features/social/social_test_support.h"
 #include "tests/net/world/world_msg_fixture.h"
 #include "ui/script/script_host.h"
 #include "world/actor/actor_mgr.h"
@@ -25,12 +26,8 @@ extern "C" {
 
 namespace buddylists {
 
-struct Sent {
-    int id;
-    std::vector<uint8_t> rec;
-    int32_t I32(int at) const { return static_cast<int32_t>(bytes::LoadLe32(rec.data() + at)); }
-    std::string Text(int at) const { return reinterpret_cast<const char*>(rec.data() + at); }
-};
+using socialtest::Sent;
+
 
 class SocialLists : public worldmsg::WorldMsgTest {
 protected:
@@ -61,23 +58,8 @@ protected:
         WorldMsgTest::TearDown();
         ResetServerMessageRegistry();
     }
-    double Num(const std::string& expr) {
-        lua_State* L = data_->scriptHost()->GetLuaState();
-        EXPECT_EQ(data_->scriptHost()->DoString(("__r = " + expr).c_str()), 0) << expr;
-        lua_getglobal(L, "__r");
-        const double v = lua_tonumber(L, -1);
-        lua_pop(L, 1);
-        return v;
-    }
-    std::string Str(const std::string& expr) {
-        lua_State* L = data_->scriptHost()->GetLuaState();
-        EXPECT_EQ(data_->scriptHost()->DoString(("__r = " + expr).c_str()), 0) << expr;
-        lua_getglobal(L, "__r");
-        const char* s = lua_isnil(L, -1) ? nullptr : lua_tostring(L, -1);
-        std::string v = s ? s : "(nil)";
-        lua_pop(L, 1);
-        return v;
-    }
+    double Num(const std::string& expr) { return socialtest::ScriptNumber(*data_->scriptHost(), expr); }
+    std::string Str(const std::string& expr) { return socialtest::ScriptText(*data_->scriptHost(), expr); }
     void Run(const std::string& code) { EXPECT_EQ(data_->scriptHost()->DoString(code.c_str()), 0) << code; }
     PlayerActor* AddPlayer(int32_t id, const std::string& name, const std::string& masterName) {
         auto p = RefPtr<PlayerActor>::Adopt(new PlayerActor(id, nullptr));

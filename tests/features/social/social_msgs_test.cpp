@@ -16,6 +16,7 @@ extern "C" {
 #include "features/social/divination.h"
 #include "features/social/probe_quiz.h"
 #include "net/requests/request_writer.h"
+#include "tests/features/social/social_test_support.h"
 #include "tests/net/world/world_msg_fixture.h"
 #include "ui/script/script_host.h"
 #include "world/item/item_mgr.h"
@@ -24,12 +25,8 @@ namespace {
 
 using worldmsg::Body;
 
-struct Sent {
-    int id;
-    std::vector<uint8_t> rec;
-    int32_t I32(int at) const { return static_cast<int32_t>(bytes::LoadLe32(rec.data() + at)); }
-    std::string Text(int at) const { return reinterpret_cast<const char*>(rec.data() + at); }
-};
+using socialtest::Sent;
+
 
 class SocialMsgs : public worldmsg::WorldMsgTest {
 protected:
@@ -54,24 +51,8 @@ protected:
         WorldMsgTest::TearDown();
         ResetServerMessageRegistry();
     }
-    // Runs an expression in the game's script host and reads its value.
-    double Num(const std::string& expr) {
-        lua_State* L = data_->scriptHost()->GetLuaState();
-        EXPECT_EQ(data_->scriptHost()->DoString(("__r = " + expr).c_str()), 0) << expr;
-        lua_getglobal(L, "__r");
-        const double v = lua_tonumber(L, -1);
-        lua_pop(L, 1);
-        return v;
-    }
-    std::string Str(const std::string& expr) {
-        lua_State* L = data_->scriptHost()->GetLuaState();
-        EXPECT_EQ(data_->scriptHost()->DoString(("__r = " + expr).c_str()), 0) << expr;
-        lua_getglobal(L, "__r");
-        const char* s = lua_tostring(L, -1);
-        std::string v = s ? s : "(nil)";
-        lua_pop(L, 1);
-        return v;
-    }
+    double Num(const std::string& expr) { return socialtest::ScriptNumber(*data_->scriptHost(), expr); }
+    std::string Str(const std::string& expr) { return socialtest::ScriptText(*data_->scriptHost(), expr); }
     Body Question(int32_t limit, int kind, int32_t pictureLength, int answers) {
         Body b(ProbeQuiz::kBodySize);
         b.I32(0, 111).I32(4, 222).I32(8, limit).U16(12, kind).I32(14, pictureLength).U16(4114, answers);
