@@ -14,16 +14,16 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"SecuLock", nullptr},            // bound by the game-API table
     {"PetSprite", nullptr},
     {"ProbeQuiz", MakeProbeQuiz},           // RegisterProbeFuncs
-    {"Repair", nullptr},
+    {"Repair", MakeEquipRepair},         // RegisterRepairFuncs
     {"FamilyMgr", nullptr},           // RegisterFamilyFuncs
     {"MasterMgr", MakeMasterMgr},      // RegisterMasterFuncs
     {"OtherPlayer", nullptr},         // RegisterOtherPlayerFuncs
     {"PlayerTitles", nullptr},
     {"Tooltips", nullptr},            // an empty registrar
     {"ScreenShake", nullptr},
-    {"Refine", nullptr},
-    {"Evolve", nullptr},
-    {"Replenish", nullptr},
+    {"Refine", MakeRefineFurnace},       // RegisterRefineFuncs
+    {"Evolve", MakeEquipUpgrade},        // RegisterEvolveFuncs
+    {"Replenish", MakeGemReplenish},     // RegisterReplenishFuncs
     {"GiftCodes", MakeGiftCodes},           // RegisterGiftCodeFuncs
     {"Profiler", nullptr},            // the shell's process figures
     {"FlyEquip", nullptr},            // RegisterFlyEquipFuncs
@@ -33,7 +33,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"RackPreview", nullptr},
     {"Battlefield", nullptr},         // RegisterBattleFuncs
     {"Marriage", nullptr},            // RegisterMarriageFuncs
-    {"PvpRefine", nullptr},
+    {"PvpRefine", MakePvpRefineMgr},     // PvpRefineMgr::Register
     {"RackShop", nullptr},
     {"PetGrowMgr", nullptr},
     {"SpecialUse", MakeItemSpecialUse},

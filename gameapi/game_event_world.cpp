@@ -4,6 +4,7 @@
 
 #include "core/account_data.h"
 #include "core/log.h"
+#include "gameapi/widget_hooks.h"
 #include "world/actor/actor.h"
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
@@ -63,7 +64,7 @@ void GameEventWorld::ClearContainer(int32_t container) {
 // The arena comes with the social features (their default: no fight).
 bool GameEventWorld::WatchingArenaFight() { return Features().IsInArenaRoom() && Features().IsArenaWatching(); }
 const char* GameEventWorld::OwnNameBeforeSpectating() { return World().ownName; }
-void GameEventWorld::CheckRepairCost() {}
+void GameEventWorld::CheckRepairCost() { GetCursorModes().ShowRepairPrompt(); }
 
 // Map signs, the map name, exception tips and the double-experience values
 // belong to the main player and the map; until those are bound none exist.

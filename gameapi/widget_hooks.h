@@ -14,6 +14,9 @@ public:
     virtual bool RepairPick() { return false; }
     // A shop deal ends the repair pick the shop's repair service started.
     virtual void ResetRepairMode() {}
+    // The chosen repair's cost is wanted (game event 1340): the repair
+    // service shows it or says why not.
+    virtual void ShowRepairPrompt() {}
     // The special-use module waits for a target: it draws its own cursor at
     // (x, y) and answers true.
     virtual bool DrawSpecialUseCursor(int /*x*/, int /*y*/) { return false; }

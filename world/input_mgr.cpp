@@ -5,6 +5,7 @@
 #include "platform/winmsg.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
+#include "world/world_modules.h"
 
 InputMgr* g_pInputMgr = nullptr;
 
@@ -225,8 +226,14 @@ intptr_t InputEventToUiEvent(const InputEvent& e) {
         if (g_pInputMgr) g_pInputMgr->SetMousePos(e.flags & 0xFFFF, (e.flags >> 16) & 0xFFFF);
         break;
     case kInWheel: message = WM_MOUSEWHEEL; break;
-    case kInLeftDown: message = WM_LBUTTONDOWN; break;
-    case kInLeftUp: message = WM_LBUTTONUP; break;
+    case kInLeftDown:
+        message = WM_LBUTTONDOWN;
+        Modules().OnLeftButton(true);
+        break;
+    case kInLeftUp:
+        message = WM_LBUTTONUP;
+        Modules().OnLeftButton(false);
+        break;
     case kInLeftDouble: message = WM_LBUTTONDBLCLK; break;
     case kInRightDown: message = WM_RBUTTONDOWN; break;
     case kInRightUp: message = WM_RBUTTONUP; break;

@@ -192,10 +192,10 @@ public:
     virtual bool SpecialUsePickSlot(int container, int slot);
     // The repair pick mode takes the clicked slot (false: refused).
     virtual bool RepairPickSlot(int container, int slot);
-    // Whether a dialog lets the item leave its slot; the soul-refine dialog
-    // also holds a count of it (0 while closed).
+    // Whether a dialog lets the item leave its slot; the soul-refine dialogs
+    // also hold a count of that bag place (0 while closed).
     virtual bool AllowsMove(MoveCheck check, int container, int slot, const CItem& item);
-    virtual int CountInSoulRefine(int itemId);
+    virtual int CountInSoulRefine(int container, int slot);
     // The replenish dialog's gem slot is open.
     virtual bool IsReplenishGemSlotOpen(int slot);
     // The PK map kind of the current map (98: family alliance PK).

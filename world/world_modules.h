@@ -40,6 +40,9 @@ public:
     // item waits for an actor, a double click uses it on that actor (0: none
     // under the mouse) and a left click does nothing.
     virtual bool OnRightPress() { return false; }
+    // The left button went down or up, before the UI takes it (every module
+    // hears it; the beat-away hammer shows its pressed frame).
+    virtual void OnLeftButton(bool /*down*/) {}
     virtual bool ItemUsePending() { return false; }
     virtual bool OnDoubleClickActor(int32_t /*actorId*/) { return false; }
 };

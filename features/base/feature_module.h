@@ -39,6 +39,7 @@ public:
     virtual void AnswerQuestion(const QueuedMsg& /*current*/, bool /*yes*/) {}
     // World input, asked in module order until one takes it (WorldModules).
     virtual bool OnRightPress() { return false; }
+    virtual void OnLeftButton(bool /*down*/) {}
     virtual bool ItemUsePending() { return false; }
     virtual bool OnDoubleClickActor(int32_t /*actorId*/) { return false; }
 };

@@ -319,7 +319,9 @@ bool FeatureModules::AllowsMove(MoveCheck check, int c, int s, const CItem& item
     if (i < 0 || i >= static_cast<int>(MoveCheck::Count)) return true;
     return W(kOwner[i]).AllowsMove(check, c, s, item);
 }
-int FeatureModules::CountInSoulRefine(int itemId) { return W(WorldGroup::MoveSoulRefine).CountInSoulRefine(itemId); }
+int FeatureModules::CountInSoulRefine(int container, int slot) {
+    return W(WorldGroup::MoveSoulRefine).CountInSoulRefine(container, slot);
+}
 bool FeatureModules::IsReplenishGemSlotOpen(int slot) { return W(WorldGroup::MoveReplenish).IsReplenishGemSlotOpen(slot); }
 int FeatureModules::GetPkMapKind() { return W(WorldGroup::Pk).GetPkMapKind(); }
 void FeatureModules::DrawCoolDownMask(int id, const Rect& rect) { W(WorldGroup::Cooldowns).DrawCoolDownMask(id, rect); }
@@ -400,6 +402,7 @@ void FeatureModules::OnServiceResult(int operation, const uint8_t* body, int len
     Keyed<WorldMessageFeatures>(serviceResults_, operation, noMessages_).OnServiceResult(operation, body, length);
 }
 void FeatureModules::OnShopExtraList(const uint8_t* body, int length) { M(MessageGroup::ShopExtra).OnShopExtraList(body, length); }
+void FeatureModules::OnShopOpened() { M(MessageGroup::ShopExtra).OnShopOpened(); }
 void FeatureModules::OnConsignList(int operation, const uint8_t* body, int length) {
     M(MessageGroup::Consign).OnConsignList(operation, body, length);
 }
@@ -530,6 +533,9 @@ bool FeatureModules::OnRightPress() {
         if (m->OnRightPress()) return true;
     return false;
 }
+void FeatureModules::OnLeftButton(bool down) {
+    for (FeatureModule* m : modules_) m->OnLeftButton(down);
+}
 bool FeatureModules::ItemUsePending() {
     for (FeatureModule* m : modules_)
         if (m->ItemUsePending()) return true;
@@ -543,6 +549,8 @@ bool FeatureModules::OnDoubleClickActor(int32_t actorId) {
 
 // ---- CursorModes --------------------------------------------------------------------------
 bool FeatureModules::RepairPick() { return C(CursorGroup::Repair).RepairPick(); }
+void FeatureModules::ResetRepairMode() { C(CursorGroup::Repair).ResetRepairMode(); }
+void FeatureModules::ShowRepairPrompt() { C(CursorGroup::Repair).ShowRepairPrompt(); }
 bool FeatureModules::DrawSpecialUseCursor(int x, int y) { return C(CursorGroup::SpecialUse).DrawSpecialUseCursor(x, y); }
 bool FeatureModules::BeatAway(bool& picked) { return C(CursorGroup::BeatAway).BeatAway(picked); }
 bool FeatureModules::MallPreview() { return C(CursorGroup::MallPreview).MallPreview(); }

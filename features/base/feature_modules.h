@@ -75,7 +75,7 @@ enum class MessageGroup : int {
     PkMap,          // OnPkMapEnter, SetPkRecordValues
     FamilyVote,     // OnFamilyVote
     RingSoul,       // OnRingSoul
-    ShopExtra,      // OnShopExtraList
+    ShopExtra,      // OnShopExtraList, OnShopOpened
     Consign,        // OnConsignList
     Pets,           // OnPetModuleMsg, RefusesPetActor, FindSpecialPet
     ShoeRing,       // OnShoeRingRefine
@@ -99,7 +99,7 @@ enum class MessageGroup : int {
 
 // Call groups of CursorModes (the soul-item cursors fan out: JoinSoulItemCursor).
 enum class CursorGroup : int {
-    Repair,      // RepairPick
+    Repair,      // RepairPick, ResetRepairMode, ShowRepairPrompt
     SpecialUse,  // DrawSpecialUseCursor
     BeatAway,    // BeatAway
     MallPreview, // MallPreview
@@ -254,7 +254,7 @@ public:
     bool SpecialUsePickSlot(int container, int slot) override;
     bool RepairPickSlot(int container, int slot) override;
     bool AllowsMove(MoveCheck check, int container, int slot, const CItem& item) override;
-    int CountInSoulRefine(int itemId) override;
+    int CountInSoulRefine(int container, int slot) override;
     bool IsReplenishGemSlotOpen(int slot) override;
     int GetPkMapKind() override;
     void DrawCoolDownMask(int id, const Rect& rect) override;
@@ -297,6 +297,7 @@ public:
     bool OpenServiceDialog(int kind) override;
     void OnServiceResult(int operation, const uint8_t* body, int length) override;
     void OnShopExtraList(const uint8_t* body, int length) override;
+    void OnShopOpened() override;
     void OnConsignList(int operation, const uint8_t* body, int length) override;
     void OnPetModuleMsg(int operation, const uint8_t* body, int length) override;
     void OnShoeRingRefine(int kind, const uint8_t* body, int length) override;
@@ -362,11 +363,14 @@ public:
     // leadership are answered here; the claimed events by their owners.
     void AnswerQuestion(const QueuedMsg& current, bool yes) override;
     bool OnRightPress() override;
+    void OnLeftButton(bool down) override;
     bool ItemUsePending() override;
     bool OnDoubleClickActor(int32_t actorId) override;
 
     // ---- CursorModes ------------------------------------------------------------
     bool RepairPick() override;
+    void ResetRepairMode() override;
+    void ShowRepairPrompt() override;
     bool DrawSpecialUseCursor(int x, int y) override;
     bool BeatAway(bool& picked) override;
     bool MallPreview() override;

@@ -9,3 +9,8 @@ std::unique_ptr<FeatureModule> MakeAutoItemMgr();
 std::unique_ptr<FeatureModule> MakeItemSpecialUse();
 std::unique_ptr<FeatureModule> MakeSuitTips();
 std::unique_ptr<FeatureModule> MakeItemUseTarget();
+std::unique_ptr<FeatureModule> MakeEquipRepair();
+std::unique_ptr<FeatureModule> MakeRefineFurnace();
+std::unique_ptr<FeatureModule> MakeEquipUpgrade();
+std::unique_ptr<FeatureModule> MakeGemReplenish();
+std::unique_ptr<FeatureModule> MakePvpRefineMgr();

@@ -98,8 +98,8 @@ int GetMovableCount(int kind, int slot) {
     for (int i = 0; i < static_cast<int>(MoveCheck::Count); ++i) {
         const auto check = static_cast<MoveCheck>(i);
         if (!Features().AllowsMove(check, kind, slot, *item)) return 0;
-        // What the soul-refine dialog holds of the item cannot move twice.
-        if (check == MoveCheck::SoulRefine) n = std::max(0, n - Features().CountInSoulRefine(item->id));
+        // What the soul-refine dialogs hold of this bag place cannot move twice.
+        if (check == MoveCheck::SoulRefine) n = std::max(0, n - Features().CountInSoulRefine(kind, slot));
     }
     return n;
 }

@@ -223,6 +223,7 @@ void OnShopList(const uint8_t* body, int length) {
         EnterPanel(3, b.I32(ov_cs::SvrShopList::npcId), kind == 2 ? 34 : 37);
         DispatchGameEvent(1227, kind == 2 ? 0 : 1, n);
         ChangeAction(15);
+        MessageFeatures().OnShopOpened();
     } else if (kind == 4 || kind == 5 || kind == 8) {
         MessageFeatures().OnShopExtraList(body, length);
     }

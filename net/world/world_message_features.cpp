@@ -103,6 +103,7 @@ bool WorldMessageFeatures::OpenServiceDialog(int) {
 }
 void WorldMessageFeatures::OnServiceResult(int, const uint8_t*, int) { NotAvailable("ItemDialogs", "OnServiceResult"); }
 void WorldMessageFeatures::OnShopExtraList(const uint8_t*, int) { NotAvailable("ShopLists", "OnShopExtraList"); }
+void WorldMessageFeatures::OnShopOpened() { NotAvailable("ShopLists", "OnShopOpened"); }
 void WorldMessageFeatures::OnConsignList(int, const uint8_t*, int) { NotAvailable("JadeConsign", "OnConsignList"); }
 void WorldMessageFeatures::OnPetModuleMsg(int, const uint8_t*, int) { NotAvailable("PetModule", "OnPetModuleMsg"); }
 void WorldMessageFeatures::OnShoeRingRefine(int kind, const uint8_t*, int) {

@@ -65,8 +65,10 @@ public:
     virtual bool OpenServiceDialog(int kind);
     // Results of message 30 operations 4..11 for their modules.
     virtual void OnServiceResult(int operation, const uint8_t* body, int length);
-    // The shop's extra lists (message 25 kinds 4, 5, 8).
+    // The shop's extra lists (message 25 kinds 4, 5, 8), and a shop of kind
+    // 2 or 3 opened (the repair service asks for its price lists then).
     virtual void OnShopExtraList(const uint8_t* body, int length);
+    virtual void OnShopOpened();
     // Colour-jade consignment lists (message 36): which list, its bytes.
     virtual void OnConsignList(int operation, const uint8_t* body, int length);
     // The pet module's own operations (message 43 ops 4..6).

@@ -94,7 +94,7 @@ public:
     bool AllowsMove(MoveCheck check, int, int, const CItem&) override {
         return refusing.count(static_cast<int>(check)) == 0;
     }
-    int CountInSoulRefine(int) override { return soulRefineCount; }
+    int CountInSoulRefine(int, int) override { return soulRefineCount; }
     int GetPkMapKind() override { return pkMapKind; }
     int64_t GetHonourPoints() override { return honour; }
     int64_t GetExchangePoints() override { return exchange; }
