@@ -8,3 +8,8 @@ foreach(t fuzz_item_msgs fuzz_social_msgs)
     add_dependencies(${t} game)
   endif()
 endforeach()
+# The NPC equipment services' messages into the real modules.
+yx_fuzz(service_results PROTOCOL SOURCES ${YX_ROOT}/fuzz/service_results.cpp LIBS featureitems featuresocial featurebase gameapi net)
+if(TARGET fuzz_service_results AND TARGET game AND NOT YX_FUZZ)
+  add_dependencies(fuzz_service_results game)
+endif()

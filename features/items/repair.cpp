@@ -6,6 +6,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "core/log.h"
 #include "core/msg_body.h"
 #include "features/base/feature_modules.h"
 #include "features/base/script_names.h"
@@ -109,6 +110,7 @@ void EquipRepair::StoreRepairList(const uint8_t* body, int length) {
     const int n = entries.Entries(b.I8(5), kEntriesAt, kEntrySize, kEntryMax);
     std::vector<RepairEntry>& list = kind == kListFirst ? first_ : second_;
     list.clear();
+    LogMessage("repair list %d: %d entries", kind, n);
     for (int i = 0; i < n; ++i) {
         const int e = kEntriesAt + i * kEntrySize;
         list.push_back({b.U8(e), b.U8(e + 1), b.I32(e + 2), b.I32(e + 6), b.I32(e + 10)});

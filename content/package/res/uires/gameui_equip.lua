@@ -1,0 +1,189 @@
+-- The NPC equipment services of the world page, loaded after gameui.lua:
+-- the gem replenish dialog (query 20), the refine furnace and its result
+-- panel (queries 17 and 18), the upgrade dialog (19), the three soul
+-- dialogs (refine 38, ex-refine 39, fuse 40) and the repair buttons of the
+-- shop box. The game opens each dialog by its event; the page tells the
+-- game which are open through the queries.
+local page = "UI.gameui"
+local screen = UI.children.gameui
+local children = screen.children
+local kSlotStyle = 67108864 -- 0x4000000: the game draws the item
+local kCustomStyle = 33554432 -- 0x2000000: the game draws the picture
+
+local function Keep(name, ...)
+    GameUiLast[name] = { n = select("#", ...), ... }
+end
+
+local function Label(x, y, w, h)
+    return {
+        type = "LABEL", rect = { x, y, w, h }, textsize = 12, textstyle = 4,
+        drawcolor = { 247, 245, 245, 255 },
+    }
+end
+
+local function Slot(x, y, container, index)
+    return {
+        type = "WIDGET", rect = { x, y, 36, 36 }, drawflag = 3,
+        bkcolor = { 16, 20, 32, 255 }, edgecolor = { 110, 96, 70, 255 },
+        dragtype = container, dragindex = index, style = kSlotStyle, itemdropflag = 1,
+    }
+end
+
+local function Picture(x, y, w, h, kind)
+    return { type = "WIDGET", rect = { x, y, w, h }, style = kCustomStyle, custombuffer = kind }
+end
+
+local function Button(x, y, w, caption, onClick)
+    local b = UiButton(x, y, caption, onClick)
+    b.rect = { x, y, w, 24 }
+    return b
+end
+
+-- A dialog: its close button cancels the service (the game then closes it).
+local function Dialog(name, x, y, w, h, title, kids, onClose)
+    kids.close = Button(w - 64, h - 30, 56, "关闭", onClose)
+    local p = UiPanel(x, y, w, h, title, kids)
+    p.visible = 0
+    children[name] = p
+    return p.children
+end
+
+local function Set(path, text) Win_SetText(page .. "." .. path, tostring(text or "")) end
+local function S(v) return tostring(v or "") end
+
+-- Shows or hides a dialog and sets its query.
+local function Open(name, query, open)
+    local on = tonumber(open) ~= 0
+    SetGlobalQuery(query, on and 1 or 0)
+    Win_ShowWidget(page .. "." .. name, on)
+end
+
+-- ---- gem replenish ----
+local rep = Dialog("replenish", 262, 110, 300, 200, "宝石添补", {
+    equip = Slot(16, 40, 20, 0),
+    state = Label(60, 44, 230, 32),
+}, function() ReplenishItem(false) end)
+for h = 0, 2 do
+    rep["gem" .. h] = Slot(16 + h * 44, 90, 21, h)
+    rep["beat" .. h] = Button(16 + h * 44, 130, 40, "敲" .. (h + 1), function() BeatAwayItem(h) end)
+end
+local hammer = false
+rep.ok = Button(150, 90, 64, "添补", function() ReplenishItem(true) end)
+rep.hammer = Button(220, 90, 64, "锤子", function()
+    hammer = not hammer
+    ToggleBeatAway(hammer)
+end)
+rep.clear = Button(150, 130, 64, "清空", function() ClearReplenishEquiptment() end)
+
+screen.OnReplenishDialog = function(open)
+    Keep("OnReplenishDialog", open)
+    hammer = false
+    Open("replenish", 20, open)
+end
+screen.OnReplenishSlots = function(hasequip, canreplenish, canbeat, name, fee, holes)
+    Keep("OnReplenishSlots", hasequip, canreplenish, canbeat, name, fee, holes)
+    Set("replenish.state", S(name) .. "  孔 " .. S(holes) .. (tonumber(canreplenish) == 1 and "  可添补" or "") ..
+        (tonumber(canbeat) == 1 and "  可敲除" or ""))
+end
+-- The hammer's blow: the gem is gone, the dialog comes back at once.
+screen.OnBeatAwayGem = function(hole)
+    Keep("OnBeatAwayGem", hole)
+    if EndPlayBeatAwayEffect then EndPlayBeatAwayEffect(tonumber(hole) or 0) end
+end
+
+-- ---- the refine furnace ----
+local ref = Dialog("refine", 262, 110, 300, 170, "装备炼化", {
+    object = Slot(16, 40, 10, 0),
+    material = Slot(60, 40, 10, 1),
+    soil = Picture(104, 40, 36, 36, 25),
+    state = Label(16, 84, 270, 18),
+}, function() CancelRefineEquipment() end)
+ref.ok = Button(16, 136, 64, "炼化", function() RefineEquipment() end)
+ref.clear = Button(86, 136, 64, "清空", function() ClearRefineEquiptment() end)
+local res = Dialog("refineresult", 262, 290, 300, 200, "炼化结果", {
+    furnace = Picture(16, 34, 120, 120, 26),
+    item = Picture(150, 40, 36, 36, 27),
+    lines = Picture(150, 84, 140, 66, 28),
+}, function()
+    SetGlobalQuery(18, 0)
+    Win_ShowWidget(page .. ".refineresult", false)
+end)
+
+screen.OnRefineDialog = function(open)
+    Keep("OnRefineDialog", open)
+    Open("refine", 17, open)
+end
+screen.OnRefineSlots = function(hasitem, canrefine, price, soil)
+    Keep("OnRefineSlots", hasitem, canrefine, price, soil)
+    Set("refine.state", "费用 " .. S(price) .. "  五色土 " .. S(soil) .. (tonumber(canrefine) == 1 and "  可炼化" or ""))
+end
+screen.OnRefineResult = function(name, done)
+    Keep("OnRefineResult", name, done)
+    if tonumber(done) == 0 then Open("refineresult", 18, 1) end
+end
+
+-- ---- the upgrade ----
+local upg = Dialog("upgrade", 262, 110, 300, 170, "装备升级", {
+    equip = Slot(16, 40, 11, 0),
+    preview = Slot(60, 40, 11, 1),
+    state = Label(16, 84, 270, 34),
+}, function() CancelEvolveEquiptment() end)
+for i = 0, 2 do upg["stone" .. i] = Slot(120 + i * 44, 40, 17, i) end
+upg.ok = Button(16, 136, 64, "升级", function() EvolveEquiptment() end)
+upg.clear = Button(86, 136, 64, "清空", function() ClearEvolveEquiptment() end)
+
+screen.OnUpgradeDialog = function(open)
+    Keep("OnUpgradeDialog", open)
+    Open("upgrade", 19, open)
+end
+screen.OnUpgradeSlots = function(hasitem, canupgrade, name, preview, price, rate)
+    Keep("OnUpgradeSlots", hasitem, canupgrade, name, preview, price, rate)
+    Set("upgrade.state", S(name) .. " -> " .. S(preview) .. "\n费用 " .. S(price) .. "  成功率" .. S(rate))
+end
+
+-- ---- the soul dialogs ----
+local function SoulDialog(name, title, container, slots, query, send, clear)
+    local kids = Dialog(name, 262, 110, 360, 190, title, {
+        text = Label(16, 84, 330, 66),
+    }, function() clear() end)
+    for i = 0, slots - 1 do kids["s" .. i] = Slot(16 + i * 44, 40, container, i) end
+    kids.ok = Button(16, 156, 64, "确定", function() send() end)
+    return function(open, a, b, c, d, value)
+        Set(name .. ".text", S(a) .. "\n" .. S(b) .. "\n" .. S(c) .. "\n" .. S(d))
+        Open(name, query, open)
+    end
+end
+local soulA = SoulDialog("soulrefine", "炼器", 36, 3, 38, function() PVPRefine() end, function() ClearPVPRefineState() end)
+local soulB = SoulDialog("soulexrefine", "祭炼", 37, 3, 39, function() PVPExRefine() end, function() ClearPVPExRefineState() end)
+local soulC = SoulDialog("soulfuse", "融合", 38, 5, 40, function() PVPFuse() end, function() ClearPVPFuseState() end)
+screen.OnSoulDialogA = function(...)
+    Keep("OnSoulDialogA", ...)
+    soulA(...)
+end
+screen.OnSoulDialogB = function(...)
+    Keep("OnSoulDialogB", ...)
+    soulB(...)
+end
+screen.OnSoulDialogC = function(...)
+    Keep("OnSoulDialogC", ...)
+    soulC(...)
+end
+
+-- ---- repair at the shop ----
+local shop = children.shop.children
+shop.repair = Button(8, 94, 56, "修理", function() RepairItem(0) end)
+shop.repairall = Button(66, 94, 64, "全部修理", function() RepairItem(2) end)
+children.repairask = UiPanel(540, 220, 240, 100, "修理", {
+    cost = Label(16, 36, 208, 18),
+    ok = Button(16, 64, 64, "确定", function()
+        Win_ShowWidget(page .. ".repairask", false)
+        EndRepair()
+    end),
+    no = Button(96, 64, 64, "取消", function() Win_ShowWidget(page .. ".repairask", false) end),
+})
+children.repairask.visible = 0
+screen.OnRepairCost = function(mode, count, cost, title)
+    Keep("OnRepairCost", mode, count, cost, title)
+    Set("repairask.cost", S(title) .. " " .. S(cost) .. "铜")
+    Win_ShowWidget(page .. ".repairask", true)
+end
