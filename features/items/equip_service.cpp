@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/byte_reader.h"
+#include "gameapi/ui_event_fire.h"
 #include "net/requests/item_requests.h"
 #include "net/requests/request_writer.h"
 #include "world/game_data.h"
@@ -47,6 +48,8 @@ void UiEvent(int index, const char* format, ...) {
     va_end(args);
     GameEvents().RaiseUiEvent(index, text);
 }
+
+void UiValues(int index, const UiEventArgs& args) { FireGameUiEvent(index, args); }
 
 int64_t CountCarried(int container, int32_t itemId) { return g_pItemMgr ? g_pItemMgr->CountItem(container, itemId) : 0; }
 

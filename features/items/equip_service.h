@@ -9,6 +9,7 @@
 
 class CItem;
 class RequestWriter;
+class UiEventArgs;
 
 namespace equipsvc {
 
@@ -31,8 +32,11 @@ CItem* PutDisplay(int container, int slot, int id, int count, int fromContainer,
 // The UI script's global query is set (its dialog is open).
 bool QueryOpen(int index);
 int64_t Money();
-// The UI event with a formatted text (at most 1023 characters).
+// The UI event with a formatted text (at most 1023 characters): a whole
+// number reaches the handler as a number, anything else as one text.
 void UiEvent(int index, const char* format, ...) YX_PRINTF(2, 3);
+// The UI event with its values, each reaching the handler as itself.
+void UiValues(int index, const UiEventArgs& args);
 int64_t CountCarried(int container, int32_t itemId);
 
 // The item reference of a dialog's display item: the bag place it stands

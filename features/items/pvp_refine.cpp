@@ -18,6 +18,7 @@ extern "C" {
 #include "gameapi/exchange/slot_drop.h"
 #include "gameapi/game_api.h"
 #include "gameapi/slots/slot_lookup.h"
+#include "gameapi/ui_event_fire.h"
 #include "net/requests/item_requests.h"
 #include "net/requests/request_writer.h"
 #include "net/world/service_msgs.h"
@@ -36,7 +37,11 @@ namespace {
 
 PvpRefineMgr* g_pvp = nullptr;
 
-constexpr const char* kEmptyDialog = "0, '', '', '', '', 0";
+// A dialog's event: open, four texts and whether the player can pay.
+void DialogEvent(int event, int open, const std::string& a, const std::string& b, const std::string& c,
+                 const std::string& d, bool affordable) {
+    UiValues(event, UiEventArgs::Of(open, a, b, c, d, affordable ? 1 : 0));
+}
 constexpr int kFuseSkills[] = {11002, 11003, 11004};
 constexpr int kSkillCapAt = 358;
 constexpr int kEffectRate = 2;
@@ -321,7 +326,7 @@ void PvpRefineMgr::Open(int dialog) {
     lastTick_ = 0;
     sent_ = false;
     for (int s = 0; s < d.slots; ++s) EmptySlot(d.container, s);
-    UiEvent(d.uiEvent, "1, '', '', '', '', 0");
+    DialogEvent(d.uiEvent, 1, "", "", "", "", false);
     Refresh();
     if (dialog == kFuse) {
         if (CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(d.container) : nullptr)
@@ -547,8 +552,7 @@ void PvpRefineMgr::Refresh() {
 
 namespace {
 void RaiseTexts(int event, const std::string (&t)[4], bool affordable) {
-    UiEvent(event, "%d, '%s', '%s', '%s', '%s', %d", 1, t[0].c_str(), t[1].c_str(), t[2].c_str(), t[3].c_str(),
-            affordable ? 1 : 0);
+    DialogEvent(event, 1, t[0], t[1], t[2], t[3], affordable);
 }
 }  // namespace
 
@@ -733,7 +737,7 @@ void PvpRefineMgr::OnResult(const uint8_t* body, int length) {
 }
 
 void PvpRefineMgr::CloseSoulDialogs() {
-    for (const Dialog& d : kDialogTable) GameEvents().RaiseUiEvent(d.uiEvent, kEmptyDialog);
+    for (const Dialog& d : kDialogTable) DialogEvent(d.uiEvent, 0, "", "", "", "", false);
     CloseSoulService();
 }
 

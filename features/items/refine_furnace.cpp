@@ -17,6 +17,7 @@ extern "C" {
 #include "gameapi/game_api.h"
 #include "gameapi/item_placement.h"
 #include "gameapi/slots/slot_draw.h"
+#include "gameapi/ui_event_fire.h"
 #include "gfx/effect.h"
 #include "net/requests/item_requests.h"
 #include "net/requests/request_writer.h"
@@ -120,8 +121,9 @@ void RefineFurnace::UpdateRefineEquipDlg(bool force) {
     const bool first = ItemAt(kSlots, 0) != nullptr, second = ItemAt(kSlots, 1) != nullptr;
     const int has = first || second ? 1 : 0;
     const int can = first && second && soil >= kSoilNeeded && Money() >= kFee ? 1 : 0;
-    UiEvent(kUiState, "%d,%d,%u,\"%s%d/%lld\"", has, can, static_cast<unsigned>(kFee), soil < kSoilNeeded ? "/C20" : "",
-            kSoilNeeded, static_cast<long long>(soil));
+    const std::string counts = std::string(soil < kSoilNeeded ? "/C20" : "") + std::to_string(kSoilNeeded) + "/" +
+                               std::to_string(soil);
+    UiValues(kUiState, UiEventArgs::Of(has, can, kFee, counts));
 }
 
 void RefineFurnace::SendRefine() {
@@ -180,7 +182,7 @@ void RefineFurnace::OnRefineResult(int32_t itemId, const uint8_t* record, int le
     }
     if (g_pItemMgr && g_pItemMgr->FindItemDesc(itemId) && !QueryOpen(kQueryResult)) {
         name_ = ItemName(itemId);
-        UiEvent(kUiResult, "\"%s\",0", name_.c_str());
+        UiValues(kUiResult, UiEventArgs::Of(name_, 0));
         WorldPlaySound(kSound, 1, 1.0f);
     }
     pending_ = true;
@@ -289,7 +291,7 @@ void RefineFurnace::DrawRefineResult(int kind, int x, int y, int w, int h) {
             }
             if (m == n - 1 && pending_) {
                 pending_ = false;
-                UiEvent(kUiResult, "\"%s\",1", name_.c_str());
+                UiValues(kUiResult, UiEventArgs::Of(name_, 1));
             }
         }
     }

@@ -12,6 +12,7 @@ extern "C" {
 #include "features/base/script_names.h"
 #include "features/items/equip_service.h"
 #include "gameapi/game_api.h"
+#include "gameapi/ui_event_fire.h"
 #include "net/net_client.h"
 #include "net/requests/request_writer.h"
 #include "world/game_data.h"
@@ -168,7 +169,7 @@ void EquipRepair::ShowRepairPrompt() {
         ShowSysMsg("金钱不够，不能修理，需要修理费%s", FormatRepairCost(cost).c_str());
         return;
     }
-    equipsvc::UiEvent(kUiConfirm, "%d, %d, %lld, '%s'", mode_, itemId, static_cast<long long>(cost), "修理物品");
+    equipsvc::UiValues(kUiConfirm, UiEventArgs::Of(mode_, itemId, static_cast<double>(cost), "修理物品"));
 }
 
 void EquipRepair::SendRepair() {

@@ -12,6 +12,7 @@ extern "C" {
 #include "features/items/equip_service.h"
 #include "gameapi/game_api.h"
 #include "gameapi/item_placement.h"
+#include "gameapi/ui_event_fire.h"
 #include "net/requests/request_writer.h"
 #include "world/game_event.h"
 #include "world/item/item.h"
@@ -152,8 +153,7 @@ void GemReplenish::OpenReplenishDlg() {
 }
 
 void GemReplenish::RaiseState(const Shown& s) {
-    UiEvent(kUiState, "%d,%d,%d,\"%s\",%d,%d", s.hasEquip, s.canReplenish, s.canBeatAway, s.name.c_str(), s.fee,
-            s.holes);
+    UiValues(kUiState, UiEventArgs::Of(s.hasEquip, s.canReplenish, s.canBeatAway, s.name, s.fee, s.holes));
 }
 
 void GemReplenish::UpdateReplenishDlg(bool force) {

@@ -16,6 +16,7 @@ extern "C" {
 #include "features/items/equip_service.h"
 #include "gameapi/game_api.h"
 #include "gameapi/item_placement.h"
+#include "gameapi/ui_event_fire.h"
 #include "net/requests/feature_requests.h"
 #include "net/requests/request_writer.h"
 #include "world/game_data.h"
@@ -193,7 +194,7 @@ void EquipUpgrade::RefreshEquipUpgradeDlg(bool force) {
     }
     char rateText[16];
     std::snprintf(rateText, sizeof rateText, "%8.2f%%", rate * 0.01);
-    UiEvent(kUiState, "%d,%d,\"%s\",\"%s\",%d,\"%s\"", has, can, name.c_str(), preview.c_str(), kFee, rateText);
+    UiValues(kUiState, UiEventArgs::Of(has, can, name, preview, kFee, rateText));
 }
 
 void EquipUpgrade::SendEvolveEquip() {
@@ -222,11 +223,13 @@ void EquipUpgrade::OnUpgradeResult() {
 }
 
 void EquipUpgrade::OnUpgradeItemInfo(const uint8_t* body, int length) {
-    if (!QueryOpen(kQuery)) return;
     const MsgBody b(body, length);
     CItem* preview = ItemAt(kEquip, 1);
     const CItem* equip = ItemAt(kEquip, 0);
-    if (!preview || preview->id != b.I32(0)) return;
+    if (!QueryOpen(kQuery) || !preview || preview->id != b.I32(0)) {
+        LogMessage("item details %d: no upgrade preview waits for them", b.I32(0));
+        return;
+    }
     if (b.Has(4, kItemAttribSize)) std::memcpy(preview->MutableAttribs(), b.Span(4, kItemAttribSize), kItemAttribSize);
     if (!equip) return;
     if (SpecialRecord(equip->id)) {

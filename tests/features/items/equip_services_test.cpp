@@ -16,8 +16,10 @@
 #include "features/items/repair.h"
 #include "features/items/replenish.h"
 #include "features/items/upgrade.h"
+#include "gameapi/exchange/slot_drop.h"
 #include "gameapi/item_placement.h"
 #include "gameapi/slots/slot_lookup.h"
+#include "gameapi/ui_event_fire.h"
 #include "net/net_client.h"
 #include "net/proto/codec.h"
 #include "net/requests/request_writer.h"
@@ -49,10 +51,17 @@ constexpr int32_t kSoul3 = 14495, kSoul4 = 14496, kRefineGem = 14497, kFuseGem =
 
 int Code(int container) { return ContainerToPackType(container); }
 
+worldmsg::Events* g_events = nullptr;
+
 class EquipServices : public worldmsg::WorldMsgTest {
 protected:
     void SetUp() override {
         WorldMsgTest::SetUp();
+        // Typed events join the raised ones, as the script would see them.
+        g_events = &events;
+        SetGameUiEventTap([](int index, const UiEventArgs& args) {
+            if (g_events) g_events->uiEvents.push_back({index, args.ToScriptText()});
+        });
         platform::SetClock(&clock);
         clock.AdvanceMs(100000);
         ClearItemPlacements();
@@ -69,6 +78,8 @@ protected:
         g_pItemMgr->SetMoney(1000000, 0, -1);
     }
     void TearDown() override {
+        SetGameUiEventTap(nullptr);
+        g_events = nullptr;
         SetRequestObserver(nullptr);
         hub.Uninstall();
         ClearItemPlacements();
@@ -143,7 +154,7 @@ TEST_F(EquipServices, HoleCountIsTheSocketsBeyondThreeCappedAtTheDialogsThreeSlo
         Show(20, 0, kBag3, 0);
         replenish.UpdateReplenishDlg(false);
         EXPECT_EQ(replenish.holeCount(), c.holes) << c.sockets;
-        EXPECT_EQ(LastUi(118), "1,0,0,\"玄铁剑\",0," + std::to_string(c.holes)) << c.sockets;
+        EXPECT_EQ(LastUi(118), "1,0,0,'玄铁剑',0," + std::to_string(c.holes)) << c.sockets;
     }
 }
 
@@ -152,7 +163,7 @@ TEST_F(EquipServices, BeatAwayIsOfferedOnlyWhenTheLastHoleLookedAtIsInlaid) {
     struct Case {
         std::vector<int> gems;
         const char* shown;
-    } cases[] = {{{kRuby, 0}, "1,1,0,\"玄铁剑\",0,2"}, {{0, kRuby}, "1,1,1,\"玄铁剑\",0,2"}};
+    } cases[] = {{{kRuby, 0}, "1,1,0,'玄铁剑',0,2"}, {{0, kRuby}, "1,1,1,'玄铁剑',0,2"}};
     for (const Case& c : cases) {
         for (int i = 0; i < 3; ++i) C(21).RemoveAt(i);
         Equip(0, kSword, 5, c.gems);
@@ -256,14 +267,14 @@ TEST_F(EquipServices, ReplenishTooltipSaysWhatIsMissing) {
 TEST_F(EquipServices, RefineStateShowsTheSoilInRedWhenThereIsNone) {
     Open(refine::kQueryOpen);
     furnace.UpdateRefineEquipDlg(false);
-    EXPECT_EQ(LastUi(110), "0,0,50000,\"/C201/0\"");
+    EXPECT_EQ(LastUi(110), "0,0,50000,'/C201/0'");
     Put(kBag1, 3, kSoil, 2);
     Equip(0, kSword, 5);
     Equip(1, kPlainSword, 5);
     Show(10, 0, kBag3, 0);
     Show(10, 1, kBag3, 1);
     furnace.UpdateRefineEquipDlg(false);
-    EXPECT_EQ(LastUi(110), "1,1,50000,\"1/2\"");
+    EXPECT_EQ(LastUi(110), "1,1,50000,'1/2'");
     furnace.SendRefine();
     const auto out = SentOf(30);
     ASSERT_EQ(out.size(), 1u);
@@ -307,7 +318,7 @@ TEST_F(EquipServices, RefineResultShowsAtMostThreeLabelledLinesOnTheHeldClock) {
     ASSERT_GE(furnace.lines().size(), 1u);
     EXPECT_LE(furnace.lines().size(), 3u);
     EXPECT_EQ(furnace.lines()[0].find(": +11"), furnace.lines()[0].size() - 5);
-    EXPECT_EQ(LastUi(111), "\"玄铁剑\",0");
+    EXPECT_EQ(LastUi(111), "'玄铁剑',0");
     // Labels only: an all-unlabelled result is a failure box and no animation.
     events.uiEvents.clear();
     Service(4, ServiceBody(4).U8(4, 1).U16(7, kSword).U8(9, 2).U8(10, 200).U8(13, 199));
@@ -336,7 +347,7 @@ TEST_F(EquipServices, FurnaceLinesAppearOneByOneAndTheEndEventFollowsTheLast) {
         EXPECT_EQ(furnace.shownLine(), s.shownLine) << s.t;
         EXPECT_EQ(!furnace.pending(), s.ended) << s.t;
     }
-    EXPECT_EQ(LastUi(111), "\"玄铁剑\",1");
+    EXPECT_EQ(LastUi(111), "'玄铁剑',1");
 }
 
 // ---- repair --------------------------------------------------------------------------------------
@@ -384,7 +395,7 @@ TEST_F(EquipServices, RepairPickShowsTheCostOrWhyNot) {
         int container, slot;
         std::string line;
         std::string ui;
-    } cases[] = {{kBag3, 2, "", "0, 1010, 1234567, '修理物品'"},
+    } cases[] = {{kBag3, 2, "", "0,1010,1234567,'修理物品'"},
                  {kBag3, 3, "此物品不需要修理", ""},
                  {kBag1, 0, "此物品不能修理", ""}};
     for (const Case& c : cases) {
@@ -433,7 +444,7 @@ TEST_F(EquipServices, RepairAllSumsTheSecondListAndEmptiesItAfterSending) {
     EXPECT_EQ(repair.GetRepairCost(0, 0), 4000000007LL);  // summed in 64 bits
     g_pItemMgr->SetMoney(0, 1, -1);                        // 2^32 copper
     repair.ShowRepairPrompt();
-    EXPECT_EQ(LastUi(91), "2, 0, 4000000007, '修理物品'");
+    EXPECT_EQ(LastUi(91), "2,0,4000000007,'修理物品'");
     repair.SendRepair();
     out = SentOf(25);
     EXPECT_EQ(out.back().U8(4), 7);
@@ -481,7 +492,7 @@ TEST_F(EquipServices, UpgradeRateIsTheStonesSumUnlessTheSocketsAreFull) {
             }
         upgrade.RefreshEquipUpgradeDlg(false);
         const std::string last = LastUi(113);
-        EXPECT_NE(last.find(std::string("\"") + c.rate + "\""), std::string::npos) << last;
+        EXPECT_NE(last.find(std::string("'") + c.rate + "'"), std::string::npos) << last;
     }
     // The preview is the description's result, a display item asked about by request 60.
     ASSERT_NE(C(11).GetAt(1), nullptr);
@@ -589,7 +600,7 @@ TEST_F(EquipServices, RefineDialogTakesEquipmentThenASoulAndLendsTheirPlaces) {
     EXPECT_EQ(pvp.CountPlacedInSoulDialog(kBag1, 2), 1);
     EXPECT_EQ(GetMovableCount(kBag1, 2), 0);  // a soul is ineligible with slot 1 taken
     EXPECT_TRUE(pvp.IsPRMaterialFit());       // the axe counts as a weapon: perfect
-    EXPECT_EQ(LastUi(202), "1, '开山斧 双手武器 完美协同', '生命之魂 提高生命最大值110-200', '生命之魂之开山斧', '20000铜', 1");
+    EXPECT_EQ(LastUi(202), "1,'开山斧 双手武器 完美协同','生命之魂 提高生命最大值110-200','生命之魂之开山斧','20000铜',1");
     // Taking the equipment back empties the soul slot too; nothing stays lent.
     EXPECT_TRUE(pvp.HandleItemDrop(*C(36).GetAt(0), 36, 0, kBag3, 5));
     EXPECT_EQ(C(36).GetAt(1), nullptr);
@@ -651,8 +662,8 @@ TEST_F(EquipServices, FuseWithTooFewStonesSaysSoAndSendsNothing) {
     Put(kBag1, 11, kFuseGem, 1);
     Show(38, 4, kBag1, 11);
     pvp.Refresh();
-    EXPECT_EQ(LastUi(204), "1, '生命之魄×2 -> 生命之灵', '共需要8个/目前你只有5个', '融合宝石 加成功率20%', "
-                           "'65%  耗费金钱：80000铜', 0");
+    EXPECT_EQ(LastUi(204), "1,'生命之魄×2 -> 生命之灵','共需要8个/目前你只有5个','融合宝石 加成功率20%',"
+                           "'65%  耗费金钱：80000铜',0");
     EXPECT_EQ(C(38).GetAt(3)->count, 5);
     EXPECT_FALSE(pvp.HasFuseStones());
     pvp.SendFuse();
@@ -675,7 +686,7 @@ TEST_F(EquipServices, SoulResultsAnnounceAndCloseEveryDialog) {
         events.uiEvents.clear();
         Service(c.sub, ServiceBody(c.sub).U8(5, c.result).U16(7, kSword).I32(88, kSoul3));
         EXPECT_EQ(LastLine(), c.line);
-        for (int ui : {202, 203, 204}) EXPECT_EQ(LastUi(ui), "0, '', '', '', '', 0");
+        for (int ui : {202, 203, 204}) EXPECT_EQ(LastUi(ui), "0,'','','','',0");
         EXPECT_EQ(SentOf(30).back().U8(0), 6);
     }
 }
@@ -703,6 +714,22 @@ TEST_F(EquipServices, SoulTooltipTexts) {
     material->MutableAttribs()[itemattr::kPlusLevel] = 3;
     hub.BuildSoulAttribText(*material, attrib);
     EXPECT_EQ(attrib, "\n\n/C232星祭炼材料");
+}
+
+}  // namespace equipsvc_test
+
+namespace equipsvc_test {
+
+// The drop rules place the items the dialogs take, as the player's drags do.
+TEST_F(EquipServices, DropsFillTheReplenishAndUpgradeDialogs) {
+    Open(replenish::kQuery);
+    Equip(0, kSword, 5, {kRuby});
+    Put(kBag1, 10, kSapphire, 2);
+    MoveItem(kBag3, 0, 20, 0, 1);
+    ASSERT_NE(C(20).GetAt(0), nullptr) << LastLine();
+    MoveItem(kBag1, 10, 21, 1, 1);
+    ASSERT_NE(C(21).GetAt(1), nullptr) << LastLine();
+    EXPECT_EQ(LastUi(118), "1,1,0,'玄铁剑',0,2");
 }
 
 }  // namespace equipsvc_test

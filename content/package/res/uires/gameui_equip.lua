@@ -39,18 +39,6 @@ local function Button(x, y, w, caption, onClick)
     return b
 end
 
--- A dialog: its close button cancels the service (the game then closes it).
-local function Dialog(name, x, y, w, h, title, kids, onClose)
-    kids.close = Button(w - 64, h - 30, 56, "关闭", onClose)
-    local p = UiPanel(x, y, w, h, title, kids)
-    p.visible = 0
-    children[name] = p
-    return p.children
-end
-
-local function Set(path, text) Win_SetText(page .. "." .. path, tostring(text or "")) end
-local function S(v) return tostring(v or "") end
-
 -- Shows or hides a dialog and sets its query.
 local function Open(name, query, open)
     local on = tonumber(open) ~= 0
@@ -58,8 +46,33 @@ local function Open(name, query, open)
     Win_ShowWidget(page .. "." .. name, on)
 end
 
+-- A dialog: its close button cancels the service and closes it.
+local closers = {}
+local function Dialog(name, query, x, y, w, h, title, kids, onClose)
+    closers[name] = function()
+        onClose()
+        Open(name, query, 0)
+    end
+    kids.close = Button(w - 64, h - 30, 56, "关闭", closers[name])
+    local p = UiPanel(x, y, w, h, title, kids)
+    p.visible = 0
+    children[name] = p
+    return p.children
+end
+
+-- Closes a dialog as its close button does (1), or answers 0 for no such dialog.
+function EquipServiceClose(name)
+    local close = closers[name]
+    if not close then return 0 end
+    close()
+    return 1
+end
+
+local function Set(path, text) Win_SetText(page .. "." .. path, tostring(text or "")) end
+local function S(v) return tostring(v or "") end
+
 -- ---- gem replenish ----
-local rep = Dialog("replenish", 262, 110, 300, 200, "宝石添补", {
+local rep = Dialog("replenish", 20, 262, 110, 300, 200, "宝石添补", {
     equip = Slot(16, 40, 20, 0),
     state = Label(60, 44, 230, 32),
 }, function() ReplenishItem(false) end)
@@ -75,24 +88,27 @@ rep.hammer = Button(220, 90, 64, "锤子", function()
 end)
 rep.clear = Button(150, 130, 64, "清空", function() ClearReplenishEquiptment() end)
 
-screen.OnReplenishDialog = function(open)
-    Keep("OnReplenishDialog", open)
+screen.OnReplenishDialog = function(...)
+    Keep("OnReplenishDialog", ...)
+    local open = ...
     hammer = false
     Open("replenish", 20, open)
 end
-screen.OnReplenishSlots = function(hasequip, canreplenish, canbeat, name, fee, holes)
-    Keep("OnReplenishSlots", hasequip, canreplenish, canbeat, name, fee, holes)
+screen.OnReplenishSlots = function(...)
+    Keep("OnReplenishSlots", ...)
+    local hasequip, canreplenish, canbeat, name, fee, holes = ...
     Set("replenish.state", S(name) .. "  孔 " .. S(holes) .. (tonumber(canreplenish) == 1 and "  可添补" or "") ..
         (tonumber(canbeat) == 1 and "  可敲除" or ""))
 end
 -- The hammer's blow: the gem is gone, the dialog comes back at once.
-screen.OnBeatAwayGem = function(hole)
-    Keep("OnBeatAwayGem", hole)
+screen.OnBeatAwayGem = function(...)
+    Keep("OnBeatAwayGem", ...)
+    local hole = ...
     if EndPlayBeatAwayEffect then EndPlayBeatAwayEffect(tonumber(hole) or 0) end
 end
 
 -- ---- the refine furnace ----
-local ref = Dialog("refine", 262, 110, 300, 170, "装备炼化", {
+local ref = Dialog("refine", 17, 262, 110, 300, 170, "装备炼化", {
     object = Slot(16, 40, 10, 0),
     material = Slot(60, 40, 10, 1),
     soil = Picture(104, 40, 36, 36, 25),
@@ -100,30 +116,30 @@ local ref = Dialog("refine", 262, 110, 300, 170, "装备炼化", {
 }, function() CancelRefineEquipment() end)
 ref.ok = Button(16, 136, 64, "炼化", function() RefineEquipment() end)
 ref.clear = Button(86, 136, 64, "清空", function() ClearRefineEquiptment() end)
-local res = Dialog("refineresult", 262, 290, 300, 200, "炼化结果", {
+Dialog("refineresult", 18, 262, 290, 300, 200, "炼化结果", {
     furnace = Picture(16, 34, 120, 120, 26),
     item = Picture(150, 40, 36, 36, 27),
     lines = Picture(150, 84, 140, 66, 28),
-}, function()
-    SetGlobalQuery(18, 0)
-    Win_ShowWidget(page .. ".refineresult", false)
-end)
+}, function() end)
 
-screen.OnRefineDialog = function(open)
-    Keep("OnRefineDialog", open)
+screen.OnRefineDialog = function(...)
+    Keep("OnRefineDialog", ...)
+    local open = ...
     Open("refine", 17, open)
 end
-screen.OnRefineSlots = function(hasitem, canrefine, price, soil)
-    Keep("OnRefineSlots", hasitem, canrefine, price, soil)
+screen.OnRefineSlots = function(...)
+    Keep("OnRefineSlots", ...)
+    local hasitem, canrefine, price, soil = ...
     Set("refine.state", "费用 " .. S(price) .. "  五色土 " .. S(soil) .. (tonumber(canrefine) == 1 and "  可炼化" or ""))
 end
-screen.OnRefineResult = function(name, done)
-    Keep("OnRefineResult", name, done)
+screen.OnRefineResult = function(...)
+    Keep("OnRefineResult", ...)
+    local name, done = ...
     if tonumber(done) == 0 then Open("refineresult", 18, 1) end
 end
 
 -- ---- the upgrade ----
-local upg = Dialog("upgrade", 262, 110, 300, 170, "装备升级", {
+local upg = Dialog("upgrade", 19, 262, 110, 300, 170, "装备升级", {
     equip = Slot(16, 40, 11, 0),
     preview = Slot(60, 40, 11, 1),
     state = Label(16, 84, 270, 34),
@@ -132,18 +148,20 @@ for i = 0, 2 do upg["stone" .. i] = Slot(120 + i * 44, 40, 17, i) end
 upg.ok = Button(16, 136, 64, "升级", function() EvolveEquiptment() end)
 upg.clear = Button(86, 136, 64, "清空", function() ClearEvolveEquiptment() end)
 
-screen.OnUpgradeDialog = function(open)
-    Keep("OnUpgradeDialog", open)
+screen.OnUpgradeDialog = function(...)
+    Keep("OnUpgradeDialog", ...)
+    local open = ...
     Open("upgrade", 19, open)
 end
-screen.OnUpgradeSlots = function(hasitem, canupgrade, name, preview, price, rate)
-    Keep("OnUpgradeSlots", hasitem, canupgrade, name, preview, price, rate)
+screen.OnUpgradeSlots = function(...)
+    Keep("OnUpgradeSlots", ...)
+    local hasitem, canupgrade, name, preview, price, rate = ...
     Set("upgrade.state", S(name) .. " -> " .. S(preview) .. "\n费用 " .. S(price) .. "  成功率" .. S(rate))
 end
 
 -- ---- the soul dialogs ----
 local function SoulDialog(name, title, container, slots, query, send, clear)
-    local kids = Dialog(name, 262, 110, 360, 190, title, {
+    local kids = Dialog(name, query, 262, 110, 360, 190, title, {
         text = Label(16, 84, 330, 66),
     }, function() clear() end)
     for i = 0, slots - 1 do kids["s" .. i] = Slot(16 + i * 44, 40, container, i) end
@@ -182,8 +200,9 @@ children.repairask = UiPanel(540, 220, 240, 100, "修理", {
     no = Button(96, 64, 64, "取消", function() Win_ShowWidget(page .. ".repairask", false) end),
 })
 children.repairask.visible = 0
-screen.OnRepairCost = function(mode, count, cost, title)
-    Keep("OnRepairCost", mode, count, cost, title)
+screen.OnRepairCost = function(...)
+    Keep("OnRepairCost", ...)
+    local mode, count, cost, title = ...
     Set("repairask.cost", S(title) .. " " .. S(cost) .. "铜")
     Win_ShowWidget(page .. ".repairask", true)
 end
