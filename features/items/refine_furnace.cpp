@@ -249,9 +249,9 @@ void RefineFurnace::DrawRefineSoil(int x, int y, int width, int height) {
     DrawSpriteCentered(shown->GetIconImage(), Rect{x, y, width, height}, false);
 }
 
-void RefineFurnace::DrawRefineResult(int kind, int x, int y, int w, int h) {
+void RefineFurnace::DrawRefineResult(int kind, int x, int y, int w, int h, IDisplay* display, uint32_t now) {
     if (!QueryOpen(kQueryResult)) return;
-    const int t = static_cast<int>(FeatureTick() - start_);
+    const int t = static_cast<int>(now - start_);
     const int n = static_cast<int>(lines_.size());
     auto drawAll = [](Effect* e, int vx, int vy) {
         if (!e) return;
@@ -279,7 +279,6 @@ void RefineFurnace::DrawRefineResult(int kind, int x, int y, int w, int h) {
         }
         if (t > kLineMs + kStartMs) {
             const int m = std::min((t - (kLineMs + kStartMs)) / kFadeMs, n - 1);
-            IDisplay* display = FeatureDisplay();
             for (int i = 0; display && i <= m; ++i) {
                 uint32_t colour = kLineColour;
                 if (i == m) {
@@ -299,7 +298,7 @@ void RefineFurnace::DrawRefineResult(int kind, int x, int y, int w, int h) {
 
 void RefineFurnace::DrawFeatureWidget(int kind, const Rect& rect, uint32_t) {
     if (kind == kDrawSoil) DrawRefineSoil(rect.x, rect.y, rect.w, rect.h);
-    else DrawRefineResult(kind, rect.x, rect.y, rect.w, rect.h);
+    else DrawRefineResult(kind, rect.x, rect.y, rect.w, rect.h, FeatureDisplay(), FeatureTick());
 }
 
 void RefineFurnace::TickRefineEffects(int ms) {

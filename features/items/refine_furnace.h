@@ -15,6 +15,7 @@
 
 class CItem;
 class Effect;
+class IDisplay;
 
 namespace refine {
 inline constexpr int kSlots = 10;
@@ -62,7 +63,8 @@ public:
     std::string GetRefineTooltip(int kind, bool materialSlot) const;
     bool CanPlaceRefineItem(const CItem& item, int container, int slot) const;
     void DrawRefineSoil(int x, int y, int width, int height);
-    void DrawRefineResult(int kind, int x, int y, int width, int height);
+    // The result panel's pictures at the frame clock's now on a display.
+    void DrawRefineResult(int kind, int x, int y, int width, int height, IDisplay* display, uint32_t now);
     void TickRefineEffects(int ms);
     void ReleaseRefine();
 

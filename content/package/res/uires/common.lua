@@ -23,6 +23,13 @@ function UiButton(x, y, caption, onClick)
     }
 end
 
+-- The same button with its own width and a height of 24.
+function UiSmallButton(x, y, w, caption, onClick)
+    local b = UiButton(x, y, caption, onClick)
+    b.rect = { x, y, w, 24 }
+    return b
+end
+
 -- A framed panel with its title along the top.
 function UiPanel(x, y, w, h, title, children)
     children.title = {

@@ -33,11 +33,7 @@ local function Picture(x, y, w, h, kind)
     return { type = "WIDGET", rect = { x, y, w, h }, style = kCustomStyle, custombuffer = kind }
 end
 
-local function Button(x, y, w, caption, onClick)
-    local b = UiButton(x, y, caption, onClick)
-    b.rect = { x, y, w, 24 }
-    return b
-end
+local Button = UiSmallButton
 
 -- Shows or hides a dialog and sets its query.
 local function Open(name, query, open)

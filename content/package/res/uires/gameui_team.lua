@@ -17,11 +17,7 @@ local function Label(x, y, w, h, colour)
     }
 end
 
-local function Button(x, y, w, caption, onClick)
-    local b = UiButton(x, y, caption, onClick)
-    b.rect = { x, y, w, 24 }
-    return b
-end
+local Button = UiSmallButton
 
 local function Panel(name, x, y, w, h, title, kids)
     kids.close = Button(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
