@@ -119,7 +119,7 @@ bool Refuse(const char* text) {
 
 // ---- names -------------------------------------------------------------------------------------
 
-const char* SoulCategoryName(int category) {
+const char* PvpRefineMgr::GetAttrCategoryName(int category) {
     static const struct {
         int category;
         const char* name;
@@ -572,7 +572,7 @@ void PvpRefineMgr::RefreshRefine() {
         const SoulRecord* shown = l > 0 ? FindSoulByLevel(rec->category, l) : nullptr;
         if (shown && HasDesc(shown->id)) {
             const std::string name = ItemName(shown->id);
-            t[1] = name + " 提高" + SoulCategoryName(rec->category);
+            t[1] = name + " 提高" + GetAttrCategoryName(rec->category);
             if (const StarRecord* star = FindStar(rec->category); star && l <= star->ValidLevels()) {
                 const std::string p = Pct(star->kind == 1);
                 t[1] += Num(star->min[l - 1]) + p + "-" + Num(star->max[l - 1]) + p;
@@ -593,7 +593,7 @@ void PvpRefineMgr::RefreshExRefine() {
         const StarRecord* a = FindStar(r->category);
         const bool numbers = a && (a->kind == 0 || a->kind == 1);
         const std::string p = numbers ? Pct(a->kind == 1) : "";
-        const std::string soulName = ItemName(r->id), category = SoulCategoryName(r->category);
+        const std::string soulName = ItemName(r->id), category = GetAttrCategoryName(r->category);
         t[0] = soulName + "之" + e->GetName() + " 提高" + category;
         t[1] = soulName + " 提高" + category;
         t[2] = t[0];
@@ -806,7 +806,7 @@ std::string PvpRefineMgr::BuildSoulAttribText(const CItem& item) const {
         const int l = r->level;
         const bool atMax = SoulValue(item) == a->max[l - 1];
         std::string t = atMax ? "\n\n/C01" : "\n\n/C24";
-        t += std::string("名器之魂属性:") + "\n" + "  提高" + SoulCategoryName(r->category) + Num(SoulValue(item)) +
+        t += std::string("名器之魂属性:") + "\n" + "  提高" + GetAttrCategoryName(r->category) + Num(SoulValue(item)) +
              Pct(a->kind == 1) + "\n";
         int stars = l;
         if (StarGrade(l, Synergy(r->category, RawClass(item))) == 6) stars = atMax ? 7 : 6;
@@ -821,7 +821,7 @@ std::string PvpRefineMgr::BuildSoulItemTooltip(int32_t itemId) const {
     if (const SoulRecord* r = FindSoul(itemId)) {
         const StarRecord* a = FindStar(r->category);
         if (!a) return {};
-        std::string t = std::string("\n\n/C23提高") + SoulCategoryName(r->category);
+        std::string t = std::string("\n\n/C23提高") + GetAttrCategoryName(r->category);
         if (r->level >= 1 && r->level <= a->ValidLevels()) {
             const std::string p = Pct(a->kind == 1);
             t += Num(a->min[r->level - 1]) + p + "-" + Num(a->max[r->level - 1]) + p;

@@ -54,7 +54,6 @@ struct SpecialMaterial {
     int32_t id = 0, kind = 0, effect = 0, value = 0;
 };
 
-const char* SoulCategoryName(int category);
 const char* EquipClassName(int cls);
 const char* StarText(int level);
 // The fuse stones the next level needs (0, 1, 2, 4, 8, 16 for levels 1..6).
@@ -72,7 +71,9 @@ public:
     const char* Name() const override { return "PvpRefine"; }
     void Install(FeatureModules& hub) override;
     void Register(ScriptHost& host) override;  // binds and loads the tables
-    void OnRunEnd() override {}
+    void OnRunEnd() override { ReleaseTables(); }
+    // The name of an attribute category ("" for one without a name).
+    static const char* GetAttrCategoryName(int category);
     void LoadTables();
     void ReleaseTables();
     // Tables from parsed records (tests).
@@ -93,6 +94,9 @@ public:
 
     // Dialogs.
     void Open(int dialog);
+    void OpenRefine() { Open(pvprefine::kRefine); }
+    void OpenExRefine() { Open(pvprefine::kExRefine); }
+    void OpenFuse() { Open(pvprefine::kFuse); }
     int OpenDialog() const;  // the first open of refine, ex-refine, fuse; -1 none
     bool IsSoulDialogOpen() const { return OpenDialog() >= 0; }
     void Refresh();

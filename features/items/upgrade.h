@@ -44,6 +44,7 @@ public:
     const char* Name() const override { return "Evolve"; }
     void Install(FeatureModules& hub) override;
     void Register(ScriptHost& host) override;  // also loads the two tables
+    void OnRunEnd() override { ReleaseUpgrade(); }
     void LoadTables();
 
     void ClearEvolveEquiptment();
