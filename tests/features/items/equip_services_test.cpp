@@ -733,3 +733,74 @@ TEST_F(EquipServices, DropsFillTheReplenishAndUpgradeDialogs) {
 }
 
 }  // namespace equipsvc_test
+
+namespace equipsvc_test {
+
+// Refine and ex-refine send the equipment as the main item, the soul or the
+// material and the special material after it; a second click within ten
+// seconds is refused.
+TEST_F(EquipServices, SoulRefineAndExRefineRequests) {
+    struct Case {
+        int dialog, sub;
+        int32_t second, special;
+    } cases[] = {{pvprefine::kRefine, 14, kSoul3, kRefineGem}, {pvprefine::kExRefine, 16, kPlainSword, 14501}};
+    for (const Case& c : cases) {
+        events.queries.clear();
+        sent.clear();
+        const auto& d = pvprefine::kDialogTable[c.dialog];
+        Open(d.query);
+        pvp.Open(c.dialog);
+        Equip(0, kSword, 5);
+        Put(kBag1, 1, c.second, 1);
+        Put(kBag1, 2, c.special, 1);
+        Show(d.container, 0, kBag3, 0);
+        Show(d.container, 1, kBag1, 1);
+        Show(d.container, 2, kBag1, 2);
+        if (c.dialog == pvprefine::kRefine) pvp.SendRefine();
+        else pvp.SendExRefine();
+        ASSERT_EQ(SentOf(30).size(), 1u) << c.sub;
+        const Sent s = SentOf(30)[0];
+        EXPECT_EQ(s.U8(0), c.sub);
+        EXPECT_EQ(s.Pos(5), (std::vector<int>{Code(kBag3), 0, kSword, 1}));
+        EXPECT_EQ(s.U8(13), 2);
+        EXPECT_EQ(s.Pos(14), (std::vector<int>{Code(kBag1), 1, c.second, 1}));
+        EXPECT_EQ(s.Pos(22), (std::vector<int>{Code(kBag1), 2, c.special, 1}));
+        EXPECT_EQ(s.I32(54), 0);
+        if (c.dialog == pvprefine::kRefine) pvp.SendRefine();
+        else pvp.SendExRefine();
+        EXPECT_EQ(SentOf(30).size(), 1u);
+        EXPECT_EQ(LastLine(), "操作太频繁，请稍候重试！");
+        clock.AdvanceMs(10001);
+    }
+}
+
+// The ex-refine dialog's placement refusals, each said and nothing placed.
+TEST_F(EquipServices, ExRefineDropsSayWhyTheyAreRefused) {
+    Open(pvprefine::kDialogTable[pvprefine::kExRefine].query);
+    CItem* plain = Equip(0, kSword, 5);  // carries no soul
+    CItem* worn = Equip(1, kPlainSword, 4, {}, false);
+    bytes::StoreLe16(worn->MutableAttribs() + itemattr::kDurability, 50);
+    struct Case {
+        CItem* item;
+        int fromSlot, toSlot;
+        const char* line;
+    } cases[] = {{plain, 0, 0, ""},  // not eligible: its movable count is 0, the drop ends unsaid
+                 {worn, 1, 1, "请先放置需祭炼的装备！"}};
+    for (const Case& c : cases) {
+        events.lines.clear();
+        EXPECT_TRUE(pvp.HandleItemDrop(*c.item, kBag3, c.fromSlot, 37, c.toSlot));
+        EXPECT_EQ(LastLine(), c.line);
+        EXPECT_EQ(C(37).GetAt(c.toSlot), nullptr);
+    }
+    // With a soul-carrying equipment in slot 0 the worn material is refused for its durability.
+    bytes::StoreLe32(plain->MutableAttribs() + itemattr::kNamedSoulId, kSoul3);
+    bytes::StoreLe32(plain->MutableAttribs() + itemattr::kNamedSoulValue, 120);
+    EXPECT_TRUE(pvp.HandleItemDrop(*plain, kBag3, 0, 37, 0));
+    ASSERT_NE(C(37).GetAt(0), nullptr) << LastLine();
+    EXPECT_TRUE(pvp.HandleItemDrop(*worn, kBag3, 1, 37, 1));
+    EXPECT_EQ(LastLine(), "祭炼的装备材料必须是满耐久度的！");
+    EXPECT_EQ(LastUi(203), "1,'生命之魂之玄铁剑 提高生命最大值120','生命之魂 提高生命最大值110-200',"
+                           "'生命之魂之玄铁剑 提高生命最大值140','20000铜',0");
+}
+
+}  // namespace equipsvc_test
