@@ -15,7 +15,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"PetSprite", nullptr},
     {"ProbeQuiz", MakeProbeQuiz},           // RegisterProbeFuncs
     {"Repair", MakeEquipRepair},         // RegisterRepairFuncs
-    {"FamilyMgr", nullptr},           // RegisterFamilyFuncs
+    {"FamilyMgr", MakeFamilyMgr},     // RegisterFamilyFuncs
     {"MasterMgr", MakeMasterMgr},      // RegisterMasterFuncs
     {"OtherPlayer", nullptr},         // RegisterOtherPlayerFuncs
     {"PlayerTitles", nullptr},

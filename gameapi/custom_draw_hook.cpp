@@ -28,6 +28,7 @@ uint32_t WidgetDrawColour(const WIDGET* widget) {
 // Kinds whose picture a feature module draws into the widget's rectangle.
 bool DrawFeatureKind(int kind, Rect r, const WIDGET* widget) {
     switch (kind) {
+    case 14:  // the family emblem
     case 16: case 17: case 18: case 41:
         Features().DrawFeatureWidget(kind, r, WidgetDrawColour(widget));
         return true;

@@ -3,6 +3,7 @@
 #include "features/social/boss_funcs.h"
 #include "features/social/buddy_mgr.h"
 #include "features/social/divination.h"
+#include "features/social/family_mgr.h"
 #include "features/social/gift_codes.h"
 #include "features/social/lottery_draw.h"
 #include "features/social/mail_mgr.h"
@@ -21,3 +22,4 @@ std::unique_ptr<FeatureModule> MakeMasterMgr() { return std::make_unique<MasterM
 std::unique_ptr<FeatureModule> MakeBuddyMgr() { return std::make_unique<BuddyMgr>(); }
 std::unique_ptr<FeatureModule> MakeMailMgr() { return std::make_unique<MailMgr>(); }
 std::unique_ptr<FeatureModule> MakeGameTaskMgr() { return std::make_unique<GameTaskMgr>(); }
+std::unique_ptr<FeatureModule> MakeFamilyMgr() { return std::make_unique<FamilyMgr>(); }

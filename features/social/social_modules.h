@@ -14,3 +14,4 @@ std::unique_ptr<FeatureModule> MakeMasterMgr();
 std::unique_ptr<FeatureModule> MakeBuddyMgr();
 std::unique_ptr<FeatureModule> MakeMailMgr();
 std::unique_ptr<FeatureModule> MakeGameTaskMgr();
+std::unique_ptr<FeatureModule> MakeFamilyMgr();

@@ -50,7 +50,8 @@ constexpr int kAgentCodecVersion = 614;
 // away).
 const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "character",    "items",
                                    "social",      "hostile",   "features",      "slots",        "items-use",
-                                   "small-events", "revive",   "teams",         "quests",       "equip-services"};
+                                   "small-events", "revive",   "teams",         "quests",       "equip-services",
+                                   "family"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 

@@ -114,6 +114,7 @@ bool FindFieldSpot(TypeMeta meta, const std::string& path, FieldSpot* out) {
                 out->unit = unit;
                 out->count = index >= 0 ? 1 : count;
                 out->cls = e.Class();
+                out->room = (index >= 0 ? count - index : count) * unit;
                 if (out->cls == kTypeClassString) {
                     out->count = index >= 0 ? 1 : count * unit;
                     out->unit = 1;
@@ -155,7 +156,7 @@ bool WriteScenarioField(TypeMeta meta, std::vector<uint8_t>& rec, const Scenario
     uint8_t* at = rec.data() + spot.offset;
     if (f.value.rfind("hex:", 0) == 0) {
         std::vector<uint8_t> bytes;
-        if (!ParseHexBytes(f.value.substr(4), &bytes) || static_cast<int>(bytes.size()) > spot.Width()) {
+        if (!ParseHexBytes(f.value.substr(4), &bytes) || static_cast<int>(bytes.size()) > std::max(spot.Width(), spot.room)) {
             *why = "bad bytes for " + f.name;
             return false;
         }
@@ -198,7 +199,7 @@ bool MatchScenarioField(TypeMeta meta, const uint8_t* rec, int size, const Scena
     const uint8_t* at = rec + spot.offset;
     if (f.value.rfind("hex:", 0) == 0) {
         std::vector<uint8_t> bytes;
-        if (!ParseHexBytes(f.value.substr(4), &bytes) || static_cast<int>(bytes.size()) > spot.Width()) {
+        if (!ParseHexBytes(f.value.substr(4), &bytes) || static_cast<int>(bytes.size()) > std::min(std::max(spot.Width(), spot.room), size - spot.offset)) {
             *why = "bad bytes for " + f.name;
             return false;
         }

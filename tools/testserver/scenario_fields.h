@@ -14,6 +14,7 @@ struct FieldSpot {
     int unit = 0;    // bytes of one element
     int count = 1;   // elements (a string's width in bytes, unit 1)
     int cls = 0;     // kTypeClass*
+    int room = 0;    // bytes from offset to the field's end ("data[40]=hex:..." fills on from element 40)
     int Width() const { return unit * count; }
 };
 
