@@ -23,6 +23,14 @@ function UiButton(x, y, caption, onClick)
     }
 end
 
+-- A one-line text of the pages (12-pixel text, light grey unless coloured).
+function UiLabel(x, y, w, h, colour)
+    return {
+        type = "LABEL", rect = { x, y, w, h }, textsize = 12, textstyle = 4,
+        drawcolor = colour or { 247, 245, 245, 255 },
+    }
+end
+
 -- The same button with its own width and a height of 24.
 function UiSmallButton(x, y, w, caption, onClick)
     local b = UiButton(x, y, caption, onClick)

@@ -10,18 +10,7 @@ local children = screen.children
 local kRows = 5
 local kHead = { 254, 217, 0, 255 }
 
-local function Label(x, y, w, h, colour)
-    return {
-        type = "LABEL", rect = { x, y, w, h }, textsize = 12, textstyle = 4,
-        drawcolor = colour or { 247, 245, 245, 255 },
-    }
-end
-
-local function Button(x, y, w, caption, onClick)
-    local b = UiButton(x, y, caption, onClick)
-    b.rect = { x, y, w, 24 }
-    return b
-end
+local Label, Button = UiLabel, UiSmallButton
 
 local function Edit(x, y, w)
     return {
@@ -31,7 +20,7 @@ local function Edit(x, y, w)
 end
 
 local function Panel(name, x, y, w, h, title, kids)
-    kids.close = Button(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
+    kids.close = Button(w - 100, h - 34, 96, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
     local p = UiPanel(x, y, w, h, title, kids)
     p.visible = 0
     p.bkcolor = { 24, 32, 48, 255 }
@@ -40,6 +29,14 @@ end
 
 local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
 local function Visible(name) return Win_IsVisible(page .. "." .. name) end
+
+-- Refreshes a box, shows it above the others; true (the test agent opens them this way).
+local function Open(name, refresh)
+    refresh()
+    Win_ShowWidget(page .. "." .. name, true)
+    Win_BringToTop(page .. "." .. name)
+    return true
+end
 
 local kRightNames = { [1] = "族长", [2] = "长老", [10] = "成员" }
 
@@ -53,11 +50,11 @@ children.family = Panel("family", 200, 90, 300, 300, "家族", {
 })
 local fc = children.family.children
 for i = 0, kRows - 1 do fc["m" .. i] = Label(10, 80 + i * 22, 280, 18) end
-fc.refresh = Button(8, 236, 56, "刷新", function() UpdateMyFamilyInfo(true) end)
-fc.list = Button(68, 236, 56, "列表", function() FamilyListOpen() end)
-fc.relation = Button(128, 236, 56, "关系", function() FamilyRelationOpen() end)
-fc.treasury = Button(8, 266, 56, "金库", function() FamilyTreasuryOpen() end)
-fc.stash = Button(68, 266, 56, "仓库", function() FamStashNew(0) end)
+fc.refresh = Button(4, 232, 96, "刷新", function() UpdateMyFamilyInfo(true) end)
+fc.list = Button(102, 232, 96, "列表", function() FamilyListOpen() end)
+fc.relation = Button(200, 232, 96, "关系", function() FamilyRelationOpen() end)
+fc.treasury = Button(4, 266, 96, "金库", function() FamilyTreasuryOpen() end)
+fc.stash = Button(102, 266, 96, "仓库", function() FamStashNew(0) end)
 
 function FamilyBoxRefresh()
     local d = GetFamilyDetialInfo()
@@ -80,17 +77,12 @@ function FamilyBoxRefresh()
     Set("family.allies", "同盟" .. d.allycount .. "个  敌对" .. d.hoscount .. "个")
 end
 
-function FamilyBoxOpen()
-    FamilyBoxRefresh()
-    Win_ShowWidget(page .. ".family", true)
-    Win_BringToTop(page .. ".family")
-    return true
-end
+function FamilyBoxOpen() return Open("family", FamilyBoxRefresh) end
 
 -- ---- the family list ----
 local list = { first = 0, key = 6, up = false }
 children.familylist = Panel("familylist", 220, 110, 420, 230, "家族列表", {
-    pageno = Label(170, 196, 80, 18),
+    pageno = Label(214, 202, 80, 18),
 })
 local lc = children.familylist.children
 local kSortKeys = { { 1, "名称" }, { 2, "等级" }, { 3, "人数" }, { 4, "声望" } }
@@ -102,14 +94,14 @@ function FamilyListSort(key)
     FamilyListRefresh()
 end
 for i, k in ipairs(kSortKeys) do
-    lc["sort" .. k[1]] = Button(10 + (i - 1) * 90, 34, 86, k[2], function() FamilyListSort(k[1]) end)
+    lc["sort" .. k[1]] = Button(10 + (i - 1) * 98, 34, 96, k[2], function() FamilyListSort(k[1]) end)
 end
 for i = 0, kRows - 1 do lc["r" .. i] = Label(10, 64 + i * 24, 400, 18) end
-lc.prev = Button(10, 196, 56, "上页", function()
+lc.prev = Button(10, 196, 96, "上页", function()
     if list.first >= kRows then list.first = list.first - kRows end
     FamilyListRefresh()
 end)
-lc.next = Button(80, 196, 56, "下页", function()
+lc.next = Button(108, 196, 96, "下页", function()
     if list.first + kRows < GetNumFamily() then list.first = list.first + kRows end
     FamilyListRefresh()
 end)
@@ -134,12 +126,7 @@ function FamilyListRefresh()
     Set("familylist.pageno", (math.floor(list.first / kRows) + 1) .. "/" .. math.max(1, math.ceil(n / kRows)))
 end
 
-function FamilyListOpen()
-    FamilyListRefresh()
-    Win_ShowWidget(page .. ".familylist", true)
-    Win_BringToTop(page .. ".familylist")
-    return true
-end
+function FamilyListOpen() return Open("familylist", FamilyListRefresh) end
 
 -- ---- the relation panel ----
 children.familyrel = Panel("familyrel", 240, 130, 300, 200, "家族关系", {})
@@ -160,10 +147,7 @@ end
 
 function FamilyRelationOpen()
     OpenFmRelationPanel()
-    FamilyRelationRefresh()
-    Win_ShowWidget(page .. ".familyrel", true)
-    Win_BringToTop(page .. ".familyrel")
-    return true
+    return Open("familyrel", FamilyRelationRefresh)
 end
 
 -- ---- the stash password dialog ----
@@ -172,14 +156,14 @@ children.famstashpwd = Panel("famstashpwd", 260, 150, 260, 150, "家族仓库密
     pwd1 = Edit(10, 56, 240),
     pwd2 = Edit(10, 82, 240),
 })
-children.famstashpwd.children.ok = Button(8, 120, 56, "确定", function()
+children.famstashpwd.children.ok = Button(4, 116, 96, "确定", function()
     if SetGaragePwd(page .. ".famstashpwd.pwd1", page .. ".famstashpwd.pwd2") then
         Win_ShowWidget(page .. ".famstashpwd", false)
     end
 end)
 
 -- ---- the treasury box ----
-children.famtreasury = Panel("famtreasury", 240, 120, 320, 240, "家族金库", {
+children.famtreasury = Panel("famtreasury", 240, 120, 340, 240, "家族金库", {
     maps = Label(10, 34, 300, 16, kHead),
     inhand = Label(10, 56, 300, 16),
     total = Label(10, 78, 300, 16),
@@ -188,9 +172,9 @@ children.famtreasury = Panel("famtreasury", 240, 120, 320, 240, "家族金库", 
     amount = Edit(10, 156, 120),
 })
 local tc = children.famtreasury.children
-tc.setrate = Button(100, 124, 70, "设税率", function() RevenueSetRate(tonumber(Win_GetText(page .. ".famtreasury.rateedit")) or 0) end)
-tc.take = Button(140, 154, 70, "提取", function() RevenueGetTax(Win_GetText(page .. ".famtreasury.amount")) end)
-tc.put = Button(214, 154, 70, "存入", function() RevenuePutTax(tonumber(Win_GetText(page .. ".famtreasury.amount")) or 0) end)
+tc.setrate = Button(100, 122, 96, "设税率", function() RevenueSetRate(tonumber(Win_GetText(page .. ".famtreasury.rateedit")) or 0) end)
+tc.take = Button(136, 154, 96, "提取", function() RevenueGetTax(Win_GetText(page .. ".famtreasury.amount")) end)
+tc.put = Button(234, 154, 96, "存入", function() RevenuePutTax(tonumber(Win_GetText(page .. ".famtreasury.amount")) or 0) end)
 
 local treasuryMaps = ""
 function FamilyTreasuryRefresh()
@@ -201,12 +185,7 @@ function FamilyTreasuryRefresh()
     Set("famtreasury.rate", "税率: " .. r.taxrate .. "%")
 end
 
-function FamilyTreasuryOpen()
-    FamilyTreasuryRefresh()
-    Win_ShowWidget(page .. ".famtreasury", true)
-    Win_BringToTop(page .. ".famtreasury")
-    return true
-end
+function FamilyTreasuryOpen() return Open("famtreasury", FamilyTreasuryRefresh) end
 
 -- ---- the events ----
 local function After(event, refresh)

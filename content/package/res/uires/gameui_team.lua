@@ -10,14 +10,7 @@ local screen = UI.children.gameui
 local children = screen.children
 local kRows = 5
 
-local function Label(x, y, w, h, colour)
-    return {
-        type = "LABEL", rect = { x, y, w, h }, textsize = 12, textstyle = 4,
-        drawcolor = colour or { 247, 245, 245, 255 },
-    }
-end
-
-local Button = UiSmallButton
+local Label, Button = UiLabel, UiSmallButton
 
 local function Panel(name, x, y, w, h, title, kids)
     kids.close = Button(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
