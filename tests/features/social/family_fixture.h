@@ -6,10 +6,6 @@
 // offsets the server writes.
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <lua.h>
-}
-
 #include <string>
 #include <vector>
 
@@ -18,6 +14,7 @@ extern "C" {
 #include "features/social/family_mgr.h"
 #include "gameapi/game_event_dispatch.h"
 #include "net/requests/request_writer.h"
+#include "tests/features/social/social_test_support.h"
 #include "tests/net/world/world_msg_fixture.h"
 #include "ui/script/script_host.h"
 #include "world/actor/actor_mgr.h"
@@ -150,23 +147,8 @@ protected:
         ResetServerMessageRegistry();
     }
     void Msg(const Body& b) { Send(45, b); }
-    double Num(const std::string& expr) {
-        lua_State* L = data_->scriptHost()->GetLuaState();
-        EXPECT_EQ(data_->scriptHost()->DoString(("__r = " + expr).c_str()), 0) << expr;
-        lua_getglobal(L, "__r");
-        const double v = lua_tonumber(L, -1);
-        lua_pop(L, 1);
-        return v;
-    }
-    std::string Str(const std::string& expr) {
-        lua_State* L = data_->scriptHost()->GetLuaState();
-        EXPECT_EQ(data_->scriptHost()->DoString(("__r = " + expr).c_str()), 0) << expr;
-        lua_getglobal(L, "__r");
-        const char* s = lua_isnil(L, -1) ? nullptr : lua_tostring(L, -1);
-        std::string v = s ? s : "(nil)";
-        lua_pop(L, 1);
-        return v;
-    }
+    double Num(const std::string& expr) { return socialtest::ScriptNumber(*data_->scriptHost(), expr); }
+    std::string Str(const std::string& expr) { return socialtest::ScriptText(*data_->scriptHost(), expr); }
     void Run(const std::string& code) { EXPECT_EQ(data_->scriptHost()->DoString(code.c_str()), 0) << code; }
     PlayerActor* AddPlayer(int32_t id, const std::string& name, const std::string& clan, int position = 0) {
         auto p = RefPtr<PlayerActor>::Adopt(new PlayerActor(id, nullptr));
