@@ -70,6 +70,8 @@ public:
     IDisplay* Display() override { return g_pDisplay; }
     uint32_t GetTick() override { return device_.GetTick(); }
     uint32_t GetFrameTime() override { return device_.GetFrameTime(); }
+    float GetFrameRate() override { return device_.Clock().AverageFps(); }
+    bool GetDesktopSize(int& width, int& height) override { return platform::GetDesktopSize(&width, &height); }
     int GetConfigValue(const char* name) override { return device_.GetConfigValue(name); }
     void SetConfigValue(const char* name, int value) override { device_.SetConfigValue(name, value); }
     void Quit(int code) override { device_.GetWindow().PostQuitMessage(code); }

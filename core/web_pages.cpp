@@ -20,6 +20,10 @@ const char* PagePath(WebPage page) {
     case WebPage::kPay5: return "pay/phone/";
     case WebPage::kPay7: return "pay/agent/";
     case WebPage::kJadeExchange: return "jade/exchange/";
+    case WebPage::kRegister: return "register/";
+    case WebPage::kSafety: return "safety/";
+    case WebPage::kSecurityCard: return "safety/card/";
+    case WebPage::kMembership: return "member/";
     }
     return "";
 }

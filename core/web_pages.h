@@ -24,6 +24,10 @@ enum class WebPage {
     kPay5,
     kPay7,
     kJadeExchange,  // the jade exchange, given the account id only
+    kRegister,      // the messenger's registration page
+    kSafety,        // the game-safety page
+    kSecurityCard,  // the security-card page
+    kMembership,    // the membership page
 };
 
 // The page's address; empty when update.cfg names no web address.

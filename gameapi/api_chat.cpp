@@ -12,7 +12,7 @@
 #include "gameapi/api_functions.h"
 #include "gameapi/chat_input.h"
 #include "gameapi/game_api.h"
-#include "gameapi/gm_console.h"
+#include "gameapi/console/gm_console.h"
 #include "net/requests/chat_requests.h"
 #include "ui/classes/rich_text.h"
 #include "world/client_info.h"

@@ -96,6 +96,7 @@ struct RacePreviewState {
     int32_t current = -1;
     int32_t previous = -1;
     uint32_t changedAt = 0;
+    int32_t hairColor = -1;  // the hair colour previewed on the player (-1: none)
 };
 RacePreviewState& RacePreview();
 int LuaGetSelfName(lua_State* L);

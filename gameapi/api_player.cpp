@@ -184,11 +184,12 @@ int LuaChangePlayerFigure(lua_State* L) {
 }
 
 // Whether the page may offer the player's actions now. A spectator of an
-// arena room may not; the wedding procession is not kept by this client.
+// arena room may not, nor anyone while the room is locked; the wedding
+// procession is not kept by this client.
 int LuaCheckUIRight(lua_State* L) {
     if (!ApiMainPlayer()) return ApiPushInt(L, 0);
     WorldFeatures& f = Features();
-    if (f.IsInArenaRoom() && f.IsArenaWatching()) {
+    if (f.IsInArenaRoom() && (f.IsArenaWatching() || f.IsArenaLocked())) {
         WorldNotices().PostChatMsg(kRefusalLine, "对不起，您当前的所处的状态无法进行此操作!");
         return ApiPushInt(L, 0);
     }

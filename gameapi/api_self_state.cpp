@@ -17,15 +17,16 @@ constexpr uint8_t kWingHidden = 1;  // bit 0 of the display flags
 
 int PushSoulHidden(lua_State* L, SoulKind kind) {
     CMainPlayer* p = ApiMainPlayer();
-    return ApiPushInt(L, p && p->Soul(kind).hidden ? 1 : 0);
+    return ApiPushInt(L, p ? p->Soul(kind).hideValue : 0);
 }
 
 void SetSoul(int32_t v, SoulKind kind, void (Actor::*hide)(bool), void (*send)(int32_t), bool sendValue) {
     CMainPlayer* p = ApiMainPlayer();
     if (!p) return;
-    const bool hidden = v != 0;
-    if (hidden != p->Soul(kind).hidden) send(sendValue ? v : (v == 1 ? 1 : 0));
-    (p->*hide)(hidden);
+    // The request goes only when the value really changes.
+    if (v != p->Soul(kind).hideValue) send(sendValue ? v : (v == 1 ? 1 : 0));
+    (p->*hide)(v != 0);
+    p->Soul(kind).hideValue = v;
 }
 
 }  // namespace

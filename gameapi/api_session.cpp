@@ -81,6 +81,9 @@ int LuaQuit(lua_State* L) {
     const int code = ApiArgCount(L) == 1 ? ApiArgInt(L, 1) : 0;
     GameRecorder().EndRecording();
     if (g_pGameData) g_pGameData->LeaveGame(code);
+    // Leaving to the log-in or the character page forgets whose name was kept.
+    if ((code == 2 || code == 3) && g_pGameData && g_pGameData->accountData())
+        g_pGameData->accountData()->roleName.clear();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "gameapi/game_api.h"
 
 #include "gameapi/api_functions.h"
+#include "gameapi/client/client_api.h"
 #include "gameapi/exchange/jade.h"
 #include "gameapi/exchange/npc_dialog.h"
 #include "gameapi/exchange/shop_trade.h"
@@ -22,18 +23,18 @@ const GameApiEntry kGameApi[] = {
 
     {"ReloadScript", LuaReloadScript},
 
-    {"GetCurFPS", nullptr},
+    {"GetCurFPS", LuaGetCurFPS},
     {"Print", LuaPrint},
 
     {"ToggleAutoWalk", LuaToggleAutoWalk},
     {"ToggleSearchEnemy", LuaToggleSearchEnemy},
 
-    {"GotoMap", nullptr},
+    {"GotoMap", LuaGotoMap},
 
-    {"BindEquip", nullptr},
-    {"UnBindEquip", nullptr},
+    {"BindEquip", LuaBindEquip},
+    {"UnBindEquip", LuaUnBindEquip},
 
-    {"NewNPC", nullptr},
+    {"NewNPC", LuaNewNPC},
     {"Quit", LuaQuit},
     {"QueryQuit", LuaQueryQuit},
 
@@ -79,7 +80,7 @@ const GameApiEntry kGameApi[] = {
 
     {"ReviveBySecond", nullptr},
 
-    {"SetHairColor", nullptr},
+    {"SetHairColor", LuaSetHairColor},
     {"GetRPGAttrib", LuaGetRPGAttrib},
     {"SetRPGAttrib", LuaSetRPGAttrib},
 
@@ -93,7 +94,7 @@ const GameApiEntry kGameApi[] = {
     {"SetPetNickName", LuaSetPetNickName},
     {"SetPetCanNotHide", LuaSetPetCanNotHide},
 
-    {"IsMapDiagramVis", nullptr},
+    {"IsMapDiagramVis", LuaIsMapDiagramVis},
 
     {"GetSelfName", LuaGetSelfName},
     {"GetPetMaxNumInView", LuaGetPetMaxNumInView},
@@ -267,7 +268,7 @@ const GameApiEntry kGameApi[] = {
     {"GetAccountZoneIdxByIDCType", LuaGetAccountZoneIdxByIDCType},
     {"GetWorldZoneServer", LuaGetWorldZoneServer},
 
-    {"IGameDlgSendResult", nullptr},
+    {"IGameDlgSendResult", LuaIGameDlgSendResult},
 
     {"EndConsign", LuaEndConsign},
     {"GetConsignPrice", LuaGetConsignPrice},
@@ -292,7 +293,7 @@ const GameApiEntry kGameApi[] = {
     {"CreateShop", LuaCreateShop},
     {"EndShop", LuaEndShop},
 
-    {"ReturnViewport", nullptr},
+    {"ReturnViewport", LuaReturnViewport},
 
     {"GetCurDlgInfo", LuaGetCurDlgInfo},
 
@@ -349,7 +350,7 @@ const GameApiEntry kGameApi[] = {
 
     {"GetSuggestServer", LuaGetSuggestServer},
 
-    {"ToggleMapDiagram", nullptr},
+    {"ToggleMapDiagram", LuaToggleMapDiagram},
 
     {"GetAdvertiseInfo", LuaGetAdvertiseInfo},
     {"GetTreatyInfo", LuaGetTreatyInfo},
@@ -368,12 +369,12 @@ const GameApiEntry kGameApi[] = {
     {"FilterGetInfo", LuaFilterGetInfo},
     {"FilterGetMember", LuaFilterGetMember},
 
-    {"GetCurMapId", nullptr},
+    {"GetCurMapId", LuaGetCurMapId},
 
     {"IsPlayerFiltered", LuaIsPlayerFiltered},
 
-    {"UICommand", nullptr},
-    {"UILogInfo", nullptr},
+    {"UICommand", LuaUICommand},
+    {"UILogInfo", LuaUILogInfo},
 
     {"SetNextPkMode", LuaSetNextPkMode},
 
@@ -384,8 +385,8 @@ const GameApiEntry kGameApi[] = {
     {"MissionSit", LuaMissionSit},
     {"MissionPick", LuaMissionPick},
 
-    {"SimplifyString", nullptr},
-    {"CondenseString", nullptr},
+    {"SimplifyString", LuaSimplifyString},
+    {"CondenseString", LuaCondenseString},
 
     {"GetPingInfo", LuaGetPingInfo},
 
@@ -393,11 +394,11 @@ const GameApiEntry kGameApi[] = {
 
     {"CanMsgBoxCancel", LuaCanMsgBoxCancel},
 
-    {"SendTranInfoPkg", nullptr},
-    {"SendTranPkg", nullptr},
-    {"SendCallNpcPkg", nullptr},
-    {"CancelMagicCard", nullptr},
-    {"ClickExceptList", nullptr},
+    {"SendTranInfoPkg", LuaSendTranInfoPkg},
+    {"SendTranPkg", LuaSendTranPkg},
+    {"SendCallNpcPkg", LuaSendCallNpcPkg},
+    {"CancelMagicCard", LuaCancelMagicCard},
+    {"ClickExceptList", LuaClickExceptList},
     {"GetPetMasterStatus", LuaGetPetMasterStatus},
 
     {"FamilyFindByName", nullptr},
@@ -408,9 +409,9 @@ const GameApiEntry kGameApi[] = {
 
     {"SetHomepage", LuaSetHomepage},
 
-    {"GMMoveToPos", nullptr},
+    {"GMMoveToPos", LuaGMMoveToPos},
 
-    {"ReviveOption", nullptr},
+    {"ReviveOption", LuaReviveOption},
 
     {"GetMapLabelTip", LuaGetMapLabelTip},
     {"UseMapSign", LuaUseMapSign},
@@ -424,8 +425,8 @@ const GameApiEntry kGameApi[] = {
 
     {"GetSysMsgPosOffset", LuaGetSysMsgPosOffset},
 
-    {"GetSigInfo", nullptr},
-    {"VerifyPwd2nd", nullptr},
+    {"GetSigInfo", LuaGetSigInfo},
+    {"VerifyPwd2nd", LuaVerifyPwd2nd},
 
     {"GetLostCtrlFlag", LuaGetLostCtrlFlag},
     {"CheckUIRight", LuaCheckUIRight},
@@ -483,9 +484,9 @@ const GameApiEntry kGameApi[] = {
     {"YxBroadcastLoadPlaybill", nullptr},
     {"YxBroadcastGetPlaybillCount", nullptr},
 
-    {"GetSysTime", nullptr},
-    {"GetBookDesc", nullptr},
-    {"GameUILogInfo", nullptr},
+    {"GetSysTime", LuaGetSysTime},
+    {"GetBookDesc", LuaGetBookDesc},
+    {"GameUILogInfo", LuaGameUILogInfo},
     {"IsGm", LuaIsGm},
 
     {"IsMatchArena", nullptr},
@@ -532,8 +533,8 @@ const GameApiEntry kGameApi[] = {
     {"SetFireType", LuaSetFireType},
     {"AffirmFireType", LuaAffirmFireType},
 
-    {"GetMyJude", nullptr},
-    {"GetTotalJude", nullptr},
+    {"GetMyJude", LuaGetMyJude},
+    {"GetTotalJude", LuaGetTotalJude},
     {"GetRackPackWeight", LuaGetRackPackWeight},
     {"GetWeightAfterRackShop", LuaGetWeightAfterRackShop},
 
@@ -546,8 +547,8 @@ const GameApiEntry kGameApi[] = {
 
     {"GetScreenType", LuaGetScreenType},
 
-    {"StrCmp", nullptr},
-    {"YxPassCmp", nullptr},
+    {"StrCmp", LuaStrCmp},
+    {"YxPassCmp", LuaYxPassCmp},
 
     {"GetOnlineStatus", nullptr},
     {"SetOnlineStatus", nullptr},
@@ -569,8 +570,8 @@ const GameApiEntry kGameApi[] = {
     {"SetNextChar", LuaSetNextChar},
     {"SetPreChar", LuaSetPreChar},
 
-    {"IsFreeGame", nullptr},
-    {"ChargeZelPoint", nullptr},
+    {"IsFreeGame", LuaIsFreeGame},
+    {"ChargeZelPoint", LuaChargeZelPoint},
 
     {"GetMsgType", LuaGetMsgType},
     {"SetSelfShoeRing", LuaSetSelfShoeRing},
@@ -607,10 +608,10 @@ const GameApiEntry kGameApi[] = {
     {"DoDlgLockPlayer", LuaDoDlgLockPlayer},
     {"GetNumUsedSlot", LuaGetNumUsedSlot},
 
-    {"SetScreenType", nullptr},
-    {"GetIsInSetScreentype", nullptr},
-    {"SetIsInSetScreentype", nullptr},
-    {"SetGameType", nullptr},
+    {"SetScreenType", LuaSetScreenType},
+    {"GetIsInSetScreentype", LuaGetIsInSetScreentype},
+    {"SetIsInSetScreentype", LuaSetIsInSetScreentype},
+    {"SetGameType", LuaSetGameType},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "display/include/display.h"
 #include "gfx/picture_decode.h"
 #include "net/launch_mode.h"
+#include "net/login_digest.h"
 #include "net/login_records.h"
 #include "net/net_client.h"
 #include "net/proto/proxy.h"
@@ -336,6 +337,8 @@ void LoginProc(const std::stop_token& st, std::string account, std::vector<uint8
     if (!test) {
         uint8_t key[16] = {};
         const bool verified = SignOnLogin(st, account, digest.data(), key);
+        // The in-game password check compares with this copy.
+        if (verified) KeepLoginDigest(digest.data());
         std::fill(digest.begin(), digest.end(), 0);
         if (!verified) {
             std::memset(key, 0, sizeof key);
@@ -630,6 +633,7 @@ bool StartLoginThread(const char* account, const uint8_t digest[16], int) {
     bool expected = false;
     if (!w.loginBusy.compare_exchange_strong(expected, true)) return false;
     if (w.login.joinable()) w.login.join();
+    WipeLoginDigest();
     std::string acc(account ? account : "", account ? strnlen(account, 63) : 0);
     std::vector<uint8_t> key(digest ? digest : nullptr, digest ? digest + 16 : nullptr);
     key.resize(16);

@@ -11,6 +11,7 @@
 #include "core/msg_body.h"
 #include "core/skill_log.h"
 #include "core/text_util.h"
+#include "net/login_digest.h"
 #include "net/login_flow.h"
 #include "net/net_client.h"
 #include "net/proto/zone_pinger.h"
@@ -435,6 +436,7 @@ void CmdSelectChar(int index) {
 }
 
 void CmdLogout(int kind) {
+    WipeLoginDigest();
     BeginRequest(1)[0] = static_cast<uint8_t>(kind);
     SendRequest(1, 10000);
 }

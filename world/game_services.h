@@ -19,6 +19,10 @@ public:
     // Device tick (ms) and the milliseconds of the current frame.
     virtual uint32_t GetTick();
     virtual uint32_t GetFrameTime() { return 0; }
+    // The measured frame rate (frames a second) and the desktop's size
+    // (false when it cannot be told).
+    virtual float GetFrameRate() { return 0.0f; }
+    virtual bool GetDesktopSize(int& /*width*/, int& /*height*/) { return false; }
     virtual int GetConfigValue(const char* /*name*/) { return 0; }
     virtual void SetConfigValue(const char* /*name*/, int /*value*/) {}
     // Ends the main loop with this code (PostQuitMessage).

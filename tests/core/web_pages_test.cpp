@@ -66,7 +66,8 @@ TEST(WebPages, ProductPagesOpenUnderTheDeploymentsWebAddress) {
     } cases[] = {
         {WebPage::kHome, ""},         {WebPage::kDownload, "download/"}, {WebPage::kAccountPay, "pay/"},
         {WebPage::kPay3, "pay/card/"}, {WebPage::kPay4, "pay/bank/"},    {WebPage::kPay5, "pay/phone/"},
-        {WebPage::kPay7, "pay/agent/"},
+        {WebPage::kPay7, "pay/agent/"}, {WebPage::kRegister, "register/"}, {WebPage::kSafety, "safety/"},
+        {WebPage::kSecurityCard, "safety/card/"}, {WebPage::kMembership, "member/"},
     };
     for (const char* web : {"http://127.0.0.1:1/yx", "http://127.0.0.1:1/yx/"}) {
         std::snprintf(g_UpdateConfig.web, sizeof g_UpdateConfig.web, "%s", web);

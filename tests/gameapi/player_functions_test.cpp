@@ -149,6 +149,10 @@ TEST_F(PlayerFunctionsTest, SoulSwitchesAskTheServerOnlyOnAChange) {
         Run(std::string(r.set) + "(0)");
         EXPECT_EQ(sent.size(), 2u) << r.set;
         EXPECT_EQ(Call(std::string(r.get) + "()"), "0") << r.get;
+        // The value itself is compared: 2 after 1 asks again, 2 after 2 does not.
+        Run(std::string(r.set) + "(1) " + r.set + "(2) " + r.set + "(2)");
+        EXPECT_EQ(sent.size(), 4u) << r.set;
+        EXPECT_EQ(Call(std::string(r.get) + "()"), "2") << r.get;
     }
 }
 

@@ -95,6 +95,7 @@ enum SoulKind : int { kSoulShoe, kSoulGlove, kSoulBack, kSoulCap, kSoulCloth, kS
 struct SoulEffectState {
     int32_t itemId = 0;
     bool hidden = false;
+    int32_t hideValue = 0;  // the value the player set (non-zero: hidden)
 };
 
 // An effect that skills, attacks and hits attach to the actor: at a point,

@@ -130,30 +130,37 @@ bool Actor::ShowNeckRingEffect(bool show, int itemId, bool keepId) {
 
 void Actor::SetShoeRingHidden(bool hidden) {
     souls_[kSoulShoe].hidden = hidden;
+    souls_[kSoulShoe].hideValue = hidden ? 1 : 0;
     ShowShoeRingEffect(!hidden, hidden ? 0 : souls_[kSoulShoe].itemId, true);
 }
 void Actor::SetGloveSoulHidden(bool hidden) {
     souls_[kSoulGlove].hidden = hidden;
+    souls_[kSoulGlove].hideValue = hidden ? 1 : 0;
     ShowGloveSoulEffect(!hidden, hidden ? 0 : souls_[kSoulGlove].itemId, true);
 }
 void Actor::SetWingSoulHidden(bool hidden) {
     souls_[kSoulBack].hidden = hidden;
+    souls_[kSoulBack].hideValue = hidden ? 1 : 0;
     ShowWingSoulEffect(!hidden, hidden ? 0 : souls_[kSoulBack].itemId, true);
 }
 void Actor::SetCapSoulHidden(bool hidden) {
     souls_[kSoulCap].hidden = hidden;
+    souls_[kSoulCap].hideValue = hidden ? 1 : 0;
     ShowCapSoulEffect(!hidden, hidden ? 0 : souls_[kSoulCap].itemId, true);
 }
 void Actor::SetFaceSoulHidden(bool hidden) {
     souls_[kSoulFace].hidden = hidden;
+    souls_[kSoulFace].hideValue = hidden ? 1 : 0;
     ShowFaceSoulEffect(!hidden, hidden ? 0 : souls_[kSoulFace].itemId, true);
 }
 void Actor::SetNeckRingHidden(bool hidden) {
     souls_[kSoulNeck].hidden = hidden;
+    souls_[kSoulNeck].hideValue = hidden ? 1 : 0;
     ShowNeckRingEffect(!hidden, hidden ? 0 : souls_[kSoulNeck].itemId, true);
 }
 void Actor::SetClothSoulHidden(bool hidden) {
     souls_[kSoulCloth].hidden = hidden;
+    souls_[kSoulCloth].hideValue = hidden ? 1 : 0;
     ShowClothSoulEffect(!hidden, hidden ? 0 : souls_[kSoulCloth].itemId, true);
 }
 

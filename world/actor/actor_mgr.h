@@ -148,6 +148,7 @@ public:
     bool FindTitleEffect(int id, TitleEffectRecord& out) const;
     bool FindTitleEffectByName(const char* title, TitleEffectRecord& out) const;
     CResTable* TitleEffectTable() const { return titleEffects_.get(); }
+    const CResTable* MonsterTable() const { return cmon_.get(); }
     CResTable* SuitLookTable() const { return suitLooks_.get(); }
     CResTable* AvatarActionTable() const { return avtAction_.get(); }
     CActorTemplateTable* Templates() const { return templates_; }

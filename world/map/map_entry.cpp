@@ -171,6 +171,11 @@ void GameData::CenterViewOnPlayer() {
 
 const MapViewRect& GameData::viewRect() const { return map_->view; }
 
+void GameData::ViewToMapPos(int32_t vx, int32_t vy, int32_t& mx, int32_t& my) const {
+    mx = map_->view.x + vx;
+    my = map_->view.y + vy;
+}
+
 void GameData::SetMapPlayerPosition(PlayerPositionFn fn) { playerPos_ = std::move(fn); }
 
 bool GameData::GetMapPlayerPosition(int32_t& x, int32_t& y) const {

@@ -140,6 +140,8 @@ public:
     AvatarSprite* NewPreviewAvatar();
     void DeletePreviewAvatar();
     int32_t previewLook = 0;  // the previewed clothes' look
+    int32_t exceptListIndex = 0;  // the first icon the state-icon bar shows
+    bool showGoal = false;        // the game master's goal display
     int32_t GetMarkerColor() const { return markerColor_; }
     int32_t GetCastProgress() const { return castProgress_; }
     // The talk range received with the character data (at least 50 is used).

@@ -38,10 +38,18 @@ public:
     void RegisterUiHooks() override;
     bool NetClientInit() override { return true; }
     void PlaySound(int number) override { sounds.push_back(number); }
+    bool GetDesktopSize(int& width, int& height) override {
+        width = desktopWidth;
+        height = desktopHeight;
+        return desktopWidth > 0;
+    }
+    float GetFrameRate() override { return fps; }
 
     uint32_t frameMs = 100;
     int recorderMode = 0;
     uint32_t version = 100;
+    int desktopWidth = 1920, desktopHeight = 1080;
+    float fps = 0;
     std::map<std::string, int> config;
     std::vector<int> quits;
     std::vector<int> sounds;

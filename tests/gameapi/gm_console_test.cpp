@@ -1,0 +1,211 @@
+// The game master's console as the chat input reaches it: which lines the
+// client runs itself (and so does not send), their texts, the help read from
+// res\gmcommand.lua, and the map click of the test accounts.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/profiler.h"
+#include "gameapi/console/gm_command_list.h"
+#include "gameapi/console/gm_console.h"
+#include "net/login_records.h"
+#include "net/requests/request_writer.h"
+#include "tests/gameapi/support/gameapi_fixture.h"
+#include "ui/script/script_value.h"
+#include "ui/widget/ui_glue.h"
+#include "world/actor/actor_mgr.h"
+#include "world/effect/effect_mgr.h"
+#include "world/game_data.h"
+#include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+#include "world/world_context.h"
+
+namespace apitest {
+namespace {
+
+// A help file of two classes: the first claims 60 commands and lists 52, the
+// second claims 1 of its 2. A class named in Chinese is no Lua name: the file
+// sets that global through _G.
+std::string HelpFile() {
+    std::string f = "gmcommand = { {classname = '物品', num = 60}, {classname = 'move', num = 1} }\n_G['物品'] = {";
+    for (int i = 0; i < 52; ++i) f += "{cmd = '//item" + std::to_string(i) + "', desc = 'd" + std::to_string(i) + "'},";
+    f += "}\nmove = { {cmd = '//goto', desc = '去'}, {cmd = '//walk', desc = '走'} }\n";
+    return f;
+}
+
+class GmConsoleTest : public GameApiTest {
+protected:
+    void SetUp() override {
+        GameApiTest::SetUp();
+        Put("res/gmcommand.lua", HelpFile());
+        Make();
+        ShowScreen("entry");
+        me = data->CreateMainPlayer(-1);
+        ASSERT_NE(me, nullptr);
+        me->SetName("管理员");
+        me->SetGameMaster(true);
+        World().chat = ChatState();
+        SetRequestObserver([this](int id, const uint8_t* r) {
+            if (id == 12) chats.push_back(std::string(reinterpret_cast<const char*>(r + 1), strnlen(reinterpret_cast<const char*>(r + 1), 256)));
+        });
+    }
+    void TearDown() override {
+        SetRequestObserver(nullptr);
+        GmCommands() = GmCommandList();
+        World().chat = ChatState();
+        GameApiTest::TearDown();
+    }
+    // Runs a typed line as the chat input does; what it showed.
+    std::string Type(const std::string& line) {
+        clock.AdvanceMs(10001);
+        chats.clear();
+        Run("fired = ''");
+        Run("Chat('', '" + line + "')");
+        return Global("fired");
+    }
+
+    CMainPlayer* me = nullptr;
+    std::vector<std::string> chats;
+};
+
+TEST_F(GmConsoleTest, EachCommandIsRunOrPassedOnByItsArguments) {
+    struct Case {
+        const char* line;
+        bool sent;         // the line went on to the server
+        const char* shows; // part of the system line ("" when none is needed)
+    } cases[] = {
+        {"//clearcool", true, ""},
+        {"//CLEARCOOL", true, ""},  // commands are compared in lower case
+        {"//clearcool 1", false, "参数错误"},
+        {"//seteffect 2", false, "执行GM指令 [ seteffect 2 ] 成功!"},
+        {"//seteffect 4", false, "执行GM指令 [ seteffect 4 ], 参数错误!"},
+        {"//seteffect", false, "参数错误"},
+        {"//seteffect 1 2", false, "参数错误"},
+        {"//startprofile 1", false, "参数范围必须在[2,3000]之间!"},
+        {"//startprofile 3001", false, "参数范围必须在[2,3000]之间!"},
+        {"//petstate", false, "当前没有带宠物!"},
+        {"//petstate 1", false, "参数错误"},
+        {"//itemnum 10001", false, "物品10001的数量 0"},
+        {"//itemnum", false, "参数错误"},
+        {"//getfamily 青龙帮", false, "没有找到家族青龙帮!"},
+        {"//getfamily", false, "参数错误"},
+        {"//getmygroup", false, "NULL"},
+        {"//getmyfriends", false, "NULL"},
+        {"//getmyoverman", false, "NULL"},
+        {"//showgoal", false, "成功"},
+        {"//showgoal x", false, "参数错误"},
+        {"//setpetmaxnum 5", false, "成功"},
+        {"//setpetmaxnum", false, ""},
+        {"//goto 1 2 3", true, ""},  // the server's own command
+        {"//exmonster", false, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = Type(c.line);
+        EXPECT_EQ(chats.size(), c.sent ? 1u : 0u) << c.line;
+        if (c.sent && !chats.empty()) EXPECT_EQ(chats[0], c.line);
+        EXPECT_NE(shown.find(c.shows), std::string::npos) << c.line << " showed " << shown;
+    }
+    // Another player's "//" line is only chat.
+    me->SetGameMaster(false);
+    Type("//seteffect 2");
+    EXPECT_EQ(chats.size(), 1u);
+}
+
+TEST_F(GmConsoleTest, EffectLevelAndPetLimitTakeOnlyTheirRange) {
+    ASSERT_NE(EffectMgr::Instance(), nullptr);
+    Type("//seteffect 3");
+    EXPECT_EQ(EffectMgr::Instance()->GetPerform(), 3);
+    Type("//seteffect 4");
+    EXPECT_EQ(EffectMgr::Instance()->GetPerform(), 3);
+    Type("//setpetmaxnum 500");
+    EXPECT_EQ(g_pActorMgr->GetPetMaxNumInView(), 10);
+    Type("//setpetmaxnum 7");
+    EXPECT_EQ(g_pActorMgr->GetPetMaxNumInView(), 7);
+    Type("//setpetmaxnum 7 8");  // handled, nothing changes
+    EXPECT_EQ(g_pActorMgr->GetPetMaxNumInView(), 7);
+    Type("//showgoal");
+    EXPECT_TRUE(me->showGoal);
+}
+
+TEST_F(GmConsoleTest, HelpListsClassesAndTheClaimedCommandsReadingTheFileOnce) {
+    std::string shown = Type("//help");
+    EXPECT_NE(shown.find("输入以下分类:"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("//help 物品"), std::string::npos);
+    EXPECT_NE(shown.find("//help move"), std::string::npos);
+    // The file is gone: the list read the first time stays.
+    std::filesystem::remove("res/gmcommand.lua");
+    shown = Type("//help move");
+    EXPECT_NE(shown.find("//goto 去"), std::string::npos);
+    EXPECT_EQ(shown.find("//walk"), std::string::npos);  // num 1
+    // num 60, 52 listed: a class holds 50.
+    shown = Type("//help 物品");
+    EXPECT_NE(shown.find("//item49 d49"), std::string::npos);
+    EXPECT_EQ(shown.find("//item50"), std::string::npos);
+    EXPECT_NE(Type("//help nothing").find("没有找到该GM指令分类!"), std::string::npos);
+    EXPECT_NE(Type("//help a b").find("参数错误"), std::string::npos);
+    EXPECT_TRUE(chats.empty());
+}
+
+TEST_F(GmConsoleTest, AMissingHelpFileSaysSoEachTime) {
+    std::filesystem::remove("res/gmcommand.lua");
+    EXPECT_NE(Type("//help").find("载入GM指令失败!"), std::string::npos);
+    Put("res/gmcommand.lua", HelpFile());
+    EXPECT_NE(Type("//help").find("//help move"), std::string::npos);
+}
+
+TEST_F(GmConsoleTest, LongNamesAreCutAtACharacterBoundary) {
+    ScriptList classes("gmcommand");
+    ASSERT_TRUE(LoadScriptGlobalFromText(("gmcommand = {{classname = 'x" + std::string(200, 'a') + "', num = 1}}").c_str(), &classes));
+    GmCommandList list;
+    ScriptList commands("c");
+    std::string wide;
+    for (int i = 0; i < 300; ++i) wide += "好";
+    ASSERT_TRUE(LoadScriptGlobalFromText(("c = {{cmd = 'xy" + wide + "', desc = 'xy" + wide + "'}}").c_str(), &commands));
+    list.Load(classes, [&](const std::string&) { return &commands; });
+    ASSERT_TRUE(list.loaded());
+    ASSERT_EQ(list.classes().size(), 1u);
+    EXPECT_EQ(list.classes()[0].name.size(), 127u);
+    // "xy" then whole characters: 127 and 511 bytes would split one.
+    EXPECT_EQ(list.classes()[0].commands[0].command.size(), 126u);
+    EXPECT_EQ(list.classes()[0].commands[0].desc.size(), 510u);
+}
+
+// The monster lookup itself is played by the whole client on the demo table.
+TEST_F(GmConsoleTest, WithoutAMonsterTableExmonsterDoesNothing) {
+    ASSERT_EQ(g_pActorMgr->MonsterTable(), nullptr);
+    EXPECT_EQ(Type("//exmonster 灰狼").find("正在查找怪物"), std::string::npos);
+    EXPECT_TRUE(chats.empty());
+}
+
+TEST_F(GmConsoleTest, ProfileWithoutArgumentsRunsTenSeconds) {
+    EXPECT_NE(Type("//startprofile").find("成功"), std::string::npos);
+    EXPECT_NE(Type("//stopprofile").find("成功"), std::string::npos);
+}
+
+TEST_F(GmConsoleTest, MapClicksMoveOnlyTestAccountsBetween4000And5000) {
+    struct Case {
+        uint32_t account;
+        bool sent;
+    } cases[] = {{4000, false}, {4001, true}, {4999, true}, {5000, false}};
+    for (const Case& c : cases) {
+        {
+            std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
+            std::memcpy(GetLoginAccountInfo().bytes, &c.account, 4);
+        }
+        clock.AdvanceMs(10001);
+        chats.clear();
+        Run("GMMoveToPos(0, 0)");
+        ASSERT_EQ(chats.size(), c.sent ? 1u : 0u) << c.account;
+        if (c.sent) EXPECT_EQ(chats[0].rfind("//goto ", 0), 0u);
+    }
+    std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
+    GetLoginAccountInfo().Clear();
+}
+
+}  // namespace
+}  // namespace apitest
