@@ -194,19 +194,13 @@ int HookParseRichTag(TagRecord& record) {
     return 0;
 }
 
+// Only the colour and font tags are written: the multi-line edit box wraps its
+// selection in them, and nothing asks for a picture tag.
 int HookMakeRichTag(TagRecord& record) {
     record.text[0] = 0;
     switch (record.kind) {
     case 5: SafeSprintf(record.text, sizeof record.text, "/C%.2d", record.value); break;
     case 6: SafeSprintf(record.text, sizeof record.text, "/F%.2d", record.value); break;
-    case 4:
-        if (record.value >= 1000 && record.value < 1025) {
-            SafeSprintf(record.text, sizeof record.text, "/P%.3d", record.value - 800);
-        } else if (const EffectMgr* fx = EffectMgr::Instance();
-                   fx && record.value >= 0 && record.value < EffectMgr::kEmotes) {
-            SafeSprintf(record.text, sizeof record.text, "%s", fx->GetEmoteName(record.value));
-        }
-        break;
     default: break;
     }
     record.length = static_cast<int32_t>(strnlen(record.text, sizeof record.text));

@@ -159,11 +159,6 @@ public:
     virtual bool CancelMagicCard();
     virtual bool ClearCoolCommand();
     virtual bool PetStateCommand(const char* args);
-    // The console's views of the social lists ("//getfamily", "//getmyfriends",
-    // "//getmyoverman"): the lines to show; false when there is nothing.
-    virtual bool DescribeFamily(const char* name, std::string& out);
-    virtual bool DescribeGameBuddies(std::string& out);
-    virtual bool DescribeMasters(std::string& out);
 
     // ---- item slots and item use ------------------------------------------
     // Uses that pick their target next; each keeps (container, slot, item id)

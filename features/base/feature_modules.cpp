@@ -429,6 +429,11 @@ bool FeatureModules::IsInPWorld() { return M(MessageGroup::PWorld).IsInPWorld();
 bool FeatureModules::IsQuestionActive() { return M(MessageGroup::Quiz).IsQuestionActive(); }
 void FeatureModules::AbortQuestion() { M(MessageGroup::Quiz).AbortQuestion(); }
 bool FeatureModules::HasFamilyHouseRevive() { return M(MessageGroup::Family).HasFamilyHouseRevive(); }
+bool FeatureModules::DescribeFamily(const char* name, std::string& out) {
+    return M(MessageGroup::Family).DescribeFamily(name, out);
+}
+bool FeatureModules::DescribeGameBuddies(std::string& out) { return M(MessageGroup::Buddies).DescribeGameBuddies(out); }
+bool FeatureModules::DescribeMasters(std::string& out) { return M(MessageGroup::Masters).DescribeMasters(out); }
 void FeatureModules::MailSetOptions(const uint8_t* body, int length) { M(MessageGroup::Mail).MailSetOptions(body, length); }
 bool FeatureModules::MailOnList(const uint8_t* body, int length, bool whole) {
     return M(MessageGroup::Mail).MailOnList(body, length, whole);

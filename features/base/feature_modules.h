@@ -83,10 +83,10 @@ enum class MessageGroup : int {
     BattleRevive,   // StartReviveCountdown
     PWorld,         // IsInPWorld
     Quiz,           // IsQuestionActive, AbortQuestion
-    Family,         // OnFamilyResult, HasFamilyHouseRevive
+    Family,         // OnFamilyResult, HasFamilyHouseRevive, DescribeFamily
     Mail,           // Mail*
-    Buddies,        // Buddy*, IsGameBuddy
-    Masters,        // SetMasterRequestPending, SetMasterRegistered, OnRegMasterList
+    Buddies,        // Buddy*, IsGameBuddy, DescribeGameBuddies
+    Masters,        // SetMasterRequestPending, SetMasterRegistered, OnRegMasterList, DescribeMasters
     ZoneVerify,     // OnZoneVerifyImage
     Tasks,          // Task*, ShowTaskNotice
     Monsters,       // GetMonsterBlockSize
@@ -310,6 +310,9 @@ public:
     bool IsQuestionActive() override;
     void AbortQuestion() override;
     bool HasFamilyHouseRevive() override;
+    bool DescribeFamily(const char* name, std::string& out) override;
+    bool DescribeGameBuddies(std::string& out) override;
+    bool DescribeMasters(std::string& out) override;
     void MailSetOptions(const uint8_t* body, int length) override;
     bool MailOnList(const uint8_t* body, int length, bool whole) override;
     void MailDeleteMail(int32_t id, int flag) override;

@@ -327,3 +327,13 @@ void BuddyMgr::Reset() {
     ClearGroups(1);
     ClearGroups(0);
 }
+
+bool BuddyMgr::DescribeGameBuddies(std::string& out) {
+    out.clear();
+    for (const GameBuddy& b : game_) {
+        if (!out.empty()) out += "\n";
+        out += b.name() + "     " + (b.male() ? "男" : "女") + "     " + std::to_string(b.level()) + "     " +
+               (b.online() ? "在线" : "离线");
+    }
+    return !out.empty();
+}

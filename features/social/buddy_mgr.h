@@ -124,6 +124,8 @@ public:
     int BuddyCount() override { return GetGameBuddyCount(); }
     int BuddyFlags() override { return flags_; }
     bool IsGameBuddy(const char* name) override { return FindGameBuddy(name) != nullptr; }
+    // "//getmyfriends": a line a game buddy (name, sex, level, on line).
+    bool DescribeGameBuddies(std::string& out) override;
     void BuddySetListValue(int value) override { flags_ = value; }
 
 private:

@@ -476,3 +476,18 @@ bool MasterMgr::GetTypeText(int type, int index, std::string& out) {
     }
     return true;
 }
+
+bool MasterMgr::DescribeMasters(std::string& out) {
+    out.clear();
+    if (!HasMasterOrApprentices()) return false;
+    auto line = [&out](const char* mark, const MasterMember& m) {
+        if (!out.empty()) out += "\n";
+        out += std::string(mark) + "     " + m.name + "     " + (m.sex == 1 ? "男" : "女") + "     " +
+               std::to_string(m.level) + "     " + GetProfessionName(m.profession, m.level);
+    };
+    for (int i = 0; i < group_.count; ++i)
+        if (const MasterMember* m = GetMember(0, i)) line(i == 0 ? "师" : "同", *m);
+    for (int i = 0; i < mine_.count; ++i)
+        if (const MasterMember* m = GetMember(1, i)) line("徒", *m);
+    return true;
+}

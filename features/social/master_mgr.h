@@ -85,6 +85,9 @@ public:
     bool HasMasterOrApprentices() override { return group_.count > 0 || mine_.count > 0; }
     void SetMasterRequestPending() override { requestPending_ = 1; }
     void SetMasterRegistered(bool on) override;
+    // "//getmyoverman": the master ("师"), the fellow apprentices ("同") and
+    // the player's own apprentices ("徒"), a line each.
+    bool DescribeMasters(std::string& out) override;
     void OnRegMasterList(const uint8_t* body, int length) override;
     bool GetTypeText(int type, int index, std::string& out) override;
 

@@ -67,6 +67,17 @@ void GmCommandList::Load(const ScriptList& classes,
 void GmCommandList::LoadFile(const char* path) {
     ScriptHost host;
     host.DoFile(path);
+    LoadGlobals(host);
+    if (!loaded_) LogError("%s: no GM command read", path);
+}
+
+void GmCommandList::LoadText(const char* text) {
+    ScriptHost host;
+    host.DoString(text);
+    LoadGlobals(host);
+}
+
+void GmCommandList::LoadGlobals(ScriptHost& host) {
     ScriptList classes("gmcommand");
     classes.ReadGlobal(host);
     std::vector<std::unique_ptr<ScriptList>> kept;
@@ -78,7 +89,6 @@ void GmCommandList::LoadFile(const char* path) {
         kept.push_back(std::move(list));
         return kept.back().get();
     });
-    if (!loaded_) LogError("%s: no GM command read", path);
 }
 
 const GmCommandClass* GmCommandList::Find(const std::string& name) const {

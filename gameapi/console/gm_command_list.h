@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class ScriptHost;
 class ScriptList;
 
 struct GmCommandEntry {
@@ -28,14 +29,17 @@ public:
     // Reads the classes from the `gmcommand` list; classOf gives a class's
     // own list (null when the file has none).
     void Load(const ScriptList& classes, const std::function<const ScriptList*(const std::string&)>& classOf);
-    // Runs the file in a script state of its own and loads from it.
+    // Runs the file (or the text) in a script state of its own and loads
+    // from its globals.
     void LoadFile(const char* path);
+    void LoadText(const char* text);
     // At least one command entry was read.
     bool loaded() const { return loaded_; }
     const std::vector<GmCommandClass>& classes() const { return classes_; }
     const GmCommandClass* Find(const std::string& name) const;
 
 private:
+    void LoadGlobals(ScriptHost& host);
     std::vector<GmCommandClass> classes_;
     bool loaded_ = false;
 };

@@ -20,6 +20,7 @@
 #include "net/login_records.h"
 #include "net/requests/chat_requests.h"
 #include "net/world/pet_records.h"
+#include "net/world/world_message_features.h"
 #include "world/actor/actor.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_team.h"
@@ -184,7 +185,7 @@ Outcome ItemNum(const GmLine& line) {
 Outcome GetFamily(const GmLine& line) {
     if (line.count() != 1) return BadArgs(line);
     std::string out;
-    if (!Features().DescribeFamily(line.args[0].c_str(), out)) {
+    if (!MessageFeatures().DescribeFamily(line.args[0].c_str(), out)) {
         ShowSysMsg("没有找到家族%s!", line.args[0].c_str());
         return kHandled;
     }
@@ -194,13 +195,13 @@ Outcome GetFamily(const GmLine& line) {
 
 Outcome GetMyFriends(const GmLine&) {
     std::string out;
-    ShowSysMsgText(Features().DescribeGameBuddies(out) ? out.c_str() : "NULL");
+    ShowSysMsgText(MessageFeatures().DescribeGameBuddies(out) ? out.c_str() : "NULL");
     return kHandled;
 }
 
 Outcome GetMyOverman(const GmLine&) {
     std::string out;
-    ShowSysMsgText(Features().DescribeMasters(out) ? out.c_str() : "NULL");
+    ShowSysMsgText(MessageFeatures().DescribeMasters(out) ? out.c_str() : "NULL");
     return kHandled;
 }
 

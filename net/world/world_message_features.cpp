@@ -136,6 +136,18 @@ bool WorldMessageFeatures::HasFamilyHouseRevive() {
     NotAvailable("FamilyHouse", "HasHouseRevive");
     return false;
 }
+bool WorldMessageFeatures::DescribeFamily(const char*, std::string&) {
+    NotAvailable("FamilyMgr", "DescribeFamily");
+    return false;
+}
+bool WorldMessageFeatures::DescribeGameBuddies(std::string&) {
+    NotAvailable("BuddyMgr", "DescribeGameBuddies");
+    return false;
+}
+bool WorldMessageFeatures::DescribeMasters(std::string&) {
+    NotAvailable("MasterMgr", "DescribeMasters");
+    return false;
+}
 void WorldMessageFeatures::MailSetOptions(const uint8_t*, int) { NotAvailable("MailMgr", "SetMailOptions"); }
 bool WorldMessageFeatures::MailOnList(const uint8_t*, int, bool) {
     NotAvailable("MailMgr", "OnMailList");

@@ -96,6 +96,11 @@ public:
     virtual void AbortQuestion();
     // The family owns a house that revives its members.
     virtual bool HasFamilyHouseRevive();
+    // The console's views of the social lists ("//getfamily", "//getmyfriends",
+    // "//getmyoverman"): the lines to show; false when there is nothing.
+    virtual bool DescribeFamily(const char* name, std::string& out);
+    virtual bool DescribeGameBuddies(std::string& out);
+    virtual bool DescribeMasters(std::string& out);
 
     // ---- mail -----------------------------------------------------------
     virtual void MailSetOptions(const uint8_t* body, int length);

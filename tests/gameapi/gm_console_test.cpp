@@ -49,6 +49,8 @@ protected:
         ASSERT_NE(me, nullptr);
         me->SetName("管理员");
         me->SetGameMaster(true);
+        ASSERT_NE(g_pItemMgr, nullptr);
+        g_pItemMgr->CreateContainers();
         World().chat = ChatState();
         SetRequestObserver([this](int id, const uint8_t* r) {
             if (id == 12) chats.push_back(std::string(reinterpret_cast<const char*>(r + 1), strnlen(reinterpret_cast<const char*>(r + 1), 256)));
@@ -103,6 +105,16 @@ TEST_F(GmConsoleTest, EachCommandIsRunOrPassedOnByItsArguments) {
         {"//setpetmaxnum", false, ""},
         {"//goto 1 2 3", true, ""},  // the server's own command
         {"//exmonster", false, ""},
+        {"//walk 10 10", true, ""},  // no map: the console leaves it to the server
+        {"//attack 0", false, "执行GM指令 [ attack 0 ] 成功!"},  // also with no monster near
+        {"//attack 2", false, "参数错误"},
+        {"//attack", false, "参数错误"},
+        {"//useskill 4 1", false, "参数错误"},
+        {"//useskill 1", false, "参数错误"},
+        {"//arm", false, "参数错误"},
+        {"//arm -1", false, "参数错误"},
+        {"//arm 9999", false, "参数错误"},
+        {"//arm 0", false, ""},  // an empty slot: handled, nothing said
     };
     for (const Case& c : cases) {
         const std::string shown = Type(c.line);

@@ -70,12 +70,12 @@ TEST(TagHooks, EachTagFormParsesToItsKindValueAndLength) {
     }
 }
 
-TEST(TagHooks, TheWriterMakesColourFontAndPictureTags) {
+TEST(TagHooks, TheWriterMakesColourAndFontTagsOnly) {
     struct Case {
         int kind, value;
         const char* text;
     };
-    const Case cases[] = {{5, 5, "/C05"}, {6, 1, "/F01"}, {4, 1024, "/P224"}, {4, 3, ""}, {8, 1, ""}, {-1, 0, ""}};
+    const Case cases[] = {{5, 5, "/C05"}, {6, 1, "/F01"}, {4, 1024, ""}, {4, 3, ""}, {8, 1, ""}, {-1, 0, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         TagRecord r;

@@ -404,4 +404,17 @@ TEST_F(GameUiPagesGolden, TheSkillPageWithALearnableSkill) {
     Compare("gameui_skills");
 }
 
+
+// The settings panel (screen types, drivers, display switches) and the
+// password panel with its two boxes.
+TEST_F(GameUiPagesGolden, TheSettingsAndPasswordPanels) {
+    Show("settings");
+    Frames(3);
+    Compare("gameui_settings");
+    ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.settings', false) return 1 end)()"), 1);
+    Show("pwd");
+    Frames(3);
+    Compare("gameui_pwd");
+}
+
 }  // namespace

@@ -1,0 +1,93 @@
+-- The world page's chat input, the settings panel and the password panel.
+-- Loaded after gameui.lua. The chat input hands each line to Chat (a game
+-- master's "//" lines reach the console there); the settings panel switches
+-- the screen type and the driver (both ask for a restart) and the display
+-- switches; the password panel's boxes are named to the password functions,
+-- which read and empty them themselves.
+local page = "UI.gameui"
+local screen = UI.children.gameui
+local children = screen.children
+local kText = { 247, 245, 245, 255 }
+
+local function Edit(x, y, w, maxchar, method, onEnter)
+    return {
+        type = "EDIT", rect = { x, y, w, 24 }, captionrect = { 4, 0, w - 8, 24 }, textsize = 12, textstyle = 4,
+        editmethod = method, maxchar = maxchar, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
+        edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 }, OnEnter = onEnter,
+    }
+end
+
+local function Label(x, y, w, caption)
+    return { type = "LABEL", rect = { x, y, w, 18 }, caption = caption, textsize = 12, textstyle = 4, drawcolor = kText }
+end
+
+local function Button(x, y, w, caption, onClick)
+    local b = UiButton(x, y, caption, onClick)
+    b.rect = { x, y, w, 24 }
+    return b
+end
+
+local function Panel(name, x, y, w, h, title, kids)
+    kids.close = Button(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
+    local p = UiPanel(x, y, w, h, title, kids)
+    p.visible = 0
+    p.bkcolor = { 24, 32, 48, 255 }
+    return p
+end
+
+-- ---- the chat input ----
+local chatInput = page .. ".chatinput"
+children.chatinput = Edit(4, 600, 420, 116, 0, function()
+    local line = Win_GetText(chatInput)
+    Win_SetText(chatInput, "")
+    if line ~= "" then Chat("", line) end
+end)
+
+-- ---- the settings ----
+local kScreens = { "800×600", "1024×768", "1280×800", "1600×900" }
+local kDrivers = { "2D", "OpenGL", "D3D" }
+local settings = {
+    screens = Label(12, 36, 296, 18),
+    drivers = Label(12, 96, 296, 18),
+    switches = Label(12, 156, 296, 18),
+}
+settings.screens.caption = "分辨率"
+settings.drivers.caption = "游戏模式"
+settings.switches.caption = "显示"
+for i, caption in ipairs(kScreens) do
+    settings["screen" .. (i - 1)] = Button(12 + (i - 1) * 74, 58, 70, caption, function() SetScreenType(i - 1) end)
+end
+for i, caption in ipairs(kDrivers) do
+    settings["driver" .. (i - 1)] = Button(12 + (i - 1) * 74, 118, 70, caption, function() SetGameType(i - 1) end)
+end
+settings.hpbar = Button(12, 178, 70, "血条", function() ToggleHPBar() end)
+settings.names = Button(86, 178, 70, "名字", function() ToggleActorName() end)
+settings.players = Button(160, 178, 70, "玩家", function() ToggleOtherPlayer() end)
+settings.sketch = Button(234, 178, 70, "地图", function() ToggleMapDiagram() end)
+children.settings = Panel("settings", 300, 140, 320, 250, "设置", settings)
+
+-- ---- the passwords ----
+local pwd = page .. ".pwd"
+children.pwd = Panel("pwd", 300, 140, 320, 200, "密码", {
+    prompt = Label(12, 36, 296, 18),
+    a = Edit(12, 60, 200, 127, 0x2F),
+    b = Edit(12, 92, 200, 127, 0x2F),
+    verify = Button(12, 128, 70, "验证", function() VerifyPwd2nd(1, 1, pwd .. ".a") end),
+    same = Button(86, 128, 70, "比较", function()
+        Win_SetText(pwd .. ".prompt", StrCmp(pwd .. ".a", pwd .. ".b") == 0 and "两次输入相同" or "两次输入不同")
+    end),
+    login = Button(160, 128, 70, "登录密码", function()
+        Win_SetText(pwd .. ".prompt", YxPassCmp(pwd .. ".a") == 0 and "密码正确" or "密码错误")
+    end),
+})
+children.pwd.children.prompt.caption = "请输入二级密码"
+
+-- ---- the buttons that open them ----
+children.consolebar = { type = "WIDGET", rect = { 430, 600, 120, 26 }, drawflag = 0, children = {} }
+local function Opener(x, caption, name)
+    children.consolebar.children[name] = Button(x, 0, 56, caption, function()
+        Win_ShowWidget(page .. "." .. name, not Win_IsVisible(page .. "." .. name))
+    end)
+end
+Opener(0, "设置", "settings")
+Opener(60, "密码", "pwd")
