@@ -24,6 +24,7 @@
 #include "net/login_records.h"
 #include "net/net_client.h"
 #include "platform/clock.h"
+#include "platform/display_modes.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_picture.h"
 #include "world/effect/effect_seams.h"

@@ -117,6 +117,10 @@ TEST_F(ClientCommandsTest, ScreenTypeAsksForARestartThatStoresIt) {
     EXPECT_EQ(Call("GetIsInSetScreentype()"), "1");
     Run("MsgBoxReturn(1)");
     EXPECT_EQ(services.config["screentype"], 1);
+    // The client ends so that it starts again in the new type.
+    EXPECT_EQ(data->state().GetState(), kStateLeaving);
+    EXPECT_EQ(data->state().GetArg(0), kLeaveQuit);
+    SetGameState(kStateLoginPage, 0, 0);
     Run("SetIsInSetScreentype()");
     EXPECT_EQ(Call("GetIsInSetScreentype()"), "0");
 
@@ -127,6 +131,7 @@ TEST_F(ClientCommandsTest, ScreenTypeAsksForARestartThatStoresIt) {
     EXPECT_EQ(data->messageBoxSubKind(), 154);
     Run("MsgBoxReturn(1)");
     EXPECT_EQ(services.config["driver"], 2);
+    EXPECT_EQ(data->state().GetState(), kStateLeaving);
 }
 
 TEST_F(ClientCommandsTest, SmallQueries) {

@@ -119,7 +119,9 @@ TEST_F(GmConsoleTest, EachCommandIsRunOrPassedOnByItsArguments) {
     for (const Case& c : cases) {
         const std::string shown = Type(c.line);
         EXPECT_EQ(chats.size(), c.sent ? 1u : 0u) << c.line;
-        if (c.sent && !chats.empty()) EXPECT_EQ(chats[0], c.line);
+        if (c.sent && !chats.empty()) {
+            EXPECT_EQ(chats[0], c.line);
+        }
         EXPECT_NE(shown.find(c.shows), std::string::npos) << c.line << " showed " << shown;
     }
     // Another player's "//" line is only chat.
@@ -213,7 +215,9 @@ TEST_F(GmConsoleTest, MapClicksMoveOnlyTestAccountsBetween4000And5000) {
         chats.clear();
         Run("GMMoveToPos(0, 0)");
         ASSERT_EQ(chats.size(), c.sent ? 1u : 0u) << c.account;
-        if (c.sent) EXPECT_EQ(chats[0].rfind("//goto ", 0), 0u);
+        if (c.sent) {
+            EXPECT_EQ(chats[0].rfind("//goto ", 0), 0u);
+        }
     }
     std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
     GetLoginAccountInfo().Clear();

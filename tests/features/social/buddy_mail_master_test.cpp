@@ -1,6 +1,7 @@
 // Buddies, mail and masters behind the real dispatcher, script host and game
 // data: messages 32, 35, 44 and 47 in, the lists as the scripts read them,
 // and the requests that leave.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -535,6 +536,24 @@ TEST_F(SocialLists, MasterAnswersReplyOnlyToAWaitingMasterRequest) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].rec[0], 5) << "only 1 agrees";
     EXPECT_EQ(sent[1].rec[0], 5);
+}
+
+// The console's "//getmyfriends" and "//getmyoverman" lines, through the hub.
+TEST_F(SocialLists, TheConsoleListsBuddiesAndMasters) {
+    std::string text;
+    EXPECT_FALSE(hub.DescribeGameBuddies(text));
+    EXPECT_FALSE(hub.DescribeMasters(text));
+    Send(32, BuddyList(0, 1, {{"Ann", false}, {"Bob", true}}));
+    ASSERT_TRUE(hub.DescribeGameBuddies(text));
+    EXPECT_NE(text.find("Bob     "), std::string::npos) << text;
+    EXPECT_NE(text.find("     在线"), std::string::npos) << text;
+    EXPECT_NE(text.find("Ann     "), std::string::npos) << text;
+    EXPECT_NE(text.find("     离线"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+    Send(44, MasterInfo("师父", {"甲", "Hero"}, 2));
+    ASSERT_TRUE(hub.DescribeMasters(text));
+    EXPECT_EQ(text.rfind("师     师父     男     ", 0), 0u) << text;
+    EXPECT_NE(text.find("\n同     甲     "), std::string::npos) << text;
 }
 
 }  // namespace buddylists

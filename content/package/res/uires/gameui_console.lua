@@ -21,14 +21,11 @@ local function Label(x, y, w, caption)
     return { type = "LABEL", rect = { x, y, w, 18 }, caption = caption, textsize = 12, textstyle = 4, drawcolor = kText }
 end
 
-local function Button(x, y, w, caption, onClick)
-    local b = UiButton(x, y, caption, onClick)
-    b.rect = { x, y, w, 24 }
-    return b
-end
+-- The common button is 96 wide; the two openers are narrower (their picture is not drawn).
+local function Button(x, y, caption, onClick) return UiButton(x, y, caption, onClick) end
 
 local function Panel(name, x, y, w, h, title, kids)
-    kids.close = Button(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
+    kids.close = Button(w - 104, h - 36, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
     local p = UiPanel(x, y, w, h, title, kids)
     p.visible = 0
     p.bkcolor = { 24, 32, 48, 255 }
@@ -37,7 +34,8 @@ end
 
 -- ---- the chat input ----
 local chatInput = page .. ".chatinput"
-children.chatinput = Edit(4, 600, 420, 116, 0, function()
+-- (along the bottom edge, left of the shortcut bar)
+children.chatinput = Edit(4, 738, 168, 116, 0, function()
     local line = Win_GetText(chatInput)
     Win_SetText(chatInput, "")
     if line ~= "" then Chat("", line) end
@@ -55,39 +53,43 @@ settings.screens.caption = "分辨率"
 settings.drivers.caption = "游戏模式"
 settings.switches.caption = "显示"
 for i, caption in ipairs(kScreens) do
-    settings["screen" .. (i - 1)] = Button(12 + (i - 1) * 74, 58, 70, caption, function() SetScreenType(i - 1) end)
+    settings["screen" .. (i - 1)] = Button(12 + (i - 1) * 100, 58, caption, function() SetScreenType(i - 1) end)
 end
 for i, caption in ipairs(kDrivers) do
-    settings["driver" .. (i - 1)] = Button(12 + (i - 1) * 74, 118, 70, caption, function() SetGameType(i - 1) end)
+    settings["driver" .. (i - 1)] = Button(12 + (i - 1) * 100, 118, caption, function() SetGameType(i - 1) end)
 end
-settings.hpbar = Button(12, 178, 70, "血条", function() ToggleHPBar() end)
-settings.names = Button(86, 178, 70, "名字", function() ToggleActorName() end)
-settings.players = Button(160, 178, 70, "玩家", function() ToggleOtherPlayer() end)
-settings.sketch = Button(234, 178, 70, "地图", function() ToggleMapDiagram() end)
-children.settings = Panel("settings", 300, 140, 320, 250, "设置", settings)
+settings.hpbar = Button(12, 178, "血条", function() ToggleHPBar() end)
+settings.names = Button(112, 178, "名字", function() ToggleActorName() end)
+settings.players = Button(212, 178, "玩家", function() ToggleOtherPlayer() end)
+settings.sketch = Button(312, 178, "地图", function() ToggleMapDiagram() end)
+children.settings = Panel("settings", 200, 120, 420, 260, "设置", settings)
 
 -- ---- the passwords ----
 local pwd = page .. ".pwd"
-children.pwd = Panel("pwd", 300, 140, 320, 200, "密码", {
+children.pwd = Panel("pwd", 250, 140, 330, 210, "密码", {
     prompt = Label(12, 36, 296, 18),
     a = Edit(12, 60, 200, 127, 0x2F),
     b = Edit(12, 92, 200, 127, 0x2F),
-    verify = Button(12, 128, 70, "验证", function() VerifyPwd2nd(1, 1, pwd .. ".a") end),
-    same = Button(86, 128, 70, "比较", function()
+    verify = Button(12, 128, "验证", function() VerifyPwd2nd(1, 1, pwd .. ".a") end),
+    same = Button(114, 128, "比较", function()
         Win_SetText(pwd .. ".prompt", StrCmp(pwd .. ".a", pwd .. ".b") == 0 and "两次输入相同" or "两次输入不同")
     end),
-    login = Button(160, 128, 70, "登录密码", function()
+    login = Button(216, 128, "登录密码", function()
         Win_SetText(pwd .. ".prompt", YxPassCmp(pwd .. ".a") == 0 and "密码正确" or "密码错误")
     end),
 })
 children.pwd.children.prompt.caption = "请输入二级密码"
 
 -- ---- the buttons that open them ----
-children.consolebar = { type = "WIDGET", rect = { 430, 600, 120, 26 }, drawflag = 0, children = {} }
+children.consolebar = { type = "WIDGET", rect = { 174, 738, 58, 24 }, drawflag = 0, children = {} }
 local function Opener(x, caption, name)
-    children.consolebar.children[name] = Button(x, 0, 56, caption, function()
+    local b = Button(x, 0, caption, function()
         Win_ShowWidget(page .. "." .. name, not Win_IsVisible(page .. "." .. name))
     end)
+    b.rect = { x, 0, 28, 24 }
+    b.bkimage = nil
+    b.drawflag, b.bkcolor, b.edgecolor = 3, { 40, 52, 80, 255 }, { 143, 166, 208, 255 }
+    children.consolebar.children[name] = b
 end
 Opener(0, "设置", "settings")
-Opener(60, "密码", "pwd")
+Opener(29, "密码", "pwd")
