@@ -70,6 +70,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"GameTaskMgr", MakeGameTaskMgr},
     {"BuddyMgr", MakeBuddyMgr},
     {"MailMgr", MakeMailMgr},
+    {"SocialListRows", MakeSocialListRows},
     {"FmLandWar", nullptr},
     {"ArenaList", nullptr},
     {"ArenaRoom", nullptr},

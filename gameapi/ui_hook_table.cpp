@@ -5,6 +5,7 @@
 #include "gameapi/cipher_hooks.h"
 #include "gameapi/custom_draw_hook.h"
 #include "gameapi/exchange/slot_drop.h"
+#include "gameapi/rows/list_rows.h"
 #include "gameapi/slots/slot_draw.h"
 #include "gameapi/slots/slot_hooks.h"
 #include "gameapi/tag_hooks.h"
@@ -86,4 +87,5 @@ const UiHookRow* GameUiHookRows(int* count) {
 
 void RegisterUiHooks() {
     for (const UiHookRow& row : kRows) SetUiHook(row.slot, row.make());
+    RegisterListRowRoutines();
 }

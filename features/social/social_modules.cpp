@@ -11,6 +11,7 @@
 #include "features/social/notice_log.h"
 #include "features/social/probe_quiz.h"
 #include "features/social/quest_mgr.h"
+#include "features/social/social_list_rows.h"
 
 std::unique_ptr<FeatureModule> MakeNoticeLog() { return std::make_unique<NoticeLogModule>(); }
 std::unique_ptr<FeatureModule> MakeProbeQuiz() { return std::make_unique<ProbeQuiz>(); }
@@ -23,3 +24,4 @@ std::unique_ptr<FeatureModule> MakeBuddyMgr() { return std::make_unique<BuddyMgr
 std::unique_ptr<FeatureModule> MakeMailMgr() { return std::make_unique<MailMgr>(); }
 std::unique_ptr<FeatureModule> MakeGameTaskMgr() { return std::make_unique<GameTaskMgr>(); }
 std::unique_ptr<FeatureModule> MakeFamilyMgr() { return std::make_unique<FamilyMgr>(); }
+std::unique_ptr<FeatureModule> MakeSocialListRows() { return std::make_unique<SocialListRows>(); }

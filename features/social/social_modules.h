@@ -15,3 +15,4 @@ std::unique_ptr<FeatureModule> MakeBuddyMgr();
 std::unique_ptr<FeatureModule> MakeMailMgr();
 std::unique_ptr<FeatureModule> MakeGameTaskMgr();
 std::unique_ptr<FeatureModule> MakeFamilyMgr();
+std::unique_ptr<FeatureModule> MakeSocialListRows();

@@ -82,6 +82,7 @@ constexpr int kNeighborTeamBuffer = 4096;
 // each read.
 struct NearTeam {
     std::string name;
+    std::string leaderName;
     std::string texts[3];
     int memberCount = 0;
     int32_t leader = 0;              // 0: no leader seen
@@ -114,6 +115,7 @@ void TakeLeader(NearTeam& e, const PlayerActor& p) {
         e.texts[2] = r->text2;
     }
     e.leader = p.GetId();
+    e.leaderName = Cut(p.GetName(), kNearTeamText);
 }
 
 const char* ProfessionText(int profession) {
@@ -124,6 +126,22 @@ const char* ProfessionText(int profession) {
 }  // namespace
 
 int32_t GetSelectedNearTeam() { return g_selectedNearTeam; }
+
+bool GetNearTeamRow(int index, NearTeamRow& out) {
+    const NearTeam* e = NearTeamAt(index);
+    if (!e) return false;
+    out.leaderName = e->leaderName.c_str();
+    out.text = e->texts[0].c_str();
+    out.memberCount = e->memberCount;
+    return true;
+}
+
+int32_t GetNearTeamMemberId(int team, int row) {
+    const NearTeam* e = NearTeamAt(team);
+    if (!e || row < 0) return 0;
+    if (row == 0) return e->leader;
+    return static_cast<size_t>(row - 1) < e->members.size() ? e->members[static_cast<size_t>(row - 1)] : 0;
+}
 
 int LuaUpdateNearTeams(lua_State* L) {
     auto& teams = NearTeams();

@@ -90,6 +90,18 @@ int32_t SortValue(const NearPlayer& p, int key) {
 
 }  // namespace
 
+bool GetNearPlayerRow(int index, NearPlayerRow& out) {
+    const NearList& list = List();
+    if (index < 0 || index >= static_cast<int>(list.players.size())) return false;
+    const NearPlayer& p = list.players[static_cast<size_t>(index)];
+    out.gender = p.gender;
+    out.profession = p.profession;
+    out.level = p.level;
+    out.value = p.value;
+    out.name = p.name.c_str();
+    return true;
+}
+
 int LuaUpdateNearPlayers(lua_State* L) {
     NearList& list = List();
     list.players.clear();

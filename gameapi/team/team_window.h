@@ -12,6 +12,22 @@ struct TeamSetting;
 int32_t GetTeamCovenantMode();
 int32_t GetSelectedNearTeam();
 
+// The lists the team pages filled, as the owner-drawn list rows read them
+// (views valid until the next update of that list).
+struct NearPlayerRow {
+    int32_t gender = 0, profession = 0, level = 0, value = 0;
+    const char* name = "";
+};
+bool GetNearPlayerRow(int index, NearPlayerRow& out);
+struct NearTeamRow {
+    const char* leaderName = "";
+    const char* text = "";  // the covenant's name
+    int memberCount = 0;
+};
+bool GetNearTeamRow(int index, NearTeamRow& out);
+// The actor id of row `row` of near team `team` (row 0 its leader); 0 for none.
+int32_t GetNearTeamMemberId(int team, int row);
+
 // Whether `word` occurs in `text` starting at a character boundary (GBK
 // double-byte characters are never split).
 bool ContainsAtCharBoundary(const char* text, const char* word);

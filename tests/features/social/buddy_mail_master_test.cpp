@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "features/social/social_list_rows.h"
 #include "tests/features/social/social_lists_fixture.h"
 
 namespace buddylists {
@@ -554,6 +555,56 @@ TEST_F(SocialLists, TheConsoleListsBuddiesAndMasters) {
     ASSERT_TRUE(hub.DescribeMasters(text));
     EXPECT_EQ(text.rfind("师     师父     男     ", 0), 0u) << text;
     EXPECT_NE(text.find("\n同     甲     "), std::string::npos) << text;
+}
+
+// ---- the rows the owner-drawn lists draw ---------------------------------------------
+
+TEST_F(SocialLists, ListRowsCarryTheBuddyMailAndMasterFields) {
+    SocialListRows rows;
+    me->SetMasterName("师父");
+    Send(32, BuddyList(0, 1, {{"Ann", false}, {"师父", true}}));
+    Run("MailReject('Ann', true)");
+    ListRow row;
+    ASSERT_TRUE(rows.GetListRow(107, 0, row));
+    EXPECT_STREQ(row.text[0], "师父");
+    EXPECT_EQ(row.number[0], 20);
+    EXPECT_EQ(row.flags & (SocialListRows::kOnline | SocialListRows::kMaster | SocialListRows::kSecond),
+              SocialListRows::kOnline | SocialListRows::kMaster | SocialListRows::kSecond);
+    ListRow ann;
+    ASSERT_TRUE(rows.GetListRow(115, 1, ann));
+    EXPECT_STREQ(ann.text[0], "Ann");
+    EXPECT_TRUE(ann.flags & SocialListRows::kRejected);
+    EXPECT_FALSE(ann.flags & SocialListRows::kOnline);
+    ListRow none;
+    EXPECT_FALSE(rows.GetListRow(107, 2, none));
+    EXPECT_FALSE(rows.GetListRow(107, -1, none));
+
+    Send(35, MailList(1, {{7, 0, 1000, "标题", 1, 500}}));
+    ListRow mailRow;
+    ASSERT_TRUE(rows.GetListRow(110, 0, mailRow));
+    EXPECT_STREQ(mailRow.text[0], "Ann");
+    EXPECT_STREQ(mailRow.text[1], "标题");
+    EXPECT_EQ(mailRow.flags & (SocialListRows::kAttachment | SocialListRows::kMoney),
+              SocialListRows::kAttachment | SocialListRows::kMoney);
+    EXPECT_FALSE(rows.GetListRow(110, 1, none));
+
+    Send(44, MasterInfo("师父", {"甲"}, 2));
+    ListRow m0, m1;
+    ASSERT_TRUE(rows.GetListRow(129, 0, m0));
+    ASSERT_TRUE(rows.GetListRow(129, 1, m1));
+    EXPECT_STREQ(m0.text[0], "师父");
+    EXPECT_FALSE(m0.flags & SocialListRows::kOnline);
+    EXPECT_STREQ(m1.text[0], "甲");
+    EXPECT_TRUE(m1.flags & SocialListRows::kOnline);
+    EXPECT_FALSE(rows.GetListRow(130, 0, none));
+
+    Send(47, RegPage(true, 0, {{"名师甲", 2, 55, 3, 0}}));
+    ListRow reg;
+    ASSERT_TRUE(rows.GetListRow(128, 0, reg));
+    EXPECT_STREQ(reg.text[0], "名师甲");
+    EXPECT_STREQ(reg.text[2], "0/0/0");
+    EXPECT_EQ(reg.number[1], 55);
+    EXPECT_EQ(reg.number[2], 3);
 }
 
 }  // namespace buddylists

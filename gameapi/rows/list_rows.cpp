@@ -1,0 +1,454 @@
+#include "gameapi/rows/list_rows.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "core/account_data.h"
+#include "core/byte_reader.h"
+#include "core/log.h"
+#include "display/include/display.h"
+#include "gameapi/game_api.h"
+#include "gameapi/game_event_dispatch.h"
+#include "gameapi/slots/slot_draw.h"
+#include "gameapi/team/team_window.h"
+#include "gfx/sprite_image.h"
+#include "net/login_records.h"
+#include "net/world/service_msgs.h"
+#include "world/actor/actor.h"
+#include "world/actor/actor_mgr.h"
+#include "world/actor/player_team.h"
+#include "world/client_info.h"
+#include "world/effect/effect_mgr.h"
+#include "world/game_data.h"
+#include "world/player/main_player.h"
+#include "world/world_features.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu, kGrey = 0xFF969696u, kOfflineGrey = 0xFF808080u, kTreeGrey = 0xFFC4C4C4u;
+constexpr uint32_t kYellow = 0xFFFFFF00u, kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
+constexpr uint32_t kSelectionFill = 0xC40000FFu;  // blue at alpha 196
+constexpr int kTextSize = 12;
+constexpr int kByteWidth = 6;  // pixels a byte of text takes at size 12
+constexpr int kNearRange = 1000;
+constexpr const char* kSexLabel = "res/uires/arenadlg/sexlabel.gsa";
+constexpr const char* kTaskStrip = "res/uires/common/tiao.gsa";
+constexpr const char* kTaskSelection = "res/uires/common/itemsel.gsa";
+
+// Row flags the social lists set (features/social fills them).
+constexpr uint32_t kRowOnline = 1u << 0, kRowMaster = 1u << 1, kRowSecond = 1u << 2, kRowRejected = 1u << 3;
+constexpr uint32_t kRowBuddy = 1u << 4, kRowNode = 1u << 7, kRowAttachment = 1u << 5, kRowMoney = 1u << 6;
+constexpr int kStateSelected = 4, kStateHover = 8;
+
+SpriteImage* Picture(const char* path) {
+    EffectMgr* fx = EffectMgr::Instance();
+    SpriteImage* image = fx ? fx->GetCachedImage(path) : nullptr;
+    return image && image->GetFrameCount() > 0 ? image : nullptr;
+}
+
+void DrawPicture(const char* path, int x, int y, int frame = 0) {
+    if (SpriteImage* image = Picture(path)) image->Draw(x, y, std::clamp(frame, 0, image->GetFrameCount() - 1));
+}
+
+void DrawCentred(SpriteImage* image, const UiItemDrawRecord& r) {
+    if (image) image->Draw(r.x + (r.w - image->GetWidth()) / 2, r.y + (r.h - image->GetHeight()) / 2, 0);
+}
+
+// Picture 3 marks messenger contacts, 0 one's master, 1 the row's second
+// flag, 2 anyone else; frame 1 is off line.
+void DrawPersonMarker(int x, int y, int picture, bool online) {
+    if (EffectMgr* fx = EffectMgr::Instance()) fx->DrawBuddyIcon(x, y, online, picture == 0, picture == 1, picture == 3);
+}
+
+int PersonPicture(uint32_t flags) {
+    if (flags & kRowBuddy) return 3;
+    return (flags & kRowMaster) ? 0 : (flags & kRowSecond) ? 1 : 2;
+}
+
+void Box(IDisplay& d, int x, int y, int w, int h, const char* text, uint32_t colour, unsigned align,
+         int size = kTextSize) {
+    if (text && *text) d.DrawTextBox(x, y, w, h, text, size, 0, colour, align);
+}
+
+void SelectionFill(IDisplay& d, const UiItemDrawRecord& r) {
+    if (r.state & kStateSelected) d.FillRect(r.x, r.y, r.w, r.h, kSelectionFill);
+}
+
+// A number into a small buffer.
+const char* Decimal(char (&buf)[32], int64_t v) {
+    std::snprintf(buf, sizeof buf, "%" PRId64, v);
+    return buf;
+}
+
+// The head picture of a near actor by sex, hair colour (57) and style (41);
+// anyone else shows the plain head.
+SpriteImage* NearHead(int32_t actorId) {
+    EffectMgr* fx = EffectMgr::Instance();
+    if (!fx) return nullptr;
+    Actor* a = g_pActorMgr && actorId ? g_pActorMgr->FindActor(actorId) : nullptr;
+    if (a && g_pActorMgr->IsNearOwnPlayer(a, kNearRange)) {
+        const auto range = [](int v, int top) { return v >= 0 && v <= top ? v : 0; };
+        return fx->GetHeadImage(range(a->GetGender(), 1), range(a->Attrib().GetValue(57), 8),
+                                range(a->Attrib().GetValue(41), 8));
+    }
+    return fx->GetHeadImage(0, 0, 0);
+}
+
+// ---- rows read in this layer ---------------------------------------------------
+
+void DrawNearPlayer(const UiItemDrawRecord& r, IDisplay& d) {
+    NearPlayerRow p;
+    if (!GetNearPlayerRow(r.ids.index, p)) return;
+    DrawPicture(kSexLabel, r.x + 8, r.y - 1, p.gender == 0 ? 0 : 1);
+    char buf[32];
+    Box(d, r.x + 34, r.y, 78, 15, p.name, kWhite, 5);
+    Box(d, r.x + 112, r.y, 54, 15, GetProfessionName(p.profession, p.level), kWhite, 5);
+    Box(d, r.x + 166, r.y, 35, 15, Decimal(buf, p.level), kWhite, 5);
+    Box(d, r.x + 201, r.y, 35, 15, Decimal(buf, p.value), kWhite, 5);
+}
+
+void DrawNearTeam(const UiItemDrawRecord& r, IDisplay& d) {
+    NearTeamRow t;
+    if (!GetNearTeamRow(r.ids.index, t)) return;
+    // A long leader name shows its first ten bytes (whole characters) and "..".
+    char name[64];
+    if (std::strlen(t.leaderName) >= 13) {
+        CopyRowText(name, sizeof name, t.leaderName, 10);
+        std::strcat(name, "..");
+    } else {
+        CopyRowText(name, sizeof name, t.leaderName, 63);
+    }
+    char buf[32];
+    Box(d, r.x, r.y, 77, 14, name, kWhite, 5);
+    Box(d, r.x + 77, r.y, 30, 14, Decimal(buf, t.memberCount), kWhite, 5);
+    Box(d, r.x + 107, r.y, 75, 14, t.text, kWhite, 5);
+}
+
+void DrawNearTeamMember(const UiItemDrawRecord& r, IDisplay&) {
+    const int32_t id = GetNearTeamMemberId(GetSelectedNearTeam(), r.ids.index);
+    if (id == 0) return;
+    if (SpriteImage* head = NearHead(id)) head->Draw(r.x, r.y, 0);
+}
+
+const PlayerTeam* OwnTeam() {
+    const CMainPlayer* me = ApiMainPlayer();
+    return me ? me->GetTeam() : nullptr;
+}
+
+void DrawTeamRow(const UiItemDrawRecord& r, IDisplay& d) {
+    const PlayerTeam* team = OwnTeam();
+    if (!team || r.ids.index >= team->Count()) return;
+    const PlayerTeamMember& m = team->At(r.ids.index);
+    char name[64], buf[32];
+    CopyRowText(name, sizeof name, m.name, sizeof m.name);
+    Box(d, r.x, r.y + 1, 80, 20, name, kWhite, 5);
+    Box(d, r.x + 80, r.y + 1, 40, 20, Decimal(buf, m.value), kWhite, 5);
+}
+
+void DrawTeamMemberRow(const UiItemDrawRecord& r, IDisplay& d) {
+    const PlayerTeam* team = OwnTeam();
+    if (!team || r.ids.index >= team->Count()) return;
+    const PlayerTeamMember& m = team->At(r.ids.index);
+    char name[64];
+    CopyRowText(name, sizeof name, m.name, sizeof m.name);
+    const CMainPlayer* me = ApiMainPlayer();
+    const char* master = me ? me->GetMasterName() : "";
+    uint32_t flags = (m.flag & PlayerTeam::kOfflineFlag) ? 0 : kRowOnline;
+    if (*master && std::strcmp(master, name) == 0) flags |= kRowMaster;
+    if (m.flag & PlayerTeam::kLeaderFlag) flags |= kRowSecond;
+    DrawPersonMarker(r.x, r.y, PersonPicture(flags), flags & kRowOnline);
+    Box(d, r.x + 30, r.y + 1, r.w - 30, 20, name, (m.flag & 2) ? kBlue : kWhite, 4);
+}
+
+void DrawChatPartner(const UiItemDrawRecord& r, IDisplay& d) {
+    const char* name = GetRecentChatPartners().Name(r.ids.index);
+    Box(d, r.x, r.y, 154, 16, name, kWhite, 5);
+}
+
+void DrawOldChar(const UiItemDrawRecord& r, IDisplay& d) {
+    if (r.ids.index > 8) return;
+    const OldCharEntry* e = GetOldCharEntry(r.ids.index);
+    if (!e) return;
+    char buf[32];
+    const int level = bytes::LoadLe16(e->bytes + 32);
+    Box(d, r.x, r.y + 2, 104, 20, e->name().c_str(), kWhite, 5);
+    Box(d, r.x + 113, r.y + 2, 100, 20, Decimal(buf, level), kWhite, 5);
+    Box(d, r.x + 206, r.y + 2, 126, 20, GetProfessionName(e->bytes[34], level), kWhite, 5);
+}
+
+void DrawTransport(const UiItemDrawRecord& r, IDisplay& d) {
+    int32_t v1 = 0, v2 = 0;
+    const char* name = nullptr;
+    if (!GetTransportEntry(r.ids.index, v1, v2, &name) || !name) return;
+    Box(d, r.x, r.y + 1, r.w, 20, name, kWhite, 5);
+}
+
+void DrawEmblem(const UiItemDrawRecord& r, IDisplay&) {
+    char path[64];
+    std::snprintf(path, sizeof path, "res\\effect\\emblem%d.gsa", r.ids.index + 1);
+    DrawCentred(Picture(path), r);
+}
+
+void DrawBlockedPlayer(const UiItemDrawRecord& r, IDisplay& d) {
+    AccountData* account = GetAccountData();
+    const RoleRecord* role = account ? account->GetRoleRecord() : nullptr;
+    const char* name = role ? role->GetFilteredPlayer(r.ids.index) : "";
+    if (!name || !*name) return;
+    DrawPersonMarker(r.x, r.y, 2, false);
+    Box(d, r.x + 30, r.y + 1, r.w - 30, 20, name, kWhite, 4);
+}
+
+void DrawNpcPortrait(const UiItemDrawRecord& r, IDisplay&) {
+    if (!g_pGameData || g_pGameData->npcInteract().state != 1) return;
+    EffectMgr* fx = EffectMgr::Instance();
+    if (SpriteImage* p = fx ? fx->GetNpcPortrait(g_pGameData->npcInteract().npcId) : nullptr) p->Draw(r.x, r.y + 50, 0);
+}
+
+// ---- feature rows --------------------------------------------------------------
+
+bool FetchRow(const UiItemDrawRecord& r, ListRow& row) {
+    return r.ids.index >= 0 && Features().GetListRow(r.ids.dragtype, r.ids.index, row);
+}
+
+// Row text i, bounded even when the row left it unterminated.
+const char* RowText(char (&out)[ListRow::kTextBytes + 4], const ListRow& row, int i) {
+    CopyRowText(out, sizeof out, row.text[std::clamp(i, 0, ListRow::kTexts - 1)], ListRow::kTextBytes);
+    return out;
+}
+
+void DrawTaskRow(const UiItemDrawRecord& r, IDisplay& d) {
+    ListRow row;
+    if (!FetchRow(r, row)) return;
+    if (r.ids.dragtype == 106)
+        DrawPicture(kTaskStrip, r.x, r.y);
+    else if (r.state & kStateSelected)
+        DrawPicture(kTaskSelection, r.x, r.y);
+    char raw[ListRow::kTextBytes + 4], text[ListRow::kTextBytes + 4];
+    CutRowTextToWidth(text, sizeof text, RowText(raw, row, 0), r.w);
+    Box(d, r.x, r.y, r.w, r.h, text, row.colour ? row.colour : kWhite, 4);
+}
+
+void DrawGameBuddy(const UiItemDrawRecord& r, IDisplay& d) {
+    if (!ApiMainPlayer()) return;
+    ListRow row;
+    if (!FetchRow(r, row)) return;
+    char text[ListRow::kTextBytes + 4], buf[32];
+    DrawPersonMarker(r.x, r.y, PersonPicture(row.flags), row.flags & kRowOnline);
+    Box(d, r.x + 30, r.y + 1, r.w - 30, 20, RowText(text, row, 0), kWhite, 4);
+    Box(d, r.x + 160, r.y + 1, 73, 18, (row.flags & kRowOnline) ? Decimal(buf, row.number[0]) : " ", kWhite, 5);
+}
+
+void DrawBuddyName(const UiItemDrawRecord& r, IDisplay& d) {
+    ListRow row;
+    if (!FetchRow(r, row)) return;
+    char text[ListRow::kTextBytes + 4];
+    Box(d, r.x + 30, r.y + 1, r.w - 30, 20, RowText(text, row, 0), kWhite, 4);
+    if (row.flags & kRowRejected) Box(d, r.x + 30, r.y + 1, r.w - 40, 20, "R", kRed, 6);
+}
+
+void DrawMessengerRow(const UiItemDrawRecord& r, IDisplay& d) {
+    ListRow row;
+    if (!FetchRow(r, row)) return;
+    char text[ListRow::kTextBytes + 4];
+    if (!(row.flags & kRowBuddy)) {
+        Box(d, r.x, r.y, r.w, r.h, RowText(text, row, 0), kWhite, 4);
+        return;
+    }
+    DrawPersonMarker(r.x, r.y, 3, row.flags & kRowOnline);
+    Box(d, r.x + 25, r.y, r.w - 25, r.h, RowText(text, row, 0), kWhite, 4);
+}
+
+// Mail: icon and state icon, sender, title, date, two numbers, and the
+// attachment and money marks.
+void DrawMailRow(const UiItemDrawRecord& r, IDisplay& d) {
+    ListRow row;
+    if (!FetchRow(r, row)) return;
+    SelectionFill(d, r);
+    EffectMgr* fx = EffectMgr::Instance();
+    if (SpriteImage* icon = fx ? fx->GetMoneyImage(5) : nullptr)
+        icon->Draw(r.x + 1, r.y + 4, static_cast<int>(std::clamp<int64_t>(row.number[3], 0, icon->GetFrameCount() - 1)));
+    if (SpriteImage* state = fx ? fx->GetMoneyImage(6) : nullptr)
+        state->Draw(r.x + 15, r.y + 4, static_cast<int>(std::clamp<int64_t>(row.number[4], 0, state->GetFrameCount() - 1)));
+    char text[ListRow::kTextBytes + 4], buf[32];
+    Box(d, r.x + 21, r.y + 1, 72, 20, RowText(text, row, 0), kWhite, 4);
+    Box(d, r.x + 96, r.y + 1, 121, 20, RowText(text, row, 1), kWhite, 4);
+    Box(d, r.x + 221, r.y + 1, 52, 20, RowText(text, row, 2), kWhite, 5);
+    Box(d, r.x + 277, r.y + 1, 29, 20, Decimal(buf, row.number[1]), kWhite, 5);
+    Box(d, r.x + 309, r.y + 1, 30, 20, Decimal(buf, row.number[2]), kWhite, 5);
+    SpriteImage* attach = fx ? fx->GetMoneyImage(4) : nullptr;
+    if ((row.flags & kRowAttachment) && attach)
+        attach->Draw(r.x + 348 + (21 - attach->GetWidth()) / 2, r.y + 4, 0);
+    else
+        Box(d, r.x + 348, r.y + 1, 21, 20, "0", kWhite, 5);
+    SpriteImage* money = fx ? fx->GetMoneyImage(0) : nullptr;
+    if ((row.flags & kRowMoney) && money)
+        money->Draw(r.x + 379 + (21 - money->GetWidth()) / 2, r.y + 4, 0);
+    else
+        Box(d, r.x + 379, r.y + 1, 21, 20, "0", kWhite, 5);
+}
+
+void DrawRegMaster(const UiItemDrawRecord& r, IDisplay& d) {
+    ListRow row;
+    if (!FetchRow(r, row)) return;
+    SelectionFill(d, r);
+    const uint32_t c = (row.flags & kRowOnline) ? kWhite : kGrey;
+    char text[ListRow::kTextBytes + 4], buf[32];
+    Box(d, r.x + 1, r.y, 72, r.h, RowText(text, row, 0), c, 4);
+    Box(d, r.x + 74, r.y, 111, r.h, RowText(text, row, 1), c, 4);
+    Box(d, r.x + 188, r.y, 48, r.h, GetProfessionName(static_cast<int>(row.number[0]), static_cast<int>(row.number[1])), c, 4);
+    Box(d, r.x + 238, r.y, 40, r.h, Decimal(buf, row.number[1]), c, 4);
+    Box(d, r.x + 279, r.y, 42, r.h, Decimal(buf, row.number[2]), c, 4);
+    Box(d, r.x + 324, r.y, 69, r.h, RowText(text, row, 2), c, 4);
+}
+
+void DrawMasterMember(const UiItemDrawRecord& r, IDisplay& d) {
+    ListRow row;
+    if (!FetchRow(r, row)) return;
+    const char* mark = r.ids.dragtype == 130 ? "徒" : r.ids.index == 0 ? "师" : "同";
+    Box(d, r.x + 1, r.y, 14, r.h, mark, kYellow, 4);
+    char text[ListRow::kTextBytes + 4];
+    Box(d, r.x + 16, r.y, r.w - 16, r.h, RowText(text, row, 0), (row.flags & kRowOnline) ? kWhite : kGrey, 4);
+}
+
+// Trees: the selection background and white text when selected, the open or
+// closed marker before a node, the selection marker before a selected leaf.
+void DrawTreeRow(const UiItemDrawRecord& r, IDisplay& d) {
+    ListRow row;
+    if (!FetchRow(r, row)) return;
+    const bool selected = r.state & kStateSelected;
+    if (selected) DrawPicture("res/uires/common/treesel.gsa", r.x, r.y + 2);
+    const bool node = row.flags & kRowNode;
+    if (node)
+        DrawPicture((r.state & 16) ? "res/uires/common/treeopen.gsa" : "res/uires/common/treeclose.gsa", r.x - 15, r.y + 1);
+    else if (selected)
+        DrawPicture("res/uires/common/treemark.gsa", r.x - 15, r.y + 1);
+    char text[ListRow::kTextBytes + 4];
+    const uint32_t c = selected ? kWhite : r.ids.dragtype == 181 ? 0xFFDCC896u : kTreeGrey;
+    Box(d, r.x, r.y, r.w, r.h, RowText(text, row, 0), c, 4);
+}
+
+void DrawGenericFeatureRow(const UiItemDrawRecord& r, IDisplay& d) { DrawFeatureListRow(r, d); }
+
+struct KindRoutine {
+    int kind;
+    SlotRowRoutine routine;
+};
+
+const KindRoutine kRoutines[] = {
+    {150, DrawNearPlayer},     {152, DrawNearTeam},       {153, DrawNearTeamMember}, {180, DrawTeamRow},
+    {114, DrawTeamMemberRow},  {167, DrawChatPartner},    {174, DrawOldChar},        {109, DrawTransport},
+    {125, DrawEmblem},         {136, DrawBlockedPlayer},  {112, DrawNpcPortrait},    {103, DrawTaskRow},
+    {104, DrawTaskRow},        {105, DrawTaskRow},        {106, DrawTaskRow},        {107, DrawGameBuddy},
+    {115, DrawBuddyName},      {108, DrawMessengerRow},   {126, DrawMessengerRow},   {110, DrawMailRow},
+    {128, DrawRegMaster},      {129, DrawMasterMember},   {130, DrawMasterMember},   {181, DrawTreeRow},
+};
+
+// Feature lists drawn by their column table or by the columns their rows carry.
+constexpr int kFeatureKinds[] = {135, 137, 138, 147, 148, 149, 154, 155, 156, 157, 158, 161, 162, 163, 165,
+                                 168, 169, 170, 172, 176, 177, 178, 179, 182, 184, 185, 188, 189, 190, 191,
+                                 192, 193};
+
+}  // namespace
+
+void CopyRowText(char* out, int outSize, const char* text, int max) {
+    if (!out || outSize <= 0) return;
+    int n = 0;
+    const int limit = std::min(max, outSize - 1);
+    for (const char* p = text ? text : ""; n < limit && p[0];) {
+        // A double-byte character is kept whole or left out, and so is a
+        // lead byte without its second byte.
+        if (static_cast<uint8_t>(p[0]) >= 0x81) {
+            if (n + 2 > limit || !p[1]) break;
+            out[n++] = *p++;
+        }
+        out[n++] = *p++;
+    }
+    out[n] = '\0';
+}
+
+void CutRowTextToWidth(char* out, int outSize, const char* text, int width) {
+    const int fits = std::max(0, width / kByteWidth);
+    const int length = static_cast<int>(std::strlen(text ? text : ""));
+    if (length <= fits || fits < 3) {
+        CopyRowText(out, outSize, text, outSize - 1);
+        return;
+    }
+    CopyRowText(out, outSize - 2, text, fits - 2);
+    std::strcat(out, "..");
+}
+
+void DrawRowColumn(IDisplay& d, const UiItemDrawRecord& r, const RowColumn& c, const ListRow& row, int index) {
+    char text[ListRow::kTextBytes + 4] = "";
+    const int f = std::clamp<int>(c.field, 0, ListRow::kNumbers - 1);
+    const int f2 = std::clamp<int>(c.field2, 0, ListRow::kNumbers - 1);
+    const int64_t n = row.number[f];
+    switch (c.cell) {
+    case RowCell::Text: RowText(text, row, c.field); break;
+    case RowCell::Number: std::snprintf(text, sizeof text, "%" PRId64, n); break;
+    case RowCell::Rank: std::snprintf(text, sizeof text, "%d", index + 1); break;
+    case RowCell::Profession:
+        CopyRowText(text, sizeof text,
+                    GetProfessionName(static_cast<int>(std::clamp<int64_t>(n, -1, 255)),
+                                      static_cast<int>(std::clamp<int64_t>(row.number[f2], 0, 1000))),
+                    ListRow::kTextBytes);
+        break;
+    case RowCell::Days: std::snprintf(text, sizeof text, "%" PRId64 "天", n / 86400); break;
+    case RowCell::Seconds: std::snprintf(text, sizeof text, "%" PRId64 "秒", n); break;
+    case RowCell::Grade: {
+        static const char* const kGrades[] = {"B", "A", "S", "SS"};
+        if (n >= 1 && n <= 4) std::snprintf(text, sizeof text, "%s", kGrades[n - 1]);
+        break;
+    }
+    case RowCell::NoneOrNumber:
+        if (n == 0)
+            std::snprintf(text, sizeof text, "无");
+        else
+            std::snprintf(text, sizeof text, "%" PRId64, n);
+        break;
+    }
+    const int width = c.width > 0 ? c.width : r.w + c.width;
+    const int height = c.height > 0 ? c.height : r.h;
+    Box(d, r.x + c.offset, r.y + c.top, width, height, text, c.colour ? c.colour : row.colour, c.align);
+}
+
+bool DrawFeatureListRow(const UiItemDrawRecord& r, IDisplay& d) {
+    const int kind = r.ids.dragtype, index = r.ids.index;
+    if (index < 0 || kind < 0) return false;
+    const RowLayout* layout = FindRowLayout(kind);
+    if (layout && layout->maxRows >= 0 && index >= layout->maxRows) return false;
+    ListRow row;
+    if (!Features().GetListRow(kind, index, row)) return false;
+    if (layout && layout->needsText && row.text[0][0] == '\0') return false;
+    if (layout) {
+        for (int i = 0; i < layout->count; ++i) {
+            RowColumn c = layout->columns[i];
+            // A flagged land entry sits further in.
+            if ((kind == 176 || kind == 177) && (row.flags & 1)) c.offset = 26;
+            DrawRowColumn(d, r, c, row, index);
+        }
+        return true;
+    }
+    // Lists whose feature fixes the layout: each text at the column it carries,
+    // as wide as the gap to the next one.
+    bool drawn = false;
+    for (int i = 0; i < ListRow::kTexts; ++i) {
+        if (row.column[i] < 0) continue;
+        int next = r.w;
+        for (int k = 0; k < ListRow::kTexts; ++k)
+            if (row.column[k] > row.column[i] && row.column[k] < next) next = row.column[k];
+        RowColumn c;
+        c.offset = row.column[i];
+        c.width = static_cast<int16_t>(std::max(0, next - row.column[i]));
+        c.field = static_cast<int8_t>(i);
+        DrawRowColumn(d, r, c, row, index);
+        drawn = true;
+    }
+    return drawn;
+}
+
+void RegisterListRowRoutines() {
+    for (const KindRoutine& k : kRoutines) SetSlotRowRoutine(k.kind, k.routine);
+    for (int kind : kFeatureKinds) SetSlotRowRoutine(kind, DrawGenericFeatureRow);
+}

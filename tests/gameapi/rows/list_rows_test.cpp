@@ -1,0 +1,265 @@
+// The owner-drawn list rows of hook 17: the column tables of the feature
+// lists against a recording feature layer, the rows cut at character
+// boundaries, the ranking and flower row limits, and the rows read from the
+// near-player and team lists.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gameapi/rows/list_rows.h"
+#include "gameapi/slots/slot_draw.h"
+#include "tests/gfx/fake_display.h"
+#include "world/world_features.h"
+
+namespace {
+
+class TextDisplay : public gfxtest::FakeDisplay {
+public:
+    struct Text {
+        int x, y, w, h;
+        std::string text;
+        unsigned colour, align;
+    };
+    std::vector<Text> texts;
+    std::vector<Text> fills;
+    int DrawTextBox(int x, int y, int w, int h, const char* text, int, int, unsigned colour, unsigned align) override {
+        texts.push_back({x, y, w, h, text, colour, align});
+        return 0;
+    }
+    void FillRect(int x, int y, int w, int h, unsigned colour) override { fills.push_back({x, y, w, h, "", colour, 0}); }
+};
+
+// Gives a row for every (kind, index) it was told about, counting the asks.
+class RecordingFeatures : public WorldFeatures {
+public:
+    std::map<std::pair<int, int>, ListRow> rows;
+    int asks = 0;
+    bool GetListRow(int kind, int index, ListRow& row) override {
+        ++asks;
+        auto it = rows.find({kind, index});
+        if (it == rows.end()) return false;
+        row = it->second;
+        return true;
+    }
+};
+
+class ListRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetWorldFeatures(&features_);
+        RegisterListRowRoutines();
+    }
+    void TearDown() override { SetWorldFeatures(nullptr); }
+    UiItemDrawRecord Cell(int kind, int index, int state = 0) {
+        UiItemDrawRecord r;
+        r.x = 100;
+        r.y = 200;
+        r.w = 400;
+        r.h = 22;
+        r.ids = {kind, index, -1, -1};
+        r.state = state;
+        return r;
+    }
+    ListRow& Row(int kind, int index, const char* name = "名字") {
+        ListRow& row = features_.rows[{kind, index}];
+        row.SetText(0, name);
+        return row;
+    }
+    std::vector<TextDisplay::Text> Draw(int kind, int index, int state = 0) {
+        TextDisplay d;
+        HookDrawSlot(Cell(kind, index, state), &d);
+        return d.texts;
+    }
+    RecordingFeatures features_;
+};
+
+TEST_F(ListRowsTest, RankingRowsStopAtTenButTerritoryVotesDoNot) {
+    struct Case {
+        int kind, index;
+        size_t texts;
+    } cases[] = {{154, 0, 3}, {154, 9, 3}, {154, 10, 0}, {163, 10, 0}, {172, 10, 3}, {172, 200, 3}};
+    for (const Case& c : cases) {
+        Row(c.kind, c.index).number[0] = 42;
+        const auto texts = Draw(c.kind, c.index);
+        ASSERT_EQ(texts.size(), c.texts) << c.kind << "/" << c.index;
+        if (c.texts == 0) continue;
+        EXPECT_EQ(texts[0].text, std::to_string(c.index + 1));
+        EXPECT_EQ(texts[0].x, 102);
+        EXPECT_EQ(texts[0].w, 34);
+        EXPECT_EQ(texts[1].x, 136);
+        EXPECT_EQ(texts[2].text, "42");
+        EXPECT_EQ(texts[2].x, 238);
+        EXPECT_EQ(texts[2].y, 201);  // box top y + 1
+    }
+}
+
+TEST_F(ListRowsTest, ARankingRowWithoutANameDrawsNothing) {
+    Row(155, 0, "");
+    EXPECT_TRUE(Draw(155, 0).empty());
+}
+
+TEST_F(ListRowsTest, FlowerRowElevenDrawsNothing) {
+    for (int kind = 188; kind <= 193; ++kind) {
+        Row(kind, 10).number[2] = 77;
+        Row(kind, 11);
+        const auto ten = Draw(kind, 10);
+        ASSERT_EQ(ten.size(), 5u) << kind;
+        EXPECT_EQ(ten[0].text, "11");
+        EXPECT_EQ(ten[0].h, 16);
+        EXPECT_EQ(ten[0].y, 203);
+        EXPECT_EQ(ten[4].text, "77");
+        EXPECT_TRUE(Draw(kind, 11).empty()) << kind;
+    }
+}
+
+TEST_F(ListRowsTest, UnclaimedKindsAndNegativeIndexesDrawNothing) {
+    EXPECT_TRUE(Draw(154, 0).empty());
+    Row(154, 0);
+    EXPECT_TRUE(Draw(154, -1).empty());
+    const int asks = features_.asks;
+    EXPECT_TRUE(Draw(154, -5).empty());
+    EXPECT_EQ(features_.asks, asks);  // a negative row is never asked for
+}
+
+TEST_F(ListRowsTest, InstanceRankingFormatsGradeSecondsAndNone) {
+    ListRow& row = Row(179, 0, "甲 乙");
+    row.number[0] = 4;
+    row.number[1] = 0;
+    row.number[2] = 95;
+    row.number[3] = 1234;
+    row.SetText(1, "9/1/2");
+    const auto texts = Draw(179, 0);
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[0].colour, 0xFF00FF00u);
+    EXPECT_EQ(texts[0].h, 26);
+    EXPECT_EQ(texts[0].align, 1u);
+    EXPECT_EQ(texts[1].text, "SS");
+    EXPECT_EQ(texts[2].text, "无");
+    EXPECT_EQ(texts[3].text, "95秒");
+    EXPECT_EQ(texts[4].text, "1234");
+    EXPECT_EQ(texts[5].text, "9/1/2");
+    row.number[0] = 5;  // no grade past SS
+    row.number[1] = 3;
+    const auto other = Draw(179, 0);
+    ASSERT_EQ(other.size(), 5u);
+    EXPECT_EQ(other[1].text, "3");
+}
+
+TEST_F(ListRowsTest, AFlaggedLandEntrySitsFurtherIn) {
+    Row(176, 0, "城");
+    ListRow& flagged = Row(177, 0, "地");
+    flagged.flags = 1;
+    EXPECT_EQ(Draw(176, 0).at(0).x, 102);
+    EXPECT_EQ(Draw(177, 0).at(0).x, 126);
+    EXPECT_EQ(Draw(177, 0).at(0).align, 4u);
+}
+
+TEST_F(ListRowsTest, RowsCarryingColumnsAreDrawnAtThem) {
+    ListRow& row = Row(184, 0, "左");
+    row.SetText(1, "中");
+    row.SetText(2, "右");
+    row.column[0] = 0;
+    row.column[1] = 120;
+    row.column[2] = 300;
+    const auto texts = Draw(184, 0);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[1].x, 220);
+    EXPECT_EQ(texts[1].w, 180);
+    EXPECT_EQ(texts[2].w, 100);
+}
+
+TEST_F(ListRowsTest, HostileRowsAreBoundedAndCutAtCharacters) {
+    // Unterminated texts, huge and negative numbers.
+    ListRow& row = Row(154, 3);
+    std::memset(row.text, 0xB0, sizeof row.text);
+    row.number[0] = INT64_MIN;
+    const auto texts = Draw(154, 3);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_LE(texts[1].text.size(), static_cast<size_t>(ListRow::kTextBytes));
+    EXPECT_EQ(texts[1].text.size() % 2, 0u);  // whole double-byte characters
+    EXPECT_EQ(texts[2].text, "-9223372036854775808");
+}
+
+TEST(ListRowText, CopyAndCutKeepCharactersWhole) {
+    char out[16];
+    CopyRowText(out, sizeof out, "ab\xC4\xE3\xBA\xC3", 3);
+    EXPECT_STREQ(out, "ab");
+    CopyRowText(out, sizeof out, "ab\xC4\xE3\xBA\xC3", 4);
+    EXPECT_STREQ(out, "ab\xC4\xE3");
+    CopyRowText(out, 4, "abcdefgh", 100);
+    EXPECT_STREQ(out, "abc");
+    char cut[64];
+    CutRowTextToWidth(cut, sizeof cut, "short", 60);
+    EXPECT_STREQ(cut, "short");
+    CutRowTextToWidth(cut, sizeof cut, "0123456789abcdef", 60);  // 10 bytes fit
+    EXPECT_STREQ(cut, "01234567..");
+    CutRowTextToWidth(cut, sizeof cut, "\xC4\xE3\xC4\xE3\xC4\xE3\xC4\xE3\xC4\xE3\xC4\xE3", 54);  // 9 bytes fit
+    EXPECT_STREQ(cut, "\xC4\xE3\xC4\xE3\xC4\xE3..");
+}
+
+TEST_F(ListRowsTest, TaskRowsCutLongTitlesWithDots) {
+    Row(103, 0, "一个非常非常非常非常长的任务标题任务");
+    UiItemDrawRecord r = Cell(103, 0);
+    r.w = 60;
+    TextDisplay d;
+    HookDrawSlot(r, &d);
+    ASSERT_EQ(d.texts.size(), 1u);
+    EXPECT_EQ(d.texts[0].text.size(), 10u);
+    EXPECT_EQ(d.texts[0].text.substr(8), "..");
+    EXPECT_EQ(d.texts[0].align, 4u);
+}
+
+TEST_F(ListRowsTest, GameBuddiesRejectedKeepWhiteWithARedR) {
+    ListRow& row = Row(115, 0, "好友");
+    row.flags = 1u << 3;
+    const auto texts = Draw(115, 0);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(texts[1].text, "R");
+    EXPECT_EQ(texts[1].colour, 0xFFFF0000u);
+    EXPECT_EQ(texts[1].w, 400 - 40);
+    EXPECT_EQ(texts[1].align, 6u);
+    Row(115, 1, "好友二");
+    EXPECT_EQ(Draw(115, 1).size(), 1u);
+}
+
+TEST_F(ListRowsTest, MastersSelectedFillAndOfflineGrey) {
+    ListRow& row = Row(128, 0, "师父");
+    row.SetText(2, "2026/01/02");
+    TextDisplay d;
+    HookDrawSlot(Cell(128, 0, 4), &d);
+    ASSERT_EQ(d.fills.size(), 1u);
+    EXPECT_EQ(d.fills[0].colour, 0xC40000FFu);
+    ASSERT_FALSE(d.texts.empty());
+    EXPECT_EQ(d.texts[0].colour, 0xFF969696u);  // off line
+    EXPECT_EQ(d.texts.back().text, "2026/01/02");
+    row.flags = 1;
+    EXPECT_EQ(Draw(128, 0).at(0).colour, 0xFFFFFFFFu);
+    Row(129, 0, "师");
+    Row(129, 1, "同门");
+    Row(130, 0, "徒弟");
+    EXPECT_EQ(Draw(129, 0).at(0).text, "师");
+    EXPECT_EQ(Draw(129, 1).at(0).text, "同");
+    EXPECT_EQ(Draw(130, 0).at(0).text, "徒");
+    EXPECT_EQ(Draw(130, 0).at(0).colour, 0xFFFFFF00u);
+}
+
+TEST_F(ListRowsTest, MailRowsShowZerosWithoutAttachments) {
+    ListRow& row = Row(110, 0, "寄件人");
+    row.SetText(1, "标题");
+    row.SetText(2, "26/12/13");
+    row.number[1] = 2;
+    row.number[2] = 300;
+    const auto texts = Draw(110, 0);
+    ASSERT_EQ(texts.size(), 7u);
+    EXPECT_EQ(texts[0].x, 121);
+    EXPECT_EQ(texts[1].x, 196);
+    EXPECT_EQ(texts[2].text, "26/12/13");
+    EXPECT_EQ(texts[5].text, "0");
+    EXPECT_EQ(texts[6].text, "0");
+}
+
+}  // namespace
