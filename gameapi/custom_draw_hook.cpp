@@ -1,6 +1,7 @@
 #include "gameapi/custom_draw_hook.h"
 
 #include "display/include/display.h"
+#include "gameapi/rows/custom_draw.h"
 #include "net/net_client.h"
 #include "net/server_directory.h"
 #include "world/world_features.h"
@@ -46,11 +47,12 @@ bool DrawFeatureKind(int kind, Rect r, const WIDGET* widget) {
 
 }  // namespace
 
-void HookCustomDraw(const CustomBuffer* buffer, WIDGET* widget, IDisplay* display) {
+void HookCustomDraw(CustomBuffer* buffer, WIDGET* widget, IDisplay* display) {
     if (!buffer || !display) return;
     const Rect r = widget ? widget->GetRect() : Rect{};
-    switch (buffer->size) {
-    case kCustomDrawServerLine: DrawServerLine(r, display); break;
-    default: DrawFeatureKind(buffer->size, r, widget); break;
+    if (buffer->kind == kCustomDrawServerLine) {
+        DrawServerLine(r, display);
+        return;
     }
+    if (!DrawCustomKind(*buffer, widget, *display)) DrawFeatureKind(buffer->kind, r, widget);
 }

@@ -9,4 +9,4 @@ class IDisplay;
 inline constexpr int kCustomDrawServerLine = 20;
 
 // Draws buffer's kind for widget (may be null: a rectangle of zeros) on display.
-void HookCustomDraw(const CustomBuffer* buffer, WIDGET* widget, IDisplay* display);
+void HookCustomDraw(CustomBuffer* buffer, WIDGET* widget, IDisplay* display);

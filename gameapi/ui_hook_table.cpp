@@ -5,6 +5,7 @@
 #include "gameapi/cipher_hooks.h"
 #include "gameapi/custom_draw_hook.h"
 #include "gameapi/exchange/slot_drop.h"
+#include "gameapi/rows/custom_buffer.h"
 #include "gameapi/rows/list_rows.h"
 #include "gameapi/slots/slot_draw.h"
 #include "gameapi/slots/slot_hooks.h"
@@ -68,6 +69,19 @@ const UiHookRow kRows[] = {
              return 0;
          });
      }},
+    {kHookCustomFromScript, [] {
+         return UiHookProc([](void* r, WIDGET* w) { return HookSetCustomBuffer(static_cast<lua_State*>(r), w); });
+     }},
+    {kHookCustomToScript, [] {
+         return UiHookProc([](void* r, WIDGET* w) { return HookGetCustomBuffer(static_cast<lua_State*>(r), w); });
+     }},
+    {kHookCustomFromValue, [] {
+         return UiHookProc([](void* r, WIDGET* w) { return r ? HookSetBufferValue(*As<UiBufferValueRecord>(r), w) : 0; });
+     }},
+    {kHookTreeChildren,
+     [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookFillTreeNode(*As<UiTreeChildQuery>(r)) : 0; }); }},
+    {kHookTreePath,
+     [] { return UiHookProc([](void* r, WIDGET* w) { return r ? HookFindTreePath(*As<UiTreePath>(r), w) : 0; }); }},
     {kHookSound,
      [] { return UiHookProc([](void* r, WIDGET*) { return r ? HookPlaySound(*As<UiSoundRecord>(r)) : 0; }); }},
     {kHookEffectStart,

@@ -35,7 +35,7 @@ protected:
     }
 };
 
-const std::vector<int> kGameSlots = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 14, 16, 17, 18, 19, 20, 21, 22, 28, 29, 30, 31, 32};
+const std::vector<int> kGameSlots = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 14, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
 
 TEST_F(HooksTest, TheGameDataFillsTheTableAfterLoadingTheUi) {
     EXPECT_EQ(FilledSlots(), kGameSlots);

@@ -297,7 +297,7 @@ public:
 TEST_F(LoginPagesTest, ServerLineDrawsTheChosenWorldWithItsSpeed) {
     TextBoxes display;
     CustomBuffer buffer;
-    buffer.size = kCustomDrawServerLine;
+    buffer.kind = kCustomDrawServerLine;
     // No network client, no directory: nothing is drawn.
     HookCustomDraw(&buffer, nullptr, &display);
     EXPECT_TRUE(display.boxes.empty());

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 #include "ui/core/ui_settings.h"
 #include "ui/widget/ui_events.h"
@@ -95,6 +97,13 @@ void UiTick(double elapsed, int period, double longest) {
     ++g_tickFrames;
 }
 
+namespace {
+std::vector<std::function<void()>>& AfterDrawCalls() {
+    static std::vector<std::function<void()>> calls;
+    return calls;
+}
+}  // namespace
+
 void DrawUi(IDisplay* display) {
     UiRoot* root = GetUiRoot();
     if (root) {
@@ -105,6 +114,14 @@ void DrawUi(IDisplay* display) {
         root->DrawTree();
     }
     PictureFrameTick();
+    // Calls queued while drawing may queue more: those wait for the next pass.
+    std::vector<std::function<void()>> calls;
+    calls.swap(AfterDrawCalls());
+    for (auto& call : calls) call();
+}
+
+void RunAfterUiDraw(std::function<void()> call) {
+    if (call) AfterDrawCalls().push_back(std::move(call));
 }
 
 void ShowUiCursor(bool shown) { g_cursorShown = shown; }

@@ -2,6 +2,7 @@
 // The calls through which the game code reaches the UI. Every one of them
 // does nothing (or returns its failure value) while no UI root exists.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "ui/widget/ui_event_args.h"
@@ -34,6 +35,10 @@ void UiTick(double elapsed, int period, double longest);
 // Draws the tree (on the given display, or the one LoadUi was given) and
 // advances the picture cache's frame.
 void DrawUi(IDisplay* display = nullptr);
+// Runs call once the current (or next) UI draw pass is over: game code that
+// learns something while a widget draws tells the scripts then, so a handler
+// that hides or destroys widgets never does it under the draw walk.
+void RunAfterUiDraw(std::function<void()> call);
 void ShowUiCursor(bool shown);
 bool IsUiCursorShown();
 void SetFocusImeFlag(bool on);

@@ -37,7 +37,7 @@ void BumpUiTreeGeneration() { ++g_treeGeneration; }
 WIDGET::WIDGET() : serial_(g_nextSerial++) {
     for (int32_t& s : soundIds_) s = -1;
     for (int i = 0; i < 6; ++i) colors_[i] = kDefaultWidgetColors[i];
-    customBuffer_.size = -1;
+    customBuffer_.kind = -1;
     UiLiveWidgets().insert(this);
 }
 

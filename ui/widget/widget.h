@@ -150,8 +150,11 @@ struct WidgetShape {
     int32_t v[8] = {};
 };
 
+// A widget's typed record for the game's pictures: `kind` (the layout's
+// "custombuffer") says which picture and which fields; the game grows `data`
+// to the kind's layout (GrowCustomBuffer) and `used` is the size in use.
 struct CustomBuffer {
-    int32_t size = -1;
+    int32_t kind = -1;
     int32_t used = 0;
     std::vector<uint8_t> data;
 };

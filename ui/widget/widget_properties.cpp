@@ -305,13 +305,11 @@ void WIDGET::LoadProperties(const ScriptTable& t, WIDGET* parent) {
     }
     if (ReadInt(t, "custombuffer", v)) {
         customBuffer_ = CustomBuffer();
-        // The size is what hooks trust: it only stands when the block exists.
-        if (v >= 0 && v <= kMaxCustomBuffer) {
-            customBuffer_.size = v;
-            customBuffer_.data.assign(static_cast<size_t>(v), 0);
-        } else {
-            LogError("%s: custombuffer size %d refused", name_.c_str(), v);
-        }
+        // The kind only names the record; the game sizes the block to it.
+        if (v >= 0 && v <= kMaxCustomBuffer)
+            customBuffer_.kind = v;
+        else
+            LogError("%s: custombuffer kind %d refused", name_.c_str(), v);
     }
     if (const ScriptValue* node = t.Get("buffervalue")) {
         UiBufferValueRecord r;

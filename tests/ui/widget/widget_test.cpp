@@ -207,17 +207,18 @@ TEST_F(WidgetTest, PropertiesReadAndWrite) {
     w->SetProperty(PropValue(415, 0, 0, "UI.main.w.c"));
     EXPECT_EQ("UI.main.w.c", get(415).text);
     EXPECT_EQ("WIDGET", get(407).text);
-    EXPECT_EQ(12, w->GetCustomBuffer().size);
-    EXPECT_EQ(12u, w->GetCustomBuffer().data.size());
+    // The layout names the kind; no block is made until the game sizes it.
+    EXPECT_EQ(12, w->GetCustomBuffer().kind);
+    EXPECT_TRUE(w->GetCustomBuffer().data.empty());
 }
 
 TEST_F(WidgetTest, CustomBufferSizesOutOfRangeAreRefused) {
     LoadMain(R"(huge = { type = "WIDGET", custombuffer = 2147483647 }, neg = { type = "WIDGET", custombuffer = -4 })");
     for (const char* path : {"UI.main.huge", "UI.main.neg"}) {
-        EXPECT_EQ(-1, Find(path)->GetCustomBuffer().size) << path;
+        EXPECT_EQ(-1, Find(path)->GetCustomBuffer().kind) << path;
         EXPECT_TRUE(Find(path)->GetCustomBuffer().data.empty()) << path;
     }
-    EXPECT_NE(std::string::npos, Log().find("huge: custombuffer size 2147483647 refused"));
+    EXPECT_NE(std::string::npos, Log().find("huge: custombuffer kind 2147483647 refused"));
 }
 
 TEST_F(WidgetTest, LayoutSnapsResizesAndAligns) {

@@ -1,0 +1,166 @@
+// Custom buffers and the custom-drawn kinds' rules: the buffer records the
+// script fills and reads, growth zeroing the whole block, the "buffervalue"
+// tree leaving out fields, the countdown's text and its 64-bit time, the
+// race picture's slide and the soft keyboard's key codes.
+#include <gtest/gtest.h>
+
+#include <lua.h>
+#include <lauxlib.h>
+#include <lualib.h>
+
+#include <string>
+
+#include "gameapi/rows/custom_buffer.h"
+#include "gameapi/rows/custom_draw.h"
+#include "ui/script/script_host.h"
+#include "ui/script/script_value.h"
+#include "ui/widget/ui_hooks.h"
+
+namespace {
+
+class BufferTest : public ::testing::Test {
+protected:
+    void SetUp() override { widget_ = new WIDGET; }
+    void TearDown() override { widget_->Release(); }
+    CustomBuffer& Buffer() { return widget_->GetCustomBuffer(); }
+    // Runs `table` (a Lua table constructor) and hands it to hook 23.
+    void SetFromScript(const char* table) {
+        ScriptHost host;
+        lua_State* L = host.GetLuaState();
+        ASSERT_EQ(host.DoString((std::string("t = ") + table).c_str()), 0);
+        lua_getglobal(L, "t");
+        HookSetCustomBuffer(L, widget_);
+        lua_pop(L, 1);
+    }
+    // Hook 24's table as "name=value;" in field order.
+    std::string Read() {
+        ScriptHost host;
+        lua_State* L = host.GetLuaState();
+        HookGetCustomBuffer(L, widget_);
+        std::string out;
+        const CustomBufferLayout* l = FindCustomBufferLayout(Buffer().kind);
+        for (int i = 0; l && i < l->fieldCount; ++i) {
+            lua_getfield(L, -1, l->fields[i]);
+            out += std::string(l->fields[i]) + "=" + std::to_string(static_cast<long long>(lua_tonumber(L, -1))) + ";";
+            lua_pop(L, 1);
+        }
+        int n = 0;
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            ++n;
+            lua_pop(L, 1);
+        }
+        return out + "#" + std::to_string(n);
+    }
+    WIDGET* widget_ = nullptr;
+};
+
+TEST_F(BufferTest, FiguresRoundTripThroughTheScriptTable) {
+    Buffer().kind = 1;
+    SetFromScript("{style = 0, race = 3, gender = 1, hair = 4, head = 5, suitid = 1, state = 2, direct = 6, extra = 9}");
+    EXPECT_EQ(Read(), "style=0;race=3;gender=1;hair=4;head=5;suitid=1;state=2;direct=6;#8");
+    EXPECT_EQ(Buffer().used, 32);
+    // A missing or non-number field reads as 0.
+    SetFromScript("{race = 'x', gender = 1}");
+    EXPECT_EQ(Read(), "style=0;race=0;gender=1;hair=0;head=0;suitid=0;state=0;direct=0;#8");
+}
+
+TEST_F(BufferTest, MapViewKeepsItsTipsFlagAByte) {
+    Buffer().kind = 0;
+    SetFromScript("{scalelevel = 2, bdrawtips = 7}");
+    EXPECT_EQ(Read(), "scalelevel=2;bdrawtips=1;#2");
+    EXPECT_EQ(Buffer().data.size(), 24u);
+}
+
+TEST_F(BufferTest, AKindOneAfterKindZeroZeroesTheBlockOnce) {
+    Buffer().kind = 0;
+    SetFromScript("{scalelevel = 5, bdrawtips = 1}");
+    for (int i = 0; i < 4; ++i) SetCustomBufferField(Buffer(), i, 77);  // the numbers the hooks leave alone
+    Buffer().kind = 1;
+    SetFromScript("{}");
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(CustomBufferField(Buffer(), i), 0) << i;
+    // Shrinking keeps the data.
+    SetCustomBufferField(Buffer(), 7, 3);
+    GrowCustomBuffer(Buffer(), 4);
+    EXPECT_EQ(Buffer().used, 4);
+    EXPECT_EQ(CustomBufferField(Buffer(), 7), 3);
+}
+
+TEST_F(BufferTest, ABufferValueTreeWithoutDirectLeavesItAsItWas) {
+    Buffer().kind = 1;
+    SetFromScript("{direct = 6, race = 2}");
+    ScriptHost host;
+    ASSERT_EQ(host.DoString("buffervalue = {race = 4, head = 9, style = 'text'}"), 0);
+    ScriptTable node("buffervalue");
+    node.ReadGlobal(host);
+    UiBufferValueRecord record;
+    record.node = &node;
+    HookSetBufferValue(record, widget_);
+    EXPECT_EQ(Read(), "style=0;race=4;gender=0;hair=0;head=9;suitid=0;state=0;direct=6;#8");
+}
+
+TEST_F(BufferTest, AKindWithoutARecordGivesAnEmptyTableAndKeepsItsBuffer) {
+    Buffer().kind = 2;
+    Buffer().data.assign(5, 0xAB);
+    SetFromScript("{index = 3}");
+    EXPECT_EQ(Read(), "#0");
+    EXPECT_EQ(Buffer().data.size(), 5u);
+    EXPECT_EQ(Buffer().data[4], 0xAB);
+}
+
+TEST(CustomDrawRules, CountdownTexts) {
+    struct Case {
+        int64_t left;
+        const char* text;
+    } cases[] = {{0, "00:00"}, {59, "00:59"}, {3599, "59:59"}, {3600, "01:00:00"}, {86399, "23:59:59"},
+                 {360000, "100:00:00"}, {-1, ""}};
+    for (const Case& c : cases) {
+        char out[32];
+        FormatServerCountdown(c.left, out, sizeof out);
+        EXPECT_STREQ(out, c.text) << c.left;
+    }
+}
+
+TEST(CustomDrawRules, CountdownTimeIsSixtyFourBit) {
+    EXPECT_EQ(ServerCountdownLeft(100, 0, 5000), -1);           // not started
+    EXPECT_EQ(ServerCountdownLeft(100, 1000, 11000), 90);
+    EXPECT_EQ(ServerCountdownLeft(100, 1000, 102000), -1);      // over
+    EXPECT_EQ(ServerCountdownLeft(100, 9000, 1000), 100);       // a start after now is no time gone
+    EXPECT_EQ(ServerCountdownLeft(100, 0xFFFFF000u, 1000), 100);
+}
+
+TEST(CustomDrawRules, RaceSlide) {
+    const int w = 200;
+    struct Case {
+        int previous, current;
+        int64_t t;
+        int race, x, alpha;
+    } cases[] = {{2, 5, 150, 2, -100, -1}, {2, 5, 450, 5, -100, -1}, {2, 5, 0, 2, 0, -1},
+                 {2, 5, 600, 5, 0, 0},      {2, 5, 1100, 5, 0, 255},  {2, 5, 850, 5, 0, 127},
+                 {-1, 3, 0, 3, 0, -1},      {-1, 3, 700, 3, 0, 255},  {4, -1, 400, 0, -133, -1}};
+    for (const Case& c : cases) {
+        const RaceSlide s = RaceSlideAt(c.previous, c.current, c.t, w);
+        EXPECT_EQ(s.race, c.race) << c.t;
+        EXPECT_EQ(s.x, c.x) << c.t;
+        EXPECT_EQ(s.nameAlpha, c.alpha) << c.t;
+    }
+}
+
+TEST(CustomDrawRules, SoftKeyboardCodes) {
+    struct Case {
+        int index;
+        bool shift;
+        int code;
+    } cases[] = {{12, false, 2}, {12, true, 28}, {5, false, 57}, {5, true, 57}, {40, false, -1},
+                 {10, false, 0}, {35, true, 51}, {-1, false, -1}};
+    for (const Case& c : cases) EXPECT_EQ(SecuKeyCode(c.index, c.shift), c.code) << c.index;
+}
+
+TEST(CustomDrawRules, DrawnKindsReadZerosWithoutABuffer) {
+    struct Case {
+        int kind, size;
+    } cases[] = {{0, 24}, {1, 32}, {51, 32}, {8, 12}, {9, 8}, {3, 4}, {40, 4}, {2, 0}, {55, 0}};
+    for (const Case& c : cases) EXPECT_EQ(CustomDrawSize(c.kind), c.size) << c.kind;
+}
+
+}  // namespace
