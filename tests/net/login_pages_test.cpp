@@ -325,7 +325,7 @@ TEST_F(LoginPagesTest, ServerLineDrawsTheChosenWorldWithItsSpeed) {
     // Other kinds have nothing to draw here.
     display.boxes.clear();
     for (int kind : {-1, 19, 21, 67}) {
-        buffer.size = kind;
+        buffer.kind = kind;
         HookCustomDraw(&buffer, nullptr, &display);
     }
     HookCustomDraw(nullptr, nullptr, &display);

@@ -18,7 +18,9 @@
 #include "core/byte_reader.h"
 #include "net/requests/request_writer.h"
 #include "features/base/feature_modules.h"
+#include "features/social/buddy_mgr.h"
 #include "features/social/lottery_draw.h"
+#include "features/social/master_mgr.h"
 #include "features/social/probe_quiz.h"
 #include "features/social/quest_mgr.h"
 #include "core/file_mgr.h"
@@ -268,6 +270,57 @@ TEST_F(GameUiFeatureGolden, TaskPanelWithThreeTasksTheirHintAndTheTracker) {
     Frames(3);
     EXPECT_EQ(tasks->GetCommendCount(), 2);
     Compare("gameui_task_panel");
+}
+
+// The lists the game draws row by row, from the real modules: buddies (the
+// master first, one off line), the master's group, a task, and the head
+// with its bars and money over the small map's corner.
+TEST_F(GameUiFeatureGolden, TheRowListsOfBuddiesMastersAndTasks) {
+    CMainPlayer* me = data_->CreateMainPlayer(141);
+    ASSERT_NE(me, nullptr);
+    me->SetName("测试侠客");
+    me->SetMasterName("师父");
+    me->Attrib().SetValue(42, 10);
+    me->Attrib().SetValue(33, 320);
+    me->Attrib().SetValue(34, 400);
+    me->Attrib().SetValue(35, 90);
+    me->Attrib().SetValue(36, 120);
+    BuddyMgr* buddies = BuddyMgr::Instance();
+    ASSERT_NE(buddies, nullptr);
+    const struct {
+        const char* name;
+        int sex, level, flags;
+    } kBuddies[] = {{"师父", 1, 60, 1}, {"好友甲", 0, 20, 1}, {"好友乙", 1, 33, 0}};
+    for (const auto& b : kBuddies) {
+        uint8_t record[GameBuddy::kSize] = {};
+        std::snprintf(reinterpret_cast<char*>(record), 32, "%s", b.name);
+        record[32] = static_cast<uint8_t>(b.sex);
+        record[33] = static_cast<uint8_t>(b.level);
+        record[34] = static_cast<uint8_t>(b.flags);
+        buddies->SetGameBuddy(record);
+    }
+    // The master's group: the master (off line) and one fellow on line.
+    std::vector<uint8_t> group(2456, 0);
+    bytes::StoreLe32(group.data(), 7);
+    bytes::StoreLe32(group.data() + 4, 2);
+    const char* const kMembers[] = {"师父", "同门甲"};
+    for (int i = 0; i < 2; ++i) {
+        uint8_t* m = group.data() + 8 + 48 * i;
+        std::snprintf(reinterpret_cast<char*>(m + 8), 32, "%s", kMembers[i]);
+        m[41] = 1;
+        bytes::StoreLe16(m + 42, static_cast<uint16_t>(50 - i * 30));
+        bytes::StoreLe32(m + 44, static_cast<uint32_t>(i));
+    }
+    ASSERT_NE(MasterMgr::Instance(), nullptr);
+    MasterMgr::Instance()->OnMasterInfo(group.data(), static_cast<int>(group.size()));
+    GameTaskMgr* tasks = GameTaskMgr::Instance();
+    ASSERT_NE(tasks, nullptr);
+    tasks->ClearTasks(false);
+    tasks->AddTask(AcceptedTask(322, 1, {0, 0, 0, 7, 0, 0, 0, 0}, 0, 4001, 2, 8, 3).data());
+    tasks->BuildTaskTree(0);
+    ASSERT_EQ(EvalUiScript("(function() GameUiOpen('selfhead') GameUiOpen('rowlists') return 1 end)()"), 1);
+    Frames(3);
+    Compare("gameui_row_lists");
 }
 
 TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {

@@ -1,0 +1,133 @@
+-- The world page's game-drawn parts, loaded after gameui.lua: the player's
+-- head with the life, mana and experience bars, the carried money and the
+-- small map (shown with the shortcut bar), and the lists whose rows the game
+-- draws (each list's kind is its dragtype): the players and teams near by,
+-- the team, the chat partners, the tasks, the buddies, the mail and the
+-- masters. RowListsRefresh sets each list's row count.
+local page = "UI.gameui"
+local screen = UI.children.gameui
+local children = screen.children
+local kCustomDraw = 33554432 -- 0x2000000
+
+local function Custom(x, y, w, h, kind, extra)
+    local t = { type = "WIDGET", rect = { x, y, w, h }, style = kCustomDraw, custombuffer = kind }
+    for k, v in pairs(extra or {}) do t[k] = v end
+    return t
+end
+
+local function Bar(x, y, w, colour)
+    return {
+        type = "LABEL", rect = { x, y, w, 12 }, textsize = 12, textstyle = 4, drawflag = 3,
+        bkcolor = colour, edgecolor = { 20, 20, 20, 255 }, drawcolor = { 255, 255, 255, 255 },
+    }
+end
+
+-- ---- the player's head, bars, money and small map ----
+children.selfhead = {
+    type = "WIDGET", rect = { 250, 4, 240, 66 }, drawflag = 3, bkcolor = { 8, 12, 24, 200 },
+    edgecolor = { 225, 200, 155, 255 }, visible = 0,
+    children = {
+        head = Custom(4, 4, 52, 52, 40),
+        hp = Bar(62, 6, 172, { 150, 30, 30, 255 }),
+        mp = Bar(62, 21, 172, { 30, 60, 160, 255 }),
+        exp = Bar(62, 36, 172, { 150, 130, 30, 255 }),
+        money = Custom(62, 50, 120, 14, 9),
+        -- The server's countdown, while one runs.
+        countdown = Custom(182, 48, 56, 18, 55),
+    },
+}
+children.smallmap = {
+    type = "WIDGET", rect = { 864, 4, 156, 156 }, drawflag = 3, bkcolor = { 8, 12, 24, 200 },
+    edgecolor = { 225, 200, 155, 255 }, visible = 0,
+    children = { view = Custom(3, 3, 150, 150, 0, { buffervalue = { scalelevel = 1, bdrawtips = 1 } }) },
+}
+
+local function Percent(a, b)
+    if b == nil or b <= 0 then return 0 end
+    return math.floor(a * 100 / b)
+end
+
+function SelfHeadRefresh()
+    if GetMainPlayerInfo == nil then return end
+    local info = GetMainPlayerInfo()
+    Win_SetText(page .. ".selfhead.hp", info.CURHP .. "/" .. info.MAXHP)
+    Win_SetText(page .. ".selfhead.mp", info.CURSP .. "/" .. info.MAXSP)
+    Win_SetText(page .. ".selfhead.exp", "经验 " .. Percent(info.EXP, info.EXPUP) .. "%")
+    Win_SetCustomBuffer(page .. ".selfhead.money", { money = GetMoney(), style = 1 })
+end
+children.selfhead.OnSelfShow = function() SelfHeadRefresh() end
+
+-- ---- the lists ----
+local function List(x, y, w, h, kind, rowHeight)
+    return {
+        type = "LISTBOX", rect = { x, y, w, h }, extendstyle = 0x12, itemheight = rowHeight or 20, itemnum = 0,
+        textsize = 12, dragtype = kind, drawflag = 3, bkcolor = { 16, 20, 32, 255 }, edgecolor = { 70, 80, 110, 255 },
+    }
+end
+local function Caption(x, y, text)
+    return { type = "LABEL", rect = { x, y, 200, 16 }, textsize = 12, textstyle = 4, caption = text,
+             drawcolor = { 254, 217, 0, 255 } }
+end
+
+local lists = {
+    -- name, kind, x, y, w, h, row height, caption
+    { "near", 150, 8, 44, 240, 92, 18, "附近玩家" },
+    { "teams", 152, 8, 156, 190, 60, 16, "附近队伍" },
+    { "heads", 153, 204, 156, 44, 130, 26, "" },
+    { "team", 180, 8, 236, 190, 60, 18, "队伍" },
+    { "marks", 114, 256, 44, 190, 100, 20, "队员" },
+    { "partners", 167, 256, 164, 190, 92, 18, "最近聊天" },
+    { "tasks", 103, 456, 44, 230, 92, 20, "任务" },
+    { "commend", 106, 456, 156, 230, 60, 20, "推荐任务" },
+    { "buddies", 107, 456, 236, 240, 100, 20, "好友" },
+    { "mail", 110, 8, 316, 404, 60, 22, "邮件" },
+    { "masters", 129, 456, 356, 240, 60, 20, "师徒" },
+}
+local rowChildren = {}
+for _, l in ipairs(lists) do
+    rowChildren[l[1]] = List(l[3], l[4], l[5], l[6], l[2], l[7])
+    if l[8] ~= "" then rowChildren[l[1] .. "_t"] = Caption(l[3], l[4] - 18, l[8]) end
+end
+local rows = UiPanel(40, 80, 704, 440, "列表", rowChildren)
+rows.visible = 0
+rows.bkcolor = { 24, 32, 48, 255 }
+rows.children.close = UiButton(600, 404, "关闭", function() Win_ShowWidget(page .. ".rowlists", false) end)
+children.rowlists = rows
+
+local function Count(name, n)
+    Win_SetValue(page .. ".rowlists." .. name, n or 0, 32)
+end
+
+-- Each list's rows as the game holds them now.
+function RowListsRefresh()
+    Count("near", UpdateNearPlayers ~= nil and UpdateNearPlayers() or 0)
+    Count("teams", UpdateNearTeams ~= nil and UpdateNearTeams() or 0)
+    Count("heads", UpdateNearTeams ~= nil and GetTeamBargainMemberNum(0) or 0)
+    local team = TeamGetInfo ~= nil and TeamGetInfo().nmember or 0
+    Count("team", team)
+    Count("marks", team)
+    Count("partners", 5)
+    Count("tasks", TaskGetNumber ~= nil and math.max(TaskGetNumber(1), 1) or 0)
+    Count("commend", 5)
+    Count("buddies", GetNumGameBuddy ~= nil and GetNumGameBuddy() or 0)
+    Count("mail", GetNumMail ~= nil and GetNumMail() or 0)
+    Count("masters", GetMPItemCount ~= nil and GetMPItemCount(0) or 0)
+end
+rows.OnSelfShow = function() RowListsRefresh() end
+
+-- The head and the small map come with the shortcut bar when the world is
+-- entered; the bars follow the player's values.
+local function After(event, refresh)
+    local before = screen[event]
+    screen[event] = function(...)
+        if before then before(...) end
+        refresh(...)
+    end
+end
+After("OnPlayerPanels", function(which)
+    if which == 5 then
+        Win_ShowWidget(page .. ".selfhead", true)
+        Win_ShowWidget(page .. ".smallmap", true)
+        SelfHeadRefresh()
+    end
+end)
