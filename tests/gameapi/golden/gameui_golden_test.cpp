@@ -25,6 +25,7 @@
 #include "features/social/quest_mgr.h"
 #include "core/file_mgr.h"
 #include "gameapi/chat_lines.h"
+#include "gameapi/custom_draw_hook.h"
 #include "gameapi/game_event_dispatch.h"
 #include "gameapi/widget_hooks.h"
 #include "platform/clock.h"
@@ -38,6 +39,7 @@
 #include "world/game_data.h"
 #include "world/input_mgr.h"
 #include "gfx/avatar_loader.h"
+#include "gfx/avatar_sprite.h"
 #include "gfx/avatar_part_set.h"
 #include "world/item/item_attr_layout.h"
 #include "world/item/item_container.h"
@@ -321,6 +323,44 @@ TEST_F(GameUiFeatureGolden, TheRowListsOfBuddiesMastersAndTasks) {
     ASSERT_EQ(EvalUiScript("(function() GameUiOpen('selfhead') GameUiOpen('rowlists') return 1 end)()"), 1);
     Frames(3);
     Compare("gameui_row_lists");
+}
+
+// The countdown widget tells the script once that no countdown runs; a
+// handler that destroys the widget then does it after the draw pass (under
+// the sanitizers, a use of the freed widget would end the run).
+TEST_F(GameUiGolden, ACountdownHandlerMayDestroyItsWidget) {
+    ASSERT_EQ(EvalUiScript("(function() ended = 0 "
+                           "Win_AddWidget('UI.gameui', 'cd', 0, 'type = \"WIDGET\", rect = {10, 10, 60, 20}, "
+                           "style = 33554432, custombuffer = 55') "
+                           "UI.children.gameui.OnItemLockCountdown = function(v) "
+                           "  ended = ended + 1 last = v Win_DeleteWidget('UI.gameui.cd') end "
+                           "return Win_IsExist('UI.gameui.cd') and 1 or 0 end)()"),
+              1);
+    Frames(3);
+    EXPECT_EQ(EvalUiScript("ended"), 1);
+    EXPECT_EQ(EvalUiScript("last"), -1);
+    EXPECT_EQ(EvalUiScript("Win_IsExist('UI.gameui.cd') and 1 or 0"), 0);
+}
+
+// A figure drawn from the player's own sprite leaves the sprite where it
+// stood, facing as it faced; "state" 4 draws nothing at all.
+TEST_F(GameUiGolden, FiguresLeaveThePlayersSpriteWhereItStood) {
+    CMainPlayer* me = data_->CreateMainPlayer(-1);
+    ASSERT_NE(me, nullptr);
+    AvatarSprite* sprite = me->GetSprite();
+    ASSERT_NE(sprite, nullptr);
+    sprite->x = 1234;
+    sprite->y = 987;
+    sprite->angle = 135.0f;
+    for (int kind : {1, 51}) {
+        CustomBuffer buffer;
+        buffer.kind = kind;
+        HookCustomDraw(&buffer, nullptr, &loader_);
+        EXPECT_EQ(sprite->x, 1234) << kind;
+        EXPECT_EQ(sprite->y, 987) << kind;
+        EXPECT_EQ(sprite->angle, 135.0f) << kind;
+        EXPECT_EQ(buffer.data.size(), 32u) << kind;
+    }
 }
 
 TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {
