@@ -8,6 +8,7 @@
 #include "core/byte_reader.h"
 #include "core/gm_tool_bridge.h"
 #include "core/file_mgr.h"
+#include "core/file_util.h"
 #include "core/log.h"
 #include "core/res_table.h"
 #include "core/text_util.h"
@@ -152,6 +153,7 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
     if (window_.IsOpen()) window_.Raise();
 
     exeVersion_ = GetFileVersionNumber(exePath_);
+    versionText_ = FormatVersionText(exePath_);
     CopyText(realver_, sizeof realver_, realver);
     BuildDeviceTitle(title_, sizeof title_, realver_, version_, exePath_);
     window_.SetTitle(title_);

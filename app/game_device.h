@@ -82,6 +82,8 @@ public:
     int32_t GetServerVersion() const { return serverVersion_; }
     const char* GetZoneIp() const { return zoneIp_; }
     int32_t GetExeVersion() const { return exeVersion_; }
+    // The program's version as the players see it ("1.02Beta50Build007").
+    const std::string& GetVersionText() const { return versionText_; }
     const char* GetExeFolder() const { return exeFolder_; }
 
     // Exit flags read by the game loop.
@@ -147,6 +149,7 @@ private:
     std::string clockHoldFile_;
     void FollowClockHold();
     int32_t exeVersion_ = -1;
+    std::string versionText_;
     char title_[128] = {};
     char exePath_[256] = {};
     char exeFolder_[256] = {};  // with the trailing separator

@@ -85,6 +85,7 @@ public:
         return GameRecorder().ExtractAccountBytes();
     }
     uint32_t ClientVersion() override { return device_.GetVersion(); }
+    std::string ClientVersionText() override { return device_.GetVersionText(); }
     void RegisterGameApi(ScriptHost& host) override { RegisterGameScripts(host); }
     void RegisterUiHooks() override { ::RegisterUiHooks(); }
     void PlaySound(int number) override {

@@ -2,6 +2,8 @@
 
 #include "gameapi/api_functions.h"
 #include "gameapi/client/client_api.h"
+#include "gameapi/describe/soul_info.h"
+#include "gameapi/describe/tooltips.h"
 #include "gameapi/exchange/jade.h"
 #include "gameapi/exchange/npc_dialog.h"
 #include "gameapi/exchange/shop_trade.h"
@@ -68,8 +70,8 @@ const GameApiEntry kGameApi[] = {
     {"ChatItem", nullptr},
     {"GetNeatChatMsg", LuaGetNeatChatMsg},
 
-    {"TaoZhuangChange", nullptr},
-    {"CanArmorTransform", nullptr},
+    {"TaoZhuangChange", LuaTaoZhuangChange},
+    {"CanArmorTransform", LuaCanArmorTransform},
 
     {"RRT", LuaRRT},
 
@@ -78,7 +80,7 @@ const GameApiEntry kGameApi[] = {
     {"DoAction", LuaDoAction},
     {"Revive", LuaRevive},
 
-    {"ReviveBySecond", nullptr},
+    {"ReviveBySecond", LuaReviveBySecond},
 
     {"SetHairColor", LuaSetHairColor},
     {"GetRPGAttrib", LuaGetRPGAttrib},
@@ -184,7 +186,7 @@ const GameApiEntry kGameApi[] = {
 
     {"SetUIHeadVar", LuaSetUIHeadVar},
 
-    {"GetRingInfo", nullptr},
+    {"GetRingInfo", LuaGetRingInfo},
 
     {"SetSelfNeckRingSoul", LuaSetSelfNeckRingSoul},
     {"GetSelfNeckRingSoul", LuaGetSelfNeckRingSoul},
@@ -193,12 +195,12 @@ const GameApiEntry kGameApi[] = {
     {"SetSelfCapSoul", LuaSetSelfCapSoul},
     {"GetSelfCapSoul", LuaGetSelfCapSoul},
 
-    {"GetFaceSoulInfo", nullptr},
-    {"GetNeckRingInfo", nullptr},
-    {"GetCapSoulInfo", nullptr},
-    {"GetGloveSoulInfo", nullptr},
-    {"GetWingSoulInfo", nullptr},
-    {"GetClothSoulInfo", nullptr},
+    {"GetFaceSoulInfo", LuaGetFaceSoulInfo},
+    {"GetNeckRingInfo", LuaGetNeckRingInfo},
+    {"GetCapSoulInfo", LuaGetCapSoulInfo},
+    {"GetGloveSoulInfo", LuaGetGloveSoulInfo},
+    {"GetWingSoulInfo", LuaGetWingSoulInfo},
+    {"GetClothSoulInfo", LuaGetClothSoulInfo},
 
     {"PopYxMsg", nullptr},
     {"GetNumYxBuddy", nullptr},
@@ -297,11 +299,11 @@ const GameApiEntry kGameApi[] = {
 
     {"GetCurDlgInfo", LuaGetCurDlgInfo},
 
-    {"GetInfotip", nullptr},
-    {"GetTooltip", nullptr},
-    {"GetCompareTip", nullptr},
+    {"GetInfotip", LuaGetInfotip},
+    {"GetTooltip", LuaGetTooltip},
+    {"GetCompareTip", LuaGetCompareTip},
 
-    {"GetVersionInfo", nullptr},
+    {"GetVersionInfo", LuaGetVersionInfo},
 
     {"ShowNewbieTips", LuaShowNewbieTips},
     {"PopNewbieTips", LuaPopNewbieTips},

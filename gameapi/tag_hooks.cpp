@@ -10,6 +10,7 @@
 
 #include "core/text_util.h"
 #include "gameapi/block_list.h"
+#include "gameapi/describe/quality.h"
 #include "gameapi/ui_event_fire.h"
 #include "platform/process.h"
 #include "ui/widget/widget.h"
@@ -28,9 +29,6 @@ constexpr int kPictureFirst = 1000, kPictureLast = 1999;
 constexpr int kAnimateBit = 0x8;
 constexpr uint32_t kEventTalkTo = 1279;
 constexpr uint32_t kEventPlayerMenu = 1232;
-constexpr int kQualityColours[7] = {12, 13, 14, 15, 16, 17, 28};
-// Equipment whose first three holes hold identified attributes.
-constexpr int kIdentifiedHoles = 0x20;
 
 // The chat writes a link it sends as "/L" up to and including ';'.
 bool ParseChatLink(TagRecord& record, int len) {
@@ -125,18 +123,6 @@ void ItemLinkClicked(const TagRecord& record) {
 std::string& LinkReportText() {
     static std::string text;
     return text;
-}
-
-int GetQualityColorCode(int quality) {
-    return quality >= 0 && quality < static_cast<int>(std::size(kQualityColours)) ? kQualityColours[quality] : kQualityColours[0];
-}
-
-int GetItemQuality(const CItem& item) {
-    const int holes = std::max(0, item.GetInlayCount());
-    if (!(item.GetStateValue() & kIdentifiedHoles)) return holes;
-    // The identified attributes of the first three holes are not kept by
-    // this client, so only the holes beyond them count.
-    return std::max(0, holes - 3);
 }
 
 int HookDrawRichTag(const UiInlinePictureRecord& record) {

@@ -5,6 +5,7 @@
 // literal text and pictures and item links draw nothing.
 #include <string>
 
+#include "gameapi/describe/quality.h"  // the item link's colour
 #include "ui/widget/ui_hooks.h"
 
 class CItem;
@@ -37,7 +38,3 @@ int HookItemLinkText(UiItemLinkRecord& record);
 // The text-list line on which a named link was last clicked (for reports).
 std::string& LinkReportText();
 
-// The palette number of an item quality: 0..6 -> 12..17 and 28, else 12.
-int GetQualityColorCode(int quality);
-// An equipment piece's quality: its filled holes.
-int GetItemQuality(const CItem& item);

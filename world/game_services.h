@@ -38,6 +38,8 @@ public:
     }
     // The client version of update.cfg (the what's-new text is shown once per version).
     virtual uint32_t ClientVersion() { return 0; }
+    // The program's version text that the device built at start.
+    virtual std::string ClientVersionText() { return {}; }
     // Whether the launcher handed over a log-in for this client (the title
     // page is skipped then).
     virtual bool LauncherLogin() { return false; }

@@ -25,6 +25,12 @@ inline constexpr int kSocketMax = 6;                // entries 0..2 are not gem 
 inline constexpr int kFirstGemHole = 3;
 inline constexpr int kFirstUseTime = 26;            // int32, server seconds
 inline constexpr int kQuality = kSigned137;         // int8, the tooltip's quality
+// The equipment's own attributes: eight {int16 code, int16 value};
+// a code of 0 ends the list (code 30 and 32 are the attack's minimum and maximum).
+inline constexpr int kBaseAttribs = 60;
+inline constexpr int kBaseAttribMax = 8;
+inline constexpr int kBaseAttribSize = 4;
+inline constexpr int kElementValue = 172;           // int16, the element's resistance
 
 // Soul parts: count, six {uint16 card id, int16 value}, flags, grades.
 inline constexpr int kSoulCount = 100;              // int8, 0 = sealed
@@ -59,11 +65,12 @@ inline constexpr Span kSoul{kSoulCount, 1 + kSoulAttribMax * kSoulAttribSize}, k
 inline constexpr Span kTaiji{kTaijiHoleCount, 1 + kTaijiHoleMax * 4}, kQual{kQuality, 1};
 inline constexpr Span kReq{kRequirements, 2 * kRequirementCount}, kHoly{kHolyFire, 4}, kCloak{kMagicCloak, 4};
 inline constexpr Span kSoulId{kNamedSoulId, 4}, kSoulValue{kNamedSoulValue, 4};
+inline constexpr Span kBase{kBaseAttribs, kBaseAttribMax * kBaseAttribSize}, kElem{kElementValue, 2};
 constexpr Span SocketEntry(int i) { return Span{kSocketEntries + kSocketEntrySize * i, kSocketEntrySize}; }
 
 // Every field but the socket entries and the Taiji holes, which share on purpose.
 inline constexpr Span kPlain[] = {kState, kPlus,  kDur, kDurMax, kSockets, kExpire, kFirstUse, kLook, kEquipExpire, kSoul,
-                                  kFlags, kGrades, kQual, kReq,  kHoly,    kCloak,  kSoulId,   kSoulValue};
+                                  kFlags, kGrades, kQual, kReq,  kHoly,    kCloak,  kSoulId,   kSoulValue, kBase, kElem};
 
 constexpr bool PlainFieldsApart() {
     constexpr int n = sizeof kPlain / sizeof kPlain[0];

@@ -48,13 +48,17 @@ constexpr int kUseOnMonster = 75;   // used on a monster picked next
 constexpr int kBindable = 76;       // an instance may be bound (then it stays with its owner)
 constexpr int kAlliancePkOnly = 77; // 1: only on the family alliance PK map
 constexpr int kBookId = 80;         // uint16: the item book's record
+constexpr int kUseRequirement = 82; // int16: what a consumable's user needs (attribute 133)
 constexpr int kCastSkill = 602;     // uint16: the skill the item casts (0 none)
+constexpr int kProfessionFlags = 604, kProfessionFlagCount = 11;  // a byte per profession 0..10
+constexpr int kSexRule = 616;       // byte: 1 refuses female players, 2 male ones
 constexpr int kAscension = 615;     // byte: attribute 68 the buyer needs
 constexpr int kElement = 635;       // byte
 constexpr int kValidFrom = 636;     // int32 server seconds, 0: always
 constexpr int kValidUntil = 640;    // int32 server seconds, 0: always
 constexpr int kCostumeIds = 644;    // two uint16
-constexpr int kRefineLimit = 648;   // byte
+constexpr int kRefineLimit = 648;   // byte; 255 (-1): never refined
+constexpr int kUpgrade = 649;       // int32: non-zero while the piece may still be upgraded
 constexpr int kCardFit = 653;       // uint16 flags of the card slots it fits
 constexpr int kWashEntries = 657;   // five uint16
 constexpr int kWashEntryCount = 5;
@@ -73,9 +77,9 @@ inline constexpr Span kFields[] = {
     {kId, 4}, {kName, 32}, {kAvatar, 20}, {kPicture, 4}, {kIcon, 4}, {kPosition, 1}, {kIconVariant, 1},
     {kEquipType, 1}, {kSuit, 4}, {kStackable, 1},
     {kConsumable, 1}, {kUseOnPlayer, 1}, {kUseOnMonster, 1}, {kBindable, 1}, {kAlliancePkOnly, 1}, {kWeight, 2},
-    {kBookId, 2}, {82, 2}, {kGroundLook, 2}, {kText, 512}, {kPrice, 4}, {kCastSkill, 2}, {604, 11},
-    {kAscension, 1}, {616, 1}, {kLevelList1, 8}, {kLevelList2, 8}, {kRefineMax, 1}, {kInlayMax, 1},
-    {kElement, 1}, {kValidFrom, 4}, {kValidUntil, 4}, {kCostumeIds, 4}, {kRefineLimit, 1}, {649, 4},
+    {kBookId, 2}, {kUseRequirement, 2}, {kGroundLook, 2}, {kText, 512}, {kPrice, 4}, {kCastSkill, 2}, {kProfessionFlags, kProfessionFlagCount},
+    {kAscension, 1}, {kSexRule, 1}, {kLevelList1, 8}, {kLevelList2, 8}, {kRefineMax, 1}, {kInlayMax, 1},
+    {kElement, 1}, {kValidFrom, 4}, {kValidUntil, 4}, {kCostumeIds, 4}, {kRefineLimit, 1}, {kUpgrade, 4},
     {kCardFit, 2}, {655, 2}, {kWashEntries, 2 * kWashEntryCount}, {668, 1}, {669, 1}, {670, 1}, {671, 1},
     {kDroppable, 1}, {kTradable, 1}, {kPrecious, 1}, {kPaid, 1}, {kUnique, 1}};
 constexpr bool FieldsApart() {

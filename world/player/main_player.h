@@ -181,6 +181,9 @@ public:
     int32_t GetPetExpRemaining() const { return petExpMs_; }
     // A game master's lines skip the chat rate limit and may be longer.
     void SetGameMaster(bool on) { gameMaster_ = on; }
+    // Whether the player has the suit switch (the outfit-change button).
+    void SetSuitSwitch(bool on) { suitSwitch_ = on; }
+    bool HasSuitSwitch() const { return suitSwitch_; }
     bool IsGameMaster() const { return gameMaster_; }
     void SetServerValues(const int32_t values[6]);
     const int32_t* GetServerValues() const { return serverValues_; }
@@ -264,6 +267,7 @@ private:
     CRPGAttrib secondAttrib_;
     ExpBonus expBonus_;
     CServiceTimers services_;
+    bool suitSwitch_ = false;
     int32_t countdownMs_ = 0;
     bool countdownActive_ = false;
     int32_t serverValues_[6] = {};

@@ -38,6 +38,17 @@ constexpr int kReqLevel = 300, kTier = 301, kPageKind = 302;
 constexpr int kPagePoints = 304;  // int16
 constexpr int kMoneyCost = 308;   // int32
 constexpr int kPrereqs = 312, kPrereqCount = 4, kPrereqStep = 4;
+// The texts of tooltips: the description, the series, the weapon kind
+// needed (a bit set; 0 none), the highest level (0: the table decides), the
+// level each prerequisite needs, the item that must be worn (0 none), the
+// mana added per level, and for life skills the proficiency from which the
+// mana grows by step every span points.
+constexpr int kText = 40, kTextSize = 256;  // char[256]
+constexpr int kSeries = 303, kWeaponKind = 306, kMaxLevel = 307;
+constexpr int kPrereqLevels = 328;  // four uint8
+constexpr int kBoundItem = 332;     // int32
+constexpr int kManaPerLevel = 336;  // int16
+constexpr int kProficiencyStart = 338, kProficiencyStep = 340, kProficiencySpan = 342;  // int16
 constexpr int kMana = 346;        // int16
 constexpr int kSecondCost = 348;  // int16
 constexpr int kValue350 = 350, kValue351 = 351;
@@ -55,6 +66,9 @@ constexpr int kRange = 394;       // int16
 static_assert(kPicture + 4 <= kReqLevel && kPrereqs + kPrereqCount * kPrereqStep <= kMana,
               "learning fields overlap the known ones");
 static_assert(kRange + 2 <= kSkillDescSize);
+static_assert(kKind < kText && kText + kTextSize <= kPicture, "the description lies between the kind and the picture");
+static_assert(kPrereqs + kPrereqCount * kPrereqStep <= kPrereqLevels && kProficiencySpan + 2 <= kMana,
+              "the tooltip fields lie between the prerequisites and the mana");
 }  // namespace skillrec
 
 // A tier from which learning needs points spent on the skill's page.

@@ -1,0 +1,36 @@
+#pragma once
+// The line writers of the item and skill texts: attack and attributes, the
+// hole lines, the requirement lines, and the tests the texts colour by
+// (may the player wear it now, profession, sex, skill requirements).
+#include <cstdint>
+
+class CItem;
+class CSkill;
+class CMainPlayer;
+class TextOut;
+
+// The attack line ("攻击 min~max", codes 30 and 32) and one line for every
+// other attribute of the equipment's own list.
+void WriteAttackAndAttribs(TextOut& out, const CItem& item);
+// The hole lines (identified attributes, cards, the count line and the
+// percentage note); the hole lines written, 0 when none. container is where
+// the item lies (the refine container shows the identified maximums).
+int WriteHoleLines(TextOut& out, const CItem& item, int container);
+// The equipment's requirements that are met (met) or not met (!met).
+void WriteRequirementLines(TextOut& out, const CItem& item, bool met);
+// The same for a consumable's single requirement.
+void WriteUseRequirementLines(TextOut& out, const CItem& item, bool met);
+
+bool CanWearNow(const CItem& item);
+bool IsProfessionAllowed(const CItem& item, const CMainPlayer* player);
+bool IsSexAllowed(const CItem& item, const CMainPlayer* player);
+
+// Bit 0 level too low, bit 1 the needed weapon kind not worn, bit 2 + i the
+// i-th prerequisite not learned or below its level.
+int GetSkillRequirementBits(const CSkill& skill, const CMainPlayer* player);
+// The pet's level in the skill (0 when the pet lacks it or is null).
+int GetPetSkillLevel(const CItem* pet, const CSkill& skill);
+
+// A player's attribute for a requirement: the code plus its bonus code
+// (42 and 68 alone); 0 without a player.
+int64_t RequirementValue(const CMainPlayer* player, int code);

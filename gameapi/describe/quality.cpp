@@ -1,0 +1,27 @@
+#include "gameapi/describe/quality.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "world/item/item.h"
+#include "world/item/item_attr_layout.h"
+
+namespace {
+constexpr int kQualityColours[7] = {12, 13, 14, 15, 16, 17, 28};
+}  // namespace
+
+int GetQualityColorCode(int quality) {
+    return quality >= 0 && quality < static_cast<int>(std::size(kQualityColours)) ? kQualityColours[quality]
+                                                                                   : kQualityColours[0];
+}
+
+int GetItemQuality(const CItem& item) {
+    const int holes = std::max(0, item.GetInlayCount());
+    if (!(item.GetStateValue() & itemattr::kStateFlownUp)) return holes;
+    int filled = 0;
+    for (int i = 0; i < std::min(3, holes); ++i) {
+        const uint8_t* e = item.Attribs() + itemattr::kSocketEntries + itemattr::kSocketEntrySize * i;
+        if (RecI16(e, 0) != 0 && e[2] != 0) ++filled;
+    }
+    return filled + std::max(0, holes - 3);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// An equipment piece's quality (its filled attribute holes) and the palette
+// number its name and links are drawn in.
+class CItem;
+
+// Palette numbers of qualities 0..6: 12, 13, 14, 15, 16, 17, 28; any other 12.
+int GetQualityColorCode(int quality);
+// With the identified-holes flag (state bit 0x20): the filled entries among
+// the first min(3, holes) plus the holes beyond three; else the hole count.
+int GetItemQuality(const CItem& item);
