@@ -22,6 +22,7 @@
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
 #include "world/skill/rpg_state.h"
+#include "world/world_features.h"
 
 namespace {
 
@@ -33,13 +34,14 @@ constexpr int kLockFull = 0x8000, kLockPartial = 0x4000;
 constexpr int kShoeRingItem = 24640;
 constexpr int kMsPerHour = 3600000;
 constexpr int kAncientCards = 187;
+constexpr int kFirstTaskList = 103, kLastTaskList = 105;
 // The special-use record (ov_item.bin): the time-limited mark and the days.
 constexpr int kTimeLimitedMark = 214, kLifetimeDays = 219, kItemRecordEnd = 223;
 
 // Types whose texts the feature modules write (dialog status, tasks,
 // masters, arena, battle queue, butler, ranking, ancient cards).
 bool IsFeatureType(int type) {
-    return type == 166 || type == 144 || type == 179 || (type >= 103 && type <= 106) ||
+    return type == 166 || type == 144 || type == 179 || type == 106 ||
            (type >= 128 && type <= 130) || type == 175 || (type >= 140 && type <= 142);
 }
 
@@ -180,6 +182,11 @@ TooltipText BuildTooltip(int type, int index, int hostType, int hostIndex) {
         char line[96];
         std::snprintf(line, sizeof line, "一键换装剩余时间:%d天%d小时", e->remaining / kMsPerHour / 24, e->remaining / kMsPerHour % 24);
         return give(line);
+    }
+    if (type >= kFirstTaskList && type <= kLastTaskList) {
+        // The quest module writes the task rows as the tips show them.
+        ListRow row;
+        return give(Features().GetListRow(type, index, row) ? row.text[0] : "");
     }
     if (IsFeatureType(type)) {
         GetTooltipSources().GetTypeText(type, index, text);

@@ -35,6 +35,7 @@
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_hooks.h"
 #include "ui/widget/ui_root.h"
+#include "ui/widget/widget.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/input_mgr.h"
@@ -393,6 +394,55 @@ TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {
     for (int c : {1, 2, 3, 5})
         for (int i = 0; i < g_pItemMgr->GetContainer(c)->GetCapacity(); ++i)
             if (CItem* item = g_pItemMgr->GetContainer(c)->GetAt(i)) item->ReleaseImages();
+    SetAvatarPartContext(nullptr, nullptr);
+}
+
+
+// The hover tip and the right-click info panel of the bronze sword with its
+// identified holes, a tiger card and an empty hole: the texts as the rich
+// text draws them, and the card's icon in the panel.
+TEST_F(GameUiGolden, TheTooltipAndTheInfoPanelOfARichSword) {
+    CMainPlayer* me = data_->CreateMainPlayer(-1);
+    ASSERT_NE(me, nullptr);
+    ASSERT_NE(g_pItemMgr, nullptr);
+    me->SetProfession(1);
+    me->Attrib().SetValue(42, 10);
+    g_pItemMgr->CreateContainers();
+    CItem* sword = g_pItemMgr->GetContainer(3)->SetAt(0, 1002, 1, 1);
+    ASSERT_NE(sword, nullptr);
+    uint8_t* a = sword->MutableAttribs();
+    a[itemattr::kStateWord] = itemattr::kStateFlownUp;
+    a[itemattr::kPlusLevel] = 2;
+    a[itemattr::kDurability] = 37;
+    a[itemattr::kDurabilityMax] = 40;
+    a[itemattr::kSocketCount] = 5;
+    const int holes[5][2] = {{47, 10}, {19, 5}, {118, 3}, {6001, 1}, {0, 0}};
+    for (int i = 0; i < 5; ++i) {
+        bytes::StoreLe16(a + itemattr::kSocketEntries + 3 * i, static_cast<uint16_t>(holes[i][0]));
+        a[itemattr::kSocketEntries + 3 * i + 2] = static_cast<uint8_t>(holes[i][1]);
+    }
+    const int base[3][2] = {{30, 12}, {32, 18}, {19, 4}};
+    for (int i = 0; i < 3; ++i) {
+        bytes::StoreLe16(a + itemattr::kBaseAttribs + 4 * i, static_cast<uint16_t>(base[i][0]));
+        bytes::StoreLe16(a + itemattr::kBaseAttribs + 4 * i + 2, static_cast<uint16_t>(base[i][1]));
+    }
+    a[itemattr::kRequirements] = 5;
+    ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.bag', true) return 1 end)()"), 1);
+    std::unique_ptr<AvatarLoader, void (*)(AvatarLoader*)> images(CreateImageLib(), DestroyImageLib);
+    ASSERT_NE(images, nullptr);
+    images->Shutdown();
+    SetAvatarPartContext(images.get(), &loader_);
+    WIDGET* cell = FindUiWidget("UI.gameui.bag.s2_0");
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->ShowItemTip(0, 640, 520));
+    Frames(3);
+    Compare("gameui_tooltip");
+    cell->HideTip();
+    ASSERT_TRUE(cell->ShowInfoTip(0));
+    Frames(3);
+    Compare("gameui_infotip");
+    sword->ReleaseImages();
+    if (CItem* card = g_pItemMgr->GetItem(16, 0)) card->ReleaseImages();
     SetAvatarPartContext(nullptr, nullptr);
 }
 

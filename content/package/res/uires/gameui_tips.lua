@@ -1,0 +1,101 @@
+-- The tooltips of the world page. Loaded after the other world-page files:
+-- every game-drawn item or skill cell of the page (a widget with a dragtype)
+-- gets the hover tip and the right-click info panel. The texts come ready
+-- made, coloured with the rich-text codes, from GetTooltip, GetInfotip and
+-- GetCompareTip.
+local page = "UI.gameui"
+local screen = UI.children.gameui
+local kTipWidth = 280
+local kLineHeight = 16
+local kCardIcons = 16
+local kSlotStyle = 67108864 -- 0x4000000: the game draws the cell
+local kTextColour = 4293980400 -- 0xFFF0F0F0
+
+-- A rich-text list shows one text: emptied, then the text as its one entry.
+local function ShowText(path, text)
+    Win_SetValue(path, 0, 32)
+    Win_SetText(path, text, 405, kTextColour)
+    Win_SetValue(path, 0, 19) -- from the first line
+end
+
+local function Lines(text)
+    local n = 1
+    for _ in string.gfind(text, "\n") do n = n + 1 end
+    return n
+end
+
+local function TipText(w, h)
+    return {
+        type = "TEXTLIST", rect = { 6, 6, w - 12, h - 12 }, textsize = 12, textstyle = 4, maxline = 80, rowspace = 2,
+        richmode = 31, drawcolor = { 240, 240, 240, 255 },
+    }
+end
+
+-- The hover tip: the thing's text, sized to its lines, and beside an
+-- equipment piece of the bag the worn one it would replace.
+screen.children.tooltip = {
+    type = "WIDGET", rect = { 0, 0, kTipWidth, 120 }, visible = 0, drawflag = 3, topmost = 1,
+    bkcolor = { 8, 12, 24, 235 }, edgecolor = { 225, 200, 155, 255 },
+    children = { text = TipText(kTipWidth, 120) },
+    OnParseTooltip = function(kind, index, hosttype, hostindex, x, y)
+        local tip = GetTooltip(kind, index, x, y, hosttype, hostindex)
+        TooltipLast = tip
+        if not tip.desc or tip.desc == "" then return 0 end
+        local h = Lines(tip.desc) * kLineHeight + 20
+        Win_SetSize(page .. ".tooltip", kTipWidth, h)
+        Win_SetSize(page .. ".tooltip.text", kTipWidth - 12, h - 12)
+        ShowText(page .. ".tooltip.text", tip.desc)
+        local compare = ""
+        if kind == 3 then compare = GetCompareTip(kind, index) end
+        ShowText(page .. ".compare.text", compare)
+        Win_ShowWidget(page .. ".compare", compare ~= "")
+        return 1
+    end,
+}
+screen.children.compare = {
+    type = "WIDGET", rect = { 16, 120, kTipWidth, 420 }, visible = 0, drawflag = 3,
+    bkcolor = { 8, 12, 24, 235 }, edgecolor = { 150, 150, 150, 255 },
+    children = { text = TipText(kTipWidth, 420) },
+}
+
+-- The info panel of a right click: name, lock state, the long text and the
+-- cards set into the piece (container 16).
+local infoChildren = {
+    name = { type = "LABEL", rect = { 12, 32, 296, 18 }, textsize = 14, textstyle = 5, drawcolor = { 254, 217, 0, 255 } },
+    lock = { type = "LABEL", rect = { 12, 52, 296, 16 }, textsize = 12, textstyle = 4, drawcolor = { 247, 245, 245, 255 } },
+    text = { type = "TEXTLIST", rect = { 12, 72, 296, 360 }, textsize = 12, textstyle = 4, maxline = 80, rowspace = 2,
+             richmode = 31, drawcolor = { 240, 240, 240, 255 } },
+}
+for i = 0, 5 do
+    infoChildren["card" .. i] = {
+        type = "WIDGET", rect = { 12 + i * 40, 440, 36, 36 }, drawflag = 3, bkcolor = { 16, 20, 32, 255 },
+        edgecolor = { 110, 96, 70, 255 }, dragtype = kCardIcons, dragindex = i, style = kSlotStyle,
+    }
+end
+infoChildren.close = UiButton(216, 484, "关闭", function() Win_ShowWidget(page .. ".infotip", false) end)
+screen.children.infotip = UiPanel(360, 40, 320, 524, "物品信息", infoChildren)
+screen.children.infotip.visible = 0
+screen.children.infotip.OnParseInfotip = function(kind, index)
+    local info = GetInfotip(kind, index, 0, 0)
+    InfotipLast = info
+    Win_SetText(page .. ".infotip.name", info.name)
+    local lock = ""
+    if info.lock == 1 then lock = "已加锁" elseif info.lockontime == 1 then lock = "定时锁定至" .. info.unlocktime end
+    Win_SetText(page .. ".infotip.lock", lock)
+    ShowText(page .. ".infotip.text", info.desc .. "\n" .. info.property)
+    return 1
+end
+
+-- Every game-drawn cell of the page shows both.
+local function Attach(children)
+    for _, w in pairs(children) do
+        if type(w) == "table" then
+            if w.dragtype and w.dragtype ~= kCardIcons then
+                w.tipwidget = page .. ".tooltip"
+                w.infowidget = page .. ".infotip"
+            end
+            if w.children then Attach(w.children) end
+        end
+    end
+end
+Attach(screen.children)
