@@ -44,7 +44,7 @@ TEST_F(TooltipsTest, ItemFamiliesMatchTheirGoldenTexts) {
     Give(3, 3, 24640);
     Give(1, 0, 3001, 5);
     Give(1, 1, 3329);
-    Give(1, 2, 3002);
+    Give(1, 2, 3700);
     Give(2, 0, 4001, 3);
     Give(2, 1, 6001);
     Give(24, 0, 3385);
