@@ -128,12 +128,12 @@ TEST_F(GameApiTableTest, EveryNameIsAGlobalFunctionInTableOrder) {
 TEST_F(GameApiTableTest, AnUnbuiltNameAnswersNothingAndSaysSo) {
     ScriptHost host;
     RegisterGameApiTable(host);
-    ASSERT_EQ(ScriptHost::kOk, host.DoString("r = TaoZhuangChange() n = select('#', TaoZhuangChange())"));
+    ASSERT_EQ(ScriptHost::kOk, host.DoString("r = ChatClan() n = select('#', ChatClan())"));
     lua_State* L = host.GetLuaState();
     lua_getglobal(L, "n");
     EXPECT_EQ(lua_tonumber(L, -1), 0);
     lua_pop(L, 1);
-    EXPECT_NE(Log().find("TaoZhuangChange"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("ChatClan"), std::string::npos) << Log();
 }
 
 // Runs a binding that records how it reads its first argument.
