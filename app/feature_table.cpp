@@ -32,7 +32,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"FmActivity", nullptr},          // RegisterFmActivityFuncs
     {"RackPreview", nullptr},
     {"Battlefield", nullptr},         // RegisterBattleFuncs
-    {"Marriage", nullptr},            // RegisterMarriageFuncs
+    {"Marriage", MakeMarriageMgr},     // RegisterMarriageFuncs
     {"PvpRefine", MakePvpRefineMgr},     // PvpRefineMgr::Register
     {"RackShop", nullptr},
     {"PetGrowMgr", nullptr},

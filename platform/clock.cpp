@@ -50,4 +50,17 @@ LocalTime LocalTimeAt(int64_t secondsSince1970) {
     return LocalTime{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 0, t.tm_wday};
 }
 
+int64_t SecondsAtLocal(int year, int month, int day, int hour, int minute, int second) {
+    tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;  // the zone's own rule for that day
+    const time_t secs = mktime(&t);
+    return secs == static_cast<time_t>(-1) ? -1 : static_cast<int64_t>(secs);
+}
+
 }  // namespace platform

@@ -47,5 +47,8 @@ struct LocalTime {
 LocalTime GetLocalTime();
 // The local time of a moment given in seconds since 1970 (milliseconds 0).
 LocalTime LocalTimeAt(int64_t secondsSince1970);
+// The moment (seconds since 1970) of a local date and time, as mktime
+// normalises it; -1 when the calendar has no such moment.
+int64_t SecondsAtLocal(int year, int month, int day, int hour, int minute, int second);
 
 }  // namespace platform

@@ -431,7 +431,11 @@ void PendingRequests::ShowRecord(const QueuedMsg& m) {
                         UiEventArgs::Of(b.Text(0, 32), b.Text(32, 256), b.I32(288), b.I32(292), b.I32(296)));
         break;
     case 1442: ShowBox(BoxText("领地战争开始了, 您是否确定马上进入战场?")); break;
-    case 1443: FireGameUiEvent(kUiOnPendingRequest1443, UiEventArgs::Of(b.Text(0, 32), b.I32(32), b.I32(36))); break;
+    case 1443:
+        // The marriage proposal's block: proposal id at 0, a value at 4, the
+        // proposer's name from 8; the page answers with the id and the name.
+        FireGameUiEvent(kUiOnPendingRequest1443, UiEventArgs::Of(b.Text(8, 32), b.I32(0), b.I32(4)));
+        break;
     case 1451: ShowBox(BoxText("%s邀请你同乘", s)); break;
     case 1452: ShowBox(BoxText("%s邀请你%s", s, m.text)); break;
     case 1453: ShowBox(BoxText("%s邀请你加入战队[%s]", s, m.text)); break;

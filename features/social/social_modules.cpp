@@ -7,6 +7,7 @@
 #include "features/social/gift_codes.h"
 #include "features/social/lottery_draw.h"
 #include "features/social/mail_mgr.h"
+#include "features/social/marriage_mgr.h"
 #include "features/social/master_mgr.h"
 #include "features/social/notice_log.h"
 #include "features/social/probe_quiz.h"
@@ -25,3 +26,4 @@ std::unique_ptr<FeatureModule> MakeMailMgr() { return std::make_unique<MailMgr>(
 std::unique_ptr<FeatureModule> MakeGameTaskMgr() { return std::make_unique<GameTaskMgr>(); }
 std::unique_ptr<FeatureModule> MakeFamilyMgr() { return std::make_unique<FamilyMgr>(); }
 std::unique_ptr<FeatureModule> MakeSocialListRows() { return std::make_unique<SocialListRows>(); }
+std::unique_ptr<FeatureModule> MakeMarriageMgr() { return std::make_unique<MarriageMgr>(); }

@@ -16,3 +16,4 @@ std::unique_ptr<FeatureModule> MakeMailMgr();
 std::unique_ptr<FeatureModule> MakeGameTaskMgr();
 std::unique_ptr<FeatureModule> MakeFamilyMgr();
 std::unique_ptr<FeatureModule> MakeSocialListRows();
+std::unique_ptr<FeatureModule> MakeMarriageMgr();

@@ -136,7 +136,7 @@ void Actor::DrawBody() {
 
 void Actor::DrawHeadTexts() {
     HudPainter* hud = HudPainter::Instance();
-    if (!hud) return;
+    if (!hud || !headTextsShown_) return;
     if (name_[0] && ActorNameShown(*this)) {
         char name[Actor::kCaptionSize], sub[Actor::kCaptionSize];
         auto makeName = [&] {

@@ -170,9 +170,10 @@ TEST_F(FeatureProtocol, RecordSizes) {
         // list), the rack's place, marriage.
         {true, 1107, 1 + 25204}, {true, 1110, 3 + 2716}, {true, 1112, 1 + 61002}, {true, 1123, 2}, {true, 1125, 4096},
         // Requests: the 66-byte item operation, an item's details, the
-        // activity exchanges, the battlefield, the quiz, instances, marriage.
+        // activity exchanges, the battlefield, the quiz, instances, marriage
+        // (the guest list of 200 names).
         {false, 30, 66}, {false, 60, 4}, {false, 100, 1 + 12 + 8 * 128}, {false, 106, 2565}, {false, 107, 6},
-        {false, 111, 16}, {false, 1107, 5}, {false, 1110, 7}, {false, 1125, 2048}, {false, 1114, 6},
+        {false, 111, 16}, {false, 1107, 5}, {false, 1110, 7}, {false, 1125, 1 + 10 + 32 * 200}, {false, 1114, 6},
         // The covenant's bargain flag, the battle result, the refine result.
         {true, 94, 1}, {true, 1113, 1 + 967}, {true, 30, 188}, {true, 12, 6213},
     };
