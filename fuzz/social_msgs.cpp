@@ -7,7 +7,11 @@
 // answers. The same bytes then go through every team record form on their
 // own (team block, member, battle-list member, status, the three covenant
 // states, the settings filter) and the team's getters and head-up drawing.
+// The marriage module takes 1125; after it every marriage script function
+// runs with indexes inside and outside its lists, and the bytes go through
+// the wedding date and hour texts.
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -17,11 +21,14 @@
 #include "features/base/feature_modules.h"
 #include "features/social/buddy_mgr.h"
 #include "features/social/mail_mgr.h"
+#include "features/social/marriage_api.h"
+#include "features/social/marriage_mgr.h"
 #include "features/social/master_mgr.h"
 #include "features/social/pending_requests.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/world_msgs_common.h"
 #include "gfx/rect.h"
+#include "ui/script/script_host.h"
 #include "world/actor/player_team.h"
 #include "world/msg_queue.h"
 
@@ -36,12 +43,15 @@ struct SocialLists {
     MasterMgr* master = new MasterMgr();
     BuddyMgr* buddies = new BuddyMgr();
     MailMgr* mail = new MailMgr();
+    MarriageMgr* marriage = new MarriageMgr();
     PendingRequests requests;
     SocialLists() {
         hub.Add(std::unique_ptr<FeatureModule>(master));
         hub.Add(std::unique_ptr<FeatureModule>(buddies));
         hub.Add(std::unique_ptr<FeatureModule>(mail));
+        hub.Add(std::unique_ptr<FeatureModule>(marriage));
         hub.Install();
+        if (ScriptHost* host = g_pGameData->scriptHost()) marriage->Register(*host);
     }
 };
 
@@ -134,6 +144,42 @@ void AskEveryGetter(SocialLists& s) {
     }
 }
 
+void AskMarriage(SocialLists& s, std::span<const uint8_t> in) {
+    MarriageMgr& m = *s.marriage;
+    FUZZ_CHECK(m.invited().size() <= MarriageMgr::kMaxGuests);
+    FUZZ_CHECK(m.invites().size() <= MarriageMgr::kMaxGuests);
+    for (const std::string& n : m.invited()) FUZZ_CHECK(n.size() < MarriageMgr::kNameBytes);
+    for (const GuestCandidate& c : m.candidates()) FUZZ_CHECK(c.name.size() < MarriageMgr::kNameBytes);
+    for (const WeddingInvite& w : m.invites()) FUZZ_CHECK(w.first.size() < 32 && w.second.size() < 32);
+    FUZZ_CHECK(m.loveWords().size() <= MarriageMgr::kLoveWordsBytes);
+    if (ScriptHost* host = g_pGameData->scriptHost()) {
+        host->DoString(
+            "GetValidTime((GetValidDate())[1]) GetValidTime('') GetMarriageInfoOne() GetMarriageInfoTwo() "
+            "GetMarriageWords() GetFriendsList() GetNoInvitedGuestlist() GetInvitedGuestlist() GetBeInvitedlist() "
+            "GetSeledGuestNum() GetCurTime() GetLovewords() GetMarriageState() GetMarriageAndCurtime() GetGuestNum() "
+            "GetCommInviNum() GetLexInviNum() GetMarriageConfig('婚礼地点') GetEffectInfo('婚礼地点', '鹊桥') "
+            "ConfirmGuestlist(1) DoneMarriagePreTwo() DoneMarriage() CancelMarriage() RefuseMarriage(1) "
+            "local d = (GetValidDate())[2] ValidTime(d, '13时') ConfirmMarriageTime(d, '14时') "
+            "DoneMarriagePreOne(d, '15时', 1)");
+        const int lists[] = {static_cast<int>(m.candidates().size()), static_cast<int>(m.invited().size()),
+                             static_cast<int>(m.invites().size())};
+        for (int n : lists)
+            for (int i : {-1, 0, n - 1, n, 1 << 20}) {
+                char code[160];
+                std::snprintf(code, sizeof code, "AddGuest(%d) DeleteGuest(%d) RemoveGuest(%d) EnterMrgMap(%d)", i, i, i, i);
+                host->DoString(code);
+            }
+    }
+    // The same bytes as the date and hour texts the windows send back.
+    const std::string text(in.begin(), in.end());
+    marriage::Date d;
+    int hour = 0;
+    if (marriage::ParseDate(text, d)) FUZZ_CHECK(d.day >= 1 && d.day <= marriage::DaysInMonth(d.year, d.month));
+    if (marriage::ParseHour(text, hour)) FUZZ_CHECK(hour >= 0 && hour <= 23);
+    FUZZ_CHECK(marriage::ValidHours(text, m.serverTime()).size() <= 24);
+    (void)marriage::CheckChoice(text, text, m.serverTime());
+}
+
 void FuzzTeamRecords(std::span<const uint8_t> in) {
     PlayerTeam t;
     t.UpdateFromServer(in);
@@ -167,7 +213,8 @@ void FuzzTeamRecords(std::span<const uint8_t> in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int kIds[] = {12,   13,   14,   27,   28,   29,   31,   32,        35,      47,       48,       58,
-                               61,   94,   108,  1109, 1111, 1113, 44,   kContacts, kGroups, kMembers, kProfile, kRequest};
+                               61,   94,   108,  1109, 1111, 1113, 44,   kContacts, kGroups, kMembers, kProfile, kRequest,
+                               1125};
     if (size < 1) return 0;
     WorldMsgFuzz();
     SocialLists& s = Lists();
@@ -178,6 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzWorldMessage(kIds, data, size);
     }
     AskEveryGetter(s);
+    AskMarriage(s, {data + 1, size - 1});
     FuzzTeamRecords({data, size});
     return 0;
 }

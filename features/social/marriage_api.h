@@ -4,6 +4,7 @@
 // and the two wedding summaries. Local time is the zone's (TZ).
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class MarriageMgr;

@@ -14,6 +14,7 @@
 #include "net/world/world_message_features.h"
 #include "platform/clock.h"
 #include "uires/ui_event_ids.h"
+#include "world/actor/actor_draw.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/game_services.h"
@@ -392,7 +393,7 @@ void MarriageMgr::OnProposal(const uint8_t* body, int length) {
     b.Copy(1, block, kProposalBlockBytes);
     const MsgBody p(block, kProposalBlockBytes);
     loveWords_ = p.Text(42, kLoveWordsBytes);
-    const std::string proposer = p.Text(8, kNameBytes - 1);
+    const std::string proposer = social::CutText(p.Text(8, 42 - 8), kNameBytes - 1);
     // The queued request owns its copy of the block; its data word stays 0.
     if (g_pGameData)
         g_pGameData->PostChatMsg(kEventProposal, proposer.c_str(), "", 0, 0,
@@ -409,14 +410,14 @@ void MarriageMgr::OnWeddingMusic(int music) {
     }
     CMainPlayer* me = Me();
     if (!me || me->GetGender() != 0) return;
-    me->ShowHeadTexts(false);
+    ShowMainPlayerHeadTexts(false);
     me->SetFollow(true, me->GetSpouseName());
 }
 
 void MarriageMgr::OnWeddingOver() {
     CMainPlayer* me = Me();
     if (!me || me->GetGender() != 0) return;
-    me->ShowHeadTexts(true);
+    ShowMainPlayerHeadTexts(true);
     me->SetFollow(false, nullptr);
 }
 

@@ -453,9 +453,6 @@ public:
     // Draws the sprite, effects and head texts (actor_draw*).
     void DrawBody();
     void DrawHeadTexts();
-    // Whether the texts above the head are drawn (a wedding's follower hides its own).
-    void ShowHeadTexts(bool on) { headTextsShown_ = on; }
-    bool AreHeadTextsShown() const { return headTextsShown_; }
 
     // The sprite's frame-event callback: hands the cast hold time over.
     static void OnSpriteFrameEvent(int action, int event, void* user);
@@ -500,7 +497,6 @@ protected:
     bool deathPlayed_ = false;
     bool speedCap_ = false;
     bool raisedHead_ = false;
-    bool headTextsShown_ = true;
     std::unique_ptr<AvatarSprite> sprite_;
     std::unique_ptr<MovePath> path_;
     int32_t attackBonusTime_ = 0;

@@ -69,6 +69,13 @@ void QueueShadowedText(const char* text, int x, int y, unsigned flags, int width
     hud->defaultColour = colour;
 }
 
+namespace {
+bool g_mainHeadTexts = true;
+}  // namespace
+
+void ShowMainPlayerHeadTexts(bool on) { g_mainHeadTexts = on; }
+bool MainPlayerHeadTextsShown() { return g_mainHeadTexts; }
+
 bool ActorNameShown(Actor& a) {
     const uint32_t kind = a.GetKind();
     if (a.GetId() != 0 && a.GetId() == World().pickedId) return true;
@@ -136,7 +143,7 @@ void Actor::DrawBody() {
 
 void Actor::DrawHeadTexts() {
     HudPainter* hud = HudPainter::Instance();
-    if (!hud || !headTextsShown_) return;
+    if (!hud || (IsMainPlayer() && !MainPlayerHeadTextsShown())) return;
     if (name_[0] && ActorNameShown(*this)) {
         char name[Actor::kCaptionSize], sub[Actor::kCaptionSize];
         auto makeName = [&] {

@@ -23,6 +23,11 @@ uint32_t MonsterNameColor(int playerLevel, int monsterLevel, int battleCamp, int
 // Whether an actor's name line is shown this frame.
 bool ActorNameShown(Actor& actor);
 
+// The main player's switch of the texts above its head (a wedding's
+// follower hides its own); on until switched off.
+void ShowMainPlayerHeadTexts(bool on);
+bool MainPlayerHeadTextsShown();
+
 // The role settings that switch player and monster names on.
 enum RoleNameSetting { kRolePlayerNames = 12, kRoleMonsterNames = 16 };
 bool RoleShowsNames(RoleNameSetting which);

@@ -14,10 +14,12 @@ extern "C" {
 
 #include "features/social/marriage_api.h"
 #include "features/social/marriage_mgr.h"
+#include "features/social/pending_requests.h"
 #include "gameapi/ui_event_fire.h"
 #include "platform/clock.h"
 #include "tests/features/social/social_lists_fixture.h"
 #include "uires/ui_event_ids.h"
+#include "world/actor/actor_draw.h"
 #include "world/msg_queue.h"
 
 namespace marriagetest {
@@ -272,6 +274,12 @@ TEST_F(MarriageTest, ProposalQueuesItsOwnCopyAndKeepsTheLoveWords) {
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(copy->bytes().size(), 298u);
     EXPECT_EQ(std::vector<uint8_t>(copy->bytes()), std::vector<uint8_t>(b.bytes().begin() + 1, b.bytes().end()));
+    // Popped, it raises the proposal page with the proposer, the id and the value.
+    g_ui.clear();
+    PendingRequests::ShowRecord(*m);
+    ASSERT_EQ(g_ui.size(), 1u);
+    EXPECT_EQ(g_ui[0].first, kUiOnPendingRequest1443);
+    EXPECT_EQ(g_ui[0].second, UiEventArgs::Of("小明", 4242, 7).ToScriptText());
     // A short body is a zero-filled block, never a read past its end.
     Msg(Sub(102, 3));
     EXPECT_EQ(marriage->loveWords(), "");
@@ -365,15 +373,15 @@ TEST_F(MarriageTest, WeddingMusicAndFollowForTheGroomOnly) {
     me->SetGender(0);
     Msg(Sub(105).U16(9, 200));
     EXPECT_EQ(CountInLog("MarriageMgr: wedding music 1000000"), 1);
-    EXPECT_FALSE(me->AreHeadTextsShown());
+    EXPECT_FALSE(MainPlayerHeadTextsShown());
     EXPECT_TRUE(me->IsFollowingName("新娘子"));
     Msg(Sub(107));
-    EXPECT_TRUE(me->AreHeadTextsShown());
+    EXPECT_TRUE(MainPlayerHeadTextsShown());
     EXPECT_FALSE(me->IsFollowing(false));
     me->SetGender(1);
     Msg(Sub(105).U16(9, 201));
     EXPECT_EQ(CountInLog("MarriageMgr: wedding music 1000001"), 1);
-    EXPECT_TRUE(me->AreHeadTextsShown());
+    EXPECT_TRUE(MainPlayerHeadTextsShown());
     EXPECT_FALSE(me->IsFollowing(false));
     Msg(Sub(105).U16(9, 7));
     EXPECT_EQ(CountInLog("MarriageMgr: wedding music"), 2);

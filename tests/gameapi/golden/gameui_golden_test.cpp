@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "features/social/buddy_mgr.h"
 #include "features/social/lottery_draw.h"
 #include "features/social/master_mgr.h"
+#include "features/social/marriage_mgr.h"
 #include "features/social/probe_quiz.h"
 #include "features/social/quest_mgr.h"
 #include "core/file_mgr.h"
@@ -362,6 +365,37 @@ TEST_F(GameUiGolden, FiguresLeaveThePlayersSpriteWhereItStood) {
         EXPECT_EQ(sprite->angle, 135.0f) << kind;
         EXPECT_EQ(buffer.data.size(), 32u) << kind;
     }
+}
+
+TEST_F(GameUiFeatureGolden, WeddingBoxWithDatesHoursAndTheSummary) {
+    // The calendar in UTC: Wednesday 20 May 2026 09:00; the wedding on the
+    // 22nd at 15:00 at the second place with an escort and two guests.
+    const char* oldTz = std::getenv("TZ");
+    const std::string savedTz = oldTz ? oldTz : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    MarriageMgr* m = MarriageMgr::Instance();
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(data_->CreateMainPlayer(141), nullptr);
+    std::vector<uint8_t> settings(16 + 2 + 64, 0);
+    settings[0] = 28;
+    bytes::StoreLe32(settings.data() + 6, 1779462000);
+    bytes::StoreLe16(settings.data() + 10, 21);
+    bytes::StoreLe16(settings.data() + 12, 12);
+    bytes::StoreLe16(settings.data() + 14, 6);
+    bytes::StoreLe16(settings.data() + 16, 2);
+    std::memcpy(settings.data() + 18, "Lily", 4);
+    std::memcpy(settings.data() + 50, "Lucy", 4);
+    m->OnMarriageMsg(settings.data(), static_cast<int>(settings.size()));
+    m->setServerTime(1779267600);
+    ASSERT_EQ(EvalUiScript("(function() SetMarriageInfo(1, '鹊桥', 3, 2345678, 50) WeddingRefresh() "
+                           "Win_ShowWidget('UI.gameui.wedding', true) return 1 end)()"),
+              1);
+    Frames(3);
+    Compare("gameui_wedding_box");
+    if (oldTz) setenv("TZ", savedTz.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {

@@ -24,7 +24,8 @@ UI = {
         { id = "gameui", path = { "res/uires/gameui.lua", "res/uires/gameui_team.lua", "res/uires/gameui_pages.lua",
                                      "res/uires/gameui_equip.lua", "res/uires/gameui_family.lua",
                                      "res/uires/gameui_console.lua", "res/uires/gameui_rows.lua",
-                                     "res/uires/gameui_tips.lua" } },
+                                     "res/uires/gameui_tips.lua",
+                                     "res/uires/gameui_marriage.lua" } },
     },
     -- The game's message boxes (quit question, log-in answers ...) open here,
     -- above whichever page is shown (a shown page sits 10000 layers up); the

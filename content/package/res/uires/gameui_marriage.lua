@@ -1,0 +1,192 @@
+-- The marriage pages of the world page, loaded after gameui.lua: the
+-- proposal (a buddy of the other sex, the method, the love words), the
+-- answer to a proposal raised from the request queue, and the wedding box
+-- (seven dates, the hours of the chosen one, the summaries, the guest lists
+-- with add and remove, the weddings the player is invited to). A row of
+-- buttons above the team row opens them.
+local page = "UI.gameui"
+local screen = UI.children.gameui
+local children = screen.children
+
+local function Label(x, y, w, h, colour)
+    return {
+        type = "LABEL", rect = { x, y, w, h }, textsize = 12, textstyle = 4,
+        drawcolor = colour or { 247, 245, 245, 255 },
+    }
+end
+
+local function Button(x, y, w, caption, onClick)
+    local b = UiButton(x, y, caption, onClick)
+    b.rect = { x, y, w, 24 }
+    return b
+end
+
+local function Panel(name, x, y, w, h, title, kids)
+    kids.close = Button(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
+    local p = UiPanel(x, y, w, h, title, kids)
+    p.visible = 0
+    return p
+end
+
+local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
+
+local function Lines(list, n, from, count)
+    local text = ""
+    for i = from or 1, math.min(n, (from or 1) + (count or n) - 1) do text = text .. list[i] .. "\n" end
+    return text
+end
+
+-- ---- the proposal ----
+local propose = { target = 1 }
+children.propose = Panel("propose", 262, 120, 300, 250, "求婚", {
+    friends = Label(10, 34, 280, 60),
+    target = Label(10, 98, 280, 16, { 254, 217, 0, 255 }),
+    method = Label(10, 118, 280, 16),
+    words = { type = "EDIT", rect = { 10, 140, 280, 40 }, textsize = 12, maxchar = 255, caption = "愿与你共度一生",
+              drawflag = 3, bkcolor = { 8, 12, 24, 255 }, edgecolor = { 110, 96, 70, 255 },
+              drawcolor = { 240, 240, 240, 255 } },
+})
+local pc = children.propose.children
+pc.next = Button(10, 190, 70, "换一位", function()
+    local _, n = GetFriendsList()
+    propose.target = n > 0 and (propose.target % n) + 1 or 1
+    ProposeRefresh()
+end)
+pc.send = Button(86, 190, 70, "求婚", function()
+    local names, n = GetFriendsList()
+    local methods = GetMarriageConfig("求婚方式")
+    if n == 0 then return end
+    ProposeMarriage(GetMainPlayerInfo().name, names[propose.target] or "", methods[1] or "",
+                    UiText(page .. ".propose.words"))
+end)
+
+function ProposeRefresh()
+    local names, n = GetFriendsList()
+    if propose.target > n then propose.target = 1 end
+    Set("propose.friends", n == 0 and "没有可以求婚的好友" or Lines(names, n, 1, 3))
+    Set("propose.target", n > 0 and ("求婚对象: " .. names[propose.target]) or "")
+    local methods, m = GetMarriageConfig("求婚方式")
+    Set("propose.method", m > 0 and ("求婚方式: " .. methods[1] .. "  " .. GetMarriageMoney("求婚方式", methods[1]) .. "铜") or "")
+end
+
+-- ---- the answer to a proposal ----
+local proposal = { name = "", id = 0 }
+children.proposal = Panel("proposal", 362, 200, 300, 170, "求婚请求", {
+    who = Label(10, 34, 280, 16, { 254, 217, 0, 255 }),
+    words = Label(10, 56, 280, 60),
+})
+local qc = children.proposal.children
+qc.yes = Button(10, 140, 70, "答应", function()
+    AcceptProposeMarriage(1, proposal.id, proposal.name)
+    Win_ShowWidget(page .. ".proposal", false)
+end)
+qc.no = Button(86, 140, 70, "拒绝", function()
+    AcceptProposeMarriage(0, proposal.id, proposal.name)
+    Win_ShowWidget(page .. ".proposal", false)
+end)
+
+-- ---- the wedding box ----
+local wedding = { date = 1, dates = {}, hours = {}, nhours = 0, status = "" }
+local kHourCells = 24
+children.wedding = Panel("wedding", 100, 70, 600, 420, "婚礼", {
+    status = Label(130, 34, 460, 16, { 254, 217, 0, 255 }),
+    one = Label(130, 176, 230, 96),
+    two = Label(364, 176, 226, 132),
+    candidates = Label(10, 290, 170, 80),
+    invited = Label(186, 290, 170, 80),
+    invites = Label(364, 310, 226, 40),
+})
+local wc = children.wedding.children
+for i = 1, 7 do
+    wc["date" .. i] = Button(10, 30 + (i - 1) * 26, 114, "", function()
+        wedding.date = i
+        WeddingRefresh()
+    end)
+end
+for i = 1, kHourCells do
+    local col, row = (i - 1) % 8, math.floor((i - 1) / 8)
+    wc["hour" .. i] = Button(130 + col * 57, 56 + row * 26, 54, "", function()
+        local date, hour = wedding.dates[wedding.date], wedding.hours[i]
+        if not hour then return end
+        if ValidTime(date, hour) then
+            wedding.status = date .. hour .. " 查询中"
+            ConfirmMarriageTime(date, hour)
+        end
+        WeddingRefresh()
+    end)
+end
+wc.add = Button(10, 372, 52, "添加", function()
+    local _, n = GetNoInvitedGuestlist()
+    for i = 0, n - 1 do AddGuest(i) end
+    WeddingRefresh()
+end)
+wc.invite = Button(66, 372, 52, "邀请", function() ConfirmGuestlist(0) end)
+wc.remove = Button(186, 372, 52, "删除", function() RemoveGuest(0) end)
+wc.enter = Button(364, 356, 70, "参加婚礼", function() EnterMrgMap(0) end)
+
+function WeddingRefresh()
+    local dates, nd = GetValidDate()
+    wedding.dates = dates
+    for i = 1, 7 do Win_SetText(page .. ".wedding.date" .. i, (i == wedding.date and "> " or "") .. (dates[i] or "")) end
+    local hours, nh = GetValidTime(dates[wedding.date] or "")
+    wedding.hours, wedding.nhours = hours, nh
+    for i = 1, kHourCells do
+        Win_SetText(page .. ".wedding.hour" .. i, hours[i] or "")
+        Win_ShowWidget(page .. ".wedding.hour" .. i, hours[i] ~= nil)
+    end
+    Set("wedding.status", "当前时间: " .. GetCurTime() .. "  " .. wedding.status)
+    local marriageTime = GetMarriageAndCurtime()
+    Set("wedding.one", marriageTime ~= 0 and GetMarriageInfoOne() or "尚未选择婚期")
+    Set("wedding.two", marriageTime ~= 0 and GetMarriageInfoTwo() or "")
+    local cands, nc = GetNoInvitedGuestlist()
+    Set("wedding.candidates", "可邀请(" .. GetSeledGuestNum() .. "/" .. nc .. "):\n" .. Lines(cands, nc, 1, 4))
+    local guests, ng = GetInvitedGuestlist()
+    Set("wedding.invited", "已邀请(" .. GetGuestNum() .. "):\n" .. Lines(guests, ng, 1, 4))
+    local invites, ni = GetBeInvitedlist()
+    Set("wedding.invites", ni > 0 and Lines(invites, ni, 1, 2) or "没有婚礼邀请")
+end
+
+-- ---- the buttons that open them ----
+children.marriagebar = { type = "WIDGET", rect = { 910, 704, 114, 28 }, drawflag = 0, children = {} }
+local function Opener(x, caption, name, refresh)
+    children.marriagebar.children[name] = Button(x, 2, 54, caption, function()
+        local open = not Win_IsVisible(page .. "." .. name)
+        if open then refresh() end
+        Win_ShowWidget(page .. "." .. name, open)
+    end)
+end
+Opener(0, "求婚", "propose", function() ProposeRefresh() end)
+Opener(57, "婚礼", "wedding", function() WeddingRefresh() end)
+
+-- The marriage events show and refresh the pages (the handlers gameui.lua
+-- installed still keep their arguments).
+local function After(event, fn)
+    local before = screen[event]
+    screen[event] = function(...)
+        if before then before(...) end
+        fn(...)
+    end
+end
+local function ShowWedding()
+    WeddingRefresh()
+    Win_ShowWidget(page .. ".wedding", true)
+end
+After("OnPendingRequest1443", function(name, id)
+    proposal.name, proposal.id = name or "", id or 0
+    Set("proposal.who", proposal.name .. "向你求婚")
+    Set("proposal.words", GetLovewords())
+    Win_ShowWidget(page .. ".proposal", true)
+end)
+After("OnWeddingHourFree", function(value)
+    wedding.status = "该时段可以举行婚礼 (" .. (value or 0) .. ")"
+    ShowWedding()
+end)
+After("OnWeddingHourFull", function()
+    wedding.status = "该时段婚礼已满"
+    ShowWedding()
+end)
+After("OnWeddingGuests", ShowWedding)
+After("OnWeddingSettings", ShowWedding)
+After("OnWeddingInvited", ShowWedding)
+After("OnWeddingInvitedTo", ShowWedding)
+After("OnWeddingRefresh", function() if Win_IsVisible(page .. ".wedding") then WeddingRefresh() end end)
