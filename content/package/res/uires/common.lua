@@ -38,6 +38,16 @@ function UiSmallButton(x, y, w, caption, onClick)
     return b
 end
 
+-- Runs fn with an event's arguments after the handler a page already has for
+-- it (which keeps them), so several page files can follow one event.
+function UiAfterEvent(screen, event, fn)
+    local before = screen[event]
+    screen[event] = function(...)
+        if before then before(...) end
+        fn(...)
+    end
+end
+
 -- A framed panel with its title along the top.
 function UiPanel(x, y, w, h, title, children)
     children.title = {

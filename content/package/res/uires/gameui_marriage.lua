@@ -15,10 +15,13 @@ local function Label(x, y, w, h, colour)
     }
 end
 
+-- A flat button: the framed picture of UiButton is wider than the cells.
 local function Button(x, y, w, caption, onClick)
-    local b = UiButton(x, y, caption, onClick)
-    b.rect = { x, y, w, 24 }
-    return b
+    return {
+        type = "BUTTON", rect = { x, y, w, 24 }, caption = caption, textsize = 12, drawflag = 3,
+        bkcolor = { 40, 52, 80, 255 }, edgecolor = { 110, 96, 70, 255 }, drawcolor = { 255, 255, 255, 255 },
+        OnClick = onClick,
+    }
 end
 
 local function Panel(name, x, y, w, h, title, kids)
@@ -160,13 +163,7 @@ Opener(57, "婚礼", "wedding", function() WeddingRefresh() end)
 
 -- The marriage events show and refresh the pages (the handlers gameui.lua
 -- installed still keep their arguments).
-local function After(event, fn)
-    local before = screen[event]
-    screen[event] = function(...)
-        if before then before(...) end
-        fn(...)
-    end
-end
+local function After(event, fn) UiAfterEvent(screen, event, fn) end
 local function ShowWedding()
     WeddingRefresh()
     Win_ShowWidget(page .. ".wedding", true)

@@ -171,13 +171,7 @@ Opener(171, "契约", "covenant", function() CovenantRefresh() end)
 
 -- The team events refresh the open pages (the handlers gameui.lua installed
 -- still keep their arguments).
-local function After(event, refresh)
-    local before = screen[event]
-    screen[event] = function(...)
-        if before then before(...) end
-        refresh()
-    end
-end
+local function After(event, refresh) UiAfterEvent(screen, event, function() refresh() end) end
 local function RefreshTeamPages()
     TeamPageRefresh()
     if Win_IsVisible(page .. ".covenant") then CovenantRefresh() end
