@@ -205,6 +205,21 @@ bool IsInDbcsChar(const char* text, int index) { return DbcsState(text, index) !
 bool IsDbcsLeadByte(const char* text, int index) { return DbcsState(text, index) == 1; }
 bool IsDbcsTrailByte(const char* text, int index) { return DbcsState(text, index) == 2; }
 
+bool ContainsGbkText(const char* text, const char* word) {
+    if (!text || !word) return false;
+    const size_t n = std::strlen(text), m = std::strlen(word);
+    // Steps over a double-byte character whole (a lead byte at the end of
+    // the text stands alone).
+    auto next = [&](size_t at) { return IsGbkLead(static_cast<unsigned char>(text[at])) && at + 1 < n ? at + 2 : at + 1; };
+    for (size_t at = 0; at + m <= n; at = next(at)) {
+        if (std::memcmp(text + at, word, m) != 0) continue;
+        size_t end = at;
+        while (end < at + m) end = next(end);
+        if (end == at + m) return true;
+    }
+    return false;
+}
+
 bool IsValidNameText(const char* text) {
     if (!text) return false;
     bool inside = false;

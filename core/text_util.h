@@ -70,6 +70,11 @@ bool IsInDbcsChar(const char* text, int index);
 bool IsDbcsLeadByte(const char* text, int index);
 bool IsDbcsTrailByte(const char* text, int index);
 
+// True when word occurs in text starting and ending on character
+// boundaries of the GBK text, so half a double-byte character never
+// matches. An empty word occurs in any text; a null argument in none.
+bool ContainsGbkText(const char* text, const char* word);
+
 // Character and role names: digits, 'A'..'z', '_' and GBK double-byte characters.
 bool IsValidNameText(const char* text);
 

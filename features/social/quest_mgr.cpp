@@ -103,8 +103,6 @@ int CountLines(const char* text) {
     return n;
 }
 
-bool IsLead(unsigned char c) { return c >= 0x81 && c != 0xFF; }
-
 }  // namespace
 
 std::string RecordText(const uint8_t* record, int at, int width) {
@@ -112,21 +110,6 @@ std::string RecordText(const uint8_t* record, int at, int width) {
     return std::string(p, strnlen(p, static_cast<size_t>(width)));
 }
 
-bool TaskTitleContains(const char* text, const char* pattern) {
-    if (!text || !pattern) return false;
-    const size_t n = strlen(text), m = strlen(pattern);
-    // Only starts at a character's first byte; the hit must also end on a
-    // character boundary of the text.
-    for (size_t at = 0; at + m <= n;) {
-        if (std::memcmp(text + at, pattern, m) == 0) {
-            size_t end = at;
-            while (end < at + m) end += IsLead(static_cast<unsigned char>(text[end])) && end + 1 < n ? 2 : 1;
-            if (end == at + m) return true;
-        }
-        at += IsLead(static_cast<unsigned char>(text[at])) && at + 1 < n ? 2 : 1;
-    }
-    return false;
-}
 
 GameTaskMgr::GameTaskMgr() {
     g_taskMgr = this;
@@ -200,7 +183,7 @@ int GameTaskMgr::FindTaskByName(int list, const char* text) const {
     for (size_t i = 0; i < l->size(); ++i) {
         const TaskEntry& e = (*l)[i];
         if (!e.record) break;
-        if (e.id > 0 && TaskTitleContains(Title(e.record).c_str(), text)) return static_cast<int>(i);
+        if (e.id > 0 && ContainsGbkText(Title(e.record).c_str(), text)) return static_cast<int>(i);
     }
     return -1;
 }

@@ -170,7 +170,3 @@ private:
 
 // A text field of a record, read up to its width.
 std::string RecordText(const uint8_t* record, int at, int width);
-
-// A GBK text contains the pattern starting and ending at character
-// boundaries (a trail byte and the next lead byte never make a hit).
-bool TaskTitleContains(const char* text, const char* pattern);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text_util.h"
 #include "gameapi/api_functions.h"
 #include "gameapi/game_api.h"
 #include "gameapi/team/team_window.h"
@@ -247,7 +248,7 @@ int LuaSetCurSelNearTeam(lua_State* L) {
 int LuaAddNeighborTeam(lua_State* L) {
     const char* text = ApiArgTextOr(L, 1, "");
     const char* word = ApiArgTextOr(L, 2, "");
-    if (ContainsAtCharBoundary(text, word)) return ApiPushText(L, text);
+    if (ContainsGbkText(text, word)) return ApiPushText(L, text);
     std::string joined = std::string(text) + " " + word;
     if (joined.size() > static_cast<size_t>(kNeighborTeamBuffer - 1)) joined.resize(kNeighborTeamBuffer - 1);
     return ApiPushText(L, joined);
@@ -256,7 +257,7 @@ int LuaAddNeighborTeam(lua_State* L) {
 int LuaIsStringInTable(lua_State* L) {
     const char* word = ApiArgText(L, 1);
     const char* text = ApiArgText(L, 2);
-    return ApiPushInt(L, word && text && ContainsAtCharBoundary(text, word) ? 1 : 0);
+    return ApiPushInt(L, word && text && ContainsGbkText(text, word) ? 1 : 0);
 }
 
 int LuaClipString(lua_State* L) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text_util.h"
 #include "gameapi/api_functions.h"
 #include "gameapi/game_api.h"
 #include "gameapi/team/team_window.h"
@@ -163,17 +164,6 @@ const char* TeamProfessionName(int profession) {
     return profession >= 0 && profession < kProfessionCount ? kProfessionNames[profession] : "";
 }
 
-bool ContainsAtCharBoundary(const char* text, const char* word) {
-    if (!text || !word || !*word) return false;
-    const size_t n = std::strlen(word);
-    for (const char* p = text; *p;) {
-        if (std::strncmp(p, word, n) == 0) return true;
-        // A GBK double-byte character is stepped over whole.
-        p += (static_cast<unsigned char>(*p) & 0x80) && p[1] ? 2 : 1;
-    }
-    return false;
-}
-
 int LuaAddToStandbyMember(lua_State* L) {
     const NearList& list = List();
     if (Standby().size() >= kStandbyMax) {
@@ -256,7 +246,7 @@ int LuaSetTeamSetting(lua_State* L) {
     const char* text = ApiArgTextOr(L, 3, "");
     int32_t allowed[kTeamProfessionCount] = {};
     if (professionOn)
-        for (int i = 0; i < kProfessionCount; ++i) allowed[i] = ContainsAtCharBoundary(text, kProfessionNames[i]) ? 1 : 0;
+        for (int i = 0; i < kProfessionCount; ++i) allowed[i] = ContainsGbkText(text, kProfessionNames[i]) ? 1 : 0;
     BuildTeamSearchFilter(first, allowed, professionOn ? kProfessionCount : 0, ApiArgInt(L, 4), ApiArgInt(L, 5));
     return 0;
 }

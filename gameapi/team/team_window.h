@@ -28,9 +28,6 @@ bool GetNearTeamRow(int index, NearTeamRow& out);
 // The actor id of row `row` of near team `team` (row 0 its leader); 0 for none.
 int32_t GetNearTeamMemberId(int team, int row);
 
-// Whether `word` occurs in `text` starting at a character boundary (GBK
-// double-byte characters are never split).
-bool ContainsAtCharBoundary(const char* text, const char* word);
 // The eleven profession names the team pages offer (0..10).
 inline constexpr int kTeamProfessionCount = 11;
 const char* TeamProfessionName(int profession);

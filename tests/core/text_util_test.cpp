@@ -248,6 +248,35 @@ TEST(CopyBoundedText, CutsBeforeAWholeCharacterAndTerminates) {
     EXPECT_EQ(untouched, 'x');
 }
 
+// "采药" is B2 C9 D2 A9, "战士" D5 BD CA BF: a hit starts and ends on
+// character boundaries, never across two characters or on half of one.
+TEST(ContainsGbkText, HitsOnlyWholeCharacters) {
+    const struct {
+        const char* text;
+        const char* word;
+        bool found;
+    } rows[] = {
+        {"\xB2\xC9\xD2\xA9", "\xD2\xA9", true},   // second character
+        {"\xB2\xC9\xD2\xA9", "\xC9\xD2", false},  // trail of one, lead of the next
+        {"\xB2\xC9", "\xB2", false},                // half a character
+        {"\xB2\xC9", "\xC9", false},
+        {"ab\xB2\xC9", "b", true},
+        {"ab\xB2\xC9", "b\xB2\xC9", true},
+        {"\xCE\xD2\xCA\xC7\xD5\xBD\xCA\xBF", "\xD5\xBD\xCA\xBF", true},  // "我是战士" has "战士"
+        {"\xB0\xD5\xBD\xCA\xBF\xB0", "\xD5\xBD\xCA\xBF", false},           // its bytes across characters
+        {"\xD6\x61x", "ax", false},                  // a trail byte in the ASCII range
+        {"x\xB0", "\xB0", true},                      // a lead byte ending the text stands alone
+        {"\x80\xB2\xC9", "\xB2\xC9", true},        // 0x80 is a single byte
+        {"x", "", true},
+        {"", "", true},
+        {"", "a", false},
+        {"abc", "abcd", false},
+    };
+    for (const auto& r : rows) EXPECT_EQ(ContainsGbkText(r.text, r.word), r.found) << r.text << " / " << r.word;
+    EXPECT_FALSE(ContainsGbkText(nullptr, "a"));
+    EXPECT_FALSE(ContainsGbkText("a", nullptr));
+}
+
 TEST(ParseLeadingNumber, Cases) {
     const struct {
         const char* text;

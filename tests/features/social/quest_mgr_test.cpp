@@ -621,9 +621,6 @@ TEST_F(Quests, FindByNameOnlyAtCharacterBoundaries) {
     Accept({{.id = 1}});
     EXPECT_EQ(mgr->FindTaskByName(0, "\xC9\xD2"), -1);
     EXPECT_EQ(mgr->FindTaskByName(0, "\xD2\xA9"), Index(1));
-    EXPECT_FALSE(TaskTitleContains("\xB2\xC9", "\xB2"));
-    EXPECT_TRUE(TaskTitleContains("ab\xB2\xC9", "b"));
-    EXPECT_TRUE(TaskTitleContains("x", ""));
 }
 
 TEST_F(Quests, TaskCancelSendsTheTaskUnlessSafeModeRefuses) {
