@@ -15,25 +15,12 @@ std::atomic<int> g_live{0};
 class Control;
 Control& TheControl();
 
-class RecordingNet final : public VoiceNetComponent {
+class RecordingNet final : public CountedComponent<RecordingNet, VoiceNetComponent> {
 public:
     RecordingNet() { ++g_live; }
     ~RecordingNet() override { --g_live; }
     HResult QueryInterface(const Iid& iid, void** object) override {
-        if (!object) return kEPointer;
-        if (iid == kIidIUnknown || iid == kIidVoiceNetComponent) {
-            AddRef();
-            *object = static_cast<VoiceNetComponent*>(this);
-            return kSOk;
-        }
-        *object = nullptr;
-        return kENoInterface;
-    }
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override {
-        const uint32_t left = --refs_;
-        if (left == 0) delete this;
-        return left;
+        return AnswerQuery(this, iid, object, {{kIidVoiceNetComponent, static_cast<VoiceNetComponent*>(this)}});
     }
     HResult Init(const uint8_t* block, int32_t size, VoiceNetCallback* callback) override;
     HResult Uninit() override;
@@ -41,9 +28,6 @@ public:
     HResult CloseNetChannel(int32_t channel) override;
     HResult SendData(int32_t channel, const uint8_t* data, int32_t length) override;
     HResult DetachCallback(VoiceNetCallback* callback, int32_t flags) override;
-
-private:
-    std::atomic<uint32_t> refs_{0};
 };
 
 class Control final : public RecordingNetControl {

@@ -68,29 +68,19 @@ Control& TheControl() {
     return c;
 }
 
-class Media final : public TalkerMediaObject {
+class Media final : public CountedComponent<Media, TalkerMediaObject> {
 public:
     explicit Media(int index) : index_(index) {}
     HResult QueryInterface(const Iid& iid, void** object) override {
-        if (!object) return kEPointer;
-        *object = iid == kIidIUnknown || iid == kIidTalkerMediaObject ? this : nullptr;
-        if (*object) AddRef();
-        return *object ? kSOk : kENoInterface;
-    }
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override {
-        const uint32_t left = --refs_;
-        if (left == 0) delete this;
-        return left;
+        return AnswerQuery(this, iid, object, {{kIidTalkerMediaObject, static_cast<TalkerMediaObject*>(this)}});
     }
     HResult SetAudioProcess(int32_t a, int32_t b, intptr_t value, AudioProcessSink* sink) override;
 
 private:
     int index_;
-    std::atomic<uint32_t> refs_{0};
 };
 
-class RecordingTalker final : public TalkerComponent {
+class RecordingTalker final : public CountedComponent<RecordingTalker, TalkerComponent> {
 public:
     RecordingTalker() : index_(TheControl().Add(this)) { ++TheControl().live; }
     ~RecordingTalker() override {
@@ -99,20 +89,7 @@ public:
         --TheControl().live;
     }
     HResult QueryInterface(const Iid& iid, void** object) override {
-        if (!object) return kEPointer;
-        if (iid == kIidIUnknown || iid == kIidTalkerComponent) {
-            AddRef();
-            *object = static_cast<TalkerComponent*>(this);
-            return kSOk;
-        }
-        *object = nullptr;
-        return kENoInterface;
-    }
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override {
-        const uint32_t left = --refs_;
-        if (left == 0) delete this;
-        return left;
+        return AnswerQuery(this, iid, object, {{kIidTalkerComponent, static_cast<TalkerComponent*>(this)}});
     }
     HResult Init(const uint8_t* params, int32_t size, VoiceNetComponent* net) override {
         net_ = net;
@@ -193,7 +170,6 @@ private:
     }
 
     int index_;
-    std::atomic<uint32_t> refs_{0};
     VoiceNetComponent* net_ = nullptr;
     std::mutex sinkLock_;
     TalkerEventSink* sink_ = nullptr;

@@ -100,28 +100,14 @@ HResult ReadBlock(const uint8_t* b, int32_t size, Block* out) {
     return kSOk;
 }
 
-class Proxilon final : public VoiceNetComponent, public VoiceMediaLink {
+class Proxilon final : public CountedComponent<Proxilon, VoiceNetComponent, VoiceMediaLink> {
 public:
     ~Proxilon() override { Uninit(); }
 
     HResult QueryInterface(const Iid& iid, void** object) override {
-        if (!object) return kEPointer;
-        if (iid == kIidIUnknown || iid == kIidVoiceNetComponent) {
-            *object = static_cast<VoiceNetComponent*>(this);
-        } else if (iid == kIidVoiceMediaLink) {
-            *object = static_cast<VoiceMediaLink*>(this);
-        } else {
-            *object = nullptr;
-            return kENoInterface;
-        }
-        AddRef();
-        return kSOk;
-    }
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override {
-        const uint32_t left = --refs_;
-        if (left == 0) delete this;
-        return left;
+        return AnswerQuery(static_cast<VoiceNetComponent*>(this), iid, object,
+                           {{kIidVoiceNetComponent, static_cast<VoiceNetComponent*>(this)},
+                            {kIidVoiceMediaLink, static_cast<VoiceMediaLink*>(this)}});
     }
 
     HResult Init(const uint8_t* block, int32_t size, VoiceNetCallback* callback) override;
@@ -148,7 +134,6 @@ private:
     // Waits for a running callback unless called from inside one.
     void WaitForCallbacks();
 
-    std::atomic<uint32_t> refs_{0};
     platform::SocketHandle socket_ = platform::kInvalidSocket;
     std::mutex write_;
     std::mutex state_;  // channels_, nextId_, up_

@@ -83,14 +83,7 @@ class MediaObject final : public TalkerMediaObject {
 public:
     explicit MediaObject(Talker* t) : talker_(t) {}
     HResult QueryInterface(const Iid& iid, void** object) override {
-        if (!object) return kEPointer;
-        if (iid == kIidIUnknown || iid == kIidTalkerMediaObject) {
-            *object = static_cast<TalkerMediaObject*>(this);
-            AddRef();
-            return kSOk;
-        }
-        *object = nullptr;
-        return kENoInterface;
+        return AnswerQuery(this, iid, object, {{kIidTalkerMediaObject, static_cast<TalkerMediaObject*>(this)}});
     }
     uint32_t AddRef() override;
     uint32_t Release() override;
@@ -100,26 +93,13 @@ private:
     Talker* talker_;
 };
 
-class Talker final : public TalkerComponent, public VoiceMediaSink {
+class Talker final : public CountedComponent<Talker, TalkerComponent, VoiceMediaSink> {
 public:
     Talker() : media_(this) {}
     ~Talker() override { Uninit(); }
 
     HResult QueryInterface(const Iid& iid, void** object) override {
-        if (!object) return kEPointer;
-        if (iid == kIidIUnknown || iid == kIidTalkerComponent) {
-            *object = static_cast<TalkerComponent*>(this);
-            AddRef();
-            return kSOk;
-        }
-        *object = nullptr;
-        return kENoInterface;
-    }
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override {
-        const uint32_t left = --refs_;
-        if (left == 0) delete this;
-        return left;
+        return AnswerQuery(this, iid, object, {{kIidTalkerComponent, static_cast<TalkerComponent*>(this)}});
     }
 
     HResult Init(const uint8_t* params, int32_t size, VoiceNetComponent* net) override;
@@ -177,7 +157,6 @@ private:
     void ConnectedLocked();
     bool SendControl(MediaKind kind);
 
-    std::atomic<uint32_t> refs_{0};
     MediaObject media_;
     std::mutex lock_;
     Engine* engine_ = nullptr;
