@@ -18,6 +18,8 @@
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "platform/safe_file.h"
+#include "ui/widget/ui_picture.h"
+#include "ui/widget/ui_root.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 #include "world/map/map_state.h"
@@ -140,6 +142,19 @@ void RecorderHost::SeedGenerators(uint32_t seed) {
     }
     if (g_pNetClient && g_pNetClient->link()) g_pNetClient->link()->random.Seed(seed);
 }
+bool RecorderHost::CurrentCursor(std::string& name, uint32_t& phaseMs) {
+    const UiRoot* root = GetUiRoot();
+    const AnimatedPicture* cursor = root ? root->GetCurrentCursor() : nullptr;
+    if (!cursor) return false;
+    name = cursor->GetName();
+    phaseMs = static_cast<uint32_t>(std::max(0.0f, cursor->elapsed_) * 1000.0f + 0.5f);
+    return true;
+}
+void RecorderHost::RestoreCursor(const std::string& name, uint32_t phaseMs) {
+    UiRoot* root = GetUiRoot();
+    if (root && !root->RestoreCursor(name, static_cast<float>(phaseMs) / 1000.0f))
+        LogMessage("replay: the recorded cursor %s is not in the interface", name.c_str());
+}
 void RecorderHost::EndSession() {
     if (g_pGameData) g_pGameData->LeaveGame(kLeaveQuit);
 }
@@ -175,6 +190,8 @@ void CGameRecorder::Clear() {
     inputMasked_ = 0;
     eventBytes_ = 0;
     full_ = false;
+    std::memset(cursorName_, 0, sizeof cursorName_);
+    cursorPhaseMs_ = 0;
 }
 
 void CGameRecorder::StartRecording() {
@@ -214,6 +231,12 @@ void CGameRecorder::StartRecording() {
     }
     screenType_ = host().GetConfigValue("screentype");
     fullScreen_ = host().GetConfigValue("fullscreen");
+    std::string cursor;
+    uint32_t phase = 0;
+    if (host().CurrentCursor(cursor, phase)) {
+        CopyText(cursorName_, sizeof cursorName_, cursor);
+        cursorPhaseMs_ = phase;
+    }
     host().SeedGenerators(kSessionSeed);
 }
 
@@ -334,6 +357,9 @@ void CGameRecorder::Tick(uint32_t frameMs) {
         // frames before it here (the account's pages) drew numbers of their own.
         startSeeded_ = true;
         host().SeedGenerators(kSessionSeed);
+        // The cursor too is taken up where the recording's time line starts
+        // (an older replay carries none: the cursor shown stays).
+        if (cursorName_[0]) host().RestoreCursor(cursorName_, cursorPhaseMs_);
     }
     dueNetEvents_.clear();
     dueNext_ = 0;
@@ -429,6 +455,8 @@ void CGameRecorder::WriteHead(ByteWriter& out) const {
     out.Bytes(worldName_, sizeof worldName_);
     out.Bytes(zoneName_, sizeof zoneName_);
     out.Bytes(sessionKey_, sizeof sessionKey_);
+    out.Bytes(cursorName_, sizeof cursorName_);
+    out.U32(cursorPhaseMs_);
     out.Bytes(packedAccount_.data(), packedAccount_.size());
 }
 
@@ -533,6 +561,10 @@ bool CGameRecorder::ReadBytes(const uint8_t* data, size_t size) {
     ReadText(in, worldName_, sizeof worldName_);
     ReadText(in, zoneName_, sizeof zoneName_);
     in.Bytes(sessionKey_, sizeof sessionKey_);
+    if (version >= 102) {
+        ReadText(in, cursorName_, sizeof cursorName_);
+        in.U32(cursorPhaseMs_);
+    }
     // Sizes come from the file: each is checked against what the file holds.
     if (!in.Ok() || packed > in.Remaining() || account > kMaxAccountSize) {
         if (in.Ok()) LogError("replay: the account copy (%u of %u bytes) does not fit the file", packed, account);

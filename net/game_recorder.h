@@ -113,6 +113,10 @@ public:
     virtual void SeedGenerators(uint32_t seed);
     // The end of a playback: tell the player window, then leave the game.
     virtual void EndSession();
+    // The mouse cursor shown and its place in its cycle (ms); false without one.
+    virtual bool CurrentCursor(std::string& name, uint32_t& phaseMs);
+    // Playback: shows the recorded cursor at its recorded place.
+    virtual void RestoreCursor(const std::string& name, uint32_t phaseMs);
 };
 
 // A test clock that steps the same time every frame (the game device's, for
@@ -131,8 +135,11 @@ public:
 class CGameRecorder {
 public:
     enum Mode { kOff = 0, kRecording = 1, kPlayback = 2 };
-    static constexpr int32_t kVersion = 101;
-    static constexpr size_t kHeaderSize = 152;
+    // Version 102 adds the cursor shown when the recording started; files of
+    // version 101 (and 100, without the screen settings) still play.
+    static constexpr int32_t kVersion = 102;
+    static constexpr size_t kHeaderSize = 188;
+    static constexpr size_t kHeaderSize101 = 152;
     // Limits on what a replay file may ask for.
     static constexpr uint32_t kMaxAccountSize = 16u << 20;
     static constexpr int kMaxFrameLength = 150016;
@@ -224,6 +231,9 @@ public:
         screenType = screenType_;
         fullScreen = fullScreen_;
     }
+    // The cursor shown when the recording started (empty: not recorded).
+    const char* GetStartCursor() const { return cursorName_; }
+    uint32_t GetStartCursorPhaseMs() const { return cursorPhaseMs_; }
 
     // For the player window, the export and tests.
     ReplayEvents events() const { return ReplayEvents(*this); }
@@ -264,6 +274,10 @@ private:
     char worldName_[32] = {};
     char zoneName_[32] = {};
     uint8_t sessionKey_[16] = {};
+    // The cursor at time 0: a playback shows the same cursor at the same
+    // place in its cycle, so its pictures match the recorded ones.
+    char cursorName_[32] = {};
+    uint32_t cursorPhaseMs_ = 0;
     // The events as the replay file holds them, back to back in one growing
     // area (no allocation per event; written and read as one block; its
     // pages handed out ahead of the recording; staged in a small ring the

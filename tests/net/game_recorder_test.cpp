@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -54,6 +55,13 @@ public:
         facing = 91;
         return hasPlayer;
     }
+    std::string cursor = "Click";
+    uint32_t cursorPhase = 350;
+    bool CurrentCursor(std::string& name, uint32_t& phaseMs) override {
+        name = cursor;
+        phaseMs = cursorPhase;
+        return !cursor.empty();
+    }
 };
 
 // What a playback does: input handed on, paths applied, sessions begun and ended.
@@ -69,6 +77,9 @@ public:
     }
     void BeginSession(const char* number) override { calls.push_back(std::string("begin ") + number); }
     void EndSession() override { calls.push_back("end"); }
+    void RestoreCursor(const std::string& name, uint32_t phaseMs) override {
+        calls.push_back("cursor " + name + " " + std::to_string(phaseMs));
+    }
 };
 
 class GameRecorderTest : public yxtest::LoggedTest {
@@ -272,7 +283,7 @@ TEST_F(GameRecorderTest, TheWrittenBytesFollowTheFileLayout) {
     ASSERT_GT(written.size(), CGameRecorder::kHeaderSize);
     const uint32_t packed = rec.packedAccountSize();
     ByteWriter w;
-    w.I32(101);
+    w.I32(102);
     w.I32(3);
     w.I32(1);
     w.U32(packed);
@@ -283,7 +294,9 @@ TEST_F(GameRecorderTest, TheWrittenBytesFollowTheFileLayout) {
     w.FixedText("demo world", 32);
     w.FixedText("G1", 32);
     for (int i = 1; i <= 16; ++i) w.U8(uint8_t(i));
-    w.Bytes(written.data() + 152, packed);
+    w.FixedText("Click", 32);
+    w.U32(350);
+    w.Bytes(written.data() + 188, packed);
     auto head = [&](int32_t type, uint32_t tick, uint32_t frame) {
         w.I32(type);
         w.U32(tick);
@@ -397,6 +410,7 @@ TEST_F(GameRecorderTest, VersionHundredFileHasNoScreenFields) {
     RecordSession();
     std::vector<uint8_t> bytes = rec.Serialize();
     bytes::StoreLe32(bytes.data(), 100);
+    bytes.erase(bytes.begin() + CGameRecorder::kHeaderSize101, bytes.begin() + CGameRecorder::kHeaderSize);
     bytes.erase(bytes.begin() + 4, bytes.begin() + 12);
     CGameRecorder old;
     old.SetHost(&host);
@@ -524,7 +538,7 @@ TEST_F(GameRecorderTest, TextDumpListsHeaderAndEventsButNeverTheKey) {
     const std::string text = yxtest::ReadFile(rec.filePath() + ".txt");
     const std::string packed = std::to_string(rec.packedAccountSize());
     EXPECT_EQ(text,
-              "版本号:101\nScreenType:3\nFullScreen:1\n压缩后的account大小:" + packed +
+              "版本号:102\nScreenType:3\nFullScreen:1\n压缩后的account大小:" + packed +
                   "\n压缩之前的原始account大小:5000\n总录像记录数:6\n录像的Yx号码:4001\ncluster:电信区\n"
                   "world:demo world\nzone:G1\nkey:略\n"
                   "时序: 3000 帧序: 0 输入操作: type=10 data[0]=0 data[1]=13107300\n"
@@ -717,7 +731,7 @@ TEST_F(PlaybackTest, EventsPlayWhenThePlaybackTimePassesThem) {
     // Frames due in a frame whose pump did not run are gone the next frame.
     player.Tick(29);
     EXPECT_EQ(DueFrames(), 0);
-    EXPECT_EQ(ph.calls, (std::vector<std::string>{"begin 4001", "input 10 0", "input 16 97", "path 7", "path 8"}));
+    EXPECT_EQ(ph.calls, (std::vector<std::string>{"begin 4001", "cursor Click 350", "input 10 0", "input 16 97", "path 7", "path 8"}));
     player.Tick(29);
     EXPECT_EQ(DueFrames(), 1);
     // The last event played: the playback ends and can begin again.
@@ -797,6 +811,52 @@ TEST_F(PlaybackTest, ThePlaybackSeedsAgainWhereTheRecordingStarted) {
     player.EndPlayback();
     player.SetHost(nullptr);
     SetFixedSeeding(false);
+}
+
+// The cursor shown when the recording started is shown again, at its place
+// in its cycle, where the playback reaches the start of the time line; a
+// version-101 replay carries none and leaves the cursor alone.
+TEST_F(PlaybackTest, TheRecordedCursorReturnsWhereTheTimeLineStarts) {
+    RecordSession();
+    rec.EndRecording();
+    const std::vector<uint8_t> current = rec.Serialize();
+    std::vector<uint8_t> old = current;
+    bytes::StoreLe32(old.data(), 101);
+    old.erase(old.begin() + CGameRecorder::kHeaderSize101, old.begin() + CGameRecorder::kHeaderSize);
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        int32_t version;
+        std::vector<std::string> calls;  // after the frame that reaches 3000 ms
+    } cases[] = {
+        {"version 102", current, 102, {"begin 4001", "cursor Click 350", "input 10 0"}},
+        {"version 101", old, 101, {"begin 4001", "input 10 0"}},
+    };
+    for (const Case& c : cases) {
+        PlaybackHost host2;
+        CGameRecorder p;
+        p.SetHost(&host2);
+        ASSERT_TRUE(p.ReadBytes(c.bytes.data(), c.bytes.size())) << c.what;
+        EXPECT_EQ(p.version(), c.version) << c.what;
+        EXPECT_EQ(p.events().size(), 6u) << c.what;
+        EXPECT_EQ(p.ExtractAccountBytes(), host.account) << c.what;
+        p.SetMode(CGameRecorder::kPlayback);
+        p.BeginPlayback();
+        p.Tick(3000);
+        EXPECT_EQ(host2.calls, std::vector<std::string>{"begin 4001"}) << c.what;
+        p.Tick(29);
+        EXPECT_EQ(host2.calls, c.calls) << c.what;
+        // Once only: later frames take no cursor.
+        p.Tick(29);
+        EXPECT_EQ(std::count(host2.calls.begin(), host2.calls.end(), "cursor Click 350"), c.version == 102 ? 1 : 0);
+        p.EndPlayback();
+    }
+    SetFixedSeeding(false);
+    // A recording with no cursor shown writes an empty name: nothing is restored.
+    host.cursor.clear();
+    RecordSession();
+    EXPECT_STREQ(rec.GetStartCursor(), "");
+    EXPECT_EQ(rec.GetStartCursorPhaseMs(), 0u);
 }
 
 TEST_F(PlaybackTest, AnEmptyRecordingEndsAtTheFirstFrame) {
@@ -894,7 +954,7 @@ TEST_F(PlaybackTest, ARecordingMadeThroughTheRingPlaysAsOneMadeWithout) {
         return h.calls;
     };
     const std::vector<std::string> ringed = play(rec.Serialize());
-    EXPECT_EQ(ringed.size(), 1u + 400u + 200u + 1u);  // begin, inputs and frames, paths, end
+    EXPECT_EQ(ringed.size(), 1u + 1u + 400u + 200u + 1u);  // begin, the cursor, inputs and frames, paths, end
     EXPECT_EQ(ringed, play(plain.rec.Serialize()));
 }
 

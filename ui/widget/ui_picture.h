@@ -91,12 +91,6 @@ public:
     // Moves the cycle on by an update's seconds (kept within one cycle, so
     // hours of play keep their precision).
     void Advance(float seconds);
-    // The place in the cycle at a frame-clock time: the cursor follows the
-    // clock, so a replay shows it as the recorded session did.
-    void SetTimeMs(uint32_t ms) {
-        const uint32_t period = step_ > 0 ? static_cast<uint32_t>(step_ * 1000.0f + 0.5f) : 0;
-        elapsed_ = period ? static_cast<float>(ms % period) / 1000.0f : 0.0f;
-    }
     // The frame played now for the button state (see DrawAtMouse).
     int CurrentFrame(bool leftHeld, bool rightHeld) const;
     void DrawAtMouse() const;

@@ -297,9 +297,21 @@ void UiRoot::SelectCursor(const std::string& name) {
     const std::string& wanted = drag_.Active() ? std::string("DragCursor") : name;
     for (AnimatedPicture* c : cursors_)
         if (c->GetName() == wanted) {
+            if (c != currentCursor_) c->elapsed_ = 0;
             currentCursor_ = c;
             return;
         }
+}
+
+bool UiRoot::RestoreCursor(const std::string& name, float elapsed) {
+    for (AnimatedPicture* c : cursors_)
+        if (c->GetName() == name) {
+            currentCursor_ = c;
+            c->elapsed_ = 0;
+            c->Advance(elapsed);
+            return true;
+        }
+    return false;
 }
 
 std::string UiRoot::GetCursorInfo(int& x, int& y) const {
@@ -315,7 +327,7 @@ void UiRoot::Update(double seconds) {
     uiTime_ += seconds;
     hoverTime_ += seconds;
     if (!currentCursor_) return;
-    currentCursor_->SetTimeMs(GetTick());
+    currentCursor_->Advance(static_cast<float>(seconds));
     int mx = 0, my = 0;
     GetUiMousePosition(mx, my);
     intptr_t point = static_cast<intptr_t>((static_cast<uint32_t>(my & 0xFFFF) << 16) | (mx & 0xFFFF));

@@ -72,7 +72,12 @@ public:
     DragInfo& MutableDrag() { return drag_; }
 
     // ---- cursors ----
+    // A newly chosen cursor plays from its first frame; the one shown keeps its place.
     void SelectCursor(const std::string& name);
+    // Makes the named cursor current at a place in its cycle (a playback
+    // takes up the recorded session's cursor); false when there is none of
+    // that name.
+    bool RestoreCursor(const std::string& name, float elapsed);
     AnimatedPicture* GetCurrentCursor() const { return currentCursor_; }
     const std::vector<AnimatedPicture*>& Cursors() const { return cursors_; }
     // The last mouse position and the current cursor's name ("" without one).

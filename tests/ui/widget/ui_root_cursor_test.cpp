@@ -35,6 +35,38 @@ protected:
     std::string normal_, drag_;
 };
 
+// The cursor plays by the updates' seconds, and one newly chosen starts at
+// its first frame whatever the clock says; a playback puts the recorded one
+// back at its recorded place.
+TEST_F(UiRootCursorTest, CursorAdvancesByUpdatesAndStartsAtItsFirstFrame) {
+    AnimatedPicture* normal = Root()->GetCurrentCursor();
+    ASSERT_NE(nullptr, normal);
+    ASSERT_EQ("Normal", normal->GetName());
+    struct Step {
+        double seconds;
+        int frame;  // of the four frames before "holdframe" 4, 0.8 s a cycle
+    } steps[] = {{0.1, 0}, {0.15, 1}, {0.25, 2}, {0.2, 3}, {0.2, 0}, {0.15, 1}};
+    for (const Step& s : steps) {
+        UpdateUiTree(s.seconds);
+        EXPECT_EQ(s.frame, normal->CurrentFrame(false, false)) << s.seconds;
+    }
+    Root()->SelectCursor("Attack");
+    Root()->SelectCursor("Normal");
+    EXPECT_EQ(0, normal->CurrentFrame(false, false));
+    UpdateUiTree(0.25);
+    EXPECT_EQ(1, normal->CurrentFrame(false, false));
+    // Choosing the cursor already shown keeps its place.
+    Root()->SelectCursor("Normal");
+    EXPECT_EQ(1, normal->CurrentFrame(false, false));
+    // A restored cursor takes its place in the cycle (2.05 s: 0.45 into it).
+    Root()->SelectCursor("Attack");
+    EXPECT_TRUE(Root()->RestoreCursor("Normal", 2.05f));
+    EXPECT_EQ(normal, Root()->GetCurrentCursor());
+    EXPECT_EQ(2, normal->CurrentFrame(false, false));
+    EXPECT_FALSE(Root()->RestoreCursor("NoSuchCursor", 0.1f));
+    EXPECT_EQ(normal, Root()->GetCurrentCursor());
+}
+
 TEST_F(UiRootCursorTest, CursorsLoadSelectAndDraw) {
     ASSERT_EQ(3u, Root()->Cursors().size());  // the entry without a name makes none
     int x = 0, y = 0;
