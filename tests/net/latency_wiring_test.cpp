@@ -41,9 +41,13 @@ TEST_F(LatencyWiringTest, StoredListIsMeasuredAndMapEntryStopsIt) {
     // Entering a map: the workers end without finishing their passes.
     std::vector<uint8_t> enter(300, 0);
     services.net->Dispatch(2, enter.data(), static_cast<int>(enter.size()));
+    // Told by what was measured, not by the time it took: a loaded machine
+    // may be slow to stop, and the guard only ends a hang.
     const uint32_t start = platform::NowMs();
-    while (p->ActiveWorkers() > 0 && platform::NowMs() - start < 3000) platform::SleepMs(10);
+    while (p->ActiveWorkers() > 0 && platform::NowMs() - start < 60000) platform::SleepMs(10);
     EXPECT_EQ(p->ActiveWorkers(), 0);
+    ASSERT_NE(p->FindWorld(1), nullptr);
+    EXPECT_LT(p->FindWorld(1)->answers.load(), 3);
     // A frame's tick keeps the watched text in the directory.
     NetClientFrame();
     const std::string now = d->GetLatencyText();

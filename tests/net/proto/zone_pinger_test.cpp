@@ -127,11 +127,14 @@ TEST(ZonePinger, ListsAndLookups) {
 
 // A list with the same worlds in another order leaves the workers alone; a
 // different one stops them and waits until the next frame after the last ended.
+// The first pass waits a long pause, so the workers are still in it when the
+// list changes however loaded the machine is, and an early stop is told
+// apart from a natural end by a wide margin.
 TEST(ZonePinger, PendingListSwapsInAfterTheWorkersEnd) {
     REQUIRE_ICMP();
     CZonePinger pinger;
     CZonePinger::Timing t;
-    t.pauseMs = 400;
+    t.pauseMs = 60000;
     t.replyMs = 300;
     pinger.SetTiming(t);
     const auto first = WorldBlock(LoopbackWorlds(3));
@@ -150,9 +153,9 @@ TEST(ZonePinger, PendingListSwapsInAfterTheWorkersEnd) {
     EXPECT_EQ(pinger.TakeWorldList(next.data(), next.size()), 0);
     EXPECT_EQ(pinger.PendingCount(), 2u);
     const uint32_t start = platform::NowMs();
-    while (pinger.ActiveWorkers() > 0 && platform::NowMs() - start < 3000) platform::SleepMs(5);
+    while (pinger.ActiveWorkers() > 0 && platform::NowMs() - start < 50000) platform::SleepMs(5);
     EXPECT_EQ(pinger.ActiveWorkers(), 0);
-    EXPECT_LT(platform::NowMs() - start, 500u);  // stopped early, within a pause slice
+    EXPECT_LT(platform::NowMs() - start, 30000u);  // stopped in the pause, not at its end
     pinger.Tick();
     EXPECT_EQ(pinger.PendingCount(), 0u);
     EXPECT_EQ(pinger.ActiveCount(), 2u);
@@ -173,7 +176,7 @@ TEST(ZonePinger, NinetySixLoopbackWorlds) {
     CZonePinger pinger;
     CZonePinger::Timing t;
     t.pauseMs = 0;
-    t.replyMs = 1500;  // generous for loaded machines; only the silent world waits it out
+    t.replyMs = 4000;  // generous for loaded machines; only the silent world waits it out
     pinger.SetTiming(t);
     const auto block = WorldBlock(LoopbackWorlds(96, 41));
     ASSERT_EQ(pinger.TakeWorldList(block.data(), block.size()), 1);
@@ -181,10 +184,10 @@ TEST(ZonePinger, NinetySixLoopbackWorlds) {
     pinger.WatchWorld(5, text, sizeof text);
     ASSERT_EQ(pinger.StartWorkers(), 1);
     // Three passes, the silent world's range waiting out its reply time in
-    // each (4.5 s); the rest depends on how loaded the machine is, so the
+    // each (12 s); the rest depends on how loaded the machine is, so the
     // deadline is only a guard against a hang.
     const uint32_t start = platform::NowMs();
-    while (pinger.ActiveWorkers() > 0 && platform::NowMs() - start < 60000) platform::SleepMs(10);
+    while (pinger.ActiveWorkers() > 0 && platform::NowMs() - start < 120000) platform::SleepMs(10);
     ASSERT_EQ(pinger.ActiveWorkers(), 0);
     for (int id = 1; id <= 96; ++id) {
         const PingEntry* e = pinger.FindWorld(id);
@@ -208,8 +211,10 @@ TEST(ZonePinger, NinetySixLoopbackWorlds) {
 
 TEST(ZonePinger, MeasureUrlLatencyCachesByText) {
     REQUIRE_ICMP();
+    // A reply on loopback is quick, but a loaded machine may take its time
+    // to hand it over: the answering addresses get a long deadline.
     UrlLatencyMeter meter;
-    meter.replyMs = 300;
+    meter.replyMs = 5000;
     EXPECT_EQ(meter.Measure(""), -1);
     EXPECT_EQ(meter.Measure(nullptr), -1);
     EXPECT_EQ(meter.Sent(), 0);
@@ -221,6 +226,7 @@ TEST(ZonePinger, MeasureUrlLatencyCachesByText) {
     EXPECT_EQ(meter.Sent(), 1);  // cached: nothing sent
     EXPECT_GE(meter.Measure("127.0.0.7:80"), 0);
     // A silent address gives -1 after one deadline, and that is cached too.
+    meter.replyMs = 300;
     const uint32_t start = platform::NowMs();
     EXPECT_EQ(meter.Measure("0.0.0.0"), -1);
     EXPECT_GE(platform::NowMs() - start, 290u);
@@ -228,6 +234,7 @@ TEST(ZonePinger, MeasureUrlLatencyCachesByText) {
     EXPECT_EQ(meter.Measure("0.0.0.0"), -1);
     EXPECT_EQ(meter.Sent(), sent);
     meter.Clear();
+    meter.replyMs = 5000;
     EXPECT_GE(meter.Measure("tcp://127.0.0.1:5000"), 0);
     EXPECT_EQ(meter.Sent(), sent + 1);
 }
