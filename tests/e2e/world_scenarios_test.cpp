@@ -195,6 +195,7 @@ protected:
                 if (c->check == "drawn") return true;
         return false;
     }
+    static constexpr int kMinTries = 40;
     void PrepareStill(const std::string& scenario, const Group& g, std::vector<std::string>* problems) {
         if (!Still(g)) return;
         if (!client_.HoldClock(true)) {
@@ -298,8 +299,11 @@ protected:
             }
         return b;
     }
-    // Every check of the group, until all hold or the time is up; the
-    // failing ones go to *why.
+    // Every check of the group, until all hold; the failing ones go to *why.
+    // A loaded machine draws and answers slowly, so a check gives up only
+    // after kMinTries tries and 8 s both (a picture that animates, as an
+    // emote does, is caught in its golden frame by one of the tries); the
+    // long guard only ends a hung run.
     bool CheckGroup(const std::string& scenario, const Group& g, const Before& before, std::string* why) {
         // The player's clicks of the group come first, once, each when what
         // its step's checks above it state is there to be clicked.
@@ -309,9 +313,10 @@ protected:
                     WaitBeforeClick(s, c, before);
                     Click(c->what);
                 }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        const auto start = std::chrono::steady_clock::now();
+        const auto until = start + std::chrono::seconds(8), guard = start + std::chrono::seconds(180);
         std::string shotWhy;
-        for (;;) {
+        for (int tries = 1;; ++tries) {
             why->clear();
             std::map<std::string, int> uiWant, logWant;
             for (const StepChecks& s : g.steps)
@@ -346,15 +351,17 @@ protected:
                                 "\n";
                 }
             if (why->empty()) return true;
-            if (std::chrono::steady_clock::now() > until || !client_.Running()) return false;
+            const auto now = std::chrono::steady_clock::now();
+            if ((tries >= kMinTries && now > until) || now > guard || !client_.Running()) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
     }
 
     // The ui and query checks written above a click: the player clicks
-    // once they hold (the box the step opens is there), or after 8 s.
+    // once they hold (the box the step opens is there); the guard only ends
+    // a hung run.
     void WaitBeforeClick(const StepChecks& s, const ScenarioStep* click, const Before& before) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!HoldsBeforeClick(s, click, before) && std::chrono::steady_clock::now() < until && client_.Running())
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
