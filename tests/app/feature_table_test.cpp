@@ -18,40 +18,14 @@ namespace {
 // The game-API table's names no feature binds yet. Each feature issue takes
 // its names off this list; it ends empty.
 const std::set<std::string> kStillUnbound = {
-
-    "ArenaChangeSight",
-    "ArenaChat", "ArenaGetMyActionType", "BindEquip",
-    "CanCreateArena", "CanEnterArena",
-    "CanStartArena", "CancelMagicCard",
-    "ChangeMyArenaTeam", "ChargeZelPoint",
-    "ClickExceptList", "CloseArenaMember",
-    "CondenseString",
-    "CreateArena",
-    "EnterArena", "ExitArena", "ExitArenaList",
-    "GMMoveToPos",
-    "GameUILogInfo", "GetArenaCreateInfo", "GetArenaInfo", "GetArenaListIndexByName", "GetArenaMapInfo",
-    "GetArenaMemInfo", "GetArenaMemMenu", "GetArenaMemStatus", "GetBookDesc",
-    "GetCurArenaMap", "GetCurFPS",
-    "GetCurMapId", "GetIsInSetScreentype", "GetListArenaCount", "GetListArenaInfo",
-    "GetMyArenaTeamInfo",
-    "GetMyJude", "GetSigInfo",
-    "GetSysTime",
-    "GetTotalJude",
-    "GotoMap", "IGameDlgSendResult", "InitYxLive",
-    "IsArenaOwner", "IsFreeGame",
-    "IsMapDiagramVis", "IsMatchArena",
-
-    "NewNPC", "OpenArenaMember",
-    "QuitYxLive", "ReturnViewport", "ReviveOption", "SendCallNpcPkg", "SendTranInfoPkg", "SendTranPkg", "SetArenaSortType",
-    "SetCurArenaMap", "SetGameType", "SetHairColor",
-    "SetIsInSetScreentype", "SetMaxArenaLevel", "SetMinArenaLevel",
-    "SetScreenType",
-    "SetYxLivePos", "SimplifyString",
-    "StartArena", "StrCmp", "ToggleAudienceChat",
-    "ToggleMapDiagram", "UICommand",
-    "UILogInfo", "UnBindEquip",
-    "VerifyPwd2nd", "WatchArena", "YxBroadcastChangeVoice", "YxBroadcastGetPlaybillCount",
-    "YxBroadcastLoadPlaybill", "YxBroadcastPlay", "YxBroadcastShowEqualizer", "YxBroadcastStop", "YxPassCmp",
+    "ArenaChangeSight", "ArenaChat", "ArenaGetMyActionType", "CanCreateArena", "CanEnterArena", "CanStartArena",
+    "ChangeMyArenaTeam", "CloseArenaMember", "CreateArena", "EnterArena", "ExitArena", "ExitArenaList",
+    "GetArenaCreateInfo", "GetArenaInfo", "GetArenaListIndexByName", "GetArenaMapInfo", "GetArenaMemInfo",
+    "GetArenaMemMenu", "GetArenaMemStatus", "GetCurArenaMap", "GetListArenaCount", "GetListArenaInfo",
+    "GetMyArenaTeamInfo", "InitYxLive", "IsArenaOwner", "IsMatchArena", "OpenArenaMember", "QuitYxLive",
+    "SetArenaSortType", "SetCurArenaMap", "SetMaxArenaLevel", "SetMinArenaLevel", "SetYxLivePos", "StartArena",
+    "ToggleAudienceChat", "WatchArena", "YxBroadcastChangeVoice", "YxBroadcastGetPlaybillCount",
+    "YxBroadcastLoadPlaybill", "YxBroadcastPlay", "YxBroadcastShowEqualizer", "YxBroadcastStop",
 };
 
 // The program's binding order: the game-API table, then every module.
