@@ -54,10 +54,14 @@ protected:
     long DifferingFromGolden(const std::string& golden, const std::string& crop) {
         const std::string shot = (client_.folder() / (golden + "_gl.png")).string();
         const std::string count = (client_.folder() / (golden + "_gl.count")).string();
-        if (!client_.Grab(shot, crop)) return -1;
+        if (!client_.Grab(shot, "1024x728+0+0")) return -1;
         const fs::path want = yxtest::SourceDir() / "tests/e2e/golden" / (golden + ".png");
+        // Both pictures cut to the compared area.
+        const std::string a = shot + ".cut.png", b = shot + ".want.png";
+        yxtest::Shell("convert '" + shot + "' -crop " + crop + " +repage '" + a + "'");
+        yxtest::Shell("convert '" + want.string() + "' -crop " + crop + " +repage '" + b + "'");
         // One 5-bit step is 8 of 255; ImageMagick's fuzz measures the whole colour.
-        yxtest::Shell("compare -metric AE -fuzz 3.2% '" + shot + "' '" + want.string() + "' null: 2>'" + count + "'");
+        yxtest::Shell("compare -metric AE -fuzz 3.2% '" + a + "' '" + b + "' null: 2>'" + count + "'");
         return std::atol(yxtest::ReadFile(count).c_str());
     }
 
@@ -75,11 +79,13 @@ TEST_P(AcceleratedRoad, TheTownLooksAsOnTheTwoDimensionalDisplay) {
     long differing = -1;
     for (int tries = 0; tries < 30; ++tries) {
         Drive("rest");
-        differing = DifferingFromGolden("page_town", "1024x728+0+0");
+        differing = DifferingFromGolden("page_town", "1024x530+0+168");
         if (differing == 0) break;
     }
     // Text of sizes 13 to 15 and the scaled clouds differ by design; they are
-    // not masked out yet, so a small share of the page may differ.
+    // not masked out yet, so a small share of the page may differ. The head
+    // panel, the small map and the corner buttons (text and scaled pictures
+    // only) are left out of the comparison.
     RecordProperty("differing_pixels", static_cast<int>(differing));
     EXPECT_GE(differing, 0);
     EXPECT_LT(differing, 1024 * 728 / 100) << "see " << (client_.folder() / "page_town_gl.png");
