@@ -445,10 +445,13 @@ TEST(ProxyHandshake, DrippingReplyHasOneStepPerLeg) {
 // A refusal announcing a body of 2^31 - 1 bytes is not read away: the
 // attempt fails at the drain cap and the next one starts.
 TEST(ProxyHandshake, HugeRefusalBodyFailsAtTheDrainCap) {
+    // Only legs that carry a CONNECT count: the NTLM legs, with no user
+    // name, connect and send nothing, and whether the server gets to them
+    // before it is torn down is a matter of timing.
     std::atomic<int> legs{0};
     LoopbackServer proxy([&](platform::SocketHandle c) {
+        if (ReadHeaders(c).rfind("CONNECT ", 0) != 0) return;
         ++legs;
-        ReadHeaders(c);
         const std::string no = "HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 2147483647\r\n\r\n";
         platform::SendAll(c, no.data(), no.size(), 1000);
         const std::string body(64 * 1024, 'z');
