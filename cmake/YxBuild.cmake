@@ -167,27 +167,46 @@ function(yx_bench name)
 endfunction()
 
 # yx_fuzz(name SOURCES ... LIBS ... [SEEDS dir]): a libFuzzer target.
-# In the clang fuzz tree it links libFuzzer; in the test tree it is built with a
-# small replay driver and run under the sanitizers as a CTest case over its seeds
-# and a fixed number of deterministic mutations.
+# In the clang fuzz tree it is a program linking libFuzzer. In the test tree the
+# first source becomes the object library fuzz_<name>, its entry points renamed
+# after the target, and one replay program (fuzz_replay, made in
+# fuzz/CMakeLists.txt once every target is declared) holds them all: linking a
+# sanitizer program per target was most of the test tree's link time. The CTest
+# case fuzz.<name> replays the target's seeds and a fixed number of
+# deterministic mutations under the sanitizers. Further sources are support
+# files shared between targets, compiled once.
 function(yx_fuzz name)
   cmake_parse_arguments(A "PROTOCOL" "SEEDS" "LIBS;SOURCES" ${ARGN})
   if(YX_FUZZ)
     add_executable(fuzz_${name} ${A_SOURCES})
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_include_directories(fuzz_${name} PRIVATE ${YX_ROOT})
+    target_link_libraries(fuzz_${name} PRIVATE ${A_LIBS} Threads::Threads)
   elseif(YX_TESTS)
-    # The replay driver is compiled once for every target: compiling it per
-    # target cost a tenth of the whole test tree's build.
-    if(NOT TARGET yx_fuzz_replay_main)
-      add_library(yx_fuzz_replay_main OBJECT ${YX_ROOT}/fuzz/replay_main.cpp)
-    endif()
-    add_executable(fuzz_${name} ${A_SOURCES} $<TARGET_OBJECTS:yx_fuzz_replay_main>)
+    list(POP_FRONT A_SOURCES own)
+    add_library(fuzz_${name} OBJECT ${own})
+    target_compile_definitions(fuzz_${name} PRIVATE LLVMFuzzerTestOneInput=YxFuzzOne_${name}
+                                                    LLVMFuzzerInitialize=YxFuzzInit_${name})
+    target_include_directories(fuzz_${name} PRIVATE ${YX_ROOT})
+    # PUBLIC: the replay program links what the target's code needs.
+    target_link_libraries(fuzz_${name} PUBLIC ${A_LIBS} Threads::Threads)
+    foreach(src IN LISTS A_SOURCES)
+      file(RELATIVE_PATH rel ${YX_ROOT} ${src})
+      string(MAKE_C_IDENTIFIER "${rel}" id)
+      set(shared yx_fuzz_shared_${id})
+      if(NOT TARGET ${shared})
+        add_library(${shared} OBJECT ${src})
+        target_include_directories(${shared} PRIVATE ${YX_ROOT})
+        set_property(GLOBAL APPEND PROPERTY YX_FUZZ_REPLAY_PARTS ${shared})
+      endif()
+      target_link_libraries(${shared} PUBLIC ${A_LIBS})
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY YX_FUZZ_REPLAY_PARTS fuzz_${name})
+    set_property(GLOBAL APPEND PROPERTY YX_FUZZ_REPLAY_NAMES ${name})
   else()
     return()
   endif()
-  target_include_directories(fuzz_${name} PRIVATE ${YX_ROOT})
-  target_link_libraries(fuzz_${name} PRIVATE ${A_LIBS} Threads::Threads)
   # PROTOCOL: the target reads the built message tables of the game folder.
   if(A_PROTOCOL)
     target_compile_definitions(fuzz_${name} PRIVATE YX_FUZZ_GAME_DIR="${YX_GAME_DIR}")
@@ -203,9 +222,29 @@ function(yx_fuzz name)
     if(NOT seeds)
       set(seeds ${YX_ROOT}/fuzz/corpus/${name})
     endif()
-    add_test(NAME fuzz.${name} COMMAND fuzz_${name} ${seeds})
+    add_test(NAME fuzz.${name} COMMAND fuzz_replay ${name} ${seeds})
     set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "${YX_TEST_ENV}" TIMEOUT 300)
   endif()
+endfunction()
+
+# yx_fuzz_replay(): the one replay program of the test tree, holding every
+# target declared so far, with the table that finds a target by name.
+function(yx_fuzz_replay)
+  get_property(names GLOBAL PROPERTY YX_FUZZ_REPLAY_NAMES)
+  get_property(parts GLOBAL PROPERTY YX_FUZZ_REPLAY_PARTS)
+  set(text "// Generated: the fuzz targets of the replay program.\n#include \"fuzz/replay_targets.h\"\n\n")
+  set(rows "")
+  foreach(n IN LISTS names)
+    string(APPEND text "extern \"C\" int YxFuzzOne_${n}(const uint8_t*, size_t);\n"
+                       "extern \"C\" __attribute__((weak)) int YxFuzzInit_${n}(int*, char***);\n")
+    string(APPEND rows "    {\"${n}\", YxFuzzOne_${n}, YxFuzzInit_${n}},\n")
+  endforeach()
+  string(APPEND text "\nconst FuzzReplayTarget kFuzzReplayTargets[] = {\n${rows}};\n"
+                     "const size_t kFuzzReplayTargetCount = sizeof kFuzzReplayTargets / sizeof kFuzzReplayTargets[0];\n")
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/fuzz_replay_targets.cpp CONTENT "${text}")
+  add_executable(fuzz_replay ${YX_ROOT}/fuzz/replay_main.cpp ${CMAKE_CURRENT_BINARY_DIR}/fuzz_replay_targets.cpp)
+  target_include_directories(fuzz_replay PRIVATE ${YX_ROOT})
+  target_link_libraries(fuzz_replay PRIVATE ${parts} Threads::Threads)
 endfunction()
 
 # yx_content(target): makes the game folder depend on a content-building target.

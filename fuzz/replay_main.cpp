@@ -1,8 +1,9 @@
-// Driver that runs a libFuzzer target without libFuzzer: every file under the
-// folders given on the command line is fed to the target, then a fixed number
-// of deterministic mutations of them (or of random bytes when there are none).
-// The test tree builds each target with this driver and runs it under the
-// sanitizers, so every test run exercises the parsers with hostile input.
+// Driver that runs libFuzzer targets without libFuzzer: `fuzz_replay <target>
+// <seed files or folders>...` feeds every seed to the named target, then a
+// fixed number of deterministic mutations of them (or of random bytes when
+// there are none). The test tree links every target into this one program and
+// runs it under the sanitizers, so every test run exercises the parsers with
+// hostile input.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,10 +14,10 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+#include "fuzz/replay_targets.h"
 
 namespace fs = std::filesystem;
 
@@ -25,14 +26,36 @@ static std::vector<uint8_t> Load(const fs::path& p) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+static const FuzzReplayTarget* g_target = nullptr;
+
 static void Run(const std::vector<uint8_t>& v) {
     // Copy into an exact-size heap block so reads past the end are caught.
     std::vector<uint8_t> exact(v);
-    LLVMFuzzerTestOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
+    g_target->testOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
+}
+
+static const FuzzReplayTarget* FindTarget(const char* name) {
+    for (size_t i = 0; i < kFuzzReplayTargetCount; ++i)
+        if (std::string_view(kFuzzReplayTargets[i].name) == name) return &kFuzzReplayTargets[i];
+    return nullptr;
 }
 
 int main(int argc, char** argv) {
-    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    g_target = argc > 1 ? FindTarget(argv[1]) : nullptr;
+    if (!g_target) {
+        std::fprintf(stderr, "usage: %s <target> [seed file or folder]...\ntargets:", argv[0]);
+        for (size_t i = 0; i < kFuzzReplayTargetCount; ++i) std::fprintf(stderr, " %s", kFuzzReplayTargets[i].name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    // The target sees the command line libFuzzer would give it: the program,
+    // then the seeds.
+    std::vector<char*> args{argv[0]};
+    args.insert(args.end(), argv + 2, argv + argc);
+    args.push_back(nullptr);
+    argc = static_cast<int>(args.size()) - 1;
+    argv = args.data();
+    if (g_target->initialize) g_target->initialize(&argc, &argv);
     std::vector<std::vector<uint8_t>> seeds;
     for (int i = 1; i < argc; ++i) {
         fs::path p(argv[i]);

@@ -29,14 +29,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+namespace {
+
 // The loaders read "resbin\<name>" from the working folder; the fuzzer's own
 // paths are relative to where it started.
 struct InWork {
     InWork() { std::filesystem::current_path(g_work); }
     ~InWork() { std::filesystem::current_path(g_home); }
 };
-
-namespace {
 
 void WriteTable(const char* name, const uint8_t* data, size_t size) {
     std::FILE* f = std::fopen((std::string("resbin/") + name).c_str(), "wb");
