@@ -189,12 +189,7 @@ protected:
         const size_t echoed = server_.Echo().size();
         ASSERT_TRUE(client_.HoldClock(true)) << client_.Log();
         client_.Click(812, 365);
-        Until([&] {
-            const std::vector<std::string> echo = server_.Echo();
-            for (size_t i = echoed; i < echo.size(); ++i)
-                if (echo[i].rfind("[CltMove]: ", 0) == 0 || echo[i].rfind("[CltSkillRelease]: ", 0) == 0) return true;
-            return false;
-        });
+        UntilTheWalkOrBlowLeaves(echoed);
         ASSERT_TRUE(client_.HoldClock(false)) << client_.Log();
         // The fight's messages the server sent since the town was shown (casts,
         // hits, deaths, actors shown), without the clock's and keep-alive answers.
@@ -221,6 +216,59 @@ protected:
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
 
         EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // The player casts a skill as a player does: skill 10001 on the shortcut
+    // bar's first slot, a double click on it, then a click on the wolf. The
+    // test account logs each of its hits in skill.log, under this log-in's
+    // section.
+    void ASkillFromTheBarIsLogged() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        // Item change 5 (the shortcut list): slot 0, the skills (code 10), 10001.
+        ASSERT_EQ(server_.Control("send 23 kind=0 count=1 records=hex:0501000a1127", false), "ok\n");
+        ASSERT_TRUE(Until([this] { return Run("GetNumUsedSlot(0)") == 1; })) << client_.Log();
+        const size_t echoed = server_.Echo().size();
+        // The double click and the click are taken on a standing clock, as the
+        // drop's click is; the clock goes on once the cast or the walk leaves.
+        ASSERT_TRUE(client_.HoldClock(true)) << client_.Log();
+        client_.MouseTo(250, 749);
+        yxtest::Shell(client_.DisplayPrefix() + "xdotool click --repeat 2 --delay 80 1");
+        client_.Click(812, 365);
+        UntilTheWalkOrBlowLeaves(echoed);
+        ASSERT_TRUE(client_.HoldClock(false)) << client_.Log();
+        const fs::path log = client_.folder() / "skill.log";
+        std::string rows;
+        EXPECT_TRUE(Until([&] {
+            rows = fs::exists(log) ? yxtest::ReadFile(log) : std::string();
+            return rows.find("\n10001\t") != std::string::npos;
+        })) << rows << ::testing::PrintToString(server_.Echo());
+        EXPECT_NE(rows.find("] ID: 4001\n"), std::string::npos) << rows;
+        // Every row is the skill's: the plain attack (skill 0) writes none.
+        const size_t head = rows.find("] ID: 4001\n");
+        size_t n = 0;
+        for (size_t at = rows.find('\n', rows.find('\n', head) + 1); at != std::string::npos && at + 1 < rows.size();
+             at = rows.find('\n', at + 1)) {
+            EXPECT_EQ(rows.compare(at + 1, 6, "10001\t"), 0) << rows;
+            ++n;
+        }
+        EXPECT_GE(n, 1u) << rows;
+        bool cast = false;
+        for (const std::string& line : server_.Echo())
+            cast = cast || (line.rfind("[CltSkillRelease]: ", 0) == 0 &&
+                            (line.find("skill=10001 ") != std::string::npos || line.find("skill=0x2711 ") != std::string::npos));
+        EXPECT_TRUE(cast) << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // Waits until the server has echoed a walk or a blow after the first
+    // `echoed` lines.
+    void UntilTheWalkOrBlowLeaves(size_t echoed) {
+        Until([&] {
+            const std::vector<std::string> echo = server_.Echo();
+            for (size_t i = echoed; i < echo.size(); ++i)
+                if (echo[i].rfind("[CltMove]: ", 0) == 0 || echo[i].rfind("[CltSkillRelease]: ", 0) == 0) return true;
+            return false;
+        });
     }
     // Polls a condition; the long guard only stops a hung run.
     bool Until(const std::function<bool()>& done, int guardSeconds = 180) {
@@ -466,6 +514,8 @@ TEST_F(DemoTown, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolves
 // up and attacks; each blow is cast and hits (40 of its 120), the third
 // fells it, and it is back ten seconds later.
 TEST_F(DemoTown, AWolfFallsToThreeBlowsAndComesBack) { WolfFallsToThreeBlowsAndComesBack(); }
+
+TEST_F(DemoTown, ASkillFromTheBarIsCastAndLoggedInSkillLog) { ASkillFromTheBarIsLogged(); }
 
 TEST_F(DemoTownLate, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolvesAndDrops(); }
 
