@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "features/base/feature_modules.h"
+#include "features/events/event_modules.h"
 #include "features/items/item_modules.h"
 #include "features/social/social_modules.h"
 #include "gameapi/game_api.h"
@@ -20,14 +21,14 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"OtherPlayer", nullptr},         // RegisterOtherPlayerFuncs
     {"PlayerTitles", nullptr},
     {"Tooltips", nullptr},            // an empty registrar
-    {"ScreenShake", nullptr},
+    {"ScreenShake", MakeScreenEffects},
     {"Refine", MakeRefineFurnace},       // RegisterRefineFuncs
     {"Evolve", MakeEquipUpgrade},        // RegisterEvolveFuncs
     {"Replenish", MakeGemReplenish},     // RegisterReplenishFuncs
     {"GiftCodes", MakeGiftCodes},           // RegisterGiftCodeFuncs
     {"Profiler", nullptr},            // the shell's process figures
     {"FlyEquip", nullptr},            // RegisterFlyEquipFuncs
-    {"QuizEvents", nullptr},
+    {"QuizEvents", MakeQuizEvents},     // RegisterQuizFuncs
     {"FamilyVote", nullptr},
     {"FmActivity", nullptr},          // RegisterFmActivityFuncs
     {"RackPreview", nullptr},
@@ -38,7 +39,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"PetGrowMgr", nullptr},
     {"SpecialUse", MakeItemSpecialUse},
     {"PkMgr", nullptr},
-    {"InstanceRanking", nullptr},
+    {"InstanceRanking", MakePWorldMgr},
     {"PetArousal", nullptr},
     {"RingSoul", nullptr},
     {"ShoeRing", nullptr},
@@ -49,11 +50,11 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"WingSoul", nullptr},
     {"FightTeams", nullptr},
     {"Divination", MakeDivination},
-    {"ShanheBattle", nullptr},
+    {"ShanheBattle", MakeShanheBattle},
     {"FosterPvp", nullptr},
     {"AutoItemMgr", MakeAutoItemMgr},
     {"MagicStore", nullptr},
-    {"MountainTeams", nullptr},
+    {"MountainTeams", MakeMtTeams},
     {"BossFuncs", MakeBossFuncs},           // RegisterBossFuncs
     {"TaijiPoints", nullptr},
     {"IdentifyWash", nullptr},

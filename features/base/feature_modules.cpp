@@ -146,6 +146,9 @@ bool FeatureModules::ClaimEntryModule(EntryModule entry, WorldMessageFeatures& o
     const int key = static_cast<int>(entry);
     YX_CLAIM_KEYED(entryModules_, "entry module");
 }
+bool FeatureModules::ClaimFeatureTimer(int key, WorldMessageFeatures& owner, const char* module) {
+    YX_CLAIM_KEYED(featureTimers_, "feature timer");
+}
 bool FeatureModules::ClaimTooltipType(int key, TooltipSources& owner, const char* module) {
     YX_CLAIM_KEYED(tooltipTypes_, "tooltip type");
 }
@@ -373,10 +376,18 @@ void FeatureModules::DrawFeatureWidget(int kind, const Rect& rect, uint32_t colo
 void FeatureModules::NoticeLogAddText(const char* text) { M(MessageGroup::Notices).NoticeLogAddText(text); }
 void FeatureModules::ShowTaskNotice(const char* text) { M(MessageGroup::Tasks).ShowTaskNotice(text); }
 void FeatureModules::MergeRackGoodsStates() { M(MessageGroup::Rack).MergeRackGoodsStates(); }
-void FeatureModules::SetFeatureTimer(int which, int32_t ms) { M(MessageGroup::FeatureTimers).SetFeatureTimer(which, ms); }
+void FeatureModules::SetFeatureTimer(int which, int32_t ms) {
+    WorldMessageFeatures* o = which >= 0 && static_cast<size_t>(which) < featureTimers_.size()
+                                  ? featureTimers_[static_cast<size_t>(which)].owner
+                                  : nullptr;
+    (o ? *o : M(MessageGroup::FeatureTimers)).SetFeatureTimer(which, ms);
+}
 void FeatureModules::SetMatchFlag(bool on) { M(MessageGroup::PkMatch).SetMatchFlag(on); }
 bool FeatureModules::IsMatchRunning() { return M(MessageGroup::PkMatch).IsMatchRunning(); }
 void FeatureModules::OnPkMatchMessage(const uint8_t* body, int length) { M(MessageGroup::PkMatch).OnPkMatchMessage(body, length); }
+void FeatureModules::PlayScreenEffectById(int32_t id, int32_t actorId, int32_t ms) {
+    M(MessageGroup::ScreenEffects).PlayScreenEffectById(id, actorId, ms);
+}
 void FeatureModules::OnLotteryResult(int32_t prize) { M(MessageGroup::Lottery).OnLotteryResult(prize); }
 void FeatureModules::OnTitleUpdate(const uint8_t* body, int length) { M(MessageGroup::Titles).OnTitleUpdate(body, length); }
 void FeatureModules::SetTitleLists(const uint8_t* body, int length) { M(MessageGroup::Titles).SetTitleLists(body, length); }

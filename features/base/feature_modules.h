@@ -94,6 +94,7 @@ enum class MessageGroup : int {
     AutoCombat,     // CountAutoCombatDamage
     Wardrobe,       // OnMagicStoreInfo
     TimedItems,     // ResetTimedItems
+    ScreenEffects,  // PlayScreenEffectById
     Count
 };
 
@@ -165,6 +166,9 @@ public:
     bool ClaimServiceDialog(int kind, WorldMessageFeatures& owner, const char* module);
     bool ClaimServiceResult(int operation, WorldMessageFeatures& owner, const char* module);
     bool ClaimEntryModule(EntryModule entry, WorldMessageFeatures& owner, const char* module);
+    // One of message 1111's feature timers (1..7) for its module; a timer
+    // nobody claimed goes to the FeatureTimers group's owner.
+    bool ClaimFeatureTimer(int which, WorldMessageFeatures& owner, const char* module);
     bool ClaimTooltipType(int type, TooltipSources& owner, const char* module);
     bool ClaimSoulPart(int part, TooltipSources& owner, const char* module);
     // Fan-outs: one place per rank.
@@ -286,6 +290,7 @@ public:
     void SetMatchFlag(bool on) override;
     bool IsMatchRunning() override;
     void OnPkMatchMessage(const uint8_t* body, int length) override;
+    void PlayScreenEffectById(int32_t id, int32_t actorId, int32_t ms) override;
     void OnLotteryResult(int32_t prize) override;
     void OnTitleUpdate(const uint8_t* body, int length) override;
     void SetTitleLists(const uint8_t* body, int length) override;
@@ -431,6 +436,7 @@ private:
     Slots<WorldMessageFeatures, kServiceKinds> serviceDialogs_{};
     Slots<WorldMessageFeatures, kServiceKinds> serviceResults_{};
     Slots<WorldMessageFeatures, 8> entryModules_{};
+    Slots<WorldMessageFeatures, 8> featureTimers_{};
     Slots<TooltipSources, kTooltipTypes> tooltipTypes_{};
     Slots<TooltipSources, kSoulParts> soulParts_{};
     Slots<WorldMessageFeatures, static_cast<size_t>(ItemDialogRank::Count)> itemDialogs_{};

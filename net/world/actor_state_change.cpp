@@ -487,8 +487,7 @@ void Tail(const Change& c) {
         DispatchGameEvent(1124, 0, 0);
     } else if (c.code == 1028) {
         const int32_t seconds = c.b.I32(kD + 4);
-        if (EffectMgr* fx = Effects())
-            fx->ShowServerEffect(nullptr, c.b.I32(kD), c.actor ? c.actor->GetId() : 0, SecondsToMs(seconds));
+        MessageFeatures().PlayScreenEffectById(c.b.I32(kD), c.actor ? c.actor->GetId() : 0, SecondsToMs(seconds));
     }
 }
 

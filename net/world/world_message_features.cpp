@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "core/log.h"
+#include "world/effect/effect_mgr.h"
+#include "world/game_data.h"
 
 namespace {
 // LogError writes each distinct text once per run: the module's line at its
@@ -86,6 +88,10 @@ bool WorldMessageFeatures::IsMatchRunning() {
     return false;
 }
 void WorldMessageFeatures::OnPkMatchMessage(const uint8_t*, int) { NotAvailable("PkMgr", "OnPkMatchMessage"); }
+void WorldMessageFeatures::PlayScreenEffectById(int32_t id, int32_t actorId, int32_t ms) {
+    NotAvailable("ScreenEffects", "PlayScreenEffectById");
+    if (EffectMgr* fx = g_pGameData ? g_pGameData->effectMgr() : nullptr) fx->ShowServerEffect(nullptr, id, actorId, ms);
+}
 void WorldMessageFeatures::OnPkMapEnter(int, int, const uint8_t*, int) { NotAvailable("PkMgr", "OnMapEnter"); }
 void WorldMessageFeatures::OnLotteryResult(int32_t) { NotAvailable("LotteryDraw", "SetResult"); }
 void WorldMessageFeatures::OnTitleUpdate(const uint8_t*, int) { NotAvailable("TitleMgr", "OnTitleUpdate"); }

@@ -44,6 +44,10 @@ public:
     virtual void SetMatchFlag(bool on);
     virtual bool IsMatchRunning();
     virtual void OnPkMatchMessage(const uint8_t* body, int length);
+    // A screen effect by number (actor state code 1028): the server's own
+    // effects above 1000, the weather and effect rows, the quiz's table.
+    // Without the event modules only the server's effects are shown.
+    virtual void PlayScreenEffectById(int32_t id, int32_t actorId, int32_t ms);
     // The lottery wheel's winning prize (90 sub 21 kind 2).
     virtual void OnLotteryResult(int32_t prize);
     // The title module: an update and the lists (28).

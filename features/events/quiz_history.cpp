@@ -1,0 +1,162 @@
+#include "features/events/quiz_history.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include "core/file_mgr.h"
+#include "core/log.h"
+#include "core/md5.h"
+#include "core/text_util.h"
+
+namespace {
+
+// A history file is small: anything larger is not ours.
+constexpr size_t kMaxFileBytes = 4u << 20;
+constexpr size_t kMaxScriptMemory = 32u << 20;
+constexpr int kStepLimit = 2000000, kStepHook = 1000;
+constexpr int kMaxTexts = 100000;
+
+struct Budget {
+    size_t used = 0;
+};
+
+void* CappedAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+    auto* b = static_cast<Budget*>(ud);
+    if (nsize == 0) {
+        b->used -= osize;
+        std::free(ptr);
+        return nullptr;
+    }
+    if (nsize > osize && b->used + (nsize - osize) > kMaxScriptMemory) return nullptr;
+    void* p = std::realloc(ptr, nsize);
+    if (p) b->used = b->used - osize + nsize;
+    return p;
+}
+
+struct StepCount {
+    int steps = 0;
+};
+StepCount* g_steps = nullptr;
+
+void StepHook(lua_State* L, lua_Debug*) {
+    if (g_steps && (g_steps->steps += kStepHook) > kStepLimit) luaL_error(L, "step limit");
+}
+
+void AppendQuoted(std::string& out, const std::string& text) {
+    // Escaping at most doubles a byte (\ddd for control bytes: four).
+    std::vector<char> buf(text.size() * 4 + 8);
+    EscapeScriptString(buf.data(), static_cast<int>(buf.size()), text.c_str());
+    out += '"';
+    out += buf.data();
+    out += '"';
+}
+
+}  // namespace
+
+std::string QuizAccountKey(uint32_t account) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", static_cast<int32_t>(account));
+    uint8_t digest[16];
+    Md5Buffer(digest, number, std::strlen(number));
+    std::string key;
+    auto nibble = [](int n) { return static_cast<char>(n < 10 ? '0' + n : 'K' + (n - 10)); };
+    for (int i = 0; i < 8; ++i) {
+        key += nibble(digest[i] & 15);
+        key += nibble(digest[i] >> 4);
+    }
+    return key;
+}
+
+std::string FormatQuizHistory(const std::string& key, const std::vector<QuizHistoryEntry>& entries) {
+    std::string out = "history=\r\n{\r\n";
+    out += "USERID=";
+    AppendQuoted(out, key);
+    out += ";\r\n";
+    for (const QuizHistoryEntry& e : entries) {
+        out += "QUIZ" + std::to_string(e.type) + "=\r\n{\r\n";
+        for (const std::string& t : e.texts) {
+            out += "\r\n";
+            AppendQuoted(out, t);
+            out += ";\r\n";
+        }
+        out += "};\r\n";
+    }
+    out += "};\r\n";
+    return out;
+}
+
+bool ParseQuizHistory(const char* data, size_t size, const std::string& key, std::vector<std::string>& quiz1) {
+    quiz1.clear();
+    if (!data || size == 0 || size > kMaxFileBytes) return false;
+    // Precompiled chunks are never loaded.
+    if (data[0] == '\x1b') return false;
+    Budget budget;
+    lua_State* L = lua_newstate(CappedAlloc, &budget);
+    if (!L) return false;
+    StepCount steps;
+    g_steps = &steps;
+    lua_sethook(L, StepHook, LUA_MASKCOUNT, kStepHook);
+    bool ok = luaL_loadbuffer(L, data, size, "History.txt") == 0 && lua_pcall(L, 0, 0, 0) == 0;
+    g_steps = nullptr;
+    lua_sethook(L, nullptr, 0, 0);
+    if (ok) {
+        lua_getfield(L, LUA_GLOBALSINDEX, "history");
+        ok = lua_type(L, -1) == LUA_TTABLE;
+        if (ok) {
+            lua_getfield(L, -1, "USERID");
+            size_t n = 0;
+            const char* id = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &n) : nullptr;
+            ok = id && std::string(id, n) == key;
+            lua_pop(L, 1);
+        }
+        if (ok) {
+            lua_getfield(L, -1, "QUIZ1");
+            ok = lua_type(L, -1) == LUA_TTABLE;
+            for (int i = 1; ok && i <= kMaxTexts; ++i) {
+                lua_rawgeti(L, -1, i);
+                const int t = lua_type(L, -1);
+                if (t == LUA_TSTRING) {
+                    size_t n = 0;
+                    const char* s = lua_tolstring(L, -1, &n);
+                    quiz1.emplace_back(s, n);
+                }
+                lua_pop(L, 1);
+                if (t == LUA_TNIL) break;
+            }
+        }
+    }
+    lua_close(L);
+    if (!ok) quiz1.clear();
+    return ok;
+}
+
+bool SaveQuizHistoryFile(const std::string& path, const std::string& key, const std::vector<QuizHistoryEntry>& entries) {
+    if (entries.empty()) return true;
+    const std::string text = FormatQuizHistory(key, entries);
+    if (SaveDiskFile(path, text.data(), text.size())) return true;
+    LogError("QuizHistory: %s could not be saved; the old file stays", path.c_str());
+    return false;
+}
+
+bool LoadQuizHistoryFile(const std::string& path, const std::string& key, std::vector<QuizHistoryEntry>& entries) {
+    std::vector<uint8_t> bytes;
+    if (!ReadGameFileBytes(path, bytes) || bytes.empty()) return false;
+    std::vector<std::string> texts;
+    if (!ParseQuizHistory(reinterpret_cast<const char*>(bytes.data()), bytes.size(), key, texts)) {
+        LogMessage("QuizHistory: %s is not this account's history; ignored", path.c_str());
+        return false;
+    }
+    for (QuizHistoryEntry& e : entries)
+        if (e.type == 1) {
+            e.texts = std::move(texts);
+            return true;
+        }
+    entries.push_back({1, std::move(texts)});
+    return true;
+}
