@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "gameapi/describe/quality.h"
 #include "gameapi/describe/text_out.h"
 #include "gameapi/game_api.h"
 #include "world/item/item.h"
@@ -44,10 +45,6 @@ void WriteNeed(TextOut& out, bool met, int code, int need) {
     out.Add(line);
 }
 
-const uint8_t* HoleEntry(const CItem& item, int i) {
-    return item.Attribs() + itemattr::kSocketEntries + itemattr::kSocketEntrySize * i;
-}
-
 CMainPlayer* Player() { return ApiMainPlayer(); }
 
 }  // namespace
@@ -82,12 +79,12 @@ void WriteAttackAndAttribs(TextOut& out, const CItem& item) {
 }
 
 int WriteHoleLines(TextOut& out, const CItem& item, int container) {
-    const int holes = std::clamp(item.GetInlayCount(), 0, itemattr::kSocketEntries);
+    const int holes = GemHoleCount(item);
     const bool identified = (item.GetStateValue() & itemattr::kStateFlownUp) != 0;
     int written = 0, counted = 0, filled = 0, percents = 0;
     bool missingLogged = false;
     for (int i = 0; i < holes; ++i) {
-        const uint8_t* e = HoleEntry(item, i);
+        const uint8_t* e = GemHoleEntry(item, i);
         const int id = RecI16(e, 0);
         if (identified && i < 3) {
             if (id == 0 || e[2] == 0) continue;

@@ -15,12 +15,18 @@ int GetQualityColorCode(int quality) {
                                                                                    : kQualityColours[0];
 }
 
+int GemHoleCount(const CItem& item) { return std::clamp(item.GetInlayCount(), 0, itemattr::kSocketMax); }
+
+const uint8_t* GemHoleEntry(const CItem& item, int i) {
+    return item.Attribs() + itemattr::kSocketEntries + itemattr::kSocketEntrySize * i;
+}
+
 int GetItemQuality(const CItem& item) {
-    const int holes = std::max(0, item.GetInlayCount());
+    const int holes = GemHoleCount(item);
     if (!(item.GetStateValue() & itemattr::kStateFlownUp)) return holes;
     int filled = 0;
     for (int i = 0; i < std::min(3, holes); ++i) {
-        const uint8_t* e = item.Attribs() + itemattr::kSocketEntries + itemattr::kSocketEntrySize * i;
+        const uint8_t* e = GemHoleEntry(item, i);
         if (RecI16(e, 0) != 0 && e[2] != 0) ++filled;
     }
     return filled + std::max(0, holes - 3);

@@ -8,6 +8,7 @@
 
 #include "core/res_table.h"
 #include "gameapi/describe/describe_slot.h"
+#include "gameapi/describe/quality.h"
 #include "gameapi/describe/soul_info.h"
 #include "gameapi/describe/text_out.h"
 #include "gameapi/game_api.h"
@@ -59,6 +60,15 @@ struct Texts {
     char desc[kTextSize];
     char body[kTextSize];
 };
+
+// A request writing into t, its description and body cut at textSize.
+DescribeRequest RequestInto(Texts& t, int textSize) {
+    DescribeRequest r;
+    r.name = t.name, r.nameSize = kNameSize;
+    r.desc = t.desc, r.descSize = textSize;
+    r.body = t.body, r.bodySize = textSize;
+    return r;
+}
 
 // The special-use record of a time-limited item: its mark and its days.
 bool FindTimeLimit(int id, int& days) {
@@ -195,10 +205,7 @@ TooltipText BuildTooltip(int type, int index, int hostType, int hostIndex) {
     if (type == kAncientCards && GetTooltipSources().GetTypeText(type, index, text)) return give(text);
 
     auto t = std::make_unique<Texts>();
-    DescribeRequest r;
-    r.name = t->name, r.nameSize = kNameSize;
-    r.desc = t->desc, r.descSize = kTextSize;
-    r.body = t->body, r.bodySize = kTextSize;
+    DescribeRequest r = RequestInto(*t, kTextSize);
     r.container = type, r.slot = index, r.prefix = 1;
     const CItem* thing = DescribeSlotThing(r);
     tip.nholes = r.holes;
@@ -231,10 +238,7 @@ InfotipText BuildInfotip(int type, int index) {
     tip.type = type;
     tip.index = index;
     auto t = std::make_unique<Texts>();
-    DescribeRequest r;
-    r.name = t->name, r.nameSize = kNameSize;
-    r.desc = t->desc, r.descSize = kInfoTextSize;
-    r.body = t->body, r.bodySize = kInfoTextSize;
+    DescribeRequest r = RequestInto(*t, kInfoTextSize);
     r.container = type, r.slot = index, r.brief = 1;
     const CItem* thing = DescribeSlotThing(r);
     tip.nholes = r.holes;
@@ -253,11 +257,11 @@ InfotipText BuildInfotip(int type, int index) {
     CItemContainer* icons = g_pItemMgr->GetContainer(kCardIcons);
     if (!icons) return tip;
     icons->ClearRange(0, icons->GetCapacity() - 1);
-    const int holes = std::clamp(thing->GetInlayCount(), 0, itemattr::kSocketEntries);
+    const int holes = GemHoleCount(*thing);
     const int first = (thing->GetStateValue() & itemattr::kStateFlownUp) ? 3 : 0;
     int at = 0;
     for (int i = first; i < holes && at < icons->GetCapacity(); ++i) {
-        const int id = RecI16(thing->Attribs() + itemattr::kSocketEntries + itemattr::kSocketEntrySize * i, 0);
+        const int id = RecI16(GemHoleEntry(*thing, i), 0);
         if (id != 0 && IsCardItem(id)) icons->SetAt(at, id, kItemBag, 1);
         if (id == 0 || IsCardItem(id)) ++at;
     }
@@ -268,10 +272,7 @@ std::string BuildCompareTip(int type, int index) {
     CItem* thing = FindSlotItem(type, index);
     if (!thing || !g_pItemMgr || thing->kind == kItemSkill) return "";
     auto t = std::make_unique<Texts>();
-    DescribeRequest r;
-    r.name = t->name, r.nameSize = kNameSize;
-    r.desc = t->desc, r.descSize = kTextSize;
-    r.body = t->body, r.bodySize = kTextSize;
+    DescribeRequest r = RequestInto(*t, kTextSize);
     r.prefix = 1;
     if (thing->IsEquipment() && thing->id != kShoeRingItem) {
         const int slot = CompareSlotOfPosition(thing->GetPositionCode());

@@ -135,6 +135,24 @@ TEST_F(TooltipsTest, TheRulesEdgeCases) {
     sword->MutableAttribs()[itemattr::kSocketEntries + 3 * 2 + 2] = 0;
     EXPECT_EQ(GetItemQuality(*sword), 4);
     EXPECT_EQ(GetQualityColorCode(4), 16);
+    // A hole count past the six socket entries reads no further: the lines,
+    // the quality and the card icons are those of six holes.
+    const auto holeLines = [&] {
+        char text[2048];
+        TextOut o(text, sizeof text);
+        WriteHoleLines(o, *sword, 10);
+        return std::string(text);
+    };
+    sword->MutableAttribs()[itemattr::kSocketCount] = itemattr::kSocketMax;
+    const std::string six = holeLines();
+    const int sixQuality = GetItemQuality(*sword);
+    for (int count : {7, 15, 127}) {
+        sword->MutableAttribs()[itemattr::kSocketCount] = static_cast<uint8_t>(count);
+        EXPECT_EQ(holeLines(), six) << count;
+        EXPECT_EQ(GetItemQuality(*sword), sixQuality) << count;
+    }
+    EXPECT_EQ(sixQuality, 5);
+    sword->MutableAttribs()[itemattr::kSocketCount] = 5;
     EXPECT_EQ(GetQualityColorCode(7), 12);
     EXPECT_NE(DescribeAll(100, 10006, true, false).find("技能吟唱: 瞬发"), std::string::npos);
     const std::string unlearned = DescribeAll(119, 10005, true, false);
