@@ -48,6 +48,22 @@ function UiAfterEvent(screen, event, fn)
     end
 end
 
+-- A row of buttons on the main screen, each showing or hiding one of the
+-- page's panels; refresh fills a panel before it shows. Returns the function
+-- that adds a button: opener(x, caption, panel name, refresh).
+function UiOpenerBar(children, barName, rect, page, button)
+    local bar = { type = "WIDGET", rect = rect, drawflag = 0, children = {} }
+    children[barName] = bar
+    return function(x, caption, name, refresh)
+        bar.children[name] = button(x, 2, 54, caption, function()
+            local path = page .. "." .. name
+            local open = not Win_IsVisible(path)
+            if open and refresh then refresh() end
+            Win_ShowWidget(path, open)
+        end)
+    end
+end
+
 -- A framed panel with its title along the top.
 function UiPanel(x, y, w, h, title, children)
     children.title = {

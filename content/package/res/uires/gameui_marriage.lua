@@ -150,14 +150,7 @@ function WeddingRefresh()
 end
 
 -- ---- the buttons that open them ----
-children.marriagebar = { type = "WIDGET", rect = { 910, 704, 114, 28 }, drawflag = 0, children = {} }
-local function Opener(x, caption, name, refresh)
-    children.marriagebar.children[name] = Button(x, 2, 54, caption, function()
-        local open = not Win_IsVisible(page .. "." .. name)
-        if open then refresh() end
-        Win_ShowWidget(page .. "." .. name, open)
-    end)
-end
+local Opener = UiOpenerBar(children, "marriagebar", { 910, 704, 114, 28 }, page, Button)
 Opener(0, "求婚", "propose", function() ProposeRefresh() end)
 Opener(57, "婚礼", "wedding", function() WeddingRefresh() end)
 

@@ -156,14 +156,7 @@ end
 
 -- ---- the buttons that open them ----
 -- (along the bottom edge beside the shortcut bar)
-children.teambar = { type = "WIDGET", rect = { 796, 734, 228, 30 }, drawflag = 0, children = {} }
-local function Opener(x, caption, name, refresh)
-    children.teambar.children[name] = Button(x, 2, 54, caption, function()
-        local open = not Win_IsVisible(page .. "." .. name)
-        if open then refresh() end
-        Win_ShowWidget(page .. "." .. name, open)
-    end)
-end
+local Opener = UiOpenerBar(children, "teambar", { 796, 734, 228, 30 }, page, Button)
 Opener(0, "队伍", "team", function() TeamPageRefresh() end)
 Opener(57, "搜索", "teamsearch", function() TeamSearchRefresh() end)
 Opener(114, "附近", "nearteams", function() NearTeamsRefresh() end)
