@@ -270,12 +270,12 @@ std::string PWorldMgr::WaveLine() const {
 
 void PWorldMgr::Draw(WorldDrawStage stage) {
     if (stage != WorldDrawStage::AfterTicker || !g_pGameData) return;
-    DrawLines(g_pGameData->services().GetConfigValue("screentype"));
+    if (IDisplay* d = FeatureDisplay()) DrawLines(*d, g_pGameData->services().GetConfigValue("screentype"));
 }
 
-void PWorldMgr::DrawLines(int screenType) {
-    IDisplay* d = FeatureDisplay();
-    if (!d || !inside_ || defence_.empty()) return;
+void PWorldMgr::DrawLines(IDisplay& display, int screenType) {
+    IDisplay* d = &display;
+    if (!inside_ || defence_.empty()) return;
     static const int kX[] = {250, 400, 600, 650};
     if (screenType < 0 || screenType > 3) return;
     const int x = kX[screenType];

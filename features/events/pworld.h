@@ -12,6 +12,8 @@
 #include "net/world/world_message_features.h"
 #include "world/world_features.h"
 
+class IDisplay;
+
 class PWorldMgr final : public FeatureModule,
                         public WorldFeatures,
                         public WorldMessageFeatures,
@@ -51,7 +53,7 @@ public:
     void SendDetailRankingReq(int index) const;
     void Tick(uint32_t ms);
     // The time lines at the screen type's x (nothing for other types).
-    void DrawLines(int screenType);
+    void DrawLines(IDisplay& d, int screenType);
 
     // What the tests and the lines read.
     int32_t Elapsed() const { return elapsed_; }

@@ -7,6 +7,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "core/log.h"
 #include "display/include/display.h"
 #include "features/base/feature_context.h"
 #include "features/base/feature_modules.h"
@@ -63,6 +64,11 @@ void ShanheBattle::Install(FeatureModules& hub) {
 
 void ShanheBattle::Register(ScriptHost& host) { BindScriptNames(host, kNames); }
 
+void ShanheBattle::SetMatchFlag(bool on) {
+    inBattle_ = on;
+    LogMessage("ShanheBattle: battle %s", on ? "on" : "off");
+}
+
 void ShanheBattle::OnPkMatchMessage(const uint8_t* body, int length) {
     // The result record follows the sub-type byte.
     if (length > 1) OnResult(body + 1, length - 1);
@@ -91,6 +97,7 @@ void ShanheBattle::OnResult(const uint8_t* record, int length) {
         fill(winner == 1 ? winners_ : losers_, winner == 1 ? winnerCount_ : loserCount_, 0, sideOne);
         fill(winner == 1 ? losers_ : winners_, winner == 1 ? loserCount_ : winnerCount_, sideOne, rows - sideOne);
     }
+    LogMessage("ShanheBattle: result, side %d won, %d winners and %d losers listed", winner, winnerCount_, loserCount_);
     if (ScriptHost* host = FeatureScript()) host->DoString("UI.children.gameui.OnShowShanhebattledlg()");
 }
 
@@ -104,9 +111,8 @@ int ShanheBattle::LoserCount() const {
     return result_[2] == 1 ? rowCount_ - sideOneCount_ : result_[2] == 2 ? sideOneCount_ : 0;
 }
 
-void ShanheBattle::DrawRow(const Row& r, int x, int y, bool winner) {
-    IDisplay* d = FeatureDisplay();
-    if (!d) return;
+void ShanheBattle::DrawRow(IDisplay& display, const Row& r, int x, int y, bool winner) {
+    IDisplay* d = &display;
     d->DrawTextBox(x, y + 2, 180, 18, r.name.c_str(), 12, 0, kWhite, 5);
     Number(*d, x + 190, y + 2, 40, r.val[0], kWhite);
     Number(*d, x + 240, y + 2, 40, r.val[1], kWhite);
@@ -130,11 +136,17 @@ void ShanheBattle::DrawRow(const Row& r, int x, int y, bool winner) {
     Number(*d, x + 515, y + 2, 57, r.val[6], kWhite);
 }
 
+void ShanheBattle::DrawWinnerRow(IDisplay& d, int x, int y, int index) {
+    if (index >= 0 && index < winnerCount_) DrawRow(d, winners_[index], x, y, true);
+}
+void ShanheBattle::DrawLoserRow(IDisplay& d, int x, int y, int index) {
+    if (index >= 0 && index < loserCount_) DrawRow(d, losers_[index], x, y, false);
+}
 void ShanheBattle::DrawWinnerRow(int x, int y, int index) {
-    if (index >= 0 && index < winnerCount_) DrawRow(winners_[index], x, y, true);
+    if (IDisplay* d = FeatureDisplay()) DrawWinnerRow(*d, x, y, index);
 }
 void ShanheBattle::DrawLoserRow(int x, int y, int index) {
-    if (index >= 0 && index < loserCount_) DrawRow(losers_[index], x, y, false);
+    if (IDisplay* d = FeatureDisplay()) DrawLoserRow(*d, x, y, index);
 }
 
 void ShanheBattle::Tick(uint32_t ms) {
@@ -146,12 +158,13 @@ void ShanheBattle::SetFeatureTimer(int which, int32_t ms) {
 }
 
 void ShanheBattle::Draw(WorldDrawStage stage) {
-    if (stage == WorldDrawStage::AfterTicker && g_pGameData) DrawRevive(g_pGameData->services().GetConfigValue("screentype"));
+    IDisplay* d = FeatureDisplay();
+    if (stage == WorldDrawStage::AfterTicker && g_pGameData && d) DrawRevive(*d, g_pGameData->services().GetConfigValue("screentype"));
 }
 
-void ShanheBattle::DrawRevive(int screenType) {
-    IDisplay* d = FeatureDisplay();
-    if (!d || reviveLeft_ < 1) return;
+void ShanheBattle::DrawRevive(IDisplay& display, int screenType) {
+    IDisplay* d = &display;
+    if (reviveLeft_ < 1) return;
     const int old = d->SetFont(1);
     char text[96];
     std::snprintf(text, sizeof text, "请您稍稍等待, 将在%d秒后自动复活", reviveLeft_ / 1000);

@@ -10,6 +10,8 @@
 #include "net/world/world_message_features.h"
 #include "world/world_features.h"
 
+class IDisplay;
+
 class ShanheBattle final : public FeatureModule, public WorldFeatures, public WorldMessageFeatures {
 public:
     static constexpr int kResultSize = 967, kRowsAt = 3, kRowSize = 48, kMaxRows = 20, kListRows = 10;
@@ -35,8 +37,10 @@ public:
     void OnResult(const uint8_t* record, int length);
     void DrawWinnerRow(int x, int y, int index);
     void DrawLoserRow(int x, int y, int index);
+    void DrawWinnerRow(IDisplay& d, int x, int y, int index);
+    void DrawLoserRow(IDisplay& d, int x, int y, int index);
     void SetReviveCountdown(int32_t ms) { reviveLeft_ = std::max<int32_t>(0, ms); }
-    void DrawRevive(int screenType);
+    void DrawRevive(IDisplay& d, int screenType);
     bool InBattle() const { return inBattle_; }
     void SetInBattle(bool on) { inBattle_ = on; }
 
@@ -52,14 +56,14 @@ public:
 
     // Seams: the battle flag, the match message, the revive timer, the rows.
     bool IsShanheInBattle() override { return inBattle_; }
-    void SetMatchFlag(bool on) override { inBattle_ = on; }
+    void SetMatchFlag(bool on) override;
     bool IsMatchRunning() override { return inBattle_; }
     void OnPkMatchMessage(const uint8_t* body, int length) override;
     void SetFeatureTimer(int which, int32_t ms) override;
     bool GetListRow(int kind, int index, ListRow& row) override;
 
 private:
-    void DrawRow(const Row& r, int x, int y, bool winner);
+    void DrawRow(IDisplay& d, const Row& r, int x, int y, bool winner);
 
     uint8_t result_[kResultSize] = {};
     Row winners_[kListRows], losers_[kListRows];

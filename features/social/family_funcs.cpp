@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "core/log.h"
+#include "features/base/password_field.h"
 #include "features/base/script_names.h"
 #include "features/social/family_mgr.h"
 #include "gameapi/game_api.h"
@@ -30,8 +31,6 @@ extern "C" {
 
 namespace {
 
-constexpr int kPropText = 400;
-constexpr int kPasswordMax = 15;
 constexpr int kAttribLevel = 42;
 
 FamilyMgr* F() { return FamilyMgr::Instance(); }
@@ -55,27 +54,9 @@ const QueuedMsg* CurrentQuestion(uint32_t eventId) {
     return m && m->eventId == eventId ? m : nullptr;
 }
 
-// A password typed into an edit widget: at most 15 characters are kept and
-// the widget is left holding nothing. The buffer is always terminated.
-struct Password {
-    char text[kPasswordMax + 1] = {};
-    bool found = false;
-    ~Password() { WipeBytes(text, sizeof text); }
-};
-
-void TakePassword(const char* path, Password& out) {
-    WIDGET* box = path && *path ? FindUiWidget(path) : nullptr;
-    if (!box) return;
-    out.found = true;
-    PropValue value(kPropText, 0, 0, nullptr);
-    box->GetProperty(value);
-    const size_t n = std::min<size_t>(std::strlen(value.text.c_str()), kPasswordMax);
-    std::memcpy(out.text, value.text.data(), n);
-    out.text[n] = '\0';
-    WipeBytes(value.text.data(), static_cast<int>(value.text.size()));
-    value.text.clear();
-    box->SetProperty(value);
-}
+// A password typed into an edit widget (the widget is left empty).
+using Password = PasswordField;
+inline void TakePassword(const char* path, Password& out) { TakePasswordField(path, out); }
 
 void MismatchBox() { GameEvents().UiMessageBox(0, "Message", "两次密码输入不一致，请重新输入！"); }
 

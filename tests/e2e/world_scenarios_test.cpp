@@ -51,7 +51,8 @@ constexpr int kAgentCodecVersion = 614;
 const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "character",    "items",
                                    "social",      "hostile",   "features",      "slots",        "items-use",
                                    "small-events", "revive",   "teams",         "quests",       "equip-services",
-                                   "family",        "console",      "tooltips",     "marriage"};
+                                   "family",        "console",      "tooltips",     "marriage",
+                                   "events"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 

@@ -77,6 +77,24 @@ def main():
     for k in range(53, 57):  # flowers
         weather(k, [p.png(12, 12, [draw("#ffa0d0" if k % 2 else "#ffe080", "#804060", "circle 6,6 6,1"), draw("#ffff80", "#ffff80", "circle 6,6 6,4")])])
 
+    # The quiz's stage-score digits and signs (drawn white, tinted by the
+    # game) and the Shanhe battle's seal.
+    def big_digit(d):
+        # Each glyph centred in its frame: the game centres the frame on the
+        # digit's own width.
+        boxes = [tuple(v * 3 // 2 for v in SEGMENTS[g]) for g in d]
+        shift = 17 - (min(b[0] for b in boxes) + max(b[2] for b in boxes)) // 2
+        shapes = [draw("#ffffff", "#808080", "rectangle %d,%d %d,%d" % (b[0] + shift, b[1], b[2] + shift, b[3])) for b in boxes]
+        return p.png(34, 42, shapes)
+    p.pack("res/uires/wisdomcompete/numlabel.gsa", [big_digit(d) for d in DIGITS])
+    p.pack("res/uires/wisdomcompete/signlabel.gsa",
+           [p.png(18, 42, [draw("#ffffff", "#808080", "rectangle 2,19 16,23"), draw("#ffffff", "#808080", "rectangle 7,14 11,28")]),
+            p.png(18, 42, [draw("#ffffff", "#808080", "rectangle 2,19 16,23")])])
+    p.pack("res/uires/sura/shanheyin.gsa",
+           [p.png(30, 30, [draw("#c02020", "#600000", "roundrectangle 1,1 28,28 4,4"),
+                           draw("#ffe0a0", "#ffe0a0", "rectangle 8,8 21,10"), draw("#ffe0a0", "#ffe0a0", "rectangle 13,8 16,22"),
+                           draw("#ffe0a0", "#ffe0a0", "rectangle 8,19 21,21")])])
+
     # Name plates: 17 styles of left, middle, right and the pointer below.
     styles = ["red", "huang", "blur", "guaiwu", "dragon", "phoenix", "mushroom", "duck", "horse",
               "cat", "ccat", "gman", "cai", "nian", "zhang", "zhao", "zhu"]

@@ -331,6 +331,35 @@ TEST_F(Events, RankingRowsAndTheTooltipComeFromTheBlock) {
     EXPECT_EQ(tip.substr(0, 12), "姓名        ");
 }
 
+TEST_F(Events, TheQueryListGroupsRankingsAndAsksForOne) {
+    // Records: a group (ranking 901), two of its rankings, another group.
+    std::vector<uint8_t> query(42 * 4, 0);
+    auto rec = [&](int i, int ranking, int sub, int kind) {
+        bytes::StoreLe32(query.data() + 42 * i + 4, static_cast<uint32_t>(ranking));
+        query[static_cast<size_t>(42 * i + 40)] = static_cast<uint8_t>(sub);
+        query[static_cast<size_t>(42 * i + 41)] = static_cast<uint8_t>(kind);
+    };
+    rec(0, 901, 0, 1);
+    rec(1, 901, 2, 2);
+    rec(2, 902, 1, 2);
+    rec(3, 902, 0, 1);
+    pworld.UseTables(nullptr, 0, 0, query.data(), 4);
+    int out[8];
+    ASSERT_EQ(pworld.ListQueryEntries(out, 8, -1), 2);
+    EXPECT_EQ(out[1], 3);
+    ASSERT_EQ(pworld.ListQueryEntries(out, 8, 3), 1);
+    EXPECT_EQ(out[0], 2);
+    EXPECT_EQ(pworld.ListQueryEntries(out, 8, 1), 0);  // not a group
+    pworld.SendDetailRankingReq(0);                    // a group: nothing
+    pworld.SendDetailRankingReq(9);                    // outside: nothing
+    EXPECT_TRUE(sent.empty());
+    pworld.SendDetailRankingReq(1);
+    EXPECT_EQ(Last(1110, 7), (std::vector<int>{5, 0, 0x85, 3, 0, 0, 2}));
+    std::vector<int64_t> children;
+    ASSERT_TRUE(hub.GetTreeChildren(181, 0, children));
+    EXPECT_EQ(children, (std::vector<int64_t>{1, 4}));
+}
+
 // ---- Shanhe ------------------------------------------------------------------------------------
 
 Body Result(int sideOne, int rows, int winner, int size = 1 + 967) {
@@ -455,6 +484,10 @@ TEST_F(Events, ScreenEffectsByNumber) {
     Quiz(Start(1));
     effects.Play(12, 0, 0);
     EXPECT_EQ(quiz.RunningEffects(), 1);
+    // Above 1000: the server's own effects by number.
+    effects.Play(1001, 0, 2000);
+    EXPECT_EQ(fx->SpecialWeatherName(), "snowstorm");
+    EXPECT_EQ(effects.Play(40, 0, 100), 1);  // at the player
     effects.Play(79, 0, 0);
     EXPECT_EQ(Ui(307).size(), 1u);
 }

@@ -315,16 +315,16 @@ TEST_F(EffectMgrTest, DemoServerEffectsSwitchWeatherAndPutEffectsOnActors) {
     UseGameFiles({"res/weather/svreffect.cfg"});
     EffectMgr mgr(&display);
     ASSERT_EQ(mgr.ServerEffects().size(), 4u);
-    EXPECT_EQ(mgr.ServerEffects().at(3).count, 10);
-    mgr.ShowServerEffect(nullptr, 1, 0, 2000);
+    EXPECT_EQ(mgr.ServerEffects().at(1003).count, 10);
+    mgr.ShowServerEffect(nullptr, 1001, 0, 2000);
     ASSERT_NE(mgr.SpecialWeather(), nullptr);
     EXPECT_EQ(mgr.SpecialWeather()->Particles().size(), 120u);
     EXPECT_EQ(mgr.SpecialWeatherName(), "snowstorm");
-    mgr.ShowServerEffect(nullptr, 10, 0, 4000);  // an effect entry without an actor
+    mgr.ShowServerEffect(nullptr, 1010, 0, 4000);  // an effect entry without an actor
     EXPECT_EQ(mgr.SpecialWeatherTime(), 2000);
     EXPECT_EQ(mgr.CountObjects(), 0);
     actors.Add(3, 640, 480);
-    mgr.ShowServerEffect(nullptr, 10, 3, 4000);
+    mgr.ShowServerEffect(nullptr, 1010, 3, 4000);
     ASSERT_EQ(mgr.CountObjects(), 1);
     EXPECT_EQ(mgr.GetObject(0)->x, 640);
     EXPECT_EQ(mgr.GetObject(0)->duration, 4000);

@@ -1,0 +1,152 @@
+-- The instanced events' pages of the world page, loaded after gameui.lua:
+-- the quiz window (the title, the question, the options the game draws as
+-- list kind 146 with a button each, the running effects and the stage score
+-- drawn by the game, the contest clock), the instance ranking window (kind
+-- 179), the Shanhe result window with its two game-drawn lists (184, 185),
+-- and the mountain-team list and team pages, opened by the functions the
+-- team unit runs (ShowMtTeamListdlg, ShowMtTeamInfodlg, UpdateMtTeamList,
+-- UpdateCreateNote, ShowHideMtTeamdlg).
+local page = "UI.gameui"
+local screen = UI.children.gameui
+local children = screen.children
+local kCustomDraw = 33554432 -- 0x2000000
+
+local function Custom(x, y, w, h, kind)
+    return { type = "WIDGET", rect = { x, y, w, h }, style = kCustomDraw, custombuffer = kind }
+end
+
+local function List(x, y, w, h, kind, rowHeight)
+    return {
+        type = "LISTBOX", rect = { x, y, w, h }, extendstyle = 0x12, itemheight = rowHeight or 20, itemnum = 0,
+        textsize = 12, dragtype = kind, drawflag = 3, bkcolor = { 16, 20, 32, 255 }, edgecolor = { 70, 80, 110, 255 },
+    }
+end
+
+local function Panel(name, x, y, w, h, title, kids)
+    kids.close = UiSmallButton(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
+    local p = UiPanel(x, y, w, h, title, kids)
+    p.visible = 0
+    return p
+end
+
+local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
+local function Rows(path, n) Win_SetValue(page .. "." .. path, n or 0, 32) end
+local function Show(name, shown) Win_ShowWidget(page .. "." .. name, shown) end
+local function After(event, fn) UiAfterEvent(screen, event, fn) end
+
+-- ---- the quiz window ----
+local kOptions = 8
+local quiz = { options = 0 }
+children.quiz = Panel("quiz", 260, 90, 460, 380, "开心辞典", {
+    head = UiLabel(10, 34, 440, 16, { 254, 217, 0, 255 }),
+    text = UiLabel(10, 54, 440, 64),
+    options = List(40, 124, 260, 168, 146, 21),
+    effects = Custom(310, 124, 140, 90, 34),
+    score = Custom(310, 222, 140, 40, 35),
+    low = Custom(310, 124, 140, 90, 37),
+    clock = UiLabel(10, 300, 440, 16),
+})
+local qc = children.quiz.children
+for i = 1, kOptions do
+    qc["pick" .. i] = UiSmallButton(10, 124 + (i - 1) * 21, 26, tostring(i), function() SetAnswerOption(i - 1) end)
+end
+qc.close.OnClick = function() QuitQuestion() end
+
+local function QuizShow(title, text, n, closed)
+    quiz.options = n or 0
+    Set("quiz.head", title)
+    Set("quiz.text", (string.gsub(text or "", "/C%d%d", "")))
+    Rows("quiz.options", quiz.options)
+    for i = 1, kOptions do Show("quiz.pick" .. i, i <= quiz.options and closed ~= 1) end
+    Show("quiz", true)
+end
+After("OnQuizWindow", function(title, text, n, closed) QuizShow(title, text, n, closed) end)
+After("OnQuizWindowScored", function(title, text, n, closed) QuizShow(title, text, n, closed) end)
+After("OnQuizWindowClosed", function() Show("quiz", false) end)
+After("OnQuizClock", function(stage, contest) Set("quiz.clock", "本关用时 " .. (stage or "") .. "   总用时 " .. (contest or "")) end)
+After("OnQuizHistory", function(text, found)
+    if found == 0 then Set("quiz.text", "") return end
+    Set("quiz.text", UiText(page .. ".quiz.text") .. (string.gsub(text or "", "/C%d%d", "")))
+end)
+
+-- ---- the instance ranking window ----
+children.pworldrank = Panel("pworldrank", 200, 120, 580, 330, "副本排行", {
+    rows = List(10, 36, 560, 260, 179, 26),
+})
+After("OnPWorldRanking", function(n)
+    Rows("pworldrank.rows", n)
+    Show("pworldrank", true)
+end)
+
+-- ---- the Shanhe result window ----
+children.shanhe = Panel("shanhe", 200, 60, 600, 560, "山河战结果", {
+    scores = UiLabel(10, 34, 580, 16, { 254, 217, 0, 255 }),
+    winners = List(10, 56, 580, 240, 184, 24),
+    losers = List(10, 300, 580, 220, 185, 24),
+})
+screen.OnShowShanhebattledlg = function()
+    Set("shanhe.scores", "胜方 " .. GetShanheWinnerScore() .. "   负方 " .. GetShanheLoserScore())
+    Rows("shanhe.winners", math.min(GetShanheWinnerCount(), 10))
+    Rows("shanhe.losers", math.min(GetShanheLoserCount(), 10))
+    Show("shanhe", true)
+end
+
+-- ---- the mountain teams ----
+local function Edit(x, y, w)
+    return { type = "EDIT", rect = { x, y, w, 22 }, textsize = 12, maxchar = 15, drawflag = 3,
+             bkcolor = { 8, 12, 24, 255 }, edgecolor = { 110, 96, 70, 255 }, drawcolor = { 240, 240, 240, 255 } }
+end
+children.mtlist = Panel("mtlist", 220, 100, 420, 360, "副本队伍", {
+    name = UiLabel(10, 34, 400, 16, { 254, 217, 0, 255 }),
+    teams = UiLabel(10, 54, 400, 160),
+    note = UiLabel(10, 220, 400, 32),
+    pwd = Edit(10, 258, 120),
+    pwd2 = Edit(140, 258, 120),
+})
+local mc = children.mtlist.children
+mc.refresh = UiSmallButton(10, 328, 60, "刷新", function() RefreshMtTeamList() end)
+mc.create = UiSmallButton(76, 328, 60, "创建", function()
+    SendCreateMtTeam(page .. ".mtlist.pwd", page .. ".mtlist.pwd2")
+end)
+mc.join = UiSmallButton(142, 328, 60, "加入", function()
+    local t = GetMtTeamListAt(0)
+    if t then SendJoinMtTeam(t.teamctime, t.teamcid, page .. ".mtlist.pwd") end
+end)
+
+screen.UpdateMtTeamList = function()
+    local text = ""
+    for i = 0, math.min(GetMtTeamListNum(), 8) - 1 do
+        local t = GetMtTeamListAt(i)
+        text = text .. t.teamname .. "  " .. t.fbdif .. "  " .. t.curnum .. "/" .. t.maxnum .. (t.pwd ~= 0 and "  密码" or "") .. "\n"
+    end
+    Set("mtlist.name", Mt_GetYHFFBName() .. " (" .. Mt_GetYHFDifNum() .. "种难度)")
+    Set("mtlist.teams", text ~= "" and text or "没有队伍")
+end
+screen.UpdateCreateNote = function() Set("mtlist.note", Mt_GetYHFFBDesc()) end
+screen.ShowMtTeamListdlg = function()
+    screen.UpdateMtTeamList()
+    Show("mtlist", true)
+end
+
+children.mtinfo = Panel("mtinfo", 660, 100, 300, 300, "我的副本队伍", {
+    members = UiLabel(10, 34, 280, 200),
+    state = UiLabel(10, 240, 280, 16, { 254, 217, 0, 255 }),
+})
+local ic = children.mtinfo.children
+ic.begin = UiSmallButton(10, 270, 56, "开始", function() SendBeginfb() end)
+ic.leave = UiSmallButton(70, 270, 56, "离开", function() SendLeaveMtTeam() end)
+ic.disband = UiSmallButton(130, 270, 56, "解散", function() SendDisbandMtTeam() end)
+screen.ShowMtTeamInfodlg = function()
+    local text = ""
+    for i = 0, Mt_GetTeamMemNum() - 1 do
+        local m = Mt_GetTeamMemAt(i)
+        text = text .. m.name .. "  " .. m.level .. "级  " .. m.prof .. "\n"
+    end
+    Set("mtinfo.members", text)
+    Set("mtinfo.state", (Mt_GetFBStat() == 1 and "副本已开始" or "副本未开始") .. (Mt_AmITeamLeader() == 1 and "  (队长)" or ""))
+    Show("mtinfo", true)
+end
+screen.ShowHideMtTeamdlg = function(shown, which)
+    Show("mtlist", shown == 1)
+    if shown ~= 1 then Show("mtinfo", false) end
+end
