@@ -5,6 +5,7 @@
 #include "features/base/feature_modules.h"
 #include "features/events/event_modules.h"
 #include "features/items/item_modules.h"
+#include "features/items/soul_parts.h"
 #include "features/social/social_modules.h"
 #include "gameapi/game_api.h"
 
@@ -41,13 +42,13 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"PkMgr", nullptr},
     {"InstanceRanking", MakePWorldMgr},
     {"PetArousal", nullptr},
-    {"RingSoul", nullptr},
-    {"ShoeRing", nullptr},
-    {"GloveSoul", nullptr},
-    {"NeckRing", nullptr},
-    {"FaceSoul", nullptr},
-    {"CapSoul", nullptr},
-    {"WingSoul", nullptr},
+    {"RingSoul", MakeRingSoul},
+    {"ShoeRing", MakeSoulPart<soulparts::kShoe>},
+    {"GloveSoul", MakeSoulPart<soulparts::kGlove>},
+    {"NeckRing", MakeSoulPart<soulparts::kNeck>},
+    {"FaceSoul", MakeSoulPart<soulparts::kFace>},
+    {"CapSoul", MakeSoulPart<soulparts::kCap>},
+    {"WingSoul", MakeSoulPart<soulparts::kWing>},
     {"FightTeams", nullptr},
     {"Divination", MakeDivination},
     {"ShanheBattle", MakeShanheBattle},
@@ -56,10 +57,10 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"MagicStore", nullptr},
     {"MountainTeams", MakeMtTeams},
     {"BossFuncs", MakeBossFuncs},           // RegisterBossFuncs
-    {"TaijiPoints", nullptr},
-    {"IdentifyWash", nullptr},
+    {"TaijiPoints", MakeTaijiPoints},
+    {"IdentifyWash", MakeTaijiForge},
     {"ItemUseTarget", MakeItemUseTarget},
-    {"ClothSoul", nullptr},
+    {"ClothSoul", MakeSoulPart<soulparts::kCloth>},
     {"LotteryDraw", MakeLotteryDraw},         // LotteryDraw::RegisterFuncs
     {"AncientCards", nullptr},
     {"Flowers", nullptr},

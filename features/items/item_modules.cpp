@@ -7,8 +7,11 @@
 #include "features/items/refine_furnace.h"
 #include "features/items/repair.h"
 #include "features/items/replenish.h"
+#include "features/items/ring_soul.h"
 #include "features/items/special_use.h"
 #include "features/items/suit_tips.h"
+#include "features/items/taiji_forge.h"
+#include "features/items/taiji_points.h"
 #include "features/items/upgrade.h"
 
 std::unique_ptr<FeatureModule> MakeItemCoolDowns() { return std::make_unique<ItemCoolDowns>(); }
@@ -21,3 +24,6 @@ std::unique_ptr<FeatureModule> MakeRefineFurnace() { return std::make_unique<Ref
 std::unique_ptr<FeatureModule> MakeEquipUpgrade() { return std::make_unique<EquipUpgrade>(); }
 std::unique_ptr<FeatureModule> MakeGemReplenish() { return std::make_unique<GemReplenish>(); }
 std::unique_ptr<FeatureModule> MakePvpRefineMgr() { return std::make_unique<PvpRefineMgr>(); }
+std::unique_ptr<FeatureModule> MakeRingSoul() { return std::make_unique<RingSoulModule>(); }
+std::unique_ptr<FeatureModule> MakeTaijiPoints() { return std::make_unique<TaijiPoints>(); }
+std::unique_ptr<FeatureModule> MakeTaijiForge() { return std::make_unique<TaijiForge>(); }

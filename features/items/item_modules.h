@@ -14,3 +14,6 @@ std::unique_ptr<FeatureModule> MakeRefineFurnace();
 std::unique_ptr<FeatureModule> MakeEquipUpgrade();
 std::unique_ptr<FeatureModule> MakeGemReplenish();
 std::unique_ptr<FeatureModule> MakePvpRefineMgr();
+std::unique_ptr<FeatureModule> MakeRingSoul();
+std::unique_ptr<FeatureModule> MakeTaijiPoints();
+std::unique_ptr<FeatureModule> MakeTaijiForge();
