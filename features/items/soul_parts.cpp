@@ -20,6 +20,7 @@ extern "C" {
 #include "gameapi/exchange/slot_drop.h"
 #include "gameapi/game_api.h"
 #include "net/requests/request_writer.h"
+#include "ui/widget/ui_event_args.h"
 #include "world/game_event.h"
 #include "world/item/item.h"
 #include "world/item/item_attr_layout.h"
@@ -333,7 +334,8 @@ bool SoulPartModule::Send(int operation) {
     return true;
 }
 
-void SoulPartModule::Result(int a, int b, int c) const { equipsvc::UiEvent(Row().event[kR], "%d, %d, %d", a, b, c); }
+// The result's three numbers reach the page as numbers.
+void SoulPartModule::Result(int a, int b, int c) const { equipsvc::UiValues(Row().event[kR], UiEventArgs::Of(a, b, c)); }
 
 bool SoulPartModule::Fill(int operation, const uint8_t* result, int length) {
     if (!context_ || !context_->placed) {

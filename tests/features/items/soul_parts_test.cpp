@@ -19,6 +19,7 @@ extern "C" {
 #include "features/base/feature_modules.h"
 #include "features/items/soul_parts.h"
 #include "gameapi/exchange/slot_drop.h"
+#include "gameapi/ui_event_fire.h"
 #include "net/proto/codec.h"
 #include "net/requests/request_writer.h"
 #include "tests/net/world/world_msg_fixture.h"
@@ -32,6 +33,8 @@ namespace soulparts_test {
 
 using namespace soulparts;
 using worldmsg::Body;
+
+worldmsg::Events* g_events = nullptr;
 
 // The demo pieces of each member, its essence, and two cards.
 constexpr int32_t kPieces[kMembers] = {2101, 2102, 2103, 2106, 2108, 2109, 2110};
@@ -48,6 +51,11 @@ class SoulParts : public worldmsg::WorldMsgTest {
 protected:
     void SetUp() override {
         WorldMsgTest::SetUp();
+        // Typed events join the raised ones, as the script would see them.
+        g_events = &events;
+        SetGameUiEventTap([](int index, const UiEventArgs& args) {
+            if (g_events) g_events->uiEvents.push_back({index, args.ToScriptText()});
+        });
         ClearSlotDropHandlers();
         for (int m = 0; m < kMembers; ++m) {
             modules[m] = std::make_unique<SoulPartModule>(m);
@@ -61,6 +69,8 @@ protected:
         });
     }
     void TearDown() override {
+        SetGameUiEventTap(nullptr);
+        g_events = nullptr;
         SetRequestObserver(nullptr);
         hub.Uninstall();
         ClearSlotDropHandlers();
@@ -150,7 +160,7 @@ TEST_F(SoulParts, EveryMemberOpensPlacesSendsAndReleasesByItsOwnConstants) {
             // Unseal takes a level-0 piece; the others a processed, unsealed one.
             Piece(m, op == kUnseal ? 0 : 1, {{kCardHp, 100}}, {10});
             EXPECT_TRUE(Drop(m, 3, kSlot, kTarget));
-            EXPECT_EQ(Ui(row.event[kR]), std::vector<std::string>{std::to_string(op) + ", 0, 0"});
+            EXPECT_EQ(Ui(row.event[kR]), std::vector<std::string>{std::to_string(op) + ",0,0"});
             ASSERT_NE(C(kTarget).GetAt(0), nullptr);
             EXPECT_EQ(C(kTarget).GetAt(0)->id, kPieces[m]);
             const CItem* material = C(row.material).GetAt(0);
@@ -308,13 +318,13 @@ TEST_F(SoulParts, ProcessAndRollBackResultsTellTheGrades) {
         int souls;
         std::vector<std::string> events;
     } cases[] = {
-        {"grades 18 19 20 20", kProcess, {18, 19, 20, 20}, 4, {"1, 0, 1", "1, 0, 0"}},
-        {"all perfect", kProcess, {20, 20, 20, 20}, 4, {"1, 0, 2", "1, 0, 0"}},
-        {"no attributes", kProcess, {}, 0, {"1, 0, 2", "1, 0, 0"}},
-        {"grades 17 20 20 20", kProcess, {17, 20, 20, 20}, 4, {"1, 0, 0"}},
-        {"five attributes repeat grade 1", kProcess, {20, 20, 20, 20}, 5, {"1, 0, 2", "1, 0, 0"}},
-        {"roll back, good", kRollBack, {18, 18}, 2, {"2, 0, 1", "2, 1, 0"}},
-        {"return to origin", kOrigin, {18}, 1, {"3, 1, 0"}},
+        {"grades 18 19 20 20", kProcess, {18, 19, 20, 20}, 4, {"1,0,1", "1,0,0"}},
+        {"all perfect", kProcess, {20, 20, 20, 20}, 4, {"1,0,2", "1,0,0"}},
+        {"no attributes", kProcess, {}, 0, {"1,0,2", "1,0,0"}},
+        {"grades 17 20 20 20", kProcess, {17, 20, 20, 20}, 4, {"1,0,0"}},
+        {"five attributes repeat grade 1", kProcess, {20, 20, 20, 20}, 5, {"1,0,2", "1,0,0"}},
+        {"roll back, good", kRollBack, {18, 18}, 2, {"2,0,1", "2,1,0"}},
+        {"return to origin", kOrigin, {18}, 1, {"3,1,0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,6 +31,21 @@ function UiLabel(x, y, w, h, colour)
     }
 end
 
+-- Keeps a world-page handler's arguments in GameUiLast under its name.
+function UiKeep(name, ...)
+    GameUiLast[name] = { n = select("#", ...), ... }
+end
+
+-- An item slot of a dialog: the game draws the item of (container, index)
+-- and takes what is dropped on it.
+function UiItemSlot(x, y, container, index)
+    return {
+        type = "WIDGET", rect = { x, y, 36, 36 }, drawflag = 3,
+        bkcolor = { 16, 20, 32, 255 }, edgecolor = { 110, 96, 70, 255 },
+        dragtype = container, dragindex = index, style = 67108864, itemdropflag = 1,
+    }
+end
+
 -- The same button with its own width and a height of 24.
 function UiSmallButton(x, y, w, caption, onClick)
     local b = UiButton(x, y, caption, onClick)

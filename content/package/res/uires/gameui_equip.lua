@@ -7,27 +7,11 @@
 local page = "UI.gameui"
 local screen = UI.children.gameui
 local children = screen.children
-local kSlotStyle = 67108864 -- 0x4000000: the game draws the item
 local kCustomStyle = 33554432 -- 0x2000000: the game draws the picture
 
-local function Keep(name, ...)
-    GameUiLast[name] = { n = select("#", ...), ... }
-end
-
-local function Label(x, y, w, h)
-    return {
-        type = "LABEL", rect = { x, y, w, h }, textsize = 12, textstyle = 4,
-        drawcolor = { 247, 245, 245, 255 },
-    }
-end
-
-local function Slot(x, y, container, index)
-    return {
-        type = "WIDGET", rect = { x, y, 36, 36 }, drawflag = 3,
-        bkcolor = { 16, 20, 32, 255 }, edgecolor = { 110, 96, 70, 255 },
-        dragtype = container, dragindex = index, style = kSlotStyle, itemdropflag = 1,
-    }
-end
+local Keep = UiKeep
+local Label = UiLabel
+local Slot = UiItemSlot
 
 local function Picture(x, y, w, h, kind)
     return { type = "WIDGET", rect = { x, y, w, h }, style = kCustomStyle, custombuffer = kind }

@@ -418,6 +418,38 @@ UIEVENTS = {
     { 260, "OnCoinText", "ok, text" },
     -- The ring soul dialog (1..6).
     { 261, "OnRingSoul", "what" },
+    -- The soul-part dialogs, four events a member: a result (the dialog's
+    -- operation, 1 after a roll back or return, 1 for a good and 2 for a
+    -- perfect processing before the last), and the dialog opened for unseal,
+    -- for process or roll back, for return to origin.
+    { 274, "OnShoeRingResult", "op, back, grade" },
+    { 275, "OnShoeRingUnseal", "" },
+    { 276, "OnShoeRingProcess", "" },
+    { 277, "OnShoeRingOrigin", "" },
+    { 281, "OnGloveSoulResult", "op, back, grade" },
+    { 282, "OnGloveSoulUnseal", "" },
+    { 283, "OnGloveSoulProcess", "" },
+    { 284, "OnGloveSoulOrigin", "" },
+    { 285, "OnWingSoulResult", "op, back, grade" },
+    { 286, "OnWingSoulUnseal", "" },
+    { 287, "OnWingSoulProcess", "" },
+    { 288, "OnWingSoulOrigin", "" },
+    { 289, "OnClothSoulResult", "op, back, grade" },
+    { 290, "OnClothSoulUnseal", "" },
+    { 291, "OnClothSoulProcess", "" },
+    { 292, "OnClothSoulOrigin", "" },
+    { 295, "OnNeckRingResult", "op, back, grade" },
+    { 296, "OnNeckRingUnseal", "" },
+    { 297, "OnNeckRingProcess", "" },
+    { 298, "OnNeckRingOrigin", "" },
+    { 310, "OnFaceSoulResult", "op, back, grade" },
+    { 311, "OnFaceSoulUnseal", "" },
+    { 312, "OnFaceSoulProcess", "" },
+    { 313, "OnFaceSoulOrigin", "" },
+    { 314, "OnCapSoulResult", "op, back, grade" },
+    { 315, "OnCapSoulUnseal", "" },
+    { 316, "OnCapSoulProcess", "" },
+    { 317, "OnCapSoulOrigin", "" },
     -- An item opens a window by its number.
     { 263, "OnItemWindow", "window" },
     -- The fight team's state.

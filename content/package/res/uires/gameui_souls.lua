@@ -1,0 +1,239 @@
+-- The soul dialogs of the world page, loaded after gameui_equip.lua: one
+-- soul-part dialog that the seven members (face, cap, neck ring, glove,
+-- cloth, shoe ring, wing) open by their events, the ring-soul dialog (event
+-- 261), the Taiji forge that the game opens through the page functions
+-- below, and the Taiji points window (events 278, 279).
+local page = "UI.gameui"
+local screen = UI.children.gameui
+local children = screen.children
+
+local Keep = UiKeep
+local Label = UiLabel
+local Slot = UiItemSlot
+
+local Button = UiSmallButton
+local function Set(path, text) Win_SetText(page .. "." .. path, tostring(text or "")) end
+local function Show(path, on) Win_ShowWidget(page .. "." .. path, on) end
+
+local function Panel(name, x, y, w, h, title, kids, onClose)
+    kids.close = Button(w - 64, h - 30, 56, "关闭", function()
+        onClose()
+        Show(name, false)
+    end)
+    local p = UiPanel(x, y, w, h, title, kids)
+    p.visible = 0
+    children[name] = p
+    return p.children
+end
+
+-- ---- the soul parts ----
+-- Each member: its script names' stem, the word of its texts, its material
+-- container and its four events (result, unseal, process or roll back,
+-- return to origin).
+local kMembers = {
+    { key = "FaceSoul", word = "面灵", material = 55, events = { 310, 311, 312, 313 } },
+    { key = "CapSoul", word = "帽灵", material = 58, events = { 314, 315, 316, 317 } },
+    { key = "NeckRing", word = "项灵", material = 54, events = { 295, 296, 297, 298 } },
+    { key = "GloveSoul", word = "拳灵", material = 51, events = { 281, 282, 283, 284 } },
+    { key = "ClothSoul", word = "衣灵", material = 53, events = { 289, 290, 291, 292 } },
+    { key = "ShoeRing", word = "鞋灵", material = 48, events = { 274, 275, 276, 277 }, infos = "GetShoeRingInfo" },
+    { key = "WingSoul", word = "羽灵", material = 52, events = { 285, 286, 287, 288 } },
+}
+local kOperations = { [0] = "解封", [1] = "加工", [2] = "回退", [3] = "归元" }
+
+local current = nil -- the member whose dialog is shown
+local currentOp = 0
+
+local soul = Panel("soulpart", 262, 110, 380, 210, "灵", {
+    target = Slot(16, 40, 14, 0),
+    state = Label(110, 40, 256, 40),
+    text = Label(16, 84, 350, 80),
+}, function()
+    if current then _G["Release" .. current.key]() end
+    current = nil
+end)
+for i, m in ipairs(kMembers) do
+    soul["material" .. i] = Slot(60, 40, m.material, 0)
+    soul["material" .. i].visible = 0
+end
+soul.ok = Button(16, 176, 64, "确定", function()
+    if current then _G["Handle" .. current.key](currentOp) end
+end)
+soul.back = Button(86, 176, 64, "回退", function()
+    if current then _G["Handle" .. current.key](2) end
+end)
+soul.clear = Button(156, 176, 64, "清空", function()
+    if current then _G["Clear" .. current.key .. "UI"]() end
+end)
+
+local function Infos(m)
+    return _G[m.infos or ("Get" .. m.key .. "Infos")]()
+end
+
+local function Refresh(m)
+    Set("soulpart.state", m.word .. " " .. kOperations[currentOp] .. "  等级 " .. tostring(_G["Get" .. m.key .. "Level"]()) ..
+        (_G["IsPerfect" .. m.key]() == 1 and "  完美" or ""))
+    Set("soulpart.text", Infos(m))
+end
+
+local function OpenSoul(m, op)
+    current = m
+    currentOp = op
+    for i, other in ipairs(kMembers) do Show("soulpart.material" .. i, other == m) end
+    Show("soulpart.back", op == 1 or op == 2)
+    Refresh(m)
+    Show("soulpart", true)
+end
+
+for _, m in ipairs(kMembers) do
+    local member = m
+    local names = { "Result", "Unseal", "Process", "Origin" }
+    screen["On" .. member.key .. "Result"] = function(...)
+        Keep("On" .. member.key .. "Result", ...)
+        if current == member then Refresh(member) end
+    end
+    screen["On" .. member.key .. "Unseal"] = function(...)
+        Keep("On" .. member.key .. "Unseal", ...)
+        OpenSoul(member, 0)
+    end
+    -- Process and roll back open the same dialog; the roll back has its button.
+    screen["On" .. member.key .. "Process"] = function(...)
+        Keep("On" .. member.key .. "Process", ...)
+        OpenSoul(member, 1)
+    end
+    screen["On" .. member.key .. "Origin"] = function(...)
+        Keep("On" .. member.key .. "Origin", ...)
+        OpenSoul(member, 3)
+    end
+end
+
+-- ---- the ring soul ----
+local ring = Panel("ringsoul", 262, 110, 320, 190, "戒灵", {
+    target = Slot(16, 40, 14, 0),
+    material = Slot(60, 40, 43, 0),
+    partA = Slot(120, 40, 44, 0),
+    partB = Slot(164, 40, 44, 1),
+    text = Label(16, 84, 290, 66),
+}, function() ReleaseRingSoul() end)
+ring.unseal = Button(16, 156, 64, "解封", function() HandleRingSoul(1) end)
+ring.split = Button(86, 156, 64, "分离", function() HandleRingSoul(2) end)
+ring.clear = Button(156, 156, 56, "清空", function() ClearRingSoulUI() end)
+
+screen.OnRingSoul = function(...)
+    Keep("OnRingSoul", ...)
+    local what = tonumber((...)) or 0
+    if what == 4 or what == 5 then
+        Show("ringsoul.unseal", what == 4)
+        Show("ringsoul.split", what == 5)
+        Show("ringsoul", true)
+    end
+    Set("ringsoul.text", GetRingSoulPropertys() .. ((what == 1 or what == 2) and "\n戒灵元神不足" or ""))
+end
+
+-- ---- the Taiji forge ----
+local forgeMode = 1
+local forge = Panel("taijiforge", 262, 110, 360, 230, "太极", {
+    equip = Slot(16, 40, 49, 0),
+    material = Slot(60, 40, 50, 0),
+    state = Label(110, 40, 236, 40),
+    holes = Label(16, 84, 330, 100),
+}, function() OnClearNewEquipItem(0) end)
+forge.identify = Button(16, 196, 64, "鉴定", function() JianDing(GetNeedMoney(0, 0, 0, 0, 0, 0, 0)) end)
+forge.wash = Button(86, 196, 64, "洗炼", function()
+    XiLian(1, 0, 0, 0, 0, 0, 0, GetNeedMoney(1, 0, 0, 0, 0, 0, 0))
+end)
+forge.replace = Button(156, 196, 64, "替换", function() TiHuan(0) end)
+
+local function ShowHoles()
+    local info = GetItemHoleInfo()
+    local text = "孔 " .. tostring(info.num)
+    for i = 0, (info.num or 0) - 1 do
+        local h = info[i]
+        if h then text = text .. "\n" .. h.attr .. " " .. tostring(h.value) .. (h.max == 1 and " (满)" or "") end
+    end
+    Set("taijiforge.holes", text)
+end
+
+local function OpenForge(mode, title)
+    forgeMode = mode
+    OnClearNewEquipItem(mode)
+    SetType(mode)
+    Set("taijiforge.state", title)
+    Show("taijiforge.identify", mode == 1)
+    Show("taijiforge.wash", mode == 2)
+    Show("taijiforge.replace", mode == 2)
+    Show("taijiforge", true)
+end
+screen.OpenTaijijiandingDlg = function(...)
+    Keep("OpenTaijijiandingDlg", ...)
+    OpenForge(1, "太极鉴定")
+end
+screen.OpenTaijixilianDlg = function(...)
+    Keep("OpenTaijixilianDlg", ...)
+    OpenForge(2, "太极洗炼")
+end
+screen.OnGetEquipHoleInfo = function(...)
+    Keep("OnGetEquipHoleInfo", ...)
+    ShowHoles()
+end
+screen.OnGetEquipHoleInfo2 = function(...)
+    Keep("OnGetEquipHoleInfo2", ...)
+    local r = GetXieLianResult()
+    local text = "洗炼结果"
+    for i = 0, r.num - 1 do
+        if r[i] and r[i].attr ~= "" then text = text .. "\n" .. r[i].attr .. " " .. tostring(r[i].value) end
+    end
+    Set("taijiforge.holes", text)
+end
+screen.OnGetEquipHoleNum = function(...)
+    Keep("OnGetEquipHoleNum", ...)
+    Set("taijiforge.state", "孔 " .. tostring(GetItemHoleNumber() or 0))
+end
+screen.OnTaijiWash = function(...)
+    Keep("OnTaijiWash", ...)
+    local a, b, c, d = ...
+    a = tonumber(a) or 0
+    if a == 7 then Set("taijiforge.state", "费用 " .. tostring(c)) end
+    if a == 8 then Set("taijiforge.state", "可开孔 " .. tostring(c)) end
+    if a == 3 or a == 9 then ShowHoles() end
+end
+
+-- ---- the Taiji points ----
+local kPointNames = { [0] = "力量", [1] = "敏捷", [2] = "智力", [3] = "体质", [4] = "精神", [5] = "灵性" }
+local points = Panel("taijipoints", 262, 110, 300, 260, "太极", {
+    level = Label(16, 34, 270, 18),
+    free = Label(16, 54, 270, 18),
+}, function() Taiji_restorePoint() end)
+for i = 0, 5 do
+    points["row" .. i] = Label(16, 78 + i * 22, 150, 18)
+    points["inc" .. i] = Button(170, 76 + i * 22, 28, "+", function()
+        Taiji_incPoint(i)
+        screen.OnTaijiPoints()
+    end)
+    points["dec" .. i] = Button(202, 76 + i * 22, 28, "-", function()
+        Taiji_decPoint(i)
+        screen.OnTaijiPoints()
+    end)
+end
+points.auto = Button(16, 226, 64, "分配", function()
+    Taiji_assignPoint()
+    screen.OnTaijiPoints()
+end)
+points.ok = Button(86, 226, 64, "确定", function() Taiji_confirmPoint() end)
+
+local function ShowPoints()
+    Set("taijipoints.level", "太极等级 " .. tostring(Taiji_getTaiJiLevel()) .. "  经验 " .. tostring(Taiji_getTaiJiExp()) .. "/" ..
+        tostring(Taiji_getNeedExp()))
+    Set("taijipoints.free", "可分配 " .. tostring(Taiji_getTotalPoint()) .. "  灌注 " .. tostring(Taiji_getFreeTimes()) .. "/" ..
+        tostring(Taiji_getNoFreeTimes()))
+    for i = 0, 5 do Set("taijipoints.row" .. i, kPointNames[i] .. " " .. tostring(Taiji_getPoint(i))) end
+end
+screen.OnTaijiPoints = function(...)
+    Keep("OnTaijiPoints", ...)
+    ShowPoints()
+    Show("taijipoints", true)
+end
+screen.OnTaijiConfirmed = function(...)
+    Keep("OnTaijiConfirmed", ...)
+    ShowPoints()
+end
