@@ -19,7 +19,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"Repair", MakeEquipRepair},         // RegisterRepairFuncs
     {"FamilyMgr", MakeFamilyMgr},     // RegisterFamilyFuncs
     {"MasterMgr", MakeMasterMgr},      // RegisterMasterFuncs
-    {"OtherPlayer", nullptr},         // RegisterOtherPlayerFuncs
+    {"OtherPlayer", MakeOtherPlayerView},  // RegisterOtherPlayerFuncs
     {"PlayerTitles", nullptr},
     {"Tooltips", nullptr},            // an empty registrar
     {"ScreenShake", MakeScreenEffects},
@@ -28,7 +28,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"Replenish", MakeGemReplenish},     // RegisterReplenishFuncs
     {"GiftCodes", MakeGiftCodes},           // RegisterGiftCodeFuncs
     {"Profiler", nullptr},            // the shell's process figures
-    {"FlyEquip", nullptr},            // RegisterFlyEquipFuncs
+    {"FlyEquip", MakeFlyEquip},        // RegisterFlyEquipFuncs
     {"QuizEvents", MakeQuizEvents},     // RegisterQuizFuncs
     {"FamilyVote", nullptr},
     {"FmActivity", nullptr},          // RegisterFmActivityFuncs
@@ -54,7 +54,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"ShanheBattle", MakeShanheBattle},
     {"FosterPvp", nullptr},
     {"AutoItemMgr", MakeAutoItemMgr},
-    {"MagicStore", nullptr},
+    {"MagicStore", MakeMagicStore},
     {"MountainTeams", MakeMtTeams},
     {"BossFuncs", MakeBossFuncs},           // RegisterBossFuncs
     {"TaijiPoints", MakeTaijiPoints},

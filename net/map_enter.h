@@ -37,7 +37,9 @@ inline constexpr int kStoreList = 5819, kStoreList2 = 6058, kMaxStoreItems = 7, 
 // The server's two halves of the game variables (flags 1..64 and 65..128,
 // 8 little-endian bytes each) and the free skill points.
 inline constexpr int kGameVars0 = 6299, kGameVars1 = 6307, kSkillPoints = 6315;
-inline constexpr int kBodySize = 6317;
+// The magic wardrobe's store block (capacity, items, the two bars).
+inline constexpr int kMagicStore = 6317, kMagicStoreSize = 6830;
+inline constexpr int kBodySize = kMagicStore + kMagicStoreSize;
 // One pet record of the list.
 inline constexpr int kPetSlot = 0, kPetTemplate = 1, kPetLevel = 5, kPetSkillCount = 6, kPetSkillKinds = 7;
 inline constexpr int kPetValues = 15, kPetPairs = 63;

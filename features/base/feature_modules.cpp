@@ -490,7 +490,12 @@ void FeatureModules::GetMonsterBlockSize(int templateId, int& width, int& height
 void FeatureModules::AddFightLog(const FightLogEntry& entry) { M(MessageGroup::FightLog).AddFightLog(entry); }
 void FeatureModules::CountAutoCombatDamage(int32_t damage) { M(MessageGroup::AutoCombat).CountAutoCombatDamage(damage); }
 void FeatureModules::SetPkRecordValues(int32_t first, int32_t second) { M(MessageGroup::PkMap).SetPkRecordValues(first, second); }
-void FeatureModules::OnMagicStoreInfo(const uint8_t* list, int length) { M(MessageGroup::Wardrobe).OnMagicStoreInfo(list, length); }
+void FeatureModules::OnMagicStoreInfo(const uint8_t* block, int length) { M(MessageGroup::Wardrobe).OnMagicStoreInfo(block, length); }
+void FeatureModules::OnWardrobeSlot(int slot, int32_t itemId) { M(MessageGroup::Wardrobe).OnWardrobeSlot(slot, itemId); }
+void FeatureModules::OnWardrobeBarSlot(int bar, int barSlot, int source) {
+    M(MessageGroup::Wardrobe).OnWardrobeBarSlot(bar, barSlot, source);
+}
+void FeatureModules::RefreshOtherPlayer(const char* name) { M(MessageGroup::OtherPlayer).RefreshOtherPlayer(name); }
 void FeatureModules::ResetTimedItems() { M(MessageGroup::TimedItems).ResetTimedItems(); }
 void FeatureModules::LoadEntryModule(EntryModule module, const uint8_t* body, int length) {
     Keyed<WorldMessageFeatures>(entryModules_, static_cast<int>(module), noMessages_).LoadEntryModule(module, body, length);

@@ -92,7 +92,8 @@ enum class MessageGroup : int {
     Monsters,       // GetMonsterBlockSize
     FightLog,       // AddFightLog
     AutoCombat,     // CountAutoCombatDamage
-    Wardrobe,       // OnMagicStoreInfo
+    Wardrobe,       // OnMagicStoreInfo, OnWardrobeSlot, OnWardrobeBarSlot
+    OtherPlayer,    // RefreshOtherPlayer
     TimedItems,     // ResetTimedItems
     ScreenEffects,  // PlayScreenEffectById
     Count
@@ -355,7 +356,10 @@ public:
     void AddFightLog(const FightLogEntry& entry) override;
     void CountAutoCombatDamage(int32_t damage) override;
     void SetPkRecordValues(int32_t first, int32_t second) override;
-    void OnMagicStoreInfo(const uint8_t* list, int length) override;
+    void OnMagicStoreInfo(const uint8_t* block, int length) override;
+    void OnWardrobeSlot(int slot, int32_t itemId) override;
+    void OnWardrobeBarSlot(int bar, int barSlot, int source) override;
+    void RefreshOtherPlayer(const char* name) override;
     void ResetTimedItems() override;
     void LoadEntryModule(EntryModule module, const uint8_t* body, int length) override;
 

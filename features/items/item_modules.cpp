@@ -2,6 +2,7 @@
 
 #include "features/items/auto_supply.h"
 #include "features/items/cooldowns.h"
+#include "features/items/fly_equip.h"
 #include "features/items/item_use_target.h"
 #include "features/items/pvp_refine.h"
 #include "features/items/refine_furnace.h"
@@ -27,3 +28,4 @@ std::unique_ptr<FeatureModule> MakePvpRefineMgr() { return std::make_unique<PvpR
 std::unique_ptr<FeatureModule> MakeRingSoul() { return std::make_unique<RingSoulModule>(); }
 std::unique_ptr<FeatureModule> MakeTaijiPoints() { return std::make_unique<TaijiPoints>(); }
 std::unique_ptr<FeatureModule> MakeTaijiForge() { return std::make_unique<TaijiForge>(); }
+std::unique_ptr<FeatureModule> MakeFlyEquip() { return std::make_unique<FlyEquip>(); }

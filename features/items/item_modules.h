@@ -17,3 +17,4 @@ std::unique_ptr<FeatureModule> MakePvpRefineMgr();
 std::unique_ptr<FeatureModule> MakeRingSoul();
 std::unique_ptr<FeatureModule> MakeTaijiPoints();
 std::unique_ptr<FeatureModule> MakeTaijiForge();
+std::unique_ptr<FeatureModule> MakeFlyEquip();

@@ -6,10 +6,12 @@
 #include "features/social/family_mgr.h"
 #include "features/social/gift_codes.h"
 #include "features/social/lottery_draw.h"
+#include "features/social/magic_store.h"
 #include "features/social/mail_mgr.h"
 #include "features/social/marriage_mgr.h"
 #include "features/social/master_mgr.h"
 #include "features/social/notice_log.h"
+#include "features/social/other_player.h"
 #include "features/social/probe_quiz.h"
 #include "features/social/quest_mgr.h"
 #include "features/social/social_list_rows.h"
@@ -27,3 +29,5 @@ std::unique_ptr<FeatureModule> MakeGameTaskMgr() { return std::make_unique<GameT
 std::unique_ptr<FeatureModule> MakeFamilyMgr() { return std::make_unique<FamilyMgr>(); }
 std::unique_ptr<FeatureModule> MakeSocialListRows() { return std::make_unique<SocialListRows>(); }
 std::unique_ptr<FeatureModule> MakeMarriageMgr() { return std::make_unique<MarriageMgr>(); }
+std::unique_ptr<FeatureModule> MakeOtherPlayerView() { return std::make_unique<OtherPlayerView>(); }
+std::unique_ptr<FeatureModule> MakeMagicStore() { return std::make_unique<MagicStore>(); }

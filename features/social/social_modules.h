@@ -17,3 +17,5 @@ std::unique_ptr<FeatureModule> MakeGameTaskMgr();
 std::unique_ptr<FeatureModule> MakeFamilyMgr();
 std::unique_ptr<FeatureModule> MakeSocialListRows();
 std::unique_ptr<FeatureModule> MakeMarriageMgr();
+std::unique_ptr<FeatureModule> MakeOtherPlayerView();
+std::unique_ptr<FeatureModule> MakeMagicStore();

@@ -10,6 +10,7 @@
 #include "gfx/avatar_sprite.h"
 #include "net/world/actor_msg_common.h"
 #include "net/world/map_entry_player.h"
+#include "net/world/world_message_features.h"
 #include "ui/widget/ui_glue.h"
 #include "world/actor/actor.h"
 #include "world/actor/actor_kinds.h"
@@ -196,6 +197,7 @@ void EquipmentChange(Actor& a, const uint8_t* d, bool isMain) {
     }
     SuitTail(a);
     a.RefreshHairLayer(false);
+    MessageFeatures().RefreshOtherPlayer(a.GetName());
     State39Rule(a);
 }
 

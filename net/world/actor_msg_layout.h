@@ -75,6 +75,7 @@ static_assert(kMaxWardrobe == e::wardrobe_count && kStoreList == e::store56Count
 static_assert(kStoreList2 == e::store56bCount && kMaxStoreItems == e::store56_count && kStoreValue == e::store56Value);
 static_assert(ov_cs::MapEnterShortItem::kSize == 34 && kBodySize == e::kSize);
 static_assert(kGameVars0 == e::gameVars0 && kGameVars1 == e::gameVars1 && kSkillPoints == e::skillPoints);
+static_assert(kMagicStore == e::magicStore && kMagicStoreSize == ov_cs::MagicStoreBlock::kSize);
 }  // namespace map_enter
 
 namespace self_move {  // message 5

@@ -198,7 +198,9 @@ void ApplyWardrobeItems(const MsgBody& list) {
         uint8_t rec[itemrec::kShortSize];
         list.Copy(1 + i * itemrec::kShortSize, rec, itemrec::kShortSize);
         std::memset(rec + 13, 0, 8);  // two words the wardrobe does not keep
-        ApplyShortRecord(*c, rec);
+        const CItem* put = ApplyShortRecord(*c, rec);
+        // The wardrobe keeps each slot's costume part (an emptied slot has none).
+        if (rec[0] < c->GetCapacity()) MessageFeatures().OnWardrobeSlot(rec[0], put ? put->id : 0);
     }
     if (before == kWardrobeCapacityWarn - 1 && static_cast<int>(c->CountUsed()) == kWardrobeCapacityWarn)
         ShowSysMsgText("魔法衣橱已满，已不能现增加变装了！");
@@ -216,11 +218,17 @@ void ApplyWardrobeBar(const MsgBody& list, int bar) {
         if (!(slot >= 0 && slot < c->GetCapacity())) continue;
         if (source == -1) {
             c->RemoveAt(slot);
+            MessageFeatures().OnWardrobeBarSlot(bar, slot, -1);
             continue;
         }
-        CItem* from = wardrobe->GetAt(source);
+        CItem* from = source >= 0 && source < wardrobe->GetCapacity() ? wardrobe->GetAt(source) : nullptr;
         if (!from) continue;
-        if (CItem* to = c->SetAt(slot, from->id, kItemBag, 1)) to->CopyAttribs(*from);
+        if (CItem* to = c->SetAt(slot, from->id, kItemBag, 1)) {
+            to->CopyAttribs(*from);
+            to->sourceContainer = kWardrobe;
+            to->sourceSlot = source;
+        }
+        MessageFeatures().OnWardrobeBarSlot(bar, slot, source);
     }
 }
 

@@ -302,8 +302,7 @@ void LoadStoreList(CItemContainer& c, const MsgBody& b, int at) {
 void LoadEntryModules(CMainPlayer& p, const uint8_t* data) {
     const MsgBody b(data, me::kBodySize);
     WorldMessageFeatures& f = MessageFeatures();
-    const int wardrobe = ClampCount(b.U8(me::kWardrobeCount), me::kMaxWardrobe, me::kMaxWardrobe);
-    f.OnMagicStoreInfo(data + me::kWardrobeCount, 1 + wardrobe * 4);
+    f.OnMagicStoreInfo(data + me::kMagicStore, me::kMagicStoreSize);
     f.ResetTimedItems();
     if (CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(kStoreContainer) : nullptr) {
         LoadStoreList(*c, b, me::kStoreList);

@@ -62,6 +62,9 @@ void WorldMessageFeatures::SetPkRecordValues(int32_t, int32_t) { NotAvailable("P
 // (WorldFeatures), written when a look first asks for it; this call names
 // only itself.
 void WorldMessageFeatures::OnMagicStoreInfo(const uint8_t*, int) { LogError("MagicStore.OnStoreInfo skipped: module not available"); }
+void WorldMessageFeatures::OnWardrobeSlot(int, int32_t) { NotAvailable("MagicStore", "SetSlotPart"); }
+void WorldMessageFeatures::OnWardrobeBarSlot(int, int, int) { NotAvailable("MagicStore", "SetBarItem"); }
+void WorldMessageFeatures::RefreshOtherPlayer(const char*) { NotAvailable("OtherPlayer", "RefreshOtherPlayer"); }
 void WorldMessageFeatures::ResetTimedItems() { NotAvailable("TimedItems", "Reset"); }
 void WorldMessageFeatures::LoadEntryModule(EntryModule module, const uint8_t*, int) {
     static const struct {
@@ -215,7 +218,7 @@ int WorldMessageFeatures::TaskIndex(int) {
 // ---- the registry ---------------------------------------------------------------
 bool IsFeatureServerMessage(int id) {
     switch (id) {
-    case 42: case 44: case 56: case 57: case 60: case 99: case 100: case 106: case 107: case 111:
+    case 42: case 44: case 50: case 56: case 57: case 60: case 99: case 100: case 106: case 107: case 111:
     case 1107: case 1110: case 1112: case 1123: case 1125:
         return true;
     default:

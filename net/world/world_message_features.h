@@ -166,8 +166,16 @@ public:
     // ---- the character's modules at a first map entry ----------------------
     // The PK manager's two values of the character record.
     virtual void SetPkRecordValues(int32_t first, int32_t second);
-    // The wardrobe's list {count byte, i32 item ids}.
-    virtual void OnMagicStoreInfo(const uint8_t* list, int length);
+    // The wardrobe's store block of the character record (capacity, items,
+    // the two bars and their levels).
+    virtual void OnMagicStoreInfo(const uint8_t* block, int length);
+    // Item codes 33-35: a wardrobe slot took an item (0: emptied), and a bar
+    // slot of bar 0 (A) or 1 (B) shows the item of a wardrobe slot (-1 none).
+    virtual void OnWardrobeSlot(int slot, int32_t itemId);
+    virtual void OnWardrobeBarSlot(int bar, int barSlot, int source);
+    // An actor's looks changed: the view window asks again when it shows
+    // that player.
+    virtual void RefreshOtherPlayer(const char* name);
     // The time-limited items module starts over for the character.
     virtual void ResetTimedItems();
     // The per-character modules, in the order a first entry loads them;

@@ -71,7 +71,10 @@ TEST(FeatureTable, TheSocialModulesBindTheirNames) {
                           "BeginBeatBoss", "ReBeatBoss", "ContinueBeatBoss", "ExitBeatBoss", "GambleBulbChoose",
                           "GambleBulbConfirm", "GambleBulbRefresh", "GetDiamond", "UpOTime", "LotteryDraw_Init",
                           "LotteryDraw_Destroy", "LotteryDraw_StartTurn", "LotteryDraw_StopTurn",
-                          "LotteryDraw_ResetVmax", "LotteryDraw_GetObjTip"}) {
+                          "LotteryDraw_ResetVmax", "LotteryDraw_GetObjTip", "GetOtherPlayerInfo", "ShowEquipOther",
+                          "ClearFlyEquip", "FlyEquip", "SelectFlyEquip", "CancelFlyEquip", "IsOpenMagicStore",
+                          "SendOpenMsg", "GetOpenItemNumber", "BuyItemQuad", "GetPropertyLevel", "UpgradeProperty",
+                          "PutInPropertyGrid"}) {
         EXPECT_TRUE(host.IsGlobalFunction(n)) << n;
         EXPECT_FALSE(host.IsPlaceholder(n)) << n;
     }

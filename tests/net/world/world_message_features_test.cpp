@@ -46,7 +46,7 @@ protected:
 }  // namespace
 
 TEST_F(FeatureRows, TheRowsAreTheFeatureModulesMessages) {
-    for (int id : {42, 44, 56, 57, 60, 63, 70, 84, 99, 100, 106, 107, 111, 1107, 1110, 1112, 1123, 1125})
+    for (int id : {42, 44, 50, 56, 57, 60, 63, 70, 84, 99, 100, 106, 107, 111, 1107, 1110, 1112, 1123, 1125})
         EXPECT_TRUE(IsFeatureServerMessage(id)) << id;
     for (int id : {12, 13, 43, 45, 62, 85, 90, 1109, 1111}) EXPECT_FALSE(IsFeatureServerMessage(id)) << id;
     EXPECT_FALSE(IsFeatureServerSubMessage(45, 18));

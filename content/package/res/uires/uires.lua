@@ -25,7 +25,8 @@ UI = {
                                      "res/uires/gameui_equip.lua", "res/uires/gameui_souls.lua", "res/uires/gameui_family.lua",
                                      "res/uires/gameui_console.lua", "res/uires/gameui_rows.lua",
                                      "res/uires/gameui_tips.lua",
-                                     "res/uires/gameui_marriage.lua", "res/uires/gameui_events.lua" } },
+                                     "res/uires/gameui_marriage.lua", "res/uires/gameui_events.lua",
+                                     "res/uires/gameui_looks.lua" } },
     },
     -- The game's message boxes (quit question, log-in answers ...) open here,
     -- above whichever page is shown (a shown page sits 10000 layers up); the

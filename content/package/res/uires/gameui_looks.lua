@@ -1,0 +1,151 @@
+-- The looks dialogs of the world page, loaded after gameui.lua: the view of
+-- another player's equipment (query 16; the game draws the avatar, kind 18),
+-- the flying-equipment dialog (query 22) and the magic wardrobe box with its
+-- two bars. The game opens the first two by their events; the wardrobe box
+-- opens from the store's own answer.
+local page = "UI.gameui"
+local screen = UI.children.gameui
+local children = screen.children
+local kSlotStyle = 67108864 -- 0x4000000: the game draws the item
+local kCustomStyle = 33554432 -- 0x2000000: the game draws the picture
+local Button = UiSmallButton
+
+local function Keep(name, ...)
+    GameUiLast[name] = { n = select("#", ...), ... }
+end
+
+local function Label(x, y, w, h)
+    return {
+        type = "LABEL", rect = { x, y, w, h }, textsize = 12, textstyle = 4,
+        drawcolor = { 247, 245, 245, 255 },
+    }
+end
+
+local function Slot(x, y, container, index)
+    return {
+        type = "WIDGET", rect = { x, y, 36, 36 }, drawflag = 3,
+        bkcolor = { 16, 20, 32, 255 }, edgecolor = { 110, 96, 70, 255 },
+        dragtype = container, dragindex = index, style = kSlotStyle, itemdropflag = 1,
+    }
+end
+
+local function Set(path, text) Win_SetText(page .. "." .. path, tostring(text or "")) end
+
+local function Open(name, query, on)
+    if query then SetGlobalQuery(query, on and 1 or 0) end
+    Win_ShowWidget(page .. "." .. name, on)
+    if on then Win_BringToTop(page .. "." .. name) end
+end
+
+local closers = {}
+local function Box(name, query, x, y, w, h, title, kids, onClose)
+    closers[name] = function()
+        if onClose then onClose() end
+        Open(name, query, false)
+    end
+    kids.close = Button(w - 64, h - 30, 56, "关闭", closers[name])
+    local p = UiPanel(x, y, w, h, title, kids)
+    p.visible = 0
+    children[name] = p
+    return p.children
+end
+
+-- ---- another player's equipment ----
+local view = Box("otherview", 16, 40, 100, 300, 310, "查看装备", {
+    avatar = { type = "WIDGET", rect = { 16, 40, 120, 200 }, style = kCustomStyle, custombuffer = 18 },
+    name = Label(146, 40, 140, 18),
+    level = Label(146, 62, 140, 18),
+    family = Label(146, 84, 140, 18),
+})
+for i = 0, 5 do view["e" .. i] = Slot(146 + (i % 3) * 44, 112 + math.floor(i / 3) * 44, 6, i) end
+
+screen.OnOtherPlayer = function(...)
+    Keep("OnOtherPlayer", ...)
+    local value = tonumber((...)) or 0
+    local info = GetOtherPlayerInfo()
+    Set("otherview.name", info.name)
+    if value == 1 then
+        Set("otherview.level", "等级 " .. tostring(info.level or ""))
+        Set("otherview.family", "家族 " .. tostring(info.family or ""))
+        Open("otherview", 16, true)
+    else
+        Set("otherview.level", "已离开视野")
+    end
+end
+
+-- ---- the flying equipment ----
+local fly = Box("flyequip", 22, 262, 110, 300, 190, "装备飞升", {
+    source = Slot(16, 40, 30, 0),
+    chosen = Slot(240, 40, 30, 1),
+    state = Label(16, 124, 270, 34),
+}, function() CancelFlyEquip() end)
+for i = 0, 2 do
+    fly["offer" .. i] = Slot(76 + i * 50, 40, 31, i)
+    fly["pick" .. i] = Button(76 + i * 50, 84, 40, "选" .. (i + 1), function() SelectFlyEquip(i) end)
+end
+fly.ok = Button(16, 160, 64, "飞升", function() FlyEquip() end)
+fly.clear = Button(86, 160, 64, "清空", function() ClearFlyEquip() end)
+
+screen.OnFlyEquipDialog = function(...)
+    Keep("OnFlyEquipDialog", ...)
+    Open("flyequip", 22, tonumber((...)) ~= 0)
+end
+screen.OnFlyEquipSlots = function(...)
+    Keep("OnFlyEquipSlots", ...)
+    local flaga, flagb, namea, nameb = ...
+    Set("flyequip.state", tostring(namea or "") .. " -> " .. tostring(nameb or "") ..
+        (tonumber(flagb) == 1 and "  可飞升" or ""))
+end
+
+-- ---- the magic wardrobe ----
+local kShownSlots = 10
+local store = Box("wardrobe", nil, 560, 110, 300, 300, "魔法衣橱", {
+    levels = Label(16, 238, 270, 18),
+})
+for i = 0, kShownSlots - 1 do store["s" .. i] = Slot(16 + (i % 5) * 44, 36 + math.floor(i / 5) * 44, 45, i) end
+for i = 0, 4 do
+    store["a" .. i] = Slot(16 + i * 44, 128, 46, i)
+    store["b" .. i] = Slot(16 + i * 44, 176, 47, i)
+end
+store.put = Button(232, 36, 56, "激活", function() PutInPropertyGrid(0) end)
+store.up = Button(232, 66, 56, "升级", function() UpgradeProperty(0, 1) end)
+store.buy = Button(232, 96, 56, "扩充", function() BuyItemQuad() end)
+
+local function ShowLevels()
+    local text = "激活栏"
+    for i = 0, 4 do text = text .. " " .. tostring(GetPropertyLevel(i)) end
+    Set("wardrobe.levels", text .. "  扩充需 " .. tostring(GetOpenItemNumber()))
+end
+
+screen.OnWardrobeStore = function(...)
+    Keep("OnWardrobeStore", ...)
+    local what = tonumber((...)) or 0
+    ShowLevels()
+    if what == 2 then Open("wardrobe", nil, true) end
+end
+
+-- Opens the wardrobe box as the store's answer does (the test agent and
+-- the demo use it); 1.
+function WardrobeOpen()
+    ShowLevels()
+    Open("wardrobe", nil, true)
+    return 1
+end
+
+-- Closes a box of this file as its close button does (1), 0 for no such box.
+function LooksClose(name)
+    local close = closers[name]
+    if not close then return 0 end
+    close()
+    return 1
+end
+
+-- Runs f once per key however often a check asks (true).
+LooksDone = {}
+function LooksOnce(key, f)
+    if not LooksDone[key] then
+        LooksDone[key] = true
+        f()
+    end
+    return true
+end
