@@ -12,6 +12,7 @@ extern "C" {
 #include "features/base/script_names.h"
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
+#include "gameapi/pages/pages.h"
 #include "gameapi/ui_event_fire.h"
 #include "gfx/avatar_sprite.h"
 #include "net/requests/player_requests.h"
@@ -77,16 +78,7 @@ int ViewIndex(lua_State* L) {
 // The table is a view: writing to it changes nothing.
 int ViewNewIndex(lua_State*) { return 0; }
 
-int LuaGetOtherPlayerInfo(lua_State* L) {
-    lua_newtable(L);
-    lua_newtable(L);
-    lua_pushcfunction(L, ViewIndex);
-    lua_setfield(L, -2, "__index");
-    lua_pushcfunction(L, ViewNewIndex);
-    lua_setfield(L, -2, "__newindex");
-    lua_setmetatable(L, -2);
-    return 1;
-}
+int LuaGetOtherPlayerInfo(lua_State* L) { return PushLiveView(L, ViewIndex, ViewNewIndex); }
 
 int LuaShowEquipOther(lua_State* L) {
     if (g_view) g_view->ShowEquipOther(ApiArgTextOr(L, 1));

@@ -14,12 +14,7 @@ local function Keep(name, ...)
     GameUiLast[name] = { n = select("#", ...), ... }
 end
 
-local function Label(x, y, w, h)
-    return {
-        type = "LABEL", rect = { x, y, w, h }, textsize = 12, textstyle = 4,
-        drawcolor = { 247, 245, 245, 255 },
-    }
-end
+local Label = UiLabel
 
 local function Slot(x, y, container, index)
     return {
