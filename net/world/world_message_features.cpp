@@ -62,8 +62,8 @@ void WorldMessageFeatures::SetPkRecordValues(int32_t, int32_t) { NotAvailable("P
 // (WorldFeatures), written when a look first asks for it; this call names
 // only itself.
 void WorldMessageFeatures::OnMagicStoreInfo(const uint8_t*, int) { LogError("MagicStore.OnStoreInfo skipped: module not available"); }
-void WorldMessageFeatures::OnWardrobeSlot(int, int32_t) { NotAvailable("MagicStore", "SetSlotPart"); }
-void WorldMessageFeatures::OnWardrobeBarSlot(int, int, int) { NotAvailable("MagicStore", "SetBarItem"); }
+void WorldMessageFeatures::OnWardrobeSlot(int, int32_t) { LogError("MagicStore.SetSlotPart skipped: module not available"); }
+void WorldMessageFeatures::OnWardrobeBarSlot(int, int, int) { LogError("MagicStore.SetBarItem skipped: module not available"); }
 void WorldMessageFeatures::RefreshOtherPlayer(const char*) { NotAvailable("OtherPlayer", "RefreshOtherPlayer"); }
 void WorldMessageFeatures::ResetTimedItems() { NotAvailable("TimedItems", "Reset"); }
 void WorldMessageFeatures::LoadEntryModule(EntryModule module, const uint8_t*, int) {

@@ -135,6 +135,33 @@ TEST_F(ItemMsgs, WardrobeFullLineOnlyFrom199To200) {
     EXPECT_TRUE(events.HasLine("魔法衣橱已满，已不能现增加变装了！"));
 }
 
+namespace {
+// Records what codes 33-35 tell the wardrobe.
+class WardrobeMirror : public WorldMessageFeatures {
+public:
+    void OnWardrobeSlot(int slot, int32_t itemId) override { calls.push_back({0, slot, itemId}); }
+    void OnWardrobeBarSlot(int bar, int barSlot, int source) override { calls.push_back({1 + bar, barSlot, source}); }
+    std::vector<std::vector<int>> calls;
+};
+}  // namespace
+
+TEST_F(ItemMsgs, WardrobeCodesKeepTheStoresMirror) {
+    WardrobeMirror mirror;
+    SetWorldMessageFeatures(&mirror);
+    Body b = Changes(3);
+    b.U8(Rec(0), 33).U8(Rec(0) + 1, 2);
+    Short(b, Rec(0) + 2, 4, 3001, 1);
+    Short(b, Rec(0) + 2 + 34, 5, 0, 0);  // emptied
+    b.U8(Rec(1), 34).U8(Rec(1) + 1, 2).U8(Rec(1) + 2, 1).U8(Rec(1) + 3, 4).U8(Rec(1) + 5, 2).U8(Rec(1) + 6, 0xFF);
+    b.U8(Rec(2), 35).U8(Rec(2) + 1, 1).U8(Rec(2) + 2, 3).U8(Rec(2) + 3, 0x80);  // a source past the store
+    Send(23, b);
+    SetWorldMessageFeatures(nullptr);
+    const std::vector<std::vector<int>> want = {{0, 4, 3001}, {0, 5, 0}, {1, 1, 4}, {1, 2, -1}};
+    EXPECT_EQ(mirror.calls, want);
+    ASSERT_NE(C(46).GetAt(1), nullptr);
+    EXPECT_EQ(C(46).GetAt(1)->sourceSlot, 4);
+}
+
 TEST_F(ItemMsgs, TruncatedRecordsAndEveryTypeAreHarmless) {
     for (int type = 0; type < 64; ++type) {
         Body b = Changes(2);

@@ -134,6 +134,9 @@ TEST_F(FeatureRows, EachDroppedCallIsNamedOnceBesideItsModule) {
         {[&] { f.OnPkMapEnter(98, 1, body, 2); }, "PkMgr.OnMapEnter skipped: module not available"},
         {[&] { f.SetPkRecordValues(1, 2); }, "PkMgr.SetRecordValues skipped: module not available"},
         {[&] { f.OnMagicStoreInfo(body, 2); }, "MagicStore.OnStoreInfo skipped: module not available"},
+        {[&] { f.OnWardrobeSlot(3, 10143); }, "MagicStore.SetSlotPart skipped: module not available"},
+        {[&] { f.OnWardrobeBarSlot(0, 1, 3); }, "MagicStore.SetBarItem skipped: module not available"},
+        {[&] { f.RefreshOtherPlayer("甲"); }, "OtherPlayer.RefreshOtherPlayer skipped: module not available"},
         {[&] { f.ResetTimedItems(); }, "TimedItems.Reset skipped: module not available"},
         {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::FightTeam, body, 2); }, "FightTeam.OnMapEnter skipped: module not available"},
         {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::AttribPanel, body, 2); }, "AttribPanel.OnMapEnter skipped: module not available"},
@@ -153,6 +156,6 @@ TEST_F(FeatureRows, EachDroppedCallIsNamedOnceBesideItsModule) {
     // The module's own line stays one line, whatever the calls.
     // The wardrobe's module line is the world's, written when a look asks for it.
     EXPECT_EQ(Count("MagicStore not available"), 0);
-    for (const char* module : {"MailMgr", "TitleMgr", "FamilyVote", "BuddyMgr", "PkMgr", "PetModule", "PetTable", "MonsterSizes", "FightLog", "AutoCombat"})
+    for (const char* module : {"MailMgr", "TitleMgr", "FamilyVote", "BuddyMgr", "PkMgr", "PetModule", "PetTable", "MonsterSizes", "FightLog", "AutoCombat", "OtherPlayer"})
         EXPECT_EQ(Count(std::string(module) + " not available"), 1) << module;
 }
