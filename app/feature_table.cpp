@@ -30,8 +30,8 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"Profiler", nullptr},            // the shell's process figures
     {"FlyEquip", MakeFlyEquip},        // RegisterFlyEquipFuncs
     {"QuizEvents", MakeQuizEvents},     // RegisterQuizFuncs
-    {"FamilyVote", nullptr},
-    {"FmActivity", nullptr},          // RegisterFmActivityFuncs
+    {"FamilyVote", MakeWarVote},           // RegisterVoteFuncs
+    {"FmActivity", MakeFmActivity},    // RegisterFmActivityFuncs
     {"RackPreview", nullptr},
     {"Battlefield", nullptr},         // RegisterBattleFuncs
     {"Marriage", MakeMarriageMgr},     // RegisterMarriageFuncs
@@ -73,7 +73,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"BuddyMgr", MakeBuddyMgr},
     {"MailMgr", MakeMailMgr},
     {"SocialListRows", MakeSocialListRows},
-    {"FmLandWar", nullptr},
+    {"FmLandWar", MakeFmLandWar},       // FmLandWar::Init
     {"ArenaList", nullptr},
     {"ArenaRoom", nullptr},
     {"ItemCoolDowns", MakeItemCoolDowns},

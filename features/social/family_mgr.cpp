@@ -12,6 +12,7 @@
 #include "display/include/image.h"
 #include "features/base/feature_context.h"
 #include "features/base/feature_modules.h"
+#include "features/social/fm_activity.h"
 #include "gameapi/game_event_dispatch.h"
 #include "gameapi/ui_event_fire.h"
 #include "gfx/bmp_file.h"
@@ -449,6 +450,25 @@ void FamilyMgr::SortMembers(bool flip) {
     }
     Event(kEventMembersSorted, GameEvents().GetGlobalQuery(kQueryMembers) == 0 ? 1 : 0, 0);
     if (flip) memberAscending = !memberAscending;
+}
+
+void FamilyMgr::SortMembersByContribution() {
+    std::stable_sort(members_.begin(), members_.end(),
+                     [](const FamilyMember& a, const FamilyMember& b) { return a.contribution > b.contribution; });
+}
+
+void FamilyMgr::ReplaceMembers(std::vector<FamilyMember> members) {
+    if (static_cast<int>(members.size()) > kMaxMembers) members.resize(kMaxMembers);
+    members_ = std::move(members);
+    bytes::StoreLe16(info_.data() + kMemberCount, static_cast<uint16_t>(members_.size()));
+}
+
+void FamilyMgr::ReplaceLinks(std::vector<FamilyLink> allies, std::vector<FamilyLink> hostiles) {
+    if (static_cast<int>(allies.size()) > kMaxLinks) allies.resize(kMaxLinks);
+    if (static_cast<int>(hostiles.size()) > kMaxLinks) hostiles.resize(kMaxLinks);
+    allies_ = std::move(allies);
+    hostiles_ = std::move(hostiles);
+    RebuildRelations();
 }
 
 int FamilyMgr::MenuType(const std::string& name) {
@@ -990,6 +1010,11 @@ int FamilyMgr::GetFamilyRelation(const char* familyName) {
     if (std::strcmp(clan, familyName) == 0) return 0;
     const int r = GetRelationByName(familyName);
     return r == 0 ? 1 : r == 1 ? 2 : -1;
+}
+
+bool FamilyMgr::IsOnFamilyExchangeList(int itemId) {
+    const FmActivity* a = FmActivity::Instance();
+    return a && a->IsFmExchangeListedItem(itemId);
 }
 
 int FamilyMgr::FamilyFindByName(const char* name) {

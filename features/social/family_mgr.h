@@ -186,6 +186,17 @@ public:
     int memberSortKey = 2;
     bool memberAscending = true;
     bool showOnline = false;
+    // The land war's wage book lists members by contribution, highest first
+    // (the member list keeps that order until its next sort).
+    void SortMembersByContribution();
+    // The family activity's registration (message 45 sub 19 and 21): the
+    // names the server holds, the registration limit, and the member list
+    // and links the activity messages replace.
+    const std::vector<std::string>& activityRegistered() const { return activityRegistered_; }
+    void SetActivityRegistered(std::vector<std::string> names) { activityRegistered_ = std::move(names); }
+    void SetRegLimit(int32_t limit) { regLimit_ = limit; }
+    void ReplaceMembers(std::vector<FamilyMember> members);
+    void ReplaceLinks(std::vector<FamilyLink> allies, std::vector<FamilyLink> hostiles);
     // 0 .. 5 (after a silent refresh).
     int MenuType(const std::string& name);
     // Relation change; byFamilyList: the name must be in the family list.
@@ -241,6 +252,8 @@ public:
     void DrawFeatureWidget(int kind, const Rect& rect, uint32_t colour) override;
     void OnFamilyResult(int result) override;
     bool HasFamilyHouseRevive() override { return houseRevive_ != 0; }
+    // The collectibles the family PK vote lists (the item-slot rules ask).
+    bool IsOnFamilyExchangeList(int itemId) override;
 
     // List kinds of GetListRow: the family list (with each family's
     // relation), the member rows, the two member-name lists, the stash
@@ -268,6 +281,7 @@ private:
     std::vector<FamilyMember> members_;
     std::vector<FamilyLink> allies_, hostiles_;
     std::vector<CustomPosition> positions_;
+    std::vector<std::string> activityRegistered_;
     std::unordered_map<std::string, int> relationByName_;
     bool relationPanelOpen_ = false;
     std::unique_ptr<CResTable> tables_[4];

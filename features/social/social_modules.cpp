@@ -4,7 +4,9 @@
 #include "features/social/buddy_mgr.h"
 #include "features/social/divination.h"
 #include "features/social/family_mgr.h"
+#include "features/social/fm_activity.h"
 #include "features/social/gift_codes.h"
+#include "features/social/land_war.h"
 #include "features/social/lottery_draw.h"
 #include "features/social/magic_store.h"
 #include "features/social/mail_mgr.h"
@@ -15,6 +17,7 @@
 #include "features/social/probe_quiz.h"
 #include "features/social/quest_mgr.h"
 #include "features/social/social_list_rows.h"
+#include "features/social/war_vote.h"
 
 std::unique_ptr<FeatureModule> MakeNoticeLog() { return std::make_unique<NoticeLogModule>(); }
 std::unique_ptr<FeatureModule> MakeProbeQuiz() { return std::make_unique<ProbeQuiz>(); }
@@ -31,3 +34,6 @@ std::unique_ptr<FeatureModule> MakeSocialListRows() { return std::make_unique<So
 std::unique_ptr<FeatureModule> MakeMarriageMgr() { return std::make_unique<MarriageMgr>(); }
 std::unique_ptr<FeatureModule> MakeOtherPlayerView() { return std::make_unique<OtherPlayerView>(); }
 std::unique_ptr<FeatureModule> MakeMagicStore() { return std::make_unique<MagicStore>(); }
+std::unique_ptr<FeatureModule> MakeFmLandWar() { return std::make_unique<FmLandWar>(); }
+std::unique_ptr<FeatureModule> MakeFmActivity() { return std::make_unique<FmActivity>(); }
+std::unique_ptr<FeatureModule> MakeWarVote() { return std::make_unique<WarVote>(); }

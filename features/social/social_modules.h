@@ -19,3 +19,6 @@ std::unique_ptr<FeatureModule> MakeSocialListRows();
 std::unique_ptr<FeatureModule> MakeMarriageMgr();
 std::unique_ptr<FeatureModule> MakeOtherPlayerView();
 std::unique_ptr<FeatureModule> MakeMagicStore();
+std::unique_ptr<FeatureModule> MakeFmLandWar();
+std::unique_ptr<FeatureModule> MakeFmActivity();
+std::unique_ptr<FeatureModule> MakeWarVote();

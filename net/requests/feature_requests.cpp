@@ -100,38 +100,6 @@ void CmdFamilyVote(int32_t kind, int32_t votes, int32_t value, int32_t firstId, 
     w.Send();
 }
 
-void FamilyVoteCandidates::SetRecords(const uint8_t* records, int length, int n) {
-    list_.clear();
-    if (!records || length <= 0) return;
-    n = std::clamp(n, 0, length / kRecordSize);
-    for (int i = 0; i < n; ++i) {
-        const uint8_t* r = records + i * kRecordSize;
-        VoteCandidate c;
-        const char* name = reinterpret_cast<const char*>(r);
-        c.name.assign(name, strnlen(name, kNameSize));
-        c.firstId = static_cast<int32_t>(bytes::LoadLe32(r + 20));
-        c.secondId = static_cast<int32_t>(bytes::LoadLe32(r + 24));
-        c.votes = static_cast<int32_t>(bytes::LoadLe32(r + 28));
-        list_.push_back(std::move(c));
-    }
-    std::stable_sort(list_.begin(), list_.end(), [](const VoteCandidate& a, const VoteCandidate& b) { return a.votes > b.votes; });
-}
-
-const VoteCandidate* FamilyVoteCandidates::At(int index) const {
-    return index >= 0 && index < Count() ? &list_[static_cast<size_t>(index)] : nullptr;
-}
-
-int FamilyVoteCandidates::Find(int32_t firstId, int32_t secondId) const {
-    for (int i = 0; i < Count(); ++i)
-        if (list_[static_cast<size_t>(i)].firstId == firstId && list_[static_cast<size_t>(i)].secondId == secondId) return i;
-    return -1;
-}
-
-FamilyVoteCandidates& GetFamilyVoteCandidates() {
-    static FamilyVoteCandidates candidates;
-    return candidates;
-}
-
 void CmdCloseVoteDlg() {
     if (CMainPlayer* p = RequestPlayer()) p->ChangeAction(0, true);
     if (g_pGameData) g_pGameData->npcInteract() = NpcInteract();

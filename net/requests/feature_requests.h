@@ -18,30 +18,6 @@ void CmdShowHideWing(int32_t flag);
 
 void CmdFamilyVote(int32_t kind, int32_t votes, int32_t value, int32_t firstId, int32_t secondId);
 
-// The family vote's candidates, which the vote indexes: 32-byte records
-// {name (20 bytes), i32 first id, i32 second id, i32 votes}, the most votes
-// first, found by their pair of ids.
-struct VoteCandidate {
-    std::string name;
-    int32_t firstId = 0, secondId = 0, votes = 0;
-};
-class FamilyVoteCandidates {
-public:
-    static constexpr int kRecordSize = 32;
-    static constexpr int kNameSize = 20;
-    // Replaces the list with n records (clamped to the bytes given) and sorts it.
-    void SetRecords(const uint8_t* records, int length, int n);
-    int Count() const { return static_cast<int>(list_.size()); }
-    // Null outside the list.
-    const VoteCandidate* At(int index) const;
-    // The index of the candidate with both ids, -1 when none.
-    int Find(int32_t firstId, int32_t secondId) const;
-    void Clear() { list_.clear(); }
-
-private:
-    std::vector<VoteCandidate> list_;
-};
-FamilyVoteCandidates& GetFamilyVoteCandidates();
 void CmdCloseVoteDlg();
 void CmdSetShowBigAvatar(int32_t flag);
 // The lottery wheel has begun to stop (90 sub 21, 2).

@@ -10,6 +10,9 @@
 
 #include "app/feature_table.h"
 #include "features/base/feature_modules.h"
+#include "features/social/fm_activity.h"
+#include "features/social/land_war.h"
+#include "features/social/war_vote.h"
 #include "gameapi/game_api.h"
 #include "ui/script/script_host.h"
 
@@ -77,6 +80,25 @@ TEST(FeatureTable, TheSocialModulesBindTheirNames) {
                           "PutInPropertyGrid"}) {
         EXPECT_TRUE(host.IsGlobalFunction(n)) << n;
         EXPECT_FALSE(host.IsPlaceholder(n)) << n;
+    }
+}
+
+// The land war (20 names), the family activities (27) and the war vote (4).
+TEST(FeatureTable, TheFamilyWarModulesBindTheirFiftyOneNames) {
+    FeatureModules hub;
+    ScriptHost host;
+    BindEverything(hub, host);
+    std::set<std::string> names;
+    for (int i = 0; i < LandWarScriptNameCount(); ++i) names.insert(LandWarScriptName(i));
+    for (int i = 0; i < FmActivityScriptNameCount(); ++i) names.insert(FmActivityScriptName(i));
+    for (int i = 0; i < WarVoteScriptNameCount(); ++i) names.insert(WarVoteScriptName(i));
+    EXPECT_EQ(names.size(), 51u);
+    int count = 0;
+    const GameApiEntry* table = GameApiTable(&count);
+    for (int i = 0; i < count; ++i) EXPECT_EQ(names.count(table[i].name), 0u) << table[i].name << " is the game API's";
+    for (const std::string& n : names) {
+        EXPECT_TRUE(host.IsGlobalFunction(n.c_str())) << n;
+        EXPECT_FALSE(host.IsPlaceholder(n.c_str())) << n;
     }
 }
 

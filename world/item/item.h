@@ -52,6 +52,11 @@ public:
     int32_t sourceSlot = 0;
     int32_t ownPrice = 0;   // kind 3
     int32_t extraWord = 0;  // kind 3
+    // Goods on offer (mall, points exchange): the goods kind, the word the
+    // server sends after it, and the stock (65535 when unlimited).
+    int32_t goodsKind = 0;
+    int32_t goodsWord = 0;
+    int32_t stock = 0;
 
     const uint8_t* Record() const { return record_; }
     const uint8_t* Attribs() const { return attribs_; }

@@ -693,43 +693,6 @@ TEST_F(RequestTest, ATimedLockOnNeitherPetNorEquipmentSendsNothing) {
 namespace reqtest {
 namespace {
 
-// The vote's candidates: the most votes first (ties keep their order), found
-// by their pair of ids; a count beyond the bytes given is cut.
-TEST(FamilyVoteCandidatesTest, SortedByVotesAndFoundByTheirIds) {
-    struct Rec {
-        const char* name;
-        int32_t first, second, votes;
-    };
-    const Rec recs[] = {{"甲", 1, 10, 5}, {"乙", 2, 20, 9}, {"丙", 3, 30, 5}, {"丁", 4, 40, 0}};
-    std::vector<uint8_t> bytesIn(sizeof recs / sizeof recs[0] * FamilyVoteCandidates::kRecordSize, 0);
-    for (size_t i = 0; i < 4; ++i) {
-        uint8_t* r = bytesIn.data() + i * FamilyVoteCandidates::kRecordSize;
-        std::memcpy(r, recs[i].name, std::strlen(recs[i].name));
-        std::memcpy(r + 20, &recs[i].first, 4);
-        std::memcpy(r + 24, &recs[i].second, 4);
-        std::memcpy(r + 28, &recs[i].votes, 4);
-    }
-    FamilyVoteCandidates list;
-    list.SetRecords(bytesIn.data(), static_cast<int>(bytesIn.size()), 99);
-    ASSERT_EQ(list.Count(), 4);
-    const char* order[] = {"乙", "甲", "丙", "丁"};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(list.At(i)->name, order[i]) << i;
-    EXPECT_EQ(list.Find(3, 30), 2);
-    EXPECT_EQ(list.Find(3, 31), -1);
-    EXPECT_EQ(list.At(4), nullptr);
-    EXPECT_EQ(list.At(-1), nullptr);
-    list.SetRecords(bytesIn.data(), FamilyVoteCandidates::kRecordSize + 5, 3);
-    EXPECT_EQ(list.Count(), 1);
-    list.SetRecords(bytesIn.data(), static_cast<int>(bytesIn.size()), -2);
-    EXPECT_EQ(list.Count(), 0);
-}
-
-}  // namespace
-}  // namespace reqtest
-
-namespace reqtest {
-namespace {
-
 // Game buddies as the buddy module would know them.
 class KnownBuddies : public WorldMessageFeatures {
 public:

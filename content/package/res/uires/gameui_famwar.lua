@@ -1,0 +1,215 @@
+-- The family war boxes of the world page, loaded after gameui_family.lua:
+-- the land box (the four lands with their lords, declare and join buttons,
+-- the alliances of the war looked at and the history text), the wage panel
+-- of the lord family, the family activity box (vote ranking and the
+-- registration being edited), the points exchange and the holy-war vote.
+-- They read the land war, activity and vote getters and open on their events.
+local page = "UI.gameui"
+local screen = UI.children.gameui
+local children = screen.children
+local kHead = { 254, 217, 0, 255 }
+
+local Label, Button = UiLabel, UiSmallButton
+
+local function Edit(x, y, w)
+    return {
+        type = "EDIT", rect = { x, y, w, 20 }, textsize = 12, maxchar = 10, drawflag = 3,
+        bkcolor = { 8, 12, 24, 255 }, edgecolor = { 110, 96, 70, 255 }, drawcolor = { 240, 240, 240, 255 },
+    }
+end
+
+local function Panel(name, x, y, w, h, title, kids, onClose)
+    kids.close = Button(w - 100, h - 34, 96, "关闭", function()
+        if onClose then onClose() end
+        Win_ShowWidget(page .. "." .. name, false)
+    end)
+    local p = UiPanel(x, y, w, h, title, kids)
+    p.visible = 0
+    p.bkcolor = { 24, 32, 48, 255 }
+    return p
+end
+
+local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
+local function Visible(name) return Win_IsVisible(page .. "." .. name) end
+
+local function Open(name, refresh)
+    refresh()
+    Win_ShowWidget(page .. "." .. name, true)
+    Win_BringToTop(page .. "." .. name)
+    return true
+end
+
+-- Splits a text into at most n lines.
+local function Lines(text, n)
+    local out = {}
+    for line in string.gmatch(text or "", "([^\n]*)\n?") do
+        if #out >= n then break end
+        if line ~= "" then out[#out + 1] = line end
+    end
+    return out
+end
+
+-- ---- the land box ----
+local landSel = 0
+children.landwar = Panel("landwar", 180, 70, 380, 340, "领地战", {
+    families = Label(10, 134, 360, 16, kHead),
+})
+local wc = children.landwar.children
+for i = 0, 3 do
+    wc["l" .. i] = Label(10, 34 + i * 24, 360, 18)
+end
+for i = 0, 5 do wc["h" .. i] = Label(10, 158 + i * 18, 360, 16) end
+wc.declare = Button(4, 272, 90, "宣战", function() StartLandWar(landSel) end)
+wc.join = Button(96, 272, 90, "参战", function() LandWarMenuJoinRes(landSel) end)
+wc.history = Button(188, 272, 90, "历史", function() FamilyLandHistListReq() end)
+wc.wage = Button(4, 306, 90, "工资", function() LandWageOpen() end)
+wc.exit = Button(96, 306, 90, "退出", function() FamilyLandWarExitReq(0, 0) end)
+
+function LandWarRefresh()
+    for i = 0, 3 do
+        local l = GetLandWarInfo(i)
+        local text = ""
+        if l.landid ~= 0 then
+            text = (i == landSel and "> " or "  ") .. l.fmname .. "  " .. l.leader .. "  " .. l.city1
+            if l.city2 ~= "" then text = text .. "/" .. l.city2 end
+            text = text .. "  税" .. l.totaltax
+        end
+        Set("landwar.l" .. i, text)
+    end
+    local attackers, lords = GetLandFamilyCount()
+    Set("landwar.families", "攻方家族" .. attackers .. "个  领主联盟" .. lords .. "个")
+    local hist = Lines(GetFMLandHistDetail(), 6)
+    for i = 0, 5 do Set("landwar.h" .. i, hist[i + 1] or "") end
+end
+
+function LandWarOpen(index)
+    landSel = index or landSel
+    return Open("landwar", LandWarRefresh)
+end
+
+-- ---- the wage panel ----
+children.landwage = Panel("landwage", 220, 100, 320, 260, "领地工资", {
+    total = Label(10, 150, 300, 16, kHead),
+    wage = Edit(10, 176, 80),
+})
+local gc = children.landwage.children
+for i = 0, 4 do gc["r" .. i] = Label(10, 34 + i * 22, 300, 18) end
+-- The wage typed applies to everybody's default and to the first member.
+gc.set = Button(96, 174, 90, "设定", function()
+    local w = tonumber(Win_GetText(page .. ".landwage.wage")) or 0
+    SetFMLandPlayerWage(-1, w)
+    SetFMLandPlayerWage(0, w)
+    LandWageRefresh()
+end)
+gc.pay = Button(4, 226, 90, "发放", function() FamilyLandSalaryReq() end)
+
+function LandWageRefresh()
+    for i = 0, 4 do
+        local w = GetFMLandPlayerWage(i)
+        local text = ""
+        if w.name ~= "数据出错" then text = w.name .. "  " .. w.position .. "  " .. w.money .. "金" end
+        Set("landwage.r" .. i, text)
+    end
+    Set("landwage.total", "工资总额: " .. FamilyLandGetAllWage() .. "金")
+end
+
+function LandWageOpen() return Open("landwage", LandWageRefresh) end
+
+-- ---- the family activity box ----
+children.fmactivity = Panel("fmactivity", 200, 90, 320, 240, "家族活动", {
+    mine = Label(10, 34, 300, 16, kHead),
+    standby = Label(10, 170, 300, 16),
+})
+local ac = children.fmactivity.children
+for i = 0, 4 do ac["r" .. i] = Label(10, 56 + i * 22, 300, 18) end
+ac.register = Button(4, 206, 96, "报名", function() AffirmActivityMemList() end)
+
+function FmActivityRefresh()
+    local m = GetFmVoteRankInfo(0)
+    Set("fmactivity.mine", "本族: " .. m.name .. "  第" .. tostring(m.rank) .. "名  " .. tostring(m.num) .. "票")
+    for i = 0, 4 do
+        local r = GetFmVoteRankInfo(i + 1)
+        local text = ""
+        if r.name ~= "" then text = tostring(r.rank) .. ".  " .. r.name .. "  " .. tostring(r.num) end
+        Set("fmactivity.r" .. i, text)
+    end
+    Set("fmactivity.standby", "报名人数: " .. GetActivityStandbyMemNum())
+end
+
+function FmActivityOpen() return Open("fmactivity", FmActivityRefresh) end
+
+-- ---- the points exchange ----
+local exchangeFamily = 1
+children.fmexchange = Panel("fmexchange", 220, 110, 300, 200, "积分兑换", {
+    points = Label(10, 34, 280, 16, kHead),
+    goods = Label(10, 58, 280, 16),
+}, function() CancelExchange(exchangeFamily == 1 and 0 or 1) end)
+local xc = children.fmexchange.children
+xc.ok = Button(4, 132, 96, "兑换", function() ConfirmExchange(exchangeFamily) end)
+xc.clear = Button(102, 132, 96, "清空", function()
+    ClearExchangeList()
+    FmExchangeRefresh()
+end)
+
+function FmExchangeRefresh()
+    Set("fmexchange.points", "剩余积分: " .. GetBonus(0) .. "  总积分: " .. GetBonus(1))
+    Set("fmexchange.goods", "可兑换物品: " .. GetExchangeItems() .. "种")
+end
+
+function FmExchangeOpen(flag)
+    exchangeFamily = flag or exchangeFamily
+    return Open("fmexchange", FmExchangeRefresh)
+end
+
+-- ---- the holy-war vote ----
+local voteSel = 0
+children.warvote = Panel("warvote", 200, 80, 360, 300, "圣战投票", {
+    title = Label(10, 34, 340, 16, kHead),
+    text = Label(10, 54, 340, 16),
+    left = Label(10, 206, 340, 16),
+}, function() CloseVoteDlg() end)
+local vc = children.warvote.children
+for i = 0, 5 do vc["v" .. i] = Label(10, 78 + i * 20, 340, 18) end
+vc.vote = Button(4, 266, 96, "投票", function()
+    local ok, cap = Vote(0, voteSel, 1)
+    if ok ~= 2 then Set("warvote.left", "最多还能投" .. cap .. "票") end
+end)
+
+local voteTitle, voteText = "", ""
+function WarVoteRefresh()
+    Set("warvote.title", voteTitle)
+    Set("warvote.text", voteText)
+    for i = 0, 5 do
+        local name, votes, decided = GetVoteBtnInfo(i)
+        local text = ""
+        if name ~= "" then text = (i == voteSel and "> " or "  ") .. name .. (decided == 1 and ("  " .. votes .. "票") or "") end
+        Set("warvote.v" .. i, text)
+    end
+    local _, n = GetVoteInfo()
+    Set("warvote.left", "可投票数: " .. n)
+end
+
+function WarVoteOpen() return Open("warvote", WarVoteRefresh) end
+
+-- ---- the events ----
+local function After(event, refresh)
+    local before = screen[event]
+    screen[event] = function(...)
+        if before then before(...) end
+        refresh(...)
+    end
+end
+After("OnLandList", function() LandWarOpen() end)
+After("OnLandWarInfo", function() if Visible("landwar") then LandWarRefresh() end end)
+After("OnLandHistoryDetail", function() if Visible("landwar") then LandWarRefresh() end end)
+After("OnWageBook", function(open)
+    if open == 1 then LandWageOpen() elseif Visible("landwage") then LandWageRefresh() end
+end)
+After("OnFamilyVoteRanking", function() FmActivityOpen() end)
+After("OnFamilyActivityMembers", function() if Visible("fmactivity") then FmActivityRefresh() end end)
+After("OnFamilyPointsExchange", function(open, flag) FmExchangeOpen(flag) end)
+After("OnFamilyPointsExchangeB", function(open, flag) FmExchangeOpen(flag) end)
+After("OnWarVote", function(title, text)
+    voteTitle, voteText = tostring(title or ""), tostring(text or "")
+    WarVoteOpen()
+end)
