@@ -46,8 +46,9 @@ WarVote& Vote() {
 void LandWarPass(uint8_t* b, int n) {
     FmLandWar& w = War();
     if (n > 0) b[0] = static_cast<uint8_t>(31 + b[0] % 17);
-    // A paid salary writes the wage file: not from the fuzzer.
-    if (n > 1 && b[0] == 46 && b[1] == 0) b[1] = 1;
+    // A paid salary (code 0, or no code byte) writes the wage file: not
+    // from the fuzzer.
+    if (n > 0 && b[0] == 46 && (n < 2 || b[1] == 0)) b[0] = 47;
     w.OnLandMsg(b, n);
     FUZZ_CHECK(w.LordCount() <= FmLandWar::kLordMax && w.AllianceCount() <= FmLandWar::kAllianceMax);
     FUZZ_CHECK(w.HistoryCount() <= FmLandWar::kHistoryMax);

@@ -427,8 +427,10 @@ void PendingRequests::ShowRecord(const QueuedMsg& m) {
     case 1439: ShowBox(BoxText("%s请求将队长转让给你:\n  %s", s, m.text)); break;
     case 1440: ShowLetter(m); break;
     case 1441:
+        // The land war's alliance card: the asking family, its leader, its
+        // level and its members online and in all.
         FireGameUiEvent(kUiOnPendingRequest1441,
-                        UiEventArgs::Of(b.Text(0, 32), b.Text(32, 256), b.I32(288), b.I32(292), b.I32(296)));
+                        UiEventArgs::Of(b.Text(10, 16), b.Text(26, 32), b.I8(58), b.I16(59), b.I16(61)));
         break;
     case 1442: ShowBox(BoxText("领地战争开始了, 您是否确定马上进入战场?")); break;
     case 1443:

@@ -350,7 +350,7 @@ void FmActivity::ShowOffers(const MsgBody& b, bool family) {
     if (offers) offers->ClearRange(n, offers->GetCapacity());
     if (family) {
         pointsTotal_ = b.I32(kExTotal);
-        pointsLeft_ = b.I32(kExTotal) - b.I32(kExUsed);
+        pointsLeft_ = static_cast<int64_t>(b.I32(kExTotal)) - b.I32(kExUsed);
     } else {
         pointsLeft_ = b.I32(kExTotal);
     }

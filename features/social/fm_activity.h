@@ -109,8 +109,10 @@ public:
     bool fpOnlineOnly() const { return fpOnlineOnly_; }
 
     // ---- exchange ----
-    int pointsLeft() const { return pointsLeft_; }
-    int pointsTotal() const { return pointsTotal_; }
+    // The server's points in 64 bits: a total less the used points, or a
+    // spent amount taken off, must not overflow.
+    int64_t pointsLeft() const { return pointsLeft_; }
+    int64_t pointsTotal() const { return pointsTotal_; }
     int exchangeItemCount() const { return exchangeItemCount_; }
     bool IsFmExchangeListedItem(int itemId) const;
     const std::array<int32_t, kListed>& listedIds() const { return listed_; }
@@ -145,6 +147,7 @@ private:
     FmRankEntry fpBonus_, fpField_;
     std::vector<FmRankEntry> fpBonusList_, fpFieldList_, fpVotes_;
     std::string fpVoteName_;
-    int pointsLeft_ = 0, pointsTotal_ = 0, exchangeItemCount_ = 0;
+    int64_t pointsLeft_ = 0, pointsTotal_ = 0;
+    int exchangeItemCount_ = 0;
     std::array<int32_t, kListed> listed_{};
 };

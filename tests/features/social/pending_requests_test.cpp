@@ -168,6 +168,16 @@ TEST_F(PendingRequestsTest, EveryRequestShowsItsBoxOrItsPage) {
     Run("PopSystemMsg()");
     ASSERT_EQ(g_fired.size(), 1u);
     EXPECT_EQ(g_fired[0].args.Count(), 18u);
+    // The land war's alliance card: the family and its leader reach the page.
+    std::vector<uint8_t> card(63, 0);
+    std::memcpy(card.data() + 10, "朱雀", 4);
+    std::memcpy(card.data() + 26, "族长丙", 6);
+    card[58] = 5;
+    Post(1441, "朱雀", "", 0, 0, card);
+    g_fired.clear();
+    Run("PopSystemMsg()");
+    ASSERT_EQ(g_fired.size(), 1u);
+    EXPECT_EQ(g_fired[0].args.ToScriptText(), "'朱雀','族长丙',5,0,0");
     // The trade request in safe mode shows nothing of its own.
 }
 

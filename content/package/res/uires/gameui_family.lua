@@ -19,8 +19,12 @@ local function Edit(x, y, w)
     }
 end
 
-local function Panel(name, x, y, w, h, title, kids)
-    kids.close = Button(w - 100, h - 34, 96, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
+-- onClose (optional) runs before the close button hides the panel.
+local function Panel(name, x, y, w, h, title, kids, onClose)
+    kids.close = Button(w - 100, h - 34, 96, "关闭", function()
+        if onClose then onClose() end
+        Win_ShowWidget(page .. "." .. name, false)
+    end)
     local p = UiPanel(x, y, w, h, title, kids)
     p.visible = 0
     p.bkcolor = { 24, 32, 48, 255 }
@@ -213,3 +217,6 @@ After("OnFamilyRevenue", function(maps)
     treasuryMaps = tostring(maps or "")
     FamilyTreasuryRefresh()
 end)
+
+-- The family war boxes (gameui_famwar.lua) are built with the same pieces.
+FamilyUiKit = { Edit = Edit, Panel = Panel, Set = Set, Visible = Visible, Open = Open, After = After }

@@ -5,38 +5,18 @@
 -- registration being edited), the points exchange and the holy-war vote.
 -- They read the land war, activity and vote getters and open on their events.
 local page = "UI.gameui"
-local screen = UI.children.gameui
-local children = screen.children
+local children = UI.children.gameui.children
 local kHead = { 254, 217, 0, 255 }
 
 local Label, Button = UiLabel, UiSmallButton
+local Kit = FamilyUiKit
+local Panel, Set, Visible, Open, After = Kit.Panel, Kit.Set, Kit.Visible, Kit.Open, Kit.After
 
+-- A short number field.
 local function Edit(x, y, w)
-    return {
-        type = "EDIT", rect = { x, y, w, 20 }, textsize = 12, maxchar = 10, drawflag = 3,
-        bkcolor = { 8, 12, 24, 255 }, edgecolor = { 110, 96, 70, 255 }, drawcolor = { 240, 240, 240, 255 },
-    }
-end
-
-local function Panel(name, x, y, w, h, title, kids, onClose)
-    kids.close = Button(w - 100, h - 34, 96, "关闭", function()
-        if onClose then onClose() end
-        Win_ShowWidget(page .. "." .. name, false)
-    end)
-    local p = UiPanel(x, y, w, h, title, kids)
-    p.visible = 0
-    p.bkcolor = { 24, 32, 48, 255 }
-    return p
-end
-
-local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
-local function Visible(name) return Win_IsVisible(page .. "." .. name) end
-
-local function Open(name, refresh)
-    refresh()
-    Win_ShowWidget(page .. "." .. name, true)
-    Win_BringToTop(page .. "." .. name)
-    return true
+    local e = Kit.Edit(x, y, w)
+    e.maxchar = 10
+    return e
 end
 
 -- Splits a text into at most n lines.
@@ -192,13 +172,6 @@ end
 function WarVoteOpen() return Open("warvote", WarVoteRefresh) end
 
 -- ---- the events ----
-local function After(event, refresh)
-    local before = screen[event]
-    screen[event] = function(...)
-        if before then before(...) end
-        refresh(...)
-    end
-end
 After("OnLandList", function() LandWarOpen() end)
 After("OnLandWarInfo", function() if Visible("landwar") then LandWarRefresh() end end)
 After("OnLandHistoryDetail", function() if Visible("landwar") then LandWarRefresh() end end)
