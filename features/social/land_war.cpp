@@ -408,6 +408,8 @@ void FmLandWar::OnLandMsg(const uint8_t* body, int length) {
     }
     case 36:
         b.Copy(1, warInfo_.data(), kWarInfoSize);
+        LogMessage("land war: war info of land %d, %d lord families, %d attacker alliances (%d families)",
+                   LandWarLandId(), LordCount(), AllianceCount(), AttackerFamilyTotal());
         FireGameUiEvent(kUiOnLandWarInfo, UiEventArgs());
         break;
     case 37:

@@ -31,6 +31,7 @@ end
 
 -- ---- the land box ----
 local landSel = 0
+local histShown = false
 children.landwar = Panel("landwar", 180, 70, 380, 340, "领地战", {
     families = Label(10, 134, 360, 16, kHead),
 })
@@ -58,7 +59,8 @@ function LandWarRefresh()
     end
     local attackers, lords = GetLandFamilyCount()
     Set("landwar.families", "攻方家族" .. attackers .. "个  领主联盟" .. lords .. "个")
-    local hist = Lines(GetFMLandHistDetail(), 6)
+    -- The history text once a war's detail came.
+    local hist = histShown and Lines(GetFMLandHistDetail(), 6) or {}
     for i = 0, 5 do Set("landwar.h" .. i, hist[i + 1] or "") end
 end
 
@@ -146,10 +148,10 @@ local voteSel = 0
 children.warvote = Panel("warvote", 200, 80, 360, 300, "圣战投票", {
     title = Label(10, 34, 340, 16, kHead),
     text = Label(10, 54, 340, 16),
-    left = Label(10, 206, 340, 16),
+    left = Label(10, 222, 340, 16),
 }, function() CloseVoteDlg() end)
 local vc = children.warvote.children
-for i = 0, 5 do vc["v" .. i] = Label(10, 78 + i * 20, 340, 18) end
+for i = 0, 5 do vc["v" .. i] = Label(10, 96 + i * 20, 340, 18) end
 vc.vote = Button(4, 266, 96, "投票", function()
     local ok, cap = Vote(0, voteSel, 1)
     if ok ~= 2 then Set("warvote.left", "最多还能投" .. cap .. "票") end
@@ -174,7 +176,10 @@ function WarVoteOpen() return Open("warvote", WarVoteRefresh) end
 -- ---- the events ----
 After("OnLandList", function() LandWarOpen() end)
 After("OnLandWarInfo", function() if Visible("landwar") then LandWarRefresh() end end)
-After("OnLandHistoryDetail", function() if Visible("landwar") then LandWarRefresh() end end)
+After("OnLandHistoryDetail", function()
+    histShown = true
+    if Visible("landwar") then LandWarRefresh() end
+end)
 After("OnWageBook", function(open)
     if open == 1 then LandWageOpen() elseif Visible("landwage") then LandWageRefresh() end
 end)
