@@ -6,6 +6,7 @@
 #include "features/events/event_modules.h"
 #include "features/items/item_modules.h"
 #include "features/items/soul_parts.h"
+#include "features/pets/pet_modules.h"
 #include "features/social/social_modules.h"
 #include "gameapi/game_api.h"
 
@@ -14,7 +15,7 @@ namespace {
 // The game data's registrar order, then the modules that bind no names.
 constexpr FeatureEntry kFeatureTable[] = {
     {"SecuLock", nullptr},            // bound by the game-API table
-    {"PetSprite", nullptr},
+    {"PetSprite", MakePetSprite},
     {"ProbeQuiz", MakeProbeQuiz},           // RegisterProbeFuncs
     {"Repair", MakeEquipRepair},         // RegisterRepairFuncs
     {"FamilyMgr", MakeFamilyMgr},     // RegisterFamilyFuncs
@@ -37,11 +38,11 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"Marriage", MakeMarriageMgr},     // RegisterMarriageFuncs
     {"PvpRefine", MakePvpRefineMgr},     // PvpRefineMgr::Register
     {"RackShop", nullptr},
-    {"PetGrowMgr", nullptr},
+    {"PetGrowMgr", MakePetGrowMgr},
     {"SpecialUse", MakeItemSpecialUse},
     {"PkMgr", nullptr},
     {"InstanceRanking", MakePWorldMgr},
-    {"PetArousal", nullptr},
+    {"PetArousal", MakePetArousal},
     {"RingSoul", MakeRingSoul},
     {"ShoeRing", MakeSoulPart<soulparts::kShoe>},
     {"GloveSoul", MakeSoulPart<soulparts::kGlove>},
@@ -52,7 +53,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"FightTeams", nullptr},
     {"Divination", MakeDivination},
     {"ShanheBattle", MakeShanheBattle},
-    {"FosterPvp", nullptr},
+    {"FosterPvp", MakeFosterPvp},
     {"AutoItemMgr", MakeAutoItemMgr},
     {"MagicStore", MakeMagicStore},
     {"MountainTeams", MakeMtTeams},
@@ -66,7 +67,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"Flowers", nullptr},
     {"TimeLimited", nullptr},
     {"RealNameFlag", nullptr},
-    {"PetCircle", nullptr},
+    {"PetCircle", MakePetCircle},
     // Modules without a registrar of their own.
     {"NoticeLog", MakeNoticeLog},
     {"GameTaskMgr", MakeGameTaskMgr},

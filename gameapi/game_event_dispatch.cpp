@@ -19,6 +19,7 @@
 #include "uires/ui_event_ids.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/world_features.h"
 
 namespace {
 
@@ -337,6 +338,8 @@ void GameApiEvents::AddChatLine(int channel, int flags, const char* text, const 
 }
 
 void GameApiEvents::RoleRecordArrived() { g_recent.LoadFromRole(); }
+
+void GameApiEvents::PetButlerStep() { Features().PetButlerCare(); }
 
 void InstallGameApiEvents() {
     SetGameEventSink(&g_events);

@@ -75,6 +75,8 @@ public:
     void UiMessageBox(int kind, const char* title, const char* text) override;
     int GetGlobalQuery(int index) override;
     void AddChatLine(int channel, int flags, const char* text, const char* sender, const char* receiver) override;
+    // The butler's care step belongs to the pet growth module.
+    void PetButlerStep() override;
     // World entry refills the recent chat partners from the role record.
     void RoleRecordArrived() override;
 };

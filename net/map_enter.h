@@ -39,7 +39,9 @@ inline constexpr int kStoreList = 5819, kStoreList2 = 6058, kMaxStoreItems = 7, 
 inline constexpr int kGameVars0 = 6299, kGameVars1 = 6307, kSkillPoints = 6315;
 // The magic wardrobe's store block (capacity, items, the two bars).
 inline constexpr int kMagicStore = 6317, kMagicStoreSize = 6830;
-inline constexpr int kBodySize = kMagicStore + kMagicStoreSize;
+// The pet circle's state {73-byte circle, 17-byte blessing}.
+inline constexpr int kPetCircle = kMagicStore + kMagicStoreSize, kPetCircleSize = 90;
+inline constexpr int kBodySize = kPetCircle + kPetCircleSize;
 // One pet record of the list.
 inline constexpr int kPetSlot = 0, kPetTemplate = 1, kPetLevel = 5, kPetSkillCount = 6, kPetSkillKinds = 7;
 inline constexpr int kPetValues = 15, kPetPairs = 63;

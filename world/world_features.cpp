@@ -128,6 +128,10 @@ int32_t WorldFeatures::GetPetFruitMaxPoints(bool) {
     NotAvailable(mark, "PetGrowMgr");
     return 0;
 }
+void WorldFeatures::PetButlerCare() {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "PetGrowMgr");
+}
 bool WorldFeatures::IsHonorTitle(int) {
     static ErrorSiteMark mark;
     NotAvailable(mark, "TitleMgr");
@@ -316,6 +320,7 @@ YX_NEUTRAL(void WorldFeatures::SendWardrobeOp(int, int, int, int), "MagicStore",
 YX_NEUTRAL(void WorldFeatures::SetPendingWardrobePut(int, int, int), "MagicStore", return)
 YX_NEUTRAL(void WorldFeatures::SendPendingWardrobePut(), "MagicStore", return)
 YX_NEUTRAL(bool WorldFeatures::IsPetOnCircle(int), "PetCircle", return false)
+YX_NEUTRAL(int32_t WorldFeatures::GetPetCircleMonster(int), "PetCircle", return 0)
 YX_NEUTRAL(bool WorldFeatures::CanWearTimeLimited(int, int), "TimeLimitedItems", return false)
 YX_NEUTRAL(void WorldFeatures::RememberTimeLimitedWear(int, int), "TimeLimitedItems", return)
 #undef YX_NEUTRAL

@@ -103,6 +103,8 @@ public:
     // The most free points love fruits (holy false) or holy fruits may add
     // to a pet (0: unknown).
     virtual int32_t GetPetFruitMaxPoints(bool holy);
+    // One care step of the pet butler (its service has time left).
+    virtual void PetButlerCare();
 
     // Titles: honour titles and their icon number.
     virtual bool IsHonorTitle(int titleId);
@@ -234,6 +236,9 @@ public:
     virtual void SendPendingWardrobePut();
     // The pet egg in a pet slot is loaded on the pet circle.
     virtual bool IsPetOnCircle(int petSlot);
+    // The monster in a slot of the circle drawing: own holes 0..4, the
+    // looked-at circle's 5..9 (0: empty).
+    virtual int32_t GetPetCircleMonster(int slot);
     // A time-limited fashion may be worn in that slot (its record carries
     // mark 1 and names it); the wear waiting for box 111.
     virtual bool CanWearTimeLimited(int itemId, int targetSlot);

@@ -278,6 +278,7 @@ void FeatureModules::SetTaskNpc(int taskId, int npcId) { W(WorldGroup::Tasks).Se
 void FeatureModules::RemoveTaskNpc(int npcId) { W(WorldGroup::Tasks).RemoveTaskNpc(npcId); }
 bool FeatureModules::FindPetGrow(int monsterId, PetGrowLooks& out) { return W(WorldGroup::PetGrow).FindPetGrow(monsterId, out); }
 int32_t FeatureModules::GetPetFruitMaxPoints(bool holy) { return W(WorldGroup::PetGrow).GetPetFruitMaxPoints(holy); }
+void FeatureModules::PetButlerCare() { W(WorldGroup::PetGrow).PetButlerCare(); }
 bool FeatureModules::IsHonorTitle(int titleId) { return W(WorldGroup::Titles).IsHonorTitle(titleId); }
 int FeatureModules::GetHonorTitleIcon(int titleId) { return W(WorldGroup::Titles).GetHonorTitleIcon(titleId); }
 int FeatureModules::GetAvatarArmValue(int itemId) { return W(WorldGroup::Wardrobe).GetAvatarArmValue(itemId); }
@@ -356,6 +357,7 @@ void FeatureModules::SetPendingWardrobePut(int fromSlot, int toSlot, int itemId)
 }
 void FeatureModules::SendPendingWardrobePut() { W(WorldGroup::Wardrobe).SendPendingWardrobePut(); }
 bool FeatureModules::IsPetOnCircle(int petSlot) { return W(WorldGroup::Pets).IsPetOnCircle(petSlot); }
+int32_t FeatureModules::GetPetCircleMonster(int slot) { return W(WorldGroup::Pets).GetPetCircleMonster(slot); }
 bool FeatureModules::CanWearTimeLimited(int itemId, int targetSlot) {
     return W(WorldGroup::TimeLimited).CanWearTimeLimited(itemId, targetSlot);
 }

@@ -36,7 +36,7 @@ enum class WorldGroup : int {
     FamilyLists,  // FamilyFindByName, GetFamilyListItemName, GetFamilyMemberListItemName
     Master,       // HasMasterOrApprentices
     Tasks,        // accept state, level, task NPCs
-    PetGrow,      // FindPetGrow, GetPetFruitMaxPoints
+    PetGrow,      // FindPetGrow, GetPetFruitMaxPoints, PetButlerCare
     Titles,       // IsHonorTitle, GetHonorTitleIcon
     Wardrobe,     // GetAvatarArmValue, GetPropertyBarA/B, IsWardrobeBarSet, capacity, slot parts, bar levels,
                   // the wardrobe requests and the pending put
@@ -45,7 +45,7 @@ enum class WorldGroup : int {
     Cooldowns,    // IsCoolingDown, SetCoolDownRemaining, HasCoolDownGroup, Start/StopCoolDown, ClearCoolCommand,
                   // DrawCoolDownMask
     ItemCommands, // SendTranInfoPkg, SendTranPkg, SendCallNpcPkg, CancelMagicCard
-    Pets,         // PetStateCommand, IsPetOnCircle
+    Pets,         // PetStateCommand, IsPetOnCircle, GetPetCircleMonster
     ItemUse,      // Begin*Use, counts, exp cards, use-target references and picks
     SpecialUse,   // IsSpecialUsePicking, IsSpecialUseItem, BeginSpecialUse, SpecialUsePickSlot
     Repair,       // RepairPickSlot
@@ -219,6 +219,7 @@ public:
     void RemoveTaskNpc(int npcId) override;
     bool FindPetGrow(int monsterId, PetGrowLooks& out) override;
     int32_t GetPetFruitMaxPoints(bool holy) override;
+    void PetButlerCare() override;
     bool IsHonorTitle(int titleId) override;
     int GetHonorTitleIcon(int titleId) override;
     int GetAvatarArmValue(int itemId) override;
@@ -280,6 +281,7 @@ public:
     void SetPendingWardrobePut(int fromSlot, int toSlot, int itemId) override;
     void SendPendingWardrobePut() override;
     bool IsPetOnCircle(int petSlot) override;
+    int32_t GetPetCircleMonster(int slot) override;
     bool CanWearTimeLimited(int itemId, int targetSlot) override;
     void RememberTimeLimitedWear(int fromSlot, int toSlot) override;
 

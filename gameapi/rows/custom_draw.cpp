@@ -29,6 +29,7 @@
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
 #include "world/skill/skill_mgr.h"
+#include "world/world_features.h"
 
 namespace {
 
@@ -113,6 +114,18 @@ void DrawHead(int kind, CustomBuffer& b, WIDGET* widget, const Rect& r) {
 const PlayerTeam* OwnTeam() {
     const CMainPlayer* me = ApiMainPlayer();
     return me ? me->GetTeam() : nullptr;
+}
+
+// The pet circle's slots (57..66: own holes, then the looked-at circle's):
+// the icon of the monster loaded there.
+constexpr int kPetCircleFirst = 57, kPetCircleSlots = 10;
+void DrawPetCircleSlot(int slot, const Rect& r) {
+    const int32_t monster = Features().GetPetCircleMonster(slot);
+    EffectMgr* fx = Fx();
+    if (!monster || !fx || !g_pActorMgr) return;
+    int avatar = 0;
+    g_pActorMgr->LookupMonster(monster, &avatar, nullptr, 0);
+    DrawCentred(fx->GetPetImage(avatar, true), r);
 }
 
 // The selected pet's picture (12) or icon (15, the default icon without one).
@@ -295,6 +308,11 @@ bool DrawCustomKind(CustomBuffer& b, WIDGET* widget, IDisplay& d) {
     case 53: DrawSecuKey(widget ? widget->GetDragIndex() : -1, r, d); return true;
     case 54: DrawLoreItem(r, d); return true;
     case 55: DrawCountdown(r, d); return true;
-    default: return false;
+    default:
+        if (kind >= kPetCircleFirst && kind < kPetCircleFirst + kPetCircleSlots) {
+            DrawPetCircleSlot(kind - kPetCircleFirst, r);
+            return true;
+        }
+        return false;
     }
 }

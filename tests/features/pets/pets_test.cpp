@@ -1,0 +1,556 @@
+// The pet modules on a game data over the demo tables: the butler's care
+// pass on a fake clock, the wake list and arousal dialog from server bodies
+// to request bytes, the circle's answers and requests, and foster PVP's
+// password bytes and cost table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/byte_reader.h"
+#include "features/base/feature_modules.h"
+#include "features/pets/foster_pvp.h"
+#include "features/pets/pet_circle.h"
+#include "features/pets/pet_data.h"
+#include "features/pets/pet_grow.h"
+#include "features/pets/pet_wake.h"
+#include "net/net_client.h"
+#include "net/requests/request_writer.h"
+#include "platform/clock.h"
+#include "tests/net/world/world_msg_fixture.h"
+#include "ui/script/script_host.h"
+#include "ui/widget/prop_value.h"
+#include "ui/classes/ui_classes.h"
+#include "ui/widget/ui_loader.h"
+#include "tests/features/social/social_test_support.h"
+#include "ui/widget/ui_glue.h"
+#include "ui/widget/widget.h"
+#include "world/actor/actor.h"
+#include "world/actor/actor_kinds.h"
+#include "world/actor/actor_mgr.h"
+#include "world/skill/rpg_attrib.h"
+
+namespace pets_test {
+
+using worldmsg::Body;
+
+struct Sent {
+    int id;
+    std::vector<uint8_t> rec;
+    const uint8_t* live;
+    std::vector<uint8_t> Head(int n) const { return {rec.begin(), rec.begin() + n}; }
+};
+
+constexpr int kSpecies = 2003, kMount = 2004, kPetActor = 900;
+constexpr int kFood1 = 3031, kFood2 = 3032, kFood4 = 3034, kFood8 = 3038;
+
+class PetsTest : public worldmsg::WorldMsgTest {
+protected:
+    void SetUp() override {
+        WorldMsgTest::SetUp();
+        platform::SetClock(&clock);
+        for (FeatureModule* m : std::initializer_list<FeatureModule*>{&grow, &sprite, &arousal, &circle, &foster})
+            hub.Add(*m);
+        hub.Install();
+        hub.RegisterAll(*data_->scriptHost());
+        SetRequestObserver([this](int id, const uint8_t* r) { sent.push_back({id, std::vector<uint8_t>(r, r + 64), r}); });
+    }
+    void TearDown() override {
+        SetRequestObserver(nullptr);
+        hub.Uninstall();
+        platform::SetClock(nullptr);
+        WorldMsgTest::TearDown();
+    }
+    // A pet of the species in a pet slot, with its identity and stats.
+    CItem* Pet(int slot, int monster = kSpecies, int hunger = 0, int trust = 100, int life = 100, int maxLife = 100) {
+        CItem* p = C(pets::kPetBag).SetAt(slot, kPetItemId, kItemBag, 1);
+        uint8_t* a = p->MutableAttribs();
+        bytes::StoreLe32(a + petrec::kTemplate, static_cast<uint32_t>(monster));
+        a[petrec::kLevel] = static_cast<uint8_t>(10 + slot);
+        a[petrec::kHunger] = static_cast<uint8_t>(hunger);
+        a[petrec::kTrust] = static_cast<uint8_t>(trust);
+        bytes::StoreLe32(a + pets::kCurLife, static_cast<uint32_t>(life));
+        bytes::StoreLe32(a + pets::kMaxLife, static_cast<uint32_t>(maxLife));
+        bytes::StoreLe32(a + pets::kCurMana, 100);
+        bytes::StoreLe32(a + pets::kMaxMana, 100);
+        bytes::StoreLe32(a + pets::kIdentity1, static_cast<uint32_t>(1000 + slot));
+        bytes::StoreLe32(a + pets::kIdentity2, static_cast<uint32_t>(2000 + slot));
+        std::snprintf(reinterpret_cast<char*>(a + petrec::kName), petrec::kNameSize, "pet%d", slot);
+        return p;
+    }
+    // The pet out in the world and selected.
+    void CallOut(int slot) {
+        g_pItemMgr->SelectPet(slot);
+        ASSERT_NE(data_->actorMgr()->CreateActor(kPetActor, kActorPet, 7, 0, 0), nullptr);
+        data_->actorMgr()->FindActor(kPetActor)->SetTypeId(kSpecies);
+        me->SetPetActor(kPetActor);
+    }
+    CItem* Bag(int slot, int id, int count = 1) { return C(pets::kBag).SetAt(slot, id, kItemBag, count); }
+    std::vector<Sent> Of(int id) const {
+        std::vector<Sent> out;
+        for (const Sent& s : sent)
+            if (s.id == id) out.push_back(s);
+        return out;
+    }
+    std::vector<std::string> Ui(int index) const {
+        std::vector<std::string> out;
+        for (const auto& e : events.uiEvents)
+            if (e.index == index) out.push_back(e.text);
+        return out;
+    }
+    int Lines(const char* text) const {
+        int n = 0;
+        for (const auto& l : events.lines) n += l.text == text;
+        return n;
+    }
+    std::string Eval(const std::string& expr) { return socialtest::ScriptText(*data_->scriptHost(), expr); }
+
+    platform::ManualClock clock;
+    FeatureModules hub;
+    PetGrowMgr grow;
+    PetSprite sprite;
+    PetArousal arousal;
+    PetCircle circle;
+    FosterPvp foster;
+    std::vector<Sent> sent;
+};
+
+using Bytes = std::vector<uint8_t>;
+
+// ---- growth tables and butler ---------------------------------------------------------------
+
+TEST_F(PetsTest, GrowthRecordsAnswerLooksKindsAndFruitCaps) {
+    PetGrowLooks looks;
+    ASSERT_TRUE(Features().FindPetGrow(kSpecies, looks));
+    EXPECT_EQ(looks.rideLook[0], 7);
+    EXPECT_EQ(looks.transformItem, 14978);
+    EXPECT_FALSE(Features().FindPetGrow(1001, looks));
+    EXPECT_TRUE(grow.IsMultiRiderMount(kMount));
+    EXPECT_FALSE(grow.IsMultiRiderMount(kSpecies));
+    EXPECT_EQ(grow.GetLovePPMaxPoints(), 50);
+    EXPECT_EQ(grow.GetHolyPPMaxPoints(), 30);
+    EXPECT_EQ(Features().GetPetFruitMaxPoints(true), 30);
+}
+
+TEST_F(PetsTest, HungerPicksTheFoodOfItsGrade) {
+    struct Case {
+        int hunger, food;
+    } cases[] = {{2, 0}, {3, kFood1}, {26, kFood2}, {75, kFood4}, {76, kFood8}, {255, kFood8}};
+    for (int i = 0; i < 4; ++i) Bag(i, (int[]){kFood1, kFood2, kFood4, kFood8}[i]);
+    for (const Case& c : cases) {
+        sent.clear();
+        Pet(0, kSpecies, c.hunger);
+        CallOut(0);
+        clock.AdvanceMs(20000);
+        grow.CarePass(clock.NowUs() / 1000);
+        const auto uses = Of(23);
+        if (!c.food) {
+            EXPECT_TRUE(uses.empty()) << c.hunger;
+            continue;
+        }
+        ASSERT_EQ(uses.size(), 1u) << c.hunger;
+        EXPECT_EQ(C(pets::kBag).GetAt(uses[0].rec[2])->id, c.food) << c.hunger;
+    }
+}
+
+TEST_F(PetsTest, LifeBelowHalfTakesMedicineAndAZeroMaximumIsSkipped) {
+    Bag(0, petgrow::kLifeMedicine);
+    struct Case {
+        int life, max;
+        bool used;
+    } cases[] = {{49, 100, true}, {50, 100, false}, {0, 0, false}, {-5, 0, false}};
+    for (const Case& c : cases) {
+        sent.clear();
+        Pet(0, kSpecies, 0, 100, c.life, c.max);
+        CallOut(0);
+        clock.AdvanceMs(20000);
+        grow.CarePass(clock.NowUs() / 1000);
+        EXPECT_EQ(Of(23).size(), c.used ? 1u : 0u) << c.life << "/" << c.max;
+    }
+}
+
+TEST_F(PetsTest, MissingMedicineRemindsOncePerThreeMinutesAndLowTrustOncePerTen) {
+    Pet(0, kSpecies, 0, 20, 10, 100);
+    CallOut(0);
+    clock.AdvanceMs(200000);
+    for (int s = 0; s < 600; ++s) {
+        grow.CarePass(static_cast<uint32_t>(clock.NowUs() / 1000));
+        clock.AdvanceMs(1000);
+    }
+    EXPECT_EQ(Lines(petgrow::kNoFood), 4) << "life care every 180 s over ten minutes";
+    EXPECT_EQ(Lines(petgrow::kLowTrust), 1);
+    EXPECT_TRUE(Of(23).empty());
+}
+
+TEST_F(PetsTest, TheCarePassFindsThePetAgainEachTime) {
+    Bag(0, kFood8);
+    Pet(0, kSpecies, 80);
+    CallOut(0);
+    clock.AdvanceMs(20000);
+    // The item is replaced between passes (an item message): the new one counts.
+    Pet(0, kSpecies, 1);
+    grow.CarePass(static_cast<uint32_t>(clock.NowUs() / 1000));
+    EXPECT_TRUE(Of(23).empty());
+    me->SetPetActor(0);
+    Pet(0, kSpecies, 80);
+    clock.AdvanceMs(20000);
+    grow.CarePass(static_cast<uint32_t>(clock.NowUs() / 1000));
+    EXPECT_TRUE(Of(23).empty()) << "no pet out";
+}
+
+TEST_F(PetsTest, ButlerTimeText) {
+    me->ServiceTimers().Set(CServiceTimers::kPetButler, 2 * 86400 + 5 * 3600 + 10);
+    EXPECT_EQ(grow.FormatButlerTime(), "宠物管家剩余时间: 2天5小时");
+    std::string tip;
+    EXPECT_TRUE(hub.GetTypeText(petgrow::kTooltipType, 0, tip));
+    EXPECT_EQ(tip, "宠物管家剩余时间: 2天5小时");
+}
+
+// ---- wake, sprite, arousal ---------------------------------------------------------------------
+
+Body WakeList(std::vector<std::pair<int, int32_t>> offers, int count = -1) {
+    Body b(1 + 5 * static_cast<int>(offers.size()));
+    b.U8(0, count < 0 ? static_cast<int>(offers.size()) : count);
+    for (size_t i = 0; i < offers.size(); ++i) b.U8(1 + 5 * static_cast<int>(i), offers[i].first).I32(2 + 5 * static_cast<int>(i), offers[i].second);
+    return b;
+}
+
+TEST_F(PetsTest, WakeListOffersCopiesAndWakingNeedsTheMoney) {
+    Pet(0);
+    Pet(1);
+    Pet(3);
+    Send(56, WakeList({{0, 100}, {1, 200}, {3, 50}}));
+    EXPECT_EQ(Ui(100).back(), "0,3");
+    std::string name;
+    int32_t price = 0;
+    ASSERT_TRUE(sprite.GetPetItemInfo(1, name, price));
+    EXPECT_EQ(price, 200);
+    g_pItemMgr->SetMoney(200, 0, -1);
+    sprite.WakePet(1);  // exactly the price
+    ASSERT_EQ(Of(43).size(), 1u);
+    EXPECT_EQ(Of(43)[0].Head(2), (Bytes{4, 1}));
+    g_pItemMgr->SetMoney(199, 0, -1);
+    sprite.WakePet(1);
+    EXPECT_EQ(Of(43).size(), 1u);
+    EXPECT_EQ(Lines(petwake::kNoMoney), 1);
+    // The pet's new data removes its offer and closes the list up.
+    Body data(3 + pets::kBlockSize);
+    data.U8(0, 4).U8(2, 1).I32(3 + petrec::kTemplate, kMount);
+    Send(43, data);
+    EXPECT_EQ(pets::PetView(pets::PetAt(1)).monster(), kMount);
+    EXPECT_EQ(Ui(100).back(), "1,2");
+    EXPECT_EQ(C(pets::kWakeList).GetAt(1)->sourceSlot, 3);
+    // A pet without an offer changes, and the list hears nothing.
+    Pet(2);
+    const size_t before = Ui(100).size();
+    data.U8(2, 2);
+    Send(43, data);
+    EXPECT_EQ(Ui(100).size(), before);
+}
+
+TEST_F(PetsTest, WakeCountClampsToTheListAndTheEntriesPresent) {
+    Pet(0);
+    Send(56, WakeList({{0, 1}, {0, 2}}, 255));
+    EXPECT_EQ(Ui(100).back(), "0,2");
+    std::vector<std::pair<int, int32_t>> many(12, {0, 5});
+    Send(56, WakeList(many));
+    EXPECT_EQ(Ui(100).back(), "0,10");
+}
+
+TEST_F(PetsTest, SpriteChangeGoldenBytesAndCheck) {
+    Pet(2);
+    CallOut(2);
+    EXPECT_EQ(Eval("tostring(CanPetSpriteBeChanged())"), "true");
+    Eval("PetChangeSprite()");
+    ASSERT_EQ(Of(90).size(), 1u);
+    EXPECT_EQ(Of(90)[0].Head(7), (Bytes{17, 1, 2, 0, 0, 0, 0}));
+    data_->actorMgr()->FindActor(kPetActor)->SetTypeId(kMount);
+    EXPECT_EQ(Eval("tostring(CanPetSpriteBeChanged())"), "false");
+}
+
+TEST_F(PetsTest, ArousalChecksTheEmptySlotFirstThenTheItemThenTheBag) {
+    Eval("SendArousalPkg()");
+    EXPECT_EQ(Lines(petwake::kNoItem), 1);
+    EXPECT_EQ(Lines(petwake::kNotUpgradable), 0);
+    C(pets::kBag).SetAt(4, 1001, kItemBag, 1);
+    C(pets::kArousal).SetAt(0, 1001, kItemDialog8, 1)->LinkSource(pets::kBag, 4);
+    Eval("SendArousalPkg()");
+    EXPECT_EQ(Lines(petwake::kNotUpgradable), 1);
+    C(pets::kBag).SetAt(4, 1010, kItemBag, 1);
+    C(pets::kArousal).SetAt(0, 1010, kItemDialog8, 1)->LinkSource(pets::kBag, 4);
+    Eval("SendArousalPkg()");
+    ASSERT_EQ(Of(43).size(), 1u);
+    EXPECT_EQ(Of(43)[0].Head(3), (Bytes{6, 4, static_cast<uint8_t>(ContainerToPackType(pets::kBag))}));
+    for (int i = 0; i < C(pets::kBag).GetCapacity(); ++i)
+        if (!C(pets::kBag).GetAt(i)) C(pets::kBag).SetAt(i, 3001, kItemBag, 1);
+    Eval("SendArousalPkg()");
+    EXPECT_EQ(Lines(petwake::kBagFull), 1);
+    EXPECT_EQ(Of(43).size(), 1u);
+}
+
+TEST_F(PetsTest, ArousalSlotFromTheServerAndItsChances) {
+    Send(43, Body(1).U8(0, 5));
+    EXPECT_EQ(Ui(251).back(), "1, 0");
+    EXPECT_EQ(Ui(252).back(), "0, 0");
+    // An equipment-bag item: the first unlocked copy; the later record (chance 120) wins.
+    C(pets::kEquipBag).SetAt(2, 1010, kItemBag, 1);
+    Send(43, Body(6).U8(0, 6).U8(2, 1).U16(4, 1010));
+    ASSERT_NE(C(pets::kArousal).GetAt(0), nullptr);
+    EXPECT_TRUE(C(pets::kArousal).GetAt(0)->IsLinkedTo(pets::kEquipBag, 2));
+    EXPECT_EQ(Ui(252).back(), "100, 0, 5");
+    Send(43, Body(2).U8(0, 6).U8(1, 0xFE));
+    EXPECT_EQ(C(pets::kArousal).GetAt(0), nullptr);
+    EXPECT_EQ(Ui(252).back(), "0, 0, 0");
+}
+
+// ---- pet circle --------------------------------------------------------------------------------
+
+// A circle state {level, attr, count, value, entries {hole, id1, id2, monster}}.
+Body Circle(int op, int level, int attr, int32_t value, std::vector<std::vector<int>> entries, int blessing = 0,
+            uint16_t result = 0) {
+    Body b(3 + petcircle::kCircleSize + petcircle::kBlessingSize);
+    b.U16(0, result).U8(2, op).U8(3, level).U16(4, attr).U8(6, static_cast<int>(entries.size())).I32(7, value);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const int at = 3 + 8 + 13 * static_cast<int>(i);
+        b.U8(at, entries[i][0]).I32(at + 1, entries[i][1]).I32(at + 5, entries[i][2]).I32(at + 9, entries[i][3]);
+    }
+    b.U16(3 + petcircle::kCircleSize, blessing);
+    return b;
+}
+
+void Sub26(worldmsg::WorldMsgTest&, PetCircle& c, const Body& b) { c.HandleCircleMessage(b.data(), b.size()); }
+
+TEST_F(PetsTest, CircleRefusalsAndLoadAnswers) {
+    Pet(0);
+    Pet(1);
+    Pet(2)->MutableAttribs()[petrec::kUnhatched] = 1;
+    Sub26(*this, circle, Circle(1, 2, 0, 30, {{0, 1000, 2000, kSpecies}}));
+    EXPECT_EQ(circle.PetCircleIsCanLoad(3), 0);
+    EXPECT_EQ(events.lines.back().text, "该孔位没有激活");
+    EXPECT_EQ(circle.PetCircleIsCanLoad(0), 1);
+    EXPECT_EQ(circle.PetCircleIsCanLoad(1), 2);
+    // Three pets, one loaded, one unhatched: index 0 loads pet 1, index 1 unloads.
+    circle.LoadPetCircle(0, 0);
+    ASSERT_EQ(Of(90).size(), 1u);
+    EXPECT_EQ(Of(90)[0].Head(4), (Bytes{26, 4, 0, 1}));
+    circle.LoadPetCircle(0, 1);
+    ASSERT_EQ(Of(90).size(), 2u);
+    EXPECT_EQ(Of(90)[1].Head(3), (Bytes{26, 5, 0}));
+    EXPECT_TRUE(Features().IsPetOnCircle(0));
+    EXPECT_FALSE(Features().IsPetOnCircle(1));
+    std::string name;
+    EXPECT_FALSE(circle.GetPetNameAt(0, name)) << "loaded";
+    EXPECT_FALSE(circle.GetPetNameAt(2, name)) << "unhatched";
+    EXPECT_TRUE(circle.GetPetNameAt(1, name));
+    EXPECT_EQ(name, "pet1");
+    // Not activated, and a blessing running.
+    Sub26(*this, circle, Circle(1, 0, 0, 0, {}));
+    EXPECT_EQ(circle.PetCircleIsCanLoad(0), 0);
+    EXPECT_EQ(events.lines.back().text, "请先激活法阵");
+    Sub26(*this, circle, Circle(1, 2, 0, 0, {}, 1));
+    EXPECT_EQ(circle.PetCircleIsCanLoad(1), 0);
+    EXPECT_EQ(events.lines.back().text, "加持过程中不能装载/卸载宠物");
+}
+
+TEST_F(PetsTest, CentreBonusAndHolesOutOfRange) {
+    Pet(0);
+    // k1..k4 = 5, 0, 2, 1, value 30, centre level 10: (30 + 20 + 0 + 5) / 10 = 5.
+    Sub26(*this, circle, Circle(1, 1, 0, 30, {{0, 1000, 2000, kSpecies}, {5, 1, 1, kMount}, {200, 2, 2, kMount}}));
+    int32_t value = 0, bonus = 0;
+    std::string attr;
+    ASSERT_TRUE(circle.GetHasCenterPet(false, value, attr, bonus));
+    EXPECT_EQ(value, 30);
+    EXPECT_EQ(attr, "全部");
+    EXPECT_EQ(bonus, (30 * 1 + 10 * 2 + 0 + 5) / 10);
+    for (int h = 0; h < 5; ++h) EXPECT_EQ(circle.holeMonster(h), h == 0 ? kSpecies : 0) << h;
+    EXPECT_EQ(Features().GetPetCircleMonster(0), kSpecies);
+    // A failed result changes nothing; a loaded count above five reads five.
+    Sub26(*this, circle, Circle(1, 3, 1, 99, {}, 0, 1));
+    EXPECT_EQ(circle.own().circleValue, 30);
+    Body many = Circle(1, 5, 1, 1, {});
+    many.U8(6, 9);
+    Sub26(*this, circle, many);
+    EXPECT_EQ(circle.own().loadedCount, 5);
+}
+
+TEST_F(PetsTest, BlessingResultsOnlyForTheTwoOffered) {
+    EXPECT_EQ(Eval("select('#', ShowPetCircleAttr(0))"), "3");
+    EXPECT_EQ(Eval("(ShowPetCircleAttr(0))"), "");
+    Body b = Circle(10, 1, 0, 5, {}, 2);
+    const int r = 3 + petcircle::kCircleSize + 7;
+    b.U16(r, 34).U16(r + 2, 12).U8(r + 4, 4);
+    Sub26(*this, circle, b);
+    EXPECT_EQ(Eval("(ShowPetCircleAttr(0))"), "最大生命");
+    EXPECT_EQ(Eval("select(2, ShowPetCircleAttr(0))"), "12");
+    EXPECT_EQ(Eval("select(3, ShowPetCircleAttr(0))"), "极品");
+    EXPECT_EQ(Eval("(ShowPetCircleAttr(2))"), "");
+    EXPECT_EQ(PetCircle::AttrText(2), std::string());
+}
+
+TEST_F(PetsTest, CircleRequestGoldenBytes) {
+    Pet(0);
+    Sub26(*this, circle, Circle(1, 1, 0, 30, {{0, 1000, 2000, kSpecies}}, 2));
+    Eval("GetChooseAttr()");
+    Eval("GetPetCircleClear()");
+    Eval("ChoosePetCircleAttr(513)");
+    Eval("ShowOthersPetCircle('Lily')");
+    Body paying = Circle(1, 1, 0, 30, {{0, 1000, 2000, kSpecies}}, 1);
+    paying.I32(3 + petcircle::kCircleSize + 2, 60);
+    Sub26(*this, circle, paying);
+    Eval("JIACHIMONEY_PetCircleInfo()");
+    std::vector<Bytes> want = {{26, 1}, {26, 3}, {26, 7, 1, 2}, {26, 12, 'L', 'i', 'l', 'y', 0}, {26, 9}};
+    const auto got = Of(90);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].Head(static_cast<int>(want[i].size())), want[i]) << i;
+    // The blessing asks for its limit first.
+    Sub26(*this, circle, Circle(1, 1, 0, 30, {{0, 1000, 2000, kSpecies}}));
+    int count = 0;
+    int32_t limit = 0, time = 0;
+    circle.SendAttrNumAndTime(count, limit, time);
+    EXPECT_EQ(limit, 2) << "level 1 limit of class 2";
+    Eval("PreJIACHIPetCircle()");
+    EXPECT_EQ(Of(90).back().Head(2), (Bytes{26, 6}));
+}
+
+TEST_F(PetsTest, OthersCircleAttributesAndDivine) {
+    Body b(3 + petcircle::kOthersSize);
+    b.U8(2, 12).U8(3, 2).U16(4, 1).U8(6, 1).I32(7, 40);
+    const int e = 3 + 8;
+    b.U8(e, 0).I32(e + 9, kSpecies).U16(e + 14, 33);
+    b.U16(e + 16, 1).U16(e + 18, 0).U16(e + 21, 34).U16(e + 23, 7).U8(e + 25, 2).U8(e + 46, 1);
+    circle.HandleCircleMessage(b.data(), b.size());
+    EXPECT_EQ(Eval("GetOthersPetAttr(0, 0).AttrNum"), "1");
+    EXPECT_EQ(Eval("GetOthersPetAttr(0, 0)[0].Attr"), "最大生命");
+    EXPECT_EQ(Eval("GetOthersPetAttr(0, 0)[0].Quality"), "中品");
+    EXPECT_EQ(Eval("(OthersShenweiAttr(0))"), GetAttribName(34));
+    EXPECT_EQ(Eval("select(2, OthersShenweiAttr(0))"), "30");
+    EXPECT_EQ(Eval("select('#', OthersShenweiAttr(5))"), "0");
+    EXPECT_EQ(Eval("GetOthersPetCircleInfo()"), "2级力量法阵");
+}
+
+// ---- foster PVP ---------------------------------------------------------------------------------
+
+TEST_F(PetsTest, PasswordEncodingAndTheEightByteCut) {
+    struct Case {
+        const char* text;
+        Bytes bytes;
+    } cases[] = {{"aZ9", {0, 51, 61, 0, 0, 0, 0, 0}},
+                 {"abcdefgh", {0, 1, 2, 3, 4, 5, 6, 7}},
+                 {"abcdefghijkl", {0, 1, 2, 3, 4, 5, 6, 7}},
+                 {"!", {static_cast<uint8_t>('!' - 97), 0, 0, 0, 0, 0, 0, 0}}};
+    for (const Case& c : cases) {
+        FosterPassword p;
+        EncodeFosterPassword(c.text, p);
+        EXPECT_EQ(Bytes(p.bytes, p.bytes + 8), c.bytes) << c.text;
+    }
+}
+
+TEST_F(PetsTest, FosterMessagesFillTheStateAndItsCosts) {
+    Body stat(62);
+    stat.U8(0, 3).U8(1 + foster::kHasPwd, 1).U16(1 + foster::kMaxAttr, 200).U16(1 + foster::kPoints, 52);
+    stat.U16(1 + foster::kPoints + 8, 51);
+    foster.HandleFosterMessage(stat.data(), stat.size());
+    EXPECT_EQ(Eval("GetNewPVPAttr().HasPwd"), "1");
+    EXPECT_EQ(Eval("GetNewPVPAttr().MaxAttr"), "200");
+    EXPECT_EQ(Eval("GetNewPVPAttr().HPPoint1"), "52");
+    FosterCosts c;
+    ASSERT_TRUE(foster.Costs(c));
+    EXPECT_EQ(c.itemCount[0], 2) << "52 of 200 is 26 percent";
+    EXPECT_EQ(c.itemCount[1], 1) << "51 of 200 is 25 percent: not above 25";
+    EXPECT_EQ(c.money[0], 4 * 1002003LL) << "summed in 64 bits";
+    EXPECT_EQ(FormatFosterMoney(1002003), "1金 2银 3铜");
+    EXPECT_EQ(Eval("GetNewPVPAttrDesc().needitemname"), "宠物蛋");
+    // Lock, unlock and the zero flags.
+    foster.HandleFosterMessage(Body(2).U8(0, 2).U8(1, 1).data(), 2);
+    EXPECT_EQ(foster.state()[foster::kUnlocked], 1);
+    foster.HandleFosterMessage(Body(2).U8(0, 7).U8(1, 0).data(), 2);
+    EXPECT_EQ(foster.state()[foster::kUnlocked], 1);
+    foster.HandleFosterMessage(Body(2).U8(0, 7).U8(1, 1).data(), 2);
+    EXPECT_EQ(foster.state()[foster::kUnlocked], 0);
+    foster.ResetFosterState();
+    FosterCosts zero;
+    ASSERT_TRUE(foster.Costs(zero));
+    EXPECT_EQ(zero.color[0], 0) << "a maximum of 0 gives 0 percent";
+}
+
+TEST_F(PetsTest, FosterRequestGoldenBytes) {
+    Eval("ReqNewPVPStat()");
+    Eval("StartFosterPVP(2, 5)");
+    Eval("SaveFosterPVP()");
+    Eval("CancelFosterPVP()");
+    Eval("LockFosterPVP()");
+    Eval("ForgetFosterPwd()");
+    std::vector<Bytes> want = {{12, 3, 0}, {12, 4, 2, 5}, {12, 5, 0}, {12, 6, 0}, {12, 7, 0}, {12, 9, 0}};
+    const auto got = Of(90);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].Head(static_cast<int>(want[i].size())), want[i]) << i;
+}
+
+class FosterPasswordTest : public PetsTest {
+protected:
+    void SetUp() override {
+        PetsTest::SetUp();
+        Put("petui.lua", "UI_CONFIG_FILE = 'petconfig.lua'\nUI_ROOT_FILE = 'petroot.lua'\nUI_ROOT_NAME = 'UI'\n");
+        Put("petconfig.lua", "UI_CONFIG_LOADED = 1\n");
+        Put("petroot.lua", R"lua(
+UI = { AllScript = {}, children = {} }
+UI.children.entry = { type = "SCREEN", rect = {0, 0, 1024, 768}, children = {
+  p = { type = "WIDGET", rect = {0, 0, 400, 300}, children = {
+    a = { type = "EDIT", rect = {10, 10, 200, 20} },
+    b = { type = "EDIT", rect = {10, 40, 200, 20} },
+    c = { type = "EDIT", rect = {10, 70, 200, 20} } } } } }
+)lua");
+        RegisterUiClasses();
+        ASSERT_TRUE(LoadUi("petui.lua", 1024, 768, data_->scriptHost(), nullptr));
+        ShowScreen("entry");
+        for (const char* n : {"a", "b", "c"}) box.push_back(FindUiWidget((std::string("UI.entry.p.") + n).c_str()));
+        for (WIDGET* w : box) ASSERT_NE(w, nullptr);
+    }
+    void TearDown() override {
+        DestroyUi();
+        PetsTest::TearDown();
+    }
+    void Put(const std::string& name, const std::string& text) { std::ofstream(dir_.path() / name, std::ios::binary) << text; }
+    static void Type(WIDGET* w, const char* text) { w->SetProperty(PropValue(400, 0, 0, text)); }
+    static std::string Text(WIDGET* w) {
+        PropValue v(400, 0, 0, nullptr);
+        w->GetProperty(v);
+        return v.text;
+    }
+    std::vector<WIDGET*> box;
+};
+
+TEST_F(FosterPasswordTest, CheckSendsTheEncodedPasswordAndWipesEditAndBuffer) {
+    Type(box[0], "abcdefghijkl");
+    Eval("CheckFosterPwd('UI.entry.p.a')");
+    EXPECT_EQ(Text(box[0]), "");
+    ASSERT_EQ(Of(90).size(), 1u);
+    const Sent s = Of(90)[0];
+    EXPECT_EQ(s.Head(2), (Bytes{12, 2}));
+    EXPECT_EQ(Bytes(s.rec.begin() + 6, s.rec.begin() + 14), (Bytes{0, 1, 2, 3, 4, 5, 6, 7}));
+    for (int i = 0; i < foster::kCheckRecord; ++i) EXPECT_EQ(s.live[i], 0) << i;
+}
+
+TEST_F(FosterPasswordTest, ModifyAgreesWithCheckAndAMismatchSendsNothing) {
+    Type(box[0], "old");
+    Type(box[1], "abcdefghXYZ");
+    Type(box[2], "abcdefghQQ");  // the same eight characters
+    EXPECT_EQ(Eval("tostring(ModifyFosterPwd('UI.entry.p.a', 'UI.entry.p.b', 'UI.entry.p.c'))"), "true");
+    ASSERT_EQ(Of(90).size(), 1u);
+    const Sent s = Of(90)[0];
+    EXPECT_EQ(s.Head(2), (Bytes{12, 1}));
+    EXPECT_EQ(Bytes(s.rec.begin() + 6, s.rec.begin() + 14), (Bytes{14, 11, 3, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(s.rec.begin() + 14, s.rec.begin() + 22), (Bytes{0, 1, 2, 3, 4, 5, 6, 7}));
+    for (int i = 0; i < foster::kModifyRecord; ++i) EXPECT_EQ(s.live[i], 0) << i;
+    for (WIDGET* w : box) EXPECT_EQ(Text(w), "");
+    Type(box[1], "one");
+    Type(box[2], "two");
+    EXPECT_EQ(Eval("tostring(ModifyFosterPwd('UI.entry.p.a', 'UI.entry.p.b', 'UI.entry.p.c'))"), "false");
+    EXPECT_EQ(Of(90).size(), 1u);
+    EXPECT_EQ(events.boxes.back(), "1|Message|两次密码输入不一致，请重新输入！");
+    for (WIDGET* w : box) EXPECT_EQ(Text(w), "");
+}
+
+}  // namespace pets_test
