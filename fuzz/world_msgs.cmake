@@ -13,3 +13,8 @@ yx_fuzz(service_results PROTOCOL SOURCES ${YX_ROOT}/fuzz/service_results.cpp LIB
 if(TARGET fuzz_service_results AND TARGET game AND NOT YX_FUZZ)
   add_dependencies(fuzz_service_results game)
 endif()
+# The pet modules' messages and every pet script getter.
+yx_fuzz(pet_msgs PROTOCOL SOURCES ${YX_ROOT}/fuzz/pet_msgs.cpp LIBS featurepets featurebase gameapi net)
+if(TARGET fuzz_pet_msgs AND TARGET game AND NOT YX_FUZZ)
+  add_dependencies(fuzz_pet_msgs game)
+endif()

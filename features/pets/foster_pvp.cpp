@@ -46,8 +46,9 @@ constexpr int kPropText = 400;
 constexpr int kThresholds[4] = {25, 50, 75, 90};
 constexpr int kGroupCounts[3][4] = {{2, 3, 4, 5}, {3, 4, 6, 8}, {4, 6, 9, 12}};
 
+// The router hands the body with its sub byte; the state reads after it.
 void OnFosterMessage(const uint8_t* body, int length) {
-    if (g_foster) g_foster->HandleFosterMessage(body, length);
+    if (g_foster && body && length > 0) g_foster->HandleFosterMessage(body + 1, length - 1);
 }
 
 // The edit's text (at most 16 characters) encoded, the edit left empty;
@@ -57,14 +58,13 @@ bool TakePassword(const char* path, FosterPassword& out) {
     if (!box) return false;
     PropValue value(kPropText, 0, 0, nullptr);
     box->GetProperty(value);
-    char text[kPasswordRead + 1] = {};
     const size_t n = std::min<size_t>(std::strlen(value.text.c_str()), kPasswordRead);
-    std::memcpy(text, value.text.data(), n);
+    std::memcpy(out.typed, value.text.data(), n);
+    out.typed[n] = '\0';
     WipeBytes(value.text.data(), static_cast<int>(value.text.size()));
     value.text.clear();
     box->SetProperty(value);
-    EncodeFosterPassword(text, out);
-    WipeBytes(text, sizeof text);
+    EncodeFosterPassword(out.typed, out);
     return true;
 }
 
@@ -121,7 +121,10 @@ constexpr ScriptName kNames[] = {
 
 }  // namespace
 
-FosterPassword::~FosterPassword() { WipeBytes(bytes, sizeof bytes); }
+FosterPassword::~FosterPassword() {
+    WipeBytes(typed, sizeof typed);
+    WipeBytes(bytes, sizeof bytes);
+}
 
 uint8_t EncodeFosterChar(char c) {
     if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a');
@@ -211,7 +214,8 @@ bool FosterPvp::ModifyFosterPwd(const char* oldPath, const char* newPath, const 
     TakePassword(oldPath, oldPwd);
     TakePassword(newPath, newPwd);
     TakePassword(confirmPath, confirm);
-    if (std::memcmp(newPwd.bytes, confirm.bytes, kPasswordField) != 0) {
+    // The confirmation is compared as typed: a slip past the eighth character is still a slip.
+    if (std::strcmp(newPwd.typed, confirm.typed) != 0) {
         GameEvents().UiMessageBox(1, "Message", kMismatch);
         return false;
     }

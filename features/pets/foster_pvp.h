@@ -34,8 +34,10 @@ extern const char* const kAttrKeys[kAttrs];
 extern const int kAttrGroup[kAttrs];
 }  // namespace foster
 
-// A typed password as it leaves: at most 8 characters, one byte each.
+// A typed password: the text as typed (at most 16 characters, for the
+// confirmation) and as it leaves (at most 8 characters, one byte each).
 struct FosterPassword {
+    char typed[foster::kPasswordRead + 1] = {};
     uint8_t bytes[foster::kPasswordField] = {};
     ~FosterPassword();
 };

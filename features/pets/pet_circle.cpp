@@ -35,8 +35,9 @@ PetCircle* g_circle = nullptr;
 
 PetCircle* C() { return g_circle; }
 
+// The router hands the body with its sub byte; the circle reads after it.
 void OnCircleMessage(const uint8_t* body, int length) {
-    if (g_circle) g_circle->HandleCircleMessage(body, length);
+    if (g_circle && body && length > 0) g_circle->HandleCircleMessage(body + 1, length - 1);
 }
 
 CircleEntry ReadEntry(const MsgBody& b, int at, bool others) {

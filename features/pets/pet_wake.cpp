@@ -16,6 +16,7 @@ extern "C" {
 #include "features/pets/pet_grow.h"
 #include "gameapi/game_api.h"
 #include "gameapi/item_placement.h"
+#include "gameapi/ui_event_fire.h"
 #include "net/net_client.h"
 #include "net/requests/request_writer.h"
 #include "net/secu_lock.h"
@@ -38,11 +39,9 @@ PetSprite* g_sprite = nullptr;
 PetArousal* g_arousal = nullptr;
 PetModuleMessages g_petMessages;
 
-void UiNumbers(int index, const char* format, int a, int b, int c = 0) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, a, b, c);
-    GameEvents().RaiseUiEvent(index, text);
-}
+// The dialog's events take their numbers as numbers.
+void UiNumbers(int index, int a, int b) { FireGameUiEvent(index, UiEventArgs::Of(a, b)); }
+void UiNumbers(int index, int a, int b, int c) { FireGameUiEvent(index, UiEventArgs::Of(a, b, c)); }
 
 int FilledSlots(int container) {
     const CItemContainer* c = pets::Container(container);
@@ -176,7 +175,7 @@ void PetSprite::ApplyWakeList(const uint8_t* body, int length) {
         offer->ownPrice = b.I32(at + 1);
         std::copy_n(pet->Attribs(), pets::kBlockSize, offer->MutableAttribs());
     }
-    UiNumbers(kUiWakeList, "%d,%d", 0, n);
+    UiNumbers(kUiWakeList, 0, n);
 }
 
 void PetSprite::ApplyPetData(const uint8_t* body, int length) {
@@ -191,7 +190,7 @@ void PetSprite::ApplyPetData(const uint8_t* body, int length) {
         const CItem* offer = list->GetAt(i);
         if (!offer || offer->sourceSlot != slot) continue;
         list->RemoveAndClose(i);
-        UiNumbers(kUiWakeList, "%d,%d", 1, list->CountFilled());
+        UiNumbers(kUiWakeList, 1, list->CountFilled());
         return;
     }
 }
@@ -258,8 +257,8 @@ void PetArousal::ClearArousalPack() {
 }
 
 void PetArousal::OpenArousalDialog() {
-    UiNumbers(kUiArousal, "%d, %d", 1, 0);
-    UiNumbers(kUiArousalChances, "%d, %d", 0, 0);
+    UiNumbers(kUiArousal, 1, 0);
+    UiNumbers(kUiArousalChances, 0, 0);
     LoadTable();
 }
 
@@ -294,7 +293,7 @@ void PetArousal::ApplyArousalSlot(const uint8_t* record, int length) {
 void PetArousal::RefreshArousalChances() {
     const CItem* item = pets::ItemAt(pets::kArousal, 0);
     if (FilledSlots(pets::kArousal) == 0 || !item) {
-        UiNumbers(kUiArousalChances, "%d, %d, %d", 0, 0, 0);
+        UiNumbers(kUiArousalChances, 0, 0, 0);
         return;
     }
     int third = 0;
@@ -306,7 +305,7 @@ void PetArousal::RefreshArousalChances() {
         failChance_ = 100 - successChance_;
         third = static_cast<int8_t>(r[kSpecialThird]);
     }
-    UiNumbers(kUiArousalChances, "%d, %d, %d", successChance_, failChance_, third);
+    UiNumbers(kUiArousalChances, successChance_, failChance_, third);
 }
 
 void PetModuleMessages::OnPetModuleMsg(int operation, const uint8_t* body, int length) {

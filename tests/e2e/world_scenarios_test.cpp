@@ -52,7 +52,8 @@ const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "
                                    "social",      "hostile",   "features",      "slots",        "items-use",
                                    "small-events", "revive",   "teams",         "quests",       "equip-services",
                                    "family",        "console",      "tooltips",     "marriage",
-                                   "events",      "looks",       "famwar"};
+                                   "events",      "looks",       "famwar",
+                                   "pets"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 

@@ -18,6 +18,7 @@
 #include "features/pets/pet_wake.h"
 #include "net/net_client.h"
 #include "net/requests/request_writer.h"
+#include "gameapi/ui_event_fire.h"
 #include "platform/clock.h"
 #include "tests/net/world/world_msg_fixture.h"
 #include "ui/script/script_host.h"
@@ -43,6 +44,8 @@ struct Sent {
     std::vector<uint8_t> Head(int n) const { return {rec.begin(), rec.begin() + n}; }
 };
 
+worldmsg::Events* g_events = nullptr;
+
 constexpr int kSpecies = 2003, kMount = 2004, kPetActor = 900;
 constexpr int kFood1 = 3031, kFood2 = 3032, kFood4 = 3034, kFood8 = 3038;
 
@@ -51,6 +54,11 @@ protected:
     void SetUp() override {
         WorldMsgTest::SetUp();
         platform::SetClock(&clock);
+        // Typed events join the raised ones, as the script would see them.
+        g_events = &events;
+        SetGameUiEventTap([](int index, const UiEventArgs& args) {
+            if (g_events) g_events->uiEvents.push_back({index, args.ToScriptText()});
+        });
         for (FeatureModule* m : std::initializer_list<FeatureModule*>{&grow, &sprite, &arousal, &circle, &foster})
             hub.Add(*m);
         hub.Install();
@@ -58,6 +66,8 @@ protected:
         SetRequestObserver([this](int id, const uint8_t* r) { sent.push_back({id, std::vector<uint8_t>(r, r + 64), r}); });
     }
     void TearDown() override {
+        SetGameUiEventTap(nullptr);
+        g_events = nullptr;
         SetRequestObserver(nullptr);
         hub.Uninstall();
         platform::SetClock(nullptr);
@@ -292,17 +302,17 @@ TEST_F(PetsTest, ArousalChecksTheEmptySlotFirstThenTheItemThenTheBag) {
 
 TEST_F(PetsTest, ArousalSlotFromTheServerAndItsChances) {
     Send(43, Body(1).U8(0, 5));
-    EXPECT_EQ(Ui(251).back(), "1, 0");
-    EXPECT_EQ(Ui(252).back(), "0, 0");
+    EXPECT_EQ(Ui(251).back(), "1,0");
+    EXPECT_EQ(Ui(252).back(), "0,0");
     // An equipment-bag item: the first unlocked copy; the later record (chance 120) wins.
     C(pets::kEquipBag).SetAt(2, 1010, kItemBag, 1);
     Send(43, Body(6).U8(0, 6).U8(2, 1).U16(4, 1010));
     ASSERT_NE(C(pets::kArousal).GetAt(0), nullptr);
     EXPECT_TRUE(C(pets::kArousal).GetAt(0)->IsLinkedTo(pets::kEquipBag, 2));
-    EXPECT_EQ(Ui(252).back(), "100, 0, 5");
+    EXPECT_EQ(Ui(252).back(), "100,0,5");
     Send(43, Body(2).U8(0, 6).U8(1, 0xFE));
     EXPECT_EQ(C(pets::kArousal).GetAt(0), nullptr);
-    EXPECT_EQ(Ui(252).back(), "0, 0, 0");
+    EXPECT_EQ(Ui(252).back(), "0,0,0");
 }
 
 // ---- pet circle --------------------------------------------------------------------------------
@@ -373,6 +383,16 @@ TEST_F(PetsTest, CentreBonusAndHolesOutOfRange) {
     many.U8(6, 9);
     Sub26(*this, circle, many);
     EXPECT_EQ(circle.own().loadedCount, 5);
+}
+
+TEST_F(PetsTest, CircleAndFosterArriveThroughMessage90) {
+    Body circleMsg = Circle(1, 2, 1, 30, {});
+    circleMsg.bytes().insert(circleMsg.bytes().begin(), 26);
+    Send(90, circleMsg);
+    EXPECT_EQ(circle.own().level, 2);
+    EXPECT_EQ(circle.own().circleValue, 30);
+    Send(90, Body(3).U8(0, 12).U8(1, 1).U8(2, 1));
+    EXPECT_EQ(foster.state()[foster::kHasPwd], 1);
 }
 
 TEST_F(PetsTest, BlessingResultsOnlyForTheTwoOffered) {
@@ -536,7 +556,7 @@ TEST_F(FosterPasswordTest, CheckSendsTheEncodedPasswordAndWipesEditAndBuffer) {
 TEST_F(FosterPasswordTest, ModifyAgreesWithCheckAndAMismatchSendsNothing) {
     Type(box[0], "old");
     Type(box[1], "abcdefghXYZ");
-    Type(box[2], "abcdefghQQ");  // the same eight characters
+    Type(box[2], "abcdefghXYZ");
     EXPECT_EQ(Eval("tostring(ModifyFosterPwd('UI.entry.p.a', 'UI.entry.p.b', 'UI.entry.p.c'))"), "true");
     ASSERT_EQ(Of(90).size(), 1u);
     const Sent s = Of(90)[0];
@@ -545,8 +565,8 @@ TEST_F(FosterPasswordTest, ModifyAgreesWithCheckAndAMismatchSendsNothing) {
     EXPECT_EQ(Bytes(s.rec.begin() + 14, s.rec.begin() + 22), (Bytes{0, 1, 2, 3, 4, 5, 6, 7}));
     for (int i = 0; i < foster::kModifyRecord; ++i) EXPECT_EQ(s.live[i], 0) << i;
     for (WIDGET* w : box) EXPECT_EQ(Text(w), "");
-    Type(box[1], "one");
-    Type(box[2], "two");
+    Type(box[1], "abcdefghXYZ");
+    Type(box[2], "abcdefghQQ");  // the same first eight characters, still a slip
     EXPECT_EQ(Eval("tostring(ModifyFosterPwd('UI.entry.p.a', 'UI.entry.p.b', 'UI.entry.p.c'))"), "false");
     EXPECT_EQ(Of(90).size(), 1u);
     EXPECT_EQ(events.boxes.back(), "1|Message|两次密码输入不一致，请重新输入！");

@@ -121,9 +121,11 @@ for i = 0, 9 do
     wake["s" .. i] = Slot(16 + i * 44, 36, 29, i)
     wake["w" .. i] = Button(16 + i * 44, 76, 40, "唤醒", function() WakePet(i) end)
 end
+-- A new list (0, count) or an offer taken (1, left): shown while offers remain.
 screen.OnArousalOffers = function(...)
     Keep("OnArousalOffers", ...)
-    Win_ShowWidget(page .. ".wakelist", true)
+    local _, count = ...
+    Win_ShowWidget(page .. ".wakelist", (tonumber(count) or 0) > 0)
 end
 
 -- ---- the arousal dialog ----
