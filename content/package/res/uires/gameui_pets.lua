@@ -15,20 +15,8 @@ local function Keep(name, ...)
     GameUiLast[name] = { n = select("#", ...), ... }
 end
 
-local function Label(x, y, w, h)
-    return {
-        type = "LABEL", rect = { x, y, w, h }, textsize = 12, textstyle = 4,
-        drawcolor = { 247, 245, 245, 255 },
-    }
-end
-
-local function Button(x, y, w, caption, onClick)
-    return {
-        type = "BUTTON", rect = { x, y, w, 24 }, caption = caption, textsize = 12, drawflag = 3,
-        bkcolor = { 40, 52, 80, 255 }, edgecolor = { 110, 96, 70, 255 }, drawcolor = { 255, 255, 255, 255 },
-        OnClick = onClick,
-    }
-end
+local Label = UiLabel
+local Button = UiSmallButton
 
 local function Slot(x, y, container, index)
     return {
