@@ -18,3 +18,9 @@ yx_fuzz(pet_msgs PROTOCOL SOURCES ${YX_ROOT}/fuzz/pet_msgs.cpp LIBS featurepets 
 if(TARGET fuzz_pet_msgs AND TARGET game AND NOT YX_FUZZ)
   add_dependencies(fuzz_pet_msgs game)
 endif()
+# The looks dialogs' messages: the other player's equipment, the flying
+# equipment, the wardrobe and the store block of the character record.
+yx_fuzz(looks_msgs PROTOCOL SOURCES ${YX_ROOT}/fuzz/looks_msgs.cpp LIBS featureitems featuresocial featurebase gameapi net)
+if(TARGET fuzz_looks_msgs AND TARGET game AND NOT YX_FUZZ)
+  add_dependencies(fuzz_looks_msgs game)
+endif()
