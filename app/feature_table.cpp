@@ -8,6 +8,7 @@
 #include "features/items/soul_parts.h"
 #include "features/pets/pet_modules.h"
 #include "features/social/social_modules.h"
+#include "features/status/status_modules.h"
 #include "gameapi/game_api.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"FamilyMgr", MakeFamilyMgr},     // RegisterFamilyFuncs
     {"MasterMgr", MakeMasterMgr},      // RegisterMasterFuncs
     {"OtherPlayer", MakeOtherPlayerView},  // RegisterOtherPlayerFuncs
-    {"PlayerTitles", nullptr},
+    {"PlayerTitles", MakeTitleMgr},       // RegisterTitleFuncs
     {"Tooltips", nullptr},            // an empty registrar
     {"ScreenShake", MakeScreenEffects},
     {"Refine", MakeRefineFurnace},       // RegisterRefineFuncs
@@ -63,7 +64,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"ItemUseTarget", MakeItemUseTarget},
     {"ClothSoul", MakeSoulPart<soulparts::kCloth>},
     {"LotteryDraw", MakeLotteryDraw},         // LotteryDraw::RegisterFuncs
-    {"AncientCards", nullptr},
+    {"AncientCards", MakeAncientCardMgr},  // AncientCardMgr::Register
     {"Flowers", nullptr},
     {"TimeLimited", nullptr},
     {"RealNameFlag", nullptr},

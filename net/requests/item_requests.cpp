@@ -174,6 +174,12 @@ void CmdAncientCardUse(int32_t itemId) {
     w.Send();
 }
 
+void CmdAncientCardOp(int32_t op, int32_t itemId, int32_t slot) {
+    RequestWriter w(90);
+    w.U8(0, 22).U8(1, op).I32(2, itemId).U8(6, slot);
+    w.Send();
+}
+
 void CmdSoulPartItemUse(const uint8_t a[8], const uint8_t b[8], int32_t targetKind, int32_t targetSlot, int32_t value,
                         int32_t sub, bool composeItem) {
     if (!a || !b) return;

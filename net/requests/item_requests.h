@@ -42,6 +42,8 @@ void CmdItemUseKind11(int32_t kind, int32_t slot, int32_t itemId);
 void CmdFootmarkUse(int32_t kind, int32_t slot, int32_t itemId, int32_t footmark);
 // 90 sub 22: an ancient card is used.
 void CmdAncientCardUse(int32_t itemId);
+// 90 sub 22 ops 2 (recycle), 3 (advance) and 4 (add a star) on an album slot's card.
+void CmdAncientCardOp(int32_t op, int32_t itemId, int32_t slot);
 
 // A soul-part compose use: message 108 when the pending item is that part's
 // compose item (composeItem), else message 23. a and b are the pending and

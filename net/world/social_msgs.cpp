@@ -287,7 +287,7 @@ void OnResultMsg(const uint8_t* body, int length) {
         break;
     }
     case 2:
-        if (b.U8(2) != 0) ShowSysMsgText(b.Text(3, ov_cs::SvrResult::text_count).c_str());
+        if (b.U8(2) != 0) ShowSysMsgText(b.Text(3, ov_cs::SvrResultBody::text_count).c_str());
         break;
     case 3: {
         const int32_t bits = b.I32(1);

@@ -320,7 +320,7 @@ TEST_F(ReplaySession, ACancelledLockPromptReplaysToTheSameEnd) {
     fs::create_directories(work / "play-shots");
     yxtest::WriteFile(live_.folder() / "scenarios/replay-lock.scn",
                       "expect selectChar within 60000\nmark entered\nhold entered\n"
-                      "send 28 operation=7 arg=2\nmark prompt\nhold prompt\n");
+                      "send 28 operation=7 data.result.arg=2\nmark prompt\nhold prompt\n");
     ASSERT_TRUE(server_.Start()) << yxtest::ReadFile(live_.folder() / "testserver.txt");
     ASSERT_EQ(server_.Control("scenario replay-lock", false), "ok\n");
     yxtest::WriteFile(live_.folder() / "atptest.cfg",
