@@ -77,7 +77,12 @@ int32_t GameEventWorld::MapSignValue(int slot) {
     return player ? player->GetMapSignIndex(slot) : -1;
 }
 const char* GameEventWorld::CurrentMapName() { return g_pGameData ? g_pGameData->mapName() : ""; }
-bool GameEventWorld::ExceptTip(int32_t, std::string&) { return false; }
+bool GameEventWorld::ExceptTip(int32_t index, std::string& out) {
+    CMainPlayer* player = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
+    if (!player) return false;
+    out = player->StateIcons().GetTip(index);
+    return true;
+}
 bool GameEventWorld::DoubleExp(int32_t& time, int32_t& stored, int32_t& day) {
     time = stored = day = 0;
     return false;

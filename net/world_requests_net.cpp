@@ -1,5 +1,6 @@
 #include "net/world_requests_net.h"
 
+#include "net/requests/chat_requests.h"
 #include "net/requests/feature_requests.h"
 #include "net/requests/item_requests.h"
 #include "net/requests/move_requests.h"
@@ -44,6 +45,9 @@ void NetWorldRequests::CmdLockItemOnTime(int32_t container, int32_t slot, int32_
 }
 void NetWorldRequests::CmdJadeRevive() { ::CmdJadeRevive(); }
 void NetWorldRequests::CmdSpecialRevive() { ::CmdSpecialRevive(); }
+void NetWorldRequests::CmdAutoReply(const char* name, const char* text, int32_t channel) {
+    ::CmdChat(name, text, channel, 1);
+}
 
 void InstallNetWorldRequests() { SetWorldRequests(&g_netRequests); }
 void RemoveNetWorldRequests() {

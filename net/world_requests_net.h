@@ -26,6 +26,7 @@ public:
     void CmdLockItemOnTime(int32_t container, int32_t slot, int32_t period) override;
     void CmdJadeRevive() override;
     void CmdSpecialRevive() override;
+    void CmdAutoReply(const char* name, const char* text, int32_t channel) override;
 };
 
 // Installs (and removes) the one instance behind Requests().

@@ -32,6 +32,7 @@ void WorldRequests::CmdMapTargetMove(const uint8_t*, size_t) { NotAvailable("Cmd
 void WorldRequests::CmdLockItemOnTime(int32_t, int32_t, int32_t) { NotAvailable("CmdLockItemOnTime"); }
 void WorldRequests::CmdJadeRevive() { NotAvailable("CmdJadeRevive"); }
 void WorldRequests::CmdSpecialRevive() { NotAvailable("CmdSpecialRevive"); }
+void WorldRequests::CmdAutoReply(const char*, const char*, int32_t) { NotAvailable("CmdAutoReply"); }
 
 void SetWorldRequests(WorldRequests* requests) { g_requests = requests ? requests : &g_defaultRequests; }
 WorldRequests& Requests() { return *g_requests; }

@@ -57,6 +57,9 @@ public:
     // Requests 117 and 119: revive on the spot (jade, or the kind-31 offer).
     virtual void CmdJadeRevive();
     virtual void CmdSpecialRevive();
+    // Request 12: the away text to a player on a chat channel, marked as an
+    // automatic answer.
+    virtual void CmdAutoReply(const char* name, const char* text, int32_t channel);
 };
 
 // The caller keeps ownership; null restores the default.

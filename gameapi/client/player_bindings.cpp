@@ -121,11 +121,10 @@ int LuaReviveOption(lua_State* L) {
 int LuaClickExceptList(lua_State* L) {
     CMainPlayer* me = ApiMainPlayer();
     if (!me) return 0;
-    if (ApiArgInt(L, 1) < 0) {
-        if (me->exceptListIndex > 0) --me->exceptListIndex;
-    } else {
-        ++me->exceptListIndex;
-    }
+    if (ApiArgInt(L, 1) < 0)
+        me->StateIcons().ScrollUp();
+    else
+        me->StateIcons().ScrollDown();
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "gameapi/pages/pages.h"
 #include "gameapi/pages/skill_page_layout.h"
 #include "gameapi/rows/custom_buffer.h"
+#include "gameapi/rows/state_icon_draw.h"
 #include "gameapi/slots/slot_draw.h"
 #include "gameapi/ui_event_fire.h"
 #include "gfx/avatar_sprite.h"
@@ -304,6 +305,9 @@ bool DrawCustomKind(CustomBuffer& b, WIDGET* widget, IDisplay& d) {
             DrawImageRevealed(d, Fx()->GetCachedImage("res/effect/lianli.gsa"), r.x - 1, r.y + 1, me->Attrib().GetValue(64), false);
         }
         return true;
+    case 22: case 23: case 29: case 30:
+        return DrawStateIconKind(kind, widget ? widget->GetDragIndex() : -1, r,
+                                 g_pGameData ? g_pGameData->services().GetTick() : 0);
     case 24: DrawSkillArrows(r); return true;
     case 53: DrawSecuKey(widget ? widget->GetDragIndex() : -1, r, d); return true;
     case 54: DrawLoreItem(r, d); return true;

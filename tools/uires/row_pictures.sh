@@ -2,7 +2,7 @@
 # Draws the list rows' and the custom widgets' pictures: the sex symbols,
 # the task strip and selection, the person markers, the tree markers, the
 # skill tree's arrows, the strength bars and the small heads by figure and
-# hair (res/head/ROdirFH_VV.gsa, both variants).
+# hair (res/head/ROdirFH_VV.gsa, both variants), and the state bar's frames.
 # Usage: row_pictures.sh <convert> <yxgsa> <game dir> <work dir>
 set -e
 convert=$1 yxgsa=$2 game=$3 work=$4
@@ -62,4 +62,11 @@ for skin in $skins; do
   done
   f=$((f + 1))
 done
+# The state bar's frames: buffs, debuffs, enhancements.
+draw "$work/goodexcept.png" 36x36 -fill none -stroke "#40c060" -strokewidth 2 -draw "rectangle 1,1 34,34"
+draw "$work/badexcept.png" 36x36 -fill none -stroke "#d04040" -strokewidth 2 -draw "rectangle 1,1 34,34"
+draw "$work/newgoodexcept.png" 36x36 -fill none -stroke "#4080e0" -strokewidth 2 -draw "rectangle 1,1 34,34"
+"$yxgsa" pack "$game/res/effect/goodexceptbox.gsa" 2 "$work/goodexcept.png"
+"$yxgsa" pack "$game/res/effect/badexceptbox.gsa" 2 "$work/badexcept.png"
+"$yxgsa" pack "$game/res/effect/newgoodexceptbox.gsa" 2 "$work/newgoodexcept.png"
 touch "$work/done"

@@ -13,6 +13,7 @@
 #include "world/actor/actor_template_view.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/game_services.h"
 #include "world/game_event.h"
 #include "world/game_util.h"
 #include "world/input_mgr.h"
@@ -51,7 +52,11 @@ PointXY ClampToRange(const PointXY& target, const PointXY& from, int range) {
 void CMainPlayer::SetStateActions(const StateActionTable* table) { g_stateActions = table; }
 const StateActionTable* CMainPlayer::StateActions() { return g_stateActions; }
 
-CMainPlayer::CMainPlayer(int32_t id, CActorTemplate* tmpl) : PlayerActor(id, tmpl) {
+CMainPlayer::CMainPlayer(int32_t id, CActorTemplate* tmpl)
+    : PlayerActor(id, tmpl),
+      stateIcons_(std::make_unique<StateIconBar>()),
+      specialIcons_(std::make_unique<SpecialStateIcons>()),
+      autoReply_(std::make_unique<AutoReplyQueue>()) {
     // Values the server replaces with the character data.
     const int32_t initial[][2] = {{33, 5000}, {34, 5000}, {35, 99}, {36, 200}, {1, 10},
                                   {3, 7},     {45, 23},   {42, 7},  {43, 123}};
@@ -263,6 +268,8 @@ void CMainPlayer::Update(int ms) {
         Requests().CmdEndWork();
     }
     services_.Tick(ms);
+    UpdateStateIcons();
+    if (g_pGameData) autoReply_->Update(g_pGameData->services().GetTick());
     if (petExpMs_ > 0) petExpMs_ = std::max(petExpMs_ - ms, 0);
     vars_.Tick(static_cast<uint32_t>(ms), [](int half, const uint8_t b[8]) { Requests().CmdSaveGameVars(half, b); });
     castProgress_ = 0;
@@ -280,6 +287,17 @@ void CMainPlayer::Update(int ms) {
     case kTaskCapture: RunCaptureTask(*front); break;
     default: tasks_.PopFront(); break;  // a type nobody runs would block the queue
     }
+}
+
+void CMainPlayer::UpdateStateIcons() {
+    const CRPGStateTable& own = States();
+    stateIcons_->Update(own, priestBlessingLevel);
+    specialIcons_->UpdateOwn(own);
+    Actor* target = targetId_ && targetId_ != GetId() && g_pActorMgr ? g_pActorMgr->FindActor(targetId_) : nullptr;
+    // A new target, or none, starts from an empty list.
+    if (!target || targetId_ != specialIcons_->lastTargetId) specialIcons_->target().Clear();
+    specialIcons_->lastTargetId = target ? targetId_ : 0;
+    if (target) specialIcons_->UpdateTarget(static_cast<const Actor*>(target)->States(), GetProfession());
 }
 
 void CMainPlayer::SetAutoMode(int32_t mode, int32_t a0, int32_t a1) {

@@ -15,6 +15,8 @@
 #include "world/actor/player_actor.h"
 #include "world/map/game_vars.h"
 #include "world/map/map_signs.h"
+#include "world/player/auto_reply.h"
+#include "world/player/state_icons.h"
 #include "world/player/task_queue.h"
 #include "world/skill/rpg_attrib.h"
 #include "world/skill/rpg_state.h"
@@ -140,7 +142,13 @@ public:
     AvatarSprite* NewPreviewAvatar();
     void DeletePreviewAvatar();
     int32_t previewLook = 0;  // the previewed clothes' look
-    int32_t exceptListIndex = 0;  // the first icon the state-icon bar shows
+    // The state icons: the player's own bar and special icons, the target's
+    // special icons; both are updated every frame.
+    StateIconBar& StateIcons() { return *stateIcons_; }
+    SpecialStateIcons& SpecialIcons() { return *specialIcons_; }
+    // The battlefield priest's blessing level shown on the bar (0: none).
+    int32_t priestBlessingLevel = 0;
+    AutoReplyQueue& GetAutoReplyQueue() { return *autoReply_; }
     bool showGoal = false;        // the game master's goal display
     int32_t GetMarkerColor() const { return markerColor_; }
     int32_t GetCastProgress() const { return castProgress_; }
@@ -216,6 +224,7 @@ public:
     };
     ExpBonus& ExpBonusValues() { return expBonus_; }
     CServiceTimers& ServiceTimers() { return services_; }
+    void UpdateStateIcons();
 
 protected:
     ~CMainPlayer() override;
@@ -248,6 +257,9 @@ private:
     int32_t queuedSkill_ = 0;
     int32_t petId_ = 0;
     std::unique_ptr<AvatarSprite> previewAvatar_;
+    std::unique_ptr<StateIconBar> stateIcons_;
+    std::unique_ptr<SpecialStateIcons> specialIcons_;
+    std::unique_ptr<AutoReplyQueue> autoReply_;
     char followName_[kNameSize] = {};
     PointXY farDest_;
     int32_t moveSeq_ = 1;

@@ -1,0 +1,44 @@
+#include "gameapi/rows/state_icon_draw.h"
+
+#include "gameapi/game_api.h"
+#include "gameapi/slots/slot_draw.h"
+#include "gfx/sprite_image.h"
+#include "world/effect/effect_mgr.h"
+#include "world/player/main_player.h"
+#include "world/player/state_icons.h"
+
+namespace {
+// A state about to end blinks for its last ten seconds.
+constexpr int32_t kBlinkMs = 10000;
+
+}  // namespace
+
+const char* StateFramePath(int kind) {
+    switch (kind) {
+    case stateicons::kBuff: return "res/effect/goodexceptbox.gsa";
+    case stateicons::kDebuff: return "res/effect/badexceptbox.gsa";
+    case stateicons::kEnhance: return "res/effect/newgoodexceptbox.gsa";
+    default: return nullptr;
+    }
+}
+
+bool DrawStateIconKind(int kind, int dragIndex, const Rect& r, uint32_t tick) {
+    if (kind != 22 && kind != 23 && kind != 29 && kind != 30) return false;
+    CMainPlayer* me = ApiMainPlayer();
+    if (!me || dragIndex < 0) return true;
+    if (kind == 29 || kind == 30) {
+        StateIconList& list = kind == 29 ? me->SpecialIcons().target() : me->SpecialIcons().own();
+        const int at = (kind == 29 ? 5 : 1) - dragIndex;
+        DrawSpriteBlinking(list.GetSprite(at), r, false, tick);
+        return true;
+    }
+    const StateIcon* icon = me->StateIcons().GetVisibleIcon(kind == 22 ? dragIndex : dragIndex + stateicons::kRow);
+    if (!icon) return true;
+    if (const char* frame = StateFramePath(icon->kind); frame && EffectMgr::Instance())
+        if (SpriteImage* image = EffectMgr::Instance()->GetCachedImage(frame)) image->Draw(r.x - 2, r.y - 2, 0);
+    const RPGStateSlot* s = icon->Slot();
+    const bool permanent = s && (s->duration == stateicons::kPermanent || s->duration == stateicons::kPermanent2);
+    const bool blink = s && !permanent && s->duration - s->elapsed < kBlinkMs;
+    DrawSpriteBlinking(icon->sprite.get(), r, blink, tick);
+    return true;
+}

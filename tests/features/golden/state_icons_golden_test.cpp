@@ -1,0 +1,105 @@
+// The state bar of twenty icons (two rows shown, with their frames) and the
+// target's special states, drawn by Kestrix.so in process from the bar's
+// visible icons and the target list, compared pixel for pixel with a golden
+// picture (YX_UPDATE_GOLDEN=1 rewrites it).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/display_loader.h"
+#include "gameapi/rows/state_icon_draw.h"
+#include "gameapi/slots/slot_draw.h"
+#include "gfx/avatar_loader.h"
+#include "gfx/avatar_part_set.h"
+#include "gfx/avatar_sprite.h"
+#include "gfx/frame_clock.h"
+#include "gfx/sprite_image.h"
+#include "tests/ui/widget/support/golden_compare.h"
+#include "world/actor/avatar_res_list.h"
+#include "world/effect/effect_mgr.h"
+#include "world/player/state_icons.h"
+
+namespace state_icons_golden {
+
+namespace fs = std::filesystem;
+
+bool ListedIcon(int32_t id) { return IsAvatarResListed(id); }
+
+class StateIconGolden : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path game = YX_TEST_GAME_DIR;
+        ASSERT_TRUE(fs::exists(game / "Kestrix.so")) << "Kestrix.so is not built into " << game;
+        ASSERT_TRUE(fs::exists(game / "res/effect/goodexceptbox.gsa")) << "the state frames are not built into " << game;
+        saved_ = fs::current_path();
+        fs::current_path(game);
+        ASSERT_TRUE(loader_.Load(0, game.string())) << loader_.Error();
+        ASSERT_EQ(0, loader_.InitWindowed(nullptr, 0));
+        SetAvatarResListedCheck(&ListedIcon);
+        SetAvatarPartContext(&images_, &loader_);
+        effects_ = std::make_unique<EffectMgr>(&loader_);
+    }
+    void TearDown() override {
+        effects_.reset();
+        SetAvatarPartContext(nullptr, nullptr);
+        SetAvatarResListedCheck(nullptr);
+        GetLoadBudget() = LoadBudget{};
+        fs::current_path(saved_);
+    }
+    void Set(int index, int kind, int level) {
+        RPGStateSlot* s = table_.GetSlot(index);
+        s->kind = kind;
+        s->level = level;
+        s->duration = 600000;
+    }
+    void DrawIcon(AvatarSprite* sprite, const Rect& r, int kind) {
+        ASSERT_NE(sprite, nullptr);
+        for (int i = 0; i < 50 && !sprite->LoadParts(); ++i) GetLoadBudget().Reset(10);
+        if (const char* frame = StateFramePath(kind))
+            if (SpriteImage* image = effects_->GetCachedImage(frame)) image->Draw(r.x - 2, r.y - 2, 0);
+        DrawSpriteBlinking(sprite, r, false, 0);
+    }
+
+    fs::path saved_;
+    DisplayLoader loader_;
+    AvatarLoader images_{false};
+    std::unique_ptr<EffectMgr> effects_;
+    CRPGStateTable table_;
+};
+
+TEST_F(StateIconGolden, TwentyIconBarAndTheTargetStates) {
+    // A debuff, an enhancement, a buff with their own icons, and seventeen
+    // buffs without a record (the default icon).
+    Set(6, stateicons::kDebuff, 1);
+    Set(7, stateicons::kEnhance, 1);
+    Set(5, stateicons::kBuff, 2);
+    for (int i = 0; i < 17; ++i) Set(100 + i, stateicons::kBuff, 1);
+    StateIconBar bar;
+    bar.Update(table_, 0);
+    ASSERT_EQ(bar.iconCount(), 20);
+    SpecialStateIcons target;
+    CRPGStateTable other;
+    for (int index : {8, 9}) {
+        RPGStateSlot* s = other.GetSlot(index);
+        s->kind = index == 8 ? stateicons::kOwnSpecial3 : stateicons::kOwnSpecial4;
+        s->level = 2;
+        s->duration = 600000;
+    }
+    target.UpdateTarget(other, 2);
+    ASSERT_EQ(target.target().used(), 2);
+
+    loader_.Clear(0x00203040);
+    for (int i = 0; i < 16; ++i) {
+        const StateIcon* icon = bar.GetVisibleIcon(i);
+        ASSERT_NE(icon, nullptr) << i;
+        DrawIcon(icon->sprite.get(), Rect{12 + (i % 8) * 38, 12 + (i / 8) * 38, 32, 32}, icon->kind);
+    }
+    EXPECT_EQ(bar.GetVisibleIcon(20), nullptr);
+    for (int i = 0; i < target.target().used(); ++i)
+        DrawIcon(target.target().GetSprite(i), Rect{12 + i * 38, 92, 32, 32}, -1);
+    Image* grab = loader_.GrabScreenImage(0, 0, 320, 132);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "state_icons", grab, fs::path(YX_TEST_GAME_DIR).parent_path());
+    DestroyImage(&grab);
+}
+
+}  // namespace state_icons_golden
