@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "ui/widget/widget.h"
 #include "uires/ui_event_ids.h"
+#include "world/chat/chat_link_store.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_event.h"
 #include "world/game_event_args.h"
@@ -65,8 +66,10 @@ bool ReadItemLink(const char* text, size_t room, int& container, int& slot) {
 }
 
 const CItem* LinkedItem(const char* text, size_t room, int& container, int& slot) {
-    if (!ReadItemLink(text, room, container, slot) || !g_pItemMgr) return nullptr;
-    return g_pItemMgr->GetItem(container, slot);
+    if (!ReadItemLink(text, room, container, slot)) return nullptr;
+    // Items of received lines live in the link store under their link ids.
+    if (container == ChatLinkStore::kLinkContainer) return ChatLinkStore::Instance().FindItem(slot);
+    return g_pItemMgr ? g_pItemMgr->GetItem(container, slot) : nullptr;
 }
 
 // The pointer in the client area as y * 65536 + x.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gameapi/game_api.h"
+#include "world/chat/chat_link_store.h"
 #include "world/actor/actor.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
@@ -81,7 +82,7 @@ CItem* FindSlotItem(int kind, int slot) {
         if (!g_pSkillMgr) return nullptr;
         return SearchedById(kind) ? g_pSkillMgr->FindSkillInList(kind, slot) : g_pSkillMgr->GetSkillAt(kind, slot);
     }
-    if (kind == slotkind::kChatLinks) return Features().FindChatLinkItem(slot);
+    if (kind == slotkind::kChatLinks) return ChatLinkStore::Instance().FindItem(slot);
     if (slot < 0) return nullptr;
     const CItemContainer* c = Container(kind);
     return c && slot < c->GetCapacity() ? c->GetAt(slot) : nullptr;

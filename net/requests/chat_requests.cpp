@@ -7,6 +7,7 @@
 #include "net/requests/request_world.h"
 #include "net/requests/request_writer.h"
 #include "ui/classes/rich_text.h"
+#include "world/chat/chat_link_store.h"
 #include "world/actor/actor_mgr.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
@@ -35,10 +36,6 @@ constexpr StyleRow kStyles[] = {
     {"年年有余", 10}, {"张灯结彩", 11}, {"招财进宝", 12}, {"白富美", 13}, {"高富帅", 14},
 };
 
-bool IsLink(const RichTextItem& item) {
-    return item.Kind() == RichTextKind::Link || item.Kind() == RichTextKind::ItemLink;
-}
-
 }  // namespace
 
 int32_t ChatStyleCode(const char* name) {
@@ -46,31 +43,6 @@ int32_t ChatStyleCode(const char* name) {
     for (const StyleRow& row : kStyles)
         if (std::strcmp(row.name, name) == 0) return row.code;
     return 0;
-}
-
-bool EncodeChatLinks(const RichText& text, std::string* line, std::string* block, size_t blockMax) {
-    line->clear();
-    block->clear();
-    int number = 0;
-    for (const RichTextItem& item : text.Items()) {
-        if (!IsLink(item)) {
-            *line += item.text;
-            continue;
-        }
-        const size_t len = strnlen(item.text, sizeof item.text);
-        if (block->size() + 2 + len > blockMax) {
-            line->clear();
-            block->clear();
-            return false;
-        }
-        block->push_back(static_cast<char>(len & 0xFF));
-        block->push_back(static_cast<char>(len >> 8));
-        block->append(item.text, len);
-        char token[32];
-        std::snprintf(token, sizeof token, "/[%d,%d]", 41, number++);
-        *line += token;
-    }
-    return true;
 }
 
 void CmdChat(const char* targetName, const char* text, int32_t kind, int32_t value) {
@@ -99,7 +71,9 @@ void CmdChat(const char* targetName, const char* text, int32_t kind, int32_t val
                 return;
             }
         }
-        if (!EncodeChatLinks(rich, &line, &block, kChatLinkBlockMax)) {
+        // Item links travel whole in the attachment; one that passes the
+        // request's field refuses the line.
+        if (!ChatLinkStore::Instance().EncodeLinks(cut, block, line, kChatLinkBlockMax)) {
             ShowSysMsgText("您输入的超链接太多，无法发送。");
             LogError("chat line refused: its links do not fit the request");
             return;

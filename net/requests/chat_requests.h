@@ -1,6 +1,6 @@
 #pragma once
 // Chat lines and the chat channel mask (request 12): the rate limit, the
-// length cut, the bracket filter and the link block.
+// length cut, the bracket filter and the item-link attachment.
 #include <cstdint>
 #include <string>
 
@@ -13,11 +13,6 @@ class RichText;
 // and the chat output.
 inline constexpr int kChatCutPlayer = 116;
 inline constexpr int kChatCutGm = 4096;
-
-// The chat link encoder: each link item of the parsed line becomes the token
-// "/[41,n]" and its source text goes into the block as {u16 length, bytes}.
-// False when the links do not fit the block (nothing is written then).
-bool EncodeChatLinks(const RichText& text, std::string* line, std::string* block, size_t blockMax);
 
 void CmdChat(const char* targetName, const char* text, int32_t kind, int32_t value);
 bool IsChatChannelEnabled(int32_t channel);

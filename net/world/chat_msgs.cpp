@@ -16,10 +16,13 @@
 #include "world/effect/broadcast_ticker.h"
 #include "world/effect/effect_mgr.h"
 #include "world/effect/hud.h"
+#include "world/chat/chat_link_store.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/game_services.h"
+#include "world/player/auto_reply.h"
 #include "world/player/main_player.h"
+#include "world/player/world_input.h"
 #include "world/skill/skill_mgr.h"
 #include "world/world_context.h"
 #include "world/world_features.h"
@@ -29,10 +32,6 @@ namespace {
 namespace chat = ov_cs::ChatSay;
 constexpr int kChatData = ov_cs::SvrChat::data;  // the channel's fields start here
 constexpr int kBubbleMs = 5000;
-constexpr int kEmoteEntrySize = 2;
-// The attachment's length doubles as the emoticon count; the emoticons
-// follow a 4-byte value at the attachment's start.
-constexpr int kEmoteListAt = chat::attachment + 4, kEmoteListBytes = chat::attachment_count - 4;
 
 std::vector<std::string>& PendingBuddies() {
     static std::vector<std::string> names;
@@ -67,13 +66,16 @@ std::string PlainText(const std::string& text) {
     return out;
 }
 
-// The emoticon list: how many of the announced entries the body holds.
-int EmoteCount(const MsgBody& b) {
-    const int announced = b.U16(kChatData + chat::attachLength);
-    const int at = kChatData + kEmoteListAt;
-    const int used = b.Entries(announced, at, kEmoteEntrySize, kEmoteListBytes / kEmoteEntrySize);
-    if (used != announced) LogError("chat message: %d emoticons announced, %d present", announced, used);
-    return used;
+// The item-link attachment of a line (the attachment's length at
+// attachLength, its bytes after): the received items go into the link store
+// and the line's link indexes become their link ids.
+std::string DecodeAttachment(const MsgBody& b, const std::string& text) {
+    const int length = b.U16(kChatData + chat::attachLength);
+    if (length == 0) return text;
+    const int at = kChatData + chat::attachment;
+    const int present = std::min({length, static_cast<int>(chat::attachment_count), std::max(0, b.length() - at)});
+    if (present != length) LogError("chat message: an attachment of %d bytes, %d present", length, present);
+    return ChatLinkStore::Instance().DecodeLinks(text, b.Span(at, present), present);
 }
 
 // The player to answer with the reply key: the last one who spoke privately,
@@ -175,7 +177,7 @@ void OnChatMessage(const uint8_t* body, int length) {
     const bool fromMe = me && sender == me->GetName();
     switch (channel) {
     case 0: case 1: case 8: {
-        EmoteCount(b);
+        text = DecodeAttachment(b, text);
         if (Actor* speaker = g_pGameData && g_pGameData->actorMgr() ? g_pGameData->actorMgr()->FindActorByName(sender.c_str(), -1) : nullptr)
             Bubble(speaker->GetId(), text);
         Line(ChatChannelBit(channel, 0), text, sender);
@@ -183,12 +185,12 @@ void OnChatMessage(const uint8_t* body, int length) {
     }
     case 3: case 5: case 7: case 19: case 20:
         if (channel == 3) TrackReply(sender, fromMe, 3, b.U8(d + chat::noReply) != 0);
-        if (channel != 5 && channel != 7) EmoteCount(b);
+        text = DecodeAttachment(b, text);
         Line(ChatChannelBit(channel, 0), text, sender);
         break;
-    case 4: case 6: case 11: case 14: Line(ChatChannelBit(channel, 0), text, sender, extra); break;
+    case 4: case 6: case 11: case 14: Line(ChatChannelBit(channel, 0), DecodeAttachment(b, text), sender, extra); break;
     case 18:
-        EmoteCount(b);
+        text = DecodeAttachment(b, text);
         Line(ChatChannelBit(18, b.U8(d + chat::kind)), text, sender);
         break;
     case 9:
@@ -197,8 +199,13 @@ void OnChatMessage(const uint8_t* body, int length) {
         break;
     case 10:
         if (fromMe) break;
-        EmoteCount(b);
+        text = DecodeAttachment(b, text);
         TrackReply(sender, fromMe, 10, false);
+        // An automatic answer is never answered: two away players would
+        // otherwise answer each other for ever.
+        if (g_pGameData && g_pGameData->worldInput().onlineStatus() != WorldInput::kOnline &&
+            b.U8(d + chat::noReply) == 0)
+            if (AutoReplyQueue* q = AutoReplyQueue::Current()) q->Add(AutoReplyQueue::kPrivateChannel, sender.c_str());
         // Queued (to pop up later) only when no chat window shows the sender
         // and the player did not ask for private lines to pop up at once.
         if (GameEvents().GetGlobalQuery(15) == 0 && !AutoPopOn() && g_pGameData)
@@ -207,7 +214,7 @@ void OnChatMessage(const uint8_t* body, int length) {
             DispatchGameEvent(1276, GameEventArgs::Texts(sender.c_str(), text.c_str()));
         break;
     case 12:
-        EmoteCount(b);
+        text = DecodeAttachment(b, text);
         Bubble(b.I32(d + ov_cs::ChatBubble::actorId), text);
         ShowSysMsgText(text.c_str());
         break;

@@ -4,7 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "core/byte_reader.h"
 #include "net/requests/chat_requests.h"
+#include "world/item/item.h"
+#include "world/item/item_container.h"
+#include "world/item/item_mgr.h"
 #include "tests/net/requests/requests_fixture.h"
 #include "tests/support/link_tag_hook.h"
 #include "ui/widget/ui_hooks.h"
@@ -84,30 +88,48 @@ TEST_F(ChatRequest, ABracketAsTextIsRefusedAndStillStartsTheWait) {
     EXPECT_EQ(SystemLines().back(), "说话太快");
 }
 
-TEST_F(ChatRequest, ALinkLeavesAsItsTokenWithItsDataInTheBlock) {
-    CmdChat(nullptr, "x/L[item];y", 0, 0);
+// The game's item-link tag as well: "/[" up to ']' (kind 9).
+int ItemLinkTagHook(void* r, WIDGET* w) {
+    auto* rec = static_cast<TagRecord*>(r);
+    if (std::strncmp(rec->text, "/[", 2) != 0) return GameLinkTagHook(r, w);
+    const char* end = std::strchr(rec->text, ']');
+    if (!end) return 0;
+    rec->length = static_cast<int32_t>(end - rec->text + 1);
+    rec->kind = 9;
+    rec->value = 0;
+    rec->text[rec->length] = 0;
+    return 1;
+}
+
+// An item link leaves as link 41 with an index, the item whole in the
+// attachment; other tags stay as they were written.
+TEST_F(ChatRequest, AnItemLinkLeavesAsAnIndexWithItsItemInTheAttachment) {
+    SetUiHook(kHookTagParse, ItemLinkTagHook);
+    g_pItemMgr->GetContainer(2)->SetAt(10, 1001, kItemBag, 1);
+    CmdChat(nullptr, "x/[2,10]y/L[item];", 0, 0);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(Text(1), "x/[41,0]y");
-    EXPECT_EQ(U16(4130), 11);
+    EXPECT_EQ(Text(1), "x/[41,0]y/L[item];");
+    EXPECT_EQ(U16(4130), 9 + 13 + 180);
     const uint8_t* block = sent[0].record.data() + kChatLinkBlockAt;
-    EXPECT_EQ(block[0], 9);
-    EXPECT_EQ(block[1], 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block + 2), 9), "/L[item];");
-    Later(2000);
-    CmdChat(nullptr, "/La;/Lb;", 0, 0);
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(Text(1), "/[41,0]/[41,1]");
+    EXPECT_EQ(bytes::LoadLe32(block), 9u + 13 + 180);
+    EXPECT_EQ(bytes::LoadLe32(block + 4), 100132u);
+    EXPECT_EQ(block[8], 1);
+    EXPECT_EQ(bytes::LoadLe32(block + 9), 1001u);
     Later(2000);
     CmdChat(nullptr, "plain", 0, 0);
-    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(U16(4130), 0);
-    EXPECT_EQ(sent[2].record[kChatLinkBlockAt], 0);
+    EXPECT_EQ(sent[1].record[kChatLinkBlockAt], 0);
 }
 
 TEST_F(ChatRequest, LinksThatDoNotFitRefuseTheLine) {
+    SetUiHook(kHookTagParse, ItemLinkTagHook);
     me->SetGameMaster(true);
     std::string line;
-    for (int i = 0; i < 50; ++i) line += "/L01234567890123456789;";
+    for (int i = 0; i < 6; ++i) {
+        g_pItemMgr->GetContainer(3)->SetAt(i, 1001, kItemBag, 1);
+        line += "/[3," + std::to_string(i) + "]";
+    }
     CmdChat(nullptr, line.c_str(), 0, 0);
     EXPECT_TRUE(sent.empty());
     ASSERT_FALSE(SystemLines().empty());

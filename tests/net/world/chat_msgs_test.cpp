@@ -155,18 +155,20 @@ TEST_F(ChatMsgs, ABlockedSenderNeverShows) {
     GetAccountData()->GetRoleRecord()->RemoveFilteredPlayer("Pest");
 }
 
-TEST_F(ChatMsgs, EmoticonCountsBeyondTheBodyAreClampedAndLogged) {
-    Body b = Say(0, "Ann", "smile");
+// The attachment's stated length is clamped to its field and to the body;
+// a length that disagrees with the attachment's own stores nothing and the
+// line shows as sent.
+TEST_F(ChatMsgs, AttachmentLengthsBeyondTheBodyAreClampedAndLogged) {
+    Body b = Say(0, "Ann", "smile /[41,0]");
     b.U16(kData + ov_cs::ChatSay::attachLength, 0xFFFF);
     Send(12, b);
-    EXPECT_TRUE(events.HasLine("smile"));
-    EXPECT_EQ(CountInLog("chat message: 65535 emoticons announced, 1022 present"), 1);
-    // A body cut inside the emoticon list holds fewer still.
+    EXPECT_TRUE(events.HasLine("smile /[41,0]"));
+    EXPECT_EQ(CountInLog("chat message: an attachment of 65535 bytes, 2048 present"), 1);
     Body cut = Say(0, "Ann", "short");
-    cut.U16(kData + ov_cs::ChatSay::attachLength, 500).Resize(kData + ov_cs::ChatSay::attachment + 4 + 10);
+    cut.U16(kData + ov_cs::ChatSay::attachLength, 500).Resize(kData + ov_cs::ChatSay::attachment + 10);
     Send(12, cut);
     EXPECT_TRUE(events.HasLine("short"));
-    EXPECT_EQ(CountInLog("500 emoticons announced, 5 present"), 1);
+    EXPECT_EQ(CountInLog("an attachment of 500 bytes, 10 present"), 1);
 }
 
 TEST_F(ChatMsgs, ShortAndEmptyBodiesAreHarmless) {
