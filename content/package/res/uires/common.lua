@@ -53,6 +53,14 @@ function UiSmallButton(x, y, w, caption, onClick)
     return b
 end
 
+-- A page panel hidden until it is shown, closed by its button at the bottom right.
+function UiHiddenPanel(page, name, x, y, w, h, title, kids)
+    kids.close = UiSmallButton(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
+    local p = UiPanel(x, y, w, h, title, kids)
+    p.visible = 0
+    return p
+end
+
 -- Runs fn with an event's arguments after the handler a page already has for
 -- it (which keeps them), so several page files can follow one event.
 function UiAfterEvent(screen, event, fn)

@@ -12,12 +12,7 @@ local kRows = 5
 
 local Label, Button = UiLabel, UiSmallButton
 
-local function Panel(name, x, y, w, h, title, kids)
-    kids.close = Button(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
-    local p = UiPanel(x, y, w, h, title, kids)
-    p.visible = 0
-    return p
-end
+local function Panel(name, x, y, w, h, title, kids) return UiHiddenPanel(page, name, x, y, w, h, title, kids) end
 
 local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
 
