@@ -178,10 +178,11 @@ TEST_F(ChatFunctionsTest, HandTypedLinksAreDroppedButTheLineStillGoes) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "look  here");
     EXPECT_TRUE(Shown("系统已屏蔽您的超链接信息!"));
-    // A command line keeps its link, which leaves as a link.
+    // A command line keeps its link as typed: only item links travel in the
+    // attachment.
     lines = Say("Chat('', '//goto /Lx;')");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].text, "//goto /[41,0]");
+    EXPECT_EQ(lines[0].text, "//goto /Lx;");
 }
 
 // A game master's profile commands are run by the client, not sent; the

@@ -88,13 +88,21 @@ TEST_F(StateIconGolden, TwentyIconBarAndTheTargetStates) {
     target.UpdateTarget(other, 2);
     ASSERT_EQ(target.target().used(), 2);
 
+    // Scrolled down a row: icons 8..19 show, the enhancement and the debuff
+    // (with their frames) last.
+    bar.ScrollDown();
+    bar.Update(table_, 0);
+    ASSERT_EQ(bar.firstRow(), 1);
     loader_.Clear(0x00203040);
     for (int i = 0; i < 16; ++i) {
         const StateIcon* icon = bar.GetVisibleIcon(i);
+        if (i >= 12) {
+            EXPECT_EQ(icon, nullptr) << i;
+            continue;
+        }
         ASSERT_NE(icon, nullptr) << i;
         DrawIcon(icon->sprite.get(), Rect{12 + (i % 8) * 38, 12 + (i / 8) * 38, 32, 32}, icon->kind);
     }
-    EXPECT_EQ(bar.GetVisibleIcon(20), nullptr);
     for (int i = 0; i < target.target().used(); ++i)
         DrawIcon(target.target().GetSprite(i), Rect{12 + i * 38, 92, 32, 32}, -1);
     Image* grab = loader_.GrabScreenImage(0, 0, 320, 132);
