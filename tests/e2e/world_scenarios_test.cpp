@@ -53,7 +53,7 @@ const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "
                                    "small-events", "revive",   "teams",         "quests",       "equip-services",
                                    "family",        "console",      "tooltips",     "marriage",
                                    "events",      "looks",       "famwar",
-                                   "pets",        "status"};
+                                   "pets",        "status",      "soul-parts"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 
