@@ -95,7 +95,7 @@ TEST_F(PagesTest, EntryScriptNamesEveryEventCursorAndPage) {
     EXPECT_EQ("OnChatQueue", names[kUiOnChatQueue]);
     EXPECT_EQ("OnRoleDeleted", names[114]);
     EXPECT_EQ("OnNpcDialog", names[kUiOnNpcDialog]);
-    EXPECT_EQ("OnEvent317", names[317]);
+    EXPECT_EQ("OnCapSoulOrigin", names[317]);
     for (int index : kUiEventListed) EXPECT_EQ(0u, names[static_cast<size_t>(index)].rfind("On", 0)) << index;
 
     ASSERT_EQ(3u, Root()->Cursors().size());

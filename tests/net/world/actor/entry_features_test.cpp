@@ -854,7 +854,8 @@ TEST_F(EntryFeaturesTest, TheCoolDownsOfTheRecordGoOnInTenthsOfASecond) {
 TEST_F(EntryFeaturesTest, TheWardrobeContainer56AndTheCharactersModulesLoadInTheirOrder) {
     Rec entry = MapEntry();
     entry.I32(me::kPkValues, 21).I32(me::kPkValues + 4, 22);
-    entry.U8(me::kWardrobeCount, 2).I32(me::kWardrobe, 5001).I32(me::kWardrobe + 4, 5002);
+    // The wardrobe's store block: capacity 20, two costumes, the first 5002.
+    entry.U8(me::kMagicStore, 20).U8(me::kMagicStore + 1, 2).I16(me::kMagicStore + 3, 5002);
     // The first list claims more records than the container holds.
     constexpr int kRec = 34;
     entry.U8(me::kStoreList, 200);
@@ -884,9 +885,10 @@ TEST_F(EntryFeaturesTest, TheWardrobeContainer56AndTheCharactersModulesLoadInThe
     EXPECT_EQ(mp->Entry().storeValue, 0xBEEF);
     ASSERT_EQ(modules_.pkValues.size(), 1u);
     EXPECT_EQ(modules_.pkValues[0], std::make_pair(21, 22));
-    ASSERT_EQ(modules_.wardrobe.size(), 9u);
-    EXPECT_EQ(modules_.wardrobe[0], 2);
-    EXPECT_EQ(bytes::LoadLe32(&modules_.wardrobe[5]), 5002u);
+    ASSERT_EQ(modules_.wardrobe.size(), static_cast<size_t>(me::kMagicStoreSize));
+    EXPECT_EQ(modules_.wardrobe[0], 20);
+    EXPECT_EQ(modules_.wardrobe[1], 2);
+    EXPECT_EQ(bytes::LoadLe16(&modules_.wardrobe[3]), 5002u);
     EXPECT_EQ(modules_.timedResets, 1);
     using M = WorldMessageFeatures::EntryModule;
     const std::vector<M> order = {M::FightTeam, M::AttribPanel, M::InstanceMgr, M::FieldBattle,
