@@ -7,8 +7,10 @@
 #include "core/log.h"
 #include "core/res_table.h"
 #include "features/base/feature_modules.h"
+#include "features/social/other_player.h"
 #include "net/requests/item_requests.h"
 #include "net/world/actor_npc_interact.h"
+#include "world/actor/actor.h"
 #include "world/box_answers.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
@@ -41,6 +43,15 @@ void OnBindAnswer(bool yes, const BoxContext& context) {
     if (!yes) return;
     const int set = g_pItemMgr ? g_pItemMgr->GetActiveSet() : 0;
     CmdItemWear(context.place.slot, context.value, set);
+}
+
+// The gender value of the player whose equipment the view shows (container
+// 6); as the view's own table reads it, 0 while that player is out of sight.
+int ViewedGender(int container) {
+    if (container != kViewedEquip) return -1;
+    const OtherPlayerView* view = OtherPlayerView::Instance();
+    const Actor* viewed = view ? view->FindOtherPlayerActor() : nullptr;
+    return viewed ? viewed->GetGender() : 0;
 }
 
 }  // namespace
@@ -217,5 +228,5 @@ void SuitTips::BuildSuitTooltip(const CItem& item, std::string& out) {
                     container = k;
                     break;
                 }
-    out = ::BuildSuitTooltip(container == kContainerLimit ? 0 : container, item);
+    out = ::BuildSuitTooltip(container == kContainerLimit ? 0 : container, item, ViewedGender(container));
 }

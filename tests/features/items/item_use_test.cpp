@@ -22,6 +22,7 @@ extern "C" {
 #include "features/items/item_use_target.h"
 #include "features/items/special_use.h"
 #include "features/items/suit_tips.h"
+#include "features/social/other_player.h"
 #include "net/requests/request_writer.h"
 #include "tools/testserver/request_check.h"
 #include "tests/net/world/world_msg_fixture.h"
@@ -32,6 +33,7 @@ extern "C" {
 #include "world/input_mgr.h"
 #include "world/item/item_attr_layout.h"
 #include "world/player/world_input.h"
+#include "world/skill/skill_mgr.h"
 #include "world/world_modules.h"
 
 namespace itemuse_test {
@@ -123,6 +125,33 @@ TEST_F(ItemUse, RemainingTimesWithoutASkillRecord) {
         EXPECT_EQ(FindCoolDown(888)->total, c.total) << c.remaining;
         EXPECT_EQ(FindCoolDown(888)->elapsed, c.elapsed) << c.remaining;
     }
+}
+
+// A skill's remaining time counts from its own cooldown: the clock shows
+// how much of it has passed; a fresh one is padded by 20 ms.
+TEST_F(ItemUse, RemainingTimesOfASkillCountFromItsCooldown) {
+    ASSERT_NE(g_pSkillMgr, nullptr);
+    g_pSkillMgr->ResetSkills(1);
+    CSkill* skill = g_pSkillMgr->FindSkill(10002);
+    ASSERT_NE(skill, nullptr);
+    skill->s.cooldownMs = 3000;
+    struct Case {
+        int remaining, total, elapsed;
+    } cases[] = {{1000, 3000, 2000}, {3000, 3020, 0}, {4000, 4000, 0}, {0, 3000, 3000}};
+    for (const Case& c : cases) {
+        SetCoolDownRemaining(10002, c.remaining);
+        ASSERT_NE(FindCoolDown(10002), nullptr);
+        EXPECT_EQ(FindCoolDown(10002)->total, c.total) << c.remaining;
+        EXPECT_EQ(FindCoolDown(10002)->elapsed, c.elapsed) << c.remaining;
+    }
+    EXPECT_TRUE(IsCoolingDown(10002) == false);
+    SetCoolDownRemaining(10002, 1000);
+    EXPECT_TRUE(IsCoolingDown(10002));
+    // A skill without a cooldown of its own takes the time as it comes.
+    skill->s.cooldownMs = 0;
+    SetCoolDownRemaining(10002, 1000);
+    EXPECT_EQ(FindCoolDown(10002)->total, 1000);
+    EXPECT_EQ(FindCoolDown(10002)->elapsed, 0);
 }
 
 TEST_F(ItemUse, ClockFramesAndLongCooldowns) {
@@ -387,6 +416,39 @@ TEST_F(ItemUse, QualityColoursAndGenderCodes) {
     EXPECT_EQ(SuitGenderCode(1), 1);
     EXPECT_EQ(SuitGenderCode(0), 2);
     EXPECT_EQ(SuitGenderCode(2), 2);
+}
+
+// A piece of the other gender is left out by the gender of whoever wears the
+// suit: for another player's equipment (container 6) that player's, mapped
+// like the own one (1 man, anything else woman), and woman while out of sight.
+TEST_F(ItemUse, ViewedEquipmentListsPiecesByTheViewedPlayersGender) {
+    OtherPlayerView view;
+    me->SetGender(1);
+    Actor* ann = g_pActorMgr->CreateActor(601, kActorPlayer, 141, 0, 0);
+    ASSERT_NE(ann, nullptr);
+    ann->SetName("Ann");
+    view.SetOtherPlayerName("Ann");
+    CItem* hat = Put(6, 1, 2001);
+    struct Case {
+        int gender;
+        const char* listed;
+        const char* left;
+    } cases[] = {{0, "/C09绸衣", "布衣"}, {1, "/C09布衣", "绸衣"}, {2, "/C09绸衣", "布衣"}};
+    for (const Case& c : cases) {
+        ann->SetGender(c.gender);
+        std::string text;
+        hub.BuildSuitTooltip(*hat, text);
+        EXPECT_NE(text.find(c.listed), std::string::npos) << c.gender << text;
+        EXPECT_EQ(text.find(c.left), std::string::npos) << c.gender << text;
+    }
+    // The own equipment keeps the own gender (a man: the cloth).
+    CItem* own = Put(5, 1, 2001);
+    std::string text;
+    hub.BuildSuitTooltip(*own, text);
+    EXPECT_NE(text.find("/C09布衣"), std::string::npos) << text;
+    g_pActorMgr->RemoveActor(601);
+    hub.BuildSuitTooltip(*hat, text);
+    EXPECT_NE(text.find("/C09绸衣"), std::string::npos) << text;
 }
 
 TEST_F(ItemUse, BoundBindOnEquipItemsStayNearThePlayer) {

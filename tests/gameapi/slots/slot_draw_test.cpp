@@ -10,6 +10,9 @@
 #include "gameapi/slots/slot_draw.h"
 #include "tests/gameapi/slots/slots_fixture.h"
 #include "tests/gfx/fake_display.h"
+#include "tests/support/test_support.h"
+#include "gfx/ref_object.h"
+#include "gfx/sprite_image.h"
 #include "world/item/item.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
@@ -111,6 +114,70 @@ TEST(SlotDrawRules, RowRoutinesReplaceTheGeneralSlot) {
     SetSlotRowRoutine(150, nullptr);
     HookDrawSlot(r, &d);
     EXPECT_EQ(drawn, 1);
+}
+
+// Records the clip each draw goes through.
+class ClipDisplay : public gfxtest::FakeDisplay {
+public:
+    struct Clip {
+        int x, y, w, h;
+    };
+    std::vector<Clip> clips;
+    std::vector<Clip> drawnUnder;
+    int depth = 0, pushes = 0;
+    bool enabled = false;
+    void PushClipState() override {
+        ++depth;
+        ++pushes;
+    }
+    void PopClipState() override {
+        --depth;
+        enabled = false;
+    }
+    void SetClipRect(int x, int y, int w, int h) override { clips.push_back({x, y, w, h}); }
+    void EnableClip(bool on) override { enabled = on; }
+    int DrawSurface(int x, int y, int surface, unsigned flags, unsigned colour) override {
+        if (enabled && !clips.empty()) drawnUnder.push_back(clips.back());
+        return FakeDisplay::DrawSurface(x, y, surface, flags, colour);
+    }
+};
+
+// The reveal: up to half from the centre line outwards, then from one side;
+// the clip always reaches the far edges and is given back after the draw.
+TEST(SlotDrawRules, ImagesAreRevealedThroughAClip) {
+    ClipDisplay d;
+    const std::string path = (yxtest::GameDir() / "res/effect/focusbk0.gsa").string();
+    RefPtr<SpriteImage> image = RefPtr<SpriteImage>::Adopt(new SpriteImage(&d, path));
+    ASSERT_GT(image->GetFrameCount(), 0) << path;
+    const int w = image->GetWidth(), h = image->GetHeight();
+    struct Case {
+        int percent;
+        bool vertical;
+        ClipDisplay::Clip clip;
+    } cases[] = {
+        {0, true, {100, 200 + h, w, 0}},
+        {25, true, {100, 200 + 25 * h / 50, w, h - 25 * h / 50}},
+        {50, true, {100, 200, w, h}},
+        {75, true, {100 + 25 * w / 100, 200, w - 25 * w / 100, h}},
+        {100, true, {100, 200, w, h}},
+        {25, false, {100 + 25 * w / 50, 200, w - 25 * w / 50, h}},
+        {75, false, {100, 200 + 25 * h / 100, w, h - 25 * h / 100}},
+    };
+    for (const Case& c : cases) {
+        d.clips.clear();
+        d.drawnUnder.clear();
+        DrawImageRevealed(d, image.get(), 100, 200, c.percent, c.vertical);
+        ASSERT_EQ(d.clips.size(), 1u) << c.percent;
+        const ClipDisplay::Clip& got = d.clips[0];
+        EXPECT_EQ(got.x, c.clip.x) << c.percent << c.vertical;
+        EXPECT_EQ(got.y, c.clip.y) << c.percent << c.vertical;
+        EXPECT_EQ(got.w, c.clip.w) << c.percent << c.vertical;
+        EXPECT_EQ(got.h, c.clip.h) << c.percent << c.vertical;
+        EXPECT_FALSE(d.drawnUnder.empty()) << "drawn outside the clip at " << c.percent;
+        EXPECT_EQ(d.depth, 0) << "the clip is given back";
+    }
+    DrawImageRevealed(d, nullptr, 0, 0, 50, true);  // no image: nothing
+    EXPECT_EQ(d.pushes, 7);
 }
 
 class SlotDrawTest : public SlotsTest {};
