@@ -22,7 +22,7 @@
 #include "net/proto/codec.h"
 #include "net/requests/request_writer.h"
 #include "platform/safe_file.h"
-#include "tests/net/world/world_msg_fixture.h"
+#include "tests/features/feature_msg_fixture.h"
 #include "ui/widget/ui_event_args.h"
 #include "world/actor/player_team.h"
 #include "world/effect/effect_mgr.h"
@@ -32,50 +32,14 @@ namespace events_test {
 
 using worldmsg::Body;
 
-struct Sent {
-    int id;
-    std::vector<uint8_t> rec;
-    int U8(int at) const { return rec.at(static_cast<size_t>(at)); }
-    int32_t I32(int at) const { return static_cast<int32_t>(bytes::LoadLe32(rec.data() + at)); }
-};
+using featuretest::Sent;
 
-worldmsg::Events* g_events = nullptr;
-
-class Events : public worldmsg::WorldMsgTest {
+class Events : public featuretest::FeatureMsgTest {
 protected:
     void SetUp() override {
-        WorldMsgTest::SetUp();
-        g_events = &events;
-        SetGameUiEventTap([](int index, const UiEventArgs& args) {
-            if (g_events) g_events->uiEvents.push_back({index, args.ToScriptText()});
-        });
-        SetRequestObserver([this](int id, const uint8_t* r) { sent.push_back({id, std::vector<uint8_t>(r, r + 32)}); });
-        for (FeatureModule* m : std::initializer_list<FeatureModule*>{&quiz, &pworld, &shanhe, &mt, &effects}) hub.Add(*m);
-        hub.Install();
+        FeatureMsgTest::SetUp();
+        InstallModules({&quiz, &pworld, &shanhe, &mt, &effects}, false);
         quiz.SetHistoryPath((dir_.path() / "History.txt").string());
-    }
-    void TearDown() override {
-        SetGameUiEventTap(nullptr);
-        g_events = nullptr;
-        SetRequestObserver(nullptr);
-        hub.Uninstall();
-        WorldMsgTest::TearDown();
-    }
-    std::vector<std::string> Ui(int index) const {
-        std::vector<std::string> out;
-        for (const auto& e : events.uiEvents)
-            if (e.index == index) out.push_back(e.text);
-        return out;
-    }
-    std::string LastUi(int index) const {
-        auto all = Ui(index);
-        return all.empty() ? std::string("(none)") : all.back();
-    }
-    // The request bytes of the last request of an id ("" when none).
-    std::vector<int> Last(int id, int n) const {
-        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
-            if (it->id == id) return std::vector<int>(it->rec.begin(), it->rec.begin() + n);
-        return {};
     }
     // Message 1107: a contest header of type, stage, questions and stars.
     static Body Start(int type, int stage = 1, int answered = 0, int questions = 5, int stars = 0) {
@@ -95,13 +59,11 @@ protected:
     }
     void Quiz(const Body& b) { quiz.OnQuizMessage(b.data(), b.size()); }
 
-    FeatureModules hub;
     QuizEvents quiz;
     PWorldMgr pworld;
     ShanheBattle shanhe;
     MtTeams mt;
     ScreenEffects effects;
-    std::vector<Sent> sent;
 };
 
 // ---- the quiz --------------------------------------------------------------------------

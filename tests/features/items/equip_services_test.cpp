@@ -25,7 +25,7 @@
 #include "net/requests/request_writer.h"
 #include "net/world/service_msgs.h"
 #include "platform/clock.h"
-#include "tests/net/world/world_msg_fixture.h"
+#include "tests/features/feature_msg_fixture.h"
 #include "ui/script/script_host.h"
 #include "world/item/item_attr_layout.h"
 
@@ -33,15 +33,7 @@ namespace equipsvc_test {
 
 using worldmsg::Body;
 
-struct Sent {
-    int id;
-    std::vector<uint8_t> rec;
-    int U8(int at) const { return rec.at(static_cast<size_t>(at)); }
-    int32_t I32(int at) const { return static_cast<int32_t>(bytes::LoadLe32(rec.data() + at)); }
-    int U16(int at) const { return bytes::LoadLe16(rec.data() + at); }
-    // An item reference: {code, slot, id, count}.
-    std::vector<int> Pos(int at) const { return {U8(at), U8(at + 1), I32(at + 2), U16(at + 6)}; }
-};
+using featuretest::Sent;
 
 constexpr int kBag1 = 1, kBag3 = 3;
 constexpr int32_t kSword = 1010, kPlainSword = 1012, kUnrefinable = 1013, kAxe = 24002, kSpecialCap = 2011;
@@ -51,40 +43,21 @@ constexpr int32_t kSoul3 = 14495, kSoul4 = 14496, kRefineGem = 14497, kFuseGem =
 
 int Code(int container) { return ContainerToPackType(container); }
 
-worldmsg::Events* g_events = nullptr;
-
-class EquipServices : public worldmsg::WorldMsgTest {
+class EquipServices : public featuretest::FeatureMsgTest {
 protected:
     void SetUp() override {
-        WorldMsgTest::SetUp();
-        // Typed events join the raised ones, as the script would see them.
-        g_events = &events;
-        SetGameUiEventTap([](int index, const UiEventArgs& args) {
-            if (g_events) g_events->uiEvents.push_back({index, args.ToScriptText()});
-        });
+        FeatureMsgTest::SetUp();
         platform::SetClock(&clock);
         clock.AdvanceMs(100000);
         ClearItemPlacements();
         ClearSlotDropHandlersForTest();
-        for (FeatureModule* m : std::initializer_list<FeatureModule*>{&repair, &furnace, &upgrade, &replenish, &pvp})
-            hub.Add(*m);
-        hub.Install();
-        ASSERT_NE(data_->scriptHost(), nullptr);
-        hub.RegisterAll(*data_->scriptHost());
-        SetRequestObserver([this](int id, const uint8_t* r) {
-            const int size = std::max(256, ClientMessageMeta(id) ? ClientMessageMeta(id).RecordSize() : 0);
-            sent.push_back({id, std::vector<uint8_t>(r, r + size)});
-        });
+        InstallModules({&repair, &furnace, &upgrade, &replenish, &pvp});
         g_pItemMgr->SetMoney(1000000, 0, -1);
     }
     void TearDown() override {
-        SetGameUiEventTap(nullptr);
-        g_events = nullptr;
-        SetRequestObserver(nullptr);
-        hub.Uninstall();
+        FeatureMsgTest::TearDown();
         ClearItemPlacements();
         platform::SetClock(nullptr);
-        WorldMsgTest::TearDown();
     }
     static void ClearSlotDropHandlersForTest();
     CItem* Put(int container, int slot, int id, int count = 1) { return C(container).SetAt(slot, id, kItemBag, count); }
@@ -109,33 +82,14 @@ protected:
         return shown;
     }
     void Open(int query) { events.queries[query] = 1; }
-    std::vector<std::string> Ui(int index) const {
-        std::vector<std::string> out;
-        for (const auto& e : events.uiEvents)
-            if (e.index == index) out.push_back(e.text);
-        return out;
-    }
-    std::string LastUi(int index) const {
-        auto all = Ui(index);
-        return all.empty() ? std::string("(none)") : all.back();
-    }
-    std::vector<Sent> SentOf(int id) const {
-        std::vector<Sent> out;
-        for (const Sent& s : sent)
-            if (s.id == id) out.push_back(s);
-        return out;
-    }
-    std::string LastLine() const { return events.lines.empty() ? "" : events.lines.back().text; }
     void Service(int op, const Body& b) { Send(30, b); }
 
     platform::ManualClock clock;
-    FeatureModules hub;
     EquipRepair repair;
     RefineFurnace furnace;
     EquipUpgrade upgrade;
     GemReplenish replenish;
     PvpRefineMgr pvp;
-    std::vector<Sent> sent;
 };
 
 void EquipServices::ClearSlotDropHandlersForTest() {}

@@ -21,7 +21,7 @@ extern "C" {
 #include "gameapi/ui_event_fire.h"
 #include "net/proto/codec.h"
 #include "net/requests/request_writer.h"
-#include "tests/net/world/world_msg_fixture.h"
+#include "tests/features/feature_msg_fixture.h"
 #include "ui/script/script_host.h"
 #include "world/item/item_attr_layout.h"
 #include "world/npc_interact.h"
@@ -35,33 +35,17 @@ using worldmsg::Body;
 constexpr int32_t kRing = 3810, kRingAlt = 3814, kEssence = 3811, kPartA = 3812, kPartB = 3813;
 constexpr int32_t kTaijiPiece = 2120, kIdentifyStone = 4093, kWashStone = 4095;
 
-worldmsg::Events* g_events = nullptr;
-
-class RingTaiji : public worldmsg::WorldMsgTest {
+class RingTaiji : public featuretest::FeatureMsgTest {
 protected:
     void SetUp() override {
-        WorldMsgTest::SetUp();
-        g_events = &events;
-        SetGameUiEventTap([](int index, const UiEventArgs& args) {
-            if (g_events) g_events->uiEvents.push_back({index, args.ToScriptText()});
-        });
+        FeatureMsgTest::SetUp();
         ClearSlotDropHandlers();
-        for (FeatureModule* m : std::initializer_list<FeatureModule*>{&ring, &points, &forge}) hub.Add(*m);
-        hub.Install();
-        hub.RegisterAll(*data_->scriptHost());
-        SetRequestObserver([this](int id, const uint8_t* r) {
-            const int size = std::max(256, ClientMessageMeta(id) ? ClientMessageMeta(id).RecordSize() : 0);
-            sent.push_back({id, std::vector<uint8_t>(r, r + size)});
-        });
+        InstallModules({&ring, &points, &forge});
         g_pItemMgr->SetMoney(100000, 0, -1);
     }
     void TearDown() override {
-        SetGameUiEventTap(nullptr);
-        g_events = nullptr;
-        SetRequestObserver(nullptr);
-        hub.Uninstall();
+        FeatureMsgTest::TearDown();
         ClearSlotDropHandlers();
-        WorldMsgTest::TearDown();
     }
     void Sub90(int sub, std::vector<int> bytes) {
         Body b(1 + 1024);
@@ -69,29 +53,13 @@ protected:
         for (size_t i = 0; i < bytes.size(); ++i) b.U8(1 + static_cast<int>(i), bytes[i]);
         Send(90, b);
     }
-    std::vector<std::string> Ui(int index) const {
-        std::vector<std::string> out;
-        for (const auto& e : events.uiEvents)
-            if (e.index == index) out.push_back(e.text);
-        return out;
-    }
     // The request-90 records, cut to n bytes.
     std::vector<std::vector<uint8_t>> Sent90(size_t n) const {
         std::vector<std::vector<uint8_t>> out;
         for (const auto& s : sent)
-            if (s.first == 90) out.push_back(std::vector<uint8_t>(s.second.begin(), s.second.begin() + static_cast<long>(n)));
+            if (s.id == 90) out.push_back(s.Head(static_cast<int>(n)));
         return out;
     }
-    std::string Call(const std::string& expr) {
-        ScriptHost& h = *data_->scriptHost();
-        h.DoString(("rt_result = tostring(" + expr + ")").c_str());
-        lua_State* L = h.GetLuaState();
-        lua_getglobal(L, "rt_result");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(nil)";
-        lua_pop(L, 1);
-        return s;
-    }
-    std::string LastLine() const { return events.lines.empty() ? "" : events.lines.back().text; }
     CItem* Taiji(int slot, std::vector<std::pair<int, int>> holes) {
         CItem* p = C(3).SetAt(slot, kTaijiPiece, kItemBag, 1);
         p->MutableAttribs()[itemattr::kTaijiHoleCount] = static_cast<uint8_t>(holes.size());
@@ -103,11 +71,9 @@ protected:
         return p;
     }
 
-    FeatureModules hub;
     RingSoulModule ring;
     TaijiPoints points;
     TaijiForge forge;
-    std::vector<std::pair<int, std::vector<uint8_t>>> sent;
 };
 
 // ---- the ring soul ----------------------------------------------------------------------------
@@ -119,14 +85,14 @@ TEST_F(RingTaiji, RingSoulOpensPlacesAndSendsItsRequests) {
     EXPECT_EQ(Ui(261), std::vector<std::string>{"4"});
     EXPECT_EQ(g_pGameData->npcInteract().state, ringsoul::kNpcState);
     EXPECT_EQ(me->GetActionState(), StateActionTable::StateOfKind(12));
-    EXPECT_EQ(Call("GetSynItemsCount()"), "0");
+    EXPECT_EQ(Lua("GetSynItemsCount()"), "0");
     // Dropped from slot 2: unseal needs two essences, the player has one.
     EXPECT_TRUE(ring.OnItemDrop(1, 2, ringsoul::kTarget));
     EXPECT_EQ(Ui(261), (std::vector<std::string>{"4", "1", "3"}));
     EXPECT_EQ(LastLine(), "戒魂解封需要2个戒灵元神,现在您的戒灵元神数量不足!");
     ASSERT_NE(C(43).GetAt(0), nullptr);
     EXPECT_EQ(C(43).GetAt(0)->count, 1);
-    EXPECT_EQ(Call("GetSynItemsCount()"), "1");
+    EXPECT_EQ(Lua("GetSynItemsCount()"), "1");
     ring.Handle(1);
     ring.Handle(3);  // no such request
     // The server places the same item: its first attribute byte is the slot sent.
@@ -174,14 +140,14 @@ TEST_F(RingTaiji, RingSoulEdgeCases) {
     EXPECT_TRUE(ring.OnItemDrop(3, 0, ringsoul::kTarget));
     EXPECT_TRUE(ring.OnItemDrop(1, 3, 5));
     ring.ClearUi();
-    EXPECT_EQ(Call("GetSynItemsCount()"), "0");
+    EXPECT_EQ(Lua("GetSynItemsCount()"), "0");
     EXPECT_EQ(Ui(261).back(), "6");
     // Without a context a drop is not the ring soul's; a place changes nothing.
     ring.ReleaseContext();
     EXPECT_FALSE(ring.OnItemDrop(1, 3, ringsoul::kTarget));
     Sub90(5, {2, 3});
     EXPECT_FALSE(ring.HasContext());
-    EXPECT_EQ(Call("GetRingSoulPropertys()"), "");
+    EXPECT_EQ(Lua("GetRingSoulPropertys()"), "");
 }
 
 TEST_F(RingTaiji, RingSoulPropertyTextAndAGoneItem) {
@@ -258,21 +224,21 @@ TEST_F(RingTaiji, ForgeRequestsAndResults) {
     ASSERT_TRUE(forge.OnItemDrop(3, 4, taiji::kEquip));
     EXPECT_EQ(events.uiEvents.back().text, "7,0,5000,0");
     ASSERT_TRUE(forge.OnItemDrop(2, 7, taiji::kMaterial));
-    EXPECT_EQ(Call("GetJianDingHoleNumber()"), "2");
-    EXPECT_EQ(Call("GetItemHoleNumber()"), "3");
+    EXPECT_EQ(Lua("GetJianDingHoleNumber()"), "2");
+    EXPECT_EQ(Lua("GetItemHoleNumber()"), "3");
     forge.JianDing(5000);
     forge.JianDing(100001);
     EXPECT_EQ(LastLine(), "金钱不够!");
     // The hole rows: divisor 10, divisor 0 shows the stored value, the empty hole.
-    EXPECT_EQ(Call("GetItemHoleInfo().num"), "3");
-    EXPECT_EQ(Call("GetItemHoleInfo()[0].value .. ',' .. GetItemHoleInfo()[0].max"), "50,1");
-    EXPECT_EQ(Call("GetItemHoleInfo()[1].value .. ',' .. GetItemHoleInfo()[1].max"), "37,0");
-    EXPECT_EQ(Call("GetItemHoleInfo()[2].attr .. GetItemHoleInfo()[2].Category"), "0");
+    EXPECT_EQ(Lua("GetItemHoleInfo().num"), "3");
+    EXPECT_EQ(Lua("GetItemHoleInfo()[0].value .. ',' .. GetItemHoleInfo()[0].max"), "50,1");
+    EXPECT_EQ(Lua("GetItemHoleInfo()[1].value .. ',' .. GetItemHoleInfo()[1].max"), "37,0");
+    EXPECT_EQ(Lua("GetItemHoleInfo()[2].attr .. GetItemHoleInfo()[2].Category"), "0");
     // Identify result: the piece's new block is copied; three events.
     C(3).GetAt(4)->MutableAttribs()[itemattr::kTaijiHoleCount] = 5;
     events.uiEvents.clear();
     Sub90(18, {1, 2});
-    EXPECT_EQ(Call("GetItemHoleNumber()"), "5");
+    EXPECT_EQ(Lua("GetItemHoleNumber()"), "5");
     EXPECT_EQ(C(taiji::kMaterial).CountFilled(), 0);
     EXPECT_EQ(Ui(280), (std::vector<std::string>{"3,0,2,0", "9,0,2,0", "1,0,0,0"}));
 
@@ -280,10 +246,10 @@ TEST_F(RingTaiji, ForgeRequestsAndResults) {
     forge.SetType(2);
     ASSERT_TRUE(forge.OnItemDrop(3, 4, taiji::kEquip));
     ASSERT_TRUE(forge.OnItemDrop(2, 6, taiji::kMaterial));
-    EXPECT_EQ(Call("GetNeedMoney(1, 0, 1, 0, 0, 0, 0)"), "4000");
-    EXPECT_EQ(Call("GetXiLianItemNumber(0) .. ',' .. GetXiLianItemNumber(9)"), "1,-1");
-    EXPECT_EQ(Call("IsBindItem()"), "1");
-    EXPECT_EQ(Call("GetHoleAttr(0)"), "可能随出的属性:" + std::string(GetAttribName(1)) + " " + GetAttribName(5) + " ");
+    EXPECT_EQ(Lua("GetNeedMoney(1, 0, 1, 0, 0, 0, 0)"), "4000");
+    EXPECT_EQ(Lua("GetXiLianItemNumber(0) .. ',' .. GetXiLianItemNumber(9)"), "1,-1");
+    EXPECT_EQ(Lua("IsBindItem()"), "1");
+    EXPECT_EQ(Lua("GetHoleAttr(0)"), "可能随出的属性:" + std::string(GetAttribName(1)) + " " + GetAttribName(5) + " ");
     const int flags[7] = {1, 0, 0, 0, 0, 0, 1};
     forge.XiLian(flags, 10);  // no result yet: nothing
     Body wash(1 + 1 + 28);
@@ -291,8 +257,8 @@ TEST_F(RingTaiji, ForgeRequestsAndResults) {
     Send(90, wash);
     EXPECT_TRUE(forge.resultReady());
     EXPECT_EQ(Ui(280).back(), "4,1,0,2");
-    EXPECT_EQ(Call("GetXieLianResult().num"), "7");
-    EXPECT_EQ(Call("GetXieLianResult()[0].max .. GetXieLianResult()[1].attr"), "1");
+    EXPECT_EQ(Lua("GetXieLianResult().num"), "7");
+    EXPECT_EQ(Lua("GetXieLianResult()[0].max .. GetXieLianResult()[1].attr"), "1");
     forge.XiLian(flags, 10);
     forge.TiHuan(7);
     forge.TiHuan(-1);
@@ -326,12 +292,12 @@ TEST_F(RingTaiji, PointsStateSpreadAndConfirm) {
     for (int i = 0; i < 7; ++i) state.U16(10 + 2 * i, values[i]);
     Send(90, state);
     EXPECT_EQ(Ui(278), std::vector<std::string>{""});
-    EXPECT_EQ(Call("Taiji_getTotalPoint()"), "7");
-    EXPECT_EQ(Call("Taiji_getTaiJiLevel() .. ',' .. Taiji_getTaiJiExp()"), "3,1234");
-    EXPECT_EQ(Call("Taiji_getFreeTimes() .. ',' .. Taiji_getNoFreeTimes()"), "2,1");
-    EXPECT_EQ(Call("Taiji_getNeedExp()"), "4000");
+    EXPECT_EQ(Lua("Taiji_getTotalPoint()"), "7");
+    EXPECT_EQ(Lua("Taiji_getTaiJiLevel() .. ',' .. Taiji_getTaiJiExp()"), "3,1234");
+    EXPECT_EQ(Lua("Taiji_getFreeTimes() .. ',' .. Taiji_getNoFreeTimes()"), "2,1");
+    EXPECT_EQ(Lua("Taiji_getNeedExp()"), "4000");
     // Slot 1 is attribute 7 (12 points), slot 4 attribute 3 (10).
-    EXPECT_EQ(Call("Taiji_getPoint(1) .. ',' .. Taiji_getPoint(4) .. ',' .. Taiji_getPoint(6)"), "13,11,0");
+    EXPECT_EQ(Lua("Taiji_getPoint(1) .. ',' .. Taiji_getPoint(4) .. ',' .. Taiji_getPoint(6)"), "13,11,0");
     me->SetProfession(1);
     points.AssignPoints();
     EXPECT_EQ(points.pending(0), 4);
@@ -351,9 +317,9 @@ TEST_F(RingTaiji, PointsStateSpreadAndConfirm) {
     points.IncPoint(5);
     points.AssignPoints();
     EXPECT_EQ(points.pending(5), 1);
-    Call("Taiji_GuanZhuFree()");
-    Call("Taiji_NoGuanZhuFree()");
-    Call("Taiji_GetTaiJiInfo()");
+    Lua("(Taiji_GuanZhuFree())");
+    Lua("(Taiji_NoGuanZhuFree())");
+    Lua("(Taiji_GetTaiJiInfo())");
     const std::vector<std::vector<uint8_t>> expected = {
         {18, 7, 2, 0, 1, 0, 3, 0, 5, 0, 3, 0},
         {18, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -373,7 +339,7 @@ TEST_F(RingTaiji, PointsStateSpreadAndConfirm) {
     state.U8(24, 1);
     Send(90, state);
     EXPECT_EQ(Ui(278).size(), 1u);
-    EXPECT_EQ(Call("Taiji_CanOpen()"), me->Attrib().GetValue(42) >= 30 ? "1" : "0");
+    EXPECT_EQ(Lua("Taiji_CanOpen()"), me->Attrib().GetValue(42) >= 30 ? "1" : "0");
 }
 
 }  // namespace ringtaiji_test

@@ -22,7 +22,7 @@ extern "C" {
 #include "gameapi/ui_event_fire.h"
 #include "net/proto/codec.h"
 #include "net/requests/request_writer.h"
-#include "tests/net/world/world_msg_fixture.h"
+#include "tests/features/feature_msg_fixture.h"
 #include "ui/script/script_host.h"
 #include "world/item/item_attr_layout.h"
 #include "world/npc_interact.h"
@@ -34,48 +34,29 @@ namespace soulparts_test {
 using namespace soulparts;
 using worldmsg::Body;
 
-worldmsg::Events* g_events = nullptr;
-
 // The demo pieces of each member, its essence, and two cards.
 constexpr int32_t kPieces[kMembers] = {2101, 2102, 2103, 2106, 2108, 2109, 2110};
 constexpr int32_t kEssences[kMembers] = {3801, 3802, 3803, 3804, 3805, 3806, 3807};
 constexpr int kCardHp = 4003, kCardPercent = 6002, kNoCard = 999;
 constexpr int kSlot = 4;
 
-struct Sent {
-    int id;
-    std::vector<uint8_t> rec;
-};
+using featuretest::Sent;
 
-class SoulParts : public worldmsg::WorldMsgTest {
+class SoulParts : public featuretest::FeatureMsgTest {
 protected:
     void SetUp() override {
-        WorldMsgTest::SetUp();
-        // Typed events join the raised ones, as the script would see them.
-        g_events = &events;
-        SetGameUiEventTap([](int index, const UiEventArgs& args) {
-            if (g_events) g_events->uiEvents.push_back({index, args.ToScriptText()});
-        });
+        FeatureMsgTest::SetUp();
         ClearSlotDropHandlers();
         for (int m = 0; m < kMembers; ++m) {
             modules[m] = std::make_unique<SoulPartModule>(m);
             hub.Add(*modules[m]);
         }
-        hub.Install();
-        hub.RegisterAll(*data_->scriptHost());
-        SetRequestObserver([this](int id, const uint8_t* r) {
-            const int size = std::max(256, ClientMessageMeta(id) ? ClientMessageMeta(id).RecordSize() : 0);
-            sent.push_back({id, std::vector<uint8_t>(r, r + size)});
-        });
+        InstallModules({});
     }
     void TearDown() override {
-        SetGameUiEventTap(nullptr);
-        g_events = nullptr;
-        SetRequestObserver(nullptr);
-        hub.Uninstall();
+        FeatureMsgTest::TearDown();
         ClearSlotDropHandlers();
         for (auto& m : modules) m.reset();
-        WorldMsgTest::TearDown();
     }
     SoulPartModule& M(int m) { return *modules[m]; }
     // A piece in the equipment bag with soul attributes {card, value} and grades.
@@ -103,27 +84,11 @@ protected:
     }
     void Open(int member, int op) { Msg({kSubOpen, kMemberTable[member].open[op]}); }
     bool Drop(int member, int fc, int fs, int tc) { return M(member).OnItemDrop(fc, fs, tc); }
-    std::vector<std::string> Ui(int index) const {
-        std::vector<std::string> out;
-        for (const auto& e : events.uiEvents)
-            if (e.index == index) out.push_back(e.text);
-        return out;
-    }
     std::vector<std::vector<uint8_t>> Sent1114() const {
         std::vector<std::vector<uint8_t>> out;
         for (const Sent& s : sent)
             if (s.id == kRequest) out.push_back(std::vector<uint8_t>(s.rec.begin(), s.rec.begin() + 6));
         return out;
-    }
-    std::string LastLine() const { return events.lines.empty() ? "" : events.lines.back().text; }
-    std::string Call(const std::string& expr) {
-        ScriptHost& h = *data_->scriptHost();
-        h.DoString(("soul_test_result = tostring(" + expr + ")").c_str());
-        lua_State* L = h.GetLuaState();
-        lua_getglobal(L, "soul_test_result");
-        std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(nil)";
-        lua_pop(L, 1);
-        return s;
     }
     std::vector<uint8_t> Op(int member, int op, int slot = kSlot) {
         std::vector<uint8_t> b = {static_cast<uint8_t>(kMemberTable[member].sub[op]), static_cast<uint8_t>(slot), 0, 0, 0, 0};
@@ -131,9 +96,7 @@ protected:
         return b;
     }
 
-    FeatureModules hub;
     std::unique_ptr<SoulPartModule> modules[kMembers];
-    std::vector<Sent> sent;
 };
 
 TEST_F(SoulParts, EveryMemberOpensPlacesSendsAndReleasesByItsOwnConstants) {
@@ -184,7 +147,7 @@ TEST_F(SoulParts, EveryMemberOpensPlacesSendsAndReleasesByItsOwnConstants) {
     Open(kCloth, kUnseal);
     Piece(kCloth, 0, {}, {}, 1u << 24);
     ASSERT_TRUE(Drop(kCloth, 3, kSlot, kTarget));
-    EXPECT_EQ(Call("IsExchange()"), "1");
+    EXPECT_EQ(Lua("IsExchange()"), "1");
 }
 
 TEST_F(SoulParts, OpenCodesOfOtherMembersAndStrangeSubTypesChangeNothing) {
@@ -386,10 +349,10 @@ TEST_F(SoulParts, APieceWithoutARecordClearsTheCostsAndSendsNothing) {
 }
 
 TEST_F(SoulParts, QueriesAndTextsOfThePlacedPiece) {
-    EXPECT_EQ(Call("GetCapSoulInfos()"), "");
-    EXPECT_EQ(Call("GetCapSoulLevel()"), "-1");
-    EXPECT_EQ(Call("IsPerfectCapSoul()"), "-1");
-    EXPECT_EQ(Call("IsExchange()"), "-1");
+    EXPECT_EQ(Lua("GetCapSoulInfos()"), "");
+    EXPECT_EQ(Lua("GetCapSoulLevel()"), "-1");
+    EXPECT_EQ(Lua("IsPerfectCapSoul()"), "-1");
+    EXPECT_EQ(Lua("IsExchange()"), "-1");
     struct Case {
         const char* name;
         std::vector<std::pair<int, int>> souls;
@@ -405,10 +368,10 @@ TEST_F(SoulParts, QueriesAndTextsOfThePlacedPiece) {
         Open(kCap, kProcess);
         Piece(kCap, 3, c.souls);
         ASSERT_TRUE(Drop(kCap, 3, kSlot, kTarget));
-        EXPECT_EQ(Call("IsPerfectCapSoul()"), std::to_string(c.perfect));
-        EXPECT_EQ(Call("GetCapSoulLevel()"), "3");
+        EXPECT_EQ(Lua("IsPerfectCapSoul()"), std::to_string(c.perfect));
+        EXPECT_EQ(Lua("GetCapSoulLevel()"), "3");
         // IsExchange reads the cloth module, which holds nothing.
-        EXPECT_EQ(Call("IsExchange()"), "-1");
+        EXPECT_EQ(Lua("IsExchange()"), "-1");
     }
     // The attribute text: a missing card writes the bonus form with no name;
     // the grade shows as a bonus only while processing.
@@ -465,7 +428,7 @@ TEST_F(SoulParts, ReleaseWithoutAContextStillTellsTheServer) {
     M(kWing).Operate(0);
     M(kWing).ClearSlots();
     EXPECT_TRUE(Sent1114().empty());
-    EXPECT_EQ(Call("GetWingSoulInfos()"), "");
+    EXPECT_EQ(Lua("GetWingSoulInfos()"), "");
 }
 
 TEST_F(SoulParts, MessageOwnersCoverEveryMemberOnce) {

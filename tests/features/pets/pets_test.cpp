@@ -20,7 +20,7 @@
 #include "net/requests/request_writer.h"
 #include "gameapi/ui_event_fire.h"
 #include "platform/clock.h"
-#include "tests/net/world/world_msg_fixture.h"
+#include "tests/features/feature_msg_fixture.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/prop_value.h"
 #include "ui/classes/ui_classes.h"
@@ -37,41 +37,21 @@ namespace pets_test {
 
 using worldmsg::Body;
 
-struct Sent {
-    int id;
-    std::vector<uint8_t> rec;
-    const uint8_t* live;
-    std::vector<uint8_t> Head(int n) const { return {rec.begin(), rec.begin() + n}; }
-};
-
-worldmsg::Events* g_events = nullptr;
+using featuretest::Sent;
 
 constexpr int kSpecies = 2003, kMount = 2004, kPetActor = 900;
 constexpr int kFood1 = 3031, kFood2 = 3032, kFood4 = 3034, kFood8 = 3038;
 
-class PetsTest : public worldmsg::WorldMsgTest {
+class PetsTest : public featuretest::FeatureMsgTest {
 protected:
     void SetUp() override {
-        WorldMsgTest::SetUp();
+        FeatureMsgTest::SetUp();
         platform::SetClock(&clock);
-        // Typed events join the raised ones, as the script would see them.
-        g_events = &events;
-        SetGameUiEventTap([](int index, const UiEventArgs& args) {
-            if (g_events) g_events->uiEvents.push_back({index, args.ToScriptText()});
-        });
-        for (FeatureModule* m : std::initializer_list<FeatureModule*>{&grow, &sprite, &arousal, &circle, &foster})
-            hub.Add(*m);
-        hub.Install();
-        hub.RegisterAll(*data_->scriptHost());
-        SetRequestObserver([this](int id, const uint8_t* r) { sent.push_back({id, std::vector<uint8_t>(r, r + 64), r}); });
+        InstallModules({&grow, &sprite, &arousal, &circle, &foster});
     }
     void TearDown() override {
-        SetGameUiEventTap(nullptr);
-        g_events = nullptr;
-        SetRequestObserver(nullptr);
-        hub.Uninstall();
+        FeatureMsgTest::TearDown();
         platform::SetClock(nullptr);
-        WorldMsgTest::TearDown();
     }
     // A pet of the species in a pet slot, with its identity and stats.
     CItem* Pet(int slot, int monster = kSpecies, int hunger = 0, int trust = 100, int life = 100, int maxLife = 100) {
@@ -98,18 +78,6 @@ protected:
         me->SetPetActor(kPetActor);
     }
     CItem* Bag(int slot, int id, int count = 1) { return C(pets::kBag).SetAt(slot, id, kItemBag, count); }
-    std::vector<Sent> Of(int id) const {
-        std::vector<Sent> out;
-        for (const Sent& s : sent)
-            if (s.id == id) out.push_back(s);
-        return out;
-    }
-    std::vector<std::string> Ui(int index) const {
-        std::vector<std::string> out;
-        for (const auto& e : events.uiEvents)
-            if (e.index == index) out.push_back(e.text);
-        return out;
-    }
     int Lines(const char* text) const {
         int n = 0;
         for (const auto& l : events.lines) n += l.text == text;
@@ -118,13 +86,11 @@ protected:
     std::string Eval(const std::string& expr) { return socialtest::ScriptText(*data_->scriptHost(), expr); }
 
     platform::ManualClock clock;
-    FeatureModules hub;
     PetGrowMgr grow;
     PetSprite sprite;
     PetArousal arousal;
     PetCircle circle;
     FosterPvp foster;
-    std::vector<Sent> sent;
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -155,7 +121,7 @@ TEST_F(PetsTest, HungerPicksTheFoodOfItsGrade) {
         CallOut(0);
         clock.AdvanceMs(20000);
         grow.CarePass(clock.NowUs() / 1000);
-        const auto uses = Of(23);
+        const auto uses = SentOf(23);
         if (!c.food) {
             EXPECT_TRUE(uses.empty()) << c.hunger;
             continue;
@@ -177,7 +143,7 @@ TEST_F(PetsTest, LifeBelowHalfTakesMedicineAndAZeroMaximumIsSkipped) {
         CallOut(0);
         clock.AdvanceMs(20000);
         grow.CarePass(clock.NowUs() / 1000);
-        EXPECT_EQ(Of(23).size(), c.used ? 1u : 0u) << c.life << "/" << c.max;
+        EXPECT_EQ(SentOf(23).size(), c.used ? 1u : 0u) << c.life << "/" << c.max;
     }
 }
 
@@ -191,7 +157,7 @@ TEST_F(PetsTest, MissingMedicineRemindsOncePerThreeMinutesAndLowTrustOncePerTen)
     }
     EXPECT_EQ(Lines(petgrow::kNoFood), 4) << "life care every 180 s over ten minutes";
     EXPECT_EQ(Lines(petgrow::kLowTrust), 1);
-    EXPECT_TRUE(Of(23).empty());
+    EXPECT_TRUE(SentOf(23).empty());
 }
 
 TEST_F(PetsTest, TheCarePassFindsThePetAgainEachTime) {
@@ -202,12 +168,12 @@ TEST_F(PetsTest, TheCarePassFindsThePetAgainEachTime) {
     // The item is replaced between passes (an item message): the new one counts.
     Pet(0, kSpecies, 1);
     grow.CarePass(static_cast<uint32_t>(clock.NowUs() / 1000));
-    EXPECT_TRUE(Of(23).empty());
+    EXPECT_TRUE(SentOf(23).empty());
     me->SetPetActor(0);
     Pet(0, kSpecies, 80);
     clock.AdvanceMs(20000);
     grow.CarePass(static_cast<uint32_t>(clock.NowUs() / 1000));
-    EXPECT_TRUE(Of(23).empty()) << "no pet out";
+    EXPECT_TRUE(SentOf(23).empty()) << "no pet out";
 }
 
 TEST_F(PetsTest, ButlerTimeText) {
@@ -239,11 +205,11 @@ TEST_F(PetsTest, WakeListOffersCopiesAndWakingNeedsTheMoney) {
     EXPECT_EQ(price, 200);
     g_pItemMgr->SetMoney(200, 0, -1);
     sprite.WakePet(1);  // exactly the price
-    ASSERT_EQ(Of(43).size(), 1u);
-    EXPECT_EQ(Of(43)[0].Head(2), (Bytes{4, 1}));
+    ASSERT_EQ(SentOf(43).size(), 1u);
+    EXPECT_EQ(SentOf(43)[0].Head(2), (Bytes{4, 1}));
     g_pItemMgr->SetMoney(199, 0, -1);
     sprite.WakePet(1);
-    EXPECT_EQ(Of(43).size(), 1u);
+    EXPECT_EQ(SentOf(43).size(), 1u);
     EXPECT_EQ(Lines(petwake::kNoMoney), 1);
     // The pet's new data removes its offer and closes the list up.
     Body data(3 + pets::kBlockSize);
@@ -274,8 +240,8 @@ TEST_F(PetsTest, SpriteChangeGoldenBytesAndCheck) {
     CallOut(2);
     EXPECT_EQ(Eval("tostring(CanPetSpriteBeChanged())"), "true");
     Eval("PetChangeSprite()");
-    ASSERT_EQ(Of(90).size(), 1u);
-    EXPECT_EQ(Of(90)[0].Head(7), (Bytes{17, 1, 2, 0, 0, 0, 0}));
+    ASSERT_EQ(SentOf(90).size(), 1u);
+    EXPECT_EQ(SentOf(90)[0].Head(7), (Bytes{17, 1, 2, 0, 0, 0, 0}));
     data_->actorMgr()->FindActor(kPetActor)->SetTypeId(kMount);
     EXPECT_EQ(Eval("tostring(CanPetSpriteBeChanged())"), "false");
 }
@@ -291,13 +257,13 @@ TEST_F(PetsTest, ArousalChecksTheEmptySlotFirstThenTheItemThenTheBag) {
     C(pets::kBag).SetAt(4, 1010, kItemBag, 1);
     C(pets::kArousal).SetAt(0, 1010, kItemDialog8, 1)->LinkSource(pets::kBag, 4);
     Eval("SendArousalPkg()");
-    ASSERT_EQ(Of(43).size(), 1u);
-    EXPECT_EQ(Of(43)[0].Head(3), (Bytes{6, 4, static_cast<uint8_t>(ContainerToPackType(pets::kBag))}));
+    ASSERT_EQ(SentOf(43).size(), 1u);
+    EXPECT_EQ(SentOf(43)[0].Head(3), (Bytes{6, 4, static_cast<uint8_t>(ContainerToPackType(pets::kBag))}));
     for (int i = 0; i < C(pets::kBag).GetCapacity(); ++i)
         if (!C(pets::kBag).GetAt(i)) C(pets::kBag).SetAt(i, 3001, kItemBag, 1);
     Eval("SendArousalPkg()");
     EXPECT_EQ(Lines(petwake::kBagFull), 1);
-    EXPECT_EQ(Of(43).size(), 1u);
+    EXPECT_EQ(SentOf(43).size(), 1u);
 }
 
 TEST_F(PetsTest, ArousalSlotFromTheServerAndItsChances) {
@@ -343,11 +309,11 @@ TEST_F(PetsTest, CircleRefusalsAndLoadAnswers) {
     EXPECT_EQ(circle.PetCircleIsCanLoad(1), 2);
     // Three pets, one loaded, one unhatched: index 0 loads pet 1, index 1 unloads.
     circle.LoadPetCircle(0, 0);
-    ASSERT_EQ(Of(90).size(), 1u);
-    EXPECT_EQ(Of(90)[0].Head(4), (Bytes{26, 4, 0, 1}));
+    ASSERT_EQ(SentOf(90).size(), 1u);
+    EXPECT_EQ(SentOf(90)[0].Head(4), (Bytes{26, 4, 0, 1}));
     circle.LoadPetCircle(0, 1);
-    ASSERT_EQ(Of(90).size(), 2u);
-    EXPECT_EQ(Of(90)[1].Head(3), (Bytes{26, 5, 0}));
+    ASSERT_EQ(SentOf(90).size(), 2u);
+    EXPECT_EQ(SentOf(90)[1].Head(3), (Bytes{26, 5, 0}));
     EXPECT_TRUE(Features().IsPetOnCircle(0));
     EXPECT_FALSE(Features().IsPetOnCircle(1));
     std::string name;
@@ -421,7 +387,7 @@ TEST_F(PetsTest, CircleRequestGoldenBytes) {
     Sub26(*this, circle, paying);
     Eval("JIACHIMONEY_PetCircleInfo()");
     std::vector<Bytes> want = {{26, 1}, {26, 3}, {26, 7, 1, 2}, {26, 12, 'L', 'i', 'l', 'y', 0}, {26, 9}};
-    const auto got = Of(90);
+    const auto got = SentOf(90);
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].Head(static_cast<int>(want[i].size())), want[i]) << i;
     // The blessing asks for its limit first.
@@ -431,7 +397,7 @@ TEST_F(PetsTest, CircleRequestGoldenBytes) {
     circle.SendAttrNumAndTime(count, limit, time);
     EXPECT_EQ(limit, 2) << "level 1 limit of class 2";
     Eval("PreJIACHIPetCircle()");
-    EXPECT_EQ(Of(90).back().Head(2), (Bytes{26, 6}));
+    EXPECT_EQ(SentOf(90).back().Head(2), (Bytes{26, 6}));
 }
 
 TEST_F(PetsTest, OthersCircleAttributesAndDivine) {
@@ -503,7 +469,7 @@ TEST_F(PetsTest, FosterRequestGoldenBytes) {
     Eval("LockFosterPVP()");
     Eval("ForgetFosterPwd()");
     std::vector<Bytes> want = {{12, 3, 0}, {12, 4, 2, 5}, {12, 5, 0}, {12, 6, 0}, {12, 7, 0}, {12, 9, 0}};
-    const auto got = Of(90);
+    const auto got = SentOf(90);
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].Head(static_cast<int>(want[i].size())), want[i]) << i;
 }
@@ -546,8 +512,8 @@ TEST_F(FosterPasswordTest, CheckSendsTheEncodedPasswordAndWipesEditAndBuffer) {
     Type(box[0], "abcdefghijkl");
     Eval("CheckFosterPwd('UI.entry.p.a')");
     EXPECT_EQ(Text(box[0]), "");
-    ASSERT_EQ(Of(90).size(), 1u);
-    const Sent s = Of(90)[0];
+    ASSERT_EQ(SentOf(90).size(), 1u);
+    const Sent s = SentOf(90)[0];
     EXPECT_EQ(s.Head(2), (Bytes{12, 2}));
     EXPECT_EQ(Bytes(s.rec.begin() + 6, s.rec.begin() + 14), (Bytes{0, 1, 2, 3, 4, 5, 6, 7}));
     for (int i = 0; i < foster::kCheckRecord; ++i) EXPECT_EQ(s.live[i], 0) << i;
@@ -558,8 +524,8 @@ TEST_F(FosterPasswordTest, ModifyAgreesWithCheckAndAMismatchSendsNothing) {
     Type(box[1], "abcdefghXYZ");
     Type(box[2], "abcdefghXYZ");
     EXPECT_EQ(Eval("tostring(ModifyFosterPwd('UI.entry.p.a', 'UI.entry.p.b', 'UI.entry.p.c'))"), "true");
-    ASSERT_EQ(Of(90).size(), 1u);
-    const Sent s = Of(90)[0];
+    ASSERT_EQ(SentOf(90).size(), 1u);
+    const Sent s = SentOf(90)[0];
     EXPECT_EQ(s.Head(2), (Bytes{12, 1}));
     EXPECT_EQ(Bytes(s.rec.begin() + 6, s.rec.begin() + 14), (Bytes{14, 11, 3, 0, 0, 0, 0, 0}));
     EXPECT_EQ(Bytes(s.rec.begin() + 14, s.rec.begin() + 22), (Bytes{0, 1, 2, 3, 4, 5, 6, 7}));
@@ -568,7 +534,7 @@ TEST_F(FosterPasswordTest, ModifyAgreesWithCheckAndAMismatchSendsNothing) {
     Type(box[1], "abcdefghXYZ");
     Type(box[2], "abcdefghQQ");  // the same first eight characters, still a slip
     EXPECT_EQ(Eval("tostring(ModifyFosterPwd('UI.entry.p.a', 'UI.entry.p.b', 'UI.entry.p.c'))"), "false");
-    EXPECT_EQ(Of(90).size(), 1u);
+    EXPECT_EQ(SentOf(90).size(), 1u);
     EXPECT_EQ(events.boxes.back(), "1|Message|两次密码输入不一致，请重新输入！");
     for (WIDGET* w : box) EXPECT_EQ(Text(w), "");
 }

@@ -25,7 +25,7 @@ extern "C" {
 #include "net/proto/codec.h"
 #include "net/requests/request_writer.h"
 #include "ov_cs_layout.h"
-#include "tests/net/world/world_msg_fixture.h"
+#include "tests/features/feature_msg_fixture.h"
 #include "ui/script/script_host.h"
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
@@ -37,65 +37,19 @@ namespace looks_test {
 
 using worldmsg::Body;
 
-struct Sent {
-    int id;
-    std::vector<uint8_t> rec;
-    int U8(int at) const { return rec.at(static_cast<size_t>(at)); }
-    int I8(int at) const { return static_cast<int8_t>(rec.at(static_cast<size_t>(at))); }
-    int32_t I32(int at) const { return static_cast<int32_t>(bytes::LoadLe32(rec.data() + at)); }
-};
+using featuretest::Sent;
 
-worldmsg::Events* g_events = nullptr;
-
-class Looks : public worldmsg::WorldMsgTest {
+class Looks : public featuretest::FeatureMsgTest {
 protected:
     void SetUp() override {
-        WorldMsgTest::SetUp();
-        g_events = &events;
-        SetGameUiEventTap([](int index, const UiEventArgs& args) {
-            if (g_events) g_events->uiEvents.push_back({index, args.ToScriptText()});
-        });
+        FeatureMsgTest::SetUp();
         ClearItemPlacements();
-        for (FeatureModule* m : std::initializer_list<FeatureModule*>{&view, &fly, &store}) hub.Add(*m);
-        hub.Install();
-        ASSERT_NE(data_->scriptHost(), nullptr);
-        hub.RegisterAll(*data_->scriptHost());
-        SetRequestObserver([this](int id, const uint8_t* r) {
-            const int size = std::max(256, ClientMessageMeta(id) ? ClientMessageMeta(id).RecordSize() : 0);
-            sent.push_back({id, std::vector<uint8_t>(r, r + size)});
-        });
+        InstallModules({&view, &fly, &store});
         me->SetProfession(1);
     }
     void TearDown() override {
-        SetGameUiEventTap(nullptr);
-        g_events = nullptr;
-        SetRequestObserver(nullptr);
-        hub.Uninstall();
+        FeatureMsgTest::TearDown();
         ClearItemPlacements();
-        WorldMsgTest::TearDown();
-    }
-    std::vector<std::string> Ui(int index) const {
-        std::vector<std::string> out;
-        for (const auto& e : events.uiEvents)
-            if (e.index == index) out.push_back(e.text);
-        return out;
-    }
-    std::vector<Sent> SentOf(int id) const {
-        std::vector<Sent> out;
-        for (const Sent& s : sent)
-            if (s.id == id) out.push_back(s);
-        return out;
-    }
-    std::string LastLine() const { return events.lines.empty() ? "" : events.lines.back().text; }
-    // Runs a Lua expression and gives its value as text ("nil" for nil).
-    std::string Lua(const std::string& expr) {
-        ScriptHost& host = *data_->scriptHost();
-        EXPECT_EQ(host.DoString(("LooksResult = tostring(" + expr + ")").c_str()), 0) << expr;
-        lua_State* L = host.GetLuaState();
-        lua_getglobal(L, "LooksResult");
-        std::string out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return out;
     }
     PlayerActor* AddPlayer(int32_t id, const char* name) {
         auto* p = static_cast<PlayerActor*>(g_pActorMgr->CreateActor(id, kActorPlayer, 141, 0, 0));
@@ -104,11 +58,9 @@ protected:
     }
     CItem* Put(int container, int slot, int id, int count = 1) { return C(container).SetAt(slot, id, kItemBag, count); }
 
-    FeatureModules hub;
     OtherPlayerView view;
     FlyEquip fly;
     MagicStore store;
-    std::vector<Sent> sent;
 };
 
 // ---- the other-player view ------------------------------------------------------------------
