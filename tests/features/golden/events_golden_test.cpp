@@ -10,56 +10,21 @@
 #include <memory>
 #include <vector>
 
-#include "app/display_loader.h"
 #include "core/byte_reader.h"
 #include "features/events/pworld.h"
 #include "features/events/quiz.h"
 #include "features/events/shanhe.h"
-#include "gfx/avatar_loader.h"
-#include "gfx/avatar_part_set.h"
 #include "gfx/frame_clock.h"
-#include "tests/ui/widget/support/golden_compare.h"
-#include "world/actor/avatar_res_list.h"
+#include "tests/features/golden/kestrix_case.h"
 #include "world/effect/effect_mgr.h"
 
 namespace events_golden {
 
-namespace fs = std::filesystem;
-
-bool Listed(int32_t id) { return IsAvatarResListed(id); }
-
-class EventsGolden : public ::testing::Test {
+class EventsGolden : public goldentest::KestrixCase {
 protected:
     void SetUp() override {
-        const fs::path game = YX_TEST_GAME_DIR;
-        ASSERT_TRUE(fs::exists(game / "Kestrix.so")) << "Kestrix.so is not built into " << game;
-        ASSERT_TRUE(fs::exists(game / "res/uires/wisdomcompete/numlabel.gsa")) << "the quiz digits are not built into " << game;
-        ASSERT_TRUE(fs::exists(game / "res/uires/sura/shanheyin.gsa")) << "the Shanhe seal is not built into " << game;
-        saved_ = fs::current_path();
-        fs::current_path(game);
-        ASSERT_TRUE(loader_.Load(0, game.string())) << loader_.Error();
-        ASSERT_EQ(0, loader_.InitWindowed(nullptr, 0));
-        SetAvatarResListedCheck(&Listed);
-        SetAvatarPartContext(&images_, &loader_);
-        effects_ = std::make_unique<EffectMgr>(&loader_);
+        ASSERT_NO_FATAL_FAILURE(StartDisplay({"res/uires/wisdomcompete/numlabel.gsa", "res/uires/sura/shanheyin.gsa"}));
     }
-    void TearDown() override {
-        effects_.reset();
-        SetAvatarPartContext(nullptr, nullptr);
-        SetAvatarResListedCheck(nullptr);
-        GetLoadBudget() = LoadBudget{};
-        fs::current_path(saved_);
-    }
-    void Golden(const char* name, int x, int y, int w, int h) {
-        Image* grab = loader_.GrabScreenImage(x, y, w, h);
-        uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, name, grab, fs::path(YX_TEST_GAME_DIR).parent_path());
-        DestroyImage(&grab);
-    }
-
-    fs::path saved_;
-    DisplayLoader loader_;
-    AvatarLoader images_{false};
-    std::unique_ptr<EffectMgr> effects_;
 };
 
 TEST_F(EventsGolden, QuizStageScoreInGreenAndRed) {

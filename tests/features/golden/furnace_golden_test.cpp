@@ -7,22 +7,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/display_loader.h"
 #include "features/items/refine_furnace.h"
-#include "gfx/avatar_loader.h"
-#include "gfx/avatar_part_set.h"
 #include "gfx/effect.h"
 #include "gfx/frame_clock.h"
-#include "tests/ui/widget/support/golden_compare.h"
-#include "world/actor/avatar_res_list.h"
+#include "tests/features/golden/kestrix_case.h"
 #include "world/game_event.h"
 #include "world/item/item_mgr.h"
 
 namespace furnace_golden {
-
-namespace fs = std::filesystem;
-
-bool Listed(int32_t id) { return IsAvatarResListed(id); }
 
 // The result panel is shown (query 18).
 class ResultShown : public GameEventSink {
@@ -30,17 +22,10 @@ public:
     int GetGlobalQuery(int index) override { return index == refine::kQueryResult ? 1 : 0; }
 };
 
-class FurnaceGolden : public ::testing::Test {
+class FurnaceGolden : public goldentest::KestrixCase {
 protected:
     void SetUp() override {
-        const fs::path game = YX_TEST_GAME_DIR;
-        ASSERT_TRUE(fs::exists(game / "Kestrix.so")) << "Kestrix.so is not built into " << game;
-        saved_ = fs::current_path();
-        fs::current_path(game);
-        ASSERT_TRUE(loader_.Load(0, game.string())) << loader_.Error();
-        ASSERT_EQ(0, loader_.InitWindowed(nullptr, 0));
-        SetAvatarResListedCheck(&Listed);
-        SetAvatarPartContext(&images_, &loader_);
+        ASSERT_NO_FATAL_FAILURE(StartDisplay({}, false));
         SetEffectContext(&images_, &loader_);
         items_ = std::make_unique<ItemMgr>();
         SetGameEventSink(&sink_);
@@ -50,15 +35,9 @@ protected:
         SetGameEventSink(nullptr);
         items_.reset();
         SetEffectContext(nullptr, nullptr);
-        SetAvatarPartContext(nullptr, nullptr);
-        SetAvatarResListedCheck(nullptr);
-        GetLoadBudget() = LoadBudget{};
-        fs::current_path(saved_);
+        KestrixCase::TearDown();
     }
 
-    fs::path saved_;
-    DisplayLoader loader_;
-    AvatarLoader images_{false};
     std::unique_ptr<ItemMgr> items_;
     ResultShown sink_;
     std::unique_ptr<RefineFurnace> furnace_ = std::make_unique<RefineFurnace>();
@@ -82,9 +61,7 @@ TEST_F(FurnaceGolden, ThreeLinesAtTheirTimesAndTheSoil) {
     EXPECT_FALSE(furnace_->pending());
     loader_.FillRect(10, 170, 40, 40, 0xFF101820);
     furnace_->DrawRefineSoil(10, 170, 40, 40);
-    Image* grab = loader_.GrabScreenImage(0, 0, 640, 220);
-    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "furnace_lines", grab, fs::path(YX_TEST_GAME_DIR).parent_path());
-    DestroyImage(&grab);
+    Golden("furnace_lines", 0, 0, 640, 220);
 }
 
 }  // namespace furnace_golden

@@ -6,45 +6,21 @@
 
 #include <filesystem>
 
-#include "app/display_loader.h"
 #include "gameapi/rows/state_icon_draw.h"
 #include "gameapi/slots/slot_draw.h"
-#include "gfx/avatar_loader.h"
-#include "gfx/avatar_part_set.h"
 #include "gfx/avatar_sprite.h"
 #include "gfx/frame_clock.h"
 #include "gfx/sprite_image.h"
-#include "tests/ui/widget/support/golden_compare.h"
-#include "world/actor/avatar_res_list.h"
+#include "tests/features/golden/kestrix_case.h"
 #include "world/effect/effect_mgr.h"
 #include "world/player/state_icons.h"
 
 namespace state_icons_golden {
 
-namespace fs = std::filesystem;
-
-bool ListedIcon(int32_t id) { return IsAvatarResListed(id); }
-
-class StateIconGolden : public ::testing::Test {
+class StateIconGolden : public goldentest::KestrixCase {
 protected:
     void SetUp() override {
-        const fs::path game = YX_TEST_GAME_DIR;
-        ASSERT_TRUE(fs::exists(game / "Kestrix.so")) << "Kestrix.so is not built into " << game;
-        ASSERT_TRUE(fs::exists(game / "res/effect/goodexceptbox.gsa")) << "the state frames are not built into " << game;
-        saved_ = fs::current_path();
-        fs::current_path(game);
-        ASSERT_TRUE(loader_.Load(0, game.string())) << loader_.Error();
-        ASSERT_EQ(0, loader_.InitWindowed(nullptr, 0));
-        SetAvatarResListedCheck(&ListedIcon);
-        SetAvatarPartContext(&images_, &loader_);
-        effects_ = std::make_unique<EffectMgr>(&loader_);
-    }
-    void TearDown() override {
-        effects_.reset();
-        SetAvatarPartContext(nullptr, nullptr);
-        SetAvatarResListedCheck(nullptr);
-        GetLoadBudget() = LoadBudget{};
-        fs::current_path(saved_);
+        ASSERT_NO_FATAL_FAILURE(StartDisplay({"res/effect/goodexceptbox.gsa"}));
     }
     void Set(int index, int kind, int level) {
         RPGStateSlot* s = table_.GetSlot(index);
@@ -60,10 +36,6 @@ protected:
         DrawSpriteBlinking(sprite, r, false, 0);
     }
 
-    fs::path saved_;
-    DisplayLoader loader_;
-    AvatarLoader images_{false};
-    std::unique_ptr<EffectMgr> effects_;
     CRPGStateTable table_;
 };
 
@@ -105,9 +77,7 @@ TEST_F(StateIconGolden, TwentyIconBarAndTheTargetStates) {
     }
     for (int i = 0; i < target.target().used(); ++i)
         DrawIcon(target.target().GetSprite(i), Rect{12 + i * 38, 92, 32, 32}, -1);
-    Image* grab = loader_.GrabScreenImage(0, 0, 320, 132);
-    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "state_icons", grab, fs::path(YX_TEST_GAME_DIR).parent_path());
-    DestroyImage(&grab);
+    Golden("state_icons", 0, 0, 320, 132);
 }
 
 }  // namespace state_icons_golden
