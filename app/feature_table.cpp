@@ -6,6 +6,7 @@
 #include "features/events/event_modules.h"
 #include "features/items/item_modules.h"
 #include "features/items/soul_parts.h"
+#include "features/mall/mall_modules.h"
 #include "features/pets/pet_modules.h"
 #include "features/social/social_modules.h"
 #include "features/status/status_modules.h"
@@ -34,11 +35,11 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"QuizEvents", MakeQuizEvents},     // RegisterQuizFuncs
     {"FamilyVote", MakeWarVote},           // RegisterVoteFuncs
     {"FmActivity", MakeFmActivity},    // RegisterFmActivityFuncs
-    {"RackPreview", nullptr},
+    {"RackPreview", MakeRackPreview},
     {"Battlefield", nullptr},         // RegisterBattleFuncs
     {"Marriage", MakeMarriageMgr},     // RegisterMarriageFuncs
     {"PvpRefine", MakePvpRefineMgr},     // PvpRefineMgr::Register
-    {"RackShop", nullptr},
+    {"RackShop", MakeRackShop},
     {"PetGrowMgr", MakePetGrowMgr},
     {"SpecialUse", MakeItemSpecialUse},
     {"PkMgr", nullptr},
@@ -66,7 +67,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"LotteryDraw", MakeLotteryDraw},         // LotteryDraw::RegisterFuncs
     {"AncientCards", MakeAncientCardMgr},  // AncientCardMgr::Register
     {"Flowers", nullptr},
-    {"TimeLimited", nullptr},
+    {"TimeLimited", MakeTimeLimitMgr},
     {"RealNameFlag", nullptr},
     {"PetCircle", MakePetCircle},
     // Modules without a registrar of their own.
@@ -81,6 +82,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"ItemCoolDowns", MakeItemCoolDowns},
     {"TeamSupport", nullptr},
     {"SuitTips", MakeSuitTips},
+    {"JadeLists", MakeJadeLists},
 };
 
 }  // namespace

@@ -1,0 +1,116 @@
+#pragma once
+// The mall modules on a game data over the demo tables, with every request
+// recorded as it leaves and catalogue bodies built at the message offsets.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <lua.h>
+}
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "features/base/feature_modules.h"
+#include "features/items/special_use.h"
+#include "features/mall/jade_lists.h"
+#include "features/mall/rack_preview.h"
+#include "features/mall/rack_shop.h"
+#include "features/mall/time_limit.h"
+#include "net/proto/codec.h"
+#include "net/requests/request_writer.h"
+#include "net/world/chat_msgs.h"
+#include "tests/net/world/world_msg_fixture.h"
+#include "ui/script/script_host.h"
+
+namespace malltest {
+
+struct SentRec {
+    int id;
+    std::vector<uint8_t> rec;
+    int U8(int at) const { return rec[static_cast<size_t>(at)]; }
+    int U16(int at) const { return bytes::LoadLe16(rec.data() + at); }
+    int32_t I32(int at) const { return static_cast<int32_t>(bytes::LoadLe32(rec.data() + at)); }
+};
+
+// One catalogue entry.
+struct Good {
+    int row = 1;
+    int32_t id = 1001;
+    int price = 10, cutPrice = 0, isCut = 0, key = 0, kind = 0;
+};
+inline Good G(int row, int32_t id, int price = 10, int cutPrice = 0, int isCut = 0, int key = 0, int kind = 0) {
+    Good g;
+    g.row = row, g.id = id, g.price = price, g.cutPrice = cutPrice, g.isCut = isCut, g.key = key, g.kind = kind;
+    return g;
+}
+
+class MallTest : public worldmsg::WorldMsgTest {
+protected:
+    void SetUp() override {
+        WorldMsgTest::SetUp();
+        special = new ItemSpecialUse();
+        shop = new mall::RackShop();
+        preview = new mall::RackPreview();
+        jade = new mall::JadeLists();
+        timed = new mall::TimeLimitMgr();
+        for (FeatureModule* m : std::initializer_list<FeatureModule*>{special, shop, preview, jade, timed})
+            hub.Add(std::unique_ptr<FeatureModule>(m));
+        hub.Install();
+        ASSERT_NE(data_->scriptHost(), nullptr);
+        hub.RegisterAll(*data_->scriptHost());
+        me->Attrib().SetValue(40, 100000);  // the load the cart may fill
+        SetRequestObserver([this](int id, const uint8_t* r) {
+            const int size = std::max(2048, ClientMessageMeta(id) ? ClientMessageMeta(id).RecordSize() : 0);
+            sent.push_back({id, std::vector<uint8_t>(r, r + size)});
+        });
+    }
+    void TearDown() override {
+        SetRequestObserver(nullptr);
+        ClearRackGoodsStates();
+        hub.Uninstall();
+        WorldMsgTest::TearDown();
+    }
+
+    static worldmsg::Body Catalogue(int32_t version, const std::vector<Good>& goods) {
+        worldmsg::Body b(7 + 98 * static_cast<int>(goods.size()));
+        b.U8(0, 1).I32(1, version).U16(5, static_cast<int>(goods.size()));
+        for (size_t i = 0; i < goods.size(); ++i) {
+            const int at = 7 + 98 * static_cast<int>(i);
+            const Good& g = goods[i];
+            b.I32(at, g.row).U8(at + 22, g.isCut).I32(at + 23, g.id).U16(at + 27, g.price).U16(at + 29, g.cutPrice);
+            b.U8(at + 31, g.key).U8(at + 33, g.kind);
+        }
+        return b;
+    }
+    void SendCatalogue(int32_t version, const std::vector<Good>& goods) { Send(99, Catalogue(version, goods)); }
+    std::string Run(const std::string& code) {
+        data_->scriptHost()->DoString(code.c_str());
+        return Global("r");
+    }
+    std::string Global(const char* name) {
+        lua_State* L = data_->scriptHost()->GetLuaState();
+        lua_getglobal(L, name);
+        const char* s = lua_tostring(L, -1);
+        std::string out = s ? s : "nil";
+        lua_pop(L, 1);
+        return out;
+    }
+    int Count(int container) const { return g_pItemMgr->GetContainer(container)->CountFilled(); }
+    std::vector<SentRec> SentWith(int id) const {
+        std::vector<SentRec> out;
+        for (const SentRec& s : sent)
+            if (s.id == id) out.push_back(s);
+        return out;
+    }
+
+    FeatureModules hub;
+    ItemSpecialUse* special = nullptr;
+    mall::RackShop* shop = nullptr;
+    mall::RackPreview* preview = nullptr;
+    mall::JadeLists* jade = nullptr;
+    mall::TimeLimitMgr* timed = nullptr;
+    std::vector<SentRec> sent;
+};
+
+}  // namespace malltest

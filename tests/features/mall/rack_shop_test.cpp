@@ -1,0 +1,253 @@
+// The rack shop: the catalogue rows and their versions, sub-menus, pages,
+// the hot goods, the cart's limits and the purchase bytes and results.
+#include "tests/features/mall/mall_fixture.h"
+
+#include "net/world/chat_msgs.h"
+
+namespace malltest {
+
+using RackShopTest = MallTest;
+
+TEST_F(RackShopTest, OneVersionTwiceExtendsTheRowANewOneEmptiesIt) {
+    SendCatalogue(5, {G(1, 1001)});
+    SendCatalogue(5, {G(1, 1002)});
+    EXPECT_EQ(shop->Row(0)->subs[0].goods.size(), 2u) << "the second message of a version appends";
+    SendCatalogue(6, {G(1, 1003)});
+    ASSERT_EQ(shop->Row(0)->subs[0].goods.size(), 1u) << "a new version starts the row again";
+    EXPECT_EQ(shop->Row(0)->subs[0].goods[0].goodsId, 1003);
+    EXPECT_EQ(shop->GetRackRowVersion(1), 6);
+    EXPECT_EQ(shop->GetRackRowVersion(2), 0);
+    EXPECT_EQ(shop->GetRackRowVersion(320), 0);
+}
+
+TEST_F(RackShopTest, SubMenusByKeyWithOtherForUnnamedKeys) {
+    SendCatalogue(1, {G(2, 1001, 10, 0, 0, 1), G(2, 1002, 10, 0, 0, 9), G(2, 1003, 10, 0, 0, 1)});
+    EXPECT_EQ(Run("t, n = GetSubMenu(1) r = n .. t[1] .. t[2] .. t[3]"), "3全部武器其他");
+    EXPECT_EQ(Run("t, n = GetSubMenu(-1) r = tostring(t) .. n"), "nil0");
+    EXPECT_EQ(Run("r = GetPageNum(1, 0) .. GetPageNum(1, 1) .. GetPageNum(1, 2) .. GetPageNum(1, 3)"), "1110");
+    EXPECT_STREQ(shop->Row(1)->name, "实用");
+}
+
+TEST_F(RackShopTest, TabNamesStopAfterEight) {
+    const struct {
+        int tab;
+        const char* name;
+    } cases[] = {{0, "首页"}, {7, "其他"}, {8, ""}, {318, ""}, {-1, ""}};
+    for (const auto& c : cases) EXPECT_STREQ(mall::RackTabName(c.tab), c.name) << c.tab;
+}
+
+TEST_F(RackShopTest, PageItemCountNeverNegative) {
+    const struct {
+        int goods, page, count;
+    } cases[] = {{13, 0, 12}, {13, 1, 1}, {13, 2, 0}, {13, 12, 0}, {13, 13, 0}, {13, -1, 0}, {0, 0, 0}};
+    for (const auto& c : cases) EXPECT_EQ(mall::PageItemCount(c.goods, c.page), c.count) << c.goods << "/" << c.page;
+    std::vector<Good> goods;
+    for (int i = 0; i < 13; ++i) goods.push_back(G(1, 1001 + i));
+    SendCatalogue(1, goods);
+    EXPECT_EQ(Run("r = GetPageItemNum(0, 0, 0) .. GetPageItemNum(0, 0, 1) .. GetPageItemNum(0, 0, 2)"), "1210");
+}
+
+TEST_F(RackShopTest, FirstCatalogueShowsTheHotGoodsAndPagesLoad) {
+    SendCatalogue(1, {G(0, 1001, 30), G(0, 2001), G(1, 1002, 7, 5, 1)});
+    EXPECT_TRUE(shop->hotLoaded());
+    EXPECT_EQ(Count(39), 2);
+    EXPECT_EQ(Run("r = GetHotGoodsNum() .. '|' .. GetHotGoodsInfo(0)"), "2|木剑\n价格 30 彩玉");
+    EXPECT_EQ(Run("LoadShopPage(0, 0, 0) r = GetShopCarItemNum()"), "0");
+    ASSERT_EQ(Count(33), 1);
+    const CItem* item = g_pItemMgr->GetItem(33, 0);
+    EXPECT_EQ(item->id, 1002);
+    EXPECT_EQ(item->count, 0xFFFF);
+    EXPECT_EQ(Run("t = GetRackItemInfo(0, 0, 0, 0) r = t.ID .. t.Name .. t.IsCut .. t.Price .. t.CutPrice"), "1002青铜剑175");
+    EXPECT_EQ(Run("t = GetRackItemInfo(0, 0, 0, 5) r = t.ID .. t.Name .. t.Price"), "00");
+    RackGoods seen;
+    ASSERT_TRUE(Features().FindRackGoods(1002, seen));
+    EXPECT_EQ(seen.price, 5);
+    EXPECT_EQ(seen.listPrice, 7);
+    Run("ClearRack()");
+    EXPECT_EQ(Count(33), 0);
+}
+
+TEST_F(RackShopTest, KindThreeGoodsShowAsTheSoulItem) {
+    SendCatalogue(1, {G(1, 777, 3, 0, 0, 0, 3)});
+    Run("LoadShopPage(0, 0, 0)");
+    const CItem* item = g_pItemMgr->GetItem(33, 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->id, 3385);
+    EXPECT_EQ(item->AttribI32(0), 777);
+    EXPECT_EQ(item->Attribs()[26], 5);
+    EXPECT_EQ(Run("t = GetRackItemInfo(0, 0, 0, 0) r = t.ID .. t.Name"), "3385魂之精");
+}
+
+TEST_F(RackShopTest, CartLimits) {
+    SendCatalogue(1, {G(1, 3001, 1)});
+    Run("LoadShopPage(0, 0, 0)");
+    for (int i = 0; i < 300; ++i) shop->AddRackGoodsToCart(33, 0);
+    ASSERT_EQ(Count(34), 1);
+    EXPECT_EQ(g_pItemMgr->GetItem(34, 0)->count, 299);
+    EXPECT_TRUE(events.HasLine("超过最大允许购买数量！"));
+    EXPECT_TRUE(events.HasEvent(1124, 7, 1));
+}
+
+TEST_F(RackShopTest, FullCartRefusesEvenAGoodItHolds) {
+    std::vector<Good> goods;
+    const int ids[] = {1001, 1002, 1003, 1004, 1005, 1008, 1010, 1011, 1012, 1013, 2001};
+    for (int id : ids) goods.push_back(G(1, id, 1));
+    SendCatalogue(1, goods);
+    Run("LoadShopPage(0, 0, 0)");
+    for (int s = 0; s < 10; ++s) shop->AddRackGoodsToCart(33, s);
+    ASSERT_EQ(Count(34), 10);
+    events.lines.clear();
+    shop->AddRackGoodsToCart(33, 0);
+    shop->AddRackGoodsToCart(33, 10);
+    EXPECT_EQ(events.lines.size(), 2u);
+    EXPECT_EQ(Count(34), 10);
+    EXPECT_EQ(g_pItemMgr->GetItem(34, 9)->count, 1) << "the held good did not grow";
+}
+
+TEST_F(RackShopTest, CartPriceCapRefusesThePassingGood) {
+    SendCatalogue(1, {G(1, 3001, 30000), G(1, 3002, 20)});
+    Run("LoadShopPage(0, 0, 0)");
+    for (int i = 0; i < 333; ++i) shop->AddRackGoodsToCart(33, 0);  // 299 cap: add a second entry below
+    CItem* e = g_pItemMgr->GetItem(34, 0);
+    ASSERT_NE(e, nullptr);
+    e->count = 333;  // 9,990,000 jade
+    const_cast<mall::RackGoods*>(shop->FindRackGoods(-1, 3001))->price = 30030;  // 333 × 30030 = 9,999,990
+    events.lines.clear();
+    shop->AddRackGoodsToCart(33, 1);
+    EXPECT_TRUE(events.HasLine("超过可以购买的最大物品数量"));
+    EXPECT_EQ(Count(34), 1);
+}
+
+TEST_F(RackShopTest, ZeroWeightAndZeroPriceGoodsPassTheLimits) {
+    SendCatalogue(1, {G(1, 3334, 0), G(1, 1001, 0)});
+    me->Attrib().SetValue(40, 0);  // no load left: only a weightless good fits
+    Run("LoadShopPage(0, 0, 0) AddGoodsToCar(1, 0) AddGoodsToCar(1, 1)");
+    ASSERT_EQ(Count(34), 1);
+    EXPECT_EQ(g_pItemMgr->GetItem(34, 0)->id, 3334);
+}
+
+TEST_F(RackShopTest, CartBuyAndOneHotGoodBytes) {
+    SendCatalogue(1, {G(0, 2001, 4), G(3, 1001, 9), G(3, 1002, 9)});
+    Run("RackBuy()");
+    EXPECT_TRUE(SentWith(99).empty()) << "an empty cart sends nothing";
+    Run("LoadShopPage(2, 0, 0) AddGoodsToCar(1, 0) AddGoodsToCar(1, 1) AddGoodsToCar(1, 1) RackBuy()");
+    auto buys = SentWith(99);
+    ASSERT_EQ(buys.size(), 1u);
+    const SentRec& b = buys[0];
+    EXPECT_EQ(b.U8(0), 2);
+    EXPECT_EQ(b.I32(1), 2);
+    // Newest entry first: 1002 × 2 then 1001 × 1, both from row 3.
+    EXPECT_EQ(b.I32(5), 3);
+    EXPECT_EQ(b.U16(9), 3);
+    EXPECT_EQ(b.U16(11), 2);
+    EXPECT_EQ(b.I32(13), 1002);
+    EXPECT_EQ(b.I32(17), 3);
+    EXPECT_EQ(b.U16(23), 1);
+    EXPECT_EQ(b.I32(25), 1001);
+    EXPECT_EQ(b.U8(1541), 0);
+    sent.clear();
+    Run("BuyOneHotGoods(0)");
+    buys = SentWith(99);
+    ASSERT_EQ(buys.size(), 1u);
+    EXPECT_EQ(buys[0].I32(1), 1);
+    EXPECT_EQ(buys[0].I32(5), 0);
+    EXPECT_EQ(buys[0].U16(11), 1);
+    EXPECT_EQ(buys[0].I32(13), 2001);
+    EXPECT_EQ(buys[0].U8(1541), 1);
+}
+
+TEST_F(RackShopTest, BuyResults) {
+    SendCatalogue(1, {G(1, 1001, 1), G(1, 1002, 1)});
+    Run("LoadShopPage(0, 0, 0) AddGoodsToCar(1, 0) AddGoodsToCar(1, 1) AddGoodsToCar(1, 1)");
+    ASSERT_EQ(Count(34), 2);
+    worldmsg::Body r(773);
+    r.U8(0, 3).U8(1, static_cast<uint8_t>(-4)).U16(2, 1).I32(4, 1002).U16(8, 1);
+    Send(99, r);
+    EXPECT_EQ(Count(34), 2);
+    EXPECT_EQ(Run("t = GetShopBuyItemInfo(0) r = t.ID .. t.Name .. t.Price"), "1002青铜剑1");
+    EXPECT_EQ(g_pItemMgr->GetItem(34, 0)->count, 1) << "one of the two sold";
+    ASSERT_GE(events.CountEvent(1125), 1);
+    EXPECT_EQ(events.dispatched.back().text1, "彩玉值不够！");
+    r.U16(2, 1).I32(4, 1001).U16(8, 1);
+    Send(99, r);
+    EXPECT_EQ(Count(34), 1) << "an entry sold whole leaves the cart";
+    worldmsg::Body single(773);
+    single.U8(0, 3).U8(772, 1);
+    Send(99, single);
+    EXPECT_EQ(Count(34), 1) << "a hot good's success leaves the cart";
+    single.U8(772, 0);
+    Send(99, single);
+    EXPECT_EQ(Count(34), 0);
+    EXPECT_EQ(Run("CancelShopCarItem(-1) r = GetShopCarItemNum()"), "0");
+}
+
+TEST_F(RackShopTest, OpenAtAnUnloadedRowQueriesTwiceAndOpensAfterTheRow) {
+    worldmsg::Body open(2);
+    open.U8(0, 4).U8(1, 2);
+    Send(1123, open);
+    auto q = SentWith(99);
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0].U8(6), 1);
+    EXPECT_EQ(q[0].U8(5), 1);
+    EXPECT_EQ(q[1].U8(6), 4);
+    EXPECT_EQ(q[1].U8(5), 0);
+    EXPECT_EQ(events.uiEvents.size(), 0u);
+    SendCatalogue(3, {G(0, 2001), G(1, 1001)});
+    EXPECT_TRUE(events.uiEvents.empty()) << "row 4 has not arrived";
+    SendCatalogue(3, {G(4, 1001, 10, 0, 0, 1), G(4, 1002, 10, 0, 0, 2)});
+    ASSERT_EQ(events.uiEvents.size(), 1u);
+    EXPECT_EQ(events.uiEvents[0].index, 222);
+    EXPECT_EQ(events.uiEvents[0].text, "3, 2, 0");
+}
+
+TEST_F(RackShopTest, GoodsStatesLimitTheStockInPlace) {
+    SendCatalogue(1, {G(0, 2001), G(1, 1001, 2)});
+    Run("LoadShopPage(0, 0, 0)");
+    worldmsg::Body st(4 + 48);
+    st.I32(0, 2).I32(4, 1001).I32(8, 1).I32(12, 0).I32(16, 3).I32(20, 3).I32(24, 0);
+    st.I32(28, 2001).I32(32, 0).I32(40, 5).I32(44, 1);
+    Send(112, st);
+    EXPECT_EQ(g_pItemMgr->GetItem(33, 0)->count, 0);
+    EXPECT_EQ(g_pItemMgr->GetItem(39, 0)->count, 4);
+    Run("BuyOneHotGoods(0)");
+    EXPECT_EQ(SentWith(99).size(), 1u);
+    events.lines.clear();
+    Run("AddGoodsToCar(1, 0)");
+    EXPECT_TRUE(events.HasLine("该物品限量出售!"));
+    EXPECT_EQ(Count(34), 0);
+}
+
+TEST_F(RackShopTest, CharacterChoiceEmptiesTheCatalogueKeepsTheIndices) {
+    SendCatalogue(1, {G(0, 2001), G(1, 1001)});
+    Run("SetRackIndex(0, 3) SetRackIndex(2, 11) SetRackIndex(1, 8)");
+    hub.OnCharacterChosen();
+    EXPECT_FALSE(shop->hotLoaded());
+    EXPECT_EQ(shop->GetRackRowVersion(1), 0);
+    EXPECT_EQ(shop->FindRackGoods(-1, 1001), nullptr);
+    EXPECT_EQ(Run("r = GetRackIndex(0) .. GetRackIndex(1) .. GetRackIndex(2) .. (GetRackIndex(3) == nil and 'none' or 'some')"), "3011none");
+    Run("UpdateRackInfo()");
+    auto q = SentWith(99);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].U8(5), 1) << "the hot list is asked for again";
+    EXPECT_EQ(q[0].U8(6), 4);
+}
+
+TEST_F(RackShopTest, RowFormSkipsRow319) {
+    SendCatalogue(1, {G(319, 1001), G(318, 1002)});
+    EXPECT_EQ(shop->FindRackGoods(319, 1001), nullptr);
+    EXPECT_NE(shop->FindRackGoods(-1, 1001), nullptr);
+    EXPECT_NE(shop->FindRackGoods(318, 1002), nullptr);
+}
+
+TEST_F(RackShopTest, CountsClampedToTheBody) {
+    worldmsg::Body b = Catalogue(1, {G(1, 1001)});
+    b.U16(5, 30000);
+    Send(99, b);
+    EXPECT_EQ(shop->Row(0)->subs[0].goods.size(), 1u);
+    worldmsg::Body r(20);
+    r.U8(0, 3).U8(1, 1).U16(2, 30000);
+    Send(99, r);  // a cut result body reads no entry past its end
+    SUCCEED();
+}
+
+}  // namespace malltest
