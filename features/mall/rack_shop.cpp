@@ -14,6 +14,7 @@
 #include "net/requests/item_requests.h"
 #include "net/world/chat_msgs.h"
 #include "ov_cs_layout.h"
+#include "platform/clock.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
@@ -79,7 +80,10 @@ void OnMsg1123(const uint8_t* body, int length) {
 }
 }  // namespace
 
-RackShop::RackShop() : rows_(kRows), rowVersion_(kRows, 0) { g_rackShop = this; }
+RackShop::RackShop() : rows_(kRows), rowVersion_(kRows, 0) {
+    g_rackShop = this;
+    NameKeys();
+}
 RackShop::~RackShop() {
     if (g_rackShop != this) return;
     g_rackShop = nullptr;
@@ -91,6 +95,7 @@ RackShop* RackShop::Instance() { return g_rackShop; }
 void RackShop::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::Rack, *this, Name());
     hub.Claim(MessageGroup::Rack, *this, Name());
+    hub.Claim(TooltipGroup::Mall, *this, Name());
     RegisterServerMessage(kMsgRack, &OnMsg99);
     RegisterServerMessage(kMsgRackOpen, &OnMsg1123);
 }
@@ -98,6 +103,11 @@ void RackShop::Install(FeatureModules& hub) {
 void RackShop::LoadTable() {
     secondTab_ = std::make_unique<CResTable>("ov_secondtab.bin");
     if (secondTab_->IsLoaded() && !secondTab_->RequireRecordSize(kSecondTabNameAt + 1)) secondTab_.reset();
+    NameKeys();
+}
+
+void RackShop::NameKeys() {
+    for (int key = -128; key < 128; ++key) CopyName(keyNames_[key & 0xFF], SubMenuName(key).c_str());
 }
 
 void RackShop::ReleaseRackShop() { secondTab_.reset(); }
@@ -133,8 +143,7 @@ void RackShop::AddGood(const RackGoods& good, int key) {
         CopyName(r.subs[0].name, "全部");
     }
     r.subs[0].goods.push_back(good);
-    char name[kNameBytes];
-    CopyName(name, SubMenuName(key).c_str());
+    const char (&name)[kNameBytes] = keyNames_[key & 0xFF];
     auto it = std::find_if(r.subs.begin(), r.subs.end(),
                            [&](const RackSubMenu& s) { return std::memcmp(s.name, name, kNameBytes) == 0; });
     if (it == r.subs.end()) {
@@ -155,7 +164,7 @@ void RackShop::OnRackMessage(const uint8_t* body, int length) {
             GameEvents().RaiseUiEvent(kUiCatalogueReady, "0");
         break;
     case kSubBuyResult: OnRackBuyResult(body, length); break;
-    default: break;
+    default: LogMessage("rack: sub-type %d ignored", b.U8(ov_cs::SvrRack::sub)); break;
     }
 }
 
@@ -258,6 +267,28 @@ bool RackShop::FindRackGoods(int itemId, ::RackGoods& out) {
     out.limited = g->limited > 0;
     out.price = g->EffectivePrice();
     out.listPrice = g->price;
+    return true;
+}
+
+bool RackShop::GetLimitedGoodsText(const CItem& item, std::string& out) {
+    out.clear();
+    const RackGoods* g = item.kind == kItemShop ? FindRackGoods(-1, GoodsKeyOf(item)) : nullptr;
+    if (!g || g->limited <= 0) return false;
+    const int left = std::max(0, g->Left());
+    char text[192];
+    if (left > 0) {
+        std::snprintf(text, sizeof text, "\n/C20限量: 限量出售%d个,道具剩余%d个/C00", g->limitTotal, left);
+    } else {
+        // The next listing comes with the goods state (seconds); the hour
+        // shown rounds up from its 58th minute.
+        char when[48] = "0/0/0";
+        if (g->state4 > 0) {
+            const platform::LocalTime t = platform::LocalTimeAt(g->state4);
+            std::snprintf(when, sizeof when, "%d年%0.2d月%0.2d日%0.2d时", t.year, t.month, t.day, t.minute >= 58 ? t.hour + 1 : t.hour);
+        }
+        std::snprintf(text, sizeof text, "\n/C20限量: 限量出售%d个, 下次上架时间为%s, 道具剩余%d个/C00", g->limitTotal, when, left);
+    }
+    out = text;
     return true;
 }
 

@@ -73,7 +73,7 @@ std::string MsgName(const char* field, int width = kNameBytes);
 // min(12, goods − 12 × page) for 0 <= page < goods, never below 0.
 int PageItemCount(int goods, int page);
 
-class RackShop final : public FeatureModule, public WorldFeatures, public WorldMessageFeatures {
+class RackShop final : public FeatureModule, public WorldFeatures, public WorldMessageFeatures, public TooltipSources {
 public:
     RackShop();
     ~RackShop() override;
@@ -86,6 +86,13 @@ public:
 
     // WorldFeatures: the slot labels, cart totals and the cart drop ask per item.
     bool FindRackGoods(int itemId, ::RackGoods& out) override;
+    // TooltipSources: the limited-goods line of a mall item's tooltip. The
+    // remaining time of a time-limited item the tooltip builder writes itself.
+    bool GetLimitedGoodsText(const CItem& item, std::string& out) override;
+    bool GetTimeLimitedText(const CItem&, std::string& out) override {
+        out.clear();
+        return false;
+    }
     // WorldMessageFeatures: message 112 updated the state list.
     void MergeRackGoodsStates() override { ApplyRackGoodsStates(); }
 
@@ -134,8 +141,12 @@ private:
     void ResetSlot(int container, int slot, const RackGoods& good);
     void CartChanged();
     void IndexGoods();
+    void NameKeys();
 
     std::unique_ptr<CResTable> secondTab_;
+    // The sub-menu name of each key byte (-128..127 at key & 0xFF), read
+    // once from the table: a catalogue names one per good.
+    char keyNames_[256][kNameBytes] = {};
     int32_t version_ = 0;
     int rowCount_ = 0;
     std::vector<RackRow> rows_;  // rack row r is rows_[r - 1]

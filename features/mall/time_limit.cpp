@@ -12,6 +12,7 @@ extern "C" {
 #include "core/log.h"
 #include "core/msg_body.h"
 #include "core/res_table.h"
+#include "features/base/feature_context.h"
 #include "features/base/feature_modules.h"
 #include "features/items/special_use.h"
 #include "gameapi/game_api.h"
@@ -20,6 +21,7 @@ extern "C" {
 #include "ui/widget/ui_root.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
+#include "world/game_util.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 
@@ -124,7 +126,8 @@ void TimeLimitMgr::UpdateTimeLimit(uint32_t elapsed) {
     }
     accumulated_ = 0;
     if (!g_pItemMgr) return;
-    const int64_t now = WorldNotices().GetServerSeconds();
+    int32_t now = 0, microseconds = 0;
+    GetServerClock().GetTime(FeatureTick(), now, microseconds);
     for (int container : {kBagContainer, kFashionContainer}) {
         const CItemContainer* c = g_pItemMgr->GetContainer(container);
         for (int slot = 0; c && slot < c->GetCapacity(); ++slot) {
@@ -135,6 +138,7 @@ void TimeLimitMgr::UpdateTimeLimit(uint32_t elapsed) {
             if (now >= expiry) {
                 quietMs_ = kExpiredQuietMs;
                 const int kind = container == kBagContainer ? 3 : slot == 0 ? 2 : 1;
+                LogMessage("time-limited item %d in container %d slot %d has expired", item->id, container, slot);
                 CmdTimeLimitedExpired(kind, slot);
             } else if (expiry - now > kWarnFrom && expiry - now < kWarnTo) {
                 quietMs_ = kWarnQuietMs;

@@ -53,7 +53,7 @@ const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "
                                    "small-events", "revive",   "teams",         "quests",       "equip-services",
                                    "family",        "console",      "tooltips",     "marriage",
                                    "events",      "looks",       "famwar",
-                                   "pets",        "status",      "soul-parts"};
+                                   "pets",        "status",      "soul-parts",  "mall"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 

@@ -17,6 +17,7 @@ extern "C" {
 #include "features/mall/rack_preview.h"
 #include "features/mall/rack_shop.h"
 #include "features/mall/time_limit.h"
+#include "gameapi/game_api.h"
 #include "net/proto/codec.h"
 #include "net/requests/request_writer.h"
 #include "net/world/chat_msgs.h"
@@ -58,6 +59,8 @@ protected:
             hub.Add(std::unique_ptr<FeatureModule>(m));
         hub.Install();
         ASSERT_NE(data_->scriptHost(), nullptr);
+        // The jade market's getters and the cart total are game-API functions.
+        RegisterGameApiTable(*data_->scriptHost());
         hub.RegisterAll(*data_->scriptHost());
         me->Attrib().SetValue(40, 100000);  // the load the cart may fill
         SetRequestObserver([this](int id, const uint8_t* r) {

@@ -209,6 +209,11 @@ TEST_F(RackShopTest, GoodsStatesLimitTheStockInPlace) {
     Send(112, st);
     EXPECT_EQ(g_pItemMgr->GetItem(33, 0)->count, 0);
     EXPECT_EQ(g_pItemMgr->GetItem(39, 0)->count, 4);
+    std::string text;
+    ASSERT_TRUE(hub.GetLimitedGoodsText(*g_pItemMgr->GetItem(33, 0), text));
+    EXPECT_EQ(text, "\n/C20限量: 限量出售3个, 下次上架时间为0/0/0, 道具剩余0个/C00");
+    ASSERT_TRUE(hub.GetLimitedGoodsText(*g_pItemMgr->GetItem(39, 0), text));
+    EXPECT_EQ(text, "\n/C20限量: 限量出售5个,道具剩余4个/C00");
     Run("BuyOneHotGoods(0)");
     EXPECT_EQ(SentWith(99).size(), 1u);
     events.lines.clear();

@@ -1,0 +1,152 @@
+-- The mall of the world page, loaded after gameui.lua: the eight tabs with
+-- their sub-menus, a page of twelve goods (container 33), the hot goods (39),
+-- the shopping cart (34) with its total, and the try-on box the game draws
+-- (kind 41). The mall tells the game it is open through query 26. Beside it,
+-- the time-limited fashion list another player's server sends (57).
+local page = "UI.gameui"
+local screen = UI.children.gameui
+local children = screen.children
+local kSlotStyle = 67108864 -- 0x4000000: the game draws the item
+local kCustomStyle = 33554432 -- 0x2000000: the game draws the picture
+local kMallQuery = 26
+local kTabs = { "首页", "实用", "材料", "娱乐", "活动", "技能", "打折", "其他" }
+
+local function Keep(name, ...)
+    GameUiLast[name] = { n = select("#", ...), ... }
+end
+
+local function Label(x, y, w, h, colour)
+    return {
+        type = "LABEL", rect = { x, y, w, h }, textsize = 12, textstyle = 4,
+        drawcolor = colour or { 247, 245, 245, 255 },
+    }
+end
+
+local function Slot(x, y, container, index)
+    return {
+        type = "WIDGET", rect = { x, y, 36, 36 }, drawflag = 3,
+        bkcolor = { 16, 20, 32, 255 }, edgecolor = { 110, 96, 70, 255 },
+        dragtype = container, dragindex = index, style = kSlotStyle, itemdropflag = 1,
+    }
+end
+
+local function Button(x, y, w, caption, onClick)
+    return {
+        type = "BUTTON", rect = { x, y, w, 24 }, caption = caption, textsize = 12, drawflag = 3,
+        bkcolor = { 40, 52, 80, 255 }, edgecolor = { 110, 96, 70, 255 }, drawcolor = { 255, 255, 255, 255 },
+        OnClick = onClick,
+    }
+end
+
+local mall = { tab = 0, sub = 0, page = 0 }
+
+local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
+
+-- Shows a page of the chosen tab and sub-menu with the sub-menu names.
+function MallShowPage(tab, sub, pg)
+    if LoadShopPage == nil then return end -- no mall in this client
+    mall.tab, mall.sub, mall.page = tab, sub, pg
+    SetRackIndex(0, tab)
+    ClearRack()
+    LoadShopPage(tab, sub, pg)
+    local names, n = GetSubMenu(tab)
+    local line = ""
+    for i = 1, n do
+        line = line .. (i - 1 == sub and "[" .. names[i] .. "]" or names[i]) .. "  "
+    end
+    Set("mall.subs", line)
+    Set("mall.pages", (pg + 1) .. "/" .. math.max(1, GetPageNum(tab, sub)))
+    MallShowCart()
+end
+
+function MallShowCart()
+    if GetShopCarItemNum == nil then return end
+    Set("mall.total", "合计: " .. GetTotalJude() .. " 彩玉  (" .. GetShopCarItemNum() .. "/10)")
+end
+
+local kids = {
+    subs = Label(10, 62, 400, 18, { 254, 217, 0, 255 }),
+    pages = Label(10, 202, 60, 18),
+    hotlabel = Label(10, 226, 80, 18),
+    cartlabel = Label(10, 290, 80, 18),
+    total = Label(10, 394, 300, 18, { 254, 217, 0, 255 }),
+    preview = { type = "WIDGET", rect = { 420, 62, 180, 220 }, style = kCustomStyle, custombuffer = 41 },
+}
+kids.hotlabel.caption = "热卖商品"
+kids.cartlabel.caption = "购物车"
+for i, name in ipairs(kTabs) do
+    kids["tab" .. i] = Button(10 + (i - 1) * 50, 34, 48, name, function()
+        UpdateRackInfo()
+        MallShowPage(i - 1, 0, 0)
+    end)
+end
+for i = 0, 11 do kids["g" .. i] = Slot(10 + (i % 6) * 40, 84 + math.floor(i / 6) * 40, 33, i) end
+for i = 0, 4 do kids["h" .. i] = Slot(10 + i * 40, 246, 39, i) end
+for i = 0, 9 do kids["c" .. i] = Slot(10 + (i % 5) * 40, 310 + math.floor(i / 5) * 40, 34, i) end
+kids.prev = Button(80, 200, 40, "<", function() MallShowPage(mall.tab, mall.sub, math.max(0, mall.page - 1)) end)
+kids.next = Button(124, 200, 40, ">", function()
+    if mall.page + 1 < GetPageNum(mall.tab, mall.sub) then MallShowPage(mall.tab, mall.sub, mall.page + 1) end
+end)
+kids.tryon = Button(420, 290, 80, "试穿", function() RackPreview() end)
+kids.buy = Button(320, 390, 60, "购买", function() RackBuy() end)
+kids.clear = Button(384, 390, 60, "清空", function() RackBuyGoodsClear() end)
+kids.close = Button(556, 446, 56, "关闭", function() Win_ShowWidget(page .. ".mall", false) end)
+
+children.mall = UiPanel(200, 80, 620, 480, "商城", kids)
+children.mall.bkcolor = { 24, 32, 48, 255 } -- opaque: the goods and the try-on show alone
+children.mall.visible = 0
+children.mall.OnSelfShow = function() SetGlobalQuery(kMallQuery, 1) end
+children.mall.OnSelfHide = function()
+    SetGlobalQuery(kMallQuery, 0)
+    CancelRackPreviewStatus()
+end
+
+-- Opens the mall on its front page (the test agent and the menu use it).
+function MallOpen()
+    SetGlobalQuery(kMallQuery, 1)
+    Win_ShowWidget(page .. ".mall", true)
+    Win_BringToTop(page .. ".mall")
+    UpdateRackInfo()
+    return 1
+end
+
+screen.OnMallCatalogue = function(...)
+    Keep("OnMallCatalogue", ...)
+    MallShowPage(mall.tab, mall.sub, mall.page)
+end
+
+-- The game gives the three numbers of event 222 as one text "tab, menu, 0".
+local function Numbers(first, ...)
+    if type(first) ~= "string" then return { first, ... } end
+    local out, k = {}, 0
+    for n in string.gfind(first, "-?%d+") do
+        k = k + 1
+        out[k] = tonumber(n)
+    end
+    return out
+end
+
+screen.OnMallOpen = function(...)
+    local a = Numbers(...)
+    Keep("OnMallOpen", unpack(a))
+    Win_ShowWidget(page .. ".mall", true)
+    MallShowPage(tonumber(a[1]) or 0, math.max(0, tonumber(a[2]) or 0), 0)
+end
+
+UiAfterEvent(screen, "OnPlayerPanels", function(what)
+    if tonumber(what) == 7 then MallShowCart() end
+end)
+
+-- ---- the time-limited fashion list ----
+local tl = {
+    shownormal = Button(10, 84, 120, "显示普通时装", function() SetFashionShowFlag(GetFashionShowFlag() == 1 and 0 or 1) end),
+    close = Button(226, 84, 56, "关闭", function() Win_ShowWidget(page .. ".timelimiteddlg", false) end),
+}
+for i = 0, 6 do tl["s" .. i] = Slot(10 + i * 40, 36, 57, i) end
+children.timelimiteddlg = UiPanel(300, 520, 292, 118, "限时时装", tl)
+children.timelimiteddlg.visible = 0
+
+screen.OnTimedItems = function(open, ...)
+    Keep("OnTimedItems", open, ...)
+    Win_ShowWidget(page .. ".timelimiteddlg", tonumber(open) ~= 0)
+end
