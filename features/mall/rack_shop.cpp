@@ -56,6 +56,24 @@ void CopyName(char (&to)[kNameBytes], const char* from) {
 
 void Store16(uint8_t* a, int at, uint32_t v) { bytes::StoreLe16(a + at, static_cast<uint16_t>(v)); }
 
+// The mall words of a shown good: its kind, a zero word, the unlimited
+// stock mark and the list price (not the discount price); the rack row it
+// was shown from rides in the extra word, so a buy names that row.
+void SetGoodsFields(CItem& item, const RackGoods& good) {
+    item.goodsKind = good.kind();
+    item.goodsWord = 0;
+    item.stock = kUnlimitedStock;
+    item.ownPrice = good.price;
+    item.extraWord = good.row;
+}
+void CopyGoodsFields(CItem& to, const CItem& from) {
+    to.goodsKind = from.goodsKind;
+    to.goodsWord = from.goodsWord;
+    to.stock = from.stock;
+    to.ownPrice = from.ownPrice;
+    to.extraWord = from.extraWord;
+}
+
 }  // namespace
 
 const char* RackTabName(int tabIndex) {
@@ -317,7 +335,7 @@ void RackShop::PutRackGoodsInSlot(int container, int slot, const RackGoods& good
     CItem* item = c->SetAt(slot, good.ItemId(), kItemShop, count);
     if (!item) return;
     item->count = count;
-    item->ownPrice = good.price;
+    SetGoodsFields(*item, good);
     uint8_t* a = item->MutableAttribs();
     const uint8_t* desc = item->Record();
     const uint32_t weight = RecU16(desc, kDescWeight);
@@ -419,12 +437,7 @@ void RackShop::CartChanged() {
     DispatchGameEvent(kPanelRefresh, kPanelCart, cart ? cart->CountFilled() : 0);
 }
 
-int RackShop::CartRow(const CItem& item) {
-    auto it = cartRows_.find(item.id);
-    if (it != cartRows_.end()) return it->second;
-    const RackGoods* g = FindRackGoods(-1, GoodsKeyOf(item));
-    return g ? g->row : -1;
-}
+int RackShop::CartRow(const CItem& item) { return item.extraWord; }
 
 void RackShop::AddRackGoodsToCart(int container, int slot) {
     CItemContainer* cart = Container(kCartContainer);
@@ -458,9 +471,8 @@ void RackShop::AddRackGoodsToCart(int container, int slot) {
     const int kindWord = static_cast<int>(static_cast<uint32_t>(good ? good->kind() : 0) << 16);
     CItem* e = cart->AddItem(0, source->id, kItemShop, static_cast<int>(count), kindWord, key);
     if (!e) return;
-    e->ownPrice = source->ownPrice;
+    CopyGoodsFields(*e, *source);
     e->CopyAttribs(*source);
-    cartRows_[e->id] = good ? good->row : -1;
     if (e->count > kCartEntryMax) {
         e->count = kCartEntryMax;
         ShowSysMsgText("超过最大允许购买数量！");

@@ -132,8 +132,8 @@ public:
     bool hotLoaded() const { return hotLoaded_; }
     // The sub-menu name of a key ("其他" without a record).
     std::string SubMenuName(int key) const;
-    // The rack row the cart entry was added from (-1 unknown).
-    int CartRow(const CItem& item);
+    // The rack row the cart entry was added from.
+    static int CartRow(const CItem& item);
 
 private:
     void EmptyRow(int row);
@@ -163,7 +163,6 @@ private:
     };
     std::unordered_map<int32_t, Where> byId_;
     bool indexed_ = false;
-    std::unordered_map<int32_t, int32_t> cartRows_;  // cart item id -> rack row
 };
 
 }  // namespace mall

@@ -15,6 +15,7 @@ extern "C" {
 #include "features/base/feature_context.h"
 #include "features/base/feature_modules.h"
 #include "features/items/special_use.h"
+#include "features/social/other_player.h"
 #include "gameapi/game_api.h"
 #include "net/requests/feature_requests.h"
 #include "ui/script/script_host.h"
@@ -36,7 +37,6 @@ constexpr int kOpList = 6;
 constexpr int kUiTimedList = 309;
 constexpr int kNoticeExpiry = 1307;
 constexpr int kEntryBytes = 13, kFewEntries = 4, kManyEntries = 8, kManyCountAt = 54;
-constexpr int kOtherNameBytes = 32;
 constexpr int64_t kWarnFrom = 28, kWarnTo = 32;
 constexpr const char* kShowNormalPath = "UI.gameui.timelimiteddlg.shownormal";
 // Maps on which fashion always shows.
@@ -201,10 +201,10 @@ void TimeLimitMgr::SetFashionShowFlag(int flag) {
 }
 
 void TimeLimitMgr::ShowTimelimitedOther(const char* name) {
-    CmdShowTimelimitedOther(name ? name : "");
-    // The viewed player's name, cut to the request's field; the other-player
-    // view takes it once that module is in.
-    otherName_.assign(name ? name : "", strnlen(name ? name : "", kOtherNameBytes - 1));
+    const char* n = name ? name : "";
+    CmdShowTimelimitedOther(n);
+    // The view, like the request's field, keeps the first 31 bytes.
+    ::SetOtherPlayerName(n);
 }
 
 void TimeLimitMgr::ApplyFashionRule(int32_t id) {

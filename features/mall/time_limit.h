@@ -51,8 +51,8 @@ public:
     void ConfirmWear();
     int GetFashionShowFlag() const { return fashionShow_; }
     void SetFashionShowFlag(int flag);
+    // Asks for another player's list and makes that player the viewed one.
     void ShowTimelimitedOther(const char* name);
-    const std::string& otherName() const { return otherName_; }
 
     // The item's ov_item.bin record, null without one or without the table.
     const uint8_t* ItemRecord(int itemId) const;
@@ -66,7 +66,6 @@ private:
     int32_t quietMs_ = 0;
     int pendingSlot_ = 0, pendingValue_ = 0;
     int fashionShow_ = 0;
-    std::string otherName_;
 };
 
 // The actor code's look of an item (0 without a record).

@@ -227,6 +227,9 @@ bool MallCart(DropCase& d, bool& ask) {
     CItem* e = cart->AddItem(0, goods.id, kItemShop, static_cast<int>(amount), SourceWord(d.fc, d.fs), 0);
     if (!e) return RefuseKey("shopfull");
     e->ownPrice = goods.GetPrice();
+    // The mall words, with the rack row (extra word) the buy names.
+    e->goodsKind = goods.goodsKind, e->goodsWord = goods.goodsWord, e->stock = goods.stock;
+    e->extraWord = goods.extraWord;
     e->sourceContainer = d.fc;
     e->sourceSlot = d.fs;
     e->CopyAttribs(goods);

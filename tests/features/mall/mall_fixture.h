@@ -17,6 +17,7 @@ extern "C" {
 #include "features/mall/rack_preview.h"
 #include "features/mall/rack_shop.h"
 #include "features/mall/time_limit.h"
+#include "features/social/other_player.h"
 #include "gameapi/game_api.h"
 #include "net/proto/codec.h"
 #include "net/requests/request_writer.h"
@@ -55,7 +56,8 @@ protected:
         preview = new mall::RackPreview();
         jade = new mall::JadeLists();
         timed = new mall::TimeLimitMgr();
-        for (FeatureModule* m : std::initializer_list<FeatureModule*>{special, shop, preview, jade, timed})
+        view = new OtherPlayerView();
+        for (FeatureModule* m : std::initializer_list<FeatureModule*>{special, shop, preview, jade, timed, view})
             hub.Add(std::unique_ptr<FeatureModule>(m));
         hub.Install();
         ASSERT_NE(data_->scriptHost(), nullptr);
@@ -113,6 +115,7 @@ protected:
     mall::RackPreview* preview = nullptr;
     mall::JadeLists* jade = nullptr;
     mall::TimeLimitMgr* timed = nullptr;
+    OtherPlayerView* view = nullptr;
     std::vector<SentRec> sent;
 };
 

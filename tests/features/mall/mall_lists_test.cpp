@@ -148,7 +148,7 @@ TEST_F(TimeLimitTest, ScriptRequests) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].U8(1), 6);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[0].rec[2])), "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");
-    EXPECT_EQ(timed->otherName(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");
+    EXPECT_EQ(view->name(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234") << "the looks view shows that player";
     Run("SetFashionShowFlag(1) SetFashionShowFlag(1)");
     ASSERT_EQ(sent.size(), 2u) << "an unchanged flag sends nothing";
     EXPECT_EQ(sent[1].U8(1), 5);

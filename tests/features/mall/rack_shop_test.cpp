@@ -156,6 +156,29 @@ TEST_F(RackShopTest, CartBuyAndOneHotGoodBytes) {
     EXPECT_EQ(buys[0].U8(1541), 1);
 }
 
+TEST_F(RackShopTest, ABuyNamesTheRowTheGoodWasShownFrom) {
+    // 1001 is a hot good and a good of row 3: the cart keeps where each entry came from.
+    SendCatalogue(1, {G(0, 1001, 4), G(3, 1001, 9, 6, 1, 0, 1)});
+    Run("LoadShopPage(2, 0, 0)");
+    const CItem* shown = g_pItemMgr->GetItem(33, 0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->goodsKind, 1);
+    EXPECT_EQ(shown->goodsWord, 0);
+    EXPECT_EQ(shown->stock, 0xFFFF);
+    EXPECT_EQ(shown->ownPrice, 9) << "the list price, not the discount";
+    Run("AddGoodsToCar(1, 0) RackBuy()");
+    auto buys = SentWith(99);
+    ASSERT_EQ(buys.size(), 1u);
+    EXPECT_EQ(buys[0].I32(5), 3);
+    EXPECT_EQ(buys[0].U16(9), 3);
+    EXPECT_EQ(Run("t = GetShopBuyItemInfo(0) r = t.Price .. '|' .. t.CutPrice"), "9|6") << "the row-3 good, not the hot one";
+    sent.clear();
+    Run("RackBuyGoodsClear() AddGoodsToCar(0, 0) RackBuy()");
+    buys = SentWith(99);
+    ASSERT_EQ(buys.size(), 1u);
+    EXPECT_EQ(buys[0].I32(5), 0);
+}
+
 TEST_F(RackShopTest, BuyResults) {
     SendCatalogue(1, {G(1, 1001, 1), G(1, 1002, 1)});
     Run("LoadShopPage(0, 0, 0) AddGoodsToCar(1, 0) AddGoodsToCar(1, 1) AddGoodsToCar(1, 1)");
