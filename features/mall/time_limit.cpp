@@ -115,7 +115,15 @@ void TimeLimitMgr::ResetTimeLimit() {
 
 void TimeLimitMgr::ResetTimedItems() {
     ResetTimeLimit();
-    if (g_pGameData) ApplyFashionRule(g_pGameData->mapWord());
+    ruleDue_ = true;
+}
+
+void TimeLimitMgr::TickWorld(uint32_t ms) {
+    if (ruleDue_ && g_pGameData) {
+        ruleDue_ = false;
+        ApplyFashionRule(g_pGameData->mapWord());
+    }
+    UpdateTimeLimit(ms);
 }
 
 void TimeLimitMgr::UpdateTimeLimit(uint32_t elapsed) {

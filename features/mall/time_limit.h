@@ -32,9 +32,12 @@ public:
     const char* Name() const override { return "TimeLimited"; }
     void Install(FeatureModules& hub) override;
     void Register(ScriptHost& host) override;  // RegisterTimeLimitFuncs
-    void TickWorld(uint32_t ms) override { UpdateTimeLimit(ms); }
+    void TickWorld(uint32_t ms) override;
 
-    // WorldMessageFeatures: the character's first map entry.
+    // WorldMessageFeatures: the character's first map entry. The fashion
+    // rule of the entry's map id follows on the next world tick: the entry
+    // resets the modules before it enters the map, when the map word still
+    // names the map the player came from.
     void ResetTimedItems() override;
     // WorldFeatures: a fashion dropped on a time-limited slot.
     bool CanWearTimeLimited(int itemId, int targetSlot) override;
@@ -66,6 +69,7 @@ private:
     int32_t quietMs_ = 0;
     int pendingSlot_ = 0, pendingValue_ = 0;
     int fashionShow_ = 0;
+    bool ruleDue_ = false;
 };
 
 // The actor code's look of an item (0 without a record).
