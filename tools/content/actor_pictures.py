@@ -71,6 +71,7 @@ def main():
                                       for w in (10, 7, 3, 7)])
     # An honour-title icon.
     p.pack("res/uires/equipdlg/nature1.gsa", [p.png(16, 16, [draw("#ffd040", "#805000", "polygon 8,0 10,6 16,6 11,10 13,16 8,12 3,16 5,10 0,6 6,6")])])
+    p.finish()
     return 0
 
 

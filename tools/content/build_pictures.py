@@ -37,7 +37,7 @@ def expand(template, names):
 
 
 def draw_each(path, stem, work):
-    """The frames of a templated sidecar, drawn in one convert run."""
+    """The frames of a templated sidecar: (convert arguments, output) each."""
     each, lets, keys = None, [], {}
     with open(path, encoding="utf-8") as f:
         for line in f:
@@ -53,18 +53,28 @@ def draw_each(path, stem, work):
             elif key:
                 keys[key] = value
     if each is None:
-        return None
+        return []
     directions, frames = int(keys.get("directions", "1"), 0), int(keys.get("frames", "1"), 0)
-    args = ["-respect-parentheses"]
+    out = []
     for d in range(directions):
         for fr in range(frames):
             names = {"d": d, "f": fr, "sin": math.sin, "cos": math.cos, "pi": math.pi,
                      "int": int, "round": round, "abs": abs, "min": min, "max": max}
             for name, expr in lets:
                 names[name] = eval(expr, {"__builtins__": {}}, names)
-            args += ["("] + shlex.split(expand(each, names)) + [")"]
-    run([CONVERT] + args + ["+adjoin", "PNG32:" + os.path.join(work, f"{stem}_%03d.png")])
-    return [os.path.join(work, f"{stem}_{i:03d}.png") for i in range(directions * frames)]
+            out.append((shlex.split(expand(each, names)), os.path.join(work, f"{stem}_{len(out):03d}.png")))
+    return out
+
+
+def draw_all(frames):
+    """Every frame in one convert run (a run per frame cost far more in
+    start-up than in drawing); settings stay within a frame's parentheses."""
+    if not frames:
+        return
+    args = [CONVERT, "-respect-parentheses"]
+    for draw_args, out in frames:
+        args += ["("] + draw_args + ["-write", "PNG32:" + out, "+delete", ")"]
+    run(args + ["xc:none", "null:"])
 
 
 def copy_text(src, dst):
@@ -76,7 +86,7 @@ def copy_text(src, dst):
 
 
 def avatars(src, game, work, yxdimg):
-    sidecars = []
+    sidecars, frames, packs = [], [], []
     for root, _dirs, files in os.walk(src):
         for name in sorted(files):
             path = os.path.join(root, name)
@@ -86,20 +96,26 @@ def avatars(src, game, work, yxdimg):
             if not name.endswith(".txt"):
                 copy_text(path, os.path.join(game, rel))
                 continue
-            frames = []
+            listed = []
             with open(path, encoding="utf-8") as f:
                 for line in f:
                     key, _, value = line.partition("=")
                     if key.strip() == "frame":
-                        frames.append(value.strip())
+                        listed.append(value.strip())
             stem = os.path.splitext(rel)[0].replace(os.sep, "_")
-            pngs = draw_each(path, stem, work) or []
-            for i, args in enumerate(frames):
-                out = os.path.join(work, f"{stem}_{i:03d}.png")
-                draw(args, out)
-                pngs.append(out)
-            run([yxdimg, "pack", game, path] + pngs)
+            own = draw_each(path, stem, work)
+            for args in listed:
+                own.append((shlex.split(args), os.path.join(work, f"{stem}_{len(own):03d}.png")))
+            frames += own
+            packs.append([game, path] + [out for _args, out in own])
             sidecars.append(path)
+    draw_all(frames)
+    # One yxdimg run for every pack: its start-up is most of its time.
+    listing = os.path.join(work, "packs.txt")
+    with open(listing, "w", encoding="utf-8") as f:
+        for pack in packs:
+            f.write("\t".join(pack) + "\n")
+    run([yxdimg, "packs", listing])
     run([yxdimg, "list", game] + sidecars)
     print(f"pictures: {len(sidecars)} avatar image files")
 

@@ -147,6 +147,7 @@ def main():
     p.pack("res/uires/cursor/Preview.gsa", [p.png(28, 28, [["-fill", "none", "-stroke", "#ffffff", "-strokewidth", "2",
                                                             "-draw", "circle 12,12 12,3"],
                                                            draw("#ffffff", "#ffffff", "line 18,18 26,26")])])
+    p.finish()
     return 0
 
 

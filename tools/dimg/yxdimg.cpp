@@ -4,6 +4,7 @@
 //       game dir through the client's own writer
 //   yxdimg png <game dir> <id> <prefix>     writes <prefix>NNN.png per frame
 //   yxdimg list <game dir> <sidecar.txt>...  writes resbin/ov_avatarres.bin
+//   yxdimg packs <list>      many packs, a pack's arguments a line (tab-separated)
 // The sidecar holds "key = value" lines ("#" at a line's start: a comment):
 //   id = 0x00C90001            or   kind = 201  and  number = 1
 //   anchor = 32 60             the foot point (default: bottom centre)
@@ -33,6 +34,7 @@
 #include "gfx/avatar_image.h"
 #include "gfx/pixel.h"
 #include "gfx/resource_id.h"
+#include "tools/common/arg_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +44,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: yxdimg pack <game dir> <sidecar.txt> <frame.png>...\n"
                  "       yxdimg png <game dir> <id> <prefix>\n"
-                 "       yxdimg list <game dir> <sidecar.txt>...\n");
+                 "       yxdimg list <game dir> <sidecar.txt>...\n"
+                 "       yxdimg packs <list>\n");
     return 2;
 }
 
@@ -251,5 +254,9 @@ int main(int argc, char** argv) {
     if (cmd == "pack") return Pack(argc, argv);
     if (cmd == "png") return Png(argc, argv);
     if (cmd == "list") return List(argc, argv);
+    if (cmd == "packs") {
+        if (argc != 3) return Usage();
+        return toolargs::RunArgLines("yxdimg", "pack", argv[2], Pack);
+    }
     return Usage();
 }

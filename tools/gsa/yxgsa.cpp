@@ -3,6 +3,7 @@
 //   yxgsa gif <in.gif> <out.gsa>       through the client's own GIF loading
 //   yxgsa png <in.gsa|in.gif> <prefix>  writes <prefix>NNN.png per frame
 //   yxgsa info <in.gsa|in.gif>
+//   yxgsa packs <list>                 many packs, one a line (tab-separated)
 // PNG frames are read with stb_image; every frame must have the same size.
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <stb_image_write.h>
 
 #include "core/log.h"
+#include "tools/common/arg_lines.h"
 #include "gfx/pixel.h"
 #include "gfx/sprite_set.h"
 
@@ -22,6 +24,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: yxgsa pack <out.gsa> <format 0|1|2> [WxH] <frame.png>...\n"
+                 "       yxgsa packs <list>   (a pack's arguments a line, tab-separated)\n"
                  "       yxgsa gif <in.gif> <out.gsa>\n"
                  "       yxgsa png <in.gsa|in.gif> <prefix>\n"
                  "       yxgsa info <in.gsa|in.gif>\n");
@@ -187,6 +190,10 @@ int main(int argc, char** argv) {
     ClientLog::SetEcho([](const char* line) { std::fprintf(stderr, "yxgsa: %s\n", line); });
     const std::string cmd = argv[1];
     if (cmd == "pack") return Pack(argc, argv);
+    if (cmd == "packs") {
+        if (argc != 3) return Usage();
+        return toolargs::RunArgLines("yxgsa", "pack", argv[2], Pack);
+    }
     if (cmd == "gif") return Gif(argc, argv);
     if (cmd == "png") return Png(argc, argv);
     if (cmd == "info") return Info(argc, argv);
