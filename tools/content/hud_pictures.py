@@ -137,16 +137,13 @@ def main():
             frames.append(p.png(96, 96, [draw(colour, "#000000", "rectangle %d,%d %d,%d" % (x, y, x + 14, y + 14))]))
         p.pack("res/endurance/endurance%02d.gsa" % slot, frames)
 
-    # The mall's goods labels (limited, new, hot, nine discount frames) and
-    # the try-on cursor.
+    # The mall's goods labels (limited, new, hot, nine discount frames); the
+    # try-on cursor is the item-use cursors' "Preview" (tools/uires).
     p.pack("res/uires/rackdlg/limit.gsa", [p.png(20, 20, [draw("#e03030", "#600000", "circle 10,10 10,2")])])
     p.pack("res/uires/rackdlg/newlabel.gsa", [p.png(20, 10, [draw("#30c040", "#004000", "rectangle 0,0 19,9")])])
     p.pack("res/uires/rackdlg/hotlabel.gsa", [p.png(20, 10, [draw("#ff8020", "#602000", "rectangle 0,0 19,9")])])
     p.pack("res/uires/rackdlg/cutlabel.gsa",
            [p.png(20, 12, [draw("#ffd020", "#604000", "rectangle 0,0 %d,11" % (2 * k + 1))]) for k in range(1, 10)])
-    p.pack("res/uires/cursor/Preview.gsa", [p.png(28, 28, [["-fill", "none", "-stroke", "#ffffff", "-strokewidth", "2",
-                                                            "-draw", "circle 12,12 12,3"],
-                                                           draw("#ffffff", "#ffffff", "line 18,18 26,26")])])
     p.finish()
     return 0
 
