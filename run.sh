@@ -30,7 +30,7 @@ if [ -x "$game/testserver" ]; then
   # exec: the job is the test server itself, so the cleanup stops it. The
   # town scenario shows the townspeople, wolves and drops around the player;
   # YX_SCENARIO=gm-town makes the character a game master (the console).
-  (cd "$game" && exec ./testserver --scenario "${YX_SCENARIO:-town}") >"$PWD/build/testserver.log" 2>&1 &
+  (cd "$game" && exec ./testserver --scenario "${YX_SCENARIO:-town}" --http streams) >"$PWD/build/testserver.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 50); do
     grep -q '^ports ' build/testserver.log 2>/dev/null && break

@@ -66,9 +66,9 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"ClothSoul", MakeSoulPart<soulparts::kCloth>},
     {"LotteryDraw", MakeLotteryDraw},         // LotteryDraw::RegisterFuncs
     {"AncientCards", MakeAncientCardMgr},  // AncientCardMgr::Register
-    {"Flowers", nullptr},
+    {"Flowers", MakeFlowers},
     {"TimeLimited", MakeTimeLimitMgr},
-    {"RealNameFlag", nullptr},
+    {"RealNameFlag", MakeRealNameAuth},
     {"PetCircle", MakePetCircle},
     // Modules without a registrar of their own.
     {"NoticeLog", MakeNoticeLog},
@@ -83,6 +83,9 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"TeamSupport", nullptr},
     {"SuitTips", MakeSuitTips},
     {"JadeLists", MakeJadeLists},
+    // The media modules: their names replace the game-API table's.
+    {"BroadcastRadio", MakeRadioPlayer},
+    {"LiveVideo", MakeLiveVideo},
 };
 
 }  // namespace

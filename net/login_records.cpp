@@ -17,6 +17,7 @@
 #include "net/proto/zone_pinger.h"
 #include "net/requests/request_writer.h"
 #include "net/world/msg_body.h"
+#include "net/world/world_message_features.h"
 #include "net/secu_lock.h"
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -563,6 +564,7 @@ void SendZoneVerifyCode(const char* code) {
 
 void OnRealNameAuth(const uint8_t* body, int length) {
     FireUiEvent(kUiOnRealNameNotice);
+    MessageFeatures().SetRealNameNotice();
     const std::string address = MsgBody(body, length).Text(2, 1024);
     SafeStrCopy(g_realNameAddress, address.c_str());
 }

@@ -16,6 +16,8 @@ PACKAGES=(
   libcurl4-openssl-dev libpixman-1-dev libexpat1-dev
   # the voice talker component's codec
   libopus-dev
+  # the radio and live-video player (playbin, Ogg, Vorbis, Theora, HTTP source, audio sink)
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # content and fonts
   fonts-wqy-microhei imagemagick python3
   # tests and benchmarks

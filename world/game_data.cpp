@@ -550,6 +550,8 @@ void GameData::Draw() {
     Modules().Draw(WorldDrawStage::BeforeUi);
     // 9. The UI.
     DrawUi(display_);
+    // 10. What sits over the UI (the live-video window).
+    Modules().Draw(WorldDrawStage::AfterUi);
     // 11. A fade from black, while one runs.
     if (effects_) effects_->DrawFadeIn();
     // 12. The countdown to leaving.

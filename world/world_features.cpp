@@ -242,6 +242,11 @@ int WorldFeatures::GetPkPriceFactor(int) {
     NotAvailable(mark, "GetPkPriceFactor");
     return 100;
 }
+bool WorldFeatures::IsRadioEqualizerShown() {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "BroadcastRadio");
+    return false;
+}
 bool WorldFeatures::SendTranInfoPkg(const char*) {
     static ErrorSiteMark mark;
     NotAvailable(mark, "SendTranInfoPkg");

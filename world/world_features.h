@@ -150,6 +150,8 @@ public:
     virtual std::string GetArenaOwnerName();
     // PK price factor of a shop kind in percent (100: the plain price).
     virtual int GetPkPriceFactor(int kind);
+    // The radio panel's equalizer switch (YxBroadcastShowEqualizer).
+    virtual bool IsRadioEqualizerShown();
 
     // Item-module entries the console and the game-API reach: the transport
     // and call-NPC packages, the magic card, and the "//clearcool" and

@@ -8,13 +8,15 @@
 struct QueuedMsg;
 
 // Where in the world draw a module draws. Each stage is drawn only while a
-// map is loaded and the player placed, except BeforeUi, drawn every frame.
+// map is loaded and the player placed, except BeforeUi and AfterUi, drawn
+// every frame.
 enum class WorldDrawStage : int {
     AfterTicker = 0,        // over the scene, after the broadcast ticker
     AfterWearWarnings = 1,  // after the equipment wear warnings
     BeforeUi = 2,           // after the map picture, just before the UI
+    AfterUi = 3,            // over the UI (the live-video picture)
 };
-inline constexpr int kWorldDrawStages = 3;
+inline constexpr int kWorldDrawStages = 4;
 
 class WorldModules {
 public:

@@ -263,6 +263,7 @@ int FeatureModules::GetPkMode() { return W(WorldGroup::Pk).GetPkMode(); }
 void FeatureModules::ChangePkMode(int mode, bool forced) { W(WorldGroup::Pk).ChangePkMode(mode, forced); }
 bool FeatureModules::CanAttackPlayer(int actorId) { return W(WorldGroup::Pk).CanAttackPlayer(actorId); }
 int FeatureModules::GetPkPriceFactor(int kind) { return W(WorldGroup::Pk).GetPkPriceFactor(kind); }
+bool FeatureModules::IsRadioEqualizerShown() { return W(WorldGroup::Radio).IsRadioEqualizerShown(); }
 int FeatureModules::GetFamilyRelation(const char* familyName) { return W(WorldGroup::Family).GetFamilyRelation(familyName); }
 int FeatureModules::FamilyFindByName(const char* name) { return W(WorldGroup::FamilyLists).FamilyFindByName(name); }
 std::string FeatureModules::GetFamilyListItemName(int index) {
@@ -390,6 +391,7 @@ void FeatureModules::OnPkMatchMessage(const uint8_t* body, int length) { M(Messa
 void FeatureModules::PlayScreenEffectById(int32_t id, int32_t actorId, int32_t ms) {
     M(MessageGroup::ScreenEffects).PlayScreenEffectById(id, actorId, ms);
 }
+void FeatureModules::SetRealNameNotice() { M(MessageGroup::RealName).SetRealNameNotice(); }
 void FeatureModules::OnLotteryResult(int32_t prize) { M(MessageGroup::Lottery).OnLotteryResult(prize); }
 void FeatureModules::OnTitleUpdate(const uint8_t* body, int length) { M(MessageGroup::Titles).OnTitleUpdate(body, length); }
 void FeatureModules::SetTitleLists(const uint8_t* body, int length) { M(MessageGroup::Titles).SetTitleLists(body, length); }

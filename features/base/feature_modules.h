@@ -61,6 +61,7 @@ enum class WorldGroup : int {
     ChatLinks,    // FindChatLinkItem
     EquipChecks,  // CheckEquipRequirements
     TimeLimited,  // CanWearTimeLimited, RememberTimeLimitedWear
+    Radio,        // IsRadioEqualizerShown
     Count
 };
 
@@ -96,6 +97,7 @@ enum class MessageGroup : int {
     OtherPlayer,    // RefreshOtherPlayer
     TimedItems,     // ResetTimedItems
     ScreenEffects,  // PlayScreenEffectById
+    RealName,       // SetRealNameNotice
     Count
 };
 
@@ -208,6 +210,7 @@ public:
     void ChangePkMode(int mode, bool forced) override;
     bool CanAttackPlayer(int actorId) override;
     int GetPkPriceFactor(int kind) override;
+    bool IsRadioEqualizerShown() override;
     int GetFamilyRelation(const char* familyName) override;
     int FamilyFindByName(const char* name) override;
     std::string GetFamilyListItemName(int index) override;
@@ -294,6 +297,7 @@ public:
     bool IsMatchRunning() override;
     void OnPkMatchMessage(const uint8_t* body, int length) override;
     void PlayScreenEffectById(int32_t id, int32_t actorId, int32_t ms) override;
+    void SetRealNameNotice() override;
     void OnLotteryResult(int32_t prize) override;
     void OnTitleUpdate(const uint8_t* body, int length) override;
     void SetTitleLists(const uint8_t* body, int length) override;

@@ -2,9 +2,13 @@
 
 #include "features/items/auto_supply.h"
 #include "features/items/cooldowns.h"
+#include "features/items/flowers.h"
 #include "features/items/fly_equip.h"
 #include "features/items/item_use_target.h"
+#include "features/items/live_video.h"
 #include "features/items/pvp_refine.h"
+#include "features/items/radio.h"
+#include "features/items/real_name.h"
 #include "features/items/refine_furnace.h"
 #include "features/items/repair.h"
 #include "features/items/replenish.h"
@@ -29,3 +33,7 @@ std::unique_ptr<FeatureModule> MakeRingSoul() { return std::make_unique<RingSoul
 std::unique_ptr<FeatureModule> MakeTaijiPoints() { return std::make_unique<TaijiPoints>(); }
 std::unique_ptr<FeatureModule> MakeTaijiForge() { return std::make_unique<TaijiForge>(); }
 std::unique_ptr<FeatureModule> MakeFlyEquip() { return std::make_unique<FlyEquip>(); }
+std::unique_ptr<FeatureModule> MakeFlowers() { return std::make_unique<FlowerMgr>(); }
+std::unique_ptr<FeatureModule> MakeRealNameAuth() { return std::make_unique<RealNameAuth>(); }
+std::unique_ptr<FeatureModule> MakeRadioPlayer() { return std::make_unique<CRadioPlayer>(); }
+std::unique_ptr<FeatureModule> MakeLiveVideo() { return std::make_unique<CLiveVideoWnd>(); }

@@ -18,3 +18,7 @@ std::unique_ptr<FeatureModule> MakeRingSoul();
 std::unique_ptr<FeatureModule> MakeTaijiPoints();
 std::unique_ptr<FeatureModule> MakeTaijiForge();
 std::unique_ptr<FeatureModule> MakeFlyEquip();
+std::unique_ptr<FeatureModule> MakeFlowers();
+std::unique_ptr<FeatureModule> MakeRealNameAuth();
+std::unique_ptr<FeatureModule> MakeRadioPlayer();
+std::unique_ptr<FeatureModule> MakeLiveVideo();

@@ -96,6 +96,7 @@ void WorldMessageFeatures::PlayScreenEffectById(int32_t id, int32_t actorId, int
     if (EffectMgr* fx = g_pGameData ? g_pGameData->effectMgr() : nullptr) fx->ShowServerEffect(nullptr, id, actorId, ms);
 }
 void WorldMessageFeatures::OnPkMapEnter(int, int, const uint8_t*, int) { NotAvailable("PkMgr", "OnMapEnter"); }
+void WorldMessageFeatures::SetRealNameNotice() { NotAvailable("RealNameFlag", "SetRealNameNotice"); }
 void WorldMessageFeatures::OnLotteryResult(int32_t) { NotAvailable("LotteryDraw", "SetResult"); }
 void WorldMessageFeatures::OnTitleUpdate(const uint8_t*, int) { NotAvailable("TitleMgr", "OnTitleUpdate"); }
 void WorldMessageFeatures::SetTitleLists(const uint8_t*, int) { NotAvailable("TitleMgr", "SetTitleLists"); }

@@ -48,6 +48,9 @@ public:
     // effects above 1000, the weather and effect rows, the quiz's table.
     // Without the event modules only the server's effects are shown.
     virtual void PlayScreenEffectById(int32_t id, int32_t actorId, int32_t ms);
+    // The account lacks real-name authentication (message 1115): the notice
+    // flag the UI asks for is set until the player leaves the world.
+    virtual void SetRealNameNotice();
     // The lottery wheel's winning prize (90 sub 21 kind 2).
     virtual void OnLotteryResult(int32_t prize);
     // The title module: an update and the lists (28).

@@ -25,10 +25,9 @@ const std::set<std::string> kStillUnbound = {
     "ChangeMyArenaTeam", "CloseArenaMember", "CreateArena", "EnterArena", "ExitArena", "ExitArenaList",
     "GetArenaCreateInfo", "GetArenaInfo", "GetArenaListIndexByName", "GetArenaMapInfo", "GetArenaMemInfo",
     "GetArenaMemMenu", "GetArenaMemStatus", "GetCurArenaMap", "GetListArenaCount", "GetListArenaInfo",
-    "GetMyArenaTeamInfo", "InitYxLive", "IsArenaOwner", "IsMatchArena", "OpenArenaMember", "QuitYxLive",
-    "SetArenaSortType", "SetCurArenaMap", "SetMaxArenaLevel", "SetMinArenaLevel", "SetYxLivePos", "StartArena",
-    "ToggleAudienceChat", "WatchArena", "YxBroadcastChangeVoice", "YxBroadcastGetPlaybillCount",
-    "YxBroadcastLoadPlaybill", "YxBroadcastPlay", "YxBroadcastShowEqualizer", "YxBroadcastStop",
+    "GetMyArenaTeamInfo", "IsArenaOwner", "IsMatchArena", "OpenArenaMember",
+    "SetArenaSortType", "SetCurArenaMap", "SetMaxArenaLevel", "SetMinArenaLevel", "StartArena",
+    "ToggleAudienceChat", "WatchArena",
 };
 
 // The program's binding order: the game-API table, then every module.

@@ -35,5 +35,7 @@ struct TestEnvironment {
 // Leak reports from system libraries we do not own are not ours to fix.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libSDL2\nleak:libX11\nleak:libxcb\nleak:libGL\nleak:libGLX\nleak:libEGL\nleak:_dri.so\n"
-           "leak:libdbus\nleak:libfontconfig\nleak:libasound\nleak:libpulse\nleak:libLLVM\n";
+           "leak:libdbus\nleak:libfontconfig\nleak:libasound\nleak:libpulse\nleak:libLLVM\n"
+           // GStreamer keeps its registry, type system and thread pools for the whole run.
+           "leak:libglib-2.0\nleak:libgobject-2.0\nleak:libgstreamer-1.0\nleak:libgst\n";
 }

@@ -1,8 +1,11 @@
 // testserver [--config F] [--tables F] [--ports 0] [--ready F] [--write-client DIR]
-//            [--scenario NAME]
+//            [--scenario NAME] [--http DIR]
 // Fixed ports by default (those of the demo folder's svaddr.txt and
 // update.cfg); "--ports 0" takes free ones and writes them to the ready file.
 // "--scenario" plays scenarios/NAME.scn from the start instead of ok.scn.
+// "--http" serves the files under DIR (the demo's radio and video streams)
+// on a free loopback port, named "http=" in the ports line; the client's
+// media.cfg then points there.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +15,7 @@
 
 #include "net/proto/codec.h"
 #include "platform/clock.h"
+#include "tools/testserver/http_files.h"
 #include "tools/testserver/test_server.h"
 
 namespace {
@@ -20,7 +24,7 @@ void OnSignal(int) { g_stop = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string config = "testserver.cfg", tables = "resbin/ov_cs.bin", ready, clientDir, scenario;
+    std::string config = "testserver.cfg", tables = "resbin/ov_cs.bin", ready, clientDir, scenario, httpRoot;
     bool freePorts = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i], v = argv[i + 1];
@@ -30,6 +34,7 @@ int main(int argc, char** argv) {
         else if (k == "--ready") ready = v;
         else if (k == "--write-client") clientDir = v;
         else if (k == "--scenario") scenario = v;
+        else if (k == "--http") httpRoot = v;
         else {
             std::fprintf(stderr, "testserver: unknown option %s\n", k.c_str());
             return 2;
@@ -59,18 +64,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "testserver: %s\n", why.c_str());
         return 1;
     }
+    HttpFileServer files;
+    if (!httpRoot.empty() && !files.Start(httpRoot, 0, &why)) {
+        std::fprintf(stderr, "testserver: %s\n", why.c_str());
+        return 1;
+    }
     if (!clientDir.empty()) server.WriteClientFiles(clientDir);
+    // The streams' port is free each run: the client beside us learns it.
+    if (files.port()) {
+        std::ofstream media((clientDir.empty() ? std::string(".") : clientDir) + "/media.cfg", std::ios::binary);
+        media << MediaConfigText(files.port());
+    }
+    std::string portsLine = server.PortsLine();
+    if (files.port()) portsLine += " http=" + std::to_string(files.port());
     if (!ready.empty()) {
         std::ofstream f(ready + ".tmp");
-        f << server.PortsLine() << "\n";
+        f << portsLine << "\n";
         f.close();
         std::rename((ready + ".tmp").c_str(), ready.c_str());
     }
-    std::printf("%s\n", server.PortsLine().c_str());
+    std::printf("%s\n", portsLine.c_str());
     std::fflush(stdout);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
     while (!g_stop) platform::SleepMs(100);
+    files.Stop();
     server.Stop();
     return 0;
 }

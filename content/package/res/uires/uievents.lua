@@ -474,10 +474,22 @@ UIEVENTS = {
     { 299, "OnSendFlowerDialog", "name" },
     -- Flowers were received.
     { 300, "OnRecvFlowerDialog", "name, a, b, kind" },
+    -- The flower ranking: the player's own line (the best giver's text,
+    -- the player's name when it has flowers, the giver's value, the count,
+    -- the flag), the second list's first line, and any other list's.
+    { 301, "OnFlowerRankOwn", "text, name, value, count, flag" },
+    { 302, "OnFlowerRankSecond", "text, value, flag" },
+    -- The flower data: its first kind and any other kind.
+    { 303, "OnFlowerDataFirst", "text, value, flag" },
+    { 304, "OnFlowerDataOther", "text, value, flag" },
+    -- The flower board (operation 6).
+    { 305, "OnFlowerBoard", "text, value, flag" },
     -- Flowers wait to be seen (1) or not (0).
     { 306, "OnFlowerNotice", "pending" },
     -- Screen effect 79.
     { 307, "OnScreenEffect79", "" },
+    -- Another flower ranking list.
+    { 308, "OnFlowerRankOther", "text, value, flag" },
     -- The time-limited items list.
     { 309, "OnTimedItems", "open" },
 }
