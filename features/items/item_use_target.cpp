@@ -113,6 +113,29 @@ void ItemUseTarget::Install(FeatureModules& hub) {
     hub.Claim(CursorGroup::ItemUse, *this, Name());
     hub.JoinSoulItemCursor(*this, Name());
     for (const BoxRow& r : BoxRows()) ClaimBoxAnswer(r.code, r.sub, r.handler);
+    hub.ClaimListRows(kRowsCallNpc, *this, Name());
+    hub.ClaimListRows(kRowsTransport, *this, Name());
+}
+
+bool ItemUseTarget::GetListRow(int kind, int index, ListRow& row) {
+    if (index < 0) return false;
+    if (kind == kRowsCallNpc) {
+        // Rows past the table draw nothing (the record lookup would give the first).
+        if (index >= GetCallNpcCount()) return false;
+        const uint8_t* r = GetCallNpcRecord(index);
+        char name[kCallNpcNameBytes + 1];
+        std::memcpy(name, r + kCallNpcNameAt, kCallNpcNameBytes);
+        name[kCallNpcNameBytes] = '\0';
+        row.SetText(0, name);
+        return true;
+    }
+    if (kind == kRowsTransport) {
+        const char* name = GetTransportDestinationName(index);
+        if (!name) return false;
+        row.SetText(0, name);
+        return true;
+    }
+    return false;
 }
 
 void ItemUseTarget::Register(ScriptHost&) {

@@ -39,6 +39,9 @@ inline constexpr int32_t kToolAnyInlay = 10137, kToolCloakInlay = 12581, kWardro
 inline constexpr int kEquipBag = 3, kWardrobe = 45;
 inline constexpr int kBoxEquip = 129, kBoxPlayerCard = 121, kBoxPetCard = 122;
 inline constexpr int kBoxCode2 = 2, kBoxWardrobeSub = 19;
+// The list kinds whose rows name the called NPCs and the pending transport
+// item's destinations (hook 17 draws them).
+inline constexpr int kRowsCallNpc = 169, kRowsTransport = 170;
 inline constexpr int kSubInlaid = 6, kSubEquip = 5, kSubWardrobe = 7, kSubSoulCompose = 9, kSubSoulPlain = 16;
 }  // namespace itemuse
 
@@ -150,6 +153,8 @@ public:
     bool SendTranInfoPkg(const char* text) override { return SendTransportText(text); }
     bool SendTranPkg(int n) override { return SendTransportChoice(n); }
     bool SendCallNpcPkg(int n) override { return SendCallNpcChoice(n); }
+    // WorldFeatures: the rows of the NPC-call and destination lists.
+    bool GetListRow(int kind, int index, ListRow& row) override;
     bool CancelMagicCard() override;
 
     // WorldFeatures: the item use and the item slots' picks.

@@ -12,6 +12,8 @@
 #include "gfx/sprite_image.h"
 #include "net/secu_lock.h"
 #include "world/actor/actor.h"
+#include "world/actor/actor_mgr.h"
+#include "gameapi/game_event_dispatch.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
@@ -119,6 +121,45 @@ bool SetSlotRowRoutine(int kind, SlotRowRoutine routine) {
 
 SlotRowRoutine GetSlotRowRoutine(int kind) {
     return kind >= 0 && kind < kKinds ? g_rows[static_cast<size_t>(kind)] : nullptr;
+}
+
+namespace {
+
+// The hair option record at index and where its costs start.
+const uint8_t* HairOption(int index, int& pricesAt) {
+    const ActorMgr* actors = g_pActorMgr;
+    if (!actors) return nullptr;
+    const bool styles = GetHairChangeMode() == 1;
+    pricesAt = styles ? kHairStylePrices : kHairColorPrices;
+    return styles ? actors->GetHairStyleAt(index) : actors->GetHairColorAt(index);
+}
+
+}  // namespace
+
+int32_t GetHairOptionId(int index) {
+    int pricesAt = 0;
+    const uint8_t* r = HairOption(index, pricesAt);
+    return r ? RecI32(r, 0) : 0;
+}
+
+void GetHairOptionCost(int index, std::string& itemName, int64_t& money) {
+    itemName.clear();
+    money = 0;
+    int pricesAt = 0;
+    const uint8_t* r = HairOption(index, pricesAt);
+    if (!r) return;
+    for (int i = 0; i < 2; ++i) {
+        const uint8_t* c = r + pricesAt + i * kHairPriceSize;
+        const int32_t value = RecI32(c, 4);
+        if (c[0] == 1) {
+            money = value;
+        } else if (c[0] == 2) {
+            const CItemContainer* bag = g_pItemMgr ? g_pItemMgr->GetContainer(slotkind::kConsumables) : nullptr;
+            const int slot = bag ? bag->FindItem(value) : -1;
+            const CItem* item = slot >= 0 ? bag->GetAt(slot) : nullptr;
+            itemName = item ? item->GetName() : "不知名物品";
+        }
+    }
 }
 
 bool IsShopListCode(int code) { return code == 8 || code == 9 || code == 23; }

@@ -5,6 +5,7 @@
 // table of row routines; kinds without a routine are drawn as general item
 // slots. The list families register their routines here.
 #include <cstdint>
+#include <string>
 
 #include "gfx/rect.h"
 #include "ui/widget/ui_hooks.h"
@@ -47,5 +48,11 @@ void DrawImageRevealed(IDisplay& display, SpriteImage* image, int x, int y, int 
 int NumberBackgroundIndex(int number);
 // The discount label frame of goods at price of a list price (-1: none).
 int DiscountFrame(int64_t price, int64_t listPrice);
+// The hair dialog's option at index, from the styles while the hair-change
+// mode is 1, else from the colours: its id (0 when there is none), and its
+// cost: the money of a kind-1 entry, the name of a kind-2 entry's item as the
+// consumables bag holds it ("不知名物品" when it holds none).
+int32_t GetHairOptionId(int index);
+void GetHairOptionCost(int index, std::string& itemName, int64_t& money);
 // Shop list codes (8, 9, 23).
 bool IsShopListCode(int code);

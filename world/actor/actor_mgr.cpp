@@ -37,7 +37,6 @@ constexpr int kCmonNameWidth = 32;
 constexpr int kNpcText = 4;
 constexpr int kFootmarkCode = 4, kFootmarkName = 6, kFootmarkNameWidth = 32, kFootmarkLabelShown = 38, kFootmarkInterval = 43,
               kFootmarkLife = 47;
-constexpr int kHairStylePrices = 24, kHairColorPrices = 8;
 constexpr int kExceptEntries = 40, kExceptEntrySize = 364;
 constexpr int kPetGrowLookOffsets = 3;
 constexpr int kHidesHairByte = 671;

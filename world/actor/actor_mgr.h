@@ -27,6 +27,9 @@ constexpr int kLevelUpRecordSize = 244;
 constexpr int kNpcRecordSize = 8;  // id and the first bytes of the text
 constexpr int kHairStyleRecordSize = 56;
 constexpr int kHairColorRecordSize = 40;
+// Where a hair style's and a hair colour's four cost conditions start
+// ({uint8 kind, -, int16 count, int32 value}, 8 bytes each).
+constexpr int kHairStylePrices = 24, kHairColorPrices = 8, kHairPriceSize = 8;
 constexpr int kTitleEffectRecordSize = 144;
 // The costume tables are sized by their own readers.
 constexpr int kSuitLookRecordSize = kSuitLookReadSize;

@@ -598,6 +598,24 @@ TEST_F(ItemUse, TransportRowsAndCalledNpcs) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sent.back().rec.data() + 8), "东门");
 }
 
+// The NPC-call list and the pending scroll's destinations as the list rows
+// hook 17 draws: nothing past the table, nothing before a scroll is used.
+TEST_F(ItemUse, CalledNpcsAndDestinationsAreListRows) {
+    ListRow row;
+    ASSERT_TRUE(hub.GetListRow(169, 0, row));
+    EXPECT_STREQ(row.text[0], "铁匠");
+    ASSERT_TRUE(hub.GetListRow(169, 1, row));
+    EXPECT_STREQ(row.text[0], "药师");
+    EXPECT_FALSE(hub.GetListRow(169, 2, row));
+    EXPECT_FALSE(hub.GetListRow(169, -1, row));
+    EXPECT_FALSE(hub.GetListRow(170, 0, row));
+    Put(1, 4, 3600);
+    target->BeginTransportListUse(1, 4, 3600);
+    ASSERT_TRUE(hub.GetListRow(170, 1, row));
+    EXPECT_STREQ(row.text[0], "暂未开放");
+    EXPECT_FALSE(hub.GetListRow(170, 3, row));
+}
+
 TEST_F(ItemUse, ActorUsesNeedTheRightKindAndTheSameItem) {
     Actor* wolf = g_pActorMgr->CreateActor(501, kActorMonster, 2002, 0, 0);
     Actor* npc = g_pActorMgr->CreateActor(502, kActorNpc, 1, 0, 0);

@@ -30,6 +30,10 @@
 #include "gameapi/chat_lines.h"
 #include "gameapi/custom_draw_hook.h"
 #include "gameapi/game_event_dispatch.h"
+#include "gameapi/slots/slot_draw.h"
+#include "gfx/frame_clock.h"
+#include "net/secu_lock.h"
+#include "world/world_features.h"
 #include "gameapi/widget_hooks.h"
 #include "platform/clock.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
@@ -431,6 +435,92 @@ TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {
     SetAvatarPartContext(nullptr, nullptr);
 }
 
+
+// Mall goods at 80 and 81 of a list price of 100.
+class RackPrices : public WorldFeatures {
+public:
+    bool FindRackGoods(int itemId, RackGoods& goods) override {
+        goods.listPrice = 100;
+        goods.price = itemId == 3001 ? 80 : 81;
+        return true;
+    }
+};
+
+// Item cells drawn by hook 17 and the icon helpers, one beside the other:
+// the count badges of 9, 10 and 100, "5/7" red on one line, five-digit
+// counts on two, a greyed icon, the selected consignment cell's focus
+// frame, the whole and the partial lock badges, small and large, the
+// discount labels of frames 7 and 8 and the active set's frame at a held
+// tick.
+TEST_F(GameUiGolden, TheSlotCellsWithTheirMarks) {
+    ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
+    ASSERT_NE(g_pItemMgr, nullptr);
+    g_pItemMgr->CreateContainers();
+    g_pItemMgr->GetContainer(1)->SetAt(0, 3001, 1, 9);
+    g_pItemMgr->GetContainer(1)->SetAt(1, 3001, 1, 10);
+    g_pItemMgr->GetContainer(1)->SetAt(2, 3001, 1, 100);
+    g_pItemMgr->GetContainer(3)->SetAt(0, 1002, 1, 1);
+    g_pItemMgr->GetContainer(3)->SetAt(1, 1001, 1, 1);
+    g_pItemMgr->GetContainer(19)->SetAt(0, 3002, 1, 1);
+    g_pItemMgr->GetContainer(33)->SetAt(0, 3001, 1, 1);
+    g_pItemMgr->GetContainer(33)->SetAt(1, 3002, 1, 1);
+    g_pItemMgr->GetContainer(40)->SetAt(0, 1001, 1, 1);
+    g_pItemMgr->GetContainer(1)->SetAt(3, 3500, 1, 1);
+    g_pItemMgr->GetContainer(1)->SetAt(4, 3002, 1, 1);
+    SecuLock().hasLock = true;
+    SecuLockWorld world;
+    // Slot 0 wholly locked ("01"), slot 1 without either bit ("02"), slot 2
+    // partly (no badge).
+    world.itemLockWord = [](int, int slot) { return slot == 0 ? 0x8000 : slot == 1 ? 0 : slot == 2 ? 0x4000 : -1; };
+    SetSecuLockWorld(world);
+    RackPrices prices;
+    SetWorldFeatures(&prices);
+    std::unique_ptr<AvatarLoader, void (*)(AvatarLoader*)> images(CreateImageLib(), DestroyImageLib);
+    ASSERT_NE(images, nullptr);
+    images->Shutdown();
+    SetAvatarPartContext(images.get(), &loader_);
+    struct Cell {
+        int container, slot, state;
+    } cells[] = {{1, 0, 0}, {1, 1, 0}, {1, 2, 0}, {3, 0, 0}, {3, 1, 0}, {19, 0, 4}, {33, 0, 0}, {33, 1, 0}, {40, 0, 0}};
+    auto draw = [&] {
+        loader_.Clear(0x00203040);
+        int x = 10;
+        for (const Cell& c : cells) {
+            UiItemDrawRecord r;
+            r.x = x;
+            r.y = 20;
+            r.w = r.h = 36;
+            r.ids = {c.container, c.slot, -1, -1};
+            r.state = c.state;
+            loader_.FillRect(r.x, r.y, r.w, r.h, 0xFF3C4A6E);
+            HookDrawSlot(r, &loader_);
+            x += 46;
+        }
+        const Rect counts[2] = {{10, 70, 36, 36}, {56, 70, 36, 36}};
+        loader_.FillRect(10, 70, 36, 36, 0xFF3C4A6E);
+        loader_.FillRect(56, 70, 36, 36, 0xFF3C4A6E);
+        DrawCountText(loader_, 5, 7, counts[0]);
+        DrawCountText(loader_, 12345, 20000, counts[1]);
+        const Rect greyed{102, 70, 36, 36};
+        loader_.FillRect(102, 70, 36, 36, 0xFF3C4A6E);
+        DrawSlotThingByIndex(loader_, 1, 4, greyed);
+        DrawRectOverlay(loader_, greyed);
+    };
+    for (int i = 0; i < 20; ++i) {
+        GetLoadBudget().Reset(1000);
+        draw();
+    }
+    Image* grab = loader_.GrabScreenImage(0, 0, 440, 120);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_slot_cells", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
+    for (int c : {1, 3, 19, 33, 40})
+        for (int i = 0; i < g_pItemMgr->GetContainer(c)->GetCapacity(); ++i)
+            if (CItem* item = g_pItemMgr->GetContainer(c)->GetAt(i)) item->ReleaseImages();
+    SetAvatarPartContext(nullptr, nullptr);
+    SetWorldFeatures(nullptr);
+    SetSecuLockWorld(SecuLockWorld{});
+    ClearSecuLockState();
+}
 
 // The hover tip and the right-click info panel of the bronze sword with its
 // identified holes, a tiger card and an empty hole: the texts as the rich

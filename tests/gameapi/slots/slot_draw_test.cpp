@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "gameapi/game_event_dispatch.h"
 #include "gameapi/slots/slot_draw.h"
+#include "world/actor/actor_mgr.h"
 #include "tests/gameapi/slots/slots_fixture.h"
 #include "tests/gfx/fake_display.h"
 #include "tests/support/test_support.h"
@@ -202,6 +204,36 @@ TEST_F(SlotDrawTest, AGeneralSlotShowsTheCountOfAStack) {
     d.texts.clear();
     HookDrawSlot(r, &d);
     EXPECT_TRUE(d.texts.empty());
+}
+
+// The hair dialog's options: the styles while the change mode is 1, the
+// colours otherwise; money from a kind-1 cost, the bag's item name from a
+// kind-2 one, "不知名物品" when the bag holds none.
+TEST_F(SlotDrawTest, HairOptionsNameTheirIdsAndCosts) {
+    ASSERT_NE(g_pActorMgr, nullptr);
+    g_pItemMgr->SetMoney(1000, 0, -1);
+    Give(1, 0, 3001, 2);
+    Give(1, 1, 3002, 2);
+    DispatchGameEventToUi(1315, 1, 0);
+    ASSERT_EQ(g_pActorMgr->BuildHairStyleList(), 2);
+    std::string name;
+    int64_t money = -1;
+    EXPECT_EQ(GetHairOptionId(0), 1);
+    GetHairOptionCost(0, name, money);
+    EXPECT_EQ(money, 500);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(GetHairOptionId(1), 2);
+    GetHairOptionCost(1, name, money);
+    EXPECT_EQ(money, 0);
+    EXPECT_EQ(name, "小还丹");
+    EXPECT_EQ(GetHairOptionId(2), 0);  // past the list
+    // The colours, with the needed item gone from the bag.
+    DispatchGameEventToUi(1315, 0, 0);
+    ASSERT_EQ(g_pActorMgr->BuildHairColorList(), 2);
+    EXPECT_EQ(GetHairOptionId(1), 3);
+    g_pItemMgr->GetContainer(1)->RemoveAt(1);
+    GetHairOptionCost(1, name, money);
+    EXPECT_EQ(name, "不知名物品");
 }
 
 }  // namespace

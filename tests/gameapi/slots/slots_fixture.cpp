@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 void SlotsTest::SetUp() {
     // The tables are read when the game data is made, from the case's folder.
     for (const char* f : {"resbin/ov_desc.bin", "resbin/ov_itemrange.bin", "resbin/ov_itembook.bin",
-                          "resbin/ov_skilldesc.bin", "resbin/ov_footmark.bin", "resbin/ov_arm.bin"}) {
+                          "resbin/ov_skilldesc.bin", "resbin/ov_footmark.bin", "resbin/ov_arm.bin",
+                          "resbin/ov_hairstyle.bin", "resbin/ov_haircolor.bin"}) {
         const fs::path from = yxtest::GameDir() / f;
         ASSERT_TRUE(fs::exists(from)) << "demo content missing: " << from;
         fs::create_directories(dir_.path() / "resbin");
