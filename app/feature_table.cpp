@@ -5,6 +5,7 @@
 #include "features/base/feature_modules.h"
 #include "features/events/event_modules.h"
 #include "features/items/item_modules.h"
+#include "features/items/pk_modules.h"
 #include "features/items/soul_parts.h"
 #include "features/mall/mall_modules.h"
 #include "features/pets/pet_modules.h"
@@ -42,7 +43,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"RackShop", MakeRackShop},
     {"PetGrowMgr", MakePetGrowMgr},
     {"SpecialUse", MakeItemSpecialUse},
-    {"PkMgr", nullptr},
+    {"PkMgr", MakePkMgr},
     {"InstanceRanking", MakePWorldMgr},
     {"PetArousal", MakePetArousal},
     {"RingSoul", MakeRingSoul},
@@ -52,7 +53,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"FaceSoul", MakeSoulPart<soulparts::kFace>},
     {"CapSoul", MakeSoulPart<soulparts::kCap>},
     {"WingSoul", MakeSoulPart<soulparts::kWing>},
-    {"FightTeams", nullptr},
+    {"FightTeams", MakeFightTeamMgr},
     {"Divination", MakeDivination},
     {"ShanheBattle", MakeShanheBattle},
     {"FosterPvp", MakeFosterPvp},
@@ -83,6 +84,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"TeamSupport", nullptr},
     {"SuitTips", MakeSuitTips},
     {"JadeLists", MakeJadeLists},
+    {"ReviveOffers", MakeReviveOffers},
     // The media modules: their names replace the game-API table's.
     {"BroadcastRadio", MakeRadioPlayer},
     {"LiveVideo", MakeLiveVideo},

@@ -70,6 +70,13 @@ void ApplyMapKind(int kind) {
     }
 }
 
+}  // namespace
+
+int BattleMapPkMode() { return g_rememberedPkMode; }
+void ForgetBattleMapPkMode() { g_rememberedPkMode = -1; }
+
+namespace {
+
 // Whether the game folder holds the map's file ("map\\<name>.gsm").
 bool MapFilePresent(const std::string& file) { return GameFileExists("map\\" + file + ".gsm"); }
 

@@ -47,6 +47,11 @@ inline constexpr int kPetSlot = 0, kPetTemplate = 1, kPetLevel = 5, kPetSkillCou
 inline constexpr int kPetValues = 15, kPetPairs = 63;
 }  // namespace map_enter
 
+// The PK mode a map of kind 98 put aside until the next other map (-1:
+// none); a mode change the player makes there forgets it.
+int BattleMapPkMode();
+void ForgetBattleMapPkMode();
+
 // The handler (body zero-padded to kBodySize by the pump).
 void OnMapEnter(const uint8_t* body, int length);
 // The main player's bags, shortcuts, pets and equipment set of a first entry.

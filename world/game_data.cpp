@@ -66,7 +66,6 @@ GameData* g_pGameData = nullptr;
 
 namespace {
 
-constexpr int32_t kSpecialReviveBox = 31;  // box 124 offered with 90 jade in hand
 
 GameServices& NoServices() {
     static GameServices services;
@@ -778,13 +777,6 @@ void GameData::OnMessageBoxAnswer(int32_t answer) {
             if (CMainPlayer* me = mainPlayer()) me->SetAction(0);
         break;
     case 123: GameEvents().RaiseUiEvent(kUiOnOldCharRenameAsk, ""); break;
-    case 124:
-        // The revive-on-the-spot question: the kind-31 offer has its own request.
-        if (yes) {
-            if (sub == kSpecialReviveBox) Requests().CmdSpecialRevive();
-            else Requests().CmdJadeRevive();
-        }
-        break;
     default: AnswerNotAvailable(code, sub); break;
     }
 }

@@ -45,6 +45,11 @@ constexpr RowColumn kInstanceRanking[] = {
     Col(410, 80, RowCell::Number, 3, 0, 1, 26, 1, kGreen),       Col(485, 70, RowCell::Text, 1, 0, 1, 26, 1)};
 constexpr RowColumn kFightTeam[] = {Col(0, 60, RowCell::Text, 0, 0, 0, 0, 4), Col(70, 60, RowCell::Text, 1, 0, 0, 0, 4),
                                     Col(151, 60, RowCell::Profession, 0, 7, 0, 0, 4)};
+// The PK tournament list: place, name, points, games, wins - losses.
+constexpr RowColumn kPkList[] = {Col(0, 40, RowCell::Rank, 0, 0, 0, 0),       Col(30, 200, RowCell::Text, 0, 0, 0, 0),
+                                 Col(219, 40, RowCell::Number, 0, 0, 0, 0),   Col(280, 40, RowCell::Number, 1, 0, 0, 0),
+                                 Col(320, 28, RowCell::Number, 2, 0, 0, 0),   Col(340, 14, RowCell::Text, 1, 0, 0, 0, 4),
+                                 Col(342, 28, RowCell::Number, 3, 0, 0, 0)};
 constexpr RowColumn kQuizResults[] = {
     Col(1, 76, RowCell::Text, 0, 0, 3, 20, 5, kResultGrey),   Col(83, 42, RowCell::Number, 0, 0, 3, 20, 5, kResultGrey),
     Col(131, 76, RowCell::Text, 1, 0, 3, 20, 5, kResultGrey), Col(259, 76, RowCell::Text, 2, 0, 3, 20, 5, kResultGrey),
@@ -69,7 +74,7 @@ const RowLayout kLayouts[] = {
     Layout(188, kFlowers, 11),        Layout(189, kFlowers, 11),       Layout(190, kFlowers, 11),
     Layout(191, kFlowers, 11),        Layout(192, kFlowers, 11),       Layout(193, kFlowers, 11),
     Layout(165, kBattleField),        Layout(176, kLandName),          Layout(177, kLandName),
-    Layout(178, kLandHistory),        Layout(179, kInstanceRanking),   Layout(182, kFightTeam),
+    Layout(178, kLandHistory),        Layout(179, kInstanceRanking),   Layout(182, kFightTeam),        Layout(183, kPkList),
     Layout(147, kQuizResults),        Layout(148, kQuizResults),       Layout(149, kRadio),
     Layout(137, kGiftTitle),          Layout(138, kGiftCode),          Layout(135, kFamilyName),
 };

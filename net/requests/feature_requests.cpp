@@ -190,6 +190,14 @@ void CmdFtApplyReply(bool accept, const char* name) {
 
 void CmdFtDelPlayer(const char* name) { FtName(6, 1, name); }
 
+void CmdPkListTeamDetail(int32_t teamId, const char* name) {
+    RequestWriter w(1112);
+    w.U8(0, 8).I32(1, teamId).Line(5, kNameField, name);
+    w.Send();
+}
+
+void CmdPkFightObserve(int32_t value) { Sub90(13, value); }
+
 void CmdSetSelfShoeRing(int32_t show) { SoulShow(7, show); }
 void CmdSetSelfGloveSoul(int32_t show) { SoulShow(13, show); }
 void CmdSetSelfWingSoul(int32_t show) { SoulShow(19, show); }

@@ -41,6 +41,10 @@ void CmdFtInviteReply(bool accept, const char* name);
 void CmdApplyFtTeam(const char* name, int32_t value);
 void CmdFtApplyReply(bool accept, const char* name);
 void CmdFtDelPlayer(const char* name);
+// A listed team's members (1112 sub 8: its id and name), and watching a
+// tournament fight (90 sub 13).
+void CmdPkListTeamDetail(int32_t teamId, const char* name);
+void CmdPkFightObserve(int32_t value);
 
 // The soul part codes 7, 13, 19, 25, 31, 37, 43 with their show flag.
 void CmdSetSelfShoeRing(int32_t show);

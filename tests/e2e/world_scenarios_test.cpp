@@ -53,7 +53,8 @@ const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "
                                    "small-events", "revive",   "teams",         "quests",       "equip-services",
                                    "family",        "console",      "tooltips",     "marriage",
                                    "events",      "looks",       "famwar",
-                                   "pets",        "status",      "soul-parts",  "mall"};
+                                   "pets",        "status",      "soul-parts",  "mall",
+                                   "pk-revival"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 

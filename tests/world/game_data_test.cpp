@@ -298,35 +298,20 @@ TEST_F(GameDataTest, MessageBoxTextsAndAnswers) {
 }
 
 namespace {
-// Which revive request a box answer sent.
-class ReviveRequests : public WorldRequests {
+// Which request a box answer sent.
+class WorkRequests : public WorldRequests {
 public:
-    void CmdJadeRevive() override { sent.push_back(117); }
-    void CmdSpecialRevive() override { sent.push_back(119); }
     void CmdEndWork() override { sent.push_back(40); }
     std::vector<int> sent;
 };
 }  // namespace
 
-// Yes to the revive-on-the-spot box revives: the offer made with 90 jade in
-// hand (box value 31) by its own request; no sends nothing.
-TEST_F(GameDataTest, TheReviveAndWorkEndBoxesSendTheirRequests) {
+// The revive boxes are the revive module's (features/items, its tests); the
+// work-end box is the game data's own.
+TEST_F(GameDataTest, TheWorkEndBoxSendsItsRequest) {
     Make();
-    ReviveRequests requests;
+    WorkRequests requests;
     SetWorldRequests(&requests);
-    struct Case {
-        int32_t value, answer;
-        std::vector<int> sent;
-    };
-    const Case cases[] = {{0, 1, {117}}, {31, 1, {119}}, {31, 0, {}}, {0, 0, {}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.value << "/" << c.answer);
-        requests.sent.clear();
-        data->ShowMessageBox(124, "复活?", c.value);
-        data->OnMessageBoxAnswer(c.answer);
-        EXPECT_EQ(requests.sent, c.sent);
-        EXPECT_EQ(data->messageBoxCode(), -1);
-    }
     // The work-end box: yes ends the work.
     for (int answer : {0, 1}) {
         requests.sent.clear();

@@ -1,0 +1,133 @@
+-- PK and fight teams on the world page, loaded after gameui.lua: the PK
+-- panel (the zone's description and the six modes), the fight-team window
+-- (the own team and its members, drawn by the game as list kind 182), the
+-- tournament list (kind 183, drawn by the game row by row) with its search,
+-- a listed team's members and the final bracket. The team module opens the
+-- last three through GameUI_ShowPKListDlg, GameUI_ShowPKTeamInfoDlg and
+-- GameUI_ShowPkfinaldlg. The revive panel of the world page answers the
+-- revive events.
+local page = "UI.gameui"
+local screen = UI.children.gameui
+local children = screen.children
+
+local function Keep(name, ...) UiKeep(name, ...) end
+local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
+local function Rows(path, n) Win_SetValue(page .. "." .. path, n or 0, 32) end
+local function Show(name, shown) Win_ShowWidget(page .. "." .. name, shown) end
+local function Panel(name, x, y, w, h, title, kids) return UiHiddenPanel(page, name, x, y, w, h, title, kids) end
+
+local function List(x, y, w, h, kind, rowHeight)
+    return {
+        type = "LISTBOX", rect = { x, y, w, h }, extendstyle = 0x12, itemheight = rowHeight or 20, itemnum = 0,
+        textsize = 12, dragtype = kind, drawflag = 3, bkcolor = { 16, 20, 32, 255 }, edgecolor = { 70, 80, 110, 255 },
+    }
+end
+
+-- ---- the PK panel ----
+local kModes = { "和平", "全体", "阵营", "家族", "善恶", "联盟" }
+local pk = Panel("pkmode", 620, 120, 300, 150, "PK模式", {
+    zone = UiLabel(10, 34, 280, 16, { 254, 217, 0, 255 }),
+    mode = UiLabel(10, 54, 280, 16),
+})
+for i = 0, 5 do
+    pk.children["m" .. i] = UiSmallButton(10 + (i % 3) * 70, 76 + math.floor(i / 3) * 28, 64, kModes[i + 1],
+                                          function() SetPkMode(i) end)
+end
+children.pkmode = pk
+
+function GameUI_ShowPkModeDlg()
+    Set("pkmode.zone", IsShowMapPkDesc() and GetMapPkDesc() or "安全区域")
+    Set("pkmode.mode", "当前模式: " .. (kModes[GetPkMode() + 1] or ""))
+    Show("pkmode", true)
+end
+-- A battle map (kind 98) is an alliance PK area: the panel tells so.
+UiAfterEvent(screen, "OnBattleMapEnter", function() GameUI_ShowPkModeDlg() end)
+
+-- ---- the fight team ----
+children.ftteam = Panel("ftteam", 200, 90, 300, 250, "战队", {
+    name = UiLabel(10, 34, 280, 16, { 254, 217, 0, 255 }),
+    record = UiLabel(10, 54, 280, 16),
+    members = List(10, 76, 280, 120, 182, 24),
+    list = UiSmallButton(10, 220, 80, "战队列表", function() GameUI_ShowPKListDlg() end),
+})
+
+local function ShowTeam()
+    local t = GetPKTeamInfo()
+    Set("ftteam.name", t.teamname .. "  " .. t.stage)
+    Set("ftteam.record", t.pknum .. "场 " .. t.pkwin .. "胜 " .. t.pklose .. "负  积分 " .. t.pkpoint)
+    Rows("ftteam.members", t.membernum)
+    Show("ftteam", t.teamname ~= "")
+end
+-- UI events 265-267: the team state, a team change or question, the tournament.
+screen.OnFightTeamState = function(...)
+    Keep("OnFightTeamState", ...)
+    ShowTeam()
+end
+screen.OnFightTeamChat = function(...)
+    Keep("OnFightTeamChat", ...)
+    ShowTeam()
+end
+screen.OnFightTeamTournament = function(...)
+    Keep("OnFightTeamTournament", ...)
+    Set("pklist.note", "比赛开始")
+end
+
+-- ---- the tournament list ----
+children.pklist = Panel("pklist", 160, 60, 400, 420, "战队排行", {
+    note = UiLabel(10, 34, 260, 16, { 254, 217, 0, 255 }),
+    rows = List(10, 56, 380, 300, 183, 20),
+    pattern = {
+        type = "EDIT", rect = { 10, 364, 120, 24 }, captionrect = { 4, 0, 112, 24 }, textsize = 12, textstyle = 4,
+        maxchar = 31, drawflag = 3, bkcolor = { 8, 16, 28, 255 }, edgecolor = { 143, 166, 208, 255 },
+        drawcolor = { 255, 255, 255, 255 },
+    },
+    search = UiSmallButton(136, 364, 60, "搜索", function()
+        PKListSearchTeam(UiText(page .. ".pklist.pattern"))
+        GameUI_ShowPKListDlg()
+    end),
+    detail = UiSmallButton(202, 364, 60, "详情", function() PKListTeamDetail(0) end),
+})
+
+function GameUI_ShowPKListDlg()
+    Keep("GameUI_ShowPKListDlg", PKListGetNumTeam())
+    Rows("pklist.rows", PKListGetNumTeam())
+    Show("pklist", true)
+end
+
+-- ---- a listed team's members ----
+local kDetailRows = 5
+local info = { name = UiLabel(10, 34, 280, 16, { 254, 217, 0, 255 }) }
+for i = 0, kDetailRows - 1 do info["r" .. i] = UiLabel(10, 56 + i * 20, 280, 16) end
+children.pkteaminfo = Panel("pkteaminfo", 570, 60, 300, 210, "战队成员", info)
+
+function GameUI_ShowPKTeamInfoDlg()
+    local n = PKListTeamInfoGetNum()
+    Keep("GameUI_ShowPKTeamInfoDlg", n)
+    Set("pkteaminfo.name", n .. "名成员")
+    for i = 0, kDetailRows - 1 do
+        if i < n then
+            local job, name, prof, level = PKTeamInfoGetRowAt(i)
+            Set("pkteaminfo.r" .. i, job .. " " .. name .. " " .. prof .. " " .. level .. "级")
+        else
+            Set("pkteaminfo.r" .. i, "")
+        end
+    end
+    Show("pkteaminfo", true)
+end
+
+-- ---- the final bracket: match 0 is the final ----
+local kMatches = 15
+local bracket = { champion = UiLabel(10, 34, 380, 16, { 254, 217, 0, 255 }) }
+for i = 0, kMatches - 1 do bracket["m" .. i] = UiLabel(10 + (i % 3) * 130, 56 + math.floor(i / 3) * 20, 126, 16) end
+children.pkfinal = Panel("pkfinal", 240, 160, 400, 200, "决赛", bracket)
+
+function GameUI_ShowPkfinaldlg()
+    local champion = PKTeamGetFinalChampion()
+    Keep("GameUI_ShowPkfinaldlg", champion)
+    Set("pkfinal.champion", champion ~= "" and ("冠军: " .. champion) or "冠军未定")
+    for i = 0, kMatches - 1 do
+        local a, b, sa, sb = PKTeamGetFinalInfoAt(i)
+        Set("pkfinal.m" .. i, a ~= "" and (a .. " " .. sa .. ":" .. sb .. " " .. b) or "")
+    end
+    Show("pkfinal", true)
+end
