@@ -6,29 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/display_loader.h"
 #include "core/byte_reader.h"
 #include "features/base/feature_modules.h"
 #include "features/items/fight_teams.h"
 #include "gameapi/rows/list_rows.h"
-#include "tests/ui/widget/support/golden_compare.h"
+#include "tests/features/golden/kestrix_case.h"
 
 namespace pk_golden {
 
-namespace fs = std::filesystem;
+class PkGolden : public goldentest::KestrixCase {};
 
-TEST(PkGolden, ThreeTournamentRows) {
-    const fs::path game = YX_TEST_GAME_DIR;
-    ASSERT_TRUE(fs::exists(game / "Kestrix.so")) << "Kestrix.so is not built into " << game;
-    const fs::path saved = fs::current_path();
-    fs::current_path(game);
-    DisplayLoader loader;
-    ASSERT_TRUE(loader.Load(0, game.string())) << loader.Error();
-    ASSERT_EQ(0, loader.InitWindowed(nullptr, 0));
+TEST_F(PkGolden, ThreeTournamentRows) {
+    ASSERT_NO_FATAL_FAILURE(StartDisplay({}, false));
     FeatureModules hub;
     FightTeamMgr teams;
     hub.Add(teams);
@@ -51,7 +43,7 @@ TEST(PkGolden, ThreeTournamentRows) {
         bytes::StoreLe32(r + 44, static_cast<uint32_t>(rows[i].losses));
     }
     teams.HandleFightTeamMessage(body.data(), static_cast<int>(body.size()));
-    loader.Clear(0x00101820);
+    loader_.Clear(0x00101820);
     for (int i = 0; i < 4; ++i) {
         UiItemDrawRecord r;
         r.x = 4;
@@ -60,13 +52,10 @@ TEST(PkGolden, ThreeTournamentRows) {
         r.h = 20;
         r.ids.dragtype = FightTeamMgr::kListRows;
         r.ids.index = i;
-        EXPECT_EQ(DrawFeatureListRow(r, loader), i < 3) << i;  // no fourth row: nothing
+        EXPECT_EQ(DrawFeatureListRow(r, loader_), i < 3) << i;  // no fourth row: nothing
     }
-    Image* grab = loader.GrabScreenImage(0, 0, 390, 88);
-    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "pk_list_rows", grab, game.parent_path());
-    DestroyImage(&grab);
+    Golden("pk_list_rows", 0, 0, 390, 88);
     hub.Uninstall();
-    fs::current_path(saved);
 }
 
 }  // namespace pk_golden

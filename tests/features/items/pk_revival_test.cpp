@@ -15,12 +15,11 @@
 #include "features/items/fight_teams.h"
 #include "features/items/pk_mgr.h"
 #include "features/items/revive_offers.h"
-#include "gameapi/ui_event_fire.h"
 #include "net/proto/codec.h"
 #include "net/requests/request_writer.h"
 #include "net/world/revive_options.h"
+#include "tests/features/feature_msg_fixture.h"
 #include "tests/features/social/social_test_support.h"
-#include "tests/net/world/world_msg_fixture.h"
 #include "ui/script/script_host.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
@@ -32,7 +31,6 @@ namespace pktest {
 
 using worldmsg::Body;
 
-worldmsg::Events* g_events = nullptr;
 
 // What the other modules answer: family relation, land war, battlefield,
 // instance and family house.
@@ -68,31 +66,16 @@ public:
     bool house = false;
 };
 
-class PkRevival : public worldmsg::WorldMsgTest {
+class PkRevival : public featuretest::FeatureMsgTest {
 protected:
     void SetUp() override {
-        WorldMsgTest::SetUp();
-        // Typed page events are kept with the others, as their script text.
-        g_events = &events;
-        SetGameUiEventTap([](int index, const UiEventArgs& args) {
-            if (g_events) g_events->uiEvents.push_back({index, args.ToScriptText()});
-        });
-        hub.Add(pk);
-        hub.Add(teams);
-        hub.Add(revive);
-        hub.Add(others);
-        hub.Install();
+        FeatureMsgTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(InstallModules({&pk, &teams, &revive, &others}));
         host = data_->scriptHost();
-        ASSERT_NE(host, nullptr);
-        hub.RegisterAll(*host);
         ASSERT_EQ(host->DoString("shown = {} function GameUI_ShowPKListDlg() shown.list = (shown.list or 0) + 1 end "
                                  "function GameUI_ShowPKTeamInfoDlg() shown.info = (shown.info or 0) + 1 end "
                                  "function GameUI_ShowPkfinaldlg() shown.final = (shown.final or 0) + 1 end"),
                   0);
-        SetRequestObserver([this](int id, const uint8_t* r) {
-            const int size = std::max(64, ClientMessageMeta(id) ? ClientMessageMeta(id).RecordSize() : 0);
-            sent.push_back({id, std::vector<uint8_t>(r, r + size)});
-        });
         me->Attrib().SetValue(42, 30);
         rival = RefPtr<PlayerActor>::Adopt(new PlayerActor(20, nullptr));
         rival->SetName("Rival");
@@ -100,40 +83,35 @@ protected:
         data_->actorMgr()->AddActor(rival.get());
     }
     void TearDown() override {
-        SetRequestObserver(nullptr);
-        SetGameUiEventTap(nullptr);
-        g_events = nullptr;
         data_->actorMgr()->DeleteActor(20);
         rival.Reset();
-        hub.Uninstall();
+        FeatureMsgTest::TearDown();
         ClearBoxAnswers();
         ResetServerMessageRegistry();
-        WorldMsgTest::TearDown();
     }
     double Num(const std::string& e) { return socialtest::ScriptNumber(*host, e); }
     std::string Str(const std::string& e) { return socialtest::ScriptText(*host, e); }
-    std::vector<socialtest::Sent> Sent(int id, int first = -1) const {
-        std::vector<socialtest::Sent> out;
+    std::vector<featuretest::Sent> Sent(int id, int first = -1) const {
+        std::vector<featuretest::Sent> out;
         for (const auto& s : sent)
             if (s.id == id && (first < 0 || s.rec[0] == first)) out.push_back(s);
         return out;
     }
-    std::string LastLine() const { return events.lines.empty() ? "" : events.lines.back().text; }
     bool Raised(int index, const std::string& text) const {
         for (const auto& e : events.uiEvents)
             if (e.index == index && e.text == text) return true;
         return false;
     }
 
-    FeatureModules hub;
     PkMgr pk;
     FightTeamMgr teams;
     ReviveOffers revive;
     Others others;
     ScriptHost* host = nullptr;
     RefPtr<PlayerActor> rival;
-    std::vector<socialtest::Sent> sent;
 };
+
+std::string TextAt(const featuretest::Sent& s, int at) { return reinterpret_cast<const char*>(s.rec.data() + at); }
 
 // ---- who may be attacked ---------------------------------------------------------------------------
 
@@ -510,7 +488,7 @@ TEST_F(PkRevival, StateChatAndTournamentEventsAndTheQueueAnswers) {
     EXPECT_EQ(std::vector<uint8_t>(a[0].rec.begin(), a[0].rec.begin() + 34), want);
     EXPECT_EQ(a[1].rec[0], 5);
     EXPECT_EQ(a[1].rec[1], 0);
-    EXPECT_EQ(a[1].Text(2), "Asker");
+    EXPECT_EQ(TextAt(a[1], 2), "Asker");
     // Unknown sub-types do nothing.
     Body other(1);
     other.U8(0, 11);
@@ -528,7 +506,7 @@ TEST_F(PkRevival, RequestBytesOfTheTeamScripts) {
               0);
     auto r = Sent(1112);
     ASSERT_EQ(r.size(), 5u);  // the second removal and the detail past the list send nothing
-    auto bytesOf = [](const socialtest::Sent& s, int n) { return std::vector<uint8_t>(s.rec.begin(), s.rec.begin() + n); };
+    auto bytesOf = [](const featuretest::Sent& s, int n) { return std::vector<uint8_t>(s.rec.begin(), s.rec.begin() + n); };
     auto expect = [](int sub, int nameAt, const char* name, int n, int32_t value = 0, int valueAt = -1) {
         std::vector<uint8_t> v(static_cast<size_t>(n), 0);
         v[0] = static_cast<uint8_t>(sub);
@@ -548,7 +526,7 @@ TEST_F(PkRevival, RequestBytesOfTheTeamScripts) {
     sent.clear();
     ASSERT_EQ(host->DoString("SendCreateFtTeam(string.rep('x', 40))"), 0);
     ASSERT_EQ(Sent(1112).size(), 1u);
-    EXPECT_EQ(Sent(1112)[0].Text(1).size(), 31u);
+    EXPECT_EQ(TextAt(Sent(1112)[0], 1).size(), 31u);
 }
 
 TEST_F(PkRevival, ListRowsCarryTheDrawnColumnsAndTheMemberRows) {
