@@ -7,16 +7,22 @@
 
 #include "gameapi/exchange/shop_trade.h"
 #include "gameapi/exchange/staging.h"
+#include "net/requests/request_writer.h"
 #include "tests/gameapi/exchange/drop_fixture.h"
+#include "world/actor/actor_mgr.h"
+#include "world/actor/player_actor.h"
 #include "world/game_data.h"
 #include "world/item/item.h"
+#include "world/msg_queue.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
 
 namespace apitest {
 namespace {
 
 using Strings = std::vector<std::string>;
+constexpr uint32_t kNoticeEvent = 1307;  // the notice lines' queue
 
 class ShopTradeTest : public DropTest {
 protected:
@@ -119,6 +125,64 @@ TEST_F(ShopTradeTest, EndConsign) {
     EXPECT_EQ(Global("p2"), "77");
     EXPECT_EQ(Global("p3"), "0");
     EXPECT_EQ(Global("p4"), "0");
+}
+
+// Kind 0 sends the name typed in the window's box, at most 20 bytes of it,
+// and leaves the box empty; without the box nothing goes, and both end the
+// consignment window.
+TEST_F(ShopTradeTest, EndConsignKindZeroSendsTheTypedNameAndWipesTheBox) {
+    std::vector<std::vector<uint8_t>> bodies;
+    SetRequestObserver([&](int id, const uint8_t* record) {
+        if (id == 36) bodies.emplace_back(record, record + 73);
+    });
+    const char* const box = "UI.entry.btnpanel.account";
+    data->npcInteract().state = 8;
+    data->npcInteract().param = 0;
+    Run(std::string("Win_SetText('") + box + "', 'abcdefghijklmnopqrstuvwxyz')");
+    Run(std::string("EndConsign(0, 1, 7, 800, '") + box + "') left = Win_GetText('" + box + "')");
+    ASSERT_EQ(bodies.size(), 1u);
+    const std::vector<uint8_t>& b = bodies[0];
+    EXPECT_EQ(b[0], 6);
+    EXPECT_EQ(b[1], 1) << "the priced variant";
+    EXPECT_EQ(b[38] | b[39] << 8, 7);
+    EXPECT_EQ(b[42] | b[43] << 8, 800);
+    EXPECT_EQ(std::string(b.begin() + 46, b.begin() + 66), "abcdefghijklmnopqrst");
+    EXPECT_EQ(b[66], 0) << "nothing past the 20 bytes";
+    EXPECT_EQ(Global("left"), "");
+    EXPECT_EQ(data->npcInteract().state, 0);
+
+    data->npcInteract().state = 8;
+    Run("EndConsign(0, 1, 7, 800, 'UI.entry.nosuchbox')");
+    EXPECT_EQ(bodies.size(), 1u) << "no box, nothing sent";
+    EXPECT_EQ(data->npcInteract().state, 0);
+    SetRequestObserver(nullptr);
+}
+
+// A trade request to a player in view goes even while overweight; the
+// player is told the weight first. A name not in view asks nobody.
+TEST_F(ShopTradeTest, DealRequestWhileOverweightSaysSoAndStillAsks) {
+    auto other = RefPtr<PlayerActor>::Adopt(new PlayerActor(30007, nullptr));
+    other->SetName("张三");
+    other->SetPosition(1010, 1000);
+    data->actorMgr()->AddActor(other.get());
+    MsgQueue& notices = data->GetMsgQueue(kNoticeEvent);
+    notices.Clear();
+    Run("DealRequest('张三')");
+    EXPECT_EQ(notices.Size(), 0);
+    EXPECT_EQ(Sent(), (Strings{"26/0"}));
+    me->Attrib().SetValue(40, 0);  // a load limit of 0: the bags weigh it down
+    ASSERT_TRUE(me->IsOverweight());
+    Run("DealRequest('张三')");
+    ASSERT_EQ(notices.Size(), 1);
+    EXPECT_STREQ(notices.Front()->text, "对不起，您由于超重而无法正常行动，请尽快减轻背包的重量!");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].id, 26);
+    EXPECT_EQ(requests[0].U8(0), 0);
+    EXPECT_EQ(requests[0].I32(1), 30007);
+    requests.clear();
+    Run("DealRequest('李四')");
+    EXPECT_EQ(Sent(), Strings{});
+    data->actorMgr()->DeleteActor(30007);
 }
 
 }  // namespace

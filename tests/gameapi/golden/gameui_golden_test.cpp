@@ -402,6 +402,26 @@ TEST_F(GameUiFeatureGolden, WeddingBoxWithDatesHoursAndTheSummary) {
     tzset();
 }
 
+// The item icons of a case load at once through the image library while it
+// lives; the items give their pictures back before it goes.
+class ItemIcons {
+public:
+    explicit ItemIcons(DisplayLoader* display) : images_(CreateImageLib(), DestroyImageLib) {
+        images_->Shutdown();
+        SetAvatarPartContext(images_.get(), display);
+    }
+    ~ItemIcons() {
+        for (int c = 0; c < kContainerCount; ++c)
+            if (CItemContainer* box = g_pItemMgr ? g_pItemMgr->GetContainer(c) : nullptr)
+                for (int i = 0; i < box->GetCapacity(); ++i)
+                    if (CItem* item = box->GetAt(i)) item->ReleaseImages();
+        SetAvatarPartContext(nullptr, nullptr);
+    }
+
+private:
+    std::unique_ptr<AvatarLoader, void (*)(AvatarLoader*)> images_;
+};
+
 TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {
     // Stacks of 9, 10 and 100, single items, a sword the player is too low
     // for (the red frame) and a worn sword; the equipment slot a drag
@@ -422,17 +442,9 @@ TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {
     ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.bag', true) Win_ShowWidget('UI.gameui.equip', true) "
                            "return 1 end)()"),
               1);
-    // The item icons come through the image library, loading at once.
-    std::unique_ptr<AvatarLoader, void (*)(AvatarLoader*)> images(CreateImageLib(), DestroyImageLib);
-    ASSERT_NE(images, nullptr);
-    images->Shutdown();
-    SetAvatarPartContext(images.get(), &loader_);
+    ItemIcons icons(&loader_);
     Frames(3);
     Compare("gameui_slots");
-    for (int c : {1, 2, 3, 5})
-        for (int i = 0; i < g_pItemMgr->GetContainer(c)->GetCapacity(); ++i)
-            if (CItem* item = g_pItemMgr->GetContainer(c)->GetAt(i)) item->ReleaseImages();
-    SetAvatarPartContext(nullptr, nullptr);
 }
 
 
@@ -520,6 +532,75 @@ TEST_F(GameUiGolden, TheSlotCellsWithTheirMarks) {
     SetWorldFeatures(nullptr);
     SetSecuLockWorld(SecuLockWorld{});
     ClearSecuLockState();
+}
+
+// The NPC shop window: two goods, the stack in the basket, the money.
+TEST_F(GameUiGolden, TheShopWithItsGoodsAndBasket) {
+    ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
+    ASSERT_NE(g_pItemMgr, nullptr);
+    g_pItemMgr->CreateContainers();
+    g_pItemMgr->SetMoney(4186, 0, -1);
+    g_pItemMgr->GetContainer(8)->SetAt(0, 3001, kItemShop, 0xFFFF);
+    g_pItemMgr->GetContainer(8)->SetAt(1, 3002, kItemShop, 0xFFFF);
+    g_pItemMgr->GetContainer(9)->SetAt(0, 3001, kItemShop, 20);
+    ItemIcons icons(&loader_);
+    DispatchGameEvent(1227, 0, 2);
+    ASSERT_EQ(EvalUiScript("(function() Win_SetText('UI.gameui.shop.title', '王大夫的出售商店') "
+                           "return Win_IsVisible('UI.gameui.shop') and 1 or 0 end)()"),
+              1);
+    Frames(3);
+    Compare("gameui_exchange_shop");
+}
+
+// The trade window: the own offer, the partner's, the first lock taken.
+TEST_F(GameUiGolden, TheTradeWithBothOffers) {
+    ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
+    ASSERT_NE(g_pItemMgr, nullptr);
+    g_pItemMgr->CreateContainers();
+    g_pItemMgr->GetContainer(12)->SetAt(0, 3001, kItemShop, 5);
+    g_pItemMgr->GetContainer(12)->SetAt(1, 1002, kItemShop, 1);
+    g_pItemMgr->GetContainer(13)->SetAt(0, 4001, kItemShop, 12);
+    ItemIcons icons(&loader_);
+    DispatchGameEvent(1229, GameEventArgs::IntText(0, "张三"));
+    DispatchGameEvent(1233, 1, 0);
+    ASSERT_EQ(EvalUiScript("(function() Win_SetText('UI.gameui.trade.money', '250') "
+                           "return Win_IsVisible('UI.gameui.trade') and 1 or 0 end)()"),
+              1);
+    Frames(3);
+    Compare("gameui_exchange_trade");
+}
+
+// The own stall: two goods listed with their prices, the name typed.
+TEST_F(GameUiGolden, TheStallWithTwoListedGoods) {
+    ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
+    ASSERT_NE(g_pItemMgr, nullptr);
+    g_pItemMgr->CreateContainers();
+    g_pItemMgr->GetContainer(23)->SetAt(0, 3001, kItemShop, 20)->ownPrice = 100;
+    g_pItemMgr->GetContainer(23)->SetAt(1, 1002, kItemShop, 1)->ownPrice = 2500;
+    ItemIcons icons(&loader_);
+    DispatchGameEvent(1304, 0, 0);
+    ASSERT_EQ(EvalUiScript("(function() Win_SetText('UI.gameui.stall.name', 'shop1') "
+                           "return Win_IsVisible('UI.gameui.stall') and 1 or 0 end)()"),
+              1);
+    Frames(3);
+    Compare("gameui_exchange_stall");
+}
+
+// The card inlay: the sword in its slot, a set card and an empty hole, the
+// holes and the fee said.
+TEST_F(GameUiGolden, TheInlayWithTheSwordAndItsHoles) {
+    ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
+    ASSERT_NE(g_pItemMgr, nullptr);
+    g_pItemMgr->CreateContainers();
+    g_pItemMgr->GetContainer(15)->SetAt(0, 1002, 4, 1);
+    g_pItemMgr->GetContainer(14)->SetAt(0, 6001, 4, 1);
+    ItemIcons icons(&loader_);
+    DispatchGameEvent(1242, 2, 0);
+    DispatchGameEvent(1243, 2, 150);
+    ASSERT_EQ(EvalUiScript("Win_IsVisible('UI.gameui.inlay') and 1 or 0"), 1);
+    ASSERT_EQ(EvalUiScript("type(ExchangeOpen) == 'function' and 1 or 0"), 1) << "the exchange page script ran to its end";
+    Frames(3);
+    Compare("gameui_exchange_inlay");
 }
 
 // The hover tip and the right-click info panel of the bronze sword with its

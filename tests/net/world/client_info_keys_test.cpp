@@ -19,19 +19,22 @@ std::set<std::string> LookedUp(const fs::path& folder) {
     for (const auto& e : fs::directory_iterator(folder)) {
         if (e.path().extension() != ".cpp") continue;
         const std::string text = yxtest::ReadFile(e.path());
-        for (size_t at = text.find("GetCLInfo"); at != std::string::npos; at = text.find("GetCLInfo", at + 1)) {
-            size_t i = at + 9;
-            for (const char* kind : {"Text", "Int", "Value"})
-                if (text.compare(i, std::strlen(kind), kind) == 0) {
-                    i += std::strlen(kind);
-                    break;
-                }
-            i = text.find_first_not_of(" \t", i);
-            if (i == std::string::npos || text[i] != '(') continue;
-            i = text.find_first_not_of(" \t", i + 1);
-            if (i == std::string::npos || text[i] != '"') continue;
-            const size_t end = text.find('"', i + 1);
-            if (end != std::string::npos) names.insert(text.substr(i + 1, end - i - 1));
+        // The drop rules refuse through RefuseKey(key), which shows GetCLInfoText(key).
+        for (const char* call : {"GetCLInfo", "RefuseKey"}) {
+            for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+                size_t i = at + std::strlen(call);
+                for (const char* kind : {"Text", "Int", "Value"})
+                    if (text.compare(i, std::strlen(kind), kind) == 0) {
+                        i += std::strlen(kind);
+                        break;
+                    }
+                i = text.find_first_not_of(" \t", i);
+                if (i == std::string::npos || text[i] != '(') continue;
+                i = text.find_first_not_of(" \t", i + 1);
+                if (i == std::string::npos || text[i] != '"') continue;
+                const size_t end = text.find('"', i + 1);
+                if (end != std::string::npos) names.insert(text.substr(i + 1, end - i - 1));
+            }
         }
     }
     return names;
@@ -63,7 +66,7 @@ TEST(WorldClientInfo, EveryNameTheHandlersLookUpExists) {
     std::set<std::string> used = LookedUp(yxtest::SourceDir() / "net/world");
     ASSERT_FALSE(used.empty()) << "no look-ups found: the scan is broken";
     // The requests and the script functions look names up too.
-    for (const char* folder : {"net/requests", "gameapi"}) used.merge(LookedUp(yxtest::SourceDir() / folder));
+    for (const char* folder : {"net/requests", "gameapi", "gameapi/exchange"}) used.merge(LookedUp(yxtest::SourceDir() / folder));
     for (const std::string& name : used) EXPECT_TRUE(defined.count(name)) << name << " is not in clientinfo.txt";
 }
 

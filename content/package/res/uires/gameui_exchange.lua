@@ -1,0 +1,451 @@
+-- The exchange windows of the world page, loaded after gameui.lua: the NPC
+-- shop with its basket, the trade with both offers, the own stall, the
+-- storage, the card inlay, the NPC dialogue, the transport list, the compose
+-- lists, the count and price prompts, and the world itself as the ground a
+-- dragged item is dropped on (container 113). gameui.lua's small shop,
+-- trade and storage boxes grow into these windows: their labels and close
+-- buttons stay where they are.
+local page = "UI.gameui"
+local screen = UI.children.gameui
+local children = screen.children
+local Label = UiLabel
+local Slot = UiItemSlot
+local kCell = 38 -- a slot and the gap to the next
+
+local function Path(name) return page .. "." .. name end
+local function Set(name, text) Win_SetText(Path(name), tostring(text or "")) end
+local function Open(name, on)
+    Win_ShowWidget(Path(name), on)
+    if on then Win_BringToTop(Path(name)) end
+end
+
+-- A row-by-row grid of one container's slots, named <prefix><slot>.
+local function Grid(into, prefix, x, y, columns, rows, container)
+    for i = 0, columns * rows - 1 do
+        into[prefix .. i] = Slot(x + (i % columns) * kCell, y + math.floor(i / columns) * kCell, container, i)
+    end
+end
+
+-- A flat button that keeps its width (the framed picture has one of its own).
+local function Button(x, y, w, caption, onClick)
+    return {
+        type = "BUTTON", rect = { x, y, w, 24 }, caption = caption, textsize = 12, drawflag = 3,
+        bkcolor = { 40, 52, 76, 255 }, edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
+        OnClick = onClick,
+    }
+end
+
+local function NumberEdit(x, y, w, maxchar)
+    return {
+        type = "EDIT", rect = { x, y, w, 22 }, captionrect = { 4, 0, w - 8, 22 }, textsize = 12, textstyle = 4,
+        editmethod = 15, maxchar = maxchar or 10, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
+        edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
+    }
+end
+
+-- The typed number of an edit box (0 when it holds none).
+local function Typed(name) return tonumber(UiText(Path(name))) or 0 end
+
+-- Grows one of gameui.lua's boxes; its x, y, labels and close button stay.
+local function Grow(name, w, h, opaque)
+    local box = children[name]
+    box.rect[3], box.rect[4] = w, h
+    box.children.title.rect[3] = w
+    if opaque then box.bkcolor = { 24, 32, 48, 255 } end
+    return box.children
+end
+
+-- A box of this file, hidden until the game or the player opens it.
+local function Box(name, x, y, w, h, title, kids, onClose)
+    kids.close = Button(w - 64, h - 30, 56, "关闭", function()
+        if onClose then onClose() end
+        Open(name, false)
+    end)
+    local p = UiPanel(x, y, w, h, title, kids)
+    p.visible = 0
+    p.bkcolor = { 24, 32, 48, 255 }
+    children[name] = p
+    return p.children
+end
+
+-- ---- the NPC shop: the goods (8) and the basket (9) ----
+-- Leaving the shop (its close button) ends the sale with the NPC.
+local shop = Grow("shop", 240, 330, true)
+shop.goodshead = Label(8, 124, 200, 18)
+Grid(shop, "g", 6, 142, 6, 2, 8)
+shop.baskethead = Label(8, 220, 200, 18)
+Grid(shop, "b", 6, 238, 6, 1, 9)
+shop.money = Label(8, 278, 220, 18)
+shop.buy = Button(8, 300, 52, "买卖", function() ConfirmShopSale() end)
+shop.clear = Button(64, 300, 52, "清空", function() ClearNpcShop() end)
+shop.page1 = Button(120, 300, 52, "一页", function() ToggleNpcShop(1) end)
+shop.page2 = Button(176, 300, 52, "二页", function() ToggleNpcShop(2) end)
+local closeShop = shop.close.OnClick
+shop.close.OnClick = function()
+    CancelShopSale()
+    closeShop()
+end
+
+local function RefreshShop()
+    Set("shop.goodshead", "货物 " .. GetNumUsedSlot(8))
+    Set("shop.baskethead", "购物篮 " .. GetNumUsedSlot(9))
+    Set("shop.money", "金钱 " .. tostring(GetPlayerMoney()))
+end
+
+UiAfterEvent(screen, "OnNpcShop", function(open)
+    if open ~= 0 then RefreshShop() end
+end)
+
+-- ---- the trade: the own offer (12) and the partner's (13) ----
+local trade = Grow("trade", 420, 330, true)
+trade.minehead = Label(16, 128, 190, 18)
+trade.hishead = Label(214, 128, 190, 18)
+Grid(trade, "m", 16, 148, 5, 2, 12)
+Grid(trade, "h", 214, 148, 5, 2, 13)
+trade.moneyhead = Label(16, 232, 60, 22)
+trade.money = NumberEdit(76, 232, 120, 10)
+trade.lock = Button(16, 266, 56, "锁定", function() LockDealItem(Typed("trade.money")) end)
+trade.deal = Button(78, 266, 56, "交易", function() CompleteDeal() end)
+-- Closing the window cancels the trade.
+local closeTrade = trade.close.OnClick
+trade.close.OnClick = function()
+    CancelDeal()
+    closeTrade()
+end
+trade.moneyhead.caption = "金钱"
+
+UiAfterEvent(screen, "OnTrade", function(open)
+    Set("trade.minehead", "我的物品")
+    Set("trade.hishead", "对方物品")
+    if open ~= 0 then
+        Set("trade.money", "")
+        Win_BringToTop(Path("trade"))
+    end
+end)
+
+-- ---- the storage (7) and its money ----
+local store = Grow("storage", 420, 300, true)
+Grid(store, "s", 16, 110, 10, 3, 7)
+store.moneyhead = Label(16, 232, 60, 22)
+store.moneyhead.caption = "金钱"
+store.money = NumberEdit(76, 232, 120, 10)
+store.put = Button(16, 262, 56, "存钱", function() SaveMoney(0, Typed("storage.money")) end)
+store.take = Button(78, 262, 56, "取钱", function() SaveMoney(1, Typed("storage.money")) end)
+-- Closing the window closes the storage with the NPC.
+local closeStore = store.close.OnClick
+store.close.OnClick = function()
+    CloseStore(false)
+    closeStore()
+end
+
+-- ---- the own stall (23) ----
+local kStallRows = 6
+local stall = Box("stall", 20, 90, 420, 380, "摆摊", {
+    namehead = Label(16, 40, 60, 22),
+    name = {
+        type = "EDIT", rect = { 76, 40, 200, 22 }, captionrect = { 4, 0, 192, 22 }, textsize = 12, textstyle = 4,
+        maxchar = 31, drawflag = 3, bkcolor = { 8, 16, 28, 255 }, edgecolor = { 143, 166, 208, 255 },
+        drawcolor = { 255, 255, 255, 255 },
+    },
+    count = Label(286, 40, 120, 22),
+})
+stall.namehead.caption = "店名"
+Grid(stall, "s", 16, 72, 10, 1, 23)
+for i = 1, kStallRows do
+    stall["row" .. i] = Label(16, 120 + (i - 1) * 30, 300, 18)
+    stall["del" .. i] = Button(340, 116 + (i - 1) * 30, 56, "下架", function() DelShopItem(i) end)
+end
+stall.send = Button(16, 318, 56, "上架", function() CreateShop(UiText(Path("stall.name")), 0) end)
+stall.open = Button(78, 318, 56, "开张", function() CreateShop(UiText(Path("stall.name")), 1) end)
+stall.finish = Button(140, 318, 56, "收摊", function() EndShop() end)
+
+local function RefreshStall()
+    local n = GetNumShopItem()
+    Set("stall.count", "商品 " .. n)
+    for i = 1, kStallRows do
+        local name, price = ShopItemInfo(i)
+        Set("stall.row" .. i, name and (name .. "  " .. tostring(price)) or "")
+        Win_ShowWidget(Path("stall.del" .. i), name ~= nil)
+    end
+end
+
+UiAfterEvent(screen, "OnStall", function(open)
+    if open ~= 0 then
+        RefreshStall()
+        Open("stall", true)
+    else
+        Open("stall", false)
+    end
+end)
+UiAfterEvent(screen, "OnStallGoods", function() RefreshStall() end)
+
+-- ---- the count prompt (a stack dragged without Shift) ----
+local count = Box("countask", 412, 300, 200, 130, "数量", {
+    name = Label(16, 36, 168, 18),
+    amount = NumberEdit(16, 62, 120, 6),
+})
+count.ok = Button(16, 100, 56, "确定", function()
+    Open("countask", false)
+    SetInputNumber(Typed("countask.amount"))
+end)
+
+UiAfterEvent(screen, "OnCountPrompt", function(max, flag, name)
+    Set("countask.name", tostring(name or "") .. " (1-" .. tostring(max) .. ")")
+    Set("countask.amount", max)
+    Open("countask", true)
+end)
+
+-- ---- the price prompt (an item dropped on the stall list) ----
+local price = Box("priceask", 392, 280, 240, 160, "定价", {
+    name = Label(16, 36, 208, 18),
+    pricehead = Label(16, 62, 40, 22),
+    price = NumberEdit(60, 62, 120, 10),
+    counthead = Label(16, 92, 40, 22),
+    amount = NumberEdit(60, 92, 120, 6),
+})
+price.pricehead.caption = "单价"
+price.counthead.caption = "数量"
+price.ok = Button(16, 130, 56, "确定", function()
+    Open("priceask", false)
+    AddShopItem(Typed("priceask.price"), Typed("priceask.amount"))
+end)
+
+UiAfterEvent(screen, "OnStallBuyPrompt", function(unit, max, name)
+    Set("priceask.name", tostring(name or "") .. " (最多 " .. tostring(max) .. ")")
+    Set("priceask.price", unit)
+    Set("priceask.amount", max)
+    Open("priceask", true)
+end)
+
+-- ---- the card inlay (15 the equipment, 14 its holes) and compose ----
+local inlay = Box("inlay", 560, 90, 220, 190, "镶嵌", {
+    equipment = Slot(16, 40, 15, 0),
+    fee = Label(60, 48, 150, 18),
+})
+Grid(inlay, "h", 16, 90, 5, 1, 14)
+inlay.ok = Button(16, 156, 56, "镶嵌", function() ItemModConfirm(true) end)
+
+local kComposeKinds = 4
+local composeCategory = ""
+local kRecipes = 4
+local compose = Box("compose", 560, 90, 420, 420, "合成", {
+    cost = Label(16, 334, 250, 18),
+})
+for kind = 0, kComposeKinds - 1 do compose["list" .. kind] = Label(16, 36 + kind * 20, 388, 18) end
+for i = 0, kRecipes - 1 do
+    compose["r" .. i] = Slot(16, 120 + i * 40, 15, i)
+    compose["pick" .. i] = Button(60, 126 + i * 40, 56, "选择", function() ItemModSelect(i + 1) end)
+end
+Grid(compose, "m", 16, 290, 5, 1, 14)
+compose.ok = Button(16, 380, 56, "合成", function() ItemModConfirm(true) end)
+
+-- Each list kind on its line, the stored selection marked.
+local function RefreshCompose()
+    for kind = 0, kComposeKinds - 1 do
+        local entries, n, selected = GetComposeInfo(kind, composeCategory)
+        local text = ""
+        for i = 1, n do text = text .. (i == selected + 1 and "[" .. entries[i] .. "]" or entries[i]) .. " " end
+        Set("compose.list" .. kind, text)
+    end
+end
+
+-- Chooses entry (0-based) of a list kind; a kind-1 entry is the category
+-- the level list follows.
+function ComposeChoose(kind, entry)
+    if kind == 1 then
+        local entries = GetComposeInfo(1, "")
+        composeCategory = entries[entry + 1] or ""
+    end
+    SetComposeInfo(kind, entry)
+    RefreshCompose()
+    return 1
+end
+
+UiAfterEvent(screen, "OnComposePanel", function(open, kind)
+    if open == 0 then
+        Open("inlay", false)
+        Open("compose", false)
+    elseif kind == 2 then
+        Set("inlay.fee", "")
+        Open("inlay", true)
+    else
+        Set("compose.cost", "")
+        RefreshCompose()
+        Open("compose", true)
+    end
+end)
+-- The inlay says its holes and fee, compose its materials and cost.
+UiAfterEvent(screen, "OnRecipeChosen", function(kind, materials, cost)
+    Set("inlay.fee", "孔 " .. tostring(materials) .. "  费用 " .. tostring(cost))
+    Set("compose.cost", "材料 " .. tostring(materials) .. "  费用 " .. tostring(cost))
+end)
+
+-- ---- the NPC dialogue ----
+local kOptions, kInputs = 6, 3
+local dialog = Box("dialog", 300, 120, 424, 330, "对话", {
+    sentence = { type = "TEXTLIST", rect = { 16, 36, 392, 80 }, textsize = 12, textstyle = 4, maxline = 20, rowspace = 2,
+                 drawcolor = { 240, 240, 240, 255 } },
+}, function() NpcDialog() end)
+local dialogOptions = {}
+for i = 1, kOptions do
+    local b = Button(16, 124 + (i - 1) * 28, 392, "", function() NpcDialog(dialogOptions[i]) end)
+    b.visible = 0
+    dialog["option" .. i] = b
+end
+for i = 1, kInputs do
+    dialog["inname" .. i] = Label(16, 124 + (i - 1) * 28, 160, 22)
+    dialog["input" .. i] = NumberEdit(180, 124 + (i - 1) * 28, 160, 12)
+    dialog["input" .. i].editmethod = 31
+    dialog["input" .. i].visible = 0
+end
+dialog.answer = Button(16, 296, 56, "确定", function() NpcDialog(UiText(Path("dialog.input1"))) end)
+dialog.answer.visible = 0
+
+-- An option's words as shown: its codes between '#'s go.
+local function Words(text) return (string.gsub(text or "", "#.*#", "")) end
+
+local function RefreshDialog()
+    local info, options, inputs = GetCurDlgInfo()
+    Win_SetValue(Path("dialog.sentence"), 0, 32)
+    Win_SetText(Path("dialog.sentence"), info.sentence, 405, 4293980400)
+    dialogOptions = options
+    for i = 1, kOptions do
+        local on = i <= info.noption
+        Win_ShowWidget(Path("dialog.option" .. i), on)
+        if on then Set("dialog.option" .. i, Words(options[i])) end
+    end
+    for i = 1, kInputs do
+        local on = i <= info.ninput
+        Win_ShowWidget(Path("dialog.input" .. i), on)
+        Set("dialog.inname" .. i, on and inputs[i].showname or "")
+        if on then Set("dialog.input" .. i, "") end
+    end
+    Win_ShowWidget(Path("dialog.answer"), info.ninput > 0)
+end
+
+UiAfterEvent(screen, "OnNpcDialog", function(open)
+    if open ~= 0 then
+        RefreshDialog()
+        Open("dialog", true)
+    else
+        Open("dialog", false)
+    end
+end)
+
+-- ---- the transport list ----
+local kPlaces = 6
+local transport = Box("transport", 300, 120, 300, 260, "传送", {}, function() TransportClose() end)
+for i = 1, kPlaces do
+    transport["place" .. i] = Label(16, 40 + (i - 1) * 30, 190, 22)
+    local b = Button(216, 38 + (i - 1) * 30, 64, "前往", function() TransportTo(i) end)
+    b.visible = 0
+    transport["go" .. i] = b
+end
+
+UiAfterEvent(screen, "OnTransport", function(n)
+    if n < 0 then
+        Open("transport", false)
+        return
+    end
+    for i = 1, kPlaces do
+        local name, free, value = GetTransport(i)
+        Set("transport.place" .. i, name and (name .. "  " .. (free and "免费" or tostring(value))) or "")
+        Win_ShowWidget(Path("transport.go" .. i), name ~= nil)
+    end
+    Open("transport", true)
+end)
+
+-- ---- the jade market ----
+-- The market's offers (price, amount) and the player's own consignments;
+-- the lists come with the server's answers (UI events 253 and 254), the
+-- window with the consignment panel (UI event 74, -1 closes it).
+local kJadeRows = 5
+local jade = Box("jade", 200, 100, 520, 330, "彩玉市场", {
+    markethead = Label(16, 36, 240, 18),
+    minehead = Label(266, 36, 240, 18),
+    amounthead = Label(16, 222, 40, 22),
+    amount = NumberEdit(56, 222, 100, 8),
+    pricehead = Label(166, 222, 40, 22),
+    price = NumberEdit(206, 222, 100, 8),
+}, function() CloseBowlderDlg(0) end)
+jade.amounthead.caption = "数量"
+jade.pricehead.caption = "单价"
+for i = 1, kJadeRows do
+    jade["offer" .. i] = Label(16, 36 + i * 30, 240, 18)
+    jade["mine" .. i] = Label(266, 36 + i * 30, 170, 18)
+    local b = Button(440, 32 + i * 30, 64, "撤销", function()
+        local e = GetMyBowlderInfo(i - 1)
+        if e then CancelSellBowlder(e.seqno) end
+    end)
+    b.visible = 0
+    jade["cancel" .. i] = b
+end
+jade.sell = Button(16, 256, 56, "寄售", function() SellBowlder(Typed("jade.amount"), Typed("jade.price")) end)
+jade.buy = Button(78, 256, 56, "购买", function() BuyBowlder(Typed("jade.amount"), Typed("jade.price")) end)
+jade.query = Button(140, 256, 56, "刷新", function()
+    QueryBowlderInfo()
+    QueryMyBowlderInfo()
+end)
+jade.change = Button(202, 256, 56, "兑换", function() BowlderChange(Typed("jade.amount")) end)
+jade.web = Button(264, 256, 80, "网页兑换", function() RequireExchgBowlder() end)
+
+local function RefreshJade()
+    local offers, mine = GetBowlderInfoNum(), GetMyBowlderInfoNum()
+    Set("jade.markethead", "市场 " .. offers)
+    Set("jade.minehead", "我的寄售 " .. mine)
+    for i = 1, kJadeRows do
+        local amount, price = GetBowlderInfo(i - 1)
+        Set("jade.offer" .. i, amount and (tostring(price) .. " x " .. tostring(amount)) or "")
+        local e = GetMyBowlderInfo(i - 1)
+        Set("jade.mine" .. i, e and (tostring(e.price) .. " x " .. tostring(e.leftamnt)) or "")
+        Win_ShowWidget(Path("jade.cancel" .. i), e ~= nil)
+    end
+end
+
+UiAfterEvent(screen, "OnJadeConsign", function(open)
+    if open == -1 then
+        Open("jade", false)
+        return
+    end
+    RefreshJade()
+    Open("jade", true)
+end)
+UiAfterEvent(screen, "OnJadeSub1", function() RefreshJade() end)
+UiAfterEvent(screen, "OnJadeSub2", function() RefreshJade() end)
+
+-- ---- the ground ----
+-- An item dropped where no panel is lands on the world: the ground.
+screen.dragtype = 113
+screen.dragindex = 0
+screen.itemdropflag = 1
+
+-- Opens a window of this file as the game's event would (the test agent
+-- and the demo use it); 1, 0 for no such window.
+function ExchangeOpen(name)
+    if not children[name] then return 0 end
+    if name == "stall" then RefreshStall() end
+    if name == "shop" then RefreshShop() end
+    if name == "compose" then RefreshCompose() end
+    if name == "jade" then RefreshJade() end
+    Open(name, true)
+    return 1
+end
+
+-- Puts every window of this file away (the scenarios that open them
+-- leave the page as they found it); true.
+local kWindows = { "shop", "trade", "storage", "stall", "countask", "priceask", "inlay", "compose", "dialog",
+                   "transport", "jade" }
+function ExchangeCloseAll()
+    for _, name in ipairs(kWindows) do Win_ShowWidget(Path(name), false) end
+    return true
+end
+
+-- Runs f once per key however often a check asks (true).
+ExchangeDone = {}
+function ExchangeOnce(key, f)
+    if not ExchangeDone[key] then
+        ExchangeDone[key] = true
+        f()
+    end
+    return true
+end
