@@ -31,6 +31,7 @@
 #include "uires/ui_event_ids.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/game_event.h"
 #include "world/world_context.h"
 
 namespace apitest {
@@ -340,6 +341,57 @@ TEST_F(BuiltGameUiTest, ChatLinesFillTheChatWindowAndPrivateLinesTheirOwn) {
     Fired(1275, GameEventArgs::Texts("丙", "你好"));
     EXPECT_EQ(Lines("UI.gameui.whisper.lines"), 1);
     EXPECT_EQ(Line("UI.gameui.whisper.lines", 0), "我:你好");
+}
+
+// The count prompt answers SetInputNumber and the stall's price prompt
+// AddShopItem, each with what was typed into it.
+TEST_F(BuiltGameUiTest, TheCountAndPricePromptsAnswerWithWhatWasTyped) {
+    Run("typed = '' "
+        "SetInputNumber = function(n) typed = typed .. ' n' .. n end "
+        "AddShopItem = function(p, c) typed = typed .. ' ' .. p .. 'x' .. c end");
+    DispatchGameEvent(1230, GameEventArgs::IntText(0x10005, "药水"));
+    ASSERT_TRUE(Visible("UI.gameui.countask"));
+    EXPECT_EQ(Text("UI.gameui.countask.amount"), "5") << "the prompt starts at the most there is";
+    Run("Win_SetText('UI.gameui.countask.amount', '3')");
+    Click(412 + 16 + 28, 300 + 100 + 12);  // its OK button
+    EXPECT_FALSE(Visible("UI.gameui.countask"));
+
+    GameEvents().RaiseUiEvent(76, "50,299,'大还丹'");
+    ASSERT_TRUE(Visible("UI.gameui.priceask"));
+    EXPECT_EQ(Text("UI.gameui.priceask.price"), "50");
+    EXPECT_EQ(Text("UI.gameui.priceask.amount"), "299");
+    Run("Win_SetText('UI.gameui.priceask.amount', '2')");
+    Click(392 + 16 + 28, 280 + 130 + 12);
+    EXPECT_FALSE(Visible("UI.gameui.priceask"));
+    EXPECT_EQ(Eval("typed"), " n3 50x2");
+}
+
+// A bag item let go where no panel is lands on the world, the ground
+// (container 113); let go over an empty bag slot it names that slot.
+TEST_F(BuiltGameUiTest, AnItemLetGoOverTheWorldIsDroppedOnTheGround) {
+    std::vector<std::pair<int, int>> drops;
+    SetUiHook(kHookItemQuery, [](void* record, WIDGET*) {
+        auto* q = static_cast<UiItemQueryRecord*>(record);
+        q->dragAllowed = q->ids.dragtype == 1;
+        return 0;
+    });
+    SetUiHook(kHookDrop, [&drops](void* record, WIDGET*) {
+        const auto* d = static_cast<UiDropRecord*>(record);
+        drops.emplace_back(d->target.dragtype, d->target.index);
+        return 0;
+    });
+    Run("Win_ShowWidget('UI.gameui.bag', true)");
+    auto drag = [](int x0, int y0, int x1, int y1) {
+        UiRootInput(512, 0, (static_cast<intptr_t>(y0) << 16) | x0);
+        UiRootInput(513, 1, (static_cast<intptr_t>(y0) << 16) | x0);
+        UiRootInput(512, 1, (static_cast<intptr_t>(y1) << 16) | x1);
+        UiRootInput(514, 0, (static_cast<intptr_t>(y1) << 16) | x1);
+    };
+    // The consumables' first slot (the bag at 620, 400; slots from 8, 32,
+    // 38 apart) to the world, then to the row's seventh slot.
+    drag(646, 450, 100, 300);
+    drag(646, 450, 646 + 6 * 38, 450);
+    EXPECT_EQ(drops, (std::vector<std::pair<int, int>>{{113, 0}, {1, 6}}));
 }
 
 TEST_F(BuiltGameUiTest, TheMessageBoxShowsItsTextWithoutColourMarks) {

@@ -43,6 +43,19 @@ local function NumberEdit(x, y, w, maxchar)
     }
 end
 
+-- An open-or-close event's handler: a window filled by refresh shows while
+-- open is not 0.
+local function ShowWhileOpen(name, refresh)
+    return function(open)
+        if open ~= 0 then
+            refresh()
+            Open(name, true)
+        else
+            Open(name, false)
+        end
+    end
+end
+
 -- The typed number of an edit box (0 when it holds none).
 local function Typed(name) return tonumber(UiText(Path(name))) or 0 end
 
@@ -169,14 +182,7 @@ local function RefreshStall()
     end
 end
 
-UiAfterEvent(screen, "OnStall", function(open)
-    if open ~= 0 then
-        RefreshStall()
-        Open("stall", true)
-    else
-        Open("stall", false)
-    end
-end)
+UiAfterEvent(screen, "OnStall", ShowWhileOpen("stall", RefreshStall))
 UiAfterEvent(screen, "OnStallGoods", function() RefreshStall() end)
 
 -- ---- the count prompt (a stack dragged without Shift) ----
@@ -210,7 +216,12 @@ price.ok = Button(16, 130, 56, "确定", function()
     AddShopItem(Typed("priceask.price"), Typed("priceask.amount"))
 end)
 
+-- The game passes its three values as one text: "price,max,'name'".
 UiAfterEvent(screen, "OnStallBuyPrompt", function(unit, max, name)
+    if max == nil then
+        unit, max, name = string.match(tostring(unit), "^%s*(-?%d+)%s*,%s*(-?%d+)%s*,%s*'(.*)'%s*$")
+        if not unit then return end
+    end
     Set("priceask.name", tostring(name or "") .. " (最多 " .. tostring(max) .. ")")
     Set("priceask.price", unit)
     Set("priceask.amount", max)
@@ -323,14 +334,7 @@ local function RefreshDialog()
     Win_ShowWidget(Path("dialog.answer"), info.ninput > 0)
 end
 
-UiAfterEvent(screen, "OnNpcDialog", function(open)
-    if open ~= 0 then
-        RefreshDialog()
-        Open("dialog", true)
-    else
-        Open("dialog", false)
-    end
-end)
+UiAfterEvent(screen, "OnNpcDialog", ShowWhileOpen("dialog", RefreshDialog))
 
 -- ---- the transport list ----
 local kPlaces = 6
