@@ -54,7 +54,7 @@ const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "
                                    "family",        "console",      "tooltips",     "marriage",
                                    "events",      "looks",       "famwar",
                                    "pets",        "status",      "soul-parts",  "mall",
-                                   "pk-revival", "exchange"};
+                                   "pk-revival", "exchange",    "extras"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 
@@ -135,7 +135,7 @@ protected:
         ASSERT_GE(listener_, 0);
         yxtest::WriteFile(client_.folder() / "atptest.cfg",
                           "valid=3\r\nhost=127.0.0.1\r\nport=" + std::to_string(platform::LocalPort(listener_)) + "\r\n");
-        ASSERT_TRUE(server_.Start()) << yxtest::ReadFile(client_.folder() / "testserver.txt");
+        ASSERT_TRUE(server_.Start("--http streams")) << yxtest::ReadFile(client_.folder() / "testserver.txt");
         ASSERT_TRUE(client_.UsePrivateDisplay()) << "no X server of our own";
         client_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0 " + client_.ClockHoldEnv());
         ASSERT_GE(vnet_accept(&agent_, listener_, nullptr, 120000), 0) << client_.Log() << client_.Stderr();
