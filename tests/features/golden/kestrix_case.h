@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 
 inline bool ListedAvatar(int32_t id) { return IsAvatarResListed(id); }
 
-class KestrixCase : public ::testing::Test {
+// The display part, for a case whose fixture is another one (it stops the
+// display in its own TearDown, before that fixture's).
+class KestrixDisplay {
 protected:
     // Loads the display; `needed` are files of the game folder the case
     // draws (a missing one fails the case: the content build must make it).
@@ -40,12 +42,13 @@ protected:
         SetAvatarPartContext(&images_, &loader_);
         if (withEffects) effects_ = std::make_unique<EffectMgr>(&loader_);
     }
-    void TearDown() override {
+    void StopDisplay() {
         effects_.reset();
         SetAvatarPartContext(nullptr, nullptr);
         SetAvatarResListedCheck(nullptr);
         GetLoadBudget() = LoadBudget{};
         if (!saved_.empty()) fs::current_path(saved_);
+        saved_.clear();
     }
     void Golden(const char* name, int x, int y, int w, int h) {
         Image* grab = loader_.GrabScreenImage(x, y, w, h);
@@ -57,6 +60,11 @@ protected:
     DisplayLoader loader_;
     AvatarLoader images_{false};
     std::unique_ptr<EffectMgr> effects_;
+};
+
+class KestrixCase : public ::testing::Test, protected KestrixDisplay {
+protected:
+    void TearDown() override { StopDisplay(); }
 };
 
 }  // namespace goldentest
