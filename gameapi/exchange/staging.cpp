@@ -224,6 +224,9 @@ bool MallCart(DropCase& d, bool& ask) {
     amount = FitAmount(amount, kCartPriceMax - CartPrice(), unit, FreeLoad(kCart), goods.GetWeight());
     if (amount < 1) return Refuse("超过可以购买的最大物品数量");
     if (g_pItemMgr && !g_pItemMgr->CheckBagSpace(kCart, goods.id, static_cast<int>(amount))) return true;
+    // A limited good shows what is left of it as its count.
+    if (RackGoods rack; Features().FindRackGoods(goods.id, rack) && rack.limited && goods.count < amount)
+        return Refuse("该物品限量出售!");
     CItem* e = cart->AddItem(0, goods.id, kItemShop, static_cast<int>(amount), SourceWord(d.fc, d.fs), 0);
     if (!e) return RefuseKey("shopfull");
     e->ownPrice = goods.GetPrice();

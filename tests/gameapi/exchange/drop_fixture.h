@@ -2,6 +2,7 @@
 // Drop cases: the item-slot fixture with the wardrobe, pet circle and
 // time-limited answers a case sets, the game events it raises, and a drop
 // helper that records what the player was told.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ public:
     bool CanWearTimeLimited(int, int) override { return canWear; }
     void RememberTimeLimitedWear(int from, int to) override {
         calls.push_back("RememberWear " + std::to_string(from) + " " + std::to_string(to));
+    }
+    std::map<int, RackGoods> rack;  // mall goods by item id
+    bool FindRackGoods(int id, RackGoods& out) override {
+        auto it = rack.find(id);
+        if (it == rack.end()) return false;
+        out = it->second;
+        return true;
     }
     int GetPkPriceFactor(int) override { return pkFactor; }
     bool IsInArenaRoom() override { return inArena; }

@@ -158,6 +158,27 @@ TEST_F(StagingTest, MallCart) {
     EXPECT_EQ(dropEvents.raised.back(), "1124(7," + std::to_string(Filled(34)) + ")");
 }
 
+// Mall cart: a limited good's shown count is what is left of it; more than
+// that is refused, as is anything of a good sold out.
+TEST_F(StagingTest, MallCartLimitedGoods) {
+    RackGoods limited;
+    limited.limited = true;
+    limited.price = limited.listPrice = 10;
+    drop.rack[3001] = limited;
+    Goods(33, 0, 3001, 2, 10);
+    Drop(33, 0, 34, 0, 3);
+    EXPECT_EQ(Said(), "该物品限量出售!");
+    EXPECT_EQ(Filled(34), 0);
+    Drop(33, 0, 34, 0, 2);
+    ASSERT_NE(At(34, 0), nullptr);
+    EXPECT_EQ(At(34, 0)->count, 2);
+    Goods(33, 1, 3003, 1, 10)->count = 0;
+    drop.rack[3003] = limited;
+    Drop(33, 1, 34, 0, 1);
+    EXPECT_EQ(Said(), "该物品限量出售!");
+    EXPECT_EQ(Filled(34), 1);
+}
+
 // Trade offer: every refusal, the prompt and the placement.
 TEST_F(StagingTest, TradeOffer) {
     me->Attrib().SetValue(42, 30);
