@@ -60,7 +60,7 @@ protected:
             if (g_tapEvents) g_tapEvents->uiEvents.push_back({index, args.ToScriptText()});
         });
         SetRequestObserver([this](int id, const uint8_t* r) {
-            const int size = std::max(256, ClientMessageMeta(id) ? ClientMessageMeta(id).RecordSize() : 0);
+            const int size = std::max(recordBytes, ClientMessageMeta(id) ? ClientMessageMeta(id).RecordSize() : 0);
             sent.push_back({id, std::vector<uint8_t>(r, r + size), r});
         });
     }
@@ -118,6 +118,8 @@ protected:
 
     FeatureModules hub;
     std::vector<Sent> sent;
+    // How much of a request without a description is kept (its buffer holds 32 KiB).
+    int recordBytes = 256;
 
 private:
     bool installed_ = false;

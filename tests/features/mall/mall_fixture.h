@@ -1,6 +1,7 @@
 #pragma once
-// The mall modules on a game data over the demo tables, with every request
-// recorded as it leaves and catalogue bodies built at the message offsets.
+// The mall modules on the shared feature fixture (the demo tables, every
+// request recorded as it leaves), with catalogue bodies built at the message
+// offsets.
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -22,18 +23,12 @@ extern "C" {
 #include "net/proto/codec.h"
 #include "net/requests/request_writer.h"
 #include "net/world/chat_msgs.h"
-#include "tests/net/world/world_msg_fixture.h"
+#include "tests/features/feature_msg_fixture.h"
 #include "ui/script/script_host.h"
 
 namespace malltest {
 
-struct SentRec {
-    int id;
-    std::vector<uint8_t> rec;
-    int U8(int at) const { return rec[static_cast<size_t>(at)]; }
-    int U16(int at) const { return bytes::LoadLe16(rec.data() + at); }
-    int32_t I32(int at) const { return static_cast<int32_t>(bytes::LoadLe32(rec.data() + at)); }
-};
+using SentRec = featuretest::Sent;
 
 // One catalogue entry.
 struct Good {
@@ -47,34 +42,19 @@ inline Good G(int row, int32_t id, int price = 10, int cutPrice = 0, int isCut =
     return g;
 }
 
-class MallTest : public worldmsg::WorldMsgTest {
+class MallTest : public featuretest::FeatureMsgTest {
 protected:
     void SetUp() override {
-        WorldMsgTest::SetUp();
-        special = new ItemSpecialUse();
-        shop = new mall::RackShop();
-        preview = new mall::RackPreview();
-        jade = new mall::JadeLists();
-        timed = new mall::TimeLimitMgr();
-        view = new OtherPlayerView();
-        for (FeatureModule* m : std::initializer_list<FeatureModule*>{special, shop, preview, jade, timed, view})
-            hub.Add(std::unique_ptr<FeatureModule>(m));
-        hub.Install();
-        ASSERT_NE(data_->scriptHost(), nullptr);
+        recordBytes = 2048;  // the mall's buy request flags a hot good at byte 1541
+        FeatureMsgTest::SetUp();
         // The jade market's getters and the cart total are game-API functions.
         RegisterGameApiTable(*data_->scriptHost());
-        hub.RegisterAll(*data_->scriptHost());
+        InstallModules({&special_, &shop_, &preview_, &jade_, &timed_, &view_});
         me->Attrib().SetValue(40, 100000);  // the load the cart may fill
-        SetRequestObserver([this](int id, const uint8_t* r) {
-            const int size = std::max(2048, ClientMessageMeta(id) ? ClientMessageMeta(id).RecordSize() : 0);
-            sent.push_back({id, std::vector<uint8_t>(r, r + size)});
-        });
     }
     void TearDown() override {
-        SetRequestObserver(nullptr);
         ClearRackGoodsStates();
-        hub.Uninstall();
-        WorldMsgTest::TearDown();
+        FeatureMsgTest::TearDown();
     }
 
     static worldmsg::Body Catalogue(int32_t version, const std::vector<Good>& goods) {
@@ -102,21 +82,23 @@ protected:
         return out;
     }
     int Count(int container) const { return g_pItemMgr->GetContainer(container)->CountFilled(); }
-    std::vector<SentRec> SentWith(int id) const {
-        std::vector<SentRec> out;
-        for (const SentRec& s : sent)
-            if (s.id == id) out.push_back(s);
-        return out;
-    }
+    std::vector<SentRec> SentWith(int id) const { return SentOf(id); }
 
-    FeatureModules hub;
-    ItemSpecialUse* special = nullptr;
-    mall::RackShop* shop = nullptr;
-    mall::RackPreview* preview = nullptr;
-    mall::JadeLists* jade = nullptr;
-    mall::TimeLimitMgr* timed = nullptr;
-    OtherPlayerView* view = nullptr;
-    std::vector<SentRec> sent;
+private:
+    ItemSpecialUse special_;
+    mall::RackShop shop_;
+    mall::RackPreview preview_;
+    mall::JadeLists jade_;
+    mall::TimeLimitMgr timed_;
+    OtherPlayerView view_;
+
+protected:
+    ItemSpecialUse* special = &special_;
+    mall::RackShop* shop = &shop_;
+    mall::RackPreview* preview = &preview_;
+    mall::JadeLists* jade = &jade_;
+    mall::TimeLimitMgr* timed = &timed_;
+    OtherPlayerView* view = &view_;
 };
 
 }  // namespace malltest

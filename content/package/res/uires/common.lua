@@ -46,6 +46,16 @@ function UiItemSlot(x, y, container, index)
     }
 end
 
+-- A flat button of its own width, 24 high, for cells narrower than the
+-- framed picture of UiButton.
+function UiFlatButton(x, y, w, caption, onClick)
+    return {
+        type = "BUTTON", rect = { x, y, w, 24 }, caption = caption, textsize = 12, drawflag = 3,
+        bkcolor = { 40, 52, 80, 255 }, edgecolor = { 110, 96, 70, 255 }, drawcolor = { 255, 255, 255, 255 },
+        OnClick = onClick,
+    }
+end
+
 -- The same button with its own width and a height of 24.
 function UiSmallButton(x, y, w, caption, onClick)
     local b = UiButton(x, y, caption, onClick)

@@ -6,37 +6,11 @@
 local page = "UI.gameui"
 local screen = UI.children.gameui
 local children = screen.children
-local kSlotStyle = 67108864 -- 0x4000000: the game draws the item
 local kCustomStyle = 33554432 -- 0x2000000: the game draws the picture
 local kMallQuery = 26
 local kTabs = { "首页", "实用", "材料", "娱乐", "活动", "技能", "打折", "其他" }
 
-local function Keep(name, ...)
-    GameUiLast[name] = { n = select("#", ...), ... }
-end
-
-local function Label(x, y, w, h, colour)
-    return {
-        type = "LABEL", rect = { x, y, w, h }, textsize = 12, textstyle = 4,
-        drawcolor = colour or { 247, 245, 245, 255 },
-    }
-end
-
-local function Slot(x, y, container, index)
-    return {
-        type = "WIDGET", rect = { x, y, 36, 36 }, drawflag = 3,
-        bkcolor = { 16, 20, 32, 255 }, edgecolor = { 110, 96, 70, 255 },
-        dragtype = container, dragindex = index, style = kSlotStyle, itemdropflag = 1,
-    }
-end
-
-local function Button(x, y, w, caption, onClick)
-    return {
-        type = "BUTTON", rect = { x, y, w, 24 }, caption = caption, textsize = 12, drawflag = 3,
-        bkcolor = { 40, 52, 80, 255 }, edgecolor = { 110, 96, 70, 255 }, drawcolor = { 255, 255, 255, 255 },
-        OnClick = onClick,
-    }
-end
+local Keep, Label, Slot, Button = UiKeep, UiLabel, UiItemSlot, UiFlatButton
 
 local mall = { tab = 0, sub = 0, page = 0 }
 

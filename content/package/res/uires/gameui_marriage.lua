@@ -15,14 +15,7 @@ local function Label(x, y, w, h, colour)
     }
 end
 
--- A flat button: the framed picture of UiButton is wider than the cells.
-local function Button(x, y, w, caption, onClick)
-    return {
-        type = "BUTTON", rect = { x, y, w, 24 }, caption = caption, textsize = 12, drawflag = 3,
-        bkcolor = { 40, 52, 80, 255 }, edgecolor = { 110, 96, 70, 255 }, drawcolor = { 255, 255, 255, 255 },
-        OnClick = onClick,
-    }
-end
+local Button = UiFlatButton
 
 local function Panel(name, x, y, w, h, title, kids)
     kids.close = Button(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
