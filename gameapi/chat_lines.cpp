@@ -350,7 +350,7 @@ std::vector<ChatLine> BuildArenaChatLines(int kind, const char* text, const char
     return lines;
 }
 
-void AddArenaChatLine(int kind, const char* text, const char* sender) {
+void AddArenaChatLine(int kind, const char* text, const char* sender, const char* /*secondName*/) {
     ScratchLease lease;
     UiEventArgs& args = (*lease).args;
     MakeArenaChatLines(*lease, kind, text, sender, g_playerName(),

@@ -40,7 +40,9 @@ void AddChatLine(int channel, int flags, const char* text, const char* sender, c
 // Arena chat (UI event 132): kind 0 all, 1 ally, 2 system; others show nothing.
 enum ArenaChatKind : int { kArenaAll = 0, kArenaAlly = 1, kArenaSystem = 2 };
 std::vector<ChatLine> BuildArenaChatLines(int kind, const char* text, const char* sender, const char* playerName);
-void AddArenaChatLine(int kind, const char* text, const char* sender);
+// The server's arena lines carry a second name beside the sender; the line
+// shows the sender only.
+void AddArenaChatLine(int kind, const char* text, const char* sender, const char* secondName = nullptr);
 
 // How a name (as it goes inside a name link) is shown: its rich-text parse
 // without tags or a broken last character.

@@ -262,6 +262,11 @@ void OnMapEnter(const uint8_t* body, int) {
         data->OnEnterWorld(player.name.c_str());
     }
 
+    // The battlefield renews the camp and the honour points on every map;
+    // the player carries the camp for the name colours and targeting.
+    MessageFeatures().OnBattleMapEnter(static_cast<int8_t>(body[me::kBattleCamp]), bytes::LoadLeI32(body + me::kHonourPoints));
+    if (CMainPlayer* p = data->mainPlayer()) p->SetBattleSide(static_cast<int16_t>(Features().GetBattleCamp()));
+
     const std::string file = MsgBody::FieldText(body + me::kMapFile, 32);
     if (file.empty()) return;
     const std::string name = MsgBody::FieldText(body + me::kMapName, 64);

@@ -41,7 +41,9 @@ inline constexpr int kGameVars0 = 6299, kGameVars1 = 6307, kSkillPoints = 6315;
 inline constexpr int kMagicStore = 6317, kMagicStoreSize = 6830;
 // The pet circle's state {73-byte circle, 17-byte blessing}.
 inline constexpr int kPetCircle = kMagicStore + kMagicStoreSize, kPetCircleSize = 90;
-inline constexpr int kBodySize = kPetCircle + kPetCircleSize;
+// The battlefield's camp on this map (signed, 0: none) and the honour points.
+inline constexpr int kBattleCamp = kPetCircle + kPetCircleSize, kHonourPoints = kBattleCamp + 1;
+inline constexpr int kBodySize = kHonourPoints + 4;
 // One pet record of the list.
 inline constexpr int kPetSlot = 0, kPetTemplate = 1, kPetLevel = 5, kPetSkillCount = 6, kPetSkillKinds = 7;
 inline constexpr int kPetValues = 15, kPetPairs = 63;

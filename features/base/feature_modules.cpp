@@ -440,6 +440,10 @@ bool FeatureModules::AddReviveOffer(const uint8_t* body, int length) { return M(
 void FeatureModules::ClearReviveOffers() { M(MessageGroup::Revive).ClearReviveOffers(); }
 bool FeatureModules::ShowNextReviveOffer() { return M(MessageGroup::Revive).ShowNextReviveOffer(); }
 void FeatureModules::StartReviveCountdown() { M(MessageGroup::BattleRevive).StartReviveCountdown(); }
+void FeatureModules::OnBattleMapEnter(int camp, int32_t honourPoints) {
+    M(MessageGroup::BattleRevive).OnBattleMapEnter(camp, honourPoints);
+}
+void FeatureModules::SetHonorPoints(int32_t points) { M(MessageGroup::BattleRevive).SetHonorPoints(points); }
 bool FeatureModules::IsInPWorld() { return M(MessageGroup::PWorld).IsInPWorld(); }
 bool FeatureModules::IsQuestionActive() { return M(MessageGroup::Quiz).IsQuestionActive(); }
 void FeatureModules::AbortQuestion() { M(MessageGroup::Quiz).AbortQuestion(); }

@@ -81,7 +81,7 @@ enum class MessageGroup : int {
     Pets,           // OnPetModuleMsg, RefusesPetActor, FindSpecialPet
     ShoeRing,       // OnShoeRingRefine
     Revive,         // AddReviveOffer, ClearReviveOffers, ShowNextReviveOffer
-    BattleRevive,   // StartReviveCountdown
+    BattleRevive,   // StartReviveCountdown, OnBattleMapEnter, SetHonorPoints
     PWorld,         // IsInPWorld
     Quiz,           // IsQuestionActive, AbortQuestion
     Family,         // OnFamilyResult, HasFamilyHouseRevive, DescribeFamily
@@ -318,6 +318,8 @@ public:
     void ClearReviveOffers() override;
     bool ShowNextReviveOffer() override;
     void StartReviveCountdown() override;
+    void OnBattleMapEnter(int camp, int32_t honourPoints) override;
+    void SetHonorPoints(int32_t points) override;
     bool IsInPWorld() override;
     bool IsQuestionActive() override;
     void AbortQuestion() override;

@@ -146,7 +146,7 @@ void ApplyItemChange(const MsgBody& rec) {
     case 16:
         if (items) items->jade = d.I32(0);
         break;
-    case 17: LogError("honour points not available"); break;
+    case 17: MessageFeatures().SetHonorPoints(d.I32(0)); break;
     case 30: case 31: case 32:
         ApplyRecordList(5 + (type - 30), d, itemrec::kFullSize);
         RefreshTitleAndLook();

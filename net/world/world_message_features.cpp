@@ -133,6 +133,8 @@ bool WorldMessageFeatures::ShowNextReviveOffer() {
     return false;
 }
 void WorldMessageFeatures::StartReviveCountdown() { NotAvailable("BattleField", "StartReviveCountdown"); }
+void WorldMessageFeatures::OnBattleMapEnter(int, int32_t) { NotAvailable("BattleField", "OnBattleMapEnter"); }
+void WorldMessageFeatures::SetHonorPoints(int32_t) { NotAvailable("BattleField", "SetHonorPoints"); }
 bool WorldMessageFeatures::IsInPWorld() {
     NotAvailable("PWorldMgr", "IsInPWorld");
     return false;

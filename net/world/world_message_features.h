@@ -96,6 +96,10 @@ public:
     virtual bool ShowNextReviveOffer();
     // The battlefield counts a fallen fighter's revival down itself.
     virtual void StartReviveCountdown();
+    // The battlefield's camp (signed byte, 0 none) and honour points of an
+    // entered map, and the honour points of an item update (code 17).
+    virtual void OnBattleMapEnter(int camp, int32_t honourPoints);
+    virtual void SetHonorPoints(int32_t points);
     // The instance world the player is in.
     virtual bool IsInPWorld();
     // The quiz: a question in progress, and giving it up.

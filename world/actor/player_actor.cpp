@@ -247,6 +247,40 @@ void PlayerActor::UpdateTeamFromList(const PlayerTeamMember* members, int count)
     DispatchGameEvent(kTeamEvent, 0, 0);
 }
 
+namespace {
+
+// The members of an arena team block, appended in order (the team holds
+// five at most; the records the block lacks are not read).
+int FillArenaTeam(PlayerTeam& team, std::span<const uint8_t> block) {
+    if (block.size() < 2) return 0;
+    const int announced = static_cast<int16_t>(bytes::LoadLe16(block.data()));
+    const int present = static_cast<int>((block.size() - 2) / PlayerTeam::kBattleRecordSize);
+    const int n = std::min({announced < 0 ? 0 : announced, present, PlayerTeam::kCapacity});
+    for (int i = 0; i < n; ++i)
+        team.AppendMember(block.subspan(2 + static_cast<size_t>(i) * PlayerTeam::kBattleRecordSize,
+                                        PlayerTeam::kBattleRecordSize));
+    team.SortMembers();
+    team.valid = true;
+    return n;
+}
+
+}  // namespace
+
+int PlayerActor::SetArenaTeam(std::span<const uint8_t> block) {
+    team_ = std::make_unique<PlayerTeam>();
+    const int n = FillArenaTeam(*team_, block);
+    DispatchGameEvent(kTeamEvent, 1, 1);
+    return n;
+}
+
+int PlayerActor::UpdateArenaTeam(std::span<const uint8_t> block) {
+    if (!team_) return SetArenaTeam(block);
+    team_->Clear();
+    const int n = FillArenaTeam(*team_, block);
+    DispatchGameEvent(kTeamEvent, 0, 0);
+    return n;
+}
+
 void PlayerActor::ClearTeam() {
     team_.reset();
     DispatchGameEvent(kTeamEvent, 0, 1);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 
 #include "world/actor/actor.h"
 #include "world/actor/player_team.h"
@@ -95,6 +96,12 @@ public:
     // ---- team ----
     void SetTeamFromList(const PlayerTeamMember* members, int count);
     void UpdateTeamFromList(const PlayerTeamMember* members, int count);
+    // An arena team block {int16 count, 78-byte member records}: Set makes a
+    // new team of it (game event 1236 with 1, 1), Update refills the team
+    // (0, 0) or makes one. The count is held to the records present and the
+    // team's capacity; returns how many members were read.
+    int SetArenaTeam(std::span<const uint8_t> block);
+    int UpdateArenaTeam(std::span<const uint8_t> block);
     void ClearTeam();
     void ReleaseTeam();
     bool IsInTeam() const { return team_ != nullptr; }
