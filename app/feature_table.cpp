@@ -37,7 +37,7 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"FamilyVote", MakeWarVote},           // RegisterVoteFuncs
     {"FmActivity", MakeFmActivity},    // RegisterFmActivityFuncs
     {"RackPreview", MakeRackPreview},
-    {"Battlefield", nullptr},         // RegisterBattleFuncs
+    {"Battlefield", MakeBattlefield},  // RegisterBattleFuncs
     {"Marriage", MakeMarriageMgr},     // RegisterMarriageFuncs
     {"PvpRefine", MakePvpRefineMgr},     // PvpRefineMgr::Register
     {"RackShop", MakeRackShop},
@@ -78,8 +78,8 @@ constexpr FeatureEntry kFeatureTable[] = {
     {"MailMgr", MakeMailMgr},
     {"SocialListRows", MakeSocialListRows},
     {"FmLandWar", MakeFmLandWar},       // FmLandWar::Init
-    {"ArenaList", nullptr},
-    {"ArenaRoom", nullptr},
+    {"ArenaList", MakeArenaList},  // the arena map table
+    {"ArenaRoom", MakeArenaRoom},  // the arena script names
     {"ItemCoolDowns", MakeItemCoolDowns},
     {"TeamSupport", nullptr},
     {"SuitTips", MakeSuitTips},

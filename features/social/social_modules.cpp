@@ -1,5 +1,7 @@
 #include "features/social/social_modules.h"
 
+#include "features/social/arena.h"
+#include "features/social/battlefield.h"
 #include "features/social/boss_funcs.h"
 #include "features/social/buddy_mgr.h"
 #include "features/social/divination.h"
@@ -37,3 +39,6 @@ std::unique_ptr<FeatureModule> MakeMagicStore() { return std::make_unique<MagicS
 std::unique_ptr<FeatureModule> MakeFmLandWar() { return std::make_unique<FmLandWar>(); }
 std::unique_ptr<FeatureModule> MakeFmActivity() { return std::make_unique<FmActivity>(); }
 std::unique_ptr<FeatureModule> MakeWarVote() { return std::make_unique<WarVote>(); }
+std::unique_ptr<FeatureModule> MakeArenaList() { return std::make_unique<ArenaList>(); }
+std::unique_ptr<FeatureModule> MakeArenaRoom() { return std::make_unique<ArenaRoom>(); }
+std::unique_ptr<FeatureModule> MakeBattlefield() { return std::make_unique<Battlefield>(); }

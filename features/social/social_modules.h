@@ -22,3 +22,6 @@ std::unique_ptr<FeatureModule> MakeMagicStore();
 std::unique_ptr<FeatureModule> MakeFmLandWar();
 std::unique_ptr<FeatureModule> MakeFmActivity();
 std::unique_ptr<FeatureModule> MakeWarVote();
+std::unique_ptr<FeatureModule> MakeArenaList();
+std::unique_ptr<FeatureModule> MakeArenaRoom();
+std::unique_ptr<FeatureModule> MakeBattlefield();

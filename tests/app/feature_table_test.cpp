@@ -21,13 +21,6 @@ namespace {
 // The game-API table's names no feature binds yet. Each feature issue takes
 // its names off this list; it ends empty.
 const std::set<std::string> kStillUnbound = {
-    "ArenaChangeSight", "ArenaChat", "ArenaGetMyActionType", "CanCreateArena", "CanEnterArena", "CanStartArena",
-    "ChangeMyArenaTeam", "CloseArenaMember", "CreateArena", "EnterArena", "ExitArena", "ExitArenaList",
-    "GetArenaCreateInfo", "GetArenaInfo", "GetArenaListIndexByName", "GetArenaMapInfo", "GetArenaMemInfo",
-    "GetArenaMemMenu", "GetArenaMemStatus", "GetCurArenaMap", "GetListArenaCount", "GetListArenaInfo",
-    "GetMyArenaTeamInfo", "IsArenaOwner", "IsMatchArena", "OpenArenaMember",
-    "SetArenaSortType", "SetCurArenaMap", "SetMaxArenaLevel", "SetMinArenaLevel", "StartArena",
-    "ToggleAudienceChat", "WatchArena",
 };
 
 // The program's binding order: the game-API table, then every module.
