@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/msg_body.h"
 #include "features/base/feature_modules.h"
+#include "features/social/battlefield.h"
 #include "gameapi/game_event_dispatch.h"
 #include "gameapi/ui_event_fire.h"
 #include "net/requests/request_writer.h"
@@ -121,6 +122,8 @@ FmActivity::~FmActivity() {
 }
 
 FmActivity* FmActivity::Instance() { return g_activity; }
+
+int64_t FmActivity::GetHonourPoints() { return BattleHonourPoints(); }
 
 void FmActivity::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::Points, *this, Name());

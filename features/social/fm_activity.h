@@ -56,6 +56,8 @@ public:
 
     // ---- seams ----
     int64_t GetExchangePoints() override { return pointsLeft_; }
+    // The points group is this module's; the battlefield keeps the honour points.
+    int64_t GetHonourPoints() override;
     bool GetListRow(int kind, int index, ListRow& row) override;
     static constexpr int kRowVoteRank = 154, kRowBonusRank = 155, kRowActivityMem = 157, kRowFpVotes = 158,
                          kRowFpBonus = 161, kRowFpActivityMem = 162, kRowFpField = 163, kRowFpMember = 168;
