@@ -24,3 +24,12 @@ yx_fuzz(looks_msgs PROTOCOL SOURCES ${YX_ROOT}/fuzz/looks_msgs.cpp LIBS featurei
 if(TARGET fuzz_looks_msgs AND TARGET game AND NOT YX_FUZZ)
   add_dependencies(fuzz_looks_msgs game)
 endif()
+# The arena's messages 63-84 and the battlefield's 107, 111 and map-entry
+# fields into the real modules, then every getter and script function.
+yx_fuzz(arena_msgs PROTOCOL SOURCES ${YX_ROOT}/fuzz/arena_msgs.cpp LIBS featuresocial featurebase gameapi net)
+yx_fuzz(battle_msgs PROTOCOL SOURCES ${YX_ROOT}/fuzz/battle_msgs.cpp LIBS featuresocial featurebase gameapi net)
+foreach(t fuzz_arena_msgs fuzz_battle_msgs)
+  if(TARGET ${t} AND TARGET game AND NOT YX_FUZZ)
+    add_dependencies(${t} game)
+  endif()
+endforeach()

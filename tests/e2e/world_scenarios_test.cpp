@@ -54,7 +54,7 @@ const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "
                                    "family",        "console",      "tooltips",     "marriage",
                                    "events",      "looks",       "famwar",
                                    "pets",        "status",      "soul-parts",  "mall",
-                                   "pk-revival", "exchange",    "extras"};
+                                   "pk-revival", "exchange",    "extras",      "arena",       "battle"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 

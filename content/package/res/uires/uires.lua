@@ -26,7 +26,7 @@ UI = {
                                      "res/uires/gameui_console.lua", "res/uires/gameui_rows.lua",
                                      "res/uires/gameui_tips.lua",
                                      "res/uires/gameui_marriage.lua", "res/uires/gameui_events.lua",
-                                     "res/uires/gameui_looks.lua", "res/uires/gameui_famwar.lua",
+                                     "res/uires/gameui_looks.lua", "res/uires/gameui_famwar.lua", "res/uires/gameui_arena.lua",
                                      "res/uires/gameui_pets.lua", "res/uires/gameui_status.lua",
                                      "res/uires/gameui_mall.lua", "res/uires/gameui_media.lua",
                                      "res/uires/gameui_itemuse.lua", "res/uires/gameui_pk.lua",

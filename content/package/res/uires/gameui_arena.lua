@@ -1,0 +1,194 @@
+-- The arena and battlefield boxes of the world page, loaded after
+-- gameui_famwar.lua: the arena list (sortable by each column, enter and
+-- watch), the room box (ten slots with their menus, the audience-chat
+-- switch, the damage label, start and leave), the battlefield's status bar
+-- with enter and leave, and the honour exchange. The room and list boxes
+-- tell the game whether they are shown (queries 23 and 24).
+local page = "UI.gameui"
+local children = UI.children.gameui.children
+local kHead = { 254, 217, 0, 255 }
+
+local Label, Button = UiLabel, UiSmallButton
+local Kit = FamilyUiKit
+local Panel, Set, Visible, Open, After = Kit.Panel, Kit.Set, Kit.Visible, Kit.Open, Kit.After
+
+local kStates = { [1] = "等待", [2] = "比赛中", [3] = "比赛中" }
+local kRows = 8
+
+-- ---- the arena list ----
+local listSel = 0
+children.arenalist = Panel("arenalist", 190, 60, 420, 320, "竞技场列表", {
+    count = Label(10, 250, 400, 16, kHead),
+}, function()
+    SetGlobalQuery(24, 0)
+    ExitArenaList()
+end)
+local lc = children.arenalist.children
+local kKeys = { "名称", "等级", "地图", "人数", "房主" }
+for k = 0, 4 do
+    lc["sort" .. k] = Button(4 + k * 82, 30, 80, kKeys[k + 1], function()
+        SetArenaSortType(k)
+        ArenaListRefresh()
+    end)
+end
+for i = 0, kRows - 1 do
+    lc["r" .. i] = Button(4, 58 + i * 23, 412, "", function()
+        listSel = i
+        ArenaListRefresh()
+    end)
+end
+lc.enter = Button(4, 280, 96, "进入", function() EnterArena(listSel) end)
+lc.watch = Button(102, 280, 96, "观战", function() WatchArena(listSel) end)
+
+function ArenaListRefresh()
+    local n = GetListArenaCount()
+    for i = 0, kRows - 1 do
+        local text = ""
+        if i < n then
+            local a = GetListArenaInfo(i)
+            local m = GetArenaMapInfo(1, a.mapid)
+            text = (i == listSel and "> " or "  ") .. a.name .. "  " .. m.mapname .. "  " .. a.athnum .. "人  " ..
+                (a.bfighting == 1 and "比赛中" or "等待")
+        end
+        Win_SetText(page .. ".arenalist.r" .. i, text)
+    end
+    Set("arenalist.count", "竞技场: " .. n .. "个")
+end
+
+function ArenaListOpen()
+    SetGlobalQuery(24, 1)
+    return Open("arenalist", ArenaListRefresh)
+end
+
+-- ---- the room box ----
+local slotSel = -1
+local damage = ""
+children.arenaroom = Panel("arenaroom", 170, 40, 460, 380, "竞技场", {
+    head = Label(10, 30, 440, 16, kHead),
+    levels = Label(10, 50, 440, 16),
+    side = Label(10, 254, 440, 16),
+    damage = Label(10, 274, 440, 16, kHead),
+    menu = Label(10, 296, 440, 16),
+}, function()
+    SetGlobalQuery(23, 0)
+    ExitArena()
+end)
+local rc = children.arenaroom.children
+for s = 0, 9 do
+    local team, member = math.floor(s / 5), math.fmod(s, 5)
+    rc["s" .. s] = Button(4 + team * 228, 72 + member * 34, 224, "", function()
+        slotSel = s
+        ArenaRoomRefresh()
+    end)
+end
+-- The selected slot's menu: up to three entries.
+for m = 1, 3 do
+    rc["m" .. m] = Button(4 + (m - 1) * 98, 316, 96, "", function() ArenaMenuPick(m) end)
+end
+rc.start = Button(4, 346, 80, "开始", function() StartArena() end)
+rc.talk = Button(86, 346, 110, "观众发言", function() ToggleAudienceChat() end)
+
+local kSlotStates = { [0] = "空位", [4] = "关闭", [8] = "--" }
+local menuNow = {}
+
+function ArenaMenuPick(m)
+    local what = menuNow[m]
+    if not what or slotSel < 0 then return end
+    local team, member = math.floor(slotSel / 5), math.fmod(slotSel, 5)
+    if what == "换队" then ChangeMyArenaTeam(team, member)
+    elseif what == "请走" or what == "开启" then OpenArenaMember(team, member)
+    elseif what == "关闭" then CloseArenaMember(team, member) end
+end
+
+function ArenaRoomRefresh()
+    local h = GetArenaInfo()
+    Set("arenaroom.head", h.name .. "  房主: " .. h.hostname .. "  " .. GetArenaMapInfo(1, h.mapid).mapname)
+    Set("arenaroom.levels", "等级 " .. h.minlevel .. "-" .. h.maxlevel .. (h.bobtalk == 1 and "  观众可发言" or "  观众禁言"))
+    for s = 0, 9 do
+        local team, member = math.floor(s / 5), math.fmod(s, 5)
+        local state = GetArenaMemStatus(team, member)
+        local text = kSlotStates[state] or ""
+        if state == 2 then
+            local m = GetArenaMemInfo(team, member)
+            text = m.name .. "  " .. m.prof .. "  " .. m.level .. "级"
+        end
+        Win_SetText(page .. ".arenaroom.s" .. s, (s == slotSel and "> " or "") .. text)
+    end
+    local mine = GetMyArenaTeamInfo()
+    Set("arenaroom.side", ArenaGetMyActionType() == 1 and "观战中" or (mine.teamidx == 0 and "主队" or "客队"))
+    Set("arenaroom.damage", damage)
+    local n = 0
+    menuNow = {}
+    if slotSel >= 0 then menuNow, n = GetArenaMemMenu(math.floor(slotSel / 5), math.fmod(slotSel, 5)) end
+    for m = 1, 3 do Win_SetText(page .. ".arenaroom.m" .. m, menuNow[m] or "") end
+    Set("arenaroom.menu", n > 0 and ("可操作: " .. n) or "")
+end
+
+function ArenaRoomOpen()
+    SetGlobalQuery(23, 1)
+    return Open("arenaroom", ArenaRoomRefresh)
+end
+
+-- ---- the battlefield bar ----
+children.battlebar = Panel("battlebar", 20, 300, 240, 110, "飓风战场", {
+    status = Label(10, 30, 220, 16, kHead),
+})
+local bc = children.battlebar.children
+bc.enter = Button(4, 50, 76, "进入", function() EnterBattle() end)
+bc.leave = Button(82, 50, 76, "离开", function()
+    if GetBattleStatus() == 5 then LeaveBattle() else LeaveQue() end
+end)
+
+local kBattleTexts = { [1] = "排队中", [2] = "可以进入战场", [3] = "等待队友", [4] = "战斗中", [5] = "战场已结束" }
+function BattleBarRefresh()
+    Set("battlebar.status", kBattleTexts[GetBattleStatus()] or "")
+end
+function BattleBarOpen() return Open("battlebar", BattleBarRefresh) end
+
+-- ---- the honour exchange ----
+local honourCount, honourPoints = 0, 0
+children.honourex = Panel("honourex", 150, 160, 320, 240, "飓风荣誉兑换", {
+    points = Label(10, 30, 300, 16, kHead),
+    chosen = Label(10, 160, 300, 16),
+}, function() BattleCancelExchange() end)
+local hc = children.honourex.children
+for i = 0, 3 do
+    hc["g" .. i] = Button(4, 52 + i * 26, 300, "", function() SelectFieldExchgItem(i) end)
+end
+hc.buy = Button(4, 200, 96, "兑换", function() BattleExchange() end)
+
+function HonourExchangeRefresh()
+    Set("honourex.points", "荣誉点数: " .. GetBattleHonor() .. "  商品: " .. honourCount .. "种")
+    for i = 0, 3 do Win_SetText(page .. ".honourex.g" .. i, i < honourCount and ("商品 " .. (i + 1)) or "") end
+end
+function HonourExchangeOpen() return Open("honourex", HonourExchangeRefresh) end
+
+-- ---- the events ----
+After("OnArenaList", function(open)
+    if open == 1 then ArenaListOpen() elseif open == 0 then
+        SetGlobalQuery(24, 0)
+        Win_ShowWidget(page .. ".arenalist", false)
+    elseif Visible("arenalist") then ArenaListRefresh() end
+end)
+After("OnArenaRoom", function(open)
+    if open == 1 then ArenaRoomOpen() else
+        SetGlobalQuery(23, 0)
+        Win_ShowWidget(page .. ".arenaroom", false)
+    end
+end)
+After("OnArenaRoomRefresh", function() if Visible("arenaroom") then ArenaRoomRefresh() end end)
+After("OnArenaDamage", function(shown, home, away)
+    damage = shown == 1 and (tostring(home) .. "  " .. tostring(away)) or ""
+    if Visible("arenaroom") then ArenaRoomRefresh() end
+end)
+After("OnTeamDismissed", function(flag)
+    if flag == 1 then BattleBarOpen() elseif Visible("battlebar") then BattleBarRefresh() end
+end)
+After("OnBattleFieldReady", function() BattleBarOpen() end)
+After("OnHonourExchange", function(count, title, text, points)
+    honourCount, honourPoints = count or 0, points or 0
+    HonourExchangeOpen()
+end)
+After("OnHonourOfferChosen", function(slot)
+    Set("honourex.chosen", "已选: 商品 " .. (slot + 1))
+end)
