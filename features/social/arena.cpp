@@ -14,6 +14,7 @@
 #include "net/requests/social_requests.h"
 #include "net/world/world_message_features.h"
 #include "ui/widget/ui_event_args.h"
+#include "world/box_answers.h"
 #include "uires/ui_event_ids.h"
 #include "world/actor/actor_mgr.h"
 #include "world/game_data.h"
@@ -79,6 +80,16 @@ constexpr Route kListRoutes[] = {{64, Msg64}, {72, Msg72}};
 constexpr Route kRoomRoutes[] = {{63, Msg63}, {65, Msg65}, {67, Msg67}, {68, Msg68}, {69, Msg69},
                                  {71, Msg71}, {73, Msg73}, {74, Msg74}, {77, Msg77}, {78, Msg78},
                                  {79, Msg79}, {82, Msg82}, {83, Msg83}, {84, Msg84}};
+
+// Box 118 (a dead fighter clicked himself): watch another fighter, or leave.
+constexpr int32_t kBoxWatchOrLeave = 118;
+void OnWatchOrLeave(bool yes, const BoxContext&) {
+    if (yes) {
+        CmdArenaChangeSight(0);
+    } else if (g_room) {
+        CmdArenaExit(g_room->header().arena, g_room->GetMySlot(), 0);
+    }
+}
 
 template <size_t N>
 void Unroute(const Route (&routes)[N]) {
@@ -258,12 +269,14 @@ ArenaRoom::~ArenaRoom() {
     if (g_room != this) return;
     g_room = nullptr;
     Unroute(kRoomRoutes);
+    ReleaseBoxAnswer(kBoxWatchOrLeave, kAnyBoxSub, &OnWatchOrLeave);
 }
 
 ArenaRoom* ArenaRoom::Instance() { return g_room; }
 
 void ArenaRoom::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::Arena, *this, Name());
+    ClaimBoxAnswer(kBoxWatchOrLeave, kAnyBoxSub, &OnWatchOrLeave);
     for (const Route& r : kRoomRoutes) RegisterServerMessage(r.id, r.handler);
 }
 

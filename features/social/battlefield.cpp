@@ -157,20 +157,32 @@ void Battlefield::TickBattleTimers(int32_t ms) {
     }
 }
 
-std::string Battlefield::ReviveText() const {
-    const CMainPlayer* me = Me();
-    if (reviveLeftMs_ < 0 || !me || me->GetLifeState() != kLifeDead) return std::string();
+namespace {
+
+std::string ReviveLine(int32_t leftMs) {
     char text[64];
-    std::snprintf(text, sizeof text, "复活倒计时：%d秒", reviveLeftMs_ / 1000);
+    std::snprintf(text, sizeof text, "复活倒计时：%d秒", leftMs / 1000);
     return text;
 }
 
+}  // namespace
+
+std::string Battlefield::ReviveText() const {
+    const CMainPlayer* me = Me();
+    if (reviveLeftMs_ < 0 || !me || me->GetLifeState() != kLifeDead) return std::string();
+    return ReviveLine(reviveLeftMs_);
+}
+
+void Battlefield::DrawReviveLine(IDisplay& display, int screenType, int32_t leftMs) {
+    const std::string text = ReviveLine(leftMs);
+    display.DrawTextBox(screenType != 0 ? kReviveXWide : kReviveX, kReviveY, kReviveW, kReviveH, text.c_str(), kReviveSize,
+                        0, kReviveTextColour, kReviveFlags);
+}
+
 void Battlefield::DrawBattleReviveCountdown() {
-    const std::string text = ReviveText();
     IDisplay* d = FeatureDisplay();
-    if (text.empty() || !d) return;
-    const int x = g_pGameData->services().GetConfigValue("screentype") != 0 ? kReviveXWide : kReviveX;
-    d->DrawTextBox(x, kReviveY, kReviveW, kReviveH, text.c_str(), kReviveSize, 0, kReviveTextColour, kReviveFlags);
+    if (!d || ReviveText().empty()) return;
+    DrawReviveLine(*d, g_pGameData->services().GetConfigValue("screentype"), reviveLeftMs_);
 }
 
 void Battlefield::Draw(WorldDrawStage stage) {

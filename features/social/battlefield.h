@@ -14,6 +14,7 @@
 #include "net/world/world_message_features.h"
 #include "world/world_features.h"
 
+class IDisplay;
 class MsgBody;
 
 // A line of the fight's information list (45 bytes on the wire).
@@ -62,6 +63,8 @@ public:
     // The countdown's text while it runs over a dead main player ("" when none).
     std::string ReviveText() const;
     void DrawBattleReviveCountdown();
+    // The countdown's line for leftMs on that screen type (0: the 1024 screen).
+    static void DrawReviveLine(IDisplay& display, int screenType, int32_t leftMs);
     std::string GetBattleStatusText() const;
     const BattleFieldEntry* GetBattleFieldAt(int i) const;
 

@@ -157,6 +157,20 @@ TEST_F(ArenaRoomTest, ResultLeavesTheRoomAndRestoresTheDisplayMode) {
     ActorDisplay().arenaRestoreMode = 0;
 }
 
+TEST_F(ArenaRoomTest, BoxOneEighteenWatchesAnotherFighterOrLeaves) {
+    InRoom(2);
+    Clear();
+    data_->ShowMessageBox(118, "您需要选择退出竞技或是进行观战!", 0);
+    data_->OnMessageBoxAnswer(1);
+    ASSERT_EQ(Reqs(77).size(), 1u);
+    EXPECT_EQ(Reqs(77)[0].I32(0), 0);
+    data_->ShowMessageBox(118, "您需要选择退出竞技或是进行观战!", 0);
+    data_->OnMessageBoxAnswer(0);
+    ASSERT_EQ(Reqs(66).size(), 1u);
+    EXPECT_EQ(Reqs(66)[0].U16(0), 9);
+    EXPECT_EQ(Reqs(66)[0].U16(2), 2);
+}
+
 TEST_F(ArenaRoomTest, LeavingTheWorldResetsTheRoom) {
     InRoom(0);
     ASSERT_TRUE(Features().IsInArenaRoom());
