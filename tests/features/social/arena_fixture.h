@@ -1,45 +1,29 @@
 #pragma once
-// The arena list, the arena room and the battlefield on a game data over the
-// demo folder (ov_arena.bin built from content/tables): the hub installed
-// with recording item services and PK rules, every script name bound, the
-// player "Hero" in the world, the UI events fired and the requests sent
-// recorded whole.
+// The arena list, the arena room and the battlefield on the feature-message
+// fixture over the demo folder (ov_arena.bin built from content/tables): the
+// hub installed with recording item services and PK rules, every script name
+// bound, the player "Hero" in the world.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "features/base/feature_modules.h"
 #include "features/base/item_services.h"
 #include "features/social/arena.h"
 #include "features/social/battlefield.h"
 #include "gameapi/game_event_dispatch.h"
-#include "gameapi/ui_event_fire.h"
-#include "net/requests/request_writer.h"
+#include "tests/features/feature_msg_fixture.h"
 #include "tests/features/social/social_test_support.h"
-#include "tests/net/world/world_msg_fixture.h"
-#include "ui/script/script_host.h"
 #include "uires/ui_event_ids.h"
 
 namespace arenatest {
 
 using worldmsg::Body;
 
-struct ArenaFired {
-    int index;
-    std::string args;
-};
-inline std::vector<ArenaFired> g_arenaFired;
-
-struct ArenaReq {
-    int id;
-    std::vector<uint8_t> rec;
-    int U8(int at) const { return rec[static_cast<size_t>(at)]; }
-    int U16(int at) const { return bytes::LoadLe16(rec.data() + at); }
-    int32_t I32(int at) const { return static_cast<int32_t>(bytes::LoadLe32(rec.data() + at)); }
-    std::string Text(int at) const { return reinterpret_cast<const char*>(rec.data() + at); }
-};
+using ArenaReq = featuretest::Sent;
+// The text a request holds at `at`.
+inline std::string TextAt(const ArenaReq& r, int at) { return reinterpret_cast<const char*>(r.rec.data() + at); }
 
 // The quiz flag, the digit effects and the cooldown clearing as they are asked.
 class RecordingItems : public ItemServices {
@@ -81,60 +65,41 @@ inline void PutEntry(Body& b, int at, const Entry& e) {
     b.U16(at + 14, 150).I32(at + 16, e.mapId).Text(at + 20, e.name).Text(at + 52, e.host).U16(at + 84, e.sortCount);
 }
 
-class ArenaTest : public worldmsg::WorldMsgTest {
+class ArenaTest : public featuretest::FeatureMsgTest {
 protected:
     void SetUp() override {
-        WorldMsgTest::SetUp();
+        FeatureMsgTest::SetUp();
         ResetServerMessageRegistry();
-        list = new ArenaList();
-        room = new ArenaRoom();
-        battle = new Battlefield();
-        hub.Add(std::unique_ptr<FeatureModule>(list));
-        hub.Add(std::unique_ptr<FeatureModule>(room));
-        hub.Add(std::unique_ptr<FeatureModule>(battle));
-        hub.Install();
+        list_ = std::make_unique<ArenaList>();
+        room_ = std::make_unique<ArenaRoom>();
+        battle_ = std::make_unique<Battlefield>();
+        list = list_.get();
+        room = room_.get();
+        battle = battle_.get();
+        ASSERT_NO_FATAL_FAILURE(InstallModules({list, room, battle}));
         hub.ClaimItemServices(items, "test items");
         hub.Claim(WorldGroup::Pk, pk, "test pk");
-        hub.RegisterAll(*data_->scriptHost());
-        g_arenaFired.clear();
-        SetGameUiEventTap([](int index, const UiEventArgs& args) { g_arenaFired.push_back({index, args.ToScriptText()}); });
-        SetRequestObserver([this](int id, const uint8_t* r) { reqs.push_back({id, std::vector<uint8_t>(r, r + 4200)}); });
         data_->OnEnterWorld("Hero");
         me->Attrib().SetValue(42, 75);
         me->SetProfession(7);
     }
     void TearDown() override {
-        SetRequestObserver(nullptr);
-        SetGameUiEventTap(nullptr);
-        hub.Uninstall();
+        FeatureMsgTest::TearDown();
         ClearGameEventHooks();
-        WorldMsgTest::TearDown();
+        battle_.reset();
+        room_.reset();
+        list_.reset();
         ResetServerMessageRegistry();
     }
     double Num(const std::string& expr) { return socialtest::ScriptNumber(*data_->scriptHost(), expr); }
     std::string Str(const std::string& expr) { return socialtest::ScriptText(*data_->scriptHost(), expr); }
     void Run(const std::string& code) { EXPECT_EQ(data_->scriptHost()->DoString(code.c_str()), 0) << code; }
-    std::vector<ArenaReq> Reqs(int id) const {
-        std::vector<ArenaReq> out;
-        for (const ArenaReq& r : reqs)
-            if (r.id == id) out.push_back(r);
-        return out;
-    }
-    std::vector<std::string> Fired(int index) const {
-        std::vector<std::string> out;
-        for (const ArenaFired& f : g_arenaFired)
-            if (f.index == index) out.push_back(f.args);
-        return out;
-    }
-    std::vector<std::string> SystemLines() const {
-        std::vector<std::string> out;
-        for (const ArenaFired& f : g_arenaFired)
-            if (f.index == kUiOnArenaChatLine) out.push_back(f.args);
-        return out;
-    }
+    std::vector<ArenaReq> Reqs(int id) const { return SentOf(id); }
+    std::vector<std::string> Fired(int index) const { return Ui(index); }
+    std::vector<std::string> SystemLines() const { return Ui(kUiOnArenaChatLine); }
     void Clear() {
-        reqs.clear();
-        g_arenaFired.clear();
+        sent.clear();
+        events.uiEvents.clear();
     }
     // Message 64 with these rooms.
     void ListOf(const std::vector<Entry>& entries, int announced = -1) {
@@ -168,13 +133,16 @@ protected:
         RoomOf(9, host, m);
     }
 
-    FeatureModules hub;
     ArenaList* list = nullptr;
     ArenaRoom* room = nullptr;
     Battlefield* battle = nullptr;
     RecordingItems items;
     RecordingPk pk;
-    std::vector<ArenaReq> reqs;
+
+private:
+    std::unique_ptr<ArenaList> list_;
+    std::unique_ptr<ArenaRoom> room_;
+    std::unique_ptr<Battlefield> battle_;
 };
 
 }  // namespace arenatest

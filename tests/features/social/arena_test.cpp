@@ -278,7 +278,7 @@ TEST_F(ArenaRoomTest, CreationChoicesForLevelSeventyFive) {
     // A map that is not in the table and a missing name refuse the creation.
     Run("CreateArena('擂台', '竞技场', 60, 150) CreateArena('擂台', '无此图', 60, 150) CreateArena('', '竞技场', 60, 150)");
     ASSERT_EQ(Reqs(63).size(), 1u);
-    EXPECT_EQ(Reqs(63)[0].Text(0), "擂台");
+    EXPECT_EQ(TextAt(Reqs(63)[0], 0), "擂台");
     EXPECT_EQ(Reqs(63)[0].U16(32), 60);
     EXPECT_EQ(Reqs(63)[0].U16(34), 150);
     EXPECT_EQ(Reqs(63)[0].I32(36), 118);
@@ -374,7 +374,7 @@ TEST_F(ArenaRoomTest, SpectatorChatIsRefusedWhileTheAudienceIsSilent) {
     Run("ArenaChat('盟友', 'hi')");
     ASSERT_EQ(Reqs(71).size(), 1u);
     EXPECT_EQ(Reqs(71)[0].U8(4), 0);  // a spectator never talks to allies
-    EXPECT_EQ(Reqs(71)[0].Text(37), "hi");
+    EXPECT_EQ(TextAt(Reqs(71)[0], 37), "hi");
     EXPECT_EQ(Num("ArenaGetMyActionType()"), 1);
 }
 
