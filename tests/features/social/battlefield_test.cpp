@@ -31,7 +31,8 @@ TEST_F(BattlefieldTest, QueueTextsAndTheQueueLines) {
     EXPECT_EQ(battle->status(), kBattleQueued);
     ASSERT_FALSE(Lines().empty());
     EXPECT_EQ(Lines().back(), "您已进入排队状态，请点击屏幕右上角管理按钮进行操作");
-    EXPECT_EQ(Team(), std::vector<std::string>{"1"});
+    // Binding the names set status 0 first.
+    EXPECT_EQ(Team(), (std::vector<std::string>{"0", "1"}));
     const struct {
         uint32_t ms;
         const char* text;
