@@ -10,6 +10,7 @@
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
 #include "world/game_data.h"
+#include "world/map/map_state.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
@@ -76,7 +77,17 @@ int32_t GameEventWorld::MapSignValue(int slot) {
     CMainPlayer* player = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
     return player ? player->GetMapSignIndex(slot) : -1;
 }
-const char* GameEventWorld::CurrentMapName() { return g_pGameData ? g_pGameData->mapName() : ""; }
+const char* ListedMapName(int32_t mapNumber) {
+    if (!g_pGameData) return nullptr;
+    const auto& defs = g_pGameData->mapState().defs;
+    auto it = defs.find(mapNumber);
+    return it == defs.end() ? nullptr : it->second.name.c_str();
+}
+
+const char* GameEventWorld::CurrentMapName() {
+    const char* name = g_pGameData ? ListedMapName(g_pGameData->mapState().MapNumber()) : nullptr;
+    return name ? name : "";
+}
 bool GameEventWorld::ExceptTip(int32_t index, std::string& out) {
     CMainPlayer* player = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
     if (!player) return false;

@@ -49,7 +49,8 @@ public:
     virtual int32_t MapSignValue(int slot);
     // Sends request 28 sub 8: back to a map sign (its value and record).
     virtual void SendUseMapSign(int32_t value, const uint8_t* record);
-    // The current map's shown name ("" outside a map).
+    // The current map's name in the map list ("" outside a map or when the
+    // list lacks it).
     virtual const char* CurrentMapName();
     // The main player's tip for an exception id (false: none).
     virtual bool ExceptTip(int32_t id, std::string& out);
@@ -64,3 +65,7 @@ public:
 // Installs the world view (null restores the one bound to the world model).
 void SetGameEventWorld(GameEventWorld* world);
 GameEventWorld& EventWorld();
+
+// The map list's name of a map number (null when the list lacks it): what
+// scripts are told a map is called.
+const char* ListedMapName(int32_t mapNumber);

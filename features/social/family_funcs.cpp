@@ -13,6 +13,7 @@ extern "C" {
 #include "features/base/password_field.h"
 #include "features/base/script_names.h"
 #include "features/social/family_mgr.h"
+#include "gameapi/api_functions.h"
 #include "gameapi/game_api.h"
 #include "net/requests/family_requests.h"
 #include "net/requests/request_writer.h"
@@ -546,8 +547,6 @@ int LuaRevenueGetTax(lua_State* L) {
     return 0;
 }
 
-int LuaGetCurMapName(lua_State* L) { return ApiPushText(L, g_pGameData ? g_pGameData->mapName() : ""); }
-
 bool OwnsHouse() { return F() && F()->InfoU8(FamilyMgr::kHouse) != 0; }
 
 int LuaReqFmHouse(lua_State* L) {
@@ -623,7 +622,8 @@ constexpr ScriptName kFamilyNames[] = {
     {"RevenueSetRate", LuaRevenueSetRate},
     {"RevenuePutTax", LuaRevenuePutTax},
     {"RevenueGetTax", LuaRevenueGetTax},
-    {"GetCurMapName", LuaGetCurMapName},
+    // The game table's own function: both bindings answer alike.
+    {"GetCurMapName", ::LuaGetCurMapName},
     {"ReqFmHouse", LuaReqFmHouse},
     {"InviteJoinFmHouse", LuaInviteJoinFmHouse},
 };

@@ -14,6 +14,7 @@
 #include "features/base/feature_modules.h"
 #include "features/social/fm_activity.h"
 #include "gameapi/game_event_dispatch.h"
+#include "gameapi/game_event_world.h"
 #include "gameapi/ui_event_fire.h"
 #include "gfx/bmp_file.h"
 #include "gfx/pixel.h"
@@ -29,7 +30,6 @@
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
-#include "world/map/map_state.h"
 #include "world/msg_queue.h"
 #include "world/player/main_player.h"
 
@@ -781,17 +781,11 @@ std::string FamilyMgr::RevenueMapText(const RevenueInfo& r, int extra, int32_t m
         a = 0;
         b = r.playerType == 2 || r.playerType == 3 ? 1 : 0;
     }
-    const std::map<int32_t, MapDef>* defs = g_pGameData ? &g_pGameData->mapState().defs : nullptr;
-    auto name = [defs](int32_t id) -> const std::string* {
-        if (!defs) return nullptr;
-        auto it = defs->find(id);
-        return it == defs->end() ? nullptr : &it->second.name;
-    };
-    const std::string* first = name(map1);
-    const std::string* second = name(map2);
+    const char* first = ListedMapName(map1);
+    const char* second = ListedMapName(map2);
     if (!first) return "未知地图";
-    if (!second) return *first;
-    return *first + "、" + *second;
+    if (!second) return first;
+    return std::string(first) + "、" + second;
 }
 
 void FamilyMgr::OnRevenue(const MsgBody& b) {

@@ -881,7 +881,13 @@ TEST_F(FamilyTest, EveryFamilyNameIsBound) {
     ASSERT_EQ(FamilyScriptNameCount(), 65);
     for (int i = 0; i < FamilyScriptNameCount(); ++i)
         EXPECT_TRUE(data_->scriptHost()->IsGlobalFunction(FamilyScriptName(i))) << FamilyScriptName(i);
-    EXPECT_EQ(Str("GetCurMapName()"), data_->mapName());
+    // The current map's name comes from the map list, as the game table's
+    // own binding gives it: "" for a map the list lacks.
+    data_->mapState().defs[0x1234].name = "青州";
+    for (auto [word, name] : {std::pair{0x71234, "青州"}, std::pair{0x1235, ""}}) {
+        data_->mapState().mapWord = word;
+        EXPECT_EQ(Str("GetCurMapName()"), name) << word;
+    }
     // Character selection empties the list and my family.
     Msg(Sub0(Three()));
     Msg(Page(1, {{"a"}}));
