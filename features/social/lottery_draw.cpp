@@ -7,6 +7,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "core/log.h"
 #include "core/res_table.h"
 #include "features/base/feature_context.h"
 #include "features/base/feature_modules.h"
@@ -114,7 +115,10 @@ void LotteryDraw::ResetVmax(double speed) {
     StartTurn();
 }
 
-void LotteryDraw::SetResult(int prize) { target_ = (std::clamp(prize, 1, kPrizes) - 1) * 2; }
+void LotteryDraw::SetResult(int prize) {
+    if (prize < 1 || prize > kPrizes) LogError("lottery: prize %d outside 1..%d, taken as %d", prize, kPrizes, std::clamp(prize, 1, kPrizes));
+    target_ = (std::clamp(prize, 1, kPrizes) - 1) * 2;
+}
 
 std::string LotteryDraw::GetObjTip(int slot) const {
     if (turning() || !tips_ || B_ <= 0) return {};

@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include "core/account_data.h"
+#include "core/log.h"
 #include "display/include/display.h"
 #include "features/base/feature_context.h"
 #include "features/base/feature_modules.h"
@@ -39,8 +40,10 @@ bool ZoneImageShown() { return g_probe && g_probe->HasZoneVerifyImage(); }
 
 // The picture bytes a body really holds: the length field clamped to the
 // field's capacity and to what arrived.
-std::span<const uint8_t> PictureBytes(const MsgBody& b) {
-    const int length = std::clamp<int32_t>(b.I32(14), 0, ProbeQuiz::kPictureMax);
+std::span<const uint8_t> PictureBytes(const MsgBody& b, const char* what) {
+    const int32_t field = b.I32(14);
+    const int length = std::clamp<int32_t>(field, 0, ProbeQuiz::kPictureMax);
+    if (length != field) LogError("%s: picture length %d outside 0..%d", what, field, ProbeQuiz::kPictureMax);
     const int present = std::max(0, std::min(length, b.length() - ProbeQuiz::kPictureAt));
     if (present <= 0) return {};
     return {b.data() + ProbeQuiz::kPictureAt, static_cast<size_t>(present)};
@@ -95,12 +98,13 @@ void ProbeQuiz::OnProbeQuestion(const uint8_t* data, int length) {
     // A negative or huge limit cannot overflow the countdown.
     countdown_ = static_cast<int32_t>(std::clamp<int64_t>(int64_t{b.I32(8)} * 1000, INT32_MIN, INT32_MAX));
     bannerMs_ = kBannerMs;
-    const std::span<const uint8_t> picture = PictureBytes(b);
+    const std::span<const uint8_t> picture = PictureBytes(b, "healer question");
     pictureLength_ = static_cast<int>(picture.size());
     picture_.Reset();
     if (!picture.empty()) picture_ = RefPtr<SpriteImage>::Adopt(new SpriteImage(FeatureDisplay(), picture));
     // At most six answers, and only those the body holds.
     const int count = std::clamp<int>(b.I16(kAnswerCountAt), 0, kMaxAnswers);
+    if (count != b.I16(kAnswerCountAt)) LogError("healer question: %d answers outside 0..%d", b.I16(kAnswerCountAt), kMaxAnswers);
     answers_.clear();
     for (int i = 0; i < count && b.Has(kAnswersAt + i * kAnswerSize, 2); ++i)
         answers_.push_back(b.Text(kAnswersAt + i * kAnswerSize + 2, kAnswerTextSize));
@@ -109,7 +113,7 @@ void ProbeQuiz::OnProbeQuestion(const uint8_t* data, int length) {
 
 void ProbeQuiz::OnZoneVerifyImage(const uint8_t* data, int length) {
     const MsgBody b(data, length);
-    const std::span<const uint8_t> picture = PictureBytes(b);
+    const std::span<const uint8_t> picture = PictureBytes(b, "zone picture");
     zonePicture_.Reset();
     if (!picture.empty()) zonePicture_ = RefPtr<SpriteImage>::Adopt(new SpriteImage(FeatureDisplay(), picture));
 }
@@ -151,8 +155,9 @@ void ProbeQuiz::DrawProbeImage(int x, int y) {
     if (picture_) picture_->Draw(x, y, 0);
 }
 
-void ProbeQuiz::DrawProbeCountdown(const Rect& r) {
-    IDisplay* display = FeatureDisplay();
+void ProbeQuiz::DrawProbeCountdown(const Rect& r) { DrawProbeCountdown(FeatureDisplay(), r); }
+
+void ProbeQuiz::DrawProbeCountdown(IDisplay* display, const Rect& r) const {
     if (!display || countdown_ < 0) return;
     const std::string text = CountdownText();
     display->DrawTextBox(r.x, r.y + r.h / 2 - 6, r.w, r.h, text.c_str(), 12, 0, 0xFFFF0000u, kTextMiddle);
@@ -177,13 +182,17 @@ void ProbeQuiz::Draw(WorldDrawStage stage) {
 }
 
 void ProbeQuiz::DrawHealerBanner() {
-    IDisplay* display = FeatureDisplay();
     const RoleRecord* role = World().role;
-    if (!display || bannerMs_ <= 0 || !role || role->GetSetting(kRoleNoticeOffset) != 1) return;
-    const uint32_t alpha = bannerMs_ >= kBannerFadeMs ? 255u : static_cast<uint32_t>(bannerMs_ * 255 / kBannerFadeMs);
-    const uint32_t shadow = alpha << 24, yellow = alpha << 24 | 0xFFFF00u;
+    if (!role || role->GetSetting(kRoleNoticeOffset) != 1) return;
     int w = 0, h = 0;
     FeatureScreenSize(w, h);
+    DrawHealerBanner(FeatureDisplay(), w, h);
+}
+
+void ProbeQuiz::DrawHealerBanner(IDisplay* display, int w, int h) const {
+    if (!display || bannerMs_ <= 0) return;
+    const uint32_t alpha = bannerMs_ >= kBannerFadeMs ? 255u : static_cast<uint32_t>(bannerMs_ * 255 / kBannerFadeMs);
+    const uint32_t shadow = alpha << 24, yellow = alpha << 24 | 0xFFFF00u;
     // 8 pixels a byte of the first line.
     const int bannerWidth = 8 * static_cast<int>(std::char_traits<char>::length(kBannerTitle));
     const int y0 = h / 5;

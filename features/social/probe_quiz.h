@@ -13,6 +13,8 @@
 #include "net/world/world_message_features.h"
 #include "world/world_features.h"
 
+class IDisplay;
+
 class ProbeQuiz final : public FeatureModule, public WorldFeatures, public WorldMessageFeatures {
 public:
     static constexpr int kBodySize = 28728, kPictureAt = 18, kPictureMax = 4096, kAnswerCountAt = 4114,
@@ -44,6 +46,10 @@ public:
     void DrawProbeCountdown(const Rect& r);
     void DrawZoneVerifyImage(const Rect& r);
     void DrawHealerBanner();
+    // The same on a given display and screen size (the role's banner option
+    // is the caller's).
+    void DrawProbeCountdown(IDisplay* display, const Rect& r) const;
+    void DrawHealerBanner(IDisplay* display, int screenWidth, int screenHeight) const;
     void ClearProbeCountdown() { countdown_ = 0; }
     void DrawFeatureWidget(int kind, const Rect& rect, uint32_t colour) override;
 
