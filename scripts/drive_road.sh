@@ -17,6 +17,7 @@
 #                    dialog's "确定"
 #   boxok            "确定" of the message box
 #   code CODE        the sign-on picture's code, then its dialog's "确定"
+#   zonecode CODE    the zone picture's code, then its box's "确定"
 #   wait TEXT [SEC]  until a client.log line starts with TEXT (default 60 s)
 #   rest             the mouse to a spot where it covers no widget
 #   road ACC PWD     all of it, waiting for each page (the agreement only
@@ -95,6 +96,11 @@ step() {
     type_text "$2"
     click 512 418
     ;;
+  zonecode)
+    click 512 218
+    type_text "$2"
+    click 512 260
+    ;;
   rest) move 1000 740 ;;
   *)
     echo "drive_road: unknown step $1" >&2
@@ -109,7 +115,7 @@ while [ $# -gt 0 ]; do
     step login "$2" "$3"
     shift 3
     ;;
-  secu | code)
+  secu | code | zonecode)
     step "$1" "$2"
     shift 2
     ;;

@@ -346,6 +346,32 @@ TEST_F(AgentRoad, TheCardDialogShowsTheCellsAndCancels) {
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
+// The zone asks for the code of its picture before it answers the log-in
+// (scenario zone-code): the code box shows with the picture, the typed code
+// goes back with the picture's own pair, and the road goes on to the
+// character page.
+class ZoneCodeRoad : public AgentRoad {
+protected:
+    ZoneCodeRoad() { serverArgs_ = "--scenario zone-code"; }
+};
+
+TEST_F(ZoneCodeRoad, TheTypedCodeGoesBackAndTheLogInGoesOn) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone")) << client_.Log();
+    auto shown = [this] { return Run("Win_IsVisible('UI.zonecode') and 1 or 0") == 1; };
+    bool open = false;
+    for (int i = 0; i < 600 && !(open = shown()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(open) << client_.Log();
+    // The box with the zone's picture (the panel only: the page's server
+    // line below shows a measured speed).
+    ExpectPage("page_zonecode", "320x190+352+100");
+    ASSERT_TRUE(Drive("zonecode 4721 wait 'Login Succeeded'")) << client_.Log();
+    EXPECT_FALSE(shown());
+    ASSERT_EQ(server_.Control("wait zone-code", false, 30000), "ok\n");
+    EXPECT_EQ(server_.List("failures"), std::vector<std::string>{});
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
 TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
     ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
     // The chosen world and line: each world's status, and the line of the

@@ -95,6 +95,16 @@ bool ParseStatement(const std::vector<std::string>& w, int line, Scenario* sc, s
         sc->worldFile = w[1];
         return true;
     }
+    if (k == "zonecode" && n == 3) {
+        // A file under the server's folder, never an absolute path or a way up.
+        if (w[1].empty() || w[1].size() > 127 || w[2].empty() || w[2][0] == '/' || w[2].find("..") != std::string::npos) {
+            *why = "zonecode takes a code and a picture file under the folder";
+            return false;
+        }
+        sc->zoneCode = w[1];
+        sc->zonePicture = w[2];
+        return true;
+    }
     if (k == "answer" && n == 3 && w[2] == "off") {
         sc->quietRequests.push_back(w[1]);
         return true;

@@ -25,6 +25,12 @@
 //                                      a frozen account (5)
 //   world <file>                       message 2 from this world file (the
 //                                      demo-world format) instead of demo-world.txt
+//   zonecode <code> <picture>          before answering a zone log-in the zone
+//                                      sends its verification picture (message
+//                                      51, the GIF file <picture> under the
+//                                      server's folder) and waits for the typed
+//                                      code (request 51, kept for the steps'
+//                                      "expect 51"); a wrong code is a failure
 //   answer <request> off               no built-in answer to that request
 //   play                               the character's play among what a
 //                                      "townspeople" step showed is answered:
@@ -134,6 +140,7 @@ struct Scenario {
     int verifyStatus = -1;  // -1: the verifier checks the password
     bool verifyCode = false;
     std::string worldFile;
+    std::string zoneCode, zonePicture;  // "zonecode": the code and the picture file
     std::vector<std::string> quietRequests;  // as written (ids or names)
     std::vector<ScenarioStep> steps;
     // "line N: why" for every line that was not understood; the others stand.

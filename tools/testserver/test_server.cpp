@@ -1172,6 +1172,52 @@ void TestServer::ServeVersion(std::stop_token st, platform::SocketHandle s) {
     platform::CloseSocket(s);
 }
 
+bool TestServer::AskZoneCode(std::stop_token st, Conn& conn, const Scenario& sc, std::vector<uint8_t>& in) {
+    const std::string at = sc.name + " zonecode: ";
+    // The picture's own pair, which the code must carry back.
+    constexpr int32_t kFirst = 510, kSecond = 511;
+    std::ifstream f(sc.zonePicture, std::ios::binary);
+    const std::vector<uint8_t> picture((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (picture.empty() || picture.size() > 4096) {
+        NoteFailure(at + "no picture of 1..4096 bytes in " + sc.zonePicture);
+        return true;
+    }
+    // Before the log-in answer the client's link already speaks the zone's version.
+    NetLink* link = conn.link;
+    const auto version = link->codecVersion;
+    link->codecVersion = kProtocolVersion;
+    std::vector<uint8_t> rec(static_cast<size_t>(RecordSize(51)), 0);
+    Put32(rec.data(), kFirst);
+    Put32(rec.data() + 4, kSecond);
+    Put32(rec.data() + 14, static_cast<uint32_t>(picture.size()));
+    std::memcpy(rec.data() + 18, picture.data(), picture.size());
+    bool answered = SendTo(conn, 51, rec) >= 0;
+    const uint32_t start = platform::NowMs();
+    while (answered && !st.stop_requested()) {
+        if (platform::NowMs() - start > 120000) {
+            NoteFailure(at + "no code within 120 s");
+            break;
+        }
+        const int r = RecvRequest(conn, in);
+        if (r < 0) answered = false;
+        if (r <= 0) continue;
+        const MessageHeader m = MessageHeader::ReadHost(in.data());
+        const uint8_t* body = FrameBody(in.data());
+        std::vector<uint8_t> record(body, body + (r - m.headerLength));
+        EchoMessage(m.id, record.data(), static_cast<int>(record.size()));
+        if (m.id != 51) continue;
+        record.resize(std::max<size_t>(record.size(), 138), 0);
+        const std::string code(reinterpret_cast<const char*>(record.data() + 10), strnlen(reinterpret_cast<const char*>(record.data() + 10), 128));
+        if (code != sc.zoneCode) NoteFailure(at + "the code came as \"" + code + "\"");
+        if (bytes::LoadLeI32(record.data()) != kFirst || bytes::LoadLeI32(record.data() + 4) != kSecond)
+            NoteFailure(at + "the code does not carry the picture's pair");
+        conn.inbox.push_back(Conn::Request{m.id, std::move(record), 0});
+        break;
+    }
+    link->codecVersion = version;
+    return answered && !st.stop_requested();
+}
+
 void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
     auto conn = std::make_shared<Conn>();
     conn->own = std::move(owned);
@@ -1214,6 +1260,7 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         DeriveSessionKey(k.data() + 8, derived);
         vnet_set_key(link, derived);
     }
+    if (h.id == 0 && !sc->zoneCode.empty() && !AskZoneCode(st, *conn, *sc, in)) return;
     if (h.id == 33) {
         std::vector<uint8_t> done(static_cast<size_t>(RecordSize(33)), 0);
         done[0] = 2;

@@ -189,6 +189,9 @@ private:
     bool SendZoneChange(Conn& conn, int waitSeconds, int timeoutSeconds, std::string* why);
     // A new session key (message 37) from 16 bytes, or fresh ones when empty.
     bool SendRekey(Conn& conn, const std::vector<uint8_t>& bytes, std::string* why);
+    // A scenario's "zonecode": the picture (message 51) and the typed code
+    // back; false when the connection ends first.
+    bool AskZoneCode(std::stop_token st, Conn& conn, const Scenario& sc, std::vector<uint8_t>& in);
     // The next client request, deciphered under the key the client sent it with.
     int RecvRequest(Conn& conn, std::vector<uint8_t>& in);
     void NoteSent(int id, const uint8_t* rec, int size);

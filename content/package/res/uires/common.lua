@@ -294,6 +294,30 @@ function UiVerifyCodeOk()
     YxAuthReturn(code)
 end
 
+-- The zone's verification picture during the zone log-in (query type 0: the
+-- game shows the box while the picture is there, custom kind 21 draws it);
+-- the typed code goes back to the zone.
+UI.children.zonecode = UiPanel(352, 100, 320, 190, "验证码", {
+    picture = { type = "WIDGET", rect = { 16, 36, 288, 56 }, style = 0x2000000, custombuffer = 21 },
+    code = {
+        type = "EDIT", rect = { 16, 106, 288, 24 }, captionrect = { 4, 0, 280, 24 }, textsize = 12, textstyle = 4,
+        editmethod = 15, maxchar = 127, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
+        edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
+        OnEnter = function() UiZoneCodeOk() end,
+    },
+    ok = UiButton(112, 146, "确定", function() UiZoneCodeOk() end),
+})
+UI.children.zonecode.visible = 0
+UI.children.zonecode.initlayer = 20000
+UI.children.zonecode.querytype = 0
+UI.children.zonecode.OnSelfShow = function() Win_SetFocus("UI.zonecode.code") end
+
+function UiZoneCodeOk()
+    local code = UiText("UI.zonecode.code")
+    Win_SetText("UI.zonecode.code", "")
+    LoginAuthZone(code)
+end
+
 function UiVerifyImage()
     Win_ShowWidget("UI.verifycode", 1)
     Win_SetFocus("UI.verifycode.code")
