@@ -30,7 +30,7 @@ UI = {
                                      "res/uires/gameui_pets.lua", "res/uires/gameui_status.lua",
                                      "res/uires/gameui_mall.lua", "res/uires/gameui_media.lua",
                                      "res/uires/gameui_itemuse.lua", "res/uires/gameui_pk.lua",
-                                     "res/uires/gameui_exchange.lua" } },
+                                     "res/uires/gameui_small.lua", "res/uires/gameui_exchange.lua" } },
     },
     -- The game's message boxes (quit question, log-in answers ...) open here,
     -- above whichever page is shown (a shown page sits 10000 layers up); the

@@ -1,0 +1,117 @@
+-- The small server-driven events on the world page, loaded after gameui.lua:
+-- the activity gift codes, divination, the beat-the-boss dialog and the
+-- gamble bulb. Each box stays hidden until its event arrives; the game calls
+-- the boss and bulb functions by their global names.
+local page = "UI.gameui"
+local screen = UI.children.gameui
+local children = screen.children
+
+local Label, Button = UiLabel, UiSmallButton
+local function Panel(name, x, y, w, h, title, kids) return UiHiddenPanel(page, name, x, y, w, h, title, kids) end
+local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
+local function Open(name)
+    Win_ShowWidget(page .. "." .. name, 1)
+    Win_BringToTop(page .. "." .. name)
+end
+
+-- ---- gift codes: an activity a row with its number of codes, and the
+-- button that copies the chosen activity's first code ----
+local kGiftRows = 5
+local giftKids = { chosen = Label(10, 36 + kGiftRows * 22, 280, 16, { 254, 217, 0, 255 }) }
+local giftChosen = 0
+for i = 1, kGiftRows do
+    giftKids["row" .. i] = Button(10, 34 + (i - 1) * 22, 200, "", function()
+        giftChosen = GetActIDByIndex(i - 1)
+        SetSelActID(giftChosen)
+        Set("giftcodes.chosen", "活动 " .. giftChosen .. "：" .. GetCDKEYNumByID(giftChosen) .. " 个激活码")
+    end)
+end
+giftKids.copy = Button(10, 64 + kGiftRows * 22, 96, "复制激活码", function() CopyCDKEY(giftChosen, 0) end)
+children.giftcodes = Panel("giftcodes", 60, 120, 300, 230, "活动激活码", giftKids)
+
+local function FillGiftCodes()
+    local n = GetValidActNum()
+    for i = 1, kGiftRows do
+        local path = page .. ".giftcodes.row" .. i
+        Win_ShowWidget(path, i <= n)
+        if i <= n then
+            local id = GetActIDByIndex(i - 1)
+            Win_SetText(path, "活动 " .. id .. "（" .. GetCDKEYNumByID(id) .. "）")
+        end
+    end
+    Set("giftcodes.chosen", n > kGiftRows and ("共 " .. n .. " 个活动") or "")
+end
+-- UI event 101: the list of codes arrived.
+UiAfterEvent(screen, "OnGiftCodes", function()
+    FillGiftCodes()
+    Open("giftcodes")
+end)
+
+-- ---- divination: the server opens the dialog; its button asks, the
+-- result names a record of the fortune table ----
+children.divine = Panel("divine", 680, 120, 300, 170, "占卜", {
+    luck = Label(10, 40, 280, 16, { 254, 217, 0, 255 }),
+    text = Label(10, 62, 280, 60),
+    ask = Button(10, 136, 96, "开始占卜", function() BeginDivine() end),
+})
+screen.OnShowDivinedlg = function(kind)
+    UiKeep("OnShowDivinedlg", kind)
+    Set("divine.luck", "")
+    Set("divine.text", "")
+    Open("divine")
+end
+screen.SetDivineRes = function(result, kind)
+    UiKeep("SetDivineRes", result, kind)
+    local r = GetDivineResult(result)
+    Set("divine.luck", "运势：" .. tostring(r.lucky))
+    Set("divine.text", r.luckyinfo)
+end
+
+-- ---- beat the boss: its state from the server, and the player's choices ----
+children.boss = Panel("boss", 60, 380, 300, 190, "全民打boss", {
+    state = Label(10, 36, 280, 36),
+    diamonds = Label(10, 76, 280, 16),
+    begin = Button(10, 100, 64, "开始", function() BeginBeatBoss() end),
+    again = Button(80, 100, 64, "再来", function() ReBeatBoss() end),
+    go = Button(150, 100, 64, "继续", function() ContinueBeatBoss() end),
+    leave = Button(220, 100, 64, "离开", function() ExitBeatBoss() end),
+    open = Label(10, 132, 200, 16),
+})
+function showbossdlg()
+    UiKeep("showbossdlg")
+    Set("boss.diamonds", "钻石：" .. GetDiamond())
+    UpOTime()
+    Open("boss")
+end
+function UpdateFistBossDlg(stage, a, b, c, flag)
+    UiKeep("UpdateFistBossDlg", stage, a, b, c, flag)
+    Set("boss.state", string.format("第%d关  %d / %d / %d  %d", stage, a, b, c, flag))
+    Set("boss.diamonds", "钻石：" .. GetDiamond())
+end
+function on_update_open_time(text)
+    UiKeep("on_update_open_time", text)
+    Set("boss.open", text)
+end
+
+-- ---- the gamble bulb: four choices, confirmed or refreshed ----
+local bulbKids = {
+    state = Label(10, 36, 280, 16),
+    confirm = Button(10, 130, 64, "确定", function() GambleBulbConfirm() end),
+    refresh = Button(80, 130, 64, "刷新", function() GambleBulbRefresh() end),
+}
+for i = 0, 3 do
+    bulbKids["c" .. i] = Button(10 + i * 70, 64, 64, tostring(i + 1), function()
+        GambleBulbChoose(i, i + 1)
+        Set("bulb.state", "已选 " .. (i + 1))
+    end)
+end
+children.bulb = Panel("bulb", 680, 300, 300, 190, "赌灯泡", bulbKids)
+function on_show_bulb_dlg(value, a, b, c, d, e)
+    UiKeep("on_show_bulb_dlg", value, a, b, c, d, e)
+    Set("bulb.state", string.format("%d: %d %d %d %d %d", value, a, b, c, d, e))
+    Open("bulb")
+end
+function update_gamble_bulb_dlg(index, flag, value)
+    UiKeep("update_gamble_bulb_dlg", index, flag, value)
+    Set("bulb.state", string.format("%d %d %d", index, flag, value))
+end
