@@ -1,42 +1,24 @@
-// The small events' game-drawn parts by Kestrix.so through the display
-// loader, compared pixel for pixel with golden pictures (YX_UPDATE_GOLDEN=1
-// rewrites them): three notice lines (the oldest fading), and the healer's
-// banner with the question's countdown, at full strength and fading.
+// The small events' game-drawn parts by Kestrix.so, compared pixel for pixel
+// with golden pictures (YX_UPDATE_GOLDEN=1 rewrites them): three notice
+// lines (the oldest fading), and the healer's banner with the question's
+// countdown, at full strength and fading.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <vector>
 
-#include "app/display_loader.h"
 #include "core/byte_reader.h"
 #include "features/social/notice_log.h"
 #include "features/social/probe_quiz.h"
-#include "tests/ui/widget/support/golden_compare.h"
+#include "tests/features/golden/kestrix_case.h"
 
 namespace small_events_golden {
 
-namespace fs = std::filesystem;
-
-class SmallEventsGolden : public ::testing::Test {
+class SmallEventsGolden : public goldentest::KestrixCase {
 protected:
     void SetUp() override {
-        const fs::path game = YX_TEST_GAME_DIR;
-        ASSERT_TRUE(fs::exists(game / "Kestrix.so")) << "Kestrix.so is not built into " << game;
-        saved_ = fs::current_path();
-        fs::current_path(game);
-        ASSERT_TRUE(loader_.Load(0, game.string())) << loader_.Error();
-        ASSERT_EQ(0, loader_.InitWindowed(nullptr, 0));
+        ASSERT_NO_FATAL_FAILURE(StartDisplay({}, false));
         loader_.Clear(0x00203040);
     }
-    void TearDown() override { fs::current_path(saved_); }
-    void Golden(const char* name, int x, int y, int w, int h) {
-        Image* grab = loader_.GrabScreenImage(x, y, w, h);
-        uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, name, grab, fs::path(YX_TEST_GAME_DIR).parent_path());
-        DestroyImage(&grab);
-    }
-
-    fs::path saved_;
-    DisplayLoader loader_;
 };
 
 TEST_F(SmallEventsGolden, NoticeLinesInRedAndBlackTheOldestFading) {

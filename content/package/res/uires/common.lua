@@ -270,18 +270,24 @@ function UiSecuCard(event, kind, ok, count, coords)
     Win_SetFocus(SECU_CARD_EDIT)
 end
 
+-- The code box of a verification dialog at y, taking maxchar characters;
+-- Enter sends it.
+local function CodeEdit(y, maxchar, onEnter)
+    return {
+        type = "EDIT", rect = { 16, y, 288, 24 }, captionrect = { 4, 0, 280, 24 }, textsize = 12, textstyle = 4,
+        editmethod = 15, maxchar = maxchar, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
+        edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
+        OnEnter = onEnter,
+    }
+end
+
 -- The sign-on verifier's code dialog (UI event 223 on the log-in page).
 UI.children.verifycode = UiPanel(352, 300, 320, 150, "验证码", {
     text = {
         type = "LABEL", rect = { 16, 36, 288, 20 }, caption = "请输入图片中的验证码：", textsize = 12, textstyle = 4,
         drawcolor = { 247, 245, 245, 255 },
     },
-    code = {
-        type = "EDIT", rect = { 16, 64, 288, 24 }, captionrect = { 4, 0, 280, 24 }, textsize = 12, textstyle = 4,
-        editmethod = 15, maxchar = 63, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
-        edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
-        OnEnter = function() UiVerifyCodeOk() end,
-    },
+    code = CodeEdit(64, 63, function() UiVerifyCodeOk() end),
     ok = UiButton(112, 104, "确定", function() UiVerifyCodeOk() end),
 })
 UI.children.verifycode.visible = 0
@@ -299,12 +305,7 @@ end
 -- the typed code goes back to the zone.
 UI.children.zonecode = UiPanel(352, 100, 320, 190, "验证码", {
     picture = { type = "WIDGET", rect = { 16, 36, 288, 56 }, style = 0x2000000, custombuffer = 21 },
-    code = {
-        type = "EDIT", rect = { 16, 106, 288, 24 }, captionrect = { 4, 0, 280, 24 }, textsize = 12, textstyle = 4,
-        editmethod = 15, maxchar = 127, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
-        edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
-        OnEnter = function() UiZoneCodeOk() end,
-    },
+    code = CodeEdit(106, 127, function() UiZoneCodeOk() end),
     ok = UiButton(112, 146, "确定", function() UiZoneCodeOk() end),
 })
 UI.children.zonecode.visible = 0
