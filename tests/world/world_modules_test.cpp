@@ -108,8 +108,9 @@ TEST_F(WorldModulesTest, TheLastStageIsDrawnJustBeforeTheInterface) {
     data->SetDisplay(&display);
     SetGameState(kStateLoginPage);
     data->Draw();
-    // Without a map only the stage over the whole screen is drawn.
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"Draw2"}));
+    // Without a map only the stages over the whole screen are drawn: the one
+    // just before the interface and the one over it.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Draw2", "Draw3"}));
 }
 
 TEST_F(WorldModulesTest, ExitReasonGatesInputUntilTheClientHasLeft) {
