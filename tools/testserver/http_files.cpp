@@ -141,8 +141,8 @@ void HttpFileServer::Serve(intptr_t socket) {
     const size_t range = request.find("\r\nRange: bytes=");
     if (range != std::string::npos) {
         unsigned long long a = 0, b = 0;
-        const char* spec = request.c_str() + range + 15;
-        const int got = std::sscanf(spec, "%llu-%llu", &a, &b);
+        const char* bounds = request.c_str() + range + 15;
+        const int got = std::sscanf(bounds, "%llu-%llu", &a, &b);
         if (got >= 1 && a < bytes.size()) {
             from = static_cast<size_t>(a);
             if (got == 2 && b >= a && b + 1 < bytes.size()) to = static_cast<size_t>(b) + 1;
