@@ -302,11 +302,15 @@ protected:
             }
         return b;
     }
-    // Every check of the group, until all hold; the failing ones go to *why.
-    // A loaded machine draws and answers slowly, so a check gives up only
-    // after kMinTries tries and 8 s both (a picture that animates, as an
-    // emote does, is caught in its golden frame by one of the tries); the
-    // long guard only ends a hung run.
+    // Every check of the group, in order, until all hold; the first failing
+    // one goes to *why with the lines it kept from being asked. A check is
+    // asked only once those above it hold: a query may act (say a line,
+    // choose a title), and acting before the message it answers is in
+    // would act on what is not there yet. A loaded machine draws and
+    // answers slowly, so a check gives up only after kMinTries tries and
+    // 8 s both (a picture that animates, as an emote does, is caught in its
+    // golden frame by one of the tries); the long guard only ends a hung
+    // run.
     bool CheckGroup(const std::string& scenario, const Group& g, const Before& before, std::string* why) {
         // The player's clicks of the group come first, once, each when what
         // its step's checks above it state is there to be clicked.
@@ -327,8 +331,13 @@ protected:
                     if (c->check == "ui") ++uiWant[c->what];
                     if (c->check == "log") ++logWant[c->what];
                 }
+            std::string waiting;  // the lines a failing check kept from being asked
             for (const StepChecks& s : g.steps)
                 for (const ScenarioStep* c : s.checks) {
+                    if (!why->empty()) {
+                        if (c->check != "click") waiting += " " + std::to_string(c->line);
+                        continue;
+                    }
                     bool ok = true;
                     if (c->check == "ui") {
                         const int now = Count(c->what);
@@ -354,6 +363,7 @@ protected:
                                 "\n";
                 }
             if (why->empty()) return true;
+            if (!waiting.empty()) *why += scenario + ": not asked behind it: lines" + waiting + "\n";
             const auto now = std::chrono::steady_clock::now();
             if ((tries >= kMinTries && now > until) || now > guard || !client_.Running()) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
