@@ -209,6 +209,7 @@ void WardrobeChange(Actor& a, const int32_t ids[5]) {
     LookChoice(a, 9, false, false);
     LookChoice(a, 3, false, false);
     SuitTail(a);
+    MessageFeatures().RefreshOtherPlayer(a.GetName());
     State39Rule(a);
 }
 
@@ -243,6 +244,7 @@ void WardrobeLookMode(Actor& a, bool on, bool isMain) {
         a.ShowEffectWeaponA(IsEffectSuitA(item), item);
         a.ShowEffectWeaponB(IsEffectSuitB(item), item);
     }
+    MessageFeatures().RefreshOtherPlayer(a.GetName());
     State39Rule(a);
 }
 
@@ -259,6 +261,7 @@ void WardrobeItem(Actor& a, int32_t item, bool isMain) {
     } else {
         LookChoice(a, 7, true, true);
     }
+    MessageFeatures().RefreshOtherPlayer(a.GetName());
     State39Rule(a);
 }
 

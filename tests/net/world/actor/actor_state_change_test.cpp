@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "gfx/avatar_sprite.h"
@@ -36,7 +37,9 @@ public:
     }
     bool IsHonorTitle(int titleId) override { return titleId == 501; }
     void SetTitleKind(int kind) override { kinds.push_back(kind); }
+    void RefreshOtherPlayer(const char* name) override { refreshed.emplace_back(name); }
     std::vector<int> kinds;
+    std::vector<std::string> refreshed;
 };
 
 namespace aa = actor_appear;
@@ -500,3 +503,30 @@ TEST_F(StateChangeTest, AnotherPlayersLevelUpGivesItsTitleTheAdvancedProfessionW
 }
 
 }  // namespace
+
+// Every look change of another player asks the view window to refresh, the
+// wardrobe codes too; a change that leaves the look as it was asks nothing.
+TEST_F(StateChangeTest, WardrobeLookChangesRefreshTheViewedPlayer) {
+    EnterDemo();
+    Titles seams;
+    ASSERT_NE(Other(), nullptr);
+    const struct {
+        const char* what;
+        Rec msg;
+        size_t refreshes;
+    } cases[] = {
+        {"1053 without a wardrobe item", StateChange(60001, 1053).U8(kD, 1), 0},
+        {"1052 item, mode on", StateChange(60001, 1052).I32(kD + 1, 21001), 0},
+        {"1053 mode off", StateChange(60001, 1053).U8(kD, 0), 1},
+        {"1052 item, mode off", StateChange(60001, 1052).I32(kD + 1, 21002), 1},
+        {"1052 no item", StateChange(60001, 1052).I32(kD + 1, 0), 1},
+        {"1046", StateChange(60001, 1046).I32(kD, 21001).I32(kD + 4, -1), 1},
+        {"1015", StateChange(60001, 1015).U8(kD, 0).I16(kD + 1, 2005), 1},
+    };
+    for (const auto& c : cases) {
+        seams.refreshed.clear();
+        Send(c.msg);
+        EXPECT_EQ(seams.refreshed.size(), c.refreshes) << c.what;
+        for (const auto& name : seams.refreshed) EXPECT_EQ(name, "路人乙") << c.what;
+    }
+}
