@@ -35,11 +35,13 @@ constexpr SoulFamily kFamilies[kSoulPartCount] = {
 
 const SoulFamily& Family(SoulPart part) { return kFamilies[static_cast<int>(part)]; }
 
-// The part's info text of a piece, cut to the dialogs' 4096 bytes.
-std::string InfoText(SoulPart part, const CItem& piece) {
+// The part's info text of a piece, cut to the dialogs' 4096 bytes. The item
+// tooltip already names the part in its status line, so it asks without the
+// title line; the dialogs' own info functions ask with it.
+std::string InfoText(SoulPart part, const CItem& piece, bool noHeader) {
     std::string text;
     int perfect = 0;
-    GetTooltipSources().GetSoulInfoText(static_cast<int>(part), piece, false, perfect, text);
+    GetTooltipSources().GetSoulInfoText(static_cast<int>(part), piece, noHeader, perfect, text);
     if (text.size() >= kInfoSize) {
         char cut[kInfoSize];
         TextOut out(cut, kInfoSize);
@@ -66,11 +68,8 @@ void AppendSoulStatus(TextOut& out, const CItem& item) {
     if (part < 0) return;
     const SoulFamily& f = kFamilies[part];
     out.Add(static_cast<int8_t>(item.Attribs()[itemattr::kSoulCount]) >= 1 ? f.unsealed : f.sealed);
-    const std::string info = InfoText(f.part, item);
-    if (!info.empty()) {
-        out.Add("\n");
-        out.Add(info);
-    }
+    // Every line of the info text begins with its own line break.
+    out.Add(InfoText(f.part, item, true));
 }
 
 std::string GetSoulPartInfo(SoulPart part, int type, int index, int mode) {
@@ -83,7 +82,7 @@ std::string GetSoulPartInfo(SoulPart part, int type, int index, int mode) {
         piece = g_pItemMgr && slot >= 0 ? g_pItemMgr->GetItem(kWorn, slot) : nullptr;
     }
     if (!piece || !piece->IsEquipment()) return "";
-    return InfoText(part, *piece);
+    return InfoText(part, *piece, false);
 }
 
 int LuaGetFaceSoulInfo(lua_State* L) { return PushInfo(L, SoulPart::Face); }

@@ -190,12 +190,14 @@ TEST_F(TooltipsTest, TheRulesEdgeCases) {
     EXPECT_EQ(CompareSlotOfPosition(0), -1);
 }
 
-// A soul-info writer that names the piece it was asked about.
+// A soul-info writer that names the piece it was asked about and whether the
+// title line was wanted; like the real writers its lines begin with a break.
 class NamingSources : public TooltipSources {
 public:
-    bool GetSoulInfoText(int part, const CItem& item, bool, int& perfect, std::string& out) override {
+    bool GetSoulInfoText(int part, const CItem& item, bool noHeader, int& perfect, std::string& out) override {
         perfect = 0;
-        out = "part " + std::to_string(part) + " of " + std::to_string(item.id);
+        out = std::string(noHeader ? "\n" : "\ntitled ") + "part " + std::to_string(part) + " of " +
+              std::to_string(item.id);
         return true;
     }
 };
@@ -206,8 +208,9 @@ TEST_F(TooltipsTest, SoulInfoLooksAtTheWornPieceInModeOne) {
     Give(3, 0, 24001);                // a two-handed axe: position 13
     Give(5, 3, 1001);                 // the worn weapon
     Give(3, 1, 2004);                 // boots: position 6, worn slot 5
-    EXPECT_EQ(GetSoulPartInfo(SoulPart::Face, 3, 0, 1), "part 3 of 1001");
-    EXPECT_EQ(GetSoulPartInfo(SoulPart::Face, 3, 0, 0), "part 3 of 24001");
+    // The dialogs' info functions ask with the title line, the tooltip without.
+    EXPECT_EQ(GetSoulPartInfo(SoulPart::Face, 3, 0, 1), "\ntitled part 3 of 1001");
+    EXPECT_EQ(GetSoulPartInfo(SoulPart::Face, 3, 0, 0), "\ntitled part 3 of 24001");
     EXPECT_EQ(GetSoulPartInfo(SoulPart::Glove, 3, 1, 1), "");  // nothing worn in slot 5
     EXPECT_EQ(GetSoulPartInfo(SoulPart::ShoeRing, 1, 0, 0), "");  // not equipment
     // The seven soul items carry their status line and their info text.
