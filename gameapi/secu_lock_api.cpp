@@ -13,61 +13,42 @@
 #include "net/secu_lock.h"
 #include "platform/clock.h"
 #include "ui/script/script_host.h"
-#include "ui/widget/prop_value.h"
 #include "ui/widget/ui_glue.h"
-#include "ui/widget/widget.h"
 #include "world/input_mgr.h"
 
 namespace {
 
-constexpr int kPropText = 400;  // a widget's text property
-
-// The widget's text, with the widget left holding nothing.
-std::string TakeWidgetText(lua_State* L, int index, bool wipe = true) {
-    WIDGET* box = FindUiWidget(ApiArgText(L, index));
-    if (!box) return std::string();
-    PropValue text(kPropText, 0, 0, nullptr);
-    box->GetProperty(text);
-    std::string out = text.text;
-    if (wipe) {
-        std::fill(text.text.begin(), text.text.end(), '\0');
-        text.text.clear();
-        box->SetProperty(text);
-    }
-    std::fill(text.text.begin(), text.text.end(), '\0');
+// The widget's text, with the widget left holding nothing (unless kept).
+std::string TakeBoxText(lua_State* L, int index, bool wipe = true) {
+    std::string out;
+    ::TakeWidgetText(ApiArgText(L, index), out, !wipe);
     return out;
-}
-
-void Wipe(std::string& s) {
-    volatile char* p = s.data();
-    for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
-    s.clear();
 }
 
 std::string Cut63(const char* text) { return std::string(text, std::min<size_t>(std::strlen(text), 63)); }
 
 int LuaSetSecuLock(lua_State* L) {
-    std::string a = TakeWidgetText(L, 2), b = TakeWidgetText(L, 3);
+    std::string a = TakeBoxText(L, 2), b = TakeBoxText(L, 3);
     CmdSecuSetLock(a, b);
-    Wipe(a);
-    Wipe(b);
+    WipeText(a);
+    WipeText(b);
     return 0;
 }
 
 int LuaSetSafeSecuLock(lua_State* L) {
-    std::string a = TakeWidgetText(L, 2), b = TakeWidgetText(L, 3);
+    std::string a = TakeBoxText(L, 2), b = TakeBoxText(L, 3);
     CmdSecuSetSafeLock(a, b);
-    Wipe(a);
-    Wipe(b);
+    WipeText(a);
+    WipeText(b);
     return 0;
 }
 
 int LuaResetSecuLock(lua_State* L) {
-    std::string o = TakeWidgetText(L, 2), n = TakeWidgetText(L, 3), c = TakeWidgetText(L, 4);
+    std::string o = TakeBoxText(L, 2), n = TakeBoxText(L, 3), c = TakeBoxText(L, 4);
     CmdSecuResetLock(o, n, c);
-    Wipe(o);
-    Wipe(n);
-    Wipe(c);
+    WipeText(o);
+    WipeText(n);
+    WipeText(c);
     return 0;
 }
 
@@ -76,19 +57,19 @@ int LuaVerifySecuLock(lua_State* L) {
         SecuLockDialogCancelled();
         return 0;
     }
-    std::string p = TakeWidgetText(L, 3);
+    std::string p = TakeBoxText(L, 3);
     if (ApiArgInt(L, 1) == 0)
         CmdSecuVerifyGate(p);
     else if (ApiArgInt(L, 1) == 1)
         CmdSecuVerifyLock(p);
-    Wipe(p);
+    WipeText(p);
     return 0;
 }
 
 int LuaVerifySafeSecuLock(lua_State* L) {
-    std::string p = TakeWidgetText(L, 1);
+    std::string p = TakeBoxText(L, 1);
     CmdSecuVerifySafeLock(p, static_cast<int>(p.size()));
-    Wipe(p);
+    WipeText(p);
     return 0;
 }
 
@@ -125,9 +106,9 @@ int LuaSetSecuLevel(lua_State* L) {
 int LuaResetSecuLevel(lua_State* L) {
     const int n = ApiArgCount(L);
     const bool wipe = n == 2 || (n >= 3 && ApiArgInt(L, 3) != 0);
-    std::string p = TakeWidgetText(L, 1, wipe);
+    std::string p = TakeBoxText(L, 1, wipe);
     CmdSecuResetLevel(p, ApiArgInt(L, 2));
-    Wipe(p);
+    WipeText(p);
     return 0;
 }
 
@@ -173,9 +154,9 @@ int LuaResetSecuCardData(lua_State* L) {
 }
 
 int LuaActiveSecuCard(lua_State* L) {
-    std::string t = TakeWidgetText(L, 1);
+    std::string t = TakeBoxText(L, 1);
     CmdSecuActivateCard(t);
-    Wipe(t);
+    WipeText(t);
     return 0;
 }
 

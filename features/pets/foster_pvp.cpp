@@ -1,6 +1,7 @@
 #include "features/pets/foster_pvp.h"
 
 #include <algorithm>
+#include <string>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -21,9 +22,7 @@ extern "C" {
 #include "net/secu_lock.h"
 #include "net/world/world_message_features.h"
 #include "ui/script/script_host.h"
-#include "ui/widget/prop_value.h"
 #include "ui/widget/ui_glue.h"
-#include "ui/widget/widget.h"
 #include "world/game_event.h"
 #include "world/item/item_desc.h"
 #include "world/item/item_mgr.h"
@@ -41,7 +40,6 @@ const int kAttrGroup[kAttrs] = {0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2};
 namespace {
 
 FosterPvp* g_foster = nullptr;
-constexpr int kPropText = 400;
 // Each group's item count by its highest percent: above 25, 50, 75, 90.
 constexpr int kThresholds[4] = {25, 50, 75, 90};
 constexpr int kGroupCounts[3][4] = {{2, 3, 4, 5}, {3, 4, 6, 8}, {4, 6, 9, 12}};
@@ -54,16 +52,12 @@ void OnFosterMessage(const uint8_t* body, int length) {
 // The edit's text (at most 16 characters) encoded, the edit left empty;
 // false when there is no such widget.
 bool TakePassword(const char* path, FosterPassword& out) {
-    WIDGET* box = path && *path ? FindUiWidget(path) : nullptr;
-    if (!box) return false;
-    PropValue value(kPropText, 0, 0, nullptr);
-    box->GetProperty(value);
-    const size_t n = std::min<size_t>(std::strlen(value.text.c_str()), kPasswordRead);
-    std::memcpy(out.typed, value.text.data(), n);
+    std::string typed;
+    if (!TakeWidgetText(path, typed)) return false;
+    const size_t n = std::min<size_t>(typed.size(), kPasswordRead);
+    std::memcpy(out.typed, typed.data(), n);
     out.typed[n] = '\0';
-    WipeBytes(value.text.data(), static_cast<int>(value.text.size()));
-    value.text.clear();
-    box->SetProperty(value);
+    WipeText(typed);
     EncodeFosterPassword(out.typed, out);
     return true;
 }

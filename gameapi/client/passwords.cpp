@@ -28,11 +28,6 @@ void WipeBytes(void* p, size_t size) {
     for (size_t i = 0; i < size; ++i) v[i] = 0;
 }
 
-void WipeText(std::string& text) {
-    WipeBytes(text.data(), text.size());
-    text.clear();
-}
-
 // The box's text (empty when there is no such box).
 std::string ReadBox(WIDGET* box) {
     PropValue text(kPropText, 0, 0, nullptr);
@@ -69,11 +64,10 @@ int LuaVerifyPwd2nd(lua_State* L) {
     const int32_t operation = ApiArgInt(L, 1);
     const int32_t flag = ApiArgInt(L, 2);
     char password[kPwd2ndBytes] = {};
-    if (WIDGET* box = FindUiWidget(ApiArgTextOr(L, 3))) {
-        std::string text = ReadBox(box);
+    std::string text;
+    if (TakeWidgetText(ApiArgTextOr(L, 3), text)) {
         std::memcpy(password, text.data(), std::min(text.size(), kPwd2ndBytes - 1));
         WipeText(text);
-        EmptyBox(box);
     }
     CmdVerifyPwd2nd(AccountNumber(), operation, flag, password);
     WipeBytes(password, sizeof password);

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "ui/core/ui_settings.h"
+#include "ui/widget/prop_value.h"
 #include "ui/widget/ui_events.h"
 #include "ui/widget/ui_picture.h"
 #include "ui/widget/ui_root.h"
+#include "ui/widget/widget.h"
 
 namespace {
 char g_screenName[128] = "";
@@ -47,6 +49,25 @@ int EvalUiScript(const std::string& expression) {
 WIDGET* FindUiWidget(const char* path) {
     UiRoot* root = GetUiRoot();
     return root && path ? root->FindByPath(path) : nullptr;
+}
+
+void WipeText(std::string& text) {
+    volatile char* bytes = text.data();
+    for (size_t i = 0; i < text.size(); ++i) bytes[i] = 0;
+    text.clear();
+}
+
+bool TakeWidgetText(const char* path, std::string& out, bool keep) {
+    constexpr int kPropText = 400;  // a widget's text property
+    WipeText(out);
+    WIDGET* box = path && *path ? FindUiWidget(path) : nullptr;
+    if (!box) return false;
+    PropValue value(kPropText, 0, 0, nullptr);
+    box->GetProperty(value);
+    out.assign(value.text.c_str());
+    WipeText(value.text);
+    if (!keep) box->SetProperty(value);
+    return true;
 }
 
 void UiConsolePrint(const char* format, ...) {

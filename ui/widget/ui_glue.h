@@ -23,6 +23,12 @@ int FireUiEventText(int index, const std::string& argText);
 // -1 without root, screen or host, or when it fails or gives no number.
 int EvalUiScript(const std::string& expression);
 WIDGET* FindUiWidget(const char* path);
+// Password edits: the text of the widget at path into out, the widget left
+// empty (unless keep) and the widget's transient copy wiped; false, with out
+// empty, when there is no such widget. The caller wipes out (WipeText).
+bool TakeWidgetText(const char* path, std::string& out, bool keep = false);
+// Overwrites the text's bytes with zeros (not optimised away), then empties it.
+void WipeText(std::string& text);
 void UiConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // mode 1 shows the message box, 0 hides it, 2 updates a shown box of that id.
 int UiMessageBox(int mode, const char* text, const char* title, int id);

@@ -8,7 +8,9 @@ extern "C" {
 
 #include "tests/ui/widget/support/ui_fixture.h"
 #include "ui/widget/ui_glue.h"
+#include "ui/widget/prop_value.h"
 #include "ui/widget/ui_loader.h"
+#include "ui/widget/widget.h"
 
 namespace uitest {
 namespace {
@@ -28,7 +30,7 @@ const char* const kRoot = R"(
         OnBadPath = "no.such.table.fn",
         OnArgCount = function(...) return arg.n end,
       },
-      other = { type = "SCREEN" },
+      other = { type = "SCREEN", children = { pwd = { type = "WIDGET", rect = { 0, 0, 100, 20 } } } },
     })";
 
 class UiGlueTest : public UiTest {};
@@ -113,6 +115,38 @@ TEST_F(UiGlueTest, EvalUiScript) {
     EXPECT_NE(std::string::npos, Log().find("luaError"));
     EXPECT_EQ(-1, EvalUiScript("'text'"));
     EXPECT_EQ(7, EvalUiScript("UI.children.main.OnNumbers(0, 7)"));
+}
+
+// A password edit is read once: the text comes out, the edit is left empty
+// (unless kept), and a path without a widget says so.
+TEST_F(UiGlueTest, TakeWidgetTextEmptiesTheEditUnlessKept) {
+    ASSERT_TRUE(LoadRoot(kRoot));
+    ShowScreen("other");
+    WIDGET* box = FindUiWidget("UI.other.pwd");
+    ASSERT_NE(box, nullptr);
+    auto text = [&] {
+        PropValue v(400, 0, 0, nullptr);
+        box->GetProperty(v);
+        return v.text;
+    };
+    auto type = [&](const char* t) {
+        PropValue v(400, 0, 0, t);
+        box->SetProperty(v);
+    };
+    std::string out = "old";
+    type("abc123");
+    EXPECT_TRUE(TakeWidgetText("UI.other.pwd", out, true));
+    EXPECT_EQ(out, "abc123");
+    EXPECT_EQ(text(), "abc123");
+    EXPECT_TRUE(TakeWidgetText("UI.other.pwd", out));
+    EXPECT_EQ(out, "abc123");
+    EXPECT_EQ(text(), "");
+    EXPECT_FALSE(TakeWidgetText("UI.other.none", out));
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(TakeWidgetText(nullptr, out));
+    out = "secret";
+    WipeText(out);
+    EXPECT_TRUE(out.empty());
 }
 
 TEST_F(UiGlueTest, ScreenNameIsCutAt127) {
