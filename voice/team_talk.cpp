@@ -607,8 +607,13 @@ int CTeamTalk::OnTalkerMessage(const VoiceEvent& e) {
     case MSG_TALKER_JOINCONF_OK:
         VLOG("MSG_TALKER_JOINCONF_OK %d!", channel);
         Notice(name + " 成功加入组队语音聊天！");
-        info->state = TALKER_ST_NOMIC;
-        info->micTick = platform::NowMs();
+        // A member may ask for a microphone before its conference is
+        // reported joined: it keeps it (taking it here would lose it from
+        // the count, remaining staying one short for the rest of the talk).
+        if (info->state != TALKER_ST_HAVEMIC) {
+            info->state = TALKER_ST_NOMIC;
+            info->micTick = platform::NowMs();
+        }
         BroadcastTalkerState();
         break;
     case MSG_TALKER_NOT_EXIST_OR_NOT_INIT:

@@ -139,11 +139,13 @@ void CUserMessage::OnReceive(const UserMsg& msg) {
     const int32_t channel = msg.From();
     switch (msg.Code()) {
     case MSG_USER_CALL_REQUEST: ReceiveMsgSendAck(msg); return;
+    // Any answer ends the call's resends, in a whisper too: a resent request
+    // after the answer only makes the callee answer it twice more.
+    case MSG_USER_CALL_REQUEST_ACK: MarkAcked(channel, MSG_USER_CALL_REQUEST); return;
     default: break;
     }
     if (owner_->Kind() == kTalkKindWhisper) return;
     switch (msg.Code()) {
-    case MSG_USER_CALL_REQUEST_ACK: MarkAcked(channel, MSG_USER_CALL_REQUEST); break;
     case MSG_USER_UPDATE_TALKER_STATE: {
         bool holds = false;
         for (int i = 0; i < umsg::kListUins; ++i) {

@@ -217,6 +217,7 @@ TEST_F(TeamTalkTest, GivingAndTakingMicrophones) {
     EXPECT_EQ(GetRemainingMics(), 1);
     EXPECT_EQ(GiveMicToUin(2000), 1);
     EXPECT_EQ(Team().FindTalkerByUin(2000)->state, TALKER_ST_HAVEMIC);
+    EXPECT_EQ(GetTalkerState(2000), TALKER_ST_HAVEMIC);
     EXPECT_EQ(GetRemainingMics(), 0);
     // Every member hears the new holder list.
     const std::vector<UserMsg> states = SentCode(101, MSG_USER_UPDATE_TALKER_STATE);
@@ -231,11 +232,38 @@ TEST_F(TeamTalkTest, GivingAndTakingMicrophones) {
     EXPECT_EQ(GetRemainingMics(), 1);
     Tick();
     EXPECT_EQ(NoticesA(), (std::vector<std::string>{"分配话筒给 [2000]", "从 [2000] 收回话筒"}));
-    // A member's request over the wire.
+    // A member's request over the wire; the leader's own view follows it.
     Receive(101, UserMsg::Make(MSG_USER_GET_MIC));
     EXPECT_EQ(Team().FindTalkerByUin(3000)->state, TALKER_ST_HAVEMIC);
+    EXPECT_EQ(GetTalkerState(3000), TALKER_ST_HAVEMIC);
+    EXPECT_EQ(GetTalkerState(1000), TALKER_ST_HAVEMIC);
     Receive(101, UserMsg::Make(MSG_USER_PUT_MIC));
     EXPECT_EQ(Team().FindTalkerByUin(3000)->state, TALKER_ST_NOMIC);
+    EXPECT_EQ(GetTalkerState(3000), TALKER_ST_NOMIC);
+    EXPECT_EQ(GetRemainingMics(), 1);
+}
+
+// The member asks for a microphone before its talker reports the conference
+// joined (the relay carries the request faster than the call connects): the
+// join leaves the microphone with it and the count whole.
+TEST_F(TeamTalkTest, AMicrophoneTakenBeforeTheJoinIsKept) {
+    LeadAccepted(2);
+    Receive(100, UserMsg::Make(MSG_USER_GET_MIC));
+    ASSERT_EQ(GetTalkerState(2000), TALKER_ST_HAVEMIC);
+    ASSERT_EQ(GetRemainingMics(), 0);
+    NetControl().ClearCalls();
+    GetVoiceSession()->PostTalkerMessage(MSG_TALKER_JOINCONF_OK, 100);
+    Tick();
+    Tick();
+    EXPECT_EQ(NoticesA(), std::vector<std::string>{"[2000] 成功加入组队语音聊天！"});
+    EXPECT_EQ(GetTalkerState(2000), TALKER_ST_HAVEMIC);
+    EXPECT_EQ(GetRemainingMics(), 0);
+    const std::vector<UserMsg> states = SentCode(100, MSG_USER_UPDATE_TALKER_STATE);
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(ListOf(states[0]), (Pairs{{1000, 3}, {2000, 3}, {3000, 2}}));
+    // Returned, the microphone is free again.
+    Receive(100, UserMsg::Make(MSG_USER_PUT_MIC));
+    EXPECT_EQ(GetTalkerState(2000), TALKER_ST_NOMIC);
     EXPECT_EQ(GetRemainingMics(), 1);
 }
 

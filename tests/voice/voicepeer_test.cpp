@@ -192,8 +192,17 @@ TEST_F(VoicePeers, ATeamTalkCarriesTheLeadersPitchedVoice) {
     EXPECT_NE(server.find("relay: MEDIA 5001 -> 5002 (first)"), std::string::npos) << server;
     // The trace of both sides lies between the log's banners; no key in stdout.
     const std::string log = yxtest::ReadFile(dir_.path() / "a" / "voice.log");
-    EXPECT_NE(log.find("TALKER::EVENT_CALL_CONNECTED"), std::string::npos);
-    EXPECT_NE(log.find("TALKER::EVENT_CALL_SETMEDIAPROCESS"), std::string::npos);
+    const size_t opened = log.find("  开始记录\n"), closed = log.rfind("  结束纪录\n");
+    ASSERT_NE(opened, std::string::npos) << log;
+    ASSERT_NE(closed, std::string::npos) << log;
+    EXPECT_EQ(log.rfind("  开始记录\n"), opened) << "one session, one start banner";
+    EXPECT_EQ(log.compare(0, 3, "\n\n-"), 0) << "the start banner opens the file";
+    EXPECT_EQ(log.substr(log.size() - 2), "\n\n") << "the end banner closes it";
+    for (const char* line : {"CTeamTalk::CTeamTalk", "CHANNEL_CREATEOK", "TALKER::EVENT_CALL_CONNECTED",
+                             "TALKER::EVENT_CALL_SETMEDIAPROCESS", "MSG_TALKER_JOINCONF_OK", "CTalker::UnInit()"}) {
+        const size_t at = log.find(line);
+        EXPECT_TRUE(at > opened && at < closed) << line << " lies between the banners";
+    }
     EXPECT_EQ(Out("a").find("k1"), std::string::npos);
 }
 
@@ -227,12 +236,18 @@ TEST_F(VoicePeers, AMemberAsksForAndReturnsTheMicrophone) {
                          "caller team 5001\nwait notice \"加入组队聊天频道！\"\nrequest\nwait notice \"拿到话筒！\"\n"
                          "sleep 2500\nput\nwait notice \"放下话筒！\"\nsleep 500\nend\n",
                          300);
+    // The leader shows no notice for either; its own view of B's state follows.
     const Peer a = Start("a", 5001, "k1",
                          "start team 5002 mics=2 mode=0 gather=30\nwait notice \"成功加入组队语音聊天！\"\n"
-                         "sleep 7000\nend\n");
+                         "wait state 5002 3\nwait state 5002 2\nend\n");
     Finish({a, b});
     EXPECT_NE(Out("b").find("拿到话筒！"), std::string::npos) << Out("b") << Err("b");
-    // The leader shows no notice for either; its trace holds both requests.
+    const std::string seen = Out("a");
+    const size_t took = seen.find("state 5002: 3"), gave = seen.find("state 5002: 2");
+    EXPECT_NE(took, std::string::npos) << seen << Err("a");
+    EXPECT_NE(gave, std::string::npos) << seen << Err("a");
+    EXPECT_LT(took, gave);
+    // Its trace holds both requests.
     const std::string trace = yxtest::ReadFile(dir_.path() / "a" / "voice.log");
     EXPECT_NE(trace.find("MSG_USER_GET_MIC"), std::string::npos);
     EXPECT_NE(trace.find("MSG_USER_PUT_MIC"), std::string::npos);

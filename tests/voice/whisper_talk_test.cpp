@@ -190,10 +190,26 @@ TEST_F(WhisperTalkTest, EndingTalks) {
     EXPECT_EQ(TalkerControl().Live(), 0);
 }
 
-TEST_F(WhisperTalkTest, CallRequestsAreResentButNeverAcknowledged) {
+// The answer ends the call request's resends; a call nobody answers is
+// resent three times, 500 ms apart, then given up.
+TEST_F(WhisperTalkTest, AnAnswerEndsTheCallRequestsResends) {
     Call();
-    // The answer does not mark a whisper call request acknowledged.
+    clock_.AdvanceMs(501);
+    Tick();
+    ASSERT_EQ(SentCode(100, MSG_USER_CALL_REQUEST).size(), 2u);  // one resend before the answer
     Receive(100, UserMsg::MakeAnswer(1));
+    EXPECT_TRUE(Whisper().UserMessages().Pending().empty());
+    for (int i = 0; i < 5; ++i) {
+        clock_.AdvanceMs(501);
+        Tick();
+    }
+    EXPECT_EQ(SentCode(100, MSG_USER_CALL_REQUEST).size(), 2u);
+    EXPECT_EQ(Whisper().GetWhisperState(2000), 5);
+
+    DestroyVoiceTalk();
+    TalkerControl().Reset();
+    NetControl().Reset();
+    Call();
     for (int i = 0; i < 5; ++i) {
         clock_.AdvanceMs(501);
         Tick();
