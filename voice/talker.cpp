@@ -7,12 +7,23 @@
 
 namespace {
 
-// Loads a component library from the module's folder.
+// Loads a component library from the module's folder; a component that
+// takes a trace writer writes its lines into the voice log.
 HResult CreateComponent(ComModule* module, const char* dllName, const Clsid& clsid, const Iid& iid, void** object) {
     const std::string& folder = CNewVoiceTalk::ComponentFolder();
-    if (folder.empty()) return CreateComObjectFromDll(module, dllName, nullptr, clsid, iid, object, nullptr);
-    return CreateComObjectFromFullPath(module, platform::MapLibraryName(dllName, folder).c_str(), nullptr, clsid, iid,
-                                       object);
+    const HResult r = folder.empty()
+                          ? CreateComObjectFromDll(module, dllName, nullptr, clsid, iid, object, nullptr)
+                          : CreateComObjectFromFullPath(module, platform::MapLibraryName(dllName, folder).c_str(), nullptr,
+                                                        clsid, iid, object);
+    if (r == kSOk && object && *object) {
+        void* trace = nullptr;
+        auto* made = static_cast<IUnknown*>(*object);
+        if (made->QueryInterface(kIidVoiceComponentTrace, &trace) == kSOk && trace) {
+            static_cast<VoiceComponentTrace*>(trace)->SetTraceWriter(VoiceComponentLine);
+            static_cast<VoiceComponentTrace*>(trace)->Release();
+        }
+    }
+    return r;
 }
 
 }  // namespace

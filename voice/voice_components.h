@@ -169,6 +169,15 @@ inline constexpr int32_t kVoiceMediaMax = 4091;  // what one relay frame carries
 // SendMedia's answer for a channel the network component does not know.
 inline constexpr HResult kVoiceMediaNoChannel = static_cast<HResult>(0x80040A11u);
 
+// ---- ours: the components' trace lines go to the module's voice log -------------
+// The module hands each component it makes a writer for one line (no
+// newline); a component without one writes its lines to stderr.
+using VoiceTraceWriter = int (*)(const char* line);
+class VoiceComponentTrace : public IUnknown {
+public:
+    virtual HResult SetTraceWriter(VoiceTraceWriter writer) = 0;
+};
+
 // ---- ids -----------------------------------------------------------------------
 inline constexpr const char* kVoiceNetLibrary = "Proxilon.dll";
 inline constexpr const char* kTalkerLibrary = "Vidmora.dll";
@@ -178,3 +187,4 @@ inline constexpr Clsid kClsidTalker{0x7A03E950, 0x81D4, 0x4B2C, {0xB6, 0x1E, 0x0
 inline constexpr Iid kIidTalkerComponent{0x7A03E951, 0x81D4, 0x4B2C, {0xB6, 0x1E, 0x0C, 0x93, 0x7F, 0x24, 0xA5, 0x62}};
 inline constexpr Iid kIidTalkerMediaObject{0x7A03E952, 0x81D4, 0x4B2C, {0xB6, 0x1E, 0x0C, 0x93, 0x7F, 0x24, 0xA5, 0x62}};
 inline constexpr Iid kIidVoiceMediaLink{0x5F1A7C32, 0x2B61, 0x4E0D, {0x9A, 0x47, 0x31, 0xC2, 0x58, 0x0E, 0x6D, 0x11}};
+inline constexpr Iid kIidVoiceComponentTrace{0x5F1A7C33, 0x2B61, 0x4E0D, {0x9A, 0x47, 0x31, 0xC2, 0x58, 0x0E, 0x6D, 0x11}};

@@ -115,3 +115,5 @@ void OpenVoiceLogFromEnvironment() {
     const char* path = std::getenv(kVoiceLogEnv);
     if (path && *path && !TheVoiceLog().IsOpen()) TheVoiceLog().Open(path, true);
 }
+
+int VoiceComponentLine(const char* line) { return TheVoiceLog().Write("%s", line ? line : ""); }

@@ -53,3 +53,7 @@ inline constexpr const char* kVoiceLogEnv = "YX_VOICE_LOG";
 void OpenVoiceLogFromEnvironment();
 
 #define VLOG(...) TheVoiceLog().Write(__VA_ARGS__)
+
+// A component's trace line into the module's log (the writer the module
+// hands to the component libraries); 1 when written.
+int VoiceComponentLine(const char* line);

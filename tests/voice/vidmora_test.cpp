@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/clock.h"
 #include "tests/support/test_support.h"
 #include "tests/voice/relay_support.h"
+#include "tests/voice/tone_support.h"
 #include "voice/relay/relay_server.h"
 #include "voice/voice_blocks.h"
 #include "voice/voice_components.h"
@@ -45,8 +47,13 @@ public:
         cv.notify_all();
         return 0;
     }
-    int Process(int16_t*, int32_t count, int32_t rate) override {
+    int Process(int16_t* samples, int32_t count, int32_t rate) override {
         if (count != 320 || rate != 16000) ++badFrames;
+        lastCount = count;
+        lastRate = rate;
+        // As a voice would: a tone at the frame's own rate, or silence.
+        for (int32_t i = 0; i < count && (toneHz > 0 || silent); ++i, ++toneAt)
+            samples[i] = silent ? 0 : static_cast<int16_t>(8000 * std::sin(2 * M_PI * toneHz * double(toneAt) / rate));
         ++frames;
         return 0;
     }
@@ -74,7 +81,10 @@ public:
     }
 
     std::atomic<uint32_t> refs{0};
-    std::atomic<int> frames{0}, badFrames{0};
+    std::atomic<int> frames{0}, badFrames{0}, lastCount{0}, lastRate{0};
+    int toneHz = 0;      // set before the call: the voice this end sends
+    bool silent = false;
+    uint64_t toneAt = 0;
     TalkerComponent* component = nullptr;
     std::mutex lock;
     std::condition_variable cv;
@@ -195,6 +205,70 @@ TEST_F(VidmoraTalk, AConferenceMemberSendsOnlyWithTheMicrophone) {
     EXPECT_EQ(sinkB_.FramesOver(300), 0);
     EXPECT_GE(a->LeaveConference(), 0) << "the leader left its conference";
     EXPECT_LT(a->LeaveConference(), 0) << "not in one any more";
+}
+
+TEST_F(VidmoraTalk, TheOtherEndHangingUpIsReported) {
+    TalkerComponent *a, *b;
+    Call(&a, &b);
+    ASSERT_EQ(a->Hangup(0), kSOk);
+    EXPECT_TRUE(sinkB_.Wait(kTalkerEventSockClose)) << "a hang-up reaches the other end as a closed call";
+    EXPECT_FALSE(sinkA_.Wait(kTalkerEventSockClose, 300)) << "the end that hung up is not told";
+    EXPECT_EQ(sinkB_.FramesOver(200), 0) << "nothing more is sent on an ended call";
+}
+
+// The options the module sets before connecting: their sizes are checked, and
+// 404's codec (the talker's block from offset 4) replaces Init's.
+TEST_F(VidmoraTalk, TalkerOptionsAndTheCodecTheyName) {
+    TalkerComponent* a = MakeTalker(netA_, idA_, &sinkA_);
+    ASSERT_TRUE(a);
+    TalkerParamValues v;
+    v.audioMode = 4;  // codec 100, 24 kHz
+    v.channel = idA_;
+    const std::vector<uint8_t> params = BuildTalkerParams(v);
+    struct Case {
+        int32_t option, size;
+        bool ok;
+    };
+    const Case cases[] = {{401, 96, true}, {400, 96, true}, {404, 96, false}, {401, 120, false}, {402, 96, false},
+                          {404, 120, true}};
+    for (const Case& c : cases) EXPECT_EQ(a->SetTalkerOption(c.option, params.data() + 4, c.size) >= 0, c.ok) << c.option << "/" << c.size;
+    EXPECT_EQ(a->SetTalkerOption(401, nullptr, 96), kEPointer);
+    TalkerComponent* b = MakeTalker(netB_, idB_, &sinkB_);
+    ASSERT_TRUE(b);
+    ASSERT_EQ(a->Connect("127.0.0.1", "8010", 5060, 0), kSOk);
+    ASSERT_TRUE(sinkA_.Wait(kTalkerEventSetMediaProcess));
+    ASSERT_GT(sinkA_.FramesOver(200), 3);
+    EXPECT_EQ(sinkA_.lastRate.load(), 24000);
+    EXPECT_EQ(sinkA_.lastCount.load(), 480) << "20 ms at 24 kHz";
+    EXPECT_EQ(sinkB_.lastRate.load(), 16000);
+}
+
+// Codec 100 end to end: A codes its voice at 24 kHz, B decodes it at the
+// devices' 16 kHz and plays it; the disk driver's speaker file holds A's tone.
+TEST_F(VidmoraTalk, ATwentyFourKilohertzCallCarriesTheVoice) {
+    const char* oldDriver = std::getenv("SDL_AUDIODRIVER");
+    const std::string keep = oldDriver ? oldDriver : "";
+    yxtest::TempDir dir;
+    const std::filesystem::path heard = dir.path() / "out.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", (dir.path() / "missing.raw").c_str(), 1);  // the voices come from the sinks
+    setenv("SDL_DISKAUDIOFILE", heard.c_str(), 1);
+    sinkA_.toneHz = 600;
+    sinkB_.silent = true;
+    TalkerComponent* b = MakeTalker(netB_, idB_, &sinkB_);
+    TalkerComponent* a = MakeTalker(netA_, idA_, &sinkA_, 4);
+    setenv("SDL_AUDIODRIVER", keep.c_str(), 1);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->Connect("127.0.0.1", "8010", 5060, 0), kSOk);
+    ASSERT_TRUE(sinkB_.Wait(kTalkerEventSetMediaProcess));
+    // The disk driver plays in real time: two seconds of the call.
+    const uintmax_t want = std::filesystem::file_size(heard) + 2 * 2 * voicetest::kToneRate;
+    for (int waited = 0; waited < 20000 && std::filesystem::file_size(heard) < want; waited += 50) platform::SleepMs(50);
+    EXPECT_EQ(sinkA_.lastRate.load(), 24000);
+    const std::vector<int16_t> samples = voicetest::ReadSamples(heard);
+    size_t start = 0;
+    ASSERT_GT(voicetest::LoudestSecond(samples, &start), 1000) << "B plays A's voice";
+    EXPECT_NEAR(voicetest::PeakHz(samples, start), 600, 3);
 }
 
 TEST_F(VidmoraTalk, ALostRelayLinkAndAnUnknownChannel) {

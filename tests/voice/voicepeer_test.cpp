@@ -18,63 +18,16 @@
 #include "platform/net_socket.h"
 #include "platform/process.h"
 #include "tests/support/test_support.h"
+#include "tests/voice/tone_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void WriteTone(const fs::path& file, double hz, double seconds, int amplitude) {
-    std::vector<int16_t> s(static_cast<size_t>(seconds * 16000));
-    for (size_t i = 0; i < s.size(); ++i)
-        s[i] = static_cast<int16_t>(hz > 0 ? amplitude * std::sin(2 * M_PI * hz * static_cast<double>(i) / 16000) : 0);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(s.data()), static_cast<std::streamsize>(s.size() * 2));
-}
-
-std::vector<int16_t> ReadSamples(const fs::path& file) {
-    const std::string bytes = yxtest::ReadFile(file);
-    std::vector<int16_t> s(bytes.size() / 2);
-    std::memcpy(s.data(), bytes.data(), s.size() * 2);
-    return s;
-}
-
-// The loudest second of a recording: its RMS and where it starts.
-double LoudestSecond(const std::vector<int16_t>& s, size_t* start) {
-    double best = 0;
-    *start = 0;
-    for (size_t at = 0; at + 16000 <= s.size(); at += 4000) {
-        double sum = 0;
-        for (size_t i = at; i < at + 16000; ++i) sum += double(s[i]) * s[i];
-        const double rms = std::sqrt(sum / 16000);
-        if (rms > best) {
-            best = rms;
-            *start = at;
-        }
-    }
-    return best;
-}
-
-// The strongest frequency of one second between 200 and 1500 Hz, to 0.25 Hz.
-double PeakHz(const std::vector<int16_t>& s, size_t start) {
-    auto power = [&](double hz) {
-        double re = 0, im = 0;
-        for (size_t i = 0; i < 16000; ++i) {
-            const double w = 2 * M_PI * hz * double(i) / 16000;
-            re += s[start + i] * std::cos(w);
-            im += s[start + i] * std::sin(w);
-        }
-        return re * re + im * im;
-    };
-    double best = 200, bestPower = 0;
-    for (double hz = 200; hz <= 1500; hz += 1) {
-        const double p = power(hz);
-        if (p > bestPower) bestPower = p, best = hz;
-    }
-    for (double hz = best - 1; hz <= best + 1; hz += 0.25) {
-        const double p = power(hz);
-        if (p > bestPower) bestPower = p, best = hz;
-    }
-    return best;
-}
+using voicetest::LoudestSecond;
+using voicetest::PeakHz;
+using voicetest::ReadSamples;
+using voicetest::WriteTone;
 
 class VoicePeers : public ::testing::Test {
 protected:
@@ -260,6 +213,10 @@ TEST_F(VoicePeers, ACaptureDeviceThatCannotOpen) {
                          "start team 5002 mics=2 mode=0 gather=30\nwait notice \"可能听不到你的声音！\"\nend\n", 0, false);
     Finish({a, b});
     EXPECT_NE(Out("a").find("notice: 声音输入设备问题，[5002] 可能听不到你的声音！"), std::string::npos) << Out("a") << Err("a");
+    // The talker component's own line goes to the voice log, not to stderr.
+    const std::string trace = yxtest::ReadFile(dir_.path() / "a" / "voice.log");
+    EXPECT_NE(trace.find("|  Vidmora: no audio input: "), std::string::npos) << trace;
+    EXPECT_EQ(Err("a").find("Vidmora:"), std::string::npos) << Err("a");
 }
 
 // One voicepeer against the server's scripted peer: each answer of the

@@ -18,6 +18,7 @@
 #include "platform/thread.h"
 #include "net/proto/proxy.h"
 #include "voice/components/component_factory.h"
+#include "voice/components/component_trace.h"
 #include "voice/components/proxilon/proxilon.h"
 #include "voice/relay/relay_frame.h"
 #include "voice/voice_components.h"
@@ -100,15 +101,17 @@ HResult ReadBlock(const uint8_t* b, int32_t size, Block* out) {
     return kSOk;
 }
 
-class Proxilon final : public CountedComponent<Proxilon, VoiceNetComponent, VoiceMediaLink> {
+class Proxilon final : public CountedComponent<Proxilon, VoiceNetComponent, VoiceMediaLink, VoiceComponentTrace> {
 public:
     ~Proxilon() override { Uninit(); }
 
     HResult QueryInterface(const Iid& iid, void** object) override {
         return AnswerQuery(static_cast<VoiceNetComponent*>(this), iid, object,
                            {{kIidVoiceNetComponent, static_cast<VoiceNetComponent*>(this)},
-                            {kIidVoiceMediaLink, static_cast<VoiceMediaLink*>(this)}});
+                            {kIidVoiceMediaLink, static_cast<VoiceMediaLink*>(this)},
+                            {kIidVoiceComponentTrace, static_cast<VoiceComponentTrace*>(this)}});
     }
+    HResult SetTraceWriter(VoiceTraceWriter writer) override { return component_trace::SetWriter(writer); }
 
     HResult Init(const uint8_t* block, int32_t size, VoiceNetCallback* callback) override;
     HResult Uninit() override;
@@ -150,13 +153,13 @@ HResult Proxilon::Init(const uint8_t* data, int32_t size, VoiceNetCallback* call
     if (reader_.joinable()) return kEFail;
     Block b;
     if (const HResult r = ReadBlock(data, size, &b); r != kSOk) {
-        std::fprintf(stderr, "Proxilon: the parameter block is not usable\n");
+        ComponentTrace("Proxilon: the parameter block is not usable");
         return r;
     }
     SocketAddress to;
     uint32_t address = 0;
     if (b.relay.empty() || b.relayPort == 0 || !platform::ParseIpv4(b.relay, &address)) {
-        std::fprintf(stderr, "Proxilon: no relay address\n");
+        ComponentTrace("Proxilon: no relay address");
         return kProxilonNoRelay;
     }
     to.addressNet = address;
@@ -165,7 +168,7 @@ HResult Proxilon::Init(const uint8_t* data, int32_t size, VoiceNetCallback* call
     const int r = ConnectViaProxy(&s, to, b.proxy);
     if (r != kProxyOk) {
         platform::CloseSocket(s);
-        std::fprintf(stderr, "Proxilon: connecting to the relay %s:%u failed (%d)\n", b.relay.c_str(), b.relayPort, r);
+        ComponentTrace("Proxilon: connecting to the relay %s:%u failed (%d)", b.relay.c_str(), b.relayPort, r);
         return b.proxy.type == kProxyNone ? kProxilonConnectRefused : kProxilonProxyRefused;
     }
     platform::SetNoDelay(s, true);
@@ -206,7 +209,7 @@ void Proxilon::ReadLoop(std::stop_token st) {
         const int n = platform::RecvOnce(socket_, buffer, sizeof buffer, kSliceMs);
         if (n == 0) continue;
         if (n < 0) {
-            std::fprintf(stderr, "Proxilon: the relay link ended%s\n", reader.Pending() ? " inside a frame" : "");
+            ComponentTrace("Proxilon: the relay link ended%s", reader.Pending() ? " inside a frame" : "");
             break;
         }
         reader.Feed(buffer, static_cast<size_t>(n));
@@ -214,7 +217,7 @@ void Proxilon::ReadLoop(std::stop_token st) {
         relay::FrameReader::Result r;
         while ((r = reader.Next(&f)) == relay::FrameReader::kFrame) OnFrame(f);
         if (r == relay::FrameReader::kBad) {
-            std::fprintf(stderr, "Proxilon: closing the relay link: %s\n", reader.Error().c_str());
+            ComponentTrace("Proxilon: closing the relay link: %s", reader.Error().c_str());
             break;
         }
     }
@@ -259,7 +262,7 @@ void Proxilon::OnFrame(const relay::Frame& f) {
         if (cb) cb->OnChannelMessage(0, INIT_OK, 0, 0);
         return;
     case relay::kInitFail:
-        std::fprintf(stderr, "Proxilon: the relay refused this player\n");
+        ComponentTrace("Proxilon: the relay refused this player");
         if (cb) cb->OnChannelMessage(0, INIT_FAIL, 0, 0);
         return;
     case relay::kCreateOk:
@@ -324,7 +327,7 @@ void Proxilon::OnFrame(const relay::Frame& f) {
     }
     default: break;
     }
-    std::fprintf(stderr, "Proxilon: a bad %s frame from the relay ignored\n", relay::FrameTypeName(f.type));
+    ComponentTrace("Proxilon: a bad %s frame from the relay ignored", relay::FrameTypeName(f.type));
 }
 
 HResult Proxilon::Uninit() {

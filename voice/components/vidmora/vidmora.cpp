@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -28,6 +27,7 @@
 #include "platform/thread.h"
 #include "platform/audio_stream.h"
 #include "voice/components/component_factory.h"
+#include "voice/components/component_trace.h"
 #include "voice/components/vidmora/voice_codec.h"
 #include "voice/voice_components.h"
 
@@ -42,6 +42,11 @@ constexpr int kCallRetryMs = 300;
 constexpr int kCallTries = 20;
 constexpr size_t kPlaybackCap = kDeviceFrame * 10;  // 200 ms queued at most
 constexpr size_t kCaptureCap = kDeviceFrame * 10;
+// SetTalkerOption's options and their sizes.
+constexpr int32_t kOptionMediaOut = 400, kOptionMedia = 401, kOptionOwn = 404;
+constexpr int32_t kOptionOwnSize = 120, kOptionMediaSize = 96;
+constexpr int32_t kOptionOwnCodec = 72 - 4;  // the codec value inside option 404
+constexpr HResult kOptionRefused = static_cast<HResult>(0x80070057u);  // an invalid argument
 
 class Talker;
 
@@ -93,14 +98,17 @@ private:
     Talker* talker_;
 };
 
-class Talker final : public CountedComponent<Talker, TalkerComponent, VoiceMediaSink> {
+class Talker final : public CountedComponent<Talker, TalkerComponent, VoiceMediaSink, VoiceComponentTrace> {
 public:
     Talker() : media_(this) {}
     ~Talker() override { Uninit(); }
 
     HResult QueryInterface(const Iid& iid, void** object) override {
-        return AnswerQuery(this, iid, object, {{kIidTalkerComponent, static_cast<TalkerComponent*>(this)}});
+        return AnswerQuery(static_cast<TalkerComponent*>(this), iid, object,
+                           {{kIidTalkerComponent, static_cast<TalkerComponent*>(this)},
+                            {kIidVoiceComponentTrace, static_cast<VoiceComponentTrace*>(this)}});
     }
+    HResult SetTraceWriter(VoiceTraceWriter writer) override { return component_trace::SetWriter(writer); }
 
     HResult Init(const uint8_t* params, int32_t size, VoiceNetComponent* net) override;
     HResult Uninit() override;
@@ -117,7 +125,7 @@ public:
         sendingOn_ = false;
         return kSOk;
     }
-    HResult SetTalkerOption(int32_t, const uint8_t*, int32_t) override { return kSOk; }
+    HResult SetTalkerOption(int32_t option, const uint8_t* data, int32_t size) override;
     HResult JoinConference() override;
     HResult LeaveConference() override;
     HResult SetAudioEnabled(int32_t on) override {
@@ -200,21 +208,21 @@ HResult Talker::Init(const uint8_t* params, int32_t size, VoiceNetComponent* net
     audioOn_ = bytes::LoadLeI32(params + 164) != 0;  // the session's audio flag at the talker's start
     const int rate = CodecRate(bytes::LoadLeI32(params + 72));
     if (!encoder_.Open(rate) || !decoder_.Open()) {
-        std::fprintf(stderr, "Vidmora: the Opus codec could not be opened\n");
+        ComponentTrace("Vidmora: the Opus codec could not be opened");
         return kEFail;
     }
     if (!test_) {
         if (!net) return kEPointer;
         void* link = nullptr;
         if (net->QueryInterface(kIidVoiceMediaLink, &link) != kSOk || !link) {
-            std::fprintf(stderr, "Vidmora: the network component carries no media\n");
+            ComponentTrace("Vidmora: the network component carries no media");
             return kENoInterface;
         }
         link_ = static_cast<VoiceMediaLink*>(link);
         // A channel the network component does not know fails the call
         // (event 501) rather than the talker.
         if (link_->SetMediaSink(channel_, this) != kSOk)
-            std::fprintf(stderr, "Vidmora: channel %d is not open\n", channel_);
+            ComponentTrace("Vidmora: channel %d is not open", channel_);
         net_ = net;
         net_->AddRef();
     }
@@ -244,6 +252,38 @@ HResult Talker::Uninit() {
         events_.clear();
     }
     if (TalkerEventSink* s = sink_.exchange(nullptr)) s->Release();
+    return kSOk;
+}
+
+// The options the module sets before it connects: 404 the talker's own
+// block (address, uin, codec: TalkerParams from offset 4), 400 and 401 the
+// media block (from offset 124). A codec given by 404 before the call replaces
+// Init's; the media block holds nothing this engine uses, so it is checked
+// and traced only.
+HResult Talker::SetTalkerOption(int32_t option, const uint8_t* data, int32_t size) {
+    int32_t want = 0;
+    switch (option) {
+    case kOptionOwn: want = kOptionOwnSize; break;
+    case kOptionMedia:
+    case kOptionMediaOut: want = kOptionMediaSize; break;
+    default: break;
+    }
+    if (want == 0 || size != want) {
+        ComponentTrace("Vidmora: option %d of %d bytes refused", option, size);
+        return kOptionRefused;
+    }
+    if (!data) return kEPointer;
+    ComponentTrace("Vidmora: option %d set (%d bytes)", option, size);
+    if (option != kOptionOwn) return kSOk;
+    const int rate = CodecRate(bytes::LoadLeI32(data + kOptionOwnCodec));
+    std::lock_guard<std::mutex> g(lock_);
+    if (rate == encoder_.Rate()) return kSOk;
+    if (state_ != kIdle) return kSFalse;  // not in the middle of a call
+    if (!encoder_.Open(rate)) {
+        ComponentTrace("Vidmora: the Opus encoder could not be opened at %d Hz", rate);
+        return kEFail;
+    }
+    ComponentTrace("Vidmora: coding at %d Hz", rate);
     return kSOk;
 }
 
@@ -315,7 +355,7 @@ HResult Talker::LeaveConference() {
 void Talker::OnMedia(int32_t, const uint8_t* data, int32_t length) {
     MediaView m;
     if (length <= 0 || !ParseMedia(data, static_cast<size_t>(length), &m)) {
-        std::fprintf(stderr, "Vidmora: a bad media frame on channel %d dropped\n", channel_);
+        ComponentTrace("Vidmora: a bad media frame on channel %d dropped", channel_);
         return;
     }
     std::lock_guard<std::mutex> g(lock_);
@@ -347,7 +387,13 @@ void Talker::OnMedia(int32_t, const uint8_t* data, int32_t length) {
         break;
     case kMediaConference: member_ = true; break;
     case kMediaLeave: member_ = false; break;
-    case kMediaHangup: state_ = kIdle; break;
+    case kMediaHangup:
+        // The other end hung up: as for a lost link, the owner hears of it.
+        if (state_ != kIdle) {
+            state_ = kIdle;
+            Queue(kTalkerEventSockClose);
+        }
+        break;
     default: break;
     }
 }
@@ -467,10 +513,10 @@ void Engine::Release() {
 Engine::Engine() {
     std::string why;
     capture_ = platform::AudioCapture::Open(kDeviceRate, &why);
-    if (!capture_) std::fprintf(stderr, "Vidmora: no audio input: %s\n", why.c_str());
+    if (!capture_) ComponentTrace("Vidmora: no audio input: %s", why.c_str());
     why.clear();
     playback_ = platform::AudioPlayback::Open(kDeviceRate, &why);
-    if (!playback_) std::fprintf(stderr, "Vidmora: no audio output: %s\n", why.c_str());
+    if (!playback_) ComponentTrace("Vidmora: no audio output: %s", why.c_str());
     thread_ = platform::StartJThread([this](std::stop_token st) { Run(st); });
 }
 
