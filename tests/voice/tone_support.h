@@ -24,7 +24,7 @@ inline void WriteTone(const std::filesystem::path& file, double hz, double secon
 inline std::vector<int16_t> ReadSamples(const std::filesystem::path& file) {
     const std::string bytes = yxtest::ReadFile(file);
     std::vector<int16_t> s(bytes.size() / 2);
-    std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    if (!s.empty()) std::memcpy(s.data(), bytes.data(), s.size() * 2);
     return s;
 }
 

@@ -256,14 +256,54 @@ TEST_F(VoicePeers, TheServersScriptedPeerAnswersAsToldAndAcknowledgesStates) {
                          "start team 6003 mics=2 mode=0 gather=30\nwait notice \"成功加入组队语音聊天！\"\n"
                          "wait notice \"通道关闭！\"\nend\n");
     EXPECT_EQ(Ask("voice expect 6003 MSG_USER_UPDATE_TALKER_STATE within 20000"), "ok");
-    for (int waited = 0; waited < 20000 && ServerLog().find("relay: MEDIA 6003 -> 5001 (first)") == std::string::npos; waited += 50)
-        platform::SleepMs(50);
-    EXPECT_EQ(Ask("voice close 6003"), "ok");
+    // The peer's tone reaches the leader's speaker.
+    size_t start = 0;
+    for (int waited = 0; waited < 20000 && LoudestSecond(Heard("t"), &start) < 1000; waited += 100) platform::SleepMs(100);
+    const std::vector<int16_t> heard = Heard("t");
+    ASSERT_GT(LoudestSecond(heard, &start), 1000) << ServerLog();
+    EXPECT_NEAR(PeakHz(heard, start), 500, 3);
+    // The peer closes its one channel by its id.
+    const std::string channels = Ask("voice channels 6003");
+    const size_t colon = channels.find(':');
+    ASSERT_NE(colon, std::string::npos) << channels;
+    EXPECT_EQ(channels.substr(colon + 1), "5001");
+    EXPECT_EQ(Ask("voice close 6003 4242"), "error no channel 4242 at 6003");
+    EXPECT_EQ(Ask("voice close 6003 " + channels.substr(0, colon)), "ok");
     Finish({t});
+    EXPECT_EQ(Ask("voice channels 6003"), "none");
     EXPECT_NE(Out("t").find("notice: 和 [6003] 通道关闭！"), std::string::npos) << Out("t") << Err("t");
     EXPECT_NE(ServerLog().find("voice peer 6003: MSG_USER_UPDATE_TALKER_STATE"), std::string::npos);
     EXPECT_EQ(Ask("voice count 6003 MSG_USER_UPDATE_TALKER_STATE_ACK"), "0") << "the peer sends acks, it gets none";
     EXPECT_EQ(Ask("voice expect 6099 MSG_USER_CALL_REQUEST"), "error no voice peer 6099");
+}
+
+// The server's peer leads: it calls a voicepeer into its team, joins it to
+// the conference, hands it a microphone on request and takes it back when
+// returned; echoing what it hears, it lets the member hear its own voice
+// while it holds the microphone.
+TEST_F(VoicePeers, TheServersPeerLeadsATeam) {
+    ASSERT_EQ(Ask("voice peer 6101 answer 3 echo"), "ok");
+    const Peer b = Start("b", 5002, "k2",
+                         "caller team 6101\nwait notice \"加入组队聊天频道！\"\nrequest\nwait notice \"拿到话筒！\"\n"
+                         "wait state 6101 3\nsleep 2500\nput\nwait notice \"放下话筒！\"\nwait state 5002 2\nend\n",
+                         300);
+    EXPECT_EQ(Ask("voice call team 6101 5002 mics=2 mode=0 gather=30"), "ok");
+    EXPECT_EQ(Ask("voice call team 6101"), "error voice call team <leader uin> <member uin>... [mics=<n>] [mode=<m>] [gather=<s>]");
+    Finish({b});
+    const std::string out = Out("b");
+    for (const char* line : {"notice: 加入组队聊天频道！", "notice: 拿到话筒！", "state 6101: 3", "state 5002: 2"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out << Err("b");
+    EXPECT_LT(out.find("notice: 拿到话筒！"), out.rfind("notice: 放下话筒！"));
+    const std::string server = ServerLog();
+    EXPECT_NE(server.find("voice peer 6101: gave the microphone"), std::string::npos) << server;
+    EXPECT_NE(server.find("voice peer 6101: took back the microphone"), std::string::npos) << server;
+    // Each request is answered twice (by the talk, then by the acknowledging layer).
+    EXPECT_GE(std::atoi(Ask("voice count 6101 MSG_USER_ANSWER").c_str()), 2);
+    EXPECT_NE(server.find("relay: MEDIA 5002 -> 6101 (first)"), std::string::npos) << "the member sends with the microphone";
+    const std::vector<int16_t> heard = Heard("b");
+    size_t start = 0;
+    ASSERT_GT(LoudestSecond(heard, &start), 1000) << "the echo of B's voice";
+    EXPECT_NEAR(PeakHz(heard, start), 300, 3);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "tools/testserver/voice_peer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 
 #include "voice/components/vidmora/voice_codec.h"
+#include "voice/talker_mgr.h"
 #include "voice/user_message.h"
+#include "voice/voice_components.h"
 
 class VoicePeers::Peer final : public relay::RelayServer::LocalPeer {
 public:
@@ -18,9 +21,10 @@ public:
         if (toneHz_ > 0) tone_ = std::jthread([this](std::stop_token st) { Tone(st); });
     }
     void Stop() {
-        if (tone_.joinable()) {
-            tone_.request_stop();
-            tone_.join();
+        for (std::jthread* t : {&tone_, &leader_}) {
+            if (!t->joinable()) continue;
+            t->request_stop();
+            t->join();
         }
         relay_->DetachLocal(uin_);
     }
@@ -31,13 +35,32 @@ public:
             relay::Connect c;
             if (!relay::ParseConnect(f, &c)) return;
             std::lock_guard<std::mutex> g(lock_);
-            channels_[c.id] = false;
+            channels_[c.id] = Channel{c.from};
+            return;
+        }
+        case relay::kCreateOk: {
+            relay::IdReason r;
+            if (!relay::ParseIdReason(f, &r)) return;
+            // The call request goes out from the leader's tick: the member's
+            // CONNECT may still be on its way.
+            std::lock_guard<std::mutex> g(lock_);
+            if (auto it = channels_.find(r.id); it != channels_.end()) it->second.created = true;
+            return;
+        }
+        case relay::kCreateFail: {
+            relay::IdReason r;
+            if (!relay::ParseIdReason(f, &r)) return;
+            std::fprintf(stderr, "testserver: voice peer %u: channel %u not made (reason %u)\n", uin_, r.id, r.reason);
+            std::lock_guard<std::mutex> g(lock_);
+            if (auto it = channels_.find(r.id); it != channels_.end() && it->second.led && it->second.state == 3) ++remaining_;
+            channels_.erase(r.id);
             return;
         }
         case relay::kClose: {
             relay::IdReason r;
             if (!relay::ParseIdReason(f, &r)) return;
             std::lock_guard<std::mutex> g(lock_);
+            if (auto it = channels_.find(r.id); it != channels_.end() && it->second.led && it->second.state == 3) ++remaining_;
             channels_.erase(r.id);
             return;
         }
@@ -69,14 +92,54 @@ public:
         for (const UserMsg& m : received_) n += m.Code() == code;
         return n;
     }
-    void CloseAll() {
+    // Closes every channel (id 0) or the one with that id; false when there is none.
+    bool Close(uint32_t only) {
         std::vector<uint32_t> ids;
         {
             std::lock_guard<std::mutex> g(lock_);
-            for (const auto& [id, talking] : channels_) ids.push_back(id);
-            channels_.clear();
+            for (auto it = channels_.begin(); it != channels_.end();) {
+                if (only != 0 && it->first != only) {
+                    ++it;
+                    continue;
+                }
+                if (it->second.led && it->second.state == 3) ++remaining_;
+                ids.push_back(it->first);
+                it = channels_.erase(it);
+            }
         }
         for (uint32_t id : ids) relay_->SendFromLocal(uin_, relay::EncodeIdReason(relay::kClose, {id, 0}));
+        return !ids.empty();
+    }
+    // "<id>:<uin at the other end>" for each channel, in id order.
+    std::string Channels() {
+        std::lock_guard<std::mutex> g(lock_);
+        std::string out;
+        for (const auto& [id, c] : channels_) out += (out.empty() ? "" : " ") + std::to_string(id) + ":" + std::to_string(c.other);
+        return out.empty() ? "none" : out;
+    }
+    // Leads a team talk: a channel to each member and, once the relay made
+    // it, a call request (resent as a leader's client does until answered).
+    // The leader holds a microphone of its own; members ask for the others.
+    void Lead(const std::vector<uint32_t>& members, int32_t mics, int32_t mode, int32_t seconds) {
+        std::vector<std::pair<uint32_t, uint32_t>> opens;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            leading_ = true;
+            micnum_ = std::clamp(mics, 1, 5);
+            micmode_ = mode;
+            gatherMs_ = seconds * 1000;
+            remaining_ = micnum_ - 1;
+            for (uint32_t m : members) {
+                const uint32_t id = nextOwnId_++;
+                Channel c{m};
+                c.led = true;
+                channels_[id] = c;
+                opens.emplace_back(id, m);
+            }
+        }
+        if (!leader_.joinable()) leader_ = std::jthread([this](std::stop_token st) { LeaderTick(st); });
+        for (const auto& [id, m] : opens)
+            relay_->SendFromLocal(uin_, relay::EncodeOpen({id, m, static_cast<uint8_t>(kNetKindTeam), 18}));
     }
 
 private:
@@ -104,8 +167,136 @@ private:
             if (answer_ >= 0) Send(p.channel, UserMsg::MakeAnswer(answer_));
             break;
         case MSG_USER_UPDATE_TALKER_STATE: Send(p.channel, UserMsg::Make(MSG_USER_UPDATE_TALKER_STATE_ACK)); break;
+        case MSG_USER_CALL_REQUEST_ACK: OnAnswer(p.channel, m->Get(umsg::kAnswer)); break;
+        case MSG_USER_GET_MIC:
+        case MSG_USER_PUT_MIC: OnMicRequest(p.channel, m->Code() == MSG_USER_GET_MIC); break;
         default: break;
         }
+    }
+
+    // ---- leading a team ----
+
+    // The state message of the team this peer leads: itself holding a
+    // microphone first, then each member in uin order.
+    UserMsg StateLocked() {
+        UserMsg m = UserMsg::MakeState();
+        m.Set(umsg::kStateRemaining, remaining_);
+        m.Set(umsg::kStateMicNum, micnum_);
+        m.Set(umsg::kStateMicMode, micmode_);
+        m.Set(umsg::kStateGather, gatherMs_);
+        FillList(m, umsg::kStateUins, umsg::kStateStates);
+        return m;
+    }
+    UserMsg CallRequestLocked() {
+        UserMsg m = UserMsg::Make(MSG_USER_CALL_REQUEST);
+        FillList(m, umsg::kCallUins, umsg::kCallStates);
+        m.Set(umsg::kCallMicNum, micnum_);
+        m.Set(umsg::kCallMicMode, micmode_);
+        m.Set(umsg::kCallGather, gatherMs_);
+        m.Set(umsg::kCallRemaining, remaining_);
+        m.Set(umsg::kCallTeam, 1);
+        return m;
+    }
+    void FillList(UserMsg& m, int uins, int states) {
+        std::map<uint32_t, int32_t> members;
+        for (const auto& [id, c] : channels_)
+            if (c.led) members[c.other] = c.state;
+        int n = 0;
+        auto put = [&](uint32_t uin, int32_t state) {
+            m.Set(uins + 4 * n, static_cast<int32_t>(uin));
+            m.Set(states + 4 * n, state);
+            ++n;
+        };
+        put(uin_, TALKER_ST_HAVEMIC);
+        for (const auto& [uin, state] : members)
+            if (n < umsg::kListStates) put(uin, state);
+    }
+    // Sends the team's state to every member that answered.
+    void BroadcastState() {
+        std::vector<uint32_t> ids;
+        UserMsg m;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            m = StateLocked();
+            for (const auto& [id, c] : channels_)
+                if (c.led && c.answered) ids.push_back(id);
+        }
+        for (uint32_t id : ids) Send(id, m);
+    }
+    void OnAnswer(uint32_t channel, int32_t answer) {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            auto it = channels_.find(channel);
+            if (it == channels_.end() || !it->second.led || it->second.answered) return;
+            if (answer == kAnswerAccept) {
+                it->second.answered = true;
+                it->second.state = TALKER_ST_NOMIC;
+            }
+        }
+        if (answer != kAnswerAccept) {
+            Close(channel);
+            return;
+        }
+        // The leader's talker calls the member's.
+        SendMedia(channel, vidmora::EncodeMediaControl(vidmora::kMediaCall));
+    }
+    void OnMicRequest(uint32_t channel, bool get) {
+        bool changed = false;
+        UserMsg state;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            auto it = channels_.find(channel);
+            if (it == channels_.end() || !it->second.led || !it->second.answered) return;
+            Channel& c = it->second;
+            if (get && c.state == TALKER_ST_NOMIC && remaining_ > 0) {
+                c.state = TALKER_ST_HAVEMIC;
+                c.micAt = NowMs();
+                --remaining_;
+                changed = true;
+            } else if (!get && c.state == TALKER_ST_HAVEMIC) {
+                c.state = TALKER_ST_NOMIC;
+                ++remaining_;
+                changed = true;
+            }
+            state = StateLocked();
+        }
+        std::fprintf(stderr, "testserver: voice peer %u: %s microphone of %u, %d free\n", uin_,
+                     changed ? (get ? "gave the" : "took back the") : "no change to the", channel, remaining_);
+        if (changed) BroadcastState();
+        else Send(channel, state);  // tells the member where it stands
+    }
+    // Every 50 ms: due call requests, and microphones held past the
+    // gathering time in micmode 0.
+    void LeaderTick(std::stop_token st) {
+        while (!st.stop_requested()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::vector<std::pair<uint32_t, UserMsg>> calls;
+            bool expired = false;
+            {
+                std::lock_guard<std::mutex> g(lock_);
+                const int64_t now = NowMs();
+                for (auto& [id, c] : channels_) {
+                    if (!c.led) continue;
+                    if (c.created && !c.answered && c.callsSent < 4 && now >= c.nextCall) {
+                        calls.emplace_back(id, CallRequestLocked());
+                        ++c.callsSent;
+                        c.nextCall = now + 500;
+                    }
+                    if (micmode_ == 0 && c.state == TALKER_ST_HAVEMIC && now - c.micAt > gatherMs_) {
+                        c.state = TALKER_ST_NOMIC;
+                        ++remaining_;
+                        expired = true;
+                        std::fprintf(stderr, "testserver: voice peer %u: the microphone of %u expired\n", uin_, c.other);
+                    }
+                }
+            }
+            for (const auto& [id, m] : calls) Send(id, m);
+            if (expired) BroadcastState();
+        }
+    }
+    static int64_t NowMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     }
 
     void OnMedia(const relay::Payload& p) {
@@ -114,10 +305,21 @@ private:
         if (m.kind == vidmora::kMediaCall && answer_ == kAnswerAccept) {
             {
                 std::lock_guard<std::mutex> g(lock_);
-                channels_[p.channel] = true;
+                channels_[p.channel].talking = true;
             }
             SendMedia(p.channel, vidmora::EncodeMediaControl(vidmora::kMediaAlert));
             SendMedia(p.channel, vidmora::EncodeMediaControl(vidmora::kMediaAnswer));
+        } else if (m.kind == vidmora::kMediaAnswer) {
+            // The member's talker took the leader's call: it joins the
+            // conference (sending only with a microphone) and hears the team's state.
+            {
+                std::lock_guard<std::mutex> g(lock_);
+                auto it = channels_.find(p.channel);
+                if (it == channels_.end() || !it->second.led || it->second.talking) return;
+                it->second.talking = true;
+            }
+            SendMedia(p.channel, vidmora::EncodeMediaControl(vidmora::kMediaConference));
+            BroadcastState();
         } else if (m.kind == vidmora::kMediaAudio && echo_) {
             SendMedia(p.channel, std::vector<uint8_t>(p.data, p.data + p.length));
         }
@@ -137,8 +339,8 @@ private:
             std::vector<uint32_t> talking;
             {
                 std::lock_guard<std::mutex> g(lock_);
-                for (const auto& [id, on] : channels_)
-                    if (on) talking.push_back(id);
+                for (const auto& [id, c] : channels_)
+                    if (c.talking) talking.push_back(id);
             }
             const uint16_t s = seq++;
             if (n > 0)
@@ -154,7 +356,24 @@ private:
     bool echo_;
     std::mutex lock_;
     std::condition_variable cv_;
-    std::map<uint32_t, bool> channels_;  // this peer's ids; true once its talker took the call
+    // One of this peer's channels (by its own id).
+    struct Channel {
+        uint32_t other = 0;    // the uin at the other end
+        bool talking = false;  // the talkers' call is connected
+        // Channels of a team this peer leads: the member's microphone state
+        // (0 not answered, 2 none, 3 holding one), when it got it, and the
+        // call request's sends (the first once the relay made the channel).
+        bool led = false, created = false, answered = false;
+        int32_t state = 0;
+        int64_t micAt = 0, nextCall = 0;
+        int callsSent = 0;
+    };
+    std::map<uint32_t, Channel> channels_;
+    // The team this peer leads (voice call team).
+    bool leading_ = false;
+    int32_t micnum_ = 2, micmode_ = 0, gatherMs_ = 30000, remaining_ = 1;
+    uint32_t nextOwnId_ = 1;  // ids this peer gives its own channels (the relay's are above 0x40000000)
+    std::jthread leader_;
     std::vector<UserMsg> received_;
     std::jthread tone_;
 };
@@ -175,7 +394,8 @@ int32_t CodeByName(const std::string& name) {
 
 std::string VoicePeers::Control(const std::vector<std::string>& w) {
     if (!relay_) return "error no relay";
-    if (w.size() < 2) return "error voice peer|expect|count|close|gone <uin> ...";
+    if (!w.empty() && w[0] == "call") return Call(w);
+    if (w.size() < 2) return "error voice peer|call|expect|count|channels|close|gone <uin> ...";
     const uint32_t uin = static_cast<uint32_t>(std::strtoul(w[1].c_str(), nullptr, 10));
     if (uin == 0) return "error no uin";
     std::shared_ptr<Peer> peer;
@@ -222,9 +442,11 @@ std::string VoicePeers::Control(const std::vector<std::string>& w) {
         return peer->Expect(code, answer, std::min(ms, 600000)) ? "ok" : "error no " + w[2] + " at " + w[1];
     }
     if (cmd == "close") {
-        peer->CloseAll();
-        return "ok";
+        const uint32_t only = w.size() >= 3 ? static_cast<uint32_t>(std::strtoul(w[2].c_str(), nullptr, 10)) : 0;
+        if (w.size() >= 3 && only == 0) return "error no channel " + w[2];
+        return peer->Close(only) || only == 0 ? "ok" : "error no channel " + w[2] + " at " + w[1];
     }
+    if (cmd == "channels") return peer->Channels();
     if (cmd == "gone") {
         peer->Stop();
         std::lock_guard<std::mutex> g(lock_);
@@ -233,4 +455,38 @@ std::string VoicePeers::Control(const std::vector<std::string>& w) {
         return "ok";
     }
     return "error unknown voice command " + cmd;
+}
+
+std::string VoicePeers::Call(const std::vector<std::string>& w) {
+    const char* usage = "error voice call team <leader uin> <member uin>... [mics=<n>] [mode=<m>] [gather=<s>]";
+    if (w.size() < 4 || w[1] != "team") return usage;
+    const uint32_t uin = static_cast<uint32_t>(std::strtoul(w[2].c_str(), nullptr, 10));
+    if (uin == 0) return usage;
+    std::vector<uint32_t> members;
+    int32_t mics = 2, mode = 0, gather = 30;
+    for (size_t i = 3; i < w.size(); ++i) {
+        const std::string& word = w[i];
+        if (word.rfind("mics=", 0) == 0) mics = std::atoi(word.c_str() + 5);
+        else if (word.rfind("mode=", 0) == 0) mode = std::atoi(word.c_str() + 5);
+        else if (word.rfind("gather=", 0) == 0) gather = std::atoi(word.c_str() + 7);
+        else if (const uint32_t m = static_cast<uint32_t>(std::strtoul(word.c_str(), nullptr, 10)); m != 0) members.push_back(m);
+        else return "error unknown word " + word;
+    }
+    if (members.empty() || members.size() > 9) return "error one to nine members";
+    std::shared_ptr<Peer> peer;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (auto it = peers_.find(uin); it != peers_.end()) peer = it->second;
+    }
+    if (!peer) {
+        // A leader of its own: it refuses calls to it.
+        peer = std::make_shared<Peer>(relay_, uin, kAnswerRefuse, 0, false);
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            peers_[uin] = peer;
+        }
+        peer->Start();
+    }
+    peer->Lead(members, mics, mode, gather);
+    return "ok";
 }

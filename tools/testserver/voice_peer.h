@@ -10,8 +10,17 @@
 //       sends a tone (Opus, 16 kHz) or echoes what it hears, if asked
 //   voice expect <uin> <MSG_USER_...> [answer=<n>] [within <ms>]
 //       waits (10 s by default) until uin has received such a user message
+//   voice call team <uin> <member uin>... [mics=<n>] [mode=<m>] [gather=<s>]
+//       uin (a peer already, or a new one refusing calls) leads a team talk:
+//       it opens a channel to each member and calls it (resent every 500 ms
+//       until answered, three times at most); an accepting member's talker
+//       is called and joined to the conference; members get the state
+//       message, may ask for and return microphones (micnum 2 by default,
+//       the leader holds one) and lose them after gather seconds in mode 0
 //   voice count <uin> <MSG_USER_...>   how many uin has received
-//   voice close <uin>                  uin closes its channels (CHANNEL_CLOSE at the other end)
+//   voice channels <uin>               uin's channels: "<id>:<other uin> ..." or "none"
+//   voice close <uin> [<id>]           uin closes its channels, or the one with that id
+//                                      (CHANNEL_CLOSE at the other end)
 //   voice gone <uin>                   uin leaves the relay
 // Each user message a peer receives and answers is logged.
 #include <cstdint>
@@ -33,6 +42,7 @@ public:
 
 private:
     class Peer;
+    std::string Call(const std::vector<std::string>& words);
     relay::RelayServer* relay_;
     std::mutex lock_;
     std::map<uint32_t, std::shared_ptr<Peer>> peers_;
