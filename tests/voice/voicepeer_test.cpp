@@ -306,4 +306,16 @@ TEST_F(VoicePeers, TheServersPeerLeadsATeam) {
     EXPECT_NEAR(PeakHz(heard, start), 300, 3);
 }
 
+// The local voice test: one player's microphone through the pitch effect
+// and the codec to its own speaker, no other player needed.
+TEST_F(VoicePeers, TheVoiceTestPlaysThePitchedVoiceBack) {
+    const Peer a = Start("a", 5001, "k1", "pitch team 12\ntest start\nsleep 3000\ntest stop\nend\n", 440);
+    Finish({a});
+    const std::vector<int16_t> heard = Heard("a");
+    size_t start = 0;
+    ASSERT_GT(LoudestSecond(heard, &start), 1000) << Out("a") << Err("a");
+    EXPECT_NEAR(PeakHz(heard, start), 622.25, 3) << "440 Hz twelve steps up";
+    EXPECT_EQ(ServerLog().find("relay: MEDIA"), std::string::npos) << "nothing goes to the relay";
+}
+
 }  // namespace

@@ -19,6 +19,9 @@
 //   wait state <uin> <state> [<s>] until the talk's state of uin is state
 //                                  (2 no microphone, 3 holding one)
 //   name <name> <uin>              the name a whisper shows for uin
+//   test start|stop                the local voice test: the microphone
+//                                  through the pitch effect and the codec
+//                                  to this player's own speaker
 //   sleep <ms>
 //   end                            end every talk and stop
 // Exit status: 0 when the script ran to its end, 1 when a wait ran out or
@@ -184,6 +187,11 @@ int Run(const std::string& raw, int number) {
     }
     if (cmd == "name" && in >> a >> b) {
         SetWhisperName(platform::Utf8ToGbk(a).c_str(), std::atoi(b.c_str()));
+        return 0;
+    }
+    if (cmd == "test" && in >> a && (a == "start" || a == "stop")) {
+        if (a == "start") StartVoiceTest();
+        else StopVoiceTest();
         return 0;
     }
     if (cmd == "end") return 3;
