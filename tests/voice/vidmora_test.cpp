@@ -1,8 +1,9 @@
 // The talker component over the relay and the network component, under
 // SDL's dummy audio: the call's events at both ends, the process sink fed
 // from the audio thread, a conference member sending only between start and
-// stop, a lost link, an unknown channel, a capture device that cannot open,
-// and the local loop-back of the test talker.
+// stop, the other end hanging up, the talker options and a 24 kHz call heard
+// at the speaker, a lost link, an unknown channel, capture and playback
+// devices that cannot open, and the local loop-back of the test talker.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -66,6 +67,14 @@ public:
     std::vector<int32_t> Events() {
         std::lock_guard<std::mutex> g(lock);
         return events;
+    }
+    // The facilities of the error events (488) so far.
+    std::vector<int32_t> ErrorFacilities() {
+        std::lock_guard<std::mutex> g(lock);
+        std::vector<int32_t> out;
+        for (size_t i = 0; i < events.size(); ++i)
+            if (events[i] == kTalkerEventError) out.push_back((static_cast<int32_t>(p1s[i]) >> 16) & 0x1FFF);
+        return out;
     }
     intptr_t P1Of(int32_t event) {
         std::lock_guard<std::mutex> g(lock);
@@ -312,6 +321,26 @@ TEST_F(VidmoraTalk, ACaptureDeviceThatCannotOpenGivesFacility29) {
     EXPECT_LT(code, 0);
     EXPECT_EQ((code >> 16) & 0x1FFF, kFacilityAudioIn);
     EXPECT_TRUE(sinkB_.Wait(kTalkerEventError)) << "one engine for both talkers";
+}
+
+TEST_F(VidmoraTalk, APlaybackDeviceThatCannotOpenGivesFacility28) {
+    // The disk driver writes its output to a file: a folder that does not
+    // exist fails the playback device, while the capture file still works.
+    const char* oldDriver = std::getenv("SDL_AUDIODRIVER");
+    const std::string keep = oldDriver ? oldDriver : "";
+    yxtest::TempDir dir;
+    voicetest::WriteTone(dir.path() / "in.raw", 440, 5, 8000);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", (dir.path() / "in.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", (dir.path() / "no-such-folder" / "out.raw").c_str(), 1);
+    TalkerComponent *a, *b;
+    Call(&a, &b);
+    setenv("SDL_AUDIODRIVER", keep.c_str(), 1);
+    ASSERT_TRUE(sinkA_.Wait(kTalkerEventError));
+    EXPECT_EQ(sinkA_.ErrorFacilities(), std::vector<int32_t>{kFacilityAudioOut});
+    EXPECT_LT(static_cast<int32_t>(sinkA_.P1Of(kTalkerEventError)), 0);
+    ASSERT_TRUE(sinkB_.Wait(kTalkerEventError));
+    EXPECT_EQ(sinkB_.ErrorFacilities(), std::vector<int32_t>{kFacilityAudioOut});
 }
 
 }  // namespace
