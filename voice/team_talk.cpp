@@ -562,7 +562,9 @@ int CTeamTalk::OnUpdateTalkerState(const UserMsg& msg) {
                     VLOG("收到申请话筒消息！");
                     Notice("拿到话筒！");
                     if (c) c->StartSending(401, 0);
-                } else if (state == TALKER_ST_NOMIC) {
+                } else if (state == TALKER_ST_NOMIC && myState_ == TALKER_ST_HAVEMIC) {
+                    // Only a microphone held is put down: a member that joined
+                    // without one (state 0 in the call) is not told so.
                     VLOG("收到放下话筒消息！");
                     Notice("放下话筒！");
                     if (c) c->StopSending(401, 0);

@@ -341,6 +341,24 @@ TEST_F(TeamTalkTest, AMemberStartsSendingOnceWhenItsStateStaysThree) {
     EXPECT_EQ(SentCode(200, MSG_USER_UPDATE_TALKER_STATE_ACK).size(), 3u);
 }
 
+// Called before the leader's talker joined it (its own state 0 in the call),
+// the member hears its first state without a microphone: nothing was put down.
+TEST_F(TeamTalkTest, AMemberJoiningWithoutAMicrophoneIsNotToldItPutOneDown) {
+    CreateReady(2000);
+    AddTeamCaller(1000);
+    Event(200, CHANNEL_CONNECT, 1000, kNetKindTeam);
+    Receive(200, CallRequestMsg({{1000, 3}, {2000, 0}}));
+    Receive(200, StateMsg({{1000, 3}, {2000, 2}}));
+    EXPECT_EQ(NoticesA(), std::vector<std::string>{"加入组队聊天频道！"});
+    EXPECT_EQ(TalkerCalls("StopSending"), 0);
+    EXPECT_EQ(GetTalkerState(2000), TALKER_ST_NOMIC);
+    Receive(200, StateMsg({{1000, 3}, {2000, 3}}));
+    Receive(200, StateMsg({{1000, 3}, {2000, 2}}));
+    EXPECT_EQ(NoticesA(), (std::vector<std::string>{"加入组队聊天频道！", "拿到话筒！", "放下话筒！"}));
+    EXPECT_EQ(TalkerCalls("StartSending"), 1);
+    EXPECT_EQ(TalkerCalls("StopSending"), 1);
+}
+
 TEST_F(TeamTalkTest, AMemberAsksTheLeaderForAMicrophone) {
     Member();
     RequestMic();
