@@ -1075,3 +1075,28 @@ bool FamilyMgr::GetListRow(int kind, int index, ListRow& row) {
     default: return false;
     }
 }
+
+bool FamilyMgr::DescribeFamily(const char* name, std::string& out) {
+    out.clear();
+    const FamilyListEntry* e = name ? FindFamily(name) : nullptr;
+    if (!e) return false;
+    const MoneySplit m = SplitMoney(e->money());
+    char date[32] = "0/0/0";
+    const time_t t = e->createTime();
+    struct tm local {};
+    if (!localtime_r(&t, &local) || std::strftime(date, sizeof date, "%Y / %m / %d", &local) == 0)
+        std::strcpy(date, "0/0/0");
+    out = "家族 " + e->name() + "\n等级 " + std::to_string(e->level()) + "\n声望 " + std::to_string(e->prestige()) +
+          "\n人气 " + std::to_string(e->popularity()) + "\n金钱 " + std::to_string(m.gold) + "金" +
+          std::to_string(m.silver) + "银" + std::to_string(m.copper) + "铜\n创建时间 " + date;
+    if (e->name() != FamilyName()) return true;
+    out += "\n\n宣言 " + InfoText(kLogo, 260) + "\n盟友家族个数 " + std::to_string(allies_.size()) +
+           "\n敌对家族个数 " + std::to_string(hostiles_.size());
+    if (members_.empty()) return true;
+    out += "\n成员列表 ";
+    int n = 0;
+    // The member's level is the record's 16-bit value (its rank byte is the right level).
+    for (const FamilyMember& mem : members_)
+        out += "\n    成员" + std::to_string(++n) + " " + mem.name + "    " + mem.name + "    " + std::to_string(mem.key5);
+    return true;
+}

@@ -252,6 +252,8 @@ public:
     void DrawFeatureWidget(int kind, const Rect& rect, uint32_t colour) override;
     void OnFamilyResult(int result) override;
     bool HasFamilyHouseRevive() override { return houseRevive_ != 0; }
+    // The console's view of a family in the list ("//getfamily"); more for the player's own.
+    bool DescribeFamily(const char* name, std::string& out) override;
     // The collectibles the family PK vote lists (the item-slot rules ask).
     bool IsOnFamilyExchangeList(int itemId) override;
 

@@ -14,6 +14,8 @@
 #include "core/profiler.h"
 #include "core/res_table.h"
 #include "gameapi/client/client_api.h"
+#include "gameapi/describe/line_writers.h"
+#include "gameapi/describe/text_out.h"
 #include "gameapi/console/gm_command_list.h"
 #include "gameapi/game_api.h"
 #include "gfx/path/path_finder.h"
@@ -164,10 +166,14 @@ Outcome Arm(const GmLine& line) {
     const CItem* item = bag->GetAt(slot);
     if (!item) return kHandled;
     const uint8_t* a = item->Attribs();
-    char out[256];
-    std::snprintf(out, sizeof out, "耐久度 %d / %d\n重量 %d", RecU16(a, itemattr::kDurability),
-                  RecU16(a, itemattr::kDurability + 2), item->GetWeight());
-    ShowSysMsgText(out);
+    // The attribute and card lines as the item's description writes them.
+    char text[2048];
+    TextOut out(text, sizeof text);
+    out.Addf("耐久度 %d / %d\n重量 %d\n", RecU16(a, itemattr::kDurability), RecU16(a, itemattr::kDurability + 2),
+             item->GetWeight());
+    WriteAttackAndAttribs(out, *item);
+    if (item->GetInlayCount() > 0) WriteHoleLines(out, *item, kEquipBag);
+    ShowSysMsgText(out.c_str());
     return kHandled;
 }
 

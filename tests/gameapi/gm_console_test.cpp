@@ -21,6 +21,7 @@
 #include "world/actor/actor_mgr.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
+#include "world/item/item_attr_layout.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
 #include "world/world_context.h"
@@ -128,6 +129,23 @@ TEST_F(GmConsoleTest, EachCommandIsRunOrPassedOnByItsArguments) {
     me->SetGameMaster(false);
     Type("//seteffect 2");
     EXPECT_EQ(chats.size(), 1u);
+}
+
+TEST_F(GmConsoleTest, ArmShowsDurabilityWeightAndTheAttributeLines) {
+    CItem* item = g_pItemMgr->GetContainer(3)->SetAt(1, 1002, kItemBag, 1);
+    ASSERT_NE(item, nullptr);
+    uint8_t* a = item->MutableAttribs();
+    const auto put16 = [](uint8_t* at, int v) { at[0] = static_cast<uint8_t>(v & 0xFF), at[1] = static_cast<uint8_t>(v >> 8); };
+    put16(a + itemattr::kDurability, 37);
+    put16(a + itemattr::kDurabilityMax, 40);
+    put16(a + itemattr::kBaseAttribs, 30);
+    put16(a + itemattr::kBaseAttribs + 2, 12);
+    put16(a + itemattr::kBaseAttribs + 4, 32);
+    put16(a + itemattr::kBaseAttribs + 6, 18);
+    const std::string shown = Type("//arm 1");
+    EXPECT_EQ(chats.size(), 0u);
+    EXPECT_NE(shown.find("耐久度 37 / 40\n重量 "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("攻击 12~18"), std::string::npos) << shown;
 }
 
 TEST_F(GmConsoleTest, EffectLevelAndPetLimitTakeOnlyTheirRange) {

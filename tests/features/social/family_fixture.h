@@ -43,10 +43,11 @@ struct Member {
     int profession = 1;
     std::string posName = "成员";
     int32_t id = 0;
+    int charLevel = 0;  // the 16-bit value at 33
 };
 
 inline void PutMember(Body& b, int at, const Member& m) {
-    b.Text(at, m.name).U8(at + 32, m.profession).I32(at + 35, m.contribution).U8(at + 39, m.level & 0xFF);
+    b.Text(at, m.name).U8(at + 32, m.profession).U16(at + 33, m.charLevel).I32(at + 35, m.contribution).U8(at + 39, m.level & 0xFF);
     b.U8(at + 40, m.position).Text(at + 41, m.posName).I32(at + 57, m.id).U8(at + 61, m.online ? 1 : 0);
 }
 

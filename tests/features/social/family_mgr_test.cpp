@@ -1,6 +1,7 @@
 // The family manager behind the real dispatcher, script host and game data:
 // message 45 in, the lists and my family as the scripts read them, and the
 // requests that leave.
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -261,6 +262,35 @@ TEST_F(FamilyTest, RelationsOfTheListAndTheNameColours) {
     Msg(b);
     EXPECT_EQ(fam->GetFamilyRelation("白虎"), -1);
     EXPECT_TRUE(events.HasEvent(1330, 1, 0));
+}
+
+TEST_F(FamilyTest, TheConsoleDescribesAListedFamilyAndMoreOfTheOwnOne) {
+    const char* oldTz = std::getenv("TZ");
+    const std::string kept = oldTz ? oldTz : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    MyFamily mine = Three();
+    mine.members[0].charLevel = 45;
+    mine.members[1].charLevel = 300;
+    Msg(Sub0(mine));
+    Body page = Page(2, {{"青龙", 3, 3, 500, 86400 * 366, 77}, {"白虎", 2, 1, 40, -1, 5}});
+    // Money (64-bit at 72) and popularity (at 88) of each entry.
+    page.I32(7 + 72, 1234567).I32(7 + 76, 1).I32(7 + 88, 88);
+    page.I32(7 + 92 + 72, 5).I32(7 + 92 + 88, 7);
+    Msg(page);
+    std::string out;
+    ASSERT_TRUE(hub.DescribeFamily("白虎", out));
+    EXPECT_EQ(out, "家族 白虎\n等级 2\n声望 40\n人气 7\n金钱 0金0银5铜\n创建时间 1969 / 12 / 31");
+    ASSERT_TRUE(hub.DescribeFamily("青龙", out));
+    // 2^32 + 1234567 copper.
+    EXPECT_EQ(out, "家族 青龙\n等级 3\n声望 500\n人气 88\n金钱 4296金201银863铜\n创建时间 1971 / 01 / 02\n\n"
+                   "宣言 家族宣言\n盟友家族个数 1\n敌对家族个数 1\n成员列表 \n    成员1 Hero    Hero    45\n"
+                   "    成员2 Ann    Ann    300\n    成员3 Bob    Bob    0");
+    EXPECT_FALSE(hub.DescribeFamily("朱雀", out));
+    EXPECT_FALSE(hub.DescribeFamily(nullptr, out));
+    if (oldTz) setenv("TZ", kept.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(FamilyTest, RelationChangesTakeTwoStepsBetweenAllyAndHostile) {
