@@ -255,7 +255,12 @@ TEST_F(VoicePeers, TheServersScriptedPeerAnswersAsToldAndAcknowledgesStates) {
     const Peer t = Start("t", 5001, "k1",
                          "start team 6003 mics=2 mode=0 gather=30\nwait notice \"成功加入组队语音聊天！\"\n"
                          "wait notice \"通道关闭！\"\nend\n");
-    EXPECT_EQ(Ask("voice expect 6003 MSG_USER_UPDATE_TALKER_STATE within 20000"), "ok");
+    EXPECT_EQ(Ask("voice expect 6003 MSG_USER_UPDATE_TALKER_STATE remaining=1 micnum=2 micmode=0 gather=30000 within 20000"),
+              "ok");
+    // The call request's fields as the leader wrote them.
+    EXPECT_EQ(Ask("voice expect 6003 MSG_USER_CALL_REQUEST caller=5001 micnum=2 remaining=1 team=1"), "ok");
+    EXPECT_EQ(Ask("voice expect 6003 MSG_USER_CALL_REQUEST micnum=5 within 100"), "error no MSG_USER_CALL_REQUEST at 6003");
+    EXPECT_EQ(Ask("voice expect 6003 MSG_USER_GET_MIC answer=1"), "error unknown word answer=1");
     // The peer's tone reaches the leader's speaker.
     size_t start = 0;
     for (int waited = 0; waited < 20000 && LoudestSecond(Heard("t"), &start) < 1000; waited += 100) platform::SleepMs(100);

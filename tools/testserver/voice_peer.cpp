@@ -78,11 +78,16 @@ public:
         }
     }
 
-    bool Expect(int32_t code, int answer, int ms) {
+    // Waits for a message of the code whose fields (offset, value) all match.
+    bool Expect(int32_t code, const std::vector<std::pair<int, int32_t>>& fields, int ms) {
         std::unique_lock<std::mutex> g(lock_);
         return cv_.wait_for(g, std::chrono::milliseconds(ms), [&] {
-            for (const UserMsg& m : received_)
-                if (m.Code() == code && (answer < 0 || m.Get(umsg::kAnswer) == answer)) return true;
+            for (const UserMsg& m : received_) {
+                if (m.Code() != code) continue;
+                bool all = true;
+                for (const auto& [at, value] : fields) all = all && m.Get(at) == value;
+                if (all) return true;
+            }
             return false;
         });
     }
@@ -390,6 +395,31 @@ int32_t CodeByName(const std::string& name) {
     return -1;
 }
 
+// The offset of a field voice expect may name in a message of the code, or -1.
+int FieldAt(int32_t code, const std::string& name) {
+    struct Row {
+        int32_t code;
+        const char* name;
+        int at;
+    };
+    static const Row kRows[] = {
+        {MSG_USER_CALL_REQUEST_ACK, "answer", umsg::kAnswer},
+        {MSG_USER_CALL_REQUEST, "caller", umsg::kCallUins},
+        {MSG_USER_CALL_REQUEST, "micnum", umsg::kCallMicNum},
+        {MSG_USER_CALL_REQUEST, "micmode", umsg::kCallMicMode},
+        {MSG_USER_CALL_REQUEST, "gather", umsg::kCallGather},
+        {MSG_USER_CALL_REQUEST, "remaining", umsg::kCallRemaining},
+        {MSG_USER_CALL_REQUEST, "team", umsg::kCallTeam},
+        {MSG_USER_UPDATE_TALKER_STATE, "remaining", umsg::kStateRemaining},
+        {MSG_USER_UPDATE_TALKER_STATE, "micnum", umsg::kStateMicNum},
+        {MSG_USER_UPDATE_TALKER_STATE, "micmode", umsg::kStateMicMode},
+        {MSG_USER_UPDATE_TALKER_STATE, "gather", umsg::kStateGather},
+    };
+    for (const Row& r : kRows)
+        if (r.code == code && name == r.name) return r.at;
+    return -1;
+}
+
 }  // namespace
 
 std::string VoicePeers::Control(const std::vector<std::string>& w) {
@@ -433,13 +463,19 @@ std::string VoicePeers::Control(const std::vector<std::string>& w) {
         const int32_t code = CodeByName(w[2]);
         if (code < 0) return "error no user message " + w[2];
         if (cmd == "count") return std::to_string(peer->Count(code));
-        int answer = -1, ms = 10000;
+        int ms = 10000;
+        std::vector<std::pair<int, int32_t>> fields;
         for (size_t i = 3; i < w.size(); ++i) {
-            if (w[i].rfind("answer=", 0) == 0) answer = std::atoi(w[i].c_str() + 7);
-            else if (w[i] == "within" && i + 1 < w.size()) ms = std::atoi(w[++i].c_str());
-            else return "error unknown word " + w[i];
+            const size_t eq = w[i].find('=');
+            if (w[i] == "within" && i + 1 < w.size()) {
+                ms = std::atoi(w[++i].c_str());
+            } else if (const int at = eq == std::string::npos ? -1 : FieldAt(code, w[i].substr(0, eq)); at >= 0) {
+                fields.emplace_back(at, static_cast<int32_t>(std::strtol(w[i].c_str() + eq + 1, nullptr, 10)));
+            } else {
+                return "error unknown word " + w[i];
+            }
         }
-        return peer->Expect(code, answer, std::min(ms, 600000)) ? "ok" : "error no " + w[2] + " at " + w[1];
+        return peer->Expect(code, fields, std::min(ms, 600000)) ? "ok" : "error no " + w[2] + " at " + w[1];
     }
     if (cmd == "close") {
         const uint32_t only = w.size() >= 3 ? static_cast<uint32_t>(std::strtoul(w[2].c_str(), nullptr, 10)) : 0;

@@ -8,8 +8,11 @@
 //       uin goes online and answers each call request with that answer
 //       (silent: never); on answer 1 it also takes the talker's call, then
 //       sends a tone (Opus, 16 kHz) or echoes what it hears, if asked
-//   voice expect <uin> <MSG_USER_...> [answer=<n>] [within <ms>]
+//   voice expect <uin> <MSG_USER_...> [<field>=<n>]... [within <ms>]
 //       waits (10 s by default) until uin has received such a user message
+//       with those fields: answer (MSG_USER_ANSWER); caller, micnum,
+//       micmode, gather (ms), remaining, team (MSG_USER_CALL_REQUEST);
+//       micnum, micmode, gather, remaining (MSG_USER_UPDATE_TALKER_STATE)
 //   voice call team <uin> <member uin>... [mics=<n>] [mode=<m>] [gather=<s>]
 //       uin (a peer already, or a new one refusing calls) leads a team talk:
 //       it opens a channel to each member and calls it (resent every 500 ms
