@@ -17,6 +17,7 @@
 
 #include "app/display_loader.h"
 #include "app/feature_table.h"
+#include "app/text_colors.h"
 #include "core/byte_reader.h"
 #include "net/requests/request_writer.h"
 #include "features/base/feature_modules.h"
@@ -104,6 +105,9 @@ protected:
         clock_.AdvanceMs(100000);
         ASSERT_TRUE(loader_.Load(0, game.string())) << loader_.Error();
         ASSERT_EQ(0, loader_.InitWindowed(nullptr, 0));
+        // The game device gives the display its text colours; without them
+        // every colour code of a tip or a list draws white.
+        ApplyTextPalette(loader_);
         files_ = std::make_unique<FileMgr>();
         services_ = std::make_unique<Services>(&loader_);
         input_ = std::make_unique<InputMgr>(&mouse_);
