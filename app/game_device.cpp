@@ -23,6 +23,7 @@
 #include "gfx/avatar_loader.h"
 #include "gfx/avatar_part_set.h"
 #include "gfx/effect.h"
+#include "gfx/snapshots.h"
 #include "net/game_recorder.h"
 #include "platform/clock.h"
 #include "platform/display_modes.h"
@@ -322,6 +323,8 @@ void GameDevice::DestroyDisplay() {
     // Text drawn outside the widget tree remembers the display it drew on
     // last; a later device (a replay played again) must not find this one.
     RichText::SetDrawDisplay(nullptr);
+    // The figures' snapshots are surfaces of this display.
+    ClearSnapshots();
     DestroyOsprixDisplay(display_);
     display_ = nullptr;
     g_pDisplay = nullptr;

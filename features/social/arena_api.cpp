@@ -13,6 +13,7 @@ extern "C" {
 #include "features/social/arena.h"
 #include "gameapi/chat_lines.h"
 #include "gameapi/game_api.h"
+#include "gameapi/rows/custom_draw.h"
 #include "net/requests/social_requests.h"
 #include "ui/script/script_host.h"
 #include "world/actor/player_actor.h"
@@ -29,7 +30,7 @@ constexpr int kNoMapFighters = 10;
 constexpr int kMemberLimited = 8;        // the slot a two-a-side map does not use
 
 // The creation page's settings.
-int g_curMap = kDefaultMap, g_minLevel = kLowest, g_maxLevel = kHighest;
+int g_minLevel = kLowest, g_maxLevel = kHighest;
 
 ArenaRoom* Room() { return ArenaRoom::Instance(); }
 ArenaList* List() { return ArenaList::Instance(); }
@@ -120,10 +121,10 @@ int LuaSetMaxArenaLevel(lua_State* L) {
     return 0;
 }
 int LuaSetCurArenaMap(lua_State* L) {
-    g_curMap = ApiArgInt(L, 1);
+    SetCurArenaMapId(ApiArgInt(L, 1));
     return 0;
 }
-int LuaGetCurArenaMap(lua_State* L) { return ApiPushInt(L, g_curMap); }
+int LuaGetCurArenaMap(lua_State* L) { return ApiPushInt(L, GetCurArenaMapId()); }
 
 int LuaCreateArena(lua_State* L) {
     const char* name = ApiArgText(L, 1);
@@ -377,7 +378,7 @@ const char* ArenaScriptName(int i) { return i >= 0 && i < ArenaScriptNameCount()
 
 void ArenaRoom::Register(ScriptHost& host) {
     BindScriptNames(host, kNames);
-    g_curMap = kDefaultMap;
+    SetCurArenaMapId(kDefaultMap);
     g_minLevel = kLowest;
     g_maxLevel = kHighest;
 }

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
 
+#include "core/account_data.h"
 #include "core/byte_reader.h"
+#include "core/random.h"
 #include "display/include/display.h"
 #include "gameapi/api_functions.h"
 #include "gameapi/game_api.h"
@@ -15,13 +20,20 @@
 #include "gameapi/rows/state_icon_draw.h"
 #include "gameapi/slots/slot_draw.h"
 #include "gameapi/ui_event_fire.h"
+#include "gfx/avatar_part_set.h"
 #include "gfx/avatar_sprite.h"
+#include "gfx/snapshots.h"
 #include "gfx/sprite_image.h"
+#include "net/login_flow.h"
+#include "net/login_records.h"
 #include "net/secu_lock.h"
+#include "net/world/actor_npc_interact.h"
 #include "net/world/pet_records.h"
 #include "ui/widget/ui_glue.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_team.h"
+#include "world/actor/showcase_avatar.h"
+#include "world/effect/credit_scroller.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
@@ -37,6 +49,7 @@ namespace {
 constexpr int kUiServerCountdownOver = 268;
 constexpr uint32_t kCountdownColour = 0xFF00FF00u;
 constexpr int kLoreItem = 10758;
+constexpr uint32_t kTitleMaxFrameMs = 500;
 
 // Field i of the buffer, grown first to what the kind reads.
 int32_t Field(CustomBuffer& b, int i) { return CustomBufferField(b, i); }
@@ -70,16 +83,68 @@ AvatarSprite* OwnSprite() {
     return me ? me->GetSprite() : nullptr;
 }
 
-void DrawFigure(CustomBuffer& b, const Rect& r) {
-    const int style = Field(b, 0), race = Field(b, 1), gender = Field(b, 2);
-    if (Field(b, 6) == 4) return;
-    if (style == 0 || style == 2) {
-        // In the world the player's own figure; outside it the showcase
-        // figures are not built here, and nothing is drawn.
-        if (AvatarSprite* own = OwnSprite()) PlaceFigure(*own, r);
+uint32_t Now() { return g_pGameData ? g_pGameData->services().GetTick() : 0; }
+
+// Every part of the figure's current action is in memory: it can be grabbed
+// whole.
+bool AllPartsLoaded(const AvatarSprite& figure) {
+    const int action = figure.GetCurrentAction();
+    const AvatarPartSet* body = figure.GetPartSet(action, 0);
+    if (!body || !body->ready()) return false;
+    for (int k = 1; k < AvatarSprite::kParts; ++k)
+        if (const AvatarPartSet* part = figure.GetPartSet(action, k); part && !part->ready()) return false;
+    return true;
+}
+
+// A character of the list drawn once whole, then shown from its snapshot.
+void DrawThroughSnapshot(AvatarSprite& figure, const char* name, const Rect& r, IDisplay& d) {
+    if (const int shot = GetSnapshot(d, name, Now())) {
+        d.DrawSurface(r.x, r.y, shot, 0, kNoTint);
         return;
     }
-    (void)race;
+    if (AllPartsLoaded(figure)) {
+        d.FillRect(r.x, r.y, r.w, r.h + 33, 0xFF000000u);
+        d.FillRect(r.x, r.y, r.w, r.h + 33, 0xFF208090u);
+        PlaceFigure(figure, r);
+        if (const int shot = TakeSnapshot(d, name, r.x, r.y, r.w, r.h + 30, Now())) d.DrawSurface(r.x, r.y, shot, 0, kNoTint);
+        return;
+    }
+    // Parts still loading: drawn plainly now, grabbed on a later frame.
+    PlaceFigure(figure, r);
+}
+
+// Outside the world: the figure of the character list's entry "suitid"
+// (style 0), or of the buffer's race, gender, head and hair alone.
+void DrawShowcaseFigure(CustomBuffer& b, const Rect& r, IDisplay& d) {
+    const int style = Field(b, 0);
+    int32_t looks[12] = {}, colours[12] = {};
+    const CharListEntry* entry = style == 0 && GetCharCount() > 0 ? GetCharListEntry(Field(b, 5)) : nullptr;
+    if (entry) {
+        std::copy(std::begin(entry->looks), std::end(entry->looks), looks);
+        std::copy(std::begin(entry->colours), std::end(entry->colours), colours);
+    }
+    AvatarSprite* figure =
+        g_pActorMgr ? GetShowcaseAvatar(*g_pActorMgr, Field(b, 1), Field(b, 2), Field(b, 4), Field(b, 3), looks, colours)
+                    : nullptr;
+    if (!figure) return;
+    const std::string name = entry ? std::string(entry->name, strnlen(entry->name, sizeof entry->name)) : std::string();
+    if (entry && entry->value2 > 0 && !name.empty())
+        DrawThroughSnapshot(*figure, name.c_str(), r, d);
+    else
+        PlaceFigure(*figure, r);
+}
+
+void DrawFigure(CustomBuffer& b, const Rect& r, IDisplay& d) {
+    const int style = Field(b, 0), gender = Field(b, 2);
+    if (Field(b, 6) == 4) return;
+    if (style == 0 || style == 2) {
+        // In the world the player's own figure, put back where it stands.
+        if (AvatarSprite* own = OwnSprite())
+            PlaceFigure(*own, r);
+        else
+            DrawShowcaseFigure(b, r, d);
+        return;
+    }
     const RacePreviewState& p = RacePreview();
     const uint32_t now = g_pGameData ? g_pGameData->services().GetTick() : 0;
     EffectMgr* fx = Fx();
@@ -100,8 +165,13 @@ void DrawHead(int kind, CustomBuffer& b, WIDGET* widget, const Rect& r) {
     SpriteImage* head = nullptr;
     switch (kind) {
     case 2:
-        if (widget && widget->GetCustomType() != 0) return;  // the trade partner's is not kept here
-        if (me) head = fx->GetDialogHead(me->Attrib().GetValue(57), me->Attrib().GetValue(41), me->GetGender());
+        if (widget && widget->GetCustomType() != 0) {
+            // The trade dialog's other side, as it looked when the trade opened.
+            const TradePartnerLook& partner = GetTradePartnerLook();
+            head = fx->GetDialogHead(partner.hairStyle, partner.hairColor, partner.bodyTemplate);
+        } else if (me) {
+            head = fx->GetDialogHead(me->Attrib().GetValue(57), me->Attrib().GetValue(41), me->GetGender());
+        }
         break;
     case 8: head = fx->GetDialogHead(Field(b, 2), Field(b, 1), Field(b, 0)); break;
     case 40:
@@ -110,6 +180,42 @@ void DrawHead(int kind, CustomBuffer& b, WIDGET* widget, const Rect& r) {
     default: return;
     }
     DrawAt(head, r.x, r.y);
+}
+
+// The hair choice: the player's figure with the hair option of "index" in
+// place of the hair style (mode 0) or the hair colour.
+void DrawHairChoice(int index, const Rect& r) {
+    const CMainPlayer* me = ApiMainPlayer();
+    if (!me || index < 0 || !g_pActorMgr) return;
+    int32_t colour = me->Attrib().GetValue(57), style = me->Attrib().GetValue(41);
+    (GetHairChangeMode() == 0 ? style : colour) = GetHairOptionId(index);
+    static const int32_t kNone[12] = {};
+    if (AvatarSprite* figure = GetShowcaseAvatar(*g_pActorMgr, 0, me->GetGender(), colour, style, kNone, kNone))
+        PlaceFigure(*figure, r);
+}
+
+// The title page's showcase: seven dressed figures in turn, ten seconds each.
+struct ShowcaseLook {
+    int race, gender, look1, look3, look4, look7;
+};
+constexpr ShowcaseLook kShowcase[7] = {
+    {6, 0, 22023, 15040, 0, 20040},     {7, 1, 22004, 15001, 15108, 20011}, {8, 0, 22037, 15054, 0, 20080},
+    {9, 0, 22072, 15125, 0, 20146},     {10, 0, 22056, 15090, 0, 20110},    {10, 1, 22056, 15090, 0, 20111},
+    {9, 1, 22072, 15125, 0, 20147},
+};
+
+void DrawShowcase(const Rect& r) {
+    if (!g_pActorMgr) return;
+    const uint32_t since = Now() - CreditScroller::Instance().startTime;
+    const ShowcaseLook& s = kShowcase[since / 10000 % 7];
+    int32_t looks[12] = {};
+    looks[1] = s.look1, looks[3] = s.look3, looks[4] = s.look4, looks[7] = s.look7;
+    static const int32_t kNone[12] = {};
+    AvatarSprite* figure = GetShowcaseAvatar(*g_pActorMgr, s.race, s.gender, 1, 1, looks, kNone);
+    if (!figure) return;
+    if (figure->GetPartId(4) != 12) figure->SetPart(4, 12);
+    figure->SetAction(0);
+    PlaceFigure(*figure, r, 90.0f);
 }
 
 const PlayerTeam* OwnTeam() {
@@ -195,6 +301,73 @@ void DrawSkillArrows(const Rect& r) {
     }
 }
 
+// The heads whose picture variant the script keeps in the game data.
+void DrawHeadValue(int kind, const Rect& r) {
+    const int slot = HeadValueSlot(kind);
+    if (slot < 0 || !g_pGameData || !Fx()) return;
+    const int32_t v = g_pGameData->uiHeadVar(slot);
+    if (HeadValueShown(kind, v)) DrawAt(Fx()->GetHeadImage(0, 0, v), r.x, r.y);
+}
+
+// The radio's equalizer: bars re-rolled on the first draw and then on every
+// fourth, shared by every equalizer widget.
+EqualizerState& Equalizer() {
+    static EqualizerState state;
+    return state;
+}
+
+void DrawEqualizer(const Rect& r) {
+    if (!Features().IsRadioEqualizerShown() || !Fx()) return;
+    SpriteImage* bar = Fx()->GetCachedImage("res/uires/yxradio/equalizer.gsa");
+    if (!bar) return;
+    const int F = bar->GetWidth(), H = bar->GetHeight();
+    EqualizerState& e = Equalizer();
+    StepEqualizer(e, r, F, H, [] { return YxRand(); });
+    for (size_t i = 0; i < e.bars.size(); ++i)
+        if (EqualizerBarFits(static_cast<int>(i), F, r.w)) bar->Draw(e.bars[i].first, e.bars[i].second, 0);
+}
+
+// The opening title: the story rolls up over the background once per run,
+// then the background fades out.
+TitleState& Title() {
+    static TitleState state;
+    return state;
+}
+
+void DrawTitle() {
+    AccountData* account = g_pGameData ? g_pGameData->accountData() : nullptr;
+    EffectMgr* fx = Fx();
+    if (!account || !account->showTitle || !fx) return;
+    TitleState& t = Title();
+    GameServices& services = g_pGameData->services();
+    const int frameMs = static_cast<int>(std::min<uint32_t>(services.GetFrameTime(), kTitleMaxFrameMs));
+    t.scrollMs += frameMs;
+    SpriteImage* story = fx->GetStoryImage();
+    const int storyHeight = story ? story->GetHeight() : 0;
+    const int top = 600 - t.scrollMs / 40;
+    switch (services.GetConfigValue("screentype")) {
+    case 1: SetSpriteScale(1.3f); break;
+    case 2: SetSpriteScale(1.6f); break;
+    default: break;
+    }
+    SpriteImage* background = fx->GetCachedImage("res/effect/bg1.gsa");
+    if (top >= -storyHeight) {
+        DrawAt(background, 0, 0);
+        DrawAt(story, 100, top);
+        return;
+    }
+    t.fade = std::min(1.0f, t.fade + static_cast<float>(frameMs) * 0.001f);
+    if (background)
+        background->DrawFrame(0, 0, static_cast<uint32_t>((1.0f - t.fade) * 255) << 24 | 0xFFFFFFu, 0);
+}
+
+// The log-in page's verification picture, centred.
+void DrawVerifyImage(const Rect& r, IDisplay& d) {
+    const VerifyImageRecord& image = GetVerifyImage();
+    if (image.surface <= 0) return;
+    d.DrawSurface(r.x + (r.w - image.width) / 2, r.y + (r.h - image.height) / 2, image.surface, 0, kNoTint);
+}
+
 void DrawLoreItem(const Rect& r, IDisplay& d) {
     const CItemContainer* bag = g_pItemMgr ? g_pItemMgr->GetContainer(1) : nullptr;
     if (!bag) return;
@@ -213,6 +386,51 @@ void DrawSecuKey(int dragIndex, const Rect& r, IDisplay& d) {
 }
 
 }  // namespace
+
+namespace {
+int g_curArenaMap = 118;
+}  // namespace
+
+int GetCurArenaMapId() { return g_curArenaMap; }
+void SetCurArenaMapId(int map) { g_curArenaMap = map; }
+
+int HeadValueSlot(int kind) {
+    switch (kind) {
+    case 42: case 43: case 47: case 48: return 0;
+    case 44: return 1;
+    case 45: return 2;
+    case 46: return 3;
+    case 49: case 50: return 4;
+    default: return -1;
+    }
+}
+
+bool HeadValueShown(int kind, int32_t v) {
+    if (HeadValueSlot(kind) < 0 || v < 0) return false;
+    return !((kind == 49 || kind == 50) && v > 1);
+}
+
+bool EqualizerBarFits(int i, int frameWidth, int width) {
+    return int64_t{i + 1} * frameWidth + i + 2 < width;
+}
+
+bool StepEqualizer(EqualizerState& e, const Rect& r, int frameWidth, int frameHeight,
+                   const std::function<int()>& rand) {
+    if (e.counter < 2) {
+        ++e.counter;
+        return false;
+    }
+    e.counter = -1;
+    e.bars.clear();
+    // A frame of width 0 would fit without end: no bars then.
+    if (frameWidth <= 0) return true;
+    for (int i = 0; EqualizerBarFits(i, frameWidth, r.w); ++i) {
+        const int roll = rand() % 100;
+        e.bars.emplace_back(r.x + 2 + (frameWidth + 1) * i,
+                            static_cast<int>(r.y + r.h - frameHeight + int64_t{roll} * r.h / 100));
+    }
+    return true;
+}
 
 void FormatServerCountdown(int64_t remaining, char* out, int size) {
     if (!out || size <= 0) return;
@@ -272,12 +490,17 @@ bool DrawCustomKind(CustomBuffer& b, WIDGET* widget, IDisplay& d) {
         g_pGameData->DrawSmallMap(r.x, r.y, r.w, r.h, b.data[20], Field(b, 4));
         d.PopClipState();
         return true;
-    case 1: DrawFigure(b, r); return true;
+    case 1: DrawFigure(b, r, d); return true;
+    case 7: DrawHairChoice(Field(b, 0), r); return true;
+    case 31: DrawShowcase(r); return true;
     case 51:
         // The player's second figure (the character page): drawn where the
         // widget is, and put back where it stood.
         if (Field(b, 6) == 4 || (Field(b, 0) != 0 && Field(b, 0) != 2)) return true;
-        if (AvatarSprite* own = OwnSprite()) PlaceFigure(*own, r);
+        if (CMainPlayer* me = ApiMainPlayer()) {
+            AvatarSprite* figure = me->GetPreviewAvatar() ? me->GetPreviewAvatar() : me->GetSprite();
+            if (figure) PlaceFigure(*figure, r);
+        }
         return true;
     case 2: case 8: case 40: DrawHead(kind, b, widget, r); return true;
     case 3:
@@ -309,9 +532,22 @@ bool DrawCustomKind(CustomBuffer& b, WIDGET* widget, IDisplay& d) {
         return DrawStateIconKind(kind, widget ? widget->GetDragIndex() : -1, r,
                                  g_pGameData ? g_pGameData->services().GetTick() : 0);
     case 24: DrawSkillArrows(r); return true;
+    case 11: DrawTitle(); return true;
+    case 32:
+        CreditScroller::Instance().Frame(&d, g_pGameData ? static_cast<int>(g_pGameData->services().GetFrameTime()) : 0);
+        return true;
+    case 33:
+        if (const int map = GetCurArenaMapId(); map > 0 && g_pGameData)
+            g_pGameData->DrawNumberedPicture(r.x, r.y, r.w, r.h, map);
+        return true;
+    case 36: DrawEqualizer(r); return true;
+    case 52: DrawVerifyImage(r, d); return true;
     case 53: DrawSecuKey(widget ? widget->GetDragIndex() : -1, r, d); return true;
     case 54: DrawLoreItem(r, d); return true;
     case 55: DrawCountdown(r, d); return true;
+    case 42: case 43: case 44: case 45: case 46: case 47: case 48: case 49: case 50:
+        DrawHeadValue(kind, r);
+        return true;
     default:
         if (kind >= kPetCircleFirst && kind < kPetCircleFirst + kPetCircleSlots) {
             DrawPetCircleSlot(kind - kPetCircleFirst, r);

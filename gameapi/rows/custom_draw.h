@@ -5,6 +5,9 @@
 // draws go through the feature layer; the zone page's server line lives with
 // the hook.
 #include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "gfx/rect.h"
 #include "ui/widget/widget.h"
@@ -31,3 +34,31 @@ struct RaceSlide {
     int nameAlpha = -1;
 };
 RaceSlide RaceSlideAt(int previous, int current, int64_t t, int w);
+
+// The arena map the creation page has chosen (118 until one is chosen):
+// the arena module keeps it here, the arena map widget (kind 33) shows it.
+int GetCurArenaMapId();
+void SetCurArenaMapId(int map);
+
+// Kinds 42..50: which of the game data's five head values a kind shows
+// (-1: not a head-value kind), and whether a value draws at all.
+int HeadValueSlot(int kind);
+bool HeadValueShown(int kind, int32_t value);
+
+// The radio equalizer's bars, kept across draws: the counter runs 2, -1, 0,
+// 1, 2 and the bars are rolled again whenever it stands at 2.
+struct EqualizerState {
+    std::vector<std::pair<int, int>> bars;
+    int counter = 2;
+};
+// Bar i of a frame frameWidth wide fits a widget width wide.
+bool EqualizerBarFits(int i, int frameWidth, int width);
+// One draw's step; true when the bars were rolled (rand gives the rolls).
+bool StepEqualizer(EqualizerState& state, const Rect& rect, int frameWidth, int frameHeight,
+                   const std::function<int()>& rand);
+
+// The opening title's scroll time and fade, once per run.
+struct TitleState {
+    int scrollMs = 0;
+    float fade = 0.0f;
+};

@@ -9,9 +9,13 @@
 #include <lualib.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gameapi/rows/custom_buffer.h"
 #include "gameapi/rows/custom_draw.h"
+#include "net/login_flow.h"
+#include "tests/gfx/fake_display.h"
 #include "ui/script/script_host.h"
 #include "ui/script/script_value.h"
 #include "ui/widget/ui_hooks.h"
@@ -161,6 +165,87 @@ TEST(CustomDrawRules, DrawnKindsReadZerosWithoutABuffer) {
         int kind, size;
     } cases[] = {{0, 24}, {1, 32}, {51, 32}, {8, 12}, {9, 8}, {3, 4}, {40, 4}, {2, 0}, {55, 0}};
     for (const Case& c : cases) EXPECT_EQ(CustomDrawSize(c.kind), c.size) << c.kind;
+}
+
+TEST(CustomDrawRules, HeadValueKinds) {
+    struct Case {
+        int kind, value, slot;
+        bool shown;
+    } cases[] = {{42, 3, 0, true},  {43, 0, 0, true},  {47, 7, 0, true}, {48, -1, 0, false}, {44, 2, 1, true},
+                 {45, 2, 2, true},  {46, 2, 3, true},  {49, 1, 4, true}, {49, 2, 4, false},  {50, 0, 4, true},
+                 {50, -1, 4, false}, {41, 0, -1, false}, {51, 0, -1, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(HeadValueSlot(c.kind), c.slot) << c.kind;
+        EXPECT_EQ(HeadValueShown(c.kind, c.value), c.shown) << c.kind << " " << c.value;
+    }
+}
+
+TEST(CustomDrawRules, EqualizerRerollsOnDrawsOneFiveNine) {
+    EqualizerState e;
+    const Rect r{100, 50, 40, 60};  // frames 8 wide: bars 0..3 fit (4 * 8 + 3 + 2 = 37 < 40)
+    int rolls = 0;
+    auto rand = [&rolls] { return 150 + 7 * rolls++; };
+    std::vector<int> rolled;
+    for (int draw = 1; draw <= 12; ++draw)
+        if (StepEqualizer(e, r, 8, 10, rand)) rolled.push_back(draw);
+    EXPECT_EQ(rolled, (std::vector<int>{1, 5, 9}));
+    ASSERT_EQ(e.bars.size(), 4u);
+    // Bar 0 of the last roll: roll (150 + 7 * 8) % 100 = 6 of the height.
+    EXPECT_EQ(e.bars[0], (std::pair<int, int>{102, 50 + 60 - 10 + 6 * 60 / 100}));
+    EXPECT_EQ(e.bars[3].first, 102 + 9 * 3);
+}
+
+TEST(CustomDrawRules, ANarrowEqualizerHasNoBars) {
+    for (int w : {0, 9, 10}) {
+        EqualizerState e;
+        EXPECT_TRUE(StepEqualizer(e, Rect{0, 0, w, 20}, 8, 10, [] { return 1; }));
+        EXPECT_TRUE(e.bars.empty()) << w;
+    }
+    EqualizerState e;
+    StepEqualizer(e, Rect{0, 0, 11, 20}, 8, 10, [] { return 1; });
+    EXPECT_EQ(e.bars.size(), 1u);
+    // A zero-wide frame never fits, however wide the widget.
+    StepEqualizer(e, Rect{0, 0, 500, 20}, 0, 10, [] { return 1; });
+    EXPECT_EQ(e.counter, 0);
+    e.counter = 2;
+    StepEqualizer(e, Rect{0, 0, 500, 20}, 0, 10, [] { return 1; });
+    EXPECT_TRUE(e.bars.empty());
+}
+
+// The log-in page's verification picture (52) is drawn centred in its
+// widget, untinted; without a picture nothing is drawn.
+TEST_F(BufferTest, TheVerifyImageIsCentredInItsWidget) {
+    widget_->SetRectRaw({100, 50, 200, 80});
+    Buffer().kind = 52;
+    gfxtest::FakeDisplay d;
+    VerifyImageRecord& image = GetVerifyImage();
+    image = {};
+    EXPECT_TRUE(DrawCustomKind(Buffer(), widget_, d));
+    EXPECT_TRUE(d.draws.empty());
+    image.width = 120;
+    image.height = 30;
+    image.surface = 7;
+    DrawCustomKind(Buffer(), widget_, d);
+    ASSERT_EQ(d.draws.size(), 1u);
+    EXPECT_EQ(d.draws[0].x, 140);
+    EXPECT_EQ(d.draws[0].y, 75);
+    EXPECT_EQ(d.draws[0].surface, 7);
+    image = {};
+}
+
+// Kinds the hook leaves to the feature layer or to nobody answer false;
+// the arena map id starts at 118 and follows the arena page.
+TEST(CustomDrawRules, ArenaMapIdAndUnknownKinds) {
+    EXPECT_EQ(GetCurArenaMapId(), 118);
+    SetCurArenaMapId(121);
+    EXPECT_EQ(GetCurArenaMapId(), 121);
+    SetCurArenaMapId(118);
+    gfxtest::FakeDisplay d;
+    for (int kind : {4, 5, 6, 10, 16, 38, 67, -1}) {
+        CustomBuffer b;
+        b.kind = kind;
+        EXPECT_FALSE(DrawCustomKind(b, nullptr, d)) << kind;
+    }
 }
 
 }  // namespace

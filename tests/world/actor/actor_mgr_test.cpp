@@ -7,6 +7,7 @@
 #include "core/byte_reader.h"
 #include "gfx/avatar_sprite.h"
 #include "tests/world/support/actor_fixture.h"
+#include "world/actor/showcase_avatar.h"
 #include "world/item/item.h"
 #include "world/effect/effect_seams.h"
 #include "world/item/item_container.h"
@@ -410,6 +411,20 @@ TEST_F(ActorMgrTest, PreviewAvatarsAreCachedByLook) {
     EXPECT_EQ(mgr->PreviewCount(), 3);
     mgr->RemoveAll(false);
     EXPECT_EQ(mgr->PreviewCount(), 0);
+}
+
+// The pages outside the world ask for figures by head, hair and looks: one
+// figure per look, shared with the outfit preview, the colours not compared.
+TEST_F(ActorMgrTest, ShowcaseFiguresShareThePreviewCache) {
+    int32_t looks[12] = {};
+    const int32_t red[12] = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}, none[12] = {};
+    AvatarSprite* a = GetShowcaseAvatar(*mgr, 6, 0, 3, 5, looks, red);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(GetShowcaseAvatar(*mgr, 9, 0, 3, 5, looks, none), a);
+    EXPECT_EQ(mgr->GetPreviewAvatar(1, 0, 3, 5, looks, none), a);
+    looks[1] = 22004;
+    EXPECT_NE(GetShowcaseAvatar(*mgr, 6, 0, 3, 5, looks, none), a);
+    EXPECT_EQ(mgr->PreviewCount(), 2);
 }
 
 }  // namespace
