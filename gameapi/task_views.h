@@ -4,11 +4,15 @@
 // world's GetListRow). The quest module installs the real object; until then
 // the call logs once that it is not there and answers no task (0).
 #include <cstdint>
+#include <string>
 
 class TaskViews {
 public:
     virtual ~TaskViews() = default;
     virtual int32_t GetTrackedTask();
+    // The hint of step `step` of the tracked task (tooltip 106); false and
+    // no text when there is none.
+    virtual bool GetTrackedTaskHint(int step, std::string& out);
 };
 
 // The caller keeps ownership; null restores the default.

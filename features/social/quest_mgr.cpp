@@ -594,6 +594,11 @@ bool GameTaskMgr::GetListRow(int kind, int index, ListRow& row) {
     return true;
 }
 
+bool GameTaskMgr::GetTrackedTaskHint(int step, std::string& out) {
+    out = tracked_ ? FindHint(tracked_, step) : std::string();
+    return !out.empty();
+}
+
 // ---- notices -------------------------------------------------------------------------
 
 void GameTaskMgr::ShowTaskNotice(const char* text) {

@@ -125,6 +125,7 @@ public:
     // The task the tracker follows (TaskActive).
     int32_t trackedTask() const { return tracked_; }
     int32_t GetTrackedTask() override { return tracked_; }
+    bool GetTrackedTaskHint(int step, std::string& out) override;
     // The task lists' rows: kinds 103..105 the lists 0..2, 106 the
     // recommended tasks. Text 0 is the row's line, number 0 the task id
     // (0 for a place header or an empty list's line), number 1 its level.

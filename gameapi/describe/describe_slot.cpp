@@ -30,7 +30,6 @@ constexpr int kGiftCards = 19;
 // A gift card of the jade market keeps its record's value, price, time and
 // serial number in its first attribute words.
 constexpr int kGiftValue = 0, kGiftPrice = 4, kGiftTime = 8, kGiftSerial = 12;
-constexpr int kPetSkillBase = 13000;
 constexpr int kShopState = 3, kShopPetView = 0x20;
 constexpr int kAttribLevel = 42, kAttribAscended = 68;
 constexpr int kPassiveKind = 18;
@@ -192,9 +191,7 @@ void DescribePet(DescribeRequest& r, const CItem& item) {
                 const int id = kPetSkillBase + rec[petrec::kSkills + i];
                 const uint8_t* s = g_pSkillMgr ? g_pSkillMgr->FindDescRecord(id, 1) : nullptr;
                 if (!s) continue;
-                int skillLevel = level - s[skillrec::kReqLevel] + 1;
-                if (const int m = s[skillrec::kMaxLevel]; m > 0) skillLevel = std::min(skillLevel, m);
-                body.Addf("%s %d\n", SkillName(s).c_str(), std::max(0, skillLevel));
+                body.Addf("%s %d\n", SkillName(s).c_str(), PetSkillLevelFor(level, s));
             }
         }
     }
@@ -205,6 +202,9 @@ void DescribePet(DescribeRequest& r, const CItem& item) {
         const int holy = rec[petrec::kHolyState];
         const int points = RecI16(rec, holy ? petrec::kHolyFruit : petrec::kLoveFruit);
         const int most = Features().GetPetFruitMaxPoints(holy != 0);
+        // The care bonus: love fruits the pet has eaten.
+        if (const int care = RecI16(rec, petrec::kLoveFruit); care > 0)
+            body.Addf("\n最多加成%d个自由点数，已成功使用宠爱PP果增加%d点自由点。", Features().GetPetFruitMaxPoints(false), care);
         if (holy == 1)
             body.Addf("\n/C17宠物已圣化，最多加成%d个自由点数，已成功使用圣化PP果增加%d点自由点", most - 70, points);
         else if (holy == 2)

@@ -10,6 +10,7 @@
 #include "world/item/item.h"
 #include "world/item/item_attr_layout.h"
 #include "world/item/item_mgr.h"
+#include "net/world/pet_records.h"
 #include "world/player/main_player.h"
 #include "world/skill/rpg_attrib.h"
 #include "world/skill/skill_mgr.h"
@@ -182,11 +183,24 @@ int GetSkillRequirementBits(const CSkill& skill, const CMainPlayer* player) {
     return bits;
 }
 
-int GetPetSkillLevel(const CItem* pet, const CSkill& skill) {
-    if (!pet || !g_pItemMgr) return 0;
-    const int learnLevel = skill.Record()[skillrec::kReqLevel];
-    const int level = g_pItemMgr->petAttribs.GetValue(kLevel) - learnLevel + 1;
+bool PetHasSkill(const uint8_t* petRecord, int32_t skillId) {
+    if (!petRecord) return false;
+    const int n = std::min<int>(petRecord[petrec::kSkillCount], petrec::kMaxSkills);
+    for (int i = 0; i < n; ++i)
+        if (kPetSkillBase + petRecord[petrec::kSkills + i] == skillId) return true;
+    return false;
+}
+
+int PetSkillLevelFor(int petLevel, const uint8_t* skillRecord) {
+    if (!skillRecord) return 0;
+    const int64_t level = int64_t{petLevel} - skillRecord[skillrec::kReqLevel] + 1;
     if (level <= 0) return 0;
-    const int maxLevel = skill.Record()[skillrec::kMaxLevel];
-    return maxLevel > 0 ? std::min(level, maxLevel) : level;
+    const int maxLevel = skillRecord[skillrec::kMaxLevel];
+    return static_cast<int>(maxLevel > 0 ? std::min<int64_t>(level, maxLevel) : std::min<int64_t>(level, INT32_MAX));
+}
+
+int GetPetSkillLevel(const CItem* pet, const CSkill& skill) {
+    if (!pet || !g_pItemMgr || !PetHasSkill(pet->Attribs(), skill.id)) return 0;
+    // The item manager keeps the selected pet's live attributes.
+    return PetSkillLevelFor(g_pItemMgr->petAttribs.GetValue(kLevel), skill.Record());
 }

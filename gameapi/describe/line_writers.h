@@ -28,8 +28,17 @@ bool IsSexAllowed(const CItem& item, const CMainPlayer* player);
 // Bit 0 level too low, bit 1 the needed weapon kind not worn, bit 2 + i the
 // i-th prerequisite not learned or below its level.
 int GetSkillRequirementBits(const CSkill& skill, const CMainPlayer* player);
-// The pet's level in the skill (0 when the pet lacks it or is null).
+// The pet's level in the skill (0 when the pet lacks it or is null): the
+// selected pet's level against the skill's learn level, for a skill on the
+// pet's own list.
 int GetPetSkillLevel(const CItem* pet, const CSkill& skill);
+// Pet skills are numbered from here; a pet record lists each by its offset.
+inline constexpr int kPetSkillBase = 13000;
+// Whether a 138-byte pet record lists the skill.
+bool PetHasSkill(const uint8_t* petRecord, int32_t skillId);
+// A pet of petLevel in the skill of that description record: level − learn
+// level + 1, capped at the record's maximum when positive, 0 when below 1.
+int PetSkillLevelFor(int petLevel, const uint8_t* skillRecord);
 
 // A player's attribute for a requirement: the code plus its bonus code
 // (42 and 68 alone); 0 without a player.

@@ -13,6 +13,7 @@
 #include "gameapi/describe/text_out.h"
 #include "gameapi/game_api.h"
 #include "gameapi/slots/slot_lookup.h"
+#include "gameapi/task_views.h"
 #include "gameapi/tooltip_sources.h"
 #include "net/secu_lock.h"
 #include "net/world/timed_lock_msgs.h"
@@ -35,14 +36,14 @@ constexpr int kLockFull = 0x8000, kLockPartial = 0x4000;
 constexpr int kShoeRingItem = 24640;
 constexpr int kMsPerHour = 3600000;
 constexpr int kAncientCards = 187;
-constexpr int kFirstTaskList = 103, kLastTaskList = 105;
+constexpr int kFirstTaskList = 103, kLastTaskList = 105, kTaskHint = 106;
 // The special-use record (ov_item.bin): the time-limited mark and the days.
 constexpr int kTimeLimitedMark = 214, kLifetimeDays = 219, kItemRecordEnd = 223;
 
-// Types whose texts the feature modules write (dialog status, tasks,
+// Types whose texts the feature modules write (dialog status,
 // masters, arena, battle queue, butler, ranking, ancient cards).
 bool IsFeatureType(int type) {
-    return type == 166 || type == 144 || type == 179 || type == 106 ||
+    return type == 166 || type == 144 || type == 179 ||
            (type >= 128 && type <= 130) || type == 175 || (type >= 140 && type <= 142);
 }
 
@@ -197,6 +198,10 @@ TooltipText BuildTooltip(int type, int index, int hostType, int hostIndex) {
         // The quest module writes the task rows as the tips show them.
         ListRow row;
         return give(Features().GetListRow(type, index, row) ? row.text[0] : "");
+    }
+    if (type == kTaskHint) {
+        GetTaskViews().GetTrackedTaskHint(index, text);
+        return give(text);
     }
     if (IsFeatureType(type)) {
         GetTooltipSources().GetTypeText(type, index, text);

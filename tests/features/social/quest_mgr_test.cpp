@@ -361,6 +361,14 @@ TEST_F(Quests, PlainHintsAndTheNullHint) {
     EXPECT_EQ(CountInLog("Wrong task and hint: taskid=1, ihint=2, nhint=2"), 1);
     EXPECT_EQ(mgr->GetTaskHint(0, 99, 0), "");
     EXPECT_EQ(mgr->GetTaskHint(7, 0, 0), "");
+    // Tooltip 106: a step of the task the tracker follows; none while none is tracked.
+    std::string hint = "x";
+    EXPECT_FALSE(GetTaskViews().GetTrackedTaskHint(2, hint));
+    EXPECT_EQ(hint, "");
+    Run("TaskActive(1)");
+    EXPECT_TRUE(GetTaskViews().GetTrackedTaskHint(2, hint));
+    EXPECT_EQ(hint, "把药交给村长");
+    EXPECT_FALSE(GetTaskViews().GetTrackedTaskHint(5, hint));
 }
 
 std::vector<uint8_t> Be32Steps(int id, int count) {

@@ -14,6 +14,7 @@
 #include "gameapi/describe/text_out.h"
 #include "gameapi/describe/tooltips.h"
 #include "gameapi/describe/vocabulary.h"
+#include "gameapi/task_views.h"
 #include "gameapi/tooltip_sources.h"
 #include "net/world/pet_records.h"
 #include "tests/gameapi/describe/describe_fixture.h"
@@ -57,6 +58,10 @@ TEST_F(TooltipsTest, ItemFamiliesMatchTheirGoldenTexts) {
     p[petrec::kHabit] = 2;
     p[petrec::kHunger] = 80;
     p[petrec::kTrust] = 60;
+    // Twelve love fruits eaten (the care line) and one skill of its own.
+    p[petrec::kLoveFruit] = 12;
+    p[petrec::kSkillCount] = 1;
+    p[petrec::kSkills] = 1;
     CItem* gift = Give(19, 0, 3001);
     PutI32(gift->MutableAttribs() + 0, 50);
     PutI32(gift->MutableAttribs() + 4, 45);
@@ -98,10 +103,16 @@ TEST_F(TooltipsTest, SkillFormsMatchTheirGoldenTexts) {
     life->s.extraValue = 0;
     ExpectGolden("skill_life_unpracticed", DescribeSkillText(*life, 102, false));
     ExpectGolden("skill_pet_no_pet", DescribeSkillText(*pet, 99, false));
-    Give(24, 0, 3385);
+    CItem* egg = Give(24, 0, 3385);
     g_pItemMgr->SelectPet(0);
     g_pItemMgr->petAttribs.SetValue(42, 4);
+    // A pet whose own list lacks the skill has no level in it.
+    EXPECT_EQ(GetPetSkillLevel(egg, *pet), 0);
+    egg->MutableAttribs()[petrec::kSkillCount] = 2;
+    egg->MutableAttribs()[petrec::kSkills] = 7;
+    egg->MutableAttribs()[petrec::kSkills + 1] = static_cast<uint8_t>(pet->id - kPetSkillBase);
     ExpectGolden("skill_pet", DescribeSkillText(*pet, 99, false));
+    EXPECT_EQ(GetPetSkillLevel(egg, *pet), 5);
 }
 
 TEST_F(TooltipsTest, TheHoverInfoAndCompareTipsMatchTheirGoldenTexts) {
@@ -201,6 +212,22 @@ public:
         return true;
     }
 };
+
+// Tooltip 106 is the tracked task's hint of that step, from the quest module.
+TEST_F(TooltipsTest, TheTaskHintTipAsksTheQuestModule) {
+    struct Views : TaskViews {
+        bool GetTrackedTaskHint(int step, std::string& out) override {
+            out = step == 2 ? "把药交给村长" : "";
+            return !out.empty();
+        }
+    } views;
+    SetTaskViews(&views);
+    EXPECT_EQ(BuildTooltip(106, 2, 0, 0).desc, "把药交给村长");
+    EXPECT_EQ(BuildTooltip(106, 3, 0, 0).desc, "");
+    SetTaskViews(nullptr);
+    // Without the quest module: no text, and the program goes on.
+    EXPECT_EQ(BuildTooltip(106, 2, 0, 0).desc, "");
+}
 
 TEST_F(TooltipsTest, SoulInfoLooksAtTheWornPieceInModeOne) {
     NamingSources sources;
