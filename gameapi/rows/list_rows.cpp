@@ -22,6 +22,7 @@
 #include "world/client_info.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
+#include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
 #include "world/world_features.h"
 
@@ -314,19 +315,39 @@ void DrawMasterMember(const UiItemDrawRecord& r, IDisplay& d) {
 
 // Trees: the selection background and white text when selected, the open or
 // closed marker before a node, the selection marker before a selected leaf.
-void DrawTreeRow(const UiItemDrawRecord& r, IDisplay& d) {
-    ListRow row;
-    if (!FetchRow(r, row)) return;
+void DrawTreeText(const UiItemDrawRecord& r, IDisplay& d, const char* text, bool node) {
     const bool selected = r.state & kStateSelected;
     if (selected) DrawPicture("res/uires/common/treesel.gsa", r.x, r.y + 2);
-    const bool node = row.flags & kRowNode;
     if (node)
         DrawPicture((r.state & 16) ? "res/uires/common/treeopen.gsa" : "res/uires/common/treeclose.gsa", r.x - 15, r.y + 1);
     else if (selected)
         DrawPicture("res/uires/common/treemark.gsa", r.x - 15, r.y + 1);
-    char text[ListRow::kTextBytes + 4];
     const uint32_t c = selected ? kWhite : r.ids.dragtype == 181 ? 0xFFDCC896u : kTreeGrey;
-    Box(d, r.x, r.y, r.w, r.h, RowText(text, row, 0), c, 4);
+    Box(d, r.x, r.y, r.w, r.h, text, c, 4);
+}
+
+void DrawTreeRow(const UiItemDrawRecord& r, IDisplay& d) {
+    ListRow row;
+    if (!FetchRow(r, row)) return;
+    char text[ListRow::kTextBytes + 4];
+    DrawTreeText(r, d, RowText(text, row, 0), row.flags & kRowNode);
+}
+
+// The help tree: topics are the nodes, their entries the leaves.
+void DrawHelpRow(const UiItemDrawRecord& r, IDisplay& d) {
+    const ClientInfo& help = ClientInfos();
+    if (r.ids.index >= help.HelpCount()) return;
+    DrawTreeText(r, d, help.GetHelpTitle(r.ids.index), !help.IsHelpEntry(r.ids.index));
+}
+
+// The item book: one leaf per record, its title.
+constexpr int kBookTitleAt = 4, kBookTitleBytes = 512;
+void DrawBookRow(const UiItemDrawRecord& r, IDisplay& d) {
+    const uint8_t* book = g_pItemMgr ? g_pItemMgr->GetItemBook(r.ids.index) : nullptr;
+    if (!book) return;
+    char title[kBookTitleBytes + 1];
+    CopyRowText(title, sizeof title, reinterpret_cast<const char*>(book + kBookTitleAt), kBookTitleBytes);
+    DrawTreeText(r, d, title, false);
 }
 
 void DrawGenericFeatureRow(const UiItemDrawRecord& r, IDisplay& d) { DrawFeatureListRow(r, d); }
@@ -343,6 +364,7 @@ const KindRoutine kRoutines[] = {
     {104, DrawTaskRow},        {105, DrawTaskRow},        {106, DrawTaskRow},        {107, DrawGameBuddy},
     {115, DrawBuddyName},      {108, DrawMessengerRow},   {126, DrawMessengerRow},   {110, DrawMailRow},
     {128, DrawRegMaster},      {129, DrawMasterMember},   {130, DrawMasterMember},   {181, DrawTreeRow},
+    {116, DrawHelpRow},        {117, DrawBookRow},
 };
 
 // Feature lists drawn by their column table or by the columns their rows carry.

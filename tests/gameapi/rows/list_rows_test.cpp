@@ -11,6 +11,7 @@
 
 #include "gameapi/rows/list_rows.h"
 #include "gameapi/slots/slot_draw.h"
+#include "world/client_info.h"
 #include "tests/gfx/fake_display.h"
 #include "world/world_features.h"
 
@@ -260,6 +261,30 @@ TEST_F(ListRowsTest, MailRowsShowZerosWithoutAttachments) {
     EXPECT_EQ(texts[2].text, "26/12/13");
     EXPECT_EQ(texts[5].text, "0");
     EXPECT_EQ(texts[6].text, "0");
+}
+
+// The help tree (116): topics are nodes with the open or closed marker,
+// entries leaves; grey text, white when selected; past the list nothing.
+TEST_F(ListRowsTest, HelpTreeRowsReadTheClientList) {
+    std::vector<uint8_t> records(3 * ClientInfo::kHelpRecordSize, 0);
+    std::memcpy(&records[ClientInfo::kHelpTopicOffset], "新手", 4);
+    std::memcpy(&records[ClientInfo::kHelpRecordSize + ClientInfo::kHelpEntryOffset], "移动", 4);
+    std::memcpy(&records[2 * ClientInfo::kHelpRecordSize + ClientInfo::kHelpEntryOffset], "战斗", 4);
+    ClientInfos().BuildHelp(records.data(), records.size(), ClientInfo::kHelpRecordSize);
+    const auto topic = Draw(116, 0);
+    ASSERT_EQ(topic.size(), 1u);
+    EXPECT_EQ(topic[0].text, "新手");
+    EXPECT_EQ(topic[0].colour, 0xFFC4C4C4u);
+    EXPECT_EQ(topic[0].align, 4u);
+    const auto selected = Draw(116, 2, 4);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0].text, "战斗");
+    EXPECT_EQ(selected[0].colour, 0xFFFFFFFFu);
+    EXPECT_TRUE(Draw(116, 3).empty());
+    ClientInfos().BuildHelp(nullptr, 0, ClientInfo::kHelpRecordSize);
+    EXPECT_TRUE(Draw(116, 0).empty());
+    // Without the item tables the item book draws nothing.
+    EXPECT_TRUE(Draw(117, 0).empty());
 }
 
 }  // namespace
