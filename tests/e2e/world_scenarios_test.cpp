@@ -54,7 +54,8 @@ const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "
                                    "family",        "console",      "tooltips",     "marriage",
                                    "events",      "looks",       "famwar",
                                    "pets",        "status",      "soul-parts",  "mall",
-                                   "pk-revival", "exchange",    "extras",      "arena",       "battle"};
+                                   "pk-revival", "exchange",    "extras",      "arena",       "battle",
+                                   "rows"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 

@@ -5,7 +5,7 @@ skillpage = {
 	{
 		pageid = 1, skillnum = 4, name = "基础",
 		skill = {
-			{id = 10002, flag = 1, xpos = 0, ypos = 0, xabspos = -1, yabspos = -1},
+			{id = 10002, flag = 4, xpos = 0, ypos = 0, xabspos = -1, yabspos = -1},
 			{id = 10003, flag = 2, xpos = 1, ypos = 0, xabspos = -1, yabspos = -1},
 			{id = 10004, flag = 0, xpos = 0, ypos = 1, xabspos = -1, yabspos = -1},
 			{id = 10005, flag = 0, xpos = -1, ypos = -1, xabspos = 149, yabspos = 61},

@@ -137,6 +137,10 @@ local selectedSkill = 0
 
 local skillChildren = {
     pagename = Text(16, 34, 228, treeInfo.name, kHeadColour),
+    -- The arrows between the icons of the selected tree page, drawn by the game.
+    -- Disabled so that clicks reach the cells under it.
+    arrows = { type = "WIDGET", rect = { kTreeLeft, kTreeTop, 230, treeInfo.height }, style = 33554432, custombuffer = 24,
+               enable = 0 },
     status = Text(16, kTreeTop + treeInfo.height + 8, 228, ""),
     points = Text(16, kTreeTop + treeInfo.height + 28, 228, ""),
     mode = Text(16, kTreeTop + treeInfo.height + 48, 228, ""),
