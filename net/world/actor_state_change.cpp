@@ -135,9 +135,7 @@ void Death(const Change& c) {
             // The instance has its own revive panel instead of the ordinary one.
             EvalUiScript("UI.children.gameui.EndReviveTimeDlg()");
             m.ClearReviveOffers();
-            char args[32];
-            std::snprintf(args, sizeof args, "%d, %d, %d", 1, jade >= kJadeForRevive ? 1 : 0, 1);
-            GameEvents().RaiseUiEvent(kUiOnInstanceRevive, args);
+            FireUiEvent(kUiOnInstanceRevive, UiEventArgs::Of(1, jade >= kJadeForRevive ? 1 : 0, 1));
         } else if (f.IsLandWarActiveHere()) {
             g_pGameData->ShowMessageBox(124, text, 0);
         } else {

@@ -1,8 +1,7 @@
 #include "net/world/revive_options.h"
 
-#include <cstdio>
-
 #include "net/world/world_message_features.h"
+#include "ui/widget/ui_glue.h"
 #include "uires/ui_event_ids.h"
 #include "world/actor/actor.h"
 #include "world/game_data.h"
@@ -33,18 +32,15 @@ bool ShowReviveOptions() {
     if (!mp || mp->GetLifeState() != kLifeDead) return false;
     if (MessageFeatures().ShowNextReviveOffer()) return false;
     const int bits = ReviveChoiceBits();
-    char args[32];
+    // The page takes the bits and the second flag as two numbers.
     if (Features().GetPkZoneType() == kAlliancePkZone) {
-        std::snprintf(args, sizeof args, "%d,%d", bits, InBag(3400) ? 1 : 0);
-        GameEvents().RaiseUiEvent(kUiOnReviveChoicePk, args);
+        FireUiEvent(kUiOnReviveChoicePk, UiEventArgs::Of(bits, InBag(3400) ? 1 : 0));
     } else if (Features().IsInBattleFight()) {
         // The battlefield shows its own countdown.
     } else if (MessageFeatures().HasFamilyHouseRevive()) {
-        std::snprintf(args, sizeof args, "%d,%d", bits, 1);
-        GameEvents().RaiseUiEvent(kUiOnReviveChoiceHouse, args);
+        FireUiEvent(kUiOnReviveChoiceHouse, UiEventArgs::Of(bits, 1));
     } else {
-        std::snprintf(args, sizeof args, "%d", bits);
-        GameEvents().RaiseUiEvent(kUiOnReviveChoice, args);
+        FireUiEvent(kUiOnReviveChoice, UiEventArgs::Of(bits));
     }
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "ui/core/ui_settings.h"
 #include "ui/widget/prop_value.h"
+#include "ui/widget/ui_event_tap.h"
 #include "ui/widget/ui_events.h"
 #include "ui/widget/ui_picture.h"
 #include "ui/widget/ui_root.h"
@@ -21,6 +22,7 @@ constexpr double kIdleStartMs = 120000;
 double g_idleCountdown = kIdleStartMs;
 UiIdleCallbacks g_idle;
 WinApiRegistrar g_winApi = nullptr;
+UiEventTap g_eventTap = nullptr;
 
 WIDGET* CurrentScreen() {
     UiRoot* root = GetUiRoot();
@@ -28,7 +30,10 @@ WIDGET* CurrentScreen() {
 }
 }  // namespace
 
+void SetUiEventTap(UiEventTap tap) { g_eventTap = tap; }
+
 int FireUiEvent(int index, const UiEventArgs& args) {
+    if (g_eventTap) g_eventTap(index, args);
     WIDGET* screen = CurrentScreen();
     return screen ? screen->FireEvent(index, args) : -1;
 }

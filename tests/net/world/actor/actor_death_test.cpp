@@ -11,6 +11,7 @@
 #include "net/world/revive_options.h"
 #include "net/world/world_message_features.h"
 #include "tests/net/world/actor/actor_msg_fixture.h"
+#include "ui/widget/ui_event_tap.h"
 #include "world/actor/actor.h"
 #include "world/game_data.h"
 #include "world/item/item_container.h"
@@ -62,6 +63,10 @@ public:
     std::string calls;
 };
 
+// The revive events as the page gets them: numbers stay numbers, a text
+// would come quoted.
+std::vector<std::string>* g_fired = nullptr;
+
 class DeathTest : public ActorMsgTest {
 protected:
     void SetUp() override {
@@ -69,6 +74,15 @@ protected:
         EnterDemo();
         mp_ = data_->mainPlayer();
         ASSERT_NE(mp_, nullptr);
+        g_fired = &fired_;
+        SetUiEventTap([](int index, const UiEventArgs& args) {
+            if (g_fired) g_fired->push_back(std::to_string(index) + ":" + args.ToScriptText());
+        });
+    }
+    void TearDown() override {
+        SetUiEventTap(nullptr);
+        g_fired = nullptr;
+        ActorMsgTest::TearDown();
     }
     void Die() {
         const actortest::Rec r = StateChange(mp_->GetId(), 1000);
@@ -77,9 +91,9 @@ protected:
     // The UI events the revive raised, as "index:text".
     std::vector<std::string> ReviveEvents() const {
         std::vector<std::string> out;
-        for (const auto& e : events_.uiEvents)
-            if (e.index == 102 || e.index == 163 || e.index == 164 || e.index == 250)
-                out.push_back(std::to_string(e.index) + ":" + e.text);
+        for (const std::string& e : fired_)
+            if (e.starts_with("102:") || e.starts_with("163:") || e.starts_with("164:") || e.starts_with("250:"))
+                out.push_back(e);
         return out;
     }
     void EmptyBag() {
@@ -88,6 +102,7 @@ protected:
     }
     void PutInBag(int slot, int id) { ASSERT_NE(g_pItemMgr->GetContainer(1)->SetAt(slot, id, 1, 1), nullptr); }
     CMainPlayer* mp_ = nullptr;
+    std::vector<std::string> fired_;
 };
 
 using Events = std::vector<std::string>;
@@ -122,8 +137,8 @@ TEST_F(DeathTest, TheMainPlayersDeathOffersTheReviveOfThePlaceItDiedIn) {
         {"an offer waits", offer, 0, "clear offer ", {}, -1, 0},
         {"alliance PK area", pk, 0, "clear offer ", {"163:0,0"}, -1, 0},
         {"family house", house, 0, "clear offer ", {"164:0,1"}, -1, 0},
-        {"instance with jade", instance, 90, "clear ", {"250:1, 1, 1"}, -1, 0},
-        {"instance without jade", instance, 89, "clear ", {"250:1, 0, 1"}, -1, 0},
+        {"instance with jade", instance, 90, "clear ", {"250:1,1,1"}, -1, 0},
+        {"instance without jade", instance, 89, "clear ", {"250:1,0,1"}, -1, 0},
         {"battlefield", battle, 0, "countdown ", {}, -1, 0},
         {"river battle", river, 0, "", {}, -1, 0},
         {"arena", arena, 0, "", {}, 118, 0},
@@ -134,7 +149,7 @@ TEST_F(DeathTest, TheMainPlayersDeathOffersTheReviveOfThePlaceItDiedIn) {
         SCOPED_TRACE(c.name);
         DeathModules modules(c.place);
         g_pItemMgr->jade = c.jade;
-        events_.uiEvents.clear();
+        fired_.clear();
         data_->ForgetMessageBox();
         Die();
         EXPECT_EQ(mp_->GetLifeState(), kLifeDead);
