@@ -1,10 +1,11 @@
 // PK and revival on the demo world: byte 0 picks the input, the rest is its
 // body: 0 a fight-team message (1112), 1 a revive offer (55), both through
-// the network handlers, 2 the map entry's PK values (zone type, in-zone
-// flag, the 12-byte factor block). Then the script functions, the getters,
+// the network handlers, 2 the map entry's own fight team and state, 3 the
+// map entry's PK values (zone type, in-zone flag, the 12-byte factor block). Then the script functions, the getters,
 // the offer ticks and the tournament and member rows drawn run over what
 // the bodies left. No list may outgrow its capacity and nothing may read
 // past a body.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/world_msgs_common.h"
 #include "gameapi/rows/list_rows.h"
+#include "net/map_enter.h"
 #include "tests/app/display/testdisplay/recording_display.h"
 #include "ui/script/script_host.h"
 
@@ -60,9 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> body(data + 1, data + size);
     const uint8_t* b = body.empty() ? nullptr : body.data();
     const int n = static_cast<int>(body.size());
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0: w.client->Dispatch(1112, b, n); break;
     case 1: w.client->Dispatch(55, b, n); break;
+    case 2: {
+        // The character record's own team and state, the record cut after them.
+        std::vector<uint8_t> record(static_cast<size_t>(map_enter::kFightTeam) + body.size());
+        std::copy(body.begin(), body.end(), record.begin() + map_enter::kFightTeam);
+        p.hub.LoadEntryModule(WorldMessageFeatures::EntryModule::FightTeam, record.data(), static_cast<int>(record.size()));
+        break;
+    }
     default:
         if (n >= 2) p.hub.OnPkMapEnter(b[0], b[1], b + 2, n - 2);
         break;

@@ -43,7 +43,9 @@ inline constexpr int kMagicStore = 6317, kMagicStoreSize = 6830;
 inline constexpr int kPetCircle = kMagicStore + kMagicStoreSize, kPetCircleSize = 90;
 // The battlefield's camp on this map (signed, 0: none) and the honour points.
 inline constexpr int kBattleCamp = kPetCircle + kPetCircleSize, kHonourPoints = kBattleCamp + 1;
-inline constexpr int kBodySize = kHonourPoints + 4;
+// The character's own fight team (its 264-byte record) and fight-team state.
+inline constexpr int kFightTeam = kHonourPoints + 4, kFightTeamSize = 264, kFightTeamState = kFightTeam + kFightTeamSize;
+inline constexpr int kBodySize = kFightTeamState + 4;
 // One pet record of the list.
 inline constexpr int kPetSlot = 0, kPetTemplate = 1, kPetLevel = 5, kPetSkillCount = 6, kPetSkillKinds = 7;
 inline constexpr int kPetValues = 15, kPetPairs = 63;

@@ -14,6 +14,7 @@ extern "C" {
 #include "features/base/script_names.h"
 #include "gameapi/game_api.h"
 #include "gameapi/ui_event_fire.h"
+#include "net/map_enter.h"
 #include "net/requests/feature_requests.h"
 #include "uires/ui_event_ids.h"
 #include "ui/script/script_host.h"
@@ -178,10 +179,14 @@ void FightTeamMgr::AnswerQuestion(const QueuedMsg& current, bool yes) {
     if (current.eventId == kApplyQuestion) CmdFtApplyReply(yes, current.sender);
 }
 
-void FightTeamMgr::LoadEntryModule(EntryModule module, const uint8_t*, int) {
+void FightTeamMgr::LoadEntryModule(EntryModule module, const uint8_t* body, int length) {
     if (module != EntryModule::FightTeam) return;
-    own_ = OwnTeam();
-    teamState_ = 0;
+    // The character record carries the own team and its state; a record cut
+    // short leaves them empty.
+    const MsgBody b(body, length);
+    const uint8_t* team = b.At(map_enter::kFightTeam, kOwnTeamSize);
+    SetOwnFightTeam(team, team ? kOwnTeamSize : 0);
+    teamState_ = b.I32(map_enter::kFightTeamState);
 }
 
 // ---- message 1112 ------------------------------------------------------------------------------

@@ -89,7 +89,8 @@ public:
 
     // WorldFeatures: the member rows and the owner-drawn tournament rows.
     bool GetListRow(int kind, int index, ListRow& row) override;
-    // WorldMessageFeatures: a new character has no team until told.
+    // WorldMessageFeatures: a first map entry brings the character's own team
+    // and fight-team state.
     void LoadEntryModule(EntryModule module, const uint8_t* body, int length) override;
 
 private:

@@ -27,6 +27,28 @@ std::array<uint8_t, 138> PetValue::Record() const {
     return r;
 }
 
+std::array<uint8_t, 264> FightTeamValues::Record() const {
+    // {name[32], count, 5 x {name[32], job, -, level i16, -, profession, ...}
+    // of 42 bytes, wins, losses, points i32, stage, 14 spare bytes}.
+    std::array<uint8_t, 264> r{};
+    constexpr size_t kName = 31, kMembers = 33, kMember = 42;
+    std::memcpy(r.data(), name.data(), std::min(name.size(), kName));
+    const size_t n = std::min<size_t>(members.size(), 5);
+    r[32] = static_cast<uint8_t>(n);
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t* m = r.data() + kMembers + i * kMember;
+        std::memcpy(m, members[i].name.data(), std::min(members[i].name.size(), kName));
+        m[32] = static_cast<uint8_t>(members[i].job);
+        bytes::StoreLe16(m + 34, static_cast<uint16_t>(members[i].level));
+        m[37] = static_cast<uint8_t>(members[i].profession);
+    }
+    r[243] = static_cast<uint8_t>(wins);
+    r[244] = static_cast<uint8_t>(losses);
+    bytes::StoreLe32(r.data() + 245, static_cast<uint32_t>(points));
+    r[249] = static_cast<uint8_t>(stage);
+    return r;
+}
+
 std::array<uint8_t, 32> SkillValues::Bytes() const {
     // The server's skill-list entry: id, flags, level, times, range, class,
     // kind, target flags (low byte), area, mana, extra, link, values, two
@@ -229,6 +251,19 @@ private:
                 p.pets.push_back(pet);
             }
         } else if (k == "pet_out") Count(w, 1) && Get(w, 1, p.summonedPet, -1, 7);
+        else if (k == "fight_team") {
+            FightTeamValues& t = p.fightTeam;
+            if (Count(w, 5) && Get(w, 2, t.wins, 0, 255) && Get(w, 3, t.losses, 0, 255) && Get(w, 4, t.points) &&
+                Get(w, 5, t.stage, 0, 255))
+                t.name = platform::Utf8ToGbk(w[1]);
+        } else if (k == "fight_team_member") {
+            FightTeamValues::Member m;
+            if (p.fightTeam.members.size() == 5) return Fail("a fight team has at most five members");
+            if (Count(w, 4) && Get(w, 2, m.job, 0, 255) && Get(w, 3, m.level, 0, 32767) && Get(w, 4, m.profession, 0, 255)) {
+                m.name = platform::Utf8ToGbk(w[1]);
+                p.fightTeam.members.push_back(m);
+            }
+        } else if (k == "fight_team_state") Count(w, 1) && Get(w, 1, p.fightTeamState);
         else if (k == "equip") {
             EquipValue e;
             if (Count(w, 2) && Get(w, 1, e.slot, 0, 15) && Get(w, 2, e.itemId, 0)) p.equip.push_back(e);

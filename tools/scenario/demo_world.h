@@ -54,6 +54,20 @@ struct PetValue {
     std::array<uint8_t, 138> Record() const;
 };
 
+// The character's own fight team as the map entry carries it: its 264-byte
+// record (name, up to five members, wins, losses, points, stage).
+struct FightTeamValues {
+    struct Member {
+        std::string name;
+        int32_t job = 0;  // 1: the leader
+        int32_t level = 0, profession = 0;
+    };
+    std::string name;
+    std::vector<Member> members;
+    int32_t wins = 0, losses = 0, points = 0, stage = 0;
+    std::array<uint8_t, 264> Record() const;
+};
+
 struct PlayerValues {
     std::string name;
     std::string templateId;  // body template, e.g. "A141"
@@ -72,6 +86,8 @@ struct PlayerValues {
     std::vector<EquipValue> equip;
     std::vector<LookValue> looks;
     std::vector<BagItem> items;
+    FightTeamValues fightTeam;
+    int32_t fightTeamState = 0;
 };
 
 // One entry of the skill list; Bytes() is its 32-byte server record.

@@ -1111,6 +1111,9 @@ std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t 
     w.U8("bannedSkillCount", n);
     w.U8("safeMode", e.safeMode);
     w.I32("serverSeconds", e.serverSeconds);
+    const auto team = p.fightTeam.Record();
+    w.Bytes("fightTeam", team.data(), static_cast<int>(team.size()), 0, 0);
+    w.I32("fightTeamState", p.fightTeamState);
     return rec;
 }
 

@@ -15,12 +15,14 @@
 #include "features/items/fight_teams.h"
 #include "features/items/pk_mgr.h"
 #include "features/items/revive_offers.h"
+#include "net/map_enter.h"
 #include "net/proto/codec.h"
 #include "net/requests/request_writer.h"
 #include "net/world/revive_options.h"
 #include "tests/features/feature_msg_fixture.h"
 #include "tests/features/social/social_test_support.h"
 #include "ui/script/script_host.h"
+#include "ui/widget/ui_event_tap.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
 #include "world/actor/player_team.h"
@@ -70,6 +72,12 @@ class PkRevival : public featuretest::FeatureMsgTest {
 protected:
     void SetUp() override {
         FeatureMsgTest::SetUp();
+        // The revive choices leave from below the feature layer: every event
+        // is seen where the page gets it, once.
+        SetGameUiEventTap(nullptr);
+        SetUiEventTap([](int index, const UiEventArgs& args) {
+            if (featuretest::g_tapEvents) featuretest::g_tapEvents->uiEvents.push_back({index, args.ToScriptText()});
+        });
         ASSERT_NO_FATAL_FAILURE(InstallModules({&pk, &teams, &revive, &others}));
         host = data_->scriptHost();
         ASSERT_EQ(host->DoString("shown = {} function GameUI_ShowPKListDlg() shown.list = (shown.list or 0) + 1 end "
@@ -83,6 +91,7 @@ protected:
         data_->actorMgr()->AddActor(rival.get());
     }
     void TearDown() override {
+        SetUiEventTap(nullptr);
         data_->actorMgr()->DeleteActor(20);
         rival.Reset();
         FeatureMsgTest::TearDown();
@@ -322,7 +331,112 @@ TEST_F(PkRevival, ModeChangesSendRequest49AndForgetTheModesPutAside) {
     EXPECT_EQ(others.savedMode, -1);
 }
 
+TEST_F(PkRevival, TheHotKeyStepsTheModeRoundExceptInTheBattlefieldFight) {
+    const struct {
+        int from, to;
+    } cases[] = {{0, 1}, {4, 5}, {5, 0}, {-2, 0}, {9, 0}};
+    for (const auto& c : cases) {
+        me->SetPkMode(c.from);
+        sent.clear();
+        ASSERT_EQ(host->DoString("SetNextPkMode()"), 0);
+        ASSERT_EQ(Sent(49).size(), 1u) << c.from;
+        EXPECT_EQ(Sent(49)[0].I32(4), c.to) << c.from;
+    }
+    // In the fight: the line, nothing sent, the mode put aside for it kept.
+    others.fighting = true;
+    others.savedMode = 1;
+    me->SetPkMode(2);
+    sent.clear();
+    events.lines.clear();
+    ASSERT_EQ(host->DoString("SetNextPkMode()"), 0);
+    EXPECT_TRUE(Sent(49).empty());
+    EXPECT_EQ(LastLine(), "飓风战场内禁止切换PK模式!");
+    EXPECT_EQ(others.savedMode, 1);
+    others.fighting = false;
+}
+
+// A map entry that only moves the player, to a map of that kind.
+std::vector<uint8_t> MapChange(int kind) {
+    std::vector<uint8_t> body(map_enter::kBodySize);
+    body[map_enter::kMapChangeOnly] = 1;
+    body[map_enter::kMapKind] = static_cast<uint8_t>(kind);
+    body[map_enter::kMapOption] = kind ? 1 : 0;
+    return body;
+}
+
+TEST_F(PkRevival, TheModeAnAllianceMapPutAsideIsForgottenByAnotherChoice) {
+    struct Case {
+        const char* what;
+        int chosen;       // -1: the player chooses nothing there
+        int restoreSent;  // the mode a safe map asks back (-1: none)
+    };
+    const Case cases[] = {
+        {"nothing chosen: the safe map brings the mode back", -1, 1},
+        {"mode 3 chosen: still put aside", 3, 1},
+        {"another mode chosen: forgotten", 5, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        me->SetPkMode(1);
+        sent.clear();
+        std::vector<uint8_t> body = MapChange(PkMgr::kAlliance);
+        OnMapEnter(body.data(), static_cast<int>(body.size()));
+        ASSERT_EQ(Sent(49).size(), 1u);
+        EXPECT_EQ(Sent(49)[0].I32(4), 3);
+        EXPECT_EQ(BattleMapPkMode(), 1);
+        me->SetPkMode(3);  // the server's answer
+        if (c.chosen >= 0) Features().ChangePkMode(c.chosen, false);
+        EXPECT_EQ(BattleMapPkMode(), c.chosen < 0 || c.chosen == 3 ? 1 : -1);
+        sent.clear();
+        body = MapChange(PkMgr::kSafe);
+        OnMapEnter(body.data(), static_cast<int>(body.size()));
+        const auto back = Sent(49);
+        if (c.restoreSent < 0) {
+            EXPECT_TRUE(back.empty());
+        } else {
+            ASSERT_EQ(back.size(), 1u);
+            EXPECT_EQ(back[0].I32(4), c.restoreSent);
+        }
+        EXPECT_EQ(BattleMapPkMode(), -1);
+    }
+}
+
 // ---- fight teams -------------------------------------------------------------------------------------
+
+TEST_F(PkRevival, TheOwnTeamAndItsStateComeWithTheFirstMapEntry) {
+    me->SetName("Hero");
+    std::vector<uint8_t> body(map_enter::kBodySize);
+    uint8_t* team = body.data() + map_enter::kFightTeam;
+    std::memcpy(team, "Falcons", 7);
+    team[32] = 2;
+    std::memcpy(team + 33, me->GetName(), std::strlen(me->GetName()));
+    team[33 + 32] = 1;
+    team[33 + 37] = 4;
+    std::memcpy(team + 75, "Wing", 4);
+    team[243] = 3;
+    team[244] = 1;
+    bytes::StoreLe32(team + 245, 40);
+    team[249] = 2;
+    bytes::StoreLe32(body.data() + map_enter::kFightTeamState, 6);
+    MessageFeatures().LoadEntryModule(WorldMessageFeatures::EntryModule::FightTeam, body.data(), static_cast<int>(body.size()));
+    EXPECT_EQ(Str("GetPKTeamInfo().teamname"), "Falcons");
+    EXPECT_EQ(Num("GetPKTeamInfo().membernum"), 2);
+    EXPECT_EQ(Num("GetPKTeamInfo().pknum"), 4);
+    EXPECT_EQ(Num("GetPKTeamInfo().pkpoint"), 40);
+    EXPECT_EQ(Str("GetPKTeamInfo().stage"), "16强");
+    EXPECT_EQ(Str("GetPkTeamMemInfo(1).name"), "Wing");
+    EXPECT_EQ(Num("GetPkTeamMemInfo(0).prof"), 4);
+    EXPECT_EQ(Str("tostring(CanInvitePKTeam())"), "true");
+    EXPECT_EQ(teams.teamState(), 6);
+    // The state reaches the page with the next team event.
+    Send(1112, Body(1).U8(0, 14));
+    EXPECT_EQ(LastUi(267), "1,6");
+    // A record cut before the team leaves the character without one.
+    MessageFeatures().LoadEntryModule(WorldMessageFeatures::EntryModule::FightTeam, body.data(), map_enter::kFightTeam + 100);
+    EXPECT_EQ(Str("GetPKTeamInfo().teamname"), "");
+    EXPECT_EQ(Num("GetPKTeamInfo().membernum"), 0);
+    EXPECT_EQ(teams.teamState(), 0);
+}
 
 struct ListRowIn {
     int32_t id;
