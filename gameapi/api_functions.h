@@ -159,7 +159,6 @@ int LuaExitHorseStat(lua_State* L);
 int LuaChangeWearsOneKey(lua_State* L);
 int LuaSetShowBigAvatar(lua_State* L);
 int LuaGetMsgType(lua_State* L);
-int LuaSetNextPkMode(lua_State* L);
 int LuaSetChgWearsOneKey(lua_State* L);
 int LuaMissionPick(lua_State* L);
 int LuaSellBowlder(lua_State* L);

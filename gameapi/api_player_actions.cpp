@@ -26,7 +26,6 @@ namespace {
 
 constexpr int32_t kActDialogLock = 12;  // the action kind a dialogue holds the player in
 constexpr int32_t kActSearchEnemy = 5;
-constexpr int kPkModes = 6;  // 0..5
 constexpr int kOutfitSet = 40, kOutfitSlots = 11, kOutfitRecordBytes = 40;
 
 // The item id worn in a slot of the active equipment set, 0 when none.
@@ -92,18 +91,6 @@ int LuaGetMsgType(lua_State* L) {
     const MsgQueue& q = g_pGameData->GetMsgQueue(0);
     for (int i = 0; i < kShown && i < q.Size(); ++i) LuaSetIndexNumber(L, i, q.EventIdAt(i), -1);
     return 1;
-}
-
-int LuaSetNextPkMode(lua_State*) {
-    WorldFeatures& f = Features();
-    if (f.IsInBattleFight()) {
-        ShowSysMsgText("飓风战场内禁止切换PK模式!");
-        return 0;
-    }
-    // A mode outside 0..5 starts again at 0.
-    const int mode = f.GetPkMode();
-    f.ChangePkMode(mode >= 0 && mode < kPkModes - 1 ? mode + 1 : 0, false);
-    return 0;
 }
 
 int LuaSetChgWearsOneKey(lua_State*) {

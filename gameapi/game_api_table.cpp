@@ -378,7 +378,7 @@ const GameApiEntry kGameApi[] = {
     {"UICommand", LuaUICommand},
     {"UILogInfo", LuaUILogInfo},
 
-    {"SetNextPkMode", LuaSetNextPkMode},
+    {"SetNextPkMode", nullptr},
 
     {"ToggleOtherPlayer", LuaToggleOtherPlayer},
     {"ToggleActorName", LuaToggleActorName},

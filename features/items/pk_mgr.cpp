@@ -61,6 +61,17 @@ int LuaGetPkMode(lua_State* L) { return ApiPushInt(L, g_pk ? g_pk->GetCurPkMode(
 int LuaIsShowMapPkDesc(lua_State* L) { return ApiPushBool(L, g_pk && g_pk->inPkZone()); }
 int LuaGetMapPkDesc(lua_State* L) { return ApiPushText(L, g_pk ? g_pk->MapPkDesc() : "安全区域"); }
 
+// The hot key's script function: the battlefield fight refuses it before
+// any mode put aside is touched.
+int LuaSetNextPkMode(lua_State*) {
+    if (Features().IsInBattleFight()) {
+        ShowSysMsgText("飓风战场内禁止切换PK模式!");
+        return 0;
+    }
+    if (g_pk) g_pk->CycleNextPkMode();
+    return 0;
+}
+
 constexpr ScriptName kNames[] = {
     {"SetPkMode", LuaSetPkMode},
     {"GetPkMode", LuaGetPkMode},
@@ -93,7 +104,11 @@ void PkMgr::Install(FeatureModules& hub) {
     hub.Claim(MessageGroup::PkMap, *this, Name());
 }
 
-void PkMgr::Register(ScriptHost& host) { BindScriptNames(host, kNames); }
+void PkMgr::Register(ScriptHost& host) {
+    BindScriptNames(host, kNames);
+    // A game-API name: the table leaves it to this module.
+    host.RegisterGlobal("SetNextPkMode", LuaSetNextPkMode);
+}
 
 void PkMgr::OnLeaveWorld() { ChangePkMode(GetCurPkMode(), true); }
 
@@ -220,8 +235,9 @@ void PkMgr::ChangePkMode(int mode, bool forced) {
 }
 
 void PkMgr::CycleNextPkMode() {
+    // After 5, and from any mode outside 0..5, the round starts again at 0.
     const int mode = GetCurPkMode();
-    ChangePkMode(mode >= kMaxMode ? 0 : mode + 1, false);
+    ChangePkMode(mode >= 0 && mode < kMaxMode ? mode + 1 : 0, false);
 }
 
 void PkMgr::OnPkMapEnter(int kind, int option, const uint8_t* block, int length) {

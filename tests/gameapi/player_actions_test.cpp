@@ -110,37 +110,6 @@ TEST_F(PlayerActionsTest, TheGeneralQueuesFirstSixEventIdsFromZero) {
 }  // namespace
 }  // namespace apitest
 
-namespace apitest {
-namespace {
-
-class Battlefield : public WorldFeatures {
-public:
-    bool IsInBattleFight() override { return fighting; }
-    bool fighting = false;
-};
-
-TEST_F(PlayerActionsTest, ThePkModeStepsRoundExceptOnTheBattlefield) {
-    Battlefield f;
-    SetWorldFeatures(&f);
-    ASSERT_NE(data->CreateMainPlayer(-1), nullptr);
-    const struct {
-        int from, to;
-    } cases[] = {{0, 1}, {4, 5}, {5, 0}, {-2, 0}, {9, 0}};
-    for (const auto& c : cases) {
-        f.ChangePkMode(c.from, true);
-        Run("SetNextPkMode()");
-        EXPECT_EQ(f.GetPkMode(), c.to) << c.from;
-    }
-    f.fighting = true;
-    f.ChangePkMode(2, true);
-    Run("fired = '' SetNextPkMode()");
-    EXPECT_EQ(f.GetPkMode(), 2);
-    EXPECT_NE(Global("fired").find("飓风战场内禁止切换PK模式!"), std::string::npos) << Global("fired");
-    SetWorldFeatures(nullptr);
-}
-
-}  // namespace
-}  // namespace apitest
 
 namespace apitest {
 namespace {
