@@ -78,6 +78,7 @@ void Battlefield::Install(FeatureModules& hub) {
     hub.Claim(MessageGroup::BattleRevive, *this, Name());
     hub.ClaimListRows(kRowFieldInfo, *this, Name());
     hub.ClaimTooltipType(kTipQueue, *this, Name());
+    hub.ClaimEntryModule(EntryModule::FieldBattle, *this, Name());
     RegisterServerMessage(kMsgBattle, &Msg107);
     RegisterServerMessage(kMsgExchange, &Msg111);
 }
@@ -194,6 +195,12 @@ void Battlefield::OnBattleMapEnter(int camp, int32_t honourPoints) {
     reviveLeftMs_ = -1;
     battleCamp_ = static_cast<int8_t>(camp);
     FireGameUiEvent(kUiOnBattleFieldEntered, UiEventArgs());
+}
+
+void Battlefield::LoadEntryModule(EntryModule module, const uint8_t*, int) {
+    if (module != EntryModule::FieldBattle) return;
+    savedPkMode_ = -1;
+    selectedOffer_ = -1;
 }
 
 // ---- messages ----------------------------------------------------------------------------------

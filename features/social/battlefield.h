@@ -97,6 +97,9 @@ public:
     void StartReviveCountdown() override { reviveLeftMs_ = kReviveLengthMs; }
     void OnBattleMapEnter(int camp, int32_t honourPoints) override;
     void SetHonorPoints(int32_t points) override { honourPoints_ = points; }
+    // A first map entry starts the character clear of the last one's fight:
+    // no PK mode put aside to come back, no honour good picked.
+    void LoadEntryModule(EntryModule module, const uint8_t* body, int length) override;
     bool GetTypeText(int type, int index, std::string& out) override;
 
 private:

@@ -131,6 +131,27 @@ TEST_F(BattlefieldTest, ThePkModeIsSavedAndRestoredOncePerFight) {
     EXPECT_EQ(Reqs(107)[0].U8(1), 1);
 }
 
+TEST_F(BattlefieldTest, AFirstMapEntryStartsClearOfTheLastCharactersFight) {
+    // A fight left without its end (the connection lost) keeps its saved mode
+    // and the good picked; the next character's first entry drops both.
+    pk.mode = 1;
+    Sub(3, 1);
+    Run("SelectFieldExchgItem(1)");
+    ASSERT_EQ(Features().GetSavedPkMode(), 1);
+    ASSERT_EQ(battle->selectedOffer(), 1);
+    const std::vector<uint8_t> record(64);
+    MessageFeatures().LoadEntryModule(WorldMessageFeatures::EntryModule::FightTeam, record.data(), 64);
+    EXPECT_EQ(Features().GetSavedPkMode(), 1);  // another module's part
+    MessageFeatures().LoadEntryModule(WorldMessageFeatures::EntryModule::FieldBattle, record.data(), 64);
+    EXPECT_EQ(Features().GetSavedPkMode(), -1);
+    EXPECT_EQ(battle->selectedOffer(), -1);
+    // Nothing of it changes the status or tells the page.
+    EXPECT_EQ(battle->status(), kBattleFighting);
+    Clear();
+    Run("BattleExchange()");
+    EXPECT_TRUE(Reqs(111).empty());
+}
+
 TEST_F(BattlefieldTest, ReviveCountdownRunsOverADeadPlayerUntilTheNextMap) {
     me->SetLifeState(kLifeDead);
     MessageFeatures().StartReviveCountdown();
