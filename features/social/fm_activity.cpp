@@ -45,7 +45,8 @@ void Msg45(const uint8_t* body, int length) {
 CItemContainer* Container(int index) { return g_pItemMgr ? g_pItemMgr->GetContainer(index) : nullptr; }
 CMainPlayer* Me() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
 
-void Box(const char* text) { GameEvents().UiMessageBox(0, "Message", text); }
+// Kind 1 shows the box (0 would only take a shown one down).
+void Box(const char* text) { GameEvents().UiMessageBox(1, "Message", text); }
 
 void EnterShop() {
     if (CMainPlayer* me = Me()) me->ChangeAction(FmActivity::kExchangeAction, false);

@@ -242,17 +242,17 @@ TEST_F(FmActivityTest, TheWorstResultCodeDecidesTheBox) {
     r.U8(0, 4).I32(9, 3).I32(13, 60);
     r.I32(17, 0).I32(21, 1002).I32(29, -1).I32(33, 5).I32(41, -2).I32(45, 6);
     Fm(r);
-    EXPECT_EQ(events.boxes, (std::vector<std::string>{"0|Message|积分不足，无法兑换所有物品！"}));
+    EXPECT_EQ(events.boxes, (std::vector<std::string>{"1|Message|积分不足，无法兑换所有物品！"}));
     EXPECT_EQ(C(9).FindItem(1002), -1);
     EXPECT_EQ(C(9).FindItem(1001), 0);
     EXPECT_EQ(Num("GetBonus(0)"), 440);
     EXPECT_TRUE(events.HasEvent(1124, 2, 1));
     // Nothing exchanged at all.
     Fm(Body(17).U8(0, 4).I32(9, 0));
-    EXPECT_EQ(events.boxes.back(), "0|Message|条件不满足，兑换操作失败！");
+    EXPECT_EQ(events.boxes.back(), "1|Message|条件不满足，兑换操作失败！");
     // A record count beyond the bytes reads what is there.
     Fm(Body(1 + 16 + 12).U8(0, 4).I32(9, 1000).I32(17, -3));
-    EXPECT_EQ(events.boxes.back(), "0|Message|达到兑换上限,无法兑换所有物品！");
+    EXPECT_EQ(events.boxes.back(), "1|Message|达到兑换上限,无法兑换所有物品！");
 }
 
 TEST_F(FmActivityTest, ExchangeRequestsCarryTheCart) {
@@ -319,7 +319,7 @@ TEST_F(FmActivityTest, PkVoteGoodsComeFromTheCollectibles) {
                                                  {3, "出现不明错误！"}};
     for (const auto& [code, text] : codes) {
         Fp(Body(2).U8(0, 2).U8(1, code & 0xFF));
-        EXPECT_EQ(events.boxes.back(), std::string("0|Message|") + text) << code;
+        EXPECT_EQ(events.boxes.back(), std::string("1|Message|") + text) << code;
     }
     CartHolds({{1001, 1}});
     Fp(Body(2).U8(0, 1).U8(1, 0));
