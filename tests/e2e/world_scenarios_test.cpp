@@ -17,6 +17,8 @@
 // step can assert.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -155,15 +157,25 @@ protected:
     }
     // A snippet run by the client's test agent: its number (GBK text).
     int Query(const std::string& snippet) { return yxtest::AgentQuery(agent_.get(), client_, snippet); }
-    // "<name> <WxH+X+Y>": that part of the client area matches the golden
-    // picture world_<name> (YX_UPDATE_GOLDEN=1 makes it).
+    // "<name> <WxH+X+Y> [away=<x>,<y>]": that part of the client area matches
+    // the golden picture world_<name> (YX_UPDATE_GOLDEN=1 makes it). With
+    // away the mouse is moved to that point first, so the UI's own cursor,
+    // wherever the player's last click left it, is not in the picture.
     bool Shot(const std::string& what, std::string* why) {
         std::istringstream words(what);
-        std::string name, crop;
-        words >> name >> crop;
+        std::string name, crop, away;
+        words >> name >> crop >> away;
         if (name.empty() || crop.empty()) {
             *why = "a shot takes a name and a region";
             return false;
+        }
+        int x = 0, y = 0;
+        if (!away.empty()) {
+            if (std::sscanf(away.c_str(), "away=%d,%d", &x, &y) != 2) {
+                *why = "away takes a point: away=<x>,<y>";
+                return false;
+            }
+            client_.MouseTo(x, y);
         }
         return client_.MatchesGolden("world_" + name, 1, why, nullptr, crop);
     }

@@ -74,7 +74,8 @@
 //   check log <text>                   raw step before it; the server passes over
 //   check once <text>                  these, the whole-client run asserts them: a
 //   check query <expression>           UI event handler of the world page called, a
-//   check shot "<name> <WxH+X+Y>"      client log line containing the text (once:
+//   check shot "<name> <WxH+X+Y> [away=<x>,<y>]"
+//                                      client log line containing the text (once:
 //   check unlike "<name> <WxH+X+Y>"    exactly one such line in the whole log), a
 //   check drawn "<name> <WxH+X+Y>"     test-agent query answering non-zero, that
 //   check click "<form>"               part of the client area as the golden
@@ -83,7 +84,9 @@
 //                                      before the steps since the last mark, in a
 //                                      still frame: the run holds the client's
 //                                      clock from before them until its checks
-//                                      are done); click: the player's mouse
+//                                      are done; a shot's away point takes the
+//                                      mouse, and the UI's cursor, off the
+//                                      region first); click: the player's mouse
 //                                      first (asserts nothing by itself), one of
 //                                      "left|right <x> <y>", "double <x> <y>" (a
 //                                      left double click), "ctrl|shift [left|right]
