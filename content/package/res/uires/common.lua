@@ -110,6 +110,14 @@ function UiPanel(x, y, w, h, title, children)
     }
 end
 
+-- The same panel drawn solid: dialogs whose pictures are checked show none
+-- of what lies behind them.
+function UiSolidPanel(x, y, w, h, title, children)
+    local p = UiPanel(x, y, w, h, title, children)
+    p.bkcolor = { 24, 32, 48, 255 }
+    return p
+end
+
 -- The property lock's password dialog, above any page: a password box, the
 -- soft keyboard's 62 keys in the order of the password characters (a-z,
 -- A-Z, 0-9; Shift swaps the letters' case on the keys) and the buttons. The

@@ -39,7 +39,7 @@ local function Box(name, query, x, y, w, h, title, kids, onClose)
         Open(name, query, false)
     end
     kids.close = Button(w - 64, h - 30, 56, "关闭", closers[name])
-    local p = UiPanel(x, y, w, h, title, kids)
+    local p = UiSolidPanel(x, y, w, h, title, kids)
     p.visible = 0
     children[name] = p
     return p.children

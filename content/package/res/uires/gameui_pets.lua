@@ -42,7 +42,7 @@ end
 
 local function Panel(name, x, y, w, h, title, kids)
     kids.close = Button(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
-    local p = UiPanel(x, y, w, h, title, kids)
+    local p = UiSolidPanel(x, y, w, h, title, kids)
     p.visible = 0
     children[name] = p
     return p.children

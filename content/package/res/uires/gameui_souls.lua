@@ -20,7 +20,7 @@ local function Panel(name, x, y, w, h, title, kids, onClose)
         onClose()
         Show(name, false)
     end)
-    local p = UiPanel(x, y, w, h, title, kids)
+    local p = UiSolidPanel(x, y, w, h, title, kids)
     p.visible = 0
     children[name] = p
     return p.children
