@@ -88,6 +88,7 @@ screen.UpdatePetCircleDlg = function()
     for _, r in ipairs(PetCircleRows()) do text = text .. r .. "\n" end
     Set("petcircle.list", text)
     Win_ShowWidget(page .. ".petcircle", true)
+    Win_BringToTop(page .. ".petcircle")
 end
 
 local others = Panel("otherscircle", 262, 90, 420, 260, "他人法阵", {
@@ -101,6 +102,7 @@ screen.UpdateOthersPetCircleDlg = function()
     local value, attr, bonus = GetOthersPetCircleHasCenterPet()
     Set("otherscircle.centre", value and ("法阵值 " .. S(value) .. "  " .. S(attr) .. " +" .. S(bonus)) or "")
     Win_ShowWidget(page .. ".otherscircle", true)
+    Win_BringToTop(page .. ".otherscircle")
 end
 
 -- ---- the wake list ----

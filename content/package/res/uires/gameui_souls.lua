@@ -13,7 +13,11 @@ local Slot = UiItemSlot
 
 local Button = UiSmallButton
 local function Set(path, text) Win_SetText(page .. "." .. path, tostring(text or "")) end
-local function Show(path, on) Win_ShowWidget(page .. "." .. path, on) end
+-- A dialog that opens comes in front of the windows already open.
+local function Show(path, on)
+    Win_ShowWidget(page .. "." .. path, on)
+    if on then Win_BringToTop(page .. "." .. path) end
+end
 
 local function Panel(name, x, y, w, h, title, kids, onClose)
     kids.close = Button(w - 64, h - 30, 56, "关闭", function()
