@@ -59,7 +59,7 @@ void CDisplayDX8::LoadFonts() {
         if (c < 0) return;
         GlyphCellCache& cache = *cellCaches_[c];
         // The first font of a cache makes its picture.
-        if (!cache.texture) cache.texture = CreateTexture(512, 512, kImage4444);
+        if (!cache.texture) cache.texture = CreateTexture(512, 512, kImage8888);
         font.cache = &cache;
         font.kind = d.kind;
     };
@@ -109,8 +109,8 @@ int CDisplayDX8::DrawPixelFontText(PixelFont& font, int x, int y, const char* te
             ++p;
         }
     }
-    // Glyphs cover at most 15/16, as the 2D display draws them.
-    colour = (colour & 0x00FFFFFFu) | ((colour >> 24) * 15 / 16) << 24;
+    const bool outlineFirst = font.kind == 2 && osprix::NeedsOpaqueOutline(colour);
+    colour = osprix::GlyphColour(colour);
     const int edge = font.kind == 2 ? font.cell + 2 : font.cell;
     const float advance = std::floor(static_cast<float>(font.cell) * factor);
     const int texture = font.cache->texture;
@@ -124,7 +124,10 @@ int CDisplayDX8::DrawPixelFontText(PixelFont& font, int x, int y, const char* te
                 Upload(texture, fresh.x, fresh.y, edge, edge, image, 0, 0);
                 DestroyImage(&image);
             });
-        DrawTexturedRect(static_cast<int>(std::ceil(pen)), top, edge, edge, cell.x, cell.y, edge, edge, texture, colour);
+        const int left = static_cast<int>(std::ceil(pen));
+        if (outlineFirst)
+            DrawTexturedRect(left, top, edge, edge, cell.x, cell.y, edge, edge, texture, osprix::kOutlineColour);
+        DrawTexturedRect(left, top, edge, edge, cell.x, cell.y, edge, edge, texture, colour);
         pen += codes[i] >= 256 ? advance : advance * 0.5f;
     }
     return 0;

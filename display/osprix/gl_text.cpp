@@ -73,7 +73,7 @@ void CDisplayGL::InitPixelFonts() {
         if (c < 0) return;
         GlyphCellCache& cache = *cellCaches_[c];
         if (!cache.texture) {
-            cache.texture = CreateTexture(512, 512, kImage4444);
+            cache.texture = CreateTexture(512, 512, kImage8888);
             // The size-12 glyphs are drawn most: keep them resident.
             if (GLTexture* t = textures_.Get(cache.texture); t && c <= 1) {
                 const GLclampf priority = 1.0f;
@@ -132,9 +132,11 @@ int CDisplayGL::DrawPixelFontText(PixelFont& font, int x, int y, const char* tex
         quads_.push_back({pen, y, cell.x, cell.y, edge, edge});
         pen += codes[i] > 255 ? advance : std::max(1, advance / 2);
     }
-    // Glyphs cover at most 15/16, as the 2D display draws them.
-    colour = (colour & 0x00FFFFFFu) | ((colour >> 24) * 15 / 16) << 24;
-    SetColour(colour);
+    if (font.kind == 2 && NeedsOpaqueOutline(colour)) {
+        SetColour(kOutlineColour);
+        DrawQuads(font.cache->texture, quads_.data(), static_cast<int>(quads_.size()));
+    }
+    SetColour(GlyphColour(colour));
     DrawQuads(font.cache->texture, quads_.data(), static_cast<int>(quads_.size()));
     return 0;
 }

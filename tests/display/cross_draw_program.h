@@ -146,6 +146,13 @@ const Case kCases[] = {
          d.DrawText(2, 40, "\xC4\xE3\xBA\xC3", 0x80FFFFFF, 12, 0);
          d.SetFont(0);
      }},
+    {"pixel text 12 style 1", k565Near,
+     [](IDisplay& d, const Pictures&) {
+         d.SetFont(1);
+         d.DrawText(2, 2, "Ab\xB0\xA1\xC4\xE3 7x", 0xFFFFE080, 12, 0);
+         d.DrawText(2, 40, "\xC4\xE3\xBA\xC3", 0x80FFFFFF, 12, 0);
+         d.SetFont(0);
+     }},
     {"pixel text 12 style 2", k565Near,
      [](IDisplay& d, const Pictures&) {
          d.SetFont(2);
@@ -160,6 +167,28 @@ const Case kCases[] = {
          d.DrawText(2, 40, "\xC4\xE3\xBA\xC3", 0x80FFFFFF, 16, 0);
          d.SetFont(0);
      }},
+    {"pixel text 16 style 1", k565Near,
+     [](IDisplay& d, const Pictures&) {
+         d.SetFont(1);
+         d.DrawText(2, 2, "Ab\xB0\xA1\xC4\xE3 7x", 0xFFFFE080, 16, 0);
+         d.DrawText(2, 40, "\xC4\xE3\xBA\xC3", 0x80FFFFFF, 16, 0);
+         d.SetFont(0);
+     }},
+    // Over a light ground a glyph's cover shows: the outline and the glyph
+    // must hide the ground as the 2D display's do.
+    {"pixel text on a light ground", k565Near,
+     [](IDisplay& d, const Pictures&) {
+         d.FillRect(0, 0, 160, 96, 0xFFF0E8D0);
+         for (int font = 0; font < 3; ++font) {
+             d.SetFont(font);
+             d.DrawText(2, 2 + font * 16, "Ab\xB0\xA1\xC4\xE3 7x", 0xFF2060C0, 12, 0);
+             d.DrawText(80, 2 + font * 16, "\xC4\xE3\xBA\xC3", 0xFFFFFFFF, 12, 0);
+         }
+         d.SetFont(0);
+         d.DrawText(2, 50, "\xC4\xE3\xBA\xC3 Ab", 0xFF000000, 16, 0);
+         d.DrawText(2, 70, "\xC4\xE3\xBA\xC3", 0x80000000, 12, kTextShadow);
+     },
+     false},
     {"pixel text 16 style 2", k565Near,
      [](IDisplay& d, const Pictures&) {
          d.SetFont(2);

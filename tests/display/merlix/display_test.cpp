@@ -517,17 +517,22 @@ TEST_F(MerlixDisplay, OutlinedLargeTextBesideItsNeighbours) {
     const auto px = ReadBack(kW, kH);
     CPixelFont sheet;
     ASSERT_EQ(sheet.Load(d.folder.str() + "/resbin/GBK24.bmp", 24, kGbkRange, nullptr), 0);
-    // The expected picture: each glyph image over black in turn, 15/16 cover.
+    // The expected picture: each glyph image over black in turn, tinted by
+    // the glyph colour of white.
+    const uint32_t tint = osprix::GlyphColour(0xFFFFFFFF);
     std::vector<float> want(static_cast<size_t>(kW) * kH * 3, 0.0f);
     for (int g = 0; g < 3; ++g) {
         Image* im = osprix::MakeGlyphImage(sheet, 24, 2, codes[g]);
         ASSERT_NE(im, nullptr);
         for (int y = 0; y < 26; ++y)
             for (int x = 0; x < 26; ++x) {
-                const uint16_t v = reinterpret_cast<const uint16_t*>(ImagePixels(im))[y * 26 + x];
-                const float a = static_cast<float>(v >> 12) / 15.0f * (239.0f / 255.0f);
-                const float c[3] = {static_cast<float>((v >> 8) & 15) * 17, static_cast<float>((v >> 4) & 15) * 17,
-                                    static_cast<float>(v & 15) * 17};
+                const uint32_t v = reinterpret_cast<const uint32_t*>(ImagePixels(im))[y * 26 + x];
+                const float a = static_cast<float>(v >> 24) / 255.0f;
+                float c[3];
+                for (int k = 0; k < 3; ++k) {
+                    const int shift = 16 - 8 * k;
+                    c[k] = static_cast<float>((v >> shift) & 255) * static_cast<float>((tint >> shift) & 255) / 255.0f;
+                }
                 float* o = &want[(static_cast<size_t>(4 + y) * kW + 4 + g * 24 + x) * 3];
                 for (int k = 0; k < 3; ++k) o[k] = o[k] * (1 - a) + c[k] * a;
             }
