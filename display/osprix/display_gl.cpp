@@ -161,6 +161,7 @@ void CDisplayGL::SetViewport() {
     if (!context_) return;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
+    drawableW_ = w, drawableH_ = h;
     if (h == 0) h = 1;
     Gl().Viewport(0, h - height_, width_, height_);
     Gl().MatrixMode(GL_PROJECTION);
@@ -217,6 +218,11 @@ int CDisplayGL::ReleaseResources() {
 
 int CDisplayGL::Clear(unsigned rgb) {
     if (!context_) return 0;
+    // A window resized since the last frame keeps the picture at its
+    // top-left, as the 2D display's presenter does.
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w != drawableW_ || h != drawableH_) SetViewport();
     Gl().ClearColor(((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f, 0);
     Gl().Clear(GL_COLOR_BUFFER_BIT);
     Gl().LoadIdentity();

@@ -214,6 +214,7 @@ private:
     std::unique_ptr<OutlineFont> outline_;
 
     uint32_t frame_ = 0;
+    int drawableW_ = 0, drawableH_ = 0;  // what the viewport was set for
     uint32_t uploadFrame_ = 0;
     int64_t uploadedPixels_ = 0;
     int tileSize_ = 512;

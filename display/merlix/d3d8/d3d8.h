@@ -287,6 +287,9 @@ private:
     bool Create(void* window, const D3DPRESENT_PARAMETERS& params);
     void SetDefaults();
     void ApplyMapping();
+    // The window may have changed size since the mapping was made: the back
+    // buffer stays at the drawable's top-left, one pixel a pixel.
+    void FollowDrawable();
     void ApplyScissor();
     void ApplyBlend();
     // Before a draw: texturing, the stage-0 combiner and the bound texture's
@@ -304,6 +307,7 @@ private:
     HRESULT level_ = D3D_OK;
     bool inScene_ = false;
     bool clipControl_ = false;
+    int drawableW_ = 0, drawableH_ = 0;  // what the mapping was made for
     int resets_ = 0;
     unsigned long refs_ = 1;
     DWORD renderStates_[kRenderStateCount] = {};

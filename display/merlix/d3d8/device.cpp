@@ -277,6 +277,7 @@ void Direct3DDevice8::ApplyMapping() {
     if (!context_) return;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
+    drawableW_ = w, drawableH_ = h;
     const double W = params_.BackBufferWidth, H = params_.BackBufferHeight;
     Gl().Viewport(0, h - static_cast<GLint>(H), static_cast<GLsizei>(W), static_cast<GLsizei>(H));
     Gl().MatrixMode(GL_PROJECTION);
@@ -292,6 +293,13 @@ void Direct3DDevice8::ApplyMapping() {
     Gl().MatrixMode(GL_MODELVIEW);
     Gl().LoadIdentity();
     ApplyScissor();
+}
+
+void Direct3DDevice8::FollowDrawable() {
+    if (!context_) return;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
+    if (w != drawableW_ || h != drawableH_) ApplyMapping();
 }
 
 void Direct3DDevice8::ApplyScissor() {
@@ -340,6 +348,7 @@ HRESULT Direct3DDevice8::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, Direct3DS
 HRESULT Direct3DDevice8::BeginScene() {
     if (inScene_) return D3DERR_INVALIDCALL;
     inScene_ = true;
+    FollowDrawable();
     return D3D_OK;
 }
 
@@ -357,6 +366,7 @@ HRESULT Direct3DDevice8::Present(const RECT*, const RECT*, void*, const void*) {
 
 HRESULT Direct3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float, DWORD) {
     if (!(flags & D3DCLEAR_TARGET)) return D3D_OK;
+    FollowDrawable();
     Gl().ClearColor(((colour >> 16) & 255) / 255.0f, ((colour >> 8) & 255) / 255.0f, (colour & 255) / 255.0f,
                     (colour >> 24) / 255.0f);
     if (count == 0 || !rects) {

@@ -315,6 +315,13 @@ TEST_F(MerlixDisplay, AFrameOfOnlyTextAndFillsIsPresented) {
     EXPECT_FALSE(d->Device()->InScene());
 }
 
+TEST_F(MerlixDisplay, AResizedWindowKeepsThePictureAtItsTopLeft) {
+    TestDisplay d(0);
+    osprix::test::ExpectTopLeftAfterResize(*d.display);
+    // UpdateBounds stays what the library has always answered.
+    EXPECT_EQ(d->UpdateBounds(), d3d8::E_NOTIMPL);
+}
+
 TEST_F(MerlixDisplay, LostDeviceSkipsScenesAndAResetStartsAfresh) {
     TestDisplay d(0);
     ImageHolder ramp = Ramp(8, 8);

@@ -287,6 +287,11 @@ TEST(OsprixSurfaces, ReleaseResourcesDropsTilesAndTheContext) {
     EXPECT_EQ(d->Surface(s)->tiles.size(), 1u);
 }
 
+TEST(OsprixSurfaces, AResizedWindowKeepsThePictureAtItsTopLeft) {
+    TestDisplay d;
+    test::ExpectTopLeftAfterResize(*d.display);
+}
+
 TEST(OsprixSurfaces, GrabScreenImageIsOpaqueAndTopDown) {
     TestDisplay d;
     d->Clear(0);

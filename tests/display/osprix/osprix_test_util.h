@@ -81,6 +81,32 @@ inline std::vector<uint32_t> ReadBack(int width, int height) {
     return out;
 }
 
+// The window made shorter and narrower after the display started on it
+// (ReadBack reads the top-left of whatever size it has): the next frame's
+// fill shows at the top-left. The window gets its size back at the end.
+inline void ExpectTopLeftAfterResize(IDisplay& d) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(TestWindow(), &w, &h);
+    struct Restore {
+        int w, h;
+        ~Restore() { SDL_SetWindowSize(TestWindow(), w, h); }
+    } restore{w, h};
+    SDL_SetWindowSize(TestWindow(), w - 100, h - 50);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(TestWindow(), &dw, &dh);
+    ASSERT_EQ(dh, h - 50) << "the window did not change size";
+    d.Clear(0);
+    d.FillRect(0, 0, 4, 3, 0xFFFFFFFF);
+    d.FillRect(10, 20, 2, 2, 0xFF00FF00);
+    const auto px = ReadBack(16, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint32_t want = x < 4 && y < 3 ? 0xFFFFFFu : x >= 10 && x < 12 && y >= 20 && y < 22 ? 0x00FF00u : 0u;
+            EXPECT_EQ(px[static_cast<size_t>(y) * 16 + x], want) << x << "," << y;
+        }
+    d.Present();
+}
+
 // An Image block owned by the test.
 struct ImageHolder {
     Image* image;
