@@ -404,7 +404,7 @@ TEST(OsprixText, TrueTypeTextUsesOneAtlasPerFont) {
         ASSERT_EQ(d.InitWindowed(test::TestWindow(), 1), 0);
         EXPECT_EQ(d.AtlasTextures().size(), 5u);
         d.Clear(0);
-        d.DrawText(0, 0, "\xB0\xA1Ab", 0xFFFFFFFF, 12, 0);
+        d.DrawText(0, 0, "\xB0\xA1" "Ab", 0xFFFFFFFF, 12, 0);
         const auto px = test::ReadBack(40, 16);
         int lit = 0;
         for (uint32_t p : px) lit += p != 0;
@@ -414,7 +414,7 @@ TEST(OsprixText, TrueTypeTextUsesOneAtlasPerFont) {
         EXPECT_EQ(d.ReleaseResources(), 0);
         ASSERT_EQ(d.InitWindowed(test::TestWindow(), 1), 0);
         d.Clear(0);
-        d.DrawText(0, 0, "\xB0\xA1Ab", 0xFFFFFFFF, 12, 0);
+        d.DrawText(0, 0, "\xB0\xA1" "Ab", 0xFFFFFFFF, 12, 0);
         EXPECT_EQ(test::ReadBack(40, 16), px);
     }
     std::filesystem::current_path(old);
