@@ -63,6 +63,21 @@ struct Case {
     bool merlix = true;        // drawn alike by the Direct3D-shaped display too
 };
 
+// Pixel-font text of one size and style, opaque and half covering.
+inline Case PixelText(int size, int style, bool merlix = true) {
+    static std::string names[2][3];
+    std::string& name = names[size == 16][style];
+    name = "pixel text " + std::to_string(size) + " style " + std::to_string(style);
+    return {name.c_str(), k565Near,
+            [size, style](IDisplay& d, const Pictures&) {
+                d.SetFont(style);
+                d.DrawText(2, 2, "Ab\xB0\xA1\xC4\xE3 7x", 0xFFFFE080, size, 0);
+                d.DrawText(2, 40, "\xC4\xE3\xBA\xC3", 0x80FFFFFF, size, 0);
+                d.SetFont(0);
+            },
+            true, merlix};
+}
+
 const Case kCases[] = {
     {"fills", k565Near,
      [](IDisplay& d, const Pictures&) {
@@ -139,41 +154,11 @@ const Case kCases[] = {
          d.EnableClip(false);
          d.DrawRect(20, 10, 50, 30, 0xFF00FF00);
      }},
-    {"pixel text 12 style 0", k565Near,
-     [](IDisplay& d, const Pictures&) {
-         d.SetFont(0);
-         d.DrawText(2, 2, "Ab\xB0\xA1\xC4\xE3 7x", 0xFFFFE080, 12, 0);
-         d.DrawText(2, 40, "\xC4\xE3\xBA\xC3", 0x80FFFFFF, 12, 0);
-         d.SetFont(0);
-     }},
-    {"pixel text 12 style 1", k565Near,
-     [](IDisplay& d, const Pictures&) {
-         d.SetFont(1);
-         d.DrawText(2, 2, "Ab\xB0\xA1\xC4\xE3 7x", 0xFFFFE080, 12, 0);
-         d.DrawText(2, 40, "\xC4\xE3\xBA\xC3", 0x80FFFFFF, 12, 0);
-         d.SetFont(0);
-     }},
-    {"pixel text 12 style 2", k565Near,
-     [](IDisplay& d, const Pictures&) {
-         d.SetFont(2);
-         d.DrawText(2, 2, "Ab\xB0\xA1\xC4\xE3 7x", 0xFFFFE080, 12, 0);
-         d.DrawText(2, 40, "\xC4\xE3\xBA\xC3", 0x80FFFFFF, 12, 0);
-         d.SetFont(0);
-     }},
-    {"pixel text 16 style 0", k565Near,
-     [](IDisplay& d, const Pictures&) {
-         d.SetFont(0);
-         d.DrawText(2, 2, "Ab\xB0\xA1\xC4\xE3 7x", 0xFFFFE080, 16, 0);
-         d.DrawText(2, 40, "\xC4\xE3\xBA\xC3", 0x80FFFFFF, 16, 0);
-         d.SetFont(0);
-     }},
-    {"pixel text 16 style 1", k565Near,
-     [](IDisplay& d, const Pictures&) {
-         d.SetFont(1);
-         d.DrawText(2, 2, "Ab\xB0\xA1\xC4\xE3 7x", 0xFFFFE080, 16, 0);
-         d.DrawText(2, 40, "\xC4\xE3\xBA\xC3", 0x80FFFFFF, 16, 0);
-         d.SetFont(0);
-     }},
+    PixelText(12, 0),
+    PixelText(12, 1),
+    PixelText(12, 2),
+    PixelText(16, 0),
+    PixelText(16, 1),
     // Over a light ground a glyph's cover shows: the outline and the glyph
     // must hide the ground as the 2D display's do.
     {"pixel text on a light ground", k565Near,
@@ -189,15 +174,8 @@ const Case kCases[] = {
          d.DrawText(2, 70, "\xC4\xE3\xBA\xC3", 0x80000000, 12, kTextShadow);
      },
      false},
-    {"pixel text 16 style 2", k565Near,
-     [](IDisplay& d, const Pictures&) {
-         d.SetFont(2);
-         d.DrawText(2, 2, "Ab\xB0\xA1\xC4\xE3 7x", 0xFFFFE080, 16, 0);
-         d.DrawText(2, 40, "\xC4\xE3\xBA\xC3", 0x80FFFFFF, 16, 0);
-         d.SetFont(0);
-     },
-     // Style 2 at 16 is the outlined 24 sheet on the Direct3D-shaped display.
-     true, false},
+    // Style 2 at 16 is the outlined 24 sheet on the Direct3D-shaped display.
+    PixelText(16, 2, false),
 };
 
 // Pixels of the GL back buffer's top-left kW x kH that differ from the 2D
