@@ -635,7 +635,8 @@ void PvpRefineMgr::RefreshFuse() {
         int rate = n == 2 ? 45 : 60;
         for (int id : kFuseSkills) {
             CSkill* skill = g_pSkillMgr ? g_pSkillMgr->FindSkill(id) : nullptr;
-            if (skill && skill->s.level == RecI16(skill->Record(), kSkillCapAt)) rate += 3;
+            // The skill's points (its proficiency, not its level) at the cap its record sets.
+            if (skill && skill->Record() && skill->s.extraValue == RecI16(skill->Record(), kSkillCapAt)) rate += 3;
         }
         if (const CItem* m = ItemAt(c, kFuseSpecialSlot))
             if (const SpecialMaterial* sm = FindSpecial(m->id); sm && sm->effect == kEffectRate) rate += sm->value;

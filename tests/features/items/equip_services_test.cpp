@@ -28,6 +28,7 @@
 #include "tests/features/feature_msg_fixture.h"
 #include "ui/script/script_host.h"
 #include "world/item/item_attr_layout.h"
+#include "world/skill/skill_mgr.h"
 
 namespace equipsvc_test {
 
@@ -625,6 +626,45 @@ TEST_F(EquipServices, FuseWithTooFewStonesSaysSoAndSendsNothing) {
     // The next click within ten seconds is refused although nothing was sent.
     pvp.SendFuse();
     EXPECT_EQ(LastLine(), "操作太频繁，请稍候重试！");
+}
+
+// Three souls start at 60 %; each of the three crafting skills whose points
+// (its proficiency, not its level) reach the cap of its record adds 3, the
+// fuse gem its 20.
+TEST_F(EquipServices, FuseRateCountsTheCraftingSkillsAtTheirPointsCap) {
+    struct Case {
+        int points[3];
+        int8_t level;
+        const char* rate;
+    } cases[] = {
+        {{1000, 1000, 1000}, 1, "89%"},  // 60 + 9 + 20
+        {{1000, 999, 1000}, 1, "86%"},
+        {{1000, 1000, 1000}, 3, "89%"},  // the level's own record keeps the cap
+        {{0, 0, 0}, 3, "80%"},           // a high level is not the points
+        {{1001, 0, 0}, 1, "80%"},
+    };
+    Put(kBag1, 3, kSoul4, 3);
+    Put(kBag1, 9, kFuseStone, 20);
+    Put(kBag1, 11, kFuseGem, 1);
+    for (const Case& c : cases) {
+        const int ids[3] = {11002, 11003, 11004};
+        for (int i = 0; i < 3; ++i) {
+            SkillEntry e;
+            e.id = static_cast<uint16_t>(ids[i]);
+            e.level = c.level;
+            e.extraValue = static_cast<int16_t>(c.points[i]);
+            g_pSkillMgr->ApplySkillEntry(e, false);
+            ASSERT_NE(g_pSkillMgr->FindSkill(ids[i]), nullptr) << ids[i];
+        }
+        Open(pvprefine::kDialogTable[pvprefine::kFuse].query);
+        pvp.Open(pvprefine::kFuse);
+        for (int slot = 0; slot < 3; ++slot) Show(38, slot, kBag1, 3);
+        Show(38, 4, kBag1, 11);
+        pvp.Refresh();
+        EXPECT_NE(LastUi(204).find(std::string("'") + c.rate + "  耗费金钱："), std::string::npos)
+            << c.points[0] << "," << c.points[1] << "," << c.points[2] << " level " << int{c.level} << ": " << LastUi(204);
+        pvp.CloseSoulDialogs();
+    }
 }
 
 TEST_F(EquipServices, SoulResultsAnnounceAndCloseEveryDialog) {
