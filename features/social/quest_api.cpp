@@ -38,6 +38,7 @@ std::string Format(const char* format, ...) {
 }
 
 void Common(const uint8_t* r, TaskInfo& out) {
+    out.id = bytes::LoadLeI32(r + kId);
     out.title = Format("%s", Field(r, kTitle, kTitleBytes).c_str());
     out.publisher = Format("/C09/F01发布人: /C00/F00%s", Field(r, kPublisher, kPublisherBytes).c_str());
     out.place = Format("/C09/F01发布地: /C00/F00%s", Field(r, kPlace, kPlaceBytes).c_str());
@@ -77,6 +78,7 @@ int LuaTaskGetInfo(lua_State* L) {
         return 1;
     }
     lua_newtable(L);
+    LuaSetFieldInt(L, "id", info.id, -1);
     LuaSetFieldString(L, "title", info.title.c_str(), -1);
     LuaSetFieldString(L, "desc", info.desc.c_str(), -1);
     LuaSetFieldString(L, "publisher", info.publisher.c_str(), -1);

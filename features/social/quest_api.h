@@ -14,6 +14,7 @@ void RegisterTaskFuncs(ScriptHost& host);
 struct TaskInfo {
     std::string title, desc, publisher, place, prize, finishcount;
     int countPerRound = 0;
+    int id = 0;  // the task's id: the window hands it to TaskActive
     bool hasHints = false;  // list 1 only
     int nhint = 0;
     std::vector<std::string> hints;

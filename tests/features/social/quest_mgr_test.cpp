@@ -674,4 +674,17 @@ TEST_F(Quests, ListRowsAndTheTrackedTaskThroughTheSeams) {
     EXPECT_EQ(GetTaskViews().GetTrackedTask(), 18);
 }
 
+// The window hands TaskActive the id TaskGetInfo gives; the task tips then
+// read that task's hints.
+TEST_F(Quests, TaskGetInfoGivesTheIdTheWindowTracks) {
+    Accept({{.id = 2}, {.id = 1, .hints = {1, 2}}});
+    const std::string one = std::to_string(Index(1));
+    EXPECT_EQ(Eval("TaskGetInfo(1," + one + ").id"), "1");
+    Run("TaskActive(TaskGetInfo(1," + one + ").id)");
+    EXPECT_EQ(mgr->trackedTask(), 1);
+    std::string hint;
+    EXPECT_TRUE(GetTaskViews().GetTrackedTaskHint(1, hint));
+    EXPECT_EQ(hint, "去东村采药");
+}
+
 }  // namespace quest_test

@@ -284,6 +284,8 @@ TEST_F(GameUiFeatureGolden, TaskPanelWithThreeTasksTheirHintAndTheTracker) {
     Frames(3);
     EXPECT_EQ(tasks->GetCommendCount(), 2);
     Compare("gameui_task_panel");
+    // The window told the game which task it tracks: the first one.
+    EXPECT_EQ(tasks->trackedTask(), 322);
 }
 
 // The lists the game draws row by row, from the real modules: buddies (the

@@ -256,11 +256,15 @@ children.lottery.children.stop = UiButton(20, 324, "停止", function() LotteryD
 children.lottery.OnSelfHide = function() LotteryDraw_Destroy() end
 
 -- The task window: the accepted tasks under their places, then the
--- recommended ones; the first accepted task is the selected one: its first
--- hint, its progress (the tracker) and the cancel button act on it. The
--- server's task list (UI event 62) refreshes it.
+-- recommended ones. The tracked task is the selected one (the first accepted
+-- task until the player tracks another): its first hint, its progress (the
+-- tracker) and the cancel button act on it, and the game is told of it
+-- (TaskActive) for the task tips. The server's task list (UI event 62)
+-- refreshes it.
 local kTaskRows = 10
 local taskSelected = -1
+local taskTracked = 0
+local RefreshTasks
 children.tasks = Box(8, 70, 310, 330, "任务", {
     hint = Label(12, 206, 286, 18, 12, { 120, 220, 255, 255 }),
     tracker = Label(12, 228, 286, 36, 12, { 255, 230, 140, 255 }),
@@ -270,6 +274,24 @@ children.tasks.bkcolor = { 24, 32, 48, 255 }
 for i = 1, kTaskRows do children.tasks.children["row" .. i] = Label(12, 18 + i * 18, 286, 18) end
 children.tasks.children.cancel = UiButton(12, 294, "放弃任务", function()
     if taskSelected >= 0 then TaskCancel(taskSelected) end
+end)
+-- Tracks the next accepted task (after the last, the first again).
+children.tasks.children.track = UiButton(109, 294, "追踪下一个", function()
+    local n = TaskGetNumber(1)
+    local first, after = nil, nil
+    for i = 0, n - 1 do
+        local info = TaskGetInfo(1, i)
+        if info == nil then
+            if TaskGetInfo(1, i + 1) == nil then break end  -- the separators: the recommended tasks follow
+        else
+            first = first or info.id
+            if i > taskSelected and after == nil then after = info.id end
+        end
+    end
+    if first == nil then return end
+    taskTracked = after or first
+    TaskActive(taskTracked)
+    RefreshTasks()
 end)
 
 -- The game's colour and font codes ("/C09", "/F01") and line breaks go; a
@@ -285,11 +307,12 @@ local function TaskPlace(info)
     return at and string.sub(place, at + 2) or place
 end
 
-local function RefreshTasks()
+RefreshTasks = function()
     if TaskGetNumber == nil then return end
     UpdateCommendTask()
     local n = TaskGetNumber(1)
     local lines, accepted, nils, sep = {}, 0, 0, false
+    local first = -1
     taskSelected = -1
     for i = 0, n - 1 do
         local info = TaskGetInfo(1, i)
@@ -304,7 +327,8 @@ local function RefreshTasks()
             if not sep then
                 if nils > 0 then lines[#lines + 1] = "【" .. TaskPlace(info) .. "】" end
                 accepted = accepted + 1
-                if taskSelected < 0 then taskSelected = i end
+                if first < 0 then first = i end
+                if info.id == taskTracked then taskSelected = i end
                 lines[#lines + 1] = "  " .. info.title
             else
                 lines[#lines + 1] = "  " .. info.title .. "  " .. TaskPlace(info)
@@ -313,6 +337,13 @@ local function RefreshTasks()
         end
     end
     for i = 1, kTaskRows do Win_SetText(page .. ".tasks.row" .. i, lines[i] or "") end
+    -- A tracked task no longer accepted: the first one is tracked instead.
+    if taskSelected < 0 then taskSelected = first end
+    local tracked = taskSelected >= 0 and TaskGetInfo(1, taskSelected).id or 0
+    if tracked ~= taskTracked then
+        taskTracked = tracked
+        TaskActive(tracked)
+    end
     local hint, tracker = "", ""
     if taskSelected >= 0 then
         local info = TaskGetInfo(1, taskSelected)
