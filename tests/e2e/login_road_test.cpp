@@ -117,13 +117,18 @@ protected:
         clientEnv_ = client_.ClockHoldEnv();
     }
     // The road into the town with the test account, until the client knows
-    // the last of the townspeople the server shows (the owned drop, 青铜剑):
-    // messages are handled in order, so every one before it is known too.
+    // the last thing the server shows: the character's task list, after the
+    // townspeople and the hunter who offers a task (messages are handled in
+    // order, so every one before it is known too). The task window it opens
+    // is put away: the cases' pictures are of the town beneath it.
     void EnterTown() {
         ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
         ASSERT_TRUE(Drive("pick connect wait 'Login Succeeded'")) << client_.Log();
         ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
-        ASSERT_TRUE(Until([this] { return Run("GetActorTypeByName('青铜剑')") == 3; })) << client_.Log();
+        ASSERT_TRUE(Until([this] { return Run("TaskFindByName(1, '剑客试炼') >= 0 and 1 or 0") == 1; })) << client_.Log();
+        ASSERT_EQ(Run("GetActorTypeByName('青铜剑') == 3 and GetActorTypeByName('张猎户') == 1 and 1 or 0"), 1);
+        ASSERT_EQ(Run("Win_IsVisible('UI.gameui.tasks') and 1 or 0"), 1) << client_.Log();
+        ASSERT_EQ(Run("(function() Win_ShowWidget('UI.gameui.tasks', false) return 1 end)()"), 1);
     }
     // The two cases' steps (the fixtures below differ in the server's pace).
     void TownShowsItsPeopleWolvesAndDrops() {
@@ -136,7 +141,7 @@ protected:
         for (const std::string& line : server_.List("sent"))
             if (line.rfind("4 ", 0) == 0 || line.rfind("17 ", 0) == 0) shown.push_back(line);
         EXPECT_EQ(shown, (std::vector<std::string>{"4 kind=3", "4 kind=3", "4 kind=2", "4 kind=2", "4 kind=2", "17 code=1000",
-                                                   "4 kind=4", "4 kind=4"}));
+                                                   "4 kind=4", "4 kind=4", "4 kind=3"}));
         ExpectPage("town_npc_name", "64x18+280+157");
         ExpectPage("town_owned_drop", "48x36+440+320");
         ExpectPage("town_wolf_bar", "68x12+778+312");
