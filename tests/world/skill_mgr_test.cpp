@@ -52,7 +52,7 @@ protected:
 
 TEST_F(SkillTest, SkillObjectsFromLevelOneRecords) {
     EXPECT_EQ(g_pSkillMgr, skills.get());
-    EXPECT_EQ(skills->GetMasterCount(), 12);
+    EXPECT_EQ(skills->GetMasterCount(), 14);  // the demo table's level-1 records
     const CSkill* circle = skills->FindSkill(10003);
     ASSERT_NE(circle, nullptr);
     EXPECT_EQ(circle->kind, kItemSkill);
