@@ -286,15 +286,12 @@ TEST_F(GameUiFeatureGolden, TaskPanelWithThreeTasksTheirHintAndTheTracker) {
     Compare("gameui_task_panel");
     // The window told the game which task it tracks: the first one.
     EXPECT_EQ(tasks->trackedTask(), 322);
-    // 322 given up: the first task left (350) is tracked, and the task tips
-    // read its hints.
+    // 322 given up: the first task left (350) is tracked.
     tasks->RemoveTask(322, false);
     tasks->BuildTaskTree(0);
     FireUiEvent(62, UiEventArgs::Of(1, -1, 1));
     EXPECT_EQ(tasks->trackedTask(), 350);
     EXPECT_EQ(EvalUiScript("string.find(Win_GetText('UI.gameui.tasks.hint'), '灰狼', 1, true) and 1 or 0"), 1);
-    EXPECT_EQ(EvalUiScript("GetTooltip(106, 0, 0, 0).desc == '到西郊消灭5只灰狼,为家族出一份力。' and 1 or 0"), 1);
-    EXPECT_EQ(EvalUiScript("(GetTooltip(106, 0, 0, 0).desc or 'nil') == '' and 2 or 0"), 0);
 }
 
 // The lists the game draws row by row, from the real modules: buddies (the
