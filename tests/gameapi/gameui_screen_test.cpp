@@ -366,6 +366,31 @@ TEST_F(BuiltGameUiTest, TheCountAndPricePromptsAnswerWithWhatWasTyped) {
     EXPECT_EQ(Eval("typed"), " n3 50x2");
 }
 
+// The dialogue's option buttons answer with the option's number at the
+// eighth character (what the request reads to find a flagged option), and its
+// answer button with every input as "<variable>=<number>" within the field's
+// bounds.
+TEST_F(BuiltGameUiTest, TheDialogueAnswersNameTheOptionAndCarryEveryInput) {
+    Run("said = '' NpcDialog = function(t) said = said .. '|' .. tostring(t) end "
+        "GetCurDlgInfo = function() return { type = 1, noption = 2, ninput = 0, sentence = '你好' }, "
+        "{ '去城里', '再见' }, {} end");
+    DispatchGameEvent(1226, 0, 0);
+    ASSERT_TRUE(Visible("UI.gameui.dialog"));
+    EXPECT_EQ(Text("UI.gameui.dialog.option2"), "再见");
+    Click(300 + 16 + 196, 120 + 124 + 28 + 12);  // the second option
+    EXPECT_EQ(Eval("said"), "|option_1");
+
+    Run("said = '' GetCurDlgInfo = function() return { type = 2, noption = 0, ninput = 3, sentence = '几个?' }, {}, "
+        "{ { showname = '数量', varname = 'n', minvalue = 1, maxvalue = 10, inputtype = 0 }, "
+        "{ showname = '次数', varname = 'k', minvalue = 0, maxvalue = 0, inputtype = 0 }, "
+        "{ showname = '等级', varname = 'lv', minvalue = 5, maxvalue = 9, inputtype = 0 } } end");
+    DispatchGameEvent(1226, 0, 0);
+    ASSERT_TRUE(Visible("UI.gameui.dialog.input3"));
+    Run("Win_SetText('UI.gameui.dialog.input1', '99') Win_SetText('UI.gameui.dialog.input2', '7')");
+    Click(300 + 16 + 28, 120 + 296 + 12);  // the answer button
+    EXPECT_EQ(Eval("said"), "|n=10;k=7;lv=5") << "above, unbounded and empty (below the least)";
+}
+
 // A bag item let go where no panel is lands on the world, the ground
 // (container 113); let go over an empty bag slot it names that slot.
 TEST_F(BuiltGameUiTest, AnItemLetGoOverTheWorldIsDroppedOnTheGround) {

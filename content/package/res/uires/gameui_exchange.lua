@@ -239,7 +239,7 @@ inlay.ok = Button(16, 156, 56, "镶嵌", function() ItemModConfirm(true) end)
 local kComposeKinds = 4
 local composeCategory = ""
 local kRecipes = 4
-local compose = Box("compose", 560, 90, 420, 420, "合成", {
+local compose = Box("compose", 360, 90, 420, 420, "合成", {
     cost = Label(16, 334, 250, 18),
 })
 for kind = 0, kComposeKinds - 1 do compose["list" .. kind] = Label(16, 36 + kind * 20, 388, 18) end
@@ -297,9 +297,12 @@ local dialog = Box("dialog", 300, 120, 424, 330, "对话", {
     sentence = { type = "TEXTLIST", rect = { 16, 36, 392, 80 }, textsize = 12, textstyle = 4, maxline = 20, rowspace = 2,
                  drawcolor = { 240, 240, 240, 255 } },
 }, function() NpcDialog() end)
-local dialogOptions = {}
+local dialogInputs = {}
+-- A chosen option answers with its number from 0 at the eighth character
+-- ("option_0"): the request names the option by it, and ends the dialogue
+-- there when the option was flagged.
 for i = 1, kOptions do
-    local b = Button(16, 124 + (i - 1) * 28, 392, "", function() NpcDialog(dialogOptions[i]) end)
+    local b = Button(16, 124 + (i - 1) * 28, 392, "", function() NpcDialog("option_" .. (i - 1)) end)
     b.visible = 0
     dialog["option" .. i] = b
 end
@@ -309,7 +312,26 @@ for i = 1, kInputs do
     dialog["input" .. i].editmethod = 31
     dialog["input" .. i].visible = 0
 end
-dialog.answer = Button(16, 296, 56, "确定", function() NpcDialog(UiText(Path("dialog.input1"))) end)
+
+-- The inputs' answer: every field as "<variable>=<number>", ';' between
+-- them, each number kept within the field's bounds when it has any.
+function DialogInputAnswer(inputs, typed)
+    local answer = ""
+    for i, field in ipairs(inputs) do
+        local n = math.floor(tonumber(typed[i]) or 0)
+        local low, high = tonumber(field.minvalue) or 0, tonumber(field.maxvalue) or 0
+        if high > low then n = math.max(low, math.min(high, n)) end
+        if i > 1 then answer = answer .. ";" end
+        answer = answer .. tostring(field.varname or "") .. "=" .. n
+    end
+    return answer
+end
+
+dialog.answer = Button(16, 296, 56, "确定", function()
+    local typed = {}
+    for i = 1, #dialogInputs do typed[i] = UiText(Path("dialog.input" .. i)) end
+    NpcDialog(DialogInputAnswer(dialogInputs, typed))
+end)
 dialog.answer.visible = 0
 
 -- An option's words as shown: its codes between '#'s go.
@@ -319,7 +341,8 @@ local function RefreshDialog()
     local info, options, inputs = GetCurDlgInfo()
     Win_SetValue(Path("dialog.sentence"), 0, 32)
     Win_SetText(Path("dialog.sentence"), info.sentence, 405, 4293980400)
-    dialogOptions = options
+    dialogInputs = {}
+    for i = 1, math.min(info.ninput, kInputs) do dialogInputs[i] = inputs[i] end
     for i = 1, kOptions do
         local on = i <= info.noption
         Win_ShowWidget(Path("dialog.option" .. i), on)
