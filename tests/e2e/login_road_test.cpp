@@ -296,7 +296,8 @@ protected:
 
 // In the town, Print Screen saves the frame as a JPEG under snapshot\ and
 // says so. Logging out to the character page leaves nothing of the town
-// beneath the page, and the character enters again into the same town.
+// beneath the page, and the character enters again into the same town,
+// where the real-name notice of the first stay is no longer raised.
 TEST_F(AgentRoad, PrintScreenThenLogOutToTheCharacterPageAndBackIn) {
     ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
     ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
@@ -313,6 +314,15 @@ TEST_F(AgentRoad, PrintScreenThenLogOutToTheCharacterPageAndBackIn) {
         }
     EXPECT_TRUE(jpeg) << "no JPEG under snapshot/";
 
+    // The server says the account lacks its real-name check: the flag rises.
+    EXPECT_EQ(Run("GetRealnameauthIsShow()"), 0);
+    ASSERT_EQ(server_.Control("send 1115 flag=1 address=https://127.0.0.1/realname", false), "ok\n");
+    bool raised = false;
+    for (int i = 0; i < 600 && !(raised = Run("GetRealnameauthIsShow()") == 1); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(raised) << client_.Log();
+    EXPECT_EQ(Run("(Win_ShowWidget('UI.gameui.realname', false) or 0) + 1"), 1);
+
     EXPECT_EQ(Run("(Quit(3) or 0) + 1"), 1);
     ASSERT_TRUE(client_.WaitForLog("leaving the world: actorsel", 60)) << client_.Log();
     // The very page of the way in: nothing of the town lies beneath it.
@@ -323,6 +333,7 @@ TEST_F(AgentRoad, PrintScreenThenLogOutToTheCharacterPageAndBackIn) {
     // The same town as the first time; only the chat window, opened by the
     // screenshot's line (its folder and time change with every run), is left out.
     ExpectPage("page_town", "1024x728+0+0", "0,400 530,600");
+    EXPECT_EQ(Run("GetRealnameauthIsShow()"), 0) << "the notice belonged to the stay that ended";
     EXPECT_EQ(client_.Log().find("failed to load map"), std::string::npos) << client_.Log();
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
