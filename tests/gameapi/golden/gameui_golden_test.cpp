@@ -21,6 +21,8 @@
 #include "core/byte_reader.h"
 #include "net/requests/request_writer.h"
 #include "features/base/feature_modules.h"
+#include "features/items/flowers.h"
+#include "features/items/radio.h"
 #include "features/social/buddy_mgr.h"
 #include "features/social/lottery_draw.h"
 #include "features/social/master_mgr.h"
@@ -32,6 +34,7 @@
 #include "gameapi/custom_draw_hook.h"
 #include "gameapi/game_event_dispatch.h"
 #include "gameapi/slots/slot_draw.h"
+#include "gameapi/exchange/jade.h"
 #include "gfx/frame_clock.h"
 #include "net/secu_lock.h"
 #include "world/world_features.h"
@@ -55,6 +58,11 @@
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
 #include "net/world/pet_records.h"
+#include "net/world/actor_msg_layout.h"
+#include "net/world/actor_npc_interact.h"
+#include "net/world/service_msgs.h"
+#include "net/requests/storage_requests.h"
+#include "ov_cs_layout.h"
 #include "world/skill/skill_mgr.h"
 
 namespace {
@@ -615,6 +623,83 @@ TEST_F(GameUiGolden, TheInlayWithTheSwordAndItsHoles) {
     Compare("gameui_exchange_inlay");
 }
 
+// The NPC dialogue as the server sent it: the sentence without its codes
+// and the two options.
+TEST_F(GameUiGolden, TheDialogueWithItsSentenceAndOptions) {
+    ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
+    namespace m = npc_dialog;
+    std::vector<uint8_t> body(m::kBodySize, 0);
+    bytes::StoreLe32(body.data() + m::kNpcId, 30001);
+    body[m::kKind] = 1;
+    const char* const sentence = "你好#x#，要去城里吗？";
+    std::memcpy(body.data() + m::kText, sentence, std::strlen(sentence));
+    const char* const options[] = {"去城里", "#再见"};
+    for (int i = 0; i < 2; ++i)
+        std::memcpy(body.data() + m::kEntries + i * m::kOptionSize, options[i], std::strlen(options[i]));
+    body[m::kCount] = 2;
+    OnNpcDialogFrom(body.data(), static_cast<int>(body.size()), 0);
+    ASSERT_EQ(EvalUiScript("Win_IsVisible('UI.gameui.dialog') and 1 or 0"), 1);
+    Frames(3);
+    Compare("gameui_exchange_dialog");
+}
+
+// The transport list: a free destination and one at its price.
+TEST_F(GameUiGolden, TheTransportListWithTwoDestinations) {
+    ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
+    std::vector<uint8_t> body(ov_cs::SvrTransport::kSize, 0);
+    bytes::StoreLe32(body.data() + ov_cs::SvrTransport::npcId, 30001);
+    bytes::StoreLe16(body.data() + ov_cs::SvrTransport::count, 2);
+    const struct {
+        uint8_t flag;
+        int32_t value;
+        const char* name;
+    } places[] = {{0, 0, "青石镇"}, {1, 300, "晨风谷"}};
+    for (int i = 0; i < 2; ++i) {
+        uint8_t* e = body.data() + ov_cs::SvrTransport::entries + i * kTransportEntry;
+        e[0] = places[i].flag;
+        bytes::StoreLe32(e + 1, static_cast<uint32_t>(places[i].value));
+        std::memcpy(e + 5, places[i].name, std::strlen(places[i].name));
+    }
+    OnTransportList(body.data(), static_cast<int>(body.size()));
+    ASSERT_EQ(EvalUiScript("Win_IsVisible('UI.gameui.transport') and 1 or 0"), 1);
+    Frames(3);
+    Compare("gameui_exchange_transport");
+}
+
+// The compose window: the four lists with the sword category chosen, two
+// recipes and the chosen recipe's materials and cost.
+TEST_F(GameUiGolden, TheComposeListsWithTwoRecipes) {
+    ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
+    ASSERT_NE(g_pItemMgr, nullptr);
+    g_pItemMgr->CreateContainers();
+    g_pItemMgr->GetContainer(15)->SetAt(0, 1002, 4, 1);
+    g_pItemMgr->GetContainer(15)->SetAt(1, 1001, 4, 1);
+    g_pItemMgr->GetContainer(14)->SetAt(0, 4001, 4, 3);
+    ItemIcons icons(&loader_);
+    DispatchGameEvent(1242, 1, 0);
+    ASSERT_EQ(EvalUiScript("(function() ComposeChoose(1, 1) return Win_IsVisible('UI.gameui.compose') and 1 or 0 end)()"), 1);
+    DispatchGameEvent(1243, 1, 250);
+    Frames(3);
+    Compare("gameui_exchange_compose");
+}
+
+// The jade market: two offers, one own consignment with its cancel button.
+TEST_F(GameUiGolden, TheJadeMarketWithOffersAndAConsignment) {
+    struct Lists : JadeSources {
+        std::vector<JadeMarketEntry> market{{5, 120}, {20, 118}};
+        std::vector<MyJadeEntry> mine{{7, 125, 10, 0}};
+        const std::vector<JadeMarketEntry>& MarketList() override { return market; }
+        const std::vector<MyJadeEntry>& MyList() override { return mine; }
+    } lists;
+    SetJadeSources(&lists);
+    DispatchGameEvent(1290, 0, 0);
+    const int shown = EvalUiScript("Win_IsVisible('UI.gameui.jade') and 1 or 0");
+    Frames(3);
+    SetJadeSources(nullptr);
+    ASSERT_EQ(shown, 1);
+    Compare("gameui_exchange_jade");
+}
+
 // The hover tip and the right-click info panel of the bronze sword with its
 // identified holes, a tiger card and an empty hole: the texts as the rich
 // text draws them, and the card's icon in the panel.
@@ -775,6 +860,84 @@ TEST_F(GameUiPagesGolden, TheSettingsAndPasswordPanels) {
     Show("pwd");
     Frames(3);
     Compare("gameui_pwd");
+}
+
+// The flower dialogs and the ranking: the send dialog for a named player
+// with the bag's flowers counted, a flower received, and the own ranking
+// with three rows of the list.
+TEST_F(GameUiFeatureGolden, TheFlowerDialogsAndTheRanking) {
+    ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
+    ASSERT_NE(g_pItemMgr, nullptr);
+    g_pItemMgr->CreateContainers();
+    g_pItemMgr->GetContainer(1)->SetAt(0, flowers::kFlowerSmall, kItemShop, 9);
+    g_pItemMgr->GetContainer(1)->SetAt(1, flowers::kFlowerBig, kItemShop, 2);
+    FlowerMgr* flowersMgr = FlowerMgr::Instance();
+    ASSERT_NE(flowersMgr, nullptr);
+    auto show = [](const char* panel) {
+        return EvalUiScript((std::string("(function() for _, p in ipairs({'sendflower', 'recvflower', 'flowerrank'}) do "
+                                         "Win_ShowWidget('UI.gameui.' .. p, p == '") +
+                             panel + "') end return Win_IsVisible('UI.gameui." + panel + "') and 1 or 0 end)()")
+                                .c_str());
+    };
+    flowersMgr->ShowSendFlowerDlg("小红");
+    ASSERT_EQ(show("sendflower"), 1);
+    Frames(3);
+    Compare("gameui_flower_send");
+
+    // Operation 2: flag, A, B and the giver's name.
+    std::vector<uint8_t> sent(48, 0);
+    sent[0] = flowers::kOpSent;
+    sent[1] = 1;
+    bytes::StoreLe32(sent.data() + 2, 3);
+    bytes::StoreLe32(sent.data() + 6, 99);
+    std::memcpy(sent.data() + 10, "小明", std::strlen("小明"));
+    flowersMgr->OnMessage(sent.data(), static_cast<int>(sent.size()));
+    ASSERT_EQ(show("recvflower"), 1);
+    Frames(3);
+    Compare("gameui_flower_recv");
+
+    // Operation 4 kind 1: the block's rows, the first being the player's own.
+    std::vector<uint8_t> rank(1 + flowers::kBlockSize, 0);
+    rank[0] = flowers::kOpRank;
+    uint8_t* block = rank.data() + 1;
+    block[flowers::kKindAt] = 1;
+    const struct {
+        const char* name;
+        int level, profession, score;
+    } rows[] = {{"我", 12, 1, 7}, {"小红", 30, 4, 520}, {"小明", 25, 2, 131}};
+    for (int i = 0; i < 3; ++i) {
+        uint8_t* r = block + flowers::kRankFirst + i * flowers::kRankRow;
+        std::memcpy(r + flowers::kRowName, rows[i].name, std::strlen(rows[i].name));
+        bytes::StoreLe16(r + flowers::kRowLevel, static_cast<uint16_t>(rows[i].level));
+        r[flowers::kRowProfession] = static_cast<uint8_t>(rows[i].profession);
+        bytes::StoreLe32(r + flowers::kRowScore, static_cast<uint32_t>(rows[i].score));
+    }
+    block[flowers::kFlagAt] = 1;
+    std::memcpy(block + flowers::kText2At, "小红", std::strlen("小红"));
+    bytes::StoreLe32(block + flowers::kValue2At, 520);
+    flowersMgr->OnMessage(rank.data(), static_cast<int>(rank.size()));
+    ASSERT_EQ(show("flowerrank"), 1);
+    Frames(3);
+    Compare("gameui_flower_rank");
+}
+
+// The radio panel over the demo's channels: channel one's playbill of a
+// fixed weekday, the volume, the state line.
+TEST_F(GameUiFeatureGolden, TheRadioPanelWithItsPlaybill) {
+    CRadioPlayer* radio = CRadioPlayer::Instance();
+    ASSERT_NE(radio, nullptr);
+    ASSERT_EQ(EvalUiScript("RadioOpen()"), 1);
+    // The day's playbill follows the clock; the picture takes Wednesday's.
+    radio->LoadPlaybillForDay(0, 3);
+    ASSERT_GT(radio->GetPlaybillCount(), 0);
+    ASSERT_EQ(EvalUiScript(("(function() Win_SetValue('UI.gameui.radio.playbill', " +
+                            std::to_string(radio->GetPlaybillCount()) +
+                            ", 32) Win_SetText('UI.gameui.radio.state', '请选择频道') "
+                            "return Win_IsVisible('UI.gameui.radio') and 1 or 0 end)()")
+                               .c_str()),
+              1);
+    Frames(3);
+    Compare("gameui_radio");
 }
 
 }  // namespace

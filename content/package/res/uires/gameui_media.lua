@@ -7,9 +7,14 @@
 local page = "UI.gameui"
 local screen = UI.children.gameui
 local children = screen.children
-local Label, Button = UiLabel, UiSmallButton
+local Label, Button = UiLabel, UiFlatButton
 
-local function Panel(name, x, y, w, h, title, kids) return UiHiddenPanel(page, name, x, y, w, h, title, kids) end
+-- A hidden panel whose close button keeps to its own width inside it.
+local function Panel(name, x, y, w, h, title, kids)
+    local panel = UiHiddenPanel(page, name, x, y, w, h, title, kids)
+    kids.close = Button(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
+    return panel
+end
 local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
 local function Open(name) Win_ShowWidget(page .. "." .. name, true) end
 local function List(x, y, w, h, kind, rows)
@@ -34,10 +39,8 @@ sc.self = Button(72, 166, 56, "送自己", function()
 end)
 sc.rank = Button(132, 166, 56, "排行", function() OpenFlowerRank() end)
 
--- UI event 299: the send dialog for a receiver (or none).
-screen.OnSendFlowerDialog = function(...)
-    UiKeep("OnSendFlowerDialog", ...)
-    local name = ...
+-- The send dialog's lines: the receiver, the player's flowers, the buddies.
+local function FillSendFlower(name)
     flower.receiver = tostring(name or "")
     Set("sendflower.to", "送给: " .. flower.receiver)
     Set("sendflower.count", "鲜花: " .. tostring(GetFlowerNumber()))
@@ -45,6 +48,12 @@ screen.OnSendFlowerDialog = function(...)
     local text = ""
     for i = 1, n do text = text .. names[i] .. " " end
     Set("sendflower.buddies", "好友: " .. text)
+end
+
+-- UI event 299: the send dialog for a receiver (or none).
+screen.OnSendFlowerDialog = function(...)
+    UiKeep("OnSendFlowerDialog", ...)
+    FillSendFlower(...)
     Open("sendflower")
 end
 
@@ -90,7 +99,7 @@ for _, e in ipairs({ "OnFlowerRankSecond", "OnFlowerDataFirst", "OnFlowerDataOth
 end
 
 -- ---- the radio ----
-children.radio = Panel("radio", 560, 120, 300, 300, "Yx电台", {
+children.radio = Panel("radio", 480, 120, 300, 300, "Yx电台", {
     state = Label(12, 36, 276, 16, { 254, 217, 0, 255 }),
     volume = Label(200, 60, 88, 16),
     playbill = List(12, 112, 276, 140, 149, 0),
@@ -118,9 +127,13 @@ ra.eq = Button(200, 84, 56, "均衡器", function()
     YxBroadcastShowEqualizer(radio.eq and 1 or 0)
 end)
 
-function RadioOpen()
+local function RadioFill()
     Playbill(radio.channel)
     Set("radio.volume", "音量: " .. radio.volume)
+end
+
+function RadioOpen()
+    RadioFill()
     Open("radio")
     return 1
 end
@@ -144,6 +157,9 @@ function LiveVideoToggle(x, y)
     end
     return 1
 end
+-- The radio panel's switch for the live-video window (beside the panel).
+ra.live = Button(12, 262, 56, "直播", function() LiveVideoToggle(100, 100) end)
+
 -- UI event 146: the window could not open.
 screen.OnLiveVideoFailed = function(...)
     UiKeep("OnLiveVideoFailed", ...)
@@ -161,3 +177,10 @@ screen.OnRealNameNotice = function(...)
     Set("realname.text", "您的账号尚未完成实名认证。")
     Open("realname")
 end
+
+-- ---- the buttons that open them ----
+-- (the bottom left corner, beside the console's button)
+local Opener = UiOpenerBar(children, "mediabar", { 0, 734, 171, 30 }, page, Button)
+Opener(0, "送花", "sendflower", function() FillSendFlower("") end)
+Opener(57, "花榜", "flowerrank", function() OpenFlowerRank() end)
+Opener(114, "电台", "radio", RadioFill)
