@@ -391,6 +391,26 @@ TEST_F(BuiltGameUiTest, TheDialogueAnswersNameTheOptionAndCarryEveryInput) {
     EXPECT_EQ(Eval("said"), "|n=10;k=7;lv=5") << "above, unbounded and empty (below the least)";
 }
 
+// The buttons at the page's bottom left open the flower dialog (filled), the
+// ranking (asked of the server) and the radio (its playbill loaded), and a
+// second press closes the panel again.
+TEST_F(BuiltGameUiTest, TheMediaButtonsOpenTheirPanels) {
+    Run("asked = '' OpenFlowerRank = function() asked = asked .. 'rank ' end "
+        "GetFlowerNumber = function() return 4 end GetSendFlowerFriendsList = function() return {}, 0 end "
+        "YxBroadcastLoadPlaybill = function(c) asked = asked .. 'bill' .. c .. ' ' end "
+        "YxBroadcastGetPlaybillCount = function() return 0 end");
+    Click(27, 748);
+    EXPECT_TRUE(Visible("UI.gameui.sendflower"));
+    EXPECT_EQ(Text("UI.gameui.sendflower.count"), "鲜花: 4");
+    Click(84, 748);
+    EXPECT_TRUE(Visible("UI.gameui.flowerrank"));
+    Click(141, 748);
+    EXPECT_TRUE(Visible("UI.gameui.radio"));
+    EXPECT_EQ(Eval("asked"), "rank bill0 ");
+    Click(141, 748);
+    EXPECT_FALSE(Visible("UI.gameui.radio"));
+}
+
 // A bag item let go where no panel is lands on the world, the ground
 // (container 113); let go over an empty bag slot it names that slot.
 TEST_F(BuiltGameUiTest, AnItemLetGoOverTheWorldIsDroppedOnTheGround) {
