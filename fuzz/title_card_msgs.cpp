@@ -61,11 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: m.titles.SetTitleLists(b, n); break;
     case 2: m.titles.SetOrdinaryTitles(b, n); break;
     case 3: m.cards.OnMessage(b, n); break;
-    default: {
-        const AncientCardList l = AncientCardList::Read(b, n);
-        FUZZ_CHECK(l.cardCount <= ancientcards::kMaxCards && l.suitCount <= ancientcards::kMaxSuits);
-        break;
-    }
+    default: m.cards.SetInitialList(b, n); break;
     }
     m.cards.dialogType = size > 1 ? data[1] & 1 : 1;
     CheckTitles(m.titles);

@@ -45,7 +45,13 @@ inline constexpr int kPetCircle = kMagicStore + kMagicStoreSize, kPetCircleSize 
 inline constexpr int kBattleCamp = kPetCircle + kPetCircleSize, kHonourPoints = kBattleCamp + 1;
 // The character's own fight team (its 264-byte record) and fight-team state.
 inline constexpr int kFightTeam = kHonourPoints + 4, kFightTeamSize = 264, kFightTeamState = kFightTeam + kFightTeamSize;
-inline constexpr int kBodySize = kFightTeamState + 4;
+// The titles: the ordinary list {int16 count, 128 int16 ids, int16 current
+// ordinary id at 258}, the honour and attribute lists as message 28 sub 9
+// brings them; then the ancient-card album.
+inline constexpr int kOrdinaryTitles = kFightTeamState + 4, kOrdinaryTitlesSize = 260;
+inline constexpr int kTitleLists = kOrdinaryTitles + kOrdinaryTitlesSize, kTitleListsSize = 566;
+inline constexpr int kAncientCards = kTitleLists + kTitleListsSize, kAncientCardsSize = 501;
+inline constexpr int kBodySize = kAncientCards + kAncientCardsSize;
 // One pet record of the list.
 inline constexpr int kPetSlot = 0, kPetTemplate = 1, kPetLevel = 5, kPetSkillCount = 6, kPetSkillKinds = 7;
 inline constexpr int kPetValues = 15, kPetPairs = 63;

@@ -126,7 +126,18 @@ MtTeams::~MtTeams() {
 }
 MtTeams* MtTeams::Instance() { return g_mt; }
 
-void MtTeams::Install(FeatureModules&) { RegisterServerSubMessage(kMsg90, kSub, &OnMessage); }
+void MtTeams::Install(FeatureModules& hub) {
+    RegisterServerSubMessage(kMsg90, kSub, &OnMessage);
+    hub.ClaimListRows(kMemberRows, *this, Name());
+}
+
+bool MtTeams::GetListRow(int kind, int index, ListRow& row) {
+    const Member* m = kind == kMemberRows ? MemberAt(index) : nullptr;
+    if (!m) return false;
+    row.number[0] = m->actorId;
+    row.SetText(0, m->name.c_str());
+    return true;
+}
 
 void MtTeams::Register(ScriptHost& host) {
     BindScriptNames(host, kNames);

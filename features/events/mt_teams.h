@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "features/base/feature_module.h"
+#include "world/world_features.h"
 
-class MtTeams final : public FeatureModule {
+class MtTeams final : public FeatureModule, public WorldFeatures {
 public:
     static constexpr int kListSize = 37605, kMaxTeams = 800, kEntrySize = 47, kEntriesAt = 5;
     static constexpr int kOwnSize = 448, kMemberCountAt = 46, kMembersAt = 48, kMemberSize = 40, kMaxMembers = 10;
     static constexpr int kRecordSize = 630;
     static constexpr int kPasswordField = 10;
+    // The own team's members as list rows (the page draws their heads).
+    static constexpr int kMemberRows = 186;
 
     struct Entry {
         int32_t ctime = 0, id = 0, instance = 0;
@@ -60,6 +63,8 @@ public:
     void SetMtTeamType(int mode, const char* difficulty);
     int MemberCount() const { return static_cast<int>(members_.size()); }
     const Member* MemberAt(int index) const;
+    // Row kMemberRows: number 0 the member's actor id, text 0 the name.
+    bool GetListRow(int kind, int index, ListRow& row) override;
     bool AmITeamLeader() const;
     int32_t FbState() const { return fbState_; }
     int32_t SelectedInstance() const { return selected_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/log.h"
 #include "features/base/feature_modules.h"
 #include "features/base/item_services.h"
 #include "gameapi/ui_event_fire.h"
@@ -72,14 +73,15 @@ ScreenEffects* ScreenEffects::Instance() { return g_effects; }
 
 void ScreenEffects::Install(FeatureModules& hub) { hub.Claim(MessageGroup::ScreenEffects, *this, Name()); }
 
-void ScreenEffects::PlaceEffectAt(int x, int y, int32_t ms, const char* file) {
+bool ScreenEffects::PlaceEffectAt(int x, int y, int32_t ms, const char* file) {
     EffectMgr* fx = Fx();
     EffectObject* e = fx ? fx->CreateEffectObject(file, x, y, -1, 0.0f, 0) : nullptr;
-    if (!e) return;
+    if (!e) return false;
     e->duration = ms;
     e->x = x;
     e->y = y;
     fx->AddObject(e);
+    return true;
 }
 
 int32_t ScreenEffects::Play(int32_t id, int32_t actorId, int32_t ms) {
@@ -98,7 +100,12 @@ int32_t ScreenEffects::Play(int32_t id, int32_t actorId, int32_t ms) {
     const int32_t duration = static_cast<int32_t>(std::clamp<int64_t>(int64_t{ms} * row->times, INT32_MIN, INT32_MAX));
     switch (row->place) {
     case Place::Weather:
-        if (EffectMgr* fx = Fx()) fx->ShowServerEffect(row->what, 0, actorId, duration);
+        if (EffectMgr* fx = Fx()) {
+            fx->ShowServerEffect(row->what, 0, actorId, duration);
+            // What the server asked for shows in the log: the weather that now runs.
+            if (fx->SpecialWeather() && fx->SpecialWeatherName() == row->what)
+                LogMessage("screen effect %d: weather %s running for %d ms", id, row->what, fx->SpecialWeatherTime());
+        }
         return 1;
     case Place::Shake: shake_.Start(0, duration); return 1;
     case Place::UiEvent: FireGameUiEvent(kUiEffect79, UiEventArgs::Of("")); return 1;
@@ -106,7 +113,9 @@ int32_t ScreenEffects::Play(int32_t id, int32_t actorId, int32_t ms) {
     case Place::ActorHigh: {
         Actor* a = g_pActorMgr && actorId ? g_pActorMgr->FindActor(actorId) : nullptr;
         if (!a) return 0;
-        PlaceEffectAt(a->X(), a->Y() - (row->place == Place::ActorHigh ? kHigher : 0), duration, row->what);
+        const int x = a->X(), y = a->Y() - (row->place == Place::ActorHigh ? kHigher : 0);
+        if (PlaceEffectAt(x, y, duration, row->what))
+            LogMessage("screen effect %d: %s placed at %d,%d for %d ms", id, row->what, x, y, duration);
         return 1;
     }
     case Place::Player: {

@@ -32,7 +32,8 @@ public:
     // 1 when the number was played, 0 when it did nothing.
     int32_t Play(int32_t id, int32_t actorId, int32_t ms);
     void PlayScreenEffectById(int32_t id, int32_t actorId, int32_t ms) override { Play(id, actorId, ms); }
-    void PlaceEffectAt(int x, int y, int32_t ms, const char* file);
+    // False when the effect could not be made.
+    bool PlaceEffectAt(int x, int y, int32_t ms, const char* file);
     const ScreenShake& Shake() const { return shake_; }
 
 private:

@@ -142,9 +142,23 @@ std::string RackShop::SubMenuName(int key) const {
 void RackShop::EmptyRow(int row) {
     if (row == 0) {
         hot_.clear();
-    } else {
-        rows_[static_cast<size_t>(row - 1)] = RackRow();
+        return;
     }
+    // The goods lists keep their room for the sub-menus of the next version.
+    RackRow& r = rows_[static_cast<size_t>(row - 1)];
+    for (RackSubMenu& s : r.subs) spareGoods_.push_back(std::move(s.goods));
+    r = RackRow();
+}
+
+RackSubMenu RackShop::NewSubMenu(int index) {
+    RackSubMenu s;
+    s.index = index;
+    if (!spareGoods_.empty()) {
+        s.goods = std::move(spareGoods_.back());
+        s.goods.clear();
+        spareGoods_.pop_back();
+    }
+    return s;
 }
 
 void RackShop::AddGood(const RackGoods& good, int key) {
@@ -154,10 +168,10 @@ void RackShop::AddGood(const RackGoods& good, int key) {
         return;
     }
     RackRow& r = rows_[static_cast<size_t>(good.row - 1)];
-    r.tabIndex = good.row - 1;
-    CopyName(r.name, RackTabName(r.tabIndex));
     if (r.subs.empty()) {
-        r.subs.emplace_back();
+        r.tabIndex = good.row - 1;
+        CopyName(r.name, RackTabName(r.tabIndex));
+        r.subs.push_back(NewSubMenu(0));
         CopyName(r.subs[0].name, "全部");
     }
     r.subs[0].goods.push_back(good);
@@ -165,11 +179,9 @@ void RackShop::AddGood(const RackGoods& good, int key) {
     auto it = std::find_if(r.subs.begin(), r.subs.end(),
                            [&](const RackSubMenu& s) { return std::memcmp(s.name, name, kNameBytes) == 0; });
     if (it == r.subs.end()) {
-        RackSubMenu s;
-        s.index = static_cast<int32_t>(r.subs.size());
-        std::memcpy(s.name, name, kNameBytes);
-        r.subs.push_back(std::move(s));
+        r.subs.push_back(NewSubMenu(static_cast<int32_t>(r.subs.size())));
         it = r.subs.end() - 1;
+        std::memcpy(it->name, name, kNameBytes);
     }
     it->goods.push_back(good);
 }
@@ -230,17 +242,37 @@ bool RackShop::OnRackCatalogue(const uint8_t* body, int length) {
     return true;
 }
 
+namespace {
+uint32_t IdHash(int32_t id) { return static_cast<uint32_t>(id) * 2654435761u; }
+}  // namespace
+
+// Open addressing over a power-of-two table at most half full. Every good of
+// a row is in its first sub-menu, which comes first, so only that one is
+// walked: the first good of an id, hot list first, is the one kept.
 void RackShop::IndexGoods() {
-    byId_.clear();
-    auto add = [&](int32_t id, int row, int sub, int at) {
-        byId_.try_emplace(id, Where{static_cast<int16_t>(row), static_cast<int16_t>(sub), at});
+    size_t n = hot_.size();
+    for (const RackRow& row : rows_)
+        if (!row.subs.empty()) n += row.subs[0].goods.size();
+    size_t capacity = 16;
+    while (capacity < 2 * n) capacity *= 2;
+    byId_.assign(capacity, Where{});
+    const size_t mask = capacity - 1;
+    auto add = [&](int32_t id, int row, int at) {
+        for (size_t i = IdHash(id) & mask;; i = (i + 1) & mask) {
+            Where& w = byId_[i];
+            if (w.row < 0) {
+                w = Where{id, static_cast<int16_t>(row), at};
+                return;
+            }
+            if (w.id == id) return;
+        }
     };
-    for (size_t i = 0; i < hot_.size(); ++i) add(hot_[i].goodsId, 0, 0, static_cast<int>(i));
+    for (size_t i = 0; i < hot_.size(); ++i) add(hot_[i].goodsId, 0, static_cast<int>(i));
     for (int r = 1; r < kRows; ++r) {
         const RackRow& row = rows_[static_cast<size_t>(r - 1)];
-        for (size_t s = 0; s < row.subs.size(); ++s)
-            for (size_t i = 0; i < row.subs[s].goods.size(); ++i)
-                add(row.subs[s].goods[i].goodsId, r, static_cast<int>(s), static_cast<int>(i));
+        if (row.subs.empty()) continue;
+        const std::vector<RackGoods>& goods = row.subs[0].goods;
+        for (size_t i = 0; i < goods.size(); ++i) add(goods[i].goodsId, r, static_cast<int>(i));
     }
     indexed_ = true;
 }
@@ -248,11 +280,14 @@ void RackShop::IndexGoods() {
 const RackGoods* RackShop::FindRackGoods(int row, int32_t goodsId) {
     if (row == -1) {
         if (!indexed_) IndexGoods();
-        auto it = byId_.find(goodsId);
-        if (it == byId_.end()) return nullptr;
-        const Where& w = it->second;
-        if (w.row == 0) return &hot_[static_cast<size_t>(w.at)];
-        return &rows_[static_cast<size_t>(w.row - 1)].subs[static_cast<size_t>(w.sub)].goods[static_cast<size_t>(w.at)];
+        const size_t mask = byId_.size() - 1;
+        for (size_t i = IdHash(goodsId) & mask;; i = (i + 1) & mask) {
+            const Where& w = byId_[i];
+            if (w.row < 0) return nullptr;
+            if (w.id != goodsId) continue;
+            if (w.row == 0) return &hot_[static_cast<size_t>(w.at)];
+            return &rows_[static_cast<size_t>(w.row - 1)].subs[0].goods[static_cast<size_t>(w.at)];
+        }
     }
     auto first = [goodsId](const std::vector<RackGoods>& list) -> const RackGoods* {
         for (const RackGoods& g : list)
@@ -321,6 +356,7 @@ void RackShop::ResetRackCatalogue(int hotLoaded) {
     rowCount_ = 0;
     for (RackRow& r : rows_) r = RackRow();
     hot_.clear();
+    spareGoods_.clear();
     std::fill(rowVersion_.begin(), rowVersion_.end(), 0);
     byId_.clear();
     indexed_ = false;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "features/base/feature_module.h"
@@ -137,6 +136,7 @@ public:
 
 private:
     void EmptyRow(int row);
+    RackSubMenu NewSubMenu(int index);
     void AddGood(const RackGoods& good, int key);
     void ResetSlot(int container, int slot, const RackGoods& good);
     void CartChanged();
@@ -156,13 +156,17 @@ private:
     int index_[3] = {0, 0, 0};
     bool pendingOpen_ = false;
     int pendingRow_ = 0, pendingKey_ = 0;
-    // Goods id -> the first good with it, hot list first; rebuilt after a change.
+    // Goods id -> the first good with it, hot list first (row 0) or in its
+    // row's first sub-menu; rebuilt after a change. Row -1 marks a free entry.
     struct Where {
-        int16_t row, sub;
-        int32_t at;
+        int32_t id = 0;
+        int16_t row = -1;
+        int32_t at = 0;
     };
-    std::unordered_map<int32_t, Where> byId_;
+    std::vector<Where> byId_;
     bool indexed_ = false;
+    // Goods lists of emptied rows, reused with their room.
+    std::vector<std::vector<RackGoods>> spareGoods_;
 };
 
 }  // namespace mall

@@ -16,6 +16,7 @@ extern "C" {
 #include "features/base/feature_modules.h"
 #include "features/base/script_names.h"
 #include "gameapi/game_api.h"
+#include "net/map_enter.h"
 #include "net/requests/item_requests.h"
 #include "net/world/world_message_features.h"
 #include "ui/script/script_host.h"
@@ -211,6 +212,18 @@ AncientCardMgr* AncientCardMgr::Instance() { return g_cards; }
 void AncientCardMgr::Install(FeatureModules& hub) {
     RegisterServerSubMessage(90, kSub, &OnSub22);
     hub.ClaimTooltipType(kTooltipType, *this, Name());
+    hub.ClaimEntryModule(EntryModule::AncientCards, *this, Name());
+}
+
+void AncientCardMgr::SetInitialList(const uint8_t* list, int length) {
+    current_ = AncientCardList::Read(list, length);
+    previous_ = current_;
+}
+
+void AncientCardMgr::LoadEntryModule(EntryModule module, const uint8_t* body, int length) {
+    namespace me = map_enter;
+    if (module != EntryModule::AncientCards || !body || length < me::kAncientCards + me::kAncientCardsSize) return;
+    SetInitialList(body + me::kAncientCards, me::kAncientCardsSize);
 }
 
 void AncientCardMgr::Register(ScriptHost& host) {

@@ -9,6 +9,7 @@
 
 #include "features/base/feature_module.h"
 #include "gameapi/tooltip_sources.h"
+#include "net/world/world_message_features.h"
 
 class CResTable;
 
@@ -47,7 +48,7 @@ struct AncientCardList {
     static AncientCardList Read(const uint8_t* data, int length);
 };
 
-class AncientCardMgr final : public FeatureModule, public TooltipSources {
+class AncientCardMgr final : public FeatureModule, public TooltipSources, public WorldMessageFeatures {
 public:
     AncientCardMgr();
     ~AncientCardMgr() override;
@@ -61,6 +62,9 @@ public:
 
     // 90 sub 22 after its sub-type byte: op, result, the list.
     void OnMessage(const uint8_t* body, int length);
+    // A first map entry: the album as the character left it, with nothing new.
+    void SetInitialList(const uint8_t* list, int length);
+    void LoadEntryModule(EntryModule module, const uint8_t* body, int length) override;
     // The card of the first entry with that album slot; -1 when none.
     int32_t FindAncientCard(int slot, bool current) const;
     bool IsNew(int slot) const { return FindAncientCard(slot, true) >= 0 && FindAncientCard(slot, false) < 0; }

@@ -17,6 +17,7 @@ extern "C" {
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
 #include "gameapi/ui_event_fire.h"
+#include "net/map_enter.h"
 #include "net/requests/player_requests.h"
 #include "platform/clock.h"
 #include "ui/script/script_host.h"
@@ -155,6 +156,14 @@ void TitleMgr::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::Titles, *this, Name());
     hub.Claim(MessageGroup::Titles, *this, Name());
     AddGameEventHook(GameEventHookSlot::kTitle, OnTitleGameEvent);
+    hub.ClaimEntryModule(EntryModule::Titles, *this, Name());
+}
+
+void TitleMgr::LoadEntryModule(EntryModule module, const uint8_t* body, int length) {
+    namespace me = map_enter;
+    if (module != EntryModule::Titles || !body || length < me::kTitleLists + me::kTitleListsSize) return;
+    SetOrdinaryTitles(body + me::kOrdinaryTitles, me::kOrdinaryTitlesSize);
+    SetTitleLists(body + me::kTitleLists, me::kTitleListsSize);
 }
 
 void TitleMgr::Register(ScriptHost& host) {

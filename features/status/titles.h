@@ -64,6 +64,8 @@ public:
     void SetTitleKind(int kind) override { currentKind_ = kind; }
     void OnTitleChange(const uint8_t* body, int length);
     void SetOrdinaryTitles(const uint8_t* block, int length);
+    // A first map entry: the ordinary list and the two timed lists.
+    void LoadEntryModule(EntryModule module, const uint8_t* body, int length) override;
 
     // The script functions' work (positions are 1-based, as the script gives them).
     void SetPlayerTitle(int index, int position);

@@ -530,7 +530,7 @@ bool DrawCustomKind(CustomBuffer& b, WIDGET* widget, IDisplay& d) {
         return true;
     case 22: case 23: case 29: case 30:
         return DrawStateIconKind(kind, widget ? widget->GetDragIndex() : -1, r,
-                                 g_pGameData ? g_pGameData->services().GetTick() : 0);
+                                 g_pGameData ? g_pGameData->services().GetTick() : 0, d);
     case 24: DrawSkillArrows(r); return true;
     case 11: DrawTitle(); return true;
     case 32:

@@ -133,6 +133,15 @@ void DrawNearTeamMember(const UiItemDrawRecord& r, IDisplay&) {
     if (SpriteImage* head = NearHead(id)) head->Draw(r.x, r.y, 0);
 }
 
+// The mountain team's members: their heads, as for a near team's members.
+void DrawMtTeamMember(const UiItemDrawRecord& r, IDisplay&) {
+    ListRow row;
+    if (r.ids.index < 0 || !Features().GetListRow(r.ids.dragtype, r.ids.index, row)) return;
+    const auto id = static_cast<int32_t>(row.number[0]);
+    if (id == 0) return;
+    if (SpriteImage* head = NearHead(id)) head->Draw(r.x, r.y, 0);
+}
+
 const PlayerTeam* OwnTeam() {
     const CMainPlayer* me = ApiMainPlayer();
     return me ? me->GetTeam() : nullptr;
@@ -365,6 +374,7 @@ const KindRoutine kRoutines[] = {
     {115, DrawBuddyName},      {108, DrawMessengerRow},   {126, DrawMessengerRow},   {110, DrawMailRow},
     {128, DrawRegMaster},      {129, DrawMasterMember},   {130, DrawMasterMember},   {181, DrawTreeRow},
     {116, DrawHelpRow},        {117, DrawBookRow},
+    {186, DrawMtTeamMember},
 };
 
 // Feature lists drawn by their column table or by the columns their rows carry.

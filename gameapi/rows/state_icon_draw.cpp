@@ -1,5 +1,8 @@
 #include "gameapi/rows/state_icon_draw.h"
 
+#include <cstdio>
+
+#include "display/include/display.h"
 #include "gameapi/game_api.h"
 #include "gameapi/slots/slot_draw.h"
 #include "gfx/sprite_image.h"
@@ -10,6 +13,7 @@
 namespace {
 // A state about to end blinks for its last ten seconds.
 constexpr int32_t kBlinkMs = 10000;
+constexpr unsigned kWhite = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -22,7 +26,7 @@ const char* StateFramePath(int kind) {
     }
 }
 
-bool DrawStateIconKind(int kind, int dragIndex, const Rect& r, uint32_t tick) {
+bool DrawStateIconKind(int kind, int dragIndex, const Rect& r, uint32_t tick, IDisplay& d) {
     if (kind != 22 && kind != 23 && kind != 29 && kind != 30) return false;
     CMainPlayer* me = ApiMainPlayer();
     if (!me || dragIndex < 0) return true;
@@ -30,6 +34,12 @@ bool DrawStateIconKind(int kind, int dragIndex, const Rect& r, uint32_t tick) {
         StateIconList& list = kind == 29 ? me->SpecialIcons().target() : me->SpecialIcons().own();
         const int at = (kind == 29 ? 5 : 1) - dragIndex;
         DrawSpriteBlinking(list.GetSprite(at), r, false, tick);
+        // The own icons carry how many states of their kind are active.
+        if (const int position = list.GetPosition(at); kind == 30 && position >= 0) {
+            char count[16];
+            std::snprintf(count, sizeof count, "%d", me->SpecialIcons().OwnCount(position));
+            d.DrawText(r.x + 16, r.y, count, kWhite, 12, 0);
+        }
         return true;
     }
     const StateIcon* icon = me->StateIcons().GetVisibleIcon(kind == 22 ? dragIndex : dragIndex + stateicons::kRow);

@@ -311,6 +311,6 @@ void LoadEntryModules(CMainPlayer& p, const uint8_t* data) {
     p.Entry().storeValue = b.U16(me::kStoreValue);
     RefreshPlayerLook();
     using M = WorldMessageFeatures::EntryModule;
-    for (M m : {M::FightTeam, M::AttribPanel, M::InstanceMgr, M::FieldBattle, M::AutoItem, M::AttachedEffect, M::AncientCards, M::Pets})
+    for (M m : {M::FightTeam, M::AttribPanel, M::InstanceMgr, M::FieldBattle, M::AutoItem, M::AttachedEffect, M::AncientCards, M::Pets, M::Titles})
         f.LoadEntryModule(m, data, me::kBodySize);
 }

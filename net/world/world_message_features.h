@@ -187,7 +187,7 @@ public:
     virtual void ResetTimedItems();
     // The per-character modules, in the order a first entry loads them;
     // each reads its part of the character record.
-    enum class EntryModule { FightTeam, AttribPanel, InstanceMgr, FieldBattle, AutoItem, AttachedEffect, AncientCards, Pets };
+    enum class EntryModule { FightTeam, AttribPanel, InstanceMgr, FieldBattle, AutoItem, AttachedEffect, AncientCards, Pets, Titles };
     virtual void LoadEntryModule(EntryModule module, const uint8_t* body, int length);
 };
 

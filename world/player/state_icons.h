@@ -122,6 +122,9 @@ public:
     void UpdateTarget(const CRPGStateTable& table, int profession);
     StateIconList& target() { return target_; }
     StateIconList& own() { return own_; }
+    // How many active states of the own list's kind at that position (0 for
+    // kind 3, 1 for kind 4) the last update counted; 0 outside.
+    int OwnCount(int position) const { return position == 0 || position == 1 ? trackers_[position].count : 0; }
     int32_t lastTargetId = 0;
 
 private:

@@ -402,6 +402,16 @@ TEST_F(Events, LeadershipAndMembersFollowTheOwnTeam) {
     Mt(mt, own);
     EXPECT_EQ(mt.MemberCount(), 10);
     EXPECT_TRUE(mt.AmITeamLeader());
+    // The member rows (kind 186) carry the actor whose head the page draws.
+    ListRow row;
+    ASSERT_TRUE(mt.GetListRow(MtTeams::kMemberRows, 0, row));
+    EXPECT_EQ(row.number[0], 7);
+    EXPECT_STREQ(row.text[0], "Hero");
+    EXPECT_TRUE(mt.GetListRow(MtTeams::kMemberRows, 1, row));
+    EXPECT_EQ(row.number[0], 8);
+    EXPECT_FALSE(mt.GetListRow(MtTeams::kMemberRows, 10, row));
+    EXPECT_FALSE(mt.GetListRow(MtTeams::kMemberRows, -1, row));
+    EXPECT_FALSE(mt.GetListRow(185, 0, row));
     EXPECT_FALSE(mt.SendDeleteMtMem(10));
     EXPECT_TRUE(mt.SendDeleteMtMem(1));
     EXPECT_EQ(Last(90, 6), (std::vector<int>{14, 7, 8, 0, 0, 0}));

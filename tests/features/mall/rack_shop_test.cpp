@@ -20,6 +20,34 @@ TEST_F(RackShopTest, OneVersionTwiceExtendsTheRowANewOneEmptiesIt) {
     EXPECT_EQ(shop->GetRackRowVersion(320), 0);
 }
 
+TEST_F(RackShopTest, GoodsLookupFollowsEachVersionHotListFirst) {
+    // Good 1002 is both hot and in row 2; 1001 in rows 1 and 3.
+    SendCatalogue(1, {G(0, 1002), G(1, 1001, 10, 0, 0, 1), G(2, 1002, 20, 0, 0, 9), G(3, 1001, 30)});
+    ASSERT_NE(shop->FindRackGoods(-1, 1002), nullptr);
+    EXPECT_EQ(shop->FindRackGoods(-1, 1002)->row, 0);
+    EXPECT_EQ(shop->FindRackGoods(-1, 1001)->row, 1);
+    EXPECT_EQ(shop->FindRackGoods(-1, 999), nullptr);
+    // A new version of rows 1 and 2 (their lists reused): 1001 now only in
+    // row 3, 1004 new in row 1's second sub-menu; the hot list stays.
+    SendCatalogue(2, {G(1, 1004, 40, 0, 0, 9), G(2, 1005, 50)});
+    EXPECT_EQ(shop->FindRackGoods(-1, 1001)->row, 3);
+    ASSERT_NE(shop->FindRackGoods(-1, 1004), nullptr);
+    EXPECT_EQ(shop->FindRackGoods(-1, 1004)->price, 40);
+    EXPECT_EQ(shop->FindRackGoods(-1, 1002)->row, 0);
+    ASSERT_EQ(shop->Row(0)->subs.size(), 2u);
+    EXPECT_EQ(shop->Row(0)->subs[1].goods.size(), 1u);
+    EXPECT_EQ(shop->Row(1)->subs[0].goods[0].goodsId, 1005);
+    // A message of many goods: every one is found where it stands.
+    std::vector<Good> many;
+    for (int i = 0; i < 500; ++i) many.push_back(G(4 + i % 7, 5000 + i));
+    SendCatalogue(3, many);
+    for (int i = 0; i < 500; ++i) {
+        const mall::RackGoods* g = shop->FindRackGoods(-1, 5000 + i);
+        ASSERT_NE(g, nullptr) << i;
+        EXPECT_EQ(g->row, 4 + i % 7) << i;
+    }
+}
+
 TEST_F(RackShopTest, SubMenusByKeyWithOtherForUnnamedKeys) {
     SendCatalogue(1, {G(2, 1001, 10, 0, 0, 1), G(2, 1002, 10, 0, 0, 9), G(2, 1003, 10, 0, 0, 1)});
     EXPECT_EQ(Run("t, n = GetSubMenu(1) r = n .. t[1] .. t[2] .. t[3]"), "3全部武器其他");

@@ -13,6 +13,7 @@
 #include "features/status/ancient_cards.h"
 #include "features/status/titles.h"
 #include "gameapi/ui_event_fire.h"
+#include "net/map_enter.h"
 #include "net/proto/codec.h"
 #include "net/requests/request_writer.h"
 #include "tests/features/social/social_test_support.h"
@@ -122,6 +123,43 @@ TEST_F(StatusModules, TitleListsArriveAndEachSelectorReadsItsOwnList) {
     EXPECT_EQ(ScriptText(*host, "GetNatureTitleInfo(0).naturetime"), "到期时间:2025-01-02 03:04");
     EXPECT_EQ(ScriptText(*host, "GetNatureTitleInfo(0).naturedesc"), "天下第一的称号，攻击与防御都有提升");
     EXPECT_EQ(ScriptText(*host, "GetNatureTitleInfo(1).natureability"), " ");
+}
+
+TEST_F(StatusModules, AFirstMapEntryBringsTheTitleListsAndTheAlbum) {
+    namespace me = map_enter;
+    std::vector<uint8_t> body(me::kBodySize, 0);
+    // Ordinary titles 101 and 102, 102 worn; one honour title; cards 52001
+    // and 52325 with one suit.
+    bytes::StoreLe16(&body[me::kOrdinaryTitles], 2);
+    bytes::StoreLe16(&body[me::kOrdinaryTitles + 2], 101);
+    bytes::StoreLe16(&body[me::kOrdinaryTitles + 4], 102);
+    bytes::StoreLe16(&body[me::kOrdinaryTitles + 258], 102);
+    bytes::StoreLe16(&body[me::kTitleLists], 1);
+    bytes::StoreLe16(&body[me::kTitleLists + 2], 502);
+    body[me::kAncientCards] = 2;
+    bytes::StoreLe32(&body[me::kAncientCards + 1], 52001);
+    body[me::kAncientCards + 5] = 0;
+    bytes::StoreLe32(&body[me::kAncientCards + 6], 52325);
+    body[me::kAncientCards + 10] = 1;
+    body[me::kAncientCards + 401] = 1;
+    body[me::kAncientCards + 402] = 3;
+    using M = WorldMessageFeatures::EntryModule;
+    hub.LoadEntryModule(M::Titles, body.data(), me::kBodySize);
+    hub.LoadEntryModule(M::AncientCards, body.data(), me::kBodySize);
+    EXPECT_EQ(titles.ordinaryTitles(), (std::vector<int16_t>{101, 102}));
+    EXPECT_EQ(titles.currentOrdinary(), 102);
+    EXPECT_EQ(ScriptText(*host, "(select(4, GetPlayerTitle(0)))[2]"), "江湖新秀");
+    EXPECT_EQ(ScriptText(*host, "(select(4, GetPlayerTitle(1)))[1]"), "荣誉勇士");
+    EXPECT_EQ(cards.current().cardCount, 2);
+    EXPECT_EQ(cards.current().suitCount, 1);
+    // What the character had is not new, and the page is not asked to redraw.
+    EXPECT_EQ(ScriptText(*host, "tostring(GetAncientCardInfo(1).IsNew)"), "false");
+    EXPECT_EQ(ScriptNumber(*host, "refreshes"), 0);
+    // A short body (an older record) leaves both as they were.
+    hub.LoadEntryModule(M::Titles, body.data(), me::kTitleLists);
+    hub.LoadEntryModule(M::AncientCards, body.data(), me::kAncientCards + 10);
+    EXPECT_EQ(titles.ordinaryTitles().size(), 2u);
+    EXPECT_EQ(cards.current().cardCount, 2);
 }
 
 TEST_F(StatusModules, HostileListCountsAreClampedToCapacityAndBody) {

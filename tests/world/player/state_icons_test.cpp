@@ -120,6 +120,10 @@ TEST_F(StateIcons, OwnSpecialStatesRaiseTheirEvents) {
     icons.UpdateOwn(table);
     EXPECT_EQ(Events(kUiOnStateIcon).back(), "3,1");
     EXPECT_EQ(icons.own().IconNumberAt(0), kDefaultIcon);
+    // The own icon's number (drawn beside it) is the count of its kind.
+    EXPECT_EQ(icons.OwnCount(0), 2);
+    EXPECT_EQ(icons.OwnCount(1), 0);
+    EXPECT_EQ(icons.OwnCount(2), 0);
     Set(kGuard, kOwnSpecial3, 2, 0);
     Set(50, kOwnSpecial3, 1, 0);
     icons.UpdateOwn(table);

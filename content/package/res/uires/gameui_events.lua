@@ -1,6 +1,7 @@
 -- The instanced events' pages of the world page, loaded after gameui.lua:
 -- the quiz window (the title, the question, the options the game draws as
--- list kind 146 with a button each, the running effects and the stage score
+-- list kind 146, a row clicked to answer, the answer stars of container 32,
+-- the running effects and the stage score
 -- drawn by the game, the contest clock), the instance ranking window (kind
 -- 179), the Shanhe result window with its two game-drawn lists (184, 185),
 -- and the mountain-team list and team pages, opened by the functions the
@@ -40,24 +41,31 @@ local quiz = { options = 0 }
 children.quiz = Panel("quiz", 260, 90, 460, 380, "开心辞典", {
     head = UiLabel(10, 34, 440, 16, { 254, 217, 0, 255 }),
     text = UiLabel(10, 54, 440, 64),
-    options = List(40, 124, 260, 168, 146, 21),
+    options = List(40, 136, 260, 160, 146, 21),
     effects = Custom(310, 124, 140, 90, 34),
     score = Custom(310, 222, 140, 40, 35),
     low = Custom(310, 124, 140, 90, 37),
     clock = UiLabel(10, 300, 440, 16),
 })
 local qc = children.quiz.children
-for i = 1, kOptions do
-    qc["pick" .. i] = UiSmallButton(10, 124 + (i - 1) * 21, 26, tostring(i), function() SetAnswerOption(i - 1) end)
+-- A click on an option's row answers with it while the question is open.
+qc.options.OnClick = function(row)
+    row = tonumber(row) or -1
+    if quiz.open and row >= 0 and row < quiz.options then SetAnswerOption(row) end
+end
+-- The five answer stars (container 32): a click uses one.
+for i = 0, 4 do
+    qc["star" .. i] = UiItemSlot(10 + i * 40, 318, 32, i)
+    qc["star" .. i].OnClick = function() UseAnswerStar(i) end
 end
 qc.close.OnClick = function() QuitQuestion() end
 
 local function QuizShow(title, text, n, closed)
     quiz.options = n or 0
+    quiz.open = closed ~= 1
     Set("quiz.head", title)
     Set("quiz.text", (string.gsub(text or "", "/C%d%d", "")))
     Rows("quiz.options", quiz.options)
-    for i = 1, kOptions do Show("quiz.pick" .. i, i <= quiz.options and closed ~= 1) end
     Show("quiz", true)
 end
 After("OnQuizWindow", function(title, text, n, closed) QuizShow(title, text, n, closed) end)
@@ -129,7 +137,8 @@ screen.ShowMtTeamListdlg = function()
 end
 
 children.mtinfo = Panel("mtinfo", 660, 100, 300, 300, "我的副本队伍", {
-    members = UiLabel(10, 34, 280, 200),
+    heads = List(10, 34, 44, 200, 186, 40),
+    members = UiLabel(60, 34, 230, 200),
     state = UiLabel(10, 240, 280, 16, { 254, 217, 0, 255 }),
 })
 local ic = children.mtinfo.children
@@ -143,6 +152,7 @@ screen.ShowMtTeamInfodlg = function()
         text = text .. m.name .. "  " .. m.level .. "级  " .. m.prof .. "\n"
     end
     Set("mtinfo.members", text)
+    Rows("mtinfo.heads", Mt_GetTeamMemNum())
     Set("mtinfo.state", (Mt_GetFBStat() == 1 and "副本已开始" or "副本未开始") .. (Mt_AmITeamLeader() == 1 and "  (队长)" or ""))
     Show("mtinfo", true)
 end

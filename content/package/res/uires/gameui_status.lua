@@ -25,10 +25,31 @@ local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
 
 -- ---- the state bar and the special states ----
 local bar = { type = "WIDGET", rect = { 330, 4, 300, 72 }, children = {} }
-for i = 0, 7 do
-    bar.children["a" .. i] = Icon(4 + i * 34, 2, 22, i)
-    bar.children["b" .. i] = Icon(4 + i * 34, 38, 23, i)
+-- The hover tip of a state icon: its name, description and time left, as
+-- the game writes it (visible icon 0..15, the second row from 8).
+StateTipLast = nil
+local function StateTip(icon, index)
+    icon.OnMouseIn = function()
+        local tip = GetExceptTip(index)
+        StateTipLast = tip
+        if tip == "" then return end
+        Win_SetValue(page .. ".statetip.text", 0, 32)
+        Win_SetText(page .. ".statetip.text", tip, 405, 4293980400)
+        Win_ShowWidget(page .. ".statetip", true)
+    end
+    icon.OnMouseOut = function() Win_ShowWidget(page .. ".statetip", false) end
+    return icon
 end
+for i = 0, 7 do
+    bar.children["a" .. i] = StateTip(Icon(4 + i * 34, 2, 22, i), i)
+    bar.children["b" .. i] = StateTip(Icon(4 + i * 34, 38, 23, i), 8 + i)
+end
+children.statetip = {
+    type = "WIDGET", rect = { 330, 80, 280, 110 }, visible = 0, drawflag = 3, topmost = 1,
+    bkcolor = { 8, 12, 24, 235 }, edgecolor = { 225, 200, 155, 255 },
+    children = { text = { type = "TEXTLIST", rect = { 6, 6, 268, 98 }, textsize = 12, textstyle = 4, maxline = 20,
+                          rowspace = 2, richmode = 31, drawcolor = { 240, 240, 240, 255 } } },
+}
 bar.children.up = Button(280, 2, 18, "↑", function() ClickExceptList(-1) end)
 bar.children.down = Button(280, 48, 18, "↓", function() ClickExceptList(1) end)
 bar.children.up.visible = 0

@@ -55,6 +55,8 @@ TEST(ActorLayout, OffsetsAndSizesAreThoseOfTheDescriptions) {
         {2, "petCount", me::kPetCount}, {2, "summonedPet", me::kSummonedPet}, {2, "pets", me::kPets}, {2, "options", me::kOptions},
         {2, "battleCamp", me::kBattleCamp}, {2, "honourPoints", me::kHonourPoints},
         {2, "fightTeam", me::kFightTeam}, {2, "fightTeamState", me::kFightTeamState},
+        {2, "ordinaryTitleCount", me::kOrdinaryTitles}, {2, "ordinaryTitle", me::kOrdinaryTitles + 258},
+        {2, "titleLists", me::kTitleLists}, {2, "ancientCards", me::kAncientCards},
         {4, "kind", aa::kKind}, {4, "data.player.name", aa::kName}, {4, "data.player.profession", aa::kProfession},
         {4, "data.player.flags", aa::kFlags}, {4, "data.player.visibility", aa::kVisibility},
         {4, "data.player.teamName", aa::kTeamName}, {4, "data.player.clanName", aa::kClanName},
