@@ -198,15 +198,16 @@ bool ClientRun::MatchesGolden(const std::string& name, double seconds, std::stri
     const fs::path golden = SourceDir() / "tests/e2e/golden" / (name + ".png");
     const std::string shot = (dir_ / (name + ".png")).string();
     const std::string ae = shot + ".ae";
-    const bool update = std::getenv("YX_UPDATE_GOLDEN") != nullptr;
+    const bool update = std::getenv("YX_UPDATE_GOLDEN") != nullptr && goldenFuzz_.empty();
     std::string grab = Display() + "timeout 30 import -silent -window " + window_ + " '" + shot + "' 2>/dev/null";
     if (!crop.empty()) grab += " && convert '" + shot + "' -crop " + crop + " +repage '" + shot + "'";
-    std::string compare = "compare -metric AE '" + shot + "' '" + golden.string() + "' null: 2>'" + ae + "'";
+    const std::string metric = goldenFuzz_.empty() ? "-metric AE" : "-metric AE -fuzz " + goldenFuzz_;
+    std::string compare = "compare " + metric + " '" + shot + "' '" + golden.string() + "' null: 2>'" + ae + "'";
     if (!mask.empty()) {
         const std::string paint = " -fill black -draw 'rectangle " + mask + "' ";
         const std::string a = shot + ".masked.png", b = shot + ".golden-masked.png";
         compare = "convert '" + shot + "'" + paint + "'" + a + "' && convert '" + golden.string() + "'" + paint + "'" + b +
-                  "' && compare -metric AE '" + a + "' '" + b + "' null: 2>'" + ae + "'";
+                  "' && compare " + metric + " '" + a + "' '" + b + "' null: 2>'" + ae + "'";
     }
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (Running() && std::chrono::steady_clock::now() < until) {

@@ -72,6 +72,10 @@ public:
     bool MatchesGolden(const std::string& name, double seconds, std::string* why,
                        const std::function<void()>& prepare = nullptr, const std::string& crop = "",
                        const std::string& mask = "");
+    // From now on MatchesGolden allows each colour that much off (an
+    // ImageMagick fuzz such as "3.2%"; "" is exact) and never writes a
+    // golden: a display library drawn within a tolerance of another's goldens.
+    void SetGoldenFuzz(const std::string& fuzz) { goldenFuzz_ = fuzz; }
     // Grabs the client area (or the part `crop`, WxH+X+Y) into a PNG file.
     bool Grab(const std::string& file, const std::string& crop = "") const;
     // The test hold of the client's frame clock. ClockHoldEnv() goes into
@@ -98,6 +102,7 @@ private:
     std::string program_ = "yxwq";
     std::string startFolder_;
     bool started_ = false;
+    std::string goldenFuzz_;
     bool clockHeld_ = false;
 };
 

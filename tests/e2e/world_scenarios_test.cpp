@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -129,7 +130,18 @@ struct Group {
 
 class WorldScenarios : public ::testing::Test {
 protected:
+    // The display library the client draws with (devconfig's driver): 0 the
+    // 2D one, 1 OpenGL, 2 the Direct3D-shaped one. The accelerated ones are
+    // held to the 2D goldens within one step of 5-bit colour.
+    virtual int Driver() const { return 0; }
     void SetUp() override {
+        if (Driver() != 0) {
+            const fs::path config = client_.folder() / "devconfig.txt";
+            yxtest::WriteFile(config, std::regex_replace(yxtest::ReadFile(config), std::regex("driver = [0-9]+"),
+                                                         "driver = " + std::to_string(Driver())));
+            // One 5-bit step is 8 of 255; ImageMagick's fuzz measures the whole colour.
+            client_.SetGoldenFuzz("3.2%");
+        }
         ASSERT_TRUE(yxtest::Shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null"))
             << "Xvfb and xdotool are needed (scripts/bootstrap.sh installs them)";
         ASSERT_TRUE(fs::exists(client_.folder() / "testserver")) << "the game folder has no test server";
@@ -405,6 +417,17 @@ protected:
     // called, its new log lines) to `out`: what a new step's checks may
     // assert.
     void Probe(const std::string& out);
+    // Logs in, enters the demo town and counts the world page's handler calls.
+    void EnterTown();
+    // What playing scenarios found: the failed checks, the rows sent by a
+    // step with checks, each step's row by "scenario line N".
+    struct Played {
+        std::vector<std::string> problems;
+        std::set<std::string> checked;
+        std::map<std::string, std::string> stepKeys;
+    };
+    // Plays the scenarios in order, each group's checks after its mark.
+    void Play(const std::vector<const char*>& names, Played* played);
 
     ClientRun client_;
     ServerRun server_{client_.folder()};
@@ -481,7 +504,7 @@ void WorldScenarios::Probe(const std::string& out) {
     yxtest::WriteFile(out, report.str());
 }
 
-TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
+void WorldScenarios::EnterTown() {
     ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK' zone "
                       "wait 'Login Succeeded' actor wait 'loadmap:' 120"))
         << client_.Log();
@@ -499,18 +522,15 @@ TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
                     "CovCount[k] = (CovCount[k] or 0) + 1 CovLog[#CovLog + 1] = k kept[k] = v end}) "
                     "CovLog = {} sentinel = nil return 1 end)()"),
               1);
+}
 
-    const size_t sentBefore = server_.List("sent").size();
-    if (const char* probe = std::getenv("YX_SCENARIO_PROBE")) {
-        Probe(probe);
-        return;
-    }
+void WorldScenarios::Play(const std::vector<const char*>& names, Played* played) {
+    std::vector<std::string>& problems = played->problems;
+    std::set<std::string>& checked = played->checked;
+    std::map<std::string, std::string>& stepKeys = played->stepKeys;
     // The server stops at every mark until the test has checked what came before.
     ASSERT_EQ(server_.Control("stopatmarks on", false), "ok\n");
-    std::vector<std::string> problems;
-    std::set<std::string> checked;                    // rows a step with a check sends
-    std::map<std::string, std::string> stepKeys;      // "scenario line N" -> row
-    for (const char* name : kScenarios) {
+    for (const char* name : names) {
         SCOPED_TRACE(name);
         const Scenario sc = ParseScenario(name, yxtest::ReadFile(ScenarioDir() / (std::string(name) + ".scn")));
         ASSERT_TRUE(sc.errors.empty()) << ::testing::PrintToString(sc.errors);
@@ -548,6 +568,22 @@ TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
         }
         ASSERT_TRUE(client_.Running()) << name << "\n" << client_.Log() << client_.Stderr();
     }
+}
+
+TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
+    EnterTown();
+    ASSERT_FALSE(HasFatalFailure());
+    const size_t sentBefore = server_.List("sent").size();
+    if (const char* probe = std::getenv("YX_SCENARIO_PROBE")) {
+        Probe(probe);
+        return;
+    }
+    Played played;
+    Play(std::vector<const char*>(std::begin(kScenarios), std::end(kScenarios)), &played);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::string>& problems = played.problems;
+    const std::set<std::string>& checked = played.checked;
+    const std::map<std::string, std::string>& stepKeys = played.stepKeys;
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems) << client_.Log();
     // Nothing the server sent ran as script, and the client still plays.
     EXPECT_EQ(Query("sentinel == nil and 1 or 0"), 1);
@@ -587,5 +623,29 @@ TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
 
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
+
+// The client drawing through the OpenGL and the Direct3D-shaped libraries
+// logs in, enters the town and plays the map-entry scenario with all its
+// checks (its pictures within a step of the 2D goldens), then closes cleanly.
+class AcceleratedWorld : public WorldScenarios, public ::testing::WithParamInterface<int> {
+protected:
+    int Driver() const override { return GetParam(); }
+};
+
+TEST_P(AcceleratedWorld, TheMapEntriesPlayAsOnTheTwoDimensionalDisplay) {
+    EnterTown();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(client_.Log().find("no3d"), std::string::npos) << client_.Log();
+    Played played;
+    Play({"world-entry"}, &played);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();
+    EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+    EXPECT_EQ(Query("IsSystemMenuEnable() and 1 or 0"), 1);
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, AcceleratedWorld, ::testing::Values(1, 2),
+                         [](const auto& p) { return p.param == 1 ? std::string("Osprix") : std::string("Merlix"); });
 
 }  // namespace
