@@ -892,7 +892,7 @@ TEST_F(EntryFeaturesTest, TheWardrobeContainer56AndTheCharactersModulesLoadInThe
     EXPECT_EQ(modules_.timedResets, 1);
     using M = WorldMessageFeatures::EntryModule;
     const std::vector<M> order = {M::FightTeam, M::AttribPanel, M::InstanceMgr, M::FieldBattle,
-                                  M::AutoItem,  M::AttachedEffect, M::AncientCards, M::Pets};
+                                  M::AutoItem,  M::AttachedEffect, M::AncientCards, M::Pets, M::Titles};
     EXPECT_EQ(modules_.entryModules, order);
     // A map change loads none of them.
     Enter(MapEntry(true));
