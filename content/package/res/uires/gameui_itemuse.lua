@@ -48,7 +48,7 @@ for i, c in ipairs(choices) do
     supplyKids[c[1] .. "_item"] = Button(222, y, 34, "换", function()
         local names = ListTexts(c[3])
         local now, pick = GetGameVar(c[2]), names[1]
-        for k = 1, table.getn(names) do
+        for k = 1, #names do
             if names[k] == now then pick = names[k + 1] or names[1] end
         end
         if pick then SetGameVar(c[2], pick) end
