@@ -59,7 +59,7 @@ const QueuedMsg* CurrentQuestion(uint32_t eventId) {
 using Password = PasswordField;
 inline void TakePassword(const char* path, Password& out) { TakePasswordField(path, out); }
 
-void MismatchBox() { GameEvents().UiMessageBox(0, "Message", "两次密码输入不一致，请重新输入！"); }
+void MismatchBox() { GameEvents().UiMessageBox(1, "Message", "两次密码输入不一致，请重新输入！"); }
 
 // ---- Part of the family manager ----------------------------------------------------
 

@@ -429,7 +429,7 @@ bool MasterMgr::SearchRegMasters(int key, int32_t value, const std::string& text
     case 4: std::snprintf(message, sizeof message, "按【徒弟人数】为 %d个 搜索的结果为空！", value); break;
     default: break;
     }
-    GameEvents().UiMessageBox(0, "Message", message);
+    GameEvents().UiMessageBox(1, "Message", message);
     return false;
 }
 

@@ -486,7 +486,7 @@ TEST_F(SocialLists, RegisteredMastersArriveInPagesSortAndSearch) {
     Run("SearchRegMList(3, '46')");
     EXPECT_EQ(Num("GetRegMItemCount()"), 0);
     ASSERT_EQ(events.boxes.size(), 1u);
-    EXPECT_EQ(events.boxes[0], "0|Message|按【师父等级】为 46级 搜索的结果为空！");
+    EXPECT_EQ(events.boxes[0], "1|Message|按【师父等级】为 46级 搜索的结果为空！");
     Run("SearchRegMList(-1, '')");
     EXPECT_EQ(Num("GetRegMItemCount()"), 5);
     // A page beyond the 251 places is refused; a hostile count reads the records present.

@@ -874,7 +874,7 @@ TEST_F(FamilyPasswordTest, SetGaragePwdWipesWidgetsAndTheRequestAfterSending) {
     EXPECT_EQ(Text(a), "");
     EXPECT_EQ(Text(b), "");
     ASSERT_FALSE(events.boxes.empty());
-    EXPECT_EQ(events.boxes.back(), "0|Message|两次密码输入不一致，请重新输入！");
+    EXPECT_EQ(events.boxes.back(), "1|Message|两次密码输入不一致，请重新输入！");
     // A missing widget reads as empty: the other entry is still wiped.
     Type(a, "abc");
     Run("SetGaragePwd('UI.entry.btnpanel.accedit', 'UI.none')");
