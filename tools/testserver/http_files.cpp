@@ -14,12 +14,8 @@ constexpr int kIoTimeoutMs = 5000;
 constexpr size_t kChunk = 16384;
 
 const char* ContentType(const std::string& path) {
-    auto ends = [&](const char* ext) {
-        const std::string e = ext;
-        return path.size() >= e.size() && path.compare(path.size() - e.size(), e.size(), e) == 0;
-    };
-    if (ends(".ogg") || ends(".ogv") || ends(".oga")) return "application/ogg";
-    if (ends(".txt")) return "text/plain";
+    if (path.ends_with(".ogg") || path.ends_with(".ogv") || path.ends_with(".oga")) return "application/ogg";
+    if (path.ends_with(".txt")) return "text/plain";
     return "application/octet-stream";
 }
 

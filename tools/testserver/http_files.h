@@ -10,7 +10,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 class HttpFileServer {
 public:
@@ -50,7 +49,6 @@ private:
     std::thread acceptor_;
     std::mutex mutex_;
     std::map<std::string, MemoryFile> files_;
-    std::vector<std::thread> workers_;
 };
 
 // "radio=" and "live=" lines of the client's media.cfg for a server on port.

@@ -52,16 +52,14 @@ public:
             if (!relay::ParseIdReason(f, &r)) return;
             std::fprintf(stderr, "testserver: voice peer %u: channel %u not made (reason %u)\n", uin_, r.id, r.reason);
             std::lock_guard<std::mutex> g(lock_);
-            if (auto it = channels_.find(r.id); it != channels_.end() && it->second.led && it->second.state == 3) ++remaining_;
-            channels_.erase(r.id);
+            if (auto it = channels_.find(r.id); it != channels_.end()) EraseChannelLocked(it);
             return;
         }
         case relay::kClose: {
             relay::IdReason r;
             if (!relay::ParseIdReason(f, &r)) return;
             std::lock_guard<std::mutex> g(lock_);
-            if (auto it = channels_.find(r.id); it != channels_.end() && it->second.led && it->second.state == 3) ++remaining_;
-            channels_.erase(r.id);
+            if (auto it = channels_.find(r.id); it != channels_.end()) EraseChannelLocked(it);
             return;
         }
         case relay::kData: {
@@ -107,9 +105,8 @@ public:
                     ++it;
                     continue;
                 }
-                if (it->second.led && it->second.state == 3) ++remaining_;
                 ids.push_back(it->first);
-                it = channels_.erase(it);
+                it = EraseChannelLocked(it);
             }
         }
         for (uint32_t id : ids) relay_->SendFromLocal(uin_, relay::EncodeIdReason(relay::kClose, {id, 0}));
@@ -129,7 +126,6 @@ public:
         std::vector<std::pair<uint32_t, uint32_t>> opens;
         {
             std::lock_guard<std::mutex> g(lock_);
-            leading_ = true;
             micnum_ = std::clamp(mics, 1, 5);
             micmode_ = mode;
             gatherMs_ = seconds * 1000;
@@ -299,6 +295,12 @@ private:
             if (expired) BroadcastState();
         }
     }
+    // A led channel that goes takes its member's microphone back into the count.
+    template <typename It>
+    It EraseChannelLocked(It it) {
+        if (it->second.led && it->second.state == TALKER_ST_HAVEMIC) ++remaining_;
+        return channels_.erase(it);
+    }
     static int64_t NowMs() {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
@@ -375,7 +377,6 @@ private:
     };
     std::map<uint32_t, Channel> channels_;
     // The team this peer leads (voice call team).
-    bool leading_ = false;
     int32_t micnum_ = 2, micmode_ = 0, gatherMs_ = 30000, remaining_ = 1;
     uint32_t nextOwnId_ = 1;  // ids this peer gives its own channels (the relay's are above 0x40000000)
     std::jthread leader_;
