@@ -34,10 +34,6 @@ void OnMessage(const uint8_t* body, int length) {
     if (g_ft) g_ft->HandleFightTeamMessage(body, length);
 }
 
-void Run(const char* text) {
-    if (ScriptHost* host = FeatureScript()) host->DoString(text);
-}
-
 // The events' numbers reach the page as numbers: (1, state) or (state).
 void RaiseState(int event, bool pair, int32_t state) {
     FireGameUiEvent(event, pair ? UiEventArgs::Of(1, state) : UiEventArgs::Of(state));
@@ -211,11 +207,11 @@ void FightTeamMgr::HandleFightTeamMessage(const uint8_t* body, int length) {
     }
     case 7:
         ReadList(data, n);
-        Run("GameUI_ShowPKListDlg();");
+        RunScriptFormat("GameUI_ShowPKListDlg();");
         break;
     case 8:
         ReadDetail(data, n);
-        Run("GameUI_ShowPKTeamInfoDlg();");
+        RunScriptFormat("GameUI_ShowPKTeamInfoDlg();");
         break;
     case 9:
         SetOwnFightTeam(data, n);
@@ -223,7 +219,7 @@ void FightTeamMgr::HandleFightTeamMessage(const uint8_t* body, int length) {
         break;
     case 13:
         ReadFinal(data, n);
-        Run("GameUI_ShowPkfinaldlg();");
+        RunScriptFormat("GameUI_ShowPkfinaldlg();");
         break;
     case 14: RaiseState(kUiOnFightTeamTournament, true, teamState_); break;
     default: break;

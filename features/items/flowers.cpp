@@ -195,7 +195,7 @@ void FlowerMgr::AffardSendFlower(int a, int b, const char* receiver) {
     const bool self = receiver && *me && std::strcmp(receiver, me) == 0;
     RequestWriter w(90);
     w.U8(0, kSub).U8(1, kReqSend).U8(2, b).U8(3, self ? 1 : 0).I32(4, a).Line(8, kNameField, receiver ? receiver : "");
-    if (!w.refused()) w.Send();
+    w.Send();
 }
 
 int FlowerMgr::GetFlowerNumber() const {
@@ -207,13 +207,13 @@ int FlowerMgr::GetFlowerNumber() const {
 void FlowerMgr::OpenFlowerRank() {
     RequestWriter w(90);
     w.U8(0, kSub).U8(1, kReqRank).U8(2, 1);
-    if (!w.refused()) w.Send();
+    w.Send();
 }
 
 void FlowerMgr::ThankYou(const char* giver) {
     RequestWriter w(90);
     w.U8(0, kSub).U8(1, kReqThank).U8(2, 0).Line(3, kNameField, giver ? giver : "");
-    if (!w.refused()) w.Send();
+    w.Send();
 }
 
 void FlowerMgr::ShowRecvFlowerDlg() {

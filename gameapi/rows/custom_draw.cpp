@@ -103,7 +103,6 @@ void DrawThroughSnapshot(AvatarSprite& figure, const char* name, const Rect& r, 
         return;
     }
     if (AllPartsLoaded(figure)) {
-        d.FillRect(r.x, r.y, r.w, r.h + 33, 0xFF000000u);
         d.FillRect(r.x, r.y, r.w, r.h + 33, 0xFF208090u);
         PlaceFigure(figure, r);
         if (const int shot = TakeSnapshot(d, name, r.x, r.y, r.w, r.h + 30, Now())) d.DrawSurface(r.x, r.y, shot, 0, kNoTint);
@@ -119,6 +118,16 @@ void DrawShowcaseFigure(CustomBuffer& b, const Rect& r, IDisplay& d) {
     const int style = Field(b, 0);
     int32_t looks[12] = {}, colours[12] = {};
     const CharListEntry* entry = style == 0 && GetCharCount() > 0 ? GetCharListEntry(Field(b, 5)) : nullptr;
+    char name[sizeof CharListEntry::name + 1] = "";
+    if (entry) std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof entry->name), entry->name);
+    const bool shotOnce = entry && entry->value2 > 0 && name[0] != '\0';
+    // A figure already shot is only blitted: the preview figure is not looked up.
+    if (shotOnce) {
+        if (const int shot = GetSnapshot(d, name, Now())) {
+            d.DrawSurface(r.x, r.y, shot, 0, kNoTint);
+            return;
+        }
+    }
     if (entry) {
         std::copy(std::begin(entry->looks), std::end(entry->looks), looks);
         std::copy(std::begin(entry->colours), std::end(entry->colours), colours);
@@ -127,9 +136,8 @@ void DrawShowcaseFigure(CustomBuffer& b, const Rect& r, IDisplay& d) {
         g_pActorMgr ? GetShowcaseAvatar(*g_pActorMgr, Field(b, 1), Field(b, 2), Field(b, 4), Field(b, 3), looks, colours)
                     : nullptr;
     if (!figure) return;
-    const std::string name = entry ? std::string(entry->name, strnlen(entry->name, sizeof entry->name)) : std::string();
-    if (entry && entry->value2 > 0 && !name.empty())
-        DrawThroughSnapshot(*figure, name.c_str(), r, d);
+    if (shotOnce)
+        DrawThroughSnapshot(*figure, name, r, d);
     else
         PlaceFigure(*figure, r);
 }
@@ -350,6 +358,10 @@ void DrawTitle() {
     case 2: SetSpriteScale(1.6f); break;
     default: break;
     }
+    // The scale is the title's own: every sprite drawn after it is at 1.
+    struct ScaleBack {
+        ~ScaleBack() { SetSpriteScale(1.0f); }
+    } scaleBack;
     SpriteImage* background = fx->GetCachedImage("res/effect/bg1.gsa");
     if (top >= -storyHeight) {
         DrawAt(background, 0, 0);
