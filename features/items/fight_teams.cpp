@@ -266,6 +266,9 @@ void FightTeamMgr::ReadFinal(const uint8_t* data, int length) {
         Match& m = final_[static_cast<size_t>(i)];
         m.a = {b.U8(at) != 0, b.Text(at + 1, kNameBytes), b.I8(at + 33)};
         m.b = {b.U8(at + 34) != 0, b.Text(at + 35, kNameBytes), b.I8(at + 67)};
+        // A side not present has no name and no score.
+        for (Side* s : {&m.a, &m.b})
+            if (!s->present) *s = Side{};
     }
 }
 
@@ -327,15 +330,8 @@ const FightTeamMgr::Member* FightTeamMgr::DetailAt(int index) const {
     return index >= 0 && index < DetailCount() ? &detail_[static_cast<size_t>(index)] : nullptr;
 }
 
-const FightTeamMgr::Match* FightTeamMgr::MatchAt(int index) {
-    if (index < 0 || index >= kMatches) return nullptr;
-    Match& m = final_[static_cast<size_t>(index)];
-    for (Side* s : {&m.a, &m.b})
-        if (!s->present) {
-            s->name.clear();
-            s->score = 0;
-        }
-    return &m;
+const FightTeamMgr::Match* FightTeamMgr::MatchAt(int index) const {
+    return index >= 0 && index < kMatches ? &final_[static_cast<size_t>(index)] : nullptr;
 }
 
 std::string FightTeamMgr::Champion() const {

@@ -84,7 +84,7 @@ public:
     int DetailCount() const { return static_cast<int>(detail_.size()); }
     const Member* DetailAt(int index) const;
     // A match of the bracket; an absent side reads as an empty name and 0.
-    const Match* MatchAt(int index);
+    const Match* MatchAt(int index) const;
     std::string Champion() const;
 
     // WorldFeatures: the member rows and the owner-drawn tournament rows.

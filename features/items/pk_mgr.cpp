@@ -125,7 +125,7 @@ void PkMgr::SetZone(int inZoneFlag, int zoneType) {
     zoneType_ = z->type;
 }
 
-void PkMgr::SetPlayerPkState(int32_t mode, int32_t pkValue) {
+void PkMgr::SetPkRecordValues(int32_t mode, int32_t pkValue) {
     if (CMainPlayer* me = Me()) {
         me->SetPkMode(mode);
         me->SetPkValue(pkValue);
@@ -245,4 +245,3 @@ void PkMgr::OnPkMapEnter(int kind, int option, const uint8_t* block, int length)
     if (block) SetPriceFactors(block, length);
 }
 
-void PkMgr::SetPkRecordValues(int32_t mode, int32_t pkValue) { SetPlayerPkState(mode, pkValue); }

@@ -37,7 +37,6 @@ public:
     // The zone messages: flag 0 leaves every PK zone; otherwise the zone's
     // entering line is shown (types outside the table are safe areas).
     void SetZone(int inZoneFlag, int zoneType);
-    void SetPlayerPkState(int32_t mode, int32_t pkValue);
     // The six factors A1, C1, B1, A2, C2, B2 (little-endian u16 each).
     void SetPriceFactors(const uint8_t* block, int length);
     uint16_t GetPriceFactorA() const { return Factor(0); }

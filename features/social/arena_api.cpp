@@ -47,7 +47,7 @@ bool AmGameMaster() {
 int SlotArg(lua_State* L) {
     const int team = ApiArgInt(L, 1), member = ApiArgInt(L, 2);
     if (team < 0 || team > 1 || member < 0 || member >= ArenaRoom::kTeamSize) return -1;
-    return member + ArenaRoom::kTeamSize * team;
+    return ArenaRoom::GetSlot(team, member);
 }
 
 int PushList(lua_State* L, const std::vector<std::string>& items) {

@@ -168,11 +168,12 @@ std::string ReviveLine(int32_t leftMs) {
 
 }  // namespace
 
-std::string Battlefield::ReviveText() const {
+bool Battlefield::RevivePending() const {
     const CMainPlayer* me = Me();
-    if (reviveLeftMs_ < 0 || !me || me->GetLifeState() != kLifeDead) return std::string();
-    return ReviveLine(reviveLeftMs_);
+    return reviveLeftMs_ >= 0 && me && me->GetLifeState() == kLifeDead;
 }
+
+std::string Battlefield::ReviveText() const { return RevivePending() ? ReviveLine(reviveLeftMs_) : std::string(); }
 
 void Battlefield::DrawReviveLine(IDisplay& display, int screenType, int32_t leftMs) {
     const std::string text = ReviveLine(leftMs);
@@ -182,7 +183,7 @@ void Battlefield::DrawReviveLine(IDisplay& display, int screenType, int32_t left
 
 void Battlefield::DrawBattleReviveCountdown() {
     IDisplay* d = FeatureDisplay();
-    if (!d || ReviveText().empty()) return;
+    if (!d || !RevivePending()) return;
     DrawReviveLine(*d, g_pGameData->services().GetConfigValue("screentype"), reviveLeftMs_);
 }
 

@@ -62,6 +62,8 @@ public:
     void TickBattleTimers(int32_t ms);
     // The countdown's text while it runs over a dead main player ("" when none).
     std::string ReviveText() const;
+    // Dead with the countdown running: the line is drawn.
+    bool RevivePending() const;
     void DrawBattleReviveCountdown();
     // The countdown's line for leftMs on that screen type (0: the 1024 screen).
     static void DrawReviveLine(IDisplay& display, int screenType, int32_t leftMs);
