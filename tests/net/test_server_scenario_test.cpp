@@ -144,6 +144,8 @@ TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
         {"dance", "not understood: dance"},
         {"townspeople all", "not understood"},
         {"play hard", "not understood"},
+        {"voice dance 6001", "voice peer|call|expect|close|gone"},
+        {"voice peer", "voice peer|call|expect|close|gone"},
     };
     for (const auto& b : bad) {
         const Scenario sc = ParseScenario("t", std::string("mark before\n") + b.line + "\nmark after\n");
@@ -153,6 +155,19 @@ TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
         ASSERT_EQ(sc.steps.size(), 2u) << b.line;
         EXPECT_EQ(sc.steps[1].name, "after");
     }
+}
+
+// Voice statements run beside the steps, on the relay: kept in order with
+// their lines and words, never among the zone connection's steps.
+TEST(ScenarioParse, VoiceStatementsAreKeptApartFromTheSteps) {
+    const Scenario sc = ParseScenario("t", "mark a\nvoice peer 6001 answer 1 tone 500\nvoice close 6001\nmark b\n");
+    EXPECT_TRUE(sc.errors.empty());
+    ASSERT_EQ(sc.steps.size(), 2u);
+    ASSERT_EQ(sc.voice.size(), 2u);
+    EXPECT_EQ(sc.voice[0].line, 2);
+    EXPECT_EQ(sc.voice[0].words, (std::vector<std::string>{"peer", "6001", "answer", "1", "tone", "500"}));
+    EXPECT_EQ(sc.voice[1].line, 3);
+    EXPECT_EQ(sc.voice[1].words, (std::vector<std::string>{"close", "6001"}));
 }
 
 class ScenarioServerTest : public NetTest {

@@ -44,17 +44,20 @@ inline double LoudestSecond(const std::vector<int16_t>& s, size_t* start) {
     return best;
 }
 
+// The power of one frequency in the second from start.
+inline double PowerAt(const std::vector<int16_t>& s, size_t start, double hz) {
+    double re = 0, im = 0;
+    for (size_t i = 0; i < kToneRate && start + i < s.size(); ++i) {
+        const double w = 2 * M_PI * hz * double(i) / kToneRate;
+        re += s[start + i] * std::cos(w);
+        im += s[start + i] * std::sin(w);
+    }
+    return re * re + im * im;
+}
+
 // The strongest frequency of one second between 200 and 1500 Hz, to 0.25 Hz.
 inline double PeakHz(const std::vector<int16_t>& s, size_t start) {
-    auto power = [&](double hz) {
-        double re = 0, im = 0;
-        for (size_t i = 0; i < kToneRate; ++i) {
-            const double w = 2 * M_PI * hz * double(i) / kToneRate;
-            re += s[start + i] * std::cos(w);
-            im += s[start + i] * std::sin(w);
-        }
-        return re * re + im * im;
-    };
+    auto power = [&](double hz) { return PowerAt(s, start, hz); };
     double best = 200, bestPower = 0;
     for (double hz = 200; hz <= 1500; hz += 1) {
         const double p = power(hz);

@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 
 using voicetest::LoudestSecond;
 using voicetest::PeakHz;
+using voicetest::PowerAt;
 using voicetest::ReadSamples;
 using voicetest::WriteTone;
 
@@ -309,6 +310,73 @@ TEST_F(VoicePeers, TheServersPeerLeadsATeam) {
     size_t start = 0;
     ASSERT_GT(LoudestSecond(heard, &start), 1000) << "the echo of B's voice";
     EXPECT_NEAR(PeakHz(heard, start), 300, 3);
+}
+
+// The leader resends its team's state every 500 ms until the member
+// acknowledges it, three times at most: scripted peers lead others, one
+// that acknowledges (one state message, acknowledged) and one that never
+// does (four, then the leader gives up).
+TEST_F(VoicePeers, TheLeadingPeerResendsItsStateUntilAcknowledged) {
+    ASSERT_EQ(Ask("voice peer 6201 answer 1"), "ok");
+    ASSERT_EQ(Ask("voice peer 6202 answer 1 noack"), "ok");
+    // One member a leader, so each gets the state once, when it joins.
+    ASSERT_EQ(Ask("voice call team 6200 6201 mics=3 mode=1 gather=30"), "ok");
+    ASSERT_EQ(Ask("voice call team 6210 6202 mics=3 mode=1 gather=30"), "ok");
+    EXPECT_EQ(Ask("voice expect 6200 MSG_USER_UPDATE_TALKER_STATE_ACK within 10000"), "ok");
+    EXPECT_EQ(Ask("voice expect 6202 MSG_USER_UPDATE_TALKER_STATE micnum=3 remaining=2 within 10000"), "ok");
+    for (int waited = 0; waited < 10000 && ServerLog().find("6202 never acknowledged") == std::string::npos; waited += 100)
+        platform::SleepMs(100);
+    const std::string server = ServerLog();
+    EXPECT_NE(server.find("voice peer 6210: 6202 never acknowledged the state"), std::string::npos) << server;
+    EXPECT_EQ(Ask("voice count 6202 MSG_USER_UPDATE_TALKER_STATE"), "4") << "sent, then resent three times";
+    EXPECT_EQ(Ask("voice count 6210 MSG_USER_UPDATE_TALKER_STATE_ACK"), "0");
+    platform::SleepMs(1200);  // more than two resend periods: none came
+    EXPECT_EQ(Ask("voice count 6201 MSG_USER_UPDATE_TALKER_STATE"), "1") << "acknowledged at once";
+    EXPECT_EQ(Ask("voice count 6200 MSG_USER_UPDATE_TALKER_STATE_ACK"), "1");
+    EXPECT_EQ(server.find("6201 never acknowledged"), std::string::npos);
+}
+
+// The leading peer bridges its team: a member hears the leader's tone mixed
+// with the other members' voices, never its own. B (440 Hz) takes a
+// microphone; C hears 500 Hz and 440 Hz, B hears 500 Hz without its own 440.
+TEST_F(VoicePeers, TheLeadingPeerMixesItsMembersVoices) {
+    ASSERT_EQ(Ask("voice peer 6301 answer 3 tone 500"), "ok");
+    const Peer c = Start("c", 5003, "k3", "caller team 6301\nwait notice \"加入组队聊天频道！\"\nsleep 7000\nend\n");
+    const Peer b = Start("b", 5002, "k2",
+                         "caller team 6301\nwait notice \"加入组队聊天频道！\"\nrequest\nwait notice \"拿到话筒！\"\n"
+                         "sleep 4000\nend\n",
+                         440);
+    EXPECT_EQ(Ask("voice call team 6301 5002 5003 mics=3 mode=1 gather=30"), "ok");
+    Finish({b, c});
+    EXPECT_NE(ServerLog().find("relay: MEDIA 5002 -> 6301 (first)"), std::string::npos) << ServerLog();
+    // C's loudest second holds both voices; B's holds the tone alone.
+    const std::vector<int16_t> atC = Heard("c"), atB = Heard("b");
+    size_t start = 0;
+    ASSERT_GT(LoudestSecond(atC, &start), 1000) << Out("c") << Err("c");
+    const double off = PowerAt(atC, start, 470);
+    EXPECT_GT(PowerAt(atC, start, 500), 20 * off) << "the leader's tone";
+    EXPECT_GT(PowerAt(atC, start, 440), 20 * off) << "B's voice through the leader";
+    ASSERT_GT(LoudestSecond(atB, &start), 1000) << Out("b") << Err("b");
+    EXPECT_GT(PowerAt(atB, start, 500), 20 * PowerAt(atB, start, 440)) << "B never hears itself";
+}
+
+// The scenario language drives the same peer: voice-peer.scn answers a
+// voicepeer's team call, waits for the state and for the microphone the
+// leader gives it, then closes the channel; every statement was answered ok.
+TEST_F(VoicePeers, AScenarioFileScriptsTheServersPeer) {
+    ASSERT_EQ(Ask("scenario voice-peer"), "ok");
+    const Peer t = Start("t", 5001, "k1",
+                         "start team 6401 mics=2 mode=0 gather=30\nwait notice \"成功加入组队语音聊天！\"\n"
+                         "sleep 2500\ngive 6401\nwait notice \"通道关闭！\"\nend\n");
+    Finish({t});
+    EXPECT_NE(Out("t").find("notice: 和 [6401] 通道关闭！"), std::string::npos) << Out("t") << Err("t") << ServerLog();
+    const std::vector<int16_t> heard = Heard("t");
+    size_t start = 0;
+    ASSERT_GT(LoudestSecond(heard, &start), 1000) << ServerLog();
+    EXPECT_NEAR(PeakHz(heard, start), 500, 3);
+    const std::string server = ServerLog();
+    EXPECT_NE(server.find("scenario voice-peer line 9: voice close 6401: ok"), std::string::npos) << server;
+    EXPECT_EQ(Ask("failures"), ".");
 }
 
 // The local voice test: one player's microphone through the pitch effect

@@ -162,6 +162,15 @@ bool ParseStatement(const std::vector<std::string>& w, int line, Scenario* sc, s
         sc->steps.push_back(std::move(step));
         return true;
     }
+    if (k == "voice") {
+        static const char* const kVoiceCommands[] = {"peer", "call", "expect", "close", "gone"};
+        if (n < 3 || std::find(std::begin(kVoiceCommands), std::end(kVoiceCommands), w[1]) == std::end(kVoiceCommands)) {
+            *why = "voice peer|call|expect|close|gone <uin> ...";
+            return false;
+        }
+        sc->voice.push_back(ScenarioVoice{line, std::vector<std::string>(w.begin() + 1, w.end())});
+        return true;
+    }
     if (k == "sleep" && n == 2) {
         if (!ParseCount(w[1], &step.ms)) {
             *why = "bad time: " + w[1];

@@ -41,6 +41,14 @@
 //                                      with the drop leaving and the item in the
 //                                      bag (on a stack of it with room, else the
 //                                      first empty slot of bag 1)
+//   voice peer|call|expect|close|gone ...
+//                                      the relay's scripted voice peers (the
+//                                      words of the control socket's "voice"
+//                                      commands, voice_peer.h): run in order
+//                                      on a thread of their own from the moment
+//                                      the scenario is set, with no game log-in
+//                                      needed; a statement answered with an
+//                                      error is listed as a failure
 //
 // Steps (in order, on the zone connection, after the log-in is answered; a
 // zone change carries the rest over to the next connection):
@@ -128,6 +136,12 @@ struct ScenarioStep {
     std::string check, what;             // check: its kind (ui, log, ...) and its argument
 };
 
+// A "voice ..." statement: its words after "voice".
+struct ScenarioVoice {
+    int line = 0;
+    std::vector<std::string> words;
+};
+
 struct ScenarioLogin {
     int result = 0;
     std::vector<ScenarioField> fields;
@@ -146,6 +160,7 @@ struct Scenario {
     std::string zoneCode, zonePicture;  // "zonecode": the code and the picture file
     std::vector<std::string> quietRequests;  // as written (ids or names)
     std::vector<ScenarioStep> steps;
+    std::vector<ScenarioVoice> voice;  // run beside the steps, on the relay
     // "line N: why" for every line that was not understood; the others stand.
     std::vector<std::string> errors;
 

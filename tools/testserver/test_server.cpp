@@ -260,7 +260,34 @@ bool TestServer::Start(const Ports& requested, std::string* why) {
     running_ = true;
     for (int k = 0; k < kKinds; ++k)
         acceptThreads_.emplace_back([this, k](std::stop_token st) { AcceptLoop(st, listeners_[k], k); });
+    StartVoiceScript();
     return true;
+}
+
+void TestServer::StartVoiceScript() {
+    if (voiceScript_.joinable()) {
+        voiceScript_.request_stop();
+        voiceScript_.join();
+    }
+    std::shared_ptr<const Scenario> sc;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sc = scenario_;
+    }
+    if (!voicePeers_ || sc->voice.empty()) return;
+    voiceScript_ = std::jthread([this, sc](std::stop_token st) {
+        for (const ScenarioVoice& v : sc->voice) {
+            if (st.stop_requested()) return;
+            std::string line = "voice";
+            for (const std::string& word : v.words) line += " " + word;
+            const std::string reply = voicePeers_->Control(v.words, st);
+            if (st.stop_requested()) return;  // another scenario took over
+            std::fprintf(stderr, "testserver: scenario %s line %d: %s: %s\n", sc->name.c_str(), v.line, line.c_str(),
+                         reply.c_str());
+            if (reply.rfind("error", 0) == 0)
+                NoteFailure(sc->name + " line " + std::to_string(v.line) + ": " + line + ": " + reply);
+        }
+    });
 }
 
 void TestServer::Stop() {
@@ -277,6 +304,10 @@ void TestServer::Stop() {
     conns.clear();
     for (auto s : listeners_) platform::CloseSocket(s);
     listeners_.clear();
+    if (voiceScript_.joinable()) {
+        voiceScript_.request_stop();
+        voiceScript_.join();
+    }
     voicePeers_.reset();
     if (relay_) relay_->Stop();
 }
@@ -326,15 +357,18 @@ bool TestServer::SetScenario(const std::string& name, std::string* why) {
         }
     }
     for (const std::string& e : sc->errors) std::fprintf(stderr, "testserver: scenario %s: %s\n", name.c_str(), e.c_str());
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::string& e : sc->errors) failures_.push_back(name + " " + e);
-    if (why) *why = sc->errors.empty() ? std::string() : sc->errors.front();
-    scenario_ = sc;
-    scenarioWorld_ = world;
-    loginAttempts_ = 0;
-    run_ = ScriptRun();
-    marks_.clear();
-    released_.clear();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::string& e : sc->errors) failures_.push_back(name + " " + e);
+        if (why) *why = sc->errors.empty() ? std::string() : sc->errors.front();
+        scenario_ = sc;
+        scenarioWorld_ = world;
+        loginAttempts_ = 0;
+        run_ = ScriptRun();
+        marks_.clear();
+        released_.clear();
+    }
+    StartVoiceScript();
     return true;
 }
 

@@ -203,6 +203,9 @@ private:
     void ClaimScript(Conn* conn);
     void ReleaseScript(Conn* conn);
     void RunScript(Conn& conn);
+    // Runs the scenario's voice statements on voiceScript_ (once the relay
+    // is up); a new scenario ends the old one's run first.
+    void StartVoiceScript();
     bool RunStep(Conn& conn, const Scenario& sc, const ScenarioStep& step, uint32_t startedMs);
 
     TestServerConfig config_;
@@ -233,4 +236,5 @@ private:
     std::atomic<bool> running_{false};
     std::unique_ptr<relay::RelayServer> relay_;
     std::unique_ptr<VoicePeers> voicePeers_;
+    std::jthread voiceScript_;
 };

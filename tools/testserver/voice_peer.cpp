@@ -1,6 +1,7 @@
 #include "tools/testserver/voice_peer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -12,16 +13,34 @@
 #include "voice/voice_components.h"
 
 class VoicePeers::Peer final : public relay::RelayServer::LocalPeer {
+    // One of this peer's channels (by its own id).
+    struct Channel {
+        uint32_t other = 0;    // the uin at the other end
+        bool talking = false;  // the talkers' call is connected
+        // Channels of a team this peer leads: the member's microphone state
+        // (0 not answered, 2 none, 3 holding one), when it got it, and the
+        // call request's sends (the first once the relay made the channel).
+        bool led = false, created = false, answered = false;
+        int32_t state = 0;
+        int64_t micAt = 0, nextCall = 0;
+        int callsSent = 0;
+        // The last state message sent on a led channel: acknowledged, or
+        // resent every kResendMs while resends are left.
+        bool stateAcked = true;
+        int stateResends = 0;
+        int64_t nextState = 0;
+    };
+
 public:
-    Peer(relay::RelayServer* relay, uint32_t uin, int answer, int toneHz, bool echo)
-        : relay_(relay), uin_(uin), answer_(answer), toneHz_(toneHz), echo_(echo) {}
+    Peer(relay::RelayServer* relay, uint32_t uin, int answer, int toneHz, bool echo, bool ack)
+        : relay_(relay), uin_(uin), answer_(answer), toneHz_(toneHz), echo_(echo), ack_(ack) {}
     ~Peer() { Stop(); }
     void Start() {
         relay_->AttachLocal(uin_, this);
-        if (toneHz_ > 0) tone_ = std::jthread([this](std::stop_token st) { Tone(st); });
+        if (toneHz_ > 0) StartSpeaking();
     }
     void Stop() {
-        for (std::jthread* t : {&tone_, &leader_}) {
+        for (std::jthread* t : {&speaker_, &leader_}) {
             if (!t->joinable()) continue;
             t->request_stop();
             t->join();
@@ -77,9 +96,9 @@ public:
     }
 
     // Waits for a message of the code whose fields (offset, value) all match.
-    bool Expect(int32_t code, const std::vector<std::pair<int, int32_t>>& fields, int ms) {
+    bool Expect(int32_t code, const std::vector<std::pair<int, int32_t>>& fields, int ms, std::stop_token stop) {
         std::unique_lock<std::mutex> g(lock_);
-        return cv_.wait_for(g, std::chrono::milliseconds(ms), [&] {
+        return cv_.wait_for(g, stop, std::chrono::milliseconds(ms), [&] {
             for (const UserMsg& m : received_) {
                 if (m.Code() != code) continue;
                 bool all = true;
@@ -139,6 +158,7 @@ public:
             }
         }
         if (!leader_.joinable()) leader_ = std::jthread([this](std::stop_token st) { LeaderTick(st); });
+        StartSpeaking();  // members hear each other through the leader
         for (const auto& [id, m] : opens)
             relay_->SendFromLocal(uin_, relay::EncodeOpen({id, m, static_cast<uint8_t>(kNetKindTeam), 18}));
     }
@@ -167,7 +187,10 @@ private:
         case MSG_USER_CALL_REQUEST:
             if (answer_ >= 0) Send(p.channel, UserMsg::MakeAnswer(answer_));
             break;
-        case MSG_USER_UPDATE_TALKER_STATE: Send(p.channel, UserMsg::Make(MSG_USER_UPDATE_TALKER_STATE_ACK)); break;
+        case MSG_USER_UPDATE_TALKER_STATE:
+            if (ack_) Send(p.channel, UserMsg::Make(MSG_USER_UPDATE_TALKER_STATE_ACK));
+            break;
+        case MSG_USER_UPDATE_TALKER_STATE_ACK: OnStateAck(p.channel); break;
         case MSG_USER_CALL_REQUEST_ACK: OnAnswer(p.channel, m->Get(umsg::kAnswer)); break;
         case MSG_USER_GET_MIC:
         case MSG_USER_PUT_MIC: OnMicRequest(p.channel, m->Code() == MSG_USER_GET_MIC); break;
@@ -212,17 +235,31 @@ private:
         for (const auto& [uin, state] : members)
             if (n < umsg::kListStates) put(uin, state);
     }
-    // Sends the team's state to every member that answered.
+    // Sends the team's state to every member that answered, resent as a
+    // leader's client does until the member acknowledges it.
     void BroadcastState() {
         std::vector<uint32_t> ids;
         UserMsg m;
         {
             std::lock_guard<std::mutex> g(lock_);
             m = StateLocked();
-            for (const auto& [id, c] : channels_)
-                if (c.led && c.answered) ids.push_back(id);
+            for (auto& [id, c] : channels_)
+                if (c.led && c.answered) {
+                    AwaitStateAckLocked(c);
+                    ids.push_back(id);
+                }
         }
         for (uint32_t id : ids) Send(id, m);
+    }
+    void AwaitStateAckLocked(Channel& c) {
+        c.stateAcked = false;
+        c.stateResends = kResends;
+        c.nextState = NowMs() + kResendMs;
+    }
+    void OnStateAck(uint32_t channel) {
+        std::lock_guard<std::mutex> g(lock_);
+        auto it = channels_.find(channel);
+        if (it != channels_.end() && it->second.led) it->second.stateAcked = true;
     }
     void OnAnswer(uint32_t channel, int32_t answer) {
         {
@@ -260,14 +297,15 @@ private:
                 changed = true;
             }
             state = StateLocked();
+            if (!changed) AwaitStateAckLocked(c);
         }
         std::fprintf(stderr, "testserver: voice peer %u: %s microphone of %u, %d free\n", uin_,
                      changed ? (get ? "gave the" : "took back the") : "no change to the", channel, remaining_);
         if (changed) BroadcastState();
         else Send(channel, state);  // tells the member where it stands
     }
-    // Every 50 ms: due call requests, and microphones held past the
-    // gathering time in micmode 0.
+    // Every 50 ms: due call requests, state messages not yet acknowledged,
+    // and microphones held past the gathering time in micmode 0.
     void LeaderTick(std::stop_token st) {
         while (!st.stop_requested()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -278,10 +316,19 @@ private:
                 const int64_t now = NowMs();
                 for (auto& [id, c] : channels_) {
                     if (!c.led) continue;
-                    if (c.created && !c.answered && c.callsSent < 4 && now >= c.nextCall) {
+                    if (c.created && !c.answered && c.callsSent <= kResends && now >= c.nextCall) {
                         calls.emplace_back(id, CallRequestLocked());
                         ++c.callsSent;
-                        c.nextCall = now + 500;
+                        c.nextCall = now + kResendMs;
+                    }
+                    if (!c.stateAcked && now >= c.nextState) {
+                        if (c.stateResends-- > 0) {
+                            calls.emplace_back(id, StateLocked());
+                            c.nextState = now + kResendMs;
+                        } else {
+                            c.stateAcked = true;  // given up, as a client does
+                            std::fprintf(stderr, "testserver: voice peer %u: %u never acknowledged the state\n", uin_, c.other);
+                        }
                     }
                     if (micmode_ == 0 && c.state == TALKER_ST_HAVEMIC && now - c.micAt > gatherMs_) {
                         c.state = TALKER_ST_NOMIC;
@@ -299,6 +346,7 @@ private:
     template <typename It>
     It EraseChannelLocked(It it) {
         if (it->second.led && it->second.state == TALKER_ST_HAVEMIC) ++remaining_;
+        voices_.erase(it->first);
         return channels_.erase(it);
     }
     static int64_t NowMs() {
@@ -327,31 +375,74 @@ private:
             }
             SendMedia(p.channel, vidmora::EncodeMediaControl(vidmora::kMediaConference));
             BroadcastState();
-        } else if (m.kind == vidmora::kMediaAudio && echo_) {
-            SendMedia(p.channel, std::vector<uint8_t>(p.data, p.data + p.length));
+        } else if (m.kind == vidmora::kMediaAudio) {
+            if (echo_) SendMedia(p.channel, std::vector<uint8_t>(p.data, p.data + p.length));
+            // A member's voice waits for the leader's mix.
+            std::lock_guard<std::mutex> g(lock_);
+            auto it = channels_.find(p.channel);
+            if (it != channels_.end() && it->second.led && it->second.talking) VoiceLocked(p.channel).jitter.Push(m.seq, m.data, m.length);
         }
     }
 
-    void Tone(std::stop_token st) {
-        vidmora::VoiceEncoder enc;
-        if (!enc.Open(vidmora::kDeviceRate)) return;
+    // What each talking channel hears, every 20 ms: the peer's tone mixed
+    // with the voices of the members of its team at the other channels (a
+    // member never hears itself back from the mix); silence is not sent.
+    struct Voice {
+        vidmora::VoiceDecoder decoder;
+        vidmora::JitterBuffer jitter;
+        vidmora::VoiceEncoder encoder;
+        bool open = false;
         uint16_t seq = 0;
+    };
+    Voice& VoiceLocked(uint32_t channel) {
+        std::unique_ptr<Voice>& v = voices_[channel];
+        if (!v) {
+            v = std::make_unique<Voice>();
+            v->open = v->decoder.Open() && v->encoder.Open(vidmora::kDeviceRate);
+        }
+        return *v;
+    }
+    void StartSpeaking() {
+        if (!speaker_.joinable()) speaker_ = std::jthread([this](std::stop_token st) { Speak(st); });
+    }
+    void Speak(std::stop_token st) {
+        using Frame = std::array<int16_t, vidmora::kDeviceFrame>;
         size_t t = 0;
         while (!st.stop_requested()) {
-            int16_t pcm[vidmora::kDeviceFrame];
-            for (int i = 0; i < vidmora::kDeviceFrame; ++i, ++t)
-                pcm[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * toneHz_ * static_cast<double>(t) / vidmora::kDeviceRate));
-            uint8_t packet[vidmora::kMaxPacket];
-            const int n = enc.Encode(pcm, packet, vidmora::kMaxPacket);
-            std::vector<uint32_t> talking;
+            Frame tone{};
+            if (toneHz_ > 0)
+                for (int i = 0; i < vidmora::kDeviceFrame; ++i, ++t)
+                    tone[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * toneHz_ * static_cast<double>(t) / vidmora::kDeviceRate));
+            std::vector<std::pair<uint32_t, std::vector<uint8_t>>> out;
             {
                 std::lock_guard<std::mutex> g(lock_);
-                for (const auto& [id, c] : channels_)
-                    if (c.talking) talking.push_back(id);
+                std::map<uint32_t, Frame> heard;  // by channel: this frame of each member's voice
+                for (const auto& [id, c] : channels_) {
+                    if (!c.led || !c.talking) continue;
+                    Voice& v = VoiceLocked(id);
+                    Frame f{};
+                    if (v.open && v.jitter.Pop(v.decoder, f.data())) heard[id] = f;
+                }
+                for (const auto& [id, c] : channels_) {
+                    if (!c.talking) continue;
+                    std::array<int32_t, vidmora::kDeviceFrame> sum{};
+                    bool any = toneHz_ > 0;
+                    for (int i = 0; i < vidmora::kDeviceFrame; ++i) sum[i] = tone[i];
+                    for (const auto& [from, f] : heard) {
+                        if (from == id) continue;
+                        any = true;
+                        for (int i = 0; i < vidmora::kDeviceFrame; ++i) sum[i] += f[i];
+                    }
+                    Voice& v = VoiceLocked(id);
+                    if (!any || !v.open) continue;
+                    Frame pcm;
+                    for (int i = 0; i < vidmora::kDeviceFrame; ++i) pcm[i] = static_cast<int16_t>(std::clamp(sum[i], -32768, 32767));
+                    uint8_t packet[vidmora::kMaxPacket];
+                    const int n = v.encoder.Encode(pcm.data(), packet, vidmora::kMaxPacket);
+                    if (n > 0) out.emplace_back(id, vidmora::EncodeMediaAudio(v.seq++, packet, static_cast<size_t>(n)));
+                }
             }
-            const uint16_t s = seq++;
-            if (n > 0)
-                for (uint32_t id : talking) SendMedia(id, vidmora::EncodeMediaAudio(s, packet, static_cast<size_t>(n)));
+            for (const auto& [id, frame] : out) SendMedia(id, frame);
             std::this_thread::sleep_for(std::chrono::milliseconds(vidmora::kFrameMs));
         }
     }
@@ -361,27 +452,18 @@ private:
     int answer_;  // -1: silent
     int toneHz_;
     bool echo_;
+    bool ack_;  // acknowledges state messages (off: the leader's resends show)
+    static constexpr int kResends = 3, kResendMs = 500;
     std::mutex lock_;
-    std::condition_variable cv_;
-    // One of this peer's channels (by its own id).
-    struct Channel {
-        uint32_t other = 0;    // the uin at the other end
-        bool talking = false;  // the talkers' call is connected
-        // Channels of a team this peer leads: the member's microphone state
-        // (0 not answered, 2 none, 3 holding one), when it got it, and the
-        // call request's sends (the first once the relay made the channel).
-        bool led = false, created = false, answered = false;
-        int32_t state = 0;
-        int64_t micAt = 0, nextCall = 0;
-        int callsSent = 0;
-    };
+    std::condition_variable_any cv_;
     std::map<uint32_t, Channel> channels_;
     // The team this peer leads (voice call team).
     int32_t micnum_ = 2, micmode_ = 0, gatherMs_ = 30000, remaining_ = 1;
     uint32_t nextOwnId_ = 1;  // ids this peer gives its own channels (the relay's are above 0x40000000)
     std::jthread leader_;
     std::vector<UserMsg> received_;
-    std::jthread tone_;
+    std::map<uint32_t, std::unique_ptr<Voice>> voices_;  // by channel
+    std::jthread speaker_;
 };
 
 VoicePeers::~VoicePeers() {
@@ -423,7 +505,7 @@ int FieldAt(int32_t code, const std::string& name) {
 
 }  // namespace
 
-std::string VoicePeers::Control(const std::vector<std::string>& w) {
+std::string VoicePeers::Control(const std::vector<std::string>& w, std::stop_token stop) {
     if (!relay_) return "error no relay";
     if (!w.empty() && w[0] == "call") return Call(w);
     if (w.size() < 2) return "error voice peer|call|expect|count|channels|close|gone <uin> ...";
@@ -436,20 +518,21 @@ std::string VoicePeers::Control(const std::vector<std::string>& w) {
     }
     const std::string& cmd = w[0];
     if (cmd == "peer") {
-        if (w.size() < 4 || w[2] != "answer") return "error voice peer <uin> answer 1|2|3|0|silent [tone <hz>] [echo]";
+        if (w.size() < 4 || w[2] != "answer") return "error voice peer <uin> answer 1|2|3|0|silent [tone <hz>] [echo] [noack]";
         int answer = -1;
         if (w[3] != "silent") {
             answer = std::atoi(w[3].c_str());
             if (answer < 0 || answer > 3 || w[3].size() != 1) return "error answer 1|2|3|0|silent";
         }
         int tone = 0;
-        bool echo = false;
+        bool echo = false, ack = true;
         for (size_t i = 4; i < w.size(); ++i) {
             if (w[i] == "tone" && i + 1 < w.size()) tone = std::atoi(w[++i].c_str());
             else if (w[i] == "echo") echo = true;
+            else if (w[i] == "noack") ack = false;
             else return "error unknown word " + w[i];
         }
-        auto made = std::make_shared<Peer>(relay_, uin, answer, tone, echo);
+        auto made = std::make_shared<Peer>(relay_, uin, answer, tone, echo, ack);
         {
             std::lock_guard<std::mutex> g(lock_);
             if (peer) gone_.push_back(peer);
@@ -476,7 +559,7 @@ std::string VoicePeers::Control(const std::vector<std::string>& w) {
                 return "error unknown word " + w[i];
             }
         }
-        return peer->Expect(code, fields, std::min(ms, 600000)) ? "ok" : "error no " + w[2] + " at " + w[1];
+        return peer->Expect(code, fields, std::min(ms, 600000), stop) ? "ok" : "error no " + w[2] + " at " + w[1];
     }
     if (cmd == "close") {
         const uint32_t only = w.size() >= 3 ? static_cast<uint32_t>(std::strtoul(w[2].c_str(), nullptr, 10)) : 0;
@@ -517,7 +600,7 @@ std::string VoicePeers::Call(const std::vector<std::string>& w) {
     }
     if (!peer) {
         // A leader of its own: it refuses calls to it.
-        peer = std::make_shared<Peer>(relay_, uin, kAnswerRefuse, 0, false);
+        peer = std::make_shared<Peer>(relay_, uin, kAnswerRefuse, 0, false, true);
         {
             std::lock_guard<std::mutex> g(lock_);
             peers_[uin] = peer;

@@ -4,10 +4,11 @@
 // or test can meet every answer of the voice handshake.
 //
 // Control commands (the reply is "ok" or "error <why>"; "count" replies a number):
-//   voice peer <uin> answer 1|2|3|0|silent [tone <hz>] [echo]
+//   voice peer <uin> answer 1|2|3|0|silent [tone <hz>] [echo] [noack]
 //       uin goes online and answers each call request with that answer
 //       (silent: never); on answer 1 it also takes the talker's call, then
-//       sends a tone (Opus, 16 kHz) or echoes what it hears, if asked
+//       sends a tone (Opus, 16 kHz) or echoes what it hears, if asked; it
+//       acknowledges the state messages of a team it is in (noack: never)
 //   voice expect <uin> <MSG_USER_...> [<field>=<n>]... [within <ms>]
 //       waits (10 s by default) until uin has received such a user message
 //       with those fields: answer (MSG_USER_ANSWER); caller, micnum,
@@ -18,8 +19,11 @@
 //       it opens a channel to each member and calls it (resent every 500 ms
 //       until answered, three times at most); an accepting member's talker
 //       is called and joined to the conference; members get the state
-//       message, may ask for and return microphones (micnum 2 by default,
-//       the leader holds one) and lose them after gather seconds in mode 0
+//       message (resent every 500 ms until acknowledged, three times at
+//       most), may ask for and return microphones (micnum 2 by default, the
+//       leader holds one) and lose them after gather seconds in mode 0; the
+//       leader bridges: each member hears the leader's tone mixed with the
+//       other members' voices, never its own
 //   voice count <uin> <MSG_USER_...>   how many uin has received
 //   voice channels <uin>               uin's channels: "<id>:<other uin> ..." or "none"
 //   voice close <uin> [<id>]           uin closes its channels, or the one with that id
@@ -31,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -40,8 +45,9 @@ class VoicePeers {
 public:
     explicit VoicePeers(relay::RelayServer* relay) : relay_(relay) {}
     ~VoicePeers();
-    // A "voice ..." control line (words after "voice"); the reply line.
-    std::string Control(const std::vector<std::string>& words);
+    // A "voice ..." control line (words after "voice"); the reply line. A
+    // stop request ends a "voice expect" wait early (as a miss).
+    std::string Control(const std::vector<std::string>& words, std::stop_token stop = {});
 
 private:
     class Peer;
