@@ -261,7 +261,9 @@ int CDisplayDX8::DrawSurface(int x, int y, int surface, unsigned flags, unsigned
 void CDisplayDX8::DrawTile(const DX8Texture& t, int x, int y, unsigned flags, unsigned colour, bool mirrored,
                            float mirroredX) {
     if (t.contentWidth <= 0 || t.contentHeight <= 0) return;
-    if (t.format == kImage4444) {
+    if ((flags & kDrawBlendMask) == kDrawAdditive && !(flags & 0x01)) {
+        colour = osprix::LightColour(t.format, colour);
+    } else if (t.format == kImage4444) {
         // The picture's own colour is the picture times white.
         if (flags & 0x01) colour |= 0x00FFFFFFu, flags &= ~0x01u;
         colour = osprix::Tint4444(colour);

@@ -310,7 +310,9 @@ void CDisplayGL::DrawTile(GLTexture& t, float ox, float oy, float tx, float ty, 
                           unsigned colour) {
     if (t.contentWidth <= 0 || t.contentHeight <= 0) return;
     int env = static_cast<int>(flags & kDrawTexEnvMask);
-    if (t.format == kImage4444 && env <= 1) {
+    if ((flags & kDrawBlendMask) == kDrawAdditive && env == 0) {
+        colour = LightColour(t.format, colour);
+    } else if (t.format == kImage4444 && env <= 1) {
         // The picture alone is the picture times white.
         if (env == 1) colour = 0xFFFFFFFFu, env = 0;
         colour = Tint4444(colour);

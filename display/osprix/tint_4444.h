@@ -1,9 +1,17 @@
 #pragma once
-// A 4-4-4-4 picture as the 2D display shows it. The 2D display widens each
-// 4-bit channel by shifting (a full channel comes out 30 of 31, green 60 of
-// 63) and covers with alpha 2 x a4 of 32, so a4 = 15 is a shade short of
-// opaque; a GL texture widens 15 to full. Multiplying the draw colour by
-// those ratios gives the 2D display's picture within a step of 5-bit colour.
+// Draw colours that make a GL texture show as the 2D display shows the same
+// picture. The 2D display keeps pictures as 5-6-5 with a 32-level alpha.
+//
+// Covering: a 4-4-4-4 picture's 4-bit channels are widened by shifting (a
+// full channel comes out 30 of 31, green 60 of 63) and cover with alpha
+// 2 x a4 of 32, so a4 = 15 is a shade short of opaque; a GL texture widens
+// 15 to full. Multiplying the draw colour by those ratios gives the 2D
+// display's picture within a step of 5-bit colour.
+//
+// Adding light: the 2D display adds source x tint x alpha with the tint cut
+// to 5 bits (6 for green), each factor over 32 (or 64), and an alpha of
+// 32 levels; a GL texture's full channel is 1. Without the same cuts every
+// glow comes out two or three steps brighter than the 2D display's.
 
 namespace osprix {
 
@@ -11,6 +19,27 @@ namespace osprix {
 constexpr unsigned Tint4444(unsigned colour) {
     const unsigned a = colour >> 24 & 255, r = colour >> 16 & 255, g = colour >> 8 & 255, b = colour & 255;
     return (a * 15 / 16) << 24 | (r * 30 / 31) << 16 | (g * 60 / 63) << 8 | (b * 30 / 31);
+}
+
+// The draw colour for an additive draw (source alpha, one) of a texture of
+// the image format (0 1-5-5-5, 1 4-4-4-4, 2 8-8-8-8) modulated by it.
+constexpr unsigned LightColour(int format, unsigned colour) {
+    // All white is plain light at full strength; white with an alpha is
+    // plain light at that strength; any other colour tints.
+    const unsigned a = colour == 0xFFFFFFFFu ? 255 : colour >> 24 & 255;
+    const bool tinted = (colour & 0x00FFFFFFu) != 0x00FFFFFFu;
+    // The source's full channel: 15 of 16 for 4-4-4-4, 31 of 32 otherwise.
+    const unsigned num = format == 1 ? 15 : 31, den = format == 1 ? 16 : 32;
+    auto channel = [&](unsigned c, unsigned bits) {
+        // The tint cut to its bits, as a fraction of 256.
+        const unsigned q = tinted ? (c >> (8 - bits)) << (8 - bits) : 256;
+        return q * 255 * num / (256 * den);
+    };
+    const unsigned r = channel(colour >> 16 & 255, 5), g = channel(colour >> 8 & 255, 6), b = channel(colour & 255, 5);
+    // Alpha: 32 levels of a 1-5-5-5 picture's opaque texels; a 4-4-4-4
+    // picture's alpha as for covering.
+    const unsigned alpha = format == 1 ? a * 15 / 16 : format == 0 ? ((32 * a) >> 8) * 255 / 32 : a;
+    return alpha << 24 | r << 16 | g << 8 | b;
 }
 
 }  // namespace osprix

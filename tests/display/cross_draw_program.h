@@ -144,6 +144,21 @@ const Case kCases[] = {
          d.DrawSurface(30, 44, p.sprite4444, 0, 0x80FFFFFF);
          d.DrawSurface(56, 44, p.sprite4444, kDrawMirror, 0xC0FFFFFF);
      }},
+    // Light adds as the 2D display adds it: the tint cut to 5 bits (green
+    // 6), alpha to 32 levels, a full source channel 31 of 32 (4-4-4-4: 15 of
+    // 16); plain GL adds two or three steps more. (Where green saturates,
+    // the 2D display's sum carries into red, which GL does not copy: the
+    // ground is dark enough that nothing saturates here.)
+    {"light", k565Near,
+     [](IDisplay& d, const Pictures& p) {
+         d.FillRect(0, 0, 160, 96, 0xFF101820);
+         d.DrawSurface(4, 4, p.sprite1555, kDrawAdditive, kNoTint);
+         d.DrawSurface(30, 4, p.sprite1555, kDrawAdditive, 0x80FFFFFF);
+         d.DrawSurface(56, 4, p.sprite1555, kDrawAdditive, 0xC040A0FF);
+         d.DrawSurface(4, 44, p.sprite4444, kDrawAdditive, kNoTint);
+         d.DrawSurface(30, 44, p.sprite4444, kDrawAdditive, 0x80FFFFFF);
+         d.DrawSurface(56, 44, p.sprite4444, kDrawAdditive, 0xC040A0FF);
+     }},
     {"clip", k565Near,
      [](IDisplay& d, const Pictures& p) {
          d.SetClipRect(20, 10, 50, 30);

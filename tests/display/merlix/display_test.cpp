@@ -269,7 +269,8 @@ TEST_F(MerlixDisplay, SpriteColourAndBlendState) {
     EXPECT_TRUE(Near(At(px, 11, 1), 0x800000)) << std::hex << At(px, 11, 1);
     EXPECT_TRUE(Near(At(px, 21, 1), 0xFF0000)) << std::hex << At(px, 21, 1);
     EXPECT_TRUE(Near(At(px, 31, 1), 0xFFFFFF)) << std::hex << At(px, 31, 1);
-    EXPECT_TRUE(Near(At(px, 41, 1), 0xC0C0C0)) << std::hex << At(px, 41, 1);
+    // Light adds as on the 2D display: half of white is 15 of 31 steps.
+    EXPECT_TRUE(Near(At(px, 41, 1), 0xBDBDBD)) << std::hex << At(px, 41, 1);
     EXPECT_TRUE(Near(At(px, 51, 1), 0xFFFFFF)) << std::hex << At(px, 51, 1);
     // Remembered across frames.
     d3d8::DWORD dst = 0;
@@ -352,10 +353,11 @@ TEST_F(MerlixDisplay, LostDeviceSkipsScenesAndAResetStartsAfresh) {
     d3d8::D3DVIEWPORT8 vp;
     d->Device()->GetViewport(&vp);
     EXPECT_EQ(vp.Width, 50u);
-    // The texture survived: the picture is there.
+    // The texture survived: the picture is there (added to black as the 2D
+    // display adds light, within a 5-bit step).
     uint32_t want;
     std::memcpy(&want, ImagePixels(ramp.image), 4);
-    EXPECT_EQ(At(ReadBack(kW, kH), 20, 20), want & 0xFFFFFF);
+    EXPECT_TRUE(Near(At(ReadBack(kW, kH), 20, 20), want & 0xFFFFFF, 8)) << std::hex << At(ReadBack(kW, kH), 20, 20);
 }
 
 TEST_F(MerlixDisplay, UpdateBoundsSaysSoThroughTheSink) {
