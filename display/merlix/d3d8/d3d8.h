@@ -308,6 +308,7 @@ private:
     bool inScene_ = false;
     bool clipControl_ = false;
     int drawableW_ = 0, drawableH_ = 0;  // what the mapping was made for
+    bool drawableFollowed_ = false;      // the drawable's size was looked at since the last present
     int resets_ = 0;
     unsigned long refs_ = 1;
     DWORD renderStates_[kRenderStateCount] = {};

@@ -297,6 +297,7 @@ void Direct3DDevice8::ApplyMapping() {
 
 void Direct3DDevice8::FollowDrawable() {
     if (!context_) return;
+    drawableFollowed_ = true;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
     if (w != drawableW_ || h != drawableH_) ApplyMapping();
@@ -304,9 +305,8 @@ void Direct3DDevice8::FollowDrawable() {
 
 void Direct3DDevice8::ApplyScissor() {
     if (!context_) return;
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
-    const GLint top = h - static_cast<GLint>(params_.BackBufferHeight);
+    // The drawable's height as the mapping last saw it.
+    const GLint top = drawableH_ - static_cast<GLint>(params_.BackBufferHeight);
     Gl().Scissor(static_cast<GLint>(viewport_.X),
                  top + static_cast<GLint>(params_.BackBufferHeight) - static_cast<GLint>(viewport_.Y + viewport_.Height),
                  static_cast<GLsizei>(viewport_.Width), static_cast<GLsizei>(viewport_.Height));
@@ -348,7 +348,8 @@ HRESULT Direct3DDevice8::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, Direct3DS
 HRESULT Direct3DDevice8::BeginScene() {
     if (inScene_) return D3DERR_INVALIDCALL;
     inScene_ = true;
-    FollowDrawable();
+    // Once a frame: a frame that began with a clear has looked already.
+    if (!drawableFollowed_) FollowDrawable();
     return D3D_OK;
 }
 
@@ -361,6 +362,7 @@ HRESULT Direct3DDevice8::EndScene() {
 HRESULT Direct3DDevice8::Present(const RECT*, const RECT*, void*, const void*) {
     if (level_ != D3D_OK) return D3DERR_DEVICELOST;
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    drawableFollowed_ = false;
     return D3D_OK;
 }
 
