@@ -134,7 +134,10 @@ protected:
     // 2D one, 1 OpenGL, 2 the Direct3D-shaped one. The accelerated ones are
     // held to the 2D goldens within one step of 5-bit colour.
     virtual int Driver() const { return 0; }
+    // Changes to the game folder before the client starts.
+    virtual void PrepareFolder() {}
     void SetUp() override {
+        PrepareFolder();
         if (Driver() != 0) {
             const fs::path config = client_.folder() / "devconfig.txt";
             yxtest::WriteFile(config, std::regex_replace(yxtest::ReadFile(config), std::regex("driver = [0-9]+"),
@@ -647,5 +650,40 @@ TEST_P(AcceleratedWorld, TheMapEntriesPlayAsOnTheTwoDimensionalDisplay) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AcceleratedWorld, ::testing::Values(1, 2),
                          [](const auto& p) { return p.param == 1 ? std::string("Osprix") : std::string("Merlix"); });
+
+// OpenGL that cannot start (eight TrueType fonts: the library takes at most
+// seven) leaves the window to the 2D library with the pixel fonts; the log
+// has the client table's "no3d" text, and once in the world the player reads
+// the notice in the chat.
+class DisplayFallbackWorld : public WorldScenarios {
+protected:
+    int Driver() const override { return 1; }
+    void PrepareFolder() override {
+        const fs::path config = client_.folder() / "devconfig.txt";
+        yxtest::WriteFile(config, std::regex_replace(yxtest::ReadFile(config), std::regex("fonttype = [0-9]+"), "fonttype = 0"));
+        std::string fonts = "fontlist = {\n";
+        for (int i = 0; i < 8; ++i)
+            fonts += "\t{ font_path = \"./resbin/\", font_name = \"wqy-microhei-mono.ttf\", font_size_w = 12, "
+                     "font_size_h = 12, render_type = 0 },\n";
+        yxtest::WriteFile(client_.folder() / "resbin" / "fontlist.cfg", fonts + "}\n");
+    }
+};
+
+TEST_F(DisplayFallbackWorld, ThePlayerIsToldOnceInTheWorld) {
+    EnterTown();
+    ASSERT_FALSE(HasFatalFailure());
+    // The client string table's "no3d" text, in the log's GBK.
+    EXPECT_NE(client_.Log().find("no3d: \xC4\xFA\xB5\xC4\xBB\xFA\xC6\xF7"), std::string::npos) << client_.Log();
+    const std::string shown = "(function() local n = Win_GetValue('UI.gameui.chat.lines', 32) local seen = 0 "
+                              "for i = 0, n - 1 do if string.find(Win_GetText('UI.gameui.chat.lines', 405, i) or '', "
+                              "'未能启动硬件加速,系统已自动启动软件模式', 1, true) then seen = seen + 1 end end return seen end)()";
+    int seen = 0;
+    for (int i = 0; i < 100 && seen == 0 && client_.Running(); ++i) {
+        seen = Query(shown);
+        if (seen == 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(seen, 1) << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
 
 }  // namespace
