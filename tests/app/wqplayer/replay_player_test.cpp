@@ -27,6 +27,10 @@
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
+#undef STB_IMAGE_IMPLEMENTATION
+#undef STB_IMAGE_WRITE_IMPLEMENTATION
+
+#include "tests/support/rgb_golden.h"
 
 namespace {
 
@@ -390,28 +394,8 @@ TEST_F(ReplayPlayerTest, ClosingAsksAndEndsAPlaybackFirst) {
 // The panel as painted: background, the eight button faces and the file
 // title, against the golden picture (YX_UPDATE_GOLDEN=1 rewrites it).
 void ExpectPanelGolden(const std::string& name, std::vector<uint32_t>& frame) {
-    const int w = CReplayPlayerWnd::kWidth, h = CReplayPlayerWnd::kHeight;
-    std::vector<uint8_t> rgb(size_t(w) * h * 3);
-    for (size_t i = 0; i < frame.size(); ++i) {
-        rgb[i * 3] = uint8_t(frame[i] >> 16);
-        rgb[i * 3 + 1] = uint8_t(frame[i] >> 8);
-        rgb[i * 3 + 2] = uint8_t(frame[i]);
-    }
-    const fs::path golden = yxtest::SourceDir() / "tests/app/wqplayer/golden" / (name + ".png");
-    if (std::getenv("YX_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(stbi_write_png(golden.c_str(), w, h, 3, rgb.data(), w * 3));
-        return;
-    }
-    int gw = 0, gh = 0, n = 0;
-    unsigned char* want = stbi_load(golden.c_str(), &gw, &gh, &n, 3);
-    ASSERT_NE(want, nullptr) << "missing golden picture " << golden;
-    ASSERT_EQ(gw, w);
-    ASSERT_EQ(gh, h);
-    int differ = 0;
-    for (size_t i = 0; i < rgb.size(); ++i) differ += rgb[i] != want[i];
-    stbi_image_free(want);
-    if (differ) stbi_write_png(("golden_actual_" + name + ".png").c_str(), w, h, 3, rgb.data(), w * 3);
-    EXPECT_EQ(differ, 0) << "bytes differ from " << golden;
+    yxtest::ExpectRgbGolden(yxtest::SourceDir() / "tests/app/wqplayer/golden" / (name + ".png"), name,
+                            yxtest::RgbBytes(frame), CReplayPlayerWnd::kWidth, CReplayPlayerWnd::kHeight);
 }
 
 TEST_F(ReplayPlayerTest, ThePanelMatchesItsGoldenPictures) {

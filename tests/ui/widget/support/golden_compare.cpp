@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
-#include <stb_image.h>
-#include <stb_image_write.h>
-
 #include "gfx/bitmap.h"
+#include "tests/support/rgb_golden.h"
 
 namespace uitest {
 namespace {
@@ -32,31 +29,8 @@ std::vector<uint8_t> ToRgb(const Image* image) {
 void ExpectGolden(const std::string& goldenDir, const std::string& name, const Image* image,
                   const std::filesystem::path& actualDir) {
     ASSERT_NE(image, nullptr);
-    std::vector<uint8_t> rgb = ToRgb(image);
-    std::filesystem::path golden = std::filesystem::path(goldenDir) / (name + ".png");
-    const char* update = std::getenv("YX_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(stbi_write_png(golden.string().c_str(), image->width, image->height, 3, rgb.data(),
-                                   image->width * 3));
-        return;
-    }
-    int w = 0, h = 0, n = 0;
-    unsigned char* expected = stbi_load(golden.string().c_str(), &w, &h, &n, 3);
-    ASSERT_NE(expected, nullptr) << "missing golden picture " << golden << " (YX_UPDATE_GOLDEN=1 writes it)";
-    int mismatches = 0, firstX = -1, firstY = -1;
-    if (w == image->width && h == image->height)
-        for (size_t i = 0; i < rgb.size(); ++i)
-            if (rgb[i] != expected[i] && mismatches++ == 0) {
-                firstX = static_cast<int>(i / 3 % w);
-                firstY = static_cast<int>(i / 3 / w);
-            }
-    stbi_image_free(expected);
-    EXPECT_EQ(w, image->width);
-    EXPECT_EQ(h, image->height);
-    EXPECT_EQ(0, mismatches) << name << ": first difference at (" << firstX << ", " << firstY << ")";
-    if (mismatches)
-        stbi_write_png((actualDir / ("golden_actual_" + name + ".png")).string().c_str(), image->width,
-                       image->height, 3, rgb.data(), image->width * 3);
+    yxtest::ExpectRgbGolden(std::filesystem::path(goldenDir) / (name + ".png"), name, ToRgb(image), image->width,
+                            image->height, 0, actualDir);
 }
 
 }  // namespace uitest
