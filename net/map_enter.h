@@ -51,7 +51,11 @@ inline constexpr int kFightTeam = kHonourPoints + 4, kFightTeamSize = 264, kFigh
 inline constexpr int kOrdinaryTitles = kFightTeamState + 4, kOrdinaryTitlesSize = 260;
 inline constexpr int kTitleLists = kOrdinaryTitles + kOrdinaryTitlesSize, kTitleListsSize = 566;
 inline constexpr int kAncientCards = kTitleLists + kTitleListsSize, kAncientCardsSize = 501;
-inline constexpr int kBodySize = kAncientCards + kAncientCardsSize;
+// The experience-bonus values (expire time, total, times, left, left in
+// store) and whether the character may forget skills.
+inline constexpr int kExpBonus = kAncientCards + kAncientCardsSize, kExpBonusCount = 5;
+inline constexpr int kCanForget = kExpBonus + 4 * kExpBonusCount;
+inline constexpr int kBodySize = kCanForget + 1;
 // One pet record of the list.
 inline constexpr int kPetSlot = 0, kPetTemplate = 1, kPetLevel = 5, kPetSkillCount = 6, kPetSkillKinds = 7;
 inline constexpr int kPetValues = 15, kPetPairs = 63;

@@ -193,7 +193,8 @@ int LuaCancelCurSkill(lua_State* L) {
 
 int LuaCheckUseSkillOnOneself(lua_State* L) {
     CMainPlayer* me = ApiMainPlayer();
-    const int32_t id = me ? me->GetPendingSkill() : 0;
+    // A skill waiting for the pointer to pick someone is not turned on oneself.
+    const int32_t id = me && !me->PendingSkillPicksTarget() ? me->GetPendingSkill() : 0;
     const CSkill* s = id && g_pSkillMgr ? g_pSkillMgr->FindSkill(id) : nullptr;
     if (!s || !(s->s.targetFlags & kSelfTarget) || s->Record()[skillrec::kKind] != kSkillTargeted ||
         Features().IsCoolingDown(id))

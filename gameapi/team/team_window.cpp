@@ -249,7 +249,8 @@ int LuaTeamSelectMember(lua_State* L) {
     // The member-pick skill aims at the member wherever it stands.
     if (pending == kMemberPickSkill) target = team->At(i).id;
     me->SetTarget(target);
-    if (!pending || !g_pSkillMgr) return 0;
+    // Only a skill waiting for a picked target is cast on the member.
+    if (!me->PendingSkillPicksTarget() || !g_pSkillMgr) return 0;
     const CSkill* skill = g_pSkillMgr->FindSkill(pending);
     if (skill && (skill->s.targetFlags & 2) && skill->s.kind != kSkillArea && !Features().IsCoolingDown(pending))
         me->UseSkill(pending, 0);

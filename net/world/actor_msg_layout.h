@@ -76,6 +76,7 @@ static_assert(kStoreList2 == e::store56bCount && kMaxStoreItems == e::store56_co
 static_assert(ov_cs::MapEnterShortItem::kSize == 34 && kBodySize == e::kSize);
 static_assert(kGameVars0 == e::gameVars0 && kGameVars1 == e::gameVars1 && kSkillPoints == e::skillPoints);
 static_assert(kMagicStore == e::magicStore && kMagicStoreSize == ov_cs::MagicStoreBlock::kSize);
+static_assert(kExpBonus == e::expBonus && kExpBonusCount == e::expBonus_count && kCanForget == e::canForget);
 }  // namespace map_enter
 
 namespace self_move {  // message 5

@@ -171,6 +171,12 @@ void LoadPlayerData(const uint8_t* data) {
         g_pSkillMgr->secondSetPoints = 0;
         g_pSkillMgr->ApplySkillList(b.At(me::kSkills, me::kMaxSkills * me::kSkillSize), static_cast<size_t>(me::kMaxSkills * me::kSkillSize),
                                     ClampCount(b.U8(me::kSkillCount), me::kMaxSkills, me::kMaxSkills));
+        g_pSkillMgr->canForget = b.U8(me::kCanForget) != 0;
+    }
+    if (CMainPlayer* mp = g_pGameData->mainPlayer()) {
+        CMainPlayer::ExpBonus& e = mp->ExpBonusValues();
+        int32_t* values[me::kExpBonusCount] = {&e.expireTime, &e.expTotal, &e.expTimes, &e.expLeft, &e.expLeftStore};
+        for (int i = 0; i < me::kExpBonusCount; ++i) *values[i] = b.I32(me::kExpBonus + 4 * i);
     }
 }
 

@@ -243,6 +243,10 @@ private:
             }
         } else if (k == "skill_points") Count(w, 1) && Get(w, 1, p.skillPoints, 0, 32767);
         else if (k == "free_points") Count(w, 1) && Get(w, 1, p.freePoints, 0);
+        else if (k == "exp_bonus") {
+            if (Count(w, 5))
+                for (size_t i = 0; i < 5; ++i) Get(w, i + 1, p.expBonus[i]);
+        } else if (k == "can_forget") Count(w, 1) && Get(w, 1, p.canForget, 0, 1);
         else if (k == "pet") {
             PetValue pet;
             if (Count(w, 5) && Get(w, 1, pet.slot, 0, 7) && Get(w, 2, pet.templateId, 1) && Get(w, 3, pet.level, 1, 255) &&

@@ -78,6 +78,10 @@ struct PlayerValues {
     // The server's game-variable flags set for the character (1..128) and its free skill points.
     std::vector<int32_t> gameVars;
     int32_t skillPoints = 0;
+    // The experience bonus (expire time, total, times, left, left in store)
+    // and whether the character may forget skills.
+    int32_t expBonus[5] = {};
+    int32_t canForget = 0;
     // Free attribute points (attribute 45) and the pet bag; the pet in
     // summonedPet (-1: none) is the selected one.
     int32_t freePoints = 0;

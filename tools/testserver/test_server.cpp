@@ -1135,6 +1135,8 @@ std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t 
     w.U8("summonedPet", p.summonedPet);
     const uint8_t points[2] = {uint8_t(p.skillPoints & 0xFF), uint8_t(p.skillPoints >> 8 & 0xFF)};
     w.Bytes("skillPoints", points, 2, 0, 0);
+    for (int i = 0; i < 5; ++i) w.I32("expBonus", p.expBonus[i], i, 4);
+    w.U8("canForget", p.canForget);
     n = 0;
     for (int32_t id : e.bannedItems)
         if (n < 32) w.I32("bannedItems", id, n++, 4);

@@ -132,7 +132,14 @@ public:
     // The main player takes part in a two-person action (either side).
     bool inPairAction = false;
     int32_t GetPendingSkill() const { return pendingSkill_; }
-    void SetPendingSkill(int32_t skill) { pendingSkill_ = skill; }
+    // pickTarget: the skill waits for the player to pick an actor with the
+    // pointer (a team member's name picks one too); a skill parked for a
+    // ground point or by the server waits without it.
+    void SetPendingSkill(int32_t skill, bool pickTarget = false) {
+        pendingSkill_ = skill;
+        pendingPick_ = pickTarget;
+    }
+    bool PendingSkillPicksTarget() const { return pendingSkill_ != 0 && pendingPick_; }
     int32_t GetQueuedSkill() const { return queuedSkill_; }
     int32_t GetAttackCooldown() const { return attackCooldown_; }
     void SetPetActor(int32_t petId) { petId_ = petId; }
@@ -253,6 +260,7 @@ private:
     StateTimer action_{0};
     int32_t targetId_ = 0;
     int32_t pendingSkill_ = 0;
+    bool pendingPick_ = false;
     int32_t pendingItemLink_ = 0;
     int32_t queuedSkill_ = 0;
     int32_t petId_ = 0;

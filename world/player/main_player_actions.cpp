@@ -529,13 +529,13 @@ void CMainPlayer::UseSkill(int32_t skill, int32_t itemLink) {
             AttackTarget(target, nullptr, skill, 0);
             FaceTowards(target->X(), target->Y());
         } else if (!targetId_) {
-            pendingSkill_ = skill;
+            SetPendingSkill(skill, true);
         }
     } else if (s->s.kind == kSkillArea) {
         if (s->s.range == 0)
             AttackTarget(nullptr, &pos_, skill, 0);
         else
-            pendingSkill_ = skill;
+            SetPendingSkill(skill);
     } else {
         ShowSysMsg("Unknown skill: %s", name);
     }

@@ -187,6 +187,11 @@ TEST_F(SkillPagesTest, LearntByProfessionGradeAndThePendingSkill) {
     EXPECT_EQ(Call("CheckUseSkillOnOneself()"), "false");
     EXPECT_EQ(me->GetTargetId(), 0);
     features.cooling.clear();
+    // Waiting for the pointer to pick a target: not turned on oneself.
+    me->SetPendingSkill(10002, true);
+    EXPECT_EQ(Call("CheckUseSkillOnOneself()"), "false");
+    EXPECT_EQ(me->GetTargetId(), 0);
+    me->SetPendingSkill(10002);
     EXPECT_EQ(Call("CheckUseSkillOnOneself()"), "true");
     EXPECT_EQ(me->GetTargetId(), me->GetId());
 }

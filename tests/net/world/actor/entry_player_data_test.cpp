@@ -124,4 +124,31 @@ TEST_F(EntryDataTest, ASecondCharacterHasOnlyItsOwnSkillsAndPoints) {
     EXPECT_EQ(g_pSkillMgr->secondSetPoints, 0);
 }
 
+
+// The entry's tail: the experience bonus the character page shows and
+// whether skills may be forgotten; a character without them reads zeros.
+TEST_F(EntryDataTest, TheEntryGivesTheExperienceBonusAndTheForgetFlag) {
+    ASSERT_NE(g_pSkillMgr, nullptr);
+    Rec entry = Entry(0, 0, {}, 0);
+    const int32_t values[me::kExpBonusCount] = {1800, 5000, 2, 1200, 600};
+    for (int i = 0; i < me::kExpBonusCount; ++i) entry.I32(me::kExpBonus + 4 * i, values[i]);
+    entry.U8(me::kCanForget, 1);
+    Enter(entry);
+    CMainPlayer* mp = data_->mainPlayer();
+    ASSERT_NE(mp, nullptr);
+    const CMainPlayer::ExpBonus& e = mp->ExpBonusValues();
+    EXPECT_EQ(e.expireTime, 1800);
+    EXPECT_EQ(e.expTotal, 5000);
+    EXPECT_EQ(e.expTimes, 2);
+    EXPECT_EQ(e.expLeft, 1200);
+    EXPECT_EQ(e.expLeftStore, 600);
+    EXPECT_TRUE(g_pSkillMgr->canForget);
+
+    Rec plain = Entry(0, 0, {}, 0);
+    plain.Text(me::kName, "second");
+    Enter(plain);
+    EXPECT_EQ(data_->mainPlayer()->ExpBonusValues().expTotal, 0);
+    EXPECT_FALSE(g_pSkillMgr->canForget);
+}
+
 }  // namespace
