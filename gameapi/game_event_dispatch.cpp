@@ -10,15 +10,19 @@
 #include "core/log.h"
 #include "core/text_util.h"
 #include "gameapi/chat_lines.h"
+#include "gameapi/game_api.h"
 #include "gameapi/game_event_tables.h"
 #include "gameapi/game_event_world.h"
 #include "gameapi/master_ui_hook.h"
 #include "gameapi/ui_event_fire.h"
+#include "ui/script/script_host.h"
 #include "ui/widget/ui_event_args.h"
 #include "ui/widget/ui_glue.h"
+#include "ui/widget/ui_root.h"
 #include "uires/ui_event_ids.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/player/main_player.h"
 #include "world/world_features.h"
 
 namespace {
@@ -313,6 +317,20 @@ intptr_t GameApiEvents::DispatchGameEvent(uint32_t id, intptr_t a, intptr_t b) {
 
 intptr_t GameApiEvents::DispatchGameEvent(uint32_t id, const GameEventArgs& args) {
     return DispatchGameEventToUi(id, args);
+}
+
+namespace {
+constexpr const char* kSuitButton = "UI.gameui.taozhuangchangebtn";
+}  // namespace
+
+void GameApiEvents::ShowSuitChangeButton(bool shown) {
+    if (CMainPlayer* me = ApiMainPlayer()) me->SetSuitSwitch(shown);
+    // Only a page that has the button is told.
+    UiRoot* root = GetUiRoot();
+    if (!root || !root->FindByPath(kSuitButton)) return;
+    if (ScriptHost* host = g_pGameData ? g_pGameData->scriptHost() : nullptr)
+        host->DoString(shown ? "Win_ShowWidget('UI.gameui.taozhuangchangebtn', true);"
+                             : "Win_ShowWidget('UI.gameui.taozhuangchangebtn', false);");
 }
 
 void GameApiEvents::RaiseUiEvent(int index, const char* argText) {

@@ -79,6 +79,9 @@ public:
     void PetButlerStep() override;
     // World entry refills the recent chat partners from the role record.
     void RoleRecordArrived() override;
+    // The worn suit offers its switch: the main player has the switch
+    // (CanArmorTransform) and the page shows its button, or neither.
+    void ShowSuitChangeButton(bool shown) override;
 };
 
 // Installs the layer's sink (once; the sink lives for the program).

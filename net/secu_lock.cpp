@@ -12,7 +12,10 @@
 #include "net/net_client.h"
 #include "platform/clock.h"
 #include "ui/widget/ui_glue.h"
+#include "net/world/pet_records.h"
 #include "world/game_data.h"
+#include "world/item/item.h"
+#include "world/item/item_mgr.h"
 #include "world/game_util.h"
 #include "world/game_event.h"
 #include "world/game_services.h"
@@ -443,14 +446,25 @@ bool IsSecuMarkContainer(int kind) {
     }
 }
 
+namespace {
+
+constexpr int kPetContainer = 24;
+
+// The lock word the item keeps: a pet in its pet record, any other item in
+// its state word; -1 for an empty slot.
+int ItemLockWord(int kind, int slot) {
+    const CItem* item = g_pItemMgr ? g_pItemMgr->GetItem(kind, slot) : nullptr;
+    if (!item) return -1;
+    if (kind == kPetContainer) return bytes::LoadLe16(item->Attribs() + petrec::kLockWord);
+    return static_cast<uint16_t>(item->GetStateValue());
+}
+
+}  // namespace
+
 int GetItemLockFlags(int kind, int slot) {
     if (!g_lock.hasLock && !HasSecuCard()) return -1;
     if (!IsLockableContainer(kind)) return -1;
-    int word = -1;
-    if (g_world.itemLockWord)
-        word = g_world.itemLockWord(kind, slot);
-    else
-        Missing("item lock words");
+    const int word = g_world.itemLockWord ? g_world.itemLockWord(kind, slot) : ItemLockWord(kind, slot);
     if (word < 0) return -1;
     return word & 0xC000;
 }

@@ -125,6 +125,7 @@ void GameTaskMgr::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::Tasks, *this, Name());
     hub.Claim(MessageGroup::Tasks, *this, Name());
     for (int kind = kFirstListKind; kind <= kCommendListKind; ++kind) hub.ClaimListRows(kind, *this, Name());
+    hub.ClaimTooltipType(kTaskHintTip, *this, Name());
     SetTaskViews(this);
 }
 
@@ -597,6 +598,11 @@ bool GameTaskMgr::GetListRow(int kind, int index, ListRow& row) {
 bool GameTaskMgr::GetTrackedTaskHint(int step, std::string& out) {
     out = tracked_ ? FindHint(tracked_, step) : std::string();
     return !out.empty();
+}
+
+bool GameTaskMgr::GetTypeText(int type, int index, std::string& out) {
+    out.clear();
+    return type == kTaskHintTip && GetTrackedTaskHint(index, out);
 }
 
 // ---- notices -------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "features/base/feature_module.h"
 #include "gameapi/task_views.h"
+#include "gameapi/tooltip_sources.h"
 #include "net/world/world_message_features.h"
 #include "world/world_features.h"
 
@@ -56,7 +57,11 @@ struct TaskPlayer {
     int32_t level = 0, honour = 0, profession = 0, baseProfession = 0;
 };
 
-class GameTaskMgr final : public FeatureModule, public WorldFeatures, public WorldMessageFeatures, public TaskViews {
+class GameTaskMgr final : public FeatureModule,
+                          public WorldFeatures,
+                          public WorldMessageFeatures,
+                          public TaskViews,
+                          public TooltipSources {
 public:
     static constexpr int kLists = 3;
     static constexpr int kProgressEntry = 134, kFinishedEntry = 8, kMaxProgressEntries = 10;
@@ -126,6 +131,9 @@ public:
     int32_t trackedTask() const { return tracked_; }
     int32_t GetTrackedTask() override { return tracked_; }
     bool GetTrackedTaskHint(int step, std::string& out) override;
+    // Tooltip type 106: the tracked task's hint of step index.
+    static constexpr int kTaskHintTip = 106;
+    bool GetTypeText(int type, int index, std::string& out) override;
     // The task lists' rows: kinds 103..105 the lists 0..2, 106 the
     // recommended tasks. Text 0 is the row's line, number 0 the task id
     // (0 for a place header or an empty list's line), number 1 its level.

@@ -178,8 +178,11 @@ void DescribePet(DescribeRequest& r, const CItem& item) {
         }
         const char* diet = GetDietName(rec[petrec::kHabit]);
         if (shopView) {
-            body.Addf("/C21食性: %s\n力量: %d\n智慧: %d\n体力: %d\n敏捷: %d\n", diet, a.GetValue(1), a.GetValue(3),
-                      a.GetValue(5), a.GetValue(7));
+            // The buyer needs the pet's level and the honour (attribute 68)
+            // its description asks of a buyer.
+            body.Addf("/C21食性: %s\n力量: %d\n智慧: %d\n体力: %d\n敏捷: %d\n等级需求: %d\n荣誉需求: %d\n", diet,
+                      a.GetValue(1), a.GetValue(3), a.GetValue(5), a.GetValue(7), a.GetValue(kAttribLevel),
+                      item.Record()[itemdesc::kAscension]);
         } else {
             body.Addf("/C21性别: %s\n食性: %s\n等级: %d\n力量: %d\n智慧: %d\n体力: %d\n敏捷: %d\n饥饿: %d\n信任: %d\n",
                       GetPetSexName(rec[petrec::kGender]), diet, a.GetValue(kAttribLevel), a.GetValue(1), a.GetValue(3),

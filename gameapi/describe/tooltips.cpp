@@ -13,7 +13,6 @@
 #include "gameapi/describe/text_out.h"
 #include "gameapi/game_api.h"
 #include "gameapi/slots/slot_lookup.h"
-#include "gameapi/task_views.h"
 #include "gameapi/tooltip_sources.h"
 #include "net/secu_lock.h"
 #include "net/world/timed_lock_msgs.h"
@@ -43,7 +42,7 @@ constexpr int kTimeLimitedMark = 214, kLifetimeDays = 219, kItemRecordEnd = 223;
 // Types whose texts the feature modules write (dialog status,
 // masters, arena, battle queue, butler, ranking, ancient cards).
 bool IsFeatureType(int type) {
-    return type == 166 || type == 144 || type == 179 ||
+    return type == 166 || type == 144 || type == 179 || type == kTaskHint ||
            (type >= 128 && type <= 130) || type == 175 || (type >= 140 && type <= 142);
 }
 
@@ -198,10 +197,6 @@ TooltipText BuildTooltip(int type, int index, int hostType, int hostIndex) {
         // The quest module writes the task rows as the tips show them.
         ListRow row;
         return give(Features().GetListRow(type, index, row) ? row.text[0] : "");
-    }
-    if (type == kTaskHint) {
-        GetTaskViews().GetTrackedTaskHint(index, text);
-        return give(text);
     }
     if (IsFeatureType(type)) {
         GetTooltipSources().GetTypeText(type, index, text);

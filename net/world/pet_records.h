@@ -30,9 +30,12 @@ inline constexpr int kAwakening = 111, kHolyState = 112, kUnhatched = 113, kDivi
 // What the item rules ask of a pet egg: paid for, tradable whatever its
 // trust, and precious (dropping it asks first).
 inline constexpr int kPaid = 115, kTradeExempt = 116, kPrecious = 117;
+// The property lock's 16-bit word of the pet (bits 0x8000 and 0x4000), as
+// an item's state word carries it.
+inline constexpr int kLockWord = 118;
 static_assert(kName + kNameSize <= itemattr::kPetExpiry && itemattr::kPetExpiry + 4 <= kPrefix, "pet fields overlap");
 static_assert(kSecondBytes + kSecondByteCount == kFreePoints && kHolyFruit + 2 == kAwakening && kDivine < kPaid &&
-              kPrecious < kSize);
+              kPrecious < kLockWord && kLockWord + 2 <= kSize);
 }  // namespace petrec
 
 // The record's stats into attributes (42, 58, 59, 61, 9, 45, 33..36, 43; 1, 3,

@@ -369,6 +369,10 @@ TEST_F(Quests, PlainHintsAndTheNullHint) {
     EXPECT_TRUE(GetTaskViews().GetTrackedTaskHint(2, hint));
     EXPECT_EQ(hint, "把药交给村长");
     EXPECT_FALSE(GetTaskViews().GetTrackedTaskHint(5, hint));
+    // The tooltip's type 106 is that hint; other types are not the quest module's.
+    EXPECT_TRUE(mgr->GetTypeText(106, 2, hint));
+    EXPECT_EQ(hint, "把药交给村长");
+    EXPECT_FALSE(mgr->GetTypeText(105, 2, hint));
 }
 
 std::vector<uint8_t> Be32Steps(int id, int count) {

@@ -14,8 +14,9 @@
 #include "gameapi/describe/text_out.h"
 #include "gameapi/describe/tooltips.h"
 #include "gameapi/describe/vocabulary.h"
-#include "gameapi/task_views.h"
+#include "gameapi/game_event_dispatch.h"
 #include "gameapi/tooltip_sources.h"
+#include "net/secu_lock.h"
 #include "net/world/pet_records.h"
 #include "tests/gameapi/describe/describe_fixture.h"
 #include "world/game_data.h"
@@ -79,6 +80,15 @@ TEST_F(TooltipsTest, ItemFamiliesMatchTheirGoldenTexts) {
         {"gift_card", 19, 0, true},
     };
     for (const Case& c : cases) ExpectGolden(c.golden, DescribeAll(c.container, c.slot, c.prefix, false));
+    // The same pet in a shop that sells pets: the species, the values and
+    // what a buyer needs, no name, sex or skills.
+    CItem* sold = Give(8, 0, 3385);
+    std::memcpy(sold->MutableAttribs(), pet->Attribs(), static_cast<size_t>(petrec::kSize));
+    data->npcInteract().state = 3;
+    data->npcInteract().param = 0x20;
+    ExpectGolden("pet_egg_shop", DescribeAll(8, 0, true, false));
+    data->npcInteract().state = 0;
+    data->npcInteract().param = 0;
 }
 
 TEST_F(TooltipsTest, SkillFormsMatchTheirGoldenTexts) {
@@ -213,18 +223,19 @@ public:
     }
 };
 
-// Tooltip 106 is the tracked task's hint of that step, from the quest module.
-TEST_F(TooltipsTest, TheTaskHintTipAsksTheQuestModule) {
-    struct Views : TaskViews {
-        bool GetTrackedTaskHint(int step, std::string& out) override {
-            out = step == 2 ? "把药交给村长" : "";
+// Tooltip 106 is the tracked task's hint of that step: the quest module
+// writes it through the tooltip sources, as every feature tip type.
+TEST_F(TooltipsTest, TheTaskHintTipAsksTheTooltipSources) {
+    struct Sources : TooltipSources {
+        bool GetTypeText(int type, int index, std::string& out) override {
+            out = type == 106 && index == 2 ? "把药交给村长" : "";
             return !out.empty();
         }
-    } views;
-    SetTaskViews(&views);
+    } sources;
+    SetTooltipSources(&sources);
     EXPECT_EQ(BuildTooltip(106, 2, 0, 0).desc, "把药交给村长");
     EXPECT_EQ(BuildTooltip(106, 3, 0, 0).desc, "");
-    SetTaskViews(nullptr);
+    SetTooltipSources(nullptr);
     // Without the quest module: no text, and the program goes on.
     EXPECT_EQ(BuildTooltip(106, 2, 0, 0).desc, "");
 }
@@ -320,6 +331,29 @@ TEST_F(TooltipsTest, EveryWriterStaysInsideItsBuffer) {
     }
 }
 
+// The property lock's bits come from the item itself (its state word's top
+// two bits) once the account has a lock: whole lock 1, partial -1, none 0.
+TEST_F(TooltipsTest, TheInfotipLockIsTheItemsOwnLockWord) {
+    CItem* sword = GiveRichSword(3, 0);
+    ASSERT_NE(sword, nullptr);
+    SecuLock().hasLock = true;
+    const struct {
+        uint8_t high;
+        const char* lock;
+        int flags;
+    } cases[] = {{0x80, "1", 0x8000}, {0x40, "-1", 0x4000}, {0x20, "0", 0}, {0xC0, "1", 0xC000}};
+    for (const auto& c : cases) {
+        sword->MutableAttribs()[itemattr::kStateWord + 1] = c.high;
+        EXPECT_EQ(GetItemLockFlags(3, 0), c.flags) << int(c.high);
+        Run("l = GetInfotip(3, 0, 0, 0).lock");
+        EXPECT_EQ(Global("l"), c.lock) << int(c.high);
+    }
+    EXPECT_EQ(GetItemLockFlags(3, 1), -1);  // an empty slot
+    SecuLock().hasLock = false;
+    EXPECT_EQ(GetItemLockFlags(3, 0), -1);
+    ClearSecuLockState();
+}
+
 TEST_F(TooltipsTest, TheScriptFunctionsAnswerInTheirShapes) {
     GiveRichSword(3, 0);
     Run("t = GetTooltip(3, 0, 99, 99) ok = (t.type == 3 and t.index == 0 and t.nholes == 4 and "
@@ -339,7 +373,10 @@ TEST_F(TooltipsTest, TheScriptFunctionsAnswerInTheirShapes) {
     // Without the suit switch the button hides; with it the switch is asked for.
     Run("TaoZhuangChange()");
     EXPECT_TRUE(requests.empty());
-    me->SetSuitSwitch(true);
+    // A worn suit with a second look gives the switch (the suit rules tell
+    // the page to show its button); one without takes it away.
+    GameApiEvents sink;
+    sink.ShowSuitChangeButton(true);
     Run("a = CanArmorTransform() TaoZhuangChange()");
     EXPECT_EQ(Global("a"), "true");
     ASSERT_EQ(requests.size(), 1u);
@@ -347,6 +384,9 @@ TEST_F(TooltipsTest, TheScriptFunctionsAnswerInTheirShapes) {
     EXPECT_EQ(requests[0].U8(0), 19);
     EXPECT_EQ(requests[0].U8(1), 1);
     EXPECT_EQ(requests[0].U8(2), 1);
+    sink.ShowSuitChangeButton(false);
+    Run("a = CanArmorTransform()");
+    EXPECT_EQ(Global("a"), "false");
 }
 
 }  // namespace

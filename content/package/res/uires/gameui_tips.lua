@@ -99,3 +99,11 @@ local function Attach(children)
     end
 end
 Attach(screen.children)
+
+-- The suit switch: shown by the game while the worn suit has a second look.
+screen.children.taozhuangchangebtn = {
+    type = "BUTTON", rect = { 700, 690, 64, 22 }, visible = 0, caption = "换装", textsize = 12, textstyle = 5,
+    drawflag = 3, bkcolor = { 40, 60, 100, 255 }, edgecolor = { 225, 200, 155, 255 },
+    drawcolor = { 255, 255, 255, 255 },
+    OnClick = function() TaoZhuangChange() end,
+}
