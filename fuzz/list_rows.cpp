@@ -20,6 +20,7 @@
 #include "gameapi/rows/list_rows.h"
 #include "gameapi/slots/slot_draw.h"
 #include "ui/script/script_value.h"
+#include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_hooks.h"
 #include "world/world_features.h"
 
@@ -74,13 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((data[0] & 1) == 0) {
         for (size_t at = 1; at + 4 <= size; at += 4) {
             UiItemDrawRecord r;
-            r.ids.dragtype = 103 + data[at] % 92;
+            // Every list kind from 103, and the wardrobe list (45).
+            r.ids.dragtype = data[at] % 93 == 92 ? 45 : 103 + data[at] % 93;
             r.ids.index = static_cast<int8_t>(data[at + 1]) * (data[at + 2] & 1 ? 1 : 40);
             r.w = data[at + 2];
             r.h = data[at + 3] & 63;
             r.state = data[at + 3];
             HookDrawSlot(r, &display);
         }
+        // What the rows queued for after the draw (the wardrobe's places) runs.
+        DrawUi(nullptr);
     } else {
         for (size_t at = 1; at + 6 <= size; at += 6) {
             WIDGET* w = new WIDGET;

@@ -22,6 +22,7 @@ struct GreyEntry {
 
 struct GreyCaches {
     std::map<uint32_t, GreyEntry> items;
+    std::map<uint64_t, GreyEntry> skills;  // skill id << 8 | level
     std::map<std::string, GreyEntry> named;
     uint32_t lastSweep = 0;
     GreyItemIconLookup lookup = nullptr;
@@ -48,6 +49,20 @@ uint8_t GreyOf(uint8_t r, uint8_t g, uint8_t b) {
 int SurfaceFromGrey(IDisplay* display, const Image* grey) {
     const int surface = display->CreateSurface(grey->width, grey->height, grey->format);
     if (surface) display->UpdateSurface(surface, 0, 0, grey);
+    return surface;
+}
+
+// The grey copy of an icon picture as a surface (the fall-back icon for a
+// missing one); 0 when it cannot be made.
+int GreyIconSurface(IDisplay* display, AvatarLoader* loader, int icon) {
+    uint32_t id = static_cast<uint32_t>(MakeAvatarId(kResKindItem, static_cast<unsigned>(icon)));
+    if (!loader->Exists(id)) id = static_cast<uint32_t>(MakeAvatarId(kResKindItem, kGreyFallbackIcon));
+    loader->RequestNow(id);
+    int surface = 0;
+    const FrameInfo* frame = loader->GetFrame(id, 0, 0);
+    if (frame && frame->piece)
+        if (ImagePtr grey = MakeGreyImage(frame->piece.get())) surface = SurfaceFromGrey(display, grey.get());
+    loader->Release(id);
     return surface;
 }
 
@@ -91,18 +106,23 @@ int GetGreyItemIcon(IDisplay* display, AvatarLoader* loader, int itemTypeId, int
     if (!display || !loader) return 0;
     const int icon = (c.lookup ? c.lookup : NoItemLookup)(itemTypeId);
     if (icon < 0) return 0;
-    uint32_t id = static_cast<uint32_t>(MakeAvatarId(kResKindItem, static_cast<unsigned>(icon)));
-    if (!loader->Exists(id)) id = static_cast<uint32_t>(MakeAvatarId(kResKindItem, kGreyFallbackIcon));
-    loader->RequestNow(id);
-    int surface = 0;
-    const FrameInfo* frame = loader->GetFrame(id, 0, 0);
-    if (frame && frame->piece) {
-        if (ImagePtr grey = MakeGreyImage(frame->piece.get())) {
-            surface = SurfaceFromGrey(display, grey.get());
-            if (surface) c.items[key] = {now, surface};
-        }
+    const int surface = GreyIconSurface(display, loader, icon);
+    if (surface) c.items[key] = {now, surface};
+    return surface;
+}
+
+int GetGreySkillIcon(IDisplay* display, AvatarLoader* loader, int skillId, int level, int icon) {
+    GreyCaches& c = Caches();
+    const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(skillId)) << 8 | static_cast<uint8_t>(level);
+    const uint32_t now = GetTick();
+    auto hit = c.skills.find(key);
+    if (hit != c.skills.end()) {
+        hit->second.lastUse = now;
+        return hit->second.surface;
     }
-    loader->Release(id);
+    if (!display || !loader || icon < 0) return 0;
+    const int surface = GreyIconSurface(display, loader, icon);
+    if (surface) c.skills[key] = {now, surface};
     return surface;
 }
 
@@ -143,6 +163,7 @@ void SweepGreyImages(IDisplay* display) {
         }
     };
     sweep(c.items);
+    sweep(c.skills);
     sweep(c.named);
 }
 
@@ -150,10 +171,13 @@ void ClearGreyImages(IDisplay* display) {
     GreyCaches& c = Caches();
     for (auto& [key, e] : c.items)
         if (display) display->ReleaseSurface(e.surface);
+    for (auto& [key, e] : c.skills)
+        if (display) display->ReleaseSurface(e.surface);
     for (auto& [key, e] : c.named)
         if (display) display->ReleaseSurface(e.surface);
     c.items.clear();
+    c.skills.clear();
     c.named.clear();
 }
 
-size_t GreyImageCount() { return Caches().items.size() + Caches().named.size(); }
+size_t GreyImageCount() { return Caches().items.size() + Caches().skills.size() + Caches().named.size(); }

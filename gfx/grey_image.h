@@ -23,6 +23,10 @@ ImagePtr MakeGreyImage(const Image* image);
 // Surface handle, or 0. The key is the type id in the low 24 bits and the
 // variant byte in the top 8.
 int GetGreyItemIcon(IDisplay* display, AvatarLoader* loader, int itemTypeId, int variant);
+// The grey icon of a skill at one level (an unlearned skill on the learning
+// pages): the grey copy of its icon picture, cached by skill and level.
+// Surface handle, or 0.
+int GetGreySkillIcon(IDisplay* display, AvatarLoader* loader, int skillId, int level, int icon);
 int FindGreyPicture(const std::string& name);
 int GetGreyScreenPicture(IDisplay* display, const std::string& name, int x, int y, int width, int height);
 // Releases entries unused for more than 10,000 ms; acts at most every 2,000 ms.

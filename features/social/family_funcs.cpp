@@ -110,14 +110,8 @@ int LuaGetFamilyInfo(lua_State* L) {
     LuaSetFieldInt(L, "prestige", e ? e->prestige() : 0, -1);
     LuaSetFieldInt(L, "memnum", e ? e->memberCount() : 0, -1);
     LuaSetFieldInt(L, "status", e ? F()->GetFamilyRelationAt(index) : 2, -1);
-    char date[32] = "";
-    if (e) {
-        const time_t t = e->createTime();
-        struct tm local {};
-        if (!localtime_r(&t, &local) || std::strftime(date, sizeof date, "%Y/%m/%d", &local) == 0)
-            std::strcpy(date, "0/0/0");
-    }
-    LuaSetFieldString(L, "createtime", date, -1);
+    const std::string date = e ? FormatFamilyDate(e->createTime(), "%Y/%m/%d") : std::string();
+    LuaSetFieldString(L, "createtime", date.c_str(), -1);
     PushMoney(L, "gold", "silver", "copper", e ? e->money() : 0);
     return 1;
 }

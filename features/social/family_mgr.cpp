@@ -129,8 +129,17 @@ FamilyMember FamilyMember::Read(const uint8_t* p, int length) {
     m.posName = b.Text(41, 16);
     m.memberId = b.I32(57);
     m.flags = b.U8(61);
+    m.sex = b.U8(62);
     m.key6 = b.I32(66);
     return m;
+}
+
+std::string FormatFamilyDate(int32_t time, const char* format) {
+    char date[32];
+    const time_t t = time;
+    struct tm local {};
+    if (!localtime_r(&t, &local) || std::strftime(date, sizeof date, format, &local) == 0) return "0/0/0";
+    return date;
 }
 
 FamilyLink FamilyLink::Read(const uint8_t* p, int length) {
@@ -1027,6 +1036,17 @@ std::string FamilyMgr::GetFamilyMemberListItemName(int index) {
                                                                     : std::string();
 }
 
+// The position flag beside a member's name: frame 2 for the leader while
+// either flag bit is set; the member the record names (the successor) gets
+// frame 1 while bit 1 is set, 0 while only bit 2 is.
+int FamilyMgr::PositionFlagFrame(const FamilyMember& m) const {
+    const int flags = ExState();
+    if (!(flags & 6)) return -1;
+    if (GetMemberRank(m.name) == 1) return 2;
+    if (m.name.empty() || m.name != InfoText(kSuccessor, 32)) return -1;
+    return (flags & 2) ? 1 : 0;
+}
+
 bool FamilyMgr::GetListRow(int kind, int index, ListRow& row) {
     row = ListRow();
     char text[64];
@@ -1039,6 +1059,7 @@ bool FamilyMgr::GetListRow(int kind, int index, ListRow& row) {
         row.SetText(1, text);
         std::snprintf(text, sizeof text, "%d", e->memberCount());
         row.SetText(2, text);
+        row.SetText(3, FormatFamilyDate(e->createTime(), "%Y/%m/%d").c_str());
         row.number[0] = e->prestige();
         row.number[1] = e->money();
         row.number[2] = GetFamilyRelationAt(index);
@@ -1057,6 +1078,10 @@ bool FamilyMgr::GetListRow(int kind, int index, ListRow& row) {
         row.number[0] = m.contribution;
         row.number[1] = GetMemberRank(m.name);
         row.number[2] = m.profession;
+        row.number[3] = m.key5;
+        row.number[4] = m.key6;
+        row.number[5] = m.sex;
+        row.number[6] = PositionFlagFrame(m);
         return true;
     }
     case kRowLandVotes: {
@@ -1081,11 +1106,7 @@ bool FamilyMgr::DescribeFamily(const char* name, std::string& out) {
     const FamilyListEntry* e = name ? FindFamily(name) : nullptr;
     if (!e) return false;
     const MoneySplit m = SplitMoney(e->money());
-    char date[32] = "0/0/0";
-    const time_t t = e->createTime();
-    struct tm local {};
-    if (!localtime_r(&t, &local) || std::strftime(date, sizeof date, "%Y / %m / %d", &local) == 0)
-        std::strcpy(date, "0/0/0");
+    const std::string date = FormatFamilyDate(e->createTime(), "%Y / %m / %d");
     out = "家族 " + e->name() + "\n等级 " + std::to_string(e->level()) + "\n声望 " + std::to_string(e->prestige()) +
           "\n人气 " + std::to_string(e->popularity()) + "\n金钱 " + std::to_string(m.gold) + "金" +
           std::to_string(m.silver) + "银" + std::to_string(m.copper) + "铜\n创建时间 " + date;

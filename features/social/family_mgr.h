@@ -52,10 +52,14 @@ struct FamilyMember {
     int position = 0;  // 1 leader, 2 elder, 10 member, 3-9 and 11-15 custom
     int32_t memberId = 0;
     uint8_t flags = 0;  // bit 0 online
-    int32_t key6 = 0;   // a value only sort key 6 reads
+    uint8_t sex = 0;    // byte 62
+    int32_t key6 = 0;   // a value only sort key 6 reads (seconds since the last login)
     bool online() const { return (flags & 1) != 0; }
     static FamilyMember Read(const uint8_t* p, int length);
 };
+
+// A family date as local time in format; "0/0/0" when it cannot be shown.
+std::string FormatFamilyDate(int32_t time, const char* format);
 
 struct FamilyLink {
     static constexpr int kSize = 24;
@@ -165,6 +169,8 @@ public:
     int32_t GetMemberId(const std::string& name) const;
     int GetMemberRank(const std::string& name) const;
     int GetMyRank() const;
+    // The position flag frame of a member row (-1: none).
+    int PositionFlagFrame(const FamilyMember& m) const;
     bool HasPermission(int kind) const;
     std::string GetLevelPermName(int level) const;
     int GetLevelRankCap(int level) const;
@@ -257,6 +263,14 @@ public:
     // The collectibles the family PK vote lists (the item-slot rules ask).
     bool IsOnFamilyExchangeList(int itemId) override;
 
+    // The rows carry: families (143) text 0 the name, 1 the level, 2 the
+    // member count, 3 the creation date ("%Y/%m/%d", "0/0/0"), number 0 the
+    // prestige, 1 the funds, 2 the relation; members (145) text 0 the name,
+    // 1 the position text, 2 the right level's name, number 0 the
+    // contribution, 1 the rank, 2 the profession, 3 the level, 4 the seconds
+    // since the last login, 5 the sex, 6 the position flag's frame (-1:
+    // none), flag bit 0 on line; stash levels (127) text 0 the name, number
+    // 0 the price.
     // List kinds of GetListRow: the family list (with each family's
     // relation), the member rows, the two member-name lists, the stash
     // levels and the land votes.

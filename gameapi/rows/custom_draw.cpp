@@ -190,15 +190,15 @@ void DrawHead(int kind, CustomBuffer& b, WIDGET* widget, const Rect& r) {
     DrawAt(head, r.x, r.y);
 }
 
-// The hair choice: the player's figure with the hair option of "index" in
-// place of the hair style (mode 0) or the hair colour.
+// The hair choice: the player's figure with the hair option of "index".
 void DrawHairChoice(int index, const Rect& r) {
     const CMainPlayer* me = ApiMainPlayer();
     if (!me || index < 0 || !g_pActorMgr) return;
-    int32_t colour = me->Attrib().GetValue(57), style = me->Attrib().GetValue(41);
-    (GetHairChangeMode() == 0 ? style : colour) = GetHairOptionId(index);
+    const HairLook look = TryHairOption({me->Attrib().GetValue(57), me->Attrib().GetValue(41)}, GetHairChangeMode(),
+                                        GetHairOptionId(index));
     static const int32_t kNone[12] = {};
-    if (AvatarSprite* figure = GetShowcaseAvatar(*g_pActorMgr, 0, me->GetGender(), colour, style, kNone, kNone))
+    if (AvatarSprite* figure =
+            GetShowcaseAvatar(*g_pActorMgr, 0, me->GetGender(), look.colour, look.style, kNone, kNone))
         PlaceFigure(*figure, r);
 }
 
@@ -466,6 +466,11 @@ int SecuKeyCode(int v, bool shift) {
     if (v >= 10 && v <= 35) return shift ? v + 16 : v - 10;
     if (v >= 0 && v <= 9) return v + 52;
     return -1;
+}
+
+HairLook TryHairOption(HairLook current, int mode, int32_t optionId) {
+    (mode == 1 ? current.style : current.colour) = optionId;
+    return current;
 }
 
 RaceSlide RaceSlideAt(int previous, int current, int64_t t, int w) {

@@ -40,6 +40,14 @@ RaceSlide RaceSlideAt(int previous, int current, int64_t t, int w);
 int GetCurArenaMapId();
 void SetCurArenaMapId(int map);
 
+// The hair look a hair option tries on (kind 7, list rows 118): the option
+// takes the hair style's place (attribute 41) while the style list is
+// offered (hair-change mode 1), else the hair colour's (attribute 57).
+struct HairLook {
+    int32_t colour = 0, style = 0;
+};
+HairLook TryHairOption(HairLook current, int mode, int32_t optionId);
+
 // Kinds 42..50: which of the game data's five head values a kind shows
 // (-1: not a head-value kind), and whether a value draws at all.
 int HeadValueSlot(int kind);

@@ -11,19 +11,25 @@
 #include "display/include/display.h"
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
+#include "gameapi/rows/custom_draw.h"
 #include "gameapi/slots/slot_draw.h"
 #include "gameapi/team/team_window.h"
+#include "gameapi/ui_event_fire.h"
 #include "gfx/sprite_image.h"
 #include "net/login_records.h"
 #include "net/world/service_msgs.h"
+#include "ui/widget/ui_glue.h"
+#include "ui/widget/ui_root.h"
 #include "world/actor/actor.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_team.h"
 #include "world/client_info.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
+#include "world/game_services.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/skill/skill_mgr.h"
 #include "world/world_features.h"
 
 namespace {
@@ -37,6 +43,14 @@ constexpr int kNearRange = 1000;
 constexpr const char* kSexLabel = "res/uires/arenadlg/sexlabel.gsa";
 constexpr const char* kTaskStrip = "res/uires/common/tiao.gsa";
 constexpr const char* kTaskSelection = "res/uires/common/itemsel.gsa";
+constexpr const char* kFamilyRowLine = "res/uires/family/rowline.gsa";
+constexpr const char* kFamilyRelation = "res\\uires\\family\\relation.gsa";
+constexpr const char* kWardrobeList = "UI.gameui.magicstoredlg.warecontain.magicwarelist";
+constexpr int kUiWardrobeSlot = 270;
+constexpr uint32_t kGreen = 0xFF00FF00u;
+// The member details' colours: name and profession, level and right, value.
+constexpr uint32_t kMemberName = 0xFFBE4FB6u, kMemberLevel = 0xFFBA51BAu, kMemberValue = 0xFF739F48u;
+constexpr uint32_t kStashName = 0xFFC8C800u, kStashPrice = 0xFF00C800u;
 
 // Row flags the social lists set (features/social fills them).
 constexpr uint32_t kRowOnline = 1u << 0, kRowMaster = 1u << 1, kRowSecond = 1u << 2, kRowRejected = 1u << 3;
@@ -361,6 +375,174 @@ void DrawBookRow(const UiItemDrawRecord& r, IDisplay& d) {
 
 void DrawGenericFeatureRow(const UiItemDrawRecord& r, IDisplay& d) { DrawFeatureListRow(r, d); }
 
+// ---- the family lists --------------------------------------------------------------
+
+// The family list: relation icon, name, level, member count, prestige, the
+// funds as gold, silver and copper with their coins, and the founding date.
+void DrawFamilyRow(const UiItemDrawRecord& r, IDisplay& d) {
+    ListRow row;
+    if (!FetchRow(r, row)) return;
+    const bool selected = r.state & kStateSelected;
+    DrawPicture(kFamilyRowLine, r.x, r.y + 17);
+    DrawPicture(kFamilyRowLine, r.x + 110, r.y + 17);
+    DrawPicture(kFamilyRelation, r.x + 6, r.y + 2, static_cast<int>(std::clamp<int64_t>(row.number[2], 0, 2)));
+    const auto pick = [selected](uint32_t c) { return selected ? kWhite : c; };
+    char text[ListRow::kTextBytes + 4], buf[32];
+    const int y = r.y + 4;
+    Box(d, r.x + 34, y, 84, 12, RowText(text, row, 0), kWhite, 5);
+    Box(d, r.x + 118, y, 32, 12, RowText(text, row, 1), pick(kGreen), 5);
+    Box(d, r.x + 138, y, 60, 12, RowText(text, row, 2), pick(kGreen), 5);
+    Box(d, r.x + 186, y, 52, 12, Decimal(buf, row.number[0]), pick(kGrey), 5);
+    const int64_t funds = row.number[1];
+    const int64_t parts[3] = {funds / 1000000, funds % 1000000 / 1000, funds % 1000};
+    EffectMgr* fx = EffectMgr::Instance();
+    for (int i = 0; i < 3; ++i) {
+        if (SpriteImage* coin = fx ? fx->GetMoneyImage(i) : nullptr) coin->Draw(r.x + 240 + 46 * i, y, 0);
+        Box(d, r.x + 250 + 46 * i, y, 24, 12, Decimal(buf, parts[i]), kWhite, 5);
+    }
+    Box(d, r.x + 376, y, 62, 12, RowText(text, row, 3), pick(kGrey), 5);
+}
+
+// The family's member details: background, sex symbol, then name,
+// profession, level, position text, right name, contribution and days away;
+// the position flag after the name. Off line members are grey even when
+// selected.
+void DrawFamilyMemberRow(const UiItemDrawRecord& r, IDisplay& d) {
+    ListRow row;
+    if (!FetchRow(r, row)) return;
+    const bool selected = r.state & kStateSelected, online = row.flags & kRowOnline;
+    const auto pick = [&](uint32_t c) { return !online ? kOfflineGrey : selected ? kWhite : c; };
+    DrawPicture("res/uires/family/detailitembk.gsa", r.x, r.y + 17);
+    DrawPicture(kSexLabel, r.x, r.y + 1, static_cast<int>(std::clamp<int64_t>(row.number[5], 0, 1)));
+    char name[ListRow::kTextBytes + 4], text[ListRow::kTextBytes + 4], buf[32];
+    RowText(name, row, 0);
+    const int flagFrame = static_cast<int>(std::clamp<int64_t>(row.number[6], -1, 2));
+    const int y = r.y + 4;
+    const int level = static_cast<int>(std::clamp<int64_t>(row.number[3], 0, 0xFFFF));
+    Box(d, r.x + 17, y, flagFrame >= 0 ? 79 : 97, 12, name, pick(kMemberName), 5);
+    Box(d, r.x + 112, y, 56, 12, GetProfessionName(static_cast<int>(row.number[2]), level), pick(kMemberName), 5);
+    Box(d, r.x + 166, y, 47, 12, Decimal(buf, level), pick(kMemberLevel), 5);
+    Box(d, r.x + 214, y, 53, 12, RowText(text, row, 1), pick(kGreen), 5);
+    Box(d, r.x + 267, y, 60, 12, RowText(text, row, 2), pick(kMemberLevel), 5);
+    Box(d, r.x + 329, y, 59, 12, Decimal(buf, row.number[0]), pick(kMemberValue), 5);
+    std::snprintf(buf, sizeof buf, "%" PRId64 "天", std::max<int64_t>(row.number[4], 0) / 86400);
+    Box(d, r.x + 388, y, 60, 12, buf, pick(kMemberLevel), 5);
+    if (flagFrame >= 0)
+        DrawPicture("res/uires/family/fmposflag.gsa", r.x + 57 + 3 * static_cast<int>(std::strlen(name)), r.y + 1,
+                    flagFrame);
+}
+
+// The stash levels: the stash icon, the level's name, "价格" and the price.
+void DrawStashRow(const UiItemDrawRecord& r, IDisplay& d) {
+    ListRow row;
+    if (!FetchRow(r, row) || row.text[0][0] == '\0' || row.number[0] == 0) return;
+    SelectionFill(d, r);
+    EffectMgr* fx = EffectMgr::Instance();
+    if (SpriteImage* icon = fx ? fx->GetFamilyStashImage() : nullptr) icon->Draw(r.x + 13, r.y + 13, 0);
+    char text[ListRow::kTextBytes + 4];
+    Box(d, r.x + 65, r.y + 5, 63, 17, RowText(text, row, 0), kStashName, 4);
+    Box(d, r.x + 65, r.y + 28, 26, 17, "价格", kStashPrice, 4);
+    if (fx) fx->DrawMoney(row.number[0], Rect{r.x + 100, r.y + 28, 144, 17}, kWhite, true);
+}
+
+// ---- rows of the game-API layer ----------------------------------------------------
+
+// The quiz options: the selection strip behind an open option under the
+// pointer; answered options grey.
+void DrawQuizOption(const UiItemDrawRecord& r, IDisplay& d) {
+    ListRow row;
+    if (!FetchRow(r, row)) return;
+    const bool answered = row.flags & 1;
+    if (!answered && (r.state & kStateHover)) DrawPicture("res/uires/sysdlg/selbk.gsa", r.x, r.y + 3);
+    char text[ListRow::kTextBytes + 4];
+    Box(d, r.x, r.y + 4, 232, 12, RowText(text, row, 0), answered ? kOfflineGrey : kWhite, 4);
+}
+
+// The hair dialog's rows: the head with the option tried on, its name, and
+// its price when it has one.
+void DrawHairRow(const UiItemDrawRecord& r, IDisplay& d) {
+    const CMainPlayer* me = ApiMainPlayer();
+    const int32_t option = GetHairOptionId(r.ids.index);
+    if (!me || !option) return;
+    const HairLook look =
+        TryHairOption({me->Attrib().GetValue(57), me->Attrib().GetValue(41)}, GetHairChangeMode(), option);
+    EffectMgr* fx = EffectMgr::Instance();
+    if (SpriteImage* head = fx ? fx->GetHeadImage(look.colour, look.style, me->GetGender()) : nullptr)
+        head->Draw(r.x + 10, r.y + 10, 0);
+    char name[64];
+    CopyRowText(name, sizeof name, GetHairOptionName(r.ids.index).c_str(), 63);
+    Box(d, r.x + 50, r.y, r.w - 50, r.h / 2, name, kWhite, 5);
+    std::string item;
+    int64_t price = 0;
+    GetHairOptionCost(r.ids.index, item, price);
+    if (price > 0 && fx) fx->DrawMoney(price, Rect{r.x + 50, r.y + r.h / 2, r.w - 50, r.h / 2}, kWhite, false);
+}
+
+// An item shown by its id (the row index).
+void DrawItemById(const UiItemDrawRecord& r, IDisplay&) {
+    if (r.ids.index < 1 || !g_pItemMgr || !g_pItemMgr->FindItemDesc(r.ids.index)) return;
+    CItem* item = g_pItemMgr->GetPreviewItem(r.ids.index);
+    if (item) DrawSpriteCentered(item->GetIconImage(), Rect{r.x, r.y, r.w, r.h}, false);
+}
+
+// The mount slot: the skill the pet mount rides with, framed.
+void DrawMountSkill(const UiItemDrawRecord& r, IDisplay&) {
+    CSkill* skill = g_pSkillMgr && g_pSkillMgr->rideSkill ? g_pSkillMgr->FindSkill(g_pSkillMgr->rideSkill) : nullptr;
+    if (!skill) return;
+    DrawSpriteCentered(skill->GetIconImage(), Rect{r.x, r.y, r.w, r.h}, false);
+    DrawCentred(Picture("res/effect/skillbtn.gsa"), r);
+}
+
+// The team cover: the covenant's figure of the team, or the player's own
+// while the cover mode is on.
+void DrawTeamCover(const UiItemDrawRecord& r, IDisplay&) {
+    CMainPlayer* me = ApiMainPlayer();
+    if (!me) return;
+    TeamCovenant* c = GetTeamCovenantMode() != 0 ? me->GetCovenant() : me->GetTeam() ? me->GetTeam()->GetCovenant() : nullptr;
+    if (AvatarSprite* figure = c ? c->GetEffect() : nullptr) DrawSpriteCentered(figure, Rect{r.x, r.y, r.w, r.h}, false);
+}
+
+// The sketch map's gates of the bar under the pointer.
+void DrawSketchGates(const UiItemDrawRecord& r, IDisplay&) {
+    const auto& bars = WorldBarPoints();
+    if (!(r.state & kStateHover) || r.ids.index >= static_cast<int>(bars.size())) return;
+    SpriteImage* gate = Picture("res/uires/sketchmap/gate.gsa");
+    if (!gate) return;
+    const bool wide = g_pGameData && g_pGameData->services().GetConfigValue("screentype") != 0;
+    for (const WorldBarPoint& p : bars[static_cast<size_t>(r.ids.index)]) {
+        const int x = p.x + (wide ? 112 : 0), y = p.y + (wide ? 84 : 0);
+        gate->Draw(x - gate->GetWidth() / 2, y - gate->GetHeight() / 2, 0);
+    }
+}
+
+// The wardrobe's slots: locked past the capacity; an open slot tells the
+// page where it sits (UI event 270, once per change of its place) and is
+// drawn as an item slot.
+constexpr int kWardrobeSlots = 200;
+struct WardrobePlace {
+    int x = INT32_MIN, y = INT32_MIN;
+};
+WardrobePlace g_wardrobePlaces[kWardrobeSlots];
+
+void DrawWardrobeSlot(const UiItemDrawRecord& r, IDisplay& d) {
+    ListRow row;
+    if (r.ids.index >= kWardrobeSlots || !FetchRow(r, row)) return;
+    if (!(row.flags & 1)) {
+        DrawCentred(Picture("res/uires/magicstore/lock.gsa"), r);
+        return;
+    }
+    UiRoot* root = GetUiRoot();
+    const WIDGET* list = root ? root->FindByPath(kWardrobeList) : nullptr;
+    const Rect at = list ? list->GetRect() : Rect{};
+    WardrobePlace& last = g_wardrobePlaces[r.ids.index];
+    const int x = r.x + 3 - at.x, y = r.y + 2 - at.y;
+    if (last.x != x || last.y != y) {
+        last = {x, y};
+        RunAfterUiDraw([x, y] { FireGameUiEvent(kUiWardrobeSlot, UiEventArgs::Of(1, x, y)); });
+    }
+    DrawGeneralItemSlot(r, d);
+}
+
 struct KindRoutine {
     int kind;
     SlotRowRoutine routine;
@@ -374,7 +556,9 @@ const KindRoutine kRoutines[] = {
     {115, DrawBuddyName},      {108, DrawMessengerRow},   {126, DrawMessengerRow},   {110, DrawMailRow},
     {128, DrawRegMaster},      {129, DrawMasterMember},   {130, DrawMasterMember},   {181, DrawTreeRow},
     {116, DrawHelpRow},        {117, DrawBookRow},
-    {186, DrawMtTeamMember},
+    {186, DrawMtTeamMember},   {143, DrawFamilyRow},      {145, DrawFamilyMemberRow}, {127, DrawStashRow},
+    {146, DrawQuizOption},     {118, DrawHairRow},        {111, DrawItemById},       {124, DrawMountSkill},
+    {151, DrawTeamCover},      {164, DrawSketchGates},    {45, DrawWardrobeSlot},
 };
 
 // Feature lists drawn by their column table or by the columns their rows carry.

@@ -1,5 +1,6 @@
 #include "gameapi/rows/state_icon_draw.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "display/include/display.h"
@@ -42,6 +43,8 @@ bool DrawStateIconKind(int kind, int dragIndex, const Rect& r, uint32_t tick, ID
         }
         return true;
     }
+    // The second row (23) starts a row further in; past the visible rows nothing.
+    if (kind == 23 && dragIndex > INT32_MAX - stateicons::kRow) return true;
     const StateIcon* icon = me->StateIcons().GetVisibleIcon(kind == 22 ? dragIndex : dragIndex + stateicons::kRow);
     if (!icon) return true;
     if (const char* frame = StateFramePath(icon->kind); frame && EffectMgr::Instance())

@@ -8,7 +8,9 @@
 #include "display/include/display.h"
 #include "gameapi/game_api.h"
 #include "gameapi/slots/slot_lookup.h"
+#include "gfx/avatar_part_set.h"
 #include "gfx/avatar_sprite.h"
+#include "gfx/grey_image.h"
 #include "gfx/sprite_image.h"
 #include "net/secu_lock.h"
 #include "world/actor/actor.h"
@@ -140,6 +142,16 @@ int32_t GetHairOptionId(int index) {
     int pricesAt = 0;
     const uint8_t* r = HairOption(index, pricesAt);
     return r ? RecI32(r, 0) : 0;
+}
+
+std::string GetHairOptionName(int index) {
+    int pricesAt = 0;
+    const uint8_t* r = HairOption(index, pricesAt);
+    if (!r) return {};
+    // The name sits between the id and the prices.
+    constexpr int kNameAt = 4;
+    const char* name = reinterpret_cast<const char*>(r + kNameAt);
+    return std::string(name, strnlen(name, static_cast<size_t>(pricesAt - kNameAt)));
 }
 
 void GetHairOptionCost(int index, std::string& itemName, int64_t& money) {
@@ -277,6 +289,15 @@ void DrawSlotThing(IDisplay& display, CItem& thing, const Rect& rect, int number
     // life or pet skill.
     const bool learnable = IsLifeSkill(thing.id) || (g_pSkillMgr && g_pSkillMgr->PassesLearnTest(thing.id));
     if (learnable && GameEvents().GetGlobalQuery(21) != 0) return DrawSlotIcon(display, thing, rect, number, true);
+    // Otherwise its grey icon of its level, when one can be made.
+    if (const CSkill* skill = AsSkill(thing)) {
+        const int grey = GetGreySkillIcon(&display, GetAvatarPartLoader(), skill->id, skill->s.level,
+                                          thing.GetIconImageId());
+        if (grey) {
+            display.DrawSurface(rect.x + 3, rect.y + 3, grey, 0, kNoTint);
+            return;
+        }
+    }
     if (rect.w < 50 && !IsLifeSkill(thing.id) && !IsPetSkill(thing.id) && thing.id != 13601 && thing.id != 13602) return;
     DrawSlotIcon(display, thing, rect, number, true);
 }

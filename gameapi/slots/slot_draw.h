@@ -54,5 +54,7 @@ int DiscountFrame(int64_t price, int64_t listPrice);
 // consumables bag holds it ("不知名物品" when it holds none).
 int32_t GetHairOptionId(int index);
 void GetHairOptionCost(int index, std::string& itemName, int64_t& money);
+// Its name (a style's up to 19 bytes, a colour's one character); "" without one.
+std::string GetHairOptionName(int index);
 // Shop list codes (8, 9, 23).
 bool IsShopListCode(int code);

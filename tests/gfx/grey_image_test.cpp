@@ -62,6 +62,23 @@ protected:
     AvatarLoader loader_{false};
 };
 
+// A skill's grey icon is kept per level: the same level reuses it, another
+// level is another entry, and a skill id never meets an item's entry.
+TEST_F(GreyCacheTest, SkillIconsAreCachedBySkillAndLevel) {
+    const int one = GetGreySkillIcon(&display_, &loader_, 1, 1, 12);
+    ASSERT_NE(one, 0);
+    EXPECT_EQ(display_.surfaces[one]->width, 2);
+    EXPECT_EQ(GetGreySkillIcon(&display_, &loader_, 1, 1, 12), one);
+    EXPECT_EQ(GetGreySkillIcon(nullptr, nullptr, 1, 1, 12), one);  // a cached icon needs no loader
+    const int two = GetGreySkillIcon(&display_, &loader_, 1, 2, 12);
+    EXPECT_NE(two, one);
+    EXPECT_NE(GetGreyItemIcon(&display_, &loader_, 1, 1), one);
+    EXPECT_EQ(GetGreySkillIcon(&display_, &loader_, 7, 1, -1), 0);  // no icon
+    EXPECT_EQ(GreyImageCount(), 3u);
+    ClearGreyImages(&display_);
+    EXPECT_EQ(GreyImageCount(), 0u);
+}
+
 TEST_F(GreyCacheTest, ItemIconsAreMadeOnceAndSweptAfterTenSeconds) {
     const int s = GetGreyItemIcon(&display_, &loader_, 1, 0);
     ASSERT_NE(s, 0);

@@ -7,7 +7,8 @@
 set -e
 convert=$1 yxgsa=$2 game=$3 work=$4
 mkdir -p "$work" "$game/res/uires/arenadlg" "$game/res/uires/common" "$game/res/uires/skilldlg" \
-         "$game/res/buddy" "$game/res/head" "$game/res/effect"
+         "$game/res/buddy" "$game/res/head" "$game/res/effect" "$game/res/uires/family" "$game/res/uires/sysdlg" \
+         "$game/res/uires/sketchmap" "$game/res/uires/magicstore"
 # Frames and packs are listed as the script goes and made at its end, each
 # kind in one run: a convert or yxgsa run per picture cost far more in
 # start-up than in work.
@@ -77,6 +78,32 @@ draw "$work/newgoodexcept.png" 36x36 -fill none -stroke "#4080e0" -strokewidth 2
 pack "$game/res/effect/goodexceptbox.gsa" 2 "$work/goodexcept.png"
 pack "$game/res/effect/badexceptbox.gsa" 2 "$work/badexcept.png"
 pack "$game/res/effect/newgoodexceptbox.gsa" 2 "$work/newgoodexcept.png"
+# The family lists: the row line, the relation icons (ally, hostile, none),
+# the member row's background and the position flags (successor while
+# chosen, successor, leader).
+draw "$work/rowline.png" 110x2 -fill "#a08850" -draw "rectangle 0,0 109,1"
+pack "$game/res/uires/family/rowline.gsa" 2 "$work/rowline.png"
+draw "$work/rel0.png" 18x18 -fill "#40c060" -stroke "#103010" -draw "circle 9,9 9,2"
+draw "$work/rel1.png" 18x18 -fill "#d04040" -stroke "#301010" -draw "circle 9,9 9,2"
+draw "$work/rel2.png" 18x18 -fill "#808080" -stroke "#202020" -draw "circle 9,9 9,2"
+pack "$game/res/uires/family/relation.gsa" 2 "$work/rel0.png" "$work/rel1.png" "$work/rel2.png"
+draw "$work/detailbk.png" 450x2 -fill "#60506080" -draw "rectangle 0,0 449,1"
+pack "$game/res/uires/family/detailitembk.gsa" 2 "$work/detailbk.png"
+draw "$work/flag0.png" 14x14 -fill "#80c0f0" -stroke "#203040" -draw "polygon 2,1 12,4 2,8" -draw "line 2,1 2,13"
+draw "$work/flag1.png" 14x14 -fill "#40a0f0" -stroke "#203040" -draw "polygon 2,1 12,4 2,8" -draw "line 2,1 2,13"
+draw "$work/flag2.png" 14x14 -fill "#f0c040" -stroke "#403010" -draw "polygon 2,1 12,4 2,8" -draw "line 2,1 2,13"
+pack "$game/res/uires/family/fmposflag.gsa" 2 "$work/flag0.png" "$work/flag1.png" "$work/flag2.png"
+# The quiz option under the pointer, the sketch map's gate, the wardrobe's
+# locked slot and the mount slot's frame.
+draw "$work/selbk.png" 232x18 -fill "#4060a080" -draw "rectangle 0,0 231,17"
+pack "$game/res/uires/sysdlg/selbk.gsa" 2 "$work/selbk.png"
+draw "$work/gate.png" 12x12 -fill "#f0e040" -stroke "#403000" -draw "rectangle 1,1 10,10"
+pack "$game/res/uires/sketchmap/gate.gsa" 2 "$work/gate.png"
+draw "$work/lock.png" 24x24 -fill "#a0a0a0" -stroke "#303030" -draw "rectangle 5,10 19,21" -fill none \
+     -draw "arc 7,3 17,15 180,360"
+pack "$game/res/uires/magicstore/lock.gsa" 2 "$work/lock.png"
+draw "$work/skillbtn.png" 40x40 -fill none -stroke "#e0c080" -strokewidth 2 -draw "rectangle 1,1 38,38"
+pack "$game/res/effect/skillbtn.gsa" 2 "$work/skillbtn.png"
 # -x: the frames must reach convert in one run (settings stay within their
 # frame's parentheses, and a split would cut a frame).
 xargs -0 -x -s 1000000 sh -c '"$0" -respect-parentheses "$@" xc:none null:' "$convert" < "$frames"

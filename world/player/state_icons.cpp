@@ -183,7 +183,8 @@ void StateIconBar::Update(const CRPGStateTable& table, int blessingLevel) {
 }
 
 StateIcon* StateIconBar::GetVisibleIcon(int index) const {
-    const int at = firstRow_ * kRow + index;
+    // A script's index may be anything: the sum is taken in 64 bits.
+    const int64_t at = static_cast<int64_t>(firstRow_) * kRow + index;
     if (index < 0 || at < 0 || at >= iconCount()) return nullptr;
     return icons_[static_cast<size_t>(at)].get();
 }

@@ -150,6 +150,20 @@ TEST(CustomDrawRules, RaceSlide) {
     }
 }
 
+// The style list (mode 1) tries its option as the hair style, the colour
+// list (mode 0) as the colour: never a style id in the colour's place.
+TEST(CustomDrawRules, AHairOptionTakesThePlaceOfWhatItsListOffers) {
+    const struct {
+        int mode;
+        int32_t colour, style;
+    } cases[] = {{1, 3, 7}, {0, 7, 5}};
+    for (const auto& c : cases) {
+        const HairLook look = TryHairOption({3, 5}, c.mode, 7);
+        EXPECT_EQ(look.colour, c.colour) << c.mode;
+        EXPECT_EQ(look.style, c.style) << c.mode;
+    }
+}
+
 TEST(CustomDrawRules, SoftKeyboardCodes) {
     struct Case {
         int index;

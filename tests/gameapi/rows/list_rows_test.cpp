@@ -9,10 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "core/rec_table.h"
+#include "gameapi/rows/custom_buffer.h"
 #include "gameapi/rows/list_rows.h"
 #include "gameapi/slots/slot_draw.h"
+#include "gameapi/ui_event_fire.h"
+#include "ui/widget/ui_glue.h"
 #include "world/client_info.h"
+#include "tests/gameapi/support/gameapi_fixture.h"
 #include "tests/gfx/fake_display.h"
+#include "world/game_data.h"
+#include "world/item/item_mgr.h"
 #include "world/world_features.h"
 
 namespace {
@@ -285,6 +292,150 @@ TEST_F(ListRowsTest, HelpTreeRowsReadTheClientList) {
     EXPECT_TRUE(Draw(116, 0).empty());
     // Without the item tables the item book draws nothing.
     EXPECT_TRUE(Draw(117, 0).empty());
+}
+
+
+// The family's member details (145): an off line member is grey even when
+// selected; the position flag narrows the name; days away from seconds.
+TEST_F(ListRowsTest, FamilyMembersOfflineGreyEvenSelectedAndTheFlagNarrowsTheName) {
+    ListRow& row = Row(145, 0, "族长");
+    row.SetText(1, "勇士");
+    row.SetText(2, "长老");
+    row.number[0] = 1500;    // contribution
+    row.number[3] = 42;      // level
+    row.number[4] = 3 * 86400 + 5;
+    row.number[6] = -1;
+    const auto offline = Draw(145, 0, 4);
+    ASSERT_EQ(offline.size(), 7u);
+    for (const auto& t : offline) EXPECT_EQ(t.colour, 0xFF808080u) << t.text;
+    EXPECT_EQ(offline[0].x, 117);
+    EXPECT_EQ(offline[0].w, 97);
+    EXPECT_EQ(offline[0].y, 204);
+    EXPECT_EQ(offline[2].text, "42");
+    EXPECT_EQ(offline[3].text, "勇士");
+    EXPECT_EQ(offline[4].text, "长老");
+    EXPECT_EQ(offline[5].text, "1500");
+    EXPECT_EQ(offline[6].text, "3天");
+    row.flags = 1;
+    row.number[6] = 2;
+    const auto online = Draw(145, 0);
+    EXPECT_EQ(online[0].w, 79);
+    EXPECT_EQ(online[0].colour, 0xFFBE4FB6u);
+    EXPECT_EQ(online[3].colour, 0xFF00FF00u);
+    EXPECT_EQ(online[5].colour, 0xFF739F48u);
+    for (const auto& t : Draw(145, 0, 4)) EXPECT_EQ(t.colour, 0xFFFFFFFFu) << t.text;
+}
+
+// The family list (143): the funds split into gold, silver and copper; the
+// values green and grey unless the row is selected.
+TEST_F(ListRowsTest, FamilyListSplitsTheFunds) {
+    ListRow& row = Row(143, 0, "家族");
+    row.SetText(1, "3");
+    row.SetText(2, "25");
+    row.SetText(3, "2026/12/01");
+    row.number[0] = 900;
+    row.number[1] = 12345678901LL;
+    const auto texts = Draw(143, 0);
+    ASSERT_EQ(texts.size(), 8u);
+    EXPECT_EQ(texts[1].colour, 0xFF00FF00u);
+    EXPECT_EQ(texts[3].colour, 0xFF969696u);
+    EXPECT_EQ(texts[4].text, "12345");
+    EXPECT_EQ(texts[5].text, "678");
+    EXPECT_EQ(texts[6].text, "901");
+    EXPECT_EQ(texts[6].x, 442);
+    EXPECT_EQ(texts[7].text, "2026/12/01");
+    for (const auto& t : Draw(143, 0, 4)) EXPECT_EQ(t.colour, 0xFFFFFFFFu) << t.text;
+}
+
+// Stash levels (127) without a name or a price draw nothing; quiz options
+// (146) turn grey once answered.
+TEST_F(ListRowsTest, StashLevelsNeedNameAndPriceAndAnsweredOptionsGoGrey) {
+    Row(127, 0, "一级").number[0] = 0;
+    EXPECT_TRUE(Draw(127, 0).empty());
+    Row(127, 1, "").number[0] = 100;
+    EXPECT_TRUE(Draw(127, 1).empty());
+    Row(127, 2, "二级").number[0] = 5000;
+    const auto stash = Draw(127, 2);
+    ASSERT_EQ(stash.size(), 2u);
+    EXPECT_EQ(stash[1].text, "价格");
+    EXPECT_EQ(stash[1].colour, 0xFF00C800u);
+    ListRow& option = Row(146, 0, "甲");
+    EXPECT_EQ(Draw(146, 0).at(0).colour, 0xFFFFFFFFu);
+    option.flags = 1;
+    EXPECT_EQ(Draw(146, 0).at(0).colour, 0xFF808080u);
+    EXPECT_EQ(Draw(146, 0).at(0).w, 232);
+}
+
+std::vector<std::string> g_wardrobeEvents;
+void TapWardrobe(int index, const UiEventArgs& args) {
+    if (index == 270) g_wardrobeEvents.push_back(args.ToScriptText());
+}
+
+// An open wardrobe slot tells the page its place once per change, not every
+// frame; a locked one does not.
+TEST_F(ListRowsTest, WardrobeSlotsReportTheirPlaceOncePerChange) {
+    g_wardrobeEvents.clear();
+    SetGameUiEventTap(&TapWardrobe);
+    Row(45, 0, "").flags = 1;
+    Row(45, 1, "");
+    for (int frame = 0; frame < 3; ++frame) {
+        Draw(45, 0);
+        Draw(45, 1);
+        DrawUi(nullptr);
+    }
+    ASSERT_EQ(g_wardrobeEvents.size(), 1u);
+    EXPECT_EQ(g_wardrobeEvents[0], "1,103,202");
+    UiItemDrawRecord moved = Cell(45, 0);
+    moved.y += 40;
+    TextDisplay d;
+    HookDrawSlot(moved, &d);
+    DrawUi(nullptr);
+    ASSERT_EQ(g_wardrobeEvents.size(), 2u);
+    EXPECT_EQ(g_wardrobeEvents[1], "1,103,242");
+    SetGameUiEventTap(nullptr);
+}
+
+
+// The item book's tree (117) lists every record by its first word, but never
+// more than the child record holds: 2,000 records give 1,024 leaves, the
+// smallest ids first, and each leaf shows its record's title.
+class ItemBookTree : public apitest::GameApiTest {};
+
+TEST_F(ItemBookTree, TwoThousandRecordsAreCappedAtTheChildRecord) {
+    constexpr int kRecords = 2000;
+    std::string table(16 + static_cast<size_t>(kItemBookRecordSize) * kRecords, '\0');
+    RecTableHeader h;
+    RecTableMakeHeader(&h, kItemBookRecordSize, kRecords);
+    h.Write(table.data());
+    for (int i = 0; i < kRecords; ++i) {
+        char* r = table.data() + 16 + static_cast<size_t>(i) * kItemBookRecordSize;
+        const int32_t id = 10000 - i;  // the last record has the smallest id
+        std::memcpy(r, &id, 4);
+        std::snprintf(r + kItemBookTextsAt, 32, "书%d", i);
+    }
+    Put("resbin/ov_itembook.bin", table);
+    Make();
+    ASSERT_NE(g_pItemMgr, nullptr);
+    ASSERT_EQ(g_pItemMgr->GetItemBookCount(), kRecords);
+    auto q = std::make_unique<UiTreeChildQuery>();
+    q->listType = 117;
+    q->id = -1;
+    HookFillTreeNode(*q);
+    ASSERT_EQ(q->count, UiTreeChildQuery::kMaxChildren);
+    EXPECT_EQ(q->ids[0], kRecords - 1);
+    EXPECT_EQ(q->ids[UiTreeChildQuery::kMaxChildren - 1], kRecords - UiTreeChildQuery::kMaxChildren);
+    // A leaf has no children of its own.
+    q->id = 5;
+    HookFillTreeNode(*q);
+    EXPECT_EQ(q->count, 0);
+    RegisterListRowRoutines();
+    UiItemDrawRecord r;
+    r.x = 10, r.y = 10, r.w = 180, r.h = 20;
+    r.ids = {117, kRecords - 1, -1, -1};
+    TextDisplay d;
+    HookDrawSlot(r, &d);
+    ASSERT_EQ(d.texts.size(), 1u);
+    EXPECT_EQ(d.texts[0].text, "书1999");
 }
 
 }  // namespace

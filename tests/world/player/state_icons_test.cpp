@@ -82,6 +82,20 @@ TEST_F(StateIcons, RowsScrollAndReportWhatLiesAboveAndBelow) {
     EXPECT_EQ(bar.GetVisibleIcon(0)->stateIndex, 30);
 }
 
+// The status boxes (custom kinds 22 and 23) pass a script's index: past
+// either end of the bar, or so large that the row offset overflows, none.
+TEST_F(StateIcons, AVisibleIconIndexPastTheBarIsNone) {
+    StateIconBar bar;
+    for (int i = 0; i < 20; ++i) Set(20 + i, kBuff, 1, 60000);
+    bar.Update(table, 0);
+    bar.ScrollDown();
+    bar.Update(table, 0);
+    ASSERT_EQ(bar.firstRow(), 1);
+    for (int index : {-1, INT32_MIN, 12, 20, INT32_MAX, INT32_MAX - 3})
+        EXPECT_EQ(bar.GetVisibleIcon(index), nullptr) << index;
+    EXPECT_NE(bar.GetVisibleIcon(11), nullptr);
+}
+
 TEST_F(StateIcons, TooltipsCentreTitleAndRemainingTime) {
     struct Case {
         int32_t duration, elapsed;
