@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/display_loader.h"
 #include "bench/game_folder.h"
+#include "bench/recording_loader.h"
 #include "gameapi/slots/slot_draw.h"
 #include "gfx/avatar_loader.h"
 #include "gfx/avatar_part_set.h"
 #include "gfx/frame_clock.h"
 #include "net/secu_lock.h"
-#include "platform/clock.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
 #include "world/item/item.h"
@@ -26,119 +25,14 @@
 
 namespace {
 
+using bench::Call;
+using bench::RecordingLoader;
+using bench::Services;
+
 constexpr int kColumns = 12, kRows = 10, kCell = 40, kPitch = 42;
 // Four containers of 30 cells: the three bags and the jade consignment
 // list, whose selected cells carry the focus frame.
 constexpr int kContainers[4] = {1, 2, 3, 19};
-
-// One display call as the hook made it.
-struct Call {
-    enum Kind { kSurface, kPivot, kScale, kRotation, kFill, kText, kClip, kClipOn, kPush, kPop } kind = kSurface;
-    int a = 0, b = 0, c = 0, d = 0;
-    unsigned e = 0, f = 0;
-    float x = 0, y = 0;
-    std::string text;
-    int size = 0, spacing = 0;
-};
-
-Call Make(Call::Kind kind, int a = 0, int b = 0, int c = 0, int d = 0, unsigned e = 0, unsigned f = 0, float x = 0,
-          float y = 0) {
-    Call call;
-    call.kind = kind;
-    call.a = a;
-    call.b = b;
-    call.c = c;
-    call.d = d;
-    call.e = e;
-    call.f = f;
-    call.x = x;
-    call.y = y;
-    return call;
-}
-
-// The program's display loader, recording what goes through it while asked.
-class RecordingLoader : public DisplayLoader {
-public:
-    std::vector<Call>* record = nullptr;
-
-    int DrawSurface(int x, int y, int surface, unsigned flags, unsigned colour) override {
-        if (record) record->push_back(Make(Call::kSurface, x, y, surface, 0, flags, colour));
-        return DisplayLoader::DrawSurface(x, y, surface, flags, colour);
-    }
-    void SetPivot(float x, float y) override {
-        if (record) record->push_back(Make(Call::kPivot, 0, 0, 0, 0, 0, 0, x, y));
-        DisplayLoader::SetPivot(x, y);
-    }
-    void SetScale(float x, float y) override {
-        if (record) record->push_back(Make(Call::kScale, 0, 0, 0, 0, 0, 0, x, y));
-        DisplayLoader::SetScale(x, y);
-    }
-    void SetRotation(float degrees) override {
-        if (record) record->push_back(Make(Call::kRotation, 0, 0, 0, 0, 0, 0, degrees));
-        DisplayLoader::SetRotation(degrees);
-    }
-    void FillRect(int x, int y, int w, int h, unsigned colour) override {
-        if (record) record->push_back(Make(Call::kFill, x, y, w, h, colour));
-        DisplayLoader::FillRect(x, y, w, h, colour);
-    }
-    int DrawTextBox(int x, int y, int w, int h, const char* text, int size, int spacing, unsigned colour,
-                    unsigned flags) override {
-        if (record) {
-            record->push_back(Make(Call::kText, x, y, w, h, colour, flags));
-            record->back().text = text ? text : "";
-            record->back().size = size;
-            record->back().spacing = spacing;
-        }
-        return DisplayLoader::DrawTextBox(x, y, w, h, text, size, spacing, colour, flags);
-    }
-    void SetClipRect(int x, int y, int w, int h) override {
-        if (record) record->push_back(Make(Call::kClip, x, y, w, h));
-        DisplayLoader::SetClipRect(x, y, w, h);
-    }
-    void EnableClip(bool on) override {
-        if (record) record->push_back(Make(Call::kClipOn, on ? 1 : 0));
-        DisplayLoader::EnableClip(on);
-    }
-    void PushClipState() override {
-        if (record) record->push_back(Make(Call::kPush));
-        DisplayLoader::PushClipState();
-    }
-    void PopClipState() override {
-        if (record) record->push_back(Make(Call::kPop));
-        DisplayLoader::PopClipState();
-    }
-
-    // The recorded calls again, past the recorder.
-    void Replay(const std::vector<Call>& calls) {
-        for (const Call& c : calls) switch (c.kind) {
-            case Call::kSurface: DisplayLoader::DrawSurface(c.a, c.b, c.c, c.e, c.f); break;
-            case Call::kPivot: DisplayLoader::SetPivot(c.x, c.y); break;
-            case Call::kScale: DisplayLoader::SetScale(c.x, c.y); break;
-            case Call::kRotation: DisplayLoader::SetRotation(c.x); break;
-            case Call::kFill: DisplayLoader::FillRect(c.a, c.b, c.c, c.d, c.e); break;
-            case Call::kText:
-                DisplayLoader::DrawTextBox(c.a, c.b, c.c, c.d, c.text.c_str(), c.size, c.spacing, c.e, c.f);
-                break;
-            case Call::kClip: DisplayLoader::SetClipRect(c.a, c.b, c.c, c.d); break;
-            case Call::kClipOn: DisplayLoader::EnableClip(c.a != 0); break;
-            case Call::kPush: DisplayLoader::PushClipState(); break;
-            case Call::kPop: DisplayLoader::PopClipState(); break;
-            }
-    }
-};
-
-class Services : public GameServices {
-public:
-    explicit Services(IDisplay* display) : display_(display) {}
-    IDisplay* Display() override { return display_; }
-    int ClientWidth() override { return 1024; }
-    int ClientHeight() override { return 768; }
-    bool NetClientInit() override { return true; }
-    void NetClientRelease() override {}
-
-private:
-    IDisplay* display_;
-};
 
 UiItemDrawRecord Cell(int i) {
     UiItemDrawRecord r;
@@ -209,36 +103,14 @@ struct Bag {
 
 // Records one draw of the bag; false (the error set) when nothing can draw.
 bool Record(benchmark::State& state, Bag& bag, std::vector<Call>& calls) {
-    if (!bag.ok) {
-        state.SkipWithError("the game folder with Kestrix.so and the demo tables is not built");
-        return false;
-    }
-    bag.loader.record = &calls;
-    bag.DrawAll();
-    bag.loader.record = nullptr;
-    return true;
+    return bench::RecordPass(state, bag.ok, bag.loader, calls, [&] { bag.DrawAll(); });
 }
 
 void BM_SlotsThroughHook(benchmark::State& state) {
     Bag bag;
     std::vector<Call> calls;
     if (!Record(state, bag, calls)) return;
-    // Each iteration draws the bag through the hook and then replays it; both
-    // are timed apart so their ratio comes from the same run.
-    uint64_t hookUs = 0, replayUs = 0;
-    for (auto _ : state) {
-        const uint64_t t0 = platform::NowUs();
-        bag.DrawAll();
-        const uint64_t t1 = platform::NowUs();
-        bag.loader.Replay(calls);
-        replayUs += platform::NowUs() - t1;
-        hookUs += t1 - t0;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["calls"] = static_cast<double>(calls.size());
-    state.counters["hook_us"] = static_cast<double>(hookUs) / n;
-    state.counters["replay_us"] = static_cast<double>(replayUs) / n;
-    state.counters["ratio"] = replayUs ? static_cast<double>(hookUs) / static_cast<double>(replayUs) : 0;
+    bench::TimeHookAgainstReplay(state, bag.loader, calls, [&] { bag.DrawAll(); });
 }
 BENCHMARK(BM_SlotsThroughHook)->Unit(benchmark::kMicrosecond);
 
