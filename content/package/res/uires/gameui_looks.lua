@@ -113,8 +113,11 @@ local function ShowLevels()
 end
 
 screen.OnWardrobeStore = function(...)
-    Keep("OnWardrobeStore", ...)
     local what = tonumber((...)) or 0
+    -- A slot's place on the list (1, x, y) comes whenever the list's layout
+    -- changes; the box lays nothing over its slots.
+    if what == 1 then return end
+    Keep("OnWardrobeStore", ...)
     ShowLevels()
     if what == 2 then Open("wardrobe", nil, true) end
 end
