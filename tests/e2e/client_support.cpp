@@ -31,10 +31,10 @@ ClientRun::~ClientRun() {
     if (xvfbPid_ > 0) Shell("kill -TERM " + std::to_string(xvfbPid_) + " 2>/dev/null");
 }
 
-bool ClientRun::UsePrivateDisplay() {
+bool ClientRun::UsePrivateDisplay(const std::string& screen) {
     const fs::path number = dir_ / "display.txt";
     // -displayfd picks a free display number and writes it once it listens.
-    Shell("Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>'" + number.string() + "' >'" +
+    Shell("Xvfb -displayfd 3 -screen 0 " + screen + " -nolisten tcp 3>'" + number.string() + "' >'" +
           (dir_ / "xvfb.txt").string() + "' 2>&1 & echo $! >'" + (dir_ / "xvfb.pid").string() + "'");
     xvfbPid_ = std::atoi(ReadFile(dir_ / "xvfb.pid").c_str());
     for (int i = 0; i < 300; ++i) {

@@ -45,10 +45,10 @@ public:
     bool LogHasInOrder(const std::vector<std::string>& prefixes) const;
 
     // ---- a player at the real X window (xdotool, ImageMagick) ----
-    // Starts an X server of this run's own (Xvfb, 1920x1080x24, no TCP) that
-    // the client, the mouse and the grabs use, so that windows of tests run
-    // beside it never cover its window. Call before Start.
-    bool UsePrivateDisplay();
+    // Starts an X server of this run's own (Xvfb, 1920x1080x24 unless told,
+    // no TCP) that the client, the mouse and the grabs use, so that windows
+    // of tests run beside it never cover its window. Call before Start.
+    bool UsePrivateDisplay(const std::string& screen = "1920x1080x24");
     // Finds the client's window; false when it did not appear in time.
     bool FindWindow(double seconds = 60);
     // Moves the mouse (real X pointer events) to a point of the client area.

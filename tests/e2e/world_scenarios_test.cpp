@@ -136,6 +136,8 @@ protected:
     virtual int Driver() const { return 0; }
     // Changes to the game folder before the client starts.
     virtual void PrepareFolder() {}
+    // The X screen the client's desktop is.
+    virtual std::string Screen() const { return "1920x1080x24"; }
     void SetUp() override {
         PrepareFolder();
         if (Driver() != 0) {
@@ -154,7 +156,7 @@ protected:
         yxtest::WriteFile(client_.folder() / "atptest.cfg",
                           "valid=3\r\nhost=127.0.0.1\r\nport=" + std::to_string(platform::LocalPort(listener_)) + "\r\n");
         ASSERT_TRUE(server_.Start("--http streams")) << yxtest::ReadFile(client_.folder() / "testserver.txt");
-        ASSERT_TRUE(client_.UsePrivateDisplay()) << "no X server of our own";
+        ASSERT_TRUE(client_.UsePrivateDisplay(Screen())) << "no X server of our own";
         client_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0 " + client_.ClockHoldEnv());
         ASSERT_GE(vnet_accept(&agent_, listener_, nullptr, 120000), 0) << client_.Log() << client_.Stderr();
         agent_->codecVersion = kAgentCodecVersion;
@@ -646,6 +648,52 @@ TEST_P(AcceleratedWorld, TheMapEntriesPlayAsOnTheTwoDimensionalDisplay) {
     EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
     EXPECT_EQ(Query("IsSystemMenuEnable() and 1 or 0"), 1);
     EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+// The settings page on a 1440 x 900 desktop: the widest screen type is
+// refused; another asks for the restart with its confirm button held back
+// for 10 seconds, and confirming stores the type and ends the client for the
+// updater to start it again. (Confirming ends the client, so this runs
+// apart from the scenarios that share one.)
+class ConsoleRestart : public WorldScenarios {
+protected:
+    std::string Screen() const override { return "1440x900x24"; }
+    bool Until(const std::string& query, double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        while (std::chrono::steady_clock::now() < until) {
+            if (Query("((" + platform::Utf8ToGbk(query) + ") and 1 or 0)") == 1) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return false;
+    }
+};
+
+TEST_F(ConsoleRestart, TheSettingsPageStoresTheScreenTypeAndTheClientEnds) {
+    EnterTown();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Query("GetScreenType()"), 1);
+    ASSERT_EQ(Query("(function() SetScreenType(3) return 1 end)()"), 1);
+    EXPECT_TRUE(Until("Win_IsVisible('UI.SysMsgbox') and "
+                      "string.find(Win_GetText('UI.SysMsgbox', 76), '您的电脑不支持该分辨率', 1, true) ~= nil",
+                      30))
+        << client_.Log();
+    EXPECT_EQ(Query("GetIsInSetScreentype()"), 0);
+    ASSERT_EQ(Query("(function() MsgBoxReturn(1) Win_ShowWidget('UI.SysMsgbox', false) return 1 end)()"), 1);
+    EXPECT_EQ(Query("IsSystemMenuEnable() and 1 or 0"), 1);  // refusing the type ended nothing
+
+    ASSERT_EQ(Query("(function() SetScreenType(2) return 1 end)()"), 1);
+    EXPECT_TRUE(Until("GetIsInSetScreentype() == 1 and Win_IsVisible('UI.SysMsgbox') and "
+                      "string.find(Win_GetText('UI.SysMsgbox', 76), '分辨率设置已生效', 1, true) ~= nil and "
+                      "not Win_IsVisible('UI.SysMsgbox.affirmbtn')",
+                      30))
+        << client_.Log();
+    EXPECT_TRUE(Until("Win_IsVisible('UI.SysMsgbox.affirmbtn')", 60)) << "the confirm button did not come back";
+    ASSERT_EQ(Query("(function() MsgBoxReturn(1) return 1 end)()"), 1);
+    EXPECT_EQ(client_.Wait(60), 1) << client_.Log() << client_.Stderr();  // the game loop's restart result
+    EXPECT_TRUE(std::regex_search(yxtest::ReadFile(client_.folder() / "devconfig.txt"), std::regex("screentype = 2\\b")))
+        << yxtest::ReadFile(client_.folder() / "devconfig.txt");
+    // The restart hands over to the updater, which the demo folder lacks.
+    EXPECT_NE(client_.Log().find("cannot start Updrift.exe /u pass"), std::string::npos) << client_.Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AcceleratedWorld, ::testing::Values(1, 2),

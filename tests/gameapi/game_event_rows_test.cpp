@@ -219,7 +219,7 @@ TEST_F(RowsTest, TheTargetPanelThroughTheActorManager) {
 }
 
 TEST_F(RowsTest, TheMessageBoxRow) {
-    Run("boxes = {}; UI.msgbox = nil");
+    Run("boxes = {}; UI.SysMsgbox = nil");
     data->ShowMessageBox(107, nullptr, 0);
     EXPECT_EQ(data->messageBoxCode(), 107);
     DispatchGameEvent(1125, GameEventArgs::Ints(kHideBox));

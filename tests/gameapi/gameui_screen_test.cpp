@@ -441,10 +441,10 @@ TEST_F(BuiltGameUiTest, AnItemLetGoOverTheWorldIsDroppedOnTheGround) {
 
 TEST_F(BuiltGameUiTest, TheMessageBoxShowsItsTextWithoutColourMarks) {
     DispatchGameEvent(1125, GameEventArgs::IntText(0, "/C20失败！/C00", 107));
-    EXPECT_TRUE(Visible("UI.msgbox"));
-    EXPECT_EQ(Text("UI.msgbox.text"), "失败！");
+    EXPECT_TRUE(Visible("UI.SysMsgbox"));
+    EXPECT_EQ(Text("UI.SysMsgbox.text"), "失败！");
     DispatchGameEvent(1125, GameEventArgs::Ints(kHideBox));
-    EXPECT_FALSE(Visible("UI.msgbox"));
+    EXPECT_FALSE(Visible("UI.SysMsgbox"));
 }
 
 TEST_F(BuiltGameUiTest, TheBoxesButtonsPlayTheirSoundCues) {

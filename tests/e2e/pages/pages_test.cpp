@@ -108,7 +108,7 @@ TEST_F(PagesTest, EntryScriptNamesEveryEventCursorAndPage) {
         EXPECT_STREQ(page, GetCurScreenName());
     }
     for (const char* path : {"UI.entry.btnpanel.accedit", "UI.entry.btnpanel.pwdedit", "UI.entry.btnpanel.login",
-                             "UI.msgbox", "UI.msgbox.ok", "UI.msgbox.cancel"})
+                             "UI.SysMsgbox", "UI.SysMsgbox.affirmbtn", "UI.SysMsgbox.cancel"})
         EXPECT_NE(nullptr, Find(path)) << path;
     EXPECT_EQ(std::string::npos, Log().find("luaError")) << Log();
 }
@@ -175,18 +175,18 @@ TEST_F(PagesTest, MessageBoxShowsTheGameTextAndAnswers) {
     ShowScreen("entry");
     ASSERT_NE(0, UiMessageBox(1, "确定要退出游戏吗?", "Message", 107));
     UiTick(0.02, 1, 0.2);  // a frame: the box is ordered above the page
-    WIDGET* box = Find("UI.msgbox");
+    WIDGET* box = Find("UI.SysMsgbox");
     ASSERT_TRUE(box->IsShownInTree());
-    EXPECT_EQ("确定要退出游戏吗?", Text("UI.msgbox.text"));
+    EXPECT_EQ("确定要退出游戏吗?", Text("UI.SysMsgbox.text"));
     EXPECT_EQ(107, [&] {
         PropValue p(75, 0, 0, nullptr);
         box->GetProperty(p);
         return static_cast<int>(p.value);
     }());
-    Click("UI.msgbox.ok");
+    Click("UI.SysMsgbox.affirmbtn");
     EXPECT_FALSE(box->IsShownInTree());
     UiMessageBox(1, "Login Error", "Message", 101);
-    Click("UI.msgbox.cancel");
+    Click("UI.SysMsgbox.cancel");
     EXPECT_EQ("MsgBoxReturn(1);MsgBoxReturn(0);", Calls());
     // A page shown anew hides a stale box.
     UiMessageBox(1, "x", "Message", 5);

@@ -5,7 +5,7 @@ UI.AllScript = UiEventNames()
 -- The message box shows the game's text (property 76) in its label, as
 -- plain text: the colour marks are left out.
 function UiShowMessageText()
-    Win_SetText("UI.msgbox.text", (string.gsub(Win_GetText("UI.msgbox", 76), "/C%d%d", "")))
+    Win_SetText("UI.SysMsgbox.text", (string.gsub(Win_GetText("UI.SysMsgbox", 76), "/C%d%d", "")))
 end
 
 -- Looks a widget's text up, "" when the widget does not exist.

@@ -35,9 +35,9 @@ UI = {
     -- The game's message boxes (quit question, log-in answers ...) open here,
     -- above whichever page is shown (a shown page sits 10000 layers up); the
     -- box centres itself on the screen.
-    msgboxwidget = "UI.msgbox",
+    msgboxwidget = "UI.SysMsgbox",
     children = {
-        msgbox = {
+        SysMsgbox = {
             type = "MESSAGEBOX", rect = { 352, 309, 320, 150 }, visible = 0, initlayer = 30000,
             drawflag = 3, bkcolor = { 24, 32, 48, 255 }, edgecolor = { 225, 200, 155, 255 },
             caption = "Message", captionrect = { 0, 6, 320, 18 }, textsize = 12,
@@ -47,7 +47,7 @@ UI = {
                     type = "LABEL", rect = { 16, 30, 288, 70 }, textsize = 12, textstyle = 5,
                     drawcolor = { 247, 245, 245, 255 },
                 },
-                ok = {
+                affirmbtn = {
                     type = "BUTTON", rect = { 52, 110, 96, 28 }, defaultok = 1, caption = "确定", textsize = 12,
                     bkimage = "res/uires/common/button.gsa", drawcolor = { 255, 255, 255, 255 },
                 },
@@ -56,7 +56,15 @@ UI = {
                     bkimage = "res/uires/common/button.gsa", drawcolor = { 255, 255, 255, 255 },
                 },
             },
-            OnSelfShow = function() UiShowMessageText() end,
+            -- A box asking for a restart has its confirm button hidden once
+            -- shown; it is offered again after 10 seconds. Every box starts
+            -- with the button.
+            OnSelfShow = function()
+                UiShowMessageText()
+                Win_ShowWidget("UI.SysMsgbox.affirmbtn", true)
+                Win_SetValue("UI.SysMsgbox", 10, 46)
+            end,
+            OnTimer = function() Win_ShowWidget("UI.SysMsgbox.affirmbtn", true) end,
             OnOk = function() MsgBoxReturn(1) end,
             OnCancel = function() MsgBoxReturn(0) end,
         },
