@@ -23,6 +23,7 @@
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/player/main_player_states.h"
 #include "world/world_features.h"
 
 namespace {
@@ -51,10 +52,13 @@ int LuaAttack(lua_State*) { return 0; }
 int LuaHitActor(lua_State*) { return 0; }
 int LuaEffectMoveTo(lua_State*) { return 0; }
 
-// The pose request carries the player's position; the sprite has no
-// separate active switch here, its action follows the server's answer.
+// The pose request carries the player's position; pose 3 switches the
+// avatar's active flag off, any other pose on.
 int LuaDoAction(lua_State* L) {
-    if (ApiMainPlayer()) CmdDoAction(ApiArgInt(L, 1));
+    if (!ApiMainPlayer()) return 0;
+    const int32_t action = ApiArgInt(L, 1);
+    PlayerStates().avatarActive = action != 3;
+    CmdDoAction(action);
     return 0;
 }
 
@@ -184,13 +188,17 @@ int LuaChangePlayerFigure(lua_State* L) {
 }
 
 // Whether the page may offer the player's actions now. A spectator of an
-// arena room may not, nor anyone while the room is locked; the wedding
-// procession is not kept by this client.
+// arena room may not, nor anyone while the room is locked or during the
+// wedding procession.
 int LuaCheckUIRight(lua_State* L) {
     if (!ApiMainPlayer()) return ApiPushInt(L, 0);
     WorldFeatures& f = Features();
     if (f.IsInArenaRoom() && (f.IsArenaWatching() || f.IsArenaLocked())) {
         WorldNotices().PostChatMsg(kRefusalLine, "对不起，您当前的所处的状态无法进行此操作!");
+        return ApiPushInt(L, 0);
+    }
+    if (PlayerStates().weddingState == MainPlayerStates::kWeddingEscort) {
+        WorldNotices().PostChatMsg(kRefusalLine, "对不起，迎亲时无法进行此操作!");
         return ApiPushInt(L, 0);
     }
     return ApiPushInt(L, 1);

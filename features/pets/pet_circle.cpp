@@ -629,6 +629,28 @@ bool PetCircle::IsPetOnCircle(int petSlot) {
     return pet && IsLoaded(*pet);
 }
 
+std::string PetCircle::DescribeSelectedPet() {
+    const CItem* pet = g_pItemMgr ? g_pItemMgr->GetSelectedPet() : nullptr;
+    if (!pet) return {};
+    const uint8_t* r = pet->Attribs();
+    static constexpr const char* kStats[] = {"力量 ", "智慧 ", "体质 ", "敏捷 ", "精神 ", "灵巧 "};
+    std::string out = "等级 " + std::to_string(r[petrec::kLevel]) + "\n饥饿 " + std::to_string(r[petrec::kHunger]) +
+                      "\n信赖 " + std::to_string(r[petrec::kTrust]);
+    for (int i = 0; i < petrec::kSecondByteCount; ++i) {
+        // STR, INT, VIT, AGI sit in byte pairs; SPI and DEX in the i32 values 3 and 4.
+        const int base = i < 4 ? r[petrec::kPairs + 2 * i + 1] : r[petrec::kValues + 4 * (i == 4 ? 3 : 4)];
+        const int value = (r[petrec::kSecondBytes + i] << 8) | (base & 0xFF);
+        out += std::string("\n") + kStats[i] + std::to_string(value);
+    }
+    return out;
+}
+
+bool PetCircle::PetStateCommand(const char*) {
+    const std::string text = DescribeSelectedPet();
+    ShowSysMsgText(text.empty() ? "当前没有带宠物!" : text.c_str());
+    return true;
+}
+
 int32_t PetCircle::GetPetCircleMonster(int slot) {
     if (slot >= 0 && slot < kHoles) return holeMonster_[slot];
     if (slot >= kHoles && slot < 2 * kHoles) return othersHoleMonster_[slot - kHoles];

@@ -112,6 +112,11 @@ public:
     // WorldFeatures: the pet group and the circle drawing's ids.
     bool IsPetOnCircle(int petSlot) override;
     int32_t GetPetCircleMonster(int slot) override;
+    // "//petstate": the selected pet's level, hunger, trust and six
+    // attributes as one system line ("当前没有带宠物!" without one).
+    bool PetStateCommand(const char* args) override;
+    // That text; empty without a selected pet.
+    static std::string DescribeSelectedPet();
 
     static const char* AttrText(int attrType);
     static const char* BonusText(int type);

@@ -20,6 +20,7 @@
 #include "world/game_services.h"
 #include "world/msg_queue.h"
 #include "world/player/main_player.h"
+#include "world/player/main_player_states.h"
 
 namespace {
 
@@ -409,14 +410,18 @@ void MarriageMgr::OnWeddingMusic(int music) {
         if (g_pGameData) g_pGameData->services().PlayMusic(entry, 1, 5000);
     }
     CMainPlayer* me = Me();
-    if (!me || me->GetGender() != 0) return;
+    if (!me) return;
+    PlayerStates().weddingState = MainPlayerStates::kWeddingEscort;
+    if (me->GetGender() != 0) return;
     ShowMainPlayerHeadTexts(false);
     me->SetFollow(true, me->GetSpouseName());
 }
 
 void MarriageMgr::OnWeddingOver() {
     CMainPlayer* me = Me();
-    if (!me || me->GetGender() != 0) return;
+    if (!me) return;
+    PlayerStates().weddingState = 0;
+    if (me->GetGender() != 0) return;
     ShowMainPlayerHeadTexts(true);
     me->SetFollow(false, nullptr);
 }

@@ -14,34 +14,18 @@
 #include "net/login_digest.h"
 #include "net/login_records.h"
 #include "net/requests/player_requests.h"
-#include "ui/widget/prop_value.h"
+#include "net/requests/request_writer.h"
 #include "ui/widget/ui_glue.h"
-#include "ui/widget/widget.h"
 
 namespace {
 
-constexpr int kPropText = 400;
 constexpr size_t kPwd2ndBytes = 128;  // 127 characters and the terminator
 
-void WipeBytes(void* p, size_t size) {
-    volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
-    for (size_t i = 0; i < size; ++i) v[i] = 0;
-}
-
-// The box's text (empty when there is no such box).
-std::string ReadBox(WIDGET* box) {
-    PropValue text(kPropText, 0, 0, nullptr);
-    if (box) box->GetProperty(text);
-    return std::move(text.text);
-}
-
 // The box is left empty.
-void EmptyBox(WIDGET* box) {
-    if (!box) return;
-    PropValue text(kPropText, 0, 0, nullptr);
-    box->GetProperty(text);
-    WipeText(text.text);
-    box->SetProperty(text);
+void EmptyBox(const char* path) {
+    std::string text;
+    TakeWidgetText(path, text);
+    WipeText(text);
 }
 
 int32_t AccountNumber() {
@@ -70,14 +54,16 @@ int LuaVerifyPwd2nd(lua_State* L) {
         WipeText(text);
     }
     CmdVerifyPwd2nd(AccountNumber(), operation, flag, password);
-    WipeBytes(password, sizeof password);
+    WipeBytes(password, static_cast<int>(sizeof password));
     return 0;
 }
 
 int LuaStrCmp(lua_State* L) {
-    WIDGET* first = FindUiWidget(ApiArgTextOr(L, 1));
-    WIDGET* second = FindUiWidget(ApiArgTextOr(L, 2));
-    std::string a = ReadBox(first), b = ReadBox(second);
+    const char* first = ApiArgTextOr(L, 1);
+    const char* second = ApiArgTextOr(L, 2);
+    std::string a, b;
+    TakeWidgetText(first, a, true);
+    TakeWidgetText(second, b, true);
     const int order = std::strcmp(a.c_str(), b.c_str());
     WipeText(a);
     WipeText(b);
@@ -90,13 +76,14 @@ int LuaStrCmp(lua_State* L) {
 
 // The log-in keeps MD5 of the password; the typed text is hashed the same way.
 int LuaYxPassCmp(lua_State* L) {
-    WIDGET* box = FindUiWidget(ApiArgTextOr(L, 1));
-    std::string text = ReadBox(box);
+    const char* box = ApiArgTextOr(L, 1);
+    std::string text;
+    TakeWidgetText(box, text, true);
     uint8_t digest[16];
     Md5Buffer(digest, text.data(), text.size());
     WipeText(text);
     const bool same = LoginDigestMatches(digest);
-    WipeBytes(digest, sizeof digest);
+    WipeBytes(digest, static_cast<int>(sizeof digest));
     if (!same) return ApiPushInt(L, 1);
     EmptyBox(box);
     return ApiPushInt(L, 0);

@@ -21,7 +21,6 @@
 #include "gfx/path/path_finder.h"
 #include "net/login_records.h"
 #include "net/requests/chat_requests.h"
-#include "net/world/pet_records.h"
 #include "net/world/world_message_features.h"
 #include "world/actor/actor.h"
 #include "world/actor/actor_mgr.h"
@@ -135,26 +134,10 @@ Outcome StopProfile(const GmLine& line) {
     return kHandled;
 }
 
-// The selected pet's level, hunger, trust and six attributes (second byte
-// high, base value low).
+// The pet module describes the selected pet; without it there is none.
 Outcome PetState(const GmLine& line) {
     if (line.count() != 0) return BadArgs(line);
-    const CItem* pet = g_pItemMgr ? g_pItemMgr->GetSelectedPet() : nullptr;
-    if (!pet) {
-        ShowSysMsgText("当前没有带宠物!");
-        return kHandled;
-    }
-    const uint8_t* r = pet->Attribs();
-    static constexpr const char* kStats[] = {"力量 ", "智慧 ", "体质 ", "敏捷 ", "精神 ", "灵巧 "};
-    std::string out = "等级 " + std::to_string(r[petrec::kLevel]) + "\n饥饿 " + std::to_string(r[petrec::kHunger]) +
-                      "\n信赖 " + std::to_string(r[petrec::kTrust]);
-    for (int i = 0; i < petrec::kSecondByteCount; ++i) {
-        // STR, INT, VIT, AGI sit in byte pairs; SPI and DEX in the i32 values 3 and 4.
-        const int base = i < 4 ? r[petrec::kPairs + 2 * i + 1] : r[petrec::kValues + 4 * (i == 4 ? 3 : 4)];
-        const int value = (r[petrec::kSecondBytes + i] << 8) | (base & 0xFF);
-        out += std::string("\n") + kStats[i] + std::to_string(value);
-    }
-    ShowSysMsgText(out.c_str());
+    if (!Features().PetStateCommand("")) ShowSysMsgText("当前没有带宠物!");
     return kHandled;
 }
 

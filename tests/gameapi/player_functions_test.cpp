@@ -21,7 +21,9 @@
 #include "world/actor/player_team.h"
 #include "world/game_data.h"
 #include "world/item/item_mgr.h"
+#include "world/msg_queue.h"
 #include "world/player/main_player.h"
+#include "world/player/main_player_states.h"
 #include "world/world_features.h"
 
 namespace apitest {
@@ -217,6 +219,12 @@ TEST_F(PlayerFunctionsTest, RevivalAndTheFigureChoice) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1], std::make_pair(17, 2));
     sent.pop_back();
+    // Pose 3 switches the avatar's active flag off, any other pose on.
+    for (const auto& [pose, active] : {std::pair{3, false}, std::pair{0, true}, std::pair{3, false}, std::pair{2, true}}) {
+        Run("DoAction(" + std::to_string(pose) + ")");
+        EXPECT_EQ(PlayerStates().avatarActive, active) << pose;
+    }
+    while (sent.size() > 1) sent.pop_back();
     // A negative choice names what to choose and sends nothing.
     Run("fired = ''");
     Run("ChangePlayerFigure(-1)");
@@ -259,23 +267,39 @@ public:
     bool inRoom = false, watching = false;
 };
 
-TEST_F(PlayerFunctionsTest, ActionsAreRefusedToAnArenaSpectator) {
+TEST_F(PlayerFunctionsTest, ActionsAreRefusedToAnArenaSpectatorAndDuringTheWeddingProcession) {
     ArenaFeatures arena;
     SetWorldFeatures(&arena);
     EXPECT_EQ(Call("CheckUIRight()"), "0");  // no player yet
     Enter();
     struct Case {
         bool inRoom, watching;
+        int32_t wedding;
         const char* want;
+        const char* line;  // the refusal's text, null when none
     };
-    const Case kCases[] = {{false, false, "1"}, {true, false, "1"}, {false, true, "1"}, {true, true, "0"}};
+    const Case kCases[] = {
+        {false, false, 0, "1", nullptr},
+        {true, false, 0, "1", nullptr},
+        {false, true, 0, "1", nullptr},
+        {true, true, 0, "0", "无法进行此操作"},
+        {false, false, 16, "0", "迎亲时无法进行此操作"},
+        {false, false, 15, "1", nullptr},
+        {true, true, 16, "0", "您当前的所处的状态"},  // the arena's refusal is said first
+    };
+    MsgQueue& notices = data->GetMsgQueue(1307);
     for (const Case& c : kCases) {
         arena.inRoom = c.inRoom;
         arena.watching = c.watching;
-        Run("fired = ''");
-        EXPECT_EQ(Call("CheckUIRight()"), c.want) << c.inRoom << c.watching;
+        PlayerStates().weddingState = c.wedding;
+        notices.Clear();
+        EXPECT_EQ(Call("CheckUIRight()"), c.want) << c.inRoom << c.watching << c.wedding;
         // A refusal queues its line for the hint queue.
-        EXPECT_EQ(Global("fired").find("78(") != std::string::npos, std::string(c.want) == "0") << Global("fired");
+        const QueuedMsg* line = notices.Front();
+        ASSERT_EQ(line != nullptr, c.line != nullptr) << c.inRoom << c.watching << c.wedding;
+        if (c.line) {
+            EXPECT_NE(std::string(line->text).find(c.line), std::string::npos) << c.wedding;
+        }
     }
     SetWorldFeatures(nullptr);
 }

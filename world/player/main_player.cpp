@@ -1,5 +1,6 @@
 #include "uires/ui_event_ids.h"
 #include "world/player/main_player.h"
+#include "world/player/main_player_states.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +58,7 @@ CMainPlayer::CMainPlayer(int32_t id, CActorTemplate* tmpl)
       stateIcons_(std::make_unique<StateIconBar>()),
       specialIcons_(std::make_unique<SpecialStateIcons>()),
       autoReply_(std::make_unique<AutoReplyQueue>()) {
+    PlayerStates() = MainPlayerStates{};
     // Values the server replaces with the character data.
     const int32_t initial[][2] = {{33, 5000}, {34, 5000}, {35, 99}, {36, 200}, {1, 10},
                                   {3, 7},     {45, 23},   {42, 7},  {43, 123}};
@@ -69,6 +71,11 @@ CMainPlayer::CMainPlayer(int32_t id, CActorTemplate* tmpl)
 }
 
 CMainPlayer::~CMainPlayer() = default;
+
+MainPlayerStates& PlayerStates() {
+    static MainPlayerStates states;
+    return states;
+}
 
 void CMainPlayer::DeletePreviewAvatar() { previewAvatar_.reset(); }
 

@@ -330,6 +330,24 @@ TEST_F(PetsTest, CircleRefusalsAndLoadAnswers) {
     EXPECT_EQ(events.lines.back().text, "加持过程中不能装载/卸载宠物");
 }
 
+// The console's "//petstate" reaches this module: the selected pet's
+// values, each attribute its second byte over its base value.
+TEST_F(PetsTest, TheConsoleDescribesTheSelectedPet) {
+    ASSERT_TRUE(Features().PetStateCommand(""));
+    ASSERT_FALSE(events.lines.empty());
+    EXPECT_EQ(events.lines.back().text, "当前没有带宠物!");
+    uint8_t* a = Pet(2, kSpecies, 40, 90)->MutableAttribs();
+    a[petrec::kSecondBytes + 0] = 1;
+    a[petrec::kPairs + 1] = 5;                  // strength's base
+    a[petrec::kSecondBytes + 4] = 2;
+    a[petrec::kValues + 4 * 3] = 7;             // spirit's base, the low byte of value 3
+    bytes::StoreLe32(a + petrec::kValues + 4 * 4, 0x1FF);  // dexterity: only the low byte counts
+    g_pItemMgr->SelectPet(2);
+    ASSERT_TRUE(Features().PetStateCommand(""));
+    EXPECT_EQ(events.lines.back().text,
+              "等级 12\n饥饿 40\n信赖 90\n力量 261\n智慧 0\n体质 0\n敏捷 0\n精神 519\n灵巧 255");
+}
+
 TEST_F(PetsTest, CentreBonusAndHolesOutOfRange) {
     Pet(0);
     // k1..k4 = 5, 0, 2, 1, value 30, centre level 10: (30 + 20 + 0 + 5) / 10 = 5.

@@ -21,6 +21,7 @@ extern "C" {
 #include "uires/ui_event_ids.h"
 #include "world/actor/actor_draw.h"
 #include "world/msg_queue.h"
+#include "world/player/main_player_states.h"
 
 namespace marriagetest {
 
@@ -375,14 +376,20 @@ TEST_F(MarriageTest, WeddingMusicAndFollowForTheGroomOnly) {
     EXPECT_EQ(CountInLog("MarriageMgr: wedding music 1000000"), 1);
     EXPECT_FALSE(MainPlayerHeadTextsShown());
     EXPECT_TRUE(me->IsFollowingName("新娘子"));
+    // The procession holds the UI's actions back until the wedding ends.
+    EXPECT_EQ(PlayerStates().weddingState, MainPlayerStates::kWeddingEscort);
     Msg(Sub(107));
     EXPECT_TRUE(MainPlayerHeadTextsShown());
     EXPECT_FALSE(me->IsFollowing(false));
+    EXPECT_EQ(PlayerStates().weddingState, 0);
     me->SetGender(1);
     Msg(Sub(105).U16(9, 201));
     EXPECT_EQ(CountInLog("MarriageMgr: wedding music 1000001"), 1);
     EXPECT_TRUE(MainPlayerHeadTextsShown());
     EXPECT_FALSE(me->IsFollowing(false));
+    EXPECT_EQ(PlayerStates().weddingState, MainPlayerStates::kWeddingEscort);  // the bride walks in it too
+    Msg(Sub(107));
+    EXPECT_EQ(PlayerStates().weddingState, 0);
     Msg(Sub(105).U16(9, 7));
     EXPECT_EQ(CountInLog("MarriageMgr: wedding music"), 2);
 }
