@@ -66,7 +66,12 @@ void LandWarPass(uint8_t* b, int n) {
         (void)w.GetListRow(FmLandWar::kRowHistory, i, row);
         (void)FmLandWar::HistoryRowText(w.GetHistoryEntry(i));
     }
-    for (int land = 0; land <= 5; ++land) (void)w.GetLandInfoByLand(land);
+    for (int land = 0; land <= 5; ++land) {
+        (void)w.GetLandInfoByLand(land);
+        ListRow row;
+        (void)w.GetListRow(FmLandWar::kRowLands, land - 1, row);
+        (void)w.GetListRow(FmLandWar::kRowWages, land - 1, row);
+    }
     (void)w.HistoryText();
     (void)w.SalaryBlock();
     (void)w.TotalWages();

@@ -12,6 +12,7 @@
 #include "core/res_table.h"
 #include "features/base/feature_modules.h"
 #include "features/social/family_mgr.h"
+#include "gameapi/game_event_world.h"
 #include "gameapi/ui_event_fire.h"
 #include "net/requests/family_requests.h"
 #include "ui/widget/ui_event_args.h"
@@ -121,7 +122,8 @@ FmLandWar* FmLandWar::Instance() { return g_landWar; }
 void FmLandWar::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::LandWar, *this, Name());
     hub.ClaimQuestion(kQuestionEnter, *this);
-    for (int kind : {kRowAttackers, kRowLordAlliance, kRowHistory}) hub.ClaimListRows(kind, *this, Name());
+    for (int kind : {kRowAttackers, kRowLordAlliance, kRowHistory, kRowLands, kRowWages})
+        hub.ClaimListRows(kind, *this, Name());
     for (int sub = kFirstSub; sub <= kLastSub; ++sub) RegisterServerSubMessage(45, sub, &ServerMsg45);
 }
 
@@ -149,6 +151,15 @@ const uint8_t* FmLandWar::GetLandInfoByLand(int landId) const {
     for (const auto& l : lands_)
         if (Le16(l.data() + kLandLandId) == landId) return l.data();
     return nullptr;
+}
+
+std::string FmLandWar::LandLord(const uint8_t* land) { return MsgBody::FieldText(land + kLandLordName, 16); }
+
+void FmLandWar::LandCities(const uint8_t* land, std::string& first, std::string& second) {
+    const char* a = ListedMapName(Le32(land + 69));
+    const char* b = ListedMapName(Le32(land + 73));
+    first = a ? a : "";
+    second = first == "龙城" ? "新手村" : b ? b : "";
 }
 
 int FmLandWar::LandWarLandId() const { return Le16(warInfo_.data() + kWarLandId); }
@@ -483,6 +494,28 @@ bool FmLandWar::GetListRow(int kind, int index, ListRow& row) {
         if (!e) return false;
         row.SetText(0, HistoryRowText(e).c_str());
         row.number[0] = Le32(e);
+        return true;
+    }
+    case kRowLands: {
+        const uint8_t* e = index >= 0 && index < kLandCount ? GetLandInfoByLand(index + 1) : nullptr;
+        if (!e) return false;
+        std::string first, second;
+        LandCities(e, first, second);
+        const std::string lord = LandLord(e);
+        row.SetText(0, first.c_str());
+        row.SetText(1, lord.empty() ? "暂无领主" : lord.c_str());
+        row.number[0] = Le32(e + 4);                                      // the tax
+        row.number[1] = Le16(e + 60);                                     // members on line
+        row.number[2] = Le16(e + 62);                                     // members
+        return true;
+    }
+    case kRowWages: {
+        FamilyMgr* f = FamilyMgr::Instance();
+        if (!f || index < 0 || index >= static_cast<int>(f->members().size())) return false;
+        const FamilyMember& m = f->members()[static_cast<size_t>(index)];
+        row.SetText(0, m.name.c_str());
+        row.SetText(1, m.posName.c_str());
+        row.number[0] = WageOf(m.name);
         return true;
     }
     default: return false;

@@ -75,6 +75,10 @@ public:
     // (flag 1 on a family that does not lead its alliance, drawn indented)
     // and the war history.
     static constexpr int kRowAttackers = 176, kRowLordAlliance = 177, kRowHistory = 178;
+    // The four lands (city, lord, tax, members on line and in all) and the
+    // wage book (member, position, wage in gold), the kinds after the
+    // flower rankings.
+    static constexpr int kRowLands = 194, kRowWages = 195;
     // History entry columns: id, war time, land name (24), lord family (16),
     // challenger (16, empty: nobody challenged).
     static constexpr int kHistTime = 4, kHistLand = 8, kHistLord = 32, kHistChallenger = 48;
@@ -91,6 +95,10 @@ public:
     // The land with that id (1..4), or null.
     const uint8_t* GetLandInfoByLand(int landId) const;
     const uint8_t* LandAt(int i) const;
+    // A land record's lord family ("" when none) and its two cities (the
+    // dragon city's second is the beginners' village).
+    static std::string LandLord(const uint8_t* land);
+    static void LandCities(const uint8_t* land, std::string& first, std::string& second);
 
     // ---- the war info ----
     int LandWarLandId() const;

@@ -38,11 +38,6 @@ int LandIdOf(lua_State* L, int arg, const char* function) {
     return 0;
 }
 
-std::string MapName(int32_t id) {
-    const char* name = ListedMapName(id);
-    return name ? name : "";
-}
-
 int LuaLandWarMenuJoinRes(lua_State* L) {
     if (const int land = LandIdOf(L, 1, "LandWarMenuJoinRes")) CmdLandWarMenuJoinRes(land);
     return 0;
@@ -59,10 +54,9 @@ int LuaGetLandWarInfo(lua_State* L) {
     const int land = LandIdOf(L, 1, "GetLandWarInfo");
     const uint8_t* e = W() && land ? W()->GetLandInfoByLand(land) : nullptr;
     lua_newtable(L);
-    const std::string lord = e ? Field(e + 12, 16) : std::string();
-    std::string city1 = e ? MapName(Le32(e + 69)) : std::string();
-    std::string city2 = e ? MapName(Le32(e + 73)) : std::string();
-    if (e && city1 == "龙城") city2 = "新手村";
+    const std::string lord = e ? FmLandWar::LandLord(e) : std::string();
+    std::string city1, city2;
+    if (e) FmLandWar::LandCities(e, city1, city2);
     LuaSetFieldInt(L, "totaltax", e ? Le32(e + 4) : 0, -1);
     LuaSetFieldString(L, "fmname", !e ? "" : lord.empty() ? "暂无领主" : lord.c_str(), -1);
     LuaSetFieldInt(L, "status", e && !lord.empty() ? 1 : 0, -1);

@@ -39,6 +39,13 @@ constexpr RowColumn kBattleField[] = {Col(1, 79), Col(80, 54, RowCell::Professio
                                       Col(242, 77, RowCell::Number, 4)};
 constexpr RowColumn kLandName[] = {Col(2, 180, RowCell::Text, 0, 0, 1, 20, 4)};
 constexpr RowColumn kLandHistory[] = {Col(2, 360)};
+// The lands: city, lord, tax, members on line / in all; the wage book:
+// member, position, wage in gold.
+constexpr RowColumn kLands[] = {Col(2, 70, RowCell::Text, 0, 0, 1, 20, 4), Col(74, 110, RowCell::Text, 1, 0, 1, 20, 4),
+                                Col(186, 70, RowCell::Number, 0), Col(258, 36, RowCell::Number, 1),
+                                Col(296, 36, RowCell::Number, 2)};
+constexpr RowColumn kWages[] = {Col(2, 110, RowCell::Text, 0, 0, 1, 20, 4), Col(114, 90, RowCell::Text, 1, 0, 1, 20, 4),
+                                Col(206, 80, RowCell::Number, 0)};
 constexpr RowColumn kInstanceRanking[] = {
     Col(0, 260, RowCell::Text, 0, 0, 1, 26, 1, kGreen),          Col(260, 50, RowCell::Grade, 0, 0, 1, 26, 1),
     Col(310, 50, RowCell::NoneOrNumber, 1, 0, 1, 26, 1, kGreen), Col(360, 50, RowCell::Seconds, 2, 0, 1, 26, 1),
@@ -74,7 +81,8 @@ const RowLayout kLayouts[] = {
     Layout(188, kFlowers, 11),        Layout(189, kFlowers, 11),       Layout(190, kFlowers, 11),
     Layout(191, kFlowers, 11),        Layout(192, kFlowers, 11),       Layout(193, kFlowers, 11),
     Layout(165, kBattleField),        Layout(176, kLandName),          Layout(177, kLandName),
-    Layout(178, kLandHistory),        Layout(179, kInstanceRanking),   Layout(182, kFightTeam),        Layout(183, kPkList),
+    Layout(178, kLandHistory),        Layout(194, kLands, 4),          Layout(195, kWages, 300),
+    Layout(179, kInstanceRanking),    Layout(182, kFightTeam),         Layout(183, kPkList),
     Layout(147, kQuizResults),        Layout(148, kQuizResults),       Layout(149, kRadio),
     Layout(137, kGiftTitle),          Layout(138, kGiftCode),          Layout(135, kFamilyName),
 };

@@ -86,6 +86,18 @@ TEST_F(LandWarTest, LandTableNamesTheLordOrNobodyAndTheDragonCitysSecondCity) {
     EXPECT_EQ(Str("GetLandWarInfo(3).fmname"), "");
     EXPECT_EQ(Num("GetLandWarInfo(3).landid"), 0);
     EXPECT_EQ(Str("GetLandWarInfo(7).fmname"), "");
+    // The land rows read the same records: city, lord, tax, members.
+    ListRow row;
+    ASSERT_TRUE(hub.GetListRow(FmLandWar::kRowLands, 0, row));
+    EXPECT_STREQ(row.text[0], "龙城");
+    EXPECT_STREQ(row.text[1], "青龙");
+    EXPECT_EQ(row.number[0], 500);
+    ASSERT_TRUE(hub.GetListRow(FmLandWar::kRowLands, 1, row));
+    EXPECT_STREQ(row.text[1], "暂无领主");
+    ASSERT_TRUE(hub.GetListRow(FmLandWar::kRowLands, 2, row));
+    EXPECT_EQ(row.number[2], 9);
+    EXPECT_FALSE(hub.GetListRow(FmLandWar::kRowLands, 3, row));
+    EXPECT_FALSE(hub.GetListRow(FmLandWar::kRowLands, 7, row));
     Run("StartLandWar(7) StartLandWar(-1) StartLandWar(2)");
     ASSERT_EQ(Reqs(45, 57).size(), 1u);
     EXPECT_EQ(Reqs(45, 57)[0].U16(1), 3);
@@ -311,6 +323,25 @@ TEST_F(LandWarTest, WageBookRoundTripsThroughItsFile) {
     EXPECT_EQ(Num("GetFMLandPlayerWage(3).position"), 3);
     EXPECT_EQ(Num("GetFMLandPlayerWage(3).money"), 3);
     EXPECT_EQ(Num("FamilyLandGetAllWage()"), 2167);
+    // The wage book's rows: member, position, wage; none past the members.
+    struct WageRow {
+        int index;
+        const char* name;
+        const char* position;
+        int64_t wage;
+    };
+    for (const WageRow& w : {WageRow{0, "Hero", nullptr, 2147}, WageRow{1, "Ann", "长老", 0}, WageRow{2, "Bob", nullptr, 20}}) {
+        ListRow row;
+        ASSERT_TRUE(hub.GetListRow(FmLandWar::kRowWages, w.index, row)) << w.index;
+        EXPECT_STREQ(row.text[0], w.name);
+        if (w.position) {
+            EXPECT_STREQ(row.text[1], w.position);
+        }
+        EXPECT_EQ(row.number[0], w.wage) << w.index;
+    }
+    ListRow none;
+    EXPECT_FALSE(hub.GetListRow(FmLandWar::kRowWages, 3, none));
+    EXPECT_FALSE(hub.GetListRow(FmLandWar::kRowWages, -1, none));
     Run("FamilyLandSalaryReq()");
     ASSERT_EQ(Reqs(45, 67).size(), 1u);
     const Req s = Reqs(45, 67)[0];

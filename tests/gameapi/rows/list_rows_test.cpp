@@ -165,6 +165,34 @@ TEST_F(ListRowsTest, AFlaggedLandEntrySitsFurtherIn) {
     EXPECT_EQ(Draw(177, 0).at(0).align, 4u);
 }
 
+// The lands and the wage book: their texts and numbers in their columns;
+// only four lands exist.
+TEST_F(ListRowsTest, LandAndWageRowsShowTheirColumns) {
+    ListRow& land = Row(194, 0, "龙城");
+    land.SetText(1, "朱雀");
+    land.number[0] = 1200;
+    land.number[1] = 3;
+    land.number[2] = 12;
+    const auto lands = Draw(194, 0);
+    ASSERT_EQ(lands.size(), 5u);
+    EXPECT_EQ(lands[0].text, "龙城");
+    EXPECT_EQ(lands[1].text, "朱雀");
+    EXPECT_EQ(lands[2].text, "1200");
+    EXPECT_EQ(lands[3].text, "3");
+    EXPECT_EQ(lands[4].text, "12");
+    EXPECT_LT(lands[0].x, lands[1].x);
+    EXPECT_LT(lands[1].x, lands[2].x);
+    Row(194, 4, "多余");
+    EXPECT_TRUE(Draw(194, 4).empty());
+    ListRow& wage = Row(195, 0, "族长甲");
+    wage.SetText(1, "族长");
+    wage.number[0] = 2147;
+    const auto wages = Draw(195, 0);
+    ASSERT_EQ(wages.size(), 3u);
+    EXPECT_EQ(wages[1].text, "族长");
+    EXPECT_EQ(wages[2].text, "2147");
+}
+
 TEST_F(ListRowsTest, RowsCarryingColumnsAreDrawnAtThem) {
     ListRow& row = Row(184, 0, "左");
     row.SetText(1, "中");

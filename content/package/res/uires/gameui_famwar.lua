@@ -19,6 +19,15 @@ local function Edit(x, y, w)
     return e
 end
 
+-- An owner-drawn list of a feature's rows (kind), n rows shown by Rows.
+local function List(x, y, w, h, kind, rowHeight)
+    return {
+        type = "LISTBOX", rect = { x, y, w, h }, extendstyle = 0x12, itemheight = rowHeight, itemnum = 0,
+        textsize = 12, dragtype = kind, drawflag = 3, bkcolor = { 16, 20, 32, 255 }, edgecolor = { 70, 80, 110, 255 },
+    }
+end
+local function Rows(path, n) Win_SetValue(page .. "." .. path, n or 0, 32) end
+
 -- Splits a text into at most n lines.
 local function Lines(text, n)
     local out = {}
@@ -32,13 +41,14 @@ end
 -- ---- the land box ----
 local landSel = 0
 local histShown = false
+-- The lands are the land war's list rows (city, lord, tax, members on line
+-- and in all); a mark shows the land the buttons act on.
 children.landwar = Panel("landwar", 180, 70, 380, 340, "领地战", {
     families = Label(10, 134, 360, 16, kHead),
+    lands = List(22, 32, 348, 98, 194, 24),
+    mark = Label(8, 36, 14, 18),
 })
 local wc = children.landwar.children
-for i = 0, 3 do
-    wc["l" .. i] = Label(10, 34 + i * 24, 360, 18)
-end
 for i = 0, 5 do wc["h" .. i] = Label(10, 158 + i * 18, 360, 16) end
 wc.declare = Button(4, 272, 90, "宣战", function() StartLandWar(landSel) end)
 wc.join = Button(96, 272, 90, "参战", function() LandWarMenuJoinRes(landSel) end)
@@ -47,16 +57,10 @@ wc.wage = Button(4, 306, 90, "工资", function() LandWageOpen() end)
 wc.exit = Button(96, 306, 90, "退出", function() FamilyLandWarExitReq(0, 0) end)
 
 function LandWarRefresh()
-    for i = 0, 3 do
-        local l = GetLandWarInfo(i)
-        local text = ""
-        if l.landid ~= 0 then
-            text = (i == landSel and "> " or "  ") .. l.fmname .. "  " .. l.leader .. "  " .. l.city1
-            if l.city2 ~= "" then text = text .. "/" .. l.city2 end
-            text = text .. "  税" .. l.totaltax
-        end
-        Set("landwar.l" .. i, text)
-    end
+    local n = GetLandWarInfoNum()
+    Rows("landwar.lands", n)
+    Set("landwar.mark", landSel < n and ">" or "")
+    Win_RelativePos(page .. ".landwar.mark", 8, 36 + landSel * 24)
     local attackers, lords = GetLandFamilyCount()
     Set("landwar.families", "攻方家族" .. attackers .. "个  领主联盟" .. lords .. "个")
     -- The history text once a war's detail came.
@@ -70,12 +74,13 @@ function LandWarOpen(index)
 end
 
 -- ---- the wage panel ----
+-- The wage book is the land war's list rows: member, position, wage.
 children.landwage = Panel("landwage", 220, 100, 320, 260, "领地工资", {
     total = Label(10, 150, 300, 16, kHead),
     wage = Edit(10, 176, 80),
+    rows = List(10, 32, 300, 112, 195, 22),
 })
 local gc = children.landwage.children
-for i = 0, 4 do gc["r" .. i] = Label(10, 34 + i * 22, 300, 18) end
 -- The wage typed applies to everybody's default and to the first member.
 gc.set = Button(96, 174, 90, "设定", function()
     local w = tonumber(Win_GetText(page .. ".landwage.wage")) or 0
@@ -86,12 +91,7 @@ end)
 gc.pay = Button(4, 226, 90, "发放", function() FamilyLandSalaryReq() end)
 
 function LandWageRefresh()
-    for i = 0, 4 do
-        local w = GetFMLandPlayerWage(i)
-        local text = ""
-        if w.name ~= "数据出错" then text = w.name .. "  " .. w.position .. "  " .. w.money .. "金" end
-        Set("landwage.r" .. i, text)
-    end
+    Rows("landwage.rows", GetFamilyDetialInfo().memcount or 0)
     Set("landwage.total", "工资总额: " .. FamilyLandGetAllWage() .. "金")
 end
 
