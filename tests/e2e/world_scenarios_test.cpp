@@ -658,10 +658,11 @@ TEST_P(AcceleratedWorld, TheMapEntriesPlayAsOnTheTwoDimensionalDisplay) {
 class ConsoleRestart : public WorldScenarios {
 protected:
     std::string Screen() const override { return "1440x900x24"; }
+    // Asks until the snippet holds (its literals are GBK already).
     bool Until(const std::string& query, double seconds) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
         while (std::chrono::steady_clock::now() < until) {
-            if (Query("((" + platform::Utf8ToGbk(query) + ") and 1 or 0)") == 1) return true;
+            if (Query("((" + query + ") and 1 or 0)") == 1) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
         return false;
