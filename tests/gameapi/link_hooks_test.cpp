@@ -23,6 +23,7 @@
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_hooks.h"
 #include "ui/widget/widget.h"
+#include "world/chat/chat_link_store.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 #include "world/item/item_container.h"
@@ -253,6 +254,24 @@ TEST_F(LinkHooksTest, ItemLinksGoToTheChatInputOrShowTheirTooltip) {
     EXPECT_EQ(Click(9, "/[x]", 2), "");
     EXPECT_EQ(Click(9, "/[3,0]", 0), "");
     EXPECT_EQ(Click(9, "/[3,0]", 3), "");
+}
+
+// An item that came in a chat line lives in the link store (container 41,
+// its link id): hook 32 names it in the line, and hovering it with the right
+// button shows its tooltip; a link id the store does not hold shows nothing.
+TEST_F(LinkHooksTest, AReceivedLinkIsNamedAndShowsItsTooltipFromTheLinkStore) {
+    ChatLinkStore& store = ChatLinkStore::Instance();
+    store.Clear();
+    const int32_t id = store.AddItem(*g_pItemMgr->GetItem(3, 0));
+    const std::string tag = "/[41," + std::to_string(id) + "]";
+    const UiItemLinkRecord r = LinkText(tag.c_str());
+    EXPECT_EQ(r.colourIndex, 12);
+    EXPECT_STREQ(r.displayText, "[青铜剑]");
+    EXPECT_EQ(Click(9, tag.c_str(), 2).rfind("245(41," + std::to_string(id) + ",-1,-1,", 0), 0u);
+    const std::string missing = "/[41," + std::to_string(id + 1) + "]";
+    EXPECT_STREQ(LinkText(missing.c_str()).displayText, "");
+    EXPECT_EQ(Click(9, missing.c_str(), 2), "");
+    store.Clear();
 }
 
 TEST_F(LinkHooksTest, NamedLinksActByNameAndButton) {
