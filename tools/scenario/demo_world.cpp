@@ -49,6 +49,18 @@ std::array<uint8_t, 264> FightTeamValues::Record() const {
     return r;
 }
 
+std::vector<uint8_t> PlayerValues::AncientCardBlock() const {
+    constexpr size_t kCard = 5;
+    const size_t n = std::min<size_t>(ancientCards.size(), 80);
+    std::vector<uint8_t> r(1 + n * kCard, 0);
+    r[0] = static_cast<uint8_t>(n);
+    for (size_t i = 0; i < n; ++i) {
+        bytes::StoreLe32(r.data() + 1 + i * kCard, static_cast<uint32_t>(ancientCards[i].id));
+        r[5 + i * kCard] = static_cast<uint8_t>(ancientCards[i].star);
+    }
+    return r;
+}
+
 std::array<uint8_t, 32> SkillValues::Bytes() const {
     // The server's skill-list entry: id, flags, level, times, range, class,
     // kind, target flags (low byte), area, mana, extra, link, values, two
@@ -268,6 +280,18 @@ private:
                 p.fightTeam.members.push_back(m);
             }
         } else if (k == "fight_team_state") Count(w, 1) && Get(w, 1, p.fightTeamState);
+        else if (k == "titles") {
+            for (size_t i = 1; i < w.size() && ok_; ++i) {
+                int32_t id = 0;
+                if (p.ordinaryTitles.size() == 128) return Fail("a character holds at most 128 ordinary titles");
+                if (Get(w, i, id, 1, 32767)) p.ordinaryTitles.push_back(id);
+            }
+        } else if (k == "title_worn") Count(w, 1) && Get(w, 1, p.ordinaryTitle, 0, 32767);
+        else if (k == "ancient_card") {
+            PlayerValues::AncientCard c;
+            if (p.ancientCards.size() == 80) return Fail("the album holds at most 80 cards");
+            if (Count(w, 2) && Get(w, 1, c.id, 1) && Get(w, 2, c.star, 0, 255)) p.ancientCards.push_back(c);
+        }
         else if (k == "equip") {
             EquipValue e;
             if (Count(w, 2) && Get(w, 1, e.slot, 0, 15) && Get(w, 2, e.itemId, 0)) p.equip.push_back(e);

@@ -825,6 +825,10 @@ public:
         const int at = At(path, index, elementSize);
         if (at >= 0 && at + within + 4 <= static_cast<int>(rec_.size())) Put32(rec_.data() + at + within, static_cast<uint32_t>(value));
     }
+    void I16(const char* path, int value, int index = 0, int elementSize = 0) {
+        const int at = At(path, index, elementSize);
+        if (at >= 0 && at + 2 <= static_cast<int>(rec_.size())) Put16(rec_.data() + at, static_cast<uint16_t>(value));
+    }
     void Text(const char* path, const std::string& text, size_t width) {
         const int at = At(path);
         if (at >= 0 && at + width <= rec_.size()) PutText(rec_.data() + at, width, text);
@@ -1150,6 +1154,13 @@ std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t 
     const auto team = p.fightTeam.Record();
     w.Bytes("fightTeam", team.data(), static_cast<int>(team.size()), 0, 0);
     w.I32("fightTeamState", p.fightTeamState);
+    n = 0;
+    for (int32_t id : p.ordinaryTitles)
+        if (n < 128) w.I16("ordinaryTitles", id, n++, 2);
+    w.I16("ordinaryTitleCount", n);
+    w.I16("ordinaryTitle", p.ordinaryTitle);
+    const std::vector<uint8_t> cards = p.AncientCardBlock();
+    w.Bytes("ancientCards", cards.data(), static_cast<int>(cards.size()), 0, 0);
     return rec;
 }
 

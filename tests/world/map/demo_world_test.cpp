@@ -133,4 +133,28 @@ TEST(DemoWorldScenario, PetsAndFreePoints) {
     EXPECT_FALSE(scenario::ParseDemoWorld("[entry]\n[player]\npet 0 3385 5\n", w, &error));
 }
 
+// The titles held and worn and the album the first map entry carries: the
+// album's block is the count and 5-byte cards (id little-endian, star).
+TEST(DemoWorldScenario, TitlesAndTheAncientCardAlbum) {
+    DemoWorld w;
+    std::string error;
+    ASSERT_TRUE(scenario::ParseDemoWorld(
+                    "[entry]\n[player]\ntitles 101 102\ntitle_worn 102\nancient_card 52001 1\nancient_card 53620 0\n", w, &error))
+        << error;
+    EXPECT_EQ(w.player.ordinaryTitles, (std::vector<int32_t>{101, 102}));
+    EXPECT_EQ(w.player.ordinaryTitle, 102);
+    EXPECT_EQ(w.player.AncientCardBlock(), (std::vector<uint8_t>{2, 0x21, 0xCB, 0, 0, 1, 0x74, 0xD1, 0, 0, 0}));
+    // An empty album is a zero count.
+    EXPECT_EQ(DemoWorld{}.player.AncientCardBlock(), std::vector<uint8_t>{0});
+    // Titles past 128, cards past 80, a title id of 0 and a card without its star are refused.
+    std::string many = "[entry]\n[player]\ntitles";
+    for (int i = 1; i <= 129; ++i) many += " " + std::to_string(i);
+    EXPECT_FALSE(scenario::ParseDemoWorld(many + "\n", w, &error));
+    std::string cards = "[entry]\n[player]\n";
+    for (int i = 0; i < 81; ++i) cards += "ancient_card 52001 0\n";
+    EXPECT_FALSE(scenario::ParseDemoWorld(cards, w, &error));
+    EXPECT_FALSE(scenario::ParseDemoWorld("[entry]\n[player]\ntitles 0\n", w, &error));
+    EXPECT_FALSE(scenario::ParseDemoWorld("[entry]\n[player]\nancient_card 52001\n", w, &error));
+}
+
 }  // namespace
