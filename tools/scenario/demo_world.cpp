@@ -56,7 +56,7 @@ std::vector<uint8_t> PlayerValues::AncientCardBlock() const {
     r[0] = static_cast<uint8_t>(n);
     for (size_t i = 0; i < n; ++i) {
         bytes::StoreLe32(r.data() + 1 + i * kCard, static_cast<uint32_t>(ancientCards[i].id));
-        r[5 + i * kCard] = static_cast<uint8_t>(ancientCards[i].star);
+        r[5 + i * kCard] = static_cast<uint8_t>(ancientCards[i].slot);
     }
     return r;
 }
@@ -290,7 +290,7 @@ private:
         else if (k == "ancient_card") {
             PlayerValues::AncientCard c;
             if (p.ancientCards.size() == 80) return Fail("the album holds at most 80 cards");
-            if (Count(w, 2) && Get(w, 1, c.id, 1) && Get(w, 2, c.star, 0, 255)) p.ancientCards.push_back(c);
+            if (Count(w, 2) && Get(w, 1, c.id, 1) && Get(w, 2, c.slot, 0, 255)) p.ancientCards.push_back(c);
         }
         else if (k == "equip") {
             EquipValue e;

@@ -93,15 +93,15 @@ struct PlayerValues {
     FightTeamValues fightTeam;
     int32_t fightTeamState = 0;
     // The ordinary titles the character holds (at most 128) and the one worn
-    // (0: none); the ancient-card album (at most 80 cards, each with its star).
+    // (0: none); the ancient-card album (at most 80 cards, each in its slot).
     std::vector<int32_t> ordinaryTitles;
     int32_t ordinaryTitle = 0;
     struct AncientCard {
-        int32_t id = 0, star = 0;
+        int32_t id = 0, slot = 0;
     };
     std::vector<AncientCard> ancientCards;
     // The album as the map entry carries it: the card count, 5-byte cards
-    // (id little-endian, star), no suits.
+    // (id little-endian, album slot), no suits.
     std::vector<uint8_t> AncientCardBlock() const;
 };
 

@@ -134,7 +134,7 @@ TEST(DemoWorldScenario, PetsAndFreePoints) {
 }
 
 // The titles held and worn and the album the first map entry carries: the
-// album's block is the count and 5-byte cards (id little-endian, star).
+// album's block is the count and 5-byte cards (id little-endian, album slot).
 TEST(DemoWorldScenario, TitlesAndTheAncientCardAlbum) {
     DemoWorld w;
     std::string error;
@@ -146,7 +146,7 @@ TEST(DemoWorldScenario, TitlesAndTheAncientCardAlbum) {
     EXPECT_EQ(w.player.AncientCardBlock(), (std::vector<uint8_t>{2, 0x21, 0xCB, 0, 0, 1, 0x74, 0xD1, 0, 0, 0}));
     // An empty album is a zero count.
     EXPECT_EQ(DemoWorld{}.player.AncientCardBlock(), std::vector<uint8_t>{0});
-    // Titles past 128, cards past 80, a title id of 0 and a card without its star are refused.
+    // Titles past 128, cards past 80, a title id of 0 and a card without its slot are refused.
     std::string many = "[entry]\n[player]\ntitles";
     for (int i = 1; i <= 129; ++i) many += " " + std::to_string(i);
     EXPECT_FALSE(scenario::ParseDemoWorld(many + "\n", w, &error));
