@@ -77,13 +77,6 @@ int32_t GameEventWorld::MapSignValue(int slot) {
     CMainPlayer* player = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
     return player ? player->GetMapSignIndex(slot) : -1;
 }
-const char* ListedMapName(int32_t mapNumber) {
-    if (!g_pGameData) return nullptr;
-    const auto& defs = g_pGameData->mapState().defs;
-    auto it = defs.find(mapNumber);
-    return it == defs.end() ? nullptr : it->second.name.c_str();
-}
-
 const char* GameEventWorld::CurrentMapName() {
     const char* name = g_pGameData ? ListedMapName(g_pGameData->mapState().MapNumber()) : nullptr;
     return name ? name : "";

@@ -65,7 +65,3 @@ public:
 // Installs the world view (null restores the one bound to the world model).
 void SetGameEventWorld(GameEventWorld* world);
 GameEventWorld& EventWorld();
-
-// The map list's name of a map number (null when the list lacks it): what
-// scripts are told a map is called.
-const char* ListedMapName(int32_t mapNumber);

@@ -11,6 +11,7 @@
 #include "features/base/feature_context.h"
 #include "features/base/feature_modules.h"
 #include "gameapi/exchange/staging.h"
+#include "gameapi/ui_event_fire.h"
 #include "net/requests/item_requests.h"
 #include "net/world/chat_msgs.h"
 #include "ov_cs_layout.h"
@@ -595,10 +596,7 @@ void RackShop::OpenRackAt(int row, int key) {
                         break;
                     }
         }
-        char text[48];
-        if (row - 1 < 0) std::snprintf(text, sizeof text, "%d, %d, %d", 0, 0, 0);
-        else std::snprintf(text, sizeof text, "%d, %d, %d", row - 1, sub, 0);
-        GameEvents().RaiseUiEvent(kUiOpenRack, text);
+        FireGameUiEvent(kUiOpenRack, row - 1 < 0 ? UiEventArgs::Of(0, 0, 0) : UiEventArgs::Of(row - 1, sub, 0));
         return;
     }
     pendingOpen_ = true;

@@ -14,7 +14,6 @@
 #include "features/base/feature_modules.h"
 #include "features/social/fm_activity.h"
 #include "gameapi/game_event_dispatch.h"
-#include "gameapi/game_event_world.h"
 #include "gameapi/ui_event_fire.h"
 #include "gfx/bmp_file.h"
 #include "gfx/pixel.h"
@@ -30,6 +29,7 @@
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
+#include "world/map/map_state.h"
 #include "world/msg_queue.h"
 #include "world/player/main_player.h"
 

@@ -15,11 +15,11 @@ extern "C" {
 #include "features/social/family_mgr.h"
 #include "features/social/land_war.h"
 #include "gameapi/game_api.h"
-#include "gameapi/game_event_world.h"
 #include "net/requests/family_requests.h"
 #include "ui/script/script_host.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
+#include "world/map/map_state.h"
 #include "world/msg_queue.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "gameapi/item_placement.h"
 #include "gameapi/slots/equip.h"
 #include "gameapi/slots/slot_lookup.h"
+#include "gameapi/ui_event_fire.h"
 #include "net/requests/storage_requests.h"
 #include "net/requests/trade_requests.h"
 #include "world/actor/player_actor.h"
@@ -55,11 +56,7 @@ void RaisePanel(int what, int container) {
     DispatchGameEvent(kPanelRefresh, what, c ? c->CountFilled() : 0);
 }
 
-void UiEvent(int index, int a, int b) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d, %d", a, b);
-    GameEvents().RaiseUiEvent(index, text);
-}
+void UiEvent(int index, int a, int b) { FireGameUiEvent(index, UiEventArgs::Of(a, b)); }
 
 // Put a staged copy with count; the slot links to its source.
 CItem* Stage(int container, int slot, const CItem& item, int kind, int count, int fc, int fs) {
@@ -402,10 +399,7 @@ bool StallGoods(const DropCase& d) {
         if (most < 1) return Refuse("金钱不够， 不能再添加收购物品");
         most = std::min<int64_t>(most, kStallBuyMax);
     }
-    char text[128];
-    const std::string name = RecItemName(item.Record());
-    std::snprintf(text, sizeof text, "%d,%d,'%s'", static_cast<int>(unit), static_cast<int>(most), name.c_str());
-    GameEvents().RaiseUiEvent(kUiStallPrice, text);
+    FireGameUiEvent(kUiStallPrice, UiEventArgs::Of(static_cast<int>(unit), static_cast<int>(most), RecItemName(item.Record())));
     return true;
 }
 

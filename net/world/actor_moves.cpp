@@ -366,9 +366,7 @@ void OnActorTimer(const uint8_t* data, int length) {
     if (!mp || b.I32(m::kActorId) != mp->GetId()) return;
     const int32_t seconds = b.I32(m::kSeconds), value = b.I32(m::kValue);
     mp->StartCountdown(SecondsToMs(seconds));
-    char arg[32];
-    std::snprintf(arg, sizeof arg, "%d, %d", seconds > 0 ? 1 : 0, seconds > 0 ? value : 0);
-    GameEvents().RaiseUiEvent(kUiOnPlayerCountdown, arg);
+    FireUiEvent(kUiOnPlayerCountdown, UiEventArgs::Of(seconds > 0 ? 1 : 0, seconds > 0 ? value : 0));
 }
 
 // The equipment kinds an outfit preview may show.

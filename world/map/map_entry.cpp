@@ -40,6 +40,13 @@ int32_t MapNumberOfId(const char* id) {
     return n;
 }
 
+const char* ListedMapName(int32_t mapNumber) {
+    if (!g_pGameData) return nullptr;
+    const auto& defs = g_pGameData->mapState().defs;
+    auto it = defs.find(mapNumber);
+    return it == defs.end() ? nullptr : it->second.name.c_str();
+}
+
 namespace {
 
 constexpr int kWeatherLeavesMap = 37;

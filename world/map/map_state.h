@@ -106,6 +106,10 @@ struct GameMapState {
 // text has none.
 int32_t MapNumberOfId(const char* id);
 
+// The map list's name of a map number (null when the list or the game data
+// lacks it): what scripts are told a map is called.
+const char* ListedMapName(int32_t mapNumber);
+
 // The volume of an ambient sound at a distance from its source (0..1).
 float AmbientVolume(int distance, int inner, int outer);
 

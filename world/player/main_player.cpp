@@ -10,6 +10,7 @@
 #include "gfx/avatar_sprite.h"
 #include "gfx/path/path_finder.h"
 #include "platform/winmsg.h"
+#include "ui/widget/ui_glue.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/actor_template_view.h"
 #include "world/client_info.h"
@@ -265,7 +266,7 @@ void CMainPlayer::Update(int ms) {
     if (countdownActive_) {
         countdownMs_ -= ms;
         if (countdownMs_ <= 0) {
-            GameEvents().RaiseUiEvent(kUiOnPlayerCountdown, "0, 0");
+            FireUiEvent(kUiOnPlayerCountdown, UiEventArgs::Of(0, 0));
             countdownActive_ = false;
         }
     }

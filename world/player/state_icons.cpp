@@ -10,6 +10,7 @@
 #include "core/msg_body.h"
 #include "core/res_table.h"
 #include "gfx/avatar_sprite.h"
+#include "ui/widget/ui_glue.h"
 #include "uires/ui_event_ids.h"
 #include "world/game_event.h"
 #include "world/skill/rpg_attrib.h"
@@ -173,12 +174,12 @@ void StateIconBar::Update(const CRPGStateTable& table, int blessingLevel) {
     const bool below = firstRow_ * kRow + kVisibleRows * kRow < count;
     if (below != moreBelow_) {
         moreBelow_ = below;
-        GameEvents().RaiseUiEvent(kUiOnStateIconMore, below ? "0, 1" : "0, 0");
+        FireUiEvent(kUiOnStateIconMore, UiEventArgs::Of(0, below ? 1 : 0));
     }
     const bool above = firstRow_ > 0;
     if (above != moreAbove_) {
         moreAbove_ = above;
-        GameEvents().RaiseUiEvent(kUiOnStateIconMore, above ? "1, 1" : "1, 0");
+        FireUiEvent(kUiOnStateIconMore, UiEventArgs::Of(1, above ? 1 : 0));
     }
 }
 
@@ -292,28 +293,22 @@ void SpecialStateIcons::UpdateOwn(const CRPGStateTable& table) {
         t.lastIndex = i;
         t.lastLevel = s->level;
     }
-    char text[32];
     for (int k = 0; k < 2; ++k) {
         Tracker& t = trackers_[k];
         if (t.count > 0 && !own_.IsPresent(k)) {
             const int entry = own_.Add(k, t.lastLevel, desc_, t.lastIndex);
-            if (entry >= 0) {
-                std::snprintf(text, sizeof text, "%d,%d", entry + 1, 1);
-                GameEvents().RaiseUiEvent(kUiOnStateIcon, text);
-            }
+            if (entry >= 0) FireUiEvent(kUiOnStateIcon, UiEventArgs::Of(entry + 1, 1));
         } else if (t.count == 0 && own_.IsPresent(k)) {
             const int entry = own_.IndexOf(k);
             own_.Remove(k);
-            std::snprintf(text, sizeof text, "%d,%d", entry + 1, 0);
-            GameEvents().RaiseUiEvent(kUiOnStateIcon, text);
+            FireUiEvent(kUiOnStateIcon, UiEventArgs::Of(entry + 1, 0));
         }
     }
     for (int k = 0; k < 2; ++k) {
         Tracker& t = trackers_[k];
         if (t.count > t.previousCount) {
             const int entry = own_.IndexOf(k);
-            std::snprintf(text, sizeof text, "%d,%d", entry + 3, 1);
-            GameEvents().RaiseUiEvent(kUiOnStateIcon, text);
+            FireUiEvent(kUiOnStateIcon, UiEventArgs::Of(entry + 3, 1));
             const RPGStateSlot* s = table.GetSlot(t.lastIndex);
             own_.ReplaceSprite(entry, IconNumber(desc_.byState[t.lastIndex], s ? s->level : 0));
         }

@@ -6,6 +6,7 @@
 
 #include "core/byte_reader.h"
 #include "core/log.h"
+#include "ui/widget/ui_glue.h"
 #include "uires/ui_event_ids.h"
 #include "world/game_event.h"
 
@@ -96,9 +97,7 @@ bool CServiceTimers::IsRunning(int index) const {
 void CServiceTimers::Notify(int index, bool running) {
     const int event = index == kPetButler ? kUiOnPetButlerTimer : index == kOutfitChange ? kUiOnOutfitTimer : 0;
     if (!event) return;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", running ? 1 : 0);
-    GameEvents().RaiseUiEvent(event, text);
+    FireUiEvent(event, UiEventArgs::Of(running ? 1 : 0));
 }
 
 void CServiceTimers::Set(int index, int seconds) {

@@ -1,6 +1,7 @@
 // The rack shop: the catalogue rows and their versions, sub-menus, pages,
 // the hot goods, the cart's limits and the purchase bytes and results.
 #include "tests/features/mall/mall_fixture.h"
+#include "tests/support/ui_event_record.h"
 
 #include "net/world/chat_msgs.h"
 
@@ -233,6 +234,7 @@ TEST_F(RackShopTest, BuyResults) {
 }
 
 TEST_F(RackShopTest, OpenAtAnUnloadedRowQueriesTwiceAndOpensAfterTheRow) {
+    UiEventRecord fired;
     worldmsg::Body open(2);
     open.U8(0, 4).U8(1, 2);
     Send(1123, open);
@@ -242,13 +244,11 @@ TEST_F(RackShopTest, OpenAtAnUnloadedRowQueriesTwiceAndOpensAfterTheRow) {
     EXPECT_EQ(q[0].U8(5), 1);
     EXPECT_EQ(q[1].U8(6), 4);
     EXPECT_EQ(q[1].U8(5), 0);
-    EXPECT_EQ(events.uiEvents.size(), 0u);
+    EXPECT_TRUE(fired.Of(222).empty());
     SendCatalogue(3, {G(0, 2001), G(1, 1001)});
-    EXPECT_TRUE(events.uiEvents.empty()) << "row 4 has not arrived";
+    EXPECT_TRUE(fired.Of(222).empty()) << "row 4 has not arrived";
     SendCatalogue(3, {G(4, 1001, 10, 0, 0, 1), G(4, 1002, 10, 0, 0, 2)});
-    ASSERT_EQ(events.uiEvents.size(), 1u);
-    EXPECT_EQ(events.uiEvents[0].index, 222);
-    EXPECT_EQ(events.uiEvents[0].text, "3, 2, 0");
+    EXPECT_EQ(fired.Of(222), std::vector<std::string>{"3,2,0"});  // three numbers
 }
 
 TEST_F(RackShopTest, GoodsStatesLimitTheStockInPlace) {

@@ -19,10 +19,6 @@ intptr_t DropEvents::DispatchGameEvent(uint32_t id, const GameEventArgs& args) {
     return 0;
 }
 
-void DropEvents::RaiseUiEvent(int index, const char* text) {
-    ui.push_back(std::to_string(index) + "(" + (text ? text : "") + ")");
-}
-
 void DropTest::SetUp() {
     SlotsTest::SetUp();
     SetWorldFeatures(&drop);

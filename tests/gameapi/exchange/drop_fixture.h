@@ -8,6 +8,7 @@
 
 #include "gameapi/exchange/slot_drop.h"
 #include "tests/gameapi/slots/slots_fixture.h"
+#include "tests/support/ui_event_record.h"
 
 namespace apitest {
 
@@ -50,10 +51,8 @@ public:
 class DropEvents : public SlotEvents {
 public:
     std::vector<std::string> raised;  // "1230(65541,小还丹)", "1124(2,1)" ...
-    std::vector<std::string> ui;      // "251(1, 1)"
     intptr_t DispatchGameEvent(uint32_t id, intptr_t a, intptr_t b) override;
     intptr_t DispatchGameEvent(uint32_t id, const GameEventArgs& args) override;
-    void RaiseUiEvent(int index, const char* text) override;
 };
 
 class DropTest : public SlotsTest {
@@ -74,6 +73,7 @@ protected:
 
     DropFeatures drop;
     DropEvents dropEvents;
+    UiEventRecord fired;  // typed UI events: "1,1", "200,3,'大还丹'"
 };
 
 }  // namespace apitest

@@ -236,8 +236,8 @@ TEST_F(StagingTest, TradeOffer) {
 TEST_F(StagingTest, StallGoods) {
     Give(1, 0, 3001, 7);
     Drop(1, 0, 23, 0, -1);
-    ASSERT_FALSE(dropEvents.ui.empty());
-    EXPECT_EQ(dropEvents.ui.back(), "76(" + std::to_string(At(1, 0)->GetPrice()) + ",7,'小还丹')");
+    ASSERT_FALSE(fired.Of(76).empty());
+    EXPECT_EQ(fired.Of(76).back(), std::to_string(At(1, 0)->GetPrice()) + ",7,'小还丹'");
     EXPECT_EQ(PendingStallItem().container, 1);
 
     data->npcInteract().param = 1;  // buying
@@ -245,13 +245,13 @@ TEST_F(StagingTest, StallGoods) {
     Goods(23, 0, 3003, 1, 0)->ownPrice = 400;
     Goods(1, 1, 3002, 1, 200);
     Drop(1, 1, 23, 1, -1);
-    EXPECT_EQ(dropEvents.ui.back(), "76(200,3,'大还丹')");
+    EXPECT_EQ(fired.Of(76).back(), "200,3,'大还丹'");
     Money(500);
     Drop(1, 1, 23, 1, -1);
     EXPECT_EQ(Said(), "金钱不够， 不能再添加收购物品");
     Goods(1, 2, 3003, 1, 0);
     Drop(1, 2, 23, 1, -1);
-    EXPECT_EQ(dropEvents.ui.back(), "76(0,299,'回神丹')");
+    EXPECT_EQ(fired.Of(76).back(), "0,299,'回神丹'");
 
     for (int i = 1; i < 10; ++i) Give(23, i, 3003);
     Drop(1, 0, 23, 11, -1);
@@ -326,10 +326,11 @@ TEST_F(StagingTest, PetArousal) {
     ASSERT_NE(At(42, 0), nullptr);
     EXPECT_EQ(At(42, 0)->count, 1);
     EXPECT_EQ(g_refreshed, 1);
-    EXPECT_EQ(dropEvents.ui.back(), "251(1, 1)");
+    EXPECT_EQ(fired.Of(251), std::vector<std::string>{"1,1"});
     Drop(42, 0, 1, 0, 1);
     EXPECT_EQ(At(42, 0), nullptr);
-    EXPECT_EQ(dropEvents.ui, (std::vector<std::string>{"251(1, 1)", "251(1, 0)", "252(0, 0)"}));
+    EXPECT_EQ(fired.Of(251), (std::vector<std::string>{"1,1", "1,0"}));
+    EXPECT_EQ(fired.Of(252), std::vector<std::string>{"0,0"});
 }
 
 TEST_F(StagingTest, DepositNeedsADroppableItem) {

@@ -9,6 +9,7 @@
 #include "core/byte_reader.h"
 #include "gfx/avatar_sprite.h"
 #include "platform/winmsg.h"
+#include "tests/support/ui_event_record.h"
 #include "tests/world/player/player_fixture.h"
 #include "world/player/move_msg.h"
 #include "world/client_info.h"
@@ -421,13 +422,12 @@ TEST_F(PlayerTest, GameVariablesAreSavedOnceASecond) {
 }
 
 TEST_F(PlayerTest, TheCountdownEndsWithItsUiEvent) {
+    UiEventRecord fired;
     me->StartCountdown(100);
     Frames(3);
-    EXPECT_TRUE(ui.uiEvents.empty());
+    EXPECT_TRUE(fired.Of(208).empty());
     Frame();
-    ASSERT_EQ(ui.uiEvents.size(), 1u);
-    EXPECT_EQ(ui.uiEvents[0].index, 208);
-    EXPECT_EQ(ui.uiEvents[0].text, "0, 0");
+    EXPECT_EQ(fired.Of(208), std::vector<std::string>{"0,0"});  // two numbers
 }
 
 // ---- movement messages ----

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ui_event_record.h"
 #include "tests/world/support/world_fixture.h"
 #include "uires/ui_event_ids.h"
 #include "world/player/state_icons.h"
@@ -30,18 +31,15 @@ protected:
         s->duration = duration;
         s->elapsed = elapsed;
     }
-    std::vector<std::string> Events(int index) const {
-        std::vector<std::string> out;
-        for (const auto& e : events.uiEvents)
-            if (e.index == index) out.push_back(e.text);
-        return out;
-    }
+    // The page gets both values as numbers.
+    std::vector<std::string> Events(int index) const { return fired.Of(index); }
     std::vector<int> Order(const StateIconBar& bar) const {
         std::vector<int> out;
         for (int i = 0; i < bar.iconCount(); ++i) out.push_back(bar.IconAt(i)->stateIndex);
         return out;
     }
     CRPGStateTable table;
+    UiEventRecord fired;
 };
 
 TEST_F(StateIcons, BuffEnhancementDebuffOrderWithTheBlessingLast) {
@@ -64,17 +62,17 @@ TEST_F(StateIcons, RowsScrollAndReportWhatLiesAboveAndBelow) {
     StateIconBar bar;
     for (int i = 0; i < 20; ++i) Set(20 + i, kBuff, 1, 60000);
     bar.Update(table, 0);
-    EXPECT_EQ(Events(kUiOnStateIconMore), std::vector<std::string>{"0, 1"});
+    EXPECT_EQ(Events(kUiOnStateIconMore), std::vector<std::string>{"0,1"});
     bar.ScrollDown();
     bar.Update(table, 0);
     EXPECT_EQ(bar.firstRow(), 1);
     EXPECT_EQ(bar.GetVisibleIcon(0)->stateIndex, 28);
     EXPECT_EQ(bar.GetVisibleIcon(12), nullptr);
-    EXPECT_EQ(Events(kUiOnStateIconMore), (std::vector<std::string>{"0, 1", "0, 0", "1, 1"}));
+    EXPECT_EQ(Events(kUiOnStateIconMore), (std::vector<std::string>{"0,1", "0,0", "1,1"}));
     for (int i = 0; i < 10; ++i) Set(20 + i, kBuff, 1, 0);
     bar.Update(table, 0);
     EXPECT_EQ(bar.firstRow(), 0);
-    EXPECT_EQ(Events(kUiOnStateIconMore).back(), "1, 0");
+    EXPECT_EQ(Events(kUiOnStateIconMore).back(), "1,0");
     // Up never passes the first row.
     bar.ScrollUp();
     bar.ScrollUp();

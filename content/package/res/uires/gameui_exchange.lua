@@ -218,10 +218,7 @@ end)
 
 -- The game passes its three values as one text: "price,max,'name'".
 UiAfterEvent(screen, "OnStallBuyPrompt", function(unit, max, name)
-    if max == nil then
-        unit, max, name = string.match(tostring(unit), "^%s*(-?%d+)%s*,%s*(-?%d+)%s*,%s*'(.*)'%s*$")
-        if not unit then return end
-    end
+    if max == nil then return end
     Set("priceask.name", tostring(name or "") .. " (最多 " .. tostring(max) .. ")")
     Set("priceask.price", unit)
     Set("priceask.amount", max)

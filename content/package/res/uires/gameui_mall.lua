@@ -89,22 +89,11 @@ screen.OnMallCatalogue = function(...)
     MallShowPage(mall.tab, mall.sub, mall.page)
 end
 
--- The game gives the three numbers of event 222 as one text "tab, menu, 0".
-local function Numbers(first, ...)
-    if type(first) ~= "string" then return { first, ... } end
-    local out, k = {}, 0
-    for n in string.gfind(first, "-?%d+") do
-        k = k + 1
-        out[k] = tonumber(n)
-    end
-    return out
-end
-
-screen.OnMallOpen = function(...)
-    local a = Numbers(...)
-    Keep("OnMallOpen", unpack(a))
+-- UI event 222: tab, sub-menu and a flag, three numbers.
+screen.OnMallOpen = function(tab, menu, flag)
+    Keep("OnMallOpen", tab, menu, flag)
     Win_ShowWidget(page .. ".mall", true)
-    MallShowPage(tonumber(a[1]) or 0, math.max(0, tonumber(a[2]) or 0), 0)
+    MallShowPage(tonumber(tab) or 0, math.max(0, tonumber(menu) or 0), 0)
 end
 
 UiAfterEvent(screen, "OnPlayerPanels", function(what)

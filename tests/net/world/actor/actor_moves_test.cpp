@@ -10,6 +10,7 @@
 #include "net/world/actor_msg_layout.h"
 #include "net/world/actor_npc_interact.h"
 #include "tests/net/world/actor/actor_msg_fixture.h"
+#include "tests/support/ui_event_record.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_team.h"
 #include "world/game_util.h"
@@ -115,13 +116,13 @@ TEST_F(MovesTest, TheTradeEndsOnlyWhenAllFourBitsAreSet) {
 
 TEST_F(MovesTest, TheTimerWithZeroSecondsFiresZeroZero) {
     namespace t = actor_timer;
+    UiEventRecord fired;  // two numbers, not one text
     Rec r(t::kBodySize);
     r.I32(t::kActorId, data_->mainPlayer()->GetId()).I32(t::kSeconds, 0).I32(t::kValue, 9);
     OnActorTimer(r.data(), r.size());
-    EXPECT_EQ(events_.CountUi(208, "0, 0"), 1);
     r.I32(t::kSeconds, 30);
     OnActorTimer(r.data(), r.size());
-    EXPECT_EQ(events_.CountUi(208, "1, 9"), 1);
+    EXPECT_EQ(fired.Of(208), (std::vector<std::string>{"0,0", "1,9"}));
 }
 
 TEST_F(MovesTest, ACancelForAnotherActorsIdDoesNothing) {
