@@ -1,12 +1,13 @@
 // Chat, notices and the social messages on the demo world: team, results,
 // quests, masters, buddies, mail, summon offers, second passwords, the
-// bargain switch, channel texts, timers and the match overlay. The buddy,
-// mail and master modules take their messages (32, 35, 44, 47), the
-// messenger's blocks and profile texts, and the request records shown
-// through PopSystemMsg; after each input every getter of the three modules
-// answers. The same bytes then go through every team record form on their
-// own (team block, member, battle-list member, status, the three covenant
-// states, the settings filter) and the team's getters and head-up drawing.
+// bargain switch and the own covenant (95), channel texts, timers and the
+// match overlay. The buddy, mail and master modules take their messages
+// (32, 35, 44, 47), the messenger's blocks and profile texts, and the
+// request records shown through PopSystemMsg; after each input every
+// getter of the three modules answers. The same bytes then go through every
+// team record form on their own (team block, member, battle-list member,
+// status, the three covenant states, the settings filter) and the team's
+// getters and head-up drawing.
 // The marriage module takes 1125; after it every marriage script function
 // runs with indexes inside and outside its lists, and the bytes go through
 // the wedding date and hour texts.
@@ -214,7 +215,7 @@ void FuzzTeamRecords(std::span<const uint8_t> in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int kIds[] = {12,   13,   14,   27,   28,   29,   31,   32,        35,      47,       48,       58,
                                61,   94,   108,  1109, 1111, 1113, 44,   kContacts, kGroups, kMembers, kProfile, kRequest,
-                               1125};
+                               1125, 95};
     if (size < 1) return 0;
     WorldMsgFuzz();
     SocialLists& s = Lists();

@@ -107,7 +107,7 @@ std::string Cut(const char* text, size_t n) { return std::string(text, strnlen(t
 void TakeLeader(NearTeam& e, const PlayerActor& p) {
     const PlayerTeam& t = *p.GetTeam();
     e.name = Cut(t.name, kNearTeamText);
-    e.memberCount = t.Count();
+    e.memberCount = t.MemberCount();
     const TeamCovenant* c = t.GetCovenant() ? t.GetCovenant() : p.GetCovenant();
     const TeamCovenantRecord* r = c ? c->GetRecord() : nullptr;
     if (r) {

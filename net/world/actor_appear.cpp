@@ -194,6 +194,8 @@ void ShowPlayer(PlayerActor& p, const MsgBody& b) {
         if (PlayerTeam* t = p.GetTeam()) {
             std::snprintf(t->name, sizeof t->name, "%s", team.c_str());
             t->valid = true;
+            // A leader tells how many its team holds (never more than a team can).
+            if (flags & 0x20) t->declaredCount = std::min<int>(b.U8(aa::kTeamCount), PlayerTeam::kCapacity);
         }
     }
     // Bit 2 sits the player down; a stall (bit 4) sits it behind its goods.

@@ -273,6 +273,12 @@ void OnBargainMsg(const uint8_t* body, int length) {
     FireUiEvent(kUiOnTeamCovenantMembers, UiEventArgs::Of(""));
 }
 
+void OnOwnCovenantMsg(const uint8_t* body, int length) {
+    CMainPlayer* me = MainPlayer();
+    if (!me) return;
+    me->SetTeamCovenant(std::span<const uint8_t>(body, static_cast<size_t>(std::max(length, 0))));
+}
+
 void OnResultMsg(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     CMainPlayer* me = MainPlayer();

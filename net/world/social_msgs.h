@@ -7,6 +7,8 @@
 void OnTeamMsg(const uint8_t* body, int length);           // 27
 // The bargain switch of the main player's own covenant.
 void OnBargainMsg(const uint8_t* body, int length);        // 94
+// The main player's own covenant: kinds 1 and 3 bring one, 2 ends it.
+void OnOwnCovenantMsg(const uint8_t* body, int length);    // 95
 void OnResultMsg(const uint8_t* body, int length);         // 28
 void OnTaskMsg(const uint8_t* body, int length);           // 29
 void OnMasterRequestMsg(const uint8_t* body, int length);  // 31

@@ -23,9 +23,9 @@ constexpr Row kSocialRows[] = {
     {32, OnBuddyMsg},          {34, OnTransportList},     {35, OnMailMsg},          {36, OnJadeConsignMsg},
     {38, OnStallMsg},          {43, OnPetMsg},            {45, OnMessage45},        {47, OnRegMasterPage},
     {48, OnMasterResult},      {54, OnOweOption},         {55, OnReviveOffer},      {58, OnSummonOffer},
-    {61, OnSecondPwdResult},   {90, OnMessage90},         {94, OnBargainMsg},       {108, OnChannelText},
-    {112, OnRackGoodsState},   {1109, OnSecurityWarning}, {1111, OnTimerNotice},    {1113, OnMatchNotice},
-    {1114, OnSoulRefineMsg},
+    {61, OnSecondPwdResult},   {90, OnMessage90},         {94, OnBargainMsg},       {95, OnOwnCovenantMsg},
+    {108, OnChannelText},      {112, OnRackGoodsState},   {1109, OnSecurityWarning}, {1111, OnTimerNotice},
+    {1113, OnMatchNotice},     {1114, OnSoulRefineMsg},
 };
 
 // Actors: map entry, appearance, movement and state changes.

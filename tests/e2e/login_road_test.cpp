@@ -297,7 +297,8 @@ protected:
 // In the town, Print Screen saves the frame as a JPEG under snapshot\ and
 // says so. Logging out to the character page leaves nothing of the town
 // beneath the page, and the character enters again into the same town,
-// where the real-name notice of the first stay is no longer raised.
+// where the real-name notice of the first stay is no longer raised and the
+// mails kept on this machine are back.
 TEST_F(AgentRoad, PrintScreenThenLogOutToTheCharacterPageAndBackIn) {
     ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
     ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
@@ -323,6 +324,15 @@ TEST_F(AgentRoad, PrintScreenThenLogOutToTheCharacterPageAndBackIn) {
     ASSERT_TRUE(raised) << client_.Log();
     EXPECT_EQ(Run("(Win_ShowWidget('UI.gameui.realname', false) or 0) + 1"), 1);
 
+    // A timed lock's answer leaves a mail kept on this machine: saved with
+    // the role on the way out, it is in the mailbox again on the way in.
+    const char* const keptMails = "(function() local n, _, s = GetNumMail() return n - s end)()";
+    ASSERT_EQ(server_.Control("send 90 sub=4 data.timedLock.result=1 data.timedLock.code=3 data.timedLock.place=3", false),
+              "ok\n");
+    int kept = 0;
+    for (int i = 0; i < 600 && (kept = Run(keptMails)) < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GE(kept, 1) << client_.Log();
+
     EXPECT_EQ(Run("(Quit(3) or 0) + 1"), 1);
     ASSERT_TRUE(client_.WaitForLog("leaving the world: actorsel", 60)) << client_.Log();
     // The very page of the way in: nothing of the town lies beneath it.
@@ -334,6 +344,7 @@ TEST_F(AgentRoad, PrintScreenThenLogOutToTheCharacterPageAndBackIn) {
     // screenshot's line (its folder and time change with every run), is left out.
     ExpectPage("page_town", "1024x728+0+0", "0,400 530,600");
     EXPECT_EQ(Run("GetRealnameauthIsShow()"), 0) << "the notice belonged to the stay that ended";
+    EXPECT_EQ(Run(keptMails), kept) << "the kept mails came back with the role";
     EXPECT_EQ(client_.Log().find("failed to load map"), std::string::npos) << client_.Log();
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net/requests/request_writer.h"
+#include "net/requests/social_requests.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "tests/support/test_support.h"
 #include "ui/widget/ui_glue.h"
@@ -20,6 +21,7 @@
 #include "world/game_data.h"
 #include "world/msg_queue.h"
 #include "world/player/main_player.h"
+#include "world/world_features.h"
 
 namespace apitest {
 namespace {
@@ -146,6 +148,8 @@ protected:
             sent.push_back(std::to_string(id) + ":" + std::to_string(record[0]));
             names.emplace_back(reinterpret_cast<const char*>(record + 1), strnlen(reinterpret_cast<const char*>(record + 1), 32));
             std::memcpy(&value, record + 1, 4);
+            std::memcpy(&head, record, 4);
+            last.assign(record, record + 4140);
         });
         me = MakeMe();
         ASSERT_NE(me, nullptr);
@@ -162,7 +166,8 @@ protected:
     CMainPlayer* me = nullptr;
     PlayerActor* ann = nullptr;
     std::vector<std::string> sent, names;
-    int32_t value = 0;
+    int32_t value = 0, head = 0;
+    std::vector<uint8_t> last;  // the first 4,140 bytes of the last record
 };
 
 TEST_F(TeamRequestsTest, AnswersGoToTheSenderOfTheWaitingRequestOfTheirKind) {
@@ -254,6 +259,132 @@ TEST_F(TeamRequestsTest, LeavingKickingDismissingAndFollowing) {
     Run("fired = '' TeamFollow()");
     EXPECT_TRUE(sent.empty());
     EXPECT_NE(Lines().find("开店或者打工状态不能跟随玩家"), std::string::npos);
+}
+
+// The arena room's world entries, as the arena module answers them.
+class ArenaRoomFeatures : public WorldFeatures {
+public:
+    bool IsInArenaRoom() override { return inRoom; }
+    bool IsArenaWatching() override { return watching; }
+    std::string GetArenaOwnerName() override { return owner; }
+    bool inRoom = false, watching = false;
+    std::string owner;
+};
+
+TEST_F(TeamRequestsTest, InAnArenaRoomOnlyASpectatorsMenuNamesAnyoneButTheOwner) {
+    ArenaRoomFeatures arena;
+    SetWorldFeatures(&arena);
+    arena.owner = "Ann";
+    Other(32, "Bob");
+    struct Case {
+        bool inRoom, watching;
+        const char* name;
+        const char* type;
+    } const cases[] = {
+        {false, false, "Bob", "0"},  // outside: the ordinary menu
+        {true, false, "Bob", "-1"},  // a fighter has no menu
+        {true, true, "Bob", "5"},
+        {true, true, "Ann", "-1"},   // never the room's owner
+        {true, true, "Nobody", "5"},
+    };
+    for (const Case& c : cases) {
+        arena.inRoom = c.inRoom;
+        arena.watching = c.watching;
+        EXPECT_EQ(Call("GetTeamMenuType('" + std::string(c.name) + "')"), c.type) << c.name << c.inRoom << c.watching;
+    }
+    SetWorldFeatures(nullptr);
+}
+
+TEST_F(TeamRequestsTest, ASpectatorDoubleClickingAMemberWatchesThroughItsEyes) {
+    ArenaRoomFeatures arena;
+    SetWorldFeatures(&arena);
+    Team(*me, "甲", {"我", "Ann"}, "我");
+    me->GetTeam()->At(1).id = 31;
+    Run("TeamDBClickMember('Ann')");
+    EXPECT_TRUE(sent.empty()) << "not in an arena room";
+    arena.inRoom = arena.watching = true;
+    Run("TeamDBClickMember('Nobody') TeamDBClickMember()");
+    EXPECT_TRUE(sent.empty()) << "not a member";
+    Run("TeamDBClickMember('Ann')");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rfind("77:", 0), 0u);
+    EXPECT_EQ(head, 31);
+    SetWorldFeatures(nullptr);
+}
+
+// Selecting a member targets its actor in view; the member-pick skill aims
+// at the member's id wherever it stands.
+TEST_F(TeamRequestsTest, SelectingAMemberTargetsItOrAimsTheMemberPickSkill) {
+    Team(*me, "甲", {"我", "Ann", "Dan"}, "我");
+    me->GetTeam()->At(me->GetTeam()->FindMember("Ann")).id = 31;
+    me->GetTeam()->At(me->GetTeam()->FindMember("Dan")).id = 44;  // out of view
+    me->SetTarget(0);
+    Run("TeamSelectMember('Nobody')");
+    EXPECT_EQ(me->GetTargetId(), 0) << "not a member";
+    Run("TeamSelectMember('Ann')");
+    EXPECT_EQ(me->GetTargetId(), 31);
+    Run("TeamSelectMember('Dan')");
+    EXPECT_EQ(me->GetTargetId(), 0) << "out of view, no skill waiting";
+    me->SetPendingSkill(31007);
+    Run("TeamSelectMember('Dan')");
+    EXPECT_EQ(me->GetTargetId(), 44) << "the member-pick skill reaches the member out of view";
+    me->SetPendingSkill(0);
+}
+
+TEST_F(TeamRequestsTest, CreatingATeamSendsItsNameInvitationAndTheSettings) {
+    Run("SetTeamSetting(0, 1, '战士;药师', 0, 0) TeamCreate('新队', '战士;药师', '一起来')");
+    ASSERT_EQ(sent, (std::vector<std::string>{"27:0"}));
+    EXPECT_EQ(names[0], "新队");
+    ASSERT_GE(last.size(), 4140u);
+    EXPECT_EQ(last[37], 1);
+    uint32_t filter = 0;
+    std::memcpy(&filter, last.data() + 4134, 4);
+    EXPECT_EQ(filter, 0x00120020u) << "professions 1 and 4, the same six bytes the settings send";
+    EXPECT_EQ(last[4138] | last[4139] << 8, 0);
+    EXPECT_TRUE(TeamCreateInfo().pending);
+    TeamCreateInfo().pending = false;
+    ClearTeamSearchFilter();
+}
+
+TEST_F(TeamRequestsTest, RidingAndTwoPersonActionsNeedTheOtherInView) {
+    struct Case {
+        const char* call;
+        std::vector<std::string> sent;
+        int32_t actor;  // the actor id the request names, 0: none
+        const char* told;
+    } const cases[] = {
+        {"InviteHorse('Ann')", {"43:7"}, 31, ""},
+        {"InviteHorse('Nobody')", {}, 0, "要邀请的玩家不在视野"},
+        {"InviteAvatarAct('Ann')", {"90:7"}, 31, ""},
+        {"InviteAvatarAct('Nobody')", {}, 0, "要邀请的玩家不在视野"},
+        {"SingleAvatarAct()", {"90:7"}, 0, ""},
+        {"ExitAvatarActState()", {"90:7"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        last.clear();
+        Run(std::string("fired = '' ") + c.call);
+        EXPECT_EQ(sent, c.sent) << c.call;
+        if (c.actor && !last.empty()) {
+            int32_t id = 0;
+            std::memcpy(&id, last.data() + (c.sent[0] == "43:7" ? 1 : 2), 4);
+            EXPECT_EQ(id, c.actor) << c.call;
+        }
+        if (*c.told) EXPECT_NE(Lines().find(c.told), std::string::npos) << c.call;
+    }
+    // The second byte tells the three two-person requests apart.
+    std::vector<int> kinds;
+    for (const char* call : {"InviteAvatarAct('Ann')", "SingleAvatarAct()", "ExitAvatarActState()"}) {
+        Run(call);
+        kinds.push_back(last[1]);
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{1, 3, 4}));
+    // Without a selected pet no mount carries two.
+    Run("r = CanInviteHorse()");
+    EXPECT_EQ(Global("r"), "0");
+    me->inPairAction = true;
+    Run("r = IsPlayerInAvatarActStatus()");
+    EXPECT_EQ(Global("r"), "1");
 }
 
 }  // namespace

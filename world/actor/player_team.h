@@ -125,6 +125,9 @@ public:
     bool valid = false;    // the server's list has arrived
     bool changed = false;  // the team window redraws it
     int32_t expMode = 0;   // the block's owner value: 1 experience shared by cooperation, else by strength
+    // The member count a viewed leader's appearance declares (only the leader
+    // is listed for another player's team); 0: count the listed members.
+    int32_t declaredCount = 0;
     uint8_t covenantBlock[kCovenantBlockSize] = {};
 
     // A member by name and role; false when the name is already listed, the
@@ -159,6 +162,8 @@ public:
     // The member of that name takes the voice number; false when there is none.
     bool SetMemberValue(const char* memberName, int32_t value);
     int Count() const { return static_cast<int>(members_.size()); }
+    // The listed members, or the declared count when one was given.
+    int MemberCount() const { return declaredCount > 0 ? declaredCount : Count(); }
     const PlayerTeamMember& At(int i) const { return members_[static_cast<size_t>(i)]; }
     PlayerTeamMember& At(int i) { return members_[static_cast<size_t>(i)]; }
 

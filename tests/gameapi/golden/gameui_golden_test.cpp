@@ -27,6 +27,7 @@
 #include "features/social/lottery_draw.h"
 #include "features/social/master_mgr.h"
 #include "features/social/marriage_mgr.h"
+#include "net/world/social_msgs.h"
 #include "features/social/probe_quiz.h"
 #include "features/social/quest_mgr.h"
 #include "core/file_mgr.h"
@@ -302,11 +303,10 @@ TEST_F(GameUiFeatureGolden, TaskPanelWithThreeTasksTheirHintAndTheTracker) {
     EXPECT_EQ(EvalUiScript("string.find(Win_GetText('UI.gameui.tasks.hint'), '灰狼', 1, true) and 1 or 0"), 1);
 }
 
-// The lists the game draws row by row, from the real modules: buddies (the
-// master first, one off line), the master's group, a task, and the head
-// with its bars and money over the small map's corner.
-TEST_F(GameUiFeatureGolden, TheRowListsOfBuddiesMastersAndTasks) {
-    CMainPlayer* me = data_->CreateMainPlayer(141);
+// The player (master 师父) with three buddies (the master first, one off
+// line) and the master's group (the master off line, a fellow on line).
+void MeWithBuddiesAndMastersGroup(GameData& data) {
+    CMainPlayer* me = data.CreateMainPlayer(141);
     ASSERT_NE(me, nullptr);
     me->SetName("测试侠客");
     me->SetMasterName("师父");
@@ -343,6 +343,14 @@ TEST_F(GameUiFeatureGolden, TheRowListsOfBuddiesMastersAndTasks) {
     }
     ASSERT_NE(MasterMgr::Instance(), nullptr);
     MasterMgr::Instance()->OnMasterInfo(group.data(), static_cast<int>(group.size()));
+}
+
+// The lists the game draws row by row, from the real modules: buddies (the
+// master first, one off line), the master's group, a task, and the head
+// with its bars and money over the small map's corner.
+TEST_F(GameUiFeatureGolden, TheRowListsOfBuddiesMastersAndTasks) {
+    MeWithBuddiesAndMastersGroup(*data_);
+    if (HasFatalFailure()) return;
     GameTaskMgr* tasks = GameTaskMgr::Instance();
     ASSERT_NE(tasks, nullptr);
     tasks->ClearTasks(false);
@@ -351,6 +359,52 @@ TEST_F(GameUiFeatureGolden, TheRowListsOfBuddiesMastersAndTasks) {
     ASSERT_EQ(EvalUiScript("(function() GameUiOpen('selfhead') GameUiOpen('rowlists') return 1 end)()"), 1);
     Frames(3);
     Compare("gameui_row_lists");
+}
+
+// The world page's social panels over the same lists: the buddy box, the
+// mail list with two mails, and the master panel with the group and three
+// registered masters.
+TEST_F(GameUiFeatureGolden, TheBuddyBoxTheMailListAndTheMasterPanel) {
+    MeWithBuddiesAndMastersGroup(*data_);
+    if (HasFatalFailure()) return;
+    // Message 35, the whole list: settings, limits, then 181-byte headers.
+    std::vector<uint8_t> mail(1 + 330 + 181 * 2, 0);
+    mail[0] = 1;
+    bytes::StoreLe16(mail.data() + 1 + 328, 2);
+    const char* const kTitles[] = {"来信一", "来信二"};
+    for (int i = 0; i < 2; ++i) {
+        uint8_t* h = mail.data() + 1 + 330 + 181 * i;
+        bytes::StoreLe32(h, static_cast<uint32_t>(201 + i));
+        bytes::StoreLe32(h + 8, static_cast<uint32_t>(1765540000 + i));
+        std::snprintf(reinterpret_cast<char*>(h + 12), 32, "%s", "系统");
+        std::snprintf(reinterpret_cast<char*>(h + 44), 32, "%s", kTitles[i]);
+    }
+    OnMailMsg(mail.data(), static_cast<int>(mail.size()));
+    // One page of registered masters: last, from place 0, three records.
+    std::vector<uint8_t> page(12 + 204 * 3, 0);
+    bytes::StoreLe32(page.data(), 1);
+    bytes::StoreLe32(page.data() + 8, 3);
+    const struct {
+        const char* name;
+        int prof, apprentices, level;
+    } kRegs[] = {{"名师甲", 1, 2, 45}, {"名师乙", 2, 1, 30}, {"名师丙", 3, 0, 52}};
+    for (int i = 0; i < 3; ++i) {
+        uint8_t* r = page.data() + 12 + 204 * i;
+        std::snprintf(reinterpret_cast<char*>(r), 32, "%s", kRegs[i].name);
+        r[32] = static_cast<uint8_t>(kRegs[i].prof);
+        r[33] = static_cast<uint8_t>(kRegs[i].apprentices);
+        bytes::StoreLe16(r + 34, static_cast<uint16_t>(kRegs[i].level));
+        bytes::StoreLe32(r + 36, static_cast<uint32_t>(100 * (i + 1)));
+        std::snprintf(reinterpret_cast<char*>(r + 44), 32, "%s", "名师");
+    }
+    MasterMgr::Instance()->OnRegMasterList(page.data(), static_cast<int>(page.size()));
+    for (const char* panel : {"buddy", "maillist", "master"}) {
+        SCOPED_TRACE(panel);
+        ASSERT_EQ(EvalUiScript(std::string("(function() Win_ShowWidget('UI.gameui.") + panel + "', true) return 1 end)()"), 1);
+        Frames(3);
+        Compare(std::string("gameui_social_") + panel);
+        ASSERT_EQ(EvalUiScript(std::string("(function() Win_ShowWidget('UI.gameui.") + panel + "', false) return 1 end)()"), 1);
+    }
 }
 
 // The countdown widget tells the script once that no countdown runs; a

@@ -14,6 +14,7 @@
 #include "ov_cs_layout.h"
 #include "tests/net/world/world_msg_fixture.h"
 #include "tests/support/link_tag_hook.h"
+#include "tests/support/ui_event_record.h"
 #include "ui/widget/ui_hooks.h"
 #include "world/actor/player_team.h"
 #include "world/client_info.h"
@@ -550,6 +551,47 @@ TEST_F(SocialMsgs, OnlyTheSystemsMailKeepsItsLinks) {
     }
     ClearUiHooks();
     SetWorldMessageFeatures(&modules);
+}
+
+// Message 95 is the player's own covenant in its 12-byte form: kinds 1 and 3
+// bring a new one (the old one goes whatever the kind), kind 2 ends it.
+TEST_F(SocialMsgs, TheOwnCovenantComesAndGoesWithMessage95) {
+    UiEventRecord fired;
+    auto covenant = [&](int kind, int32_t id, uint32_t seconds, int bargain, int running) {
+        Body b(ov_cs::SvrTeamCovenant::kSize);
+        b.U8(ov_cs::SvrTeamCovenant::kind, kind).I32(ov_cs::SvrTeamCovenant::covenantId, id);
+        b.I32(ov_cs::SvrTeamCovenant::seconds, static_cast<int32_t>(seconds));
+        b.U8(ov_cs::SvrTeamCovenant::bargain, bargain).U8(ov_cs::SvrTeamCovenant::running, running);
+        Send(95, b);
+    };
+    ASSERT_EQ(ov_cs::SvrTeamCovenant::kSize, TeamCovenant::kLongStateSize);
+    covenant(1, 1, 3725, 1, 1);
+    ASSERT_NE(me->GetCovenant(), nullptr);
+    EXPECT_EQ(me->GetCovenant()->GetId(), 1);
+    EXPECT_EQ(me->GetCovenant()->seconds, 3725u);
+    EXPECT_TRUE(me->GetCovenant()->IsBargainEnabled());
+    EXPECT_TRUE(me->GetCovenant()->IsRunning());
+    EXPECT_EQ(fired.Of(149), std::vector<std::string>{"1"});
+    EXPECT_EQ(fired.Of(152), std::vector<std::string>{"''"});  // an empty text
+    covenant(3, 2, 10, 0, 0);
+    ASSERT_NE(me->GetCovenant(), nullptr);
+    EXPECT_EQ(me->GetCovenant()->GetId(), 2);
+    EXPECT_FALSE(me->GetCovenant()->IsRunning());
+    fired.Clear();
+    covenant(2, 0, 0, 0, 0);  // no team: the covenant page closes
+    EXPECT_EQ(me->GetCovenant(), nullptr);
+    EXPECT_EQ(fired.Of(150), std::vector<std::string>{"0"});
+    EXPECT_EQ(fired.Of(149), std::vector<std::string>{"0"});
+    covenant(1, 1, 60, 0, 1);
+    covenant(9, 1, 60, 0, 1);  // an unknown kind only takes the old one away
+    EXPECT_EQ(me->GetCovenant(), nullptr);
+    // A body cut short reads zeros past its end and never more than it has.
+    const uint8_t cut[3] = {1, 2, 0};
+    OnOwnCovenantMsg(cut, sizeof cut);
+    ASSERT_NE(me->GetCovenant(), nullptr);
+    EXPECT_EQ(me->GetCovenant()->GetId(), 2);
+    OnOwnCovenantMsg(nullptr, 0);
+    EXPECT_EQ(me->GetCovenant(), nullptr);
 }
 
 // Message 94 switches the bargain of the player's own covenant and of its

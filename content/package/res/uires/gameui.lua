@@ -96,7 +96,7 @@ children.mail.OnSelfHide = function() SetGlobalQuery(1, 0) end
 -- newest first) with its open and delete buttons; the first four mails show.
 -- While it is open, new mail refreshes it (query 1) instead of announcing.
 local kMailRows = 4
-children.maillist = Box(540, 60, 360, 200, "收件箱", {}, "maillist")
+children.maillist = Box(430, 60, 360, 200, "收件箱", {}, "maillist")
 local function RefreshMailList()
     local count = GetNumMail ~= nil and GetNumMail() or 0
     for i = 1, kMailRows do

@@ -68,6 +68,25 @@ TEST_F(ActorMsgTest, EveryKindAppearsWithItsClass) {
     EXPECT_EQ(p->savedWeapon, 1001);
 }
 
+// A viewed leader lists only itself; the count its record declares stands
+// for the team (at most a full team). A member declares nothing.
+TEST_F(ActorMsgTest, AViewedLeaderDeclaresItsTeamsMemberCount) {
+    EnterDemo();
+    struct Case {
+        int flags, count, shown;
+    } const cases[] = {{0x20, 3, 3}, {0x20, 0, 1}, {0x20, 200, 5}, {0, 3, 0}};
+    int32_t id = 60020;
+    for (const Case& c : cases) {
+        Rec player = Appear(++id, 1, 1300, 990);
+        player.Text(aa::kName, "队长").U8(aa::kFlags, c.flags).Text(aa::kTeamName, "小队").U8(aa::kTeamCount, c.count);
+        Show(player);
+        auto* p = static_cast<PlayerActor*>(g_pActorMgr->FindActor(id));
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->GetTeam(), nullptr);
+        EXPECT_EQ(p->GetTeam()->MemberCount(), c.shown) << c.flags << "/" << c.count;
+    }
+}
+
 TEST_F(ActorMsgTest, AGroundItemOfTemplateMinusOneIsMadeAs3385) {
     EnterDemo();
     Show(Appear(50009, 4, 1320, 1000).I32(aa::kDropTemplate, -1));
