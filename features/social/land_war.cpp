@@ -12,7 +12,6 @@
 #include "core/res_table.h"
 #include "features/base/feature_modules.h"
 #include "features/social/family_mgr.h"
-#include "gameapi/game_event_world.h"
 #include "gameapi/ui_event_fire.h"
 #include "net/requests/family_requests.h"
 #include "ui/widget/ui_event_args.h"
@@ -20,6 +19,7 @@
 #include "world/actor/actor_mgr.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
+#include "world/map/map_state.h"
 #include "world/msg_queue.h"
 #include "world/player/main_player.h"
 
