@@ -265,6 +265,25 @@ mark done
     }
 }
 
+// "forget" drops what the client sent that no expect took: the delete
+// request the character page sends before the choice is gone for a later
+// expect, which then meets nothing.
+TEST_F(ScenarioServerTest, ForgetDropsTheRequestsNoExpectTook) {
+    WriteScenario("forget", R"(expect selectChar within 8000
+forget deleteChar
+expect deleteChar within 200
+forget nosuchrequest
+mark done
+)");
+    std::string why;
+    EnterWorld("forget", &why);
+    EXPECT_EQ(why, "line 4: no client request nosuchrequest");
+    ASSERT_TRUE(server->WaitMark("done", 8000)) << server->ScriptState();
+    EXPECT_EQ(Lines(server->Control("failures")),
+              (std::vector<std::string>{"forget line 4: no client request nosuchrequest",
+                                        "forget line 3: expect deleteChar: nothing within 200 ms"}));
+}
+
 TEST_F(ScenarioServerTest, SentMessagesNameTheirSubOrCode) {
     StartServer();
     std::vector<uint8_t> rec(static_cast<size_t>(ServerMessageMeta(33).RecordSize()), 0);

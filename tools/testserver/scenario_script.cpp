@@ -152,6 +152,12 @@ bool ParseStatement(const std::vector<std::string>& w, int line, Scenario* sc, s
         sc->steps.push_back(std::move(step));
         return true;
     }
+    if (k == "forget" && n == 2) {
+        step.kind = ScenarioStep::Kind::kForget;
+        step.message = w[1];
+        sc->steps.push_back(std::move(step));
+        return true;
+    }
     if ((k == "mark" || k == "hold") && n == 2) {
         if (!IsName(w[1])) {
             *why = "bad name: " + w[1];

@@ -67,6 +67,10 @@
 //                                      clockstep, for one whose header time is at
 //                                      least that many seconds past the header
 //                                      time of the request before it
+//   forget <request>                   drops the requests of that id the client
+//                                      sent so far that no "expect" took (what
+//                                      a player's click may or may not send, so
+//                                      a later "expect" does not meet it)
 //   mark <name>                        the control socket's "wait <name>" returns
 //   hold <name>                        waits until the control socket says "release <name>"
 //   sleep <ms>
@@ -123,7 +127,7 @@ struct ScenarioField {
 };
 
 struct ScenarioStep {
-    enum class Kind { kSend, kEntry, kRaw, kExpect, kMark, kHold, kSleep, kStall, kClose, kZoneChange, kCheck, kRekey, kTownspeople };
+    enum class Kind { kSend, kEntry, kRaw, kExpect, kMark, kHold, kSleep, kStall, kClose, kZoneChange, kCheck, kRekey, kTownspeople, kForget };
     Kind kind = Kind::kMark;
     int line = 0;                        // in the file, for reports
     std::string message;                 // send/raw/expect: id or list name

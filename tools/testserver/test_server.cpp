@@ -417,6 +417,9 @@ void TestServer::CheckScenario(Scenario* sc) {
                 sc->errors.push_back(at + why);
                 continue;
             }
+        } else if (step.kind == ScenarioStep::Kind::kForget && ScenarioMessageId(step.message, false) < 0) {
+            sc->errors.push_back(at + "no client request " + step.message);
+            continue;
         } else if (step.kind == ScenarioStep::Kind::kRaw) {
             char* end = nullptr;
             const long id = std::strtol(step.message.c_str(), &end, 10);
@@ -704,6 +707,11 @@ bool TestServer::RunStep(Conn& conn, const Scenario& sc, const ScenarioStep& ste
     case Kind::kRekey:
         if (!SendRekey(conn, step.bytes, &why)) NoteFailure(at + why);
         return true;
+    case Kind::kForget: {
+        const int id = ScenarioMessageId(step.message, false);
+        std::erase_if(conn.inbox, [id](const Conn::Request& r) { return r.id == id; });
+        return true;
+    }
     case Kind::kTownspeople:
         if (!conn.entered) return false;
         if (!SendTownspeople(conn, &why)) NoteFailure(at + why);
