@@ -15,6 +15,7 @@
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_template.h"
 #include "world/actor/actor_template_view.h"
+#include "world/actor/hair_cost.h"
 #include "world/actor/player_actor.h"
 #include "world/item/item_container.h"
 #include "world/item/item_desc.h"
@@ -567,17 +568,13 @@ const uint8_t* ActorMgr::GetExceptDetail(int index, int n) const {
 }
 
 bool ActorMgr::HairOptionAffordable(const uint8_t* conditions) {
-    for (int i = 0; i < 4; ++i) {
-        const uint8_t* c = conditions + 8 * i;
-        int kind = c[0];
-        int16_t count = RecI16(c, 2);
-        int32_t value = RecI32(c, 4);
-        if (kind == 1) {
+    for (const HairCost& c : ReadHairCosts(conditions)) {
+        if (c.kind == kHairCostMoney) {
             int64_t money = g_pItemMgr ? g_pItemMgr->GetMoney(-1) : 0;  // the carried money
-            if (money < int64_t(value)) return false;
-        } else if (kind == 2) {
-            int64_t have = g_pItemMgr ? g_pItemMgr->CountItem(1, value) : 0;
-            if (have < count) return false;
+            if (money < int64_t(c.value)) return false;
+        } else if (c.kind == kHairCostItem) {
+            int64_t have = g_pItemMgr ? g_pItemMgr->CountItem(1, c.value) : 0;
+            if (have < c.count) return false;
         }
     }
     return true;
