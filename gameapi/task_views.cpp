@@ -21,5 +21,12 @@ bool TaskViews::GetTrackedTaskHint(int, std::string& out) {
     return false;
 }
 
+bool TaskViews::GetTaskTip(int, int, std::string& out) {
+    static ErrorSiteMark mark;
+    if (mark.ShouldLog()) LogError("TaskViews.GetTaskTip not available");
+    out.clear();
+    return false;
+}
+
 void SetTaskViews(TaskViews* views) { g_views = views ? views : &g_noViews; }
 TaskViews& GetTaskViews() { return *g_views; }

@@ -13,6 +13,10 @@ public:
     // The hint of step `step` of the tracked task (tooltip 106); false and
     // no text when there is none.
     virtual bool GetTrackedTaskHint(int step, std::string& out);
+    // The tip of row `index` of task list kind 103..105: the task's row,
+    // and for 103 past its tasks the recommended ones (two separator rows,
+    // then one a task); false and no text when the row has none.
+    virtual bool GetTaskTip(int kind, int index, std::string& out);
 };
 
 // The caller keeps ownership; null restores the default.

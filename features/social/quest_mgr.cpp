@@ -595,6 +595,30 @@ bool GameTaskMgr::GetListRow(int kind, int index, ListRow& row) {
     return true;
 }
 
+bool GameTaskMgr::GetTaskTip(int kind, int index, std::string& out) {
+    out.clear();
+    const int count = GetTaskCount(kind - kFirstListKind);
+    if (kind == kFirstListKind && index >= count) {
+        // Past the accepted tasks the recommended ones follow, after two
+        // separator rows.
+        const int d = index - count;
+        if (d < 2) {
+            out = "未完成推荐任务";
+            return true;
+        }
+        const uint8_t* r = GetCommendTask(d - 2);
+        if (!r) return false;
+        char line[ListRow::kTextBytes] = "";
+        SafeAppendf(line, sizeof line, "  %s %d级", Title(r).c_str(), I32(r, kLevel));
+        out = line;
+        return true;
+    }
+    ListRow row;
+    if (!GetListRow(kind, index, row)) return false;
+    out = row.text[0];
+    return !out.empty();
+}
+
 bool GameTaskMgr::GetTrackedTaskHint(int step, std::string& out) {
     out = tracked_ ? FindHint(tracked_, step) : std::string();
     return !out.empty();

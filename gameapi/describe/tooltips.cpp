@@ -195,8 +195,8 @@ TooltipText BuildTooltip(int type, int index, int hostType, int hostIndex) {
     }
     if (type >= kFirstTaskList && type <= kLastTaskList) {
         // The quest module writes the task rows as the tips show them.
-        ListRow row;
-        return give(Features().GetListRow(type, index, row) ? row.text[0] : "");
+        GetTaskViews().GetTaskTip(type, index, text);
+        return give(text);
     }
     if (IsFeatureType(type)) {
         GetTooltipSources().GetTypeText(type, index, text);

@@ -673,6 +673,24 @@ TEST_F(Quests, ListRowsAndTheTrackedTaskThroughTheSeams) {
     mgr->UpdateCommendTasks();
     EXPECT_EQ(rowText(106, 0), "  推荐308 20级|308");
     EXPECT_EQ(rowText(106, 10), "<none>");
+    // The tips of list 103: its tasks, then past them two separator rows
+    // and the recommended tasks; the other lists stop at their tasks.
+    auto tip = [&](int kind, int index) {
+        std::string out;
+        return GetTaskViews().GetTaskTip(kind, index, out) ? out : "<none>";
+    };
+    EXPECT_EQ(tip(103, 1), "  送信 20级");
+    EXPECT_EQ(tip(103, 4), "未完成推荐任务");
+    EXPECT_EQ(tip(103, 5), "未完成推荐任务");
+    EXPECT_EQ(tip(103, 6), "  推荐308 20级");
+    const int commended = mgr->GetCommendCount();
+    ASSERT_GT(commended, 1);
+    ListRow last;
+    ASSERT_TRUE(hub.GetListRow(106, commended - 1, last));
+    EXPECT_EQ(tip(103, 6 + commended - 1), last.text[0]);
+    EXPECT_EQ(tip(103, 6 + commended), "<none>");
+    EXPECT_EQ(tip(104, 0), "当前无进行中任务");
+    EXPECT_EQ(tip(104, 1), "<none>");
     EXPECT_EQ(GetTaskViews().GetTrackedTask(), 0);
     Run("TaskActive(18)");
     EXPECT_EQ(GetTaskViews().GetTrackedTask(), 18);
