@@ -1,5 +1,6 @@
 #include "gameapi/slots/slot_draw.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "net/secu_lock.h"
 #include "world/actor/actor.h"
 #include "world/actor/actor_mgr.h"
+#include "world/actor/hair_cost.h"
 #include "gameapi/game_event_dispatch.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
@@ -98,6 +100,36 @@ void DrawLockBadge(const UiItemDrawRecord& r, const CItem& item) {
     if (SpriteImage* badge = CachedImage(kLockBadges[large ? 1 : 0][full ? 0 : 1])) badge->Draw(r.x, r.y, 0);
 }
 
+// The NPC service window's list (container 15) while the window lists
+// goods (not inlaying, where slot 0 is the item being worked on).
+constexpr int kNpcServiceState = 5, kInlayService = 2, kProcessService = 1, kHoleService = 3;
+bool IsServiceList(int kind) {
+    return kind == slotkind::kNpcShop && g_pGameData && g_pGameData->npcInteract().state == kNpcServiceState &&
+           g_pGameData->npcInteract().param != kInlayService;
+}
+
+// Beside the icon: the goods' name ("%s(%d个)" for a stack, "%s(加工)" and
+// "%s(打孔)" in the processing and hole-making services) on the upper line,
+// the price on the lower one; a cell no wider than the icon shows neither.
+void DrawServiceListText(IDisplay& display, const UiItemDrawRecord& r, const CItem& item) {
+    constexpr int kIconWidth = 40, kGap = 4;
+    const int x = r.x + kIconWidth + kGap, w = r.w - kIconWidth - kGap;
+    if (w <= 0) return;
+    const int service = g_pGameData->npcInteract().param;
+    char name[128];
+    if (service == kProcessService)
+        std::snprintf(name, sizeof name, "%s(加工)", item.GetName());
+    else if (service == kHoleService)
+        std::snprintf(name, sizeof name, "%s(打孔)", item.GetName());
+    else if (item.count > 1)
+        std::snprintf(name, sizeof name, "%s(%d个)", item.GetName(), item.count);
+    else
+        std::snprintf(name, sizeof name, "%s", item.GetName());
+    display.DrawTextBox(x, r.y + 1, w, r.h / 2, name, 12, 0, kWhite, kTextMiddle);
+    if (EffectMgr* fx = EffectMgr::Instance(); fx && item.GetPrice() > 0)
+        fx->DrawMoney(item.GetPrice(), Rect{x, r.y + r.h / 2, w, r.h - r.h / 2}, kWhite, true);
+}
+
 void DrawRackLabels(IDisplay&, const UiItemDrawRecord& r, const CItem& item) {
     RackGoods goods;
     if (!Features().FindRackGoods(item.id, goods)) return;
@@ -160,14 +192,15 @@ void GetHairOptionCost(int index, std::string& itemName, int64_t& money) {
     int pricesAt = 0;
     const uint8_t* r = HairOption(index, pricesAt);
     if (!r) return;
+    // The dialog shows the first two of the option's cost conditions.
+    const std::array<HairCost, kHairCostCount> costs = ReadHairCosts(r + pricesAt);
     for (int i = 0; i < 2; ++i) {
-        const uint8_t* c = r + pricesAt + i * kHairPriceSize;
-        const int32_t value = RecI32(c, 4);
-        if (c[0] == 1) {
-            money = value;
-        } else if (c[0] == 2) {
+        const HairCost& c = costs[static_cast<size_t>(i)];
+        if (c.kind == kHairCostMoney) {
+            money = c.value;
+        } else if (c.kind == kHairCostItem) {
             const CItemContainer* bag = g_pItemMgr ? g_pItemMgr->GetContainer(slotkind::kConsumables) : nullptr;
-            const int slot = bag ? bag->FindItem(value) : -1;
+            const int slot = bag ? bag->FindItem(c.value) : -1;
             const CItem* item = slot >= 0 ? bag->GetAt(slot) : nullptr;
             itemName = item ? item->GetName() : "不知名物品";
         }
@@ -336,10 +369,12 @@ void DrawGeneralItemSlot(const UiItemDrawRecord& r, IDisplay& display) {
         return;
     }
     Rect iconBox = cell;
-    if (kind == 21 || kind == 31 || (kind == 10 && index > 0)) iconBox = Rect{r.x, r.y, 40, r.h};
-    // A wide cell shows the item's picture, a slot its icon.
+    const bool serviceList = IsServiceList(kind);
+    if (kind == 21 || kind == 31 || (kind == 10 && index > 0) || serviceList) iconBox = Rect{r.x, r.y, 40, r.h};
+    // A wide cell shows the item's picture, a slot its icon; the service
+    // list's rows keep the icon in their icon box.
     const int number = item->count > 1 ? item->count : 0;
-    if (r.w >= 41 && item->kind != kItemSkill)
+    if (r.w >= 41 && item->kind != kItemSkill && !serviceList)
         DrawSlotIcon(display, *item, iconBox, number, true, true);
     else
         DrawSlotThing(display, *item, iconBox, number);
@@ -351,11 +386,13 @@ void DrawGeneralItemSlot(const UiItemDrawRecord& r, IDisplay& display) {
         if ((from > 0 && now < from) || (until > 0 && now >= until)) DrawCentred(kFocusFrame0, cell);
     }
     if (kind == slotkind::kEquipBag && !MeetsRequirements(*item)) DrawCentred(kFocusFrame0, cell);
-    if (kind == 19 && (r.state & 4)) DrawCentred(kFocusFrame1, cell);
+    // The consigned goods under the pointer (18) and the selected ones (19).
+    if ((kind == 18 && (r.state & 8)) || (kind == 19 && (r.state & 4))) DrawCentred(kFocusFrame1, cell);
     if (highlighted) DrawCentred(kFocusFrame1, cell);
     DrawLockBadge(r, *item);
     if (kind == slotkind::kMallGoods || kind == slotkind::kMallGoods2 || kind == slotkind::kMallCart)
         DrawRackLabels(display, r, *item);
+    if (serviceList) DrawServiceListText(display, r, *item);
     if (kind == slotkind::kOutfitSet && g_pItemMgr && index == g_pItemMgr->GetActiveSet())
         if (SpriteImage* frame = CachedImage(kActiveSetFrame))
             frame->Draw(r.x - 5, r.y - 5, static_cast<int>(Tick() / 50 % static_cast<uint32_t>(frame->GetFrameCount())));

@@ -54,6 +54,7 @@
 #include "gfx/avatar_loader.h"
 #include "gfx/avatar_sprite.h"
 #include "gfx/avatar_part_set.h"
+#include "gfx/grey_image.h"
 #include "world/item/item_attr_layout.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
@@ -606,6 +607,75 @@ TEST_F(GameUiGolden, TheSlotCellsWithTheirMarks) {
     SetWorldFeatures(nullptr);
     SetSecuLockWorld(SecuLockWorld{});
     ClearSecuLockState();
+}
+
+// The NPC service window's list (container 15) in three services: a stack
+// with its count and price, the processing service's "(加工)" and the
+// hole-making service's "(打孔)"; consigned goods (container 18) framed
+// under the pointer and plain elsewhere; a skill not learned yet drawn
+// with its grey icon only, a level 1 and a level 2 record of one skill
+// giving two entries of the grey cache.
+TEST_F(GameUiGolden, TheServiceListTheConsignedGoodsAndAGreySkill) {
+    ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
+    ASSERT_NE(g_pItemMgr, nullptr);
+    ASSERT_NE(g_pSkillMgr, nullptr);
+    g_pItemMgr->CreateContainers();
+    CItem* stack = g_pItemMgr->GetContainer(15)->SetAt(0, 3001, kItemShop, 5);
+    CItem* robe = g_pItemMgr->GetContainer(15)->SetAt(1, 1001, kItemShop, 1);
+    ASSERT_NE(stack, nullptr);
+    ASSERT_NE(robe, nullptr);
+    stack->ownPrice = 1250;
+    robe->ownPrice = 30;
+    g_pItemMgr->GetContainer(18)->SetAt(0, 3002, 1, 1);
+    g_pItemMgr->GetContainer(18)->SetAt(1, 3002, 1, 1);
+    CSkill* unlearned = g_pSkillMgr->FindSkill(10002);
+    ASSERT_NE(unlearned, nullptr);
+    ASSERT_FALSE(unlearned->s.learned);
+    std::unique_ptr<AvatarLoader, void (*)(AvatarLoader*)> images(CreateImageLib(), DestroyImageLib);
+    ASSERT_NE(images, nullptr);
+    images->Shutdown();
+    SetAvatarPartContext(images.get(), &loader_);
+    const struct Row {
+        int service, slot, y;
+    } rows[] = {{0, 0, 10}, {1, 1, 56}, {3, 1, 102}};
+    auto draw = [&] {
+        loader_.Clear(0x00203040);
+        for (const Row& row : rows) {
+            data_->npcInteract().state = 5;
+            data_->npcInteract().param = row.service;
+            UiItemDrawRecord r;
+            r.x = 10, r.y = row.y, r.w = 200, r.h = 36;
+            r.ids = {15, row.slot, -1, -1};
+            loader_.FillRect(r.x, r.y, r.w, r.h, 0xFF3C4A6E);
+            HookDrawSlot(r, &loader_);
+        }
+        data_->npcInteract() = NpcInteract();
+        for (int slot = 0; slot < 2; ++slot) {
+            UiItemDrawRecord r;
+            r.x = 230 + 46 * slot, r.y = 10, r.w = r.h = 36;
+            r.ids = {18, slot, -1, -1};
+            r.state = slot == 0 ? 8 : 0;
+            loader_.FillRect(r.x, r.y, r.w, r.h, 0xFF3C4A6E);
+            HookDrawSlot(r, &loader_);
+        }
+        const Rect cell{230, 56, 36, 36};
+        loader_.FillRect(cell.x, cell.y, cell.w, cell.h, 0xFF3C4A6E);
+        DrawSlotThing(loader_, *unlearned, cell, -1);
+    };
+    for (int i = 0; i < 20; ++i) {
+        GetLoadBudget().Reset(1000);
+        draw();
+    }
+    EXPECT_EQ(GreyImageCount(), 1u);  // the grey icon of (10002, level 1), made once
+    Image* grab = loader_.GrabScreenImage(0, 0, 330, 150);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_service_list", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
+    for (int c : {15, 18})
+        for (int i = 0; i < g_pItemMgr->GetContainer(c)->GetCapacity(); ++i)
+            if (CItem* item = g_pItemMgr->GetContainer(c)->GetAt(i)) item->ReleaseImages();
+    unlearned->ReleaseImages();
+    ClearGreyImages(&loader_);
+    SetAvatarPartContext(nullptr, nullptr);
 }
 
 // The NPC shop window: two goods, the stack in the basket, the money.
