@@ -523,6 +523,30 @@ TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {
 }
 
 
+// The shortcut bar along the bottom edge: an item shortcut with the bag's
+// count, a skill shortcut with its level, empty cells, the two buttons.
+TEST_F(GameUiGolden, TheShortcutBarShowsItsShortcuts) {
+    ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
+    ASSERT_NE(g_pItemMgr, nullptr);
+    g_pItemMgr->CreateContainers();
+    g_pItemMgr->GetContainer(1)->SetAt(0, 3001, 1, 12);
+    CItemContainer* bar = g_pItemMgr->GetContainer(0);
+    bar->PutAt(0, CItem::MakeShortcut(3001, 1));
+    bar->PutAt(3, CItem::MakeShortcut(10001, 100));
+    // The page is laid out for 1024 x 768; the bar comes up into this 800 x
+    // 600 screen.
+    ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.bar', true) Win_SetPos('UI.gameui.bar', 120, 540) "
+                           "return 1 end)()"),
+              1);
+    ItemIcons icons(&loader_);
+    Frames(3);
+    Image* grab = loader_.GrabScreenImage(120, 540, 560, 38);
+    ASSERT_NE(grab, nullptr);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_bar", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
+    if (CSkill* skill = g_pSkillMgr ? g_pSkillMgr->FindSkill(10001) : nullptr) skill->ReleaseImages();
+}
+
 // Mall goods at 80 and 81 of a list price of 100.
 class RackPrices : public WorldFeatures {
 public:
