@@ -13,6 +13,7 @@
 #include "gameapi/describe/text_out.h"
 #include "gameapi/game_api.h"
 #include "gameapi/slots/slot_lookup.h"
+#include "gameapi/task_views.h"
 #include "gameapi/tooltip_sources.h"
 #include "net/secu_lock.h"
 #include "net/world/timed_lock_msgs.h"
