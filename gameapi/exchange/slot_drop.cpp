@@ -330,6 +330,14 @@ bool AnySoulPickPending() {
     return false;
 }
 
+// A refusal of the rules below: the text shows and no amount is asked for
+// (RunRules answers whether the drop waits for an amount).
+bool Stop(const char* text) {
+    Refuse(text);
+    return false;
+}
+
+// True when the drop waits for the amount the player types.
 bool RunRules(DropCase& d) {
     using namespace slotkind;
     // 1
@@ -339,18 +347,18 @@ bool RunRules(DropCase& d) {
     // 3
     if (OfferDropStage(SlotDropStage::SoulRefineCheck, d)) return false;
     // 4
-    if (SevenStarHeld(d)) return Refuse("该七星石已被拖放到装备升级界面中，不能再作操作！");
+    if (SevenStarHeld(d)) return Stop("该七星石已被拖放到装备升级界面中，不能再作操作！");
     // 5
     if (SpecialSource(d)) return false;
     // 6
     const int flags = GetItemLockFlags(d.fc, d.fs);
     if (flags != -1 && (flags & kLockFull) && !LockedTargetAllowed(d.tc))
-        return Refuse("此物品被锁定，不能执行这个操作！");
+        return Stop("此物品被锁定，不能执行这个操作！");
     if (IsItemTimeLocked(d.fc, d.fs) == 1 && !TimedLockTargetAllowed(d.tc))
-        return Refuse("此物品被按时锁定，不能执行这个操作！");
+        return Stop("此物品被按时锁定，不能执行这个操作！");
     // 7
     if (IsPreciousItem(*d.item) && !d.item->IsSkill() && d.tc == kStorage && FamilyStashOpen())
-        return Refuse("此物品不能放入家族仓库！");
+        return Stop("此物品不能放入家族仓库！");
     // 8
     if (FlyEquipDrop(d)) return false;
     // 9
@@ -362,7 +370,7 @@ bool RunRules(DropCase& d) {
     // 11
     if (!d.item->IsSkill() && itemdesc::Flag(d.item->Record(), itemdesc::kBindable) &&
         (d.item->GetStateValue() & itemattr::kStateBound) && !BoundTargetAllowed(d.tc))
-        return Refuse("此物品已经绑定，不能执行此操作！");
+        return Stop("此物品已经绑定，不能执行此操作！");
     // 12, 13
     if (ShortcutDrop(d)) return false;
     // 14

@@ -10,7 +10,10 @@
 #include "gameapi/exchange/slot_drop.h"
 #include "gameapi/item_placement.h"
 #include "gameapi/slots/slot_lookup.h"
+#include "core/byte_reader.h"
+#include "net/secu_lock.h"
 #include "net/world/pet_records.h"
+#include "net/world/timed_lock_msgs.h"
 #include "tests/gameapi/exchange/drop_fixture.h"
 #include "world/game_data.h"
 #include "world/item/item.h"
@@ -242,13 +245,52 @@ TEST_F(SlotDropTest, BoundItemTargets) {
     for (const Case& c : cases) {
         Bind(*Give(2, 0, 2863));
         requests.clear();
-        Drop(2, 0, c.tc, 1, 1);
+        EXPECT_FALSE(Drop(2, 0, c.tc, 1, 1)) << c.tc << ": no amount is asked";
         EXPECT_EQ(Said(), c.refused ? "此物品已经绑定，不能执行此操作！" : "") << c.tc;
     }
     // The stall while it buys takes it.
     data->npcInteract().param = 1;
     Drop(2, 0, 23, 1, 1);
     EXPECT_NE(Said(), "此物品已经绑定，不能执行此操作！");
+}
+
+// Group 6: a locked item (the lock word's 0x8000) goes only to the bags,
+// the equipment, the storage and the pets; one locked until a time stays
+// out of the trade too. A refusal asks for no amount, however many the
+// stack holds: a prompt would open over the page for a drop already refused.
+TEST_F(SlotDropTest, LockedItemTargets) {
+    struct LockGuard {
+        ~LockGuard() {
+            ClearSecuLockState();
+            SetSecuLockWorld(SecuLockWorld{});
+        }
+    } guard;
+    int word = 0x8000;
+    SecuLockWorld world;
+    world.itemLockWord = [&word](int kind, int slot) { return kind == 2 && slot == 0 ? word : -1; };
+    SetSecuLockWorld(world);
+    SecuLock().hasLock = true;
+    struct Case {
+        int tc;
+        bool refused;
+    } cases[] = {{12, true}, {26, true}, {113, true}, {23, true}, {1, false}, {2, false}, {7, false}, {24, false}};
+    for (const Case& c : cases) {
+        Give(2, 0, 4001, 5);
+        EXPECT_FALSE(c.refused && Drop(2, 0, c.tc, 1, -1)) << c.tc << ": a refused drop asks for no amount";
+        EXPECT_EQ(Said(), c.refused ? "此物品被锁定，不能执行这个操作！" : "") << c.tc;
+    }
+    // A lock word of -1 is no lock.
+    word = -1;
+    Give(2, 0, 4001, 5);
+    EXPECT_TRUE(Drop(2, 0, 113, 0, -1)) << "a stack on the ground asks how many";
+    EXPECT_EQ(Said(), "");
+    // Equipment locked until a time: the trade refuses it, the refine takes it.
+    CItem* sword = Give(3, 0, 1002);
+    bytes::StoreLe32(sword->MutableAttribs() + kEquipTimedLockAt, 1999999999u);
+    EXPECT_FALSE(Drop(3, 0, 12, 0, -1));
+    EXPECT_EQ(Said(), "此物品被按时锁定，不能执行这个操作！");
+    Drop(3, 0, 10, 0, 1);
+    EXPECT_NE(Said(), "此物品被按时锁定，不能执行这个操作！");
 }
 
 // Groups 12 and 13: shortcuts.
