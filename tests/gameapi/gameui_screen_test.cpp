@@ -439,6 +439,40 @@ TEST_F(BuiltGameUiTest, AnItemLetGoOverTheWorldIsDroppedOnTheGround) {
     EXPECT_EQ(drops, (std::vector<std::pair<int, int>>{{113, 0}, {1, 6}}));
 }
 
+// Picked up by a click and put down by the next, a bag item lands on the
+// storage cell clicked (the storage open over the bag's left edge), on the
+// shop's basket and on the trade's own offer.
+TEST_F(BuiltGameUiTest, AnItemPutDownOnAnExchangeCellNamesThatCell) {
+    std::vector<std::pair<int, int>> drops;
+    SetUiHook(kHookItemQuery, [](void* record, WIDGET*) {
+        auto* q = static_cast<UiItemQueryRecord*>(record);
+        q->dragAllowed = q->ids.dragtype == 1;
+        q->dropOnClick = true;
+        return 0;
+    });
+    SetUiHook(kHookDrop, [&drops](void* record, WIDGET*) {
+        const auto* d = static_cast<UiDropRecord*>(record);
+        drops.emplace_back(d->target.dragtype, d->target.index);
+        return 0;
+    });
+    auto click = [](int x, int y) {
+        UiRootInput(512, 0, (static_cast<intptr_t>(y) << 16) | x);
+        UiRootInput(513, 1, (static_cast<intptr_t>(y) << 16) | x);
+        UiRootInput(514, 0, (static_cast<intptr_t>(y) << 16) | x);
+    };
+    Run("Win_ShowWidget('UI.gameui.bag', true)");
+    Run("Win_ShowWidget('UI.gameui.storage', true)");
+    click(646 + 2 * 38, 450);
+    click(280 + 16 + 5 * 38 + 18, 220 + 110 + 18);
+    Run("Win_ShowWidget('UI.gameui.storage', false) Win_ShowWidget('UI.gameui.shop', true)");
+    click(646, 450);
+    click(540 + 6 + 18, 80 + 238 + 18);  // the basket's first cell
+    Run("Win_ShowWidget('UI.gameui.shop', false) Win_ShowWidget('UI.gameui.trade', true)");
+    click(646 + 38, 450);
+    click(280 + 16 + 18, 80 + 148 + 18);  // the own offer's first cell
+    EXPECT_EQ(drops, (std::vector<std::pair<int, int>>{{7, 5}, {9, 0}, {12, 0}}));
+}
+
 TEST_F(BuiltGameUiTest, TheMessageBoxShowsItsTextWithoutColourMarks) {
     DispatchGameEvent(1125, GameEventArgs::IntText(0, "/C20失败！/C00", 107));
     EXPECT_TRUE(Visible("UI.SysMsgbox"));
