@@ -35,6 +35,7 @@ constexpr int kKinds = 512;
 std::array<SlotRowRoutine, kKinds> g_rows{};
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u;
+constexpr int kNpcGoods = 8, kNpcGoodsUnlimited = 0xFFFF;
 constexpr int kCharWidth = 6;  // the count texts' font is 6 pixels a character
 constexpr const char* kNumberBackgrounds[3] = {"res/effect/numbk0.gsa", "res/effect/numbk1.gsa", "res/effect/numbk2.gsa"};
 constexpr const char* kLockBadges[2][2] = {{"res/effect/lock_s01.gsa", "res/effect/lock_s02.gsa"},
@@ -372,8 +373,10 @@ void DrawGeneralItemSlot(const UiItemDrawRecord& r, IDisplay& display) {
     const bool serviceList = IsServiceList(kind);
     if (kind == 21 || kind == 31 || (kind == 10 && index > 0) || serviceList) iconBox = Rect{r.x, r.y, 40, r.h};
     // A wide cell shows the item's picture, a slot its icon; the service
-    // list's rows keep the icon in their icon box.
-    const int number = item->count > 1 ? item->count : 0;
+    // list's rows keep the icon in their icon box. NPC goods counted 0xFFFF
+    // are the unlimited mark, not a stock to show.
+    const bool unlimitedGoods = kind == kNpcGoods && item->count == kNpcGoodsUnlimited;
+    const int number = item->count > 1 && !unlimitedGoods ? item->count : 0;
     if (r.w >= 41 && item->kind != kItemSkill && !serviceList)
         DrawSlotIcon(display, *item, iconBox, number, true, true);
     else

@@ -206,6 +206,25 @@ TEST_F(SlotDrawTest, AGeneralSlotShowsTheCountOfAStack) {
     EXPECT_TRUE(d.texts.empty());
 }
 
+// NPC goods (container 8) counted 0xFFFF are sold without limit: no number
+// (it showed as a cut "6553"); a limited stock shows what is left.
+TEST_F(SlotDrawTest, UnlimitedShopGoodsShowNoNumber) {
+    TextDisplay d;
+    UiItemDrawRecord r;
+    r.x = 10;
+    r.y = 20;
+    r.w = r.h = 36;
+    r.ids = {8, 0, -1, -1};
+    Give(8, 0, 3001, 0xFFFF);
+    HookDrawSlot(r, &d);
+    EXPECT_TRUE(d.texts.empty());
+    Give(8, 0, 3001, 12);
+    d.texts.clear();
+    HookDrawSlot(r, &d);
+    ASSERT_EQ(d.texts.size(), 1u);
+    EXPECT_EQ(d.texts[0].text, "12");
+}
+
 // The hair dialog's options: the styles while the change mode is 1, the
 // colours otherwise; money from a kind-1 cost, the bag's item name from a
 // kind-2 one, "不知名物品" when the bag holds none.

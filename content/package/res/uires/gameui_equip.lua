@@ -169,8 +169,8 @@ end
 
 -- ---- repair at the shop ----
 local shop = children.shop.children
-shop.repair = Button(8, 94, 56, "修理", function() RepairItem(0) end)
-shop.repairall = Button(66, 94, 64, "全部修理", function() RepairItem(2) end)
+shop.repair = UiFlatButton(8, 94, 56, "修理", function() RepairItem(0) end)
+shop.repairall = UiFlatButton(66, 94, 64, "全部修理", function() RepairItem(2) end)
 children.repairask = UiPanel(540, 220, 240, 100, "修理", {
     cost = Label(16, 36, 208, 18),
     ok = Button(16, 64, 64, "确定", function()
