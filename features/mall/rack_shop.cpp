@@ -441,6 +441,17 @@ void RackShop::LoadRackPage(int tab, int sub, int page) {
 
 void RackShop::ResetSlot(int container, int slot, const RackGoods& good) { PutRackGoodsInSlot(container, slot, good); }
 
+namespace {
+void CopyGoodsState(const RackGoods& from, RackGoods& to) {
+    to.limited = from.limited;
+    to.state1 = from.state1;
+    to.limitTotal = from.limitTotal;
+    to.soldCount = from.soldCount;
+    to.state4 = from.state4;
+    to.stateTick = from.stateTick;
+}
+}  // namespace
+
 void RackShop::ApplyRackGoodsStates() {
     CItemContainer* page = Container(kPageContainer);
     CItemContainer* hotc = Container(kHotContainer);
@@ -453,6 +464,12 @@ void RackShop::ApplyRackGoodsStates() {
         g->soldCount = s.values[2];
         g->state4 = s.values[3];
         g->stateTick = s.tick;
+        // A row's goods are also in their own sub-menu: that copy takes
+        // the same state, so whichever list a page is filled from agrees.
+        if (g->row > 0 && g->row < kRows)
+            for (RackSubMenu& sub : rows_[static_cast<size_t>(g->row - 1)].subs)
+                for (RackGoods& other : sub.goods)
+                    if (&other != g && other.goodsId == g->goodsId) CopyGoodsState(*g, other);
         const int itemId = g->ItemId();
         auto find = [&](CItemContainer* c) {
             if (!c) return -1;

@@ -273,6 +273,29 @@ TEST_F(RackShopTest, GoodsStatesLimitTheStockInPlace) {
     EXPECT_EQ(Count(34), 0);
 }
 
+// A good of a named sub-menu is stored in "全部" and in its own sub-menu:
+// a goods state reaches both copies, whichever page shows it.
+TEST_F(RackShopTest, GoodsStatesReachTheSubMenuCopy) {
+    SendCatalogue(1, {G(1, 1001, 2, 0, 0, 1), G(1, 1002, 2, 0, 0, 1)});
+    worldmsg::Body st(4 + 24);
+    st.I32(0, 1).I32(4, 1001).I32(8, 1).I32(12, 0).I32(16, 3).I32(20, 2).I32(24, 0);
+    Send(112, st);
+    const mall::RackRow* row = shop->Row(0);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->subs.size(), 2u);
+    for (const mall::RackSubMenu& sub : row->subs) {
+        ASSERT_EQ(sub.goods.size(), 2u) << sub.name;
+        EXPECT_EQ(sub.goods[0].limited, 1) << sub.name;
+        EXPECT_EQ(sub.goods[0].limitTotal, 3) << sub.name;
+        EXPECT_EQ(sub.goods[0].soldCount, 2) << sub.name;
+        EXPECT_EQ(sub.goods[1].limited, 0) << sub.name << ": another good keeps its own";
+    }
+    Run("LoadShopPage(0, 1, 0)");
+    std::string text;
+    ASSERT_TRUE(hub.GetLimitedGoodsText(*g_pItemMgr->GetItem(33, 0), text));
+    EXPECT_EQ(text, "\n/C20限量: 限量出售3个,道具剩余1个/C00");
+}
+
 TEST_F(RackShopTest, CharacterChoiceEmptiesTheCatalogueKeepsTheIndices) {
     SendCatalogue(1, {G(0, 2001), G(1, 1001)});
     Run("SetRackIndex(0, 3) SetRackIndex(2, 11) SetRackIndex(1, 8)");

@@ -418,8 +418,10 @@ local function RefreshJade()
     Set("jade.markethead", "市场 " .. offers)
     Set("jade.minehead", "我的寄售 " .. mine)
     for i = 1, kJadeRows do
-        local amount, price = GetBowlderInfo(i - 1)
-        Set("jade.offer" .. i, amount and (tostring(price) .. " x " .. tostring(amount)) or "")
+        -- A market entry: the jade's value (the list's first number) and
+        -- how many are on offer (its second); the function gives the second first.
+        local count, value = GetBowlderInfo(i - 1)
+        Set("jade.offer" .. i, count and (tostring(value) .. " x " .. tostring(count)) or "")
         local e = GetMyBowlderInfo(i - 1)
         Set("jade.mine" .. i, e and (tostring(e.price) .. " x " .. tostring(e.leftamnt)) or "")
         Win_ShowWidget(Path("jade.cancel" .. i), e ~= nil)
