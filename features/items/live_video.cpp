@@ -27,6 +27,13 @@ namespace {
 
 CLiveVideoWnd* g_live = nullptr;
 
+// Whether a BGRA frame has any pixel that is not black.
+bool HasColour(const uint8_t* bgra, int pixels) {
+    for (int i = 0; i < pixels; ++i)
+        if (bgra[4 * i] | bgra[4 * i + 1] | bgra[4 * i + 2]) return true;
+    return false;
+}
+
 int LuaInitYxLive(lua_State* L) {
     const bool ok = g_live && g_live->Toggle(ApiArgInt(L, 1), ApiArgInt(L, 2));
     if (!ok) {
@@ -68,6 +75,7 @@ void CLiveVideoWnd::Register(ScriptHost& host) {
 bool CLiveVideoWnd::Toggle(int x, int y) {
     if (open_) {
         Close();
+        LogMessage("LiveVideo: the window is closed");
         return true;
     }
     if (address_.empty()) {
@@ -85,6 +93,7 @@ bool CLiveVideoWnd::Toggle(int x, int y) {
     x_ = x;
     y_ = y;
     shownFrame_ = 0;
+    pictureShown_ = false;
     return true;
 }
 
@@ -150,6 +159,12 @@ void CLiveVideoWnd::Draw(WorldDrawStage stage) {
         std::memcpy(ImagePixels(image_), pixels, static_cast<size_t>(kWidth) * kHeight * 4);
         d->UpdateSurface(surface_, 0, 0, image_);
         shownFrame_ = player_->frameCount();
+        // Said once a window: the stream's picture reached the screen (a
+        // wrong pipeline shows nothing or black frames).
+        if (!pictureShown_ && HasColour(pixels, kWidth * kHeight)) {
+            pictureShown_ = true;
+            LogMessage("LiveVideo: a %dx%d picture is drawn at (%d, %d)", kWidth, kHeight, x_, y_);
+        }
     }
     d->DrawSurface(x_, y_, surface_, 0, 0xFFFFFFFFu);
 }

@@ -55,5 +55,6 @@ private:
     int x_ = 0, y_ = 0;
     int surface_ = 0;
     uint64_t shownFrame_ = 0;
+    bool pictureShown_ = false;  // a frame with colour drawn since the window opened
     Image* image_ = nullptr;
 };
