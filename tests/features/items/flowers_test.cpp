@@ -15,6 +15,7 @@
 #include "net/proto/codec.h"
 #include "net/requests/request_writer.h"
 #include "tests/features/social/social_test_support.h"
+#include "tests/features/feature_msg_fixture.h"
 #include "tests/net/world/world_msg_fixture.h"
 #include "ui/script/script_host.h"
 
@@ -24,38 +25,13 @@ using worldmsg::Body;
 using socialtest::ScriptNumber;
 using socialtest::ScriptText;
 
-struct Fired {
-    int index;
-    std::string args;
-};
-std::vector<Fired>* g_fired = nullptr;
-
-class FlowerModules : public worldmsg::WorldMsgTest {
+class FlowerModules : public featuretest::FeatureMsgTest {
 protected:
     void SetUp() override {
-        WorldMsgTest::SetUp();
-        g_fired = &fired;
-        SetGameUiEventTap([](int index, const UiEventArgs& args) {
-            if (g_fired) g_fired->push_back({index, args.ToScriptText()});
-        });
-        hub.Add(flowers);
-        hub.Add(realName);
-        hub.Install();
+        recordBytes = 132;  // the raw flower record is 131 bytes after the sub-type
+        FeatureMsgTest::SetUp();
+        InstallModules({&flowers, &realName});
         host = data_->scriptHost();
-        ASSERT_NE(host, nullptr);
-        hub.RegisterAll(*host);
-        SetRequestObserver([this](int id, const uint8_t* r) {
-            // The whole flower request (the raw record is 131 bytes after the sub-type).
-            const int size = std::max(132, ClientMessageMeta(id) ? ClientMessageMeta(id).RecordSize() : 0);
-            sent.push_back({id, std::vector<uint8_t>(r, r + size)});
-        });
-    }
-    void TearDown() override {
-        SetRequestObserver(nullptr);
-        SetGameUiEventTap(nullptr);
-        g_fired = nullptr;
-        hub.Uninstall();
-        WorldMsgTest::TearDown();
     }
     // 90 sub 23: the operation and its data from the message's byte 1.
     void Flower(int op, const Body& data) {
@@ -75,25 +51,19 @@ protected:
         d.I32(0, a).I32(4, b).Text(8, sender);
         Flower(flowers::kOpNotice, d);
     }
-    std::vector<Fired> FiredOf(int index) const {
-        std::vector<Fired> out;
-        for (const Fired& f : fired)
-            if (f.index == index) out.push_back(f);
-        return out;
-    }
-    std::vector<socialtest::Sent> Sent90() const {
-        std::vector<socialtest::Sent> out;
+    std::vector<featuretest::Sent> Sent90() const {
+        std::vector<featuretest::Sent> out;
         for (const auto& s : sent)
             if (s.id == 90 && s.rec[0] == flowers::kSub) out.push_back(s);
         return out;
     }
+    static std::string TextAt(const featuretest::Sent& s, int at) {
+        return reinterpret_cast<const char*>(s.rec.data() + at);
+    }
 
-    FeatureModules hub;
     FlowerMgr flowers;
     RealNameAuth realName;
     ScriptHost* host = nullptr;
-    std::vector<socialtest::Sent> sent;
-    std::vector<Fired> fired;
 };
 
 TEST_F(FlowerModules, RequestsLeaveWithTheirExactBytes) {
@@ -127,7 +97,7 @@ TEST_F(FlowerModules, LongNamesAreCutToThirtyOneBytesAndTerminated) {
         const auto s = Sent90();
         ASSERT_EQ(s.size(), 1u);
         const int at = s[0].rec[1] == 2 ? 8 : 3;
-        EXPECT_EQ(s[0].Text(at), std::string(31, 'x')) << call;
+        EXPECT_EQ(TextAt(s[0], at), std::string(31, 'x')) << call;
         EXPECT_EQ(s[0].rec[static_cast<size_t>(at + 31)], 0) << call;
         // nothing of the name past its field
         EXPECT_EQ(s[0].rec[static_cast<size_t>(at + 32)], 0) << call;
@@ -137,13 +107,13 @@ TEST_F(FlowerModules, LongNamesAreCutToThirtyOneBytesAndTerminated) {
 TEST_F(FlowerModules, ThreeNoticesShowTheOldestAndLeaveOneByOne) {
     EXPECT_EQ(ScriptNumber(*host, "GetRecvFlowerListSize()"), 0);
     ASSERT_EQ(host->DoString("ShowRecvFlowerDlg()"), 0);
-    EXPECT_TRUE(FiredOf(flowers::kEvRecvDlg).empty());
+    EXPECT_TRUE(Ui(flowers::kEvRecvDlg).empty());
     Notice(9, 99, "First");
     Notice(8, 88, "Second");
     Notice(7, 77, "Third");
     ASSERT_EQ(host->DoString("ShowRecvFlowerDlg()"), 0);
-    ASSERT_EQ(FiredOf(flowers::kEvRecvDlg).size(), 1u);
-    EXPECT_EQ(FiredOf(flowers::kEvRecvDlg)[0].args, "'First',9,99,2");
+    ASSERT_EQ(Ui(flowers::kEvRecvDlg).size(), 1u);
+    EXPECT_EQ(Ui(flowers::kEvRecvDlg)[0], "'First',9,99,2");
     EXPECT_EQ(ScriptNumber(*host, "GetRecvFlowerListSize()"), 1);
     EXPECT_EQ(ScriptNumber(*host, "GetRecvFlowerListSize()"), 1);
     EXPECT_EQ(ScriptNumber(*host, "GetRecvFlowerListSize()"), 0);
@@ -182,16 +152,16 @@ TEST_F(FlowerModules, EachOperationFiresItsEventWithTypedArguments) {
         {8, Body(4), -1, "", -1},
     };
     for (const Case& c : cases) {
-        fired.clear();
+        events.uiEvents.clear();
         flowers.OnRunEnd();  // empties the blocks
         Flower(c.op, c.data);
         const std::string what = "op " + std::to_string(c.op) + " event " + std::to_string(c.event);
         if (c.event < 0) {
-            EXPECT_TRUE(fired.empty()) << what;
+            EXPECT_TRUE(events.uiEvents.empty()) << what;
         } else {
-            ASSERT_EQ(fired.size(), 1u) << what;
-            EXPECT_EQ(fired[0].index, c.event) << what;
-            EXPECT_EQ(fired[0].args, c.args) << what;
+            ASSERT_EQ(events.uiEvents.size(), 1u) << what;
+            EXPECT_EQ(events.uiEvents[0].index, c.event) << what;
+            EXPECT_EQ(events.uiEvents[0].text, c.args) << what;
         }
         for (int i = 0; i < flowers::kRankKinds; ++i)
             EXPECT_EQ(flowers.block(i)[0] != 0 || flowers.block(i)[1] != 0, i == c.block) << what << " block " << i;
@@ -201,9 +171,9 @@ TEST_F(FlowerModules, EachOperationFiresItsEventWithTypedArguments) {
 TEST_F(FlowerModules, QuotedNamesArriveAsTheirOwnText) {
     Notice(1, 1, "a'b\")--");
     ASSERT_EQ(host->DoString("ShowRecvFlowerDlg()"), 0);
-    ASSERT_EQ(FiredOf(300).size(), 1u);
+    ASSERT_EQ(Ui(300).size(), 1u);
     ASSERT_EQ(host->DoString("ShowSendFlowerDlg([[x']]..\"'..y\")"), 0);
-    ASSERT_EQ(FiredOf(299).size(), 1u);
+    ASSERT_EQ(Ui(299).size(), 1u);
     // Pushed to Lua the texts are values, never script.
     ASSERT_EQ(host->DoString("function __probe(...) __got = {...} end"), 0);
     const UiEventArgs args = UiEventArgs::Of("a'b\")--", 1);
@@ -212,30 +182,30 @@ TEST_F(FlowerModules, QuotedNamesArriveAsTheirOwnText) {
     const int n = args.Push(L);
     ASSERT_EQ(lua_pcall(L, n, 0, 0), 0);
     EXPECT_EQ(ScriptText(*host, "__got[1]"), "a'b\")--");
-    EXPECT_EQ(FiredOf(300)[0].args.substr(0, 1), "'");
-    EXPECT_NE(FiredOf(300)[0].args.find("\\'"), std::string::npos);
+    EXPECT_EQ(Ui(300)[0].substr(0, 1), "'");
+    EXPECT_NE(Ui(300)[0].find("\\'"), std::string::npos);
 }
 
 TEST_F(FlowerModules, PendingEventFiresOnEnteringAndOnChangesOnly) {
     flowers.OnEnterWorld();
     for (int i = 0; i < 5; ++i) flowers.TickWorld(16);
-    ASSERT_EQ(FiredOf(306).size(), 1u);
-    EXPECT_EQ(FiredOf(306)[0].args, "0");
+    ASSERT_EQ(Ui(306).size(), 1u);
+    EXPECT_EQ(Ui(306)[0], "0");
     Notice(1, 1, "A");
     Notice(2, 2, "B");
     for (int i = 0; i < 5; ++i) flowers.TickWorld(16);
-    ASSERT_EQ(FiredOf(306).size(), 2u);
-    EXPECT_EQ(FiredOf(306)[1].args, "1");
+    ASSERT_EQ(Ui(306).size(), 2u);
+    EXPECT_EQ(Ui(306)[1], "1");
     ASSERT_EQ(host->DoString("GetRecvFlowerListSize()"), 0);
     for (int i = 0; i < 5; ++i) flowers.TickWorld(16);
-    EXPECT_EQ(FiredOf(306).size(), 2u);  // still pending
+    EXPECT_EQ(Ui(306).size(), 2u);  // still pending
     ASSERT_EQ(host->DoString("GetRecvFlowerListSize()"), 0);
     for (int i = 0; i < 5; ++i) flowers.TickWorld(16);
-    ASSERT_EQ(FiredOf(306).size(), 3u);
-    EXPECT_EQ(FiredOf(306)[2].args, "0");
+    ASSERT_EQ(Ui(306).size(), 3u);
+    EXPECT_EQ(Ui(306)[2], "0");
     flowers.OnEnterWorld();
     flowers.TickWorld(16);
-    EXPECT_EQ(FiredOf(306).size(), 4u);
+    EXPECT_EQ(Ui(306).size(), 4u);
 }
 
 TEST_F(FlowerModules, FlowerCountAndBuddyListComeFromBagAndBuddies) {

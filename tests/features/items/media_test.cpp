@@ -17,6 +17,7 @@
 #include "gameapi/ui_event_fire.h"
 #include "platform/clock.h"
 #include "platform/media_player.h"
+#include "tests/features/feature_msg_fixture.h"
 #include "tests/features/social/social_test_support.h"
 #include "tests/net/world/world_msg_fixture.h"
 #include "tests/support/test_support.h"
@@ -172,12 +173,6 @@ TEST_F(MediaPlayerTest, VolumeIsClamped) {
 
 // ---- the radio -------------------------------------------------------------
 
-struct Fired {
-    int index;
-    std::string args;
-};
-std::vector<Fired>* g_mediaFired = nullptr;
-
 // A 364-byte programme record.
 std::vector<uint8_t> Programme(int id, const std::string& name, const std::string& url, const std::string& days,
                                const std::string& time) {
@@ -190,26 +185,12 @@ std::vector<uint8_t> Programme(int id, const std::string& name, const std::strin
     return r;
 }
 
-class RadioTest : public worldmsg::WorldMsgTest {
+class RadioTest : public featuretest::FeatureMsgTest {
 protected:
     void SetUp() override {
-        WorldMsgTest::SetUp();
-        g_mediaFired = &fired;
-        SetGameUiEventTap([](int index, const UiEventArgs& args) {
-            if (g_mediaFired) g_mediaFired->push_back({index, args.ToScriptText()});
-        });
-        hub.Add(radio);
-        hub.Add(live);
-        hub.Install();
+        FeatureMsgTest::SetUp();
+        InstallModules({&radio, &live});
         host = data_->scriptHost();
-        ASSERT_NE(host, nullptr);
-        hub.RegisterAll(*host);
-    }
-    void TearDown() override {
-        SetGameUiEventTap(nullptr);
-        g_mediaFired = nullptr;
-        hub.Uninstall();
-        WorldMsgTest::TearDown();
     }
     void Build(const std::vector<std::vector<uint8_t>>& records) {
         store = records;
@@ -217,14 +198,10 @@ protected:
         for (const auto& r : store) p.push_back(r.data());
         radio.BuildChannels(p);
     }
-    std::string LastLine() const { return events.lines.empty() ? "" : events.lines.back().text; }
-
-    FeatureModules hub;
     CRadioPlayer radio;
     CLiveVideoWnd live;
     ScriptHost* host = nullptr;
     std::vector<std::vector<uint8_t>> store;
-    std::vector<Fired> fired;
 };
 
 TEST_F(RadioTest, ChannelsStartWhereTheIdChangesAndNeverAtChannelThree) {
@@ -307,14 +284,14 @@ TEST_F(RadioTest, EachStateGivesItsTextAndPlayingFlag) {
         {11, -1, "正在重新连接...", 0},   {0, -1, "未定义的Windows Media Player状态.", 0},
     };
     for (const Case& c : cases) {
-        fired.clear();
+        events.uiEvents.clear();
         radio.OnPlayStateChange(c.state);
-        ASSERT_EQ(fired.size(), 2u) << c.state;
-        EXPECT_EQ(fired[0].index, 139);
-        EXPECT_EQ(fired[0].args, "'" + std::string(c.text) + "'," + std::to_string(std::string(c.text).size()))
+        ASSERT_EQ(events.uiEvents.size(), 2u) << c.state;
+        EXPECT_EQ(events.uiEvents[0].index, 139);
+        EXPECT_EQ(events.uiEvents[0].text, "'" + std::string(c.text) + "'," + std::to_string(std::string(c.text).size()))
             << c.state;
-        EXPECT_EQ(fired[1].index, 140);
-        EXPECT_EQ(fired[1].args, std::to_string(c.playing)) << c.state;
+        EXPECT_EQ(events.uiEvents[1].index, 140);
+        EXPECT_EQ(events.uiEvents[1].text, std::to_string(c.playing)) << c.state;
     }
 }
 
@@ -355,8 +332,8 @@ TEST_F(RadioTest, AChannelPlaysFromTheServerAndStops) {
     ASSERT_EQ(host->DoString("YxBroadcastPlay(0)"), 0);
     EXPECT_EQ(LastLine(), "请稍等！正在开启Yx电台...");
     auto playing = [&] {
-        for (const Fired& f : fired)
-            if (f.index == 140 && f.args == "1") return true;
+        for (const worldtest::UiEvent& f : events.uiEvents)
+            if (f.index == 140 && f.text == "1") return true;
         return false;
     };
     for (int waited = 0; waited < kWaitMs && !playing(); waited += 10) {
@@ -365,15 +342,15 @@ TEST_F(RadioTest, AChannelPlaysFromTheServerAndStops) {
     }
     ASSERT_TRUE(playing());
     EXPECT_STREQ(radio.stateText(), "您当前正在收听的是: 星河");
-    fired.clear();
+    events.uiEvents.clear();
     ASSERT_EQ(host->DoString("YxBroadcastStop()"), 0);
     EXPECT_EQ(LastLine(), "已断开Yx电台连接！");
     radio.Tick(10);
-    ASSERT_GE(fired.size(), 2u);
-    EXPECT_EQ(fired[fired.size() - 2].args, "'请选择频道',10");
-    EXPECT_EQ(fired.back().args, "0");
+    ASSERT_GE(events.uiEvents.size(), 2u);
+    EXPECT_EQ(events.uiEvents[events.uiEvents.size() - 2].text, "'请选择频道',10");
+    EXPECT_EQ(events.uiEvents.back().text, "0");
     // A dead address: the error is logged and the state goes back to stopped.
-    fired.clear();
+    events.uiEvents.clear();
     ASSERT_EQ(host->DoString("YxBroadcastPlay(1)"), 0);
     for (int waited = 0; waited < kWaitMs && radio.player()->state() != MediaState::Stopped; waited += 10) {
         radio.Tick(10);
@@ -381,8 +358,8 @@ TEST_F(RadioTest, AChannelPlaysFromTheServerAndStops) {
     }
     radio.Tick(10);
     EXPECT_EQ(radio.player()->state(), MediaState::Stopped);
-    ASSERT_FALSE(fired.empty());
-    EXPECT_EQ(fired.back().args, "0");
+    ASSERT_FALSE(events.uiEvents.empty());
+    EXPECT_EQ(events.uiEvents.back().text, "0");
 }
 
 // ---- live video --------------------------------------------------------------
@@ -390,13 +367,13 @@ TEST_F(RadioTest, AChannelPlaysFromTheServerAndStops) {
 TEST_F(RadioTest, LiveVideoWithoutAnAddressFailsEachTimeAndLeavesNothing) {
     live.SetAddress("");
     for (int i = 0; i < 2; ++i) {
-        fired.clear();
+        events.uiEvents.clear();
         events.lines.clear();
         ASSERT_EQ(host->DoString("InitYxLive(100, 100)"), 0);
         EXPECT_EQ(LastLine(), "Yx视频打开失败, 请下载并安装Yx直播后再打开!") << i;
-        ASSERT_EQ(fired.size(), 1u) << i;
-        EXPECT_EQ(fired[0].index, 146);
-        EXPECT_EQ(fired[0].args, "0");
+        ASSERT_EQ(events.uiEvents.size(), 1u) << i;
+        EXPECT_EQ(events.uiEvents[0].index, 146);
+        EXPECT_EQ(events.uiEvents[0].text, "0");
         EXPECT_FALSE(live.IsOpen());
     }
     ASSERT_EQ(host->DoString("SetYxLivePos(5, 6)"), 0);
@@ -439,10 +416,10 @@ TEST_F(RadioTest, ADeadPortsErrorClosesTheWindowAndTheNextCallOpensAgain) {
         platform::SleepMs(10);
     }
     EXPECT_FALSE(live.IsOpen());
-    fired.clear();
+    events.uiEvents.clear();
     ASSERT_EQ(host->DoString("InitYxLive(0, 0)"), 0);
     EXPECT_TRUE(live.IsOpen());
-    EXPECT_TRUE(fired.empty());
+    EXPECT_TRUE(events.uiEvents.empty());
     live.Close();
 }
 
