@@ -584,6 +584,21 @@ TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
         return;
     }
     Played played;
+    // YX_SCENARIOS=<name>[,<name>...] plays only those (while working on
+    // them): their checks and expectations, not the in-scope list.
+    if (const char* only = std::getenv("YX_SCENARIOS")) {
+        std::vector<std::string> names;
+        std::istringstream in(only);
+        for (std::string n; std::getline(in, n, ',');) names.push_back(n);
+        std::vector<const char*> ptrs;
+        for (const std::string& n : names) ptrs.push_back(n.c_str());
+        Play(ptrs, &played);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"))
+                                                      << client_.Log();
+        return;
+    }
     Play(std::vector<const char*>(std::begin(kScenarios), std::end(kScenarios)), &played);
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<std::string>& problems = played.problems;
