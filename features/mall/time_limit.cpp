@@ -150,6 +150,8 @@ void TimeLimitMgr::UpdateTimeLimit(uint32_t elapsed) {
                 CmdTimeLimitedExpired(kind, slot);
             } else if (expiry - now > kWarnFrom && expiry - now < kWarnTo) {
                 quietMs_ = kWarnQuietMs;
+                LogMessage("time-limited item %d in container %d slot %d ends in %lld s: warned", item->id, container,
+                           slot, static_cast<long long>(expiry - now));
                 char text[160];
                 std::snprintf(text, sizeof text,
                               container == kBagContainer ? "您的物品栏中有\"%s\"在30秒后即将到期!"

@@ -296,6 +296,11 @@ TEST_F(ScenarioServerTest, SentMessagesNameTheirSubOrCode) {
     EXPECT_EQ(ScenarioMessageId("65535", true), -1);
 }
 
+int AddressOffset(TypeMeta meta) {
+    FieldSpot spot;
+    return FindFieldSpot(meta, "data.move.address", &spot) ? spot.offset : 0;
+}
+
 TEST_F(ScenarioServerTest, FieldsWriteAndCompareThroughTheDescriptions) {
     StartServer();
     TypeMeta meta = ServerMessageMeta(33);
@@ -311,6 +316,14 @@ TEST_F(ScenarioServerTest, FieldsWriteAndCompareThroughTheDescriptions) {
     EXPECT_EQ(why, "unknown field data.nothing");
     EXPECT_FALSE(WriteScenarioField(meta, rec, {"operation", "x"}, &why));
     EXPECT_FALSE(WriteScenarioField(meta, rec, {"data.move.address", "hex:" + std::string(200, '0')}, &why));
+    // "{clock+N}" in bytes: the client's clock plus N, four bytes little-endian.
+    SetScenarioClockSeconds(0x01020304);
+    ASSERT_TRUE(WriteScenarioField(meta, rec, {"data.move.address", "hex:aa{clock+16}{clock-4}{clock}bb"}, &why)) << why;
+    EXPECT_EQ(std::vector<uint8_t>(rec.begin() + AddressOffset(meta), rec.begin() + AddressOffset(meta) + 14),
+              (std::vector<uint8_t>{0xaa, 0x14, 0x03, 0x02, 0x01, 0x00, 0x03, 0x02, 0x01, 0x04, 0x03, 0x02, 0x01, 0xbb}));
+    EXPECT_FALSE(WriteScenarioField(meta, rec, {"data.move.address", "hex:{clock+x}"}, &why));
+    EXPECT_FALSE(WriteScenarioField(meta, rec, {"data.move.address", "hex:{clock+1"}, &why));
+    SetScenarioClockSeconds(0);
     // Array elements by index and as lists, kept inside the record.
     TypeMeta entry = ServerMessageMeta(2);
     std::vector<uint8_t> map(static_cast<size_t>(entry.RecordSize()), 0);

@@ -1,6 +1,7 @@
 #include "tools/testserver/scenario_fields.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -147,6 +148,40 @@ int ScenarioMessageId(const std::string& word, bool server) {
     return (server ? ServerMessageMeta(id) : ClientMessageMeta(id)) ? id : -1;
 }
 
+namespace {
+thread_local int64_t g_scenarioClock = 0;
+}  // namespace
+
+void SetScenarioClockSeconds(int64_t seconds) { g_scenarioClock = seconds; }
+
+bool ExpandScenarioClock(const std::string& hex, std::string* out) {
+    out->clear();
+    for (size_t at = 0; at < hex.size();) {
+        const size_t open = hex.find("{clock", at);
+        if (open == std::string::npos) {
+            out->append(hex, at, std::string::npos);
+            break;
+        }
+        out->append(hex, at, open - at);
+        const size_t close = hex.find('}', open);
+        if (close == std::string::npos) return false;
+        const std::string offset = hex.substr(open + 6, close - open - 6);
+        int64_t n = 0;
+        if (!offset.empty()) {
+            if (offset[0] != '+' && offset[0] != '-') return false;
+            char* end = nullptr;
+            n = std::strtoll(offset.c_str(), &end, 10);
+            if (*end != '\0' || offset.size() < 2) return false;
+        }
+        const uint32_t v = static_cast<uint32_t>(g_scenarioClock + n);
+        char bytes[9];
+        std::snprintf(bytes, sizeof bytes, "%02x%02x%02x%02x", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, v >> 24);
+        out->append(bytes);
+        at = close + 1;
+    }
+    return true;
+}
+
 bool WriteScenarioField(TypeMeta meta, std::vector<uint8_t>& rec, const ScenarioField& f, std::string* why) {
     FieldSpot spot;
     if (!FindFieldSpot(meta, f.name, &spot) || spot.offset < 0 || spot.offset + spot.Width() > static_cast<int>(rec.size())) {
@@ -156,7 +191,9 @@ bool WriteScenarioField(TypeMeta meta, std::vector<uint8_t>& rec, const Scenario
     uint8_t* at = rec.data() + spot.offset;
     if (f.value.rfind("hex:", 0) == 0) {
         std::vector<uint8_t> bytes;
-        if (!ParseHexBytes(f.value.substr(4), &bytes) || static_cast<int>(bytes.size()) > std::max(spot.Width(), spot.room)) {
+        std::string hex;
+        if (!ExpandScenarioClock(f.value.substr(4), &hex) || !ParseHexBytes(hex, &bytes) ||
+            static_cast<int>(bytes.size()) > std::max(spot.Width(), spot.room)) {
             *why = "bad bytes for " + f.name;
             return false;
         }

@@ -26,7 +26,14 @@ bool FindFieldSpot(TypeMeta meta, const std::string& path, FieldSpot* out);
 int ScenarioMessageId(const std::string& word, bool server);
 
 // Writes f into rec (sized to the description's record); false with why.
+// In a hex value "{clock+N}" (or "-N") stands for four little-endian bytes:
+// the client's clock in seconds (SetScenarioClockSeconds) plus N.
 bool WriteScenarioField(TypeMeta meta, std::vector<uint8_t>& rec, const ScenarioField& f, std::string* why);
+// The client's clock the "{clock+N}" of this thread's next writes count
+// from (0 until set: a scenario checked at load writes zeros there).
+void SetScenarioClockSeconds(int64_t seconds);
+// A hex text with its "{clock+N}" marks replaced; false for a malformed mark.
+bool ExpandScenarioClock(const std::string& hex, std::string* out);
 // Compares f with a decoded record; false with why ("name: got X, want Y").
 bool MatchScenarioField(TypeMeta meta, const uint8_t* rec, int size, const ScenarioField& f, std::string* why);
 

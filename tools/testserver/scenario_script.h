@@ -115,7 +115,9 @@
 // <message> and <request> are ids or the names of the message lists
 // ("zoneChange", "selectChar"). Field names are dotted paths of the
 // description ("data.wait.seconds", "items[2].count"). Array values are
-// comma lists ("1,2,3"); "hex:0a0b..." gives any field's bytes.
+// comma lists ("1,2,3"); "hex:0a0b..." gives any field's bytes, where
+// "{clock+N}" (or "{clock-N}") stands for the four bytes of the client's
+// clock in seconds plus N (its last request's header time and the time since).
 #include <cstdint>
 #include <string>
 #include <utility>

@@ -114,6 +114,7 @@ struct TestServer::Conn {
         int64_t clockStep;  // header seconds past the previous request's
     };
     uint32_t lastSeconds = 0;  // the header time of the last request read
+    uint32_t lastRequestMs = 0;  // when it was read (this server's clock)
     std::deque<Request> inbox;  // requests not yet taken by an "expect"
     // After a rekey: the key before it, which requests the client sent
     // before it read the new one still use (zone thread; key bytes under
@@ -618,6 +619,9 @@ bool TestServer::RunStep(Conn& conn, const Scenario& sc, const ScenarioStep& ste
     const std::string at = sc.name + " line " + std::to_string(step.line) + ": ";
     const uint32_t elapsed = platform::NowMs() - startedMs;
     std::string why;
+    // "{clock+N}" counts from the client's clock: its last request's header
+    // time and the time since that request came.
+    SetScenarioClockSeconds(int64_t{conn.lastSeconds} + (platform::NowMs() - conn.lastRequestMs) / 1000);
     switch (step.kind) {
     case Kind::kSend:
         if (!SendFields(conn, ScenarioMessageId(step.message, true), {}, step.fields, &why)) NoteFailure(at + why);
@@ -1374,6 +1378,7 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         if (meta && static_cast<int>(record.size()) < meta.RecordSize()) record.resize(static_cast<size_t>(meta.RecordSize()), 0);
         const int64_t clockStep = static_cast<int64_t>(m.seconds) - conn->lastSeconds;
         conn->lastSeconds = m.seconds;
+        conn->lastRequestMs = platform::NowMs();
         conn->inbox.push_back(Conn::Request{m.id, std::move(record), clockStep});
         if (conn->inbox.size() > 256) conn->inbox.pop_front();
         if (std::find(quiet.begin(), quiet.end(), static_cast<int>(m.id)) != quiet.end()) continue;
