@@ -14,13 +14,6 @@ int32_t TaskViews::GetTrackedTask() {
     return 0;
 }
 
-bool TaskViews::GetTrackedTaskHint(int, std::string& out) {
-    static ErrorSiteMark mark;
-    if (mark.ShouldLog()) LogError("TaskViews.GetTrackedTaskHint not available");
-    out.clear();
-    return false;
-}
-
 bool TaskViews::GetTaskTip(int, int, std::string& out) {
     static ErrorSiteMark mark;
     if (mark.ShouldLog()) LogError("TaskViews.GetTaskTip not available");

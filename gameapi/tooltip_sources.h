@@ -1,8 +1,8 @@
 #pragma once
 // The tooltip texts that feature modules write: the texts of the query types
-// a module owns (masters 128-130, dialog status 140-142, arena list 144,
-// battle queue 166, pet butler 175, PWorld ranking 179, ancient cards 187,
-// the dialog texts 10, 11, 17), the soul-part and named-soul texts of an
+// a module owns (the tracked task's hint 106, masters 128-130, dialog status
+// 140-142, arena list 144, battle queue 166, pet butler 175, PWorld ranking
+// 179, ancient cards 187, the dialog texts 10, 11, 17), the soul-part and named-soul texts of an
 // item, the suit lines, and the time-limited and limited-goods lines. The
 // feature layer installs the real object; until then each call logs once
 // that its writer is not there and writes nothing ("").

@@ -619,14 +619,15 @@ bool GameTaskMgr::GetTaskTip(int kind, int index, std::string& out) {
     return !out.empty();
 }
 
-bool GameTaskMgr::GetTrackedTaskHint(int step, std::string& out) {
-    out = tracked_ ? FindHint(tracked_, step) : std::string();
-    return !out.empty();
-}
-
 bool GameTaskMgr::GetTypeText(int type, int index, std::string& out) {
     out.clear();
-    return type == kTaskHintTip && GetTrackedTaskHint(index, out);
+    if (type != kTaskHintTip) return false;
+    const int i = tracked_ ? FindTaskById(0, tracked_) : -1;
+    const TaskEntry* e = GetTask(0, i);
+    // A hover asks every frame: a step the task lacks shows nothing rather
+    // than logging "Null Hint" each time.
+    if (e && index >= 0 && index < e->hintCount) out = GetTaskHint(0, i, index);
+    return true;
 }
 
 // ---- notices -------------------------------------------------------------------------

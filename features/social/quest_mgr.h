@@ -130,8 +130,8 @@ public:
     // The task the tracker follows (TaskActive).
     int32_t trackedTask() const { return tracked_; }
     int32_t GetTrackedTask() override { return tracked_; }
-    bool GetTrackedTaskHint(int step, std::string& out) override;
-    // Tooltip type 106: the tracked task's hint of step index.
+    // Tooltip 106: hint `index` of the tracked task, generated hints
+    // included; "" when nothing is tracked or the task has no such hint.
     static constexpr int kTaskHintTip = 106;
     bool GetTypeText(int type, int index, std::string& out) override;
     bool GetTaskTip(int kind, int index, std::string& out) override;

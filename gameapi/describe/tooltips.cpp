@@ -40,8 +40,8 @@ constexpr int kFirstTaskList = 103, kLastTaskList = 105, kTaskHint = 106;
 // The special-use record (ov_item.bin): the time-limited mark and the days.
 constexpr int kTimeLimitedMark = 214, kLifetimeDays = 219, kItemRecordEnd = 223;
 
-// Types whose texts the feature modules write (dialog status,
-// masters, arena, battle queue, butler, ranking, ancient cards).
+// Types whose texts the feature modules write (dialog status, masters,
+// arena, battle queue, butler, ranking, the tracked task's hint).
 bool IsFeatureType(int type) {
     return type == 166 || type == 144 || type == 179 || type == kTaskHint ||
            (type >= 128 && type <= 130) || type == 175 || (type >= 140 && type <= 142);

@@ -145,6 +145,9 @@ protected:
         ExpectPage("town_npc_name", "64x18+280+157");
         ExpectPage("town_owned_drop", "48x36+440+320");
         ExpectPage("town_wolf_bar", "68x12+778+312");
+        // The hunter offers task 402, which the character may take: its mark
+        // stands over him.
+        ExpectPage("town_task_mark", "40x60+612+126");
         // Every body has its template; no text went through twice.
         EXPECT_EQ(client_.Log().find("GetActorTemplate error"), std::string::npos) << client_.Log();
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));

@@ -351,6 +351,12 @@ TEST_F(Quests, AcceptedFieldsAreRewrittenAndCountsClamped) {
 
 // ---- hints ---------------------------------------------------------------------
 
+std::vector<uint8_t> Be32Steps(int id, int count) {
+    std::vector<uint8_t> s(static_cast<size_t>(count), 0);
+    bytes::StoreBe32(s.data(), static_cast<uint32_t>(id));
+    return s;
+}
+
 TEST_F(Quests, PlainHintsAndTheNullHint) {
     Accept({{.id = 1, .hints = {2, 7}}});
     const int i = Index(1);
@@ -361,24 +367,31 @@ TEST_F(Quests, PlainHintsAndTheNullHint) {
     EXPECT_EQ(CountInLog("Wrong task and hint: taskid=1, ihint=2, nhint=2"), 1);
     EXPECT_EQ(mgr->GetTaskHint(0, 99, 0), "");
     EXPECT_EQ(mgr->GetTaskHint(7, 0, 0), "");
-    // Tooltip 106: a step of the task the tracker follows; none while none is tracked.
-    std::string hint = "x";
-    EXPECT_FALSE(GetTaskViews().GetTrackedTaskHint(2, hint));
-    EXPECT_EQ(hint, "");
-    Run("TaskActive(1)");
-    EXPECT_TRUE(GetTaskViews().GetTrackedTaskHint(2, hint));
-    EXPECT_EQ(hint, "把药交给村长");
-    EXPECT_FALSE(GetTaskViews().GetTrackedTaskHint(5, hint));
-    // The tooltip's type 106 is that hint; other types are not the quest module's.
-    EXPECT_TRUE(mgr->GetTypeText(106, 2, hint));
-    EXPECT_EQ(hint, "把药交给村长");
-    EXPECT_FALSE(mgr->GetTypeText(105, 2, hint));
 }
 
-std::vector<uint8_t> Be32Steps(int id, int count) {
-    std::vector<uint8_t> s(static_cast<size_t>(count), 0);
-    bytes::StoreBe32(s.data(), static_cast<uint32_t>(id));
-    return s;
+// Tooltip 106: hint `index` of the task the tracker follows, through the
+// tooltip writers; nothing while none is tracked, and a step the task lacks
+// shows nothing without logging (a hover asks every frame).
+TEST_F(Quests, TheHintTipFollowsTheTrackedTask) {
+    Accept({{.id = 1, .hints = {2, 7}}, {.id = 350, .hints = Be32Steps(1003, 8)}});
+    auto tip = [](int index) {
+        std::string text = "x";
+        EXPECT_TRUE(GetTooltipSources().GetTypeText(106, index, text));
+        return text;
+    };
+    EXPECT_EQ(tip(0), "");
+    Run("TaskActive(1)");
+    EXPECT_EQ(tip(0), " 把药交给村长");
+    EXPECT_EQ(tip(1), "Null Hint");
+    EXPECT_EQ(tip(2), "");
+    EXPECT_EQ(tip(-1), "");
+    EXPECT_EQ(CountInLog("Wrong task and hint"), 0);
+    // A generated hint (the family cycle's) shows as well.
+    Run("TaskActive(350)");
+    EXPECT_EQ(tip(0), "到青龙潭消灭12只龙鳞,为家族出一份力。");
+    // A tracked task given up: nothing.
+    Accept({{.id = 1, .hints = {2, 7}}});
+    EXPECT_EQ(tip(0), "");
 }
 
 TEST_F(Quests, FamilyCycleHintsByType) {
@@ -705,8 +718,8 @@ TEST_F(Quests, TaskGetInfoGivesTheIdTheWindowTracks) {
     Run("TaskActive(TaskGetInfo(1," + one + ").id)");
     EXPECT_EQ(mgr->trackedTask(), 1);
     std::string hint;
-    EXPECT_TRUE(GetTaskViews().GetTrackedTaskHint(1, hint));
-    EXPECT_EQ(hint, "去东村采药");
+    EXPECT_TRUE(GetTooltipSources().GetTypeText(106, 0, hint));
+    EXPECT_EQ(hint, " 去东村采药");
 }
 
 }  // namespace quest_test

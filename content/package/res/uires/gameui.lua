@@ -257,9 +257,9 @@ children.lottery.OnSelfHide = function() LotteryDraw_Destroy() end
 
 -- The task window: the accepted tasks under their places, then the
 -- recommended ones. The tracked task is the selected one (the first accepted
--- task until the player tracks another): its first hint, its progress (the
--- tracker) and the cancel button act on it, and the game is told of it
--- (TaskActive) for the task tips. The server's task list (UI event 62)
+-- task until the player tracks another): its progress (the tracker) and the
+-- cancel button act on it, and the game is told of it (TaskActive): the hint
+-- line is the game's task tip of it. The server's task list (UI event 62)
 -- refreshes it.
 local kTaskRows = 10
 local taskSelected = -1
@@ -347,7 +347,8 @@ RefreshTasks = function()
     local hint, tracker = "", ""
     if taskSelected >= 0 then
         local info = TaskGetInfo(1, taskSelected)
-        hint = "提示：" .. PlainTaskText(TaskGetHint(1, taskSelected, 0))
+        -- The game's tip of the tracked task's first hint (told by TaskActive above).
+        hint = "提示：" .. PlainTaskText(GetTooltip(106, 0, 0, 0).desc)
         tracker = PlainTaskText(string.sub(info.prize, 1, (string.find(info.prize, "/C09/F01任务奖赏", 1, true) or 1) - 1))
         if tracker == "" then tracker = info.title end
         tracker = "追踪：" .. tracker
