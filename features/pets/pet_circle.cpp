@@ -305,6 +305,7 @@ PetCircle* PetCircle::Instance() { return g_circle; }
 void PetCircle::Install(FeatureModules& hub) {
     RegisterServerSubMessage(kMessage, kSub, &OnCircleMessage);
     hub.Claim(WorldGroup::Pets, *this, Name());
+    hub.ClaimListRows(kPetListRows, *this, Name());
 }
 
 void PetCircle::Register(ScriptHost& host) {
@@ -537,6 +538,24 @@ bool PetCircle::GetPetNameAt(int slot, std::string& name) {
     const CItem* pet = pets::PetAt(slot);
     if (!pet || IsLoaded(*pet) || pets::PetView(pet).unhatched()) return false;
     name = pets::PetView(pet).name();
+    return true;
+}
+
+bool PetCircle::GetListRow(int kind, int index, ListRow& row) {
+    if (kind != kPetListRows || index < 0) return false;
+    int n = 0;
+    std::string name;
+    for (int slot = 0; slot < pets::kPetSlots; ++slot) {
+        if (!GetPetNameAt(slot, name)) continue;
+        if (n++ == index) {
+            row.SetText(0, name.c_str());
+            row.number[0] = slot;
+            return true;
+        }
+    }
+    if (index != n) return false;
+    row.SetText(0, "卸载");
+    row.number[0] = -1;
     return true;
 }
 

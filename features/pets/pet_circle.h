@@ -117,6 +117,11 @@ public:
     bool PetStateCommand(const char* args) override;
     // That text; empty without a selected pet.
     static std::string DescribeSelectedPet();
+    // The window's pet list (list kind 196): the pets LoadPetCircle counts,
+    // in slot order (text 0 the name, number 0 the slot), then the unload
+    // row "卸载" (number 0 -1). Row i is LoadPetCircle's pet index i.
+    static constexpr int kPetListRows = 196;
+    bool GetListRow(int kind, int index, ListRow& row) override;
 
     static const char* AttrText(int attrType);
     static const char* BonusText(int type);

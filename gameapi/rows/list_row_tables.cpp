@@ -67,6 +67,7 @@ constexpr RowColumn kRadio[] = {Col(0, 78, RowCell::Text, 0, 0, 4, 12, 5, kYello
 constexpr RowColumn kGiftTitle[] = {Col(10, -10, RowCell::Text, 0, 0, 0, 0, 4)};
 constexpr RowColumn kGiftCode[] = {Col(0, 0, RowCell::Text, 0, 0, 0, 0, 4)};
 constexpr RowColumn kFamilyName[] = {Col(25, -25, RowCell::Text, 0, 0, 0, 0, 4)};
+constexpr RowColumn kPetName[] = {Col(6, -6, RowCell::Text, 0, 0, 0, 0, 4)};
 
 template <size_t N>
 constexpr RowLayout Layout(int kind, const RowColumn (&columns)[N], int maxRows = -1, bool needsText = false) {
@@ -85,6 +86,7 @@ const RowLayout kLayouts[] = {
     Layout(179, kInstanceRanking),    Layout(182, kFightTeam),         Layout(183, kPkList),
     Layout(147, kQuizResults),        Layout(148, kQuizResults),       Layout(149, kRadio),
     Layout(137, kGiftTitle),          Layout(138, kGiftCode),          Layout(135, kFamilyName),
+    Layout(196, kPetName),
 };
 
 }  // namespace

@@ -318,6 +318,11 @@ void OnTimerNotice(const uint8_t* body, int length) {
     if (kind == 1 && (sub == 1 || sub == 2 || sub == 4)) {
         const int64_t ms = int64_t{seconds} * 1000;
         MessageFeatures().SetFeatureTimer(sub, static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX)));
+    } else if (kind == 2) {
+        // Our server's timed services (the pet butler 2, the outfit change
+        // 3): service `sub` runs for `seconds` (0 stops it); the table tells
+        // the UI of the two it knows. Indexes outside the table are ignored.
+        if (CMainPlayer* me = MainPlayer()) me->ServiceTimers().Set(sub, seconds);
     } else if (kind == 0 && sub == 0) {
         CMainPlayer* me = MainPlayer();
         if (!me) return;

@@ -321,6 +321,17 @@ TEST_F(PetsTest, CircleRefusalsAndLoadAnswers) {
     EXPECT_FALSE(circle.GetPetNameAt(2, name)) << "unhatched";
     EXPECT_TRUE(circle.GetPetNameAt(1, name));
     EXPECT_EQ(name, "pet1");
+    // The window's rows (kind 196) are LoadPetCircle's indexes: pet 1, then unload.
+    ListRow row;
+    ASSERT_TRUE(Features().GetListRow(196, 0, row));
+    EXPECT_STREQ(row.text[0], "pet1");
+    EXPECT_EQ(row.number[0], 1);
+    row = ListRow();
+    ASSERT_TRUE(Features().GetListRow(196, 1, row));
+    EXPECT_STREQ(row.text[0], "卸载");
+    EXPECT_EQ(row.number[0], -1);
+    EXPECT_FALSE(Features().GetListRow(196, 2, row));
+    EXPECT_FALSE(Features().GetListRow(196, -1, row));
     // Not activated, and a blessing running.
     Sub26(*this, circle, Circle(1, 0, 0, 0, {}));
     EXPECT_EQ(circle.PetCircleIsCanLoad(0), 0);

@@ -6,8 +6,11 @@
 #include "net/world/world_message_features.h"
 #include "ov_cs_layout.h"
 #include "tests/net/world/world_msg_fixture.h"
+#include "uires/ui_event_ids.h"
 #include "world/effect/effect_mgr.h"
 #include "world/effect/effect_seams.h"
+#include "world/player/main_player.h"
+#include "world/skill/rpg_state.h"
 #include "world/skill/skill_mgr.h"
 #include "world/world_context.h"
 #include "world/world_features.h"
@@ -242,6 +245,34 @@ TEST_F(ChatMsgs, SecurityWarningOpensTheBox) {
     EXPECT_EQ(data_->messageBoxCode(), -1);
     Send(1109, Body(4).I32(0, 0));
     EXPECT_EQ(data_->messageBoxCode(), 0);
+}
+
+// Timer notice kind 2 runs one of the player's timed services: the pet
+// butler (2) tells the UI (event 200) and, while it has time, its care step
+// runs each frame; 0 seconds stops it; an index outside the table is ignored.
+TEST_F(ChatMsgs, TimerNoticeKindTwoRunsATimedService) {
+    auto notice = [](int kind, int sub, int seconds) {
+        return Body(ov_cs::SvrTimerNotice::kSize)
+            .U8(ov_cs::SvrTimerNotice::kind, kind)
+            .U8(ov_cs::SvrTimerNotice::sub, sub)
+            .I32(ov_cs::SvrTimerNotice::seconds, seconds);
+    };
+    Send(1111, notice(2, 2, 3600));
+    const ServiceTimer* butler = me->ServiceTimers().GetEntry(CServiceTimers::kPetButler);
+    ASSERT_NE(butler, nullptr);
+    EXPECT_EQ(butler->remaining, 3600000);
+    ASSERT_FALSE(events.uiEvents.empty());
+    EXPECT_EQ(events.uiEvents.back().index, kUiOnPetButlerTimer);
+    EXPECT_EQ(events.uiEvents.back().text, "1");
+    me->ServiceTimers().Tick(16);
+    EXPECT_EQ(events.butlerSteps, 1);
+    Send(1111, notice(2, 2, 0));
+    EXPECT_FALSE(me->ServiceTimers().IsRunning(CServiceTimers::kPetButler));
+    EXPECT_EQ(events.uiEvents.back().text, "0");
+    // Kind 1 sub 2 is a feature timer, not the butler; sub 40 is outside the table.
+    Send(1111, notice(1, 2, 60));
+    Send(1111, notice(2, 40, 60));
+    EXPECT_FALSE(me->ServiceTimers().IsRunning(CServiceTimers::kPetButler));
 }
 
 TEST_F(ChatMsgs, MatchOverlaySecondsAndScore) {
