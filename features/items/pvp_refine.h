@@ -71,6 +71,10 @@ public:
     const char* Name() const override { return "PvpRefine"; }
     void Install(FeatureModules& hub) override;
     void Register(ScriptHost& host) override;  // binds and loads the tables
+    // The hub's frame call. The dialogs change on messages and clicks only:
+    // nothing runs per frame.
+    void Tick(uint32_t ms) override { Update(ms); }
+    void Update(uint32_t /*elapsed*/) {}
     void OnRunEnd() override { ReleaseTables(); }
     // The name of an attribute category ("" for one without a name).
     static const char* GetAttrCategoryName(int category);
