@@ -31,6 +31,23 @@ function UiLabel(x, y, w, h, colour)
     }
 end
 
+-- A text box that draws the game's colour and font codes ("/C20", "/F01")
+-- instead of showing them: a rich-text list of light text.
+function UiRichText(x, y, w, h)
+    return {
+        type = "TEXTLIST", rect = { x, y, w, h }, textsize = 12, textstyle = 4, maxline = 80, rowspace = 2,
+        richmode = 31, drawcolor = { 240, 240, 240, 255 },
+    }
+end
+
+-- Shows one text in a rich-text box: emptied, then the text as its one
+-- entry, from the first line.
+function UiSetRichText(path, text)
+    Win_SetValue(path, 0, 32)
+    Win_SetText(path, text or "", 405, 4293980400) -- 0xFFF0F0F0
+    Win_SetValue(path, 0, 19)
+end
+
 -- Keeps a world-page handler's arguments in GameUiLast under its name.
 function UiKeep(name, ...)
     GameUiLast[name] = { n = select("#", ...), ... }
@@ -116,6 +133,31 @@ function UiSolidPanel(x, y, w, h, title, children)
     local p = UiPanel(x, y, w, h, title, children)
     p.bkcolor = { 24, 32, 48, 255 }
     return p
+end
+
+-- A solid dialog among a page's children (page the page's path), hidden
+-- until shown; its close button at the bottom right runs onClose (if any)
+-- and hides it. Returns the dialog's children.
+function UiDialog(page, children, name, x, y, w, h, title, kids, onClose)
+    kids.close = UiSmallButton(w - 64, h - 30, 56, "关闭", function()
+        if onClose then onClose() end
+        Win_ShowWidget(page .. "." .. name, false)
+    end)
+    local p = UiSolidPanel(x, y, w, h, title, kids)
+    p.visible = 0
+    children[name] = p
+    return p.children
+end
+
+-- Shows a page's widget in front of the windows already open, or hides it.
+function UiShowOnTop(path, on)
+    Win_ShowWidget(path, on)
+    if on then Win_BringToTop(path) end
+end
+
+-- A setter of plain texts under a page: setter("box.label", value).
+function UiTextSetter(page)
+    return function(path, text) Win_SetText(page .. "." .. path, tostring(text or "")) end
 end
 
 -- The property lock's password dialog, above any page: a password box, the

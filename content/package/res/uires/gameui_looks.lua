@@ -6,30 +6,17 @@
 local page = "UI.gameui"
 local screen = UI.children.gameui
 local children = screen.children
-local kSlotStyle = 67108864 -- 0x4000000: the game draws the item
 local kCustomStyle = 33554432 -- 0x2000000: the game draws the picture
 local Button = UiSmallButton
 
-local function Keep(name, ...)
-    GameUiLast[name] = { n = select("#", ...), ... }
-end
-
+local Keep = UiKeep
 local Label = UiLabel
-
-local function Slot(x, y, container, index)
-    return {
-        type = "WIDGET", rect = { x, y, 36, 36 }, drawflag = 3,
-        bkcolor = { 16, 20, 32, 255 }, edgecolor = { 110, 96, 70, 255 },
-        dragtype = container, dragindex = index, style = kSlotStyle, itemdropflag = 1,
-    }
-end
-
-local function Set(path, text) Win_SetText(page .. "." .. path, tostring(text or "")) end
+local Slot = UiItemSlot
+local Set = UiTextSetter(page)
 
 local function Open(name, query, on)
     if query then SetGlobalQuery(query, on and 1 or 0) end
-    Win_ShowWidget(page .. "." .. name, on)
-    if on then Win_BringToTop(page .. "." .. name) end
+    UiShowOnTop(page .. "." .. name, on)
 end
 
 local closers = {}
@@ -38,11 +25,10 @@ local function Box(name, query, x, y, w, h, title, kids, onClose)
         if onClose then onClose() end
         Open(name, query, false)
     end
-    kids.close = Button(w - 64, h - 30, 56, "关闭", closers[name])
-    local p = UiSolidPanel(x, y, w, h, title, kids)
-    p.visible = 0
-    children[name] = p
-    return p.children
+    return UiDialog(page, children, name, x, y, w, h, title, kids, function()
+        if onClose then onClose() end
+        if query then SetGlobalQuery(query, 0) end
+    end)
 end
 
 -- ---- another player's equipment ----

@@ -7,24 +7,13 @@
 local page = "UI.gameui"
 local screen = UI.children.gameui
 local children = screen.children
-local kSlotStyle = 67108864 -- 0x4000000: the game draws the item
 local kCustomStyle = 33554432 -- 0x2000000: the game draws the picture
 local kCircleFirst = 57 -- custom kinds 57..61 own holes, 62..66 the looked-at circle's
 
-local function Keep(name, ...)
-    GameUiLast[name] = { n = select("#", ...), ... }
-end
-
+local Keep = UiKeep
 local Label = UiLabel
 local Button = UiSmallButton
-
-local function Slot(x, y, container, index)
-    return {
-        type = "WIDGET", rect = { x, y, 36, 36 }, drawflag = 3,
-        bkcolor = { 16, 20, 32, 255 }, edgecolor = { 110, 96, 70, 255 },
-        dragtype = container, dragindex = index, style = kSlotStyle, itemdropflag = 1,
-    }
-end
+local Slot = UiItemSlot
 
 local function Hole(x, y, kind)
     return {
@@ -40,15 +29,9 @@ local function Edit(x, y)
     }
 end
 
-local function Panel(name, x, y, w, h, title, kids)
-    kids.close = Button(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
-    local p = UiSolidPanel(x, y, w, h, title, kids)
-    p.visible = 0
-    children[name] = p
-    return p.children
-end
+local function Panel(name, x, y, w, h, title, kids) return UiDialog(page, children, name, x, y, w, h, title, kids) end
 
-local function Set(path, text) Win_SetText(page .. "." .. path, tostring(text or "")) end
+local Set = UiTextSetter(page)
 local function S(v) return tostring(v or "") end
 
 -- ---- the pet circle ----
@@ -57,7 +40,12 @@ local circle = Panel("petcircle", 262, 90, 420, 330, "宠物法阵", {
     info = Label(16, 160, 250, 16),
     centre = Label(16, 180, 250, 16),
     bless = Label(16, 200, 250, 34),
-    list = Label(280, 34, 130, 180),
+    -- The pet list the game draws (rows of kind 194: the pets that may be
+    -- loaded, then the unload row).
+    list = {
+        type = "LISTBOX", rect = { 280, 34, 130, 180 }, extendstyle = 0x12, itemheight = 18, itemnum = 0,
+        textsize = 12, dragtype = 194, drawflag = 3, bkcolor = { 16, 20, 32, 255 }, edgecolor = { 70, 80, 110, 255 },
+    },
 })
 for h = 0, 4 do circle["hole" .. h] = Hole(kHolePlaces[h + 1][1], kHolePlaces[h + 1][2], kCircleFirst + h) end
 circle.query = Button(16, 296, 64, "刷新", function() UpdateGameUIInfo() end)
@@ -84,11 +72,8 @@ screen.UpdatePetCircleDlg = function()
     local a, av, aq = ShowPetCircleAttr(0)
     local b, bv, bq = ShowPetCircleAttr(1)
     Set("petcircle.bless", S(a) .. " " .. S(av) .. " " .. S(aq) .. "\n" .. S(b) .. " " .. S(bv) .. " " .. S(bq))
-    local text = ""
-    for _, r in ipairs(PetCircleRows()) do text = text .. r .. "\n" end
-    Set("petcircle.list", text)
-    Win_ShowWidget(page .. ".petcircle", true)
-    Win_BringToTop(page .. ".petcircle")
+    Win_SetValue(page .. ".petcircle.list", #PetCircleRows(), 32)
+    UiShowOnTop(page .. ".petcircle", true)
 end
 
 local others = Panel("otherscircle", 262, 90, 420, 260, "他人法阵", {
@@ -101,8 +86,7 @@ screen.UpdateOthersPetCircleDlg = function()
     Set("otherscircle.info", GetOthersPetCircleInfo() or "")
     local value, attr, bonus = GetOthersPetCircleHasCenterPet()
     Set("otherscircle.centre", value and ("法阵值 " .. S(value) .. "  " .. S(attr) .. " +" .. S(bonus)) or "")
-    Win_ShowWidget(page .. ".otherscircle", true)
-    Win_BringToTop(page .. ".otherscircle")
+    UiShowOnTop(page .. ".otherscircle", true)
 end
 
 -- ---- the wake list ----

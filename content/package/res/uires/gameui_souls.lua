@@ -12,22 +12,12 @@ local Label = UiLabel
 local Slot = UiItemSlot
 
 local Button = UiSmallButton
-local function Set(path, text) Win_SetText(page .. "." .. path, tostring(text or "")) end
+local Set = UiTextSetter(page)
 -- A dialog that opens comes in front of the windows already open.
-local function Show(path, on)
-    Win_ShowWidget(page .. "." .. path, on)
-    if on then Win_BringToTop(page .. "." .. path) end
-end
+local function Show(path, on) UiShowOnTop(page .. "." .. path, on) end
 
 local function Panel(name, x, y, w, h, title, kids, onClose)
-    kids.close = Button(w - 64, h - 30, 56, "关闭", function()
-        onClose()
-        Show(name, false)
-    end)
-    local p = UiSolidPanel(x, y, w, h, title, kids)
-    p.visible = 0
-    children[name] = p
-    return p.children
+    return UiDialog(page, children, name, x, y, w, h, title, kids, onClose)
 end
 
 -- ---- the soul parts ----
@@ -51,7 +41,8 @@ local currentOp = 0
 local soul = Panel("soulpart", 262, 110, 380, 210, "灵", {
     target = Slot(16, 40, 14, 0),
     state = Label(110, 40, 256, 40),
-    text = Label(16, 84, 350, 80),
+    -- The part's info text carries the game's colour codes.
+    text = UiRichText(16, 84, 350, 84),
 }, function()
     if current then _G["Release" .. current.key]() end
     current = nil
@@ -77,7 +68,7 @@ end
 local function Refresh(m)
     Set("soulpart.state", m.word .. " " .. kOperations[currentOp] .. "  等级 " .. tostring(_G["Get" .. m.key .. "Level"]()) ..
         (_G["IsPerfect" .. m.key]() == 1 and "  完美" or ""))
-    Set("soulpart.text", Infos(m))
+    UiSetRichText(page .. ".soulpart.text", Infos(m))
 end
 
 local function OpenSoul(m, op)
@@ -117,7 +108,7 @@ local ring = Panel("ringsoul", 262, 110, 320, 190, "戒灵", {
     material = Slot(60, 40, 43, 0),
     partA = Slot(120, 40, 44, 0),
     partB = Slot(164, 40, 44, 1),
-    text = Label(16, 84, 290, 66),
+    text = UiRichText(16, 84, 290, 66),
 }, function() ReleaseRingSoul() end)
 ring.unseal = Button(16, 156, 64, "解封", function() HandleRingSoul(1) end)
 ring.split = Button(86, 156, 64, "分离", function() HandleRingSoul(2) end)
@@ -131,7 +122,7 @@ screen.OnRingSoul = function(...)
         Show("ringsoul.split", what == 5)
         Show("ringsoul", true)
     end
-    Set("ringsoul.text", GetRingSoulPropertys() .. ((what == 1 or what == 2) and "\n戒灵元神不足" or ""))
+    UiSetRichText(page .. ".ringsoul.text", GetRingSoulPropertys() .. ((what == 1 or what == 2) and "\n戒灵元神不足" or ""))
 end
 
 -- ---- the Taiji forge ----

@@ -9,14 +9,7 @@ local kTipWidth = 280
 local kLineHeight = 16
 local kCardIcons = 16
 local kSlotStyle = 67108864 -- 0x4000000: the game draws the cell
-local kTextColour = 4293980400 -- 0xFFF0F0F0
-
--- A rich-text list shows one text: emptied, then the text as its one entry.
-local function ShowText(path, text)
-    Win_SetValue(path, 0, 32)
-    Win_SetText(path, text, 405, kTextColour)
-    Win_SetValue(path, 0, 19) -- from the first line
-end
+local ShowText = UiSetRichText
 
 local function Lines(text)
     local n = 1
@@ -24,12 +17,7 @@ local function Lines(text)
     return n
 end
 
-local function TipText(w, h)
-    return {
-        type = "TEXTLIST", rect = { 6, 6, w - 12, h - 12 }, textsize = 12, textstyle = 4, maxline = 80, rowspace = 2,
-        richmode = 31, drawcolor = { 240, 240, 240, 255 },
-    }
-end
+local function TipText(w, h) return UiRichText(6, 6, w - 12, h - 12) end
 
 -- The hover tip: the thing's text, sized to its lines, and beside an
 -- equipment piece of the bag the worn one it would replace.
