@@ -147,7 +147,7 @@ protected:
         ExpectPage("town_wolf_bar", "68x12+778+312");
         // The hunter offers task 402, which the character may take: its mark
         // stands over him.
-        ExpectPage("town_task_mark", "40x60+612+126");
+        EXPECT_TRUE(HunterMarkShown()) << client_.Log();
         // Every body has its template; no text went through twice.
         EXPECT_EQ(client_.Log().find("GetActorTemplate error"), std::string::npos) << client_.Log();
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
@@ -267,6 +267,17 @@ protected:
         EXPECT_TRUE(cast) << ::testing::PrintToString(server_.Echo());
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
         EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // The task mark over the hunter is an effect that bobs, so no picture
+    // matches it every time: its yellow is counted in the region above him.
+    bool HunterMarkShown() {
+        const std::string shot = (client_.folder() / "hunter_mark.png").string();
+        const std::string grab = client_.DisplayPrefix() + "timeout 30 import -silent -window " + client_.window() + " '" +
+                                 shot + "' 2>/dev/null";
+        const std::string yellow = "convert '" + shot +
+                                   "' -crop 40x90+612+110 +repage -fuzz 6% -fill white -opaque '#E0C820' -fill black "
+                                   "+opaque white -format '%[fx:round(mean*w*h)]' info:";
+        return Until([&] { return yxtest::Shell(grab + " && test \"$(" + yellow + ")\" -ge 30"); }, 60);
     }
     // Waits until the server has echoed a walk or a blow after the first
     // `echoed` lines.
