@@ -247,9 +247,9 @@ TEST_F(ChatMsgs, SecurityWarningOpensTheBox) {
     EXPECT_EQ(data_->messageBoxCode(), 0);
 }
 
-// Timer notice kind 2 runs one of the player's timed services: the pet
-// butler (2) tells the UI (event 200) and, while it has time, its care step
-// runs each frame; 0 seconds stops it; an index outside the table is ignored.
+// Timer notice kind 2 runs one of the player's timed services: while the
+// pet butler (2) has time, its care step runs each frame (the UI's event 200
+// is seen whole-client, pets.scn); 0 seconds stops it; an index outside the table is ignored.
 TEST_F(ChatMsgs, TimerNoticeKindTwoRunsATimedService) {
     auto notice = [](int kind, int sub, int seconds) {
         return Body(ov_cs::SvrTimerNotice::kSize)
@@ -261,14 +261,10 @@ TEST_F(ChatMsgs, TimerNoticeKindTwoRunsATimedService) {
     const ServiceTimer* butler = me->ServiceTimers().GetEntry(CServiceTimers::kPetButler);
     ASSERT_NE(butler, nullptr);
     EXPECT_EQ(butler->remaining, 3600000);
-    ASSERT_FALSE(events.uiEvents.empty());
-    EXPECT_EQ(events.uiEvents.back().index, kUiOnPetButlerTimer);
-    EXPECT_EQ(events.uiEvents.back().text, "1");
     me->ServiceTimers().Tick(16);
     EXPECT_EQ(events.butlerSteps, 1);
     Send(1111, notice(2, 2, 0));
     EXPECT_FALSE(me->ServiceTimers().IsRunning(CServiceTimers::kPetButler));
-    EXPECT_EQ(events.uiEvents.back().text, "0");
     // Kind 1 sub 2 is a feature timer, not the butler; sub 40 is outside the table.
     Send(1111, notice(1, 2, 60));
     Send(1111, notice(2, 40, 60));
