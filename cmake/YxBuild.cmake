@@ -79,6 +79,74 @@ if(YX_BENCH AND NOT YX_FUZZ)
   find_package(benchmark REQUIRED)
 endif()
 
+# Library files that clash with another file of their library when joined (a
+# file-local helper of the same name): compiled alone until renamed.
+set(YX_NO_UNITY_SOURCES
+  features/events/pworld.cpp
+  features/events/quiz.cpp
+  features/events/screen_effects.cpp
+  features/events/shanhe.cpp
+  features/items/cooldowns.cpp
+  features/items/flowers.cpp
+  features/items/fly_equip.cpp
+  features/items/item_use_target.cpp
+  features/items/live_video.cpp
+  features/items/pk_mgr.cpp
+  features/items/pvp_refine.cpp
+  features/items/radio.cpp
+  features/items/real_name.cpp
+  features/items/refine_furnace.cpp
+  features/items/repair.cpp
+  features/items/replenish.cpp
+  features/items/revive_offers.cpp
+  features/items/ring_soul.cpp
+  features/items/soul_parts.cpp
+  features/items/special_use.cpp
+  features/items/suit_tips.cpp
+  features/items/taiji_forge.cpp
+  features/items/taiji_points.cpp
+  features/items/upgrade.cpp
+  features/mall/rack_shop.cpp
+  features/mall/rack_shop_funcs.cpp
+  features/pets/pet_circle.cpp
+  features/pets/pet_wake.cpp
+  features/social/arena_api.cpp
+  features/social/battlefield.cpp
+  features/social/boss_funcs.cpp
+  features/social/family_mgr.cpp
+  features/social/fm_activity.cpp
+  features/social/gift_codes.cpp
+  features/social/land_war.cpp
+  features/social/land_war_funcs.cpp
+  features/social/lottery_draw.cpp
+  features/social/magic_store.cpp
+  features/social/master_mgr.cpp
+  features/social/other_player.cpp
+  features/social/quest_api.cpp
+  features/social/war_vote.cpp
+  features/status/titles.cpp
+  gameapi/api_game_vars.cpp
+  gameapi/describe/line_writers.cpp
+  gameapi/exchange/shop_trade.cpp
+  gameapi/exchange/staging.cpp
+  gameapi/pages/pet_info.cpp
+  gameapi/pages/second_values.cpp
+  gameapi/pages/skills.cpp
+  gameapi/rows/list_row_tables.cpp
+  gameapi/rows/state_icon_draw.cpp
+  gameapi/slots/slot_draw.cpp
+  gameapi/slots/slot_hooks.cpp
+  net/net_client.cpp
+  net/requests/trade_requests.cpp
+  net/secu_lock_msgs.cpp
+  net/world/actor_ride_change.cpp
+  net/world/actor_state_change.cpp
+  net/world/item_msgs.cpp
+  net/world/map_entry_player.cpp
+  net/world/pet_records.cpp
+  net/world/social_msgs.cpp
+)
+
 # yx_library(name [LIBS ...] [SOURCES ...]): one static library from the folder's *.cpp.
 function(yx_library name)
   cmake_parse_arguments(A "" "" "LIBS;SOURCES" ${ARGN})
@@ -93,6 +161,25 @@ function(yx_library name)
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${YX_ROOT})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
+  # Library files are compiled eight to a unit as the tests are: most of a
+  # unit's time goes to parsing the same headers. Give file-local helpers
+  # distinct names; a file that must be compiled alone (its own flags) sets
+  # SKIP_UNITY_BUILD_INCLUSION.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  foreach(src IN LISTS A_SOURCES)
+    file(RELATIVE_PATH rel ${YX_ROOT} ${src})
+    if(rel IN_LIST YX_NO_UNITY_SOURCES)
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
+# yx_unoptimised(target): the sanitizer tree compiles a test-only target at -O0
+# (after the build type's and the tree's own levels, so it wins).
+function(yx_unoptimised target)
+  if(YX_SANITIZE AND NOT YX_FUZZ)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
 endfunction()
 
 # Test programs whose sources cannot be compiled joined (see yx_test).
@@ -109,6 +196,9 @@ function(yx_test name)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${YX_ROOT})
   target_link_libraries(${name} PRIVATE ${A_LIBS} yx_testsupport GTest::gtest GTest::gmock Threads::Threads)
+  # Test code is compiled without optimisation: the code under test keeps its
+  # own flags, and -O0 cut a test unit's compile time by a fifth.
+  yx_unoptimised(${name})
   if(NOT A_NO_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
@@ -186,6 +276,7 @@ function(yx_fuzz name)
   elseif(YX_TESTS)
     list(POP_FRONT A_SOURCES own)
     add_library(fuzz_${name} OBJECT ${own})
+    yx_unoptimised(fuzz_${name})
     target_compile_definitions(fuzz_${name} PRIVATE LLVMFuzzerTestOneInput=YxFuzzOne_${name}
                                                     LLVMFuzzerInitialize=YxFuzzInit_${name})
     target_include_directories(fuzz_${name} PRIVATE ${YX_ROOT})
@@ -197,6 +288,7 @@ function(yx_fuzz name)
       set(shared yx_fuzz_shared_${id})
       if(NOT TARGET ${shared})
         add_library(${shared} OBJECT ${src})
+        yx_unoptimised(${shared})
         target_include_directories(${shared} PRIVATE ${YX_ROOT})
         set_property(GLOBAL APPEND PROPERTY YX_FUZZ_REPLAY_PARTS ${shared})
       endif()

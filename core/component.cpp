@@ -56,7 +56,7 @@ std::string LibraryPath(const char* dllName, const platform::DynamicLibrary* mod
 }
 
 // UTF-8 to UTF-16; false for malformed input.
-bool Utf8ToUtf16(const std::string& in, std::u16string* out) {
+bool Utf8ToUtf16Strict(const std::string& in, std::u16string* out) {
     out->clear();
     for (size_t i = 0; i < in.size();) {
         const unsigned char c = static_cast<unsigned char>(in[i]);
@@ -85,7 +85,7 @@ bool Utf8ToUtf16(const std::string& in, std::u16string* out) {
     return true;
 }
 
-bool Utf16ToUtf8(const char16_t* in, size_t length, std::string* out) {
+bool Utf16ToUtf8Strict(const char16_t* in, size_t length, std::string* out) {
     out->clear();
     for (size_t i = 0; i < length; ++i) {
         char32_t cp = in[i];
@@ -247,7 +247,7 @@ uint32_t BstrLength(const char16_t* bstr) {
 Bstr AnsiToBstr(const char* text) {
     if (!text) return nullptr;
     std::u16string wide;
-    if (!Utf8ToUtf16(platform::GbkToUtf8(text), &wide)) return nullptr;
+    if (!Utf8ToUtf16Strict(platform::GbkToUtf8(text), &wide)) return nullptr;
     const uint32_t bytes = static_cast<uint32_t>(wide.size() * 2);
     auto* block = static_cast<uint8_t*>(std::malloc(sizeof(uint32_t) + bytes + 2));
     if (!block) return nullptr;
@@ -260,7 +260,7 @@ Bstr AnsiToBstr(const char* text) {
 std::unique_ptr<char[]> BstrToAnsi(const char16_t* bstr) {
     if (!bstr) return nullptr;
     std::string utf8;
-    if (!Utf16ToUtf8(bstr, BstrLength(bstr), &utf8)) return nullptr;
+    if (!Utf16ToUtf8Strict(bstr, BstrLength(bstr), &utf8)) return nullptr;
     const std::string gbk = platform::Utf8ToGbk(utf8);
     auto out = std::make_unique<char[]>(gbk.size() + 1);
     std::memcpy(out.get(), gbk.c_str(), gbk.size() + 1);

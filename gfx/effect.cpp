@@ -17,7 +17,6 @@ constexpr unsigned kDrawScaleRotate = kDrawScaled | kDrawRotated;
 constexpr unsigned kBlendAdd = kDrawAdditive;
 constexpr unsigned kBlendOther = 0x30;
 constexpr unsigned kMarkColour = 0xFF0000FF;
-constexpr int kFacingRows[8] = {1, 2, 3, 4, 3, 2, 1, 5};
 constexpr uint32_t kStreamSurfaceCost = 4096;
 
 std::map<uint32_t, EffectImage*>& ImageCache() {
@@ -122,7 +121,7 @@ void EffectImage::DrawFrame(int f, int x, int y, const EffectLayerState& state, 
         const int perRow = frameCount / layer.directionCount;
         if (perRow <= 0) return;
         const int d = std::clamp(layer.currentDirection, 1, 8);
-        const int row = kFacingRows[d - 1] - 1;
+        const int row = kEffectFacingRows[d - 1] - 1;
         f = perRow * row + f % perRow;
     }
     if (f < 0 || f >= static_cast<int>(frames.size())) return;

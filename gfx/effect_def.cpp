@@ -63,8 +63,6 @@ void Quadratic(double t0, double v0, double t1, double v1, double t2, double v2,
 
 uint32_t EffectAvatarId(int number) { return static_cast<uint32_t>(MakeAvatarId(kResKindMagic, static_cast<unsigned>(number))); }
 
-constexpr int kFacingRows[8] = {1, 2, 3, 4, 3, 2, 1, 5};
-
 }  // namespace
 
 std::string StripEffectText(const std::vector<uint8_t>& bytes) {
@@ -152,7 +150,7 @@ void EffectLayer::SetDirection(int d) {
         currentImage = singleImage;
         return;
     }
-    int row = kFacingRows[d - 1];
+    int row = kEffectFacingRows[d - 1];
     // A facing whose row the layer does not have uses the first row.
     if (row > static_cast<int>(directionImages.size())) row = 1;
     EffectImage*& image = directionImages[static_cast<size_t>(row - 1)];

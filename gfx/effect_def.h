@@ -16,6 +16,9 @@
 class EffectImage;
 class Effect;
 
+// The picture row (from 1) an effect draws each of the eight facings with.
+inline constexpr int kEffectFacingRows[8] = {1, 2, 3, 4, 3, 2, 1, 5};
+
 struct EffectKeyframe {
     float time = 0;
     float x = 0, y = 0, z = 0;

@@ -1,5 +1,6 @@
 #include "uires/ui_event_ids.h"
 #include "world/player/main_player.h"
+#include "world/player/main_player_common.h"
 #include "world/player/main_player_states.h"
 
 #include <algorithm>
@@ -33,11 +34,9 @@ const StateActionTable* g_stateActions = nullptr;
 constexpr int kWalkMask = 160;  // blocked ground and run-time blocks
 constexpr int kLeftButton = 1;
 constexpr int kFatigueWorkLimit = 2;
-constexpr char kOverweightLine[] = "对不起，您由于超重而无法正常行动，请尽快减轻背包的重量!";
-
-int32_t Distance(const PointXY& a, const PointXY& b) { return PointXY::Length({b.x - a.x, b.y - a.y}); }
-
-bool KeyHeld(int key) { return g_pInputMgr && g_pInputMgr->IsKeyDownState(key); }
+using main_player_common::Distance;
+using main_player_common::KeyHeld;
+using main_player_common::kOverweightLine;
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/player/main_player_common.h"
 #include "world/player/state_actions.h"
 #include "world/skill/skill_mgr.h"
 #include "world/world_context.h"
@@ -34,7 +35,7 @@
 namespace {
 
 constexpr char kWorkSuitAttack[] = "穿上渔夫装或者矿工装时不能攻击";
-constexpr char kOverweightLine[] = "对不起，您由于超重而无法正常行动，请尽快减轻背包的重量!";
+using main_player_common::kOverweightLine;
 constexpr int kLineBlockFlag = 1;
 constexpr int kFreeCellMask = 32;
 constexpr int kPartMount = 7;
@@ -46,9 +47,8 @@ void Overweight() { WorldNotices().PostChatMsg(1307, kOverweightLine); }
 
 void ClientText(const char* key) { ShowSysMsgText(GetCLInfoText(key)); }
 
-int32_t Distance(const PointXY& a, const PointXY& b) { return PointXY::Length({b.x - a.x, b.y - a.y}); }
-
-bool KeyHeld(int key) { return g_pInputMgr && g_pInputMgr->IsKeyDownState(key); }
+using main_player_common::Distance;
+using main_player_common::KeyHeld;
 
 bool IsResourceMonster(const Actor& a) {
     if (a.GetKind() != kActorMonster) return false;
