@@ -356,7 +356,7 @@ TEST_F(BuiltGameUiTest, TheCountAndPricePromptsAnswerWithWhatWasTyped) {
     Click(412 + 16 + 28, 300 + 100 + 12);  // its OK button
     EXPECT_FALSE(Visible("UI.gameui.countask"));
 
-    GameEvents().RaiseUiEvent(76, "50,299,'大还丹'");
+    FireUiEvent(76, UiEventArgs::Of(50, 299, "大还丹"));
     ASSERT_TRUE(Visible("UI.gameui.priceask"));
     EXPECT_EQ(Text("UI.gameui.priceask.price"), "50");
     EXPECT_EQ(Text("UI.gameui.priceask.amount"), "299");

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/byte_reader.h"
+#include "tests/support/ui_event_record.h"
 #include "tests/world/support/world_fixture.h"
 #include "world/res_tables.h"
 #include "world/skill/rpg_attrib.h"
@@ -227,31 +229,33 @@ TEST_F(AttribTest, IncapacitatingStatesAndReleases) {
 }
 
 TEST_F(AttribTest, ServiceTimersTellTheUiOnSetAndExpiryOnly) {
+    UiEventRecord fired;
+    // The butler's (200) and the outfit's (214) timer events, in that order.
+    auto timerEvents = [&] {
+        std::vector<std::string> all;
+        for (int index : {200, 214})
+            for (const std::string& args : fired.Of(index)) all.push_back(std::to_string(index) + ":" + args);
+        return all;
+    };
     CServiceTimers timers;
     timers.Reset();
     timers.Set(2, 30);
-    ASSERT_EQ(events.uiEvents.size(), 1u);
-    EXPECT_EQ(events.uiEvents[0].index, 200);
-    EXPECT_EQ(events.uiEvents[0].text, "1");
+    EXPECT_EQ(timerEvents(), (std::vector<std::string>{"200:1"}));
     EXPECT_TRUE(timers.IsRunning(2));
     EXPECT_EQ(timers.GetEntry(2)->remaining, 30000);
     timers.Set(3, 0);
-    ASSERT_EQ(events.uiEvents.size(), 2u);
-    EXPECT_EQ(events.uiEvents[1].index, 214);
-    EXPECT_EQ(events.uiEvents[1].text, "0");
+    EXPECT_EQ(timerEvents(), (std::vector<std::string>{"200:1", "214:0"}));
     timers.Set(5, 10);  // no UI event for other services
     timers.Set(40, 10);  // outside the table
     timers.Set(-1, 10);
-    EXPECT_EQ(events.uiEvents.size(), 2u);
+    EXPECT_EQ(timerEvents().size(), 2u);
     EXPECT_EQ(timers.GetEntry(40), nullptr);
     // The butler's care runs while its service runs.
     timers.Tick(29000);
     EXPECT_EQ(events.butlerSteps, 1);
-    EXPECT_EQ(events.uiEvents.size(), 2u);
+    EXPECT_EQ(timerEvents().size(), 2u);
     timers.Tick(1000);
-    ASSERT_EQ(events.uiEvents.size(), 3u);
-    EXPECT_EQ(events.uiEvents[2].index, 200);
-    EXPECT_EQ(events.uiEvents[2].text, "0");
+    EXPECT_EQ(timerEvents(), (std::vector<std::string>{"200:1", "200:0", "214:0"}));
     EXPECT_FALSE(timers.IsRunning(2));
     EXPECT_EQ(events.butlerSteps, 1);
     EXPECT_FALSE(timers.IsRunning(5));
@@ -275,10 +279,10 @@ TEST_F(AttribTest, ServiceTimerMessages) {
     };
     CServiceTimers timers;
     timers.Set(7, 100);
-    events.uiEvents.clear();
+    UiEventRecord fired;
     const std::string m = message(3, {{2, 60}, {40, 5}, {3, 2147483}});
     timers.SetFromMessage(m.data(), m.size());
-    EXPECT_TRUE(events.uiEvents.empty());
+    EXPECT_TRUE(fired.Of(200).empty() && fired.Of(214).empty());
     EXPECT_FALSE(timers.IsRunning(7));  // reset first
     EXPECT_EQ(timers.GetEntry(2)->remaining, 60000);
     EXPECT_EQ(timers.GetEntry(3)->remaining, 2147483000);

@@ -56,7 +56,7 @@ TEST_F(GameCodecTest, XmlOfTheBuiltFileIsTheSource) {
 TEST_F(GameCodecTest, RecordSizes) {
     struct Case { bool server; int id; int size; };
     const Case cases[] = {{false, 10, 32},   {false, 20, 32},  {true, 0, 4117},  {true, 8, 8565},   {true, 240, 37278},
-                          {false, 3, 0},     {true, 3, 0},     {true, 2, 14837},  {true, 116, 318},  {true, 1115, 1026},
+                          {false, 3, 0},     {true, 3, 0},     {true, 2, 14858},  {true, 116, 318},  {true, 1115, 1026},
                           {false, 116, 65},  {false, 54, 2},   {false, 52, 258}, {false, 90, 132}, {true, 53, 18742}};
     for (const Case& c : cases) {
         TypeMeta m = c.server ? ServerMessageMeta(c.id) : ClientMessageMeta(c.id);
@@ -68,7 +68,7 @@ TEST_F(GameCodecTest, RecordSizes) {
     EXPECT_EQ(ServerMessageTableSize(), 1126);
     int filled = 0;
     for (int i = 0; i < ServerMessageTableSize(); ++i) filled += ServerMessageMeta(i) ? 1 : 0;
-    EXPECT_EQ(filled, 100);
+    EXPECT_EQ(filled, 101);
     EXPECT_STREQ(ServerMessageName(240), "SvrWorldList");
     EXPECT_EQ(ServerMessageName(1116), nullptr);
     EXPECT_EQ(ServerMessageName(-1), nullptr);

@@ -21,6 +21,7 @@ constexpr int kMapEnter = 2;
 // The real-name notice is the connection's own handler: it comes on the
 // log-in road and in the world alike.
 constexpr int kRealName = 1115;
+constexpr int kSecuLockInfo = 52, kSecuLockMessage = 53;
 constexpr int kIds = 1126;
 
 // id -> the sub-types its rows name (-1: a row without one).
@@ -50,7 +51,9 @@ TEST(InScopeList, FollowsTheHandlerTables) {
     const std::map<int, std::set<int>> rows = ListedRows();
     ASSERT_FALSE(rows.empty()) << "in-scope.txt is missing";
     for (int id = 0; id < kIds; ++id) {
-        const bool handled = id == kMapEnter || id == kRealName || WorldMessageHandler(id) || HasActorRow(id) || IsFeatureServerMessage(id);
+        // 52 and 53 (the security lock) are the net client's own in every stage.
+        const bool handled = id == kMapEnter || id == kRealName || id == kSecuLockInfo || id == kSecuLockMessage ||
+                             WorldMessageHandler(id) || HasActorRow(id) || IsFeatureServerMessage(id);
         EXPECT_EQ(handled, rows.count(id) == 1) << "message " << id << (handled ? " has no row" : " has no handler");
     }
     // Every sub-type of 90 the feature registry takes is listed; 45 is the

@@ -216,7 +216,7 @@ price.ok = Button(16, 130, 56, "确定", function()
     AddShopItem(Typed("priceask.price"), Typed("priceask.amount"))
 end)
 
--- The game passes its three values as one text: "price,max,'name'".
+-- The game passes the unit price, the most there is and the item's name.
 UiAfterEvent(screen, "OnStallBuyPrompt", function(unit, max, name)
     if max == nil then return end
     Set("priceask.name", tostring(name or "") .. " (最多 " .. tostring(max) .. ")")

@@ -90,8 +90,9 @@ screen.OnMallCatalogue = function(...)
 end
 
 -- UI event 222: tab, sub-menu and a flag, three numbers.
-screen.OnMallOpen = function(tab, menu, flag)
-    Keep("OnMallOpen", tab, menu, flag)
+screen.OnMallOpen = function(...)
+    Keep("OnMallOpen", ...)
+    local tab, menu = ...
     Win_ShowWidget(page .. ".mall", true)
     MallShowPage(tonumber(tab) or 0, math.max(0, tonumber(menu) or 0), 0)
 end

@@ -40,11 +40,11 @@ local circle = Panel("petcircle", 262, 90, 420, 330, "宠物法阵", {
     info = Label(16, 160, 250, 16),
     centre = Label(16, 180, 250, 16),
     bless = Label(16, 200, 250, 34),
-    -- The pet list the game draws (rows of kind 194: the pets that may be
+    -- The pet list the game draws (rows of kind 196: the pets that may be
     -- loaded, then the unload row).
     list = {
         type = "LISTBOX", rect = { 280, 34, 130, 180 }, extendstyle = 0x12, itemheight = 18, itemnum = 0,
-        textsize = 12, dragtype = 194, drawflag = 3, bkcolor = { 16, 20, 32, 255 }, edgecolor = { 70, 80, 110, 255 },
+        textsize = 12, dragtype = 196, drawflag = 3, bkcolor = { 16, 20, 32, 255 }, edgecolor = { 70, 80, 110, 255 },
     },
 })
 for h = 0, 4 do circle["hole" .. h] = Hole(kHolePlaces[h + 1][1], kHolePlaces[h + 1][2], kCircleFirst + h) end
