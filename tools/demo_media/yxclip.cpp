@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
     }
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* msg = gst_bus_timed_pop_filtered(bus, 120 * GST_SECOND,
+    // Test sources of a fixed length always end; the limit only stops a
+    // stuck pipeline (two minutes failed builds on a loaded machine).
+    GstMessage* msg = gst_bus_timed_pop_filtered(bus, 20 * 60 * GST_SECOND,
                                                  static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     int rc = 0;
     if (!msg) {
