@@ -27,6 +27,9 @@ namespace osprix {
 
 namespace {
 constexpr int kMaxFontListFonts = 7;
+// The display whose context was made last (tests reading the screen
+// themselves draw its waiting quads first).
+CDisplayGL* g_contextOwner = nullptr;
 // The screen type used when the program asks for one that does not exist.
 constexpr int kDefaultScreenType = 1;
 }  // namespace
@@ -113,6 +116,7 @@ bool CDisplayGL::CreateContext() {
         displaylog::Error("Can't Create A GL Rendering Context. (%s)", SDL_GetError());
         return false;
     }
+    g_contextOwner = this;
     if (SDL_GL_MakeCurrent(window_, context_) != 0) {
         displaylog::Error("Can't Activate The GL Rendering Context. (%s)", SDL_GetError());
         return false;
@@ -159,6 +163,7 @@ bool CDisplayGL::CreateContext() {
 
 void CDisplayGL::SetViewport() {
     if (!context_) return;
+    Flush();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     drawableW_ = w, drawableH_ = h;
@@ -186,12 +191,19 @@ void CDisplayGL::SetFixedState() {
     Gl().BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     Gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     Gl().PixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Quads go in batches from client arrays (position, texture coordinate,
+    // colour); everything else is drawn vertex by vertex.
+    Gl().EnableClientState(GL_VERTEX_ARRAY);
+    Gl().EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    Gl().EnableClientState(GL_COLOR_ARRAY);
     texturing_ = blendMode_ = textureEnv_ = -1;
     boundTexture_ = -1;
 }
 
 void CDisplayGL::Shutdown() {
+    if (g_contextOwner == this) g_contextOwner = nullptr;
     if (!context_) {
+        batch_.clear();
         outline_.reset();  // its lists went with the context
         window_ = nullptr;
         return;
@@ -223,6 +235,7 @@ int CDisplayGL::Clear(unsigned rgb) {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     if (w != drawableW_ || h != drawableH_) SetViewport();
+    Flush();
     Gl().ClearColor(((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f, 0);
     Gl().Clear(GL_COLOR_BUFFER_BIT);
     Gl().LoadIdentity();
@@ -230,7 +243,10 @@ int CDisplayGL::Clear(unsigned rgb) {
 }
 
 int CDisplayGL::Present() {
-    if (context_) SDL_GL_SwapWindow(window_);
+    if (context_) {
+        Flush();
+        SDL_GL_SwapWindow(window_);
+    }
     ++frame_;
     return 0;
 }
@@ -239,6 +255,7 @@ int CDisplayGL::Present() {
 
 void CDisplayGL::SetTexturing(bool on) {
     if (texturing_ == static_cast<int>(on)) return;
+    Flush();
     texturing_ = on;
     if (on) Gl().Enable(GL_TEXTURE_2D);
     else Gl().Disable(GL_TEXTURE_2D);
@@ -246,6 +263,7 @@ void CDisplayGL::SetTexturing(bool on) {
 
 void CDisplayGL::SetBlendMode(int mode) {
     if (blendMode_ == mode) return;
+    Flush();
     blendMode_ = mode;
     switch (mode) {
         case 0x00:
@@ -271,6 +289,7 @@ void CDisplayGL::SetBlendMode(int mode) {
 
 void CDisplayGL::SetTextureEnv(int mode) {
     if (textureEnv_ == mode) return;
+    Flush();
     textureEnv_ = mode;
     const GLint value = mode == 0 ? GL_MODULATE : mode == 1 ? GL_REPLACE : mode;
     Gl().TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, value);
@@ -278,13 +297,51 @@ void CDisplayGL::SetTextureEnv(int mode) {
 
 void CDisplayGL::BindTexture(GLuint name) {
     if (boundTexture_ == static_cast<int64_t>(name)) return;
+    Flush();
     boundTexture_ = name;
     Gl().BindTexture(GL_TEXTURE_2D, name);
 }
 
 void CDisplayGL::SetColour(unsigned c) {
+    colour_ = c;
     Gl().Color4ub(static_cast<GLubyte>(c >> 16), static_cast<GLubyte>(c >> 8), static_cast<GLubyte>(c),
                   static_cast<GLubyte>(c >> 24));
+}
+
+void CDisplayGL::AddQuad(const float* x, const float* y, const float* u, const float* v, unsigned c) {
+    const uint8_t rgba[4] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
+                             static_cast<uint8_t>(c >> 24)};
+    for (int k = 0; k < 4; ++k) {
+        BatchVertex& out = batch_.emplace_back();
+        out.x = x[k], out.y = y[k], out.u = u[k], out.v = v[k];
+        std::memcpy(out.colour, rgba, 4);
+    }
+}
+
+void CDisplayGL::AddRect(float left, float top, float right, float bottom, unsigned colour) {
+    const float x[4] = {left, right, right, left}, y[4] = {top, top, bottom, bottom};
+    const float zero[4] = {0, 0, 0, 0};
+    AddQuad(x, y, zero, zero, colour);
+}
+
+void CDisplayGL::Flush() {
+    if (batch_.empty() || !context_) {
+        batch_.clear();
+        return;
+    }
+    const BatchVertex* v = batch_.data();
+    Gl().VertexPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->x);
+    Gl().TexCoordPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->u);
+    Gl().ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(BatchVertex), v->colour);
+    Gl().DrawArrays(GL_QUADS, 0, static_cast<GLsizei>(batch_.size()));
+    batch_.clear();
+    ++batchDraws_;
+    // The current colour is undefined after a draw from a colour array.
+    SetColour(colour_);
+}
+
+void FlushCurrentDraws() {
+    if (g_contextOwner) g_contextOwner->Flush();
 }
 
 bool CDisplayGL::SetTextureFilter(bool linear) {
@@ -307,6 +364,7 @@ void CDisplayGL::SetTextureTileSize(int size) {
 void CDisplayGL::SetClipRect(int x, int y, int width, int height) {
     clipX_ = x, clipY_ = y, clipW_ = width, clipH_ = height;
     if (!context_) return;
+    Flush();
     const GLdouble planes[4][4] = {{1, 0, 0, -static_cast<double>(x)},
                                    {-1, 0, 0, static_cast<double>(x) + width},
                                    {0, 1, 0, -static_cast<double>(y)},
@@ -330,6 +388,7 @@ void CDisplayGL::EnableClip(bool on) {
     if (on == clipOn_) return;
     clipOn_ = on;
     if (!context_) return;
+    Flush();
     for (int i = 0; i < 4; ++i) {
         if (on) Gl().Enable(GL_CLIP_PLANE0 + i);
         else Gl().Disable(GL_CLIP_PLANE0 + i);
@@ -349,59 +408,68 @@ void CDisplayGL::BeginPlain(unsigned colour) {
 void CDisplayGL::DrawPixel(int x, int y, unsigned colour) {
     if (!context_) return;
     BeginPlain(colour);
-    Gl().Begin(GL_POINTS);
-    Gl().Vertex2f(x + 0.5f, y + 0.5f);
-    Gl().End();
+    AddRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x) + 1, static_cast<float>(y) + 1,
+            colour);
 }
 
-void CDisplayGL::PointRun(int x1, int y1, int x2, int y2) {
-    ForEachLinePixel(x1, y1, x2, y2, width_, height_,
-                     [](int x, int y) { Gl().Vertex2f(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f); });
+void CDisplayGL::PointRun(int x1, int y1, int x2, int y2, unsigned colour) {
+    // Neighbouring pixels of a row or a column become one rectangle: the same
+    // pixels, far fewer quads.
+    int left = 0, top = 0, right = -1, bottom = -1;  // the open run, inclusive
+    auto close = [&] {
+        if (right >= left && bottom >= top)
+            AddRect(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right) + 1,
+                    static_cast<float>(bottom) + 1, colour);
+    };
+    ForEachLinePixel(x1, y1, x2, y2, width_, height_, [&](int x, int y) {
+        const bool open = right >= left;
+        if (open && top == bottom && y == top && x == right + 1) {
+            right = x;
+        } else if (open && left == right && x == left && y == bottom + 1) {
+            bottom = y;
+        } else {
+            close();
+            left = right = x;
+            top = bottom = y;
+        }
+    });
+    close();
 }
 
 void CDisplayGL::DrawLine(int x1, int y1, int x2, int y2, unsigned colour) {
     if (!context_) return;
     BeginPlain(colour);
-    Gl().Begin(GL_POINTS);
-    PointRun(x1, y1, x2, y2);
-    Gl().End();
+    PointRun(x1, y1, x2, y2, colour);
 }
 
 void CDisplayGL::DrawRect(int x, int y, int width, int height, unsigned colour) {
     if (!context_ || width <= 0 || height <= 0) return;
     BeginPlain(colour);
-    Gl().Begin(GL_POINTS);
     // Each outline pixel once, so a translucent outline blends evenly.
     if (height == 1) {
-        PointRun(x, y, x + width, y);
+        PointRun(x, y, x + width, y, colour);
     } else if (width == 1) {
-        PointRun(x, y, x, y + height);
+        PointRun(x, y, x, y + height, colour);
     } else {
-        PointRun(x, y, x + width - 1, y);
-        PointRun(x + width - 1, y, x + width - 1, y + height - 1);
-        PointRun(x, y + height - 1, x + width, y + height - 1);
-        PointRun(x, y + 1, x, y + height - 1);
+        PointRun(x, y, x + width - 1, y, colour);
+        PointRun(x + width - 1, y, x + width - 1, y + height - 1, colour);
+        PointRun(x, y + height - 1, x + width, y + height - 1, colour);
+        PointRun(x, y + 1, x, y + height - 1, colour);
     }
-    Gl().End();
 }
 
 void CDisplayGL::FillRect(int x, int y, int width, int height, unsigned colour) {
     if (!context_ || width <= 0 || height <= 0) return;
     BeginPlain(colour);
     const float l = static_cast<float>(x), t = static_cast<float>(y);
-    const float r = l + static_cast<float>(width), b = t + static_cast<float>(height);
-    Gl().Begin(GL_QUADS);
-    Gl().Vertex2f(l, t);
-    Gl().Vertex2f(r, t);
-    Gl().Vertex2f(r, b);
-    Gl().Vertex2f(l, b);
-    Gl().End();
+    AddRect(l, t, l + static_cast<float>(width), t + static_cast<float>(height), colour);
 }
 
 void CDisplayGL::FillRectGradient(int x, int y, int w, int h, unsigned c1, unsigned c2, unsigned c3, unsigned c4) {
     if (!context_ || w <= 0 || h <= 0) return;
     SetTexturing(false);
     SetBlendMode(0);
+    Flush();
     auto channel = [&](int shift) {
         return (((c1 >> shift) & 255) + ((c2 >> shift) & 255) + ((c3 >> shift) & 255) + ((c4 >> shift) & 255)) /
                1020.0f;
@@ -428,6 +496,7 @@ void CDisplayGL::DrawPolygonShaded(int count, const float* points, const unsigne
     if (!context_ || count < 3 || !points || !colours) return;
     SetTexturing(false);
     SetBlendMode(0);
+    Flush();
     Gl().Begin(GL_POLYGON);
     for (int i = 0; i < count; ++i) {
         SetColour(colours[i]);
@@ -439,6 +508,7 @@ void CDisplayGL::DrawPolygonShaded(int count, const float* points, const unsigne
 void CDisplayGL::DrawPolygon(int count, const float* points, unsigned colour) {
     if (!context_ || count < 3 || !points) return;
     BeginPlain(colour);
+    Flush();
     Gl().Begin(GL_POLYGON);
     for (int i = 0; i < count; ++i) Gl().Vertex2f(points[2 * i], points[2 * i + 1]);
     Gl().End();
@@ -453,6 +523,7 @@ int CDisplayGL::DrawImage(int x, int y, const Image* image) {
     const int skipX = std::max(0, -x), skipY = std::max(0, -y);
     const int w = image->width - skipX, h = image->height - skipY;
     if (w <= 0 || h <= 0 || x + skipX >= width_ || y + skipY >= height_) return 0;
+    Flush();
     Gl().PushAttrib(GL_ENABLE_BIT);
     for (GLenum cap : {GL_ALPHA_TEST, GL_BLEND, GL_DEPTH_TEST, GL_DITHER, GL_FOG, GL_LIGHTING, GL_COLOR_LOGIC_OP,
                        GL_STENCIL_TEST, GL_TEXTURE_1D, GL_TEXTURE_2D})

@@ -29,11 +29,37 @@ struct GLTexture {
     GLuint name = 0;
     bool live = false;
     int format = 0;
-    int textureWidth = 0, textureHeight = 0;  // powers of two, at most 1024
+    int textureWidth = 0, textureHeight = 0;  // powers of two, at most 1024; an atlas entry's own size
     int contentWidth = 0, contentHeight = 0;  // of the last upload or copy
     int contentX = 0, contentY = 0;
     bool smooth = true;  // linear filtering chosen at creation, for transformed draws
     GLint filter = 0;    // the filter the texture has now
+    // An entry of an atlas page: its place in the page (inside a one-pixel
+    // border that repeats its edges); -1 for a texture of its own.
+    int page = -1;
+    int originX = 0, originY = 0;
+    // The GL texture's edges, for texture coordinates.
+    int uvWidth() const { return page < 0 ? textureWidth : kAtlasEdge; }
+    int uvHeight() const { return page < 0 ? textureHeight : kAtlasEdge; }
+    static constexpr int kAtlasEdge = 1024;
+};
+
+// A page of the sprite atlas: small pictures of every format share one
+// 8-8-8-8 texture, so a run of them is drawn in one call. Entries are packed on
+// shelves; a page whose entries are all released starts again empty.
+struct AtlasPage {
+    GLuint name = 0;
+    int format = 0;
+    GLint filter = 0;
+    int live = 0;  // entries in use
+    int shelfX = 0, shelfY = 0, shelfHeight = 0;  // the open shelf
+};
+
+// A corner of a batched quad: screen position, texture coordinate, colour
+// (red, green, blue, alpha).
+struct BatchVertex {
+    float x, y, u, v;
+    uint8_t colour[4];
 };
 
 struct GLSurface {
@@ -43,6 +69,9 @@ struct GLSurface {
     int tileSize = 0;  // the tile edge the grid was cut with
     int format = 0;
     Image* pending = nullptr;  // a deferred surface's image, kept until its first use
+    // Made from a picture: a small one goes into the atlas. (Blank surfaces
+    // and grabs keep textures of their own.)
+    bool fromImage = false;
 };
 
 // One of the six bitmap fonts.
@@ -137,12 +166,19 @@ public:
     virtual int DrawFontText(int kind, int x, int y, const char* text, unsigned colour, unsigned flags);
 
     // --- textures (surfaces and text) ---
-    int CreateTexture(int width, int height, int format);
+    // shared: a small picture may go into an atlas page.
+    int CreateTexture(int width, int height, int format, bool shared = false);
     void Upload(int texture, int x, int y, const Image* image);
     void DeleteTexture(int texture);
     void DrawQuads(int texture, const TextQuad* quads, int count);
 
+    // Draws the quads waiting in the frame's batch. Every draw that is not a
+    // quad, every state change and every read of the screen calls it first.
+    void Flush();
+
     // --- for the library's tests and benchmarks ---
+    size_t AtlasPages() const { return pages_.size(); }
+    uint32_t BatchDraws() const { return batchDraws_; }
     int GlVersion() const { return glVersion_; }
     uint32_t FrameCount() const { return frame_; }
     GLTexture* Texture(int handle) { return textures_.Get(handle); }
@@ -174,15 +210,21 @@ private:
     void SetTextureEnv(int mode);
     void BindTexture(GLuint name);
     void SetColour(unsigned colour);
+    // A quad of the batch: corners in drawing order, in the current state.
+    void AddQuad(const float* x, const float* y, const float* u, const float* v, unsigned colour);
+    void AddRect(float left, float top, float right, float bottom, unsigned colour);
+    bool PlaceInAtlas(int width, int height, int* page, int* x, int* y);
+    void UploadToAtlas(GLTexture& texture, int x, int y, const Image* image);
     // Texel-aligned draws sample the nearest texel (the same picture as
     // linear filtering, at a fraction of the cost in a software renderer);
     // transformed draws take the texture's own filter.
     void UseFilter(GLTexture& texture, bool aligned);
     // Untextured drawing with the normal blend and the colour.
     void BeginPlain(unsigned colour);
-    void PointRun(int x1, int y1, int x2, int y2);
+    void PointRun(int x1, int y1, int x2, int y2, unsigned colour);
 
     void BuildTiles(GLSurface& surface, int width, int height, int format);
+    void BuildTiles(GLSurface& surface) { BuildTiles(surface, surface.width, surface.height, surface.format); }
     void UploadToSurface(GLSurface& surface, int x, int y, const Image* image);
     void ReleaseTiles(GLSurface& surface);
     void DropPending(GLSurface& surface);
@@ -224,7 +266,15 @@ private:
     HandleTable<GLTexture> textures_;
     HandleTable<GLSurface> surfaces_;
     std::array<std::unique_ptr<GlyphCellCache>, 4> cellCaches_;
+    unsigned colour_ = 0xFFFFFFFFu;  // the current draw colour
+    std::vector<BatchVertex> batch_;  // the frame's quads not yet drawn
+    uint32_t batchDraws_ = 0;
+    std::vector<AtlasPage> pages_;
 };
+
+// Draws what the display whose context is current still holds in its batch
+// (tests reading the screen with their own glReadPixels).
+void FlushCurrentDraws();
 
 // The upload budget of deferred surfaces: pixels per frame beyond the first
 // image of the frame.

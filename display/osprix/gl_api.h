@@ -60,7 +60,13 @@ namespace osprix {
     X(Finish, void, ())                                                                            \
     X(GetIntegerv, void, (GLenum, GLint*))                                                         \
     X(Scissor, void, (GLint, GLint, GLsizei, GLsizei))                                             \
-    X(TexEnvfv, void, (GLenum, GLenum, const GLfloat*))
+    X(TexEnvfv, void, (GLenum, GLenum, const GLfloat*))                                            \
+    X(EnableClientState, void, (GLenum))                                                           \
+    X(DisableClientState, void, (GLenum))                                                          \
+    X(VertexPointer, void, (GLint, GLenum, GLsizei, const void*))                                  \
+    X(TexCoordPointer, void, (GLint, GLenum, GLsizei, const void*))                                \
+    X(ColorPointer, void, (GLint, GLenum, GLsizei, const void*))                                   \
+    X(DrawArrays, void, (GLenum, GLint, GLsizei))
 
 struct GlApi {
 #define OSPRIX_GL_MEMBER(name, ret, params) ret(APIENTRY* name) params = nullptr;

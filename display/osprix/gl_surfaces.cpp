@@ -17,6 +17,10 @@ namespace osprix {
 namespace {
 
 constexpr int kMaxTextureEdge = 1024;
+// Pictures up to this edge share atlas pages.
+constexpr int kAtlasLargestEntry = 256;
+// Pages at most (4 MB each); pictures beyond them get textures of their own.
+constexpr size_t kAtlasMaxPages = 24;
 
 struct TextureFormat {
     GLint internal;
@@ -31,6 +35,25 @@ TextureFormat FormatOf(int format) {
     }
 }
 
+// A texel of an image as 8-8-8-8 (bytes blue, green, red, alpha), each
+// channel widened by repeating its top bits, as GL widens a 16-bit texture.
+void WidenTexel(int format, const uint8_t* p, uint8_t* out) {
+    if (format == kImage8888) {
+        std::memcpy(out, p, 4);
+        return;
+    }
+    const unsigned v = p[0] | p[1] << 8;
+    if (format == kImage4444) {
+        for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>((v >> (4 * i) & 15) * 17);
+        return;
+    }
+    auto five = [](unsigned c) { return static_cast<uint8_t>(c << 3 | c >> 2); };
+    out[0] = five(v & 31);
+    out[1] = five(v >> 5 & 31);
+    out[2] = five(v >> 10 & 31);
+    out[3] = (v & 0x8000) ? 255 : 0;
+}
+
 int NextPowerOfTwo(int n) {
     int p = 1;
     while (p < n && p <= kMaxTextureEdge) p <<= 1;
@@ -41,9 +64,75 @@ int NextPowerOfTwo(int n) {
 
 // ---- textures ----
 
-int CDisplayGL::CreateTexture(int width, int height, int format) {
+bool CDisplayGL::PlaceInAtlas(int width, int height, int* page, int* x, int* y) {
+    constexpr int E = GLTexture::kAtlasEdge;
+    auto place = [&](AtlasPage& p) {
+        if (width > E || height > E) return false;
+        if (p.shelfX + width > E || height > p.shelfHeight) {
+            if (p.shelfX == 0) {
+                // The open shelf is still empty: it takes this height.
+                if (p.shelfY + height > E) return false;
+                p.shelfHeight = height;
+            } else {
+                const int top = p.shelfY + p.shelfHeight;
+                if (top + height > E) return false;
+                p.shelfY = top;
+                p.shelfX = 0;
+                p.shelfHeight = height;
+            }
+        }
+        *x = p.shelfX;
+        *y = p.shelfY;
+        p.shelfX += width;
+        ++p.live;
+        return true;
+    };
+    // Every picture is widened to 8-8-8-8 in the pages, so a run of pictures
+    // of any formats shares them.
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        if (place(pages_[i])) {
+            *page = static_cast<int>(i);
+            return true;
+        }
+    }
+    if (pages_.size() >= kAtlasMaxPages) return false;
+    AtlasPage p;
+    p.format = kImage8888;
+    Gl().GenTextures(1, &p.name);
+    if (p.name == 0) return false;
+    BindTexture(p.name);
+    const TextureFormat f = FormatOf(p.format);
+    Gl().TexImage2D(GL_TEXTURE_2D, 0, f.internal, E, E, 0, GL_BGRA, f.type, nullptr);
+    p.filter = GL_NEAREST;
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, p.filter);
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, p.filter);
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    pages_.push_back(p);
+    *page = static_cast<int>(pages_.size() - 1);
+    return place(pages_.back());
+}
+
+int CDisplayGL::CreateTexture(int width, int height, int format, bool shared) {
     if (!context_) return 0;
     if (format < 0 || format > 2 || width < 0 || height < 0) return 0;
+    if (shared && width > 0 && height > 0 && width <= kAtlasLargestEntry && height <= kAtlasLargestEntry) {
+        int page = -1, x = 0, y = 0;
+        // With a border of one pixel all round.
+        if (PlaceInAtlas(width + 2, height + 2, &page, &x, &y)) {
+            auto record = std::make_unique<GLTexture>();
+            record->name = pages_[page].name;
+            record->page = page;
+            record->originX = x + 1;
+            record->originY = y + 1;
+            record->format = format;
+            record->contentWidth = record->textureWidth = width;
+            record->contentHeight = record->textureHeight = height;
+            record->smooth = linear_;
+            record->live = true;
+            return textures_.Add(std::move(record));
+        }
+    }
     const int tw = NextPowerOfTwo(width), th = NextPowerOfTwo(height);
     if (tw > kMaxTextureEdge || th > kMaxTextureEdge) return 0;
     auto record = std::make_unique<GLTexture>();
@@ -82,24 +171,64 @@ void CDisplayGL::Upload(int texture, int x, int y, const Image* image) {
     t->contentX = x;
     t->contentY = y;
     if (image->width == 0 || image->height == 0) return;
+    // Quads waiting may show what is about to be replaced.
+    Flush();
     BindTexture(t->name);
-    Gl().TexSubImage2D(GL_TEXTURE_2D, 0, x, y, image->width, image->height, GL_BGRA, FormatOf(t->format).type,
-                       ImagePixels(image));
+    if (t->page >= 0) {
+        UploadToAtlas(*t, x, y, image);
+        return;
+    }
+    Gl().TexSubImage2D(GL_TEXTURE_2D, 0, t->originX + x, t->originY + y, image->width, image->height, GL_BGRA,
+                       FormatOf(t->format).type, ImagePixels(image));
+}
+
+void CDisplayGL::UploadToAtlas(GLTexture& t, int x, int y, const Image* image) {
+    // Widened to the page's 8-8-8-8. A whole picture gets a border that
+    // repeats its edges, so a filtered draw reads its own edge, never the
+    // neighbour's.
+    const bool whole = x == 0 && y == 0 && image->width == t.textureWidth && image->height == t.textureHeight;
+    const int b = whole ? 1 : 0;
+    const int bpp = ImageBytesPerPixel(image->format);
+    const int w = image->width, h = image->height, W = w + 2 * b, H = h + 2 * b;
+    std::vector<uint8_t> wide(static_cast<size_t>(W) * H * 4);
+    const uint8_t* src = ImagePixels(image);
+    for (int row = 0; row < H; ++row) {
+        const uint8_t* line = src + static_cast<size_t>(std::clamp(row - b, 0, h - 1)) * image->pitch;
+        uint8_t* out = wide.data() + static_cast<size_t>(row) * W * 4;
+        for (int col = 0; col < W; ++col)
+            WidenTexel(image->format, line + static_cast<size_t>(std::clamp(col - b, 0, w - 1)) * bpp, out + col * 4);
+    }
+    Gl().TexSubImage2D(GL_TEXTURE_2D, 0, t.originX + x - b, t.originY + y - b, W, H, GL_BGRA,
+                       FormatOf(kImage8888).type, wide.data());
 }
 
 void CDisplayGL::DeleteTexture(int texture) {
     std::unique_ptr<GLTexture> t = textures_.Take(texture);
     if (!t || !t->live) return;
-    if (context_) Gl().DeleteTextures(1, &t->name);
+    if (t->page >= 0) {
+        // The page's place is taken again only once the page is empty; an
+        // upload draws the waiting quads before it writes.
+        AtlasPage& p = pages_[t->page];
+        if (--p.live == 0) p.shelfX = p.shelfY = p.shelfHeight = 0;
+        return;
+    }
+    if (context_) {
+        Flush();
+        Gl().DeleteTextures(1, &t->name);
+    }
     if (boundTexture_ == static_cast<int64_t>(t->name)) boundTexture_ = -1;
 }
 
 void CDisplayGL::DeleteAllTextures() {
     if (context_) {
+        Flush();
         textures_.ForEach([&](int, GLTexture& t) {
-            if (t.live) Gl().DeleteTextures(1, &t.name);
+            if (t.live && t.page < 0) Gl().DeleteTextures(1, &t.name);
         });
+        for (const AtlasPage& p : pages_) Gl().DeleteTextures(1, &p.name);
     }
+    batch_.clear();
+    pages_.clear();
     textures_ = HandleTable<GLTexture>();
     boundTexture_ = -1;
     // Surfaces keep size and format; their tiles are made again when next
@@ -119,23 +248,17 @@ void CDisplayGL::DrawQuads(int texture, const TextQuad* quads, int count) {
     SetTexturing(true);
     BindTexture(t->name);
     UseFilter(*t, true);  // glyph cells are placed on whole pixels
-    const float iw = 1.0f / static_cast<float>(t->textureWidth), ih = 1.0f / static_cast<float>(t->textureHeight);
-    Gl().Begin(GL_QUADS);
+    const float iw = 1.0f / static_cast<float>(t->uvWidth()), ih = 1.0f / static_cast<float>(t->uvHeight());
     for (int i = 0; i < count; ++i) {
         const TextQuad& q = quads[i];
         const float x0 = static_cast<float>(q.x), y0 = static_cast<float>(q.y);
         const float x1 = x0 + static_cast<float>(q.w), y1 = y0 + static_cast<float>(q.h);
-        const float u0 = q.u * iw, v0 = q.v * ih, u1 = (q.u + q.w) * iw, v1 = (q.v + q.h) * ih;
-        Gl().TexCoord2f(u0, v0);
-        Gl().Vertex2f(x0, y0);
-        Gl().TexCoord2f(u1, v0);
-        Gl().Vertex2f(x1, y0);
-        Gl().TexCoord2f(u1, v1);
-        Gl().Vertex2f(x1, y1);
-        Gl().TexCoord2f(u0, v1);
-        Gl().Vertex2f(x0, y1);
+        const float u0 = (t->originX + q.u) * iw, v0 = (t->originY + q.v) * ih;
+        const float u1 = (t->originX + q.u + q.w) * iw, v1 = (t->originY + q.v + q.h) * ih;
+        const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+        const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+        AddQuad(xs, ys, us, vs, colour_);
     }
-    Gl().End();
 }
 
 // ---- surfaces ----
@@ -152,8 +275,8 @@ void CDisplayGL::BuildTiles(GLSurface& s, int width, int height, int format) {
     s.tiles.assign(static_cast<size_t>(s.columns) * s.rows, 0);
     for (int i = 0; i < s.rows; ++i)
         for (int j = 0; j < s.columns; ++j)
-            s.tiles[i * s.columns + j] =
-                CreateTexture(std::min(T, width - j * T), std::min(T, height - i * T), format);
+            s.tiles[i * s.columns + j] = CreateTexture(std::min(T, width - j * T), std::min(T, height - i * T), format,
+                                                       s.fromImage && s.columns * s.rows == 1);
 }
 
 void CDisplayGL::ReleaseTiles(GLSurface& s) {
@@ -192,6 +315,7 @@ void CDisplayGL::UploadToSurface(GLSurface& s, int x, int y, const Image* image)
             t->contentX = l - j * T;
             t->contentY = u - i * T;
             // The part is read straight out of the image by row length and skips.
+            Flush();
             BindTexture(t->name);
             Gl().PixelStorei(GL_UNPACK_ROW_LENGTH, image->pitch / bpp);
             Gl().PixelStorei(GL_UNPACK_SKIP_PIXELS, l - x);
@@ -214,8 +338,11 @@ int CDisplayGL::CreateSurface(int width, int height, int format) {
 }
 
 int CDisplayGL::CreateSurfaceFromImage(const Image* image) {
-    if (!image) return 0;
-    const int handle = CreateSurface(image->width, image->height, image->format);
+    if (!image || !context_ || image->width <= 0 || image->height <= 0) return 0;
+    auto record = std::make_unique<GLSurface>();
+    record->fromImage = true;
+    BuildTiles(*record, image->width, image->height, image->format);
+    const int handle = surfaces_.Add(std::move(record));
     if (handle) UpdateSurface(handle, 0, 0, image);
     return handle;
 }
@@ -227,6 +354,7 @@ int CDisplayGL::CreateDeferredSurface(Image* image) {
     record->height = image->height;
     record->format = image->format;
     record->pending = image;
+    record->fromImage = true;
     KeepImage(image);
     return surfaces_.Add(std::move(record));
 }
@@ -300,8 +428,11 @@ int CDisplayGL::DrawSurface(int x, int y, int surface, unsigned flags, unsigned 
 
 void CDisplayGL::UseFilter(GLTexture& t, bool aligned) {
     const GLint want = t.smooth && !aligned ? GL_LINEAR : GL_NEAREST;
-    if (t.filter == want) return;
-    t.filter = want;
+    // An atlas entry's filter is its page's.
+    GLint& filter = t.page >= 0 ? pages_[t.page].filter : t.filter;
+    if (filter == want) return;
+    Flush();
+    filter = want;
     Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, want);
     Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, want);
 }
@@ -321,16 +452,18 @@ void CDisplayGL::DrawTile(GLTexture& t, float ox, float oy, float tx, float ty, 
     SetBlendMode(static_cast<int>(flags & kDrawBlendMask));
     SetTexturing(true);
     BindTexture(t.name);
-    SetColour(colour);
     const bool scaled = (flags & kDrawScaled) && (std::fabs(scaleX_ - 1.0f) > 0.001f || std::fabs(scaleY_ - 1.0f) > 0.001f);
     const bool rotated = (flags & kDrawRotated) && rotation_ != 0.0f;
     UseFilter(t, !scaled && !rotated && !(flags & kDrawOval) && std::floor(pivotX_) == pivotX_ &&
                      std::floor(pivotY_) == pivotY_);
     const float cx = static_cast<float>(t.contentX), cy = static_cast<float>(t.contentY);
     const float cw = static_cast<float>(t.contentWidth), ch = static_cast<float>(t.contentHeight);
-    float us = cx, uw = cw, vs = cy, vh = ch;
-    if (flags & kDrawMirror) us = cx + cw, uw = -cw;
-    if (flags & kDrawUpsideDown) vs = cy + ch, vh = -ch;
+    // Texture coordinates in texels of the GL texture (an atlas entry sits
+    // at its origin in the page).
+    const float ucx = cx + static_cast<float>(t.originX), vcy = cy + static_cast<float>(t.originY);
+    float us = ucx, uw = cw, vs = vcy, vh = ch;
+    if (flags & kDrawMirror) us = ucx + cw, uw = -cw;
+    if (flags & kDrawUpsideDown) vs = vcy + ch, vh = -ch;
     // Corners in surface pixels, relative to the surface origin.
     float px[4] = {tx + cx, tx + cx + cw, tx + cx + cw, tx + cx};
     float py[4] = {ty + cy, ty + cy, ty + cy + ch, ty + cy + ch};
@@ -347,8 +480,10 @@ void CDisplayGL::DrawTile(GLTexture& t, float ox, float oy, float tx, float ty, 
         px[k] = x + ox;
         py[k] = y + oy;
     }
-    const float iw = 1.0f / static_cast<float>(t.textureWidth), ih = 1.0f / static_cast<float>(t.textureHeight);
+    const float iw = 1.0f / static_cast<float>(t.uvWidth()), ih = 1.0f / static_cast<float>(t.uvHeight());
     if (flags & kDrawOval) {
+        Flush();
+        SetColour(colour);
         // The picture cut to the ellipse inside its quad.
         const float centreX = (px[0] + px[2]) / 2, centreY = (py[0] + py[2]) / 2;
         const float a = std::fabs(px[2] - px[0]) / 2, b = std::fabs(py[2] - py[0]) / 2;
@@ -367,16 +502,9 @@ void CDisplayGL::DrawTile(GLTexture& t, float ox, float oy, float tx, float ty, 
         Gl().End();
         return;
     }
-    Gl().Begin(GL_QUADS);
-    Gl().TexCoord2f(us * iw, vs * ih);
-    Gl().Vertex2f(px[0], py[0]);
-    Gl().TexCoord2f((us + uw) * iw, vs * ih);
-    Gl().Vertex2f(px[1], py[1]);
-    Gl().TexCoord2f((us + uw) * iw, (vs + vh) * ih);
-    Gl().Vertex2f(px[2], py[2]);
-    Gl().TexCoord2f(us * iw, (vs + vh) * ih);
-    Gl().Vertex2f(px[3], py[3]);
-    Gl().End();
+    const float u[4] = {us * iw, (us + uw) * iw, (us + uw) * iw, us * iw};
+    const float v[4] = {vs * ih, vs * ih, (vs + vh) * ih, (vs + vh) * ih};
+    AddQuad(px, py, u, v, colour);
 }
 
 // ---- grabs ----
@@ -389,6 +517,7 @@ int CDisplayGL::GrabScreenSurface(int x, int y, int width, int height) {
     if (!t || !t->live) return handle;
     int winW = 0, winH = 0;
     SDL_GL_GetDrawableSize(window_, &winW, &winH);
+    Flush();
     BindTexture(t->name);
     t->contentWidth = width;
     t->contentHeight = height;
@@ -403,6 +532,7 @@ Image* CDisplayGL::GrabScreenImage(int x, int y, int width, int height) {
     if (!context_) return nullptr;
     Image* image = CreateImage(width, height, kImage1555);
     if (!image) return nullptr;
+    Flush();
     int winW = 0, winH = 0;
     SDL_GL_GetDrawableSize(window_, &winW, &winH);
     Gl().ReadPixels(x, winH - y - height, width, height, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, ImagePixels(image));

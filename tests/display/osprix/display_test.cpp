@@ -241,6 +241,90 @@ TEST(OsprixSurfaces, BigSurfacesAreCutIntoTiles) {
     EXPECT_EQ(d->Surface(d->CreateSurface(1500, 700, 0))->tiles.size(), 6u);
 }
 
+// Small pictures share atlas pages, so a run of them is one draw; big
+// pictures, blank surfaces and grabs keep textures of their own.
+TEST(OsprixAtlas, SmallPicturesShareAPageAndARunOfThemIsOneDraw) {
+    TestDisplay d;
+    const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};  // 8888 as BGRA words
+    std::vector<std::unique_ptr<ImageHolder>> images;
+    std::vector<int> surfaces;
+    for (uint32_t c : colours) {
+        images.push_back(std::make_unique<ImageHolder>(8, 8, kImage8888));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) images.back()->Set32(x, y, c);
+        surfaces.push_back(d->CreateSurfaceFromImage(images.back()->image));
+    }
+    for (int s : surfaces) {
+        const GLTexture* t = d->Texture(d->Surface(s)->tiles.at(0));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->page, 0);
+    }
+    ImageHolder big(300, 40, kImage8888);
+    const int sBig = d->CreateSurfaceFromImage(big.image);
+    EXPECT_EQ(d->Texture(d->Surface(sBig)->tiles.at(0))->page, -1);
+    EXPECT_EQ(d->Texture(d->Surface(d->CreateSurface(8, 8, kImage8888))->tiles.at(0))->page, -1);
+    EXPECT_EQ(d->AtlasPages(), 1u);
+
+    d->Clear(0);
+    FlushCurrentDraws();
+    const uint32_t before = d->BatchDraws();
+    for (int i = 0; i < 3; ++i) d->DrawSurface(10 * i, 0, surfaces[i], 0, kNoTint);
+    d->FillRect(0, 20, 4, 4, 0xFFFFFFFF);  // untextured: a draw of its own
+    const auto px = test::ReadBack(32, 24);
+    EXPECT_EQ(d->BatchDraws() - before, 2u);
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t want = colours[i] & 0xFFFFFF;
+        EXPECT_EQ(px[10 * i], want) << i;
+        EXPECT_EQ(px[7 * 32 + 10 * i + 7], want) << i;
+        EXPECT_EQ(px[10 * i + 8], 0u) << i;  // nothing beside the picture
+    }
+    EXPECT_EQ(px[20 * 32], 0xFFFFFFu);
+    d->Present();
+}
+
+TEST(OsprixAtlas, AFilteredDrawReadsItsOwnEdgeNotTheNeighbours) {
+    TestDisplay d;
+    ImageHolder red(4, 4, kImage8888), blue(4, 4, kImage8888);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) red.Set32(x, y, 0xFFFF0000u), blue.Set32(x, y, 0xFF0000FFu);
+    d->SetTextureFilter(true);
+    const int sRed = d->CreateSurfaceFromImage(red.image), sBlue = d->CreateSurfaceFromImage(blue.image);
+    ASSERT_EQ(d->Texture(d->Surface(sBlue)->tiles[0])->page, d->Texture(d->Surface(sRed)->tiles[0])->page);
+    d->Clear(0);
+    // Scaled eight times and mirrored and upside down: every sample near an
+    // edge is filtered.
+    d->SetScale(8, 8);
+    const unsigned flagSets[] = {kDrawScaled, kDrawScaled | kDrawMirror | kDrawUpsideDown};
+    for (unsigned flags : flagSets) {
+        d->DrawSurface(0, 0, sRed, flags, kNoTint);
+        const auto px = test::ReadBack(32, 32);
+        for (size_t i = 0; i < px.size(); ++i) ASSERT_EQ(px[i], 0xFF0000u) << flags << " pixel " << i;
+    }
+    d->SetScale(1, 1);
+    d->Present();
+}
+
+TEST(OsprixAtlas, AnEmptiedPageIsFilledAgainAndAFullOneGetsANeighbour) {
+    TestDisplay d;
+    ImageHolder tall(250, 250, kImage1555);
+    // Four 252 x 252 places in a row of a 1024 page, four rows: 16 a page.
+    std::vector<int> surfaces;
+    for (int i = 0; i < 16; ++i) surfaces.push_back(d->CreateSurfaceFromImage(tall.image));
+    EXPECT_EQ(d->AtlasPages(), 1u);
+    const int seventeenth = d->CreateSurfaceFromImage(tall.image);
+    EXPECT_EQ(d->AtlasPages(), 2u);
+    EXPECT_EQ(d->Texture(d->Surface(seventeenth)->tiles[0])->page, 1);
+    for (int s : surfaces) d->ReleaseSurface(s);
+    // Page 0 is empty again: the next picture starts at its top-left.
+    const GLTexture* t = d->Texture(d->Surface(d->CreateSurfaceFromImage(tall.image))->tiles[0]);
+    EXPECT_EQ(t->page, 0);
+    EXPECT_EQ(t->originX, 1);
+    EXPECT_EQ(t->originY, 1);
+    // Every format shares the pages (widened to 8-8-8-8).
+    ImageHolder other(8, 8, kImage4444);
+    EXPECT_EQ(d->Texture(d->Surface(d->CreateSurfaceFromImage(other.image))->tiles[0])->page, 0);
+}
+
 TEST(OsprixSurfaces, DeferredUploadsKeepToTheFrameBudget) {
     TestDisplay d;
     ImageHolder a(200, 200, 0), b(200, 200, 0), big(300, 300, 0);

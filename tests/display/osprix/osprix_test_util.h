@@ -70,6 +70,7 @@ inline std::vector<uint32_t> ReadBack(int width, int height) {
     int winW = 0, winH = 0;
     SDL_GL_GetDrawableSize(TestWindow(), &winW, &winH);
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    FlushCurrentDraws();
     Gl().Finish();
     Gl().ReadPixels(0, winH - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     std::vector<uint32_t> out(static_cast<size_t>(width) * height);
