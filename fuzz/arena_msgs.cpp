@@ -4,6 +4,7 @@
 // getter and every arena script function runs over what the bodies left:
 // no count may leave its slots or its list, no read may pass a body.
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -70,8 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)s.list->GetArena(i);
         std::string tip;
         (void)s.list->GetTypeText(ArenaList::kTipType, i, tip);
+        ListRow row;
+        if (s.list->GetListRow(ArenaList::kRowKind, i, row))
+            FUZZ_CHECK(row.number[3] >= 0 && std::memchr(row.text[0], 0, sizeof row.text[0]) != nullptr);
     }
     (void)s.room->FindSlotByName("Hero");
+    s.room->Tick(static_cast<uint32_t>(size) * 100);
+    FUZZ_CHECK(s.room->lockMs() >= 0 && s.room->lockMs() <= ArenaRoom::kMaxLockSeconds * 1000);
     (void)s.room->GetArenaOwnerName();
     if (CMainPlayer* me = w.data->mainPlayer())
         if (me->GetTeam()) FUZZ_CHECK(me->GetTeam()->Count() <= PlayerTeam::kCapacity);

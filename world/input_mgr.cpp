@@ -5,6 +5,8 @@
 #include "platform/winmsg.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
+#include "world/map/map_state.h"
+#include "world/world_features.h"
 #include "world/world_modules.h"
 
 InputMgr* g_pInputMgr = nullptr;
@@ -61,6 +63,7 @@ void InputMgr::OnWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
         break;
     case WM_LBUTTONDOWN:
         leftHeld_ = 1;
+        if (!host_->GetCursorClientPos(dragX_, dragY_)) dragX_ = dragY_ = 0;
         Push(kInLeftDown, GetModifierFlags(), lp);
         SetKeyState(kLeftButton, true);
         break;
@@ -86,8 +89,22 @@ void InputMgr::OnWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
     }
     case WM_RBUTTONDBLCLK: Push(kInRightDouble, GetModifierFlags(), lp); break;
     case WM_MOUSEWHEEL: Push(kInWheel, static_cast<int32_t>(wparam), lp); break;
-    default: break;  // mouse moves come from TrackMouse
+    case WM_MOUSEMOVE: DragSpectatorView(); break;  // other moves come from TrackMouse
+    default: break;
     }
+}
+
+void InputMgr::DragSpectatorView() {
+    if (!leftHeld_ || !g_pGameData) return;
+    WorldFeatures& f = Features();
+    if (!f.IsInArenaRoom() || !f.IsArenaWatching() || f.IsArenaLocked()) return;
+    int x = 0, y = 0;
+    if (!host_->GetCursorClientPos(x, y) || (x == dragX_ && y == dragY_)) return;
+    // The view follows the hand: dragging to the left shows what lies right.
+    const GameMapState& m = g_pGameData->mapState();
+    g_pGameData->SetViewOffset(m.viewOffsetX + dragX_ - x, m.viewOffsetY + dragY_ - y);
+    dragX_ = x;
+    dragY_ = y;
 }
 
 void InputMgr::Update(uint32_t ms) {

@@ -96,6 +96,9 @@ public:
 
 private:
     void TrackMouse();
+    // A spectator of an arena fight moves the view with the left button held,
+    // unless the room is locked.
+    void DragSpectatorView();
     void Push(int32_t kind, int32_t code, int32_t flags) { queue_.push_back({kind, code, flags}); }
     static bool ValidKey(int key) { return key >= 0 && key < 256; }
 
@@ -109,6 +112,7 @@ private:
     std::deque<InputEvent> queue_;
     bool imeOn_ = true;
     uint8_t leftHeld_ = 0;
+    int dragX_ = 0, dragY_ = 0;  // the cursor where the drag last moved the view
 };
 
 // The input manager of the game device (null when none exists).

@@ -135,6 +135,7 @@ ArenaList* ArenaList::Instance() { return g_list; }
 void ArenaList::Install(FeatureModules& hub) {
     for (const Route& r : kListRoutes) RegisterServerMessage(r.id, r.handler);
     hub.ClaimTooltipType(kTipType, *this, Name());
+    hub.ClaimListRows(kRowKind, *this, Name());
 }
 
 void ArenaList::Register(ScriptHost&) { LoadMaps(); }
@@ -258,6 +259,22 @@ bool ArenaList::GetTypeText(int type, int index, std::string& out) {
     return true;
 }
 
+bool ArenaList::GetListRow(int kind, int index, ListRow& row) {
+    row = ListRow();
+    const ArenaEntry* e = kind == kRowKind ? At(index) : nullptr;
+    if (!e) return false;
+    const ArenaMap* map = FindMapById(e->mapId);
+    row.SetText(0, e->name.c_str());
+    row.SetText(1, map ? map->name.c_str() : "");
+    row.SetText(2, e->host.c_str());
+    row.number[0] = e->minLevel;
+    row.number[1] = e->maxLevel;
+    row.number[2] = static_cast<int64_t>(e->athletes) + e->sortCount;
+    row.number[3] = map ? 2 * static_cast<int64_t>(map->fighters) : kUnknownMapLimit;
+    row.flags = (e->fighting == 2 || e->fighting == 3 ? kRowFighting : 0u) | (IsGmName(e->host.c_str()) ? kRowMatch : 0u);
+    return true;
+}
+
 // ---- the room --------------------------------------------------------------------------------
 
 ArenaRoom::ArenaRoom() {
@@ -335,6 +352,13 @@ void ArenaRoom::LeaveRoom() {
     countdown_ = 0;
     fightRunning_ = false;
     directEntry_ = 0;
+    lockMs_ = 0;
+}
+
+void ArenaRoom::Tick(uint32_t ms) {
+    if (lockMs_ <= 0) return;
+    lockMs_ = ms >= static_cast<uint32_t>(lockMs_) ? 0 : lockMs_ - static_cast<int32_t>(ms);
+    if (lockMs_ == 0) LogMessage("arena: the start countdown is over, the room is unlocked");
 }
 
 bool ArenaRoom::Accepts(int arena) {
@@ -484,6 +508,9 @@ void ArenaRoom::OnArenaStart(const uint8_t* body, int length) {
     }
     countdown_ = b.I16(2);
     fightRunning_ = inFight_ = true;
+    // The digits run a second each; a hostile count locks no longer than ten.
+    lockMs_ = std::clamp(countdown_, 0, kMaxLockSeconds) * 1000;
+    if (lockMs_ > 0) LogMessage("arena: the start countdown locks the room for %d ms", lockMs_);
     FireRoom(0);
     FireGameUiEvent(kUiOnFightRunning, UiEventArgs::Of(1));
     ItemServices& items = GetItemServices();
@@ -587,6 +614,7 @@ void ArenaRoom::OnPlayerUpdate(const uint8_t* body, int length) {
 
 void ArenaRoom::OnArenaStop() {
     fightRunning_ = false;
+    lockMs_ = 0;
     FireGameUiEvent(kUiOnArenaFight, UiEventArgs::Of(1));
     FireGameUiEvent(kUiOnFightRunning, UiEventArgs::Of(0));
     GetItemServices().SetQuestionActive(false);

@@ -56,10 +56,15 @@ struct ArenaMap {
     int32_t fighters = 0;
 };
 
-class ArenaList final : public FeatureModule, public TooltipSources {
+class ArenaList final : public FeatureModule, public TooltipSources, public WorldFeatures {
 public:
     static constexpr int kMapRecordSize = 40, kMaxEntries = 100, kMaxListed = 1000, kUpdateRecordSize = 119;
-    static constexpr int kTipType = 144;
+    static constexpr int kTipType = 144, kRowKind = 144;
+    // The list row's flags: the room's fight runs (states 2 and 3); a match
+    // room (hosted by "GM").
+    static constexpr uint32_t kRowFighting = 1u << 0, kRowMatch = 1u << 1;
+    // The members' limit of a room whose map is not in the table.
+    static constexpr int kUnknownMapLimit = 10;
     enum SortKey : int { kByName, kByMinLevel, kByMap, kByAthletes, kByHost };
 
     ArenaList();
@@ -98,6 +103,10 @@ public:
 
     // Query type 144: "%s vs %s" for a match room.
     bool GetTypeText(int type, int index, std::string& out) override;
+    // List row 144, rows below the count: texts name, map name, host;
+    // numbers minimum and maximum level, members (the athletes and the count
+    // at 84), the members' limit (both teams of the map); the flags above.
+    bool GetListRow(int kind, int index, ListRow& row) override;
 
 private:
     std::vector<ArenaEntry> entries_;
@@ -168,7 +177,12 @@ public:
     bool IsArenaWatching() override { return watching_; }
     int ArenaSlotByName(const char* name) override { return FindSlotByName(name); }
     std::string GetArenaOwnerName() override;
-    bool IsArenaLocked() override { return false; }
+    // Nothing may be used, and a spectator's view stays put, while the start
+    // countdown runs (at most kMaxLockSeconds).
+    bool IsArenaLocked() override { return lockMs_ > 0; }
+    void Tick(uint32_t ms) override;
+    int lockMs() const { return lockMs_; }
+    static constexpr int kMaxLockSeconds = 10;
 
 private:
     void LeaveRoom();
@@ -185,6 +199,7 @@ private:
     bool fightRunning_ = false;
     int32_t directEntry_ = 0;
     bool open_ = false;
+    int32_t lockMs_ = 0;
 };
 
 // The arena script functions' names in binding order.

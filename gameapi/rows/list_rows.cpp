@@ -56,6 +56,9 @@ constexpr uint32_t kStashName = 0xFFC8C800u, kStashPrice = 0xFF00C800u;
 constexpr uint32_t kRowOnline = 1u << 0, kRowMaster = 1u << 1, kRowSecond = 1u << 2, kRowRejected = 1u << 3;
 constexpr uint32_t kRowBuddy = 1u << 4, kRowNode = 1u << 7, kRowAttachment = 1u << 5, kRowMoney = 1u << 6;
 constexpr int kStateSelected = 4, kStateHover = 8;
+// The arena list's flags: the room's fight runs; a match room.
+constexpr uint32_t kArenaFighting = 1u << 0, kArenaMatch = 1u << 1;
+constexpr uint32_t kArenaMatchFighting = 0xFF800000u;  // dark red
 
 SpriteImage* Picture(const char* path) {
     EffectMgr* fx = EffectMgr::Instance();
@@ -445,6 +448,29 @@ void DrawStashRow(const UiItemDrawRecord& r, IDisplay& d) {
     if (fx) fx->DrawMoney(row.number[0], Rect{r.x + 100, r.y + 28, 144, 17}, kWhite, true);
 }
 
+// The arena list: the row's strip, the fighting mark while the fight runs,
+// then name, level range, map, members and host; match rooms red (dark red
+// while fighting), others white (grey while fighting).
+void DrawArenaRow(const UiItemDrawRecord& r, IDisplay& d) {
+    ListRow row;
+    if (!FetchRow(r, row)) return;
+    const bool fighting = row.flags & kArenaFighting;
+    const uint32_t colour = (row.flags & kArenaMatch) ? (fighting ? kArenaMatchFighting : kRed)
+                                                      : (fighting ? kOfflineGrey : kWhite);
+    DrawPicture("res/uires/arenadlg/arenaitembk.gsa", r.x + 2, r.y + 14);
+    DrawPicture("res/uires/arenadlg/arenaitembk.gsa", r.x + 90, r.y + 14);
+    if (fighting) DrawPicture("res/uires/arenadlg/fightinglabel.gsa", r.x, r.y + 1);
+    char text[ListRow::kTextBytes + 4], buf[64];
+    const int y = r.y + 4;
+    Box(d, r.x + 15, y, 96, 12, RowText(text, row, 0), colour, 5);
+    std::snprintf(buf, sizeof buf, "%" PRId64 "-%" PRId64, row.number[0], row.number[1]);
+    Box(d, r.x + 112, y, 60, 12, buf, colour, 5);
+    Box(d, r.x + 172, y, 55, 12, RowText(text, row, 1), colour, 5);
+    std::snprintf(buf, sizeof buf, "%" PRId64 "/%" PRId64, row.number[2], row.number[3]);
+    Box(d, r.x + 227, y, 59, 12, buf, colour, 5);
+    Box(d, r.x + 286, y, 72, 12, RowText(text, row, 2), colour, 5);
+}
+
 // ---- rows of the game-API layer ----------------------------------------------------
 
 // The quiz options: the selection strip behind an open option under the
@@ -558,7 +584,7 @@ const KindRoutine kRoutines[] = {
     {116, DrawHelpRow},        {117, DrawBookRow},
     {186, DrawMtTeamMember},   {143, DrawFamilyRow},      {145, DrawFamilyMemberRow}, {127, DrawStashRow},
     {146, DrawQuizOption},     {118, DrawHairRow},        {111, DrawItemById},       {124, DrawMountSkill},
-    {151, DrawTeamCover},      {164, DrawSketchGates},    {45, DrawWardrobeSlot},
+    {151, DrawTeamCover},      {164, DrawSketchGates},    {45, DrawWardrobeSlot},    {144, DrawArenaRow},
 };
 
 // Feature lists drawn by their column table or by the columns their rows carry.

@@ -33,6 +33,9 @@
 #include "world/queue_popup.h"
 #include "world/world_features.h"
 #include "world/game_services.h"
+#include "world/input_mgr.h"
+#include "world/map/map_state.h"
+#include "platform/winmsg.h"
 #include "world/state_timer.h"
 #include "world/world_requests.h"
 
@@ -623,6 +626,72 @@ TEST_F(GameDataTest, TheFrameUnloadsPicturesNobodyUses) {
     loader->Release(held);
     data.reset();
     SetAvatarPartContext(nullptr, nullptr);
+}
+
+namespace {
+class SpectatorArena : public WorldFeatures {
+public:
+    bool IsInArenaRoom() override { return inRoom; }
+    bool IsArenaWatching() override { return watching; }
+    bool IsArenaLocked() override { return locked; }
+    bool inRoom = true, watching = true, locked = false;
+};
+class CursorHost : public InputHost {
+public:
+    bool GetCursorClientPos(int& cx, int& cy) override {
+        cx = x;
+        cy = y;
+        return true;
+    }
+    int x = 500, y = 400;
+};
+}  // namespace
+
+// A spectator of an arena fight drags the view with the left button held:
+// the view moves against the hand, from where the last move left it. Not
+// while the room is locked, not for a fighter, not with the button up; the
+// offset stays within its bounds.
+TEST_F(GameDataTest, ASpectatorDragsTheViewUnlessTheRoomIsLocked) {
+    Make();
+    SpectatorArena arena;
+    SetWorldFeatures(&arena);
+    CursorHost host;
+    InputMgr input(&host);
+    const GameMapState& m = data->mapState();
+    auto drag = [&](int x1, int y1, int x2, int y2) {
+        host.x = x1;
+        host.y = y1;
+        input.OnWindowMessage(WM_LBUTTONDOWN, 0, 0);
+        host.x = (x1 + x2) / 2;
+        host.y = (y1 + y2) / 2;
+        input.OnWindowMessage(WM_MOUSEMOVE, 1, 0);
+        host.x = x2;
+        host.y = y2;
+        input.OnWindowMessage(WM_MOUSEMOVE, 1, 0);
+        input.OnWindowMessage(WM_LBUTTONUP, 0, 0);
+    };
+    drag(500, 400, 440, 430);
+    EXPECT_EQ(m.viewOffsetX, 60);
+    EXPECT_EQ(m.viewOffsetY, -30);
+    struct Case {
+        bool inRoom, watching, locked;
+    };
+    for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        arena.inRoom = c.inRoom;
+        arena.watching = c.watching;
+        arena.locked = c.locked;
+        drag(500, 400, 100, 100);
+        EXPECT_EQ(m.viewOffsetX, 60) << c.inRoom << c.watching << c.locked;
+        EXPECT_EQ(m.viewOffsetY, -30);
+    }
+    arena = SpectatorArena();
+    host.x = 700;
+    input.OnWindowMessage(WM_MOUSEMOVE, 0, 0);  // the button is up
+    EXPECT_EQ(m.viewOffsetX, 60);
+    drag(900, 700, 0, 0);
+    EXPECT_EQ(m.viewOffsetX, 400);
+    EXPECT_EQ(m.viewOffsetY, 300);
+    SetWorldFeatures(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #!/bin/sh
 # Draws the list rows' and the custom widgets' pictures: the sex symbols,
+# the arena list's fighting mark and strip,
 # the task strip and selection, the person markers, the tree markers, the
 # skill tree's arrows, the strength bars and the small heads by figure and
 # hair (res/head/ROdirFH_VV.gsa, both variants), and the state bar's frames.
@@ -25,6 +26,13 @@ pack() { # out.gsa format frame.png...
 draw "$work/sex0.png" 16x16 -fill "#3070e0" -stroke "#102040" -draw "circle 7,9 7,4" -draw "line 10,6 14,2"
 draw "$work/sex1.png" 16x16 -fill "#e04070" -stroke "#401020" -draw "circle 8,6 8,1" -draw "line 8,11 8,15"
 pack "$game/res/uires/arenadlg/sexlabel.gsa" 2 "$work/sex0.png" "$work/sex1.png"
+# The arena list: a room's fighting mark (two crossed blades) and the strip
+# under its row.
+draw "$work/fighting.png" 14x14 -stroke "#f0d060" -strokewidth 2 -draw "line 2,2 11,11" -draw "line 11,2 2,11" \
+     -stroke "#802010" -strokewidth 1 -draw "line 1,9 4,12" -draw "line 12,9 9,12"
+pack "$game/res/uires/arenadlg/fightinglabel.gsa" 2 "$work/fighting.png"
+draw "$work/arenastrip.png" 88x3 -fill "#a0885090" -draw "rectangle 0,1 87,2"
+pack "$game/res/uires/arenadlg/arenaitembk.gsa" 2 "$work/arenastrip.png"
 draw "$work/tiao.png" 230x20 -fill "#30405880" -stroke "#a08850" -draw "rectangle 0,0 229,19"
 pack "$game/res/uires/common/tiao.gsa" 2 "$work/tiao.png"
 draw "$work/itemsel.png" 230x20 -fill "#4060a0a0" -stroke "#c0d0ff" -draw "rectangle 0,0 229,19"

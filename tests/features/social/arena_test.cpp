@@ -378,5 +378,68 @@ TEST_F(ArenaRoomTest, SpectatorChatIsRefusedWhileTheAudienceIsSilent) {
     EXPECT_EQ(Num("ArenaGetMyActionType()"), 1);
 }
 
+// The list's rows (kind 144): the map's name, or none for a map missing
+// from the table; members are the athletes and the count at 84 over both
+// teams of the map (10 when it is unknown); the fight and match flags.
+TEST_F(ArenaRoomTest, ListRowsReadTheEntriesMapsAndFights) {
+    ListOf({{1, "a", "x", 60, 118, 2, 3, 1}, {2, "b", "GM", 70, 119, 1, 0, 2}, {3, "c", "y", 80, 555, 4, 0, 3}});
+    ASSERT_EQ(ListNames(), (std::vector<std::string>{"b", "c", "a"}));
+    const struct {
+        const char *name, *map, *host;
+        int minLevel, members, limit;
+        uint32_t flags;
+    } cases[] = {{"b", "双人擂台", "GM", 70, 1, 4, ArenaList::kRowFighting | ArenaList::kRowMatch},
+                 {"c", "", "y", 80, 4, 10, ArenaList::kRowFighting},
+                 {"a", "竞技场", "x", 60, 5, 10, 0}};
+    for (int i = 0; i < 3; ++i) {
+        ListRow row;
+        ASSERT_TRUE(Features().GetListRow(ArenaList::kRowKind, i, row)) << i;
+        EXPECT_STREQ(row.text[0], cases[i].name);
+        EXPECT_STREQ(row.text[1], cases[i].map);
+        EXPECT_STREQ(row.text[2], cases[i].host);
+        EXPECT_EQ(row.number[0], cases[i].minLevel);
+        EXPECT_EQ(row.number[1], 150);
+        EXPECT_EQ(row.number[2], cases[i].members) << i;
+        EXPECT_EQ(row.number[3], cases[i].limit) << i;
+        EXPECT_EQ(row.flags, cases[i].flags) << i;
+    }
+    ListRow row;
+    EXPECT_FALSE(Features().GetListRow(ArenaList::kRowKind, 3, row));
+    EXPECT_FALSE(Features().GetListRow(ArenaList::kRowKind, -1, row));
+    EXPECT_FALSE(list->GetListRow(143, 0, row));
+}
+
+// The start countdown locks the room (nothing may be used, a spectator's
+// view stays) for its seconds, ten at most; the fight's end and leaving the
+// room unlock it.
+TEST_F(ArenaRoomTest, TheStartCountdownLocksTheRoomForItsSecondsAtMostTen) {
+    InRoom(2);
+    Body start(787);
+    start.U16(0, 9).U16(2, 3).U16(4, 0);
+    Send(73, start);
+    EXPECT_TRUE(Features().IsArenaLocked());
+    EXPECT_EQ(CountInLog("arena: the start countdown locks the room for 3000 ms"), 1);
+    room->Tick(2999);
+    EXPECT_TRUE(room->IsArenaLocked());
+    room->Tick(1);
+    EXPECT_FALSE(room->IsArenaLocked());
+    EXPECT_EQ(CountInLog("arena: the start countdown is over, the room is unlocked"), 1);
+    const struct {
+        int countdown, lockMs;
+    } cases[] = {{0, 0}, {-4, 0}, {10, 10000}, {30000, 10000}};
+    for (const auto& c : cases) {
+        start.U16(2, c.countdown);
+        Send(73, start);
+        EXPECT_EQ(room->lockMs(), c.lockMs) << c.countdown;
+    }
+    Send(83, Body(0));
+    EXPECT_FALSE(room->IsArenaLocked());
+    start.U16(2, 5);
+    Send(73, start);
+    ASSERT_TRUE(room->IsArenaLocked());
+    data_->OnLeaveWorld();
+    EXPECT_FALSE(Features().IsArenaLocked());
+}
+
 }  // namespace
 }  // namespace arenatest

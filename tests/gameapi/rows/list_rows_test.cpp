@@ -394,6 +394,38 @@ TEST_F(ListRowsTest, StashLevelsNeedNameAndPriceAndAnsweredOptionsGoGrey) {
     EXPECT_EQ(Draw(146, 0).at(0).w, 232);
 }
 
+// The arena list (144): match rooms red, dark red while they fight; other
+// rooms white, grey while they fight; the columns at their places, the
+// level range and the members formatted; past the list nothing.
+TEST_F(ListRowsTest, ArenaRowsColourMatchRoomsAndFights) {
+    struct Case {
+        uint32_t flags, colour;
+    } cases[] = {{0, 0xFFFFFFFFu}, {1, 0xFF808080u}, {2, 0xFFFF0000u}, {3, 0xFF800000u}};
+    for (const Case& c : cases) {
+        ListRow& row = Row(144, 0, "擂台");
+        row.SetText(1, "竞技场");
+        row.SetText(2, "GM");
+        row.number[0] = 60;
+        row.number[1] = 150;
+        row.number[2] = 7;
+        row.number[3] = 10;
+        row.flags = c.flags;
+        const auto texts = Draw(144, 0);
+        ASSERT_EQ(texts.size(), 5u) << c.flags;
+        const int xs[] = {115, 212, 272, 327, 386}, ws[] = {96, 60, 55, 59, 72};
+        const char* want[] = {"擂台", "60-150", "竞技场", "7/10", "GM"};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(texts[i].text, want[i]);
+            EXPECT_EQ(texts[i].x, xs[i]);
+            EXPECT_EQ(texts[i].w, ws[i]);
+            EXPECT_EQ(texts[i].y, 204);
+            EXPECT_EQ(texts[i].h, 12);
+            EXPECT_EQ(texts[i].colour, c.colour) << c.flags << " " << want[i];
+        }
+    }
+    EXPECT_TRUE(Draw(144, 1).empty());
+}
+
 std::vector<std::string> g_wardrobeEvents;
 void TapWardrobe(int index, const UiEventArgs& args) {
     if (index == 270) g_wardrobeEvents.push_back(args.ToScriptText());

@@ -2,8 +2,8 @@
 -- gameui_famwar.lua: the arena list (sortable by each column, enter and
 -- watch), the room box (ten slots with their menus, the audience-chat
 -- switch, the damage label, start and leave), the battlefield's status bar
--- with enter and leave, and the honour exchange. The room and list boxes
--- tell the game whether they are shown (queries 23 and 24).
+-- with enter and leave, the fight's list, and the honour exchange. The room
+-- and list boxes tell the game whether they are shown (queries 23 and 24).
 local page = "UI.gameui"
 local children = UI.children.gameui.children
 local kHead = { 254, 217, 0, 255 }
@@ -12,47 +12,53 @@ local Label, Button = UiLabel, UiSmallButton
 local Kit = FamilyUiKit
 local Panel, Set, Visible, Open, After = Kit.Panel, Kit.Set, Kit.Visible, Kit.Open, Kit.After
 
-local kStates = { [1] = "等待", [2] = "比赛中", [3] = "比赛中" }
-local kRows = 8
-
 -- ---- the arena list ----
+-- The rooms are rows the game draws (list kind 144: match rooms red, rooms
+-- in a fight with their mark); a click on a row picks the room for the
+-- enter and watch buttons. The sort buttons stand over their columns.
 local listSel = 0
+local kListX, kListTop = 30, 58
 children.arenalist = Panel("arenalist", 190, 60, 420, 320, "竞技场列表", {
-    count = Label(10, 250, 400, 16, kHead),
+    count = Label(10, 250, 200, 16, kHead),
+    picked = Label(210, 250, 200, 16),
+    rows = {
+        type = "LISTBOX", rect = { kListX, kListTop, 360, 8 * 23 }, extendstyle = 0x12, itemheight = 23, itemnum = 0,
+        textsize = 12, dragtype = 144, drawflag = 3, bkcolor = { 16, 20, 32, 255 }, edgecolor = { 70, 80, 110, 255 },
+        itemselbkcolor = { 50, 70, 120, 255 },
+    },
 }, function()
     SetGlobalQuery(24, 0)
     ExitArenaList()
 end)
 local lc = children.arenalist.children
 local kKeys = { "名称", "等级", "地图", "人数", "房主" }
+local kColumns = { { 15, 96 }, { 112, 60 }, { 172, 55 }, { 227, 59 }, { 286, 72 } }
 for k = 0, 4 do
-    lc["sort" .. k] = Button(4 + k * 82, 30, 80, kKeys[k + 1], function()
+    local c = kColumns[k + 1]
+    lc["sort" .. k] = Button(kListX + c[1], 32, c[2] - 2, kKeys[k + 1], function()
         SetArenaSortType(k)
         ArenaListRefresh()
     end)
 end
-for i = 0, kRows - 1 do
-    lc["r" .. i] = Button(4, 58 + i * 23, 412, "", function()
-        listSel = i
+lc.rows.OnClick = function(row)
+    row = tonumber(row) or -1
+    if row >= 0 and row < GetListArenaCount() then
+        listSel = row
         ArenaListRefresh()
-    end)
+    end
 end
 lc.enter = Button(4, 280, 96, "进入", function() EnterArena(listSel) end)
 lc.watch = Button(102, 280, 96, "观战", function() WatchArena(listSel) end)
 
+-- The room a click picked (its index in the list).
+function ArenaListPicked() return listSel end
+
 function ArenaListRefresh()
     local n = GetListArenaCount()
-    for i = 0, kRows - 1 do
-        local text = ""
-        if i < n then
-            local a = GetListArenaInfo(i)
-            local m = GetArenaMapInfo(1, a.mapid)
-            text = (i == listSel and "> " or "  ") .. a.name .. "  " .. m.mapname .. "  " .. a.athnum .. "人  " ..
-                (a.bfighting == 1 and "比赛中" or "等待")
-        end
-        Win_SetText(page .. ".arenalist.r" .. i, text)
-    end
+    if listSel >= n then listSel = 0 end
+    Win_SetValue(page .. ".arenalist.rows", n, 32)
     Set("arenalist.count", "竞技场: " .. n .. "个")
+    Set("arenalist.picked", n > 0 and ("已选: " .. GetListArenaInfo(listSel).name) or "")
 end
 
 function ArenaListOpen()
@@ -145,21 +151,39 @@ function BattleBarRefresh()
 end
 function BattleBarOpen() return Open("battlebar", BattleBarRefresh) end
 
+-- ---- the fight's list ----
+-- The battlefield's fighters, rows the game draws (list kind 165): name,
+-- profession and the fight's three numbers.
+local battleRows = 0
+children.battlelist = Panel("battlelist", 300, 100, 340, 240, "战场信息", {
+    head = Label(10, 30, 320, 16, kHead),
+    rows = {
+        type = "LISTBOX", rect = { 10, 50, 320, 8 * 20 }, extendstyle = 0x12, itemheight = 20, itemnum = 0,
+        textsize = 12, dragtype = 165, drawflag = 3, bkcolor = { 16, 20, 32, 255 }, edgecolor = { 70, 80, 110, 255 },
+    },
+})
+function BattleListRefresh()
+    Win_SetValue(page .. ".battlelist.rows", battleRows, 32)
+    Set("battlelist.head", "战场人数: " .. battleRows)
+end
+
 -- ---- the honour exchange ----
+-- The goods are the item slots of container 35; a click on one chooses it.
+local kGoods = 6
 local honourCount, honourPoints = 0, 0
 children.honourex = Panel("honourex", 150, 160, 320, 240, "飓风荣誉兑换", {
     points = Label(10, 30, 300, 16, kHead),
     chosen = Label(10, 160, 300, 16),
 }, function() BattleCancelExchange() end)
 local hc = children.honourex.children
-for i = 0, 3 do
-    hc["g" .. i] = Button(4, 52 + i * 26, 300, "", function() SelectFieldExchgItem(i) end)
+for i = 0, kGoods - 1 do
+    hc["g" .. i] = UiItemSlot(10 + i * 46, 60, 35, i)
+    hc["g" .. i].OnClick = function() SelectFieldExchgItem(i) end
 end
 hc.buy = Button(4, 200, 96, "兑换", function() BattleExchange() end)
 
 function HonourExchangeRefresh()
     Set("honourex.points", "荣誉点数: " .. GetBattleHonor() .. "  商品: " .. honourCount .. "种")
-    for i = 0, 3 do Win_SetText(page .. ".honourex.g" .. i, i < honourCount and ("商品 " .. (i + 1)) or "") end
 end
 function HonourExchangeOpen() return Open("honourex", HonourExchangeRefresh) end
 
@@ -185,6 +209,10 @@ After("OnTeamDismissed", function(flag)
     if flag == 1 then BattleBarOpen() elseif Visible("battlebar") then BattleBarRefresh() end
 end)
 After("OnBattleFieldReady", function() BattleBarOpen() end)
+After("OnBattleFieldInfo", function(open, count)
+    battleRows = tonumber(count) or 0
+    if open == 1 then Open("battlelist", BattleListRefresh) elseif Visible("battlelist") then BattleListRefresh() end
+end)
 After("OnHonourExchange", function(count, title, text, points)
     honourCount, honourPoints = count or 0, points or 0
     HonourExchangeOpen()
