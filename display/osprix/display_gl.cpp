@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "display/fonts/display_log.h"
 #include "display/fonts/text_layout.h"
@@ -15,12 +16,16 @@
 #include "display/osprix/gl_api.h"
 #include "display/osprix/line_pixels.h"
 #include "display/osprix/outline_font.h"
+#include "display/osprix/tint_4444.h"
 
 #ifndef GL_FUNC_ADD
 #define GL_FUNC_ADD 0x8006
 #endif
 #ifndef GL_MAX
 #define GL_MAX 0x8008
+#endif
+#ifndef GL_FUNC_REVERSE_SUBTRACT
+#define GL_FUNC_REVERSE_SUBTRACT 0x800B
 #endif
 
 namespace osprix {
@@ -282,6 +287,18 @@ void CDisplayGL::SetBlendMode(int mode) {
             Gl().BlendFunc(GL_ONE, GL_ONE);
             Gl().BlendEquation(GL_MAX);
             break;
+        case kBlendPremultiplied:
+            Gl().BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            Gl().BlendEquation(GL_FUNC_ADD);
+            break;
+        case kBlendScreenLess:
+            Gl().BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            Gl().BlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+            break;
+        case kBlendAddAll:
+            Gl().BlendFunc(GL_ONE, GL_ONE);
+            Gl().BlendEquation(GL_FUNC_ADD);
+            break;
         default:
             break;
     }
@@ -399,6 +416,22 @@ void CDisplayGL::EnableClip(bool on) {
 // Pixel (x, y) is the square from (x, y) to (x + 1, y + 1): filled shapes
 // have integer corners, single pixels are points at the centre.
 
+void CDisplayGL::Fade(unsigned colour, bool line, const std::function<void(unsigned)>& draw) {
+    if (colour >> 27 == 0) return;  // below one of 32 levels: nothing shows
+    const FadePasses p = SplitFade(colour, line);
+    SetTexturing(false);
+    if (p.less == 0) {
+        SetBlendMode(kBlendPremultiplied);
+        draw(p.alpha | p.more);
+        return;
+    }
+    SetBlendMode(kBlendScreenLess);
+    draw(p.alpha | p.less);
+    if (p.more == 0) return;
+    SetBlendMode(kBlendAddAll);
+    draw(0xFF000000u | p.more);
+}
+
 void CDisplayGL::BeginPlain(unsigned colour) {
     SetTexturing(false);
     SetBlendMode(0);
@@ -438,31 +471,36 @@ void CDisplayGL::PointRun(int x1, int y1, int x2, int y2, unsigned colour) {
 
 void CDisplayGL::DrawLine(int x1, int y1, int x2, int y2, unsigned colour) {
     if (!context_) return;
-    BeginPlain(colour);
-    PointRun(x1, y1, x2, y2, colour);
+    Fade(colour, true, [&](unsigned c) { PointRun(x1, y1, x2, y2, c); });
 }
 
 void CDisplayGL::DrawRect(int x, int y, int width, int height, unsigned colour) {
     if (!context_ || width <= 0 || height <= 0) return;
-    BeginPlain(colour);
     // Each outline pixel once, so a translucent outline blends evenly.
-    if (height == 1) {
-        PointRun(x, y, x + width, y, colour);
-    } else if (width == 1) {
-        PointRun(x, y, x, y + height, colour);
-    } else {
-        PointRun(x, y, x + width - 1, y, colour);
-        PointRun(x + width - 1, y, x + width - 1, y + height - 1, colour);
-        PointRun(x, y + height - 1, x + width, y + height - 1, colour);
-        PointRun(x, y + 1, x, y + height - 1, colour);
-    }
+    Fade(colour, true, [&](unsigned c) {
+        if (height == 1) {
+            PointRun(x, y, x + width, y, c);
+        } else if (width == 1) {
+            PointRun(x, y, x, y + height, c);
+        } else {
+            PointRun(x, y, x + width - 1, y, c);
+            PointRun(x + width - 1, y, x + width - 1, y + height - 1, c);
+            PointRun(x, y + height - 1, x + width, y + height - 1, c);
+            PointRun(x, y + 1, x, y + height - 1, c);
+        }
+    });
 }
 
 void CDisplayGL::FillRect(int x, int y, int width, int height, unsigned colour) {
     if (!context_ || width <= 0 || height <= 0) return;
-    BeginPlain(colour);
     const float l = static_cast<float>(x), t = static_cast<float>(y);
-    AddRect(l, t, l + static_cast<float>(width), t + static_cast<float>(height), colour);
+    const float r = l + static_cast<float>(width), b = t + static_cast<float>(height);
+    if (colour >= 0xFF000000u) {
+        BeginPlain(colour);
+        AddRect(l, t, r, b, colour);
+        return;
+    }
+    Fade(colour, false, [&](unsigned c) { AddRect(l, t, r, b, c); });
 }
 
 void CDisplayGL::FillRectGradient(int x, int y, int w, int h, unsigned c1, unsigned c2, unsigned c3, unsigned c4) {

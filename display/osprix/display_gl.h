@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -221,6 +222,9 @@ private:
     void UseFilter(GLTexture& texture, bool aligned);
     // Untextured drawing with the normal blend and the colour.
     void BeginPlain(unsigned colour);
+    // A fill (line false) or line of a colour with the 2D display's
+    // arithmetic (tint_4444.h): draw is called once a pass with its colour.
+    void Fade(unsigned colour, bool line, const std::function<void(unsigned)>& draw);
     void PointRun(int x1, int y1, int x2, int y2, unsigned colour);
 
     void BuildTiles(GLSurface& surface, int width, int height, int format);
@@ -275,6 +279,13 @@ private:
 // Draws what the display whose context is current still holds in its batch
 // (tests reading the screen with their own glReadPixels).
 void FlushCurrentDraws();
+
+// The blends of translucent fills, beside the interface's modes 0x00-0x30:
+// a colour already multiplied by its alpha is added to the screen times one
+// minus the alpha; or subtracted from it; or added to the screen as it is.
+constexpr int kBlendPremultiplied = 0x100;
+constexpr int kBlendScreenLess = 0x200;
+constexpr int kBlendAddAll = 0x300;
 
 // The upload budget of deferred surfaces: pixels per frame beyond the first
 // image of the frame.

@@ -42,4 +42,36 @@ constexpr unsigned LightColour(int format, unsigned colour) {
     return alpha << 24 | r << 16 | g << 8 | b;
 }
 
+// Fills and lines over the screen. The 2D display cuts the colour to 5-6-5
+// and the alpha to 32 levels (a5; a line's alpha is never more than 31, so
+// even an opaque line lets 1/32 of the screen through). A fill adds colour x
+// a5 / 32 and screen x (32 - a5) / 32, each rounded down; a line rounds the
+// sum down. GL adds the colour term (already multiplied by the alpha) to the
+// screen times one minus the alpha, and rounds: the screen term comes out
+// half a step lighter on average, so half a step is taken off the colour
+// term, and where that term is smaller than half a step the rest is
+// subtracted in a pass of its own. Without this a dark panel over a light
+// ground comes out two steps lighter than on the 2D display.
+struct FadePasses {
+    unsigned alpha;  // the 32-level alpha, as 0xAA000000
+    unsigned more;   // 0x00RRGGBB added
+    unsigned less;   // 0x00RRGGBB subtracted (0: no such pass)
+};
+
+constexpr FadePasses SplitFade(unsigned colour, bool line) {
+    const unsigned a5 = colour >> 27;
+    const unsigned r5 = colour >> 19 & 31, g6 = colour >> 10 & 63, b5 = colour >> 3 & 31;
+    // The colour term at 8 bits.
+    const unsigned r = line ? (r5 * 8 * a5 + 16) / 32 : (r5 * a5 >> 5) << 3;
+    const unsigned g = line ? (g6 * 4 * a5 + 16) / 32 : (g6 * a5 >> 5) << 2;
+    const unsigned b = line ? (b5 * 8 * a5 + 16) / 32 : (b5 * a5 >> 5) << 3;
+    const unsigned term[3] = {b, g, r}, half[3] = {4, 2, 4};
+    FadePasses p{((a5 * 255 + 16) / 32) << 24, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        if (term[i] >= half[i]) p.more |= (term[i] - half[i]) << (8 * i);
+        else p.less |= (half[i] - term[i]) << (8 * i);
+    }
+    return p;
+}
+
 }  // namespace osprix

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -156,7 +157,7 @@ TEST(OsprixCaches, UnchangedStateMakesNoCall) {
     Recording calls;
     d->FillRect(0, 0, 4, 4, 0xFFFFFFFF);
     d->FillRect(4, 0, 4, 4, 0xFF00FF00);
-    d->DrawLine(0, 0, 10, 5, 0xFFFFFFFF);
+    d->DrawPixel(3, 3, 0xFFFFFFFF);
     // Texturing off and the normal blend: set by the first primitive only.
     EXPECT_EQ(calls["Disable" + std::to_string(GL_TEXTURE_2D)], 1);
     EXPECT_EQ(calls["BlendFunc"], 1);
@@ -323,6 +324,49 @@ TEST(OsprixAtlas, AnEmptiedPageIsFilledAgainAndAFullOneGetsANeighbour) {
     // Every format shares the pages (widened to 8-8-8-8).
     ImageHolder other(8, 8, kImage4444);
     EXPECT_EQ(d->Texture(d->Surface(d->CreateSurfaceFromImage(other.image))->tiles[0])->page, 0);
+}
+
+// Translucent fills and lines come out as on the 2D display within one step
+// of 5-bit colour at 8 bits: there the colour is cut to 5-6-5, the alpha to
+// 32 levels, and the products are rounded down (the chat panel over grass was
+// two steps of red lighter than the 2D picture, its edge more than one).
+TEST(OsprixFills, FillsAndLinesFollowTheTwoDimensionalArithmetic) {
+    TestDisplay d;
+    const struct {
+        unsigned ground, fill;
+        bool line;
+    } cases[] = {
+        {0xFF488838u, 0xC808'0C18u, false},  // the chat panel over grass
+        {0xFFD8C080u, 0xC808'0C18u, false},  // and over sand
+        {0xFF305070u, 0x80FF'8020u, false},
+        {0xFF000000u, 0x40FF'FFFFu, false},
+        {0xFFFFFFFFu, 0x08000000u, false},  // the lowest level that shows
+        {0xFF808080u, 0x07FFFFFFu, false},  // below it: nothing
+        {0xFF080C18u, 0xFF52'6E96u, true},  // the panel's edge: even opaque, 1/32 of the screen shows
+        {0xFFFFFFFFu, 0xFF00'0000u, true},
+        {0xFF305070u, 0x80FF'8020u, true},
+    };
+    for (const auto& c : cases) {
+        d->Clear(0);
+        d->FillRect(0, 0, 8, 8, c.ground);
+        if (c.line) d->DrawLine(0, 1, 8, 1, c.fill);
+        else d->FillRect(0, 0, 8, 8, c.fill);
+        const uint32_t got = test::ReadBack(8, 8)[9];
+        // The 2D display's screen pixel, widened by shifting as its presenter
+        // does: a fill rounds each product down, a line their sum.
+        const unsigned a5 = c.fill >> 27, w = 32 - a5;
+        const unsigned G = (c.ground >> 19 & 31) << 11 | (c.ground >> 10 & 63) << 5 | (c.ground >> 3 & 31);
+        const unsigned F = (c.fill >> 19 & 31) << 11 | (c.fill >> 10 & 63) << 5 | (c.fill >> 3 & 31);
+        auto mix = [&](unsigned f, unsigned g) { return c.line ? (f * a5 + g * w) >> 5 : (f * a5 >> 5) + (g * w >> 5); };
+        const unsigned r = mix(F >> 11, G >> 11), g = mix(F >> 5 & 63, G >> 5 & 63), b = mix(F & 31, G & 31);
+        const int want[3] = {static_cast<int>(r << 3), static_cast<int>(g << 2), static_cast<int>(b << 3)};
+        for (int ch = 0; ch < 3; ++ch) {
+            const int v = static_cast<int>(got >> (16 - 8 * ch) & 255);
+            EXPECT_LE(std::abs(v - want[ch]), 8) << std::hex << c.fill << " over " << c.ground << " channel " << ch
+                                                 << ": " << std::dec << v << " against " << want[ch];
+        }
+    }
+    d->Present();
 }
 
 TEST(OsprixSurfaces, DeferredUploadsKeepToTheFrameBudget) {
