@@ -370,7 +370,9 @@ TEST_F(TeamRequestsTest, RidingAndTwoPersonActionsNeedTheOtherInView) {
             std::memcpy(&id, last.data() + (c.sent[0] == "43:7" ? 1 : 2), 4);
             EXPECT_EQ(id, c.actor) << c.call;
         }
-        if (*c.told) EXPECT_NE(Lines().find(c.told), std::string::npos) << c.call;
+        if (*c.told) {
+            EXPECT_NE(Lines().find(c.told), std::string::npos) << c.call;
+        }
     }
     // The second byte tells the three two-person requests apart.
     std::vector<int> kinds;

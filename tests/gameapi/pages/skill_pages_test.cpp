@@ -2,16 +2,23 @@
 // test, requests and the simulated mode, the tree page's icon places.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/res_table.h"
 #include "gameapi/pages/pages.h"
 #include "gameapi/pages/skill_page_layout.h"
 #include "tests/gameapi/pages/page_events.h"
 #include "tests/support/test_support.h"
+#include "world/actor/actor_mgr.h"
+#include "world/actor/actor_query.h"
+#include "world/actor/player_actor.h"
+#include "world/actor/player_team.h"
 #include "world/item/item_mgr.h"
+#include "world/player/state_actions.h"
 #include "world/player/main_player.h"
 #include "world/skill/skill_mgr.h"
 
@@ -66,7 +73,7 @@ TEST_F(SkillPagesTest, TheLearnTest) {
     } kRefusals[] = {
         {"no free point", [](CMainPlayer&) { g_pSkillMgr->skillPoints = 0; }},
         {"money short", [](CMainPlayer&) { g_pItemMgr->SetMoney(99, 0, -1); }},
-        {"level short", [](CMainPlayer& me) { me.Attrib().SetValue(42, 0); }},
+        {"level short", [](CMainPlayer& player) { player.Attrib().SetValue(42, 0); }},
         {"prerequisite not learned", [](CMainPlayer&) {
              SkillEntry e;
              e.id = 10003;
@@ -252,6 +259,82 @@ TEST(SkillPageLayoutTest, GapsAndHeights) {
     layout.Place(far, ox, oy);
     EXPECT_EQ(oy, INT32_MAX);
     EXPECT_EQ(layout.Height(), INT32_MAX);
+}
+
+// Picking a team member while a skill waits for its target casts that skill
+// on the member, but only a skill that may take a team member, is not an
+// area skill and is not cooling down; a skill waiting without the pick only
+// has the member targeted.
+TEST_F(SkillPagesTest, SelectingATeamMemberCastsTheSkillWaitingForItsTarget) {
+    ASSERT_NE(g_pActorMgr, nullptr);
+    // What each action state allows: a standing player may attack.
+    const std::filesystem::path table = yxtest::GameDir() / "resbin/ov_action.bin";
+    ASSERT_TRUE(std::filesystem::exists(table)) << "demo content missing: " << table;
+    std::filesystem::create_directories("resbin");
+    std::filesystem::copy_file(table, "resbin/ov_action.bin", std::filesystem::copy_options::overwrite_existing);
+    CResTable actionsRes("ov_action.bin");
+    StateActionTable actions(&actionsRes);
+    ASSERT_TRUE(actions.IsLoaded());
+    CMainPlayer::SetStateActions(&actions);
+    RefPtr<PlayerActor> ann = RefPtr<PlayerActor>::Adopt(new PlayerActor(31, nullptr));
+    ann->SetName("Ann");
+    ann->SetPosition(me->X() + 20, me->Y());
+    g_pActorMgr->AddActor(ann.get());
+    me->SetName("我");
+    std::vector<PlayerTeamMember> members(2);
+    std::strncpy(members[0].name, "我", sizeof members[0].name - 1);
+    members[0].flag = PlayerTeam::kLeaderFlag;
+    std::strncpy(members[1].name, "Ann", sizeof members[1].name - 1);
+    me->UpdateTeamFromList(members.data(), 2);
+    me->GetTeam()->At(1).id = 31;
+    me->Attrib().SetValue(35, 1000);  // mana for any of them
+    // 10001 strikes one target, 10005 an area; neither needs a weapon.
+    struct Case {
+        const char* what;
+        int skill;
+        int targets;       // the learnt skill's target bits
+        bool pick;         // waiting for the pointer to pick the target
+        bool cooling;
+        bool cast;
+    } const cases[] = {
+        {"a single-target skill for team members", 10001, kTargetTeam, true, false, true},
+        {"the same, cooling down", 10001, kTargetTeam, true, true, false},
+        {"waiting without the pick: only targeted", 10001, kTargetTeam, false, false, false},
+        {"a skill no team member may take", 10001, kTargetSelf, true, false, false},
+        {"an area skill", 10005, kTargetTeam, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SkillEntry e;
+        e.id = static_cast<uint16_t>(c.skill);
+        e.level = 1;
+        e.targetLow = static_cast<uint8_t>(c.targets);
+        e.kind = static_cast<int8_t>(c.skill == 10005 ? kSkillArea : kSkillTargeted);
+        e.range = 60;
+        g_pSkillMgr->ApplySkillEntry(e, false);
+        features.cooling.clear();
+        if (c.cooling) features.cooling.insert(c.skill);
+        me->ClearTasks();
+        me->SetTarget(0);
+        me->SetPendingSkill(c.skill, c.pick);
+        Run("TeamSelectMember('Ann')");
+        EXPECT_EQ(me->GetTargetId(), 31);
+        const QueuedTask* task = me->Tasks().Front();
+        if (c.cast) {
+            ASSERT_NE(task, nullptr);
+            EXPECT_EQ(task->kind(), kTaskAttack);
+            EXPECT_EQ(task->GetArg(1), 31) << "aimed at the member";
+            EXPECT_EQ(task->GetArg(2), c.skill);
+            EXPECT_EQ(me->GetPendingSkill(), 0) << "no longer waiting";
+        } else {
+            EXPECT_TRUE(task == nullptr || task->kind() != kTaskAttack);
+            EXPECT_EQ(me->GetPendingSkill(), c.skill) << "still waiting";
+        }
+    }
+    me->SetPendingSkill(0);
+    me->ClearTeam();
+    g_pActorMgr->RemoveActor(31);
+    CMainPlayer::SetStateActions(nullptr);
 }
 
 }  // namespace

@@ -12,7 +12,12 @@ local kRows = 5
 
 local Label, Button = UiLabel, UiSmallButton
 
-local function Panel(name, x, y, w, h, title, kids) return UiHiddenPanel(page, name, x, y, w, h, title, kids) end
+-- Drawn solid: the world moving behind would show through the lists.
+local function Panel(name, x, y, w, h, title, kids)
+    local p = UiHiddenPanel(page, name, x, y, w, h, title, kids)
+    p.bkcolor = { 24, 32, 48, 255 }
+    return p
+end
 
 local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
 
