@@ -98,8 +98,7 @@ void RingSoulModule::OnRingSoulMessage(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     switch (b.U8(0)) {
     case kKindOpen:
-        if (!context_) context_.emplace();
-        *context_ = Context{};
+        context_ = Context{};
         if (b.U8(1) == kModeUnseal || b.U8(1) == kModeSplit) {
             mode_ = b.U8(1);
             Event(mode_ == kModeUnseal ? kUnsealOpened : kSplitOpened);

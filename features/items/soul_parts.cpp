@@ -217,8 +217,7 @@ void SoulPartModule::OnSoulMessage(const uint8_t* body, int length) {
 }
 
 void SoulPartModule::Open(int operation) {
-    if (!context_) context_.emplace();
-    *context_ = Context{};
+    context_ = Context{};
     operation_ = operation;
     EmptyAll(kTarget);
     EmptyAll(Row().material);
