@@ -17,7 +17,7 @@ inline constexpr int kTools = 16;      // four uint16 tool ids
 inline constexpr int kToolCount = 4;
 inline constexpr int kMaterials = 30;  // five {uint16 id, int16 count}
 inline constexpr int kMaterialCount = 5;
-inline constexpr int kEnd = 40;        // the furthest byte read
+inline constexpr int kEnd = kMaterials + 4 * kMaterialCount;  // the bytes a record must hold
 }  // namespace recipefield
 
 // Selects recipe n (1-based) of the list: stages its materials, tells the

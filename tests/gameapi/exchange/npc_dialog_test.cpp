@@ -121,6 +121,28 @@ TEST_F(NpcDialogTest, ItemModSelect) {
     EXPECT_EQ(ItemModCost(1000, 2), 1000) << "the inlay pays the plain cost";
 }
 
+// A record too short for its five materials (the last one ends at byte 50)
+// selects nothing; one that just holds them is read to its end and no further.
+TEST_F(NpcDialogTest, ItemModSelectReadsOnlyWholeRecords) {
+    data->npcInteract().state = 5;
+    for (const int size : {0, 40, 49, 50}) {
+        SCOPED_TRACE(size);
+        g_pItemMgr->CreateContainers();
+        // Its own allocation of exactly that size: a read past it is caught.
+        std::vector<uint8_t> rec(static_cast<size_t>(size), 0);
+        if (size >= recipefield::kEnd) {
+            bytes::StoreLe16(rec.data() + recipefield::kMaterials + 16, 4001);
+            bytes::StoreLe16(rec.data() + recipefield::kMaterials + 18, 3);
+        }
+        g_pItemMgr->GetContainer(15)->PutAt(0, std::make_unique<CRecipeItem>(1005, rec.data(), size, false));
+        Run("r = ItemModSelect(1)");
+        EXPECT_EQ(Global("r"), size < 50 ? "nil" : "0");
+        const CItem* m = g_pItemMgr->GetItem(14, 0);
+        EXPECT_EQ(m ? m->id : 0, size < 50 ? 0 : 4001) << "the fifth material";
+        g_pItemMgr->CreateContainers();  // the line goes before its record
+    }
+}
+
 TEST_F(NpcDialogTest, ComposeLists) {
     struct Case {
         const char* call;
