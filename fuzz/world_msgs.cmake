@@ -10,9 +10,14 @@ foreach(t fuzz_item_msgs fuzz_social_msgs)
 endforeach()
 # The NPC equipment services' messages into the real modules.
 yx_fuzz(service_results PROTOCOL SOURCES ${YX_ROOT}/fuzz/service_results.cpp LIBS featureitems featuresocial featurebase gameapi net)
-if(TARGET fuzz_service_results AND TARGET game AND NOT YX_FUZZ)
-  add_dependencies(fuzz_service_results game)
-endif()
+# The soul parts' message 1114 and the ring soul's and Taiji's 90 subs 5
+# and 18 into the real modules.
+yx_fuzz(soul_part_msgs PROTOCOL SOURCES ${YX_ROOT}/fuzz/soul_part_msgs.cpp LIBS featureitems featuresocial featurebase gameapi net)
+foreach(t fuzz_service_results fuzz_soul_part_msgs)
+  if(TARGET ${t} AND TARGET game AND NOT YX_FUZZ)
+    add_dependencies(${t} game)
+  endif()
+endforeach()
 # The pet modules' messages and every pet script getter.
 yx_fuzz(pet_msgs PROTOCOL SOURCES ${YX_ROOT}/fuzz/pet_msgs.cpp LIBS featurepets featurebase gameapi net)
 if(TARGET fuzz_pet_msgs AND TARGET game AND NOT YX_FUZZ)
