@@ -1,5 +1,6 @@
 #include "features/items/soul_service.h"
 
+#include "core/log.h"
 #include "core/res_table.h"
 #include "world/game_data.h"
 #include "world/item/item_container.h"
@@ -23,6 +24,8 @@ void SetVisit(int npcState, int action) {
     n.npcId = 0;
     n.state = npcState;
     n.param = 0;
+    // One line per visit begun or ended: the state has no other outward sign.
+    LogMessage("Soul service: NPC interaction state %d, action %d", npcState, action);
 }
 
 std::unique_ptr<CResTable> LoadTable(const char* name, int recordSize) {

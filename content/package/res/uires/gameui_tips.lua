@@ -88,6 +88,18 @@ local function Attach(children)
 end
 Attach(screen.children)
 
+-- A right-clicked item link of a chat line (UI event 245): the linked item's
+-- hover tip above the pointer, until the pointer leaves the chat lines.
+local KeepItemLinkTip = screen.OnItemLinkTip
+screen.OnItemLinkTip = function(container, slot, hosttype, hostindex, x, y)
+    KeepItemLinkTip(container, slot, hosttype, hostindex, x, y)
+    if screen.children.tooltip.OnParseTooltip(container, slot, hosttype, hostindex, x, y) ~= 1 then return end
+    local _, h = Win_GetSize(page .. ".tooltip")
+    Win_SetPos(page .. ".tooltip", x, math.max(0, y - h - 8))
+    Win_ShowWidget(page .. ".tooltip", true)
+end
+screen.children.chat.children.lines.OnMouseOut = function() Win_ShowWidget(page .. ".tooltip", false) end
+
 -- The suit switch: shown by the game while the worn suit has a second look.
 screen.children.taozhuangchangebtn = {
     type = "BUTTON", rect = { 700, 690, 64, 22 }, visible = 0, caption = "换装", textsize = 12, textstyle = 5,
