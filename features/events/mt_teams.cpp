@@ -129,9 +129,23 @@ MtTeams* MtTeams::Instance() { return g_mt; }
 void MtTeams::Install(FeatureModules& hub) {
     RegisterServerSubMessage(kMsg90, kSub, &OnMessage);
     hub.ClaimListRows(kMemberRows, *this, Name());
+    hub.ClaimListRows(kListRows, *this, Name());
 }
 
 bool MtTeams::GetListRow(int kind, int index, ListRow& row) {
+    if (kind == kListRows) {
+        const Entry* e = ShownAt(index);
+        if (!e) return false;
+        char members[16];
+        std::snprintf(members, sizeof members, "%d/%d", e->cur, e->max);
+        row.SetText(0, e->name.c_str());
+        row.SetText(1, DifficultyOf(e->instance).c_str());
+        row.SetText(2, members);
+        row.SetText(3, e->pwd ? "密码" : "");
+        row.number[0] = e->id;
+        row.number[1] = e->ctime;
+        return true;
+    }
     const Member* m = kind == kMemberRows ? MemberAt(index) : nullptr;
     if (!m) return false;
     row.number[0] = m->actorId;

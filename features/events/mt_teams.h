@@ -16,8 +16,9 @@ public:
     static constexpr int kOwnSize = 448, kMemberCountAt = 46, kMembersAt = 48, kMemberSize = 40, kMaxMembers = 10;
     static constexpr int kRecordSize = 630;
     static constexpr int kPasswordField = 10;
-    // The own team's members as list rows (the page draws their heads).
-    static constexpr int kMemberRows = 186;
+    // The own team's members as list rows (the page draws their heads), and
+    // the team list as the window shows it (one row a shown team).
+    static constexpr int kMemberRows = 186, kListRows = 197;
 
     struct Entry {
         int32_t ctime = 0, id = 0, instance = 0;
@@ -64,6 +65,8 @@ public:
     int MemberCount() const { return static_cast<int>(members_.size()); }
     const Member* MemberAt(int index) const;
     // Row kMemberRows: number 0 the member's actor id, text 0 the name.
+    // Row kListRows: texts the team name, the difficulty, "cur/max" and
+    // "密码" when the team has one; numbers the team id and creation time.
     bool GetListRow(int kind, int index, ListRow& row) override;
     bool AmITeamLeader() const;
     int32_t FbState() const { return fbState_; }

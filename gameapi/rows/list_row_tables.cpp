@@ -68,6 +68,10 @@ constexpr RowColumn kGiftTitle[] = {Col(10, -10, RowCell::Text, 0, 0, 0, 0, 4)};
 constexpr RowColumn kGiftCode[] = {Col(0, 0, RowCell::Text, 0, 0, 0, 0, 4)};
 constexpr RowColumn kFamilyName[] = {Col(25, -25, RowCell::Text, 0, 0, 0, 0, 4)};
 constexpr RowColumn kPetName[] = {Col(6, -6, RowCell::Text, 0, 0, 0, 0, 4)};
+// The mountain teams: name, difficulty, members of the most, the password mark.
+constexpr RowColumn kMtTeams[] = {Col(4, 170, RowCell::Text, 0, 0, 0, 0, 4), Col(178, 90, RowCell::Text, 1, 0, 0, 0, 4),
+                                  Col(272, 60, RowCell::Text, 2, 0, 0, 0, 4),
+                                  Col(336, 56, RowCell::Text, 3, 0, 0, 0, 4, kYellow)};
 
 template <size_t N>
 constexpr RowLayout Layout(int kind, const RowColumn (&columns)[N], int maxRows = -1, bool needsText = false) {
@@ -86,7 +90,7 @@ const RowLayout kLayouts[] = {
     Layout(179, kInstanceRanking),    Layout(182, kFightTeam),         Layout(183, kPkList),
     Layout(147, kQuizResults),        Layout(148, kQuizResults),       Layout(149, kRadio),
     Layout(137, kGiftTitle),          Layout(138, kGiftCode),          Layout(135, kFamilyName),
-    Layout(196, kPetName),
+    Layout(196, kPetName),            Layout(197, kMtTeams),
 };
 
 }  // namespace

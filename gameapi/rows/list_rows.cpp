@@ -590,7 +590,7 @@ const KindRoutine kRoutines[] = {
 // Feature lists drawn by their column table or by the columns their rows carry.
 constexpr int kFeatureKinds[] = {135, 137, 138, 147, 148, 149, 154, 155, 156, 157, 158, 161, 162, 163, 165,
                                  168, 169, 170, 172, 176, 177, 178, 179, 182, 183, 184, 185, 188, 189, 190, 191,
-                                 192, 193, 194, 195, 196};
+                                 192, 193, 194, 195, 196, 197};
 
 }  // namespace
 

@@ -391,6 +391,71 @@ TEST_F(BuiltGameUiTest, TheDialogueAnswersNameTheOptionAndCarryEveryInput) {
     EXPECT_EQ(Eval("said"), "|n=10;k=7;lv=5") << "above, unbounded and empty (below the least)";
 }
 
+// The quiz window's options are rows of its list (UI.gameui.quiz at
+// (260, 90), the list at (40, 136) in it, rows 21 high, 25 apart from 2
+// down): a click on a row answers with that option while the question is
+// open, the fifth (giving the question up) included; on a closed window, or
+// below the last option, a click answers nothing.
+int QuizRowY(int row) { return 90 + 136 + 2 + 25 * row + 10; }
+
+TEST_F(BuiltGameUiTest, AClickOnAQuizOptionsRowAnswersWithIt) {
+    Run("picked = '' SetAnswerOption = function(i) picked = picked .. i .. ' ' end");
+    FireUiEvent(128, UiEventArgs::Of("第二关", "三加三", 5, 0, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(Visible("UI.gameui.quiz"));
+    ASSERT_EQ(Lines("UI.gameui.quiz.options"), 5);
+    for (int row : {1, 4, 0}) Click(260 + 40 + 100, QuizRowY(row));
+    EXPECT_EQ(Eval("picked"), "1 4 0 ");
+    Click(260 + 40 + 100, QuizRowY(5));
+    EXPECT_EQ(Eval("picked"), "1 4 0 ") << "below the options";
+    FireUiEvent(122, UiEventArgs::Of("第二关", "已结束", 4, 1, 0, 0));
+    Click(260 + 40 + 100, QuizRowY(1));
+    EXPECT_EQ(Eval("picked"), "1 4 0 ") << "a closed window";
+}
+
+// The mountain-team list's rows (list kind 197 at (230, 154), 20 high, 24
+// apart from 2 down): a click on a row chooses the team "加入" (at
+// (362, 428), 60 x 24) asks to join, the first until one is clicked.
+TEST_F(BuiltGameUiTest, AClickOnAMountainTeamsRowChoosesTheTeamToJoin) {
+    Run("joined = '' GetMtTeamListNum = function() return 3 end "
+        "GetMtTeamListAt = function(i) if i >= 0 and i < 3 then return { teamctime = 100 + i, teamcid = 500 + i } end end "
+        "Mt_GetYHFFBName = function() return '天山' end Mt_GetYHFDifNum = function() return 2 end "
+        "SendJoinMtTeam = function(a, b) joined = joined .. a .. ':' .. b .. ' ' end "
+        "UI.children.gameui.ShowMtTeamListdlg()");
+    ASSERT_TRUE(Visible("UI.gameui.mtlist"));
+    ASSERT_EQ(Lines("UI.gameui.mtlist.teams"), 3);
+    Click(392, 440);
+    Click(300, 154 + 2 + 24 * 2 + 10);
+    Click(392, 440);
+    Click(300, 154 + 2 + 24 * 4 + 10);  // no team there: the choice stays
+    Click(392, 440);
+    EXPECT_EQ(Eval("joined"), "100:500 102:502 102:502 ");
+    Run("UI.children.gameui.ShowHideMtTeamdlg(0, 0)");
+}
+
+// The marriage pages: "求婚" above the team row (910, 704 + 2, 54 x 24)
+// opens the proposal page filled and a second press closes it; a proposal
+// popped from the queue (UI event 232) raises the answer panel, whose
+// "答应" (362 + 10, 200 + 140, 70 x 24) answers yes with the proposal's id
+// and the proposer's name.
+TEST_F(BuiltGameUiTest, TheMarriageOpenerAndTheAnswerToAProposal) {
+    Run("answered = '' GetFriendsList = function() return { 'Lily' }, 1 end "
+        "GetMarriageConfig = function() return { '普通求婚' }, 1 end GetMarriageMoney = function() return 500 end "
+        "GetLovewords = function() return 'marry me' end "
+        "AcceptProposeMarriage = function(yes, id, name) answered = answered .. yes .. ':' .. id .. ':' .. name end");
+    ASSERT_FALSE(Visible("UI.gameui.propose"));
+    Click(937, 718);
+    EXPECT_TRUE(Visible("UI.gameui.propose"));
+    EXPECT_EQ(Text("UI.gameui.propose.target"), "求婚对象: Lily");
+    Click(937, 718);
+    EXPECT_FALSE(Visible("UI.gameui.propose"));
+    FireUiEvent(232, UiEventArgs::Of("Lily", 7, 0));
+    ASSERT_TRUE(Visible("UI.gameui.proposal"));
+    EXPECT_EQ(Text("UI.gameui.proposal.who"), "Lily向你求婚");
+    Click(407, 352);
+    EXPECT_EQ(Eval("answered"), "1:7:Lily");
+    EXPECT_FALSE(Visible("UI.gameui.proposal"));
+}
+
 // The buttons at the page's bottom left open the flower dialog (filled), the
 // ranking (asked of the server) and the radio (its playbill loaded), and a
 // second press closes the panel again.

@@ -395,6 +395,36 @@ TEST_F(Events, TheTeamListFiltersByDifficulty) {
     EXPECT_EQ(mt.DifAt(5), nullptr);
 }
 
+// The list's rows (kind 197) follow the shown teams, filter included.
+TEST_F(Events, TheTeamListRowsAreTheShownTeams) {
+    mt.UseRecords({{5, 1, "山", "简单", "说明五"}, {7, 1, "山", "困难", "说明七"}});
+    Body list = TeamList(1, 3, {5, 7, 9});
+    list.I32(7, 1700).I32(7 + 4, 501).Text(7 + 8, "天山一队").U8(7 + 44, 2).U8(7 + 45, 5);
+    list.I32(7 + 47 + 4, 502).Text(7 + 47 + 8, "天山二队").U8(7 + 47 + 44, 5).U8(7 + 47 + 45, 5).U8(7 + 47 + 46, 1);
+    Mt(mt, list);
+    ListRow row;
+    ASSERT_TRUE(mt.GetListRow(MtTeams::kListRows, 0, row));
+    EXPECT_STREQ(row.text[0], "天山一队");
+    EXPECT_STREQ(row.text[1], "简单");
+    EXPECT_STREQ(row.text[2], "2/5");
+    EXPECT_STREQ(row.text[3], "");
+    EXPECT_EQ(row.number[0], 501);
+    EXPECT_EQ(row.number[1], 1700);
+    row = ListRow();
+    ASSERT_TRUE(mt.GetListRow(MtTeams::kListRows, 1, row));
+    EXPECT_STREQ(row.text[1], "困难");
+    EXPECT_STREQ(row.text[2], "5/5");
+    EXPECT_STREQ(row.text[3], "密码");
+    ASSERT_TRUE(mt.GetListRow(MtTeams::kListRows, 2, row));
+    EXPECT_STREQ(row.text[1], "难度");  // an instance without a record
+    EXPECT_FALSE(mt.GetListRow(MtTeams::kListRows, 3, row));
+    EXPECT_FALSE(mt.GetListRow(MtTeams::kListRows, -1, row));
+    mt.SetMtTeamType(0, "困难");
+    ASSERT_TRUE(mt.GetListRow(MtTeams::kListRows, 0, row));
+    EXPECT_EQ(row.number[0], 502);
+    EXPECT_FALSE(mt.GetListRow(MtTeams::kListRows, 1, row));
+}
+
 TEST_F(Events, LeadershipAndMembersFollowTheOwnTeam) {
     EXPECT_FALSE(mt.AmITeamLeader());  // no members, the player's id is 7
     Body own(2 + 448);

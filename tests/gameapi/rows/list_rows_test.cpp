@@ -193,6 +193,24 @@ TEST_F(ListRowsTest, LandAndWageRowsShowTheirColumns) {
     EXPECT_EQ(wages[2].text, "2147");
 }
 
+// The mountain-team list: name, difficulty, members, the password mark in
+// yellow, left to right.
+TEST_F(ListRowsTest, MountainTeamRowsShowTheirColumns) {
+    ListRow& team = Row(197, 0, "天山一队");
+    team.SetText(1, "简单");
+    team.SetText(2, "2/5");
+    team.SetText(3, "密码");
+    const auto cells = Draw(197, 0);
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0].text, "天山一队");
+    EXPECT_EQ(cells[1].text, "简单");
+    EXPECT_EQ(cells[2].text, "2/5");
+    EXPECT_EQ(cells[3].text, "密码");
+    EXPECT_EQ(cells[3].colour, 0xFFFFFF00u);
+    for (size_t i = 1; i < cells.size(); ++i) EXPECT_LT(cells[i - 1].x + cells[i - 1].w, cells[i].x + 1) << i;
+    EXPECT_TRUE(Draw(197, 1).empty());
+}
+
 TEST_F(ListRowsTest, RowsCarryingColumnsAreDrawnAtThem) {
     ListRow& row = Row(184, 0, "左");
     row.SetText(1, "中");

@@ -4,7 +4,8 @@
 -- the running effects and the stage score
 -- drawn by the game, the contest clock), the instance ranking window (kind
 -- 179), the Shanhe result window with its two game-drawn lists (184, 185),
--- and the mountain-team list and team pages, opened by the functions the
+-- and the mountain-team list (kind 197, a row clicked to choose the team to
+-- join) and team pages, opened by the functions the
 -- team unit runs (ShowMtTeamListdlg, ShowMtTeamInfodlg, UpdateMtTeamList,
 -- UpdateCreateNote, ShowHideMtTeamdlg).
 local page = "UI.gameui"
@@ -67,6 +68,7 @@ local function QuizShow(title, text, n, closed)
     Set("quiz.text", (string.gsub(text or "", "/C%d%d", "")))
     Rows("quiz.options", quiz.options)
     Show("quiz", true)
+    Win_BringToTop(page .. ".quiz")  -- a new question comes above what the player left open
 end
 After("OnQuizWindow", function(title, text, n, closed) QuizShow(title, text, n, closed) end)
 After("OnQuizWindowScored", function(title, text, n, closed) QuizShow(title, text, n, closed) end)
@@ -104,36 +106,41 @@ local function Edit(x, y, w)
     return { type = "EDIT", rect = { x, y, w, 22 }, textsize = 12, maxchar = 15, drawflag = 3,
              bkcolor = { 8, 12, 24, 255 }, edgecolor = { 110, 96, 70, 255 }, drawcolor = { 240, 240, 240, 255 } }
 end
+local mt = { team = 0 }
 children.mtlist = Panel("mtlist", 220, 100, 420, 360, "副本队伍", {
     name = UiLabel(10, 34, 400, 16, { 254, 217, 0, 255 }),
-    teams = UiLabel(10, 54, 400, 160),
+    teams = List(10, 54, 400, 160, 197, 20),
     note = UiLabel(10, 220, 400, 32),
     pwd = Edit(10, 258, 120),
     pwd2 = Edit(140, 258, 120),
 })
 local mc = children.mtlist.children
+-- A click on a team's row chooses the team "加入" asks to join.
+mc.teams.OnClick = function(row)
+    row = tonumber(row) or -1
+    if row >= 0 and row < GetMtTeamListNum() then mt.team = row end
+end
 mc.refresh = UiSmallButton(10, 328, 60, "刷新", function() RefreshMtTeamList() end)
 mc.create = UiSmallButton(76, 328, 60, "创建", function()
     SendCreateMtTeam(page .. ".mtlist.pwd", page .. ".mtlist.pwd2")
 end)
 mc.join = UiSmallButton(142, 328, 60, "加入", function()
-    local t = GetMtTeamListAt(0)
+    local t = GetMtTeamListAt(mt.team)
     if t then SendJoinMtTeam(t.teamctime, t.teamcid, page .. ".mtlist.pwd") end
 end)
 
+-- The list's rows are the shown teams, drawn by the game (kind 197).
 screen.UpdateMtTeamList = function()
-    local text = ""
-    for i = 0, math.min(GetMtTeamListNum(), 8) - 1 do
-        local t = GetMtTeamListAt(i)
-        text = text .. t.teamname .. "  " .. t.fbdif .. "  " .. t.curnum .. "/" .. t.maxnum .. (t.pwd ~= 0 and "  密码" or "") .. "\n"
-    end
-    Set("mtlist.name", Mt_GetYHFFBName() .. " (" .. Mt_GetYHFDifNum() .. "种难度)")
-    Set("mtlist.teams", text ~= "" and text or "没有队伍")
+    local n = GetMtTeamListNum()
+    if mt.team >= n then mt.team = 0 end
+    Set("mtlist.name", Mt_GetYHFFBName() .. " (" .. Mt_GetYHFDifNum() .. "种难度)" .. (n == 0 and "  没有队伍" or ""))
+    Rows("mtlist.teams", n)
 end
 screen.UpdateCreateNote = function() Set("mtlist.note", Mt_GetYHFFBDesc()) end
 screen.ShowMtTeamListdlg = function()
     screen.UpdateMtTeamList()
     Show("mtlist", true)
+    Win_BringToTop(page .. ".mtlist")
 end
 
 children.mtinfo = Panel("mtinfo", 660, 100, 300, 300, "我的副本队伍", {

@@ -159,6 +159,7 @@ After("OnPendingRequest1443", function(name, id)
     Set("proposal.who", proposal.name .. "向你求婚")
     Set("proposal.words", GetLovewords())
     Win_ShowWidget(page .. ".proposal", true)
+    Win_BringToTop(page .. ".proposal")  -- above the boxes the player left open
 end)
 After("OnWeddingHourFree", function(value)
     wedding.status = "该时段可以举行婚礼 (" .. (value or 0) .. ")"
