@@ -53,11 +53,14 @@ int LuaHitActor(lua_State*) { return 0; }
 int LuaEffectMoveTo(lua_State*) { return 0; }
 
 // The pose request carries the player's position; pose 3 switches the
-// avatar's active flag off, any other pose on.
+// avatar's active flag off, any other pose on. Nothing draws by the flag
+// yet, so a change of it is logged.
 int LuaDoAction(lua_State* L) {
     if (!ApiMainPlayer()) return 0;
     const int32_t action = ApiArgInt(L, 1);
-    PlayerStates().avatarActive = action != 3;
+    bool& active = PlayerStates().avatarActive;
+    if (active != (action != 3)) LogMessage("avatar active: %s", action != 3 ? "on" : "off");
+    active = action != 3;
     CmdDoAction(action);
     return 0;
 }

@@ -156,8 +156,11 @@ int LuaIGameDlgSendResult(lua_State*) {
     return 0;
 }
 
+// The colour argument is not used: the preview is only put away. Nothing
+// draws by the preview yet, so the log says so.
 int LuaSetHairColor(lua_State*) {
     RacePreview().hairColor = -1;
+    LogMessage("hair colour preview: none");
     return 0;
 }
 

@@ -283,7 +283,11 @@ Outcome UseSkillCommand(const GmLine& line) {
 
 Outcome ShowGoal(const GmLine& line) {
     if (line.count() != 0) return BadArgs(line);
-    if (CMainPlayer* me = Me()) me->showGoal = !me->showGoal;
+    if (CMainPlayer* me = Me()) {
+        me->showGoal = !me->showGoal;
+        // Nothing draws the goal yet: the log is where the switch is seen.
+        LogMessage("show goal: %s", me->showGoal ? "on" : "off");
+    }
     return Done(line);
 }
 
