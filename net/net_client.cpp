@@ -29,6 +29,7 @@
 #include "uires/ui_event_ids.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/game_services.h"
 #include "world/game_util.h"
 
 NetClient* g_pNetClient = nullptr;
@@ -41,6 +42,11 @@ NetClientHooks& Hooks() {
 }
 
 uint32_t Now() { return platform::NowMs(); }
+
+// A request's time stamp is the server's time at the device tick, the clock
+// the world reads too (an expiry the server sets from the stamp then falls
+// due when the world's own clock says so, even after frames were held).
+uint32_t DeviceTick() { return g_pGameData ? g_pGameData->services().GetTick() : Now(); }
 
 void Box(int32_t code, const char* text, int32_t value) {
     if (g_pGameData) g_pGameData->ShowMessageBox(code, text, value);
@@ -333,7 +339,7 @@ void NetClient::SendRequest(SendRequestArgs args) {
         GameRecorder().SetKey(link_->sessionKey, sizeof link_->sessionKey);
     }
     int32_t sec = 0, usec = 0;
-    GetServerClock().GetTime(Now(), sec, usec);
+    GetServerClock().GetTime(DeviceTick(), sec, usec);
     const int rc = args.plain ? SendClientMessagePlain(link_.get(), args.id, request_, kClientMessageCapacity, args.timeoutMs,
                                                       static_cast<uint32_t>(sec), static_cast<uint32_t>(usec))
                               : SendClientMessage(link_.get(), args.id, request_, kClientMessageCapacity, args.timeoutMs,
@@ -360,7 +366,7 @@ bool NetClient::KeepNetAlive() {
         return true;
     }
     int32_t sec = 0, usec = 0;
-    GetServerClock().GetTime(now, sec, usec);
+    GetServerClock().GetTime(DeviceTick(), sec, usec);
     if (!link_) return true;
     const int rc = SendClientMessage(link_.get(), 3, request_, kClientMessageCapacity, 500, static_cast<uint32_t>(sec),
                                      static_cast<uint32_t>(usec));
