@@ -10,6 +10,7 @@
 #include "gfx/bmp_file.h"
 #include "net/net_client.h"
 #include "tests/features/social/family_fixture.h"
+#include "tests/support/ui_event_record.h"
 #include "ui/widget/prop_value.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/classes/ui_classes.h"
@@ -17,6 +18,7 @@
 #include "ui/widget/widget.h"
 #include "world/map/map_state.h"
 #include "world/msg_queue.h"
+#include "uires/ui_event_ids.h"
 
 namespace family {
 
@@ -630,6 +632,38 @@ TEST_F(FamilyTest, TreasuryAndResultTexts) {
     house.U8(0, 24).U8(1, 1);
     Msg(house);
     EXPECT_TRUE(hub.HasFamilyHouseRevive());
+}
+
+// The family hook turns the game's family events into the page's events
+// (85, 86, 87, 89 and 92), and the treasury result fires 230 whatever its code.
+TEST_F(FamilyTest, FamilyEventsReachThePageAndTheTreasuryResultAlwaysFires) {
+    UiEventRecord ui;
+    struct Case {
+        uint32_t event;
+        int a, b;
+        int uiEvent;
+        const char* args;
+    };
+    const Case cases[] = {
+        {FamilyMgr::kEventList, 2, 0, kUiOnFamilyA, "2"},   {FamilyMgr::kEventB, 1, 0, kUiOnFamilyB, "1"},
+        {FamilyMgr::kEventDetail, 3, 0, kUiOnFamilyC, "3"}, {1334, 3, 3, kUiOnFamilyResult, "3,3"},
+        {1334, 4, 0, kUiOnFamilyResult, "0,0"},             {1341, 2, 0, kUiOnFamilyD, ""},
+    };
+    for (const Case& c : cases) {
+        ui.Clear();
+        FamilyMgr::OnFamilyUiEvent(c.event, GameEventArgs::Ints(c.a, c.b));
+        EXPECT_EQ(ui.Of(c.uiEvent), (std::vector<std::string>{c.args})) << c.event << " " << c.a;
+    }
+    ui.Clear();
+    FamilyMgr::OnFamilyUiEvent(1307, GameEventArgs::Ints(1, 0));  // not a family event
+    EXPECT_TRUE(ui.Of(kUiOnFamilyA).empty() && ui.Of(kUiOnFamilyD).empty());
+    for (int code : {0, 6, 5, -1}) {
+        ui.Clear();
+        Body b(2);
+        b.U8(0, 29).U8(1, code & 0xFF);
+        Msg(b);
+        EXPECT_EQ(ui.Of(kUiOnTreasuryResult), (std::vector<std::string>{"0"})) << code;
+    }
 }
 
 TEST_F(FamilyTest, RevenueMapTextRules) {
