@@ -242,6 +242,13 @@ public:
     const char* GetSmallMapTip(int x, int y) const;
     void DrawNumberedPicture(int x, int y, int width, int height, int number);
     void DrawMapPicture(int x, int y, int width, int height, float alpha, int number);
+    // The round map around the main player in a widget's rectangle, the
+    // small map's drawing: the map's labels only with the tips flag (the
+    // small map always shows them); a scale level above 0 draws at full size,
+    // else half.
+    void DrawMapView(int x, int y, int width, int height, int tipsFlag, int scaleLevel);
+    // The arena's map picture ("pw%.4d" of the id, "qw0118" for 22800), centred.
+    void DrawArenaMapPicture(int x, int y, int width, int height, int mapId);
 
     GameMapState& mapState() { return *map_; }
     const GameMapState& mapState() const { return *map_; }

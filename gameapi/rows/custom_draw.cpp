@@ -504,7 +504,7 @@ bool DrawCustomKind(CustomBuffer& b, WIDGET* widget, IDisplay& d) {
         d.PushClipState();
         d.SetClipRect(r.x, r.y, r.w, r.h);
         d.EnableClip(true);
-        g_pGameData->DrawSmallMap(r.x, r.y, r.w, r.h, b.data[20], Field(b, 4));
+        g_pGameData->DrawMapView(r.x, r.y, r.w, r.h, b.data[20], Field(b, 4));
         d.PopClipState();
         return true;
     case 1: DrawFigure(b, r, d); return true;
@@ -555,7 +555,7 @@ bool DrawCustomKind(CustomBuffer& b, WIDGET* widget, IDisplay& d) {
         return true;
     case 33:
         if (const int map = GetCurArenaMapId(); map > 0 && g_pGameData)
-            g_pGameData->DrawNumberedPicture(r.x, r.y, r.w, r.h, map);
+            g_pGameData->DrawArenaMapPicture(r.x, r.y, r.w, r.h, map);
         return true;
     case 36: DrawEqualizer(r); return true;
     case 52: DrawVerifyImage(r, d); return true;

@@ -38,9 +38,13 @@ int CellBoxX(int screenType) {
 }  // namespace
 
 void GameData::DrawSmallMap(int x, int y, int width, int height, int /*unused*/, int zoomFlag) {
+    DrawMapView(x, y, width, height, 1, zoomFlag);
+}
+
+void GameData::DrawMapView(int x, int y, int width, int height, int tipsFlag, int scaleLevel) {
     GameMapState& m = *map_;
     if (!m.Loaded() || !m.table || !display_ || !m.map) return;
-    const float zoom = zoomFlag > 0 ? 1.0f : 0.5f;
+    const float zoom = scaleLevel > 0 ? 1.0f : 0.5f;
     const float sx = m.table->smallMapScaleX / zoom, sy = m.table->smallMapScaleY / zoom;
     if (sx <= 0 || sy <= 0) return;
     int32_t px = 0, py = 0;
@@ -48,13 +52,17 @@ void GameData::DrawSmallMap(int x, int y, int width, int height, int /*unused*/,
     const int offX = static_cast<int>(px / sx - width / 2), offY = static_cast<int>(py / sy - height / 2);
     // The PK unit tints the map by zone; without it the tint is plain.
     m.map->DrawSmallMap(x, y, offX, offY, width, height, kSmallMapTint, zoom, *display_, kSmallMapBackdrop);
+    // Clicks and tips on the map go back through the last view drawn.
+    m.smallZoom = zoom;
+    m.smallWidth = width;
+    m.smallHeight = height;
     const int cx = x + width / 2, cy = y + height / 2;
     const int64_t radius = width / 2;
     auto inside = [&](int sxp, int syp) {
         const int64_t dx = sxp - cx, dy = syp - cy;
         return dx * dx + dy * dy < radius * radius;
     };
-    if (effects_ && m.map->HasDetailedSmallMap()) {
+    if (tipsFlag != 0 && effects_ && m.map->HasDetailedSmallMap()) {
         for (const MapLabel& l : m.labels) {
             const int lx = x + static_cast<int>(l.x / sx) - offX, ly = y + static_cast<int>(l.y / sy) - offY;
             if (!inside(lx, ly)) continue;
@@ -77,9 +85,6 @@ void GameData::DrawSmallMap(int x, int y, int width, int height, int /*unused*/,
             if (inside(tx, ty)) effects_->DrawCommonImage(kMarkTeam, tx, ty, kWhite);
         }
     }
-    m.smallZoom = zoom;
-    m.smallWidth = width;
-    m.smallHeight = height;
     char cell[32];
     std::snprintf(cell, sizeof cell, "%d/%d", px / 40, py / 40);
     const int boxX = CellBoxX(services_.GetConfigValue("screentype"));
@@ -140,6 +145,10 @@ void GameData::DrawNumberedPicture(int x, int y, int width, int height, int numb
     SpriteImage* s = effects_->GetMiniMap(name);
     if (!s) return;
     s->DrawFrame(x + (width - s->GetWidth()) / 2, y + (height - s->GetHeight()) / 2, kWhite, 0);
+}
+
+void GameData::DrawArenaMapPicture(int x, int y, int width, int height, int mapId) {
+    DrawNumberedPicture(x, y, width, height, mapId);
 }
 
 void GameData::DrawMapPicture(int x, int y, int width, int height, float alpha, int number) {

@@ -9,6 +9,7 @@
 
 #include "core/byte_reader.h"
 #include "core/cipher.h"
+#include "core/log.h"
 #include "net/proto/codec.h"
 #include "platform/net_socket.h"
 #include "tests/support/test_support.h"
@@ -273,6 +274,99 @@ TEST_F(LinkTest, UndecodableBodyIsDeliveredEmpty) {
     ASSERT_GT(SendServerMessage(server_.get(), 3, nullptr, 0, 1000, 0, 0), 0);
     EXPECT_EQ(RecvServer(), 16);
     EXPECT_FALSE(client_->lastDecodeFailed);
+}
+
+// Wire bodies written by hand, in the order and byte order the decoder reads.
+class WireBody {
+public:
+    WireBody& U8(int v) {
+        b_.push_back(static_cast<uint8_t>(v));
+        return *this;
+    }
+    WireBody& I16(int v) {
+        b_.push_back(static_cast<uint8_t>(v >> 8));
+        return U8(v);
+    }
+    WireBody& I32(int64_t v) {
+        for (int s = 24; s >= 0; s -= 8) b_.push_back(static_cast<uint8_t>(v >> s));
+        return *this;
+    }
+    WireBody& Bytes(size_t n, uint8_t v = 0) {
+        b_.insert(b_.end(), n, v);
+        return *this;
+    }
+    // A text of `length` bytes on the wire, its terminator included.
+    WireBody& Text(int length) {
+        I32(length);
+        Bytes(static_cast<size_t>(length - 1), 'x');
+        return U8(0);
+    }
+    const std::vector<uint8_t>& Get() const { return b_; }
+
+private:
+    std::vector<uint8_t> b_;
+};
+
+// The small server-driven features' messages at their largest (every count
+// and text at its record's limit) decode; one element or one byte more is
+// refused, logged, and delivered without a record.
+TEST_F(LinkTest, SmallFeatureMessagesDecodeAtTheirLimitsAndNotPast) {
+    yxtest::TempDir dir;
+    ClientLog::ResetErrorTexts();
+    ASSERT_TRUE(ClientLog::Open((dir / "client.log").string()));
+    auto notice = [](int text) { return WireBody().U8(1).U8(0).Bytes(2).Text(text); };
+    auto healer = [](int lastAnswer) {
+        WireBody b;
+        b.I32(11).I32(22).I32(30).I16(0).I32(4096).Bytes(4096, 0x5A).I16(6);
+        for (int i = 0; i < 6; ++i) b.I16(i + 1).Text(i == 5 ? lastAnswer : 4100);
+        return b;
+    };
+    auto gifts = [](int activities, int codes) {
+        WireBody b;
+        b.I32(activities);
+        for (int i = 0; i < activities; ++i) b.I32(i + 1).Text(32);
+        b.I32(codes);
+        for (int i = 0; i < codes; ++i) b.I32(i % 20 + 1).Text(32);
+        return b;
+    };
+    auto verifyImage = [](size_t picture) { return WireBody().I32(1).I32(2).I32(30).I16(0).I32(4096).Bytes(picture, 0x33); };
+    auto invite = [](int name) { return WireBody().U8(15).U8(2).Text(name).I32(100); };
+    struct Case {
+        const char* name;
+        int id;
+        WireBody body;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"notice text of 4096", 13, notice(4096), true},
+        {"notice text of 4097", 13, notice(4097), false},
+        {"healer question, six answers of 4100", 42, healer(4100), true},
+        {"healer question, an answer of 4101", 42, healer(4101), false},
+        {"verify picture of 4096", 51, verifyImage(4096), true},
+        {"verify picture a byte short", 51, verifyImage(4095), false},
+        {"20 activities and 1024 codes", 57, gifts(20, 1024), true},
+        {"21 activities", 57, gifts(21, 0), false},
+        {"1025 codes", 57, gifts(0, 1025), false},
+        {"boss inviter of 32", 90, invite(32), true},
+        {"boss inviter of 33", 90, invite(33), false},
+    };
+    const uint8_t zero[16] = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendRaw(server_.get(), RawFrame(16, c.id, Encipher(c.body.Get(), zero)));
+        const int r = RecvServer();
+        ASSERT_GE(r, 16);
+        EXPECT_EQ(client_->lastDecodeFailed, !c.decodes);
+        EXPECT_EQ(bytes::LoadLe16(out_.data() + 4), c.id);
+        if (c.decodes)
+            EXPECT_GT(bytes::LoadLe16(out_.data() + 2), 0);
+        else
+            EXPECT_EQ(bytes::LoadLe16(out_.data() + 2), 0);
+    }
+    ClientLog::Close();
+    const std::string log = yxtest::ReadFile(dir / "client.log");
+    for (int id : {13, 42, 51, 57, 90})
+        EXPECT_NE(log.find("link: message " + std::to_string(id) + " does not decode; dropped"), std::string::npos) << id;
 }
 
 TEST_F(LinkTest, StalledPeerFailsTheSendWhole) {

@@ -2,6 +2,7 @@
 // points, and tooltips over the labels of qw0001.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,35 @@ TEST_F(SmallMapTest, ClicksAndTipsMapBackToThePlayersSurroundings) {
     ASSERT_NE(tip, nullptr);
     EXPECT_STREQ(tip, "王大夫");
     EXPECT_EQ(data->GetSmallMapTip(lx + 40, ly + 40), nullptr);
+}
+
+TEST_F(SmallMapTest, TheMapViewIsTheSmallMapInTheWidgetsRectangle) {
+    // A map widget at half scale: the map drawn at the rectangle's corner.
+    data->DrawMapView(10, 30, 200, 120, 1, 0);
+    bool atCorner = false;
+    for (const auto& d : display.draws) atCorner = atCorner || (d.x == 10 && d.y == 30);
+    EXPECT_TRUE(atCorner) << display.draws.size() << " draws, none at the rectangle's corner";
+    ASSERT_EQ(display.texts.size(), 2u);
+    EXPECT_EQ(display.texts[1].text, "32/24");
+    // Clicks and tips on it map back around the player through its size.
+    EXPECT_EQ(data->mapState().smallZoom, 0.5f);
+    EXPECT_EQ(data->mapState().smallWidth, 200);
+    int x = 100, y = 60;
+    data->SmallMapToWorld(x, y);
+    EXPECT_EQ(x, 1280);
+    EXPECT_EQ(y, 960);
+    data->DrawMapView(10, 30, 200, 120, 0, 1);
+    EXPECT_EQ(data->mapState().smallZoom, 1.0f);
+}
+
+TEST_F(SmallMapTest, WithoutAMapNeitherViewDrawsOrChangesState) {
+    auto empty = std::make_unique<GameData>(services);
+    empty->SetDisplay(&display);
+    empty->DrawMapView(0, 0, 100, 100, 1, 1);
+    empty->DrawSmallMap(0, 0, 100, 100, 0, 1);
+    EXPECT_TRUE(display.draws.empty());
+    EXPECT_TRUE(display.texts.empty());
+    EXPECT_EQ(empty->mapState().smallWidth, 0);
 }
 
 }  // namespace
