@@ -2,9 +2,11 @@
 // device loss, clipping through the viewport and the untextured primitives
 // of the Direct3D-8-shaped display.
 #include "display/merlix/display_dx8.h"
+#include "display/osprix/tint_4444.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "display/fonts/display_log.h"
 #include "display/fonts/text_layout.h"
@@ -393,13 +395,14 @@ void CDisplayDX8::DrawPixel(int x, int y, unsigned colour) {
 
 void CDisplayDX8::DrawLine(int x1, int y1, int x2, int y2, unsigned colour) {
     if (!dev_.device) return;
-    BeginPlain();
     // The pixel left out is the 2D display's: the end to the right (below
     // for an upright line).
     if (x1 != x2 ? x2 < x1 : y2 < y1) std::swap(x1, x2), std::swap(y1, y2);
-    const PlainVertex v[2] = {V(static_cast<float>(x1), static_cast<float>(y1), colour),
-                              V(static_cast<float>(x2), static_cast<float>(y2), colour)};
-    DrawPlain(D3DPT_LINELIST, 1, v);
+    Fade(colour, true, [&](unsigned c) {
+        const PlainVertex v[2] = {V(static_cast<float>(x1), static_cast<float>(y1), c),
+                                  V(static_cast<float>(x2), static_cast<float>(y2), c)};
+        DrawPlain(D3DPT_LINELIST, 1, v);
+    });
 }
 
 void CDisplayDX8::DrawPolygonShaded(int count, const float* points, const unsigned* colours) {
@@ -423,11 +426,40 @@ void CDisplayDX8::DrawPolygon(int count, const float* points, unsigned colour) {
 
 void CDisplayDX8::FillRect(int x, int y, int w, int h, unsigned colour) {
     if (!dev_.device || w <= 0 || h <= 0) return;
-    BeginPlain();
     const float l = static_cast<float>(x), t = static_cast<float>(y);
     const float r = l + static_cast<float>(w), b = t + static_cast<float>(h);
-    const PlainVertex v[4] = {V(l, b, colour), V(l, t, colour), V(r, b, colour), V(r, t, colour)};
-    DrawPlain(D3DPT_TRIANGLESTRIP, 2, v);
+    auto draw = [&](unsigned c) {
+        const PlainVertex v[4] = {V(l, b, c), V(l, t, c), V(r, b, c), V(r, t, c)};
+        DrawPlain(D3DPT_TRIANGLESTRIP, 2, v);
+    };
+    if (colour >= 0xFF000000u) {
+        BeginPlain();
+        draw(colour);
+        return;
+    }
+    Fade(colour, false, draw);
+}
+
+void CDisplayDX8::Fade(unsigned colour, bool line, const std::function<void(unsigned)>& draw) {
+    if (colour >> 27 == 0) return;  // below one of 32 levels: nothing shows
+    BeginPlain();
+    Direct3DDevice8* d = dev_.device;
+    const osprix::FadePasses p = osprix::SplitFade(colour, line);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    if (p.less == 0) {
+        draw(p.alpha | p.more);
+    } else {
+        d->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_REVSUBTRACT);
+        draw(p.alpha | p.less);
+        d->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+        if (p.more) {
+            d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+            draw(0xFF000000u | p.more);
+            d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        }
+    }
+    // Back to blending by alpha, the state the plain draws keep.
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
 }
 
 void CDisplayDX8::FillRectGradient(int x, int y, int w, int h, unsigned c1, unsigned c2, unsigned c3, unsigned c4) {
@@ -447,19 +479,20 @@ void CDisplayDX8::FillRectGradient(int x, int y, int w, int h, unsigned c1, unsi
 
 void CDisplayDX8::DrawRect(int x, int y, int w, int h, unsigned colour) {
     if (!dev_.device || w <= 0 || h <= 0) return;
-    BeginPlain();
     const float l = static_cast<float>(x), t = static_cast<float>(y);
     // The outline's own pixels, each once: a strip round the corner
     // pixels, every segment without its last pixel.
     const float r = l + static_cast<float>(w - 1), b = t + static_cast<float>(h - 1);
-    if (w == 1 || h == 1) {
-        const PlainVertex v[2] = {V(l, t, colour), w == 1 ? V(l, t + static_cast<float>(h), colour)
-                                                          : V(l + static_cast<float>(w), t, colour)};
-        DrawPlain(D3DPT_LINELIST, 1, v);
-        return;
-    }
-    const PlainVertex v[5] = {V(l, b, colour), V(l, t, colour), V(r, t, colour), V(r, b, colour), V(l, b, colour)};
-    DrawPlain(D3DPT_LINESTRIP, 4, v);
+    Fade(colour, true, [&](unsigned c) {
+        if (w == 1 || h == 1) {
+            const PlainVertex v[2] = {V(l, t, c), w == 1 ? V(l, t + static_cast<float>(h), c)
+                                                         : V(l + static_cast<float>(w), t, c)};
+            DrawPlain(D3DPT_LINELIST, 1, v);
+            return;
+        }
+        const PlainVertex v[5] = {V(l, b, c), V(l, t, c), V(r, t, c), V(r, b, c), V(l, b, c)};
+        DrawPlain(D3DPT_LINESTRIP, 4, v);
+    });
 }
 
 // ---- palette and fonts ----

@@ -6,6 +6,7 @@
 // vertex format go through caches that skip unchanged values.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +184,9 @@ private:
     void ForgetCaches();
     // Untextured drawing: the normal blend, the diffuse colour.
     void BeginPlain();
+    // A fill (line false) or line with the 2D display's arithmetic
+    // (display/osprix/tint_4444.h): draw is called once a pass with its colour.
+    void Fade(unsigned colour, bool line, const std::function<void(unsigned)>& draw);
     void DrawPlain(d3d8::D3DPRIMITIVETYPE type, unsigned count, const void* vertices);
 
     void BuildTiles(DX8Surface& surface, int width, int height, int format);

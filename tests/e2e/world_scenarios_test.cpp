@@ -645,9 +645,9 @@ TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
 }
 
 // The client drawing through the OpenGL and the Direct3D-shaped libraries
-// logs in, enters the town and plays the map-entry scenario (and with OpenGL
-// the actors scenario) with all its checks (its pictures within a step of
-// the 2D goldens), then closes cleanly.
+// logs in, enters the town and plays the map-entry and actors scenarios with
+// all their checks (their pictures within a step of the 2D goldens), then
+// closes cleanly.
 class AcceleratedWorld : public WorldScenarios, public ::testing::WithParamInterface<int> {
 protected:
     int Driver() const override { return GetParam(); }
@@ -658,11 +658,7 @@ TEST_P(AcceleratedWorld, TheMapEntriesPlayAsOnTheTwoDimensionalDisplay) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(client_.Log().find("no3d"), std::string::npos) << client_.Log();
     Played played;
-    // The OpenGL library draws translucent fills and lines with the 2D
-    // display's arithmetic, so the actors' chat-panel shot holds for it too;
-    // the Direct3D-shaped one does not yet.
-    if (GetParam() == 1) Play({"world-entry", "actors"}, &played);
-    else Play({"world-entry"}, &played);
+    Play({"world-entry", "actors"}, &played);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();
     EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));

@@ -83,7 +83,10 @@ enum D3DRENDERSTATETYPE : DWORD {
     D3DRS_TEXTUREFACTOR = 60,
     D3DRS_WRAP0 = 128,
     D3DRS_LIGHTING = 137,
+    D3DRS_BLENDOP = 171,
 };
+
+enum D3DBLENDOP : DWORD { D3DBLENDOP_ADD = 1, D3DBLENDOP_REVSUBTRACT = 3 };
 constexpr int kRenderStateCount = 256;
 
 enum D3DBLEND : DWORD {
@@ -322,7 +325,7 @@ private:
     int64_t glBound_ = -1;
     int glCombine_[6] = {-1, -1, -1, -1, -1, -1};
     int64_t glFactor_ = -1;
-    int glBlendOn_ = -1, glSrc_ = -1, glDst_ = -1;
+    int glBlendOn_ = -1, glSrc_ = -1, glDst_ = -1, glOp_ = -1;
 };
 
 // The object devices are made from.

@@ -243,6 +243,7 @@ void Direct3DDevice8::SetDefaults() {
     renderStates_[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
     renderStates_[D3DRS_CULLMODE] = 3;
     renderStates_[D3DRS_ALPHABLENDENABLE] = 0;
+    renderStates_[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
     renderStates_[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
     renderStates_[D3DRS_LIGHTING] = 1;
     std::fill(std::begin(stageStates_), std::end(stageStates_), 0u);
@@ -267,7 +268,7 @@ void Direct3DDevice8::SetDefaults() {
     glBound_ = -1;
     std::fill(std::begin(glCombine_), std::end(glCombine_), -1);
     glFactor_ = -1;
-    glBlendOn_ = glSrc_ = glDst_ = -1;
+    glBlendOn_ = glSrc_ = glDst_ = glOp_ = -1;
     ApplyMapping();
 }
 
@@ -564,6 +565,14 @@ void Direct3DDevice8::ApplyBlend() {
     if (src != glSrc_ || dst != glDst_) {
         glSrc_ = src, glDst_ = dst;
         Gl().BlendFunc(static_cast<GLenum>(src), static_cast<GLenum>(dst));
+    }
+    // Adding, or taking the source from the destination; other operations
+    // are not used.
+    const int op = renderStates_[D3DRS_BLENDOP] == D3DBLENDOP_REVSUBTRACT ? 0x800B /* GL_FUNC_REVERSE_SUBTRACT */
+                                                                         : 0x8006 /* GL_FUNC_ADD */;
+    if (op != glOp_) {
+        glOp_ = op;
+        Gl().BlendEquation(static_cast<GLenum>(op));
     }
 }
 

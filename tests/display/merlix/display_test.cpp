@@ -293,11 +293,13 @@ TEST_F(MerlixDisplay, PrimitivesBlendByAlphaWhateverCameBefore) {
     d->FillRect(20, 0, 4, 4, 0x80000000);
     d->DrawRect(30, 0, 4, 4, 0x80FF0000);
     const auto px = ReadBack(kW, kH);
-    EXPECT_TRUE(Near(At(px, 1, 1), 0x800000)) << std::hex << At(px, 1, 1);
+    // Half alpha as the 2D display blends it (32 levels, rounded down),
+    // within a step of 5-bit colour.
+    EXPECT_TRUE(Near(At(px, 1, 1), 0x780000, 8)) << std::hex << At(px, 1, 1);
     EXPECT_EQ(At(px, 11, 1), 0u);
-    EXPECT_TRUE(Near(At(px, 21, 1), 0x7F7F7F)) << std::hex << At(px, 21, 1);
-    EXPECT_TRUE(Near(At(px, 30, 0), 0x800000)) << std::hex << At(px, 30, 0);
-    EXPECT_TRUE(Near(At(px, 33, 3), 0x800000)) << std::hex << At(px, 33, 3);
+    EXPECT_TRUE(Near(At(px, 21, 1), 0x787C78, 8)) << std::hex << At(px, 21, 1);
+    EXPECT_TRUE(Near(At(px, 30, 0), 0x780000, 8)) << std::hex << At(px, 30, 0);
+    EXPECT_TRUE(Near(At(px, 33, 3), 0x780000, 8)) << std::hex << At(px, 33, 3);
     EXPECT_EQ(At(px, 31, 1), 0u);
 }
 
