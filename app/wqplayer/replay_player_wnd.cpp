@@ -1,6 +1,7 @@
 #include "app/wqplayer/replay_player_wnd.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <unistd.h>
 
 #include "app/client_run.h"
@@ -92,7 +93,8 @@ private:
 };
 
 struct CReplayPlayerWnd::Slot {
-    const ButtonRow* row;
+    size_t index;  // its row of kButtons
+    const ButtonRow& row() const { return kButtons[index]; }
     std::unique_ptr<PanelButton> window;
     std::unique_ptr<CMyButton> button;
 };
@@ -169,9 +171,10 @@ void CReplayPlayerWnd::CreateButtons() {
     buttons_.clear();
     int originX = 0, originY = 0;
     window_.GetPosition(&originX, &originY);
-    for (const ButtonRow& row : kButtons) {
+    for (size_t i = 0; i < std::size(kButtons); ++i) {
+        const ButtonRow& row = kButtons[i];
         auto slot = std::make_unique<Slot>();
-        slot->row = &row;
+        slot->index = i;
         slot->window = std::make_unique<PanelButton>(skin_, window_, dirty_,
                                                      PanelRect{row.x, row.y, kButtonWidth, kButtonHeight});
         slot->button = std::make_unique<CMyButton>();
@@ -189,19 +192,19 @@ void CReplayPlayerWnd::CreateButtons() {
 
 CMyButton* CReplayPlayerWnd::Button(int id) {
     for (auto& s : buttons_)
-        if (s->row->id == id) return s->button.get();
+        if (s->row().id == id) return s->button.get();
     return nullptr;
 }
 
 PanelRect CReplayPlayerWnd::ButtonRect(int id) const {
     for (const auto& s : buttons_)
-        if (s->row->id == id) return s->window->rect();
+        if (s->row().id == id) return s->window->rect();
     return PanelRect{};
 }
 
 int CReplayPlayerWnd::ButtonAt(int x, int y) const {
     for (const auto& s : buttons_)
-        if (s->window->rect().Contains(x, y)) return s->row->id;
+        if (s->window->rect().Contains(x, y)) return s->row().id;
     return 0;
 }
 
@@ -398,12 +401,12 @@ void CReplayPlayerWnd::ComposeFrame(std::vector<uint32_t>& frame) {
         case CMyButton::Face::Disabled: face = 3; break;
         default: face = 0; break;
         }
-        skin_.DrawBitmap(frame, kWidth, kHeight, s->row->bitmaps[face], s->window->rect());
+        skin_.DrawBitmap(frame, kWidth, kHeight, s->row().bitmaps[face], s->window->rect());
     }
     skin_.DrawText(frame, kWidth, kHeight, FileTitle(), kTitleRect, kTitleColour);
     // The hovered button's tool tip, on paper above the button row.
     for (const auto& s : buttons_) {
-        if (s->row->id != hover_ || s->window->tip().empty()) continue;
+        if (s->row().id != hover_ || s->window->tip().empty()) continue;
         const std::string& tip = s->window->tip();
         const PanelRect& r = s->window->rect();
         const int w = PlayerSkin::TextWidth(tip) + 6, h = 16;

@@ -138,7 +138,7 @@ public:
     // WorldMessageFeatures
     void RefreshItemDialogs() override { Refresh(); }
     bool OpenServiceDialog(int kind) override;
-    void OnServiceResult(int operation, const uint8_t* body, int length) override { OnResult(body, length); }
+    void OnServiceResult(int /*operation*/, const uint8_t* body, int length) override { OnResult(body, length); }
     // TooltipSources
     bool FormatSoulItemName(const CItem& item, std::string& out) override;
     void BuildSoulAttribText(const CItem& item, std::string& out) override { out = BuildSoulAttribText(item); }

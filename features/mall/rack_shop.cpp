@@ -338,7 +338,7 @@ bool RackShop::GetLimitedGoodsText(const CItem& item, std::string& out) {
         char when[48] = "0/0/0";
         if (g->state4 > 0) {
             const platform::LocalTime t = platform::LocalTimeAt(g->state4);
-            std::snprintf(when, sizeof when, "%d年%0.2d月%0.2d日%0.2d时", t.year, t.month, t.day, t.minute >= 58 ? t.hour + 1 : t.hour);
+            std::snprintf(when, sizeof when, "%d年%02d月%02d日%02d时", t.year, t.month, t.day, t.minute >= 58 ? t.hour + 1 : t.hour);
         }
         std::snprintf(text, sizeof text, "\n/C20限量: 限量出售%d个, 下次上架时间为%s, 道具剩余%d个/C00", g->limitTotal, when, left);
     }

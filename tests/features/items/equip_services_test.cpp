@@ -83,7 +83,7 @@ protected:
         return shown;
     }
     void Open(int query) { events.queries[query] = 1; }
-    void Service(int op, const Body& b) { Send(30, b); }
+    void Service(int /*op*/, const Body& b) { Send(30, b); }
 
     platform::ManualClock clock;
     EquipRepair repair;

@@ -91,7 +91,7 @@ TEST_F(FlowerModules, RequestsLeaveWithTheirExactBytes) {
 
 TEST_F(FlowerModules, LongNamesAreCutToThirtyOneBytesAndTerminated) {
     const std::string forty(40, 'x');
-    for (const std::string call : {"AffardSendFlower(1, 1, '" + forty + "')", "ThankYou('" + forty + "')"}) {
+    for (const std::string& call : {"AffardSendFlower(1, 1, '" + forty + "')", "ThankYou('" + forty + "')"}) {
         sent.clear();
         ASSERT_EQ(host->DoString(call.c_str()), 0);
         const auto s = Sent90();

@@ -132,7 +132,7 @@ TEST_F(MediaPlayerTest, MissingAndCutStreamsStopWithAnError) {
 
 TEST_F(MediaPlayerTest, OnlyHttpAndHttpsAreOpened) {
     const std::string file = (yxtest::BuildDir() / "two.ogg").string();
-    for (const std::string url : {"file://" + file, file, std::string("rtsp://127.0.0.1/x"), std::string("")})
+    for (const std::string& url : {"file://" + file, file, std::string("rtsp://127.0.0.1/x"), std::string("")})
         EXPECT_FALSE(player->Open(url)) << url;
     EXPECT_FALSE(player->Play());
     EXPECT_TRUE(MediaPlayer::IsPlayableUrl("HTTPS://127.0.0.1/a"));

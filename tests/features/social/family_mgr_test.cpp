@@ -788,7 +788,9 @@ TEST_F(FamilyTest, EmblemPicturesAndTheirRefusals) {
         ASSERT_EQ(Subs(0).size(), 1u) << c.file;
         const Sent s = Subs(0)[0];
         EXPECT_EQ(s.rec[289] | (s.rec[290] << 8), c.length) << c.file;
-        if (c.line) EXPECT_TRUE(events.HasLine(c.line)) << c.file;
+        if (c.line) {
+            EXPECT_TRUE(events.HasLine(c.line)) << c.file;
+        }
     }
     // A stock number at or past the stock count is stock emblem 0.
     sent.clear();

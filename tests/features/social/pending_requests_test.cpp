@@ -153,7 +153,9 @@ TEST_F(PendingRequestsTest, EveryRequestShowsItsBoxOrItsPage) {
             EXPECT_TRUE(boxes.empty()) << c.id;
         }
         ASSERT_EQ(g_fired.size(), c.ui ? 1u : 0u) << c.id << "/" << c.value << (c.record ? " with record" : "");
-        if (c.ui) EXPECT_EQ(g_fired[0].index, c.ui) << c.id;
+        if (c.ui) {
+            EXPECT_EQ(g_fired[0].index, c.ui) << c.id;
+        }
         data_->ForgetMessageBox();
     }
     // The record's fields reach the pages: the master request's requester.

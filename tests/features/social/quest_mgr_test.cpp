@@ -176,9 +176,9 @@ TaskPlayer FakePlayer() { return g_player; }
 struct Accepted {
     int id = 0;
     uint32_t stamp = 0;
-    std::vector<uint8_t> hints;
+    std::vector<uint8_t> hints{};
     int hintCount = -1000;  // -1000: the size of hints
-    std::vector<TaskGoal> monsters, items;
+    std::vector<TaskGoal> monsters{}, items{};
     int monsterCount = -1000, itemCount = -1000;
     int completions = 0;
 };
