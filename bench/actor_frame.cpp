@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/display_loader.h"
+#include "bench/game_folder.h"
 #include "bench/kestrix_open.h"
 #include "core/account_data.h"
 #include "gfx/avatar_desc.h"
@@ -56,11 +57,6 @@ constexpr int kActors = 500;
 constexpr int kBareSprites = 200;
 constexpr int kFrameMs = 33;
 constexpr int kPoseFrames = 120;
-
-fs::path GameFolder() {
-    const char* env = std::getenv("YX_GAME_DIR");
-    return env && *env ? fs::path(env) : fs::path(YX_BENCH_GAME_DIR);
-}
 
 bool Listed(int32_t id) { return IsAvatarResListed(id); }
 
@@ -136,7 +132,7 @@ struct World {
     std::string error;
 
     World() {
-        display = bench::OpenKestrix(library, GameFolder());  // enters the game folder
+        display = bench::OpenKestrix(library, bench::GameFolder());  // enters the game folder
         if (!display || display->GetWidth() != kWidth) {
             error = "no 1024 x 768 display from Kestrix.so";
             return;

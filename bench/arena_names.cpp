@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "bench/game_folder.h"
 #include "core/byte_reader.h"
 #include "features/base/feature_modules.h"
@@ -17,12 +18,6 @@
 #include "world/player/main_player.h"
 
 namespace {
-
-class QuietServices : public GameServices {
-public:
-    bool NetClientInit() override { return true; }
-    void NetClientRelease() override {}
-};
 
 std::string Player(int i) { return "竞技者" + std::to_string(i); }
 
@@ -42,7 +37,7 @@ std::vector<uint8_t> FullRoom() {
 
 void BM_ArenaNames200(benchmark::State& state) {
     if (!EnterBenchGameFolder({"resbin/ov_arena.bin"})) return state.SkipWithError("the demo game is not built");
-    QuietServices services;
+    bench::Services services;
     GameData data(services);
     CMainPlayer* me = data.CreateMainPlayer(141);
     if (!me) return state.SkipWithError("no main player");

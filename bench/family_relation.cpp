@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "bench/game_folder.h"
 #include "core/byte_reader.h"
 #include "features/social/family_mgr.h"
@@ -16,12 +17,6 @@
 #include "world/player/main_player.h"
 
 namespace {
-
-class QuietServices : public GameServices {
-public:
-    bool NetClientInit() override { return true; }
-    void NetClientRelease() override {}
-};
 
 std::string Clan(const char* kind, int i) { return std::string(kind) + std::to_string(i); }
 
@@ -43,7 +38,7 @@ std::vector<uint8_t> MyFamily() {
 
 void BM_FamilyRelation200(benchmark::State& state) {
     if (!EnterBenchGameFolder({"resbin/ov_famperm.bin"})) return state.SkipWithError("the demo game is not built");
-    QuietServices services;
+    bench::Services services;
     GameData data(services);
     CMainPlayer* me = data.CreateMainPlayer(141);
     if (!me) return state.SkipWithError("no main player");

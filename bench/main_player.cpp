@@ -3,6 +3,7 @@
 // player and 500 actors walking (target 1 ms).
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_services.h"
 #include "bench/game_folder.h"
 
 #include <cstdlib>
@@ -19,17 +20,9 @@
 namespace {
 
 
-// Frames of 29 ms, as the main loop paces them.
-class FrameServices : public GameServices {
-public:
-    uint32_t GetFrameTime() override { return 29; }
-    bool NetClientInit() override { return true; }
-    void NetClientRelease() override {}
-};
-
 // The game data in the town with the player placed at its centre.
 struct Town {
-    FrameServices services;
+    bench::Services services{nullptr, 29};  // frames of 29 ms, as the main loop paces them
     GameData data{services};
     CMainPlayer* me = nullptr;
     bool Enter() {

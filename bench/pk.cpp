@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_services.h"
 #include "bench/game_folder.h"
 #include "core/byte_reader.h"
 #include "gfx/ref_object.h"
@@ -22,12 +23,6 @@
 #include "world/player/main_player.h"
 
 namespace {
-
-class QuietServices : public GameServices {
-public:
-    bool NetClientInit() override { return true; }
-    void NetClientRelease() override {}
-};
 
 // 1112 sub 7 with 1000 teams, points in a few bands so the keys decide often.
 std::vector<uint8_t> ListBody() {
@@ -48,7 +43,7 @@ std::vector<uint8_t> ListBody() {
 
 void BM_PkListReadSortSearch(benchmark::State& state) {
     if (!EnterBenchGameFolder({"resbin/ov_cs.bin"})) return state.SkipWithError("the demo game is not built");
-    QuietServices services;
+    bench::Services services;
     GameData data(services);
     FightTeamMgr teams;
     const std::vector<uint8_t> body = ListBody();
@@ -63,7 +58,7 @@ BENCHMARK(BM_PkListReadSortSearch)->Unit(benchmark::kMicrosecond);
 
 void BM_PkSearchOnly(benchmark::State& state) {
     if (!EnterBenchGameFolder({"resbin/ov_cs.bin"})) return state.SkipWithError("the demo game is not built");
-    QuietServices services;
+    bench::Services services;
     GameData data(services);
     FightTeamMgr teams;
     const std::vector<uint8_t> body = ListBody();
@@ -79,7 +74,7 @@ BENCHMARK(BM_PkSearchOnly)->Unit(benchmark::kMicrosecond);
 // camp rule), no family module (its answer is the neutral one).
 void BM_PkColourAndAttack200(benchmark::State& state) {
     if (!EnterBenchGameFolder({"resbin/ov_cs.bin"})) return state.SkipWithError("the demo game is not built");
-    QuietServices services;
+    bench::Services services;
     GameData data(services);
     CMainPlayer* me = data.CreateMainPlayer(141);
     if (!me) return state.SkipWithError("no main player");

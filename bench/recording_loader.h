@@ -10,7 +10,7 @@
 
 #include "app/display_loader.h"
 #include "platform/clock.h"
-#include "world/game_services.h"
+#include "bench/bench_services.h"
 
 namespace bench {
 
@@ -108,19 +108,6 @@ public:
             case Call::kPop: DisplayLoader::PopClipState(); break;
             }
     }
-};
-
-class Services : public GameServices {
-public:
-    explicit Services(IDisplay* display) : display_(display) {}
-    IDisplay* Display() override { return display_; }
-    int ClientWidth() override { return 1024; }
-    int ClientHeight() override { return 768; }
-    bool NetClientInit() override { return true; }
-    void NetClientRelease() override {}
-
-private:
-    IDisplay* display_;
 };
 
 // Records one pass of draw; false (the error set) when the bench could not

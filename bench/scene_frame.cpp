@@ -18,6 +18,7 @@
 #include "app/display_loader.h"
 #include "core/byte_reader.h"
 #include "core/file_mgr.h"
+#include "bench/game_folder.h"
 #include "bench/kestrix_open.h"
 #include "gfx/avatar_desc.h"
 #include "gfx/avatar_loader.h"
@@ -33,11 +34,6 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kViewX = 700, kViewY = 500;
-
-fs::path GameFolder() {
-    const char* env = std::getenv("YX_GAME_DIR");
-    return env && *env ? fs::path(env) : fs::path(YX_BENCH_GAME_DIR);
-}
 
 std::set<int32_t> g_listed;
 bool Listed(int32_t id) { return g_listed.count(id) != 0; }
@@ -94,7 +90,7 @@ struct Frame {
     std::string error;
 
     Frame() {
-        display = bench::OpenKestrix(library, GameFolder());  // enters the game folder
+        display = bench::OpenKestrix(library, bench::GameFolder());  // enters the game folder
         if (!display || display->GetWidth() != kWidth) {
             error = "no 1024 x 768 display from Kestrix.so";
             return;

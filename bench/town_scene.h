@@ -13,6 +13,8 @@
 #include <string>
 
 #include "app/display_loader.h"
+#include "bench/bench_services.h"
+#include "bench/game_folder.h"
 #include "gfx/avatar_loader.h"
 #include "gfx/avatar_part_set.h"
 #include "gfx/avatar_sprite.h"
@@ -40,25 +42,7 @@ namespace fs = std::filesystem;
 constexpr uint32_t kFrameMs = 29;
 constexpr int kActors = 200;
 
-inline fs::path GameFolder() {
-    const char* env = std::getenv("YX_GAME_DIR");
-    return env && *env ? fs::path(env) : fs::path(YX_BENCH_GAME_DIR);
-}
 
-class Services : public GameServices {
-public:
-    explicit Services(IDisplay* display) : display_(display) {}
-    IDisplay* Display() override { return display_; }
-    int ClientWidth() override { return 1024; }
-    int ClientHeight() override { return 768; }
-    uint32_t GetTick() override { return platform::NowMs(); }
-    uint32_t GetFrameTime() override { return kFrameMs; }
-    bool NetClientInit() override { return true; }
-    void NetClientRelease() override {}
-
-private:
-    IDisplay* display_;
-};
 
 class FrameClock : public IFrameClock {
 public:
@@ -118,7 +102,7 @@ struct Town {
         SetAvatarPartContext(images.get(), &screen);
         SetEffectContext(images.get(), &screen);
         SetFrameClock(&frameClock);
-        services = std::make_unique<Services>(&screen);
+        services = std::make_unique<Services>(&screen, kFrameMs);
         input = std::make_unique<InputMgr>(&mouse);
         data = std::make_unique<GameData>(*services);
         data->SetDisplay(&screen);
