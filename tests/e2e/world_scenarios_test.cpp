@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -174,6 +175,23 @@ protected:
     }
     // A snippet run by the client's test agent: its number (GBK text).
     int Query(const std::string& snippet) { return yxtest::AgentQuery(agent_.get(), client_, snippet); }
+    // What covers the screen when a group's checks fail: the world page's
+    // shown panels, the widget under the pointer and the one holding the
+    // mouse (a panel an earlier scenario left open takes clicks and pictures).
+    std::string ScreenState() {
+        const fs::path file = client_.folder() / "screen-state.txt";
+        std::error_code ec;
+        fs::remove(file, ec);
+        Query("(function() local _, kids = Win_GetChildren('UI.gameui') local shown = {} "
+              "for _, p in ipairs(kids or {}) do if Win_IsVisible(p) then shown[#shown + 1] = p end end "
+              "local f = io.open('" + file.string() + "', 'w') if not f then return 0 end "
+              "f:write('shown: ', table.concat(shown, ' '), '; under the pointer: ', tostring((Win_GetMouseWgtPath())), "
+              "'; holding the mouse: ', tostring((Win_GetCapturePath()))) f:close() return 1 end)()");
+        std::ifstream in(file);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return in ? "\n    screen: " + text.str() : "\n    screen: not told";
+    }
     // "<name> <WxH+X+Y> [away=<x>,<y>]": that part of the client area matches
     // the golden picture world_<name> (YX_UPDATE_GOLDEN=1 makes it). With
     // away the mouse is moved to that point first, so the UI's own cursor,
@@ -560,7 +578,7 @@ void WorldScenarios::Play(const std::vector<const char*>& names, Played* played)
                 for (int t = 0; t < 600 && server_.Control("state", false).rfind("done", 0) != 0; ++t)
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
             std::string why;
-            if (!CheckGroup(name, g, before, &why)) problems.push_back(why);
+            if (!CheckGroup(name, g, before, &why)) problems.push_back(why + ScreenState());
             if (Still(g) && !client_.HoldClock(false))
                 problems.push_back(std::string(name) + ": the client's clock did not go on after mark " + g.mark);
             if (i + 1 < groups.size()) {

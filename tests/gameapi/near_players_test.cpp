@@ -95,6 +95,9 @@ TEST_F(NearPlayersTest, SortingByAColumnFlipsOnTheSameColumn) {
     Add({32, "c", 1002, 1000, 0, 2, 10, 9});
     Add({33, "a", 1003, 1000, 1, 9, 30, 8});
     ASSERT_EQ(Names(), "b;c;a;");
+    // The sort order lives as long as the program: a sort by another key
+    // first, so the name sort below starts ascending whatever ran before.
+    Sorted(99);
     const struct {
         int key;
         const char* order;
