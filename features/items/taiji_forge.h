@@ -11,6 +11,7 @@
 #include <string>
 
 #include "features/base/feature_module.h"
+#include "world/item/item_mgr.h"
 
 class CItem;
 class CResTable;
@@ -26,7 +27,7 @@ inline constexpr int kUiEvent = 280;
 inline constexpr int kIdentifyRecord = 38, kIdentifyGroups = 3, kIdentifyGroupAt = 5, kIdentifyGroupSize = 11;
 inline constexpr int kPurifyRecord = 112, kPurifyEntries = 16, kPurifyEntriesAt = 16, kPurifyEntrySize = 6;
 // The attribute card's divisor and maximum of the stored value.
-inline constexpr int kCardName = 37, kCardDivisor = 43, kCardMax = 45;
+inline constexpr int kCardName = cardrec::kFirstAttrib, kCardDivisor = cardrec::kFirstDivisor, kCardMax = cardrec::kFirstMax;
 inline constexpr int kBoundFlagByte = 4, kBoundFlag = 0x20;
 inline constexpr int32_t kNoIdentifyItem = 24536;
 inline constexpr int32_t kIdentifyMaterials[] = {4093, 4094, 36164, 36165};

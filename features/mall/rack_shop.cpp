@@ -10,6 +10,7 @@
 #include "core/res_table.h"
 #include "features/base/feature_context.h"
 #include "features/base/feature_modules.h"
+#include "gameapi/describe/tooltips.h"
 #include "gameapi/exchange/staging.h"
 #include "gameapi/ui_event_fire.h"
 #include "net/requests/item_requests.h"
@@ -328,21 +329,10 @@ bool RackShop::GetLimitedGoodsText(const CItem& item, std::string& out) {
     out.clear();
     const RackGoods* g = item.kind == kItemShop ? FindRackGoods(-1, GoodsKeyOf(item)) : nullptr;
     if (!g || g->limited <= 0) return false;
-    const int left = std::max(0, g->Left());
-    char text[192];
-    if (left > 0) {
-        std::snprintf(text, sizeof text, "\n/C20限量: 限量出售%d个,道具剩余%d个/C00", g->limitTotal, left);
-    } else {
-        // The next listing comes with the goods state (seconds); the hour
-        // shown rounds up from its 58th minute.
-        char when[48] = "0/0/0";
-        if (g->state4 > 0) {
-            const platform::LocalTime t = platform::LocalTimeAt(g->state4);
-            std::snprintf(when, sizeof when, "%d年%02d月%02d日%02d时", t.year, t.month, t.day, t.minute >= 58 ? t.hour + 1 : t.hour);
-        }
-        std::snprintf(text, sizeof text, "\n/C20限量: 限量出售%d个, 下次上架时间为%s, 道具剩余%d个/C00", g->limitTotal, when, left);
-    }
-    out = text;
+    // The next listing comes with the goods state (seconds); the tooltip's
+    // one line rounds its hour up from the 58th minute (23:58 is hour 0 of
+    // the next day).
+    out = LimitedGoodsLine("", g->limitTotal, g->soldCount, g->state4);
     return true;
 }
 

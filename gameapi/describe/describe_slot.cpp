@@ -135,6 +135,10 @@ void DescribeEquipment(DescribeRequest& r, const CItem& item) {
         body.Addf("\n\n/C%.2d", qualityColour);
         r.holes = WriteHoleLines(body, item, r.container);
     }
+    if (WashHoleCount(item) > 0) {
+        body.Add("\n\n");
+        WriteWashHoleLines(body, item, qualityColour);
+    }
     std::string soulLines;
     GetTooltipSources().BuildSoulAttribText(item, soulLines);
     if (!soulLines.empty()) {

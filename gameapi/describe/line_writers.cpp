@@ -129,6 +129,49 @@ int WriteHoleLines(TextOut& out, const CItem& item, int container) {
     return written;
 }
 
+// Taiji equipment (positions 14..19) keeps its wash holes where other
+// equipment keeps its soul attributes.
+int WashHoleCount(const CItem& item) {
+    const int position = item.GetPositionCode();
+    if (position < kFirstTaijiPosition || position > kLastTaijiPosition) return 0;
+    return std::clamp<int>(static_cast<int8_t>(item.Attribs()[itemattr::kTaijiHoleCount]), 0, itemattr::kTaijiHoleMax);
+}
+
+void WriteWashHoleValue(TextOut& out, int attribute, int value) {
+    const int v = value < 0 ? -value : value;
+    if (attribute >= 1401 && attribute <= 1409)
+        out.Addf("+%0.1f", v * 0.3);
+    else if (attribute == 23 || attribute == 66)
+        out.Addf("+%0.1f%%", v * 0.01);
+    else if (attribute == 27)
+        out.Addf("+%0.1f", v * 0.1);
+    else
+        out.Addf("+%d", v);
+}
+
+int WriteWashHoleLines(TextOut& out, const CItem& item, int qualityColour) {
+    const int holes = WashHoleCount(item);
+    if (holes == 0) return 0;
+    for (int i = 0; i < holes; ++i) {
+        const uint8_t* e = item.Attribs() + itemattr::kTaijiHoles + 4 * i;
+        const int id = RecU16(e, 0);
+        const uint8_t* card = id != 0 && g_pItemMgr ? g_pItemMgr->FindCardDesc(id) : nullptr;
+        if (!card) continue;
+        const int attribute = RecI16(card, cardrec::kFirstAttrib);
+        const int value = RecI16(e, 2), divisor = RecI16(card, cardrec::kFirstDivisor);
+        out.Addf("/C%.2d%s ", qualityColour, GetAttribName(attribute));
+        WriteWashHoleValue(out, attribute, value);
+        if (card[cardrec::kFirstPercent] == 1) out.Add("%");
+        // A divisor of 0 counts the stored value itself, as the forge shows it.
+        if (value == RecI16(card, cardrec::kFirstMax))
+            out.Add("  /C17满★\n");
+        else
+            out.Addf("  /C17%d★\n", divisor != 0 ? value / divisor : value);
+    }
+    out.Addf("洗炼孔数: %d", holes);
+    return holes;
+}
+
 void WriteRequirementLines(TextOut& out, const CItem& item, bool met) {
     const CMainPlayer* me = Player();
     for (const Requirement& r : kEquipRequirements) {

@@ -16,6 +16,16 @@ void WriteAttackAndAttribs(TextOut& out, const CItem& item);
 // percentage note); the hole lines written, 0 when none. container is where
 // the item lies (the refine container shows the identified maximums).
 int WriteHoleLines(TextOut& out, const CItem& item, int container);
+// The wash holes of Taiji equipment (positions 14..19): one line per hole
+// with an attribute card (its value, and its stars, full at the card's
+// maximum), then the hole count. The count written, 0 for other equipment
+// (nothing written then).
+inline constexpr int kFirstTaijiPosition = 14, kLastTaijiPosition = 19;
+int WashHoleCount(const CItem& item);
+// "+" and a hole's stored value as its attribute shows it (1401..1409 x 0.3,
+// 23 and 66 x 0.01 with "%", 27 x 0.1; negative values shown positive).
+void WriteWashHoleValue(TextOut& out, int attribute, int value);
+int WriteWashHoleLines(TextOut& out, const CItem& item, int qualityColour);
 // The equipment's requirements that are met (met) or not met (!met).
 void WriteRequirementLines(TextOut& out, const CItem& item, bool met);
 // The same for a consumable's single requirement.

@@ -396,9 +396,13 @@ void DrawGeneralItemSlot(const UiItemDrawRecord& r, IDisplay& display) {
     if (kind == slotkind::kMallGoods || kind == slotkind::kMallGoods2 || kind == slotkind::kMallCart)
         DrawRackLabels(display, r, *item);
     if (serviceList) DrawServiceListText(display, r, *item);
-    if (kind == slotkind::kOutfitSet && g_pItemMgr && index == g_pItemMgr->GetActiveSet())
+    if (g_pItemMgr && IsActiveSetCell(kind, index, g_pItemMgr->GetActiveSet()))
         if (SpriteImage* frame = CachedImage(kActiveSetFrame))
             frame->Draw(r.x - 5, r.y - 5, static_cast<int>(Tick() / 50 % static_cast<uint32_t>(frame->GetFrameCount())));
+}
+
+bool IsActiveSetCell(int kind, int index, int activeSet) {
+    return kind == slotkind::kOutfitSet && index >= 0 && index == activeSet;
 }
 
 int HookDrawSlot(const UiItemDrawRecord& record, IDisplay* display) {

@@ -48,6 +48,11 @@ void DrawImageRevealed(IDisplay& display, SpriteImage* image, int x, int y, int 
 int NumberBackgroundIndex(int number);
 // The discount label frame of goods at price of a list price (-1: none).
 int DiscountFrame(int64_t price, int64_t listPrice);
+// Whether cell index of kind stands for the active equipment set and gets
+// its animated frame: only the outfit-set list (40), whose cells are the
+// sets. The worn equipment (5) is named with it, but its cells are the
+// equipment positions (0 the face piece): none of them is a set.
+bool IsActiveSetCell(int kind, int index, int activeSet);
 // The hair dialog's option at index, from the styles while the hair-change
 // mode is 1, else from the colours: its id (0 when there is none), and its
 // cost: the money of a kind-1 entry, the name of a kind-2 entry's item as the

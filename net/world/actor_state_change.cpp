@@ -347,6 +347,8 @@ void MainSwitch(const Change& c) {
             if (hp >= 0) a.RebuildAvatarFromTemplate(MonsterLookForLife(a.GetTypeId(), hp, maxHp));
         }
         for (int i = 0; i < count; ++i) ApplyAttribChange(a, c.b.At(kD + 2 + i * kAttribChangeSize, kAttribChangeSize), true);
+        // The player's own values (a hit's HP, a heal) show at once, as with an attribute list.
+        if (c.IsMain() && count > 0) DispatchGameEvent(1124, 0, 0);
         break;
     }
     case 1014:

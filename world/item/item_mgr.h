@@ -61,6 +61,12 @@ int CategoryToContainer(int category);   // 1 for 3, 2 for 4, 4 for 5, 3 otherwi
 bool IsSpecialCostume(int id);
 bool IsSecondCostumeList(int id);
 bool IsSuitGlowItem(int id);
+// A card record's first attribute entry, which an attribute card (a Taiji
+// hole's) is read by: the attribute, its percent byte, the divisor of a
+// hole's stored value and that value's maximum.
+namespace cardrec {
+inline constexpr int kFirstAttrib = 37, kFirstPercent = 39, kFirstDivisor = 43, kFirstMax = 45;
+}  // namespace cardrec
 // Item texts: a card's attribute lines (the number of percent entries), and one line.
 int WriteCardAttribs(std::string& out, const uint8_t* card);
 void WriteAttribLine(std::string& out, int code, int value, bool percent, bool colon, bool isSigned);

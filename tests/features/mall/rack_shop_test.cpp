@@ -265,6 +265,12 @@ TEST_F(RackShopTest, GoodsStatesLimitTheStockInPlace) {
     EXPECT_EQ(text, "\n/C20限量: 限量出售3个, 下次上架时间为0/0/0, 道具剩余0个/C00");
     ASSERT_TRUE(hub.GetLimitedGoodsText(*g_pItemMgr->GetItem(39, 0), text));
     EXPECT_EQ(text, "\n/C20限量: 限量出售5个,道具剩余4个/C00");
+    // The next listing at 23:58 (UTC) shows as hour 0 of the next day, not "24时".
+    worldmsg::Body next(4 + 24);
+    next.I32(0, 1).I32(4, 1001).I32(8, 1).I32(12, 0).I32(16, 3).I32(20, 3).I32(24, 1893542280);
+    Send(112, next);
+    ASSERT_TRUE(hub.GetLimitedGoodsText(*g_pItemMgr->GetItem(33, 0), text));
+    EXPECT_EQ(text, "\n/C20限量: 限量出售3个, 下次上架时间为2030年01月02日00时, 道具剩余0个/C00");
     Run("BuyOneHotGoods(0)");
     EXPECT_EQ(SentWith(99).size(), 1u);
     events.lines.clear();

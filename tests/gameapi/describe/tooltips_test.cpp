@@ -44,6 +44,16 @@ TEST_F(TooltipsTest, ItemFamiliesMatchTheirGoldenTexts) {
     bound->MutableAttribs()[itemattr::kStateWord] = itemattr::kStateFlownUp;
     bound->MutableAttribs()[itemattr::kStateWord + 1] = itemattr::kStateBound >> 8;
     Give(3, 3, 24640);
+    // A Taiji amulet's wash holes: one at its card's maximum, one whose card
+    // has no divisor, an empty one (no line) and one of a percentage card.
+    CItem* taiji = Give(3, 4, 2120);
+    const int washHoles[][2] = {{7001, 500}, {7002, 37}, {0, 0}, {7003, 40}};
+    taiji->MutableAttribs()[itemattr::kTaijiHoleCount] = 4;
+    for (int i = 0; i < 4; ++i) {
+        uint8_t* e = taiji->MutableAttribs() + itemattr::kTaijiHoles + 4 * i;
+        e[0] = static_cast<uint8_t>(washHoles[i][0]), e[1] = static_cast<uint8_t>(washHoles[i][0] >> 8);
+        e[2] = static_cast<uint8_t>(washHoles[i][1]), e[3] = static_cast<uint8_t>(washHoles[i][1] >> 8);
+    }
     Give(1, 0, 3001, 5);
     Give(1, 1, 3329);
     Give(1, 2, 3700);
@@ -74,7 +84,8 @@ TEST_F(TooltipsTest, ItemFamiliesMatchTheirGoldenTexts) {
         bool prefix;
     } cases[] = {
         {"equip_identified_prefix", 3, 0, true}, {"equip_identified", 3, 0, false}, {"equip_plain", 3, 1, true},
-        {"equip_bound_refine_limit", 3, 2, true}, {"equip_shoe_ring", 3, 3, true}, {"consumable", 1, 0, true},
+        {"equip_bound_refine_limit", 3, 2, true}, {"equip_shoe_ring", 3, 3, true}, {"equip_taiji_wash", 3, 4, true},
+        {"consumable", 1, 0, true},
         {"consumable_time_limited", 1, 1, true}, {"consumable_valid_window", 1, 2, true}, {"collectible", 2, 0, true},
         {"card", 2, 1, true}, {"pet_egg_unhatched", 24, 0, true}, {"pet_egg_hatched", 24, 1, true},
         {"gift_card", 19, 0, true},
@@ -89,6 +100,20 @@ TEST_F(TooltipsTest, ItemFamiliesMatchTheirGoldenTexts) {
     ExpectGolden("pet_egg_shop", DescribeAll(8, 0, true, false));
     data->npcInteract().state = 0;
     data->npcInteract().param = 0;
+}
+
+TEST(WashHoleValueTest, EachAttributeShowsItsScale) {
+    const struct {
+        int attribute, value;
+        const char* text;
+    } cases[] = {{1401, 10, "+3.0"}, {1409, -5, "+1.5"}, {1410, 7, "+7"},  {23, 250, "+2.5%"},
+                 {66, 40, "+0.4%"},   {27, 15, "+1.5"},   {1, -12, "+12"}, {1400, 3, "+3"}};
+    for (const auto& c : cases) {
+        char buf[32];
+        TextOut out(buf, sizeof buf);
+        WriteWashHoleValue(out, c.attribute, c.value);
+        EXPECT_STREQ(buf, c.text) << c.attribute << " " << c.value;
+    }
 }
 
 TEST_F(TooltipsTest, SkillFormsMatchTheirGoldenTexts) {

@@ -562,7 +562,8 @@ public:
 // counts on two, a greyed icon, the selected consignment cell's focus
 // frame, the whole and the partial lock badges, small and large, the
 // discount labels of frames 7 and 8 and the active set's frame at a held
-// tick.
+// tick on the outfit list's cell (none on the worn piece beside the grey
+// icon).
 TEST_F(GameUiGolden, TheSlotCellsWithTheirMarks) {
     ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
     ASSERT_NE(g_pItemMgr, nullptr);
@@ -576,6 +577,7 @@ TEST_F(GameUiGolden, TheSlotCellsWithTheirMarks) {
     g_pItemMgr->GetContainer(33)->SetAt(0, 3001, 1, 1);
     g_pItemMgr->GetContainer(33)->SetAt(1, 3002, 1, 1);
     g_pItemMgr->GetContainer(40)->SetAt(0, 1001, 1, 1);
+    g_pItemMgr->GetContainer(5)->SetAt(0, 1001, 1, 1);
     g_pItemMgr->GetContainer(1)->SetAt(3, 3500, 1, 1);
     g_pItemMgr->GetContainer(1)->SetAt(4, 3002, 1, 1);
     SecuLock().hasLock = true;
@@ -616,6 +618,14 @@ TEST_F(GameUiGolden, TheSlotCellsWithTheirMarks) {
         loader_.FillRect(102, 70, 36, 36, 0xFF3C4A6E);
         DrawSlotThingByIndex(loader_, 1, 4, greyed);
         DrawRectOverlay(loader_, greyed);
+        // The same piece worn (slot 0 of the worn equipment, set 0 active): no set frame.
+        UiItemDrawRecord worn;
+        worn.x = 148;
+        worn.y = 70;
+        worn.w = worn.h = 36;
+        worn.ids = {5, 0, -1, -1};
+        loader_.FillRect(worn.x, worn.y, worn.w, worn.h, 0xFF3C4A6E);
+        HookDrawSlot(worn, &loader_);
     };
     for (int i = 0; i < 20; ++i) {
         GetLoadBudget().Reset(1000);
@@ -624,7 +634,7 @@ TEST_F(GameUiGolden, TheSlotCellsWithTheirMarks) {
     Image* grab = loader_.GrabScreenImage(0, 0, 440, 120);
     uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_slot_cells", grab, fs::path(yxtest::GameDir()).parent_path());
     DestroyImage(&grab);
-    for (int c : {1, 3, 19, 33, 40})
+    for (int c : {1, 3, 5, 19, 33, 40})
         for (int i = 0; i < g_pItemMgr->GetContainer(c)->GetCapacity(); ++i)
             if (CItem* item = g_pItemMgr->GetContainer(c)->GetAt(i)) item->ReleaseImages();
     SetAvatarPartContext(nullptr, nullptr);

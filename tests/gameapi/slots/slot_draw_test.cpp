@@ -101,6 +101,17 @@ TEST(SlotDrawRules, CountTextColourAndLines) {
     EXPECT_EQ(d.fills[0].colour, 0x80808080u);
 }
 
+// The active set's frame: the outfit-set list's cell of that set; never a
+// worn-equipment cell (slot 0 there is the face piece, not set 0).
+TEST(SlotDrawRules, OnlyTheOutfitListsCellOfTheActiveSetIsFramed) {
+    const struct {
+        int kind, index, set;
+        bool framed;
+    } cases[] = {{40, 0, 0, true}, {40, 1, 1, true}, {40, 0, 1, false}, {40, 2, 1, false},
+                 {5, 0, 0, false}, {5, 1, 1, false}, {6, 0, 0, false}, {3, 0, 0, false}, {40, -1, -1, false}};
+    for (const auto& c : cases) EXPECT_EQ(IsActiveSetCell(c.kind, c.index, c.set), c.framed) << c.kind << "/" << c.index;
+}
+
 TEST(SlotDrawRules, RowRoutinesReplaceTheGeneralSlot) {
     static int drawn = 0;
     EXPECT_TRUE(SetSlotRowRoutine(150, [](const UiItemDrawRecord&, IDisplay&) { ++drawn; }));

@@ -15,10 +15,18 @@ local function Custom(x, y, w, h, kind, extra)
     return t
 end
 
-local function Bar(x, y, w, colour)
+-- A bar: the dark track, the coloured fill inside its edge (as wide as the
+-- value's share, set by SetBar) and the value's text over both.
+local kBarWidth = 172
+local function Bar(x, y, colour)
     return {
-        type = "LABEL", rect = { x, y, w, 12 }, textsize = 12, textstyle = 4, drawflag = 3,
-        bkcolor = colour, edgecolor = { 20, 20, 20, 255 }, drawcolor = { 255, 255, 255, 255 },
+        type = "WIDGET", rect = { x, y, kBarWidth, 12 }, drawflag = 3,
+        bkcolor = { 44, 40, 40, 255 }, edgecolor = { 20, 20, 20, 255 },
+        children = {
+            fill = { type = "WIDGET", rect = { 1, 1, kBarWidth - 2, 10 }, drawflag = 2, bkcolor = colour },
+            text = { type = "LABEL", rect = { 0, 0, kBarWidth, 12 }, textsize = 12, textstyle = 4,
+                     drawcolor = { 255, 255, 255, 255 } },
+        },
     }
 end
 
@@ -28,9 +36,9 @@ children.selfhead = {
     edgecolor = { 225, 200, 155, 255 }, visible = 0,
     children = {
         head = Custom(4, 4, 52, 52, 40),
-        hp = Bar(62, 6, 172, { 150, 30, 30, 255 }),
-        mp = Bar(62, 21, 172, { 30, 60, 160, 255 }),
-        exp = Bar(62, 36, 172, { 150, 130, 30, 255 }),
+        hp = Bar(62, 6, { 150, 30, 30, 255 }),
+        mp = Bar(62, 21, { 30, 60, 160, 255 }),
+        exp = Bar(62, 36, { 150, 130, 30, 255 }),
         money = Custom(62, 50, 120, 14, 9),
         -- The server's countdown, while one runs.
         countdown = Custom(182, 48, 56, 18, 55),
@@ -47,12 +55,27 @@ local function Percent(a, b)
     return math.floor(a * 100 / b)
 end
 
+-- The fill's width for value of most (none for an empty or negative most,
+-- the whole track above it).
+function SelfHeadBarWidth(value, most)
+    local inner = kBarWidth - 2
+    if most == nil or most <= 0 or value == nil or value <= 0 then return 0 end
+    if value >= most then return inner end
+    return math.floor(inner * value / most)
+end
+
+local function SetBar(name, value, most, text)
+    local bar = page .. ".selfhead." .. name
+    Win_SetSize(bar .. ".fill", SelfHeadBarWidth(value, most), 10)
+    Win_SetText(bar .. ".text", text)
+end
+
 function SelfHeadRefresh()
     if GetMainPlayerInfo == nil then return end
     local info = GetMainPlayerInfo()
-    Win_SetText(page .. ".selfhead.hp", info.CURHP .. "/" .. info.MAXHP)
-    Win_SetText(page .. ".selfhead.mp", info.CURSP .. "/" .. info.MAXSP)
-    Win_SetText(page .. ".selfhead.exp", "经验 " .. Percent(info.EXP, info.EXPUP) .. "%")
+    SetBar("hp", info.CURHP, info.MAXHP, info.CURHP .. "/" .. info.MAXHP)
+    SetBar("mp", info.CURSP, info.MAXSP, info.CURSP .. "/" .. info.MAXSP)
+    SetBar("exp", info.EXP, info.EXPUP, "经验 " .. Percent(info.EXP, info.EXPUP) .. "%")
     Win_SetCustomBuffer(page .. ".selfhead.money", { money = GetMoney(), style = 1 })
 end
 children.selfhead.OnSelfShow = function() SelfHeadRefresh() end
@@ -116,18 +139,15 @@ end
 rows.OnSelfShow = function() RowListsRefresh() end
 
 -- The head and the small map come with the shortcut bar when the world is
--- entered; the bars follow the player's values.
-local function After(event, refresh)
-    local before = screen[event]
-    screen[event] = function(...)
-        if before then before(...) end
-        refresh(...)
-    end
-end
-After("OnPlayerPanels", function(which)
+-- entered (5); the bars follow the player's values whenever they change (0
+-- and 1: every attribute list the server sends, a hit's HP among them).
+UiAfterEvent(screen, "OnPlayerPanels", function(what)
+    local which = tonumber(what)
     if which == 5 then
         Win_ShowWidget(page .. ".selfhead", true)
         Win_ShowWidget(page .. ".smallmap", true)
+        SelfHeadRefresh()
+    elseif which == 0 or which == 1 then
         SelfHeadRefresh()
     end
 end)

@@ -325,6 +325,23 @@ TEST_F(StateChangeTest, HostileCountsOfSkillHitsDamageAndAttributesAreClamped) {
     EXPECT_EQ(wolf->Attrib().GetValue(42), 9);
 }
 
+// A hit's HP in the main player's own attribute list reaches the page at
+// once (game event 1124, the head's bars follow it); a monster's does not.
+TEST_F(StateChangeTest, TheMainPlayersAttributeListTellsThePages) {
+    EnterDemo();
+    CMainPlayer* me = data_->mainPlayer();
+    ASSERT_NE(me, nullptr);
+    ASSERT_NE(Wolf(), nullptr);
+    const int before = events_.CountDispatched(1124, 0);
+    Send(StateChange(40001, 1013).I16(kD, 1).I16(kD + 2, 33).I32(kD + 4, 20));
+    EXPECT_EQ(events_.CountDispatched(1124, 0), before);
+    Send(StateChange(me->GetId(), 1013).I16(kD, 1).I16(kD + 2, 33).I32(kD + 4, 123));
+    EXPECT_EQ(me->Attrib().GetValue(33), 123);
+    EXPECT_EQ(events_.CountDispatched(1124, 0), before + 1);
+    Send(StateChange(me->GetId(), 1013).I16(kD, 0));
+    EXPECT_EQ(events_.CountDispatched(1124, 0), before + 1);
+}
+
 TEST_F(StateChangeTest, APairActionsEffectFileMustBeABareName) {
     EnterDemo();
     PlayerActor* p = Other();
