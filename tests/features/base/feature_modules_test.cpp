@@ -318,7 +318,9 @@ TEST_F(FeatureModulesTest, QueueRequestsAreAnsweredByTheirEventAndHeardByTheFami
             ASSERT_EQ(sent.size(), 1u) << c.event;
             EXPECT_EQ(sent[0].id, c.request[0]) << c.event;
             EXPECT_EQ(sent[0].sub, c.request[1]) << c.event;
-            if (c.event != 1438 && c.event != 1228) EXPECT_EQ(sent[0].name, "Sender") << c.event;
+            if (c.event != 1438 && c.event != 1228) {
+                EXPECT_EQ(sent[0].name, "Sender") << c.event;
+            }
         }
         std::string heard;
         for (const auto& call : g_calls) heard += (heard.empty() ? "" : ",") + call;
