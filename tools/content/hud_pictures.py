@@ -128,6 +128,50 @@ def main():
                              ("copper", "#d08040", "#603010"), ("bowlder", "#60d0a0", "#206040")]:
         p.pack("res/effect/%s.gsa" % name, [p.png(14, 14, [draw(fill, edge, "circle 7,7 7,1")])])
 
+    # The rest of the money and state icons the world loads with the coins:
+    # mail (two), character state, three amounts, disabled, four help marks;
+    # and the family stash mark.
+    envelope = [draw("#f0f0e0", "#606060", "rectangle 1,3 12,11"), ["-fill", "none", "-stroke", "#606060", "-draw", "polyline 1,3 7,8 12,3"]]
+    p.pack("res/effect/youjian.gsa", [p.png(14, 14, envelope)])
+    p.pack("res/effect/mail.gsa", [p.png(14, 14, envelope + [draw("#ff3030", "#801010", "circle 11,3 11,1")])])
+    p.pack("res/effect/charstate.gsa", [p.png(14, 14, [draw("#60a0ff", "#203070", "roundrectangle 1,1 12,12 3,3")])])
+    for k in range(1, 4):
+        bars = [draw("#f0c040", "#705000", "rectangle %d,%d %d,12" % (1 + 4 * j, 12 - 3 * (j + 1), 3 + 4 * j)) for j in range(k)]
+        p.pack("res/effect/shuliang%d.gsa" % k, [p.png(14, 14, bars)])
+    p.pack("res/effect/disable.gsa", [p.png(14, 14, [["-fill", "none", "-stroke", "#e02020", "-strokewidth", "2", "-draw", "circle 7,7 7,1"],
+                                                      ["-stroke", "#e02020", "-strokewidth", "2", "-draw", "line 3,3 11,11"]])])
+    for k, fill in enumerate(["#40c0ff", "#40e060", "#ffc030", "#ff6060"], 1):
+        p.pack("res/effect/helpicon%d.gsa" % k, [p.png(14, 14, [draw(fill, "#303030", "circle 7,7 7,1"),
+                                                               draw("#ffffff", "#ffffff", "rectangle 6,3 8,8"),
+                                                               draw("#ffffff", "#ffffff", "rectangle 6,10 8,11")])])
+    p.pack("res/effect/famstash1.gsa", [p.png(16, 16, [draw("#a06030", "#402010", "rectangle 1,5 14,14"),
+                                                         draw("#d09050", "#402010", "rectangle 0,2 15,6")])])
+
+    # Over-head faces 01..17 (two frames), the talk bubble's frame and the
+    # NPC talk background.
+    for i in range(1, 18):
+        frames = []
+        for f in range(2):
+            mouth = "arc 5,%d 15,%d 0,180" % (9 + i % 4, 13 + i % 4 + f)
+            frames.append(p.png(20, 20, [draw("#ffe080", "#806000", "circle 10,10 10,1"),
+                                         draw("#402000", "#402000", "rectangle 6,7 8,9"),
+                                         draw("#402000", "#402000", "rectangle 12,7 14,9"),
+                                         ["-fill", "none", "-stroke", "#402000", "-draw", mouth]]))
+        p.pack("res/npcicon/face%02d.gsa" % i, frames)
+    p.pack("res/npcicon/paopao_01.gsa", [p.png(32, 32, [draw("#fffff0e0", "#404040", "roundrectangle 0,0 31,31 6,6")])])
+    p.pack("res/npcicon/talkbk_01.gsa", [p.png(32, 32, [draw("#102030c0", "#80a0c0", "roundrectangle 0,0 31,31 4,4")])])
+
+    # Sketch-map marks (player, team mate, large and small NPC, large and
+    # small portal; drawn white, tinted by the map), the sketch map's own
+    # mark, and the buddy list's on-line and off-line bars.
+    marks = {"wanjia": "circle 4,4 4,1", "duiyou": "circle 4,4 4,0", "lnpc": "rectangle 1,1 7,7",
+             "snpc": "rectangle 2,2 6,6", "lproc": "polygon 4,0 8,8 0,8", "sproc": "polygon 4,2 7,7 1,7"}
+    for name, shape in marks.items():
+        p.pack("res/buddy/sketch_%s.gsa" % name, [p.png(9, 9, [draw("#ffffff", "#ffffff", shape)])])
+    p.pack("res/effect/sketchmap.gsa", [p.png(12, 12, [draw("#ff4040", "#ffffff", "polygon 6,0 12,12 6,9 0,12")])])
+    p.pack("res/buddy/onlinebar.gsa", [p.png(120, 18, [draw("#3060a060", "#3060a060", "rectangle 0,0 119,17")])])
+    p.pack("res/buddy/offlinebar.gsa", [p.png(120, 18, [draw("#40404060", "#40404060", "rectangle 0,0 119,17")])])
+
     # Wear warnings: a dark panel and eleven equipment outlines placed within it.
     p.pack("res/endurance/endurancebk.gsa", [p.png(96, 96, [draw("#00000080", "#808080", "roundrectangle 0,0 95,95 8,8")])])
     places = [(40, 6), (40, 30), (40, 56), (16, 30), (64, 30), (16, 56), (64, 56), (16, 6), (64, 6), (28, 80), (52, 80)]
