@@ -39,6 +39,8 @@ screen.children.tooltip = {
         Win_ShowWidget(page .. ".compare", compare ~= "")
         return 1
     end,
+    -- The worn piece's panel goes with the tip it stands beside.
+    OnSelfHide = function() Win_ShowWidget(page .. ".compare", false) end,
 }
 screen.children.compare = {
     type = "WIDGET", rect = { 16, 120, kTipWidth, 420 }, visible = 0, drawflag = 3,
