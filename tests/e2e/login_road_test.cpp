@@ -150,6 +150,10 @@ protected:
         EXPECT_TRUE(HunterMarkShown()) << client_.Log();
         // Every body has its template; no text went through twice.
         EXPECT_EQ(client_.Log().find("GetActorTemplate error"), std::string::npos) << client_.Log();
+        // Every picture the client loads on the way into the town is in the
+        // demo game folder.
+        for (const std::string& line : client_.LogTexts())
+            EXPECT_EQ(line.find("cannot open the file"), std::string::npos) << line;
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
 
         // The character can walk with its bags (the entry carries speed and load
