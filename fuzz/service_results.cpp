@@ -20,6 +20,7 @@
 #include "features/items/replenish.h"
 #include "features/items/upgrade.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/soul_pieces.h"
 #include "fuzz/world_msgs_common.h"
 #include "gfx/rect.h"
 #include "ui/script/script_host.h"
@@ -72,18 +73,6 @@ const char* const kScripts[] = {
     "GetPELavelCompare()",
 };
 
-// Bag pieces (a cap piece in bag 3 slot 0, a Taiji piece in slot 1, a ring
-// soul in bag 1 slot 0) whose soul fields are the input's bytes.
-void PlacePieces(const uint8_t* data, size_t size) {
-    if (!g_pItemMgr || !g_pItemMgr->GetContainer(3)) return;
-    const size_t n = std::min<size_t>(size, 37);
-    CItem* cap = g_pItemMgr->GetContainer(3)->SetAt(0, 2102, kItemBag, 1);
-    CItem* taiji = g_pItemMgr->GetContainer(3)->SetAt(1, 2120, kItemBag, 1);
-    CItem* ring = g_pItemMgr->GetContainer(1)->SetAt(0, 3810, kItemBag, 1);
-    for (CItem* item : {cap, taiji, ring})
-        if (item) std::memcpy(item->MutableAttribs() + itemattr::kSoulCount, data, n);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -94,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int id = kIds[data[0] % 5];
     // Queries 17-20 and 38-40 (bits 1-4 and 6-8 of the second byte's picture).
     s.queries.bits = static_cast<uint32_t>(data[1]) << 1;
-    PlacePieces(data + 2, size - 2);
+    PlaceSoulPieces(data + 2, size - 2);
     w.client->Dispatch(id, size > 2 ? data + 2 : nullptr, static_cast<int>(size - 2));
     ScriptHost& host = *w.data->scriptHost();
     for (const char* script : kScripts) (void)host.DoString(script);

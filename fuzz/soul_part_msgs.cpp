@@ -20,6 +20,7 @@
 #include "features/items/taiji_forge.h"
 #include "features/items/taiji_points.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/soul_pieces.h"
 #include "fuzz/world_msgs_common.h"
 #include "ui/script/script_host.h"
 #include "world/item/item_attr_layout.h"
@@ -75,19 +76,6 @@ std::vector<std::string> SoulScripts() {
     // The releases last: they close what the calls above left open.
     for (const soulparts::Member& m : soulparts::kMemberTable) out.push_back(std::string(m.names.release) + "()");
     return out;
-}
-
-// The bag pieces the soul dialogs and the forge take: a cap piece (bag 3
-// slot 0), a Taiji piece (slot 1) and a ring soul (bag 1 slot 0), whose
-// soul fields and holes are the input's bytes.
-void PlaceSoulPieces(const uint8_t* data, size_t size) {
-    if (!g_pItemMgr || !g_pItemMgr->GetContainer(3)) return;
-    const size_t n = std::min<size_t>(size, 37);
-    CItem* cap = g_pItemMgr->GetContainer(3)->SetAt(0, 2102, kItemBag, 1);
-    CItem* taiji = g_pItemMgr->GetContainer(3)->SetAt(1, 2120, kItemBag, 1);
-    CItem* ring = g_pItemMgr->GetContainer(1)->SetAt(0, 3810, kItemBag, 1);
-    for (CItem* item : {cap, taiji, ring})
-        if (item) std::memcpy(item->MutableAttribs() + itemattr::kSoulCount, data, n);
 }
 
 }  // namespace
