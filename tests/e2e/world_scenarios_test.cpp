@@ -184,8 +184,8 @@ protected:
         fs::remove(file, ec);
         // Each part is asked apart: one that fails is named, not the whole lost.
         Query("(function() local function try(f, ...) local ok, v = pcall(f, ...) return ok and tostring(v) or ('? ' .. tostring(v)) end "
-              "local shown = try(function() local _, kids = Win_GetChildren('UI.gameui') local t = {} "
-              "for _, p in ipairs(kids or {}) do if Win_IsVisible(p) then t[#t + 1] = p end end return table.concat(t, ' ') end) "
+              "local shown = try(function() local _, kids = Win_GetChildren('UI.gameui') local t = '' "
+              "for _, p in ipairs(kids or {}) do if Win_IsVisible(p) then t = t .. ' ' .. p end end return t end) "
               "local f = io.open('" + file.string() + "', 'w') if not f then return 0 end "
               "f:write('shown: ', shown, '; under the pointer: ', try(Win_GetMouseWgtPath), "
               "'; holding the mouse: ', try(Win_GetCapturePath)) f:close() return 1 end)()");
