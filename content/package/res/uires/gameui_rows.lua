@@ -3,7 +3,8 @@
 -- small map (shown with the shortcut bar), and the lists whose rows the game
 -- draws (each list's kind is its dragtype): the players and teams near by,
 -- the team, the chat partners, the tasks, the buddies, the mail and the
--- masters. RowListsRefresh sets each list's row count.
+-- masters, with the team's member cells and the pet. RowListsRefresh sets
+-- each list's row count.
 local page = "UI.gameui"
 local screen = UI.children.gameui
 local children = screen.children
@@ -41,7 +42,7 @@ children.selfhead = {
         exp = Bar(62, 36, { 150, 130, 30, 255 }),
         money = Custom(62, 50, 120, 14, 9),
         -- The server's countdown, while one runs.
-        countdown = Custom(182, 48, 56, 18, 55),
+        countdown = Custom(172, 48, 66, 18, 55),
     },
 }
 children.smallmap = {
@@ -111,6 +112,15 @@ for _, l in ipairs(lists) do
     rowChildren[l[1]] = List(l[3], l[4], l[5], l[6], l[2], l[7])
     if l[8] ~= "" then rowChildren[l[1] .. "_t"] = Caption(l[3], l[4] - 18, l[8]) end
 end
+-- The team's member cells (life bar and head) and the members' heads alone,
+-- drawn by the game while the player is in a team; the selected pet's
+-- icon and picture.
+for i = 0, 2 do
+    rowChildren["member" .. i] = Custom(256 + 66 * i, 262, 64, 48, 3, { buffervalue = { index = i } })
+    rowChildren["memberhead" .. i] = Custom(256 + 34 * i, 384, 32, 32, 39, { buffervalue = { index = i } })
+end
+rowChildren.peticon = Custom(362, 384, 32, 32, 15)
+rowChildren.pet = Custom(396, 380, 56, 56, 12)
 local rows = UiPanel(40, 80, 704, 440, "列表", rowChildren)
 rows.visible = 0
 rows.bkcolor = { 24, 32, 48, 255 }
