@@ -24,6 +24,15 @@ def draw(fill, stroke, shape):
     return ["-fill", fill, "-stroke", stroke, "-strokewidth", "1", "-draw", shape]
 
 
+def face(p, fill, edge, eyes, mouth):
+    """A 20x20 round face: eyes from row eyes[0] to eyes[1], a smile from row
+    mouth[0] to mouth[1]."""
+    return p.png(20, 20, [draw(fill, edge, "circle 10,10 10,1"),
+                          draw("#402000", "#402000", "rectangle 6,%d 8,%d" % eyes),
+                          draw("#402000", "#402000", "rectangle 12,%d 14,%d" % eyes),
+                          ["-fill", "none", "-stroke", "#402000", "-draw", "arc 5,%d 15,%d 0,180" % mouth]])
+
+
 def digit_frames(p, fill, edge):
     frames = []
     for d in DIGITS:
@@ -110,14 +119,8 @@ def main():
 
     # Emotes 01..10: faces, two frames each (eyes open and blinking).
     for i in range(1, 11):
-        frames = []
-        for f in range(2):
-            eye = "rectangle 6,8 8,%d" % (11 if f == 0 else 9)
-            eye2 = "rectangle 12,8 14,%d" % (11 if f == 0 else 9)
-            mouth = "arc 5,%d 15,%d 0,180" % (8 + i % 3, 14 + i % 3)
-            frames.append(p.png(20, 20, [draw("#ffd040", "#805000", "circle 10,10 10,1"), draw("#402000", "#402000", eye),
-                                         draw("#402000", "#402000", eye2), ["-fill", "none", "-stroke", "#402000", "-draw", mouth]]))
-        p.pack("res/biaoqing/%02d.gsa" % i, frames)
+        p.pack("res/biaoqing/%02d.gsa" % i,
+               [face(p, "#ffd040", "#805000", (8, 11 if f == 0 else 9), (8 + i % 3, 14 + i % 3)) for f in range(2)])
 
     # Numbered pictures of the chat (/P200 and /P201): a star and a heart.
     p.pack("res/texticon/200.gsa", [p.png(24, 24, [draw("#ffd030", "#805000", "polygon 12,1 15,9 23,9 17,14 19,22 12,17 5,22 7,14 1,9 9,9")])])
@@ -150,14 +153,8 @@ def main():
     # Over-head faces 01..17 (two frames), the talk bubble's frame and the
     # NPC talk background.
     for i in range(1, 18):
-        frames = []
-        for f in range(2):
-            mouth = "arc 5,%d 15,%d 0,180" % (9 + i % 4, 13 + i % 4 + f)
-            frames.append(p.png(20, 20, [draw("#ffe080", "#806000", "circle 10,10 10,1"),
-                                         draw("#402000", "#402000", "rectangle 6,7 8,9"),
-                                         draw("#402000", "#402000", "rectangle 12,7 14,9"),
-                                         ["-fill", "none", "-stroke", "#402000", "-draw", mouth]]))
-        p.pack("res/npcicon/face%02d.gsa" % i, frames)
+        p.pack("res/npcicon/face%02d.gsa" % i,
+               [face(p, "#ffe080", "#806000", (7, 9), (9 + i % 4, 13 + i % 4 + f)) for f in range(2)])
     p.pack("res/npcicon/paopao_01.gsa", [p.png(32, 32, [draw("#fffff0e0", "#404040", "roundrectangle 0,0 31,31 6,6")])])
     p.pack("res/npcicon/talkbk_01.gsa", [p.png(32, 32, [draw("#102030c0", "#80a0c0", "roundrectangle 0,0 31,31 4,4")])])
 
