@@ -182,6 +182,16 @@ function(yx_unoptimised target)
   endif()
 endfunction()
 
+# yx_client_checks_only(): code of this folder (tests, tools) is not the
+# client's, so the sanitizer tree keeps only the address checks for it. The
+# undefined-behaviour checks stay on every library the tests exercise; on
+# GoogleTest's assertion macros they doubled a test unit's compile time.
+macro(yx_client_checks_only)
+  if(YX_SANITIZE AND NOT YX_FUZZ)
+    add_compile_options(-fno-sanitize=undefined)
+  endif()
+endmacro()
+
 # Test programs whose sources cannot be compiled joined (see yx_test).
 set(YX_NO_UNITY_TESTS gfxmap_tests kestrix_tests net_tests netproto_tests uiclasses_tests uiwidget_tests
   world_golden_tests e2e_tests)
