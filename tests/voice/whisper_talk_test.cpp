@@ -153,7 +153,9 @@ TEST_F(WhisperTalkTest, DuplicateConnectAndTalkerCodes) {
         Tick();
         Tick();
         EXPECT_EQ(NoticesB().size(), c.notice ? 1u : 0u) << c.code;
-        if (c.notice && !NoticesB().empty()) EXPECT_EQ(NoticesB()[0], c.notice);
+        if (c.notice && !NoticesB().empty()) {
+            EXPECT_EQ(NoticesB()[0], c.notice);
+        }
         EXPECT_EQ(Whisper().FindTalkerByChannel(200) == nullptr, c.closes) << c.code;
     }
     EXPECT_EQ(Whisper().Count(), 0);
