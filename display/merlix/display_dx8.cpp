@@ -59,10 +59,13 @@ void CDisplayDX8::ReleaseAll() {
     surfaces_ = HandleTable<DX8Surface>();
     ReleaseFonts();
     textures_.ForEach([](int, DX8Texture& t) {
-        if (t.texture) t.texture->Release();
+        if (t.texture && t.page < 0) t.texture->Release();
         t.texture = nullptr;
     });
     textures_ = HandleTable<DX8Texture>();
+    for (Direct3DTexture8* page : pages_) page->Release();
+    pages_.clear();
+    shelves_.Clear();
     for (auto& cache : cellCaches_) *cache = GlyphCellCache(cache->CellEdge());
     ForgetCaches();
     dev_.Release();

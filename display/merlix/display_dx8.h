@@ -16,6 +16,7 @@
 #include "display/fonts/handle_table.h"
 #include "display/include/display.h"
 #include "display/merlix/d3d8/d3d8.h"
+#include "display/osprix/atlas_shelves.h"
 
 namespace merlix {
 
@@ -23,12 +24,16 @@ using d3d8::HRESULT;
 
 struct DX8Texture {
     int format = 0;  // image format 0, 1 or 2 asked for
-    d3d8::Direct3DTexture8* texture = nullptr;
-    int textureWidth = 0, textureHeight = 0;  // powers of two
+    d3d8::Direct3DTexture8* texture = nullptr;  // an atlas entry's: its page's
+    int textureWidth = 0, textureHeight = 0;  // powers of two; an atlas entry's own size
     int contentWidth = 0, contentHeight = 0;  // of the last upload
     float x = 0, y = 0;                       // the tile's place in its surface
     float u[4] = {}, v[4] = {};               // bottom-left, top-left, bottom-right, top-right
     bool live = false;
+    // An entry of an atlas page: the page and its place in it (inside a
+    // one-pixel border that repeats its edges); -1 for a texture of its own.
+    int page = -1;
+    int originX = 0, originY = 0;
 };
 
 struct DX8Surface {
@@ -142,7 +147,8 @@ public:
     void DrawTextFormat(int, int, int, unsigned, const char*, ...) override {}
 
     // --- textures (surfaces and glyphs) ---
-    int CreateTexture(int width, int height, int format);
+    // shared: a small picture may go into an atlas page.
+    int CreateTexture(int width, int height, int format, bool shared = false);
     bool Upload(int texture, int x, int y, int w, int h, const Image* image, int sx, int sy);
     void ReleaseTexture(int texture);
     void DrawTexturedRect(int x, int y, int w, int h, int sx, int sy, int sw, int sh, int texture, unsigned colour);
@@ -155,6 +161,7 @@ public:
     int CurrentFont() const { return currentFont_; }
     GlyphCellCache& CellCache(int i) { return *cellCaches_[i]; }
     bool Smooth() const { return smooth_; }
+    size_t AtlasPages() const { return pages_.size(); }
     int FilterChanges() const { return filterChanges_; }
 
     // Codes one text draws at most.
@@ -189,7 +196,11 @@ private:
     void Fade(unsigned colour, bool line, const std::function<void(unsigned)>& draw);
     void DrawPlain(d3d8::D3DPRIMITIVETYPE type, unsigned count, const void* vertices);
 
-    void BuildTiles(DX8Surface& surface, int width, int height, int format);
+    // shared: the surface is made from a picture (a small one goes into the
+    // atlas; blank surfaces keep textures of their own).
+    void BuildTiles(DX8Surface& surface, int width, int height, int format, bool shared = false);
+    bool PlaceInAtlas(int width, int height, int* page, int* x, int* y);
+    int MakeSurface(int width, int height, int format, bool fromImage);
     void UploadToSurface(DX8Surface& surface, const Image* image);
     void ReleaseTiles(DX8Surface& surface);
     void DropPending(DX8Surface& surface);
@@ -221,6 +232,9 @@ private:
     unsigned blendFlags_ = 0, blendColour_ = 0;
 
     HandleTable<DX8Texture> textures_;
+    // The atlas: 8-8-8-8 page textures and the places in them.
+    std::vector<d3d8::Direct3DTexture8*> pages_;
+    osprix::AtlasShelves shelves_{osprix::kAtlasEdge, osprix::kAtlasMaxPages};
     HandleTable<DX8Surface> surfaces_;
     // Cells of 12 (plain and second face), 14 (outlined 12), 16 and 26
     // (outlined 24): each outlined glyph keeps to a cell of its own size.

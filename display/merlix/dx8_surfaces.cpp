@@ -32,21 +32,59 @@ D3DFORMAT SourceFormat(int format) {
 }
 
 void SetCorners(DX8Texture& t) {
-    const float u = static_cast<float>(t.contentWidth) / static_cast<float>(t.textureWidth);
-    const float v = static_cast<float>(t.contentHeight) / static_cast<float>(t.textureHeight);
+    // Texture coordinates over the GL texture: an atlas entry's page, or the
+    // texture of its own.
+    const float uvW = static_cast<float>(t.page < 0 ? t.textureWidth : osprix::kAtlasEdge);
+    const float uvH = static_cast<float>(t.page < 0 ? t.textureHeight : osprix::kAtlasEdge);
+    const float u0 = static_cast<float>(t.originX) / uvW, v0 = static_cast<float>(t.originY) / uvH;
+    const float u1 = static_cast<float>(t.originX + t.contentWidth) / uvW;
+    const float v1 = static_cast<float>(t.originY + t.contentHeight) / uvH;
     // Bottom-left, top-left, bottom-right, top-right.
-    t.u[0] = 0, t.v[0] = v;
-    t.u[1] = 0, t.v[1] = 0;
-    t.u[2] = u, t.v[2] = v;
-    t.u[3] = u, t.v[3] = 0;
+    t.u[0] = u0, t.v[0] = v1;
+    t.u[1] = u0, t.v[1] = v0;
+    t.u[2] = u1, t.v[2] = v1;
+    t.u[3] = u1, t.v[3] = v0;
 }
 
 }  // namespace
 
 // ---- textures ----
 
-int CDisplayDX8::CreateTexture(int width, int height, int format) {
+bool CDisplayDX8::PlaceInAtlas(int width, int height, int* page, int* x, int* y) {
+    // Every picture is widened to 8-8-8-8 in the pages, so a run of pictures
+    // of any formats shares them.
+    if (!dev_.support8888) return false;
+    auto openPage = [&](int) {
+        Direct3DTexture8* texture = nullptr;
+        if (FAILED(dev_.device->CreateTexture(osprix::kAtlasEdge, osprix::kAtlasEdge, 1, 0, D3DFMT_A8R8G8B8,
+                                              D3DPOOL_MANAGED, &texture)))
+            return false;
+        pages_.push_back(texture);
+        return true;
+    };
+    return shelves_.Place(width, height, openPage, page, x, y);
+}
+
+int CDisplayDX8::CreateTexture(int width, int height, int format, bool shared) {
     if (!dev_.device || width <= 0 || height <= 0) return 0;
+    if (shared && format >= 0 && format <= 2 && width <= osprix::kAtlasLargestEntry &&
+        height <= osprix::kAtlasLargestEntry) {
+        int page = -1, x = 0, y = 0;
+        // With a border of one pixel all round.
+        if (PlaceInAtlas(width + 2, height + 2, &page, &x, &y)) {
+            auto record = std::make_unique<DX8Texture>();
+            record->format = format;
+            record->texture = pages_[static_cast<size_t>(page)];
+            record->page = page;
+            record->originX = x + 1;
+            record->originY = y + 1;
+            record->contentWidth = record->textureWidth = width;
+            record->contentHeight = record->textureHeight = height;
+            SetCorners(*record);
+            record->live = true;
+            return textures_.Add(std::move(record));
+        }
+    }
     D3DFORMAT made;
     switch (format) {
         case kImage1555:
@@ -92,11 +130,20 @@ bool CDisplayDX8::Upload(int texture, int x, int y, int w, int h, const Image* i
         return false;
     Direct3DSurface8* level = nullptr;
     if (FAILED(t->texture->GetSurfaceLevel(0, &level))) return false;
-    const RECT dest{x, y, x + w, y + h};
-    const RECT source{sx, sy, sx + w, sy + h};
-    const HRESULT hr = D3DXLoadSurfaceFromMemory(level, nullptr, &dest, ImagePixels(image), SourceFormat(image->format),
-                                                 static_cast<UINT>(image->pitch), nullptr, &source,
+    // An atlas entry's whole picture goes up with a border that repeats its
+    // edges, so a filtered draw reads its own edge, never the neighbour's.
+    Image* bordered = nullptr;
+    if (t->page >= 0 && x == 0 && y == 0 && sx == 0 && sy == 0 && w == t->textureWidth && h == t->textureHeight &&
+        image->width == w && image->height == h)
+        bordered = osprix::EdgeRepeatedCopy(image, 1);
+    const Image* from = bordered ? bordered : image;
+    const int b = bordered ? 1 : 0;
+    const RECT dest{t->originX + x - b, t->originY + y - b, t->originX + x + w + b, t->originY + y + h + b};
+    const RECT source{sx, sy, sx + w + 2 * b, sy + h + 2 * b};
+    const HRESULT hr = D3DXLoadSurfaceFromMemory(level, nullptr, &dest, ImagePixels(from), SourceFormat(from->format),
+                                                 static_cast<UINT>(from->pitch), nullptr, &source,
                                                  D3DX_FILTER_LINEAR | D3DX_FILTER_DITHER, 0);
+    DestroyImage(&bordered);
     level->Release();
     if (FAILED(hr)) return false;
     t->texture->AddDirtyRect(nullptr);
@@ -110,6 +157,12 @@ bool CDisplayDX8::Upload(int texture, int x, int y, int w, int h, const Image* i
 void CDisplayDX8::ReleaseTexture(int texture) {
     std::unique_ptr<DX8Texture> t = textures_.Take(texture);
     if (!t || !t->texture) return;
+    if (t->page >= 0) {
+        // The page's place is taken again once the page is empty; the device
+        // draws waiting quads before a page is written.
+        shelves_.Release(t->page);
+        return;
+    }
     if (boundTexture_ == t->texture) boundTexture_ = nullptr;
     t->texture->Release();
 }
@@ -133,7 +186,7 @@ void CDisplayDX8::DrawTexturedRect(int x, int y, int w, int h, int sx, int sy, i
 
 // ---- surfaces ----
 
-void CDisplayDX8::BuildTiles(DX8Surface& s, int width, int height, int format) {
+void CDisplayDX8::BuildTiles(DX8Surface& s, int width, int height, int format, bool shared) {
     ReleaseTiles(s);
     const int TW = dev_.tileWidth, TH = dev_.tileHeight;
     s.width = width;
@@ -144,7 +197,8 @@ void CDisplayDX8::BuildTiles(DX8Surface& s, int width, int height, int format) {
     s.tiles.assign(static_cast<size_t>(s.columns) * s.rows, 0);
     for (int i = 0; i < s.rows; ++i)
         for (int j = 0; j < s.columns; ++j) {
-            const int handle = CreateTexture(std::min(TW, width - j * TW), std::min(TH, height - i * TH), format);
+            const int handle = CreateTexture(std::min(TW, width - j * TW), std::min(TH, height - i * TH), format,
+                                             shared && s.columns * s.rows == 1);
             s.tiles[static_cast<size_t>(i) * s.columns + j] = handle;
             if (DX8Texture* t = textures_.Get(handle)) {
                 t->x = static_cast<float>(j * TW) + s.x;
@@ -186,23 +240,25 @@ void CDisplayDX8::UploadToSurface(DX8Surface& s, const Image* image) {
         }
 }
 
-int CDisplayDX8::CreateSurface(int width, int height, int format) {
+int CDisplayDX8::CreateSurface(int width, int height, int format) { return MakeSurface(width, height, format, false); }
+
+int CDisplayDX8::MakeSurface(int width, int height, int format, bool fromImage) {
     if (!dev_.device || width <= 0 || height <= 0) return 0;
     auto record = std::make_unique<DX8Surface>();
-    BuildTiles(*record, width, height, format);
+    BuildTiles(*record, width, height, format, fromImage);
     return surfaces_.Add(std::move(record));
 }
 
 int CDisplayDX8::CreateSurfaceFromImage(const Image* image) {
     if (!image) return 0;
-    const int handle = CreateSurface(image->width, image->height, image->format);
+    const int handle = MakeSurface(image->width, image->height, image->format, true);
     if (DX8Surface* s = surfaces_.Get(handle)) UploadToSurface(*s, image);
     return handle;
 }
 
 int CDisplayDX8::CreateDeferredSurface(Image* image) {
     if (!image) return 0;
-    const int handle = CreateSurface(image->width, image->height, image->format);
+    const int handle = MakeSurface(image->width, image->height, image->format, true);
     if (DX8Surface* s = surfaces_.Get(handle)) {
         s->pending = image;
         osprix::KeepImage(image);

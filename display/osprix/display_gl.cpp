@@ -32,14 +32,13 @@ namespace osprix {
 
 namespace {
 constexpr int kMaxFontListFonts = 7;
-// The display whose context was made last (tests reading the screen
-// themselves draw its waiting quads first).
-CDisplayGL* g_contextOwner = nullptr;
 // The screen type used when the program asks for one that does not exist.
 constexpr int kDefaultScreenType = 1;
 }  // namespace
 
 CDisplayGL::CDisplayGL(const std::string& folder) : folder_(folder) {
+    // The current colour is undefined after a draw from a colour array.
+    batch_.afterDraw = [this] { SetColour(colour_); };
     std::fill(std::begin(palette_), std::end(palette_), 0xFFFFFFFFu);
     cellCaches_[0] = std::make_unique<GlyphCellCache>(12);
     cellCaches_[1] = std::make_unique<GlyphCellCache>(14);
@@ -121,7 +120,6 @@ bool CDisplayGL::CreateContext() {
         displaylog::Error("Can't Create A GL Rendering Context. (%s)", SDL_GetError());
         return false;
     }
-    g_contextOwner = this;
     if (SDL_GL_MakeCurrent(window_, context_) != 0) {
         displaylog::Error("Can't Activate The GL Rendering Context. (%s)", SDL_GetError());
         return false;
@@ -206,9 +204,8 @@ void CDisplayGL::SetFixedState() {
 }
 
 void CDisplayGL::Shutdown() {
-    if (g_contextOwner == this) g_contextOwner = nullptr;
     if (!context_) {
-        batch_.clear();
+        batch_.Drop();
         outline_.reset();  // its lists went with the context
         window_ = nullptr;
         return;
@@ -326,12 +323,10 @@ void CDisplayGL::SetColour(unsigned c) {
 }
 
 void CDisplayGL::AddQuad(const float* x, const float* y, const float* u, const float* v, unsigned c) {
-    const uint8_t rgba[4] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
-                             static_cast<uint8_t>(c >> 24)};
+    BatchVertex* out = batch_.Append(4);
     for (int k = 0; k < 4; ++k) {
-        BatchVertex& out = batch_.emplace_back();
-        out.x = x[k], out.y = y[k], out.u = u[k], out.v = v[k];
-        std::memcpy(out.colour, rgba, 4);
+        out[k].x = x[k], out[k].y = y[k], out[k].u = u[k], out[k].v = v[k];
+        SetVertexColour(out[k], c);
     }
 }
 
@@ -342,23 +337,15 @@ void CDisplayGL::AddRect(float left, float top, float right, float bottom, unsig
 }
 
 void CDisplayGL::Flush() {
-    if (batch_.empty() || !context_) {
-        batch_.clear();
+    if (!context_) {
+        batch_.Drop();
         return;
     }
-    const BatchVertex* v = batch_.data();
-    Gl().VertexPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->x);
-    Gl().TexCoordPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->u);
-    Gl().ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(BatchVertex), v->colour);
-    Gl().DrawArrays(GL_QUADS, 0, static_cast<GLsizei>(batch_.size()));
-    batch_.clear();
-    ++batchDraws_;
-    // The current colour is undefined after a draw from a colour array.
-    SetColour(colour_);
+    batch_.Flush();
 }
 
 void FlushCurrentDraws() {
-    if (g_contextOwner) g_contextOwner->Flush();
+    if (QuadBatch* batch = QuadBatch::Current()) batch->Flush();
 }
 
 bool CDisplayGL::SetTextureFilter(bool linear) {

@@ -19,7 +19,9 @@
 #include "display/fonts/glyph_cell_cache.h"
 #include "display/fonts/handle_table.h"
 #include "display/include/display.h"
+#include "display/osprix/atlas_shelves.h"
 #include "display/osprix/gl_api.h"
+#include "display/osprix/quad_batch.h"
 
 struct SDL_Window;
 
@@ -42,25 +44,14 @@ struct GLTexture {
     // The GL texture's edges, for texture coordinates.
     int uvWidth() const { return page < 0 ? textureWidth : kAtlasEdge; }
     int uvHeight() const { return page < 0 ? textureHeight : kAtlasEdge; }
-    static constexpr int kAtlasEdge = 1024;
 };
 
 // A page of the sprite atlas: small pictures of every format share one
-// 8-8-8-8 texture, so a run of them is drawn in one call. Entries are packed on
-// shelves; a page whose entries are all released starts again empty.
+// 8-8-8-8 texture, so a run of them is drawn in one call. The places in the
+// pages are kept by AtlasShelves.
 struct AtlasPage {
     GLuint name = 0;
-    int format = 0;
     GLint filter = 0;
-    int live = 0;  // entries in use
-    int shelfX = 0, shelfY = 0, shelfHeight = 0;  // the open shelf
-};
-
-// A corner of a batched quad: screen position, texture coordinate, colour
-// (red, green, blue, alpha).
-struct BatchVertex {
-    float x, y, u, v;
-    uint8_t colour[4];
 };
 
 struct GLSurface {
@@ -179,7 +170,7 @@ public:
 
     // --- for the library's tests and benchmarks ---
     size_t AtlasPages() const { return pages_.size(); }
-    uint32_t BatchDraws() const { return batchDraws_; }
+    uint32_t BatchDraws() const { return batch_.Draws(); }
     int GlVersion() const { return glVersion_; }
     uint32_t FrameCount() const { return frame_; }
     GLTexture* Texture(int handle) { return textures_.Get(handle); }
@@ -214,7 +205,6 @@ private:
     // A quad of the batch: corners in drawing order, in the current state.
     void AddQuad(const float* x, const float* y, const float* u, const float* v, unsigned colour);
     void AddRect(float left, float top, float right, float bottom, unsigned colour);
-    bool PlaceInAtlas(int width, int height, int* page, int* x, int* y);
     void UploadToAtlas(GLTexture& texture, int x, int y, const Image* image);
     // Texel-aligned draws sample the nearest texel (the same picture as
     // linear filtering, at a fraction of the cost in a software renderer);
@@ -271,9 +261,9 @@ private:
     HandleTable<GLSurface> surfaces_;
     std::array<std::unique_ptr<GlyphCellCache>, 4> cellCaches_;
     unsigned colour_ = 0xFFFFFFFFu;  // the current draw colour
-    std::vector<BatchVertex> batch_;  // the frame's quads not yet drawn
-    uint32_t batchDraws_ = 0;
+    QuadBatch batch_{GL_QUADS};  // the frame's quads not yet drawn
     std::vector<AtlasPage> pages_;
+    AtlasShelves shelves_{kAtlasEdge, kAtlasMaxPages};
 };
 
 // Draws what the display whose context is current still holds in its batch

@@ -17,10 +17,6 @@ namespace osprix {
 namespace {
 
 constexpr int kMaxTextureEdge = 1024;
-// Pictures up to this edge share atlas pages.
-constexpr int kAtlasLargestEntry = 256;
-// Pages at most (4 MB each); pictures beyond them get textures of their own.
-constexpr size_t kAtlasMaxPages = 24;
 
 struct TextureFormat {
     GLint internal;
@@ -64,62 +60,30 @@ int NextPowerOfTwo(int n) {
 
 // ---- textures ----
 
-bool CDisplayGL::PlaceInAtlas(int width, int height, int* page, int* x, int* y) {
-    constexpr int E = GLTexture::kAtlasEdge;
-    auto place = [&](AtlasPage& p) {
-        if (width > E || height > E) return false;
-        if (p.shelfX + width > E || height > p.shelfHeight) {
-            if (p.shelfX == 0) {
-                // The open shelf is still empty: it takes this height.
-                if (p.shelfY + height > E) return false;
-                p.shelfHeight = height;
-            } else {
-                const int top = p.shelfY + p.shelfHeight;
-                if (top + height > E) return false;
-                p.shelfY = top;
-                p.shelfX = 0;
-                p.shelfHeight = height;
-            }
-        }
-        *x = p.shelfX;
-        *y = p.shelfY;
-        p.shelfX += width;
-        ++p.live;
-        return true;
-    };
-    // Every picture is widened to 8-8-8-8 in the pages, so a run of pictures
-    // of any formats shares them.
-    for (size_t i = 0; i < pages_.size(); ++i) {
-        if (place(pages_[i])) {
-            *page = static_cast<int>(i);
-            return true;
-        }
-    }
-    if (pages_.size() >= kAtlasMaxPages) return false;
-    AtlasPage p;
-    p.format = kImage8888;
-    Gl().GenTextures(1, &p.name);
-    if (p.name == 0) return false;
-    BindTexture(p.name);
-    const TextureFormat f = FormatOf(p.format);
-    Gl().TexImage2D(GL_TEXTURE_2D, 0, f.internal, E, E, 0, GL_BGRA, f.type, nullptr);
-    p.filter = GL_NEAREST;
-    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, p.filter);
-    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, p.filter);
-    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    pages_.push_back(p);
-    *page = static_cast<int>(pages_.size() - 1);
-    return place(pages_.back());
-}
-
 int CDisplayGL::CreateTexture(int width, int height, int format, bool shared) {
     if (!context_) return 0;
     if (format < 0 || format > 2 || width < 0 || height < 0) return 0;
     if (shared && width > 0 && height > 0 && width <= kAtlasLargestEntry && height <= kAtlasLargestEntry) {
         int page = -1, x = 0, y = 0;
+        // Every picture is widened to 8-8-8-8 in the pages, so a run of
+        // pictures of any formats shares them.
+        auto openPage = [&](int) {
+            AtlasPage p;
+            Gl().GenTextures(1, &p.name);
+            if (p.name == 0) return false;
+            BindTexture(p.name);
+            const TextureFormat f = FormatOf(kImage8888);
+            Gl().TexImage2D(GL_TEXTURE_2D, 0, f.internal, kAtlasEdge, kAtlasEdge, 0, GL_BGRA, f.type, nullptr);
+            p.filter = GL_NEAREST;
+            Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, p.filter);
+            Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, p.filter);
+            Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            pages_.push_back(p);
+            return true;
+        };
         // With a border of one pixel all round.
-        if (PlaceInAtlas(width + 2, height + 2, &page, &x, &y)) {
+        if (shelves_.Place(width + 2, height + 2, openPage, &page, &x, &y)) {
             auto record = std::make_unique<GLTexture>();
             record->name = pages_[page].name;
             record->page = page;
@@ -187,17 +151,19 @@ void CDisplayGL::UploadToAtlas(GLTexture& t, int x, int y, const Image* image) {
     // repeats its edges, so a filtered draw reads its own edge, never the
     // neighbour's.
     const bool whole = x == 0 && y == 0 && image->width == t.textureWidth && image->height == t.textureHeight;
+    Image* bordered = whole ? EdgeRepeatedCopy(image, 1) : nullptr;
+    if (whole && !bordered) return;
+    const Image* src = bordered ? bordered : image;
     const int b = whole ? 1 : 0;
-    const int bpp = ImageBytesPerPixel(image->format);
-    const int w = image->width, h = image->height, W = w + 2 * b, H = h + 2 * b;
+    const int bpp = ImageBytesPerPixel(src->format);
+    const int W = src->width, H = src->height;
     std::vector<uint8_t> wide(static_cast<size_t>(W) * H * 4);
-    const uint8_t* src = ImagePixels(image);
     for (int row = 0; row < H; ++row) {
-        const uint8_t* line = src + static_cast<size_t>(std::clamp(row - b, 0, h - 1)) * image->pitch;
+        const uint8_t* line = ImagePixels(src) + static_cast<size_t>(row) * src->pitch;
         uint8_t* out = wide.data() + static_cast<size_t>(row) * W * 4;
-        for (int col = 0; col < W; ++col)
-            WidenTexel(image->format, line + static_cast<size_t>(std::clamp(col - b, 0, w - 1)) * bpp, out + col * 4);
+        for (int col = 0; col < W; ++col) WidenTexel(src->format, line + static_cast<size_t>(col) * bpp, out + col * 4);
     }
+    DestroyImage(&bordered);
     Gl().TexSubImage2D(GL_TEXTURE_2D, 0, t.originX + x - b, t.originY + y - b, W, H, GL_BGRA,
                        FormatOf(kImage8888).type, wide.data());
 }
@@ -208,8 +174,7 @@ void CDisplayGL::DeleteTexture(int texture) {
     if (t->page >= 0) {
         // The page's place is taken again only once the page is empty; an
         // upload draws the waiting quads before it writes.
-        AtlasPage& p = pages_[t->page];
-        if (--p.live == 0) p.shelfX = p.shelfY = p.shelfHeight = 0;
+        shelves_.Release(t->page);
         return;
     }
     if (context_) {
@@ -227,8 +192,9 @@ void CDisplayGL::DeleteAllTextures() {
         });
         for (const AtlasPage& p : pages_) Gl().DeleteTextures(1, &p.name);
     }
-    batch_.clear();
+    batch_.Drop();
     pages_.clear();
+    shelves_.Clear();
     textures_ = HandleTable<GLTexture>();
     boundTexture_ = -1;
     // Surfaces keep size and format; their tiles are made again when next

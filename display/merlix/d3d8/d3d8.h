@@ -14,8 +14,12 @@
 // - line lists and strips are runs of points by the 2D display's line rule,
 //   each segment without its last pixel;
 // - the viewport is a scissor: pre-transformed positions never move;
-// - a stage with no texture bound reads as disabled (the diffuse colour).
+// - a stage with no texture bound reads as disabled (the diffuse colour);
+// - quads (strips of two triangles) wait in a batch and go to GL in one
+//   call a run, until a state, a texture's pixels or the target change.
 #include <cstdint>
+
+#include "display/osprix/quad_batch.h"
 
 namespace d3d8 {
 
@@ -278,6 +282,8 @@ public:
     // D3DERR_DEVICENOTRESET.
     void SetCooperativeLevelForTest(HRESULT level) { level_ = level; }
     bool InScene() const { return inScene_; }
+    // Draw calls made for batched quads so far.
+    uint32_t BatchDraws() const { return batch_.Draws(); }
     bool UsesClipControl() const { return clipControl_; }
     Direct3DTexture8* BoundTexture() const { return texture_; }
     DWORD VertexFormat() const { return fvf_; }
@@ -298,6 +304,12 @@ private:
     // Before a draw: texturing, the stage-0 combiner and the bound texture's
     // sampler; false when the stage draws untextured.
     bool ApplyStage(bool vertexHasTexture);
+    // Draws the quads waiting in the batch: before every GL state change,
+    // every draw that is not a batched quad, every texture write or delete,
+    // clear and present.
+    void Flush();
+    // A strip of two triangles as a batched quad (the strip's diagonal kept).
+    void AddStrip(const uint8_t* vertices, UINT stride, bool diffuse, bool textured, int uvAt);
     void Pixel(float x, float y, DWORD colour);
     void LineRun(const uint8_t* a, const uint8_t* b, bool colours);
     friend class Direct3DTexture8;
@@ -326,6 +338,8 @@ private:
     int glCombine_[6] = {-1, -1, -1, -1, -1, -1};
     int64_t glFactor_ = -1;
     int glBlendOn_ = -1, glSrc_ = -1, glDst_ = -1, glOp_ = -1;
+    // Quads of one state not drawn yet, as triangles.
+    osprix::QuadBatch batch_{GL_TRIANGLES};
 };
 
 // The object devices are made from.

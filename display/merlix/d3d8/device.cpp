@@ -214,12 +214,18 @@ bool Direct3DDevice8::Create(void* window, const D3DPRESENT_PARAMETERS& params) 
     Gl().Disable(GL_LIGHTING);
     Gl().ShadeModel(GL_SMOOTH);
     Gl().Enable(GL_SCISSOR_TEST);
+    // Batched quads are drawn from client arrays; the other primitives go
+    // vertex by vertex, which the arrays do not touch.
+    Gl().EnableClientState(GL_VERTEX_ARRAY);
+    Gl().EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    Gl().EnableClientState(GL_COLOR_ARRAY);
     Gl().GetError();
     SetDefaults();
     return true;
 }
 
 Direct3DDevice8::~Direct3DDevice8() {
+    batch_.Drop();
     // Textures still held by their owners outlive the context: their GL
     // objects go with it.
     if (context_) {
@@ -276,6 +282,7 @@ void Direct3DDevice8::SetDefaults() {
 // buffer of the window's drawable.
 void Direct3DDevice8::ApplyMapping() {
     if (!context_) return;
+    Flush();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
     drawableW_ = w, drawableH_ = h;
@@ -306,6 +313,7 @@ void Direct3DDevice8::FollowDrawable() {
 
 void Direct3DDevice8::ApplyScissor() {
     if (!context_) return;
+    Flush();
     // The drawable's height as the mapping last saw it.
     const GLint top = drawableH_ - static_cast<GLint>(params_.BackBufferHeight);
     Gl().Scissor(static_cast<GLint>(viewport_.X),
@@ -319,6 +327,7 @@ HRESULT Direct3DDevice8::Reset(D3DPRESENT_PARAMETERS* params) {
     if (!params || params->BackBufferWidth == 0 || params->BackBufferHeight == 0) return D3DERR_INVALIDCALL;
     if (level_ == D3DERR_DEVICELOST) return D3DERR_DEVICELOST;
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), context_);
+    Flush();
     params_ = *params;
     level_ = D3D_OK;
     inScene_ = false;
@@ -362,6 +371,7 @@ HRESULT Direct3DDevice8::EndScene() {
 
 HRESULT Direct3DDevice8::Present(const RECT*, const RECT*, void*, const void*) {
     if (level_ != D3D_OK) return D3DERR_DEVICELOST;
+    Flush();
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
     drawableFollowed_ = false;
     return D3D_OK;
@@ -370,6 +380,7 @@ HRESULT Direct3DDevice8::Present(const RECT*, const RECT*, void*, const void*) {
 HRESULT Direct3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float, DWORD) {
     if (!(flags & D3DCLEAR_TARGET)) return D3D_OK;
     FollowDrawable();
+    Flush();
     Gl().ClearColor(((colour >> 16) & 255) / 255.0f, ((colour >> 8) & 255) / 255.0f, (colour & 255) / 255.0f,
                     (colour >> 24) / 255.0f);
     if (count == 0 || !rects) {
@@ -478,6 +489,8 @@ HRESULT Direct3DDevice8::CreateTexture(UINT width, UINT height, UINT levels, DWO
     if (width == 0 || height == 0 || levels > 1 || width > caps.MaxTextureWidth || height > caps.MaxTextureHeight)
         return D3DERR_INVALIDCALL;
     if (!Supported(format)) return D3DERR_INVALIDCALL;
+    // The new texture is bound to be made: waiting quads draw first.
+    Flush();
     GLuint name = 0;
     Gl().GenTextures(1, &name);
     if (name == 0) return E_OUTOFMEMORY;
@@ -499,6 +512,8 @@ HRESULT Direct3DDevice8::CreateTexture(UINT width, UINT height, UINT levels, DWO
 }
 
 void Direct3DDevice8::Forget(Direct3DTexture8* texture) {
+    // Quads waiting may still read the texture about to be deleted.
+    Flush();
     if (texture_ == texture) texture_ = nullptr;
     if (glBound_ == static_cast<int64_t>(texture->name_)) glBound_ = -1;
 }
@@ -555,6 +570,7 @@ unsigned long Direct3DSurface8::Release() {
 void Direct3DDevice8::ApplyBlend() {
     const int on = renderStates_[D3DRS_ALPHABLENDENABLE] ? 1 : 0;
     if (on != glBlendOn_) {
+        Flush();
         glBlendOn_ = on;
         if (on) Gl().Enable(GL_BLEND);
         else Gl().Disable(GL_BLEND);
@@ -563,6 +579,7 @@ void Direct3DDevice8::ApplyBlend() {
     const int src = static_cast<int>(BlendFactor(renderStates_[D3DRS_SRCBLEND]));
     const int dst = static_cast<int>(BlendFactor(renderStates_[D3DRS_DESTBLEND]));
     if (src != glSrc_ || dst != glDst_) {
+        Flush();
         glSrc_ = src, glDst_ = dst;
         Gl().BlendFunc(static_cast<GLenum>(src), static_cast<GLenum>(dst));
     }
@@ -571,6 +588,7 @@ void Direct3DDevice8::ApplyBlend() {
     const int op = renderStates_[D3DRS_BLENDOP] == D3DBLENDOP_REVSUBTRACT ? 0x800B /* GL_FUNC_REVERSE_SUBTRACT */
                                                                          : 0x8006 /* GL_FUNC_ADD */;
     if (op != glOp_) {
+        Flush();
         glOp_ = op;
         Gl().BlendEquation(static_cast<GLenum>(op));
     }
@@ -580,6 +598,7 @@ bool Direct3DDevice8::ApplyStage(bool vertexHasTexture) {
     // A stage without a texture reads as disabled: the diffuse colour.
     const bool textured = vertexHasTexture && texture_ && texture_->name_ && stageStates_[D3DTSS_COLOROP] != D3DTOP_DISABLE;
     if (glTexturing_ != static_cast<int>(textured)) {
+        Flush();
         glTexturing_ = textured;
         if (textured) Gl().Enable(GL_TEXTURE_2D);
         else Gl().Disable(GL_TEXTURE_2D);
@@ -587,6 +606,7 @@ bool Direct3DDevice8::ApplyStage(bool vertexHasTexture) {
     if (!textured) return false;
     Direct3DTexture8& t = *texture_;
     if (glBound_ != static_cast<int64_t>(t.name_)) {
+        Flush();
         glBound_ = t.name_;
         Gl().BindTexture(GL_TEXTURE_2D, t.name_);
     }
@@ -594,6 +614,7 @@ bool Direct3DDevice8::ApplyStage(bool vertexHasTexture) {
     // the stage draws.
     const int minF = Filter(stageStates_[D3DTSS_MINFILTER]), magF = Filter(stageStates_[D3DTSS_MAGFILTER]);
     const int s = Address(stageStates_[D3DTSS_ADDRESSU]), tt = Address(stageStates_[D3DTSS_ADDRESSV]);
+    if (t.minFilter_ != minF || t.magFilter_ != magF || t.wrapS_ != s || t.wrapT_ != tt) Flush();
     if (t.minFilter_ != minF) Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.minFilter_ = minF);
     if (t.magFilter_ != magF) Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.magFilter_ = magF);
     if (t.wrapS_ != s) Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t.wrapS_ = s);
@@ -610,6 +631,7 @@ bool Direct3DDevice8::ApplyStage(bool vertexHasTexture) {
     int want[6];
     op(stageStates_[D3DTSS_COLOROP], stageStates_[D3DTSS_COLORARG1], stageStates_[D3DTSS_COLORARG2], want);
     op(stageStates_[D3DTSS_ALPHAOP], stageStates_[D3DTSS_ALPHAARG1], stageStates_[D3DTSS_ALPHAARG2], want + 3);
+    if (!std::equal(want, want + 6, glCombine_)) Flush();
     if (glCombine_[0] < 0) Gl().TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     static constexpr GLenum kNames[6] = {GL_COMBINE_RGB, GL_SOURCE0_RGB, GL_SOURCE1_RGB,
                                          GL_COMBINE_ALPHA, GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA};
@@ -617,6 +639,7 @@ bool Direct3DDevice8::ApplyStage(bool vertexHasTexture) {
         if (glCombine_[i] != want[i]) Gl().TexEnvi(GL_TEXTURE_ENV, kNames[i], glCombine_[i] = want[i]);
     const DWORD factor = renderStates_[D3DRS_TEXTUREFACTOR];
     if (glFactor_ != static_cast<int64_t>(factor)) {
+        Flush();
         glFactor_ = factor;
         const GLfloat c[4] = {((factor >> 16) & 255) / 255.0f, ((factor >> 8) & 255) / 255.0f, (factor & 255) / 255.0f,
                               (factor >> 24) / 255.0f};
@@ -679,7 +702,12 @@ HRESULT Direct3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, cons
     const auto* p = static_cast<const uint8_t*>(vertices);
     const int uvAt = diffuse ? 20 : 16;
     ApplyBlend();
-    const bool textured = ApplyStage(hasTexture) ;
+    const bool textured = ApplyStage(hasTexture);
+    if (type == D3DPT_TRIANGLESTRIP && count == 2) {
+        AddStrip(p, stride, diffuse, textured, uvAt);
+        return D3D_OK;
+    }
+    Flush();
     const float bias = clipControl_ ? 0.0f : kTieBias;
     if (type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) {
         Gl().Begin(GL_POINTS);
@@ -707,6 +735,30 @@ HRESULT Direct3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, cons
     }
     Gl().End();
     return D3D_OK;
+}
+
+void Direct3DDevice8::Flush() {
+    if (context_) batch_.Flush();
+    else batch_.Drop();
+}
+
+void Direct3DDevice8::AddStrip(const uint8_t* p, UINT stride, bool diffuse, bool textured, int uvAt) {
+    const float bias = clipControl_ ? 0.0f : kTieBias;
+    osprix::BatchVertex corners[4];
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t* v = p + static_cast<size_t>(i) * stride;
+        osprix::BatchVertex& c = corners[i];
+        c.x = F(v, 0) - bias;
+        c.y = F(v, 1) - bias;
+        c.u = textured ? F(v + uvAt, 0) : 0.0f;
+        c.v = textured ? F(v + uvAt, 1) : 0.0f;
+        // Without a diffuse colour D3D reads white.
+        osprix::SetVertexColour(c, diffuse ? D(v, 16) : 0xFFFFFFFFu);
+    }
+    // The strip's two triangles: corners 0, 1, 2 and 1, 2, 3.
+    osprix::BatchVertex* out = batch_.Append(6);
+    static constexpr int kOrder[6] = {0, 1, 2, 1, 2, 3};
+    for (int i = 0; i < 6; ++i) out[i] = corners[kOrder[i]];
 }
 
 // ---- D3DX ----
@@ -805,6 +857,8 @@ HRESULT D3DXLoadSurfaceFromMemory(Direct3DSurface8* dest, const void*, const REC
 
 void Direct3DDevice8::UploadBound(Direct3DTexture8& t, int x, int y, int w, int h, unsigned type, const void* pixels,
                                   int rowLength) {
+    // Quads waiting may show what is about to be replaced.
+    Flush();
     if (glBound_ != static_cast<int64_t>(t.name_)) {
         glBound_ = t.name_;
         Gl().BindTexture(GL_TEXTURE_2D, t.name_);

@@ -68,6 +68,19 @@ protected:
             for (int i = x; i < x + w; ++i) s.insert({i, j});
         return s;
     }
+    // Every texel of a texture one colour.
+    static void Load(Direct3DTexture8* t, uint32_t argb) {
+        D3DSURFACE_DESC desc{};
+        t->GetLevelDesc(0, &desc);
+        const std::vector<uint32_t> texels(static_cast<size_t>(desc.Width) * desc.Height, argb);
+        Direct3DSurface8* level = nullptr;
+        ASSERT_EQ(t->GetSurfaceLevel(0, &level), D3D_OK);
+        const RECT r{0, 0, static_cast<int32_t>(desc.Width), static_cast<int32_t>(desc.Height)};
+        EXPECT_EQ(D3DXLoadSurfaceFromMemory(level, nullptr, &r, texels.data(), D3DFMT_A8R8G8B8, desc.Width * 4, nullptr,
+                                            &r, D3DX_FILTER_NONE, 0),
+                  D3D_OK);
+        level->Release();
+    }
     Direct3D8* d3d = nullptr;
     Direct3DDevice8* device = nullptr;
 };
@@ -264,6 +277,54 @@ TEST_F(StageColour, FactorSelectsAndModulatesAndAnUnboundStageDrawsDiffuse) {
         const uint32_t got = Draw(c.texel, c.factor, c.colourOp, c.alphaOp, c.bind);
         EXPECT_TRUE(near(got, c.want)) << c.name << ": " << std::hex << got;
     }
+}
+
+// Quads of one state wait and go in one draw; a state change, a write to a
+// texture and a texture's release draw what waits first, so every quad shows
+// what its texture held when it was drawn.
+TEST_F(Device, QuadsOfOneStateAreOneDrawAndSeeTheirTextureAsItWas) {
+    Make();
+    auto texture = [&](uint32_t argb) {
+        Direct3DTexture8* t = nullptr;
+        EXPECT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+        Load(t, argb);
+        return t;
+    };
+    auto sprite = [&](float x, float y) {
+        const Textured v[4] = {{x - 0.5f, y + 1.5f, 1, 1, 0, 1}, {x - 0.5f, y - 0.5f, 1, 1, 0, 0},
+                               {x + 1.5f, y + 1.5f, 1, 1, 1, 1}, {x + 1.5f, y - 0.5f, 1, 1, 1, 0}};
+        device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Textured)), D3D_OK);
+    };
+    Direct3DTexture8* red = texture(0xFFFF0000u);
+    Direct3DTexture8* green = texture(0xFF00FF00u);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTexture(0, red);
+    sprite(0, 0);  // sets the stage up
+    ReadBack(kW, kH);
+    const uint32_t before = device->BatchDraws();
+    for (int i = 1; i < 4; ++i) sprite(4.0f * i, 0);
+    EXPECT_EQ(device->BatchDraws(), before) << "waiting";
+    Load(red, 0xFF0000FFu);  // red turns blue: the three drawn so far stay red
+    EXPECT_EQ(device->BatchDraws(), before + 1);
+    sprite(16, 0);
+    device->SetTexture(0, green);
+    sprite(20, 0);  // another texture: the blue quad went first
+    EXPECT_EQ(device->BatchDraws(), before + 2);
+    Fill(24, 0, 26, 2, 0xFFFFFFFF);  // untextured: the green quad went first
+    EXPECT_EQ(device->BatchDraws(), before + 3);
+    device->SetTexture(0, nullptr);
+    green->Release();  // a texture going draws what waits first
+    EXPECT_EQ(device->BatchDraws(), before + 4);
+    const auto px = ReadBack(kW, kH);
+    const uint32_t want[7] = {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0x0000FF, 0x00FF00, 0xFFFFFF};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(px[4 * i], want[i]) << i;
+        EXPECT_EQ(px[kW + 4 * i + 1], want[i]) << i;
+        EXPECT_EQ(px[4 * i + 2], 0u) << i;
+    }
+    red->Release();
 }
 
 TEST_F(Device, FormatAndSizeAnswers) {

@@ -560,6 +560,97 @@ TEST_F(MerlixDisplay, OutlinedLargeTextBesideItsNeighbours) {
     EXPECT_EQ(bad, 0);
 }
 
+// Small pictures share atlas pages, so a run of them is one draw; big
+// pictures and blank surfaces keep textures of their own.
+TEST_F(MerlixDisplay, SmallPicturesShareAnAtlasPageAndARunOfThemIsOneDraw) {
+    TestDisplay d(0);
+    const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    std::vector<int> surfaces;
+    for (uint32_t c : colours) {
+        ImageHolder image = Solid(8, 8, c);
+        surfaces.push_back(d->CreateSurfaceFromImage(image.image));
+    }
+    // A picture of another format shares the page too (widened to 8-8-8-8).
+    ImageHolder other(6, 6, kImage1555);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) other.Set16(x, y, 0xFC00);  // opaque red
+    surfaces.push_back(d->CreateDeferredSurface(other.image));
+    const DX8Texture* first = d->Texture(d->Surface(surfaces[0])->tiles.at(0));
+    ASSERT_NE(first, nullptr);
+    for (int s : surfaces) {
+        const DX8Texture* t = d->Texture(d->Surface(s)->tiles.at(0));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->page, 0);
+        EXPECT_EQ(t->texture, first->texture);
+    }
+    ImageHolder big = Solid(300, 40, 0xFFFFFFFF);
+    EXPECT_EQ(d->Texture(d->Surface(d->CreateSurfaceFromImage(big.image))->tiles.at(0))->page, -1);
+    EXPECT_EQ(d->Texture(d->Surface(d->CreateSurface(8, 8, kImage8888))->tiles.at(0))->page, -1);
+    EXPECT_EQ(d->AtlasPages(), 1u);
+
+    // The kept picture goes up at its first draw (a write to the page draws
+    // what waits first), so it is drawn once before the counted run.
+    d->DrawSurface(0, 0, surfaces[3], 0, kNoTint);
+    d->Clear(0);
+    ReadBack(kW, kH);
+    const uint32_t before = d->Device()->BatchDraws();
+    for (int i = 0; i < 4; ++i) d->DrawSurface(10 * i, 0, surfaces[static_cast<size_t>(i)], 0, kNoTint);
+    d->FillRect(0, 20, 4, 4, 0xFFFFFFFF);  // untextured: a draw of its own
+    const auto px = ReadBack(kW, kH);
+    EXPECT_EQ(d->Device()->BatchDraws() - before, 2u);
+    for (int i = 0; i < 4; ++i) {
+        const int w = i < 3 ? 8 : 6;
+        const uint32_t want = i < 3 ? colours[i] & 0xFFFFFF : 0xFF0000u;
+        EXPECT_EQ(At(px, 10 * i, 0), want) << i;
+        EXPECT_EQ(At(px, 10 * i + w - 1, w - 1), want) << i;
+        EXPECT_EQ(At(px, 10 * i + w, 0), 0u) << i;  // nothing beside the picture
+        EXPECT_EQ(At(px, 10 * i, w), 0u) << i;      // nor below it
+    }
+    EXPECT_EQ(At(px, 0, 20), 0xFFFFFFu);
+    d->Present();
+}
+
+// Scaled and smoothed, a picture's edge is its own: the page holds a border
+// that repeats it, not the neighbour's first column.
+TEST_F(MerlixDisplay, AFilteredAtlasDrawReadsItsOwnEdgeNotTheNeighbours) {
+    TestDisplay d(0);
+    ImageHolder red = Solid(4, 4, 0xFFFF0000u), blue = Solid(4, 4, 0xFF0000FFu);
+    const int sRed = d->CreateSurfaceFromImage(red.image), sBlue = d->CreateSurfaceFromImage(blue.image);
+    ASSERT_EQ(d->Texture(d->Surface(sRed)->tiles[0])->page, 0);
+    ASSERT_EQ(d->Texture(d->Surface(sBlue)->tiles[0])->page, 0);
+    d->SetTextureFilter(true);
+    d->SetScale(8, 8);
+    for (unsigned flags : {unsigned(kDrawScaled), unsigned(kDrawScaled | kDrawMirror)}) {
+        d->Clear(0);
+        d->DrawSurface(8, 8, sRed, flags, kNoTint);
+        // The corners half a pixel before the picture, scaled: 4..35.
+        const auto px = ReadBack(kW, kH);
+        for (int y = 4; y < 36; ++y)
+            for (int x = 4; x < 36; ++x) ASSERT_EQ(At(px, x, y), 0xFF0000u) << flags << " at " << x << "," << y;
+    }
+    d->SetScale(1, 1);
+    d->Present();
+}
+
+// A page whose pictures are all released is filled again from its corner; a
+// full one gets a neighbour.
+TEST_F(MerlixDisplay, AnEmptiedAtlasPageIsFilledAgain) {
+    TestDisplay d(0);
+    ImageHolder tall(250, 250, kImage1555);
+    std::vector<int> surfaces;
+    // Four 252 x 252 places in a row of a 1024 page, four rows: 16 a page.
+    for (int i = 0; i < 16; ++i) surfaces.push_back(d->CreateSurfaceFromImage(tall.image));
+    EXPECT_EQ(d->AtlasPages(), 1u);
+    const int seventeenth = d->CreateSurfaceFromImage(tall.image);
+    EXPECT_EQ(d->AtlasPages(), 2u);
+    EXPECT_EQ(d->Texture(d->Surface(seventeenth)->tiles[0])->page, 1);
+    for (int s : surfaces) d->ReleaseSurface(s);
+    const DX8Texture* t = d->Texture(d->Surface(d->CreateSurfaceFromImage(tall.image))->tiles[0]);
+    EXPECT_EQ(t->page, 0);
+    EXPECT_EQ(t->originX, 1);
+    EXPECT_EQ(t->originY, 1);
+}
+
 TEST(MerlixLibrary, ExportsTheFactoriesAndImageFunctionsOnly) {
     platform::DynamicLibrary lib;
     ASSERT_TRUE(lib.Open((displaytest::GameDir() / "Merlix.so").string())) << lib.Error();

@@ -3,7 +3,9 @@
 // paths and the fault cases of the interface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -303,6 +305,34 @@ TEST(OsprixAtlas, AFilteredDrawReadsItsOwnEdgeNotTheNeighbours) {
     }
     d->SetScale(1, 1);
     d->Present();
+}
+
+// The bordered copy both GL libraries put in their atlas pages: each border
+// pixel repeats the nearest edge pixel, in any format.
+TEST(OsprixAtlas, EdgeRepeatedCopyRepeatsTheNearestEdgePixel) {
+    for (int format : {kImage1555, kImage4444, kImage8888}) {
+        ImageHolder im(3, 2, format);
+        const int bpp = ImageBytesPerPixel(format);
+        for (int i = 0; i < 3 * 2 * bpp; ++i) ImagePixels(im.image)[i] = static_cast<uint8_t>(i + 1);
+        Image* copy = EdgeRepeatedCopy(im.image, 2);
+        ASSERT_NE(copy, nullptr) << format;
+        EXPECT_EQ(copy->width, 7);
+        EXPECT_EQ(copy->height, 6);
+        EXPECT_EQ(copy->format, format);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 7; ++x) {
+                const int sx = std::clamp(x - 2, 0, 2), sy = std::clamp(y - 2, 0, 1);
+                EXPECT_EQ(std::memcmp(ImagePixels(copy) + y * copy->pitch + x * bpp,
+                                      ImagePixels(im.image) + sy * im.image->pitch + sx * bpp, bpp),
+                          0)
+                    << format << " at " << x << "," << y;
+            }
+        DestroyImage(&copy);
+    }
+    ImageHolder empty(1, 1, kImage8888);
+    empty.image->width = 0;
+    EXPECT_EQ(EdgeRepeatedCopy(empty.image, 1), nullptr);
+    EXPECT_EQ(EdgeRepeatedCopy(nullptr, 1), nullptr);
 }
 
 TEST(OsprixAtlas, AnEmptiedPageIsFilledAgainAndAFullOneGetsANeighbour) {

@@ -1,0 +1,56 @@
+#pragma once
+// Places of small pictures in square atlas pages, packed on shelves: a row
+// of entries as tall as its first, the next shelf below it. An entry is
+// never moved; a page starts again empty once all its entries are given
+// back. Only the places: each library keeps the page textures itself.
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "display/include/image.h"
+
+namespace osprix {
+
+// The sprite atlases of the GL libraries: pictures up to kAtlasLargestEntry
+// on an edge share kAtlasEdge-square pages (4 MB each at 8-8-8-8), at most
+// kAtlasMaxPages of them; bigger pictures, and any beyond the pages, get
+// textures of their own.
+constexpr int kAtlasEdge = 1024;
+constexpr int kAtlasLargestEntry = 256;
+constexpr size_t kAtlasMaxPages = 24;
+
+class AtlasShelves {
+public:
+    // edge: a page's width and height; at most maxPages pages.
+    AtlasShelves(int edge, size_t maxPages) : edge_(edge), maxPages_(maxPages) {}
+
+    // A place for a width x height entry, in the first page with room. When
+    // none has room a page is added, if openPage (called with the new page's
+    // index) makes its texture. False when no page takes the entry.
+    bool Place(int width, int height, const std::function<bool(int)>& openPage, int* page, int* x, int* y);
+    // An entry of the page is given back.
+    void Release(int page);
+    size_t Pages() const { return pages_.size(); }
+    int Edge() const { return edge_; }
+    void Clear() { pages_.clear(); }
+
+private:
+    struct Page {
+        int live = 0;  // entries in use
+        int shelfX = 0, shelfY = 0, shelfHeight = 0;  // the open shelf
+    };
+    bool PlaceIn(Page& p, int width, int height, int* x, int* y) const;
+
+    int edge_;
+    size_t maxPages_;
+    std::vector<Page> pages_;
+};
+
+// A copy of the image with a border of `border` pixels all round that
+// repeats its edge pixels (a filtered draw near an atlas entry's edge then
+// reads the entry's own edge, never its neighbour); same format. Null for a
+// null or empty image, or when memory runs out; the caller frees it with
+// DestroyImage.
+Image* EdgeRepeatedCopy(const Image* image, int border);
+
+}  // namespace osprix
