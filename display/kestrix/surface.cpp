@@ -7,6 +7,7 @@
 
 #include "display/fonts/display_log.h"
 #include "display/fonts/glyph_cache.h"
+#include "display/include/oval_cut.h"
 
 namespace kestrix {
 
@@ -222,18 +223,12 @@ SurfacePlane* SurfaceRecord::MakeOval() {
         std::memcpy(o.Row(y), s.Row(y), static_cast<size_t>(s.width) * 2);
         std::memcpy(o.AlphaRow(y), s.AlphaRow(y), s.pitch / 2);
     }
-    const double a = s.width * 0.5, b = s.height * 0.5;
-    const float bf = static_cast<float>(b);
-    for (int i = 0; i < s.height / 2; ++i) {
-        double t = 1.0 - (b - i) * (b - i) / (static_cast<double>(bf) * bf);
-        int half = static_cast<int>(std::sqrt(std::max(0.0, a * a * t)));
-        int span = half * 2 == 0 ? 1 : half * 2;
-        int margin = s.width / 2 - half;
-        for (int row : {i, s.height - 1 - i}) {
-            uint8_t* ar = o.AlphaRow(row);
-            for (int x = 0; x < std::min(margin, s.width); ++x) ar[x] = 0;
-            for (int x = std::max(margin + span, 0); x < s.width; ++x) ar[x] = 0;
-        }
+    for (int row = 0; row < s.height; ++row) {
+        int first = 0, last = 0;
+        OvalRowSpan(s.width, s.height, row, &first, &last);
+        uint8_t* ar = o.AlphaRow(row);
+        for (int x = 0; x < first; ++x) ar[x] = 0;
+        for (int x = last; x < s.width; ++x) ar[x] = 0;
     }
     return oval.get();
 }

@@ -319,10 +319,13 @@ void CDisplayDX8::DrawTile(const DX8Texture& t, int x, int y, unsigned flags, un
     if (t.contentWidth <= 0 || t.contentHeight <= 0) return;
     if ((flags & kDrawBlendMask) == kDrawAdditive && !(flags & 0x01)) {
         colour = osprix::LightColour(t.format, colour);
-    } else if (t.format == kImage4444) {
-        // The picture's own colour is the picture times white.
-        if (flags & 0x01) colour |= 0x00FFFFFFu, flags &= ~0x01u;
-        colour = osprix::Tint4444(colour);
+    } else {
+        if (!(flags & 0x01)) colour = osprix::TintColour(colour);
+        if (t.format == kImage4444) {
+            // The picture's own colour is the picture times white.
+            if (flags & 0x01) colour |= 0x00FFFFFFu, flags &= ~0x01u;
+            colour = osprix::Tint4444(colour);
+        }
     }
     BlendState(flags & ~0xF00u, colour);
     const float px = mirrored ? mirroredX : t.x;

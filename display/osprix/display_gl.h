@@ -222,7 +222,10 @@ private:
     void UploadToSurface(GLSurface& surface, int x, int y, const Image* image);
     void ReleaseTiles(GLSurface& surface);
     void DropPending(GLSurface& surface);
-    void DrawTile(GLTexture& texture, float ox, float oy, float tx, float ty, unsigned flags, unsigned colour);
+    // A tile at (tx, ty) of a surface of the given size (the oval cut is of
+    // the whole surface).
+    void DrawTile(GLTexture& texture, float ox, float oy, float tx, float ty, unsigned flags, unsigned colour,
+                  int surfaceWidth, int surfaceHeight);
 
     int DrawPixelFontText(PixelFont& font, int x, int y, const char* text, unsigned colour, int size);
     void RenderCell(PixelFont& font, const GlyphCellCache::Cell& cell, unsigned code);

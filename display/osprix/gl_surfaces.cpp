@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "display/fonts/display_log.h"
+#include "display/include/oval_cut.h"
 #include "display/osprix/display_gl.h"
 #include "display/osprix/gl_api.h"
 #include "display/osprix/image_keep.h"
@@ -375,6 +376,9 @@ int CDisplayGL::DrawSurface(int x, int y, int surface, unsigned flags, unsigned 
         UploadToSurface(*s, 0, 0, image);
         DropPending(*s);
     }
+    // The oval cut is of the picture as it is: not mirrored, as on the 2D
+    // display.
+    if (flags & kDrawOval) flags &= ~kDrawMirror;
     const int T = s->tileSize;
     for (int i = 0; i < s->rows; ++i) {
         for (int j = 0; j < s->columns; ++j) {
@@ -386,7 +390,7 @@ int CDisplayGL::DrawSurface(int x, int y, int surface, unsigned flags, unsigned 
                                                    : static_cast<float>(j * T);
             const float ty = (flags & kDrawUpsideDown) ? static_cast<float>(s->height - i * T - tileH)
                                                        : static_cast<float>(i * T);
-            DrawTile(*t, static_cast<float>(x), static_cast<float>(y), tx, ty, flags, colour);
+            DrawTile(*t, static_cast<float>(x), static_cast<float>(y), tx, ty, flags, colour, s->width, s->height);
         }
     }
     return 0;
@@ -403,16 +407,19 @@ void CDisplayGL::UseFilter(GLTexture& t, bool aligned) {
     Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, want);
 }
 
-void CDisplayGL::DrawTile(GLTexture& t, float ox, float oy, float tx, float ty, unsigned flags,
-                          unsigned colour) {
+void CDisplayGL::DrawTile(GLTexture& t, float ox, float oy, float tx, float ty, unsigned flags, unsigned colour,
+                          int surfaceWidth, int surfaceHeight) {
     if (t.contentWidth <= 0 || t.contentHeight <= 0) return;
     int env = static_cast<int>(flags & kDrawTexEnvMask);
     if ((flags & kDrawBlendMask) == kDrawAdditive && env == 0) {
         colour = LightColour(t.format, colour);
-    } else if (t.format == kImage4444 && env <= 1) {
-        // The picture alone is the picture times white.
-        if (env == 1) colour = 0xFFFFFFFFu, env = 0;
-        colour = Tint4444(colour);
+    } else {
+        if (env == 0) colour = TintColour(colour);
+        if (t.format == kImage4444 && env <= 1) {
+            // The picture alone is the picture times white.
+            if (env == 1) colour = 0xFFFFFFFFu, env = 0;
+            colour = Tint4444(colour);
+        }
     }
     SetTextureEnv(env);
     SetBlendMode(static_cast<int>(flags & kDrawBlendMask));
@@ -420,8 +427,7 @@ void CDisplayGL::DrawTile(GLTexture& t, float ox, float oy, float tx, float ty, 
     BindTexture(t.name);
     const bool scaled = (flags & kDrawScaled) && (std::fabs(scaleX_ - 1.0f) > 0.001f || std::fabs(scaleY_ - 1.0f) > 0.001f);
     const bool rotated = (flags & kDrawRotated) && rotation_ != 0.0f;
-    UseFilter(t, !scaled && !rotated && !(flags & kDrawOval) && std::floor(pivotX_) == pivotX_ &&
-                     std::floor(pivotY_) == pivotY_);
+    UseFilter(t, !scaled && !rotated && std::floor(pivotX_) == pivotX_ && std::floor(pivotY_) == pivotY_);
     const float cx = static_cast<float>(t.contentX), cy = static_cast<float>(t.contentY);
     const float cw = static_cast<float>(t.contentWidth), ch = static_cast<float>(t.contentHeight);
     // Texture coordinates in texels of the GL texture (an atlas entry sits
@@ -430,47 +436,47 @@ void CDisplayGL::DrawTile(GLTexture& t, float ox, float oy, float tx, float ty, 
     float us = ucx, uw = cw, vs = vcy, vh = ch;
     if (flags & kDrawMirror) us = ucx + cw, uw = -cw;
     if (flags & kDrawUpsideDown) vs = vcy + ch, vh = -ch;
-    // Corners in surface pixels, relative to the surface origin.
-    float px[4] = {tx + cx, tx + cx + cw, tx + cx + cw, tx + cx};
-    float py[4] = {ty + cy, ty + cy, ty + cy + ch, ty + cy + ch};
     const float angle = rotation_ * 0.017453292f;
     const float cosA = std::cos(angle), sinA = std::sin(angle);
-    for (int k = 0; k < 4; ++k) {
-        // The pivot is the surface point placed at the draw position.
-        float x = px[k] - pivotX_, y = py[k] - pivotY_;
-        if (scaled) x *= scaleX_, y *= scaleY_;
-        if (rotated) {
-            const float rx = x * cosA - y * sinA, ry = y * cosA + x * sinA;
-            x = rx, y = ry;
-        }
-        px[k] = x + ox;
-        py[k] = y + oy;
-    }
     const float iw = 1.0f / static_cast<float>(t.uvWidth()), ih = 1.0f / static_cast<float>(t.uvHeight());
-    if (flags & kDrawOval) {
-        Flush();
-        SetColour(colour);
-        // The picture cut to the ellipse inside its quad.
-        const float centreX = (px[0] + px[2]) / 2, centreY = (py[0] + py[2]) / 2;
-        const float a = std::fabs(px[2] - px[0]) / 2, b = std::fabs(py[2] - py[0]) / 2;
-        const float tu = us + uw / 2, tv = vs + vh / 2;
-        Gl().Begin(GL_TRIANGLE_FAN);
-        Gl().TexCoord2f(tu * iw, tv * ih);
-        Gl().Vertex2f(centreX, centreY);
-        for (int k = 0; k <= 160; ++k) {
-            const float theta = static_cast<float>(k % 160) * 0.03926991f;
-            const float c = std::cos(theta), sn = std::sin(theta);
-            const float den = std::sqrt(b * b * c * c + a * a * sn * sn);
-            const float r = den > 0 ? a * b / den : 0;
-            Gl().TexCoord2f((tu + c * uw / 2) * iw, (tv + sn * vh / 2) * ih);
-            Gl().Vertex2f(centreX + r * c, centreY + r * sn);
+    // A rectangle of the tile's content (pixels from its top-left corner)
+    // as a quad of the batch.
+    auto quad = [&](float l, float top, float r, float b) {
+        // Corners in surface pixels, relative to the surface origin.
+        float px[4] = {tx + cx + l, tx + cx + r, tx + cx + r, tx + cx + l};
+        float py[4] = {ty + cy + top, ty + cy + top, ty + cy + b, ty + cy + b};
+        for (int k = 0; k < 4; ++k) {
+            // The pivot is the surface point placed at the draw position.
+            float x = px[k] - pivotX_, y = py[k] - pivotY_;
+            if (scaled) x *= scaleX_, y *= scaleY_;
+            if (rotated) {
+                const float rx = x * cosA - y * sinA, ry = y * cosA + x * sinA;
+                x = rx, y = ry;
+            }
+            px[k] = x + ox;
+            py[k] = y + oy;
         }
-        Gl().End();
+        const float u0 = (us + uw * l / cw) * iw, u1 = (us + uw * r / cw) * iw;
+        const float v0 = (vs + vh * top / ch) * ih, v1 = (vs + vh * b / ch) * ih;
+        const float u[4] = {u0, u1, u1, u0};
+        const float v[4] = {v0, v0, v1, v1};
+        AddQuad(px, py, u, v, colour);
+    };
+    if (!(flags & kDrawOval)) {
+        quad(0, 0, cw, ch);
         return;
     }
-    const float u[4] = {us * iw, (us + uw) * iw, (us + uw) * iw, us * iw};
-    const float v[4] = {vs * ih, vs * ih, (vs + vh) * ih, (vs + vh) * ih};
-    AddQuad(px, py, u, v, colour);
+    // The oval cut: row by row, the columns inside the ellipse inscribed in
+    // the whole surface, cut as the 2D display cuts them.
+    const int left = static_cast<int>(tx + cx), top = static_cast<int>(ty + cy);
+    for (int row = 0; row < t.contentHeight; ++row) {
+        int first = 0, last = 0;
+        OvalRowSpan(surfaceWidth, surfaceHeight, top + row, &first, &last);
+        first = std::max(first - left, 0);
+        last = std::min(last - left, t.contentWidth);
+        if (first < last)
+            quad(static_cast<float>(first), static_cast<float>(row), static_cast<float>(last), static_cast<float>(row + 1));
+    }
 }
 
 // ---- grabs ----

@@ -21,6 +21,20 @@ constexpr unsigned Tint4444(unsigned colour) {
     return (a * 15 / 16) << 24 | (r * 30 / 31) << 16 | (g * 60 / 63) << 8 | (b * 30 / 31);
 }
 
+// The draw colour for a picture covering the screen tinted by a colour other
+// than white. The 2D display multiplies each channel by the tint cut to 5
+// bits (6 for green) over 32 (64), and the 32-level alpha by the tint's
+// alpha over 256, so even a full tint takes 1/32 off the colour and lets
+// 1/32 of the screen through; a GL texture modulated by 255 keeps both
+// whole. White (and white with an alpha) is no tint there and here.
+constexpr unsigned TintColour(unsigned colour) {
+    if ((colour & 0x00FFFFFFu) == 0x00FFFFFFu) return colour;
+    const unsigned a = ((32 * (colour >> 24)) >> 8) * 255 / 32;
+    const unsigned r = (colour >> 19 & 31) * 255 / 32, g = (colour >> 10 & 63) * 255 / 64;
+    const unsigned b = (colour >> 3 & 31) * 255 / 32;
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
 // The draw colour for an additive draw (source alpha, one) of a texture of
 // the image format (0 1-5-5-5, 1 4-4-4-4, 2 8-8-8-8) modulated by it.
 constexpr unsigned LightColour(int format, unsigned colour) {

@@ -144,6 +144,18 @@ const Case kCases[] = {
          d.DrawSurface(30, 44, p.sprite4444, 0, 0x80FFFFFF);
          d.DrawSurface(56, 44, p.sprite4444, kDrawMirror, 0xC0FFFFFF);
      }},
+    // A tint other than white: the 2D display multiplies by the tint cut to
+    // 5 bits (green 6) over 32 (64), so even a full channel takes 1/32 off.
+    {"tinted sprites", k565Near,
+     [](IDisplay& d, const Pictures& p) {
+         d.FillRect(0, 0, 160, 96, 0xFF6090C0);
+         d.DrawSurface(4, 4, p.sprite8888, 0, 0xFFFFFFFE);
+         d.DrawSurface(30, 4, p.sprite1555, 0, 0xFFC08040);
+         d.DrawSurface(56, 4, p.sprite8888, 0, 0x80FF40FF);
+         d.DrawSurface(82, 4, p.wide, 0, 0xFFFFFF00);
+         d.DrawSurface(4, 44, p.sprite4444, 0, 0xFFFF8080);
+         d.DrawSurface(30, 44, p.sprite4444, kDrawMirror, 0xC0FFFFFE);
+     }},
     // Light adds as the 2D display adds it: the tint cut to 5 bits (green
     // 6), alpha to 32 levels, a full source channel 31 of 32 (4-4-4-4: 15 of
     // 16); plain GL adds two or three steps more. (Where green saturates,
@@ -159,6 +171,21 @@ const Case kCases[] = {
          d.DrawSurface(30, 44, p.sprite4444, kDrawAdditive, 0x80FFFFFF);
          d.DrawSurface(56, 44, p.sprite4444, kDrawAdditive, 0xC040A0FF);
      }},
+    // The oval cut keeps, row by row, the columns inside the inscribed
+    // ellipse; it wins over the mirror. (The Direct3D-shaped display draws
+    // no oval.)
+    {"oval cut", k565Near,
+     [](IDisplay& d, const Pictures& p) {
+         d.FillRect(0, 0, 160, 96, 0xFF406080);
+         d.DrawSurface(4, 4, p.sprite8888, kDrawOval, kNoTint);
+         d.DrawSurface(30, 4, p.sprite1555, kDrawOval | kDrawMirror, kNoTint);
+         d.DrawSurface(56, 4, p.wide, kDrawOval, kNoTint);
+         d.SetPivot(8, 6);
+         d.DrawSurface(20, 40, p.sprite4444, kDrawOval, kNoTint);
+         d.SetPivot(0, 0);
+         d.DrawSurface(-6, 60, p.sprite8888, kDrawOval, kNoTint);
+     },
+     true, false},
     {"clip", k565Near,
      [](IDisplay& d, const Pictures& p) {
          d.SetClipRect(20, 10, 50, 30);

@@ -266,8 +266,10 @@ TEST_F(MerlixDisplay, SpriteColourAndBlendState) {
     d->DrawSurface(50, 0, h, 0x20, kNoTint);     // copy, alpha and all
     const auto px = ReadBack(kW, kH);
     EXPECT_TRUE(Near(At(px, 1, 1), 0x808080)) << std::hex << At(px, 1, 1);
-    EXPECT_TRUE(Near(At(px, 11, 1), 0x800000)) << std::hex << At(px, 11, 1);
-    EXPECT_TRUE(Near(At(px, 21, 1), 0xFF0000)) << std::hex << At(px, 21, 1);
+    // Tinted as the 2D display tints: a full channel and a full alpha are
+    // each 31 of 32 (247 of 255).
+    EXPECT_TRUE(Near(At(px, 11, 1), 0x780000)) << std::hex << At(px, 11, 1);
+    EXPECT_TRUE(Near(At(px, 21, 1), 0xEF0000)) << std::hex << At(px, 21, 1);
     EXPECT_TRUE(Near(At(px, 31, 1), 0xFFFFFF)) << std::hex << At(px, 31, 1);
     // Light adds as on the 2D display: half of white is 15 of 31 steps.
     EXPECT_TRUE(Near(At(px, 41, 1), 0xBDBDBD)) << std::hex << At(px, 41, 1);

@@ -1,5 +1,5 @@
-// What only the OpenGL display draws, against its own goldens: turned,
-// scaled and oval sprites, gradients, filled polygons, an upside-down grab,
+// What only the OpenGL display draws, against its own goldens: turned and
+// scaled sprites, gradients, filled polygons, an upside-down grab,
 // TrueType atlas text and outline text.
 #include <filesystem>
 #include <functional>
@@ -38,12 +38,6 @@ const OnlyCase kOnlyCases[] = {
          d.SetScale(2.0f, 2.0f);
          d.DrawSurface(60, 40, s, kDrawScaled | kDrawNoScale, kNoTint);
          d.SetScale(1, 1);
-     }},
-    {"ellipse", false,
-     [](CDisplayGL& d, int s) {
-         d.FillRect(0, 0, kGoldenW, kGoldenH, 0xFF406080);
-         d.DrawSurface(4, 4, s, kDrawOval, kNoTint);
-         d.DrawSurface(50, 30, s, kDrawOval | kDrawMirror, kNoTint);
      }},
     {"gradient", false,
      [](CDisplayGL& d, int) {
