@@ -15,9 +15,15 @@ extern "C" {
 #include "gameapi/ui_event_fire.h"
 #include "net/net_client.h"
 #include "net/requests/request_writer.h"
+#include "ov_cs_layout.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/item/item.h"
+
+// The price lists are the shop message's union member for kinds 4 and 5.
+static_assert(repair::kEntriesAt == ov_cs::SvrShopList::entries + ov_cs::RepairPriceList::entries &&
+              repair::kEntrySize == ov_cs::RepairPriceEntry::kSize && repair::kEntryMax == ov_cs::RepairPriceList::entries_count &&
+              repair::kListBody == ov_cs::SvrShopList::kSize && repair::kTaxRateAt == ov_cs::SvrShopList::taxRate);
 
 using namespace repair;
 
@@ -103,18 +109,19 @@ void EquipRepair::RequestRepairLists() {
 
 void EquipRepair::StoreRepairList(const uint8_t* body, int length) {
     const MsgBody b(body, length);
-    const int kind = b.U8(4);
+    const int kind = b.U8(ov_cs::SvrShopList::kind);
     if (kind != kListFirst && kind != kListSecond) return;
     // The entries stop before the tax rate; a short or hostile body gives
     // only the whole entries it holds.
     const MsgBody entries(body, std::min(b.length(), kTaxRateAt));
-    const int n = entries.Entries(b.I8(5), kEntriesAt, kEntrySize, kEntryMax);
+    const int n = entries.Entries(b.I8(ov_cs::SvrShopList::count), kEntriesAt, kEntrySize, kEntryMax);
     std::vector<RepairEntry>& list = kind == kListFirst ? first_ : second_;
     list.clear();
     LogMessage("repair list %d: %d entries", kind, n);
     for (int i = 0; i < n; ++i) {
-        const int e = kEntriesAt + i * kEntrySize;
-        list.push_back({b.U8(e), b.U8(e + 1), b.I32(e + 2), b.I32(e + 6), b.I32(e + 10)});
+        namespace f = ov_cs::RepairPriceEntry;
+        const MsgBody e = b.From(kEntriesAt + i * kEntrySize);
+        list.push_back({e.U8(f::code), e.U8(f::slot), e.I32(f::itemId), e.I32(f::quantity), e.I32(f::cost)});
     }
     if (kind == kListSecond && pending_ == 1) {
         pending_ = 0;

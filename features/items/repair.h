@@ -16,7 +16,7 @@ namespace repair {
 inline constexpr int kRequestShop = 25;
 inline constexpr int kListFirst = 4, kListSecond = 5, kListOther = 8;
 inline constexpr int kSubRepairFirst = 6, kSubRepairSecond = 7;
-inline constexpr int kEntriesAt = 6, kEntrySize = 81, kEntryMax = 128;
+inline constexpr int kEntriesAt = 6, kEntrySize = 81, kEntryMax = 128;  // the price lists of the shop message
 inline constexpr int kListBody = 10376, kTaxRateAt = kListBody - 2;
 inline constexpr int kRequestEntrySize = 10;
 inline constexpr int kCodeOffset = 64;

@@ -22,6 +22,7 @@ extern "C" {
 #include "net/secu_lock.h"
 #include "net/world/actor_npc_interact.h"
 #include "net/world/timed_lock_msgs.h"
+#include "ov_cs_layout.h"
 #include "world/actor/actor.h"
 #include "world/actor/actor_mgr.h"
 #include "world/game_data.h"
@@ -180,10 +181,12 @@ void PetSprite::ApplyWakeList(const uint8_t* body, int length) {
 
 void PetSprite::ApplyPetData(const uint8_t* body, int length) {
     const MsgBody b(body, length);
-    const int slot = b.I8(2);
+    constexpr int d = ov_cs::SvrPet::data;
+    static_assert(ov_cs::PetMsgData::record_count == pets::kBlockSize);
+    const int slot = b.I8(d + ov_cs::PetMsgData::slot);
     CItem* pet = pets::PetAt(slot);
     if (!pet) return;
-    b.Copy(3, pet->MutableAttribs(), pets::kBlockSize);
+    b.Copy(d + ov_cs::PetMsgData::record, pet->MutableAttribs(), pets::kBlockSize);
     CItemContainer* list = pets::Container(pets::kWakeList);
     if (!list) return;
     for (int i = 0; i < list->GetCapacity(); ++i) {
@@ -266,16 +269,17 @@ void PetArousal::ApplyArousalSlot(const uint8_t* record, int length) {
     const MsgBody b(record, length);
     CItemContainer* slot = pets::Container(pets::kArousal);
     if (!slot) return;
-    const int id = b.U16(3);
+    namespace f = ov_cs::PetMsgArousal;
+    const int id = b.U16(f::itemId);
     auto put = [&](int container, int at) {
         if (CItem* shown = slot->SetAt(0, id, kItemDialog8, 1)) shown->LinkSource(container, at);
     };
-    if (b.U8(0) == kEmptySlot) {
+    if (b.U8(f::code) == kEmptySlot) {
         slot->RemoveAndClose(0);
-    } else if (b.U8(1) == 0) {
+    } else if (b.U8(f::source) == 0) {
         const int at = g_pItemMgr ? g_pItemMgr->FindItem(pets::kBag, id) : -1;
         if (at >= 0) put(pets::kBag, at);
-    } else if (b.U8(1) == 1) {
+    } else if (b.U8(f::source) == 1) {
         const CItemContainer* equip = pets::Container(pets::kEquipBag);
         for (int i = 0; equip && i < equip->GetCapacity(); ++i) {
             const CItem* it = equip->GetAt(i);

@@ -11,6 +11,7 @@
 #include "gameapi/game_event_dispatch.h"
 #include "gameapi/ui_event_fire.h"
 #include "net/requests/request_writer.h"
+#include "ov_cs_layout.h"
 #include "ui/widget/ui_event_args.h"
 #include "uires/ui_event_ids.h"
 #include "world/game_data.h"
@@ -25,10 +26,19 @@ namespace {
 FmActivity* g_activity = nullptr;
 
 // The exchange list (offsets in the message, sub-type byte at 0).
-constexpr int kExTotal = 25, kExUsed = 29, kExCount = 33, kExOffers = 37, kExDialogKind = 9893;
+// Both messages carry their records after the sub-type byte.
+constexpr int kActivityData = ov_cs::SvrFmActivity::data;
+static_assert(kActivityData == ov_cs::SvrFpActivity::data);
+constexpr int kExTotal = kActivityData + ov_cs::ExchangeList::total, kExUsed = kActivityData + ov_cs::ExchangeList::used,
+              kExCount = kActivityData + ov_cs::ExchangeList::count, kExOffers = kActivityData + ov_cs::ExchangeList::offers,
+              kExDialogKind = kActivityData + ov_cs::ExchangeList::dialogKind;
+static_assert(kExTotal == 25 && kExOffers == 37 && kExDialogKind == 9893);
 // The registration block of 106/5 and 45/19.
-constexpr int kRegMemberCount = 1, kRegMembers = 3, kRegNameCount = 21003, kRegNames = 21005, kRegLimit = 22285,
-              kRegBonus = 22289;
+// (45/19 shares it up to the limit, which it reads signed.)
+constexpr int kRegMemberCount = kActivityData + ov_cs::FpRegistration::count, kRegMembers = kActivityData + ov_cs::FpRegistration::members,
+              kRegNameCount = kActivityData + ov_cs::FpRegistration::nameCount, kRegNames = kActivityData + ov_cs::FpRegistration::names,
+              kRegLimit = kActivityData + ov_cs::FpRegistration::limit, kRegBonus = kActivityData + ov_cs::FpRegistration::bonus;
+static_assert(kRegNameCount == 21003 && kRegLimit == 22285 && kRegBonus == 22289);
 // Request layout of the registration lists.
 constexpr int kReqLeaveCount = 1, kReqLeave = 3, kReqJoinCount = 1283, kReqJoin = 1285;
 
@@ -55,20 +65,31 @@ void EnterShop() {
 
 int16_t Le16(const uint8_t* p) { return static_cast<int16_t>(bytes::LoadLe16(p)); }
 
-// A ranking of n announced entries of size bytes: name at 8, value at 24.
+// One ranking entry; the longer bonus form only adds bytes at its end.
+static_assert(ov_cs::FmVoteRank::family == ov_cs::FmBonusRank::family && ov_cs::FmVoteRank::value == ov_cs::FmBonusRank::value);
+FmRankEntry ReadRank(const MsgBody& e) {
+    return {e.Text(ov_cs::FmVoteRank::family, ov_cs::FmVoteRank::family_count), e.I32(ov_cs::FmVoteRank::value)};
+}
+
+// A ranking of n announced entries of size bytes.
 std::vector<FmRankEntry> ReadRanking(const MsgBody& b, int at, int size, int slots, int announced) {
     std::vector<FmRankEntry> out;
-    const int n = b.Entries(announced, at, size, slots);
-    for (int i = 0; i < n; ++i) out.push_back({b.Text(at + i * size + 8, 16), b.I32(at + i * size + 24)});
+    const int n = b.Entries(announced, at, size, std::min(slots, static_cast<int>(FmActivity::kRankSlots)));
+    for (int i = 0; i < n; ++i) out.push_back(ReadRank(b.From(at + i * size)));
     return out;
 }
 
-// name (16), int32, int8 n, n entries of 20 bytes (name 16, int32).
+// My family's entry, then a counted list of (name, value) entries.
 void ReadPkRanking(const MsgBody& b, FmRankEntry& mine, std::vector<FmRankEntry>& list) {
-    mine = {b.Text(1, 16), b.I32(17)};
+    namespace f = ov_cs::FpRanking;
+    namespace e = ov_cs::FpRankEntry;
+    mine = {b.Text(kActivityData + f::family, f::family_count), b.I32(kActivityData + f::value)};
     list.clear();
-    const int n = b.Entries(b.I8(21), 22, 20, FmActivity::kRankSlots);
-    for (int i = 0; i < n; ++i) list.push_back({b.Text(22 + i * 20, 16), b.I32(22 + i * 20 + 16)});
+    const int n = b.Entries(b.I8(kActivityData + f::count), kActivityData + f::entries, e::kSize, std::min(f::entries_count, static_cast<int>(FmActivity::kRankSlots)));
+    for (int i = 0; i < n; ++i) {
+        const MsgBody entry = b.From(kActivityData + f::entries + i * e::kSize);
+        list.push_back({entry.Text(e::family, e::family_count), entry.I32(e::value)});
+    }
 }
 
 }  // namespace
@@ -339,17 +360,19 @@ void FmActivity::ShowOffers(const MsgBody& b, bool family) {
     CItemContainer* offers = Container(kOfferContainer);
     const int n = b.Entries(b.I32(kExCount), kExOffers, kOfferSize, kMaxOffers);
     for (int i = 0; offers && i < n; ++i) {
+        namespace f = ov_cs::ExchangeOffer;
         const int at = kExOffers + i * kOfferSize;
-        const int32_t id = b.I32(at);
-        const int kind = b.I8(at + 12);
+        const MsgBody offer = b.From(at);
+        const int32_t id = offer.I32(f::itemId);
+        const int kind = offer.I8(f::kind);
         CItem* item = offers->SetAt(i, kind == 3 ? kPetOfferItem : id, kItemShop, kUnlimitedStock);
         if (!item) continue;
-        const int32_t stock = b.I32(at + 8);
+        const int32_t stock = offer.I32(f::stock);
         item->stock = stock <= 0 ? kUnlimitedStock : stock;
-        item->ownPrice = b.I32(at + 4);
+        item->ownPrice = offer.I32(f::price);
         item->goodsKind = 0;
         item->goodsWord = 0;
-        ApplyOfferDetail(*item, kind, id, b.Span(at + 13, 64));
+        ApplyOfferDetail(*item, kind, id, offer.Span(f::detail, f::detail_count));
     }
     if (offers) offers->ClearRange(n, offers->GetCapacity());
     if (family) {
@@ -367,16 +390,19 @@ void FmActivity::ShowOffers(const MsgBody& b, bool family) {
 }
 
 void FmActivity::OnExchangeResult(const MsgBody& b) {
-    pointsLeft_ -= b.I32(13);
-    const int32_t announced = b.I32(9);
+    namespace f = ov_cs::ExchangeResult;
+    namespace r = ov_cs::ExchangeOutcome;
+    pointsLeft_ -= b.I32(kActivityData + f::spent);
+    const int32_t announced = b.I32(kActivityData + f::count);
     if (announced <= 0) {
         Box("条件不满足，兑换操作失败！");
     } else {
         CItemContainer* cart = Container(kCartContainer);
-        const int n = b.Entries(announced, 17, 12, kMaxResults);
+        const int n = b.Entries(announced, kActivityData + f::results, r::kSize, kMaxResults);
         int worst = 0;
         for (int i = 0; i < n; ++i) {
-            const int32_t code = b.I32(17 + i * 12), id = b.I32(21 + i * 12);
+            const MsgBody result = b.From(kActivityData + f::results + i * r::kSize);
+            const int32_t code = result.I32(r::code), id = result.I32(r::itemId);
             if (code == 0 && cart) {
                 const int slot = cart->FindItem(id);
                 if (slot >= 0) cart->RemoveAndClose(slot);
@@ -393,7 +419,8 @@ void FmActivity::OnExchangeResult(const MsgBody& b) {
 
 void FmActivity::OnPkVoteGoods(const MsgBody& b) {
     ClearCart();
-    for (int i = 0; i < kListed; ++i) listed_[static_cast<size_t>(i)] = b.I32(5 + 4 * i);
+    static_assert(ov_cs::FpVoteGoods::listed_count == kListed);
+    for (int i = 0; i < kListed; ++i) listed_[static_cast<size_t>(i)] = b.I32(kActivityData + ov_cs::FpVoteGoods::listed + 4 * i);
     CItemContainer* offers = Container(kOfferContainer);
     const CItemContainer* bag = Container(kCollectibles);
     int n = 0;
@@ -416,20 +443,24 @@ void FmActivity::OnPkVoteGoods(const MsgBody& b) {
 
 void FmActivity::OnFmActivityMsg(const uint8_t* body, int length) {
     const MsgBody b(body, length);
-    switch (b.U8(0)) {
-    case 0:
-        voteRank_ = ReadRanking(b, 5, 28, kRankSlots, b.I32(1));
-        myVote_ = {b.Text(565 + 8, 16), b.I32(565 + 24)};
-        myVotePlace_ = b.U16(593);
+    switch (b.U8(ov_cs::SvrFmActivity::sub)) {
+    case 0: {
+        namespace f = ov_cs::FmVoteRanking;
+        voteRank_ = ReadRanking(b, kActivityData + f::entries, ov_cs::FmVoteRank::kSize, f::entries_count, b.I32(kActivityData + f::count));
+        myVote_ = ReadRank(b.From(kActivityData + f::mine));
+        myVotePlace_ = b.U16(kActivityData + f::place);
         FireGameUiEvent(kUiOnFamilyVoteRanking, UiEventArgs());
         if (CMainPlayer* me = Me()) me->ChangeAction(0, true);
         break;
-    case 1:
-        bonusRank_ = ReadRanking(b, 5, 32, kRankSlots, b.I32(1));
-        myBonus_ = {b.Text(645 + 8, 16), b.I32(645 + 24)};
-        myBonusPlace_ = b.U16(677);
+    }
+    case 1: {
+        namespace f = ov_cs::FmBonusRanking;
+        bonusRank_ = ReadRanking(b, kActivityData + f::entries, ov_cs::FmBonusRank::kSize, f::entries_count, b.I32(kActivityData + f::count));
+        myBonus_ = ReadRank(b.From(kActivityData + f::mine));
+        myBonusPlace_ = b.U16(kActivityData + f::place);
         FireGameUiEvent(kUiOnFamilyBonusRanking, UiEventArgs());
         break;
+    }
     case 2: ShowOffers(b, true); break;
     case 4: OnExchangeResult(b); break;
     default: LogMessage("family activity message sub %d: nothing to do", b.U8(0)); break;
@@ -438,11 +469,11 @@ void FmActivity::OnFmActivityMsg(const uint8_t* body, int length) {
 
 void FmActivity::OnFpActivityMsg(const uint8_t* body, int length) {
     const MsgBody b(body, length);
-    switch (b.U8(0)) {
+    switch (b.U8(ov_cs::SvrFpActivity::sub)) {
     case 0: OnPkVoteGoods(b); break;
     case 1:
     case 2: {
-        const int code = b.I8(1);
+        const int code = b.I8(kActivityData + ov_cs::FpCode::code);
         if (code == 0) {
             ClearCart();
             DispatchGameEvent(kEventPanelRefresh, 2, 0);
@@ -456,8 +487,8 @@ void FmActivity::OnFpActivityMsg(const uint8_t* body, int length) {
         break;
     }
     case 4: {
-        fpRegLimit_ = b.U16(1);
-        fpRegBonus_ = b.I32(3);
+        fpRegLimit_ = b.U16(kActivityData + ov_cs::FpLimits::limit);
+        fpRegBonus_ = b.I32(kActivityData + ov_cs::FpLimits::bonus);
         if (const FamilyMember* m = GetFPMemberAt(fpPendingAdd)) {
             const bool in = std::any_of(fpEditList_.begin(), fpEditList_.end(), [&](const FamilyMember& e) { return e.name == m->name; });
             if (!in) fpEditList_.push_back(*m);
@@ -467,18 +498,27 @@ void FmActivity::OnFpActivityMsg(const uint8_t* body, int length) {
         break;
     }
     case 5: OnPkRegistration(b); break;
-    case 6:
-        FireGameUiEvent(kUiOnFamilyPkEntry, UiEventArgs::Of(b.Text(1, 16), b.I32(17), b.U16(23), b.U16(21)));
+    case 6: {
+        namespace f = ov_cs::FpEntry;
+        FireGameUiEvent(kUiOnFamilyPkEntry, UiEventArgs::Of(b.Text(kActivityData + f::family, f::family_count), b.I32(kActivityData + f::value),
+                                                            b.U16(kActivityData + f::third), b.U16(kActivityData + f::second)));
         break;
+    }
     case 7:
         ReadPkRanking(b, fpBonus_, fpBonusList_);
         FireGameUiEvent(kUiOnFamilyPkBonus, UiEventArgs::Of(1));
         break;
     case 8: {
-        fpVoteName_ = b.Text(1, 16);
+        namespace f = ov_cs::FpVotes;
+        namespace e = ov_cs::FpVoteEntry;
+        static_assert(f::entries_count == kMaxPkVotes);
+        fpVoteName_ = b.Text(kActivityData + f::family, f::family_count);
         fpVotes_.clear();
-        const int n = b.Entries(b.I32(17), 21, 34, kMaxPkVotes);
-        for (int i = 0; i < n; ++i) fpVotes_.push_back({b.Text(21 + i * 34, 32), b.U16(21 + i * 34 + 32)});
+        const int n = b.Entries(b.I32(kActivityData + f::count), kActivityData + f::entries, e::kSize, kMaxPkVotes);
+        for (int i = 0; i < n; ++i) {
+            const MsgBody entry = b.From(kActivityData + f::entries + i * e::kSize);
+            fpVotes_.push_back({entry.Text(e::family, e::family_count), entry.U16(e::votes)});
+        }
         FireGameUiEvent(kUiOnFamilyPkVotes, UiEventArgs::Of(1, n));
         break;
     }

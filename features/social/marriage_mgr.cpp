@@ -12,6 +12,7 @@
 #include "gameapi/ui_event_fire.h"
 #include "net/requests/request_writer.h"
 #include "net/world/world_message_features.h"
+#include "ov_cs_layout.h"
 #include "platform/clock.h"
 #include "uires/ui_event_ids.h"
 #include "world/actor/actor_draw.h"
@@ -93,12 +94,12 @@ void HourEvent(const WeddingHourTable& table, int32_t& weddingTime) {
 // bytes present and to the list's size.
 std::vector<std::string> GuestNames(const uint8_t* block, int length) {
     const MsgBody b(block, length);
-    const int announced = b.I16(0);
-    const int n = b.Entries(announced, 2, MarriageMgr::kNameBytes, MarriageMgr::kMaxGuests);
+    const int announced = b.I16(ov_cs::GuestBlock::count);
+    const int n = b.Entries(announced, ov_cs::GuestBlock::names, MarriageMgr::kNameBytes, MarriageMgr::kMaxGuests);
     if (announced > n) LogError("marriage: a guest block names %d guests, %d are read", announced, n);
     std::vector<std::string> names;
     names.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) names.push_back(b.Text(2 + MarriageMgr::kNameBytes * i, MarriageMgr::kNameBytes - 1));
+    for (int i = 0; i < n; ++i) names.push_back(b.Text(ov_cs::GuestBlock::names + MarriageMgr::kNameBytes * i, MarriageMgr::kNameBytes - 1));
     return names;
 }
 
@@ -106,21 +107,32 @@ std::vector<std::string> GuestNames(const uint8_t* block, int length) {
 
 // ---- records ------------------------------------------------------------------------
 
+// Every record of message 1125 follows its sub-type byte.
+constexpr int kMarriageData = ov_cs::SvrMarriage::data;
+// The result byte of the plain answers.
+constexpr int kMarriageResult = kMarriageData + ov_cs::MrgResult::result;
+static_assert(ov_cs::WeddingHours::kSize == WeddingHourTable::kSize &&
+              ov_cs::WeddingHours::hours == WeddingHourTable::kFirstHourAt && ov_cs::HourSlot::kSize == 3);
+static_assert(ov_cs::WeddingInviteRecord::kSize == WeddingInvite::kSize && ov_cs::RegNames::kSize == MarriageMgr::kNameBytes);
+static_assert(ov_cs::MrgProposal::kSize == MarriageMgr::kProposalBlockBytes &&
+              ov_cs::MrgProposal::loveWords_count == MarriageMgr::kLoveWordsBytes);
+
 bool WeddingHourTable::full(int hour) const {
-    return hour >= 0 && hour < kHours && bytes[static_cast<size_t>(kFirstHourAt + 3 * hour)] == 1;
+    return hour >= 0 && hour < kHours && bytes[static_cast<size_t>(kFirstHourAt + ov_cs::HourSlot::kSize * hour + ov_cs::HourSlot::full)] == 1;
 }
 
 int16_t WeddingHourTable::value(int hour) const {
     if (hour < 0 || hour >= kHours) return 0;
-    return static_cast<int16_t>(bytes::LoadLe16(bytes.data() + kFirstHourAt + 3 * hour + 1));
+    return static_cast<int16_t>(bytes::LoadLe16(bytes.data() + kFirstHourAt + ov_cs::HourSlot::kSize * hour + ov_cs::HourSlot::value));
 }
 
 WeddingInvite WeddingInvite::Read(const uint8_t* p) {
     const MsgBody b(p, kSize);
     WeddingInvite w;
-    w.weddingId = b.I32(0);
-    w.first = b.Text(4, MarriageMgr::kNameBytes - 1);
-    w.second = b.Text(36, MarriageMgr::kNameBytes - 1);
+    namespace f = ov_cs::WeddingInviteRecord;
+    w.weddingId = b.I32(f::weddingId);
+    w.first = b.Text(f::first, MarriageMgr::kNameBytes - 1);
+    w.second = b.Text(f::second, MarriageMgr::kNameBytes - 1);
     return w;
 }
 
@@ -244,13 +256,14 @@ void MarriageMgr::OnMarriageMsg(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     const CMainPlayer* me = Me();
     const std::string self = me ? me->GetName() : "";
-    switch (b.U8(0)) {
+    switch (b.U8(ov_cs::SvrMarriage::sub)) {
     case 2:
-        if (const char* t = ProposalResultText(b.I8(5))) ShowSysMsgText(t);
+        if (const char* t = ProposalResultText(b.I8(kMarriageResult))) ShowSysMsgText(t);
         break;
     case 4:
-        if (b.I8(7) == 0) {
-            const std::string first = b.Text(12, kNameBytes), second = b.Text(44, kNameBytes);
+        if (b.I8(kMarriageData + ov_cs::MrgEngaged::result) == 0) {
+            const std::string first = b.Text(kMarriageData + ov_cs::MrgEngaged::first, kNameBytes),
+                              second = b.Text(kMarriageData + ov_cs::MrgEngaged::second, kNameBytes);
             char text[512];
             std::snprintf(text, sizeof text,
                           "祝贺你和%s成为未婚夫妻，为了证明你们情比金坚，请尽快一起组队到月老那完成你们的爱情考验!",
@@ -262,7 +275,7 @@ void MarriageMgr::OnMarriageMsg(const uint8_t* body, int length) {
         break;
     case 22: OnHourTable(body, length); break;
     case 24: {
-        const int result = b.I8(5);
+        const int result = b.I8(kMarriageResult);
         if (result == 0) {
             ShowSysMsgText("设置婚期成功！");
             DispatchGameEvent(kEventDateSet, 0, 0);
@@ -273,7 +286,7 @@ void MarriageMgr::OnMarriageMsg(const uint8_t* body, int length) {
         break;
     }
     case 26: {
-        const int result = b.I8(5);
+        const int result = b.I8(kMarriageResult);
         if (result == 0)
             Notice("你已完成婚礼准备，请到时准时开始婚礼。如果你需要迎亲，请在婚礼日期到之前，在神奇货架上购买/C05红娘圣水/C00设置迎亲方式。");
         else if (const char* t = SharedDateFailure(result))
@@ -282,66 +295,83 @@ void MarriageMgr::OnMarriageMsg(const uint8_t* body, int length) {
             ShowSysMsgText("婚礼准备失败, 请重新准备！");
         break;
     }
-    case 28:
-        if (b.I8(5) != 0) break;
-        weddingTime_ = b.I32(6);
-        escortMethod_ = b.I16(10);
-        placeId_ = b.I16(12);
-        escortCount_ = b.I16(14);
-        SetInvited(b.From(16).data(), b.From(16).length());
-        BuildCandidates(b.From(16).data(), b.From(16).length());
+    case 28: {
+        namespace f = ov_cs::MrgSettings;
+        if (b.I8(kMarriageData + f::result) != 0) break;
+        weddingTime_ = b.I32(kMarriageData + f::time);
+        escortMethod_ = b.I16(kMarriageData + f::escort);
+        placeId_ = b.I16(kMarriageData + f::place);
+        escortCount_ = b.I16(kMarriageData + f::escortCount);
+        const MsgBody guests = b.From(kMarriageData + f::guests);
+        SetInvited(guests.data(), guests.length());
+        BuildCandidates(guests.data(), guests.length());
         FireGameUiEvent(kUiOnWeddingSettings, UiEventArgs());
         break;
+    }
     case 30:
-        if (b.I8(5) == 0) ShowSysMsgText("邀请嘉宾成功！");
+        if (b.I8(kMarriageResult) == 0) ShowSysMsgText("邀请嘉宾成功！");
         break;
-    case 32:
-        if (b.I8(5) != 0) break;
-        SetInvited(b.From(6).data(), b.From(6).length());
+    case 32: {
+        if (b.I8(kMarriageData + ov_cs::MrgInvited::result) != 0) break;
+        const MsgBody guests = b.From(kMarriageData + ov_cs::MrgInvited::guests);
+        SetInvited(guests.data(), guests.length());
         FireGameUiEvent(kUiOnWeddingInvited, UiEventArgs());
         break;
+    }
     case 34:
-        if (b.I8(5) == 0) ShowSysMsgText("婚礼被取消！");
+        if (b.I8(kMarriageResult) == 0) ShowSysMsgText("婚礼被取消！");
         break;
     case 36:
-        if (b.U8(37) == 1) ShowSysMsg("%s拒绝与你举行婚礼", b.Text(5, kNameBytes).c_str());
+        if (b.U8(kMarriageData + ov_cs::MrgRefused::flag) == 1)
+            ShowSysMsg("%s拒绝与你举行婚礼", b.Text(kMarriageData + ov_cs::MrgRefused::name, kNameBytes).c_str());
         FireGameUiEvent(kUiOnWeddingRefresh, UiEventArgs());
         break;
-    case 38:
-        SetInvited(b.From(16).data(), b.From(16).length());
-        BuildCandidates(b.From(16).data(), b.From(16).length());
+    case 38: {
+        const MsgBody guests = b.From(kMarriageData + ov_cs::MrgGuests::guests);
+        SetInvited(guests.data(), guests.length());
+        BuildCandidates(guests.data(), guests.length());
         FireGameUiEvent(kUiOnWeddingGuests, UiEventArgs());
         break;
+    }
     case 40: FireGameUiEvent(kUiOnWeddingRefresh, UiEventArgs()); break;
-    case 51:
-        if (b.I8(1) != 0) break;
-        SetInvites(b.U8(6), b.From(7).data(), b.From(7).length());
+    case 51: {
+        namespace f = ov_cs::MrgInvites;
+        if (b.I8(kMarriageData + f::result) != 0) break;
+        const MsgBody invites = b.From(kMarriageData + f::invites);
+        SetInvites(b.U8(kMarriageData + f::count), invites.data(), invites.length());
         FireGameUiEvent(kUiOnWeddingInvitedTo, UiEventArgs());
         break;
-    case 53: ShowSysMsgText(EnterMapText(b.I8(1))); break;
+    }
+    case 53: ShowSysMsgText(EnterMapText(b.I8(kMarriageData + ov_cs::MrgEnter::result))); break;
     case 61:
-        if (const char* t = RedBeanText(b.I8(5))) Notice(t);
+        if (const char* t = RedBeanText(b.I8(kMarriageResult))) Notice(t);
         else ShowSysMsgText("种植失败！可能已种植的树苗达到了服务器上限！");
         break;
     case 101: OnServerAction(body, length); break;
     case 102: OnProposal(body, length); break;
     case 103:
-        if (CMainPlayer* p = Me()) p->SetMarriageInfo(b.I32(1), b.I16(5), b.Text(7, kNameBytes).c_str());
+        if (CMainPlayer* p = Me())
+            p->SetMarriageInfo(b.I32(kMarriageData + ov_cs::MrgSpouse::id), b.I16(kMarriageData + ov_cs::MrgSpouse::kind),
+                               b.Text(kMarriageData + ov_cs::MrgSpouse::name, kNameBytes).c_str());
         break;
     case 104: {
-        const platform::LocalTime t = platform::LocalTimeAt(b.I32(5));
+        namespace f = ov_cs::MrgWeddingNotice;
+        const platform::LocalTime t = platform::LocalTimeAt(b.I32(kMarriageData + f::time));
         char text[512];
-        std::snprintf(text, sizeof text, "%s和%s的婚礼将在%d年%d月%d日%d点举行，请准时参加！", b.Text(11, kNameBytes).c_str(),
-                      b.Text(43, kNameBytes).c_str(), t.year, t.month, t.day, t.hour);
+        std::snprintf(text, sizeof text, "%s和%s的婚礼将在%d年%d月%d日%d点举行，请准时参加！",
+                      b.Text(kMarriageData + f::first, kNameBytes).c_str(), b.Text(kMarriageData + f::second, kNameBytes).c_str(), t.year,
+                      t.month, t.day, t.hour);
         Notice(text);
         break;
     }
-    case 105: OnWeddingMusic(b.I16(9)); break;
-    case 106: OnParting(b.U8(5), b.Text(8, kNameBytes)); break;
+    case 105: OnWeddingMusic(b.I16(kMarriageData + ov_cs::MrgMusic::music)); break;
+    case 106:
+        OnParting(b.U8(kMarriageData + ov_cs::MrgParting::kind), b.Text(kMarriageData + ov_cs::MrgParting::name, kNameBytes));
+        break;
     case 107: OnWeddingOver(); break;
     case 108: {
         char text[128];
-        std::snprintf(text, sizeof text, "您当前的亲密度为%d。", static_cast<int>(b.I16(1)));
+        std::snprintf(text, sizeof text, "您当前的亲密度为%d。", static_cast<int>(b.I16(kMarriageData + ov_cs::MrgIntimacy::intimacy)));
         Notice(text);
         break;
     }
@@ -351,19 +381,20 @@ void MarriageMgr::OnMarriageMsg(const uint8_t* body, int length) {
 
 void MarriageMgr::OnHourTable(const uint8_t* body, int length) {
     const MsgBody b(body, length);
-    if (b.I8(1) != 0) return;
-    b.Copy(1, hours_.bytes.data(), WeddingHourTable::kSize);
+    if (b.I8(kMarriageData + ov_cs::WeddingHours::result) != 0) return;
+    b.Copy(kMarriageData, hours_.bytes.data(), WeddingHourTable::kSize);
     // Without a chosen time there is no hour to judge.
     if (weddingTime_ != 0) HourEvent(hours_, weddingTime_);
 }
 
 void MarriageMgr::OnServerAction(const uint8_t* body, int length) {
     const MsgBody b(body, length);
-    weddingId_ = b.I32(1);
-    switch (b.U16(5)) {
+    namespace f = ov_cs::MrgAction;
+    weddingId_ = b.I32(kMarriageData + f::weddingId);
+    switch (b.U16(kMarriageData + f::action)) {
     case 1: DispatchGameEvent(kEventEngaged, 0, 0); break;
     case 2:
-        serverTime_ = b.I32(9);
+        serverTime_ = b.I32(kMarriageData + f::serverTime);
         weddingTime_ = 0;
         hours_ = WeddingHourTable();
         DispatchGameEvent(kEventDateSet, 0, 0);
@@ -373,15 +404,15 @@ void MarriageMgr::OnServerAction(const uint8_t* body, int length) {
         if (const CMainPlayer* me = Me()) marriage::SendPlayerName(me->GetName());
         break;
     case 5:
-        serverTime_ = b.I32(9);
+        serverTime_ = b.I32(kMarriageData + f::serverTime);
         marriage::SendWeddingId(27, weddingId_);
         break;
     case 6:
-        placeId_ = b.I32(13);
+        placeId_ = b.I32(kMarriageData + f::placeId);
         FireGameUiEvent(kUiOnWeddingRefresh, UiEventArgs());
         break;
     case 7:
-        serverTime_ = b.I32(9);
+        serverTime_ = b.I32(kMarriageData + f::serverTime);
         DispatchGameEvent(kEventDateSet, 0, 0);
         break;
     default: break;
@@ -391,10 +422,11 @@ void MarriageMgr::OnServerAction(const uint8_t* body, int length) {
 void MarriageMgr::OnProposal(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     uint8_t block[kProposalBlockBytes];
-    b.Copy(1, block, kProposalBlockBytes);
+    namespace f = ov_cs::MrgProposal;
+    b.Copy(kMarriageData, block, kProposalBlockBytes);
     const MsgBody p(block, kProposalBlockBytes);
-    loveWords_ = p.Text(42, kLoveWordsBytes);
-    const std::string proposer = social::CutText(p.Text(8, 42 - 8), kNameBytes - 1);
+    loveWords_ = p.Text(f::loveWords, kLoveWordsBytes);
+    const std::string proposer = social::CutText(p.Text(f::proposer, f::proposer_count), kNameBytes - 1);
     // The queued request owns its copy of the block; its data word stays 0.
     if (g_pGameData)
         g_pGameData->PostChatMsg(kEventProposal, proposer.c_str(), "", 0, 0,

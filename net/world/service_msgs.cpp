@@ -29,12 +29,17 @@
 
 namespace {
 constexpr int kShopGoods = 8, kShopOwn = 9, kStorage = 7, kStall = 23, kPets = 24, kServiceResult = 14;
-constexpr int kShopEntry = 81, kStallEntry = 185, kStallOwnEntry = 14, kStallSoldEntry = 10;
+constexpr int kStallEntry = 185, kStallOwnEntry = 14, kStallSoldEntry = 10;
+// The shop lists sit in one union by list kind: the goods two bytes further in than the buy-back list.
+constexpr int kShopGoodsAt = ov_cs::SvrShopList::entries + ov_cs::ShopGoodsList::entries;
+constexpr int kShopBuyBackAt = ov_cs::SvrShopList::entries + ov_cs::ShopBuyBackList::entries;
+static_assert(kShopGoodsAt == 8 && kShopBuyBackAt == 6 && ov_cs::SvrShopList::taxRate == 10374);
+static_assert(ov_cs::ShopGoodsEntry::kSize == 81 && ov_cs::ShopBuyBackEntry::kSize == 81);
 constexpr int kTransportEntry = 44;
 // The pet skills are 13000 + n; 13002 carries the rider.
 constexpr int kPetSkillBase = 13000, kMountRideSkill = 13002;
-constexpr int kPetModeValue = ov_cs::SvrPet::modeValue, kPetForm = ov_cs::SvrPet::form;
-static_assert(kPetModeValue == 6675 && kPetForm == 6679);
+static_assert(ov_cs::SvrPet::modeValue == 6675 && ov_cs::SvrPet::form == 6679 && ov_cs::SvrPet::data == 1);
+static_assert(ov_cs::PetMsgSummon::attribs == 16 && ov_cs::PetMsgRename::name == 4 && ov_cs::PetMsgData::record == 2);
 
 ServicePanels& Panels() {
     static ServicePanels p;
@@ -176,25 +181,28 @@ void OnShopList(const uint8_t* body, int length) {
     CItemContainer* goods = Container(kShopGoods);
     if ((kind == 2 || kind == 3) && goods) {
         Clear(kShopOwn);
-        const int first = kind == 2 ? 8 : 6;
-        const int end = ov_cs::SvrShopList::taxRate;  // the entries stop before the tax rate
-        const int n = MsgBody(b.data(), std::min(b.length(), end)).Entries(b.I8(ov_cs::SvrShopList::count), first, kShopEntry,
-                                                                             goods->GetCapacity());
+        const int first = kind == 2 ? kShopGoodsAt : kShopBuyBackAt;
+        const int listed = kind == 2 ? ov_cs::ShopGoodsList::entries_count : ov_cs::ShopBuyBackList::entries_count;
+        const int n = b.Entries(b.I8(ov_cs::SvrShopList::count), first, ov_cs::ShopGoodsEntry::kSize,
+                                std::min(listed, goods->GetCapacity()));
         for (int i = 0; i < n; ++i) {
-            const int e = first + i * kShopEntry;
             if (kind == 2) {
-                const int recKind = b.U8(e + 14);
-                const int32_t id = recKind == 3 ? itemrec::kPetItem : b.I32(e);
+                namespace e = ov_cs::ShopGoodsEntry;
+                const MsgBody entry = b.From(first + i * e::kSize);
+                const int recKind = entry.U8(e::recordKind);
+                const int32_t id = recKind == 3 ? itemrec::kPetItem : entry.I32(e::itemId);
                 CItem* item = goods->SetAt(i, id, kItemShop, 0xFFFF);
                 if (!item) continue;
                 item->sourceContainer = recKind;
                 item->sourceSlot = 0;
-                item->ownPrice = b.I32(e + 4);
-                item->extraWord = b.I32(e + 8);
+                item->ownPrice = entry.I32(e::firstValue);
+                item->extraWord = entry.I32(e::secondValue);
             } else {
-                const bool fromEquip = b.U8(e) != 0;
-                const int slot = b.I8(e + 1);
-                const int32_t id = b.I32(e + 2);
+                namespace e = ov_cs::ShopBuyBackEntry;
+                const MsgBody entry = b.From(first + i * e::kSize);
+                const bool fromEquip = entry.U8(e::fromEquip) != 0;
+                const int slot = entry.I8(e::slot);
+                const int32_t id = entry.I32(e::itemId);
                 const CItem* source = nullptr;
                 int count = 0, sourceSlot = -1;
                 if (fromEquip) {
@@ -214,7 +222,7 @@ void OnShopList(const uint8_t* body, int length) {
                 if (!item) continue;
                 if (source) item->CopyAttribs(*source);
                 item->ownPrice = 0;
-                item->extraWord = b.I32(e + 10);
+                item->extraWord = entry.I32(e::secondValue);
                 item->sourceContainer = fromEquip ? 1 : 0;
                 item->sourceSlot = sourceSlot;
             }
@@ -303,13 +311,17 @@ bool GetTransportEntry(int index, int32_t& value1, int32_t& value2, const char**
 
 void OnJadeConsignMsg(const uint8_t* body, int length) {
     const MsgBody b(body, length);
+    // Every operation's record starts after the operation byte.
+    constexpr int d = ov_cs::SvrJadeConsign::data;
+    constexpr int kStatus = d + ov_cs::JadeStatus::status, kResult = d + ov_cs::JadeResult::result;
+    const MsgBody list = b.From(d);
     auto enter = [](int p) {
         CloseNpcInteract();
         EnterPanel(8, 0, p);
     };
-    switch (b.U8(0)) {
+    switch (b.U8(ov_cs::SvrJadeConsign::operation)) {
     case 0: {
-        const int which = b.U8(1);
+        const int which = b.U8(d + ov_cs::JadeOpen::which);
         static const int kEvents[] = {1290, 0, 0, 1447, 1448, 1449};
         if (which == 0 || (which >= 3 && which <= 5)) {
             enter(0);
@@ -318,43 +330,48 @@ void OnJadeConsignMsg(const uint8_t* body, int length) {
         break;
     }
     case 1:
-        if (b.I32(1) == 0) {
-            MessageFeatures().OnConsignList(1, b.From(1).data(), b.From(1).length());
+        if (b.I32(kStatus) == 0) {
+            MessageFeatures().OnConsignList(1, list.data(), list.length());
             DispatchGameEvent(1290, g_pGameData ? g_pGameData->npcInteract().param : 0, -1);
         }
         break;
     case 2:
         enter(2);
-        MessageFeatures().OnConsignList(2, b.From(1).data(), b.From(1).length());
+        MessageFeatures().OnConsignList(2, list.data(), list.length());
         DispatchGameEvent(1290, 2, 0);
         break;
     case 5:
-        if (b.I32(1) == 0) {
+        if (b.I32(d + ov_cs::JadeMarket::status) == 0) {
+            // The market list is handed on from its pair count.
+            const MsgBody pairs = b.From(d + ov_cs::JadeMarket::count);
             enter(1);
-            MessageFeatures().OnConsignList(5, b.From(5).data(), b.From(5).length());
+            MessageFeatures().OnConsignList(5, pairs.data(), pairs.length());
             DispatchGameEvent(1290, 1, 0);
         }
         break;
     case 31: {
-        const int32_t r = b.I32(1);
+        const int32_t r = b.I32(kResult);
         ShowSysMsgText(r == 0 ? "寄售彩玉成功" : r == -8 ? "寄售彩玉失败: 您已经寄售了5笔彩玉" : "寄售彩玉失败: 系统繁忙");
         break;
     }
-    case 32: ShowSysMsgText(b.I32(1) == 0 ? "撤消寄售彩玉成功" : "撤消寄售彩玉失败"); break;
-    case 33: ShowSysMsgText(b.I32(1) == 0 ? "购买彩玉成功" : "购买彩玉失败"); break;
-    case 34:
+    case 32: ShowSysMsgText(b.I32(kResult) == 0 ? "撤消寄售彩玉成功" : "撤消寄售彩玉失败"); break;
+    case 33: ShowSysMsgText(b.I32(kResult) == 0 ? "购买彩玉成功" : "购买彩玉失败"); break;
+    case 34: {
+        constexpr int kCount = d + ov_cs::BowlderMarket::count;
+        constexpr int kFirstValue = d + ov_cs::BowlderMarket::pairs + ov_cs::JadePair::first;
         if (GameEvents().GetGlobalQuery(44) != 0) {
-            DispatchGameEvent(1447, b.I8(1) > 0 ? b.I32(2) : 0, 0);
+            DispatchGameEvent(1447, b.I8(kCount) > 0 ? b.I32(kFirstValue) : 0, 0);
         } else if (GameEvents().GetGlobalQuery(45) != 0) {
-            MessageFeatures().OnConsignList(34, b.From(1).data(), b.From(1).length());
-            DispatchGameEvent(1448, b.I8(1), 0);
+            MessageFeatures().OnConsignList(34, list.data(), list.length());
+            DispatchGameEvent(1448, b.I8(kCount), 0);
         }
         break;
+    }
     case 35:
-        MessageFeatures().OnConsignList(35, b.From(1).data(), b.From(1).length());
-        DispatchGameEvent(1449, b.I8(1), 0);
+        MessageFeatures().OnConsignList(35, list.data(), list.length());
+        DispatchGameEvent(1449, b.I8(d + ov_cs::BowlderMine::count), 0);
         break;
-    case 37: DispatchGameEvent(1450, b.I8(1), 0); break;
+    case 37: DispatchGameEvent(1450, b.I8(d + ov_cs::JadeCount::count), 0); break;
     default: break;
     }
 }
@@ -555,10 +572,12 @@ void OnPetMsg(const uint8_t* body, int length) {
     CMainPlayer* me = MainPlayer();
     if (!me) return;
     const MsgBody b(body, length);
-    const int op = b.U8(0);
+    constexpr int d = ov_cs::SvrPet::data;
+    const int op = b.U8(ov_cs::SvrPet::operation);
     switch (op) {
     case 0: {
-        const int flag = b.U8(1), mode = b.U8(2), slot = b.U8(3);
+        namespace f = ov_cs::PetMsgSummon;
+        const int flag = b.U8(d + f::flag), mode = b.U8(d + f::mode), slot = b.U8(d + f::slot);
         if (mode == 3) {
             if (EffectMgr* fx = EffectMgr::Instance()) fx->SetNpcHeadIcon(me->GetId(), 5000, flag ? 17 : 16, "", false, 0);
             break;
@@ -570,43 +589,45 @@ void OnPetMsg(const uint8_t* body, int length) {
         if (mode == 1) {
             PetSummon s;
             s.slot = slot;
-            s.actorId = b.I32(4);
-            s.x = b.I32(8);
-            s.y = b.I32(12);
-            s.direction = b.U8(16);
-            s.modeValue = b.I32(kPetModeValue);
-            s.form = b.U8(kPetForm);
-            if (!SummonPet(s, b.From(17))) break;
+            s.actorId = b.I32(d + f::actorId);
+            s.x = b.I32(d + f::x);
+            s.y = b.I32(d + f::y);
+            s.direction = b.U8(d + f::direction);
+            s.modeValue = b.I32(ov_cs::SvrPet::modeValue);
+            s.form = b.U8(ov_cs::SvrPet::form);
+            if (!SummonPet(s, b.From(d + f::attribs))) break;
         } else {
             PutAwayPet(mode);
         }
         DispatchGameEvent(1124, 0, 0);
         break;
     }
-    case 1:
-        if (b.U8(1) != 1) break;
-        if (b.U8(2) == 2) {
+    case 1: {
+        namespace f = ov_cs::PetMsgRide;
+        if (b.U8(d + f::flag) != 1) break;
+        if (b.U8(d + f::state) == 2) {
             ShowSysMsgText("正在使用骑宠道具!");
-        } else if (b.U8(2) == 0 && g_pSkillMgr) {
-            if (b.U8(3) != 1) {
+        } else if (b.U8(d + f::state) == 0 && g_pSkillMgr) {
+            if (b.U8(d + f::riding) != 1) {
                 // Off the mount: the server gives back the walking speeds.
                 if (g_pSkillMgr->rideSkill == kMountRideSkill) {
                     if (me->GetMountId() != 0) me->SetMount(0, 0, false);
-                    me->Attrib().SetValue(27, b.I32(5));
-                    me->Attrib().SetValue(28, b.I32(9));
+                    me->Attrib().SetValue(27, b.I32(d + f::speed));
+                    me->Attrib().SetValue(28, b.I32(d + f::speed2));
                 }
                 g_pSkillMgr->rideSkill = 0;
             } else {
-                g_pSkillMgr->rideSkill = kPetSkillBase + b.U8(4);
+                g_pSkillMgr->rideSkill = kPetSkillBase + b.U8(d + f::skill);
             }
         }
         DispatchGameEvent(1124, 0, 0);
         break;
+    }
     case 2:
         if (!g_pItemMgr || !g_pItemMgr->GetSelectedPet()) break;
     {
         CItem* pet = g_pItemMgr->GetSelectedPet();
-        ApplyPetAttribList(g_pItemMgr->petAttribs, b.From(1));
+        ApplyPetAttribList(g_pItemMgr->petAttribs, b.From(d + ov_cs::PetMsgAttribs::attribs));
         g_pItemMgr->petValue = g_pItemMgr->petAttribs.GetValue(44);
         CopyPetStats(pet->MutableAttribs(), g_pItemMgr->petAttribs);
         if (g_pItemMgr->petAttribs.GetValue(42) >= 2) WorldNotices().ShowActionHint(50);
@@ -615,11 +636,12 @@ void OnPetMsg(const uint8_t* body, int length) {
         break;
     }
     case 3:
-        RenamePet(b.Text(5, 64).c_str());  // cut to whole characters there
+        RenamePet(b.Text(d + ov_cs::PetMsgRename::name, ov_cs::PetMsgRename::name_count).c_str());  // cut to whole characters there
         break;
     case 4: case 5: case 6: MessageFeatures().OnPetModuleMsg(op, body, length); break;
     case 7:
-        if (g_pGameData) g_pGameData->PostChatMsg(1451, b.Text(1, 32).c_str(), "", 0, 0);
+        if (g_pGameData)
+            g_pGameData->PostChatMsg(1451, b.Text(d + ov_cs::PetMsgNotice::text, ov_cs::PetMsgNotice::text_count).c_str(), "", 0, 0);
         break;
     default: break;
     }

@@ -369,6 +369,45 @@ TEST_F(LinkTest, SmallFeatureMessagesDecodeAtTheirLimitsAndNotPast) {
         EXPECT_NE(log.find("link: message " + std::to_string(id) + " does not decode; dropped"), std::string::npos) << id;
 }
 
+// The named texts of the pet, family PK and marriage messages: a text that
+// fills its field with the terminator arrives, one byte more is refused.
+TEST_F(LinkTest, NamedTextsOfPetFamilyAndMarriageMessagesStopAtTheirWidth) {
+    yxtest::TempDir dir;
+    ClientLog::ResetErrorTexts();
+    ASSERT_TRUE(ClientLog::Open((dir / "client.log").string()));
+    auto petNotice = [](int text) { return WireBody().U8(7).Text(text).I32(0).U8(0); };
+    auto pkEntry = [](int name) { return WireBody().U8(6).Text(name).I32(7).I16(2).I16(3); };
+    auto refused = [](int name) { return WireBody().U8(36).Bytes(4).Text(name).U8(1); };
+    struct Case {
+        const char* name;
+        int id;
+        WireBody body;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"pet notice of 32", 43, petNotice(32), true},       {"pet notice of 33", 43, petNotice(33), false},
+        {"PK family name of 16", 106, pkEntry(16), true},    {"PK family name of 17", 106, pkEntry(17), false},
+        {"refusing name of 32", 1125, refused(32), true},    {"refusing name of 33", 1125, refused(33), false},
+    };
+    const uint8_t zero[16] = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendRaw(server_.get(), RawFrame(16, c.id, Encipher(c.body.Get(), zero)));
+        const int r = RecvServer();
+        ASSERT_GE(r, 16);
+        EXPECT_EQ(client_->lastDecodeFailed, !c.decodes);
+        EXPECT_EQ(bytes::LoadLe16(out_.data() + 4), c.id);
+        if (c.decodes)
+            EXPECT_GT(bytes::LoadLe16(out_.data() + 2), 0);
+        else
+            EXPECT_EQ(bytes::LoadLe16(out_.data() + 2), 0);
+    }
+    ClientLog::Close();
+    const std::string log = yxtest::ReadFile(dir / "client.log");
+    for (int id : {43, 106, 1125})
+        EXPECT_NE(log.find("link: message " + std::to_string(id) + " does not decode; dropped"), std::string::npos) << id;
+}
+
 TEST_F(LinkTest, StalledPeerFailsTheSendWhole) {
     // Big frames that nobody reads, until the peer's buffers are full.
     std::vector<uint8_t> frame(16 + 30000, 0);
