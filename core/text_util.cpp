@@ -1,6 +1,7 @@
 #include "core/text_util.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -371,4 +372,17 @@ bool GetModuleDir(char* out, int size) {
     std::memcpy(out, cut.data(), cut.size());
     out[cut.size()] = 0;
     return cut.size() == dir.size();
+}
+
+int FormatDecimal(char* buffer, int size, int64_t value) { return AppendDecimal(buffer, size, 0, value); }
+
+int AppendDecimal(char* buffer, int size, int length, int64_t value) {
+    if (!buffer || size <= 0 || length < 0 || length >= size) return 0;
+    const auto [end, error] = std::to_chars(buffer + length, buffer + size - 1, value);
+    if (error != std::errc()) {
+        buffer[length] = '\0';
+        return 0;
+    }
+    *end = '\0';
+    return static_cast<int>(end - buffer);
 }

@@ -27,6 +27,13 @@ int SafeVsnprintf(char* buffer, int bufferSize, int count, const char* format, v
 // length, or -1 when the text was cut or the arguments are bad. A buffer
 // without a terminator keeps its first size - 1 bytes.
 int SafeAppendf(char* buffer, int size, const char* format, ...) YX_PRINTF(3, 4);
+// Writes value in decimal ("%lld") and a terminator; returns the length, or 0
+// (an empty text) when the buffer is too small. The per-frame drawers' numbers
+// go through it: a printf call is most of a small number's cost.
+int FormatDecimal(char* buffer, int size, int64_t value);
+// Writes it after the first length bytes of buffer's text and returns the new
+// length; 0 when it does not fit (the text then ends at length).
+int AppendDecimal(char* buffer, int size, int length, int64_t value);
 
 // Bounded copies, results as the C library's checked functions: 0, 22 or 34.
 // On any failure with a usable destination, the destination is left empty.

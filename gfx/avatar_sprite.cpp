@@ -73,11 +73,6 @@ void AvatarSprite::SetRow(int action, int k, AvatarPartSet* set) {
     loadedAction_ = loadedMountRow_ = -1;
 }
 
-AvatarPartSet* AvatarSprite::GetPartSet(int action, int k) const {
-    if (action < 0 || action >= kActions || k < 0 || k >= kParts) return nullptr;
-    return grid_[action][k];
-}
-
 void AvatarSprite::Reset() {
     x = y = 0;
     angle = 0.0f;
@@ -431,9 +426,12 @@ void AvatarSprite::Draw(int part, int screenX, int screenY, int noExtras) {
     else if (multiSeat && seat >= 0 && seat <= 4 && IsFamilyA(mountTemplateId)) table = &kAvatarOrderSeatsA[seat][f];
     else if (multiSeat && seat >= 0 && seat <= 4 && IsFamilyB(mountTemplateId)) table = &kAvatarOrderSeatsB[seat][f];
     std::copy(table->e, table->e + 15, order);
-    bool present[15] = {};
-    for (int i = 0; i < 9; ++i) present[i] = GetPartSet(shown, i) != nullptr;
-    if (gender >= 0) SortPartsByDepth(order, shown, f, frame, present, gender);
+    // Only a sprite of a gender sorts its parts by depth (item icons do not).
+    if (gender >= 0) {
+        bool present[15] = {};
+        for (int i = 0; i < 9; ++i) present[i] = GetPartSet(shown, i) != nullptr;
+        SortPartsByDepth(order, shown, f, frame, present, gender);
+    }
 
     AvatarFacing rm = AvatarDirectionRow(angle, w->directionRows());
     int ux = hx, uy = hy;

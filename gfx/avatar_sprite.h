@@ -66,7 +66,9 @@ public:
     void ClearPartId(int kind);
     bool HasPart(int k) const { return k >= 0 && k < kParts && grid_[0][k]; }
     int GetPartId(int k) const { return k >= 0 && k < kParts ? partIds_[k] : 0; }
-    AvatarPartSet* GetPartSet(int action, int k) const;
+    AvatarPartSet* GetPartSet(int action, int k) const {
+        return action >= 0 && action < kActions && k >= 0 && k < kParts ? grid_[action][k] : nullptr;
+    }
     AvatarPartSet* GetActionInfo() const { return GetPartSet(GetCurrentAction(), 0); }
     AvatarPartSet* GetMountSet() const { return GetPartSet(mountRow, 7); }
 

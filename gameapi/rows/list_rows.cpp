@@ -8,6 +8,7 @@
 #include "core/account_data.h"
 #include "core/byte_reader.h"
 #include "core/log.h"
+#include "core/text_util.h"
 #include "display/include/display.h"
 #include "gameapi/game_api.h"
 #include "gameapi/game_event_dispatch.h"
@@ -70,6 +71,13 @@ void DrawPicture(const char* path, int x, int y, int frame = 0) {
     if (SpriteImage* image = Picture(path)) image->Draw(x, y, std::clamp(frame, 0, image->GetFrameCount() - 1));
 }
 
+// The same for a picture a long list's every row draws (held, not looked up).
+void DrawPicture(EffectMgr::ImageRef& ref, int x, int y, int frame = 0) {
+    EffectMgr* fx = EffectMgr::Instance();
+    SpriteImage* image = fx ? fx->GetCachedImage(ref) : nullptr;
+    if (image && image->GetFrameCount() > 0) image->Draw(x, y, std::clamp(frame, 0, image->GetFrameCount() - 1));
+}
+
 void DrawCentred(SpriteImage* image, const UiItemDrawRecord& r) {
     if (image) image->Draw(r.x + (r.w - image->GetWidth()) / 2, r.y + (r.h - image->GetHeight()) / 2, 0);
 }
@@ -96,7 +104,15 @@ void SelectionFill(IDisplay& d, const UiItemDrawRecord& r) {
 
 // A number into a small buffer.
 const char* Decimal(char (&buf)[32], int64_t v) {
-    std::snprintf(buf, sizeof buf, "%" PRId64, v);
+    FormatDecimal(buf, sizeof buf, v);
+    return buf;
+}
+
+// A number and its unit ("12天"); the unit is GBK text.
+template <size_t N>
+const char* WithUnit(char (&buf)[N], int64_t v, const char* unit) {
+    const int length = FormatDecimal(buf, static_cast<int>(N), v);
+    SafeStrCopy(buf + length, static_cast<int>(N) - length, unit);
     return buf;
 }
 
@@ -415,8 +431,10 @@ void DrawFamilyMemberRow(const UiItemDrawRecord& r, IDisplay& d) {
     if (!FetchRow(r, row)) return;
     const bool selected = r.state & kStateSelected, online = row.flags & kRowOnline;
     const auto pick = [&](uint32_t c) { return !online ? kOfflineGrey : selected ? kWhite : c; };
-    DrawPicture("res/uires/family/detailitembk.gsa", r.x, r.y + 17);
-    DrawPicture(kSexLabel, r.x, r.y + 1, static_cast<int>(std::clamp<int64_t>(row.number[5], 0, 1)));
+    static EffectMgr::ImageRef background{"res/uires/family/detailitembk.gsa"}, sex{kSexLabel},
+        positionFlag{"res/uires/family/fmposflag.gsa"};
+    DrawPicture(background, r.x, r.y + 17);
+    DrawPicture(sex, r.x, r.y + 1, static_cast<int>(std::clamp<int64_t>(row.number[5], 0, 1)));
     char name[ListRow::kTextBytes + 4], text[ListRow::kTextBytes + 4], buf[32];
     RowText(name, row, 0);
     const int flagFrame = static_cast<int>(std::clamp<int64_t>(row.number[6], -1, 2));
@@ -428,10 +446,9 @@ void DrawFamilyMemberRow(const UiItemDrawRecord& r, IDisplay& d) {
     Box(d, r.x + 214, y, 53, 12, RowText(text, row, 1), pick(kGreen), 5);
     Box(d, r.x + 267, y, 60, 12, RowText(text, row, 2), pick(kMemberLevel), 5);
     Box(d, r.x + 329, y, 59, 12, Decimal(buf, row.number[0]), pick(kMemberValue), 5);
-    std::snprintf(buf, sizeof buf, "%" PRId64 "天", std::max<int64_t>(row.number[4], 0) / 86400);
-    Box(d, r.x + 388, y, 60, 12, buf, pick(kMemberLevel), 5);
+    Box(d, r.x + 388, y, 60, 12, WithUnit(buf, std::max<int64_t>(row.number[4], 0) / 86400, "天"), pick(kMemberLevel), 5);
     if (flagFrame >= 0)
-        DrawPicture("res/uires/family/fmposflag.gsa", r.x + 57 + 3 * static_cast<int>(std::strlen(name)), r.y + 1,
+        DrawPicture(positionFlag, r.x + 57 + 3 * static_cast<int>(std::strlen(name)), r.y + 1,
                     flagFrame);
 }
 
@@ -628,16 +645,16 @@ void DrawRowColumn(IDisplay& d, const UiItemDrawRecord& r, const RowColumn& c, c
     const int64_t n = row.number[f];
     switch (c.cell) {
     case RowCell::Text: RowText(text, row, c.field); break;
-    case RowCell::Number: std::snprintf(text, sizeof text, "%" PRId64, n); break;
-    case RowCell::Rank: std::snprintf(text, sizeof text, "%d", index + 1); break;
+    case RowCell::Number: FormatDecimal(text, sizeof text, n); break;
+    case RowCell::Rank: FormatDecimal(text, sizeof text, int64_t{index} + 1); break;
     case RowCell::Profession:
         CopyRowText(text, sizeof text,
                     GetProfessionName(static_cast<int>(std::clamp<int64_t>(n, -1, 255)),
                                       static_cast<int>(std::clamp<int64_t>(row.number[f2], 0, 1000))),
                     ListRow::kTextBytes);
         break;
-    case RowCell::Days: std::snprintf(text, sizeof text, "%" PRId64 "天", n / 86400); break;
-    case RowCell::Seconds: std::snprintf(text, sizeof text, "%" PRId64 "秒", n); break;
+    case RowCell::Days: WithUnit(text, n / 86400, "天"); break;
+    case RowCell::Seconds: WithUnit(text, n, "秒"); break;
     case RowCell::Grade: {
         static const char* const kGrades[] = {"B", "A", "S", "SS"};
         if (n >= 1 && n <= 4) std::snprintf(text, sizeof text, "%s", kGrades[n - 1]);
@@ -647,7 +664,7 @@ void DrawRowColumn(IDisplay& d, const UiItemDrawRecord& r, const RowColumn& c, c
         if (n == 0)
             std::snprintf(text, sizeof text, "无");
         else
-            std::snprintf(text, sizeof text, "%" PRId64, n);
+            FormatDecimal(text, sizeof text, n);
         break;
     }
     const int width = c.width > 0 ? c.width : r.w + c.width;

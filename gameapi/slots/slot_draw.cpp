@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/text_util.h"
 #include "display/include/display.h"
 #include "gameapi/game_api.h"
 #include "gameapi/slots/slot_lookup.h"
@@ -37,18 +38,21 @@ std::array<SlotRowRoutine, kKinds> g_rows{};
 constexpr uint32_t kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u;
 constexpr int kNpcGoods = 8, kNpcGoodsUnlimited = 0xFFFF;
 constexpr int kCharWidth = 6;  // the count texts' font is 6 pixels a character
-constexpr const char* kNumberBackgrounds[3] = {"res/effect/numbk0.gsa", "res/effect/numbk1.gsa", "res/effect/numbk2.gsa"};
-constexpr const char* kLockBadges[2][2] = {{"res/effect/lock_s01.gsa", "res/effect/lock_s02.gsa"},
-                                           {"res/effect/lock_b_01.gsa", "res/effect/lock_b_02.gsa"}};
+using ImageRef = EffectMgr::ImageRef;
+ImageRef g_numberBackgrounds[3] = {{"res/effect/numbk0.gsa"}, {"res/effect/numbk1.gsa"}, {"res/effect/numbk2.gsa"}};
+ImageRef g_lockBadges[2][2] = {{{"res/effect/lock_s01.gsa"}, {"res/effect/lock_s02.gsa"}},
+                               {{"res/effect/lock_b_01.gsa"}, {"res/effect/lock_b_02.gsa"}}};
+ImageRef g_focusFrames[2] = {{kFocusFrame0}, {kFocusFrame1}};
+ImageRef g_activeSetFrame{kActiveSetFrame};
 
-SpriteImage* CachedImage(const char* path) {
+SpriteImage* CachedImage(ImageRef& ref) {
     EffectMgr* fx = EffectMgr::Instance();
-    SpriteImage* image = fx ? fx->GetCachedImage(path) : nullptr;
+    SpriteImage* image = fx ? fx->GetCachedImage(ref) : nullptr;
     return image && image->GetFrameCount() > 0 ? image : nullptr;
 }
 
-void DrawCentred(const char* path, const Rect& r, int frame = 0) {
-    if (SpriteImage* image = CachedImage(path))
+void DrawCentred(ImageRef& ref, const Rect& r, int frame = 0) {
+    if (SpriteImage* image = CachedImage(ref))
         image->Draw(r.x + (r.w - image->GetWidth()) / 2, r.y + (r.h - image->GetHeight()) / 2, frame);
 }
 
@@ -65,7 +69,7 @@ bool IsLearned(const CItem& thing) {
 
 // The number over its background in the cell's bottom-right corner.
 void DrawNumberBadge(IDisplay& display, const Rect& r, int number, const char* text) {
-    if (SpriteImage* bk = CachedImage(kNumberBackgrounds[NumberBackgroundIndex(number)])) {
+    if (SpriteImage* bk = CachedImage(g_numberBackgrounds[NumberBackgroundIndex(number)])) {
         const int x = r.x + r.w - bk->GetWidth(), y = r.y + r.h - bk->GetHeight();
         bk->Draw(x, y, 0);
         display.DrawTextBox(x, y, bk->GetWidth(), bk->GetHeight(), text, 12, 0, kWhite, kTextCenter | kTextMiddle);
@@ -98,7 +102,7 @@ void DrawLockBadge(const UiItemDrawRecord& r, const CItem& item) {
     if (!full && partial) return;
     const bool large = item.IsEquipment();
     if (!large && (r.state & 1)) return;
-    if (SpriteImage* badge = CachedImage(kLockBadges[large ? 1 : 0][full ? 0 : 1])) badge->Draw(r.x, r.y, 0);
+    if (SpriteImage* badge = CachedImage(g_lockBadges[large ? 1 : 0][full ? 0 : 1])) badge->Draw(r.x, r.y, 0);
 }
 
 // The NPC service window's list (container 15) while the window lists
@@ -134,16 +138,18 @@ void DrawServiceListText(IDisplay& display, const UiItemDrawRecord& r, const CIt
 void DrawRackLabels(IDisplay&, const UiItemDrawRecord& r, const CItem& item) {
     RackGoods goods;
     if (!Features().FindRackGoods(item.id, goods)) return;
+    static ImageRef limit{"res/uires/rackdlg/limit.gsa"}, fresh{"res/uires/rackdlg/newlabel.gsa"},
+        hot{"res/uires/rackdlg/hotlabel.gsa"}, cutLabel{"res/uires/rackdlg/cutlabel.gsa"};
     if (goods.limited)
-        if (SpriteImage* i = CachedImage("res/uires/rackdlg/limit.gsa")) i->Draw(r.x + 15, r.y + 15, 0);
+        if (SpriteImage* i = CachedImage(limit)) i->Draw(r.x + 15, r.y + 15, 0);
     if (goods.isNew)
-        if (SpriteImage* i = CachedImage("res/uires/rackdlg/newlabel.gsa")) i->Draw(r.x, r.y - 5, 0);
+        if (SpriteImage* i = CachedImage(fresh)) i->Draw(r.x, r.y - 5, 0);
     if (goods.hot)
-        if (SpriteImage* i = CachedImage("res/uires/rackdlg/hotlabel.gsa")) i->Draw(r.x, r.y - 5, 0);
+        if (SpriteImage* i = CachedImage(hot)) i->Draw(r.x, r.y - 5, 0);
     if (r.state & (4 | 8)) return;
     const int frame = DiscountFrame(goods.price, goods.listPrice);
     if (frame < 0) return;
-    if (SpriteImage* cut = CachedImage("res/uires/rackdlg/cutlabel.gsa")) cut->Draw(r.x - 10, r.y - cut->GetHeight() / 2, frame);
+    if (SpriteImage* cut = CachedImage(cutLabel)) cut->Draw(r.x - 10, r.y - cut->GetHeight() / 2, frame);
 }
 
 }  // namespace
@@ -270,22 +276,23 @@ void DrawImageRevealed(IDisplay& display, SpriteImage* image, int x, int y, int 
 void DrawCountText(IDisplay& display, int have, int need, const Rect& r) {
     char text[32];
     if (have < 0) {
-        std::snprintf(text, sizeof text, "%d", need);
+        FormatDecimal(text, sizeof text, need);
         DrawNumberBadge(display, r, need, text);
         return;
     }
-    std::snprintf(text, sizeof text, "%d/%d", have, need);
+    // "have/need", or "/need" under "have" when one line is too wide.
+    const int haveLength = FormatDecimal(text, sizeof text, have);
+    text[haveLength] = '/';
+    const int length = AppendDecimal(text, sizeof text, haveLength + 1, need);
     const uint32_t colour = have < need ? kRed : kWhite;
-    const int width = static_cast<int>(std::strlen(text)) * kCharWidth;
+    const int width = length * kCharWidth;
     if (width < 39 || width == 40) {
         display.DrawTextBox(r.x, r.y + r.h - 14, r.w, 14, text, 12, 0, colour, kTextRight | kTextMiddle);
         return;
     }
-    char line[16];
-    std::snprintf(line, sizeof line, "/%d", need);
-    display.DrawTextBox(r.x, r.y + r.h - 14, r.w, 14, line, 12, 0, colour, kTextRight | kTextMiddle);
-    std::snprintf(line, sizeof line, "%d", have);
-    display.DrawTextBox(r.x, r.y + r.h - 28, r.w, 14, line, 12, 0, colour, kTextRight | kTextMiddle);
+    display.DrawTextBox(r.x, r.y + r.h - 14, r.w, 14, text + haveLength, 12, 0, colour, kTextRight | kTextMiddle);
+    text[haveLength] = '\0';
+    display.DrawTextBox(r.x, r.y + r.h - 28, r.w, 14, text, 12, 0, colour, kTextRight | kTextMiddle);
 }
 
 void DrawSlotIcon(IDisplay& display, CItem& thing, const Rect& rect, int number, bool showNumber, bool picture) {
@@ -300,7 +307,7 @@ void DrawSlotIcon(IDisplay& display, CItem& thing, const Rect& rect, int number,
         const int value = number == -1 ? (skill ? skill->s.level : shown->count) : number;
         if (IsLearned(*shown) && value > 0) {
             char text[16];
-            std::snprintf(text, sizeof text, "%d", value);
+            FormatDecimal(text, sizeof text, value);
             DrawNumberBadge(display, rect, value, text);
         }
     }
@@ -313,7 +320,7 @@ void DrawSlotIcon(IDisplay& display, CItem& thing, const Rect& rect, int number,
         return;
     }
     const CMainPlayer* me = ApiMainPlayer();
-    if (skill && me && me->GetPendingSkill() == shown->id) DrawCentred(kFocusFrame1, rect);
+    if (skill && me && me->GetPendingSkill() == shown->id) DrawCentred(g_focusFrames[1], rect);
 }
 
 void DrawSlotThing(IDisplay& display, CItem& thing, const Rect& rect, int number) {
@@ -350,7 +357,7 @@ void DrawGeneralItemSlot(const UiItemDrawRecord& r, IDisplay& display) {
     // The equipment slot a dragged piece would go to, empty or not.
     const bool highlighted = kind == slotkind::kWorn && g_pItemMgr && g_pItemMgr->equipHighlight == index;
     if (!item) {
-        if (highlighted) DrawCentred(kFocusFrame1, cell);
+        if (highlighted) DrawCentred(g_focusFrames[1], cell);
         return;
     }
     if (kind == 36 || kind == 37 || kind == 38) {
@@ -382,22 +389,23 @@ void DrawGeneralItemSlot(const UiItemDrawRecord& r, IDisplay& display) {
     else
         DrawSlotThing(display, *item, iconBox, number);
     // Time-limited goods outside their window are framed; no window, no frame.
+    // The clock is asked only for goods with a window.
     if (item->IsConsumable() || item->IsCollectible()) {
         const int32_t from = RecI32(item->Record(), itemdesc::kValidFrom);
         const int32_t until = RecI32(item->Record(), itemdesc::kValidUntil);
-        const int32_t now = g_pGameData ? g_pGameData->GetServerSeconds() : 0;
-        if ((from > 0 && now < from) || (until > 0 && now >= until)) DrawCentred(kFocusFrame0, cell);
+        const int32_t now = (from > 0 || until > 0) && g_pGameData ? g_pGameData->GetServerSeconds() : 0;
+        if ((from > 0 && now < from) || (until > 0 && now >= until)) DrawCentred(g_focusFrames[0], cell);
     }
-    if (kind == slotkind::kEquipBag && !MeetsRequirements(*item)) DrawCentred(kFocusFrame0, cell);
+    if (kind == slotkind::kEquipBag && !MeetsRequirements(*item)) DrawCentred(g_focusFrames[0], cell);
     // The consigned goods under the pointer (18) and the selected ones (19).
-    if ((kind == 18 && (r.state & 8)) || (kind == 19 && (r.state & 4))) DrawCentred(kFocusFrame1, cell);
-    if (highlighted) DrawCentred(kFocusFrame1, cell);
+    if ((kind == 18 && (r.state & 8)) || (kind == 19 && (r.state & 4))) DrawCentred(g_focusFrames[1], cell);
+    if (highlighted) DrawCentred(g_focusFrames[1], cell);
     DrawLockBadge(r, *item);
     if (kind == slotkind::kMallGoods || kind == slotkind::kMallGoods2 || kind == slotkind::kMallCart)
         DrawRackLabels(display, r, *item);
     if (serviceList) DrawServiceListText(display, r, *item);
     if (g_pItemMgr && IsActiveSetCell(kind, index, g_pItemMgr->GetActiveSet()))
-        if (SpriteImage* frame = CachedImage(kActiveSetFrame))
+        if (SpriteImage* frame = CachedImage(g_activeSetFrame))
             frame->Draw(r.x - 5, r.y - 5, static_cast<int>(Tick() / 50 % static_cast<uint32_t>(frame->GetFrameCount())));
 }
 

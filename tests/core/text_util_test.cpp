@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -88,6 +89,34 @@ TEST(SafeAppendf, AppendsCutsWholeCharactersAndReadsItself) {
     EXPECT_STREQ(full, "abc");
     EXPECT_EQ(SafeAppendf(nullptr, 4, "x"), -1);
     EXPECT_EQ(SafeAppendf(full, 0, "x"), -1);
+}
+
+// The decimal writer gives printf's "%lld" text, or nothing when the buffer
+// is too small (never a cut number), and appends after the text it is given.
+TEST(FormatDecimal, PrintfTextOrNothing) {
+    struct Case { int64_t value; int size; const char* text; int result; };
+    const Case cases[] = {
+        {0, 8, "0", 1},
+        {-7, 8, "-7", 2},
+        {1234567, 8, "1234567", 7},
+        {12345678, 8, "", 0},  // no room for the terminator
+        {INT64_MAX, 32, "9223372036854775807", 19},
+        {INT64_MIN, 32, "-9223372036854775808", 20},
+        {5, 1, "", 0},
+    };
+    for (const Case& c : cases) {
+        char buf[32];
+        std::memset(buf, 'x', sizeof buf);
+        EXPECT_EQ(FormatDecimal(buf, c.size, c.value), c.result) << c.value;
+        EXPECT_STREQ(buf, c.text) << c.value;
+    }
+    char buf[16] = "12/";
+    EXPECT_EQ(AppendDecimal(buf, sizeof buf, 3, 345), 6);
+    EXPECT_STREQ(buf, "12/345");
+    EXPECT_EQ(AppendDecimal(buf, 5, 3, 345), 0);
+    EXPECT_STREQ(buf, "12/");
+    EXPECT_EQ(FormatDecimal(nullptr, 8, 1), 0);
+    EXPECT_EQ(AppendDecimal(buf, 4, 4, 1), 0);  // the text already fills the buffer
 }
 
 TEST(SafeStrCopy, Results) {

@@ -1,6 +1,7 @@
 #include "world/effect/effect_mgr.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -57,6 +58,8 @@ int GetEffectCapacity(int fps) {
 EffectMgr* EffectMgr::Instance() { return g_instance; }
 
 EffectMgr::EffectMgr(IDisplay* display) : display_(display) {
+    static std::atomic<uint64_t> managers{0};
+    cacheId_ = ++managers;
     g_instance = this;
     specialName_.clear();
     for (int i = 0; i < 4; ++i) {

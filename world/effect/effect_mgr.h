@@ -190,6 +190,22 @@ public:
     SpriteImage* GetDialogHead(int cls, int hair, int variant);
     SpriteImage* GetHeadImage(int cls, int hair, int variant);
     SpriteImage* GetCachedImage(const char* path);
+    // A drawing site's hold on one cached picture of a fixed path: looked up
+    // by its path once per manager, then taken as it is (the path lookups
+    // were a good share of an item slot's drawing). Cached pictures stay
+    // until the manager goes.
+    struct ImageRef {
+        const char* path;
+        uint64_t owner = 0;
+        SpriteImage* image = nullptr;
+    };
+    SpriteImage* GetCachedImage(ImageRef& ref) {
+        if (ref.owner != cacheId_) {
+            ref.image = GetCachedImage(ref.path);
+            ref.owner = cacheId_;
+        }
+        return ref.image;
+    }
     SpriteImage* GetMissSprite() const { return miss_; }
     // The flash an item icon shows when its cooldown ends (effect 9005).
     AvatarSprite* GetFlashSprite() const { return markers_[3].get(); }
@@ -305,6 +321,7 @@ private:
     SpriteImage* dialogHead_ = nullptr;
     SpriteImage* headPictures_[15] = {};
     std::map<std::string, SpriteImage*, std::less<>> cached_;  // found by any string, no copy
+    uint64_t cacheId_ = 0;  // this manager's, never another's (ImageRef)
     struct TimedSprite {
         SpriteImage* image = nullptr;
         uint32_t lastUse = 0;

@@ -105,6 +105,10 @@ ItemMgr::ItemMgr() : tables_(std::make_unique<Tables>()) {
     t.arm = LoadCheckedTable("ov_arm.bin", kArmRecordSize);
     t.itemBook = LoadCheckedTable("ov_itembook.bin", kItemBookRecordSize);
     t.itemRange = LoadCheckedTable("ov_itemrange.bin", kItemRangeRecordSize);
+    for (int i = 0; t.itemRange && i < t.itemRange->count; ++i) {
+        const uint8_t* r = static_cast<const uint8_t*>(t.itemRange->GetAt(i));
+        t.ranges.push_back({RecI32(r, 0), RecI32(r, 4), RecI32(r, 8)});
+    }
     // The grey item icons find an item type's icon number in these tables.
     SetGreyItemIconLookup([](int itemTypeId) {
         const uint8_t* d = g_pItemMgr ? g_pItemMgr->FindItemDesc(itemTypeId) : nullptr;
@@ -237,12 +241,8 @@ int32_t ItemMgr::FindAvatarArmLook(int id) const {
 
 bool ItemMgr::IsItemType(int type, int id) const {
     if (type <= 0xFFFE) return ::IsItemType(type, id);
-    const CResTable* t = tables_->itemRange.get();
-    if (!t) return false;
-    for (int i = 0; i < t->count; ++i) {
-        const uint8_t* r = static_cast<const uint8_t*>(t->GetAt(i));
-        if (RecI32(r, 0) == type && RecI32(r, 4) <= id && id <= RecI32(r, 8)) return true;
-    }
+    for (const ItemIdRange& r : tables_->ranges)
+        if (r.type == type && r.lo <= id && id <= r.hi) return true;
     return false;
 }
 
