@@ -9,6 +9,7 @@
 
 #include "core/account_data.h"
 #include "core/byte_reader.h"
+#include "core/log.h"
 #include "core/random.h"
 #include "display/include/display.h"
 #include "gameapi/api_functions.h"
@@ -65,14 +66,15 @@ void DrawCentred(SpriteImage* image, const Rect& r) {
 }
 
 // Places a sprite as a figure: feet at the middle of the bottom edge, facing
-// 45 degrees; the sprite's own position and facing come back afterwards.
-void PlaceFigure(AvatarSprite& sprite, const Rect& r, float facing = 45.0f) {
+// 45 degrees, at its current frame (-1) or the one given; the sprite's own
+// position and facing come back afterwards.
+void PlaceFigure(AvatarSprite& sprite, const Rect& r, float facing = 45.0f, int frame = -1) {
     const int x = sprite.x, y = sprite.y;
     const float angle = sprite.angle;
     sprite.x = r.x + r.w / 2;
     sprite.y = r.y + r.h;
     sprite.SetAngle(facing);
-    sprite.DrawAt(0, 0xFFFFFFFFu, 0, -1);
+    sprite.DrawAt(0, 0xFFFFFFFFu, 0, frame);
     sprite.x = x;
     sprite.y = y;
     sprite.angle = angle;
@@ -103,9 +105,15 @@ void DrawThroughSnapshot(AvatarSprite& figure, const char* name, const Rect& r, 
         return;
     }
     if (AllPartsLoaded(figure)) {
+        d.FillRect(r.x, r.y, r.w, r.h + 33, 0xFF000000u);
         d.FillRect(r.x, r.y, r.w, r.h + 33, 0xFF208090u);
-        PlaceFigure(figure, r);
-        if (const int shot = TakeSnapshot(d, name, r.x, r.y, r.w, r.h + 30, Now())) d.DrawSurface(r.x, r.y, shot, 0, kNoTint);
+        // The kept picture is the figure's first frame: the same whenever
+        // the grab happens (the figure itself moves on).
+        PlaceFigure(figure, r, 45.0f, 0);
+        if (const int shot = TakeSnapshot(d, name, r.x, r.y, r.w, r.h + 30, Now())) {
+            LogMessage("figure: %s kept as a snapshot", name);
+            d.DrawSurface(r.x, r.y, shot, 0, kNoTint);
+        }
         return;
     }
     // Parts still loading: drawn plainly now, grabbed on a later frame.

@@ -223,7 +223,13 @@ bool ClientRun::MatchesGolden(const std::string& name, double seconds, std::stri
             if (prepare) prepare();
             std::string grab2 = Display() + "timeout 30 import -silent -window " + window_ + " '" + again + "' 2>/dev/null";
             if (!crop.empty()) grab2 += " && convert '" + again + "' -crop " + crop + " +repage '" + again + "'";
-            if (Shell(grab2) && Shell("compare -metric AE '" + shot + "' '" + again + "' null: 2>/dev/null")) {
+            // What the mask covers may move (a figure that stands).
+            std::string settled = "compare -metric AE '" + shot + "' '" + again + "' null: 2>/dev/null";
+            if (!mask.empty())
+                settled = "convert '" + shot + "' -fill black -draw 'rectangle " + mask + "' '" + shot + ".m1.png' && convert '" +
+                          again + "' -fill black -draw 'rectangle " + mask + "' '" + again + ".m2.png' && compare -metric AE '" +
+                          shot + ".m1.png' '" + again + ".m2.png' null: 2>/dev/null";
+            if (Shell(grab2) && Shell(settled)) {
                 fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
                 return true;
             }

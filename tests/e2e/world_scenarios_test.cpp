@@ -127,6 +127,7 @@ struct StepChecks {
 struct Group {
     std::string mark;  // the mark that ends it ("" for the end of the file)
     std::vector<StepChecks> steps;
+    bool held = false;  // checked with the client's clock held (the character page's groups)
 };
 
 class WorldScenarios : public ::testing::Test {
@@ -238,11 +239,12 @@ protected:
         if (same) *why = "the region is still the golden";
         return !same;
     }
-    // A group with "drawn" checks is played on a still frame: the client's
-    // clock is held before its sends go out (it goes on after the group's
-    // checks), and each drawn region is grabbed then, once two grabs a moment
-    // apart are the same.
+    // A group with "drawn" checks, and each group of a character-page
+    // scenario, is played on a still frame: the client's clock is held before
+    // its sends go out (it goes on after the group's checks), and each drawn
+    // region is grabbed then, once two grabs a moment apart are the same.
     static bool Still(const Group& g) {
+        if (g.held) return true;
         for (const StepChecks& s : g.steps)
             for (const ScenarioStep* c : s.checks)
                 if (c->check == "drawn") return true;
@@ -443,7 +445,9 @@ protected:
     // assert.
     void Probe(const std::string& out);
     // Logs in, enters the demo town and counts the world page's handler calls.
-    void EnterTown();
+    // `page` (a scenario with the "page" setting) is played on the character
+    // page on the way.
+    void EnterTown(const char* page = nullptr);
     // What playing scenarios found: the failed checks, the rows sent by a
     // step with checks, each step's row by "scenario line N".
     struct Played {
@@ -468,6 +472,9 @@ std::vector<Group> Groups(const Scenario& sc, std::vector<std::string>* problems
         if (step.kind == Kind::kSend || step.kind == Kind::kRaw || step.kind == Kind::kEntry) {
             groups.back().steps.push_back(
                 StepChecks{step.line, (step.kind == Kind::kRaw ? "raw " : "send ") + step.message, StepKey(step), {}});
+        } else if (sc.page && step.kind == Kind::kCheck && groups.back().steps.empty()) {
+            // On the character page the checks look at the page as it stands.
+            groups.back().steps.push_back(StepChecks{step.line, "the page", "", {&step}});
         } else if (step.kind == Kind::kCheck || step.kind == Kind::kExpect) {
             // An "expect" right after a step asserts the request the client
             // answers it with; the server reports a miss as a failure.
@@ -479,6 +486,7 @@ std::vector<Group> Groups(const Scenario& sc, std::vector<std::string>* problems
             groups.emplace_back();
         }
     }
+    for (Group& g : groups) g.held = sc.page;
     return groups;
 }
 
@@ -529,10 +537,18 @@ void WorldScenarios::Probe(const std::string& out) {
     yxtest::WriteFile(out, report.str());
 }
 
-void WorldScenarios::EnterTown() {
+void WorldScenarios::EnterTown(const char* page) {
     ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK' zone "
-                      "wait 'Login Succeeded' actor wait 'loadmap:' 120"))
+                      "wait 'Login Succeeded'"))
         << client_.Log();
+    if (page) {
+        Played played;
+        Play({page}, &played);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();
+        ASSERT_EQ(server_.Control("stopatmarks off", false), "ok\n");
+    }
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
     bool town = false;
     for (const std::string& line : client_.LogTexts())
         if (line.rfind("loadmap: ", 0) == 0 && line.find(" ms, mapid: qw0001") != std::string::npos) town = true;
@@ -596,7 +612,7 @@ void WorldScenarios::Play(const std::vector<const char*>& names, Played* played)
 }
 
 TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
-    EnterTown();
+    EnterTown("character-page");
     ASSERT_FALSE(HasFatalFailure());
     const size_t sentBefore = server_.List("sent").size();
     if (const char* probe = std::getenv("YX_SCENARIO_PROBE")) {

@@ -18,6 +18,9 @@
 //                                      fields change the built answer
 //   login silent                       no answer to the log-in at all
 //   login nokey                        no session-key message (37) first
+//   page                               played on the character page, before
+//                                      the world: checks may come before any
+//                                      send and look at the page as it stands
 //   upgrade                            worlds newer than the client and a
 //                                      version server asking for an upgrade
 //   verify wrong|code|frozen           the password verifier refuses (status 1),
@@ -159,6 +162,7 @@ struct Scenario {
     bool silent = false;
     bool sessionKey = true;
     bool upgrade = false;
+    bool page = false;  // played on the character page; checks need no send
     bool play = false;  // attacks and pick-ups in the shown town are answered
     int verifyStatus = -1;  // -1: the verifier checks the password
     bool verifyCode = false;

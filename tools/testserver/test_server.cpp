@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -124,6 +125,32 @@ struct TestServer::Conn {
     int rekeys = 0;
 };
 
+// "head=<n>", "hair=<n>", "looks=<n>,<n>,..." (at most 12, by avatar part)
+// or "deleting=<seconds>" after a character's level.
+static bool ParseCharacterOption(const std::string& option, TestServerConfig::Character* c) {
+    const size_t eq = option.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string key = option.substr(0, eq);
+    std::istringstream values(option.substr(eq + 1));
+    if (key == "looks") {
+        int n = 0;
+        for (std::string v; std::getline(values, v, ',');) {
+            char* end = nullptr;
+            const long look = std::strtol(v.c_str(), &end, 10);
+            if (n == 12 || v.empty() || *end != '\0' || look < 0 || look > 32767) return false;
+            c->looks[n++] = static_cast<int32_t>(look);
+        }
+        return n > 0;
+    }
+    int value = 0;
+    if (!(values >> value) || !values.eof() || value < 0) return false;
+    if (key == "head") c->head = value;
+    else if (key == "hair") c->hair = value;
+    else if (key == "deleting") c->deleting = value;
+    else return false;
+    return true;
+}
+
 bool ParseTestServerConfig(const std::string& text, TestServerConfig* out, std::string* why) {
     *out = TestServerConfig();
     std::istringstream in(text);
@@ -165,6 +192,7 @@ bool ParseTestServerConfig(const std::string& text, TestServerConfig* out, std::
             TestServerConfig::Character c;
             ok = static_cast<bool>(f >> uin >> c.name >> c.profession >> c.gender >> c.level);
             c.name = platform::Utf8ToGbk(c.name);
+            for (std::string option; ok && f >> option;) ok = ParseCharacterOption(option, &c);
             if (ok) out->characters[uin].push_back(c);
         } else if (kind == "lock") {
             uint32_t uin = 0;
@@ -1186,12 +1214,25 @@ std::vector<uint8_t> TestServer::CharList(uint32_t account) const {
         const auto& c = it->second[i];
         uint8_t* e = rec.data() + 1 + i * 951;
         PutText(e, 32, c.name);
-        e[33] = 1;
-        Put16(e + 34, 42);  // level
-        Put32(e + 36, static_cast<uint32_t>(c.level));
+        // Attribute changes: the level, then the hair colour and style when set.
+        int attribs = 0;
+        for (const auto& [type, value] : {std::pair{42, c.level}, std::pair{57, c.head}, std::pair{41, c.hair}}) {
+            if (type != 42 && value == 0) continue;
+            Put16(e + 34 + attribs * 26, static_cast<uint16_t>(type));
+            Put32(e + 36 + attribs * 26, static_cast<uint32_t>(value));
+            ++attribs;
+        }
+        e[33] = static_cast<uint8_t>(attribs);
+        for (int k = 0; k < 12; ++k) Put16(e + 866 + 2 * k, static_cast<uint16_t>(c.looks[k]));
         e[890] = static_cast<uint8_t>(c.profession << 4 | (c.gender & 15));
         // Last played at a fixed moment, so pages showing it look the same on every run.
-        Put32(e + 899, 1796990400u);
+        constexpr uint32_t kLastPlayed = 1796990400u;
+        Put32(e + 899, kLastPlayed);
+        // A deletion under way: when it happens and the server's time now.
+        if (c.deleting > 0) {
+            Put32(e + 919, kLastPlayed + static_cast<uint32_t>(c.deleting));
+            Put32(e + 923, kLastPlayed);
+        }
     }
     return rec;
 }

@@ -43,6 +43,12 @@ struct TestServerConfig {
         int profession = 1;
         int gender = 0;
         int level = 1;
+        // The hair colour and style (attributes 57 and 41), 0 when not sent.
+        int head = 0, hair = 0;
+        // The looks the character shows, by avatar part.
+        int32_t looks[12] = {};
+        // Seconds until a deletion the character waits for; 0 none.
+        int32_t deleting = 0;
     };
     std::map<uint32_t, Account> accounts;
     std::vector<World> worlds;

@@ -34,6 +34,7 @@
 #include "gameapi/chat_lines.h"
 #include "gameapi/custom_draw_hook.h"
 #include "gameapi/game_event_dispatch.h"
+#include "gameapi/rows/list_rows.h"
 #include "gameapi/slots/slot_draw.h"
 #include "gameapi/exchange/jade.h"
 #include "gfx/frame_clock.h"
@@ -1096,6 +1097,70 @@ TEST_F(GameUiFeatureGolden, TheRadioPanelWithItsPlaybill) {
               1);
     Frames(3);
     Compare("gameui_radio");
+}
+
+// Gives every list row asked for: three names (the second too long for a
+// narrow column), texts and small numbers that differ by row, and for the
+// lists whose feature fixes the layout the columns the row carries.
+class EveryRowFeatures : public WorldFeatures {
+public:
+    bool GetListRow(int kind, int index, ListRow& row) override {
+        static const char* const kNames[] = {"青锋", "紫烟在远方的山上", "GM石头"};
+        row.SetText(0, kNames[index % 3]);
+        row.SetText(1, index % 2 ? "乙队" : "甲队");
+        row.SetText(2, "丙");
+        row.SetText(3, "*");
+        for (int i = 0; i < ListRow::kNumbers; ++i) row.number[i] = 1 + (index + i) % 4;
+        row.number[2] = 1000 * (index + 1);
+        row.flags = index == 1 ? 1u : 0u;
+        if (kind == 184 || kind == 185) {
+            const int16_t columns[] = {0, 120, 200, 260};
+            for (int i = 0; i < 4; ++i) row.column[i] = columns[i];
+        }
+        return true;
+    }
+};
+
+// The owner-drawn rows of each family of feature lists (hook 17), two rows
+// a kind one under another, the first row selected, at a fixed tick: one
+// picture a family.
+TEST_F(GameUiGolden, TheFeatureListRowsOfEachFamily) {
+    struct Family {
+        const char* golden;
+        std::vector<int> kinds;
+    };
+    const Family families[] = {
+        {"rows_rankings", {154, 155, 161, 163, 172, 156, 157, 162, 168, 169, 170, 158}},
+        {"rows_land_war", {176, 177, 178, 194, 195}},
+        {"rows_family", {135, 143, 145, 127}},
+        {"rows_arena_battlefield", {144, 165}},
+        {"rows_instances", {179, 197, 186, 147, 148, 146}},
+        {"rows_pk", {182, 183, 184, 185}},
+        {"rows_pets_gifts", {196, 137, 138}},
+    };
+    EveryRowFeatures rows;
+    SetWorldFeatures(&rows);
+    RegisterListRowRoutines();
+    Frames(1);
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.golden);
+        loader_.FillRect(0, 0, 800, 600, 0xFF182030u);
+        int y = 4;
+        for (int kind : f.kinds)
+            for (int index = 0; index < 2; ++index, y += 24) {
+                UiItemDrawRecord cell;
+                cell.x = 8;
+                cell.y = y;
+                cell.w = 560;
+                cell.h = 22;
+                cell.ids = {kind, index, -1, -1};
+                cell.state = index == 0 ? 4 : 0;  // selected
+                cell.color = 0xFFFFFFFFu;
+                HookDrawSlot(cell, &loader_);
+            }
+        Compare(f.golden);
+    }
+    SetWorldFeatures(nullptr);
 }
 
 }  // namespace

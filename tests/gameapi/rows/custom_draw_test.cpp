@@ -8,13 +8,16 @@
 #include <lauxlib.h>
 #include <lualib.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "gameapi/rows/custom_buffer.h"
 #include "gameapi/rows/custom_draw.h"
+#include "gfx/snapshots.h"
 #include "net/login_flow.h"
+#include "net/login_records.h"
 #include "tests/gfx/fake_display.h"
 #include "ui/script/script_host.h"
 #include "ui/script/script_value.h"
@@ -245,6 +248,67 @@ TEST_F(BufferTest, TheVerifyImageIsCentredInItsWidget) {
     EXPECT_EQ(d.draws[0].y, 75);
     EXPECT_EQ(d.draws[0].surface, 7);
     image = {};
+}
+
+// A display whose screen grabs give new surfaces (101, 102, ...) and whose
+// fills are counted.
+class GrabDisplay : public gfxtest::FakeDisplay {
+public:
+    int GrabScreenSurface(int x, int y, int w, int h) override {
+        grabs.push_back({x, y, w, h});
+        return 100 + static_cast<int>(grabs.size());
+    }
+    void FillRect(int, int, int, int, unsigned) override { ++fills; }
+    std::vector<std::vector<int>> grabs;
+    int fills = 0;
+};
+
+// The character page's list: "qing", then "zi", who waits for its deletion
+// (value 2 above 0).
+void ListTwoCharactersOneDeleting() {
+    std::vector<uint8_t> body(1 + kMaxCharacters * kCharEntrySize + 5, 0);
+    body[0] = 2;
+    std::memcpy(body.data() + 1, "qing", 4);
+    uint8_t* zi = body.data() + 1 + kCharEntrySize;
+    std::memcpy(zi, "zi", 2);
+    zi[919] = 0xE8;  // 1000, little-endian
+    zi[920] = 0x03;
+    OnCharList(body.data(), static_cast<int>(body.size()));
+}
+
+// Kind 1, style 0, outside the world: the character waiting for its
+// deletion is shown from the snapshot kept under its name, at the widget's
+// corner, with nothing filled or grabbed again; "state" 4 draws nothing even
+// then; another character's figure never takes a snapshot kept under its
+// name.
+TEST_F(BufferTest, ACharacterWaitingForItsDeletionIsShownFromItsSnapshot) {
+    ListTwoCharactersOneDeleting();
+    ASSERT_EQ(GetCharCount(), 2);
+    widget_->SetRectRaw({40, 60, 96, 96});
+    GrabDisplay d;
+    ASSERT_EQ(TakeSnapshot(d, "zi", 40, 60, 96, 126, 0), 101);
+    ASSERT_EQ(TakeSnapshot(d, "qing", 40, 60, 96, 126, 0), 102);
+    Buffer().kind = 1;
+    SetFromScript("{style = 0, suitid = 1}");
+    EXPECT_TRUE(DrawCustomKind(Buffer(), widget_, d));
+    ASSERT_EQ(d.draws.size(), 1u);
+    EXPECT_EQ(d.draws[0].surface, 101);
+    EXPECT_EQ(d.draws[0].x, 40);
+    EXPECT_EQ(d.draws[0].y, 60);
+    EXPECT_EQ(d.fills, 0);
+    EXPECT_EQ(d.grabs.size(), 2u);
+
+    d.draws.clear();
+    SetFromScript("{style = 0, suitid = 1, state = 4}");
+    DrawCustomKind(Buffer(), widget_, d);
+    EXPECT_TRUE(d.draws.empty());
+
+    SetFromScript("{style = 0, suitid = 0}");
+    DrawCustomKind(Buffer(), widget_, d);
+    for (const auto& draw : d.draws) EXPECT_NE(draw.surface, 102);
+    ClearSnapshots();
+    std::vector<uint8_t> none(1 + kMaxCharacters * kCharEntrySize + 5, 0);
+    OnCharList(none.data(), static_cast<int>(none.size()));
 }
 
 // Kinds the hook leaves to the feature layer or to nobody answer false;
