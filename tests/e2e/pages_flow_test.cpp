@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "core/account_data.h"
 #include "tests/e2e/client_support.h"
@@ -22,6 +23,9 @@ struct At {
 };
 constexpr At kRest{1000, 740};  // on no widget: nothing hot, the cursor drawn here
 constexpr At kTitleStart{512, 454};
+constexpr At kTitleStory{392, 494};
+constexpr At kTitleCredits{632, 494};
+constexpr At kTitleBack{952, 734};
 constexpr At kTreatyAgree{440, 622};
 constexpr At kEntryPassword{560, 363};
 constexpr At kEntryLogin{448, 410};
@@ -105,6 +109,47 @@ TEST_F(FirstPages, TitleAgreementLogInAndQuitThenStraightToLogIn) {
     EXPECT_EQ(0, client_.Close()) << client_.Log();
     EXPECT_TRUE(client_.LogHasInOrder({"quit signal 15", "begin gamedata destruction", "release CLString"}))
         << client_.Log();
+}
+
+// The story scrolls up over the title page on its own background (a
+// picture of it a moment later is another), and "返回" brings the page back;
+// the credits roll to their end and leave for the log-in page.
+TEST_F(FirstPages, TheStoryScrollsOverTheTitleAndTheCreditsEndOnTheLogInPage) {
+    StartClient();
+    ExpectPage("page_title");
+
+    client_.Click(kTitleStory.x, kTitleStory.y);
+    client_.MouseTo(kRest.x, kRest.y);
+    // The story's 800x600 from the page's corner (the way back and the resting
+    // cursor lie outside it).
+    const std::string crop = "800x600+0+0";
+    const std::string title = (client_.folder() / "title.png").string();
+    ASSERT_TRUE(yxtest::Shell("convert '" + (yxtest::SourceDir() / "tests/e2e/golden/page_title.png").string() + "' -crop " +
+                              crop + " +repage '" + title + "'"));
+    const std::string first = (client_.folder() / "story1.png").string(), later = (client_.folder() / "story2.png").string();
+    auto same = [](const std::string& a, const std::string& b) {
+        return yxtest::Shell("compare -metric AE '" + a + "' '" + b + "' null: 2>/dev/null");
+    };
+    // Grabbed until it is no longer the title page, then until it has moved on.
+    bool shown = false, moving = false;
+    for (int i = 0; i < 120 && !shown; ++i) {
+        shown = client_.Grab(first, crop) && !same(first, title);
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    ASSERT_TRUE(shown) << "the story does not cover the title page\n" << client_.Log();
+    for (int i = 0; i < 120 && !moving; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        moving = client_.Grab(later, crop) && !same(first, later);
+    }
+    EXPECT_TRUE(moving) << "the story stands still";
+    client_.Click(kTitleBack.x, kTitleBack.y);
+    ExpectPage("page_title");
+
+    client_.Click(kTitleCredits.x, kTitleCredits.y);
+    std::string why;
+    EXPECT_TRUE(client_.MatchesGolden("page_entry", 120, &why, [this] { client_.MouseTo(kRest.x, kRest.y); }))
+        << "the credits did not end on the log-in page: " << why << "\n" << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
 }  // namespace

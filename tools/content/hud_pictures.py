@@ -2,7 +2,7 @@
 """Draw the effect manager's and the HUD's demo pictures with ImageMagick and
 pack them with yxgsa: digits, the experience prefix, the miss letters, the
 click and range rings, weather particles, name-plate pieces, emotes, the
-numbered chat pictures, coins and the wear warnings. Everything is drawn
+numbered chat pictures, coins, the wear warnings and the opening title. Everything is drawn
 from shapes (no fonts), so the pictures are the same on every machine.
 
 usage: hud_pictures.py YXGSA CONVERT WORK_DIR GAME_DIR
@@ -185,6 +185,19 @@ def main():
     p.pack("res/uires/rackdlg/hotlabel.gsa", [p.png(20, 10, [draw("#ff8020", "#602000", "rectangle 0,0 19,9")])])
     p.pack("res/uires/rackdlg/cutlabel.gsa",
            [p.png(20, 12, [draw("#ffd020", "#604000", "rectangle 0,0 %d,11" % (2 * k + 1))]) for k in range(1, 10)])
+    # The opening title: the night background and the story, a scroll whose
+    # lines of writing are bars (the title moves it up over the background).
+    p.pack("res/effect/bg1.gsa", [p.png(800, 600, [
+        draw("#0a1430", "#0a1430", "rectangle 0,0 799,599"),
+        draw("#16284c", "#16284c", "polygon 0,460 160,330 300,420 470,300 640,410 799,340 799,599 0,599"),
+        draw("#0e1c36", "#0e1c36", "polygon 0,520 220,430 420,500 620,440 799,500 799,599 0,599"),
+        draw("#f0e8c0", "#f0e8c0", "circle 640,110 640,80")] +
+        [draw("#c0c8e0", "#c0c8e0", "point %d,%d" % (37 * k % 800, 19 * k * k % 280)) for k in range(1, 40)])])
+    lines = [draw("#e8d8a8", "#806030", "roundrectangle 0,0 599,499 12,12")]
+    for row in range(14):
+        width = 520 - (row * 53) % 140
+        lines.append(draw("#604020", "#604020", "rectangle 40,%d %d,%d" % (40 + row * 32, 40 + width, 48 + row * 32)))
+    p.pack("res/effect/story.gsa", [p.png(600, 500, lines)])
     p.finish()
     return 0
 

@@ -1,5 +1,27 @@
 -- The title page: the game's emblem, what is new in this version, and the
--- way on to the agreement or the log-in page.
+-- way on to the agreement or the log-in page. The story and the credits are
+-- drawn by the game over the whole page: the story scrolls up once a run and
+-- its background fades; the credits end on the log-in page.
+
+-- Shows the story or the credits (or, with nil, the page again).
+local function TitleShow(which)
+    for _, name in ipairs({ "story", "credits" }) do Win_ShowWidget("UI.titleui." .. name, name == which) end
+    Win_ShowWidget("UI.titleui.back", which ~= nil)
+end
+
+-- The story has no ground of its own: once its background has faded the
+-- page shows through. The credits roll on black.
+local function FullPage(kind, black)
+    return {
+        type = "WIDGET", rect = { 0, 0, 1024, 768 }, style = 0x2000000, custombuffer = kind, drawflag = black and 2 or 0,
+        bkcolor = { 0, 0, 0, 255 }, visible = 0, initlayer = 10000,
+    }
+end
+
+local back = UiButton(904, 720, "返回", function() TitleShow(nil) end)
+back.visible = 0
+back.initlayer = 20000
+
 UI.children.titleui = {
     type = "SCREEN", rect = { 0, 0, 1024, 768 }, drawflag = 2, bkcolor = { 10, 30, 60, 255 },
     children = {
@@ -18,6 +40,14 @@ UI.children.titleui = {
         },
         start = UiButton(464, 440, "进入游戏", function() EndGameTitle() end),
         quit = UiButton(464, 480, "退出游戏", function() QueryQuit() end),
+        storybutton = UiButton(344, 480, "故事", function() TitleShow("story") end),
+        creditsbutton = UiButton(584, 480, "制作名单", function()
+            CreditTextInit()
+            TitleShow("credits")
+        end),
+        story = FullPage(11, false),
+        credits = FullPage(32, true),
+        back = back,
     },
     -- The page is shown while the game is still being built; what is new is
     -- asked for a moment later, once the account settings are there.
