@@ -18,6 +18,7 @@
 #include "app/display_loader.h"
 #include "app/feature_table.h"
 #include "app/text_colors.h"
+#include "core/account_data.h"
 #include "core/byte_reader.h"
 #include "net/requests/request_writer.h"
 #include "features/base/feature_modules.h"
@@ -34,6 +35,8 @@
 #include "gameapi/chat_lines.h"
 #include "gameapi/custom_draw_hook.h"
 #include "gameapi/game_event_dispatch.h"
+#include "gameapi/rows/custom_buffer.h"
+#include "gameapi/rows/custom_draw.h"
 #include "gameapi/rows/list_rows.h"
 #include "gameapi/slots/slot_draw.h"
 #include "gameapi/exchange/jade.h"
@@ -1161,6 +1164,51 @@ TEST_F(GameUiGolden, TheFeatureListRowsOfEachFamily) {
         Compare(f.golden);
     }
     SetWorldFeatures(nullptr);
+}
+
+// The custom-drawn widgets of hook 22 that need no world, one picture a
+// family at a fixed tick: money amounts in both styles (a negative one too)
+// with the emblem, and the opening title after 120 frames of its scroll.
+TEST_F(GameUiGolden, TheCustomDrawnKindsOfEachFamily) {
+    struct Drawn {
+        int kind;
+        Rect rect;
+        std::vector<int32_t> fields;
+    };
+    struct Family {
+        const char* golden;
+        std::vector<Drawn> kinds;
+        int frames;  // draws before the picture, one frame time apart
+    };
+    const Family families[] = {
+        {"custom_money_emblem",
+         {{9, {20, 20, 200, 20}, {1234567, 0}}, {9, {20, 50, 200, 20}, {-89, 1}}, {14, {300, 90, 64, 64}, {}}},
+         1},
+        {"custom_title", {{11, {0, 0, 800, 600}, {}}}, 120},
+    };
+    ASSERT_NE(data_->accountData(), nullptr);
+    data_->accountData()->showTitle = 1;
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.golden);
+        struct Release {
+            void operator()(WIDGET* w) const { w->Release(); }
+        };
+        std::vector<std::unique_ptr<WIDGET, Release>> widgets;
+        for (const Drawn& k : f.kinds) {
+            widgets.emplace_back(new WIDGET);
+            WIDGET& w = *widgets.back();
+            w.SetRectRaw(k.rect);
+            w.GetCustomBuffer().kind = k.kind;
+            GrowCustomBuffer(w.GetCustomBuffer(), CustomDrawSize(k.kind));
+            for (size_t i = 0; i < k.fields.size(); ++i) SetCustomBufferField(w.GetCustomBuffer(), static_cast<int>(i), k.fields[i]);
+        }
+        for (int frame = 0; frame < f.frames; ++frame) {
+            clock_.AdvanceMs(kFrameMs);
+            loader_.FillRect(0, 0, 800, 600, 0xFF182030u);
+            for (size_t i = 0; i < f.kinds.size(); ++i) DrawCustomKind(widgets[i]->GetCustomBuffer(), widgets[i].get(), loader_);
+        }
+        Compare(f.golden);
+    }
 }
 
 }  // namespace
