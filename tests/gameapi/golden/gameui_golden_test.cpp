@@ -1168,7 +1168,8 @@ TEST_F(GameUiGolden, TheFeatureListRowsOfEachFamily) {
 
 // The custom-drawn widgets of hook 22 that need no world, one picture a
 // family at a fixed tick: money amounts in both styles (a negative one too)
-// with the emblem, and the opening title after 120 frames of its scroll.
+// with the emblem, the opening title after 120 frames of its scroll, and
+// the server countdown of an hour.
 TEST_F(GameUiGolden, TheCustomDrawnKindsOfEachFamily) {
     struct Drawn {
         int kind;
@@ -1180,7 +1181,9 @@ TEST_F(GameUiGolden, TheCustomDrawnKindsOfEachFamily) {
         std::vector<Drawn> kinds;
         int frames;  // draws before the picture, one frame time apart
     };
+    // The countdown first, one frame after its start.
     const Family families[] = {
+        {"custom_countdown", {{55, {20, 20, 120, 24}, {}}}, 1},
         {"custom_money_emblem",
          {{9, {20, 20, 200, 20}, {1234567, 0}}, {9, {20, 50, 200, 20}, {-89, 1}}, {14, {300, 90, 64, 64}, {}}},
          1},
@@ -1188,6 +1191,8 @@ TEST_F(GameUiGolden, TheCustomDrawnKindsOfEachFamily) {
     };
     ASSERT_NE(data_->accountData(), nullptr);
     data_->accountData()->showTitle = 1;
+    // The server's countdown of an hour, started now: it reads 01:00:00.
+    data_->SetServerCountdown(3600, data_->services().GetTick());
     for (const Family& f : families) {
         SCOPED_TRACE(f.golden);
         struct Release {
