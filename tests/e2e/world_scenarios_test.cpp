@@ -127,7 +127,6 @@ struct StepChecks {
 struct Group {
     std::string mark;  // the mark that ends it ("" for the end of the file)
     std::vector<StepChecks> steps;
-    bool held = false;  // checked with the client's clock held (the character page's groups)
 };
 
 class WorldScenarios : public ::testing::Test {
@@ -239,12 +238,12 @@ protected:
         if (same) *why = "the region is still the golden";
         return !same;
     }
-    // A group with "drawn" checks, and each group of a character-page
-    // scenario, is played on a still frame: the client's clock is held before
-    // its sends go out (it goes on after the group's checks), and each drawn
-    // region is grabbed then, once two grabs a moment apart are the same.
+    // A group with "drawn" checks is played on a still frame: the client's
+    // clock is held before its sends go out (it goes on after the group's
+    // checks), and each drawn region is grabbed then, once two grabs a moment
+    // apart are the same. (The character page's groups are not held: a hold
+    // there left the world's radio never reporting that it plays.)
     static bool Still(const Group& g) {
-        if (g.held) return true;
         for (const StepChecks& s : g.steps)
             for (const ScenarioStep* c : s.checks)
                 if (c->check == "drawn") return true;
@@ -486,7 +485,6 @@ std::vector<Group> Groups(const Scenario& sc, std::vector<std::string>* problems
             groups.emplace_back();
         }
     }
-    for (Group& g : groups) g.held = sc.page;
     return groups;
 }
 
