@@ -308,6 +308,8 @@ protected:
         std::string why;
         if (!ParseScenarioClick(what, &c, &why)) return;
         client_.MouseTo(c.x, c.y);
+        // A hover only moves the pointer; a shot without an away point keeps it there.
+        if (c.form == ScenarioClick::Form::kHover) return;
         const std::string key = c.ctrl ? "Control_L" : c.shift ? "Shift_L" : "";
         const std::string b = c.right ? "3" : "1";
         std::string gesture = key.empty() ? "" : " keydown " + key + " sleep 0.1";

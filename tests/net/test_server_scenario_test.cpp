@@ -101,6 +101,7 @@ TEST(ScenarioParse, ClickFormsGiveThePlayersGesture) {
         {"shift 5 6", Form::kClick, false, false, true, 5, 6, 0, 0},
         {"shift left 5 6", Form::kClick, false, false, true, 5, 6, 0, 0},
         {"drag 1 2 300 400", Form::kDrag, false, false, false, 1, 2, 300, 400},
+        {"hover 988 526", Form::kHover, false, false, false, 988, 526, 0, 0},
     };
     for (const auto& g : good) {
         ScenarioClick c;
@@ -113,7 +114,7 @@ TEST(ScenarioParse, ClickFormsGiveThePlayersGesture) {
     }
     // Each refused at the parse, with the line, not at the run.
     for (const char* bad : {"middle 1 2", "double 1", "drag 1 2 3", "ctrl double 1 2", "shift drag 1 2 3 4", "left -1 5",
-                            "left 1 2 3", "ctrl", "left x 2"}) {
+                            "left 1 2 3", "ctrl", "left x 2", "hover 1", "ctrl hover 1 2"}) {
         const Scenario sc = ParseScenario("t", std::string("check click \"") + bad + "\"\n");
         ASSERT_EQ(sc.errors.size(), 1u) << bad;
         EXPECT_NE(sc.errors[0].find("click takes"), std::string::npos) << bad << " -> " << sc.errors[0];

@@ -290,11 +290,14 @@ bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string
     } else if (form == "double" && at == 0) {
         c.form = ScenarioClick::Form::kDouble;
         ++at;
+    } else if (form == "hover" && at == 0) {
+        c.form = ScenarioClick::Form::kHover;
+        ++at;
     } else if (form == "left" || form == "right") {
         c.right = form == "right";
         ++at;
     } else if (at == 0) {
-        *why = "click takes left, right, double, ctrl, shift or drag: " + what;
+        *why = "click takes left, right, double, ctrl, shift, drag or hover: " + what;
         return false;
     }
     int* const coords[] = {&c.x, &c.y, &c.x2, &c.y2};

@@ -99,8 +99,9 @@ function UiAfterEvent(screen, event, fn)
 end
 
 -- A row of buttons on the main screen, each showing or hiding one of the
--- page's panels; refresh fills a panel before it shows. Returns the function
--- that adds a button: opener(x, caption, panel name, refresh).
+-- page's panels; refresh fills a panel before it shows. A panel opened comes
+-- in front of the boxes already open (the player pressed for it). Returns the
+-- function that adds a button: opener(x, caption, panel name, refresh).
 function UiOpenerBar(children, barName, rect, page, button)
     local bar = { type = "WIDGET", rect = rect, drawflag = 0, children = {} }
     children[barName] = bar
@@ -109,7 +110,7 @@ function UiOpenerBar(children, barName, rect, page, button)
             local path = page .. "." .. name
             local open = not Win_IsVisible(path)
             if open and refresh then refresh() end
-            Win_ShowWidget(path, open)
+            UiShowOnTop(path, open)
         end)
     end
 end

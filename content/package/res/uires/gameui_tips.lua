@@ -42,9 +42,11 @@ screen.children.tooltip = {
     -- The worn piece's panel goes with the tip it stands beside.
     OnSelfHide = function() Win_ShowWidget(page .. ".compare", false) end,
 }
+-- Drawn solid: it stands apart from the pointer, over whatever page or
+-- moving town lies there, and the worn piece's lines must read the same.
 screen.children.compare = {
     type = "WIDGET", rect = { 16, 120, kTipWidth, 420 }, visible = 0, drawflag = 3,
-    bkcolor = { 8, 12, 24, 235 }, edgecolor = { 150, 150, 150, 255 },
+    bkcolor = { 8, 12, 24, 255 }, edgecolor = { 150, 150, 150, 255 },
     children = { text = TipText(kTipWidth, 420) },
 }
 
