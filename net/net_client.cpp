@@ -423,7 +423,7 @@ void NetClient::PumpNetMessages() {
         const uint8_t* body = FrameBody(receive_.get());
         const int length = rc - h.headerLength;
         if (link_->lastDecodeFailed) {
-            LogError("message %d did not decode; dropped", h.id);
+            dropped_.Note(h.id);
             continue;
         }
         if (h.id != 6) Dump(true, h.id, body, length);

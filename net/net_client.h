@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "net/dropped_messages.h"
 #include "net/proto/net_link.h"
 #include "net/server_directory.h"
 
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<SignOnBridge> signOn_;
     std::unique_ptr<CServerDirectory> directory_;
     std::FILE* csLog_ = nullptr;
+    DroppedMessages dropped_;
     bool csLogDump_ = false;
     bool tablesLoaded_ = false;
     bool ownsTables_ = false;
