@@ -310,6 +310,34 @@ TEST_F(BuiltGameUiTest, TheOpenMailBoxAsksForListRefreshesThroughQueryOne) {
     EXPECT_EQ(GetGlobalQuery(1, 0, nullptr), 0.0f);
 }
 
+// The PK panel comes with a battle map and shows the zone the entry told
+// after the battle map's event; the next map entry without that event is
+// another map, and the panel goes.
+TEST_F(BuiltGameUiTest, ThePkPanelStaysOnTheBattleMapAndGoesWithTheNextMap) {
+    // The PK manager's answers, as the entry leaves them.
+    Run("testPkZone = false function IsShowMapPkDesc() return testPkZone end "
+        "function GetMapPkDesc() return testPkZone and '联盟PK区域' or '安全区域' end function GetPkMode() return 3 end");
+    const std::string panel = "UI.gameui.pkmode";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        FireUiEvent(kUiOnBattleMapEnter, UiEventArgs::Of(""));
+        EXPECT_TRUE(Visible(panel));
+        Run("testPkZone = true");
+        DispatchGameEvent(1424, 1, 0);
+        EXPECT_TRUE(Visible(panel));
+        EXPECT_EQ(Text(panel + ".zone"), "联盟PK区域");
+        EXPECT_EQ(Text(panel + ".mode"), "当前模式: 家族");
+        // Another map: the panel goes, and a later entry keeps it gone.
+        Run("testPkZone = false");
+        DispatchGameEvent(1424, 1, 0);
+        EXPECT_FALSE(Visible(panel));
+        DispatchGameEvent(1424, 0, 0);
+        EXPECT_FALSE(Visible(panel));
+    }
+    // The page still keeps the entry's value.
+    EXPECT_EQ(Eval("tostring(GameUiLast.OnWorldEntered and GameUiLast.OnWorldEntered[1])"), "0");
+}
+
 TEST_F(BuiltGameUiTest, ChatLinesFillTheChatWindowAndPrivateLinesTheirOwn) {
     // The window appears with its first line.
     EXPECT_FALSE(Visible("UI.gameui.chat"));

@@ -40,8 +40,23 @@ function GameUI_ShowPkModeDlg()
     Set("pkmode.mode", "当前模式: " .. (kModes[GetPkMode() + 1] or ""))
     Show("pkmode", true)
 end
--- A battle map (kind 98) is an alliance PK area: the panel tells so.
-UiAfterEvent(screen, "OnBattleMapEnter", function() GameUI_ShowPkModeDlg() end)
+-- A battle map (kind 98) is an alliance PK area: the panel tells so. The
+-- battle map's event comes before the entry has told the PK zone, so the
+-- entry's own event (96) that follows fills the panel again; an entry without
+-- the battle map's event is another map, and the panel goes with the old one.
+local battleMapEntered = false
+UiAfterEvent(screen, "OnBattleMapEnter", function()
+    battleMapEntered = true
+    GameUI_ShowPkModeDlg()
+end)
+UiAfterEvent(screen, "OnWorldEntered", function()
+    if battleMapEntered then
+        battleMapEntered = false
+        GameUI_ShowPkModeDlg()
+    else
+        Show("pkmode", false)
+    end
+end)
 
 -- ---- the fight team ----
 children.ftteam = Panel("ftteam", 200, 90, 300, 250, "战队", {
