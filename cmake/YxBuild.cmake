@@ -183,12 +183,13 @@ function(yx_unoptimised target)
 endfunction()
 
 # yx_client_checks_only(): code of this folder (tests, tools) is not the
-# client's, so the sanitizer tree keeps only the address checks for it. The
-# undefined-behaviour checks stay on every library the tests exercise; on
-# GoogleTest's assertion macros they doubled a test unit's compile time.
+# client's, so the sanitizer tree checks only its heap and global accesses.
+# Every library the tests exercise keeps all checks. On GoogleTest's assertion
+# macros the undefined-behaviour checks doubled a test unit's compile time, and
+# the redzones around each local took a further quarter.
 macro(yx_client_checks_only)
   if(YX_SANITIZE AND NOT YX_FUZZ)
-    add_compile_options(-fno-sanitize=undefined)
+    add_compile_options(-fno-sanitize=undefined --param=asan-stack=0)
   endif()
 endmacro()
 
