@@ -111,7 +111,7 @@ constexpr ScriptName kNames[] = {
 // The password's first nine characters, terminated, in the 10-byte field.
 void PutPassword(RequestWriter& w, int at, const PasswordField& p) {
     char field[MtTeams::kPasswordField] = {};
-    std::strncpy(field, p.text, sizeof field - 1);
+    std::memcpy(field, p.text, strnlen(p.text, sizeof field - 1));
     w.Bytes(at, field, sizeof field);
     WipeBytes(field, sizeof field);
 }
