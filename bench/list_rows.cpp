@@ -16,8 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/game_folder.h"
-#include "bench/recording_loader.h"
+#include "bench/recorded_game.h"
 #include "gameapi/rows/custom_buffer.h"
 #include "gameapi/rows/custom_draw.h"
 #include "gameapi/rows/list_rows.h"
@@ -79,20 +78,12 @@ UiItemDrawRecord Cell(int row) {
     return r;
 }
 
-struct List {
-    RecordingLoader loader;
-    std::unique_ptr<Services> services;
-    std::unique_ptr<GameData> data;
+struct List : bench::RecordedGame {
     Members members;
     bool ok = false;
 
     List() {
-        namespace fs = std::filesystem;
-        if (!EnterBenchGameFolder({"Kestrix.so", "res/uires/arenadlg/sexlabel.gsa"})) return;
-        if (!loader.Load(0, fs::current_path().string()) || loader.InitWindowed(nullptr, 1) != 0) return;
-        services = std::make_unique<Services>(&loader);
-        data = std::make_unique<GameData>(*services);
-        data->SetDisplay(&loader);
+        if (!Open({"Kestrix.so", "res/uires/arenadlg/sexlabel.gsa"})) return;
         SetWorldFeatures(&members);
         RegisterListRowRoutines();
         DrawAll();  // the pictures and glyphs load on the first pass
@@ -139,21 +130,13 @@ std::vector<uint8_t> CharacterList() {
     return body;
 }
 
-struct Figures {
-    RecordingLoader loader;
-    std::unique_ptr<Services> services;
-    std::unique_ptr<GameData> data;
+struct Figures : bench::RecordedGame {
     std::unique_ptr<AvatarLoader, void (*)(AvatarLoader*)> images{nullptr, DestroyImageLib};
     WIDGET* widgets[2 * kFigures] = {};
     bool ok = false;
 
     Figures() {
-        namespace fs = std::filesystem;
-        if (!EnterBenchGameFolder({"Kestrix.so", "resbin/ov_avatarres.bin"})) return;
-        if (!loader.Load(0, fs::current_path().string()) || loader.InitWindowed(nullptr, 1) != 0) return;
-        services = std::make_unique<Services>(&loader);
-        data = std::make_unique<GameData>(*services);
-        data->SetDisplay(&loader);
+        if (!Open({"Kestrix.so", "resbin/ov_avatarres.bin"})) return;
         images.reset(CreateImageLib());
         if (!images) return;
         images->Shutdown();  // parts load at once, on this thread

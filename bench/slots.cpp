@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/game_folder.h"
-#include "bench/recording_loader.h"
+#include "bench/recorded_game.h"
 #include "gameapi/slots/slot_draw.h"
 #include "gfx/avatar_loader.h"
 #include "gfx/avatar_part_set.h"
@@ -49,20 +48,12 @@ UiItemDrawRecord Cell(int i) {
 // The game data over the loader with the bag filled: stacks with counts in
 // the consumables and collectibles, equipment, consignment goods; every
 // fourth cell locked (whole or in part).
-struct Bag {
-    RecordingLoader loader;
-    std::unique_ptr<Services> services;
-    std::unique_ptr<GameData> data;
+struct Bag : bench::RecordedGame {
     std::unique_ptr<AvatarLoader, void (*)(AvatarLoader*)> images{nullptr, DestroyImageLib};
     bool ok = false;
 
     Bag() {
-        namespace fs = std::filesystem;
-        if (!EnterBenchGameFolder({"Kestrix.so", "resbin/ov_desc.bin", kFocusFrame1, "res/effect/lock_s01.gsa"})) return;
-        if (!loader.Load(0, fs::current_path().string()) || loader.InitWindowed(nullptr, 1) != 0) return;
-        services = std::make_unique<Services>(&loader);
-        data = std::make_unique<GameData>(*services);
-        data->SetDisplay(&loader);
+        if (!Open({"Kestrix.so", "resbin/ov_desc.bin", kFocusFrame1, "res/effect/lock_s01.gsa"})) return;
         if (!g_pItemMgr) return;
         g_pItemMgr->CreateContainers();
         const int stacks[3] = {3001, 4001, 3002};
