@@ -22,6 +22,7 @@
 #include "gfx/tga_file.h"
 #include "net/requests/family_requests.h"
 #include "net/world/actor_npc_interact.h"
+#include "ov_cs_layout.h"
 #include "ui/widget/ui_event_args.h"
 #include "uires/ui_event_ids.h"
 #include "world/actor/actor_mgr.h"
@@ -37,11 +38,35 @@ namespace {
 
 FamilyMgr* g_family = nullptr;
 
-// Message 45, sub 0.
-constexpr int kSub0Info = 5, kSub0MemberCount = 4565, kSub0Members = 4567, kSub0AllyCount = 25567,
-              kSub0Allies = 25571, kSub0HostileCount = 26771, kSub0Hostiles = 26775, kSub0PositionCount = 27975,
-              kSub0Positions = 27976;
-constexpr int kMemberCountAt = 25, kMembersAt = 27;
+namespace L = ov_cs;
+
+// Message 45: the sub-type byte, then the sub-type's record.
+constexpr int kData = L::SvrMessage45::data;
+constexpr int kSub0Info = kData + L::FmMyFamily::info, kSub0MemberCount = kData + L::FmMyFamily::memberCount,
+              kSub0Members = kData + L::FmMyFamily::members, kSub0AllyCount = kData + L::FmMyFamily::allyCount,
+              kSub0Allies = kData + L::FmMyFamily::allies, kSub0HostileCount = kData + L::FmMyFamily::hostileCount,
+              kSub0Hostiles = kData + L::FmMyFamily::hostiles, kSub0PositionCount = kData + L::FmMyFamily::positionCount,
+              kSub0Positions = kData + L::FmMyFamily::positions;
+static_assert(kSub0MemberCount == 4565 && kSub0AllyCount == 25567 && kSub0PositionCount == 27975 && kSub0Positions == 27976);
+constexpr int kMemberCountAt = kData + L::FmMembers::count, kMembersAt = kData + L::FmMembers::members;
+static_assert(kMemberCountAt == 25 && kMembersAt == 27);
+// The block kept whole is the message's own record.
+static_assert(L::FmInfo::kSize == FamilyMgr::kInfoSize && L::FmInfo::leader == FamilyMgr::kLeader &&
+              L::FmInfo::state == FamilyMgr::kState && L::FmInfo::logo == FamilyMgr::kLogo &&
+              L::FmInfo::emblemLength == FamilyMgr::kEmblemLength && L::FmInfo::emblem == FamilyMgr::kEmblem &&
+              L::FmInfo::emblem_count == FamilyMgr::kEmblemMax && L::FmInfo::house == FamilyMgr::kHouse &&
+              L::FmInfo::money == FamilyMgr::kMoney && L::FmInfo::money2 == FamilyMgr::kMoney2 &&
+              L::FmInfo::popularity == FamilyMgr::kPopularity && L::FmInfo::exState == FamilyMgr::kExState &&
+              L::FmInfo::successor == FamilyMgr::kSuccessor && L::FmInfo::memberCount == FamilyMgr::kMemberCount &&
+              L::FmInfo::prestige == FamilyMgr::kPrestige && L::FmInfo::level == FamilyMgr::kLevel &&
+              L::FmInfo::grade == FamilyMgr::kGrade && L::FmInfo::createTime == FamilyMgr::kCreateTime &&
+              L::FmInfo::familyId == FamilyMgr::kFamilyId && L::FmInfo::name == FamilyMgr::kName);
+static_assert(L::FmMemberRecord::kSize == FamilyMember::kSize && L::FmLink::kSize == FamilyLink::kSize &&
+              L::FmPosition::kSize == CustomPosition::kSize && L::FmListEntry::kSize == FamilyListEntry::kWireSize &&
+              L::FmLandVote::kSize == LandVoteEntry::kSize);
+static_assert(L::FmMyFamily::members_count == FamilyMgr::kMaxMembers && L::FmMyFamily::allies_count == FamilyMgr::kMaxLinks &&
+              L::FmMyFamily::positions_count == FamilyMgr::kMaxPositions && L::FmLinks::links_count == FamilyMgr::kMaxLinks &&
+              L::FmLandVotes::entries_count == FamilyMgr::kLandVoteSlots);
 constexpr int kQueryListOpen = 12, kQueryMembers = 135;
 constexpr uint32_t kRefreshWaitMs = 10000;
 constexpr double kRelationQueryGap = 15.0;
@@ -107,30 +132,36 @@ void Event(uint32_t id, int32_t a, int32_t b = 0) { DispatchGameEvent(id, a, b);
 
 // ---- records ---------------------------------------------------------------------
 
-std::string FamilyListEntry::name() const { return Field(raw.data(), 16); }
-int32_t FamilyListEntry::createTime() const { return static_cast<int32_t>(bytes::LoadLe32(raw.data() + 16)); }
-int32_t FamilyListEntry::familyId() const { return static_cast<int32_t>(bytes::LoadLe32(raw.data() + 20)); }
-int32_t FamilyListEntry::prestige() const { return static_cast<int32_t>(bytes::LoadLe32(raw.data() + 24)); }
-int FamilyListEntry::level() const { return static_cast<int8_t>(raw[28]); }
-int32_t FamilyListEntry::grade() const { return static_cast<int32_t>(bytes::LoadLe32(raw.data() + 29)); }
-int FamilyListEntry::memberCount() const { return static_cast<int16_t>(bytes::LoadLe16(raw.data() + 33)); }
-int64_t FamilyListEntry::money() const { return Le64(raw.data() + 72); }
-int32_t FamilyListEntry::popularity() const { return static_cast<int32_t>(bytes::LoadLe32(raw.data() + 88)); }
+namespace {
+namespace E = L::FmListEntry;
+int32_t EntryI32(const uint8_t* raw, int at) { return static_cast<int32_t>(bytes::LoadLe32(raw + at)); }
+}  // namespace
+
+std::string FamilyListEntry::name() const { return Field(raw.data() + E::name, E::name_count); }
+int32_t FamilyListEntry::createTime() const { return EntryI32(raw.data(), E::createTime); }
+int32_t FamilyListEntry::familyId() const { return EntryI32(raw.data(), E::familyId); }
+int32_t FamilyListEntry::prestige() const { return EntryI32(raw.data(), E::prestige); }
+int FamilyListEntry::level() const { return static_cast<int8_t>(raw[E::level]); }
+int32_t FamilyListEntry::grade() const { return EntryI32(raw.data(), E::grade); }
+int FamilyListEntry::memberCount() const { return static_cast<int16_t>(bytes::LoadLe16(raw.data() + E::memberCount)); }
+int64_t FamilyListEntry::money() const { return Le64(raw.data() + E::money); }
+int32_t FamilyListEntry::popularity() const { return EntryI32(raw.data(), E::popularity); }
 
 FamilyMember FamilyMember::Read(const uint8_t* p, int length) {
+    namespace r = L::FmMemberRecord;
     const MsgBody b(p, length);
     FamilyMember m;
-    m.name = b.Text(0, 32);
-    m.profession = b.I8(32);
-    m.key5 = b.I16(33);
-    m.contribution = b.I32(35);
-    m.level = b.I8(39);
-    m.position = b.U8(40);
-    m.posName = b.Text(41, 16);
-    m.memberId = b.I32(57);
-    m.flags = b.U8(61);
-    m.sex = b.U8(62);
-    m.key6 = b.I32(66);
+    m.name = b.Text(r::name, r::name_count);
+    m.profession = b.I8(r::profession);
+    m.key5 = b.I16(r::key5);
+    m.contribution = b.I32(r::contribution);
+    m.level = b.I8(r::level);
+    m.position = b.U8(r::position);
+    m.posName = b.Text(r::posName, r::posName_count);
+    m.memberId = b.I32(r::memberId);
+    m.flags = b.U8(r::flags);
+    m.sex = b.U8(r::sex);
+    m.key6 = b.I32(r::key6);
     return m;
 }
 
@@ -143,13 +174,15 @@ std::string FormatFamilyDate(int32_t time, const char* format) {
 }
 
 FamilyLink FamilyLink::Read(const uint8_t* p, int length) {
+    namespace r = L::FmLink;
     const MsgBody b(p, length);
-    return {b.Text(0, 16), b.I32(16), b.I32(20)};
+    return {b.Text(r::name, r::name_count), b.I32(r::createTime), b.I32(r::familyId)};
 }
 
 CustomPosition CustomPosition::Read(const uint8_t* p, int length) {
+    namespace r = L::FmPosition;
     const MsgBody b(p, length);
-    return {b.U8(0), b.Text(1, 12), b.I8(13)};
+    return {b.U8(r::id), b.Text(r::name, r::name_count), b.I8(r::rightLevel)};
 }
 
 MoneySplit SplitMoney(int64_t v) { return {v / 1000000, (v % 1000000) / 1000, v % 1000}; }
@@ -261,12 +294,13 @@ void FamilyMgr::SortFamilyList(int key) {
 }
 
 void FamilyMgr::OnListPage(const MsgBody& b) {
-    const int total = b.I16(1);
+    namespace f = L::FmListPage;
+    const int total = b.I16(kData + f::total);
     if (listComplete_) list_.clear();
-    const int n = b.Entries(b.I16(5), 7, FamilyListEntry::kWireSize, b.EntriesFrom(7, FamilyListEntry::kWireSize));
+    const int n = b.Entries(b.I16(kData + f::count), kData + f::entries, FamilyListEntry::kWireSize, f::entries_count);
     for (int i = 0; i < n; ++i) {
         FamilyListEntry e;
-        b.Copy(7 + i * FamilyListEntry::kWireSize, e.raw.data(), FamilyListEntry::kWireSize);
+        b.Copy(kData + f::entries + i * FamilyListEntry::kWireSize, e.raw.data(), FamilyListEntry::kWireSize);
         list_.push_back(e);
     }
     listComplete_ = false;
@@ -545,17 +579,19 @@ int32_t FamilyMgr::GetStashValue(int i) const {
 
 void FamilyMgr::OnFamilyMsg(const uint8_t* body, int length) {
     const MsgBody b(body, length);
-    const int sub = b.U8(0);
+    const int sub = b.U8(L::SvrMessage45::sub);
     switch (sub) {
     case 0: OnMyFamily(b); break;
     case 1:
     case 2: {
         // The invitation or join request is kept whole for the answer.
-        constexpr int kRecord = 397;
+        namespace j = L::FmJoinRequest;
+        constexpr int kRecord = L::FmInvitation::kSize;
+        static_assert(L::FmInvitation::inviter == j::asker && j::kSize == kRecord);
         uint8_t record[kRecord];
-        b.Copy(1, record, kRecord);
-        const std::string name = Field(record, 32);
-        const std::string text = sub == 2 ? Field(record + 71, 256) : std::string();
+        b.Copy(kData, record, kRecord);
+        const std::string name = Field(record + j::asker + L::FmMemberRecord::name, L::FmMemberRecord::name_count);
+        const std::string text = sub == 2 ? Field(record + j::text, j::text_count) : std::string();
         if (g_pGameData)
             g_pGameData->PostChatMsg(sub == 1 ? 1325 : 1326, name.c_str(), text.c_str(), 0, 0,
                                      std::make_unique<RecordPayload>(record, kRecord));
@@ -567,8 +603,9 @@ void FamilyMgr::OnFamilyMsg(const uint8_t* body, int length) {
     case 7: OnFieldUpdate(b); break;
     case 8:
     case 9: {
-        const FamilyMember asker = FamilyMember::Read(b.Span(1, FamilyMember::kSize), b.Has(1, 70) ? 70 : 0);
-        const FamilyLink link = FamilyLink::Read(b.Span(71, FamilyLink::kSize), b.Has(71, 24) ? 24 : 0);
+        constexpr int kAsker = kData + L::FmRelationAsk::asker, kLink = kData + L::FmRelationAsk::family;
+        const FamilyMember asker = FamilyMember::Read(b.Span(kAsker, FamilyMember::kSize), b.Has(kAsker, FamilyMember::kSize) ? FamilyMember::kSize : 0);
+        const FamilyLink link = FamilyLink::Read(b.Span(kLink, FamilyLink::kSize), b.Has(kLink, FamilyLink::kSize) ? FamilyLink::kSize : 0);
         if (g_pGameData)
             g_pGameData->PostChatMsg(sub == 8 ? 1327 : 1328, asker.name.c_str(), link.name.c_str(), link.createTime,
                                      link.familyId);
@@ -577,15 +614,17 @@ void FamilyMgr::OnFamilyMsg(const uint8_t* body, int length) {
     case 10: OnListPage(b); break;
     case 11: {
         FamilyListEntry e;
-        b.Copy(1, e.raw.data(), FamilyListEntry::kWireSize);
+        b.Copy(kData, e.raw.data(), FamilyListEntry::kWireSize);
         list_.push_back(e);
         ListEvent();
         break;
     }
     case 12: {
-        const int n = b.Entries(b.I16(1), 3, FamilyLink::kSize, b.EntriesFrom(3, FamilyLink::kSize));
+        namespace f = L::FmListRemoval;
+        const int n = b.Entries(b.I16(kData + f::count), kData + f::links, FamilyLink::kSize, f::links_count);
         for (int i = 0; i < n; ++i) {
-            const std::string name = FamilyLink::Read(b.Span(3 + i * 24, 24), 24).name;
+            const int at = kData + f::links + i * FamilyLink::kSize;
+            const std::string name = FamilyLink::Read(b.Span(at, FamilyLink::kSize), FamilyLink::kSize).name;
             std::erase_if(list_, [&](const FamilyListEntry& e) { return e.name() == name; });
         }
         ListEvent();
@@ -593,7 +632,7 @@ void FamilyMgr::OnFamilyMsg(const uint8_t* body, int length) {
     }
     case 13: {
         FamilyListEntry e;
-        b.Copy(1, e.raw.data(), FamilyListEntry::kWireSize);
+        b.Copy(kData, e.raw.data(), FamilyListEntry::kWireSize);
         const int i = FindFamilyIndex(e.name());
         if (i >= 0) list_[static_cast<size_t>(i)].raw = e.raw;
         ListEvent();
@@ -604,27 +643,32 @@ void FamilyMgr::OnFamilyMsg(const uint8_t* body, int length) {
         Event(kEventDetail, 3);
         break;
     case 22:
-        joinDeny_ = b.I8(1);
+        joinDeny_ = b.I8(kData + L::FmFlag::value);
         Event(kEventDetail, 0);
         break;
     case 23: {
-        const std::string name = b.Text(1, 32);
+        const std::string name = b.Text(kData + L::FmHouseInvite::name, L::FmHouseInvite::name_count);
         if (g_pGameData) g_pGameData->PostChatMsg(1246, name.c_str(), "", 0, 0);
         break;
     }
     case 24:
-        houseRevive_ = b.I8(1);
+        houseRevive_ = b.I8(kData + L::FmFlag::value);
         LogMessage("family house revival: %d", houseRevive_);
         break;
     case 25:
-        if (b.I8(1) != 0) ShowSysMsgText("回家族屋失败！");
+        if (b.I8(kData + L::FmFlag::value) != 0) ShowSysMsgText("回家族屋失败！");
         break;
     case 26: {
+        namespace f = L::FmLandVotes;
+        namespace e = L::FmLandVote;
         landVotes_.clear();
-        landVoteCount_ = b.I16(1);
-        const int n = b.Entries(landVoteCount_, 3, LandVoteEntry::kSize, kLandVoteSlots);
-        for (int i = 0; i < n; ++i) landVotes_.push_back({b.Text(3 + i * 20, 16), b.I32(3 + i * 20 + 16)});
-        landVoteFallback_ = b.I32(403);
+        landVoteCount_ = b.I16(kData + f::count);
+        const int n = b.Entries(landVoteCount_, kData + f::entries, LandVoteEntry::kSize, kLandVoteSlots);
+        for (int i = 0; i < n; ++i) {
+            const MsgBody entry = b.From(kData + f::entries + i * LandVoteEntry::kSize);
+            landVotes_.push_back({entry.Text(e::family, e::family_count), entry.I32(e::votes)});
+        }
+        landVoteFallback_ = b.I32(kData + f::fallback);
         FireGameUiEvent(kUiOnLandVoteList, UiEventArgs::Of(1));
         break;
     }
@@ -633,7 +677,7 @@ void FamilyMgr::OnFamilyMsg(const uint8_t* body, int length) {
         static const char* const kTexts[10] = {nullptr, "对不起,领地战时不允许这个操作!", "对不起,参数不合法!",
                                                "对不起,当天已设置过税率，不能再设!", nullptr, nullptr, nullptr,
                                                nullptr, nullptr, "对不起,系统错误!"};
-        const int code = b.I8(1);
+        const int code = b.I8(kData + L::FmCode::code);
         if (code >= 0 && code < 10 && kTexts[code]) ShowSysMsgText(kTexts[code]);
         break;
     }
@@ -642,13 +686,13 @@ void FamilyMgr::OnFamilyMsg(const uint8_t* body, int length) {
                                                "对不起,当前时间不允许此操作!", nullptr,
                                                "对不起, 提现和发放工资当日总额超过5000金的上限!", nullptr, nullptr,
                                                "对不起,系统错误!"};
-        const int code = b.I8(1);
+        const int code = b.I8(kData + L::FmCode::code);
         if (code >= 0 && code < 10 && kTexts[code]) ShowSysMsgText(kTexts[code]);
         FireGameUiEvent(kUiOnTreasuryResult, UiEventArgs::Of(0));
         break;
     }
     case 30: {
-        const int code = b.I8(1);
+        const int code = b.I8(kData + L::FmCode::code);
         if (code == 1) ShowSysMsgText("对不起,用户权限不足!");
         else if (code == 2) ShowSysMsgText("对不起,参数不合法!");
         else if (code == 9) ShowSysMsgText("对不起,系统错误!");
@@ -662,7 +706,7 @@ void FamilyMgr::OnFamilyMsg(const uint8_t* body, int length) {
 }
 
 void FamilyMgr::OnMyFamily(const MsgBody& b) {
-    if (b.I32(1) != 0) return;
+    if (b.I32(kData + L::FmMyFamily::status) != 0) return;
     uint8_t info[kInfoSize];
     b.Copy(kSub0Info, info, kInfoSize);
     std::memcpy(info_.data(), info, kInfoSize);
@@ -671,17 +715,18 @@ void FamilyMgr::OnMyFamily(const MsgBody& b) {
     const int members = b.Entries(b.I16(kSub0MemberCount), kSub0Members, FamilyMember::kSize, kMaxMembers);
     members_.clear();
     for (int i = 0; i < members; ++i)
-        members_.push_back(FamilyMember::Read(b.Span(kSub0Members + i * 70, 70), 70));
+        members_.push_back(FamilyMember::Read(b.Span(kSub0Members + i * FamilyMember::kSize, FamilyMember::kSize), FamilyMember::kSize));
     auto links = [&](int countAt, int at, std::vector<FamilyLink>& out) {
         out.clear();
         const int n = b.Entries(b.I32(countAt), at, FamilyLink::kSize, kMaxLinks);
-        for (int i = 0; i < n; ++i) out.push_back(FamilyLink::Read(b.Span(at + i * 24, 24), 24));
+        for (int i = 0; i < n; ++i) out.push_back(FamilyLink::Read(b.Span(at + i * FamilyLink::kSize, FamilyLink::kSize), FamilyLink::kSize));
     };
     links(kSub0AllyCount, kSub0Allies, allies_);
     links(kSub0HostileCount, kSub0Hostiles, hostiles_);
     positions_.clear();
     const int n = b.Entries(b.I8(kSub0PositionCount), kSub0Positions, CustomPosition::kSize, kMaxPositions);
-    for (int i = 0; i < n; ++i) positions_.push_back(CustomPosition::Read(b.Span(kSub0Positions + i * 14, 14), 14));
+    for (int i = 0; i < n; ++i)
+        positions_.push_back(CustomPosition::Read(b.Span(kSub0Positions + i * CustomPosition::kSize, CustomPosition::kSize), CustomPosition::kSize));
     RebuildRelations();
     ShowEmblem(static_cast<int16_t>(bytes::LoadLe16(info_.data() + kEmblemLength)), info_.data() + kEmblem);
     SortMembers(true);
@@ -691,7 +736,7 @@ void FamilyMgr::OnMyFamily(const MsgBody& b) {
 void FamilyMgr::OnMembers(int sub, const MsgBody& b) {
     const int n = b.Entries(b.I16(kMemberCountAt), kMembersAt, FamilyMember::kSize, kMaxMembers);
     std::vector<FamilyMember> list;
-    for (int i = 0; i < n; ++i) list.push_back(FamilyMember::Read(b.Span(kMembersAt + i * 70, 70), 70));
+    for (int i = 0; i < n; ++i) list.push_back(FamilyMember::Read(b.Span(kMembersAt + i * FamilyMember::kSize, FamilyMember::kSize), FamilyMember::kSize));
     auto storeCount = [this] { bytes::StoreLe16(info_.data() + kMemberCount, static_cast<uint16_t>(members_.size())); };
     if (sub == 3) {
         for (FamilyMember& m : list)
@@ -719,39 +764,45 @@ void FamilyMgr::OnMembers(int sub, const MsgBody& b) {
 }
 
 void FamilyMgr::OnFieldUpdate(const MsgBody& b) {
-    const int kind = b.U8(1);
+    const int kind = b.U8(kData + L::FmFieldUpdate::kind);
+    const MsgBody data = b.From(kData + L::FmFieldUpdate::data);
     if (kind == 0) {
-        switch (b.U8(2)) {
-        case 0: SetInfoText(kLeader, 32, b.Text(3, 32)); break;
+        // One field of the family record, picked by its selector.
+        const MsgBody v = data.From(L::FmInfoField::value);
+        switch (data.U8(L::FmInfoField::field)) {
+        case 0: SetInfoText(kLeader, 32, v.Text(L::FmLeaderField::leader, L::FmLeaderField::leader_count)); break;
         case 1:
-            bytes::StoreLe32(info_.data() + kPrestige, static_cast<uint32_t>(b.I32(3)));
-            info_[kLevel] = b.U8(7);
-            bytes::StoreLe32(info_.data() + kGrade, static_cast<uint32_t>(b.I32(8)));
+            bytes::StoreLe32(info_.data() + kPrestige, static_cast<uint32_t>(v.I32(L::FmGradeField::prestige)));
+            info_[kLevel] = v.U8(L::FmGradeField::level);
+            bytes::StoreLe32(info_.data() + kGrade, static_cast<uint32_t>(v.I32(L::FmGradeField::grade)));
             break;
-        case 2: info_[kState] = b.U8(3); break;
-        case 3: SetInfoText(kLogo, 260, b.Text(3, 259)); break;
+        case 2: info_[kState] = v.U8(L::FmByteField::value); break;
+        case 3: SetInfoText(kLogo, 260, v.Text(L::FmLogoField::logo, L::FmLogoField::logo_count - 1)); break;
         case 4:
             // The block changes; its length stays what the family record said.
-            b.Copy(5, info_.data() + kEmblem, kEmblemMax);
+            static_assert(L::FmEmblemField::emblem_count == kEmblemMax);
+            v.Copy(L::FmEmblemField::emblem, info_.data() + kEmblem, kEmblemMax);
             ShowEmblem(static_cast<int16_t>(bytes::LoadLe16(info_.data() + kEmblemLength)), info_.data() + kEmblem);
             break;
-        case 5: bytes::StoreLe64(info_.data() + kMoney, static_cast<uint64_t>(b.I64(3))); break;
+        case 5: bytes::StoreLe64(info_.data() + kMoney, static_cast<uint64_t>(v.I64(L::FmMoneyField::money))); break;
         case 6:
-            bytes::StoreLe16(info_.data() + kExState, b.U8(3));
-            SetInfoText(kSuccessor, 32, b.Text(5, 32));
-            SetInfoText(kLeader, 32, b.Text(37, 32));
+            bytes::StoreLe16(info_.data() + kExState, v.U8(L::FmLeadersField::exState));
+            SetInfoText(kSuccessor, 32, v.Text(L::FmLeadersField::successor, L::FmLeadersField::successor_count));
+            SetInfoText(kLeader, 32, v.Text(L::FmLeadersField::leader, L::FmLeadersField::leader_count));
             break;
-        case 7: bytes::StoreLe16(info_.data() + kExState, b.U8(3)); break;
-        case 9: info_[kHouse] = b.U8(3); break;
+        case 7: bytes::StoreLe16(info_.data() + kExState, v.U8(L::FmByteField::value)); break;
+        case 9: info_[kHouse] = v.U8(L::FmByteField::value); break;
         default: break;
         }
         Event(kEventDetail, 0);
         return;
     }
     if (kind >= 1 && kind <= 3) {
-        const int n = b.Entries(b.I8(2), 3, CustomPosition::kSize, kMaxPositions);
+        namespace f = L::FmPositions;
+        const int n = data.Entries(data.I8(f::count), f::positions, CustomPosition::kSize, kMaxPositions);
         for (int i = 0; i < n; ++i) {
-            const CustomPosition p = CustomPosition::Read(b.Span(3 + i * 14, 14), 14);
+            const int at = f::positions + i * CustomPosition::kSize;
+            const CustomPosition p = CustomPosition::Read(data.Span(at, CustomPosition::kSize), CustomPosition::kSize);
             if (kind == 1) {
                 if (static_cast<int>(positions_.size()) < kMaxPositions) positions_.push_back(p);
             } else if (kind == 2) {
@@ -767,9 +818,11 @@ void FamilyMgr::OnFieldUpdate(const MsgBody& b) {
     if (kind >= 4 && kind <= 7) {
         std::vector<FamilyLink>& list = kind <= 5 ? allies_ : hostiles_;
         const bool add = kind == 4 || kind == 6;
-        const int n = b.Entries(b.I16(2), 4, FamilyLink::kSize, kMaxLinks);
+        namespace f = L::FmLinks;
+        const int n = data.Entries(data.I16(f::count), f::links, FamilyLink::kSize, kMaxLinks);
         for (int i = 0; i < n; ++i) {
-            const FamilyLink l = FamilyLink::Read(b.Span(4 + i * 24, 24), 24);
+            const int at = f::links + i * FamilyLink::kSize;
+            const FamilyLink l = FamilyLink::Read(data.Span(at, FamilyLink::kSize), FamilyLink::kSize);
             if (add) {
                 if (static_cast<int>(list.size()) < kMaxLinks) list.push_back(l);
             } else {
@@ -798,15 +851,17 @@ std::string FamilyMgr::RevenueMapText(const RevenueInfo& r, int extra, int32_t m
 }
 
 void FamilyMgr::OnRevenue(const MsgBody& b) {
-    revenue_.playerType = b.I8(1);
-    revenue_.taxRate = b.I16(3);
-    revenue_.termTax = b.I64(5);
-    revenue_.totalTax = b.I64(13);
-    revenue_.dayTax = b.I64(21);
-    revenue_.taxInHand = b.I64(29);
-    revenue_.privateMoney = b.I64(37);
+    namespace f = L::FmRevenue;
+    const MsgBody r = b.From(kData);
+    revenue_.playerType = r.I8(f::playerType);
+    revenue_.taxRate = r.I16(f::taxRate);
+    revenue_.termTax = r.I64(f::termTax);
+    revenue_.totalTax = r.I64(f::totalTax);
+    revenue_.dayTax = r.I64(f::dayTax);
+    revenue_.taxInHand = r.I64(f::taxInHand);
+    revenue_.privateMoney = r.I64(f::privateMoney);
     int a = 0, c = 0;
-    const std::string maps = RevenueMapText(revenue_, b.U8(2), b.I32(46), b.I32(50), a, c);
+    const std::string maps = RevenueMapText(revenue_, r.U8(f::extra), r.I32(f::map1), r.I32(f::map2), a, c);
     FireGameUiEvent(kUiOnFamilyRevenue, UiEventArgs::Of(maps, a, 1, c));
 }
 

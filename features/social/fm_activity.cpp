@@ -39,6 +39,9 @@ constexpr int kRegMemberCount = kActivityData + ov_cs::FpRegistration::count, kR
               kRegNameCount = kActivityData + ov_cs::FpRegistration::nameCount, kRegNames = kActivityData + ov_cs::FpRegistration::names,
               kRegLimit = kActivityData + ov_cs::FpRegistration::limit, kRegBonus = kActivityData + ov_cs::FpRegistration::bonus;
 static_assert(kRegNameCount == 21003 && kRegLimit == 22285 && kRegBonus == 22289);
+// Message 45 carries its records after its sub-type byte too.
+constexpr int kFamilyData = ov_cs::SvrMessage45::data;
+static_assert(kFamilyData == kActivityData);
 // Request layout of the registration lists.
 constexpr int kReqLeaveCount = 1, kReqLeave = 3, kReqJoinCount = 1283, kReqJoin = 1285;
 
@@ -534,7 +537,7 @@ void FmActivity::OnFpActivityMsg(const uint8_t* body, int length) {
 void FmActivity::OnFamilyActivityMsg(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     FamilyMgr* f = FamilyMgr::Instance();
-    switch (b.U8(0)) {
+    switch (b.U8(ov_cs::SvrMessage45::sub)) {
     case 19:
         if (!f || GameEvents().GetGlobalQuery(kQueryFmRegistration) != 0) break;
         f->ReplaceMembers(ReadMembers(b));
@@ -545,17 +548,20 @@ void FmActivity::OnFamilyActivityMsg(const uint8_t* body, int length) {
         break;
     case 20: {
         if (!f) break;
+        namespace r = ov_cs::FmRelations;
         auto links = [&](int countAt, int at) {
             std::vector<FamilyLink> out;
             const int n = b.Entries(b.I32(countAt), at, FamilyLink::kSize, FamilyMgr::kMaxLinks);
-            for (int i = 0; i < n; ++i) out.push_back(FamilyLink::Read(b.Span(at + i * 24, 24), 24));
+            for (int i = 0; i < n; ++i) out.push_back(FamilyLink::Read(b.Span(at + i * FamilyLink::kSize, FamilyLink::kSize), FamilyLink::kSize));
             return out;
         };
-        f->ReplaceLinks(links(1, 5), links(1205, 1209));
+        f->ReplaceLinks(links(kFamilyData + r::allyCount, kFamilyData + r::allies), links(kFamilyData + r::hostileCount, kFamilyData + r::hostiles));
         break;
     }
     case 21: {
-        std::vector<std::string> names = ReadNames(b, 1, 3, 0, kNameWidth);
+        static_assert(ov_cs::FmRegistered::names_count == kMaxNames && ov_cs::RegNames::kSize == kNameWidth);
+        std::vector<std::string> names =
+            ReadNames(b, kFamilyData + ov_cs::FmRegistered::count, kFamilyData + ov_cs::FmRegistered::names, 0, kNameWidth);
         if (GameEvents().GetGlobalQuery(kQueryFpRegistration) != 0) {
             fpRegistered_ = std::move(names);
             fpEditList_ = EditFromNames(fpRegistered_, false);

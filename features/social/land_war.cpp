@@ -14,6 +14,7 @@
 #include "features/social/family_mgr.h"
 #include "gameapi/ui_event_fire.h"
 #include "net/requests/family_requests.h"
+#include "ov_cs_layout.h"
 #include "ui/widget/ui_event_args.h"
 #include "uires/ui_event_ids.h"
 #include "world/actor/actor_mgr.h"
@@ -27,16 +28,33 @@ namespace {
 
 FmLandWar* g_landWar = nullptr;
 
+namespace L = ov_cs;
+
 constexpr int kFirstSub = 31, kLastSub = 47;
+// Message 45: the sub-type byte, then the sub-type's record.
+constexpr int kData = L::SvrMessage45::data;
 // Lands the list message may carry (the scripts address four).
-constexpr int kLandRecordsMax = 16;
+constexpr int kLandRecordsMax = L::LandList::lands_count;
 // LandInfo offsets.
-constexpr int kLandLordName = 12, kLandLandId = 64;
+constexpr int kLandLordName = L::LandInfo::lord, kLandLandId = L::LandInfo::landId;
 // LandWarInfo offsets.
-constexpr int kWarLandId = 0, kWarLordCount = 2, kWarLord = 4, kWarAllianceCount = 772, kWarAlliances = 773;
+constexpr int kWarLandId = L::LandWarInfo::landId, kWarLordCount = L::LandWarInfo::lordCount, kWarLord = L::LandWarInfo::lords,
+              kWarAllianceCount = L::LandWarInfo::allianceCount, kWarAlliances = L::LandWarInfo::alliances;
+static_assert(kWarAllianceCount == 772 && kWarAlliances == 773);
 // LandHistoryDetail offsets.
-constexpr int kDetTime = 4, kDetLand = 12, kDetWinner = 44, kDetLord = 60, kDetLordLeader = 76,
-              kDetAttackerCount = 108, kDetAttackers = 112, kDetJoined = 3184, kDetDeaths = 3188;
+namespace D = L::LandHistoryDetail;
+constexpr int kDetTime = D::time, kDetLand = D::land, kDetWinner = D::winner, kDetLord = D::lord, kDetLordLeader = D::lordLeader,
+              kDetAttackerCount = D::attackerCount, kDetAttackers = D::attackers, kDetJoined = D::joined, kDetDeaths = D::deaths;
+static_assert(kDetAttackers == 112 && kDetJoined == 3184 && L::LandAttacker::kSize == 48);
+// The blocks kept whole are the message's own records.
+static_assert(L::LandInfo::kSize == FmLandWar::kLandInfoSize && L::LandWarInfo::kSize == FmLandWar::kWarInfoSize &&
+              L::LandFamilyCard::kSize == FmLandWar::kCardSize && L::LandFamilyEntry::kSize == FmLandWar::kEntrySize &&
+              L::LandWarInfo::lords_count == FmLandWar::kLordMax && L::LandWarInfo::alliances_count == FmLandWar::kAllianceMax &&
+              L::LandAlliance::families_count == FmLandWar::kAllianceFamilies && L::LandAlliance::kSize == FmLandWar::kAllianceSize &&
+              L::LandHistoryEntry::kSize == FmLandWar::kHistoryEntrySize && L::LandHistory::entries_count == FmLandWar::kHistoryMax &&
+              D::kSize == FmLandWar::kDetailSize && D::attackers_count == FmLandWar::kDetailAttackers);
+static_assert(L::LandHistoryEntry::time == FmLandWar::kHistTime && L::LandHistoryEntry::land == FmLandWar::kHistLand &&
+              L::LandHistoryEntry::lord == FmLandWar::kHistLord && L::LandHistoryEntry::challenger == FmLandWar::kHistChallenger);
 
 void ServerMsg45(const uint8_t* body, int length) {
     if (g_landWar) g_landWar->OnLandMsg(body, length);
@@ -153,11 +171,11 @@ const uint8_t* FmLandWar::GetLandInfoByLand(int landId) const {
     return nullptr;
 }
 
-std::string FmLandWar::LandLord(const uint8_t* land) { return MsgBody::FieldText(land + kLandLordName, 16); }
+std::string FmLandWar::LandLord(const uint8_t* land) { return MsgBody::FieldText(land + kLandLordName, L::LandInfo::lord_count); }
 
 void FmLandWar::LandCities(const uint8_t* land, std::string& first, std::string& second) {
-    const char* a = ListedMapName(Le32(land + 69));
-    const char* b = ListedMapName(Le32(land + 73));
+    const char* a = ListedMapName(Le32(land + L::LandInfo::city1));
+    const char* b = ListedMapName(Le32(land + L::LandInfo::city2));
     first = a ? a : "";
     second = first == "龙城" ? "新手村" : b ? b : "";
 }
@@ -214,18 +232,18 @@ std::string FmLandWar::GetAttackerFamilyName(int flat, bool& notFirst) const {
     int inAlliance = 0;
     const uint8_t* e = AttackerEntry(flat, nullptr, &inAlliance);
     notFirst = e && inAlliance != 0;
-    return e ? Field(e + 8, 16) : std::string();
+    return e ? Field(e + L::LandFamilyEntry::family, L::LandFamilyEntry::family_count) : std::string();
 }
 
 std::string FmLandWar::GetLordAllyFamilyName(int index, bool& notFirst) const {
     const uint8_t* e = LordEntry(index);
     notFirst = e && index != 0;
-    return e ? Field(e + 8, 16) : std::string();
+    return e ? Field(e + L::LandFamilyEntry::family, L::LandFamilyEntry::family_count) : std::string();
 }
 
 void FmLandWar::SetChosenAlliance(const uint8_t* entry) {
-    chosenAlliance_[0] = entry ? Le32(entry) : 0;
-    chosenAlliance_[1] = entry ? Le32(entry + 4) : 0;
+    chosenAlliance_[0] = entry ? Le32(entry + L::LandFamilyEntry::first) : 0;
+    chosenAlliance_[1] = entry ? Le32(entry + L::LandFamilyEntry::second) : 0;
 }
 
 // ---- history ---------------------------------------------------------------------------------
@@ -267,8 +285,9 @@ std::string FmLandWar::HistoryText() const {
         out += "攻方联盟家族\n";
         const int n = std::clamp(Le32(d + kDetAttackerCount), 0, kDetailAttackers);
         for (int i = 0; i < n; ++i) {
-            const uint8_t* a = d + kDetAttackers + i * 48;
-            add("%s家族, 族长%s\n", Field(a, 16).c_str(), Field(a + 16, 32).c_str());
+            const uint8_t* a = d + kDetAttackers + i * L::LandAttacker::kSize;
+            add("%s家族, 族长%s\n", Field(a + L::LandAttacker::family, L::LandAttacker::family_count).c_str(),
+                Field(a + L::LandAttacker::leader, L::LandAttacker::leader_count).c_str());
         }
     }
     add("参战人次: %d\n", Le32(d + kDetJoined));
@@ -345,21 +364,24 @@ bool FmLandWar::SaveWageBook() const {
 // ---- message 45, sub-types 31 to 47 --------------------------------------------------------------
 
 void FmLandWar::OnLandList(const MsgBody& b) {
-    const int n = b.Entries(b.I16(1), 3, kLandInfoSize, kLandRecordsMax);
+    constexpr int kLands = kData + L::LandList::lands;
+    const int n = b.Entries(b.I16(kData + L::LandList::count), kLands, kLandInfoSize, kLandRecordsMax);
     lands_.assign(static_cast<size_t>(n), {});
-    for (int i = 0; i < n; ++i) b.Copy(3 + i * kLandInfoSize, lands_[static_cast<size_t>(i)].data(), kLandInfoSize);
+    for (int i = 0; i < n; ++i) b.Copy(kLands + i * kLandInfoSize, lands_[static_cast<size_t>(i)].data(), kLandInfoSize);
     FireGameUiEvent(kUiOnLandList, UiEventArgs());
 }
 
 void FmLandWar::OnEnterResult(const MsgBody& b) {
-    const int code = b.I8(1);
+    namespace f = L::LandEnterResult;
+    const MsgBody r = b.From(kData);
+    const int code = r.I8(f::code);
     if (code == 0) {
-        sidePair_[0] = b.I32(5);
-        sidePair_[1] = b.I32(9);
-        warActive_ = b.U8(4) != 0;
-        if (CMainPlayer* me = g_pGameData ? g_pGameData->mainPlayer() : nullptr) me->SetFamilyKey(b.I32(13), b.I32(17));
-        LogMessage("land war: entered, attackers (%d, %d), own side (%d, %d), %s", sidePair_[0], sidePair_[1], b.I32(13),
-                   b.I32(17), warActive_ ? "fighting" : "waiting");
+        sidePair_[0] = r.I32(f::first);
+        sidePair_[1] = r.I32(f::second);
+        warActive_ = r.U8(f::active) != 0;
+        if (CMainPlayer* me = g_pGameData ? g_pGameData->mainPlayer() : nullptr) me->SetFamilyKey(r.I32(f::ownFirst), r.I32(f::ownSecond));
+        LogMessage("land war: entered, attackers (%d, %d), own side (%d, %d), %s", sidePair_[0], sidePair_[1], r.I32(f::ownFirst),
+                   r.I32(f::ownSecond), warActive_ ? "fighting" : "waiting");
         return;
     }
     static const char* const kTexts[] = {"对不起,进入战场失败，内部错误!", "对不起,战场地图人数已满!",
@@ -370,9 +392,10 @@ void FmLandWar::OnEnterResult(const MsgBody& b) {
 }
 
 void FmLandWar::OnHistory(const MsgBody& b) {
-    const int n = b.Entries(b.I32(1), 5, kHistoryEntrySize, kHistoryMax);
+    constexpr int kEntries = kData + L::LandHistory::entries;
+    const int n = b.Entries(b.I32(kData + L::LandHistory::count), kEntries, kHistoryEntrySize, kHistoryMax);
     history_.assign(static_cast<size_t>(n), {});
-    for (int i = 0; i < n; ++i) b.Copy(5 + i * kHistoryEntrySize, history_[static_cast<size_t>(i)].data(), kHistoryEntrySize);
+    for (int i = 0; i < n; ++i) b.Copy(kEntries + i * kHistoryEntrySize, history_[static_cast<size_t>(i)].data(), kHistoryEntrySize);
     FireGameUiEvent(kUiOnLandHistory, UiEventArgs::Of(n));
 }
 
@@ -380,14 +403,14 @@ void FmLandWar::OnWageBook(const MsgBody& b) {
     FamilyMgr* f = FamilyMgr::Instance();
     if (!f || !f->HasFamily()) return;
     ResetWageBook();
-    const MoneySplit m = SplitMoney(b.I64(3));
+    const MoneySplit m = SplitMoney(b.I64(kData + L::LandWageReset::amount));
     FireGameUiEvent(kUiOnWageBook, UiEventArgs::Of(1, static_cast<int>(f->members().size()), m.gold, m.silver,
                                                    m.copper, book_.defaultWage));
 }
 
 void FmLandWar::OnLandMsg(const uint8_t* body, int length) {
     const MsgBody b(body, length);
-    const int sub = b.U8(0);
+    const int sub = b.U8(L::SvrMessage45::sub);
     switch (sub) {
     case 31: OnLandList(b); break;
     case 32:
@@ -399,7 +422,7 @@ void FmLandWar::OnLandMsg(const uint8_t* body, int length) {
             "对不起, 领主家族被打败后7天内不能参加任何领地的领地战"};
         static const char* const kAllianceOnly[] = {"对不起, 联盟首领家族拒绝您加入", "对不起, 该家族不是首领家族",
                                                     "该联盟家家族已达到上限", "对不起, 您的家族已参加其它领地战争"};
-        const int code = b.I8(1);
+        const int code = b.I8(kData + L::FmCode::code);
         if (code >= 8 && code <= 11) {
             if (sub == 34) ShowSysMsgText(kAllianceOnly[code - 8]);
             else if (code == 9) ShowSysMsgText("对不起, 数据错误");
@@ -410,41 +433,43 @@ void FmLandWar::OnLandMsg(const uint8_t* body, int length) {
     }
     case 33: OnEnterResult(b); break;
     case 35: {
-        b.Copy(1, card_.data(), kCardSize);
-        const std::string sender = Field(card_.data() + 10, 16);
+        b.Copy(kData, card_.data(), kCardSize);
+        const std::string sender = Field(card_.data() + L::LandFamilyCard::family, L::LandFamilyCard::family_count);
         if (g_pGameData)
             g_pGameData->PostChatMsg(kQuestionCard, sender.c_str(), "", 0, 0,
                                      std::make_unique<RecordPayload>(card_.data(), kCardSize));
         break;
     }
     case 36:
-        b.Copy(1, warInfo_.data(), kWarInfoSize);
+        b.Copy(kData, warInfo_.data(), kWarInfoSize);
         LogMessage("land war: war info of land %d, %d lord families, %d attacker alliances (%d families)",
                    LandWarLandId(), LordCount(), AllianceCount(), AttackerFamilyTotal());
         FireGameUiEvent(kUiOnLandWarInfo, UiEventArgs());
         break;
     case 37:
-        b.Copy(1, card_.data(), kCardSize);
+        b.Copy(kData, card_.data(), kCardSize);
         FireGameUiEvent(kUiOnLandFamilyCard, UiEventArgs());
         break;
     case 40: OnHistory(b); break;
     case 41:
-        b.Copy(1, detail_.data(), kDetailSize);
+        b.Copy(kData, detail_.data(), kDetailSize);
         FireGameUiEvent(kUiOnLandHistoryDetail, UiEventArgs());
         break;
     case 42:
-        if (g_pGameData) g_pGameData->PostChatMsg(kQuestionEnter, "", "", b.I16(1), 0);
+        if (g_pGameData) g_pGameData->PostChatMsg(kQuestionEnter, "", "", b.I16(kData + L::LandEnterAsk::land), 0);
         break;
     case 43:
-        warLand_ = b.I16(1);
-        warActive_ = b.U8(3) != 0;
-        sidePair_[0] = b.I32(4);
-        sidePair_[1] = b.I32(8);
+        warLand_ = b.I16(kData + L::LandWarState::land);
+        warActive_ = b.U8(kData + L::LandWarState::active) != 0;
+        sidePair_[0] = b.I32(kData + L::LandWarState::first);
+        sidePair_[1] = b.I32(kData + L::LandWarState::second);
         LogMessage("land war: land %d %s, attackers (%d, %d)", warLand_, warActive_ ? "at war" : "at peace", sidePair_[0],
                    sidePair_[1]);
         break;
     case 44: {
-        const int32_t from[2] = {b.I32(3), b.I32(7)}, to[2] = {b.I32(11), b.I32(15)};
+        namespace f = L::LandSideChange;
+        const int32_t from[2] = {b.I32(kData + f::fromFirst), b.I32(kData + f::fromSecond)},
+                      to[2] = {b.I32(kData + f::toFirst), b.I32(kData + f::toSecond)};
         if (g_pActorMgr) g_pActorMgr->ReplaceFamilyKey(from, to);
         break;
     }
@@ -453,7 +478,7 @@ void FmLandWar::OnLandMsg(const uint8_t* body, int length) {
         static const char* const kTexts[] = {"对不起, 您不属于领主家族!", "对不起, 您不是族长!", "对不起, 总额超银!",
                                              "对不起, 参数错误!", nullptr,
                                              "对不起, 提现和发放工资当日总额超过5000金的上限!"};
-        const int code = b.I8(1);
+        const int code = b.I8(kData + L::FmCode::code);
         if (code == 0) {
             if (SaveWageBook())
                 LogMessage("land war: wages paid to %d members, %s saved", static_cast<int>(book_.wages.size()), kWageFile);
@@ -470,7 +495,7 @@ void FmLandWar::OnLandMsg(const uint8_t* body, int length) {
         static const char* const kTexts[] = {"豁免红色玩家成功!", "您不是家族族长!", "您的家族不是领主家族!",
                                              "您的领地红名豁免名额已经用完!", "对方不是家族成员!", "对方不在线!",
                                              "对方不是红名!"};
-        const int code = b.I8(1);
+        const int code = b.I8(kData + L::FmCode::code);
         ShowSysMsgText(code <= 0 && code >= -6 ? kTexts[-code] : "豁免红名是不知名错误!");
         break;
     }
@@ -504,9 +529,9 @@ bool FmLandWar::GetListRow(int kind, int index, ListRow& row) {
         const std::string lord = LandLord(e);
         row.SetText(0, first.c_str());
         row.SetText(1, lord.empty() ? "暂无领主" : lord.c_str());
-        row.number[0] = Le32(e + 4);                                      // the tax
-        row.number[1] = Le16(e + 60);                                     // members on line
-        row.number[2] = Le16(e + 62);                                     // members
+        row.number[0] = Le32(e + L::LandInfo::totalTax);                  // the tax
+        row.number[1] = Le16(e + L::LandInfo::online);                    // members on line
+        row.number[2] = Le16(e + L::LandInfo::total);                     // members
         return true;
     }
     case kRowWages: {

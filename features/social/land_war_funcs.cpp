@@ -16,6 +16,7 @@ extern "C" {
 #include "features/social/land_war.h"
 #include "gameapi/game_api.h"
 #include "net/requests/family_requests.h"
+#include "ov_cs_layout.h"
 #include "ui/script/script_host.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
@@ -57,15 +58,16 @@ int LuaGetLandWarInfo(lua_State* L) {
     const std::string lord = e ? FmLandWar::LandLord(e) : std::string();
     std::string city1, city2;
     if (e) FmLandWar::LandCities(e, city1, city2);
-    LuaSetFieldInt(L, "totaltax", e ? Le32(e + 4) : 0, -1);
+    namespace f = ov_cs::LandInfo;
+    LuaSetFieldInt(L, "totaltax", e ? Le32(e + f::totalTax) : 0, -1);
     LuaSetFieldString(L, "fmname", !e ? "" : lord.empty() ? "暂无领主" : lord.c_str(), -1);
     LuaSetFieldInt(L, "status", e && !lord.empty() ? 1 : 0, -1);
-    LuaSetFieldString(L, "leader", e ? Field(e + 28, 32).c_str() : "", -1);
-    LuaSetFieldInt(L, "memonline", e ? Le16(e + 60) : 0, -1);
-    LuaSetFieldInt(L, "memtotal", e ? Le16(e + 62) : 0, -1);
-    LuaSetFieldInt(L, "landid", e ? Le16(e + 64) : 0, -1);
-    LuaSetFieldInt(L, "fmlevel", e ? static_cast<int8_t>(e[67]) : 0, -1);
-    LuaSetFieldInt(L, "citynum", e ? static_cast<int8_t>(e[68]) : 0, -1);
+    LuaSetFieldString(L, "leader", e ? Field(e + f::leader, f::leader_count).c_str() : "", -1);
+    LuaSetFieldInt(L, "memonline", e ? Le16(e + f::online) : 0, -1);
+    LuaSetFieldInt(L, "memtotal", e ? Le16(e + f::total) : 0, -1);
+    LuaSetFieldInt(L, "landid", e ? Le16(e + f::landId) : 0, -1);
+    LuaSetFieldInt(L, "fmlevel", e ? static_cast<int8_t>(e[f::level]) : 0, -1);
+    LuaSetFieldInt(L, "citynum", e ? static_cast<int8_t>(e[f::cities]) : 0, -1);
     LuaSetFieldString(L, "city1", city1.c_str(), -1);
     LuaSetFieldString(L, "city2", city2.c_str(), -1);
     return 1;
@@ -84,7 +86,7 @@ int AllianceRequest(lua_State* L, Send send, bool choose) {
     const uint8_t* e = W()->ChooseEntry(ApiArgInt(L, 1), ApiArgInt(L, 2), &first);
     if (!e) return 0;
     if (choose) W()->SetChosenAlliance(first);
-    send(W()->LandWarLandId(), Le32(e), Le32(e + 4));
+    send(W()->LandWarLandId(), Le32(e + ov_cs::LandFamilyEntry::first), Le32(e + ov_cs::LandFamilyEntry::second));
     return 0;
 }
 
@@ -95,12 +97,13 @@ int LuaFamilyKickFMReq(lua_State* L) { return AllianceRequest(L, CmdFamilyKickFM
 int LuaGetFMLandFamily(lua_State* L) {
     lua_newtable(L);
     if (!W()) return 1;
+    namespace f = ov_cs::LandFamilyCard;
     const uint8_t* c = W()->card();
-    LuaSetFieldString(L, "fmname", Field(c + 10, 16).c_str(), -1);
-    LuaSetFieldInt(L, "fmlevel", static_cast<int8_t>(c[58]), -1);
-    LuaSetFieldString(L, "leader", Field(c + 26, 32).c_str(), -1);
-    LuaSetFieldInt(L, "total", Le16(c + 61), -1);
-    LuaSetFieldInt(L, "online", Le16(c + 59), -1);
+    LuaSetFieldString(L, "fmname", Field(c + f::family, f::family_count).c_str(), -1);
+    LuaSetFieldInt(L, "fmlevel", static_cast<int8_t>(c[f::level]), -1);
+    LuaSetFieldString(L, "leader", Field(c + f::leader, f::leader_count).c_str(), -1);
+    LuaSetFieldInt(L, "total", Le16(c + f::total), -1);
+    LuaSetFieldInt(L, "online", Le16(c + f::online), -1);
     return 1;
 }
 
@@ -116,7 +119,8 @@ int LuaFamilyLandNoticeRes(lua_State* L) {
     const auto* card = m && m->eventId == FmLandWar::kQuestionCard ? dynamic_cast<const RecordPayload*>(m->payload.get()) : nullptr;
     if (!card || card->bytes().size() < static_cast<size_t>(FmLandWar::kCardSize)) return 0;
     const uint8_t* c = card->bytes().data();
-    CmdFamilyLandNoticeRes(Le16(c), Le32(c + 2), Le32(c + 6), ApiArgAnswer(L, 1) ? 1 : 0);
+    namespace f = ov_cs::LandFamilyCard;
+    CmdFamilyLandNoticeRes(Le16(c + f::landId), Le32(c + f::first), Le32(c + f::second), ApiArgAnswer(L, 1) ? 1 : 0);
     return 0;
 }
 

@@ -110,9 +110,9 @@ void OnStorageMsg(const uint8_t* body, int length) {
 
 void OnMessage45(const uint8_t* body, int length) {
     const MsgBody b(body, length);
-    const int sub = b.U8(0);
+    const int sub = b.U8(ov_cs::SvrMessage45::sub);
     if (sub == 18)
-        OnFamilyStashMsg(b.From(1).data(), b.From(1).length());
+        OnFamilyStashMsg(b.From(ov_cs::SvrMessage45::data).data(), b.From(ov_cs::SvrMessage45::data).length());
     else
         DispatchFeatureSubMessage(45, sub, body, length);
 }
@@ -120,26 +120,33 @@ void OnMessage45(const uint8_t* body, int length) {
 void OnFamilyStashMsg(const uint8_t* body, int length) {
     if (!MainPlayer()) return;
     const MsgBody b(body, length);
+    namespace s = ov_cs::FmStash;
+    namespace u = ov_cs::FmStashUpdate;
+    namespace l = ov_cs::FmStashList;
+    static_assert(s::data + u::list == 40524 && s::data + u::changes == 6 && ov_cs::FmStashChange::kSize == 4502);
     auto fillStash = [](const MsgBody& list, bool clear) {
-        if (g_pItemMgr) g_pItemMgr->SetMoney(list.U32(1), list.U32(5), 9);
+        if (g_pItemMgr) g_pItemMgr->SetMoney(list.U32(l::money), list.U32(l::money2), 9);
         if (clear) Clear(kStorage);
-        ApplyTaggedList(kStorage, list, 9, 0);
+        static_assert(l::entries == l::count + 1 && ov_cs::FmStashEntry::kSize == itemrec::kTaggedSize);
+        ApplyTaggedList(kStorage, list, l::count, 0);
     };
-    switch (b.U8(0)) {
+    switch (b.U8(s::operation)) {
     case 0:
         WorldNotices().ShowActionHint(16);
         Panels().storageOpen = true;
-        fillStash(b.From(5), true);
-        EnterPanel(2, b.I32(1), 10);
+        fillStash(b.From(s::data), true);
+        EnterPanel(2, b.I32(s::npcId), 10);
         SetAction(14);
-        DispatchGameEvent(1231, 9, b.U8(5));
+        DispatchGameEvent(1231, 9, b.U8(s::data + l::kind));
         DispatchGameEvent(1124, 1, 0);
         break;
     case 1: {
-        fillStash(b.From(40524), false);
-        const int n = b.Entries(b.U8(5), 6, 4502, 8);
+        constexpr int kChanges = s::data + u::changes, kChangeSize = ov_cs::FmStashChange::kSize;
+        fillStash(b.From(s::data + u::list), false);
+        // Eight changes at most, as the stash has always taken.
+        const int n = b.Entries(b.U8(s::data + u::changeCount), kChanges, kChangeSize, 8);
         for (int i = 0; i < n; ++i) {
-            const MsgBody rec(b.data() + 6 + i * 4502, 4502);
+            const MsgBody rec(b.data() + kChanges + i * kChangeSize, kChangeSize);
             const MsgBody d = rec.From(1);
             switch (rec.U8(0)) {
             case 0:
@@ -153,12 +160,13 @@ void OnFamilyStashMsg(const uint8_t* body, int length) {
             default: break;
             }
         }
-        DispatchGameEvent(1231, 9, b.U8(40524));
+        DispatchGameEvent(1231, 9, b.U8(s::data + u::list + l::kind));
         DispatchGameEvent(1124, 1, 0);
         break;
     }
     case 2:
-        if (g_pGameData) g_pGameData->PostChatMsg(1333, b.Text(13, 256).c_str(), "", 0, 0);
+        if (g_pGameData)
+            g_pGameData->PostChatMsg(1333, b.Text(s::data + ov_cs::FmStashAsk::text, ov_cs::FmStashAsk::text_count).c_str(), "", 0, 0);
         break;
     case 3: DispatchGameEvent(1334, 0, 0); break;
     default:

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,240 @@ TEST_F(NamedFieldsTest, AnUndescribedSubTypeKeepsItsRawBlock) {
         size_t listed = 0;
         for (int i = L::SvrShopList::entries; i < L::SvrShopList::taxRate; ++i) listed += back[static_cast<size_t>(i)] != 0;
         EXPECT_EQ(listed, 0u);
+    }
+}
+
+// Message 45, the family message, by sub-type: the records the family,
+// land-war, activity and stash scenarios send, written at the offsets the
+// handlers read, come back byte for byte and read by name.
+constexpr int k45 = L::SvrMessage45::data;
+static_assert(k45 == 1 && L::SvrMessage45::kSize == 1 + 50053);
+static_assert(k45 + L::FmMyFamily::memberCount == 4565 && k45 + L::FmMyFamily::members == 4567 && k45 + L::FmMyFamily::allyCount == 25567);
+static_assert(k45 + L::FmMyFamily::hostileCount == 26771 && k45 + L::FmMyFamily::positionCount == 27975 && k45 + L::FmMyFamily::positions == 27976);
+static_assert(L::FmInfo::kSize == 4560 && L::FmMemberRecord::kSize == 70 && L::FmListEntry::kSize == 92 && L::FmLink::kSize == 24);
+static_assert(L::FmPosition::kSize == 14 && L::FmInvitation::kSize == 397 && L::FmJoinRequest::kSize == 397);
+static_assert(k45 + L::FmMembers::count == 25 && k45 + L::FmRelationAsk::family == 71 && k45 + L::FmRelations::hostiles == 1209);
+static_assert(k45 + L::FmLandVotes::fallback == 403 && k45 + L::FmRevenue::map1 == 46 && k45 + L::FmRevenue::map2 == 50);
+static_assert(k45 + L::FpRegistration::limit == 22285 && L::LandInfo::kSize == 77 && L::LandFamilyCard::kSize == 63);
+static_assert(L::LandWarInfo::kSize == 50053 && k45 + L::LandWarInfo::alliances == 774 && L::LandAlliance::kSize == 770);
+static_assert(L::LandHistory::kSize == 17604 && L::LandHistoryDetail::kSize == 3192 && k45 + L::LandSideChange::toFirst == 11);
+static_assert(k45 + L::FmStash::data + L::FmStashUpdate::list == 1 + 40524 && k45 + L::FmStash::data + L::FmStashAsk::text == 1 + 13);
+
+std::vector<Case> Cases45() {
+    namespace M = L::FmMemberRecord;
+    const int my = k45 + L::FmMyFamily::info, member0 = k45 + L::FmMyFamily::members;
+    const int field = k45 + L::FmFieldUpdate::data, info = field + L::FmInfoField::value;
+    const int stash = k45 + L::FmStash::data, war = k45 + L::LandWarInfo::alliances;
+    const int lastFamily = war + 63 * L::LandAlliance::kSize + L::LandAlliance::families + 31 * L::LandFamilyEntry::kSize;
+    std::vector<Case> cases = {
+        {"45/0 my family", 45,
+         {{5, Gbk("青龙")}, {25, Le32(1000)}, {44, Gbk("青锋")}, {341, "0800"}, {343, "00000100" + Le32(3)}, {4445, "c0c62d0000000000"},
+          {4527, "3200"}, {4529, Gbk("紫烟")}, {4565, "0200"}, {4567, Gbk("青锋")}, {4567 + 35, Le32(50)}, {4567 + 40, "01"},
+          {4567 + 41, Gbk("族长")}, {4567 + 57, Le32(1) + "01"}, {4567 + 66, Le32(9)}, {25567, Le32(1)}, {25571, Gbk("白虎")},
+          {25571 + 16, Le32(50)}, {26771, Le32(1)}, {26775 + 20, Le32(6)}, {27975, "01"}, {27976, "03" + Gbk("护法")}, {27976 + 13, "03"}},
+         {{my + L::FmInfo::name, 20, 0, "青龙"}, {my + L::FmInfo::createTime, 4, 1000}, {my + L::FmInfo::leader, 32, 0, "青锋"},
+          {my + L::FmInfo::emblemLength, 2, 8}, {my + L::FmInfo::emblem + 4, 4, 3}, {my + L::FmInfo::money, 4, 3000000},
+          {my + L::FmInfo::exState, 2, 0x32}, {my + L::FmInfo::successor, 32, 0, "紫烟"}, {k45 + L::FmMyFamily::memberCount, 2, 2},
+          {member0 + M::contribution, 4, 50}, {member0 + M::position, 1, 1}, {member0 + M::posName, 16, 0, "族长"},
+          {member0 + M::memberId, 4, 1}, {member0 + M::flags, 1, 1}, {member0 + M::key6, 4, 9},
+          {k45 + L::FmMyFamily::allies + L::FmLink::createTime, 4, 50}, {k45 + L::FmMyFamily::hostiles + L::FmLink::familyId, 4, 6},
+          {k45 + L::FmMyFamily::positions + L::FmPosition::name, 12, 0, "护法"}, {k45 + L::FmMyFamily::positions + L::FmPosition::rightLevel, 1, 3}}},
+        {"45/1 invitation", 45, {{0, "01"}, {1, Gbk("族长乙")}, {33, "01"}, {72, Gbk("金乌")}},
+         {{k45 + L::FmInvitation::inviter + M::name, 32, 0, "族长乙"}, {k45 + L::FmInvitation::inviter + M::profession, 1, 1},
+          {k45 + L::FmInvitation::rest + 1, 16, 0, "金乌"}}},
+        {"45/2 join request", 45, {{0, "02"}, {1, Gbk("新人丙")}, {72, Gbk("想加入")}},
+         {{k45 + L::FmJoinRequest::asker + M::name, 32, 0, "新人丙"}, {k45 + L::FmJoinRequest::text, 256, 0, "想加入"}}},
+        {"45/4 members", 45,
+         {{0, "04"}, {25, "0200"}, {27, Gbk("丁一") + std::string(56, '0') + "03" + "0700" + Le32(5) + "04" + "0a" + Gbk("成员")},
+          {27 + 57, Le32(4) + "0101"}, {27 + 66, Le32(12)}, {27 + 70, Gbk("石头")}},
+         {{k45 + L::FmMembers::count, 2, 2}, {k45 + L::FmMembers::members + M::key5, 2, 7}, {k45 + L::FmMembers::members + M::level, 1, 4},
+          {k45 + L::FmMembers::members + M::position, 1, 10}, {k45 + L::FmMembers::members + M::sex, 1, 1},
+          {k45 + L::FmMembers::members + M::key6, 4, 12}, {k45 + L::FmMembers::members + 70 + M::name, 32, 0, "石头"}}},
+        {"45/7 leader", 45, {{0, "07"}, {3, Gbk("青锋")}}, {{info + L::FmLeaderField::leader, 32, 0, "青锋"}}},
+        {"45/7 grade", 45, {{0, "070001"}, {3, Le32(800) + "04" + Le32(5)}},
+         {{info + L::FmGradeField::prestige, 4, 800}, {info + L::FmGradeField::level, 1, 4}, {info + L::FmGradeField::grade, 4, 5}}},
+        {"45/7 logo", 45, {{0, "070003"}, {3, Gbk("同心同德")}}, {{info + L::FmLogoField::logo, 260, 0, "同心同德"}}},
+        {"45/7 emblem", 45, {{0, "070004"}, {5, "00000100" + Le32(-1) + Le32(30)}}, {{info + L::FmEmblemField::emblem + 8, 4, 30}}},
+        {"45/7 money", 45, {{0, "070005"}, {3, "c0c62d0000000000"}}, {{info + L::FmMoneyField::money, 4, 3000000}}},
+        {"45/7 leaders", 45, {{0, "07000606"}, {5, Gbk("紫烟")}, {37, Gbk("青锋")}},
+         {{info + L::FmLeadersField::exState, 1, 6}, {info + L::FmLeadersField::successor, 32, 0, "紫烟"}, {info + L::FmLeadersField::leader, 32, 0, "青锋"}}},
+        {"45/7 house", 45, {{0, "07000901"}}, {{info + L::FmByteField::value, 1, 1}}},
+        {"45/7 positions", 45, {{0, "070102"}, {3, "03" + Gbk("护法")}, {16, "03"}, {17, "04"}},
+         {{field + L::FmPositions::count, 1, 2}, {field + L::FmPositions::positions + 14 + L::FmPosition::id, 1, 4}}},
+        {"45/7 allies", 45, {{0, "07040100"}, {4, Gbk("朱雀")}, {20, Le32(70) + Le32(7)}},
+         {{field + L::FmLinks::count, 2, 1}, {field + L::FmLinks::links + L::FmLink::name, 16, 0, "朱雀"}, {field + L::FmLinks::links + L::FmLink::familyId, 4, 7}}},
+        {"45/8 ally question", 45, {{0, "08"}, {1, Gbk("盟使")}, {71, Gbk("朱雀")}, {87, Le32(70) + Le32(7)}},
+         {{k45 + L::FmRelationAsk::asker + M::name, 32, 0, "盟使"}, {k45 + L::FmRelationAsk::family + L::FmLink::name, 16, 0, "朱雀"},
+          {k45 + L::FmRelationAsk::family + L::FmLink::createTime, 4, 70}}},
+        {"45/10 list page", 45,
+         {{0, "0a0300"}, {5, "0200"}, {7, Gbk("白虎")}, {23, Le32(50) + Le32(5) + Le32(300) + "02" + Le32(1) + "1400"}, {79, "80841e0000000000"},
+          {95, Le32(10)}, {99, Gbk("玄武")}},
+         {{k45 + L::FmListPage::total, 2, 3}, {k45 + L::FmListPage::count, 2, 2}, {k45 + L::FmListPage::entries + L::FmListEntry::prestige, 4, 300},
+          {k45 + L::FmListPage::entries + L::FmListEntry::level, 1, 2}, {k45 + L::FmListPage::entries + L::FmListEntry::memberCount, 2, 20},
+          {k45 + L::FmListPage::entries + L::FmListEntry::money, 4, 2000000}, {k45 + L::FmListPage::entries + L::FmListEntry::popularity, 4, 10},
+          {k45 + L::FmListPage::entries + 92 + L::FmListEntry::name, 16, 0, "玄武"}}},
+        {"45/13 list entry", 45, {{0, "0d"}, {1, Gbk("金乌")}, {17, Le32(80) + Le32(8)}}, {{k45 + L::FmListEntry::familyId, 4, 8}}},
+        {"45/12 list removal", 45, {{0, "0c0100"}, {3, Gbk("金乌")}, {19, Le32(80)}},
+         {{k45 + L::FmListRemoval::count, 2, 1}, {k45 + L::FmListRemoval::links + L::FmLink::createTime, 4, 80}}},
+        {"45/18 stash opened", 45, {{0, "1200"}, {2, Le32(70)}, {6, "09" + Le32(1000) + Le32(2000) + "01"}, {16, "01"}, {16 + 180, "7f"}},
+         {{k45 + L::FmStash::npcId, 4, 70}, {stash + L::FmStashList::money, 4, 1000}, {stash + L::FmStashList::money2, 4, 2000},
+          {stash + L::FmStashList::count, 1, 1}, {stash + L::FmStashList::entries + 180, 1, 127}}},
+        {"45/18 stash changed", 45, {{0, "1201"}, {6, "01"}, {7, "00" + Le32(500) + Le32(600)}, {1 + 40524, "09" + Le32(1) + Le32(2)}},
+         {{stash + L::FmStashUpdate::changeCount, 1, 1}, {stash + L::FmStashUpdate::changes + 1, 4, 500},
+          {stash + L::FmStashUpdate::list + L::FmStashList::money2, 4, 2}}},
+        {"45/18 stash question", 45, {{0, "1202"}, {14, Gbk("族长")}}, {{stash + L::FmStashAsk::text, 256, 0, "族长"}}},
+        {"45/19 registration", 45, {{0, "130100"}, {3, Gbk("青锋")}, {21003, "0100"}, {21005, Gbk("青锋")}, {22285, "feff"}},
+         {{k45 + L::FpRegistration::members + M::name, 32, 0, "青锋"}, {k45 + L::FpRegistration::names, 32, 0, "青锋"}, {k45 + L::FpRegistration::limit, 2, -2}}},
+        {"45/20 relations", 45, {{0, "14"}, {1, Le32(1)}, {5, Gbk("白虎")}, {21, Le32(5)}, {1205, Le32(1)}, {1209, Gbk("玄武")}, {1225, Le32(60)}},
+         {{k45 + L::FmRelations::allies + L::FmLink::createTime, 4, 5}, {k45 + L::FmRelations::hostileCount, 4, 1},
+          {k45 + L::FmRelations::hostiles + L::FmLink::name, 16, 0, "玄武"}, {k45 + L::FmRelations::hostiles + L::FmLink::createTime, 4, 60}}},
+        {"45/21 registered", 45, {{0, "150200"}, {3, Gbk("青锋")}, {35, Gbk("紫烟")}},
+         {{k45 + L::FmRegistered::count, 2, 2}, {k45 + L::FmRegistered::names + 32, 32, 0, "紫烟"}}},
+        {"45/23 house invitation", 45, {{0, "17"}, {1, Gbk("屋主")}}, {{k45 + L::FmHouseInvite::name, 32, 0, "屋主"}}},
+        {"45/26 land votes", 45, {{0, "1a0100"}, {3, Gbk("青龙")}, {19, Le32(12)}, {403, Le32(-1)}},
+         {{k45 + L::FmLandVotes::entries + L::FmLandVote::family, 16, 0, "青龙"}, {k45 + L::FmLandVotes::entries + L::FmLandVote::votes, 4, 12},
+          {k45 + L::FmLandVotes::fallback, 4, -1}}},
+        {"45/27 revenue", 45, {{0, "1b03010500"}, {5, "80841e0000000000"}, {37, "f9ffffffffffffff"}, {46, Le32(1) + Le32(2)}},
+         {{k45 + L::FmRevenue::playerType, 1, 3}, {k45 + L::FmRevenue::extra, 1, 1}, {k45 + L::FmRevenue::taxRate, 2, 5},
+          {k45 + L::FmRevenue::termTax, 4, 2000000}, {k45 + L::FmRevenue::privateMoney, 4, -7}, {k45 + L::FmRevenue::map2, 4, 2}}},
+        {"45/31 lands", 45, {{0, "1f0200"}, {7, Le32(500)}, {15, Gbk("青龙")}, {31, Gbk("青锋")}, {63, "0200030001000003" "02" + Le32(1) + Le32(2)}, {3 + 77 + 64, "0200"}},
+         {{k45 + L::LandList::lands + L::LandInfo::totalTax, 4, 500}, {k45 + L::LandList::lands + L::LandInfo::lord, 16, 0, "青龙"},
+          {k45 + L::LandList::lands + L::LandInfo::leader, 32, 0, "青锋"}, {k45 + L::LandList::lands + L::LandInfo::total, 2, 3},
+          {k45 + L::LandList::lands + L::LandInfo::landId, 2, 1}, {k45 + L::LandList::lands + L::LandInfo::level, 1, 3},
+          {k45 + L::LandList::lands + L::LandInfo::cities, 1, 2}, {k45 + L::LandList::lands + L::LandInfo::city2, 4, 2},
+          {k45 + L::LandList::lands + 77 + L::LandInfo::landId, 2, 2}}},
+        {"45/33 entered", 45, {{0, "21"}, {4, "01" + Le32(11) + Le32(12) + Le32(21) + Le32(22)}},
+         {{k45 + L::LandEnterResult::active, 1, 1}, {k45 + L::LandEnterResult::second, 4, 12}, {k45 + L::LandEnterResult::ownFirst, 4, 21}}},
+        {"45/35 alliance card", 45, {{0, "230100" + Le32(55) + Le32(66)}, {11, Gbk("朱雀")}, {27, Gbk("族长丙")}, {59, "0504000c00"}},
+         {{k45 + L::LandFamilyCard::second, 4, 66}, {k45 + L::LandFamilyCard::family, 16, 0, "朱雀"}, {k45 + L::LandFamilyCard::leader, 32, 0, "族长丙"},
+          {k45 + L::LandFamilyCard::level, 1, 5}, {k45 + L::LandFamilyCard::online, 2, 4}, {k45 + L::LandFamilyCard::total, 2, 12}}},
+        {"45/36 war info", 45,
+         {{0, "2401000200"}, {5, Le32(9000) + Le32(7) + Gbk("青龙")}, {773, "02"}, {774, "0300" + Le32(0) + Le32(7) + Gbk("朱雀")},
+          {774 + 770, "0400" + Le32(100)}, {lastFamily, Le32(5) + Le32(6) + Gbk("苍鹰")}},
+         {{k45 + L::LandWarInfo::lordCount, 2, 2}, {k45 + L::LandWarInfo::lords + L::LandFamilyEntry::family, 16, 0, "青龙"},
+          {k45 + L::LandWarInfo::allianceCount, 1, 2}, {war + L::LandAlliance::families + L::LandFamilyEntry::family, 16, 0, "朱雀"},
+          {war + 770 + L::LandAlliance::count, 2, 4}, {war + 770 + L::LandAlliance::families + L::LandFamilyEntry::first, 4, 100},
+          {lastFamily + L::LandFamilyEntry::second, 4, 6}, {lastFamily + L::LandFamilyEntry::family, 16, 0, "苍鹰"}}},
+        {"45/40 history", 45, {{0, "28"}, {1, Le32(2) + Le32(31) + Le32(1700000000) + Gbk("龙城")}, {37, Gbk("青龙")}, {53, Gbk("白虎")}, {93, Le32(32)}},
+         {{k45 + L::LandHistory::entries + L::LandHistoryEntry::time, 4, 1700000000}, {k45 + L::LandHistory::entries + L::LandHistoryEntry::land, 24, 0, "龙城"},
+          {k45 + L::LandHistory::entries + L::LandHistoryEntry::challenger, 16, 0, "白虎"},
+          {k45 + L::LandHistory::entries + 88 + L::LandHistoryEntry::historyId, 4, 32}}},
+        {"45/41 history detail", 45,
+         {{0, "29"}, {5, Le32(1700000000)}, {13, Gbk("龙城")}, {45, Gbk("白虎")}, {61, Gbk("青龙")}, {77, Gbk("青锋")}, {109, Le32(1) + Gbk("白虎")},
+          {129, Gbk("虎王")}, {3185, Le32(40) + Le32(3)}},
+         {{k45 + L::LandHistoryDetail::time, 4, 1700000000}, {k45 + L::LandHistoryDetail::winner, 16, 0, "白虎"},
+          {k45 + L::LandHistoryDetail::lordLeader, 32, 0, "青锋"}, {k45 + L::LandHistoryDetail::attackers + L::LandAttacker::leader, 32, 0, "虎王"},
+          {k45 + L::LandHistoryDetail::joined, 4, 40}, {k45 + L::LandHistoryDetail::deaths, 4, 3}}},
+        {"45/42 enter question", 45, {{0, "2a0100"}}, {{k45 + L::LandEnterAsk::land, 2, 1}}},
+        {"45/43 war state", 45, {{0, "2b010001" + Le32(11) + Le32(12)}},
+         {{k45 + L::LandWarState::active, 1, 1}, {k45 + L::LandWarState::first, 4, 11}, {k45 + L::LandWarState::second, 4, 12}}},
+        {"45/44 sides", 45, {{0, "2c"}, {3, Le32(1) + Le32(2) + Le32(11) + Le32(12)}},
+         {{k45 + L::LandSideChange::fromSecond, 4, 2}, {k45 + L::LandSideChange::toSecond, 4, 12}}},
+        {"45/45 wage book", 45, {{0, "2d0100"}, {3, "404b4c0000000000"}}, {{k45 + L::LandWageReset::amount, 4, 5000000}}},
+    };
+    // The one-byte results and flags.
+    for (int sub : {22, 24, 25, 28, 29, 30, 32, 34, 46, 47}) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02xfd", sub);
+        cases.push_back({"45 code", 45, {{0, hex}}, {{k45 + L::FmCode::code, 1, -3}}});
+    }
+    static_assert(L::FmCode::code == L::FmFlag::value);
+    return cases;
+}
+
+TEST_F(NamedFieldsTest, FamilyMessageSubTypesComeThroughByteForByteAndReadByName) {
+    for (const Case& c : Cases45()) {
+        SCOPED_TRACE(c.name);
+        const int size = ServerMessageMeta(c.id).RecordSize();
+        std::vector<uint8_t> rec(static_cast<size_t>(size), 0);
+        for (const Put& p : c.puts) {
+            const std::vector<uint8_t> b = Hex(p.hex);
+            ASSERT_LE(p.at + static_cast<int>(b.size()), size) << p.at;
+            std::memcpy(rec.data() + p.at, b.data(), b.size());
+        }
+        std::vector<uint8_t> wire(kServerMessageCapacity), back(static_cast<size_t>(size), 0xCC);
+        const int n = EncodeServerMessage(c.id, wire.data(), static_cast<int>(wire.size()), rec.data(), size, 0);
+        ASSERT_GT(n, 0);
+        // The frame's length field is 16 bits.
+        EXPECT_LT(n, 0xFFF0);
+        ASSERT_EQ(DecodeServerMessage(c.id, back.data(), size, wire.data(), n, 0), size);
+        EXPECT_TRUE(back == rec) << "the decoded record differs from the one sent";
+        for (const Read& r : c.reads) {
+            if (r.text.empty() && r.width <= 4) {
+                EXPECT_EQ(ReadAt(back, r.at, r.width), r.value) << "at " << r.at;
+            } else {
+                const char* t = reinterpret_cast<const char*>(back.data() + r.at);
+                EXPECT_EQ(std::string(t, strnlen(t, static_cast<size_t>(r.width))), r.text) << "at " << r.at;
+            }
+        }
+    }
+}
+
+// Sub-types without a body of their own (and ones not known), a field
+// update of a kind or field not known and a stash operation not known keep
+// the bytes they were sent, as the raw block did; the largest lists, every
+// text at its widest, still fit one frame.
+TEST_F(NamedFieldsTest, FamilyMessageKeepsUndescribedBlocksAndFitsAFrame) {
+    const int size = ServerMessageMeta(45).RecordSize();
+    struct Raw {
+        const char* name;
+        std::string head;
+        int bytes;  // from the start of the record
+    };
+    const Raw raws[] = {
+        {"sub 6", "06", size}, {"sub 14", "0e", size}, {"sub 38", "26", size}, {"sub 200", "c8", size},
+        {"field kind 9", "0709", k45 + L::FmFieldUpdate::kSize}, {"info field 8", "070008", k45 + L::FmFieldUpdate::kSize},
+        {"stash operation 3", "1203", size},
+    };
+    for (const Raw& r : raws) {
+        SCOPED_TRACE(r.name);
+        std::vector<uint8_t> rec(static_cast<size_t>(size), 0), wire(kServerMessageCapacity), back(static_cast<size_t>(size), 0xCC);
+        std::memset(rec.data(), 0x11, static_cast<size_t>(r.bytes));
+        const std::vector<uint8_t> head = Hex(r.head);
+        std::memcpy(rec.data(), head.data(), head.size());
+        const int n = EncodeServerMessage(45, wire.data(), static_cast<int>(wire.size()), rec.data(), size, 0);
+        ASSERT_GT(n, 0);
+        ASSERT_EQ(DecodeServerMessage(45, back.data(), size, wire.data(), n, 0), size);
+        EXPECT_TRUE(back == rec);
+    }
+    // Every name and text one byte short of its width.
+    auto fill = [&](std::vector<uint8_t>& rec, int at, int width) { std::memset(rec.data() + at, 'x', static_cast<size_t>(width - 1)); };
+    struct Full {
+        const char* name;
+        int sub;
+        std::function<void(std::vector<uint8_t>&)> put;
+    };
+    const Full fulls[] = {
+        {"war info", 36, [&](std::vector<uint8_t>& rec) {
+             for (int i = 0; i < 32; ++i) fill(rec, k45 + L::LandWarInfo::lords + i * 24 + L::LandFamilyEntry::family, 16);
+             for (int a = 0; a < 64; ++a)
+                 for (int i = 0; i < 32; ++i)
+                     fill(rec, k45 + L::LandWarInfo::alliances + a * 770 + L::LandAlliance::families + i * 24 + L::LandFamilyEntry::family, 16);
+         }},
+        {"list removal", 12, [&](std::vector<uint8_t>& rec) {
+             for (int i = 0; i < L::FmListRemoval::links_count; ++i) fill(rec, k45 + L::FmListRemoval::links + i * 24, 16);
+         }},
+        {"list page", 10, [&](std::vector<uint8_t>& rec) {
+             for (int i = 0; i < L::FmListPage::entries_count; ++i) fill(rec, k45 + L::FmListPage::entries + i * 92, 16);
+         }},
+        {"my family", 0, [&](std::vector<uint8_t>& rec) {
+             for (int i = 0; i < 300; ++i) {
+                 fill(rec, k45 + L::FmMyFamily::members + i * 70 + L::FmMemberRecord::name, 32);
+                 fill(rec, k45 + L::FmMyFamily::members + i * 70 + L::FmMemberRecord::posName, 16);
+             }
+             fill(rec, k45 + L::FmMyFamily::info + L::FmInfo::logo, 260);
+         }},
+    };
+    for (const Full& f : fulls) {
+        SCOPED_TRACE(f.name);
+        std::vector<uint8_t> rec(static_cast<size_t>(size), 0), wire(kServerMessageCapacity), back(static_cast<size_t>(size), 0xCC);
+        rec[0] = static_cast<uint8_t>(f.sub);
+        f.put(rec);
+        const int n = EncodeServerMessage(45, wire.data(), static_cast<int>(wire.size()), rec.data(), size, 0);
+        ASSERT_GT(n, 0);
+        EXPECT_LT(n, 0xFFF0);
+        ASSERT_EQ(DecodeServerMessage(45, back.data(), size, wire.data(), n, 0), size);
+        EXPECT_TRUE(back == rec);
     }
 }
 

@@ -408,6 +408,45 @@ TEST_F(LinkTest, NamedTextsOfPetFamilyAndMarriageMessagesStopAtTheirWidth) {
         EXPECT_NE(log.find("link: message " + std::to_string(id) + " does not decode; dropped"), std::string::npos) << id;
 }
 
+// The named texts of the family message: the house host's name, the land-war
+// card's family, a leader's name inside a field update and a stash
+// question's text, each arriving at its width and refused one byte past it.
+TEST_F(LinkTest, NamedTextsOfTheFamilyMessageStopAtTheirWidth) {
+    yxtest::TempDir dir;
+    ClientLog::ResetErrorTexts();
+    ASSERT_TRUE(ClientLog::Open((dir / "client.log").string()));
+    auto house = [](int name) { return WireBody().U8(23).Text(name); };
+    auto card = [](int family) { return WireBody().U8(35).I16(1).I32(55).I32(66).Text(family).Text(32).U8(5).I16(4).I16(12); };
+    auto leader = [](int name) { return WireBody().U8(7).U8(0).U8(0).Text(name); };
+    auto stashText = [](int text) { return WireBody().U8(18).U8(2).I32(70).Bytes(8).Text(text); };
+    struct Case {
+        const char* name;
+        WireBody body;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"house host of 32", house(32), true},   {"house host of 33", house(33), false},
+        {"card family of 16", card(16), true},   {"card family of 17", card(17), false},
+        {"new leader of 32", leader(32), true},  {"new leader of 33", leader(33), false},
+        {"stash text of 256", stashText(256), true}, {"stash text of 257", stashText(257), false},
+    };
+    const uint8_t zero[16] = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendRaw(server_.get(), RawFrame(16, 45, Encipher(c.body.Get(), zero)));
+        const int r = RecvServer();
+        ASSERT_GE(r, 16);
+        EXPECT_EQ(client_->lastDecodeFailed, !c.decodes);
+        EXPECT_EQ(bytes::LoadLe16(out_.data() + 4), 45);
+        if (c.decodes)
+            EXPECT_GT(bytes::LoadLe16(out_.data() + 2), 0);
+        else
+            EXPECT_EQ(bytes::LoadLe16(out_.data() + 2), 0);
+    }
+    ClientLog::Close();
+    EXPECT_NE(yxtest::ReadFile(dir / "client.log").find("link: message 45 does not decode; dropped"), std::string::npos);
+}
+
 TEST_F(LinkTest, StalledPeerFailsTheSendWhole) {
     // Big frames that nobody reads, until the peer's buffers are full.
     std::vector<uint8_t> frame(16 + 30000, 0);
