@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,6 +30,7 @@ constexpr int kWidth = 1024, kHeight = 768;
 
 struct Result {
     double msPerFrame = 0;
+    double cpuMsPerFrame = 0;  // the whole process: the renderer's threads too
     Image* last = nullptr;  // the last frame, format 0
 };
 Result g_kestrix, g_osprix, g_merlix;
@@ -104,6 +106,7 @@ void RunTown(benchmark::State& state, const Library& lib, Result& result) {
         int frames = 0;
         // The program clock is the town's manual one: time with SDL's counter.
         const uint64_t start = SDL_GetPerformanceCounter();
+        const std::clock_t cpuStart = std::clock();
         for (auto _ : state) {
             town->Frame();
             ++frames;
@@ -111,6 +114,9 @@ void RunTown(benchmark::State& state, const Library& lib, Result& result) {
         const double ms = 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - start) /
                           static_cast<double>(SDL_GetPerformanceFrequency());
         result.msPerFrame = frames ? ms / frames : 0;
+        const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        result.cpuMsPerFrame = frames ? cpuMs / frames : 0;
+        state.counters["cpu_ms_per_frame"] = result.cpuMsPerFrame;
         // The picture of the frame just drawn, before it is shown.
         town->data->Draw();
         DestroyImage(&result.last);
@@ -186,8 +192,9 @@ int main(int argc, char** argv) {
                     Differences(g_osprix.last, g_merlix.last));
     for (auto [name, r] : {std::pair{"OpenGL", &g_osprix}, std::pair{"Direct3D-shaped", &g_merlix}}) {
         if (r->msPerFrame <= 0) continue;
-        std::printf("frame: 2D %.2f ms, %s %.2f ms, ratio %.2f (target at most 3)\n", g_kestrix.msPerFrame, name,
-                    r->msPerFrame, r->msPerFrame / g_kestrix.msPerFrame);
+        std::printf("frame: 2D %.2f ms, %s %.2f ms, ratio %.2f (target at most 3); processor time %.2f and %.2f ms\n",
+                    g_kestrix.msPerFrame, name, r->msPerFrame, r->msPerFrame / g_kestrix.msPerFrame,
+                    g_kestrix.cpuMsPerFrame, r->cpuMsPerFrame);
         const long diff = Differences(g_kestrix.last, r->last);
         std::printf("last frames: %ld pixels of %s differ by more than one 5-bit step\n", diff, name);
         failed |= diff != 0;

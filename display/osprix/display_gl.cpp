@@ -201,6 +201,7 @@ void CDisplayGL::SetFixedState() {
     Gl().EnableClientState(GL_COLOR_ARRAY);
     texturing_ = blendMode_ = textureEnv_ = -1;
     boundTexture_ = -1;
+    ForgetClipPlanes();
 }
 
 void CDisplayGL::Shutdown() {
@@ -221,6 +222,7 @@ void CDisplayGL::Shutdown() {
     window_ = nullptr;
     texturing_ = blendMode_ = textureEnv_ = -1;
     boundTexture_ = -1;
+    ForgetClipPlanes();
 }
 
 int CDisplayGL::ReleaseResources() {
@@ -323,11 +325,22 @@ void CDisplayGL::SetColour(unsigned c) {
 }
 
 void CDisplayGL::AddQuad(const float* x, const float* y, const float* u, const float* v, unsigned c) {
-    BatchVertex* out = batch_.Append(4);
+    BatchVertex corners[4];
     for (int k = 0; k < 4; ++k) {
-        out[k].x = x[k], out[k].y = y[k], out[k].u = u[k], out[k].v = v[k];
-        SetVertexColour(out[k], c);
+        corners[k].x = x[k], corners[k].y = y[k], corners[k].u = u[k], corners[k].v = v[k];
+        SetVertexColour(corners[k], c);
     }
+    bool exact = true;  // needs GL's clip: a quad that is not upright
+    if (clipOn_) {
+        const ClipBox box{static_cast<float>(clipX_), static_cast<float>(clipY_),
+                          static_cast<float>(clipX_) + static_cast<float>(clipW_),
+                          static_cast<float>(clipY_) + static_cast<float>(clipH_)};
+        const QuadClip cut = ClipQuad(corners, box);
+        if (cut == QuadClip::kGone) return;
+        exact = cut == QuadClip::kNotRectangle;
+    }
+    ClipPlanesFor(exact);
+    std::copy(corners, corners + 4, batch_.Append(4));
 }
 
 void CDisplayGL::AddRect(float left, float top, float right, float bottom, unsigned colour) {
@@ -366,19 +379,38 @@ void CDisplayGL::SetTextureTileSize(int size) {
 // ---- clipping ----
 
 void CDisplayGL::SetClipRect(int x, int y, int width, int height) {
+    // Applied by the draws: quads are cut as they are queued, the planes
+    // are loaded by the first draw that needs them.
     clipX_ = x, clipY_ = y, clipW_ = width, clipH_ = height;
+}
+
+void CDisplayGL::ClipPlanesFor(bool exact) {
     if (!context_) return;
+    const bool loaded = planesLoaded_ && planesX_ == clipX_ && planesY_ == clipY_ && planesW_ == clipW_ && planesH_ == clipH_;
+    // A quad cut already is right under no planes or under the same clip.
+    if (!exact && (!planesOn_ || (clipOn_ && loaded))) return;
+    if (exact && planesOn_ == clipOn_ && (!clipOn_ || loaded)) return;
     Flush();
-    const GLdouble planes[4][4] = {{1, 0, 0, -static_cast<double>(x)},
-                                   {-1, 0, 0, static_cast<double>(x) + width},
-                                   {0, 1, 0, -static_cast<double>(y)},
-                                   {0, -1, 0, static_cast<double>(y) + height}};
-    // Planes are taken through the model-view matrix in force: load them in
-    // screen pixels.
-    Gl().PushMatrix();
-    Gl().LoadIdentity();
-    for (int i = 0; i < 4; ++i) Gl().ClipPlane(GL_CLIP_PLANE0 + i, planes[i]);
-    Gl().PopMatrix();
+    const bool on = exact && clipOn_;
+    if (on && !loaded) {
+        planesX_ = clipX_, planesY_ = clipY_, planesW_ = clipW_, planesH_ = clipH_;
+        planesLoaded_ = true;
+        const double x = clipX_, y = clipY_;
+        const GLdouble planes[4][4] = {
+            {1, 0, 0, -x}, {-1, 0, 0, x + clipW_}, {0, 1, 0, -y}, {0, -1, 0, y + clipH_}};
+        // Planes are taken through the model-view matrix in force: load them
+        // in screen pixels.
+        Gl().PushMatrix();
+        Gl().LoadIdentity();
+        for (int i = 0; i < 4; ++i) Gl().ClipPlane(GL_CLIP_PLANE0 + i, planes[i]);
+        Gl().PopMatrix();
+    }
+    if (on == planesOn_) return;
+    planesOn_ = on;
+    for (int i = 0; i < 4; ++i) {
+        if (on) Gl().Enable(GL_CLIP_PLANE0 + i);
+        else Gl().Disable(GL_CLIP_PLANE0 + i);
+    }
 }
 
 void CDisplayGL::GetClipRect(int* x, int* y, int* width, int* height) {
@@ -388,16 +420,7 @@ void CDisplayGL::GetClipRect(int* x, int* y, int* width, int* height) {
     if (height) *height = clipH_;
 }
 
-void CDisplayGL::EnableClip(bool on) {
-    if (on == clipOn_) return;
-    clipOn_ = on;
-    if (!context_) return;
-    Flush();
-    for (int i = 0; i < 4; ++i) {
-        if (on) Gl().Enable(GL_CLIP_PLANE0 + i);
-        else Gl().Disable(GL_CLIP_PLANE0 + i);
-    }
-}
+void CDisplayGL::EnableClip(bool on) { clipOn_ = on; }
 
 // ---- primitives ----
 // Pixel (x, y) is the square from (x, y) to (x + 1, y + 1): filled shapes
@@ -495,6 +518,7 @@ void CDisplayGL::FillRectGradient(int x, int y, int w, int h, unsigned c1, unsig
     SetTexturing(false);
     SetBlendMode(0);
     Flush();
+    ClipPlanesFor(true);
     auto channel = [&](int shift) {
         return (((c1 >> shift) & 255) + ((c2 >> shift) & 255) + ((c3 >> shift) & 255) + ((c4 >> shift) & 255)) /
                1020.0f;
@@ -522,6 +546,7 @@ void CDisplayGL::DrawPolygonShaded(int count, const float* points, const unsigne
     SetTexturing(false);
     SetBlendMode(0);
     Flush();
+    ClipPlanesFor(true);
     Gl().Begin(GL_POLYGON);
     for (int i = 0; i < count; ++i) {
         SetColour(colours[i]);
@@ -534,6 +559,7 @@ void CDisplayGL::DrawPolygon(int count, const float* points, unsigned colour) {
     if (!context_ || count < 3 || !points) return;
     BeginPlain(colour);
     Flush();
+    ClipPlanesFor(true);
     Gl().Begin(GL_POLYGON);
     for (int i = 0; i < count; ++i) Gl().Vertex2f(points[2 * i], points[2 * i + 1]);
     Gl().End();
@@ -549,6 +575,7 @@ int CDisplayGL::DrawImage(int x, int y, const Image* image) {
     const int w = image->width - skipX, h = image->height - skipY;
     if (w <= 0 || h <= 0 || x + skipX >= width_ || y + skipY >= height_) return 0;
     Flush();
+    ClipPlanesFor(true);  // the raster position is clipped by them
     Gl().PushAttrib(GL_ENABLE_BIT);
     for (GLenum cap : {GL_ALPHA_TEST, GL_BLEND, GL_DEPTH_TEST, GL_DITHER, GL_FOG, GL_LIGHTING, GL_COLOR_LOGIC_OP,
                        GL_STENCIL_TEST, GL_TEXTURE_1D, GL_TEXTURE_2D})

@@ -202,6 +202,14 @@ private:
     void SetTextureEnv(int mode);
     void BindTexture(GLuint name);
     void SetColour(unsigned colour);
+    // Clipping: an upright quad is cut on the CPU (a clip change then costs
+    // no draw call); anything else is cut by GL's clip planes, loaded only
+    // when such a draw needs them. ClipPlanesFor(true) sets the planes to the
+    // clip in force; ClipPlanesFor(false) makes sure no other clip cuts a
+    // quad already cut.
+    void ClipPlanesFor(bool exact);
+    // A new context has no planes on.
+    void ForgetClipPlanes() { planesOn_ = planesLoaded_ = false; }
     // A quad of the batch: corners in drawing order, in the current state.
     void AddQuad(const float* x, const float* y, const float* u, const float* v, unsigned colour);
     void AddRect(float left, float top, float right, float bottom, unsigned colour);
@@ -245,6 +253,9 @@ private:
     int currentFont_ = 0;
     int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0;
     bool clipOn_ = false;
+    // The clip planes as GL has them: on, and the rectangle loaded.
+    bool planesOn_ = false, planesLoaded_ = false;
+    int planesX_ = 0, planesY_ = 0, planesW_ = 0, planesH_ = 0;
     int glVersion_ = 0;
     CFontManager fonts_;
     std::vector<int> atlases_;

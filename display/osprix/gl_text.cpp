@@ -226,6 +226,7 @@ void CDisplayGL::DrawTextFormat(int x, int y, int size, unsigned colour, const c
     if (lists.empty()) return;
     SetTexturing(false);
     Flush();
+    ClipPlanesFor(true);
     Gl().PushMatrix();
     SetColour(colour);
     Gl().Translatef(static_cast<float>(x), static_cast<float>(y), 0);

@@ -28,6 +28,25 @@ inline void SetVertexColour(BatchVertex& v, unsigned argb) {
     v.colour[3] = static_cast<uint8_t>(argb >> 24);
 }
 
+// A rectangle quads are cut to, in the batch's screen units.
+struct ClipBox {
+    float left, top, right, bottom;
+};
+
+enum class QuadClip {
+    kKept,          // drawn (cut where it crossed the box)
+    kGone,          // nothing of it is inside
+    kNotRectangle,  // left as it was: to be clipped some other way
+};
+
+// Cuts a quad to the box in place, so that a clip change needs no change of
+// GL state (a draw call each on a software renderer). Only a quad whose four
+// corners are an upright rectangle, whose texture coordinate u follows x
+// alone and v y alone, and of one colour is cut: its cut edges take the
+// coordinates the rasteriser would have interpolated there, so the same
+// pixels show. The corners keep their order (and so the diagonal).
+QuadClip ClipQuad(BatchVertex* corners, const ClipBox& box);
+
 class QuadBatch {
 public:
     // mode: how the vertices are drawn (GL_QUADS: four a quad; GL_TRIANGLES:

@@ -299,7 +299,13 @@ private:
     // The window may have changed size since the mapping was made: the back
     // buffer stays at the drawable's top-left, one pixel a pixel.
     void FollowDrawable();
-    void ApplyScissor();
+    // Sets GL's scissor to a rectangle of the back buffer (drawing waiting
+    // first, when it changes).
+    void ApplyScissor(const D3DVIEWPORT8& rect);
+    // Before a draw: exact, the scissor is the viewport (a primitive the
+    // viewport cuts); otherwise a quad already cut to the viewport, which the
+    // whole back buffer or the viewport leave as it is.
+    void ScissorFor(bool exact);
     void ApplyBlend();
     // Before a draw: texturing, the stage-0 combiner and the bound texture's
     // sampler; false when the stage draws untextured.
@@ -330,6 +336,8 @@ private:
     DWORD stageStates_[kStageStateCount] = {};
     D3DMATRIX world_{}, view_{}, projection_{};
     D3DVIEWPORT8 viewport_{};
+    // GL's scissor as last set; width 0 when unknown.
+    D3DVIEWPORT8 scissor_{};
     Direct3DTexture8* texture_ = nullptr;
     DWORD fvf_ = 0;
     // GL state as last set (-1: unknown).

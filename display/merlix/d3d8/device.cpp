@@ -270,6 +270,7 @@ void Direct3DDevice8::SetDefaults() {
     texture_ = nullptr;
     fvf_ = 0;
     viewport_ = D3DVIEWPORT8{0, 0, params_.BackBufferWidth, params_.BackBufferHeight, 0.0f, 1.0f};
+    scissor_ = D3DVIEWPORT8{};
     glTexturing_ = -1;
     glBound_ = -1;
     std::fill(std::begin(glCombine_), std::end(glCombine_), -1);
@@ -300,7 +301,8 @@ void Direct3DDevice8::ApplyMapping() {
     }
     Gl().MatrixMode(GL_MODELVIEW);
     Gl().LoadIdentity();
-    ApplyScissor();
+    scissor_ = D3DVIEWPORT8{};  // its place follows the drawable's height
+    ApplyScissor(viewport_);
 }
 
 void Direct3DDevice8::FollowDrawable() {
@@ -311,14 +313,30 @@ void Direct3DDevice8::FollowDrawable() {
     if (w != drawableW_ || h != drawableH_) ApplyMapping();
 }
 
-void Direct3DDevice8::ApplyScissor() {
-    if (!context_) return;
+namespace {
+bool SameRect(const D3DVIEWPORT8& a, const D3DVIEWPORT8& b) {
+    return a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height;
+}
+}  // namespace
+
+void Direct3DDevice8::ApplyScissor(const D3DVIEWPORT8& rect) {
+    if (!context_ || SameRect(rect, scissor_)) return;
     Flush();
+    scissor_ = rect;
     // The drawable's height as the mapping last saw it.
     const GLint top = drawableH_ - static_cast<GLint>(params_.BackBufferHeight);
-    Gl().Scissor(static_cast<GLint>(viewport_.X),
-                 top + static_cast<GLint>(params_.BackBufferHeight) - static_cast<GLint>(viewport_.Y + viewport_.Height),
-                 static_cast<GLsizei>(viewport_.Width), static_cast<GLsizei>(viewport_.Height));
+    Gl().Scissor(static_cast<GLint>(rect.X),
+                 top + static_cast<GLint>(params_.BackBufferHeight) - static_cast<GLint>(rect.Y + rect.Height),
+                 static_cast<GLsizei>(rect.Width), static_cast<GLsizei>(rect.Height));
+}
+
+void Direct3DDevice8::ScissorFor(bool exact) {
+    if (exact || scissor_.Width == 0) {
+        ApplyScissor(viewport_);
+        return;
+    }
+    const D3DVIEWPORT8 whole{0, 0, params_.BackBufferWidth, params_.BackBufferHeight, 0.0f, 1.0f};
+    if (!SameRect(scissor_, viewport_) && !SameRect(scissor_, whole)) ApplyScissor(whole);
 }
 
 HRESULT Direct3DDevice8::TestCooperativeLevel() { return level_; }
@@ -384,24 +402,21 @@ HRESULT Direct3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D
     Gl().ClearColor(((colour >> 16) & 255) / 255.0f, ((colour >> 8) & 255) / 255.0f, (colour & 255) / 255.0f,
                     (colour >> 24) / 255.0f);
     if (count == 0 || !rects) {
-        // The viewport, which the scissor already is.
+        // The viewport, through the scissor.
+        ScissorFor(true);
         Gl().Clear(GL_COLOR_BUFFER_BIT);
         return D3D_OK;
     }
-    const D3DVIEWPORT8 saved = viewport_;
     for (DWORD i = 0; i < count; ++i) {
-        const int32_t l = std::max<int32_t>(rects[i].x1, static_cast<int32_t>(saved.X));
-        const int32_t t = std::max<int32_t>(rects[i].y1, static_cast<int32_t>(saved.Y));
-        const int32_t r = std::min<int32_t>(rects[i].x2, static_cast<int32_t>(saved.X + saved.Width));
-        const int32_t b = std::min<int32_t>(rects[i].y2, static_cast<int32_t>(saved.Y + saved.Height));
+        const int32_t l = std::max<int32_t>(rects[i].x1, static_cast<int32_t>(viewport_.X));
+        const int32_t t = std::max<int32_t>(rects[i].y1, static_cast<int32_t>(viewport_.Y));
+        const int32_t r = std::min<int32_t>(rects[i].x2, static_cast<int32_t>(viewport_.X + viewport_.Width));
+        const int32_t b = std::min<int32_t>(rects[i].y2, static_cast<int32_t>(viewport_.Y + viewport_.Height));
         if (r <= l || b <= t) continue;
-        viewport_.X = static_cast<DWORD>(l), viewport_.Y = static_cast<DWORD>(t);
-        viewport_.Width = static_cast<DWORD>(r - l), viewport_.Height = static_cast<DWORD>(b - t);
-        ApplyScissor();
+        ApplyScissor(D3DVIEWPORT8{static_cast<DWORD>(l), static_cast<DWORD>(t), static_cast<DWORD>(r - l),
+                                  static_cast<DWORD>(b - t), 0.0f, 1.0f});
         Gl().Clear(GL_COLOR_BUFFER_BIT);
     }
-    viewport_ = saved;
-    ApplyScissor();
     return D3D_OK;
 }
 
@@ -467,8 +482,9 @@ HRESULT Direct3DDevice8::SetViewport(const D3DVIEWPORT8* v) {
     if (!v || v->Width == 0 || v->Height == 0 || v->X + v->Width > params_.BackBufferWidth ||
         v->Y + v->Height > params_.BackBufferHeight)
         return D3DERR_INVALIDCALL;
+    // Applied by the draws: quads are cut as they are queued, the scissor
+    // is set for the first other primitive.
     viewport_ = *v;
-    ApplyScissor();
     return D3D_OK;
 }
 
@@ -708,6 +724,7 @@ HRESULT Direct3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, cons
         return D3D_OK;
     }
     Flush();
+    ScissorFor(true);
     const float bias = clipControl_ ? 0.0f : kTieBias;
     if (type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) {
         Gl().Begin(GL_POINTS);
@@ -743,18 +760,26 @@ void Direct3DDevice8::Flush() {
 }
 
 void Direct3DDevice8::AddStrip(const uint8_t* p, UINT stride, bool diffuse, bool textured, int uvAt) {
-    const float bias = clipControl_ ? 0.0f : kTieBias;
     osprix::BatchVertex corners[4];
     for (int i = 0; i < 4; ++i) {
         const uint8_t* v = p + static_cast<size_t>(i) * stride;
         osprix::BatchVertex& c = corners[i];
-        c.x = F(v, 0) - bias;
-        c.y = F(v, 1) - bias;
+        c.x = F(v, 0);
+        c.y = F(v, 1);
         c.u = textured ? F(v + uvAt, 0) : 0.0f;
         c.v = textured ? F(v + uvAt, 1) : 0.0f;
         // Without a diffuse colour D3D reads white.
         osprix::SetVertexColour(c, diffuse ? D(v, 16) : 0xFFFFFFFFu);
     }
+    // The viewport's pixels, whose centres are whole positions.
+    const float left = static_cast<float>(viewport_.X) - 0.5f, top = static_cast<float>(viewport_.Y) - 0.5f;
+    const osprix::ClipBox box{left, top, left + static_cast<float>(viewport_.Width),
+                              top + static_cast<float>(viewport_.Height)};
+    const osprix::QuadClip cut = osprix::ClipQuad(corners, box);
+    if (cut == osprix::QuadClip::kGone) return;
+    ScissorFor(cut == osprix::QuadClip::kNotRectangle);
+    const float bias = clipControl_ ? 0.0f : kTieBias;
+    for (osprix::BatchVertex& c : corners) c.x -= bias, c.y -= bias;
     // The strip's two triangles: corners 0, 1, 2 and 1, 2, 3.
     osprix::BatchVertex* out = batch_.Append(6);
     static constexpr int kOrder[6] = {0, 1, 2, 1, 2, 3};

@@ -213,6 +213,74 @@ TEST_F(Device, ViewportClipsWithoutMovingPretransformedPositions) {
     EXPECT_EQ(device->SetViewport(&outside), D3DERR_INVALIDCALL);
 }
 
+// Quads are cut to the viewport as they wait: viewport changes between them
+// cost no draw, and each shows exactly the texels inside its viewport. A
+// primitive that is not a quad is still cut by the viewport.
+TEST_F(Device, ViewportChangesBetweenQuadsKeepTheBatchAndCutExactly) {
+    Make();
+    Direct3DTexture8* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    auto texel = [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 30 + 10) << 16 | (y * 30 + 10) << 8; };
+    std::vector<uint32_t> texels;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) texels.push_back(texel(x, y));
+    Direct3DSurface8* level = nullptr;
+    ASSERT_EQ(t->GetSurfaceLevel(0, &level), D3D_OK);
+    const RECT r{0, 0, 8, 8};
+    D3DXLoadSurfaceFromMemory(level, nullptr, &r, texels.data(), D3DFMT_A8R8G8B8, 32, nullptr, &r, D3DX_FILTER_NONE, 0);
+    level->Release();
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTexture(0, t);
+    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    auto sprite = [&](float x, float y, bool mirror) {
+        const float u0 = mirror ? 1.0f : 0.0f, u1 = 1.0f - u0;
+        const Textured v[4] = {{x - 0.5f, y + 7.5f, 1, 1, u0, 1}, {x - 0.5f, y - 0.5f, 1, 1, u0, 0},
+                               {x + 7.5f, y + 7.5f, 1, 1, u1, 1}, {x + 7.5f, y - 0.5f, 1, 1, u1, 0}};
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Textured)), D3D_OK);
+    };
+    sprite(0, 40, false);  // sets the stage up
+    ReadBack(kW, kH);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0);
+    const uint32_t before = device->BatchDraws();
+    const D3DVIEWPORT8 views[3] = {{2, 3, 4, 3, 0, 1}, {21, 0, 3, 8, 0, 1}, {40, 5, 20, 20, 0, 1}};
+    for (int i = 0; i < 3; ++i) {
+        device->SetViewport(&views[i]);
+        sprite(20.0f * i, 0, i == 1);
+    }
+    const D3DVIEWPORT8 full{0, 0, kW, kH, 0, 1};
+    device->SetViewport(&full);
+    sprite(50, 20, false);
+    const auto px = ReadBack(kW, kH);
+    EXPECT_EQ(device->BatchDraws() - before, 1u);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint32_t want = 0;
+            const int i = x / 20, sx = x % 20;
+            if (i < 3 && sx < 8 && y < 8 && x >= static_cast<int>(views[i].X) &&
+                x < static_cast<int>(views[i].X + views[i].Width) && y >= static_cast<int>(views[i].Y) &&
+                y < static_cast<int>(views[i].Y + views[i].Height))
+                want = texel(i == 1 ? 7 - sx : sx, y) & 0xFFFFFF;
+            if (x >= 50 && x < 58 && y >= 20 && y < 28) want = texel(x - 50, y - 20) & 0xFFFFFF;
+            EXPECT_EQ(px[y * kW + x], want) << x << "," << y;
+        }
+    device->SetTexture(0, nullptr);
+    t->Release();
+    // A triangle list under a small viewport, then a quad under the whole one.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0);
+    const D3DVIEWPORT8 small{4, 4, 4, 4, 0, 1};
+    device->SetViewport(&small);
+    const Plain tri[6] = {{-0.5f, -0.5f, 1, 1, 0xFFFFFFFF}, {20, -0.5f, 1, 1, 0xFFFFFFFF}, {-0.5f, 20, 1, 1, 0xFFFFFFFF},
+                          {20, -0.5f, 1, 1, 0xFFFFFFFF}, {20, 20, 1, 1, 0xFFFFFFFF}, {-0.5f, 20, 1, 1, 0xFFFFFFFF}};
+    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, tri, sizeof(Plain)), D3D_OK);
+    device->SetViewport(&full);
+    Fill(29.5f, 29.5f, 31.5f, 31.5f, 0xFFFFFFFF);
+    auto want = Box(4, 4, 4, 4);
+    want.merge(Box(30, 30, 2, 2));
+    EXPECT_EQ(Lit(), want);
+}
+
 class StageColour : public Device {
 protected:
     // A 2 x 2 texture of one texel colour, drawn at (0, 0) over black.

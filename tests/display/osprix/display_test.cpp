@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <cstdlib>
@@ -182,12 +183,19 @@ TEST(OsprixCaches, UnchangedStateMakesNoCall) {
     d->DrawSurface(0, 0, s, 0, kNoTint);
     EXPECT_EQ(calls["BindTexture"], bindsAfterMaking + 1);
     d->ReleaseSurface(other);
-    // Clip planes: enabled once, however often asked.
+    // Clip planes: upright quads are cut without them; a polygon turns them
+    // on once, however often the clip is asked for.
     d->EnableClip(true);
     d->EnableClip(true);
-    d->EnableClip(false);
+    d->DrawSurface(0, 0, s, 0, kNoTint);
+    EXPECT_EQ(calls["Enable" + std::to_string(GL_CLIP_PLANE0)], 0);
+    const float triangle[6] = {0, 0, 4, 0, 0, 4};
+    d->DrawPolygon(3, triangle, 0xFFFFFFFF);
+    d->DrawPolygon(3, triangle, 0xFFFFFFFF);
     EXPECT_EQ(calls["Enable" + std::to_string(GL_CLIP_PLANE0)], 1);
     EXPECT_EQ(calls["Enable" + std::to_string(GL_CLIP_PLANE3)], 1);
+    d->EnableClip(false);
+    d->DrawPolygon(3, triangle, 0xFFFFFFFF);
     EXPECT_EQ(calls["Disable" + std::to_string(GL_CLIP_PLANE0)], 1);
 }
 
@@ -354,6 +362,124 @@ TEST(OsprixAtlas, AnEmptiedPageIsFilledAgainAndAFullOneGetsANeighbour) {
     // Every format shares the pages (widened to 8-8-8-8).
     ImageHolder other(8, 8, kImage4444);
     EXPECT_EQ(d->Texture(d->Surface(d->CreateSurfaceFromImage(other.image))->tiles[0])->page, 0);
+}
+
+// ---- clipping ----
+
+// An upright quad is cut on the processor: its cut edges get the texture
+// coordinates the rasteriser would have found there, the corners keep their
+// order; anything else is left to GL's clipping.
+TEST(QuadClipping, UprightQuadsAreCutAndOthersLeftAlone) {
+    auto rect = [](float l, float t, float r, float b, float u0, float v0, float u1, float v1) {
+        std::array<BatchVertex, 4> q{};
+        const float xs[4] = {l, r, r, l}, ys[4] = {t, t, b, b}, us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+        for (int k = 0; k < 4; ++k) {
+            q[k] = BatchVertex{xs[k], ys[k], us[k], vs[k], {1, 2, 3, 4}};
+        }
+        return q;
+    };
+    const ClipBox box{10, 20, 30, 40};
+    struct Case {
+        const char* name;
+        std::array<BatchVertex, 4> in;
+        QuadClip want;
+        std::array<BatchVertex, 4> out;  // when kept
+    } cases[] = {
+        {"inside: untouched", rect(12, 22, 28, 38, 0.25f, 0.5f, 0.75f, 1), QuadClip::kKept,
+         rect(12, 22, 28, 38, 0.25f, 0.5f, 0.75f, 1)},
+        {"cut on all sides", rect(0, 0, 40, 80, 0, 0, 40, 80), QuadClip::kKept, rect(10, 20, 30, 40, 10, 20, 30, 40)},
+        {"mirrored: u runs backward", rect(0, 30, 20, 50, 20, 0, 0, 20), QuadClip::kKept,
+         rect(10, 30, 20, 40, 10, 0, 0, 10)},
+        {"corners right to left", rect(20, 30, 0, 50, 0, 0, 20, 20), QuadClip::kKept, rect(20, 30, 10, 40, 0, 0, 10, 10)},
+        {"left of the box", rect(0, 20, 10, 40, 0, 0, 1, 1), QuadClip::kGone, {}},
+        {"below the box", rect(10, 40, 30, 50, 0, 0, 1, 1), QuadClip::kGone, {}},
+    };
+    for (Case& c : cases) {
+        std::array<BatchVertex, 4> q = c.in;
+        EXPECT_EQ(ClipQuad(q.data(), box), c.want) << c.name;
+        if (c.want != QuadClip::kKept) continue;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(q[k].x, c.out[k].x) << c.name << " corner " << k;
+            EXPECT_EQ(q[k].y, c.out[k].y) << c.name << " corner " << k;
+            EXPECT_FLOAT_EQ(q[k].u, c.out[k].u) << c.name << " corner " << k;
+            EXPECT_FLOAT_EQ(q[k].v, c.out[k].v) << c.name << " corner " << k;
+        }
+    }
+    // Left to GL: turned texture, turned quad, two colours, a degenerate quad.
+    auto turned = rect(0, 0, 40, 80, 0, 0, 1, 1);
+    std::swap(turned[1].u, turned[3].u);  // u follows y
+    auto tilted = rect(0, 0, 40, 80, 0, 0, 1, 1);
+    tilted[0].x += 0.5f;
+    auto shaded = rect(0, 0, 40, 80, 0, 0, 1, 1);
+    shaded[2].colour[0] = 9;
+    auto flat = rect(0, 0, 0, 80, 0, 0, 1, 1);
+    for (auto* q : {&turned, &tilted, &shaded, &flat}) {
+        const auto before = *q;
+        EXPECT_EQ(ClipQuad(q->data(), box), QuadClip::kNotRectangle);
+        EXPECT_EQ(std::memcmp(q->data(), before.data(), sizeof before), 0);
+    }
+    // A strip's order (top-left, top-right, bottom-left, bottom-right) stays.
+    std::array<BatchVertex, 4> strip{BatchVertex{0, 0, 0, 0, {}}, BatchVertex{40, 0, 1, 0, {}},
+                                     BatchVertex{0, 80, 0, 1, {}}, BatchVertex{40, 80, 1, 1, {}}};
+    ASSERT_EQ(ClipQuad(strip.data(), box), QuadClip::kKept);
+    EXPECT_EQ(strip[1].x, 30);
+    EXPECT_EQ(strip[1].y, 20);
+    EXPECT_EQ(strip[2].x, 10);
+    EXPECT_EQ(strip[2].y, 40);
+}
+
+// Clip changes between sprites cost no draw call, and the pixels are the
+// clip's exactly, mirrored or not; a turned sprite is cut by GL's planes.
+TEST(OsprixClip, ClipChangesKeepTheBatchAndCutExactly) {
+    TestDisplay d;
+    ImageHolder im(8, 8, kImage8888);
+    auto texel = [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 30 + 10) << 16 | (y * 30 + 10) << 8; };
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) im.Set32(x, y, texel(x, y));
+    const int s = d->CreateSurfaceFromImage(im.image);
+    d->Clear(0);
+    FlushCurrentDraws();
+    const uint32_t before = d->BatchDraws();
+    struct Clip {
+        int x, y, w, h;
+        unsigned flags;
+    } clips[] = {{2, 3, 4, 3, 0}, {21, 0, 3, 8, kDrawMirror}, {40, 5, 20, 20, 0}, {0, 0, 0, 0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        d->SetClipRect(clips[i].x, clips[i].y, clips[i].w, clips[i].h);
+        d->EnableClip(true);
+        d->DrawSurface(20 * i, 0, s, clips[i].flags, kNoTint);
+    }
+    d->EnableClip(false);
+    d->DrawSurface(60, 10, s, 0, kNoTint);
+    const auto px = test::ReadBack(80, 20);
+    EXPECT_EQ(d->BatchDraws() - before, 1u);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 80; ++x) {
+            uint32_t want = 0;
+            const int i = x / 20, sx = x % 20, sy = y;
+            if (i < 3 && sx < 8 && sy < 8 && x >= clips[i].x && x < clips[i].x + clips[i].w && y >= clips[i].y &&
+                y < clips[i].y + clips[i].h)
+                want = texel(clips[i].flags & kDrawMirror ? 7 - sx : sx, sy) & 0xFFFFFF;
+            if (x >= 60 && x < 68 && y >= 10 && y < 18) want = texel(x - 60, y - 10) & 0xFFFFFF;
+            EXPECT_EQ(px[static_cast<size_t>(y) * 80 + x], want) << x << "," << y;
+        }
+    // Turned a quarter about its centre: GL's planes cut it to the clip.
+    d->Clear(0);
+    d->SetClipRect(2, 2, 3, 3);
+    d->EnableClip(true);
+    d->SetPivot(4, 4);
+    d->SetRotation(90);
+    d->DrawSurface(4, 4, s, kDrawRotated, kNoTint);
+    d->SetRotation(0);
+    d->SetPivot(0, 0);
+    d->EnableClip(false);
+    const auto turned = test::ReadBack(10, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool inside = x >= 2 && x < 5 && y >= 2 && y < 5;
+            EXPECT_EQ(turned[static_cast<size_t>(y) * 10 + x] != 0, inside) << x << "," << y;
+        }
+    d->Present();
 }
 
 // Translucent fills and lines come out as on the 2D display within one step
