@@ -136,6 +136,8 @@ HRESULT CDisplayDX8::CreateDevice() {
         dev_.tileWidth = static_cast<int>(caps.MaxTextureWidth);
         dev_.tileHeight = static_cast<int>(caps.MaxTextureHeight);
         dev_.minTileWidth = dev_.minTileHeight = 0;
+        atlasEdge_ = osprix::AtlasEdgeFor(static_cast<int>(std::min(caps.MaxTextureWidth, caps.MaxTextureHeight)));
+        shelves_ = osprix::AtlasShelves(atlasEdge_, osprix::AtlasMaxPages(atlasEdge_));
     }
     dev_.tileWidth = std::min(dev_.tileWidth, 512);
     dev_.tileHeight = std::min(dev_.tileHeight, 512);

@@ -34,6 +34,7 @@ struct DX8Texture {
     // one-pixel border that repeats its edges); -1 for a texture of its own.
     int page = -1;
     int originX = 0, originY = 0;
+    int pageEdge = 0;
 };
 
 struct DX8Surface {
@@ -147,8 +148,8 @@ public:
     void DrawTextFormat(int, int, int, unsigned, const char*, ...) override {}
 
     // --- textures (surfaces and glyphs) ---
-    // shared: a small picture may go into an atlas page.
-    int CreateTexture(int width, int height, int format, bool shared = false);
+    // use: whether it may go into an atlas page.
+    int CreateTexture(int width, int height, int format, osprix::AtlasUse use = osprix::AtlasUse::kOwn);
     bool Upload(int texture, int x, int y, int w, int h, const Image* image, int sx, int sy);
     void ReleaseTexture(int texture);
     void DrawTexturedRect(int x, int y, int w, int h, int sx, int sy, int sw, int sh, int texture, unsigned colour);
@@ -162,6 +163,7 @@ public:
     GlyphCellCache& CellCache(int i) { return *cellCaches_[i]; }
     bool Smooth() const { return smooth_; }
     size_t AtlasPages() const { return pages_.size(); }
+    int AtlasEdge() const { return atlasEdge_; }
     int FilterChanges() const { return filterChanges_; }
 
     // Codes one text draws at most.
@@ -234,7 +236,8 @@ private:
     HandleTable<DX8Texture> textures_;
     // The atlas: 8-8-8-8 page textures and the places in them.
     std::vector<d3d8::Direct3DTexture8*> pages_;
-    osprix::AtlasShelves shelves_{osprix::kAtlasEdge, osprix::kAtlasMaxPages};
+    int atlasEdge_ = osprix::kAtlasSmallEdge;  // chosen for the device's largest texture
+    osprix::AtlasShelves shelves_{osprix::kAtlasSmallEdge, osprix::AtlasMaxPages(osprix::kAtlasSmallEdge)};
     HandleTable<DX8Surface> surfaces_;
     // Cells of 12 (plain and second face), 14 (outlined 12), 16 and 26
     // (outlined 24): each outlined glyph keeps to a cell of its own size.

@@ -34,8 +34,8 @@ D3DFORMAT SourceFormat(int format) {
 void SetCorners(DX8Texture& t) {
     // Texture coordinates over the GL texture: an atlas entry's page, or the
     // texture of its own.
-    const float uvW = static_cast<float>(t.page < 0 ? t.textureWidth : osprix::kAtlasEdge);
-    const float uvH = static_cast<float>(t.page < 0 ? t.textureHeight : osprix::kAtlasEdge);
+    const float uvW = static_cast<float>(t.page < 0 ? t.textureWidth : t.pageEdge);
+    const float uvH = static_cast<float>(t.page < 0 ? t.textureHeight : t.pageEdge);
     const float u0 = static_cast<float>(t.originX) / uvW, v0 = static_cast<float>(t.originY) / uvH;
     const float u1 = static_cast<float>(t.originX + t.contentWidth) / uvW;
     const float v1 = static_cast<float>(t.originY + t.contentHeight) / uvH;
@@ -56,7 +56,7 @@ bool CDisplayDX8::PlaceInAtlas(int width, int height, int* page, int* x, int* y)
     if (!dev_.support8888) return false;
     auto openPage = [&](int) {
         Direct3DTexture8* texture = nullptr;
-        if (FAILED(dev_.device->CreateTexture(osprix::kAtlasEdge, osprix::kAtlasEdge, 1, 0, D3DFMT_A8R8G8B8,
+        if (FAILED(dev_.device->CreateTexture(static_cast<UINT>(atlasEdge_), static_cast<UINT>(atlasEdge_), 1, 0, D3DFMT_A8R8G8B8,
                                               D3DPOOL_MANAGED, &texture)))
             return false;
         pages_.push_back(texture);
@@ -65,19 +65,24 @@ bool CDisplayDX8::PlaceInAtlas(int width, int height, int* page, int* x, int* y)
     return shelves_.Place(width, height, openPage, page, x, y);
 }
 
-int CDisplayDX8::CreateTexture(int width, int height, int format, bool shared) {
+int CDisplayDX8::CreateTexture(int width, int height, int format, osprix::AtlasUse use) {
     if (!dev_.device || width <= 0 || height <= 0) return 0;
-    if (shared && format >= 0 && format <= 2 && width <= osprix::kAtlasLargestEntry &&
-        height <= osprix::kAtlasLargestEntry) {
+    const int largest = use == osprix::AtlasUse::kPicture ? osprix::kAtlasLargestEntry
+                        : use == osprix::AtlasUse::kCells && osprix::AtlasTakesGlyphCaches(atlasEdge_)
+                            ? osprix::kGlyphCacheEdge
+                            : 0;
+    if (format >= 0 && format <= 2 && width <= largest && height <= largest) {
         int page = -1, x = 0, y = 0;
-        // With a border of one pixel all round.
-        if (PlaceInAtlas(width + 2, height + 2, &page, &x, &y)) {
+        // A picture with a border of one pixel all round.
+        const int border = use == osprix::AtlasUse::kPicture ? 1 : 0;
+        if (PlaceInAtlas(width + 2 * border, height + 2 * border, &page, &x, &y)) {
             auto record = std::make_unique<DX8Texture>();
             record->format = format;
             record->texture = pages_[static_cast<size_t>(page)];
             record->page = page;
-            record->originX = x + 1;
-            record->originY = y + 1;
+            record->pageEdge = atlasEdge_;
+            record->originX = x + border;
+            record->originY = y + border;
             record->contentWidth = record->textureWidth = width;
             record->contentHeight = record->textureHeight = height;
             SetCorners(*record);
@@ -174,7 +179,10 @@ void CDisplayDX8::DrawTexturedRect(int x, int y, int w, int h, int sx, int sy, i
     BlendState(0, colour);
     const float l = static_cast<float>(x) - 0.5f, top = static_cast<float>(y) - 0.5f;
     const float r = l + static_cast<float>(w), b = top + static_cast<float>(h);
-    const float iw = 1.0f / static_cast<float>(t->textureWidth), ih = 1.0f / static_cast<float>(t->textureHeight);
+    // Over the page for an atlas entry.
+    const int uvW = t->page < 0 ? t->textureWidth : t->pageEdge, uvH = t->page < 0 ? t->textureHeight : t->pageEdge;
+    const float iw = 1.0f / static_cast<float>(uvW), ih = 1.0f / static_cast<float>(uvH);
+    sx += t->originX, sy += t->originY;
     const float u0 = static_cast<float>(sx) * iw, v0 = static_cast<float>(sy) * ih;
     const float u1 = static_cast<float>(sx + sw) * iw, v1 = static_cast<float>(sy + sh) * ih;
     const SpriteVertex v[4] = {{l, b, 1, 1, u0, v1}, {l, top, 1, 1, u0, v0}, {r, b, 1, 1, u1, v1}, {r, top, 1, 1, u1, v0}};
@@ -197,8 +205,9 @@ void CDisplayDX8::BuildTiles(DX8Surface& s, int width, int height, int format, b
     s.tiles.assign(static_cast<size_t>(s.columns) * s.rows, 0);
     for (int i = 0; i < s.rows; ++i)
         for (int j = 0; j < s.columns; ++j) {
-            const int handle = CreateTexture(std::min(TW, width - j * TW), std::min(TH, height - i * TH), format,
-                                             shared && s.columns * s.rows == 1);
+            const int handle =
+                CreateTexture(std::min(TW, width - j * TW), std::min(TH, height - i * TH), format,
+                              shared && s.columns * s.rows == 1 ? osprix::AtlasUse::kPicture : osprix::AtlasUse::kOwn);
             s.tiles[static_cast<size_t>(i) * s.columns + j] = handle;
             if (DX8Texture* t = textures_.Get(handle)) {
                 t->x = static_cast<float>(j * TW) + s.x;

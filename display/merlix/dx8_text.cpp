@@ -59,7 +59,8 @@ void CDisplayDX8::LoadFonts() {
         if (c < 0) return;
         GlyphCellCache& cache = *cellCaches_[c];
         // The first font of a cache makes its picture.
-        if (!cache.texture) cache.texture = CreateTexture(512, 512, kImage8888);
+        if (!cache.texture)
+            cache.texture = CreateTexture(osprix::kGlyphCacheEdge, osprix::kGlyphCacheEdge, kImage8888, osprix::AtlasUse::kCells);
         font.cache = &cache;
         font.kind = d.kind;
     };

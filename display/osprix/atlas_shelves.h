@@ -12,12 +12,30 @@
 namespace osprix {
 
 // The sprite atlases of the GL libraries: pictures up to kAtlasLargestEntry
-// on an edge share kAtlasEdge-square pages (4 MB each at 8-8-8-8), at most
-// kAtlasMaxPages of them; bigger pictures, and any beyond the pages, get
-// textures of their own.
-constexpr int kAtlasEdge = 1024;
+// on an edge share square pages at 8-8-8-8, kAtlasEdge on an edge where the
+// driver takes textures that big (else kAtlasSmallEdge), at most
+// kAtlasBytes of them; bigger pictures, and any beyond the pages, get
+// textures of their own. Every page a frame's pictures are spread over
+// costs a draw call each time the frame passes from one to another.
+constexpr int kAtlasEdge = 2048;
+constexpr int kAtlasSmallEdge = 1024;
 constexpr int kAtlasLargestEntry = 256;
-constexpr size_t kAtlasMaxPages = 24;
+constexpr size_t kAtlasBytes = 96u << 20;
+// The page edge for a driver's largest texture.
+inline int AtlasEdgeFor(int maxTextureEdge) { return maxTextureEdge >= kAtlasEdge ? kAtlasEdge : kAtlasSmallEdge; }
+inline size_t AtlasMaxPages(int edge) { return kAtlasBytes / (static_cast<size_t>(edge) * edge * 4); }
+// The glyph cell caches (kGlyphCacheEdge square, cells drawn texel for
+// texel, so without a border) share the first page where four fit in a row:
+// text then goes in the same draws as the sprites around it.
+constexpr int kGlyphCacheEdge = 512;
+inline bool AtlasTakesGlyphCaches(int edge) { return edge >= 4 * kGlyphCacheEdge; }
+
+// What a texture may share a page with.
+enum class AtlasUse {
+    kOwn,      // a texture of its own
+    kPicture,  // a picture up to kAtlasLargestEntry, with a border repeating its edges
+    kCells,    // a glyph cell cache, where the pages take them
+};
 
 class AtlasShelves {
 public:

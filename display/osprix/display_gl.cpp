@@ -81,6 +81,10 @@ int CDisplayGL::Init(NativeWindow window, int resolution, bool windowed) {
         return -1;
     }
     SetViewport();
+    GLint largest = 0;
+    Gl().GetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    atlasEdge_ = AtlasEdgeFor(largest);
+    shelves_ = AtlasShelves(atlasEdge_, AtlasMaxPages(atlasEdge_));
     clipX_ = 0, clipY_ = 0, clipW_ = width_, clipH_ = height_;
     SetFixedState();
     InitPixelFonts();

@@ -42,8 +42,9 @@ struct GLTexture {
     int page = -1;
     int originX = 0, originY = 0;
     // The GL texture's edges, for texture coordinates.
-    int uvWidth() const { return page < 0 ? textureWidth : kAtlasEdge; }
-    int uvHeight() const { return page < 0 ? textureHeight : kAtlasEdge; }
+    int pageEdge = 0;
+    int uvWidth() const { return page < 0 ? textureWidth : pageEdge; }
+    int uvHeight() const { return page < 0 ? textureHeight : pageEdge; }
 };
 
 // A page of the sprite atlas: small pictures of every format share one
@@ -158,8 +159,8 @@ public:
     virtual int DrawFontText(int kind, int x, int y, const char* text, unsigned colour, unsigned flags);
 
     // --- textures (surfaces and text) ---
-    // shared: a small picture may go into an atlas page.
-    int CreateTexture(int width, int height, int format, bool shared = false);
+    // use: whether it may go into an atlas page.
+    int CreateTexture(int width, int height, int format, AtlasUse use = AtlasUse::kOwn);
     void Upload(int texture, int x, int y, const Image* image);
     void DeleteTexture(int texture);
     void DrawQuads(int texture, const TextQuad* quads, int count);
@@ -170,6 +171,7 @@ public:
 
     // --- for the library's tests and benchmarks ---
     size_t AtlasPages() const { return pages_.size(); }
+    int AtlasEdge() const { return atlasEdge_; }
     uint32_t BatchDraws() const { return batch_.Draws(); }
     int GlVersion() const { return glVersion_; }
     uint32_t FrameCount() const { return frame_; }
@@ -277,7 +279,8 @@ private:
     unsigned colour_ = 0xFFFFFFFFu;  // the current draw colour
     QuadBatch batch_{GL_QUADS};  // the frame's quads not yet drawn
     std::vector<AtlasPage> pages_;
-    AtlasShelves shelves_{kAtlasEdge, kAtlasMaxPages};
+    int atlasEdge_ = kAtlasSmallEdge;  // chosen for the context's largest texture
+    AtlasShelves shelves_{kAtlasSmallEdge, AtlasMaxPages(kAtlasSmallEdge)};
 };
 
 // Draws what the display whose context is current still holds in its batch

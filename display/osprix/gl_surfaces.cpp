@@ -61,10 +61,13 @@ int NextPowerOfTwo(int n) {
 
 // ---- textures ----
 
-int CDisplayGL::CreateTexture(int width, int height, int format, bool shared) {
+int CDisplayGL::CreateTexture(int width, int height, int format, AtlasUse use) {
     if (!context_) return 0;
     if (format < 0 || format > 2 || width < 0 || height < 0) return 0;
-    if (shared && width > 0 && height > 0 && width <= kAtlasLargestEntry && height <= kAtlasLargestEntry) {
+    const int largest = use == AtlasUse::kPicture                                       ? kAtlasLargestEntry
+                        : use == AtlasUse::kCells && AtlasTakesGlyphCaches(atlasEdge_) ? kGlyphCacheEdge
+                                                                                        : 0;
+    if (width > 0 && height > 0 && width <= largest && height <= largest) {
         int page = -1, x = 0, y = 0;
         // Every picture is widened to 8-8-8-8 in the pages, so a run of
         // pictures of any formats shares them.
@@ -74,7 +77,7 @@ int CDisplayGL::CreateTexture(int width, int height, int format, bool shared) {
             if (p.name == 0) return false;
             BindTexture(p.name);
             const TextureFormat f = FormatOf(kImage8888);
-            Gl().TexImage2D(GL_TEXTURE_2D, 0, f.internal, kAtlasEdge, kAtlasEdge, 0, GL_BGRA, f.type, nullptr);
+            Gl().TexImage2D(GL_TEXTURE_2D, 0, f.internal, atlasEdge_, atlasEdge_, 0, GL_BGRA, f.type, nullptr);
             p.filter = GL_NEAREST;
             Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, p.filter);
             Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, p.filter);
@@ -83,13 +86,15 @@ int CDisplayGL::CreateTexture(int width, int height, int format, bool shared) {
             pages_.push_back(p);
             return true;
         };
-        // With a border of one pixel all round.
-        if (shelves_.Place(width + 2, height + 2, openPage, &page, &x, &y)) {
+        // A picture with a border of one pixel all round.
+        const int border = use == AtlasUse::kPicture ? 1 : 0;
+        if (shelves_.Place(width + 2 * border, height + 2 * border, openPage, &page, &x, &y)) {
             auto record = std::make_unique<GLTexture>();
             record->name = pages_[page].name;
             record->page = page;
-            record->originX = x + 1;
-            record->originY = y + 1;
+            record->pageEdge = atlasEdge_;
+            record->originX = x + border;
+            record->originY = y + border;
             record->format = format;
             record->contentWidth = record->textureWidth = width;
             record->contentHeight = record->textureHeight = height;
@@ -242,8 +247,9 @@ void CDisplayGL::BuildTiles(GLSurface& s, int width, int height, int format) {
     s.tiles.assign(static_cast<size_t>(s.columns) * s.rows, 0);
     for (int i = 0; i < s.rows; ++i)
         for (int j = 0; j < s.columns; ++j)
-            s.tiles[i * s.columns + j] = CreateTexture(std::min(T, width - j * T), std::min(T, height - i * T), format,
-                                                       s.fromImage && s.columns * s.rows == 1);
+            s.tiles[i * s.columns + j] =
+                CreateTexture(std::min(T, width - j * T), std::min(T, height - i * T), format,
+                              s.fromImage && s.columns * s.rows == 1 ? AtlasUse::kPicture : AtlasUse::kOwn);
 }
 
 void CDisplayGL::ReleaseTiles(GLSurface& s) {

@@ -73,7 +73,7 @@ void CDisplayGL::InitPixelFonts() {
         if (c < 0) return;
         GlyphCellCache& cache = *cellCaches_[c];
         if (!cache.texture) {
-            cache.texture = CreateTexture(512, 512, kImage8888);
+            cache.texture = CreateTexture(kGlyphCacheEdge, kGlyphCacheEdge, kImage8888, AtlasUse::kCells);
             // The size-12 glyphs are drawn most: keep them resident.
             if (GLTexture* t = textures_.Get(cache.texture); t && c <= 1) {
                 const GLclampf priority = 1.0f;

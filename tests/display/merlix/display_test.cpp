@@ -638,17 +638,27 @@ TEST_F(MerlixDisplay, AFilteredAtlasDrawReadsItsOwnEdgeNotTheNeighbours) {
 // full one gets a neighbour.
 TEST_F(MerlixDisplay, AnEmptiedAtlasPageIsFilledAgain) {
     TestDisplay d(0);
+    // llvmpipe takes 2048-square pages; the glyph caches fill the first
+    // shelf of page 0, without a border.
+    ASSERT_EQ(d->AtlasEdge(), osprix::kAtlasEdge);
+    for (int i = 0; i < 4; ++i) {
+        const DX8Texture* cache = d->Texture(d->CellCache(i).texture);
+        ASSERT_NE(cache, nullptr) << i;
+        EXPECT_EQ(cache->page, 0) << i;
+        EXPECT_EQ(cache->originY, 0) << i;
+    }
     ImageHolder tall(250, 250, kImage1555);
     std::vector<int> surfaces;
-    // Four 252 x 252 places in a row of a 1024 page, four rows: 16 a page.
-    for (int i = 0; i < 16; ++i) surfaces.push_back(d->CreateSurfaceFromImage(tall.image));
+    // Eight 252 x 252 places in a row, six rows below the caches: 48 in page 0.
+    for (int i = 0; i < 48; ++i) surfaces.push_back(d->CreateSurfaceFromImage(tall.image));
     EXPECT_EQ(d->AtlasPages(), 1u);
-    const int seventeenth = d->CreateSurfaceFromImage(tall.image);
+    std::vector<int> second;
+    for (int i = 0; i < 3; ++i) second.push_back(d->CreateSurfaceFromImage(tall.image));
     EXPECT_EQ(d->AtlasPages(), 2u);
-    EXPECT_EQ(d->Texture(d->Surface(seventeenth)->tiles[0])->page, 1);
-    for (int s : surfaces) d->ReleaseSurface(s);
+    EXPECT_EQ(d->Texture(d->Surface(second[0])->tiles[0])->page, 1);
+    for (int s : second) d->ReleaseSurface(s);
     const DX8Texture* t = d->Texture(d->Surface(d->CreateSurfaceFromImage(tall.image))->tiles[0]);
-    EXPECT_EQ(t->page, 0);
+    EXPECT_EQ(t->page, 1);
     EXPECT_EQ(t->originX, 1);
     EXPECT_EQ(t->originY, 1);
 }

@@ -169,10 +169,10 @@ TEST(OsprixCaches, UnchangedStateMakesNoCall) {
     EXPECT_EQ(calls["Enable" + std::to_string(GL_TEXTURE_2D)], 1);
     EXPECT_EQ(calls["BlendFunc"], 2);
     EXPECT_EQ(calls["BindTexture"], 0);  // still bound since it was made
-    EXPECT_EQ(calls["TexEnvi"], 0);      // modulate already, from the texture's creation
+    EXPECT_EQ(calls["TexEnvi"], 1);      // modulate, set by the first textured draw
     d->DrawSurface(0, 0, s, 0x01, kNoTint);
     d->DrawSurface(0, 0, s, 0x01, kNoTint);
-    EXPECT_EQ(calls["TexEnvi"], 1);
+    EXPECT_EQ(calls["TexEnvi"], 2);
     EXPECT_EQ(calls["BlendFunc"], 3);  // back to normal
     // Values without a blend function are remembered, and make no call.
     d->DrawSurface(0, 0, s, 0x50, kNoTint);
@@ -345,23 +345,65 @@ TEST(OsprixAtlas, EdgeRepeatedCopyRepeatsTheNearestEdgePixel) {
 
 TEST(OsprixAtlas, AnEmptiedPageIsFilledAgainAndAFullOneGetsANeighbour) {
     TestDisplay d;
+    // llvmpipe takes 2048-square pages; the glyph caches fill the first
+    // shelf of page 0.
+    ASSERT_EQ(d->AtlasEdge(), kAtlasEdge);
     ImageHolder tall(250, 250, kImage1555);
-    // Four 252 x 252 places in a row of a 1024 page, four rows: 16 a page.
+    // Eight 252 x 252 places in a row, six rows below the caches: 48 in page 0.
     std::vector<int> surfaces;
-    for (int i = 0; i < 16; ++i) surfaces.push_back(d->CreateSurfaceFromImage(tall.image));
+    for (int i = 0; i < 48; ++i) surfaces.push_back(d->CreateSurfaceFromImage(tall.image));
     EXPECT_EQ(d->AtlasPages(), 1u);
-    const int seventeenth = d->CreateSurfaceFromImage(tall.image);
+    std::vector<int> second;  // in page 1
+    for (int i = 0; i < 3; ++i) second.push_back(d->CreateSurfaceFromImage(tall.image));
     EXPECT_EQ(d->AtlasPages(), 2u);
-    EXPECT_EQ(d->Texture(d->Surface(seventeenth)->tiles[0])->page, 1);
-    for (int s : surfaces) d->ReleaseSurface(s);
-    // Page 0 is empty again: the next picture starts at its top-left.
+    EXPECT_EQ(d->Texture(d->Surface(second[0])->tiles[0])->page, 1);
+    for (int s : second) d->ReleaseSurface(s);
+    // Page 1 is empty again: the next picture starts at its top-left.
     const GLTexture* t = d->Texture(d->Surface(d->CreateSurfaceFromImage(tall.image))->tiles[0]);
-    EXPECT_EQ(t->page, 0);
+    EXPECT_EQ(t->page, 1);
     EXPECT_EQ(t->originX, 1);
     EXPECT_EQ(t->originY, 1);
     // Every format shares the pages (widened to 8-8-8-8).
     ImageHolder other(8, 8, kImage4444);
-    EXPECT_EQ(d->Texture(d->Surface(d->CreateSurfaceFromImage(other.image))->tiles[0])->page, 0);
+    EXPECT_GE(d->Texture(d->Surface(d->CreateSurfaceFromImage(other.image))->tiles[0])->page, 0);
+}
+
+// The glyph cells live in the sprites' page: text between sprites goes in
+// the same draw, and shows what the cells hold.
+TEST(OsprixAtlas, TextBetweenSpritesIsInTheSameDraw) {
+    TestDisplay d;
+    ASSERT_EQ(d->AtlasEdge(), kAtlasEdge);
+    for (int i = 0; i < 4; ++i) {
+        const GLTexture* cache = d->Texture(d->CellCache(i).texture);
+        ASSERT_NE(cache, nullptr) << i;
+        EXPECT_EQ(cache->page, 0) << i;
+        EXPECT_EQ(cache->originY, 0) << i;  // the first shelf, without a border
+    }
+    ImageHolder im(8, 8, kImage8888);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) im.Set32(x, y, 0xFF00FF00u);
+    const int s = d->CreateSurfaceFromImage(im.image);
+    d->Clear(0);
+    d->DrawText(10, 0, "AB", 0xFFFFFFFF, 12, 0);  // the cells go up
+    const auto alone = test::ReadBack(40, 12);
+    d->Clear(0);
+    FlushCurrentDraws();
+    const uint32_t before = d->BatchDraws();
+    d->DrawSurface(0, 0, s, 0, kNoTint);
+    d->DrawText(10, 0, "AB", 0xFFFFFFFF, 12, 0);
+    d->DrawSurface(30, 0, s, 0, kNoTint);
+    const auto px = test::ReadBack(40, 12);
+    EXPECT_EQ(d->BatchDraws() - before, 1u);
+    int lit = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const uint32_t got = px[static_cast<size_t>(y) * 40 + x];
+            if ((x < 8 || (x >= 30 && x < 38)) && y < 8) EXPECT_EQ(got, 0x00FF00u) << x << "," << y;
+            else EXPECT_EQ(got, alone[static_cast<size_t>(y) * 40 + x]) << x << "," << y;
+            lit += x >= 10 && x < 30 && got != 0;
+        }
+    EXPECT_GT(lit, 10);
+    d->Present();
 }
 
 // ---- clipping ----
