@@ -17,6 +17,7 @@ extern "C" {
 #include "gameapi/game_api.h"
 #include "net/requests/request_writer.h"
 #include "net/world/msg_body.h"
+#include "ov_cs_layout.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/ui_glue.h"
 #include "world/client_info.h"
@@ -29,6 +30,12 @@ namespace {
 MtTeams* g_mt = nullptr;
 
 constexpr int kMsg90 = 90, kSub = 14;
+// The team list and the own team as the server lays them out.
+static_assert(MtTeams::kListSize == ov_cs::MtTeamList::kSize && MtTeams::kEntriesAt == ov_cs::MtTeamList::teams &&
+              MtTeams::kEntrySize == ov_cs::MtTeamEntry::kSize && MtTeams::kMaxTeams == ov_cs::MtTeamList::teams_count);
+static_assert(MtTeams::kOwnSize == ov_cs::MtOwnTeam::kSize && MtTeams::kMemberCountAt == ov_cs::MtOwnTeam::count &&
+              MtTeams::kMembersAt == ov_cs::MtOwnTeam::members && MtTeams::kMemberSize == ov_cs::MtMember::kSize &&
+              MtTeams::kMaxMembers == ov_cs::MtOwnTeam::members_count);
 constexpr const char* kTable = "ov_YHFPworld.bin";
 
 void OnMessage(const uint8_t* body, int length) {
@@ -171,9 +178,9 @@ void MtTeams::LoadTable() {
 // ---- message 90 sub 14 (data after the sub-type byte) --------------------------------------------
 void MtTeams::HandleMtTeamMessage(const uint8_t* body, int length) {
     const MsgBody b(body, length);
-    const uint8_t* data = length > 1 ? body + 1 : nullptr;
-    const int n = std::max(0, length - 1);
-    switch (b.U8(0)) {
+    const uint8_t* data = length > ov_cs::Svr90Mountain::data ? body + ov_cs::Svr90Mountain::data : nullptr;
+    const int n = std::max(0, length - ov_cs::Svr90Mountain::data);
+    switch (b.U8(ov_cs::Svr90Mountain::op)) {
     case 1:
         ReadList(data, n);
         Run("UI.children.gameui.ShowMtTeamListdlg()");
@@ -185,7 +192,7 @@ void MtTeams::HandleMtTeamMessage(const uint8_t* body, int length) {
         break;
     case 3:
         ReadOwnTeam(data, n);
-        selected_ = MsgBody(data, n).I32(10);
+        selected_ = MsgBody(data, n).I32(ov_cs::MtOwnTeam::instance);
         Run("UI.children.gameui.UpdateCreateNote()");
         Run("UI.children.gameui.ShowMtTeamInfodlg()");
         break;
@@ -196,8 +203,8 @@ void MtTeams::HandleMtTeamMessage(const uint8_t* body, int length) {
     case 6: RunScriptFormat("UI.children.gameui.ShowHideMtTeamdlg(%d,%d)", 0, 0); break;
     case 8: {
         const MsgBody d(data, n);
-        ReadMembers(data, n, 0, 1);
-        fbState_ = d.I8(401);
+        ReadMembers(data, n, ov_cs::MtMemberList::count, ov_cs::MtMemberList::members);
+        fbState_ = d.I8(ov_cs::MtMemberList::state);
         Run("UI.children.gameui.ShowMtTeamInfodlg()");
         break;
     }
@@ -215,13 +222,14 @@ void MtTeams::HandleMtTeamMessage(const uint8_t* body, int length) {
 
 void MtTeams::ReadList(const uint8_t* data, int length) {
     const MsgBody b(data, length);
-    category_ = b.U8(0);
+    namespace e = ov_cs::MtTeamEntry;
+    category_ = b.U8(ov_cs::MtTeamList::category);
     teams_.clear();
-    const int n = b.Entries(b.I32(1), kEntriesAt, kEntrySize, kMaxTeams);
+    const int n = b.Entries(b.I32(ov_cs::MtTeamList::count), kEntriesAt, kEntrySize, kMaxTeams);
     for (int i = 0; i < n; ++i) {
-        const int at = kEntriesAt + i * kEntrySize;
-        teams_.push_back({b.I32(at), b.I32(at + 4), b.I32(at + 40), b.Text(at + 8, 32), b.U8(at + 44), b.U8(at + 45),
-                          b.U8(at + 46)});
+        const MsgBody t = b.From(kEntriesAt + i * kEntrySize);
+        teams_.push_back({t.I32(e::created), t.I32(e::teamId), t.I32(e::instance), t.Text(e::name, e::name_count),
+                          t.U8(e::members), t.U8(e::maxMembers), t.U8(e::password)});
     }
     shown_ = teams_;
 }
@@ -232,9 +240,10 @@ void MtTeams::ReadMembers(const uint8_t* data, int length, int countAt, int memb
     const MsgBody b(data, length);
     members_.clear();
     const int n = b.Entries(b.U8(countAt), membersAt, kMemberSize, kMaxMembers);
+    namespace f = ov_cs::MtMember;
     for (int i = 0; i < n; ++i) {
-        const int at = membersAt + i * kMemberSize;
-        members_.push_back({b.I32(at), b.Text(at + 4, 32), b.I8(at + 36), b.I8(at + 37), b.I16(at + 38)});
+        const MsgBody m = b.From(membersAt + i * kMemberSize);
+        members_.push_back({m.I32(f::actorId), m.Text(f::name, f::name_count), m.I8(f::gender), m.I8(f::profession), m.I16(f::level)});
     }
 }
 

@@ -26,6 +26,7 @@ extern "C" {
 #include "world/game_services.h"
 #include "world/player/main_player.h"
 #include "world/world_sound.h"
+#include "ov_cs_layout.h"
 
 namespace {
 
@@ -123,11 +124,31 @@ const uint8_t* PWorldMgr::QueryRecord(int index) const {
 }
 
 // ---- message 1110 ------------------------------------------------------------------------------
+namespace {
+namespace rk = ov_cs::PWorldRanking;
+namespace re = ov_cs::PWorldRankEntry;
+namespace rm = ov_cs::PWorldRankMember;
+// The ranking block and its entries as the server lays them out.
+static_assert(PWorldMgr::kRankingSize == rk::kSize && PWorldMgr::kRankingCountAt == rk::count &&
+              PWorldMgr::kRankingEntriesAt == rk::entries && PWorldMgr::kRankingEntrySize == re::kSize &&
+              PWorldMgr::kMaxRankingEntries == rk::entries_count);
+static_assert(PWorldMgr::kEntryMembers == re::members_count && PWorldMgr::kMemberAt == re::members &&
+              PWorldMgr::kMemberSize == rm::kSize && PWorldMgr::kMemberName == rm::name_count &&
+              PWorldMgr::kMemberFamily == rm::family_count && PWorldMgr::kEntryGradeAt == re::grade &&
+              PWorldMgr::kEntryValueAt == re::value && PWorldMgr::kEntrySecondsAt == re::seconds &&
+              PWorldMgr::kEntryScoreAt == re::score && PWorldMgr::kEntryYearAt == re::year &&
+              PWorldMgr::kEntryMonthAt == re::month && PWorldMgr::kEntryDayAt == re::day);
+// The instance entry and the member values share their member list.
+static_assert(ov_cs::PWorldEntry::count == ov_cs::PWorldMembers::count && ov_cs::PWorldEntry::members == ov_cs::PWorldMembers::members &&
+              PWorldMgr::kMemberEntrySize == ov_cs::PWorldMember::kSize && PWorldMgr::kMaxMembers == ov_cs::PWorldMembers::members_count);
+}  // namespace
+
 void PWorldMgr::HandlePWorldMessage(const uint8_t* body, int length) {
     const MsgBody b(body, length);
-    const uint8_t* data = length > 3 ? body + 3 : nullptr;
-    const int dataLength = std::max(0, length - 3);
-    switch (b.I16(0)) {
+    constexpr int kData = ov_cs::SvrPWorld::data;
+    const uint8_t* data = length > kData ? body + kData : nullptr;
+    const int dataLength = std::max(0, length - kData);
+    switch (b.I16(ov_cs::SvrPWorld::sub)) {
     case 2: FireGameUiEvent(kUiEvent, UiEventArgs::Of(1)); break;
     case 4:
         if (inside_) ApplyMemberValues(data, dataLength);
@@ -140,7 +161,7 @@ void PWorldMgr::HandlePWorldMessage(const uint8_t* body, int length) {
     case 12: {
         inside_ = false;
         FireGameUiEvent(kUiInside, UiEventArgs::Of(0));
-        if (MsgBody(data, dataLength).I8(0) > 0) WorldPlaySound(9037, 1, 1.0f);
+        if (MsgBody(data, dataLength).I8(ov_cs::PWorldLeave::flag) > 0) WorldPlaySound(9037, 1, 1.0f);
         break;
     }
     case 14:
@@ -154,7 +175,7 @@ void PWorldMgr::EnterDefence(const uint8_t* data, int length) {
     const MsgBody b(data, length);
     defence_.clear();
     defenceKind_ = 0;
-    const int32_t id = b.I32(0);
+    const int32_t id = b.I32(ov_cs::PWorldEntry::instance);
     int count = 0;
     DefenceRecord(0, count);
     for (int i = 0; i < count; ++i) {
@@ -174,7 +195,7 @@ void PWorldMgr::EnterDefence(const uint8_t* data, int length) {
     total_ = 0;
     reviveLeft_ = 0;
     currentWave_ = 0;
-    elapsed_ = static_cast<int32_t>(std::clamp<int64_t>(int64_t{b.I32(9)} * 1000, 0, INT32_MAX));
+    elapsed_ = static_cast<int32_t>(std::clamp<int64_t>(int64_t{b.I32(ov_cs::PWorldEntry::elapsed)} * 1000, 0, INT32_MAX));
     inside_ = true;
     ApplyMemberValues(data, length);
     FireGameUiEvent(kUiFight, UiEventArgs::Of(1));
@@ -200,19 +221,21 @@ void PWorldMgr::ApplyMemberValues(const uint8_t* data, int length) {
     PlayerTeam* team = me ? me->GetTeam() : nullptr;
     if (!team) return;
     // The entries the count names that the body holds, at most ten.
-    const int n = b.Entries(b.U8(13), 14, kMemberEntrySize, kMaxMembers);
+    namespace f = ov_cs::PWorldMembers;
+    namespace e = ov_cs::PWorldMember;
+    const int n = b.Entries(b.U8(f::count), f::members, kMemberEntrySize, kMaxMembers);
     for (int i = 0; i < n; ++i) {
-        const int at = 14 + i * kMemberEntrySize;
-        const std::string name = b.Text(at, 32);
+        const MsgBody r = b.From(f::members + i * kMemberEntrySize);
+        const std::string name = r.Text(e::name, e::name_count);
         for (int m = 0; m < team->Count(); ++m)
-            if (name == MsgBody::FieldText(team->At(m).name, sizeof team->At(m).name)) team->At(m).pworldValue = b.I8(at + 32);
+            if (name == MsgBody::FieldText(team->At(m).name, sizeof team->At(m).name)) team->At(m).pworldValue = r.I8(e::value);
     }
 }
 
 void PWorldMgr::ApplyWaveProgress(const uint8_t* data, int length) {
     const MsgBody b(data, length);
-    currentWave_ = b.I32(5);
-    elapsed_ = static_cast<int32_t>(std::clamp<int64_t>(int64_t{b.I32(9)} * 1000, 0, INT32_MAX));
+    currentWave_ = b.I32(ov_cs::PWorldWave::wave);
+    elapsed_ = static_cast<int32_t>(std::clamp<int64_t>(int64_t{b.I32(ov_cs::PWorldWave::elapsed)} * 1000, 0, INT32_MAX));
     if (currentWave_ > 0 && currentWave_ < waveCount_)
         nextWaveLeft_ = static_cast<int32_t>(std::clamp<int64_t>(int64_t{WaveArrival(currentWave_)} * 1000 - elapsed_, 0, INT32_MAX));
     else
@@ -342,10 +365,10 @@ bool PWorldMgr::GetListRow(int kind, int index, ListRow& row) {
     if (kind != kRankingRows || !e) return false;
     const MsgBody b(e, kRankingEntrySize);
     std::string names;
-    const int members = std::min<int>(b.U8(0), kEntryMembers);
+    const int members = std::min<int>(b.U8(re::count), kEntryMembers);
     for (int i = 0; i < members; ++i) {
         if (i) names += ' ';
-        names += b.Text(kMemberAt + i * kMemberSize, kMemberName);
+        names += b.Text(kMemberAt + i * kMemberSize + rm::name, kMemberName);
     }
     row.SetText(0, names.c_str());
     char date[32];
@@ -376,16 +399,16 @@ bool PWorldMgr::GetTypeText(int type, int index, std::string& out) {
     Pad(out, "等级", 6);
     Pad(out, "职业", 7);
     out += "家族\n";
-    const int members = std::min<int>(b.U8(0), kEntryMembers);
+    const int members = std::min<int>(b.U8(re::count), kEntryMembers);
     for (int i = 0; i < members; ++i) {
         const int at = kMemberAt + i * kMemberSize;
         if (i) out += '\n';
-        Pad(out, b.Text(at, kMemberName), 12);
+        Pad(out, b.Text(at + rm::name, kMemberName), 12);
         char level[16];
-        std::snprintf(level, sizeof level, "%d级", b.I16(at + 24));
+        std::snprintf(level, sizeof level, "%d级", b.I16(at + rm::level));
         Pad(out, level, 6);
-        Pad(out, GetProfessionName(b.U8(at + 26), 0), 7);
-        out += b.Text(at + 27, kMemberFamily);
+        Pad(out, GetProfessionName(b.U8(at + rm::profession), 0), 7);
+        out += b.Text(at + rm::family, kMemberFamily);
     }
     return true;
 }

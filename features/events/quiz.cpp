@@ -30,8 +30,21 @@ extern "C" {
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
 #include "world/world_sound.h"
+#include "ov_cs_layout.h"
 
 namespace {
+
+// Message 1107 after its sub-type byte, and the contest header's fields (the
+// progress block sits in the header at its own place).
+constexpr int kData = ov_cs::SvrQuiz::data;
+namespace qh = ov_cs::QuizHeader;
+namespace qp = ov_cs::QuizProgress;
+constexpr int kStageAt = qh::progress + qp::stage, kAnsweredAt = qh::progress + qp::answered;
+constexpr int kQuestionsAt = qh::progress + qp::questions, kDisplay1At = qh::progress + qp::display1;
+constexpr int kDisplay2At = qh::progress + qp::display2, kDisplay3At = qh::progress + qp::display3;
+constexpr int kElapsedAt = qh::progress + qp::elapsed, kTotalScoreAt = qh::progress + qp::totalScore;
+constexpr int kCompetitionAt = qh::progress + qp::competition, kStarCountAt = qh::progress + qp::starCount;
+constexpr int kStarsAt = qh::progress + qp::stars;
 
 QuizEvents* g_quiz = nullptr;
 
@@ -175,29 +188,42 @@ int16_t QuizEvents::HeaderI16(int at) const { return MsgBody(header_, kHeaderSiz
 uint16_t QuizEvents::HeaderU16(int at) const { return MsgBody(header_, kHeaderSize).U16(at); }
 int32_t QuizEvents::HeaderI32(int at) const { return MsgBody(header_, kHeaderSize).I32(at); }
 
+static_assert(QuizEvents::kHeaderSize == qh::kSize && QuizEvents::kProgressAt == qh::progress &&
+              QuizEvents::kProgressSize == qp::kSize && QuizEvents::kQuestionSize == ov_cs::QuizQuestion::question_count &&
+              QuizEvents::kOptionSize == ov_cs::QuizOption::kSize && QuizEvents::kMaxOptions == ov_cs::QuizQuestion::options_count &&
+              QuizEvents::kRecordSize == ov_cs::QuizRecord1::kSize && QuizEvents::kRecordSize == ov_cs::QuizRecord2::kSize &&
+              QuizEvents::kMaxRecords1 == ov_cs::QuizRecordList1::records_count &&
+              QuizEvents::kMaxRecords2 == ov_cs::QuizRecordList2::records_count);
+// The header's type and stage score, read in the header file.
+static_assert(qh::type == 0 && qh::progress + qp::stageScore == 22);
+// The two-choice question is a question without its progress block.
+static_assert(ov_cs::QuizTwoChoice::count == ov_cs::QuizQuestion::count && ov_cs::QuizTwoChoice::options == ov_cs::QuizQuestion::options &&
+              ov_cs::QuizQuestion::progress == ov_cs::QuizTwoChoice::kSize);
+
 void QuizEvents::CopyProgress(const uint8_t* body, int length, int at) {
     MsgBody(body, length).Copy(at, header_ + kProgressAt, kProgressSize);
 }
 
 void QuizEvents::ReadQuestion(const uint8_t* body, int length, int at, bool withProgress) {
     const MsgBody b(body, length);
-    question_ = b.Text(at, kQuestionSize);
-    const int count = std::clamp<int>(b.I8(at + kQuestionSize), 0, kMaxOptions);
+    namespace q = ov_cs::QuizQuestion;
+    question_ = b.Text(at + q::question, kQuestionSize);
+    const int count = std::clamp<int>(b.I8(at + q::count), 0, kMaxOptions);
     options_.clear();
-    for (int i = 0; i < count; ++i) options_.push_back(b.Text(at + kQuestionSize + 1 + i * kOptionSize, kOptionSize));
-    if (withProgress) CopyProgress(body, length, at + kQuestionSize + 1 + kMaxOptions * kOptionSize);
+    for (int i = 0; i < count; ++i) options_.push_back(b.Text(at + q::options + i * kOptionSize + ov_cs::QuizOption::text, kOptionSize));
+    if (withProgress) CopyProgress(body, length, at + q::progress);
 }
 
 // ---- message 1107 -----------------------------------------------------------------------
 void QuizEvents::OnQuizMessage(const uint8_t* body, int length) {
     const MsgBody b(body, length);
-    switch (b.U8(0)) {
+    switch (b.U8(ov_cs::SvrQuiz::sub)) {
     case 0: {
         active_ = true;
-        b.Copy(1, header_, kHeaderSize);
+        b.Copy(kData, header_, kHeaderSize);
         const int type = QuizType();
-        if (type == 3) competition_ = MsgBody(header_, kHeaderSize).U32(26);
-        elapsedMs_ = static_cast<uint64_t>(std::max<int32_t>(0, HeaderI32(12))) * 1000;
+        if (type == 3) competition_ = MsgBody(header_, kHeaderSize).U32(kCompetitionAt);
+        elapsedMs_ = static_cast<uint64_t>(std::max<int32_t>(0, HeaderI32(kElapsedAt))) * 1000;
         if (type >= 1 && type <= 3) {
             FireGameUiEvent(kUiContest, UiEventArgs::Of("1"));
             FireTimes();
@@ -215,12 +241,12 @@ void QuizEvents::OnQuizMessage(const uint8_t* body, int length) {
         if (QuizType() == 3) endedText_ = kEndedContest;
         ContestEnd();
         active_ = false;
-        CopyProgress(body, length, 3);
+        CopyProgress(body, length, kData + ov_cs::QuizEnd::progress);
         ShowWindow({.openIfClosed = true, .completed = true});
         break;
     case 2: {
         active_ = false;
-        const int kind = b.U8(3);
+        const int kind = b.U8(kData + ov_cs::QuizStatus::kind);
         if (kind == 0 || kind == 1) {
             endedText_ = kEndedContest;
             endedPrefix_ = kPrefixContest;
@@ -236,13 +262,13 @@ void QuizEvents::OnQuizMessage(const uint8_t* body, int length) {
     case 3:
         answered_ = starPending_ = twoChoice_ = twoChoiceOffer_ = false;
         std::fill(std::begin(eliminated_), std::end(eliminated_), 0);
-        ReadQuestion(body, length, 1, true);
+        ReadQuestion(body, length, kData, true);
         ShowWindow({.openIfClosed = true, .resync = true});
         break;
     case 5: {
         answered_ = false;
-        CopyProgress(body, length, 2);
-        RecordQuestion(b.U8(1) == 0);
+        CopyProgress(body, length, kData + ov_cs::QuizAnswer::progress);
+        RecordQuestion(b.U8(kData + ov_cs::QuizAnswer::wrong) == 0);
         ShowWindow({.resync = true, .stagePass = true});
         break;
     }
@@ -250,7 +276,7 @@ void QuizEvents::OnQuizMessage(const uint8_t* body, int length) {
     case 9: ReadRecords(body, length, 1); break;
     case 10: {
         char value[16];
-        std::snprintf(value, sizeof value, "%d", b.I16(3));
+        std::snprintf(value, sizeof value, "%d", b.I16(kData + ov_cs::QuizCount::value));
         FireGameUiEvent(kUiList1, UiEventArgs::Of(RecordCount(1), value));
         break;
     }
@@ -260,19 +286,19 @@ void QuizEvents::OnQuizMessage(const uint8_t* body, int length) {
         break;
     case 15: {
         char text[128];
-        std::snprintf(text, sizeof text, "你的Starwick开心辞典比赛的当前积分为:%d", b.I32(1));
+        std::snprintf(text, sizeof text, "你的Starwick开心辞典比赛的当前积分为:%d", b.I32(kData + ov_cs::QuizScore::score));
         Box(text);
         break;
     }
     case 16: OfferTwoChoice(); break;
     case 18:
-        ReadQuestion(body, length, 1, false);
+        ReadQuestion(body, length, kData, false);
         twoChoice_ = true;
         twoChoiceOffer_ = false;
         ShowWindow({});
         break;
     case 20:
-        question_ = b.U8(1) ? "选择错误" : "恭喜正确";
+        question_ = b.U8(kData + ov_cs::QuizTwoChoiceResult::wrong) ? "选择错误" : "恭喜正确";
         options_.clear();
         ShowWindow({});
         break;
@@ -283,16 +309,17 @@ void QuizEvents::OnQuizMessage(const uint8_t* body, int length) {
 void QuizEvents::StarResult(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     starPending_ = false;
-    CopyProgress(body, length, 12);
-    if (b.U8(2)) {
+    namespace f = ov_cs::QuizStarResult;
+    CopyProgress(body, length, kData + f::progress);
+    if (b.U8(kData + f::flag)) {
         ShowWindow({.resync = true, .stagePass = true});
         RecordQuestion(true);
         return;
     }
     // Only the option places the body holds, and only options shown.
-    const int k = std::min<int>({b.U8(3), kMaxOptions, std::max(0, length - 4)});
+    const int k = std::min<int>({b.U8(kData + f::count), kMaxOptions, std::max(0, length - (kData + f::options))});
     for (int i = 0; i < k; ++i) {
-        const int option = b.U8(4 + i);
+        const int option = b.U8(kData + f::options + i);
         if (option < kMaxOptions && option < OptionCount()) eliminated_[option] = 1;
     }
     ShowWindow({.resync = true});
@@ -302,36 +329,34 @@ void QuizEvents::ReadRecords(const uint8_t* body, int length, int list) {
     const MsgBody b(body, length);
     std::vector<Record>& out = list == 1 ? records1_ : records2_;
     out.clear();
-    const int countAt = list == 1 ? 3 : 1, first = list == 1 ? 5 : 3;
+    const int countAt = kData + (list == 1 ? ov_cs::QuizRecordList1::count : ov_cs::QuizRecordList2::count);
+    const int first = kData + (list == 1 ? ov_cs::QuizRecordList1::records : ov_cs::QuizRecordList2::records);
     const int n = b.Entries(b.I16(countAt), first, kRecordSize, list == 1 ? kMaxRecords1 : kMaxRecords2);
     for (int i = 0; i < n; ++i) {
         const int at = first + i * kRecordSize;
         Record r;
         // The two lists order their fields differently.
-        const int name = list == 1 ? at + 2 : at, duration = name + 32, date = duration + 8;
-        r.name = b.Text(name, 32);
+        namespace r1 = ov_cs::QuizRecord1;
+        namespace r2 = ov_cs::QuizRecord2;
+        const MsgBody e = b.From(at);
+        const bool one = list == 1;
+        r.name = e.Text(one ? r1::name : r2::name, r1::name_count);
         char buf[48];
-        HourMinSec(buf, sizeof buf, static_cast<uint64_t>(std::max<int64_t>(0, b.I64(duration))) / 1000);
+        HourMinSec(buf, sizeof buf, static_cast<uint64_t>(std::max<int64_t>(0, e.I64(one ? r1::duration : r2::duration))) / 1000);
         r.duration = buf;
-        const int date3 = list == 1 ? date + 8 : date + 38;
-        std::snprintf(buf, sizeof buf, "%d/%d/%d", b.U16(date), b.U16(date + 2), b.U16(date3));
+        std::snprintf(buf, sizeof buf, "%d/%d/%d", e.U16(one ? r1::date1 : r2::date1), e.U16(one ? r1::date2 : r2::date2),
+                      e.U16(one ? r1::date3 : r2::date3));
         r.date = buf;
-        if (list == 1) {
-            r.number = b.I16(at);
-            r.value = b.I32(date + 4);
-            r.text = b.Text(date + 10, 32);
-        } else {
-            r.number = b.U16(date + 4);
-            r.text = b.Text(date + 6, 32);
-            r.value = b.I32(date + 40);
-        }
+        r.number = one ? e.I16(r1::number) : e.U16(r2::number);
+        r.value = e.I32(one ? r1::value : r2::value);
+        r.text = e.Text(one ? r1::text : r2::text, r1::text_count);
         out.push_back(std::move(r));
     }
 }
 
 void QuizEvents::OfferTwoChoice() {
     answered_ = false;
-    const int32_t fee = HeaderI32(55);
+    const int32_t fee = HeaderI32(qh::fee);
     const int64_t money = g_pItemMgr ? g_pItemMgr->GetMoney(-1) : 0;
     if (money < fee) {
         ShowSysMsg("对不起，您的金钱少于%d银%d铜，无法参加心动二选一活动!", fee / 1000, fee % 1000);
@@ -355,11 +380,11 @@ void QuizEvents::ShowWindow(const Switches& s) {
     const int type = QuizType();
     if (windowOpen_ || s.openIfClosed) {
         char number[24];
-        FormatChineseNumber(number, sizeof number, HeaderI16(2));
+        FormatChineseNumber(number, sizeof number, HeaderI16(kStageAt));
         char title[96];
         std::snprintf(title, sizeof title, "Starwick开心辞典：第%s关", number);
         int closed = 0;
-        const int stage = HeaderI16(2), answeredCount = HeaderI16(4), questions = HeaderI16(6);
+        const int stage = HeaderI16(kStageAt), answeredCount = HeaderI16(kAnsweredAt), questions = HeaderI16(kQuestionsAt);
         const bool passed = s.stagePass && questions > 0 && answeredCount >= questions && type != 3;
         if (passed || s.twoChoice) {
             if (passed || !twoChoiceOffer_) options_.clear();
@@ -372,13 +397,13 @@ void QuizEvents::ShowWindow(const Switches& s) {
         char text[160];
         if (s.completed) {
             if (type == 3) {
-                std::snprintf(text, sizeof text, "%s\n\n你本次挑战的得分为: %d", kCompleted, HeaderI32(18));
+                std::snprintf(text, sizeof text, "%s\n\n你本次挑战的得分为: %d", kCompleted, HeaderI32(kTotalScoreAt));
                 question_ = text;
                 options_.clear();
                 PlayQuizScreenEffect(10);
             } else {
                 char time[32];
-                HourMinSec(time, sizeof time, static_cast<uint64_t>(std::max<int32_t>(0, HeaderI32(12))) * 1000);
+                HourMinSec(time, sizeof time, static_cast<uint64_t>(std::max<int32_t>(0, HeaderI32(kElapsedAt))) * 1000);
                 std::snprintf(text, sizeof text, "%s\n\n你本次挑战的总用时为: %s", kCompleted, time);
                 question_ = text;
                 options_ = {kHistoryOption};
@@ -388,11 +413,11 @@ void QuizEvents::ShowWindow(const Switches& s) {
         } else if (!active_) {
             options_.clear();
             if (type == 3) {
-                if (!twoChoice_) std::snprintf(text, sizeof text, "%s%d", endedPrefix_.c_str(), HeaderI32(18));
+                if (!twoChoice_) std::snprintf(text, sizeof text, "%s%d", endedPrefix_.c_str(), HeaderI32(kTotalScoreAt));
                 else std::snprintf(text, sizeof text, "%s", endedPrefix_.c_str());
             } else {
                 char time[32];
-                HourMinSec(time, sizeof time, static_cast<uint64_t>(std::max<int32_t>(0, HeaderI32(12))) * 1000);
+                HourMinSec(time, sizeof time, static_cast<uint64_t>(std::max<int32_t>(0, HeaderI32(kElapsedAt))) * 1000);
                 std::snprintf(text, sizeof text, "%s%s", endedPrefix_.c_str(), time);
             }
             question_ = text;
@@ -407,8 +432,8 @@ void QuizEvents::ShowWindow(const Switches& s) {
                 windowOpen_ = true;
                 answered_ = starPending_ = false;
             }
-            FireGameUiEvent(kUiWindow, UiEventArgs::Of(title, question_, OptionCount(), closed, HeaderU16(8),
-                                                   HeaderU16(8) + HeaderU16(10)));
+            FireGameUiEvent(kUiWindow, UiEventArgs::Of(title, question_, OptionCount(), closed, HeaderU16(kDisplay1At),
+                                                   HeaderU16(kDisplay1At) + HeaderU16(kDisplay2At)));
         } else if (type == 3) {
             if (OptionCount() >= 2 && !twoChoice_ && !twoChoiceOffer_ && options_.back() != kGiveUp)
                 options_.push_back(kGiveUp);
@@ -417,20 +442,21 @@ void QuizEvents::ShowWindow(const Switches& s) {
                 windowOpen_ = true;
                 answered_ = starPending_ = false;
             }
-            FireGameUiEvent(kUiScored, UiEventArgs::Of(title, question_, OptionCount(), closed, HeaderU16(8), HeaderU16(10),
-                                                   HeaderU16(16), opening ? competition_ : 0u, HeaderI32(18)));
+            FireGameUiEvent(kUiScored, UiEventArgs::Of(title, question_, OptionCount(), closed, HeaderU16(kDisplay1At), HeaderU16(kDisplay2At),
+                                                   HeaderU16(kDisplay3At), opening ? competition_ : 0u, HeaderI32(kTotalScoreAt)));
         }
     }
-    if (s.resync) elapsedMs_ = static_cast<uint64_t>(std::max<int32_t>(0, HeaderI32(12))) * 1000;
+    if (s.resync) elapsedMs_ = static_cast<uint64_t>(std::max<int32_t>(0, HeaderI32(kElapsedAt))) * 1000;
     RefreshStars();
 }
 
 void QuizEvents::RefreshStars() {
     const MsgBody h(header_, kHeaderSize);
-    const int n = std::min<int>(h.U16(30), kMaxStars);
+    namespace u = ov_cs::QuizStarUse;
+    const int n = std::min<int>(h.U16(kStarCountAt), kMaxStars);
     for (int i = 0; i < kStars; ++i) {
-        stars_[i].count = i < n ? h.U16(32 + i * 3) : 0;
-        stars_[i].used = i < n ? h.I8(34 + i * 3) : 0;
+        stars_[i].count = i < n ? h.U16(kStarsAt + i * u::kSize + u::count) : 0;
+        stars_[i].used = i < n ? h.I8(kStarsAt + i * u::kSize + u::used) : 0;
     }
     CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(kStarContainer) : nullptr;
     if (!c) return;
@@ -578,7 +604,7 @@ void QuizEvents::UpdateQuiz(uint32_t ms) {
         }
     }
     if (active_) elapsedMs_ += ms;
-    const int64_t remaining = int64_t{HeaderI32(47)} - static_cast<int64_t>(elapsedMs_ / 1000);
+    const int64_t remaining = int64_t{HeaderI32(qh::length)} - static_cast<int64_t>(elapsedMs_ / 1000);
     const int32_t now = static_cast<int32_t>(std::clamp<int64_t>(remaining, INT32_MIN, INT32_MAX));
     if (now >= 0 && now <= 300 && remainingS_ > 300) ShowSysMsgText("本轮比赛还剩最后5分钟！");
     remainingS_ = now;

@@ -23,6 +23,7 @@ extern "C" {
 #include "world/game_event.h"
 #include "world/msg_queue.h"
 #include "world/player/main_player.h"
+#include "ov_cs_layout.h"
 
 namespace {
 
@@ -44,8 +45,23 @@ const char* MyName() {
     return me ? me->GetName() : nullptr;
 }
 
+// The blocks of message 1112 as the server lays them out.
+namespace fm = ov_cs::FtMember;
+namespace ot = ov_cs::OwnFightTeam;
+namespace fx = ov_cs::FtMatch;
+namespace pr = ov_cs::PkListRow;
+static_assert(FightTeamMgr::kOwnTeamSize == ot::kSize && FightTeamMgr::kMaxMembers == ot::members_count &&
+              FightTeamMgr::kMemberSize == fm::kSize && FightTeamMgr::kMembersAt == ot::members &&
+              FightTeamMgr::kNameBytes == ot::name_count && FightTeamMgr::kNameBytes == fm::name_count);
+static_assert(FightTeamMgr::kDetailSize == ov_cs::FtTeamDetail::kSize && FightTeamMgr::kMaxMembers == ov_cs::FtTeamDetail::members_count &&
+              FightTeamMgr::kFinalSize == ov_cs::FtFinal::kSize && FightTeamMgr::kMatches == ov_cs::FtFinal::matches_count &&
+              FightTeamMgr::kMatchSize == fx::kSize);
+static_assert(FightTeamMgr::kRowSize == pr::kSize && FightTeamMgr::kMaxRows == ov_cs::PkList::rows_count &&
+              FightTeamMgr::kListSize == ov_cs::PkList::kSize);
+
 FightTeamMgr::Member ReadMember(const MsgBody& b, int at) {
-    return {b.Text(at, FightTeamMgr::kNameBytes), b.U8(at + 32), b.I16(at + 34), b.U8(at + 37)};
+    const MsgBody m = b.From(at);
+    return {m.Text(fm::name, FightTeamMgr::kNameBytes), m.U8(fm::job), m.I16(fm::level), m.U8(fm::profession)};
 }
 
 // Scripts that pass a row or a member put it last.
@@ -187,21 +203,25 @@ void FightTeamMgr::LoadEntryModule(EntryModule module, const uint8_t* body, int 
 
 // ---- message 1112 ------------------------------------------------------------------------------
 void FightTeamMgr::HandleFightTeamMessage(const uint8_t* body, int length) {
+    constexpr int kData = ov_cs::SvrFightTeam::data;
     const MsgBody b(body, length);
-    const uint8_t* data = length > 1 ? body + 1 : nullptr;
-    const int n = std::max(0, length - 1);
-    switch (b.U8(0)) {
+    const uint8_t* data = length > kData ? body + kData : nullptr;
+    const int n = std::max(0, length - kData);
+    const MsgBody d(data, n);
+    switch (b.U8(ov_cs::SvrFightTeam::sub)) {
     case 1:
-        teamState_ = b.I8(1);
+        teamState_ = d.I8(ov_cs::FtState::state);
         RaiseState(kUiOnFightTeamState, true, teamState_);
         break;
     case 2:
     case 4: {
         // An invitation (with its text) or an application waits for the answer.
-        const std::string name = b.Text(1, kNameBytes);
-        const std::string text = b.U8(0) == 2 ? b.Text(33, length - 33) : std::string();
+        static_assert(ov_cs::FtChat::name == ov_cs::FtName::name);
+        const bool invite = b.U8(ov_cs::SvrFightTeam::sub) == 2;
+        const std::string name = d.Text(ov_cs::FtChat::name, kNameBytes);
+        const std::string text = invite ? d.Text(ov_cs::FtChat::text, n - ov_cs::FtChat::text) : std::string();
         if (g_pGameData)
-            g_pGameData->PostChatMsg(b.U8(0) == 2 ? kInviteQuestion : kApplyQuestion, name.c_str(), text.c_str(), 0, 0);
+            g_pGameData->PostChatMsg(invite ? kInviteQuestion : kApplyQuestion, name.c_str(), text.c_str(), 0, 0);
         RaiseState(kUiOnFightTeamChat, false, teamState_);
         break;
     }
@@ -229,24 +249,24 @@ void FightTeamMgr::HandleFightTeamMessage(const uint8_t* body, int length) {
 void FightTeamMgr::SetOwnFightTeam(const uint8_t* block, int length) {
     const MsgBody b(block, std::min(length, kOwnTeamSize));
     own_ = OwnTeam();
-    own_.name = b.Text(0, kNameBytes);
-    const int count = b.Entries(b.U8(32), kMembersAt, kMemberSize, kMaxMembers);
+    own_.name = b.Text(ot::name, kNameBytes);
+    const int count = b.Entries(b.U8(ot::count), kMembersAt, kMemberSize, kMaxMembers);
     for (int i = 0; i < count; ++i) own_.members.push_back(ReadMember(b, kMembersAt + i * kMemberSize));
-    own_.wins = b.U8(243);
-    own_.losses = b.U8(244);
-    own_.points = b.I32(245);
-    own_.stage = b.U8(249);
+    own_.wins = b.U8(ot::wins);
+    own_.losses = b.U8(ot::losses);
+    own_.points = b.I32(ot::points);
+    own_.stage = b.U8(ot::stage);
 }
 
 void FightTeamMgr::ReadList(const uint8_t* data, int length) {
     const MsgBody b(data, length);
     received_.clear();
-    const int count = b.Entries(b.I16(0), 2, kRowSize, kMaxRows);
+    const int count = b.Entries(b.I16(ov_cs::PkList::count), ov_cs::PkList::rows, kRowSize, kMaxRows);
     received_.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const int at = 2 + i * kRowSize;
-        received_.push_back({b.I32(at), b.Text(at + 4, kNameBytes), b.I32(at + 36), b.I32(at + 40), b.I32(at + 44),
-                             b.I32(at + 53), b.I32(at + 57)});
+        const MsgBody r = b.From(ov_cs::PkList::rows + i * kRowSize);
+        received_.push_back({r.I32(pr::team), r.Text(pr::name, kNameBytes), r.I32(pr::points), r.I32(pr::wins), r.I32(pr::losses),
+                             r.I32(pr::key2), r.I32(pr::key3)});
     }
     rows_ = received_;
     Sort();
@@ -255,17 +275,18 @@ void FightTeamMgr::ReadList(const uint8_t* data, int length) {
 void FightTeamMgr::ReadDetail(const uint8_t* data, int length) {
     const MsgBody b(data, std::min(length, kDetailSize));
     detail_.clear();
-    const int count = b.Entries(b.I8(0), 1, kMemberSize, kMaxMembers);
-    for (int i = 0; i < count; ++i) detail_.push_back(ReadMember(b, 1 + i * kMemberSize));
+    namespace f = ov_cs::FtTeamDetail;
+    const int count = b.Entries(b.I8(f::count), f::members, kMemberSize, kMaxMembers);
+    for (int i = 0; i < count; ++i) detail_.push_back(ReadMember(b, f::members + i * kMemberSize));
 }
 
 void FightTeamMgr::ReadFinal(const uint8_t* data, int length) {
     const MsgBody b(data, std::min(length, kFinalSize));
     for (int i = 0; i < kMatches; ++i) {
-        const int at = i * kMatchSize;
+        const MsgBody x = b.From(ov_cs::FtFinal::matches + i * kMatchSize);
         Match& m = final_[static_cast<size_t>(i)];
-        m.a = {b.U8(at) != 0, b.Text(at + 1, kNameBytes), b.I8(at + 33)};
-        m.b = {b.U8(at + 34) != 0, b.Text(at + 35, kNameBytes), b.I8(at + 67)};
+        m.a = {x.U8(fx::presentA) != 0, x.Text(fx::nameA, kNameBytes), x.I8(fx::scoreA)};
+        m.b = {x.U8(fx::presentB) != 0, x.Text(fx::nameB, kNameBytes), x.I8(fx::scoreB)};
         // A side not present has no name and no score.
         for (Side* s : {&m.a, &m.b})
             if (!s->present) *s = Side{};

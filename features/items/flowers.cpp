@@ -15,6 +15,7 @@ extern "C" {
 #include "gameapi/game_api.h"
 #include "net/requests/request_writer.h"
 #include "net/world/world_message_features.h"
+#include "ov_cs_layout.h"
 #include "ui/script/script_host.h"
 #include "gameapi/ui_event_fire.h"
 #include "uires/ui_event_ids.h"
@@ -22,6 +23,17 @@ extern "C" {
 #include "world/player/main_player.h"
 
 using namespace flowers;
+
+// The blocks as the server lays them out: the ranking rows share their bytes
+// with the named fields (row 0's name is the block's name).
+static_assert(kBlockSize == ov_cs::FlowerBlock::kSize && kBoardSize == ov_cs::FlowerBoard::kSize &&
+              kKindAt == ov_cs::FlowerBlock::kind && kNameAt == ov_cs::FlowerBlock::name &&
+              kNameWidth == ov_cs::FlowerBlock::name_count && kCountAt == ov_cs::FlowerBlock::count &&
+              kFlagAt == ov_cs::FlowerBlock::flag && kText2At == ov_cs::FlowerBlock::text && kValue2At == ov_cs::FlowerBlock::value);
+static_assert(kBoardFlagAt == ov_cs::Svr90Flower::data + ov_cs::FlowerBoard::flag &&
+              kBoardTextAt == ov_cs::Svr90Flower::data + ov_cs::FlowerBoard::text &&
+              kBoardTextWidth == ov_cs::FlowerBoard::text_count &&
+              kBoardValueAt == ov_cs::Svr90Flower::data + ov_cs::FlowerBoard::value);
 
 static_assert(kEvSendDlg == kUiOnSendFlowerDialog && kEvRecvDlg == kUiOnRecvFlowerDialog &&
               kEvRankSelf == kUiOnFlowerRankOwn && kEvRankKind2 == kUiOnFlowerRankSecond &&
@@ -134,8 +146,8 @@ void FlowerMgr::StoreBlock(int which, const uint8_t* data, int length) {
 
 void FlowerMgr::OnMessage(const uint8_t* body, int length) {
     const MsgBody m(body, length);
-    const MsgBody d = m.From(1);  // the block: the message from its byte 1
-    const int op = m.U8(0);
+    const MsgBody d = m.From(ov_cs::Svr90Flower::data);  // the block: the message from its byte 1
+    const int op = m.U8(ov_cs::Svr90Flower::op);
     const int kind = d.U8(kKindAt);
     const int flag = d.U8(kFlagAt);
     const std::string name = d.Text(kNameAt, kNameWidth);
@@ -147,13 +159,14 @@ void FlowerMgr::OnMessage(const uint8_t* body, int length) {
     switch (op) {
     case kOpOpenSend: FireGameUiEvent(kEvSendDlg, UiEventArgs::Of("")); return;
     case kOpSent: {
-        // flag at 1, A at 2, B at 6, the name at 10 (of the message).
-        if (m.U8(1) == 0) return;
-        FireGameUiEvent(kEvRecvDlg, UiEventArgs::Of(m.Text(10, kNameField), m.I32(2), m.I32(6), 1));
+        namespace f = ov_cs::FlowerSent;
+        if (d.U8(f::flag) == 0) return;
+        FireGameUiEvent(kEvRecvDlg, UiEventArgs::Of(d.Text(f::name, f::name_count), d.I32(f::first), d.I32(f::second), 1));
         return;
     }
     case kOpNotice:
-        received_.push_back({d.I32(0), d.I32(4), d.Text(8, kNameField)});
+        received_.push_back({d.I32(ov_cs::FlowerNotice::first), d.I32(ov_cs::FlowerNotice::second),
+                             d.Text(ov_cs::FlowerNotice::sender, ov_cs::FlowerNotice::sender_count)});
         return;
     case kOpRank:
         if (kind == 1) {

@@ -20,6 +20,7 @@ extern "C" {
 #include "gameapi/exchange/slot_drop.h"
 #include "gameapi/game_api.h"
 #include "net/requests/request_writer.h"
+#include "ov_cs_layout.h"
 #include "ui/widget/ui_event_args.h"
 #include "world/game_event.h"
 #include "world/item/item.h"
@@ -435,10 +436,12 @@ bool TaijiForge::HoleRow(int card, int value, std::string& attr, int& shown, int
 }
 
 void TaijiForge::OnMessage(const uint8_t* body, int length) {
+    static_assert(kWashBytes == ov_cs::TaijiWash::kSize && kHoles == ov_cs::TaijiWash::holes_count);
     const MsgBody b(body, length);
-    switch (b.U8(0)) {
+    const MsgBody d = b.From(ov_cs::Svr90Taiji::data);
+    switch (b.U8(ov_cs::Svr90Taiji::op)) {
     case kOpIdentify: {
-        const int v = b.I8(1);
+        const int v = d.I8(ov_cs::TaijiValue::value);
         EmptySlot(kMaterial, 0);
         materialSlot_ = -1;
         materialContainer_ = -1;
@@ -450,7 +453,7 @@ void TaijiForge::OnMessage(const uint8_t* body, int length) {
         break;
     }
     case kOpWash: {
-        b.From(1).Copy(0, wash_, kWashBytes);
+        d.Copy(ov_cs::TaijiWash::holes, wash_, kWashBytes);
         RunScriptFormat("UI.children.gameui.OnGetEquipHoleInfo2()");
         // The material is looked for where it came from.
         const CItem* left = materialSlot_ >= 0 ? ItemAt(materialContainer_, materialSlot_) : nullptr;
@@ -472,8 +475,8 @@ void TaijiForge::OnMessage(const uint8_t* body, int length) {
         break;
     }
     case kOpDialog:
-        if (b.U8(1) == 1) RunScriptFormat("UI.children.gameui.OpenTaijijiandingDlg()");
-        if (b.U8(1) == 2) RunScriptFormat("UI.children.gameui.OpenTaijixilianDlg()");
+        if (d.U8(ov_cs::TaijiValue::value) == 1) RunScriptFormat("UI.children.gameui.OpenTaijijiandingDlg()");
+        if (d.U8(ov_cs::TaijiValue::value) == 2) RunScriptFormat("UI.children.gameui.OpenTaijixilianDlg()");
         break;
     default:
         break;

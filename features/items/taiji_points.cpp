@@ -15,6 +15,7 @@ extern "C" {
 #include "features/items/taiji_forge.h"
 #include "gameapi/game_api.h"
 #include "net/requests/request_writer.h"
+#include "ov_cs_layout.h"
 #include "net/world/world_message_features.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
@@ -212,22 +213,24 @@ void TaijiPoints::StoreState(const uint8_t* state) {
 
 void TaijiPoints::OnMessage(const uint8_t* body, int length) {
     const MsgBody b(body, length);
+    const MsgBody d = b.From(ov_cs::Svr90Taiji::data);
     uint8_t state[kStateBytes];
-    switch (b.U8(0)) {
+    switch (b.U8(ov_cs::Svr90Taiji::op)) {
     case kOpQuery: {
-        b.Copy(9, state, kStateBytes);
+        namespace f = ov_cs::TaijiStatus;
+        d.Copy(f::state, state, kStateBytes);
         StoreState(state);
-        freeTimes_ = b.I8(7);
-        paidTimes_ = b.I8(8);
+        freeTimes_ = d.I8(f::freeInfusions);
+        paidTimes_ = d.I8(f::paidInfusions);
         if (CMainPlayer* me = Me()) {
-            me->Attrib().SetValue(kAttribExp, b.I32(1));
-            me->Attrib().SetValue(kAttribLevel, b.I16(5));
+            me->Attrib().SetValue(kAttribExp, d.I32(f::exp));
+            me->Attrib().SetValue(kAttribLevel, d.I16(f::level));
         }
-        if (b.U8(9 + kStateBytes) == 0) GameEvents().RaiseUiEvent(kUiState, "");
+        if (d.U8(f::quiet) == 0) GameEvents().RaiseUiEvent(kUiState, "");
         break;
     }
     case kOpConfirm:
-        b.Copy(1, state, kStateBytes);
+        d.Copy(ov_cs::TaijiConfirmed::state, state, kStateBytes);
         StoreState(state);
         GameEvents().RaiseUiEvent(kUiConfirmed, "");
         break;

@@ -18,6 +18,7 @@ extern "C" {
 #include "features/social/other_player.h"
 #include "gameapi/game_api.h"
 #include "net/requests/feature_requests.h"
+#include "ov_cs_layout.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/ui_root.h"
 #include "world/game_data.h"
@@ -36,7 +37,10 @@ constexpr int kSubTimeLimit = 24;
 constexpr int kOpList = 6;
 constexpr int kUiTimedList = 309;
 constexpr int kNoticeExpiry = 1307;
-constexpr int kEntryBytes = 13, kFewEntries = 4, kManyEntries = 8, kManyCountAt = 54;
+// The list of op 6 as the server lays it out: the few entries, then the many.
+namespace tl = ov_cs::TimeLimitList;
+namespace te = ov_cs::TimeLimitedEntry;
+constexpr int kEntryBytes = te::kSize, kFewEntries = tl::entries_count, kManyEntries = tl::others_count;
 constexpr int64_t kWarnFrom = 28, kWarnTo = 32;
 constexpr const char* kShowNormalPath = "UI.gameui.timelimiteddlg.shownormal";
 // Maps on which fashion always shows.
@@ -165,13 +169,15 @@ void TimeLimitMgr::UpdateTimeLimit(uint32_t elapsed) {
 
 void TimeLimitMgr::OnTimeLimitMessage(const uint8_t* body, int length) {
     const MsgBody b(body, length);
-    if (b.U8(0) != kOpList) return;
+    if (b.U8(ov_cs::Svr90TimeLimit::op) != kOpList) return;
+    const MsgBody d = b.From(ov_cs::Svr90TimeLimit::data);
     CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(kTimedListContainer) : nullptr;
     if (!c) return;
     c->ClearRange(0, c->GetCapacity());
     auto put = [&](int at) {
-        const int slot = b.U8(at);
-        const int32_t id = b.I32(at + 1);
+        const MsgBody e = d.From(at);
+        const int slot = e.U8(te::slot);
+        const int32_t id = e.I32(te::itemId);
         // Only the seven slots of the list exist: anything else is skipped.
         if (slot >= kTimedSlots || slot >= c->GetCapacity()) {
             LogMessage("time-limited list: slot %d skipped", slot);
@@ -187,13 +193,13 @@ void TimeLimitMgr::OnTimeLimitMessage(const uint8_t* body, int length) {
         std::memset(a, 0, 34);
         a[0] = static_cast<uint8_t>(slot);
         bytes::StoreLe16(a + 1, static_cast<uint16_t>(id));
-        bytes::StoreLe32(a + kFirstUseAt, static_cast<uint32_t>(b.I32(at + 5)));
-        bytes::StoreLe32(a + 30, static_cast<uint32_t>(b.I32(at + 9)));
+        bytes::StoreLe32(a + kFirstUseAt, static_cast<uint32_t>(e.I32(te::firstUse)));
+        bytes::StoreLe32(a + 30, static_cast<uint32_t>(e.I32(te::value)));
     };
-    const int m = std::min<int>(b.U8(kManyCountAt), kManyEntries);
-    for (int i = 0; i < m && b.Has(kManyCountAt + 1 + i * kEntryBytes, kEntryBytes); ++i) put(kManyCountAt + 1 + i * kEntryBytes);
-    const int k = std::min<int>(b.U8(1), kFewEntries);
-    for (int i = 0; i < k && b.Has(2 + i * kEntryBytes, kEntryBytes); ++i) put(2 + i * kEntryBytes);
+    const int m = std::min<int>(d.U8(tl::otherCount), kManyEntries);
+    for (int i = 0; i < m && d.Has(tl::others + i * kEntryBytes, kEntryBytes); ++i) put(tl::others + i * kEntryBytes);
+    const int k = std::min<int>(d.U8(tl::count), kFewEntries);
+    for (int i = 0; i < k && d.Has(tl::entries + i * kEntryBytes, kEntryBytes); ++i) put(tl::entries + i * kEntryBytes);
     GameEvents().RaiseUiEvent(kUiTimedList, "1");
 }
 

@@ -18,6 +18,7 @@ extern "C" {
 #include "features/base/feature_modules.h"
 #include "features/base/script_names.h"
 #include "gameapi/game_api.h"
+#include "ov_cs_layout.h"
 #include "net/requests/request_writer.h"
 #include "net/secu_lock.h"
 #include "net/world/world_message_features.h"
@@ -36,6 +37,12 @@ const char* const kAttrKeys[kAttrs] = {"HPPoint1", "SPPoint1", "AtkPoint1", "Mat
                                        "MatkPoint3"};
 const int kAttrGroup[kAttrs] = {0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2};
 }  // namespace foster
+
+// The state mirrors the server's record field for field.
+static_assert(kStateSize == ov_cs::FosterState::kSize && kUnlocked == ov_cs::FosterState::unlocked &&
+              kHasPwd == ov_cs::FosterState::hasPwd && kGrowPeriod == ov_cs::FosterState::growPeriod &&
+              kMaxAttr == ov_cs::FosterState::maxAttr && kPoints == ov_cs::FosterState::points &&
+              kChanges == ov_cs::FosterState::changes && kAttrs == ov_cs::FosterState::points_count);
 
 namespace {
 
@@ -163,9 +170,11 @@ int16_t FosterPvp::Change(int i) const { return static_cast<int16_t>(bytes::Load
 int16_t FosterPvp::MaxAttr() const { return static_cast<int16_t>(bytes::LoadLe16(&state_[kMaxAttr])); }
 
 void FosterPvp::HandleFosterMessage(const uint8_t* body, int length) {
+    namespace m = ov_cs::Svr90Foster;
     const MsgBody b(body, length);
-    const int flag = b.U8(1);
-    switch (b.U8(0)) {
+    const MsgBody d = b.From(m::data);
+    const int flag = d.U8(ov_cs::FosterFlag::flag);
+    switch (b.U8(m::op)) {
     case kOpModifyPwd:
         if (flag) state_[kHasPwd] = 1;
         return;
@@ -173,12 +182,12 @@ void FosterPvp::HandleFosterMessage(const uint8_t* body, int length) {
         if (!flag) return;
         state_[kUnlocked] = 1;
         break;
-    case kOpStat: b.Copy(1, state_.data(), kStateSize); break;
-    case kOpStart: b.Copy(1, state_.data() + kChanges, 2 * kAttrs); break;
+    case kOpStat: d.Copy(0, state_.data(), kStateSize); break;
+    case kOpStart: d.Copy(ov_cs::FosterChanges::changes, state_.data() + kChanges, 2 * kAttrs); break;
     case kOpSave:
-        b.Copy(1, state_.data() + kPoints, 2 * kAttrs);
-        b.Copy(29, state_.data() + kMaxAttr, 2);
-        state_[kGrowPeriod] = b.U8(31);
+        d.Copy(ov_cs::FosterSaved::points, state_.data() + kPoints, 2 * kAttrs);
+        d.Copy(ov_cs::FosterSaved::maxAttr, state_.data() + kMaxAttr, 2);
+        state_[kGrowPeriod] = d.U8(ov_cs::FosterSaved::growPeriod);
         std::fill(state_.begin() + kChanges, state_.end(), 0);
         break;
     case kOpCancel:

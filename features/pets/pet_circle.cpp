@@ -19,6 +19,7 @@ extern "C" {
 #include "gameapi/game_api.h"
 #include "net/requests/request_writer.h"
 #include "net/world/world_message_features.h"
+#include "ov_cs_layout.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/ui_glue.h"
 #include "world/game_event.h"
@@ -40,21 +41,38 @@ void OnCircleMessage(const uint8_t* body, int length) {
     if (g_circle && body && length > 0) g_circle->HandleCircleMessage(body + 1, length - 1);
 }
 
+// The own and the looked-at circle share their head and the head of an entry.
+namespace ce = ov_cs::CircleEntry;
+namespace oce = ov_cs::OthersCircleEntry;
+namespace cb = ov_cs::CircleBonus;
+static_assert(ce::hole == oce::hole && ce::first == oce::first && ce::second == oce::second && ce::monster == oce::monster);
+static_assert(ov_cs::CircleState::level == ov_cs::OthersCircleState::level &&
+              ov_cs::CircleState::attrType == ov_cs::OthersCircleState::attrType &&
+              ov_cs::CircleState::loadedCount == ov_cs::OthersCircleState::loadedCount &&
+              ov_cs::CircleState::circleValue == ov_cs::OthersCircleState::circleValue &&
+              ov_cs::CircleState::entries == ov_cs::OthersCircleState::entries);
+static_assert(kEntry == ce::kSize && kOthersEntry == oce::kSize && kBonusSize == cb::kSize && kBonusSlots == oce::bonus_count &&
+              kCircleSize == ov_cs::CircleState::kSize && kBlessingSize == ov_cs::BlessingState::kSize &&
+              kOthersSize == ov_cs::OthersCircleState::kSize && kHoles == ov_cs::CircleState::entries_count);
+static_assert(kResultAt == ov_cs::Svr90Circle::result && kOpAt == ov_cs::Svr90Circle::op && kStateAt == ov_cs::Svr90Circle::data &&
+              kBlessingAt == ov_cs::Svr90Circle::data + ov_cs::CircleOwn::blessing && kInitialSize == ov_cs::CircleOwn::kSize);
+
 CircleEntry ReadEntry(const MsgBody& b, int at, bool others) {
+    const MsgBody r = b.From(at);
     CircleEntry e;
-    e.hole = b.U8(at);
-    e.id1 = b.I32(at + 1);
-    e.id2 = b.I32(at + 5);
-    e.monster = b.I32(at + 9);
+    e.hole = r.U8(ce::hole);
+    e.id1 = r.I32(ce::first);
+    e.id2 = r.I32(ce::second);
+    e.monster = r.I32(ce::monster);
     if (!others) return e;
-    e.level = b.I16(at + 14);
+    e.level = r.I16(oce::level);
     for (int i = 0; i < kBonusSlots; ++i) {
-        const int a = at + 16 + i * kBonusSize;
-        e.bonusType[static_cast<size_t>(i)] = b.I16(a);
-        e.bonusValue[static_cast<size_t>(i)] = b.I16(a + 2);
-        e.bonusQuality[static_cast<size_t>(i)] = b.U8(a + 4);
+        const MsgBody a = r.From(oce::bonus + i * kBonusSize);
+        e.bonusType[static_cast<size_t>(i)] = a.I16(cb::type);
+        e.bonusValue[static_cast<size_t>(i)] = a.I16(cb::value);
+        e.bonusQuality[static_cast<size_t>(i)] = a.U8(cb::quality);
     }
-    e.divine = b.U8(at + 46) == 1;
+    e.divine = r.U8(oce::divine) == 1;
     return e;
 }
 
@@ -271,24 +289,27 @@ void PushBonus(lua_State* L, int key, int type, int value, int quality) {
 CircleState CircleState::Read(const uint8_t* p, int length, bool others) {
     const MsgBody b(p, length);
     CircleState s;
-    s.level = b.U8(0);
-    s.attrType = b.I16(1);
-    s.loadedCount = std::min<int>(b.U8(3), kHoles);
-    s.circleValue = b.I32(4);
+    namespace f = ov_cs::CircleState;
+    s.level = b.U8(f::level);
+    s.attrType = b.I16(f::attrType);
+    s.loadedCount = std::min<int>(b.U8(f::loadedCount), kHoles);
+    s.circleValue = b.I32(f::circleValue);
     const int size = others ? kOthersEntry : kEntry;
-    for (int i = 0; i < kHoles; ++i) s.entries[static_cast<size_t>(i)] = ReadEntry(b, 8 + i * size, others);
+    for (int i = 0; i < kHoles; ++i) s.entries[static_cast<size_t>(i)] = ReadEntry(b, f::entries + i * size, others);
     return s;
 }
 
 BlessingState BlessingState::Read(const uint8_t* p, int length) {
     const MsgBody b(p, length);
     BlessingState s;
-    s.state = b.I16(0);
-    s.time = b.I32(2);
-    for (int i = 0; i < 2; ++i) {
-        s.results[i].type = b.I16(7 + i * 5);
-        s.results[i].value = b.I16(9 + i * 5);
-        s.results[i].quality = b.U8(11 + i * 5);
+    namespace f = ov_cs::BlessingState;
+    s.state = b.I16(f::state);
+    s.time = b.I32(f::time);
+    for (int i = 0; i < f::results_count; ++i) {
+        const MsgBody r = b.From(f::results + i * cb::kSize);
+        s.results[i].type = r.I16(cb::type);
+        s.results[i].value = r.I16(cb::value);
+        s.results[i].quality = r.U8(cb::quality);
     }
     return s;
 }

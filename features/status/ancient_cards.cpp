@@ -21,6 +21,7 @@ extern "C" {
 #include "net/world/world_message_features.h"
 #include "ui/script/script_host.h"
 #include "world/game_event.h"
+#include "ov_cs_layout.h"
 #include "world/item/item_desc.h"
 #include "world/item/item_mgr.h"
 #include "world/skill/rpg_attrib.h"
@@ -53,11 +54,21 @@ std::string AttribValueText(int type, int percent, int value) {
 
 using namespace ancientcards;
 
+// The list as the server lays it out (also the enter-game data's card block).
+static_assert(kListSize == ov_cs::AncientCardList::kSize && kCardEntry == ov_cs::AncientCardEntry::kSize &&
+              kMaxCards == ov_cs::AncientCardList::cards_count && kSuitCountAt == ov_cs::AncientCardList::suitCount &&
+              kSuitsAt == ov_cs::AncientCardList::suits && kMaxSuits == ov_cs::AncientCardList::suits_count);
+
 AncientCardList AncientCardList::Read(const uint8_t* data, int length) {
+    namespace f = ov_cs::AncientCardList;
+    namespace e = ov_cs::AncientCardEntry;
     const MsgBody b(data, std::min(length, kListSize));
     AncientCardList l;
-    l.cardCount = b.Entries(b.I8(0), 1, kCardEntry, kMaxCards);
-    for (int i = 0; i < l.cardCount; ++i) l.cards[i] = {b.I32(1 + i * kCardEntry), b.U8(5 + i * kCardEntry)};
+    l.cardCount = b.Entries(b.I8(f::count), f::cards, kCardEntry, kMaxCards);
+    for (int i = 0; i < l.cardCount; ++i) {
+        const MsgBody c = b.From(f::cards + i * kCardEntry);
+        l.cards[i] = {c.I32(e::itemId), c.U8(e::slot)};
+    }
     l.suitCount = b.Entries(b.I8(kSuitCountAt), kSuitsAt, 1, kMaxSuits);
     for (int i = 0; i < l.suitCount; ++i) l.suits[i] = b.U8(kSuitsAt + i);
     return l;
@@ -283,8 +294,9 @@ void AncientCardMgr::Accept(const AncientCardList& list) {
 
 void AncientCardMgr::OnMessage(const uint8_t* body, int length) {
     const MsgBody b(body, length);
-    const int op = b.U8(0), result = b.U8(1);
-    const AncientCardList list = AncientCardList::Read(b.From(2).data(), b.From(2).length());
+    namespace m = ov_cs::Svr90Cards;
+    const int op = b.U8(m::op), result = b.U8(m::result);
+    const AncientCardList list = AncientCardList::Read(b.From(m::list).data(), b.From(m::list).length());
     auto refresh = [] { RunScriptFormat("UI.children.gameui.UpdateAncientCardDlg()"); };
     switch (op) {
     case kOpTakeOff:

@@ -19,6 +19,7 @@ extern "C" {
 #include "gameapi/ui_event_fire.h"
 #include "net/map_enter.h"
 #include "net/requests/player_requests.h"
+#include "ov_cs_layout.h"
 #include "platform/clock.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/ui_event_args.h"
@@ -127,13 +128,20 @@ constexpr ScriptName kNames[] = {
 };
 
 // Reads count 7-byte entries from at (count clamped to the capacity and the body).
+// Message 28 sub 9 (and the enter-game data's copy) as the server lays it out.
+static_assert(kEntrySize == ov_cs::TimedTitle::kSize && kHonourCountAt == ov_cs::SvrTitleLists::honourCount &&
+              kHonourListAt == ov_cs::SvrTitleLists::honours && kMaxHonour == ov_cs::SvrTitleLists::honours_count &&
+              kCurrentAt == ov_cs::SvrTitleLists::current && kAttributeCountAt == ov_cs::SvrTitleLists::attributeCount &&
+              kAttributeListAt == ov_cs::SvrTitleLists::attributes && kMaxAttribute == ov_cs::SvrTitleLists::attributes_count &&
+              map_enter::kTitleListsSize == ov_cs::SvrTitleLists::kSize);
+
 std::vector<TimedTitle> ReadTimed(const MsgBody& b, int announced, int at, int capacity) {
     std::vector<TimedTitle> out;
     const int n = b.Entries(announced, at, kEntrySize, capacity);
     out.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const int e = at + i * kEntrySize;
-        out.push_back({b.I16(e), b.I32(e + 2)});
+        const MsgBody e = b.From(at + i * kEntrySize);
+        out.push_back({e.I16(ov_cs::TimedTitle::id), e.I32(ov_cs::TimedTitle::expiry)});
     }
     return out;
 }
@@ -249,9 +257,10 @@ void TitleMgr::SetOrdinaryTitles(const uint8_t* block, int length) {
 }
 
 void TitleMgr::OnTitleChange(const uint8_t* body, int length) {
+    namespace f = ov_cs::SvrTitleChange;
     const MsgBody b(body, length);
-    const int op = b.U8(0), kind = b.U8(2);
-    const int16_t id = b.I16(3);
+    const int op = b.U8(f::op), kind = b.U8(f::kind);
+    const int16_t id = b.I16(f::titleId);
     switch (op) {
     case 0:
         currentKind_ = kind;

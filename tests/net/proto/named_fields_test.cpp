@@ -1,5 +1,6 @@
 // The shop, colour-jade, pet, family-activity and marriage messages (25, 36,
-// 43, 100, 106, 1125) described field by field: the records the test server's
+// 43, 100, 106, 1125), message 90's feature blocks, the quiz, pworld,
+// fight-team and title blocks (1107, 1110, 1112, 28) described field by field: the records the test server's
 // scenarios send, written as raw bytes at the offsets the handlers read,
 // survive an encode and a decode byte for byte, and each named field reads
 // the value its raw offset held.
@@ -199,8 +200,10 @@ protected:
     void TearDown() override { CodecRelease(); }
 };
 
-TEST_F(NamedFieldsTest, ScenarioRecordsComeThroughByteForByteAndReadByName) {
-    for (const Case& c : Cases()) {
+// Each case's record survives an encode and a decode byte for byte, and its
+// named fields read the values put at their raw offsets.
+void ExpectRecordsComeThrough(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TypeMeta meta = ServerMessageMeta(c.id);
         ASSERT_TRUE(meta);
@@ -214,6 +217,8 @@ TEST_F(NamedFieldsTest, ScenarioRecordsComeThroughByteForByteAndReadByName) {
         std::vector<uint8_t> wire(kServerMessageCapacity), back(static_cast<size_t>(size), 0xCC);
         const int n = EncodeServerMessage(c.id, wire.data(), static_cast<int>(wire.size()), rec.data(), size, 0);
         ASSERT_GT(n, 0);
+        // The frame's length field is 16 bits.
+        EXPECT_LT(n, 0xFFF0);
         ASSERT_EQ(DecodeServerMessage(c.id, back.data(), size, wire.data(), n, 0), size);
         EXPECT_TRUE(back == rec) << "the decoded record differs from the one sent";
         for (const Read& r : c.reads) {
@@ -224,6 +229,145 @@ TEST_F(NamedFieldsTest, ScenarioRecordsComeThroughByteForByteAndReadByName) {
                 EXPECT_EQ(std::string(t, strnlen(t, static_cast<size_t>(r.width))), r.text) << "at " << r.at;
             }
         }
+    }
+}
+
+TEST_F(NamedFieldsTest, ScenarioRecordsComeThroughByteForByteAndReadByName) { ExpectRecordsComeThrough(Cases()); }
+
+// Message 90's feature blocks (foster, mountain teams, Taiji, ancient cards,
+// flowers, time-limited items, pet circle) as the scenarios send them.
+std::vector<Case> Message90Cases() {
+    constexpr int k = L::SvrMessage90::data;  // after the sub-type byte
+    constexpr int kFoster = k + L::Svr90Foster::data, kMt = k + L::Svr90Mountain::data, kTaiji = k + L::Svr90Taiji::data;
+    constexpr int kFlower = k + L::Svr90Flower::data, kTime = k + L::Svr90TimeLimit::data, kCircle = k + L::Svr90Circle::data;
+    constexpr int kCards = k + L::Svr90Cards::list;
+    const std::string points = "0a0014001e00280032003c00460050005a0064006e00780082008c00";
+    std::string member1 = "214e0000" + Gbk("\xb2\xe2\xca\xd4\xd5\xdf") + std::string(52, '0') + "01011e00";
+    std::string member2 = "32750000" + Gbk("\xb6\xd3\xd3\xd1") + std::string(56, '0') + "01011c00";
+    std::string team = "65000000" "01000000" + Gbk("\xcc\xec\xc9\xbd\xd2\xbb\xb6\xd3") + std::string(48, '0') + "f5010000" "020500";
+    team += "66000000" "02000000" + Gbk("\xcc\xec\xc9\xbd") + std::string(56, '0') + "f6010000" "040501";
+    std::string others = "0300000228000000" "00" "09000000" "09000000" "d3070000" "00" "2100" "22000c0003" + std::string(50, '0') + "01";
+    others += "01" "08000000" "08000000" "d4070000" "00" "1400" + std::string(60, '0') + "01";
+    return {
+        {"90/12 foster state", 90, {{0, "0c"}, {1, "03"}, {kFoster, "000100c800" + points}},
+         {{kFoster + L::FosterState::hasPwd, 1, 1}, {kFoster + L::FosterState::maxAttr, 2, 200},
+          {kFoster + L::FosterState::points + 2 * 13, 2, 140}, {kFoster + L::FosterState::changes, 2, 0}}},
+        {"90/12 foster changes", 90, {{0, "0c"}, {1, "04"}, {kFoster, "00000100020003000400050006000700080009000a000b000c000d00"}},
+         {{kFoster + L::FosterChanges::changes + 2 * 13, 2, 13}}},
+        {"90/12 foster saved", 90, {{0, "0c"}, {1, "05"}, {kFoster, "140028003c005000640078008c00a000b400c800dc00f000040118012c0102"}},
+         {{kFoster + L::FosterSaved::points + 2 * 13, 2, 280}, {kFoster + L::FosterSaved::maxAttr, 2, 300}, {kFoster + L::FosterSaved::growPeriod, 1, 2}}},
+        {"90/12 foster flag", 90, {{0, "0c"}, {1, "07"}, {kFoster, "01"}}, {{kFoster + L::FosterFlag::flag, 1, 1}}},
+        {"90/14 team list", 90, {{0, "0e"}, {1, "01"}, {kMt, "0102000000" + team}},
+         {{kMt + L::MtTeamList::count, 4, 2}, {kMt + L::MtTeamList::teams + L::MtTeamEntry::teamId, 4, 1},
+          {kMt + L::MtTeamList::teams + L::MtTeamEntry::name, 32, 0, "\xcc\xec\xc9\xbd\xd2\xbb\xb6\xd3"},
+          {kMt + L::MtTeamList::teams + 47 + L::MtTeamEntry::instance, 4, 502}, {kMt + L::MtTeamList::teams + 47 + L::MtTeamEntry::password, 1, 1}}},
+        {"90/14 own team", 90, {{0, "0e"}, {1, "03"}, {kMt + 10, "f5010000"}, {kMt + 46, "0200" + member1 + member2}},
+         {{kMt + L::MtOwnTeam::instance, 4, 501}, {kMt + L::MtOwnTeam::count, 1, 2},
+          {kMt + L::MtOwnTeam::members + L::MtMember::name, 32, 0, "\xb2\xe2\xca\xd4\xd5\xdf"},
+          {kMt + L::MtOwnTeam::members + 40 + L::MtMember::actorId, 4, 30002}, {kMt + L::MtOwnTeam::members + 40 + L::MtMember::level, 2, 28}}},
+        {"90/14 members", 90, {{0, "0e"}, {1, "08"}, {kMt, "02" + member1 + member2}, {kMt + 401, "01"}},
+         {{kMt + L::MtMemberList::members + L::MtMember::profession, 1, 1}, {kMt + L::MtMemberList::state, 1, 1}}},
+        {"90/18 taiji status", 90, {{0, "12"}, {1, "0c"}, {kTaiji, "d2040000030002010700" "0a000b000c000d000e000f00" "00"}},
+         {{kTaiji + L::TaijiStatus::exp, 4, 1234}, {kTaiji + L::TaijiStatus::level, 2, 3}, {kTaiji + L::TaijiStatus::paidInfusions, 1, 1},
+          {kTaiji + L::TaijiStatus::state + L::TaijiState::free, 2, 7}, {kTaiji + L::TaijiStatus::state + L::TaijiState::points + 10, 2, 15}}},
+        {"90/18 taiji wash", 90, {{0, "12"}, {1, "02"}, {kTaiji, "5b1b6400"}},
+         {{kTaiji + L::TaijiWash::holes + L::TaijiHole::card, 2, 7003}, {kTaiji + L::TaijiWash::holes + L::TaijiHole::value, 2, 100}}},
+        {"90/18 taiji dialog", 90, {{0, "12"}, {1, "0a"}, {kTaiji, "02"}}, {{kTaiji + L::TaijiValue::value, 1, 2}}},
+        {"90/22 cards", 90, {{0, "16"}, {1, "0200"}, {kCards, "0221cb00000022cb000001"}, {kCards + L::AncientCardList::suitCount, "0107"}},
+         {{kCards + L::AncientCardList::count, 1, 2}, {kCards + L::AncientCardList::cards + 5 + L::AncientCardEntry::itemId, 4, 52002},
+          {kCards + L::AncientCardList::cards + 5 + L::AncientCardEntry::slot, 1, 1}, {kCards + L::AncientCardList::suits, 1, 7}}},
+        {"90/23 flower sent", 90, {{0, "17"}, {1, "02"}, {kFlower, "010300000004000000526f736500"}},
+         {{kFlower + L::FlowerSent::first, 4, 3}, {kFlower + L::FlowerSent::second, 4, 4}, {kFlower + L::FlowerSent::name, 32, 0, "Rose"}}},
+        {"90/23 flower notice", 90, {{0, "17"}, {1, "03"}, {kFlower, "0500000006000000416e6e00"}},
+         {{kFlower + L::FlowerNotice::second, 4, 6}, {kFlower + L::FlowerNotice::sender, 32, 0, "Ann"}}},
+        // The ranking rows share the block's bytes: a level after row 0's name survives.
+        {"90/23 flower ranking", 90, {{0, "17"}, {1, "04"}, {kFlower, "014d65"}, {kFlower + 33, "0500"}, {kFlower + 35, "07000000" "00" "01" + Gbk("Best")}, {kFlower + 75, Le32(70)}},
+         {{kFlower + L::FlowerBlock::kind, 1, 1}, {kFlower + L::FlowerBlock::count, 4, 7}, {kFlower + L::FlowerBlock::flag, 1, 1},
+          {kFlower + L::FlowerBlock::text, 34, 0, "Best"}, {kFlower + L::FlowerBlock::value, 4, 70}, {kFlower + 33, 2, 5}}},
+        {"90/23 flower board", 90, {{0, "17"}, {1, "06"}, {kFlower, "06546f70"}, {kFlower + 36, Le32(500)}, {kFlower + 40 + 39, "4c696c79"}},
+         {{kFlower + L::FlowerBoard::flag, 1, 6}, {kFlower + L::FlowerBoard::text, 35, 0, "Top"}, {kFlower + L::FlowerBoard::value, 4, 500},
+          {kFlower + L::FlowerBoard::rows + 39, 32, 0, "Lily"}}},
+        {"90/24 time-limited list", 90, {{0, "18"}, {1, "06"}, {kTime, "0200010d0000000000000000000009010d00000000000000000000"}, {kTime + 53, "01" "03" + Le32(3330) + Le32(100) + Le32(5)}},
+         {{kTime + L::TimeLimitList::count, 1, 2}, {kTime + L::TimeLimitList::entries + 13 + L::TimeLimitedEntry::slot, 1, 9},
+          {kTime + L::TimeLimitList::entries + L::TimeLimitedEntry::itemId, 4, 3329}, {kTime + L::TimeLimitList::otherCount, 1, 1},
+          {kTime + L::TimeLimitList::others + L::TimeLimitedEntry::firstUse, 4, 100}, {kTime + L::TimeLimitList::others + L::TimeLimitedEntry::value, 4, 5}}},
+        {"90/26 own circle", 90, {{0, "1a"}, {1, "0000"}, {3, "01"}, {kCircle, "020100011e000000000700000007000000d3070000"}, {kCircle + 73, "0100" + Le32(600) + "00" "0100" "3200" "02"}},
+         {{kCircle + L::CircleOwn::state + L::CircleState::level, 1, 2}, {kCircle + L::CircleOwn::state + L::CircleState::circleValue, 4, 30},
+          {kCircle + L::CircleOwn::state + L::CircleState::entries + L::CircleEntry::monster, 4, 2003},
+          {kCircle + L::CircleOwn::blessing + L::BlessingState::time, 4, 600},
+          {kCircle + L::CircleOwn::blessing + L::BlessingState::results + L::CircleBonus::value, 2, 50}}},
+        {"90/26 others' circle", 90, {{0, "1a"}, {1, "0000"}, {3, "0c"}, {kCircle, others}},
+         {{kCircle + L::OthersCircleState::loadedCount, 1, 2}, {kCircle + L::OthersCircleState::circleValue, 4, 40},
+          {kCircle + L::OthersCircleState::entries + L::OthersCircleEntry::level, 2, 33},
+          {kCircle + L::OthersCircleState::entries + L::OthersCircleEntry::bonus + L::CircleBonus::quality, 1, 3},
+          {kCircle + L::OthersCircleState::entries + L::OthersCircleEntry::divine, 1, 1},
+          {kCircle + L::OthersCircleState::entries + 47 + L::OthersCircleEntry::monster, 4, 2004}}},
+    };
+}
+
+TEST_F(NamedFieldsTest, Message90FeatureBlocksComeThroughByteForByteAndReadByName) { ExpectRecordsComeThrough(Message90Cases()); }
+
+// The quiz's progress and two-choice question (1107), the pworld ranking
+// (1110), the fight-team blocks (1112) and the title lists (28 sub 9).
+std::vector<Case> QuizRankingTeamAndTitleCases() {
+    constexpr int kQuiz = L::SvrQuiz::data, kPw = L::SvrPWorld::data, kFt = L::SvrFightTeam::data, kTitles = L::SvrResult::data;
+    constexpr int kProgress = kQuiz + L::QuizHeader::progress;
+    const std::string progress = "0100" "0200" "0500" "0100" "0200" + Le32(30) + "0300" + Le32(20) + Le32(20) + Le32(9) + "0200" "020001" "0300ff";
+    std::string rankEntry = "01" + Gbk("\xca\xd8\xce\xc0\xbc\xd7") + std::string(36, '0') + "1e00" "03" + Gbk("Lions") + std::string(38, '0');
+    rankEntry += std::string(4 * 102, '0') + "04" "02" + Le32(300) + "8403" "ea07" "0c" "0e";
+    const std::string member = "416365" + std::string(58, '0') + "01" "00" "2d00" "00" "01" "00000000";
+    std::string matches = "01" + Gbk("Dragons") + std::string(50, '0') + "02" "01" + Gbk("Tigers") + std::string(52, '0') + "01";
+    return {
+        {"1107 start", 1107, {{0, "00"}, {1, "0100"}, {kProgress, progress}, {kQuiz + L::QuizHeader::length, Le32(3600)}, {kQuiz + L::QuizHeader::fee, Le32(5000)}},
+         {{kProgress + L::QuizProgress::questions, 2, 5}, {kProgress + L::QuizProgress::elapsed, 4, 30},
+          {kProgress + L::QuizProgress::display3, 2, 3}, {kProgress + L::QuizProgress::competition, 4, 9},
+          {kProgress + L::QuizProgress::stars + 3 + L::QuizStarUse::used, 1, -1}, {kQuiz + L::QuizHeader::fee, 4, 5000}}},
+        {"1107 two-choice", 1107, {{0, "12"}, {1, Gbk("\xd0\xc4\xb6\xaf")}, {1 + 256, "02" + Gbk("\xd7\xf3")}, {1 + 257 + 64, Gbk("\xd3\xd2")}},
+         {{kQuiz + L::QuizTwoChoice::question, 256, 0, "\xd0\xc4\xb6\xaf"}, {kQuiz + L::QuizTwoChoice::count, 1, 2},
+          {kQuiz + L::QuizTwoChoice::options + 64 + L::QuizOption::text, 64, 0, "\xd3\xd2"}}},
+        {"1110 ranking", 1110, {{0, "0600"}, {kPw + 5, "01" + rankEntry}},
+         {{kPw + L::PWorldRanking::count, 1, 1}, {kPw + L::PWorldRanking::entries + L::PWorldRankEntry::members + L::PWorldRankMember::name, 24, 0, "\xca\xd8\xce\xc0\xbc\xd7"},
+          {kPw + L::PWorldRanking::entries + L::PWorldRankEntry::members + L::PWorldRankMember::level, 2, 30},
+          {kPw + L::PWorldRanking::entries + L::PWorldRankEntry::members + L::PWorldRankMember::family, 24, 0, "Lions"},
+          {kPw + L::PWorldRanking::entries + L::PWorldRankEntry::grade, 1, 4}, {kPw + L::PWorldRanking::entries + L::PWorldRankEntry::seconds, 4, 300},
+          {kPw + L::PWorldRanking::entries + L::PWorldRankEntry::score, 2, 900}, {kPw + L::PWorldRanking::entries + L::PWorldRankEntry::year, 2, 2026},
+          {kPw + L::PWorldRanking::entries + L::PWorldRankEntry::day, 1, 14}}},
+        {"1112 own team", 1112, {{0, "09"}, {kFt, Gbk("Dragons")}, {kFt + 32, "01" + member}, {kFt + 243, "0301" + Le32(120) + "02"}},
+         {{kFt + L::OwnFightTeam::name, 32, 0, "Dragons"}, {kFt + L::OwnFightTeam::members + L::FtMember::name, 32, 0, "Ace"},
+          {kFt + L::OwnFightTeam::members + L::FtMember::job, 1, 1}, {kFt + L::OwnFightTeam::members + L::FtMember::level, 2, 45},
+          {kFt + L::OwnFightTeam::members + L::FtMember::profession, 1, 1}, {kFt + L::OwnFightTeam::points, 4, 120}, {kFt + L::OwnFightTeam::stage, 1, 2}}},
+        {"1112 team detail", 1112, {{0, "08"}, {kFt, "02" + member + member}},
+         {{kFt + L::FtTeamDetail::count, 1, 2}, {kFt + L::FtTeamDetail::members + 42 + L::FtMember::level, 2, 45}}},
+        {"1112 bracket", 1112, {{0, "0d"}, {kFt + 68, matches}},
+         {{kFt + L::FtFinal::matches + 68 + L::FtMatch::nameA, 32, 0, "Dragons"}, {kFt + L::FtFinal::matches + 68 + L::FtMatch::scoreA, 1, 2},
+          {kFt + L::FtFinal::matches + 68 + L::FtMatch::nameB, 32, 0, "Tigers"}, {kFt + L::FtFinal::matches + 68 + L::FtMatch::scoreB, 1, 1}}},
+        {"28 title lists", 28, {{0, "09"}, {kTitles, "0100" "f601" + Le32(1735787040) + "00"}, {kTitles + 114, "f501" "0100" "f501" + Le32(1735787040)}},
+         {{kTitles + L::SvrTitleLists::honourCount, 2, 1}, {kTitles + L::SvrTitleLists::honours + L::TimedTitle::id, 2, 502},
+          {kTitles + L::SvrTitleLists::honours + L::TimedTitle::expiry, 4, 1735787040}, {kTitles + L::SvrTitleLists::current, 2, 501},
+          {kTitles + L::SvrTitleLists::attributeCount, 2, 1}, {kTitles + L::SvrTitleLists::attributes + L::TimedTitle::id, 2, 501}}},
+    };
+}
+
+TEST_F(NamedFieldsTest, QuizRankingTeamAndTitleBlocksComeThroughByteForByteAndReadByName) {
+    ExpectRecordsComeThrough(QuizRankingTeamAndTitleCases());
+}
+
+// A message-90 feature operation the description does not name keeps its
+// raw block whole.
+TEST_F(NamedFieldsTest, AnUndescribedMessage90OperationKeepsItsRawBlock) {
+    const int size = ServerMessageMeta(90).RecordSize();
+    for (int sub : {12, 14, 18, 23, 24, 26}) {
+        SCOPED_TRACE(sub);
+        std::vector<uint8_t> rec(static_cast<size_t>(size), 0), wire(kServerMessageCapacity), back(static_cast<size_t>(size), 0xCC);
+        rec[0] = static_cast<uint8_t>(sub);
+        const int op = sub == 26 ? 1 + L::Svr90Circle::op : 1;  // the operation byte
+        rec[static_cast<size_t>(op)] = 200;
+        // The smallest raw block is Taiji's: 28 bytes.
+        for (int i = op + 1; i <= op + L::TaijiRaw::bytes_count; ++i) rec[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+        const int n = EncodeServerMessage(90, wire.data(), static_cast<int>(wire.size()), rec.data(), size, 0);
+        ASSERT_GT(n, 0);
+        ASSERT_EQ(DecodeServerMessage(90, back.data(), size, wire.data(), n, 0), size);
+        EXPECT_TRUE(back == rec);
     }
 }
 
@@ -390,33 +534,7 @@ std::vector<Case> Cases45() {
     return cases;
 }
 
-TEST_F(NamedFieldsTest, FamilyMessageSubTypesComeThroughByteForByteAndReadByName) {
-    for (const Case& c : Cases45()) {
-        SCOPED_TRACE(c.name);
-        const int size = ServerMessageMeta(c.id).RecordSize();
-        std::vector<uint8_t> rec(static_cast<size_t>(size), 0);
-        for (const Put& p : c.puts) {
-            const std::vector<uint8_t> b = Hex(p.hex);
-            ASSERT_LE(p.at + static_cast<int>(b.size()), size) << p.at;
-            std::memcpy(rec.data() + p.at, b.data(), b.size());
-        }
-        std::vector<uint8_t> wire(kServerMessageCapacity), back(static_cast<size_t>(size), 0xCC);
-        const int n = EncodeServerMessage(c.id, wire.data(), static_cast<int>(wire.size()), rec.data(), size, 0);
-        ASSERT_GT(n, 0);
-        // The frame's length field is 16 bits.
-        EXPECT_LT(n, 0xFFF0);
-        ASSERT_EQ(DecodeServerMessage(c.id, back.data(), size, wire.data(), n, 0), size);
-        EXPECT_TRUE(back == rec) << "the decoded record differs from the one sent";
-        for (const Read& r : c.reads) {
-            if (r.text.empty() && r.width <= 4) {
-                EXPECT_EQ(ReadAt(back, r.at, r.width), r.value) << "at " << r.at;
-            } else {
-                const char* t = reinterpret_cast<const char*>(back.data() + r.at);
-                EXPECT_EQ(std::string(t, strnlen(t, static_cast<size_t>(r.width))), r.text) << "at " << r.at;
-            }
-        }
-    }
-}
+TEST_F(NamedFieldsTest, FamilyMessageSubTypesComeThroughByteForByteAndReadByName) { ExpectRecordsComeThrough(Cases45()); }
 
 // Sub-types without a body of their own (and ones not known), a field
 // update of a kind or field not known and a stash operation not known keep

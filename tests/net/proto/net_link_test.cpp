@@ -44,6 +44,9 @@ protected:
         for (int i = 0; i < tries && r == 0; ++i) r = RecvServerMessage(client_.get(), out_.data(), kReceiveAreaSize, 100, false);
         return r;
     }
+    // Sends a frame of message `id` and expects it delivered with its record
+    // when it decodes, else refused and delivered without one.
+    void ExpectDelivered(int id, const std::vector<uint8_t>& frame, bool decodes);
     int RecvClient(int tries = 50) {
         int r = 0;
         for (int i = 0; i < tries && r == 0; ++i) r = RecvClientMessage(server_.get(), out_.data(), kReceiveAreaSize, 100, false);
@@ -307,6 +310,18 @@ private:
     std::vector<uint8_t> b_;
 };
 
+void LinkTest::ExpectDelivered(int id, const std::vector<uint8_t>& frame, bool decodes) {
+    SendRaw(server_.get(), frame);
+    const int r = RecvServer();
+    ASSERT_GE(r, 16);
+    EXPECT_EQ(client_->lastDecodeFailed, !decodes);
+    EXPECT_EQ(bytes::LoadLe16(out_.data() + 4), id);
+    if (decodes)
+        EXPECT_GT(bytes::LoadLe16(out_.data() + 2), 0);
+    else
+        EXPECT_EQ(bytes::LoadLe16(out_.data() + 2), 0);
+}
+
 // The small server-driven features' messages at their largest (every count
 // and text at its record's limit) decode; one element or one byte more is
 // refused, logged, and delivered without a record.
@@ -353,15 +368,7 @@ TEST_F(LinkTest, SmallFeatureMessagesDecodeAtTheirLimitsAndNotPast) {
     const uint8_t zero[16] = {};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SendRaw(server_.get(), RawFrame(16, c.id, Encipher(c.body.Get(), zero)));
-        const int r = RecvServer();
-        ASSERT_GE(r, 16);
-        EXPECT_EQ(client_->lastDecodeFailed, !c.decodes);
-        EXPECT_EQ(bytes::LoadLe16(out_.data() + 4), c.id);
-        if (c.decodes)
-            EXPECT_GT(bytes::LoadLe16(out_.data() + 2), 0);
-        else
-            EXPECT_EQ(bytes::LoadLe16(out_.data() + 2), 0);
+        ExpectDelivered(c.id, RawFrame(16, c.id, Encipher(c.body.Get(), zero)), c.decodes);
     }
     ClientLog::Close();
     const std::string log = yxtest::ReadFile(dir / "client.log");
@@ -369,15 +376,46 @@ TEST_F(LinkTest, SmallFeatureMessagesDecodeAtTheirLimitsAndNotPast) {
         EXPECT_NE(log.find("link: message " + std::to_string(id) + " does not decode; dropped"), std::string::npos) << id;
 }
 
-// The named texts of the pet, family PK and marriage messages: a text that
-// fills its field with the terminator arrives, one byte more is refused.
-TEST_F(LinkTest, NamedTextsOfPetFamilyAndMarriageMessagesStopAtTheirWidth) {
+// The named texts of the pet, family PK and marriage messages and of the
+// feature blocks (message 90's mountain teams and flowers, the quiz's
+// two-choice question, the pworld ranking, the fight-team bracket): a text
+// that fills its field with the terminator arrives, one byte more is refused.
+TEST_F(LinkTest, NamedTextsOfFeatureMessagesStopAtTheirWidth) {
     yxtest::TempDir dir;
     ClientLog::ResetErrorTexts();
     ASSERT_TRUE(ClientLog::Open((dir / "client.log").string()));
     auto petNotice = [](int text) { return WireBody().U8(7).Text(text).I32(0).U8(0); };
     auto pkEntry = [](int name) { return WireBody().U8(6).Text(name).I32(7).I16(2).I16(3); };
     auto refused = [](int name) { return WireBody().U8(36).Bytes(4).Text(name).U8(1); };
+    auto mtMembers = [](int name) {
+        WireBody b;
+        b.U8(14).U8(8).U8(1);
+        for (int i = 0; i < 10; ++i) b.I32(20001 + i).Text(i == 0 ? name : 1).U8(1).U8(1).I16(30);
+        return b.U8(0);
+    };
+    auto flowerNotice = [](int sender) { return WireBody().U8(23).U8(3).I32(5).I32(6).Text(sender); };
+    auto twoChoice = [](int question) {
+        WireBody b;
+        b.U8(18).Text(question).U8(2);
+        for (int i = 0; i < 8; ++i) b.Text(i < 2 ? 64 : 1);
+        return b;
+    };
+    auto ranking = [](int family) {
+        WireBody b;
+        b.I16(6).U8(0).Bytes(5).U8(1);
+        for (int e = 0; e < 10; ++e) {
+            b.U8(e == 0 ? 5 : 0);
+            for (int m = 0; m < 5; ++m) b.Text(24).I16(30).U8(1).Text(e == 0 && m == 4 ? family : 1);
+            b.U8(1).U8(2).I32(300).I16(900).I16(2026).U8(12).U8(14).Bytes(3);
+        }
+        return b;
+    };
+    auto bracket = [](int name) {
+        WireBody b;
+        b.U8(13);
+        for (int i = 0; i < 15; ++i) b.U8(1).Text(32).U8(2).U8(1).Text(i == 14 ? name : 1).U8(1);
+        return b;
+    };
     struct Case {
         const char* name;
         int id;
@@ -388,23 +426,20 @@ TEST_F(LinkTest, NamedTextsOfPetFamilyAndMarriageMessagesStopAtTheirWidth) {
         {"pet notice of 32", 43, petNotice(32), true},       {"pet notice of 33", 43, petNotice(33), false},
         {"PK family name of 16", 106, pkEntry(16), true},    {"PK family name of 17", 106, pkEntry(17), false},
         {"refusing name of 32", 1125, refused(32), true},    {"refusing name of 33", 1125, refused(33), false},
+        {"mountain member of 32", 90, mtMembers(32), true},   {"mountain member of 33", 90, mtMembers(33), false},
+        {"flower sender of 32", 90, flowerNotice(32), true},  {"flower sender of 33", 90, flowerNotice(33), false},
+        {"two-choice of 256", 1107, twoChoice(256), true},    {"two-choice of 257", 1107, twoChoice(257), false},
+        {"ranking family of 24", 1110, ranking(24), true},    {"ranking family of 25", 1110, ranking(25), false},
+        {"bracket team of 32", 1112, bracket(32), true},      {"bracket team of 33", 1112, bracket(33), false},
     };
     const uint8_t zero[16] = {};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SendRaw(server_.get(), RawFrame(16, c.id, Encipher(c.body.Get(), zero)));
-        const int r = RecvServer();
-        ASSERT_GE(r, 16);
-        EXPECT_EQ(client_->lastDecodeFailed, !c.decodes);
-        EXPECT_EQ(bytes::LoadLe16(out_.data() + 4), c.id);
-        if (c.decodes)
-            EXPECT_GT(bytes::LoadLe16(out_.data() + 2), 0);
-        else
-            EXPECT_EQ(bytes::LoadLe16(out_.data() + 2), 0);
+        ExpectDelivered(c.id, RawFrame(16, c.id, Encipher(c.body.Get(), zero)), c.decodes);
     }
     ClientLog::Close();
     const std::string log = yxtest::ReadFile(dir / "client.log");
-    for (int id : {43, 106, 1125})
+    for (int id : {43, 106, 1125, 90, 1107, 1110, 1112})
         EXPECT_NE(log.find("link: message " + std::to_string(id) + " does not decode; dropped"), std::string::npos) << id;
 }
 
@@ -433,15 +468,7 @@ TEST_F(LinkTest, NamedTextsOfTheFamilyMessageStopAtTheirWidth) {
     const uint8_t zero[16] = {};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SendRaw(server_.get(), RawFrame(16, 45, Encipher(c.body.Get(), zero)));
-        const int r = RecvServer();
-        ASSERT_GE(r, 16);
-        EXPECT_EQ(client_->lastDecodeFailed, !c.decodes);
-        EXPECT_EQ(bytes::LoadLe16(out_.data() + 4), 45);
-        if (c.decodes)
-            EXPECT_GT(bytes::LoadLe16(out_.data() + 2), 0);
-        else
-            EXPECT_EQ(bytes::LoadLe16(out_.data() + 2), 0);
+        ExpectDelivered(45, RawFrame(16, 45, Encipher(c.body.Get(), zero)), c.decodes);
     }
     ClientLog::Close();
     EXPECT_NE(yxtest::ReadFile(dir / "client.log").find("link: message 45 does not decode; dropped"), std::string::npos);
