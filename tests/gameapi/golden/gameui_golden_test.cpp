@@ -11,6 +11,7 @@
 #include <ctime>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "app/text_colors.h"
 #include "core/account_data.h"
 #include "core/byte_reader.h"
+#include "core/random.h"
 #include "net/requests/request_writer.h"
 #include "features/base/feature_modules.h"
 #include "features/items/flowers.h"
@@ -31,6 +33,7 @@
 #include "net/world/social_msgs.h"
 #include "features/social/probe_quiz.h"
 #include "features/social/quest_mgr.h"
+#include "features/social/social_list_rows.h"
 #include "core/file_mgr.h"
 #include "gameapi/chat_lines.h"
 #include "gameapi/custom_draw_hook.h"
@@ -1100,6 +1103,15 @@ TEST_F(GameUiFeatureGolden, TheRadioPanelWithItsPlaybill) {
               1);
     Frames(3);
     Compare("gameui_radio");
+    // The equalizer button: the bars show under the playbill, rolled on one
+    // draw of any four (from the same seed whichever it is).
+    ASSERT_EQ(EvalUiScript("(function() YxBroadcastShowEqualizer(1) return 1 end)()"), 1);
+    for (int i = 0; i < 4; ++i) {
+        YxSrand(48);
+        Frames(1);
+    }
+    Compare("gameui_radio_equalizer");
+    ASSERT_EQ(EvalUiScript("(function() YxBroadcastShowEqualizer(0) return 1 end)()"), 1);
 }
 
 // Gives every list row asked for: three names (the second too long for a
@@ -1166,19 +1178,47 @@ TEST_F(GameUiGolden, TheFeatureListRowsOfEachFamily) {
     SetWorldFeatures(nullptr);
 }
 
+// Widgets of custom kinds, each with its rectangle and its buffer's fields,
+// drawn by hook 22 one after another.
+struct DrawnKind {
+    int kind;
+    Rect rect;
+    std::vector<int32_t> fields;
+};
+
+class CustomWidgets {
+public:
+    explicit CustomWidgets(const std::vector<DrawnKind>& kinds) : kinds_(kinds) {
+        for (const DrawnKind& k : kinds) {
+            widgets_.emplace_back(new WIDGET);
+            WIDGET& w = *widgets_.back();
+            w.SetRectRaw(k.rect);
+            w.GetCustomBuffer().kind = k.kind;
+            GrowCustomBuffer(w.GetCustomBuffer(), CustomDrawSize(k.kind));
+            for (size_t i = 0; i < k.fields.size(); ++i)
+                SetCustomBufferField(w.GetCustomBuffer(), static_cast<int>(i), k.fields[i]);
+        }
+    }
+    void Draw(IDisplay& d) {
+        for (auto& w : widgets_) DrawCustomKind(w->GetCustomBuffer(), w.get(), d);
+    }
+
+private:
+    struct Release {
+        void operator()(WIDGET* w) const { w->Release(); }
+    };
+    std::vector<DrawnKind> kinds_;
+    std::vector<std::unique_ptr<WIDGET, Release>> widgets_;
+};
+
 // The custom-drawn widgets of hook 22 that need no world, one picture a
 // family at a fixed tick: money amounts in both styles (a negative one too)
 // with the emblem, the opening title after 120 frames of its scroll, and
 // the server countdown of an hour.
 TEST_F(GameUiGolden, TheCustomDrawnKindsOfEachFamily) {
-    struct Drawn {
-        int kind;
-        Rect rect;
-        std::vector<int32_t> fields;
-    };
     struct Family {
         const char* golden;
-        std::vector<Drawn> kinds;
+        std::vector<DrawnKind> kinds;
         int frames;  // draws before the picture, one frame time apart
     };
     // The countdown first, one frame after its start.
@@ -1195,25 +1235,243 @@ TEST_F(GameUiGolden, TheCustomDrawnKindsOfEachFamily) {
     data_->SetServerCountdown(3600, data_->services().GetTick());
     for (const Family& f : families) {
         SCOPED_TRACE(f.golden);
-        struct Release {
-            void operator()(WIDGET* w) const { w->Release(); }
-        };
-        std::vector<std::unique_ptr<WIDGET, Release>> widgets;
-        for (const Drawn& k : f.kinds) {
-            widgets.emplace_back(new WIDGET);
-            WIDGET& w = *widgets.back();
-            w.SetRectRaw(k.rect);
-            w.GetCustomBuffer().kind = k.kind;
-            GrowCustomBuffer(w.GetCustomBuffer(), CustomDrawSize(k.kind));
-            for (size_t i = 0; i < k.fields.size(); ++i) SetCustomBufferField(w.GetCustomBuffer(), static_cast<int>(i), k.fields[i]);
-        }
+        CustomWidgets widgets(f.kinds);
         for (int frame = 0; frame < f.frames; ++frame) {
             clock_.AdvanceMs(kFrameMs);
             loader_.FillRect(0, 0, 800, 600, 0xFF182030u);
-            for (size_t i = 0; i < f.kinds.size(); ++i) DrawCustomKind(widgets[i]->GetCustomBuffer(), widgets[i].get(), loader_);
+            widgets.Draw(loader_);
         }
         Compare(f.golden);
     }
+}
+
+
+// What the world's features give the widgets and rows below: the radio's
+// equalizer on, two monsters in the pet circle, and rows of the messenger
+// tree, the instance tree and the game buddies whose flags differ by row.
+class WidgetFeatures : public WorldFeatures {
+public:
+    static constexpr uint32_t kNode = 1u << 7;  // a tree row with children
+    bool IsRadioEqualizerShown() override { return true; }
+    int32_t GetPetCircleMonster(int slot) override { return slot == 0 ? 2005 : slot == 6 ? 2001 : 0; }
+    bool GetListRow(int kind, int index, ListRow& row) override {
+        using R = SocialListRows;
+        static const char* const kNames[] = {"青锋", "紫烟", "石头", "锁匠"};
+        row.SetText(0, kNames[index % 4]);
+        row.number[0] = 10 + index;
+        switch (kind) {
+        case 107: {  // on line, master; on line, the second flag; off line; on line
+            static const uint32_t kFlags[] = {R::kOnline | R::kMaster, R::kOnline | R::kSecond, 0, R::kOnline};
+            row.flags = kFlags[index % 4];
+            return true;
+        }
+        case 108: case 126:  // a group, then its buddies on and off line
+            if (index % 4 == 0) {
+                row.SetText(0, kind == 108 ? "好友分组" : "同门分组");
+                return true;
+            }
+            row.flags = R::kBuddy | (index % 2 ? R::kOnline : 0u);
+            return true;
+        case 181:  // a level-one entry, then its difficulties
+            if (index % 4 == 0) {
+                row.SetText(0, "幽谷");
+                row.flags = kNode;
+            } else {
+                static const char* const kLevels[] = {"普通", "困难", "难以置信"};
+                row.SetText(0, kLevels[(index % 4) - 1]);
+            }
+            return true;
+        default: return false;
+        }
+    }
+};
+
+// The custom-drawn widgets and list rows that need the world, one picture a
+// family at a fixed tick: heads, pets (without one, then with one), maps,
+// the team's member cells, the radio's equalizer, the skill tree's arrows,
+// the trees and the person markers. Each family draws in steps: a step's
+// setting first, then its widgets, one under another.
+TEST_F(GameUiPagesGolden, TheWorldDrawnKindsOfEachFamily) {
+    struct Cell {
+        int kind, index, state;  // state: bit 2 selected, bit 4 an open node
+        int x, y, w;
+    };
+    struct Step {
+        std::function<void()> before;  // run before each draw of the step
+        std::vector<DrawnKind> kinds;
+        std::vector<Cell> rows;
+    };
+    struct Family {
+        const char* golden;
+        std::vector<Step> steps;
+        int frames;  // draws of the last step before the picture
+    };
+    WidgetFeatures features;
+    SetWorldFeatures(&features);
+    RegisterListRowRoutines();
+    me_->Attrib().SetValue(57, 3);
+    me_->Attrib().SetValue(41, 5);
+    // The team: the player leading, a fellow on line, one off line.
+    auto team = [this] {
+        const struct {
+            const char* name;
+            int hp, flag, figure, hair, gender;
+        } kMembers[] = {{"测试侠客", 90, PlayerTeam::kLeaderFlag, 2, 3, 0},
+                        {"师父", 40, 0, 5, 1, 1},
+                        {"同门甲", 70, PlayerTeam::kOfflineFlag, 7, 8, 0}};
+        std::vector<PlayerTeamMember> members;
+        for (const auto& k : kMembers) {
+            PlayerTeamMember m;
+            std::snprintf(m.name, sizeof m.name, "%s", k.name);
+            m.hp = k.hp;
+            m.maxHp = 100;
+            m.flag = k.flag;
+            m.figure = k.figure;
+            m.headStyle = k.hair;
+            m.gender = k.gender;
+            members.push_back(m);
+        }
+        me_->UpdateTeamFromList(members.data(), static_cast<int>(members.size()));
+        me_->SetMasterName("师父");
+    };
+    // The selected pet: a white fox (the wolf's body, avatar 7).
+    auto pet = [] {
+        CItem* p = g_pItemMgr->GetContainer(24)->SetAt(0, kPetItemId, 1, 1);
+        ASSERT_NE(p, nullptr);
+        uint8_t tagged[1 + petrec::kSize] = {3};
+        bytes::StoreLe32(tagged + 1 + petrec::kTemplate, 2005);
+        p->SetAttribs(tagged, sizeof tagged);
+        g_pItemMgr->SelectPet(0);
+    };
+    // The client's help list: a topic with two entries.
+    auto help = [] {
+        std::vector<uint8_t> records(3 * ClientInfo::kHelpRecordSize, 0);
+        std::memcpy(&records[ClientInfo::kHelpTopicOffset], "新手", 4);
+        std::memcpy(&records[ClientInfo::kHelpRecordSize + ClientInfo::kHelpEntryOffset], "移动", 4);
+        std::memcpy(&records[2 * ClientInfo::kHelpRecordSize + ClientInfo::kHelpEntryOffset], "战斗", 4);
+        ClientInfos().BuildHelp(records.data(), records.size(), ClientInfo::kHelpRecordSize);
+    };
+    auto blocked = [this] {
+        RoleRecord* role = data_->accountData()->GetRoleRecord();
+        ASSERT_NE(role, nullptr);
+        role->AddFilteredPlayer("骗子");
+        role->AddFilteredPlayer("刷屏者");
+    };
+    auto rows = [](int kind, int count, int x, int y, int w, int selected = 0, int open = -1) {
+        std::vector<Cell> cells;
+        for (int i = 0; i < count; ++i)
+            cells.push_back({kind, i, (i == selected ? 4 : 0) | (i == open ? 16 : 0), x, y + 22 * i, w});
+        return cells;
+    };
+    auto join = [](std::vector<std::vector<Cell>> parts) {
+        std::vector<Cell> all;
+        for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const Family families[] = {
+        // Faces by gender, hair and head (8), the player's own face (2) and
+        // small head (40), and the small heads of the game data's values.
+        {"custom_heads",
+         {{[this] {
+               for (int i = 0; i < 5; ++i) data_->uiHeadVar(i) = i % 2;
+               data_->uiHeadVar(4) = 2;  // kinds 49 and 50 show no third value
+           },
+           {{8, {20, 20, 64, 80}, {0, 0, 0}}, {8, {100, 20, 64, 80}, {1, 3, 5}}, {8, {180, 20, 64, 80}, {0, 7, 8}},
+            {2, {260, 20, 64, 80}, {}}, {40, {340, 20, 40, 40}, {}}, {42, {20, 120, 40, 40}, {}},
+            {44, {70, 120, 40, 40}, {}}, {45, {120, 120, 40, 40}, {}}, {46, {170, 120, 40, 40}, {}},
+            {49, {220, 120, 40, 40}, {}}},
+           {}}},
+         1},
+        // Without a pet the icon is the default one and the picture none;
+        // with the fox both are its own; the circle's two monsters.
+        {"custom_pets",
+         {{nullptr, {{15, {20, 20, 32, 32}, {}}, {12, {60, 20, 56, 56}, {}}}, {}},
+          {pet,
+           {{15, {140, 20, 32, 32}, {}}, {12, {180, 20, 56, 56}, {}}, {57, {260, 20, 40, 40}, {}},
+            {58, {310, 20, 40, 40}, {}}, {63, {360, 20, 40, 40}, {}}},
+           {}}},
+         1},
+        // The small map of the demo town around the player (its view at
+        // the near scale), the sketch of map 118 and the arena's picture.
+        {"custom_maps",
+         {{[this] {
+               ASSERT_TRUE(data_->EnterMap("qw0001", "东门镇", 1, 1));
+               me_->SetPosition(600, 480);
+           },
+           {{0, {20, 20, 150, 150}, {0, 0, 0, 0, 1, 1}}, {13, {200, 20, 160, 120}, {118}}, {33, {380, 20, 96, 72}, {}}},
+           {}}},
+         1},
+        // The member cells (life and head) and the heads alone of a team of
+        // three, the third off line.
+        {"custom_member_cells",
+         {{team,
+           {{3, {20, 20, 64, 48}, {0}}, {3, {90, 20, 64, 48}, {1}}, {3, {160, 20, 64, 48}, {2}},
+            {39, {20, 90, 40, 40}, {0}}, {39, {70, 90, 40, 40}, {1}}, {39, {120, 90, 40, 40}, {2}}},
+           {}}},
+         1},
+        // The equalizer's bars after four draws: they are rolled on one draw
+        // of any four, here from the same seed whichever it is.
+        {"custom_equalizer", {{[] { YxSrand(48); }, {{36, {20, 20, 200, 40}, {}}}, {}}}, 4},
+        // The arrows between the icons of the warrior's skill tree.
+        {"custom_skill_arrows",
+         {{[] {
+               g_pSkillMgr->SetProfession(1);
+               ASSERT_EQ(EvalUiScript("(function() SetSkillTreePage(1) return 1 end)()"), 1);
+           },
+           {{24, {20, 20, 230, 400}, {}}},
+           {}}},
+         1},
+        // The trees: messenger groups (two lists), the instance table, the
+        // help list (topic open) and the item book; selected rows and nodes
+        // open and closed.
+        {"rows_trees",
+         {{help,
+           {},
+           join({rows(108, 4, 40, 10, 200, 1), rows(126, 4, 40, 110, 200, 2), rows(181, 4, 300, 10, 200, 1, 0),
+                 rows(116, 3, 300, 110, 200, 2, 0), rows(117, 3, 300, 200, 200, 0)})}},
+         1},
+        // The person markers: game buddies (master, second flag, off line),
+        // messenger buddies, the team's members and the block list.
+        {"rows_person_markers",
+         {{[&] {
+               team();
+               blocked();
+           },
+           {},
+           join({rows(107, 4, 20, 10, 240, -1), rows(108, 4, 20, 110, 200, -1), rows(114, 3, 300, 10, 200, -1),
+                 rows(136, 2, 300, 110, 200, -1)})}},
+         1},
+    };
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.golden);
+        for (size_t s = 0; s < f.steps.size(); ++s) {
+            const Step& step = f.steps[s];
+            CustomWidgets widgets(step.kinds);
+            const int frames = s + 1 == f.steps.size() ? f.frames : 1;
+            for (int frame = 0; frame < frames; ++frame) {
+                if (step.before) step.before();
+                if (HasFatalFailure()) break;
+                clock_.AdvanceMs(kFrameMs);
+                // Later steps draw over the first one's picture.
+                if (s == 0) loader_.FillRect(0, 0, 800, 600, 0xFF182030u);
+                widgets.Draw(loader_);
+                for (const Cell& c : step.rows) {
+                    UiItemDrawRecord cell;
+                    cell.x = c.x;
+                    cell.y = c.y;
+                    cell.w = c.w;
+                    cell.h = 20;
+                    cell.ids = {c.kind, c.index, -1, -1};
+                    cell.state = c.state;
+                    cell.color = 0xFFFFFFFFu;
+                    HookDrawSlot(cell, &loader_);
+                }
+            }
+        }
+        Compare(f.golden);
+    }
+    ClientInfos().BuildHelp(nullptr, 0, ClientInfo::kHelpRecordSize);
+    SetWorldFeatures(nullptr);
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ local function Volume(step)
 end
 ra.down = Button(132, 84, 30, "-", function() Volume(-10) end)
 ra.up = Button(166, 84, 30, "+", function() Volume(10) end)
+-- The equalizer's bars, drawn by the game while the equalizer is on.
+ra.equalizer = { type = "WIDGET", rect = { 76, 258, 150, 20 }, style = 0x2000000, custombuffer = 36 }
 ra.eq = Button(200, 84, 56, "均衡器", function()
     radio.eq = not radio.eq
     YxBroadcastShowEqualizer(radio.eq and 1 or 0)

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Draw the pictures of the game-drawn widgets with ImageMagick and pack them
+with yxgsa: the dialog heads by figure and hair (res/head/DThedFH_VV.gsa, both
+variants), the pet pictures and icons (the default ones and the demo's wolf
+body, avatar 7), the radio's equalizer bar, and the arena map's sketch and
+small picture (map 118). Everything is drawn from shapes (no fonts), so the
+pictures are the same on every machine.
+
+usage: widget_pictures.py YXGSA CONVERT WORK_DIR GAME_DIR
+"""
+import os
+import sys
+
+from gsa_painter import Painter
+
+
+def draw(fill, stroke, shape):
+    return ["-fill", fill, "-stroke", stroke, "-strokewidth", "1", "-draw", shape]
+
+
+# The same skins and hair colours as the small heads of the list rows
+# (tools/uires/row_pictures.sh), so a face and its small head agree.
+SKINS = ["#f0d0b0", "#e8c8a0", "#f8dcc0", "#d8b890", "#f0c8a8", "#e0c0a0", "#f8e0c8", "#d0a880"]
+HAIRS = ["#202020", "#604020", "#a06030", "#d0b060", "#802020", "#404080", "#e0e0e0", "#208040"]
+
+
+def dialog_head(p, skin, hair, figure):
+    """A 64x80 head and shoulders: the shoulders' cloth by figure."""
+    cloth = ["#4060a0", "#a04040", "#40a060", "#a08040", "#6040a0", "#40a0a0", "#a06080", "#808080"][figure]
+    return p.png(64, 80, [
+        draw("#10182880", "#8090b0", "roundrectangle 0,0 63,79 6,6"),
+        draw(cloth, "#202020", "ellipse 32,80 28,18 180,360"),
+        draw(skin, "#402010", "rectangle 27,52 37,64"),
+        draw(skin, "#402010", "ellipse 32,36 17,21 0,360"),
+        draw(hair, "none", "ellipse 32,24 19,12 180,360"),
+        draw(hair, "none", "rectangle 13,22 18,40"),
+        draw(hair, "none", "rectangle 46,22 51,40"),
+        draw("#202020", "#202020", "circle 25,38 25,40"),
+        draw("#202020", "#202020", "circle 39,38 39,40"),
+        ["-fill", "none", "-stroke", "#803020", "-draw", "arc 26,42 38,50 20,160"],
+    ])
+
+
+def wolf(p, w, h):
+    """A grey wolf's body, side on, filling w x h."""
+    sx, sy = w / 56.0, h / 56.0
+
+    def pts(*xy):
+        return " ".join("%d,%d" % (round(x * sx), round(y * sy)) for x, y in zip(xy[::2], xy[1::2]))
+    return p.png(w, h, [
+        draw("#8890a0", "#303440", "polygon " + pts(8, 40, 12, 24, 34, 22, 40, 14, 44, 6, 46, 14, 52, 18, 50, 24,
+                                                     44, 26, 42, 40, 38, 52, 34, 52, 34, 40, 18, 40, 16, 52, 12, 52)),
+        draw("#8890a0", "#303440", "polygon " + pts(8, 30, 2, 22, 4, 34)),
+        draw("#202020", "#202020", "circle %s" % pts(46, 16, 47, 17)),
+    ])
+
+
+def main():
+    if len(sys.argv) != 5:
+        print(__doc__, file=sys.stderr)
+        return 2
+    p = Painter(*sys.argv[1:5], prefix="w")
+    os.makedirs(p.work, exist_ok=True)
+
+    # Dialog heads: figure 1..8, hair 1..8; the variant (01, 51) is the same face.
+    for f, skin in enumerate(SKINS):
+        for h, hair in enumerate(HAIRS):
+            face = dialog_head(p, skin, hair, f)
+            for v in ("01", "51"):
+                p.pack("res/head/DThed0%d%d_%s.gsa" % (f + 1, h + 1, v), [face])
+
+    # Pets: the default picture (M203) and icon (M000), and the demo's wolf
+    # body (avatar 7) as picture and icon.
+    p.pack("res/pet/M203.gsa", [p.png(56, 56, [draw("#a09070", "#403020", "ellipse 28,34 22,16 0,360"),
+                                              draw("#a09070", "#403020", "circle 28,16 28,6"),
+                                              draw("#202020", "#202020", "rectangle 25,14 26,16"),
+                                              draw("#202020", "#202020", "rectangle 30,14 31,16")])])
+    p.pack("res/peticon/M000.gsa", [p.png(32, 32, [draw("#303848", "#a0a8c0", "roundrectangle 0,0 31,31 4,4"),
+                                                  draw("#a09070", "#403020", "circle 16,18 16,9"),
+                                                  draw("#a09070", "#403020", "circle 9,8 9,4"),
+                                                  draw("#a09070", "#403020", "circle 23,8 23,4")])])
+    p.pack("res/pet/M7.gsa", [wolf(p, 56, 56)])
+    icon_back = p.png(32, 32, [draw("#283040", "#c0a060", "roundrectangle 0,0 31,31 4,4")])
+    p.pack("res/peticon/M007.gsa", [p.png(32, 32, [["-draw", "image over 0,0 0,0 '%s'" % icon_back]] +
+                                         [["-draw", "image over 2,2 28,28 '%s'" % wolf(p, 28, 28)]])])
+
+    # The radio's equalizer: one bar, green at the foot to red at the head.
+    p.pack("res/uires/yxradio/equalizer.gsa",
+           [p.png(6, 24, [draw("#e04020", "#e04020", "rectangle 0,0 5,5"), draw("#e0c020", "#e0c020", "rectangle 0,6 5,11"),
+                          draw("#40d040", "#40d040", "rectangle 0,12 5,23"),
+                          ["-stroke", "#10101080", "-draw", "line 0,5 5,5", "-draw", "line 0,11 5,11", "-draw", "line 0,17 5,17"]])])
+
+    # The arena map 118: its sketch (the map widget of a map number) and its
+    # small picture (the arena's map widget): a ring of sand in a walled yard.
+    def arena(w, h):
+        return p.png(w, h, [draw("#405030", "#a09060", "rectangle 0,0 %d,%d" % (w - 1, h - 1)),
+                            draw("#c8b078", "#806840", "ellipse %d,%d %d,%d 0,360" % (w // 2, h // 2, w * 3 // 8, h * 3 // 8)),
+                            draw("#806040", "#403020", "rectangle %d,%d %d,%d" % (w // 2 - 4, 0, w // 2 + 4, h // 8)),
+                            draw("#806040", "#403020", "rectangle %d,%d %d,%d" % (w // 2 - 4, h - 1 - h // 8, w // 2 + 4, h - 1))])
+    p.pack("res/sketchmap/qw0118.gsa", [arena(160, 120)])
+    p.pack("res/minimap/pw0118.gsa", [arena(96, 72)])
+    p.finish()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
