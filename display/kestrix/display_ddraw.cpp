@@ -166,6 +166,7 @@ void CDisplayDDraw::UpdateSurface(int surface, int x, int y, const Image* image)
     SurfaceRecord* source = surfaces_.Get(cached);
     if (!target || !target->HasPicture()) return;
     PixelBuffer& t = *target->base->Record();
+    t.opaque = false;
     for (int r = 0; r < t.height; ++r) std::memset(t.AlphaRow(r), 0, t.pitch / 2);
     // Refilled surfaces lose their derived copies; they are made again on use.
     target->mirrored.reset();

@@ -29,6 +29,8 @@ int CDisplayDDraw::GrabScreenSurface(int x, int y, int width, int height) {
             s.AlphaRow(i)[j] = 32;
         }
     }
+    // A grab wholly inside the target covers every pixel.
+    s.opaque = x >= 0 && y >= 0 && static_cast<int64_t>(x) + width <= t.width && static_cast<int64_t>(y) + height <= t.height;
     return handle;
 }
 

@@ -181,6 +181,12 @@ int BlitPlaneUnscaled(PixelBuffer& T, const PixelBuffer& S, Blend blend) {
     auto withValue = [&](Tinted f) {
         each([=](uint16_t* d, const uint16_t* s, const uint8_t* a) { f(d, s, a, cols, v); });
     };
+    if (blend == Blend::Cover && S.opaque) {
+        // Alpha 32 everywhere: covering keeps every source pixel as it is.
+        for (int r = 0; r < rows; ++r)
+            std::memcpy(T.Row(y0 + r) + x0, S.Row(v0 + r) + u0, static_cast<size_t>(cols) * sizeof(uint16_t));
+        return 0;
+    }
     switch (blend) {
         case Blend::Cover:
         case Blend::Fade:

@@ -32,6 +32,9 @@ struct PixelBuffer {
     int32_t visibleWidth = 0;  // columns a scaled draw writes
     uint8_t* alpha = nullptr;  // surface planes: pitch / 2 bytes per row
     std::unique_ptr<uint8_t[]> alphaOwner;
+    // Every pixel's alpha is 32 (a whole screen grab): covering with it is a
+    // plain copy of its rows. Whatever rewrites the alpha plane clears it.
+    bool opaque = false;
 
     uint16_t* Row(int r) { return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<intptr_t>(r) * pitch); }
     const uint16_t* Row(int r) const {

@@ -185,6 +185,7 @@ void SurfaceRecord::Refill(const Image* image) {
     if (!ImageUsable(image) || image->width != width || image->height != height || !HasPicture()) return;
     PixelBuffer& r = *base->Record();
     r.value = 255;
+    r.opaque = false;
     const int b = ImageBytesPerPixel(image->format);
     for (int y = 0; y < height; ++y) {
         uint8_t* arow = r.AlphaRow(y);

@@ -127,7 +127,13 @@ void DrawShowcaseFigure(CustomBuffer& b, const Rect& r, IDisplay& d) {
     int32_t looks[12] = {}, colours[12] = {};
     const CharListEntry* entry = style == 0 && GetCharCount() > 0 ? GetCharListEntry(Field(b, 5)) : nullptr;
     char name[sizeof CharListEntry::name + 1] = "";
-    if (entry) std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof entry->name), entry->name);
+    // The name may fill its field without a terminator (copied without
+    // printf: this runs for every figure of the page every frame).
+    if (entry) {
+        const size_t n = strnlen(entry->name, sizeof entry->name);
+        std::memcpy(name, entry->name, n);
+        name[n] = '\0';
+    }
     const bool shotOnce = entry && entry->value2 > 0 && name[0] != '\0';
     // A figure already shot is only blitted: the preview figure is not looked up.
     if (shotOnce) {

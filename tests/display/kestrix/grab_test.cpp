@@ -2,6 +2,8 @@
 // 1-bit / 16-grey bitmap pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "display/kestrix/mono_bitmap.h"
 #include "display/kestrix/surface_file.h"
 #include "tests/display/kestrix/kestrix_test_util.h"
@@ -50,6 +52,48 @@ TEST(GrabTest, ScreenSurface) {
     EXPECT_EQ(e.AlphaRow(0)[2], 32);
     EXPECT_EQ(e.AlphaRow(2)[2], 0);
     EXPECT_EQ(d->GrabScreenSurface(0, 0, -1, 4), 0);
+}
+
+// A grab wholly on the screen is opaque and covers with its own pixels,
+// also cut at the screen's edge and by a clip; a grab reaching off the
+// screen is not, and its outside keeps what lies under it.
+TEST(GrabTest, AWholeGrabCoversWithItsOwnPixels) {
+    TestDisplay d;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) d.Px(x, y) = static_cast<uint16_t>(x * 1531 + y * 977);
+    const int whole = d->GrabScreenSurface(3, 4, 30, 20);
+    const int edge = d->GrabScreenSurface(-5, 0, 30, 20);
+    ASSERT_GT(whole, 0);
+    ASSERT_GT(edge, 0);
+    EXPECT_TRUE(d->Surface(whole)->base->Record()->opaque);
+    EXPECT_FALSE(d->Surface(edge)->base->Record()->opaque);
+    const PixelBuffer& w = *d->Surface(whole)->base->Record();
+    struct Case {
+        int x, y;
+        bool clip;
+    };
+    for (const Case c : {Case{100, 100, false}, Case{785, 590, false}, Case{200, 300, true}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << (c.clip ? " clipped" : ""));
+        for (int y = c.y; y < std::min(c.y + 20, 600); ++y)
+            for (int x = c.x; x < std::min(c.x + 30, 800); ++x) d.Px(x, y) = 0x0101;
+        if (c.clip) {
+            d->SetClipRect(c.x + 5, c.y + 2, 10, 10);
+            d->EnableClip(true);
+        }
+        d->DrawSurface(c.x, c.y, whole, 0, 0xFFFFFFFFu);
+        if (c.clip) d->EnableClip(false);
+        for (int y = c.y; y < std::min(c.y + 20, 600); ++y)
+            for (int x = c.x; x < std::min(c.x + 30, 800); ++x) {
+                const bool inside = !c.clip || (x >= c.x + 5 && x < c.x + 15 && y >= c.y + 2 && y < c.y + 12);
+                ASSERT_EQ(d.Px(x, y), inside ? w.Row(y - c.y)[x - c.x] : 0x0101) << x << "," << y;
+            }
+    }
+    // The edge grab's first five columns were off the screen: drawn back,
+    // they leave the screen as it was.
+    for (int x = 0; x < 30; ++x) d.Px(400 + x, 400) = 0x0101;
+    d->DrawSurface(400, 400, edge, 0, 0xFFFFFFFFu);
+    EXPECT_EQ(d.Px(404, 400), 0x0101);
+    EXPECT_EQ(d.Px(405, 400), d->Surface(edge)->base->Record()->Row(0)[5]);
 }
 
 TEST(SurfaceFileTest, SavedLayout) {
