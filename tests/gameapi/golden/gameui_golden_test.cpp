@@ -66,6 +66,8 @@
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "ui/widget/prop_value.h"
+#include "world/player/state_icons.h"
 #include "net/world/pet_records.h"
 #include "net/world/actor_msg_layout.h"
 #include "net/world/actor_npc_interact.h"
@@ -1184,15 +1186,18 @@ struct DrawnKind {
     int kind;
     Rect rect;
     std::vector<int32_t> fields;
+    int dragIndex = -1;  // the widget's "dragindex" (the status boxes' place)
 };
 
 class CustomWidgets {
 public:
+    static constexpr int kDragIndexProperty = 38;
     explicit CustomWidgets(const std::vector<DrawnKind>& kinds) : kinds_(kinds) {
         for (const DrawnKind& k : kinds) {
             widgets_.emplace_back(new WIDGET);
             WIDGET& w = *widgets_.back();
             w.SetRectRaw(k.rect);
+            w.SetProperty(PropValue(kDragIndexProperty, 0, k.dragIndex, nullptr));
             w.GetCustomBuffer().kind = k.kind;
             GrowCustomBuffer(w.GetCustomBuffer(), CustomDrawSize(k.kind));
             for (size_t i = 0; i < k.fields.size(); ++i)
@@ -1407,6 +1412,32 @@ TEST_F(GameUiPagesGolden, TheWorldDrawnKindsOfEachFamily) {
          {{team,
            {{3, {20, 20, 64, 48}, {0}}, {3, {90, 20, 64, 48}, {1}}, {3, {160, 20, 64, 48}, {2}},
             {39, {20, 90, 40, 40}, {0}}, {39, {70, 90, 40, 40}, {1}}, {39, {120, 90, 40, 40}, {2}}},
+           {}}},
+         1},
+        // The status boxes: the bar's first row (a buff, a debuff in its last
+        // seconds, a lasting enhancement), its empty second row, and the own
+        // special icons with their counts.
+        {"custom_status_boxes",
+         {{[this] {
+               LoadIcons();
+               auto set = [this](int index, int kind, int32_t duration, int32_t elapsed) {
+                   RPGStateSlot* slot = me_->States().GetSlot(index);
+                   ASSERT_NE(slot, nullptr);
+                   slot->kind = kind;
+                   slot->level = 1;
+                   slot->duration = duration;
+                   slot->elapsed = elapsed;
+               };
+               set(5, stateicons::kBuff, 60000, 0);
+               set(6, 1006, 60000, 55000);
+               set(7, stateicons::kEnhance, stateicons::kPermanent, 0);
+               set(8, stateicons::kOwnSpecial3, 60000, 0);
+               set(9, stateicons::kOwnSpecial4, 60000, 0);
+               me_->UpdateStateIcons();
+           },
+           {{22, {20, 20, 32, 32}, {}, 0}, {22, {60, 20, 32, 32}, {}, 1}, {22, {100, 20, 32, 32}, {}, 2},
+            {22, {140, 20, 32, 32}, {}, 3}, {23, {20, 70, 32, 32}, {}, 0}, {30, {20, 120, 32, 32}, {}, 0},
+            {30, {80, 120, 32, 32}, {}, 1}},
            {}}},
          1},
         // The equalizer's bars after four draws: they are rolled on one draw
