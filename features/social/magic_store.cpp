@@ -328,16 +328,21 @@ void MagicStore::OnWardrobeBarSlot(int bar, int barSlot, int source) {
 // ---- message 90 sub 9 ----------------------------------------------------------------------
 
 void MagicStore::OnStoreMsg(const uint8_t* body, int length) {
-    const MsgBody b(body, length);
-    if (b.U8(2) != 0) return;
-    switch (b.U8(1)) {
+    // The router hands the body from the sub-type byte on.
+    namespace w = ov_cs::Svr90Wardrobe;
+    static_assert(kBarSlots == ov_cs::WardrobeBars::slots_count);
+    const MsgBody b = MsgBody(body, length).From(ov_cs::SvrMessage90::data);
+    const MsgBody d = b.From(w::data);
+    if (b.U8(w::result) != 0) return;
+    switch (b.U8(w::action)) {
     case kOpen:
         SetOpened(1);
         FireStore(2);
         break;
-    case kBuy: SetCapacity(b.U8(3)); break;
+    case kBuy: SetCapacity(d.U8(ov_cs::WardrobeCapacity::capacity)); break;
     case kUpgrade:
-        for (int i = 0; i < kBarSlots; ++i) SetBarLevel(i, b.U8(5 + 2 * i));
+        for (int i = 0; i < kBarSlots; ++i)
+            SetBarLevel(i, d.U8(ov_cs::WardrobeBars::slots + i * ov_cs::WardrobeBarSlot::kSize + ov_cs::WardrobeBarSlot::level));
         FireStore(3);
         break;
     default: break;

@@ -8,6 +8,7 @@
 #include "net/world/chat_msgs.h"
 #include "net/world/msg_body.h"
 #include "net/world/world_message_features.h"
+#include "ov_cs_layout.h"
 #include "platform/clock.h"
 #include "ui/widget/ui_glue.h"
 #include "world/game_data.h"
@@ -37,8 +38,10 @@ std::string ItemName(int code, int32_t id) {
     return std::string();  // pets' names come with the pet table of the feature layer
 }
 
+// The answer after the sub-type byte.
 void OnTimedLockAnswer(const MsgBody& b) {
-    const int result = b.U8(1);
+    namespace f = ov_cs::Svr90TimedLock;
+    const int result = b.U8(f::result);
     if (result == 0) {
         ShowSysMsgText("按时锁定成功！");
         return;
@@ -47,8 +50,8 @@ void OnTimedLockAnswer(const MsgBody& b) {
         ShowSysMsgText("按时锁定失败！");
         return;
     }
-    const int code = b.U8(2), place = b.U8(7);
-    const std::string name = ItemName(code, b.I32(3));
+    const int code = b.U8(f::code), place = b.U8(f::place);
+    const std::string name = ItemName(code, b.I32(f::itemId));
     const char* format = "您的物品\"%s\"按时锁定到期！";
     if (place == 0 && code == 15) format = "您在宠物栏中的物品\"%s\"按时锁定到期！";
     else if (place == 0 && code == 3) format = "您在背包中的物品\"%s\"按时锁定到期！";
@@ -68,13 +71,13 @@ void OnTimedLockAnswer(const MsgBody& b) {
 
 void OnMessage90Notice(const uint8_t* body, int length) {
     const MsgBody b(body, length);
-    switch (b.U8(0)) {
+    switch (b.U8(ov_cs::SvrMessage90::sub)) {
     case 0: case 1: MessageFeatures().OnFamilyVote(b.U8(0), b.From(1).data(), b.From(1).length()); break;
-    case 4: OnTimedLockAnswer(b); break;
+    case 4: OnTimedLockAnswer(b.From(ov_cs::SvrMessage90::data)); break;
     case 5: MessageFeatures().OnRingSoul(b.From(1).data(), b.From(1).length()); break;
     case 8: {
         const uint32_t tick = g_pGameData ? g_pGameData->services().GetTick() : platform::NowMs();
-        if (g_pGameData) g_pGameData->SetServerCountdown(b.I32(1), tick);
+        if (g_pGameData) g_pGameData->SetServerCountdown(b.I32(ov_cs::SvrMessage90::data + ov_cs::Svr90Value::value), tick);
         FireUiEvent(kUiOnItemLockCountdown, UiEventArgs::Of(static_cast<double>(tick)));
         break;
     }

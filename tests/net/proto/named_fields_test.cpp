@@ -234,8 +234,9 @@ void ExpectRecordsComeThrough(const std::vector<Case>& cases) {
 
 TEST_F(NamedFieldsTest, ScenarioRecordsComeThroughByteForByteAndReadByName) { ExpectRecordsComeThrough(Cases()); }
 
-// Message 90's feature blocks (foster, mountain teams, Taiji, ancient cards,
-// flowers, time-limited items, pet circle) as the scenarios send them.
+// Message 90's feature blocks (wardrobe, foster, mountain teams, Taiji,
+// ancient cards, flowers, time-limited items, pet circle) as the scenarios
+// send them.
 std::vector<Case> Message90Cases() {
     constexpr int k = L::SvrMessage90::data;  // after the sub-type byte
     constexpr int kFoster = k + L::Svr90Foster::data, kMt = k + L::Svr90Mountain::data, kTaiji = k + L::Svr90Taiji::data;
@@ -249,6 +250,11 @@ std::vector<Case> Message90Cases() {
     std::string others = "0300000228000000" "00" "09000000" "09000000" "d3070000" "00" "2100" "22000c0003" + std::string(50, '0') + "01";
     others += "01" "08000000" "08000000" "d4070000" "00" "1400" + std::string(60, '0') + "01";
     return {
+        {"90/9 wardrobe bought", 90, {{0, "09"}, {1, "0100"}, {k + L::Svr90Wardrobe::data, "0c"}},
+         {{k + L::Svr90Wardrobe::data + L::WardrobeCapacity::capacity, 1, 12}}},
+        {"90/9 wardrobe bars", 90, {{0, "09"}, {1, "0800"}, {k + L::Svr90Wardrobe::data, "0000010002000300040005"}},
+         {{k + L::Svr90Wardrobe::data + L::WardrobeBars::slots + L::WardrobeBarSlot::level, 1, 1},
+          {k + L::Svr90Wardrobe::data + L::WardrobeBars::slots + 4 * 2 + L::WardrobeBarSlot::level, 1, 5}}},
         {"90/12 foster state", 90, {{0, "0c"}, {1, "03"}, {kFoster, "000100c800" + points}},
          {{kFoster + L::FosterState::hasPwd, 1, 1}, {kFoster + L::FosterState::maxAttr, 2, 200},
           {kFoster + L::FosterState::points + 2 * 13, 2, 140}, {kFoster + L::FosterState::changes, 2, 0}}},
@@ -356,14 +362,14 @@ TEST_F(NamedFieldsTest, QuizRankingTeamAndTitleBlocksComeThroughByteForByteAndRe
 // raw block whole.
 TEST_F(NamedFieldsTest, AnUndescribedMessage90OperationKeepsItsRawBlock) {
     const int size = ServerMessageMeta(90).RecordSize();
-    for (int sub : {12, 14, 18, 23, 24, 26}) {
+    for (int sub : {9, 12, 14, 18, 23, 24, 26}) {
         SCOPED_TRACE(sub);
         std::vector<uint8_t> rec(static_cast<size_t>(size), 0), wire(kServerMessageCapacity), back(static_cast<size_t>(size), 0xCC);
         rec[0] = static_cast<uint8_t>(sub);
         const int op = sub == 26 ? 1 + L::Svr90Circle::op : 1;  // the operation byte
         rec[static_cast<size_t>(op)] = 200;
-        // The smallest raw block is Taiji's: 28 bytes.
-        for (int i = op + 1; i <= op + L::TaijiRaw::bytes_count; ++i) rec[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+        // The smallest raw block is the wardrobe's: 14 bytes after its result.
+        for (int i = op + 1; i <= op + 1 + L::WardrobeRaw::bytes_count; ++i) rec[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
         const int n = EncodeServerMessage(90, wire.data(), static_cast<int>(wire.size()), rec.data(), size, 0);
         ASSERT_GT(n, 0);
         ASSERT_EQ(DecodeServerMessage(90, back.data(), size, wire.data(), n, 0), size);
