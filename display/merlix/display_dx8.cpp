@@ -385,6 +385,11 @@ void CDisplayDX8::BeginPlain() {
     if (!blendKnown_ || blendFlags_ != 0) BlendState(0, blendKnown_ ? blendColour_ : 0xFFFFFFFFu);
     BindTexture(nullptr);
     SetVertexFormat(kPlainFormat);
+    dev_.device->ClearDrawKind();
+}
+
+void CDisplayDX8::PlainKind(osprix::ScreenBlend blend, unsigned colour) {
+    if (dev_.device->DrawsExactly()) dev_.device->SetDrawKind(osprix::MakeKind(blend), colour);
 }
 
 void CDisplayDX8::DrawPlain(D3DPRIMITIVETYPE type, unsigned count, const void* vertices) {
@@ -394,6 +399,7 @@ void CDisplayDX8::DrawPlain(D3DPRIMITIVETYPE type, unsigned count, const void* v
 void CDisplayDX8::DrawPixel(int x, int y, unsigned colour) {
     if (!dev_.device) return;
     BeginPlain();
+    PlainKind(osprix::ScreenBlend::kPixel, colour);
     const PlainVertex v = V(static_cast<float>(x), static_cast<float>(y), colour);
     DrawPlain(D3DPT_POINTLIST, 1, &v);
 }
@@ -439,6 +445,7 @@ void CDisplayDX8::FillRect(int x, int y, int w, int h, unsigned colour) {
     };
     if (colour >= 0xFF000000u) {
         BeginPlain();
+        PlainKind(osprix::ScreenBlend::kSolid, colour);
         draw(colour);
         return;
     }
@@ -449,6 +456,11 @@ void CDisplayDX8::Fade(unsigned colour, bool line, const std::function<void(unsi
     if (colour >> 27 == 0) return;  // below one of 32 levels: nothing shows
     BeginPlain();
     Direct3DDevice8* d = dev_.device;
+    if (d->DrawsExactly()) {
+        PlainKind(line ? osprix::ScreenBlend::kLine : osprix::ScreenBlend::kFill, colour);
+        draw(colour);
+        return;
+    }
     const osprix::FadePasses p = osprix::SplitFade(colour, line);
     d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
     if (p.less == 0) {

@@ -192,6 +192,9 @@ private:
     void StageFilter(bool smooth);
     void ForgetCaches();
     // Untextured drawing: the normal blend, the diffuse colour.
+    // The blend program's kind of the plain draw that follows (nothing
+    // without the program).
+    void PlainKind(osprix::ScreenBlend blend, unsigned colour);
     void BeginPlain();
     // A fill (line false) or line with the 2D display's arithmetic
     // (display/osprix/tint_4444.h): draw is called once a pass with its colour.

@@ -326,7 +326,12 @@ int CDisplayDX8::DrawSurface(int x, int y, int surface, unsigned flags, unsigned
 void CDisplayDX8::DrawTile(const DX8Texture& t, int x, int y, unsigned flags, unsigned colour, bool mirrored,
                            float mirroredX) {
     if (t.contentWidth <= 0 || t.contentHeight <= 0) return;
-    if ((flags & kDrawBlendMask) == kDrawAdditive && !(flags & 0x01)) {
+    if (dev_.device->DrawsExactly()) {
+        // The blend program draws as the 2D display from the colour as it is.
+        const bool scaled2d = (flags & kDrawScaled) && !(flags & kDrawNoScale) &&
+                              (std::fabs(scaleX_ - 1.0f) > 0.001f || std::fabs(scaleY_ - 1.0f) > 0.001f);
+        dev_.device->SetDrawKind(osprix::PictureKind(flags, colour, t.format, scaled2d), colour);
+    } else if ((flags & kDrawBlendMask) == kDrawAdditive && !(flags & 0x01)) {
         colour = osprix::LightColour(t.format, colour);
     } else {
         if (!(flags & 0x01)) colour = osprix::TintColour(colour);

@@ -110,8 +110,13 @@ int CDisplayDX8::DrawPixelFontText(PixelFont& font, int x, int y, const char* te
             ++p;
         }
     }
-    const bool outlineFirst = font.kind == 2 && osprix::NeedsOpaqueOutline(colour);
-    colour = osprix::GlyphColour(colour);
+    // The blend program tints each glyph pixel by the colour as it is, over
+    // the outline drawn first under the whole glyph (even an opaque glyph
+    // lets 1/32 of what is under it through, as on the 2D display).
+    const bool exact = dev_.device->DrawsExactly();
+    const bool outlineFirst = font.kind == 2 && (exact || osprix::NeedsOpaqueOutline(colour));
+    const osprix::DrawKind tint = osprix::MakeKind(osprix::ScreenBlend::kTint, osprix::kTexelGlyph);
+    if (!exact) colour = osprix::GlyphColour(colour);
     const int edge = font.kind == 2 ? font.cell + 2 : font.cell;
     const float advance = std::floor(static_cast<float>(font.cell) * factor);
     const int texture = font.cache->texture;
@@ -126,8 +131,13 @@ int CDisplayDX8::DrawPixelFontText(PixelFont& font, int x, int y, const char* te
                 DestroyImage(&image);
             });
         const int left = static_cast<int>(std::ceil(pen));
-        if (outlineFirst)
+        if (outlineFirst) {
+            if (exact) dev_.device->SetDrawKind(tint, osprix::kOutlineColour);
             DrawTexturedRect(left, top, edge, edge, cell.x, cell.y, edge, edge, texture, osprix::kOutlineColour);
+        }
+        if (exact)
+            dev_.device->SetDrawKind(
+                font.kind == 2 ? osprix::MakeKind(osprix::ScreenBlend::kTint, osprix::kTexelGlyphInner) : tint, colour);
         DrawTexturedRect(left, top, edge, edge, cell.x, cell.y, edge, edge, texture, colour);
         pen += codes[i] >= 256 ? advance : advance * 0.5f;
     }

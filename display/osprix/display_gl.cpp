@@ -87,6 +87,7 @@ int CDisplayGL::Init(NativeWindow window, int resolution, bool windowed) {
     shelves_ = AtlasShelves(atlasEdge_, AtlasMaxPages(atlasEdge_));
     clipX_ = 0, clipY_ = 0, clipW_ = width_, clipH_ = height_;
     SetFixedState();
+    StartScreenProgram();
     InitPixelFonts();
     outline_ = std::make_unique<OutlineFont>(folder_ + "/resbin/wqy-microhei-mono.ttf");
     if (fonts_.IsLoaded()) {
@@ -142,7 +143,8 @@ bool CDisplayGL::CreateContext() {
     const char* vendor = text(GL_VENDOR);
     const char* renderer = text(GL_RENDERER);
     const char* version = text(GL_VERSION);
-    const std::string extensions = text(GL_EXTENSIONS);
+    extensions_ = text(GL_EXTENSIONS);
+    const std::string& extensions = extensions_;
     glVersion_ = ParseGlVersion(version);
     if (glVersion_ < kLowestGlVersion) {
         displaylog::Error("OpenGL %s of %s is older than 1.2", version, renderer);
@@ -174,6 +176,13 @@ void CDisplayGL::SetViewport() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     drawableW_ = w, drawableH_ = h;
+    // The 5-6-5 buffer stands for the window: the same size, so every
+    // read of the screen finds the picture where the window shows it.
+    if (screen_.Active() && !screen_.Resize(w, h)) {
+        screen_.Stop();
+        batch_.kindAttribute = -1;
+        SetFixedState();
+    }
     if (h == 0) h = 1;
     Gl().Viewport(0, h - height_, width_, height_);
     Gl().MatrixMode(GL_PROJECTION);
@@ -208,6 +217,17 @@ void CDisplayGL::SetFixedState() {
     ForgetClipPlanes();
 }
 
+void CDisplayGL::StartScreenProgram() {
+    batch_.kindAttribute = -1;
+    if (!screen_.Start(extensions_, drawableW_, drawableH_)) {
+        SetFixedState();
+        return;
+    }
+    batch_.kindAttribute = static_cast<GLint>(screen_.KindAttribute());
+    // Tex-env and blend are the program's: the caches have nothing to set.
+    texturing_ = blendMode_ = textureEnv_ = -1;
+}
+
 void CDisplayGL::Shutdown() {
     if (!context_) {
         batch_.Drop();
@@ -216,6 +236,9 @@ void CDisplayGL::Shutdown() {
         return;
     }
     SDL_GL_MakeCurrent(window_, context_);
+    Flush();
+    screen_.Stop();
+    batch_.kindAttribute = -1;
     if (outline_) outline_->DeleteLists();
     outline_.reset();
     DeleteAllTextures();
@@ -244,7 +267,13 @@ int CDisplayGL::Clear(unsigned rgb) {
     SDL_GL_GetDrawableSize(window_, &w, &h);
     if (w != drawableW_ || h != drawableH_) SetViewport();
     Flush();
-    Gl().ClearColor(((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f, 0);
+    if (screen_.Active()) {
+        // Cut to 5-6-5 as the 2D display's clear.
+        Gl().ClearColor(static_cast<float>(rgb >> 19 & 31) / 31.0f, static_cast<float>(rgb >> 10 & 63) / 63.0f,
+                        static_cast<float>(rgb >> 3 & 31) / 31.0f, 0);
+    } else {
+        Gl().ClearColor(((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f, 0);
+    }
     Gl().Clear(GL_COLOR_BUFFER_BIT);
     Gl().LoadIdentity();
     return 0;
@@ -253,6 +282,7 @@ int CDisplayGL::Clear(unsigned rgb) {
 int CDisplayGL::Present() {
     if (context_) {
         Flush();
+        screen_.CopyToWindow();
         SDL_GL_SwapWindow(window_);
     }
     ++frame_;
@@ -263,6 +293,8 @@ int CDisplayGL::Present() {
 
 void CDisplayGL::SetTexturing(bool on) {
     if (texturing_ == static_cast<int>(on)) return;
+    // With the blend program each vertex says what it does.
+    if (screen_.Active()) return;
     Flush();
     texturing_ = on;
     if (on) Gl().Enable(GL_TEXTURE_2D);
@@ -270,7 +302,7 @@ void CDisplayGL::SetTexturing(bool on) {
 }
 
 void CDisplayGL::SetBlendMode(int mode) {
-    if (blendMode_ == mode) return;
+    if (blendMode_ == mode || screen_.Active()) return;
     Flush();
     blendMode_ = mode;
     switch (mode) {
@@ -308,7 +340,7 @@ void CDisplayGL::SetBlendMode(int mode) {
 }
 
 void CDisplayGL::SetTextureEnv(int mode) {
-    if (textureEnv_ == mode) return;
+    if (textureEnv_ == mode || screen_.Active()) return;
     Flush();
     textureEnv_ = mode;
     const GLint value = mode == 0 ? GL_MODULATE : mode == 1 ? GL_REPLACE : mode;
@@ -333,6 +365,8 @@ void CDisplayGL::AddQuad(const float* x, const float* y, const float* u, const f
     for (int k = 0; k < 4; ++k) {
         corners[k].x = x[k], corners[k].y = y[k], corners[k].u = u[k], corners[k].v = v[k];
         SetVertexColour(corners[k], c);
+        corners[k].kind[0] = kind_.blend, corners[k].kind[1] = kind_.texel, corners[k].kind[2] = kind_.generic;
+        corners[k].kind[3] = kind_.flags;
     }
     bool exact = true;  // needs GL's clip: a quad that is not upright
     if (clipOn_) {
@@ -344,6 +378,11 @@ void CDisplayGL::AddQuad(const float* x, const float* y, const float* u, const f
         exact = cut == QuadClip::kNotRectangle;
     }
     ClipPlanesFor(exact);
+    // A batch is drawn by one program.
+    if (screen_.Active() && !screen_.Draws(kind_.blend)) {
+        Flush();
+        screen_.Use(kind_.blend);
+    }
     std::copy(corners, corners + 4, batch_.Append(4));
 }
 
@@ -432,6 +471,11 @@ void CDisplayGL::EnableClip(bool on) { clipOn_ = on; }
 
 void CDisplayGL::Fade(unsigned colour, bool line, const std::function<void(unsigned)>& draw) {
     if (colour >> 27 == 0) return;  // below one of 32 levels: nothing shows
+    if (screen_.Active()) {
+        kind_ = MakeKind(line ? ScreenBlend::kLine : ScreenBlend::kFill);
+        draw(colour);
+        return;
+    }
     const FadePasses p = SplitFade(colour, line);
     SetTexturing(false);
     if (p.less == 0) {
@@ -447,6 +491,7 @@ void CDisplayGL::Fade(unsigned colour, bool line, const std::function<void(unsig
 }
 
 void CDisplayGL::BeginPlain(unsigned colour) {
+    kind_ = DrawKind{};
     SetTexturing(false);
     SetBlendMode(0);
     SetColour(colour);
@@ -455,6 +500,7 @@ void CDisplayGL::BeginPlain(unsigned colour) {
 void CDisplayGL::DrawPixel(int x, int y, unsigned colour) {
     if (!context_) return;
     BeginPlain(colour);
+    kind_ = MakeKind(ScreenBlend::kPixel);
     AddRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x) + 1, static_cast<float>(y) + 1,
             colour);
 }
@@ -511,6 +557,7 @@ void CDisplayGL::FillRect(int x, int y, int width, int height, unsigned colour) 
     const float r = l + static_cast<float>(width), b = t + static_cast<float>(height);
     if (colour >= 0xFF000000u) {
         BeginPlain(colour);
+        kind_ = MakeKind(ScreenBlend::kSolid);
         AddRect(l, t, r, b, colour);
         return;
     }
@@ -523,6 +570,7 @@ void CDisplayGL::FillRectGradient(int x, int y, int w, int h, unsigned c1, unsig
     SetBlendMode(0);
     Flush();
     ClipPlanesFor(true);
+    screen_.SetCurrentKind(DrawKind{});
     auto channel = [&](int shift) {
         return (((c1 >> shift) & 255) + ((c2 >> shift) & 255) + ((c3 >> shift) & 255) + ((c4 >> shift) & 255)) /
                1020.0f;
@@ -551,6 +599,7 @@ void CDisplayGL::DrawPolygonShaded(int count, const float* points, const unsigne
     SetBlendMode(0);
     Flush();
     ClipPlanesFor(true);
+    screen_.SetCurrentKind(DrawKind{});
     Gl().Begin(GL_POLYGON);
     for (int i = 0; i < count; ++i) {
         SetColour(colours[i]);
@@ -564,6 +613,7 @@ void CDisplayGL::DrawPolygon(int count, const float* points, unsigned colour) {
     BeginPlain(colour);
     Flush();
     ClipPlanesFor(true);
+    screen_.SetCurrentKind(DrawKind{});
     Gl().Begin(GL_POLYGON);
     for (int i = 0; i < count; ++i) Gl().Vertex2f(points[2 * i], points[2 * i + 1]);
     Gl().End();
@@ -580,6 +630,8 @@ int CDisplayGL::DrawImage(int x, int y, const Image* image) {
     if (w <= 0 || h <= 0 || x + skipX >= width_ || y + skipY >= height_) return 0;
     Flush();
     ClipPlanesFor(true);  // the raster position is clipped by them
+    // Pixels are written as they are: no blend program on them.
+    if (screen_.Active()) Gl().UseProgram(0);
     Gl().PushAttrib(GL_ENABLE_BIT);
     for (GLenum cap : {GL_ALPHA_TEST, GL_BLEND, GL_DEPTH_TEST, GL_DITHER, GL_FOG, GL_LIGHTING, GL_COLOR_LOGIC_OP,
                        GL_STENCIL_TEST, GL_TEXTURE_1D, GL_TEXTURE_2D})
@@ -601,6 +653,7 @@ int CDisplayGL::DrawImage(int x, int y, const Image* image) {
     Gl().PixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     Gl().PixelZoom(1, 1);
     Gl().PopAttrib();
+    screen_.Bind();
     return 0;
 }
 

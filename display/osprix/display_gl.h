@@ -22,6 +22,7 @@
 #include "display/osprix/atlas_shelves.h"
 #include "display/osprix/gl_api.h"
 #include "display/osprix/quad_batch.h"
+#include "display/osprix/screen_program.h"
 
 struct SDL_Window;
 
@@ -163,7 +164,10 @@ public:
     int CreateTexture(int width, int height, int format, AtlasUse use = AtlasUse::kOwn);
     void Upload(int texture, int x, int y, const Image* image);
     void DeleteTexture(int texture);
-    void DrawQuads(int texture, const TextQuad* quads, int count);
+    // kind: how the quads blend with the blend program (GL's cover blend by
+    // default).
+    void DrawQuads(int texture, const TextQuad* quads, int count,
+                   DrawKind kind = DrawKind{0, 0, kGenericTextured, 0});
 
     // Draws the quads waiting in the frame's batch. Every draw that is not a
     // quad, every state change and every read of the screen calls it first.
@@ -181,6 +185,8 @@ public:
     size_t SurfaceSlots() const { return surfaces_.Size(); }
     int CurrentFont() const { return currentFont_; }
     bool HasContext() const { return context_ != nullptr; }
+    // Drawing into the 5-6-5 buffer with the 2D display's arithmetic.
+    bool DrawsExactly() const { return screen_.Active(); }
     bool UsesTrueType() const { return fonts_.IsLoaded(); }
     const std::vector<int>& AtlasTextures() const { return atlases_; }
     GlyphCellCache& CellCache(int i) { return *cellCaches_[i]; }
@@ -212,6 +218,8 @@ private:
     void ClipPlanesFor(bool exact);
     // A new context has no planes on.
     void ForgetClipPlanes() { planesOn_ = planesLoaded_ = false; }
+    // The blend program and its buffer, when the driver has them.
+    void StartScreenProgram();
     // A quad of the batch: corners in drawing order, in the current state.
     void AddQuad(const float* x, const float* y, const float* u, const float* v, unsigned colour);
     void AddRect(float left, float top, float right, float bottom, unsigned colour);
@@ -259,6 +267,9 @@ private:
     bool planesOn_ = false, planesLoaded_ = false;
     int planesX_ = 0, planesY_ = 0, planesW_ = 0, planesH_ = 0;
     int glVersion_ = 0;
+    std::string extensions_;
+    ScreenProgram screen_;
+    DrawKind kind_;  // what the next quads do with the blend program
     CFontManager fonts_;
     std::vector<int> atlases_;
     std::vector<TextQuad> quads_;

@@ -19,6 +19,14 @@ void APIENTRY NoBlendEquation(GLenum) {}
 
 GlApi& Gl() { return Table(); }
 
+bool GlApi::HasPrograms() const {
+    bool all = true;
+#define OSPRIX_GL_PRESENT(name, ret, params) all = all && name != nullptr;
+    OSPRIX_GL_PROGRAM_ENTRIES(OSPRIX_GL_PRESENT)
+#undef OSPRIX_GL_PRESENT
+    return all;
+}
+
 int ParseGlVersion(const char* version) {
     if (!version) return 0;
     const char* p = version;
@@ -44,6 +52,10 @@ bool LoadGlApi(const char** missing) {
     if (!ok) return false;
     api.BlendEquation = reinterpret_cast<void(APIENTRY*)(GLenum)>(SDL_GL_GetProcAddress("glBlendEquation"));
     if (!api.BlendEquation) api.BlendEquation = NoBlendEquation;
+#define OSPRIX_GL_LOAD_OPTIONAL(name, ret, params) \
+    api.name = reinterpret_cast<ret(APIENTRY*) params>(SDL_GL_GetProcAddress("gl" #name));
+    OSPRIX_GL_PROGRAM_ENTRIES(OSPRIX_GL_LOAD_OPTIONAL)
+#undef OSPRIX_GL_LOAD_OPTIONAL
     api.ClipControl = reinterpret_cast<void(APIENTRY*)(GLenum, GLenum)>(SDL_GL_GetProcAddress("glClipControl"));
     Table() = api;
     return true;

@@ -68,14 +68,52 @@ namespace osprix {
     X(ColorPointer, void, (GLint, GLenum, GLsizei, const void*))                                   \
     X(DrawArrays, void, (GLenum, GLint, GLsizei))
 
+// Shaders and framebuffer objects (GL 3.0 and later): the exact 2D
+// arithmetic draws with them; null where the driver lacks them, and the
+// libraries then draw with fixed-function blending.
+#define OSPRIX_GL_PROGRAM_ENTRIES(X)                                                               \
+    X(CreateShader, GLuint, (GLenum))                                                              \
+    X(ShaderSource, void, (GLuint, GLsizei, const GLchar* const*, const GLint*))                   \
+    X(CompileShader, void, (GLuint))                                                               \
+    X(GetShaderiv, void, (GLuint, GLenum, GLint*))                                                 \
+    X(GetShaderInfoLog, void, (GLuint, GLsizei, GLsizei*, GLchar*))                                \
+    X(DeleteShader, void, (GLuint))                                                                \
+    X(CreateProgram, GLuint, ())                                                                   \
+    X(AttachShader, void, (GLuint, GLuint))                                                        \
+    X(BindAttribLocation, void, (GLuint, GLuint, const GLchar*))                                   \
+    X(LinkProgram, void, (GLuint))                                                                 \
+    X(GetProgramiv, void, (GLuint, GLenum, GLint*))                                                \
+    X(GetProgramInfoLog, void, (GLuint, GLsizei, GLsizei*, GLchar*))                               \
+    X(UseProgram, void, (GLuint))                                                                  \
+    X(DeleteProgram, void, (GLuint))                                                               \
+    X(GetUniformLocation, GLint, (GLuint, const GLchar*))                                          \
+    X(Uniform1i, void, (GLint, GLint))                                                             \
+    X(EnableVertexAttribArray, void, (GLuint))                                                     \
+    X(DisableVertexAttribArray, void, (GLuint))                                                    \
+    X(VertexAttribPointer, void, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*))         \
+    X(VertexAttrib4Nub, void, (GLuint, GLubyte, GLubyte, GLubyte, GLubyte))                        \
+    X(GenFramebuffers, void, (GLsizei, GLuint*))                                                   \
+    X(BindFramebuffer, void, (GLenum, GLuint))                                                     \
+    X(DeleteFramebuffers, void, (GLsizei, const GLuint*))                                          \
+    X(GenRenderbuffers, void, (GLsizei, GLuint*))                                                  \
+    X(BindRenderbuffer, void, (GLenum, GLuint))                                                    \
+    X(RenderbufferStorage, void, (GLenum, GLenum, GLsizei, GLsizei))                               \
+    X(DeleteRenderbuffers, void, (GLsizei, const GLuint*))                                         \
+    X(FramebufferRenderbuffer, void, (GLenum, GLenum, GLenum, GLuint))                             \
+    X(CheckFramebufferStatus, GLenum, (GLenum))                                                    \
+    X(BlitFramebuffer, void, (GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum))
+
 struct GlApi {
 #define OSPRIX_GL_MEMBER(name, ret, params) ret(APIENTRY* name) params = nullptr;
     OSPRIX_GL_ENTRIES(OSPRIX_GL_MEMBER)
+    OSPRIX_GL_PROGRAM_ENTRIES(OSPRIX_GL_MEMBER)
 #undef OSPRIX_GL_MEMBER
     // Absent from some drivers: a function that does nothing stands in.
     void(APIENTRY* BlendEquation)(GLenum) = nullptr;
     // GL 4.5 (and ARB_clip_control): null where the driver lacks it.
     void(APIENTRY* ClipControl)(GLenum, GLenum) = nullptr;
+    // True when every entry of OSPRIX_GL_PROGRAM_ENTRIES was found.
+    bool HasPrograms() const;
 };
 
 // The table in use.

@@ -214,9 +214,10 @@ void CDisplayGL::DeleteAllTextures() {
     for (auto& cache : cellCaches_) *cache = GlyphCellCache(cache->CellEdge());
 }
 
-void CDisplayGL::DrawQuads(int texture, const TextQuad* quads, int count) {
+void CDisplayGL::DrawQuads(int texture, const TextQuad* quads, int count, DrawKind kind) {
     GLTexture* t = textures_.Get(texture);
     if (!t || !t->live || count <= 0) return;
+    kind_ = kind;
     SetTexturing(true);
     BindTexture(t->name);
     UseFilter(*t, true);  // glyph cells are placed on whole pixels
@@ -417,7 +418,12 @@ void CDisplayGL::DrawTile(GLTexture& t, float ox, float oy, float tx, float ty, 
                           int surfaceWidth, int surfaceHeight) {
     if (t.contentWidth <= 0 || t.contentHeight <= 0) return;
     int env = static_cast<int>(flags & kDrawTexEnvMask);
-    if ((flags & kDrawBlendMask) == kDrawAdditive && env == 0) {
+    if (screen_.Active()) {
+        // The program blends as the 2D display from the colour as it is.
+        const bool scaled2d = (flags & kDrawScaled) && !(flags & kDrawNoScale) &&
+                              (std::fabs(scaleX_ - 1.0f) > 0.001f || std::fabs(scaleY_ - 1.0f) > 0.001f);
+        kind_ = PictureKind(flags, colour, t.format, scaled2d);
+    } else if ((flags & kDrawBlendMask) == kDrawAdditive && env == 0) {
         colour = LightColour(t.format, colour);
     } else {
         if (env == 0) colour = TintColour(colour);
@@ -513,7 +519,17 @@ Image* CDisplayGL::GrabScreenImage(int x, int y, int width, int height) {
     Flush();
     int winW = 0, winH = 0;
     SDL_GL_GetDrawableSize(window_, &winW, &winH);
-    Gl().ReadPixels(x, winH - y - height, width, height, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, ImagePixels(image));
+    if (screen_.Active()) {
+        // The 5-6-5 picture read as it is and cut to 1-5-5-5 as the 2D
+        // display's grab cuts it (green loses its lowest bit).
+        Gl().ReadPixels(x, winH - y - height, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, ImagePixels(image));
+        auto* p = reinterpret_cast<uint16_t*>(ImagePixels(image));
+        for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i)
+            p[i] = static_cast<uint16_t>(((p[i] >> 1) & ~0x1Fu) | (p[i] & 0x1F));
+    } else {
+        Gl().ReadPixels(x, winH - y - height, width, height, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV,
+                        ImagePixels(image));
+    }
     uint8_t* pixels = ImagePixels(image);
     const size_t pitch = static_cast<size_t>(image->pitch);
     std::vector<uint8_t> row(pitch);

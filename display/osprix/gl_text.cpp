@@ -132,6 +132,26 @@ int CDisplayGL::DrawPixelFontText(PixelFont& font, int x, int y, const char* tex
         quads_.push_back({pen, y, cell.x, cell.y, edge, edge});
         pen += codes[i] > 255 ? advance : std::max(1, advance / 2);
     }
+    if (screen_.Active()) {
+        // The 2D display tints each glyph pixel by the colour as it is.
+        const DrawKind tint = MakeKind(ScreenBlend::kTint, kTexelGlyph);
+        if (font.kind == 2) {
+            // Glyph by glyph, as on the 2D display: the outline under the
+            // whole glyph (even an opaque glyph lets 1/32 of what is under
+            // it through), then the glyph; the next glyph's outline covers
+            // the edge of this one where their cells overlap.
+            for (const TextQuad& q : quads_) {
+                SetColour(kOutlineColour);
+                DrawQuads(font.cache->texture, &q, 1, tint);
+                SetColour(colour);
+                DrawQuads(font.cache->texture, &q, 1, MakeKind(ScreenBlend::kTint, kTexelGlyphInner));
+            }
+            return 0;
+        }
+        SetColour(colour);
+        DrawQuads(font.cache->texture, quads_.data(), static_cast<int>(quads_.size()), tint);
+        return 0;
+    }
     if (font.kind == 2 && NeedsOpaqueOutline(colour)) {
         SetColour(kOutlineColour);
         DrawQuads(font.cache->texture, quads_.data(), static_cast<int>(quads_.size()));
@@ -233,6 +253,7 @@ void CDisplayGL::DrawTextFormat(int x, int y, int size, unsigned colour, const c
     Gl().Scalef(static_cast<float>(size), static_cast<float>(size), 0);
     // Glyphs are made with y up; the screen's y grows downward.
     Gl().Rotatef(180, 1, 0, 0);
+    screen_.SetCurrentKind(DrawKind{});
     for (GLuint list : lists) Gl().CallList(list);
     Gl().PopMatrix();
     SetTexturing(true);

@@ -73,6 +73,9 @@ void QuadBatch::Flush() {
     Gl().VertexPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->x);
     Gl().TexCoordPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->u);
     Gl().ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(BatchVertex), v->colour);
+    if (kindAttribute >= 0)
+        Gl().VertexAttribPointer(static_cast<GLuint>(kindAttribute), 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchVertex),
+                                 v->kind);
     Gl().DrawArrays(mode_, 0, static_cast<GLsizei>(vertices_.size()));
     vertices_.clear();
     ++draws_;

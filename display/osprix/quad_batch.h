@@ -14,10 +14,11 @@
 namespace osprix {
 
 // A corner: screen position, texture coordinate, colour (red, green, blue,
-// alpha).
+// alpha) and the draw's kind for the blend program (screen_program.h).
 struct BatchVertex {
     float x, y, u, v;
     uint8_t colour[4];
+    uint8_t kind[4] = {0, 0, 0, 0};
 };
 
 // A colour 0xAARRGGBB as a vertex's bytes.
@@ -70,6 +71,8 @@ public:
     // Called after each draw: a draw from a colour array leaves GL's current
     // colour undefined.
     std::function<void()> afterDraw;
+    // The attribute the kind bytes go to; -1 without the blend program.
+    GLint kindAttribute = -1;
 
     // The batch that last took quads (tests reading the screen themselves
     // draw it first); null when it is gone.

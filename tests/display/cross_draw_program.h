@@ -61,6 +61,7 @@ struct Case {
     std::function<void(IDisplay&, const Pictures&)> draw;
     bool sameCoverage = true;  // which pixels changed agrees exactly
     bool merlix = true;        // drawn alike by the Direct3D-shaped display too
+    bool fixedFunction = true; // drawn alike by GL's own blending too (without the blend program)
 };
 
 // Pixel-font text of one size and style, opaque and half covering.
@@ -171,6 +172,40 @@ const Case kCases[] = {
          d.DrawSurface(30, 44, p.sprite4444, kDrawAdditive, 0x80FFFFFF);
          d.DrawSurface(56, 44, p.sprite4444, kDrawAdditive, 0xC040A0FF);
      }},
+    // Light over a light ground: the 2D display's sums saturate at 16 bits
+    // with green carrying into red, and a 4-4-4-4 picture's alpha counts
+    // (2 x a4 + 1) of 32; only the blend program draws this alike.
+    {"light over a light ground", k565Near,
+     [](IDisplay& d, const Pictures& p) {
+         for (int x = 0; x < 160; x += 4) d.FillRect(x, 0, 4, 96, 0xFF000000u | (x * 0x010203u + 0x80B060u));
+         d.DrawSurface(4, 4, p.sprite1555, kDrawAdditive, kNoTint);
+         d.DrawSurface(30, 4, p.sprite8888, kDrawAdditive, 0x80FFFFFF);
+         d.DrawSurface(56, 4, p.sprite1555, kDrawAdditive, 0xC040A0FF);
+         d.DrawSurface(82, 4, p.wide, kDrawAdditive, 0xFFFFFFFF);
+         d.DrawSurface(4, 44, p.sprite4444, kDrawAdditive, kNoTint);
+         d.DrawSurface(30, 44, p.sprite4444, kDrawAdditive, 0x80FFFFFF);
+         d.DrawSurface(56, 44, p.sprite4444, kDrawAdditive, 0xC040A0FF);
+         d.DrawSurface(82, 44, p.sprite8888, kDrawAdditive, 0xFFE0FF10);
+     },
+     true, true, false},
+    // Every blend over grounds of many values: each product is cut, never
+    // rounded, and the 5-6-5 screen keeps what each blend leaves.
+    {"blends over many grounds", k565Near,
+     [](IDisplay& d, const Pictures& p) {
+         for (int x = 0; x < 160; ++x) d.FillRect(x, 0, 1, 96, 0xFF000000u | (x * 0x030507u + 0x102030u));
+         d.DrawSurface(4, 4, p.sprite8888, 0, 0x90FFFFFF);
+         d.DrawSurface(24, 4, p.sprite1555, 0, 0xFF80C0FF);
+         d.DrawSurface(44, 4, p.sprite4444, 0, 0x60FFFFFF);
+         d.DrawSurface(64, 4, p.sprite4444, 0, 0xFF30FF90);
+         d.FillRect(84, 4, 30, 20, 0x70FF4010);
+         d.FillRect(96, 14, 30, 20, 0x2808F0C0);
+         d.DrawLine(4, 30, 150, 40, 0x90FFFF40);
+         d.DrawRect(4, 50, 60, 20, 0xFF40FFFF);
+         d.DrawPixel(70, 50, 0x80FF00FF);
+         d.DrawPixel(71, 50, 0x30FFFFFF);
+         d.DrawText(70, 60, "\xC4\xE3 Ab", 0xC0FFE080, 12, 0);
+     },
+     true, true, false},
     // The oval cut keeps, row by row, the columns inside the inscribed
     // ellipse; it wins over the mirror. (The Direct3D-shaped display draws
     // no oval.)
@@ -222,10 +257,12 @@ const Case kCases[] = {
 
 // Pixels of the GL back buffer's top-left kW x kH that differ from the 2D
 // display's back buffer beyond the case's precision; first names the first.
-inline int CountDifferences(const Case& c, kestrix::CDisplayDDraw& k, std::string& first) {
+// exact: the GL display draws with the blend program (the 2D display's
+// arithmetic on a 5-6-5 buffer), so every case must match at 5-6-5 exactly.
+inline int CountDifferences(const Case& c, kestrix::CDisplayDDraw& k, std::string& first, bool exact = false) {
     const auto gl = osprix::test::ReadBack(kW, kH);
     const kestrix::PixelBuffer& back = *k.BackBuffer()->Record();
-    const Precision& p = c.precision;
+    const Precision& p = exact ? k565Exact : c.precision;
     int bad = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "display/osprix/quad_batch.h"
+#include "display/osprix/screen_program.h"
 
 namespace d3d8 {
 
@@ -280,6 +281,14 @@ public:
     // What TestCooperativeLevel answers until the next successful Reset
     // (GL never loses a device): D3D_OK, D3DERR_DEVICELOST or
     // D3DERR_DEVICENOTRESET.
+    // Our own state beside Direct3D's, for the blend program (the 2D
+    // display's arithmetic, osprix/screen_program.h): what the next draws do
+    // and the colour they do it with (the caller's draw colour as it is).
+    // Cleared, draws blend as the render and texture-stage states say.
+    void SetDrawKind(const osprix::DrawKind& kind, D3DCOLOR colour);
+    void ClearDrawKind() { kindSet_ = false; }
+    bool DrawsExactly() const { return screen_.Active(); }
+
     void SetCooperativeLevelForTest(HRESULT level) { level_ = level; }
     bool InScene() const { return inScene_; }
     // Draw calls made for batched quads so far.
@@ -348,6 +357,14 @@ private:
     int glBlendOn_ = -1, glSrc_ = -1, glDst_ = -1, glOp_ = -1;
     // Quads of one state not drawn yet, as triangles.
     osprix::QuadBatch batch_{GL_TRIANGLES};
+    // The 5-6-5 buffer and blend program, when the driver has them.
+    osprix::ScreenProgram screen_;
+    bool kindSet_ = false;
+    osprix::DrawKind kind_;
+    D3DCOLOR kindColour_ = 0;
+    // The kind of the next vertices; colour: their colour, replaced by the
+    // one the kind goes with.
+    osprix::DrawKind VertexKind(bool textured, DWORD* colour) const;
 };
 
 // The object devices are made from.

@@ -221,6 +221,8 @@ bool Direct3DDevice8::Create(void* window, const D3DPRESENT_PARAMETERS& params) 
     Gl().EnableClientState(GL_COLOR_ARRAY);
     Gl().GetError();
     SetDefaults();
+    if (screen_.Start(extensions ? reinterpret_cast<const char*>(extensions) : "", drawableW_, drawableH_))
+        batch_.kindAttribute = static_cast<GLint>(screen_.KindAttribute());
     return true;
 }
 
@@ -230,6 +232,7 @@ Direct3DDevice8::~Direct3DDevice8() {
     // objects go with it.
     if (context_) {
         SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), context_);
+        screen_.Stop();
         SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
         SDL_GL_DeleteContext(context_);
     }
@@ -287,6 +290,12 @@ void Direct3DDevice8::ApplyMapping() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
     drawableW_ = w, drawableH_ = h;
+    // The 5-6-5 buffer stands for the window's drawable, at its size.
+    if (screen_.Active() && !screen_.Resize(w, h)) {
+        screen_.Stop();
+        batch_.kindAttribute = -1;
+        glBlendOn_ = -1;
+    }
     const double W = params_.BackBufferWidth, H = params_.BackBufferHeight;
     Gl().Viewport(0, h - static_cast<GLint>(H), static_cast<GLsizei>(W), static_cast<GLsizei>(H));
     Gl().MatrixMode(GL_PROJECTION);
@@ -390,6 +399,7 @@ HRESULT Direct3DDevice8::EndScene() {
 HRESULT Direct3DDevice8::Present(const RECT*, const RECT*, void*, const void*) {
     if (level_ != D3D_OK) return D3DERR_DEVICELOST;
     Flush();
+    screen_.CopyToWindow();
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
     drawableFollowed_ = false;
     return D3D_OK;
@@ -399,8 +409,12 @@ HRESULT Direct3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D
     if (!(flags & D3DCLEAR_TARGET)) return D3D_OK;
     FollowDrawable();
     Flush();
-    Gl().ClearColor(((colour >> 16) & 255) / 255.0f, ((colour >> 8) & 255) / 255.0f, (colour & 255) / 255.0f,
-                    (colour >> 24) / 255.0f);
+    if (screen_.Active())  // cut to 5-6-5 as the 2D display's clear
+        Gl().ClearColor(static_cast<float>(colour >> 19 & 31) / 31.0f, static_cast<float>(colour >> 10 & 63) / 63.0f,
+                        static_cast<float>(colour >> 3 & 31) / 31.0f, 1.0f);
+    else
+        Gl().ClearColor(((colour >> 16) & 255) / 255.0f, ((colour >> 8) & 255) / 255.0f, (colour & 255) / 255.0f,
+                        (colour >> 24) / 255.0f);
     if (count == 0 || !rects) {
         // The viewport, through the scissor.
         ScissorFor(true);
@@ -583,7 +597,50 @@ unsigned long Direct3DSurface8::Release() {
 
 // ---- drawing ----
 
+void Direct3DDevice8::SetDrawKind(const osprix::DrawKind& kind, D3DCOLOR colour) {
+    kindSet_ = true;
+    kind_ = kind;
+    kindColour_ = colour;
+}
+
+osprix::DrawKind Direct3DDevice8::VertexKind(bool textured, DWORD* colour) const {
+    if (kindSet_) {
+        *colour = kindColour_;
+        return kind_;
+    }
+    // GL's blending of the states, in the program.
+    osprix::DrawKind k;
+    const DWORD src = renderStates_[D3DRS_SRCBLEND], dst = renderStates_[D3DRS_DESTBLEND];
+    if (!renderStates_[D3DRS_ALPHABLENDENABLE] || (src == D3DBLEND_ONE && dst == D3DBLEND_ZERO))
+        k.generic = osprix::kGenericSourceOnly;
+    else if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_ONE)
+        k.generic = osprix::kGenericAdd;
+    else if (src == D3DBLEND_ONE && dst == D3DBLEND_ONE)
+        k.generic = osprix::kGenericAddWhole;
+    if (!textured) return k;
+    k.generic |= osprix::kGenericTextured;
+    // The stage's colour and alpha: the texture times the factor (or the
+    // diffuse colour), or the texture alone.
+    auto part = [&](DWORD op, DWORD a1, DWORD a2, DWORD mask) {
+        if (op == D3DTOP_MODULATE) {
+            const DWORD other = a1 == D3DTA_TEXTURE ? a2 : a1;
+            return (other == D3DTA_TFACTOR ? renderStates_[D3DRS_TEXTUREFACTOR] : *colour) & mask;
+        }
+        if (op == D3DTOP_SELECTARG2 && a2 != D3DTA_TEXTURE) k.generic &= ~osprix::kGenericTextured;
+        return (op == D3DTOP_SELECTARG2 ? (a2 == D3DTA_TFACTOR ? renderStates_[D3DRS_TEXTUREFACTOR] : *colour)
+                                        : 0xFFFFFFFFu) & mask;
+    };
+    const DWORD rgb = part(stageStates_[D3DTSS_COLOROP], stageStates_[D3DTSS_COLORARG1],
+                           stageStates_[D3DTSS_COLORARG2], 0x00FFFFFFu);
+    const DWORD alpha = part(stageStates_[D3DTSS_ALPHAOP], stageStates_[D3DTSS_ALPHAARG1],
+                             stageStates_[D3DTSS_ALPHAARG2], 0xFF000000u);
+    *colour = rgb | alpha;
+    return k;
+}
+
 void Direct3DDevice8::ApplyBlend() {
+    // The program blends: GL's blending stays off.
+    if (screen_.Active()) return;
     const int on = renderStates_[D3DRS_ALPHABLENDENABLE] ? 1 : 0;
     if (on != glBlendOn_) {
         Flush();
@@ -613,7 +670,7 @@ void Direct3DDevice8::ApplyBlend() {
 bool Direct3DDevice8::ApplyStage(bool vertexHasTexture) {
     // A stage without a texture reads as disabled: the diffuse colour.
     const bool textured = vertexHasTexture && texture_ && texture_->name_ && stageStates_[D3DTSS_COLOROP] != D3DTOP_DISABLE;
-    if (glTexturing_ != static_cast<int>(textured)) {
+    if (glTexturing_ != static_cast<int>(textured) && !screen_.Active()) {
         Flush();
         glTexturing_ = textured;
         if (textured) Gl().Enable(GL_TEXTURE_2D);
@@ -635,6 +692,8 @@ bool Direct3DDevice8::ApplyStage(bool vertexHasTexture) {
     if (t.magFilter_ != magF) Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.magFilter_ = magF);
     if (t.wrapS_ != s) Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t.wrapS_ = s);
     if (t.wrapT_ != tt) Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t.wrapT_ = tt);
+    // The program combines: the stage's colour goes with each vertex.
+    if (screen_.Active()) return true;
 
     auto op = [](DWORD o, DWORD a1, DWORD a2, int out[3]) {
         switch (o) {
@@ -665,6 +724,7 @@ bool Direct3DDevice8::ApplyStage(bool vertexHasTexture) {
 }
 
 void Direct3DDevice8::Pixel(float x, float y, DWORD colour) {
+    if (kindSet_) colour = kindColour_;
     Colour(colour);
     const float bias = clipControl_ ? 0.0f : kTieBias;
     Gl().Vertex2f(x - bias, y - bias);
@@ -726,6 +786,10 @@ HRESULT Direct3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, cons
     Flush();
     ScissorFor(true);
     const float bias = clipControl_ ? 0.0f : kTieBias;
+    {
+        DWORD ignored = 0xFFFFFFFFu;
+        screen_.SetCurrentKind(VertexKind(textured, &ignored));
+    }
     if (type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) {
         Gl().Begin(GL_POINTS);
         if (type == D3DPT_LINELIST)
@@ -742,11 +806,15 @@ HRESULT Direct3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, cons
         case D3DPT_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; break;
         default: break;
     }
-    if (!diffuse) Colour(0xFFFFFFFFu);
+    auto colourOf = [&](DWORD c) {
+        VertexKind(textured, &c);
+        return c;
+    };
+    if (!diffuse) Colour(colourOf(0xFFFFFFFFu));
     Gl().Begin(mode);
     for (UINT i = 0; i < n; ++i) {
         const uint8_t* v = p + i * stride;
-        if (diffuse) Colour(D(v, 16));
+        if (diffuse) Colour(colourOf(D(v, 16)));
         if (textured) Gl().TexCoord2f(F(v + uvAt, 0), F(v + uvAt, 1));
         Gl().Vertex2f(F(v, 0) - bias, F(v, 1) - bias);
     }
@@ -769,7 +837,17 @@ void Direct3DDevice8::AddStrip(const uint8_t* p, UINT stride, bool diffuse, bool
         c.u = textured ? F(v + uvAt, 0) : 0.0f;
         c.v = textured ? F(v + uvAt, 1) : 0.0f;
         // Without a diffuse colour D3D reads white.
-        osprix::SetVertexColour(c, diffuse ? D(v, 16) : 0xFFFFFFFFu);
+        DWORD colour = diffuse ? D(v, 16) : 0xFFFFFFFFu;
+        if (screen_.Active()) {
+            const osprix::DrawKind k = VertexKind(textured, &colour);
+            // A batch is drawn by one program.
+            if (!screen_.Draws(k.blend)) {
+                Flush();
+                screen_.Use(k.blend);
+            }
+            c.kind[0] = k.blend, c.kind[1] = k.texel, c.kind[2] = k.generic, c.kind[3] = k.flags;
+        }
+        osprix::SetVertexColour(c, colour);
     }
     // The viewport's pixels, whose centres are whole positions.
     const float left = static_cast<float>(viewport_.X) - 0.5f, top = static_cast<float>(viewport_.Y) - 0.5f;

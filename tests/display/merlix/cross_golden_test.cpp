@@ -32,8 +32,10 @@ TEST_P(CrossGolden, MatchesTheTwoDimensionalDisplay) {
     m.Clear(0);
     c.draw(k, pk);
     c.draw(m, pm);
+    // With the blend program every case is exact at 5-6-5.
+    ASSERT_TRUE(m.Device()->DrawsExactly());
     std::string first;
-    EXPECT_EQ(crossdraw::CountDifferences(c, k, first), 0) << c.name << ": first difference at " << first;
+    EXPECT_EQ(crossdraw::CountDifferences(c, k, first, true), 0) << c.name << ": first difference at " << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CrossGolden, ::testing::ValuesIn(SharedCases()),

@@ -113,6 +113,7 @@ TEST_F(Device, StripsAtIntegerCornersCoverTheTopLeftRule) {
 // texel in its place under linear filtering; through the bias (no clip
 // control) a few texels are sampled a little off.
 TEST_F(Device, SpriteAtHalfPixelCornersIsTexelExact) {
+    osprix::test::BlendProgramAllowed fixedFunction(false);  // GL's own blending and stages
     for (bool clipControl : {true, false}) {
         testing::AllowClipControl(clipControl);
         Make();
@@ -150,6 +151,7 @@ TEST_F(Device, SpriteAtHalfPixelCornersIsTexelExact) {
 // Lines are runs of the 2D display's line, each segment without its last
 // pixel: an outline strip covers each of its pixels once.
 TEST_F(Device, LineRunsLeaveTheLastPixelOut) {
+    osprix::test::BlendProgramAllowed fixedFunction(false);  // GL's own blending and stages
     Make();
     struct Case {
         std::vector<std::pair<float, float>> points;
@@ -217,6 +219,7 @@ TEST_F(Device, ViewportClipsWithoutMovingPretransformedPositions) {
 // cost no draw, and each shows exactly the texels inside its viewport. A
 // primitive that is not a quad is still cut by the viewport.
 TEST_F(Device, ViewportChangesBetweenQuadsKeepTheBatchAndCutExactly) {
+    osprix::test::BlendProgramAllowed fixedFunction(false);  // GL's own blending and stages
     Make();
     Direct3DTexture8* t = nullptr;
     ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
@@ -322,6 +325,7 @@ protected:
 };
 
 TEST_F(StageColour, FactorSelectsAndModulatesAndAnUnboundStageDrawsDiffuse) {
+    osprix::test::BlendProgramAllowed fixedFunction(false);  // GL's own blending and stages
     Make();
     auto near = [](uint32_t a, uint32_t b) {
         for (int s : {0, 8, 16})
@@ -351,6 +355,7 @@ TEST_F(StageColour, FactorSelectsAndModulatesAndAnUnboundStageDrawsDiffuse) {
 // texture and a texture's release draw what waits first, so every quad shows
 // what its texture held when it was drawn.
 TEST_F(Device, QuadsOfOneStateAreOneDrawAndSeeTheirTextureAsItWas) {
+    osprix::test::BlendProgramAllowed fixedFunction(false);  // GL's own blending and stages
     Make();
     auto texture = [&](uint32_t argb) {
         Direct3DTexture8* t = nullptr;
@@ -393,6 +398,32 @@ TEST_F(Device, QuadsOfOneStateAreOneDrawAndSeeTheirTextureAsItWas) {
         EXPECT_EQ(px[4 * i + 2], 0u) << i;
     }
     red->Release();
+}
+
+// Our own draw kind: the blend program computes the 2D display's fill
+// (each product cut to 5-6-5) from the colour as it is, whatever the blend
+// and stage states say; cleared, the states hold again.
+TEST_F(Device, ADrawKindBlendsAsTheTwoDimensionalDisplay) {
+    Make();
+    ASSERT_TRUE(device->DrawsExactly());
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF406080u, 1, 0);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    const uint32_t colour = 0x80FF8000u;
+    device->SetDrawKind(osprix::MakeKind(osprix::ScreenBlend::kFill), colour);
+    Fill(0, 0, 8, 8, 0xFF00FF00u);  // the vertices' colour is not the kind's
+    device->ClearDrawKind();
+    Fill(8, 0, 16, 8, 0xFF00FF00u);  // one and one: adds green
+    const auto px = ReadBack(kW, kH);
+    // The ground cut to 5-6-5 by the clear; the fill's alpha to 32 levels.
+    const int a5 = 0x80 >> 3, dr = 0x40 >> 3, dg = 0x60 >> 2, db = 0x80 >> 3;
+    const int r = ((31 * a5) >> 5) + ((dr * (32 - a5)) >> 5), g = ((32 * a5) >> 5) + ((dg * (32 - a5)) >> 5);
+    const int b = (db * (32 - a5)) >> 5;
+    // Read at 8 bits: 5-6-5 widened by repeating the top bits.
+    const uint32_t want = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+    EXPECT_EQ(px[kW + 1], want);
+    EXPECT_EQ(px[kW + 9], (dr << 3 | dr >> 2) << 16 | 0xFF00 | (db << 3 | db >> 2));
 }
 
 TEST_F(Device, FormatAndSizeAnswers) {

@@ -159,6 +159,9 @@ TEST_F(MerlixDisplay, TilesOf512UntilTheProgramAsksForLarger) {
 }
 
 TEST_F(MerlixDisplay, PivotMovesThePictureExactlyAndMirrorKeepsItsPlace) {
+    // Colours at 8 bits: GL's own blending (the blend program's are checked
+    // against the 2D display in the cross-library table).
+    osprix::test::BlendProgramAllowed fixedFunction(false);
     TestDisplay d(0);
     ImageHolder ramp = Ramp(8, 8);
     const int s = d->CreateSurfaceFromImage(ramp.image);
@@ -253,6 +256,9 @@ TEST_F(MerlixDisplay, UpdateSurfaceDrawsAtTheOriginAndDropsAKeptImage) {
 }
 
 TEST_F(MerlixDisplay, SpriteColourAndBlendState) {
+    // Colours at 8 bits: GL's own blending (the blend program's are checked
+    // against the 2D display in the cross-library table).
+    osprix::test::BlendProgramAllowed fixedFunction(false);
     TestDisplay d(0);
     ImageHolder white = Solid(4, 4, 0xFFFFFFFF), half = Solid(4, 4, 0x80FFFFFF);
     const int w = d->CreateSurfaceFromImage(white.image), h = d->CreateSurfaceFromImage(half.image);
@@ -459,6 +465,9 @@ TEST_F(MerlixDisplay, WrapTakesEveryHighByteAsALead) {
 // Pictures the 2D display does not draw, against what they must be, at
 // +-2 of 8 bits.
 TEST_F(MerlixDisplay, RotationScaleAndGradient) {
+    // Colours at 8 bits: GL's own blending (the blend program's are checked
+    // against the 2D display in the cross-library table).
+    osprix::test::BlendProgramAllowed fixedFunction(false);
     TestDisplay d(0);
     ImageHolder ramp = Ramp(8, 4);
     const int s = d->CreateSurfaceFromImage(ramp.image);
@@ -520,6 +529,9 @@ TEST_F(MerlixDisplay, RotationScaleAndGradient) {
 // Outlined 24-pixel glyphs (26 x 26) next to each other: each shows whole,
 // none carries pieces of its cache neighbour.
 TEST_F(MerlixDisplay, OutlinedLargeTextBesideItsNeighbours) {
+    // Colours at 8 bits: GL's own blending (the blend program's are checked
+    // against the 2D display in the cross-library table).
+    osprix::test::BlendProgramAllowed fixedFunction(false);
     TestDisplay d(0);
     const char* text = "\xB0\xA1\xC4\xE3\xBA\xC3";  // three glyphs
     const unsigned codes[3] = {0xB0A1, 0xC4E3, 0xBAC3};
@@ -597,7 +609,8 @@ TEST_F(MerlixDisplay, SmallPicturesShareAnAtlasPageAndARunOfThemIsOneDraw) {
     ReadBack(kW, kH);
     const uint32_t before = d->Device()->BatchDraws();
     for (int i = 0; i < 4; ++i) d->DrawSurface(10 * i, 0, surfaces[static_cast<size_t>(i)], 0, kNoTint);
-    d->FillRect(0, 20, 4, 4, 0xFFFFFFFF);  // untextured: a draw of its own
+    // Untextured: a draw of its own (GL's state, or another blend's program).
+    d->FillRect(0, 20, 4, 4, 0xFFFFFFFF);
     const auto px = ReadBack(kW, kH);
     EXPECT_EQ(d->Device()->BatchDraws() - before, 2u);
     for (int i = 0; i < 4; ++i) {

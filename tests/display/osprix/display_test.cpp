@@ -153,8 +153,11 @@ struct Recording {
     int operator[](const std::string& name) { return Calls()[name]; }
 };
 
+// GL's own blend and tex-env state (drivers without the blend program).
 TEST(OsprixCaches, UnchangedStateMakesNoCall) {
+    test::BlendProgramAllowed fixedFunction(false);
     TestDisplay d;
+    ASSERT_FALSE(d->DrawsExactly());
     ImageHolder img(8, 8, 2);
     const int s = d->CreateSurfaceFromImage(img.image);
     Recording calls;
@@ -197,6 +200,56 @@ TEST(OsprixCaches, UnchangedStateMakesNoCall) {
     d->EnableClip(false);
     d->DrawPolygon(3, triangle, 0xFFFFFFFF);
     EXPECT_EQ(calls["Disable" + std::to_string(GL_CLIP_PLANE0)], 1);
+}
+
+// With the blend program every vertex carries its blend, draw colour and
+// picture format: a run of pictures is one draw whatever their blends, tints
+// and formats, plain colours one more (they have a program of their own),
+// and no GL blend, tex-env or texturing state is set.
+TEST(OsprixProgram, TintsAndFormatsOfOneBlendAreOneDrawAndSetNoState) {
+    TestDisplay d;
+    ASSERT_TRUE(d->DrawsExactly());
+    ImageHolder img(8, 8, kImage8888), other(8, 8, kImage4444);
+    const int s = d->CreateSurfaceFromImage(img.image), t = d->CreateSurfaceFromImage(other.image);
+    d->Clear(0);
+    FlushCurrentDraws();
+    Recording calls;
+    const uint32_t before = d->BatchDraws();
+    d->DrawSurface(0, 0, s, 0, kNoTint);
+    d->DrawSurface(8, 0, t, 0, kNoTint);
+    d->DrawSurface(16, 0, s, kDrawMirror, kNoTint);
+    d->DrawSurface(24, 0, t, kDrawAdditive, 0x80FFFFFF);
+    d->DrawSurface(32, 0, s, kDrawAdditive, kNoTint);
+    d->DrawSurface(0, 8, s, 0, 0xFF20C040);
+    d->DrawSurface(8, 8, t, 0, 0x80FF4080);
+    FlushCurrentDraws();
+    EXPECT_EQ(d->BatchDraws() - before, 1u);
+    d->FillRect(0, 20, 4, 4, 0x80FFFFFF);
+    d->DrawLine(0, 30, 20, 34, 0xFFFF0000);
+    FlushCurrentDraws();
+    EXPECT_EQ(d->BatchDraws() - before, 2u);
+    EXPECT_EQ(calls["BlendFunc"], 0);
+    EXPECT_EQ(calls["TexEnvi"], 0);
+    EXPECT_EQ(calls["Enable" + std::to_string(GL_TEXTURE_2D)], 0);
+    EXPECT_EQ(calls["Disable" + std::to_string(GL_TEXTURE_2D)], 0);
+    EXPECT_EQ(calls["BindTexture"], 0);
+    d->Present();
+}
+
+// A driver that cannot read the screen in a shader keeps GL's blending.
+TEST(OsprixProgram, ADriverWithoutScreenReadsKeepsGlBlending) {
+    TestDisplay d;  // a current context
+    ScreenProgram program;
+    EXPECT_FALSE(program.Start("GL_ARB_texture_barrier", 64, 64));
+    EXPECT_FALSE(program.Active());
+    program.Stop();  // nothing to delete
+    test::BlendProgramAllowed fixedFunction(false);
+    TestDisplay plain;
+    EXPECT_FALSE(plain->DrawsExactly());
+    plain->Clear(0);
+    plain->FillRect(0, 0, 4, 4, 0xFF808080);
+    EXPECT_EQ(test::ReadBack(1, 1)[0], 0x808080u);  // 8 bits a channel kept
+    plain->Present();
 }
 
 // ---- surfaces ----
@@ -280,7 +333,8 @@ TEST(OsprixAtlas, SmallPicturesShareAPageAndARunOfThemIsOneDraw) {
     FlushCurrentDraws();
     const uint32_t before = d->BatchDraws();
     for (int i = 0; i < 3; ++i) d->DrawSurface(10 * i, 0, surfaces[i], 0, kNoTint);
-    d->FillRect(0, 20, 4, 4, 0xFFFFFFFF);  // untextured: a draw of its own
+    // Untextured: a draw of its own (GL's state, or another blend's program).
+    d->FillRect(0, 20, 4, 4, 0xFFFFFFFF);
     const auto px = test::ReadBack(32, 24);
     EXPECT_EQ(d->BatchDraws() - before, 2u);
     for (int i = 0; i < 3; ++i) {
@@ -503,7 +557,7 @@ TEST(OsprixClip, ClipChangesKeepTheBatchAndCutExactly) {
                 y < clips[i].y + clips[i].h)
                 want = texel(clips[i].flags & kDrawMirror ? 7 - sx : sx, sy) & 0xFFFFFF;
             if (x >= 60 && x < 68 && y >= 10 && y < 18) want = texel(x - 60, y - 10) & 0xFFFFFF;
-            EXPECT_EQ(px[static_cast<size_t>(y) * 80 + x], want) << x << "," << y;
+            EXPECT_EQ(px[static_cast<size_t>(y) * 80 + x], test::Shown(want, d->DrawsExactly())) << x << "," << y;
         }
     // Turned a quarter about its centre: GL's planes cut it to the clip.
     d->Clear(0);

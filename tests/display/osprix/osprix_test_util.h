@@ -53,6 +53,15 @@ inline SDL_Window* TestWindow() {
     return window;
 }
 
+// Whether displays made while it lives may draw with the blend program
+// (without it they draw with GL's own blending, as on drivers that lack it).
+struct BlendProgramAllowed {
+    explicit BlendProgramAllowed(bool allowed) { ScreenProgram::Allow(allowed); }
+    ~BlendProgramAllowed() { ScreenProgram::Allow(true); }
+    BlendProgramAllowed(const BlendProgramAllowed&) = delete;
+    BlendProgramAllowed& operator=(const BlendProgramAllowed&) = delete;
+};
+
 struct TestDisplay {
     DisplayFolder folder;
     std::unique_ptr<CDisplayGL> display;
@@ -80,6 +89,15 @@ inline std::vector<uint32_t> ReadBack(int width, int height) {
             out[static_cast<size_t>(y) * width + x] = (p[0] << 16) | (p[1] << 8) | p[2];
         }
     return out;
+}
+
+// An opaque colour (0xRRGGBB) as ReadBack finds it: with the blend program
+// the screen is 5-6-5 (each channel cut as the 2D display cuts it, read back
+// widened by repeating its top bits).
+inline uint32_t Shown(uint32_t rgb, bool exact) {
+    if (!exact) return rgb;
+    const uint32_t r = rgb >> 19 & 31, g = rgb >> 10 & 63, b = rgb >> 3 & 31;
+    return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
 }
 
 // The window made shorter and narrower after the display started on it
