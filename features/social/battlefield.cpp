@@ -18,6 +18,7 @@ extern "C" {
 #include "gameapi/ui_event_fire.h"
 #include "net/requests/request_writer.h"
 #include "net/world/actor_npc_interact.h"
+#include "net/world/item_records.h"
 #include "ui/widget/ui_event_args.h"
 #include "uires/ui_event_ids.h"
 #include "world/game_data.h"

@@ -11,6 +11,7 @@
 #include "gameapi/game_event_dispatch.h"
 #include "gameapi/ui_event_fire.h"
 #include "net/requests/request_writer.h"
+#include "net/world/item_records.h"
 #include "ov_cs_layout.h"
 #include "ui/widget/ui_event_args.h"
 #include "uires/ui_event_ids.h"
@@ -66,8 +67,6 @@ void EnterShop() {
     if (g_pGameData) g_pGameData->npcInteract().state = FmActivity::kShopInteract;
 }
 
-int16_t Le16(const uint8_t* p) { return static_cast<int16_t>(bytes::LoadLe16(p)); }
-
 // One ranking entry; the longer bonus form only adds bytes at its end.
 static_assert(ov_cs::FmVoteRank::family == ov_cs::FmBonusRank::family && ov_cs::FmVoteRank::value == ov_cs::FmBonusRank::value);
 FmRankEntry ReadRank(const MsgBody& e) {
@@ -96,42 +95,6 @@ void ReadPkRanking(const MsgBody& b, FmRankEntry& mine, std::vector<FmRankEntry>
 }
 
 }  // namespace
-
-// ---- offers onto items ----------------------------------------------------------------
-
-void ApplyOfferDetail(CItem& item, int offerKind, int32_t offerItemId, const uint8_t* detail) {
-    uint8_t d[64] = {};
-    if (detail) std::memcpy(d, detail, sizeof d);
-    uint8_t* a = item.MutableAttribs();
-    const uint8_t* rec = item.Record();
-    auto put16 = [a](int at, int v) { bytes::StoreLe16(a + at, static_cast<uint16_t>(v)); };
-    if (offerKind == 3) {
-        std::memset(a, 0, 138);
-        item.id = FmActivity::kPetOfferItem;
-        bytes::StoreLe32(a, static_cast<uint32_t>(offerItemId));
-        a[17] = d[9];
-        a[21] = d[1];
-        a[22] = d[3];
-        a[23] = d[5];
-        std::memcpy(a + 36, d + 11, 4);
-        a[77] = d[0];
-        a[78] = d[7];
-        return;
-    }
-    std::memset(a, 0, offerKind == 1 ? kItemAttribSize : 34);
-    put16(1, offerItemId & 0xFFFF);
-    put16(3, Le16(d));
-    put16(5, Le16(rec + 78));
-    if (offerKind == 1) {
-        put16(7, Le16(d + 2));
-        put16(10, Le16(d + 4));
-        put16(12, Le16(d + 4));
-        std::memcpy(a + 33, d + 6, 25);
-        std::memcpy(a + 58, d + 31, 22);
-    } else {
-        put16(11, Le16(rec + 82));
-    }
-}
 
 // ---- life ----------------------------------------------------------------------------------
 

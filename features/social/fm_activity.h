@@ -18,12 +18,6 @@ class CItem;
 class CItemContainer;
 class MsgBody;
 
-// Applies an offer's 64 detail bytes to the item's server blocks: kind 1
-// equipment (the 180-byte attribute block), kind 3 a pet (the 138-byte pet
-// block; the item becomes item 3385), any other kind the plain 34 bytes.
-// The battlefield exchange uses it too.
-void ApplyOfferDetail(CItem& item, int offerKind, int32_t offerItemId, const uint8_t* detail);
-
 // The activity's script names in binding order.
 int FmActivityScriptNameCount();
 const char* FmActivityScriptName(int i);

@@ -1,6 +1,7 @@
 #include "net/world/item_records.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/byte_reader.h"
 #include "core/log.h"
@@ -98,4 +99,38 @@ int ApplyTaggedList(int index, const MsgBody& list, int countAt, int slotOffset)
     for (int i = 0; i < n; ++i)
         ApplyTaggedEntry(*c, list.Span(countAt + 1 + i * itemrec::kTaggedSize, itemrec::kTaggedSize), i + slotOffset);
     return n;
+}
+
+void ApplyOfferDetail(CItem& item, int offerKind, int32_t offerItemId, const uint8_t* detail) {
+    uint8_t d[64] = {};
+    if (detail) std::memcpy(d, detail, sizeof d);
+    uint8_t* a = item.MutableAttribs();
+    const uint8_t* rec = item.Record();
+    auto put16 = [a](int at, const uint8_t* from) { std::memcpy(a + at, from, 2); };
+    if (offerKind == 3) {
+        std::memset(a, 0, itemrec::kPetSize);
+        item.id = itemrec::kPetItem;
+        bytes::StoreLe32(a, static_cast<uint32_t>(offerItemId));
+        a[17] = d[9];
+        a[21] = d[1];
+        a[22] = d[3];
+        a[23] = d[5];
+        std::memcpy(a + 36, d + 11, 4);
+        a[77] = d[0];
+        a[78] = d[7];
+        return;
+    }
+    std::memset(a, 0, offerKind == 1 ? kItemAttribSize : itemrec::kShortSize);
+    bytes::StoreLe16(a + 1, static_cast<uint16_t>(offerItemId & 0xFFFF));
+    put16(3, d);
+    put16(5, rec + 78);
+    if (offerKind == 1) {
+        put16(7, d + 2);
+        put16(10, d + 4);
+        put16(12, d + 4);
+        std::memcpy(a + 33, d + 6, 25);
+        std::memcpy(a + 58, d + 31, 22);
+    } else {
+        put16(11, rec + 82);
+    }
 }

@@ -22,6 +22,13 @@ CItem* ApplyFullRecord(CItemContainer& c, const uint8_t* rec, int slot = -1);
 CItem* ApplyPetRecord(CItemContainer& c, const uint8_t* rec, int slot);
 // A tagged entry: kinds other than 0, 1 and 3 are skipped (null).
 CItem* ApplyTaggedEntry(CItemContainer& c, const uint8_t* entry, int slot);
+// Goods on offer (NPC shops, the family and battlefield exchanges) carry a
+// packed detail of 64 bytes instead of a whole record; it fills the item's
+// blocks: kind 1 equipment (the 180-byte attribute block), kind 3 a pet (the
+// 138-byte pet block; the item becomes item 3385), any other kind the plain
+// 34 bytes. The rest of each block comes from the item's description. A null
+// detail counts as zeros.
+void ApplyOfferDetail(CItem& item, int offerKind, int32_t offerItemId, const uint8_t* detail);
 
 // A counted list {count byte at 0, records from 1} of short or full records
 // into container `index`; the used count is clamped to the records present

@@ -35,6 +35,8 @@ constexpr int kShopGoodsAt = ov_cs::SvrShopList::entries + ov_cs::ShopGoodsList:
 constexpr int kShopBuyBackAt = ov_cs::SvrShopList::entries + ov_cs::ShopBuyBackList::entries;
 static_assert(kShopGoodsAt == 8 && kShopBuyBackAt == 6 && ov_cs::SvrShopList::taxRate == 10374);
 static_assert(ov_cs::ShopGoodsEntry::kSize == 81 && ov_cs::ShopBuyBackEntry::kSize == 81);
+// The goods detail is the exchanges' 64 bytes and two unused ones.
+static_assert(ov_cs::ShopGoodsEntry::details == 15 && ov_cs::ShopGoodsEntry::details_count >= 64);
 constexpr int kTransportEntry = 44;
 // The pet skills are 13000 + n; 13002 carries the rider.
 constexpr int kPetSkillBase = 13000, kMountRideSkill = 13002;
@@ -205,6 +207,7 @@ void OnShopList(const uint8_t* body, int length) {
                 item->sourceSlot = 0;
                 item->ownPrice = entry.I32(e::firstValue);
                 item->extraWord = entry.I32(e::secondValue);
+                ApplyOfferDetail(*item, recKind, entry.I32(e::itemId), entry.Span(e::details, e::details_count));
             } else {
                 namespace e = ov_cs::ShopBuyBackEntry;
                 const MsgBody entry = b.From(first + i * e::kSize);

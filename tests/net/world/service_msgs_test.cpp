@@ -91,6 +91,56 @@ TEST_F(ServiceMsgs, ShopCountsAreClampedToEntriesAndCapacity) {
     EXPECT_TRUE(events.HasEvent(1227, 0, 0));
 }
 
+TEST_F(ServiceMsgs, ShopGoodsTakeTheirEntrysRecordFields) {
+    // Three goods, one of each record kind; the detail bytes from entry +15
+    // count 1, 2, 3 ... so each field shows where it came from.
+    Body b(ov_cs::SvrShopList::kSize);
+    b.I32(0, 33).U8(4, 2).U8(5, 3);
+    const int kinds[] = {1, 3, 0}, ids[] = {1002, 55, 1002};
+    for (int i = 0; i < 3; ++i) {
+        const int at = 8 + i * 81;
+        b.I32(at, ids[i]).I32(at + 4, 100 + i).I32(at + 8, 200 + i).U8(at + 14, kinds[i]);
+        for (int k = 0; k < 66; ++k) b.U8(at + 15 + k, k + 1);
+    }
+    Send(25, b);
+    ASSERT_NE(C(8).GetAt(0), nullptr);
+    ASSERT_NE(C(8).GetAt(1), nullptr);
+    ASSERT_NE(C(8).GetAt(2), nullptr);
+    const CItem& weapon = *C(8).GetAt(0);
+    const int weight = RecU16(weapon.Record(), itemdesc::kWeight), need = RecI16(weapon.Record(), itemdesc::kUseRequirement);
+    ASSERT_EQ(weight, 30);  // the demo's bronze sword
+    ASSERT_EQ(need, 5);
+    struct Case {
+        int slot, at, width;
+        int32_t value;
+    } const cases[] = {
+        // Full record: id, detail 0-5 as words (the last twice), desc weight,
+        // detail 6-30 and 31-52 as blocks; nothing after them.
+        {0, 1, 2, 1002}, {0, 3, 2, 0x0201}, {0, 5, 2, weight}, {0, 7, 2, 0x0403}, {0, 9, 1, 0},
+        {0, 10, 2, 0x0605}, {0, 12, 2, 0x0605}, {0, 14, 1, 0}, {0, 32, 1, 0}, {0, 33, 1, 7}, {0, 57, 1, 31},
+        {0, 58, 1, 32}, {0, 79, 1, 53}, {0, 80, 1, 0},
+        // Pet record: the entry's id, then single detail bytes and an int.
+        {1, 0, 4, 55}, {1, 17, 1, 10}, {1, 21, 1, 2}, {1, 22, 1, 4}, {1, 23, 1, 6},
+        {1, 36, 4, 0x0F0E0D0C}, {1, 77, 1, 1}, {1, 78, 1, 8}, {1, 18, 1, 0}, {1, 40, 1, 0},
+        // Short record: id, detail 0-1, the desc's weight and requirement.
+        {2, 1, 2, 1002}, {2, 3, 2, 0x0201}, {2, 5, 2, weight}, {2, 7, 2, 0}, {2, 11, 2, need}, {2, 13, 1, 0},
+    };
+    for (const Case& c : cases) {
+        const uint8_t* a = C(8).GetAt(c.slot)->Attribs() + c.at;
+        const int32_t got = c.width == 4 ? RecI32(a, 0) : c.width == 2 ? RecU16(a, 0) : a[0];
+        EXPECT_EQ(got, c.value) << "slot " << c.slot << " at " << c.at;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const CItem& item = *C(8).GetAt(i);
+        EXPECT_EQ(item.id, i == 1 ? itemrec::kPetItem : 1002) << i;
+        EXPECT_EQ(item.kind, kItemShop) << i;
+        EXPECT_EQ(item.sourceContainer, kinds[i]) << i;
+        EXPECT_EQ(item.ownPrice, 100 + i) << i;
+        EXPECT_EQ(item.extraWord, 200 + i) << i;
+    }
+    EXPECT_EQ(C(8).GetAt(1)->GetPetUid(), 55);
+}
+
 TEST_F(ServiceMsgs, ConsignmentResults) {
     struct Case {
         int op;
