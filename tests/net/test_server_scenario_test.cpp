@@ -327,6 +327,32 @@ TEST_F(ScenarioServerTest, FieldsWriteAndCompareThroughTheDescriptions) {
     EXPECT_FALSE(WriteScenarioField(meta, rec, {"data.move.address", "hex:{clock+x}"}, &why));
     EXPECT_FALSE(WriteScenarioField(meta, rec, {"data.move.address", "hex:{clock+1"}, &why));
     SetScenarioClockSeconds(0);
+    // A file's bytes and its length (files under the folder only).
+    const std::string file = "scenario_field_file.bin";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write("GIF\0x", 5);
+    }
+    ASSERT_TRUE(WriteScenarioField(meta, rec, {"data.move.address", "file:" + file}, &why)) << why;
+    EXPECT_EQ(std::vector<uint8_t>(rec.begin() + AddressOffset(meta), rec.begin() + AddressOffset(meta) + 5),
+              (std::vector<uint8_t>{'G', 'I', 'F', 0, 'x'}));
+    ASSERT_TRUE(WriteScenarioField(meta, rec, {"data.wait.seconds", "filesize:" + file}, &why)) << why;
+    EXPECT_TRUE(MatchScenarioField(meta, rec.data(), static_cast<int>(rec.size()), {"data.wait.seconds", "5"}, &why)) << why;
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << std::string(4096, 'x');
+    }
+    EXPECT_FALSE(WriteScenarioField(meta, rec, {"data.move.address", "file:" + file}, &why));
+    EXPECT_EQ(why, file + " does not fit data.move.address");
+    std::filesystem::remove(file);
+    for (const char* path : {"file:scenario_field_file.bin", "file:/etc/hostname", "file:../x", "filesize:", "file:"}) {
+        EXPECT_FALSE(WriteScenarioField(meta, rec, {"data.move.address", path}, &why)) << path;
+        EXPECT_NE(why.find("no file"), std::string::npos) << path;
+    }
+    // The script's check before the send reads no file but still refuses a
+    // path out of the folder.
+    EXPECT_TRUE(WriteScenarioField(meta, rec, {"data.move.address", "file:scenario_field_file.bin"}, &why, false));
+    EXPECT_FALSE(WriteScenarioField(meta, rec, {"data.move.address", "file:../x"}, &why, false));
     // Array elements by index and as lists, kept inside the record.
     TypeMeta entry = ServerMessageMeta(2);
     std::vector<uint8_t> map(static_cast<size_t>(entry.RecordSize()), 0);

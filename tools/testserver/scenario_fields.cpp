@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "net/proto/codec.h"
@@ -182,13 +184,43 @@ bool ExpandScenarioClock(const std::string& hex, std::string* out) {
     return true;
 }
 
-bool WriteScenarioField(TypeMeta meta, std::vector<uint8_t>& rec, const ScenarioField& f, std::string* why) {
+bool ScenarioFilePath(const std::string& path) {
+    return !path.empty() && path[0] != '/' && path.find("..") == std::string::npos;
+}
+
+bool ReadScenarioFile(const std::string& path, std::vector<uint8_t>* bytes) {
+    if (!ScenarioFilePath(path)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool WriteScenarioField(TypeMeta meta, std::vector<uint8_t>& rec, const ScenarioField& f, std::string* why, bool readFiles) {
     FieldSpot spot;
     if (!FindFieldSpot(meta, f.name, &spot) || spot.offset < 0 || spot.offset + spot.Width() > static_cast<int>(rec.size())) {
         *why = "unknown field " + f.name;
         return false;
     }
     uint8_t* at = rec.data() + spot.offset;
+    // "file:<path>" gives a field a file's bytes, "filesize:<path>" its length.
+    const bool fileBytes = f.value.rfind("file:", 0) == 0, fileSize = f.value.rfind("filesize:", 0) == 0;
+    if (fileBytes || fileSize) {
+        std::vector<uint8_t> bytes;
+        const std::string path = f.value.substr(fileBytes ? 5 : 9);
+        if (!readFiles && ScenarioFilePath(path)) return true;
+        if (!ReadScenarioFile(path, &bytes)) {
+            *why = "no file " + path + " under the folder for " + f.name;
+            return false;
+        }
+        if (fileSize) return WriteScenarioField(meta, rec, {f.name, std::to_string(bytes.size())}, why);
+        if (static_cast<int>(bytes.size()) > std::max(spot.Width(), spot.room)) {
+            *why = path + " does not fit " + f.name;
+            return false;
+        }
+        if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+        return true;
+    }
     if (f.value.rfind("hex:", 0) == 0) {
         std::vector<uint8_t> bytes;
         std::string hex;

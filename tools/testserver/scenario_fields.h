@@ -25,10 +25,19 @@ bool FindFieldSpot(TypeMeta meta, const std::string& path, FieldSpot* out);
 // in the message list; -1 when there is none with a description.
 int ScenarioMessageId(const std::string& word, bool server);
 
+// A file under the server's folder (a picture the content tools drew), never
+// an absolute path or a way up; its bytes, false when it cannot be read.
+bool ScenarioFilePath(const std::string& path);
+bool ReadScenarioFile(const std::string& path, std::vector<uint8_t>* bytes);
+
 // Writes f into rec (sized to the description's record); false with why.
 // In a hex value "{clock+N}" (or "-N") stands for four little-endian bytes:
 // the client's clock in seconds (SetScenarioClockSeconds) plus N.
-bool WriteScenarioField(TypeMeta meta, std::vector<uint8_t>& rec, const ScenarioField& f, std::string* why);
+// "file:<path>" and "filesize:<path>" read a file under the server's folder
+// when the message goes out; a check of the script before that (readFiles
+// false) only refuses a path that leaves the folder.
+bool WriteScenarioField(TypeMeta meta, std::vector<uint8_t>& rec, const ScenarioField& f, std::string* why,
+                        bool readFiles = true);
 // The client's clock the "{clock+N}" of this thread's next writes count
 // from (0 until set: a scenario checked at load writes zeros there).
 void SetScenarioClockSeconds(int64_t seconds);

@@ -121,7 +121,9 @@
 // description ("data.wait.seconds", "items[2].count"). Array values are
 // comma lists ("1,2,3"); "hex:0a0b..." gives any field's bytes, where
 // "{clock+N}" (or "{clock-N}") stands for the four bytes of the client's
-// clock in seconds plus N (its last request's header time and the time since).
+// clock in seconds plus N (its last request's header time and the time since);
+// "file:<path>" gives a field the bytes of a file under the server's folder
+// (a picture the content tools drew) and "filesize:<path>" its length.
 #include <cstdint>
 #include <string>
 #include <utility>

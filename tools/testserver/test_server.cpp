@@ -426,7 +426,8 @@ void TestServer::CheckScenario(Scenario* sc) {
             }
             std::vector<uint8_t> rec(static_cast<size_t>(meta.RecordSize()), 0);
             bool ok = true;
-            for (const auto& f : step.fields) ok = ok && WriteScenarioField(meta, rec, f, &why);
+            // Files are read when the message goes out (the server's folder).
+            for (const auto& f : step.fields) ok = ok && WriteScenarioField(meta, rec, f, &why, false);
             if (!ok) {
                 sc->errors.push_back(at + why);
                 continue;
@@ -1279,9 +1280,8 @@ bool TestServer::AskZoneCode(std::stop_token st, Conn& conn, const Scenario& sc,
     const std::string at = sc.name + " zonecode: ";
     // The picture's own pair, which the code must carry back.
     constexpr int32_t kFirst = 510, kSecond = 511;
-    std::ifstream f(sc.zonePicture, std::ios::binary);
-    const std::vector<uint8_t> picture((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (picture.empty() || picture.size() > 4096) {
+    std::vector<uint8_t> picture;
+    if (!ReadScenarioFile(sc.zonePicture, &picture) || picture.empty() || picture.size() > 4096) {
         NoteFailure(at + "no picture of 1..4096 bytes in " + sc.zonePicture);
         return true;
     }
