@@ -28,6 +28,7 @@ extern "C" {
 #include "net/requests/family_requests.h"
 #include "net/requests/social_requests.h"
 #include "net/world/messenger_bridge.h"
+#include "ov_cs_layout.h"
 #include "ui/classes/rich_text.h"
 #include "ui/script/script_host.h"
 #include "uires/ui_event_ids.h"
@@ -130,7 +131,12 @@ Requester BuddyRequester(const MsgBody& b) { return {b.Text(0, 32), b.U8(32), b.
 
 // The family's 397-byte records: the member record first (name, profession
 // at 32, member level at 39, position at 40 and 41), the text at 71.
-Requester FamilyJoiner(const MsgBody& b) { return {b.Text(0, 32), b.U8(40), b.I8(39), Profession(b.U8(32)), b.Text(71, 256)}; }
+// A join request's text follows the asker's 70-byte member record.
+Requester FamilyJoiner(const MsgBody& b) {
+    namespace j = ov_cs::FmJoinRequest;
+    static_assert(j::text == 70 && j::text_count == 256);
+    return {b.Text(0, 32), b.U8(40), b.I8(39), Profession(b.U8(32)), b.Text(j::text, j::text_count)};
+}
 
 void ShowFamilyInvitation(const QueuedMsg& m, const MsgBody& b) {
     FireGameUiEvent(kUiOnFamilyInviteRequest, UiEventArgs::Of(m.sender, b.Text(71, 32), b.Text(41, 16), b.U8(32),

@@ -170,6 +170,16 @@ TEST_F(PendingRequestsTest, EveryRequestShowsItsBoxOrItsPage) {
     Run("PopSystemMsg()");
     ASSERT_EQ(g_fired.size(), 1u);
     EXPECT_EQ(g_fired[0].args.Count(), 18u);
+    // A join request's text follows the asker's 70-byte member record.
+    std::vector<uint8_t> join(397, 0);
+    std::memcpy(join.data(), "新人", std::strlen("新人"));
+    std::memcpy(join.data() + 70, "想加入", std::strlen("想加入"));
+    join[71 + std::strlen("想加入")] = 'x';  // a byte past the text's end is no part of it
+    Post(1326, "新人", "", 0, 0, join);
+    g_fired.clear();
+    Run("PopSystemMsg()");
+    ASSERT_EQ(g_fired.size(), 1u);
+    EXPECT_EQ(TextsOf(data_->scriptHost()->GetLuaState(), g_fired[0].args).back(), "想加入");
     // The land war's alliance card: the family and its leader reach the page.
     std::vector<uint8_t> card(63, 0);
     std::memcpy(card.data() + 10, "朱雀", 4);

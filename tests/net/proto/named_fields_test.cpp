@@ -440,7 +440,7 @@ std::vector<Case> Cases45() {
         {"45/1 invitation", 45, {{0, "01"}, {1, Gbk("族长乙")}, {33, "01"}, {72, Gbk("金乌")}},
          {{k45 + L::FmInvitation::inviter + M::name, 32, 0, "族长乙"}, {k45 + L::FmInvitation::inviter + M::profession, 1, 1},
           {k45 + L::FmInvitation::rest + 1, 16, 0, "金乌"}}},
-        {"45/2 join request", 45, {{0, "02"}, {1, Gbk("新人丙")}, {72, Gbk("想加入")}},
+        {"45/2 join request", 45, {{0, "02"}, {1, Gbk("新人丙")}, {71, Gbk("想加入")}},
          {{k45 + L::FmJoinRequest::asker + M::name, 32, 0, "新人丙"}, {k45 + L::FmJoinRequest::text, 256, 0, "想加入"}}},
         {"45/4 members", 45,
          {{0, "04"}, {25, "0200"}, {27, Gbk("丁一") + std::string(56, '0') + "03" + "0700" + Le32(5) + "04" + "0a" + Gbk("成员")},
