@@ -87,6 +87,8 @@ void AvatarSprite::Reset() {
     secondColour = 0xFFFF0000u;
     fade = 1.0f;
     frame = accumulator = mountFrame = mountAccumulator = 0;
+    pending_.clear();
+    pendingTicks_ = 0;
     backpackFrame = weaponFrame = 0;
     baseAction = 0;
     mountRow = 0;
@@ -158,6 +160,8 @@ void AvatarSprite::InitMapObject(IMapObjectImages* provider, int objectIndex, co
     SetRow(0, 0, set);
     drawStyle = 0;
     frame = accumulator = 0;
+    pending_.clear();
+    pendingTicks_ = 0;
     kind = 1;
     x = record.left;
     y = record.top;
@@ -253,6 +257,7 @@ int AvatarSprite::ResolveAction(int a) {
     baseAction = d;
     if (d != shown) frame = accumulator = 0;
     if (mountRow != oldRow) mountFrame = mountAccumulator = 0;
+    ForgetTicks(d != shown, mountRow != oldRow);
     return d;
 }
 
@@ -271,7 +276,10 @@ void AvatarSprite::SetTempAction(int a) {
     if (a >= 4 && a <= 6) a = 4 + GetWeaponVariant();
     holdTimer = -1;
     tempAction = a;
-    if (GetCurrentAction() != shown) frame = accumulator = 0;
+    if (GetCurrentAction() != shown) {
+        frame = accumulator = 0;
+        ForgetTicks(true, false);
+    }
 }
 
 void AvatarSprite::HoldFrame(int a, int f) {
@@ -287,6 +295,7 @@ void AvatarSprite::HoldFrame(int a, int f) {
     accumulator = 0;
     holdTimer = 0;
     frame = f;
+    ForgetTicks(true, false);
 }
 
 bool AvatarSprite::IsReady() {
@@ -322,36 +331,64 @@ bool AvatarSprite::LoadParts() {
     return done;
 }
 
-void AvatarSprite::Tick(int ms) {
-    bool ready = IsReady();
-    const Rect& v = GetScene().view;
-    if (kind == 1 || (x >= v.x && x <= v.x + v.w && y >= v.y && y <= v.y + v.h)) LoadParts();
-    if (drawMode == 1) fade = std::min(1.0f, fade + ms * 0.001f);
-    else if (drawMode == 2) fade = std::max(0.7f, fade - ms * 0.001f);
-    if (mounted && ready)
-        if (AvatarPartSet* m = GetMountSet()) AdvanceFrameCounter(mountFrame, mountAccumulator, 2 * ms, m->frameTime);
-    if (holdTimer == 0) return;
+bool AvatarSprite::PassHoldTimer(int ms) {
+    if (holdTimer == 0) return false;
     if (holdTimer > 0) {
         holdTimer -= ms;
         if (holdTimer == 0) holdTimer = -1;
-        if (holdTimer > 0) return;
+        if (holdTimer > 0) return false;
         if (holdTimer < 0) holdTimer = -1;
     }
-    if (!ready) return;
-    AvatarPartSet* body = GetActionInfo();
+    return true;
+}
+
+void AvatarSprite::RememberTick(int ms, bool mount, bool body) {
+    if (!mount && !body) return;
+    PendingRun* last = pending_.empty() ? nullptr : &pending_.back();
+    if (last && last->ms == ms && last->mount == mount && last->body == body)
+        ++last->count;
+    else
+        pending_.push_back({ms, mount, body, 1});
+    ++pendingTicks_;
+    if (pending_.size() > kMaxPendingRuns) {
+        pendingTicks_ -= pending_.front().count;
+        pending_.pop_front();
+    } else if (pendingTicks_ > kMaxPendingTicks) {
+        --pendingTicks_;
+        if (--pending_.front().count == 0) pending_.pop_front();
+    }
+}
+
+void AvatarSprite::ForgetTicks(bool body, bool mount) {
+    for (PendingRun& t : pending_) {
+        if (body) t.body = false;
+        if (mount) t.mount = false;
+    }
+    auto gone = std::remove_if(pending_.begin(), pending_.end(), [](const PendingRun& t) { return !t.mount && !t.body; });
+    for (auto it = gone; it != pending_.end(); ++it) pendingTicks_ -= it->count;
+    pending_.erase(gone, pending_.end());
+}
+
+void AvatarSprite::RunClocks(int ms, bool mount, bool body) {
+    if (mount && mounted)
+        if (AvatarPartSet* m = GetMountSet()) AdvanceFrameCounter(mountFrame, mountAccumulator, 2 * ms, m->frameTime);
+    // A frame run out on an earlier remembered tick may have stopped the clock.
+    if (!body || holdTimer == 0) return;
+    AvatarPartSet* set = GetActionInfo();
+    if (!set) return;
     int shown = GetCurrentAction();
     if (shown == 0) {
         if (animatedBackpack && grid_[0][4])
             AdvanceFrameCounter(backpackFrame, accumulator, int(ms * 0.6666666666666666), grid_[0][4]->frameTime);
         if (animatedWeapon && grid_[0][6]) AdvanceFrameCounter(weaponFrame, accumulator, ms, grid_[0][6]->frameTime);
     }
-    if (!AdvanceFrameCounter(frame, accumulator, ms, body->frameTime)) return;
-    if (frame >= body->framesPerDirection()) {
+    if (!AdvanceFrameCounter(frame, accumulator, ms, set->frameTime)) return;
+    if (frame >= set->framesPerDirection()) {
         if (shown == baseAction && tempAction < 0) {
-            if (body->loops) {
+            if (set->loops) {
                 frame = 0;
             } else {
-                frame = body->framesPerDirection() - 1;
+                frame = set->framesPerDirection() - 1;
                 holdTimer = 0;
                 accumulator = 0;
             }
@@ -366,6 +403,29 @@ void AvatarSprite::Tick(int ms) {
         int e = AvatarFrameEvent(shown, frame, gender);
         if (e != 0xFFFF) callback_(shown, e, callbackUser_);
     }
+}
+
+void AvatarSprite::StepClocks(int ms, bool mount, bool body) {
+    if (IsReady()) RunClocks(ms, mount, body);
+    else RememberTick(ms, mount, body);
+}
+
+void AvatarSprite::Tick(int ms) {
+    IsReady();
+    const Rect& v = GetScene().view;
+    if (kind == 1 || (x >= v.x && x <= v.x + v.w && y >= v.y && y <= v.y + v.h)) LoadParts();
+    if (drawMode == 1) fade = std::min(1.0f, fade + ms * 0.001f);
+    else if (drawMode == 2) fade = std::max(0.7f, fade - ms * 0.001f);
+    const bool mount = mounted;
+    const bool body = PassHoldTimer(ms);
+    if (!pending_.empty() && IsReady()) {
+        std::deque<PendingRun> late;
+        late.swap(pending_);
+        pendingTicks_ = 0;
+        for (const PendingRun& t : late)
+            for (int i = 0; i < t.count; ++i) StepClocks(t.ms, t.mount, t.body);
+    }
+    StepClocks(ms, mount, body);
 }
 
 void AvatarSprite::GetBounds(Rect& out, int flag) {

@@ -4,6 +4,7 @@
 // action and its frame clock, frame events, a passenger and seat children
 // for shared mounts, and the drawing that orders the parts by facing.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -162,10 +163,37 @@ public:
     int gender = -1;
     int topOffset = 0;
 
+    // Ticks remembered while the shown pictures were still loading (for tests).
+    int PendingTicks() const { return pendingTicks_; }
+
 private:
     void ReleaseColumn(int k);
     void SetRow(int action, int k, AvatarPartSet* set);
     int ResolveAction(int a);
+    // The hold timer's step of a tick; false while it keeps the frame.
+    bool PassHoldTimer(int ms);
+    // The mount's and the body's frame clocks over one tick.
+    void RunClocks(int ms, bool mount, bool body);
+    // RunClocks once the shown pictures are in; until then the tick is kept.
+    void StepClocks(int ms, bool mount, bool body);
+    void RememberTick(int ms, bool mount, bool body);
+    // A clock started over: the ticks remembered for it no longer count.
+    void ForgetTicks(bool body, bool mount);
+
+    // Time runs for an animation whether or not its pictures have come: the
+    // ticks that passed while they had not are kept (runs of equal ticks) and
+    // played through the clocks once they have, so what is drawn does not
+    // depend on how long a load took (a replay loads cold what its recording
+    // had warm). Bounded: a sprite that waits longer starts from the latest.
+    struct PendingRun {
+        int ms;
+        bool mount, body;
+        int count;
+    };
+    static constexpr size_t kMaxPendingRuns = 256;
+    static constexpr int kMaxPendingTicks = 1 << 16;
+    std::deque<PendingRun> pending_;
+    int pendingTicks_ = 0;
 
     AvatarPartSet* grid_[kActions][kParts] = {};
     int partIds_[kParts] = {};

@@ -277,11 +277,11 @@ protected:
         PartSetTest::TearDown();
     }
     // A body template whose actions are pictures of the given frame counts.
-    AvatarTemplateView Body(std::initializer_list<std::pair<int, int>> codeFrames) {
+    AvatarTemplateView Body(std::initializer_list<std::pair<int, int>> codeFrames, int base = 5000) {
         AvatarTemplateView t;
         t.kind = 0;
         for (auto [code, frames] : codeFrames) {
-            int number = 5000 + code;
+            int number = base + code;
             loader.Add(gfxtest::MakeAvatar(uint32_t(MakeAvatarId(200, unsigned(number))), 5, frames, 4, 4));
             t.actions.push_back({number, code, 100, 1});
         }
@@ -432,6 +432,91 @@ TEST_F(SpriteTest, HoldingTheLastFrameWaitsForThePictures) {
     Ready(r);
     r.HoldFrame(3, -1);
     EXPECT_EQ(r.frame, 2);
+}
+
+// Time runs for an animation whether or not its pictures are in: a sprite
+// whose pictures come late shows, from then on, the frame, action and stop
+// of one whose pictures were there from the start (a replay loads cold what
+// its recording had warm, and must draw the same).
+TEST_F(SpriteTest, PicturesThatComeLateShowWhatWarmOnesShowAtTheSameTick) {
+    struct Case {
+        const char* what;
+        int action;  // base action, or a temporary one when temporary
+        bool temporary;
+        int lateTicks, ms;
+    } cases[] = {
+        {"standing loops", 0, false, 7, 70},
+        {"standing, one tick late", 0, false, 1, 50},
+        {"an attack ends on standing", 4, true, 3, 60},
+        {"dying stops on its last frame", 3, false, 9, 40},
+        {"running, longer than its loop", 1, false, 23, 50},
+    };
+    int base = 7000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::initializer_list<std::pair<int, int>> frames = {{0, 4}, {1, 5}, {3, 3}, {4, 2}};
+        AvatarTemplateView warmLooks = Body(frames, base), lateLooks = Body(frames, base + 100);
+        base += 200;
+        AvatarSprite warm, late;
+        for (AvatarSprite* s : {&warm, &late}) {
+            s->ApplyAppearance(s == &warm ? &warmLooks : &lateLooks, true);
+            s->weaponKind = 1;
+        }
+        Ready(warm);
+        for (const auto& e : lateLooks.actions) loader.pending.insert(uint32_t(MakeAvatarId(200, unsigned(e.avatar))));
+        for (AvatarSprite* s : {&warm, &late}) {
+            if (c.temporary) s->SetTempAction(c.action);
+            else s->SetAction(c.action);
+        }
+        Ready(warm);
+        // The late pictures load within the frames' budget over a few ticks.
+        for (int tick = 0; tick < c.lateTicks + 30; ++tick) {
+            if (tick == c.lateTicks) loader.pending.clear();
+            GetLoadBudget().Reset(60);
+            warm.Tick(c.ms);
+            late.Tick(c.ms);
+            if (!late.IsReady()) {
+                ASSERT_LE(tick, c.lateTicks + 10) << "the late pictures never came";
+                continue;
+            }
+            ASSERT_TRUE(warm.IsReady());
+            EXPECT_EQ(late.GetCurrentAction(), warm.GetCurrentAction()) << "tick " << tick;
+            EXPECT_EQ(late.frame, warm.frame) << "tick " << tick;
+            EXPECT_EQ(late.accumulator, warm.accumulator) << "tick " << tick;
+            EXPECT_EQ(late.holdTimer, warm.holdTimer) << "tick " << tick;
+        }
+        EXPECT_TRUE(late.IsReady());
+        EXPECT_EQ(late.PendingTicks(), 0);
+    }
+}
+
+// A new action starts its clock over: the ticks kept for the old one while
+// its pictures were out count no more.
+TEST_F(SpriteTest, ANewActionForgetsTheTicksKeptForTheOldOne) {
+    AvatarTemplateView t = Body({{0, 4}, {1, 5}}, 7900);
+    for (const auto& e : t.actions) loader.pending.insert(uint32_t(MakeAvatarId(200, unsigned(e.avatar))));
+    AvatarSprite s;
+    s.ApplyAppearance(&t, true);
+    for (int i = 0; i < 6; ++i) s.Tick(100);
+    EXPECT_EQ(s.PendingTicks(), 6);
+    s.SetAction(1);
+    EXPECT_EQ(s.PendingTicks(), 0);
+    s.Tick(100);
+    loader.pending.clear();
+    Ready(s);
+    s.Tick(100);
+    EXPECT_EQ(s.frame, 2);  // the tick before the pictures came and this one
+    EXPECT_EQ(s.PendingTicks(), 0);
+    // Waiting very long keeps a bounded number of ticks.
+    AvatarTemplateView farLooks = Body({{0, 4}, {1, 5}}, 7950);
+    AvatarSprite far;
+    far.ApplyAppearance(&farLooks, true);
+    far.x = 100000;  // outside the view: its pictures are never asked for
+    far.SetAction(1);
+    for (int i = 0; i < 70000; ++i) far.Tick(16);
+    EXPECT_EQ(far.PendingTicks(), 1 << 16);
+    for (int i = 0; i < 1000; ++i) far.Tick(16 + i % 2);  // ticks of changing lengths: runs of one
+    EXPECT_LE(far.PendingTicks(), 256);
 }
 
 TEST_F(SpriteTest, RidingATemplateMountShowsItsRideAction) {
