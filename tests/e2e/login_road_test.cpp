@@ -50,6 +50,10 @@ protected:
         return yxtest::Shell(client_.DisplayPrefix() + "'" + (yxtest::SourceDir() / "scripts/drive_road.sh").string() + "' " +
                              client_.window() + " '" + client_.folder().string() + "' " + steps);
     }
+    // The first character's figure on the character page stands (moves on
+    // with the clock); the others, waiting for their deletion, are shown
+    // from their snapshots and stay in the comparison.
+    static constexpr const char* kFirstFigure = "792,130 888,250";
     // The pages are compared above the bottom rows, where the game's
     // animated cursor rests in the window's corner.
     void ExpectPage(const std::string& golden, const std::string& crop = "1024x728+0+0", const std::string& mask = "") {
@@ -354,7 +358,7 @@ TEST_F(AgentRoad, PrintScreenThenLogOutToTheCharacterPageAndBackIn) {
     EXPECT_EQ(Run("(Quit(3) or 0) + 1"), 1);
     ASSERT_TRUE(client_.WaitForLog("leaving the world: actorsel", 60)) << client_.Log();
     // The very page of the way in: nothing of the town lies beneath it.
-    ExpectPage("page_actorsel");
+    ExpectPage("page_actorsel", "1024x728+0+0", kFirstFigure);
 
     ASSERT_TRUE(Drive("actor")) << client_.Log();
     ASSERT_TRUE(WaitForCount("loadmap: ", 2, 120)) << client_.Log();
@@ -427,7 +431,7 @@ TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
     // is left out of the comparison; LoginPagesTest checks what it says.
     ExpectPage("page_zonesel", "1024x728+0+0", "144,556 880,578");
     ASSERT_TRUE(Drive("connect wait 'Login Succeeded'")) << client_.Log();
-    ExpectPage("page_actorsel");
+    ExpectPage("page_actorsel", "1024x728+0+0", kFirstFigure);
     ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
     // The demo town on the world page. Its water tiles shimmer with the map's
     // clock, so the comparison takes the still ground below them.
@@ -530,7 +534,9 @@ TEST_F(LoginRoad, LockedAccountEntersOnlyAfterThePassword) {
     ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4002 se7 wait 'CmdLogin OK'")) << client_.Log();
     ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
     ASSERT_TRUE(Drive("actor wait 'secu lock: 62 key images'")) << client_.Log();
-    ExpectPage("page_seculock");
+    // The chosen character's figure beside the list stands (moves on) while
+    // the lock asks: its column is left out.
+    ExpectPage("page_seculock", "1024x728+0+0", "792,140 888,490");
     ASSERT_TRUE(Drive("secu abc124 wait 'secu lock: wrong password'")) << client_.Log();
     ASSERT_TRUE(Drive("boxok secu abc123 wait 'secu lock: verified'")) << client_.Log();
     int enters = 0;

@@ -612,7 +612,7 @@ void WorldScenarios::Play(const std::vector<const char*>& names, Played* played)
 }
 
 TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
-    EnterTown();
+    EnterTown("character-page");
     ASSERT_FALSE(HasFatalFailure());
     const size_t sentBefore = server_.List("sent").size();
     if (const char* probe = std::getenv("YX_SCENARIO_PROBE")) {

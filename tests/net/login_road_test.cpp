@@ -49,6 +49,12 @@ TEST_F(LoginRoadTest, LogsInPicksAZoneAndACharacterAndEntersTheMap) {
     EXPECT_EQ(GetCharListEntry(1)->profession, 4);
     EXPECT_EQ(GetCharListEntry(1)->gender, 1);
     EXPECT_EQ(GetCharListEntry(0)->attribs[42], 12);
+    // The figures' looks and hair; 紫烟 waits three days for its deletion.
+    EXPECT_EQ(GetCharListEntry(1)->looks[7], 2002);
+    EXPECT_EQ(GetCharListEntry(1)->looks[9], 2006);
+    EXPECT_EQ(GetCharListEntry(1)->attribs[41], 3);
+    EXPECT_EQ(GetCharListEntry(1)->value2 - GetCharListEntry(1)->value3, 259200);
+    EXPECT_EQ(GetCharListEntry(0)->value2, 0);
     GetServerClock() = ServerClock();
     const uint32_t before = platform::NowMs() / 1000;
     CmdSelectChar(0);

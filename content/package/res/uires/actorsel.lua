@@ -40,6 +40,26 @@ local function Slot(i)
     }
 end
 
+-- Each shown character's figure, in a column beside the list: drawn by the
+-- game from the character's looks (custom buffer kind 1, style 0 picks the
+-- list entry "suitid").
+local kFigureLeft, kFigureTop, kFigureSize = 792, 140, 96
+local function Figure(i)
+    return {
+        type = "WIDGET", rect = { kFigureLeft, kFigureTop + (i - 1) * 112, kFigureSize, kFigureSize },
+        style = 0x2000000, custombuffer = 1, buffervalue = { style = 0, suitid = i - 1 }, visible = 0,
+    }
+end
+
+local function FigureFill(i, index, c)
+    local path = "UI.actorsel.figure" .. i
+    if c then
+        Win_SetCustomBuffer(path, { style = 0, race = c.race, gender = c.gender, hair = c.hair, head = c.head,
+            suitid = index })
+    end
+    Win_ShowWidget(path, c ~= nil)
+end
+
 function ActorselFill()
     local count = LogGetNumChar()
     local offset = GetCurCharOffset()
@@ -54,8 +74,10 @@ function ActorselFill()
             Win_SetText(path .. ".prof", c.prof_name .. "    等级 " .. c.LEVEL .. "    " .. (c.family or ""))
             Win_SetText(path .. ".time", c.logintimestr)
             Win_ShowWidget(path, true)
+            FigureFill(i, index, c)
         else
             Win_ShowWidget(path, false)
+            FigureFill(i, index, nil)
         end
     end
     local row = chosen - offset + 1
@@ -182,6 +204,9 @@ UI.children.actorsel = {
             end),
             quit = UiButton(392, 496, "退出", function() QueryQuit() end),
         }),
+        figure1 = Figure(1),
+        figure2 = Figure(2),
+        figure3 = Figure(3),
         create = createPanel,
     },
     OnInit = function()
