@@ -352,10 +352,10 @@ void AvatarSprite::RememberTick(int ms, bool mount, bool body) {
     ++pendingTicks_;
     if (pending_.size() > kMaxPendingRuns) {
         pendingTicks_ -= pending_.front().count;
-        pending_.pop_front();
+        pending_.erase(pending_.begin());
     } else if (pendingTicks_ > kMaxPendingTicks) {
         --pendingTicks_;
-        if (--pending_.front().count == 0) pending_.pop_front();
+        if (--pending_.front().count == 0) pending_.erase(pending_.begin());
     }
 }
 
@@ -419,7 +419,7 @@ void AvatarSprite::Tick(int ms) {
     const bool mount = mounted;
     const bool body = PassHoldTimer(ms);
     if (!pending_.empty() && IsReady()) {
-        std::deque<PendingRun> late;
+        std::vector<PendingRun> late;
         late.swap(pending_);
         pendingTicks_ = 0;
         for (const PendingRun& t : late)

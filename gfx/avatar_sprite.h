@@ -4,7 +4,6 @@
 // action and its frame clock, frame events, a passenger and seat children
 // for shared mounts, and the drawing that orders the parts by facing.
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <vector>
 
@@ -192,7 +191,7 @@ private:
     };
     static constexpr size_t kMaxPendingRuns = 256;
     static constexpr int kMaxPendingTicks = 1 << 16;
-    std::deque<PendingRun> pending_;
+    std::vector<PendingRun> pending_;
     int pendingTicks_ = 0;
 
     AvatarPartSet* grid_[kActions][kParts] = {};
