@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "ui/widget/ui_glue.h"
 #include "net/world/pet_records.h"
+#include "ov_cs_layout.h"
 #include "world/game_data.h"
 #include "world/item/item.h"
 #include "world/item/item_mgr.h"
@@ -51,18 +52,24 @@ int ParkCommon(int type, int timeoutMs, int plain) {
 
 int U16At(const uint8_t* p, int at) { return p[at] | p[at + 1] << 8; }
 
+// The 1125 rows read the proposal's method and the preparation's choice
+// (the byte at 9 is read whatever the sub-command).
+constexpr int k1125Method = ov_cs::CltMarriage::data + ov_cs::MrgPropose::methodId;
+constexpr int k1125Choice = ov_cs::CltMarriage::data + ov_cs::MrgPrepareOne::choice;
+static_assert(k1125Method == 65 && k1125Choice == 9);
+
 // The 1125 rows: the first two may park and still let the third be tried.
 int Gate1125(const uint8_t* p, int timeoutMs, int plain) {
-    if (p[0] == 1 && U16At(p, 65) == 700) {
+    if (p[0] == 1 && U16At(p, k1125Method) == 700) {
         const int r = ParkCommon(31, timeoutMs, plain);
         if (r != kSecuSendNow) return r;
     }
     const int marriage = MarriageState();
-    if (marriage == 13 && p[9] == 1) {
+    if (marriage == 13 && p[k1125Choice] == 1) {
         const int r = ParkCommon(31, timeoutMs, plain);
         if (r != kSecuSendNow) return r;
     }
-    if (marriage == 14 && p[0] == 23 && p[9] == 1) return ParkCommon(31, timeoutMs, plain);
+    if (marriage == 14 && p[0] == 23 && p[k1125Choice] == 1) return ParkCommon(31, timeoutMs, plain);
     return kSecuSendNow;
 }
 
@@ -167,7 +174,7 @@ int GateLevel2(int id, int timeoutMs, int plain) {
     case 104: return park(33);
     case 1125: {
         const int marriage = MarriageState();
-        if ((p[0] == 1 && U16At(p, 65) == 700) || (marriage == 13 && p[9] == 1) || (marriage == 14 && p[0] == 23 && p[9] == 1))
+        if ((p[0] == 1 && U16At(p, k1125Method) == 700) || (marriage == 13 && p[k1125Choice] == 1) || (marriage == 14 && p[0] == 23 && p[k1125Choice] == 1))
             return park(31);
         return kSecuSendNow;
     }

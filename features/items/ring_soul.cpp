@@ -19,6 +19,7 @@ extern "C" {
 #include "gameapi/exchange/slot_drop.h"
 #include "gameapi/game_api.h"
 #include "net/requests/request_writer.h"
+#include "ov_cs_layout.h"
 #include "world/game_event.h"
 #include "world/item/item.h"
 #include "world/item/item_container.h"
@@ -95,19 +96,21 @@ CItem* RingSoulModule::Placed() const {
 }
 
 void RingSoulModule::OnRingSoulMessage(const uint8_t* body, int length) {
+    namespace f = ov_cs::Svr90RingSoul;
     const MsgBody b(body, length);
-    switch (b.U8(0)) {
+    switch (b.U8(f::kind)) {
     case kKindOpen:
         context_ = Context{};
-        if (b.U8(1) == kModeUnseal || b.U8(1) == kModeSplit) {
-            mode_ = b.U8(1);
+        // The value is the box's mode here, the consumables slot below.
+        if (b.U8(f::value) == kModeUnseal || b.U8(f::value) == kModeSplit) {
+            mode_ = b.U8(f::value);
             Event(mode_ == kModeUnseal ? kUnsealOpened : kSplitOpened);
             ClearSlots();
         }
         SetVisit(kNpcState, kNpcAction);
         break;
     case kKindPlace: {
-        const int slot = b.I8(1);
+        const int slot = b.I8(f::value);
         const CItem* item = ItemAt(kBag, slot);
         if (!item) {
             LogMessage("ring soul: nothing at consumables slot %d to place", slot);
@@ -123,7 +126,7 @@ void RingSoulModule::OnRingSoulMessage(const uint8_t* body, int length) {
         ClearSlots();
         break;
     default:
-        LogMessage("ring soul: message kind %d unknown", b.U8(0));
+        LogMessage("ring soul: message kind %d unknown", b.U8(f::kind));
         break;
     }
 }

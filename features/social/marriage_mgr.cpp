@@ -480,83 +480,113 @@ void MarriageMgr::OnParting(int kind, const std::string& name) {
 
 namespace marriage {
 namespace {
+namespace cm = ov_cs::CltMarriage;
+// Body offsets of the request's fields: the sub-command byte, then its record.
+constexpr int kSub = cm::sub;
+constexpr int At(int field) { return cm::data + field; }
+static_assert(kSub == 0 && cm::data == 1 && cm::kSize == 1 + ov_cs::CltMarriageRaw::kSize);
+static_assert(ov_cs::MrgGuestList::names_count == MarriageMgr::kMaxGuests &&
+              ov_cs::MrgGuestName::kSize == MarriageMgr::kNameBytes && ov_cs::MrgGuestName::name_count == MarriageMgr::kNameBytes);
+static_assert(ov_cs::MrgRemoveGuest::count == ov_cs::MrgGuestList::count && ov_cs::MrgRemoveGuest::name == ov_cs::MrgGuestList::names);
+
 // A name or text cut to fit before its terminator, never inside a character.
 std::string Fit(const std::string& text, int bytes) { return social::CutText(text, static_cast<size_t>(bytes)); }
+
+// A text field of the layout: at most its width less one byte, the last
+// byte of the field its terminator.
+void Text(RequestWriter& w, int at, int width, const std::string& text) {
+    w.Raw(at, width - 1, Fit(text, width - 1).c_str(), at + width - 1);
+}
 }  // namespace
 
 void SendPropose(const std::string& first, const std::string& second, int32_t methodId, const std::string& words) {
+    namespace f = ov_cs::MrgPropose;
     RequestWriter w(MarriageMgr::kMessageId);
-    w.U8(0, 1)
-        .Raw(1, 31, Fit(first, 31).c_str(), 32)
-        .Raw(33, 31, Fit(second, 31).c_str(), 64)
-        .U16(65, methodId)
-        .Raw(67, 255, Fit(words, 255).c_str(), 322);
+    w.U8(kSub, 1).U16(At(f::methodId), methodId);
+    Text(w, At(f::first), f::first_count, first);
+    Text(w, At(f::second), f::second_count, second);
+    Text(w, At(f::words), f::words_count, words);
     w.Send();
 }
 
 void SendAcceptProposal(int32_t proposalId, const std::string& proposer, int32_t answer) {
+    namespace f = ov_cs::MrgAccept;
     RequestWriter w(MarriageMgr::kMessageId);
-    w.U8(0, 3).I32(1, proposalId).Raw(5, 31, Fit(proposer, 31).c_str(), 36).U8(37, answer);
+    w.U8(kSub, 3).I32(At(f::proposalId), proposalId).U8(At(f::answer), answer);
+    Text(w, At(f::proposer), f::proposer_count, proposer);
     w.Send();
 }
 
 void SendOpenAccept(int32_t first, int32_t second) {
+    namespace f = ov_cs::MrgOpenAccept;
     RequestWriter w(MarriageMgr::kMessageId);
-    w.U8(0, 5).I32(1, first).U16(5, second);
+    w.U8(kSub, 5).I32(At(f::first), first).U16(At(f::second), second);
     w.Send();
 }
 
 void SendAskHours(int32_t time) {
     RequestWriter w(MarriageMgr::kMessageId);
-    w.U8(0, 21).I32(1, time);
+    w.U8(kSub, 21).I32(At(ov_cs::MrgAskHours::time), time);
     w.Send();
 }
 
 void SendPrepareOne(int32_t weddingId, int32_t time, int32_t choice) {
+    namespace f = ov_cs::MrgPrepareOne;
     RequestWriter w(MarriageMgr::kMessageId);
-    w.U8(0, 23).I32(1, weddingId).I32(5, time).U8(9, choice);
+    w.U8(kSub, 23).I32(At(f::weddingId), weddingId).I32(At(f::time), time).U8(At(f::choice), choice);
     w.Send();
 }
 
 void SendPrepareTwo(int32_t weddingId, int32_t time, uint8_t kind, int32_t placeId, int32_t common) {
+    namespace f = ov_cs::MrgPrepareTwo;
     RequestWriter w(MarriageMgr::kMessageId);
-    w.U8(0, 25).I32(1, weddingId).I32(5, time).U8(9, kind).U16(12, placeId).I32(14, 400).U16(18, common);
+    w.U8(kSub, 25)
+        .I32(At(f::weddingId), weddingId)
+        .I32(At(f::time), time)
+        .U8(At(f::kind), kind)
+        .U16(At(f::placeId), placeId)
+        .I32(At(f::cost), 400)
+        .U16(At(f::common), common);
     w.Send();
 }
 
 void SendWeddingId(int sub, int32_t weddingId) {
     RequestWriter w(MarriageMgr::kMessageId);
-    w.U8(0, sub).I32(1, weddingId);
+    w.U8(kSub, sub).I32(At(ov_cs::MrgWedding::weddingId), weddingId);
     w.Send();
 }
 
 int SendGuestList(int32_t weddingId, int32_t value, const std::vector<std::string>& names) {
+    namespace f = ov_cs::MrgGuestList;
     const int n = std::min(static_cast<int>(names.size()), MarriageMgr::kMaxGuests);
     RequestWriter w(MarriageMgr::kMessageId);
-    w.U8(0, 29).I32(1, weddingId).I32(5, value).U16(9, n);
-    for (int i = 0; i < n; ++i) {
-        const int at = 11 + MarriageMgr::kNameBytes * i;
-        w.Raw(at, 31, Fit(names[static_cast<size_t>(i)], 31).c_str(), at + 31);
-    }
+    w.U8(kSub, 29).I32(At(f::weddingId), weddingId).I32(At(f::value), value).U16(At(f::count), n);
+    for (int i = 0; i < n; ++i)
+        Text(w, At(f::names + ov_cs::MrgGuestName::kSize * i + ov_cs::MrgGuestName::name), ov_cs::MrgGuestName::name_count,
+             names[static_cast<size_t>(i)]);
     w.Send();
     return n;
 }
 
 void SendRemoveGuest(int32_t weddingId, const std::string& name) {
+    namespace f = ov_cs::MrgRemoveGuest;
     RequestWriter w(MarriageMgr::kMessageId);
-    w.U8(0, 31).I32(1, weddingId).U16(9, 1).Raw(11, 31, Fit(name, 31).c_str(), 42);
+    w.U8(kSub, 31).I32(At(f::weddingId), weddingId).U16(At(f::count), 1);
+    Text(w, At(f::name), f::name_count, name);
     w.Send();
 }
 
 void SendRefuse(int32_t weddingId, int32_t value) {
+    namespace f = ov_cs::MrgRefuse;
     RequestWriter w(MarriageMgr::kMessageId);
-    w.U8(0, 35).I32(1, weddingId).U8(5, value);
+    w.U8(kSub, 35).I32(At(f::weddingId), weddingId).U8(At(f::value), value);
     w.Send();
 }
 
 void SendPlayerName(const std::string& name) {
     RequestWriter w(MarriageMgr::kMessageId);
-    w.U8(0, 50).Raw(1, 31, Fit(name, 31).c_str(), 32);
+    w.U8(kSub, 50);
+    Text(w, At(ov_cs::MrgPlayerName::name), ov_cs::MrgPlayerName::name_count, name);
     w.Send();
 }
 

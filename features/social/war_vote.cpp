@@ -15,6 +15,7 @@ extern "C" {
 #include "gameapi/game_api.h"
 #include "gameapi/ui_event_fire.h"
 #include "net/requests/feature_requests.h"
+#include "ov_cs_layout.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/ui_event_args.h"
 #include "uires/ui_event_ids.h"
@@ -119,12 +120,19 @@ std::pair<int, int> WarVote::Vote(int kind, int index, int count) {
     return {2, 0};
 }
 
+namespace {
+namespace vr = ov_cs::Svr90Vote;
+namespace vl = ov_cs::Svr90VoteList;
+namespace vs = ov_cs::VoteSlot;
+static_assert(WarVote::kSlots == vl::slots_count && WarVote::kSlotSize == vs::kSize && WarVote::kModeAt == vl::mode);
+}  // namespace
+
 void WarVote::OnFamilyVote(int sub, const uint8_t* body, int length) {
     const MsgBody b(body, length);
     if (sub == 0) {
-        const int32_t cast = b.I32(0);
-        votesLeft_ = b.I32(4);
-        const int32_t first = b.I32(8), second = b.I32(12);
+        const int32_t cast = b.I32(vr::cast);
+        votesLeft_ = b.I32(vr::left);
+        const int32_t first = b.I32(vr::first), second = b.I32(vr::second);
         LogMessage("family vote: %d cast, %d left", cast, votesLeft_);
         auto it = std::find_if(list_.begin(), list_.end(), [&](const VoteFamily& f) { return f.first == first && f.second == second; });
         if (it == list_.end() || cast <= 0 || !g_pGameData) return;
@@ -136,10 +144,10 @@ void WarVote::OnFamilyVote(int sub, const uint8_t* body, int length) {
     }
     if (sub != 1) return;
     std::vector<VoteFamily> read;
-    const int n = b.Entries(b.U16(0), 2, kSlotSize, kSlots);
+    const int n = b.Entries(b.U16(vl::count), vl::slots, vs::kSize, vl::slots_count);
     for (int i = 0; i < n; ++i) {
-        const int at = 2 + i * kSlotSize;
-        read.push_back({b.Text(at, 16), b.I32(at + 16), b.I32(at + 20), b.I32(at + 24)});
+        const MsgBody slot = b.From(vl::slots + i * vs::kSize);
+        read.push_back({slot.Text(vs::family, vs::family_count), slot.I32(vs::first), slot.I32(vs::second), slot.I32(vs::votes)});
     }
     list_.clear();
     while (!read.empty()) {
@@ -147,7 +155,7 @@ void WarVote::OnFamilyVote(int sub, const uint8_t* body, int length) {
         list_.push_back(read[pick]);
         read.erase(read.begin() + static_cast<std::ptrdiff_t>(pick));
     }
-    mode_ = b.U16(kModeAt);
+    mode_ = b.U16(vl::mode);
     if (mode_ == 1)
         std::stable_sort(list_.begin(), list_.end(), [](const VoteFamily& a, const VoteFamily& c) { return a.votes > c.votes; });
     if (CMainPlayer* me = g_pGameData ? g_pGameData->mainPlayer() : nullptr) me->ChangeAction(kVoteAction, true);

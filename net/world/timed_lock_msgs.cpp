@@ -72,9 +72,17 @@ void OnTimedLockAnswer(const MsgBody& b) {
 void OnMessage90Notice(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     switch (b.U8(ov_cs::SvrMessage90::sub)) {
-    case 0: case 1: MessageFeatures().OnFamilyVote(b.U8(0), b.From(1).data(), b.From(1).length()); break;
+    case 0: case 1: {
+        const MsgBody data = b.From(ov_cs::SvrMessage90::data);
+        MessageFeatures().OnFamilyVote(b.U8(ov_cs::SvrMessage90::sub), data.data(), data.length());
+        break;
+    }
     case 4: OnTimedLockAnswer(b.From(ov_cs::SvrMessage90::data)); break;
-    case 5: MessageFeatures().OnRingSoul(b.From(1).data(), b.From(1).length()); break;
+    case 5: {
+        const MsgBody data = b.From(ov_cs::SvrMessage90::data);
+        MessageFeatures().OnRingSoul(data.data(), data.length());
+        break;
+    }
     case 8: {
         const uint32_t tick = g_pGameData ? g_pGameData->services().GetTick() : platform::NowMs();
         if (g_pGameData) g_pGameData->SetServerCountdown(b.I32(ov_cs::SvrMessage90::data + ov_cs::Svr90Value::value), tick);

@@ -292,7 +292,14 @@ TEST_F(FeatureProtocol, SmallEventMessagesRoundTripByFieldName) {
     ClientSends("111 sub=1 data.buy.npcId=5 data.buy.one=1 data.buy.kind=3 data.buy.itemId=3385 data.buy.count=1");
     ClientSends("1107 sub=6 data.star.value=2");
     ClientSends("1110 sub=5 ranking=8 index=1");
-    ClientSends("1125 sub=1 data=hex:41");
+    ClientSends("1125 sub=1 data.propose.first=A data.propose.second=B data.propose.methodId=2 data.propose.words=hi");
+    ClientSends("1125 sub=25 data.prepareTwo.weddingId=3 data.prepareTwo.kind=2 data.prepareTwo.placeId=12 data.prepareTwo.cost=400 "
+                "data.prepareTwo.common=6");
+    ClientSends("1125 sub=29 data.guestList.weddingId=3 data.guestList.count=2 data.guestList.names[0].name=Lily "
+                "data.guestList.names[1].name=Lucy");
+    ClientSends("1125 sub=31 data.removeGuest.weddingId=3 data.removeGuest.count=1 data.removeGuest.name=Lily");
+    ClientSends("1125 sub=50 data.askInvites.name=Hero");
+    ClientSends("1125 sub=52 data.enterMap.weddingId=9");
     ClientSends("1114 sub=3 slot=4 itemId=7001");
 }
 
