@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/log.h"
+#include "net/requests/feature_requests.h"
 #include "net/requests/player_requests.h"
 #include "net/requests/social_requests.h"
 #include "net/requests/trade_requests.h"
@@ -171,7 +172,7 @@ bool FeatureModules::JoinSoulItemCursor(CursorModes& owner, const char*) {
 }
 
 bool FeatureModules::ClaimQuestion(uint32_t eventId, FeatureModule& owner) {
-    const bool claimable = eventId == 1244 || eventId == 1442 || (eventId >= 1451 && eventId <= 1454);
+    const bool claimable = eventId == 1244 || eventId == 1442 || eventId == 1453 || eventId == 1454;
     if (!claimable) return OutOfRange(owner.Name(), "question", static_cast<int>(eventId));
     FeatureModule*& slot = questions_[eventId];
     if (slot && slot != &owner) {
@@ -542,6 +543,9 @@ void FeatureModules::AnswerQuestion(const QueuedMsg& current, bool yes) {
     case 1281: CmdYxBuddyReply(current.sender, "", data, yes); break;
     case 1438: CmdSummonReply(data, yes); break;  // the summon ticket
     case 1439: CmdTeamAnswer(current.sender, yes); break;
+    // A ride on the inviter's mount, a two-person action with the inviter.
+    case 1451: CmdHorseInviteReply(yes, current.sender); break;
+    case 1452: CmdAvatarActReply(yes, current.sender); break;
     default: {
         auto it = questions_.find(current.eventId);
         if (it != questions_.end()) {

@@ -179,8 +179,8 @@ public:
     bool JoinSoulRefine(SoulRefineRank rank, WorldMessageFeatures& owner, const char* module);
     bool JoinSoulItemCursor(CursorModes& owner, const char* module);
     // The general queue's requests the hub does not answer itself: 1244
-    // (masters), 1442 (land war), 1451-1454 (ride, two-person action, fight
-    // team); one owner each. The family module hears every answer after.
+    // (masters), 1442 (land war), 1453 and 1454 (fight team); one owner
+    // each. The family module hears every answer after.
     bool ClaimQuestion(uint32_t eventId, FeatureModule& owner);
     bool ClaimFamilyQuestions(FeatureModule& owner);
     // A server message that several modules read: the hub claims it and
@@ -379,8 +379,9 @@ public:
     void OnLeaveWorld() override;
     void OnCharacterChosen() override;
     void OnReturnToLogin() override;
-    // Trade, team invitation, game and messenger buddies, summons and team
-    // leadership are answered here; the claimed events by their owners.
+    // Trade, team invitation, game and messenger buddies, summons, team
+    // leadership, rides and two-person actions are answered here; the
+    // claimed events by their owners.
     void AnswerQuestion(const QueuedMsg& current, bool yes) override;
     bool OnRightPress() override;
     void OnLeftButton(bool down) override;

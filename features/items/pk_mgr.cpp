@@ -110,7 +110,16 @@ void PkMgr::Register(ScriptHost& host) {
     host.RegisterGlobal("SetNextPkMode", LuaSetNextPkMode);
 }
 
-void PkMgr::OnLeaveWorld() { ChangePkMode(GetCurPkMode(), true); }
+void PkMgr::OnLeaveWorld() {
+    // Leaving the game on an alliance map gives the character back the mode
+    // that map put aside; the next character must not inherit it.
+    const int putAside = BattleMapPkMode();
+    if (zoneType_ == kAlliance && putAside != -1) {
+        ForgetBattleMapPkMode();
+        ChangePkMode(putAside, false);
+    }
+    ChangePkMode(GetCurPkMode(), true);
+}
 
 void PkMgr::SetZone(int inZoneFlag, int zoneType) {
     if (inZoneFlag == 0) {

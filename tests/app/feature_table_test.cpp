@@ -43,6 +43,25 @@ TEST(FeatureTable, ModulesKeepTheRegistrarOrder) {
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
 }
 
+// The whole registrar list of the game data, one entry a registrar: where
+// two bind one name the later stays, so a swap changes what the scripts call.
+TEST(FeatureTable, TheRegistrarsRunInTheGameDatasOrder) {
+    const std::vector<std::string> registrars = {
+        "SecuLock",     "PetSprite",    "ProbeQuiz",    "Repair",        "FamilyMgr",    "MasterMgr",
+        "OtherPlayer",  "PlayerTitles", "Tooltips",     "ScreenShake",   "Refine",       "Evolve",
+        "Replenish",    "GiftCodes",    "Profiler",     "FlyEquip",      "QuizEvents",   "FamilyVote",
+        "FmActivity",   "RackPreview",  "Battlefield",  "Marriage",      "PvpRefine",    "RackShop",
+        "PetGrowMgr",   "SpecialUse",   "PkMgr",        "InstanceRanking", "PetArousal", "RingSoul",
+        "ShoeRing",     "GloveSoul",    "NeckRing",     "FaceSoul",      "CapSoul",      "WingSoul",
+        "FightTeams",   "Divination",   "ShanheBattle", "FosterPvp",     "AutoItemMgr",  "MagicStore",
+        "MountainTeams", "BossFuncs",   "TaijiPoints",  "IdentifyWash",  "ItemUseTarget", "ClothSoul",
+        "LotteryDraw",  "AncientCards", "Flowers",      "TimeLimited",   "RealNameFlag", "PetCircle"};
+    std::vector<std::string> names;
+    for (const FeatureEntry& e : FeatureTable()) names.push_back(e.name);
+    ASSERT_GE(names.size(), registrars.size());
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + static_cast<long>(registrars.size())), registrars);
+}
+
 TEST(FeatureTable, GameApiNamesAreBoundOrOnTheShrinkingList) {
     FeatureModules hub;
     ScriptHost host;

@@ -35,6 +35,15 @@ TEST(FeatureLayering, LowerLayersNeverIncludeFeatures) {
         EXPECT_EQ(Offenders(folder, {"features/"}), std::vector<std::string>{}) << folder;
 }
 
+// Each layer of the chain world <- net <- gameapi <- features <- app reaches
+// up only through seams installed from above.
+TEST(FeatureLayering, EachLayerIncludesOnlyThoseBelowIt) {
+    EXPECT_EQ(Offenders("world", {"net/", "gameapi/", "app/"}), std::vector<std::string>{});
+    EXPECT_EQ(Offenders("net", {"gameapi/", "app/"}), std::vector<std::string>{});
+    EXPECT_EQ(Offenders("gameapi", {"app/"}), std::vector<std::string>{});
+    EXPECT_EQ(Offenders("features", {"app/"}), std::vector<std::string>{});
+}
+
 TEST(FeatureLayering, SocialNeverIncludesItemsAndBaseNeitherOfThem) {
     EXPECT_EQ(Offenders("features/social", {"features/items/"}), std::vector<std::string>{});
     EXPECT_EQ(Offenders("features/base", {"features/items/", "features/social/"}), std::vector<std::string>{});

@@ -13,6 +13,7 @@
 #include "tests/gfx/fake_display.h"
 #include "tests/net/net_fixture.h"
 #include "ui/script/script_host.h"
+#include "world/world_modules.h"
 
 namespace nettest {
 namespace {
@@ -25,6 +26,13 @@ public:
         return RecordingEvents::DispatchGameEvent(id, g);
     }
     std::vector<std::string> texts;
+};
+
+// Counts the feature modules' "a character was picked" calls.
+class ChosenCounter : public WorldModules {
+public:
+    void OnCharacterChosen() override { ++chosen; }
+    int chosen = 0;
 };
 
 class LoginPagesTest : public NetTest {
@@ -88,7 +96,12 @@ TEST_F(LoginPagesTest, ZonePageSelectsAndConnects) {
     EXPECT_EQ(Run("r = SetNextChar()"), "-1");  // three characters fit the page
     EXPECT_EQ(Run("local t = LogGetCharInfo(0) r = t.name .. '/' .. t.LEVEL .. '/' .. t.suitid"), "青锋/12/0");
     EXPECT_EQ(Run("r = LogGetCharInfo(9).name"), "nil");
+    // Picking the character lets the feature modules start over for it.
+    ChosenCounter modules;
+    SetWorldModules(&modules);
     Run("LogSelectChar(0)");
+    SetWorldModules(nullptr);
+    EXPECT_EQ(modules.chosen, 1);
     ASSERT_TRUE(RunUntil([&] { return !mapEntries.empty(); }));
 }
 

@@ -265,27 +265,32 @@ private:
 struct SentRequest {
     int id;
     int sub;
-    std::string name;  // the text at byte 1 (or 5)
+    std::string name;  // the text after the sub-code and the answer bytes
+    int byte1, byte2;
 };
 
 TEST_F(FeatureModulesTest, QueueRequestsAreAnsweredByTheirEventAndHeardByTheFamily) {
     std::vector<SentRequest> sent;
     SetRequestObserver([&sent](int id, const uint8_t* r) {
-        const int at = id == 31 ? 5 : 1;
-        sent.push_back({id, r[0], std::string(reinterpret_cast<const char*>(r + at))});
+        // The name follows the sub-code, or the answer byte (43), or the
+        // kind and answer bytes (90).
+        const int at = id == 31 ? 5 : id == 43 ? 2 : id == 90 ? 3 : 1;
+        sent.push_back({id, r[0], std::string(reinterpret_cast<const char*>(r + at)), r[1], r[2]});
     });
     QuestionModule masters("Masters"), family("Family"), other("Other");
     EXPECT_TRUE(hub.ClaimQuestion(1244, masters));
     EXPECT_FALSE(hub.ClaimQuestion(1244, other));   // one owner
     EXPECT_FALSE(hub.ClaimQuestion(1228, other));   // the hub's own
     EXPECT_FALSE(hub.ClaimQuestion(1325, other));   // the family hears it anyway
+    EXPECT_FALSE(hub.ClaimQuestion(1451, other));   // rides and two-person actions: the hub's
+    EXPECT_FALSE(hub.ClaimQuestion(1452, other));
     EXPECT_TRUE(hub.ClaimFamilyQuestions(family));
     EXPECT_FALSE(hub.ClaimFamilyQuestions(other));
     const struct {
         uint32_t event;
         intptr_t data;
         bool yes;
-        std::vector<int> request;  // id, sub (empty: nothing sent)
+        std::vector<int> request;  // id, sub[, byte 1, byte 2] (empty: nothing sent)
         const char* heard;         // the claimant's record, then the family's
     } cases[] = {
         {1228, 77, true, {26, 1}, "Family.1228y"},   // trade: yes 1, no 2, with the trader's id
@@ -302,7 +307,11 @@ TEST_F(FeatureModulesTest, QueueRequestsAreAnsweredByTheirEventAndHeardByTheFami
         {1244, 0, true, {}, "Masters.1244y,Family.1244y"},
         {1325, 0, true, {}, "Family.1325y"},        // never a master request
         {1442, 0, true, {}, "Family.1442y"},        // unclaimed: nothing sent
-        {1451, 0, false, {}, "Family.1451n"},
+        {1451, 0, true, {43, 8, 1}, "Family.1451y"},   // the ride: accept byte, inviter
+        {1451, 0, false, {43, 8, 0}, "Family.1451n"},
+        {1452, 0, true, {90, 7, 2, 1}, "Family.1452y"},  // the two-person action: kind 2, accept
+        {1452, 0, false, {90, 7, 2, 0}, "Family.1452n"},
+        {1453, 0, true, {}, "Family.1453y"},  // fight teams: unclaimed here, nothing sent
     };
     for (const auto& c : cases) {
         sent.clear();
@@ -318,6 +327,8 @@ TEST_F(FeatureModulesTest, QueueRequestsAreAnsweredByTheirEventAndHeardByTheFami
             ASSERT_EQ(sent.size(), 1u) << c.event;
             EXPECT_EQ(sent[0].id, c.request[0]) << c.event;
             EXPECT_EQ(sent[0].sub, c.request[1]) << c.event;
+            if (c.request.size() > 2) EXPECT_EQ(sent[0].byte1, c.request[2]) << c.event;
+            if (c.request.size() > 3) EXPECT_EQ(sent[0].byte2, c.request[3]) << c.event;
             if (c.event != 1438 && c.event != 1228) {
                 EXPECT_EQ(sent[0].name, "Sender") << c.event;
             }

@@ -401,6 +401,24 @@ TEST_F(PkRevival, TheModeAnAllianceMapPutAsideIsForgottenByAnotherChoice) {
     }
 }
 
+// Leaving the game on an alliance map asks back the mode the map put aside,
+// once; elsewhere leaving sends nothing.
+TEST_F(PkRevival, LeavingTheGameOnAnAllianceMapGivesTheModeBack) {
+    me->SetPkMode(1);
+    std::vector<uint8_t> body = MapChange(PkMgr::kAlliance);
+    OnMapEnter(body.data(), static_cast<int>(body.size()));
+    me->SetPkMode(3);  // the server's answer
+    sent.clear();
+    pk.OnLeaveWorld();
+    const auto back = Sent(49);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].I32(4), 1);
+    EXPECT_EQ(BattleMapPkMode(), -1);
+    sent.clear();
+    pk.OnLeaveWorld();
+    EXPECT_TRUE(Sent(49).empty());
+}
+
 // ---- fight teams -------------------------------------------------------------------------------------
 
 TEST_F(PkRevival, TheOwnTeamAndItsStateComeWithTheFirstMapEntry) {

@@ -506,6 +506,21 @@ TEST_F(SocialMsgs, QueuedRequestsKeepACopyOfTheirRecord) {
     }
 }
 
+// A two-person action invitation (90 sub 7, kind 1) waits in the general
+// queue with the inviter and the action; other kinds ask nothing.
+TEST_F(SocialMsgs, TwoPersonActionInvitationWaitsForAnAnswer) {
+    MsgQueue& q = data_->GetMsgQueue(1452);
+    q.Clear();
+    Send(90, Body(ov_cs::SvrMessage90::kSize).U8(0, 7).U8(1, 3).Text(2, "Dancer"));
+    EXPECT_FALSE(q.Contains(1452));
+    Send(90, Body(ov_cs::SvrMessage90::kSize).U8(0, 7).U8(1, 1).Text(2, "Dancer").Text(34, "\xCC\xF8\xCE\xE8"));
+    ASSERT_TRUE(q.Contains(1452));
+    const QueuedMsg* m = q.Front();
+    EXPECT_STREQ(m->sender, "Dancer");
+    EXPECT_STREQ(m->text, "\xCC\xF8\xCE\xE8");
+    q.Clear();
+}
+
 // The server's countdown (90 kind 8) is kept by the game data with the
 // device tick it came at.
 TEST_F(SocialMsgs, TheServerCountdownIsKeptByTheGameData) {
