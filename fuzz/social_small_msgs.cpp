@@ -2,7 +2,8 @@
 // 13), 1 the healer's question (42), 2 the zone picture (51), 3 gift codes
 // (57), 4..7 message 90 subs 10, 11, 15, 16, 8 the lottery result (90/21).
 // Every module then answers all its getters and draws a frame; nothing may
-// read past a body or leave a count outside its list.
+// read past a body or leave a count outside its list. The body is also read
+// as a fortune's text field.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -77,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int lucky = 0;
     std::string info;
     m.divination.GetDivineResult(data[0], lucky, info);
+    FUZZ_CHECK(DivineText(reinterpret_cast<const char*>(b), n).size() < static_cast<size_t>(Divination::kTextBytes));
     for (int i = 0; i < 4; ++i) (void)m.boss.Choice(i);
     FUZZ_CHECK(m.lottery.target() == -1 || (m.lottery.target() >= 0 && m.lottery.target() <= 22));
     for (int slot = 0; slot <= 13; ++slot) (void)m.lottery.GetObjTip(slot);

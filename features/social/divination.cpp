@@ -4,7 +4,6 @@ extern "C" {
 #include <lua.h>
 }
 
-#include <algorithm>
 #include <cstring>
 
 #include "core/res_table.h"
@@ -56,6 +55,15 @@ std::string FoldPercents(const std::string& text) {
     return out;
 }
 
+std::string DivineText(const char* field, int width) {
+    if (!field || width <= 0) return std::string();
+    // Folded first, cut after: the dialog's buffer holds 511 bytes of the
+    // text as shown, however many "%%" pairs came before.
+    std::string text = FoldPercents(std::string(field, strnlen(field, static_cast<size_t>(width))));
+    if (text.size() > static_cast<size_t>(Divination::kTextBytes - 1)) text.resize(Divination::kTextBytes - 1);
+    return text;
+}
+
 Divination::Divination() { g_divination = this; }
 Divination::~Divination() {
     if (g_divination != this) return;
@@ -99,10 +107,7 @@ void Divination::GetDivineResult(int index, int& lucky, std::string& info) const
     const uint8_t* r = table_ && index >= 0 ? static_cast<const uint8_t*>(table_->GetAt(index)) : nullptr;
     if (!r) return;
     lucky = static_cast<int8_t>(r[5]);
-    const int size = table_->recordSize;
-    const int n = std::min(size - kTextAt, kTextBytes - 1);
-    const char* text = reinterpret_cast<const char*>(r + kTextAt);
-    info = FoldPercents(std::string(text, strnlen(text, static_cast<size_t>(n))));
+    info = DivineText(reinterpret_cast<const char*>(r + kTextAt), table_->recordSize - kTextAt);
 }
 
 void Divination::BeginDivine() { RequestWriter(90).U8(0, 11).U8(1, 0).Send(); }

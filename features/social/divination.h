@@ -37,3 +37,6 @@ private:
 // A record's text as the dialog shows it: "%%" is one "%", nothing else in
 // the text is read as a format.
 std::string FoldPercents(const std::string& text);
+// The text of a record's field of `width` bytes as the dialog shows it:
+// folded as above, then cut to the dialog's 511 bytes.
+std::string DivineText(const char* field, int width);

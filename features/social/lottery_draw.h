@@ -47,6 +47,7 @@ public:
     void Draw(int x, int y, uint32_t now);
 
     bool turning() const { return t0_ > 0; }
+    uint32_t startTick() const { return t0_; }
     int pointerFrame() const { return pointerFrame_; }
     int wheelFrame() const { return wheelFrame_; }
     int target() const { return target_; }

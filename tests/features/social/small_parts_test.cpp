@@ -123,6 +123,22 @@ TEST(DivinationTextTest, PercentsFoldAndNothingElseIsAFormat) {
     EXPECT_EQ(FoldPercents("%"), "%");
 }
 
+TEST(DivinationTextTest, TheFieldIsFoldedThenCutToTheDialogsBuffer) {
+    struct Case {
+        std::string field;
+        int width;
+        std::string expected;
+    } cases[] = {
+        {"10%%", 8, "10%"},
+        {"abcdef", 3, "abc"},  // no terminator inside the field
+        // 600 bytes of "%%": 300 shown, then 211 of what follows (511 in all).
+        {std::string(600, '%') + std::string(400, 'x'), 1000, std::string(300, '%') + std::string(211, 'x')},
+        {std::string(700, 'y'), 700, std::string(511, 'y')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DivineText(c.field.c_str(), c.width), c.expected) << c.field.size();
+    EXPECT_EQ(DivineText(nullptr, 10), "");
+}
+
 TEST(DivinationTextTest, WithoutTheTableLuckIsOneAndTheFallbackText) {
     Divination d;  // no table loaded
     int lucky = 0;
@@ -191,6 +207,10 @@ TEST_F(LotteryTest, StopsByItselfTellsTheServerOnceAndRestsOnThePrize) {
     for (; now <= 30001; now += 20) lottery.Draw(0, 0, now);
     EXPECT_TRUE(lottery.turning());
     EXPECT_TRUE(sent.empty());  // stopping began at 30001; the server hears 1000 ms later
+    for (; now <= 31001; now += 20) lottery.Draw(0, 0, now);
+    EXPECT_TRUE(sent.empty());  // exactly 1000 ms: not yet
+    lottery.Draw(0, 0, now);
+    EXPECT_EQ(sent.size(), 1u);
     lottery.SetResult(1);
     for (int i = 0; i < 2000 && lottery.turning(); ++i) lottery.Draw(0, 0, now += 20);
     EXPECT_FALSE(lottery.turning());

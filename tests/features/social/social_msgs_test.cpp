@@ -14,8 +14,10 @@ extern "C" {
 #include "features/base/feature_modules.h"
 #include "features/social/boss_funcs.h"
 #include "features/social/divination.h"
+#include "features/social/lottery_draw.h"
 #include "features/social/probe_quiz.h"
 #include "net/requests/request_writer.h"
+#include "ov_cs_layout.h"
 #include "tests/features/social/social_test_support.h"
 #include "tests/net/world/world_msg_fixture.h"
 #include "ui/script/script_host.h"
@@ -36,9 +38,11 @@ protected:
         probe = new ProbeQuiz();
         divination = new Divination();
         boss = new BossFuncs();
+        lottery = new LotteryDraw();
         hub.Add(std::unique_ptr<FeatureModule>(probe));
         hub.Add(std::unique_ptr<FeatureModule>(divination));
         hub.Add(std::unique_ptr<FeatureModule>(boss));
+        hub.Add(std::unique_ptr<FeatureModule>(lottery));
         hub.Install();
         ASSERT_NE(data_->scriptHost(), nullptr);
         hub.RegisterAll(*data_->scriptHost());
@@ -64,6 +68,7 @@ protected:
     ProbeQuiz* probe = nullptr;
     Divination* divination = nullptr;
     BossFuncs* boss = nullptr;
+    LotteryDraw* lottery = nullptr;
     std::vector<Sent> sent;
 };
 
@@ -156,8 +161,7 @@ TEST_F(SocialMsgs, DivinationShowsTheDialogAndTheResultThroughTypedCalls) {
 TEST_F(SocialMsgs, DivinationReadsTheTableAndFoldsPercents) {
     // The demo table's fifth fortune holds "10%%".
     EXPECT_EQ(Num("GetDivineResult(4).lucky"), 1);
-    EXPECT_NE(Str("GetDivineResult(4).luckyinfo").find("10%"), std::string::npos);
-    EXPECT_EQ(Str("GetDivineResult(4).luckyinfo").find("%%"), std::string::npos);
+    EXPECT_EQ(Str("GetDivineResult(4).luckyinfo"), "下下签：十成运气只剩10%，出门当心。");
     EXPECT_EQ(Num("GetDivineResult(0).lucky"), 5);
     // Outside the table: the fallback.
     EXPECT_EQ(Num("GetDivineResult(99).lucky"), 1);
@@ -192,8 +196,59 @@ TEST_F(SocialMsgs, BossAndBulbRequests) {
     EXPECT_EQ(sent[2].I32(2), 5);
     EXPECT_EQ(sent[2].I32(14), 9);
     EXPECT_EQ(std::vector<int>(sent[3].rec.begin(), sent[3].rec.begin() + 2), (std::vector<int>{15, 7}));
-    g_pItemMgr->diamonds = 42;
-    EXPECT_EQ(Num("GetDiamond()"), 42);
+    // The diamond balance comes with the item changes (code 36).
+    Body changes(ov_cs::SvrItemChanges::kSize);
+    changes.U8(1, 1).U8(ov_cs::SvrItemChanges::records, 36).I32(ov_cs::SvrItemChanges::records + 1, 4242);
+    Send(23, changes);
+    EXPECT_EQ(Num("GetDiamond()"), 4242);
+}
+
+TEST_F(SocialMsgs, BossAndBulbMessagesCallTheirScriptsWithTheFieldsInOrder) {
+    ASSERT_EQ(data_->scriptHost()->DoString(
+                  "function UpdateFistBossDlg(a, b, c, d, e) got = a..','..b..','..c..','..d..','..e end\n"
+                  "function showbossdlg() got = 'show' end\n"
+                  "function update_gamble_bulb_dlg(a, b, c) got = a..','..b..','..c end\n"
+                  "function on_show_bulb_dlg(a, b, c, d, e, f) got = a..','..b..','..c..','..d..','..e..','..f end"),
+              0);
+    // Body byte 0 is the sub-type; the module's offsets count from byte 1.
+    struct Case {
+        Body body;
+        const char* expected;
+    } cases[] = {
+        {Body(16).U8(0, 15).U8(1, 8).U8(2, -3).I32(3, 100000).I32(7, -7).I32(11, 3).U8(15, 127), "-3,100000,-7,3,127"},
+        {Body(2).U8(0, 15).U8(1, 9), "show"},
+        {Body(16).U8(0, 15).U8(1, 5).U8(2, 1), "none"},  // no such action
+        {Body(8).U8(0, 16).U8(1, 2).U8(2, -1).U8(3, 4).I32(4, 65536), "-1,4,65536"},
+        {Body(11).U8(0, 16).U8(1, 3).I32(2, 9).U8(6, 1).U8(7, 2).U8(8, 3).U8(9, -4).U8(10, 5), "9,1,2,3,-4,5"},
+        {Body(6).U8(0, 16).U8(1, 3).I32(2, 9), "9,0,0,0,0,0"},  // what the body lacks reads as 0
+        {Body(8).U8(0, 16).U8(1, 1), "none"},
+    };
+    for (Case& c : cases) {
+        data_->scriptHost()->DoString("got = 'none'");
+        Send(90, c.body);
+        EXPECT_EQ(Str("got"), c.expected);
+    }
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(SocialMsgs, LotteryTipsFollowTheWheelAtRest) {
+    lottery->InitFrames(24, 24);
+    // At rest on frame 0, slot 1 shows prize 1 and slot 12 prize 12.
+    EXPECT_EQ(Str("LotteryDraw_GetObjTip(1)"), "金币一千");
+    EXPECT_EQ(Str("LotteryDraw_GetObjTip(12)"), "再来一次");
+    lottery->StartTurn();
+    EXPECT_EQ(Str("LotteryDraw_GetObjTip(1)"), "");  // no tips while it turns
+    // Stopped after 930 ms the wheel rests on frame 28 (22.32 frames, and 6
+    // while it slows down), two slots on.
+    const uint32_t t0 = lottery->startTick();
+    lottery->StopTurn(t0 + 930);
+    lottery->SetResult(1);
+    for (uint32_t now = t0 + 930; lottery->turning() && now < t0 + 60000; now += 20) lottery->Draw(0, 0, now);
+    ASSERT_FALSE(lottery->turning());
+    ASSERT_EQ(lottery->wheelFrame() % 24, 4);
+    EXPECT_EQ(Str("LotteryDraw_GetObjTip(12)"), "经验丹");  // ((4 / 2) + 11) mod 12 + 1 = 2
+    EXPECT_EQ(Str("LotteryDraw_GetObjTip(1)"), "钻石十颗");
+    EXPECT_EQ(Str("LotteryDraw_GetObjTip(-20)"), "");
 }
 
 }  // namespace
