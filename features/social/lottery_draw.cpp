@@ -1,6 +1,7 @@
 #include "features/social/lottery_draw.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 extern "C" {
@@ -111,7 +112,12 @@ void LotteryDraw::StartTurn() {
 }
 
 void LotteryDraw::ResetVmax(double speed) {
-    pointerSpeed_ = static_cast<double>(static_cast<int>(speed));
+    // A faster pointer would pass the largest frame number within the turn
+    // and never come to rest on the prize.
+    const double whole = std::trunc(speed);
+    const double kept = std::isnan(whole) ? 0 : std::clamp(whole, -double{kMaxStartSpeed}, double{kMaxStartSpeed});
+    if (kept != whole) LogError("lottery: start speed %g outside -%d..%d, taken as %g", speed, kMaxStartSpeed, kMaxStartSpeed, kept);
+    pointerSpeed_ = kept;
     StartTurn();
 }
 

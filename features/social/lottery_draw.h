@@ -19,6 +19,9 @@ class LotteryDraw final : public FeatureModule, public WorldFeatures, public Wor
 public:
     static constexpr int kPrizes = 12, kTipAt = 16, kAutoStopMs = 30000, kPointerStopMs = 1000, kWheelStopMs = 500;
     static constexpr int kWheelOffset = 68, kUiStopped = 294;
+    // The fastest start the script may give the pointer, in frames per ms: its
+    // frame count stays a whole number within range over any turn.
+    static constexpr int kMaxStartSpeed = 1000;
     static constexpr const char* kPointerPath = "res/uires/rewarddlg/pointer.gsa";
     static constexpr const char* kBackPath = "res/uires/rewarddlg/back.gsa";
 
@@ -38,6 +41,8 @@ public:
     void Destroy();
     void StartTurn();
     void StopTurn(uint32_t now) { ts_ = now; }
+    // The pointer's start speed (whole frames per ms, within
+    // +-kMaxStartSpeed), then a new turn.
     void ResetVmax(double speed);
     // The winning prize (1..12; out of range clamped).
     void SetResult(int prize);

@@ -200,6 +200,18 @@ TEST_F(LotteryTest, PrizeIsClampedToTheTwelveSlots) {
     }
 }
 
+TEST_F(LotteryTest, AnyStartSpeedTheScriptGivesStillRestsOnThePrize) {
+    for (double speed : {1e12, 2147483647.0, 3.9}) {
+        lottery.InitFrames(24, 24);
+        lottery.ResetVmax(speed);  // the tick is 0 without a game: the start is 1
+        lottery.SetResult(3);
+        uint32_t now = 1;
+        for (int i = 0; i < 5000 && lottery.turning(); ++i) lottery.Draw(0, 0, now += 20);
+        EXPECT_FALSE(lottery.turning()) << speed;
+        EXPECT_EQ(lottery.pointerFrame(), (4 - lottery.wheelFrame() % 24 + 24) % 24) << speed;
+    }
+}
+
 TEST_F(LotteryTest, StopsByItselfTellsTheServerOnceAndRestsOnThePrize) {
     lottery.InitFrames(24, 24);
     lottery.StartTurn();  // the tick is 0 without a game: the start is 1
