@@ -549,7 +549,8 @@ void GameData::Draw() {
     Modules().Draw(WorldDrawStage::BeforeUi);
     // 9. The UI.
     DrawUi(display_);
-    // 10. What sits over the UI (the live-video window).
+    // 10. The play-time notice, then what sits over the UI (the live-video window).
+    DrawFatigueNotice();
     Modules().Draw(WorldDrawStage::AfterUi);
     // 11. A fade from black, while one runs.
     if (effects_) effects_->DrawFadeIn();
@@ -577,6 +578,22 @@ void GameData::DrawTickerAndWear() {
         effects_->DrawWearWarnings(x, y);
     }
     Modules().Draw(WorldDrawStage::AfterWearWarnings);
+}
+
+void GameData::DrawFatigueNotice() {
+    if (state_.GetState() != kStateInGame || fatigueLevel_ < 1) return;
+    static const char* const kNotices[4] = {
+        "您累计在线时间已满1小时，2小时后您的游戏收益将减半。\n请尽快到官方网站完成身份登记。",
+        "您累计在线时间已满2小时，1小时后您的游戏收益将减半。\n请尽快到官方网站完成身份登记。",
+        "您已进入疲劳游戏时间，您的游戏收益将降为正常值的50%。\n请尽快到官方网站完成身份登记。",
+        "您已进入不健康游戏时间，您的游戏收益降为零，累计下线时间满5小时后才能恢复。\n请尽快到官方网站完成身份登记。",
+    };
+    const char* text = kNotices[fatigueLevel_ == 1 ? 0 : fatigueLevel_ == 2 ? 1 : fatigueLevel_ <= 4 ? 2 : 3];
+    const int x = display_->GetWidth() - 220, y = display_->GetHeight() - 285;
+    display_->FillRect(x, y, 200, 85, 0x80101010u);
+    display_->DrawRect(x, y, 200, 85, 0xFFFF0000u);
+    display_->DrawTextBox(x + 4, y + 4, 192, 77, text, 12, 0, 0xFF000000u, 0);
+    display_->DrawTextBox(x + 3, y + 3, 192, 77, text, 12, 0, 0xFFFFFF00u, 0);
 }
 
 void GameData::DrawExitCountdown() {
@@ -792,6 +809,7 @@ void GameData::OnEnterWorld(const char* roleName) {
 
 void GameData::OnLeaveWorld() {
     inWorld_ = false;
+    fatigueLevel_ = 0;
     Modules().OnLeaveWorld();
     world_.role = nullptr;
     // The screen texts and countdowns belong to the map being left.

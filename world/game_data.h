@@ -76,6 +76,11 @@ inline constexpr uint32_t kLogoutWaitMs = 5000;
 inline constexpr int32_t kLogoutPending = 500000;
 inline constexpr int32_t kCountdownLimit = 250000;
 
+// The darkness over a screen point: a dark blue, the more opaque the farther
+// the point (vx, vy) from the player (px, py); both are fractions of the
+// screen's width and height.
+uint32_t DarknessColor(float px, float py, float vx, float vy);
+
 class GameData : public WorldNoticeSink {
 public:
     explicit GameData(GameServices& services);
@@ -300,6 +305,8 @@ public:
     // The anti-addiction fatigue level (0 none).
     int32_t fatigueLevel() const { return fatigueLevel_; }
     void SetFatigueLevel(int32_t level) { fatigueLevel_ = level; }
+    // The dark maps: 919..923 and 20502.
+    static bool IsDarkMap(int32_t mapNumber) { return (mapNumber >= 919 && mapNumber <= 923) || mapNumber == 20502; }
 
 private:
     void BlankFrame();
@@ -307,6 +314,11 @@ private:
     void TickUnits(uint32_t ms);
     void FeedWearWarnings();
     void DrawTickerAndWear();
+    // The ground an area skill will strike, while the player aims it.
+    void DrawSkillAim(const MapViewRect& view);
+    // The dark maps close in on the player (accelerated displays only).
+    void DrawDarkness(const MapViewRect& view, int32_t playerX, int32_t playerY);
+    void DrawFatigueNotice();
     void DrawExitCountdown();
     void TakeScreenshot();
     // Leaving to a page: nothing of the world stays loaded, drawn or heard.

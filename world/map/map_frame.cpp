@@ -12,6 +12,10 @@
 #include "world/effect/effect_mgr.h"
 #include "world/effect/hud.h"
 #include "world/game_data.h"
+#include "world/actor/skill_area.h"
+#include "world/input_mgr.h"
+#include "world/player/main_player.h"
+#include "world/skill/skill_mgr.h"
 #include "world/world_modules.h"
 #include "world/game_services.h"
 #include "world/map/map_state.h"
@@ -82,6 +86,7 @@ bool GameData::DrawMapFrame() {
         if (services_.GetConfigValue("weather")) m.map->Draw(view.x, view.y, view.width, view.height, kMapLayerSky, *display_);
         m.map->Draw(view.x, view.y, view.width, view.height, kMapLayerGround, *display_);
     }
+    DrawSkillAim(view);
     DrawMapActors();
     AddMapObjectsToDrawList();
     if (effects_) effects_->AddObjectsToDrawList();
@@ -93,9 +98,59 @@ bool GameData::DrawMapFrame() {
     }
     // The ticker and the wear warnings over the scene.
     DrawTickerAndWear();
+    DrawDarkness(view, px, py);
     if (hudTexts_) hudTexts_->DrawAll();
     if (hudCountdowns_) hudCountdowns_->DrawAll();
     return true;
+}
+
+void GameData::DrawSkillAim(const MapViewRect& view) {
+    CMainPlayer* me = mainPlayer();
+    if (!me || !effects_ || !g_pInputMgr || me->GetPendingSkill() == 0) return;
+    const CSkill* skill = g_pSkillMgr ? g_pSkillMgr->FindSkill(me->GetPendingSkill()) : nullptr;
+    if (!skill || skill->s.kind != kSkillArea) return;
+    const PointXY mouse{g_pInputMgr->mouseX() + view.x, g_pInputMgr->mouseY() + view.y};
+    const PointXY at{me->X(), me->Y()};
+    switch (skill->s.areaShape) {
+    case 1:
+    case 3: effects_->DrawDirectionArrow(at.x, at.y, mouse.x, mouse.y, -1); break;
+    case 2: {
+        // The ring stands where a click would cast: no farther than the skill reaches.
+        const PointXY aim = ClampToRange(mouse, at, skill->s.range);
+        SkillArea area;
+        if (BuildSkillArea(area, aim.x, aim.y, at.x, at.y, skill)) effects_->DrawRangeCircle(aim.x, aim.y, area.c / 2, 0);
+        break;
+    }
+    default: break;
+    }
+}
+
+uint32_t DarknessColor(float px, float py, float vx, float vy) {
+    const float dx = px - vx, dy = py - vy;
+    const float e = 255.0f / ((dy * dy * 2.0f + dx * dx) * 10.0f + 1.0f);
+    if (!(e >= 0.0f)) return 0xFF202040u;
+    const uint32_t light = e >= 255.0f ? 255u : static_cast<uint32_t>(e);
+    return ((255u - light) << 24) | 0x202040u;
+}
+
+void GameData::DrawDarkness(const MapViewRect& view, int32_t playerX, int32_t playerY) {
+    if (!display_ || !IsDarkMap(map_->MapNumber())) return;
+    // Only the accelerated displays shade polygons; the 2D one would draw outlines.
+    if (!services_.GetConfigValue("fog") || !services_.GetConfigValue("driver")) return;
+    const int width = display_->GetWidth(), height = display_->GetHeight();
+    if (width <= 0 || height <= 0) return;
+    const float w = float(width), h = float(height);
+    const float px = float(playerX - view.x) / w, py = float(playerY - view.y) / h;
+    constexpr int kSquare = 50;
+    for (int y = 0; y <= height / kSquare; ++y) {
+        for (int x = 0; x <= width / kSquare; ++x) {
+            const float x0 = float(x * kSquare), y0 = float(y * kSquare), x1 = x0 + kSquare, y1 = y0 + kSquare;
+            const float points[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+            unsigned colours[4];
+            for (int i = 0; i < 4; ++i) colours[i] = DarknessColor(px, py, points[2 * i] / w, points[2 * i + 1] / h);
+            display_->DrawPolygonShaded(4, points, colours);
+        }
+    }
 }
 
 void GameData::DrawMapActors() {

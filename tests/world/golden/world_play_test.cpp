@@ -512,6 +512,47 @@ TEST_F(WorldPlay, ASkillOnAFarWolfWalksIntoRangeThenCastsOnTime) {
     EXPECT_EQ(me_->GetActionState(), 0);
 }
 
+// An area skill waits for the ground it will strike: a line skill points an
+// arrow from the player to the pointer, a circle skill rings the place a click
+// would strike, no farther than the skill reaches. The play-time notice sits
+// at the bottom right over the UI.
+TEST_F(WorldPlay, TheAimOfAnAreaSkillAndThePlayTimeNoticeShow) {
+    ASSERT_TRUE(FramesUntilDecoded());
+    const scenario::SkillValues* line = FindSkill(world_, 10003);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->kind, 2);
+    ASSERT_EQ(line->areaShape, 1);
+    me_->Attrib().SetValue(35, 100);
+    mouse_.x = 600;
+    mouse_.y = 220;
+    input_->Update(0);
+    me_->UseSkill(10003, 0);
+    ASSERT_EQ(me_->GetPendingSkill(), 10003);
+    Frames(3);
+    data_->Draw();  // the tick held
+    Compare("world_skill_aim_arrow");
+
+    // The same skill shaped as a circle of 80: the pointer lies beyond its
+    // reach of 300, so the ring stops on the way there.
+    CSkill* skill = g_pSkillMgr->FindSkill(10003);
+    ASSERT_NE(skill, nullptr);
+    skill->s.areaShape = 2;
+    skill->s.areaSize1 = 80;
+    mouse_.x = 790;
+    mouse_.y = 590;
+    input_->Update(0);
+    Frames(3);
+    data_->Draw();
+    Compare("world_skill_aim_ring");
+
+    me_->SetPendingSkill(0);
+    data_->SetFatigueLevel(3);
+    Frames(3);
+    data_->Draw();
+    Compare("world_fatigue_notice");
+    data_->SetFatigueLevel(0);
+}
+
 // The second wolf stands just behind the town's east wall, whose cells stop
 // attacks as well as walkers: a click on it from within reach on the near
 // side starts the automatic attack, which is refused at once.

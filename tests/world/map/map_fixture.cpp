@@ -6,6 +6,8 @@
 namespace maptest {
 
 int MapServices::GetConfigValue(const char* name) {
+    if (std::strcmp(name, "fog") == 0) return fog;
+    if (std::strcmp(name, "driver") == 0) return driver;
     return std::strcmp(name, "weather") == 0 ? weather : 0;
 }
 

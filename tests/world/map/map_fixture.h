@@ -43,6 +43,7 @@ public:
 
     uint32_t frameMs = 29;
     bool weather = true;
+    bool fog = false, driver = false;
     std::vector<std::vector<int>> music;
     std::vector<SoundCall> played;
     std::vector<std::pair<int, float>> volumes;
