@@ -23,7 +23,7 @@ namespace {
 constexpr int kFamilyStashKind = 9;
 // Sub-type 7 (two-person actions): kind 1 an invitation, the inviter's name
 // and the action's text.
-constexpr int kAvatarActKind = 1, kAvatarActInvite = 1, kAvatarActName = 2, kAvatarActText = 34;
+constexpr int kAvatarActInvite = 1;
 
 int OpenStorageKind() {
     if (!g_pGameData) return -1;
@@ -84,9 +84,14 @@ void OnMessage90Notice(const uint8_t* body, int length) {
     case 7:
         // Another player invites this one to a two-person action: the
         // inviter's name, then the action's; the answer goes back by name.
-        if (b.U8(kAvatarActKind) == kAvatarActInvite && g_pGameData)
-            g_pGameData->PostChatMsg(1452, b.Text(kAvatarActName, 32).c_str(), b.Text(kAvatarActText, 256).c_str(), 0, 0);
+    {
+        namespace f = ov_cs::Svr90AvatarAct;
+        static_assert(ov_cs::SvrMessage90::data + f::inviter == 2 && ov_cs::SvrMessage90::data + f::action == 34);
+        const MsgBody data = b.From(ov_cs::SvrMessage90::data);
+        if (data.U8(f::kind) == kAvatarActInvite && g_pGameData)
+            g_pGameData->PostChatMsg(1452, data.Text(f::inviter, f::inviter_count).c_str(), data.Text(f::action, f::action_count).c_str(), 0, 0);
         break;
+    }
     case 5: {
         const MsgBody data = b.From(ov_cs::SvrMessage90::data);
         MessageFeatures().OnRingSoul(data.data(), data.length());

@@ -327,8 +327,12 @@ TEST_F(FeatureModulesTest, QueueRequestsAreAnsweredByTheirEventAndHeardByTheFami
             ASSERT_EQ(sent.size(), 1u) << c.event;
             EXPECT_EQ(sent[0].id, c.request[0]) << c.event;
             EXPECT_EQ(sent[0].sub, c.request[1]) << c.event;
-            if (c.request.size() > 2) EXPECT_EQ(sent[0].byte1, c.request[2]) << c.event;
-            if (c.request.size() > 3) EXPECT_EQ(sent[0].byte2, c.request[3]) << c.event;
+            if (c.request.size() > 2) {
+                EXPECT_EQ(sent[0].byte1, c.request[2]) << c.event;
+            }
+            if (c.request.size() > 3) {
+                EXPECT_EQ(sent[0].byte2, c.request[3]) << c.event;
+            }
             if (c.event != 1438 && c.event != 1228) {
                 EXPECT_EQ(sent[0].name, "Sender") << c.event;
             }

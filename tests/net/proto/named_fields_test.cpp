@@ -250,6 +250,9 @@ std::vector<Case> Message90Cases() {
     std::string others = "0300000228000000" "00" "09000000" "09000000" "d3070000" "00" "2100" "22000c0003" + std::string(50, '0') + "01";
     others += "01" "08000000" "08000000" "d4070000" "00" "1400" + std::string(60, '0') + "01";
     return {
+        {"90/7 two-person action", 90, {{0, "07"}, {1, "01"}, {k + L::Svr90AvatarAct::inviter, "44616e636572"}, {k + L::Svr90AvatarAct::action, "ccf8cee8"}},
+         {{k + L::Svr90AvatarAct::kind, 1, 1}, {k + L::Svr90AvatarAct::inviter, 32, 0, "Dancer"},
+          {k + L::Svr90AvatarAct::action, 256, 0, "\xcc\xf8\xce\xe8"}}},
         {"90/9 wardrobe bought", 90, {{0, "09"}, {1, "0100"}, {k + L::Svr90Wardrobe::data, "0c"}},
          {{k + L::Svr90Wardrobe::data + L::WardrobeCapacity::capacity, 1, 12}}},
         {"90/9 wardrobe bars", 90, {{0, "09"}, {1, "0800"}, {k + L::Svr90Wardrobe::data, "0000010002000300040005"}},
