@@ -57,6 +57,9 @@ protected:
         t.pauseMs = 10;
         t.connectTimeoutMs = 2000;
         GetLoginRetry() = LoginRetryState();
+        // A zone connect an earlier case left mid-way must not make this
+        // case's zone page uncancellable.
+        SetZoneConnectCancellable(true);
         hooks.mapEnter = [this](const uint8_t* body, int length) {
             mapEntries.emplace_back(reinterpret_cast<const char*>(body + 74), strnlen(reinterpret_cast<const char*>(body + 74), 32));
             (void)length;
