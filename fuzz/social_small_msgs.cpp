@@ -74,6 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t id = m.gifts.GetActivityId(i);
         (void)m.gifts.GetActivityTitle(i);
         for (int k = -1; k <= m.gifts.GetCdKeyCount(id); ++k) (void)m.gifts.GetCdKeyText(id, k);
+        ListRow row;
+        (void)m.gifts.GetListRow(GiftCodes::kTitleRows, i, row);
+        m.gifts.SetSelActId(id);
+        for (int k = -1; k <= m.gifts.GetCdKeyCount(id); ++k) (void)m.gifts.GetListRow(GiftCodes::kCodeRows, k, row);
     }
     int lucky = 0;
     std::string info;
@@ -82,9 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 4; ++i) (void)m.boss.Choice(i);
     FUZZ_CHECK(m.lottery.target() == -1 || (m.lottery.target() >= 0 && m.lottery.target() <= 22));
     for (int slot = 0; slot <= 13; ++slot) (void)m.lottery.GetObjTip(slot);
-    // A frame: timers, the lines and the wheel.
-    m.notices.Tick(40);
-    m.probe.Tick(40);
+    // A frame: timers, the lines and the wheel; a body ending in 0xFF takes
+    // the longest step the frame clock can give.
+    const uint32_t step = data[size - 1] == 0xFF ? 0xFFFFFFFFu : 40u;
+    m.notices.Tick(step);
+    m.probe.Tick(step);
     m.notices.Draw(WorldDrawStage::AfterTicker);
     m.probe.Draw(WorldDrawStage::BeforeUi);
     m.probe.DrawFeatureWidget(16, Rect{0, 0, 100, 100}, 0xFFFFFFFFu);

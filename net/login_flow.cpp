@@ -22,6 +22,7 @@
 #include "net/proto/socket_url.h"
 #include "net/secu_lock.h"
 #include "net/version_check.h"
+#include "net/world/world_message_features.h"
 #include "platform/clock.h"
 #include "platform/system_info.h"
 #include "platform/thread.h"
@@ -250,6 +251,12 @@ void ZoneConnectProc(const std::stop_token& st, ZoneJob job) {
     }
     PostBox(108, "正在登录游戏", 10, gen);
     w.zoneCancellable = false;
+    // The picture belongs to the main thread: it goes there, before this
+    // log-in's own picture can arrive.
+    LoginEvent release;
+    release.kind = LoginEvent::kReleaseZoneImage;
+    release.generation = gen;
+    Post(std::move(release));
     if (!Wait(st, g_timings.pauseMs)) return;
     ZoneLoginRecord rec;
     {
@@ -471,6 +478,9 @@ void ApplyControl(LoginEvent& e) {
         break;
     case LoginEvent::kZoneAddress:
         if (!Stale(e)) W().zoneAddress = e.text;
+        break;
+    case LoginEvent::kReleaseZoneImage:
+        if (!Stale(e)) MessageFeatures().ReleaseZoneVerifyImage();
         break;
     case LoginEvent::kLoggedIn:
         if (Stale(e)) break;

@@ -24,7 +24,7 @@ struct LoginEvent {
     // kLoggedIn: after "CmdLogin OK", the account (text) and its number (code).
     enum Kind {
         kNumbered, kState, kBox, kInstallLink, kFreeLink, kTimers, kShowScreen, kDirectoryCache, kLog, kZoneAddress,
-        kLoggedIn
+        kLoggedIn, kReleaseZoneImage
     };
     Kind kind = kNumbered;
     int32_t code = 0;  // numbered event code, state, or box code

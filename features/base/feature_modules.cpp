@@ -482,6 +482,7 @@ void FeatureModules::OnFamilyResult(int result) { M(MessageGroup::Family).OnFami
 void FeatureModules::OnZoneVerifyImage(const uint8_t* body, int length) {
     M(MessageGroup::ZoneVerify).OnZoneVerifyImage(body, length);
 }
+void FeatureModules::ReleaseZoneVerifyImage() { M(MessageGroup::ZoneVerify).ReleaseZoneVerifyImage(); }
 void FeatureModules::TaskClear(int list) { M(MessageGroup::Tasks).TaskClear(list); }
 void FeatureModules::TaskAdd(const uint8_t* record) { M(MessageGroup::Tasks).TaskAdd(record); }
 void FeatureModules::TaskAddFinished(const uint8_t* entry) { M(MessageGroup::Tasks).TaskAddFinished(entry); }

@@ -88,7 +88,7 @@ enum class MessageGroup : int {
     Mail,           // Mail*
     Buddies,        // Buddy*, IsGameBuddy, DescribeGameBuddies
     Masters,        // SetMasterRequestPending, SetMasterRegistered, OnRegMasterList, DescribeMasters
-    ZoneVerify,     // OnZoneVerifyImage
+    ZoneVerify,     // OnZoneVerifyImage, ReleaseZoneVerifyImage
     Tasks,          // Task*, ShowTaskNotice
     Monsters,       // GetMonsterBlockSize
     FightLog,       // AddFightLog
@@ -351,6 +351,7 @@ public:
     void OnRegMasterList(const uint8_t* body, int length) override;
     void OnFamilyResult(int result) override;
     void OnZoneVerifyImage(const uint8_t* body, int length) override;
+    void ReleaseZoneVerifyImage() override;
     void TaskClear(int list) override;
     void TaskAdd(const uint8_t* record) override;
     void TaskAddFinished(const uint8_t* entry) override;

@@ -6,6 +6,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "core/log.h"
 #include "features/base/feature_modules.h"
 #include "features/base/script_names.h"
 #include "gameapi/game_api.h"
@@ -52,7 +53,23 @@ GiftCodes::~GiftCodes() {
 }
 GiftCodes* GiftCodes::Instance() { return g_gifts; }
 
-void GiftCodes::Install(FeatureModules&) { RegisterServerMessage(57, &OnMessage57); }
+void GiftCodes::Install(FeatureModules& hub) {
+    RegisterServerMessage(57, &OnMessage57);
+    hub.ClaimListRows(kTitleRows, *this, Name());
+    hub.ClaimListRows(kCodeRows, *this, Name());
+}
+
+bool GiftCodes::GetListRow(int kind, int index, ListRow& row) {
+    if (kind == kTitleRows) {
+        if (index < 0 || index >= ActivityCount()) return false;
+        row.SetText(0, activities_[static_cast<size_t>(index)].title.c_str());
+        row.number[0] = activities_[static_cast<size_t>(index)].id;
+        return true;
+    }
+    if (kind != kCodeRows || index < 0 || index >= GetCdKeyCount(selected_)) return false;
+    row.SetText(0, GetCdKeyText(selected_, index).c_str());
+    return true;
+}
 
 void GiftCodes::Register(ScriptHost& host) {
     BindScriptNames(host, kNames);
@@ -64,11 +81,13 @@ void GiftCodes::OnGiftCodeList(const uint8_t* data, int length) {
     groups_.clear();
     // At most the twenty places of the record, and the codes the body holds.
     const int n = std::clamp<int32_t>(b.I32(0), 0, kMaxActivities);
+    if (n != b.I32(0)) LogError("gift codes: %d activities outside 0..%d", b.I32(0), kMaxActivities);
     for (int i = 0; i < n; ++i) {
         const int at = 4 + i * kRecordSize;
         activities_.push_back({b.I32(at), b.Text(at + 4, kTextSize)});
     }
     const int m = std::clamp<int32_t>(b.I32(kCodeCountAt), 0, b.EntriesFrom(kCodesAt, kRecordSize));
+    if (m != b.I32(kCodeCountAt)) LogError("gift codes: %d codes where the message holds %d", b.I32(kCodeCountAt), m);
     for (int i = 0; i < m; ++i) {
         const int at = kCodesAt + i * kRecordSize;
         const int32_t id = b.I32(at);

@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "features/base/feature_module.h"
+#include "world/world_features.h"
 
-class GiftCodes final : public FeatureModule {
+class GiftCodes final : public FeatureModule, public WorldFeatures {
 public:
     static constexpr int kMaxActivities = 20, kRecordSize = 36, kTextSize = 32, kCodeCountAt = 724, kCodesAt = 728;
     static constexpr uint32_t kEventGiftCodes = 1437;
+    // The activity window's lists: the activity titles, and the codes of the
+    // selected activity.
+    static constexpr int kTitleRows = 137, kCodeRows = 138;
 
     GiftCodes();
     ~GiftCodes() override;
@@ -20,6 +24,7 @@ public:
     const char* Name() const override { return "GiftCodes"; }
     void Install(FeatureModules& hub) override;
     void Register(ScriptHost& host) override;  // RegisterGiftCodeFuncs
+    bool GetListRow(int kind, int index, ListRow& row) override;
 
     void OnGiftCodeList(const uint8_t* body, int length);
     int32_t GetSelActId() const { return selected_; }

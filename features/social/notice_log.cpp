@@ -1,5 +1,7 @@
 #include "features/social/notice_log.h"
 
+#include <algorithm>
+
 #include "display/include/display.h"
 #include "features/base/feature_context.h"
 #include "features/base/feature_modules.h"
@@ -35,7 +37,8 @@ void NoticeLog::AddLine(std::string text, int kind) {
 
 void NoticeLog::Tick(int32_t ms) {
     for (auto it = lines_.begin(); it != lines_.end();) {
-        it->age += ms;
+        // A long step ages a line out; it never wraps its age round.
+        it->age = static_cast<int32_t>(std::min<int64_t>(int64_t{it->age} + std::max(ms, 0), INT32_MAX));
         if (it->age > kShowMs + kFadeMs) {
             it = lines_.erase(it);
             continue;

@@ -123,6 +123,7 @@ bool ProbeQuiz::HasZoneVerifyImage() const {
 }
 
 void ProbeQuiz::TickProbeTimers(int32_t ms) {
+    ms = std::max(ms, 0);  // time never runs back
     if (countdown_ > 0) {
         countdown_ -= ms;
         // Reaching exactly 0 is a time-out too: 0 would read as "no question".

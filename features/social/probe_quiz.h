@@ -3,6 +3,7 @@
 // and a time limit; a banner announces it, a countdown runs, the player's
 // choice leaves as request 42. The same module keeps the zone server's
 // verification picture (message 51) shown during the zone log-in.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ public:
     const char* Name() const override { return "ProbeQuiz"; }
     void Install(FeatureModules& hub) override;
     void Register(ScriptHost& host) override;  // RegisterProbeFuncs
-    void Tick(uint32_t ms) override { TickProbeTimers(static_cast<int32_t>(ms)); }
+    void Tick(uint32_t ms) override { TickProbeTimers(static_cast<int32_t>(std::min<uint32_t>(ms, INT32_MAX))); }
     void Draw(WorldDrawStage stage) override;
     void OnEnterWorld() override { ClearProbeCountdown(); }
     void OnRunEnd() override {
@@ -40,7 +41,7 @@ public:
     void OnProbeQuestion(const uint8_t* body, int length);
     void OnZoneVerifyImage(const uint8_t* body, int length) override;
     bool HasZoneVerifyImage() const;
-    void ReleaseZoneVerifyImage() { zonePicture_.Reset(); }
+    void ReleaseZoneVerifyImage() override { zonePicture_.Reset(); }
     void TickProbeTimers(int32_t ms);
     void DrawProbeImage(int x, int y);
     void DrawProbeCountdown(const Rect& r);

@@ -207,6 +207,7 @@ void WorldMessageFeatures::SetMasterRegistered(bool on) {
 void WorldMessageFeatures::OnRegMasterList(const uint8_t*, int) { NotAvailable("MasterMgr", "OnRegMasterList"); }
 void WorldMessageFeatures::OnFamilyResult(int) { NotAvailable("FamilyMgr", "OnFamilyResult"); }
 void WorldMessageFeatures::OnZoneVerifyImage(const uint8_t*, int) { NotAvailable("ZoneVerifyImage", "OnZoneVerifyImage"); }
+void WorldMessageFeatures::ReleaseZoneVerifyImage() { NotAvailable("ZoneVerifyImage", "ReleaseZoneVerifyImage"); }
 void WorldMessageFeatures::TaskClear(int) { NotAvailable("GameTaskMgr", "ClearTasks"); }
 void WorldMessageFeatures::TaskAdd(const uint8_t*) { NotAvailable("GameTaskMgr", "AddTask"); }
 void WorldMessageFeatures::TaskAddFinished(const uint8_t*) { NotAvailable("GameTaskMgr", "AddFinishedTask"); }

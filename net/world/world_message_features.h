@@ -146,6 +146,9 @@ public:
     virtual void OnRegMasterList(const uint8_t* body, int length);
     virtual void OnFamilyResult(int result);
     virtual void OnZoneVerifyImage(const uint8_t* body, int length);
+    // The zone's picture goes before each zone log-in, so a picture of an
+    // earlier log-in never shows for the next one.
+    virtual void ReleaseZoneVerifyImage();
 
     // ---- tasks ------------------------------------------------------------
     virtual void TaskClear(int list);

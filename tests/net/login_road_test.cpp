@@ -8,6 +8,7 @@
 #include "core/account_data.h"
 #include "core/byte_reader.h"
 #include "core/crash_report.h"
+#include "net/world/world_message_features.h"
 #include "world/game_util.h"
 #include "tests/net/net_fixture.h"
 
@@ -87,6 +88,34 @@ TEST_F(LoginRoadTest, LogsInPicksAZoneAndACharacterAndEntersTheMap) {
     EXPECT_EQ(echo[0], "[CltWorldListRequest]: version=614  stamp=0 ");
     EXPECT_EQ(echo[1].rfind("[CltZoneLogin]: ", 0), 0u) << echo[1];
     EXPECT_EQ(echo[2], "[CltCharName]: name=\"青锋\"");
+}
+
+// A zone's verification picture from an earlier log-in is gone before the
+// next zone log-in, else the code box would show it again in state 7.
+class ZonePictureHolder : public WorldMessageFeatures {
+public:
+    void OnZoneVerifyImage(const uint8_t*, int) override { held = true; }
+    void ReleaseZoneVerifyImage() override {
+        held = false;
+        ++releases;
+    }
+    bool held = false;
+    int releases = 0;
+};
+
+TEST_F(LoginRoadTest, ZonePictureOfAnEarlierLogInGoesBeforeTheNext) {
+    ZonePictureHolder pictures;
+    SetWorldMessageFeatures(&pictures);
+    struct Restore {
+        ~Restore() { SetWorldMessageFeatures(nullptr); }
+    } restore;
+    LogInToWorldList();
+    const uint8_t body[18] = {};
+    MessageFeatures().OnZoneVerifyImage(body, sizeof body);
+    ConnectZone(1, 0);
+    ASSERT_TRUE(RunUntilState(kStateActorSelect)) << GetGameState() << Log();
+    EXPECT_FALSE(pictures.held);
+    EXPECT_EQ(pictures.releases, 1);
 }
 
 TEST_F(LoginRoadTest, ZoneChangeMovesTheLinkToTheSecondServer) {

@@ -2,10 +2,12 @@
 // lottery wheel's clockwork, the boss opening time, divination's texts.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/byte_reader.h"
+#include "features/base/feature_modules.h"
 #include "features/social/boss_funcs.h"
 #include "features/social/divination.h"
 #include "features/social/gift_codes.h"
@@ -62,6 +64,18 @@ TEST(NoticeLogTest, LinesFadeOverTheirLastFiveSeconds) {
     EXPECT_TRUE(log.Lines().empty());
 }
 
+// The frame's step is unsigned: the longest one ages the lines out, never
+// wraps an age round or back.
+TEST(NoticeLogTest, TheLongestStepAgesLinesOut) {
+    for (const uint32_t step : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+        NoticeLogModule notices;
+        notices.log().AddText("x", 0);
+        notices.log().Tick(24000);
+        notices.Tick(step);
+        EXPECT_TRUE(notices.log().Lines().empty()) << step;
+    }
+}
+
 // Message 57 bodies: n activities at 4, m codes at 728.
 std::vector<uint8_t> GiftBody(int n, const std::vector<std::pair<int, std::string>>& acts, int m,
                               const std::vector<std::pair<int, std::string>>& codes, int size = -1) {
@@ -99,6 +113,30 @@ TEST(GiftCodesTest, CodesGroupByActivityInMessageOrder) {
     gifts.OnGiftCodeList(c.data(), static_cast<int>(c.size()));
     EXPECT_EQ(gifts.ActivityCount(), 1);
     EXPECT_EQ(gifts.GetCdKeyCount(7), 0);
+}
+
+// The activity window's lists: the titles (137) and the codes of the
+// selected activity (138), read through the hub as the list hook reads them.
+TEST(GiftCodesTest, ListRowsShowTheTitlesAndTheSelectedActivitysCodes) {
+    FeatureModules hub;
+    auto* gifts = new GiftCodes();
+    hub.Add(std::unique_ptr<FeatureModule>(gifts));
+    hub.Install();
+    const auto b = GiftBody(2, {{7, "spring"}, {9, "summer"}}, 3, {{7, "AAA"}, {9, "BBB"}, {7, "CCC"}});
+    gifts->OnGiftCodeList(b.data(), static_cast<int>(b.size()));
+    ListRow row;
+    ASSERT_TRUE(hub.GetListRow(GiftCodes::kTitleRows, 1, row));
+    EXPECT_STREQ(row.text[0], "summer");
+    EXPECT_EQ(row.number[0], 9);
+    EXPECT_FALSE(hub.GetListRow(GiftCodes::kTitleRows, 2, row));
+    EXPECT_FALSE(hub.GetListRow(GiftCodes::kTitleRows, -1, row));
+    EXPECT_FALSE(hub.GetListRow(GiftCodes::kCodeRows, 0, row));  // no activity chosen
+    gifts->SetSelActId(7);
+    ListRow code;
+    ASSERT_TRUE(hub.GetListRow(GiftCodes::kCodeRows, 1, code));
+    EXPECT_STREQ(code.text[0], "CCC");
+    EXPECT_FALSE(hub.GetListRow(GiftCodes::kCodeRows, 2, code));
+    hub.Uninstall();
 }
 
 TEST(GiftCodesTest, CountsAreClampedToTheRecordAndTheBytes) {

@@ -105,6 +105,19 @@ TEST_F(SocialMsgs, HealerTimesOutOnceEvenWhenTheCountdownLandsOnZero) {
     EXPECT_EQ(events.CountEvent(1339), 2);
 }
 
+// The frame's step is unsigned: the longest one runs the question out once;
+// it never turns into time given back.
+TEST_F(SocialMsgs, HealerTimesOutOnTheLongestStep) {
+    for (const uint32_t step : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+        events.dispatched.clear();
+        Send(42, Question(30, 0, 0, 2));
+        probe->Tick(step);
+        EXPECT_EQ(probe->countdown(), -1) << step;
+        EXPECT_TRUE(events.HasEvent(1339, -1, 0)) << step;
+        EXPECT_LE(probe->bannerMs(), 0) << step;
+    }
+}
+
 TEST_F(SocialMsgs, HealerRefusesWhatTheBodyCannotHold) {
     struct Case {
         int kind;
