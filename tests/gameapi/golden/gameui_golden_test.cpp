@@ -222,6 +222,10 @@ protected:
 TEST_F(GameUiFeatureGolden, HealerQuestionBoxWithBannerAndCountdown) {
     ProbeQuiz* quiz = ProbeQuiz::Instance();
     ASSERT_NE(quiz, nullptr);
+    // The role's banner option is on (its default): the banner shows above the box.
+    data_->world().role = data_->accountData()->GetRoleRecord();
+    ASSERT_NE(data_->world().role, nullptr);
+    ASSERT_EQ(data_->world().role->GetSetting(68), 1);
     // Three answers and 30 seconds, no picture.
     std::vector<uint8_t> body(ProbeQuiz::kBodySize, 0);
     bytes::StoreLe32(body.data() + 8, 30);
@@ -239,7 +243,7 @@ TEST_F(GameUiFeatureGolden, HealerQuestionBoxWithBannerAndCountdown) {
     SetRequestObserver([&sent](int id, const uint8_t* r) {
         if (id == 42) sent = static_cast<int>(bytes::LoadLeI32(r + 10));
     });
-    const intptr_t at = (272 - 0) << 16 | 640;
+    const intptr_t at = (382 - 0) << 16 | 640;
     UiRootInput(0x0200, 0, at);  // the pointer moves there
     UiRootInput(0x0201, 1, at);
     Frames(1);

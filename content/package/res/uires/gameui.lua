@@ -230,13 +230,16 @@ children.revive.children.town = UiButton(8, 64, "回城复活", function() Reviv
 
 -- The healer's question: its picture and countdown (drawn by the game into
 -- the two custom widgets) and a button an answer; a button sends that
--- answer (1..6) and closes the box.
+-- answer (1..6) and closes the box. The box sits below the banner the game
+-- draws at a fifth of the screen's height while the question is new.
 local kHealerAnswers = 6
-children.healer = Box(262, 120, 500, 350, "医师问答", {
+children.healer = Box(262, 230, 500, 350, "医师问答", {
     info = Label(16, 34, 468, 36),
     picture = { type = "WIDGET", rect = { 16, 74, 300, 200 }, style = 0x2000000, custombuffer = 16 },
     countdown = { type = "WIDGET", rect = { 330, 74, 154, 24 }, style = 0x2000000, custombuffer = 17 },
 }, "healer")
+-- Drawn solid: the picture's lines read the same over whatever town lies behind.
+children.healer.bkcolor = { 24, 32, 48, 255 }
 for i = 1, kHealerAnswers do
     local b = UiButton(330, 70 + i * 34, "", function()
         ConfirmProbe(i, true)

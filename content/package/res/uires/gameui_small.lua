@@ -14,23 +14,40 @@ local function Open(name)
     Win_BringToTop(page .. "." .. name)
 end
 
--- ---- gift codes: an activity a row with its number of codes, and the
--- button that copies the chosen activity's first code ----
+-- ---- gift codes: an activity a row with its number of codes, beside it
+-- the activity's title and the chosen activity's codes (two lists the game
+-- draws: kinds 137 and 138), and the button that copies the chosen
+-- activity's first code ----
 local kGiftRows = 5
-local giftKids = { chosen = Label(10, 36 + kGiftRows * 22, 280, 16, { 254, 217, 0, 255 }) }
+local function GiftList(x, w, kind)
+    return {
+        type = "LISTBOX", rect = { x, 34, w, kGiftRows * 22 }, extendstyle = 0x12, itemheight = 22, itemnum = 0,
+        textsize = 12, dragtype = kind, drawflag = 3, bkcolor = { 16, 20, 32, 255 }, edgecolor = { 70, 80, 110, 255 },
+    }
+end
+local giftKids = {
+    chosen = Label(10, 36 + kGiftRows * 22, 280, 16, { 254, 217, 0, 255 }),
+    titles = GiftList(214, 70, 137),
+    codes = GiftList(288, 64, 138),
+}
 local giftChosen = 0
+local function ShowChosenCodes() Win_SetValue(page .. ".giftcodes.codes", GetCDKEYNumByID(giftChosen), 32) end
 for i = 1, kGiftRows do
     giftKids["row" .. i] = Button(10, 34 + (i - 1) * 22, 200, "", function()
         giftChosen = GetActIDByIndex(i - 1)
         SetSelActID(giftChosen)
         Set("giftcodes.chosen", "活动 " .. giftChosen .. "：" .. GetCDKEYNumByID(giftChosen) .. " 个激活码")
+        ShowChosenCodes()
     end)
 end
 giftKids.copy = Button(10, 64 + kGiftRows * 22, 96, "复制激活码", function() CopyCDKEY(giftChosen, 0) end)
-children.giftcodes = Panel("giftcodes", 60, 120, 300, 230, "活动激活码", giftKids)
+children.giftcodes = Panel("giftcodes", 60, 120, 360, 230, "活动激活码", giftKids)
+children.giftcodes.bkcolor = { 24, 32, 48, 255 }  -- solid: the codes read the same over any town
 
 local function FillGiftCodes()
     local n = GetValidActNum()
+    Win_SetValue(page .. ".giftcodes.titles", n, 32)
+    ShowChosenCodes()
     for i = 1, kGiftRows do
         local path = page .. ".giftcodes.row" .. i
         Win_ShowWidget(path, i <= n)
