@@ -1,6 +1,7 @@
 // Byte 0 picks the message, the rest is its body: 0 a notice text (message
 // 13), 1 the healer's question (42), 2 the zone picture (51), 3 gift codes
-// (57), 4..7 message 90 subs 10, 11, 15, 16, 8 the lottery result (90/21).
+// (57), 4..7 message 90 subs 10, 11, 15, 16, 8 message 90 sub 21 (the
+// lottery's notice and result) through the message-90 handler.
 // Every module then answers all its getters and draws a frame; nothing may
 // read past a body or leave a count outside its list. The body is also read
 // as a fortune's text field.
@@ -17,6 +18,8 @@
 #include "features/social/probe_quiz.h"
 #include "fuzz/fuzz_check.h"
 #include "net/world/msg_body.h"
+#include "net/world/timed_lock_msgs.h"
+#include "net/world/world_message_features.h"
 
 namespace {
 struct SocialModules {
@@ -29,6 +32,9 @@ struct SocialModules {
 };
 SocialModules& M() {
     static SocialModules m;
+    // The lottery hears 90/21's result as the installed message features.
+    static const bool installed = (SetWorldMessageFeatures(&m.lottery), true);
+    (void)installed;
     return m;
 }
 uint32_t g_now = 1;
@@ -55,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 6: m.boss.OnBossMsg(b, n); break;
     case 7: m.boss.OnGambleBulbMsg(b, n); break;
     case 8: {
-        const MsgBody d(b, n);
-        if (d.U8(0) == 2) m.lottery.SetResult(d.I16(1));
+        std::vector<uint8_t> message90(1, 21);
+        message90.insert(message90.end(), body.begin(), body.end());
+        OnMessage90(message90.data(), static_cast<int>(message90.size()));
         break;
     }
     }
