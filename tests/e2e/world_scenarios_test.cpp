@@ -701,7 +701,12 @@ TEST_P(AcceleratedWorld, TheMapEntriesPlayAsOnTheTwoDimensionalDisplay) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(client_.Log().find("no3d"), std::string::npos) << client_.Log();
     Played played;
-    Play({"world-entry", "actors"}, &played);
+    // The dark map's darkness is a field of shaded squares, which only the
+    // OpenGL library fills (the 2D display leaves it off, the Direct3D-shaped
+    // one outlines shaded polygons).
+    std::vector<const char*> scenarios = {"world-entry", "actors"};
+    if (Driver() == 1) scenarios.push_back("dark-map");
+    Play(scenarios, &played);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();
     EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
