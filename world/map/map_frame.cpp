@@ -135,7 +135,7 @@ uint32_t DarknessColor(float px, float py, float vx, float vy) {
 
 void GameData::DrawDarkness(const MapViewRect& view, int32_t playerX, int32_t playerY) {
     if (!display_ || !IsDarkMap(map_->MapNumber())) return;
-    // Only the accelerated displays shade polygons; the 2D one would draw outlines.
+    // The darkness is for the accelerated displays; the 2D one would draw its squares as outlines.
     if (!services_.GetConfigValue("fog") || !services_.GetConfigValue("driver")) return;
     const int width = display_->GetWidth(), height = display_->GetHeight();
     if (width <= 0 || height <= 0) return;
