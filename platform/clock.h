@@ -20,6 +20,10 @@ uint32_t NowMs();
 uint64_t NowUs();
 void SleepMs(uint32_t ms);
 
+// A frame's unsigned step as signed milliseconds: a step past the int32 range
+// (a replay can make one) is cut there, never wrapped to a negative count.
+inline int32_t StepMs(uint32_t ms) { return ms > uint32_t{INT32_MAX} ? INT32_MAX : static_cast<int32_t>(ms); }
+
 // Installs a clock for the whole process (nullptr restores the system clock).
 // The caller keeps ownership.
 void SetClock(Clock* clock);

@@ -465,7 +465,7 @@ void GameData::Update() {
     if (actors_) actors_->Update(static_cast<int>(ms));
 
     // 13. The double-experience countdown.
-    if (doubleExpMs_ > 0) doubleExpMs_ -= static_cast<int32_t>(std::min<uint32_t>(ms, INT32_MAX));
+    if (doubleExpMs_ > 0) doubleExpMs_ -= platform::StepMs(ms);
 
     // 14. The heartbeat the UI counts the session by.
     heartbeatMs_ += ms;
@@ -479,7 +479,7 @@ void GameData::Update() {
 }
 
 void GameData::TickUnits(uint32_t ms) {
-    const int step = static_cast<int>(std::min<uint32_t>(ms, INT32_MAX));
+    const int step = platform::StepMs(ms);
     if (hudTexts_) hudTexts_->Tick(step);
     if (hudCountdowns_) hudCountdowns_->Tick(step);
     // Thirty seconds before a bag item runs out, and timed locks that ended.

@@ -27,6 +27,7 @@ extern "C" {
 #include "world/player/main_player.h"
 #include "world/world_sound.h"
 #include "ov_cs_layout.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ void PWorldMgr::SetFeatureTimer(int which, int32_t ms) {
 // ---- the frame ---------------------------------------------------------------------------------
 void PWorldMgr::Tick(uint32_t ms) {
     if (!inside_) return;
-    const int32_t step = static_cast<int32_t>(std::min<uint32_t>(ms, INT32_MAX));
+    const int32_t step = platform::StepMs(ms);
     elapsed_ = static_cast<int32_t>(std::min<int64_t>(int64_t{elapsed_} + step, INT32_MAX));
     if (nextWaveLeft_ > 0) nextWaveLeft_ = std::max(0, nextWaveLeft_ - step);
     if (firstWaveLeft_ > 0) {

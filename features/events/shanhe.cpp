@@ -19,6 +19,7 @@ extern "C" {
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ void ShanheBattle::DrawLoserRow(int x, int y, int index) {
 }
 
 void ShanheBattle::Tick(uint32_t ms) {
-    if (reviveLeft_ > 0) reviveLeft_ = std::max<int32_t>(0, reviveLeft_ - static_cast<int32_t>(std::min<uint32_t>(ms, INT32_MAX)));
+    if (reviveLeft_ > 0) reviveLeft_ = std::max<int32_t>(0, reviveLeft_ - platform::StepMs(ms));
 }
 
 void ShanheBattle::SetFeatureTimer(int which, int32_t ms) {

@@ -13,6 +13,7 @@
 #include "world/effect/effect_mgr.h"
 #include "world/item/item_desc.h"
 #include "world/skill/skill_mgr.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ void StopCoolDown(int id) { S().running.erase(GetCoolDownGroup(id)); }
 // ---- the module ------------------------------------------------------------
 
 void ItemCoolDowns::Install(FeatureModules& hub) { hub.Claim(WorldGroup::Cooldowns, *this, Name()); }
-void ItemCoolDowns::Tick(uint32_t ms) { TickCoolDowns(static_cast<int32_t>(std::min<uint32_t>(ms, INT32_MAX))); }
+void ItemCoolDowns::Tick(uint32_t ms) { TickCoolDowns(platform::StepMs(ms)); }
 void ItemCoolDowns::OnEnterWorld() { ReloadCoolDownTable(); }
 bool ItemCoolDowns::IsCoolingDown(int id) { return ::IsCoolingDown(id); }
 void ItemCoolDowns::SetCoolDownRemaining(int id, int ms) { ::SetCoolDownRemaining(id, ms); }

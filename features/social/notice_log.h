@@ -3,13 +3,13 @@
 // place of the game screen: each stays 20 s, fades out over 5 s and goes.
 // Message 13's notices (kind 8, flag 0x20) feed it; it is emptied when the
 // player enters the world.
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "features/base/feature_module.h"
 #include "net/world/world_message_features.h"
+#include "platform/clock.h"
 
 class IDisplay;
 
@@ -42,7 +42,7 @@ class NoticeLogModule final : public FeatureModule, public WorldMessageFeatures 
 public:
     const char* Name() const override { return "NoticeLog"; }
     void Install(FeatureModules& hub) override;
-    void Tick(uint32_t ms) override { log_.Tick(static_cast<int32_t>(std::min<uint32_t>(ms, INT32_MAX))); }
+    void Tick(uint32_t ms) override { log_.Tick(platform::StepMs(ms)); }
     void Draw(WorldDrawStage stage) override;
     void OnEnterWorld() override { log_.Clear(); }
     void NoticeLogAddText(const char* text) override { log_.AddText(text, 0); }

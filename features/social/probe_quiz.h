@@ -13,6 +13,7 @@
 #include "gfx/sprite_image.h"
 #include "net/world/world_message_features.h"
 #include "world/world_features.h"
+#include "platform/clock.h"
 
 class IDisplay;
 
@@ -30,7 +31,7 @@ public:
     const char* Name() const override { return "ProbeQuiz"; }
     void Install(FeatureModules& hub) override;
     void Register(ScriptHost& host) override;  // RegisterProbeFuncs
-    void Tick(uint32_t ms) override { TickProbeTimers(static_cast<int32_t>(std::min<uint32_t>(ms, INT32_MAX))); }
+    void Tick(uint32_t ms) override { TickProbeTimers(platform::StepMs(ms)); }
     void Draw(WorldDrawStage stage) override;
     void OnEnterWorld() override { ClearProbeCountdown(); }
     void OnRunEnd() override {

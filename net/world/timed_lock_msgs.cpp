@@ -74,32 +74,24 @@ void OnTimedLockAnswer(const MsgBody& b) {
 
 void OnMessage90Notice(const uint8_t* body, int length) {
     const MsgBody b(body, length);
-    switch (b.U8(ov_cs::SvrMessage90::sub)) {
-    case 0: case 1: {
-        const MsgBody data = b.From(ov_cs::SvrMessage90::data);
-        MessageFeatures().OnFamilyVote(b.U8(ov_cs::SvrMessage90::sub), data.data(), data.length());
-        break;
-    }
-    case 4: OnTimedLockAnswer(b.From(ov_cs::SvrMessage90::data)); break;
-    case 7:
+    const int sub = b.U8(ov_cs::SvrMessage90::sub);
+    const MsgBody data = b.From(ov_cs::SvrMessage90::data);
+    switch (sub) {
+    case 0: case 1: MessageFeatures().OnFamilyVote(sub, data.data(), data.length()); break;
+    case 4: OnTimedLockAnswer(data); break;
+    case 5: MessageFeatures().OnRingSoul(data.data(), data.length()); break;
+    case 7: {
         // Another player invites this one to a two-person action: the
         // inviter's name, then the action's; the answer goes back by name.
-    {
         namespace f = ov_cs::Svr90AvatarAct;
         static_assert(ov_cs::SvrMessage90::data + f::inviter == 2 && ov_cs::SvrMessage90::data + f::action == 34);
-        const MsgBody data = b.From(ov_cs::SvrMessage90::data);
         if (data.U8(f::kind) == kAvatarActInvite && g_pGameData)
             g_pGameData->PostChatMsg(1452, data.Text(f::inviter, f::inviter_count).c_str(), data.Text(f::action, f::action_count).c_str(), 0, 0);
         break;
     }
-    case 5: {
-        const MsgBody data = b.From(ov_cs::SvrMessage90::data);
-        MessageFeatures().OnRingSoul(data.data(), data.length());
-        break;
-    }
     case 8: {
         const uint32_t tick = g_pGameData ? g_pGameData->services().GetTick() : platform::NowMs();
-        if (g_pGameData) g_pGameData->SetServerCountdown(b.I32(ov_cs::SvrMessage90::data + ov_cs::Svr90Value::value), tick);
+        if (g_pGameData) g_pGameData->SetServerCountdown(data.I32(ov_cs::Svr90Value::value), tick);
         FireUiEvent(kUiOnItemLockCountdown, UiEventArgs::Of(static_cast<double>(tick)));
         break;
     }
