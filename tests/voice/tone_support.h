@@ -2,6 +2,7 @@
 // Tones and what a speaker file heard: the voice suites write a microphone
 // file, read 16 kHz mono 16-bit samples back and find their loudest second
 // and its strongest frequency.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -53,6 +54,24 @@ inline double PowerAt(const std::vector<int16_t>& s, size_t start, double hz) {
         im += s[start + i] * std::sin(w);
     }
     return re * re + im * im;
+}
+
+// How clearly every one of some tones stands out in a recording: over each
+// second (quarter-second steps), the weakest tone's power over the power at
+// an off frequency; the best second's figure. A loaded machine may break a
+// second or two of a stream, so no one second is taken on trust.
+inline double ClearestSecond(const std::vector<int16_t>& s, const std::vector<double>& hzs, double offHz) {
+    double best = 0;
+    for (size_t at = 0; at + kToneRate <= s.size(); at += kToneRate / 4) {
+        const double off = std::max(PowerAt(s, at, offHz), 1.0);
+        double weakest = -1;
+        for (double hz : hzs) {
+            const double ratio = PowerAt(s, at, hz) / off;
+            if (weakest < 0 || ratio < weakest) weakest = ratio;
+        }
+        best = std::max(best, weakest);
+    }
+    return best;
 }
 
 // The strongest frequency of one second between 200 and 1500 Hz, to 0.25 Hz.

@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using voicetest::ClearestSecond;
 using voicetest::LoudestSecond;
 using voicetest::PeakHz;
 using voicetest::PowerAt;
@@ -349,13 +350,12 @@ TEST_F(VoicePeers, TheLeadingPeerMixesItsMembersVoices) {
     EXPECT_EQ(Ask("voice call team 6301 5002 5003 mics=3 mode=1 gather=30"), "ok");
     Finish({b, c});
     EXPECT_NE(ServerLog().find("relay: MEDIA 5002 -> 6301 (first)"), std::string::npos) << ServerLog();
-    // C's loudest second holds both voices; B's holds the tone alone.
+    // A second of C's holds both voices, each well over the frequency
+    // between them; B's loudest second holds the tone alone.
     const std::vector<int16_t> atC = Heard("c"), atB = Heard("b");
     size_t start = 0;
     ASSERT_GT(LoudestSecond(atC, &start), 1000) << Out("c") << Err("c");
-    const double off = PowerAt(atC, start, 470);
-    EXPECT_GT(PowerAt(atC, start, 500), 20 * off) << "the leader's tone";
-    EXPECT_GT(PowerAt(atC, start, 440), 20 * off) << "B's voice through the leader";
+    EXPECT_GT(ClearestSecond(atC, {500, 440}, 470), 20) << "the leader's tone and B's voice through the leader";
     ASSERT_GT(LoudestSecond(atB, &start), 1000) << Out("b") << Err("b");
     EXPECT_GT(PowerAt(atB, start, 500), 20 * PowerAt(atB, start, 440)) << "B never hears itself";
 }

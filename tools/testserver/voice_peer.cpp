@@ -408,6 +408,11 @@ private:
     void Speak(std::stop_token st) {
         using Frame = std::array<int16_t, vidmora::kDeviceFrame>;
         size_t t = 0;
+        // Frames keep to a clock, not to a sleep after each: on a loaded
+        // machine the sleeps run long and the peer fell behind its members,
+        // whose voices then piled up and broke. A frame late by more than a
+        // few restarts the clock rather than bursting to catch up.
+        auto due = std::chrono::steady_clock::now();
         while (!st.stop_requested()) {
             Frame tone{};
             if (toneHz_ > 0)
@@ -443,7 +448,10 @@ private:
                 }
             }
             for (const auto& [id, frame] : out) SendMedia(id, frame);
-            std::this_thread::sleep_for(std::chrono::milliseconds(vidmora::kFrameMs));
+            due += std::chrono::milliseconds(vidmora::kFrameMs);
+            const auto now = std::chrono::steady_clock::now();
+            if (now - due > std::chrono::milliseconds(5 * vidmora::kFrameMs)) due = now;
+            std::this_thread::sleep_until(due);
         }
     }
 
