@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 using voicetest::ClearestSecond;
 using voicetest::LoudestSecond;
 using voicetest::PeakHz;
-using voicetest::PowerAt;
 using voicetest::ReadSamples;
 using voicetest::WriteTone;
 
@@ -350,14 +349,15 @@ TEST_F(VoicePeers, TheLeadingPeerMixesItsMembersVoices) {
     EXPECT_EQ(Ask("voice call team 6301 5002 5003 mics=3 mode=1 gather=30"), "ok");
     Finish({b, c});
     EXPECT_NE(ServerLog().find("relay: MEDIA 5002 -> 6301 (first)"), std::string::npos) << ServerLog();
-    // A second of C's holds both voices, each well over the frequency
-    // between them; B's loudest second holds the tone alone.
+    // A second of C's holds both voices, each a thousand times the power
+    // at the frequency between them (the tone alone gives some 14); a
+    // second of B's holds the tone a thousand times over B's own 440.
     const std::vector<int16_t> atC = Heard("c"), atB = Heard("b");
     size_t start = 0;
     ASSERT_GT(LoudestSecond(atC, &start), 1000) << Out("c") << Err("c");
-    EXPECT_GT(ClearestSecond(atC, {500, 440}, 470), 20) << "the leader's tone and B's voice through the leader";
+    EXPECT_GT(ClearestSecond(atC, {500, 440}, 470), 1000) << "the leader's tone and B's voice through the leader";
     ASSERT_GT(LoudestSecond(atB, &start), 1000) << Out("b") << Err("b");
-    EXPECT_GT(PowerAt(atB, start, 500), 20 * PowerAt(atB, start, 440)) << "B never hears itself";
+    EXPECT_GT(ClearestSecond(atB, {500}, 440), 1000) << "B never hears itself: its own voice would stand beside the tone in every second";
 }
 
 // The scenario language drives the same peer: voice-peer.scn answers a
