@@ -3,7 +3,6 @@
 // and a time limit; a banner announces it, a countdown runs, the player's
 // choice leaves as request 42. The same module keeps the zone server's
 // verification picture (message 51) shown during the zone log-in.
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
