@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/filter.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -327,6 +328,33 @@ bool IcmpSocket::Send(uint32_t address, const void* message, size_t length) {
     sockaddr_in sa = MakeAddress(address, 0);
     ssize_t n = sendto(fd_, copy.data(), copy.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
     return n == ssize_t(copy.size());
+}
+
+bool IcmpSocket::AwaitEchoReply(uint32_t address, const void* request, size_t length) {
+    if (fd_ < 0 || !request || length < 8) return false;
+    if (!raw_) return true;
+    // Classic BPF sees the datagram from its IP header; its loads are big-endian.
+    const auto* m = static_cast<const uint8_t*>(request);
+    const uint32_t idAndSequence = uint32_t(m[4]) << 24 | uint32_t(m[5]) << 16 | uint32_t(m[6]) << 8 | m[7];
+    sock_filter code[] = {
+        BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 0),  // X = the IP header's length
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, 12),  // source address
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ntohl(address), 0, 5),
+        BPF_STMT(BPF_LD | BPF_B | BPF_IND, 0),  // ICMP type
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_IND, 4),  // identifier and sequence
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, idAndSequence, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),
+        BPF_STMT(BPF_RET | BPF_K, 0),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+    if (setsockopt(fd_, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0) return false;
+    // What the socket took before the filter cannot be the reply to an echo
+    // not yet sent, and a full queue would turn that reply away.
+    uint8_t stale[64];
+    while (recv(fd_, stale, sizeof stale, MSG_DONTWAIT | MSG_TRUNC) >= 0) {
+    }
+    return true;
 }
 
 int IcmpSocket::Receive(void* buffer, size_t size, int timeoutMs, uint32_t* from) {

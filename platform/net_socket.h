@@ -96,6 +96,14 @@ public:
     bool Send(uint32_t address, const void* message, size_t length);
     // Receives one datagram within timeoutMs: bytes, 0 on time-out, -1 on error.
     int Receive(void* buffer, size_t size, int timeoutMs, uint32_t* from = nullptr);
+    // A raw socket is handed every ICMP datagram the host receives, so other
+    // probes' echoes can fill its queue and push out the reply it waits for.
+    // Before sending `request` (an echo message of at least 8 bytes), this has
+    // the system keep only its reply: an echo reply from `address` carrying the
+    // request's identifier and sequence. A datagram socket is already handed
+    // only its own replies: true, nothing done. False when the filter could not
+    // be set; the caller's own checks of each reply still hold then.
+    bool AwaitEchoReply(uint32_t address, const void* request, size_t length);
 
 private:
     int fd_ = -1;

@@ -56,6 +56,14 @@ bool ReadEchoReply(const uint8_t* d, int n, bool raw, EchoReply* out) {
     return true;
 }
 
+// Has the socket keep only this echo's reply. Without the filter the replies
+// are still checked one by one, but a busy host may crowd them out.
+void AwaitReply(platform::IcmpSocket& icmp, uint32_t address, const std::vector<uint8_t>& echo, const char* what) {
+    if (!icmp.AwaitEchoReply(address, echo.data(), echo.size()))
+        LogError("%s: the system would not filter echo replies (%s)", what,
+                 platform::SystemErrorText(platform::LastSocketError()).c_str());
+}
+
 bool Expired(uint32_t deadline) { return static_cast<int32_t>(deadline - platform::NowMs()) <= 0; }
 
 }  // namespace
@@ -290,6 +298,7 @@ void CZonePinger::Worker(std::stop_token stop, size_t range) {
             PingEntry& e = *active_[i];
             const std::vector<uint8_t> echo =
                 EchoMessage(kWorkerEchoSize, identifier, static_cast<uint16_t>(pass), platform::NowMs(), kWorkerFill);
+            AwaitReply(icmp, e.addressNet, echo, "zone latency");
             if (!icmp.Send(e.addressNet, echo.data(), echo.size())) {
                 --budget;  // a world we cannot send to costs the pass a unit and is passed over
                 continue;
@@ -345,6 +354,7 @@ int UrlLatencyMeter::Measure(const char* text, const std::stop_token& stop) {
         const uint16_t sequence = sequence_++;
         const uint32_t stamp = static_cast<uint32_t>(platform::NowUs());
         const std::vector<uint8_t> echo = EchoMessage(kUrlEchoSize, 0, sequence, stamp, 0);
+        AwaitReply(icmp, address, echo, "latency");
         if (icmp.Send(address, echo.data(), echo.size())) {
             // One 2 s deadline; unrelated ICMP does not restart it.
             const uint32_t deadline = platform::NowMs() + static_cast<uint32_t>(replyMs);

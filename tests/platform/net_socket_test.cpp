@@ -141,4 +141,37 @@ TEST(NetSocket, IcmpEchoToLoopback) {
     EXPECT_TRUE(replied);
 }
 
+// Once a raw socket awaits an echo's reply, nothing else reaches it: not the
+// request itself, not a reply with another sequence or from another address.
+TEST(NetSocket, IcmpAwaitedReplyIsAllARawSocketKeeps) {
+    platform::IcmpSocket icmp;
+    ASSERT_TRUE(icmp.Open()) << "no ICMP socket: tests run as root";
+    unsigned char other[16] = {8, 0, 0, 0, 0x12, 0x34, 0, 8, 'o', 't', 'h', 'e', 'r', 0, 0, 0};
+    unsigned char awaited[16] = {8, 0, 0, 0, 0x12, 0x34, 0, 7, 'y', 'x', 'p', 'i', 'n', 'g', 0, 0};
+    ASSERT_TRUE(icmp.Send(platform::LoopbackAddress(), other, sizeof(other)));  // queued before: dropped
+    ASSERT_TRUE(icmp.AwaitEchoReply(platform::LoopbackAddress(), awaited, sizeof(awaited)));
+    uint32_t elsewhere = 0;
+    ASSERT_TRUE(platform::ParseIpv4("127.0.0.2", &elsewhere));
+    ASSERT_TRUE(icmp.Send(elsewhere, awaited, sizeof(awaited)));
+    ASSERT_TRUE(icmp.Send(platform::LoopbackAddress(), other, sizeof(other)));
+    ASSERT_TRUE(icmp.Send(platform::LoopbackAddress(), awaited, sizeof(awaited)));
+    unsigned char reply[256];
+    uint32_t from = 0;
+    int n = icmp.Receive(reply, sizeof(reply), 5000, &from);
+    // A datagram socket (where the system allows one) is matched to its own
+    // replies by the system, which also sets their identifier: all of them come.
+    while (!icmp.IsRaw() && n > 7 && (reply[7] != 7 || from != platform::LoopbackAddress()))
+        n = icmp.Receive(reply, sizeof(reply), 5000, &from);
+    const size_t skip = icmp.IsRaw() ? size_t(reply[0] & 0x0F) * 4 : 0;
+    ASSERT_GE(n, int(skip + sizeof(awaited)));
+    EXPECT_EQ(from, platform::LoopbackAddress());
+    EXPECT_EQ(reply[skip], 0);  // an echo reply
+    EXPECT_EQ(std::memcmp(reply + skip + 6, awaited + 6, sizeof(awaited) - 6), 0);
+    if (icmp.IsRaw()) {
+        EXPECT_EQ(reply[skip + 4], 0x12);  // the identifier, as sent
+        EXPECT_EQ(icmp.Receive(reply, sizeof(reply), 200, &from), 0);
+    }
+    EXPECT_FALSE(icmp.AwaitEchoReply(platform::LoopbackAddress(), awaited, 7));  // shorter than an echo header
+}
+
 }  // namespace

@@ -2,10 +2,13 @@
 // while workers run, and real ICMP echo to 127.0.0.x only (0.0.0.0 is the
 // local silent world: its replies come from 127.0.0.1).
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
+#include <atomic>
 #include <cstring>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/log.h"
@@ -207,6 +210,51 @@ TEST(ZonePinger, NinetySixLoopbackWorlds) {
     FormatSpeedText(pinger.FindWorld(5), expected, sizeof expected);
     EXPECT_STREQ(text, expected);
     EXPECT_NE(std::string(text).find("网络速度"), std::string::npos);
+}
+
+// A raw socket is handed every ICMP datagram of the host. With the smallest
+// queue the system allows and another program's echoes streaming past, every
+// world still answers each pass: the queue keeps only the awaited reply.
+TEST(ZonePinger, OtherEchoesDoNotCrowdOutTheAwaitedReply) {
+    REQUIRE_ICMP();
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        platform::IcmpSocket s;
+        if (!s.Open()) return;
+        std::vector<uint8_t> echo(44, 0x5A);
+        echo[0] = 8;
+        echo[1] = 0;
+        echo[4] = 0xEE;  // another identifier than the pinger's
+        for (uint16_t n = 0; flooding.load(); ++n) {
+            std::memcpy(&echo[6], &n, 2);
+            s.Send(platform::LoopbackAddress(), echo.data(), echo.size());
+            if (n % 32 == 0) platform::SleepMs(1);
+        }
+    });
+    CZonePinger pinger;
+    pinger.SetIcmpOpener([](platform::IcmpSocket& s) {
+        if (!s.Open()) return false;
+        const int smallest = 1;  // raised to the system's floor, a few datagrams
+        setsockopt(s.Handle(), SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+        return true;
+    });
+    CZonePinger::Timing t;
+    t.pauseMs = 0;
+    t.replyMs = 4000;
+    pinger.SetTiming(t);
+    const auto block = WorldBlock(LoopbackWorlds(20));
+    ASSERT_EQ(pinger.TakeWorldList(block.data(), block.size()), 1);
+    ASSERT_EQ(pinger.StartWorkers(), 1);
+    const uint32_t start = platform::NowMs();
+    while (pinger.ActiveWorkers() > 0 && platform::NowMs() - start < 120000) platform::SleepMs(10);
+    flooding = false;
+    flood.join();
+    ASSERT_EQ(pinger.ActiveWorkers(), 0);
+    for (int id = 1; id <= 20; ++id) {
+        const PingEntry* e = pinger.FindWorld(id);
+        ASSERT_NE(e, nullptr) << id;
+        EXPECT_EQ(e->answers.load(), 3) << id;
+    }
 }
 
 TEST(ZonePinger, MeasureUrlLatencyCachesByText) {
