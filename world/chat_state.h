@@ -26,6 +26,10 @@ struct ChatState {
     std::string lastPartner;
     int32_t lastPartnerKind = 0;
 
+    // Whether a line said at `now` passes the rate limit; a game master's always does.
+    bool RateAllows(uint32_t now, bool gameMaster) const {
+        return gameMaster || now - lastChatTick >= static_cast<uint32_t>(chatInterval);
+    }
     bool IsChannelEnabled(int32_t channel) const {
         return enabledChannels == 0 ||
                ((static_cast<uint32_t>(enabledChannels) >> (static_cast<uint32_t>(channel) & 31u)) & 1u) != 0;

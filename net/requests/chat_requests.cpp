@@ -51,7 +51,7 @@ void CmdChat(const char* targetName, const char* text, int32_t kind, int32_t val
     CMainPlayer* player = RequestPlayer();
     const bool gm = player && player->IsGameMaster();
     const uint32_t now = Tick();
-    if (!gm && now - s.lastChatTick < static_cast<uint32_t>(s.chatInterval)) {
+    if (!s.RateAllows(now, gm)) {
         ShowSysMsgText(GetCLInfoText("chatlimit"));
         return;
     }

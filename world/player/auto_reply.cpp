@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/account_data.h"
+#include "world/world_context.h"
 #include "world/world_requests.h"
 
 namespace {
@@ -27,13 +28,14 @@ void AutoReplyQueue::Add(int channel, const char* name) {
     entries_.push_back(e);
 }
 
-void AutoReplyQueue::Update(uint32_t now) {
+void AutoReplyQueue::Update(uint32_t now, bool gameMaster) {
     if (now - lastReplyTick_ < kIntervalMs || entries_.empty()) return;
-    const AutoReplyEntry e = entries_.front();
-    entries_.erase(entries_.begin());
     AccountData* account = GetAccountData();
     const RoleRecord* role = account ? account->GetRoleRecord() : nullptr;
     const std::string text = role ? role->GetSettingText(kAwayTextOffset, kAwayTextWidth) : std::string();
+    if (!text.empty() && !World().chat.RateAllows(World().Now(), gameMaster)) return;
+    const AutoReplyEntry e = entries_.front();
+    entries_.erase(entries_.begin());
     if (!text.empty()) Requests().CmdAutoReply(e.name, text.c_str(), e.channel);
     lastReplyTick_ = now;
 }

@@ -29,7 +29,9 @@ public:
     // Queues a sender once per (channel, name).
     void Add(int channel, const char* name);
     // One answer when the interval has passed since the last (frame clock ms).
-    void Update(uint32_t now);
+    // An answer the chat rate limit would refuse (the player has just said a
+    // line) waits in the queue for a later frame rather than being lost.
+    void Update(uint32_t now, bool gameMaster = false);
     const std::vector<AutoReplyEntry>& entries() const { return entries_; }
 
 private:

@@ -276,7 +276,7 @@ void CMainPlayer::Update(int ms) {
     }
     services_.Tick(ms);
     UpdateStateIcons();
-    if (g_pGameData) autoReply_->Update(g_pGameData->services().GetTick());
+    if (g_pGameData) autoReply_->Update(g_pGameData->services().GetTick(), IsGameMaster());
     if (petExpMs_ > 0) petExpMs_ = std::max(petExpMs_ - ms, 0);
     vars_.Tick(static_cast<uint32_t>(ms), [](int half, const uint8_t b[8]) { Requests().CmdSaveGameVars(half, b); });
     castProgress_ = 0;

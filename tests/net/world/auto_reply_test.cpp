@@ -15,6 +15,7 @@
 #include "tests/net/world/world_msg_fixture.h"
 #include "world/player/auto_reply.h"
 #include "world/player/world_input.h"
+#include "world/world_context.h"
 #include "world/world_requests.h"
 
 using worldmsg::Body;
@@ -42,6 +43,8 @@ protected:
         ASSERT_EQ(queue, &me->GetAutoReplyQueue());
     }
     void TearDown() override {
+        World().clock = nullptr;
+        World().chat = ChatState{};
         SetWorldRequests(nullptr);
         WorldMsgTest::TearDown();
     }
@@ -72,6 +75,27 @@ TEST_F(AutoReply, TwoSendersAreAnsweredEightSecondsApartInArrivalOrder) {
     queue->Update(15999);
     EXPECT_EQ(requests.sent.size(), 1u);
     queue->Update(16000);
+    EXPECT_EQ(requests.sent, (std::vector<std::string>{"10 Ann I am away", "10 Bob I am away"}));
+}
+
+// A line the player has just said holds the chat back for two seconds; an
+// answer due then waits for the limit (without the "too fast" text) rather
+// than being dropped. A game master has no limit.
+TEST_F(AutoReply, AnAnswerWaitsOutThePlayersOwnChatLimit) {
+    uint32_t tick = 50000;
+    World().clock = [&] { return tick; };
+    World().chat.lastChatTick = tick - 500;
+    World().chat.chatInterval = ChatState::kIntervalMs;
+    Private("Ann");
+    Private("Bob");
+    queue->Update(8000);
+    EXPECT_TRUE(requests.sent.empty());
+    EXPECT_EQ(queue->entries().size(), 2u);
+    tick += 1500;
+    queue->Update(8016);
+    EXPECT_EQ(requests.sent, std::vector<std::string>{"10 Ann I am away"});
+    World().chat.lastChatTick = tick;  // the answer's own line
+    queue->Update(16016, true);
     EXPECT_EQ(requests.sent, (std::vector<std::string>{"10 Ann I am away", "10 Bob I am away"}));
 }
 
