@@ -31,7 +31,9 @@ using platform::MediaPlayer;
 using platform::MediaState;
 using socialtest::ScriptNumber;
 
-constexpr int kWaitMs = 10000;
+// Every wait is for what must come; the bound only ends a hung run (a loaded
+// machine may take many seconds to start GStreamer and its stream).
+constexpr int kWaitMs = 60000;
 
 // A two-second tune made by the demo's own tone writer.
 std::string TwoSecondOgg() {
