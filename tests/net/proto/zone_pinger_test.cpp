@@ -51,6 +51,25 @@ bool IcmpAvailable(std::string* why) {
         if (!IcmpAvailable(&why_)) FAIL() << why_;                            \
     } while (0)
 
+// Three passes over loopback worlds: no pause, and a reply time generous for
+// loaded machines (only a silent world waits it out).
+CZonePinger::Timing QuickPasses() {
+    CZonePinger::Timing t;
+    t.pauseMs = 0;
+    t.replyMs = 4000;
+    return t;
+}
+
+// Starts the workers on the list taken and waits until their passes are
+// done; how long that takes depends on how loaded the machine is, so the
+// bound only ends a hung run.
+void WaitOutPasses(CZonePinger& pinger) {
+    ASSERT_EQ(pinger.StartWorkers(), 1);
+    const uint32_t start = platform::NowMs();
+    while (pinger.ActiveWorkers() > 0 && platform::NowMs() - start < 120000) platform::SleepMs(10);
+    ASSERT_EQ(pinger.ActiveWorkers(), 0);
+}
+
 std::vector<size_t> Ranges(size_t n) {
     const std::vector<size_t> p = CZonePinger::SplitPoints(n);
     std::vector<size_t> r;
@@ -177,21 +196,15 @@ TEST(ZonePinger, PendingListSwapsInAfterTheWorkersEnd) {
 TEST(ZonePinger, NinetySixLoopbackWorlds) {
     REQUIRE_ICMP();
     CZonePinger pinger;
-    CZonePinger::Timing t;
-    t.pauseMs = 0;
-    t.replyMs = 4000;  // generous for loaded machines; only the silent world waits it out
+    const CZonePinger::Timing t = QuickPasses();
     pinger.SetTiming(t);
     const auto block = WorldBlock(LoopbackWorlds(96, 41));
     ASSERT_EQ(pinger.TakeWorldList(block.data(), block.size()), 1);
     char text[kSpeedTextSize];
     pinger.WatchWorld(5, text, sizeof text);
-    ASSERT_EQ(pinger.StartWorkers(), 1);
-    // Three passes, the silent world's range waiting out its reply time in
-    // each (12 s); the rest depends on how loaded the machine is, so the
-    // deadline is only a guard against a hang.
-    const uint32_t start = platform::NowMs();
-    while (pinger.ActiveWorkers() > 0 && platform::NowMs() - start < 120000) platform::SleepMs(10);
-    ASSERT_EQ(pinger.ActiveWorkers(), 0);
+    // The silent world's range waits out its reply time in each pass (12 s).
+    WaitOutPasses(pinger);
+    ASSERT_FALSE(HasFatalFailure());
     for (int id = 1; id <= 96; ++id) {
         const PingEntry* e = pinger.FindWorld(id);
         ASSERT_NE(e, nullptr) << id;
@@ -238,18 +251,13 @@ TEST(ZonePinger, OtherEchoesDoNotCrowdOutTheAwaitedReply) {
         setsockopt(s.Handle(), SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
         return true;
     });
-    CZonePinger::Timing t;
-    t.pauseMs = 0;
-    t.replyMs = 4000;
-    pinger.SetTiming(t);
+    pinger.SetTiming(QuickPasses());
     const auto block = WorldBlock(LoopbackWorlds(20));
-    ASSERT_EQ(pinger.TakeWorldList(block.data(), block.size()), 1);
-    ASSERT_EQ(pinger.StartWorkers(), 1);
-    const uint32_t start = platform::NowMs();
-    while (pinger.ActiveWorkers() > 0 && platform::NowMs() - start < 120000) platform::SleepMs(10);
+    if (pinger.TakeWorldList(block.data(), block.size()) == 1) WaitOutPasses(pinger);
+    else ADD_FAILURE() << "the list was not taken";
     flooding = false;
     flood.join();
-    ASSERT_EQ(pinger.ActiveWorkers(), 0);
+    ASSERT_FALSE(HasFatalFailure());
     for (int id = 1; id <= 20; ++id) {
         const PingEntry* e = pinger.FindWorld(id);
         ASSERT_NE(e, nullptr) << id;
