@@ -289,26 +289,19 @@ uint8_t* NetClient::BeginRequest(int) {
     return request_;
 }
 
-bool IsSecretRequest(int id, const uint8_t* record) {
-    const int sub = record ? record[0] : -1;
-    switch (id) {
-    case 52: return (sub >= 10 && sub <= 12) || (sub >= 21 && sub <= 25);  // card codes, lock passwords
-    case 90: return sub == 20;                                             // lock password check
-    case 45: return sub == 30 || sub == 32 || sub == 40 || sub == 42;      // digests
-    case 61: return true;                                                  // second password, plain
-    default: return false;
-    }
-}
-
 void NetClient::Dump(bool server, int id, const uint8_t* record, int length) {
     if (!csLog_ || !csLogDump_) return;
     const int version = link_ ? link_->codecVersion : 0;
-    if (!server && IsSecretRequest(id, record))
-        DumpClientMessageWithheld(id, id == 61 || !record ? -1 : record[0], csLog_);
-    else if (server)
+    if (server)
         DumpServerMessage(id, record, length, csLog_, version);
     else
         DumpClientMessage(id, record, length, csLog_, version);
+    std::fflush(csLog_);
+}
+
+void NetClient::DumpWithheld(bool server, int id, int sub) {
+    if (!csLog_ || !csLogDump_) return;
+    DumpMessageWithheld(server, id, sub, csLog_);
     std::fflush(csLog_);
 }
 
@@ -330,7 +323,10 @@ void NetClient::SendRequest(SendRequestArgs args) {
     }
     if (!link_) return;
     if (GetGameState() == kStateConnectionLost) return;
-    Dump(false, args.id, request_, kClientMessageCapacity);
+    if (args.secret)
+        DumpWithheld(false, args.id, args.secretSub);
+    else
+        Dump(false, args.id, request_, kClientMessageCapacity);
     // Entering the world with the recording option on starts a recording,
     // unless the lock's highest level still holds the account closed.
     if (args.id == 10 && RecordingOptionOn() && (GetSecuLevel() != 2 || IsSecuUnlocked())) {
@@ -426,7 +422,11 @@ void NetClient::PumpNetMessages() {
             dropped_.Note(h.id);
             continue;
         }
-        if (h.id != 6) Dump(true, h.id, body, length);
+        // The session key's seed opens the session to whoever holds a capture.
+        if (link_->lastMessageSecret)
+            DumpWithheld(true, h.id, -1);
+        else if (h.id != 6)
+            Dump(true, h.id, body, length);
         if (csLog_) std::fflush(csLog_);
         if (const auto& seen = GetNetClientHooks().dispatched) seen(h.id, body, length);
         if (IsWorldMessage(h.id) && WorldMessagesBlocked()) continue;

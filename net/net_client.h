@@ -47,6 +47,11 @@ struct SendRequestArgs {
     int32_t id = 0;
     int32_t timeoutMs = 500;
     bool plain = false;
+    // The record holds a password, its digest or a code: cs.log names the
+    // request by id and sub-command (-1: it has none) and shows no field.
+    // The builder says so (RequestWriter::SendAndWipe), not a list of ids.
+    bool secret = false;
+    int32_t secretSub = -1;
 };
 
 class NetClient {
@@ -106,6 +111,8 @@ public:
 
 private:
     void Dump(bool server, int id, const uint8_t* record, int length);
+    // The line of a message whose fields are secret: id and sub-command only.
+    void DumpWithheld(bool server, int id, int sub);
 
     NetLinkPtr link_;
     std::unique_ptr<CZonePinger> pinger_;
@@ -124,10 +131,6 @@ private:
     std::unique_ptr<uint8_t[]> receive_;
     uint8_t loginReply_[kLoginReplySize] = {};
 };
-
-// Whether a request's fields hold a password, a password digest or a card
-// code (cs.log then names only its id and sub-command).
-bool IsSecretRequest(int id, const uint8_t* record);
 
 // The one network client while it exists.
 extern NetClient* g_pNetClient;

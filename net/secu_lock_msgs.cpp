@@ -17,6 +17,7 @@
 #include "gfx/picture_decode.h"
 #include "net/game_recorder.h"
 #include "net/net_client.h"
+#include "net/requests/request_writer.h"
 #include "net/secu_lock.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/ui_glue.h"
@@ -65,8 +66,9 @@ std::string CoordText(const uint8_t* body, int length, int rowsAt, int colsAt, i
     return text;
 }
 
-void WritePassword(uint8_t* rec, int lengthAt, const std::string& password) {
-    rec[lengthAt] = static_cast<uint8_t>(MapSecuPassword(password, rec + lengthAt + 1));
+// The length byte at lengthAt, the mapped characters after it.
+void WritePassword(RequestWriter& w, int lengthAt, const std::string& password) {
+    if (uint8_t* p = w.Span(lengthAt, 1 + kSecuPasswordMax)) p[0] = static_cast<uint8_t>(MapSecuPassword(password, p + 1));
 }
 
 void SendLock(int id = 52) { SendRequest(SendRequestArgs{id, 500, false}); }
@@ -135,28 +137,22 @@ void CmdSecuCardCoordRequest() {
 }
 
 void CmdSecuResetCardData(int value, const std::string& text) {
-    uint8_t* r = BeginRequest(52);
-    r[0] = 10;
-    r[1] = static_cast<uint8_t>(value);
-    std::memcpy(r + 2, text.data(), std::min<size_t>(text.size(), 32));
-    r[33] = 0;
-    SendLock();
+    RequestWriter w(52);
+    w.U8(0, 10).U8(1, value).Bytes(2, text.data(), static_cast<int>(std::min<size_t>(text.size(), 32))).U8(33, 0);
+    w.SendAndWipe();
 }
 
 void CmdSecuSendCardData(const std::string& text) {
-    uint8_t* r = BeginRequest(52);
-    r[0] = 11;
-    I32At(r, 1, S().cardType);
-    std::memcpy(r + 5, text.data(), std::min<size_t>(text.size(), 32));
-    r[36] = 0;
-    SendLock();
+    RequestWriter w(52);
+    w.U8(0, 11).I32(1, S().cardType).Bytes(5, text.data(), static_cast<int>(std::min<size_t>(text.size(), 32))).U8(36, 0);
+    w.SendAndWipe();
 }
 
 void CmdSecuActivateCard(const std::string& text) {
-    uint8_t* r = BeginRequest(52);
-    r[0] = 12;
-    Md5Buffer(r + 1, text.data(), text.size());
-    SendLock();
+    RequestWriter w(52);
+    w.U8(0, 12);
+    if (uint8_t* digest = w.Span(1, 16)) Md5Buffer(digest, text.data(), text.size());
+    w.SendAndWipe();
 }
 
 bool CmdSecuSetLock(const std::string& password, const std::string& confirmation) {
@@ -164,11 +160,10 @@ bool CmdSecuSetLock(const std::string& password, const std::string& confirmation
         ShowSysMsgText("两次密码输入不对，/C01财产安全密码/C22设置失败，请再试一次！");
         return false;
     }
-    uint8_t* r = BeginRequest(52);
-    r[0] = 21;
-    I32At(r, 1, S().sessionId);
-    WritePassword(r, 5, password);
-    SendLock();
+    RequestWriter w(52);
+    w.U8(0, 21).I32(1, S().sessionId);
+    WritePassword(w, 5, password);
+    w.SendAndWipe();
     return true;
 }
 
@@ -177,47 +172,41 @@ bool CmdSecuResetLock(const std::string& oldPassword, const std::string& newPass
         ShowSysMsgText("新密码和确认密码不对，/C01财产安全密码/C22设置失败，请再试一次！");
         return false;
     }
-    uint8_t* r = BeginRequest(52);
-    r[0] = 22;
-    I32At(r, 1, S().sessionId);
-    WritePassword(r, 5, oldPassword);
-    I32At(r, 22, S().sessionId);
-    WritePassword(r, 26, newPassword);
-    SendLock();
+    RequestWriter w(52);
+    w.U8(0, 22).I32(1, S().sessionId);
+    WritePassword(w, 5, oldPassword);
+    w.I32(22, S().sessionId);
+    WritePassword(w, 26, newPassword);
+    w.SendAndWipe();
     return true;
 }
 
 void CmdSecuVerifyLock(const std::string& password) {
-    uint8_t* r = BeginRequest(52);
-    r[0] = 23;
-    I32At(r, 1, S().sessionId);
-    WritePassword(r, 5, password);
-    SendLock();
+    RequestWriter w(52);
+    w.U8(0, 23).I32(1, S().sessionId);
+    WritePassword(w, 5, password);
+    w.SendAndWipe();
 }
 
 void CmdSecuVerifyGate(const std::string& password) {
-    uint8_t* r = BeginRequest(52);
-    r[0] = 24;
-    r[22] = static_cast<uint8_t>(S().promptByGate);
-    I32At(r, 1, S().sessionId);
-    WritePassword(r, 5, password);
-    SendLock();
+    RequestWriter w(52);
+    w.U8(0, 24).U8(22, S().promptByGate).I32(1, S().sessionId);
+    WritePassword(w, 5, password);
+    w.SendAndWipe();
 }
 
 void CmdSecuResetLevel(const std::string& password, int level) {
-    uint8_t* r = BeginRequest(52);
-    r[0] = 25;
-    r[22] = static_cast<uint8_t>(level);
-    I32At(r, 1, S().sessionId);
-    WritePassword(r, 5, password);
-    SendLock();
+    RequestWriter w(52);
+    w.U8(0, 25).U8(22, level).I32(1, S().sessionId);
+    WritePassword(w, 5, password);
+    w.SendAndWipe();
 }
 
+// The web check's key proves the account as a password would.
 void CmdSecuWebResult(const std::string& text) {
-    uint8_t* r = BeginRequest(52);
-    r[0] = 26;
-    std::memcpy(r + 1, text.data(), std::min<size_t>(text.size(), 256));
-    SendLock();
+    RequestWriter w(52);
+    w.U8(0, 26).Bytes(1, text.data(), static_cast<int>(std::min<size_t>(text.size(), 256)));
+    w.SendAndWipe();
 }
 
 void CmdSecuMessengerCheck() {
@@ -228,14 +217,14 @@ void CmdSecuMessengerCheck() {
 namespace {
 
 void SafeLock(int operation, const std::string* password) {
-    uint8_t* r = BeginRequest(90);
-    r[0] = 20;
-    r[1] = static_cast<uint8_t>(operation);
-    I32At(r, 2, S().sessionId);
-    std::memset(r + 7, 0, 16);
-    r[6] = 0;
-    if (password) WritePassword(r, 6, *password);
-    SendLock(90);
+    RequestWriter w(90);
+    w.U8(0, 20).U8(1, operation).I32(2, S().sessionId).Clear(6, 22);
+    if (!password) {
+        w.Send();
+        return;
+    }
+    WritePassword(w, 6, *password);
+    w.SendAndWipe();
 }
 
 }  // namespace

@@ -186,10 +186,13 @@ int DumpServerMessage(int id, const void* record, int recordSize, std::FILE* fil
 int DumpClientMessage(int id, const void* record, int recordSize, std::FILE* file, int version) {
     return DumpFile(ClientMessageMeta(id), id, false, record, recordSize, file, version);
 }
-void DumpClientMessageWithheld(int id, int sub, std::FILE* file) {
+void DumpMessageWithheld(bool server, int id, int sub, std::FILE* file) {
     if (!file) return;
     char tail[96];
-    std::snprintf(tail, sizeof tail, "[CLTMSG %d]: sub %d, fields withheld (a password or code)\n", id, sub);
+    if (server)
+        std::snprintf(tail, sizeof tail, "[SVRMSG %d]: fields withheld (a key)\n", id);
+    else
+        std::snprintf(tail, sizeof tail, "[CLTMSG %d]: sub %d, fields withheld (a password or code)\n", id, sub);
     const std::string s = Stamp() + tail;
     std::fwrite(s.data(), 1, s.size(), file);
 }

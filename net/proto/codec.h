@@ -40,9 +40,9 @@ int DecodeClientMessage(int id, void* out, int outCapacity, const void* body, in
 // One cs.log line: "[time stamp][name]: fields...\n", or the "No Data" line.
 int DumpServerMessage(int id, const void* record, int recordSize, std::FILE* file, int version);
 int DumpClientMessage(int id, const void* record, int recordSize, std::FILE* file, int version);
-// The line of a request whose fields hold a password or a code: its id and
-// sub-command only.
-void DumpClientMessageWithheld(int id, int sub, std::FILE* file);
+// The line of a message whose fields are secret (a request's password or
+// code, a server's key): its id and the request's sub-command only.
+void DumpMessageWithheld(bool server, int id, int sub, std::FILE* file);
 // The same into text (size in/out); -1 when it did not fit.
 int DumpServerMessageText(int id, const void* record, int recordSize, char* text, int* size, int version);
 int DumpClientMessageText(int id, const void* record, int recordSize, char* text, int* size, int version);

@@ -325,6 +325,7 @@ int RecvMessage(NetLink* link, uint8_t* out, int outSize, int timeoutMs, bool re
     if (outSize < hl) return -1;
     std::memcpy(out, frame, static_cast<size_t>(hl));
     const int id = static_cast<int16_t>(bytes::LoadLe16(frame + 4));
+    link->lastMessageSecret = link->role == LinkRole::kClient && id == kSessionKeyMessageId;
     const int room = std::min(capacity, outSize - hl);
     int d = decode(id, out + hl, room, frame + hl, r - hl, link->codecVersion);
     link->lastDecodeFailed = d < 0;

@@ -62,6 +62,9 @@ struct NetLink {
     // The last message received did not decode: it was delivered as its
     // header alone (body length 0), and the pump drops it.
     bool lastDecodeFailed = false;
+    // The last server message received carries the seed of the session key
+    // (message 37): the traffic log must not show it.
+    bool lastMessageSecret = false;
     // Own generator: log-in messages are enciphered on worker threads, and
     // the process generator is not synchronised.
     RandomGenerator random;

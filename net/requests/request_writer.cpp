@@ -45,7 +45,9 @@ bool RequestWriter::Fits(int at, int n) {
 uint8_t* RequestWriter::Span(int at, int n) { return Fits(at, n) ? rec_ + at : nullptr; }
 
 RequestWriter& RequestWriter::U8(int at, int32_t v) {
-    if (Fits(at, 1)) rec_[at] = static_cast<uint8_t>(v);
+    if (!Fits(at, 1)) return *this;
+    rec_[at] = static_cast<uint8_t>(v);
+    if (at == 0) sub_ = rec_[0];
     return *this;
 }
 
@@ -97,18 +99,20 @@ RequestWriter& RequestWriter::Clear(int from, int to) {
     return *this;
 }
 
-void RequestWriter::Send() {
+void RequestWriter::Send() { Send(false); }
+
+void RequestWriter::Send(bool secret) {
     if (refused_) {
         LogMessage("request %d not sent: a field lay past its record", id_);
         return;
     }
     if (Observer()) Observer()(id_, rec_);
-    SendRequest(SendRequestArgs{id_, 500, false});
+    SendRequest(SendRequestArgs{id_, 500, false, secret, sub_});
 }
 
 void RequestWriter::SendAndWipe(int wipeBytes) {
-    Send();
-    WipeBytes(rec_, wipeBytes);
+    Send(true);
+    WipeBytes(rec_, std::clamp(wipeBytes, 0, kRequestBufferSize));
 }
 
 void SendSub(int id, int sub) {

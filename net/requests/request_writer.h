@@ -2,7 +2,10 @@
 // The one writer every request builder fills its record through: the record
 // starts zeroed (BeginRequest), fields go in at their offsets little-endian,
 // texts by the three copy rules, and Send hands the record to the send
-// routine. Records that carried a password are wiped after sending.
+// routine. A record that carries a password, its digest or a code leaves
+// through SendAndWipe: cs.log then shows only its id and sub-command (the U8
+// written at 0, where the builder writes one), and the record is wiped after
+// sending.
 //
 // Every write must end inside the record the message tables describe for the
 // id (the whole buffer while no tables are loaded): a write past it is
@@ -24,6 +27,7 @@ public:
     // The n bytes at at for a field filled in place; null (and the record
     // refused) when they do not lie inside the record.
     uint8_t* Span(int at, int n);
+    // A byte at 0 is the request's sub-command.
     RequestWriter& U8(int at, int32_t v);
     RequestWriter& U16(int at, int32_t v);
     RequestWriter& I32(int at, int32_t v);
@@ -38,17 +42,21 @@ public:
     RequestWriter& Clear(int from, int to);
     // Sends with the usual 500 ms time-out, enciphered.
     void Send();
-    // Sends, then overwrites the first wipeBytes of the record so the
-    // password does not stay in the buffer.
+    // Sends a record that holds a secret (cs.log withholds its fields),
+    // then overwrites the first wipeBytes of it (the whole described record
+    // without an argument) so the secret does not stay in the buffer.
     void SendAndWipe(int wipeBytes);
+    void SendAndWipe() { SendAndWipe(limit_); }
 
 private:
     bool Fits(int at, int n);
+    void Send(bool secret);
 
     int id_;
     uint8_t* rec_;
     int limit_;
     bool refused_ = false;
+    int sub_ = -1;
 };
 
 // The many requests that are only a sub-code, or a sub-code and a name.

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/byte_reader.h"
 #include "gameapi/game_api.h"
 #include "gameapi/secu_lock_api.h"
 #include "net/net_client.h"
+#include "net/requests/request_writer.h"
 #include "net/secu_lock.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "ui/script/script_host.h"
@@ -26,6 +28,7 @@ protected:
         GameApiTest::SetUp();
         Make();
         ClearSecuLockState();
+        SetRequestObserver([this](int, const uint8_t* record) { sent_.assign(record, record + 64); });
         ShowScreen("entry");
         pwd = FindUiWidget("UI.entry.btnpanel.pwdedit");
         acc = FindUiWidget("UI.entry.btnpanel.account");
@@ -33,6 +36,7 @@ protected:
         ASSERT_NE(acc, nullptr);
     }
     void TearDown() override {
+        SetRequestObserver(nullptr);
         SetSecuLockWorld(SecuLockWorld());
         ClearSecuLockState();
         GameApiTest::TearDown();
@@ -44,6 +48,10 @@ protected:
         return v.text;
     }
     const uint8_t* Req() { return GetRequestBuffer(); }
+    // A record that held a password, as it left (the buffer is wiped after).
+    const uint8_t* Sent() { return sent_.data(); }
+
+    std::vector<uint8_t> sent_ = std::vector<uint8_t>(64, 0);
 
     WIDGET* pwd = nullptr;
     WIDGET* acc = nullptr;
@@ -64,25 +72,27 @@ TEST_F(SecuLockApiTest, PasswordPairsAreSentMappedAndWiped) {
     Type(pwd, "Ab9");
     Type(acc, "Ab9");
     Run("SetSecuLock(0, 'UI.entry.btnpanel.pwdedit', 'UI.entry.btnpanel.account')");
-    EXPECT_EQ(Req()[0], 21);
-    EXPECT_EQ(bytes::LoadLe32(Req() + 1), 0x01020304u);
-    EXPECT_EQ(Req()[5], 3);
-    EXPECT_EQ(std::vector<uint8_t>(Req() + 6, Req() + 9), (std::vector<uint8_t>{26, 1, 61}));
+    EXPECT_EQ(Sent()[0], 21);
+    EXPECT_EQ(bytes::LoadLe32(Sent() + 1), 0x01020304u);
+    EXPECT_EQ(Sent()[5], 3);
+    EXPECT_EQ(std::vector<uint8_t>(Sent() + 6, Sent() + 9), (std::vector<uint8_t>{26, 1, 61}));
+    // Nothing of the password stays in the request buffer.
+    EXPECT_EQ(std::vector<uint8_t>(Req(), Req() + 9), std::vector<uint8_t>(9, 0));
     EXPECT_EQ(Text(pwd), "");
     EXPECT_EQ(Text(acc), "");
     // A pair that differs is refused before anything is built; both are wiped.
-    GetRequestBuffer()[0] = 0xEE;
+    sent_.clear();
     Type(pwd, "one");
     Type(acc, "two");
     Run("SetSecuLock(0, 'UI.entry.btnpanel.pwdedit', 'UI.entry.btnpanel.account')");
-    EXPECT_EQ(Req()[0], 0xEE);
+    EXPECT_TRUE(sent_.empty());
     EXPECT_EQ(Text(pwd), "");
     // A long password is cut to 16 characters.
     Type(pwd, "abcdefghijklmnopqrstuvwxyz");
     Run("VerifySecuLock(1, 1, 'UI.entry.btnpanel.pwdedit')");
-    EXPECT_EQ(Req()[0], 23);
-    EXPECT_EQ(Req()[5], 16);
-    EXPECT_EQ(Req()[21], 15);
+    EXPECT_EQ(Sent()[0], 23);
+    EXPECT_EQ(Sent()[5], 16);
+    EXPECT_EQ(Sent()[21], 15);
     EXPECT_EQ(Text(pwd), "");
 }
 
@@ -90,9 +100,9 @@ TEST_F(SecuLockApiTest, VerifyThroughTheGateAndGivingUp) {
     SecuLock().promptByGate = 1;
     Type(pwd, "zz");
     Run("VerifySecuLock(0, 1, 'UI.entry.btnpanel.pwdedit')");
-    EXPECT_EQ(Req()[0], 24);
-    EXPECT_EQ(Req()[22], 1);
-    EXPECT_EQ(Req()[6], 25);
+    EXPECT_EQ(Sent()[0], 24);
+    EXPECT_EQ(Sent()[22], 1);
+    EXPECT_EQ(Sent()[6], 25);
     SecuLock().parkingDisabled = true;
     Type(pwd, "kept");
     Run("VerifySecuLock(0, 0, 'UI.entry.btnpanel.pwdedit')");
@@ -101,8 +111,8 @@ TEST_F(SecuLockApiTest, VerifyThroughTheGateAndGivingUp) {
     // Reset of the level: the widget stays when a third argument of 0 says so.
     Type(pwd, "lv");
     Run("ResetSecuLevel('UI.entry.btnpanel.pwdedit', 2, 0)");
-    EXPECT_EQ(Req()[0], 25);
-    EXPECT_EQ(Req()[22], 2);
+    EXPECT_EQ(Sent()[0], 25);
+    EXPECT_EQ(Sent()[22], 2);
     EXPECT_EQ(Text(pwd), "lv");
     Run("ResetSecuLevel('UI.entry.btnpanel.pwdedit', 1)");
     EXPECT_EQ(Text(pwd), "");

@@ -15,6 +15,7 @@
 #include "net/proto/socket_url.h"
 #include "net/requests/family_requests.h"
 #include "net/requests/player_requests.h"
+#include "net/requests/request_writer.h"
 #include "net/secu_lock.h"
 #include "tests/net/net_fixture.h"
 #include "tests/net/proto/loopback_servers.h"
@@ -218,8 +219,10 @@ TEST_F(NetClientTest, TrafficLogSkipsMessageSixAndUnknownIdsLogOnce) {
     EXPECT_NE(cs.find("[SvrText]"), std::string::npos) << cs;
 }
 
-// With dumping on, a request that carries a password, its digest or a card
-// code is named in cs.log by id and sub-command, and none of its fields show.
+// With dumping on, a request that carries a password, its digest or a code
+// is named in cs.log by id and sub-command, and none of its fields show:
+// whatever its id, a record that leaves through SendAndWipe is withheld (the
+// foster and mountain-team passwords of message 90 among them).
 TEST_F(NetClientTest, TrafficLogWithholdsPasswordsAndCodes) {
     Connect();
     SetGameState(kStateInGame);
@@ -244,6 +247,17 @@ TEST_F(NetClientTest, TrafficLogWithholdsPasswordsAndCodes) {
         {45, 40, [&] { CmdFamStashVerify(pw.c_str()); }},
         {45, 42, [&] { CmdFamStashAuth("member", pw.c_str()); }},
         {61, -1, [&] { CmdVerifyPwd2nd(4001, 1, 1, pw.c_str()); }},
+        {52, 26, [&] { CmdSecuWebResult(pw); }},
+        {90, 12, [&] {
+             RequestWriter w(90);
+             w.U8(0, 12).U8(1, 2).I32(2, 77).Raw(6, 8, pw.c_str());
+             w.SendAndWipe();
+         }},
+        {90, 14, [&] {
+             RequestWriter w(90);
+             w.U8(0, 14).U8(1, 2).I32(2, 501).Raw(6, 10, pw.c_str());
+             w.SendAndWipe();
+         }},
     };
     size_t seen = yxtest::ReadFile(dir_ / "cs.log").size();
     for (const Case& c : cases) {
@@ -263,6 +277,30 @@ TEST_F(NetClientTest, TrafficLogWithholdsPasswordsAndCodes) {
     const std::string added = yxtest::ReadFile(dir_ / "cs.log").substr(seen);
     EXPECT_NE(added.find('='), std::string::npos) << added;
     EXPECT_EQ(added.find("withheld"), std::string::npos) << added;
+}
+
+// The seed of the session key (message 37) never reaches cs.log: with a
+// capture of the traffic it would open the session. The message is named,
+// its fields withheld; the messages around it are dumped as before.
+TEST_F(NetClientTest, TrafficLogWithholdsTheSessionKeySeed) {
+    Connect();
+    SetGameState(kStateInGame);
+    services.net->SetCsLogDump(true);
+    ServerSends(10, std::vector<uint8_t>(1025, 0));
+    Pump();
+    const std::string before = yxtest::ReadFile(dir_ / "cs.log");
+    EXPECT_NE(before.find("[SvrText]"), std::string::npos) << before;
+    std::vector<uint8_t> rekey(24, 0);
+    rekey[0] = 9;  // serial
+    for (int i = 0; i < 16; ++i) rekey[8 + i] = static_cast<uint8_t>(0xC1 + i);
+    ServerSends(37, rekey);
+    Pump();
+    const std::string added = yxtest::ReadFile(dir_ / "cs.log").substr(before.size());
+    EXPECT_NE(added.find("[SVRMSG 37]: fields withheld (a key)\n"), std::string::npos) << added;
+    // One line, and nothing of the record: no description name, no values.
+    EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 1) << added;
+    EXPECT_EQ(added.find("SvrSessionKey"), std::string::npos) << added;
+    EXPECT_EQ(added.find('='), std::string::npos) << added;
 }
 
 TEST_F(NetClientTest, TimeSyncEchoesAndMeasures) {
