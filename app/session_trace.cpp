@@ -77,7 +77,9 @@ void Dispatched(uint32_t tick, int id, const uint8_t* record, int length) {
 
 void InputTaken(uint32_t tick, int32_t kind, uint32_t data0, uint32_t data1) {
     Trace& t = Get();
+    // What the recording leaves out (a password's keys) is not traced either.
     if ((!t.file && t.shots.empty()) || !Traced()) return;
+    if (GameRecorder().IsRecording() && GameRecorder().MasksInput(kind)) return;
     EnsureSession(t);
     if (t.file) {
         std::fprintf(t.file, "in %u %d %u %u\n", tick, kind, data0, data1);

@@ -3,8 +3,8 @@
 // playback, written while a recording or a playback runs:
 //  - YX_SESSION_TRACE=<file>: one line per server message dispatched
 //    ("net <tick> <id> <crc32 of the decoded record>") and per input event the
-//    game takes ("in <tick> <kind> <data0> <data1>"); "begin <n>" opens each
-//    recording and each playback of the process.
+//    game takes and the recording keeps ("in <tick> <kind> <data0> <data1>");
+//    "begin <n>" opens each recording and each playback of the process.
 //  - YX_MARKER_SHOTS=<folder>: every F10 released that the game takes saves
 //    the display's picture of that frame as <folder>/<n>-<marker>.bmp.
 // Without the variables nothing is written.

@@ -18,6 +18,8 @@
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "platform/safe_file.h"
+#include "ui/classes/edit.h"
+#include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_picture.h"
 #include "ui/widget/ui_root.h"
 #include "world/effect/effect_mgr.h"
@@ -274,8 +276,16 @@ uint8_t* CGameRecorder::Append(int32_t type, size_t payload) {
     return at + kEventHead;
 }
 
+bool CGameRecorder::MasksInput(int32_t kind) const {
+    if (inputMasked_) return true;
+    const bool key = kind == kInKeyDown || kind == kInKeyUp || kind == kInKeyTap || kind == kInKeyRepeat || kind == kInChar;
+    if (!key) return false;
+    const auto* edit = dynamic_cast<const EDIT*>(GetUiFocus());
+    return edit && edit->IsPassword();
+}
+
 void CGameRecorder::AddInputEvent(int32_t kind, uint32_t data0, uint32_t data1) {
-    if (!Taking() || inputMasked_) return;
+    if (!Taking() || MasksInput(kind)) return;
     uint8_t* p = Append(ReplayEvent::kInput, kInputPayload);
     if (!p) return;
     bytes::StoreLe32(p, static_cast<uint32_t>(kind));

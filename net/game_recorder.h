@@ -182,6 +182,10 @@ public:
     void AdjustStartTick(int32_t ms);
     void SetInputMasked(bool masked) { inputMasked_ = masked ? 1 : 0; }
     bool IsInputMasked() const { return inputMasked_ != 0; }
+    // Whether an input event of this kind is left out of the recording: any
+    // while the lock's dialogs mask input, and every key while a password
+    // edit has the focus (a replay must not type a password again).
+    bool MasksInput(int32_t kind) const;
     void Tick(uint32_t frameMs);
     void EndRecording();
     // True when the replay was written whole (its success line shown).

@@ -16,6 +16,7 @@
 #include "features/pets/pet_data.h"
 #include "features/pets/pet_grow.h"
 #include "features/pets/pet_wake.h"
+#include "net/game_recorder.h"
 #include "net/net_client.h"
 #include "net/requests/request_writer.h"
 #include "gameapi/ui_event_fire.h"
@@ -31,6 +32,7 @@
 #include "world/actor/actor.h"
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
+#include "world/input_mgr.h"
 #include "world/skill/rpg_attrib.h"
 
 namespace pets_test {
@@ -515,7 +517,8 @@ UI.children.entry = { type = "SCREEN", rect = {0, 0, 1024, 768}, children = {
   p = { type = "WIDGET", rect = {0, 0, 400, 300}, children = {
     a = { type = "EDIT", rect = {10, 10, 200, 20} },
     b = { type = "EDIT", rect = {10, 40, 200, 20} },
-    c = { type = "EDIT", rect = {10, 70, 200, 20} } } } } }
+    c = { type = "EDIT", rect = {10, 70, 200, 20} },
+    d = { type = "EDIT", rect = {10, 100, 200, 20}, editmethod = 0x2F } } } } }
 )lua");
         RegisterUiClasses();
         ASSERT_TRUE(LoadUi("petui.lua", 1024, 768, data_->scriptHost(), nullptr));
@@ -566,6 +569,34 @@ TEST_F(FosterPasswordTest, ModifyAgreesWithCheckAndAMismatchSendsNothing) {
     EXPECT_EQ(SentOf(90).size(), 1u);
     EXPECT_EQ(events.boxes.back(), "1|Message|两次密码输入不一致，请重新输入！");
     for (WIDGET* w : box) EXPECT_EQ(Text(w), "");
+}
+
+// While a password edit has the focus a recording keeps none of the keys
+// typed into it (down, up, repeat, character), so a replay never types the
+// password again; the clicks it keeps, and the keys of a plain edit.
+TEST_F(FosterPasswordTest, ARecordingKeepsNoKeyTypedIntoAPasswordEdit) {
+    CGameRecorder rec;
+    rec.SetMode(CGameRecorder::kRecording);
+    rec.StartRecording();
+    auto typeInto = [&](const char* path) {
+        Eval(std::string("Win_SetFocus('") + path + "')");
+        rec.AddInputEvent(kInLeftClick, 0, (30u << 16) | 20u);
+        rec.AddInputEvent(kInKeyDown, 'H', 0);
+        rec.AddInputEvent(kInKeyRepeat, 'H', 0);
+        rec.AddInputEvent(kInChar, 'h', 0);
+        rec.AddInputEvent(kInKeyTap, 'H', 0);
+        rec.AddInputEvent(kInKeyUp, 'H', 0);
+    };
+    typeInto("UI.entry.p.d");
+    ASSERT_EQ(GetUiFocus(), FindUiWidget("UI.entry.p.d"));
+    std::vector<int32_t> kinds;
+    for (const ReplayEvent& e : rec.events()) kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{kInLeftClick}));
+    typeInto("UI.entry.p.a");
+    kinds.clear();
+    for (const ReplayEvent& e : rec.events()) kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{kInLeftClick, kInLeftClick, kInKeyDown, kInKeyRepeat, kInChar, kInKeyTap, kInKeyUp}));
+    rec.EndRecording();
 }
 
 }  // namespace pets_test

@@ -199,6 +199,13 @@ local function SecuClose()
     Win_ShowWidget("UI.seculock", false)
 end
 
+-- Makes an edit a password box: its text shows as stars and lives
+-- enciphered, and a recording keeps none of the keys typed into it.
+function UiPassword(edit)
+    edit.editmethod = 0x2F
+    return edit
+end
+
 -- A dark text box that shows its text as stars (passwords, card numbers).
 local function UiSecretEdit(x, y, w, maxchar, onEnter)
     return {

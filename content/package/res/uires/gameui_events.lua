@@ -111,8 +111,8 @@ children.mtlist = Panel("mtlist", 220, 100, 420, 360, "副本队伍", {
     name = UiLabel(10, 34, 400, 16, { 254, 217, 0, 255 }),
     teams = List(10, 54, 400, 160, 197, 20),
     note = UiLabel(10, 220, 400, 32),
-    pwd = Edit(10, 258, 120),
-    pwd2 = Edit(140, 258, 120),
+    pwd = UiPassword(Edit(10, 258, 120)),
+    pwd2 = UiPassword(Edit(140, 258, 120)),
 })
 local mc = children.mtlist.children
 -- A click on a team's row chooses the team "加入" asks to join.

@@ -157,8 +157,8 @@ end
 -- ---- the stash password dialog ----
 children.famstashpwd = Panel("famstashpwd", 260, 150, 260, 150, "家族仓库密码", {
     hint = Label(10, 34, 240, 16),
-    pwd1 = Edit(10, 56, 240),
-    pwd2 = Edit(10, 82, 240),
+    pwd1 = UiPassword(Edit(10, 56, 240)),
+    pwd2 = UiPassword(Edit(10, 82, 240)),
 })
 children.famstashpwd.children.ok = Button(4, 116, 96, "确定", function()
     if SetGaragePwd(page .. ".famstashpwd.pwd1", page .. ".famstashpwd.pwd2") then

@@ -122,7 +122,7 @@ end
 
 -- ---- foster PVP ----
 local foster = Panel("foster", 200, 60, 560, 400, "培养", {
-    pwd = Edit(16, 36), newpwd = Edit(146, 36), confirm = Edit(276, 36),
+    pwd = UiPassword(Edit(16, 36)), newpwd = UiPassword(Edit(146, 36)), confirm = UiPassword(Edit(276, 36)),
     state = Label(16, 64, 520, 16),
     attrs = Label(16, 84, 520, 200),
     cost = Label(16, 290, 520, 40),
