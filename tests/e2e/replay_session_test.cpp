@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "core/byte_reader.h"
+#include "core/md5.h"
 #include "net/proto/codec.h"
 #include "net/proto/net_link.h"
 #include "platform/net_socket.h"
@@ -384,6 +386,166 @@ TEST_F(ReplaySession, ACancelledLockPromptReplaysToTheSameEnd) {
     EXPECT_EQ(played[0].input, live[0].input);
     EXPECT_EQ(DifferentPixels(work / "live-shots" / "1-0.bmp", work / "play-shots" / "1-0.bmp"), 0);
     player.Close(60);
+}
+
+// The input events of a replay file (".wqp"): kind, data0 for each.
+std::vector<std::pair<int32_t, uint32_t>> ReplayInput(const fs::path& file) {
+    std::vector<std::pair<int32_t, uint32_t>> input;
+    const std::string bytes = yxtest::ReadFile(file);
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    auto u32 = [&](size_t at) { return at + 4 <= bytes.size() ? bytes::LoadLe32(b + at) : 0xFFFFFFFFu; };
+    // As the client writes it: a 188-byte header (its last fields the
+    // recorded cursor) with the compressed account's length at 12 and the
+    // event count at 20, then the account, then the events.
+    size_t at = 188 + size_t(u32(12));
+    const uint32_t count = u32(20);
+    for (uint32_t i = 0; i < count && at + 12 <= bytes.size(); ++i) {
+        const uint32_t type = u32(at);
+        at += 12;
+        if (type == 0) {
+            input.emplace_back(static_cast<int32_t>(u32(at)), u32(at + 4));
+            at += 12;
+        } else if (type == 1) {
+            at += 12 + size_t(u32(at)) + u32(at + 4);
+        } else if (type == 2) {
+            at += 24;
+        } else if (type == 3) {
+            at += 255;
+        }
+    }
+    return input;
+}
+
+// A byte string as cs.log writes an array of unsigned bytes.
+std::string AsDumped(const std::string& bytes) {
+    std::string out;
+    char one[16];
+    for (unsigned char c : bytes) {
+        if (c >= 33 && c <= 126) std::snprintf(one, sizeof one, "%x[%c] ", c, c);
+        else std::snprintf(one, sizeof one, "%x ", c);
+        out += one;
+    }
+    return out;
+}
+
+// A password as the lock and the foster dialog send it: a-z 0-25, A-Z 26-51, 0-9 52-61.
+std::string Mapped(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' : c >= 'A' && c <= 'Z' ? c - 'A' + 26 : c - '0' + 52);
+    return out;
+}
+
+// With the server's log switch on, a player of a locked account types the
+// lock's password on the way in, and then, while the session is recorded,
+// the family stash password, the foster password, a mountain team's
+// password, the second password and the security card's code, each with
+// real key presses into its dialog's box. cs.log names each of those
+// requests and withholds its fields, as it does the new session key the
+// server sends; none of the secrets shows there in any form, and the
+// recording holds the player's clicks but no key typed.
+TEST_F(ReplaySession, TypedSecretsReachNeitherTheTrafficLogNorTheRecording) {
+    ASSERT_TRUE(server_.Start()) << yxtest::ReadFile(live_.folder() / "testserver.txt");
+    ASSERT_EQ(server_.Control("scenario secrets", false), "ok\n");
+    yxtest::WriteFile(live_.folder() / "atptest.cfg",
+                      "valid=3\r\nhost=127.0.0.1\r\nport=" + std::to_string(platform::LocalPort(listener_)) + "\r\n");
+    ASSERT_TRUE(live_.UsePrivateDisplay());
+    live_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0");
+    ASSERT_GE(vnet_accept(&controller_, listener_, nullptr, 120000), 0) << live_.Log() << live_.Stderr();
+    controller_->codecVersion = kAgentCodecVersion;
+    ASSERT_TRUE(live_.WaitForLog("GameData Init Succeeded", 120)) << live_.Log() << live_.Stderr();
+    ASSERT_TRUE(live_.FindWindow());
+    ASSERT_TRUE(Drive("title treaty login 4002 se7 wait 'CmdLogin OK' zone wait 'Login Succeeded'")) << live_.Log();
+    ASSERT_EQ(Agent("SetRecordCheck(1) or GetRecordCheck()"), 1) << live_.Log();
+    ASSERT_TRUE(Drive("actor wait 'secu lock: 62 key images'")) << live_.Log();
+    const std::string lock = "abc123";
+    ASSERT_TRUE(Drive("secu " + lock + " wait 'secu lock: verified' wait 'loadmap:' 120 rest")) << live_.Log();
+    ASSERT_EQ(Agent("IsRecording()"), 1) << live_.Log();
+    ASSERT_EQ(server_.Control("wait entered 60000", false, 65000), "ok\n") << live_.Log();
+    ASSERT_EQ(server_.Control("release entered", false), "ok\n");
+
+    // The middle of a widget, through the agent: x * 10000 + y.
+    auto clickOn = [&](const std::string& path) {
+        const int32_t at = Agent("(function() local r = Win_GetRect('" + path +
+                                 "') return math.floor(r.x + r.w / 2) * 10000 + math.floor(r.y + r.h / 2) end)()");
+        if (at <= 0) return false;
+        live_.Click(at / 10000, at % 10000);
+        return true;
+    };
+    // The player clicks into the box and types; every key has arrived once
+    // the box shows a star for each character.
+    auto typeInto = [&](const std::string& path, const std::string& text) {
+        if (!clickOn(path)) return false;
+        if (!WaitFor([&] { return Agent("Win_IsFocused('" + path + "') and 1 or 0") == 1; }, 30)) return false;
+        if (!yxtest::Shell(live_.DisplayPrefix() + "xdotool type --window " + live_.window() + " --delay 60 '" + text + "'"))
+            return false;
+        return WaitFor([&] { return Agent("string.len(Win_GetText('" + path + "'))") == static_cast<int32_t>(text.size()); }, 30);
+    };
+    auto open = [&](const std::string& path) {
+        return Agent("(function() Win_ShowWidget('" + path + "', true) Win_BringToTop('" + path + "') return 1 end)()") == 1;
+    };
+    auto arrived = [&](const std::string& mark) { return server_.Control("wait " + mark + " 60000", false, 65000) == "ok\n"; };
+
+    const std::string stash = "Fm7qLx", foster = "hw4Tg8", mountain = "pq2Zr7", second = "Sd9kWn", card = "48213957";
+    ASSERT_TRUE(open("UI.gameui.famstashpwd"));
+    ASSERT_TRUE(typeInto("UI.gameui.famstashpwd.pwd1", stash)) << live_.Log();
+    ASSERT_TRUE(typeInto("UI.gameui.famstashpwd.pwd2", stash)) << live_.Log();
+    ASSERT_TRUE(clickOn("UI.gameui.famstashpwd.ok"));
+    ASSERT_TRUE(arrived("stash")) << ::testing::PrintToString(server_.List("failures")) << live_.Log();
+    ASSERT_TRUE(open("UI.gameui.foster"));
+    ASSERT_TRUE(typeInto("UI.gameui.foster.pwd", foster)) << live_.Log();
+    ASSERT_TRUE(clickOn("UI.gameui.foster.unlock"));
+    ASSERT_TRUE(arrived("foster")) << ::testing::PrintToString(server_.List("failures")) << live_.Log();
+    ASSERT_EQ(Agent("(function() Win_ShowWidget('UI.gameui.foster', false) return 1 end)()"), 1);
+    ASSERT_TRUE(open("UI.gameui.mtlist"));
+    ASSERT_TRUE(typeInto("UI.gameui.mtlist.pwd", mountain)) << live_.Log();
+    ASSERT_TRUE(typeInto("UI.gameui.mtlist.pwd2", mountain)) << live_.Log();
+    ASSERT_TRUE(clickOn("UI.gameui.mtlist.create"));
+    ASSERT_TRUE(arrived("mountain")) << ::testing::PrintToString(server_.List("failures")) << live_.Log();
+    ASSERT_EQ(Agent("(function() Win_ShowWidget('UI.gameui.mtlist', false) return 1 end)()"), 1);
+    ASSERT_TRUE(open("UI.gameui.pwd"));
+    ASSERT_TRUE(typeInto("UI.gameui.pwd.a", second)) << live_.Log();
+    ASSERT_TRUE(clickOn("UI.gameui.pwd.verify"));
+    ASSERT_TRUE(arrived("second")) << ::testing::PrintToString(server_.List("failures")) << live_.Log();
+    ASSERT_EQ(Agent("(function() Win_ShowWidget('UI.gameui.pwd', false) return 1 end)()"), 1);
+    ASSERT_TRUE(WaitFor([&] { return Agent("Win_IsVisible('UI.secucard') and 1 or 0") == 1; }, 60)) << live_.Log();
+    ASSERT_TRUE(typeInto("UI.secucard.answer", card)) << live_.Log();
+    ASSERT_TRUE(clickOn("UI.secucard.ok"));
+    ASSERT_TRUE(arrived("card")) << ::testing::PrintToString(server_.List("failures")) << live_.Log();
+    EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+    Agent("StopRecord(1)");
+    std::vector<fs::path> replays;
+    if (fs::exists(live_.folder() / "record"))
+        for (const auto& e : fs::recursive_directory_iterator(live_.folder() / "record"))
+            if (e.path().extension() == ".wqp") replays.push_back(e.path());
+    ASSERT_EQ(replays.size(), 1u) << live_.Log();
+    EXPECT_EQ(live_.Close(), 0) << live_.Log();
+
+    // cs.log names each secret request and the new key, and withholds their fields.
+    const std::string cs = yxtest::ReadFile(live_.folder() / "cs.log");
+    for (const char* named : {"[CLTMSG 52]: sub 24, fields withheld", "[CLTMSG 45]: sub 30, fields withheld",
+                              "[CLTMSG 90]: sub 12, fields withheld", "[CLTMSG 90]: sub 14, fields withheld",
+                              "[CLTMSG 61]: sub -1, fields withheld", "[CLTMSG 52]: sub 11, fields withheld",
+                              "[SVRMSG 37]: fields withheld"})
+        EXPECT_NE(cs.find(named), std::string::npos) << named << "\n" << cs;
+    // No secret in any form a request carries it: as typed, mapped, as its
+    // digest, as the fields the dump writes.
+    uint8_t digest[16];
+    Md5Buffer(digest, stash.data(), stash.size());
+    std::string key;
+    for (size_t i = 0; i < 32; i += 2) key += static_cast<char>(std::stoi(std::string("5e7c0a91d24b38f6e0175ac39b82d44f").substr(i, 2), nullptr, 16));
+    const std::vector<std::string> secrets = {lock, Mapped(lock), stash, std::string(reinterpret_cast<char*>(digest), 16), foster,
+                                              Mapped(foster), mountain, second, card, key};
+    for (const std::string& secret : secrets) {
+        EXPECT_EQ(cs.find(secret), std::string::npos) << AsDumped(secret);
+        EXPECT_EQ(cs.find(AsDumped(secret)), std::string::npos) << AsDumped(secret);
+    }
+    // The recording kept the player's clicks, and no key at all.
+    const auto input = ReplayInput(replays[0]);
+    const int clicks = static_cast<int>(std::count_if(input.begin(), input.end(), [](const auto& e) { return e.first == 10; }));
+    EXPECT_GE(clicks, 5);
+    for (const auto& [kind, code] : input)
+        EXPECT_TRUE(kind != 0 && kind != 1 && kind != 2 && kind != 3 && kind != 16) << "input " << kind << " " << code;
 }
 
 }  // namespace
