@@ -170,6 +170,29 @@ protected:
         return yxtest::Shell(live_.DisplayPrefix() + "'" + (yxtest::SourceDir() / "scripts/drive_road.sh").string() +
                              "' " + live_.window() + " '" + live_.folder().string() + "' " + steps);
     }
+    // Starts the live client linked to us (its test agent), logs in with the
+    // account and turns the recording option on: entering the world starts
+    // the recording.
+    void StartLive(const std::string& env, const std::string& account) {
+        yxtest::WriteFile(live_.folder() / "atptest.cfg",
+                          "valid=3\r\nhost=127.0.0.1\r\nport=" + std::to_string(platform::LocalPort(listener_)) + "\r\n");
+        ASSERT_TRUE(live_.UsePrivateDisplay());
+        live_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0 " + env);
+        ASSERT_GE(vnet_accept(&controller_, listener_, nullptr, 120000), 0) << live_.Log() << live_.Stderr();
+        controller_->codecVersion = kAgentCodecVersion;
+        ASSERT_TRUE(live_.WaitForLog("GameData Init Succeeded", 120)) << live_.Log() << live_.Stderr();
+        ASSERT_TRUE(live_.FindWindow());
+        ASSERT_TRUE(Drive("title treaty login " + account + " se7 wait 'CmdLogin OK' zone wait 'Login Succeeded'")) << live_.Log();
+        ASSERT_EQ(Agent("SetRecordCheck(1) or GetRecordCheck()"), 1) << live_.Log();
+    }
+    // The replay files the live client has written.
+    std::vector<fs::path> Replays() const {
+        std::vector<fs::path> replays;
+        if (fs::exists(live_.folder() / "record"))
+            for (const auto& e : fs::recursive_directory_iterator(live_.folder() / "record"))
+                if (e.path().extension() == ".wqp") replays.push_back(e.path());
+        return replays;
+    }
     // A click on the player's panel (at 100, 100 on its display) by a button's
     // place in the panel.
     bool Panel(const ClientRun& player, int x, int y) {
@@ -205,20 +228,11 @@ TEST_F(ReplaySession, ThePlayerReproducesTheRecordedSessionAndPlaysItAgain) {
     yxtest::WriteFile(live_.folder() / "scenarios/replay.scn", ComposeScenario(live_.folder() / "scenarios"));
     ASSERT_TRUE(server_.Start()) << yxtest::ReadFile(live_.folder() / "testserver.txt");
     ASSERT_EQ(server_.Control("scenario replay", false), "ok\n");
-    yxtest::WriteFile(live_.folder() / "atptest.cfg",
-                      "valid=3\r\nhost=127.0.0.1\r\nport=" + std::to_string(platform::LocalPort(listener_)) + "\r\n");
 
     // ---- the live session ----
-    ASSERT_TRUE(live_.UsePrivateDisplay());
     const std::string traceEnv = std::string(kClockEnv) + " YX_SESSION_TRACE='" + (work / "live.trace").string() +
                                  "' YX_MARKER_SHOTS='" + (work / "live-shots").string() + "'";
-    live_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0 " + traceEnv);
-    ASSERT_GE(vnet_accept(&controller_, listener_, nullptr, 120000), 0) << live_.Log() << live_.Stderr();
-    controller_->codecVersion = kAgentCodecVersion;
-    ASSERT_TRUE(live_.WaitForLog("GameData Init Succeeded", 120)) << live_.Log() << live_.Stderr();
-    ASSERT_TRUE(live_.FindWindow());
-    ASSERT_TRUE(Drive("title treaty login 4001 se7 wait 'CmdLogin OK' zone wait 'Login Succeeded'")) << live_.Log();
-    ASSERT_EQ(Agent("SetRecordCheck(1) or GetRecordCheck()"), 1) << live_.Log();
+    ASSERT_NO_FATAL_FAILURE(StartLive(traceEnv, "4001"));
     // Entering the world starts the recording; the pointer then rests where
     // it covers no widget, so the pictures do not depend on where it was.
     ASSERT_TRUE(Drive("actor wait 'loadmap:' 120 rest")) << live_.Log();
@@ -236,10 +250,7 @@ TEST_F(ReplaySession, ThePlayerReproducesTheRecordedSessionAndPlaysItAgain) {
     }
     Sleep(500);
     Agent("StopRecord(1)");
-    std::vector<fs::path> replays;
-    if (fs::exists(live_.folder() / "record"))
-        for (const auto& e : fs::recursive_directory_iterator(live_.folder() / "record"))
-            if (e.path().extension() == ".wqp") replays.push_back(e.path());
+    const std::vector<fs::path> replays = Replays();
     ASSERT_EQ(replays.size(), 1u) << live_.Log();
     EXPECT_EQ(live_.Close(), 0) << live_.Log();
     const std::vector<Session> live = ReadTrace(work / "live.trace");
@@ -325,18 +336,9 @@ TEST_F(ReplaySession, ACancelledLockPromptReplaysToTheSameEnd) {
                       "send 28 operation=7 data.result.arg=2\nmark prompt\nhold prompt\n");
     ASSERT_TRUE(server_.Start()) << yxtest::ReadFile(live_.folder() / "testserver.txt");
     ASSERT_EQ(server_.Control("scenario replay-lock", false), "ok\n");
-    yxtest::WriteFile(live_.folder() / "atptest.cfg",
-                      "valid=3\r\nhost=127.0.0.1\r\nport=" + std::to_string(platform::LocalPort(listener_)) + "\r\n");
-    ASSERT_TRUE(live_.UsePrivateDisplay());
     const std::string traceEnv = std::string(kClockEnv) + " YX_SESSION_TRACE='" + (work / "live.trace").string() +
                                  "' YX_MARKER_SHOTS='" + (work / "live-shots").string() + "'";
-    live_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0 " + traceEnv);
-    ASSERT_GE(vnet_accept(&controller_, listener_, nullptr, 120000), 0) << live_.Log() << live_.Stderr();
-    controller_->codecVersion = kAgentCodecVersion;
-    ASSERT_TRUE(live_.WaitForLog("GameData Init Succeeded", 120)) << live_.Log() << live_.Stderr();
-    ASSERT_TRUE(live_.FindWindow());
-    ASSERT_TRUE(Drive("title treaty login 4001 se7 wait 'CmdLogin OK' zone wait 'Login Succeeded'")) << live_.Log();
-    ASSERT_EQ(Agent("SetRecordCheck(1) or GetRecordCheck()"), 1) << live_.Log();
+    ASSERT_NO_FATAL_FAILURE(StartLive(traceEnv, "4001"));
     ASSERT_TRUE(Drive("actor wait 'loadmap:' 120 rest")) << live_.Log();
     ASSERT_EQ(Agent("IsRecording()"), 1) << live_.Log();
     ASSERT_EQ(server_.Control("wait entered 60000", false, 65000), "ok\n") << live_.Log();
@@ -353,10 +355,7 @@ TEST_F(ReplaySession, ACancelledLockPromptReplaysToTheSameEnd) {
     ASSERT_EQ(server_.Control("release prompt", false), "ok\n");
     ASSERT_TRUE(WaitGameMs(500)) << live_.Log();
     Agent("StopRecord(1)");
-    std::vector<fs::path> replays;
-    if (fs::exists(live_.folder() / "record"))
-        for (const auto& e : fs::recursive_directory_iterator(live_.folder() / "record"))
-            if (e.path().extension() == ".wqp") replays.push_back(e.path());
+    const std::vector<fs::path> replays = Replays();
     ASSERT_EQ(replays.size(), 1u) << live_.Log();
     EXPECT_EQ(live_.Close(), 0) << live_.Log();
     const std::vector<Session> live = ReadTrace(work / "live.trace");
@@ -447,16 +446,7 @@ std::string Mapped(const std::string& text) {
 TEST_F(ReplaySession, TypedSecretsReachNeitherTheTrafficLogNorTheRecording) {
     ASSERT_TRUE(server_.Start()) << yxtest::ReadFile(live_.folder() / "testserver.txt");
     ASSERT_EQ(server_.Control("scenario secrets", false), "ok\n");
-    yxtest::WriteFile(live_.folder() / "atptest.cfg",
-                      "valid=3\r\nhost=127.0.0.1\r\nport=" + std::to_string(platform::LocalPort(listener_)) + "\r\n");
-    ASSERT_TRUE(live_.UsePrivateDisplay());
-    live_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0");
-    ASSERT_GE(vnet_accept(&controller_, listener_, nullptr, 120000), 0) << live_.Log() << live_.Stderr();
-    controller_->codecVersion = kAgentCodecVersion;
-    ASSERT_TRUE(live_.WaitForLog("GameData Init Succeeded", 120)) << live_.Log() << live_.Stderr();
-    ASSERT_TRUE(live_.FindWindow());
-    ASSERT_TRUE(Drive("title treaty login 4002 se7 wait 'CmdLogin OK' zone wait 'Login Succeeded'")) << live_.Log();
-    ASSERT_EQ(Agent("SetRecordCheck(1) or GetRecordCheck()"), 1) << live_.Log();
+    ASSERT_NO_FATAL_FAILURE(StartLive("", "4002"));
     ASSERT_TRUE(Drive("actor wait 'secu lock: 62 key images'")) << live_.Log();
     const std::string lock = "abc123";
     ASSERT_TRUE(Drive("secu " + lock + " wait 'secu lock: verified' wait 'loadmap:' 120 rest")) << live_.Log();
@@ -514,10 +504,7 @@ TEST_F(ReplaySession, TypedSecretsReachNeitherTheTrafficLogNorTheRecording) {
     ASSERT_TRUE(arrived("card")) << ::testing::PrintToString(server_.List("failures")) << live_.Log();
     EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
     Agent("StopRecord(1)");
-    std::vector<fs::path> replays;
-    if (fs::exists(live_.folder() / "record"))
-        for (const auto& e : fs::recursive_directory_iterator(live_.folder() / "record"))
-            if (e.path().extension() == ".wqp") replays.push_back(e.path());
+    const std::vector<fs::path> replays = Replays();
     ASSERT_EQ(replays.size(), 1u) << live_.Log();
     EXPECT_EQ(live_.Close(), 0) << live_.Log();
 
