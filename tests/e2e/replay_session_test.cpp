@@ -471,33 +471,34 @@ TEST_F(ReplaySession, TypedSecretsReachNeitherTheTrafficLogNorTheRecording) {
             return false;
         return WaitFor([&] { return Agent("string.len(Win_GetText('" + path + "'))") == static_cast<int32_t>(text.size()); }, 30);
     };
-    auto open = [&](const std::string& path) {
-        return Agent("(function() Win_ShowWidget('" + path + "', true) Win_BringToTop('" + path + "') return 1 end)()") == 1;
-    };
     auto arrived = [&](const std::string& mark) { return server_.Control("wait " + mark + " 60000", false, 65000) == "ok\n"; };
+    auto show = [&](const std::string& path, bool on) {
+        return Agent("(function() Win_ShowWidget('" + path + "', " + (on ? "true" : "false") + ") Win_BringToTop('" + path +
+                     "') return 1 end)()") == 1;
+    };
 
+    // Each dialog: its boxes (the same secret in each), the button that
+    // sends it and the server's mark once the request is in.
     const std::string stash = "Fm7qLx", foster = "hw4Tg8", mountain = "pq2Zr7", second = "Sd9kWn", card = "48213957";
-    ASSERT_TRUE(open("UI.gameui.famstashpwd"));
-    ASSERT_TRUE(typeInto("UI.gameui.famstashpwd.pwd1", stash)) << live_.Log();
-    ASSERT_TRUE(typeInto("UI.gameui.famstashpwd.pwd2", stash)) << live_.Log();
-    ASSERT_TRUE(clickOn("UI.gameui.famstashpwd.ok"));
-    ASSERT_TRUE(arrived("stash")) << ::testing::PrintToString(server_.List("failures")) << live_.Log();
-    ASSERT_TRUE(open("UI.gameui.foster"));
-    ASSERT_TRUE(typeInto("UI.gameui.foster.pwd", foster)) << live_.Log();
-    ASSERT_TRUE(clickOn("UI.gameui.foster.unlock"));
-    ASSERT_TRUE(arrived("foster")) << ::testing::PrintToString(server_.List("failures")) << live_.Log();
-    ASSERT_EQ(Agent("(function() Win_ShowWidget('UI.gameui.foster', false) return 1 end)()"), 1);
-    ASSERT_TRUE(open("UI.gameui.mtlist"));
-    ASSERT_TRUE(typeInto("UI.gameui.mtlist.pwd", mountain)) << live_.Log();
-    ASSERT_TRUE(typeInto("UI.gameui.mtlist.pwd2", mountain)) << live_.Log();
-    ASSERT_TRUE(clickOn("UI.gameui.mtlist.create"));
-    ASSERT_TRUE(arrived("mountain")) << ::testing::PrintToString(server_.List("failures")) << live_.Log();
-    ASSERT_EQ(Agent("(function() Win_ShowWidget('UI.gameui.mtlist', false) return 1 end)()"), 1);
-    ASSERT_TRUE(open("UI.gameui.pwd"));
-    ASSERT_TRUE(typeInto("UI.gameui.pwd.a", second)) << live_.Log();
-    ASSERT_TRUE(clickOn("UI.gameui.pwd.verify"));
-    ASSERT_TRUE(arrived("second")) << ::testing::PrintToString(server_.List("failures")) << live_.Log();
-    ASSERT_EQ(Agent("(function() Win_ShowWidget('UI.gameui.pwd', false) return 1 end)()"), 1);
+    struct Dialog {
+        std::string panel;
+        std::vector<std::string> boxes;
+        std::string send, mark, secret;
+    };
+    const Dialog dialogs[] = {
+        {"UI.gameui.famstashpwd", {"pwd1", "pwd2"}, "ok", "stash", stash},
+        {"UI.gameui.foster", {"pwd"}, "unlock", "foster", foster},
+        {"UI.gameui.mtlist", {"pwd", "pwd2"}, "create", "mountain", mountain},
+        {"UI.gameui.pwd", {"a"}, "verify", "second", second},
+    };
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.panel);
+        ASSERT_TRUE(show(d.panel, true));
+        for (const std::string& box : d.boxes) ASSERT_TRUE(typeInto(d.panel + "." + box, d.secret)) << live_.Log();
+        ASSERT_TRUE(clickOn(d.panel + "." + d.send));
+        ASSERT_TRUE(arrived(d.mark)) << ::testing::PrintToString(server_.List("failures")) << live_.Log();
+        ASSERT_TRUE(show(d.panel, false));
+    }
     ASSERT_TRUE(WaitFor([&] { return Agent("Win_IsVisible('UI.secucard') and 1 or 0") == 1; }, 60)) << live_.Log();
     ASSERT_TRUE(typeInto("UI.secucard.answer", card)) << live_.Log();
     ASSERT_TRUE(clickOn("UI.secucard.ok"));
@@ -519,8 +520,11 @@ TEST_F(ReplaySession, TypedSecretsReachNeitherTheTrafficLogNorTheRecording) {
     // digest, as the fields the dump writes.
     uint8_t digest[16];
     Md5Buffer(digest, stash.data(), stash.size());
+    // The new key's seed, as secrets.scn's rekey step sends it.
+    const std::string rekey = "5e7c0a91d24b38f6e0175ac39b82d44f";
+    ASSERT_NE(yxtest::ReadFile(live_.folder() / "scenarios/secrets.scn").find("rekey hex:" + rekey), std::string::npos);
     std::string key;
-    for (size_t i = 0; i < 32; i += 2) key += static_cast<char>(std::stoi(std::string("5e7c0a91d24b38f6e0175ac39b82d44f").substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i < rekey.size(); i += 2) key += static_cast<char>(std::stoi(rekey.substr(i, 2), nullptr, 16));
     const std::vector<std::string> secrets = {lock, Mapped(lock), stash, std::string(reinterpret_cast<char*>(digest), 16), foster,
                                               Mapped(foster), mountain, second, card, key};
     for (const std::string& secret : secrets) {
