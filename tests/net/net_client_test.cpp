@@ -272,9 +272,12 @@ TEST_F(NetClientTest, TrafficLogWithholdsPasswordsAndCodes) {
         EXPECT_EQ(added.find('='), std::string::npos) << added;
         EXPECT_EQ(added.find(pw), std::string::npos) << added;
     }
-    // A request without secrets is still dumped with its fields.
+    // A request without secrets is still dumped with its fields, whatever
+    // its id and sub-command: the mountain teams' list of message 90 sub 14.
     RequestSecuKeyMap();
+    RequestWriter(90).U8(0, 14).U8(1, 1).U8(2, 1).Send();
     const std::string added = yxtest::ReadFile(dir_ / "cs.log").substr(seen);
+    EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 2) << added;
     EXPECT_NE(added.find('='), std::string::npos) << added;
     EXPECT_EQ(added.find("withheld"), std::string::npos) << added;
 }
