@@ -8,6 +8,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "core/crash_report.h"
 #include "core/file_util.h"
 #include "core/log.h"
 #include "core/random.h"
@@ -71,6 +72,22 @@ void HandBackToLauncher() {
 
 }  // namespace
 
+bool HandOffZoneUpdate(const char* text, const uint8_t* record) {
+    LauncherChannel& channel = GetLauncherChannel();
+    if (!channel.Open(kLauncherBlockVersion, kLauncherBlockName)) {
+        LogError("zone update: the launcher's block cannot be opened");
+        return false;
+    }
+    channel.WriteHandOff(text);
+    channel.WriteRecord(record);
+    channel.SetState(kLauncherStateTaken);
+    if (!platform::RunProgram(kUpdaterZoneCommand)) {
+        LogMessage("cannot start %s", kUpdaterZoneCommand);
+        return false;
+    }
+    return true;
+}
+
 bool GetFileVersionPair(const char* path, uint32_t* least, uint32_t* most) {
     return ReadFileVersionWords(LocalPath(path).c_str(), most, least);
 }
@@ -102,6 +119,9 @@ bool ReplaceUpdater() {
 
 int RunClient(GameLoopRunner runLoop) {
     YxSrand(ClockSeed(platform::NowMs()));
+    // Every client run reports its crashes (the replay player's too); the
+    // report file and the reporter live in the program folder we run in.
+    RegisterCrashReport(g_UpdateConfig.version, platform::GetCurrentDir());
     LogMessage("Start Client");
     // The test agent talks to its controller over the game's own protocol.
     InstallAtpNetLink();

@@ -7,6 +7,7 @@
 inline constexpr const char* kUpdaterProgram = "Updrift.exe";
 inline constexpr const char* kUpdaterWaitingCopy = "Updrift.exe.new";
 inline constexpr const char* kUpdaterPassCommand = "Updrift.exe /u pass";
+inline constexpr const char* kUpdaterZoneCommand = "Updrift.exe /u zoneupdate";
 inline constexpr const char* kLauncherProgram = "tallorerror\\launcher.exe";
 inline constexpr const char* kLauncherBlockName = "AE5BFC84_8563_0143_4B00_0B87316C82F5";
 
@@ -51,3 +52,9 @@ bool GetFileVersionPair(const char* path, uint32_t* least, uint32_t* most);
 // tries 600 ms apart) or deletes a copy that is not newer. False when the
 // copy still waits after the last try.
 bool ReplaceUpdater();
+
+// The zone update the player agreed to: the launcher's block gets the
+// hand-off text, the version check's reply and state 1, and the updater is
+// started for the zone. False (logged) when the block cannot be opened or
+// the updater cannot be started; the caller then ends nothing.
+bool HandOffZoneUpdate(const char* text, const uint8_t* record);

@@ -18,7 +18,7 @@
 #include "app/platform_services.h"
 #include "app/session_trace.h"
 #include "app/sound_mgr.h"
-#include "app/text_colors.h"
+#include "world/text_colors.h"
 #include "display/include/screen_sizes.h"
 #include "gfx/avatar_loader.h"
 #include "gfx/avatar_part_set.h"
@@ -126,6 +126,8 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
     // Read before the display: a display that will not start is reported in its text.
     if (!LoadCLInfo("res/clientinfo.txt")) FatalErrorBox("Load CLInfo failed");
     clInfoLoaded_ = true;
+    // The display-mode boxes read their texts from the table just loaded.
+    SetClientTextLookup(&GetCLInfoText);
 
     g_pDisplay = nullptr;
     config_.SetPetNum = 0;
@@ -254,6 +256,7 @@ GameDevice::~GameDevice() {
     SetDisplayModeWindow(nullptr);
     window_.Destroy();
     LogMessage("delete window");
+    SetClientTextLookup(nullptr);
     if (clInfoLoaded_) FreeCLInfo();
     fileMgr_.reset();
     LogMessage("delete filemgr");

@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "core/update_config.h"
+#include "app/client_run.h"
 #include "app/display_loader.h"
 #include "app/feature_table.h"
 #include "app/game_device.h"
@@ -113,6 +114,12 @@ public:
     void SendLogout(int kind) override { CmdLogout(kind); }
     void DropGameLink() override { ::DropGameLink(); }
     void RestartSignOn() override { ::RestartSignOn(); }
+    bool StartZoneUpdate(const char* handOff, const uint8_t* record) override {
+        if (!HandOffZoneUpdate(handOff, record)) return false;
+        // The loop ends with the hand-back; the client run waits for the launcher.
+        device_.SetHandBack();
+        return true;
+    }
     void StartDirServerThread(int reason) override { ::StartDirServerThread(reason); }
     void PlayMusic(int id, int count, int delay) override {
         if (SoundMgr* s = GetSoundMgr()) s->PlayMusic(id, count, delay);
@@ -206,8 +213,7 @@ int RunGameLoop() {
         session_trace::Begin();
     }
 
-    // Closing the window asks first (box 107); a second close while the box
-    // is open counts as its yes.
+    // Closing the window asks first (box 107, the game data's own rule).
     WndProcHooks hooks;
     hooks.close = [] {
         // Closing a playback's window ends the playback, on the next frame.
@@ -218,11 +224,7 @@ int RunGameLoop() {
                 g_pGameDevice->GetWindow().PostQuitMessage(0);
             return;
         }
-        if (!g_pGameData) return;
-        if (g_pGameData->messageBoxCode() == 107)
-            g_pGameData->OnMessageBoxAnswer(1);
-        else
-            g_pGameData->ShowMessageBox(107, nullptr, 0);
+        if (g_pGameData) g_pGameData->OnWindowClose();
     };
     hooks.gameDataExists = [] { return g_pGameData != nullptr; };
     SetWndProcHooks(hooks);

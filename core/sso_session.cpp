@@ -113,6 +113,8 @@ void SsoSession::Init() {
 
 void SsoSession::Release() {
     if (sdk_) sdk_->HandBack(appHandle, accessKey, Widen(account_));
+    // The handed-back account's flags go with it.
+    uinFlag = 0;
 }
 
 void SsoSession::Shutdown() {
@@ -141,6 +143,7 @@ void SsoSession::HandleNotice(uint32_t kind, const void* data, size_t size) {
                 serviceTicket = buf;
                 gtKey = key;
                 loggedIn = kSsoLoggedIn;
+                uinFlag = p->GetInt("dwSSO_Account_dwUinFlag");
             }
         } else {
             SsoFailure f = SsoFailureForError(p->GetInt("nSSO_Result_nErrorType"),

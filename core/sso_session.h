@@ -97,6 +97,8 @@ public:
     uint8_t loggedIn = 0;
     int32_t accountUin = 0;
     int32_t serviceId = 0;
+    // The signed-on account's flags (bit 0: a second password is set).
+    int32_t uinFlag = 0;
     std::vector<uint8_t> serviceTicket, gtKey, stOther, httpTicket;
 
 private:

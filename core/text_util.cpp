@@ -120,10 +120,8 @@ int SafeStrCopy(char* dest, int size, const char* src) {
         return kTextEinval;
     }
     size_t len = std::strlen(src);
-    if (len > static_cast<size_t>(size - 1)) {
-        dest[0] = 0;
-        return kTextErange;
-    }
+    // A source that does not fit leaves the destination as it was.
+    if (len > static_cast<size_t>(size - 1)) return kTextErange;
     std::memmove(dest, src, len + 1);
     return 0;
 }

@@ -36,7 +36,9 @@ int FormatDecimal(char* buffer, int size, int64_t value);
 int AppendDecimal(char* buffer, int size, int length, int64_t value);
 
 // Bounded copies, results as the C library's checked functions: 0, 22 or 34.
-// On any failure with a usable destination, the destination is left empty.
+// SafeStrCopy leaves the destination unchanged when the source does not fit
+// (34) and empties it for a null source; SafeStrCopyCount empties it on any
+// failure with a usable destination.
 int SafeStrCopy(char* dest, int size, const char* src);
 int SafeStrCopyCount(char* dest, int size, const char* src, int count);
 // On failure the destination keeps its text (emptied when it had no terminator).

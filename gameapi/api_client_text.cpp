@@ -14,6 +14,7 @@
 #include "world/game_data.h"
 #include "world/game_services.h"
 #include "world/game_util.h"
+#include "world/text_colors.h"
 
 namespace {
 
@@ -22,9 +23,6 @@ constexpr int kFilterLimit = 300;
 constexpr uint32_t kBuddyListEvent = 1277;
 // Versions the older clients stored in another numbering; read as unseen.
 constexpr int32_t kOldVersionLow = 10000000, kOldVersionHigh = 13499999;
-
-const uint32_t kCtrlTextColors[12] = {0x000000, 0xFED900, 0xA0EB91, 0xA8E1A8, 0xFF8200, 0xFE768F,
-                                      0x28D7BC, 0xC67DFA, 0xB0762E, 0xB9B9B9, 0x2AFFFF, 0xE1C89B};
 
 AccountData* Account() { return g_pGameData ? g_pGameData->accountData() : nullptr; }
 
@@ -93,9 +91,11 @@ int LuaGetLastUserName(lua_State* L) {
 }
 
 int LuaGetCtrlTextColor(lua_State* L) {
-    lua_pushnumber(L, 12);
+    uint32_t colours[kCtrlTextColorCount];
+    const int n = GetTextColorTable(colours);
+    lua_pushnumber(L, n);
     lua_newtable(L);
-    for (int i = 0; i < 12; ++i) LuaSetIndexNumber(L, i + 1, 0xFF000000u + kCtrlTextColors[i], -1);
+    for (int i = 0; i < n; ++i) LuaSetIndexNumber(L, i + 1, colours[i], -1);
     return 2;
 }
 

@@ -91,7 +91,7 @@ void ParseTerrainBases(const char* text, int length) {
         if (number < 0 || number >= kTerrainBaseCount) return;
         TerrainBase& b = g_TerrainBases[number];
         b.defined = true;
-        SafeStrCopy(b.name, ReadTextToken(line, &p));
+        if (SafeStrCopy(b.name, ReadTextToken(line, &p)) != 0) b.name[0] = 0;
         b.red = static_cast<uint8_t>(ReadNumberToken(line, &p));
         b.green = static_cast<uint8_t>(ReadNumberToken(line, &p));
         b.blue = static_cast<uint8_t>(ReadNumberToken(line, &p));
@@ -174,7 +174,8 @@ int ParseTerrainSets(const char* text, int length, int n) {
         if (!section) break;
         TerrainSet& set = g_TerrainSets[i];
         set.defined = true;
-        if (std::optional<std::string> value = section->GetString("name", true)) SafeStrCopy(set.name, value->c_str());
+        if (std::optional<std::string> value = section->GetString("name", true))
+            if (SafeStrCopy(set.name, value->c_str()) != 0) set.name[0] = 0;
         // A set without a "link" key has no links.
         std::optional<std::string> first = section->GetString("link", true);
         if (!first) continue;

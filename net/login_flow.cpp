@@ -232,7 +232,9 @@ void ZoneConnectProc(const std::stop_token& st, ZoneJob job) {
         VersionReply reply;
         if (VersionServerCheck(job.account, job.worldId, hooks, &reply) >= 0 && reply.noticeLength != 0 &&
             g_UpdateConfig.version < reply.requiredVersion) {
-            PostBox(114, "登录到此区需要升级，升级后可能无法进入旧区，或者在旧区出现异常。请确认是否关闭客户端并升级?", 0, gen);
+            // The updater gets this reply if the player agrees.
+            KeepUpgradeReply(reply);
+            PostBox(kZoneUpgradeBox, "登录到此区需要升级，升级后可能无法进入旧区，或者在旧区出现异常。请确认是否关闭客户端并升级?", 0, gen);
             return;
         }
         if (st.stop_requested()) return;
@@ -777,6 +779,31 @@ void StopLoginThreads(int stop) {
     w.loginBusy = false;
     w.zoneBusy = false;
     g_retry.retryStopped = true;
+}
+
+void AnswerZoneUpgradeBox(bool yes, const BoxContext&) {
+    const std::string address = W().zoneAddress;
+    if (!yes) {
+        StopLoginThreads(1);
+        StartZoneConnect(address.c_str(), true);
+        return;
+    }
+    uint32_t account = 0;
+    {
+        std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
+        account = GetLoginAccountInfo().account();
+    }
+    char text[kHandOffTextBytes]{};
+    std::snprintf(text, sizeof text, "%s %u", address.c_str(), account);
+    uint8_t record[kVersionReplyArea];
+    WriteVersionReplyArea(KeptUpgradeReply(), record);
+    if (!g_pGameData) return;
+    if (g_pGameData->services().StartZoneUpdate(text, record)) {
+        LogMessage("zone update handed to the updater: %s", text);
+        return;
+    }
+    // No updater here: the player installs the new client by hand.
+    g_pGameData->ShowMessageBox(0, kNoUpdaterText, 0);
 }
 
 void StopZoneConnectThread() {

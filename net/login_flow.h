@@ -19,6 +19,7 @@
 
 #include "net/proto/net_link.h"
 #include "net/server_directory.h"
+#include "world/box_answers.h"
 
 struct LoginEvent {
     // kLoggedIn: after "CmdLogin OK", the account (text) and its number (code).
@@ -69,6 +70,16 @@ void ConnectSelectedZone();
 void PollLoginRetry();
 void StopLoginThreads(int stop);
 void StopZoneConnectThread();
+// Box 114 (the zone needs a newer client): yes hands the zone and the
+// version check's reply to the updater (the game loop then ends with the
+// hand-back), or says what to do when there is no updater; no connects to
+// the zone all the same, without the check. Claimed by the network client.
+void AnswerZoneUpgradeBox(bool yes, const BoxContext& context);
+inline constexpr int32_t kZoneUpgradeBox = 114;
+// The launcher block's hand-off text: the zone address and the account.
+inline constexpr int kHandOffTextBytes = 512;
+inline constexpr const char* kNoUpdaterText =
+    "没有找到升级程序，无法自动升级。请从官方网站下载新版本客户端安装后再登录此区，或选择其它区。";
 // Joins every worker (release, tests).
 void JoinLoginThreads();
 const char* GetZoneAddress();

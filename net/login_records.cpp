@@ -566,7 +566,7 @@ void OnRealNameAuth(const uint8_t* body, int length) {
     FireUiEvent(kUiOnRealNameNotice);
     MessageFeatures().SetRealNameNotice();
     const std::string address = MsgBody(body, length).Text(2, 1024);
-    SafeStrCopy(g_realNameAddress, address.c_str());
+    if (SafeStrCopy(g_realNameAddress, address.c_str()) != 0) g_realNameAddress[0] = 0;
 }
 
 const char* GetRealNameAuthAddress() { return g_realNameAddress; }

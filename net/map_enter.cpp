@@ -209,6 +209,7 @@ void OnMapEnter(const uint8_t* body, int) {
     // The server's time first: every later request is stamped with it.
     if (body[me::kHasTime]) GetServerClock().SetServerTime(bytes::LoadLeI32(body + me::kSeconds), bytes::LoadLeI32(body + me::kMicroseconds));
     ResetSessionStateOnMapEnter();
+    MessageFeatures().YxAddQueueReset();
     ApplyMapKind(body[me::kMapKind]);
     if (body[me::kHasTime]) data->SetServerSeconds(bytes::LoadLeI32(body + me::kServerSeconds) ? bytes::LoadLeI32(body + me::kServerSeconds) : bytes::LoadLeI32(body + me::kSeconds));
     data->SetBannedItemsFromBody(body + me::kBannedItemCount, 1 + me::kMaxBanned * 4);

@@ -210,6 +210,7 @@ NetClient::~NetClient() {
 bool NetClient::Init(const Options& options) {
     g_pNetClient = this;
     InstallNetWorldRequests();
+    ClaimBoxAnswer(kZoneUpgradeBox, kAnyBoxSub, &AnswerZoneUpgradeBox);
     bool ok = true;
     if (platform::PathExists(options.csLogPath)) platform::SetNormalAttributes(options.csLogPath);
     csLog_ = std::fopen(options.csLogPath.c_str(), "a+");
@@ -249,6 +250,7 @@ bool NetClient::Init(const Options& options) {
 
 void NetClient::Release() {
     RemoveNetWorldRequests();
+    ReleaseBoxAnswer(kZoneUpgradeBox, kAnyBoxSub, &AnswerZoneUpgradeBox);
     JoinLoginThreads();
     if (pinger_) {
         // Its speed text points into the directory, which goes next.

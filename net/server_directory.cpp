@@ -230,7 +230,7 @@ void CServerDirectory::SelectWorld(int i) {
         return;
     }
     const std::string t = latency_.latencyText ? latency_.latencyText(GetWorld(i).id()) : std::string();
-    SafeStrCopy(latencyText_, t.c_str());
+    if (SafeStrCopy(latencyText_, t.c_str()) != 0) latencyText_[0] = 0;
 }
 
 void CServerDirectory::SelectWorldById(int id) {
@@ -343,7 +343,8 @@ bool CServerDirectory::PickZoneAddress(int worldId, int zoneId, ZoneAddressPick*
 const char* CServerDirectory::ChooseZoneAddress(int worldId, int zoneId) {
     ZoneAddressPick pick;
     if (!PickZoneAddress(worldId, zoneId, &pick)) return nullptr;
-    SafeStrCopy(address_, pick.Resolve().c_str());
+    // An address too long for the field is no address (never the last one).
+    if (SafeStrCopy(address_, pick.Resolve().c_str()) != 0) address_[0] = 0;
     return address_;
 }
 

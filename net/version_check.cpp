@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "core/byte_reader.h"
 #include "core/log.h"
@@ -173,6 +174,44 @@ bool ParseVersionReplyHead(const uint8_t* head, size_t size, VersionReply* r) {
         r->endpointValue[i] = bytes::LoadBe32(head + 192 + 8 * i);
     }
     return true;
+}
+
+void WriteVersionReplyArea(const VersionReply& r, uint8_t out[kVersionReplyArea]) {
+    std::memset(out, 0, kVersionReplyArea);
+    bytes::StoreLe32(out, static_cast<uint32_t>(r.code));
+    bytes::StoreLe32(out + 4, static_cast<uint32_t>(r.value1));
+    bytes::StoreLe32(out + 8, static_cast<uint32_t>(r.value2));
+    bytes::StoreLe32(out + 12, r.requiredVersion);
+    bytes::StoreLe32(out + 16, static_cast<uint32_t>(r.value4));
+    bytes::StoreLe32(out + 20, static_cast<uint32_t>(r.noticeLength));
+    std::memcpy(out + 24, r.notice, kVersionTextMax);
+    bytes::StoreLe32(out + 104, static_cast<uint32_t>(r.secondLength));
+    std::memcpy(out + 108, r.second, kVersionTextMax);
+    for (int i = 0; i < 3; ++i) {
+        std::memcpy(out + 188 + 8 * i, &r.endpointAddress[i], 4);
+        bytes::StoreLe32(out + 192 + 8 * i, r.endpointValue[i]);
+    }
+    const int n = std::clamp(r.entryCount, 0, kVersionEntryArea / 8);
+    bytes::StoreLe32(out + 212, static_cast<uint32_t>(n * 8));
+    for (int i = 0; i < n; ++i) {
+        bytes::StoreLe32(out + 216 + 8 * i, r.entryType[i]);
+        bytes::StoreLe32(out + 220 + 8 * i, r.entryValue[i]);
+    }
+}
+
+namespace {
+std::mutex g_upgradeReplyMutex;
+VersionReply g_upgradeReply;
+}  // namespace
+
+void KeepUpgradeReply(const VersionReply& reply) {
+    std::lock_guard<std::mutex> lock(g_upgradeReplyMutex);
+    g_upgradeReply = reply;
+}
+
+VersionReply KeptUpgradeReply() {
+    std::lock_guard<std::mutex> lock(g_upgradeReplyMutex);
+    return g_upgradeReply;
 }
 
 void ParseVersionEntries(const uint8_t* data, size_t size, VersionReply* r) {

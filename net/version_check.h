@@ -55,6 +55,14 @@ int WriteUserDat(const char* path, uint32_t account, uint32_t worldId);
 bool ParseVersionReplyHead(const uint8_t* head, size_t size, VersionReply* reply);
 // Adds the entries of an entry list (count bytes, 8 per entry) to reply.
 void ParseVersionEntries(const uint8_t* data, size_t size, VersionReply* reply);
+// The reply area as the updater receives it: kVersionReplyArea bytes in host
+// (little-endian) order, the endpoint addresses as they came, the entry
+// count as the byte count of the list.
+void WriteVersionReplyArea(const VersionReply& reply, uint8_t out[kVersionReplyArea]);
+// The reply of the check that last asked for an upgrade (box 114), kept for
+// the player's answer; the zone worker writes it, the main thread reads it.
+void KeepUpgradeReply(const VersionReply& reply);
+VersionReply KeptUpgradeReply();
 
 struct VersionCheckHooks {
     std::function<void(int code, const char* text, int value)> box;

@@ -798,6 +798,16 @@ void GameData::OnMessageBoxAnswer(int32_t answer) {
     }
 }
 
+void GameData::OnWindowClose() {
+    if (msgBoxCode_ == 107) {
+        OnMessageBoxAnswer(1);
+        return;
+    }
+    if (const char* screen = GetCurScreenName(); screen && std::strcmp(screen, "gameui") == 0)
+        EvalUiScript("Win_ShowWidget('UI.gameui.chongzhidlg',false)");
+    ShowMessageBox(107, nullptr, 0);
+}
+
 void GameData::OnEnterWorld(const char* roleName) {
     if (account_) account_->roleName = roleName ? roleName : "";
     world_.role = account_ ? account_->GetRoleRecord() : nullptr;

@@ -106,6 +106,10 @@ public:
     // about; the row's owner gets it with the answer.
     void ShowMessageBox(int32_t code, const char* text, int32_t subKind, BoxContext context = {});
     void OnMessageBoxAnswer(int32_t answer);
+    // The player closes the window: the quit question (box 107), the world
+    // page's recharge dialog hidden first; a second close while the question
+    // is open is its yes.
+    void OnWindowClose();
     int32_t messageBoxCode() const { return msgBoxCode_; }
     // The script's box was hidden: no box is open any more.
     void ForgetMessageBox() { msgBoxCode_ = -1; }

@@ -64,6 +64,11 @@ public:
     virtual void StartDirServerThread(int reason);
     // The device's log-in objects start again (back to the log-in page).
     virtual void RestartSignOn() {}
+    // The zone update the player agreed to (box 114): the hand-off text and
+    // the version check's 1,240-byte reply go to the updater through the
+    // launcher's block, and the game loop ends with the hand-back. False
+    // (nothing ends) when the block or the updater is not there.
+    virtual bool StartZoneUpdate(const char* /*handOff*/, const uint8_t* /*record*/) { return false; }
 
     // The sound manager: music by id (count plays, 0 or less endless) and
     // effects by number, whose handle (-1: nothing plays) later changes

@@ -211,8 +211,10 @@ public:
     virtual int64_t GetExchangePoints();
     // The family exchange list holds the item.
     virtual bool IsOnFamilyExchangeList(int itemId);
-    // Wardrobe bar i (0..4) has a property set.
-    virtual bool IsWardrobeBarSet(int bar);
+    // The wardrobe's two rules: what may go into the store (a costume its
+    // mapping table lists), and a costume whose look a bar shows, which stays.
+    virtual bool IsWardrobeItem(int itemId);
+    virtual bool IsWardrobeCostumeActive(int itemId);
     virtual bool FindRackGoods(int itemId, RackGoods& out);
     // The PvP refine has the fuse stones it needs.
     virtual bool HasFuseStones();

@@ -3,10 +3,8 @@
 #include <string>
 
 #include "app/client_run.h"
-#include "core/crash_report.h"
 #include "core/gm_tool_bridge.h"
 #include "core/log.h"
-#include "core/update_config.h"
 #include "platform/diagnostics.h"
 #include "platform/process.h"
 
@@ -14,10 +12,6 @@ int main(int argc, char** argv) {
     platform::SetCurrentDir(platform::ProgramFolder());
     ClientLog::Open("client.log");
     platform::SetDiagnosticSink([](const char* text) { LogError("%s", text); });
-    // The crash report carries the version word of update.cfg; the client
-    // run reads the file again and reports a missing one itself.
-    UpdateConfig config{};
-    RegisterCrashReport(ReadUpdateConfig(&config, "update.cfg") ? config.version : 0);
     // The GM tools' lock lives as long as the program.
     ClientGmBridge().OpenSemaphore();
     std::string commandLine;

@@ -191,8 +191,9 @@ public:
     const std::vector<int>& AtlasTextures() const { return atlases_; }
     GlyphCellCache& CellCache(int i) { return *cellCaches_[i]; }
     size_t OutlineGlyphCount() const;
-    // The advance of a pixel-font glyph pair at this size (half for a byte).
-    static int PixelAdvance(int size);
+    // The advance of a pixel-font glyph pair of a font's cell at this size
+    // (half for a byte).
+    static int PixelAdvance(int cell, int size);
 
 private:
     int Init(NativeWindow window, int resolution, bool windowed);

@@ -94,10 +94,10 @@ void CDisplayGL::ReleasePixelFonts() {
         for (PixelFont& f : *set) f = PixelFont();
 }
 
-int CDisplayGL::PixelAdvance(int size) {
-    if (size < 16) return 12 * std::max(1, size / 12);
-    if (size == 16) return 16;
-    return static_cast<int>(24 * (size * 0.041666668f));
+int CDisplayGL::PixelAdvance(int cell, int size) {
+    if (size < 16) return cell * std::max(1, size / 12);
+    if (size == 16) return cell;
+    return static_cast<int>(static_cast<float>(cell) * (static_cast<float>(size) * 0.041666668f));
 }
 
 void CDisplayGL::RenderCell(PixelFont& font, const GlyphCellCache::Cell& cell, unsigned code) {
@@ -123,7 +123,7 @@ int CDisplayGL::DrawPixelFontText(PixelFont& font, int x, int y, const char* tex
         }
     }
     const int edge = font.kind == 2 ? font.cell + 2 : font.cell;
-    const int advance = PixelAdvance(size);
+    const int advance = PixelAdvance(font.cell, size);
     quads_.clear();
     int pen = x;
     for (int i = 0; i < n; ++i) {
@@ -173,8 +173,8 @@ int CDisplayGL::DrawText(int x, int y, const char* text, unsigned colour, int si
     const int style = StyleOf(currentFont_);
     PixelFont* font;
     if (size < 16) font = &smallFonts_[(flags & kTextShadow) ? 2 : style];
-    // Style 2 at 16 is the 16 sheet, as on the 2D display (the 24 sheet is for sizes above).
-    else if (size == 16) font = &largeFonts_[style == 2 ? 0 : style];
+    // At 16 each style has its large font (style 2's is the 24 sheet).
+    else if (size == 16) font = &largeFonts_[style];
     else font = &largeFonts_[2];
     return DrawPixelFontText(*font, x, y, text, colour, size);
 }

@@ -334,7 +334,10 @@ void FeatureModules::DrawCoolDownMask(int id, const Rect& rect) { W(WorldGroup::
 int64_t FeatureModules::GetHonourPoints() { return W(WorldGroup::Points).GetHonourPoints(); }
 int64_t FeatureModules::GetExchangePoints() { return W(WorldGroup::Points).GetExchangePoints(); }
 bool FeatureModules::IsOnFamilyExchangeList(int itemId) { return W(WorldGroup::Family).IsOnFamilyExchangeList(itemId); }
-bool FeatureModules::IsWardrobeBarSet(int bar) { return W(WorldGroup::Wardrobe).IsWardrobeBarSet(bar); }
+bool FeatureModules::IsWardrobeItem(int itemId) { return W(WorldGroup::Wardrobe).IsWardrobeItem(itemId); }
+bool FeatureModules::IsWardrobeCostumeActive(int itemId) {
+    return W(WorldGroup::Wardrobe).IsWardrobeCostumeActive(itemId);
+}
 bool FeatureModules::FindRackGoods(int itemId, RackGoods& out) { return W(WorldGroup::Rack).FindRackGoods(itemId, out); }
 bool FeatureModules::HasFuseStones() { return W(WorldGroup::PvpRefine).HasFuseStones(); }
 CItem* FeatureModules::FindChatLinkItem(int id) { return W(WorldGroup::ChatLinks).FindChatLinkItem(id); }
@@ -475,6 +478,7 @@ int FeatureModules::BuddyCount() { return M(MessageGroup::Buddies).BuddyCount();
 int FeatureModules::BuddyFlags() { return M(MessageGroup::Buddies).BuddyFlags(); }
 bool FeatureModules::IsGameBuddy(const char* name) { return M(MessageGroup::Buddies).IsGameBuddy(name); }
 void FeatureModules::BuddySetListValue(int value) { M(MessageGroup::Buddies).BuddySetListValue(value); }
+void FeatureModules::YxAddQueueReset() { M(MessageGroup::Buddies).YxAddQueueReset(); }
 void FeatureModules::SetMasterRequestPending() { M(MessageGroup::Masters).SetMasterRequestPending(); }
 void FeatureModules::SetMasterRegistered(bool on) { M(MessageGroup::Masters).SetMasterRegistered(on); }
 void FeatureModules::OnRegMasterList(const uint8_t* body, int length) { M(MessageGroup::Masters).OnRegMasterList(body, length); }

@@ -38,8 +38,8 @@ enum class WorldGroup : int {
     Tasks,        // accept state, level, task NPCs
     PetGrow,      // FindPetGrow, GetPetFruitMaxPoints, PetButlerCare
     Titles,       // IsHonorTitle, GetHonorTitleIcon
-    Wardrobe,     // GetAvatarArmValue, GetPropertyBarA/B, IsWardrobeBarSet, capacity, slot parts, bar levels,
-                  // the wardrobe requests and the pending put
+    Wardrobe,     // GetAvatarArmValue, GetPropertyBarA/B, IsWardrobeItem, IsWardrobeCostumeActive, capacity,
+                  // slot parts, bar levels, the wardrobe requests and the pending put
     NpcInteract,  // GetNpcInteractState, GetNpcInteractNpcId
     QualityColor, // GetQualityColor
     Cooldowns,    // IsCoolingDown, SetCoolDownRemaining, HasCoolDownGroup, Start/StopCoolDown, ClearCoolCommand,
@@ -86,7 +86,7 @@ enum class MessageGroup : int {
     Quiz,           // IsQuestionActive, AbortQuestion
     Family,         // OnFamilyResult, HasFamilyHouseRevive, DescribeFamily
     Mail,           // Mail*
-    Buddies,        // Buddy*, IsGameBuddy, DescribeGameBuddies
+    Buddies,        // Buddy*, IsGameBuddy, DescribeGameBuddies, YxAddQueueReset
     Masters,        // SetMasterRequestPending, SetMasterRegistered, OnRegMasterList, DescribeMasters
     ZoneVerify,     // OnZoneVerifyImage, ReleaseZoneVerifyImage
     Tasks,          // Task*, ShowTaskNotice
@@ -270,7 +270,8 @@ public:
     int64_t GetHonourPoints() override;
     int64_t GetExchangePoints() override;
     bool IsOnFamilyExchangeList(int itemId) override;
-    bool IsWardrobeBarSet(int bar) override;
+    bool IsWardrobeItem(int itemId) override;
+    bool IsWardrobeCostumeActive(int itemId) override;
     bool FindRackGoods(int itemId, RackGoods& out) override;
     bool HasFuseStones() override;
     CItem* FindChatLinkItem(int id) override;
@@ -347,6 +348,7 @@ public:
     void SetMasterRequestPending() override;
     void MailDropLocalMails() override;
     void BuddySetListValue(int value) override;
+    void YxAddQueueReset() override;
     void SetMasterRegistered(bool on) override;
     void OnRegMasterList(const uint8_t* body, int length) override;
     void OnFamilyResult(int result) override;

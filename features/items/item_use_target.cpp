@@ -6,6 +6,7 @@
 #include "core/res_table.h"
 #include "features/base/feature_modules.h"
 #include "features/items/special_use.h"
+#include "features/social/magic_store.h"
 #include "net/requests/item_requests.h"
 #include "net/requests/request_writer.h"
 #include "world/actor/actor.h"
@@ -555,5 +556,7 @@ bool ItemUseTarget::PickWardrobeTarget(int container, int slot) {
     const CItem* item = ItemAt(container, slot);
     if (!item || !wardrobePending_) return false;
     SetChosenTarget(container, slot, item->id);
-    return true;
+    // The wardrobe says why an active costume stays.
+    const MagicStore* store = MagicStore::Instance();
+    return !store || store->CanTakeOut(item, container);
 }

@@ -544,7 +544,9 @@ void BuddyMgr::Tick(uint32_t) {
     if (g_addQueue.pending() && g_addQueue.size() > 0) g_addQueue.Tick(FeatureTick(), IsYxLogin() != 0);
 }
 
-void BuddyMgr::OnEnterWorld() { g_addQueue.Reset(); }
+void BuddyMgr::YxAddQueueReset() { g_addQueue.Reset(); }
+
+YxAddQueue& BuddyMgr::AddQueue() { return g_addQueue; }
 
 void BuddyMgr::InstallPendingRequests() { SetQueuePopup(&g_requests); }
 

@@ -13,6 +13,8 @@
 #include "features/base/feature_module.h"
 #include "net/world/world_message_features.h"
 
+class YxAddQueue;
+
 // One game buddy: the 37-byte record of message 32.
 struct GameBuddy {
     static constexpr int kSize = 37, kNameBytes = 32;
@@ -63,7 +65,6 @@ public:
     void Install(FeatureModules& hub) override;
     void Register(ScriptHost& host) override;
     void Tick(uint32_t ms) override;
-    void OnEnterWorld() override;
     void OnLeaveWorld() override { Reset(); }
     void OnReturnToLogin() override { Reset(); }
 
@@ -127,6 +128,10 @@ public:
     // "//getmyfriends": a line a game buddy (name, sex, level, on line).
     bool DescribeGameBuddies(std::string& out) override;
     void BuddySetListValue(int value) override { flags_ = value; }
+    // The messenger additions waiting for the messenger to connect; every
+    // map entry empties them.
+    void YxAddQueueReset() override;
+    static YxAddQueue& AddQueue();
 
 private:
     void InstallPendingRequests();

@@ -192,7 +192,7 @@ int MagicStore::GetPropertyBarB(int slot, int what) {
     if (slot < 0 || slot >= kBarSlots) return -1;
     return what == 1 ? barB_[slot].part : barB_[slot].look;
 }
-bool MagicStore::IsWardrobeBarSet(int bar) {
+bool MagicStore::IsWardrobeBarSet(int bar) const {
     return bar >= 0 && bar < kBarSlots && (barA_[bar].look != -1 || barB_[bar].look != -1);
 }
 
@@ -219,7 +219,7 @@ int MagicStore::GetAvatarArmValueOf(int itemId) const {
     return r ? RecI32(r, kArmLookAt) : -1;
 }
 
-bool MagicStore::IsWardrobeItem(int itemId) const {
+bool MagicStore::IsWardrobeItem(int itemId) {
     if (!IsItemType(kItemTypeCostume, itemId) || !maping_) return false;
     for (int i = 0; i < maping_->count; ++i) {
         const auto* r = static_cast<const uint8_t*>(maping_->GetAt(i));
@@ -239,15 +239,22 @@ int MagicStore::GetOpenItemNumber() const {
     return r ? RecI32(r, 4) : 0;
 }
 
+// An item without a look is active nowhere, even beside an empty bar B slot
+// (whose look is -1 too).
+bool MagicStore::IsLookActive(int look) const {
+    if (look == -1) return false;
+    for (int i = 0; i < kBarSlots; ++i)
+        if (barA_[i].look != -1 && (look == barA_[i].look || look == barB_[i].look)) return true;
+    return false;
+}
+
+bool MagicStore::IsWardrobeCostumeActive(int itemId) { return IsLookActive(GetAvatarArmValueOf(itemId)); }
+
 bool MagicStore::CanTakeOut(const CItem* item, int container) const {
     if (!item) return container == kStore;
-    const int look = GetAvatarArmValueOf(item->id);
-    for (int i = 0; i < kBarSlots; ++i) {
-        if (barA_[i].look == -1) continue;
-        if (look == barA_[i].look || look == barB_[i].look) {
-            ShowSysMsgText("已激活的变装不可提取!");
-            return false;
-        }
+    if (IsLookActive(GetAvatarArmValueOf(item->id))) {
+        ShowSysMsgText("已激活的变装不可提取!");
+        return false;
     }
     return true;
 }

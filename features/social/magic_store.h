@@ -83,12 +83,16 @@ public:
     // it is no costume, a special one or has no record.
     int GetAvatarArmPart(int itemId) const;
     int GetAvatarArmValueOf(int itemId) const;
-    bool IsWardrobeItem(int itemId) const;
+    bool IsWardrobeItem(int itemId) override;
     // The part a wardrobe slot records for an item (hair 12 as 18).
     int SlotPartOf(int itemId) const;
     // Whether the item may leave (container 45: any; a costume active in a
     // bar stays, said to the player).
     bool CanTakeOut(const CItem* item, int container) const;
+    // The same rule unsaid: the costume's look is shown by a bar slot.
+    bool IsWardrobeCostumeActive(int itemId) override;
+    // A bar slot shows a look (A or B).
+    bool IsWardrobeBarSet(int bar) const;
 
     // The script functions.
     void SendOpenMsg() const;
@@ -101,7 +105,6 @@ public:
     int GetAvatarArmValue(int itemId) override { return GetAvatarArmValueOf(itemId); }
     int GetPropertyBarA(int slot, int what) override;
     int GetPropertyBarB(int slot, int what) override;
-    bool IsWardrobeBarSet(int bar) override;
     int GetWardrobeCapacity() override { return capacity_; }
     int GetWardrobeSlotPart(int slot) override { return GetSlotPart(slot); }
     int GetWardrobeBarLevel(int slot) override { return GetBarLevel(slot); }
@@ -120,6 +123,7 @@ public:
 
 private:
     const uint8_t* FindArm(int itemId) const;
+    bool IsLookActive(int look) const;
     void FillBar(int container, std::array<BarEntry, magicstore::kBarSlots>& bar,
                  std::array<int32_t, magicstore::kBarSlots>& sources, const uint8_t* entries);
 

@@ -102,7 +102,7 @@ int MailIndexArg(lua_State* L, int arg) {
 }
 
 // Opens a mail: a local one is shown at once (and goes when it was marked
-// deleted), a server one is asked for.
+// deleted), a server one is asked for; a stall or work keeps both shut.
 void OpenMail(int index) {
     const MailHeader* m = g_mail ? g_mail->MailAt(index) : nullptr;
     if (!m) return;
@@ -110,6 +110,7 @@ void OpenMail(int index) {
         CmdMailAction(m->id(), false, true);
         return;
     }
+    if (MailTakingRefused()) return;
     const int32_t id = m->id();
     const bool drop = (m->flags() & 2) != 0;
     DispatchGameEvent(MailMgr::kEventMailOpened, index, 0);

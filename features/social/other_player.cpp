@@ -27,6 +27,7 @@ extern "C" {
 #include "world/game_event.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
+#include "world/msg_queue.h"
 
 using namespace otherplayer;
 
@@ -36,11 +37,13 @@ OtherPlayerView* g_view = nullptr;
 constexpr int kAttribLevel = 42;
 constexpr int kUiOtherPlayer = 93;
 
-// The viewed name as the window keeps it: char[32], so at most 31 bytes.
-std::string Bounded(const char* text, size_t most) {
-    if (!text) return std::string();
-    const size_t n = strnlen(text, most);
-    return std::string(text, n);
+// A text as the window keeps it (the name in char[32], so at most 31 bytes),
+// cut between characters.
+std::string Bounded(const char* text, int most) {
+    std::string out(static_cast<size_t>(most) + 1, '\0');
+    if (text) TruncateText(out.data(), most + 1, text, false);
+    out.resize(std::strlen(out.c_str()));
+    return out;
 }
 
 bool Is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }

@@ -13,8 +13,10 @@
 #include "gameapi/game_api.h"
 #include "net/login_digest.h"
 #include "net/login_records.h"
+#include "net/net_client.h"
 #include "net/requests/player_requests.h"
 #include "net/requests/request_writer.h"
+#include "net/sign_on.h"
 #include "ui/widget/ui_glue.h"
 
 namespace {
@@ -35,11 +37,14 @@ int32_t AccountNumber() {
 
 }  // namespace
 
-// No single-sign-on account object is held here, so no second password is known.
+// The signed-on account's flags, as the sign-on component gave them (0 for a
+// test account, which signs on without it).
 int LuaGetSigInfo(lua_State* L) {
+    SignOnBridge* signOn = g_pNetClient ? g_pNetClient->signOn() : nullptr;
+    const int32_t flags = signOn ? signOn->session().uinFlag : 0;
     lua_newtable(L);
     lua_pushstring(L, "haspwd2nd");
-    lua_pushnumber(L, 0);
+    lua_pushnumber(L, flags & 1);
     lua_settable(L, -3);
     return 1;
 }

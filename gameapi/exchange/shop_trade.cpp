@@ -274,8 +274,9 @@ int LuaEndConsign(lua_State* L) {
     if (kind == 0) {
         if (WIDGET* w = FindUiWidget(ApiArgTextOr(L, 5))) {
             std::string text = w->GetText();
+            // At most 20 bytes go, cut between characters.
             char name[kConsignNameBytes + 1] = {};
-            std::memcpy(name, text.data(), std::min<size_t>(text.size(), kConsignNameBytes));
+            TruncateText(name, static_cast<int>(sizeof name), text.c_str(), false);
             CmdEndConsignPrice(a, b, name);
             // The typed name leaves no copy behind: the widget's and ours.
             std::fill(text.begin(), text.end(), '\0');

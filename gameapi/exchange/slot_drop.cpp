@@ -103,7 +103,7 @@ bool WardrobeDrop(const DropCase& d) {
     if (d.fc == kConsumables && d.tc == kWardrobeStore) {
         if (FindSlotItem(kWardrobeStore, d.ts)) return Refuse("此位置已被放置变装，请将变装存入衣橱其它位置!");
         if (d.ts >= f.GetWardrobeCapacity()) return Refuse("此位置未被开启!");
-        if (!IsItemType(kItemTypeWardrobe, id))
+        if (!f.IsWardrobeItem(id))
             return Refuse("目前魔法衣橱只支持面饰、衣服、帽子、背包、变装武器五种类型变装!");
         f.SetPendingWardrobePut(d.fs, d.ts, id);
         ClaimBoxAnswer(kWardrobeBox, kWardrobePutSub, &OnWardrobePutAnswer);

@@ -309,6 +309,8 @@ bool CardInlay(const DropCase& d) {
         for (int h = 0; h < n; ++h) {
             const int at = itemattr::kSocketEntries + itemattr::kSocketEntrySize * h;
             const int card = RecI16(item.Attribs(), at);
+            // Only empty holes and holes holding a card are offered.
+            if (card != 0 && !IsCardItem(card)) continue;
             const int index = g_inlay.count++;
             g_inlay.holes[index] = h;
             if (card > 0 && holes) {

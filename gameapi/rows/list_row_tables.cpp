@@ -74,9 +74,12 @@ constexpr RowColumn kMtTeams[] = {Col(4, 170, RowCell::Text, 0, 0, 0, 0, 4), Col
                                   Col(336, 56, RowCell::Text, 3, 0, 0, 0, 4, kYellow)};
 
 template <size_t N>
-constexpr RowLayout Layout(int kind, const RowColumn (&columns)[N], int maxRows = -1, bool needsText = false) {
-    return RowLayout{kind, maxRows, needsText, columns, static_cast<int>(N)};
+constexpr RowLayout Layout(int kind, const RowColumn (&columns)[N], int maxRows = -1, bool needsText = false,
+                          const char* background = nullptr) {
+    return RowLayout{kind, maxRows, needsText, columns, static_cast<int>(N), background};
 }
+
+constexpr const char* kQuizResultBack = "res/uires/wisdomcompete/answerresultrankitem.gsa";
 
 const RowLayout kLayouts[] = {
     Layout(154, kRanking, 10, true),  Layout(155, kRanking, 10, true), Layout(161, kRanking, 10, true),
@@ -88,9 +91,9 @@ const RowLayout kLayouts[] = {
     Layout(165, kBattleField),        Layout(176, kLandName),          Layout(177, kLandName),
     Layout(178, kLandHistory),        Layout(194, kLands, 4),          Layout(195, kWages, 300),
     Layout(179, kInstanceRanking),    Layout(182, kFightTeam),         Layout(183, kPkList),
-    Layout(147, kQuizResults),        Layout(148, kQuizResults),       Layout(149, kRadio),
-    Layout(137, kGiftTitle),          Layout(138, kGiftCode),          Layout(135, kFamilyName),
-    Layout(196, kPetName),            Layout(197, kMtTeams),
+    Layout(147, kQuizResults, -1, false, kQuizResultBack),  Layout(148, kQuizResults, -1, false, kQuizResultBack),
+    Layout(149, kRadio),              Layout(137, kGiftTitle),         Layout(138, kGiftCode),
+    Layout(135, kFamilyName),         Layout(196, kPetName),           Layout(197, kMtTeams),
 };
 
 }  // namespace

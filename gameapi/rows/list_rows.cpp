@@ -681,6 +681,7 @@ bool DrawFeatureListRow(const UiItemDrawRecord& r, IDisplay& d) {
     if (!Features().GetListRow(kind, index, row)) return false;
     if (layout && layout->needsText && row.text[0][0] == '\0') return false;
     if (layout) {
+        if (layout->background) DrawPicture(layout->background, r.x, r.y);
         for (int i = 0; i < layout->count; ++i) {
             RowColumn c = layout->columns[i];
             // A flagged land entry sits further in.

@@ -43,6 +43,7 @@ struct RowLayout {
     bool needsText = false;  // a row whose first text is empty draws nothing
     const RowColumn* columns = nullptr;
     int count = 0;
+    const char* background = nullptr;  // drawn at the cell's corner under the texts
 };
 
 // The column table of a feature list kind; null for kinds with routines of

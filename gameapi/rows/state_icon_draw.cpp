@@ -27,6 +27,13 @@ const char* StateFramePath(int kind) {
     }
 }
 
+void DrawStateFrame(int kind, int x, int y) {
+    const char* frame = StateFramePath(kind);
+    if (!frame || !EffectMgr::Instance()) return;
+    if (SpriteImage* image = EffectMgr::Instance()->GetCachedImage(frame))
+        image->DrawFrame(x - 2, y - 2, kStateFrameColour, 0);
+}
+
 bool DrawStateIconKind(int kind, int dragIndex, const Rect& r, uint32_t tick, IDisplay& d) {
     if (kind != 22 && kind != 23 && kind != 29 && kind != 30) return false;
     CMainPlayer* me = ApiMainPlayer();
@@ -47,8 +54,7 @@ bool DrawStateIconKind(int kind, int dragIndex, const Rect& r, uint32_t tick, ID
     if (kind == 23 && dragIndex > INT32_MAX - stateicons::kRow) return true;
     const StateIcon* icon = me->StateIcons().GetVisibleIcon(kind == 22 ? dragIndex : dragIndex + stateicons::kRow);
     if (!icon) return true;
-    if (const char* frame = StateFramePath(icon->kind); frame && EffectMgr::Instance())
-        if (SpriteImage* image = EffectMgr::Instance()->GetCachedImage(frame)) image->Draw(r.x - 2, r.y - 2, 0);
+    DrawStateFrame(icon->kind, r.x, r.y);
     const RPGStateSlot* s = icon->Slot();
     const bool permanent = s && (s->duration == stateicons::kPermanent || s->duration == stateicons::kPermanent2);
     const bool blink = s && !permanent && s->duration - s->elapsed < kBlinkMs;

@@ -340,13 +340,16 @@ int HookSlotDoubleClick(const UiItemIds& r) {
     }
     if (!(c < 60 || (c >= 99 && c <= 102))) return 0;
     const CItem* item = FindSlotItem(c, s);
-    if (!item || !CanMoveFromSlot(c, s) || !g_pItemMgr) return 0;
-    if (g_pGameData && g_pGameData->npcInteract().state == kStorageState) {
-        StorageDoubleClick(c, s, *item);
-        return 0;
-    }
+    if (!item || !g_pItemMgr) return 0;
+    // Taking a costume out is the wardrobe's own rule, which tells the player
+    // why an active one stays (the movable check would refuse it unsaid).
     if (Features().IsWardrobePickPending() && c == slotkind::kWardrobeStore) {
         if (Features().PickWardrobeTarget(c, s)) Box(2, 19, "您是否确认要提取该变装?", c, s, item->id);
+        return 0;
+    }
+    if (!CanMoveFromSlot(c, s)) return 0;
+    if (g_pGameData && g_pGameData->npcInteract().state == kStorageState) {
+        StorageDoubleClick(c, s, *item);
         return 0;
     }
     if (c == slotkind::kEquipBag) {

@@ -19,7 +19,6 @@ namespace {
 // Script queries that change what a slot may give up.
 constexpr int kQueryTradeOpen = 5, kQueryExchangeShop = 27, kQueryNoBuying = 29, kQueryFamilyExchange = 30;
 constexpr int kAttribAscension = 68;
-constexpr int kWardrobeBars = 5;
 
 // The skill lists searched by id rather than by index ('d', 'e', 'w', 'x').
 bool SearchedById(int kind) { return kind == 100 || kind == 101 || kind == 119 || kind == 120; }
@@ -61,19 +60,9 @@ bool ShopGoodsMayMove(const CItem& item, int slot) {
     return GetMovableCount(kShopGoods, slot) > 0;
 }
 
-// Rule 7: a costume that a wardrobe bar shows stays in the store.
-bool WardrobeItemMayMove(const CItem& item, int slot) {
-    using namespace slotkind;
-    for (int i = 0; i < kWardrobeBars; ++i) {
-        if (!Features().IsWardrobeBarSet(i)) continue;
-        for (int bar : {kWardrobeBarA, kWardrobeBarB}) {
-            const CItemContainer* c = Container(bar);
-            const CItem* shown = c ? c->GetAt(i) : nullptr;
-            if (shown && shown->id == item.id && shown->sourceSlot == slot) return false;
-        }
-    }
-    return true;
-}
+// Rule 7: a costume whose look a wardrobe bar shows stays in the store (the
+// wardrobe's own take-out rule, unsaid: this is asked every frame).
+bool WardrobeItemMayMove(const CItem& item) { return !Features().IsWardrobeCostumeActive(item.id); }
 
 }  // namespace
 
@@ -129,7 +118,7 @@ bool CanMoveFromSlot(int kind, int slot) {
         if (HeldByUseTarget(1, kCollectibles, slot)) return false;
         break;
     case kShopGoods: return ShopGoodsMayMove(*item, slot);
-    case kWardrobeStore: return WardrobeItemMayMove(*item, slot);
+    case kWardrobeStore: return WardrobeItemMayMove(*item);
     case kMallGoods2: return false;
     case kMallGoods:
         if (IsUniqueInContainer(*item, kMallCart)) return false;

@@ -24,7 +24,10 @@ class NoticeParams : public ISsoParams {
 public:
     int32_t GetInt(const char* name) override {
         if (std::strcmp(name, "dwSSO_Account_dwAccountUin") == 0) return static_cast<int32_t>(std::strtol(account.c_str(), nullptr, 10));
-        return 0;  // the error type of a verified log-in, and anything else
+        // The error type of a verified log-in, and anything else: the
+        // account's flags too (dwSSO_Account_dwUinFlag), since the verifier
+        // answers no more than a status and the session key.
+        return 0;
     }
     bool GetBool(const char* name) override { return std::strcmp(name, "bSSO_Result_bSucceed") == 0 && verified; }
     std::string GetText(const char* name) override {

@@ -161,12 +161,15 @@ void CmdDeleteAllMail(const std::vector<MailRef>& mails) {
     w.Send();
 }
 
+bool MailTakingRefused() {
+    const CMainPlayer* p = RequestPlayer();
+    if (!p || p->GetStallState() == 0) return false;
+    ShowSysMsgText(GetCLInfoText(p->GetStallState() == kStallOpen ? "mailrecvshop" : "mailrecvwork"));
+    return true;
+}
+
 void CmdMailAction(int32_t mailId, bool deleteFlag, bool open) {
-    // A stall or a work state keeps the player from taking mail (deleting is fine).
-    if (const CMainPlayer* p = RequestPlayer(); p && !deleteFlag && p->GetStallState() != 0) {
-        ShowSysMsgText(GetCLInfoText(p->GetStallState() == kStallOpen ? "mailrecvshop" : "mailrecvwork"));
-        return;
-    }
+    if (!deleteFlag && MailTakingRefused()) return;
     RequestWriter w(35);
     if (open) {
         w.U8(0, 4).I32(1, mailId);

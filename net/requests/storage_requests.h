@@ -35,6 +35,9 @@ struct MailRef {
 void CmdDeleteAllMail(const std::vector<MailRef>& mails);
 // A server mail: opened (sub 4) or marked (sub 3, one entry).
 void CmdMailAction(int32_t mailId, bool deleteFlag, bool open);
+// A stall or a work state keeps the player from taking any mail, a local one
+// too (deleting is fine): true, said, when it does.
+bool MailTakingRefused();
 struct MailAttachment {
     int32_t kind = 0, slot = 0, count = 0;
 };

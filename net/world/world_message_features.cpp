@@ -201,6 +201,7 @@ int WorldMessageFeatures::BuddyFlags() {
     return 0;
 }
 void WorldMessageFeatures::BuddySetListValue(int) { NotAvailable("BuddyMgr", "SetListValue"); }
+void WorldMessageFeatures::YxAddQueueReset() { NotAvailable("BuddyMgr", "YxAddQueueReset"); }
 void WorldMessageFeatures::SetMasterRegistered(bool on) {
     NotAvailable("BuddyMgr", on ? "SetMasterRegistered(1)" : "SetMasterRegistered(0)");
 }

@@ -142,6 +142,8 @@ public:
     // The mail module drops the mails the client keeps (before deleting all).
     virtual void MailDropLocalMails();
     virtual void BuddySetListValue(int value);
+    // Every map entry empties the messenger's add queue (YxAddQueueReset).
+    virtual void YxAddQueueReset();
     virtual void SetMasterRegistered(bool on);
     virtual void OnRegMasterList(const uint8_t* body, int length);
     virtual void OnFamilyResult(int result);

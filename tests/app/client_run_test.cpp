@@ -12,7 +12,10 @@
 #include "app/game_loop.h"
 #include "app/launcher_channel.h"
 #include "net/launch_mode.h"
+#include "core/crash_report.h"
+#include "core/update_config.h"
 #include "platform/clock.h"
+#include "platform/crash_handler.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/shared_memory.h"
@@ -66,6 +69,8 @@ protected:
         ClientLog::Open("client.log");
     }
     void TearDown() override {
+        // A client run installs the crash handler; the tests' own reporting comes back.
+        platform::UninstallCrashHandler();
         ClientLog::Close();
         platform::SetClock(nullptr);
         fs::current_path(old_);
@@ -241,6 +246,55 @@ TEST_F(ClientRunTest, ReplacementThatKeepsFailingEndsWithTheBox) {
 
 // The test switch sets the network client's start mode 1 and always takes
 // the client run; without a switch a present launcher means the direct loop.
+// The zone update the player agreed to: the launcher's block gets the text,
+// the record and state 1, and the updater starts for the zone; without the
+// updater the caller is told (and ends nothing).
+TEST_F(ClientRunTest, ZoneUpdateHandsTheBlockToTheUpdater) {
+    uint8_t record[LauncherChannel::kRecordSize];
+    for (size_t i = 0; i < sizeof record; ++i) record[i] = static_cast<uint8_t>(i * 7);
+    for (bool present : {true, false}) {
+        SCOPED_TRACE(present ? "updater" : "no updater");
+        platform::SharedMemory::Remove(kLauncherBlockName);
+        fs::remove("Updrift");
+        fs::remove("updater-ran.txt");
+        if (present) {
+            yxtest::WriteFile("Updrift", "#!/bin/sh\necho \"$@\" > updater-ran.tmp && mv updater-ran.tmp updater-ran.txt\n");
+            fs::permissions("Updrift", fs::perms::owner_all);
+        }
+        const std::string before = yxtest::ReadFile("client.log");
+        EXPECT_EQ(HandOffZoneUpdate("127.0.0.1:7000 4001", record), present);
+        LauncherChannel& channel = GetLauncherChannel();
+        ASSERT_TRUE(channel.IsOpen());
+        EXPECT_STREQ(channel.GetText(), "127.0.0.1:7000 4001");
+        EXPECT_EQ(std::memcmp(channel.GetRecord(), record, sizeof record), 0);
+        EXPECT_EQ(channel.GetState(), kLauncherStateTaken);
+        const std::string added = yxtest::ReadFile("client.log").substr(before.size());
+        if (present) {
+            ASSERT_TRUE(WaitForFile("updater-ran.txt"));
+            EXPECT_EQ(yxtest::ReadFile("updater-ran.txt"), "/u zoneupdate\n");
+        } else {
+            EXPECT_EQ(Count(added, "]cannot start Updrift.exe /u zoneupdate"), 1) << added;
+        }
+        channel.Close();
+    }
+    platform::SharedMemory::Remove(kLauncherBlockName);
+}
+
+// Every client run (the replay player's too, which starts none of the
+// program's entry) registers the crash report, with the program's version
+// word, in the folder it runs in.
+TEST_F(ClientRunTest, TheClientRunRegistersTheCrashReport) {
+    g_UpdateConfig.version = 0x02030405u;
+    g_loopResult = kLoopQuit;
+    EXPECT_EQ(RunClient(FakeLoop), kLoopQuit);
+    EXPECT_EQ(fs::path(CrashReportFilePath()), dir_.path() / "crashinfo.bin");
+    CrashBlockView block;
+    ASSERT_TRUE(ReadCrashBlock(CrashReportBlock(), &block));
+    EXPECT_EQ(block.major, 2);
+    EXPECT_EQ(block.minor, 3);
+    g_UpdateConfig = UpdateConfig{};
+}
+
 TEST_F(ClientRunTest, TestZoneSwitchChoosesTheClientRun) {
     yxtest::WriteFile("update.cfg", "ver=1.0.0.1\n");
     struct Case { const char* commandLine; bool launcher; unsigned mode; int startClients; };

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/device_title.h"
-#include "app/text_colors.h"
+#include "world/text_colors.h"
 #include "tests/support/test_support.h"
 
 namespace {

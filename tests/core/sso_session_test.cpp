@@ -196,12 +196,14 @@ TEST(SsoSession, NoticesAndVerification) {
     Notice ok;
     ok.bools["bSSO_Result_bSucceed"] = true;
     ok.ints["dwSSO_Account_dwAccountUin"] = 10001;
+    ok.ints["dwSSO_Account_dwUinFlag"] = 5;
     ok.buffers["bufServiceTicket"] = {1, 2, 3};
     ok.buffers["buf16bytesGTKey_ST"] = std::vector<uint8_t>(16, 9);
     ok.buffers["bufServiceTicketHttp"] = {4};
     s.HandleNotice(kSsoNoticeLoginResult, &ok, sizeof ok);
     EXPECT_EQ(s.loggedIn, 1);
     EXPECT_EQ(s.accountUin, 10001);
+    EXPECT_EQ(s.uinFlag, 5) << "the account's flags, read from the SDK's account object";
     EXPECT_EQ(s.serviceTicket, (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(s.gtKey, std::vector<uint8_t>(16, 9));
     EXPECT_EQ(s.httpTicket, (std::vector<uint8_t>{4}));
@@ -211,6 +213,7 @@ TEST(SsoSession, NoticesAndVerification) {
     EXPECT_EQ(e.pageOpens, 1);
     s.Shutdown();
     EXPECT_EQ(log.handBacks, 1);
+    EXPECT_EQ(s.uinFlag, 0) << "handed back with the account";
     SetSsoSdkFactory(nullptr);
     g_sdk = nullptr;
 }

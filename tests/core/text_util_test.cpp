@@ -124,7 +124,7 @@ TEST(SafeStrCopy, Results) {
     EXPECT_EQ(SafeStrCopy(buf, 6, "hello"), 0);
     EXPECT_STREQ(buf, "hello");
     EXPECT_EQ(SafeStrCopy(buf, 6, "hello!"), kTextErange);
-    EXPECT_STREQ(buf, "");  // a failed copy never leaves stale or unterminated text
+    EXPECT_STREQ(buf, "hello");  // a source too long leaves the destination as it was
     EXPECT_EQ(SafeStrCopy(buf, 0, "a"), kTextErange);
     EXPECT_EQ(SafeStrCopy(buf, -1, "a"), kTextEinval);
     EXPECT_EQ(SafeStrCopy(nullptr, 6, "a"), kTextEinval);

@@ -62,10 +62,11 @@ struct Case {
     bool sameCoverage = true;  // which pixels changed agrees exactly
     bool merlix = true;        // drawn alike by the Direct3D-shaped display too
     bool fixedFunction = true; // drawn alike by GL's own blending too (without the blend program)
+    bool osprix = true;        // drawn alike by the OpenGL display
 };
 
 // Pixel-font text of one size and style, opaque and half covering.
-inline Case PixelText(int size, int style, bool merlix = true) {
+inline Case PixelText(int size, int style, bool gl = true) {
     static std::string names[2][3];
     std::string& name = names[size == 16][style];
     name = "pixel text " + std::to_string(size) + " style " + std::to_string(style);
@@ -76,7 +77,7 @@ inline Case PixelText(int size, int style, bool merlix = true) {
                 d.DrawText(2, 40, "\xC4\xE3\xBA\xC3", 0x80FFFFFF, size, 0);
                 d.SetFont(0);
             },
-            true, merlix};
+            true, gl, true, gl};
 }
 
 const Case kCases[] = {
@@ -251,7 +252,8 @@ const Case kCases[] = {
          d.DrawText(2, 70, "\xC4\xE3\xBA\xC3", 0x80000000, 12, kTextShadow);
      },
      false},
-    // Style 2 at 16 is the outlined 24 sheet on the Direct3D-shaped display.
+    // Style 2 at 16 is the 24 sheet on both GL displays (outlined on the
+    // Direct3D-shaped one); the 2D display keeps the 16 sheet.
     PixelText(16, 2, false),
 };
 

@@ -8,6 +8,7 @@
 #include "core/account_data.h"
 #include "core/byte_reader.h"
 #include "core/crash_report.h"
+#include "net/launch_mode.h"
 #include "net/world/world_message_features.h"
 #include "world/game_util.h"
 #include "tests/net/net_fixture.h"
@@ -18,8 +19,9 @@ namespace {
 class LoginRoadTest : public NetTest {
 protected:
     // Log-in of 4001 through the directory up to the world list.
-    void LogInToWorldList() {
+    void LogInToWorldList(const char* scenario = nullptr) {
         StartServer();
+        if (scenario) ASSERT_TRUE(server->SetScenario(scenario));
         MakeGame();
         ASSERT_EQ(GetGameState(), kStateLoginPage);
         uint8_t digest[16];
@@ -219,6 +221,47 @@ TEST_F(LoginRoadTest, SilentServerInStateSevenTimesOut) {
     EXPECT_EQ(GetGameState(), kStateZoneFailed);
     EXPECT_EQ(services.net->link(), nullptr);
     EXPECT_EQ(data->messageBoxCode(), 0);
+}
+
+// A zone newer than the client whose version server asks for an upgrade
+// shows box 114. No connects to the zone all the same, skipping the check;
+// yes hands the zone, the account and the check's reply to the updater, or,
+// without one, tells the player what to do and connects nowhere.
+TEST_F(LoginRoadTest, TheZoneUpgradeBoxIsAnsweredBothWays) {
+    struct Case {
+        const char* what;
+        int answer;
+        bool updater;
+    } const cases[] = {{"no", 0, true}, {"yes", 1, true}, {"yes without an updater", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetLaunchMode(1);
+        ASSERT_NO_FATAL_FAILURE(LogInToWorldList("upgrade"));
+        services.updaterPresent = c.updater;
+        services.zoneUpdates.clear();
+        ConnectZone(1, 0);
+        ASSERT_TRUE(RunUntil([this] { return data->messageBoxCode() == kZoneUpgradeBox; })) << Log();
+        const std::string address = GetZoneAddress();
+        data->OnMessageBoxAnswer(c.answer);
+        if (c.answer == 0) {
+            EXPECT_TRUE(RunUntilState(kStateActorSelect)) << GetGameState() << Log();
+            EXPECT_TRUE(services.zoneUpdates.empty());
+        } else {
+            ASSERT_EQ(services.zoneUpdates.size(), 1u);
+            EXPECT_EQ(services.zoneUpdates[0].text, address + " 4001");
+            const std::vector<uint8_t>& r = services.zoneUpdates[0].record;
+            EXPECT_EQ(bytes::LoadLe32(r.data() + 12), 0x7F000000u) << "the required version";
+            EXPECT_EQ(bytes::LoadLe32(r.data() + 20), 6u);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 24)), "update");
+            EXPECT_EQ(data->messageBoxCode(), c.updater ? -1 : 0);
+            for (int i = 0; i < 10; ++i) data->Update();
+            EXPECT_EQ(services.net->link(), nullptr) << "no zone connection follows";
+        }
+        EXPECT_EQ(CountInLog("message box 114"), 0);
+        data.reset();
+        server.reset();
+        SetLaunchMode(0);
+    }
 }
 
 TEST_F(LoginRoadTest, CancelledZoneConnectEndsQuicklyAndLeavesNoEvent) {

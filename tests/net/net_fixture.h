@@ -20,6 +20,7 @@
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
+#include "net/version_check.h"
 
 namespace nettest {
 
@@ -38,7 +39,17 @@ public:
     void DropGameLink() override { ::DropGameLink(); }
     void RestartSignOn() override { ::RestartSignOn(); }
     void StartDirServerThread(int reason) override { ::StartDirServerThread(reason); }
+    bool StartZoneUpdate(const char* handOff, const uint8_t* record) override {
+        zoneUpdates.push_back({handOff, std::vector<uint8_t>(record, record + kVersionReplyArea)});
+        return updaterPresent;
+    }
 
+    struct ZoneUpdate {
+        std::string text;
+        std::vector<uint8_t> record;
+    };
+    std::vector<ZoneUpdate> zoneUpdates;
+    bool updaterPresent = true;
     NetClient::Options options;
     std::unique_ptr<NetClient> net;
 };

@@ -10,6 +10,11 @@
 #include <functional>
 #include <vector>
 
+extern "C" {
+#include <lua.h>
+}
+
+#include "gameapi/client/client_api.h"
 #include "gameapi/game_api.h"
 #include "core/web_pages.h"
 #include "net/proto/sso_component.h"
@@ -22,6 +27,17 @@
 
 namespace nettest {
 namespace {
+
+// GetSigInfo().haspwd2nd as the script reads it.
+int SigInfoSecondPassword() {
+    ScriptHost host;
+    lua_State* L = host.GetLuaState();
+    LuaGetSigInfo(L);
+    lua_getfield(L, -1, "haspwd2nd");
+    const int value = static_cast<int>(lua_tonumber(L, -1));
+    lua_pop(L, 2);
+    return value;
+}
 
 class DisplayServices : public NetServices {
 public:
@@ -79,6 +95,15 @@ TEST_F(SignOnRoadTest, RightPasswordReachesTheCharacterList) {
     ASSERT_EQ(GetCharCount(), 1);
     EXPECT_STREQ(GetCharListEntry(0)->name, "远客");
     EXPECT_NE(Log().find("Load SSODLL succeeded"), std::string::npos);
+    // The second-password flag comes from the component's account object,
+    // whose verifier names none; a flag the session holds is what the
+    // script sees.
+    SsoSession& session = display.net->signOn()->session();
+    EXPECT_EQ(session.uinFlag, 0);
+    EXPECT_EQ(SigInfoSecondPassword(), 0);
+    session.uinFlag = 1;
+    EXPECT_EQ(SigInfoSecondPassword(), 1);
+    session.uinFlag = 0;
 }
 
 // A "verification needed" notice opens the game device's third page while

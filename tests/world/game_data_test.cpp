@@ -24,6 +24,8 @@
 #include "world/actor/avatar_res_list.h"
 #include "world/atp_functions.h"
 #include "ui/script/script_host.h"
+#include "ui/widget/ui_glue.h"
+#include "ui/widget/widget.h"
 #include "world/client_info.h"
 #include "world/effect/effect_mgr.h"
 #include "world/item/item_container.h"
@@ -311,6 +313,40 @@ public:
 
 // The revive boxes are the revive module's (features/items, its tests); the
 // work-end box is the game data's own.
+// Closing the window asks the quit question; on the world page the recharge
+// dialog goes first (elsewhere it is left alone); a second close while the
+// question is open is its yes.
+TEST_F(GameDataTest, ClosingTheWindowHidesTheRechargeDialogOnTheWorldPage) {
+    Put("res/uires/uires.lua",
+        "UI_CONFIG_FILE = 'res/uires/config.lua'\nUI_ROOT_FILE = 'res/uires/root.lua'\nUI_ROOT_NAME = 'UI'\n");
+    Put("res/uires/config.lua", "UI_CONFIG_LOADED = 1\n");
+    Put("res/uires/root.lua",
+        "UI = { AllScript = {}, children = {} }\n"
+        "UI.children.entry = { type = 'SCREEN', rect = {0, 0, 1024, 768} }\n"
+        "UI.children.gameui = { type = 'SCREEN', rect = {0, 0, 1024, 768}, children = {\n"
+        "  chongzhidlg = { type = 'WIDGET', rect = {10, 10, 200, 100} } } }\n");
+    Make();
+    ShowScreen("gameui");
+    WIDGET* recharge = FindUiWidget("UI.gameui.chongzhidlg");
+    ASSERT_NE(recharge, nullptr);
+    struct Case {
+        const char* screen;
+        bool hidden;
+    } const cases[] = {{"entry", false}, {"gameui", true}};
+    for (const Case& c : cases) {
+        ShowScreen(c.screen);
+        ASSERT_STREQ(GetCurScreenName(), c.screen);
+        recharge->Show(true);
+        data->OnWindowClose();
+        EXPECT_EQ(recharge->HasVisibleStyle(), !c.hidden) << c.screen;
+        EXPECT_EQ(data->messageBoxCode(), 107) << c.screen;
+        data->OnMessageBoxAnswer(0);
+    }
+    data->OnWindowClose();
+    data->OnWindowClose();
+    EXPECT_EQ(GetGameState(), kStateLeaving);
+}
+
 TEST_F(GameDataTest, TheWorkEndBoxSendsItsRequest) {
     Make();
     WorkRequests requests;

@@ -99,6 +99,9 @@ def main():
     p.pack("res/uires/wisdomcompete/signlabel.gsa",
            [p.png(18, 42, [draw("#ffffff", "#808080", "rectangle 2,19 16,23"), draw("#ffffff", "#808080", "rectangle 7,14 11,28")]),
             p.png(18, 42, [draw("#ffffff", "#808080", "rectangle 2,19 16,23")])])
+    # The strip under each row of the contest's result rankings.
+    p.pack("res/uires/wisdomcompete/answerresultrankitem.gsa",
+           [p.png(336, 22, [draw("#283048", "#5868a0", "roundrectangle 0,0 335,21 4,4")])])
     p.pack("res/uires/sura/shanheyin.gsa",
            [p.png(30, 30, [draw("#c02020", "#600000", "roundrectangle 1,1 28,28 4,4"),
                            draw("#ffe0a0", "#ffe0a0", "rectangle 8,8 21,10"), draw("#ffe0a0", "#ffe0a0", "rectangle 13,8 16,22"),

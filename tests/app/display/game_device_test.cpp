@@ -10,6 +10,7 @@
 #include "core/rec_table.h"
 #include "app/display_loader.h"
 #include "app/game_device.h"
+#include "app/platform_services.h"
 #include "app/loading_screen.h"
 #include "app/sound_mgr.h"
 #include "app/wnd_proc.h"
@@ -65,7 +66,7 @@ protected:
         yxtest::WriteFile(dir / "resbin" / "ov_music.bin", MusicTable({{0, "M001"}, {4, "town"}}));
         // The device reads the client string table before its window.
         fs::create_directories(dir.path() / "res");
-        yxtest::WriteFile(dir / "res" / "clientinfo.txt", "error = { quit = \"quit?\" }\nvalue = { }\n");
+        yxtest::WriteFile(dir / "res" / "clientinfo.txt", "error = { quit = \"quit?\", watch = \"Notice\" }\nvalue = { }\n");
         platform::SetCurrentDir(dir.str());
         ClientLog::ResetErrorTexts();
         ClientLog::Open((dir / "yxwq.log").string());
@@ -114,7 +115,10 @@ TEST_F(GameDeviceTest, BuildsWindowDisplayAndSoundInOrder) {
         EXPECT_EQ(device->Config().fonttype, 1);
         EXPECT_TRUE(fs::exists(dir / "disp_ogl.txt"));
         EXPECT_GT(GetLoadingScreen().PaintCount(), 0);
+        // The shell's boxes read the client string table the device loaded.
+        EXPECT_STREQ(GetClientText("watch"), "Notice");
     }
+    EXPECT_STREQ(GetClientText("watch"), "Unknown Client Info") << "the table went with the device";
     EXPECT_EQ(g_pGameDevice, nullptr);
     EXPECT_EQ(g_pDisplay, nullptr);
     const std::vector<std::string> expected = {

@@ -31,21 +31,21 @@ class CrossGolden : public ::testing::TestWithParam<crossdraw::Case> {};
 
 TEST_P(CrossGolden, MatchesTheTwoDimensionalDisplay) { ExpectCaseMatches(GetParam(), true); }
 
-INSTANTIATE_TEST_SUITE_P(Table, CrossGolden, ::testing::ValuesIn(crossdraw::kCases),
-                         [](const auto& p) { return crossdraw::CaseName(p.param); });
-
-std::vector<crossdraw::Case> FixedFunctionCases() {
+std::vector<crossdraw::Case> OsprixCases(bool fixedFunction) {
     std::vector<crossdraw::Case> cases;
     for (const crossdraw::Case& c : crossdraw::kCases)
-        if (c.fixedFunction) cases.push_back(c);
+        if (c.osprix && (!fixedFunction || c.fixedFunction)) cases.push_back(c);
     return cases;
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, CrossGolden, ::testing::ValuesIn(OsprixCases(false)),
+                         [](const auto& p) { return crossdraw::CaseName(p.param); });
 
 class CrossGoldenFixedFunction : public ::testing::TestWithParam<crossdraw::Case> {};
 
 TEST_P(CrossGoldenFixedFunction, MatchesTheTwoDimensionalDisplay) { ExpectCaseMatches(GetParam(), false); }
 
-INSTANTIATE_TEST_SUITE_P(Table, CrossGoldenFixedFunction, ::testing::ValuesIn(FixedFunctionCases()),
+INSTANTIATE_TEST_SUITE_P(Table, CrossGoldenFixedFunction, ::testing::ValuesIn(OsprixCases(true)),
                          [](const auto& p) { return crossdraw::CaseName(p.param); });
 
 }  // namespace

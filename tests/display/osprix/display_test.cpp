@@ -708,10 +708,29 @@ TEST(OsprixText, PixelFontCodesAndLimits) {
     d->DrawText(0, 20, many.c_str(), 0xFFFFFFFF, 12, 0);
     EXPECT_EQ(small.Used(), 2 + 254);
     // Sizes 13 to 15 use the 12 font with advance 12; smaller sizes still move.
-    EXPECT_EQ(CDisplayGL::PixelAdvance(14), 12);
-    EXPECT_EQ(CDisplayGL::PixelAdvance(12), 12);
-    EXPECT_GE(CDisplayGL::PixelAdvance(8), 1);
-    EXPECT_EQ(CDisplayGL::PixelAdvance(24), 24);
+    EXPECT_EQ(CDisplayGL::PixelAdvance(12, 14), 12);
+    EXPECT_EQ(CDisplayGL::PixelAdvance(12, 12), 12);
+    EXPECT_GE(CDisplayGL::PixelAdvance(12, 8), 1);
+    EXPECT_EQ(CDisplayGL::PixelAdvance(24, 24), 24);
+    // At 16 the advance is the font's own cell (16, or 24 for style 2).
+    EXPECT_EQ(CDisplayGL::PixelAdvance(16, 16), 16);
+    EXPECT_EQ(CDisplayGL::PixelAdvance(24, 16), 24);
+}
+
+// Size 16 takes the large font of the current style: styles 0 and 1 their
+// 16-pixel sheets, style 2 the 24-pixel sheet.
+TEST(OsprixText, SizeSixteenTakesTheLargeFontOfTheStyle) {
+    struct Case {
+        int style, cache;
+    } const cases[] = {{0, 2}, {1, 2}, {2, 3}};
+    for (const Case& c : cases) {
+        TestDisplay d;
+        d->SetFont(c.style);
+        d->DrawText(0, 0, "\xB0\xA1", 0xFFFFFFFF, 16, 0);
+        d->SetFont(0);
+        EXPECT_EQ(d->CellCache(c.cache).Used(), 1) << c.style;
+        EXPECT_EQ(d->CellCache(c.cache == 2 ? 3 : 2).Used(), 0) << c.style;
+    }
 }
 
 TEST(OsprixText, ShadowFlagDrawsOutlinedCellsForTheCallOnly) {

@@ -1,6 +1,6 @@
 // What only the OpenGL display draws, against its own goldens: turned and
 // scaled sprites, gradients, filled polygons, an upside-down grab,
-// TrueType atlas text and outline text.
+// TrueType atlas text, outline text and pixel-font style 2 at size 16.
 #include <filesystem>
 #include <functional>
 
@@ -66,6 +66,15 @@ const OnlyCase kOnlyCases[] = {
          d.DrawText(2, 20, "\xBA\xC3 Xy", 0xFFFFC000, 14, 0);
          d.DrawText(2, 40, "\xC4\xE3\xBA\xC3 16", 0xFF80FF80, 16, 0);
          d.DrawText(2, 64, "\xB0\xA1 shadow", 0xFFFFFFFF, 12, kTextShadow);
+     }},
+    // Style 2 at 16 takes the style's large font, the 24-pixel sheet (the 2D
+    // display keeps the 16 sheet there).
+    {"pixel_text_16_style_2", false,
+     [](CDisplayGL& d, int) {
+         d.SetFont(2);
+         d.DrawText(2, 2, "Ab\xB0\xA1\xC4\xE3 7x", 0xFFFFE080, 16, 0);
+         d.DrawText(2, 40, "\xC4\xE3\xBA\xC3", 0x80FFFFFF, 16, 0);
+         d.SetFont(0);
      }},
     {"outline_text", false,
      [](CDisplayGL& d, int) {

@@ -31,8 +31,7 @@ protected:
     void DrawIcon(AvatarSprite* sprite, const Rect& r, int kind) {
         ASSERT_NE(sprite, nullptr);
         for (int i = 0; i < 50 && !sprite->LoadParts(); ++i) GetLoadBudget().Reset(10);
-        if (const char* frame = StateFramePath(kind))
-            if (SpriteImage* image = effects_->GetCachedImage(frame)) image->Draw(r.x - 2, r.y - 2, 0);
+        DrawStateFrame(kind, r.x, r.y);
         DrawSpriteBlinking(sprite, r, false, 0);
     }
 

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "features/social/pending_requests.h"
 #include "features/social/social_list_rows.h"
+#include "net/map_enter.h"
+#include "world/client_info.h"
 #include "tests/features/social/social_lists_fixture.h"
 
 namespace buddylists {
@@ -364,6 +367,42 @@ TEST_F(SocialLists, DeletingAServerMailAsksFirstAndSendsOnYes) {
     Run("DeleteMail(GetMailUIIndex(" + std::to_string(mail->MailAt(before - 1)->id()) + "))");
     EXPECT_EQ(mail->GetMailCount(), before - 1);
     EXPECT_TRUE(events.HasEvent(1285, 0, 0));
+}
+
+// A stall or a work state keeps every mail shut, a local one too; without
+// one the local mail opens at once.
+TEST_F(SocialLists, AStallOrWorkKeepsLocalMailsShutToo) {
+    mail->AddSystemMail("local");
+    const int index = mail->GetMailCount() - 1;
+    const std::string open = "ReceiveMail(" + std::to_string(index + 1) + ")";
+    struct Case {
+        int32_t state;
+        const char* key;
+    } const cases[] = {{kStallOpen, "mailrecvshop"}, {5, "mailrecvwork"}};
+    for (const Case& c : cases) {
+        me->SetStallState(c.state, "");
+        events.lines.clear();
+        events.dispatched.clear();
+        Run(open);
+        EXPECT_TRUE(events.HasLine(GetCLInfoText(c.key))) << c.key;
+        EXPECT_FALSE(events.HasEvent(1286, index, 0)) << c.key;
+    }
+    me->SetStallState(0, "");
+    Run(open);
+    EXPECT_TRUE(events.HasEvent(1286, index, 0));
+}
+
+// The messenger additions waiting for the messenger are dropped at every map
+// entry, a map change as well as the first entry.
+TEST_F(SocialLists, EveryMapEntryEmptiesTheMessengerAddQueue) {
+    YxAddQueue& queue = BuddyMgr::AddQueue();
+    queue.Add("甲", 1000);
+    ASSERT_EQ(queue.size(), 1);
+    std::vector<uint8_t> body(map_enter::kBodySize);
+    body[map_enter::kMapChangeOnly] = 1;
+    OnMapEnter(body.data(), static_cast<int>(body.size()));
+    EXPECT_EQ(queue.size(), 0);
+    EXPECT_FALSE(queue.pending());
 }
 
 TEST_F(SocialLists, KeptMailsComeBackByteEqualThroughTheAccountFile) {

@@ -16,9 +16,13 @@ extern "C" {
 #include "core/byte_reader.h"
 #include "features/base/feature_modules.h"
 #include "features/items/fly_equip.h"
+#include "features/items/item_use_target.h"
 #include "features/social/magic_store.h"
 #include "features/social/other_player.h"
+#include "gameapi/exchange/slot_drop.h"
 #include "gameapi/item_placement.h"
+#include "gameapi/slots/slot_hooks.h"
+#include "gameapi/slots/slot_lookup.h"
 #include "gameapi/ui_event_fire.h"
 #include "gfx/avatar_sprite.h"
 #include "net/net_client.h"
@@ -44,7 +48,7 @@ protected:
     void SetUp() override {
         FeatureMsgTest::SetUp();
         ClearItemPlacements();
-        InstallModules({&view, &fly, &store});
+        InstallModules({&view, &fly, &store, &useTarget});
         me->SetProfession(1);
     }
     void TearDown() override {
@@ -61,6 +65,7 @@ protected:
     OtherPlayerView view;
     FlyEquip fly;
     MagicStore store;
+    ItemUseTarget useTarget;
 };
 
 // ---- the other-player view ------------------------------------------------------------------
@@ -108,6 +113,9 @@ TEST_F(Looks, ALongNameIsKeptAndSentAsItsFirst31Characters) {
     SetOtherPlayerName(forty.c_str());
     EXPECT_EQ(view.name(), std::string(31, 'a'));
     EXPECT_EQ(SentOf(50).size(), 1u);
+    // A character across the 31st byte is left out whole.
+    SetOtherPlayerName((std::string(30, 'a') + "路人").c_str());
+    EXPECT_EQ(view.name(), std::string(30, 'a'));
 }
 
 Body ViewBody(int firstCount, int secondCount, int level, const std::string& family) {
@@ -390,8 +398,8 @@ TEST_F(Looks, TheStoreBlockFillsTheStoreAndTheBars) {
     EXPECT_EQ(store.GetBarASource(4), 1);
     EXPECT_EQ(hub.GetPropertyBarB(1, 2), 2005);
     EXPECT_EQ(hub.GetPropertyBarB(0, 2), -1);
-    EXPECT_TRUE(hub.IsWardrobeBarSet(0));
-    EXPECT_FALSE(hub.IsWardrobeBarSet(2));
+    EXPECT_TRUE(store.IsWardrobeBarSet(0));
+    EXPECT_FALSE(store.IsWardrobeBarSet(2));
     EXPECT_EQ(Lua("GetPropertyLevel(4)"), "3");
     EXPECT_EQ(Lua("GetPropertyLevel(9)"), "0");
     // The rows the wardrobe list draws.
@@ -520,6 +528,49 @@ TEST_F(Looks, AnActiveCostumeStaysInTheStore) {
     hub.OnWardrobeBarSlot(1, 1, -1);
     EXPECT_EQ(hub.GetPropertyBarB(1, 2), -1);
     hub.OnWardrobeBarSlot(0, 9, 1);  // outside the bar: nothing
+}
+
+// The client's drops and double clicks use the wardrobe's own two rules: a
+// costume goes in only when the mapping table lists it, and a costume whose
+// look a bar shows stays, said, when the player takes it out; an item
+// without a look is active nowhere.
+TEST_F(Looks, TheClientPutsInAndTakesOutByTheWardrobesRules) {
+    const auto block = StoreBlock(10, {{0, kCap}, {1, kFace}, {2, 1010}}, 3, {0}, {}, {1});
+    hub.OnMagicStoreInfo(block.data(), static_cast<int>(block.size()));
+    ASSERT_TRUE(IsItemType(magicstore::kItemTypeCostume, 10141)) << "a costume by type";
+    ASSERT_FALSE(store.IsWardrobeItem(10141)) << "that the mapping table does not list";
+    const auto drop = [](int fc, int fs, int tc, int ts) {
+        DropRequest r;
+        r.drag.type = fc;
+        r.drag.index = fs;
+        r.drag.count = 1;
+        r.target.dragtype = tc;
+        r.target.index = ts;
+        return CheckSlotDrop(&r, 1);
+    };
+    Put(1, 0, 10141);
+    drop(1, 0, 45, 5);
+    EXPECT_EQ(LastLine(), "目前魔法衣橱只支持面饰、衣服、帽子、背包、变装武器五种类型变装!");
+    EXPECT_NE(data_->messageBoxCode(), 2);
+    Put(1, 1, kWings);
+    drop(1, 1, 45, 5);
+    EXPECT_EQ(data_->messageBoxCode(), 2);
+    EXPECT_EQ(data_->messageBoxSubKind(), 18);
+    data_->ForgetMessageBox();
+
+    EXPECT_FALSE(CanMoveFromSlot(45, 0)) << "the cap is shown by bar A";
+    EXPECT_TRUE(CanMoveFromSlot(45, 1));
+    EXPECT_TRUE(CanMoveFromSlot(45, 2)) << "no look, nothing shown";
+    Put(1, 3, 13580);
+    useTarget.BeginWardrobeUse(1, 3, 13580);
+    events.lines.clear();
+    HookSlotDoubleClick(UiItemIds{45, 0, -1, -1});
+    EXPECT_EQ(LastLine(), "已激活的变装不可提取!");
+    EXPECT_NE(data_->messageBoxCode(), 2);
+    HookSlotDoubleClick(UiItemIds{45, 1, -1, -1});
+    EXPECT_EQ(data_->messageBoxCode(), 2);
+    EXPECT_EQ(data_->messageBoxSubKind(), 19);
+    EXPECT_TRUE(store.CanTakeOut(C(45).GetAt(2), 45));
 }
 
 }  // namespace looks_test

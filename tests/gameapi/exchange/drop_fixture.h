@@ -20,6 +20,7 @@ public:
     int pkFactor = 100;
     bool inArena = false;
     int GetWardrobeCapacity() override { return capacity; }
+    bool IsWardrobeItem(int id) override { return id == 10141; }
     int GetWardrobeSlotPart(int) override { return slotPart; }
     int GetPropertyBarA(int, int) override { return barA; }
     int GetPropertyBarB(int, int) override { return barB; }

@@ -151,9 +151,17 @@ TEST_F(ShopTradeTest, EndConsignKindZeroSendsTheTypedNameAndWipesTheBox) {
     EXPECT_EQ(Global("left"), "");
     EXPECT_EQ(data->npcInteract().state, 0);
 
+    // A character across the 20th byte is left out whole.
+    data->npcInteract().state = 8;
+    Run(std::string("Win_SetText('") + box + "', 'a一二三四五六七八九十')");
+    Run(std::string("EndConsign(0, 1, 7, 800, '") + box + "')");
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bodies[1].data() + 46)), "a一二三四五六七八九");
+    EXPECT_EQ(bodies[1][65], 0);
+
     data->npcInteract().state = 8;
     Run("EndConsign(0, 1, 7, 800, 'UI.entry.nosuchbox')");
-    EXPECT_EQ(bodies.size(), 1u) << "no box, nothing sent";
+    EXPECT_EQ(bodies.size(), 2u) << "no box, nothing sent";
     EXPECT_EQ(data->npcInteract().state, 0);
     SetRequestObserver(nullptr);
 }

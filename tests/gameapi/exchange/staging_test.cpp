@@ -315,6 +315,33 @@ TEST_F(StagingTest, CardInlay) {
     EXPECT_EQ(At(15, 0), nullptr) << "only while the inlay service is open";
 }
 
+// A hole holding something other than a card is not offered: the empty and
+// card holes around it take the dialog's places in order.
+TEST_F(StagingTest, CardInlayOffersEmptyAndCardHolesOnly) {
+    data->npcInteract().state = 5;
+    data->npcInteract().param = 2;
+    ASSERT_TRUE(IsCardItem(6001));
+    ASSERT_FALSE(IsCardItem(3001));
+    CItem* equip = Give(3, 0, 1002);
+    uint8_t* a = equip->MutableAttribs();
+    a[14] = 4;  // holes: empty, other, card, empty
+    a[15 + 3] = 3001 & 0xFF;
+    a[15 + 4] = 3001 >> 8;
+    a[15 + 6] = 6001 & 0xFF;
+    a[15 + 7] = 6001 >> 8;
+    Drop(3, 0, 15, 0, 1);
+    const InlayState& inlay = GetInlayState();
+    ASSERT_EQ(inlay.count, 3);
+    EXPECT_EQ(inlay.holes[0], 0);
+    EXPECT_EQ(inlay.holes[1], 2);
+    EXPECT_EQ(inlay.holes[2], 3);
+    ASSERT_NE(At(14, 1), nullptr);
+    EXPECT_EQ(At(14, 1)->id, 6001);
+    EXPECT_TRUE(inlay.set[1]);
+    EXPECT_EQ(At(14, 0), nullptr);
+    EXPECT_EQ(dropEvents.raised.back().rfind("1243(3,", 0), 0u);
+}
+
 int g_placed = 0, g_refreshed = 0;
 TEST_F(StagingTest, PetArousal) {
     g_placed = g_refreshed = 0;

@@ -18,7 +18,7 @@
 
 #include "app/display_loader.h"
 #include "app/feature_table.h"
-#include "app/text_colors.h"
+#include "world/text_colors.h"
 #include "core/account_data.h"
 #include "core/byte_reader.h"
 #include "core/random.h"

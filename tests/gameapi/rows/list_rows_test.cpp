@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,14 +13,18 @@
 #include "core/rec_table.h"
 #include "gameapi/rows/custom_buffer.h"
 #include "gameapi/rows/list_rows.h"
+#include "gameapi/rows/state_icon_draw.h"
 #include "gameapi/slots/slot_draw.h"
 #include "gameapi/ui_event_fire.h"
 #include "ui/widget/ui_glue.h"
 #include "world/client_info.h"
+#include "world/effect/effect_mgr.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "tests/gfx/fake_display.h"
+#include "tests/support/test_support.h"
 #include "world/game_data.h"
 #include "world/item/item_mgr.h"
+#include "world/player/state_icons.h"
 #include "world/world_features.h"
 
 namespace {
@@ -410,6 +415,58 @@ TEST_F(ListRowsTest, StashLevelsNeedNameAndPriceAndAnsweredOptionsGoGrey) {
     option.flags = 1;
     EXPECT_EQ(Draw(146, 0).at(0).colour, 0xFF808080u);
     EXPECT_EQ(Draw(146, 0).at(0).w, 232);
+}
+
+// The quiz contest's result rankings (147, 148) lie on their strip picture,
+// drawn at the cell's corner under the grey texts; a row without an entry
+// draws neither.
+TEST_F(ListRowsTest, QuizResultRowsLieOnTheirStrip) {
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(yxtest::GameDir());
+    ASSERT_TRUE(std::filesystem::exists("res/uires/wisdomcompete/answerresultrankitem.gsa"));
+    gfxtest::FakeDisplay pictures;
+    {
+        EffectMgr fx(&pictures);
+        for (int kind : {147, 148}) {
+            ListRow& row = Row(kind, 0, "甲");
+            row.number[0] = 90;
+            pictures.draws.clear();
+            const auto texts = Draw(kind, 0);
+            ASSERT_EQ(pictures.draws.size(), 1u) << kind;
+            EXPECT_EQ(pictures.draws[0].x, 100) << kind;
+            EXPECT_EQ(pictures.draws[0].y, 200) << kind;
+            ASSERT_FALSE(texts.empty()) << kind;
+            EXPECT_EQ(texts[0].colour, 0xFF808080u) << kind;
+            EXPECT_EQ(texts[0].y, 203) << kind;
+            pictures.draws.clear();
+            EXPECT_TRUE(Draw(kind, 1).empty());
+            EXPECT_TRUE(pictures.draws.empty()) << kind;
+        }
+    }
+    std::filesystem::current_path(saved);
+}
+
+// The state bar's frames (kinds 22 and 23) are half-transparent white, two
+// pixels out from the icon; a kind without a frame draws none.
+TEST(StateIconFrames, AreHalfTransparentWhiteAroundTheIcon) {
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(yxtest::GameDir());
+    gfxtest::FakeDisplay pictures;
+    {
+        EffectMgr fx(&pictures);
+        for (int kind : {stateicons::kBuff, stateicons::kDebuff, stateicons::kEnhance}) {
+            pictures.draws.clear();
+            DrawStateFrame(kind, 40, 60);
+            ASSERT_EQ(pictures.draws.size(), 1u) << kind;
+            EXPECT_EQ(pictures.draws[0].colour, 0x80FFFFFFu) << kind;
+            EXPECT_EQ(pictures.draws[0].x, 38) << kind;
+            EXPECT_EQ(pictures.draws[0].y, 58) << kind;
+        }
+        pictures.draws.clear();
+        DrawStateFrame(-1, 40, 60);
+        EXPECT_TRUE(pictures.draws.empty());
+    }
+    std::filesystem::current_path(saved);
 }
 
 // The arena list (144): match rooms red, dark red while they fight; other

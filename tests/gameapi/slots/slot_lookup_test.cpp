@@ -185,7 +185,7 @@ TEST_F(SlotLookupTest, EachMoveRuleRefusesAndPasses) {
          [](SlotsTest&, SlotFeatures& f, SlotEvents&) {
              g_pItemMgr->GetContainer(45)->SetAt(6, 2002, kItemBag, 1);
              g_pItemMgr->GetContainer(47)->SetAt(1, 2002, kItemBag, 1)->LinkSource(45, 6);
-             f.wardrobeBars[1] = true;
+             f.activeCostumes.insert(2002);
          },
          45, 6, false},
         {"wardrobe costume on a bar without a property",

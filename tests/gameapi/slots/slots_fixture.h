@@ -37,7 +37,7 @@ public:
     int useRef[2][2] = {{-1, -1}, {-1, -1}};
     bool growFound = false;
     int transformItem = 0;
-    bool wardrobeBars[5] = {};
+    std::set<int> activeCostumes;  // costumes whose look a wardrobe bar shows
     bool pickPasses = true;
     bool itemOnItemPending = false;
     std::set<int> soulPending;
@@ -99,7 +99,7 @@ public:
     int64_t GetHonourPoints() override { return honour; }
     int64_t GetExchangePoints() override { return exchange; }
     bool IsOnFamilyExchangeList(int id) override { return familyExchange.count(id) > 0; }
-    bool IsWardrobeBarSet(int bar) override { return bar >= 0 && bar < 5 && wardrobeBars[bar]; }
+    bool IsWardrobeCostumeActive(int id) override { return activeCostumes.count(id) != 0; }
     bool FindPetGrow(int, PetGrowLooks& out) override {
         out.transformItem = transformItem;
         return growFound;

@@ -1,5 +1,5 @@
-// Every client-info name the world-message handlers, the requests and the
-// script functions look up is in the demo content's clientinfo.txt (a
+// Every client-info name the world-message handlers, the requests, the
+// script functions and the shell look up is in the demo content's clientinfo.txt (a
 // missing one would show "Unknown Client Info").
 #include <gtest/gtest.h>
 
@@ -19,8 +19,9 @@ std::set<std::string> LookedUp(const fs::path& folder) {
     for (const auto& e : fs::directory_iterator(folder)) {
         if (e.path().extension() != ".cpp") continue;
         const std::string text = yxtest::ReadFile(e.path());
-        // The drop rules refuse through RefuseKey(key), which shows GetCLInfoText(key).
-        for (const char* call : {"GetCLInfo", "RefuseKey"}) {
+        // The drop rules refuse through RefuseKey(key), which shows
+        // GetCLInfoText(key); the shell's boxes read GetClientText(key).
+        for (const char* call : {"GetCLInfo", "RefuseKey", "GetClientText"}) {
             for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
                 size_t i = at + std::strlen(call);
                 for (const char* kind : {"Text", "Int", "Value"})
@@ -65,8 +66,9 @@ TEST(WorldClientInfo, EveryNameTheHandlersLookUpExists) {
     const std::set<std::string> defined = Defined(yxtest::ReadFile(file));
     std::set<std::string> used = LookedUp(yxtest::SourceDir() / "net/world");
     ASSERT_FALSE(used.empty()) << "no look-ups found: the scan is broken";
-    // The requests and the script functions look names up too.
-    for (const char* folder : {"net/requests", "gameapi", "gameapi/exchange"}) used.merge(LookedUp(yxtest::SourceDir() / folder));
+    // The requests, the script functions and the shell look names up too.
+    for (const char* folder : {"net/requests", "gameapi", "gameapi/exchange", "app"})
+        used.merge(LookedUp(yxtest::SourceDir() / folder));
     for (const std::string& name : used) EXPECT_TRUE(defined.count(name)) << name << " is not in clientinfo.txt";
 }
 

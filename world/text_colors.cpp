@@ -1,4 +1,4 @@
-#include "app/text_colors.h"
+#include "world/text_colors.h"
 
 #include "display/include/display.h"
 
