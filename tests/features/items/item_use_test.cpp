@@ -77,6 +77,13 @@ protected:
     CItem* Put(int container, int slot, int id, int count = 1) { return C(container).SetAt(slot, id, kItemBag, count); }
     // Answers the open box as the script's MsgBoxReturn does.
     void Answer(bool yes) { data_->OnMessageBoxAnswer(yes ? 1 : 0); }
+    // Opens the box of a row asking about the item at a place.
+    void AskAbout(int code, int sub, int container, int slot, int itemId) {
+        BoxContext box;
+        box.place = {container, slot};
+        box.itemId = itemId;
+        data_->ShowMessageBox(code, "?", sub, box);
+    }
     std::vector<std::string> Lines() const {
         std::vector<std::string> out;
         for (const auto& l : events.lines) out.push_back(l.text);
@@ -404,10 +411,7 @@ TEST_F(ItemUse, ABoxDroppedForAMovedItemEndsWhatItsOwnerBegan) {
     Put(1, 4, 10141);
     Put(3, 2, 2001);
     target->BeginEquipUse(1, 4, 10141);
-    BoxContext box;
-    box.place = {3, 2};
-    box.itemId = 2001;
-    data_->ShowMessageBox(129, "?", 0, box);
+    AskAbout(129, 0, 3, 2, 2001);
     Put(3, 2, 2002);
     Answer(true);
     EXPECT_FALSE(target->IsEquipUsePending());
@@ -415,9 +419,7 @@ TEST_F(ItemUse, ABoxDroppedForAMovedItemEndsWhatItsOwnerBegan) {
     Put(1, 1, 13580);
     Put(45, 0, 2002);
     target->BeginWardrobeUse(1, 1, 13580);
-    box.place = {45, 0};
-    box.itemId = 2002;
-    data_->ShowMessageBox(2, "?", 19, box);
+    AskAbout(2, 19, 45, 0, 2002);
     C(45).RemoveAt(0);
     Answer(true);
     EXPECT_FALSE(target->IsWardrobeItemPending());
