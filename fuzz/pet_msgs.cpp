@@ -50,7 +50,7 @@ void FillPetBag(const uint8_t* data, size_t size) {
     CItemContainer* bag = pets::Container(pets::kPetBag);
     if (!bag) return;
     const int pets = size > 0 ? data[0] % 4 : 0;
-    bag->ClearRange(0, bag->GetCapacity() - 1);
+    bag->ClearRange(0, bag->GetCapacity());
     for (int i = 0; i < pets; ++i) {
         CItem* p = bag->SetAt(i, kPetItemId, kItemBag, 1);
         if (!p) continue;

@@ -228,6 +228,10 @@ void OnMapEnter(const uint8_t* body, int) {
         MessageFeatures().OnPkMapEnter(body[me::kMapKind], body[me::kMapOption], nullptr, 0);
     } else {
         const MapPlayerValues player = PlayerValues(body);
+        // The character enters the game before the record is applied: the
+        // modules start afresh here (the cooldowns among them), so what the
+        // record then gives them (running cooldowns, titles ...) stays.
+        data->OnEnterWorld(player.name.c_str());
         if (!CreateMapPlayer(player)) LogError("map entry: the main player could not be made (%s)", player.templateId.c_str());
         LoadPlayerData(body);
         ReportLoginToMessenger();
@@ -260,7 +264,6 @@ void OnMapEnter(const uint8_t* body, int) {
             SetEntryTitle(*p, body);
             LoadEntryModules(*p, body);
         }
-        data->OnEnterWorld(player.name.c_str());
     }
 
     // The battlefield renews the camp and the honour points on every map;

@@ -746,8 +746,11 @@ void GameData::OnMessageBoxAnswer(int32_t answer) {
         if (context.place.container >= 0) {
             CItem* item = items_ ? items_->GetItem(context.place.container, context.place.slot) : nullptr;
             if (!item || item->id != context.itemId) {
-                LogMessage("message box %d/%d: the item at %d/%d changed; nothing done", code, sub,
+                // The owner hears a "no": whatever it began for the box
+                // (a cursor, a pending use) ends.
+                LogMessage("message box %d/%d: the item at %d/%d changed; answered as no", code, sub,
                            context.place.container, context.place.slot);
+                owner(false, context);
                 return;
             }
         }

@@ -161,6 +161,7 @@ void PWorldMgr::HandlePWorldMessage(const uint8_t* body, int length) {
     case 10: EnterDefence(data, dataLength); break;
     case 12: {
         inside_ = false;
+        EndFirstWaveCountdown();
         FireGameUiEvent(kUiInside, UiEventArgs::Of(0));
         if (MsgBody(data, dataLength).I8(ov_cs::PWorldLeave::flag) > 0) WorldPlaySound(9037, 1, 1.0f);
         break;
@@ -201,12 +202,15 @@ void PWorldMgr::EnterDefence(const uint8_t* data, int length) {
     ApplyMemberValues(data, length);
     FireGameUiEvent(kUiFight, UiEventArgs::Of(1));
     GetItemServices().SetQuestionActive(true);
+    questionSet_ = true;
     const int32_t f = std::max<int32_t>(0, WaveArrival(0));
     nextWaveLeft_ = firstWaveLeft_ = static_cast<int32_t>(std::min<int64_t>(int64_t{f} * 1000, INT32_MAX));
     for (int k = 0; k < std::min<int32_t>(f, 10); ++k) {
         GetItemServices().PlayQuizScreenEffect(15 + k);
         GetItemServices().PlayQuizScreenEffect(25 + k);
     }
+    // No countdown to run (no record, or the first wave is there at once).
+    if (firstWaveLeft_ == 0) EndFirstWaveCountdown();
     const int32_t flag = defence_.empty() ? 0 : MsgBody(defence_.data(), kDefenceSize).I32(64);
     FireGameUiEvent(kUiInside, UiEventArgs::Of(flag > 0 ? 1 : 0));
 }
@@ -246,7 +250,16 @@ void PWorldMgr::ApplyWaveProgress(const uint8_t* data, int length) {
 void PWorldMgr::ResetPWorld() {
     inside_ = false;
     elapsed_ = nextWaveLeft_ = 0;
+    EndFirstWaveCountdown();
     FireGameUiEvent(kUiInside, UiEventArgs::Of(0));
+}
+
+void PWorldMgr::EndFirstWaveCountdown() {
+    firstWaveLeft_ = 0;
+    if (!questionSet_) return;
+    questionSet_ = false;
+    FireGameUiEvent(kUiFight, UiEventArgs::Of(0));
+    GetItemServices().SetQuestionActive(false);
 }
 
 void PWorldMgr::SetFeatureTimer(int which, int32_t ms) {
@@ -261,10 +274,7 @@ void PWorldMgr::Tick(uint32_t ms) {
     if (nextWaveLeft_ > 0) nextWaveLeft_ = std::max(0, nextWaveLeft_ - step);
     if (firstWaveLeft_ > 0) {
         firstWaveLeft_ = std::max(0, firstWaveLeft_ - step);
-        if (firstWaveLeft_ == 0) {
-            FireGameUiEvent(kUiFight, UiEventArgs::Of(0));
-            GetItemServices().SetQuestionActive(false);
-        }
+        if (firstWaveLeft_ == 0) EndFirstWaveCountdown();
     }
     if (reviveLeft_ > 0) {
         reviveLeft_ = std::max(0, reviveLeft_ - step);

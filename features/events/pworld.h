@@ -81,6 +81,9 @@ private:
     const uint8_t* QueryRecord(int index) const;
     int QueryCount() const;
     void EnterDefence(const uint8_t* body, int length);
+    // The first wave's countdown is over (or the instance ended before it):
+    // the fight screen closes and the quiz clock's question time ends.
+    void EndFirstWaveCountdown();
     void ApplyMemberValues(const uint8_t* body, int length);
     void ApplyWaveProgress(const uint8_t* body, int length);
     int32_t WaveArrival(int wave) const;
@@ -91,6 +94,7 @@ private:
     std::vector<uint8_t> defence_;
     int defenceKind_ = 0;
     int32_t reviveLeft_ = 0, firstWaveLeft_ = 0, elapsed_ = 0, nextWaveLeft_ = 0;
+    bool questionSet_ = false;  // this instance set the quiz's question flag
     int currentWave_ = 0, waveCount_ = 0;
     int64_t total_ = 0;
     // Tables handed in by tests.

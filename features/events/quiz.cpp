@@ -461,7 +461,7 @@ void QuizEvents::RefreshStars() {
     CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(kStarContainer) : nullptr;
     if (!c) return;
     for (int i = 0; i < kStars; ++i) {
-        c->ClearRange(i, i);
+        c->RemoveAt(i);
         if (stars_[i].itemId > 0 && stars_[i].count > 0) c->AddItem(i, stars_[i].itemId, 1, stars_[i].count, 0, 0);
     }
 }

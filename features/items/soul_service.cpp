@@ -12,7 +12,7 @@ namespace soulsvc {
 
 void EmptyAll(int container) {
     if (CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(container) : nullptr)
-        c->ClearRange(0, c->GetCapacity() - 1);
+        c->ClearRange(0, c->GetCapacity());
 }
 
 int64_t Owned(int32_t itemId) { return itemId > 0 && g_pItemMgr ? g_pItemMgr->LocateItem(itemId, nullptr, nullptr) : 0; }

@@ -188,6 +188,7 @@ void TaijiForge::Reset() {
     EmptySlot(kMaterial, 0);
     equipSlot_ = -1;
     equipContainer_ = 1;
+    equipId_ = 0;
     materialSlot_ = -1;
     materialContainer_ = -1;
 }
@@ -266,6 +267,7 @@ bool TaijiForge::OnItemDrop(int fc, int fs, int tc) {
         // The hole query below names this place, so it is remembered first.
         equipContainer_ = kEquipBag;
         equipSlot_ = fs;
+        equipId_ = item->id;
         if (mode_ == kModeIdentify) {
             EmptySlot(kMaterial, 0);
             RunScriptFormat("UI.children.gameui.OnGetEquipHoleNum()");
@@ -435,6 +437,14 @@ bool TaijiForge::HoleRow(int card, int value, std::string& attr, int& shown, int
     return true;
 }
 
+const CItem* TaijiForge::EquipSource(int container, const char* what) const {
+    if (equipSlot_ < 0) return nullptr;
+    const CItem* at = ItemAt(container, equipSlot_);
+    if (at && at->id == equipId_) return at;
+    LogMessage("Taiji %s result: %d/%d no longer holds piece %d; nothing copied", what, container, equipSlot_, equipId_);
+    return nullptr;
+}
+
 void TaijiForge::OnMessage(const uint8_t* body, int length) {
     static_assert(kWashBytes == ov_cs::TaijiWash::kSize && kHoles == ov_cs::TaijiWash::holes_count);
     const MsgBody b(body, length);
@@ -445,7 +455,7 @@ void TaijiForge::OnMessage(const uint8_t* body, int length) {
         EmptySlot(kMaterial, 0);
         materialSlot_ = -1;
         materialContainer_ = -1;
-        const CItem* source = equipSlot_ >= 0 ? ItemAt(equipContainer_, equipSlot_) : nullptr;
+        const CItem* source = EquipSource(equipContainer_, "identify");
         if (CItem* e = Equip(); e && source) e->CopyAttribs(*source);
         Fire(3, 0, v, 0);
         Fire(9, 0, v, 0);
@@ -469,7 +479,7 @@ void TaijiForge::OnMessage(const uint8_t* body, int length) {
         break;
     }
     case kOpReplace: {
-        const CItem* source = equipSlot_ >= 0 ? ItemAt(kEquipBag, equipSlot_) : nullptr;
+        const CItem* source = EquipSource(kEquipBag, "replace");
         if (CItem* e = Equip(); e && source) e->CopyAttribs(*source);
         RunScriptFormat("UI.children.gameui.OnGetEquipHoleInfo()");
         break;

@@ -77,6 +77,9 @@ public:
 private:
     void SendOp(int op, const int flags[taiji::kHoles], bool withMaterial);
     const uint8_t* IdentifyRecord(int cls) const;
+    // The piece at the remembered place when it is still the one dropped in
+    // (logged when another lies there); null otherwise.
+    const CItem* EquipSource(int container, const char* what) const;
     int OpensWith(int32_t material) const;
     template <class F>
     void EachPurify(F f) const;
@@ -85,6 +88,9 @@ private:
     uint8_t wash_[taiji::kWashBytes] = {};
     bool resultReady_ = false;
     int equipSlot_ = -1, equipContainer_ = 1;
+    // The piece dropped in: a result copies from its place only while that
+    // place still holds it.
+    int32_t equipId_ = 0;
     int materialSlot_ = -1, materialContainer_ = -1;
     std::unique_ptr<CResTable> purify_, identify_;
     bool dropAdded_ = false;

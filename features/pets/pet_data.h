@@ -1,8 +1,7 @@
 #pragma once
 // What the pet modules read of a pet item's 138-byte block and the pet
-// containers they work on. The block's layout beside these fields belongs
-// to the pet record (net/world/pet_records.h); the circle's identity words
-// and bonus attributes sit in the block's tail that record leaves free.
+// containers they work on. The block's layout is the pet record's
+// (net/world/pet_records.h), which pins every field's bytes.
 #include <cstdint>
 #include <string>
 
@@ -19,10 +18,9 @@ inline constexpr int kBlockSize = petrec::kSize;
 // Current and maximum life and mana: the 7th..10th of the record's values.
 inline constexpr int kCurLife = petrec::kValues + 6 * 4, kMaxLife = petrec::kValues + 7 * 4;
 inline constexpr int kCurMana = petrec::kValues + 8 * 4, kMaxMana = petrec::kValues + 9 * 4;
-// The two identity words, then the bonus attributes {i16 type, i16 value,
-// u8 quality}: the block's free tail holds two of them.
-inline constexpr int kIdentity1 = 118, kIdentity2 = 122, kBonus = 126, kBonusSize = 5, kBonusCount = 2;
-static_assert(petrec::kPrecious < kIdentity1 && kBonus + kBonusCount * kBonusSize <= kBlockSize);
+// The two identity words and the bonus attributes, where the record keeps them.
+inline constexpr int kIdentity1 = petrec::kIdentity1, kIdentity2 = petrec::kIdentity2, kBonus = petrec::kBonus,
+                     kBonusSize = petrec::kBonusSize, kBonusCount = petrec::kBonusCount;
 
 struct PetBonus {
     int16_t type = 0, value = 0;

@@ -137,6 +137,12 @@ bool PetSprite::CanPetSpriteBeChanged() const {
 void PetSprite::WakePet(int slot) {
     const CItem* offer = pets::ItemAt(pets::kWakeList, slot);
     if (!offer || !g_pItemMgr) return;
+    // An offer the server named a missing pet for points at no pet: waking
+    // it would wake whatever lies in some other slot.
+    if (offer->sourceContainer != pets::kPetBag || !pets::PetAt(offer->sourceSlot)) {
+        LogError("wake list: offer %d names no pet; nothing sent", slot);
+        return;
+    }
     if (static_cast<int64_t>(offer->GetPrice()) > g_pItemMgr->GetMoney(-1)) {
         ShowSysMsgText(kNoMoney);
         return;
@@ -162,7 +168,7 @@ void PetSprite::ApplyWakeList(const uint8_t* body, int length) {
         LogError("wake list: container %d missing", pets::kWakeList);
         return;
     }
-    list->ClearRange(0, list->GetCapacity() - 1);
+    list->ClearRange(0, list->GetCapacity());
     // The count never runs past the list's slots or the entries present.
     const int n = std::min({static_cast<int>(b.U8(0)), list->GetCapacity(), b.EntriesFrom(1, kOfferSize)});
     for (int i = 0; i < n; ++i) {
@@ -170,7 +176,12 @@ void PetSprite::ApplyWakeList(const uint8_t* body, int length) {
         const int petSlot = b.I8(at);
         CItem* offer = list->SetAt(i, kPetItemId, kItemShop, 1);
         const CItem* pet = offer ? pets::PetAt(petSlot) : nullptr;
-        if (!pet) continue;
+        if (!pet) {
+            // Shown as an empty offer, linked to nothing.
+            if (offer) offer->sourceContainer = offer->sourceSlot = -1;
+            LogError("wake list: offer %d names pet slot %d, which holds no pet", i, petSlot);
+            continue;
+        }
         offer->sourceContainer = pets::kPetBag;
         offer->sourceSlot = petSlot;
         offer->ownPrice = b.I32(at + 1);
@@ -256,7 +267,7 @@ void PetArousal::SendArousalPkg() {
 }
 
 void PetArousal::ClearArousalPack() {
-    if (CItemContainer* c = pets::Container(pets::kArousal)) c->ClearRange(0, c->GetCapacity() - 1);
+    if (CItemContainer* c = pets::Container(pets::kArousal)) c->ClearRange(0, c->GetCapacity());
 }
 
 void PetArousal::OpenArousalDialog() {

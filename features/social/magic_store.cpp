@@ -297,7 +297,7 @@ void MagicStore::OnStoreInfo(const uint8_t* block, int length) {
     sourcesA_.fill(-1);
     sourcesB_.fill(-1);
     for (int c : {kStore, kBarA, kBarB})
-        if (CItemContainer* to = Container(c)) to->ClearRange(0, to->GetCapacity() - 1);
+        if (CItemContainer* to = Container(c)) to->ClearRange(0, to->GetCapacity());
     opened_ = p.U8(kOpenedAt);
     SetCapacity(std::max<int>(p.U8(kCapacityAt), kMinCapacity));
     for (int i = 0; i < kBarSlots; ++i) levels_[i] = p.I8(kBarBAt + 2 * i + 1);

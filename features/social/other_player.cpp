@@ -135,7 +135,7 @@ void OtherPlayerView::OnViewEquip(const uint8_t* body, int length) {
     const MsgBody b(body, length);
     CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(kViewed) : nullptr;
     if (c) {
-        c->ClearRange(0, c->GetCapacity() - 1);
+        c->ClearRange(0, c->GetCapacity());
         // Each list is read within its own bytes: a count beyond them or the
         // container is cut, never read into the next field.
         ApplyRecordList(kViewed, MsgBody(b.data(), std::min(b.length(), ov_cs::FullItemList::kSize)),

@@ -169,9 +169,18 @@ void TitleMgr::Install(FeatureModules& hub) {
 
 void TitleMgr::LoadEntryModule(EntryModule module, const uint8_t* body, int length) {
     namespace me = map_enter;
-    if (module != EntryModule::Titles || !body || length < me::kTitleLists + me::kTitleListsSize) return;
+    static_assert(me::kTitleKind < me::kTitleLists);
+    if (module != EntryModule::Titles) return;
+    // A new character starts with the kind its record gives, none when the
+    // record is cut short.
+    currentKind_ = 0;
+    if (!body || length < me::kTitleLists + me::kTitleListsSize) return;
     SetOrdinaryTitles(body + me::kOrdinaryTitles, me::kOrdinaryTitlesSize);
     SetTitleLists(body + me::kTitleLists, me::kTitleListsSize);
+    // A kind-4 title listed among the honour titles is kept as kind 7.
+    const int kind = body[me::kTitleKind];
+    const int16_t current = MsgBody(body + me::kTitleLists, me::kTitleListsSize).I16(kCurrentAt);
+    currentKind_ = kind == kHonourKind && IsHonorTitle(current) ? kAttributeKind : kind;
 }
 
 void TitleMgr::Register(ScriptHost& host) {

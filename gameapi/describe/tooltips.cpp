@@ -257,7 +257,7 @@ InfotipText BuildInfotip(int type, int index) {
     if (!thing || !thing->IsEquipment() || thing->kind == kItemSkill || !g_pItemMgr) return tip;
     CItemContainer* icons = g_pItemMgr->GetContainer(kCardIcons);
     if (!icons) return tip;
-    icons->ClearRange(0, icons->GetCapacity() - 1);
+    icons->ClearRange(0, icons->GetCapacity());
     const int holes = GemHoleCount(*thing);
     const int first = (thing->GetStateValue() & itemattr::kStateFlownUp) ? 3 : 0;
     int at = 0;

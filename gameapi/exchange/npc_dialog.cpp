@@ -100,7 +100,7 @@ int ItemModSelect(int recipe) {
     if (!recipes || !materials || recipe < 1 || recipe > recipes->CountFilled()) return -1;
     const auto* r = dynamic_cast<const CRecipeItem*>(recipes->GetAt(recipe - 1));
     if (!r || !r->recipe || r->recipeSize < recipefield::kEnd) return -1;
-    materials->ClearRange(0, materials->GetCapacity() - 1);
+    materials->ClearRange(0, materials->GetCapacity());
     int listed = 0;
     for (int m = 0; m < recipefield::kMaterialCount; ++m) {
         const int id = RecU16(r->recipe, recipefield::kMaterials + 4 * m);

@@ -287,8 +287,8 @@ bool TradeOffer(DropCase& d, bool& ask) {
 // ---- 6: card inlay --------------------------------------------------------------------------------
 
 void ClearInlay() {
-    if (CItemContainer* c = Container(kInlayEquip)) c->ClearRange(0, c->GetCapacity() - 1);
-    if (CItemContainer* c = Container(kCardHoles)) c->ClearRange(0, c->GetCapacity() - 1);
+    if (CItemContainer* c = Container(kInlayEquip)) c->ClearRange(0, c->GetCapacity());
+    if (CItemContainer* c = Container(kCardHoles)) c->ClearRange(0, c->GetCapacity());
     g_inlay = InlayState();
 }
 

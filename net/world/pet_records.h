@@ -30,12 +30,21 @@ inline constexpr int kAwakening = 111, kHolyState = 112, kUnhatched = 113, kDivi
 // What the item rules ask of a pet egg: paid for, tradable whatever its
 // trust, and precious (dropping it asks first).
 inline constexpr int kPaid = 115, kTradeExempt = 116, kPrecious = 117;
+// The pet's two identity words (the pet circle knows its pets by them),
+// then its bonus attributes {i16 type, i16 value, u8 quality}: the record
+// has room for two.
+inline constexpr int kIdentity1 = 118, kIdentity2 = 122, kBonus = 126, kBonusSize = 5, kBonusCount = 2;
 // The property lock's 16-bit word of the pet (bits 0x8000 and 0x4000), as
-// an item's state word carries it.
-inline constexpr int kLockWord = 118;
+// an item's state word carries it: the record's closing 16-bit word, after
+// its 34 32-bit words.
+inline constexpr int kLockWord = 136;
 static_assert(kName + kNameSize <= itemattr::kPetExpiry && itemattr::kPetExpiry + 4 <= kPrefix, "pet fields overlap");
-static_assert(kSecondBytes + kSecondByteCount == kFreePoints && kHolyFruit + 2 == kAwakening && kDivine < kPaid &&
-              kPrecious < kLockWord && kLockWord + 2 <= kSize);
+static_assert(kSecondBytes + kSecondByteCount == kFreePoints && kHolyFruit + 2 == kAwakening && kDivine < kPaid,
+              "pet fields overlap");
+// Each field of the record's tail has bytes of its own, and they fill it.
+static_assert(kPrecious + 1 == kIdentity1 && kIdentity1 + 4 == kIdentity2 && kIdentity2 + 4 == kBonus &&
+                  kBonus + kBonusCount * kBonusSize == kLockWord && kLockWord + 2 == kSize && kLockWord == 34 * 4,
+              "the pet record's tail overlaps or leaves a gap");
 }  // namespace petrec
 
 // The record's stats into attributes (42, 58, 59, 61, 9, 45, 33..36, 43; 1, 3,

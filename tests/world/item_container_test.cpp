@@ -190,6 +190,32 @@ TEST_F(ItemTest, RangeTruncateSortAndTotals) {
     EXPECT_EQ(bag.GetTotalPrice(), 240);
 }
 
+// ClearRange takes the end past the last slot it empties: (0, capacity)
+// empties the whole container, (i, i) nothing; bounds outside the
+// container are cut to it.
+TEST_F(ItemTest, ClearRangeEmptiesUpToItsEnd) {
+    const struct {
+        int first, end;
+        std::vector<int> left;
+    } cases[] = {
+        {0, 4, {0, 0, 0, 0}},
+        {0, 3, {0, 0, 0, 3004}},
+        {2, 2, {3001, 3002, 3003, 3004}},
+        {3, 4, {3001, 3002, 3003, 0}},
+        {1, 3, {3001, 0, 0, 3004}},
+        {-5, 1, {0, 3002, 3003, 3004}},
+        {2, 1000, {3001, 3002, 0, 0}},
+        {4, 9, {3001, 3002, 3003, 3004}},
+        {3, 1, {3001, 3002, 3003, 3004}},
+    };
+    for (const auto& c : cases) {
+        CItemContainer box(mgr.get(), 99, 4);
+        for (int i = 0; i < 4; ++i) box.SetAt(i, 3001 + i, kItemBag, 1);
+        box.ClearRange(c.first, c.end);
+        EXPECT_EQ(Ids(box), c.left) << c.first << ".." << c.end;
+    }
+}
+
 TEST_F(ItemTest, ReservedCountsOfTheBags) {
     CItemContainer& bag = C(1);
     bag.SetAt(4, 3001, kItemBag, 10);

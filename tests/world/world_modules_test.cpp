@@ -163,7 +163,9 @@ TEST_F(WorldModulesTest, ClaimedRowsGetTheirAnswerWithTheContext) {
     EXPECT_EQ(g_answers.size(), 1u);
 }
 
-TEST_F(WorldModulesTest, AnItemThatMovedSendsNothing) {
+// The owner of a box whose item moved hears a "no", whatever the player
+// answered: what it began for the box ends, and nothing acts on the item.
+TEST_F(WorldModulesTest, AnItemThatMovedIsAnsweredNo) {
     g_answers.clear();
     Make();
     ASSERT_NE(g_pItemMgr, nullptr);
@@ -177,15 +179,19 @@ TEST_F(WorldModulesTest, AnItemThatMovedSendsNothing) {
     c.itemId = 1001;
     data->ShowMessageBox(1, "use?", 40, c);
     data->OnMessageBoxAnswer(1);
-    EXPECT_EQ(g_answers.size(), 1u);  // still there: answered
+    ASSERT_EQ(g_answers.size(), 1u);  // still there: answered
+    EXPECT_TRUE(g_answers[0].yes);
     data->ShowMessageBox(1, "use?", 40, c);
     bag->SetAt(3, 1002, 1, 1);  // another item took the slot
     data->OnMessageBoxAnswer(1);
-    EXPECT_EQ(g_answers.size(), 1u);
+    ASSERT_EQ(g_answers.size(), 2u);
+    EXPECT_FALSE(g_answers[1].yes);
     data->ShowMessageBox(1, "use?", 40, c);
     bag->RemoveAt(3);
     data->OnMessageBoxAnswer(1);
-    EXPECT_EQ(g_answers.size(), 1u);
+    ASSERT_EQ(g_answers.size(), 3u);
+    EXPECT_FALSE(g_answers[2].yes);
+    EXPECT_EQ(g_answers[2].context.itemId, 1001);
 }
 
 TEST_F(WorldModulesTest, RequestBoxAnswersTheQueuesCurrentRecordAndEmptiesOnce) {

@@ -44,9 +44,9 @@ void CItemContainer::RemoveAndClose(int slot) {
     slots_.emplace_back();
 }
 
-void CItemContainer::ClearRange(int first, int last) {
-    last = std::min(last, GetCapacity());
-    for (int i = std::max(first, 0); i < last; ++i) slots_[i].reset();
+void CItemContainer::ClearRange(int first, int end) {
+    end = std::min(end, GetCapacity());
+    for (int i = std::max(first, 0); i < end; ++i) slots_[i].reset();
 }
 
 void CItemContainer::Truncate(int length) {

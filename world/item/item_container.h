@@ -29,7 +29,9 @@ public:
     void RemoveAt(int slot);
     // Removes the slot: later slots move forward, the last one becomes empty.
     void RemoveAndClose(int slot);
-    void ClearRange(int first, int last);
+    // Empties the slots first .. end - 1 (end is past the last one cleared;
+    // both are kept within the container).
+    void ClearRange(int first, int end);
     void Truncate(int length);
 
     int FindFreeSlot() const;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,24 @@ TEST_F(Events, AnswersLeaveOncePerQuestionWithTheirSubByte) {
     EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const Sent& s) { return s.id == 1107; }), 1);
     quiz.SetAnswerOption(9);  // out of range: nothing
     EXPECT_EQ(sent.size(), 1u);
+}
+
+// The star items show the header's counts however often the header comes,
+// and a star the header no longer holds leaves its slot.
+TEST_F(Events, TheStarItemsShowTheCountsOfTheLastHeader) {
+    const CItemContainer& stars = C(QuizEvents::kStarContainer);
+    Quiz(Start(1, 1, 0, 5, 3));
+    for (int round = 0; round < 3; ++round) {
+        Quiz(Question("q", {"a", "b"}, 3));
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NE(stars.GetAt(i), nullptr) << round << "/" << i;
+            EXPECT_EQ(stars.GetAt(i)->count, 2) << round << "/" << i;
+        }
+    }
+    Quiz(Question("q", {"a", "b"}, 1));
+    EXPECT_NE(stars.GetAt(0), nullptr);
+    EXPECT_EQ(stars.GetAt(1), nullptr);
+    EXPECT_EQ(stars.GetAt(2), nullptr);
 }
 
 TEST_F(Events, StarResultsMarkOnlyTheOptionsShown) {
@@ -271,6 +290,45 @@ TEST_F(Events, TheDefenceLinesCountTimeAndWaves) {
     leave.U16(0, 12).U8(3, 0);
     pworld.HandlePWorldMessage(leave.data(), leave.size());
     EXPECT_FALSE(pworld.IsInPWorld());
+}
+
+// The question flag the instance sets is cleared whenever the instance ends
+// for the player: leaving before the first wave, an instance without a
+// record (no countdown at all), a new character; and not before the wave.
+TEST_F(Events, TheDefenceEndsTheQuestionTimeWhicheverWayItEnds) {
+    const std::vector<uint8_t> table = DefenceTable();
+    pworld.UseTables(table.data(), 1, static_cast<int>(table.size()), nullptr, 0);
+    auto enter = [&](int32_t id) {
+        Body b(3 + 14);
+        b.U16(0, 10).I32(3, id);
+        pworld.HandlePWorldMessage(b.data(), b.size());
+    };
+    const struct {
+        const char* what;
+        int32_t id;
+        std::function<void()> then;
+    } cases[] = {
+        {"left before the first wave", 77,
+         [&] {
+             Body leave(4);
+             leave.U16(0, 12);
+             pworld.HandlePWorldMessage(leave.data(), leave.size());
+         }},
+        {"an instance without a record", 78, [] {}},
+        {"a new character", 77, [&] { pworld.ResetPWorld(); }},
+        {"the first wave's countdown ends", 77, [&] { pworld.Tick(1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        enter(c.id);
+        if (c.id == 77) {
+            pworld.Tick(19999);
+            EXPECT_TRUE(quiz.IsQuizActive());
+        }
+        c.then();
+        EXPECT_FALSE(quiz.IsQuizActive());
+        EXPECT_EQ(LastUi(138), "0");
+    }
 }
 
 TEST_F(Events, RankingRowsAndTheTooltipComeFromTheBlock) {

@@ -14,6 +14,7 @@ extern "C" {
 #include <vector>
 
 #include "core/account_data.h"
+#include "net/map_enter.h"
 #include "net/net_client.h"
 #include "net/proto/codec.h"
 #include "features/base/feature_modules.h"
@@ -76,6 +77,13 @@ protected:
     CItem* Put(int container, int slot, int id, int count = 1) { return C(container).SetAt(slot, id, kItemBag, count); }
     // Answers the open box as the script's MsgBoxReturn does.
     void Answer(bool yes) { data_->OnMessageBoxAnswer(yes ? 1 : 0); }
+    // Opens the box of a row asking about the item at a place.
+    void AskAbout(int code, int sub, int container, int slot, int itemId) {
+        BoxContext box;
+        box.place = {container, slot};
+        box.itemId = itemId;
+        data_->ShowMessageBox(code, "?", sub, box);
+    }
     std::vector<std::string> Lines() const {
         std::vector<std::string> out;
         for (const auto& l : events.lines) out.push_back(l.text);
@@ -175,6 +183,29 @@ TEST_F(ItemUse, ServerResetAndArenaClearReachTheCooldowns) {
     StartCoolDown(3001);
     hub.OnEnterWorld();
     EXPECT_EQ(FindCoolDown(3001), nullptr);
+}
+
+// A first map entry starts the character afresh, then its record's
+// cooldowns (remaining tenths of a second) run: a potion of the group is
+// still cooling down after the entry; one running before it is forgotten.
+TEST_F(ItemUse, TheMapEntrysCooldownsOutliveTheEntry) {
+    StartCoolDown(777);
+    std::vector<uint8_t> body(map_enter::kBodySize);
+    std::memcpy(body.data() + map_enter::kName, "Hero", 4);
+    std::memcpy(body.data() + map_enter::kTemplate, "A141", 4);
+    body[map_enter::kCoolDownCount] = 1;
+    bytes::StoreLe16(body.data() + map_enter::kCoolDowns, 3002);
+    bytes::StoreLe16(body.data() + map_enter::kCoolDowns + 2, 45);
+    OnMapEnter(body.data(), static_cast<int>(body.size()));
+    ASSERT_NE(data_->mainPlayer(), nullptr);
+    EXPECT_TRUE(IsCoolingDown(3001));
+    ASSERT_NE(FindCoolDown(3002), nullptr);
+    EXPECT_EQ(FindCoolDown(3002)->total, 4500);
+    EXPECT_EQ(FindCoolDown(777), nullptr);
+    TickCoolDowns(4499);
+    EXPECT_TRUE(IsCoolingDown(3002));
+    TickCoolDowns(1);
+    EXPECT_FALSE(IsCoolingDown(3002));
 }
 
 // ---- auto-supply -------------------------------------------------------------
@@ -361,6 +392,38 @@ TEST_F(ItemUse, UnbindSendsSub20AndARightPressLeavesTheCursor) {
     EXPECT_TRUE(hub.OnRightPress());
     EXPECT_FALSE(hub.DrawSpecialUseCursor(10, 10));
     EXPECT_FALSE(hub.OnRightPress());
+}
+
+// A box whose item moved before the answer is answered "no" for its owner:
+// the repair cursor goes and slot clicks pick nothing more, the pending
+// equipment and wardrobe uses end. Nothing is sent.
+TEST_F(ItemUse, ABoxDroppedForAMovedItemEndsWhatItsOwnerBegan) {
+    Put(1, 2, 3610);
+    Put(3, 5, 1002);
+    special->Begin(1, 2);
+    special->ChooseTarget(3, 5);
+    Put(3, 5, 1010);  // message 23 put another piece where the sword was
+    Answer(true);
+    EXPECT_EQ(special->mode(), 0);
+    EXPECT_FALSE(hub.DrawSpecialUseCursor(10, 10));
+    EXPECT_FALSE(special->IsPickingTarget());
+
+    Put(1, 4, 10141);
+    Put(3, 2, 2001);
+    target->BeginEquipUse(1, 4, 10141);
+    AskAbout(129, 0, 3, 2, 2001);
+    Put(3, 2, 2002);
+    Answer(true);
+    EXPECT_FALSE(target->IsEquipUsePending());
+
+    Put(1, 1, 13580);
+    Put(45, 0, 2002);
+    target->BeginWardrobeUse(1, 1, 13580);
+    AskAbout(2, 19, 45, 0, 2002);
+    C(45).RemoveAt(0);
+    Answer(true);
+    EXPECT_FALSE(target->IsWardrobeItemPending());
+    EXPECT_TRUE(sent.empty());
 }
 
 // Leaving the world with the cursor on: the pick ends, so the log-in and

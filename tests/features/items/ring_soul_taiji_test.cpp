@@ -114,6 +114,19 @@ TEST_F(RingTaiji, RingSoulOpensPlacesAndSendsItsRequests) {
     EXPECT_EQ(g_pGameData->npcInteract().state, 0);
 }
 
+// "清空" empties the ring, the essence (a one-slot container) and the parts.
+TEST_F(RingTaiji, RingSoulClearEmptiesEverySlot) {
+    C(1).SetAt(2, kRing, kItemBag, 1);
+    C(1).SetAt(5, kEssence, kItemBag, 3);
+    Sub90(5, {1, 1});
+    ASSERT_TRUE(ring.OnItemDrop(1, 2, ringsoul::kTarget));
+    ASSERT_EQ(C(43).CountFilled(), 1);
+    ASSERT_EQ(data_->scriptHost()->DoString("ClearRingSoulUI()"), 0);
+    EXPECT_EQ(C(ringsoul::kTarget).CountFilled(), 0);
+    EXPECT_EQ(C(43).CountFilled(), 0);
+    EXPECT_EQ(Lua("GetSynItemsCount()"), "0");
+}
+
 TEST_F(RingTaiji, RingSoulEdgeCases) {
     C(1).SetAt(3, kRingAlt, kItemBag, 1);
     C(1).SetAt(4, kEssence, kItemBag, 5);
@@ -280,6 +293,23 @@ TEST_F(RingTaiji, ForgeRequestsAndResults) {
     forge.Reset();
     Sub90(18, {1, 1});
     EXPECT_EQ(C(taiji::kEquip).CountFilled(), 0);
+}
+
+// A result copies the piece's new block only from the place it was dropped
+// from while that place still holds it: another item there is skipped.
+TEST_F(RingTaiji, ForgeResultsSkipAPlaceThatHoldsAnotherItem) {
+    Taiji(4, {{7001, 500}, {7002, 37}, {0, 0}});
+    forge.SetType(1);
+    ASSERT_TRUE(forge.OnItemDrop(3, 4, taiji::kEquip));
+    CItem* other = C(3).SetAt(4, 1002, kItemBag, 1);  // message 23 put a sword there
+    other->MutableAttribs()[itemattr::kTaijiHoleCount] = 6;
+    Sub90(18, {1, 2});
+    EXPECT_EQ(Lua("GetItemHoleNumber()"), "3");
+    EXPECT_EQ(CountInLog("no longer holds piece"), 1);
+    // The piece back in its place: the result is copied.
+    Taiji(4, {{7001, 500}, {7002, 37}, {0, 0}})->MutableAttribs()[itemattr::kTaijiHoleCount] = 5;
+    Sub90(18, {1, 2});
+    EXPECT_EQ(Lua("GetItemHoleNumber()"), "5");
 }
 
 // ---- the Taiji points ---------------------------------------------------------------------------

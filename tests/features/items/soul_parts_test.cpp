@@ -419,6 +419,24 @@ TEST_F(SoulParts, InfoTextOfTheTooltips) {
     EXPECT_EQ(SoulCount(*piece), 0);
 }
 
+// The dialog's clear button empties the piece and the essence: the
+// material container is a single slot, and the essence must not be shown
+// again (nor open the next visit).
+TEST_F(SoulParts, TheClearFunctionEmptiesThePieceAndTheEssence) {
+    for (int m = 0; m < kMembers; ++m) {
+        SCOPED_TRACE(kMemberTable[m].module);
+        Essences(m, 5);
+        Open(m, kProcess);
+        Piece(m, 1, {{kCardHp, 100}}, {10});
+        ASSERT_TRUE(Drop(m, 3, kSlot, kTarget));
+        ASSERT_EQ(C(kMemberTable[m].material).CountFilled(), 1);
+        ASSERT_EQ(data_->scriptHost()->DoString((std::string(kMemberTable[m].names.clearSlots) + "()").c_str()), 0);
+        EXPECT_EQ(C(kTarget).CountFilled(), 0);
+        EXPECT_EQ(C(kMemberTable[m].material).CountFilled(), 0);
+        M(m).Release();
+    }
+}
+
 TEST_F(SoulParts, ReleaseWithoutAContextStillTellsTheServer) {
     M(kWing).Release();
     M(kWing).Release();

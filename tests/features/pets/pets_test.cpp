@@ -19,6 +19,7 @@
 #include "net/game_recorder.h"
 #include "net/net_client.h"
 #include "net/requests/request_writer.h"
+#include "net/secu_lock.h"
 #include "gameapi/ui_event_fire.h"
 #include "platform/clock.h"
 #include "tests/features/feature_msg_fixture.h"
@@ -237,6 +238,43 @@ TEST_F(PetsTest, WakeCountClampsToTheListAndTheEntriesPresent) {
     EXPECT_EQ(Ui(100).back(), "0,10");
 }
 
+// A shorter list leaves no offer behind it, down to the tenth slot; an
+// offer naming an empty pet slot wakes nothing (never the pet in slot 0).
+TEST_F(PetsTest, ANewWakeListLeavesNoOldOfferAndAMissingPetWakesNothing) {
+    std::vector<std::pair<int, int32_t>> full;
+    for (int slot = 0; slot < pets::kPetSlots; ++slot) {
+        Pet(slot);
+        full.push_back({slot, 100 + slot});
+    }
+    Send(56, WakeList(full));
+    ASSERT_EQ(C(pets::kWakeList).CountFilled(), pets::kPetSlots);
+    C(pets::kPetBag).RemoveAt(5);
+    Send(56, WakeList({{1, 10}, {5, 20}}));
+    EXPECT_EQ(Ui(100).back(), "0,2");
+    EXPECT_EQ(C(pets::kWakeList).CountFilled(), 2);
+    for (int slot = 2; slot < C(pets::kWakeList).GetCapacity(); ++slot)
+        EXPECT_EQ(C(pets::kWakeList).GetAt(slot), nullptr) << slot;
+    g_pItemMgr->SetMoney(1000, 0, -1);
+    std::string name;
+    int32_t price = 0;
+    EXPECT_FALSE(sprite.GetPetItemInfo(1, name, price));
+    sprite.WakePet(1);
+    sprite.WakePet(9);
+    EXPECT_TRUE(SentOf(43).empty());
+    sprite.WakePet(0);
+    ASSERT_EQ(SentOf(43).size(), 1u);
+    EXPECT_EQ(SentOf(43)[0].Head(2), (Bytes{4, 1}));
+}
+
+// The arousal dialog's "清空" empties its one slot.
+TEST_F(PetsTest, TheArousalClearEmptiesTheSlot) {
+    Bag(4, 1010);
+    C(pets::kArousal).SetAt(0, 1010, kItemDialog8, 1)->LinkSource(pets::kBag, 4);
+    Eval("ClearArousalPack()");
+    EXPECT_EQ(C(pets::kArousal).CountFilled(), 0);
+    EXPECT_EQ(C(pets::kBag).GetAt(4)->id, 1010);
+}
+
 TEST_F(PetsTest, SpriteChangeGoldenBytesAndCheck) {
     Pet(2);
     CallOut(2);
@@ -281,6 +319,25 @@ TEST_F(PetsTest, ArousalSlotFromTheServerAndItsChances) {
     Send(43, Body(2).U8(0, 6).U8(1, 0xFE));
     EXPECT_EQ(C(pets::kArousal).GetAt(0), nullptr);
     EXPECT_EQ(Ui(252).back(), "0,0,0");
+}
+
+// The circle's identity and the property lock keep their own bytes: an
+// identity whose low word has the lock bits set reads as unlocked, and the
+// server's lock bits leave the identity as it was.
+TEST_F(PetsTest, ThePetsIdentityAndItsLockWordDoNotShareBytes) {
+    SecuLock().hasLock = true;
+    CItem* pet = Pet(0);
+    uint8_t* a = pet->MutableAttribs();
+    bytes::StoreLe32(a + pets::kIdentity1, 114688);  // 0x1C000
+    bytes::StoreLe32(a + pets::kIdentity2, 0xC000C000);
+    EXPECT_EQ(GetItemLockFlags(pets::kPetBag, 0), 0);
+    bytes::StoreLe16(a + petrec::kLockWord, 0x8000);
+    EXPECT_EQ(GetItemLockFlags(pets::kPetBag, 0), 0x8000);
+    const pets::PetView v(pet);
+    EXPECT_EQ(v.identity1(), 114688);
+    EXPECT_EQ(static_cast<uint32_t>(v.identity2()), 0xC000C000u);
+    EXPECT_EQ(v.bonus(1).quality, 0);
+    ClearSecuLockState();
 }
 
 // ---- pet circle --------------------------------------------------------------------------------

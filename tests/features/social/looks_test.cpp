@@ -413,6 +413,21 @@ TEST_F(Looks, TheStoreBlockFillsTheStoreAndTheBars) {
     EXPECT_FALSE(hub.GetListRow(magicstore::kListStore, 200, row));
 }
 
+// A new view and a new store block leave nothing of the last ones, the
+// containers' last slots included.
+TEST_F(Looks, TheLastSlotsOfTheViewAndTheStoreEmptyToo) {
+    for (int c : {6, magicstore::kStore, magicstore::kBarA, magicstore::kBarB}) {
+        const int last = C(c).GetCapacity() - 1;
+        ASSERT_GE(last, 0) << c;
+        Put(c, last, kCap);
+    }
+    Send(50, ViewBody(0, 0, 45, "青龙"));
+    EXPECT_EQ(C(6).CountFilled(), 0);
+    const auto block = StoreBlock(3, {}, 0, {-1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1}, {0, 0, 0, 0, 0});
+    hub.OnMagicStoreInfo(block.data(), static_cast<int>(block.size()));
+    for (int c : {magicstore::kStore, magicstore::kBarA, magicstore::kBarB}) EXPECT_EQ(C(c).CountFilled(), 0) << c;
+}
+
 TEST_F(Looks, AHostileStoreBlockIsCutToItsBytesAndSlots) {
     std::vector<StoreItem> items;
     for (int i = 0; i < 200; ++i) items.push_back({i % 2 ? -1 : 250, kCap});

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,37 @@ TEST_F(StatusModules, AFirstMapEntryBringsTheTitleListsAndTheAlbum) {
     hub.LoadEntryModule(M::AncientCards, body.data(), me::kAncientCards + 10);
     EXPECT_EQ(titles.ordinaryTitles().size(), 2u);
     EXPECT_EQ(cards.current().cardCount, 2);
+}
+
+// The title kind of a first map entry reaches the title manager through the
+// entry handler: a kind-4 title listed among the honour titles is kind 7,
+// and each character starts from its own record's kind.
+TEST_F(StatusModules, TheFirstMapEntryGivesTheTitleKind) {
+    namespace me = map_enter;
+    const struct {
+        int kind, current, index;
+    } cases[] = {{4, 501, 8}, {4, 502, 5}, {3, 0, 2}, {0, 0, 1}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> body(me::kBodySize, 0);
+        std::memcpy(&body[me::kName], "Hero", 4);
+        std::memcpy(&body[me::kTemplate], "A141", 4);
+        body[me::kTitleKind] = static_cast<uint8_t>(c.kind);
+        bytes::StoreLe16(&body[me::kTitleLists + titles::kCurrentAt], static_cast<uint16_t>(c.current));
+        OnMapEnter(body.data(), static_cast<int>(body.size()));
+        EXPECT_EQ(ScriptNumber(*host, "GetPlayerTitle()"), c.index) << c.kind << "/" << c.current;
+    }
+    // Kind 3 again from the entry: choosing the task title shown sends nothing.
+    std::vector<uint8_t> body(me::kBodySize, 0);
+    std::memcpy(&body[me::kName], "Hero", 4);
+    std::memcpy(&body[me::kTemplate], "A141", 4);
+    body[me::kTitleKind] = 3;
+    bytes::StoreLe16(&body[me::kOrdinaryTitles], 1);
+    bytes::StoreLe16(&body[me::kOrdinaryTitles + 2], 101);
+    bytes::StoreLe16(&body[me::kOrdinaryTitles + 258], 101);
+    OnMapEnter(body.data(), static_cast<int>(body.size()));
+    sent.clear();
+    ASSERT_EQ(host->DoString("SetPlayerTitle(2, 1)"), 0);
+    EXPECT_TRUE(Sent28().empty());
 }
 
 TEST_F(StatusModules, HostileListCountsAreClampedToCapacityAndBody) {

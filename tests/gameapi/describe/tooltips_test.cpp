@@ -356,6 +356,22 @@ TEST_F(TooltipsTest, EveryWriterStaysInsideItsBuffer) {
     }
 }
 
+// An equipment's infotip lists its cards for the panel's icons (container
+// 16) and nothing of the last one, its last slot included.
+TEST_F(TooltipsTest, TheInfotipsCardIconsReplaceTheLastOnes) {
+    ASSERT_NE(GiveRichSword(3, 0), nullptr);
+    CItemContainer* icons = g_pItemMgr->GetContainer(16);
+    ASSERT_NE(icons, nullptr);
+    const int last = icons->GetCapacity() - 1;
+    ASSERT_GT(last, 0);
+    Give(16, last, 6001);
+    Run("t = GetInfotip(3, 0, 0, 0)");
+    ASSERT_NE(icons->GetAt(0), nullptr);
+    EXPECT_EQ(icons->GetAt(0)->id, 6001);
+    EXPECT_EQ(icons->CountFilled(), 1);
+    EXPECT_EQ(icons->GetAt(last), nullptr);
+}
+
 // The property lock's bits come from the item itself (its state word's top
 // two bits) once the account has a lock: whole lock 1, partial -1, none 0.
 TEST_F(TooltipsTest, TheInfotipLockIsTheItemsOwnLockWord) {

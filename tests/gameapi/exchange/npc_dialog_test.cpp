@@ -106,8 +106,12 @@ TEST_F(NpcDialogTest, ItemModSelect) {
     Run("a = ItemModSelect(0) b = ItemModSelect(3)");
     EXPECT_EQ(Global("a"), "nil");
     EXPECT_EQ(Global("b"), "nil");
+    // A material of an earlier choice in the list's last slot goes.
+    const int lastMaterial = g_pItemMgr->GetContainer(14)->GetCapacity() - 1;
+    Give(14, lastMaterial, 4001);
     Run("c = ItemModSelect(1)");
     EXPECT_EQ(Global("c"), "1") << "its tool is in the collectibles bag";
+    EXPECT_EQ(g_pItemMgr->GetItem(14, lastMaterial), nullptr);
     EXPECT_EQ(dropEvents.raised.back(), "1243(2,1500)");
     const CItem* m = g_pItemMgr->GetItem(14, 0);
     ASSERT_NE(m, nullptr);

@@ -92,7 +92,7 @@ TEST_F(StagingTest, BasketMoneyAndLoad) {
         {0, 0, 20, 20, ""},  // a free goods needs no money
     };
     for (const Case& c : cases) {
-        g_pItemMgr->GetContainer(9)->ClearRange(0, 127);
+        g_pItemMgr->GetContainer(9)->ClearRange(0, g_pItemMgr->GetContainer(9)->GetCapacity());
         Money(c.money);
         Goods(8, 0, 3001, 100, c.price);
         Drop(8, 0, 9, 0, c.amount);
@@ -122,7 +122,7 @@ TEST_F(StagingTest, BasketEntryLimits) {
         int limit;
     } cases[] = {{2 << 5, 0, kLimitedShopEntries}, {0, 30, kExchangeShopEntries}};
     for (const Case& c : cases) {
-        g_pItemMgr->GetContainer(9)->ClearRange(0, 127);
+        g_pItemMgr->GetContainer(9)->ClearRange(0, g_pItemMgr->GetContainer(9)->GetCapacity());
         data->npcInteract().state = 3;
         data->npcInteract().param = c.param;
         dropEvents.queries[30] = c.query;
@@ -305,9 +305,16 @@ TEST_F(StagingTest, CardInlay) {
     Drop(14, 0, 1, 0, 1);
     EXPECT_EQ(At(14, 0), nullptr);
 
+    // Whatever lies in the last slots goes too.
+    const int lastHole = g_pItemMgr->GetContainer(14)->GetCapacity() - 1;
+    const int lastEquip = g_pItemMgr->GetContainer(15)->GetCapacity() - 1;
+    Give(14, lastHole, 6001);
+    Give(15, lastEquip, 1002);
     Drop(15, 0, 3, 0, 1);
     EXPECT_EQ(At(15, 0), nullptr);
     EXPECT_EQ(At(14, 1), nullptr);
+    EXPECT_EQ(At(14, lastHole), nullptr);
+    EXPECT_EQ(At(15, lastEquip), nullptr);
     EXPECT_EQ(dropEvents.raised.back(), "1243(0,0)");
 
     data->npcInteract().param = 0;

@@ -98,7 +98,7 @@ protected:
     }
     void EmptyBag() {
         CItemContainer* bag = g_pItemMgr->GetContainer(1);
-        bag->ClearRange(0, bag->GetCapacity() - 1);
+        bag->ClearRange(0, bag->GetCapacity());
     }
     void PutInBag(int slot, int id) { ASSERT_NE(g_pItemMgr->GetContainer(1)->SetAt(slot, id, 1, 1), nullptr); }
     CMainPlayer* mp_ = nullptr;
