@@ -340,13 +340,6 @@ bool CServerDirectory::PickZoneAddress(int worldId, int zoneId, ZoneAddressPick*
     return true;
 }
 
-const char* CServerDirectory::ChooseZoneAddress(int worldId, int zoneId) {
-    ZoneAddressPick pick;
-    if (!PickZoneAddress(worldId, zoneId, &pick)) return nullptr;
-    SafeStrCopy(address_, pick.Resolve().c_str());
-    return address_;
-}
-
 int CServerDirectory::GetSuggestZoneConnection() {
     const ZoneView z = GetCurrentZone();
     if (!z.valid() || z.addressCount() == 0) return 0;
