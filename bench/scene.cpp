@@ -88,16 +88,21 @@ struct Crowd {
     std::vector<SceneDrawEntry> entries;
 };
 
-void BM_CrowdCollectAndOrder(benchmark::State& state) {
-    Crowd s;
+// A frame's ordering: the pairs collected, then the topological order.
+void CollectAndOrder(benchmark::State& state, const std::vector<SceneDrawEntry>& entries) {
     std::vector<int> pairs;
-    std::vector<int> order(s.entries.size());
+    std::vector<int> order(entries.size());
     for (auto _ : state) {
-        CollectDrawPairs(s.entries.data(), int(s.entries.size()), pairs);
-        SortDrawOrder(int(s.entries.size()), pairs.data(), int(pairs.size() / 2), order.data());
+        CollectDrawPairs(entries.data(), int(entries.size()), pairs);
+        SortDrawOrder(int(entries.size()), pairs.data(), int(pairs.size() / 2), order.data());
         benchmark::DoNotOptimize(order.data());
     }
     state.counters["pairs"] = double(pairs.size() / 2);
+}
+
+void BM_CrowdCollectAndOrder(benchmark::State& state) {
+    Crowd s;
+    CollectAndOrder(state, s.entries);
     state.counters["tables_bytes"] = double(DrawTablesBytes());
 }
 BENCHMARK(BM_CrowdCollectAndOrder)->Unit(benchmark::kMillisecond);
@@ -133,14 +138,7 @@ struct StackedAfterLead {
 
 void BM_StackedCollectAndOrder(benchmark::State& state) {
     StackedAfterLead s(int(state.range(0)));
-    std::vector<int> pairs;
-    std::vector<int> order(s.entries.size());
-    for (auto _ : state) {
-        CollectDrawPairs(s.entries.data(), int(s.entries.size()), pairs);
-        SortDrawOrder(int(s.entries.size()), pairs.data(), int(pairs.size() / 2), order.data());
-        benchmark::DoNotOptimize(order.data());
-    }
-    state.counters["pairs"] = double(pairs.size() / 2);
+    CollectAndOrder(state, s.entries);
 }
 BENCHMARK(BM_StackedCollectAndOrder)->Arg(0)->Arg(60000)->Unit(benchmark::kMillisecond);
 

@@ -298,6 +298,9 @@ void CollectDrawPairs(const SceneDrawEntry* entries, int n, std::vector<int>& pa
     // Sprites show an empty rectangle until their pictures load: a crowd of
     // them costs no more than asking their rectangles.
     for (int i = 0; i < n; ++i) {
+        // The objects lie apart in memory: ask ahead for the one a few
+        // entries on, so a long list is not a cache miss per entry.
+        if (i + 8 < n) __builtin_prefetch(entries[i + 8].object);
         SceneObject& o = *entries[i].object;
         Rect r;
         o.GetPartBounds(r, entries[i].part);
@@ -358,8 +361,12 @@ int SortDrawOrder(int n, const int* pairs, int pairCount, int* out) {
         t.pairTarget.resize(pairCount);
         t.pairNext.resize(pairCount);
     }
-    std::fill_n(t.remaining.begin(), n + 1, 0);
-    std::fill_n(t.head.begin(), n + 1, -1);
+    int* remaining = t.remaining.data();
+    int* head = t.head.data();
+    for (int e = 0; e <= n; ++e) {
+        remaining[e] = 0;
+        head[e] = -1;
+    }
     for (int k = 0; k < pairCount; ++k) {
         int f = pairs[2 * k], to = pairs[2 * k + 1];
         // Entry numbers outside 1..n would index past the tables.
@@ -381,8 +388,10 @@ int SortDrawOrder(int n, const int* pairs, int pairCount, int* out) {
             if (--t.remaining[to] == 0) t.stack[top++] = to;
         }
     }
-    for (int e = 1; e <= n; ++e)
-        if (t.remaining[e] > 0) out[written++] = -e;
+    // Entries left on a cycle (only where pairs contradict one another).
+    if (written < n)
+        for (int e = 1; e <= n; ++e)
+            if (t.remaining[e] > 0) out[written++] = -e;
     return written;
 }
 
