@@ -58,7 +58,7 @@ void AppendQuoted(std::string& out, const std::string& text) {
     for (size_t start = 0;;) {
         const size_t nul = text.find('\0', start);
         const std::string piece = text.substr(start, nul == std::string::npos ? std::string::npos : nul - start);
-        // Escaping at most doubles a byte.
+        // An escape takes at most two bytes for one: room to spare.
         buf.assign(piece.size() * 4 + 8, 0);
         EscapeScriptString(buf.data(), static_cast<int>(buf.size()), piece.c_str());
         out += buf.data();
