@@ -1,6 +1,7 @@
 // Ordering a frame's draw list: the sweep over x against the loop over all
-// pairs, at the 260 entries of a busy screen and in a crowd of 5,000
-// characters stacked on one spot (past the pair cap).
+// pairs, at the 260 entries of a busy screen, in a crowd of 5,000
+// characters stacked on one spot (past the pair cap), and 400 stacked boxes
+// with and without 60,000 empty-rectangle entries listed before them.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -87,16 +88,21 @@ struct Crowd {
     std::vector<SceneDrawEntry> entries;
 };
 
-void BM_CrowdCollectAndOrder(benchmark::State& state) {
-    Crowd s;
+// A frame's ordering: the pairs collected, then the topological order.
+void CollectAndOrder(benchmark::State& state, const std::vector<SceneDrawEntry>& entries) {
     std::vector<int> pairs;
-    std::vector<int> order(s.entries.size());
+    std::vector<int> order(entries.size());
     for (auto _ : state) {
-        CollectDrawPairs(s.entries.data(), int(s.entries.size()), pairs);
-        SortDrawOrder(int(s.entries.size()), pairs.data(), int(pairs.size() / 2), order.data());
+        CollectDrawPairs(entries.data(), int(entries.size()), pairs);
+        SortDrawOrder(int(entries.size()), pairs.data(), int(pairs.size() / 2), order.data());
         benchmark::DoNotOptimize(order.data());
     }
     state.counters["pairs"] = double(pairs.size() / 2);
+}
+
+void BM_CrowdCollectAndOrder(benchmark::State& state) {
+    Crowd s;
+    CollectAndOrder(state, s.entries);
     state.counters["tables_bytes"] = double(DrawTablesBytes());
 }
 BENCHMARK(BM_CrowdCollectAndOrder)->Unit(benchmark::kMillisecond);
@@ -111,6 +117,30 @@ void BM_CrowdAllPairs(benchmark::State& state) {
     state.counters["pairs"] = double(pairs.size() / 2);
 }
 BENCHMARK(BM_CrowdAllPairs)->Unit(benchmark::kMillisecond);
+
+// 400 boxes stacked on one spot (79,800 pairs, past the cap), alone and
+// listed after 60,000 sprites whose pictures have not loaded (empty
+// rectangles): the lead should cost little beyond asking each its rectangle.
+struct StackedAfterLead {
+    explicit StackedAfterLead(int lead) {
+        for (int i = 0; i < lead; ++i) {
+            boxes.push_back(std::make_unique<Box>(Rect{(i % 300) * 8, (i / 300) * 8, 0, 0}));
+            entries.push_back({boxes.back().get(), 0});
+        }
+        for (int i = 0; i < 400; ++i) {
+            boxes.push_back(std::make_unique<Box>(Rect{i, i, 1000, 1000}));
+            entries.push_back({boxes.back().get(), 0});
+        }
+    }
+    std::vector<std::unique_ptr<Box>> boxes;
+    std::vector<SceneDrawEntry> entries;
+};
+
+void BM_StackedCollectAndOrder(benchmark::State& state) {
+    StackedAfterLead s(int(state.range(0)));
+    CollectAndOrder(state, s.entries);
+}
+BENCHMARK(BM_StackedCollectAndOrder)->Arg(0)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int z = 0; z < d.GetZoneCount(); ++z) {
             d.SelectZone(z);
             if (d.GetZone(z).addressCount() > kMaxZoneAddresses) std::abort();
-            d.ChooseZoneAddress(w.id(), d.GetZone(z).id());
+            ZoneAddressPick pick;
+            if (d.PickZoneAddress(w.id(), d.GetZone(z).id(), &pick) && pick.main.size() > 21) std::abort();
             d.GetSuggestZoneConnection();
             d.ZoneOfSameAddresses(z);
             d.FormatServerLine();

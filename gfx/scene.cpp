@@ -17,6 +17,7 @@ struct DrawKey {
     int64_t foot;
     int kind;
     int layer;
+    int entry;  // its place in the draw list
 };
 
 // Work tables of the ordering, kept between frames and only grown.
@@ -29,10 +30,12 @@ struct SortTables {
     std::vector<DrawKey> keys;
     std::vector<uint64_t> byX;  // left edge (sign flipped) above the entry number
     std::vector<int> open;  // entries whose x range the sweep is still in
+    std::vector<int> openLater;  // past the cap: open entries listed after the rows taken
     std::vector<uint64_t> found;
+    size_t work = 0;  // open entries the last collection looked at
     // Gives back what a far larger frame left.
     void Release() {
-        for (std::vector<int>* v : {&pairs, &order, &pairTarget, &pairNext, &remaining, &stack, &head, &open})
+        for (std::vector<int>* v : {&pairs, &order, &pairTarget, &pairNext, &remaining, &stack, &head, &open, &openLater})
             std::vector<int>().swap(*v);
         std::vector<DrawKey>().swap(keys);
         std::vector<uint64_t>().swap(byX);
@@ -41,7 +44,7 @@ struct SortTables {
     size_t Bytes() const {
         return pairs.capacity() * sizeof(int) + order.capacity() * sizeof(int) +
                (pairTarget.capacity() + pairNext.capacity() + remaining.capacity() + stack.capacity() +
-                head.capacity() + open.capacity()) * sizeof(int) +
+                head.capacity() + open.capacity() + openLater.capacity()) * sizeof(int) +
                keys.capacity() * sizeof(DrawKey) + (byX.capacity() + found.capacity()) * sizeof(uint64_t);
     }
 };
@@ -74,9 +77,7 @@ private:
 MissingMarkers g_missingMarkers;
 ISceneMarkers* g_markers = &g_missingMarkers;
 
-DrawKey MakeKey(SceneObject& o, int part) {
-    Rect r;
-    o.GetPartBounds(r, part);
+DrawKey KeyOf(SceneObject& o, int part, const Rect& r) {
     DrawKey k;
     k.object = &o;
     k.x0 = r.x;
@@ -88,7 +89,14 @@ DrawKey MakeKey(SceneObject& o, int part) {
     k.foot = (o.kind == 1 ? k.y1 : int64_t(o.y)) - o.GetSortOffset(0, part);
     k.kind = o.kind;
     k.layer = o.layer;
+    k.entry = 0;
     return k;
+}
+
+DrawKey MakeKey(SceneObject& o, int part) {
+    Rect r;
+    o.GetPartBounds(r, part);
+    return KeyOf(o, part, r);
 }
 
 bool Overlap(const DrawKey& a, const DrawKey& b) {
@@ -118,17 +126,95 @@ void AppendPair(std::vector<int>& pairs, int r, int i, int j) {
     }
 }
 
-// The loop over all pairs on keys already asked, stopping at the cap.
-void CollectDrawPairsInOrder(const std::vector<DrawKey>& keys, std::vector<int>& pairs) {
-    const int n = int(keys.size());
-    for (int i = 0; i < n; ++i) {
-        const DrawKey& ki = keys[size_t(i)];
-        for (int j = i + 1; j < n; ++j) {
-            const DrawKey& kj = keys[size_t(j)];
+// Drops from an open list the keys whose x range ends before e's starts,
+// and notes each one still open that overlaps e in y as a pair (smaller key
+// number first). The tests choose by arithmetic, not branches: the scene
+// moves each frame, and branches on its boxes would be guessed wrong half
+// the time.
+void SweepOpen(std::vector<int>& open, const std::vector<DrawKey>& keys, int e, std::vector<uint64_t>& found, size_t& work) {
+    const DrawKey& ke = keys[size_t(e)];
+    work += open.size();
+    size_t kept = 0;
+    for (int a : open) {
+        open[kept] = a;
+        kept += keys[size_t(a)].x1 > ke.x0 ? 1 : 0;
+    }
+    open.resize(kept);
+    size_t at = found.size();
+    found.resize(at + open.size());
+    for (int a : open) {
+        const DrawKey& ka = keys[size_t(a)];
+        found[at] = (uint64_t(std::min(a, e)) << 32) | uint32_t(std::max(a, e));
+        at += (ka.object != ke.object && std::max(ka.y0, ke.y0) < std::min(ka.y1, ke.y1)) ? 1 : 0;
+    }
+    found.resize(at);
+}
+
+// Past the cap: the first kMaxDrawPairs pairs in (i, j) order, which are all
+// the pairs of the first rows i. The rows are the keys (entries with a
+// rectangle, in list order). In a crowd each row gives many pairs, and the
+// rows are walked against the later ones directly; once that walk has cost
+// far more than it found (rows that overlap little), the rest are taken in
+// batches, each swept over x for the pairs whose smaller key lies in the
+// batch. Either way the work follows the pairs kept, not the entries listed.
+// A batch that finds far more than the cap needs is taken again at half its
+// rows.
+void CollectFirstDrawPairs(SortTables& t, std::vector<int>& pairs) {
+    const std::vector<DrawKey>& keys = t.keys;
+    std::vector<uint64_t>& found = t.found;
+    const size_t rows = keys.size();
+    size_t kept = 0, from = 0, batch = 1, walked = 0;
+    for (; from < rows && walked <= 4 * (kept + rows); ++from) {
+        const DrawKey& ki = keys[from];
+        walked += rows - from - 1;
+        for (size_t j = from + 1; j < rows; ++j) {
+            const DrawKey& kj = keys[j];
             if (!Overlap(ki, kj)) continue;
-            AppendPair(pairs, CompareKeys(ki, kj), i, j);
-            if (int(pairs.size()) >= 2 * kMaxDrawPairs) return;
+            AppendPair(pairs, CompareKeys(ki, kj), ki.entry, kj.entry);
+            if (int(pairs.size()) >= 2 * kMaxDrawPairs) {
+                t.work += walked;
+                return;
+            }
+            // Different parts of one object have no order and count for nothing.
+            kept = pairs.size() / 2;
         }
+    }
+    t.work += walked;
+    while (from < rows && kept < size_t(kMaxDrawPairs)) {
+        const size_t to = std::min(rows, from + batch);
+        const int first = int(from), last = int(to) - 1;
+        found.clear();
+        t.open.clear();
+        t.openLater.clear();
+        bool tooMany = false;
+        for (uint64_t x : t.byX) {
+            const int e = int(uint32_t(x));
+            // Every pair of an earlier row is taken already.
+            if (e < first) continue;
+            SweepOpen(t.open, keys, e, found, t.work);
+            if (e <= last) {
+                SweepOpen(t.openLater, keys, e, found, t.work);
+                t.open.push_back(e);
+            } else {
+                t.openLater.push_back(e);
+            }
+            if (to - from > 1 && found.size() > 2 * size_t(kMaxDrawPairs)) {
+                tooMany = true;
+                break;
+            }
+        }
+        if (tooMany) {
+            batch = (to - from) / 2;
+            continue;
+        }
+        std::sort(found.begin(), found.end());
+        for (size_t k = 0; k < found.size() && kept < size_t(kMaxDrawPairs); ++k, ++kept) {
+            const DrawKey& ki = keys[size_t(found[k] >> 32)];
+            const DrawKey& kj = keys[size_t(found[k] & 0xFFFFFFFFu)];
+            AppendPair(pairs, CompareKeys(ki, kj), ki.entry, kj.entry);
+        }
+        from = to;
+        batch *= 2;
     }
 }
 
@@ -205,25 +291,36 @@ void CollectDrawPairs(const SceneDrawEntry* entries, int n, std::vector<int>& pa
     std::vector<uint64_t>& byX = t.byX;
     keys.clear();
     byX.clear();
+    t.work = 0;
+    // Only entries with a rectangle get a key (an empty one overlaps
+    // nothing); the keys keep list order, so key numbers order pairs as
+    // entry numbers do.
+    // Sprites show an empty rectangle until their pictures load: a crowd of
+    // them costs no more than asking their rectangles.
     for (int i = 0; i < n; ++i) {
-        keys.push_back(MakeKey(*entries[i].object, entries[i].part));
-        const DrawKey& k = keys.back();
-        // An empty rectangle overlaps nothing.
-        if (!(k.x1 > k.x0 && k.y1 > k.y0)) continue;
+        // The objects lie apart in memory: ask ahead for the one a few
+        // entries on, so a long list is not a cache miss per entry.
+        if (i + 8 < n) __builtin_prefetch(entries[i + 8].object);
+        SceneObject& o = *entries[i].object;
+        Rect r;
+        o.GetPartBounds(r, entries[i].part);
+        if (r.w <= 0 || r.h <= 0) continue;
         // Left edges are a rectangle's int x: 32 bits with the sign flipped
         // sort as unsigned.
-        byX.push_back((uint64_t(uint32_t(k.x0) ^ 0x80000000u) << 32) | uint32_t(i));
+        byX.push_back((uint64_t(uint32_t(r.x) ^ 0x80000000u) << 32) | uint32_t(keys.size()));
+        keys.push_back(KeyOf(o, entries[i].part, r));
+        keys.back().entry = i;
     }
     // By left edge, equal edges in list order (what a stable sort gives,
     // without its scratch buffer): one number per entry sorts faster than a
     // comparison through the keys.
     std::sort(byX.begin(), byX.end());
 
-    // Sweep over x: every entry still open at a start overlaps it in x.
+    // Sweep over x: every key still open at a start overlaps it in x.
     // Pairs are kept as (i << 32 | j), i < j; every one found is ordered
     // (different objects that overlap). Once the cap's worth is found the
     // cap will be reached, and a crowd would make the sweep meet all of its
-    // pairs: the first ones in (i, j) order are then taken entry by entry,
+    // pairs: the first ones in (i, j) order are then taken in batches of rows,
     // which in a crowd stops after a few rows.
     std::vector<uint64_t>& found = t.found;
     std::vector<int>& open = t.open;
@@ -231,26 +328,10 @@ void CollectDrawPairs(const SceneDrawEntry* entries, int n, std::vector<int>& pa
     open.clear();
     for (uint64_t x : byX) {
         const int e = int(uint32_t(x));
-        const DrawKey& ke = keys[size_t(e)];
-        // The tests choose by arithmetic, not branches: the scene moves each
-        // frame, and branches on its boxes would be guessed wrong half the time.
-        size_t kept = 0;
-        for (int a : open) {
-            open[kept] = a;
-            kept += keys[size_t(a)].x1 > ke.x0 ? 1 : 0;
-        }
-        open.resize(kept);
-        size_t at = found.size();
-        found.resize(at + open.size());
-        for (int a : open) {
-            const DrawKey& ka = keys[size_t(a)];
-            found[at] = (uint64_t(std::min(a, e)) << 32) | uint32_t(std::max(a, e));
-            at += (ka.object != ke.object && std::max(ka.y0, ke.y0) < std::min(ka.y1, ke.y1)) ? 1 : 0;
-        }
-        found.resize(at);
+        SweepOpen(open, keys, e, found, t.work);
         open.push_back(e);
         if (found.size() >= size_t(kMaxDrawPairs)) {
-            CollectDrawPairsInOrder(keys, pairs);
+            CollectFirstDrawPairs(t, pairs);
             return;
         }
     }
@@ -258,12 +339,15 @@ void CollectDrawPairs(const SceneDrawEntry* entries, int n, std::vector<int>& pa
     // the painting order does not depend on how overlaps were found.
     std::sort(found.begin(), found.end());
     for (uint64_t f : found) {
-        int i = int(f >> 32), j = int(f & 0xFFFFFFFFu);
-        AppendPair(pairs, CompareKeys(keys[size_t(i)], keys[size_t(j)]), i, j);
+        const DrawKey& ki = keys[size_t(f >> 32)];
+        const DrawKey& kj = keys[size_t(f & 0xFFFFFFFFu)];
+        AppendPair(pairs, CompareKeys(ki, kj), ki.entry, kj.entry);
     }
 }
 
 size_t DrawTablesBytes() { return TheScene().tables.Bytes(); }
+
+size_t DrawPairsWork() { return TheScene().tables.work; }
 
 int SortDrawOrder(int n, const int* pairs, int pairCount, int* out) {
     SortTables& t = TheScene().tables;
@@ -277,8 +361,12 @@ int SortDrawOrder(int n, const int* pairs, int pairCount, int* out) {
         t.pairTarget.resize(pairCount);
         t.pairNext.resize(pairCount);
     }
-    std::fill_n(t.remaining.begin(), n + 1, 0);
-    std::fill_n(t.head.begin(), n + 1, -1);
+    int* remaining = t.remaining.data();
+    int* head = t.head.data();
+    for (int e = 0; e <= n; ++e) {
+        remaining[e] = 0;
+        head[e] = -1;
+    }
     for (int k = 0; k < pairCount; ++k) {
         int f = pairs[2 * k], to = pairs[2 * k + 1];
         // Entry numbers outside 1..n would index past the tables.
@@ -300,8 +388,10 @@ int SortDrawOrder(int n, const int* pairs, int pairCount, int* out) {
             if (--t.remaining[to] == 0) t.stack[top++] = to;
         }
     }
-    for (int e = 1; e <= n; ++e)
-        if (t.remaining[e] > 0) out[written++] = -e;
+    // Entries left on a cycle (only where pairs contradict one another).
+    if (written < n)
+        for (int e = 1; e <= n; ++e)
+            if (t.remaining[e] > 0) out[written++] = -e;
     return written;
 }
 

@@ -94,6 +94,9 @@ void CollectDrawPairs(const SceneDrawEntry* entries, int n, std::vector<int>& pa
 void CollectDrawPairsAllPairs(const SceneDrawEntry* entries, int n, std::vector<int>& pairs);
 // The bytes the draw list's ordering tables hold now.
 size_t DrawTablesBytes();
+// The entries the last CollectDrawPairs tested against another: its work,
+// which follows the overlaps found, not the entries listed.
+size_t DrawPairsWork();
 
 // Topological order of entries 1..n; entries left on a cycle follow as -e.
 // Returns the number of values written (always n).

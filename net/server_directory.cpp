@@ -340,14 +340,6 @@ bool CServerDirectory::PickZoneAddress(int worldId, int zoneId, ZoneAddressPick*
     return true;
 }
 
-const char* CServerDirectory::ChooseZoneAddress(int worldId, int zoneId) {
-    ZoneAddressPick pick;
-    if (!PickZoneAddress(worldId, zoneId, &pick)) return nullptr;
-    // An address too long for the field is no address (never the last one).
-    if (SafeStrCopy(address_, pick.Resolve().c_str()) != 0) address_[0] = 0;
-    return address_;
-}
-
 int CServerDirectory::GetSuggestZoneConnection() {
     const ZoneView z = GetCurrentZone();
     if (!z.valid() || z.addressCount() == 0) return 0;

@@ -167,9 +167,6 @@ public:
     // The zone's address pick, without measuring (main thread); false when
     // the world or zone is unknown or has no address.
     bool PickZoneAddress(int worldId, int zoneId, ZoneAddressPick* out);
-    // The pick resolved at once ("%d.%d.%d.%d:%d", or null): blocks while
-    // it measures, so workers and tests only.
-    const char* ChooseZoneAddress(int worldId, int zoneId);
     // 1 or 2 from the latencies measured so far (the entry's own type until
     // both addresses have been measured); 0 without an address.
     int GetSuggestZoneConnection();
@@ -204,7 +201,6 @@ private:
     std::vector<int> idc_[3];
     int cluster_ = 0, world_ = 0, zone_ = 0, cursor_ = 0;
     int netChoice_ = 0;
-    char address_[32] = {};
     char latencyText_[50] = {};
     char serverLine_[512] = {};
     DirectoryLatency latency_;

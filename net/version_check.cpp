@@ -8,6 +8,7 @@
 #include "core/byte_reader.h"
 #include "core/log.h"
 #include "core/update_config.h"
+#include "net/proto/proxy.h"
 #include "net/proto/socket_url.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -68,7 +69,8 @@ int OneAttempt(const VersionConfig& cfg, const std::string& address, uint32_t ac
         bytes::StoreBe32(request + 8, account);
         bytes::StoreBe32(request + 12, 1);
         bytes::StoreBe32(request + 16, hooks.updaterVersion);
-        if (::SendAll(s, request, sizeof request, 10000) != static_cast<int>(sizeof request)) break;
+        // In slices that look at the stop request, as the connect and the receive do.
+        if (!SendExact(s, request, sizeof request, 10000, hooks.stop)) break;
         uint8_t head[kVersionReplyHead];
         if (!ReceiveWhole(s, head, sizeof head, hooks)) break;
         *reply = VersionReply();

@@ -122,13 +122,16 @@ public:
     void SetImeCharMessages(bool on) { imeChar_ = on; }
 
     // ---- message pump ----
-    // Takes the next message: posted messages first (FIFO), then WM_QUIT when
-    // asked for, then translated SDL events. False when nothing is waiting.
+    // Takes the next message: WM_QUIT for a quit signal first, then remote
+    // messages, posted messages (FIFO), WM_QUIT when asked for, then
+    // translated SDL events. False when nothing is waiting.
     // Every window of the process shares SDL's one event queue: an event that
     // names another open window is translated into that window's queue, so
     // each window's pump sees only its own events whichever window pumps.
-    // The close button gives WM_CLOSE; so does a first SIGINT/SIGTERM, and a
-    // second one gives WM_QUIT (code 0).
+    // The close button gives WM_CLOSE, and so does the system's first quit
+    // request; a second one gives WM_QUIT (code 0). SIGINT, SIGTERM and
+    // SIGHUP give WM_QUIT once, with the signal in lParam
+    // (platform/quit_signals.h).
     bool PeekMessage(Msg& out);
     // Like PeekMessage, but waits up to timeoutMs for an event.
     bool WaitMessage(Msg& out, uint32_t timeoutMs);

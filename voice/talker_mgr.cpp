@@ -118,8 +118,13 @@ int CTalkerMgr::RemoveTalkerByUin(int32_t uin) {
 }
 
 int CTalkerMgr::RemoveAllTalkers() {
+    // A record without a talker (a call not answered yet) still holds its
+    // channel: left open, the other side would keep its record and refuse
+    // every later call from this player as a duplicate.
+    VoiceNetComponent* net = session_ ? session_->Net() : nullptr;
     for (auto& [channel, info] : channelMap_) {
-        if (info->talker) ReleaseTalker(info->talker);
+        if (info->talker) ReleaseTalker(info->talker);  // also closes the channel
+        else if (net) net->CloseNetChannel(channel);
     }
     uinMap_.clear();
     channelMap_.clear();

@@ -60,15 +60,18 @@ int CWhisperTalk::StartWhisper(int32_t uin) {
 int CWhisperTalk::CreateWhisperChannel(int32_t uin) {
     VoiceNetComponent* net = session_->Net();
     if (!net) return 0;
-    if (IsInWhisper(uin)) {
+    // Any record of the uin counts, a call still unanswered too: a second
+    // channel would find no place in the registry and stay open.
+    if (FindTalkerByUin(uin)) {
         VLOG("重复创建语音交谈通道！");
         return 0;
     }
     int32_t channel = 0;
     if (net->CreateChannel(uin, &channel, session_->ServiceByte(), kNetKindWhisper) == 0) {
         VLOG("create a whisper channel %d!", channel);
-        AddTalker(uin, channel, kWhisperCalling, nullptr);
-        return 1;
+        if (AddTalker(uin, channel, kWhisperCalling, nullptr)) return 1;
+        net->CloseNetChannel(channel);
+        return 0;
     }
     const std::string text = "和 " + GetWhisperName(uin) + " 语音通道创建失败！";
     Notice(text);

@@ -486,8 +486,13 @@ void QuizEvents::RecordQuestion(bool right) {
     if (it == history_.end()) {
         history_.push_back({type, {}});
         it = history_.end() - 1;
+        historyBytes_ = QuizHistoryFileBytes(history_);
     }
+    historyBytes_ += QuizHistoryTextBytes(text);
     it->texts.push_back(std::move(text));
+    // An answer message is 47 bytes and records the question again: the
+    // history stays within what the next start reads back.
+    FitQuizHistory(history_, type, historyBytes_);
 }
 
 // ---- the player's choices -------------------------------------------------------------------
@@ -692,6 +697,8 @@ void QuizEvents::LoadHistoryFor(uint32_t account) {
     LoadQuizHistoryFile(historyPath_, QuizAccountKey(account), history_);
     historyLoaded_ = true;
     historyAccount_ = account;
+    historyBytes_ = QuizHistoryFileBytes(history_);
+    FitQuizHistory(history_, 1, historyBytes_);
 }
 
 void QuizEvents::SaveQuizHistory() {

@@ -141,6 +141,7 @@ private:
     uint32_t competition_ = 0;
     std::string endedText_, endedPrefix_;
     std::vector<QuizHistoryEntry> history_;
+    size_t historyBytes_ = 0;  // the size of its file
     bool historyLoaded_ = false;
     uint32_t historyAccount_ = 0;
     std::string historyPath_ = kQuizHistoryFile;

@@ -17,10 +17,11 @@ extern "C" {
 namespace {
 
 // A history file is small: anything larger is not ours.
-constexpr size_t kMaxFileBytes = 4u << 20;
+constexpr size_t kMaxFileBytes = kQuizHistoryMaxBytes;
 constexpr size_t kMaxScriptMemory = 32u << 20;
 constexpr int kStepLimit = 2000000, kStepHook = 1000;
-constexpr int kMaxTexts = 100000;
+constexpr int kMaxTexts = static_cast<int>(kQuizHistoryMaxTexts);
+constexpr size_t kKeyLength = 16;
 
 struct Budget {
     size_t used = 0;
@@ -48,14 +49,27 @@ void StepHook(lua_State* L, lua_Debug*) {
     if (g_steps && (g_steps->steps += kStepHook) > kStepLimit) luaL_error(L, "step limit");
 }
 
+// The whole text as a quoted script string: the escaper stops at a NUL, so
+// the text goes piece by piece with "\000" for each NUL (three digits, so a
+// digit after it stays a digit).
 void AppendQuoted(std::string& out, const std::string& text) {
-    // Escaping at most doubles a byte (\ddd for control bytes: four).
-    std::vector<char> buf(text.size() * 4 + 8);
-    EscapeScriptString(buf.data(), static_cast<int>(buf.size()), text.c_str());
     out += '"';
-    out += buf.data();
+    std::vector<char> buf;
+    for (size_t start = 0;;) {
+        const size_t nul = text.find('\0', start);
+        const std::string piece = text.substr(start, nul == std::string::npos ? std::string::npos : nul - start);
+        // An escape takes at most two bytes for one: room to spare.
+        buf.assign(piece.size() * 4 + 8, 0);
+        EscapeScriptString(buf.data(), static_cast<int>(buf.size()), piece.c_str());
+        out += buf.data();
+        if (nul == std::string::npos) break;
+        out += "\\000";
+        start = nul + 1;
+    }
     out += '"';
 }
+
+size_t EntryHeadBytes(int32_t type) { return std::strlen("QUIZ=\r\n{\r\n};\r\n") + std::to_string(type).size(); }
 
 }  // namespace
 
@@ -89,6 +103,50 @@ std::string FormatQuizHistory(const std::string& key, const std::vector<QuizHist
     }
     out += "};\r\n";
     return out;
+}
+
+size_t QuizHistoryTextBytes(const std::string& text) {
+    std::string quoted;
+    AppendQuoted(quoted, text);
+    return std::strlen("\r\n;\r\n") + quoted.size();
+}
+
+size_t QuizHistoryFileBytes(const std::vector<QuizHistoryEntry>& entries) {
+    size_t bytes = std::strlen("history=\r\n{\r\nUSERID=\"\";\r\n};\r\n") + kKeyLength;
+    for (const QuizHistoryEntry& e : entries) {
+        bytes += EntryHeadBytes(e.type);
+        for (const std::string& t : e.texts) bytes += QuizHistoryTextBytes(t);
+    }
+    return bytes;
+}
+
+size_t FitQuizHistory(std::vector<QuizHistoryEntry>& entries, int32_t newest, size_t& bytes) {
+    const size_t roomBytes = kQuizHistoryMaxBytes - kQuizHistoryMaxBytes / 8;
+    const size_t roomTexts = kQuizHistoryMaxTexts - kQuizHistoryMaxTexts / 8;
+    bool over = bytes > kQuizHistoryMaxBytes;
+    for (const QuizHistoryEntry& e : entries) over = over || e.texts.size() > kQuizHistoryMaxTexts;
+    if (!over) return 0;
+    // The entry just added to first, then the others in their order.
+    std::vector<QuizHistoryEntry*> order;
+    for (QuizHistoryEntry& e : entries)
+        if (e.type == newest) order.push_back(&e);
+    for (QuizHistoryEntry& e : entries)
+        if (e.type != newest) order.push_back(&e);
+    size_t dropped = 0;
+    for (QuizHistoryEntry* e : order) {
+        const bool tooMany = e->texts.size() > kQuizHistoryMaxTexts;
+        size_t n = 0;
+        while (n < e->texts.size() && (bytes > roomBytes || (tooMany && e->texts.size() - n > roomTexts))) {
+            bytes -= QuizHistoryTextBytes(e->texts[n]);
+            ++n;
+        }
+        e->texts.erase(e->texts.begin(), e->texts.begin() + static_cast<std::ptrdiff_t>(n));
+        dropped += n;
+    }
+    if (dropped)
+        LogMessage("QuizHistory: the %zu oldest questions dropped, so %s stays within what is read back (%zu of %zu bytes)",
+                   dropped, kQuizHistoryFile, bytes, kQuizHistoryMaxBytes);
+    return dropped;
 }
 
 bool ParseQuizHistory(const char* data, size_t size, const std::string& key, std::vector<std::string>& quiz1) {
@@ -139,6 +197,10 @@ bool ParseQuizHistory(const char* data, size_t size, const std::string& key, std
 bool SaveQuizHistoryFile(const std::string& path, const std::string& key, const std::vector<QuizHistoryEntry>& entries) {
     if (entries.empty()) return true;
     const std::string text = FormatQuizHistory(key, entries);
+    if (text.size() > kMaxFileBytes) {
+        LogError("QuizHistory: %s would be %zu bytes, more than is read back; the old file stays", path.c_str(), text.size());
+        return false;
+    }
     if (SaveDiskFile(path, text.data(), text.size())) return true;
     LogError("QuizHistory: %s could not be saved; the old file stays", path.c_str());
     return false;

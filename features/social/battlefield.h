@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "features/base/feature_module.h"
+#include "platform/clock.h"
 #include "gameapi/tooltip_sources.h"
 #include "net/world/world_message_features.h"
 #include "world/world_features.h"
@@ -50,7 +51,7 @@ public:
     const char* Name() const override { return "Battlefield"; }
     void Install(FeatureModules& hub) override;
     void Register(ScriptHost& host) override;  // RegisterBattleFuncs
-    void Tick(uint32_t ms) override { TickBattleTimers(static_cast<int32_t>(ms)); }
+    void Tick(uint32_t ms) override { TickBattleTimers(platform::StepMs(ms)); }
     void Draw(WorldDrawStage stage) override;
     void OnCharacterChosen() override { SetBattleStatus(kBattleNone); }
 

@@ -1,6 +1,8 @@
 // The family script functions (RegisterFamilyFuncs): the family windows read
 // the lists and my family through them and send every family request.
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -521,9 +523,27 @@ bool ParseWhole(const char* text, int64_t& out) {
 }
 
 int LuaRevenuePutTax(lua_State* L) {
+    // A whole number from 0 up that the 64-bit request holds: the treasury
+    // box passes tonumber(text), so "1e30", "inf" or "nan" may come.
     int64_t amount = 0;
-    if (lua_type(L, 1) == LUA_TNUMBER) amount = static_cast<int64_t>(lua_tonumber(L, 1));
-    else if (!ParseWhole(ApiArgText(L, 1), amount)) amount = 0;
+    bool whole = false;
+    std::string shown;
+    if (lua_type(L, 1) == LUA_TNUMBER) {
+        const double v = lua_tonumber(L, 1);
+        whole = v >= 0 && v < 9223372036854775808.0 && v == std::floor(v);
+        if (whole) amount = static_cast<int64_t>(v);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        shown = text;
+    } else {
+        shown = ApiArgTextOr(L, 1, "");
+        whole = ParseWhole(shown.c_str(), amount) && amount >= 0;
+    }
+    if (!whole) {
+        LogError("RevenuePutTax: amount \"%s\" refused", shown.c_str());
+        ShowSysMsgText("存入金额必须是0或以上的整数！");
+        return 0;
+    }
     CmdRevenuePutTax(static_cast<int32_t>(amount & 0xFFFFFFFF), static_cast<int32_t>(amount >> 32));
     return 0;
 }

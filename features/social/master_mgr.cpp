@@ -307,6 +307,10 @@ void MasterMgr::OnMasterInfo(const uint8_t* body, int length) {
                                   MasterGroup::kMaxApprentices);
     const int announced = std::clamp(g.count, 0, MasterGroup::kMaxApprentices);
     const bool mine = social::SameNameFolded(g.master.name, self);
+    // A list longer than its places keeps what fits, as the codec does with
+    // counted lists, and says so (my master's count takes in the player).
+    if (g.count > MasterGroup::kMaxApprentices + (mine ? 0 : 1))
+        LogMessage("MasterMgr: a master group of %d sent; the first %d kept", g.count, MasterGroup::kMaxApprentices);
     for (int i = 0; i < std::min(present, announced); ++i) {
         MasterMember m = MasterMember::Read(b.Span(8 + MasterMember::kSize * (i + 1), MasterMember::kSize));
         if (mine || m.name != self) g.apprentices.push_back(std::move(m));

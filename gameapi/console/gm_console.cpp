@@ -214,6 +214,15 @@ Outcome GetMyGroup(const GmLine&) {
     return kHandled;
 }
 
+// A typed cell number as a map pixel within 0..pixels - 1. The number is
+// read saturating and clamped to the map's cells before it is multiplied,
+// so no typed number overflows.
+int WalkPixel(const std::string& cells, int pixels) {
+    const int64_t last = std::max(pixels - 1, 0);
+    const int64_t cell = std::clamp<int64_t>(std::strtoll(cells.c_str(), nullptr, 10), 0, last / kWalkCell + 1);
+    return static_cast<int>(std::min(cell * kWalkCell, last));
+}
+
 Outcome Walk(const GmLine& line) {
     CMainPlayer* me = Me();
     PathFinder* grid = g_pGameData ? g_pGameData->mapGrid() : nullptr;
@@ -232,15 +241,9 @@ Outcome Walk(const GmLine& line) {
             }
         return kHandled;  // an unknown way: nothing done, nothing said
     }
-    case 2: {
-        // Counted in 64 bits so that no typed number wraps; the point stays on the map.
-        const int64_t x = std::clamp<int64_t>(kWalkCell * std::atoll(line.args[0].c_str()), 0,
-                                              std::max(grid->PixelWidth() - 1, 0));
-        const int64_t y = std::clamp<int64_t>(kWalkCell * std::atoll(line.args[1].c_str()), 0,
-                                              std::max(grid->PixelHeight() - 1, 0));
-        me->MoveTo(nullptr, static_cast<int>(x), static_cast<int>(y), 0);
+    case 2:
+        me->MoveTo(nullptr, WalkPixel(line.args[0], grid->PixelWidth()), WalkPixel(line.args[1], grid->PixelHeight()), 0);
         return Done(line);
-    }
     default: return BadArgs(line);
     }
 }

@@ -1,6 +1,7 @@
 #include "net/proto/codec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -86,11 +87,27 @@ int Encode(TypeMeta m, int capacity, void* out, int outCapacity, const void* rec
     return r < 0 ? r : o.size;
 }
 
-int Decode(TypeMeta m, int capacity, void* out, int outCapacity, const void* body, int bodyLength, int version) {
+// A list longer than its array keeps what fits; the cut is logged, at most
+// kCutLines times a session, so a server that keeps sending such lists
+// cannot fill the log.
+constexpr int kCutLines = 64;
+std::atomic<int> g_cutLines{0};
+
+void NoteCut(const char* side, int id, const TypeListCut& cut) {
+    const int line = g_cutLines.fetch_add(1);
+    if (line >= kCutLines) return;
+    LogMessage("%s message %d: list %s sent with %d entries; the first %d kept%s", side, id, cut.field, cut.sent, cut.kept,
+               line + 1 == kCutLines ? " (later cuts are not logged)" : "");
+}
+
+int Decode(TypeMeta m, int capacity, void* out, int outCapacity, const void* body, int bodyLength, int version,
+           const char* side = nullptr, int id = 0) {
     if (!m) return 0;
     TypeSpan o{out, std::min(outCapacity, capacity)};
     TypeConstSpan in{body, bodyLength};
-    int r = TypeMetaUnpack(m, &o, &in, version);
+    TypeListCut cut;
+    int r = TypeMetaUnpack(m, &o, &in, version, &cut);
+    if (r == 0 && cut.lists > 0 && side) NoteCut(side, id, cut);
     return r < 0 ? r : o.size;
 }
 
@@ -174,10 +191,10 @@ int EncodeClientMessage(int id, void* out, int outCapacity, const void* record, 
     return Encode(ClientMessageMeta(id), kClientMessageCapacity, out, outCapacity, record, recordSize, version);
 }
 int DecodeServerMessage(int id, void* out, int outCapacity, const void* body, int bodyLength, int version) {
-    return Decode(ServerMessageMeta(id), kServerMessageCapacity, out, outCapacity, body, bodyLength, version);
+    return Decode(ServerMessageMeta(id), kServerMessageCapacity, out, outCapacity, body, bodyLength, version, "server", id);
 }
 int DecodeClientMessage(int id, void* out, int outCapacity, const void* body, int bodyLength, int version) {
-    return Decode(ClientMessageMeta(id), kClientMessageCapacity, out, outCapacity, body, bodyLength, version);
+    return Decode(ClientMessageMeta(id), kClientMessageCapacity, out, outCapacity, body, bodyLength, version, "client", id);
 }
 
 int DumpServerMessage(int id, const void* record, int recordSize, std::FILE* file, int version) {

@@ -33,7 +33,8 @@ bool CodecLoaded();
 int EncodeServerMessage(int id, void* out, int outCapacity, const void* record, int recordSize, int version);
 int EncodeClientMessage(int id, void* out, int outCapacity, const void* record, int recordSize, int version);
 // Decoders: the decoded length, the decoder's negative result, or 0 for an
-// undescribed id.
+// undescribed id. A counted list sent longer than its array keeps the first
+// entries that fit (its count says so) and the cut is logged.
 int DecodeServerMessage(int id, void* out, int outCapacity, const void* body, int bodyLength, int version);
 int DecodeClientMessage(int id, void* out, int outCapacity, const void* body, int bodyLength, int version);
 

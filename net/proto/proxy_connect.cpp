@@ -294,8 +294,12 @@ int HttpConnect(platform::SocketHandle* s, const SocketAddress& to, const ProxyC
     } attempts[] = {{Auth::kNone, false}, {Auth::kNone, true}, {Auth::kBasic, false},
                     {Auth::kBasic, true}, {Auth::kNtlm, false}, {Auth::kNtlm, true}};
     int last = kHttpGaveUp;
+    // NTLM needs a user name: without one its attempts are not made, rather
+    // than opening connections that send nothing.
+    const bool ntlm = c.https.username[0] != '\0';
     for (size_t i = 0; i < std::size(attempts); ++i) {
         if (Stopped(w.stop)) return kProxyStopped;
+        if (attempts[i].auth == Auth::kNtlm && !ntlm) continue;
         if (i > 0 && !Renew(s)) return kHttpGaveUp;
         if (!ConnectStep(*s, c.https.server, c.https.port, w)) {
             LogMessage("proxy: HTTP proxy %s:%d did not accept the connection", Dotted(c.https.server).c_str(), c.https.port);

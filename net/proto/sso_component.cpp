@@ -18,6 +18,7 @@ constexpr size_t kMaxAccount = 255;
 constexpr int kEventWrongPassword = 4;
 constexpr int kEventVerifyImage = 10;
 constexpr int kEventFirstRefusal = 15;
+constexpr int kEventText = 22;  // a box with the event's text
 
 // The parameters of one of our notices, read by the layer's names.
 class NoticeParams : public ISsoParams {
@@ -153,7 +154,16 @@ void SsoComponent::PostVerified(const Request& request, const std::vector<uint8_
 
 int SsoComponent::Ask(Request& request) {
     std::vector<uint8_t> bytes;
-    if (!transport_ || !transport_(request, &bytes)) {
+    const SsoAsked asked = transport_ ? transport_(request, &bytes) : SsoAsked::kUnreachable;
+    if (asked == SsoAsked::kUnsafe) {
+        // A verifier that sends the key in the open would do so again: the
+        // log-in fails here rather than asking every 15 s.
+        LogMessage("sign-on: the log-in stops: the password verifier sent the session key in the open");
+        Wipe(request);
+        if (events_) events_(kEventText, kSsoUnsafeReplyText);
+        return kSsoUnsafeReply;
+    }
+    if (asked != SsoAsked::kAnswered) {
         LogMessage("sign-on: the password verifier could not be reached");
         return -1;
     }
@@ -236,8 +246,8 @@ bool ReadBlock(platform::SocketHandle s, std::vector<uint8_t>* out, int timeoutM
 
 }  // namespace
 
-bool AskSsoVerifier(const char* url, const SsoComponent::Request& request, std::vector<uint8_t>* block, int timeoutMs) {
-    if (!url || !block) return false;
+SsoAsked AskSsoVerifier(const char* url, const SsoComponent::Request& request, std::vector<uint8_t>* block, int timeoutMs) {
+    if (!url || !block) return SsoAsked::kUnreachable;
     const uint32_t account = static_cast<uint32_t>(std::strtoul(request.account.c_str(), nullptr, 10));
     std::vector<uint8_t> packet(kLoginPacketNameBase + request.account.size() + request.code.size());
     int length = 0;
@@ -248,7 +258,7 @@ bool AskSsoVerifier(const char* url, const SsoComponent::Request& request, std::
     platform::SocketHandle s = ConnectUrl(url, timeoutMs, request.stop);
     if (s < 0) {
         std::memset(keys, 0, sizeof keys);
-        return false;
+        return SsoAsked::kUnreachable;
     }
     std::vector<uint8_t> first, second;
     const bool exchanged = SendExact(s, packet.data(), static_cast<size_t>(length), timeoutMs, request.stop) &&
@@ -260,7 +270,8 @@ bool AskSsoVerifier(const char* url, const SsoComponent::Request& request, std::
     if (!exchanged) LogMessage("sign-on: no reply from the password verifier at %s", url);
     else if (seal == SsoSeal::kUnreadable) LogError("sign-on: the password verifier's reply does not decipher");
     else if (seal == SsoSeal::kKeyInTheOpen) LogError("sign-on: a key under the packet key refused: anyone on the wire could read it");
-    return seal == SsoSeal::kOpened;
+    if (seal == SsoSeal::kKeyInTheOpen) return SsoAsked::kUnsafe;
+    return seal == SsoSeal::kOpened ? SsoAsked::kAnswered : SsoAsked::kUnreachable;
 }
 
 SsoSeal OpenSsoBlock(const uint8_t* sealed, size_t size, const uint8_t keys[kLoginKeysSize], std::vector<uint8_t>* block) {

@@ -40,6 +40,18 @@ enum SsoStatus : int {
     kSsoNeedsCode = 2,       // log-in event 10 with the image
     kSsoFirstRefusal = 3,    // 3..8: log-in events 15..20
     kSsoLastRefusal = 8,
+    // Not a status the verifier sends: its reply carried the session key
+    // where anyone on the wire could read it. The log-in stops (event 22
+    // with kSsoUnsafeReplyText); asking again would only send it again.
+    kSsoUnsafeReply = 256,
+};
+inline constexpr const char* kSsoUnsafeReplyText = "密码验证服务器的回复不安全（密钥未加密），登录已停止。";
+
+// What asking the verifier came to.
+enum class SsoAsked {
+    kAnswered,     // the reply's first block is read
+    kUnreachable,  // no reply, or one that does not decipher: worth asking again
+    kUnsafe,       // the key came under the packet key: refused, not asked again
 };
 
 // What a status posts: the log-in event (0: none; a verified account posts
@@ -54,9 +66,8 @@ public:
         std::string code;  // the typed verification code, empty at first
         std::stop_token stop;  // the asking worker's: ends the exchange early
     };
-    // Sends the request to the verifier and gives the reply's first block;
-    // false when the verifier cannot be reached.
-    using Transport = std::function<bool(const Request& request, std::vector<uint8_t>* block)>;
+    // Sends the request to the verifier and gives the reply's first block.
+    using Transport = std::function<SsoAsked(const Request& request, std::vector<uint8_t>* block)>;
     // A notice for the layer's HandleNotice (posted to the main thread).
     using NoticePoster = std::function<void(uint32_t kind, std::vector<uint8_t> data)>;
     using EventPoster = std::function<void(int event, const char* text)>;
@@ -73,7 +84,8 @@ public:
 
     // Verifies an account (log-in worker). The digest is wiped from the
     // component's copy once the verifier has answered or the log-in ends.
-    // Returns the verifier's status, or -1 when it could not be asked.
+    // Returns the verifier's status, kSsoUnsafeReply for a reply refused as
+    // unsafe, or -1 when it could not be asked.
     int Login(const std::string& account, const uint8_t digest[16], std::stop_token stop = {});
     // Sends the typed code of a log-in that waits for one: the verifier's
     // status, or -1 when no log-in waits or the verifier cannot be asked.
@@ -102,9 +114,8 @@ std::vector<uint8_t> MakeSsoLoginNotice(const std::string& account, const std::v
 // The transport to the password verifier at a socket URL: the name packet
 // (command 130; name = the account text, data = the typed code) out, the
 // reply's first block back, opened by OpenSsoBlock. Blocks longer than the
-// verifier may send are refused. False when the verifier cannot be reached
-// or its reply is not readable.
-bool AskSsoVerifier(const char* url, const SsoComponent::Request& request, std::vector<uint8_t>* block, int timeoutMs);
+// verifier may send are refused.
+SsoAsked AskSsoVerifier(const char* url, const SsoComponent::Request& request, std::vector<uint8_t>* block, int timeoutMs);
 
 // How a sealed first block opened.
 enum class SsoSeal {

@@ -311,11 +311,17 @@ int32_t ReadWidth(const uint8_t* p, int width) {
     return p[0];
 }
 
+void WriteWidth(uint8_t* p, int width, int32_t value) {
+    if (width == 2) bytes::StoreLe16(p, static_cast<uint16_t>(value));
+    else if (width == 4) bytes::StoreLe32(p, static_cast<uint32_t>(value));
+    else p[0] = static_cast<uint8_t>(value);
+}
+
 template <class V>
 class Walker {
 public:
-    Walker(V& v, uint8_t* record, size_t recordSize, int version)
-        : v_(v), rec_(record), recSize_(recordSize), version_(version <= 0 ? INT_MAX : version) {}
+    Walker(V& v, uint8_t* record, size_t recordSize, int version, TypeListCut* cut = nullptr)
+        : v_(v), rec_(record), recSize_(recordSize), version_(version <= 0 ? INT_MAX : version), cut_(cut) {}
 
     // Walks n elements of meta starting at record offset at. member selects a
     // union's member (-1 for structs).
@@ -353,15 +359,26 @@ private:
         }
         int32_t n = e.Count();
         const bool hasRefer = e.ReferSize() > 0;
+        size_t ro = 0;
         if (hasRefer) {
-            const size_t ro = elem + static_cast<size_t>(e.Refer());
+            ro = elem + static_cast<size_t>(e.Refer());
             if (ro > recSize_ || static_cast<size_t>(e.ReferSize()) > recSize_ - ro) return false;
             n = ReadWidth(rec_ + ro, e.ReferSize());
         }
-        if (n < 0 || (e.Count() != 0 && n > e.Count())) return false;
+        const int cls = e.Class();
+        if (n < 0) return false;
+        if (e.Count() != 0 && n > e.Count()) {
+            // A counted list longer than its array: the decoder keeps the
+            // first ones and reads the rest away. Encoding and the dumps
+            // refuse such a record.
+            if constexpr (V::kKeepsWhatFits) {
+                if (hasRefer && cls != kTypeClassString && cls != kTypeClassUnion)
+                    return CutList(meta, e, elem, ro, n, depth, wire);
+            }
+            return false;
+        }
         const size_t off = elem + static_cast<size_t>(e.Offset());
         if (off > recSize_) return false;
-        const int cls = e.Class();
         if (cls == kTypeClassString) {
             size_t cap = (e.Count() == 0 && !hasRefer) ? recSize_ - off : static_cast<size_t>(n);
             if (cap == 0 || cap > recSize_ - off) return false;
@@ -389,10 +406,53 @@ private:
         return Meta(nested, off, 1, member, depth + 1, &e, wire);
     }
 
+    // Decodes the first Count() elements of a list of n into the record,
+    // which then holds Count() as its count, and the others into a scratch
+    // element that is dropped. A count that another list shares is not cut:
+    // the record could not say both lists' lengths.
+    bool CutList(TypeMeta meta, const TypeEntry& e, size_t elem, size_t referAt, int32_t n, int depth, size_t wire) {
+        const int32_t keep = e.Count();
+        const size_t off = elem + static_cast<size_t>(e.Offset());
+        if (off > recSize_) return false;
+        int sharing = 0;
+        for (int i = 0; i < meta.EntryCount(); ++i)
+            sharing += meta.Entry(i).ReferSize() > 0 && meta.Entry(i).Refer() == e.Refer() ? 1 : 0;
+        if (sharing > 1) return false;
+        WriteWidth(rec_ + referAt, e.ReferSize(), keep);
+        if (cut_) {
+            if (cut_->lists++ == 0) {
+                cut_->field = e.Name();
+                cut_->sent = n;
+                cut_->kept = keep;
+            }
+        }
+        if (e.Class() != kTypeClassStruct) {
+            const size_t unit = static_cast<size_t>(e.Unit());
+            if (unit * static_cast<size_t>(keep) > recSize_ - off) return false;
+            end_ = std::max(end_, off + unit * static_cast<size_t>(keep));
+            if (!v_.Scalar(e, rec_ + off, keep, static_cast<int>(unit))) return false;
+            return v_.Skip(unit * static_cast<size_t>(n - keep));
+        }
+        if (depth >= kTypeMaxLevels) return false;
+        TypeMeta nested = meta.Nested(e);
+        if (!Meta(nested, off, keep, -1, depth + 1, &e, wire)) return false;
+        std::vector<uint8_t> scratch(static_cast<size_t>(nested.RecordSize()));
+        for (int32_t k = keep; k < n; ++k) {
+            std::fill(scratch.begin(), scratch.end(), 0);
+            Walker rest(v_, scratch.data(), scratch.size(), version_);
+            const size_t before = v_.pos;
+            if (!rest.Meta(nested, 0, 1, -1, depth + 1, &e, wire)) return false;
+            // An element that takes no bytes is the same every time.
+            if (v_.pos == before) break;
+        }
+        return true;
+    }
+
     V& v_;
     uint8_t* rec_;
     size_t recSize_;
     int version_;
+    TypeListCut* cut_;
     size_t end_ = 0;
 };
 
@@ -424,6 +484,7 @@ bool PrepareLength(const TypeEntry* via, size_t pos, size_t parentWire, size_t l
 class PackVisitor {
 public:
     using Element = LengthPlace;
+    static constexpr bool kKeepsWhatFits = false;
     PackVisitor(uint8_t* out, size_t cap) : out_(out), cap_(cap) {}
     size_t pos = 0;
 
@@ -478,6 +539,7 @@ private:
 class UnpackVisitor {
 public:
     using Element = LengthPlace;
+    static constexpr bool kKeepsWhatFits = true;
     UnpackVisitor(const uint8_t* in, size_t len) : in_(in), len_(len) {}
     size_t pos = 0;
 
@@ -496,6 +558,11 @@ public:
         return true;
     }
     void Absent(uint8_t* field, size_t len) { std::memset(field, 0, len); }
+    bool Skip(size_t len) {
+        if (len > len_ - pos) return false;
+        pos += len;
+        return true;
+    }
     bool String(const TypeEntry&, uint8_t* field, size_t cap) {
         if (len_ - pos < 5) return false;
         const uint32_t l = bytes::LoadBe32(in_ + pos);
@@ -531,8 +598,8 @@ private:
 // The walk over a top-level meta: a union at the top has no selector, so only
 // its default member (id -1) is taken.
 template <class V>
-bool WalkTop(V& v, TypeMeta meta, uint8_t* record, size_t size, int version, size_t* end) {
-    Walker<V> w(v, record, size, version);
+bool WalkTop(V& v, TypeMeta meta, uint8_t* record, size_t size, int version, size_t* end, TypeListCut* cut = nullptr) {
+    Walker<V> w(v, record, size, version, cut);
     int member = -1;
     if (!meta.IsStruct() && meta.EntryCount() > 0 && meta.Entry(0).Id() == -1) member = 0;
     bool ok = w.Meta(meta, 0, 1, member, 1, nullptr, 0);
@@ -560,7 +627,8 @@ int TypeMetaPack(TypeMeta meta, TypeSpan* out, TypeConstSpan* source, int versio
     return ok ? 0 : -1;
 }
 
-int TypeMetaUnpack(TypeMeta meta, TypeSpan* out, TypeConstSpan* input, int version) {
+int TypeMetaUnpack(TypeMeta meta, TypeSpan* out, TypeConstSpan* input, int version, TypeListCut* cut) {
+    if (cut) *cut = TypeListCut();
     const int v = version <= 0 ? INT_MAX : version;
     if (!meta || !out || !input || out->size < 0 || input->size < 0 || meta.Version() > v || (!out->ptr && out->size) ||
         (!input->ptr && input->size)) {
@@ -574,7 +642,7 @@ int TypeMetaUnpack(TypeMeta meta, TypeSpan* out, TypeConstSpan* input, int versi
     if (clear) std::memset(rec, 0, clear);
     UnpackVisitor uv(static_cast<const uint8_t*>(input->ptr), static_cast<size_t>(input->size));
     size_t end = 0;
-    bool ok = WalkTop(uv, meta, rec, cap, version, &end);
+    bool ok = WalkTop(uv, meta, rec, cap, version, &end, cut);
     out->size = static_cast<int>(end);
     input->size = static_cast<int>(uv.pos);
     return ok ? 0 : -1;
@@ -629,6 +697,7 @@ double FloatValue(const uint8_t* p, int unit) {
 class DumpVisitor {
 public:
     using Element = LengthPlace;
+    static constexpr bool kKeepsWhatFits = false;
     DumpVisitor(std::string* out, bool bufferForm) : out_(out), buf_(bufferForm) {}
     bool BeginElement(const TypeEntry*, size_t, Element*) { return true; }
     bool EndElement(const TypeEntry*, size_t, const Element&) { return true; }
@@ -680,6 +749,7 @@ private:
 class XmlVisitor {
 public:
     using Element = LengthPlace;
+    static constexpr bool kKeepsWhatFits = false;
     explicit XmlVisitor(std::string* out) : out_(out) {}
     bool BeginElement(const TypeEntry* via, size_t, Element*) {
         if (via) Appendf(out_, "\n<%s>\n", via->Name());

@@ -161,8 +161,15 @@ struct TypeConstSpan {
 
 // A codec version of 0 means no limit.
 int TypeMetaPack(TypeMeta meta, TypeSpan* out, TypeConstSpan* source, int version);
+// Counted lists sent longer than their arrays: the decoder keeps the first
+// ones (the record's count then says how many) and reads the others away.
+struct TypeListCut {
+    int lists = 0;           // lists cut in the record
+    const char* field = "";  // the first one's field name
+    int32_t sent = 0, kept = 0;
+};
 // The record is zero-filled (up to its size and the capacity) before decoding.
-int TypeMetaUnpack(TypeMeta meta, TypeSpan* out, TypeConstSpan* input, int version);
+int TypeMetaUnpack(TypeMeta meta, TypeSpan* out, TypeConstSpan* input, int version, TypeListCut* cut = nullptr);
 
 // The cs.log text of a record: "[name]: field=value ...\n".
 int TypeMetaDumpText(TypeMeta meta, std::FILE* file, TypeConstSpan record, int version);

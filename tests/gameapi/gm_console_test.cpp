@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "core/profiler.h"
+#include "gfx/path/path_finder.h"
 #include "gameapi/console/gm_command_list.h"
 #include "gameapi/console/gm_console.h"
 #include "net/login_records.h"
 #include "net/requests/request_writer.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
+#include "tests/support/test_support.h"
 #include "ui/script/script_value.h"
 #include "ui/widget/ui_glue.h"
 #include "world/actor/actor_mgr.h"
@@ -75,6 +77,54 @@ protected:
     CMainPlayer* me = nullptr;
     std::vector<std::string> chats;
 };
+
+// The console over a demo map (its grid) and the game's action table.
+class GmConsoleMapTest : public GmConsoleTest {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        for (const char* folder : {"map", "tile", "tileset", "object"}) {
+            const fs::path from = yxtest::GameDir() / folder;
+            ASSERT_TRUE(fs::exists(from)) << "demo content missing: " << from;
+            fs::copy(from, dir_.path() / folder, fs::copy_options::recursive);
+        }
+        fs::create_directories(dir_.path() / "resbin");
+        fs::copy_file(yxtest::GameDir() / "resbin/ov_action.bin", dir_.path() / "resbin/ov_action.bin");
+        GmConsoleTest::SetUp();
+    }
+};
+
+// "//walk x y" on a map: the typed cells are clamped to the map before they
+// become pixels, so no typed number overflows and the walk ends on the map.
+TEST_F(GmConsoleMapTest, WalkStaysOnTheMap) {
+    ASSERT_TRUE(data->EnterMap("qw0001", "东门镇", 1, 1)) << Log();
+    const PathFinder* grid = data->mapGrid();
+    ASSERT_NE(grid, nullptr);
+    const int right = grid->PixelWidth() - 1, bottom = grid->PixelHeight() - 1;
+    ASSERT_GT(right, 400);
+    me->Attrib().SetValue(28, 200);     // a walking speed
+    me->Attrib().SetValue(40, 100000);  // a load limit: never overweight
+    ASSERT_TRUE(me->CanWalk());
+    const struct {
+        const char* line;
+        int x, y;
+    } cases[] = {
+        {"//walk 3 4", 120, 160},
+        {"//walk -3 0", 0, 0},
+        {"//walk 99999999999999999999 -99999999999999999999", right, 0},
+        {"//walk 230584300921369395 230584300921369396", right, bottom},  // 40 times either passes 2^63
+        {"//walk 9223372036854775807 x", right, 0},
+    };
+    for (const auto& c : cases) {
+        me->ClearTasks();
+        Type(c.line);
+        EXPECT_TRUE(chats.empty()) << c.line << ": run here, not sent";
+        const QueuedTask* walk = me->Tasks().Front();
+        ASSERT_NE(walk, nullptr) << c.line << Log();
+        EXPECT_EQ(walk->GetArg(0), c.x) << c.line;
+        EXPECT_EQ(walk->GetArg(1), c.y) << c.line;
+    }
+}
 
 TEST_F(GmConsoleTest, EachCommandIsRunOrPassedOnByItsArguments) {
     struct Case {

@@ -286,16 +286,19 @@ TEST_F(SceneTest, CrowdsKeepTheFirstPairsWithSmallTables) {
         int spread;     // positions within this many pixels
         int twins;      // 1: every other box the same as the one before (no order between them); 2: all alike
         int lead = 0;   // boxes apart from one another listed before the crowd
+        bool emptyLead = false;  // every other lead box without a rectangle (its picture not loaded)
     };
     const Case cases[] = {{"stacked", 5000, 0, 0}, {"crowd", 3000, 40, 0}, {"twins", 3000, 20, 1},
                           {"wide crowd", 4000, 600, 0}, {"all alike", 1000, 0, 2},
-                          {"crowd listed last", 1500, 10, 0, 2000}};
+                          {"crowd listed last", 1500, 10, 0, 2000},
+                          {"crowd after boxes without pictures", 1500, 10, 0, 3000, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::unique_ptr<Box>> boxes;
         std::vector<SceneDrawEntry> entries;
         for (int i = 0; i < c.lead; ++i) {
-            boxes.push_back(std::make_unique<Box>("b", Rect{(i % 50) * 100, 2000 + (i / 50) * 100, 64, 96}));
+            const bool empty = c.emptyLead && i % 2 == 0;
+            boxes.push_back(std::make_unique<Box>("b", Rect{(i % 50) * 100, 2000 + (i / 50) * 100, empty ? 0 : 64, 96}));
             entries.push_back({boxes.back().get(), 0});
         }
         for (int i = 0; i < c.n; ++i) {
@@ -315,6 +318,50 @@ TEST_F(SceneTest, CrowdsKeepTheFirstPairsWithSmallTables) {
         EXPECT_EQ(swept.size(), all.size());
         EXPECT_TRUE(swept == all);
     }
+}
+
+// Sprites show empty rectangles until their pictures load: 60,000 of them
+// listed before 400 stacked boxes (past the cap) take no part in the
+// ordering. They overlap nothing, so the loop over all pairs would give the
+// 400 boxes' own pairs with every entry number 60,000 higher; the collection
+// gives exactly those, for the same work as the 400 alone.
+TEST_F(SceneTest, EntriesWithoutRectanglesCostNothingPastTheCap) {
+    constexpr int kLead = 60000, kStacked = 400;
+    std::vector<std::unique_ptr<Box>> boxes;
+    std::vector<SceneDrawEntry> lead, stacked;
+    for (int i = 0; i < kLead; ++i) {
+        boxes.push_back(std::make_unique<Box>("e", Rect{(i % 300) * 8, (i / 300) * 8, i % 3 == 0 ? 64 : 0, i % 3 == 1 ? 96 : 0}));
+        lead.push_back({boxes.back().get(), 0});
+    }
+    for (int i = 0; i < kStacked; ++i) {
+        boxes.push_back(std::make_unique<Box>("s", Rect{i, i, 1000, 1000}));
+        boxes.back()->y = 1000 + (i * 37) % 400;
+        stacked.push_back({boxes.back().get(), 0});
+    }
+    std::vector<int> alone, reference;
+    CollectDrawPairs(stacked.data(), kStacked, alone);
+    const size_t aloneWork = DrawPairsWork();
+    CollectDrawPairsAllPairs(stacked.data(), kStacked, reference);
+    ASSERT_EQ(alone.size(), size_t(2 * kMaxDrawPairs));
+    ASSERT_TRUE(alone == reference);
+
+    std::vector<SceneDrawEntry> layout = lead;
+    layout.insert(layout.end(), stacked.begin(), stacked.end());
+    std::vector<int> pairs;
+    CollectDrawPairs(layout.data(), int(layout.size()), pairs);
+    std::vector<int> shifted = alone;
+    for (int& e : shifted) e += kLead;
+    EXPECT_TRUE(pairs == shifted);
+    EXPECT_LE(DrawPairsWork(), aloneWork + 1000) << "the lead is not walked";
+
+    // And the painting order: the stack is painted as it is alone.
+    std::vector<int> order(layout.size()), stackOrder(kStacked);
+    SortDrawOrder(int(layout.size()), pairs.data(), int(pairs.size() / 2), order.data());
+    SortDrawOrder(kStacked, alone.data(), int(alone.size() / 2), stackOrder.data());
+    std::vector<int> leadSeen, stackSeen;
+    for (int e : order) (e > kLead ? stackSeen.push_back(e - kLead) : leadSeen.push_back(e));
+    EXPECT_EQ(stackSeen, stackOrder);
+    EXPECT_EQ(leadSeen.size(), size_t(kLead));
 }
 
 }  // namespace

@@ -131,23 +131,29 @@ TEST(ServerDirectory, ServerLineAndStatusWords) {
     EXPECT_EQ(line5.substr(line5.size() - std::strlen("状态：")), "状态：");
 }
 
+// The zone's pick resolved on the calling thread ("" without one).
+std::string ResolvedZoneAddress(CServerDirectory& d, int worldId, int zoneId) {
+    ZoneAddressPick pick;
+    return d.PickZoneAddress(worldId, zoneId, &pick) ? pick.Resolve() : std::string();
+}
+
 TEST(ServerDirectory, ZoneAddressFollowsTheNetworkChoice) {
     CServerDirectory d;
     auto l = MakeList({{1, 0, {1}}});
     SetAddress(l, 0, 0, 0, 0x7F000001, 7001, 1, 0x7F000002, 7002, 1);
     d.StoreWorldList(l.data(), l.size());
     d.SetNetChoice(1);
-    EXPECT_STREQ(d.ChooseZoneAddress(1, 1), "127.0.0.1:7001");
+    EXPECT_EQ(ResolvedZoneAddress(d, 1, 1), "127.0.0.1:7001");
     d.SetNetChoice(2);
-    EXPECT_STREQ(d.ChooseZoneAddress(1, 1), "127.0.0.2:7002");
+    EXPECT_EQ(ResolvedZoneAddress(d, 1, 1), "127.0.0.2:7002");
     // Without a choice the faster one, when the extension can be measured.
     d.SetNetChoice(0);
     d.latency().measureUrl = [](const char* a, const std::stop_token&) { return std::strcmp(a, "127.0.0.2") == 0 ? 5 : 50; };
-    EXPECT_STREQ(d.ChooseZoneAddress(1, 1), "127.0.0.2:7002");
+    EXPECT_EQ(ResolvedZoneAddress(d, 1, 1), "127.0.0.2:7002");
     d.latency().measureUrl = nullptr;
-    EXPECT_STREQ(d.ChooseZoneAddress(1, 1), "127.0.0.1:7001");
-    EXPECT_EQ(d.ChooseZoneAddress(1, 9), nullptr);
-    EXPECT_EQ(d.ChooseZoneAddress(3, 1), nullptr);
+    EXPECT_EQ(ResolvedZoneAddress(d, 1, 1), "127.0.0.1:7001");
+    EXPECT_EQ(ResolvedZoneAddress(d, 1, 9), "");
+    EXPECT_EQ(ResolvedZoneAddress(d, 3, 1), "");
 }
 
 // The zone pick and the zone change measure on their workers: with a meter

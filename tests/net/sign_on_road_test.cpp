@@ -143,6 +143,35 @@ TEST_F(SignOnRoadTest, WrongPasswordPostsEventFour) {
     EXPECT_EQ(GetGameState(), kStateLoginPage);
 }
 
+// A verifier that sends the session key under the packet key, where anyone
+// on the wire could read it (here for an account it holds no password for),
+// is refused, and the log-in stops there: the box and the log say why, and
+// the verifier is not asked again.
+TEST_F(SignOnRoadTest, AKeySentInTheOpenEndsTheLogIn) {
+    data.reset();
+    server.reset();
+    TestServerConfig cfg;
+    std::string why;
+    const std::string text = yxtest::ReadFile(yxtest::SourceDir() / "content/testserver/testserver.cfg");
+    ASSERT_TRUE(ParseTestServerConfig(text + "account 20003 moravint8402961 open\n", &cfg, &why)) << why;
+    server = std::make_unique<TestServer>(cfg);
+    ASSERT_TRUE(server->Start(TestServer::Ports(), &why)) << why;
+    display.options.signOnUrl = "tcp://127.0.0.1:" + std::to_string(server->ports().verify);
+    data = std::make_unique<GameData>(display);
+    GetLoginTimings().retryMs = 50;  // a retry would come at once
+    uint8_t digest[16];
+    Digest("anything", digest);
+    ASSERT_TRUE(StartLoginThread("20003", digest, 0));
+    ASSERT_TRUE(Collect([&] { return Seen(22); })) << Log();
+    EXPECT_FALSE(Seen(3)) << "no \"asking again in 15 s\" box";
+    EXPECT_NE(Log().find("sign-on: the log-in stops: the password verifier sent the session key in the open"), std::string::npos)
+        << Log();
+    StopLoginThreads(1);
+    int asked = 0;
+    for (const std::string& line : server->Echo()) asked += line.rfind("[Verify]: account=20003", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(SignOnRoadTest, TypedCodeGoesOnToTheCharacterList) {
     uint8_t digest[16];
     Digest("secret", digest);

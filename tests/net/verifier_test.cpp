@@ -20,14 +20,16 @@ namespace {
 class VerifierTest : public NetTest {
 protected:
     std::string Url() const { return "tcp://127.0.0.1:" + std::to_string(server->ports().verify); }
-    // The status the verifier answers (-1 when it did not).
+    // The status the verifier answers (-1 when it did not, -3 for a reply
+    // refused as unsafe).
     int Ask(const char* account, const char* password, const std::string& code = "", std::vector<uint8_t>* keyOut = nullptr) {
         SsoComponent::Request r;
         r.account = account;
         Digest(password, r.digest);
         r.code = code;
         std::vector<uint8_t> block;
-        if (!AskSsoVerifier(Url().c_str(), r, &block, 3000)) return -1;
+        const SsoAsked asked = AskSsoVerifier(Url().c_str(), r, &block, 3000);
+        if (asked != SsoAsked::kAnswered) return asked == SsoAsked::kUnsafe ? -3 : -1;
         SsoBlock b;
         if (!ParseSsoBlock(block.data(), block.size(), &b)) return -2;
         if (keyOut) *keyOut = b.key;
@@ -114,7 +116,7 @@ TEST_F(VerifierTest, TappedKeyBlockDoesNotOpenUnderThePacketKey) {
 // packet key, as an open verifier would send it: the client refuses it.
 TEST_F(VerifierTest, KeyUnderThePacketKeyIsRefused) {
     StartServer();
-    EXPECT_EQ(Ask("4001", "any"), -1);
+    EXPECT_EQ(Ask("4001", "any"), -3);
     EXPECT_NE(Log().find("sign-on: a key under the packet key refused"), std::string::npos) << Log();
     EXPECT_EQ(Ask("20001", "wrong"), kSsoWrongPassword);  // refusals still read under the packet key
 }

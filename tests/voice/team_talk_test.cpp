@@ -383,6 +383,25 @@ TEST_F(TeamTalkTest, ATalkerReleasedWhileItsComponentCallsBack) {
     EXPECT_EQ(TalkerControl().Live(), 1);
 }
 
+// Ending or restarting a talk closes the channel of a member who has not
+// answered yet, as it does a talker's: left open, that member would keep
+// its record and refuse every later call from this leader as a duplicate.
+TEST_F(TeamTalkTest, EndingOrRestartingClosesTheChannelsOfMembersNotYetAnswered) {
+    Lead();  // 2000 on 100 and 3000 on 101, neither answered
+    Receive(101, UserMsg::MakeAnswer(kAnswerAccept));
+    NetControl().ClearCalls();
+    EXPECT_EQ(EndTeamTalk(), 1);
+    EXPECT_EQ(NetCalls("CloseNetChannel", 100), 1) << "the unanswered member's";
+    EXPECT_EQ(NetCalls("CloseNetChannel", 101), 1) << "the talker's";
+    // A new talk (2000 on 102) started again while it runs.
+    const int32_t uins[] = {2000, 0};
+    ASSERT_EQ(StartTeamTalk(uins, 2, 0, 30), 1);
+    ASSERT_EQ(StartTeamTalk(uins, 2, 0, 30), 1);
+    EXPECT_EQ(NetCalls("CloseNetChannel", 102), 1);
+    EXPECT_NE(Team().FindTalkerByChannel(103), nullptr) << "the new talk's channel";
+    EXPECT_EQ(NetCalls("CloseNetChannel", 103), 0);
+}
+
 TEST_F(TeamTalkTest, KickAndEndTellThePlayer) {
     LeadAccepted();
     EXPECT_EQ(KickFromTeamTalk(9999), 0);

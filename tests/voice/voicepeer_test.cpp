@@ -175,6 +175,31 @@ TEST_F(VoicePeers, ARefusedCallAndAWhisper) {
     EXPECT_GT(LoudestSecond(Heard("c"), &start), 1000) << "the whisper carries A's voice";
 }
 
+// The leader ends a talk at once, before its member has answered, and
+// starts a new one: the first channel closes with the talk, so the member's
+// record of it goes and the new call is accepted rather than refused as a
+// duplicate ("重复的用户连接！").
+TEST_F(VoicePeers, AMemberLeftUnansweredAcceptsTheLeadersNextCall) {
+    // The member stays a while after it joins: a second call would find it.
+    const Peer b = Start("b", 5002, "k2",
+                         "caller team 5001\n"
+                         "wait notice \"加入组队聊天频道！\" 20\n"
+                         "sleep 3000\n"
+                         "end\n");
+    const Peer a = Start("a", 5001, "k1",
+                         "start team 5002 mics=2 mode=0 gather=30\n"
+                         "close team\n"
+                         "sleep 1500\n"
+                         "start team 5002 mics=2 mode=0 gather=30\n"
+                         "wait notice \"成功加入组队语音聊天！\" 20\n"
+                         "sleep 500\n"
+                         "end\n");
+    Finish({a, b});
+    EXPECT_NE(Out("b").find("notice: 加入组队聊天频道！"), std::string::npos) << Out("b") << Err("b") << ServerLog();
+    EXPECT_EQ(Out("b").find("重复的用户连接！"), std::string::npos) << Out("b");
+    EXPECT_NE(Out("a").find("notice: [5002] 成功加入组队语音聊天！"), std::string::npos) << Out("a") << Err("a");
+}
+
 TEST_F(VoicePeers, AMutedMemberHearsNothingWhileTheLeaderSends) {
     const Peer b = Start("b", 5002, "k2", "caller team 5001\naudio 0\nwait notice \"加入组队聊天频道！\"\nsleep 3000\nend\n");
     const Peer a = Start("a", 5001, "k1",

@@ -93,6 +93,25 @@ TEST_F(WhisperTalkTest, CallerHandshakeTable) {
     }
 }
 
+// A second call to a player still being called opens no second channel
+// (the registry holds one record per player, so nobody would close it).
+TEST_F(WhisperTalkTest, ASecondCallWhileCallingOpensNoChannel) {
+    Call();
+    NetControl().ClearCalls();
+    StartWhisper(2000);
+    EXPECT_EQ(NetCalls("CreateChannel", 2000), 0);
+    EXPECT_EQ(Whisper().GetWhisperState(2000), 4);
+    EXPECT_EQ(Whisper().FindTalkerByUin(2000)->channel, 100);
+    // Ending them all closes the unanswered call's channel.
+    Receive(100, UserMsg::MakeAnswer(1));
+    NetControl().ClearCalls();
+    SetWhisperName("Cy", 3000);
+    ASSERT_EQ(StartWhisper(3000), 1);  // 3000 on 101, not answered
+    EXPECT_EQ(EndAllWhisper(), 1);
+    EXPECT_EQ(NetCalls("CloseNetChannel", 101), 1);
+    EXPECT_EQ(NetCalls("CloseNetChannel", 100), 1);
+}
+
 TEST_F(WhisperTalkTest, CloseBeforeAnswerLogsShowMsgFalse) {
     Call();
     Event(100, CHANNEL_CLOSE, 2000, 2);

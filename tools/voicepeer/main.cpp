@@ -11,6 +11,7 @@
 //   caller team|whisper <uin>      accept calls from uin
 //   start team <uin>[,<uin>...] mics=<n> mode=<m> gather=<s>
 //   start whisper <uin>
+//   close team|whisper             end the team talk, or every whisper
 //   pitch team|whisper <steps>
 //   audio 0|1                      play the others or not
 //   give <uin> | take <uin>        hand a microphone to a member, or take it
@@ -128,6 +129,12 @@ int Run(const std::string& raw, int number) {
         if (uins.size() > 10) return Fail(number, "at most 10 members");
         uins.push_back(0);
         std::printf("start team: %d\n", StartTeamTalk(uins.data(), mics, mode, gather));
+        return 0;
+    }
+    if (cmd == "close" && in >> a) {
+        if (a == "team") std::printf("close team: %d\n", EndTeamTalk());
+        else if (a == "whisper") std::printf("close whisper: %d\n", EndAllWhisper());
+        else return Fail(number, "close team|whisper");
         return 0;
     }
     if (cmd == "pitch" && in >> a >> b) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/byte_reader.h"
+#include "core/log.h"
 #include "features/base/feature_modules.h"
 #include "features/events/mt_teams.h"
 #include "features/events/pworld.h"
@@ -245,6 +246,63 @@ TEST(QuizHistory, OnlyQuiz1IsLoadedAndAFailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(SaveQuizHistoryFile(path, key, {{1, {"new"}}}));
     platform::SafeFileWriter::SetFaultsForTests(-1, false);
     EXPECT_EQ(yxtest::ReadFile(path), before);
+}
+
+// Texts keep their NUL bytes through a save and a load, and the sizes the
+// history keeps are the file's.
+TEST(QuizHistory, TextsWithNulBytesReadBackWhole) {
+    const std::string key = QuizAccountKey(7);
+    const std::vector<std::string> texts = {std::string("a\0b", 3), std::string("\0", 1), std::string("\0" "123\0", 5),
+                                            std::string("\xB0\0\x41", 3), "plain"};
+    const std::vector<QuizHistoryEntry> entries = {{1, texts}, {3, {std::string("x\0y", 3)}}};
+    const std::string file = FormatQuizHistory(key, entries);
+    std::vector<std::string> back;
+    ASSERT_TRUE(ParseQuizHistory(file.data(), file.size(), key, back));
+    EXPECT_EQ(back, texts);
+    EXPECT_EQ(QuizHistoryFileBytes(entries), file.size());
+}
+
+// A history past what the reader takes loses its oldest texts, never the
+// whole file: the limit of bytes and the limit of texts a quiz type.
+TEST(QuizHistory, TheOldestTextsGoToKeepTheFileReadable) {
+    yxtest::TempDir dir;
+    ASSERT_TRUE(ClientLog::Open((dir.path() / "client.log").string()));
+    std::vector<QuizHistoryEntry> entries = {{2, {"other"}}, {1, {}}};
+    for (size_t i = 0; i < kQuizHistoryMaxTexts + 1; ++i) entries[1].texts.push_back(std::to_string(i));
+    size_t bytes = QuizHistoryFileBytes(entries);
+    const size_t dropped = FitQuizHistory(entries, 1, bytes);
+    EXPECT_EQ(dropped, kQuizHistoryMaxTexts / 8 + 1);
+    ASSERT_EQ(entries[1].texts.size(), kQuizHistoryMaxTexts - kQuizHistoryMaxTexts / 8);
+    EXPECT_EQ(entries[1].texts.front(), std::to_string(dropped));
+    EXPECT_EQ(entries[1].texts.back(), std::to_string(kQuizHistoryMaxTexts));
+    EXPECT_EQ(entries[0].texts, std::vector<std::string>{"other"});
+    EXPECT_EQ(bytes, QuizHistoryFileBytes(entries));
+    EXPECT_EQ(FitQuizHistory(entries, 1, bytes), 0u) << "within the limits: nothing goes";
+    ClientLog::Close();
+    EXPECT_NE(yxtest::ReadFile(dir.path() / "client.log").find("QuizHistory: the 12501 oldest questions dropped"),
+              std::string::npos);
+}
+
+// Answer messages of 47 bytes record the question again each time: 9,000 of
+// a full-size question pass 4 MB. The history keeps its newest questions
+// within what the next start reads back, and says so.
+TEST_F(Events, AFloodOfAnswersKeepsTheNewestHistoryReadable) {
+    Quiz(Start(1));
+    const std::string question(255, 'q'), option(63, 'o');
+    Quiz(Question(question, {option, option, option, option}));
+    Body answer(47);
+    answer.U8(0, 5);
+    for (int i = 0; i < 9000; ++i) Quiz(answer);
+    quiz.SaveQuizHistory();
+    const std::string file = yxtest::ReadFile(dir_.path() / "History.txt");
+    EXPECT_LE(file.size(), kQuizHistoryMaxBytes);
+    std::vector<QuizHistoryEntry> back;
+    ASSERT_TRUE(LoadQuizHistoryFile((dir_.path() / "History.txt").string(), QuizAccountKey(0), back)) << Log();
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_GT(back[0].texts.size(), 5000u);
+    EXPECT_LT(back[0].texts.size(), 9000u);
+    EXPECT_NE(back[0].texts.back().find(question), std::string::npos);
+    EXPECT_NE(Log().find("oldest questions dropped"), std::string::npos) << Log();
 }
 
 // ---- pworld -----------------------------------------------------------------------------------

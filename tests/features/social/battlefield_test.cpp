@@ -64,6 +64,21 @@ TEST_F(BattlefieldTest, ReadyFallsBackToTheQueueAfterAMinute) {
     EXPECT_EQ(battle->readyWaitMs(), -1);
 }
 
+// A frame step past 2^31 ms (a clock that jumped) runs the clocks to their
+// end rather than stopping them.
+TEST_F(BattlefieldTest, HugeFrameStepsRunTheClocks) {
+    for (uint32_t step : {0x80000000u, 0xFFFFFFFFu, 0x7FFFFFFFu}) {
+        SCOPED_TRACE(step);
+        Sub(0, 0, 7);
+        ASSERT_EQ(battle->status(), kBattleReady);
+        hub.Tick(step);
+        EXPECT_EQ(battle->status(), kBattleQueued);
+        EXPECT_EQ(battle->readyWaitMs(), -1);
+        hub.Tick(step);
+        EXPECT_EQ(battle->queueWaitMs(), 86400000) << "the queue clock stops at a day";
+    }
+}
+
 TEST_F(BattlefieldTest, LeaveQueueAndEnterRequestsByStatus) {
     Sub(5);
     Run("LeaveQue()");

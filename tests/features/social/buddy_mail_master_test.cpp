@@ -498,6 +498,7 @@ TEST_F(SocialLists, MasterCountsAreClampedToThePlacesAndTheBytes) {
         EXPECT_EQ(master->GetMasterGroupCount(), c.expected) << c.count << "/" << c.size;
         for (int i = 0; i < master->GetMasterGroupCount() + 2; ++i) (void)master->GetMember(0, i);
     }
+    EXPECT_NE(Log().find("MasterMgr: a master group of 200 sent; the first 50 kept"), std::string::npos) << Log();
     // The name compare folds ASCII only: a two-byte name differing in its
     // trail byte's letter case is someone else.
     me->SetName("\xB0\x41");

@@ -706,13 +706,44 @@ TEST_F(FamilyTest, RevenueGetTaxTakesOnlyWholeAmountsThatFit) {
         if (c.sent) EXPECT_EQ(Subs(56)[0].I32(1), c.amount);
         else EXPECT_FALSE(events.lines.empty()) << "a system line for " << c.text;
     }
-    Run("RevenuePutTax(5000000000)");
-    ASSERT_EQ(Subs(55).size(), 1u);
-    EXPECT_EQ(static_cast<int64_t>(bytes::LoadLe64(Subs(55)[0].rec.data() + 1)), 5000000000LL);
     Run("RevenueSetRate(0)");
     EXPECT_TRUE(Subs(54).empty()) << "the rate held";
     Run("RevenueSetRate(8)");
     EXPECT_EQ(Subs(54).size(), 1u);
+}
+
+// The treasury box passes tonumber(text): hostile numbers are refused with a
+// system line, never turned into a 64-bit amount unchecked.
+TEST_F(FamilyTest, RevenuePutTaxTakesOnlyWholeAmountsInRange) {
+    struct Case {
+        const char* argument;  // script text
+        bool sent;
+        int64_t amount;
+    };
+    const Case cases[] = {{"5000000000", true, 5000000000LL},
+                          {"0", true, 0},
+                          {"'42'", true, 42},
+                          {"2^53", true, 9007199254740992LL},
+                          {"1e30", false, 0},
+                          {"tonumber('1e30')", false, 0},
+                          {"math.huge", false, 0},
+                          {"-math.huge", false, 0},
+                          {"0/0", false, 0},
+                          {"-1", false, 0},
+                          {"'-1'", false, 0},
+                          {"1.5", false, 0},
+                          {"2^63", false, 0},
+                          {"'9223372036854775808'", false, 0},
+                          {"'12abc'", false, 0},
+                          {"nil", false, 0}};
+    for (const Case& c : cases) {
+        sent.clear();
+        events.lines.clear();
+        Run(std::string("RevenuePutTax(") + c.argument + ")");
+        ASSERT_EQ(Subs(55).size(), c.sent ? 1u : 0u) << c.argument;
+        if (c.sent) EXPECT_EQ(static_cast<int64_t>(bytes::LoadLe64(Subs(55)[0].rec.data() + 1)), c.amount) << c.argument;
+        else EXPECT_FALSE(events.lines.empty()) << "a system line for " << c.argument;
+    }
 }
 
 TEST_F(FamilyTest, LandVotesAndTheFallback) {

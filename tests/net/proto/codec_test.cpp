@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/byte_reader.h"
 #include "ov_cs_layout.h"
 #include "tests/net/proto/proto_test_util.h"
+#include "tests/support/logged_test.h"
 
 namespace {
 
@@ -214,6 +216,64 @@ TEST(CodecLoad, RefusalsReleaseEverything) {
     EXPECT_EQ(ServerMessageTableSize(), 0);
     EXPECT_EQ(EncodeServerMessage(0, nullptr, 0, nullptr, 0, 0), 0);
     CodecRelease();
+}
+
+}  // namespace
+
+namespace {
+
+class GameCodecLogTest : public yxtest::LoggedTest {
+protected:
+    void SetUp() override {
+        LoggedTest::SetUp();
+        ASSERT_EQ(CodecLoad(GameCodec()), 0);
+    }
+    void TearDown() override {
+        CodecRelease();
+        LoggedTest::TearDown();
+    }
+};
+
+// A list sent longer than its array keeps what fits, as the master list does
+// (its 50 places are fixed on the wire, what follows is not read): the
+// wedding's guest list (counted, 200 places) and the master group alike,
+// the cut logged for the counted one.
+TEST_F(GameCodecLogTest, ListsLongerThanTheirArraysKeepWhatFits) {
+    namespace g = ov_cs::MrgGuestList;
+    std::vector<uint8_t> rec(1 + g::kSize, 0), wire(20000), back(1 + g::kSize + 16);
+    rec[0] = 29;  // the guest list
+    bytes::StoreLe16(rec.data() + 1 + g::count, 200);
+    for (int i = 0; i < 200; ++i)
+        std::snprintf(reinterpret_cast<char*>(rec.data() + 1 + g::names + i * ov_cs::MrgGuestName::kSize), 32, "g%d", i);
+    const int e = EncodeClientMessage(1125, wire.data(), 20000, rec.data(), static_cast<int>(rec.size()), 614);
+    ASSERT_GT(e, 0);
+    std::vector<uint8_t> body(wire.begin(), wire.begin() + e);
+    // Ten guests more than the array holds, and the count that says so.
+    bytes::StoreBe16(body.data() + 9, 210);
+    for (int i = 0; i < 10; ++i) body.insert(body.end(), {0, 0, 0, 2, 'x', 0});
+    ASSERT_EQ(DecodeClientMessage(1125, back.data(), static_cast<int>(back.size()), body.data(), static_cast<int>(body.size()), 614),
+              static_cast<int>(rec.size()));
+    EXPECT_EQ(bytes::LoadLe16(back.data() + 1 + g::count), 200);
+    EXPECT_EQ(0, std::memcmp(back.data(), rec.data(), rec.size())) << "the first 200 guests, whole";
+    EXPECT_NE(Log().find("client message 1125: list names sent with 210 entries; the first 200 kept"), std::string::npos) << Log();
+    // Cut short inside the extra ones: the body is broken, and refused.
+    body.resize(body.size() - 3);
+    EXPECT_LT(DecodeClientMessage(1125, back.data(), static_cast<int>(back.size()), body.data(), static_cast<int>(body.size()), 614), 0);
+
+    // The master group's 50 places: 60 sent, 50 kept.
+    namespace m = ov_cs::SvrMasterGroup;
+    std::vector<uint8_t> group(m::kSize, 0), groupBack(m::kSize);
+    bytes::StoreLe32(group.data() + m::count, 60);
+    for (int i = 0; i < 50; ++i)
+        std::snprintf(reinterpret_cast<char*>(group.data() + m::apprentices + i * ov_cs::MasterMember::kSize + ov_cs::MasterMember::name),
+                      32, "p%d", i);
+    const int ge = EncodeServerMessage(44, wire.data(), 20000, group.data(), m::kSize, 614);
+    ASSERT_GT(ge, 0);
+    std::vector<uint8_t> sent(wire.begin(), wire.begin() + ge);
+    const std::vector<uint8_t> last(wire.begin() + ge - 22, wire.begin() + ge);  // "p49"'s record
+    for (int i = 0; i < 10; ++i) sent.insert(sent.end(), last.begin(), last.end());
+    ASSERT_EQ(DecodeServerMessage(44, groupBack.data(), m::kSize, sent.data(), static_cast<int>(sent.size()), 614), m::kSize);
+    EXPECT_EQ(0, std::memcmp(groupBack.data(), group.data(), group.size()));
 }
 
 }  // namespace

@@ -323,8 +323,9 @@ void LinkTest::ExpectDelivered(int id, const std::vector<uint8_t>& frame, bool d
 }
 
 // The small server-driven features' messages at their largest (every count
-// and text at its record's limit) decode; one element or one byte more is
-// refused, logged, and delivered without a record.
+// and text at its record's limit) decode; one byte more, or a body short of
+// what it claims, is refused, logged, and delivered without a record. A
+// counted list longer than its array keeps the entries that fit.
 TEST_F(LinkTest, SmallFeatureMessagesDecodeAtTheirLimitsAndNotPast) {
     yxtest::TempDir dir;
     ClientLog::ResetErrorTexts();
@@ -336,9 +337,9 @@ TEST_F(LinkTest, SmallFeatureMessagesDecodeAtTheirLimitsAndNotPast) {
         for (int i = 0; i < 6; ++i) b.I16(i + 1).Text(i == 5 ? lastAnswer : 4100);
         return b;
     };
-    auto gifts = [](int activities, int codes) {
+    auto gifts = [](int activities, int codes, int claimed = -1) {
         WireBody b;
-        b.I32(activities);
+        b.I32(claimed >= 0 ? claimed : activities);
         for (int i = 0; i < activities; ++i) b.I32(i + 1).Text(32);
         b.I32(codes);
         for (int i = 0; i < codes; ++i) b.I32(i % 20 + 1).Text(32);
@@ -360,8 +361,9 @@ TEST_F(LinkTest, SmallFeatureMessagesDecodeAtTheirLimitsAndNotPast) {
         {"verify picture of 4096", 51, verifyImage(4096), true},
         {"verify picture a byte short", 51, verifyImage(4095), false},
         {"20 activities and 1024 codes", 57, gifts(20, 1024), true},
-        {"21 activities", 57, gifts(21, 0), false},
-        {"1025 codes", 57, gifts(0, 1025), false},
+        {"21 activities: the first 20 kept", 57, gifts(21, 0), true},
+        {"1025 codes: the first 1024 kept", 57, gifts(0, 1025), true},
+        {"21 activities claimed, 20 sent", 57, gifts(20, 0, 21), false},
         {"boss inviter of 32", 90, invite(32), true},
         {"boss inviter of 33", 90, invite(33), false},
     };
@@ -374,6 +376,8 @@ TEST_F(LinkTest, SmallFeatureMessagesDecodeAtTheirLimitsAndNotPast) {
     const std::string log = yxtest::ReadFile(dir / "client.log");
     for (int id : {13, 42, 51, 57, 90})
         EXPECT_NE(log.find("link: message " + std::to_string(id) + " does not decode; dropped"), std::string::npos) << id;
+    EXPECT_NE(log.find("server message 57: list activities sent with 21 entries; the first 20 kept"), std::string::npos) << log;
+    EXPECT_NE(log.find("server message 57: list codes sent with 1025 entries; the first 1024 kept"), std::string::npos) << log;
 }
 
 // The named texts of the pet, family PK and marriage messages and of the

@@ -443,14 +443,16 @@ TEST(ProxyHandshake, DrippingReplyHasOneStepPerLeg) {
 }
 
 // A refusal announcing a body of 2^31 - 1 bytes is not read away: the
-// attempt fails at the drain cap and the next one starts.
+// attempt fails at the drain cap and the next one starts. With no user name
+// the NTLM attempts are not made: four connections, each with its CONNECT.
 TEST(ProxyHandshake, HugeRefusalBodyFailsAtTheDrainCap) {
-    // Only legs that carry a CONNECT count: the NTLM legs, with no user
-    // name, connect and send nothing, and whether the server gets to them
-    // before it is torn down is a matter of timing.
-    std::atomic<int> legs{0};
+    std::atomic<int> legs{0}, connections{0};
+    std::atomic<bool> marked{false};
     LoopbackServer proxy([&](platform::SocketHandle c) {
-        if (ReadHeaders(c).rfind("CONNECT ", 0) != 0) return;
+        ++connections;
+        const std::string head = ReadHeaders(c);
+        if (head.rfind("MARK", 0) == 0) marked = true;
+        if (head.rfind("CONNECT ", 0) != 0) return;
         ++legs;
         const std::string no = "HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 2147483647\r\n\r\n";
         platform::SendAll(c, no.data(), no.size(), 1000);
@@ -462,7 +464,16 @@ TEST(ProxyHandshake, HugeRefusalBodyFailsAtTheDrainCap) {
     EXPECT_EQ(ConnectViaProxy(&s, Loopback(80), HttpsAt(proxy.port())), kHttpGaveUp);
     EXPECT_LT(platform::NowMs() - start, 5000u);
     platform::CloseSocket(s);
+    // The server takes connections in turn: once it has seen this last one,
+    // it has seen every connection the attempts opened.
+    platform::SocketHandle mark = platform::OpenTcpSocket();
+    ASSERT_TRUE(platform::ConnectWithTimeout(mark, platform::LoopbackAddress(), proxy.port(), 2000));
+    platform::SendAll(mark, "MARK\r\n\r\n", 8, 1000);
+    for (int waited = 0; !marked && waited < 10000; waited += 10) platform::SleepMs(10);
+    platform::CloseSocket(mark);
+    ASSERT_TRUE(marked);
     EXPECT_EQ(legs, 4);
+    EXPECT_EQ(connections, 5) << "four attempts and the mark";
 }
 
 // Headers without an end are refused at the cap instead of read for ever.

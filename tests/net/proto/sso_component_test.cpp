@@ -22,12 +22,12 @@ struct Verifier {
     std::vector<std::vector<uint8_t>> replies;  // one per request, in order
     std::vector<SsoComponent::Request> seen;
     bool reachable = true;
-    bool Answer(const SsoComponent::Request& r, std::vector<uint8_t>* block) {
+    SsoAsked Answer(const SsoComponent::Request& r, std::vector<uint8_t>* block) {
         seen.push_back(r);
-        if (!reachable || replies.empty()) return false;
+        if (!reachable || replies.empty()) return SsoAsked::kUnreachable;
         *block = replies.front();
         replies.erase(replies.begin());
-        return true;
+        return SsoAsked::kAnswered;
     }
 };
 
@@ -237,7 +237,8 @@ TEST_F(SsoComponentTest, ThroughAVerifierOnLoopback) {
     std::vector<uint8_t> block;
     SsoComponent::Request r;
     r.account = "4002";
-    EXPECT_FALSE(AskSsoVerifier(("tcp://127.0.0.1:" + std::to_string(prototest::FreePort())).c_str(), r, &block, 500));
+    EXPECT_EQ(AskSsoVerifier(("tcp://127.0.0.1:" + std::to_string(prototest::FreePort())).c_str(), r, &block, 500),
+              SsoAsked::kUnreachable);
 }
 
 }  // namespace

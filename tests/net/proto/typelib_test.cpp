@@ -73,6 +73,16 @@ const char* kSchema =
     "\t\t<item name=\"n\" id=\"0\" count=\"A_ONE\" type=\"uchar\" />\n"
     "\t\t<item name=\"rest\" id=\"0\" count=\"0\" type=\"string\" desc=\"to the end\" />\n"
     "\t</type>\n"
+    "\t<type name=\"Ints\" id=\"19\" class=\"struct\" >\n"
+    "\t\t<item name=\"n\" id=\"0\" type=\"uchar\" />\n"
+    "\t\t<item name=\"v\" id=\"0\" count=\"3\" type=\"int\" refer=\"n\" />\n"
+    "\t\t<item name=\"t\" id=\"0\" type=\"uchar\" />\n"
+    "\t</type>\n"
+    "\t<type name=\"Two\" id=\"20\" class=\"struct\" >\n"
+    "\t\t<item name=\"n\" id=\"0\" type=\"uchar\" />\n"
+    "\t\t<item name=\"a\" id=\"0\" count=\"2\" type=\"short\" refer=\"n\" />\n"
+    "\t\t<item name=\"b\" id=\"0\" count=\"2\" type=\"short\" refer=\"n\" />\n"
+    "\t</type>\n"
     "</typelib>\n";
 
 class TypeLibTest : public ::testing::Test {
@@ -194,7 +204,16 @@ TEST_F(TypeLibTest, DecodeTable) {
          }(), 0, 16, -1, ""},
         {"string length past the input", 12, Bytes({0, 0, 0, 9, 'h', 'i', 0}), 0, 16, -1, ""},
         {"refer read from the decoded count", 13, Bytes({0, 2, 0, 1, 0, 2, 0, 3, 0, 4}), 0, 18, 0, "0200" "01000200" "03000400" "0000000000000000"},
-        {"decoded count above the array", 13, Bytes({0, 9, 0, 1}), 0, 18, -1, ""},
+        // A list longer than its array keeps the first ones, its count then
+        // says how many; the others are read away.
+        {"decoded count above the array: four of six kept", 13,
+         Bytes({0, 6, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0, 9, 0, 10, 0, 11, 0, 12}), 0, 18, 0,
+         "0400" "01000200" "03000400" "05000600" "07000800"},
+        {"decoded count above the array, the rest not sent", 13, Bytes({0, 9, 0, 1}), 0, 18, -1, ""},
+        {"scalar list above its array", 19, Bytes({5, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0x77}), 0, 14, 0,
+         "03" "01000000" "02000000" "03000000" "77"},
+        {"a count two lists share is not cut", 20, Bytes({3, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6}), 0, 9, -1, ""},
+        {"a count two lists share, within both", 20, Bytes({2, 0, 1, 0, 2, 0, 3, 0, 4}), 0, 9, 0, "02" "01000200" "03000400"},
         {"longer stored length skips the extra bytes", 15, Bytes({0, 6, 4, 3, 2, 1, 0xAA, 0xBB, 5}), 0, 5, 0, "0102030405"},
         {"stored length shorter than the fields", 15, Bytes({0, 2, 4, 3, 2, 1, 5}), 0, 5, -1, ""},
         {"stored length past the input", 15, Bytes({0, 9, 4, 3, 2, 1, 5}), 0, 5, -1, ""},
