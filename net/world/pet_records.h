@@ -38,6 +38,9 @@ static_assert(kSecondBytes + kSecondByteCount == kFreePoints && kHolyFruit + 2 =
               kPrecious < kLockWord && kLockWord + 2 <= kSize);
 }  // namespace petrec
 
+// The monster a pet egg holds: the key of the pet growth tables (every
+// egg's own item id is the same pet item).
+int32_t PetMonsterId(const CItem& pet);
 // The record's stats into attributes (42, 58, 59, 61, 9, 45, 33..36, 43; 1, 3,
 // 5, 7 from their byte pairs).
 void PetRecordToAttribs(const uint8_t* record, CRPGAttrib& attributes);

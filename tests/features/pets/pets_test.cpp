@@ -18,6 +18,7 @@
 #include "features/pets/pet_wake.h"
 #include "net/net_client.h"
 #include "net/requests/request_writer.h"
+#include "gameapi/game_api.h"
 #include "gameapi/ui_event_fire.h"
 #include "platform/clock.h"
 #include "tests/features/feature_msg_fixture.h"
@@ -108,6 +109,21 @@ TEST_F(PetsTest, GrowthRecordsAnswerLooksKindsAndFruitCaps) {
     EXPECT_EQ(grow.GetLovePPMaxPoints(), 50);
     EXPECT_EQ(grow.GetHolyPPMaxPoints(), 30);
     EXPECT_EQ(Features().GetPetFruitMaxPoints(true), 30);
+}
+
+// Riding together is offered while the selected pet's monster has a growth
+// row of several riders; the egg's own item id is the same for every pet.
+TEST_F(PetsTest, RidingTogetherIsOfferedForTheSelectedPetsMultiRiderRow) {
+    RegisterGameApiTable(*data_->scriptHost());
+    struct Case {
+        int monster;
+        const char* offered;
+    } cases[] = {{kMount, "1"}, {kSpecies, "0"}, {1001, "0"}};
+    for (const Case& c : cases) {
+        Pet(0, c.monster);
+        g_pItemMgr->SelectPet(0);
+        EXPECT_EQ(Eval("CanInviteHorse()"), c.offered) << c.monster;
+    }
 }
 
 TEST_F(PetsTest, HungerPicksTheFoodOfItsGrade) {
