@@ -3,10 +3,14 @@
 // and the requests that leave.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/byte_reader.h"
 #include "features/social/social_list_rows.h"
+#include "gameapi/ui_hook_table.h"
+#include "net/world/messenger_bridge.h"
 #include "tests/features/social/social_lists_fixture.h"
 
 namespace buddylists {
@@ -243,6 +247,60 @@ TEST_F(SocialLists, MessengerBlocksGroupTheContacts) {
     EXPECT_EQ(Log().find("messenger: VazaDaChangeStatus(40"), std::string::npos);
     EXPECT_NE(Log().find("messenger: VazaDaGetProfile(9)"), std::string::npos);
     EXPECT_EQ(buddies->requestedProfile(), 9);
+}
+
+// The messenger trees as the tree widget asks for them (hook 26): list 0's
+// groups by index with their contacts' numbers, list 1's groups by id with
+// their members'; opening a tree asks the messenger for its groups.
+TEST_F(SocialLists, TheMessengerTreesAreFilledByTheBuddyModule) {
+    std::vector<uint8_t> block(BuddyMgr::kBlockCountAt + 4, 0);
+    const struct {
+        int32_t number;
+        const char* group;
+    } contacts[] = {{1, ""}, {2, "同学"}, {3, ""}, {4, "同学"}};
+    for (int i = 0; i < 4; ++i) {
+        uint8_t* e = block.data() + i * BuddyMgr::kEntrySize;
+        e[0] = 'a' + i;
+        bytes::StoreLe32(e + 512, static_cast<uint32_t>(contacts[i].number));
+        std::memcpy(e + 531, contacts[i].group, std::strlen(contacts[i].group));
+    }
+    bytes::StoreLe32(block.data() + BuddyMgr::kBlockCountAt, 4);
+    buddies->SetGroups(block.data(), static_cast<int>(block.size()), false);
+    std::vector<uint8_t> groups(BuddyMgr::kBlockCountAt + 4, 0);
+    for (int i = 0; i < 2; ++i) {
+        groups[static_cast<size_t>(i * BuddyMgr::kEntrySize)] = 'g';
+        bytes::StoreLe32(groups.data() + i * BuddyMgr::kEntrySize + 512, static_cast<uint32_t>(70 + i));
+    }
+    bytes::StoreLe32(groups.data() + BuddyMgr::kBlockCountAt, 2);
+    buddies->SetGroups(groups.data(), static_cast<int>(groups.size()), true);
+    std::vector<uint8_t> members(BuddyMgr::kMemberGroupAt + 4, 0);
+    for (int i = 0; i < 2; ++i) {
+        members[static_cast<size_t>(i * BuddyMgr::kEntrySize)] = 'm';
+        bytes::StoreLe32(members.data() + i * BuddyMgr::kEntrySize + 512, static_cast<uint32_t>(55 + i));
+    }
+    bytes::StoreLe32(members.data() + BuddyMgr::kMemberCountAt, 2);
+    bytes::StoreLe32(members.data() + BuddyMgr::kMemberGroupAt, 71);
+    buddies->AddGroupMembers(members.data(), static_cast<int>(members.size()));
+    RegisterUiHooks();
+    auto children = [](int tree, int32_t node) {
+        auto q = std::make_unique<UiTreeChildQuery>();
+        q->listType = tree;
+        q->id = node;
+        CallUiHook(kHookTreeChildren, q.get(), nullptr);
+        return std::vector<int32_t>(q->ids, q->ids + q->ValidCount());
+    };
+    using Ids = std::vector<int32_t>;
+    ArmMessengerFriendGroups();
+    EXPECT_EQ(children(108, -1), (Ids{0, 1})) << "the default group and the classmates";
+    EXPECT_NE(Log().find("messenger: VazaDaGetFriendGroup"), std::string::npos);
+    EXPECT_EQ(children(108, 0), (Ids{1, 3}));
+    EXPECT_EQ(children(108, 1), (Ids{2, 4}));
+    EXPECT_EQ(children(108, 2), Ids{}) << "no third group";
+    EXPECT_EQ(children(126, -1), (Ids{70, 71}));
+    EXPECT_EQ(children(126, 71), (Ids{55, 56}));
+    EXPECT_EQ(children(126, 70), Ids{});
+    EXPECT_EQ(children(126, 72), Ids{});
+    ClearUiHooks();
 }
 
 // ---- mail ------------------------------------------------------------------------------
