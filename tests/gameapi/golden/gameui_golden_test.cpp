@@ -41,7 +41,10 @@
 #include "gameapi/rows/custom_buffer.h"
 #include "gameapi/rows/custom_draw.h"
 #include "gameapi/rows/list_rows.h"
+#include "gameapi/describe/line_writers.h"
 #include "gameapi/slots/slot_draw.h"
+#include "gameapi/slots/slot_lookup.h"
+#include "net/world/pet_records.h"
 #include "gameapi/exchange/jade.h"
 #include "gfx/frame_clock.h"
 #include "net/secu_lock.h"
@@ -1018,6 +1021,44 @@ TEST_F(GameUiPagesGolden, TheSkillPageWithALearnableSkill) {
     ASSERT_EQ(EvalUiScript("(function() SelectSkillOnPage(10005) return 1 end)()"), 1);
     Frames(3);
     Compare("gameui_skills");
+}
+
+// The pet-skill list (container 99) badges a skill with the selected pet's
+// level in it; the same cell after the pet has lost the skill has none.
+TEST_F(GameUiPagesGolden, ThePetSkillListShowsThePetsLevelInTheSkill) {
+    CSkill* skill = g_pSkillMgr->FindSkill(13001);
+    ASSERT_NE(skill, nullptr);
+    CItem* egg = g_pItemMgr->GetContainer(24)->SetAt(0, kPetItemId, 1, 1);
+    ASSERT_NE(egg, nullptr);
+    egg->MutableAttribs()[petrec::kSkillCount] = 1;
+    egg->MutableAttribs()[petrec::kSkills] = static_cast<uint8_t>(skill->id - kPetSkillBase);
+    g_pItemMgr->SelectPet(0);
+    g_pItemMgr->petAttribs.SetValue(42, 4);
+    LoadPetSkillBar(egg->Attribs());
+    ASSERT_EQ(FindSlotItem(99, 0), skill);
+    ASSERT_GT(GetPetSkillLevel(egg, *skill), 1);
+    LoadIcons();
+    auto cell = [&](int x) {
+        UiItemDrawRecord r;
+        r.x = x;
+        r.y = 10;
+        r.w = r.h = 36;
+        r.ids = {99, 0, -1, -1};
+        loader_.FillRect(r.x, r.y, r.w, r.h, 0xFF3C4A6E);
+        HookDrawSlot(r, &loader_);
+    };
+    for (int i = 0; i < 20; ++i) {
+        GetLoadBudget().Reset(1000);
+        loader_.Clear(0x00203040);
+        egg->MutableAttribs()[petrec::kSkillCount] = 1;
+        cell(10);
+        egg->MutableAttribs()[petrec::kSkillCount] = 0;
+        cell(56);
+    }
+    Image* grab = loader_.GrabScreenImage(0, 0, 100, 56);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_pet_skill_cells", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
+    skill->ReleaseImages();
 }
 
 
