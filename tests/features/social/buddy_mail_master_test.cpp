@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/byte_reader.h"
@@ -249,36 +250,30 @@ TEST_F(SocialLists, MessengerBlocksGroupTheContacts) {
     EXPECT_EQ(buddies->requestedProfile(), 9);
 }
 
+// A messenger block: entries {name, number at 512, group at 531} of 564
+// bytes, their count at countAt.
+std::vector<uint8_t> MessengerBlock(int size, int countAt, const std::vector<std::pair<int32_t, std::string>>& entries) {
+    std::vector<uint8_t> block(static_cast<size_t>(size), 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        uint8_t* e = block.data() + i * BuddyMgr::kEntrySize;
+        e[0] = static_cast<uint8_t>('a' + i);
+        bytes::StoreLe32(e + 512, static_cast<uint32_t>(entries[i].first));
+        std::memcpy(e + 531, entries[i].second.data(), entries[i].second.size());
+    }
+    bytes::StoreLe32(block.data() + countAt, static_cast<uint32_t>(entries.size()));
+    return block;
+}
+
 // The messenger trees as the tree widget asks for them (hook 26): list 0's
 // groups by index with their contacts' numbers, list 1's groups by id with
 // their members'; opening a tree asks the messenger for its groups.
 TEST_F(SocialLists, TheMessengerTreesAreFilledByTheBuddyModule) {
-    std::vector<uint8_t> block(BuddyMgr::kBlockCountAt + 4, 0);
-    const struct {
-        int32_t number;
-        const char* group;
-    } contacts[] = {{1, ""}, {2, "同学"}, {3, ""}, {4, "同学"}};
-    for (int i = 0; i < 4; ++i) {
-        uint8_t* e = block.data() + i * BuddyMgr::kEntrySize;
-        e[0] = 'a' + i;
-        bytes::StoreLe32(e + 512, static_cast<uint32_t>(contacts[i].number));
-        std::memcpy(e + 531, contacts[i].group, std::strlen(contacts[i].group));
-    }
-    bytes::StoreLe32(block.data() + BuddyMgr::kBlockCountAt, 4);
-    buddies->SetGroups(block.data(), static_cast<int>(block.size()), false);
-    std::vector<uint8_t> groups(BuddyMgr::kBlockCountAt + 4, 0);
-    for (int i = 0; i < 2; ++i) {
-        groups[static_cast<size_t>(i * BuddyMgr::kEntrySize)] = 'g';
-        bytes::StoreLe32(groups.data() + i * BuddyMgr::kEntrySize + 512, static_cast<uint32_t>(70 + i));
-    }
-    bytes::StoreLe32(groups.data() + BuddyMgr::kBlockCountAt, 2);
-    buddies->SetGroups(groups.data(), static_cast<int>(groups.size()), true);
-    std::vector<uint8_t> members(BuddyMgr::kMemberGroupAt + 4, 0);
-    for (int i = 0; i < 2; ++i) {
-        members[static_cast<size_t>(i * BuddyMgr::kEntrySize)] = 'm';
-        bytes::StoreLe32(members.data() + i * BuddyMgr::kEntrySize + 512, static_cast<uint32_t>(55 + i));
-    }
-    bytes::StoreLe32(members.data() + BuddyMgr::kMemberCountAt, 2);
+    constexpr int kBlock = BuddyMgr::kBlockCountAt + 4;
+    const auto contacts = MessengerBlock(kBlock, BuddyMgr::kBlockCountAt, {{1, ""}, {2, "同学"}, {3, ""}, {4, "同学"}});
+    buddies->SetGroups(contacts.data(), kBlock, false);
+    const auto groups = MessengerBlock(kBlock, BuddyMgr::kBlockCountAt, {{70, ""}, {71, ""}});
+    buddies->SetGroups(groups.data(), kBlock, true);
+    auto members = MessengerBlock(BuddyMgr::kMemberGroupAt + 4, BuddyMgr::kMemberCountAt, {{55, ""}, {56, ""}});
     bytes::StoreLe32(members.data() + BuddyMgr::kMemberGroupAt, 71);
     buddies->AddGroupMembers(members.data(), static_cast<int>(members.size()));
     RegisterUiHooks();

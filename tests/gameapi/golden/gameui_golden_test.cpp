@@ -84,6 +84,19 @@ namespace {
 namespace fs = std::filesystem;
 constexpr uint32_t kFrameMs = 29;
 
+// A 36-pixel slot cell of a container's slot at (x, y): its ground, then
+// what the slot hook draws.
+void DrawSlotCell(IDisplay& display, int x, int y, int container, int slot, int state = 0) {
+    UiItemDrawRecord r;
+    r.x = x;
+    r.y = y;
+    r.w = r.h = 36;
+    r.ids = {container, slot, -1, -1};
+    r.state = state;
+    display.FillRect(r.x, r.y, r.w, r.h, 0xFF3C4A6E);
+    HookDrawSlot(r, &display);
+}
+
 class Services : public apitest::FakeServices {
 public:
     explicit Services(IDisplay* display) : display_(display) {}
@@ -615,14 +628,7 @@ TEST_F(GameUiGolden, TheSlotCellsWithTheirMarks) {
         loader_.Clear(0x00203040);
         int x = 10;
         for (const Cell& c : cells) {
-            UiItemDrawRecord r;
-            r.x = x;
-            r.y = 20;
-            r.w = r.h = 36;
-            r.ids = {c.container, c.slot, -1, -1};
-            r.state = c.state;
-            loader_.FillRect(r.x, r.y, r.w, r.h, 0xFF3C4A6E);
-            HookDrawSlot(r, &loader_);
+            DrawSlotCell(loader_, x, 20, c.container, c.slot, c.state);
             x += 46;
         }
         const Rect counts[2] = {{10, 70, 36, 36}, {56, 70, 36, 36}};
@@ -635,13 +641,7 @@ TEST_F(GameUiGolden, TheSlotCellsWithTheirMarks) {
         DrawSlotThingByIndex(loader_, 1, 4, greyed);
         DrawRectOverlay(loader_, greyed);
         // The same piece worn (slot 0 of the worn equipment, set 0 active): no set frame.
-        UiItemDrawRecord worn;
-        worn.x = 148;
-        worn.y = 70;
-        worn.w = worn.h = 36;
-        worn.ids = {5, 0, -1, -1};
-        loader_.FillRect(worn.x, worn.y, worn.w, worn.h, 0xFF3C4A6E);
-        HookDrawSlot(worn, &loader_);
+        DrawSlotCell(loader_, 148, 70, 5, 0);
     };
     for (int i = 0; i < 20; ++i) {
         GetLoadBudget().Reset(1000);
@@ -1038,22 +1038,13 @@ TEST_F(GameUiPagesGolden, ThePetSkillListShowsThePetsLevelInTheSkill) {
     ASSERT_EQ(FindSlotItem(99, 0), skill);
     ASSERT_GT(GetPetSkillLevel(egg, *skill), 1);
     LoadIcons();
-    auto cell = [&](int x) {
-        UiItemDrawRecord r;
-        r.x = x;
-        r.y = 10;
-        r.w = r.h = 36;
-        r.ids = {99, 0, -1, -1};
-        loader_.FillRect(r.x, r.y, r.w, r.h, 0xFF3C4A6E);
-        HookDrawSlot(r, &loader_);
-    };
     for (int i = 0; i < 20; ++i) {
         GetLoadBudget().Reset(1000);
         loader_.Clear(0x00203040);
         egg->MutableAttribs()[petrec::kSkillCount] = 1;
-        cell(10);
+        DrawSlotCell(loader_, 10, 10, 99, 0);
         egg->MutableAttribs()[petrec::kSkillCount] = 0;
-        cell(56);
+        DrawSlotCell(loader_, 56, 10, 99, 0);
     }
     Image* grab = loader_.GrabScreenImage(0, 0, 100, 56);
     uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_pet_skill_cells", grab, fs::path(yxtest::GameDir()).parent_path());
