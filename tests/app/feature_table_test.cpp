@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/feature_table.h"
+#include "core/byte_reader.h"
 #include "features/base/feature_modules.h"
 #include "features/social/fm_activity.h"
 #include "features/social/land_war.h"
@@ -131,6 +132,16 @@ TEST_F(ProgramHub, TheDemosSeamsHaveTheirModules) {
     MessageFeatures().LoadEntryModule(WorldMessageFeatures::EntryModule::InstanceMgr, record.data(),
                                       static_cast<int>(record.size()));
     EXPECT_EQ(GetJadeSources().CountFlaggedMails(), 0) << "no mail yet";
+    // Two new server mails, one a system mail (flag bit 0): the exchange
+    // counts that one.
+    constexpr int kHeadersAt = 330, kHeaderSize = 181;
+    std::vector<uint8_t> list(kHeadersAt + 2 * kHeaderSize, 0);
+    bytes::StoreLe16(list.data() + kHeadersAt - 2, 2);
+    bytes::StoreLe32(list.data() + kHeadersAt, 11);
+    list[kHeadersAt + 4] = 1;
+    bytes::StoreLe32(list.data() + kHeadersAt + kHeaderSize, 12);
+    MessageFeatures().MailOnList(list.data(), static_cast<int>(list.size()), false);
+    EXPECT_EQ(GetJadeSources().CountFlaggedMails(), 1);
     hub.Uninstall();
     const std::string log = Log();
     for (const char* seam : {"InstanceMgr", "CountFlaggedMails"})
