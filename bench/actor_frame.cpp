@@ -78,7 +78,7 @@ public:
     bool IsHonorTitle(int) override { return false; }
     int GetNpcInteractState() override { return 0; }
     int GetNpcInteractNpcId() override { return 0; }
-    uint32_t GetQualityColor(const uint8_t*) override { return 0xFFFFFFFFu; }
+    uint32_t GetQualityColor(int) override { return 0xFFFFFFFFu; }
 };
 
 class CountingScreen : public DisplayLoader {

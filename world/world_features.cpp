@@ -162,7 +162,7 @@ int WorldFeatures::GetNpcInteractNpcId() {
     NotAvailable(mark, "GetNpcInteractNpcId");
     return 0;
 }
-uint32_t WorldFeatures::GetQualityColor(const uint8_t*) {
+uint32_t WorldFeatures::GetQualityColor(int) {
     static ErrorSiteMark mark;
     NotAvailable(mark, "GetQualityColor");
     return 0xFFFFFFFFu;

@@ -119,8 +119,9 @@ public:
     virtual int GetNpcInteractState();
     virtual int GetNpcInteractNpcId();
 
-    // The colour of an item quality's colour number (the device's table).
-    virtual uint32_t GetQualityColor(const uint8_t* itemDesc);
+    // The colour an item of that quality is named in: its quality's colour
+    // number looked up in the device's colour table.
+    virtual uint32_t GetQualityColor(int quality);
 
     // Skill and item cooldowns (the main player's skill use).
     virtual bool IsCoolingDown(int skillId);

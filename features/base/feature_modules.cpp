@@ -3,10 +3,14 @@
 #include <set>
 
 #include "core/log.h"
+#include "display/include/display.h"
+#include "gameapi/describe/quality.h"
 #include "net/requests/feature_requests.h"
 #include "net/requests/player_requests.h"
 #include "net/requests/social_requests.h"
 #include "net/requests/trade_requests.h"
+#include "world/game_data.h"
+#include "world/game_services.h"
 #include "world/msg_queue.h"
 
 namespace {
@@ -285,9 +289,13 @@ bool FeatureModules::IsHonorTitle(int titleId) { return W(WorldGroup::Titles).Is
 int FeatureModules::GetHonorTitleIcon(int titleId) { return W(WorldGroup::Titles).GetHonorTitleIcon(titleId); }
 int FeatureModules::GetAvatarArmValue(int itemId) { return W(WorldGroup::Wardrobe).GetAvatarArmValue(itemId); }
 int FeatureModules::GetPropertyBarA(int slot, int bar) { return W(WorldGroup::Wardrobe).GetPropertyBarA(slot, bar); }
-int FeatureModules::GetNpcInteractState() { return W(WorldGroup::NpcInteract).GetNpcInteractState(); }
-int FeatureModules::GetNpcInteractNpcId() { return W(WorldGroup::NpcInteract).GetNpcInteractNpcId(); }
-uint32_t FeatureModules::GetQualityColor(const uint8_t* itemDesc) { return W(WorldGroup::QualityColor).GetQualityColor(itemDesc); }
+int FeatureModules::GetNpcInteractState() { return g_pGameData ? g_pGameData->npcInteract().state : 0; }
+int FeatureModules::GetNpcInteractNpcId() { return g_pGameData ? g_pGameData->npcInteract().npcId : 0; }
+uint32_t FeatureModules::GetQualityColor(int quality) {
+    IDisplay* display = g_pGameData ? g_pGameData->services().Display() : nullptr;
+    // The device gave the display its colour table when it made it.
+    return display ? display->GetPaletteColor(GetQualityColorCode(quality)) : WorldFeatures::GetQualityColor(quality);
+}
 bool FeatureModules::IsCoolingDown(int skillId) { return W(WorldGroup::Cooldowns).IsCoolingDown(skillId); }
 void FeatureModules::SetCoolDownRemaining(int skillId, int ms) { W(WorldGroup::Cooldowns).SetCoolDownRemaining(skillId, ms); }
 bool FeatureModules::HasCoolDownGroup(int itemId) { return W(WorldGroup::Cooldowns).HasCoolDownGroup(itemId); }

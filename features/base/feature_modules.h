@@ -10,6 +10,9 @@
 // soul-item cursors, server messages joined by more than one module) or are
 // routed by a key (list and widget kinds, service dialogs by kind, service
 // results by operation, the map-entry modules, tooltip types, soul parts).
+// Two world questions no module owns are the hub's own answers: the NPC
+// interaction the game data keeps, and the colour of an item quality (the
+// game API's colour number in the device's colour table).
 #include <array>
 #include <cstdint>
 #include <map>
@@ -40,8 +43,6 @@ enum class WorldGroup : int {
     Titles,       // IsHonorTitle, GetHonorTitleIcon
     Wardrobe,     // GetAvatarArmValue, GetPropertyBarA/B, IsWardrobeItem, IsWardrobeCostumeActive, capacity,
                   // slot parts, bar levels, the wardrobe requests and the pending put
-    NpcInteract,  // GetNpcInteractState, GetNpcInteractNpcId
-    QualityColor, // GetQualityColor
     Cooldowns,    // IsCoolingDown, SetCoolDownRemaining, HasCoolDownGroup, Start/StopCoolDown, ClearCoolCommand,
                   // DrawCoolDownMask
     ItemCommands, // SendTranInfoPkg, SendTranPkg, SendCallNpcPkg, CancelMagicCard
@@ -229,7 +230,7 @@ public:
     int GetPropertyBarA(int slot, int bar) override;
     int GetNpcInteractState() override;
     int GetNpcInteractNpcId() override;
-    uint32_t GetQualityColor(const uint8_t* itemDesc) override;
+    uint32_t GetQualityColor(int quality) override;
     bool IsCoolingDown(int skillId) override;
     void SetCoolDownRemaining(int skillId, int ms) override;
     bool HasCoolDownGroup(int itemId) override;

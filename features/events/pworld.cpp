@@ -78,6 +78,7 @@ PWorldMgr* PWorldMgr::Instance() { return g_pworld; }
 void PWorldMgr::Install(FeatureModules& hub) {
     RegisterServerMessage(kMsgPWorld, &OnMessage);
     hub.Claim(MessageGroup::PWorld, *this, Name());
+    hub.ClaimEntryModule(EntryModule::InstanceMgr, *this, Name());
     hub.ClaimFeatureTimer(kReviveTimer, *this, Name());
     hub.ClaimListRows(kRankingRows, *this, Name());
     hub.ClaimListRows(kQueryTree, *this, Name());
@@ -86,6 +87,10 @@ void PWorldMgr::Install(FeatureModules& hub) {
 }
 
 void PWorldMgr::Register(ScriptHost& host) { BindScriptNames(host, kNames); }
+
+void PWorldMgr::LoadEntryModule(EntryModule module, const uint8_t*, int) {
+    if (module == EntryModule::InstanceMgr) ResetPWorld();
+}
 
 void PWorldMgr::UseTables(const void* defence, int defenceCount, int defenceSize, const void* query, int queryCount) {
     testDefence_ = static_cast<const uint8_t*>(defence);

@@ -40,7 +40,6 @@ public:
     void Register(ScriptHost& host) override;
     void TickWorld(uint32_t ms) override { Tick(ms); }
     void Draw(WorldDrawStage stage) override;
-    void OnEnterWorld() override { ResetPWorld(); }
 
     void HandlePWorldMessage(const uint8_t* body, int length);
     void ResetPWorld();
@@ -68,9 +67,12 @@ public:
     // The table records (tests load their own; null: the cached table).
     void UseTables(const void* defence, int defenceCount, int defenceSize, const void* query, int queryCount);
 
-    // Seams: inside an instance, the feature timer of the revive, the rows,
-    // the query tree and the ranking tooltip.
+    // Seams: inside an instance, the map entry's instance manager, the
+    // feature timer of the revive, the rows, the query tree and the ranking
+    // tooltip.
     bool IsInPWorld() override { return inside_; }
+    // The character's first map entry starts outside any instance.
+    void LoadEntryModule(EntryModule module, const uint8_t* body, int length) override;
     void SetFeatureTimer(int which, int32_t ms) override;
     bool GetListRow(int kind, int index, ListRow& row) override;
     bool GetTreeChildren(int kind, int64_t node, std::vector<int64_t>& children) override;

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/msg_body.h"
 #include "features/base/feature_modules.h"
+#include "features/social/mail_mgr.h"
 #include "ov_cs_layout.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
@@ -55,6 +56,11 @@ JadeLists* JadeLists::Instance() { return g_jade; }
 void JadeLists::Install(FeatureModules& hub) {
     hub.Claim(MessageGroup::Consign, *this, Name());
     SetJadeSources(this);
+}
+
+int JadeLists::CountFlaggedMails() {
+    const MailMgr* mail = MailMgr::Instance();
+    return mail ? mail->CountFlagged() : 0;
 }
 
 void JadeLists::OnConsignList(int operation, const uint8_t* body, int length) {

@@ -54,6 +54,9 @@ public:
     // JadeSources: the market page's lists.
     const std::vector<JadeMarketEntry>& MarketList() override { return market_; }
     const std::vector<MyJadeEntry>& MyList() override { return mine_; }
+    // The system mails the mail module holds (an exchange waits while there
+    // are too many).
+    int CountFlaggedMails() override;
 
 private:
     std::vector<JadeMarketEntry> market_;

@@ -96,6 +96,8 @@ BuddyMgr* BuddyMgr::Instance() { return g_buddies; }
 
 void BuddyMgr::Install(FeatureModules& hub) {
     hub.Claim(MessageGroup::Buddies, *this, Name());
+    hub.ClaimTree(kContactTree, *this, Name());
+    hub.ClaimTree(kGroupTree, *this, Name());
     SetGameBuddyCheck(&IsGameBuddyName);
     InstallPendingRequests();
 }
@@ -202,6 +204,24 @@ BuddyGroup* BuddyMgr::FindYxGroup(int32_t id) {
     for (auto& g : groups_[1])
         if (g->id == id) return g.get();
     return nullptr;
+}
+
+bool BuddyMgr::GetTreeChildren(int kind, int64_t node, std::vector<int64_t>& children) {
+    if (kind != kContactTree && kind != kGroupTree) return false;
+    const bool list1 = kind == kGroupTree;
+    const auto& groups = groups_[list1 ? 1 : 0];
+    const BuddyGroup* group = nullptr;
+    if (node == -1) {
+        for (size_t i = 0; i < groups.size(); ++i) children.push_back(list1 ? groups[i]->id : static_cast<int64_t>(i));
+        return true;
+    }
+    if (list1 && node == static_cast<int32_t>(node))
+        group = FindYxGroup(static_cast<int32_t>(node));
+    else if (node >= 0 && node < static_cast<int64_t>(groups.size()))
+        group = groups[static_cast<size_t>(node)].get();
+    if (group)
+        for (const YxBuddy* b : group->members) children.push_back(b->number);
+    return true;
 }
 
 YxBuddy* BuddyMgr::FindYxGroupMember(int32_t number) {

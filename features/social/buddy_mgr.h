@@ -12,6 +12,7 @@
 
 #include "features/base/feature_module.h"
 #include "net/world/world_message_features.h"
+#include "world/world_features.h"
 
 class YxAddQueue;
 
@@ -48,7 +49,7 @@ struct BuddyGroup {
     std::vector<std::unique_ptr<YxBuddy>> owned;
 };
 
-class BuddyMgr final : public FeatureModule, public WorldMessageFeatures {
+class BuddyMgr final : public FeatureModule, public WorldMessageFeatures, public WorldFeatures {
 public:
     // The messenger's blocks: 564-byte entries, 520 in a contact or group
     // block, 200 in a member block, each count after the entries.
@@ -56,6 +57,8 @@ public:
                          kMemberCountAt = 112800, kMemberGroupAt = 112804;
     static constexpr int32_t kStatusOnline = 10, kStatusOffline = 20;
     static constexpr const char* kDefaultGroup = "我的好友";
+    // The messenger trees: list 0's groups by index, list 1's by id.
+    static constexpr int kContactTree = 108, kGroupTree = 126;
 
     BuddyMgr();
     ~BuddyMgr() override;
@@ -132,6 +135,10 @@ public:
     // map entry empties them.
     void YxAddQueueReset() override;
     static YxAddQueue& AddQueue();
+
+    // ---- WorldFeatures: the messenger trees ----
+    // Root (-1): the groups; a group: its members' numbers.
+    bool GetTreeChildren(int kind, int64_t node, std::vector<int64_t>& children) override;
 
 private:
     void InstallPendingRequests();

@@ -254,10 +254,11 @@ InfotipText BuildInfotip(int type, int index) {
         const int32_t until = GetItemTimedLockValue(type, index, &found);
         if (found) tip.unlocktime = UnlockDateText(until);
     }
-    if (!thing || !thing->IsEquipment() || thing->kind == kItemSkill || !g_pItemMgr) return tip;
-    CItemContainer* icons = g_pItemMgr->GetContainer(kCardIcons);
-    if (!icons) return tip;
-    icons->ClearRange(0, icons->GetCapacity());
+    // The card row is emptied on every look, so nothing looked at before
+    // leaves its cards beside a thing that has none.
+    CItemContainer* icons = g_pItemMgr ? g_pItemMgr->GetContainer(kCardIcons) : nullptr;
+    if (icons) icons->ClearRange(0, icons->GetCapacity());
+    if (!icons || !thing || !thing->IsEquipment() || thing->kind == kItemSkill) return tip;
     const int holes = GemHoleCount(*thing);
     const int first = (thing->GetStateValue() & itemattr::kStateFlownUp) ? 3 : 0;
     int at = 0;

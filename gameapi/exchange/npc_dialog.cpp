@@ -114,11 +114,8 @@ int ItemModSelect(int recipe) {
     SetSelectedRecipe(recipe - 1);
     const int64_t cost = ItemModCost(RecI32(r->recipe, recipefield::kCost), g_pGameData->npcInteract().param);
     DispatchGameEvent(kRecipePicked, listed, static_cast<int32_t>(std::clamp<int64_t>(cost, 0, INT32_MAX)));
-    for (int t = 0; t < recipefield::kToolCount; ++t) {
-        const int tool = RecU16(r->recipe, recipefield::kTools + 2 * t);
-        if (tool) return g_pItemMgr->FindItem(kToolBag, tool) >= 0 ? 1 : 0;
-    }
-    return 0;
+    const int32_t tool = r->FirstTool();
+    return tool && g_pItemMgr->FindItem(kToolBag, tool) >= 0 ? 1 : 0;
 }
 
 void ResetNpcDialogState() { g_compose = ComposeSelection(); }

@@ -4,21 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "world/item/item_mgr.h"  // recipefield
+
 struct lua_State;
 
 // The sentence as the page shows it: the text from the first '#' to the
 // last '#' (both included) goes when there are two.
 std::string DialogSentence(const std::string& text);
-
-// The recipe's fields the item-modification window reads.
-namespace recipefield {
-inline constexpr int kCost = 4;        // int32
-inline constexpr int kTools = 16;      // four uint16 tool ids
-inline constexpr int kToolCount = 4;
-inline constexpr int kMaterials = 30;  // five {uint16 id, int16 count}
-inline constexpr int kMaterialCount = 5;
-inline constexpr int kEnd = kMaterials + 4 * kMaterialCount;  // the bytes a record must hold
-}  // namespace recipefield
 
 // Selects recipe n (1-based) of the list: stages its materials, tells the
 // page the material count and the cost. -1 when nothing was selected, else

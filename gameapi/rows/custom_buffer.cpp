@@ -9,6 +9,7 @@
 
 #include "core/byte_reader.h"
 #include "gameapi/game_api.h"
+#include "net/world/messenger_bridge.h"
 #include "ui/script/script_value.h"
 #include "ui/widget/ui_hooks.h"
 #include "world/client_info.h"
@@ -175,6 +176,8 @@ int HookFillTreeNode(UiTreeChildQuery& q) {
     case 126: {
         const bool root = q.id == -1;
         SetLayout(q, {5, 0, 100, 20}, root || type == 126);
+        // Opening the tree asks the messenger for its groups (once it is armed).
+        if (root) FetchMessengerFriendGroups();
         Features().GetTreeChildren(type, q.id, ids);
         TakeChildren(q, ids, UiTreeChildQuery::kMaxChildren);
         return 0;

@@ -181,7 +181,7 @@ bool UsePetItem(const CMainPlayer& me, const CItem& item, const BoxItemPlace& pl
     }
     case 14978: {
         PetGrowLooks grow;
-        if (!Features().FindPetGrow(RecI32(pet->Attribs(), petrec::kTemplate), grow)) return true;
+        if (!Features().FindPetGrow(PetMonsterId(*pet), grow)) return true;
         if (grow.transformItem == -1) {
             Say("当前宠物已变形！");
         } else if (grow.transformItem != 14978) {

@@ -8,6 +8,7 @@
 
 #include "core/text_util.h"
 #include "display/include/display.h"
+#include "gameapi/describe/line_writers.h"
 #include "gameapi/game_api.h"
 #include "gameapi/slots/slot_lookup.h"
 #include "gfx/avatar_part_set.h"
@@ -343,10 +344,16 @@ void DrawSlotThing(IDisplay& display, CItem& thing, const Rect& rect, int number
     DrawSlotIcon(display, thing, rect, number, true);
 }
 
+constexpr int kPetSkillList = 99;  // the pet page's skill list
+
 int DrawSlotThingByIndex(IDisplay& display, int container, int slot, const Rect& rect) {
     CItem* thing = FindSlotItem(container, slot);
     if (!thing) return 0;
-    DrawSlotThing(display, *thing, rect, -1);
+    // The pet-skill list shows the selected pet's level in the skill; other
+    // lists the thing's own level.
+    const CItem* pet = container == kPetSkillList && g_pItemMgr ? g_pItemMgr->GetSelectedPet() : nullptr;
+    const CSkill* skill = AsSkill(*thing);
+    DrawSlotThing(display, *thing, rect, pet && skill ? GetPetSkillLevel(pet, *skill) : -1);
     return 1;
 }
 
@@ -374,6 +381,11 @@ void DrawGeneralItemSlot(const UiItemDrawRecord& r, IDisplay& display) {
             DrawSlotIcon(display, *skill, cell, -1, true);
             if (Features().IsCoolingDown(skill->id)) Features().DrawCoolDownMask(skill->id, cell);
         }
+        return;
+    }
+    // Skill cells carry the skill's level badge.
+    if (item->kind == kItemSkill && IsSkillKind(kind)) {
+        DrawSlotThingByIndex(display, kind, index, cell);
         return;
     }
     Rect iconBox = cell;

@@ -11,6 +11,7 @@
 #include "gameapi/game_api.h"
 #include "net/requests/feature_requests.h"
 #include "net/requests/social_requests.h"
+#include "net/world/pet_records.h"
 #include "world/client_info.h"
 #include "world/item/item.h"
 #include "world/item/item_mgr.h"
@@ -315,7 +316,7 @@ int LuaInviteHorse(lua_State* L) { return InviteInView(L, CmdInviteHorse); }
 int LuaCanInviteHorse(lua_State* L) {
     const CItem* pet = g_pItemMgr ? g_pItemMgr->GetSelectedPet() : nullptr;
     PetGrowLooks grow;
-    return ApiPushInt(L, pet && Features().FindPetGrow(pet->id, grow) && grow.kind == 5 ? 1 : 0);
+    return ApiPushInt(L, pet && Features().FindPetGrow(PetMonsterId(*pet), grow) && grow.kind == 5 ? 1 : 0);
 }
 
 int LuaInviteAvatarAct(lua_State* L) { return InviteInView(L, CmdInviteAvatarAct); }

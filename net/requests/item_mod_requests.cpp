@@ -78,7 +78,7 @@ bool ProductFits(int32_t id, int32_t amount) {
     return amount <= available;
 }
 
-void Compose(int32_t kind, int32_t index) {
+void Compose(int32_t kind, int32_t index, bool withExtra) {
     if (index < 0) {
         ShowSysMsgText("请选择一个物品进行合成加工");
         return;
@@ -101,13 +101,14 @@ void Compose(int32_t kind, int32_t index) {
     w.U8(0, op).I32(1, 0);
     PutSource(w, 5, entry);
     for (int i = 0; i < n; ++i) PutSource(w, 14 + 8 * i, materials->GetAt(i));
-    w.U8(13, n).I32(54, 0);
+    // The extra value is the recipe's first tool, sent only when the page asks for it.
+    w.U8(13, n).I32(54, withExtra && recipe ? recipe->FirstTool() : 0);
     w.Send();
 }
 
 }  // namespace
 
-void CmdItemModConfirm(bool confirm, int32_t recipeIndex, bool) {
+void CmdItemModConfirm(bool confirm, int32_t recipeIndex, bool withExtra) {
     const NpcInteract* interact = g_pGameData ? &g_pGameData->npcInteract() : nullptr;
     if (!interact || interact->state != kServiceState) return;
     if (!confirm) {
@@ -118,5 +119,5 @@ void CmdItemModConfirm(bool confirm, int32_t recipeIndex, bool) {
     if (kind == kInlay)
         Inlay();
     else if (kind == kCombine || kind == kRefine)
-        Compose(kind, recipeIndex);
+        Compose(kind, recipeIndex, withExtra);
 }

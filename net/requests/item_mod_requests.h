@@ -10,6 +10,6 @@ inline constexpr int kItemModMaterialMax = 5;
 inline constexpr int kStackMax = 299;
 
 // confirm false cancels the window. recipeIndex names the recipe of
-// container 15 (kinds 0 and 1); withExtra is passed on for the features that
-// give recipes extra values (none here: the value sent is 0).
+// container 15 (kinds 0 and 1); withExtra sends the recipe's first tool id
+// as the request's extra value (0 without it).
 void CmdItemModConfirm(bool confirm, int32_t recipeIndex, bool withExtra);

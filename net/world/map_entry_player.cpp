@@ -317,6 +317,12 @@ void LoadEntryModules(CMainPlayer& p, const uint8_t* data) {
     p.Entry().storeValue = b.U16(me::kStoreValue);
     RefreshPlayerLook();
     using M = WorldMessageFeatures::EntryModule;
-    for (M m : {M::FightTeam, M::AttribPanel, M::InstanceMgr, M::FieldBattle, M::AutoItem, M::AttachedEffect, M::AncientCards, M::Pets, M::Titles})
+    for (M m : {M::FightTeam, M::AttribPanel, M::InstanceMgr, M::FieldBattle, M::AutoItem})
         f.LoadEntryModule(m, data, me::kBodySize);
+    // The attached effect is the player's named effect: a kept suit-look
+    // effect shows again with its time; transformed, or without one, the
+    // slot keeps what the look refresh left there (the big look's effect).
+    if (!p.IsTransformed() && *p.GetSuitLookEffect())
+        p.SetAttachedEffect(true, p.GetSuitLookEffect(), p.GetSuitLookEffectTime());
+    for (M m : {M::AncientCards, M::Pets, M::Titles}) f.LoadEntryModule(m, data, me::kBodySize);
 }

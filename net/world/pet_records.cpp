@@ -73,6 +73,8 @@ int ApplyPetAttribList(CRPGAttrib& attributes, const MsgBody& list) {
     return n;
 }
 
+int32_t PetMonsterId(const CItem& pet) { return bytes::LoadLeI32(pet.Attribs() + petrec::kTemplate); }
+
 void LoadPetSkillBar(const uint8_t* record) {
     if (!g_pSkillMgr) return;
     uint8_t bar[1 + 2 * petrec::kMaxSkills] = {};

@@ -47,6 +47,9 @@ static_assert(kPrecious + 1 == kIdentity1 && kIdentity1 + 4 == kIdentity2 && kId
               "the pet record's tail overlaps or leaves a gap");
 }  // namespace petrec
 
+// The monster a pet egg holds: the key of the pet growth tables (every
+// egg's own item id is the same pet item).
+int32_t PetMonsterId(const CItem& pet);
 // The record's stats into attributes (42, 58, 59, 61, 9, 45, 33..36, 43; 1, 3,
 // 5, 7 from their byte pairs).
 void PetRecordToAttribs(const uint8_t* record, CRPGAttrib& attributes);

@@ -191,8 +191,10 @@ public:
     // The time-limited items module starts over for the character.
     virtual void ResetTimedItems();
     // The per-character modules, in the order a first entry loads them;
-    // each reads its part of the character record.
-    enum class EntryModule { FightTeam, AttribPanel, InstanceMgr, FieldBattle, AutoItem, AttachedEffect, AncientCards, Pets, Titles };
+    // each reads its part of the character record. (The main player's
+    // attached effect, loaded between auto-supply and the ancient cards, is
+    // the actor's own: the map entry shows it.)
+    enum class EntryModule { FightTeam, AttribPanel, InstanceMgr, FieldBattle, AutoItem, AncientCards, Pets, Titles };
     virtual void LoadEntryModule(EntryModule module, const uint8_t* body, int length);
 };
 

@@ -6,14 +6,20 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <cstdint>
 #include <vector>
 
 #include "app/feature_table.h"
+#include "core/byte_reader.h"
 #include "features/base/feature_modules.h"
 #include "features/social/fm_activity.h"
 #include "features/social/land_war.h"
 #include "features/social/war_vote.h"
+#include "gameapi/exchange/jade.h"
 #include "gameapi/game_api.h"
+#include "net/map_enter.h"
+#include "net/world/world_message_features.h"
+#include "tests/support/logged_test.h"
 #include "ui/script/script_host.h"
 
 namespace {
@@ -111,6 +117,35 @@ TEST(FeatureTable, TheFamilyWarModulesBindTheirFiftyOneNames) {
         EXPECT_TRUE(host.IsGlobalFunction(n.c_str())) << n;
         EXPECT_FALSE(host.IsPlaceholder(n.c_str())) << n;
     }
+}
+
+// The seams a demo run reaches that a module of the program's table
+// answers: the instance manager at a first map entry and the system-mail
+// count a jade exchange checks. The hub is the program's, every module in.
+class ProgramHub : public yxtest::LoggedTest {};
+
+TEST_F(ProgramHub, TheDemosSeamsHaveTheirModules) {
+    FeatureModules hub;
+    BuildFeatureModules(hub);
+    hub.Install();
+    std::vector<uint8_t> record(map_enter::kBodySize, 0);
+    MessageFeatures().LoadEntryModule(WorldMessageFeatures::EntryModule::InstanceMgr, record.data(),
+                                      static_cast<int>(record.size()));
+    EXPECT_EQ(GetJadeSources().CountFlaggedMails(), 0) << "no mail yet";
+    // Two new server mails, one a system mail (flag bit 0): the exchange
+    // counts that one.
+    constexpr int kHeadersAt = 330, kHeaderSize = 181;
+    std::vector<uint8_t> list(kHeadersAt + 2 * kHeaderSize, 0);
+    bytes::StoreLe16(list.data() + kHeadersAt - 2, 2);
+    bytes::StoreLe32(list.data() + kHeadersAt, 11);
+    list[kHeadersAt + 4] = 1;
+    bytes::StoreLe32(list.data() + kHeadersAt + kHeaderSize, 12);
+    MessageFeatures().MailOnList(list.data(), static_cast<int>(list.size()), false);
+    EXPECT_EQ(GetJadeSources().CountFlaggedMails(), 1);
+    hub.Uninstall();
+    const std::string log = Log();
+    for (const char* seam : {"InstanceMgr", "CountFlaggedMails"})
+        EXPECT_EQ(log.find(std::string(seam) + " not available"), std::string::npos) << seam;
 }
 
 }  // namespace

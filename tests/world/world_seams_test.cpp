@@ -67,7 +67,7 @@ TEST_F(WorldSeamsTest, FeatureDefaultsAnswerNotActive) {
         EXPECT_EQ(f.GetPropertyBarA(0, 2), -1);
         EXPECT_EQ(f.GetNpcInteractState(), 0);
         EXPECT_EQ(f.GetNpcInteractNpcId(), 0);
-        EXPECT_EQ(f.GetQualityColor(nullptr), 0xFFFFFFFFu);
+        EXPECT_EQ(f.GetQualityColor(0), 0xFFFFFFFFu);
     }
     EXPECT_EQ(CountInLog("ArenaRoom not available"), 1);
     EXPECT_EQ(CountInLog("PkMgr not available"), 1);

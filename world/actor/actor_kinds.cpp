@@ -306,8 +306,9 @@ bool DropActor::CanPick() const {
 
 uint32_t DropActor::GetNameColor() {
     if (!CanPick()) return kRedName;
-    const uint8_t* desc = g_pItemMgr ? g_pItemMgr->FindItemDesc(itemId_) : nullptr;
-    return Features().GetQualityColor(desc);
+    // A ground item is known by its description alone: none of its holes is
+    // filled, so it is named in the colour of the lowest quality.
+    return Features().GetQualityColor(kGroundItemQuality);
 }
 
 void DropActor::HandleEvent(int event, int32_t value, int flag) {

@@ -101,6 +101,7 @@ protected:
 class DropActor : public Actor {
 public:
     static constexpr int kSparkleMs = 3000;
+    static constexpr int kGroundItemQuality = 0;
     DropActor(int32_t id, int32_t look);
     void Update(int ms) override;
     void HandleEvent(int event, int32_t value, int flag) override;

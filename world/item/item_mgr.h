@@ -13,11 +13,23 @@
 
 class CResTable;
 
+// The recipe fields the item-modification window and its request read.
+namespace recipefield {
+inline constexpr int kCost = 4;        // int32
+inline constexpr int kTools = 16;      // four uint16 tool ids
+inline constexpr int kToolCount = 4;
+inline constexpr int kMaterials = 30;  // five {uint16 id, int16 count}
+inline constexpr int kMaterialCount = 5;
+inline constexpr int kEnd = kMaterials + 4 * kMaterialCount;  // the bytes a record must hold
+}  // namespace recipefield
+
 // One line of a recipe list: the recipe, the item it acts on and what the
 // player holds of each material.
 class CRecipeItem : public CItem {
 public:
     CRecipeItem(int id, const uint8_t* recipe, int recordSize, bool inlay);
+    // The first of the recipe's four tool ids that is set (0: none).
+    int32_t FirstTool() const;
     const uint8_t* recipe;  // a record of the recipe tables, owned by the item manager
     int recipeSize;
     bool inlay;

@@ -50,6 +50,13 @@ CRecipeItem::CRecipeItem(int itemId, const uint8_t* rec, int size, bool isInlay)
     count = 1;
 }
 
+int32_t CRecipeItem::FirstTool() const {
+    if (!recipe || recipeSize < recipefield::kTools + 2 * recipefield::kToolCount) return 0;
+    for (int t = 0; t < recipefield::kToolCount; ++t)
+        if (const int32_t tool = RecU16(recipe, recipefield::kTools + 2 * t)) return tool;
+    return 0;
+}
+
 struct ItemMgr::RecipeScan {
     CItemContainer* out;
     int added = 0;

@@ -19,6 +19,7 @@
 #include "net/game_recorder.h"
 #include "net/net_client.h"
 #include "net/requests/request_writer.h"
+#include "gameapi/game_api.h"
 #include "net/secu_lock.h"
 #include "gameapi/ui_event_fire.h"
 #include "platform/clock.h"
@@ -111,6 +112,21 @@ TEST_F(PetsTest, GrowthRecordsAnswerLooksKindsAndFruitCaps) {
     EXPECT_EQ(grow.GetLovePPMaxPoints(), 50);
     EXPECT_EQ(grow.GetHolyPPMaxPoints(), 30);
     EXPECT_EQ(Features().GetPetFruitMaxPoints(true), 30);
+}
+
+// Riding together is offered while the selected pet's monster has a growth
+// row of several riders; the egg's own item id is the same for every pet.
+TEST_F(PetsTest, RidingTogetherIsOfferedForTheSelectedPetsMultiRiderRow) {
+    RegisterGameApiTable(*data_->scriptHost());
+    struct Case {
+        int monster;
+        const char* offered;
+    } cases[] = {{kMount, "1"}, {kSpecies, "0"}, {1001, "0"}};
+    for (const Case& c : cases) {
+        Pet(0, c.monster);
+        g_pItemMgr->SelectPet(0);
+        EXPECT_EQ(Eval("CanInviteHorse()"), c.offered) << c.monster;
+    }
 }
 
 TEST_F(PetsTest, HungerPicksTheFoodOfItsGrade) {

@@ -3,12 +3,17 @@
 // and the requests that leave.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/byte_reader.h"
 #include "features/social/pending_requests.h"
 #include "features/social/social_list_rows.h"
+#include "gameapi/ui_hook_table.h"
 #include "net/map_enter.h"
+#include "net/world/messenger_bridge.h"
 #include "world/client_info.h"
 #include "tests/features/social/social_lists_fixture.h"
 
@@ -246,6 +251,54 @@ TEST_F(SocialLists, MessengerBlocksGroupTheContacts) {
     EXPECT_EQ(Log().find("messenger: VazaDaChangeStatus(40"), std::string::npos);
     EXPECT_NE(Log().find("messenger: VazaDaGetProfile(9)"), std::string::npos);
     EXPECT_EQ(buddies->requestedProfile(), 9);
+}
+
+// A messenger block: entries {name, number at 512, group at 531} of 564
+// bytes, their count at countAt.
+std::vector<uint8_t> MessengerBlock(int size, int countAt, const std::vector<std::pair<int32_t, std::string>>& entries) {
+    std::vector<uint8_t> block(static_cast<size_t>(size), 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        uint8_t* e = block.data() + i * BuddyMgr::kEntrySize;
+        e[0] = static_cast<uint8_t>('a' + i);
+        bytes::StoreLe32(e + 512, static_cast<uint32_t>(entries[i].first));
+        std::memcpy(e + 531, entries[i].second.data(), entries[i].second.size());
+    }
+    bytes::StoreLe32(block.data() + countAt, static_cast<uint32_t>(entries.size()));
+    return block;
+}
+
+// The messenger trees as the tree widget asks for them (hook 26): list 0's
+// groups by index with their contacts' numbers, list 1's groups by id with
+// their members'; opening a tree asks the messenger for its groups.
+TEST_F(SocialLists, TheMessengerTreesAreFilledByTheBuddyModule) {
+    constexpr int kBlock = BuddyMgr::kBlockCountAt + 4;
+    const auto contacts = MessengerBlock(kBlock, BuddyMgr::kBlockCountAt, {{1, ""}, {2, "同学"}, {3, ""}, {4, "同学"}});
+    buddies->SetGroups(contacts.data(), kBlock, false);
+    const auto groups = MessengerBlock(kBlock, BuddyMgr::kBlockCountAt, {{70, ""}, {71, ""}});
+    buddies->SetGroups(groups.data(), kBlock, true);
+    auto members = MessengerBlock(BuddyMgr::kMemberGroupAt + 4, BuddyMgr::kMemberCountAt, {{55, ""}, {56, ""}});
+    bytes::StoreLe32(members.data() + BuddyMgr::kMemberGroupAt, 71);
+    buddies->AddGroupMembers(members.data(), static_cast<int>(members.size()));
+    RegisterUiHooks();
+    auto children = [](int tree, int32_t node) {
+        auto q = std::make_unique<UiTreeChildQuery>();
+        q->listType = tree;
+        q->id = node;
+        CallUiHook(kHookTreeChildren, q.get(), nullptr);
+        return std::vector<int32_t>(q->ids, q->ids + q->ValidCount());
+    };
+    using Ids = std::vector<int32_t>;
+    ArmMessengerFriendGroups();
+    EXPECT_EQ(children(108, -1), (Ids{0, 1})) << "the default group and the classmates";
+    EXPECT_NE(Log().find("messenger: VazaDaGetFriendGroup"), std::string::npos);
+    EXPECT_EQ(children(108, 0), (Ids{1, 3}));
+    EXPECT_EQ(children(108, 1), (Ids{2, 4}));
+    EXPECT_EQ(children(108, 2), Ids{}) << "no third group";
+    EXPECT_EQ(children(126, -1), (Ids{70, 71}));
+    EXPECT_EQ(children(126, 71), (Ids{55, 56}));
+    EXPECT_EQ(children(126, 70), Ids{});
+    EXPECT_EQ(children(126, 72), Ids{});
+    ClearUiHooks();
 }
 
 // ---- mail ------------------------------------------------------------------------------

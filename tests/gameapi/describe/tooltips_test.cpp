@@ -164,6 +164,12 @@ TEST_F(TooltipsTest, TheHoverInfoAndCompareTipsMatchTheirGoldenTexts) {
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->id, 6001);
     EXPECT_EQ(g_pItemMgr->GetItem(16, 1), nullptr);
+    // A potion looked at next has no cards: the sword's card is gone, and so
+    // is one at the row's last place.
+    g_pItemMgr->GetContainer(16)->SetAt(g_pItemMgr->GetContainer(16)->GetCapacity() - 1, 6001, kItemBag, 1);
+    Give(1, 0, 3001);
+    BuildInfotip(1, 0);
+    EXPECT_EQ(g_pItemMgr->GetContainer(16)->CountFilled(), 0);
     ExpectGolden("tip_skill", BuildTooltip(100, 10002, 0, 0).desc);
     // A time-limited consumable used an hour and a minute ago, of seven days;
     // the long-lasting one is for ever.

@@ -41,7 +41,10 @@
 #include "gameapi/rows/custom_buffer.h"
 #include "gameapi/rows/custom_draw.h"
 #include "gameapi/rows/list_rows.h"
+#include "gameapi/describe/line_writers.h"
 #include "gameapi/slots/slot_draw.h"
+#include "gameapi/slots/slot_lookup.h"
+#include "net/world/pet_records.h"
 #include "gameapi/exchange/jade.h"
 #include "gfx/frame_clock.h"
 #include "net/secu_lock.h"
@@ -80,6 +83,19 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr uint32_t kFrameMs = 29;
+
+// A 36-pixel slot cell of a container's slot at (x, y): its ground, then
+// what the slot hook draws.
+void DrawSlotCell(IDisplay& display, int x, int y, int container, int slot, int state = 0) {
+    UiItemDrawRecord r;
+    r.x = x;
+    r.y = y;
+    r.w = r.h = 36;
+    r.ids = {container, slot, -1, -1};
+    r.state = state;
+    display.FillRect(r.x, r.y, r.w, r.h, 0xFF3C4A6E);
+    HookDrawSlot(r, &display);
+}
 
 class Services : public apitest::FakeServices {
 public:
@@ -612,14 +628,7 @@ TEST_F(GameUiGolden, TheSlotCellsWithTheirMarks) {
         loader_.Clear(0x00203040);
         int x = 10;
         for (const Cell& c : cells) {
-            UiItemDrawRecord r;
-            r.x = x;
-            r.y = 20;
-            r.w = r.h = 36;
-            r.ids = {c.container, c.slot, -1, -1};
-            r.state = c.state;
-            loader_.FillRect(r.x, r.y, r.w, r.h, 0xFF3C4A6E);
-            HookDrawSlot(r, &loader_);
+            DrawSlotCell(loader_, x, 20, c.container, c.slot, c.state);
             x += 46;
         }
         const Rect counts[2] = {{10, 70, 36, 36}, {56, 70, 36, 36}};
@@ -632,13 +641,7 @@ TEST_F(GameUiGolden, TheSlotCellsWithTheirMarks) {
         DrawSlotThingByIndex(loader_, 1, 4, greyed);
         DrawRectOverlay(loader_, greyed);
         // The same piece worn (slot 0 of the worn equipment, set 0 active): no set frame.
-        UiItemDrawRecord worn;
-        worn.x = 148;
-        worn.y = 70;
-        worn.w = worn.h = 36;
-        worn.ids = {5, 0, -1, -1};
-        loader_.FillRect(worn.x, worn.y, worn.w, worn.h, 0xFF3C4A6E);
-        HookDrawSlot(worn, &loader_);
+        DrawSlotCell(loader_, 148, 70, 5, 0);
     };
     for (int i = 0; i < 20; ++i) {
         GetLoadBudget().Reset(1000);
@@ -1018,6 +1021,35 @@ TEST_F(GameUiPagesGolden, TheSkillPageWithALearnableSkill) {
     ASSERT_EQ(EvalUiScript("(function() SelectSkillOnPage(10005) return 1 end)()"), 1);
     Frames(3);
     Compare("gameui_skills");
+}
+
+// The pet-skill list (container 99) badges a skill with the selected pet's
+// level in it; the same cell after the pet has lost the skill has none.
+TEST_F(GameUiPagesGolden, ThePetSkillListShowsThePetsLevelInTheSkill) {
+    CSkill* skill = g_pSkillMgr->FindSkill(13001);
+    ASSERT_NE(skill, nullptr);
+    CItem* egg = g_pItemMgr->GetContainer(24)->SetAt(0, kPetItemId, 1, 1);
+    ASSERT_NE(egg, nullptr);
+    egg->MutableAttribs()[petrec::kSkillCount] = 1;
+    egg->MutableAttribs()[petrec::kSkills] = static_cast<uint8_t>(skill->id - kPetSkillBase);
+    g_pItemMgr->SelectPet(0);
+    g_pItemMgr->petAttribs.SetValue(42, 4);
+    LoadPetSkillBar(egg->Attribs());
+    ASSERT_EQ(FindSlotItem(99, 0), skill);
+    ASSERT_GT(GetPetSkillLevel(egg, *skill), 1);
+    LoadIcons();
+    for (int i = 0; i < 20; ++i) {
+        GetLoadBudget().Reset(1000);
+        loader_.Clear(0x00203040);
+        egg->MutableAttribs()[petrec::kSkillCount] = 1;
+        DrawSlotCell(loader_, 10, 10, 99, 0);
+        egg->MutableAttribs()[petrec::kSkillCount] = 0;
+        DrawSlotCell(loader_, 56, 10, 99, 0);
+    }
+    Image* grab = loader_.GrabScreenImage(0, 0, 100, 56);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_pet_skill_cells", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
+    skill->ReleaseImages();
 }
 
 

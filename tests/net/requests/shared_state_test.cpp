@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_reader.h"
 #include "net/map_enter.h"
 #include "net/requests/item_mod_requests.h"
 #include "net/requests/move_requests.h"
@@ -228,9 +229,13 @@ TEST_F(SharedState, ItemModificationByTheServiceTheServerOpened) {
     CItemContainer* materials = g_pItemMgr->GetContainer(kItemModMaterials);
     ASSERT_NE(recipes, nullptr);
     ASSERT_NE(materials, nullptr);
-    static const uint8_t kRecord[kRecipeRecordSize] = {};
+    // The recipe's tools: none first, then 3811 and 3812; the extra value is
+    // the first one set.
+    uint8_t record[kRecipeRecordSize] = {};
+    bytes::StoreLe16(record + recipefield::kTools + 2, 3811);
+    bytes::StoreLe16(record + recipefield::kTools + 4, 3812);
     auto recipe = [&](int slot, int id, bool inlay, int sourceContainer, int sourceSlot) {
-        auto r = std::make_unique<CRecipeItem>(id, kRecord, kRecipeRecordSize, inlay);
+        auto r = std::make_unique<CRecipeItem>(id, record, kRecipeRecordSize, inlay);
         r->LinkSource(sourceContainer, sourceSlot);
         recipes->PutAt(slot, std::move(r));
     };
@@ -248,7 +253,7 @@ TEST_F(SharedState, ItemModificationByTheServiceTheServerOpened) {
         {"combine without materials", [&] { recipe(0, 3001, false, 0, 0); CmdItemModConfirm(true, 0, false); }, -1, "", nullptr},
         {"combine", [&] { Stage(kItemModMaterials, 0, 3002, 2, 1, 6); Stage(kItemModMaterials, 1, 3003, 1, 2, 0);
                           CmdItemModConfirm(true, 0, true); }, 30,
-         "0:01 5:0000b90b00000100 13:02 14:0106ba0b00000200 22:0200bb0b00000100", nullptr},
+         "0:01 5:0000b90b00000100 13:02 14:0106ba0b00000200 22:0200bb0b00000100 54:e30e0000", nullptr},
         {"refine", [&] { OpenService(1); recipe(0, 1001, false, 3, 2); Stage(kItemModMaterials, 0, 3002, 1, 1, 6);
                          CmdItemModConfirm(true, 0, false); }, 30, "0:03 5:0302e90300000100 13:01 14:0106ba0b00000100", nullptr},
         {"refine by an inlay recipe", [&] { recipe(1, 1001, true, 3, 2); Stage(kItemModMaterials, 0, 3002, 1, 1, 6);

@@ -143,7 +143,6 @@ TEST_F(FeatureRows, EachDroppedCallIsNamedOnceBesideItsModule) {
         {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::InstanceMgr, body, 2); }, "InstanceMgr.OnMapEnter skipped: module not available"},
         {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::FieldBattle, body, 2); }, "FieldBattle.OnMapEnter skipped: module not available"},
         {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::AutoItem, body, 2); }, "AutoItemMgr.ReloadForPlayer skipped: module not available"},
-        {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::AttachedEffect, body, 2); }, "AttachedEffect.OnMapEnter skipped: module not available"},
         {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::AncientCards, body, 2); }, "AncientCards.OnMapEnter skipped: module not available"},
         {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::Pets, body, 2); }, "PetModule.OnMapEnter skipped: module not available"},
     };

@@ -1,7 +1,8 @@
 // The world in one process: a real game data in the built demo folder draws
 // through Kestrix.so (the display loader) on a clock that moves 29 ms a
-// frame, with the device's image library and the folder's UI, as the client
-// has them. It enters qw0001 with the demo-world scenario's values, and the
+// frame, with the device's image library, colour table and the folder's UI,
+// and the feature hub answering the world's questions, as the client has
+// them. It enters qw0001 with the demo-world scenario's values, and the
 // user's clicks go through the input manager into the main player, whose
 // requests are recorded. Screens at fixed ticks are compared with golden
 // pictures (YX_UPDATE_GOLDEN=1 rewrites them).
@@ -16,6 +17,7 @@
 #include "app/display_loader.h"
 #include "core/byte_reader.h"
 #include "core/log.h"
+#include "features/base/feature_modules.h"
 #include "gfx/avatar_loader.h"
 #include "gfx/avatar_part_set.h"
 #include "gfx/avatar_sprite.h"
@@ -23,7 +25,6 @@
 #include "gfx/frame_clock.h"
 #include "gfx/map/map_companion.h"
 #include "gfx/path/path_finder.h"
-#include "world/map/map_state.h"
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 #include "tests/support/test_support.h"
@@ -35,15 +36,17 @@
 #include "world/client_info.h"
 #include "world/effect/broadcast_ticker.h"
 #include "world/effect/effect_mgr.h"
-#include "world/item/item_attr_layout.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/game_services.h"
 #include "world/input_mgr.h"
+#include "world/item/item_attr_layout.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
+#include "world/map/map_state.h"
 #include "world/player/main_player.h"
 #include "world/skill/skill_mgr.h"
+#include "world/text_colors.h"
 #include "world/world_context.h"
 #include "world/world_requests.h"
 
@@ -149,6 +152,7 @@ protected:
         clock_.AdvanceMs(100000);
         ASSERT_TRUE(loader_.Load(0, game.string())) << loader_.Error();
         ASSERT_EQ(0, loader_.InitWindowed(nullptr, 0));
+        ApplyTextPalette(loader_);
         // The device's image library, as the client makes it; its pictures
         // load on the frame's thread so every run draws the same frames.
         images_.reset(CreateImageLib());
@@ -166,9 +170,11 @@ protected:
         data_->SetDisplay(&loader_);
         SetWorldRequests(&requests_);
         SetGameEventSink(&events_);
+        hub_.Install();
         Enter();
     }
     void TearDown() override {
+        hub_.Uninstall();
         SetWorldRequests(nullptr);
         SetGameEventSink(nullptr);
         data_.reset();
@@ -236,7 +242,8 @@ protected:
             }
             }
             ASSERT_NE(made, nullptr) << a.id;
-            made->SetName(a.name.c_str());
+            // A drop is named after its item, as the actor manager made it.
+            if (a.kind != scenario::ActorKind::kDrop) made->SetName(a.name.c_str());
             made->SetPosition(a.x, a.y);
             made->SetDirection(a.facing * 2.0f);
             if (a.kind == scenario::ActorKind::kMonster) {
@@ -298,6 +305,7 @@ protected:
     std::unique_ptr<Services> services_;
     std::unique_ptr<InputMgr> input_;
     std::unique_ptr<GameData> data_;
+    FeatureModules hub_;
     CMainPlayer* me_ = nullptr;
 };
 
@@ -452,6 +460,45 @@ TEST_F(WorldPlay, ClicksOnActorsTalkAndPickUp) {
     Frames(100);
     EXPECT_EQ(requests_.lines.back(), "PickUp " + std::to_string(drops[0]->id));
     EXPECT_TRUE(events_.Said(GetCLInfoText("cantpick")));
+}
+
+// The drop the player may pick is named in its quality's colour (a ground
+// item's: colour number 12 of the device's table) and the other player's
+// drop in red, as world_entry shows them.
+TEST_F(WorldPlay, DropNamesShowInTheirQualitysColour) {
+    auto drops = world_.Actors(scenario::ActorKind::kDrop);
+    Actor* freeDrop = data_->actorMgr()->FindActor(drops[0]->id);
+    Actor* owned = data_->actorMgr()->FindActor(drops[1]->id);
+    ASSERT_NE(freeDrop, nullptr);
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(freeDrop->GetNameColor(), GetTextColor(12));
+    EXPECT_EQ(owned->GetNameColor(), 0xFFFF0000u);
+}
+
+// The open NPC panel the game data keeps reaches the actors: its NPC keeps
+// facing the player until it closes, the two feature panels of states 8 and
+// 9 hold the player, and the transport panel (6) keeps it from walking.
+TEST_F(WorldPlay, AnOpenPanelHoldsThePlayerAndItsNpc) {
+    const scenario::ActorValues* values = world_.Actors(scenario::ActorKind::kNpc)[0];
+    auto* npc = static_cast<NpcActor*>(data_->actorMgr()->FindActor(values->id));
+    ASSERT_NE(npc, nullptr);
+    npc->HandleEvent(kEventFaceActor, me_->GetId(), 0);
+    data_->npcInteract() = NpcInteract{1, values->id, 0};
+    Frames(5);
+    EXPECT_TRUE(npc->IsFacingSomeone()) << "its panel is open";
+    data_->npcInteract() = NpcInteract{};
+    Frame();
+    EXPECT_FALSE(npc->IsFacingSomeone());
+    EXPECT_TRUE(me_->CanAct());
+    for (int state : {8, 9}) {
+        data_->npcInteract().state = state;
+        EXPECT_FALSE(me_->CanAct()) << state;
+    }
+    data_->npcInteract().state = 6;
+    ClickAt(1180, 1060);  // where the first case walks
+    Frames(3);
+    EXPECT_TRUE(requests_.moves.empty()) << "no walk from the transport panel";
+    data_->npcInteract() = NpcInteract{};
 }
 
 const scenario::SkillValues* FindSkill(const scenario::DemoWorld& w, int id) {

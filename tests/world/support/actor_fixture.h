@@ -86,7 +86,7 @@ public:
     int GetPropertyBarA(int, int) override { return -1; }
     int GetNpcInteractState() override { return npcState; }
     int GetNpcInteractNpcId() override { return npcId; }
-    uint32_t GetQualityColor(const uint8_t*) override { return qualityColour; }
+    uint32_t GetQualityColor(int) override { return qualityColour; }
 
     bool inArena = false, watching = false, landWar = false, shanhe = false, battleFight = false;
     int arenaSlot = -1, battleCamp = 0, pkZone = 0, npcState = 0, npcId = 0;

@@ -891,8 +891,10 @@ TEST_F(EntryFeaturesTest, TheWardrobeContainer56AndTheCharactersModulesLoadInThe
     EXPECT_EQ(bytes::LoadLe16(&modules_.wardrobe[3]), 5002u);
     EXPECT_EQ(modules_.timedResets, 1);
     using M = WorldMessageFeatures::EntryModule;
+    // (The attached effect between auto-supply and the ancient cards is the
+    // player's own named effect, shown by the entry itself.)
     const std::vector<M> order = {M::FightTeam, M::AttribPanel, M::InstanceMgr, M::FieldBattle,
-                                  M::AutoItem,  M::AttachedEffect, M::AncientCards, M::Pets, M::Titles};
+                                  M::AutoItem,  M::AncientCards, M::Pets, M::Titles};
     EXPECT_EQ(modules_.entryModules, order);
     // A map change loads none of them.
     Enter(MapEntry(true));
