@@ -1,9 +1,13 @@
 -- The family war boxes of the world page, loaded after gameui_family.lua:
 -- the land box (the four lands with their lords, declare and join buttons,
--- the alliances of the war looked at and the history text), the wage panel
--- of the lord family, the family activity box (vote ranking and the
--- registration being edited), the points exchange and the holy-war vote.
--- They read the land war, activity and vote getters and open on their events.
+-- the war's counts and the history text), the alliances of the war looked
+-- at (the attacker families and the lord alliance, a family's card asked
+-- for, joining or kicking a family, a red name exempted), the war history
+-- with its details, the wage panel of the lord family, the family activity
+-- box (vote and bonus rankings, the members registered and their edit), the
+-- family PK activity (entry, rankings, votes, the fighters' registration),
+-- the points exchange with its goods and cart and the holy-war vote. They
+-- read the land war, activity and vote getters and open on their events.
 local page = "UI.gameui"
 local children = UI.children.gameui.children
 local kHead = { 254, 217, 0, 255 }
@@ -73,6 +77,70 @@ function LandWarOpen(index)
     return Open("landwar", LandWarRefresh)
 end
 
+-- ---- the war's alliances ----
+-- The attacker families (a family after its alliance's first indented) and
+-- the lord alliance are the land war's list rows; the buttons act on the
+-- family chosen in either list (the attackers' first).
+children.landally = Panel("landally", 566, 70, 290, 340, "领地联盟", {
+    atk_t = Label(10, 32, 270, 16, kHead),
+    attackers = List(10, 50, 270, 96, 176, 20),
+    lords_t = Label(10, 150, 270, 16, kHead),
+    lords = List(10, 168, 270, 76, 177, 20),
+    card = Label(10, 280, 270, 16),
+    exempt = Edit(4, 308, 88),
+})
+local lc = children.landally.children
+-- The chosen family: the request's kind (0 an attacker, 1 the lord
+-- alliance) and index, nil when none is chosen.
+local function ChosenFamily()
+    local a = Win_GetValue(page .. ".landally.attackers", 18) or -1
+    if a >= 0 then return 0, a end
+    local l = Win_GetValue(page .. ".landally.lords", 18) or -1
+    if l >= 0 then return 1, l end
+end
+local function OnChosen(request) return function()
+    local kind, index = ChosenFamily()
+    if kind then request(kind, index) end
+end end
+lc.card_b = Button(4, 250, 90, "名片", OnChosen(function(k, i) FamilyLandMenuFMReq(k, i) end))
+lc.joinally = Button(96, 250, 90, "加入联盟", OnChosen(function(k, i) FamilyJoinLandWarReq(k, i) end))
+lc.kick = Button(188, 250, 90, "踢出联盟", OnChosen(function(k, i) FamilyKickFMReq(k, i) end))
+lc.exempt_b = Button(96, 306, 90, "豁免红名", function()
+    local name = Win_GetText(page .. ".landally.exempt")
+    if name ~= "" then FamilyLandExemptPlayer(name) end
+end)
+
+function LandAllyRefresh()
+    local attackers, lords = GetLandFamilyCount()
+    Set("landally.atk_t", "攻方家族 " .. attackers .. "个")
+    Set("landally.lords_t", "领主联盟 " .. lords .. "个")
+    Rows("landally.attackers", attackers)
+    Rows("landally.lords", lords)
+end
+
+function LandAllyOpen() return Open("landally", LandAllyRefresh) end
+
+-- A family's card, as the server sends it when its alliance is asked for.
+local function ShowFamilyCard()
+    local c = GetFMLandFamily()
+    Set("landally.card", "名片: " .. c.fmname .. "  " .. c.fmlevel .. "级  族长" .. c.leader .. "  " .. c.online .. "/" .. c.total .. "人")
+end
+
+-- ---- the war history ----
+-- The past wars are the land war's list rows; 详情 asks for the chosen one's
+-- detail, which the land box shows.
+children.landhist = Panel("landhist", 566, 420, 290, 190, "领地战历史", {
+    wars = List(10, 32, 270, 114, 178, 22),
+})
+children.landhist.children.detail = Button(4, 156, 90, "详情", function()
+    local i = Win_GetValue(page .. ".landhist.wars", 18) or -1
+    if i >= 0 then FamilyLandHistDetailReq(i) end
+end)
+local histCount = 0
+function LandHistOpen()
+    return Open("landhist", function() Rows("landhist.wars", histCount) end)
+end
+
 -- ---- the wage panel ----
 -- The wage book is the land war's list rows: member, position, wage.
 children.landwage = Panel("landwage", 220, 100, 320, 260, "领地工资", {
@@ -98,13 +166,31 @@ end
 function LandWageOpen() return Open("landwage", LandWageRefresh) end
 
 -- ---- the family activity box ----
-children.fmactivity = Panel("fmactivity", 200, 90, 320, 240, "家族活动", {
+-- Above, the vote ranking; below, the registration: the family's members (a
+-- click adds one) beside the members registered (the game's list rows; 移
+-- takes the row out), sent with 报名.
+local kRegRows = 5
+children.fmactivity = Panel("fmactivity", 200, 90, 320, 400, "家族活动", {
     mine = Label(10, 34, 300, 16, kHead),
-    standby = Label(10, 170, 300, 16),
+    bonus = Label(10, 166, 300, 16, kHead),
+    members_t = Label(10, 190, 140, 16, kHead),
+    reg_t = Label(164, 190, 140, 16, kHead),
+    registered = List(164, 210, 112, kRegRows * 26, 157, 23),
+    standby = Label(10, 346, 300, 16),
 })
 local ac = children.fmactivity.children
 for i = 0, 4 do ac["r" .. i] = Label(10, 56 + i * 22, 300, 18) end
-ac.register = Button(4, 206, 96, "报名", function() AffirmActivityMemList() end)
+for i = 0, kRegRows - 1 do
+    ac["m" .. i] = Button(10, 210 + i * 26, 140, "", function()
+        ActivityMemListOperate(0, i)
+        FmActivityRefresh()
+    end)
+    ac["x" .. i] = UiFlatButton(280, 210 + i * 26, 30, "移", function()
+        ActivityMemListOperate(1, i)
+        FmActivityRefresh()
+    end)
+end
+ac.register = Button(4, 366, 96, "报名", function() AffirmActivityMemList() end)
 
 function FmActivityRefresh()
     local m = GetFmVoteRankInfo(0)
@@ -115,7 +201,19 @@ function FmActivityRefresh()
         if r.name ~= "" then text = tostring(r.rank) .. ".  " .. r.name .. "  " .. tostring(r.num) end
         Set("fmactivity.r" .. i, text)
     end
-    Set("fmactivity.standby", "报名人数: " .. GetActivityStandbyMemNum())
+    local b = GetFmBonusRankInfo()
+    Set("fmactivity.bonus", b.name ~= "" and ("奖励排名: 第" .. tostring(b.rank) .. "名  " .. tostring(b.num)) or "")
+    Set("fmactivity.members_t", "家族成员")
+    Set("fmactivity.reg_t", "已报名")
+    local standby = GetActivityStandbyMemNum()
+    for i = 0, kRegRows - 1 do
+        local member = GetFamilyMemInfo(0, i)
+        Set("fmactivity.m" .. i, member and member.name or "")
+        Win_ShowWidget(page .. ".fmactivity.m" .. i, member ~= nil and member.name ~= nil)
+        Win_ShowWidget(page .. ".fmactivity.x" .. i, i < standby)
+    end
+    Rows("fmactivity.registered", standby)
+    Set("fmactivity.standby", "报名人数: " .. standby)
 end
 
 function FmActivityOpen() return Open("fmactivity", FmActivityRefresh) end
@@ -175,7 +273,15 @@ function WarVoteOpen() return Open("warvote", WarVoteRefresh) end
 
 -- ---- the events ----
 After("OnLandList", function() LandWarOpen() end)
-After("OnLandWarInfo", function() if Visible("landwar") then LandWarRefresh() end end)
+After("OnLandWarInfo", function()
+    if Visible("landwar") then LandWarRefresh() end
+    LandAllyOpen()
+end)
+After("OnLandFamilyCard", function() ShowFamilyCard() end)
+After("OnLandHistory", function(count)
+    histCount = tonumber(count) or 0
+    LandHistOpen()
+end)
 After("OnLandHistoryDetail", function()
     histShown = true
     if Visible("landwar") then LandWarRefresh() end
@@ -185,6 +291,8 @@ After("OnWageBook", function(open)
 end)
 After("OnFamilyVoteRanking", function() FmActivityOpen() end)
 After("OnFamilyActivityMembers", function() if Visible("fmactivity") then FmActivityRefresh() end end)
+After("OnFamilyActivityRegistered", function() if Visible("fmactivity") then FmActivityRefresh() end end)
+After("OnFamilyBonusRanking", function() if Visible("fmactivity") then FmActivityRefresh() end end)
 After("OnFamilyPointsExchange", function(open, flag) FmExchangeOpen(flag) end)
 After("OnFamilyPointsExchangeB", function(open, flag) FmExchangeOpen(flag) end)
 After("OnWarVote", function(title, text)
