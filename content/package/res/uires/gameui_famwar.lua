@@ -219,14 +219,27 @@ end
 function FmActivityOpen() return Open("fmactivity", FmActivityRefresh) end
 
 -- ---- the points exchange ----
+-- The goods on offer are item container 8, the cart container 9: a good
+-- moved onto the cart (picked, then put, the amount asked) is paid with the
+-- points left; a right click on a cart slot gives it back. While the box is
+-- open the slot rules price moves in points (global query 27).
+local kExchangeSlots = 6
 local exchangeFamily = 1
-children.fmexchange = Panel("fmexchange", 220, 110, 300, 200, "积分兑换", {
+children.fmexchange = Panel("fmexchange", 220, 110, 300, 290, "积分兑换", {
     points = Label(10, 34, 280, 16, kHead),
-    goods = Label(10, 58, 280, 16),
+    goods = Label(10, 54, 280, 16),
+    cart_t = Label(10, 118, 280, 16, kHead),
 }, function() CancelExchange(exchangeFamily == 1 and 0 or 1) end)
+-- However the box goes, moves are priced in money again.
+children.fmexchange.OnSelfHide = function() SetGlobalQuery(27, 0) end
 local xc = children.fmexchange.children
-xc.ok = Button(4, 132, 96, "兑换", function() ConfirmExchange(exchangeFamily) end)
-xc.clear = Button(102, 132, 96, "清空", function()
+for i = 0, kExchangeSlots - 1 do
+    xc["o" .. i] = UiItemSlot(10 + i * 46, 76, 8, i)
+    xc["c" .. i] = UiItemSlot(10 + i * 46, 138, 9, i)
+    xc["c" .. i].OnRClick = function() CancelExchangeItem(i) end
+end
+xc.ok = Button(4, 256, 96, "兑换", function() ConfirmExchange(exchangeFamily) end)
+xc.clear = Button(102, 256, 96, "清空", function()
     ClearExchangeList()
     FmExchangeRefresh()
 end)
@@ -234,10 +247,12 @@ end)
 function FmExchangeRefresh()
     Set("fmexchange.points", "剩余积分: " .. GetBonus(0) .. "  总积分: " .. GetBonus(1))
     Set("fmexchange.goods", "可兑换物品: " .. GetExchangeItems() .. "种")
+    Set("fmexchange.cart_t", "兑换清单: " .. GetNumUsedSlot(9) .. "种")
 end
 
 function FmExchangeOpen(flag)
     exchangeFamily = flag or exchangeFamily
+    SetGlobalQuery(27, 1)
     return Open("fmexchange", FmExchangeRefresh)
 end
 
@@ -295,6 +310,7 @@ After("OnFamilyActivityRegistered", function() if Visible("fmactivity") then FmA
 After("OnFamilyBonusRanking", function() if Visible("fmactivity") then FmActivityRefresh() end end)
 After("OnFamilyPointsExchange", function(open, flag) FmExchangeOpen(flag) end)
 After("OnFamilyPointsExchangeB", function(open, flag) FmExchangeOpen(flag) end)
+After("OnPlayerPanels", function(what) if what == 2 and Visible("fmexchange") then FmExchangeRefresh() end end)
 After("OnWarVote", function(title, text)
     voteTitle, voteText = tostring(title or ""), tostring(text or "")
     WarVoteOpen()
