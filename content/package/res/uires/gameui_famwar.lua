@@ -218,6 +218,67 @@ end
 
 function FmActivityOpen() return Open("fmactivity", FmActivityRefresh) end
 
+-- ---- the family PK activity ----
+-- The family's entry, the PK bonus and field rankings and the vote list
+-- (the game's list rows, the family's own entry in each heading), and the
+-- fighters' registration: the family's members (only those on line when
+-- asked) beside the registered ones, moved with 加入 and 移出, a place more
+-- asked for the chosen member with 增加名额, sent with 报名.
+local pkEntry = ""
+children.fmpk = Panel("fmpk", 190, 80, 430, 420, "家族PK活动", {
+    entry = Label(10, 32, 410, 16, kHead),
+    bonus_t = Label(10, 52, 210, 16, kHead),
+    bonus = List(10, 70, 210, 92, 161, 20),
+    field_t = Label(10, 168, 210, 16, kHead),
+    field = List(10, 186, 210, 69, 163, 20),
+    votes_t = Label(228, 52, 192, 16, kHead),
+    votes = List(228, 70, 192, 92, 158, 20),
+    cand_t = Label(228, 168, 94, 16, kHead),
+    cands = List(228, 186, 94, 92, 168, 20),
+    reg_t = Label(326, 168, 94, 16, kHead),
+    reg = List(326, 186, 94, 92, 162, 20),
+    limits = Label(10, 262, 200, 16),
+})
+local pc = children.fmpk.children
+local function Chosen(list) return Win_GetValue(page .. ".fmpk." .. list, 18) or -1 end
+local function PkEdit(op, list) return function()
+    local i = Chosen(list)
+    if i >= 0 then FPActivityMemListOperate(op, i) end
+    FmPkRefresh()
+end end
+pc.add = Button(228, 284, 94, "加入", PkEdit(0, "cands"))
+pc.remove = Button(326, 284, 94, "移出", PkEdit(1, "reg"))
+local onlineOnly = 0
+pc.online = Button(4, 330, 100, "只看在线", function()
+    onlineOnly = 1 - onlineOnly
+    SetFPMemOnline(onlineOnly)
+    FmPkRefresh()
+end)
+pc.more = Button(108, 330, 100, "增加名额", function()
+    FPReqAddLimitMem(Chosen("cands"))
+    FPAddRegMemLimite()
+end)
+pc.register = Button(212, 330, 100, "报名", function() AffirmFPRegList() end)
+
+function FmPkRefresh()
+    Set("fmpk.entry", pkEntry)
+    local b, f = GetFPBonusRankInfo(), GetFPFieldRankInfo()
+    Set("fmpk.bonus_t", "奖励排名  本族 " .. tostring(b.num))
+    Set("fmpk.field_t", "战场排名  本族 " .. tostring(f.num))
+    Set("fmpk.votes_t", "投票")
+    Set("fmpk.cand_t", onlineOnly == 1 and "在线成员" or "家族成员")
+    Set("fmpk.reg_t", "已报名 " .. FPGetStandbyMemNum())
+    Set("fmpk.limits", "名额 " .. FPGetRegLimit() .. "  奖励 " .. FPGetRegMemBonus())
+    Rows("fmpk.cands", GetFPMemNum())
+    Rows("fmpk.reg", FPGetStandbyMemNum())
+end
+
+local function PkRows(list, n)
+    Rows("fmpk." .. list, tonumber(n) or 0)
+    if Visible("fmpk") then FmPkRefresh() end
+end
+function FmPkOpen() return Open("fmpk", FmPkRefresh) end
+
 -- ---- the points exchange ----
 -- The goods on offer are item container 8, the cart container 9: a good
 -- moved onto the cart (picked, then put, the amount asked) is paid with the
@@ -310,6 +371,18 @@ After("OnFamilyActivityRegistered", function() if Visible("fmactivity") then FmA
 After("OnFamilyBonusRanking", function() if Visible("fmactivity") then FmActivityRefresh() end end)
 After("OnFamilyPointsExchange", function(open, flag) FmExchangeOpen(flag) end)
 After("OnFamilyPointsExchangeB", function(open, flag) FmExchangeOpen(flag) end)
+After("OnFamilyPkEntry", function(name, value, second, first)
+    pkEntry = "报名家族: " .. tostring(name) .. "  " .. tostring(value) .. "  " .. tostring(first) .. "/" .. tostring(second)
+    if Visible("fmpk") then FmPkRefresh() end
+end)
+After("OnFamilyPkRegistered", function() FmPkOpen() end)
+After("OnFamilyPkLimits", function() if Visible("fmpk") then FmPkRefresh() end end)
+After("OnFamilyPkEditList", function() if Visible("fmpk") then FmPkRefresh() end end)
+-- The rankings carry no count: their lists hold every place (a place
+-- without a family draws nothing).
+After("OnFamilyPkBonus", function() PkRows("bonus", 20) end)
+After("OnFamilyFieldRanking", function() PkRows("field", 20) end)
+After("OnFamilyPkVotes", function(open, n) PkRows("votes", n) end)
 After("OnPlayerPanels", function(what) if what == 2 and Visible("fmexchange") then FmExchangeRefresh() end end)
 After("OnWarVote", function(title, text)
     voteTitle, voteText = tostring(title or ""), tostring(text or "")
