@@ -283,37 +283,51 @@ function FmPkOpen() return Open("fmpk", FmPkRefresh) end
 -- The goods on offer are item container 8, the cart container 9: a good
 -- moved onto the cart (picked, then put, the amount asked) is paid with the
 -- points left; a right click on a cart slot gives it back. While the box is
--- open the slot rules price moves in points (global query 27).
+-- open the slot rules price moves in points (global query 27). The PK vote
+-- uses the same box: its goods are the listed collectibles of the bag, moved
+-- without a price (global query 30), and 投票 casts the cart.
 local kExchangeSlots = 6
+-- 1 the family's exchange, 0 the PK activity's, "vote" the PK vote.
 local exchangeFamily = 1
 children.fmexchange = Panel("fmexchange", 220, 110, 300, 290, "积分兑换", {
     points = Label(10, 34, 280, 16, kHead),
     goods = Label(10, 54, 280, 16),
     cart_t = Label(10, 118, 280, 16, kHead),
-}, function() CancelExchange(exchangeFamily == 1 and 0 or 1) end)
+}, function()
+    if exchangeFamily == "vote" then EndFPExchange() else CancelExchange(exchangeFamily == 1 and 0 or 1) end
+end)
 -- However the box goes, moves are priced in money again.
-children.fmexchange.OnSelfHide = function() SetGlobalQuery(27, 0) end
+children.fmexchange.OnSelfHide = function()
+    SetGlobalQuery(27, 0)
+    SetGlobalQuery(30, 0)
+end
 local xc = children.fmexchange.children
 for i = 0, kExchangeSlots - 1 do
     xc["o" .. i] = UiItemSlot(10 + i * 46, 76, 8, i)
     xc["c" .. i] = UiItemSlot(10 + i * 46, 138, 9, i)
     xc["c" .. i].OnRClick = function() CancelExchangeItem(i) end
 end
-xc.ok = Button(4, 256, 96, "兑换", function() ConfirmExchange(exchangeFamily) end)
+xc.ok = Button(4, 256, 96, "兑换", function()
+    if exchangeFamily == "vote" then FPVoteForFm() else ConfirmExchange(exchangeFamily) end
+end)
 xc.clear = Button(102, 256, 96, "清空", function()
     ClearExchangeList()
     FmExchangeRefresh()
 end)
 
 function FmExchangeRefresh()
-    Set("fmexchange.points", "剩余积分: " .. GetBonus(0) .. "  总积分: " .. GetBonus(1))
-    Set("fmexchange.goods", "可兑换物品: " .. GetExchangeItems() .. "种")
-    Set("fmexchange.cart_t", "兑换清单: " .. GetNumUsedSlot(9) .. "种")
+    local vote = exchangeFamily == "vote"
+    Set("fmexchange.title", vote and "家族PK投票" or "积分兑换")
+    Set("fmexchange.ok", vote and "投票" or "兑换")
+    Set("fmexchange.points", vote and "投票物品" or ("剩余积分: " .. GetBonus(0) .. "  总积分: " .. GetBonus(1)))
+    Set("fmexchange.goods", (vote and "可投物品: " or "可兑换物品: ") .. GetExchangeItems() .. "种")
+    Set("fmexchange.cart_t", (vote and "投票清单: " or "兑换清单: ") .. GetNumUsedSlot(9) .. "种")
 end
 
+-- flag: 1 the family's exchange, 0 the PK activity's, "vote" the PK vote.
 function FmExchangeOpen(flag)
-    exchangeFamily = flag or exchangeFamily
-    SetGlobalQuery(27, 1)
+    if flag ~= nil then exchangeFamily = flag end
+    SetGlobalQuery(exchangeFamily == "vote" and 30 or 27, 1)
     return Open("fmexchange", FmExchangeRefresh)
 end
 
@@ -376,6 +390,7 @@ After("OnFamilyPkEntry", function(name, value, second, first)
     if Visible("fmpk") then FmPkRefresh() end
 end)
 After("OnFamilyPkRegistered", function() FmPkOpen() end)
+After("OnFamilyPkGoods", function() FmExchangeOpen("vote") end)
 After("OnFamilyPkLimits", function() if Visible("fmpk") then FmPkRefresh() end end)
 After("OnFamilyPkEditList", function() if Visible("fmpk") then FmPkRefresh() end end)
 -- The rankings carry no count: their lists hold every place (a place
