@@ -564,8 +564,9 @@ bool FmActivity::GetListRow(int kind, int index, ListRow& row) {
         return true;
     }
     if (!r || r->name.empty()) return false;
+    // The ranking and vote rows draw their place from the row index and
+    // their count from the first number.
     row.SetText(0, r->name.c_str());
-    row.number[0] = index + 1;
-    row.number[1] = r->value;
+    row.number[0] = r->value;
     return true;
 }

@@ -90,7 +90,9 @@ TEST_F(FmActivityTest, VotePlacesReachEveryEntryOfTheRanking) {
     ListRow row;
     ASSERT_TRUE(hub.GetListRow(FmActivity::kRowVoteRank, 19, row));
     EXPECT_STREQ(row.text[0], "R20");
-    EXPECT_EQ(row.number[1], 81);
+    // The count goes in the number the ranking rows draw (the place is the
+    // row's own index).
+    EXPECT_EQ(row.number[0], 81);
     EXPECT_FALSE(hub.GetListRow(FmActivity::kRowVoteRank, 20, row));
     EXPECT_EQ(FiredArgs(kUiOnFamilyVoteRanking).size(), 9u);
 }

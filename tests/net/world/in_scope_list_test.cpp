@@ -1,8 +1,8 @@
 // The in-scope list the whole-client run covers (content/testserver/
 // scenarios/in-scope.txt) follows the handler tables: every message id a
 // world handler, an actor row, map entry or the feature registry takes has
-// rows there, and every row names such an id (for 45 and 90, a sub-type
-// that is the world's or a feature's).
+// rows there, and every row names such an id; a message whose description
+// picks its record by a sub-type has a row for each sub-type it describes.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,10 +10,12 @@
 #include <sstream>
 #include <string>
 
+#include "net/proto/codec.h"
 #include "net/world/actor_handlers.h"
 #include "net/world/world_handlers.h"
 #include "net/world/world_message_features.h"
 #include "tests/support/test_support.h"
+#include "tools/testserver/scenario_fields.h"
 
 namespace {
 
@@ -41,6 +43,28 @@ std::map<int, std::set<int>> ListedRows() {
     return rows;
 }
 
+// The sub-types a server message's description gives a record of: the
+// members of the union its key field (the one the test server names in its
+// rows) selects. Empty when the record is not picked by that field.
+std::set<int> DescribedSubTypes(int id) {
+    std::set<int> subs;
+    const TypeMeta meta = ServerMessageMeta(id);
+    const std::string key = ScenarioKeyField(meta);
+    if (key.empty()) return subs;
+    int keyAt = -1;
+    for (int i = 0; i < meta.EntryCount() && keyAt < 0; ++i)
+        if (key == meta.Entry(i).Name()) keyAt = meta.Entry(i).Offset();
+    for (int i = 0; i < meta.EntryCount(); ++i) {
+        const TypeEntry e = meta.Entry(i);
+        if (e.SelectSize() <= 0 || e.Select() != keyAt) continue;
+        const TypeMeta cases = meta.Nested(e);
+        // A member of id -1 is the raw view every sub-type shares.
+        for (int j = 0; j < cases.EntryCount(); ++j)
+            if (cases.Entry(j).Id() >= 0) subs.insert(cases.Entry(j).Id());
+    }
+    return subs;
+}
+
 bool HasActorRow(int id) {
     for (const ServerMessageRow& r : ActorMessageRows())
         if (r.id == id) return true;
@@ -64,7 +88,26 @@ TEST(InScopeList, FollowsTheHandlerTables) {
             EXPECT_TRUE(rows.at(90).count(sub)) << "90 sub " << sub;
         }
     EXPECT_TRUE(rows.at(45).count(18)) << "the family stash";
-    EXPECT_GE(rows.at(45).size(), 2u) << "a feature sub-type of 45";
+}
+
+// A handled message keyed by a sub-type has a row for every sub-type its
+// description carries a record for. The security lock's (52) are the net
+// client's own dialogue in every stage, played by its own suite.
+TEST(InScopeList, ListsEverySubTypeADescriptionCarries) {
+    const std::map<int, std::set<int>> rows = ListedRows();
+    ASSERT_FALSE(rows.empty()) << "in-scope.txt is missing";
+    ASSERT_EQ(CodecLoad((yxtest::GameDir() / "resbin/ov_cs.bin").string()), 0);
+    int keyed = 0;
+    for (const auto& [id, listed] : rows) {
+        if (id == kSecuLockInfo) continue;
+        const std::set<int> subs = DescribedSubTypes(id);
+        keyed += !subs.empty();
+        for (int sub : subs) EXPECT_TRUE(listed.count(sub)) << "message " << id << " sub-type " << sub << " has no row";
+    }
+    // The family's, the feature modules' and the world's own keyed messages
+    // (45, 90, 100, 106, 107, 1107, 1125, 24, 28, 30 ...) are all read.
+    EXPECT_GE(keyed, 15);
+    CodecRelease();
 }
 
 }  // namespace

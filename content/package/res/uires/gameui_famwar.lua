@@ -1,9 +1,13 @@
 -- The family war boxes of the world page, loaded after gameui_family.lua:
 -- the land box (the four lands with their lords, declare and join buttons,
--- the alliances of the war looked at and the history text), the wage panel
--- of the lord family, the family activity box (vote ranking and the
--- registration being edited), the points exchange and the holy-war vote.
--- They read the land war, activity and vote getters and open on their events.
+-- the war's counts and the history text), the alliances of the war looked
+-- at (the attacker families and the lord alliance, a family's card asked
+-- for, joining or kicking a family, a red name exempted), the war history
+-- with its details, the wage panel of the lord family, the family activity
+-- box (vote and bonus rankings, the members registered and their edit), the
+-- family PK activity (entry, rankings, votes, the fighters' registration),
+-- the points exchange with its goods and cart and the holy-war vote. They
+-- read the land war, activity and vote getters and open on their events.
 local page = "UI.gameui"
 local children = UI.children.gameui.children
 local kHead = { 254, 217, 0, 255 }
@@ -73,6 +77,70 @@ function LandWarOpen(index)
     return Open("landwar", LandWarRefresh)
 end
 
+-- ---- the war's alliances ----
+-- The attacker families (a family after its alliance's first indented) and
+-- the lord alliance are the land war's list rows; the buttons act on the
+-- family chosen in either list (the attackers' first).
+children.landally = Panel("landally", 566, 70, 290, 340, "领地联盟", {
+    atk_t = Label(10, 32, 270, 16, kHead),
+    attackers = List(10, 50, 270, 96, 176, 20),
+    lords_t = Label(10, 150, 270, 16, kHead),
+    lords = List(10, 168, 270, 76, 177, 20),
+    card = Label(10, 280, 270, 16),
+    exempt = Edit(4, 308, 88),
+})
+local lc = children.landally.children
+-- The chosen family: the request's kind (0 an attacker, 1 the lord
+-- alliance) and index, nil when none is chosen.
+local function ChosenFamily()
+    local a = Win_GetValue(page .. ".landally.attackers", 18) or -1
+    if a >= 0 then return 0, a end
+    local l = Win_GetValue(page .. ".landally.lords", 18) or -1
+    if l >= 0 then return 1, l end
+end
+local function OnChosen(request) return function()
+    local kind, index = ChosenFamily()
+    if kind then request(kind, index) end
+end end
+lc.card_b = Button(4, 250, 90, "名片", OnChosen(function(k, i) FamilyLandMenuFMReq(k, i) end))
+lc.joinally = Button(96, 250, 90, "加入联盟", OnChosen(function(k, i) FamilyJoinLandWarReq(k, i) end))
+lc.kick = Button(188, 250, 90, "踢出联盟", OnChosen(function(k, i) FamilyKickFMReq(k, i) end))
+lc.exempt_b = Button(96, 306, 90, "豁免红名", function()
+    local name = Win_GetText(page .. ".landally.exempt")
+    if name ~= "" then FamilyLandExemptPlayer(name) end
+end)
+
+function LandAllyRefresh()
+    local attackers, lords = GetLandFamilyCount()
+    Set("landally.atk_t", "攻方家族 " .. attackers .. "个")
+    Set("landally.lords_t", "领主联盟 " .. lords .. "个")
+    Rows("landally.attackers", attackers)
+    Rows("landally.lords", lords)
+end
+
+function LandAllyOpen() return Open("landally", LandAllyRefresh) end
+
+-- A family's card, as the server sends it when its alliance is asked for.
+local function ShowFamilyCard()
+    local c = GetFMLandFamily()
+    Set("landally.card", "名片: " .. c.fmname .. "  " .. c.fmlevel .. "级  族长" .. c.leader .. "  " .. c.online .. "/" .. c.total .. "人")
+end
+
+-- ---- the war history ----
+-- The past wars are the land war's list rows; 详情 asks for the chosen one's
+-- detail, which the land box shows.
+children.landhist = Panel("landhist", 566, 420, 290, 190, "领地战历史", {
+    wars = List(10, 32, 270, 114, 178, 22),
+})
+children.landhist.children.detail = Button(4, 156, 90, "详情", function()
+    local i = Win_GetValue(page .. ".landhist.wars", 18) or -1
+    if i >= 0 then FamilyLandHistDetailReq(i) end
+end)
+local histCount = 0
+function LandHistOpen()
+    return Open("landhist", function() Rows("landhist.wars", histCount) end)
+end
+
 -- ---- the wage panel ----
 -- The wage book is the land war's list rows: member, position, wage.
 children.landwage = Panel("landwage", 220, 100, 320, 260, "领地工资", {
@@ -98,13 +166,31 @@ end
 function LandWageOpen() return Open("landwage", LandWageRefresh) end
 
 -- ---- the family activity box ----
-children.fmactivity = Panel("fmactivity", 200, 90, 320, 240, "家族活动", {
+-- Above, the vote ranking; below, the registration: the family's members (a
+-- click adds one) beside the members registered (the game's list rows; 移
+-- takes the row out), sent with 报名.
+local kRegRows = 5
+children.fmactivity = Panel("fmactivity", 200, 90, 320, 400, "家族活动", {
     mine = Label(10, 34, 300, 16, kHead),
-    standby = Label(10, 170, 300, 16),
+    bonus = Label(10, 166, 300, 16, kHead),
+    members_t = Label(10, 190, 140, 16, kHead),
+    reg_t = Label(164, 190, 140, 16, kHead),
+    registered = List(164, 210, 112, kRegRows * 26, 157, 23),
+    standby = Label(10, 346, 300, 16),
 })
 local ac = children.fmactivity.children
 for i = 0, 4 do ac["r" .. i] = Label(10, 56 + i * 22, 300, 18) end
-ac.register = Button(4, 206, 96, "报名", function() AffirmActivityMemList() end)
+for i = 0, kRegRows - 1 do
+    ac["m" .. i] = Button(10, 210 + i * 26, 140, "", function()
+        ActivityMemListOperate(0, i)
+        FmActivityRefresh()
+    end)
+    ac["x" .. i] = UiFlatButton(280, 210 + i * 26, 30, "移", function()
+        ActivityMemListOperate(1, i)
+        FmActivityRefresh()
+    end)
+end
+ac.register = Button(4, 366, 96, "报名", function() AffirmActivityMemList() end)
 
 function FmActivityRefresh()
     local m = GetFmVoteRankInfo(0)
@@ -115,31 +201,133 @@ function FmActivityRefresh()
         if r.name ~= "" then text = tostring(r.rank) .. ".  " .. r.name .. "  " .. tostring(r.num) end
         Set("fmactivity.r" .. i, text)
     end
-    Set("fmactivity.standby", "报名人数: " .. GetActivityStandbyMemNum())
+    local b = GetFmBonusRankInfo()
+    Set("fmactivity.bonus", b.name ~= "" and ("奖励排名: 第" .. tostring(b.rank) .. "名  " .. tostring(b.num)) or "")
+    Set("fmactivity.members_t", "家族成员")
+    Set("fmactivity.reg_t", "已报名")
+    local standby = GetActivityStandbyMemNum()
+    for i = 0, kRegRows - 1 do
+        local member = GetFamilyMemInfo(0, i)
+        Set("fmactivity.m" .. i, member and member.name or "")
+        Win_ShowWidget(page .. ".fmactivity.m" .. i, member ~= nil and member.name ~= nil)
+        Win_ShowWidget(page .. ".fmactivity.x" .. i, i < standby)
+    end
+    Rows("fmactivity.registered", standby)
+    Set("fmactivity.standby", "报名人数: " .. standby)
 end
 
 function FmActivityOpen() return Open("fmactivity", FmActivityRefresh) end
 
+-- ---- the family PK activity ----
+-- The family's entry, the PK bonus and field rankings and the vote list
+-- (the game's list rows, the family's own entry in each heading), and the
+-- fighters' registration: the family's members (only those on line when
+-- asked) beside the registered ones, moved with 加入 and 移出, a place more
+-- asked for the chosen member with 增加名额, sent with 报名.
+local pkEntry = ""
+children.fmpk = Panel("fmpk", 190, 80, 430, 420, "家族PK活动", {
+    entry = Label(10, 32, 410, 16, kHead),
+    bonus_t = Label(10, 52, 210, 16, kHead),
+    bonus = List(10, 70, 210, 92, 161, 20),
+    field_t = Label(10, 168, 210, 16, kHead),
+    field = List(10, 186, 210, 69, 163, 20),
+    votes_t = Label(228, 52, 192, 16, kHead),
+    votes = List(228, 70, 192, 92, 158, 20),
+    cand_t = Label(228, 168, 94, 16, kHead),
+    cands = List(228, 186, 94, 92, 168, 20),
+    reg_t = Label(326, 168, 94, 16, kHead),
+    reg = List(326, 186, 94, 92, 162, 20),
+    limits = Label(10, 262, 200, 16),
+})
+local pc = children.fmpk.children
+local function Chosen(list) return Win_GetValue(page .. ".fmpk." .. list, 18) or -1 end
+local function PkEdit(op, list) return function()
+    local i = Chosen(list)
+    if i >= 0 then FPActivityMemListOperate(op, i) end
+    FmPkRefresh()
+end end
+pc.add = Button(228, 284, 94, "加入", PkEdit(0, "cands"))
+pc.remove = Button(326, 284, 94, "移出", PkEdit(1, "reg"))
+local onlineOnly = 0
+pc.online = Button(4, 330, 100, "只看在线", function()
+    onlineOnly = 1 - onlineOnly
+    SetFPMemOnline(onlineOnly)
+    FmPkRefresh()
+end)
+pc.more = Button(108, 330, 100, "增加名额", function()
+    FPReqAddLimitMem(Chosen("cands"))
+    FPAddRegMemLimite()
+end)
+pc.register = Button(212, 330, 100, "报名", function() AffirmFPRegList() end)
+
+function FmPkRefresh()
+    Set("fmpk.entry", pkEntry)
+    local b, f = GetFPBonusRankInfo(), GetFPFieldRankInfo()
+    Set("fmpk.bonus_t", "奖励排名  本族 " .. tostring(b.num))
+    Set("fmpk.field_t", "战场排名  本族 " .. tostring(f.num))
+    Set("fmpk.votes_t", "投票")
+    Set("fmpk.cand_t", onlineOnly == 1 and "在线成员" or "家族成员")
+    Set("fmpk.reg_t", "已报名 " .. FPGetStandbyMemNum())
+    Set("fmpk.limits", "名额 " .. FPGetRegLimit() .. "  奖励 " .. FPGetRegMemBonus())
+    Rows("fmpk.cands", GetFPMemNum())
+    Rows("fmpk.reg", FPGetStandbyMemNum())
+end
+
+local function PkRows(list, n)
+    Rows("fmpk." .. list, tonumber(n) or 0)
+    if Visible("fmpk") then FmPkRefresh() end
+end
+function FmPkOpen() return Open("fmpk", FmPkRefresh) end
+
 -- ---- the points exchange ----
+-- The goods on offer are item container 8, the cart container 9: a good
+-- moved onto the cart (picked, then put, the amount asked) is paid with the
+-- points left; a right click on a cart slot gives it back. While the box is
+-- open the slot rules price moves in points (global query 27). The PK vote
+-- uses the same box: its goods are the listed collectibles of the bag, moved
+-- without a price (global query 30), and 投票 casts the cart.
+local kExchangeSlots = 6
+-- 1 the family's exchange, 0 the PK activity's, "vote" the PK vote.
 local exchangeFamily = 1
-children.fmexchange = Panel("fmexchange", 220, 110, 300, 200, "积分兑换", {
+children.fmexchange = Panel("fmexchange", 220, 110, 300, 290, "积分兑换", {
     points = Label(10, 34, 280, 16, kHead),
-    goods = Label(10, 58, 280, 16),
-}, function() CancelExchange(exchangeFamily == 1 and 0 or 1) end)
+    goods = Label(10, 54, 280, 16),
+    cart_t = Label(10, 118, 280, 16, kHead),
+}, function()
+    if exchangeFamily == "vote" then EndFPExchange() else CancelExchange(exchangeFamily == 1 and 0 or 1) end
+end)
+-- However the box goes, moves are priced in money again.
+children.fmexchange.OnSelfHide = function()
+    SetGlobalQuery(27, 0)
+    SetGlobalQuery(30, 0)
+end
 local xc = children.fmexchange.children
-xc.ok = Button(4, 132, 96, "兑换", function() ConfirmExchange(exchangeFamily) end)
-xc.clear = Button(102, 132, 96, "清空", function()
+for i = 0, kExchangeSlots - 1 do
+    xc["o" .. i] = UiItemSlot(10 + i * 46, 76, 8, i)
+    xc["c" .. i] = UiItemSlot(10 + i * 46, 138, 9, i)
+    xc["c" .. i].OnRClick = function() CancelExchangeItem(i) end
+end
+xc.ok = Button(4, 256, 96, "兑换", function()
+    if exchangeFamily == "vote" then FPVoteForFm() else ConfirmExchange(exchangeFamily) end
+end)
+xc.clear = Button(102, 256, 96, "清空", function()
     ClearExchangeList()
     FmExchangeRefresh()
 end)
 
 function FmExchangeRefresh()
-    Set("fmexchange.points", "剩余积分: " .. GetBonus(0) .. "  总积分: " .. GetBonus(1))
-    Set("fmexchange.goods", "可兑换物品: " .. GetExchangeItems() .. "种")
+    local vote = exchangeFamily == "vote"
+    Set("fmexchange.title", vote and "家族PK投票" or "积分兑换")
+    Set("fmexchange.ok", vote and "投票" or "兑换")
+    Set("fmexchange.points", vote and "投票物品" or ("剩余积分: " .. GetBonus(0) .. "  总积分: " .. GetBonus(1)))
+    Set("fmexchange.goods", (vote and "可投物品: " or "可兑换物品: ") .. GetExchangeItems() .. "种")
+    Set("fmexchange.cart_t", (vote and "投票清单: " or "兑换清单: ") .. GetNumUsedSlot(9) .. "种")
 end
 
+-- flag: 1 the family's exchange, 0 the PK activity's, "vote" the PK vote.
 function FmExchangeOpen(flag)
-    exchangeFamily = flag or exchangeFamily
+    if flag ~= nil then exchangeFamily = flag end
+    SetGlobalQuery(exchangeFamily == "vote" and 30 or 27, 1)
     return Open("fmexchange", FmExchangeRefresh)
 end
 
@@ -175,7 +363,15 @@ function WarVoteOpen() return Open("warvote", WarVoteRefresh) end
 
 -- ---- the events ----
 After("OnLandList", function() LandWarOpen() end)
-After("OnLandWarInfo", function() if Visible("landwar") then LandWarRefresh() end end)
+After("OnLandWarInfo", function()
+    if Visible("landwar") then LandWarRefresh() end
+    LandAllyOpen()
+end)
+After("OnLandFamilyCard", function() ShowFamilyCard() end)
+After("OnLandHistory", function(count)
+    histCount = tonumber(count) or 0
+    LandHistOpen()
+end)
 After("OnLandHistoryDetail", function()
     histShown = true
     if Visible("landwar") then LandWarRefresh() end
@@ -185,8 +381,24 @@ After("OnWageBook", function(open)
 end)
 After("OnFamilyVoteRanking", function() FmActivityOpen() end)
 After("OnFamilyActivityMembers", function() if Visible("fmactivity") then FmActivityRefresh() end end)
+After("OnFamilyActivityRegistered", function() if Visible("fmactivity") then FmActivityRefresh() end end)
+After("OnFamilyBonusRanking", function() if Visible("fmactivity") then FmActivityRefresh() end end)
 After("OnFamilyPointsExchange", function(open, flag) FmExchangeOpen(flag) end)
 After("OnFamilyPointsExchangeB", function(open, flag) FmExchangeOpen(flag) end)
+After("OnFamilyPkEntry", function(name, value, second, first)
+    pkEntry = "报名家族: " .. tostring(name) .. "  " .. tostring(value) .. "  " .. tostring(first) .. "/" .. tostring(second)
+    if Visible("fmpk") then FmPkRefresh() end
+end)
+After("OnFamilyPkRegistered", function() FmPkOpen() end)
+After("OnFamilyPkGoods", function() FmExchangeOpen("vote") end)
+After("OnFamilyPkLimits", function() if Visible("fmpk") then FmPkRefresh() end end)
+After("OnFamilyPkEditList", function() if Visible("fmpk") then FmPkRefresh() end end)
+-- The rankings carry no count: their lists hold every place (a place
+-- without a family draws nothing).
+After("OnFamilyPkBonus", function() PkRows("bonus", 20) end)
+After("OnFamilyFieldRanking", function() PkRows("field", 20) end)
+After("OnFamilyPkVotes", function(open, n) PkRows("votes", n) end)
+After("OnPlayerPanels", function(what) if what == 2 and Visible("fmexchange") then FmExchangeRefresh() end end)
 After("OnWarVote", function(title, text)
     voteTitle, voteText = tostring(title or ""), tostring(text or "")
     WarVoteOpen()

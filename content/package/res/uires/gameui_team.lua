@@ -1,5 +1,7 @@
 -- The team pages of the world page, loaded after gameui.lua: the team window
--- (the members from TeamGetMember; leave, dismiss, follow), the team search
+-- (the members from TeamGetMember, a click targeting one; leave, dismiss,
+-- follow), the player menu of another player (team entries by its menu
+-- type, follow, ride, two-person action), the team search
 -- (the players near by with sort buttons, the standby list, the settings
 -- switches and profession text, send), the nearby teams (entries, bargain
 -- texts, members, join) and the covenant page (bargain texts and time, the
@@ -23,7 +25,20 @@ local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
 
 -- ---- the team window ----
 children.team = Panel("team", 262, 120, 240, 232, "队伍", { name = Label(10, 34, 220, 16, { 254, 217, 0, 255 }) })
-for i = 0, kRows - 1 do children.team.children["m" .. i] = Label(10, 56 + i * 22, 220, 18) end
+-- A member's row: a click targets the member, a double click (watching an
+-- arena) looks through the member's eyes.
+local function MemberRow(i)
+    local row = Label(10, 56 + i * 22, 220, 18)
+    row.type = "BUTTON"
+    local function Member(act) return function()
+        local m = TeamGetMember(i)
+        if m and m.name then act(m.name) end
+    end end
+    row.OnClick = Member(function(name) TeamSelectMember(name) end)
+    row.OnDBClick = Member(function(name) TeamDBClickMember(name) end)
+    return row
+end
+for i = 0, kRows - 1 do children.team.children["m" .. i] = MemberRow(i) end
 children.team.children.leave = Button(8, 172, 70, "离队", function() TeamLeave() end)
 children.team.children.dismiss = Button(84, 172, 70, "解散", function() TeamDismiss() end)
 children.team.children.follow = Button(160, 172, 70, "跟随", function() FollowTeamLeader() end)
@@ -154,6 +169,68 @@ function CovenantRefresh()
     Set("covenant.text2", t2)
 end
 
+-- ---- the player menu ----
+-- Ctrl and a click on another player, or a right click on a name in a chat
+-- line, brings it up at the pointer: the team entries the player's menu type
+-- allows (0 and 2 invite, 1 joins the player's team, 3 is the leader's menu
+-- of a member), then following, riding together and the two-person action.
+-- A choice, or 关闭, puts it away.
+local kMenuW, kEntryH = 112, 26
+local menuName = ""
+local kMenuEntries = {
+    { "invite", "邀请组队", "TeamInvite", { [0] = true, [2] = true } },
+    { "join", "申请入队", "TeamJoin", { [1] = true } },
+    { "kick", "踢出队伍", "TeamKickout", { [3] = true } },
+    { "leader", "转让队长", "TeamChangePos", { [3] = true } },
+    { "follow", "跟随", "FollowPlayer" },
+    { "horse", "邀请骑乘", "InviteHorse" },
+    { "act", "双人动作", "InviteAvatarAct" },
+}
+local menuKids = { name = Label(6, 6, kMenuW - 12, 18, { 254, 217, 0, 255 }) }
+for _, e in ipairs(kMenuEntries) do
+    menuKids[e[1]] = Button(4, 0, kMenuW - 8, e[2], function()
+        Win_ShowWidget(page .. ".playermenu", false)
+        _G[e[3]](menuName)
+    end)
+end
+menuKids.close = Button(4, 0, kMenuW - 8, "关闭", function() Win_ShowWidget(page .. ".playermenu", false) end)
+children.playermenu = {
+    type = "WIDGET", rect = { 0, 0, kMenuW, 60 }, drawflag = 3, visible = 0,
+    bkcolor = { 24, 32, 48, 255 }, edgecolor = { 225, 200, 155, 255 }, children = menuKids,
+}
+
+-- Lays the entries for the name's menu type out one under another, the
+-- menu at the pointer (kept on the screen); false when the name is empty.
+function PlayerMenuOpen(name)
+    if not name or name == "" then return false end
+    menuName = name
+    local path = page .. ".playermenu"
+    local kind = GetTeamMenuType(name)
+    Set("playermenu.name", name)
+    local at = {}
+    local y = 28
+    for _, e in ipairs(kMenuEntries) do
+        local shown = e[4] == nil or e[4][kind] == true
+        Win_ShowWidget(path .. "." .. e[1], shown)
+        if shown then
+            at[e[1]] = y
+            y = y + kEntryH
+        end
+    end
+    at.close = y
+    local h = y + kEntryH + 2
+    local screenRect = Win_GetRect(page) or { w = 1024, h = 768 }
+    local cursor = Win_GetCursorInfo()
+    local x = math.max(0, math.min(cursor.x + 4, screenRect.w - kMenuW))
+    local top = math.max(0, math.min(cursor.y, screenRect.h - h))
+    Win_SetSize(path, kMenuW, h)
+    Win_SetPos(path, x, top)
+    for entry, ey in pairs(at) do Win_RelativePos(path .. "." .. entry, 4, ey) end
+    Win_ShowWidget(path, true)
+    Win_BringToTop(path)
+    return true
+end
+
 -- ---- the buttons that open them ----
 -- (along the bottom edge beside the shortcut bar)
 local Opener = UiOpenerBar(children, "teambar", { 796, 734, 228, 30 }, page, Button)
@@ -175,3 +252,4 @@ After("OnTeamDismissed", RefreshTeamPages)
 After("OnTeamCovenant", RefreshTeamPages)
 After("OnTeamCovenantFlag", RefreshTeamPages)
 After("OnTeamCovenantMembers", RefreshTeamPages)
+UiAfterEvent(screen, "OnPlayerMenu", PlayerMenuOpen)
