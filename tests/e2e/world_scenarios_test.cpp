@@ -678,10 +678,12 @@ TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
     EXPECT_TRUE(stale.empty()) << "rows checked now, still marked: " << ::testing::PrintToString(stale);
 
     // Every picture the scenarios made the client load is in the demo content.
+    // So is every sound effect and tune they made it play.
     std::vector<std::string> missing;
     std::istringstream log(client_.Log());
     for (std::string line; std::getline(log, line);)
-        if (line.find("cannot open the file") != std::string::npos) missing.push_back(line);
+        if (line.find("cannot open the file") != std::string::npos || line.find("can not load") != std::string::npos)
+            missing.push_back(line);
     EXPECT_TRUE(missing.empty()) << "files the client could not open: " << ::testing::PrintToString(missing);
 
     EXPECT_EQ(0, client_.Close()) << client_.Log();
