@@ -214,8 +214,11 @@ protected:
             }
             client_.MouseTo(x, y);
         }
-        return client_.MatchesGolden("world_" + name, 1, why, nullptr, crop);
+        return client_.MatchesGolden("world_" + name, 1, why, nullptr, crop, ShotMask(name));
     }
+    // The part of a shot (x0,y0 x1,y1 of the region) left out of the
+    // comparison: where this display differs from the 2D goldens by design.
+    virtual std::string ShotMask(const std::string&) const { return ""; }
     // "<name> <WxH+X+Y>": that part of the client area is no longer the
     // golden picture world_<name>, which a "shot" made before: something is
     // drawn there (an effect that moves in every frame has no golden of its
@@ -690,12 +693,19 @@ TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
 }
 
 // The client drawing through the OpenGL and the Direct3D-shaped libraries
-// logs in, enters the town and plays the map-entry and actors scenarios with
-// all their checks (their pictures within a step of the 2D goldens), then
-// closes cleanly.
+// logs in, enters the town and plays the map-entry and actors scenarios, the
+// bag and equipment, the tooltips and the soul dialogs with all their checks
+// (their pictures within a step of 5-bit colour of the 2D goldens, which a
+// wrong blend exceeds; masked only where the libraries differ by design),
+// then closes cleanly.
 class AcceleratedWorld : public WorldScenarios, public ::testing::WithParamInterface<int> {
 protected:
     int Driver() const override { return GetParam(); }
+    // The info panel's item name is pixel-font text of size 14, which the
+    // Direct3D-shaped library advances by its size (the others by 12).
+    std::string ShotMask(const std::string& name) const override {
+        return Driver() == 2 && name == "tooltips_infotip" ? "12,32 308,50" : "";
+    }
 };
 
 TEST_P(AcceleratedWorld, TheMapEntriesPlayAsOnTheTwoDimensionalDisplay) {
@@ -708,6 +718,8 @@ TEST_P(AcceleratedWorld, TheMapEntriesPlayAsOnTheTwoDimensionalDisplay) {
     // one outlines shaded polygons).
     std::vector<const char*> scenarios = {"world-entry", "actors"};
     if (Driver() == 1) scenarios.push_back("dark-map");
+    // The bag and the equipment, the tooltips and a feature's dialogs.
+    for (const char* more : {"slots", "tooltips", "soul-parts"}) scenarios.push_back(more);
     Play(scenarios, &played);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();

@@ -70,7 +70,8 @@ for i = 0, 5 do
     }
 end
 infoChildren.close = UiButton(216, 484, "关闭", function() Win_ShowWidget(page .. ".infotip", false) end)
-screen.children.infotip = UiPanel(360, 40, 320, 524, "物品信息", infoChildren)
+-- Drawn solid: its long text reads the same over whatever lies behind.
+screen.children.infotip = UiSolidPanel(360, 40, 320, 524, "物品信息", infoChildren)
 screen.children.infotip.visible = 0
 screen.children.infotip.OnParseInfotip = function(kind, index)
     local info = GetInfotip(kind, index, 0, 0)
