@@ -139,6 +139,8 @@ int SoundMgr::PlaySound(int number, int count, float volume) {
             LogError("can not load sound effect %d", number);
             return -1;
         }
+        // Once per effect and run: the log shows which sounds a session asked for.
+        LogMessage("sound effect %d loaded", number);
     }
     int channel = -1;
     for (int c = 0; c < kChannels; ++c) {

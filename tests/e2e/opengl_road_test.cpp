@@ -75,23 +75,21 @@ TEST_P(AcceleratedRoad, TheTownLooksAsOnTheTwoDimensionalDisplay) {
     StartClient(1, GetParam());
     EnterTown();
     EXPECT_EQ(client_.Log().find("no3d"), std::string::npos) << client_.Log();
-    // The still ground of the town page, as the log-in road compares it;
-    // grabs are taken until one is within the share below (a grab while the
-    // page still settles differs more).
-    constexpr long kAllowed = 1024 * 728 / 100;
+    // The still ground of the town page, as the log-in road compares it,
+    // each colour within a step of 5-bit colour (a wrong blend is far
+    // more). Grabs are taken until one matches: a grab while the page
+    // still settles, or with the standing figure in another frame of its
+    // breath than the golden's, differs. The head panel, the small map and
+    // the corner buttons (text and scaled pictures only) are left out.
     long differing = -1;
     for (int tries = 0; tries < 30; ++tries) {
         Drive("rest");
         differing = DifferingFromGolden("page_town", "1024x530+0+168");
-        if (differing >= 0 && differing < kAllowed) break;
+        if (differing == 0) break;
     }
-    // Text of sizes 13 to 15 and the scaled clouds differ by design; they are
-    // not masked out yet, so a small share of the page may differ. The head
-    // panel, the small map and the corner buttons (text and scaled pictures
-    // only) are left out of the comparison.
     RecordProperty("differing_pixels", static_cast<int>(differing));
     EXPECT_GE(differing, 0);
-    EXPECT_LT(differing, kAllowed) << "see " << (client_.folder() / "page_town_gl.png");
+    EXPECT_EQ(differing, 0) << "see " << (client_.folder() / "page_town_gl.png");
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 

@@ -214,8 +214,11 @@ protected:
             }
             client_.MouseTo(x, y);
         }
-        return client_.MatchesGolden("world_" + name, 1, why, nullptr, crop);
+        return client_.MatchesGolden("world_" + name, 1, why, nullptr, crop, ShotMask(name));
     }
+    // The part of a shot (x0,y0 x1,y1 of the region) left out of the
+    // comparison: where this display differs from the 2D goldens by design.
+    virtual std::string ShotMask(const std::string&) const { return ""; }
     // "<name> <WxH+X+Y>": that part of the client area is no longer the
     // golden picture world_<name>, which a "shot" made before: something is
     // drawn there (an effect that moves in every frame has no golden of its
@@ -678,22 +681,31 @@ TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
     EXPECT_TRUE(stale.empty()) << "rows checked now, still marked: " << ::testing::PrintToString(stale);
 
     // Every picture the scenarios made the client load is in the demo content.
+    // So is every sound effect and tune they made it play.
     std::vector<std::string> missing;
     std::istringstream log(client_.Log());
     for (std::string line; std::getline(log, line);)
-        if (line.find("cannot open the file") != std::string::npos) missing.push_back(line);
+        if (line.find("cannot open the file") != std::string::npos || line.find("can not load") != std::string::npos)
+            missing.push_back(line);
     EXPECT_TRUE(missing.empty()) << "files the client could not open: " << ::testing::PrintToString(missing);
 
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
 // The client drawing through the OpenGL and the Direct3D-shaped libraries
-// logs in, enters the town and plays the map-entry and actors scenarios with
-// all their checks (their pictures within a step of the 2D goldens), then
-// closes cleanly.
+// logs in, enters the town and plays the map-entry and actors scenarios, the
+// bag and equipment, the tooltips and the soul dialogs with all their checks
+// (their pictures within a step of 5-bit colour of the 2D goldens, which a
+// wrong blend exceeds; masked only where the libraries differ by design),
+// then closes cleanly.
 class AcceleratedWorld : public WorldScenarios, public ::testing::WithParamInterface<int> {
 protected:
     int Driver() const override { return GetParam(); }
+    // The info panel's item name is pixel-font text of size 14, which the
+    // Direct3D-shaped library advances by its size (the others by 12).
+    std::string ShotMask(const std::string& name) const override {
+        return Driver() == 2 && name == "tooltips_infotip" ? "12,32 308,50" : "";
+    }
 };
 
 TEST_P(AcceleratedWorld, TheMapEntriesPlayAsOnTheTwoDimensionalDisplay) {
@@ -706,6 +718,8 @@ TEST_P(AcceleratedWorld, TheMapEntriesPlayAsOnTheTwoDimensionalDisplay) {
     // one outlines shaded polygons).
     std::vector<const char*> scenarios = {"world-entry", "actors"};
     if (Driver() == 1) scenarios.push_back("dark-map");
+    // The bag and the equipment, the tooltips and a feature's dialogs.
+    for (const char* more : {"slots", "tooltips", "soul-parts"}) scenarios.push_back(more);
     Play(scenarios, &played);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();

@@ -3,7 +3,9 @@
 // release.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <sstream>
 
 #include "core/avatar_id.h"
 #include "core/byte_reader.h"
@@ -11,7 +13,9 @@
 #include "gfx/avatar_part_set.h"
 #include "gfx/avatar_sprite.h"
 #include "gfx/grey_image.h"
+#include "gfx/resource_id.h"
 #include "tests/gfx/fake_display.h"
+#include "tests/support/test_support.h"
 #include "tests/world/support/item_fixture.h"
 
 namespace {
@@ -122,6 +126,51 @@ TEST_F(ItemPictureTest, CopiesStartWithoutImages) {
     AvatarSprite* fresh = other.GetIconImage();
     EXPECT_EQ(ShownId(fresh), MakeAvatarId(202, 1001));
     (void)stale;
+}
+
+// The first column of a demo table's source (content/tables/<name>.tsv) and
+// the column headed `column`, as numbers, for every row.
+std::vector<std::pair<int, int>> DemoTableColumn(const char* name, const char* column) {
+    std::istringstream in(yxtest::ReadFile(yxtest::SourceDir() / "content/tables" / (std::string(name) + ".tsv")));
+    std::vector<std::pair<int, int>> rows;
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> head;
+    for (std::istringstream h(line); std::getline(h, line, '\t');) head.push_back(line);
+    const size_t at = static_cast<size_t>(std::find(head.begin(), head.end(), column) - head.begin());
+    EXPECT_LT(at, head.size()) << name << " has no column " << column;
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        for (std::istringstream c(line); std::getline(c, line, '\t');) cells.push_back(line);
+        if (cells.empty() || cells[0].empty()) continue;
+        rows.emplace_back(std::atoi(cells[0].c_str()), at < cells.size() ? std::atoi(cells[at].c_str()) : 0);
+    }
+    return rows;
+}
+
+// Whether the demo game folder holds the icon picture of that number.
+bool DemoIconExists(int number) {
+    char path[260];
+    ResourcePath(MakeAvatarId(202, static_cast<unsigned>(number)), path, sizeof path);
+    std::string rel = path;
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    return std::filesystem::exists(yxtest::GameDir() / rel);
+}
+
+// Every item of the demo's table and every skill of its skill table shows a
+// picture of its own in a slot, never the kind's fallback.
+TEST_F(ItemPictureTest, EveryDemoItemAndSkillHasItsOwnIcon) {
+    const auto items = DemoTableColumn("ov_desc", "icon");
+    ASSERT_GT(items.size(), 100u);
+    for (const auto& [id, column] : items) {
+        CItem item(id, kItemBag);
+        const int icon = item.GetIconImageId();
+        EXPECT_NE(icon, kGreyFallbackIcon) << "item " << id;
+        EXPECT_TRUE(DemoIconExists(icon)) << "item " << id << " (icon column " << column << ") draws icon " << icon;
+    }
+    const auto skills = DemoTableColumn("ov_skilldesc", "picture");
+    ASSERT_FALSE(skills.empty());
+    for (const auto& [id, picture] : skills) EXPECT_TRUE(DemoIconExists(picture)) << "skill " << id << " icon " << picture;
 }
 
 }  // namespace

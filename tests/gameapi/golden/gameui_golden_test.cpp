@@ -47,6 +47,7 @@
 #include "net/world/pet_records.h"
 #include "gameapi/exchange/jade.h"
 #include "gfx/frame_clock.h"
+#include "gfx/rect.h"
 #include "net/secu_lock.h"
 #include "world/world_features.h"
 #include "gameapi/widget_hooks.h"
@@ -549,6 +550,52 @@ TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {
     ItemIcons icons(&loader_);
     Frames(3);
     Compare("gameui_slots");
+}
+
+// A widget's path below the root ("gameui.team.leave").
+std::string WidgetPath(const WIDGET* w) {
+    std::string path = w->GetName();
+    for (const WIDGET* p = w->GetParent(); p && p->GetParent(); p = p->GetParent()) path = p->GetName() + "." + path;
+    return path;
+}
+
+// The buttons shown with a widget: its button descendants whose every widget
+// below it is visible (the widget itself may be a closed box).
+void ShownButtons(const WIDGET* w, std::vector<const WIDGET*>& out) {
+    for (const WIDGET* c : w->Children()) {
+        if (!c->HasVisibleStyle()) continue;
+        if (c->GetKind() == kKindButton) out.push_back(c);
+        ShownButtons(c, out);
+    }
+}
+
+// Every panel of the loaded world page (and the rows of buttons shown on it
+// from the start) as a player opens it: no button lies over another, and
+// each keeps inside its panel.
+TEST_F(GameUiGolden, NoButtonOfAPanelCoversAnotherOrLeavesItsPanel) {
+    WIDGET* screen = FindUiWidget("UI.gameui");
+    ASSERT_NE(screen, nullptr);
+    std::vector<std::string> problems;
+    std::function<void(const WIDGET*)> visit = [&](const WIDGET* panel) {
+        std::vector<const WIDGET*> buttons;
+        ShownButtons(panel, buttons);
+        for (size_t i = 0; i < buttons.size(); ++i)
+            for (size_t k = i + 1; k < buttons.size(); ++k) {
+                const Rect over = RectIntersect(buttons[i]->GetRect(), buttons[k]->GetRect());
+                if (over.w > 0 && over.h > 0)
+                    problems.push_back(WidgetPath(buttons[i]) + " covers " + WidgetPath(buttons[k]));
+            }
+        for (const WIDGET* c : panel->Children()) {
+            if (c->GetKind() == kKindButton && panel != screen &&
+                ClassifyRectOverlap(c->GetRect(), panel->GetRect()) != kRectInside)
+                problems.push_back(WidgetPath(c) + " leaves its panel");
+            visit(c);
+        }
+    };
+    visit(screen);
+    std::sort(problems.begin(), problems.end());
+    problems.erase(std::unique(problems.begin(), problems.end()), problems.end());
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 
 

@@ -14,11 +14,19 @@ function UiText(path)
     return ""
 end
 
--- A page button in the common look: a frame picture with four states.
+-- The button frame in nine pieces (corners, edges, inside), so a button of
+-- any size draws its frame within its own rectangle.
+local kButtonPieces = {}
+for i, piece in ipairs({ "ul", "ur", "dl", "dr", "um", "dm", "lm", "rm", "mm" }) do
+    kButtonPieces[i] = "res/uires/common/button_" .. piece .. ".gsa"
+end
+
+-- A page button in the common look: a frame with four states (pressed, hot,
+-- normal, disabled), 96 x 28 unless its rectangle is changed.
 function UiButton(x, y, caption, onClick)
     return {
         type = "BUTTON", rect = { x, y, 96, 28 }, caption = caption, textsize = 12,
-        bkimage = "res/uires/common/button.gsa", drawcolor = { 255, 255, 255, 255 },
+        patchpic = kButtonPieces, drawcolor = { 255, 255, 255, 255 },
         OnClick = onClick,
     }
 end

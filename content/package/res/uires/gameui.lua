@@ -206,7 +206,8 @@ children.master.OnSelfShow = function() RefreshMasterPanel() end
 -- The answer goes to the request's own function.
 local requestAnswer = nil
 children.request = Box(362, 200, 300, 150, "请求", { ask = Label(16, 40, 268, 40) }, "request")
-children.request.children.yes = UiButton(16, 110, "同意", function()
+-- Yes and no keep left of the close button (at 196).
+children.request.children.yes = UiButton(12, 110, "同意", function()
     Show("request", 0)
     if requestAnswer ~= nil then requestAnswer(1) end
 end)
@@ -214,6 +215,8 @@ children.request.children.no = UiButton(112, 110, "拒绝", function()
     Show("request", 0)
     if requestAnswer ~= nil then requestAnswer(0) end
 end)
+children.request.children.no.rect = { 104, 110, 88, 28 }
+children.request.children.yes.rect = { 12, 110, 88, 28 }
 -- The list boxes hide the world behind them whole.
 for _, name in ipairs({ "buddy", "maillist", "master", "request" }) do children[name].bkcolor = { 24, 32, 48, 255 } end
 local function AskRequest(text, answer)
@@ -227,6 +230,7 @@ end
 -- the nearest town.
 children.revive = Box(412, 300, 200, 100, "复活", { wait = Label(16, 40, 168, 18) }, "revive")
 children.revive.children.town = UiButton(8, 64, "回城复活", function() Revive() end)
+children.revive.children.town.rect = { 8, 64, 84, 28 } -- left of the close button (at 96)
 
 -- The healer's question: its picture and countdown (drawn by the game into
 -- the two custom widgets) and a button an answer; a button sends that

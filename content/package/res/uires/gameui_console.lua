@@ -87,7 +87,7 @@ local function Opener(x, caption, name)
         Win_ShowWidget(page .. "." .. name, not Win_IsVisible(page .. "." .. name))
     end)
     b.rect = { x, 0, 28, 24 }
-    b.bkimage = nil
+    b.patchpic = nil
     b.drawflag, b.bkcolor, b.edgecolor = 3, { 40, 52, 80, 255 }, { 143, 166, 208, 255 }
     children.consolebar.children[name] = b
 end

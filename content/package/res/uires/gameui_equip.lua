@@ -142,12 +142,13 @@ end
 -- ---- the soul dialogs ----
 local function SoulDialog(name, title, container, slots, query, send, clear)
     local kids = Dialog(name, query, 262, 110, 360, 190, title, {
-        text = Label(16, 84, 330, 66),
+        -- The game's texts carry colour codes: drawn, not shown.
+        text = UiRichText(16, 84, 330, 66),
     }, function() clear() end)
     for i = 0, slots - 1 do kids["s" .. i] = Slot(16 + i * 44, 40, container, i) end
     kids.ok = Button(16, 156, 64, "确定", function() send() end)
     return function(open, a, b, c, d, value)
-        Set(name .. ".text", S(a) .. "\n" .. S(b) .. "\n" .. S(c) .. "\n" .. S(d))
+        UiSetRichText(page .. "." .. name .. ".text", S(a) .. "\n" .. S(b) .. "\n" .. S(c) .. "\n" .. S(d))
         Open(name, query, open)
     end
 end

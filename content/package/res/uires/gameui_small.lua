@@ -39,6 +39,7 @@ for i = 1, kGiftRows do
         Set("giftcodes.chosen", "活动 " .. giftChosen .. "：" .. GetCDKEYNumByID(giftChosen) .. " 个激活码")
         ShowChosenCodes()
     end)
+    giftKids["row" .. i].rect[4] = 20 -- the rows lie 22 apart
 end
 giftKids.copy = Button(10, 64 + kGiftRows * 22, 96, "复制激活码", function() CopyCDKEY(giftChosen, 0) end)
 children.giftcodes = Panel("giftcodes", 60, 120, 360, 230, "活动激活码", giftKids)

@@ -209,6 +209,8 @@ for i = 0, 5 do
         Taiji_decPoint(i)
         screen.OnTaijiPoints()
     end)
+    -- 20 high: the rows lie 22 apart.
+    points["inc" .. i].rect[4], points["dec" .. i].rect[4] = 20, 20
 end
 points.auto = Button(16, 226, 64, "分配", function()
     Taiji_assignPoint()

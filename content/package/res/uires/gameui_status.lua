@@ -45,7 +45,8 @@ for i = 0, 7 do
     bar.children["b" .. i] = StateTip(Icon(4 + i * 34, 38, 23, i), 8 + i)
 end
 children.statetip = {
-    type = "WIDGET", rect = { 330, 80, 280, 110 }, visible = 0, drawflag = 3, topmost = 1,
+    -- Above the boxes of the page, as the item tips are.
+    type = "WIDGET", rect = { 330, 80, 280, 110 }, visible = 0, drawflag = 3, initlayer = 20000,
     bkcolor = { 8, 12, 24, 235 }, edgecolor = { 225, 200, 155, 255 },
     children = { text = { type = "TEXTLIST", rect = { 6, 6, 268, 98 }, textsize = 12, textstyle = 4, maxline = 20,
                           rowspace = 2, richmode = 31, drawcolor = { 240, 240, 240, 255 } } },

@@ -21,9 +21,14 @@ local function TipText(w, h) return UiRichText(6, 6, w - 12, h - 12) end
 
 -- The hover tip: the thing's text, sized to its lines, and beside an
 -- equipment piece of the bag the worn one it would replace.
+-- It keeps on the screen (edge check 0x2 | 0x4): a cell near the right edge
+-- would otherwise push it out of sight. Drawn solid: the icons of a bag
+-- behind it would show through its lines. Its layer is above every box of
+-- the page, however often a box is brought to the top.
+local kTipLayer = 20000
 screen.children.tooltip = {
-    type = "WIDGET", rect = { 0, 0, kTipWidth, 120 }, visible = 0, drawflag = 3, topmost = 1,
-    bkcolor = { 8, 12, 24, 235 }, edgecolor = { 225, 200, 155, 255 },
+    type = "WIDGET", rect = { 0, 0, kTipWidth, 120 }, visible = 0, drawflag = 3, initlayer = kTipLayer, edgecheck = 6,
+    bkcolor = { 8, 12, 24, 255 }, edgecolor = { 225, 200, 155, 255 },
     children = { text = TipText(kTipWidth, 120) },
     OnParseTooltip = function(kind, index, hosttype, hostindex, x, y)
         local tip = GetTooltip(kind, index, x, y, hosttype, hostindex)
@@ -45,7 +50,7 @@ screen.children.tooltip = {
 -- Drawn solid: it stands apart from the pointer, over whatever page or
 -- moving town lies there, and the worn piece's lines must read the same.
 screen.children.compare = {
-    type = "WIDGET", rect = { 16, 120, kTipWidth, 420 }, visible = 0, drawflag = 3,
+    type = "WIDGET", rect = { 16, 120, kTipWidth, 420 }, visible = 0, drawflag = 3, initlayer = kTipLayer,
     bkcolor = { 8, 12, 24, 255 }, edgecolor = { 150, 150, 150, 255 },
     children = { text = TipText(kTipWidth, 420) },
 }
@@ -65,7 +70,8 @@ for i = 0, 5 do
     }
 end
 infoChildren.close = UiButton(216, 484, "关闭", function() Win_ShowWidget(page .. ".infotip", false) end)
-screen.children.infotip = UiPanel(360, 40, 320, 524, "物品信息", infoChildren)
+-- Drawn solid: its long text reads the same over whatever lies behind.
+screen.children.infotip = UiSolidPanel(360, 40, 320, 524, "物品信息", infoChildren)
 screen.children.infotip.visible = 0
 screen.children.infotip.OnParseInfotip = function(kind, index)
     local info = GetInfotip(kind, index, 0, 0)
