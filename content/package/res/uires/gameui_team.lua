@@ -187,15 +187,19 @@ local kMenuEntries = {
     { "act", "双人动作", "InviteAvatarAct" },
 }
 local menuKids = { name = Label(6, 6, kMenuW - 12, 18, { 254, 217, 0, 255 }) }
-for _, e in ipairs(kMenuEntries) do
-    menuKids[e[1]] = Button(4, 0, kMenuW - 8, e[2], function()
+-- Every entry starts in a place of its own (PlayerMenuOpen lays out the ones
+-- a menu type shows), so no two of them lie on each other.
+for i, e in ipairs(kMenuEntries) do
+    menuKids[e[1]] = Button(4, 28 + (i - 1) * kEntryH, kMenuW - 8, e[2], function()
         Win_ShowWidget(page .. ".playermenu", false)
         _G[e[3]](menuName)
     end)
 end
-menuKids.close = Button(4, 0, kMenuW - 8, "关闭", function() Win_ShowWidget(page .. ".playermenu", false) end)
+local kMenuAllH = 28 + (#kMenuEntries + 1) * kEntryH + 2
+menuKids.close = Button(4, 28 + #kMenuEntries * kEntryH, kMenuW - 8, "关闭",
+    function() Win_ShowWidget(page .. ".playermenu", false) end)
 children.playermenu = {
-    type = "WIDGET", rect = { 0, 0, kMenuW, 60 }, drawflag = 3, visible = 0,
+    type = "WIDGET", rect = { 0, 0, kMenuW, kMenuAllH }, drawflag = 3, visible = 0,
     bkcolor = { 24, 32, 48, 255 }, edgecolor = { 225, 200, 155, 255 }, children = menuKids,
 }
 
