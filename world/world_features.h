@@ -213,7 +213,9 @@ public:
     virtual bool IsOnFamilyExchangeList(int itemId);
     // Wardrobe bar i (0..4) has a property set.
     virtual bool IsWardrobeBarSet(int bar);
-    virtual bool FindRackGoods(int itemId, RackGoods& out);
+    // The mall goods an item in a mall container stands for (kind-3 goods
+    // show as one item and keep their goods id in its attributes).
+    virtual bool FindRackGoods(const CItem& item, RackGoods& out);
     // The PvP refine has the fuse stones it needs.
     virtual bool HasFuseStones();
     // The chat item-link store's item of an id (null: none).

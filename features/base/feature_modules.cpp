@@ -335,7 +335,7 @@ int64_t FeatureModules::GetHonourPoints() { return W(WorldGroup::Points).GetHono
 int64_t FeatureModules::GetExchangePoints() { return W(WorldGroup::Points).GetExchangePoints(); }
 bool FeatureModules::IsOnFamilyExchangeList(int itemId) { return W(WorldGroup::Family).IsOnFamilyExchangeList(itemId); }
 bool FeatureModules::IsWardrobeBarSet(int bar) { return W(WorldGroup::Wardrobe).IsWardrobeBarSet(bar); }
-bool FeatureModules::FindRackGoods(int itemId, RackGoods& out) { return W(WorldGroup::Rack).FindRackGoods(itemId, out); }
+bool FeatureModules::FindRackGoods(const CItem& item, RackGoods& out) { return W(WorldGroup::Rack).FindRackGoods(item, out); }
 bool FeatureModules::HasFuseStones() { return W(WorldGroup::PvpRefine).HasFuseStones(); }
 CItem* FeatureModules::FindChatLinkItem(int id) { return W(WorldGroup::ChatLinks).FindChatLinkItem(id); }
 bool FeatureModules::IsArenaLocked() { return W(WorldGroup::Arena).IsArenaLocked(); }

@@ -271,7 +271,7 @@ public:
     int64_t GetExchangePoints() override;
     bool IsOnFamilyExchangeList(int itemId) override;
     bool IsWardrobeBarSet(int bar) override;
-    bool FindRackGoods(int itemId, RackGoods& out) override;
+    bool FindRackGoods(const CItem& item, RackGoods& out) override;
     bool HasFuseStones() override;
     CItem* FindChatLinkItem(int id) override;
     bool IsArenaLocked() override;

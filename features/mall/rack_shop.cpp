@@ -84,6 +84,12 @@ const char* RackTabName(int tabIndex) {
 
 int32_t GoodsKeyOf(const CItem& item) { return item.id == kSoulGoodsItem ? item.AttribI32(0) : item.id; }
 
+int FindCartGoods(const CItemContainer& cart, int32_t goodsId) {
+    for (int i = 0; i < cart.GetCapacity(); ++i)
+        if (const CItem* e = cart.GetAt(i); e && GoodsKeyOf(*e) == goodsId) return i;
+    return -1;
+}
+
 int PageItemCount(int goods, int page) {
     if (page < 0 || page >= goods) return 0;
     return std::clamp(goods - kPageSlots * page, 0, kPageSlots);
@@ -315,8 +321,8 @@ const RackGoods* RackShop::FindShownRackGoods(int container, int32_t goodsId) {
     return nullptr;
 }
 
-bool RackShop::FindRackGoods(int itemId, ::RackGoods& out) {
-    const RackGoods* g = FindRackGoods(-1, itemId);
+bool RackShop::FindRackGoods(const CItem& item, ::RackGoods& out) {
+    const RackGoods* g = FindRackGoods(-1, GoodsKeyOf(item));
     if (!g) return false;
     out = ::RackGoods();
     out.limited = g->limited > 0;
@@ -575,11 +581,19 @@ void RackShop::OnRackBuyResult(const uint8_t* body, int length) {
             const int at = br::entries + i * ov_cs::RackSold::kSize;
             const int32_t id = b.I32(at + ov_cs::RackSold::goodsId);
             const int sold = b.I16(at + ov_cs::RackSold::count);
-            const int slot = cart->FindItem(id);
+            const int slot = FindCartGoods(*cart, id);
             CItem* e = cart->GetAt(slot);
             if (!e) continue;
-            if (e->count == sold) cart->RemoveAndClose(slot);
-            else e->count -= sold;
+            // The server's count is not trusted: a negative count left in the
+            // cart would go out as 65535 units with the next buy.
+            if (sold <= 0) {
+                LogError("rack: buy result sells %d of goods %d, ignored", sold, id);
+            } else if (sold >= e->count) {
+                if (sold > e->count) LogError("rack: buy result sells %d of goods %d, the cart holds %d", sold, id, e->count);
+                cart->RemoveAndClose(slot);
+            } else {
+                e->count -= sold;
+            }
         }
     }
     CartChanged();
