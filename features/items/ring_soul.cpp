@@ -248,11 +248,9 @@ void RingSoulModule::ClearUi() {
 std::string RingSoulModule::GetPropertyText() const {
     const CItem* item = Placed();
     if (!item || !g_pItemMgr) return "";
-    CResTable* arm = CResTableCache::Instance().GetTable("ov_arm.bin");
-    if (!arm || arm->recordSize < kArmRecord) return "";
-    const uint8_t* r = nullptr;
-    for (int i = 0; i < arm->count && !r; ++i)
-        if (const uint8_t* a = static_cast<const uint8_t*>(arm->GetAt(i)); a && RecI32(a, 0) == item->id) r = a;
+    // The piece reaches its arm record through its avatar-arm link, not its own id.
+    const int32_t key = g_pItemMgr->FindAvatarArmLook(item->id);
+    const uint8_t* r = key != 0 ? g_pItemMgr->FindArmRecord(key, kArmRecord) : nullptr;
     if (!r) return "";
     std::string text;
     for (int i = 0; i < kArmCardCount; ++i) {
