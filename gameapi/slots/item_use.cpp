@@ -535,8 +535,7 @@ void BeginWork(int kind) {
     if (!tool) return;
     const int code = tool->GetPositionCode();
     const int position = code < 13 ? code - 1 : 3;
-    if (!Features().CheckEquipRequirements(slot, position)) return;
-    EquipFromBag(slot, position);
+    WearFromBag(slot, position);
 }
 
 void SetFireType(int cell, int type) {

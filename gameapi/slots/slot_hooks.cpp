@@ -237,11 +237,11 @@ void DoubleClickEquipBag(int s, const CItem& item) {
                     return;
                 }
         const int slot = item.GetEquipSlot();
-        EquipFromBag(s, slot >= 0 ? slot : 3);
+        WearFromBag(s, slot >= 0 ? slot : 3);
         return;
     }
     const int code = item.GetPositionCode();
-    EquipFromBag(s, code >= 13 ? 3 : code - 1);
+    WearFromBag(s, code >= 13 ? 3 : code - 1);
 }
 
 void TakeOff(int s) {
