@@ -169,13 +169,19 @@ RackSubMenu RackShop::NewSubMenu(int index) {
     return s;
 }
 
-void RackShop::AddGood(const RackGoods& good, int key) {
+bool RackShop::AddGood(const RackGoods& good, int key) {
+    // A row of one version may come in many messages: each list holds at
+    // most what one message can carry, so a server repeating a version
+    // cannot grow it without end.
+    constexpr size_t kRowGoodsMax = ov_cs::RackCatalogue::entries_count;
     indexed_ = false;
     if (good.row == 0) {
+        if (hot_.size() >= kRowGoodsMax) return false;
         hot_.push_back(good);
-        return;
+        return true;
     }
     RackRow& r = rows_[static_cast<size_t>(good.row - 1)];
+    if (!r.subs.empty() && r.subs[0].goods.size() >= kRowGoodsMax) return false;
     if (r.subs.empty()) {
         r.tabIndex = good.row - 1;
         CopyName(r.name, RackTabName(r.tabIndex));
@@ -192,6 +198,7 @@ void RackShop::AddGood(const RackGoods& good, int key) {
         std::memcpy(it->name, name, kNameBytes);
     }
     it->goods.push_back(good);
+    return true;
 }
 
 void RackShop::OnRackMessage(const uint8_t* body, int length) {
@@ -219,6 +226,7 @@ bool RackShop::OnRackCatalogue(const uint8_t* body, int length) {
     const int n = b.Entries(b.I16(cat::count), cat::entries, ent::kSize, cat::entries_count);
     if (n != b.I16(cat::count)) LogMessage("rack catalogue: %d of %d entries present", n, b.I16(cat::count));
     std::vector<bool> seen(kRows, false);
+    int dropped = 0;
     for (int i = 0; i < n; ++i) {
         const MsgBody e = b.From(cat::entries + i * ent::kSize);
         const int32_t row = e.I32(ent::row);
@@ -236,8 +244,9 @@ bool RackShop::OnRackCatalogue(const uint8_t* body, int length) {
         e.Copy(ent::data, g.data, kGoodsDataBytes);
         g.row = row;
         g.stored = e.U8(ent::stored);
-        AddGood(g, e.I8(ent::key));
+        if (!AddGood(g, e.I8(ent::key))) ++dropped;
     }
+    if (dropped > 0) LogError("rack catalogue: %d goods past a full row dropped (version %d)", dropped, version);
     if (!hotLoaded_) {
         ShowHotGoods();
         hotLoaded_ = true;

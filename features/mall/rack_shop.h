@@ -140,7 +140,8 @@ public:
 private:
     void EmptyRow(int row);
     RackSubMenu NewSubMenu(int index);
-    void AddGood(const RackGoods& good, int key);
+    // False when the row (or the hot list) is full and the good is dropped.
+    bool AddGood(const RackGoods& good, int key);
     void ResetSlot(int container, int slot, const RackGoods& good);
     void CartChanged();
     void IndexGoods();

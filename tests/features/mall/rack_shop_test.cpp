@@ -22,6 +22,21 @@ TEST_F(RackShopTest, OneVersionTwiceExtendsTheRowANewOneEmptiesIt) {
     EXPECT_EQ(shop->GetRackRowVersion(320), 0);
 }
 
+// A version repeated without end extends a row only to what one message
+// carries (512 goods); the rest is dropped and logged.
+TEST_F(RackShopTest, RepeatedVersionsStopAtAFullRow) {
+    std::vector<Good> goods;
+    for (int i = 0; i < 300; ++i) goods.push_back(G(i % 2, 1001 + i / 2));
+    for (int i = 0; i < 4; ++i) SendCatalogue(1, goods);
+    EXPECT_EQ(shop->hot().size(), 512u);
+    EXPECT_EQ(shop->Row(0)->subs[0].goods.size(), 512u);
+    EXPECT_EQ(shop->Row(0)->subs[1].goods.size(), 512u);
+    EXPECT_NE(Log().find("rack catalogue: 176 goods past a full row dropped (version 1)"), std::string::npos);
+    SendCatalogue(2, goods);
+    EXPECT_EQ(shop->hot().size(), 150u) << "a new version empties the rows";
+    EXPECT_EQ(shop->Row(0)->subs[0].goods.size(), 150u);
+}
+
 TEST_F(RackShopTest, GoodsLookupFollowsEachVersionHotListFirst) {
     // Good 1002 is both hot and in row 2; 1001 in rows 1 and 3.
     SendCatalogue(1, {G(0, 1002), G(1, 1001, 10, 0, 0, 1), G(2, 1002, 20, 0, 0, 9), G(3, 1001, 30)});
