@@ -6,6 +6,7 @@
 #include "core/res_table.h"
 #include "features/base/feature_modules.h"
 #include "features/items/special_use.h"
+#include "gameapi/slots/item_use.h"
 #include "net/requests/item_requests.h"
 #include "net/requests/request_writer.h"
 #include "world/actor/actor.h"
@@ -309,6 +310,8 @@ void ItemUseTarget::UseOnActor(int32_t actorId) {
     CmdItemUse(actorItem_.container, actorItem_.slot, actorId);
     if (Features().HasCoolDownGroup(id)) Features().StartCoolDown(id);
 }
+
+void ItemUseTarget::OnLeaveWorld() { ResetItemUseState(); }
 
 bool ItemUseTarget::OnDoubleClickActor(int32_t actorId) {
     if (!actorPending_) return false;

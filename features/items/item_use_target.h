@@ -57,6 +57,9 @@ public:
     bool OnRightPress() override;
     bool ItemUsePending() override { return IsActorUsePending(); }
     bool OnDoubleClickActor(int32_t actorId) override;
+    // The firework and pet-card uses waiting for an answer belong to the
+    // world being left.
+    void OnLeaveWorld() override;
 
     void LoadTables();
     void LoadTwoHoleAvatarTable();

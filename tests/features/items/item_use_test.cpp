@@ -23,7 +23,9 @@ extern "C" {
 #include "features/items/special_use.h"
 #include "features/items/suit_tips.h"
 #include "gameapi/exchange/slot_drop.h"
+#include "gameapi/slots/item_use.h"
 #include "gameapi/slots/slot_hooks.h"
+#include "net/world/pet_records.h"
 #include "features/social/other_player.h"
 #include "net/requests/request_writer.h"
 #include "tools/testserver/request_check.h"
@@ -458,6 +460,18 @@ TEST_F(ItemUse, BoundBindOnEquipItemsStayNearThePlayer) {
     EXPECT_TRUE(CanMoveBoundItem(*item, 8));  // not bound
     bytes::StoreLe16(item->MutableAttribs() + itemattr::kStateWord, itemattr::kStateBound);
     EXPECT_TRUE(CanMoveBoundItem(*item, 8));  // bound, but not bind-on-equip
+}
+
+// A pet card waiting for its answer belongs to the world being left.
+TEST_F(ItemUse, LeavingTheWorldForgetsAPendingPetCard) {
+    Put(1, 2, 10760, 3);
+    Put(24, 0, kPetItemId)->MutableAttribs()[petrec::kAwakening] = 1;
+    g_pItemMgr->SelectPet(0);
+    me->SetPetActor(30500);
+    UseSlotItem(1, 2);
+    ASSERT_EQ(PendingPetCard(), 10760);
+    data_->OnLeaveWorld();
+    EXPECT_EQ(PendingPetCard(), 0);
 }
 
 // ---- targeted uses ---------------------------------------------------------------

@@ -172,6 +172,25 @@ TEST_F(ItemUseTest, BeginWorkWearsTheToolOrSaysWhatIsMissing) {
 namespace apitest {
 namespace {
 
+// A card that asks first starts its cooldown only when the answer uses it.
+TEST_F(ItemUseTest, AskingPetCardsCoolDownOnlyWhenUsed) {
+    features.coolGroups.insert(10760);
+    Give(1, 2, 10760, 3);
+    Give(24, 0, kPetItemId)->MutableAttribs()[petrec::kAwakening] = 1;
+    g_pItemMgr->SelectPet(0);
+    me->SetPetActor(30500);
+    for (const int yes : {0, 1}) {
+        features.calls.clear();
+        requests.clear();
+        EXPECT_EQ(Use(1, 2), "");
+        ASSERT_EQ(data->messageBoxCode(), 130);
+        EXPECT_TRUE(features.calls.empty()) << "cooling before the answer";
+        data->OnMessageBoxAnswer(yes);
+        EXPECT_EQ(requests.size(), static_cast<size_t>(yes));
+        EXPECT_EQ(features.calls, yes ? std::vector<std::string>{"StartCoolDown 10760"} : std::vector<std::string>{});
+    }
+}
+
 TEST_F(ItemUseTest, NirvanaBooksMatchTheAwakeningLevelAndAMovedBookSendsNothing) {
     Give(1, 2, 10760, 3);  // the +2 book
     EXPECT_EQ(Use(1, 2), "当前没有宠物激活，不能喂养宠物");
