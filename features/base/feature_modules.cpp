@@ -507,6 +507,9 @@ void FeatureModules::OnWardrobeBarSlot(int bar, int barSlot, int source) {
 }
 void FeatureModules::RefreshOtherPlayer(const char* name) { M(MessageGroup::OtherPlayer).RefreshOtherPlayer(name); }
 void FeatureModules::ResetTimedItems() { M(MessageGroup::TimedItems).ResetTimedItems(); }
+bool FeatureModules::FindItemAppearance(int itemId, int32_t& appearance) {
+    return M(MessageGroup::TimedItems).FindItemAppearance(itemId, appearance);
+}
 void FeatureModules::LoadEntryModule(EntryModule module, const uint8_t* body, int length) {
     Keyed<WorldMessageFeatures>(entryModules_, static_cast<int>(module), noMessages_).LoadEntryModule(module, body, length);
 }

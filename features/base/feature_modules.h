@@ -95,7 +95,7 @@ enum class MessageGroup : int {
     AutoCombat,     // CountAutoCombatDamage
     Wardrobe,       // OnMagicStoreInfo, OnWardrobeSlot, OnWardrobeBarSlot
     OtherPlayer,    // RefreshOtherPlayer
-    TimedItems,     // ResetTimedItems
+    TimedItems,     // ResetTimedItems, FindItemAppearance
     ScreenEffects,  // PlayScreenEffectById
     RealName,       // SetRealNameNotice
     Count
@@ -370,6 +370,7 @@ public:
     void OnWardrobeBarSlot(int bar, int barSlot, int source) override;
     void RefreshOtherPlayer(const char* name) override;
     void ResetTimedItems() override;
+    bool FindItemAppearance(int itemId, int32_t& appearance) override;
     void LoadEntryModule(EntryModule module, const uint8_t* body, int length) override;
 
     // ---- WorldModules: every module, in the order added ----------------------

@@ -102,6 +102,12 @@ int32_t TimeLimitMgr::GetItemAppearance(int itemId) const {
     return r ? RecI32(r, kAppearanceAt) : 0;
 }
 
+bool TimeLimitMgr::FindItemAppearance(int itemId, int32_t& appearance) {
+    if (!ItemRecord(itemId)) return false;
+    appearance = GetItemAppearance(itemId);
+    return true;
+}
+
 int64_t TimeLimitMgr::ExpiryOf(int itemId, int32_t firstUse) const {
     const uint8_t* r = ItemRecord(itemId);
     if (!r || r[kFlagAt] != 1) return 0;
