@@ -165,7 +165,11 @@ TEST_F(TimeLimitTest, ScriptRequests) {
     EXPECT_EQ(sent[2].U8(1), 1);
     EXPECT_EQ(sent[2].U8(2), 2) << "no pending value: kind 2";
     EXPECT_EQ(sent[2].U8(3), 4);
+    // Each fashion goes to the slot its record names: 3329 to 0, 3330 to 1.
     EXPECT_TRUE(hub.CanWearTimeLimited(3329, 0));
+    EXPECT_FALSE(hub.CanWearTimeLimited(3329, 1));
+    EXPECT_TRUE(hub.CanWearTimeLimited(3330, 1));
+    EXPECT_FALSE(hub.CanWearTimeLimited(3330, 0));
     EXPECT_FALSE(hub.CanWearTimeLimited(3001, 0));
     // Another character starts with its own flag.
     Modules().OnCharacterChosen();
