@@ -16,6 +16,7 @@
 #include "world/game_event.h"
 #include "world/item/item_attr_layout.h"
 #include "world/item/item_mgr.h"
+#include "world/res_tables.h"
 
 namespace {
 
@@ -44,12 +45,6 @@ bool IsMagicCloakItem(int32_t id) { return IsSecondCostumeList(id); }
 bool Refuse(const char* text) {
     ShowSysMsgText(text);
     return false;
-}
-
-std::unique_ptr<CResTable> LoadTable(const char* name, int recordSize) {
-    auto t = std::make_unique<CResTable>(name);
-    if (t->IsLoaded() && !t->RequireRecordSize(recordSize)) t.reset();
-    return t;
 }
 
 // A player who rides a mount that carries several riders, or rides on one.
@@ -145,11 +140,11 @@ void ItemUseTarget::Register(ScriptHost&) {
 }
 
 void ItemUseTarget::LoadTables() {
-    transport_ = LoadTable("ov_transdesc.bin", kTransportRecord);
-    callNpcs_ = LoadTable("ov_callnpc.bin", kCallNpcRecord);
+    transport_ = LoadCheckedTable("ov_transdesc.bin", kTransportRecord);
+    callNpcs_ = LoadCheckedTable("ov_callnpc.bin", kCallNpcRecord);
 }
 
-void ItemUseTarget::LoadTwoHoleAvatarTable() { twoHole_ = LoadTable("ov_twoholeavatar.bin", 4); }
+void ItemUseTarget::LoadTwoHoleAvatarTable() { twoHole_ = LoadCheckedTable("ov_twoholeavatar.bin", 4); }
 
 bool ItemUseTarget::StillThere(const ItemPlaceRef& used, const char* what) const {
     if (used.Resolve()) return true;

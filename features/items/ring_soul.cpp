@@ -24,6 +24,7 @@ extern "C" {
 #include "world/item/item.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
+#include "world/res_tables.h"
 
 using namespace ringsoul;
 using equipsvc::ItemAt;
@@ -76,11 +77,11 @@ RingSoulModule* RingSoulModule::Instance() { return g_ring; }
 void RingSoulModule::Install(FeatureModules& hub) { hub.Claim(MessageGroup::RingSoul, *this, Name()); }
 
 void RingSoulModule::Register(ScriptHost& host) {
-    lift_ = soulsvc::LoadTable("ov_soullift.bin", kLiftRecord);
-    split_ = soulsvc::LoadTable("ov_soulsplit.bin", kSplitRecord);
+    lift_ = LoadCheckedTable("ov_soullift.bin", kLiftRecord);
+    split_ = LoadCheckedTable("ov_soulsplit.bin", kSplitRecord);
     // The combine table by the layout the item tables share; its records are
     // walked by the file's own record count.
-    combine_ = soulsvc::LoadTable("ov_combine.bin", kCombineRecord);
+    combine_ = LoadCheckedTable("ov_combine.bin", kCombineRecord);
     BindScriptNames(host, kNames);
     mode_ = 0;
     if (!dropAdded_) {

@@ -27,6 +27,7 @@ extern "C" {
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/skill/rpg_attrib.h"
+#include "world/res_tables.h"
 
 using namespace soulparts;
 using equipsvc::ItemAt;
@@ -165,7 +166,7 @@ void SoulPartModule::Register(ScriptHost& host) {
                                 {n.level, h.level},         {n.release, h.release},       {n.perfect, h.perfect}};
     BindScriptNames(host, names);
     if (Row().exchange) host.RegisterGlobal("IsExchange", h.isExchange);
-    armext_ = soulsvc::LoadTable("ov_armext.bin", kArmExtRecord);
+    armext_ = LoadCheckedTable("ov_armext.bin", kArmExtRecord);
     if (!dropAdded_) {
         AddSlotDropHandler(kDropStage[member_], h.drop);
         dropAdded_ = true;
