@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "gfx/rect.h"
+#include "world/item/soul_members.h"
 
 class CItem;
 
-// The soul parts whose items are used on a piece of equipment picked next.
-enum class SoulItemKind : int { ShoeRing, FaceSoul, NeckRing, CapSoul, GloveSoul, WingSoul, ClothSoul, Count };
 // Item uses that wait for a window row or an item picked next.
 enum class ItemUseMode : int { Letter, Transport, Equip, CallNpc, Compose, Wardrobe };
 // The dialogs that may hold an item back in its slot, in the order they are asked.

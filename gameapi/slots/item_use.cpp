@@ -67,16 +67,6 @@ struct WindowItem {
 constexpr WindowItem kWindowItems[] = {{13717, 1}, {13718, 2}, {13680, 3},  {14297, 4},  {14298, 5}, {14884, 6},
                                        {14885, 7}, {14886, 8}, {14887, 9}, {35960, 10}, {35959, 11}};
 
-struct SoulItem {
-    int32_t id;
-    SoulItemKind part;
-};
-constexpr SoulItem kSoulItems[] = {
-    {14924, SoulItemKind::ShoeRing},  {42645, SoulItemKind::FaceSoul},  {14912, SoulItemKind::NeckRing},
-    {25095, SoulItemKind::CapSoul},   {42012, SoulItemKind::GloveSoul}, {42656, SoulItemKind::WingSoul},
-    {42984, SoulItemKind::ClothSoul},
-};
-
 // The firework use waiting for its pattern.
 struct FireworkState {
     bool pending = false;
@@ -297,9 +287,9 @@ bool Dispatch(CMainPlayer& me, int container, int slot, const CItem& item, int t
     };
     for (int k = 0; k < 2; ++k)
         if (IsItemType(kTypeTransport0 + k, id)) return transport(k);
-    for (const SoulItem& s : kSoulItems)
-        if (id == s.id) {
-            Features().BeginSoulItemUse(s.part, container, slot, id);
+    for (const SoulMemberRow& s : kSoulMembers)
+        if (id == s.composeItem) {
+            Features().BeginSoulItemUse(s.kind, container, slot, id);
             ChatLine(kTextPickEquip);
             return true;
         }

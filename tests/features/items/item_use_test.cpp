@@ -478,15 +478,18 @@ TEST_F(ItemUse, LeavingTheWorldForgetsAPendingPetCard) {
 
 TEST_F(ItemUse, SoulRowsComeFromOneMemberTable) {
     struct Row {
-        SoulPart part;
-        int position, compose, sub;
-    } rows[] = {{SoulPart::Face, 1, 42645, 29},  {SoulPart::Cap, 2, 25095, 30},   {SoulPart::NeckRing, 3, 14912, 28},
-                {SoulPart::Glove, 6, 42012, 25}, {SoulPart::Cloth, 8, 42984, 27}, {SoulPart::ShoeRing, 9, 14924, 22},
-                {SoulPart::Wing, 10, 42656, 26}};
+        SoulItemKind part;
+        int position, compose, sub, tooltip;
+    } rows[] = {{SoulItemKind::FaceSoul, 1, 42645, 29, 3},   {SoulItemKind::CapSoul, 2, 25095, 30, 4},
+                {SoulItemKind::NeckRing, 3, 14912, 28, 2},   {SoulItemKind::GloveSoul, 6, 42012, 25, 1},
+                {SoulItemKind::ClothSoul, 8, 42984, 27, 6},  {SoulItemKind::ShoeRing, 9, 14924, 22, 0},
+                {SoulItemKind::WingSoul, 10, 42656, 26, 5}};
     for (const Row& r : rows) {
-        EXPECT_EQ(SoulPartInfo(r.part).position, r.position);
-        EXPECT_EQ(SoulPartInfo(r.part).composeItem, r.compose);
-        EXPECT_EQ(SoulPartInfo(r.part).boxSub, r.sub);
+        EXPECT_EQ(SoulMember(r.part).kind, r.part);
+        EXPECT_EQ(SoulMember(r.part).position, r.position);
+        EXPECT_EQ(SoulMember(r.part).composeItem, r.compose);
+        EXPECT_EQ(SoulMember(r.part).boxSub, r.sub);
+        EXPECT_EQ(SoulMember(r.part).tooltipPart, r.tooltip);
         target->BeginSoulItemUse(r.part, 3, 0, r.compose);
         EXPECT_TRUE(target->IsSoulComposeItem(r.part));
         target->BeginSoulItemUse(r.part, 3, 0, 1);
