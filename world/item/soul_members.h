@@ -17,6 +17,7 @@ struct SoulMemberRow {
     int32_t composeItem;     // the item that makes the use a compose
     int boxSub;              // the confirmation box's sub-kind (code 2), the use request's sub
     int tooltipPart;         // the tooltips' key (0 shoe ring .. 6 cloth)
+    int32_t ownItem;         // the part's own item, whose tooltip tells its state
     const char* boxText;     // the confirmation box's question
     const char* unsealed;    // a double-clicked piece with souls: the use begins
     const char* sealed;      // a double-clicked piece without
