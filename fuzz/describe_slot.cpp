@@ -93,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const InfotipText info = BuildInfotip(p[0], p[1]);
         FUZZ_CHECK(info.desc.size() < 1024 && info.property.size() < 1024);
         (void)BuildCompareTip(p[0], p[1]);
-        for (int part = 0; part < kSoulPartCount; ++part)
-            FUZZ_CHECK(GetSoulPartInfo(static_cast<SoulPart>(part), p[0], p[1], flags[2] & 1).size() < 4096);
+        for (int part = 0; part < kSoulMemberCount; ++part)
+            FUZZ_CHECK(GetSoulPartInfo(static_cast<SoulItemKind>(part), p[0], p[1], flags[2] & 1).size() < 4096);
     }
 
     // The skill record as a skill of the lists, and the item writers.

@@ -90,7 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)p.pk->CanAttackPlayer(7);
     (void)p.teams->Champion();
     p.revive->Tick(1000);
+    // One display for every run: its log of draw calls is emptied each time,
+    // or a long run grows it until the memory limit ends the run.
     static RecordingDisplay display;
+    display.ClearLog();
     for (int kind : {FightTeamMgr::kMemberRows, FightTeamMgr::kListRows})
         for (int i : {0, 1, 4, 5, 999, 1000}) {
             UiItemDrawRecord r;

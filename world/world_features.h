@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "gfx/rect.h"
+#include "world/item/soul_members.h"
 
 class CItem;
 
-// The soul parts whose items are used on a piece of equipment picked next.
-enum class SoulItemKind : int { ShoeRing, FaceSoul, NeckRing, CapSoul, GloveSoul, WingSoul, ClothSoul, Count };
 // Item uses that wait for a window row or an item picked next.
 enum class ItemUseMode : int { Letter, Transport, Equip, CallNpc, Compose, Wardrobe };
 // The dialogs that may hold an item back in its slot, in the order they are asked.
@@ -212,11 +211,9 @@ public:
     virtual int64_t GetExchangePoints();
     // The family exchange list holds the item.
     virtual bool IsOnFamilyExchangeList(int itemId);
-    // The wardrobe's two rules: what may go into the store (a costume its
-    // mapping table lists), and a costume whose look a bar shows, which stays.
-    virtual bool IsWardrobeItem(int itemId);
-    virtual bool IsWardrobeCostumeActive(int itemId);
-    virtual bool FindRackGoods(int itemId, RackGoods& out);
+    // The mall goods an item in a mall container stands for (kind-3 goods
+    // show as one item and keep their goods id in its attributes).
+    virtual bool FindRackGoods(const CItem& item, RackGoods& out);
     // The PvP refine has the fuse stones it needs.
     virtual bool HasFuseStones();
     // The chat item-link store's item of an id (null: none).

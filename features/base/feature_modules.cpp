@@ -342,11 +342,7 @@ void FeatureModules::DrawCoolDownMask(int id, const Rect& rect) { W(WorldGroup::
 int64_t FeatureModules::GetHonourPoints() { return W(WorldGroup::Points).GetHonourPoints(); }
 int64_t FeatureModules::GetExchangePoints() { return W(WorldGroup::Points).GetExchangePoints(); }
 bool FeatureModules::IsOnFamilyExchangeList(int itemId) { return W(WorldGroup::Family).IsOnFamilyExchangeList(itemId); }
-bool FeatureModules::IsWardrobeItem(int itemId) { return W(WorldGroup::Wardrobe).IsWardrobeItem(itemId); }
-bool FeatureModules::IsWardrobeCostumeActive(int itemId) {
-    return W(WorldGroup::Wardrobe).IsWardrobeCostumeActive(itemId);
-}
-bool FeatureModules::FindRackGoods(int itemId, RackGoods& out) { return W(WorldGroup::Rack).FindRackGoods(itemId, out); }
+bool FeatureModules::FindRackGoods(const CItem& item, RackGoods& out) { return W(WorldGroup::Rack).FindRackGoods(item, out); }
 bool FeatureModules::HasFuseStones() { return W(WorldGroup::PvpRefine).HasFuseStones(); }
 CItem* FeatureModules::FindChatLinkItem(int id) { return W(WorldGroup::ChatLinks).FindChatLinkItem(id); }
 bool FeatureModules::IsArenaLocked() { return W(WorldGroup::Arena).IsArenaLocked(); }
@@ -519,6 +515,9 @@ void FeatureModules::OnWardrobeBarSlot(int bar, int barSlot, int source) {
 }
 void FeatureModules::RefreshOtherPlayer(const char* name) { M(MessageGroup::OtherPlayer).RefreshOtherPlayer(name); }
 void FeatureModules::ResetTimedItems() { M(MessageGroup::TimedItems).ResetTimedItems(); }
+bool FeatureModules::FindItemAppearance(int itemId, int32_t& appearance) {
+    return M(MessageGroup::TimedItems).FindItemAppearance(itemId, appearance);
+}
 void FeatureModules::LoadEntryModule(EntryModule module, const uint8_t* body, int length) {
     Keyed<WorldMessageFeatures>(entryModules_, static_cast<int>(module), noMessages_).LoadEntryModule(module, body, length);
 }

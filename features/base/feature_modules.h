@@ -96,7 +96,7 @@ enum class MessageGroup : int {
     AutoCombat,     // CountAutoCombatDamage
     Wardrobe,       // OnMagicStoreInfo, OnWardrobeSlot, OnWardrobeBarSlot
     OtherPlayer,    // RefreshOtherPlayer
-    TimedItems,     // ResetTimedItems
+    TimedItems,     // ResetTimedItems, FindItemAppearance
     ScreenEffects,  // PlayScreenEffectById
     RealName,       // SetRealNameNotice
     Count
@@ -271,9 +271,7 @@ public:
     int64_t GetHonourPoints() override;
     int64_t GetExchangePoints() override;
     bool IsOnFamilyExchangeList(int itemId) override;
-    bool IsWardrobeItem(int itemId) override;
-    bool IsWardrobeCostumeActive(int itemId) override;
-    bool FindRackGoods(int itemId, RackGoods& out) override;
+    bool FindRackGoods(const CItem& item, RackGoods& out) override;
     bool HasFuseStones() override;
     CItem* FindChatLinkItem(int id) override;
     bool IsArenaLocked() override;
@@ -373,6 +371,7 @@ public:
     void OnWardrobeBarSlot(int bar, int barSlot, int source) override;
     void RefreshOtherPlayer(const char* name) override;
     void ResetTimedItems() override;
+    bool FindItemAppearance(int itemId, int32_t& appearance) override;
     void LoadEntryModule(EntryModule module, const uint8_t* body, int length) override;
 
     // ---- WorldModules: every module, in the order added ----------------------

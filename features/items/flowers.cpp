@@ -165,6 +165,10 @@ void FlowerMgr::OnMessage(const uint8_t* body, int length) {
         return;
     }
     case kOpNotice:
+        if (received_.size() >= kNoticesMax) {
+            LogError("flowers: %zu notices wait to be shown, a new one is dropped", received_.size());
+            return;
+        }
         received_.push_back({d.I32(ov_cs::FlowerNotice::first), d.I32(ov_cs::FlowerNotice::second),
                              d.Text(ov_cs::FlowerNotice::sender, ov_cs::FlowerNotice::sender_count)});
         return;

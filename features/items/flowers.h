@@ -6,6 +6,7 @@
 // UI as numbered events with typed arguments, and offers the ranking blocks
 // as list rows 188-193.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -23,6 +24,8 @@ inline constexpr int kReqSend = 2, kReqThank = 3, kReqRank = 4;
 inline constexpr int kFlowerSmall = 35715, kFlowerBig = 35716, kBag = 1;
 // Names travel in a 32-byte field: 31 bytes and the terminator.
 inline constexpr int kNameField = 32;
+// Received notices waiting to be shown; a flood past this is dropped (logged).
+inline constexpr size_t kNoticesMax = 100;
 // UI events.
 inline constexpr int kEvSendDlg = 299, kEvRecvDlg = 300, kEvRankSelf = 301, kEvRankKind2 = 302, kEvFlowerKind1 = 303,
                      kEvFlowerOther = 304, kEvBoard = 305, kEvPending = 306, kEvNotify = 307, kEvRankOther = 308;

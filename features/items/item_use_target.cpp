@@ -6,7 +6,7 @@
 #include "core/res_table.h"
 #include "features/base/feature_modules.h"
 #include "features/items/special_use.h"
-#include "features/social/magic_store.h"
+#include "gameapi/slots/item_use.h"
 #include "net/requests/item_requests.h"
 #include "net/requests/request_writer.h"
 #include "world/actor/actor.h"
@@ -16,6 +16,7 @@
 #include "world/game_event.h"
 #include "world/item/item_attr_layout.h"
 #include "world/item/item_mgr.h"
+#include "world/res_tables.h"
 
 namespace {
 
@@ -27,13 +28,6 @@ constexpr int kConsumables = 1;
 constexpr int kRequestItemUse = 108;
 constexpr int32_t kMountItemFirst = 14971, kMountItemLast = 14976;
 
-constexpr SoulPartRow kSoulParts[kSoulPartCount] = {
-    {SoulPart::Face, "FaceSoul", 1, 42645, 29},  {SoulPart::Cap, "CapSoul", 2, 25095, 30},
-    {SoulPart::NeckRing, "NeckRing", 3, 14912, 28}, {SoulPart::Glove, "GloveSoul", 6, 42012, 25},
-    {SoulPart::Cloth, "ClothSoul", 8, 42984, 27}, {SoulPart::ShoeRing, "ShoeRing", 9, 14924, 22},
-    {SoulPart::Wing, "WingSoul", 10, 42656, 26},
-};
-
 bool HasHolyFire(const CItem& item) { return item.AttribI32(itemattr::kHolyFire) > 0; }
 bool HasMagicCloak(const CItem& item) { return item.AttribI32(itemattr::kMagicCloak) > 0; }
 bool IsWeapon(int32_t id) { return IsItemType(kItemWeapon, id); }
@@ -44,12 +38,6 @@ bool IsMagicCloakItem(int32_t id) { return IsSecondCostumeList(id); }
 bool Refuse(const char* text) {
     ShowSysMsgText(text);
     return false;
-}
-
-std::unique_ptr<CResTable> LoadTable(const char* name, int recordSize) {
-    auto t = std::make_unique<CResTable>(name);
-    if (t->IsLoaded() && !t->RequireRecordSize(recordSize)) t.reset();
-    return t;
 }
 
 // A player who rides a mount that carries several riders, or rides on one.
@@ -70,35 +58,31 @@ void OnPlayerCardBox(bool yes, const BoxContext&) {
 void OnPetCardBox(bool yes, const BoxContext&) {
     if (g_itemUse) g_itemUse->AnswerCardBox(true, yes);
 }
-template <SoulPart P>
+template <SoulItemKind P>
 void OnSoulBox(bool yes, const BoxContext& c) {
     if (g_itemUse) g_itemUse->AnswerSoulBox(P, yes, c);
 }
-constexpr BoxAnswerHandler kSoulBoxes[kSoulPartCount] = {
-    &OnSoulBox<SoulPart::Face>,  &OnSoulBox<SoulPart::Cap>,      &OnSoulBox<SoulPart::NeckRing>,
-    &OnSoulBox<SoulPart::Glove>, &OnSoulBox<SoulPart::Cloth>,    &OnSoulBox<SoulPart::ShoeRing>,
-    &OnSoulBox<SoulPart::Wing>,
+// In SoulItemKind order, as the member table.
+constexpr BoxAnswerHandler kSoulBoxes[kSoulMemberCount] = {
+    &OnSoulBox<SoulItemKind::ShoeRing>, &OnSoulBox<SoulItemKind::FaceSoul>,  &OnSoulBox<SoulItemKind::NeckRing>,
+    &OnSoulBox<SoulItemKind::CapSoul>,  &OnSoulBox<SoulItemKind::GloveSoul>, &OnSoulBox<SoulItemKind::WingSoul>,
+    &OnSoulBox<SoulItemKind::ClothSoul>,
 };
 
 struct BoxRow {
     int code, sub;
     BoxAnswerHandler handler;
 };
-std::array<BoxRow, 4 + kSoulPartCount> BoxRows() {
-    std::array<BoxRow, 4 + kSoulPartCount> rows{{{kBoxEquip, kAnyBoxSub, &OnEquipBox},
+std::array<BoxRow, 4 + kSoulMemberCount> BoxRows() {
+    std::array<BoxRow, 4 + kSoulMemberCount> rows{{{kBoxEquip, kAnyBoxSub, &OnEquipBox},
                                                  {kBoxCode2, kBoxWardrobeSub, &OnWardrobeBox},
                                                  {kBoxPlayerCard, kAnyBoxSub, &OnPlayerCardBox},
                                                  {kBoxPetCard, kAnyBoxSub, &OnPetCardBox}}};
-    for (int i = 0; i < kSoulPartCount; ++i) rows[4 + static_cast<size_t>(i)] = {kBoxCode2, kSoulParts[i].boxSub, kSoulBoxes[i]};
+    for (int i = 0; i < kSoulMemberCount; ++i) rows[4 + static_cast<size_t>(i)] = {kBoxCode2, kSoulMembers[i].boxSub, kSoulBoxes[i]};
     return rows;
 }
 
 }  // namespace
-
-const SoulPartRow& SoulPartInfo(SoulPart part) {
-    const int i = static_cast<int>(part);
-    return kSoulParts[i >= 0 && i < kSoulPartCount ? i : 0];
-}
 
 ItemUseTarget::ItemUseTarget() { g_itemUse = this; }
 ItemUseTarget::~ItemUseTarget() {
@@ -145,11 +129,11 @@ void ItemUseTarget::Register(ScriptHost&) {
 }
 
 void ItemUseTarget::LoadTables() {
-    transport_ = LoadTable("ov_transdesc.bin", kTransportRecord);
-    callNpcs_ = LoadTable("ov_callnpc.bin", kCallNpcRecord);
+    transport_ = LoadCheckedTable("ov_transdesc.bin", kTransportRecord);
+    callNpcs_ = LoadCheckedTable("ov_callnpc.bin", kCallNpcRecord);
 }
 
-void ItemUseTarget::LoadTwoHoleAvatarTable() { twoHole_ = LoadTable("ov_twoholeavatar.bin", 4); }
+void ItemUseTarget::LoadTwoHoleAvatarTable() { twoHole_ = LoadCheckedTable("ov_twoholeavatar.bin", 4); }
 
 bool ItemUseTarget::StillThere(const ItemPlaceRef& used, const char* what) const {
     if (used.Resolve()) return true;
@@ -311,6 +295,8 @@ void ItemUseTarget::UseOnActor(int32_t actorId) {
     if (Features().HasCoolDownGroup(id)) Features().StartCoolDown(id);
 }
 
+void ItemUseTarget::OnLeaveWorld() { ResetItemUseState(); }
+
 bool ItemUseTarget::OnDoubleClickActor(int32_t actorId) {
     if (!actorPending_) return false;
     UseOnActor(actorId);
@@ -398,7 +384,7 @@ bool ItemUseTarget::SendWardrobeUse(int, int slot, int32_t itemId, int sub) {
 
 // ---- soul parts ------------------------------------------------------------
 
-void ItemUseTarget::BeginSoulItemUse(SoulPart part, int container, int slot, int32_t itemId) {
+void ItemUseTarget::BeginSoulItemUse(SoulItemKind part, int container, int slot, int itemId) {
     SoulFlags& f = soul_[static_cast<size_t>(part)];
     if (IsSoulComposeItemId(part, itemId)) f.compose = true;
     else f.plain = true;
@@ -406,13 +392,13 @@ void ItemUseTarget::BeginSoulItemUse(SoulPart part, int container, int slot, int
     equipTarget_ = {container, slot, itemId};
 }
 
-bool ItemUseTarget::IsSoulTargetItem(SoulPart part, const CItem* item) const {
-    return item && item->Record()[itemdesc::kPosition] == SoulPartInfo(part).position && IsSoulItemPending(part);
+bool ItemUseTarget::IsSoulTargetItem(SoulItemKind part, const CItem* item) const {
+    return item && item->Record()[itemdesc::kPosition] == SoulMember(part).position && IsSoulItemPending(part);
 }
 
-bool ItemUseTarget::SendSoulItemUse(SoulPart part, int container, int slot, int32_t itemId, int sub) {
+bool ItemUseTarget::SendSoulItemUse(SoulItemKind part, int container, int slot, int32_t itemId, int sub) {
     const bool compose = IsSoulComposeItem(part);
-    if (!StillThere(compose ? equipTarget_ : soulItem_, SoulPartInfo(part).name)) return false;
+    if (!StillThere(compose ? equipTarget_ : soulItem_, SoulMember(part).name)) return false;
     uint8_t a[8], b[8];
     soulItem_.Record(a);
     equipTarget_.Record(b);
@@ -446,12 +432,12 @@ void ItemUseTarget::AnswerWardrobeBox(bool yes, const BoxContext& c) {
     CancelWardrobeItemUse();
 }
 
-void ItemUseTarget::AnswerSoulBox(SoulPart part, bool yes, const BoxContext& c) {
+void ItemUseTarget::AnswerSoulBox(SoulItemKind part, bool yes, const BoxContext& c) {
     const ItemPlaceRef t = TargetOf(c);
     if (yes && IsSoulItemPending(part)) {
         SendSoulItemUse(part, t.container, t.slot, t.itemId, IsSoulComposeItem(part) ? kSubSoulCompose : kSubSoulPlain);
     } else if (!yes) {
-        const int sub = SoulPartInfo(part).boxSub;
+        const int sub = SoulMember(part).boxSub;
         if (sub == 22 || (sub >= 25 && sub <= 27))
             if (ItemSpecialUse* s = ItemSpecialUse::Instance()) s->Reset();
     }
@@ -476,24 +462,13 @@ bool ItemUseTarget::OnRightPress() {
     CancelActorUse();
     CancelEquipUse();
     CancelWardrobeItemUse();
-    for (int i = 0; i < kSoulPartCount; ++i) CancelSoulItemUse(static_cast<SoulPart>(i));
+    for (int i = 0; i < kSoulMemberCount; ++i) CancelSoulItemUse(static_cast<SoulItemKind>(i));
     return any;
 }
 
 // ---- the item slots' questions ----------------------------------------------
 
 namespace {
-SoulPart PartOf(SoulItemKind kind) {
-    switch (kind) {
-    case SoulItemKind::ShoeRing: return SoulPart::ShoeRing;
-    case SoulItemKind::FaceSoul: return SoulPart::Face;
-    case SoulItemKind::NeckRing: return SoulPart::NeckRing;
-    case SoulItemKind::CapSoul: return SoulPart::Cap;
-    case SoulItemKind::GloveSoul: return SoulPart::Glove;
-    case SoulItemKind::WingSoul: return SoulPart::Wing;
-    default: return SoulPart::Cloth;
-    }
-}
 const CItem* ItemAt(int container, int slot) { return g_pItemMgr ? g_pItemMgr->GetItem(container, slot) : nullptr; }
 }  // namespace
 
@@ -506,10 +481,6 @@ void ItemUseTarget::BeginItemUse(ItemUseMode mode, int kind, int container, int 
     case ItemUseMode::Compose: BeginComposeUse(container, slot, itemId); break;
     case ItemUseMode::Wardrobe: BeginWardrobeUse(container, slot, itemId); break;
     }
-}
-
-void ItemUseTarget::BeginSoulItemUse(SoulItemKind part, int container, int slot, int itemId) {
-    BeginSoulItemUse(PartOf(part), container, slot, itemId);
 }
 
 void ItemUseTarget::RememberExpCard(bool pet, int slot, int target) {
@@ -536,13 +507,13 @@ bool ItemUseTarget::SendItemOnItem(int container, int slot) {
     return true;
 }
 
-bool ItemUseTarget::IsSoulItemUsePending(SoulItemKind part) { return IsSoulItemPending(PartOf(part)); }
+bool ItemUseTarget::IsSoulItemUsePending(SoulItemKind part) { return IsSoulItemPending(part); }
 
 bool ItemUseTarget::PickSoulItemTarget(SoulItemKind part, int container, int slot) {
     const CItem* item = ItemAt(container, slot);
     if (!item) return false;
     SetChosenTarget(container, slot, item->id);
-    return IsSoulTargetItem(PartOf(part), item);
+    return IsSoulTargetItem(part, item);
 }
 
 bool ItemUseTarget::PickEquipUseTarget(int container, int slot) {

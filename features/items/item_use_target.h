@@ -17,18 +17,6 @@ class CItem;
 class CResTable;
 struct BoxContext;
 
-// The seven soul parts, in the member table's order.
-enum class SoulPart : int { Face, Cap, NeckRing, Glove, Cloth, ShoeRing, Wing, Count };
-inline constexpr int kSoulPartCount = static_cast<int>(SoulPart::Count);
-
-struct SoulPartRow {
-    SoulPart part;
-    const char* name;     // as in the operation names
-    int position;         // the target's class byte
-    int32_t composeItem;  // the item that makes the use a compose
-    int boxSub;           // the confirmation box's sub-kind (code 2)
-};
-const SoulPartRow& SoulPartInfo(SoulPart part);
 
 namespace itemuse {
 inline constexpr int kTransportRecord = 40, kTransportNameAt = 8, kTransportNameBytes = 32;
@@ -57,6 +45,9 @@ public:
     bool OnRightPress() override;
     bool ItemUsePending() override { return IsActorUsePending(); }
     bool OnDoubleClickActor(int32_t actorId) override;
+    // The firework and pet-card uses waiting for an answer belong to the
+    // world being left.
+    void OnLeaveWorld() override;
 
     void LoadTables();
     void LoadTwoHoleAvatarTable();
@@ -118,35 +109,34 @@ public:
     bool SendWardrobeUse(int container, int slot, int32_t itemId, int sub);
 
     // Soul parts, by the member table (the named operations below wrap these).
-    void BeginSoulItemUse(SoulPart part, int container, int slot, int32_t itemId);
-    static bool IsSoulComposeItemId(SoulPart part, int32_t itemId) { return itemId == SoulPartInfo(part).composeItem; }
-    bool IsSoulItemPending(SoulPart part) const { return Soul(part).plain || Soul(part).compose; }
-    bool IsSoulComposeItem(SoulPart part) const { return Soul(part).compose; }
-    void CancelSoulItemUse(SoulPart part) { soul_[static_cast<size_t>(part)] = {}; }
-    bool IsSoulTargetItem(SoulPart part, const CItem* item) const;
-    bool SendSoulItemUse(SoulPart part, int container, int slot, int32_t itemId, int sub);
+    static bool IsSoulComposeItemId(SoulItemKind part, int32_t itemId) { return itemId == SoulMember(part).composeItem; }
+    bool IsSoulItemPending(SoulItemKind part) const { return Soul(part).plain || Soul(part).compose; }
+    bool IsSoulComposeItem(SoulItemKind part) const { return Soul(part).compose; }
+    void CancelSoulItemUse(SoulItemKind part) { soul_[static_cast<size_t>(part)] = {}; }
+    bool IsSoulTargetItem(SoulItemKind part, const CItem* item) const;
+    bool SendSoulItemUse(SoulItemKind part, int container, int slot, int32_t itemId, int sub);
 
-#define YX_SOUL_PART_OPS(Name, Part)                                                                                  \
-    void Begin##Name##ItemUse(int c, int s, int32_t id) { BeginSoulItemUse(SoulPart::Part, c, s, id); }               \
-    static bool Is##Name##ComposeItemId(int32_t id) { return IsSoulComposeItemId(SoulPart::Part, id); }               \
-    bool Is##Name##ItemPending() const { return IsSoulItemPending(SoulPart::Part); }                                  \
-    bool Is##Name##ComposeItem() const { return IsSoulComposeItem(SoulPart::Part); }                                  \
-    void Cancel##Name##ItemUse() { CancelSoulItemUse(SoulPart::Part); }                                               \
-    bool Is##Name##TargetItem(const CItem* item) const { return IsSoulTargetItem(SoulPart::Part, item); }             \
-    bool Send##Name##ItemUse(int c, int s, int32_t id, int sub) { return SendSoulItemUse(SoulPart::Part, c, s, id, sub); }
-    YX_SOUL_PART_OPS(FaceSoul, Face)
-    YX_SOUL_PART_OPS(CapSoul, Cap)
-    YX_SOUL_PART_OPS(NeckRing, NeckRing)
-    YX_SOUL_PART_OPS(GloveSoul, Glove)
-    YX_SOUL_PART_OPS(ClothSoul, Cloth)
-    YX_SOUL_PART_OPS(ShoeRing, ShoeRing)
-    YX_SOUL_PART_OPS(WingSoul, Wing)
+#define YX_SOUL_PART_OPS(Name)                                                                                  \
+    void Begin##Name##ItemUse(int c, int s, int32_t id) { BeginSoulItemUse(SoulItemKind::Name, c, s, id); }               \
+    static bool Is##Name##ComposeItemId(int32_t id) { return IsSoulComposeItemId(SoulItemKind::Name, id); }               \
+    bool Is##Name##ItemPending() const { return IsSoulItemPending(SoulItemKind::Name); }                                  \
+    bool Is##Name##ComposeItem() const { return IsSoulComposeItem(SoulItemKind::Name); }                                  \
+    void Cancel##Name##ItemUse() { CancelSoulItemUse(SoulItemKind::Name); }                                               \
+    bool Is##Name##TargetItem(const CItem* item) const { return IsSoulTargetItem(SoulItemKind::Name, item); }             \
+    bool Send##Name##ItemUse(int c, int s, int32_t id, int sub) { return SendSoulItemUse(SoulItemKind::Name, c, s, id, sub); }
+    YX_SOUL_PART_OPS(FaceSoul)
+    YX_SOUL_PART_OPS(CapSoul)
+    YX_SOUL_PART_OPS(NeckRing)
+    YX_SOUL_PART_OPS(GloveSoul)
+    YX_SOUL_PART_OPS(ClothSoul)
+    YX_SOUL_PART_OPS(ShoeRing)
+    YX_SOUL_PART_OPS(WingSoul)
 #undef YX_SOUL_PART_OPS
 
     // Box answers (code, sub) with what the box asked about.
     void AnswerEquipBox(bool yes, const BoxContext& context);
     void AnswerWardrobeBox(bool yes, const BoxContext& context);
-    void AnswerSoulBox(SoulPart part, bool yes, const BoxContext& context);
+    void AnswerSoulBox(SoulItemKind part, bool yes, const BoxContext& context);
     void AnswerCardBox(bool pet, bool yes);
 
     // WorldFeatures: the console's item commands.
@@ -182,7 +172,7 @@ private:
     struct SoulFlags {
         bool plain = false, compose = false;
     };
-    const SoulFlags& Soul(SoulPart p) const { return soul_[static_cast<size_t>(p)]; }
+    const SoulFlags& Soul(SoulItemKind p) const { return soul_[static_cast<size_t>(p)]; }
     // The used item, still where it was; else the use is dropped and logged.
     bool StillThere(const ItemPlaceRef& used, const char* what) const;
     const uint8_t* TransportRecord(int n) const;
@@ -203,6 +193,6 @@ private:
     bool wardrobePending_ = false;
     ItemPlaceRef wardrobe_;
     ItemPlaceRef soulItem_;
-    std::array<SoulFlags, kSoulPartCount> soul_{};
+    std::array<SoulFlags, kSoulMemberCount> soul_{};
     int32_t inlaidToolId_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "features/items/revive_offers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -117,7 +118,9 @@ void ReviveOffers::Tick(int32_t ms) {
     }
     // The offer box stands while it is up; the timer is not reset by showing.
     if (g_pGameData->messageBoxCode() == kOfferBox) return;
-    timer_ += ms;
+    // Past the show time the timer only needs to stay there: a long life
+    // without an offer shown would otherwise run it past 32 bits.
+    timer_ = static_cast<int32_t>(std::min<int64_t>(int64_t{timer_} + ms, kShowAfterMs));
     if (timer_ >= kShowAfterMs) ShowNextReviveOffer();
 }
 

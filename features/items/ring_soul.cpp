@@ -24,6 +24,7 @@ extern "C" {
 #include "world/item/item.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
+#include "world/res_tables.h"
 
 using namespace ringsoul;
 using equipsvc::ItemAt;
@@ -76,11 +77,11 @@ RingSoulModule* RingSoulModule::Instance() { return g_ring; }
 void RingSoulModule::Install(FeatureModules& hub) { hub.Claim(MessageGroup::RingSoul, *this, Name()); }
 
 void RingSoulModule::Register(ScriptHost& host) {
-    lift_ = soulsvc::LoadTable("ov_soullift.bin", kLiftRecord);
-    split_ = soulsvc::LoadTable("ov_soulsplit.bin", kSplitRecord);
+    lift_ = LoadCheckedTable("ov_soullift.bin", kLiftRecord);
+    split_ = LoadCheckedTable("ov_soulsplit.bin", kSplitRecord);
     // The combine table by the layout the item tables share; its records are
     // walked by the file's own record count.
-    combine_ = soulsvc::LoadTable("ov_combine.bin", kCombineRecord);
+    combine_ = LoadCheckedTable("ov_combine.bin", kCombineRecord);
     BindScriptNames(host, kNames);
     mode_ = 0;
     if (!dropAdded_) {
@@ -248,11 +249,9 @@ void RingSoulModule::ClearUi() {
 std::string RingSoulModule::GetPropertyText() const {
     const CItem* item = Placed();
     if (!item || !g_pItemMgr) return "";
-    CResTable* arm = CResTableCache::Instance().GetTable("ov_arm.bin");
-    if (!arm || arm->recordSize < kArmRecord) return "";
-    const uint8_t* r = nullptr;
-    for (int i = 0; i < arm->count && !r; ++i)
-        if (const uint8_t* a = static_cast<const uint8_t*>(arm->GetAt(i)); a && RecI32(a, 0) == item->id) r = a;
+    // The piece reaches its arm record through its avatar-arm link, not its own id.
+    const int32_t key = g_pItemMgr->FindAvatarArmLook(item->id);
+    const uint8_t* r = key != 0 ? g_pItemMgr->FindArmRecord(key, kArmRecord) : nullptr;
     if (!r) return "";
     std::string text;
     for (int i = 0; i < kArmCardCount; ++i) {

@@ -27,6 +27,7 @@ extern "C" {
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/skill/rpg_attrib.h"
+#include "world/res_tables.h"
 
 using namespace soulparts;
 using equipsvc::ItemAt;
@@ -155,7 +156,7 @@ void SoulPartModule::Install(FeatureModules& hub) {
         hub.Claim(MessageGroup::ShoeRing, *this, Name());
     else
         hub.JoinSoulRefine(static_cast<SoulRefineRank>(kRefineRank[member_]), *this, Name());
-    hub.ClaimSoulPart(Row().part, *this, Name());
+    hub.ClaimSoulPart(Soul().tooltipPart, *this, Name());
 }
 
 void SoulPartModule::Register(ScriptHost& host) {
@@ -165,7 +166,7 @@ void SoulPartModule::Register(ScriptHost& host) {
                                 {n.level, h.level},         {n.release, h.release},       {n.perfect, h.perfect}};
     BindScriptNames(host, names);
     if (Row().exchange) host.RegisterGlobal("IsExchange", h.isExchange);
-    armext_ = soulsvc::LoadTable("ov_armext.bin", kArmExtRecord);
+    armext_ = LoadCheckedTable("ov_armext.bin", kArmExtRecord);
     if (!dropAdded_) {
         AddSlotDropHandler(kDropStage[member_], h.drop);
         dropAdded_ = true;
@@ -231,7 +232,7 @@ bool SoulPartModule::OnItemDrop(int fromContainer, int fromSlot, int toContainer
     if (fromContainer != kEquipBag || toContainer != kTarget) return true;
     CItem* piece = ItemAt(kEquipBag, fromSlot);
     if (!piece) return true;
-    if (piece->GetPositionCode() != Row().position) return false;
+    if (piece->GetPositionCode() != Soul().position) return false;
     if (!CanStart(*piece)) return true;
     *context_ = Context{true, fromSlot, piece->id, false};
     if (SetTarget(*piece)) Result(operation_, 0, 0);
@@ -248,7 +249,7 @@ bool SoulPartModule::CanStart(const CItem& piece) const {
 
 bool SoulPartModule::SetTarget(CItem& piece) {
     const uint8_t* r = FindRecord(piece.id, SoulLevel(piece));
-    if (!r || piece.GetPositionCode() != Row().position) {
+    if (!r || piece.GetPositionCode() != Soul().position) {
         // A piece without a record has no costs: the operation's entries go,
         // so nothing is checked against an earlier piece's.
         if (operation_ == kUnseal) cost_[0] = {};
@@ -283,7 +284,7 @@ bool SoulPartModule::SetTarget(CItem& piece) {
 
 void SoulPartModule::Refuse(const char* format) const {
     char text[256];
-    SafeSprintf(text, sizeof text, format, Row().word);
+    SafeSprintf(text, sizeof text, format, Soul().word);
     ShowSysMsgText(text);
 }
 
@@ -441,12 +442,12 @@ int SoulPartModule::IsExchange() const {
 }
 
 bool SoulPartModule::FormatInfo(const CItem* item, char* text, int size, bool noHeader, int* perfectLevel) const {
-    if (!item || !text || size <= 0 || item->GetPositionCode() != Row().position) return false;
+    if (!item || !text || size <= 0 || item->GetPositionCode() != Soul().position) return false;
     const int n = SoulCount(*item);
     if (perfectLevel) *perfectLevel = PerfectLevel(*item);
-    if (!noHeader && n > 0) SafeSprintf(text, size, "\n/C17%s:", Row().word);
+    if (!noHeader && n > 0) SafeSprintf(text, size, "\n/C17%s:", Soul().word);
     if (perfectLevel && n > 0) {
-        SafeAppendf(text, size, "\n/C17%s等级:/C20 %d", Row().word, SoulLevel(*item));
+        SafeAppendf(text, size, "\n/C17%s等级:/C20 %d", Soul().word, SoulLevel(*item));
         SafeAppendf(text, size, "\n/C17完美加工等级:/C20 %d", PerfectLevel(*item));
         SafeAppendf(text, size, "%s", TitleExchanged(*item) ? "\n/C17是否兑换属性称号: /C20是" : "\n/C17是否兑换属性称号: /C20否");
     }

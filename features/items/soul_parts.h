@@ -13,6 +13,7 @@
 #include "features/base/feature_module.h"
 #include "gameapi/tooltip_sources.h"
 #include "net/world/world_message_features.h"
+#include "world/item/soul_members.h"
 
 class CItem;
 class CResTable;
@@ -37,10 +38,10 @@ struct MemberNames {
     const char *operation, *attribText, *clearSlots, *level, *release, *perfect, *infoText;
 };
 
+// A member's refining facts; its name, soul word, piece position, compose
+// item and tooltip key are the soul table's (SoulMember of its kind).
 struct Member {
-    const char* module;
-    const char* word;  // the soul word of the member's texts
-    int position;      // the description's position code of its pieces
+    SoulItemKind kind;
     int material;      // the one-slot material display
     int sub[kOperations];
     int open[kOperations];
@@ -48,33 +49,31 @@ struct Member {
     int event[4];  // R, U, P, O
     bool ruleB;    // unseal names in /C20
     bool exchange; // binds IsExchange
-    int compose;   // the compose variant of the member's soul item
-    int part;      // the tooltips' key (0 shoe ring .. 6 cloth)
     MemberNames names;
 };
 
 enum MemberIndex : int { kFace, kCap, kNeck, kGlove, kCloth, kShoe, kWing, kMembers };
 
 inline constexpr Member kMemberTable[kMembers] = {
-    {"FaceSoul", "面灵", 1, 55, {32, 33, 34, 35}, {38, 39, 40, 41}, 16, {310, 311, 312, 313}, true, true, 42645, 3,
+    {SoulItemKind::FaceSoul, 55, {32, 33, 34, 35}, {38, 39, 40, 41}, 16, {310, 311, 312, 313}, true, true,
      {"HandleFaceSoul", "GetFaceSoulInfos", "ClearFaceSoulUI", "GetFaceSoulLevel", "ReleaseFaceSoul",
       "IsPerfectFaceSoul", "FormatFaceSoulInfo"}},
-    {"CapSoul", "帽灵", 2, 58, {38, 39, 40, 41}, {42, 43, 44, 45}, 17, {314, 315, 316, 317}, false, true, 25095, 4,
+    {SoulItemKind::CapSoul, 58, {38, 39, 40, 41}, {42, 43, 44, 45}, 17, {314, 315, 316, 317}, false, true,
      {"HandleCapSoul", "GetCapSoulInfos", "ClearCapSoulUI", "GetCapSoulLevel", "ReleaseCapSoul", "IsPerfectCapSoul",
       "FormatCapSoulInfo"}},
-    {"NeckRing", "项灵", 3, 54, {26, 27, 28, 29}, {34, 35, 36, 37}, 15, {295, 296, 297, 298}, true, true, 14912, 2,
+    {SoulItemKind::NeckRing, 54, {26, 27, 28, 29}, {34, 35, 36, 37}, 15, {295, 296, 297, 298}, true, true,
      {"HandleNeckRing", "GetNeckRingInfos", "ClearNeckRingUI", "GetNeckRingLevel", "ReleaseNeckRing",
       "IsPerfectNeckRing", "FormatNeckRingInfo"}},
-    {"GloveSoul", "拳灵", 6, 51, {8, 9, 10, 11}, {10, 11, 12, 13}, 12, {281, 282, 283, 284}, false, false, 42012, 1,
+    {SoulItemKind::GloveSoul, 51, {8, 9, 10, 11}, {10, 11, 12, 13}, 12, {281, 282, 283, 284}, false, false,
      {"HandleGloveSoul", "GetGloveSoulInfos", "ClearGloveSoulUI", "GetGloveSoulLevel", "ReleaseGloveSoul",
       "IsPerfectGloveSoul", "FormatGloveSoulInfo"}},
-    {"ClothSoul", "衣灵", 8, 53, {20, 21, 22, 23}, {29, 30, 31, 32}, 14, {289, 290, 291, 292}, false, true, 42984, 6,
+    {SoulItemKind::ClothSoul, 53, {20, 21, 22, 23}, {29, 30, 31, 32}, 14, {289, 290, 291, 292}, false, true,
      {"HandleClothSoul", "GetClothSoulInfos", "ClearClothSoulUI", "GetClothSoulLevel", "ReleaseClothSoul",
       "IsPerfectClothSoul", "FormatClothSoulInfo"}},
-    {"ShoeRing", "鞋灵", 9, 48, {1, 2, 3, 4}, {1, 2, 3, 4}, 11, {274, 275, 276, 277}, false, false, 14924, 0,
+    {SoulItemKind::ShoeRing, 48, {1, 2, 3, 4}, {1, 2, 3, 4}, 11, {274, 275, 276, 277}, false, false,
      {"HandleShoeRing", "GetShoeRingInfo", "ClearShoeRingUI", "GetShoeRingLevel", "ReleaseShoeRing",
       "IsPerfectShoeRing", "FormatShoeRingInfo"}},
-    {"WingSoul", "羽灵", 10, 52, {14, 15, 16, 17}, {14, 15, 16, 17}, 13, {285, 286, 287, 288}, false, false, 42656, 5,
+    {SoulItemKind::WingSoul, 52, {14, 15, 16, 17}, {14, 15, 16, 17}, 13, {285, 286, 287, 288}, false, false,
      {"HandleWingSoul", "GetWingSoulInfos", "ClearWingSoulUI", "GetWingSoulLevel", "ReleaseWingSoul",
       "IsPerfectWingSoul", "FormatWingSoulInfo"}},
 };
@@ -104,7 +103,8 @@ public:
     static SoulPartModule* Of(int member);
 
     const soulparts::Member& Row() const { return soulparts::kMemberTable[member_]; }
-    const char* Name() const override { return Row().module; }
+    const SoulMemberRow& Soul() const { return SoulMember(Row().kind); }
+    const char* Name() const override { return Soul().name; }
     void Install(FeatureModules& hub) override;
     void Register(ScriptHost& host) override;  // binds and loads ov_armext.bin
     void OnRunEnd() override { ReleaseContext(); }

@@ -7,6 +7,7 @@
 #include "world/item/item_mgr.h"
 #include "world/npc_interact.h"
 #include "world/player/main_player.h"
+#include "world/res_tables.h"
 
 namespace soulsvc {
 
@@ -26,12 +27,6 @@ void SetVisit(int npcState, int action) {
     n.param = 0;
     // One line per visit begun or ended: the state has no other outward sign.
     LogMessage("Soul service: NPC interaction state %d, action %d", npcState, action);
-}
-
-std::unique_ptr<CResTable> LoadTable(const char* name, int recordSize) {
-    auto t = std::make_unique<CResTable>(name);
-    if (!t->IsLoaded() || !t->RequireRecordSize(recordSize)) return nullptr;
-    return t;
 }
 
 }  // namespace soulsvc

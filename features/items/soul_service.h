@@ -15,7 +15,5 @@ void EmptyAll(int container);
 int64_t Owned(int32_t itemId);
 // The main player's action (forced) and the NPC interaction {npc 0, state, 0}.
 void SetVisit(int npcState, int action);
-// A table whose records hold at least recordSize bytes; null otherwise (logged).
-std::unique_ptr<CResTable> LoadTable(const char* name, int recordSize);
 
 }  // namespace soulsvc

@@ -9,7 +9,6 @@
 #include "features/base/feature_modules.h"
 #include "features/social/other_player.h"
 #include "net/requests/item_requests.h"
-#include "net/world/actor_npc_interact.h"
 #include "world/actor/actor.h"
 #include "world/box_answers.h"
 #include "world/game_data.h"
@@ -29,8 +28,6 @@ constexpr int kEquipBag = 3;
 constexpr int kQualityColours[8] = {12, 13, 14, 15, 16, 17, 28, 5};
 constexpr int kRequirementAttribs[itemattr::kRequirementCount] = {42, 1, 7, 9, 3, 61, 5, 11};
 constexpr int kAttrLevel = 42;
-constexpr int kBoundMoveTargets[] = {0, 113, 1, 2, 3, 4, 5, 9, 10, 11, 15, 20, 40, 139};
-constexpr int kStorage = 7, kStorageKindBound = 9, kNpcBag = 23;
 
 int ClassOf(const uint8_t* desc) {
     const int c = desc[itemdesc::kPosition];
@@ -184,16 +181,6 @@ int CheckEquipRequirements(int slot, int value) {
         return 1;
     }
     return 0;
-}
-
-bool CanMoveBoundItem(const CItem& item, int target) {
-    if (!item.Record() || !item.Record()[suitdesc::kBindOnEquip] || !(item.GetStateValue() & itemattr::kStateBound))
-        return true;
-    if (std::find(std::begin(kBoundMoveTargets), std::end(kBoundMoveTargets), target) != std::end(kBoundMoveTargets))
-        return true;
-    if (target == kStorage) return GetOpenStorageKind() == kStorageKindBound;
-    if (target == kNpcBag) return g_pGameData && g_pGameData->npcInteract().param == 1;
-    return false;
 }
 
 // ---- the module ------------------------------------------------------------

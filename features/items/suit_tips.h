@@ -2,7 +2,8 @@
 // Suits and equip checks: the suit lines of an equipment tooltip (pieces,
 // which are worn, the suit attributes reached), the quality colour code,
 // the requirements before the player wears an item (with the bind-on-equip
-// question, box 111) and where a bound bind-on-equip item may go.
+// question, box 111). Where a bound piece may go is the drop rules'
+// CanMoveBoundItem.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,7 +47,6 @@ std::string GetItemQualityColorText(const CItem& item);
 // 1 when the item in bag 3's slot may not be worn now (its refusal shown, or
 // the bind question asked), 0 when it may.
 int CheckEquipRequirements(int slot, int value);
-bool CanMoveBoundItem(const CItem& item, int targetContainer);
 // The gender code an item's gender byte is compared with in the tooltip
 // (value 1 gives 1, anything else 2).
 int SuitGenderCode(int genderValue);

@@ -28,6 +28,7 @@ extern "C" {
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/skill/rpg_attrib.h"
+#include "world/res_tables.h"
 
 using namespace taiji;
 using equipsvc::EmptySlot;
@@ -170,8 +171,8 @@ TaijiForge* TaijiForge::Instance() { return g_forge; }
 
 void TaijiForge::Register(ScriptHost& host) {
     BindScriptNames(host, kNames);
-    purify_ = soulsvc::LoadTable("ov_RebArmAttrPurify.bin", kPurifyRecord);
-    identify_ = soulsvc::LoadTable("ov_RebArmIdentify.bin", kIdentifyRecord);
+    purify_ = LoadCheckedTable("ov_RebArmAttrPurify.bin", kPurifyRecord);
+    identify_ = LoadCheckedTable("ov_RebArmIdentify.bin", kIdentifyRecord);
     mode_ = kModeIdentify;
     if (!dropAdded_) {
         AddSlotDropHandler(SlotDropStage::IdentifyWash, &Drop);

@@ -21,6 +21,7 @@ extern "C" {
 #include "world/game_event.h"
 #include "world/item/item_desc.h"
 #include "world/player/main_player.h"
+#include "world/res_tables.h"
 
 using namespace taijipoints;
 
@@ -124,7 +125,7 @@ void TaijiPoints::Install(FeatureModules&) { RegisterServerSubMessage(kRequest, 
 
 void TaijiPoints::Register(ScriptHost& host) {
     BindScriptNames(host, kNames);
-    levels_ = soulsvc::LoadTable("ov_taijilevel.bin", kLevelRecord);
+    levels_ = LoadCheckedTable("ov_taijilevel.bin", kLevelRecord);
     Clear();
 }
 

@@ -26,6 +26,7 @@ extern "C" {
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/world_sound.h"
+#include "world/res_tables.h"
 
 using namespace upgrade;
 using namespace equipsvc;
@@ -70,12 +71,6 @@ void OnItemInfo(const uint8_t* body, int length) {
     if (g_upgrade) g_upgrade->OnUpgradeItemInfo(body, length);
 }
 
-std::unique_ptr<CResTable> LoadTable(const char* name, int recordSize) {
-    auto t = std::make_unique<CResTable>(name);
-    if (!t->IsLoaded() || !t->RequireRecordSize(recordSize)) return nullptr;
-    return t;
-}
-
 void CopySockets(CItem& to, const CItem& from) {
     std::memcpy(to.MutableAttribs() + kSocketBlockAt, from.Attribs() + kSocketBlockAt, kSocketBlock);
 }
@@ -107,8 +102,8 @@ void EquipUpgrade::Register(ScriptHost& host) {
 }
 
 void EquipUpgrade::LoadTables() {
-    rates_ = LoadTable("ov_armupd.bin", kRateRecord);
-    special_ = LoadTable("ov_armupdspecial.bin", kSpecialRecord);
+    rates_ = LoadCheckedTable("ov_armupd.bin", kRateRecord);
+    special_ = LoadCheckedTable("ov_armupdspecial.bin", kSpecialRecord);
 }
 
 void EquipUpgrade::ReleaseUpgrade() {

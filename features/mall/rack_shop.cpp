@@ -84,6 +84,12 @@ const char* RackTabName(int tabIndex) {
 
 int32_t GoodsKeyOf(const CItem& item) { return item.id == kSoulGoodsItem ? item.AttribI32(0) : item.id; }
 
+int FindCartGoods(const CItemContainer& cart, int32_t goodsId) {
+    for (int i = 0; i < cart.GetCapacity(); ++i)
+        if (const CItem* e = cart.GetAt(i); e && GoodsKeyOf(*e) == goodsId) return i;
+    return -1;
+}
+
 int PageItemCount(int goods, int page) {
     if (page < 0 || page >= goods) return 0;
     return std::clamp(goods - kPageSlots * page, 0, kPageSlots);
@@ -163,13 +169,19 @@ RackSubMenu RackShop::NewSubMenu(int index) {
     return s;
 }
 
-void RackShop::AddGood(const RackGoods& good, int key) {
+bool RackShop::AddGood(const RackGoods& good, int key) {
+    // A row of one version may come in many messages: each list holds at
+    // most what one message can carry, so a server repeating a version
+    // cannot grow it without end.
+    constexpr size_t kRowGoodsMax = ov_cs::RackCatalogue::entries_count;
     indexed_ = false;
     if (good.row == 0) {
+        if (hot_.size() >= kRowGoodsMax) return false;
         hot_.push_back(good);
-        return;
+        return true;
     }
     RackRow& r = rows_[static_cast<size_t>(good.row - 1)];
+    if (!r.subs.empty() && r.subs[0].goods.size() >= kRowGoodsMax) return false;
     if (r.subs.empty()) {
         r.tabIndex = good.row - 1;
         CopyName(r.name, RackTabName(r.tabIndex));
@@ -186,6 +198,7 @@ void RackShop::AddGood(const RackGoods& good, int key) {
         std::memcpy(it->name, name, kNameBytes);
     }
     it->goods.push_back(good);
+    return true;
 }
 
 void RackShop::OnRackMessage(const uint8_t* body, int length) {
@@ -213,6 +226,7 @@ bool RackShop::OnRackCatalogue(const uint8_t* body, int length) {
     const int n = b.Entries(b.I16(cat::count), cat::entries, ent::kSize, cat::entries_count);
     if (n != b.I16(cat::count)) LogMessage("rack catalogue: %d of %d entries present", n, b.I16(cat::count));
     std::vector<bool> seen(kRows, false);
+    int dropped = 0;
     for (int i = 0; i < n; ++i) {
         const MsgBody e = b.From(cat::entries + i * ent::kSize);
         const int32_t row = e.I32(ent::row);
@@ -230,8 +244,9 @@ bool RackShop::OnRackCatalogue(const uint8_t* body, int length) {
         e.Copy(ent::data, g.data, kGoodsDataBytes);
         g.row = row;
         g.stored = e.U8(ent::stored);
-        AddGood(g, e.I8(ent::key));
+        if (!AddGood(g, e.I8(ent::key))) ++dropped;
     }
+    if (dropped > 0) LogError("rack catalogue: %d goods past a full row dropped (version %d)", dropped, version);
     if (!hotLoaded_) {
         ShowHotGoods();
         hotLoaded_ = true;
@@ -315,8 +330,8 @@ const RackGoods* RackShop::FindShownRackGoods(int container, int32_t goodsId) {
     return nullptr;
 }
 
-bool RackShop::FindRackGoods(int itemId, ::RackGoods& out) {
-    const RackGoods* g = FindRackGoods(-1, itemId);
+bool RackShop::FindRackGoods(const CItem& item, ::RackGoods& out) {
+    const RackGoods* g = FindRackGoods(-1, GoodsKeyOf(item));
     if (!g) return false;
     out = ::RackGoods();
     out.limited = g->limited > 0;
@@ -575,11 +590,19 @@ void RackShop::OnRackBuyResult(const uint8_t* body, int length) {
             const int at = br::entries + i * ov_cs::RackSold::kSize;
             const int32_t id = b.I32(at + ov_cs::RackSold::goodsId);
             const int sold = b.I16(at + ov_cs::RackSold::count);
-            const int slot = cart->FindItem(id);
+            const int slot = FindCartGoods(*cart, id);
             CItem* e = cart->GetAt(slot);
             if (!e) continue;
-            if (e->count == sold) cart->RemoveAndClose(slot);
-            else e->count -= sold;
+            // The server's count is not trusted: a negative count left in the
+            // cart would go out as 65535 units with the next buy.
+            if (sold <= 0) {
+                LogError("rack: buy result sells %d of goods %d, ignored", sold, id);
+            } else if (sold >= e->count) {
+                if (sold > e->count) LogError("rack: buy result sells %d of goods %d, the cart holds %d", sold, id, e->count);
+                cart->RemoveAndClose(slot);
+            } else {
+                e->count -= sold;
+            }
         }
     }
     CartChanged();

@@ -17,6 +17,7 @@
 
 class CResTable;
 class CItem;
+class CItemContainer;
 
 namespace mall {
 
@@ -67,6 +68,8 @@ const char* RackTabName(int tabIndex);
 // The goods id an item in a mall container stands for (kind-3 goods keep it
 // in their attribute block).
 int32_t GoodsKeyOf(const CItem& item);
+// The cart slot holding the goods of that goods id, or -1.
+int FindCartGoods(const CItemContainer& cart, int32_t goodsId);
 // A name field of `width` bytes, not always terminated.
 std::string MsgName(const char* field, int width = kNameBytes);
 // min(12, goods − 12 × page) for 0 <= page < goods, never below 0.
@@ -84,7 +87,7 @@ public:
     void OnCharacterChosen() override { ResetRackCatalogue(0); }
 
     // WorldFeatures: the slot labels, cart totals and the cart drop ask per item.
-    bool FindRackGoods(int itemId, ::RackGoods& out) override;
+    bool FindRackGoods(const CItem& item, ::RackGoods& out) override;
     // TooltipSources: the limited-goods line of a mall item's tooltip. The
     // remaining time of a time-limited item the tooltip builder writes itself.
     bool GetLimitedGoodsText(const CItem& item, std::string& out) override;
@@ -137,7 +140,8 @@ public:
 private:
     void EmptyRow(int row);
     RackSubMenu NewSubMenu(int index);
-    void AddGood(const RackGoods& good, int key);
+    // False when the row (or the hot list) is full and the good is dropped.
+    bool AddGood(const RackGoods& good, int key);
     void ResetSlot(int container, int slot, const RackGoods& good);
     void CartChanged();
     void IndexGoods();

@@ -102,6 +102,12 @@ int32_t TimeLimitMgr::GetItemAppearance(int itemId) const {
     return r ? RecI32(r, kAppearanceAt) : 0;
 }
 
+bool TimeLimitMgr::FindItemAppearance(int itemId, int32_t& appearance) {
+    if (!ItemRecord(itemId)) return false;
+    appearance = GetItemAppearance(itemId);
+    return true;
+}
+
 int64_t TimeLimitMgr::ExpiryOf(int itemId, int32_t firstUse) const {
     const uint8_t* r = ItemRecord(itemId);
     if (!r || r[kFlagAt] != 1) return 0;
@@ -203,9 +209,11 @@ void TimeLimitMgr::OnTimeLimitMessage(const uint8_t* body, int length) {
     GameEvents().RaiseUiEvent(kUiTimedList, "1");
 }
 
-bool TimeLimitMgr::CanWearTimeLimited(int itemId, int) {
+bool TimeLimitMgr::CanWearTimeLimited(int itemId, int targetSlot) {
+    // A time-limited fashion goes only to the fashion slot its record names
+    // (its appearance: 0 the body, 1 keeps the clothes of another slot).
     const uint8_t* r = ItemRecord(itemId);
-    return r && r[kFlagAt] == 1;
+    return r && r[kFlagAt] == 1 && RecI32(r, kAppearanceAt) == targetSlot;
 }
 
 void TimeLimitMgr::ConfirmWear() { CmdConfirmWearTimeLimited(pendingValue_ <= 0 ? 2 : 1, pendingSlot_, pendingValue_); }

@@ -33,12 +33,15 @@ public:
     void Install(FeatureModules& hub) override;
     void Register(ScriptHost& host) override;  // RegisterTimeLimitFuncs
     void TickWorld(uint32_t ms) override;
+    // The fashion flag is the character's: another character starts without it.
+    void OnCharacterChosen() override { fashionShow_ = 0; }
 
     // WorldMessageFeatures: the character's first map entry. The fashion
     // rule of the entry's map id follows on the next world tick: the entry
     // resets the modules before it enters the map, when the map word still
     // names the map the player came from.
     void ResetTimedItems() override;
+    bool FindItemAppearance(int itemId, int32_t& appearance) override;
     // WorldFeatures: a fashion dropped on a time-limited slot.
     bool CanWearTimeLimited(int itemId, int targetSlot) override;
     void RememberTimeLimitedWear(int fromSlot, int toSlot) override { SetPendingWear(fromSlot, toSlot); }

@@ -24,6 +24,7 @@ extern "C" {
 #include "world/item/item_container.h"
 #include "world/item/item_desc.h"
 #include "world/item/item_mgr.h"
+#include "world/res_tables.h"
 
 using namespace magicstore;
 
@@ -87,12 +88,6 @@ void OnSub9(const uint8_t* body, int length) {
     if (g_store) g_store->OnStoreMsg(body, length);
 }
 
-std::unique_ptr<CResTable> LoadTable(const char* name, int recordSize) {
-    auto t = std::make_unique<CResTable>(name);
-    if (!t->IsLoaded() || !t->RequireRecordSize(recordSize)) return nullptr;
-    return t;
-}
-
 // The bar slot a costume part goes to (-1: none takes it).
 int BarSlotOfPart(int part) {
     switch (part) {
@@ -135,9 +130,9 @@ void MagicStore::Register(ScriptHost& host) {
 }
 
 void MagicStore::LoadTables() {
-    arm_ = LoadTable("ov_avatararm.bin", kArmRecord);
-    wardrobe_ = LoadTable("ov_magicwardrobe.bin", kWardrobeRecord);
-    maping_ = LoadTable("ov_avatarmaping.bin", kMapingRecord);
+    arm_ = LoadCheckedTable("ov_avatararm.bin", kArmRecord);
+    wardrobe_ = LoadCheckedTable("ov_magicwardrobe.bin", kWardrobeRecord);
+    maping_ = LoadCheckedTable("ov_avatarmaping.bin", kMapingRecord);
 }
 
 void MagicStore::ReleaseTables() {

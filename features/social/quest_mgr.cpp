@@ -15,6 +15,7 @@
 #include "world/game_data.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/res_tables.h"
 
 namespace {
 
@@ -39,13 +40,6 @@ int32_t I32(const uint8_t* r, int at) { return bytes::LoadLeI32(r + at); }
 std::string Field(const uint8_t* r, int at, int width) { return RecordText(r, at, width); }
 
 std::string Title(const uint8_t* r) { return Field(r, kTitle, kTitleBytes); }
-
-// A table whose records are too small for what is read is no table.
-std::unique_ptr<CResTable> LoadTable(const char* name, int bytes) {
-    auto t = std::make_unique<CResTable>(name);
-    if (!t->IsLoaded() || !t->RequireRecordSize(bytes)) return nullptr;
-    return t;
-}
 
 TaskPlayer MainPlayerFacts() {
     TaskPlayer p;
@@ -142,10 +136,10 @@ void GameTaskMgr::OnCharacterChosen() {
 void GameTaskMgr::LoadTables() {
     for (auto& l : lists_) l.clear();
     commend_.clear();
-    tasks_ = LoadTable("ov_task.bin", kMinSize);
-    hints_ = LoadTable("ov_hint.bin", kHintSize);
-    cycleTasks_ = LoadTable("ov_fmcycletask.bin", kCycSize);
-    treasures_ = LoadTable("ov_fmtreasure.bin", kTreasureSize);
+    tasks_ = LoadCheckedTable("ov_task.bin", kMinSize);
+    hints_ = LoadCheckedTable("ov_hint.bin", kHintSize);
+    cycleTasks_ = LoadCheckedTable("ov_fmcycletask.bin", kCycSize);
+    treasures_ = LoadCheckedTable("ov_fmtreasure.bin", kTreasureSize);
     cycleTrunk_ = std::make_unique<CResChunkFile>("ov_cycletrunk.bin", 1);
 }
 

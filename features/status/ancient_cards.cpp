@@ -25,6 +25,7 @@ extern "C" {
 #include "world/item/item_desc.h"
 #include "world/item/item_mgr.h"
 #include "world/skill/rpg_attrib.h"
+#include "world/res_tables.h"
 
 namespace ancientcards {
 
@@ -78,12 +79,6 @@ namespace {
 
 AncientCardMgr* g_cards = nullptr;
 std::unique_ptr<CResTable> g_suitTable, g_cardTable, g_starTable, g_advTable;
-
-std::unique_ptr<CResTable> LoadTable(const char* name, int minRecord) {
-    auto t = std::make_unique<CResTable>(name);
-    if (!t->IsLoaded() || !t->RequireRecordSize(minRecord)) return nullptr;
-    return t;
-}
 
 void OnSub22(const uint8_t* body, int length) {
     if (g_cards && body && length > 0) g_cards->OnMessage(body + 1, length - 1);
@@ -243,10 +238,10 @@ void AncientCardMgr::Register(ScriptHost& host) {
 }
 
 void AncientCardMgr::LoadTables() {
-    g_suitTable = LoadTable("ov_ResAncientCardSuitDesc.bin", kSuitDescAt);
-    g_cardTable = LoadTable("ov_ResAncientCard.bin", 4);
-    g_starTable = LoadTable("ov_ResAncientCardStar.bin", kNeedRecord);
-    g_advTable = LoadTable("ov_ResAncientCardAdv.bin", kNeedRecord);
+    g_suitTable = LoadCheckedTable("ov_ResAncientCardSuitDesc.bin", kSuitDescAt);
+    g_cardTable = LoadCheckedTable("ov_ResAncientCard.bin", 4);
+    g_starTable = LoadCheckedTable("ov_ResAncientCardStar.bin", kNeedRecord);
+    g_advTable = LoadCheckedTable("ov_ResAncientCardAdv.bin", kNeedRecord);
 }
 
 void AncientCardMgr::OnRunEnd() {

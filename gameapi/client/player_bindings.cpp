@@ -181,9 +181,7 @@ int LuaGetTotalJude(lua_State* L) {
         const CItem* item = basket->GetAt(i);
         if (!item) continue;
         RackGoods goods;
-        // A kind-3 good shows as the pet item and is found by the id it keeps.
-        const int key = item->IsPet() ? item->GetPetUid() : item->id;
-        if (Features().FindRackGoods(key, goods)) total += goods.price * static_cast<int64_t>(item->count);
+        if (Features().FindRackGoods(*item, goods)) total += goods.price * static_cast<int64_t>(item->count);
     }
     return ApiPushInt(L, total);
 }

@@ -1,5 +1,7 @@
 #include "gameapi/describe/soul_info.h"
 
+#include <cstdio>
+
 #include <lua.h>
 
 #include "gameapi/describe/text_out.h"
@@ -15,33 +17,13 @@ namespace {
 constexpr int kWorn = 5, kWornWeaponSlot = 3, kLastPlainPosition = 13;
 constexpr int kInfoSize = 4096;
 
-// One row per soul part: its own item, the two status lines and the name of
-// its script function.
-struct SoulFamily {
-    SoulPart part;
-    int ownItem;
-    const char* unsealed;
-    const char* sealed;
-};
-constexpr SoulFamily kFamilies[kSoulPartCount] = {
-    {SoulPart::ShoeRing, 24640, "\n/C17鞋灵状态:/C16 已解封.", "\n/C17鞋灵状态:/C20 未解封."},
-    {SoulPart::Glove, 47028, "\n/C17拳灵状态:/C16 已解封.", "\n/C17拳灵状态:/C20 未解封."},
-    {SoulPart::NeckRing, 24608, "\n/C17项灵状态:/C16 已解封.", "\n/C17项灵状态:/C20 未解封."},
-    {SoulPart::Face, 47490, "\n/C17面灵状态:/C16 已解封.", "\n/C17面灵状态:/C20 未解封."},
-    {SoulPart::Cap, 47004, "\n/C17帽灵状态:/C16 已解封.", "\n/C17帽灵状态:/C20 未解封."},
-    {SoulPart::Wing, 47501, "\n/C17羽灵状态:/C16 已解封.", "\n/C17羽灵状态:/C20 未解封."},
-    {SoulPart::Cloth, 29874, "\n/C17衣灵状态:/C16 已解封.", "\n/C17衣灵状态:/C20 未解封."},
-};
-
-const SoulFamily& Family(SoulPart part) { return kFamilies[static_cast<int>(part)]; }
-
 // The part's info text of a piece, cut to the dialogs' 4096 bytes. The item
 // tooltip already names the part in its status line, so it asks without the
 // title line; the dialogs' own info functions ask with it.
-std::string InfoText(SoulPart part, const CItem& piece, bool noHeader) {
+std::string InfoText(SoulItemKind part, const CItem& piece, bool noHeader) {
     std::string text;
     int perfect = 0;
-    GetTooltipSources().GetSoulInfoText(static_cast<int>(part), piece, noHeader, perfect, text);
+    GetTooltipSources().GetSoulInfoText(SoulMember(part).tooltipPart, piece, noHeader, perfect, text);
     if (text.size() >= kInfoSize) {
         char cut[kInfoSize];
         TextOut out(cut, kInfoSize);
@@ -51,30 +33,35 @@ std::string InfoText(SoulPart part, const CItem& piece, bool noHeader) {
     return text;
 }
 
-int PushInfo(lua_State* L, SoulPart part) {
+int PushInfo(lua_State* L, SoulItemKind part) {
     return ApiPushText(L, GetSoulPartInfo(part, ApiArgInt(L, 1), ApiArgInt(L, 2), ApiArgInt(L, 3)));
 }
 
 }  // namespace
 
 int SoulPartOfItem(int id) {
-    for (const SoulFamily& f : kFamilies)
-        if (f.ownItem == id) return static_cast<int>(f.part);
+    for (const SoulMemberRow& m : kSoulMembers)
+        if (m.ownItem == id) return static_cast<int>(m.kind);
     return -1;
 }
 
 void AppendSoulStatus(TextOut& out, const CItem& item) {
     const int part = SoulPartOfItem(item.id);
     if (part < 0) return;
-    const SoulFamily& f = kFamilies[part];
-    out.Add(static_cast<int8_t>(item.Attribs()[itemattr::kSoulCount]) >= 1 ? f.unsealed : f.sealed);
+    const SoulMemberRow& m = SoulMember(static_cast<SoulItemKind>(part));
+    char status[64];
+    std::snprintf(status, sizeof status,
+                  static_cast<int8_t>(item.Attribs()[itemattr::kSoulCount]) >= 1 ? "\n/C17%s状态:/C16 已解封."
+                                                                                  : "\n/C17%s状态:/C20 未解封.",
+                  m.word);
+    out.Add(status);
     // Every line of the info text begins with its own line break.
-    out.Add(InfoText(f.part, item, true));
+    out.Add(InfoText(m.kind, item, true));
 }
 
-std::string GetSoulPartInfo(SoulPart part, int type, int index, int mode) {
+std::string GetSoulPartInfo(SoulItemKind part, int type, int index, int mode) {
     const CItem* thing = FindSlotItem(type, index);
-    if (!thing || thing->kind == kItemSkill || !thing->IsEquipment() || thing->id == Family(part).ownItem) return "";
+    if (!thing || thing->kind == kItemSkill || !thing->IsEquipment() || thing->id == SoulMember(part).ownItem) return "";
     const CItem* piece = thing;
     if (mode == 1) {
         const int position = thing->GetPositionCode();
@@ -85,10 +72,10 @@ std::string GetSoulPartInfo(SoulPart part, int type, int index, int mode) {
     return InfoText(part, *piece, false);
 }
 
-int LuaGetFaceSoulInfo(lua_State* L) { return PushInfo(L, SoulPart::Face); }
-int LuaGetNeckRingInfo(lua_State* L) { return PushInfo(L, SoulPart::NeckRing); }
-int LuaGetCapSoulInfo(lua_State* L) { return PushInfo(L, SoulPart::Cap); }
-int LuaGetRingInfo(lua_State* L) { return PushInfo(L, SoulPart::ShoeRing); }
-int LuaGetGloveSoulInfo(lua_State* L) { return PushInfo(L, SoulPart::Glove); }
-int LuaGetWingSoulInfo(lua_State* L) { return PushInfo(L, SoulPart::Wing); }
-int LuaGetClothSoulInfo(lua_State* L) { return PushInfo(L, SoulPart::Cloth); }
+int LuaGetFaceSoulInfo(lua_State* L) { return PushInfo(L, SoulItemKind::FaceSoul); }
+int LuaGetNeckRingInfo(lua_State* L) { return PushInfo(L, SoulItemKind::NeckRing); }
+int LuaGetCapSoulInfo(lua_State* L) { return PushInfo(L, SoulItemKind::CapSoul); }
+int LuaGetRingInfo(lua_State* L) { return PushInfo(L, SoulItemKind::ShoeRing); }
+int LuaGetGloveSoulInfo(lua_State* L) { return PushInfo(L, SoulItemKind::GloveSoul); }
+int LuaGetWingSoulInfo(lua_State* L) { return PushInfo(L, SoulItemKind::WingSoul); }
+int LuaGetClothSoulInfo(lua_State* L) { return PushInfo(L, SoulItemKind::ClothSoul); }

@@ -4,15 +4,13 @@
 // piece (its own soul-part state or the worn piece's at its position).
 #include <string>
 
+#include "world/item/soul_members.h"
+
 class CItem;
 class TextOut;
 struct lua_State;
 
-// The soul parts as the feature modules key them.
-enum class SoulPart { ShoeRing = 0, Glove = 1, NeckRing = 2, Face = 3, Cap = 4, Wing = 5, Cloth = 6 };
-constexpr int kSoulPartCount = 7;
-
-// The soul part whose own item is id, -1 for any other item.
+// The soul part whose own item is id (its SoulItemKind), -1 for any other item.
 int SoulPartOfItem(int id);
 // For the seven soul items: the unsealed or sealed status line and the part's
 // info text, appended after a newline.
@@ -20,7 +18,7 @@ void AppendSoulStatus(TextOut& out, const CItem& item);
 // The info text of part for the thing at (type, index): mode 1 looks at the
 // worn piece of its position; "" for anything but equipment, the part's own
 // item, an empty slot or a position that names none.
-std::string GetSoulPartInfo(SoulPart part, int type, int index, int mode);
+std::string GetSoulPartInfo(SoulItemKind part, int type, int index, int mode);
 
 int LuaGetFaceSoulInfo(lua_State* L);
 int LuaGetNeckRingInfo(lua_State* L);

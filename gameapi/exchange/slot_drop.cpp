@@ -306,7 +306,7 @@ bool Discard(DropCase& d, bool& ask) {
 
 bool EquipDrop(const DropCase& d) {
     if (d.fc == slotkind::kEquipBag && d.tc == slotkind::kWorn) {
-        EquipFromBag(d.fs, d.ts);
+        WearFromBag(d.fs, d.ts);
         return true;
     }
     if (d.fc == slotkind::kWorn && d.tc == slotkind::kEquipBag) {
@@ -368,9 +368,7 @@ bool RunRules(DropCase& d) {
     // 10
     if (FlyEquipTakeBack(d)) return false;
     // 11
-    if (!d.item->IsSkill() && itemdesc::Flag(d.item->Record(), itemdesc::kBindable) &&
-        (d.item->GetStateValue() & itemattr::kStateBound) && !BoundTargetAllowed(d.tc))
-        return Stop("此物品已经绑定，不能执行此操作！");
+    if (!CanMoveBoundItem(*d.item, d.tc)) return Stop("此物品已经绑定，不能执行此操作！");
     // 12, 13
     if (ShortcutDrop(d)) return false;
     // 14
@@ -403,6 +401,13 @@ bool HasExtraAttributes(const CItem& item) {
         if (a[at + 2] != 0 && RecI16(a, at) != 0) return true;
     }
     return false;
+}
+
+bool CanMoveBoundItem(const CItem& item, int targetContainer) {
+    if (item.IsSkill() || !item.Record() || !itemdesc::Flag(item.Record(), itemdesc::kBindable) ||
+        !(item.GetStateValue() & itemattr::kStateBound))
+        return true;
+    return BoundTargetAllowed(targetContainer);
 }
 
 bool NeedsAmountPrompt(const CItem& item, int& amount) {

@@ -76,6 +76,11 @@ inline bool IsBagOrPetCode(int c) { return IsBagCode(c) || c == 24; }
 inline bool IsWornEquipmentCode(int c) { return c == 5; }
 // amount -1 with more than one: true (ask); -1 otherwise becomes the count.
 bool NeedsAmountPrompt(const CItem& item, int& amount);
+// A bound piece of a bindable kind stays near its owner: the shortcut bar,
+// the ground, the bags and worn equipment, NPC storage (not the family
+// stash), the shop basket, the refine, upgrade, inlay and replenish dialogs,
+// a buying stall and the outfit set. Anything else may go anywhere.
+bool CanMoveBoundItem(const CItem& item, int targetContainer);
 
 int LuaMoveItem(lua_State* L);
 int LuaSetInputNumber(lua_State* L);

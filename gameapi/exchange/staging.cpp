@@ -195,7 +195,7 @@ bool ShopBasket(DropCase& d, bool& ask) {
 
 int64_t RackPrice(const CItem& item) {
     RackGoods goods;
-    return Features().FindRackGoods(item.id, goods) ? goods.price : item.GetPrice();
+    return Features().FindRackGoods(item, goods) ? goods.price : item.GetPrice();
 }
 
 bool MallCart(DropCase& d, bool& ask) {
@@ -222,7 +222,7 @@ bool MallCart(DropCase& d, bool& ask) {
     if (amount < 1) return Refuse("超过可以购买的最大物品数量");
     if (g_pItemMgr && !g_pItemMgr->CheckBagSpace(kCart, goods.id, static_cast<int>(amount))) return true;
     // A limited good shows what is left of it as its count.
-    if (RackGoods rack; Features().FindRackGoods(goods.id, rack) && rack.limited && goods.count < amount)
+    if (RackGoods rack; Features().FindRackGoods(goods, rack) && rack.limited && goods.count < amount)
         return Refuse("该物品限量出售!");
     CItem* e = cart->AddItem(0, goods.id, kItemShop, static_cast<int>(amount), SourceWord(d.fc, d.fs), 0);
     if (!e) return RefuseKey("shopfull");

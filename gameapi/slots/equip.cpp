@@ -132,6 +132,11 @@ bool CheckEquipAttributes(const CItem& item) {
     return true;
 }
 
+void WearFromBag(int slot, int target) {
+    if (!Features().CheckEquipRequirements(slot, target)) return;
+    EquipFromBag(slot, target);
+}
+
 void EquipFromBag(int slot, int target) {
     CMainPlayer* me = ApiMainPlayer();
     const CItem* item = FindSlotItem(slotkind::kEquipBag, slot);

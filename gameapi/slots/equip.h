@@ -8,6 +8,10 @@ class CItem;
 
 // Wears the equipment-bag item at slot into the target equipment slot.
 void EquipFromBag(int slot, int target);
+// Every way of putting a piece on (drag, double click, work tools) asks the
+// equipment checks first: profession, gender, requirements, wear, and the
+// bind-on-equip question, whose yes sends the wear itself.
+void WearFromBag(int slot, int target);
 // Sitting, riding with work clothes, a cooling magic item: false (and says so).
 bool CheckEquipState(const CItem& item);
 // The player's attributes against the item's requirements; false (and says

@@ -67,16 +67,6 @@ struct WindowItem {
 constexpr WindowItem kWindowItems[] = {{13717, 1}, {13718, 2}, {13680, 3},  {14297, 4},  {14298, 5}, {14884, 6},
                                        {14885, 7}, {14886, 8}, {14887, 9}, {35960, 10}, {35959, 11}};
 
-struct SoulItem {
-    int32_t id;
-    SoulItemKind part;
-};
-constexpr SoulItem kSoulItems[] = {
-    {14924, SoulItemKind::ShoeRing},  {42645, SoulItemKind::FaceSoul},  {14912, SoulItemKind::NeckRing},
-    {25095, SoulItemKind::CapSoul},   {42012, SoulItemKind::GloveSoul}, {42656, SoulItemKind::WingSoul},
-    {42984, SoulItemKind::ClothSoul},
-};
-
 // The firework use waiting for its pattern.
 struct FireworkState {
     bool pending = false;
@@ -122,6 +112,7 @@ void OnPetCardAnswer(bool yes, const BoxContext& context) {
         return;
     }
     CmdItemUse(container, slot, me->GetPetId());
+    if (Features().HasCoolDownGroup(id) && !me->IsOverweight()) Features().StartCoolDown(id);
 }
 
 // The box names the card's place: a card moved or gone before the answer
@@ -147,7 +138,7 @@ bool PetLocked() {
 }
 
 // Step 15's pet items. True when the use ended here.
-bool UsePetItem(const CMainPlayer& me, const CItem& item, const BoxItemPlace& place, bool& wentAhead) {
+bool UsePetItem(const CMainPlayer& me, const CItem& item, const BoxItemPlace& place) {
     const CItem* pet = g_pItemMgr ? g_pItemMgr->GetSelectedPet() : nullptr;
     if (me.GetPetId() == 0) {
         Say(pet ? "骑宠状态不能喂养宠物" : "当前没有宠物激活，不能喂养宠物");
@@ -164,7 +155,6 @@ bool UsePetItem(const CMainPlayer& me, const CItem& item, const BoxItemPlace& pl
         if (PetLocked()) return true;
         AskPetCard(120, 0, place, id,
                    id == 3076 ? "您确认要使用易筋洗髓丸对宠物进行洗点吗？" : "您确认要使用高级易筋洗髓丸对宠物进行洗点吗？");
-        wentAhead = true;
         return true;
     case 10757: Say("封印的涅槃之书不能使用。"); return true;
     case 10769:
@@ -176,7 +166,6 @@ bool UsePetItem(const CMainPlayer& me, const CItem& item, const BoxItemPlace& pl
         }
         if (PetLocked()) return true;
         AskPetCard(gold ? 132 : 131, 0, place, id, gold ? "您确认要使用对宠物使用金甲之魂吗？" : "您确认要使用对宠物使用银甲之魂吗？");
-        wentAhead = true;
         return true;
     }
     case 14978: {
@@ -188,7 +177,6 @@ bool UsePetItem(const CMainPlayer& me, const CItem& item, const BoxItemPlace& pl
             Say("此宠物不能使用此道具进行变形！");
         } else {
             AskPetCard(2, 23, place, id, "您确认要使用黄金变形卡对宠物进行变形吗？");
-            wentAhead = true;
         }
         return true;
     }
@@ -200,13 +188,11 @@ bool UsePetItem(const CMainPlayer& me, const CItem& item, const BoxItemPlace& pl
         }
         AskPetCard(2, 24, place, id,
                    id == 35682 ? "您确认要使用黄金宠物圣化卡对宠物进行圣化吗？" : "您确认要使用圣化卡对宠物进行圣化吗？");
-        wentAhead = true;
         return true;
     default:
         if (id >= 10759 && id <= 10768) {
             if (id == 10759 + level) {
                 AskPetCard(130, 0, place, id, "您确认要对当前宠物使用涅槃之书吗？");
-                wentAhead = true;
             } else if (level > 9) {
                 Say("当前宠物觉醒等级已达到最高等级10级。");
             } else {
@@ -301,9 +287,9 @@ bool Dispatch(CMainPlayer& me, int container, int slot, const CItem& item, int t
     };
     for (int k = 0; k < 2; ++k)
         if (IsItemType(kTypeTransport0 + k, id)) return transport(k);
-    for (const SoulItem& s : kSoulItems)
-        if (id == s.id) {
-            Features().BeginSoulItemUse(s.part, container, slot, id);
+    for (const SoulMemberRow& s : kSoulMembers)
+        if (id == s.composeItem) {
+            Features().BeginSoulItemUse(s.kind, container, slot, id);
             ChatLine(kTextPickEquip);
             return true;
         }
@@ -404,12 +390,9 @@ void UseBagItem(CMainPlayer& me, int container, int slot, const CItem& item) {
             Say("只能对怪物使用抓宠物工具");
         return;
     }
-    bool boxOpened = false;
     if (IsItemType(kTypePetItem, id)) {
-        if (UsePetItem(me, item, BoxItemPlace{container, slot}, boxOpened)) {
-            if (boxOpened && Features().HasCoolDownGroup(id) && !me.IsOverweight()) Features().StartCoolDown(id);
-            return;
-        }
+        // A card that asks first starts its cooldown only when it is used.
+        if (UsePetItem(me, item, BoxItemPlace{container, slot})) return;
         target = me.GetPetId();
     } else {
         if (IsItemType(kTypeUserEffect, id) && g_pGameData && g_pGameData->effectMgr()) {
@@ -535,8 +518,7 @@ void BeginWork(int kind) {
     if (!tool) return;
     const int code = tool->GetPositionCode();
     const int position = code < 13 ? code - 1 : 3;
-    if (!Features().CheckEquipRequirements(slot, position)) return;
-    EquipFromBag(slot, position);
+    WearFromBag(slot, position);
 }
 
 void SetFireType(int cell, int type) {

@@ -138,7 +138,7 @@ void DrawServiceListText(IDisplay& display, const UiItemDrawRecord& r, const CIt
 
 void DrawRackLabels(IDisplay&, const UiItemDrawRecord& r, const CItem& item) {
     RackGoods goods;
-    if (!Features().FindRackGoods(item.id, goods)) return;
+    if (!Features().FindRackGoods(item, goods)) return;
     static ImageRef limit{"res/uires/rackdlg/limit.gsa"}, fresh{"res/uires/rackdlg/newlabel.gsa"},
         hot{"res/uires/rackdlg/hotlabel.gsa"}, cutLabel{"res/uires/rackdlg/cutlabel.gsa"};
     if (goods.limited)
@@ -392,9 +392,10 @@ void DrawGeneralItemSlot(const UiItemDrawRecord& r, IDisplay& display) {
     const bool serviceList = IsServiceList(kind);
     if (kind == 21 || kind == 31 || (kind == 10 && index > 0) || serviceList) iconBox = Rect{r.x, r.y, 40, r.h};
     // A wide cell shows the item's picture, a slot its icon; the service
-    // list's rows keep the icon in their icon box. NPC goods counted 0xFFFF
-    // are the unlimited mark, not a stock to show.
-    const bool unlimitedGoods = kind == kNpcGoods && item->count == kNpcGoodsUnlimited;
+    // list's rows keep the icon in their icon box. NPC and mall goods counted
+    // 0xFFFF are the unlimited mark, not a stock to show.
+    const bool goodsKind = kind == kNpcGoods || kind == slotkind::kMallGoods || kind == slotkind::kMallGoods2;
+    const bool unlimitedGoods = goodsKind && item->count == kNpcGoodsUnlimited;
     const int number = item->count > 1 && !unlimitedGoods ? item->count : 0;
     if (r.w >= 41 && item->kind != kItemSkill && !serviceList)
         DrawSlotIcon(display, *item, iconBox, number, true, true);

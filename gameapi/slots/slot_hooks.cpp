@@ -175,38 +175,10 @@ bool ItemState(UiItemQueryRecord& r, int c, int s) {
 
 // ---- hook 14 -----------------------------------------------------------------
 
-// The soul parts in the order a pending use is looked for, with their box.
-struct SoulBox {
-    SoulItemKind part;
-    int code;
-    const char* text;
-};
-constexpr SoulBox kSoulBoxes[] = {
-    {SoulItemKind::ShoeRing, 22, "您是否确认为该装备进行鞋灵操作?"},
-    {SoulItemKind::NeckRing, 28, "您是否确认为该装备进行项灵操作?"},
-    {SoulItemKind::CapSoul, 30, "您是否确认为该装备进行帽灵操作?"},
-    {SoulItemKind::FaceSoul, 29, "您是否确认为该装备进行面灵操作?"},
-    {SoulItemKind::GloveSoul, 25, "您是否确认为该装备进行拳灵操作?"},
-    {SoulItemKind::WingSoul, 26, "您是否确认为该装备进行羽灵操作?"},
-    {SoulItemKind::ClothSoul, 27, "您是否确认为该装备进行衣灵操作?"},
-};
-
-// Soul-part pieces by position: the use they start and what the player hears.
-struct SoulPiece {
-    int position;
-    SoulItemKind part;
-    const char* unsealed;
-    const char* sealed;
-};
-constexpr SoulPiece kSoulPieces[] = {
-    {9, SoulItemKind::ShoeRing, "请用鼠标双击一个鞋子进行鞋灵操作!", "鞋灵未解封!"},
-    {1, SoulItemKind::FaceSoul, "请用鼠标双击一个面具进行面灵操作!", "面灵未解封!"},
-    {3, SoulItemKind::NeckRing, "请用鼠标双击一个项链进行项灵操作!", "项灵未解封!"},
-    {2, SoulItemKind::CapSoul, "请用鼠标双击一个帽子进行帽灵操作!", "帽灵未解封!"},
-    {6, SoulItemKind::GloveSoul, "请用鼠标双击一个手套进行拳灵操作!", "拳灵未解封!"},
-    {10, SoulItemKind::WingSoul, "请用鼠标双击一个背包进行羽灵操作!", "羽灵未解封!"},
-    {8, SoulItemKind::ClothSoul, "请用鼠标双击一个衣服进行衣灵操作!", "衣灵未解封!"},
-};
+// The soul parts in the order a pending use is looked for.
+constexpr SoulItemKind kSoulPendingOrder[] = {SoulItemKind::ShoeRing,  SoulItemKind::NeckRing, SoulItemKind::CapSoul,
+                                              SoulItemKind::FaceSoul,  SoulItemKind::GloveSoul, SoulItemKind::WingSoul,
+                                              SoulItemKind::ClothSoul};
 
 // The use on a piece of equipment picks it and asks first.
 void PickEquipTarget(int c, int s, int32_t itemId) {
@@ -216,20 +188,21 @@ void PickEquipTarget(int c, int s, int32_t itemId) {
 void DoubleClickEquipBag(int s, const CItem& item) {
     if (Features().SendItemOnItem(slotkind::kEquipBag, s)) return;
     if (GetCursorModes().UseOnEquipPending()) return PickEquipTarget(slotkind::kEquipBag, s, item.id);
-    for (const SoulBox& b : kSoulBoxes)
-        if (Features().IsSoulItemUsePending(b.part)) {
-            if (Features().PickSoulItemTarget(b.part, slotkind::kEquipBag, s))
-                Box(2, b.code, b.text, slotkind::kEquipBag, s, item.id);
+    for (const SoulItemKind kind : kSoulPendingOrder)
+        if (Features().IsSoulItemUsePending(kind)) {
+            const SoulMemberRow& m = SoulMember(kind);
+            if (Features().PickSoulItemTarget(kind, slotkind::kEquipBag, s))
+                Box(2, m.boxSub, m.boxText, slotkind::kEquipBag, s, item.id);
             return;
         }
     const uint8_t* arm = g_pItemMgr ? g_pItemMgr->FindArmRecord(item.id) : nullptr;
     if (item.IsEquipment()) {
         if (!arm) return;
         if (arm[kArmSoulPartMark] == 1)
-            for (const SoulPiece& p : kSoulPieces)
+            for (const SoulMemberRow& p : kSoulMembers)
                 if (item.GetPositionCode() == p.position) {
                     if (static_cast<int8_t>(item.Attribs()[itemattr::kSoulCount]) > 0) {
-                        Features().BeginSoulItemUse(p.part, slotkind::kEquipBag, s, item.id);
+                        Features().BeginSoulItemUse(p.kind, slotkind::kEquipBag, s, item.id);
                         ChatLine(p.unsealed);
                     } else {
                         ChatLine(p.sealed);
@@ -237,11 +210,11 @@ void DoubleClickEquipBag(int s, const CItem& item) {
                     return;
                 }
         const int slot = item.GetEquipSlot();
-        EquipFromBag(s, slot >= 0 ? slot : 3);
+        WearFromBag(s, slot >= 0 ? slot : 3);
         return;
     }
     const int code = item.GetPositionCode();
-    EquipFromBag(s, code >= 13 ? 3 : code - 1);
+    WearFromBag(s, code >= 13 ? 3 : code - 1);
 }
 
 void TakeOff(int s) {

@@ -103,6 +103,33 @@ void SuitTail(Actor& a) {
     g_pActorMgr->CheckBigAvatar(&a, Shown(a, 1), Shown(a, 7), Shown(a, 9));
 }
 
+// A wardrobe item in use (look mode off) dresses the body again after the
+// equipment changed, when its time-limited record gives it an appearance.
+void WardrobeBodyTail(Actor& a) {
+    const int32_t item = a.GetLookItemInUse();
+    int32_t appearance = 0;
+    if (a.GetWardrobeLookMode() != 0 || item == 0) return;
+    if (MessageFeatures().FindItemAppearance(item, appearance) && appearance != 0)
+        a.ChangeBodyFromItemTable(7, item, 0, 0);
+}
+
+// The wardrobe item shown with the look mode off: its time-limited record
+// decides. Appearance 1 keeps the clothes of layer 7; any other value makes
+// the item the body; an item without a record changes nothing.
+void ShowWardrobeItem(Actor& a, int32_t item) {
+    int32_t appearance = 0;
+    if (MessageFeatures().FindItemAppearance(item, appearance)) {
+        if (appearance == 1) {
+            a.AvatarChange(7, Shown(a, 7), 0);
+        } else {
+            Store(a, 7, item);
+            a.ChangeBodyFromItemTable(7, item, 0, 0);
+        }
+    }
+    a.ShowEffectWeaponA(IsEffectSuitA(item), item);
+    a.ShowEffectWeaponB(IsEffectSuitB(item), item);
+}
+
 void SoulEffects(Actor& a, int slot, int item, int look, int soul) {
     if (item < 0) return;
     const bool on = item > 0;
@@ -198,6 +225,7 @@ void EquipmentChange(Actor& a, const uint8_t* d, bool isMain) {
     SuitTail(a);
     a.RefreshHairLayer(false);
     MessageFeatures().RefreshOtherPlayer(a.GetName());
+    WardrobeBodyTail(a);
     State39Rule(a);
 }
 
@@ -210,6 +238,7 @@ void WardrobeChange(Actor& a, const int32_t ids[5]) {
     LookChoice(a, 3, false, false);
     SuitTail(a);
     MessageFeatures().RefreshOtherPlayer(a.GetName());
+    WardrobeBodyTail(a);
     State39Rule(a);
 }
 
@@ -238,11 +267,7 @@ void WardrobeLookMode(Actor& a, bool on, bool isMain) {
     if (on) {
         LookChoice(a, 7, true, true);
     } else {
-        const int32_t item = a.GetLookItemInUse();
-        Store(a, 7, item);
-        a.ChangeBodyFromItemTable(7, item, 0, 0);
-        a.ShowEffectWeaponA(IsEffectSuitA(item), item);
-        a.ShowEffectWeaponB(IsEffectSuitB(item), item);
+        ShowWardrobeItem(a, a.GetLookItemInUse());
     }
     MessageFeatures().RefreshOtherPlayer(a.GetName());
     State39Rule(a);
@@ -256,8 +281,7 @@ void WardrobeItem(Actor& a, int32_t item, bool isMain) {
         return;
     }
     if (item != 0) {
-        Store(a, 7, item);
-        a.ChangeBodyFromItemTable(7, item, 0, 0);
+        ShowWardrobeItem(a, item);
     } else {
         LookChoice(a, 7, true, true);
     }

@@ -66,6 +66,10 @@ void WorldMessageFeatures::OnWardrobeSlot(int, int32_t) { LogError("MagicStore.S
 void WorldMessageFeatures::OnWardrobeBarSlot(int, int, int) { LogError("MagicStore.SetBarItem skipped: module not available"); }
 void WorldMessageFeatures::RefreshOtherPlayer(const char*) { NotAvailable("OtherPlayer", "RefreshOtherPlayer"); }
 void WorldMessageFeatures::ResetTimedItems() { NotAvailable("TimedItems", "Reset"); }
+bool WorldMessageFeatures::FindItemAppearance(int, int32_t&) {
+    NotAvailable("TimedItems", "FindItemAppearance");
+    return false;
+}
 void WorldMessageFeatures::LoadEntryModule(EntryModule module, const uint8_t*, int) {
     static const struct {
         const char* module;

@@ -190,6 +190,9 @@ public:
     virtual void RefreshOtherPlayer(const char* name);
     // The time-limited items module starts over for the character.
     virtual void ResetTimedItems();
+    // The appearance value of an item's time-limited record (how a wardrobe
+    // item dresses an actor); false without a record.
+    virtual bool FindItemAppearance(int itemId, int32_t& appearance);
     // The per-character modules, in the order a first entry loads them;
     // each reads its part of the character record. (The main player's
     // attached effect, loaded between auto-supply and the ancient cards, is

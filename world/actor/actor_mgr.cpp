@@ -22,6 +22,7 @@
 #include "world/item/item_mgr.h"
 #include "world/world_context.h"
 #include "world/world_features.h"
+#include "world/res_tables.h"
 
 ActorMgr* g_pActorMgr = nullptr;
 
@@ -47,15 +48,6 @@ constexpr int kMonsterLookParts[6] = {3, 1, 2, 4, 5, 6};
 
 const char* const kDisplayModeLabels[6] = {"显示全部玩家",     "隐藏玩家名字",     "隐藏玩家身体",
                                            "隐藏非队友玩家", "隐藏所有玩家脚印", "隐藏所有玩家"};
-
-// Loads a table and checks its records against the furthest byte read; a
-// table too small is logged and treated as missing.
-std::unique_ptr<CResTable> LoadTable(const char* name, int recordSize) {
-    auto t = std::make_unique<CResTable>(name);
-    if (!t->IsLoaded()) return nullptr;
-    if (!t->RequireRecordSize(recordSize)) return nullptr;
-    return t;
-}
 
 const uint8_t* At(const CResTable* t, int i) {
     return t && i >= 0 && i < t->count ? static_cast<const uint8_t*>(t->GetAt(i)) : nullptr;
@@ -132,17 +124,17 @@ ActorMgr::~ActorMgr() {
 ActorMgr* ActorMgr::Instance() { return g_pActorMgr; }
 
 void ActorMgr::LoadTables() {
-    cmon_ = LoadTable("ov_cmon.bin", kCmonRecordSize);
-    levelUp_ = LoadTable("ov_levelup.bin", kLevelUpRecordSize);
-    npc_ = LoadTable("ov_npc.bin", kNpcRecordSize);
-    hairStyle_ = LoadTable("ov_hairstyle.bin", kHairStyleRecordSize);
-    hairColor_ = LoadTable("ov_haircolor.bin", kHairColorRecordSize);
-    titleEffects_ = LoadTable("ov_spec.bin", kTitleEffectRecordSize);
-    suitLooks_ = LoadTable("ov_avatarspec.bin", kSuitLookRecordSize);
-    avtAction_ = LoadTable("ov_avtaction.bin", kAvatarActionRecordSize);
-    footmark_ = LoadTable("ov_footmark.bin", kFootmarkRecordSize);
-    footmarkIcon_ = LoadTable("ov_footmarkicon.bin", kFootmarkIconRecordSize);
-    exceptDetail_ = LoadTable("ov_exceptdetail.bin", kExceptDetailRecordSize);
+    cmon_ = LoadCheckedTable("ov_cmon.bin", kCmonRecordSize);
+    levelUp_ = LoadCheckedTable("ov_levelup.bin", kLevelUpRecordSize);
+    npc_ = LoadCheckedTable("ov_npc.bin", kNpcRecordSize);
+    hairStyle_ = LoadCheckedTable("ov_hairstyle.bin", kHairStyleRecordSize);
+    hairColor_ = LoadCheckedTable("ov_haircolor.bin", kHairColorRecordSize);
+    titleEffects_ = LoadCheckedTable("ov_spec.bin", kTitleEffectRecordSize);
+    suitLooks_ = LoadCheckedTable("ov_avatarspec.bin", kSuitLookRecordSize);
+    avtAction_ = LoadCheckedTable("ov_avtaction.bin", kAvatarActionRecordSize);
+    footmark_ = LoadCheckedTable("ov_footmark.bin", kFootmarkRecordSize);
+    footmarkIcon_ = LoadCheckedTable("ov_footmarkicon.bin", kFootmarkIconRecordSize);
+    exceptDetail_ = LoadCheckedTable("ov_exceptdetail.bin", kExceptDetailRecordSize);
     std::fill(std::begin(exceptIndex_), std::end(exceptIndex_), nullptr);
     // A later record with the same id wins.
     for (int i = 0; exceptDetail_ && i < exceptDetail_->count; ++i) {
@@ -155,7 +147,7 @@ void ActorMgr::LoadTables() {
 
 void ActorMgr::ResetDisplayOptions() {
     ResetActorDisplayOptions();
-    itemShield_ = LoadTable("ov_itemshieldfunc.bin", kItemShieldRecordSize);
+    itemShield_ = LoadCheckedTable("ov_itemshieldfunc.bin", kItemShieldRecordSize);
 }
 
 bool ActorMgr::IsItemShielded(int npcId) const { return Find(itemShield_.get(), npcId) != nullptr; }

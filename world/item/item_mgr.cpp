@@ -205,7 +205,10 @@ const uint8_t* ItemMgr::LinearFind(const CResTable* table, int id) const {
 }
 
 const uint8_t* ItemMgr::FindAvatarArmDesc(int id) const { return LinearFind(tables_->avatarArmDesc.get(), id); }
-const uint8_t* ItemMgr::FindArmRecord(int id) const { return LinearFind(tables_->arm.get(), id); }
+const uint8_t* ItemMgr::FindArmRecord(int id, int recordSize) const {
+    const CResTable* t = tables_->arm.get();
+    return t && t->RequireRecordSize(recordSize) ? LinearFind(t, id) : nullptr;
+}
 
 const uint8_t* ItemMgr::GetItemBook(int index) const {
     return tables_->itemBook ? static_cast<const uint8_t*>(tables_->itemBook->GetAt(index)) : nullptr;

@@ -105,7 +105,8 @@ public:
     const uint8_t* FindAttrLimit(int id, int attribute) const;
     const uint8_t* FindLevelRecord(int id) const;
     const uint8_t* FindAvatarArmDesc(int id) const;
-    const uint8_t* FindArmRecord(int id) const;
+    // The arm record of a key, when the table's records reach `recordSize` bytes.
+    const uint8_t* FindArmRecord(int id, int recordSize = kArmRecordSize) const;
     const uint8_t* GetItemBook(int index) const;
     const uint8_t* FindItemBook(int id) const;
     int FindItemBookIndex(int id) const;

@@ -121,6 +121,15 @@ TEST_F(FlowerModules, ThreeNoticesShowTheOldestAndLeaveOneByOne) {
     EXPECT_TRUE(flowers.received().empty());
 }
 
+// A flood of notices stops at the bound; the oldest stay to be shown.
+TEST_F(FlowerModules, NoticesWaitingAreBounded) {
+    for (size_t i = 0; i < flowers::kNoticesMax + 5; ++i) Notice(static_cast<int>(i), 0, "Flood");
+    ASSERT_EQ(flowers.received().size(), flowers::kNoticesMax);
+    EXPECT_EQ(flowers.received().front().valueA, 0);
+    EXPECT_EQ(flowers.received().back().valueA, static_cast<int>(flowers::kNoticesMax) - 1);
+    EXPECT_NE(Log().find("flowers: 100 notices wait to be shown, a new one is dropped"), std::string::npos);
+}
+
 TEST_F(FlowerModules, EachOperationFiresItsEventWithTypedArguments) {
     struct Case {
         int op;

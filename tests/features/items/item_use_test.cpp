@@ -23,6 +23,10 @@ extern "C" {
 #include "features/items/item_use_target.h"
 #include "features/items/special_use.h"
 #include "features/items/suit_tips.h"
+#include "gameapi/exchange/slot_drop.h"
+#include "gameapi/slots/item_use.h"
+#include "gameapi/slots/slot_hooks.h"
+#include "net/world/pet_records.h"
 #include "features/social/other_player.h"
 #include "net/requests/request_writer.h"
 #include "tools/testserver/request_check.h"
@@ -521,19 +525,34 @@ TEST_F(ItemUse, BoundBindOnEquipItemsStayNearThePlayer) {
     EXPECT_TRUE(CanMoveBoundItem(*item, 8));  // bound, but not bind-on-equip
 }
 
+// A pet card waiting for its answer belongs to the world being left.
+TEST_F(ItemUse, LeavingTheWorldForgetsAPendingPetCard) {
+    Put(1, 2, 10760, 3);
+    Put(24, 0, kPetItemId)->MutableAttribs()[petrec::kAwakening] = 1;
+    g_pItemMgr->SelectPet(0);
+    me->SetPetActor(30500);
+    UseSlotItem(1, 2);
+    ASSERT_EQ(PendingPetCard(), 10760);
+    data_->OnLeaveWorld();
+    EXPECT_EQ(PendingPetCard(), 0);
+}
+
 // ---- targeted uses ---------------------------------------------------------------
 
 TEST_F(ItemUse, SoulRowsComeFromOneMemberTable) {
     struct Row {
-        SoulPart part;
-        int position, compose, sub;
-    } rows[] = {{SoulPart::Face, 1, 42645, 29},  {SoulPart::Cap, 2, 25095, 30},   {SoulPart::NeckRing, 3, 14912, 28},
-                {SoulPart::Glove, 6, 42012, 25}, {SoulPart::Cloth, 8, 42984, 27}, {SoulPart::ShoeRing, 9, 14924, 22},
-                {SoulPart::Wing, 10, 42656, 26}};
+        SoulItemKind part;
+        int position, compose, sub, tooltip;
+    } rows[] = {{SoulItemKind::FaceSoul, 1, 42645, 29, 3},   {SoulItemKind::CapSoul, 2, 25095, 30, 4},
+                {SoulItemKind::NeckRing, 3, 14912, 28, 2},   {SoulItemKind::GloveSoul, 6, 42012, 25, 1},
+                {SoulItemKind::ClothSoul, 8, 42984, 27, 6},  {SoulItemKind::ShoeRing, 9, 14924, 22, 0},
+                {SoulItemKind::WingSoul, 10, 42656, 26, 5}};
     for (const Row& r : rows) {
-        EXPECT_EQ(SoulPartInfo(r.part).position, r.position);
-        EXPECT_EQ(SoulPartInfo(r.part).composeItem, r.compose);
-        EXPECT_EQ(SoulPartInfo(r.part).boxSub, r.sub);
+        EXPECT_EQ(SoulMember(r.part).kind, r.part);
+        EXPECT_EQ(SoulMember(r.part).position, r.position);
+        EXPECT_EQ(SoulMember(r.part).composeItem, r.compose);
+        EXPECT_EQ(SoulMember(r.part).boxSub, r.sub);
+        EXPECT_EQ(SoulMember(r.part).tooltipPart, r.tooltip);
         target->BeginSoulItemUse(r.part, 3, 0, r.compose);
         EXPECT_TRUE(target->IsSoulComposeItem(r.part));
         target->BeginSoulItemUse(r.part, 3, 0, 1);
@@ -1005,8 +1024,53 @@ TEST_F(ItemUse, EquipRequirementsRefuseInOrder) {
     CItem* amulet = fresh(2863);
     bytes::StoreLe16(amulet->MutableAttribs() + itemattr::kStateWord, itemattr::kStateBound);
     EXPECT_EQ(CheckEquipRequirements(4, 9), 0);
-    for (int to : {0, 1, 2, 3, 4, 5, 9, 10, 11, 15, 20, 40, 113, 139}) EXPECT_TRUE(CanMoveBoundItem(*amulet, to)) << to;
-    for (int to : {6, 7, 8, 12, 23, 45}) EXPECT_FALSE(CanMoveBoundItem(*amulet, to)) << to;
+    for (int to : {0, 1, 2, 3, 4, 5, 7, 9, 10, 11, 15, 20, 40, 113, 139}) EXPECT_TRUE(CanMoveBoundItem(*amulet, to)) << to;
+    for (int to : {6, 8, 12, 23, 45}) EXPECT_FALSE(CanMoveBoundItem(*amulet, to)) << to;
+}
+
+// Dragging a piece onto the worn equipment and double-clicking it in the
+// bag ask the same checks as the work tools: the refusals are said and
+// nothing is sent; a bind-on-equip piece asks first and is worn on yes.
+TEST_F(ItemUse, EveryWayOfWearingAsksTheEquipChecks) {
+    me->SetGender(1);
+    me->Attrib().SetValue(42, 10);
+    auto drag = [](int slot, int to) {
+        DropRequest r;
+        r.drag.type = 3, r.drag.index = slot, r.drag.count = 1;
+        r.target.dragtype = 5, r.target.index = to;
+        CheckSlotDrop(&r, 1);
+    };
+    auto doubleClick = [](int slot, int) {
+        UiItemIds ids;
+        ids.dragtype = 3, ids.index = slot;
+        HookSlotDoubleClick(ids);
+    };
+    struct Case {
+        int id;
+        const char* line;  // the refusal ("" for the bind question)
+    } cases[] = {
+        {2005, "您的职业不符，不能装备/C02圆框眼镜/C22"},
+        {2003, "您的性别不符，不能装备/C02绸衣/C22"},
+        {2863, ""},
+    };
+    for (const auto& wear : {std::function<void(int, int)>(drag), std::function<void(int, int)>(doubleClick)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.id);
+            C(3).RemoveAt(4);
+            bytes::StoreLe16(Put(3, 4, c.id)->MutableAttribs() + itemattr::kDurability, 10);
+            events.lines.clear();
+            sent.clear();
+            wear(4, 9);
+            EXPECT_TRUE(sent.empty()) << "worn without the checks";
+            if (*c.line) {
+                ASSERT_FALSE(Lines().empty());
+                EXPECT_EQ(Lines().back(), c.line);
+                continue;
+            }
+            Answer(true);
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].U8(1), 4);
+        }
 }
 
 }  // namespace itemuse_test

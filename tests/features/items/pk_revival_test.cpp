@@ -719,6 +719,12 @@ TEST_F(PkRevival, OffersAreCappedAndExpireAtFiveSeconds) {
     EXPECT_EQ(revive.At(0)->caster.size(), 32u);
 }
 
+// Weeks of frames without an offer shown keep the timer at the show time.
+TEST_F(PkRevival, TheOfferTimerStopsAtTheShowTime) {
+    for (int i = 0; i < 3; ++i) revive.Tick(INT32_MAX - 1000);
+    EXPECT_EQ(revive.timer(), ReviveOffers::kShowAfterMs);
+}
+
 TEST_F(PkRevival, TheFirstOfferShowsAfterTwoSecondsAndTheBoxHoldsTheRest) {
     me->SetLifeState(kLifeDead);
     Send(55, Offer(3, "Healer", 4, kKnownSkill));

@@ -163,7 +163,11 @@ TEST_F(RingTaiji, RingSoulEdgeCases) {
     EXPECT_EQ(Lua("GetRingSoulPropertys()"), "");
 }
 
+// The ring soul's arm record is keyed 3830, reached only through its
+// avatar-arm link: none is keyed by the item's own id.
 TEST_F(RingTaiji, RingSoulPropertyTextAndAGoneItem) {
+    ASSERT_EQ(g_pItemMgr->FindArmRecord(kRing), nullptr);
+    ASSERT_EQ(g_pItemMgr->FindAvatarArmLook(kRing), 3830);
     C(1).SetAt(2, kRing, kItemBag, 1);
     Sub90(5, {1, 1});
     ASSERT_TRUE(ring.OnItemDrop(1, 2, ringsoul::kTarget));

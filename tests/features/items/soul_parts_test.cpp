@@ -102,7 +102,7 @@ protected:
 TEST_F(SoulParts, EveryMemberOpensPlacesSendsAndReleasesByItsOwnConstants) {
     ScriptHost& host = *data_->scriptHost();
     for (int m = 0; m < kMembers; ++m) {
-        SCOPED_TRACE(kMemberTable[m].module);
+        SCOPED_TRACE(SoulMember(kMemberTable[m].kind).name);
         const Member& row = kMemberTable[m];
         for (const char* n : {row.names.operation, row.names.attribText, row.names.clearSlots, row.names.level,
                               row.names.release, row.names.perfect})
@@ -410,7 +410,7 @@ TEST_F(SoulParts, InfoTextOfTheTooltips) {
     EXPECT_LT(std::strlen(tiny), sizeof tiny);
     // The tooltips reach it by the part key.
     std::string out;
-    ASSERT_TRUE(hub.GetSoulInfoText(kMemberTable[kCap].part, *piece, false, level, out));
+    ASSERT_TRUE(hub.GetSoulInfoText(SoulMember(kMemberTable[kCap].kind).tooltipPart, *piece, false, level, out));
     EXPECT_EQ(out.rfind("\n/C17帽灵:", 0), 0u);
     // An attribute count beyond six reads six.
     piece->MutableAttribs()[itemattr::kSoulCount] = 100;

@@ -3,7 +3,12 @@
 #include "tests/features/mall/mall_fixture.h"
 
 #include "features/base/feature_context.h"
+#include "net/world/actor_msg_layout.h"
+#include "world/actor/actor_kinds.h"
+#include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
+#include "world/player/equip_slots.h"
+#include "world/world_modules.h"
 #include "world/game_util.h"
 #include "world/item/item_container.h"
 
@@ -160,8 +165,42 @@ TEST_F(TimeLimitTest, ScriptRequests) {
     EXPECT_EQ(sent[2].U8(1), 1);
     EXPECT_EQ(sent[2].U8(2), 2) << "no pending value: kind 2";
     EXPECT_EQ(sent[2].U8(3), 4);
+    // Each fashion goes to the slot its record names: 3329 to 0, 3330 to 1.
     EXPECT_TRUE(hub.CanWearTimeLimited(3329, 0));
+    EXPECT_FALSE(hub.CanWearTimeLimited(3329, 1));
+    EXPECT_TRUE(hub.CanWearTimeLimited(3330, 1));
+    EXPECT_FALSE(hub.CanWearTimeLimited(3330, 0));
     EXPECT_FALSE(hub.CanWearTimeLimited(3001, 0));
+    // Another character starts with its own flag.
+    Modules().OnCharacterChosen();
+    EXPECT_EQ(Run("r = GetFashionShowFlag()"), "0");
+}
+
+// Another player's time-limited fashion (message 17 codes 1052 and 1053,
+// the look mode off) dresses the body by its record: 3329 (appearance 0) is
+// the body; 3330 (appearance 1) keeps the clothes; 3001 (no record) changes
+// nothing.
+TEST_F(TimeLimitTest, AWardrobeItemDressesByItsRecord) {
+    auto* other = static_cast<PlayerActor*>(g_pActorMgr->CreateActor(60001, kActorPlayer, 141, 0, 0));
+    ASSERT_NE(other, nullptr);
+    int32_t* body = SavedEquipLook(*other, kEquipSlotClothes);
+    ASSERT_NE(body, nullptr);
+    const struct {
+        int32_t item;
+        int32_t shown;
+    } cases[] = {{3329, 3329}, {3330, 2002}, {3001, 2002}};
+    for (const auto& c : cases) {
+        *body = 2002;
+        for (const int code : {1052, 1053}) {
+            worldmsg::Body b(actor_state::kBodySize);
+            b.I32(actor_state::kActorId, 60001).U16(actor_state::kCode, code);
+            if (code == 1052) b.I32(actor_state::kData + 1, c.item);
+            Send(17, b);
+            EXPECT_EQ(other->GetLookItemInUse(), c.item);
+            EXPECT_EQ(*body, c.shown) << c.item << " by code " << code;
+            *body = 2002;
+        }
+    }
 }
 
 using RackPreviewTest = MallTest;

@@ -3,6 +3,7 @@
 #include "tests/features/mall/mall_fixture.h"
 #include "tests/support/ui_event_record.h"
 
+#include "gameapi/exchange/slot_drop.h"
 #include "net/world/chat_msgs.h"
 
 namespace malltest {
@@ -19,6 +20,21 @@ TEST_F(RackShopTest, OneVersionTwiceExtendsTheRowANewOneEmptiesIt) {
     EXPECT_EQ(shop->GetRackRowVersion(1), 6);
     EXPECT_EQ(shop->GetRackRowVersion(2), 0);
     EXPECT_EQ(shop->GetRackRowVersion(320), 0);
+}
+
+// A version repeated without end extends a row only to what one message
+// carries (512 goods); the rest is dropped and logged.
+TEST_F(RackShopTest, RepeatedVersionsStopAtAFullRow) {
+    std::vector<Good> goods;
+    for (int i = 0; i < 300; ++i) goods.push_back(G(i % 2, 1001 + i / 2));
+    for (int i = 0; i < 4; ++i) SendCatalogue(1, goods);
+    EXPECT_EQ(shop->hot().size(), 512u);
+    EXPECT_EQ(shop->Row(0)->subs[0].goods.size(), 512u);
+    EXPECT_EQ(shop->Row(0)->subs[1].goods.size(), 512u);
+    EXPECT_NE(Log().find("rack catalogue: 176 goods past a full row dropped (version 1)"), std::string::npos);
+    SendCatalogue(2, goods);
+    EXPECT_EQ(shop->hot().size(), 150u) << "a new version empties the rows";
+    EXPECT_EQ(shop->Row(0)->subs[0].goods.size(), 150u);
 }
 
 TEST_F(RackShopTest, GoodsLookupFollowsEachVersionHotListFirst) {
@@ -89,7 +105,7 @@ TEST_F(RackShopTest, FirstCatalogueShowsTheHotGoodsAndPagesLoad) {
     EXPECT_EQ(Run("t = GetRackItemInfo(0, 0, 0, 0) r = t.ID .. t.Name .. t.IsCut .. t.Price .. t.CutPrice"), "1002青铜剑175");
     EXPECT_EQ(Run("t = GetRackItemInfo(0, 0, 0, 5) r = t.ID .. t.Name .. t.Price"), "00");
     RackGoods seen;
-    ASSERT_TRUE(Features().FindRackGoods(1002, seen));
+    ASSERT_TRUE(Features().FindRackGoods(*item, seen));
     EXPECT_EQ(seen.price, 5);
     EXPECT_EQ(seen.listPrice, 7);
     Run("ClearRack()");
@@ -231,6 +247,68 @@ TEST_F(RackShopTest, BuyResults) {
     Send(99, single);
     EXPECT_EQ(Count(34), 0);
     EXPECT_EQ(Run("CancelShopCarItem(-1) r = GetShopCarItemNum()"), "0");
+}
+
+// A failed buy's sold counts as the server sends them, against a cart of
+// two of 1001 (plain) and two of the kind-3 good 777 (shown as item 3385).
+TEST_F(RackShopTest, SoldCountsAreCheckedAgainstTheCart) {
+    struct Case {
+        int32_t goods;
+        int sold;
+        int left1001, left777;  // 0: the entry left the cart
+        const char* logged;
+    };
+    const Case cases[] = {
+        {1001, 1, 1, 2, nullptr},
+        {1001, 2, 0, 2, nullptr},
+        {1001, 5, 0, 2, "sells 5 of goods 1001, the cart holds 2"},
+        {1001, 0, 2, 2, "sells 0 of goods 1001, ignored"},
+        {1001, -3, 2, 2, "sells -3 of goods 1001, ignored"},
+        {777, 1, 2, 1, nullptr},
+        {777, 2, 2, 0, nullptr},
+        {3385, 1, 2, 2, nullptr},  // the shown item id is not a goods id
+    };
+    SendCatalogue(1, {G(1, 1001, 1), G(1, 777, 1, 0, 0, 0, 3)});
+    Run("LoadShopPage(0, 0, 0)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.goods << " sold " << c.sold);
+        Run("RackBuyGoodsClear() AddGoodsToCar(1, 0) AddGoodsToCar(1, 0) AddGoodsToCar(1, 1) AddGoodsToCar(1, 1)");
+        ASSERT_EQ(Count(34), 2);
+        worldmsg::Body r(773);
+        r.U8(0, 3).U8(1, static_cast<uint8_t>(-4)).U16(2, 1).I32(4, c.goods).U16(8, static_cast<uint16_t>(c.sold));
+        Send(99, r);
+        CItemContainer* cart = g_pItemMgr->GetContainer(34);
+        const int at1001 = mall::FindCartGoods(*cart, 1001), at777 = mall::FindCartGoods(*cart, 777);
+        EXPECT_EQ(at1001 < 0 ? 0 : cart->GetAt(at1001)->count, c.left1001);
+        EXPECT_EQ(at777 < 0 ? 0 : cart->GetAt(at777)->count, c.left777);
+        if (c.logged) {
+            EXPECT_NE(Log().find(c.logged), std::string::npos);
+        }
+        // What is left goes out as it stands: never a count past the cart's.
+        sent.clear();
+        Run("RackBuy()");
+        for (const SentRec& b : SentWith(99))
+            for (int i = 0; i < b.I32(1); ++i) EXPECT_LE(b.U16(5 + 12 * i + 6), 2);
+    }
+}
+
+// The drop rules ask the mall about what they drag: a sold-out kind-3 good
+// (shown as item 3385) is known by its goods id, so it is refused.
+TEST_F(RackShopTest, DraggedKindThreeGoodsAreFoundByTheirGoodsId) {
+    SendCatalogue(1, {G(1, 777, 40, 0, 0, 0, 3)});
+    Run("LoadShopPage(0, 0, 0)");
+    worldmsg::Body st(4 + 24);
+    st.I32(0, 1).I32(4, 777).I32(8, 1).I32(12, 0).I32(16, 3).I32(20, 3);
+    Send(112, st);
+    ASSERT_EQ(g_pItemMgr->GetItem(33, 0)->id, 3385);
+    ASSERT_EQ(g_pItemMgr->GetItem(33, 0)->count, 0);
+    DropRequest drag;
+    drag.drag.type = 33, drag.drag.index = 0, drag.drag.count = 1;
+    drag.target.dragtype = 34, drag.target.index = 0;
+    events.lines.clear();
+    CheckSlotDrop(&drag, 1);
+    EXPECT_TRUE(events.HasLine("该物品限量出售!"));
+    EXPECT_EQ(Count(34), 0);
 }
 
 TEST_F(RackShopTest, OpenAtAnUnloadedRowQueriesTwiceAndOpensAfterTheRow) {

@@ -235,7 +235,7 @@ TEST_F(TooltipsTest, TheRulesEdgeCases) {
     EXPECT_EQ(BuildCompareTip(3, 0), "");
     // The face soul's own item answers "", and a position code 0 finds no slot.
     Give(3, 1, 47490);
-    EXPECT_EQ(GetSoulPartInfo(SoulPart::Face, 3, 1, 0), "");
+    EXPECT_EQ(GetSoulPartInfo(SoulItemKind::FaceSoul, 3, 1, 0), "");
     EXPECT_EQ(CompareSlotOfPosition(14), 12);
     EXPECT_EQ(CompareSlotOfPosition(13), 3);
     EXPECT_EQ(CompareSlotOfPosition(4), 3);
@@ -278,10 +278,10 @@ TEST_F(TooltipsTest, SoulInfoLooksAtTheWornPieceInModeOne) {
     Give(5, 3, 1001);                 // the worn weapon
     Give(3, 1, 2004);                 // boots: position 6, worn slot 5
     // The dialogs' info functions ask with the title line, the tooltip without.
-    EXPECT_EQ(GetSoulPartInfo(SoulPart::Face, 3, 0, 1), "\ntitled part 3 of 1001");
-    EXPECT_EQ(GetSoulPartInfo(SoulPart::Face, 3, 0, 0), "\ntitled part 3 of 24001");
-    EXPECT_EQ(GetSoulPartInfo(SoulPart::Glove, 3, 1, 1), "");  // nothing worn in slot 5
-    EXPECT_EQ(GetSoulPartInfo(SoulPart::ShoeRing, 1, 0, 0), "");  // not equipment
+    EXPECT_EQ(GetSoulPartInfo(SoulItemKind::FaceSoul, 3, 0, 1), "\ntitled part 3 of 1001");
+    EXPECT_EQ(GetSoulPartInfo(SoulItemKind::FaceSoul, 3, 0, 0), "\ntitled part 3 of 24001");
+    EXPECT_EQ(GetSoulPartInfo(SoulItemKind::GloveSoul, 3, 1, 1), "");  // nothing worn in slot 5
+    EXPECT_EQ(GetSoulPartInfo(SoulItemKind::ShoeRing, 1, 0, 0), "");  // not equipment
     // The seven soul items carry their status line and their info text.
     CItem* ring = Give(3, 2, 24640);
     std::string line;

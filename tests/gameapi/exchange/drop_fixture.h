@@ -9,6 +9,7 @@
 #include "gameapi/exchange/slot_drop.h"
 #include "tests/gameapi/slots/slots_fixture.h"
 #include "tests/support/ui_event_record.h"
+#include "world/item/item.h"
 
 namespace apitest {
 
@@ -39,8 +40,8 @@ public:
         calls.push_back("RememberWear " + std::to_string(from) + " " + std::to_string(to));
     }
     std::map<int, RackGoods> rack;  // mall goods by item id
-    bool FindRackGoods(int id, RackGoods& out) override {
-        auto it = rack.find(id);
+    bool FindRackGoods(const CItem& item, RackGoods& out) override {
+        auto it = rack.find(item.id);
         if (it == rack.end()) return false;
         out = it->second;
         return true;

@@ -236,18 +236,29 @@ TEST_F(SlotDropTest, FlyingEquipment) {
     EXPECT_TRUE(requests.empty());
 }
 
-// Group 11: a bound item stays out of trades, mail and the stall.
+// Group 11: a bound item stays out of trades, mail, the stall and the
+// family stash; the rule the drop hook says is CanMoveBoundItem's.
 TEST_F(SlotDropTest, BoundItemTargets) {
     struct Case {
         int tc;
+        int storageParam;  // NPC storage open with this parameter (0: none; 10: the family stash)
         bool refused;
-    } cases[] = {{12, true}, {26, true}, {28, true}, {23, true}, {1, false}, {113, false}, {0, false}, {10, false}};
+    } cases[] = {{12, 0, true},  {26, 0, true},  {28, 0, true}, {23, 0, true}, {1, 0, false},
+                 {113, 0, false}, {0, 0, false}, {10, 0, false}, {7, 1, false}, {7, 10, true}};
     for (const Case& c : cases) {
+        data->npcInteract().state = c.storageParam ? 2 : 0;
+        data->npcInteract().param = c.storageParam;
         Bind(*Give(2, 0, 2863));
         requests.clear();
+        EXPECT_EQ(CanMoveBoundItem(*FindSlotItem(2, 0), c.tc), !c.refused) << c.tc;
         EXPECT_FALSE(Drop(2, 0, c.tc, 1, 1)) << c.tc << ": no amount is asked";
-        EXPECT_EQ(Said(), c.refused ? "此物品已经绑定，不能执行此操作！" : "") << c.tc;
+        if (c.refused) {
+            EXPECT_EQ(Said(), "此物品已经绑定，不能执行此操作！") << c.tc;
+        } else {
+            EXPECT_NE(Said(), "此物品已经绑定，不能执行此操作！") << c.tc;
+        }
     }
+    data->npcInteract().state = 0;
     // The stall while it buys takes it.
     data->npcInteract().param = 1;
     Drop(2, 0, 23, 1, 1);

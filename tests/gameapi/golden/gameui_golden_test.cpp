@@ -626,9 +626,9 @@ TEST_F(GameUiGolden, TheShortcutBarShowsItsShortcuts) {
 // Mall goods at 80 and 81 of a list price of 100.
 class RackPrices : public WorldFeatures {
 public:
-    bool FindRackGoods(int itemId, RackGoods& goods) override {
+    bool FindRackGoods(const CItem& item, RackGoods& goods) override {
         goods.listPrice = 100;
-        goods.price = itemId == 3001 ? 80 : 81;
+        goods.price = item.id == 3001 ? 80 : 81;
         return true;
     }
 };

@@ -3,17 +3,25 @@
 // pause; the pet cards answered by a box.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "gameapi/slots/item_use.h"
 #include "tests/gameapi/slots/slots_fixture.h"
+#include "net/secu_lock.h"
 #include "net/world/pet_records.h"
+#include "world/actor/actor.h"
+#include "world/actor/actor_kinds.h"
+#include "world/actor/actor_mgr.h"
+#include "world/item/item_desc.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/item/item.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
+#include "world/msg_queue.h"
 #include "world/player/main_player.h"
 #include "world/skill/skill_mgr.h"
 
@@ -171,6 +179,128 @@ TEST_F(ItemUseTest, BeginWorkWearsTheToolOrSaysWhatIsMissing) {
 
 namespace apitest {
 namespace {
+
+// The steps of a bag use that take one item kind each: what the player is
+// told, what the feature modules are asked, the request that leaves and
+// the box that opens. The demo's ranges give 3630 the catch tool, 3631-3633
+// the letters, 3634-3635 the compose items, 3636-3637 the experience cards.
+// 3638 is for the alliance PK map only. (The transform and holy cards lie
+// outside the demo's one pet-item range.)
+TEST_F(ItemUseTest, EachStepOfTheUseInOneTable) {
+    struct LockGuard {
+        ~LockGuard() {
+            ClearSecuLockState();
+            SetSecuLockWorld(SecuLockWorld{});
+        }
+    } guard;
+    using Setup = std::function<void()>;
+    const auto pet = [this](int awakening) {
+        Give(24, 0, kPetItemId)->MutableAttribs()[petrec::kAwakening] = static_cast<uint8_t>(awakening);
+        g_pItemMgr->SelectPet(0);
+        me->SetPetActor(30500);
+    };
+    const auto state = [this](int s) { me->States().GetSlot(s)->duration = 60000; };
+    RefPtr<NpcActor> storekeeper;
+    struct Case {
+        const char* step;
+        int32_t id;
+        Setup setup;
+        const char* said;   // the player's system and chat lines, joined
+        const char* calls;  // the feature calls, joined by '|'
+        int request;        // the request sent (0: none)
+        int box;            // the message box opened (0: none)
+    } cases[] = {
+        {"footmark", 1, nullptr, "", "", 108, 0},
+        {"lost control", 3002, [&] { me->SetControlState(0x01, 5000); }, "", "", 0, 0},
+        {"catch tool, no monster", 3630, nullptr, "只能对怪物使用抓宠物工具", "", 0, 0},
+        {"pet lock", 10769,
+         [&] {
+             pet(10);
+             SecuLockWorld world;
+             world.itemLockWord = [](int kind, int slot) { return kind == 24 && slot == 0 ? 0x8000 : -1; };
+             SetSecuLockWorld(world);
+             SecuLock().hasLock = true;
+         },
+         "此宠物被锁定，不能对其执行这个操作！", "", 0, 0},
+        {"gold armour soul below 10", 10769, [&] { pet(9); }, "觉醒等级未到达10级，不能使用金甲之魂。", "", 0, 0},
+        {"silver armour soul", 10770, [&] { pet(7); }, "", "", 0, 131},
+        {"alliance map only", 3638, [&] { features.pkMapKind = 5; }, "对不起，该物品只能在家族联盟PK地图中使用！", "", 0, 0},
+        {"overweight", 3002, [&] { me->Attrib().SetValue(40, 0); },
+         "对不起，您由于超重而无法正常行动，请尽快减轻背包的重量!", "", 0, 0},
+        {"letter", 3632, nullptr, "", "BeginItemUse 0 1 1 0 3632", 0, 0},
+        {"letter, window open", 3631, [&] { events.queries[36] = 1; }, "请先关闭当前正在使用的道具窗口!", "",
+         0, 0},
+        {"transport", 3600, nullptr, "", "BeginItemUse 1 0 1 0 3600", 0, 0},
+        {"transport, window open", 3600, [&] { events.queries[37] = 1; },
+         "请先关闭当前正在使用的道具窗口!", "", 0, 0},
+        {"call NPC", 3601, nullptr, "", "BeginItemUse 3 0 1 0 3601", 0, 0},
+        {"compose", 3635, nullptr, "", "BeginItemUse 4 0 1 0 3635", 0, 0},
+        {"ancient card", 52002, nullptr, "", "", 90, 0},
+        {"experience card, one running", 3636, [&] { state(213); }, "", "RememberExpCard 0 0 20001", 0,
+         121},
+        {"pet experience card, no pet", 3637, nullptr, "当前没有宠物激活", "", 0, 0},
+        {"pet experience card, one running", 3637,
+         [&] {
+             pet(1);
+             me->SetPetExpCard(10, 5000);
+         },
+         "", "RememberExpCard 1 0 20001", 0, 122},
+        {"stall beside the storekeeper", 3375,
+         [&] {
+             storekeeper = RefPtr<NpcActor>::Adopt(new NpcActor(40001, nullptr));
+             storekeeper->SetName("仓库管理员");
+             storekeeper->SetPosition(me->GetPosition().x + 50, me->GetPosition().y);
+             data->actorMgr()->AddActor(storekeeper.get());
+         },
+         "这里没有足够的开店空间。", "", 0, 0},
+        {"invisibility potion, poisoned", 3401, [&] { state(1); }, "有害状态下, 使用隐身药水无效! ", "", 0,
+         0},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        // Each case starts from a fresh world, as a test of its own would.
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        ClearSecuLockState();
+        SetSecuLockWorld(SecuLockWorld{});
+        Give(1, 0, c.id);
+        if (c.setup) c.setup();
+        features.calls.clear();
+        requests.clear();
+        std::string said = Use(1, 0);
+        // Lines posted to the chat (queue 1307) count as said too.
+        if (const QueuedMsg* chat = data->GetMsgQueue(1307).Front()) said += chat->text;
+        std::string calls;
+        for (const std::string& call : features.calls) calls += (calls.empty() ? "" : "|") + call;
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(requests.empty() ? 0 : requests[0].id, c.request);
+        EXPECT_EQ(data->messageBoxCode() == -1 ? 0 : data->messageBoxCode(), c.box);
+    }
+}
+
+// A card that asks first starts its cooldown only when the answer uses it.
+TEST_F(ItemUseTest, AskingPetCardsCoolDownOnlyWhenUsed) {
+    features.coolGroups.insert(10760);
+    Give(1, 2, 10760, 3);
+    Give(24, 0, kPetItemId)->MutableAttribs()[petrec::kAwakening] = 1;
+    g_pItemMgr->SelectPet(0);
+    me->SetPetActor(30500);
+    for (const int yes : {0, 1}) {
+        features.calls.clear();
+        requests.clear();
+        EXPECT_EQ(Use(1, 2), "");
+        ASSERT_EQ(data->messageBoxCode(), 130);
+        EXPECT_TRUE(features.calls.empty()) << "cooling before the answer";
+        data->OnMessageBoxAnswer(yes);
+        EXPECT_EQ(requests.size(), static_cast<size_t>(yes));
+        EXPECT_EQ(features.calls, yes ? std::vector<std::string>{"StartCoolDown 10760"} : std::vector<std::string>{});
+    }
+}
 
 TEST_F(ItemUseTest, NirvanaBooksMatchTheAwakeningLevelAndAMovedBookSendsNothing) {
     Give(1, 2, 10760, 3);  // the +2 book

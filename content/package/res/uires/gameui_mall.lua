@@ -102,8 +102,17 @@ UiAfterEvent(screen, "OnPlayerPanels", function(what)
 end)
 
 -- ---- the time-limited fashion list ----
+-- The switch is a check box: checked shows the normal clothes (flag 0); the
+-- maps where fashion always shows clear it and disable it.
+local function FashionSwitch()
+    local b = Button(10, 84, 120, "显示普通时装", function()
+        SetFashionShowFlag(Win_IsChecked(page .. ".timelimiteddlg.shownormal") and 0 or 1)
+    end)
+    b.type, b.checked = "CHECK", 1
+    return b
+end
 local tl = {
-    shownormal = Button(10, 84, 120, "显示普通时装", function() SetFashionShowFlag(GetFashionShowFlag() == 1 and 0 or 1) end),
+    shownormal = FashionSwitch(),
     close = Button(226, 84, 56, "关闭", function() Win_ShowWidget(page .. ".timelimiteddlg", false) end),
 }
 for i = 0, 6 do tl["s" .. i] = Slot(10 + i * 40, 36, 57, i) end
