@@ -311,6 +311,8 @@ YX_NEUTRAL(void WorldFeatures::DrawCoolDownMask(int, const Rect&), "DrawCoolDown
 YX_NEUTRAL(int64_t WorldFeatures::GetHonourPoints(), "HonourPoints", return 0)
 YX_NEUTRAL(int64_t WorldFeatures::GetExchangePoints(), "ExchangePoints", return 0)
 YX_NEUTRAL(bool WorldFeatures::IsOnFamilyExchangeList(int), "FamilyExchange", return false)
+YX_NEUTRAL(bool WorldFeatures::IsWardrobeItem(int), "MagicStore", return false)
+YX_NEUTRAL(bool WorldFeatures::IsWardrobeCostumeActive(int), "MagicStore", return false)
 YX_NEUTRAL(bool WorldFeatures::FindRackGoods(const CItem&, RackGoods&), "FindRackGoods", return false)
 YX_NEUTRAL(bool WorldFeatures::HasFuseStones(), "PvpRefine", return false)
 YX_NEUTRAL(CItem* WorldFeatures::FindChatLinkItem(int), "ChatItemLinks", return nullptr)

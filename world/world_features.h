@@ -211,6 +211,10 @@ public:
     virtual int64_t GetExchangePoints();
     // The family exchange list holds the item.
     virtual bool IsOnFamilyExchangeList(int itemId);
+    // The wardrobe's two rules: what may go into the store (a costume its
+    // mapping table lists), and a costume whose look a bar shows, which stays.
+    virtual bool IsWardrobeItem(int itemId);
+    virtual bool IsWardrobeCostumeActive(int itemId);
     // The mall goods an item in a mall container stands for (kind-3 goods
     // show as one item and keep their goods id in its attributes).
     virtual bool FindRackGoods(const CItem& item, RackGoods& out);

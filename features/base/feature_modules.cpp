@@ -342,6 +342,10 @@ void FeatureModules::DrawCoolDownMask(int id, const Rect& rect) { W(WorldGroup::
 int64_t FeatureModules::GetHonourPoints() { return W(WorldGroup::Points).GetHonourPoints(); }
 int64_t FeatureModules::GetExchangePoints() { return W(WorldGroup::Points).GetExchangePoints(); }
 bool FeatureModules::IsOnFamilyExchangeList(int itemId) { return W(WorldGroup::Family).IsOnFamilyExchangeList(itemId); }
+bool FeatureModules::IsWardrobeItem(int itemId) { return W(WorldGroup::Wardrobe).IsWardrobeItem(itemId); }
+bool FeatureModules::IsWardrobeCostumeActive(int itemId) {
+    return W(WorldGroup::Wardrobe).IsWardrobeCostumeActive(itemId);
+}
 bool FeatureModules::FindRackGoods(const CItem& item, RackGoods& out) { return W(WorldGroup::Rack).FindRackGoods(item, out); }
 bool FeatureModules::HasFuseStones() { return W(WorldGroup::PvpRefine).HasFuseStones(); }
 CItem* FeatureModules::FindChatLinkItem(int id) { return W(WorldGroup::ChatLinks).FindChatLinkItem(id); }

@@ -271,6 +271,8 @@ public:
     int64_t GetHonourPoints() override;
     int64_t GetExchangePoints() override;
     bool IsOnFamilyExchangeList(int itemId) override;
+    bool IsWardrobeItem(int itemId) override;
+    bool IsWardrobeCostumeActive(int itemId) override;
     bool FindRackGoods(const CItem& item, RackGoods& out) override;
     bool HasFuseStones() override;
     CItem* FindChatLinkItem(int id) override;

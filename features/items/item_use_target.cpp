@@ -6,6 +6,7 @@
 #include "core/res_table.h"
 #include "features/base/feature_modules.h"
 #include "features/items/special_use.h"
+#include "features/social/magic_store.h"
 #include "gameapi/slots/item_use.h"
 #include "net/requests/item_requests.h"
 #include "net/requests/request_writer.h"

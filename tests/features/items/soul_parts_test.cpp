@@ -424,7 +424,7 @@ TEST_F(SoulParts, InfoTextOfTheTooltips) {
 // again (nor open the next visit).
 TEST_F(SoulParts, TheClearFunctionEmptiesThePieceAndTheEssence) {
     for (int m = 0; m < kMembers; ++m) {
-        SCOPED_TRACE(kMemberTable[m].module);
+        SCOPED_TRACE(SoulMember(kMemberTable[m].kind).name);
         Essences(m, 5);
         Open(m, kProcess);
         Piece(m, 1, {{kCardHp, 100}}, {10});
