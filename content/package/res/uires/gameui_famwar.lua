@@ -285,7 +285,9 @@ function FmPkOpen() return Open("fmpk", FmPkRefresh) end
 -- points left; a right click on a cart slot gives it back. While the box is
 -- open the slot rules price moves in points (global query 27). The PK vote
 -- uses the same box: its goods are the listed collectibles of the bag, moved
--- without a price (global query 30), and 投票 casts the cart.
+-- without a price (global query 30); 投票 casts the cart for the family, 兑换
+-- (shown only then) hands the cart's collectibles in, and closing ends the
+-- dialog.
 local kExchangeSlots = 6
 -- 1 the family's exchange, 0 the PK activity's, "vote" the PK vote.
 local exchangeFamily = 1
@@ -294,7 +296,16 @@ children.fmexchange = Panel("fmexchange", 220, 110, 300, 290, "积分兑换", {
     goods = Label(10, 54, 280, 16),
     cart_t = Label(10, 118, 280, 16, kHead),
 }, function()
-    if exchangeFamily == "vote" then EndFPExchange() else CancelExchange(exchangeFamily == 1 and 0 or 1) end
+    -- The family's cancel leaves the shop state to the client; the PK
+    -- activity's end resets it itself.
+    if exchangeFamily == "vote" then
+        EndFPExchange()
+    elseif exchangeFamily == 1 then
+        CancelExchange(0)
+        EndExchangeDlg()
+    else
+        CancelExchange(1)
+    end
 end)
 -- However the box goes, moves are priced in money again.
 children.fmexchange.OnSelfHide = function()
@@ -310,6 +321,8 @@ end
 xc.ok = Button(4, 256, 96, "兑换", function()
     if exchangeFamily == "vote" then FPVoteForFm() else ConfirmExchange(exchangeFamily) end
 end)
+xc.affirm = Button(4, 222, 96, "兑换", function() AffirmFPExchange() end)
+xc.affirm.visible = 0
 xc.clear = Button(102, 256, 96, "清空", function()
     ClearExchangeList()
     FmExchangeRefresh()
@@ -319,6 +332,7 @@ function FmExchangeRefresh()
     local vote = exchangeFamily == "vote"
     Set("fmexchange.title", vote and "家族PK投票" or "积分兑换")
     Set("fmexchange.ok", vote and "投票" or "兑换")
+    Win_ShowWidget(page .. ".fmexchange.affirm", vote)
     Set("fmexchange.points", vote and "投票物品" or ("剩余积分: " .. GetBonus(0) .. "  总积分: " .. GetBonus(1)))
     Set("fmexchange.goods", (vote and "可投物品: " or "可兑换物品: ") .. GetExchangeItems() .. "种")
     Set("fmexchange.cart_t", (vote and "投票清单: " or "兑换清单: ") .. GetNumUsedSlot(9) .. "种")
