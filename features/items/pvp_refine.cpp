@@ -330,7 +330,7 @@ void PvpRefineMgr::Open(int dialog) {
     Refresh();
     if (dialog == kFuse) {
         if (CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(d.container) : nullptr)
-            c->SetAt(kFuseStoneSlot, kFuseStone, kItemBag, 0);
+            if (CItem* stones = c->SetAt(kFuseStoneSlot, kFuseStone, kItemBag, 0)) stones->word = 0;
         needed_ = carried_ = 0;
     }
 }
@@ -645,8 +645,11 @@ void PvpRefineMgr::RefreshFuse() {
     if (n > 0 && fee > 0) t[3] += "  耗费金钱：" + Num(fee) + "铜";
     t[1] = carried_ < needed_ ? "共需要" + Num(needed_) + "个/" + "目前你只有" + Num(carried_) + "个" : "×" + Num(needed_);
     if (CItemContainer* k = g_pItemMgr ? g_pItemMgr->GetContainer(c) : nullptr)
-        if (CItem* stones = k->SetAt(kFuseStoneSlot, kFuseStone, kItemBag, std::min(needed_, carried_)))
+        if (CItem* stones = k->SetAt(kFuseStoneSlot, kFuseStone, kItemBag, std::min(needed_, carried_))) {
             stones->count = std::min(needed_, carried_);
+            // The cell draws "count/word": the stones put against the stones needed.
+            stones->word = needed_;
+        }
     if (const CItem* m = ItemAt(c, kFuseSpecialSlot))
         if (const SpecialMaterial* sm = FindSpecial(m->id)) {
             t[2] = std::string(m->GetName()) + " ";

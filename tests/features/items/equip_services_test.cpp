@@ -619,7 +619,9 @@ TEST_F(EquipServices, FuseWithTooFewStonesSaysSoAndSendsNothing) {
     pvp.Refresh();
     EXPECT_EQ(LastUi(204), "1,'生命之魄×2 -> 生命之灵','共需要8个/目前你只有5个','融合宝石 加成功率20%',"
                            "'65%  耗费金钱：80000铜',0");
+    // The stone cell shows the five carried against the eight needed.
     EXPECT_EQ(C(38).GetAt(3)->count, 5);
+    EXPECT_EQ(C(38).GetAt(3)->word, 8);
     EXPECT_FALSE(pvp.HasFuseStones());
     pvp.SendFuse();
     EXPECT_TRUE(SentOf(30).empty());

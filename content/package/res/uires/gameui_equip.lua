@@ -140,21 +140,36 @@ screen.OnUpgradeSlots = function(...)
 end
 
 -- ---- the soul dialogs ----
-local function SoulDialog(name, title, container, slots, query, send, clear)
-    local kids = Dialog(name, query, 262, 110, 360, 190, title, {
+-- Each slot has its caption under it; the game's four texts (names, value
+-- range, fee, rate) come below the slots.
+local kSoulCell = 64
+local function SoulDialog(name, title, container, captions, query, send, clear)
+    local kids = Dialog(name, query, 262, 110, 360, 210, title, {
         -- The game's texts carry colour codes: drawn, not shown.
-        text = UiRichText(16, 84, 330, 66),
+        text = UiRichText(16, 100, 330, 70),
     }, function() clear() end)
-    for i = 0, slots - 1 do kids["s" .. i] = Slot(16 + i * 44, 40, container, i) end
-    kids.ok = Button(16, 156, 64, "确定", function() send() end)
+    -- Opaque: nothing of the world moves behind the texts.
+    children[name].bkcolor = { 24, 32, 48, 255 }
+    for i, caption in ipairs(captions) do
+        local x = 16 + (i - 1) * kSoulCell
+        kids["s" .. (i - 1)] = Slot(x + 8, 40, container, i - 1)
+        local c = Label(x, 80, 52, 14)
+        c.caption = caption
+        c.textstyle = 5 -- centred under its slot
+        kids["c" .. (i - 1)] = c
+    end
+    kids.ok = Button(16, 180, 64, "确定", function() send() end)
     return function(open, a, b, c, d, value)
         UiSetRichText(page .. "." .. name .. ".text", S(a) .. "\n" .. S(b) .. "\n" .. S(c) .. "\n" .. S(d))
         Open(name, query, open)
     end
 end
-local soulA = SoulDialog("soulrefine", "炼器", 36, 3, 38, function() PVPRefine() end, function() ClearPVPRefineState() end)
-local soulB = SoulDialog("soulexrefine", "祭炼", 37, 3, 39, function() PVPExRefine() end, function() ClearPVPExRefineState() end)
-local soulC = SoulDialog("soulfuse", "融合", 38, 5, 40, function() PVPFuse() end, function() ClearPVPFuseState() end)
+local soulA = SoulDialog("soulrefine", "炼器", 36, { "装备", "名器之魂", "特殊材料" }, 38,
+    function() PVPRefine() end, function() ClearPVPRefineState() end)
+local soulB = SoulDialog("soulexrefine", "祭炼", 37, { "炼器装备", "材料装备", "特殊材料" }, 39,
+    function() PVPExRefine() end, function() ClearPVPExRefineState() end)
+local soulC = SoulDialog("soulfuse", "融合", 38, { "名器之魂", "名器之魂", "名器之魂", "融合石", "特殊材料" }, 40,
+    function() PVPFuse() end, function() ClearPVPFuseState() end)
 screen.OnSoulDialogA = function(...)
     Keep("OnSoulDialogA", ...)
     soulA(...)
