@@ -1,7 +1,7 @@
 -- The team pages of the world page, loaded after gameui.lua: the team window
 -- (the members from TeamGetMember, a click targeting one; leave, dismiss,
 -- follow), the player menu of another player (team entries by its menu
--- type, follow, ride, two-person action), the team search
+-- type, follow, ride, two-person action, the equipment view), the team search
 -- (the players near by with sort buttons, the standby list, the settings
 -- switches and profession text, send), the nearby teams (entries, bargain
 -- texts, members, join) and the covenant page (bargain texts and time, the
@@ -173,8 +173,8 @@ end
 -- Ctrl and a click on another player, or a right click on a name in a chat
 -- line, brings it up at the pointer: the team entries the player's menu type
 -- allows (0 and 2 invite, 1 joins the player's team, 3 is the leader's menu
--- of a member), then following, riding together and the two-person action.
--- A choice, or 关闭, puts it away.
+-- of a member), then following, riding together, the two-person action and
+-- the view of the player's equipment. A choice, or 关闭, puts it away.
 local kMenuW, kEntryH = 112, 26
 local menuName = ""
 local kMenuEntries = {
@@ -185,6 +185,7 @@ local kMenuEntries = {
     { "follow", "跟随", "FollowPlayer" },
     { "horse", "邀请骑乘", "InviteHorse" },
     { "act", "双人动作", "InviteAvatarAct" },
+    { "view", "查看装备", "ShowEquipOther" },
 }
 local menuKids = { name = Label(6, 6, kMenuW - 12, 18, { 254, 217, 0, 255 }) }
 -- Every entry starts in a place of its own (PlayerMenuOpen lays out the ones
