@@ -777,9 +777,10 @@ UiAfterEvent(UI.children.gameui, "OnChatQueue", function(count)
     Win_ShowWidget(page .. ".requestbar", count > 0)
 end)
 
--- The buddy box, the mail list and the master box open from a row of their
--- own above the media row.
-local SocialOpener = UiOpenerBar(children, "socialbar", { 0, 704, 171, 28 }, page, UiFlatButton)
+-- The buddy box, the mail list, the master box and the row lists open
+-- from a row of their own above the media row.
+local SocialOpener = UiOpenerBar(children, "socialbar", { 0, 704, 228, 28 }, page, UiFlatButton)
 SocialOpener(0, "好友", "buddy")
 SocialOpener(57, "邮件", "maillist")
 SocialOpener(114, "师徒", "master")
+SocialOpener(171, "列表", "rowlists")
