@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up, builds the client and the demo game folder, and runs it.
 # With no display the client runs under Xvfb: the log-in road is walked into
-# the demo town as the test account 4001 (scripts/drive_road.sh), it plays for
-# YX_RUN_SECONDS more (default 8) and a screenshot of its window is saved to
-# build/run-screenshot.png.
+# the demo town as the test account 4001 (scripts/drive_road.sh), the bag and
+# the equipment are opened, it plays for YX_RUN_SECONDS more (default 8) and
+# a screenshot of its window is saved to build/run-screenshot.png.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/bootstrap.sh
@@ -71,7 +71,9 @@ if [ -n "$server_pid" ] && command -v xdotool >/dev/null; then
     sleep 0.2
   done
   if [ -n "$win" ]; then
-    timeout 300 ./scripts/drive_road.sh "$win" "$game" road "${YX_ACCOUNT:-4001}" "${YX_PASSWORD:-demo}" ||
+    # In the town the bag and the equipment are opened with the bar's
+    # buttons, so the screenshot shows the player's items over the town.
+    timeout 300 ./scripts/drive_road.sh "$win" "$game" road "${YX_ACCOUNT:-4001}" "${YX_PASSWORD:-demo}" panels ||
       echo "run.sh: the log-in road stopped early; see $game/client.log"
   fi
 fi

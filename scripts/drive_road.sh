@@ -20,6 +20,7 @@
 #   zonecode CODE    the zone picture's code, then its box's "确定"
 #   wait TEXT [SEC]  until a client.log line starts with TEXT (default 60 s)
 #   rest             the mouse to a spot where it covers no widget
+#   panels           in the world: the bar's "包裹" and "装备", then rest
 #   road ACC PWD     all of it, waiting for each page (the agreement only
 #                    when it is shown), until the map is loaded
 # DISPLAY must name the client's X server. Exits 1 when a wait runs out.
@@ -102,6 +103,11 @@ step() {
     click 512 260
     ;;
   rest) move 1000 740 ;;
+  panels)
+    click 656 749
+    click 744 749
+    step rest
+    ;;
   *)
     echo "drive_road: unknown step $1" >&2
     exit 2

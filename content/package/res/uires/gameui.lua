@@ -763,3 +763,24 @@ for _, e in ipairs(UIEVENTS) do
         UI.children.gameui[name] = function(...) Keep(name, ...) end
     end
 end
+
+-- The requests other players sent (trade, team, buddy, family, proposals...)
+-- wait in the game's request queue: a button beside the marriage row shows
+-- how many, and each press raises the next one (its box or its page).
+children.requestbar = {
+    type = "WIDGET", rect = { 852, 704, 56, 28 }, drawflag = 0, visible = 0,
+    children = { pop = UiFlatButton(0, 2, 56, "请求", function() PopSystemMsg() end) },
+}
+UiAfterEvent(UI.children.gameui, "OnChatQueue", function(count)
+    count = tonumber(count) or 0
+    Win_SetText(page .. ".requestbar.pop", "请求 " .. count)
+    Win_ShowWidget(page .. ".requestbar", count > 0)
+end)
+
+-- The buddy box, the mail list, the master box and the row lists open
+-- from a row of their own above the media row.
+local SocialOpener = UiOpenerBar(children, "socialbar", { 0, 704, 228, 28 }, page, UiFlatButton)
+SocialOpener(0, "好友", "buddy")
+SocialOpener(57, "邮件", "maillist")
+SocialOpener(114, "师徒", "master")
+SocialOpener(171, "列表", "rowlists")

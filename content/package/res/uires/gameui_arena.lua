@@ -2,7 +2,7 @@
 -- gameui_famwar.lua: the arena list (sortable by each column, enter and
 -- watch), the room box (ten slots with their menus, the audience-chat
 -- switch, the damage label, start and leave), the battlefield's status bar
--- with enter and leave, the fight's list, and the honour exchange. The room
+-- with enter, leave and the fight's list, and the honour exchange. The room
 -- and list boxes tell the game whether they are shown (queries 23 and 24).
 local page = "UI.gameui"
 local children = UI.children.gameui.children
@@ -144,6 +144,7 @@ bc.enter = Button(4, 50, 76, "进入", function() EnterBattle() end)
 bc.leave = Button(82, 50, 76, "离开", function()
     if GetBattleStatus() == 5 then LeaveBattle() else LeaveQue() end
 end)
+bc.info = Button(160, 50, 76, "信息", function() ViewFieldInfo() end)
 
 local kBattleTexts = { [1] = "排队中", [2] = "可以进入战场", [3] = "等待队友", [4] = "战斗中", [5] = "战场已结束" }
 function BattleBarRefresh()

@@ -147,6 +147,10 @@ function RowListsRefresh()
     Count("masters", GetMPItemCount ~= nil and GetMPItemCount(0) or 0)
 end
 rows.OnSelfShow = function() RowListsRefresh() end
+-- A team formed or changed while the lists are open shows in them at once.
+for _, event in ipairs({ "OnTeamFormed", "OnTeamDismissed" }) do
+    UiAfterEvent(screen, event, function() if Win_IsVisible(page .. ".rowlists") then RowListsRefresh() end end)
+end
 
 -- The head and the small map come with the shortcut bar when the world is
 -- entered (5); the bars follow the player's values whenever they change (0
