@@ -19,12 +19,7 @@ local function Open(name, query, on)
     UiShowOnTop(page .. "." .. name, on)
 end
 
-local closers = {}
 local function Box(name, query, x, y, w, h, title, kids, onClose)
-    closers[name] = function()
-        if onClose then onClose() end
-        Open(name, query, false)
-    end
     return UiDialog(page, children, name, x, y, w, h, title, kids, function()
         if onClose then onClose() end
         if query then SetGlobalQuery(query, 0) end
@@ -116,20 +111,3 @@ function WardrobeOpen()
     return 1
 end
 
--- Closes a box of this file as its close button does (1), 0 for no such box.
-function LooksClose(name)
-    local close = closers[name]
-    if not close then return 0 end
-    close()
-    return 1
-end
-
--- Runs f once per key however often a check asks (true).
-LooksDone = {}
-function LooksOnce(key, f)
-    if not LooksDone[key] then
-        LooksDone[key] = true
-        f()
-    end
-    return true
-end
