@@ -517,6 +517,8 @@ UI.children.gameui = {
         Win_SetValue(page .. ".book.body", 0, 32)
         Win_SetText(page .. ".book.body", body, 405, kLineColour)
         Show("book", 1)
+        -- A book opened now lies above the boxes opened before it.
+        Win_BringToTop(page .. ".book")
     end,
     -- UI event 154: a firework asks for its pattern; every cell starts dark.
     OnFireworkPattern = function(...)
@@ -525,6 +527,8 @@ UI.children.gameui = {
         fireTypes = {}
         for cell = 0, 63 do Win_SetText(page .. ".firework.c" .. cell, "0") end
         Show("firework", open)
+        -- The pattern is clicked: above the boxes opened before it (a book).
+        if open ~= 0 then Win_BringToTop(page .. ".firework") end
     end,
     -- UI event 244: an item link was Ctrl-clicked for the chat input.
     OnChatItemLink = function(link)
