@@ -225,6 +225,15 @@ local function AskRequest(text, answer)
     Show("request", 1)
     Win_BringToTop(page .. ".request")
 end
+-- The requests other players sent that wait in the queue (a ride, a
+-- two-person action ...): a button under the small map shows while any
+-- waits, and each click shows the next in the message box, where the
+-- player answers it.
+children.requests = {
+    type = "WIDGET", rect = { 864, 164, 156, 28 }, drawflag = 0, visible = 0,
+    children = { pop = UiButton(0, 0, "请求", function() PopSystemMsg() end) },
+}
+children.requests.children.pop.rect = { 0, 0, 156, 28 }
 -- The revive box: open while the player lies dead. The revive choices list
 -- what the player may use (the bits of the choice events) and a revive in
 -- the nearest town.
@@ -758,6 +767,14 @@ function GameUiOpen(name)
     Show(name, 1)
     Win_BringToTop(page .. "." .. name)
     return 1
+end
+
+-- UI event 79: how many requests wait in the queue.
+UI.children.gameui.OnChatQueue = function(count)
+    Keep("OnChatQueue", count)
+    local n = tonumber(count) or 0
+    Win_SetText(page .. ".requests.pop", "请求 " .. n)
+    Show("requests", n > 0 and 1 or 0)
 end
 
 -- Every other event of the list only keeps its arguments for now.
