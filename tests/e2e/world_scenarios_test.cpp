@@ -302,7 +302,7 @@ protected:
         if (same) *why = "the region is as it was before the sends";
         return !same;
     }
-    // The player's mouse in the client area (a "check click" text; the
+    // The player's mouse or keyboard in the client area (a "check click" text; the
     // scenario's parse has refused any other). One xdotool run a gesture, so
     // the two presses of a double click come well inside its interval and a
     // held key is down for the whole click.
@@ -310,6 +310,14 @@ protected:
         ScenarioClick c;
         std::string why;
         if (!ParseScenarioClick(what, &c, &why)) return;
+        if (c.form == ScenarioClick::Form::kType) {
+            // The keys go where the focus is (the box the player clicked into).
+            std::string quoted;
+            for (char ch : c.text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+            yxtest::Shell(client_.DisplayPrefix() + "xdotool type --delay 60 -- '" + quoted + "'");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return;
+        }
         client_.MouseTo(c.x, c.y);
         // A hover only moves the pointer; a shot without an away point keeps it there.
         if (c.form == ScenarioClick::Form::kHover) return;

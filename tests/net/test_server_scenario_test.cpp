@@ -122,6 +122,34 @@ TEST(ScenarioParse, ClickFormsGiveThePlayersGesture) {
     }
 }
 
+TEST(ScenarioParse, TypeFormKeepsTheTypedTextWhole) {
+    const struct {
+        const char* text;
+        const char* typed;
+    } good[] = {{"type 2", "2"}, {"type abc123", "abc123"}, {"type  Shop 1", "Shop 1"}, {"type a#b\\\"c", "a#b\\\"c"}};
+    for (const auto& g : good) {
+        ScenarioClick c;
+        std::string why;
+        ASSERT_TRUE(ParseScenarioClick(g.text, &c, &why)) << g.text << ": " << why;
+        EXPECT_EQ(c.form, ScenarioClick::Form::kType) << g.text;
+        EXPECT_EQ(c.text, g.typed) << g.text;
+    }
+    // Through a scenario line: the quoted text keeps its blanks and its '#'.
+    const Scenario sc = ParseScenario("t", "check click \"type 1 # 2\"\n");
+    ASSERT_TRUE(sc.errors.empty()) << ::testing::PrintToString(sc.errors);
+    ASSERT_EQ(sc.steps.size(), 1u);
+    ScenarioClick c;
+    std::string why;
+    ASSERT_TRUE(ParseScenarioClick(sc.steps[0].what, &c, &why)) << why;
+    EXPECT_EQ(c.text, "1 # 2");
+    // Nothing to type, a key the keyboard has no printable key for, or a held key.
+    for (const char* bad : {"type", "type  ", "type \xE5\xB0\x8F", "type a\tb", "ctrl type a", "shift type 1"}) {
+        const Scenario s = ParseScenario("t", std::string("check click \"") + bad + "\"\n");
+        ASSERT_EQ(s.errors.size(), 1u) << bad;
+        EXPECT_TRUE(s.steps.empty()) << bad;
+    }
+}
+
 TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
     const struct {
         const char* line;

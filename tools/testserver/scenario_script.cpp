@@ -282,6 +282,19 @@ bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string
         ++at;
     }
     const std::string form = at < w.size() ? w[at] : "";
+    if (form == "type" && at == 0) {
+        // The rest of the text as written, one key a character.
+        const size_t from = what.find_first_not_of(' ', what.find("type") + 4);
+        c.form = ScenarioClick::Form::kType;
+        c.text = from == std::string::npos ? "" : what.substr(from);
+        const bool printable = std::all_of(c.text.begin(), c.text.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; });
+        if (c.text.empty() || !printable) {
+            *why = "click type takes printable ASCII text: " + what;
+            return false;
+        }
+        *out = c;
+        return true;
+    }
     size_t points = 2;
     if (form == "drag" && at == 0) {
         c.form = ScenarioClick::Form::kDrag;
@@ -297,7 +310,7 @@ bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string
         c.right = form == "right";
         ++at;
     } else if (at == 0) {
-        *why = "click takes left, right, double, ctrl, shift, drag or hover: " + what;
+        *why = "click takes left, right, double, ctrl, shift, drag, hover or type: " + what;
         return false;
     }
     int* const coords[] = {&c.x, &c.y, &c.x2, &c.y2};

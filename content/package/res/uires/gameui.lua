@@ -225,6 +225,15 @@ local function AskRequest(text, answer)
     Show("request", 1)
     Win_BringToTop(page .. ".request")
 end
+-- The requests other players sent that wait in the queue (a ride, a
+-- two-person action ...): a button under the small map shows while any
+-- waits, and each click shows the next in the message box, where the
+-- player answers it.
+children.requests = {
+    type = "WIDGET", rect = { 864, 164, 156, 28 }, drawflag = 0, visible = 0,
+    children = { pop = UiButton(0, 0, "请求", function() PopSystemMsg() end) },
+}
+children.requests.children.pop.rect = { 0, 0, 156, 28 }
 -- The revive box: open while the player lies dead. The revive choices list
 -- what the player may use (the bits of the choice events) and a revive in
 -- the nearest town.
@@ -517,6 +526,8 @@ UI.children.gameui = {
         Win_SetValue(page .. ".book.body", 0, 32)
         Win_SetText(page .. ".book.body", body, 405, kLineColour)
         Show("book", 1)
+        -- A book opened now lies above the boxes opened before it.
+        Win_BringToTop(page .. ".book")
     end,
     -- UI event 154: a firework asks for its pattern; every cell starts dark.
     OnFireworkPattern = function(...)
@@ -525,6 +536,8 @@ UI.children.gameui = {
         fireTypes = {}
         for cell = 0, 63 do Win_SetText(page .. ".firework.c" .. cell, "0") end
         Show("firework", open)
+        -- The pattern is clicked: above the boxes opened before it (a book).
+        if open ~= 0 then Win_BringToTop(page .. ".firework") end
     end,
     -- UI event 244: an item link was Ctrl-clicked for the chat input.
     OnChatItemLink = function(link)
@@ -756,6 +769,14 @@ function GameUiOpen(name)
     return 1
 end
 
+-- UI event 79: how many requests wait in the queue.
+UI.children.gameui.OnChatQueue = function(count)
+    Keep("OnChatQueue", count)
+    local n = tonumber(count) or 0
+    Win_SetText(page .. ".requests.pop", "请求 " .. n)
+    Show("requests", n > 0 and 1 or 0)
+end
+
 -- Every other event of the list only keeps its arguments for now.
 for _, e in ipairs(UIEVENTS) do
     local name = e[2]
@@ -763,19 +784,6 @@ for _, e in ipairs(UIEVENTS) do
         UI.children.gameui[name] = function(...) Keep(name, ...) end
     end
 end
-
--- The requests other players sent (trade, team, buddy, family, proposals...)
--- wait in the game's request queue: a button beside the marriage row shows
--- how many, and each press raises the next one (its box or its page).
-children.requestbar = {
-    type = "WIDGET", rect = { 852, 704, 56, 28 }, drawflag = 0, visible = 0,
-    children = { pop = UiFlatButton(0, 2, 56, "请求", function() PopSystemMsg() end) },
-}
-UiAfterEvent(UI.children.gameui, "OnChatQueue", function(count)
-    count = tonumber(count) or 0
-    Win_SetText(page .. ".requestbar.pop", "请求 " .. count)
-    Win_ShowWidget(page .. ".requestbar", count > 0)
-end)
 
 -- The buddy box, the mail list, the master box and the row lists open
 -- from a row of their own above the media row.
