@@ -272,6 +272,17 @@ bool SplitScenarioWords(const std::string& line, std::vector<std::string>* words
 }
 
 bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string* why) {
+    // The text is everything after the one blank that follows "type".
+    if (what.rfind("type", 0) == 0 && (what.size() == 4 || what[4] == ' ')) {
+        if (what.size() <= 5) {
+            *why = "type takes a text: " + what;
+            return false;
+        }
+        *out = ScenarioClick{};
+        out->form = ScenarioClick::Form::kType;
+        out->text = what.substr(5);
+        return true;
+    }
     std::vector<std::string> w;
     std::istringstream words(what);
     for (std::string word; words >> word;) w.push_back(word);
@@ -297,7 +308,7 @@ bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string
         c.right = form == "right";
         ++at;
     } else if (at == 0) {
-        *why = "click takes left, right, double, ctrl, shift, drag or hover: " + what;
+        *why = "click takes left, right, double, ctrl, shift, drag, hover or type: " + what;
         return false;
     }
     int* const coords[] = {&c.x, &c.y, &c.x2, &c.y2};

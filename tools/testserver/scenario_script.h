@@ -108,8 +108,12 @@
 //                                      <x> <y>" (a click with the key held) and
 //                                      "drag <x1> <y1> <x2> <y2>" (the left button
 //                                      pressed at the first point, let go at the
-//                                      second) or "hover <x> <y>" (the pointer
+//                                      second), "hover <x> <y>" (the pointer
 //                                      moved there and left to rest, no button)
+//                                      or "type <text>" (the text typed into the
+//                                      widget holding the keyboard: plain ASCII
+//                                      as key presses, any other text as the
+//                                      input method delivers it, GBK bytes)
 //   rekey [hex:<16 bytes>]             a new session key (message 37, from these
 //                                      bytes or a fresh set): the message goes out
 //                                      under the old key, everything after it under
@@ -186,15 +190,16 @@ struct Scenario {
 
 // What "check click" asks the player's mouse to do.
 struct ScenarioClick {
-    enum class Form { kClick, kDouble, kDrag, kHover };
+    enum class Form { kClick, kDouble, kDrag, kHover, kType };
     Form form = Form::kClick;
     bool right = false;        // the right button (clicks only)
     bool ctrl = false, shift = false;  // the key held through the click
     int x = 0, y = 0;          // where; a drag presses here
     int x2 = 0, y2 = 0;        // where a drag lets go
+    std::string text;          // what is typed (UTF-8)
 };
 // "left 10 20", "double 10 20", "ctrl right 10 20", "drag 1 2 3 4",
-// "hover 10 20"...;
+// "hover 10 20", "type abc123"...;
 // false (with why) when the text is none of the forms.
 bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string* why);
 
