@@ -219,6 +219,11 @@ children.request.children.no.rect = { 104, 110, 88, 28 }
 children.request.children.yes.rect = { 12, 110, 88, 28 }
 -- The list boxes hide the world behind them whole.
 for _, name in ipairs({ "buddy", "maillist", "master", "request" }) do children[name].bkcolor = { 24, 32, 48, 255 } end
+-- The request queue's button (bottom right, left of the marriage row): it
+-- shows how many requests wait and brings the next one up (its request box
+-- or message box).
+children.queuebar = { type = "WIDGET", rect = { 853, 704, 57, 28 }, drawflag = 0, children = {} }
+children.queuebar.children.pop = UiFlatButton(0, 2, 54, "请求", function() PopSystemMsg() end)
 local function AskRequest(text, answer)
     requestAnswer = answer
     Win_SetText(page .. ".request.ask", text)
@@ -525,6 +530,12 @@ UI.children.gameui = {
         fireTypes = {}
         for cell = 0, 63 do Win_SetText(page .. ".firework.c" .. cell, "0") end
         Show("firework", open)
+    end,
+    -- UI event 79: the number of requests waiting in the queue.
+    OnChatQueue = function(count)
+        Keep("OnChatQueue", count)
+        local n = tonumber(count) or 0
+        Win_SetText(page .. ".queuebar.pop", n > 0 and ("请求" .. n) or "请求")
     end,
     -- UI event 244: an item link was Ctrl-clicked for the chat input.
     OnChatItemLink = function(link)
