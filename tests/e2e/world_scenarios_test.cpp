@@ -311,11 +311,7 @@ protected:
         std::string why;
         if (!ParseScenarioClick(what, &c, &why)) return;
         if (c.form == ScenarioClick::Form::kType) {
-            // The keys go where the focus is (the box the player clicked into).
-            std::string quoted;
-            for (char ch : c.text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-            yxtest::Shell(client_.DisplayPrefix() + "xdotool type --delay 60 -- '" + quoted + "'");
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Type(c.text);
             return;
         }
         client_.MouseTo(c.x, c.y);
@@ -336,6 +332,26 @@ protected:
         }
         if (!key.empty()) gesture += " sleep 0.1 keyup " + key;
         yxtest::Shell(client_.DisplayPrefix() + "xdotool" + gesture);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // Keys into the widget holding the keyboard: ASCII as real key presses
+    // (X events, so they arrive after the clicks before them and before the
+    // ones after), other text as GBK bytes the way the input method hands
+    // them over. Those come through the window's inbox, which is read before
+    // the X events: two frames' round trips of the agent first let the
+    // client take the clicks already sent (each byte then waits until the
+    // client has dispatched it).
+    void Type(const std::string& text) {
+        const bool ascii = std::all_of(text.begin(), text.end(), [](char ch) { return ch > 0x1f && ch < 0x7f; });
+        if (ascii) {
+            std::string quoted;
+            for (char ch : text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+            yxtest::Shell(client_.DisplayPrefix() + "xdotool type --window " + client_.window() + " --delay 60 '" + quoted + "'");
+        } else {
+            Query("1");
+            Query("1");
+            client_.TypeBytes(platform::Utf8ToGbk(text));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     int Count(const std::string& handler) { return Query("CovCount[\"" + handler + "\"] or 0"); }

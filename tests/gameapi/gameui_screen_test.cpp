@@ -421,9 +421,10 @@ TEST_F(BuiltGameUiTest, TheDialogueAnswersNameTheOptionAndCarryEveryInput) {
 
 // The quiz window's options are rows of its list (UI.gameui.quiz at
 // (260, 90), the list at (40, 136) in it, rows 21 high, 25 apart from 2
-// down): a click on a row answers with that option while the question is
-// open, the fifth (giving the question up) included; on a closed window, or
-// below the last option, a click answers nothing.
+// down): a click on a row chooses that option, the fifth (giving the
+// question up) included, and below the last option nothing. A closed
+// question's rows take clicks too: the two-choice offer comes as one, its
+// rows join or give up (the game decides what a choice does).
 int QuizRowY(int row) { return 90 + 136 + 2 + 25 * row + 10; }
 
 TEST_F(BuiltGameUiTest, AClickOnAQuizOptionsRowAnswersWithIt) {
@@ -435,18 +436,24 @@ TEST_F(BuiltGameUiTest, AClickOnAQuizOptionsRowAnswersWithIt) {
     EXPECT_EQ(Eval("picked"), "1 4 0 ");
     Click(260 + 40 + 100, QuizRowY(5));
     EXPECT_EQ(Eval("picked"), "1 4 0 ") << "below the options";
-    FireUiEvent(122, UiEventArgs::Of("第二关", "已结束", 4, 1, 0, 0));
-    Click(260 + 40 + 100, QuizRowY(1));
-    EXPECT_EQ(Eval("picked"), "1 4 0 ") << "a closed window";
+    FireUiEvent(122, UiEventArgs::Of("第二关", "本关通过", 2, 1, 0, 0));
+    Click(260 + 40 + 100, QuizRowY(0));
+    Click(260 + 40 + 100, QuizRowY(2));
+    EXPECT_EQ(Eval("picked"), "1 4 0 0 ") << "a closed question's first row, none below its two";
 }
 
 // The mountain-team list's rows (list kind 197 at (230, 154), 20 high, 24
 // apart from 2 down): a click on a row chooses the team "加入" (at
-// (362, 428), 60 x 24) asks to join, the first until one is clicked.
+// (362, 428), 60 x 24) asks to join, the first until one is clicked. A
+// difficulty's button (from (230, 390), 64 x 24, 70 apart; as many as the
+// instance has) filters the list by it and chooses it for a new team; 全部
+// (at (510, 390)) shows every team.
 TEST_F(BuiltGameUiTest, AClickOnAMountainTeamsRowChoosesTheTeamToJoin) {
-    Run("joined = '' GetMtTeamListNum = function() return 3 end "
+    Run("joined = '' typed = '' GetMtTeamListNum = function() return 3 end "
         "GetMtTeamListAt = function(i) if i >= 0 and i < 3 then return { teamctime = 100 + i, teamcid = 500 + i } end end "
         "Mt_GetYHFFBName = function() return '天山' end Mt_GetYHFDifNum = function() return 2 end "
+        "Mt_GetYHFDifAt = function(i) return ({ '普通', '困难' })[i + 1] end "
+        "SetMtTeamType = function(mode, _, name) typed = typed .. mode .. name .. ' ' end "
         "SendJoinMtTeam = function(a, b) joined = joined .. a .. ':' .. b .. ' ' end "
         "UI.children.gameui.ShowMtTeamListdlg()");
     ASSERT_TRUE(Visible("UI.gameui.mtlist"));
@@ -457,6 +464,9 @@ TEST_F(BuiltGameUiTest, AClickOnAMountainTeamsRowChoosesTheTeamToJoin) {
     Click(300, 154 + 2 + 24 * 4 + 10);  // no team there: the choice stays
     Click(392, 440);
     EXPECT_EQ(Eval("joined"), "100:500 102:502 102:502 ");
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.mtlist.dif1')"), "困难");
+    for (int x : {230 + 70 + 32, 230 + 140 + 32, 510 + 32}) Click(x, 390 + 12);
+    EXPECT_EQ(Eval("typed"), "0困难 1困难 0 ") << "the second difficulty, none third, all";
     Run("UI.children.gameui.ShowHideMtTeamdlg(0, 0)");
 }
 

@@ -102,6 +102,7 @@ TEST(ScenarioParse, ClickFormsGiveThePlayersGesture) {
         {"shift left 5 6", Form::kClick, false, false, true, 5, 6, 0, 0},
         {"drag 1 2 300 400", Form::kDrag, false, false, false, 1, 2, 300, 400},
         {"hover 988 526", Form::kHover, false, false, false, 988, 526, 0, 0},
+        {"type abc123", Form::kType, false, false, false, 0, 0, 0, 0},
     };
     for (const auto& g : good) {
         ScenarioClick c;
@@ -112,12 +113,23 @@ TEST(ScenarioParse, ClickFormsGiveThePlayersGesture) {
                   std::make_tuple(g.right, g.ctrl, g.shift, g.x, g.y, g.x2, g.y2))
             << g.text;
     }
+    // The typed text is the rest of the line as written, blanks and all.
+    for (const char* text : {"abc123", "5000000000", "新族", "two words", " lead"}) {
+        ScenarioClick c;
+        std::string why;
+        ASSERT_TRUE(ParseScenarioClick(std::string("type ") + text, &c, &why)) << text << ": " << why;
+        EXPECT_EQ(c.form, Form::kType) << text;
+        EXPECT_EQ(c.text, text);
+    }
     // Each refused at the parse, with the line, not at the run.
     for (const char* bad : {"middle 1 2", "double 1", "drag 1 2 3", "ctrl double 1 2", "shift drag 1 2 3 4", "left -1 5",
-                            "left 1 2 3", "ctrl", "left x 2", "hover 1", "ctrl hover 1 2"}) {
+                            "left 1 2 3", "ctrl", "left x 2", "hover 1", "ctrl hover 1 2", "type", "type ", "typed 1 2",
+                            "ctrl type a"}) {
         const Scenario sc = ParseScenario("t", std::string("check click \"") + bad + "\"\n");
         ASSERT_EQ(sc.errors.size(), 1u) << bad;
-        EXPECT_NE(sc.errors[0].find("click takes"), std::string::npos) << bad << " -> " << sc.errors[0];
+        const std::string& why = sc.errors[0];
+        EXPECT_TRUE(why.find("click takes") != std::string::npos || why.find("type takes") != std::string::npos)
+            << bad << " -> " << why;
         EXPECT_TRUE(sc.steps.empty()) << bad;
     }
 }
@@ -126,7 +138,7 @@ TEST(ScenarioParse, TypeFormKeepsTheTypedTextWhole) {
     const struct {
         const char* text;
         const char* typed;
-    } good[] = {{"type 2", "2"}, {"type abc123", "abc123"}, {"type  Shop 1", "Shop 1"}, {"type a#b\\\"c", "a#b\\\"c"}};
+    } good[] = {{"type 2", "2"}, {"type abc123", "abc123"}, {"type Shop 1", "Shop 1"}, {"type a#b\\\"c", "a#b\\\"c"}};
     for (const auto& g : good) {
         ScenarioClick c;
         std::string why;
@@ -142,8 +154,8 @@ TEST(ScenarioParse, TypeFormKeepsTheTypedTextWhole) {
     std::string why;
     ASSERT_TRUE(ParseScenarioClick(sc.steps[0].what, &c, &why)) << why;
     EXPECT_EQ(c.text, "1 # 2");
-    // Nothing to type, a key the keyboard has no printable key for, or a held key.
-    for (const char* bad : {"type", "type  ", "type \xE5\xB0\x8F", "type a\tb", "ctrl type a", "shift type 1"}) {
+    // Nothing to type, or a held key.
+    for (const char* bad : {"type", "ctrl type a", "shift type 1"}) {
         const Scenario s = ParseScenario("t", std::string("check click \"") + bad + "\"\n");
         ASSERT_EQ(s.errors.size(), 1u) << bad;
         EXPECT_TRUE(s.steps.empty()) << bad;

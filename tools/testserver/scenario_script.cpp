@@ -272,6 +272,17 @@ bool SplitScenarioWords(const std::string& line, std::vector<std::string>* words
 }
 
 bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string* why) {
+    // The text is everything after the one blank that follows "type".
+    if (what.rfind("type", 0) == 0 && (what.size() == 4 || what[4] == ' ')) {
+        if (what.size() <= 5) {
+            *why = "type takes a text: " + what;
+            return false;
+        }
+        *out = ScenarioClick{};
+        out->form = ScenarioClick::Form::kType;
+        out->text = what.substr(5);
+        return true;
+    }
     std::vector<std::string> w;
     std::istringstream words(what);
     for (std::string word; words >> word;) w.push_back(word);
@@ -282,19 +293,6 @@ bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string
         ++at;
     }
     const std::string form = at < w.size() ? w[at] : "";
-    if (form == "type" && at == 0) {
-        // The rest of the text as written, one key a character.
-        const size_t from = what.find_first_not_of(' ', what.find("type") + 4);
-        c.form = ScenarioClick::Form::kType;
-        c.text = from == std::string::npos ? "" : what.substr(from);
-        const bool printable = std::all_of(c.text.begin(), c.text.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; });
-        if (c.text.empty() || !printable) {
-            *why = "click type takes printable ASCII text: " + what;
-            return false;
-        }
-        *out = c;
-        return true;
-    }
     size_t points = 2;
     if (form == "drag" && at == 0) {
         c.form = ScenarioClick::Form::kDrag;

@@ -110,9 +110,10 @@
 //                                      pressed at the first point, let go at the
 //                                      second), "hover <x> <y>" (the pointer
 //                                      moved there and left to rest, no button)
-//                                      or "type <text>" (the text typed on the
-//                                      keyboard, key by key, into whatever
-//                                      holds the focus: printable ASCII)
+//                                      or "type <text>" (the text typed into the
+//                                      widget holding the keyboard: plain ASCII
+//                                      as key presses, any other text as the
+//                                      input method delivers it, GBK bytes)
 //   rekey [hex:<16 bytes>]             a new session key (message 37, from these
 //                                      bytes or a fresh set): the message goes out
 //                                      under the old key, everything after it under
@@ -195,10 +196,10 @@ struct ScenarioClick {
     bool ctrl = false, shift = false;  // the key held through the click
     int x = 0, y = 0;          // where; a drag presses here
     int x2 = 0, y2 = 0;        // where a drag lets go
-    std::string text;          // what is typed
+    std::string text;          // what is typed (UTF-8)
 };
 // "left 10 20", "double 10 20", "ctrl right 10 20", "drag 1 2 3 4",
-// "hover 10 20", "type 100"...;
+// "hover 10 20", "type abc123"...;
 // false (with why) when the text is none of the forms.
 bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string* why);
 

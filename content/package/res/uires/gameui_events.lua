@@ -5,7 +5,7 @@
 -- drawn by the game, the contest clock), the instance ranking window (kind
 -- 179), the Shanhe result window with its two game-drawn lists (184, 185),
 -- and the mountain-team list (kind 197, a row clicked to choose the team to
--- join) and team pages, opened by the functions the
+-- join, a button a difficulty) and team pages, opened by the functions the
 -- team unit runs (ShowMtTeamListdlg, ShowMtTeamInfodlg, UpdateMtTeamList,
 -- UpdateCreateNote, ShowHideMtTeamdlg).
 local page = "UI.gameui"
@@ -49,10 +49,12 @@ children.quiz = Panel("quiz", 260, 90, 460, 380, "开心辞典", {
     clock = UiLabel(10, 300, 440, 16),
 })
 local qc = children.quiz.children
--- A click on an option's row answers with it while the question is open.
+-- A click on an option's row chooses it; the game decides what a choice
+-- does (an answer once, the two-choice offer's join or give-up, the history
+-- of a finished contest), so the rows of a closed question take clicks too.
 qc.options.OnClick = function(row)
     row = tonumber(row) or -1
-    if quiz.open and row >= 0 and row < quiz.options then SetAnswerOption(row) end
+    if row >= 0 and row < quiz.options then SetAnswerOption(row) end
 end
 -- The five answer stars (container 32): a click uses one.
 for i = 0, 4 do
@@ -63,7 +65,6 @@ qc.close.OnClick = function() QuitQuestion() end
 
 local function QuizShow(title, text, n, closed)
     quiz.options = n or 0
-    quiz.open = closed ~= 1
     Set("quiz.head", title)
     Set("quiz.text", (string.gsub(text or "", "/C%d%d", "")))
     Rows("quiz.options", quiz.options)
@@ -128,6 +129,20 @@ mc.join = UiSmallButton(142, 328, 60, "加入", function()
     local t = GetMtTeamListAt(mt.team)
     if t then SendJoinMtTeam(t.teamctime, t.teamcid, page .. ".mtlist.pwd") end
 end)
+-- The difficulties of the list's instance: one shows only its teams and is
+-- the one a new team is created for (its description in the note); 全部
+-- shows every team again.
+local kDifficulties = 4
+for i = 0, kDifficulties - 1 do
+    mc["dif" .. i] = UiSmallButton(10 + i * 70, 290, 64, "", function()
+        local name = Mt_GetYHFDifAt(i)
+        if not name then return end
+        SetMtTeamType(0, 0, name)
+        SetMtTeamType(1, 0, name)
+    end)
+    mc["dif" .. i].visible = 0
+end
+mc.difall = UiSmallButton(290, 290, 64, "全部", function() SetMtTeamType(0, 0, "") end)
 
 -- The list's rows are the shown teams, drawn by the game (kind 197).
 screen.UpdateMtTeamList = function()
@@ -135,6 +150,11 @@ screen.UpdateMtTeamList = function()
     if mt.team >= n then mt.team = 0 end
     Set("mtlist.name", Mt_GetYHFFBName() .. " (" .. Mt_GetYHFDifNum() .. "种难度)" .. (n == 0 and "  没有队伍" or ""))
     Rows("mtlist.teams", n)
+    for i = 0, kDifficulties - 1 do
+        local name = i < Mt_GetYHFDifNum() and Mt_GetYHFDifAt(i) or nil
+        if name then Set("mtlist.dif" .. i, name) end
+        Show("mtlist.dif" .. i, name ~= nil)
+    end
 end
 screen.UpdateCreateNote = function() Set("mtlist.note", Mt_GetYHFFBDesc()) end
 screen.ShowMtTeamListdlg = function()

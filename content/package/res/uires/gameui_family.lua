@@ -1,9 +1,11 @@
 -- The family boxes of the world page, loaded after gameui.lua: the family
 -- box (name, level, emblem, members with their rank and online state, the
 -- allies), the family list (five rows a page, paging and sort buttons with a
--- mark on the sorted column), the relation panel (allies and hostiles), the
--- stash password dialog and the treasury box with its tax controls. They
--- read the family manager's getters and refresh on its events.
+-- mark on the sorted column, the way to found a family), the founding box
+-- (name, declaration and the emblem's picture file), the relation panel
+-- (allies and hostiles), the stash password dialog and the treasury box with
+-- its tax controls. A button of the bottom-right row opens the family box.
+-- They read the family manager's getters and refresh on its events.
 local page = "UI.gameui"
 local screen = UI.children.gameui
 local children = screen.children
@@ -86,7 +88,7 @@ function FamilyBoxOpen() return Open("family", FamilyBoxRefresh) end
 -- ---- the family list ----
 local list = { first = 0, key = 6, up = false }
 children.familylist = Panel("familylist", 220, 110, 420, 230, "家族列表", {
-    pageno = Label(214, 202, 80, 18),
+    pageno = Label(360, 12, 50, 16),
 })
 local lc = children.familylist.children
 local kSortKeys = { { 1, "名称" }, { 2, "等级" }, { 3, "人数" }, { 4, "声望" } }
@@ -110,6 +112,8 @@ lc.next = Button(108, 196, 96, "下页", function()
     FamilyListRefresh()
 end)
 
+lc.found = Button(206, 196, 96, "创建", function() FamilyFoundOpen() end)
+
 function FamilyListRefresh()
     for i, k in ipairs(kSortKeys) do
         local mark = ""
@@ -131,6 +135,32 @@ function FamilyListRefresh()
 end
 
 function FamilyListOpen() return Open("familylist", FamilyListRefresh) end
+
+-- ---- founding a family ----
+-- The emblem is the picture file named (30 by 30, BMP or TGA), or the first
+-- stock emblem when none is named; founding sends the request and closes.
+children.familyfound = Panel("familyfound", 372, 200, 280, 170, "创建家族", {
+    namecap = Label(10, 38, 56, 16),
+    name = Edit(70, 36, 200),
+    textcap = Label(10, 64, 56, 16),
+    text = Edit(70, 62, 200),
+    piccap = Label(10, 90, 56, 16),
+    picture = Edit(70, 88, 200),
+})
+local ffc = children.familyfound.children
+ffc.namecap.caption, ffc.textcap.caption, ffc.piccap.caption = "名称", "宣言", "徽章图片"
+ffc.text.maxchar, ffc.picture.maxchar = 128, 64
+local function FoundText(box) return Win_GetText(page .. ".familyfound." .. box) end
+ffc.found = Button(4, 136, 96, "创建", function()
+    local picture = FoundText("picture")
+    FamilyCreate(FoundText("name"), FoundText("text"), picture ~= "" and -1 or 0, picture)
+    Win_ShowWidget(page .. ".familyfound", false)
+end)
+
+function FamilyFoundOpen()
+    for _, box in ipairs({ "name", "text", "picture" }) do Set("familyfound." .. box, "") end
+    return Open("familyfound", function() end)
+end
 
 -- ---- the relation panel ----
 children.familyrel = Panel("familyrel", 240, 130, 300, 200, "家族关系", {})
@@ -190,6 +220,10 @@ function FamilyTreasuryRefresh()
 end
 
 function FamilyTreasuryOpen() return Open("famtreasury", FamilyTreasuryRefresh) end
+
+-- ---- the button that opens the family box ----
+local Opener = UiOpenerBar(children, "familybar", { 796, 704, 57, 28 }, page, UiFlatButton)
+Opener(0, "家族", "family", function() FamilyBoxRefresh() end)
 
 -- ---- the events ----
 local function After(event, refresh)

@@ -152,9 +152,11 @@ screen.UpdateFosterDlg = function()
     Set("foster.cost", S(d.needmoney1) .. " " .. S(d.needitemname) .. "x" .. S(d.needitemnum1))
     Win_ShowWidget(page .. ".foster", true)
 end
+-- Opened by the game: it comes above the windows the player left open.
 screen.OpenFosterdlg = function()
     Keep("OpenFosterdlg")
     screen.UpdateFosterDlg()
+    Win_BringToTop(page .. ".foster")
 end
 
 -- ---- the butler's time on the pet page ----

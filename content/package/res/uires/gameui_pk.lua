@@ -103,10 +103,14 @@ children.pklist = Panel("pklist", 160, 60, 400, 420, "战队排行", {
     detail = UiSmallButton(202, 364, 60, "详情", function() PKListTeamDetail(0) end),
 })
 
+-- The team module opens these three: each comes above the windows already
+-- open (the chat window among them, over the list's search row).
+local function ShowOnTop(name) UiShowOnTop(page .. "." .. name, true) end
+
 function GameUI_ShowPKListDlg()
     Keep("GameUI_ShowPKListDlg", PKListGetNumTeam())
     Rows("pklist.rows", PKListGetNumTeam())
-    Show("pklist", true)
+    ShowOnTop("pklist")
 end
 
 -- ---- a listed team's members ----
@@ -127,7 +131,7 @@ function GameUI_ShowPKTeamInfoDlg()
             Set("pkteaminfo.r" .. i, "")
         end
     end
-    Show("pkteaminfo", true)
+    ShowOnTop("pkteaminfo")
 end
 
 -- ---- the final bracket: match 0 is the final ----
@@ -144,5 +148,5 @@ function GameUI_ShowPkfinaldlg()
         local a, b, sa, sb = PKTeamGetFinalInfoAt(i)
         Set("pkfinal.m" .. i, a ~= "" and (a .. " " .. sa .. ":" .. sb .. " " .. b) or "")
     end
-    Show("pkfinal", true)
+    ShowOnTop("pkfinal")
 end

@@ -1,7 +1,8 @@
 -- Status and collections on the world page, loaded after gameui.lua: the
 -- state bar (two rows of eight icons the game draws, with scroll buttons
 -- that show while there is more above or below), the player's own and the
--- target's special states, the title window with the away switch, and the
+-- target's special states, the title window with the away switch (opened
+-- by its button of the bottom-right rows), and the
 -- ancient-card album. Nothing shows on the town page until a state, a
 -- title or a card arrives.
 local page = "UI.gameui"
@@ -112,6 +113,10 @@ function TitlesRefresh()
     end
     Set("titles.list", text)
 end
+
+-- The title window's button, above the family's in the bottom-right rows.
+local Opener = UiOpenerBar(children, "titlebar", { 796, 676, 57, 28 }, page, UiFlatButton)
+Opener(0, "称号", "titles", function() TitlesRefresh() end)
 
 -- UI event 94: the titles changed.
 screen.OnTitles = function()

@@ -58,8 +58,10 @@ UI = {
             },
             -- A box asking for a restart has its confirm button hidden once
             -- shown; it is offered again after 10 seconds. Every box starts
-            -- with the button.
+            -- with the button. UiMessageBoxShows counts the boxes shown, so
+            -- a box that comes up right after another is told apart.
             OnSelfShow = function()
+                UiMessageBoxShows = (UiMessageBoxShows or 0) + 1
                 UiShowMessageText()
                 Win_ShowWidget("UI.SysMsgbox.affirmbtn", true)
                 Win_SetValue("UI.SysMsgbox", 10, 46)
