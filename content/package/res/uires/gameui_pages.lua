@@ -13,12 +13,13 @@ local function Text(x, y, w, caption, colour)
     }
 end
 
--- A small framed "+" (or another sign) that acts when clicked.
+-- A small framed "+" (or another sign) that acts when clicked; the second
+-- press of quick clicks (a double click) acts as well.
 local function Plus(x, y, onClick, sign)
     return {
         type = "LABEL", rect = { x, y, 18, 18 }, drawflag = 3, bkcolor = { 40, 52, 80, 255 },
         edgecolor = { 225, 200, 155, 255 }, caption = sign or "+", textsize = 12, textstyle = 5,
-        drawcolor = kHeadColour, OnClick = onClick,
+        drawcolor = kHeadColour, OnClick = onClick, OnDBClick = onClick,
     }
 end
 
