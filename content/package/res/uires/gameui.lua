@@ -786,8 +786,8 @@ for _, e in ipairs(UIEVENTS) do
 end
 
 -- The buddy box, the mail list, the master box and the row lists open
--- from a row of their own above the media row.
-local SocialOpener = UiOpenerBar(children, "socialbar", { 0, 704, 228, 28 }, page, UiFlatButton)
+-- from a row of their own above the page buttons.
+local SocialOpener = UiOpenerBar(children, "socialbar", { 0, 670, 228, 28 }, page, UiFlatButton)
 SocialOpener(0, "好友", "buddy")
 SocialOpener(57, "邮件", "maillist")
 SocialOpener(114, "师徒", "master")

@@ -391,7 +391,12 @@ local jade = Box("jade", 200, 100, 520, 330, "彩玉市场", {
     amount = NumberEdit(56, 222, 100, 8),
     pricehead = Label(166, 222, 40, 22),
     price = NumberEdit(206, 222, 100, 8),
-}, function() CloseBowlderDlg(0) end)
+}, function()
+    -- Neither list page shows any more: a list answer goes to no page.
+    SetGlobalQuery(44, 0)
+    SetGlobalQuery(45, 0)
+    CloseBowlderDlg(0)
+end)
 jade.amounthead.caption = "数量"
 jade.pricehead.caption = "单价"
 for i = 1, kJadeRows do
@@ -438,6 +443,7 @@ UiAfterEvent(screen, "OnJadeConsign", function(open)
 end)
 UiAfterEvent(screen, "OnJadeSub1", function() RefreshJade() end)
 UiAfterEvent(screen, "OnJadeSub2", function() RefreshJade() end)
+UiAfterEvent(screen, "OnJadeSub3", function() RefreshJade() end)
 
 -- ---- the ground ----
 -- An item dropped where no panel is lands on the world: the ground.

@@ -54,8 +54,23 @@ for i, name in ipairs(kTabs) do
         MallShowPage(i - 1, 0, 0)
     end)
 end
-for i = 0, 11 do kids["g" .. i] = Slot(10 + (i % 6) * 40, 84 + math.floor(i / 6) * 40, 33, i) end
-for i = 0, 4 do kids["h" .. i] = Slot(10 + i * 40, 246, 39, i) end
+-- A right click puts a good into the cart; a click while trying on shows
+-- the good in the try-on box.
+for i = 0, 11 do
+    local g = Slot(10 + (i % 6) * 40, 84 + math.floor(i / 6) * 40, 33, i)
+    g.OnRClick = function() AddGoodsToCar(1, i) end
+    g.OnClick = function()
+        if GetRackPreviewStatus() == 1 then RackPreviewItem(GetRackItemInfo(mall.tab, mall.sub, mall.page, i).ID) end
+    end
+    kids["g" .. i] = g
+end
+for i = 0, 4 do
+    kids["h" .. i] = Slot(10 + i * 40, 246, 39, i)
+    kids["h" .. i].OnRClick = function() AddGoodsToCar(0, i) end
+    kids["h" .. i].OnClick = function()
+        if GetRackPreviewStatus() == 1 then RackPreviewItem(GetRackItemInfo(-1, 0, 0, i).ID) end
+    end
+end
 for i = 0, 9 do kids["c" .. i] = Slot(10 + (i % 5) * 40, 310 + math.floor(i / 5) * 40, 34, i) end
 kids.prev = Button(80, 200, 40, "<", function() MallShowPage(mall.tab, mall.sub, math.max(0, mall.page - 1)) end)
 kids.next = Button(124, 200, 40, ">", function()

@@ -13,12 +13,13 @@ local function Text(x, y, w, caption, colour)
     }
 end
 
--- A small framed "+" that acts when clicked.
-local function Plus(x, y, onClick)
+-- A small framed "+" (or another sign) that acts when clicked; the second
+-- press of quick clicks (a double click) acts as well.
+local function Plus(x, y, onClick, sign)
     return {
         type = "LABEL", rect = { x, y, 18, 18 }, drawflag = 3, bkcolor = { 40, 52, 80, 255 },
-        edgecolor = { 225, 200, 155, 255 }, caption = "+", textsize = 12, textstyle = 5,
-        drawcolor = kHeadColour, OnClick = onClick,
+        edgecolor = { 225, 200, 155, 255 }, caption = sign or "+", textsize = 12, textstyle = 5,
+        drawcolor = kHeadColour, OnClick = onClick, OnDBClick = onClick,
     }
 end
 
@@ -65,6 +66,12 @@ for k, a in ipairs(kAttribs) do
         local info = GetMainPlayerInfo()
         info[a[1]] = 1
     end)
+    -- Takes back a point put in before the confirmation (the game refuses
+    -- what was not put in).
+    charChildren["m" .. a[1]] = Plus(134, y, function()
+        local info = GetMainPlayerInfo()
+        info[a[1]] = -1
+    end, "-")
 end
 for k, c in ipairs(kCombat) do
     local y = 84 + (k - 1) * 22
@@ -84,6 +91,8 @@ function RefreshCharacterPage()
     Set("character.points", "剩余点数 " .. info.POINTS)
 end
 screen.children.character.OnSelfShow = function() RefreshCharacterPage() end
+-- Points put in but not confirmed go back when the page closes.
+screen.children.character.OnSelfHide = function() ConfirmUsePoints(false) end
 
 -- ---- the pet page ----
 local kPetLines = {
@@ -222,3 +231,20 @@ screen.OnSkillListsA = function(...)
     if skillsBefore then skillsBefore(...) end
     RefreshOpenPages()
 end
+
+-- ---- the buttons that open the pages ----
+-- A row above the media buttons: the character, skill and pet pages, the
+-- auto-supply settings and the mall. The row comes back with every world
+-- entry, as the shortcut bar does.
+local Opener = UiOpenerBar(screen.children, "pagebar", { 0, 700, 285, 30 }, page, UiFlatButton)
+Opener(0, "人物", "character")
+Opener(57, "技能", "skills")
+Opener(114, "宠物", "pet")
+Opener(171, "补给", "autosupply")
+Opener(228, "商城", "mall", function()
+    SetGlobalQuery(26, 1)
+    UpdateRackInfo()
+end)
+UiAfterEvent(screen, "OnPlayerPanels", function(what)
+    if tonumber(what) == 5 then Win_ShowWidget(page .. ".pagebar", true) end
+end)
