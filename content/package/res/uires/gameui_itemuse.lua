@@ -89,8 +89,11 @@ local placeKids = {
     },
 }
 for i = 0, kPlaceRows - 1 do
-    placeKids["go" .. i] = Button(188, 36 + i * 20, 48, "前往", function() SendTranPkg(i) end)
+    local go = function() SendTranPkg(i) end
+    placeKids["go" .. i] = Button(188, 36 + i * 20, 48, "前往", go)
     placeKids["go" .. i].rect[4] = 20
+    -- A press right after the one on the row above reads as a double click.
+    placeKids["go" .. i].OnDBClick = go
 end
 children.tranlist = UiHiddenPanel(page, "tranlist", 380, 200, 250, 200, "传送", placeKids)
 
