@@ -76,6 +76,36 @@ function AutoSupplyRefresh()
 end
 children.autosupply.OnSelfShow = function() AutoSupplyRefresh() end
 
+-- ---- transport list ----
+-- A transport scroll's destinations: rows the game draws (list kind 170),
+-- each with its "前往" button; a destination closed to the scroll sends
+-- nothing, so the list stays until the player closes it.
+local kPlaceRows = 6
+local placeKids = {
+    rows = {
+        type = "LISTBOX", rect = { 12, 36, 170, kPlaceRows * 20 }, extendstyle = 0x12, itemheight = 20,
+        itemnum = 0, textsize = 12, dragtype = 170, drawflag = 3, bkcolor = { 16, 20, 32, 255 },
+        edgecolor = { 70, 80, 110, 255 },
+    },
+}
+for i = 0, kPlaceRows - 1 do
+    local go = function() SendTranPkg(i) end
+    placeKids["go" .. i] = Button(188, 36 + i * 20, 48, "前往", go)
+    placeKids["go" .. i].rect[4] = 20
+    -- A press right after the one on the row above reads as a double click.
+    placeKids["go" .. i].OnDBClick = go
+end
+children.tranlist = UiHiddenPanel(page, "tranlist", 380, 200, 250, 200, "传送", placeKids)
+
+screen.OnTransportUse = function(...)
+    Keep("OnTransportUse", ...)
+    local _, count = ...
+    count = tonumber(count) or 0
+    Win_SetValue(Path("tranlist.rows"), count, 32)
+    for i = 0, kPlaceRows - 1 do Win_ShowWidget(Path("tranlist.go" .. i), i < count) end
+    UiShowOnTop(Path("tranlist"), count > 0)
+end
+
 -- ---- NPC call ----
 local kCallRows = 6
 local callKids = {
