@@ -76,58 +76,50 @@ function AutoSupplyRefresh()
 end
 children.autosupply.OnSelfShow = function() AutoSupplyRefresh() end
 
--- ---- transport list ----
--- A transport scroll's destinations: rows the game draws (list kind 170),
--- each with its "前往" button; a destination closed to the scroll sends
--- nothing, so the list stays until the player closes it.
-local kPlaceRows = 6
-local placeKids = {
-    rows = {
-        type = "LISTBOX", rect = { 12, 36, 170, kPlaceRows * 20 }, extendstyle = 0x12, itemheight = 20,
-        itemnum = 0, textsize = 12, dragtype = 170, drawflag = 3, bkcolor = { 16, 20, 32, 255 },
-        edgecolor = { 70, 80, 110, 255 },
-    },
-}
-for i = 0, kPlaceRows - 1 do
-    local go = function() SendTranPkg(i) end
-    placeKids["go" .. i] = Button(188, 36 + i * 20, 48, "前往", go)
-    placeKids["go" .. i].rect[4] = 20
-    -- A press right after the one on the row above reads as a double click.
-    placeKids["go" .. i].OnDBClick = go
+-- ---- transport list and NPC call ----
+-- A box of rows the game draws (list kind `kind`), each row with a button
+-- (`prefix` and the row) that hands the row to `act`. Returns the function
+-- that shows the box with that many rows (none hides it).
+local kPickRows = 6
+local function RowPicker(name, title, kind, prefix, caption, act)
+    local kids = {
+        rows = {
+            type = "LISTBOX", rect = { 12, 36, 170, kPickRows * 20 }, extendstyle = 0x12, itemheight = 20,
+            itemnum = 0, textsize = 12, dragtype = kind, drawflag = 3, bkcolor = { 16, 20, 32, 255 },
+            edgecolor = { 70, 80, 110, 255 },
+        },
+    }
+    for i = 0, kPickRows - 1 do
+        local press = function() act(i) end
+        local b = Button(188, 36 + i * 20, 48, caption, press)
+        b.rect[4] = 20
+        -- A press right after the one on the row above reads as a double click.
+        b.OnDBClick = press
+        kids[prefix .. i] = b
+    end
+    children[name] = UiHiddenPanel(page, name, 380, 200, 250, 200, title, kids)
+    return function(count)
+        Win_SetValue(Path(name .. ".rows"), count, 32)
+        for i = 0, kPickRows - 1 do Win_ShowWidget(Path(name .. "." .. prefix .. i), i < count) end
+        UiShowOnTop(Path(name), count > 0)
+    end
 end
-children.tranlist = UiHiddenPanel(page, "tranlist", 380, 200, 250, 200, "传送", placeKids)
 
+-- A transport scroll's destinations (list kind 170): a destination closed
+-- to the scroll sends nothing, so the list stays until the player closes it.
+local ShowPlaces = RowPicker("tranlist", "传送", 170, "go", "前往", function(i) SendTranPkg(i) end)
 screen.OnTransportUse = function(...)
     Keep("OnTransportUse", ...)
     local _, count = ...
-    count = tonumber(count) or 0
-    Win_SetValue(Path("tranlist.rows"), count, 32)
-    for i = 0, kPlaceRows - 1 do Win_ShowWidget(Path("tranlist.go" .. i), i < count) end
-    UiShowOnTop(Path("tranlist"), count > 0)
+    ShowPlaces(tonumber(count) or 0)
 end
 
--- ---- NPC call ----
-local kCallRows = 6
-local callKids = {
-    rows = {
-        type = "LISTBOX", rect = { 12, 36, 170, kCallRows * 20 }, extendstyle = 0x12, itemheight = 20,
-        itemnum = 0, textsize = 12, dragtype = 169, drawflag = 3, bkcolor = { 16, 20, 32, 255 },
-        edgecolor = { 70, 80, 110, 255 },
-    },
-}
-for i = 0, kCallRows - 1 do
-    callKids["call" .. i] = Button(188, 36 + i * 20, 48, "召唤", function()
-        SendCallNpcPkg(i)
-        Win_ShowWidget(Path("callnpc"), false)
-    end)
-    callKids["call" .. i].rect[4] = 20
-end
-children.callnpc = UiHiddenPanel(page, "callnpc", 380, 200, 250, 200, "召唤", callKids)
-
+-- The NPCs a calling order may call (list kind 169); a call closes the box.
+local ShowCalls = RowPicker("callnpc", "召唤", 169, "call", "召唤", function(i)
+    SendCallNpcPkg(i)
+    Win_ShowWidget(Path("callnpc"), false)
+end)
 screen.OnCallNpcUse = function(...)
     Keep("OnCallNpcUse", ...)
-    local count = tonumber((...)) or 0
-    Win_SetValue(Path("callnpc.rows"), count, 32)
-    for i = 0, kCallRows - 1 do Win_ShowWidget(Path("callnpc.call" .. i), i < count) end
-    Win_ShowWidget(Path("callnpc"), count > 0)
+    ShowCalls(tonumber((...)) or 0)
 end
