@@ -333,6 +333,12 @@ protected:
         if (!key.empty()) gesture += " sleep 0.1 keyup " + key;
         yxtest::Shell(client_.DisplayPrefix() + "xdotool" + gesture);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The client has taken the click (and shown what it opens) before the
+        // next one: the agent's inbox is read before the X events, so two
+        // round trips pass the frame that dispatched them. A loaded machine
+        // otherwise lets a click land before the menu it aims at is up.
+        Query("1");
+        Query("1");
     }
     // Keys into the widget holding the keyboard: ASCII as real key presses
     // (X events, so they arrive after the clicks before them and before the
