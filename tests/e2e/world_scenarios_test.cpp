@@ -334,9 +334,13 @@ protected:
         yxtest::Shell(client_.DisplayPrefix() + "xdotool" + gesture);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         // The client has taken the click (and shown what it opens) before the
-        // next one: the agent's inbox is read before the X events, so two
-        // round trips pass the frame that dispatched them. A loaded machine
-        // otherwise lets a click land before the menu it aims at is up.
+        // next one: a loaded machine otherwise lets a click land before the
+        // menu it aims at is up.
+        WaitInputTaken();
+    }
+    // The agent's inbox is read before the X events: two round trips pass the
+    // frame that dispatched the X input sent before them.
+    void WaitInputTaken() {
         Query("1");
         Query("1");
     }
@@ -344,9 +348,8 @@ protected:
     // (X events, so they arrive after the clicks before them and before the
     // ones after), other text as GBK bytes the way the input method hands
     // them over. Those come through the window's inbox, which is read before
-    // the X events: two frames' round trips of the agent first let the
-    // client take the clicks already sent (each byte then waits until the
-    // client has dispatched it).
+    // the X events, so the keys typed before are taken first (each byte then
+    // waits until the client has dispatched it).
     void Type(const std::string& text) {
         const bool ascii = std::all_of(text.begin(), text.end(), [](char ch) { return ch > 0x1f && ch < 0x7f; });
         if (ascii) {
@@ -354,8 +357,7 @@ protected:
             for (char ch : text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
             yxtest::Shell(client_.DisplayPrefix() + "xdotool type --window " + client_.window() + " --delay 60 '" + quoted + "'");
         } else {
-            Query("1");
-            Query("1");
+            WaitInputTaken();
             client_.TypeBytes(platform::Utf8ToGbk(text));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
