@@ -7,6 +7,7 @@
 
 #include "core/byte_reader.h"
 #include "core/gm_tool_bridge.h"
+#include "core/web_pages.h"
 #include "core/file_mgr.h"
 #include "core/file_util.h"
 #include "core/log.h"
@@ -86,6 +87,8 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
     version_ = version;
     serverVersion_ = serverVersion;
     CopyText(zoneIp_, sizeof zoneIp_, zoneIp);
+    // Each embedded page's holder asks the component framework for a browser.
+    GetWebPages().CreateHolders();
 
     // Where the program lives: its display libraries, its version mark, resbin.
     std::string folder = options.programFolder;
@@ -165,6 +168,8 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
     // sends its requests through the window's remote inbox.
     if (window_.IsOpen()) {
         const uint32_t windowId = static_cast<uint32_t>(platform::ProcessId());
+        // Clients run side by side (tests) each name a block of their own.
+        if (const char* block = std::getenv("YX_GMSHARE"); block && *block) ClientGmBridge().SetName(block);
         if (window_.AcceptRemoteMessages(windowId)) ClientGmBridge().RegisterWindow(windowId);
     }
 

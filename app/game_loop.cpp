@@ -1,6 +1,7 @@
 #include "app/game_loop.h"
 
 #include <memory>
+#include <string>
 
 #include "core/log.h"
 #include "core/update_config.h"
@@ -8,6 +9,7 @@
 #include "app/display_loader.h"
 #include "app/feature_table.h"
 #include "app/game_device.h"
+#include "app/launcher_channel.h"
 #include "app/session_trace.h"
 #include "app/sound_mgr.h"
 #include "app/test_accounts.h"
@@ -121,6 +123,14 @@ public:
         return true;
     }
     void StartDirServerThread(int reason) override { ::StartDirServerThread(reason); }
+    bool LauncherLogin() override { return GetLauncherChannel().CheckId(); }
+    void StartLauncherZoneConnect() override {
+        // The hand-off text names the zone's address, then the account.
+        const std::string text = GetLauncherChannel().GetText();
+        const std::string address = text.substr(0, text.find(' '));
+        LogMessage("launcher: the zone %s", address.c_str());
+        StartZoneConnect(address.c_str(), true);
+    }
     void PlayMusic(int id, int count, int delay) override {
         if (SoundMgr* s = GetSoundMgr()) s->PlayMusic(id, count, delay);
     }

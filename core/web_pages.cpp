@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/component_loader.h"
 #include "core/log.h"
 #include "core/update_config.h"
 #include "platform/process.h"
@@ -97,6 +98,19 @@ void SecurityPageWatcher::OnDocumentComplete(const std::string& address, bool pa
         }
     }
     if (address == kSecurityRootAddress && navigate) navigate(kSecurityPopupAddress);
+}
+
+WebPageHolder::WebPageHolder() {
+    ComponentLoader loader;
+    loader.CreateFactory(nullptr);
+    factory_ = loader.Factory();
+}
+
+WebPages::WebPages() = default;
+WebPages::~WebPages() = default;
+
+void WebPages::CreateHolders() {
+    for (auto& holder : holders_) holder = std::make_unique<WebPageHolder>();
 }
 
 void WebPages::OpenWebPage() {

@@ -13,6 +13,7 @@
 // available and stay closed; their callers take the no-browser path. The
 // rules that do not need a browser live here too.
 #include <functional>
+#include <memory>
 #include <string>
 
 enum class WebPage {
@@ -77,8 +78,31 @@ private:
     std::string lastUrl_;
 };
 
+struct Component;
+
+// One embedded page's browser, made from the component framework's factory.
+// Construction asks the framework for its factory; the framework is not there
+// on this platform (it says so on standard error), so the holder stays
+// empty and its page takes the no-browser path.
+class WebPageHolder {
+public:
+    WebPageHolder();
+    Component* Factory() const { return factory_; }
+    bool HasBrowser() const { return browser_ != nullptr; }
+
+private:
+    Component* factory_ = nullptr;
+    // The browser (class 383) would come from the factory's create operation,
+    // which only the framework's own modules have.
+    Component* browser_ = nullptr;
+};
+
 class WebPages {
 public:
+    WebPages();
+    ~WebPages();
+    // The game device's three holders, made once at its start.
+    void CreateHolders();
     void OpenWebPage();
     void CloseWebPage();
     void OpenWebPage2(const char* address);
@@ -90,6 +114,7 @@ public:
 
 private:
     bool open_[3] = {false, false, false};
+    std::unique_ptr<WebPageHolder> holders_[3];
 };
 
 // The game device's pages.

@@ -22,7 +22,6 @@
 #include "world/game_services.h"
 #include "world/actor/actor_mgr.h"
 #include "platform/process.h"
-#include "platform/settings_store.h"
 
 namespace {
 
@@ -487,11 +486,10 @@ int LuaOpenKwqWeb(lua_State*) {
 }
 
 int LuaSetHomepage(lua_State* L) {
-    const std::string page = WebPageAddress(WebPage::kHome);
-    if (page.empty()) return ApiPushBool(L, false);
-    platform::SettingsStore store;
-    store.Load(kRegistryFile);
-    return ApiPushBool(L, store.SetString(kStartPageKey, page));
+    // A desktop here has no one browser start page to set: nothing is
+    // written and the page is told so.
+    LogMessage("SetHomepage: no desktop-wide browser start page on this system");
+    return ApiPushBool(L, false);
 }
 
 int LuaEndOweOpt(lua_State* L) {

@@ -59,8 +59,3 @@ int LuaSetHomepage(lua_State* L);
 int LuaEndOweOpt(lua_State* L);
 int LuaGotoRealNameAuth(lua_State* L);
 int LuaOpenIE(lua_State* L);
-
-// Where SetHomepage keeps the browser's start page: the program folder's
-// stand-in for registry values, under the registry path as its key.
-inline constexpr const char* kRegistryFile = "registry.cfg";
-inline constexpr const char* kStartPageKey = "HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Main\\Start Page";

@@ -465,15 +465,20 @@ void CGameRecorder::WriteHead(ByteWriter& out) const {
     out.Bytes(worldName_, sizeof worldName_);
     out.Bytes(zoneName_, sizeof zoneName_);
     out.Bytes(sessionKey_, sizeof sessionKey_);
-    out.Bytes(cursorName_, sizeof cursorName_);
-    out.U32(cursorPhaseMs_);
     out.Bytes(packedAccount_.data(), packedAccount_.size());
 }
 
+void CGameRecorder::WriteCursorTrailer(ByteWriter& out) const {
+    out.Bytes(kCursorTrailerTag, sizeof kCursorTrailerTag);
+    out.Bytes(cursorName_, sizeof cursorName_);
+    out.U32(cursorPhaseMs_);
+}
+
 std::vector<uint8_t> CGameRecorder::Serialize() const {
-    ByteWriter out(kHeaderSize + packedAccount_.size() + store_.size());
+    ByteWriter out(kHeaderSize + packedAccount_.size() + store_.size() + kCursorTrailerSize);
     WriteHead(out);
     out.Bytes(store_.data(), store_.size());
+    WriteCursorTrailer(out);
     return out.Take();
 }
 
@@ -487,7 +492,10 @@ bool CGameRecorder::WriteFile() {
     if (good) {
         ByteWriter head(kHeaderSize + packedAccount_.size());
         WriteHead(head);
-        good = file.Write(head.Data(), head.Size()) && file.Write(store_.data(), store_.size()) && file.Commit();
+        ByteWriter trailer(kCursorTrailerSize);
+        WriteCursorTrailer(trailer);
+        good = file.Write(head.Data(), head.Size()) && file.Write(store_.data(), store_.size()) &&
+               file.Write(trailer.Data(), trailer.Size()) && file.Commit();
     }
     if (!good) {
         file.Abandon();
@@ -622,6 +630,14 @@ bool CGameRecorder::ReadBytes(const uint8_t* data, size_t size) {
         offsets_.push_back(at);
     }
     const size_t used = size_t(in.Rest().data() - first);
+    // The cursor trailer after the events (files of version 102 carry the
+    // cursor in their header instead).
+    if (version < 102 && in.Remaining() >= kCursorTrailerSize &&
+        std::memcmp(in.Rest().data(), kCursorTrailerTag, sizeof kCursorTrailerTag) == 0) {
+        in.Skip(sizeof kCursorTrailerTag);
+        ReadText(in, cursorName_, sizeof cursorName_);
+        in.U32(cursorPhaseMs_);
+    }
     if (!store_.Resize(used)) {
         LogError("replay: no memory for %zu bytes of events", used);
         Clear();

@@ -135,11 +135,16 @@ public:
 class CGameRecorder {
 public:
     enum Mode { kOff = 0, kRecording = 1, kPlayback = 2 };
-    // Version 102 adds the cursor shown when the recording started; files of
-    // version 101 (and 100, without the screen settings) still play.
-    static constexpr int32_t kVersion = 102;
-    static constexpr size_t kHeaderSize = 188;
-    static constexpr size_t kHeaderSize101 = 152;
+    // The file is written as version 101 with its 152-byte header. The cursor
+    // shown when the recording started follows the events in a trailer of
+    // its own (a reader that stops after the counted events never sees it).
+    // Files of version 102 (the cursor in a 188-byte header) and 100
+    // (without the screen settings) still play.
+    static constexpr int32_t kVersion = 101;
+    static constexpr size_t kHeaderSize = 152;
+    static constexpr size_t kHeaderSize102 = 188;
+    static constexpr char kCursorTrailerTag[4] = {'Y', 'X', 'C', 'R'};
+    static constexpr size_t kCursorTrailerSize = 4 + 32 + 4;
     // Limits on what a replay file may ask for.
     static constexpr uint32_t kMaxAccountSize = 16u << 20;
     static constexpr int kMaxFrameLength = 150016;
@@ -266,6 +271,7 @@ private:
     // The recording reached its size limit: it takes nothing more.
     void NoteFull();
     void WriteHead(ByteWriter& out) const;
+    void WriteCursorTrailer(ByteWriter& out) const;
     void IndexEvents() const;
 
     RecorderHost* host_ = nullptr;

@@ -337,6 +337,8 @@ void LoginProc(const std::stop_token& st, std::string account, std::vector<uint8
         if (test) {
             const std::string key = hooks.testKey ? hooks.testKey() : std::string();
             std::memcpy(info.bytes + kLaiKey, key.data(), std::min<size_t>(key.size(), 16));
+            // The password fields of the UI encipher under the log-in's key.
+            ::SetLoginKey(key.data(), std::min<size_t>(key.size(), kLoginKeySize));
             info.FillTestTicket(number, key, hooks.testNick ? hooks.testNick() : std::string());
             ZoneLoginRecord rec = info.ToZoneLogin();
             SetLoginKey(&rec, machine, 16);
@@ -357,6 +359,7 @@ void LoginProc(const std::stop_token& st, std::string account, std::vector<uint8
         std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
         LoginAccountInfo& info = GetLoginAccountInfo();
         std::memcpy(info.bytes + kLaiKey, key, 16);
+        ::SetLoginKey(key, kLoginKeySize);
         // The verifier's key stands in the ticket as the test key does.
         info.FillTestTicket(number, std::string(reinterpret_cast<const char*>(key), 16), std::string());
         ZoneLoginRecord rec = info.ToZoneLogin();

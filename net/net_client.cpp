@@ -159,6 +159,7 @@ void OnMapEnterMessage(const uint8_t* body, int length) {
 
 using Handler = void (*)(const uint8_t* body, int length);
 constexpr int kTableSize = 1126;
+constexpr int kGiftCodesMessage = 57;
 
 struct DispatchTable {
     std::array<Handler, kTableSize> slots{};
@@ -424,8 +425,9 @@ void NetClient::PumpNetMessages() {
             dropped_.Note(h.id);
             continue;
         }
-        // The session key's seed opens the session to whoever holds a capture.
-        if (link_->lastMessageSecret)
+        // The session key's seed opens the session to whoever holds a capture;
+        // the gift codes of message 57 are redeemable by whoever reads them.
+        if (link_->lastMessageSecret || h.id == kGiftCodesMessage)
             DumpWithheld(true, h.id, -1);
         else if (h.id != 6)
             Dump(true, h.id, body, length);

@@ -12,6 +12,8 @@
 #include "net/net_client.h"
 #include "platform/clock.h"
 #include "ui/widget/ui_glue.h"
+#include "net/requests/storage_requests.h"
+#include "net/world/actor_npc_interact.h"
 #include "net/world/pet_records.h"
 #include "ov_cs_layout.h"
 #include "world/game_data.h"
@@ -420,8 +422,8 @@ namespace {
 
 bool FamilyStashOpen() {
     if (g_world.familyStashOpen) return g_world.familyStashOpen();
-    Missing("storage kind");
-    return false;
+    // The storage dialog open (NPC-interaction state 2) on the family stash.
+    return g_pGameData && g_pGameData->npcInteract().state == 2 && GetOpenStorageKind() == kStashKind;
 }
 
 bool NpcParamIsOne() {

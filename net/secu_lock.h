@@ -87,7 +87,7 @@ struct SecuLockWorld {
     std::function<int()> marriageState;       // the main player's marriage state
     std::function<bool()> tipActionAllowed;   // the main player's state allows action 22
     std::function<int()> npcInteractParam;    // the NPC-interaction parameter (default: the game data's)
-    std::function<bool()> familyStashOpen;    // the open storage is the family stash
+    std::function<bool()> familyStashOpen;    // the open storage is the family stash (default: the game data's)
     // The item's 16-bit lock word (pets: from the pet data); -1 for an empty
     // slot or one outside the container.
     std::function<int(int kind, int slot)> itemLockWord;

@@ -59,7 +59,7 @@ int OneAttempt(const VersionConfig& cfg, const std::string& address, uint32_t ac
     SocketAddress to;
     int rc = -1;
     do {
-        if (ResolveAddress(address.c_str(), &to) != 0) break;
+        if (ResolveAddress(address.c_str(), &to, hooks.stop) != 0) break;
         // The configured port unless the address names its own.
         if (address.find(':') == std::string::npos) to.portNet = static_cast<uint16_t>((cfg.port >> 8) | (cfg.port << 8));
         if (ConnectViaProxyConfig(&s, to, 10000, hooks.stop) != 0) break;
@@ -88,14 +88,14 @@ int OneAttempt(const VersionConfig& cfg, const std::string& address, uint32_t ac
                 uint8_t rec[kVersionEndpointSize];
                 if (!ReceiveWhole(s, rec, sizeof rec, hooks)) continue;
                 static const int kSlot[3] = {0, 1, 2};
-                for (int b = 0; b < 3; ++b) {
+                for (int b = 0; b < 3 && !hooks.stop.stop_requested(); ++b) {
                     const uint8_t* blk = rec + b * 88;
                     if (!bytes::LoadBe32(blk)) continue;
                     char host[81];
                     std::memcpy(host, blk + 4, 80);
                     host[80] = 0;
                     SocketAddress a;
-                    if (ResolveAddress(host, &a) != 0) continue;
+                    if (ResolveAddress(host, &a, hooks.stop) != 0) continue;
                     reply->endpointAddress[kSlot[b]] = a.addressNet;
                     reply->endpointValue[kSlot[b]] = bytes::LoadBe32(blk + 84);
                 }

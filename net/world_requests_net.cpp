@@ -48,6 +48,7 @@ void NetWorldRequests::CmdSpecialRevive() { ::CmdSpecialRevive(); }
 void NetWorldRequests::CmdAutoReply(const char* name, const char* text, int32_t channel) {
     ::CmdChat(name, text, channel, 1);
 }
+void NetWorldRequests::CmdGmChat(const char* text) { ::CmdChat("", text, 0, 0); }
 
 void InstallNetWorldRequests() { SetWorldRequests(&g_netRequests); }
 void RemoveNetWorldRequests() {

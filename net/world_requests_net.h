@@ -27,6 +27,7 @@ public:
     void CmdJadeRevive() override;
     void CmdSpecialRevive() override;
     void CmdAutoReply(const char* name, const char* text, int32_t channel) override;
+    void CmdGmChat(const char* text) override;
 };
 
 // Installs (and removes) the one instance behind Requests().

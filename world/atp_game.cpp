@@ -1,6 +1,7 @@
 #include "world/atp_game.h"
 
 #include <climits>
+#include <cstring>
 
 #include "gfx/avatar_sprite.h"
 #include "ui/widget/ui_root.h"
@@ -8,17 +9,21 @@
 #include "world/actor/actor_template.h"
 #include "world/game_data.h"
 #include "world/game_services.h"
+#include "world/effect/effect_mgr.h"
 #include "world/game_util.h"
+#include "world/item/item_desc.h"
 #include "world/item/item_mgr.h"
 #include "world/map/map_state.h"
 #include "world/player/main_player.h"
 #include "world/skill/rpg_state.h"
+#include "world/world_features.h"
 
-// The sketch maps and the task lists belong to features that are not in this
-// client yet: those questions answer "no".
-bool GameDataAtpGame::GetDiagram() { return false; }
-bool GameDataAtpGame::HasOpenTaskById(int) { return false; }
-bool GameDataAtpGame::HasOpenTaskByName(const char*) { return false; }
+bool GameDataAtpGame::GetDiagram() {
+    EffectMgr* effects = game_.effectMgr();
+    return game_.mapDiagramOn() && effects && game_.mapLoaded() && effects->GetSketchMap(game_.mapIdText()) != nullptr;
+}
+bool GameDataAtpGame::HasOpenTaskById(int taskId) { return Features().HasOpenTaskById(taskId); }
+bool GameDataAtpGame::HasOpenTaskByName(const char* text) { return Features().HasOpenTaskByName(text); }
 
 bool GameDataAtpGame::GetFocusedWidgetPath(std::string* path) {
     UiRoot* root = GetUiRoot();
@@ -56,8 +61,13 @@ bool GameDataAtpGame::GetBodyTemplateAvatar(int, int gender, int itemId, unsigne
     return true;
 }
 
-// The item records' avatar text is not read by this client yet.
-bool GameDataAtpGame::GetItemAvatarText(int, std::string*) { return false; }
+bool GameDataAtpGame::GetItemAvatarText(int itemId, std::string* text) {
+    const uint8_t* desc = g_pItemMgr ? g_pItemMgr->FindItemDesc(itemId) : nullptr;
+    if (!desc) return false;
+    const char* avatar = reinterpret_cast<const char*>(desc + itemdesc::kAvatar);
+    text->assign(avatar, strnlen(avatar, 20));  // its char[20]
+    return true;
+}
 
 bool GameDataAtpGame::GetAvatarPart(int slot, int* avatarId) {
     CMainPlayer* p = game_.mainPlayer();

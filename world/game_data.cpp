@@ -101,14 +101,30 @@ constexpr const char* kScriptEnv = "res\\scriptenv.txt";
 constexpr const char* kTestAgentConfig = "atptest.cfg";
 constexpr int kBlackFrames = 10;
 
-// What the GM tool asks of the world: only whether the player is in it, until
-// actors and chat requests exist.
+// What the GM tool asks of the world: GM commands go out as chat lines, the
+// lists come from the actors around the main player.
 class GameDataGmWorld final : public IGmWorld {
 public:
     bool InWorld() override { return GetGameState() == kStateInGame; }
-    void SendGmChat(const char*) override { LogError("GM chat not available"); }
-    std::vector<std::string> CollectNearbyPlayers(int) override { return {}; }
-    bool FindPlayer(const char*, std::string*, int*) override { return false; }
+    void SendGmChat(const char* text) override { Requests().CmdGmChat(text); }
+    std::vector<std::string> CollectNearbyPlayers(int range) override {
+        std::vector<std::string> names;
+        const ActorMgr* actors = g_pGameData ? g_pGameData->actorMgr() : nullptr;
+        const CMainPlayer* me = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
+        if (!actors || !me) return names;
+        std::vector<Actor*> near;
+        actors->CollectNearbyPlayers(near, me->GetPosition(), range, true);
+        for (const Actor* a : near) names.emplace_back(a->GetName());
+        return names;
+    }
+    bool FindPlayer(const char* name, std::string* foundName, int* level) override {
+        const ActorMgr* actors = g_pGameData ? g_pGameData->actorMgr() : nullptr;
+        const Actor* a = actors ? actors->FindActorByName(name, kActorPlayer) : nullptr;
+        if (!a) return false;
+        *foundName = a->GetName();
+        *level = a->Attrib().GetValue(42);
+        return true;
+    }
 };
 GameDataGmWorld g_gmWorld;
 
@@ -214,6 +230,8 @@ void GameData::Build() {
         services_.StepLoadingScreen();
         LoadMapDefs();
         CreateTestAgent();
+        // A log-in the launcher handed over goes straight to its zone.
+        if (services_.LauncherLogin()) services_.StartLauncherZoneConnect();
     } catch (...) {
         // The members built so far unwind with the object; nothing outside
         // may keep pointing into it.

@@ -43,6 +43,9 @@ public:
     // Whether the launcher handed over a log-in for this client (the title
     // page is skipped then).
     virtual bool LauncherLogin() { return false; }
+    // Starts the zone connection the launcher's hand-off names (at the end
+    // of the game data's construction, when LauncherLogin holds).
+    virtual void StartLauncherZoneConnect() {}
     // Binds the game-API table into the UI's script host.
     virtual void RegisterGameApi(ScriptHost& /*host*/) {}
     // Fills the UI's hook table (after the UI is loaded).

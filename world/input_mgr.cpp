@@ -37,8 +37,12 @@ InputMgr::~InputMgr() {
     LogMessage("delete inputmgr");
 }
 
+bool InputMgr::WindowInputOff() const {
+    return host_->RecordedInput() || (g_pGameData && g_pGameData->GetTestMode() == 1);
+}
+
 void InputMgr::OnWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
-    if (host_->RecordedInput()) return;
+    if (WindowInputOff()) return;
     const int key = static_cast<int>(wparam & 0xFF);
     const int32_t lp = static_cast<int32_t>(lparam);
     switch (message) {
@@ -116,7 +120,7 @@ void InputMgr::Update(uint32_t ms) {
 }
 
 void InputMgr::TrackMouse() {
-    if (host_->RecordedInput()) return;
+    if (WindowInputOff()) return;
     int x = 0, y = 0;
     if (!host_->GetCursorClientPos(x, y)) return;
     const int w = host_->ClientWidth(), h = host_->ClientHeight();

@@ -46,7 +46,8 @@ public:
     virtual int ClientHeight() { return 768; }
     virtual bool WindowActive() { return true; }
     // Recorded input drives the manager instead of the window (replay
-    // playback, test-agent mode 1).
+    // playback; the test agent's mode 1 does too, which the manager asks of
+    // the game data).
     virtual bool RecordedInput() { return false; }
     // The platform's text-input candidate area follows the focused field.
     virtual void SetTextInputRect(int /*x*/, int /*y*/, int /*w*/, int /*h*/) {}
@@ -95,6 +96,9 @@ public:
     int16_t GetAsyncKeyState(int vk) override;
 
 private:
+    // The window's keys and mouse are ignored while recorded input or the
+    // test agent (mode 1) drives the manager.
+    bool WindowInputOff() const;
     void TrackMouse();
     // A spectator of an arena fight moves the view with the left button held,
     // unless the room is locked.

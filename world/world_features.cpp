@@ -105,6 +105,16 @@ int WorldFeatures::GetTaskAcceptState(int) {
     NotAvailable(mark, "GameTaskMgr");
     return -2;
 }
+bool WorldFeatures::HasOpenTaskById(int) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "GameTaskMgr");
+    return false;
+}
+bool WorldFeatures::HasOpenTaskByName(const char*) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "GameTaskMgr");
+    return false;
+}
 int WorldFeatures::CompareTaskLevel(int) {
     static ErrorSiteMark mark;
     NotAvailable(mark, "GameTaskMgr");

@@ -96,6 +96,10 @@ public:
     virtual int CompareTaskLevel(int taskId);
     virtual void SetTaskNpc(int taskId, int npcId);
     virtual void RemoveTaskNpc(int npcId);
+    // Whether the accepted list holds the task, or a task whose name contains
+    // the text.
+    virtual bool HasOpenTaskById(int taskId);
+    virtual bool HasOpenTaskByName(const char* text);
 
     // Pet growth record of a monster; false when there is none.
     virtual bool FindPetGrow(int monsterId, PetGrowLooks& out);

@@ -33,6 +33,7 @@ void WorldRequests::CmdLockItemOnTime(int32_t, int32_t, int32_t) { NotAvailable(
 void WorldRequests::CmdJadeRevive() { NotAvailable("CmdJadeRevive"); }
 void WorldRequests::CmdSpecialRevive() { NotAvailable("CmdSpecialRevive"); }
 void WorldRequests::CmdAutoReply(const char*, const char*, int32_t) { NotAvailable("CmdAutoReply"); }
+void WorldRequests::CmdGmChat(const char*) { NotAvailable("CmdGmChat"); }
 
 void SetWorldRequests(WorldRequests* requests) { g_requests = requests ? requests : &g_defaultRequests; }
 WorldRequests& Requests() { return *g_requests; }

@@ -60,6 +60,8 @@ public:
     // Request 12: the away text to a player on a chat channel, marked as an
     // automatic answer.
     virtual void CmdAutoReply(const char* name, const char* text, int32_t channel);
+    // Request 12 with no target: a GM command typed into the GM tool.
+    virtual void CmdGmChat(const char* text);
 };
 
 // The caller keeps ownership; null restores the default.

@@ -280,6 +280,8 @@ std::string FeatureModules::GetFamilyMemberListItemName(int index) {
 bool FeatureModules::HasMasterOrApprentices() { return W(WorldGroup::Master).HasMasterOrApprentices(); }
 int FeatureModules::GetTaskAcceptState(int taskId) { return W(WorldGroup::Tasks).GetTaskAcceptState(taskId); }
 int FeatureModules::CompareTaskLevel(int taskId) { return W(WorldGroup::Tasks).CompareTaskLevel(taskId); }
+bool FeatureModules::HasOpenTaskById(int taskId) { return W(WorldGroup::Tasks).HasOpenTaskById(taskId); }
+bool FeatureModules::HasOpenTaskByName(const char* text) { return W(WorldGroup::Tasks).HasOpenTaskByName(text); }
 void FeatureModules::SetTaskNpc(int taskId, int npcId) { W(WorldGroup::Tasks).SetTaskNpc(taskId, npcId); }
 void FeatureModules::RemoveTaskNpc(int npcId) { W(WorldGroup::Tasks).RemoveTaskNpc(npcId); }
 bool FeatureModules::FindPetGrow(int monsterId, PetGrowLooks& out) { return W(WorldGroup::PetGrow).FindPetGrow(monsterId, out); }

@@ -221,6 +221,8 @@ public:
     int CompareTaskLevel(int taskId) override;
     void SetTaskNpc(int taskId, int npcId) override;
     void RemoveTaskNpc(int npcId) override;
+    bool HasOpenTaskById(int taskId) override;
+    bool HasOpenTaskByName(const char* text) override;
     bool FindPetGrow(int monsterId, PetGrowLooks& out) override;
     int32_t GetPetFruitMaxPoints(bool holy) override;
     void PetButlerCare() override;

@@ -108,9 +108,14 @@ std::string Field(const uint8_t* r, int at, int width) { return MsgBody::FieldTe
 
 }  // namespace
 
-CRadioPlayer::CRadioPlayer() { g_radio = this; }
+CRadioPlayer::CRadioPlayer() {
+    g_radio = this;
+    // The player's play states reach the radio through the media event sink.
+    SetRadioPlayer(this);
+}
 CRadioPlayer::~CRadioPlayer() {
     if (g_radio == this) g_radio = nullptr;
+    SetRadioPlayer(nullptr);
 }
 CRadioPlayer* CRadioPlayer::Instance() { return g_radio; }
 
@@ -222,7 +227,9 @@ void CRadioPlayer::Tick(uint32_t) {
     player_->Poll(events);
     for (const platform::MediaEvent& e : events) {
         if (!e.error.empty()) LogMessage("Radio: the stream stopped: %s", e.error.c_str());
-        OnPlayStateChange(static_cast<int>(e.state));
+        SinkParams params;
+        params.args.push_back({static_cast<int32_t>(e.state), 0.0});
+        sink_.Invoke(kDispidPlayStateChange, &params);
     }
 }
 

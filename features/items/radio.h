@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/media_player_sink.h"
 #include "features/base/feature_module.h"
 #include "world/world_features.h"
 
@@ -42,7 +43,7 @@ struct RadioChannel {
     std::string address;
 };
 
-class CRadioPlayer final : public FeatureModule, public WorldFeatures {
+class CRadioPlayer final : public FeatureModule, public WorldFeatures, public IRadioPlayer {
 public:
     CRadioPlayer();
     ~CRadioPlayer() override;
@@ -77,7 +78,8 @@ public:
     void LoadPlaybillForDay(int index, int weekday);
     int GetPlaybillCount() const { return static_cast<int>(playbill_.size()); }
     const uint8_t* GetPlaybillEntry(int i) const;
-    void OnPlayStateChange(int state);
+    // The play state as the media player's event sink hands it on.
+    void OnPlayStateChange(int state) override;
 
     bool ready() const { return player_ != nullptr; }
     const std::vector<RadioChannel>& channels() const { return channels_; }
@@ -98,6 +100,7 @@ private:
     std::vector<RadioChannel> channels_;
     std::vector<const uint8_t*> playbill_;
     std::unique_ptr<platform::MediaPlayer> player_;
+    MediaPlayerEventSink sink_;
     std::string base_;
     bool triedPlayer_ = false;
     int current_ = -1;

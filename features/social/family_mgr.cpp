@@ -128,6 +128,13 @@ std::string Field(const uint8_t* p, int width) { return MsgBody::FieldText(p, wi
 
 void Event(uint32_t id, int32_t a, int32_t b = 0) { DispatchGameEvent(id, a, b); }
 
+// A list longer than its places keeps what fits, as the codec does with
+// counted lists, and says so.
+int Kept(const MsgBody& b, const char* list, int announced, int at, int entrySize, int places) {
+    if (announced > places) LogMessage("FamilyMgr: %s of %d sent; the first %d kept", list, announced, places);
+    return b.Entries(announced, at, entrySize, places);
+}
+
 }  // namespace
 
 // ---- records ---------------------------------------------------------------------
@@ -297,7 +304,7 @@ void FamilyMgr::OnListPage(const MsgBody& b) {
     namespace f = L::FmListPage;
     const int total = b.I16(kData + f::total);
     if (listComplete_) list_.clear();
-    const int n = b.Entries(b.I16(kData + f::count), kData + f::entries, FamilyListEntry::kWireSize, f::entries_count);
+    const int n = Kept(b, "a family list page", b.I16(kData + f::count), kData + f::entries, FamilyListEntry::kWireSize, f::entries_count);
     for (int i = 0; i < n; ++i) {
         FamilyListEntry e;
         b.Copy(kData + f::entries + i * FamilyListEntry::kWireSize, e.raw.data(), FamilyListEntry::kWireSize);
@@ -621,7 +628,7 @@ void FamilyMgr::OnFamilyMsg(const uint8_t* body, int length) {
     }
     case 12: {
         namespace f = L::FmListRemoval;
-        const int n = b.Entries(b.I16(kData + f::count), kData + f::links, FamilyLink::kSize, f::links_count);
+        const int n = Kept(b, "a family list removal", b.I16(kData + f::count), kData + f::links, FamilyLink::kSize, f::links_count);
         for (int i = 0; i < n; ++i) {
             const int at = kData + f::links + i * FamilyLink::kSize;
             const std::string name = FamilyLink::Read(b.Span(at, FamilyLink::kSize), FamilyLink::kSize).name;
@@ -712,19 +719,19 @@ void FamilyMgr::OnMyFamily(const MsgBody& b) {
     std::memcpy(info_.data(), info, kInfoSize);
     if (CMainPlayer* me = Me()) me->SetClanName(FamilyName().c_str());
     joinDeny_ = (ExState() >> 4) & 1;
-    const int members = b.Entries(b.I16(kSub0MemberCount), kSub0Members, FamilyMember::kSize, kMaxMembers);
+    const int members = Kept(b, "a member list", b.I16(kSub0MemberCount), kSub0Members, FamilyMember::kSize, kMaxMembers);
     members_.clear();
     for (int i = 0; i < members; ++i)
         members_.push_back(FamilyMember::Read(b.Span(kSub0Members + i * FamilyMember::kSize, FamilyMember::kSize), FamilyMember::kSize));
     auto links = [&](int countAt, int at, std::vector<FamilyLink>& out) {
         out.clear();
-        const int n = b.Entries(b.I32(countAt), at, FamilyLink::kSize, kMaxLinks);
+        const int n = Kept(b, "a family link list", b.I32(countAt), at, FamilyLink::kSize, kMaxLinks);
         for (int i = 0; i < n; ++i) out.push_back(FamilyLink::Read(b.Span(at + i * FamilyLink::kSize, FamilyLink::kSize), FamilyLink::kSize));
     };
     links(kSub0AllyCount, kSub0Allies, allies_);
     links(kSub0HostileCount, kSub0Hostiles, hostiles_);
     positions_.clear();
-    const int n = b.Entries(b.I8(kSub0PositionCount), kSub0Positions, CustomPosition::kSize, kMaxPositions);
+    const int n = Kept(b, "a position list", b.I8(kSub0PositionCount), kSub0Positions, CustomPosition::kSize, kMaxPositions);
     for (int i = 0; i < n; ++i)
         positions_.push_back(CustomPosition::Read(b.Span(kSub0Positions + i * CustomPosition::kSize, CustomPosition::kSize), CustomPosition::kSize));
     RebuildRelations();
@@ -734,7 +741,7 @@ void FamilyMgr::OnMyFamily(const MsgBody& b) {
 }
 
 void FamilyMgr::OnMembers(int sub, const MsgBody& b) {
-    const int n = b.Entries(b.I16(kMemberCountAt), kMembersAt, FamilyMember::kSize, kMaxMembers);
+    const int n = Kept(b, "a member list", b.I16(kMemberCountAt), kMembersAt, FamilyMember::kSize, kMaxMembers);
     std::vector<FamilyMember> list;
     for (int i = 0; i < n; ++i) list.push_back(FamilyMember::Read(b.Span(kMembersAt + i * FamilyMember::kSize, FamilyMember::kSize), FamilyMember::kSize));
     auto storeCount = [this] { bytes::StoreLe16(info_.data() + kMemberCount, static_cast<uint16_t>(members_.size())); };
@@ -799,7 +806,7 @@ void FamilyMgr::OnFieldUpdate(const MsgBody& b) {
     }
     if (kind >= 1 && kind <= 3) {
         namespace f = L::FmPositions;
-        const int n = data.Entries(data.I8(f::count), f::positions, CustomPosition::kSize, kMaxPositions);
+        const int n = Kept(data, "a position change", data.I8(f::count), f::positions, CustomPosition::kSize, kMaxPositions);
         for (int i = 0; i < n; ++i) {
             const int at = f::positions + i * CustomPosition::kSize;
             const CustomPosition p = CustomPosition::Read(data.Span(at, CustomPosition::kSize), CustomPosition::kSize);
@@ -819,7 +826,7 @@ void FamilyMgr::OnFieldUpdate(const MsgBody& b) {
         std::vector<FamilyLink>& list = kind <= 5 ? allies_ : hostiles_;
         const bool add = kind == 4 || kind == 6;
         namespace f = L::FmLinks;
-        const int n = data.Entries(data.I16(f::count), f::links, FamilyLink::kSize, kMaxLinks);
+        const int n = Kept(data, "a family link change", data.I16(f::count), f::links, FamilyLink::kSize, kMaxLinks);
         for (int i = 0; i < n; ++i) {
             const int at = f::links + i * FamilyLink::kSize;
             const FamilyLink l = FamilyLink::Read(data.Span(at, FamilyLink::kSize), FamilyLink::kSize);

@@ -111,6 +111,8 @@ public:
     int CompareTaskLevel(int taskId) override;
     void SetTaskNpc(int taskId, int npcId) override;
     void RemoveTaskNpc(int npcId) override;
+    bool HasOpenTaskById(int taskId) override { return FindTaskById(0, taskId) >= 0; }
+    bool HasOpenTaskByName(const char* text) override { return FindTaskByName(0, text) >= 0; }
     NpcActor* FindTaskNpc(int taskId) const;
     const std::map<int32_t, int32_t>& TaskNpcs() const { return taskNpcs_; }
     bool MeetsTaskConditions(const uint8_t* record) const;

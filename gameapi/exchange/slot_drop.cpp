@@ -154,20 +154,6 @@ bool SpecialSource(const DropCase& d) {
 
 bool StallWhileSelling(int tc) { return tc == 23 && NpcParam() == 1; }
 
-bool LockedTargetAllowed(int tc) {
-    if (tc >= 0 && tc <= 5) return true;
-    if (tc == slotkind::kStorage) return !FamilyStashOpen();
-    return StallWhileSelling(tc) || tc == slotkind::kPets || tc == slotkind::kOutfitSet;
-}
-
-bool TimedLockTargetAllowed(int tc) {
-    static const int kAllowed[] = {10, 11, 15, 20, 24, 30, 36, 37, 38, 40, 49, 139};
-    if (tc >= 0 && tc <= 5) return true;
-    if (tc == slotkind::kStorage) return !FamilyStashOpen();
-    if (StallWhileSelling(tc)) return true;
-    return std::find(std::begin(kAllowed), std::end(kAllowed), tc) != std::end(kAllowed);
-}
-
 bool BoundTargetAllowed(int tc) {
     static const int kAllowed[] = {0, kGround, 1, 2, 3, 4, 5, 9, 10, 11, 15, 20, 40, 139};
     if (tc == slotkind::kStorage) return !FamilyStashOpen();
@@ -352,9 +338,9 @@ bool RunRules(DropCase& d) {
     if (SpecialSource(d)) return false;
     // 6
     const int flags = GetItemLockFlags(d.fc, d.fs);
-    if (flags != -1 && (flags & kLockFull) && !LockedTargetAllowed(d.tc))
+    if (flags != -1 && (flags & kLockFull) && !IsLockableContainerEx(d.tc))
         return Stop("此物品被锁定，不能执行这个操作！");
-    if (IsItemTimeLocked(d.fc, d.fs) == 1 && !TimedLockTargetAllowed(d.tc))
+    if (IsItemTimeLocked(d.fc, d.fs) == 1 && !IsSecuMarkContainer(d.tc))
         return Stop("此物品被按时锁定，不能执行这个操作！");
     // 7
     if (IsPreciousItem(*d.item) && !d.item->IsSkill() && d.tc == kStorage && FamilyStashOpen())

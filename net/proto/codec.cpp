@@ -207,7 +207,7 @@ void DumpMessageWithheld(bool server, int id, int sub, std::FILE* file) {
     if (!file) return;
     char tail[96];
     if (server)
-        std::snprintf(tail, sizeof tail, "[SVRMSG %d]: fields withheld (a key)\n", id);
+        std::snprintf(tail, sizeof tail, "[SVRMSG %d]: fields withheld (%s)\n", id, id == 57 ? "gift codes" : "a key");
     else
         std::snprintf(tail, sizeof tail, "[CLTMSG %d]: sub %d, fields withheld (a password or code)\n", id, sub);
     const std::string s = Stamp() + tail;

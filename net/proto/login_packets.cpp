@@ -9,6 +9,7 @@
 #include "core/byte_reader.h"
 #include "core/cipher.h"
 #include "core/md5.h"
+#include "core/item_id_ranges.h"
 #include "core/random.h"
 #include "net/proto/proxy.h"
 #include "net/proto/socket_url.h"
@@ -89,11 +90,9 @@ int BuildLoginPacketCopy(uint8_t* packet, uint32_t account, const uint8_t digest
 
 int BuildLoginPacketRandomKey(uint8_t* packet, uint32_t account, const uint8_t digest[16], uint8_t* keysOut) {
     std::memset(packet, 0, kLoginPacketSize);
-    uint8_t key[16];
-    RandomGenerator rng(platform::NowMs() ^ account);
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (uint8_t& c : key) c = static_cast<uint8_t>(kChars[rng.Next() % (sizeof kChars - 1)]);
-    FixedPacket(packet, 9, 55, account, key, digest, keysOut);
+    char key[17];  // the code and its terminator
+    MakeRandomCode(key, 16);
+    FixedPacket(packet, 9, 55, account, reinterpret_cast<const uint8_t*>(key), digest, keysOut);
     return 0;
 }
 

@@ -2,7 +2,12 @@
 
 #include "net/proto/proxy.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <string>
 
@@ -85,7 +90,51 @@ const SocketTypeRow* FindSocketType(const char* name) {
     return nullptr;
 }
 
-int ResolveAddress(const char* text, SocketAddress* out) {
+namespace {
+
+std::atomic<HostLookup> g_lookup{nullptr};
+
+bool LookUp(const std::string& host, uint32_t* addr) {
+    const HostLookup lookup = g_lookup.load();
+    return lookup ? lookup(host, addr) : platform::ResolveIpv4(host, addr);
+}
+
+// A look-up on its own thread; the waiter may leave before it ends.
+struct PendingLookup {
+    std::mutex mutex;
+    std::condition_variable_any done;
+    bool finished = false;
+    bool ok = false;
+    uint32_t addr = 0;
+};
+
+bool LookUpStoppable(const std::string& host, uint32_t* addr, const std::stop_token& stop) {
+    if (!stop.stop_possible()) return LookUp(host, addr);
+    if (stop.stop_requested()) return false;
+    auto pending = std::make_shared<PendingLookup>();
+    std::thread([pending, host] {
+        uint32_t found = 0;
+        const bool ok = LookUp(host, &found);
+        std::lock_guard<std::mutex> lock(pending->mutex);
+        pending->finished = true;
+        pending->ok = ok;
+        pending->addr = found;
+        pending->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(pending->mutex);
+    pending->done.wait(lock, stop, [&] { return pending->finished; });
+    if (!pending->finished || !pending->ok) return false;
+    *addr = pending->addr;
+    return true;
+}
+
+}  // namespace
+
+void SetHostLookup(HostLookup lookup) { g_lookup.store(lookup); }
+
+int ResolveAddress(const char* text, SocketAddress* out) { return ResolveAddress(text, out, std::stop_token()); }
+
+int ResolveAddress(const char* text, SocketAddress* out, const std::stop_token& stop) {
     if (!text || !out) return -1;
     std::string all(text);
     const size_t colon = all.find(':');
@@ -103,7 +152,7 @@ int ResolveAddress(const char* text, SocketAddress* out) {
     uint32_t addr = 0;
     if (DottedOnly(host)) {
         if (!platform::ParseIpv4(host, &addr)) return -1;  // never looked up
-    } else if (host.empty() || !platform::ResolveIpv4(host, &addr)) {
+    } else if (host.empty() || !LookUpStoppable(host, &addr, stop)) {
         return -1;
     }
     out->family = 2;

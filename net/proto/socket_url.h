@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <stop_token>
+#include <string>
 
 #include "platform/net_socket.h"
 
@@ -53,6 +54,14 @@ const SocketProtocolRow* FindSocketProtocol(const char* name);
 const SocketTypeRow* FindSocketType(const char* name);
 // "host[:port]"; a host of digits and dots is converted without a look-up.
 int ResolveAddress(const char* text, SocketAddress* out);
+// The same, but a stop request ends the wait for a host look-up at once:
+// the look-up, which the system cannot interrupt, finishes on a thread of
+// its own and its answer is dropped. -1 when stopped.
+int ResolveAddress(const char* text, SocketAddress* out, const std::stop_token& stop);
+// The host look-up behind both (tests put a slow one in; null restores the
+// system's). Called on a thread of its own for a stoppable look-up.
+using HostLookup = bool (*)(const std::string& host, uint32_t* addressNet);
+void SetHostLookup(HostLookup lookup);
 
 platform::SocketHandle OpenUrlSocket(const char* url);
 platform::SocketHandle ListenUrl(const char* url, int backlog);

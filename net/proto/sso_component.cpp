@@ -160,6 +160,13 @@ int SsoComponent::Ask(Request& request) {
         // log-in fails here rather than asking every 15 s.
         LogMessage("sign-on: the log-in stops: the password verifier sent the session key in the open");
         Wipe(request);
+        {
+            // No code typed later goes on with this log-in's digest.
+            std::lock_guard<std::mutex> lock(mutex_);
+            awaitingCode_ = false;
+            Wipe(pending_);
+            image_.clear();
+        }
         if (events_) events_(kEventText, kSsoUnsafeReplyText);
         return kSsoUnsafeReply;
     }

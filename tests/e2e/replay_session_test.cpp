@@ -393,10 +393,10 @@ std::vector<std::pair<int32_t, uint32_t>> ReplayInput(const fs::path& file) {
     const std::string bytes = yxtest::ReadFile(file);
     const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
     auto u32 = [&](size_t at) { return at + 4 <= bytes.size() ? bytes::LoadLe32(b + at) : 0xFFFFFFFFu; };
-    // As the client writes it: a 188-byte header (its last fields the
-    // recorded cursor) with the compressed account's length at 12 and the
-    // event count at 20, then the account, then the events.
-    size_t at = 188 + size_t(u32(12));
+    // As the client writes it: a 152-byte header with the compressed
+    // account's length at 12 and the event count at 20, then the account,
+    // then the events (the cursor trailer after them is not read here).
+    size_t at = 152 + size_t(u32(12));
     const uint32_t count = u32(20);
     for (uint32_t i = 0; i < count && at + 12 <= bytes.size(); ++i) {
         const uint32_t type = u32(at);
@@ -514,7 +514,7 @@ TEST_F(ReplaySession, TypedSecretsReachNeitherTheTrafficLogNorTheRecording) {
     for (const char* named : {"[CLTMSG 52]: sub 24, fields withheld", "[CLTMSG 45]: sub 30, fields withheld",
                               "[CLTMSG 90]: sub 12, fields withheld", "[CLTMSG 90]: sub 14, fields withheld",
                               "[CLTMSG 61]: sub -1, fields withheld", "[CLTMSG 52]: sub 11, fields withheld",
-                              "[SVRMSG 37]: fields withheld"})
+                              "[SVRMSG 37]: fields withheld", "[SVRMSG 57]: fields withheld"})
         EXPECT_NE(cs.find(named), std::string::npos) << named << "\n" << cs;
     // No secret in any form a request carries it: as typed, mapped, as its
     // digest, as the fields the dump writes.
@@ -526,7 +526,9 @@ TEST_F(ReplaySession, TypedSecretsReachNeitherTheTrafficLogNorTheRecording) {
     std::string key;
     for (size_t i = 0; i < rekey.size(); i += 2) key += static_cast<char>(std::stoi(rekey.substr(i, 2), nullptr, 16));
     const std::vector<std::string> secrets = {lock, Mapped(lock), stash, std::string(reinterpret_cast<char*>(digest), 16), foster,
-                                              Mapped(foster), mountain, second, card, key};
+                                              Mapped(foster), mountain, second, card, key,
+                                              // secrets.scn's gift code
+                                              "Gk7Rp2Vx"};
     for (const std::string& secret : secrets) {
         EXPECT_EQ(cs.find(secret), std::string::npos) << AsDumped(secret);
         EXPECT_EQ(cs.find(AsDumped(secret)), std::string::npos) << AsDumped(secret);

@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 #include <filesystem>
 #include <thread>
 
+#include "net/proto/codec.h"
+#include "net/proto/net_link.h"
+#include "platform/clock.h"
+#include "platform/net_socket.h"
+#include "platform/shared_memory.h"
 #include "tests/e2e/client_support.h"
+#include "tests/e2e/server_run.h"
 
 namespace {
 
@@ -31,6 +40,8 @@ TEST(ClientStartup, RunsFramesAndShutsDownInOrderOnClose) {
                                       "delete inputmgr", "delete soundmgr", "delete imagelib", "delete display",
                                       "release CLString"}))
         << client.Log();
+    // The embedded pages asked the component framework, which is not there.
+    EXPECT_NE(client.Stderr().find("[Quillon_Error] Load Morrowit.dll Fail.\n"), std::string::npos) << client.Stderr();
 }
 
 TEST(ClientStartup, MissingUpdateConfigEndsWithMinusOne) {
@@ -58,6 +69,67 @@ TEST(ClientStartup, TitlePageIsTheFirstScreen) {
                                      "1024x300+0+100"))
         << why;
     EXPECT_EQ(client.Close(), 0) << client.Log();
+}
+
+// The launcher's side of its block, as the launcher leaves it before it
+// starts the client: a tick stamp it keeps fresh until the client takes the
+// block, and the hand-off text naming the zone and the account. Started with
+// "-fromlauncher", the client shows no title page and logs in to that zone.
+TEST(ClientStartup, ALauncherStartLogsInToTheHandedZoneAtOnce) {
+    constexpr const char* kBlock = "AE5BFC84_8563_0143_4B00_0B87316C82F5";  // the launcher's block
+    constexpr size_t kStampAt = 426, kTextAt = 446, kBlockSize = 2198;
+    ASSERT_EQ(CodecLoad((yxtest::GameDir() / "resbin" / "ov_cs.bin").string()), 0);
+    ClientRun client;
+    yxtest::ServerRun server(client.folder());
+    ASSERT_TRUE(server.Start()) << yxtest::ReadFile(client.folder() / "testserver.txt");
+    int zonePort = 0;
+    std::istringstream ports(yxtest::ReadFile(client.folder() / "ready.txt"));
+    for (std::string word; ports >> word;)
+        if (word.rfind("g1=", 0) == 0) zonePort = std::atoi(word.c_str() + 3);
+    ASSERT_GT(zonePort, 0);
+    platform::SocketHandle listener = vnet_listen("tcp://127.0.0.1:0?reuse=1", 1);
+    ASSERT_GE(listener, 0);
+    yxtest::WriteFile(client.folder() / "atptest.cfg",
+                      "valid=3\r\nhost=127.0.0.1\r\nport=" + std::to_string(platform::LocalPort(listener)) + "\r\n");
+
+    platform::SharedMemory::Remove(kBlock);
+    platform::SharedMemory block;
+    ASSERT_TRUE(block.Open(kBlock, kBlockSize));
+    auto* bytes = static_cast<uint8_t*>(block.data());
+    const std::string zone = "127.0.0.1:" + std::to_string(zonePort);
+    const std::string text = zone + " 4001";
+    std::memcpy(bytes + kTextAt, text.c_str(), text.size() + 1);
+    std::atomic<bool> stop{false};
+    std::thread launcher([&] {
+        // State 1: the client has taken the block.
+        for (uint32_t state = 0; !stop && state != 1; std::memcpy(&state, bytes, 4)) {
+            const uint32_t stamp = platform::NowMs();
+            std::memcpy(bytes + kStampAt, &stamp, 4);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    client.Start("-fromlauncher");
+    NetLinkPtr agent;
+    const bool linked = vnet_accept(&agent, listener, nullptr, 120000) >= 0;
+    stop = true;
+    launcher.join();
+    ASSERT_TRUE(linked) << client.Log() << client.Stderr();
+    agent->codecVersion = 614;
+    bool loggedIn = false;
+    for (int i = 0; i < 1200 && !loggedIn && client.Running(); ++i) {
+        for (const std::string& line : server.Echo()) loggedIn |= line.rfind("[CltZoneLogin]: ", 0) == 0;
+        if (!loggedIn) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(loggedIn) << client.Log() << client.Stderr();
+    EXPECT_TRUE(client.LogHasInOrder({"launcher: the zone " + zone})) << client.Log();
+    EXPECT_EQ(yxtest::AgentQuery(agent.get(), client, "string.find(Win_GetCurScreen() or '', 'titleui', 1, true) and 1 or 0"), 0);
+    EXPECT_EQ(yxtest::AgentQuery(agent.get(), client, "6 * 7"), 42) << "the agent answers";
+    EXPECT_EQ(client.Close(), 0) << client.Log();
+    vnet_close(&agent);
+    platform::CloseSocket(listener);
+    CodecRelease();
+    block.Close();
+    platform::SharedMemory::Remove(kBlock);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -139,6 +141,8 @@ protected:
     virtual void PrepareFolder() {}
     // The X screen the client's desktop is.
     virtual std::string Screen() const { return "1920x1080x24"; }
+    // More of the client's environment ("NAME=value ").
+    virtual std::string ExtraEnv() const { return ""; }
     void SetUp() override {
         PrepareFolder();
         if (Driver() != 0) {
@@ -158,7 +162,7 @@ protected:
                           "valid=3\r\nhost=127.0.0.1\r\nport=" + std::to_string(platform::LocalPort(listener_)) + "\r\n");
         ASSERT_TRUE(server_.Start("--http streams")) << yxtest::ReadFile(client_.folder() / "testserver.txt");
         ASSERT_TRUE(client_.UsePrivateDisplay(Screen())) << "no X server of our own";
-        client_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0 " + client_.ClockHoldEnv());
+        client_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0 " + ExtraEnv() + client_.ClockHoldEnv());
         ASSERT_GE(vnet_accept(&agent_, listener_, nullptr, 120000), 0) << client_.Log() << client_.Stderr();
         agent_->codecVersion = kAgentCodecVersion;
         ASSERT_TRUE(client_.WaitForLog("GameData Init Succeeded", 120)) << client_.Log() << client_.Stderr();
@@ -805,6 +809,50 @@ TEST_F(ConsoleRestart, TheSettingsPageStoresTheScreenTypeAndTheClientEnds) {
         << yxtest::ReadFile(client_.folder() / "devconfig.txt");
     // The restart hands over to the updater, which the demo folder lacks.
     EXPECT_NE(client_.Log().find("cannot start Updrift.exe /u pass"), std::string::npos) << client_.Log();
+}
+
+// The GM tool (yxgmtool) beside a client in the town, through a block of
+// this run's own: the players near the character come nearest first (the
+// one far off left out), and a "//" command reaches the server as a chat
+// line with no target.
+class GmToolWorld : public WorldScenarios {
+protected:
+    std::string ExtraEnv() const override { return "YX_GMSHARE=" + block_ + " "; }
+    // The tool's output (GBK names), its exit code in *rc.
+    std::string Tool(const std::string& args, int* rc) {
+        const fs::path out = client_.folder() / "gmtool.txt";
+        const int r = std::system(("'" + (yxtest::BuildDir() / "tools" / "yxgmtool").string() + "' --name " + block_ +
+                                   " " + args + " >'" + out.string() + "' 2>&1")
+                                      .c_str());
+        *rc = WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+        return yxtest::ReadFile(out);
+    }
+    std::string block_ = "GMShareWorld" + std::to_string(::getpid());
+};
+
+TEST_F(GmToolWorld, TheToolListsThePlayersNearAndItsCommandLeavesAsChat) {
+    EnterTown();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(server_.Control("stopatmarks on", false), "ok\n");
+    ASSERT_EQ(server_.Control("scenario gm-tool", false), "ok\n");
+    ASSERT_EQ(server_.Control("wait shown 60000", false, 65000), "ok\n") << server_.Control("state", false);
+    const std::string want = "done=1\ncount=2\n" + platform::Utf8ToGbk("近客甲\n近客乙\n");
+    std::string listed;
+    int rc = -1;
+    // The client shows the passers-by once their messages are handled.
+    for (int i = 0; i < 300 && listed != want && client_.Running(); ++i) {
+        listed = Tool("1", &rc);
+        if (listed != want) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(listed, want) << platform::GbkToUtf8(listed);
+    ASSERT_EQ(server_.Control("release shown", false), "ok\n");
+    EXPECT_EQ(Tool("0 //help", &rc), "done=1\ntext=//help\n");
+    ASSERT_EQ(server_.Control("wait commanded 60000", false, 65000), "ok\n")
+        << ::testing::PrintToString(server_.List("failures"));
+    EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+    EXPECT_EQ(server_.Control("release commanded", false), "ok\n");
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AcceleratedWorld, ::testing::Values(1, 2),

@@ -17,6 +17,7 @@
 #include "ui/widget/widget.h"
 #include "ui/widget/ui_root.h"
 #include "world/game_data.h"
+#include "platform/winmsg.h"
 #include "world/input_mgr.h"
 
 namespace apitest {
@@ -131,6 +132,25 @@ TEST_F(GameDataUiTest, TestAgentModeFromItsSettings) {
         data.reset();
         Put("client.log", "");
     }
+}
+
+// In mode 1 the controller alone drives the input: a key of the window
+// changes no key state; the agent's events still do.
+TEST_F(GameDataUiTest, InModeOneTheWindowsKeysAreIgnored) {
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Put("atptest.cfg", "valid=" + std::to_string(mode) + "\nhost=127.0.0.1\nport=1\n");
+        Make();
+        ASSERT_EQ(data->GetTestMode(), mode);
+        InputMgr input;
+        input.OnWindowMessage(WM_KEYDOWN, 'A', 0);
+        EXPECT_EQ(input.IsKeyDownState('A'), mode == 0);
+        EXPECT_EQ(input.PendingEvents(), mode == 0 ? 1 : 0);
+        input.PushEvent({kInKeyDown, 'B', 0});
+        EXPECT_TRUE(input.IsKeyDownState('B'));
+        data.reset();
+    }
+    std::filesystem::remove(dir_.path() / "atptest.cfg");
 }
 
 // A controller link that hands over queued messages and records answers.

@@ -292,6 +292,36 @@ TEST_F(VersionCheckTest, SilentServerGivesWayToTheStopRequest) {
     platform::CloseSocket(listener);
 }
 
+// A host name whose look-up hangs (here 5 s): the stop request leaves the
+// look-up to finish alone and the check ends within a second.
+std::atomic<int> g_slowLookups{0};
+bool SlowLookup(const std::string&, uint32_t*) {
+    ++g_slowLookups;
+    platform::SleepMs(5000);
+    return false;
+}
+
+TEST_F(VersionCheckTest, AHangingHostLookUpGivesWayToTheStopRequest) {
+    Put("update.cfg", "ver=1.0.0.1\naddr0=version.yx.invalid:8000\n");
+    SetHostLookup(&SlowLookup);
+    g_slowLookups = 0;
+    std::jthread worker([&](std::stop_token st) {
+        VersionCheckHooks hooks;
+        hooks.stop = st;
+        hooks.stopped = [&st] { return st.stop_requested(); };
+        VersionReply reply;
+        VersionServerCheck(4001, 1, hooks, &reply);
+    });
+    while (g_slowLookups == 0) platform::SleepMs(5);
+    platform::SleepMs(100);
+    const uint32_t start = platform::NowMs();
+    worker.request_stop();
+    worker.join();
+    EXPECT_LT(platform::NowMs() - start, 1000u);
+    EXPECT_EQ(g_slowLookups, 1);
+    SetHostLookup(nullptr);
+}
+
 TEST_F(VersionCheckTest, ReplyArrivingByteByByte) {
     platform::SocketHandle listener = ListenUrl("tcp://127.0.0.1:0?reuse=1", 1);
     Put("update.cfg", "ver=1.2.3.4\naddr0=127.0.0.1\nport=" + std::to_string(platform::LocalPort(listener)) + "\n");

@@ -13,6 +13,8 @@
 #include <numeric>
 #include <thread>
 
+#include <zlib.h>
+
 #include "core/byte_reader.h"
 #include "core/random.h"
 #include "core/session_seed.h"
@@ -283,7 +285,7 @@ TEST_F(GameRecorderTest, TheWrittenBytesFollowTheFileLayout) {
     ASSERT_GT(written.size(), CGameRecorder::kHeaderSize);
     const uint32_t packed = rec.packedAccountSize();
     ByteWriter w;
-    w.I32(102);
+    w.I32(101);
     w.I32(3);
     w.I32(1);
     w.U32(packed);
@@ -294,9 +296,7 @@ TEST_F(GameRecorderTest, TheWrittenBytesFollowTheFileLayout) {
     w.FixedText("demo world", 32);
     w.FixedText("G1", 32);
     for (int i = 1; i <= 16; ++i) w.U8(uint8_t(i));
-    w.FixedText("Click", 32);
-    w.U32(350);
-    w.Bytes(written.data() + 188, packed);
+    w.Bytes(written.data() + 152, packed);
     auto head = [&](int32_t type, uint32_t tick, uint32_t frame) {
         w.I32(type);
         w.U32(tick);
@@ -324,7 +324,57 @@ TEST_F(GameRecorderTest, TheWrittenBytesFollowTheFileLayout) {
     w.I32(0);
     w.I32(0);
     w.Bytes(std::vector<uint8_t>(16, 0x11).data(), 16);
+    // After the events: the cursor shown when the recording started.
+    w.Bytes("YXCR", 4);
+    w.FixedText("Click", 32);
+    w.U32(350);
     EXPECT_EQ(written, w.Buffer());
+}
+
+// A reader that knows only the version-101 layout (a 152-byte header, the
+// account copy, then the counted events) reads the file the recorder writes:
+// each field where it looks, the account copy a zlib stream, and the
+// counted events ending where the cursor trailer begins.
+TEST_F(GameRecorderTest, AReaderOfTheVersion101LayoutReadsTheWrittenFile) {
+    RecordSession();
+    const std::vector<uint8_t> file = rec.Serialize();
+    ByteReader in(file.data(), file.size());
+    int32_t version = 0, screen = 0, full = 0;
+    uint32_t packed = 0, account = 0, count = 0;
+    in.I32(version);
+    in.I32(screen);
+    in.I32(full);
+    in.U32(packed);
+    in.U32(account);
+    in.U32(count);
+    EXPECT_EQ(version, 101);
+    EXPECT_EQ(count, 6u);
+    in.Skip(16 + 32 * 3 + 16);
+    ASSERT_TRUE(in.Ok());
+    std::vector<uint8_t> plain(account);
+    uLongf plainSize = account;
+    ASSERT_EQ(uncompress(plain.data(), &plainSize, in.Rest().data(), packed), Z_OK);
+    EXPECT_EQ(plain, host.account);
+    in.Skip(packed);
+    for (uint32_t i = 0; i < count; ++i) {
+        int32_t type = 0;
+        uint32_t tick = 0, frame = 0;
+        in.I32(type);
+        in.U32(tick);
+        in.U32(frame);
+        if (type == 1) {
+            int32_t h = 0, b = 0, v = 0;
+            in.I32(h);
+            in.I32(b);
+            in.I32(v);
+            in.Skip(size_t(h) + size_t(b));
+        } else {
+            in.Skip(type == 0 ? 12 : type == 2 ? 24 : type == 3 ? 255 : 0);
+        }
+        ASSERT_TRUE(in.Ok()) << i;
+    }
+    EXPECT_EQ(in.Remaining(), CGameRecorder::kCursorTrailerSize);
+    EXPECT_EQ(std::memcmp(in.Rest().data(), "YXCR", 4), 0);
 }
 
 // Many megabytes of frames: the storage grows past its small steps and
@@ -354,7 +404,8 @@ TEST_F(GameRecorderTest, ALongRecordingGrowsItsStorageAndReadsBackWhole) {
     AddFrame(8, 0x5A);
     ASSERT_EQ(rec.events().size(), 1u);
     EXPECT_EQ(rec.events()[0].frameBytes.back(), 0x5A);
-    EXPECT_EQ(rec.Serialize().size(), CGameRecorder::kHeaderSize + rec.packedAccountSize() + 12 + 12 + 24);
+    EXPECT_EQ(rec.Serialize().size(),
+              CGameRecorder::kHeaderSize + rec.packedAccountSize() + 12 + 12 + 24 + CGameRecorder::kCursorTrailerSize);
 }
 
 // The events are found in the storage when asked for: asking between the
@@ -410,7 +461,6 @@ TEST_F(GameRecorderTest, VersionHundredFileHasNoScreenFields) {
     RecordSession();
     std::vector<uint8_t> bytes = rec.Serialize();
     bytes::StoreLe32(bytes.data(), 100);
-    bytes.erase(bytes.begin() + CGameRecorder::kHeaderSize101, bytes.begin() + CGameRecorder::kHeaderSize);
     bytes.erase(bytes.begin() + 4, bytes.begin() + 12);
     CGameRecorder old;
     old.SetHost(&host);
@@ -428,7 +478,7 @@ TEST_F(GameRecorderTest, DamagedFilesDoNotLoadAndLeaveTheRecorderEmpty) {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
     } cases[] = {
-        {"cut inside an event", [](auto& b) { b.erase(b.end() - 5, b.end()); }},
+        {"cut inside an event", [](auto& b) { b.erase(b.end() - CGameRecorder::kCursorTrailerSize - 5, b.end()); }},
         {"cut inside the header", [](auto& b) { b.resize(100); }},
         {"account copy longer than the file", [](auto& b) { bytes::StoreLe32(b.data() + 12, 0x7FFFFFF0); }},
         {"account over 16 MiB", [](auto& b) { bytes::StoreLe32(b.data() + 16, (16u << 20) + 1); }},
@@ -538,7 +588,7 @@ TEST_F(GameRecorderTest, TextDumpListsHeaderAndEventsButNeverTheKey) {
     const std::string text = yxtest::ReadFile(rec.filePath() + ".txt");
     const std::string packed = std::to_string(rec.packedAccountSize());
     EXPECT_EQ(text,
-              "版本号:102\nScreenType:3\nFullScreen:1\n压缩后的account大小:" + packed +
+              "版本号:101\nScreenType:3\nFullScreen:1\n压缩后的account大小:" + packed +
                   "\n压缩之前的原始account大小:5000\n总录像记录数:6\n录像的Yx号码:4001\ncluster:电信区\n"
                   "world:demo world\nzone:G1\nkey:略\n"
                   "时序: 3000 帧序: 0 输入操作: type=10 data[0]=0 data[1]=13107300\n"
@@ -814,23 +864,28 @@ TEST_F(PlaybackTest, ThePlaybackSeedsAgainWhereTheRecordingStarted) {
 }
 
 // The cursor shown when the recording started is shown again, at its place
-// in its cycle, where the playback reaches the start of the time line; a
-// version-101 replay carries none and leaves the cursor alone.
+// in its cycle, where the playback reaches the start of the time line: from
+// the trailer after the events, or from the header of a version-102 replay;
+// a replay with neither leaves the cursor alone.
 TEST_F(PlaybackTest, TheRecordedCursorReturnsWhereTheTimeLineStarts) {
     RecordSession();
     rec.EndRecording();
     const std::vector<uint8_t> current = rec.Serialize();
-    std::vector<uint8_t> old = current;
-    bytes::StoreLe32(old.data(), 101);
-    old.erase(old.begin() + CGameRecorder::kHeaderSize101, old.begin() + CGameRecorder::kHeaderSize);
+    const size_t trailer = current.size() - CGameRecorder::kCursorTrailerSize;
+    std::vector<uint8_t> bare(current.begin(), current.begin() + static_cast<std::ptrdiff_t>(trailer));
+    // Version 102: the cursor's 36 bytes at the end of a 188-byte header.
+    std::vector<uint8_t> v102 = bare;
+    bytes::StoreLe32(v102.data(), 102);
+    v102.insert(v102.begin() + CGameRecorder::kHeaderSize, current.begin() + static_cast<std::ptrdiff_t>(trailer + 4), current.end());
     struct Case {
         const char* what;
         const std::vector<uint8_t>& bytes;
         int32_t version;
         std::vector<std::string> calls;  // after the frame that reaches 3000 ms
     } cases[] = {
-        {"version 102", current, 102, {"begin 4001", "cursor Click 350", "input 10 0"}},
-        {"version 101", old, 101, {"begin 4001", "input 10 0"}},
+        {"version 101 with the trailer", current, 101, {"begin 4001", "cursor Click 350", "input 10 0"}},
+        {"version 102", v102, 102, {"begin 4001", "cursor Click 350", "input 10 0"}},
+        {"version 101 without a trailer", bare, 101, {"begin 4001", "input 10 0"}},
     };
     for (const Case& c : cases) {
         PlaybackHost host2;
@@ -848,7 +903,7 @@ TEST_F(PlaybackTest, TheRecordedCursorReturnsWhereTheTimeLineStarts) {
         EXPECT_EQ(host2.calls, c.calls) << c.what;
         // Once only: later frames take no cursor.
         p.Tick(29);
-        EXPECT_EQ(std::count(host2.calls.begin(), host2.calls.end(), "cursor Click 350"), c.version == 102 ? 1 : 0);
+        EXPECT_EQ(std::count(host2.calls.begin(), host2.calls.end(), "cursor Click 350"), c.calls.size() == 3 ? 1 : 0);
         p.EndPlayback();
     }
     SetFixedSeeding(false);

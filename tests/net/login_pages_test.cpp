@@ -2,6 +2,8 @@
 // the pages call them, over the road to our test server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <lua.h>
 
 #include "gameapi/custom_draw_hook.h"
@@ -9,7 +11,6 @@
 #include "gameapi/login_bindings.h"
 #include "core/update_config.h"
 #include "platform/diagnostics.h"
-#include "platform/settings_store.h"
 #include "tests/gfx/fake_display.h"
 #include "tests/net/net_fixture.h"
 #include "ui/script/script_host.h"
@@ -251,9 +252,9 @@ TEST_F(LoginPagesTest, WebPagesAndStartPage) {
     EXPECT_EQ(boxes.texts.back(), "当前版本不可用，请去官网下载最新客户端");
     EXPECT_EQ(data->messageBoxCode(), 4);
     EXPECT_EQ(data->messageBoxSubKind(), 155);
-    EXPECT_EQ(Run("r = SetHomepage()"), "true");
-    platform::SettingsStore store(kRegistryFile);
-    EXPECT_EQ(store.GetString(kStartPageKey), "http://127.0.0.1:8680/");
+    // No start page to set: nothing is written, the page hears false.
+    EXPECT_EQ(Run("r = SetHomepage()"), "false");
+    EXPECT_FALSE(std::filesystem::exists("registry.cfg"));
     Run("OpenIE('http://127.0.0.1:8680/news') OpenIE() EndOweOpt(3) GotoRealNameAuth()");
     EXPECT_EQ(g_diagnostics, (std::vector<std::string>{"OpenUrl (headless, not opened): http://127.0.0.1:8680/news",
                                                         "OpenUrl (headless, not opened): http://127.0.0.1:8680/pay/card/"}));

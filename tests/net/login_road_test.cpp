@@ -8,6 +8,7 @@
 #include "core/account_data.h"
 #include "core/byte_reader.h"
 #include "core/crash_report.h"
+#include "core/login_key.h"
 #include "net/launch_mode.h"
 #include "net/world/world_message_features.h"
 #include "world/game_util.h"
@@ -180,6 +181,14 @@ TEST_F(LoginRoadTest, BusyServerRetriesOnceAndThenLogsIn) {
     EXPECT_FALSE(GetLoginRetry().retryStopped);
     ASSERT_TRUE(RunUntilState(kStateActorSelect));
     EXPECT_TRUE(GetLoginRetry().retryStopped);
+}
+
+// A test account's game key is the key the password fields encipher under.
+TEST_F(LoginRoadTest, ATestAccountLogInFillsTheLoginKey) {
+    SetLoginKey("left from before!", 16);
+    LogInToWorldList();
+    const unsigned char want[kLoginKeySize] = "moravint8402961";
+    EXPECT_EQ(std::memcmp(GetLoginKey(), want, kLoginKeySize), 0);
 }
 
 TEST_F(LoginRoadTest, NonTestAccountWithoutSignOnServiceStops) {

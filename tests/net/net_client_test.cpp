@@ -17,6 +17,7 @@
 #include "net/requests/player_requests.h"
 #include "net/requests/request_writer.h"
 #include "net/secu_lock.h"
+#include "ov_cs_layout.h"
 #include "tests/net/net_fixture.h"
 #include "tests/net/proto/loopback_servers.h"
 
@@ -304,6 +305,26 @@ TEST_F(NetClientTest, TrafficLogWithholdsTheSessionKeySeed) {
     EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 1) << added;
     EXPECT_EQ(added.find("SvrSessionKey"), std::string::npos) << added;
     EXPECT_EQ(added.find('='), std::string::npos) << added;
+}
+
+// The gift codes of message 57 are redeemable by whoever reads them: cs.log
+// names the message and keeps none of them.
+TEST_F(NetClientTest, TrafficLogWithholdsTheGiftCodes) {
+    Connect();
+    SetGameState(kStateInGame);
+    services.net->SetCsLogDump(true);
+    const std::string before = yxtest::ReadFile(dir_ / "cs.log");
+    std::vector<uint8_t> gifts(ov_cs::SvrGiftCodes::kSize, 0);
+    gifts[ov_cs::SvrGiftCodes::codeCount] = 2;
+    for (int i = 0; i < 2; ++i)
+        std::memcpy(gifts.data() + ov_cs::SvrGiftCodes::codes + i * ov_cs::GiftCode::kSize + ov_cs::GiftCode::code,
+                    i ? "Hq4Tz8Wm" : "Gk7Rp2Vx", 8);
+    ServerSends(57, gifts);
+    Pump();
+    const std::string added = yxtest::ReadFile(dir_ / "cs.log").substr(before.size());
+    EXPECT_NE(added.find("[SVRMSG 57]: fields withheld (gift codes)\n"), std::string::npos) << added;
+    EXPECT_EQ(added.find("Gk7Rp2Vx"), std::string::npos) << added;
+    EXPECT_EQ(added.find("Hq4Tz8Wm"), std::string::npos) << added;
 }
 
 TEST_F(NetClientTest, TimeSyncEchoesAndMeasures) {

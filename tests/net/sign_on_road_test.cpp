@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <functional>
 #include <vector>
@@ -16,6 +17,7 @@ extern "C" {
 
 #include "gameapi/client/client_api.h"
 #include "gameapi/game_api.h"
+#include "core/login_key.h"
 #include "core/web_pages.h"
 #include "net/proto/sso_component.h"
 #include "net/sign_on.h"
@@ -170,6 +172,27 @@ TEST_F(SignOnRoadTest, AKeySentInTheOpenEndsTheLogIn) {
     int asked = 0;
     for (const std::string& line : server->Echo()) asked += line.rfind("[Verify]: account=20003", 0) == 0 ? 1 : 0;
     EXPECT_EQ(asked, 1);
+}
+
+// The verifier's key of a verified account becomes the key the password
+// fields encipher under.
+TEST_F(SignOnRoadTest, AVerifiedSignOnFillsTheLoginKey) {
+    data.reset();
+    server.reset();
+    TestServerConfig cfg;
+    std::string why;
+    const std::string text = yxtest::ReadFile(yxtest::SourceDir() / "content/testserver/testserver.cfg");
+    ASSERT_TRUE(ParseTestServerConfig(text + "account 20004 Kq7verifierKey16 钥匙玩家\nsignon 20004 secret\n", &cfg, &why)) << why;
+    server = std::make_unique<TestServer>(cfg);
+    ASSERT_TRUE(server->Start(TestServer::Ports(), &why)) << why;
+    display.options.signOnUrl = "tcp://127.0.0.1:" + std::to_string(server->ports().verify);
+    data = std::make_unique<GameData>(display);
+    SetLoginKey(nullptr, 0);
+    uint8_t digest[16];
+    Digest("secret", digest);
+    ASSERT_TRUE(StartLoginThread("20004", digest, 0));
+    ASSERT_TRUE(RunUntil([] { return GetServerDirectory()->GetWorldCount() > 0; })) << Log();
+    EXPECT_EQ(std::memcmp(GetLoginKey(), "Kq7verifierKey16", kLoginKeySize), 0);
 }
 
 TEST_F(SignOnRoadTest, TypedCodeGoesOnToTheCharacterList) {

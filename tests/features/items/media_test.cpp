@@ -4,11 +4,14 @@
 // every wait is bounded and nothing is timed.
 #include <gtest/gtest.h>
 
+#include "core/media_player_sink.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "core/media_player_sink.h"
 #include "core/msg_body.h"
 #include "core/res_table.h"
 #include "features/base/feature_modules.h"
@@ -285,9 +288,13 @@ TEST_F(RadioTest, EachStateGivesItsTextAndPlayingFlag) {
         {9, -1, "正在连接服务器...", 0},  {10, -1, "准备播放...", 0},
         {11, -1, "正在重新连接...", 0},   {0, -1, "未定义的Windows Media Player状态.", 0},
     };
+    // Each state comes as the media player's event 5101 through its sink.
+    MediaPlayerEventSink sink;
     for (const Case& c : cases) {
         events.uiEvents.clear();
-        radio.OnPlayStateChange(c.state);
+        SinkParams params;
+        params.args.push_back({c.state, 0.0});
+        ASSERT_EQ(sink.Invoke(kDispidPlayStateChange, &params), kSinkOk);
         ASSERT_EQ(events.uiEvents.size(), 2u) << c.state;
         EXPECT_EQ(events.uiEvents[0].index, 139);
         EXPECT_EQ(events.uiEvents[0].text, "'" + std::string(c.text) + "'," + std::to_string(std::string(c.text).size()))

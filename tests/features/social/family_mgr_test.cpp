@@ -101,6 +101,7 @@ TEST_F(FamilyTest, CountsAreClampedToCapacityAndBytes) {
         std::function<Body()> body;
         std::function<size_t()> got;
         size_t want;
+        const char* cut = nullptr;  // the log's word on places exceeded
     };
     auto sub0 = [](int members, int allies, int hostiles, int positions, int cut) {
         MyFamily f;
@@ -125,25 +126,29 @@ TEST_F(FamilyTest, CountsAreClampedToCapacityAndBytes) {
     };
     const Case cases[] = {
         {"members -1", [&] { return sub0(-1, 1, 1, 1, 0); }, members, 0},
-        {"members 301", [&] { return sub0(301, 1, 1, 1, 0); }, members, 300},
+        {"members 301", [&] { return sub0(301, 1, 1, 1, 0); }, members, 300, "a member list of 301 sent; the first 300 kept"},
         {"members past the bytes", [&] { return sub0(3, 1, 1, 1, 4567 + 70 * 2 + 10); }, members, 2},
         {"allies -1", [&] { return sub0(3, -1, 1, 1, 0); }, allies, 0},
-        {"allies 51", [&] { return sub0(3, 51, 1, 1, 0); }, allies, 50},
+        {"allies 51", [&] { return sub0(3, 51, 1, 1, 0); }, allies, 50, "a family link list of 51 sent; the first 50 kept"},
         {"allies past the bytes", [&] { return sub0(3, 40, 1, 1, 25571 + 24 * 3); }, allies, 3},
         {"hostiles -1", [&] { return sub0(3, 1, -1, 1, 0); }, hostiles, 0},
-        {"hostiles 51", [&] { return sub0(3, 1, 51, 1, 0); }, hostiles, 50},
+        {"hostiles 51", [&] { return sub0(3, 1, 51, 1, 0); }, hostiles, 50, "a family link list of 51 sent; the first 50 kept"},
         {"positions -1", [&] { return sub0(3, 1, 1, -1, 0); }, positions, 0},
-        {"positions 13", [&] { return sub0(3, 1, 1, 13, 0); }, positions, 12},
+        {"positions 13", [&] { return sub0(3, 1, 1, 13, 0); }, positions, 12, "a position list of 13 sent; the first 12 kept"},
         {"positions past the bytes", [&] { return sub0(3, 1, 1, 12, 27976 + 14 * 5); }, positions, 5},
         {"sub 3 -1", [&] { return memberMsg(3, -1, 2); }, members, 0},
         {"sub 3 past the bytes", [&] { return memberMsg(3, 9, 2); }, members, 2},
-        {"sub 3 301", [&] { return memberMsg(3, 301, 301); }, members, 300},
+        {"sub 3 301", [&] { return memberMsg(3, 301, 301); }, members, 300, "a member list of 301 sent; the first 300 kept"},
     };
     for (const Case& c : cases) {
         fam->ClearMyFamily();
+        const int logged = c.cut ? CountInLog(c.cut) : 0;
         Msg(c.body());
         EXPECT_EQ(c.got(), c.want) << c.what;
+        // A list past its places says it was cut; one past the bytes is short.
+        if (c.cut) EXPECT_EQ(CountInLog(c.cut), logged + 1) << c.what;
     }
+    EXPECT_EQ(CountInLog("sent; the first"), 5);
     // Sub 7's kinds: positions (count byte at 2), links (int16 at 2).
     fam->ClearMyFamily();
     Body pos(3 + 14 * 13);
@@ -151,6 +156,7 @@ TEST_F(FamilyTest, CountsAreClampedToCapacityAndBytes) {
     for (int i = 0; i < 13; ++i) pos.U8(3 + 14 * i, 3 + i);
     Msg(pos);
     EXPECT_EQ(fam->positions().size(), 12u);
+    EXPECT_EQ(CountInLog("FamilyMgr: a position change of 13 sent; the first 12 kept"), 1);
     Body links(4 + 24 * 2);
     links.U8(0, 7).U8(1, 4).U16(2, 0x7FFF);
     PutLink(links, 4, "x", 1, 1);

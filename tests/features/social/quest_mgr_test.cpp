@@ -22,6 +22,7 @@ extern "C" {
 #include "net/requests/request_writer.h"
 #include "tests/net/world/world_msg_fixture.h"
 #include "ui/script/script_host.h"
+#include "world/atp_functions.h"
 #include "world/effect/effect_mgr.h"
 
 namespace quest_test {
@@ -309,6 +310,22 @@ TEST_F(Quests, CategoriesInOrderOfFirstPlaceStampsUnsignedHeadersRebuilt) {
     EXPECT_EQ(Ids(0), (std::vector<int>{0, 2, 0, 1}));
     Send(29, Msg29(3, {{.id = 2}}, 4));
     EXPECT_EQ(Ids(0), (std::vector<int>{0, 1}));
+}
+
+// The test agent's task questions read the accepted list, not the finished ones.
+TEST_F(Quests, TheTestAgentAsksTheAcceptedList) {
+    ScriptHost host;
+    RegisterAtpFunctions(host);
+    AtpGameHost agent(host, nullptr);
+    Accept({{.id = 2}, {.id = 3}});
+    Finish({{1, 9, 1}});
+    const struct {
+        const char* call;
+        int answer;
+    } cases[] = {{"HasOpenTaskByID(3)", 1},      {"HasOpenTaskByID(1)", 0}, {"HasOpenTaskByID(0)", 0},
+                 {"HasOpenTaskByName('送')", 1}, {"HasOpenTaskByName('除狼')", 1}, {"HasOpenTaskByName('采药')", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(agent.RunScript((std::string("ret = ") + c.call).c_str()), c.answer) << c.call;
 }
 
 TEST_F(Quests, FinishedTasksGoToTheListOfTheirKind) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -302,6 +303,30 @@ TEST_F(SlotDropTest, LockedItemTargets) {
     EXPECT_EQ(Said(), "此物品被按时锁定，不能执行这个操作！");
     Drop(3, 0, 10, 0, 1);
     EXPECT_NE(Said(), "此物品被按时锁定，不能执行这个操作！");
+}
+
+// Group 6's two target lists are the property lock's predicates: the family
+// stash is read from the open storage dialog, the stall from the NPC
+// parameter, with nothing installed beside the game data.
+TEST_F(SlotDropTest, LockPredicatesReadTheOpenStorageAndTheStall) {
+    const std::set<int> locked = {0, 1, 2, 3, 4, 5, 7, 23, 24, 40};
+    const std::set<int> timed = {0, 1, 2, 3, 4, 5, 7, 10, 11, 15, 20, 23, 24, 30, 36, 37, 38, 40, 49, 139};
+    const struct {
+        int state, param;
+        bool stash, stall;
+    } cases[] = {{0, 0, false, false}, {2, 10, true, false}, {2, 2, false, false}, {5, 1, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.state << "/" << c.param);
+        data->npcInteract().state = c.state;
+        data->npcInteract().param = c.param;
+        for (int kind = 0; kind < 256; ++kind) {
+            const bool open = (kind != 7 || !c.stash) && (kind != 23 || c.stall);
+            EXPECT_EQ(IsLockableContainerEx(kind), locked.count(kind) && open) << kind;
+            EXPECT_EQ(IsSecuMarkContainer(kind), timed.count(kind) && open) << kind;
+        }
+    }
+    data->npcInteract().state = 0;
+    data->npcInteract().param = 0;
 }
 
 // Groups 12 and 13: shortcuts.

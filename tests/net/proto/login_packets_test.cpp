@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -65,6 +67,15 @@ TEST(LoginPackets, RandomKeyPacketLeavesNoCallerBytes) {
     EXPECT_EQ(p[13], 0);
     for (int i = 15; i < 31; ++i) EXPECT_TRUE(std::isalnum(p[i])) << i;
     CheckProof(p + 15, p + 31);
+    // The key is a random code: letters and digits a person cannot misread
+    // (no L, O, l, o, 0 or 1 in any of 20 keys).
+    std::string keys;
+    for (int k = 0; k < 20; ++k) {
+        ASSERT_EQ(BuildLoginPacketRandomKey(p, 7, kDigest, nullptr), 0);
+        keys.append(reinterpret_cast<const char*>(p + 15), 16);
+    }
+    EXPECT_EQ(keys.find_first_of("LOlo01"), std::string::npos) << keys;
+    EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }), 320);
 }
 
 TEST(LoginPackets, NamePacketLengths) {

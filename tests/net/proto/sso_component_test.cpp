@@ -22,8 +22,10 @@ struct Verifier {
     std::vector<std::vector<uint8_t>> replies;  // one per request, in order
     std::vector<SsoComponent::Request> seen;
     bool reachable = true;
+    bool unsafe = false;  // the key comes in the open
     SsoAsked Answer(const SsoComponent::Request& r, std::vector<uint8_t>* block) {
         seen.push_back(r);
+        if (unsafe) return SsoAsked::kUnsafe;
         if (!reachable || replies.empty()) return SsoAsked::kUnreachable;
         *block = replies.front();
         replies.erase(replies.begin());
@@ -101,6 +103,21 @@ TEST_F(SsoComponentTest, RefusalsBecomeLogInEvents) {
     verifier.reachable = false;
     EXPECT_EQ(g_component->Login("4002", digest), -1);
     EXPECT_TRUE(events.empty());
+}
+
+// A verifier that sends the key in the open while a code is awaited ends
+// that log-in: the kept digest and picture go, a code typed later asks nobody.
+TEST_F(SsoComponentTest, AnUnsafeReplyToACodeEndsTheWait) {
+    verifier.replies.push_back(Block(kSsoNeedsCode, {'G', 'I', 'F'}));
+    ASSERT_EQ(g_component->Login("4002", digest), kSsoNeedsCode);
+    verifier.unsafe = true;
+    EXPECT_EQ(g_component->SubmitCode("X7Q2"), kSsoUnsafeReply);
+    EXPECT_TRUE(g_component->VerificationImage().empty());
+    verifier.unsafe = false;
+    verifier.replies.push_back(Block(kSsoVerified, std::vector<uint8_t>(16, 7)));
+    EXPECT_EQ(g_component->SubmitCode("X7Q2"), -1);
+    EXPECT_EQ(verifier.seen.size(), 2u);
+    EXPECT_NE(session.loggedIn, kSsoLoggedIn);
 }
 
 // Status 2: the image is kept and event 10 raised; the typed code goes back

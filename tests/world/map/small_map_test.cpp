@@ -2,6 +2,7 @@
 // points, and tooltips over the labels of qw0001.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "gfx/map/game_map.h"
 #include "tests/gfx/fake_display.h"
 #include "tests/world/map/map_fixture.h"
+#include "ui/script/script_host.h"
+#include "world/atp_functions.h"
 #include "world/map/map_state.h"
 
 namespace maptest {
@@ -94,6 +97,21 @@ TEST_F(SmallMapTest, TheMapViewIsTheSmallMapInTheWidgetsRectangle) {
     EXPECT_EQ(y, 960);
     data->DrawMapView(10, 30, 200, 120, 0, 1);
     EXPECT_EQ(data->mapState().smallZoom, 1.0f);
+}
+
+// The test agent's diagram question: the switch on and a sketch map for the
+// current map's file.
+TEST_F(SmallMapTest, TheTestAgentSeesTheSketchMapOfTheCurrentMap) {
+    ScriptHost host;
+    RegisterAtpFunctions(host);
+    AtpGameHost agent(host, nullptr);
+    EXPECT_EQ(agent.RunScript("ret = GetDiagram()"), 0) << "the town has no sketch map";
+    std::filesystem::create_directories(dir_.path() / "res" / "sketchmap");
+    std::filesystem::copy_file(yxtest::GameDir() / "res" / "sketchmap" / "qw0118.gsa",
+                               dir_.path() / "res" / "sketchmap" / "qw0001.gsa");
+    EXPECT_EQ(agent.RunScript("ret = GetDiagram()"), 1);
+    data->SetMapDiagramOn(false);
+    EXPECT_EQ(agent.RunScript("ret = GetDiagram()"), 0);
 }
 
 TEST_F(SmallMapTest, WithoutAMapNeitherViewDrawsOrChangesState) {

@@ -208,7 +208,7 @@ children.famtreasury = Panel("famtreasury", 240, 120, 340, 240, "家族金库", 
 local tc = children.famtreasury.children
 tc.setrate = Button(100, 122, 96, "设税率", function() RevenueSetRate(tonumber(Win_GetText(page .. ".famtreasury.rateedit")) or 0) end)
 tc.take = Button(136, 154, 96, "提取", function() RevenueGetTax(Win_GetText(page .. ".famtreasury.amount")) end)
-tc.put = Button(234, 154, 96, "存入", function() RevenuePutTax(tonumber(Win_GetText(page .. ".famtreasury.amount")) or 0) end)
+tc.put = Button(234, 154, 96, "存入", function() RevenuePutTax(Win_GetText(page .. ".famtreasury.amount")) end)
 
 local treasuryMaps = ""
 function FamilyTreasuryRefresh()
