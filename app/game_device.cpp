@@ -168,8 +168,6 @@ GameDevice::GameDevice(const char* settingsPath, const char* realver, uint32_t v
     // sends its requests through the window's remote inbox.
     if (window_.IsOpen()) {
         const uint32_t windowId = static_cast<uint32_t>(platform::ProcessId());
-        // Clients run side by side (tests) each name a block of their own.
-        if (const char* block = std::getenv("YX_GMSHARE"); block && *block) ClientGmBridge().SetName(block);
         if (window_.AcceptRemoteMessages(windowId)) ClientGmBridge().RegisterWindow(windowId);
     }
 

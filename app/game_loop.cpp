@@ -124,13 +124,7 @@ public:
     }
     void StartDirServerThread(int reason) override { ::StartDirServerThread(reason); }
     bool LauncherLogin() override { return GetLauncherChannel().CheckId(); }
-    void StartLauncherZoneConnect() override {
-        // The hand-off text names the zone's address, then the account.
-        const std::string text = GetLauncherChannel().GetText();
-        const std::string address = text.substr(0, text.find(' '));
-        LogMessage("launcher: the zone %s", address.c_str());
-        StartZoneConnect(address.c_str(), true);
-    }
+    void StartLauncherZoneConnect() override { ::StartLauncherZoneConnect(GetLauncherChannel().GetText()); }
     void PlayMusic(int id, int count, int delay) override {
         if (SoundMgr* s = GetSoundMgr()) s->PlayMusic(id, count, delay);
     }

@@ -316,11 +316,31 @@ void ZoneChangeProc(const std::stop_token& st, ZoneChangeJob job) {
 
 bool SignOnLogin(const std::stop_token& st, const std::string& account, const uint8_t* digest, uint8_t key[16]);
 
+bool IsTestAccountNumber(uint32_t number) {
+    const auto& hooks = GetNetClientHooks();
+    return hooks.isTestAccount ? hooks.isTestAccount(number) : (number >= 4000 && number <= 8000);
+}
+
+// The log-in record of a test account: its game key, ticket and nickname,
+// sealed with the machine key. The caller holds the record's lock.
+void FillTestAccountInfo(LoginAccountInfo& info, uint32_t number) {
+    const auto& hooks = GetNetClientHooks();
+    uint8_t machine[16];
+    GetMachineKey(machine);
+    const std::string key = hooks.testKey ? hooks.testKey() : std::string();
+    std::memcpy(info.bytes + kLaiKey, key.data(), std::min<size_t>(key.size(), 16));
+    // The password fields of the UI encipher under the log-in's key.
+    ::SetLoginKey(key.data(), std::min<size_t>(key.size(), kLoginKeySize));
+    info.FillTestTicket(number, key, hooks.testNick ? hooks.testNick() : std::string());
+    ZoneLoginRecord rec = info.ToZoneLogin();
+    SetLoginKey(&rec, machine, 16);
+    info.FromZoneLogin(rec);
+}
+
 void LoginProc(const std::stop_token& st, std::string account, std::vector<uint8_t> digest, DirJob job) {
     Workers& w = W();
-    const auto& hooks = GetNetClientHooks();
     const uint32_t number = static_cast<uint32_t>(std::strtoul(account.c_str(), nullptr, 10));
-    const bool test = hooks.isTestAccount ? hooks.isTestAccount(number) : (number >= 4000 && number <= 8000);
+    const bool test = IsTestAccountNumber(number);
     if (!IsAllDigits(account.c_str()) || account.empty() || (number < 10001 && !test)) {
         PostBox(0, GetCLInfoText("notyx"), 0, job.generation);
         w.loginBusy = false;
@@ -334,16 +354,7 @@ void LoginProc(const std::stop_token& st, std::string account, std::vector<uint8
         info.Clear();
         std::memcpy(info.bytes, &number, 4);
         std::memcpy(info.bytes + kLaiDigest, digest.data(), 16);
-        if (test) {
-            const std::string key = hooks.testKey ? hooks.testKey() : std::string();
-            std::memcpy(info.bytes + kLaiKey, key.data(), std::min<size_t>(key.size(), 16));
-            // The password fields of the UI encipher under the log-in's key.
-            ::SetLoginKey(key.data(), std::min<size_t>(key.size(), kLoginKeySize));
-            info.FillTestTicket(number, key, hooks.testNick ? hooks.testNick() : std::string());
-            ZoneLoginRecord rec = info.ToZoneLogin();
-            SetLoginKey(&rec, machine, 16);
-            info.FromZoneLogin(rec);
-        }
+        if (test) FillTestAccountInfo(info, number);
     }
     if (!test) {
         uint8_t key[16] = {};
@@ -674,6 +685,28 @@ void StartDirServerThread(int reason) {
         }
         ReadServerDirectory(reason, std::move(job), st);
     });
+}
+
+bool StartLauncherZoneConnect(const char* handOff) {
+    // "<zone address> <account>": the launcher has logged the account in.
+    const std::string text = handOff ? handOff : "";
+    const size_t blank = text.find(' ');
+    const std::string address = text.substr(0, blank);
+    const std::string account = blank == std::string::npos ? std::string() : text.substr(blank + 1);
+    const uint32_t number = static_cast<uint32_t>(std::strtoul(account.c_str(), nullptr, 10));
+    LogMessage("launcher: the zone %s", address.c_str());
+    if (IsAllDigits(account.c_str()) && !account.empty()) {
+        std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
+        LoginAccountInfo& info = GetLoginAccountInfo();
+        info.Clear();
+        std::memcpy(info.bytes, &number, 4);
+        // A test account's key and ticket are the client's own; any other
+        // account's ticket is the launcher's, which this client is not given.
+        if (IsTestAccountNumber(number)) FillTestAccountInfo(info, number);
+    } else {
+        LogError("launcher: the hand-off names no account: \"%s\"", text.c_str());
+    }
+    return StartZoneConnect(address.c_str(), true);
 }
 
 bool StartZoneConnect(const char* address, bool launcher) {

@@ -60,6 +60,9 @@ void StartDirServerThread(int reason);
 // first when it has to choose (the frames go on meanwhile).
 bool StartZoneConnect(const ZoneAddressPick& pick, bool launcher);
 bool StartZoneConnect(const char* address, bool launcher);
+// The launcher's hand-off ("<zone address> <account>"): the account's log-in
+// record, then the zone connection with the launcher flag.
+bool StartLauncherZoneConnect(const char* handOff);
 void RetryDirServerRequest();
 // The zone change's move (server message 33): connects to the new zone on a
 // worker within timeoutMs and sends the zone-change log-in there; the link

@@ -503,6 +503,9 @@ TEST_F(ReplaySession, TypedSecretsReachNeitherTheTrafficLogNorTheRecording) {
     ASSERT_TRUE(typeInto("UI.secucard.answer", card)) << live_.Log();
     ASSERT_TRUE(clickOn("UI.secucard.ok"));
     ASSERT_TRUE(arrived("card")) << ::testing::PrintToString(server_.List("failures")) << live_.Log();
+    // The gift codes come last; the client has logged their message.
+    ASSERT_TRUE(arrived("gifts")) << ::testing::PrintToString(server_.List("failures"));
+    ASSERT_TRUE(WaitFor([&] { return yxtest::ReadFile(live_.folder() / "cs.log").find("[SVRMSG 57]") != std::string::npos; }, 60));
     EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
     Agent("StopRecord(1)");
     const std::vector<fs::path> replays = Replays();

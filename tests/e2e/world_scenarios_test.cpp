@@ -836,7 +836,8 @@ TEST_F(GmToolWorld, TheToolListsThePlayersNearAndItsCommandLeavesAsChat) {
     ASSERT_EQ(server_.Control("stopatmarks on", false), "ok\n");
     ASSERT_EQ(server_.Control("scenario gm-tool", false), "ok\n");
     ASSERT_EQ(server_.Control("wait shown 60000", false, 65000), "ok\n") << server_.Control("state", false);
-    const std::string want = "done=1\ncount=2\n" + platform::Utf8ToGbk("近客甲\n近客乙\n");
+    // The names as the tool prints them (GBK, as this source's literals are).
+    const std::string want = "done=1\ncount=2\n近客甲\n近客乙\n";
     std::string listed;
     int rc = -1;
     // The client shows the passers-by once their messages are handled.

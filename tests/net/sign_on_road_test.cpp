@@ -76,6 +76,21 @@ protected:
         return true;
     }
     bool Seen(int code) const { return std::find(numbered.begin(), numbered.end(), code) != numbered.end(); }
+    // A server whose configuration has these lines more, and a game data
+    // that signs on with its verifier.
+    void RestartServer(const std::string& moreConfig) {
+        data.reset();
+        server.reset();
+        TestServerConfig cfg;
+        std::string why;
+        const std::string text = yxtest::ReadFile(yxtest::SourceDir() / "content/testserver/testserver.cfg");
+        ASSERT_TRUE(ParseTestServerConfig(text + moreConfig, &cfg, &why)) << why;
+        server = std::make_unique<TestServer>(cfg);
+        ASSERT_TRUE(server->Start(TestServer::Ports(), &why)) << why;
+        ASSERT_TRUE(server->WriteClientFiles(dir_.str()));
+        display.options.signOnUrl = "tcp://127.0.0.1:" + std::to_string(server->ports().verify);
+        data = std::make_unique<GameData>(display);
+    }
     void ToCharacterList() {
         ASSERT_TRUE(RunUntil([] { return GetServerDirectory()->GetWorldCount() > 0; })) << Log();
         CServerDirectory* d = GetServerDirectory();
@@ -150,16 +165,7 @@ TEST_F(SignOnRoadTest, WrongPasswordPostsEventFour) {
 // is refused, and the log-in stops there: the box and the log say why, and
 // the verifier is not asked again.
 TEST_F(SignOnRoadTest, AKeySentInTheOpenEndsTheLogIn) {
-    data.reset();
-    server.reset();
-    TestServerConfig cfg;
-    std::string why;
-    const std::string text = yxtest::ReadFile(yxtest::SourceDir() / "content/testserver/testserver.cfg");
-    ASSERT_TRUE(ParseTestServerConfig(text + "account 20003 moravint8402961 open\n", &cfg, &why)) << why;
-    server = std::make_unique<TestServer>(cfg);
-    ASSERT_TRUE(server->Start(TestServer::Ports(), &why)) << why;
-    display.options.signOnUrl = "tcp://127.0.0.1:" + std::to_string(server->ports().verify);
-    data = std::make_unique<GameData>(display);
+    ASSERT_NO_FATAL_FAILURE(RestartServer("account 20003 moravint8402961 open\n"));
     GetLoginTimings().retryMs = 50;  // a retry would come at once
     uint8_t digest[16];
     Digest("anything", digest);
@@ -177,16 +183,7 @@ TEST_F(SignOnRoadTest, AKeySentInTheOpenEndsTheLogIn) {
 // The verifier's key of a verified account becomes the key the password
 // fields encipher under.
 TEST_F(SignOnRoadTest, AVerifiedSignOnFillsTheLoginKey) {
-    data.reset();
-    server.reset();
-    TestServerConfig cfg;
-    std::string why;
-    const std::string text = yxtest::ReadFile(yxtest::SourceDir() / "content/testserver/testserver.cfg");
-    ASSERT_TRUE(ParseTestServerConfig(text + "account 20004 Kq7verifierKey16 钥匙玩家\nsignon 20004 secret\n", &cfg, &why)) << why;
-    server = std::make_unique<TestServer>(cfg);
-    ASSERT_TRUE(server->Start(TestServer::Ports(), &why)) << why;
-    display.options.signOnUrl = "tcp://127.0.0.1:" + std::to_string(server->ports().verify);
-    data = std::make_unique<GameData>(display);
+    ASSERT_NO_FATAL_FAILURE(RestartServer("account 20004 Kq7verifierKey16 钥匙玩家\nsignon 20004 secret\n"));
     SetLoginKey(nullptr, 0);
     uint8_t digest[16];
     Digest("secret", digest);

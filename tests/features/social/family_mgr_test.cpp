@@ -146,7 +146,9 @@ TEST_F(FamilyTest, CountsAreClampedToCapacityAndBytes) {
         Msg(c.body());
         EXPECT_EQ(c.got(), c.want) << c.what;
         // A list past its places says it was cut; one past the bytes is short.
-        if (c.cut) EXPECT_EQ(CountInLog(c.cut), logged + 1) << c.what;
+        if (c.cut) {
+            EXPECT_EQ(CountInLog(c.cut), logged + 1) << c.what;
+        }
     }
     EXPECT_EQ(CountInLog("sent; the first"), 5);
     // Sub 7's kinds: positions (count byte at 2), links (int16 at 2).
