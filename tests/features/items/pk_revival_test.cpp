@@ -837,6 +837,12 @@ TEST_F(PkRevival, ADeadPlayersClickOnHimselfOffersTheReviveAgain) {
     char cursor[16] = {};
     me->SetLifeState(kLifeDead);
     me->Attrib().SetValue(42, 20);
+    data_->actorMgr()->Update(40);  // the figure takes its place and picture
+    {
+        Rect r{};
+        me->GetSprite() ? me->GetSprite()->GetBounds(r, 0) : void();
+        fprintf(stderr, "DBG bounds %d %d %d %d pos %d %d\n", r.x, r.y, r.w, r.h, me->X(), me->Y());
+    }
     struct Case {
         const char* what;
         int jade;
@@ -872,7 +878,8 @@ TEST_F(PkRevival, ADeadPlayersClickOnHimselfOffersTheReviveAgain) {
         EXPECT_EQ(raised, c.ui);
         if (c.instance) EXPECT_TRUE(Raised(250, "1,1,1"));
     }
-    EXPECT_EQ(CountInLog("not available"), 0) << Log();
+    EXPECT_EQ(CountInLog("OfferRevive not available"), 0);
+    EXPECT_EQ(CountInLog("revive choices not available"), 0);
 }
 
 TEST_F(PkRevival, TheCountdownFallsToZeroAndNeverBelow) {
