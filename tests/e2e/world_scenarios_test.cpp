@@ -316,9 +316,13 @@ protected:
             return;
         }
         if (c.form == ScenarioClick::Form::kLayout) {
-            // Another keyboard layout and back: the display tells the client of each change.
+            // Another keyboard layout (one whose keys differ) and back. The
+            // client's toolkit reads the keymap again when the pointer comes
+            // back into the window, so it goes out and in after each change.
+            const std::string d = client_.DisplayPrefix();
+            const std::string outAndIn = d + "xdotool mousemove 1910 1070 sleep 0.2 mousemove --window " + client_.window() + " 1 1";
             WaitInputTaken();
-            yxtest::Shell(client_.DisplayPrefix() + "setxkbmap -layout cn && " + client_.DisplayPrefix() + "setxkbmap -layout us");
+            yxtest::Shell(d + "setxkbmap -layout fr && " + outAndIn + " && " + d + "setxkbmap -layout us && " + outAndIn);
             WaitInputTaken();
             return;
         }
