@@ -314,6 +314,12 @@ protected:
             Type(c.text);
             return;
         }
+        if (c.form == ScenarioClick::Form::kKey) {
+            // After the keys typed before it (X events in order); taken before the next step.
+            yxtest::Shell(client_.DisplayPrefix() + "xdotool key --window " + client_.window() + " " + c.text);
+            WaitInputTaken();
+            return;
+        }
         client_.MouseTo(c.x, c.y);
         // A hover only moves the pointer; a shot without an away point keeps it there.
         if (c.form == ScenarioClick::Form::kHover) return;
