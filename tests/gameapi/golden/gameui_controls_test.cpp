@@ -305,13 +305,13 @@ TEST_F(GameUiControls, EachControlSendsItsModulesRequest) {
              Taiji(2);
              ASSERT_TRUE(Visible("UI.gameui.taijipoints"));
          },
-         "UI.gameui.taijipoints.free", 90, {18, 11, 1}},
+         "UI.gameui.taijipoints.infusefree", 90, {18, 11, 1}},
         {"Taiji: paid infusion",
          [&] {
              Taiji(0);
-             EXPECT_FALSE(Visible("UI.gameui.taijipoints.free"));
+             EXPECT_FALSE(Visible("UI.gameui.taijipoints.infusefree"));
          },
-         "UI.gameui.taijipoints.paid", 90, {18, 11, 2}},
+         "UI.gameui.taijipoints.infusepaid", 90, {18, 11, 2}},
         {"player menu: 交易",
          [&] {
              Ann();

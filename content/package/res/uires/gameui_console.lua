@@ -35,7 +35,7 @@ end
 -- ---- the chat input ----
 local chatInput = page .. ".chatinput"
 -- (along the bottom edge, left of the shortcut bar)
-children.chatinput = Edit(4, 738, 168, 116, 0, function()
+children.chatinput = Edit(4, 738, 168, 116, 15, function()
     local line = Win_GetText(chatInput)
     Win_SetText(chatInput, "")
     if line ~= "" then Chat("", line) end

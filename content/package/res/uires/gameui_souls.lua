@@ -218,8 +218,8 @@ points.auto = Button(16, 226, 64, "分配", function()
 end)
 points.ok = Button(86, 226, 64, "确定", function() Taiji_confirmPoint() end)
 -- Infusion: free while free ones are left, else paid.
-points.free = Button(16, 256, 80, "免费灌注", function() Taiji_GuanZhuFree() end)
-points.paid = Button(102, 256, 80, "付费灌注", function() Taiji_NoGuanZhuFree() end)
+points.infusefree = Button(16, 256, 80, "免费灌注", function() Taiji_GuanZhuFree() end)
+points.infusepaid = Button(102, 256, 80, "付费灌注", function() Taiji_NoGuanZhuFree() end)
 
 local function ShowPoints()
     Set("taijipoints.level", "太极等级 " .. tostring(Taiji_getTaiJiLevel()) .. "  经验 " .. tostring(Taiji_getTaiJiExp()) .. "/" ..
@@ -227,7 +227,7 @@ local function ShowPoints()
     Set("taijipoints.free", "可分配 " .. tostring(Taiji_getTotalPoint()) .. "  灌注 " .. tostring(Taiji_getFreeTimes()) .. "/" ..
         tostring(Taiji_getNoFreeTimes()))
     for i = 0, 5 do Set("taijipoints.row" .. i, kPointNames[i] .. " " .. tostring(Taiji_getPoint(i))) end
-    Win_ShowWidget(page .. ".taijipoints.free", (tonumber(Taiji_getFreeTimes()) or 0) > 0)
+    Win_ShowWidget(page .. ".taijipoints.infusefree", (tonumber(Taiji_getFreeTimes()) or 0) > 0)
 end
 screen.OnTaijiPoints = function(...)
     Keep("OnTaijiPoints", ...)
