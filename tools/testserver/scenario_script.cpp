@@ -297,6 +297,11 @@ bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string
         out->text = w[1];
         return true;
     }
+    if (w.size() == 1 && w[0] == "layout") {
+        *out = ScenarioClick{};
+        out->form = ScenarioClick::Form::kLayout;
+        return true;
+    }
     ScenarioClick c;
     size_t at = 0;
     if (!w.empty() && (w[0] == "ctrl" || w[0] == "shift")) {
@@ -319,7 +324,7 @@ bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string
         c.right = form == "right";
         ++at;
     } else if (at == 0) {
-        *why = "click takes left, right, double, ctrl, shift, drag, hover, type or key: " + what;
+        *why = "click takes left, right, double, ctrl, shift, drag, hover, type, layout or key: " + what;
         return false;
     }
     int* const coords[] = {&c.x, &c.y, &c.x2, &c.y2};
