@@ -34,8 +34,8 @@ end
 
 -- ---- the chat input ----
 local chatInput = page .. ".chatinput"
--- (along the bottom edge, left of the shortcut bar)
-children.chatinput = Edit(4, 738, 168, 116, 15, function()
+-- (under the chat window: the bottom edge holds the openers' rows)
+children.chatinput = Edit(4, 642, 168, 116, 15, function()
     local line = Win_GetText(chatInput)
     Win_SetText(chatInput, "")
     if line ~= "" then Chat("", line) end
