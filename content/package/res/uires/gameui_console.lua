@@ -75,7 +75,8 @@ end
 for i, row in ipairs(kPetCounts) do
     settings["pet" .. row[1]] = Button(12 + (i - 1) * 100, 298, row[2], function() SetGameVar("SetPetNum", row[1]) end)
 end
-children.settings = Panel("settings", 200, 120, 420, 360, "设置", settings)
+-- (366 high: its close button clears the pets row)
+children.settings = Panel("settings", 200, 120, 420, 366, "设置", settings)
 
 -- ---- the passwords ----
 local pwd = page .. ".pwd"
