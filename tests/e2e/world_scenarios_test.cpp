@@ -821,7 +821,7 @@ TEST_F(ConsoleRestart, TheSettingsPageStoresTheScreenTypeAndTheClientEnds) {
 
 // A river battle runs (message 1113 sub 3) when the player closes the window
 // and confirms box 107 by its button: leaving the world ends the battle's
-// flag. The effect mode he chose in the settings panel before is in the
+// flag. Before it a keyboard layout change reaches the focused chat input. The effect mode he chose in the settings panel before is in the
 // account file the teardown saves. (Confirming ends the client, so this runs
 // apart; it shares the restart case's patient query.)
 class QuitInRiverBattle : public ConsoleRestart {
@@ -837,6 +837,12 @@ TEST_F(QuitInRiverBattle, LeavingEndsTheBattleFlagAndTheAccountKeepsTheEffectMod
     ASSERT_TRUE(Until("Win_IsVisible('UI.gameui.settings')", 30)) << client_.Log();
     Click("left 460 370");
     ASSERT_TRUE(Until("GetGameVar('perform') == 2", 30)) << client_.Log();
+    // The chat input takes the focus and the keyboard layout changes: the
+    // input method is asked about it. (The pointer leaves the window for it,
+    // which the shared run's later hovers would not survive.)
+    Click("left 80 750");
+    Click("layout");
+    EXPECT_TRUE(client_.WaitForLog("Toggle IME: text input", 60)) << client_.Log();
     EXPECT_EQ(server_.Control("send 1113 sub=3 data=hex:01000000020000000000", false), "ok\n");
     ASSERT_TRUE(client_.WaitForLog("ShanheBattle: battle on", 60)) << client_.Log();
     ASSERT_TRUE(client_.CloseButton());
