@@ -175,9 +175,9 @@ void ClientRun::MouseTo(int x, int y) {
 
 void ClientRun::Click(int x, int y) {
     MouseTo(x, y);
-    Shell(Display() + "xdotool mousedown 1");
-    Pause();
-    Shell(Display() + "xdotool mouseup 1");
+    // Press and release in one run: as two runs a loaded machine spaced them
+    // past the client's 199 ms, and the press was taken as held, not clicked.
+    Shell(Display() + "xdotool mousedown 1 mouseup 1");
     Pause();
 }
 
