@@ -661,6 +661,7 @@ void WorldScenarios::Play(const std::vector<const char*>& names, Played* played)
                 if (std::any_of(st.checks.begin(), st.checks.end(), [](const ScenarioStep* c) { return c->check != "click"; }))
                     checked.insert(st.key);
             }
+        const size_t logAt = client_.LogTexts().size();
         Before before = Snapshot(groups.front());
         PrepareStill(name, groups.front(), &problems);
         ASSERT_EQ(server_.Control(std::string("scenario ") + name, false), "ok\n") << name;
@@ -686,6 +687,11 @@ void WorldScenarios::Play(const std::vector<const char*>& names, Played* played)
             }
         }
         ASSERT_TRUE(client_.Running()) << name << "\n" << client_.Log() << client_.Stderr();
+        // What the scenario made the client meet that has nothing behind it.
+        const std::vector<std::string> texts = client_.LogTexts();
+        const std::vector<std::string> added(texts.begin() + static_cast<std::ptrdiff_t>(std::min(logAt, texts.size())), texts.end());
+        for (const std::string& seam : yxtest::UndeclaredSeams(added, yxtest::UndeclaredSection()))
+            problems.push_back(std::string(name) + ": " + seam);
     }
 }
 
