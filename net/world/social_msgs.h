@@ -19,6 +19,10 @@ void OnMasterResult(const uint8_t* body, int length);      // 48
 void OnSummonOffer(const uint8_t* body, int length);       // 58
 void OnSecondPwdResult(const uint8_t* body, int length);   // 61
 
+// Game event 1277 (UI event 68) with the buddy count and the list mode, as
+// the buddy list and the block list change.
+void PublishBuddies();
+
 class WorldMessageFeatures;
 // The accepted-task list {count byte, 134-byte records}: each task removed
 // (and the NPC task marks redrawn) or added; the last id added, -1 for none.
