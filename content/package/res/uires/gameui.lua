@@ -269,6 +269,18 @@ children.lottery = Box(362, 150, 300, 360, "幸运转盘", {
     wheel = { type = "WIDGET", rect = { 82, 104, 136, 136 }, style = 0x2000000, custombuffer = 56 },
 }, "lottery")
 children.lottery.children.stop = UiButton(20, 324, "停止", function() LotteryDraw_StopTurn() end)
+-- A cell over each of the twelve prizes (the wheel turns about box point
+-- 150,172; slot 1 the first prize clockwise from the top): the pointer over
+-- one shows its tip in the line below the wheel (nothing while it turns).
+children.lottery.children.tip = Label(10, 308, 280, 16)
+for slot = 1, 12 do
+    local a = math.rad(15 + 30 * (slot - 1))
+    children.lottery.children["prize" .. slot] = {
+        type = "WIDGET", rect = { 136 + math.floor(90 * math.sin(a) + 0.5), 158 - math.floor(90 * math.cos(a) + 0.5), 28, 28 },
+        OnMouseIn = function() Win_SetText(page .. ".lottery.tip", LotteryDraw_GetObjTip(slot)) end,
+        OnMouseOut = function() Win_SetText(page .. ".lottery.tip", "") end,
+    }
+end
 children.lottery.OnSelfHide = function() LotteryDraw_Destroy() end
 
 -- The task window: the accepted tasks under their places, then the

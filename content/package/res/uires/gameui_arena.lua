@@ -141,14 +141,21 @@ children.battlebar = Panel("battlebar", 20, 300, 240, 110, "飓风战场", {
 })
 local bc = children.battlebar.children
 bc.enter = Button(4, 50, 76, "进入", function() EnterBattle() end)
+-- In the fight the button escapes it (逃离); after the end it leaves the
+-- battlefield; before, it leaves the queue.
 bc.leave = Button(82, 50, 76, "离开", function()
-    if GetBattleStatus() == 5 then LeaveBattle() else LeaveQue() end
+    local status = GetBattleStatus()
+    if status == 4 then EscapeBattle()
+    elseif status == 5 then LeaveBattle()
+    else LeaveQue() end
 end)
 bc.info = Button(160, 50, 76, "信息", function() ViewFieldInfo() end)
 
 local kBattleTexts = { [1] = "排队中", [2] = "可以进入战场", [3] = "等待队友", [4] = "战斗中", [5] = "战场已结束" }
 function BattleBarRefresh()
-    Set("battlebar.status", kBattleTexts[GetBattleStatus()] or "")
+    local status = GetBattleStatus()
+    Set("battlebar.status", kBattleTexts[status] or "")
+    Set("battlebar.leave", status == 4 and "逃离" or "离开")
 end
 function BattleBarOpen() return Open("battlebar", BattleBarRefresh) end
 
