@@ -670,6 +670,13 @@ UI.children.gameui = {
         local sender, family = ...
         AskRequest(tostring(sender) .. " 邀请你加入家族 " .. tostring(family or ""), function(yes) AcceptFamilyInvite(yes == 1) end)
     end,
+    -- UI event 226: a family asks into the land war's alliance; its card.
+    OnPendingRequest1441 = function(...)
+        Keep("OnPendingRequest1441", ...)
+        local family, leader, level, online, total = ...
+        AskRequest(tostring(family) .. " 请求加入领地联盟\n族长" .. tostring(leader) .. "  " .. tostring(level or 0) .. "级  "
+            .. tostring(online or 0) .. "/" .. tostring(total or 0) .. "人", function(yes) FamilyLandNoticeRes(yes) end)
+    end,
     OnMasterRequest = function(...)
         Keep("OnMasterRequest", ...)
         local name, _, _, _, text = ...
