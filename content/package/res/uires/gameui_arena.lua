@@ -99,6 +99,7 @@ end
 
 function ArenaCreateOpen()
     create = { map = 1, min = 1, max = 1 }
+    Set("arenacreate.name", "")
     SetMaxArenaLevel(150)
     return Open("arenacreate", ArenaCreateRefresh)
 end
@@ -152,10 +153,11 @@ rc.talk = Button(86, 346, 110, "观众发言", function() ToggleAudienceChat() e
 local chatChannel = "全部"
 rc.say = Kit.Edit(204, 252, 134, 20)
 rc.say.maxchar = 200
-rc.channel = Button(340, 250, 54, chatChannel, function()
-    chatChannel = chatChannel == "全部" and "盟友" or "全部"
-    Set("arenaroom.channel", chatChannel)
-end)
+function ArenaChatChannel(channel)
+    chatChannel = channel
+    Set("arenaroom.channel", channel)
+end
+rc.channel = Button(340, 250, 54, chatChannel, function() ArenaChatChannel(chatChannel == "全部" and "盟友" or "全部") end)
 rc.send = Button(396, 250, 60, "发言", function()
     local text = Win_GetText(page .. ".arenaroom.say")
     if text == "" then return end
@@ -201,6 +203,7 @@ end
 
 function ArenaRoomOpen()
     SetGlobalQuery(23, 1)
+    ArenaChatChannel("全部")
     return Open("arenaroom", ArenaRoomRefresh)
 end
 
