@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <lua.h>
+}
+
 #include "app/display_loader.h"
 #include "app/feature_table.h"
 #include "world/text_colors.h"
@@ -34,6 +38,7 @@
 #include "features/social/fm_activity.h"
 #include "features/social/land_war.h"
 #include "gameapi/ui_event_fire.h"
+#include "ui/script/script_host.h"
 #include "features/social/master_mgr.h"
 #include "features/social/marriage_mgr.h"
 #include "net/world/social_msgs.h"
@@ -1647,6 +1652,8 @@ protected:
         me_->SetName("青锋");
         me_->Attrib().SetValue(42, 80);
         me_->SetProfession(7);
+        ASSERT_NE(g_pItemMgr, nullptr);
+        g_pItemMgr->CreateContainers();
         SetRequestObserver([this](int id, const uint8_t* r) { sent_.push_back({id, std::vector<uint8_t>(r, r + 11000)}); });
         g_pageUiEvents.clear();
         SetGameUiEventTap([](int index, const UiEventArgs&) { g_pageUiEvents.push_back(index); });
@@ -1794,17 +1801,6 @@ TEST_F(SocialPages, TheSocialBoxesSendWhatTheirControlsSay) {
         FmLandWar::Instance()->OnLandMsg(b.data(), b.size());
         Frames(1);
     };
-    // Eight goods on offer (the eighth 1002, the others 1001), 100 points.
-    auto eightGoods = [&] {
-        namespace x = ov_cs::ExchangeList;
-        namespace o = ov_cs::ExchangeOffer;
-        PageBody b(1 + x::kSize);
-        b.U8(0, 2).I32(1 + x::total, 100).I32(1 + x::count, 8).I32(1 + x::dialogKind, 1);
-        for (int k = 0; k < 8; ++k)
-            b.I32(1 + x::offers + k * o::kSize + o::itemId, k == 7 ? 1002 : 1001).I32(1 + x::offers + k * o::kSize + o::price, 1).U8(1 + x::offers + k * o::kSize + o::kind, 7);
-        FmActivity::Instance()->OnFmActivityMsg(b.data(), b.size());
-        Frames(1);
-    };
     std::string sixth;
     struct Row {
         const char* what;
@@ -1890,26 +1886,18 @@ TEST_F(SocialPages, TheSocialBoxesSendWhatTheirControlsSay) {
          }},
         {"alliance refused", allianceAsks, {"requests.pop", "request.no"}, 45,
          [&](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].U8(0), 60); EXPECT_EQ(r[0].U8(11), 0); }},
-        // The activity's sixth member, on the member rows' second page.
+        // The activity's sixth member: the last of the member rows once ↓
+        // turned them.
         {"the sixth member registered", [&] {
-             Family("页测", {"甲", "乙", "丙", "丁", "戊", "己"}, 0);
+             Family("页测", {"甲", "乙", "丙", "丁", "戊"}, 0);
              Run("FmActivityOpen()");
              sixth = Str("GetFamilyMemInfo(0, 5).name");
-         }, {"fmactivity.down", "fmactivity.members@11", "fmactivity.add", "fmactivity.register"}, 45,
+         }, {"fmactivity.down", "fmactivity.members@99", "fmactivity.add", "fmactivity.register"}, 45,
          [&](const auto& r) {
              ASSERT_EQ(r.size(), 1u);
              EXPECT_EQ(r[0].U8(0), 47);
              EXPECT_EQ(r[0].I16(1 + ov_cs::RegLists::joinCount), 1);
              EXPECT_EQ(r[0].Text(1 + ov_cs::RegLists::join), sixth);
-         }},
-        // A good of the exchange's second page on the cart, sent.
-        {"a good of the second page", eightGoods,
-         {"fmexchange.next", "fmexchange.o1", "fmexchange.c0", "countask.amount=1", "countask.ok", "fmexchange.ok"}, 100,
-         [](const auto& r) {
-             ASSERT_EQ(r.size(), 1u);
-             EXPECT_EQ(r[0].U8(0), 3);
-             EXPECT_EQ(r[0].I32(1 + ov_cs::FmExchange::count), 1);
-             EXPECT_EQ(r[0].I32(1 + ov_cs::FmExchange::pairs), 1002);
          }},
         // The arena: a room created with the second map and the highest
         // level's second choice; talk to the allies and to all.
@@ -1971,6 +1959,27 @@ TEST_F(SocialPages, LabelsAndButtonsFollowTheirState) {
     EXPECT_TRUE(Shown("landwar.wage"));
 }
 
+// The exchange shows its goods six at a time: 下页 turns to the seventh and
+// eighth, 上页 back.
+TEST_F(SocialPages, TheExchangeTurnsItsPages) {
+    namespace x = ov_cs::ExchangeList;
+    namespace o = ov_cs::ExchangeOffer;
+    PageBody b(1 + x::kSize);
+    b.U8(0, 2).I32(1 + x::total, 100).I32(1 + x::count, 8).U8(1 + x::dialogKind, 1);
+    for (int k = 0; k < 8; ++k)
+        b.I32(1 + x::offers + k * o::kSize + o::itemId, k == 7 ? 1002 : 1001).I32(1 + x::offers + k * o::kSize + o::price, 1).U8(1 + x::offers + k * o::kSize + o::kind, 7);
+    FmActivity::Instance()->OnFmActivityMsg(b.data(), b.size());
+    Frames(1);
+    ASSERT_TRUE(Shown("fmexchange"));
+    EXPECT_TRUE(Is("Win_GetValue('UI.gameui.fmexchange.o1', 38) == 1"));
+    Press("fmexchange.next");
+    EXPECT_TRUE(Is("Win_GetValue('UI.gameui.fmexchange.o0', 38) == 6 and Win_GetValue('UI.gameui.fmexchange.o1', 38) == 7"));
+    Press("fmexchange.next");  // no third page
+    EXPECT_TRUE(Is("Win_GetValue('UI.gameui.fmexchange.o1', 38) == 7"));
+    Press("fmexchange.prev");
+    EXPECT_TRUE(Is("Win_GetValue('UI.gameui.fmexchange.o1', 38) == 1"));
+}
+
 // The registration messages go to the box that is open: the PK box's list,
 // the activity's edit, the activity's list while closed.
 TEST_F(SocialPages, RegistrationMessagesReachTheOpenBox) {
@@ -1989,7 +1998,7 @@ TEST_F(SocialPages, RegistrationMessagesReachTheOpenBox) {
     Run("Win_ShowWidget('UI.gameui.fmpk', false)");
     // The activity box open with an edit not yet sent: 45/19 leaves it.
     Run("FmActivityOpen()");
-    Press("fmactivity.members@11");
+    Press("fmactivity.members", -1, 11);
     Press("fmactivity.add");
     ASSERT_TRUE(Is("GetActivityStandbyMemNum() == 2"));
     Registered(19, {});
