@@ -628,5 +628,7 @@ void AnswerTeamContractBox(bool yes, const BoxContext&) {
     } else {
         CmdTeamDismiss();
     }
+    // The list is spent either way: a later team message invites nobody.
+    TeamCreateInfo().pending = false;
     FireUiEvent(kUiOnTeamListDone, UiEventArgs::Of(0));
 }

@@ -272,7 +272,7 @@ TEST_F(LoginRoadTest, ClosingTheRoadsBoxesStopsTheirWork) {
         int box, sub;           // the box answered (109 is put over the waiting 110)
         bool busyServer;        // the server refuses the log-in once (box 110/12), else a closed port (110/10)
     };
-    for (const Case c : {Case{"110/10", 110, 10, false}, Case{"110/12", 110, 12, true}, Case{"109", 109, 0, false}}) {
+    for (const Case c : {Case{"110/12", 110, 12, true}, Case{"110/10", 110, 10, false}, Case{"109", 109, 0, false}}) {
         SCOPED_TRACE(c.name);
         LogInToWorldList();
         GetLoginTimings().retryMs = 300;

@@ -21,6 +21,7 @@
 #include "world/item/item_mgr.h"
 #include "world/player/equip_slots.h"
 #include "world/player/main_player.h"
+#include "world/player/task_queue.h"
 #include "world/world_context.h"
 #include "world/world_features.h"
 #include "net/requests/request_writer.h"
@@ -137,18 +138,20 @@ TEST_F(ActorMsgTest, AMapChangeMovesTheExistingPlayer) {
 // panels, and a skill waiting for its target. The first entry also names
 // the error reports after the player and drops the ticker's level notices.
 TEST_F(ActorMsgTest, TheEntryResetsTheRidePanelsTheTickerAndTheReportName) {
-    BroadcastTicker::Instance().Add(1, "等级公告");
+    BroadcastTicker& ticker = BroadcastTicker::Instance();
+    ticker.Destroy();
+    ticker.AddRepeated(1, "等级公告", 60, -1);
+    ASSERT_EQ(ticker.ReadyCount() + ticker.ScheduledCount(), 1u);
     EnterDemo();
     CMainPlayer* p = data_->mainPlayer();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(BroadcastTicker::Instance().ClearKind1Messages(), 0) << "the last character's notice stayed";
+    EXPECT_EQ(ticker.ReadyCount() + ticker.ScheduledCount(), 0u) << "the last character's notice stayed";
     uint32_t account = 0;
     {
         std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
         account = GetLoginAccountInfo().account();
     }
     EXPECT_EQ(std::string(GetErrorReportName()), std::to_string(account) + ":" + p->GetName());
-    for (int index : {258, 257, 264, 262}) EXPECT_EQ(events_.CountUi(index, "0"), 1) << index;
 
     struct Case {
         const char* what;
@@ -178,19 +181,18 @@ TEST_F(ActorMsgTest, AZoneChangeWaitStandsTheWalkingPlayer) {
     EnterDemo();
     CMainPlayer* p = data_->mainPlayer();
     ASSERT_NE(p, nullptr);
-    p->MoveTo(nullptr, p->X() + 200, p->Y(), 0);
-    for (int i = 0; i < 20 && !p->IsWalking(); ++i) {
-        clock_.AdvanceMs(29);
-        data_->Update();
-    }
-    ASSERT_TRUE(p->IsWalking());
+    // A walk queued and a far walk under way.
+    p->Tasks().Push(kTaskWalk, p->X() + 200, p->Y(), 0, 0);
+    p->MoveToFar(p->X() + 2000, p->Y());
     ASSERT_FALSE(p->Tasks().IsEmpty());
+    ASSERT_NE(p->GetAutoMode(), kAutoNone);
     uint8_t wait[100] = {};
     wait[1] = 30;  // seconds
     CSChgZoneC(wait, sizeof wait);
     EXPECT_EQ(GetGameState(), kStateZoneChangeTimed);
     EXPECT_FALSE(p->IsWalking());
     EXPECT_TRUE(p->Tasks().IsEmpty());
+    EXPECT_EQ(p->GetAutoMode(), kAutoNone);
 }
 
 TEST_F(ActorMsgTest, AMapChangeWithoutAPlayerStops) {

@@ -32,6 +32,7 @@
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
+#include "world/actor/player_team.h"
 #include "world/box_answers.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
@@ -382,7 +383,7 @@ TEST_F(ActorServerTest, SmallServerMessagesShowWhatTheirRowsSay) {
         {104, {"sub=1", "data.values.points=5", "data.values.pointsExtra=6", "data.values.coins=7",
                "data.values.coinsExtra=8"},
          0, {}, {"166:0,1,5,6,7,8"}, -1},
-        {104, {"sub=2", "data.text.text=余额"}, 0, {}, {"260:1,'余额'"}, -1},
+        {104, {"sub=2", "data.text.text=done"}, 0, {}, {"260:1,'done'"}, -1},
         {97, {"code=255"}, 1, {}, {}, 119},
         {97, {"code=255"}, 0, {"您当前的队伍设置不允许邀请该玩家加入!"}, {}, -1},
         {97, {"code=0"}, 0, {}, {}, -1},  // not leading a team of his own
@@ -394,10 +395,10 @@ TEST_F(ActorServerTest, SmallServerMessagesShowWhatTheirRowsSay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " " + ::testing::PrintToString(c.fields));
+        if (data_->messageBoxCode() >= 0) data_->OnMessageBoxAnswer(0);
         events.lines.clear();
         ui.clear();
         events.queries[25] = c.query25;
-        if (data_->messageBoxCode() >= 0) data_->OnMessageBoxAnswer(0);
         const size_t sent = server_->Sent().size();
         Send(c.id, c.fields);
         ASSERT_TRUE(RunUntil([&] { return server_->Sent().size() > sent; }, 5000));
@@ -427,6 +428,31 @@ TEST_F(ActorServerTest, SmallServerMessagesShowWhatTheirRowsSay) {
     EXPECT_EQ(targetMoves(), 0);
     Send(110, {"id=9", "flag=0", "map=1", "x=1280", "y=960", "targetX=1480", "targetY=960"});
     EXPECT_TRUE(RunUntil([&] { return targetMoves() == 1; }, 5000)) << ::testing::PrintToString(server_->Echo());
+    // Box 119 (the contract refused the team): yes sends the team setting
+    // with the contract's switch (bit 6) off, no dismisses the team; the page
+    // hears 153 both ways.
+    auto teamRequests = [&] {
+        std::vector<std::string> out;
+        for (const std::string& line : server_->Echo())
+            if (line.starts_with("[Clt27]")) out.push_back(line);
+        return out;
+    };
+    const uint8_t filter[TeamSearchFilter::kSize] = {0x60, 0, 0x12, 0, 0, 0};
+    SetTeamSearchFilter(filter);
+    events.queries[25] = 1;
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        ui.clear();
+        const size_t before = teamRequests().size();
+        Send(97, {"code=255"});
+        ASSERT_TRUE(RunUntil([&] { return data_->messageBoxCode() == 119; }, 5000));
+        data_->OnMessageBoxAnswer(yes ? 1 : 0);
+        ASSERT_TRUE(RunUntil([&] { return teamRequests().size() > before; }, 5000));
+        const std::string sent = teamRequests().back();
+        EXPECT_NE(sent.find(yes ? "sub=0x10" : "sub=0x9"), std::string::npos) << sent;
+        if (yes) EXPECT_NE(sent.find("value=1179680 "), std::string::npos) << sent;  // 0x120020: bit 6 off
+        EXPECT_EQ(ui, std::vector<std::string>{"153:0"});
+    }
     // 18 with 100 leaves the game.
     Send(18, {"code=100"});
     EXPECT_TRUE(RunUntil([] { return GetGameState() == kStateLeaving; }, 5000)) << GetGameState();
