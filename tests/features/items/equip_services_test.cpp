@@ -394,7 +394,9 @@ TEST_F(EquipServices, TheShopsNpcLeavingEndsTheRepairPick) {
     Send(25, RepairList(4, 1, {{code, 2, kSword, 99}}));
     repair.RepairItem(0);
     ASSERT_TRUE(repair.RepairPick());
-    Send(7, Body(16).I32(0, 4242));
+    const NpcInteract shop = data_->npcInteract();
+    ASSERT_EQ(shop.state, 3);
+    Send(7, Body(16).I32(0, shop.npcId));
     EXPECT_FALSE(repair.RepairPick());
     EXPECT_EQ(data_->npcInteract().state, 0);
 }
