@@ -112,8 +112,6 @@ void FireCovenantEnd(const CMainPlayer* me, bool dissolved) {
     }
 }
 
-void PublishBuddies() { DispatchGameEvent(1277, MessageFeatures().BuddyCount(), GetBuddyListMode()); }
-
 void NotifyMail() {
     if (GameEvents().GetGlobalQuery(1) == 0) {
         if (MessageFeatures().MailHasServerMails()) DispatchGameEvent(1309, 1, 0);
@@ -150,6 +148,8 @@ void InviteListedPlayers(const CMainPlayer* me) {
     if (!ids.empty()) CmdTeamInvite(ids.data(), static_cast<int32_t>(ids.size()), r.inviteText.c_str());
 }
 }  // namespace
+
+void PublishBuddies() { DispatchGameEvent(1277, MessageFeatures().BuddyCount(), GetBuddyListMode()); }
 
 std::string MailMoneyLimitText(int64_t total, int32_t limit) {
     std::string s = "收取这封邮件之后，您的现金总量将达到/C22" + std::to_string(total / 1000000) +

@@ -24,6 +24,10 @@ void OnTeamContractCheck(const uint8_t* body, int length); // 97
 struct BoxContext;
 void AnswerTeamContractBox(bool yes, const BoxContext& context);
 
+// Game event 1277 (UI event 68) with the buddy count and the list mode, as
+// the buddy list and the block list change.
+void PublishBuddies();
+
 class WorldMessageFeatures;
 // The accepted-task list {count byte, 134-byte records}: each task removed
 // (and the NPC task marks redrawn) or added; the last id added, -1 for none.

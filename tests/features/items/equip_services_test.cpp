@@ -16,9 +16,11 @@
 #include "features/items/repair.h"
 #include "features/items/replenish.h"
 #include "features/items/upgrade.h"
+#include "gameapi/describe/describe_slot.h"
 #include "gameapi/exchange/slot_drop.h"
 #include "gameapi/item_placement.h"
 #include "gameapi/slots/slot_lookup.h"
+#include "gameapi/tag_hooks.h"
 #include "gameapi/ui_event_fire.h"
 #include "net/net_client.h"
 #include "net/proto/codec.h"
@@ -711,6 +713,18 @@ TEST_F(EquipServices, SoulTooltipTexts) {
     std::string name;
     EXPECT_TRUE(hub.FormatSoulItemName(*sword, name));
     EXPECT_EQ(name, "生命之魂之玄铁剑");
+    // The piece's link and its tooltip go by that one name.
+    UiItemLinkRecord link;
+    std::strcpy(link.tagText, "/[3,0]");
+    HookItemLinkText(link);
+    EXPECT_STREQ(link.displayText, "[生命之魂之玄铁剑]");
+    char nameLine[256] = "";
+    DescribeRequest described;
+    described.name = nameLine;
+    described.nameSize = sizeof nameLine;
+    described.container = kBag3;
+    ASSERT_NE(DescribeSlotThing(described), nullptr);
+    EXPECT_NE(std::string(nameLine).find("生命之魂之玄铁剑"), std::string::npos) << nameLine;
     std::string attrib;
     hub.BuildSoulAttribText(*sword, attrib);
     EXPECT_EQ(attrib, std::string("\n\n/C01名器之魂属性:\n  提高生命最大值200\n") + StarText(3));

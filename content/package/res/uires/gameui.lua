@@ -408,6 +408,16 @@ end
 children.bag = Box(620, 400, 404, 192, "包裹", {}, "bag")
 children.bag.bkcolor = { 24, 32, 48, 255 } -- opaque: nothing of the world moves behind the items
 SlotGrid(children.bag.children, 8, 32, 10, 3, function(r) return r + 1 end, function() return 0 end)
+-- The property lock of the bag cell last right-clicked (its info panel
+-- shown): 锁定 locks or unlocks it, 按时锁定 asks for a timed lock (period
+-- code 1).
+BagSelected = nil
+children.bag.children.lock = UiButton(8, 156, "锁定", function()
+    if BagSelected then ToggleSecuLock(BagSelected.kind, BagSelected.index) end
+end)
+children.bag.children.timedlock = UiButton(108, 156, "按时锁定", function()
+    if BagSelected then LockItemOnTime(BagSelected.kind, BagSelected.index, 1) end
+end)
 -- The worn equipment of the active set: eighteen slots in three rows.
 children.equip = Box(380, 160, 244, 192, "装备", {}, "equip")
 children.equip.bkcolor = { 24, 32, 48, 255 }
