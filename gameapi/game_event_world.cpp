@@ -54,8 +54,8 @@ RoleRecord* GameEventWorld::Role() {
     return account ? account->GetRoleRecord() : nullptr;
 }
 
-// Until the map entry tells otherwise, mail may be sent.
-uint32_t GameEventWorld::MapFlags() { return 1; }
+// The current map's flags as its entry gave them (bit 0: mail may be sent).
+uint32_t GameEventWorld::MapFlags() { return g_pGameData ? g_pGameData->mapState().mapValue : 0; }
 
 void GameEventWorld::ClearContainer(int32_t container) {
     if (!g_pItemMgr) return;

@@ -28,6 +28,7 @@
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_hooks.h"
 #include "ui/widget/ui_root.h"
+#include "ui/widget/widget.h"
 #include "uires/ui_event_ids.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
@@ -581,6 +582,34 @@ TEST_F(BuiltGameUiTest, TheMessageBoxShowsItsTextWithoutColourMarks) {
     EXPECT_TRUE(Visible("UI.SysMsgbox"));
     EXPECT_EQ(Text("UI.SysMsgbox.text"), "失败！");
     DispatchGameEvent(1125, GameEventArgs::Ints(kHideBox));
+    EXPECT_FALSE(Visible("UI.SysMsgbox"));
+}
+
+// The answer to a box may show the next box (a second offer after a
+// declined one) at the same place: the player's second click on 取消 comes
+// quickly after the first, and the platform hands it over as a double
+// click. It is taken like the first one.
+int ShowSecondBox(lua_State*) {
+    DispatchGameEvent(1125, GameEventArgs::IntText(0, "第二个", 108));
+    return 0;
+}
+
+TEST_F(BuiltGameUiTest, ABoxShownFromTheCancelOfAnotherTakesItsOwnCancel) {
+    lua_register(data_->scriptHost()->GetLuaState(), "TestShowSecondBox", &ShowSecondBox);
+    Run("answers = '' MsgBoxReturn = function(v) answers = answers .. v if answers == '0' then TestShowSecondBox() end end");
+    DispatchGameEvent(1125, GameEventArgs::IntText(0, "第一个", 107));
+    ASSERT_TRUE(Visible("UI.SysMsgbox"));
+    const WIDGET* cancel = FindUiWidget("UI.SysMsgbox.cancel");
+    ASSERT_NE(cancel, nullptr);
+    const Rect r = cancel->GetRect();
+    Click(r.x + r.w / 2, r.y + r.h / 2);
+    EXPECT_EQ(Eval("answers"), "0");
+    ASSERT_TRUE(Visible("UI.SysMsgbox"));
+    EXPECT_EQ(Text("UI.SysMsgbox.text"), "第二个");
+    const intptr_t at = (static_cast<intptr_t>(r.y + r.h / 2) << 16) | (r.x + r.w / 2);
+    UiRootInput(515, 1, at);  // the second press: a double click
+    UiRootInput(514, 0, at);
+    EXPECT_EQ(Eval("answers"), "00");
     EXPECT_FALSE(Visible("UI.SysMsgbox"));
 }
 

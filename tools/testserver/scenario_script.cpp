@@ -286,6 +286,17 @@ bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string
     std::vector<std::string> w;
     std::istringstream words(what);
     for (std::string word; words >> word;) w.push_back(word);
+    if (!w.empty() && w[0] == "key") {
+        static const char* const kKeys[] = {"Return", "Escape", "Tab", "BackSpace", "Up", "Down", "Left", "Right"};
+        if (w.size() != 2 || std::find(std::begin(kKeys), std::end(kKeys), w[1]) == std::end(kKeys)) {
+            *why = "key takes one of Return, Escape, Tab, BackSpace, Up, Down, Left, Right: " + what;
+            return false;
+        }
+        *out = ScenarioClick{};
+        out->form = ScenarioClick::Form::kKey;
+        out->text = w[1];
+        return true;
+    }
     if (w.size() == 1 && w[0] == "layout") {
         *out = ScenarioClick{};
         out->form = ScenarioClick::Form::kLayout;
@@ -313,7 +324,7 @@ bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string
         c.right = form == "right";
         ++at;
     } else if (at == 0) {
-        *why = "click takes left, right, double, ctrl, shift, drag, hover, type or layout: " + what;
+        *why = "click takes left, right, double, ctrl, shift, drag, hover, type, layout or key: " + what;
         return false;
     }
     int* const coords[] = {&c.x, &c.y, &c.x2, &c.y2};

@@ -114,6 +114,9 @@
 //                                      widget holding the keyboard: plain ASCII
 //                                      as key presses, any other text as the
 //                                      input method delivers it, GBK bytes)
+//                                      or "key <name>" (one key pressed and let
+//                                      go: Return, Escape, Tab, BackSpace, Up,
+//                                      Down, Left, Right)
 //   rekey [hex:<16 bytes>]             a new session key (message 37, from these
 //                                      bytes or a fresh set): the message goes out
 //                                      under the old key, everything after it under
@@ -190,13 +193,13 @@ struct Scenario {
 
 // What "check click" asks the player's mouse to do.
 struct ScenarioClick {
-    enum class Form { kClick, kDouble, kDrag, kHover, kType, kLayout };
+    enum class Form { kClick, kDouble, kDrag, kHover, kType, kLayout, kKey };
     Form form = Form::kClick;
     bool right = false;        // the right button (clicks only)
     bool ctrl = false, shift = false;  // the key held through the click
     int x = 0, y = 0;          // where; a drag presses here
     int x2 = 0, y2 = 0;        // where a drag lets go
-    std::string text;          // what is typed (UTF-8)
+    std::string text;          // what is typed (UTF-8); key: the key's name
 };
 // "left 10 20", "double 10 20", "ctrl right 10 20", "drag 1 2 3 4",
 // "hover 10 20", "type abc123", "layout" (the keyboard layout changes)...;

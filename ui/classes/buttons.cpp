@@ -29,6 +29,12 @@ void BUTTON::ResetProperties() {
 }
 
 int BUTTON::HandleMessage(int message, intptr_t wparam, intptr_t lparam) {
+    // The platform makes the second of two quick presses at one place a
+    // double click. A button with no double click of its own (and no item
+    // on it) takes it as the press it is: two quick clicks are two clicks,
+    // as on a box's 取消 that the first click brought up again.
+    if (message == kMsgLDoubleClick && !HasEvent(kOnDBClick) && dragtype_ == -1)
+        return HandleMessage(kMsgLButtonDown, wparam, lparam);
     if (message == kMsgLButtonDown) {
         SetStateBits(kStatePressed, true);
         if (ClicksOnRelease())

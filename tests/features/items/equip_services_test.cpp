@@ -387,6 +387,22 @@ TEST_F(EquipServices, RepairPickShowsTheCostOrWhyNot) {
     EXPECT_FALSE(repair.RepairPick());
 }
 
+// The shop's NPC leaving view ends the repair pick its repair service
+// started, as the shop's own buttons end it.
+TEST_F(EquipServices, TheShopsNpcLeavingEndsTheRepairPick) {
+    data_->npcInteract() = {3, 4242, 0};
+    const int code = Code(kBag3) + 64;
+    Equip(2, kSword, 5);
+    Send(25, RepairList(4, 1, {{code, 2, kSword, 99}}));
+    repair.RepairItem(0);
+    ASSERT_TRUE(repair.RepairPick());
+    const NpcInteract shop = data_->npcInteract();
+    ASSERT_EQ(shop.state, 3);
+    Send(7, Body(16).I32(0, shop.npcId));
+    EXPECT_FALSE(repair.RepairPick());
+    EXPECT_EQ(data_->npcInteract().state, 0);
+}
+
 TEST_F(EquipServices, RepairAllSumsTheSecondListAndEmptiesItAfterSending) {
     data_->npcInteract() = {3, 4242, 0};
     const int code = Code(5) + 64;

@@ -494,11 +494,11 @@ TEST_F(ItemUse, SuitListsWornPiecesAndReachedAttributes) {
     WriteCardAttribs(card, g_pItemMgr->FindCardDesc(6001));
     EXPECT_EQ(text.substr(head + std::strlen("/C12\n/C23套装属性：\n  ")), card);
     // All three worn: both cards.
-    Put(5, 5, 2004);
+    Put(5, 8, 2004);
     std::string both;
     WriteCardAttribs(both, g_pItemMgr->FindCardDesc(6002));
     EXPECT_NE(BuildSuitTooltip(5, *cloth).find("  " + card + "  " + both), std::string::npos);
-    C(5).RemoveAt(5);
+    C(5).RemoveAt(8);
     // The bag item alone: itself worn, no attribute lines.
     CItem* loose = Put(3, 0, 2004);
     EXPECT_EQ(BuildSuitTooltip(3, *loose), "\n/C23青铜套装(1/3)/C00\n  /C09皮帽/C00\n  /C09布衣/C00\n  /C10皮靴/C00");

@@ -221,7 +221,7 @@ TEST_F(RackPreviewTest, PictureLayersAndBarredWeaponsShowThePicture) {
         const char* why;
     } cases[] = {
         {1001, false, "a sword: position 4, layer 3, on the character"},
-        {2004, true, "boots: position 6, layer 5 shows its picture"},
+        {2004, true, "boots: position 9, layer 8 shows its picture"},
         {2005, true, "glasses no profession may wear"},
         {3001, true, "not equipment"},
     };

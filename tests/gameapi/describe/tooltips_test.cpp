@@ -276,7 +276,7 @@ TEST_F(TooltipsTest, SoulInfoLooksAtTheWornPieceInModeOne) {
     SetTooltipSources(&sources);
     Give(3, 0, 24001);                // a two-handed axe: position 13
     Give(5, 3, 1001);                 // the worn weapon
-    Give(3, 1, 2004);                 // boots: position 6, worn slot 5
+    Give(3, 1, 2004);                 // boots: position 9, worn slot 8
     // The dialogs' info functions ask with the title line, the tooltip without.
     EXPECT_EQ(GetSoulPartInfo(SoulItemKind::FaceSoul, 3, 0, 1), "\ntitled part 3 of 1001");
     EXPECT_EQ(GetSoulPartInfo(SoulItemKind::FaceSoul, 3, 0, 0), "\ntitled part 3 of 24001");

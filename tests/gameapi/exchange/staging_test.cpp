@@ -367,6 +367,17 @@ TEST_F(StagingTest, PetArousal) {
     EXPECT_EQ(fired.Of(252), std::vector<std::string>{"0,0"});
 }
 
+// The one-key outfit list takes a piece only into the slot it is worn in:
+// the boots stay out of the glove slot and go into the shoe slot.
+TEST_F(StagingTest, OutfitTakesBootsInTheShoeSlotOnly) {
+    Give(3, 4, 2004);
+    Drop(3, 4, 40, 5, 1);
+    EXPECT_EQ(At(40, 5), nullptr);
+    Drop(3, 4, 40, 8, 1);
+    ASSERT_NE(At(40, 8), nullptr);
+    EXPECT_EQ(At(40, 8)->id, 2004);
+}
+
 TEST_F(StagingTest, DepositNeedsADroppableItem) {
     Give(2, 0, 13717);
     Drop(2, 0, 7, 0, 1);

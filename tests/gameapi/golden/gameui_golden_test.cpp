@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <lua.h>
+}
+
 #include "app/display_loader.h"
 #include "app/feature_table.h"
 #include "world/text_colors.h"
@@ -28,6 +32,13 @@
 #include "features/items/radio.h"
 #include "features/social/buddy_mgr.h"
 #include "features/social/lottery_draw.h"
+#include "features/social/arena.h"
+#include "features/social/battlefield.h"
+#include "features/social/family_mgr.h"
+#include "features/social/fm_activity.h"
+#include "features/social/land_war.h"
+#include "gameapi/ui_event_fire.h"
+#include "ui/script/script_host.h"
 #include "features/social/master_mgr.h"
 #include "features/social/marriage_mgr.h"
 #include "net/world/social_msgs.h"
@@ -1586,6 +1597,455 @@ TEST_F(GameUiPagesGolden, TheWorldDrawnKindsOfEachFamily) {
     }
     ClientInfos().BuildHelp(nullptr, 0, ClientInfo::kHelpRecordSize);
     SetWorldFeatures(nullptr);
+}
+
+// ---- the social boxes pressed as the player presses them ----
+
+// Server bodies written at their offsets (the sub-type byte at 0).
+class PageBody {
+public:
+    explicit PageBody(int size) : b_(static_cast<size_t>(size), 0) {}
+    PageBody& U8(int at, int v) {
+        b_.at(static_cast<size_t>(at)) = static_cast<uint8_t>(v);
+        return *this;
+    }
+    PageBody& U16(int at, int v) {
+        (void)b_.at(static_cast<size_t>(at) + 1);
+        bytes::StoreLe16(b_.data() + at, static_cast<uint16_t>(v));
+        return *this;
+    }
+    PageBody& I32(int at, int32_t v) {
+        (void)b_.at(static_cast<size_t>(at) + 3);
+        bytes::StoreLe32(b_.data() + at, static_cast<uint32_t>(v));
+        return *this;
+    }
+    PageBody& Text(int at, const std::string& t) {
+        (void)b_.at(static_cast<size_t>(at) + t.size());
+        std::memcpy(b_.data() + at, t.data(), t.size());
+        return *this;
+    }
+    const uint8_t* data() const { return b_.data(); }
+    int size() const { return static_cast<int>(b_.size()); }
+
+private:
+    std::vector<uint8_t> b_;
+};
+
+struct PageSent {
+    int id;
+    std::vector<uint8_t> rec;
+    int U8(int at) const { return rec.at(static_cast<size_t>(at)); }
+    int I16(int at) const { return static_cast<int16_t>(bytes::LoadLe16(rec.data() + at)); }
+    int32_t I32(int at) const { return static_cast<int32_t>(bytes::LoadLe32(rec.data() + at)); }
+    std::string Text(int at) const { return reinterpret_cast<const char*>(rec.data() + at); }
+};
+
+std::vector<int> g_pageUiEvents;
+
+class SocialPages : public GameUiFeatureGolden {
+protected:
+    void SetUp() override {
+        GameUiFeatureGolden::SetUp();
+        if (HasFatalFailure()) return;
+        me_ = data_->CreateMainPlayer(141);
+        ASSERT_NE(me_, nullptr);
+        me_->SetName("青锋");
+        me_->Attrib().SetValue(42, 80);
+        me_->SetProfession(7);
+        ASSERT_NE(g_pItemMgr, nullptr);
+        g_pItemMgr->CreateContainers();
+        SetRequestObserver([this](int id, const uint8_t* r) { sent_.push_back({id, std::vector<uint8_t>(r, r + 11000)}); });
+        g_pageUiEvents.clear();
+        SetGameUiEventTap([](int index, const UiEventArgs&) { g_pageUiEvents.push_back(index); });
+        Frames(2);
+    }
+    void TearDown() override {
+        SetGameUiEventTap(nullptr);
+        SetRequestObserver(nullptr);
+        GameUiFeatureGolden::TearDown();
+    }
+    // A script statement run on the page; fails the case when it errs.
+    void Run(const std::string& code) { ASSERT_EQ(EvalUiScript("(function() " + code + " return 1 end)()"), 1) << code; }
+    bool Is(const std::string& condition) { return EvalUiScript("(" + condition + ") and 1 or 0") == 1; }
+    std::string Str(const std::string& expr) {
+        ScriptHost* host = GetUiRoot()->GetScriptHost();
+        EXPECT_EQ(host->DoString(("PageCaseText = tostring(" + expr + ")").c_str()), 0) << expr;
+        lua_State* L = host->GetLuaState();
+        lua_getglobal(L, "PageCaseText");
+        std::string out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return out;
+    }
+    bool Shown(const std::string& path) { return Is("Win_IsVisible('UI.gameui." + path + "')"); }
+    // The player's click on a shown widget of the page (at dx, dy inside it,
+    // its middle by default); the double-click time passes after it.
+    void Press(const std::string& path, int dx = -1, int dy = -1) {
+        ASSERT_TRUE(Shown(path)) << path << " is not shown";
+        WIDGET* w = FindUiWidget(("UI.gameui." + path).c_str());
+        ASSERT_NE(w, nullptr) << path;
+        const Rect r = w->GetRect();
+        const intptr_t at = static_cast<intptr_t>(r.y + (dy < 0 ? r.h / 2 : dy)) << 16 | (r.x + (dx < 0 ? r.w / 2 : dx));
+        UiRootInput(0x0200, 0, at);
+        UiRootInput(0x0201, 1, at);
+        Frames(1);
+        UiRootInput(0x0202, 0, at);
+        Frames(20);
+    }
+    void Type(const std::string& path, const std::string& text) {
+        Run("Win_SetText('UI.gameui." + path + "', '" + text + "')");
+    }
+    std::vector<PageSent> Sent(int id, int sub = -1) const {
+        std::vector<PageSent> out;
+        for (const PageSent& r : sent_)
+            if (r.id == id && (sub < 0 || r.U8(0) == sub)) out.push_back(r);
+        return out;
+    }
+    bool Fired(int index) const { return std::find(g_pageUiEvents.begin(), g_pageUiEvents.end(), index) != g_pageUiEvents.end(); }
+
+    // The player's family: the player its leader, the others plain members.
+    void Family(const std::string& name, const std::vector<std::string>& others, int exState) {
+        namespace f = ov_cs::FmMyFamily;
+        namespace i = ov_cs::FmInfo;
+        namespace m = ov_cs::FmMemberRecord;
+        PageBody b(1 + f::kSize);
+        const int info = 1 + f::info;
+        b.U8(0, 0).Text(info + i::name, name).I32(info + i::familyId, 77).U8(info + i::level, 3).Text(info + i::leader, "青锋");
+        b.U16(info + i::exState, exState);
+        std::vector<std::string> all = {"青锋"};
+        all.insert(all.end(), others.begin(), others.end());
+        b.U16(1 + f::memberCount, static_cast<int>(all.size()));
+        for (size_t k = 0; k < all.size(); ++k) {
+            const int at = 1 + f::members + m::kSize * static_cast<int>(k);
+            b.Text(at + m::name, all[k]).U8(at + m::position, k == 0 ? 1 : 10).Text(at + m::posName, k == 0 ? "族长" : "成员");
+            b.I32(at + m::memberId, static_cast<int32_t>(k + 1)).U8(at + m::flags, 1);
+        }
+        FamilyMgr::Instance()->OnFamilyMsg(b.data(), b.size());
+        me_->SetFamilyIds(77, 1, 0);
+    }
+    // 45/19 or 45/21: the registered names (and for 19 no member list).
+    void Registered(int sub, const std::vector<std::string>& names) {
+        PageBody b(1 + 23000);
+        if (sub == 21) {
+            namespace r = ov_cs::FmRegistered;
+            b.U8(0, 21).U16(1 + r::count, static_cast<int>(names.size()));
+            for (size_t k = 0; k < names.size(); ++k) b.Text(1 + r::names + 32 * static_cast<int>(k), names[k]);
+        } else {
+            namespace r = ov_cs::FpRegistration;
+            b.U8(0, sub).U16(1 + r::nameCount, static_cast<int>(names.size()));
+            for (size_t k = 0; k < names.size(); ++k) b.Text(1 + r::names + 32 * static_cast<int>(k), names[k]);
+        }
+        FmActivity::Instance()->OnFamilyActivityMsg(b.data(), b.size());
+        Frames(1);
+    }
+
+    CMainPlayer* me_ = nullptr;
+    std::vector<PageSent> sent_;
+};
+
+// Each box's controls, pressed by the player, send what the server reads.
+// A press is a widget path ("path@y" at y inside it; "path=text" types).
+TEST_F(SocialPages, TheSocialBoxesSendWhatTheirControlsSay) {
+    const char* oldTz = std::getenv("TZ");
+    const std::string savedTz = oldTz ? oldTz : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    Battlefield* battle = Battlefield::Instance();
+    MarriageMgr* marriage = MarriageMgr::Instance();
+    ASSERT_TRUE(battle && marriage && FmLandWar::Instance() && FmActivity::Instance() && ArenaRoom::Instance());
+    // The wedding of id 5 on Friday 22 May 2026 (the server's clock on the
+    // Wednesday before), 15:00 chosen and free by the day's table.
+    auto wedding = [&] {
+        PageBody action(1 + 16);
+        action.U8(0, 101).I32(1, 5).U16(5, 7).I32(9, 1779267600);
+        marriage->OnMarriageMsg(action.data(), action.size());
+        Run("Win_ShowWidget('UI.gameui.wedding', true) WeddingRefresh()");
+        Press("wedding.date3");
+        Press("wedding.hour16");  // 15时
+        PageBody hours(1 + 80);
+        hours.U8(0, 22);
+        marriage->OnMarriageMsg(hours.data(), hours.size());
+        Frames(1);
+    };
+    // The wedding's time came (101 action 1).
+    auto timeCame = [&] {
+        PageBody action(1 + 16);
+        action.U8(0, 101).I32(1, 5).U16(5, 1).I32(9, 1779267600);
+        marriage->OnMarriageMsg(action.data(), action.size());
+        Frames(1);
+    };
+    auto wageBook = [&](int exState) {
+        Family("页测", {"紫烟", "石头"}, exState);
+        PageBody b(1 + 12);
+        b.U8(0, 45);
+        FmLandWar::Instance()->OnLandMsg(b.data(), b.size());
+        Frames(1);
+    };
+    // A room the player created (arena 9); watching another room after it.
+    auto inRoom = [&](bool watching) {
+        PageBody b(1 + 52);
+        b.Text(4, "ring").U16(36, 60).U16(38, 90).I32(40, 119).U16(48, 9);
+        ArenaRoom::Instance()->OnArenaCreated(b.data(), b.size());
+        if (watching) {
+            PageBody room(4096);  // a header of room 0 and no member: watching, spectators muted
+            ArenaRoom::Instance()->OnRoomInfo(room.data(), room.size());
+        }
+        Frames(1);
+    };
+    // The alliance card of 朱雀 for land 1, pair (55, 66), popped from the queue.
+    auto allianceAsks = [&] {
+        Family("页测", {"紫烟"}, 32);
+        namespace c = ov_cs::LandFamilyCard;
+        PageBody b(1 + c::kSize);
+        b.U8(0, 35).U16(1 + c::landId, 1).I32(1 + c::first, 55).I32(1 + c::second, 66).Text(1 + c::family, "朱雀");
+        b.Text(1 + c::leader, "族长丙").U8(1 + c::level, 5).U16(1 + c::online, 4).U16(1 + c::total, 12);
+        FmLandWar::Instance()->OnLandMsg(b.data(), b.size());
+        Frames(1);
+    };
+    std::string sixth;
+    struct Row {
+        const char* what;
+        std::function<void()> given;
+        std::vector<std::string> press;
+        int id;
+        std::function<void(const std::vector<PageSent>&)> expect;
+    } rows[] = {
+        // The battlefield bar: its leave button by the status.
+        {"leave the queue", [&] { battle->SetBattleStatus(1); Run("BattleBarOpen()"); }, {"battlebar.leave"}, 107,
+         [](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].U8(0), 1); EXPECT_EQ(r[0].U8(1), 0); }},
+        {"escape the fight", [&] { battle->SetBattleStatus(4); Run("BattleBarOpen()"); }, {"battlebar.leave"}, 107,
+         [&](const auto& r) {
+             ASSERT_EQ(r.size(), 1u);
+             EXPECT_EQ(r[0].U8(0), 2);
+             EXPECT_EQ(r[0].U8(1), 2);
+         }},
+        {"leave after the end", [&] { battle->SetBattleStatus(5); Run("BattleBarOpen()"); }, {"battlebar.leave"}, 107,
+         [](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].U8(0), 2); EXPECT_EQ(r[0].U8(1), 1); }},
+        // The boss box's entry choices with the value typed beside the diamonds.
+        {"boss entry one", [&] { Run("showbossdlg()"); }, {"boss.value=30", "boss.entry1"}, 90,
+         [](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].U8(0), 15); EXPECT_EQ(r[0].U8(1), 1); EXPECT_EQ(r[0].U8(2), 1); EXPECT_EQ(r[0].I32(3), 30); }},
+        {"boss entry two", [&] { Run("showbossdlg()"); }, {"boss.value=45", "boss.entry2"}, 90,
+         [](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].U8(0), 15); EXPECT_EQ(r[0].U8(2), 2); EXPECT_EQ(r[0].I32(3), 45); }},
+        // The wedding: the free hour fixed, the preparation at 鹊桥, cancelled;
+        // held or refused when its time came.
+        {"wedding date fixed", wedding, {"wedding.fix"}, 1125,
+         [](const auto& r) {
+             ASSERT_FALSE(r.empty());
+             EXPECT_EQ(r.back().U8(0), 23);
+             EXPECT_EQ(r.back().I32(1), 5);
+             EXPECT_EQ(r.back().I32(5), 1779462000);
+             EXPECT_EQ(r.back().U8(9), 1);
+         }},
+        {"wedding prepared at the second place", wedding, {"wedding.place", "wedding.prepare"}, 1125,
+         [](const auto& r) {
+             ASSERT_FALSE(r.empty());
+             EXPECT_EQ(r.back().U8(0), 25);
+             EXPECT_EQ(r.back().I32(1), 5);
+             EXPECT_EQ(r.back().I32(5), 1779462000);
+             EXPECT_EQ(r.back().U8(9), 1);
+             EXPECT_EQ(r.back().I16(12), 12);
+             EXPECT_EQ(r.back().I32(14), 400);
+             EXPECT_EQ(r.back().I16(18), 0);
+         }},
+        {"wedding cancelled", wedding, {"wedding.cancel"}, 1125,
+         [](const auto& r) { ASSERT_FALSE(r.empty()); EXPECT_EQ(r.back().U8(0), 33); EXPECT_EQ(r.back().I32(1), 5); }},
+        {"wedding held", timeCame, {"wedding.hold"}, 1125,
+         [&](const auto& r) {
+             ASSERT_EQ(r.size(), 1u);
+             EXPECT_EQ(r[0].U8(0), 39);
+             EXPECT_EQ(r[0].I32(1), 5);
+             EXPECT_FALSE(Shown("wedding.hold"));
+         }},
+        {"wedding refused", timeCame, {"wedding.refuse"}, 1125,
+         [](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].U8(0), 35); EXPECT_EQ(r[0].I32(1), 5); EXPECT_EQ(r[0].U8(5), 1); }},
+        // The lord leader's wage book: the third member's wage set, a default
+        // given (no member's wage changes), then paid in name order.
+        {"wages set and paid", [&] { wageBook(32); },
+         {"landwage.rows@55", "landwage.wage=20", "landwage.set", "landwage.wage=5", "landwage.default", "landwage.pay"}, 45,
+         [&](const auto& r) {
+             ASSERT_EQ(r.size(), 1u);
+             EXPECT_EQ(r[0].U8(0), 67);
+             ASSERT_EQ(r[0].I16(1), 3);
+             const std::string third = Str("GetFMLandPlayerWage(2).name");
+             std::string last;
+             for (int k = 0; k < 3; ++k) {
+                 const std::string name = r[0].Text(3 + 36 * k + 4);
+                 EXPECT_LT(last, name);
+                 last = name;
+                 EXPECT_EQ(r[0].I32(3 + 36 * k), name == third ? 20000000 : 0) << k;
+             }
+         }},
+        // The alliance request brought up by the request button, agreed.
+        {"alliance agreed", allianceAsks, {"requests.pop", "request.yes"}, 45,
+         [&](const auto& r) {
+             ASSERT_EQ(r.size(), 1u);
+             EXPECT_EQ(r[0].U8(0), 60);
+             EXPECT_EQ(r[0].I16(1), 1);
+             EXPECT_EQ(r[0].I32(3), 55);
+             EXPECT_EQ(r[0].I32(7), 66);
+             EXPECT_EQ(r[0].U8(11), 1);
+         }},
+        {"alliance refused", allianceAsks, {"requests.pop", "request.no"}, 45,
+         [&](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].U8(0), 60); EXPECT_EQ(r[0].U8(11), 0); }},
+        // The activity's sixth member: the last of the member rows once ↓
+        // turned them.
+        {"the sixth member registered", [&] {
+             Family("页测", {"甲", "乙", "丙", "丁", "戊"}, 0);
+             Run("FmActivityOpen()");
+             sixth = Str("GetFamilyMemInfo(0, 5).name");
+         }, {"fmactivity.down", "fmactivity.members@99", "fmactivity.add", "fmactivity.register"}, 45,
+         [&](const auto& r) {
+             ASSERT_EQ(r.size(), 1u);
+             EXPECT_EQ(r[0].U8(0), 47);
+             EXPECT_EQ(r[0].I16(1 + ov_cs::RegLists::joinCount), 1);
+             EXPECT_EQ(r[0].Text(1 + ov_cs::RegLists::join), sixth);
+         }},
+        // The arena: a room created with the second map and the highest
+        // level's second choice; talk to the allies and to all.
+        {"arena created", [&] { Run("ArenaListOpen()"); }, {"arenalist.create", "arenacreate.name=ring", "arenacreate.map", "arenacreate.max", "arenacreate.ok"}, 63,
+         [](const auto& r) {
+             ASSERT_EQ(r.size(), 1u);
+             EXPECT_EQ(r[0].Text(0), "ring");
+             EXPECT_EQ(r[0].I16(32), 60);
+             EXPECT_EQ(r[0].I16(34), 90);
+             EXPECT_EQ(r[0].I32(36), 119);
+             EXPECT_EQ(r[0].I16(40), 0);
+         }},
+        {"arena creation without a name", [&] { Run("ArenaListOpen()"); }, {"arenalist.create", "arenacreate.ok"}, 63,
+         [&](const auto& r) { EXPECT_TRUE(r.empty()); EXPECT_TRUE(Is("string.find(Win_GetText('UI.SysMsgbox', 76), '请填写竞技场名称', 1, true) ~= nil")); }},
+        {"arena chat to the allies", [&] { inRoom(false); }, {"arenaroom.say=hello", "arenaroom.channel", "arenaroom.send"}, 71,
+         [](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].I16(0), 9); EXPECT_EQ(r[0].U8(4), 1); EXPECT_EQ(r[0].Text(37), "hello"); }},
+        {"arena chat to all", [&] { inRoom(false); }, {"arenaroom.say=hi", "arenaroom.send"}, 71,
+         [](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].U8(4), 0); EXPECT_EQ(r[0].Text(37), "hi"); }},
+        {"arena chat while watching a muted room", [&] { inRoom(true); }, {"arenaroom.say=hi", "arenaroom.send"}, 71,
+         [&](const auto& r) { EXPECT_TRUE(r.empty()); EXPECT_TRUE(Is("string.find(tostring(GameUiLast.OnArenaChatLine and GameUiLast.OnArenaChatLine[1]), '目前不允许观战对象参与聊天', 1, true) ~= nil")); }},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.given();
+        if (HasFatalFailure()) break;
+        sent_.clear();
+        for (const std::string& step : row.press) {
+            const size_t eq = step.find('='), at = step.find('@');
+            if (eq != std::string::npos) Type(step.substr(0, eq), step.substr(eq + 1));
+            else if (at != std::string::npos) Press(step.substr(0, at), -1, std::stoi(step.substr(at + 1)));
+            else Press(step);
+            if (HasFatalFailure()) break;
+        }
+        if (HasFatalFailure()) break;
+        row.expect(Sent(row.id));
+        Run("for _, b in ipairs({ 'battlebar', 'boss', 'wedding', 'landwage', 'landwar', 'arenalist', 'arenacreate', "
+            "'arenaroom', 'request', 'fmactivity', 'fmexchange', 'countask' }) do Win_ShowWidget('UI.gameui.' .. b, false) end "
+            "Win_ShowWidget('UI.SysMsgbox', false)");
+    }
+    if (oldTz) setenv("TZ", savedTz.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+
+// The battlefield bar names its leave button by the status; the land box
+// shows 工资 to the lord leader only.
+TEST_F(SocialPages, LabelsAndButtonsFollowTheirState) {
+    Battlefield::Instance()->SetBattleStatus(4);
+    Run("BattleBarOpen()");
+    EXPECT_TRUE(Is("Win_GetText('UI.gameui.battlebar.leave') == '逃离'"));
+    Battlefield::Instance()->SetBattleStatus(5);
+    Run("BattleBarRefresh()");
+    EXPECT_TRUE(Is("Win_GetText('UI.gameui.battlebar.leave') == '离开'"));
+    Family("页测", {"紫烟"}, 0);
+    Run("LandWarOpen(0)");
+    EXPECT_FALSE(Shown("landwar.wage"));
+    Family("页测", {"紫烟"}, 32);
+    Run("LandWarRefresh()");
+    EXPECT_TRUE(Shown("landwar.wage"));
+}
+
+// The exchange shows its goods six at a time: 下页 turns to the seventh and
+// eighth, 上页 back.
+TEST_F(SocialPages, TheExchangeTurnsItsPages) {
+    namespace x = ov_cs::ExchangeList;
+    namespace o = ov_cs::ExchangeOffer;
+    PageBody b(1 + x::kSize);
+    b.U8(0, 2).I32(1 + x::total, 100).I32(1 + x::count, 8).U8(1 + x::dialogKind, 1);
+    for (int k = 0; k < 8; ++k)
+        b.I32(1 + x::offers + k * o::kSize + o::itemId, k == 7 ? 1002 : 1001).I32(1 + x::offers + k * o::kSize + o::price, 1).U8(1 + x::offers + k * o::kSize + o::kind, 7);
+    FmActivity::Instance()->OnFmActivityMsg(b.data(), b.size());
+    Frames(1);
+    ASSERT_TRUE(Shown("fmexchange"));
+    EXPECT_TRUE(Is("Win_GetValue('UI.gameui.fmexchange.o1', 38) == 1"));
+    Press("fmexchange.next");
+    EXPECT_TRUE(Is("Win_GetValue('UI.gameui.fmexchange.o0', 38) == 6 and Win_GetValue('UI.gameui.fmexchange.o1', 38) == 7"));
+    Press("fmexchange.next");  // no third page
+    EXPECT_TRUE(Is("Win_GetValue('UI.gameui.fmexchange.o1', 38) == 7"));
+    Press("fmexchange.prev");
+    EXPECT_TRUE(Is("Win_GetValue('UI.gameui.fmexchange.o1', 38) == 1"));
+}
+
+// The registration messages go to the box that is open: the PK box's list,
+// the activity's edit, the activity's list while closed.
+TEST_F(SocialPages, RegistrationMessagesReachTheOpenBox) {
+    FmActivity* a = FmActivity::Instance();
+    ASSERT_NE(a, nullptr);
+    Family("页测", {"紫烟", "石头"}, 0);
+    Registered(21, {"紫烟"});  // both boxes closed: the activity's list
+    ASSERT_EQ(FamilyMgr::Instance()->activityRegistered().size(), 1u);
+    // The PK box open: 45/21 is its list (event 187), the activity's names stay.
+    Run("FmPkOpen()");
+    g_pageUiEvents.clear();
+    Registered(21, {"青锋", "石头"});
+    EXPECT_EQ(a->fpRegistered().size(), 2u);
+    EXPECT_TRUE(Fired(187));
+    EXPECT_EQ(FamilyMgr::Instance()->activityRegistered().size(), 1u);
+    Run("Win_ShowWidget('UI.gameui.fmpk', false)");
+    // The activity box open with an edit not yet sent: 45/19 leaves it.
+    Run("FmActivityOpen()");
+    Press("fmactivity.members", -1, 11);
+    Press("fmactivity.add");
+    ASSERT_TRUE(Is("GetActivityStandbyMemNum() == 2"));
+    Registered(19, {});
+    EXPECT_TRUE(Is("GetActivityStandbyMemNum() == 2"));
+    // ... and 45/21 is its own: event 159, the box redrawn with three.
+    g_pageUiEvents.clear();
+    Registered(21, {"青锋", "紫烟", "石头"});
+    EXPECT_TRUE(Fired(159));
+    EXPECT_TRUE(Is("Win_GetText('UI.gameui.fmactivity.standby') == '报名人数: 3'"));
+    Run("Win_ShowWidget('UI.gameui.fmactivity', false)");
+    // Both closed: 45/19 replaces the list.
+    Registered(19, {"石头"});
+    EXPECT_EQ(FamilyMgr::Instance()->activityRegistered().size(), 1u);
+    EXPECT_TRUE(Is("GetActivityStandbyMemNum() == 1"));
+}
+
+// The pointer on a prize of the wheel at rest shows its tip; on a turning
+// wheel nothing.
+TEST_F(SocialPages, TheWheelsPrizeTipsShowUnderThePointer) {
+    LotteryDraw* lottery = LotteryDraw::Instance();
+    ASSERT_NE(lottery, nullptr);
+    FireUiEvent(293, UiEventArgs::Of(0));
+    lottery->InitFrames(24, 24);
+    const uint32_t t0 = lottery->startTick();
+    lottery->StartTurn();
+    auto hover = [&](int slot) {
+        WIDGET* w = FindUiWidget(("UI.gameui.lottery.prize" + std::to_string(slot)).c_str());
+        ASSERT_NE(w, nullptr);
+        const Rect r = w->GetRect();
+        UiRootInput(0x0200, 0, static_cast<intptr_t>(r.y + r.h / 2) << 16 | (r.x + r.w / 2));
+        Frames(1);
+    };
+    hover(12);
+    EXPECT_TRUE(Is("Win_GetText('UI.gameui.lottery.tip') == ''"));  // turning
+    hover(1);
+    // At rest on frame 4: the twelfth cell shows the tip of record 2.
+    const uint32_t start = lottery->startTick();
+    lottery->StopTurn(start + 930);
+    lottery->SetResult(1);
+    for (uint32_t now = start + 930; lottery->turning() && now < start + 60000; now += 20) lottery->Draw(0, 0, now);
+    ASSERT_FALSE(lottery->turning());
+    ASSERT_EQ(lottery->wheelFrame() % 24, 4);
+    (void)t0;
+    hover(12);
+    EXPECT_TRUE(Is("Win_GetText('UI.gameui.lottery.tip') == '经验丹'"));
+    hover(1);
+    EXPECT_TRUE(Is("Win_GetText('UI.gameui.lottery.tip') == '钻石十颗'"));
 }
 
 }  // namespace

@@ -120,6 +120,19 @@ TEST_F(SlotHooksTest, DoubleClickWearsTakesOffAndSaysWhenTheBagIsFull) {
     EXPECT_TRUE(requests.empty());
 }
 
+// The boots' position names the shoe slot: a double click wears them
+// there, not on the hands (slot 5).
+TEST_F(SlotHooksTest, BootsAreWornInTheShoeSlot) {
+    Give(3, 2, 2004);
+    EXPECT_EQ(g_pItemMgr->GetItem(3, 2)->GetEquipSlot(), 8);
+    DoubleClick(3, 2);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].id, 23);
+    EXPECT_EQ(requests[0].U8(0), 3);
+    EXPECT_EQ(requests[0].U8(1), 2);
+    EXPECT_EQ(requests[0].U8(2), 8);
+}
+
 TEST_F(SlotHooksTest, StorageDepositsAndWithdrawsByClass) {
     data->npcInteract().state = 2;
     data->npcInteract().param = 1;  // the player's own storage

@@ -237,9 +237,17 @@ children.requests.children.pop.rect = { 0, 0, 156, 28 }
 -- The revive box: open while the player lies dead. The revive choices list
 -- what the player may use (the bits of the choice events) and a revive in
 -- the nearest town.
-children.revive = Box(412, 300, 200, 100, "复活", { wait = Label(16, 40, 168, 18) }, "revive")
-children.revive.children.town = UiButton(8, 64, "回城复活", function() Revive() end)
-children.revive.children.town.rect = { 8, 64, 84, 28 } -- left of the close button (at 96)
+-- A listed doll has a button of its own (ReviveOption 1..3 asks about it in
+-- the message box).
+children.revive = Box(412, 264, 200, 136, "复活", { wait = Label(16, 40, 168, 18) }, "revive")
+children.revive.children.town = UiButton(8, 100, "回城复活", function() Revive() end)
+children.revive.children.town.rect = { 8, 100, 84, 28 } -- left of the close button (at 96)
+for i, name in ipairs({ "替身娃娃", "回魂娃娃", "柏奚娃娃" }) do
+    local b = UiButton(8 + (i - 1) * 62, 64, name, function() ReviveOption(i) end)
+    b.rect = { 8 + (i - 1) * 62, 64, 60, 28 }
+    b.visible = 0
+    children.revive.children["doll" .. i] = b
+end
 
 -- The healer's question: its picture and countdown (drawn by the game into
 -- the two custom widgets) and a button an answer; a button sends that
@@ -269,6 +277,18 @@ children.lottery = Box(362, 150, 300, 360, "幸运转盘", {
     wheel = { type = "WIDGET", rect = { 82, 104, 136, 136 }, style = 0x2000000, custombuffer = 56 },
 }, "lottery")
 children.lottery.children.stop = UiButton(20, 324, "停止", function() LotteryDraw_StopTurn() end)
+-- A cell over each of the twelve prizes (the wheel turns about box point
+-- 150,172; slot 1 the first prize clockwise from the top): the pointer over
+-- one shows its tip in the line below the wheel (nothing while it turns).
+children.lottery.children.tip = Label(10, 308, 280, 16)
+for slot = 1, 12 do
+    local a = math.rad(15 + 30 * (slot - 1))
+    children.lottery.children["prize" .. slot] = {
+        type = "WIDGET", rect = { 136 + math.floor(90 * math.sin(a) + 0.5), 158 - math.floor(90 * math.cos(a) + 0.5), 28, 28 },
+        OnMouseIn = function() Win_SetText(page .. ".lottery.tip", LotteryDraw_GetObjTip(slot)) end,
+        OnMouseOut = function() Win_SetText(page .. ".lottery.tip", "") end,
+    }
+end
 children.lottery.OnSelfHide = function() LotteryDraw_Destroy() end
 
 -- The task window: the accepted tasks under their places, then the
@@ -459,7 +479,7 @@ end)
 children.firework.children.ok.rect = { 16, 232, 80, 28 }
 
 -- The revive box lists the revive items the player may use.
-local function ShowReviveChoices(bits, extra)
+local function ShowReviveChoices(bits, extra, pkDoll)
     if bits == 99 then
         Show("revive", 0)
         return
@@ -468,6 +488,9 @@ local function ShowReviveChoices(bits, extra)
     if bits % 2 == 1 then text = text .. " 替身娃娃" end
     if math.floor(bits / 2) % 2 == 1 then text = text .. " 复活符" end
     Win_SetText(page .. ".revive.wait", text .. extra)
+    Win_ShowWidget(page .. ".revive.doll1", bits % 2 == 1)
+    Win_ShowWidget(page .. ".revive.doll2", math.floor(bits / 2) % 2 == 1)
+    Win_ShowWidget(page .. ".revive.doll3", pkDoll == true)
     Show("revive", 1)
 end
 
@@ -668,6 +691,13 @@ UI.children.gameui = {
         local sender, family = ...
         AskRequest(tostring(sender) .. " 邀请你加入家族 " .. tostring(family or ""), function(yes) AcceptFamilyInvite(yes == 1) end)
     end,
+    -- UI event 226: a family asks into the land war's alliance; its card.
+    OnPendingRequest1441 = function(...)
+        Keep("OnPendingRequest1441", ...)
+        local family, leader, level, online, total = ...
+        AskRequest(tostring(family) .. " 请求加入领地联盟\n族长" .. tostring(leader) .. "  " .. tostring(level or 0) .. "级  "
+            .. tostring(online or 0) .. "/" .. tostring(total or 0) .. "人", function(yes) FamilyLandNoticeRes(yes) end)
+    end,
     OnMasterRequest = function(...)
         Keep("OnMasterRequest", ...)
         local name, _, _, _, text = ...
@@ -703,7 +733,7 @@ UI.children.gameui = {
     end,
     OnReviveChoicePk = function(bits, doll)
         Keep("OnReviveChoicePk", bits, doll)
-        ShowReviveChoices(bits, doll == 1 and " 盟战娃娃" or "")
+        ShowReviveChoices(bits, doll == 1 and " 盟战娃娃" or "", doll == 1)
     end,
     OnReviveChoiceHouse = function(bits, house)
         Keep("OnReviveChoiceHouse", bits, house)

@@ -49,6 +49,60 @@ lc.rows.OnClick = function(row)
 end
 lc.enter = Button(4, 280, 96, "进入", function() EnterArena(listSel) end)
 lc.watch = Button(102, 280, 96, "观战", function() WatchArena(listSel) end)
+-- A room of the player's own (only for those who may hold one).
+lc.create = Button(200, 280, 96, "创建", function() ArenaCreateOpen() end)
+
+-- ---- the creation box ----
+-- The room's name typed; the map, the lowest and the highest level each
+-- taken from their choices by a click (the next choice); the highest
+-- level's choices follow the lowest.
+local create = { map = 1, min = 1, max = 1 }
+children.arenacreate = Panel("arenacreate", 250, 120, 300, 210, "创建竞技场", {
+    name_t = Label(10, 36, 60, 16),
+    name = Kit.Edit(70, 34, 220),
+})
+local cc = children.arenacreate.children
+local function Choice(kind, at)
+    local list, n = GetArenaCreateInfo(kind)
+    if not list or n == 0 then return nil end
+    return list[math.min(at, n)], n
+end
+local function Next(key, kind) return function()
+    local _, n = Choice(kind, 1)
+    create[key] = n and (create[key] % n) + 1 or 1
+    if key == "min" then create.max = 1 end
+    ArenaCreateRefresh()
+end end
+cc.map = Button(4, 64, 292, "", Next("map", 0))
+cc.min = Button(4, 96, 144, "", Next("min", 1))
+cc.max = Button(152, 96, 144, "", Next("max", 2))
+cc.ok = Button(4, 176, 96, "确定", function()
+    local map = Choice(0, create.map)
+    local min, max = Choice(1, create.min), Choice(2, create.max)
+    CreateArena(Win_GetText(page .. ".arenacreate.name"), map or "", tonumber(min) or 0, tonumber(max) or 0)
+end)
+
+-- Tells the game each choice: the map by its id, the lowest level before
+-- the highest level's choices are read.
+function ArenaCreateRefresh()
+    Set("arenacreate.name_t", "名称")
+    local map = Choice(0, create.map)
+    if map then SetCurArenaMap(GetArenaMapInfo(0, create.map - 1).mapid) end
+    Set("arenacreate.map", "地图: " .. (map or ""))
+    local min = Choice(1, create.min)
+    if min then SetMinArenaLevel(tonumber(min)) end
+    Set("arenacreate.min", "最低等级: " .. (min or ""))
+    local max = Choice(2, create.max)
+    if max then SetMaxArenaLevel(tonumber(max)) end
+    Set("arenacreate.max", "最高等级: " .. (max or ""))
+end
+
+function ArenaCreateOpen()
+    create = { map = 1, min = 1, max = 1 }
+    Set("arenacreate.name", "")
+    SetMaxArenaLevel(150)
+    return Open("arenacreate", ArenaCreateRefresh)
+end
 
 -- The room a click picked (its index in the list).
 function ArenaListPicked() return listSel end
@@ -59,6 +113,7 @@ function ArenaListRefresh()
     Win_SetValue(page .. ".arenalist.rows", n, 32)
     Set("arenalist.count", "竞技场: " .. n .. "个")
     Set("arenalist.picked", n > 0 and ("已选: " .. GetListArenaInfo(listSel).name) or "")
+    Win_ShowWidget(page .. ".arenalist.create", CanCreateArena() == 1)
 end
 
 function ArenaListOpen()
@@ -72,7 +127,7 @@ local damage = ""
 children.arenaroom = Panel("arenaroom", 170, 40, 460, 380, "竞技场", {
     head = Label(10, 30, 440, 16, kHead),
     levels = Label(10, 50, 440, 16),
-    side = Label(10, 254, 440, 16),
+    side = Label(10, 254, 190, 16),
     damage = Label(10, 274, 440, 16, kHead),
     menu = Label(10, 296, 440, 16),
 }, function()
@@ -93,6 +148,22 @@ for m = 1, 3 do
 end
 rc.start = Button(4, 346, 80, "开始", function() StartArena() end)
 rc.talk = Button(86, 346, 110, "观众发言", function() ToggleAudienceChat() end)
+-- Talk in the room: the text typed, to everybody or the allies (a click on
+-- the channel switches), sent with 发言.
+local chatChannel = "全部"
+rc.say = Kit.Edit(204, 252, 134, 20)
+rc.say.maxchar = 200
+function ArenaChatChannel(channel)
+    chatChannel = channel
+    Set("arenaroom.channel", channel)
+end
+rc.channel = Button(340, 250, 54, chatChannel, function() ArenaChatChannel(chatChannel == "全部" and "盟友" or "全部") end)
+rc.send = Button(396, 250, 60, "发言", function()
+    local text = Win_GetText(page .. ".arenaroom.say")
+    if text == "" then return end
+    ArenaChat(chatChannel, text)
+    Set("arenaroom.say", "")
+end)
 
 local kSlotStates = { [0] = "空位", [4] = "关闭", [8] = "--" }
 local menuNow = {}
@@ -132,6 +203,7 @@ end
 
 function ArenaRoomOpen()
     SetGlobalQuery(23, 1)
+    ArenaChatChannel("全部")
     return Open("arenaroom", ArenaRoomRefresh)
 end
 
@@ -141,14 +213,21 @@ children.battlebar = Panel("battlebar", 20, 300, 240, 110, "飓风战场", {
 })
 local bc = children.battlebar.children
 bc.enter = Button(4, 50, 76, "进入", function() EnterBattle() end)
+-- In the fight the button escapes it (逃离); after the end it leaves the
+-- battlefield; before, it leaves the queue.
 bc.leave = Button(82, 50, 76, "离开", function()
-    if GetBattleStatus() == 5 then LeaveBattle() else LeaveQue() end
+    local status = GetBattleStatus()
+    if status == 4 then EscapeBattle()
+    elseif status == 5 then LeaveBattle()
+    else LeaveQue() end
 end)
 bc.info = Button(160, 50, 76, "信息", function() ViewFieldInfo() end)
 
 local kBattleTexts = { [1] = "排队中", [2] = "可以进入战场", [3] = "等待队友", [4] = "战斗中", [5] = "战场已结束" }
 function BattleBarRefresh()
-    Set("battlebar.status", kBattleTexts[GetBattleStatus()] or "")
+    local status = GetBattleStatus()
+    Set("battlebar.status", kBattleTexts[status] or "")
+    Set("battlebar.leave", status == 4 and "逃离" or "离开")
 end
 function BattleBarOpen() return Open("battlebar", BattleBarRefresh) end
 
@@ -201,6 +280,8 @@ After("OnArenaRoom", function(open)
         Win_ShowWidget(page .. ".arenaroom", false)
     end
 end)
+-- The server's answer to a creation: the room opens, or the list again.
+After("OnArenaCreated", function() Win_ShowWidget(page .. ".arenacreate", false) end)
 After("OnArenaRoomRefresh", function() if Visible("arenaroom") then ArenaRoomRefresh() end end)
 After("OnArenaDamage", function(shown, home, away)
     damage = shown == 1 and (tostring(home) .. "  " .. tostring(away)) or ""

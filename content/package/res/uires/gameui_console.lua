@@ -34,8 +34,8 @@ end
 
 -- ---- the chat input ----
 local chatInput = page .. ".chatinput"
--- (along the bottom edge, left of the shortcut bar)
-children.chatinput = Edit(4, 738, 168, 116, 0, function()
+-- (under the chat window: the bottom edge holds the openers' rows)
+children.chatinput = Edit(4, 642, 168, 116, 15, function()
     local line = Win_GetText(chatInput)
     Win_SetText(chatInput, "")
     if line ~= "" then Chat("", line) end
@@ -75,7 +75,8 @@ end
 for i, row in ipairs(kPetCounts) do
     settings["pet" .. row[1]] = Button(12 + (i - 1) * 100, 298, row[2], function() SetGameVar("SetPetNum", row[1]) end)
 end
-children.settings = Panel("settings", 200, 120, 420, 360, "设置", settings)
+-- (366 high: its close button clears the pets row)
+children.settings = Panel("settings", 200, 120, 420, 366, "设置", settings)
 
 -- ---- the passwords ----
 local pwd = page .. ".pwd"

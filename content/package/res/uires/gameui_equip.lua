@@ -110,7 +110,8 @@ end
 screen.OnRefineSlots = function(...)
     Keep("OnRefineSlots", ...)
     local hasitem, canrefine, price, soil = ...
-    Set("refine.state", "费用 " .. S(price) .. "  五色土 " .. S(soil) .. (tonumber(canrefine) == 1 and "  可炼化" or ""))
+    Set("refine.state", "费用 " .. S(price) .. "  五色土 " .. S(soil) .. "  材料孔 " .. S(QueryRefineFatherSlot()) ..
+        (tonumber(canrefine) == 1 and "  可炼化" or ""))
 end
 screen.OnRefineResult = function(...)
     Keep("OnRefineResult", ...)
@@ -202,3 +203,10 @@ screen.OnRepairCost = function(...)
     Set("repairask.cost", S(title) .. " " .. S(cost) .. "铜")
     Win_ShowWidget(page .. ".repairask", true)
 end
+
+-- The wings on the character: each click shows or hides them.
+local wingShown = 1
+screen.children.equip.children.wing = UiSmallButton(8, 158, 64, "翅膀", function()
+    wingShown = 1 - wingShown
+    ShowHideWing(wingShown)
+end)

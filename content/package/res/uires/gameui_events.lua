@@ -165,13 +165,20 @@ end
 
 children.mtinfo = Panel("mtinfo", 660, 100, 300, 300, "我的副本队伍", {
     heads = List(10, 34, 44, 200, 186, 40),
-    members = UiLabel(60, 34, 230, 200),
-    state = UiLabel(10, 240, 280, 16, { 254, 217, 0, 255 }),
+    members = UiLabel(60, 34, 170, 200),
+    state = UiLabel(10, 240, 180, 16, { 254, 217, 0, 255 }),
 })
 local ic = children.mtinfo.children
 ic.begin = UiSmallButton(10, 270, 56, "开始", function() SendBeginfb() end)
 ic.leave = UiSmallButton(70, 270, 56, "离开", function() SendLeaveMtTeam() end)
 ic.disband = UiSmallButton(130, 270, 56, "解散", function() SendDisbandMtTeam() end)
+-- The leader cancels a started instance and removes members (rows 1..; row
+-- 0 is the leader).
+ic.cancelfb = UiSmallButton(196, 236, 70, "取消副本", function() SendCancelfb() end)
+local kMtKickRows = 5
+for i = 1, kMtKickRows - 1 do
+    ic["kick" .. i] = UiSmallButton(236, 42 + i * 40, 54, "踢出", function() SendDeleteMtMem(i) end)
+end
 screen.ShowMtTeamInfodlg = function()
     local text = ""
     for i = 0, Mt_GetTeamMemNum() - 1 do
@@ -181,6 +188,9 @@ screen.ShowMtTeamInfodlg = function()
     Set("mtinfo.members", text)
     Rows("mtinfo.heads", Mt_GetTeamMemNum())
     Set("mtinfo.state", (Mt_GetFBStat() == 1 and "副本已开始" or "副本未开始") .. (Mt_AmITeamLeader() == 1 and "  (队长)" or ""))
+    local leader = Mt_AmITeamLeader() == 1
+    Show("mtinfo.cancelfb", leader and Mt_GetFBStat() == 1)
+    for i = 1, kMtKickRows - 1 do Show("mtinfo.kick" .. i, leader and i < Mt_GetTeamMemNum()) end
     Show("mtinfo", true)
 end
 screen.ShowHideMtTeamdlg = function(shown, which)

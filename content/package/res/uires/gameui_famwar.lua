@@ -61,6 +61,8 @@ wc.wage = Button(4, 306, 90, "工资", function() LandWageOpen() end)
 wc.exit = Button(96, 306, 90, "退出", function() FamilyLandWarExitReq(0, 0) end)
 
 function LandWarRefresh()
+    -- Wages are the lord leader's to set.
+    Win_ShowWidget(page .. ".landwar.wage", FamilyLandIsLandLeader() == 1)
     local n = GetLandWarInfoNum()
     Rows("landwar.lands", n)
     Set("landwar.mark", landSel < n and ">" or "")
@@ -149,11 +151,23 @@ children.landwage = Panel("landwage", 220, 100, 320, 260, "领地工资", {
     rows = List(10, 32, 300, 112, 195, 22),
 })
 local gc = children.landwage.children
--- The wage typed applies to everybody's default and to the first member.
+-- A chosen member's row puts the member's wage in the field; 设定 gives the
+-- typed wage to that member only, 默认 makes it everybody's default.
+local wageRow = -1
+local function TypedWage() return tonumber(Win_GetText(page .. ".landwage.wage")) or 0 end
+gc.rows.OnClick = function(row)
+    row = tonumber(row) or -1
+    if row < 0 or row >= (GetFamilyDetialInfo().memcount or 0) then return end
+    wageRow = row
+    Win_SetText(page .. ".landwage.wage", tostring(GetFMLandPlayerWage(row).money))
+end
 gc.set = Button(96, 174, 90, "设定", function()
-    local w = tonumber(Win_GetText(page .. ".landwage.wage")) or 0
-    SetFMLandPlayerWage(-1, w)
-    SetFMLandPlayerWage(0, w)
+    if wageRow < 0 then return end
+    SetFMLandPlayerWage(wageRow, TypedWage())
+    LandWageRefresh()
+end)
+gc.default = Button(188, 174, 90, "默认", function()
+    SetFMLandPlayerWage(-1, TypedWage())
     LandWageRefresh()
 end)
 gc.pay = Button(4, 226, 90, "发放", function() FamilyLandSalaryReq() end)
@@ -166,30 +180,36 @@ end
 function LandWageOpen() return Open("landwage", LandWageRefresh) end
 
 -- ---- the family activity box ----
--- Above, the vote ranking; below, the registration: the family's members (a
--- click adds one) beside the members registered (the game's list rows; 移
--- takes the row out), sent with 报名.
+-- Above, the vote ranking; below, the registration: the family's members
+-- (the game's name rows, paged with ↑ and ↓; 加入 adds the chosen one)
+-- beside the members registered (the game's list rows; 移出 takes the
+-- chosen row out), sent with 报名.
 local kRegRows = 5
 children.fmactivity = Panel("fmactivity", 200, 90, 320, 400, "家族活动", {
     mine = Label(10, 34, 300, 16, kHead),
     bonus = Label(10, 166, 300, 16, kHead),
-    members_t = Label(10, 190, 140, 16, kHead),
+    members_t = Label(10, 190, 100, 16, kHead),
     reg_t = Label(164, 190, 140, 16, kHead),
-    registered = List(164, 210, 112, kRegRows * 26, 157, 23),
-    standby = Label(10, 346, 300, 16),
+    members = List(10, 210, 140, kRegRows * 22, 156, 22),
+    registered = List(164, 210, 146, kRegRows * 22, 157, 22),
+    standby = Label(10, 348, 300, 16),
 })
 local ac = children.fmactivity.children
 for i = 0, 4 do ac["r" .. i] = Label(10, 56 + i * 22, 300, 18) end
-for i = 0, kRegRows - 1 do
-    ac["m" .. i] = Button(10, 210 + i * 26, 140, "", function()
-        ActivityMemListOperate(0, i)
-        FmActivityRefresh()
-    end)
-    ac["x" .. i] = UiFlatButton(280, 210 + i * 26, 30, "移", function()
-        ActivityMemListOperate(1, i)
-        FmActivityRefresh()
-    end)
-end
+local function PageList(path, step) return function()
+    local list = page .. "." .. path
+    local p = (Win_GetValue(list, 15) or 0) + step
+    if p >= 0 and p < math.max(Win_GetValue(list, 17) or 1, 1) then Win_SetValue(list, p, 15) end
+end end
+ac.up = UiFlatButton(108, 186, 20, "↑", PageList("fmactivity.members", -1))
+ac.down = UiFlatButton(130, 186, 20, "↓", PageList("fmactivity.members", 1))
+local function ActivityEdit(op, list) return function()
+    local i = Win_GetValue(page .. ".fmactivity." .. list, 18) or -1
+    if i >= 0 then ActivityMemListOperate(op, i) end
+    FmActivityRefresh()
+end end
+ac.add = Button(10, 322, 140, "加入", ActivityEdit(0, "members"))
+ac.remove = Button(164, 322, 146, "移出", ActivityEdit(1, "registered"))
 ac.register = Button(4, 366, 96, "报名", function() AffirmActivityMemList() end)
 
 function FmActivityRefresh()
@@ -206,17 +226,18 @@ function FmActivityRefresh()
     Set("fmactivity.members_t", "家族成员")
     Set("fmactivity.reg_t", "已报名")
     local standby = GetActivityStandbyMemNum()
-    for i = 0, kRegRows - 1 do
-        local member = GetFamilyMemInfo(0, i)
-        Set("fmactivity.m" .. i, member and member.name or "")
-        Win_ShowWidget(page .. ".fmactivity.m" .. i, member ~= nil and member.name ~= nil)
-        Win_ShowWidget(page .. ".fmactivity.x" .. i, i < standby)
-    end
+    -- The member rows keep their page and choice while their count stands.
+    local members = GetFamilyDetialInfo().memcount or 0
+    if Win_GetValue(page .. ".fmactivity.members", 32) ~= members then Rows("fmactivity.members", members) end
     Rows("fmactivity.registered", standby)
     Set("fmactivity.standby", "报名人数: " .. standby)
 end
 
 function FmActivityOpen() return Open("fmactivity", FmActivityRefresh) end
+-- While the box is open the registration messages are its own (global
+-- query 28): a members list does not undo an edit not yet sent.
+children.fmactivity.OnSelfShow = function() SetGlobalQuery(28, 1) end
+children.fmactivity.OnSelfHide = function() SetGlobalQuery(28, 0) end
 
 -- ---- the family PK activity ----
 -- The family's entry, the PK bonus and field rankings and the vote list
@@ -278,6 +299,9 @@ local function PkRows(list, n)
     if Visible("fmpk") then FmPkRefresh() end
 end
 function FmPkOpen() return Open("fmpk", FmPkRefresh) end
+-- While the box is open a registered list is the PK fighters' (global query 31).
+children.fmpk.OnSelfShow = function() SetGlobalQuery(31, 1) end
+children.fmpk.OnSelfHide = function() SetGlobalQuery(31, 0) end
 
 -- ---- the points exchange ----
 -- The goods on offer are item container 8, the cart container 9: a good
@@ -293,7 +317,7 @@ local kExchangeSlots = 6
 local exchangeFamily = 1
 children.fmexchange = Panel("fmexchange", 220, 110, 300, 290, "积分兑换", {
     points = Label(10, 34, 280, 16, kHead),
-    goods = Label(10, 54, 280, 16),
+    goods = Label(10, 54, 170, 16),
     cart_t = Label(10, 118, 280, 16, kHead),
 }, function()
     -- The family's cancel leaves the shop state to the client; the PK
@@ -318,6 +342,18 @@ for i = 0, kExchangeSlots - 1 do
     xc["c" .. i] = UiItemSlot(10 + i * 46, 138, 9, i)
     xc["c" .. i].OnRClick = function() CancelExchangeItem(i) end
 end
+-- The goods are shown six at a time: 上页 and 下页 turn the page.
+local goodsPage = 0
+local function ShowGoodsPage()
+    for i = 0, kExchangeSlots - 1 do Win_SetValue(page .. ".fmexchange.o" .. i, goodsPage * kExchangeSlots + i, 38) end
+end
+local function TurnGoods(step) return function()
+    local last = math.max(math.ceil(GetExchangeItems() / kExchangeSlots) - 1, 0)
+    goodsPage = math.max(math.min(goodsPage + step, last), 0)
+    ShowGoodsPage()
+end end
+xc.prev = UiFlatButton(184, 50, 54, "上页", TurnGoods(-1))
+xc.next = UiFlatButton(240, 50, 54, "下页", TurnGoods(1))
 xc.ok = Button(4, 256, 96, "兑换", function()
     if exchangeFamily == "vote" then FPVoteForFm() else ConfirmExchange(exchangeFamily) end
 end)
@@ -341,6 +377,8 @@ end
 -- flag: 1 the family's exchange, 0 the PK activity's, "vote" the PK vote.
 function FmExchangeOpen(flag)
     if flag ~= nil then exchangeFamily = flag end
+    goodsPage = 0
+    ShowGoodsPage()
     SetGlobalQuery(exchangeFamily == "vote" and 30 or 27, 1)
     return Open("fmexchange", FmExchangeRefresh)
 end

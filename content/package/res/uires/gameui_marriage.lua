@@ -82,15 +82,18 @@ qc.no = Button(86, 140, 70, "拒绝", function()
 end)
 
 -- ---- the wedding box ----
-local wedding = { date = 1, dates = {}, hours = {}, nhours = 0, status = "" }
+local wedding = { date = 1, dates = {}, hours = {}, nhours = 0, status = "", place = 1, free = false, asked = false }
 local kHourCells = 24
-children.wedding = Panel("wedding", 100, 70, 600, 420, "婚礼", {
+children.wedding = Panel("wedding", 100, 70, 600, 470, "婚礼", {
     status = Label(130, 34, 460, 16, { 254, 217, 0, 255 }),
     one = Label(130, 176, 230, 96),
     two = Label(364, 176, 226, 132),
     candidates = Label(10, 290, 170, 80),
     invited = Label(186, 290, 170, 80),
     invites = Label(364, 310, 226, 40),
+    -- The ceremony's two texts, once the wedding is to be held.
+    words1 = Label(10, 398, 260, 40),
+    words2 = Label(274, 398, 256, 40),
 })
 local wc = children.wedding.children
 for i = 1, 7 do
@@ -106,6 +109,7 @@ for i = 1, kHourCells do
         if not hour then return end
         if ValidTime(date, hour) then
             wedding.status = date .. hour .. " 查询中"
+            wedding.chosen, wedding.free = { date, hour }, false
             ConfirmMarriageTime(date, hour)
         end
         WeddingRefresh()
@@ -119,6 +123,40 @@ end)
 wc.invite = Button(66, 372, 52, "邀请", function() ConfirmGuestlist(0) end)
 wc.remove = Button(186, 372, 52, "删除", function() RemoveGuest(0) end)
 wc.enter = Button(364, 356, 70, "参加婚礼", function() EnterMrgMap(0) end)
+-- Once the chosen hour is free, 确定婚期 fixes it (choice 1).
+wc.fix = Button(130, 140, 80, "确定婚期", function()
+    if wedding.free and wedding.chosen then DoneMarriagePreOne(wedding.chosen[1], wedding.chosen[2], 1) end
+end)
+-- The preparation: the place (a click takes the next), paid in money and
+-- jade, with the common invitations of the bag.
+local function Places() return GetMarriageConfig("婚礼地点") end
+wc.place = Button(216, 140, 170, "", function()
+    local _, n = Places()
+    wedding.place = n > 0 and (wedding.place % n) + 1 or 1
+    WeddingRefresh()
+end)
+wc.prepare = Button(392, 140, 70, "准备婚礼", function()
+    local places, n = Places()
+    if n == 0 then return end
+    local place = places[wedding.place] or places[1]
+    local money, jade = GetMarriageMoney("婚礼地点", place)
+    SetMarriageInfo(1, place, GetCommInviNum(), money, jade)
+    DoneMarriagePreTwo()
+end)
+wc.cancel = Button(468, 140, 70, "取消婚礼", function() CancelMarriage() end)
+-- The wedding's time came (UI event 231): hold it or refuse it.
+local function Answered()
+    wedding.asked = false
+    WeddingRefresh()
+end
+wc.hold = Button(440, 356, 70, "举行婚礼", function()
+    DoneMarriage()
+    Answered()
+end)
+wc.refuse = Button(514, 356, 70, "拒绝", function()
+    RefuseMarriage(1)
+    Answered()
+end)
 
 function WeddingRefresh()
     local dates, nd = GetValidDate()
@@ -140,6 +178,17 @@ function WeddingRefresh()
     Set("wedding.invited", "已邀请(" .. GetGuestNum() .. "):\n" .. Lines(guests, ng, 1, 4))
     local invites, ni = GetBeInvitedlist()
     Set("wedding.invites", ni > 0 and Lines(invites, ni, 1, 2) or "没有婚礼邀请")
+    Win_ShowWidget(page .. ".wedding.fix", wedding.free)
+    local places, np = Places()
+    if wedding.place > np then wedding.place = 1 end
+    local place = places[wedding.place]
+    Set("wedding.place", place and ("地点: " .. place .. " " .. GetMarriageMoney("婚礼地点", place) .. "铜") or "")
+    Win_ShowWidget(page .. ".wedding.hold", wedding.asked)
+    Win_ShowWidget(page .. ".wedding.refuse", wedding.asked)
+    local one, two = "", ""
+    if wedding.asked then one, two = GetMarriageWords() end
+    Set("wedding.words1", one)
+    Set("wedding.words2", two)
 end
 
 -- ---- the buttons that open them ----
@@ -163,11 +212,18 @@ After("OnPendingRequest1443", function(name, id)
 end)
 After("OnWeddingHourFree", function(value)
     wedding.status = "该时段可以举行婚礼 (" .. (value or 0) .. ")"
+    wedding.free = wedding.chosen ~= nil
     ShowWedding()
 end)
 After("OnWeddingHourFull", function()
     wedding.status = "该时段婚礼已满"
+    wedding.free = false
     ShowWedding()
+end)
+After("OnMarriage", function()
+    wedding.asked = true
+    ShowWedding()
+    Win_BringToTop(page .. ".wedding")
 end)
 After("OnWeddingGuests", ShowWedding)
 After("OnWeddingSettings", ShowWedding)

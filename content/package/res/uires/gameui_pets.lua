@@ -135,6 +135,10 @@ foster.grow = Button(156, 366, 64, "培养", function() StartFosterPVP(1, 1) end
 foster.save = Button(226, 366, 64, "保存", function() SaveFosterPVP() end)
 foster.cancel = Button(296, 366, 64, "取消", function() CancelFosterPVP() end)
 foster.lock = Button(366, 366, 64, "锁定", function() LockFosterPVP() end)
+-- Asks the server for the state again; a player who forgot the password
+-- (one is set, the dialog still locked) reports it.
+foster.refresh = Button(406, 34, 64, "刷新", function() ReqNewPVPStat() end)
+foster.forget = Button(476, 34, 70, "忘记密码", function() ForgetFosterPwd() end)
 local kFosterKeys = { "HPPoint1", "SPPoint1", "AtkPoint1", "MatkPoint1", "HPPoint2", "HurtAbsorbPoint2",
     "MagicHurtAbsorbPoint2", "FirmPoint2", "CalmPoint2", "HPPoint3", "HurtAbsorbPoint3", "MagicHurtAbsorbPoint3",
     "AtkPoint3", "MatkPoint3" }
@@ -150,6 +154,7 @@ screen.UpdateFosterDlg = function()
     Set("foster.attrs", text)
     local d = GetNewPVPAttrDesc()
     Set("foster.cost", S(d.needmoney1) .. " " .. S(d.needitemname) .. "x" .. S(d.needitemnum1))
+    Win_ShowWidget(page .. ".foster.forget", tonumber(a.HasPwd) == 1 and tonumber(a.UnLock) == 0)
     Win_ShowWidget(page .. ".foster", true)
 end
 -- Opened by the game: it comes above the windows the player left open.

@@ -59,33 +59,75 @@ UiAfterEvent(screen, "OnWorldEntered", function()
 end)
 
 -- ---- the fight team ----
-children.ftteam = Panel("ftteam", 200, 90, 300, 250, "战队", {
+-- A player without a team names one and creates it; the leader invites by
+-- name. Each member row the player may remove (the leader: any member; a
+-- member: the own row) has its button: 退出 on the own row, else 踢出.
+local kMemberRows = 5
+local function NameEdit(x, y, w)
+    return {
+        type = "EDIT", rect = { x, y, w, 24 }, captionrect = { 4, 0, w - 8, 24 }, textsize = 12, textstyle = 4,
+        maxchar = 31, drawflag = 3, bkcolor = { 8, 16, 28, 255 }, edgecolor = { 143, 166, 208, 255 },
+        drawcolor = { 255, 255, 255, 255 },
+    }
+end
+local team = Panel("ftteam", 200, 90, 300, 280, "战队", {
     name = UiLabel(10, 34, 280, 16, { 254, 217, 0, 255 }),
     record = UiLabel(10, 54, 280, 16),
-    members = List(10, 76, 280, 120, 182, 24),
-    list = UiSmallButton(10, 220, 80, "战队列表", function() GameUI_ShowPKListDlg() end),
+    members = List(10, 76, 218, 120, 182, 24),
+    newname = NameEdit(10, 212, 150),
+    list = UiSmallButton(10, 250, 80, "战队列表", function() GameUI_ShowPKListDlg() end),
 })
+-- The name goes with the request; the edit is emptied for the next one.
+local function SendName(send)
+    local path = page .. ".ftteam.newname"
+    send(UiText(path))
+    Win_SetText(path, "")
+end
+team.children.create = UiSmallButton(166, 212, 56, "创建", function() SendName(SendCreateFtTeam) end)
+team.children.invite = UiSmallButton(228, 212, 56, "邀请", function() SendName(SendInvitePlayer) end)
+for i = 0, kMemberRows - 1 do
+    team.children["del" .. i] = UiSmallButton(232, 76 + i * 24, 52, "踢出", function() SendDelPlayer(i) end)
+    team.children["del" .. i].visible = 0
+end
+children.ftteam = team
 
 local function ShowTeam()
     local t = GetPKTeamInfo()
-    Set("ftteam.name", t.teamname .. "  " .. t.stage)
-    Set("ftteam.record", t.pknum .. "场 " .. t.pkwin .. "胜 " .. t.pklose .. "负  积分 " .. t.pkpoint)
+    local has = t.teamname ~= ""
+    Set("ftteam.name", has and (t.teamname .. "  " .. t.stage) or "没有战队")
+    Set("ftteam.record", has and (t.pknum .. "场 " .. t.pkwin .. "胜 " .. t.pklose .. "负  积分 " .. t.pkpoint) or "")
     Rows("ftteam.members", t.membernum)
-    Show("ftteam", t.teamname ~= "")
+    for i = 0, kMemberRows - 1 do
+        local m = i < t.membernum and GetPkTeamMemInfo(i) or nil
+        local shown = m ~= nil and m.showbtn == 1
+        if shown then Set("ftteam.del" .. i, m.name == GetSelfName() and "退出" or "踢出") end
+        Show("ftteam.del" .. i, shown)
+    end
+    Show("ftteam.create", not has)
+    Show("ftteam.invite", CanInvitePKTeam() == true)
+    return has
 end
 -- UI events 265-267: the team state, a team change or question, the tournament.
+-- A player with a team sees it come up; one without keeps the window as it is.
+local function TeamChanged()
+    if ShowTeam() then Show("ftteam", true) end
+end
 screen.OnFightTeamState = function(...)
     Keep("OnFightTeamState", ...)
-    ShowTeam()
+    TeamChanged()
 end
 screen.OnFightTeamChat = function(...)
     Keep("OnFightTeamChat", ...)
-    ShowTeam()
+    TeamChanged()
 end
 screen.OnFightTeamTournament = function(...)
     Keep("OnFightTeamTournament", ...)
     Set("pklist.note", "比赛开始")
 end
+
+-- The button beside the title bar's that opens the team window.
+local Opener = UiOpenerBar(children, "pkbar", { 853, 704, 57, 28 }, page, UiFlatButton)
+Opener(0, "战队", "ftteam", function() ShowTeam() end)
 
 -- ---- the tournament list ----
 children.pklist = Panel("pklist", 160, 60, 400, 420, "战队排行", {
@@ -100,8 +142,18 @@ children.pklist = Panel("pklist", 160, 60, 400, 420, "战队排行", {
         PKListSearchTeam(UiText(page .. ".pklist.pattern"))
         GameUI_ShowPKListDlg()
     end),
-    detail = UiSmallButton(202, 364, 60, "详情", function() PKListTeamDetail(0) end),
 })
+-- A click on a row chooses the team 详情 and 申请 act on.
+local listed = { row = 0 }
+children.pklist.children.rows.OnClick = function(row)
+    row = tonumber(row) or -1
+    if row >= 0 and row < PKListGetNumTeam() then listed.row = row end
+end
+children.pklist.children.detail = UiSmallButton(202, 364, 60, "详情", function() PKListTeamDetail(listed.row) end)
+children.pklist.children.apply = UiSmallButton(268, 364, 60, "申请", function()
+    local name, id = PKListGetTeamInfoAt(listed.row)
+    if name then SendApplyFtTeam(name, id) end
+end)
 
 -- The team module opens these three: each comes above the windows already
 -- open (the chat window among them, over the list's search row).
@@ -109,6 +161,7 @@ local function ShowOnTop(name) UiShowOnTop(page .. "." .. name, true) end
 
 function GameUI_ShowPKListDlg()
     Keep("GameUI_ShowPKListDlg", PKListGetNumTeam())
+    if listed.row >= PKListGetNumTeam() then listed.row = 0 end
     Rows("pklist.rows", PKListGetNumTeam())
     ShowOnTop("pklist")
 end
@@ -137,7 +190,15 @@ end
 -- ---- the final bracket: match 0 is the final ----
 local kMatches = 15
 local bracket = { champion = UiLabel(10, 34, 380, 16, { 254, 217, 0, 255 }) }
-for i = 0, kMatches - 1 do bracket["m" .. i] = UiLabel(10 + (i % 3) * 130, 56 + math.floor(i / 3) * 20, 126, 16) end
+-- A click on a match chooses the one 观战 asks to watch.
+local watched = { match = 0 }
+for i = 0, kMatches - 1 do
+    local row = UiLabel(10 + (i % 3) * 130, 56 + math.floor(i / 3) * 20, 126, 16)
+    row.type = "BUTTON"
+    row.OnClick = function() watched.match = i end
+    bracket["m" .. i] = row
+end
+bracket.watch = UiSmallButton(10, 170, 60, "观战", function() SendPKFightObserve(watched.match) end)
 children.pkfinal = Panel("pkfinal", 240, 160, 400, 200, "决赛", bracket)
 
 function GameUI_ShowPkfinaldlg()

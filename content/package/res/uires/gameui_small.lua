@@ -88,13 +88,20 @@ end
 -- ---- beat the boss: its state from the server, and the player's choices ----
 children.boss = Panel("boss", 60, 380, 300, 190, "全民打boss", {
     state = Label(10, 36, 280, 36),
-    diamonds = Label(10, 76, 280, 16),
+    diamonds = Label(10, 76, 130, 16),
     begin = Button(10, 100, 64, "开始", function() BeginBeatBoss() end),
     again = Button(80, 100, 64, "再来", function() ReBeatBoss() end),
     go = Button(150, 100, 64, "继续", function() ContinueBeatBoss() end),
     leave = Button(220, 100, 64, "离开", function() ExitBeatBoss() end),
     open = Label(10, 132, 200, 16),
+    -- The entry choices send the number typed beside the diamonds.
+    value = FamilyUiKit.Edit(150, 74, 70),
 })
+children.boss.children.value.maxchar = 10
+for kind = 1, 2 do
+    children.boss.children["entry" .. kind] = Button(10 + (kind - 1) * 100, 152, 96, kind == 1 and "入口一" or "入口二",
+        function() BeatBossConfirm(kind, tonumber(Win_GetText(page .. ".boss.value")) or 0) end)
+end
 function showbossdlg()
     UiKeep("showbossdlg")
     Set("boss.diamonds", "钻石：" .. GetDiamond())

@@ -195,7 +195,7 @@ end
 
 -- ---- the Taiji points ----
 local kPointNames = { [0] = "力量", [1] = "敏捷", [2] = "智力", [3] = "体质", [4] = "精神", [5] = "灵性" }
-local points = Panel("taijipoints", 262, 110, 300, 260, "太极", {
+local points = Panel("taijipoints", 262, 110, 300, 290, "太极", {
     level = Label(16, 34, 270, 18),
     free = Label(16, 54, 270, 18),
 }, function() Taiji_restorePoint() end)
@@ -217,6 +217,9 @@ points.auto = Button(16, 226, 64, "分配", function()
     screen.OnTaijiPoints()
 end)
 points.ok = Button(86, 226, 64, "确定", function() Taiji_confirmPoint() end)
+-- Infusion: free while free ones are left, else paid.
+points.infusefree = Button(16, 256, 80, "免费灌注", function() Taiji_GuanZhuFree() end)
+points.infusepaid = Button(102, 256, 80, "付费灌注", function() Taiji_NoGuanZhuFree() end)
 
 local function ShowPoints()
     Set("taijipoints.level", "太极等级 " .. tostring(Taiji_getTaiJiLevel()) .. "  经验 " .. tostring(Taiji_getTaiJiExp()) .. "/" ..
@@ -224,6 +227,7 @@ local function ShowPoints()
     Set("taijipoints.free", "可分配 " .. tostring(Taiji_getTotalPoint()) .. "  灌注 " .. tostring(Taiji_getFreeTimes()) .. "/" ..
         tostring(Taiji_getNoFreeTimes()))
     for i = 0, 5 do Set("taijipoints.row" .. i, kPointNames[i] .. " " .. tostring(Taiji_getPoint(i))) end
+    Win_ShowWidget(page .. ".taijipoints.infusefree", (tonumber(Taiji_getFreeTimes()) or 0) > 0)
 end
 screen.OnTaijiPoints = function(...)
     Keep("OnTaijiPoints", ...)
@@ -234,3 +238,18 @@ screen.OnTaijiConfirmed = function(...)
     Keep("OnTaijiConfirmed", ...)
     ShowPoints()
 end
+
+-- The button that asks for the Taiji state (the window opens on the
+-- answer): usable from the character level the Taiji starts at; it follows
+-- every attribute list the server sends.
+local taijiBar = { type = "WIDGET", rect = { 853, 676, 57, 28 }, drawflag = 0, children = {} }
+taijiBar.children.open = UiFlatButton(0, 2, 54, "太极", function()
+    if Taiji_CanOpen() == 1 then Taiji_GetTaiJiInfo() end
+end)
+children.taijibar = taijiBar
+UiAfterEvent(screen, "OnPlayerPanels", function(what)
+    local which = tonumber(what)
+    if which == 0 or which == 1 or which == 5 then
+        Win_EnableWidget(page .. ".taijibar.open", Taiji_CanOpen() == 1)
+    end
+end)

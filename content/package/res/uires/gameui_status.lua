@@ -78,7 +78,12 @@ local titleList = { selector = 0, pos = 1 }
 children.titles = Panel("titles", 300, 140, 320, 260, "称号", {
     kind = Label(10, 34, 300, 16, { 254, 217, 0, 255 }),
     list = Label(10, 54, 300, 120),
-    away = Label(10, 178, 300, 16),
+    away = Label(10, 178, 110, 16),
+    -- The away text the automatic answers say (63 bytes), kept by 离开.
+    awaytext = {
+        type = "EDIT", rect = { 124, 176, 186, 20 }, textsize = 12, textstyle = 4, maxchar = 63, drawflag = 3,
+        bkcolor = { 8, 12, 24, 255 }, edgecolor = { 110, 96, 70, 255 }, drawcolor = { 240, 240, 240, 255 },
+    },
 })
 local tc = children.titles.children
 local kinds = { { "任务", 2, 0 }, { "荣誉", 5, 1 }, { "属性", 8, 2 } }
@@ -95,6 +100,7 @@ tc.del = Button(10, 228, 46, "删除", function()
     if titleList.selector == 1 then DelPlayerHonorTitle(titleList.pos) else DelPlayerTaskTitle(titleList.pos) end
 end)
 tc.awayon = Button(62, 228, 86, "离开", function()
+    SetGameVar("szinfo", UiText(page .. ".titles.awaytext"))
     SetOnlineStatus(2)
     Set("titles.away", "状态: 离开")
 end)
@@ -104,6 +110,7 @@ tc.awayoff = Button(152, 228, 50, "在线", function()
 end)
 
 function TitlesRefresh()
+    Win_SetText(page .. ".titles.awaytext", GetGameVar("szinfo") or "")
     local index, pos, count, names, times = GetPlayerTitle(titleList.selector)
     titleList.pos = 1
     Set("titles.kind", "当前称号类别: " .. tostring(index) .. "  位置: " .. tostring(pos))

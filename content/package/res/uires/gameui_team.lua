@@ -42,6 +42,7 @@ for i = 0, kRows - 1 do children.team.children["m" .. i] = MemberRow(i) end
 children.team.children.leave = Button(8, 172, 70, "离队", function() TeamLeave() end)
 children.team.children.dismiss = Button(84, 172, 70, "解散", function() TeamDismiss() end)
 children.team.children.follow = Button(160, 172, 70, "跟随", function() FollowTeamLeader() end)
+children.team.children.teamfollow = Button(8, 202, 90, "队伍跟随", function() TeamFollow() end)
 
 function TeamPageRefresh()
     local info = TeamGetInfo()
@@ -173,8 +174,9 @@ end
 -- Ctrl and a click on another player, or a right click on a name in a chat
 -- line, brings it up at the pointer: the team entries the player's menu type
 -- allows (0 and 2 invite, 1 joins the player's team, 3 is the leader's menu
--- of a member), then following, riding together, the two-person action and
--- the view of the player's equipment. A choice, or 关闭, puts it away.
+-- of a member), then following, riding together, the two-person action, the
+-- action alone, leaving an action (while in one), trading and the view of
+-- the player's equipment. A choice, or 关闭, puts it away.
 local kMenuW, kEntryH = 112, 26
 local menuName = ""
 local kMenuEntries = {
@@ -185,6 +187,9 @@ local kMenuEntries = {
     { "follow", "跟随", "FollowPlayer" },
     { "horse", "邀请骑乘", "InviteHorse" },
     { "act", "双人动作", "InviteAvatarAct" },
+    { "single", "单人动作", "SingleAvatarAct" },
+    { "exitact", "退出动作", "ExitAvatarActState", function() return IsPlayerInAvatarActStatus() == 1 end },
+    { "deal", "交易", "DealRequest" },
     { "view", "查看装备", "ShowEquipOther" },
 }
 local menuKids = { name = Label(6, 6, kMenuW - 12, 18, { 254, 217, 0, 255 }) }
@@ -215,7 +220,8 @@ function PlayerMenuOpen(name)
     local at = {}
     local y = 28
     for _, e in ipairs(kMenuEntries) do
-        local shown = e[4] == nil or e[4][kind] == true
+        local when = e[4]
+        local shown = when == nil or (type(when) == "function" and when()) or (type(when) == "table" and when[kind] == true)
         Win_ShowWidget(path .. "." .. e[1], shown)
         if shown then
             at[e[1]] = y

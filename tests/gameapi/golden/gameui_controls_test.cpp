@@ -1,0 +1,428 @@
+// The world page's controls for the fight teams, foster PVP, the mountain
+// teams, the Taiji points, the player menu, the team window and the
+// equipment, clicked through the UI root over the program's feature modules:
+// each sends the request its module builds. Also the refine dialog's count
+// of the material's holes.
+#include <gtest/gtest.h>
+
+#include <lua.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/feature_table.h"
+#include "core/byte_reader.h"
+#include "core/file_mgr.h"
+#include "features/base/feature_modules.h"
+#include "gameapi/game_event_dispatch.h"
+#include "net/requests/request_writer.h"
+#include "net/world/world_message_features.h"
+#include "platform/clock.h"
+#include "tests/gameapi/support/gameapi_fixture.h"
+#include "tests/support/logged_test.h"
+#include "ui/script/script_host.h"
+#include "ui/widget/ui_glue.h"
+#include "ui/widget/ui_hooks.h"
+#include "ui/widget/ui_root.h"
+#include "ui/widget/widget.h"
+#include "world/actor/actor_mgr.h"
+#include "world/client_info.h"
+#include "world/game_data.h"
+#include "world/item/item_attr_layout.h"
+#include "world/item/item_container.h"
+#include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kOtherId = 601, kMtMemberId = 777;
+
+struct Sent {
+    int id = 0;
+    std::vector<uint8_t> body;  // the first bytes of the request (as many as a case checks)
+};
+
+class GameUiControls : public yxtest::LoggedTest {
+protected:
+    void SetUp() override {
+        LoggedTest::SetUp();
+        const fs::path game = yxtest::GameDir();
+        ASSERT_TRUE(fs::exists(game / "data/demo.pak")) << "the demo archive is not built into " << game;
+        saved_ = fs::current_path();
+        fs::current_path(game);
+        platform::SetClock(&clock_);
+        clock_.AdvanceMs(100000);
+        files_ = std::make_unique<FileMgr>();
+        InstallGameApiEvents();
+        data_ = std::make_unique<GameData>(services_);
+        ASSERT_NE(GetUiRoot(), nullptr) << Log();
+        ShowScreen("gameui");
+        SetGameState(kStateInGame);
+        BuildFeatureModules(hub_);
+        hub_.Install();
+        hub_.RegisterAll(*data_->scriptHost());
+        me_ = data_->CreateMainPlayer(-1);
+        ASSERT_NE(me_, nullptr);
+        me_->SetName("我");
+        ASSERT_NE(g_pItemMgr, nullptr);
+        g_pItemMgr->CreateContainers();
+        SetRequestObserver([this](int id, const uint8_t* r) {
+            Sent s;
+            s.id = id;
+            s.body.assign(r, r + 64);
+            sent_.push_back(s);
+        });
+    }
+    void TearDown() override {
+        SetRequestObserver(nullptr);
+        hub_.Uninstall();
+        data_.reset();
+        files_.reset();
+        ResetGameEventState();
+        SetGameEventSink(nullptr);
+        ClearUiHooks();
+        ClientInfos().Clear();
+        platform::SetClock(nullptr);
+        fs::current_path(saved_);
+        LoggedTest::TearDown();
+    }
+    void Run(const std::string& chunk) {
+        ASSERT_EQ(ScriptHost::kOk, data_->scriptHost()->DoString(chunk.c_str())) << data_->scriptHost()->LastError();
+    }
+    std::string Eval(const std::string& expr) {
+        Run("test_result = " + expr);
+        lua_State* L = data_->scriptHost()->GetLuaState();
+        lua_getglobal(L, "test_result");
+        std::string out = lua_isnil(L, -1) ? "nil" : (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
+        lua_pop(L, 1);
+        return out;
+    }
+    bool Visible(const std::string& path) { return Eval("tostring(Win_IsVisibleEx('" + path + "'))") == "true"; }
+    // A left click in the middle of the widget (or at an offset inside it).
+    bool ClickOn(const std::string& path, int dy = -1) {
+        const WIDGET* w = FindUiWidget(path.c_str());
+        if (!w) return false;
+        const Rect r = w->GetRect();
+        const intptr_t at = (static_cast<intptr_t>(r.y + (dy < 0 ? r.h / 2 : dy)) << 16) | (r.x + r.w / 2);
+        UiRootInput(512, 0, at);
+        UiRootInput(513, 1, at);
+        UiRootInput(514, 0, at);
+        return true;
+    }
+
+    // Server messages as the world hands them to the modules (from the
+    // sub-type byte).
+    void FightTeam(const std::vector<std::pair<const char*, int>>& members) {
+        std::vector<uint8_t> b(1 + 264);
+        b[0] = 9;
+        std::strcpy(reinterpret_cast<char*>(&b[1]), "龙队");
+        b[1 + 32] = static_cast<uint8_t>(members.size());
+        for (size_t i = 0; i < members.size(); ++i) {
+            uint8_t* m = &b[1 + 33 + 42 * i];
+            std::strcpy(reinterpret_cast<char*>(m), members[i].first);
+            m[32] = static_cast<uint8_t>(members[i].second);
+        }
+        DispatchFeatureMessage(1112, b.data(), static_cast<int>(b.size()));
+    }
+    void TeamList() {
+        std::vector<uint8_t> b(1 + 2 + 61 * 2);
+        b[0] = 7;
+        bytes::StoreLe16(&b[1], 2);
+        const char* names[2] = {"虎队", "豹队"};
+        for (int i = 0; i < 2; ++i) {
+            uint8_t* r = &b[3 + 61 * i];
+            bytes::StoreLe32(r, static_cast<uint32_t>(500 + i));
+            std::strcpy(reinterpret_cast<char*>(r + 4), names[i]);
+            bytes::StoreLe32(r + 36, static_cast<uint32_t>(20 - i));  // points: the first row stays first
+        }
+        DispatchFeatureMessage(1112, b.data(), static_cast<int>(b.size()));
+    }
+    void Bracket() {
+        std::vector<uint8_t> b(1 + 1020);
+        b[0] = 13;
+        for (int m = 0; m < 15; ++m) {
+            uint8_t* r = &b[1 + 68 * m];
+            r[0] = r[34] = 1;
+            std::strcpy(reinterpret_cast<char*>(r + 1), "甲");
+            std::strcpy(reinterpret_cast<char*>(r + 35), "乙");
+        }
+        DispatchFeatureMessage(1112, b.data(), static_cast<int>(b.size()));
+    }
+    void Foster(int hasPwd, int unlocked) {
+        std::vector<uint8_t> b(2 + 61);
+        b[0] = 12, b[1] = 3;
+        b[2] = static_cast<uint8_t>(unlocked), b[3] = static_cast<uint8_t>(hasPwd);
+        DispatchFeatureSubMessage(90, 12, b.data(), static_cast<int>(b.size()));
+        const uint8_t open[2] = {12, 8};
+        DispatchFeatureSubMessage(90, 12, open, 2);
+    }
+    void MtTeam(int fbState) {
+        std::vector<uint8_t> b(2 + 1 + 400 + 1);
+        b[0] = 14, b[1] = 8;
+        b[2] = 2;
+        const int32_t ids[2] = {me_->GetId(), kMtMemberId};
+        const char* names[2] = {"我", "李四"};
+        for (int i = 0; i < 2; ++i) {
+            uint8_t* m = &b[3 + 40 * i];
+            bytes::StoreLe32(m, static_cast<uint32_t>(ids[i]));
+            std::strcpy(reinterpret_cast<char*>(m + 4), names[i]);
+            bytes::StoreLe16(m + 38, 40);
+        }
+        b[3 + 400] = static_cast<uint8_t>(fbState);
+        DispatchFeatureSubMessage(90, 14, b.data(), static_cast<int>(b.size()));
+    }
+    void Taiji(int freeTimes) {
+        std::vector<uint8_t> b(2 + 4 + 2 + 1 + 1 + 14 + 1);
+        b[0] = 18, b[1] = 12;
+        b[8] = static_cast<uint8_t>(freeTimes), b[9] = 3;
+        DispatchFeatureSubMessage(90, 18, b.data(), static_cast<int>(b.size()));
+    }
+    // The player Ann in view, for the player menu.
+    void Ann() {
+        if (g_pActorMgr->FindActorByName("Ann", kActorPlayer)) return;
+        Actor* ann = g_pActorMgr->CreateActor(kOtherId, kActorPlayer, 141, 0, 0);
+        ASSERT_NE(ann, nullptr);
+        ann->SetName("Ann");
+    }
+    void HideAll() {
+        Run("for _, p in ipairs({ 'ftteam', 'pklist', 'pkteaminfo', 'pkfinal', 'foster', 'mtinfo', 'mtlist', "
+            "'taijipoints', 'playermenu', 'team', 'equip', 'refine' }) do Win_ShowWidget('UI.gameui.' .. p, false) end");
+    }
+
+    fs::path saved_;
+    platform::ManualClock clock_;
+    apitest::FakeServices services_;
+    std::unique_ptr<FileMgr> files_;
+    std::unique_ptr<GameData> data_;
+    FeatureModules hub_;
+    CMainPlayer* me_ = nullptr;
+    std::vector<Sent> sent_;
+};
+
+std::vector<uint8_t> Named(std::vector<uint8_t> head, const char* name) {
+    head.insert(head.end(), name, name + std::strlen(name));
+    head.push_back(0);
+    return head;
+}
+std::vector<uint8_t> WithI32(std::vector<uint8_t> head, int32_t v) {
+    for (int i = 0; i < 4; ++i) head.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    return head;
+}
+
+// Each control of the table on its panel, with what the player has (the
+// server's messages) before the click, sends the request the module builds.
+TEST_F(GameUiControls, EachControlSendsItsModulesRequest) {
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // the state the panel shows; may click the way there
+        const char* control;           // the widget clicked
+        int id;                        // the request, 0: none may be sent
+        std::vector<uint8_t> body;
+    };
+    const std::vector<Case> cases = {
+        {"fight team: a player without one creates it by the opener's window",
+         [&] {
+             ASSERT_TRUE(ClickOn("UI.gameui.pkbar.ftteam"));
+             ASSERT_TRUE(Visible("UI.gameui.ftteam"));
+             EXPECT_FALSE(Visible("UI.gameui.ftteam.invite"));
+             Run("Win_SetText('UI.gameui.ftteam.newname', '龙队')");
+         },
+         "UI.gameui.ftteam.create", 1112, Named({1}, "龙队")},
+        {"fight team: the leader invites",
+         [&] {
+             FightTeam({{"我", 1}, {"李四", 0}});
+             EXPECT_FALSE(Visible("UI.gameui.ftteam.create"));
+             Run("Win_SetText('UI.gameui.ftteam.newname', '王五')");
+         },
+         "UI.gameui.ftteam.invite", 1112, Named({2}, "王五")},
+        {"fight team: the leader removes the member of row 1",
+         [&] {
+             FightTeam({{"我", 1}, {"李四", 0}});
+             EXPECT_EQ(Eval("Win_GetText('UI.gameui.ftteam.del1')"), "踢出");
+         },
+         "UI.gameui.ftteam.del1", 1112, Named({6}, "李四")},
+        {"fight team: a member leaves by the own row",
+         [&] {
+             FightTeam({{"李四", 1}, {"我", 0}});
+             EXPECT_FALSE(Visible("UI.gameui.ftteam.del0"));
+             EXPECT_FALSE(Visible("UI.gameui.ftteam.invite"));
+             EXPECT_EQ(Eval("Win_GetText('UI.gameui.ftteam.del1')"), "退出");
+         },
+         "UI.gameui.ftteam.del1", 1112, Named({6}, "我")},
+        {"tournament list: 申请 on the row clicked",
+         [&] {
+             TeamList();
+             ASSERT_TRUE(Visible("UI.gameui.pklist"));
+             ASSERT_TRUE(ClickOn("UI.gameui.pklist.rows", 30));  // the second row (20 high)
+         },
+         "UI.gameui.pklist.apply", 1112, Named(WithI32({4}, 501), "豹队")},
+        {"tournament list: 详情 on the row clicked",
+         [&] {
+             TeamList();
+             ASSERT_TRUE(ClickOn("UI.gameui.pklist.rows", 30));
+         },
+         "UI.gameui.pklist.detail", 1112, Named(WithI32({8}, 501), "豹队")},
+        {"bracket: 观战 on the match clicked",
+         [&] {
+             Bracket();
+             ASSERT_TRUE(Visible("UI.gameui.pkfinal"));
+             ASSERT_TRUE(ClickOn("UI.gameui.pkfinal.m4"));
+         },
+         "UI.gameui.pkfinal.watch", 90, {13, 4}},
+        {"foster: a set password, still locked: 忘记密码",
+         [&] {
+             Foster(1, 0);
+             ASSERT_TRUE(Visible("UI.gameui.foster"));
+         },
+         "UI.gameui.foster.forget", 90, {12, 9, 0}},
+        {"foster: 刷新 (unlocked: no 忘记密码)",
+         [&] {
+             Foster(1, 1);
+             EXPECT_FALSE(Visible("UI.gameui.foster.forget"));
+         },
+         "UI.gameui.foster.refresh", 90, {12, 3, 0}},
+        {"mountain team: the leader cancels the started instance",
+         [&] {
+             MtTeam(1);
+             ASSERT_TRUE(Visible("UI.gameui.mtinfo"));
+         },
+         "UI.gameui.mtinfo.cancelfb", 90, {14, 10, 1}},
+        {"mountain team: the leader removes member 1",
+         [&] {
+             MtTeam(0);
+             EXPECT_FALSE(Visible("UI.gameui.mtinfo.cancelfb"));
+             EXPECT_FALSE(Visible("UI.gameui.mtinfo.kick2"));
+         },
+         "UI.gameui.mtinfo.kick1", 90, WithI32({14, 7}, kMtMemberId)},
+        {"Taiji: free infusion while free ones are left",
+         [&] {
+             Taiji(2);
+             ASSERT_TRUE(Visible("UI.gameui.taijipoints"));
+         },
+         "UI.gameui.taijipoints.infusefree", 90, {18, 11, 1}},
+        {"Taiji: paid infusion",
+         [&] {
+             Taiji(0);
+             EXPECT_FALSE(Visible("UI.gameui.taijipoints.infusefree"));
+         },
+         "UI.gameui.taijipoints.infusepaid", 90, {18, 11, 2}},
+        {"player menu: 交易",
+         [&] {
+             Ann();
+             Run("PlayerMenuOpen('Ann')");
+             EXPECT_FALSE(Visible("UI.gameui.playermenu.exitact"));
+         },
+         "UI.gameui.playermenu.deal", 26, WithI32({0}, kOtherId)},
+        {"player menu: 单人动作",
+         [&] {
+             Ann();
+             Run("PlayerMenuOpen('Ann')");
+         },
+         "UI.gameui.playermenu.single", 90, {7, 3}},
+        {"player menu: 退出动作 while in a two-person action",
+         [&] {
+             Ann();
+             me_->inPairAction = true;
+             Run("PlayerMenuOpen('Ann')");
+             me_->inPairAction = false;
+         },
+         "UI.gameui.playermenu.exitact", 90, {7, 4}},
+        {"team window: 队伍跟随",
+         [&] {
+             ASSERT_TRUE(ClickOn("UI.gameui.teambar.team"));
+             ASSERT_TRUE(Visible("UI.gameui.team"));
+         },
+         "UI.gameui.team.teamfollow", 27, {10}},
+        {"equipment: 翅膀 hides the wings, a second click shows them",
+         [&] {
+             Run("Win_ShowWidget('UI.gameui.equip', true)");
+             ASSERT_TRUE(ClickOn("UI.gameui.equip.wing"));
+             ASSERT_EQ(sent_.size(), 1u);
+             EXPECT_EQ(sent_[0].id, 43);
+             EXPECT_EQ(sent_[0].body[0], 10);
+             EXPECT_EQ(sent_[0].body[1], 0);
+             sent_.clear();
+         },
+         "UI.gameui.equip.wing", 43, {10, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HideAll();
+        sent_.clear();
+        c.before();
+        sent_.clear();
+        ASSERT_TRUE(Visible(c.control)) << c.control;
+        ASSERT_TRUE(ClickOn(c.control));
+        ASSERT_EQ(sent_.size(), 1u) << c.control;
+        EXPECT_EQ(sent_[0].id, c.id);
+        EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + c.body.size()), c.body);
+    }
+}
+
+// The Taiji opener asks for the state from level 30 on; the window opens
+// on the answer.
+TEST_F(GameUiControls, TheTaijiOpenerAsksFromLevelThirty) {
+    struct Case {
+        int level;
+        bool asks;
+    } cases[] = {{29, false}, {30, true}};
+    for (const Case& c : cases) {
+        me_->Attrib().SetValue(42, c.level);
+        DispatchGameEvent(1124, 0, 0);  // an attribute list arrived: the opener follows the level
+        sent_.clear();
+        ASSERT_TRUE(ClickOn("UI.gameui.taijibar.open"));
+        if (!c.asks) {
+            EXPECT_TRUE(sent_.empty()) << c.level;
+            EXPECT_EQ(Eval("tostring(Win_IsEnabled('UI.gameui.taijibar.open'))"), "false");
+            continue;
+        }
+        ASSERT_EQ(sent_.size(), 1u) << c.level;
+        EXPECT_EQ(sent_[0].id, 90);
+        EXPECT_EQ(sent_[0].body[0], 18);
+        EXPECT_EQ(sent_[0].body[1], 12);
+        EXPECT_FALSE(Visible("UI.gameui.taijipoints"));
+        Taiji(1);
+        EXPECT_TRUE(Visible("UI.gameui.taijipoints"));
+    }
+}
+
+// The refine dialog's state line counts the material's holes: the sockets
+// past three of a flown-up material.
+TEST_F(GameUiControls, TheRefineStateCountsTheMaterialsHoles) {
+    g_pItemMgr->SetMoney(1000000, 0, -1);
+    ASSERT_TRUE(hub_.OpenServiceDialog(5));
+    ASSERT_TRUE(Visible("UI.gameui.refine"));
+    struct Case {
+        int sockets;
+        bool flownUp;
+        const char* holes;
+    } cases[] = {{5, true, "材料孔 2"}, {3, true, "材料孔 0"}, {5, false, "材料孔 0"}, {4, true, "材料孔 1"}};
+    auto put = [](int slot, int id, int sockets, bool flownUp) {
+        CItem* e = g_pItemMgr->GetContainer(3)->SetAt(slot, id, kItemBag, 1);
+        uint8_t* a = e->MutableAttribs();
+        bytes::StoreLe16(a + itemattr::kStateWord, flownUp ? itemattr::kStateFlownUp : 0);
+        a[itemattr::kSocketCount] = static_cast<uint8_t>(sockets);
+        // A gem with its attribute in the first hole: a material must carry one.
+        bytes::StoreLe16(a + itemattr::kSocketEntries, 4003);
+        a[itemattr::kSocketEntries + 2] = 1;
+        bytes::StoreLe16(a + itemattr::kDurability, 100);
+        bytes::StoreLe16(a + itemattr::kDurabilityMax, 100);
+    };
+    for (const Case& c : cases) {
+        Run("ClearRefineEquiptment()");
+        put(0, 1010, 5, true);
+        put(1, 1012, c.sockets, c.flownUp);
+        Run("MoveItem(3, 0, 10, 0) MoveItem(3, 1, 10, 1)");
+        const std::string state = Eval("Win_GetText('UI.gameui.refine.state')");
+        EXPECT_NE(state.find(c.holes), std::string::npos)
+            << c.sockets << " " << c.flownUp << ": " << state << " (placed " << Eval("GetNumUsedSlot(10)") << ")";
+    }
+}
+
+}  // namespace
