@@ -102,7 +102,9 @@ bool Actor::ShowLookSoulEffect(bool show, int itemId, bool keepId) {
         return false;
     }
     lookSoulItem_ = itemId;
-    if (const char* file = SoulTableFile(itemId).Get()) FillSlot(*this, kSlotLookSoul, file);
+    // The file name lives in the table file's buffer: kept for the call.
+    const TableFile table = SoulTableFile(itemId);
+    if (const char* file = table.Get()) FillSlot(*this, kSlotLookSoul, file);
     return true;
 }
 

@@ -124,9 +124,12 @@ TEST_F(ActorMsgTest, AGroundItemKeepsItsItemAndQuality) {
     CItemContainer* bag = g_pItemMgr->GetContainer(3);
     ASSERT_NE(bag, nullptr);
     for (int i = 0; i < bag->GetCapacity(); ++i) bag->SetAt(i, 1001, kItemBag, 1);
+    CMainPlayer* me = data_->mainPlayer();
+    me->Attrib().SetValue(40, 100000);  // a load limit: never overweight
     events_.lines.clear();
-    data_->mainPlayer()->PickUp(g_pActorMgr->FindActor(50101));
-    EXPECT_EQ(std::count(events_.lines.begin(), events_.lines.end(), "背包里放不下这件物品"), 1);
+    me->PickUp(g_pActorMgr->FindActor(50101));
+    EXPECT_EQ(std::count(events_.lines.begin(), events_.lines.end(), "背包里放不下这件物品"), 1)
+        << ::testing::PrintToString(events_.lines) << Log();
 }
 
 TEST_F(ActorMsgTest, AGroundItemOfTemplateMinusOneIsMadeAs3385) {
