@@ -2,14 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gameapi/slots/equip.h"
 #include "gfx/avatar_sprite.h"
 #include "gfx/path/path_finder.h"
-#include "tests/support/test_support.h"
 #include "gameapi/slots/slot_lookup.h"
 #include "tests/gameapi/slots/slots_fixture.h"
 #include "world/client_info.h"
@@ -304,12 +302,7 @@ TEST_F(EquipTest, ASittingPlayerIsToldAndNothingIsSent) {
 class FishingRodTest : public EquipTest {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        for (const char* folder : {"map", "tile", "tileset", "object"}) {
-            const fs::path from = yxtest::GameDir() / folder;
-            ASSERT_TRUE(fs::exists(from)) << "demo content missing: " << from;
-            fs::copy(from, dir_.path() / folder, fs::copy_options::recursive);
-        }
+        CopyDemoMaps();
         EquipTest::SetUp();
     }
 };
