@@ -29,6 +29,7 @@
 #include "platform/display_modes.h"
 #include "platform/process.h"
 #include "ui/classes/rich_text.h"
+#include "world/actor/actor_mgr.h"
 #include "world/client_info.h"
 #include "world/input_mgr.h"
 
@@ -68,6 +69,12 @@ public:
     bool WindowActive() override { return device_.active(); }
     bool RecordedInput() override { return GameRecorder().GetMode() == CGameRecorder::kPlayback; }
     void SetTextInputRect(int x, int y, int w, int h) override { device_.GetWindow().SetTextInputRect(x, y, w, h); }
+    // The window's text input is the input method here: composed text arrives through it.
+    bool ImeDescription(std::string& description) override {
+        if (!device_.GetWindow().IsTextInputActive()) return false;
+        description = "text input";
+        return true;
+    }
     void OnEventTaken(const InputEvent& e) override {
         GameRecorder().AddInputEvent(e.kind, static_cast<uint32_t>(e.code), static_cast<uint32_t>(e.flags));
         session_trace::InputTaken(device_.GetTick(), e.kind, static_cast<uint32_t>(e.code),
@@ -283,6 +290,8 @@ bool GameDevice::LoadConfig(const char* path) {
 
 void GameDevice::SetConfigValue(const char* name, int value) {
     if (config_.SetValue(name, value)) restart_ = true;
+    if (name && std::strcmp(name, "SetPetNum") == 0 && g_pActorMgr)
+        g_pActorMgr->SetPetMaxNumInView(config_.PetCountForActors());
     if (!name || !soundMgr_) return;
     if (std::strcmp(name, "music") == 0) soundMgr_->SetMusicVolume(config_.MusicVolume());
     if (std::strcmp(name, "sound") == 0) soundMgr_->SetEffectVolume(config_.SoundVolume());

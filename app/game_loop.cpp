@@ -24,6 +24,7 @@
 #include "net/login_flow.h"
 #include "net/login_records.h"
 #include "net/net_client.h"
+#include "net/world/world_message_features.h"
 #include "platform/clock.h"
 #include "platform/display_modes.h"
 #include "ui/widget/ui_glue.h"
@@ -76,6 +77,7 @@ public:
     bool GetDesktopSize(int& width, int& height) override { return platform::GetDesktopSize(&width, &height); }
     int GetConfigValue(const char* name) override { return device_.GetConfigValue(name); }
     void SetConfigValue(const char* name, int value) override { device_.SetConfigValue(name, value); }
+    int PetsInView() override { return device_.Config().PetCountForActors(); }
     void Quit(int code) override { device_.GetWindow().PostQuitMessage(code); }
     void StepLoadingScreen() override { device_.StepLoadingScreen(); }
     int RecorderMode() override { return GameRecorder().GetMode(); }
@@ -161,6 +163,21 @@ std::unique_ptr<GameServices> MakeDeviceGameServices(GameDevice& device) {
     return std::make_unique<DeviceGameServices>(device);
 }
 
+EffectCallbacks GameEffectCallbacks() {
+    // Effects shown on UI pages, the credits' end and the ticker's hover reach the UI through these.
+    EffectCallbacks effectCallbacks;
+    effectCallbacks.showSysMsg = [](const char* text) { ShowSysMsg("%s", text); };
+    effectCallbacks.showScreen = [](const char* screen) { ShowScreen(screen); };
+    effectCallbacks.mousePosition = [](int& x, int& y) {
+        GetUiMousePosition(x, y);
+        return true;
+    };
+    effectCallbacks.findWidget = [](const char* path) { return WidgetEffectKey(FindUiWidget(path)); };
+    // Clearing the screen texts on leaving a map ends the river battle's flag too.
+    effectCallbacks.setInBattle = [](int on) { MessageFeatures().SetMatchFlag(on != 0); };
+    return effectCallbacks;
+}
+
 int RunGameLoop() {
     LogMessage("Start GameDevice");
     uint32_t t0 = platform::NowMs();
@@ -184,16 +201,7 @@ int RunGameLoop() {
     SetWorldMusicPlayer([dev = device.get()](int cue, int ms) {
         if (SoundMgr* sounds = dev->GetSoundMgr()) sounds->PlayMusic(cue, 1, ms);
     });
-    // Effects shown on UI pages, the credits' end and the ticker's hover reach the UI through these.
-    EffectCallbacks effectCallbacks;
-    effectCallbacks.showSysMsg = [](const char* text) { ShowSysMsg("%s", text); };
-    effectCallbacks.showScreen = [](const char* screen) { ShowScreen(screen); };
-    effectCallbacks.mousePosition = [](int& x, int& y) {
-        GetUiMousePosition(x, y);
-        return true;
-    };
-    effectCallbacks.findWidget = [](const char* path) { return WidgetEffectKey(FindUiWidget(path)); };
-    SetEffectCallbacks(effectCallbacks);
+    SetEffectCallbacks(GameEffectCallbacks());
     // The log-in page's Login hands the account and key to the log-in worker.
     SetLoginStarter([](const char* account, const uint8_t key[16], int hide) {
         if (!StartLoginThread(account, key, hide)) LogMessage("Login: a log-in is already running");

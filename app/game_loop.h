@@ -10,6 +10,7 @@
 
 class GameDevice;
 class GameServices;
+struct EffectCallbacks;
 
 // Results of the loop and of the client run.
 enum GameLoopResult : int {
@@ -59,3 +60,6 @@ void RunLoopCompanion();
 // What the game data asks of the program, answered by the device, as the loop
 // builds it (the start-up benchmark builds the same client).
 std::unique_ptr<GameServices> MakeDeviceGameServices(GameDevice& device);
+
+// The effects' ways into the UI and the feature modules, as the loop installs them.
+EffectCallbacks GameEffectCallbacks();

@@ -410,6 +410,7 @@ void AccountData::Write(ByteWriter& out) {
 }
 
 void AccountData::WriteLogin(ByteWriter& out, LoginRecord& rec) {
+    if (options_.perform) perform = options_.perform();
     rec.perform = perform;
     WriteString(out, rec.name);
     out.I32(rec.lastAdvertisedVersion);

@@ -118,6 +118,8 @@ public:
         std::vector<uint8_t> playbackStream;
         // Where version 108's "cluster" value goes (the device settings).
         std::function<void(const char* name, int value)> setConfigValue;
+        // The effect mode in use, which a write stores (without it, `perform`).
+        std::function<int()> perform;
     };
 
     AccountData();  // accounts\account.dat
@@ -171,8 +173,8 @@ public:
     uint8_t record = 0;
     std::vector<std::unique_ptr<LoginRecord>> logins;
 
-    // The client-wide "perform" setting: reading a login record sets it,
-    // writing stores it into every login record.
+    // The client-wide "perform" setting as read from the login records; a
+    // write stores the one in use (Options::perform) into every record.
     int perform = 0;
 
     const std::string& Path() const { return options_.path; }

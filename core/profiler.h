@@ -118,8 +118,8 @@ void ProfilerTick(int elapsedMs);
 void ProfilerShutdown();
 bool ProfilerWriteFile();
 
-// Effects allowed at a frame rate: 0 (no limit) below 5 fps, then 2, 4, 10,
-// 40, 60 up to 10, 15, 20, 25, 30 fps, 120 above.
+// Effects allowed at a frame rate: 0 below 5 fps (every owned effect is
+// refused then), then 2, 4, 10, 40, 60 up to 10, 15, 20, 25, 30 fps, 120 above.
 int EffectBudgetForFps(unsigned fps);
 int GetEffectBudget();  // at the last ticked frame's rate
 int GetSystemCpuUsage();

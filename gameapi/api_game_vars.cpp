@@ -176,8 +176,11 @@ int LuaSetGameVar(lua_State* L) {
         return 0;
     }
     if (Is(key, "perform")) {
-        if (EffectMgr* e = EffectMgr::Instance()) e->SetPerform(value);
-        if (Account()) Account()->perform = value;
+        // The manager's mode is the one the account write stores.
+        if (EffectMgr* e = EffectMgr::Instance())
+            e->SetPerform(value);
+        else if (Account())
+            Account()->perform = value;
         return 0;
     }
     if (IsDeviceKey(key)) {

@@ -166,6 +166,8 @@ void GameData::Build() {
         templates_ = std::make_unique<CActorTemplateTable>();
         LogMessage("ResTemplateMgr Init succeeded");
         actors_ = std::make_unique<ActorMgr>(templates_.get());
+        // A saved pets setting acts from the start, not only after its next change.
+        actors_->SetPetMaxNumInView(services_.PetsInView());
         // Body companions exist only where the resource list names them.
         SetAvatarResListedCheck(&IsAvatarResListed);
         LogMessage("ActorMgr Init succeeded");
@@ -183,8 +185,11 @@ void GameData::Build() {
         accountOptions.playback = services_.RecorderMode() == 2;
         std::string cluster, world, zone;
         if (accountOptions.playback) accountOptions.playbackStream = services_.ReplayAccount(cluster, world, zone);
+        // The effect manager holds the one effect mode: the saved one from now on, stored back by each write.
+        accountOptions.perform = [this] { return effects_->GetPerform(); };
         account_ = std::make_unique<AccountData>(std::move(accountOptions));
         if (services_.RecorderMode() == 2) account_->SetCurrentServerNames(cluster, world, zone);
+        effects_->SetPerform(account_->perform);
         LogMessage("All Other Mgr Init succeeded");
         map_->map = std::make_unique<GameMapMgr>(GetAvatarPartLoader(), services_.GetConfigValue("driver"));
         map_->objectImages = std::make_unique<MapObjectImages>(*map_->map);
@@ -413,6 +418,8 @@ void GameData::Update() {
     if ((testMode_ == 1 || testMode_ == 3) && agent_) agent_->Poll();
     if (state_.GetState() <= 0) return;
     ProfilerTick(static_cast<int>(ms));
+    // The effect throttle follows this frame's instant rate.
+    if (effects_) effects_->SetFrameRate(static_cast<int>(GetProfiler().LastInstantFps()));
     services_.NetFrame();
     // 5. Nothing more before the network client runs or after it stopped.
     if (state_.GetState() <= 0) return;

@@ -25,6 +25,8 @@ public:
     virtual bool GetDesktopSize(int& /*width*/, int& /*height*/) { return false; }
     virtual int GetConfigValue(const char* /*name*/) { return 0; }
     virtual void SetConfigValue(const char* /*name*/, int /*value*/) {}
+    // The pets-in-view limit the saved settings give the actor manager at its start.
+    virtual int PetsInView() { return 10; }
     // Ends the main loop with this code (PostQuitMessage).
     virtual void Quit(int code);
     // One step of the start-up picture while the game data is built.

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "platform/clock.h"
 #include "platform/winmsg.h"
+#include "ui/widget/ui_glue.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/map/map_state.h"
@@ -89,6 +90,8 @@ void InputMgr::OnWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lpar
     }
     case WM_RBUTTONDBLCLK: Push(kInRightDouble, GetModifierFlags(), lp); break;
     case WM_MOUSEWHEEL: Push(kInWheel, static_cast<int32_t>(wparam), lp); break;
+    // A new keyboard layout: the focused field learns whether it now types through an input method.
+    case WM_INPUTLANGCHANGE: SetFocusImeFlag(IsImeActive()); break;
     case WM_MOUSEMOVE: DragSpectatorView(); break;  // other moves come from TrackMouse
     default: break;
     }
@@ -218,6 +221,16 @@ void InputMgr::SetImeOpen(bool on, int x, int y, int w, int h) {
     // follows the field that asked.
     imeOn_ = on;
     if (on) host_->SetTextInputRect(x, y, w, h);
+}
+
+bool InputMgr::IsImeActive() {
+    imeDescription_.clear();
+    if (!host_->ImeDescription(imeDescription_)) {
+        imeDescription_.clear();
+        return false;
+    }
+    LogMessage("Toggle IME: %s", imeDescription_.c_str());
+    return true;
 }
 
 void InputMgr::ResetTracking() {

@@ -5,6 +5,7 @@
 // Replays and the test agent feed recorded events through PushEvent instead.
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "ui/widget/ui_hooks.h"
 
@@ -52,6 +53,9 @@ public:
     virtual void SetTextInputRect(int /*x*/, int /*y*/, int /*w*/, int /*h*/) {}
     // The game took this event from the queue (the session recorder keeps it).
     virtual void OnEventTaken(const InputEvent& /*event*/) {}
+    // Whether the keyboard now composes through an input method, with its
+    // description; false when keys type directly.
+    virtual bool ImeDescription(std::string& /*description*/) { return false; }
 };
 
 class InputMgr : public UiKeyState {
@@ -84,6 +88,8 @@ public:
     // The UI's request for text input; the candidate area moves with the field.
     void SetImeOpen(bool on, int x = 0, int y = 0, int w = 0, int h = 0);
     bool imeRequested() const { return imeOn_; }
+    // Whether an input method is active now (logged with its description).
+    bool IsImeActive();
     // Forget the tracked position so the next update starts afresh.
     void ResetTracking();
     // The property lock's item tips: whether they pop up and whether they apply.
@@ -111,6 +117,7 @@ private:
     int x_ = 0, y_ = 0, dx_ = 0, dy_ = 0;
     std::deque<InputEvent> queue_;
     bool imeOn_ = true;
+    std::string imeDescription_;
     uint8_t leftHeld_ = 0;
     int dragX_ = 0, dragY_ = 0;  // the cursor where the drag last moved the view
 };

@@ -55,6 +55,10 @@ bool WorldFeatures::IsInBattleFight() {
     NotAvailable(mark, "IsInBattleFight");
     return false;
 }
+void WorldFeatures::OfferRevive() {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "OfferRevive");
+}
 int WorldFeatures::GetPkZoneType() {
     static ErrorSiteMark mark;
     NotAvailable(mark, "PkMgr");

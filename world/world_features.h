@@ -65,6 +65,8 @@ public:
     virtual int GetBattleCamp();
     virtual bool IsShanheInBattle();
     virtual bool IsInBattleFight();
+    // A dead main player outside an arena clicked himself: the revive of his place again.
+    virtual void OfferRevive();
 
     // PK: the zone type word (0 none, 1, 2, 98, 99), whether the PK-zone flag
     // is set, and the name colour of a PK value.

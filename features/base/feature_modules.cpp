@@ -258,6 +258,7 @@ bool FeatureModules::GetLandWarAttacker(int32_t& key0, int32_t& key1) {
 int FeatureModules::GetBattleCamp() { return W(WorldGroup::Battlefield).GetBattleCamp(); }
 bool FeatureModules::IsShanheInBattle() { return W(WorldGroup::Shanhe).IsShanheInBattle(); }
 bool FeatureModules::IsInBattleFight() { return W(WorldGroup::Battlefield).IsInBattleFight(); }
+void FeatureModules::OfferRevive() { W(WorldGroup::Revive).OfferRevive(); }
 bool FeatureModules::HasBattleStatus() { return W(WorldGroup::Battlefield).HasBattleStatus(); }
 int FeatureModules::GetSavedPkMode() { return W(WorldGroup::Battlefield).GetSavedPkMode(); }
 void FeatureModules::SetSavedPkMode(int mode) { W(WorldGroup::Battlefield).SetSavedPkMode(mode); }

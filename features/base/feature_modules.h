@@ -34,6 +34,7 @@ enum class WorldGroup : int {
     LandWar,      // IsLandWarActiveHere, GetLandWarAttacker
     Battlefield,  // GetBattleCamp, IsInBattleFight, HasBattleStatus, Get/SetSavedPkMode
     Shanhe,       // IsShanheInBattle
+    Revive,       // OfferRevive
     Pk,           // zone, name colour, own mode, CanAttackPlayer, GetPkPriceFactor, GetPkMapKind
     Family,       // GetFamilyRelation, IsOnFamilyExchangeList
     FamilyLists,  // FamilyFindByName, GetFamilyListItemName, GetFamilyMemberListItemName
@@ -201,6 +202,7 @@ public:
     int GetBattleCamp() override;
     bool IsShanheInBattle() override;
     bool IsInBattleFight() override;
+    void OfferRevive() override;
     bool HasBattleStatus() override;
     int GetSavedPkMode() override;
     void SetSavedPkMode(int mode) override;

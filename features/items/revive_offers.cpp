@@ -69,6 +69,7 @@ ReviveOffers* ReviveOffers::Instance() { return g_revive; }
 
 void ReviveOffers::Install(FeatureModules& hub) {
     hub.Claim(MessageGroup::Revive, *this, Name());
+    hub.Claim(WorldGroup::Revive, *this, Name());
     hub.ClaimFeatureTimer(kCountdownTimer, *this, Name());
     for (const BoxRow& r : kRows) ClaimBoxAnswer(r.code, r.sub, r.handler);
 }
@@ -123,6 +124,8 @@ void ReviveOffers::Tick(int32_t ms) {
     timer_ = static_cast<int32_t>(std::min<int64_t>(int64_t{timer_} + ms, kShowAfterMs));
     if (timer_ >= kShowAfterMs) ShowNextReviveOffer();
 }
+
+void ReviveOffers::OfferRevive() { OfferReviveChoices(false); }
 
 bool ReviveOffers::ShowNextReviveOffer() {
     if (!DeadMe() || offers_.empty()) return false;

@@ -10,10 +10,11 @@
 
 #include "features/base/feature_module.h"
 #include "net/world/world_message_features.h"
+#include "world/world_features.h"
 
 struct BoxContext;
 
-class ReviveOffers final : public FeatureModule, public WorldMessageFeatures {
+class ReviveOffers final : public FeatureModule, public WorldFeatures, public WorldMessageFeatures {
 public:
     static constexpr int kOfferBytes = 38, kNameBytes = 32, kMaxOffers = 20;
     static constexpr int kLifetimeMs = 5000, kShowAfterMs = 2000;
@@ -55,6 +56,8 @@ public:
     static void AnswerJade(bool yes, const BoxContext& context);
     static void AnswerSpecialJade(bool yes, const BoxContext& context);
 
+    // WorldFeatures: the revive a dead player's click on himself asks for.
+    void OfferRevive() override;
     // WorldMessageFeatures
     bool AddReviveOffer(const uint8_t* body, int length) override;
     void ClearReviveOffers() override;

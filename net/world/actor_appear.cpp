@@ -272,6 +272,11 @@ void OnActorAppear(const uint8_t* data, int length) {
         return;
     }
     if (templateId <= 0) return;
+    // At the pets-in-view limit no new pet is made; one already in view is replaced as any actor.
+    if ((cls == kActorPet || cls == kActorPetGroup) && !g_pActorMgr->CanShowMorePets()) {
+        const Actor* old = g_pActorMgr->FindActor(id);
+        if (!old || (old->GetKind() != kActorPet && old->GetKind() != kActorPetGroup)) return;
+    }
     // A monster sent again replaces the one in view: its old ground is freed.
     if (const Actor* old = g_pActorMgr->FindActor(id); old && old->GetKind() == kActorMonster)
         MarkMonsterGround(*old, old->GetTypeId(), false);

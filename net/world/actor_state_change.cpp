@@ -39,7 +39,6 @@ namespace as = actor_state;
 namespace {
 
 constexpr int kD = as::kData;  // the change data starts here
-constexpr int kJadeForRevive = 90;
 constexpr int kHealEffectMs = 5000;  // a heal's glow fades after five seconds
 constexpr int kWhite = static_cast<int>(0xFFFFFFFFu);  // b, g, r, a all 255
 
@@ -119,32 +118,15 @@ void Death(const Change& c) {
     a.HandleEvent(1, 0, 0);
     if (c.IsMain()) {
         WorldFeatures& f = Features();
-        WorldMessageFeatures& m = MessageFeatures();
         EvalUiScript("UI.children.gameui.UpdateReviveTimeDlg()");
-        char text[512];
-        std::snprintf(text, sizeof text,
-                      "请问您是否需要原地立即复活，恢复所有生命值和魔法值？\n    原地复活不会扣除经验值和游戏币，需要消耗%d彩玉。", kJadeForRevive);
-        const int jade = g_pItemMgr ? g_pItemMgr->jade : 0;
         if (f.IsInArenaRoom()) {
             if (!f.IsArenaWatching()) g_pGameData->ShowMessageBox(118, "您需要选择退出竞技或是进行观战!", 0);
         } else if (f.IsInBattleFight()) {
-            m.StartReviveCountdown();
+            MessageFeatures().StartReviveCountdown();
         } else if (f.IsShanheInBattle()) {
             // The river battle revives its fighters itself.
-        } else if (m.IsInPWorld()) {
-            // The instance has its own revive panel instead of the ordinary one.
-            EvalUiScript("UI.children.gameui.EndReviveTimeDlg()");
-            m.ClearReviveOffers();
-            FireUiEvent(kUiOnInstanceRevive, UiEventArgs::Of(1, jade >= kJadeForRevive ? 1 : 0, 1));
-        } else if (f.IsLandWarActiveHere()) {
-            g_pGameData->ShowMessageBox(124, text, 0);
         } else {
-            if (m.IsQuestionActive()) m.AbortQuestion();
-            m.ClearReviveOffers();
-            if (jade < kJadeForRevive)
-                ShowReviveOptions();
-            else
-                g_pGameData->ShowMessageBox(124, text, 31);
+            OfferReviveChoices(true);
         }
     }
     if (c.mp && c.b.I32(kD) == c.mp->GetId()) Hint(1);

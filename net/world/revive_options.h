@@ -10,3 +10,13 @@ int ReviveChoiceBits();
 // False without a dead main player, and when an offer box went up instead
 // of the choices.
 bool ShowReviveOptions();
+
+// The jade an on-the-spot revive costs.
+inline constexpr int kJadeForRevive = 90;
+
+// The revive of the place a dead main player is in, outside an arena and the
+// camp battles: in an instance its own panel (UI event 250); in a land war
+// here the jade box 124; else the revive choices below 90 jade, or box 124
+// sub-kind 31. His death (atDeath) first drops a running quiz and the offers
+// of others; his click on himself keeps them.
+void OfferReviveChoices(bool atDeath);

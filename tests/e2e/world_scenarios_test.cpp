@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/account_data.h"
 #include "core/byte_reader.h"
 #include "net/proto/codec.h"
 #include "net/proto/net_link.h"
@@ -312,6 +313,17 @@ protected:
         if (!ParseScenarioClick(what, &c, &why)) return;
         if (c.form == ScenarioClick::Form::kType) {
             Type(c.text);
+            return;
+        }
+        if (c.form == ScenarioClick::Form::kLayout) {
+            // Another keyboard layout (one whose keys differ) and back. The
+            // client's toolkit reads the keymap again when the pointer comes
+            // back into the window, so it goes out and in after each change.
+            const std::string d = client_.DisplayPrefix();
+            const std::string outAndIn = d + "xdotool mousemove 1910 1070 sleep 0.2 mousemove --window " + client_.window() + " 1 1";
+            WaitInputTaken();
+            yxtest::Shell(d + "setxkbmap -layout fr && " + outAndIn + " && " + d + "setxkbmap -layout us && " + outAndIn);
+            WaitInputTaken();
             return;
         }
         client_.MouseTo(c.x, c.y);
@@ -805,6 +817,39 @@ TEST_F(ConsoleRestart, TheSettingsPageStoresTheScreenTypeAndTheClientEnds) {
         << yxtest::ReadFile(client_.folder() / "devconfig.txt");
     // The restart hands over to the updater, which the demo folder lacks.
     EXPECT_NE(client_.Log().find("cannot start Updrift.exe /u pass"), std::string::npos) << client_.Log();
+}
+
+// A river battle runs (message 1113 sub 3) when the player closes the window
+// and confirms box 107 by its button: leaving the world ends the battle's
+// flag. The effect mode he chose in the settings panel before is in the
+// account file the teardown saves. (Confirming ends the client, so this runs
+// apart; it shares the restart case's patient query.)
+class QuitInRiverBattle : public ConsoleRestart {
+protected:
+    std::string Screen() const override { return "1920x1080x24"; }
+};
+
+TEST_F(QuitInRiverBattle, LeavingEndsTheBattleFlagAndTheAccountKeepsTheEffectMode) {
+    EnterTown();
+    ASSERT_FALSE(HasFatalFailure());
+    // "设置" under the chat input, then "关闭特效" (effect mode 2).
+    Click("left 188 750");
+    ASSERT_TRUE(Until("Win_IsVisible('UI.gameui.settings')", 30)) << client_.Log();
+    Click("left 460 370");
+    ASSERT_TRUE(Until("GetGameVar('perform') == 2", 30)) << client_.Log();
+    EXPECT_EQ(server_.Control("send 1113 sub=3 data=hex:01000000020000000000", false), "ok\n");
+    ASSERT_TRUE(client_.WaitForLog("ShanheBattle: battle on", 60)) << client_.Log();
+    ASSERT_TRUE(client_.CloseButton());
+    ASSERT_TRUE(Until("Win_IsVisible('UI.SysMsgbox')", 30)) << client_.Log();
+    Click("left 452 433");
+    EXPECT_EQ(0, client_.Wait(60)) << client_.Log() << client_.Stderr();
+    const std::string log = client_.Log();
+    EXPECT_NE(log.find("ShanheBattle: battle off"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SetInBattle not available"), std::string::npos) << log;
+    AccountData::Options options;
+    options.path = (client_.folder() / "accounts" / "account.dat").string();
+    AccountData saved(options);
+    EXPECT_EQ(saved.perform, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AcceleratedWorld, ::testing::Values(1, 2),

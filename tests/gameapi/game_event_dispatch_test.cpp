@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/winmsg.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "ui/widget/prop_value.h"
 #include "ui/widget/ui_glue.h"
@@ -72,7 +73,12 @@ TEST_F(DispatchTest, InputPassesWithTheRootsAnswer) {
 class RectHost : public InputHost {
 public:
     void SetTextInputRect(int x, int y, int w, int h) override { rects.push_back({x, y, w, h}); }
+    bool ImeDescription(std::string& description) override {
+        description = ime;
+        return !ime.empty();
+    }
     std::vector<std::vector<int>> rects;
+    std::string ime;
 };
 
 TEST_F(DispatchTest, AFocusedFieldMovesTheCandidateArea) {
@@ -118,6 +124,32 @@ TEST_F(DispatchTest, ATimedLockRunningOutRefreshesTheBags) {
     EXPECT_EQ(Global("fired"), "45(1,0)");
     EXPECT_EQ(Log().find("RefreshItemSlot not available"), std::string::npos);
     SetWorldNoticeSink(nullptr);
+}
+
+// A new keyboard layout marks the focused field with whether an input method
+// now composes: the field's next focus asks for it and moves the candidate area.
+TEST_F(DispatchTest, AnInputLanguageChangeMarksTheFocusedField) {
+    RectHost host;
+    InputMgr input(&host);
+    auto click = [](intptr_t at) {
+        DispatchGameEvent(kWmLButtonDown, 0, at);
+        DispatchGameEvent(kWmLButtonUp, 0, at);
+    };
+    WIDGET* box = FindUiWidget("UI.entry.btnpanel.account");
+    ASSERT_NE(box, nullptr);
+    for (const char* ime : {"pinyin", ""}) {
+        SCOPED_TRACE(ime);
+        click(At(15, 45));
+        ASSERT_EQ(GetUiFocus(), box);
+        host.ime = ime;
+        host.rects.clear();
+        input.OnWindowMessage(WM_INPUTLANGCHANGE, 134, 0x0804);
+        click(At(15, 15));
+        click(At(15, 45));
+        EXPECT_EQ(input.imeRequested(), *ime != 0);
+        EXPECT_EQ(host.rects.size(), *ime ? 1u : 0u);
+    }
+    EXPECT_NE(Log().find("Toggle IME: pinyin"), std::string::npos);
 }
 
 TEST_F(DispatchTest, AnUnknownIdReachesOnlyTheRoot) {

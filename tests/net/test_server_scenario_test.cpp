@@ -103,6 +103,7 @@ TEST(ScenarioParse, ClickFormsGiveThePlayersGesture) {
         {"drag 1 2 300 400", Form::kDrag, false, false, false, 1, 2, 300, 400},
         {"hover 988 526", Form::kHover, false, false, false, 988, 526, 0, 0},
         {"type abc123", Form::kType, false, false, false, 0, 0, 0, 0},
+        {"layout", Form::kLayout, false, false, false, 0, 0, 0, 0},
     };
     for (const auto& g : good) {
         ScenarioClick c;
@@ -124,7 +125,7 @@ TEST(ScenarioParse, ClickFormsGiveThePlayersGesture) {
     // Each refused at the parse, with the line, not at the run.
     for (const char* bad : {"middle 1 2", "double 1", "drag 1 2 3", "ctrl double 1 2", "shift drag 1 2 3 4", "left -1 5",
                             "left 1 2 3", "ctrl", "left x 2", "hover 1", "ctrl hover 1 2", "type", "type ", "typed 1 2",
-                            "ctrl type a"}) {
+                            "ctrl type a", "layout 1 2", "ctrl layout"}) {
         const Scenario sc = ParseScenario("t", std::string("check click \"") + bad + "\"\n");
         ASSERT_EQ(sc.errors.size(), 1u) << bad;
         const std::string& why = sc.errors[0];

@@ -286,6 +286,11 @@ bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string
     std::vector<std::string> w;
     std::istringstream words(what);
     for (std::string word; words >> word;) w.push_back(word);
+    if (w.size() == 1 && w[0] == "layout") {
+        *out = ScenarioClick{};
+        out->form = ScenarioClick::Form::kLayout;
+        return true;
+    }
     ScenarioClick c;
     size_t at = 0;
     if (!w.empty() && (w[0] == "ctrl" || w[0] == "shift")) {
@@ -308,7 +313,7 @@ bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string
         c.right = form == "right";
         ++at;
     } else if (at == 0) {
-        *why = "click takes left, right, double, ctrl, shift, drag, hover or type: " + what;
+        *why = "click takes left, right, double, ctrl, shift, drag, hover, type or layout: " + what;
         return false;
     }
     int* const coords[] = {&c.x, &c.y, &c.x2, &c.y2};

@@ -190,7 +190,7 @@ struct Scenario {
 
 // What "check click" asks the player's mouse to do.
 struct ScenarioClick {
-    enum class Form { kClick, kDouble, kDrag, kHover, kType };
+    enum class Form { kClick, kDouble, kDrag, kHover, kType, kLayout };
     Form form = Form::kClick;
     bool right = false;        // the right button (clicks only)
     bool ctrl = false, shift = false;  // the key held through the click
@@ -199,7 +199,7 @@ struct ScenarioClick {
     std::string text;          // what is typed (UTF-8)
 };
 // "left 10 20", "double 10 20", "ctrl right 10 20", "drag 1 2 3 4",
-// "hover 10 20", "type abc123"...;
+// "hover 10 20", "type abc123", "layout" (the keyboard layout changes)...;
 // false (with why) when the text is none of the forms.
 bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string* why);
 

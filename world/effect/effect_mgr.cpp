@@ -7,6 +7,7 @@
 
 #include "core/avatar_id.h"
 #include "core/log.h"
+#include "core/profiler.h"
 #include "core/random.h"
 #include "display/include/display.h"
 #include "gfx/avatar_part_set.h"
@@ -44,16 +45,6 @@ public:
 Markers g_markers;
 
 }  // namespace
-
-int GetEffectCapacity(int fps) {
-    if (fps < 5) return 0;
-    if (fps <= 10) return 2;
-    if (fps <= 15) return 4;
-    if (fps <= 20) return 10;
-    if (fps <= 25) return 40;
-    if (fps <= 30) return 60;
-    return 120;
-}
 
 EffectMgr* EffectMgr::Instance() { return g_instance; }
 
@@ -145,11 +136,12 @@ bool EffectMgr::AllowOwnedEffect(const char* file, int ownerId) {
     if (perform_ != 1 && perform_ != 3) return true;
     IEffectActors& actors = EffectActors();
     const int count = actors.CountAttachedEffects() + CountObjects();
-    const int capacity = GetEffectCapacity(fps_);
+    const int capacity = EffectBudgetForFps(static_cast<unsigned>(std::max(fps_, 0)));
     if (capacity == 0) return false;
     if (perform_ == 3) {
         char line[128];
-        std::snprintf(line, sizeof line, "cpu占用率:%d, 当前数量:%d, 当前容量:%d", cpuUsage_, count, capacity);
+        std::snprintf(line, sizeof line, "cpu占用率:%d, 当前数量:%d, 当前容量:%d", GetSystemCpuUsage(), count,
+                      capacity);
         EffectShowSysMsg(line);
     }
     if (count <= capacity) return true;

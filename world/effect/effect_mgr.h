@@ -77,8 +77,6 @@ struct Emote {
     char code[16] = {};
 };
 
-// Effects characters may carry for a frame rate.
-int GetEffectCapacity(int fps);
 // Digits read by slash codes: exactly count when strict, -1 on failure.
 int ParseDigits(const char* text, int& count, bool strict);
 bool MatchChatCode(const char* code, const char* text, int textLength);
@@ -103,8 +101,8 @@ public:
     // --- settings from above ---
     void SetPerform(int perform) { perform_ = perform; }
     int GetPerform() const { return perform_; }
+    // The last frame's instant rate (1000 / its ms), given each frame before effects are made.
     void SetFrameRate(int fps) { fps_ = fps; }
-    void SetCpuUsage(int percent) { cpuUsage_ = percent; }
     IDisplay* Display() const { return display_; }
     // Whether actors hang their HP bars on their head texts (on by default).
     void SetDrawOverlay(bool on) { drawOverlay_ = on; }
@@ -257,7 +255,6 @@ private:
     IDisplay* display_;
     int perform_ = 0;
     int fps_ = 30;
-    int cpuUsage_ = 0;
     bool drawOverlay_ = true;
 
     std::vector<TimedSceneObject*> objects_;

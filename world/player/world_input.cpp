@@ -129,17 +129,9 @@ void WorldInput::OnLeftDown(Actor* picked, const PointXY& at, const char* cursor
         if (Features().IsInArenaRoom()) {
             if (!Features().IsArenaWatching() && g_pGameData)
                 g_pGameData->ShowMessageBox(118, "您需要选择退出竞技或是进行观战!", 0);
-        } else if (Features().IsLandWarActiveHere() && g_pGameData) {
-            char text[256];
-            std::snprintf(text, sizeof text,
-                          "请问您是否需要原地立即复活，恢复所有生命值和魔法值？\n    "
-                          "原地复活不会扣除经验值和游戏币，需要消耗%d彩玉。",
-                          90);
-            g_pGameData->ShowMessageBox(124, text, 0);
         } else {
-            // Instance worlds and the revive choices belong to feature units
-            // that are not part of the client yet.
-            LogError("revive choices not available");
+            // The instance panel, the land war's box or the revive choices, as at his death.
+            Features().OfferRevive();
         }
     }
     if (me->GetStallState() == 0 && (std::strcmp(cursor, "Fish") == 0 || std::strcmp(cursor, "Mine") == 0)) {

@@ -10,6 +10,7 @@
 #include "core/rec_table.h"
 #include "app/display_loader.h"
 #include "app/game_device.h"
+#include "app/game_loop.h"
 #include "app/platform_services.h"
 #include "app/loading_screen.h"
 #include "app/sound_mgr.h"
@@ -19,6 +20,8 @@
 #include "platform/process.h"
 #include "platform/winmsg.h"
 #include "tests/support/test_support.h"
+#include "world/actor/actor_mgr.h"
+#include "world/game_services.h"
 
 namespace {
 
@@ -134,6 +137,23 @@ TEST_F(GameDeviceTest, BuildsWindowDisplayAndSoundInOrder) {
     int opening = 0;
     for (const auto& t : LogTexts(dir / "yxwq.log")) opening += t.find("music/M001.ogg") != std::string::npos;
     EXPECT_EQ(opening, 1);
+}
+
+// The pets setting: the stored value as given; the actor manager gets it
+// within 0..100, else 10, on each change and (through the services) at start.
+TEST_F(GameDeviceTest, ThePetsSettingReachesTheActorManager) {
+    auto device = Make(0, 1);
+    ASSERT_TRUE(device->IsReady());
+    device->SetConfigValue("SetPetNum", 3);  // no manager yet: only stored
+    EXPECT_EQ(MakeDeviceGameServices(*device)->PetsInView(), 3);
+    ActorMgr actors(nullptr);
+    const std::pair<int, int> cases[] = {{2, 2}, {150, 10}, {-1, 10}, {100, 100}, {0, 0}};
+    for (auto [value, limit] : cases) {
+        device->SetConfigValue("SetPetNum", value);
+        EXPECT_EQ(device->GetConfigValue("SetPetNum"), value);
+        EXPECT_EQ(actors.GetPetMaxNumInView(), limit) << value;
+        EXPECT_EQ(MakeDeviceGameServices(*device)->PetsInView(), limit) << value;
+    }
 }
 
 TEST_F(GameDeviceTest, OpenGlThatWillNotStartFallsBackTo2DAndSavesDriverZero) {

@@ -27,6 +27,7 @@
 #include "world/actor/player_actor.h"
 #include "world/actor/player_team.h"
 #include "world/box_answers.h"
+#include "world/input_mgr.h"
 #include "world/msg_queue.h"
 
 namespace pktest {
@@ -42,12 +43,15 @@ public:
     void Install(FeatureModules& hub) override {
         hub.Claim(WorldGroup::Family, *this, Name());
         hub.Claim(WorldGroup::LandWar, *this, Name());
+        hub.Claim(WorldGroup::Arena, *this, Name());
         hub.Claim(WorldGroup::Battlefield, *this, Name());
         hub.Claim(MessageGroup::PWorld, *this, Name());
         hub.Claim(MessageGroup::Family, *this, Name());
     }
     int GetFamilyRelation(const char*) override { return relation; }
     bool IsLandWarActiveHere() override { return warActive; }
+    bool IsInArenaRoom() override { return arena; }
+    bool IsArenaWatching() override { return false; }
     bool GetLandWarAttacker(int32_t& a, int32_t& b) override {
         a = war[0];
         b = war[1];
@@ -66,6 +70,7 @@ public:
     int savedMode = -1;
     bool inPWorld = false;
     bool house = false;
+    bool arena = false;
 };
 
 class PkRevival : public featuretest::FeatureMsgTest {
@@ -823,6 +828,58 @@ TEST_F(PkRevival, ChoiceBitsAndTheRevivePanels) {
     // A living player gets nothing.
     me->SetLifeState(kLifeAlive);
     EXPECT_FALSE(ShowReviveOptions());
+}
+
+// A dead player who closed his revive box clicks his own figure: the revive
+// of his place comes again, as at his death (other players' offers kept).
+TEST_F(PkRevival, ADeadPlayersClickOnHimselfOffersTheReviveAgain) {
+    InputMgr input;
+    char cursor[16] = {};
+    me->SetLifeState(kLifeDead);
+    me->Attrib().SetValue(42, 20);
+    data_->actorMgr()->Update(40);  // the figure takes its place and picture
+    {
+        Rect r{};
+        me->GetSprite() ? me->GetSprite()->GetBounds(r, 0) : void();
+        fprintf(stderr, "DBG bounds %d %d %d %d pos %d %d\n", r.x, r.y, r.w, r.h, me->X(), me->Y());
+    }
+    struct Case {
+        const char* what;
+        int jade;
+        bool instance, war, arena;
+        int box, sub;             // -1: no box
+        const char* ui;           // the revive event raised, "" none
+    } cases[] = {
+        {"below 90 jade", 89, false, false, false, -1, 0, "102"},
+        {"at 90 jade", 90, false, false, false, 124, 31, ""},
+        {"in an instance", 90, true, false, false, -1, 0, "250"},
+        {"land war", 0, false, true, false, 124, 0, ""},
+        {"arena", 0, false, false, true, 118, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_pItemMgr->jade = c.jade;
+        others.inPWorld = c.instance;
+        others.warActive = c.war;
+        others.arena = c.arena;
+        events.uiEvents.clear();
+        data_->ForgetMessageBox();
+        input.SetMousePos(me->X() - World().view.x, me->Y() - 20 - World().view.y);
+        input.PushEvent({kInLeftDown, 0, 0});
+        data_->worldInput().Handle(cursor, sizeof cursor);
+        ASSERT_EQ(data_->worldInput().pickedId(), me->GetId()) << "the click is on his figure";
+        EXPECT_EQ(data_->messageBoxCode(), c.box);
+        if (c.box >= 0) {
+            EXPECT_EQ(data_->messageBoxSubKind(), c.sub);
+        }
+        std::string raised;
+        for (const auto& e : events.uiEvents)
+            if (e.index == 102 || e.index == 163 || e.index == 164 || e.index == 250) raised = std::to_string(e.index);
+        EXPECT_EQ(raised, c.ui);
+        if (c.instance) EXPECT_TRUE(Raised(250, "1,1,1"));
+    }
+    EXPECT_EQ(CountInLog("OfferRevive not available"), 0);
+    EXPECT_EQ(CountInLog("revive choices not available"), 0);
 }
 
 TEST_F(PkRevival, TheCountdownFallsToZeroAndNeverBelow) {

@@ -44,12 +44,14 @@ public:
         return desktopWidth > 0;
     }
     float GetFrameRate() override { return fps; }
+    int PetsInView() override { return pets; }
 
     uint32_t frameMs = 100;
     int recorderMode = 0;
     uint32_t version = 100;
     int desktopWidth = 1920, desktopHeight = 1080;
     float fps = 0;
+    int pets = 10;
     std::map<std::string, int> config;
     std::vector<int> quits;
     std::vector<int> sounds;

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "core/profiler.h"
 #include "gfx/effect.h"
 
 #include "tests/world/effect/effect_fixture.h"
@@ -90,7 +91,7 @@ TEST_F(EffectMgrTest, ThrottleTable) {
 
 TEST_F(EffectMgrTest, CapacityFollowsTheFrameRate) {
     const std::pair<int, int> rows[] = {{4, 0}, {5, 2}, {10, 2}, {11, 4}, {15, 4}, {20, 10}, {25, 40}, {30, 60}, {31, 120}};
-    for (auto [fps, cap] : rows) EXPECT_EQ(GetEffectCapacity(fps), cap) << fps;
+    for (auto [fps, cap] : rows) EXPECT_EQ(EffectBudgetForFps(unsigned(fps)), cap) << fps;
 }
 
 TEST_F(EffectMgrTest, EffectFilesByKind) {

@@ -1,9 +1,9 @@
 -- The world page's chat input, the settings panel and the password panel.
 -- Loaded after gameui.lua. The chat input hands each line to Chat (a game
 -- master's "//" lines reach the console there); the settings panel switches
--- the screen type and the driver (both ask for a restart) and the display
--- switches; the password panel's boxes are named to the password functions,
--- which read and empty them themselves.
+-- the screen type and the driver (both ask for a restart), the display
+-- switches, the effect mode and the pets shown; the password panel's boxes
+-- are named to the password functions, which read and empty them themselves.
 local page = "UI.gameui"
 local screen = UI.children.gameui
 local children = screen.children
@@ -62,7 +62,20 @@ settings.hpbar = Button(12, 178, "血条", function() ToggleHPBar() end)
 settings.names = Button(112, 178, "名字", function() ToggleActorName() end)
 settings.players = Button(212, 178, "玩家", function() ToggleOtherPlayer() end)
 settings.sketch = Button(312, 178, "地图", function() ToggleMapDiagram() end)
-children.settings = Panel("settings", 200, 120, 420, 260, "设置", settings)
+-- The effect mode (kept in the account file) and how many pets are shown (a device setting).
+local kEffectModes = { "全部特效", "自动减少", "关闭特效", "显示负载" }
+local kPetCounts = { { 0, "不显示" }, { 2, "2只" }, { 10, "10只" }, { 100, "全部" } }
+settings.effects = Label(12, 216, 296, 18)
+settings.effects.caption = "特效"
+settings.pets = Label(12, 276, 296, 18)
+settings.pets.caption = "宠物显示"
+for i, caption in ipairs(kEffectModes) do
+    settings["effect" .. (i - 1)] = Button(12 + (i - 1) * 100, 238, caption, function() SetGameVar("perform", i - 1) end)
+end
+for i, row in ipairs(kPetCounts) do
+    settings["pet" .. row[1]] = Button(12 + (i - 1) * 100, 298, row[2], function() SetGameVar("SetPetNum", row[1]) end)
+end
+children.settings = Panel("settings", 200, 120, 420, 360, "设置", settings)
 
 -- ---- the passwords ----
 local pwd = page .. ".pwd"

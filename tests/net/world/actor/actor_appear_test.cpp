@@ -226,4 +226,30 @@ TEST_F(ActorMsgTest, HugeHairValuesDoNotOverflowThePicture) {
     }
 }
 
+// The pets-in-view limit: no new pet at the limit, a pet in view is still
+// replaced; a limit outside 0..100 reads as 10; the display switch's 0 shows none.
+TEST_F(ActorMsgTest, PetsStopAtTheInViewLimit) {
+    struct Case {
+        int limit;
+        bool toggle;
+        int shown;
+    };
+    const Case cases[] = {{2, false, 2}, {150, false, 3}, {-1, false, 3}, {10, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        EnterDemo();
+        ActorMgr& m = *g_pActorMgr;
+        m.SetPetMaxNumInView(c.limit);
+        if (c.toggle) m.ToggleOtherPlayer();
+        for (int32_t id = 70001; id <= 70003; ++id) Show(Appear(id, 5, 1300, 990).I32(aa::kPetTemplate, 2001));
+        EXPECT_EQ(m.CountPets(), c.shown);
+        if (c.shown == 0) continue;
+        Show(Appear(70001, 5, 1310, 990).I32(aa::kPetTemplate, 2001));
+        EXPECT_EQ(m.CountPets(), c.shown);
+        ASSERT_NE(m.FindActor(70001), nullptr);
+        EXPECT_EQ(m.FindActor(70001)->GetPosition().x, 1310);
+    }
+    ResetActorDisplayOptions();
+}
+
 }  // namespace
