@@ -24,6 +24,7 @@
 #include "net/login_flow.h"
 #include "net/login_records.h"
 #include "net/net_client.h"
+#include "net/secu_lock.h"
 #include "net/world/world_message_features.h"
 #include "platform/clock.h"
 #include "platform/display_modes.h"
@@ -206,6 +207,8 @@ int RunGameLoop() {
     SetLoginStarter([](const char* account, const uint8_t key[16], int hide) {
         if (!StartLoginThread(account, key, hide)) LogMessage("Login: a log-in is already running");
     });
+    // The property lock reads the player, the items and the open storage.
+    InstallSecuLockWorld();
     // The feature modules answer the world's and the UI's questions from the start.
     FeatureHub().Install();
     DeviceGameServices services(*device);

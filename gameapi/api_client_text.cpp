@@ -8,6 +8,7 @@
 #include "gameapi/api_functions.h"
 #include "gameapi/block_list.h"
 #include "gameapi/game_api.h"
+#include "net/world/social_msgs.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/ui_glue.h"
 #include "world/client_info.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr uint8_t kTreatyAgreed = 2;
 constexpr int kFilterLimit = 300;
-constexpr uint32_t kBuddyListEvent = 1277;
 // Versions the older clients stored in another numbering; read as unseen.
 constexpr int32_t kOldVersionLow = 10000000, kOldVersionHigh = 13499999;
 
@@ -31,10 +31,7 @@ RoleRecord* Role() {
     return a ? a->GetRoleRecord() : nullptr;
 }
 
-void BlockListChanged() {
-    // The game-buddy count and list mode come with the buddy manager.
-    DispatchGameEvent(kBuddyListEvent, 0, 0);
-}
+void BlockListChanged() { PublishBuddies(); }
 
 }  // namespace
 

@@ -39,8 +39,7 @@ const ChatChannelRow kRows[] = {
      "/C13【财源广进】%s/<talkto=%s>%s/<>/C00:%s"},
     {69636, "/C13【年年有余】", "/C00%s:%s", "/C13【年年有余】/C00%s:%s", "%s/<talkto=%s>%s/<>/C00:%s",
      "/C13【年年有余】%s/<talkto=%s>%s/<>/C00:%s"},
-    // The own full line carries the title as the server's players know it.
-    {69637, "/C13【张灯结彩】", "/C00%s:%s", "/C13【张灯结采】/C00%s:%s", "%s/<talkto=%s>%s/<>/C00:%s",
+    {69637, "/C13【张灯结彩】", "/C00%s:%s", "/C13【张灯结彩】/C00%s:%s", "%s/<talkto=%s>%s/<>/C00:%s",
      "/C13【张灯结彩】%s/<talkto=%s>%s/<>/C00:%s"},
     {69638, "/C13【招财进宝】", "/C00%s:%s", "/C13【招财进宝】/C00%s:%s", "%s/<talkto=%s>%s/<>/C00:%s",
      "/C13【招财进宝】%s/<talkto=%s>%s/<>/C00:%s"},

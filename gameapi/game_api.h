@@ -1,9 +1,9 @@
 #pragma once
 // The game-API table: every host function the UI scripts call by name, bound
 // as plain globals of the one script host, and the argument and result
-// conventions all of them share. A name whose function is not built yet is
-// still bound: calling it logs that it is unbound and returns nothing, so a
-// page never stops on a script error for a missing name.
+// conventions all of them share. A name a feature module binds is first
+// bound to a placeholder: called before that module registers, it logs that
+// it is unbound and returns nothing, so a page never stops on a script error.
 #include <cstdint>
 #include <string>
 
@@ -14,7 +14,7 @@ class CMainPlayer;
 
 struct GameApiEntry {
     const char* name;
-    lua_CFunction binding;  // null: not built yet
+    lua_CFunction binding;  // null: bound by a feature module
 };
 
 // The table in registration order (GetMsgType stands twice, with one binding).

@@ -17,8 +17,9 @@
 
 namespace {
 
-// Registration order; it has no other meaning. Names whose functions are not
-// built yet carry no binding.
+// Registration order; it has no other meaning. A name without a binding here
+// belongs to a feature module, which binds it over the placeholder when it
+// registers its own scripts.
 const GameApiEntry kGameApi[] = {
     {"GetGameVar", LuaGetGameVar},
     {"SetGameVar", LuaSetGameVar},

@@ -54,8 +54,8 @@ RoleRecord* GameEventWorld::Role() {
     return account ? account->GetRoleRecord() : nullptr;
 }
 
-// Until the map entry tells otherwise, mail may be sent.
-uint32_t GameEventWorld::MapFlags() { return 1; }
+// The current map's flags as its entry gave them (bit 0: mail may be sent).
+uint32_t GameEventWorld::MapFlags() { return g_pGameData ? g_pGameData->mapState().mapValue : 0; }
 
 void GameEventWorld::ClearContainer(int32_t container) {
     if (!g_pItemMgr) return;
@@ -67,8 +67,8 @@ bool GameEventWorld::WatchingArenaFight() { return Features().IsInArenaRoom() &&
 const char* GameEventWorld::OwnNameBeforeSpectating() { return World().ownName; }
 void GameEventWorld::CheckRepairCost() { GetCursorModes().ShowRepairPrompt(); }
 
-// Map signs, the map name, exception tips and the double-experience values
-// belong to the main player and the map; until those are bound none exist.
+// Map signs, the map name and exception tips belong to the main player and
+// the map.
 const uint8_t* GameEventWorld::MapSignRecord(int slot) {
     CMainPlayer* player = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
     return player ? player->GetMapSign(slot) : nullptr;
@@ -87,6 +87,9 @@ bool GameEventWorld::ExceptTip(int32_t index, std::string& out) {
     out = player->StateIcons().GetTip(index);
     return true;
 }
+// The double-experience countdown would come with a server state message
+// that nothing names (its id and fields are unknown), so no double
+// experience is ever known to run.
 bool GameEventWorld::DoubleExp(int32_t& time, int32_t& stored, int32_t& day) {
     time = stored = day = 0;
     return false;

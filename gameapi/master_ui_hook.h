@@ -1,8 +1,7 @@
 #pragma once
 // The master and apprentice panel's hook on the game events: event 1332
 // (the server's registered-master page, a master result, the panel's own
-// sorting and searching) becomes the panel's UI event with its value. The
-// master module, once it exists, puts its own hook in this slot.
+// sorting and searching) becomes the panel's UI event with its value.
 #include <cstdint>
 
 #include "world/game_event.h"

@@ -10,6 +10,7 @@
 
 #include "core/text_util.h"
 #include "gameapi/block_list.h"
+#include "gameapi/describe/describe_slot.h"
 #include "gameapi/describe/quality.h"
 #include "gameapi/ui_event_fire.h"
 #include "platform/process.h"
@@ -150,7 +151,7 @@ int HookItemLinkText(UiItemLinkRecord& record) {
     const CItem* item = LinkedItem(record.tagText, sizeof record.tagText, container, slot);
     if (!item) return 0;
     record.colourIndex = item->IsEquipment() ? GetQualityColorCode(GetItemQuality(*item)) : 0;
-    SafeSprintf(record.displayText, sizeof record.displayText, "[%s]", RecItemName(item->Record()).c_str());
+    SafeSprintf(record.displayText, sizeof record.displayText, "[%s]", DisplayName(*item).c_str());
     return 0;
 }
 

@@ -682,6 +682,8 @@ bool StartZoneConnect(const char* address, bool launcher) {
 bool StartZoneConnect(const ZoneAddressPick& pick, bool launcher) {
     Workers& w = W();
     w.skipVersionCheck = launcher;
+    // The last zone's safe mode is not this zone's: its map entry says anew.
+    if (g_pGameData) g_pGameData->SetSafeMode(0);
     // The worker names the address it chose once it has measured.
     w.zoneAddress = pick.main;
     bool expected = false;
@@ -779,6 +781,24 @@ void StopLoginThreads(int stop) {
     w.loginBusy = false;
     w.zoneBusy = false;
     g_retry.retryStopped = true;
+}
+
+namespace {
+// The log-in road's boxes: closing one that tells of a failure (and of a
+// retry to come) stops the road; the progress box of the zone connect
+// (108/10) only goes away.
+void StopLoginRoad(bool, const BoxContext&) { StopLoginThreads(1); }
+void StopZoneConnect(bool, const BoxContext&) { StopZoneConnectThread(); }
+void CloseProgressBox(bool, const BoxContext&) {}
+}  // namespace
+
+void ClaimLoginBoxes() {
+    ClaimBoxAnswer(kZoneUpgradeBox, kAnyBoxSub, &AnswerZoneUpgradeBox);
+    ClaimBoxAnswer(108, kAnyBoxSub, &CloseProgressBox);
+    for (int32_t sub = 1; sub <= 4; ++sub) ClaimBoxAnswer(108, sub, &StopLoginRoad);
+    ClaimBoxAnswer(109, kAnyBoxSub, &StopZoneConnect);
+    ClaimBoxAnswer(110, kAnyBoxSub, &CloseProgressBox);
+    for (int32_t sub : {10, 12, 13}) ClaimBoxAnswer(110, sub, &StopLoginRoad);
 }
 
 void AnswerZoneUpgradeBox(bool yes, const BoxContext&) {

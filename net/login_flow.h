@@ -76,6 +76,8 @@ void StopZoneConnectThread();
 // the zone all the same, without the check. Claimed by the network client.
 void AnswerZoneUpgradeBox(bool yes, const BoxContext& context);
 inline constexpr int32_t kZoneUpgradeBox = 114;
+// Claims the answers of the log-in road's boxes (108, 109, 110, 114).
+void ClaimLoginBoxes();
 // The launcher block's hand-off text: the zone address and the account.
 inline constexpr int kHandOffTextBytes = 512;
 inline constexpr const char* kNoUpdaterText =

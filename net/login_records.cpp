@@ -25,6 +25,7 @@
 #include "uires/ui_event_ids.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/player/main_player.h"
 #include "world/game_util.h"
 #include "world/game_event.h"
 
@@ -332,7 +333,9 @@ void CSChgZoneC(const uint8_t* body, int length) {
         const int64_t ms = std::clamp<int64_t>(int64_t(bytes::LoadLeI32(body + 1)) * 1000, 0, INT32_MAX);
         SetGameState(kStateZoneChangeTimed, static_cast<int32_t>(ms), 0);
         ShowUiCursor(false);
-        // The main player's stand event comes with the main player.
+        // The player stands still for the wait: no walk or queued task
+        // carries over to the next zone.
+        if (CMainPlayer* me = g_pGameData ? g_pGameData->mainPlayer() : nullptr) me->HandleEvent(8, 0, 0);
         return;
     }
     if (op == 1) {
@@ -423,8 +426,8 @@ void CmdSelectChar(int index) {
         LogError("CmdSelectChar: no character %d", index);
         return;
     }
-    // The battlefield status and the quiz state are reset here once those
-    // modules exist.
+    // The battlefield status and the quiz state start over with the feature
+    // modules' character-chosen step, which the page runs before this.
     Page().current = index;
     PutName(BeginRequest(10), e->name);
     // A request the lock holds starts the clock when it is sent again.

@@ -22,6 +22,7 @@
 #include "world/player/main_player.h"
 #include "world/actor/player_team.h"
 #include "world/game_util.h"
+#include "world/effect/broadcast_ticker.h"
 #include "world/effect/effect_mgr.h"
 #include "world/npc_interact.h"
 #include "world/world_context.h"
@@ -175,12 +176,15 @@ void StoreChatFilter(const uint8_t* body) {
 // player's buddies where the player is.
 constexpr uint32_t kFirstMessengerAccount = 10000;
 
+constexpr int kEntryMountPart = 7;
+
+uint32_t LoggedInAccount() {
+    std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
+    return GetLoginAccountInfo().account();
+}
+
 void ReportLoginToMessenger() {
-    uint32_t account;
-    {
-        std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
-        account = GetLoginAccountInfo().account();
-    }
+    const uint32_t account = LoggedInAccount();
     if (account <= kFirstMessengerAccount) return;
     CServerDirectory* dir = GetServerDirectory();
     const std::string world = dir ? dir->GetWorldName() : "", zone = dir ? dir->GetZoneName() : "";
@@ -260,6 +264,12 @@ void OnMapEnter(const uint8_t* body, int) {
         }
         // A new character starts outside any NPC's panel.
         data->npcInteract() = NpcInteract();
+        // Error reports name who played; the ticker's level notices were the
+        // last character's.
+        char reportName[128];
+        std::snprintf(reportName, sizeof reportName, "%u:%s", LoggedInAccount(), player.name.c_str());
+        SetErrorReportName(reportName);
+        BroadcastTicker::Instance().ClearKind1Messages();
         if (CMainPlayer* p = data->mainPlayer()) {
             SetEntryTitle(*p, body);
             LoadEntryModules(*p, body);
@@ -315,4 +325,15 @@ void OnMapEnter(const uint8_t* body, int) {
         ShowSysMsgText("未能启动硬件加速,系统已自动启动软件模式");
         g_bDisplayFallback = false;
     }
+    // The page forgets what the last map showed of the player's ride and
+    // look; a skill waiting for its target stays behind.
+    if (CMainPlayer* p = data->mainPlayer()) {
+        if (!p->HasAvatarPart(kEntryMountPart)) {
+            GameEvents().RaiseUiEvent(kUiOnRideDriver, "0");
+            GameEvents().RaiseUiEvent(kUiOnRidePassenger, "0");
+        }
+        GameEvents().RaiseUiEvent(kUiOnBigAvatar, p->IsShown() ? "0" : "1");
+        p->SetPendingSkill(0, false);
+    }
+    GameEvents().RaiseUiEvent(kUiOnSharedRide, "0");
 }

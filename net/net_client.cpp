@@ -20,6 +20,7 @@
 #include "net/proto/zone_pinger.h"
 #include "net/secu_lock.h"
 #include "net/sign_on.h"
+#include "net/world/social_msgs.h"
 #include "net/world/world_handlers.h"
 #include "net/world/world_message_features.h"
 #include "net/world_requests_net.h"
@@ -210,7 +211,8 @@ NetClient::~NetClient() {
 bool NetClient::Init(const Options& options) {
     g_pNetClient = this;
     InstallNetWorldRequests();
-    ClaimBoxAnswer(kZoneUpgradeBox, kAnyBoxSub, &AnswerZoneUpgradeBox);
+    ClaimLoginBoxes();
+    ClaimBoxAnswer(119, kAnyBoxSub, &AnswerTeamContractBox);
     bool ok = true;
     if (platform::PathExists(options.csLogPath)) platform::SetNormalAttributes(options.csLogPath);
     csLog_ = std::fopen(options.csLogPath.c_str(), "a+");

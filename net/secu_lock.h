@@ -97,6 +97,10 @@ struct SecuLockWorld {
     std::function<bool()> sensitivePageShown;
 };
 void SetSecuLockWorld(const SecuLockWorld& world);
+// The client's own answers, installed at start-up: the main player's marriage
+// state and action state, the item manager's ids (a pet's pet id), the open
+// storage's pages and kind; no security page is ever shown.
+void InstallSecuLockWorld();
 // The answers of the world (each logs once and fails without its entry).
 int32_t SecuLockWorldItemId(int kind, int slot);
 int SecuLockWorldStoragePages();

@@ -85,6 +85,11 @@ bool Window::Create(const char* titleGbk, int x, int y, int width, int height, u
     InstallQuitSignals();
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    // A second press counts as a double click only within the window
+    // system's 4 x 4 pixels of the first (SDL's default is 32 pixels either
+    // way, which reads quick presses on two neighbouring buttons as one
+    // double click and loses the second button's click).
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error_ = std::string("video init failed: ") + SDL_GetError();
         return false;

@@ -787,7 +787,9 @@ void GameData::OnMessageBoxAnswer(int32_t answer) {
         if (sub == 155) OpenWebPage(WebPage::kDownload);  // this client is too old: the new one is there
         if (sub == 133 || sub == 154 || sub == 155) LeaveGame(kLeaveQuit);
         break;
-    case 101: break;  // a log-in error: acknowledging it is all
+    case 5:    // a notice (a failed connection, an empty list ...)
+    case 101:  // a log-in error: acknowledging it is all
+        break;
     case 102:
         if (sub == 20) ShowScreen("entry");
         LeaveGame(kLeaveToLogin);

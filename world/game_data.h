@@ -238,6 +238,9 @@ public:
     uint8_t IsSafeMode() const;
     // True (after telling the player by kind) when safe mode forbids it.
     bool CheckSafeMode(int32_t kind);
+    // The server's option byte (message 1124), kept as it came.
+    void SetServerOption(int8_t value) { serverOption_ = value; }
+    int8_t serverOption() const { return serverOption_; }
 
     // The server's clock in seconds, advanced by the device tick since set.
     void SetServerSeconds(int32_t seconds);
@@ -345,6 +348,7 @@ private:
     char cursorName_[16] = "Normal";
     StateTimer state_{0};
     int32_t msgBoxCode_ = -1;
+    int8_t serverOption_ = 0;
     int32_t msgBoxSub_ = 0;
     BoxContext msgBoxContext_;
     int32_t exitReason_ = 0;

@@ -56,6 +56,8 @@ public:
     void Register(ScriptHost& host) override;  // RegisterQuizFuncs
     void Tick(uint32_t ms) override { UpdateQuiz(ms); }
     void OnEnterWorld() override { ResetQuiz(); }
+    // A character chosen starts without the last one's questions.
+    void OnCharacterChosen() override { ResetQuiz(); }
     void OnRunEnd() override;
 
     // Message 1107 (the body starts at the sub-type byte).

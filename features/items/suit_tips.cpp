@@ -8,7 +8,7 @@
 #include "core/res_table.h"
 #include "features/base/feature_modules.h"
 #include "features/social/other_player.h"
-#include "net/requests/item_requests.h"
+#include "gameapi/slots/equip.h"
 #include "world/actor/actor.h"
 #include "world/box_answers.h"
 #include "world/game_data.h"
@@ -36,10 +36,11 @@ int ClassOf(const uint8_t* desc) {
 
 std::string PieceName(const uint8_t* desc) { return desc ? RecItemName(desc) : std::string(); }
 
+// Yes repeats the equip itself: its refusals (attributes, a piece staged
+// elsewhere, sitting, riding, the weapon's cooldown) hold as they would
+// have without the question.
 void OnBindAnswer(bool yes, const BoxContext& context) {
-    if (!yes) return;
-    const int set = g_pItemMgr ? g_pItemMgr->GetActiveSet() : 0;
-    CmdItemWear(context.place.slot, context.value, set);
+    if (yes) EquipFromBag(context.place.slot, context.value);
 }
 
 // The gender value of the player whose equipment the view shows (container

@@ -337,6 +337,9 @@ bool RackShop::FindRackGoods(const CItem& item, ::RackGoods& out) {
     out.limited = g->limited > 0;
     out.price = g->EffectivePrice();
     out.listPrice = g->price;
+    // The hot list is the hot goods; nothing the server sends says a good
+    // is new.
+    out.hot = FindRackGoods(0, g->goodsId) != nullptr;
     return true;
 }
 
@@ -463,6 +466,12 @@ void RackShop::ApplyRackGoodsStates() {
     for (const RackGoodsState& s : GetRackGoodsStateList()) {
         RackGoods* g = const_cast<RackGoods*>(FindRackGoods(s.key2, s.key1));
         if (!g) continue;
+        // Stock counts are never negative: such a state is the server's
+        // fault and would leave the good's stock meaningless.
+        if (s.values[1] < 0 || s.values[2] < 0) {
+            LogError("rack: goods state of goods %d limits %d and sells %d, ignored", s.key1, s.values[1], s.values[2]);
+            continue;
+        }
         g->limited = 1;
         g->state1 = s.values[0];
         g->limitTotal = s.values[1];

@@ -5,6 +5,7 @@
 // widgets show, and the purchase of the cart or of one hot good. The
 // catalogue lives only while the player stays in the game: choosing a
 // character empties it.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,7 +47,12 @@ struct RackGoods {
     // Byte n (12..76) of the good as the item data table counts them.
     uint8_t Byte(int n) const { return n >= 12 && n < 12 + kGoodsDataBytes ? data[n - 12] : 0; }
     int32_t EffectivePrice() const { return isCut ? cutPrice : price; }
-    int32_t Left() const { return limitTotal - soldCount; }
+    // What is left of a limited good, 0..limit: computed wide, so no count
+    // the server sends can wrap it.
+    int32_t Left() const {
+        const int64_t left = int64_t{limitTotal} - soldCount;
+        return static_cast<int32_t>(std::clamp<int64_t>(left, 0, std::max<int32_t>(limitTotal, 0)));
+    }
     // The item that shows the good.
     int32_t ItemId() const { return kind() == 3 ? kSoulGoodsItem : goodsId; }
 };

@@ -17,18 +17,13 @@
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/res_tables.h"
 
 using namespace petgrow;
 
 namespace {
 
 PetGrowMgr* g_petGrow = nullptr;
-
-std::unique_ptr<CResTable> LoadTable(const char* name, int leastRecord) {
-    auto t = std::make_unique<CResTable>(name);
-    if (!t->IsLoaded() || !t->RequireRecordSize(leastRecord)) return nullptr;
-    return t;
-}
 
 // Linear search on the first i32, first match wins.
 const uint8_t* FindFirst(const CResTable* t, int key) {
@@ -58,8 +53,8 @@ void PetGrowMgr::Install(FeatureModules& hub) {
 void PetGrowMgr::Register(ScriptHost&) { Load(); }
 
 void PetGrowMgr::Load() {
-    grow_ = LoadTable("ov_petgrow.bin", kGrowRecordMin);
-    point_ = LoadTable("ov_petppoint.bin", kPointRecordMin);
+    grow_ = LoadCheckedTable("ov_petgrow.bin", kGrowRecordMin);
+    point_ = LoadCheckedTable("ov_petppoint.bin", kPointRecordMin);
     lastPass_ = lastFeed_ = lastLife_ = lastMana_ = lastLoyalty_ = 0;
     noticeFeed_ = noticeLife_ = noticeMana_ = noticeLoyalty_ = 0;
 }

@@ -589,6 +589,11 @@ bool GameTaskMgr::GetListRow(int kind, int index, ListRow& row) {
     return true;
 }
 
+bool GameTaskMgr::IsCommendTaskRow(int index) {
+    const int first = GetTaskCount(0) + 2;
+    return index >= first && index < first + GetCommendCount();
+}
+
 bool GameTaskMgr::GetTaskTip(int kind, int index, std::string& out) {
     out.clear();
     const int count = GetTaskCount(kind - kFirstListKind);

@@ -14,6 +14,7 @@
 #include "net/requests/family_requests.h"
 #include "net/requests/item_requests.h"
 #include "net/requests/player_requests.h"
+#include "net/world/revive_options.h"
 #include "net/world/world_message_features.h"
 #include "world/box_answers.h"
 #include "world/game_data.h"
@@ -46,16 +47,20 @@ constexpr ReviveDoll kDolls[] = {
 };
 
 // The box checked that the doll still stands where it was asked about; it is
-// used on the main player and the other revive offers are void.
+// used on the main player and the other revive offers are void. A "no" puts
+// the revive choices up again.
 void OnDollAnswer(bool yes, const BoxContext& context) {
-    if (!yes) return;
+    if (!yes) {
+        ShowReviveOptions();
+        return;
+    }
     CMainPlayer* me = ApiMainPlayer();
     const int slot = g_pItemMgr ? g_pItemMgr->FindItem(kBag, context.itemId) : -1;
     if (!me || slot < 0) {
         LogMessage("revive doll %d: gone or no player; nothing used", context.itemId);
         return;
     }
-    CmdItemUse(kBag, slot, me->GetId());
+    CmdItemUseOnTarget(kBag, slot, me->GetId());
     MessageFeatures().ClearReviveOffers();
 }
 

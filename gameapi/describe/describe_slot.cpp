@@ -47,13 +47,6 @@ const char* Met(bool ok) { return ok ? "/C16" : "/C20"; }
 
 CMainPlayer* Player() { return ApiMainPlayer(); }
 
-// The name a named-item soul gives the piece, else its own.
-std::string DisplayName(const CItem& item) {
-    std::string soulName;
-    if (GetTooltipSources().FormatSoulItemName(item, soulName) && !soulName.empty()) return soulName;
-    return RecItemName(item.Record());
-}
-
 void AddMapBan(TextOut& body, const CItem& item) {
     if (g_pGameData && g_pGameData->IsItemBannedOnMap(item.id)) body.Add("\n/C20此物品在当前地图禁止使用");
 }
@@ -535,6 +528,13 @@ bool IsSimpleSkill(const CSkill& skill) {
 }
 
 }  // namespace
+
+// The name a named-item soul gives the piece, else its own.
+std::string DisplayName(const CItem& item) {
+    std::string soulName;
+    if (GetTooltipSources().FormatSoulItemName(item, soulName) && !soulName.empty()) return soulName;
+    return RecItemName(item.Record());
+}
 
 int WornWeaponKind() { return g_pItemMgr ? g_pItemMgr->GetWeaponEquipType() : 0; }
 

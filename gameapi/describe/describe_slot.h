@@ -4,6 +4,7 @@
 // or a shortcut to one of them. Each output is cut to its buffer and always
 // terminated.
 #include <cstdint>
+#include <string>
 
 class CItem;
 
@@ -20,6 +21,10 @@ struct DescribeRequest {
     int centre = 1;        // out: 0 when the text centres its own name (skills)
     int brief = 0;         // skills: only the name and the description
 };
+
+// The name a piece goes by in its tooltip and its links: the name a
+// named-item soul gives it, else its own.
+std::string DisplayName(const CItem& item);
 
 // Describes (container, slot); the thing described, null when nothing is
 // (no main player, containers 103..118 and from 122, an empty slot).

@@ -136,7 +136,7 @@ std::string TimeLimitedLine(int days, int64_t start, int64_t now) {
 }
 
 std::string LimitedGoodsLine(const char* text, int limit, int sold, int64_t nextListing) {
-    const int left = std::max(0, limit - sold);
+    const int left = static_cast<int>(std::clamp<int64_t>(int64_t{limit} - sold, 0, std::max(limit, 0)));
     // Built aside: the text goes in once, never formatted into itself.
     auto line = std::make_unique<char[]>(kTextSize);
     TextOut out(line.get(), kTextSize);

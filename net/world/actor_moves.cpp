@@ -108,6 +108,7 @@ void OnActorDisappear(const uint8_t* data, int length) {
         if (n.npcId == id && n.state != 0) {
             if (n.state == 3) {
                 if ((n.param & 0xFF) == 32) CmdCancelShopSale();
+                MessageFeatures().ResetRepairMode();
                 GameEvents().RaiseUiEvent(kUiOnNpcShop, "0");
             }
             CloseNpcInteract();

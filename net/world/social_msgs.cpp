@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/account_data.h"
+#include "core/byte_reader.h"
 #include "core/log.h"
 #include "core/text_util.h"
 #include "net/login_records.h"
@@ -26,6 +27,7 @@
 #include "world/actor/actor.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_team.h"
+#include "world/box_answers.h"
 #include "world/client_info.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
@@ -110,8 +112,6 @@ void FireCovenantEnd(const CMainPlayer* me, bool dissolved) {
     }
 }
 
-void PublishBuddies() { DispatchGameEvent(1277, MessageFeatures().BuddyCount(), GetBuddyListMode()); }
-
 void NotifyMail() {
     if (GameEvents().GetGlobalQuery(1) == 0) {
         if (MessageFeatures().MailHasServerMails()) DispatchGameEvent(1309, 1, 0);
@@ -148,6 +148,8 @@ void InviteListedPlayers(const CMainPlayer* me) {
     if (!ids.empty()) CmdTeamInvite(ids.data(), static_cast<int32_t>(ids.size()), r.inviteText.c_str());
 }
 }  // namespace
+
+void PublishBuddies() { DispatchGameEvent(1277, MessageFeatures().BuddyCount(), GetBuddyListMode()); }
 
 std::string MailMoneyLimitText(int64_t total, int32_t limit) {
     std::string s = "收取这封邮件之后，您的现金总量将达到/C22" + std::to_string(total / 1000000) +
@@ -586,4 +588,47 @@ void OnSecondPwdResult(const uint8_t* body, int length) {
     const int32_t r = b.I32(6);
     if (r == 1) FireUiEvent(kUiOnMasterAccepted, UiEventArgs::Of(""));
     else if (r == 2) FireUiEvent(kUiOnMasterRefused, UiEventArgs::Of(""));
+}
+
+// ---- 97: the team contract check ----
+
+namespace {
+constexpr int kContractRefused = 255;
+constexpr int kContractKept = 0;
+constexpr int kBreakContractQuery = 25;
+constexpr int kTeamContractBox = 119;
+}  // namespace
+
+void OnTeamContractCheck(const uint8_t* body, int length) {
+    const int code = MsgBody(body, length).U8(ov_cs::SvrTeamContract::code);
+    if (code == kContractRefused) {
+        // The page's setting says whether the player may break the contract.
+        if (GameEvents().GetGlobalQuery(kBreakContractQuery) != 0 && g_pGameData)
+            g_pGameData->ShowMessageBox(kTeamContractBox,
+                                        "您当前所组的队伍不符合该组队契约, 是否确定不遵守该契约组队?", 0);
+        else
+            ShowSysMsgText("您当前的队伍设置不允许邀请该玩家加入!");
+    } else if (code == kContractKept) {
+        const CMainPlayer* me = MainPlayer();
+        if (me && me->IsLeaderOfOwnTeam()) FireUiEvent(kUiOnTeamListDone, UiEventArgs::Of(0));
+    }
+}
+
+void AnswerTeamContractBox(bool yes, const BoxContext&) {
+    if (yes) {
+        // The team goes on without the contract: its switch off, the listed
+        // players invited.
+        TeamSearchFilter f = GetTeamSearchFilter();
+        f.bytes[0] &= static_cast<uint8_t>(~TeamSearchFilter::kFirstSwitch);
+        TeamSetting s;
+        s.value = static_cast<int32_t>(bytes::LoadLe32(f.bytes));
+        s.flags = bytes::LoadLe16(f.bytes + 4);
+        CmdTeamSetting(s);
+        if (const CMainPlayer* me = MainPlayer()) InviteListedPlayers(me);
+    } else {
+        CmdTeamDismiss();
+    }
+    // The list is spent either way: a later team message invites nobody.
+    TeamCreateInfo().pending = false;
+    FireUiEvent(kUiOnTeamListDone, UiEventArgs::Of(0));
 }

@@ -18,6 +18,15 @@ void OnRegMasterPage(const uint8_t* body, int length);     // 47
 void OnMasterResult(const uint8_t* body, int length);      // 48
 void OnSummonOffer(const uint8_t* body, int length);       // 58
 void OnSecondPwdResult(const uint8_t* body, int length);   // 61
+void OnTeamContractCheck(const uint8_t* body, int length); // 97
+// Box 119 (the contract refused the team): yes keeps the team without the
+// contract and invites the players listed at its creation, no dismisses it.
+struct BoxContext;
+void AnswerTeamContractBox(bool yes, const BoxContext& context);
+
+// Game event 1277 (UI event 68) with the buddy count and the list mode, as
+// the buddy list and the block list change.
+void PublishBuddies();
 
 class WorldMessageFeatures;
 // The accepted-task list {count byte, 134-byte records}: each task removed

@@ -95,6 +95,13 @@ void OnMessage90Notice(const uint8_t* body, int length) {
         FireUiEvent(kUiOnItemLockCountdown, UiEventArgs::Of(static_cast<double>(tick)));
         break;
     }
+    case 20: {
+        // The store's mode: the page takes 2, 1 or 0 for the server's 0, 1, 3.
+        const int mode = data.U8(ov_cs::Svr90Byte::value);
+        if (mode == 0 || mode == 1 || mode == 3)
+            FireUiEvent(kUiOnStoreMode, UiEventArgs::Of(mode == 0 ? 2 : mode == 1 ? 1 : 0));
+        break;
+    }
     default: break;
     }
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "net/world/chat_msgs.h"
+#include "net/world/dispatcher_msgs.h"
 #include "net/world/item_msgs.h"
 #include "net/world/service_msgs.h"
 #include "net/world/social_msgs.h"
@@ -25,7 +26,13 @@ constexpr Row kSocialRows[] = {
     {48, OnMasterResult},      {54, OnOweOption},         {55, OnReviveOffer},      {58, OnSummonOffer},
     {61, OnSecondPwdResult},   {90, OnMessage90},         {94, OnBargainMsg},       {95, OnOwnCovenantMsg},
     {108, OnChannelText},      {112, OnRackGoodsState},   {1109, OnSecurityWarning}, {1111, OnTimerNotice},
-    {1113, OnMatchNotice},     {1114, OnSoulRefineMsg},
+    {1113, OnMatchNotice},     {1114, OnSoulRefineMsg},   {97, OnTeamContractCheck},
+};
+
+// Revives, balances, the map-target move, the safe mode and the server option.
+constexpr Row kSmallRows[] = {
+    {18, OnReviveNotice},      {104, OnBalanceQuery},     {110, OnMapTargetMessage}, {117, OnJadeReviveResult},
+    {1108, OnSafeModeMessage}, {1124, OnServerOptionMessage},
 };
 
 // Actors: map entry, appearance, movement and state changes.
@@ -39,6 +46,8 @@ struct Table {
     std::array<ServerMessageHandler, kIds> slots{};
     Table() {
         for (const Row& r : kSocialRows)
+            if (r.id >= 0 && r.id < kIds) slots[static_cast<size_t>(r.id)] = r.handler;
+        for (const Row& r : kSmallRows)
             if (r.id >= 0 && r.id < kIds) slots[static_cast<size_t>(r.id)] = r.handler;
         for (const Row& r : kActorRows)
             if (r.id >= 0 && r.id < kIds) slots[static_cast<size_t>(r.id)] = r.handler;

@@ -205,6 +205,7 @@ int WorldMessageFeatures::BuddyFlags() {
     return 0;
 }
 void WorldMessageFeatures::BuddySetListValue(int) { NotAvailable("BuddyMgr", "SetListValue"); }
+void WorldMessageFeatures::ResetRepairMode() { NotAvailable("Repair", "ResetRepairMode"); }
 void WorldMessageFeatures::YxAddQueueReset() { NotAvailable("BuddyMgr", "YxAddQueueReset"); }
 void WorldMessageFeatures::SetMasterRegistered(bool on) {
     NotAvailable("BuddyMgr", on ? "SetMasterRegistered(1)" : "SetMasterRegistered(0)");

@@ -89,6 +89,10 @@ public:
     // A revive offer (message 55); false when it was not taken.
     virtual bool AddReviveOffer(const uint8_t* body, int length);
 
+    // The repair pick the shop's repair service started ends (the shop's
+    // NPC left).
+    virtual void ResetRepairMode();
+
     // ---- death and revival ------------------------------------------------
     // Revive offers of other players: drop them all; show the oldest as its
     // yes/no box (false when none was shown).

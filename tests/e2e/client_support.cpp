@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <sstream>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "core/byte_reader.h"
 #include "net/proto/codec.h"
@@ -28,6 +31,7 @@ ClientRun::ClientRun() {
 
 ClientRun::~ClientRun() {
     if (Running()) Shell("kill -KILL $(cat '" + (dir_ / "pid").string() + "') 2>/dev/null");
+    if (started_) CheckSeams(dir_ / "client.log");
     if (xvfbPid_ > 0) Shell("kill -TERM " + std::to_string(xvfbPid_) + " 2>/dev/null");
 }
 
@@ -56,7 +60,10 @@ void ClientRun::Start(const std::string& args, const std::string& env) {
     // the first one's log is kept beside.
     fs::remove(dir_ / "rc");
     fs::remove(dir_ / "pid");
-    if (fs::exists(dir_ / "client.log")) fs::rename(dir_ / "client.log", dir_ / "client.previous.log");
+    if (fs::exists(dir_ / "client.log")) {
+        CheckSeams(dir_ / "client.log");
+        fs::rename(dir_ / "client.log", dir_ / "client.previous.log");
+    }
     window_.clear();
     // Whole-process leak checks stop at the window system's and GL driver's
     // own allocations, made in libraries SDL unloads before the report; leaks
@@ -101,12 +108,57 @@ int ClientRun::Close(double seconds, const std::string& signal) {
     return Wait(seconds);
 }
 
-std::vector<std::string> ClientRun::LogTexts() const {
+namespace {
+std::vector<std::string> LogTextsOf(const std::string& log) {
     std::vector<std::string> out;
-    std::istringstream in(Log());
+    std::istringstream in(log);
     for (std::string line; std::getline(in, line);) {
         size_t close = line.find(']');
         if (!line.empty() && line[0] == '[' && close != std::string::npos) out.push_back(line.substr(close + 1));
+    }
+    return out;
+}
+}  // namespace
+
+std::vector<std::string> ClientRun::LogTexts() const { return LogTextsOf(Log()); }
+
+void ClientRun::CheckSeams(const fs::path& log) const {
+    const std::string section = UndeclaredSection();
+    for (const std::string& problem : UndeclaredSeams(LogTextsOf(ReadFile(log)), section))
+        ADD_FAILURE() << program_ << " " << log.filename().string() << ": " << problem;
+}
+
+std::string UndeclaredSection() {
+    const std::string readme = ReadFile(SourceDir() / "README.md");
+    const std::string head = "\n## What the client does not do\n";
+    const size_t at = readme.find(head);
+    if (at == std::string::npos) return std::string();
+    const size_t end = readme.find("\n## ", at + head.size());
+    return readme.substr(at + head.size(), end == std::string::npos ? std::string::npos : end - at - head.size());
+}
+
+std::vector<std::string> UndeclaredSeams(const std::vector<std::string>& lines, const std::string& section) {
+    static const std::regex box(R"(message box (-?\d+)/(-?\d+) answer not available)");
+    static const std::regex unknown(R"(Unknown cmd type_(\d+))");
+    static const std::regex seam(R"(^\s*(.*?)(\.[^. ]+)*( skipped: module)?:? not available)");
+    const std::string where = " in README.md's \"What the client does not do\" with why, or build what it stands for";
+    std::vector<std::string> out;
+    std::smatch m;
+    for (const std::string& line : lines) {
+        std::string text = line;
+        while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
+        if (std::regex_search(text, m, box)) {
+            if (!std::regex_search(section, std::regex("\\bbox " + m[1].str() + "\\b")))
+                out.push_back("\"" + text + "\": a message box row no module answers; name \"box " + m[1].str() + "\"" + where);
+        } else if (std::regex_search(text, m, unknown)) {
+            const std::string n = m[1].str();
+            if (!std::regex_search(section, std::regex("\\bmessage " + n + "\\b|\\bmessages [^.;:]*\\b" + n + "\\b")))
+                out.push_back("\"" + text + "\": a server message nothing handles; name \"message " + n + "\"" + where);
+        } else if (std::regex_search(text, m, seam)) {
+            const std::string name = m[1].str();
+            if (name.empty() || section.find("`" + name + "`") == std::string::npos)
+                out.push_back("\"" + text + "\": a seam with nothing behind it; name `" + name + "`" + where);
+        }
     }
     return out;
 }
@@ -175,9 +227,9 @@ void ClientRun::MouseTo(int x, int y) {
 
 void ClientRun::Click(int x, int y) {
     MouseTo(x, y);
-    Shell(Display() + "xdotool mousedown 1");
-    Pause();
-    Shell(Display() + "xdotool mouseup 1");
+    // Press and release in one run: as two runs a loaded machine spaced them
+    // past the client's 199 ms, and the press was taken as held, not clicked.
+    Shell(Display() + "xdotool mousedown 1 mouseup 1");
     Pause();
 }
 

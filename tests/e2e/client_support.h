@@ -93,6 +93,9 @@ public:
 
 private:
     int ReadExitCode() const;
+    // Fails the running test on each line of the log file that meets an
+    // undeclared seam.
+    void CheckSeams(const std::filesystem::path& log) const;
     // The command prefix that points X clients at this run's display.
     std::string Display() const;
     TempDir dir_;
@@ -105,6 +108,16 @@ private:
     std::string goldenFuzz_;
     bool clockHeld_ = false;
 };
+
+// The lines of a client log that meet a seam the README's section "What the
+// client does not do" (its text: `section`) does not declare, each with what
+// to do about it: "<Name>[.<Call>...] [skipped: module ]not available" passes
+// only when the section names `Name` (in backticks), "message box C/S answer
+// not available" only when it names "box C", "Unknown cmd type_N" only when
+// it names message N ("message N", or N in a list after "messages").
+std::vector<std::string> UndeclaredSeams(const std::vector<std::string>& lines, const std::string& section);
+// That section of README.md.
+std::string UndeclaredSection();
 
 // Runs a shell command; true when it exits with 0.
 bool Shell(const std::string& command);

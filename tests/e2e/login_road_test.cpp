@@ -438,14 +438,13 @@ TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
     ExpectPage("page_town");
     // Then the player opens the bag and the equipment with the bar's buttons
     // (what run.sh shows): every item draws its own icon, no button lies on
-    // another, and nothing the town asked for was missing from the folder.
+    // another, and nothing the town asked for was missing from the folder
+    // (a seam with nothing behind it fails every run, client_support.h).
     ASSERT_TRUE(Drive("panels")) << client_.Log();
     ExpectPage("page_town_bag_equip");
-    for (const char* missing : {"can not load", "cannot open the file", "not available"})
+    for (const char* missing : {"can not load", "cannot open the file"})
         for (const std::string& line : client_.LogTexts())
-            if (line.find(missing) != std::string::npos && line.find("MonsterSizes") == std::string::npos &&
-                line.find("AttribPanel") == std::string::npos)
-                ADD_FAILURE() << line;
+            if (line.find(missing) != std::string::npos) ADD_FAILURE() << line;
 
     EXPECT_TRUE(client_.LogHasInOrder({"Connect dirserver: tcp://127.0.0.1:", "CmdLogin OK", "Login Succeeded: ",
                                        "loadmap: "}))

@@ -29,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/account_data.h"
@@ -214,6 +215,7 @@ protected:
                 return false;
             }
             client_.MouseTo(x, y);
+            pointer_ = {x, y};
         }
         return client_.MatchesGolden("world_" + name, 1, why, nullptr, crop, ShotMask(name));
     }
@@ -306,7 +308,11 @@ protected:
     // The player's mouse or keyboard in the client area (a "check click" text; the
     // scenario's parse has refused any other). One xdotool run a gesture, so
     // the two presses of a double click come well inside its interval and a
-    // held key is down for the whole click.
+    // held key is down for the whole click. The pointer rests on the point
+    // (the client has seen it there) before the press, and the client has
+    // taken the gesture before the next step: on a loaded machine a click
+    // otherwise lands before the box it aims at is up, or is read together
+    // with the one before.
     void Click(const std::string& what) {
         ScenarioClick c;
         std::string why;
@@ -323,15 +329,20 @@ protected:
             const std::string outAndIn = d + "xdotool mousemove 1910 1070 sleep 0.2 mousemove --window " + client_.window() + " 1 1";
             WaitInputTaken();
             yxtest::Shell(d + "setxkbmap -layout fr && " + outAndIn + " && " + d + "setxkbmap -layout us && " + outAndIn);
+            pointer_ = {1, 1};
             WaitInputTaken();
             return;
         }
-        client_.MouseTo(c.x, c.y);
+        // A press near the last one and soon after it would be read as its
+        // second click.
+        if (c.form != ScenarioClick::Form::kHover) KeepApartFromLastClick(c.x, c.y);
+        PointerTo(c.x, c.y);
         // A hover only moves the pointer; a shot without an away point keeps it there.
         if (c.form == ScenarioClick::Form::kHover) return;
         const std::string key = c.ctrl ? "Control_L" : c.shift ? "Shift_L" : "";
         const std::string b = c.right ? "3" : "1";
         std::string gesture = key.empty() ? "" : " keydown " + key + " sleep 0.1";
+        int restX = c.x, restY = c.y;
         if (c.form == ScenarioClick::Form::kDouble) {
             gesture += " click --repeat 2 --delay 80 1";
         } else if (c.form == ScenarioClick::Form::kDrag) {
@@ -339,28 +350,57 @@ protected:
             gesture += " mousedown 1 sleep 0.1 mousemove --window " + client_.window() + " " + std::to_string((c.x + c.x2) / 2) +
                        " " + std::to_string((c.y + c.y2) / 2) + " sleep 0.1 mousemove --window " + client_.window() + " " +
                        std::to_string(c.x2) + " " + std::to_string(c.y2) + " sleep 0.1 mouseup 1";
+            restX = c.x2;
+            restY = c.y2;
         } else {
             gesture += " mousedown " + b + " sleep 0.1 mouseup " + b;
         }
         if (!key.empty()) gesture += " sleep 0.1 keyup " + key;
         yxtest::Shell(client_.DisplayPrefix() + "xdotool" + gesture);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        // The client has taken the click (and shown what it opens) before the
-        // next one: a loaded machine otherwise lets a click land before the
-        // menu it aims at is up.
+        pointer_ = {restX, restY};
         WaitInputTaken();
+        lastClick_ = {c.x, c.y};
+        lastClickTaken_ = std::chrono::steady_clock::now();
     }
-    // The agent's inbox is read before the X events: two round trips pass the
-    // frame that dispatched the X input sent before them.
+    // The window system reads a press within 2 pixels of the last one and
+    // inside its double-click interval (500 ms, counted when the client takes
+    // each press) as that one's second click.
+    void KeepApartFromLastClick(int x, int y) {
+        if (std::abs(x - lastClick_.first) > 2 || std::abs(y - lastClick_.second) > 2) return;
+        std::this_thread::sleep_until(lastClickTaken_ + std::chrono::milliseconds(700));
+    }
+    // Where the client's UI last saw the pointer, as x * 10000 + y.
+    int PointerSeen() { return Query("(function() local c = Win_GetCursorInfo() return c.x * 10000 + c.y end)()"); }
+    // Moves the pointer there and waits until the client has seen it there
+    // (the guard only ends a hung run).
+    bool PointerTo(int x, int y) {
+        client_.MouseTo(x, y);
+        pointer_ = {x, y};
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (client_.Running() && std::chrono::steady_clock::now() < until) {
+            if (PointerSeen() == x * 10000 + y) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // The client has taken every press, release and key sent before: the
+    // X server hands the client its input in order, so once the client has
+    // seen the pointer a pixel off where it rests (and back), it has taken
+    // what came before that move.
     void WaitInputTaken() {
-        Query("1");
-        Query("1");
+        if (pointer_.first < 0) {
+            const int seen = PointerSeen();
+            pointer_ = {seen / 10000, seen % 10000};
+        }
+        const auto [x, y] = pointer_;
+        PointerTo(x > 0 ? x - 1 : x + 1, y);
+        PointerTo(x, y);
     }
     // Keys into the widget holding the keyboard: ASCII as real key presses
     // (X events, so they arrive after the clicks before them and before the
     // ones after), other text as GBK bytes the way the input method hands
     // them over. Those come through the window's inbox, which is read before
-    // the X events, so the keys typed before are taken first (each byte then
+    // the X events, so the input sent before is taken first (each byte then
     // waits until the client has dispatched it).
     void Type(const std::string& text) {
         const bool ascii = std::all_of(text.begin(), text.end(), [](char ch) { return ch > 0x1f && ch < 0x7f; });
@@ -368,11 +408,11 @@ protected:
             std::string quoted;
             for (char ch : text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
             yxtest::Shell(client_.DisplayPrefix() + "xdotool type --window " + client_.window() + " --delay 60 '" + quoted + "'");
+            WaitInputTaken();
         } else {
             WaitInputTaken();
             client_.TypeBytes(platform::Utf8ToGbk(text));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     int Count(const std::string& handler) { return Query("CovCount[\"" + handler + "\"] or 0"); }
     int LogLines(const std::string& gbk) {
@@ -507,6 +547,10 @@ protected:
     void Play(const std::vector<const char*>& names, Played* played);
 
     ClientRun client_;
+    // Where the pointer rests after the last gesture (-1: not moved yet), and
+    // the last press and when the client had taken it.
+    std::pair<int, int> pointer_{-1, -1}, lastClick_{-100, -100};
+    std::chrono::steady_clock::time_point lastClickTaken_;
     ServerRun server_{client_.folder()};
     platform::SocketHandle listener_ = -1;
     NetLinkPtr agent_;
@@ -630,6 +674,7 @@ void WorldScenarios::Play(const std::vector<const char*>& names, Played* played)
                 if (std::any_of(st.checks.begin(), st.checks.end(), [](const ScenarioStep* c) { return c->check != "click"; }))
                     checked.insert(st.key);
             }
+        const size_t logAt = client_.LogTexts().size();
         Before before = Snapshot(groups.front());
         PrepareStill(name, groups.front(), &problems);
         ASSERT_EQ(server_.Control(std::string("scenario ") + name, false), "ok\n") << name;
@@ -655,6 +700,11 @@ void WorldScenarios::Play(const std::vector<const char*>& names, Played* played)
             }
         }
         ASSERT_TRUE(client_.Running()) << name << "\n" << client_.Log() << client_.Stderr();
+        // What the scenario made the client meet that has nothing behind it.
+        const std::vector<std::string> texts = client_.LogTexts();
+        const std::vector<std::string> added(texts.begin() + static_cast<std::ptrdiff_t>(std::min(logAt, texts.size())), texts.end());
+        for (const std::string& seam : yxtest::UndeclaredSeams(added, yxtest::UndeclaredSection()))
+            problems.push_back(std::string(name) + ": " + seam);
     }
 }
 
@@ -821,7 +871,7 @@ TEST_F(ConsoleRestart, TheSettingsPageStoresTheScreenTypeAndTheClientEnds) {
 
 // A river battle runs (message 1113 sub 3) when the player closes the window
 // and confirms box 107 by its button: leaving the world ends the battle's
-// flag. The effect mode he chose in the settings panel before is in the
+// flag. Before it a keyboard layout change reaches the focused chat input. The effect mode he chose in the settings panel before is in the
 // account file the teardown saves. (Confirming ends the client, so this runs
 // apart; it shares the restart case's patient query.)
 class QuitInRiverBattle : public ConsoleRestart {
@@ -837,6 +887,12 @@ TEST_F(QuitInRiverBattle, LeavingEndsTheBattleFlagAndTheAccountKeepsTheEffectMod
     ASSERT_TRUE(Until("Win_IsVisible('UI.gameui.settings')", 30)) << client_.Log();
     Click("left 460 370");
     ASSERT_TRUE(Until("GetGameVar('perform') == 2", 30)) << client_.Log();
+    // The chat input takes the focus and the keyboard layout changes: the
+    // input method is asked about it. (The pointer leaves the window for it,
+    // which the shared run's later hovers would not survive.)
+    Click("left 80 750");
+    Click("layout");
+    EXPECT_TRUE(client_.WaitForLog("Toggle IME: text input", 60)) << client_.Log();
     EXPECT_EQ(server_.Control("send 1113 sub=3 data=hex:01000000020000000000", false), "ok\n");
     ASSERT_TRUE(client_.WaitForLog("ShanheBattle: battle on", 60)) << client_.Log();
     ASSERT_TRUE(client_.CloseButton());

@@ -102,7 +102,7 @@ TEST(ChatLines, PlayerChannelsByWhoSpeaks) {
         {128, "me", "me:hi", "【附近】", "【附近】me:hi"},
         {1024, "me", "/C00me:hi", "/C27【广播】", "/C27【广播】/C00me:hi"},
         {2048, "bo", "/C26/<talkto=bo>bo/<>/C00:hi", "/C24【战队】", "/C24【战队】/C26/<talkto=bo>bo/<>/C00:hi"},
-        {69637, "me", "/C00me:hi", "/C13【张灯结彩】", "/C13【张灯结采】/C00me:hi"},
+        {69637, "me", "/C00me:hi", "/C13【张灯结彩】", "/C13【张灯结彩】/C00me:hi"},
         {0x11008, "bo", "/C26/<talkto=bo>bo/<>/C00:hi", "/C13【白富美】", "/C13【白富美】/C26/<talkto=bo>bo/<>/C00:hi"},
     };
     for (const Case& c : cases) {

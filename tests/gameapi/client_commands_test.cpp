@@ -184,10 +184,11 @@ TEST_F(ClientCommandsTest, ReviveChoicesAskForTheirDoll) {
         EXPECT_EQ(data->messageBoxSubKind(), c.box) << c.item;
         Run("MsgBoxReturn(1)");
         ASSERT_EQ(requests.size(), 1u) << c.item;
-        EXPECT_EQ(requests[0].id, 23);
-        EXPECT_EQ(requests[0].bytes[2], 2);  // the doll's slot
+        EXPECT_EQ(requests[0].id, 120);      // a use on the player
+        EXPECT_EQ(requests[0].bytes[0], 1);  // the bag
+        EXPECT_EQ(requests[0].bytes[1], 2);  // the doll's slot
         int32_t target = 0;
-        std::memcpy(&target, &requests[0].bytes[3], 4);
+        std::memcpy(&target, &requests[0].bytes[2], 4);
         EXPECT_EQ(target, me->GetId());
     }
     // A doll moved before the answer is not used.

@@ -19,6 +19,7 @@
 #include "tests/gameapi/support/script_sandbox.h"
 #include "ui/widget/ui_glue.h"
 #include "uires/ui_event_ids.h"
+#include "world/map/map_state.h"
 #include "world/game_data.h"
 
 namespace apitest {
@@ -62,6 +63,8 @@ protected:
         GameApiTest::SetUp();
         Make();
         ShowScreen("entry");
+        // A map where mail may be written: the mail rows fire.
+        data->mapState().mapValue = 1;
         SetChatPlayerNameSource([]() -> const char* { return "我"; });
         SetGameUiEventTap([](int index, const UiEventArgs& args) { g_fired.push_back({index, args}); });
         g_fired.clear();

@@ -15,6 +15,7 @@
 #include "world/item/item.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
+#include "world/map/map_state.h"
 
 namespace apitest {
 namespace {
@@ -25,6 +26,8 @@ protected:
         GameApiTest::SetUp();
         Make();
         ShowScreen("entry");
+        // A map where mail may be written.
+        data->mapState().mapValue = 1;
         ASSERT_NE(data->CreateMainPlayer(-1), nullptr);
         ASSERT_NE(g_pItemMgr, nullptr);
         if (!g_pItemMgr->GetContainer(1)) g_pItemMgr->CreateContainers();
@@ -51,6 +54,10 @@ TEST_F(MailFunctionsTest, TheComposeWindowNeedsTheKindsStationery) {
     g_pItemMgr->GetContainer(26)->SetAt(0, 5001, 1, 1);
     EXPECT_EQ(Fired("WriteMail(1, 'Ann', '礼物')"), "73(1,Ann,礼物)");
     EXPECT_EQ(g_pItemMgr->GetContainer(26)->CountFilled(), 0);
+    // A map whose entry forbids mail: the window stays shut.
+    data->mapState().mapValue = 0;
+    EXPECT_EQ(Fired("WriteMail(1, 'Ann', '礼物')").find("73("), std::string::npos);
+    data->mapState().mapValue = 1;
     // A kind without stationery of its own never opens, and says nothing.
     EXPECT_EQ(Fired("WriteMail(9)"), "");
     // Safe mode keeps parcels, not letters.

@@ -13,6 +13,7 @@
 #include "gameapi/game_event_world.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "ui/widget/ui_glue.h"
+#include "world/map/map_state.h"
 #include "world/effect/credit_scroller.h"
 #include "net/net_client.h"
 #include "world/client_info.h"
@@ -69,6 +70,14 @@ protected:
     }
     SignWorld world;
 };
+
+// The map flags are the ones the current map's entry stored.
+TEST_F(WorldTextTest, MapFlagsAreTheEntrysFlags) {
+    for (uint32_t flags : {0u, 1u, 5u}) {
+        data->mapState().mapValue = flags;
+        EXPECT_EQ(world.GameEventWorld::MapFlags(), flags);
+    }
+}
 
 TEST_F(WorldTextTest, MapSignsAndTheirBlinkingTip) {
     EXPECT_EQ(Call("IsMapLabelOpen(1)"), "0");

@@ -264,6 +264,48 @@ TEST_F(LoginRoadTest, TheZoneUpgradeBoxIsAnsweredBothWays) {
     }
 }
 
+// The log-in road's boxes as the player closes them: a box that announces a
+// retry stops it; box 109 stops the zone connect.
+TEST_F(LoginRoadTest, ClosingTheRoadsBoxesStopsTheirWork) {
+    struct Case {
+        const char* name;
+        int box, sub;           // the box answered (109 is put over the waiting 110)
+        bool busyServer;        // the server refuses the log-in once (box 110/12), else a closed port (110/10)
+    };
+    for (const Case c : {Case{"110/12", 110, 12, true}, Case{"110/10", 110, 10, false}, Case{"109", 109, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        LogInToWorldList();
+        GetLoginTimings().retryMs = 300;
+        if (c.busyServer) {
+            server->SetScenario("busy");
+            ConnectZone(1, 0);
+        } else {
+            ASSERT_TRUE(StartZoneConnect("127.0.0.1:1", false));
+        }
+        ASSERT_TRUE(RunUntil([&] { return data->messageBoxCode() == 110; })) << Log();
+        EXPECT_EQ(data->messageBoxSubKind(), c.busyServer ? 12 : 10);
+        if (c.box == 109) data->ShowMessageBox(109, "正在登录游戏", 0);
+        data->OnMessageBoxAnswer(1);
+        EXPECT_TRUE(GetLoginRetry().retryStopped);
+        // Several retry periods later no attempt came back.
+        EXPECT_FALSE(RunUntil([&] { return data->messageBoxCode() >= 0 || GetGameState() == kStateActorSelect; }, 1500))
+            << data->messageBoxCode() << " " << GetGameState();
+        EXPECT_EQ(CountInLog("answer not available"), 0);
+        JoinLoginThreads();
+        data.reset();
+        server.reset();
+    }
+}
+
+// The last zone's safe mode does not carry over into the next zone's road.
+TEST_F(LoginRoadTest, AZoneConnectStartsOutsideTheLastZonesSafeMode) {
+    LogInToWorldList();
+    data->SetSafeMode(1);
+    ASSERT_TRUE(StartZoneConnect("127.0.0.1:1", false));
+    EXPECT_EQ(data->IsSafeMode(), 0);
+    StopZoneConnectThread();
+}
+
 TEST_F(LoginRoadTest, CancelledZoneConnectEndsQuicklyAndLeavesNoEvent) {
     LogInToWorldList();
     // A closed port on this computer: the worker waits to retry.

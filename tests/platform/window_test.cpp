@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -547,3 +549,42 @@ TEST_F(WindowTest, DroppedFilesComeAsOneMessagePerDrop) {
     EXPECT_EQ(window.TakeDroppedFiles(), (std::vector<std::string>{"/tmp/one.wqp", "/tmp/two three.wqp"}));
     EXPECT_TRUE(window.TakeDroppedFiles().empty());
 }
+
+namespace {
+
+// Two presses of the real window system (an X server and xdotool, in a child
+// process with the X driver) in quick succession: how many arrive as presses
+// and how many as double clicks (presses * 10 + doubles).
+int PressesOnTheXServer(const char* gesture) {
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    platform::Window window;
+    if (!window.Create("clicks", 0, 0, 200, 200, platform::kWindowBorderless)) return 99;
+    Msg m;
+    // The window is up once it has been drawn on.
+    for (int i = 0; i < 100 && !window.WaitMessage(m, 100);) ++i;
+    while (window.PeekMessage(m)) {
+    }
+    if (std::system((std::string("xdotool ") + gesture).c_str()) != 0) return 98;
+    int presses = 0, doubles = 0;
+    const uint32_t until = SDL_GetTicks() + 10000;
+    while (presses + doubles < 2 && SDL_GetTicks() < until)
+        if (window.WaitMessage(m, 100)) {
+            presses += m.message == WM_LBUTTONDOWN ? 1 : 0;
+            doubles += m.message == WM_LBUTTONDBLCLK ? 1 : 0;
+        }
+    return presses * 10 + doubles;
+}
+
+// A press counts as the second click of a double click only within the
+// window system's 4 x 4 pixels of the first: quick presses on neighbouring
+// buttons 20 pixels apart are two presses.
+TEST(WindowClicks, OnlyAPressBesideTheLastIsItsDoubleClick) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the test runs on an X server (ctest runs under xvfb-run)";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(PressesOnTheXServer("mousemove 50 50 click 1 mousemove 50 70 click 1")),
+                ::testing::ExitedWithCode(20), "");
+    EXPECT_EXIT(std::exit(PressesOnTheXServer("mousemove 50 50 click 1 mousemove 51 49 click 1")),
+                ::testing::ExitedWithCode(11), "");
+}
+
+}  // namespace

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "platform/clock.h"
 #include "tests/gfx/fake_display.h"
+#include "tests/support/test_support.h"
 #include "tests/world/support/world_fixture.h"
 #include "world/box_answers.h"
 #include "world/game_data.h"
@@ -218,6 +220,25 @@ TEST_F(WorldModulesTest, RequestBoxAnswersTheQueuesCurrentRecordAndEmptiesOnce) 
     data->OnMessageBoxAnswer(0);
     EXPECT_EQ(g_calls.back(), "Answer1235Leadern");
     EXPECT_EQ(emptied(), 1);
+}
+
+// A notice (box 0 or 5) asks nothing: acknowledging it does nothing and
+// logs nothing; a code nobody answers says so.
+TEST_F(WorldModulesTest, ANoticeIsOnlyAcknowledged) {
+    Make();
+    yxtest::TempDir dir;
+    ClientLog::ResetErrorTexts();
+    ASSERT_TRUE(ClientLog::Open((dir / "client.log").string()));
+    for (int code : {0, 5, 77}) {
+        data->ShowMessageBox(code, "x", 0, {});
+        data->OnMessageBoxAnswer(1);
+        EXPECT_EQ(data->messageBoxCode(), -1);
+    }
+    ClientLog::Close();
+    const std::string log = yxtest::ReadFile(dir / "client.log");
+    EXPECT_EQ(log.find("message box 0/0"), std::string::npos) << log;
+    EXPECT_EQ(log.find("message box 5/0"), std::string::npos) << log;
+    EXPECT_NE(log.find("message box 77/0 answer not available"), std::string::npos) << log;
 }
 
 TEST_F(WorldModulesTest, GameDataKeepsItsOwnRows) {

@@ -505,7 +505,7 @@ int Win_GetTable(lua_State* L) {
 int Win_SetTable(lua_State* L) {
     WIDGET* w = W(L, 1);
     if (!w) return 0;
-    return PushNum(L, w->SetTable(Int(L, 2), L));
+    return w->SetTable(Int(L, 2), L);
 }
 
 // ---- geometry -----------------------------------------------------------------------

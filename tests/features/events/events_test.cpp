@@ -84,6 +84,17 @@ TEST_F(Events, AnswersLeaveOncePerQuestionWithTheirSubByte) {
 
 // The star items show the header's counts however often the header comes,
 // and a star the header no longer holds leaves its slot.
+// A character chosen on the character page starts without the question the
+// last one was asked.
+TEST_F(Events, AChosenCharacterStartsWithoutTheLastOnesQuestion) {
+    Quiz(Start(1));
+    Quiz(Question("一加一", {"一", "二", "三"}));
+    quiz.SetQuestionActive(true);
+    hub.OnCharacterChosen();
+    EXPECT_FALSE(quiz.IsQuizActive());
+    EXPECT_EQ(LastUi(127), "'0'");  // the contest panel closes
+}
+
 TEST_F(Events, TheStarItemsShowTheCountsOfTheLastHeader) {
     const CItemContainer& stars = C(QuizEvents::kStarContainer);
     Quiz(Start(1, 1, 0, 5, 3));

@@ -16,9 +16,11 @@
 #include "features/items/repair.h"
 #include "features/items/replenish.h"
 #include "features/items/upgrade.h"
+#include "gameapi/describe/describe_slot.h"
 #include "gameapi/exchange/slot_drop.h"
 #include "gameapi/item_placement.h"
 #include "gameapi/slots/slot_lookup.h"
+#include "gameapi/tag_hooks.h"
 #include "gameapi/ui_event_fire.h"
 #include "net/net_client.h"
 #include "net/proto/codec.h"
@@ -385,6 +387,22 @@ TEST_F(EquipServices, RepairPickShowsTheCostOrWhyNot) {
     EXPECT_FALSE(repair.RepairPick());
 }
 
+// The shop's NPC leaving view ends the repair pick its repair service
+// started, as the shop's own buttons end it.
+TEST_F(EquipServices, TheShopsNpcLeavingEndsTheRepairPick) {
+    data_->npcInteract() = {3, 4242, 0};
+    const int code = Code(kBag3) + 64;
+    Equip(2, kSword, 5);
+    Send(25, RepairList(4, 1, {{code, 2, kSword, 99}}));
+    repair.RepairItem(0);
+    ASSERT_TRUE(repair.RepairPick());
+    const NpcInteract shop = data_->npcInteract();
+    ASSERT_EQ(shop.state, 3);
+    Send(7, Body(16).I32(0, shop.npcId));
+    EXPECT_FALSE(repair.RepairPick());
+    EXPECT_EQ(data_->npcInteract().state, 0);
+}
+
 TEST_F(EquipServices, RepairAllSumsTheSecondListAndEmptiesItAfterSending) {
     data_->npcInteract() = {3, 4242, 0};
     const int code = Code(5) + 64;
@@ -695,6 +713,18 @@ TEST_F(EquipServices, SoulTooltipTexts) {
     std::string name;
     EXPECT_TRUE(hub.FormatSoulItemName(*sword, name));
     EXPECT_EQ(name, "生命之魂之玄铁剑");
+    // The piece's link and its tooltip go by that one name.
+    UiItemLinkRecord link;
+    std::strcpy(link.tagText, "/[3,0]");
+    HookItemLinkText(link);
+    EXPECT_STREQ(link.displayText, "[生命之魂之玄铁剑]");
+    char nameLine[256] = "";
+    DescribeRequest described;
+    described.name = nameLine;
+    described.nameSize = sizeof nameLine;
+    described.container = kBag3;
+    ASSERT_NE(DescribeSlotThing(described), nullptr);
+    EXPECT_NE(std::string(nameLine).find("生命之魂之玄铁剑"), std::string::npos) << nameLine;
     std::string attrib;
     hub.BuildSoulAttribText(*sword, attrib);
     EXPECT_EQ(attrib, std::string("\n\n/C01名器之魂属性:\n  提高生命最大值200\n") + StarText(3));

@@ -29,6 +29,10 @@ extern "C" {
 #include "net/world/pet_records.h"
 #include "features/social/other_player.h"
 #include "net/requests/request_writer.h"
+#include "net/secu_lock.h"
+#include "net/world_requests_net.h"
+#include "gameapi/secu_lock_api.h"
+#include "net/world/service_msgs.h"
 #include "tools/testserver/request_check.h"
 #include "tests/net/world/world_msg_fixture.h"
 #include "ui/script/script_host.h"
@@ -102,6 +106,37 @@ protected:
     ItemUseTarget* target = nullptr;
     std::vector<Sent> sent;
 };
+
+// Yes to the bind-on-equip question repeats the equip: whatever refuses
+// the equip by then refuses it still, and only an unhindered yes wears.
+TEST_F(ItemUse, BindAnswerRepeatsTheEquipRefusals) {
+    struct Case {
+        const char* what;
+        std::function<void()> hinder;
+        const char* line;  // the refusal shown, "" none
+        size_t wears;
+    } cases[] = {
+        {"staged in an offer", [&] { C(3).AddReserved(4, 1); }, "", 0},
+        {"weapon cooldown", [] { StartCoolDown(2863); }, "法宝技能冷却中，无法更换此装备", 0},
+        {"unhindered", [] {}, "", 1},
+    };
+    for (const Case& c : cases) {
+        ReloadCoolDownTable();
+        C(3).ClearReserved();
+        C(3).RemoveAt(4);
+        bytes::StoreLe16(Put(3, 4, 2863)->MutableAttribs() + itemattr::kDurability, 10);
+        c.hinder();
+        events.lines.clear();
+        sent.clear();
+        EXPECT_EQ(CheckEquipRequirements(4, 9), 1) << c.what;  // asked first
+        Answer(true);
+        const size_t wears = std::count_if(sent.begin(), sent.end(), [](const Sent& s) { return s.id == 23 && s.U8(0) == 3; });
+        EXPECT_EQ(wears, c.wears) << c.what;
+        if (*c.line) EXPECT_TRUE(events.HasLine(c.line)) << c.what;
+        else EXPECT_TRUE(Lines().empty()) << c.what << ": " << Lines().back();
+    }
+    C(3).ClearReserved();
+}
 
 // ---- cooldowns ---------------------------------------------------------------
 
@@ -1002,6 +1037,18 @@ TEST_F(ItemUse, EquipRequirementsRefuseInOrder) {
     }
     EXPECT_EQ(CheckEquipRequirements(-1, 3), 1);
     EXPECT_EQ(CheckEquipRequirements(999, 3), 1);
+    // The demo's soul pieces and the Taiji amulet fit every profession.
+    const int profession0 = me->GetProfession();
+    for (int id : {2010, 2101, 2102, 2103, 2106, 2108, 2109, 2110, 2120})
+        for (int profession = 0; profession < 11; ++profession) {
+            me->SetProfession(profession);
+            events.lines.clear();
+            fresh(id);
+            CheckEquipRequirements(4, 3);
+            for (const std::string& line : Lines())
+                EXPECT_EQ(line.find("职业不符"), std::string::npos) << id << " " << profession << " " << line;
+        }
+    me->SetProfession(profession0);
     // Gender: the player's value 0 is code 2.
     fresh(1002);
     me->SetGender(0);
@@ -1071,6 +1118,103 @@ TEST_F(ItemUse, EveryWayOfWearingAsksTheEquipChecks) {
             ASSERT_EQ(sent.size(), 1u);
             EXPECT_EQ(sent[0].U8(1), 4);
         }
+}
+
+// The property lock over the answers the client installs at start-up, read
+// from the real item manager, main player and storage state.
+class LockWorld : public ItemUse {
+protected:
+    void SetUp() override {
+        ItemUse::SetUp();
+        ClearSecuLockState();
+        InstallSecuLockWorld();
+        RegisterSecuLockScripts(*data_->scriptHost());
+        // The item manager's sweep sends through the client's requests.
+        InstallNetWorldRequests();
+    }
+    void TearDown() override {
+        RemoveNetWorldRequests();
+        GetServicePanels().storageTwoPages = false;
+        data_->npcInteract() = NpcInteract();
+        SetSecuLockWorld(SecuLockWorld());
+        ClearSecuLockState();
+        ItemUse::TearDown();
+    }
+    // No answer of the lock's world went missing.
+    void ExpectEveryAnswer() {
+        const std::string log = Log();
+        for (const char* what : {"marriage state", "action state", "storage kind", "item ids", "storage pages",
+                                 "sensitive page"})
+            EXPECT_EQ(log.find(std::string(what) + " not available"), std::string::npos) << what;
+    }
+    // The lock's requests leave from the request buffer, which keeps the
+    // last record: cleared before a call, it shows what the call sent.
+    static void ClearRecord() { std::memset(GetRequestBuffer(), 0, 64); }
+    static Sent Record() { return {0, std::vector<uint8_t>(GetRequestBuffer(), GetRequestBuffer() + 64)}; }
+};
+
+TEST_F(LockWorld, TimedAndItemLocksNameWhatTheyLock) {
+    Put(3, 4, 1002);
+    CItem* pet = Put(24, 0, kPetItemId);
+    bytes::StoreLe32(pet->MutableAttribs() + itemattr::kPetUid, 4242);
+    Put(7, 30, 1002);
+    GetServicePanels().storageTwoPages = true;
+    struct Case {
+        const char* call;
+        int id;           // the request (90 or 52)
+        int item;         // request 90: the id it carries
+        int pack, slot;   // request 90: pack and slot; 52: slot (byte 5) and page (byte 6)
+    } cases[] = {
+        {"LockItemOnTime(3, 4, 3)", 90, 1002, 3, 4},
+        {"LockItemOnTime(24, 0, 3)", 90, 4242, ContainerToPackType(24), 0},
+        {"LockItemOnTime(7, 30, 3)", 90, 1002, 2, 5},
+        {"StashItemSecuLock(1, 30)", 52, 0, 5, 2},
+        {"ToggleSecuLock(7, 30)", 52, 0, 5, 2},
+    };
+    for (const Case& c : cases) {
+        ClearRecord();
+        ASSERT_EQ(data_->scriptHost()->DoString(c.call), 0) << c.call;
+        const Sent record = Record();
+        const Sent* r = &record;
+        if (c.id == 90) {
+            EXPECT_EQ(r->U8(0), 4) << c.call;
+            EXPECT_EQ(r->I32(2), c.item) << c.call;
+            EXPECT_EQ(r->U8(1), c.pack) << c.call;
+            EXPECT_EQ(r->I32(7), c.slot) << c.call;
+        } else {
+            EXPECT_EQ(r->U8(0), 5) << c.call;
+            EXPECT_EQ(r->U8(5), c.pack) << c.call;
+            EXPECT_EQ(r->U8(6), c.slot) << c.call;
+        }
+    }
+    // The sweep of a run-out timed lock names the piece too.
+    CItem* piece = C(3).GetAt(4);
+    data_->SetServerSeconds(1000);
+    bytes::StoreLe32(piece->MutableAttribs() + itemattr::kEquipExpiry, 500);
+    ClearRecord();
+    g_pItemMgr->TickExpiry(1000);
+    const Sent ended = Record();
+    EXPECT_EQ(ended.U8(0), 4);
+    EXPECT_EQ(ended.I32(2), 1002);
+    EXPECT_EQ(ended.U8(6), 255);
+    ExpectEveryAnswer();
+}
+
+TEST_F(LockWorld, MarriageStateAndFamilyStashGateTheLock) {
+    SecuLock().hasLock = true;
+    SecuLock().level = 0;
+    me->SetMarriageInfo(0, 13, "");
+    uint8_t* r = BeginRequest(1125);
+    r[9] = 1;
+    EXPECT_NE(SecuLockSendGate(1125, 500, 0, -1), kSecuSendNow);
+    EXPECT_EQ(SecuLock().pendingType, 31);
+    // Kind 7 takes an item lock unless the open storage is the family stash.
+    Put(7, 0, 1002);
+    EXPECT_EQ(GetItemLockFlags(7, 0), 0);
+    data_->npcInteract().state = 2;
+    data_->npcInteract().param = 10;
+    EXPECT_EQ(GetItemLockFlags(7, 0), -1);
+    ExpectEveryAnswer();
 }
 
 }  // namespace itemuse_test

@@ -112,6 +112,25 @@ TEST_F(RackShopTest, FirstCatalogueShowsTheHotGoodsAndPagesLoad) {
     EXPECT_EQ(Count(33), 0);
 }
 
+// A good is hot where the hot list holds it, whichever page shows it.
+TEST_F(RackShopTest, GoodsOfTheHotListAreHot) {
+    SendCatalogue(1, {G(0, 1001), G(0, 2001), G(1, 1001), G(1, 1002)});
+    Run("LoadShopPage(0, 0, 0)");
+    struct Case {
+        int container, slot, id;
+        bool hot;
+    } cases[] = {{33, 0, 1001, true}, {33, 1, 1002, false}, {39, 1, 2001, true}};
+    for (const Case& c : cases) {
+        const CItem* item = g_pItemMgr->GetItem(c.container, c.slot);
+        ASSERT_NE(item, nullptr) << c.id;
+        ASSERT_EQ(item->id, c.id);
+        RackGoods seen;
+        ASSERT_TRUE(Features().FindRackGoods(*item, seen)) << c.id;
+        EXPECT_EQ(seen.hot, c.hot) << c.id;
+        EXPECT_FALSE(seen.isNew) << c.id;
+    }
+}
+
 TEST_F(RackShopTest, KindThreeGoodsShowAsTheSoulItem) {
     SendCatalogue(1, {G(1, 777, 3, 0, 0, 0, 3)});
     Run("LoadShopPage(0, 0, 0)");
@@ -355,6 +374,46 @@ TEST_F(RackShopTest, GoodsStatesLimitTheStockInPlace) {
     Run("AddGoodsToCar(1, 0)");
     EXPECT_TRUE(events.HasLine("该物品限量出售!"));
     EXPECT_EQ(Count(34), 0);
+}
+
+// What is left never wraps, whatever pair of counts a good holds.
+TEST(RackGoodsLeft, StaysWithinZeroAndTheLimit) {
+    struct Case {
+        int32_t limit, sold, left;
+    } cases[] = {
+        {3, 1, 2},
+        {3, 5, 0},
+        {0, INT32_MIN, 0},
+        {INT32_MAX, INT32_MIN, INT32_MAX},
+        {INT32_MAX, 0, INT32_MAX},
+        {INT32_MIN, INT32_MAX, 0},
+        {INT32_MIN, INT32_MIN, 0},
+        {5, -3, 5},
+    };
+    for (const Case& c : cases) {
+        mall::RackGoods g;
+        g.limitTotal = c.limit;
+        g.soldCount = c.sold;
+        EXPECT_EQ(g.Left(), c.left) << c.limit << " " << c.sold;
+    }
+}
+
+// A goods state with a negative count is refused: the good keeps its stock.
+TEST_F(RackShopTest, GoodsStateWithANegativeCountIsRefused) {
+    SendCatalogue(1, {G(1, 1001, 2)});
+    Run("LoadShopPage(0, 0, 0)");
+    for (const auto& [limit, sold] : {std::pair{3, INT32_MIN}, std::pair{-1, 0}}) {
+        worldmsg::Body st(4 + 24);
+        st.I32(0, 1).I32(4, 1001).I32(8, 1).I32(12, 0).I32(16, limit).I32(20, sold);
+        Send(112, st);
+        const mall::RackGoods* g = shop->FindRackGoods(-1, 1001);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->limited, 0) << limit << " " << sold;
+        EXPECT_EQ(g->Left(), 0);
+        char line[96];
+        std::snprintf(line, sizeof line, "rack: goods state of goods 1001 limits %d and sells %d, ignored", limit, sold);
+        EXPECT_NE(Log().find(line), std::string::npos) << line;
+    }
 }
 
 // A good of a named sub-menu is stored in "全部" and in its own sub-menu:

@@ -3,6 +3,7 @@
 // and the requests that leave.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +12,8 @@
 #include "core/byte_reader.h"
 #include "features/social/pending_requests.h"
 #include "features/social/social_list_rows.h"
+#include "gameapi/api_functions.h"
+#include "gameapi/tag_hooks.h"
 #include "gameapi/ui_hook_table.h"
 #include "net/map_enter.h"
 #include "net/world/messenger_bridge.h"
@@ -94,6 +97,28 @@ std::string BodyText(const MailHeader* m) {
 }
 
 // ---- buddies ------------------------------------------------------------------------
+
+// A change of the block list tells the page the buddy list as it stands.
+TEST_F(SocialLists, BlockListChangesTellTheBuddyCount) {
+    Send(32, BuddyList(0, 1, {{"Ann", true}, {"Bob", false}}));
+    data_->scriptHost()->RegisterGlobal("FilterAddPlayer", LuaFilterAddPlayer);
+    data_->scriptHost()->RegisterGlobal("FilterDelPlayer", LuaFilterDelPlayer);
+    TagRecord link;
+    link.kind = 8;
+    link.mode = 1;
+    std::strcpy(link.text, "/<filter=Cid>");
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"add", [&] { Run("FilterAddPlayer('Zed')"); }},
+        {"remove", [&] { Run("FilterDelPlayer('Zed')"); }},
+        {"filter link", [&] { HookLinkClicked(link, nullptr); }},
+    };
+    for (const auto& [what, change] : changes) {
+        events.dispatched.clear();
+        change();
+        EXPECT_EQ(events.CountEvent(1277), 1) << what;
+        EXPECT_TRUE(events.HasEvent(1277, 2, 1)) << what;
+    }
+}
 
 TEST_F(SocialLists, MasterFirstEvenOfflineThenOnlineBeforeOffline) {
     me->SetMasterName("师父");

@@ -19,6 +19,7 @@ extern "C" {
 #include "features/social/quest_api.h"
 #include "features/social/quest_mgr.h"
 #include "gameapi/game_api.h"
+#include "gameapi/slots/slot_hooks.h"
 #include "net/requests/request_writer.h"
 #include "tests/net/world/world_msg_fixture.h"
 #include "ui/script/script_host.h"
@@ -704,6 +705,22 @@ TEST_F(Quests, ListRowsAndTheTrackedTaskThroughTheSeams) {
     EXPECT_EQ(tip(103, 6 + commended), "<none>");
     EXPECT_EQ(tip(104, 0), "当前无进行中任务");
     EXPECT_EQ(tip(104, 1), "<none>");
+    // The list offers a tooltip on its task rows and its recommended rows,
+    // never on a place header or a separator.
+    auto hasTooltip = [](int kind, int index) {
+        UiItemQueryRecord r;
+        r.ids = {kind, index, -1, -1};
+        HookSlotState(r);
+        return r.hasTooltip != 0;
+    };
+    struct Case {
+        int kind, index;
+        bool tooltip;
+    } cases[] = {
+        {103, 0, false}, {103, 1, true}, {103, 3, true}, {103, 4, false}, {103, 5, false},
+        {103, 6, true},  {103, 5 + commended, true}, {103, 6 + commended, false}, {104, 6, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hasTooltip(c.kind, c.index), c.tooltip) << c.kind << " " << c.index;
     EXPECT_EQ(GetTaskViews().GetTrackedTask(), 0);
     Run("TaskActive(18)");
     EXPECT_EQ(GetTaskViews().GetTrackedTask(), 18);

@@ -199,6 +199,8 @@ TEST_F(TextListTest, LineTablesAndLinks) {
         {"select('#', Win_GetTable('UI.main.tl', 600, 4))", "0"},
         {"select('#', Win_GetTable('UI.main.tl', 600))", "0"},
         {"Win_GetText('UI.main.tl', 405, 1)", "go /<x>there/<> now"},
+        {"select('#', Win_SetTable('UI.main.tl', 600, {caption = 'more'}))", "0"},
+        {"select('#', Win_SetTable('UI.main.tl', 601, {}))", "0"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.value, Eval(c.expr)) << c.expr;
 

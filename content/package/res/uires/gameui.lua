@@ -237,9 +237,17 @@ children.requests.children.pop.rect = { 0, 0, 156, 28 }
 -- The revive box: open while the player lies dead. The revive choices list
 -- what the player may use (the bits of the choice events) and a revive in
 -- the nearest town.
-children.revive = Box(412, 300, 200, 100, "复活", { wait = Label(16, 40, 168, 18) }, "revive")
-children.revive.children.town = UiButton(8, 64, "回城复活", function() Revive() end)
-children.revive.children.town.rect = { 8, 64, 84, 28 } -- left of the close button (at 96)
+-- A listed doll has a button of its own (ReviveOption 1..3 asks about it in
+-- the message box).
+children.revive = Box(412, 264, 200, 136, "复活", { wait = Label(16, 40, 168, 18) }, "revive")
+children.revive.children.town = UiButton(8, 100, "回城复活", function() Revive() end)
+children.revive.children.town.rect = { 8, 100, 84, 28 } -- left of the close button (at 96)
+for i, name in ipairs({ "替身娃娃", "回魂娃娃", "柏奚娃娃" }) do
+    local b = UiButton(8 + (i - 1) * 62, 64, name, function() ReviveOption(i) end)
+    b.rect = { 8 + (i - 1) * 62, 64, 60, 28 }
+    b.visible = 0
+    children.revive.children["doll" .. i] = b
+end
 
 -- The healer's question: its picture and countdown (drawn by the game into
 -- the two custom widgets) and a button an answer; a button sends that
@@ -400,6 +408,16 @@ end
 children.bag = Box(620, 400, 404, 192, "包裹", {}, "bag")
 children.bag.bkcolor = { 24, 32, 48, 255 } -- opaque: nothing of the world moves behind the items
 SlotGrid(children.bag.children, 8, 32, 10, 3, function(r) return r + 1 end, function() return 0 end)
+-- The property lock of the bag cell last right-clicked (its info panel
+-- shown): 锁定 locks or unlocks it, 按时锁定 asks for a timed lock (period
+-- code 1).
+BagSelected = nil
+children.bag.children.lock = UiButton(8, 156, "锁定", function()
+    if BagSelected then ToggleSecuLock(BagSelected.kind, BagSelected.index) end
+end)
+children.bag.children.timedlock = UiButton(108, 156, "按时锁定", function()
+    if BagSelected then LockItemOnTime(BagSelected.kind, BagSelected.index, 1) end
+end)
 -- The worn equipment of the active set: eighteen slots in three rows.
 children.equip = Box(380, 160, 244, 192, "装备", {}, "equip")
 children.equip.bkcolor = { 24, 32, 48, 255 }
@@ -449,7 +467,7 @@ end)
 children.firework.children.ok.rect = { 16, 232, 80, 28 }
 
 -- The revive box lists the revive items the player may use.
-local function ShowReviveChoices(bits, extra)
+local function ShowReviveChoices(bits, extra, pkDoll)
     if bits == 99 then
         Show("revive", 0)
         return
@@ -458,6 +476,9 @@ local function ShowReviveChoices(bits, extra)
     if bits % 2 == 1 then text = text .. " 替身娃娃" end
     if math.floor(bits / 2) % 2 == 1 then text = text .. " 复活符" end
     Win_SetText(page .. ".revive.wait", text .. extra)
+    Win_ShowWidget(page .. ".revive.doll1", bits % 2 == 1)
+    Win_ShowWidget(page .. ".revive.doll2", math.floor(bits / 2) % 2 == 1)
+    Win_ShowWidget(page .. ".revive.doll3", pkDoll == true)
     Show("revive", 1)
 end
 
@@ -693,7 +714,7 @@ UI.children.gameui = {
     end,
     OnReviveChoicePk = function(bits, doll)
         Keep("OnReviveChoicePk", bits, doll)
-        ShowReviveChoices(bits, doll == 1 and " 盟战娃娃" or "")
+        ShowReviveChoices(bits, doll == 1 and " 盟战娃娃" or "", doll == 1)
     end,
     OnReviveChoiceHouse = function(bits, house)
         Keep("OnReviveChoiceHouse", bits, house)

@@ -93,8 +93,6 @@ local function RowPicker(name, title, kind, prefix, caption, act)
         local press = function() act(i) end
         local b = Button(188, 36 + i * 20, 48, caption, press)
         b.rect[4] = 20
-        -- A press right after the one on the row above reads as a double click.
-        b.OnDBClick = press
         kids[prefix .. i] = b
     end
     children[name] = UiHiddenPanel(page, name, 380, 200, 250, 200, title, kids)

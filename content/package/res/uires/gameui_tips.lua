@@ -76,6 +76,7 @@ screen.children.infotip.visible = 0
 screen.children.infotip.OnParseInfotip = function(kind, index)
     local info = GetInfotip(kind, index, 0, 0)
     InfotipLast = info
+    if kind >= 1 and kind <= 3 then BagSelected = { kind = kind, index = index } end
     Win_SetText(page .. ".infotip.name", info.name)
     local lock = ""
     if info.lock == 1 then lock = "已加锁" elseif info.lockontime == 1 then lock = "定时锁定至" .. info.unlocktime end

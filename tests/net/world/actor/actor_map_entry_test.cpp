@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "core/log.h"
+#include "net/login_records.h"
 #include "net/map_enter.h"
 #include "net/world/map_entry_player.h"
 #include "net/world/actor_msg_common.h"
@@ -13,11 +15,13 @@
 #include "tests/net/world/actor/actor_msg_fixture.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
+#include "world/effect/broadcast_ticker.h"
 #include "world/effect/effect_mgr.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/equip_slots.h"
 #include "world/player/main_player.h"
+#include "world/player/task_queue.h"
 #include "world/world_context.h"
 #include "world/world_features.h"
 #include "net/requests/request_writer.h"
@@ -127,6 +131,68 @@ TEST_F(ActorMsgTest, AMapChangeMovesTheExistingPlayer) {
     EXPECT_STREQ(data_->mapIdText(), "qw0002");
     EXPECT_EQ(before->GetPosition().x, 300);
     EXPECT_EQ(GetGameState(), kStateInGame);
+}
+
+// The end of an entry resets what the page showed of the last map: the ride
+// panels (only for a player who does not ride), the look and shared-ride
+// panels, and a skill waiting for its target. The first entry also names
+// the error reports after the player and drops the ticker's level notices.
+TEST_F(ActorMsgTest, TheEntryResetsTheRidePanelsTheTickerAndTheReportName) {
+    BroadcastTicker& ticker = BroadcastTicker::Instance();
+    ticker.Destroy();
+    ticker.AddRepeated(1, "等级公告", 60, -1);
+    ASSERT_EQ(ticker.ReadyCount() + ticker.ScheduledCount(), 1u);
+    EnterDemo();
+    CMainPlayer* p = data_->mainPlayer();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(ticker.ReadyCount() + ticker.ScheduledCount(), 0u) << "the last character's notice stayed";
+    uint32_t account = 0;
+    {
+        std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
+        account = GetLoginAccountInfo().account();
+    }
+    EXPECT_EQ(std::string(GetErrorReportName()), std::to_string(account) + ":" + p->GetName());
+
+    struct Case {
+        const char* what;
+        bool rides;
+        int rideEvents;  // 258 and 257 with 0, each
+    };
+    for (const Case c : {Case{"on foot", false, 1}, Case{"riding", true, 0}}) {
+        SCOPED_TRACE(c.what);
+        events_.uiEvents.clear();
+        if (c.rides) {
+            p->GetSprite()->SetPart(7, 11862);  // a mount of the demo's avatars
+            ASSERT_TRUE(p->HasAvatarPart(7));
+        }
+        p->SetPendingSkill(10001, true);
+        Enter(MapEntry(true));
+        EXPECT_EQ(events_.CountUi(258, "0"), c.rideEvents);
+        EXPECT_EQ(events_.CountUi(257, "0"), c.rideEvents);
+        EXPECT_EQ(events_.CountUi(264, "0"), 1);
+        EXPECT_EQ(events_.CountUi(262, "0"), 1);
+        EXPECT_EQ(p->GetPendingSkill(), 0);
+    }
+}
+
+// A zone change's wait (33 operation 0) stands the walking player: no walk
+// or queued task carries over into the next zone.
+TEST_F(ActorMsgTest, AZoneChangeWaitStandsTheWalkingPlayer) {
+    EnterDemo();
+    CMainPlayer* p = data_->mainPlayer();
+    ASSERT_NE(p, nullptr);
+    // A walk queued and a far walk under way.
+    p->Tasks().Push(kTaskWalk, p->X() + 200, p->Y(), 0, 0);
+    p->MoveToFar(p->X() + 2000, p->Y());
+    ASSERT_FALSE(p->Tasks().IsEmpty());
+    ASSERT_NE(p->GetAutoMode(), kAutoNone);
+    uint8_t wait[100] = {};
+    wait[1] = 30;  // seconds
+    CSChgZoneC(wait, sizeof wait);
+    EXPECT_EQ(GetGameState(), kStateZoneChangeTimed);
+    EXPECT_FALSE(p->IsWalking());
+    EXPECT_TRUE(p->Tasks().IsEmpty());
+    EXPECT_EQ(p->GetAutoMode(), kAutoNone);
 }
 
 TEST_F(ActorMsgTest, AMapChangeWithoutAPlayerStops) {

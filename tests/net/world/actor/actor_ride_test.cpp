@@ -63,6 +63,7 @@ protected:
         EnterDemo();
         mp_ = data_->mainPlayer();
         ASSERT_NE(mp_, nullptr);
+        events_.uiEvents.clear();  // the entry resets the ride panels: the cases' events come after
     }
     void Send(const Rec& r) { OnActorStateChange(r.data(), r.size()); }
     PlayerActor* Player(int32_t id, const char* name) {

@@ -25,11 +25,17 @@
 #include "platform/clock.h"
 #include "tests/net/world/actor/actor_msg_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/world/support/world_fixture.h"
+#include "ui/widget/ui_event_args.h"
+#include "ui/widget/ui_event_tap.h"
 #include "tools/testserver/test_server.h"
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
+#include "world/actor/player_team.h"
+#include "world/box_answers.h"
 #include "world/game_data.h"
+#include "world/game_event.h"
 #include "world/game_services.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
@@ -334,6 +340,126 @@ TEST_F(ActorServerTest, TheTownAnswersAPickUpAndAFight) {
         EXPECT_EQ(lines[4 + blow].rfind("10001\t", 0), 0u) << lines[4 + blow];
         EXPECT_NE(lines[4 + blow].find("\t40/100\\\t"), std::string::npos) << lines[4 + blow];
     }
+}
+
+
+// The sinks of a message's visible results: its chat lines, its UI events
+// ("index:arguments") and the page's query values.
+class ShownEvents : public worldtest::RecordingEvents {
+public:
+    void AddChatLine(int, int, const char* text, const char*, const char*) override { lines.push_back(text ? text : ""); }
+    std::vector<std::string> lines;
+};
+std::vector<std::string>* g_shownUi = nullptr;
+
+// Server messages with small handlers of their own, sent by the test server
+// to a client in the town and read by the real pump, codec and game data.
+TEST_F(ActorServerTest, SmallServerMessagesShowWhatTheirRowsSay) {
+    EnterTown();
+    ShownEvents events;
+    std::vector<std::string> ui;
+    SetGameEventSink(&events);
+    g_shownUi = &ui;
+    SetUiEventTap([](int index, const UiEventArgs& args) {
+        if (g_shownUi) g_shownUi->push_back(std::to_string(index) + ":" + args.ToScriptText());
+    });
+    struct Case {
+        int id;
+        std::vector<std::string> fields;
+        int query25;                         // the page's "break the contract" setting
+        std::vector<std::string> lines;      // chat lines, in order
+        std::vector<std::string> uiEvents;   // UI events, in order
+        int box;                             // the message box open afterwards (-1 none)
+    };
+    const Case cases[] = {
+        {117, {"code=255"}, 0, {"彩玉复活失败!"}, {}, -1},
+        {117, {"code=252"}, 0, {"彩玉不足, 复活失败!"}, {}, -1},
+        {117, {"code=0"}, 0, {"复活成功!"}, {}, -1},
+        {117, {"code=7"}, 0, {"复活失败!"}, {}, -1},
+        {18, {"code=0"}, 0, {}, {"216:''", "250:0"}, -1},
+        {104, {"sub=1", "data.values.points=5", "data.values.pointsExtra=6", "data.values.pointsFailed=1",
+               "data.values.coins=7", "data.values.coinsExtra=8", "data.values.coinsFailed=1"},
+         0, {"点数余额查询失败!", "彩币余额查询失败!"}, {"166:0,1,0,6,0,8"}, -1},
+        {104, {"sub=1", "data.values.points=5", "data.values.pointsExtra=6", "data.values.coins=7",
+               "data.values.coinsExtra=8"},
+         0, {}, {"166:0,1,5,6,7,8"}, -1},
+        {104, {"sub=2", "data.text.text=done"}, 0, {}, {"260:1,'done'"}, -1},
+        {97, {"code=255"}, 1, {}, {}, 119},
+        {97, {"code=255"}, 0, {"您当前的队伍设置不允许邀请该玩家加入!"}, {}, -1},
+        {97, {"code=0"}, 0, {}, {}, -1},  // not leading a team of his own
+        {90, {"sub=20", "data.storeMode.value=0"}, 0, {}, {"269:2"}, -1},
+        {90, {"sub=20", "data.storeMode.value=1"}, 0, {}, {"269:1"}, -1},
+        {90, {"sub=20", "data.storeMode.value=2"}, 0, {}, {}, -1},
+        {90, {"sub=20", "data.storeMode.value=3"}, 0, {}, {"269:0"}, -1},
+        {1124, {"value=-3"}, 0, {}, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + ::testing::PrintToString(c.fields));
+        if (data_->messageBoxCode() >= 0) data_->OnMessageBoxAnswer(0);
+        events.lines.clear();
+        ui.clear();
+        events.queries[25] = c.query25;
+        const size_t sent = server_->Sent().size();
+        Send(c.id, c.fields);
+        ASSERT_TRUE(RunUntil([&] { return server_->Sent().size() > sent; }, 5000));
+        RunFrames(20);
+        EXPECT_EQ(events.lines, c.lines);
+        std::vector<std::string> shown;
+        for (const std::string& e : ui)
+            if (!e.starts_with("268:")) shown.push_back(e);  // the timed locks' countdown of every 90
+        EXPECT_EQ(shown, c.uiEvents);
+        EXPECT_EQ(data_->messageBoxCode(), c.box);
+    }
+    EXPECT_EQ(data_->serverOption(), -3);
+    // The safe mode comes and goes with 1108.
+    Send(1108, {"mode=1"});
+    EXPECT_TRUE(RunUntil([&] { return data_->IsSafeMode() == 1; }, 5000));
+    Send(1108, {"mode=0"});
+    EXPECT_TRUE(RunUntil([&] { return data_->IsSafeMode() == 0; }, 5000));
+    // A reachable target of the town is answered by request 110; one with
+    // its flag set is not.
+    auto targetMoves = [&] {
+        int n = 0;
+        for (const std::string& line : server_->Echo()) n += line.starts_with("[CltMapTarget]");
+        return n;
+    };
+    Send(110, {"id=9", "flag=1", "map=1", "x=1280", "y=960", "targetX=1480", "targetY=960"});
+    RunFrames(40);
+    EXPECT_EQ(targetMoves(), 0);
+    Send(110, {"id=9", "flag=0", "map=1", "x=1280", "y=960", "targetX=1480", "targetY=960"});
+    EXPECT_TRUE(RunUntil([&] { return targetMoves() == 1; }, 5000)) << ::testing::PrintToString(server_->Echo());
+    // Box 119 (the contract refused the team): yes sends the team setting
+    // with the contract's switch (bit 6) off, no dismisses the team; the page
+    // hears 153 both ways.
+    auto teamRequests = [&] {
+        std::vector<std::string> out;
+        for (const std::string& line : server_->Echo())
+            if (line.starts_with("[Clt27]")) out.push_back(line);
+        return out;
+    };
+    const uint8_t filter[TeamSearchFilter::kSize] = {0x60, 0, 0x12, 0, 0, 0};
+    SetTeamSearchFilter(filter);
+    events.queries[25] = 1;
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        ui.clear();
+        const size_t before = teamRequests().size();
+        Send(97, {"code=255"});
+        ASSERT_TRUE(RunUntil([&] { return data_->messageBoxCode() == 119; }, 5000));
+        data_->OnMessageBoxAnswer(yes ? 1 : 0);
+        ASSERT_TRUE(RunUntil([&] { return teamRequests().size() > before; }, 5000));
+        const std::string sent = teamRequests().back();
+        EXPECT_NE(sent.find(yes ? "sub=0x10" : "sub=0x9"), std::string::npos) << sent;
+        if (yes) EXPECT_NE(sent.find("value=1179680 "), std::string::npos) << sent;  // 0x120020: bit 6 off
+        EXPECT_EQ(ui, std::vector<std::string>{"153:0"});
+    }
+    // 18 with 100 leaves the game.
+    Send(18, {"code=100"});
+    EXPECT_TRUE(RunUntil([] { return GetGameState() == kStateLeaving; }, 5000)) << GetGameState();
+    SetUiEventTap(nullptr);
+    g_shownUi = nullptr;
+    SetGameEventSink(nullptr);
+    EXPECT_EQ(Log().find("Unknown cmd type_"), std::string::npos) << Log();
 }
 
 }  // namespace
