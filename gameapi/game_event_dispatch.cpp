@@ -333,6 +333,8 @@ void GameApiEvents::ShowSuitChangeButton(bool shown) {
                              : "Win_ShowWidget('UI.gameui.taozhuangchangebtn', false);");
 }
 
+void GameApiEvents::RefreshItemSlot(int, int, int) { DispatchGameEventToUi(kEventPanelRefresh, 1, 0); }
+
 void GameApiEvents::RaiseUiEvent(int index, const char* argText) {
     // A text that is a whole number reaches the handler as a number; any
     // other text as a text value, never as script.

@@ -82,6 +82,8 @@ public:
     // The worn suit offers its switch: the main player has the switch
     // (CanArmorTransform) and the page shows its button, or neither.
     void ShowSuitChangeButton(bool shown) override;
+    // A slot whose timed lock ran out: the bag panels redraw (1124 with 1).
+    void RefreshItemSlot(int container, int slot, int code) override;
 };
 
 // Installs the layer's sink (once; the sink lives for the program).

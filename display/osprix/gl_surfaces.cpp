@@ -506,9 +506,11 @@ int CDisplayGL::GrabScreenSurface(int x, int y, int width, int height) {
     t->contentWidth = width;
     t->contentHeight = height;
     t->contentX = t->contentY = 0;
-    // The texture's row 0 is the rectangle's bottom row: drawn with
-    // kDrawUpsideDown the grab shows as it was.
-    Gl().CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, winH - y - height, width, height);
+    // The framebuffer's rows run bottom up: copied a row at a time, the
+    // texture's row 0 is the rectangle's top row and the grab draws upright
+    // with no flags, as the 2D display's does.
+    for (int row = 0; row < height; ++row)
+        Gl().CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, x, winH - y - 1 - row, width, 1);
     return handle;
 }
 

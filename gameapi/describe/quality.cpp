@@ -5,6 +5,7 @@
 
 #include "world/item/item.h"
 #include "world/item/item_attr_layout.h"
+#include "world/item/item_quality.h"
 
 namespace {
 constexpr int kQualityColours[7] = {12, 13, 14, 15, 16, 17, 28};
@@ -22,12 +23,8 @@ const uint8_t* GemHoleEntry(const CItem& item, int i) {
 }
 
 int GetItemQuality(const CItem& item) {
-    const int holes = GemHoleCount(item);
-    if (!(item.GetStateValue() & itemattr::kStateFlownUp)) return holes;
-    int filled = 0;
-    for (int i = 0; i < std::min(3, holes); ++i) {
+    return HoleQuality(item.GetStateValue() & itemattr::kStateFlownUp, GemHoleCount(item), [&](int i) {
         const uint8_t* e = GemHoleEntry(item, i);
-        if (RecI16(e, 0) != 0 && e[2] != 0) ++filled;
-    }
-    return filled + std::max(0, holes - 3);
+        return RecI16(e, 0) != 0 && e[2] != 0;
+    });
 }

@@ -26,6 +26,7 @@ constexpr int kSittingAction = 2;
 constexpr int kRideLayer = 7;
 constexpr int kWorkClothesTemplate = 900;  // body templates above it are work clothes
 constexpr int kTurnDistance = 80;
+constexpr uint8_t kFishingWater = 0x02;  // the cell bit of fishing water
 constexpr int kAttribLevel = 42;
 
 // The requirement checks in the order the player hears of them: the
@@ -148,7 +149,8 @@ void EquipFromBag(int slot, int target) {
             const PathFinder* grid = g_pGameData ? g_pGameData->mapGrid() : nullptr;
             const PointXY& at = me->GetPosition();
             PathPoint point{};
-            if (grid && grid->FindFreePointAround(point, PathPoint{at.x, at.y}, kTurnDistance, 2))
+            // The angler faces the first point over fishing water around him.
+            if (grid && grid->FindPointOnCircle(point, PathPoint{at.x, at.y}, kTurnDistance, kFishingWater))
                 me->FaceTowards(point.x, point.y);
         }
     }

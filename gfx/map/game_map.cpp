@@ -273,9 +273,10 @@ bool GameMapMgr::ReadBody(ByteReader& in, const std::string& base, const char* n
         }
         anims_.resize(size_t(animCount_));
         for (MapAnimObject& a : anims_) ReadAnimRecord(in, a.record, full);
-        // Older files leave the placement to the resource, derived now.
+        // Older files leave the placement to the resource, derived now: the
+        // picture is loaded at once (PrepareObject never retries these).
         if (!full)
-            for (MapAnimObject& a : anims_) LoadObjectFrames(a, loader_);
+            for (MapAnimObject& a : anims_) LoadObjectFrames(a, loader_, true);
     } else {
         animCount_ = 0;
     }

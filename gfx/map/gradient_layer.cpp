@@ -52,8 +52,9 @@ GradientLayer::~GradientLayer() {
             stop_ = true;
         }
         signal_.notify_all();
-        // The worker checks the stop flag between rows of work, so joining
-        // never waits for long; it is never killed.
+        // The worker sees the stop flag between rectangles, not inside one:
+        // the join waits at most for the render of one piece (512 x 512 at
+        // most), short enough; it is never killed.
         worker_.join();
     }
     // Surfaces belong to the display that made them; the map object clears

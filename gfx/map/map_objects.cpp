@@ -25,10 +25,10 @@ int AnimationFrameTime(uint32_t id) {
     return section->GetInt("TimeSpan", true);
 }
 
-int LoadObjectFrames(MapAnimObject& object, AvatarLoader* loader) {
+int LoadObjectFrames(MapAnimObject& object, AvatarLoader* loader, bool now) {
     MapAnimRecord& r = object.record;
     const uint32_t id = static_cast<uint32_t>(r.resourceId);
-    if (id == 0 || !loader || loader->Request(id) <= 0) return 0;
+    if (id == 0 || !loader || (now ? loader->RequestNow(id) : loader->Request(id)) <= 0) return 0;
     const AvatarImageInfo* info = loader->GetInfo(id);
     const FrameInfo* first = loader->GetFrame(id, 0, r.frameIndex);
     if (!info || !first) {

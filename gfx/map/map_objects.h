@@ -60,8 +60,10 @@ struct PieceCacheEntry {
 
 
 // Fills the object's placement and frame table from its resource: 1, or 0
-// (nothing kept) when the resource or a frame is not there yet.
-int LoadObjectFrames(MapAnimObject& object, AvatarLoader* loader);
+// (nothing kept) when the resource or a frame is not there yet. With `now`
+// the picture is loaded before the call returns, even by a loader whose
+// worker would only queue it.
+int LoadObjectFrames(MapAnimObject& object, AvatarLoader* loader, bool now = false);
 void FreeObjectFrames(MapAnimObject& object, AvatarLoader* loader);
 // The frame time of a kind-48 animation from its folder's DHConfig.ini: 100
 // without a section, the section's TimeSpan (0 when missing) otherwise.

@@ -398,19 +398,6 @@ bool PathFinder::FindPointOnCircle(PathPoint& out, PathPoint centre, int radius,
     return false;
 }
 
-bool PathFinder::FindFreePointAround(PathPoint& out, PathPoint centre, int radius, uint8_t mask) const {
-    for (int i = 0; i < 18; ++i) {
-        const double a = i * 20 * 3.14159265358979323846 / 180;
-        const PathPoint p{static_cast<int>(std::lround(std::cos(a) * radius)) + centre.x,
-                          static_cast<int>(std::lround(std::sin(a) * radius)) + centre.y};
-        if (IsCellFree(p.x, p.y, mask)) {
-            out = p;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool PathFinder::IsLineWalkable(PathPoint a, PathPoint b, uint8_t mask) const {
     if (cells_.empty()) return false;
     auto cellOf = [](int v, int size) { return v >= 0 ? v / size : -((-v + size - 1) / size); };

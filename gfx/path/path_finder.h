@@ -89,10 +89,10 @@ public:
     bool FindPath(MovePath& path, PathPoint start, PathPoint goal);
     bool FindSimplePath(MovePath& path, PathPoint start, PathPoint goal);
     bool FindNearestFree(PathPoint& point, int rings, int mode) const;
-    bool FindPointOnCircle(PathPoint& out, PathPoint centre, int radius, uint8_t mask) const;
     // The first of 18 points at radius around centre (0, 20, ..., 340
-    // degrees) whose cell has none of the mask's bits; false when none has.
-    bool FindFreePointAround(PathPoint& out, PathPoint centre, int radius, uint8_t mask) const;
+    // degrees) whose cell has one of the mask's bits or lies off the grid;
+    // false when every point is free.
+    bool FindPointOnCircle(PathPoint& out, PathPoint centre, int radius, uint8_t mask) const;
     bool IsLineWalkable(PathPoint a, PathPoint b, uint8_t mask) const;
     bool IsLineWalkable(int ax, int ay, int bx, int by, uint8_t mask) const {
         return IsLineWalkable(PathPoint{ax, ay}, PathPoint{bx, by}, mask);

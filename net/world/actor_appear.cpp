@@ -23,6 +23,7 @@
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
+#include "world/item/item_quality.h"
 #include "world/player/equip_slots.h"
 #include "world/player/main_player.h"
 #include "world/world_features.h"
@@ -124,6 +125,13 @@ void ShowDrop(Actor& a, const MsgBody& b) {
     const std::string owner = b.Text(aa::kDropName, 32);
     const int32_t protect = b.I16(aa::kDropProtect);
     d.SetOwner(b.I32(aa::kDropOwner) != 0 && !owner.empty() ? 1 : 0, owner.c_str(), SecondsToMs(protect));
+    const int32_t item = b.I32(aa::kDropTemplate);
+    d.SetItemId(item < 0 ? kUnknownDropTemplate : item);
+    // Entries {flag byte, item id u16}: a hole is filled when both are set.
+    d.SetQuality(HoleQuality(b.U8(aa::kDropStackFlag) == 1, b.U8(aa::kDropEntryCount), [&](int i) {
+        const int at = aa::kDropEntries + i * aa::kDropEntrySize;
+        return b.U8(at) != 0 && b.U16(at + 1) != 0;
+    }));
 }
 
 void ShowPlayerEquipment(PlayerActor& p, const MsgBody& b) {

@@ -244,6 +244,8 @@ void WardrobeChange(Actor& a, const int32_t ids[5]) {
 
 void TransformFlag(Actor& a, bool on, bool isMain) {
     a.SetTransformed(on);
+    // Off: the kept named effect shows again before the look is chosen.
+    if (!on) a.ShowKeptNamedEffect();
     if (isMain) {
         if (on) a.SetAttachedEffect(false, "", 0);
         RefreshPlayerLook();

@@ -13,6 +13,7 @@
 #include "net/world/world_message_features.h"
 #include "ov_cs_layout.h"
 #include "world/actor/actor_mgr.h"
+#include "world/actor/actor_effects.h"
 #include "world/client_info.h"
 #include "world/effect/effect_mgr.h"
 #include "world/game_data.h"
@@ -151,6 +152,7 @@ void ApplyItemChange(const MsgBody& rec) {
         ApplyRecordList(5 + (type - 30), d, itemrec::kFullSize);
         RefreshTitleAndLook();
         ApplyEquipEffects(d);
+        RefreshWornSouls();
         break;
     case 33: ApplyWardrobeItems(d); break;
     case 34: ApplyWardrobeBar(d, 0); break;
@@ -160,6 +162,16 @@ void ApplyItemChange(const MsgBody& rec) {
         break;
     default: break;
     }
+}
+
+void RefreshWornSouls() {
+    CMainPlayer* me = MainPlayer();
+    const CItemContainer* set = g_pItemMgr ? g_pItemMgr->GetActiveEquipContainer() : nullptr;
+    if (!me || !set) return;
+    std::vector<WornItemIds> worn;
+    for (int i = 0; i < set->GetCapacity(); ++i)
+        if (const CItem* item = set->GetAt(i)) worn.push_back({item->id, item->AttribI32(itemattr::kLookId)});
+    ShowWornSoulEffects(*me, worn);
 }
 
 void RefreshNpcServiceList(int, int) {

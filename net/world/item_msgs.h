@@ -23,5 +23,8 @@ void ApplyWardrobeBar(const MsgBody& list, int bar);
 // Replaces the profession word in the main player's title when the level
 // passes 100 (professions 6..10).
 void AdvanceTitleAtLevel100(int oldLevel, int newLevel);
+// The effects of the main player's worn items (the active equipment set):
+// after the worn records and at map entry.
+void RefreshWornSouls();
 // The NPC service list of an open service panel (state 5).
 void RefreshNpcServiceList(int a, int b);

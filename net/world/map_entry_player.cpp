@@ -11,6 +11,7 @@
 #include "net/map_enter.h"
 #include "net/net_client.h"
 #include "net/world/actor_msg_common.h"
+#include "net/world/item_msgs.h"
 #include "net/world/item_records.h"
 #include "net/world/pet_records.h"
 #include "net/world/world_message_features.h"
@@ -315,6 +316,7 @@ void LoadEntryModules(CMainPlayer& p, const uint8_t* data) {
         LoadStoreList(*c, b, me::kStoreList2);
     }
     p.Entry().storeValue = b.U16(me::kStoreValue);
+    RefreshWornSouls();
     RefreshPlayerLook();
     using M = WorldMessageFeatures::EntryModule;
     for (M m : {M::FightTeam, M::AttribPanel, M::InstanceMgr, M::FieldBattle, M::AutoItem})
@@ -322,7 +324,6 @@ void LoadEntryModules(CMainPlayer& p, const uint8_t* data) {
     // The attached effect is the player's named effect: a kept suit-look
     // effect shows again with its time; transformed, or without one, the
     // slot keeps what the look refresh left there (the big look's effect).
-    if (!p.IsTransformed() && *p.GetSuitLookEffect())
-        p.SetAttachedEffect(true, p.GetSuitLookEffect(), p.GetSuitLookEffectTime());
+    p.ShowKeptNamedEffect();
     for (M m : {M::AncientCards, M::Pets, M::Titles}) f.LoadEntryModule(m, data, me::kBodySize);
 }

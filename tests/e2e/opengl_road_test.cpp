@@ -44,10 +44,24 @@ protected:
         return yxtest::Shell(client_.DisplayPrefix() + "'" + (yxtest::SourceDir() / "scripts/drive_road.sh").string() +
                              "' " + client_.window() + " '" + client_.folder().string() + "' " + steps);
     }
-    void EnterTown() {
+    void ReachCharacterPage() {
         ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
         ASSERT_TRUE(Drive("pick connect wait 'Login Succeeded'")) << client_.Log();
+    }
+    void EnterTown() {
+        ReachCharacterPage();
         ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
+    }
+    // Grabs until the part matches the 2D golden (the page may still
+    // settle); the differing pixels of the last grab.
+    long SettledDifference(const std::string& golden, const std::string& crop) {
+        long differing = -1;
+        for (int tries = 0; tries < 30; ++tries) {
+            Drive("rest");
+            differing = DifferingFromGolden(golden, crop);
+            if (differing == 0) break;
+        }
+        return differing;
     }
     // Pixels of the part of the window that differ from the 2D library's
     // golden by more than one step of 5-bit colour; -1 when there is no grab.
@@ -73,7 +87,12 @@ class AcceleratedRoad : public OpenGlRoad, public ::testing::WithParamInterface<
 
 TEST_P(AcceleratedRoad, TheTownLooksAsOnTheTwoDimensionalDisplay) {
     StartClient(1, GetParam());
-    EnterTown();
+    ReachCharacterPage();
+    // The two characters awaiting their deletion are shown from their
+    // snapshots, grabbed from the screen: upright, as on the 2D display.
+    const long figures = SettledDifference("page_actorsel", "96x240+792+250");
+    EXPECT_EQ(figures, 0) << "see " << (client_.folder() / "page_actorsel_gl.png");
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
     EXPECT_EQ(client_.Log().find("no3d"), std::string::npos) << client_.Log();
     // The still ground of the town page, as the log-in road compares it,
     // each colour within a step of 5-bit colour (a wrong blend is far
@@ -81,12 +100,7 @@ TEST_P(AcceleratedRoad, TheTownLooksAsOnTheTwoDimensionalDisplay) {
     // still settles, or with the standing figure in another frame of its
     // breath than the golden's, differs. The head panel, the small map and
     // the corner buttons (text and scaled pictures only) are left out.
-    long differing = -1;
-    for (int tries = 0; tries < 30; ++tries) {
-        Drive("rest");
-        differing = DifferingFromGolden("page_town", "1024x530+0+168");
-        if (differing == 0) break;
-    }
+    const long differing = SettledDifference("page_town", "1024x530+0+168");
     RecordProperty("differing_pixels", static_cast<int>(differing));
     EXPECT_GE(differing, 0);
     EXPECT_EQ(differing, 0) << "see " << (client_.folder() / "page_town_gl.png");

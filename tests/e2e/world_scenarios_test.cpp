@@ -63,7 +63,7 @@ const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "
                                    "events",      "looks",       "famwar",
                                    "pets",        "status",      "soul-parts",  "mall",
                                    "pk-revival", "exchange",    "extras",      "arena",       "battle",
-                                   "rows"};
+                                   "rows",        "world-pictures"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 

@@ -12,6 +12,9 @@
 #include "ui/widget/widget.h"
 #include "world/game_data.h"
 #include "world/input_mgr.h"
+#include "world/item/item.h"
+#include "world/item/item_mgr.h"
+#include "core/byte_reader.h"
 
 namespace apitest {
 namespace {
@@ -98,6 +101,29 @@ TEST_F(DispatchTest, AFocusedFieldMovesTheCandidateArea) {
     EXPECT_EQ(host.rects.back(), (std::vector<int>{r.x, r.y, r.w, r.h}));
     EXPECT_EQ(r.y, 40);
     EXPECT_TRUE(input.imeRequested());
+}
+
+namespace {
+// The server clock the expiry sweep reads.
+class SweepClock : public WorldNoticeSink {
+public:
+    int32_t GetServerSeconds() override { return 5000; }
+};
+}  // namespace
+
+TEST_F(DispatchTest, ATimedLockRunningOutRefreshesTheBags) {
+    SweepClock clock;
+    SetWorldNoticeSink(&clock);
+    ASSERT_NE(g_pItemMgr, nullptr);
+    g_pItemMgr->CreateContainers();
+    CItem* sword = g_pItemMgr->GetContainer(3)->SetAt(2, 1002, kItemBag, 1);
+    ASSERT_NE(sword, nullptr);
+    bytes::StoreLe32(sword->MutableAttribs() + itemattr::kEquipExpiry, 4990u);
+    Run("fired = ''");
+    g_pItemMgr->TickExpiry(1000);
+    EXPECT_EQ(Global("fired"), "45(1,0)");
+    EXPECT_EQ(Log().find("RefreshItemSlot not available"), std::string::npos);
+    SetWorldNoticeSink(nullptr);
 }
 
 // A new keyboard layout marks the focused field with whether an input method

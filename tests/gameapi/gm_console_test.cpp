@@ -83,11 +83,7 @@ class GmConsoleMapTest : public GmConsoleTest {
 protected:
     void SetUp() override {
         namespace fs = std::filesystem;
-        for (const char* folder : {"map", "tile", "tileset", "object"}) {
-            const fs::path from = yxtest::GameDir() / folder;
-            ASSERT_TRUE(fs::exists(from)) << "demo content missing: " << from;
-            fs::copy(from, dir_.path() / folder, fs::copy_options::recursive);
-        }
+        CopyDemoMaps();
         fs::create_directories(dir_.path() / "resbin");
         fs::copy_file(yxtest::GameDir() / "resbin/ov_action.bin", dir_.path() / "resbin/ov_action.bin");
         GmConsoleTest::SetUp();

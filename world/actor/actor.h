@@ -337,6 +337,9 @@ public:
     int32_t GetSuitLookBody() const { return suitLookBody_; }
     const char* GetSuitLookEffect() const { return suitLookEffect_; }
     int32_t GetSuitLookEffectTime() const { return suitLookTime_; }
+    // Shows the kept named effect again with its time, unless transformed
+    // or none is kept (map entry, the end of a transformation).
+    void ShowKeptNamedEffect();
     // What the transformation of state 39 shows over the equipment: its
     // body template and layer-1 look, or, while the wing flag is set (the
     // rider's mounted pose), its layer-9 look instead. Kept when the state

@@ -9,6 +9,7 @@
 #include "world/actor/soul_effect_table.h"
 #include "world/effect/effect_mgr.h"
 #include "world/effect/timed_objects.h"
+#include "world/item/item_mgr.h"
 
 namespace {
 
@@ -101,7 +102,9 @@ bool Actor::ShowLookSoulEffect(bool show, int itemId, bool keepId) {
         return false;
     }
     lookSoulItem_ = itemId;
-    if (const char* file = SoulTableFile(itemId).Get()) FillSlot(*this, kSlotLookSoul, file);
+    // The file name lives in the table file's buffer: kept for the call.
+    const TableFile table = SoulTableFile(itemId);
+    if (const char* file = table.Get()) FillSlot(*this, kSlotLookSoul, file);
     return true;
 }
 
@@ -282,4 +285,52 @@ void Actor::UpdateEffectSlots(int ms) {
     // them on the head and under the feet once the walk has moved the actor.
     if (TimedSceneObject* mark = GetEffectSlot(kSlotTradeMark)) mark->Tick(ms);
     if (TimedSceneObject* gather = GetEffectSlot(kSlotGathering)) gather->Tick(ms);
+}
+
+// ---- the worn items' effects ----
+
+namespace {
+
+// A kind: whether an id of a worn item calls for it, and its setter.
+struct WornEffectKind {
+    bool (*matches)(int id);
+    bool (*show)(Actor& a, bool show, int id, bool keepId);
+    bool byLook;  // the look id is asked, not the item id
+};
+
+bool WornGlove(Actor& a, bool s, int id, bool k) { return a.ShowGloveSoulEffect(s, id, k); }
+bool WornWing(Actor& a, bool s, int id, bool k) { return a.ShowWingSoulEffect(s, id, k); }
+bool WornCap(Actor& a, bool s, int id, bool k) { return a.ShowCapSoulEffect(s, id, k); }
+bool WornNeck(Actor& a, bool s, int id, bool k) { return a.ShowNeckRingEffect(s, id, k); }
+bool WornShoe(Actor& a, bool s, int id, bool k) { return a.ShowShoeRingEffect(s, id, k); }
+bool WornCloth(Actor& a, bool s, int id, bool k) { return a.ShowClothSoulEffect(s, id, k); }
+bool WornFace(Actor& a, bool s, int id, bool k) { return a.ShowFaceSoulEffect(s, id, k); }
+bool WornLookSoul(Actor& a, bool s, int id, bool k) { return a.ShowLookSoulEffect(s, id, k); }
+bool WornSuit(Actor& a, bool s, int id, bool) { return a.ShowSuitEffect(s, id); }
+bool WornPairA(Actor& a, bool s, int id, bool) {
+    a.ShowEffectWeaponA(s, id);
+    return s;
+}
+bool WornGlow(Actor& a, bool s, int id, bool) { return a.ShowSuitGlow(s, id); }
+
+const WornEffectKind kWornKinds[] = {
+    {IsGloveSoulEffect, WornGlove, false}, {IsWingSoulEffect, WornWing, false}, {IsCapSoulEffect, WornCap, false},
+    {IsNeckRingEffect, WornNeck, false},   {IsShoeRingEffect, WornShoe, false}, {IsClothSoulEffect, WornCloth, false},
+    {IsFaceSoulEffect, WornFace, false},   {IsLookSoulEffect, WornLookSoul, true}, {IsSpecialEquipLook, WornSuit, false},
+    {IsEffectSuitA, WornPairA, false},     {IsSuitGlowItem, WornGlow, false},
+};
+
+}  // namespace
+
+void ShowWornSoulEffects(Actor& actor, const std::vector<WornItemIds>& worn) {
+    for (const WornEffectKind& k : kWornKinds) {
+        bool matched = false, shown = false;
+        for (const WornItemIds& w : worn) {
+            const int32_t id = k.byLook ? w.look : w.item;
+            if (id <= 0 || !k.matches(id)) continue;
+            matched = true;
+            shown = k.show(actor, true, id, true) || shown;
+        }
+        if (!shown) k.show(actor, false, 0, matched);
+    }
 }

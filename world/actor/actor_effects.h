@@ -1,7 +1,9 @@
 #pragma once
 // Helpers of the actor's effect slots, attached effects and status effects
 // that the drawing, the tests and the update share.
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "world/effect/timed_objects.h"
 #include "world/skill/rpg_state.h"
@@ -22,3 +24,14 @@ int SoulDirection(float angle);
 // Whether the front effect of weapon effect A shows for octant d (the back
 // one shows otherwise).
 bool WeaponAFrontShown(int d);
+
+// The effects of what the main player wears: each worn item switches on the
+// soul, look-soul, suit, pair-A and suit-glow effects its ids call for; each
+// kind no worn item shows is switched off, keeping its soul id when a worn
+// item matched it (a hidden kind keeps what it would show).
+struct WornItemIds {
+    int32_t item = 0;  // the item id: soul, suit, pair-A and glow kinds
+    int32_t look = 0;  // the look it shows (attribute 92): the look soul
+};
+
+void ShowWornSoulEffects(Actor& actor, const std::vector<WornItemIds>& worn);

@@ -415,6 +415,10 @@ void Actor::SetSuitLook(int32_t bodyItem, const char* effectName, int32_t effect
     suitLookTime_ = effectTime;
 }
 
+void Actor::ShowKeptNamedEffect() {
+    if (!IsTransformed() && *suitLookEffect_) SetAttachedEffect(true, suitLookEffect_, suitLookTime_);
+}
+
 void Actor::ApplyTransformBody() {
     if (suitLookBody_ == 0) return;
     AvatarChange(1, 0, 0);

@@ -306,15 +306,13 @@ bool DropActor::CanPick() const {
 
 uint32_t DropActor::GetNameColor() {
     if (!CanPick()) return kRedName;
-    // A ground item is known by its description alone: none of its holes is
-    // filled, so it is named in the colour of the lowest quality.
-    return Features().GetQualityColor(kGroundItemQuality);
+    return Features().GetQualityColor(quality_);
 }
 
 void DropActor::HandleEvent(int event, int32_t value, int flag) {
     Actor::HandleEvent(event, value, flag);
     if (event == kEventShowUp) {
-        cleared_ = ownerKind_ = protection_ = itemId_ = sparkle_ = 0;
+        cleared_ = ownerKind_ = protection_ = itemId_ = quality_ = sparkle_ = 0;
         ownerName_[0] = 0;
     }
 }

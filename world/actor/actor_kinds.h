@@ -101,7 +101,6 @@ protected:
 class DropActor : public Actor {
 public:
     static constexpr int kSparkleMs = 3000;
-    static constexpr int kGroundItemQuality = 0;
     DropActor(int32_t id, int32_t look);
     void Update(int ms) override;
     void HandleEvent(int event, int32_t value, int flag) override;
@@ -114,6 +113,9 @@ public:
     const char* GetOwnerName() const { return ownerName_; }
     void SetItemId(int32_t id) { itemId_ = id; }
     int32_t GetItemId() const { return itemId_; }
+    // The quality its name is coloured by (HoleQuality of what it carries).
+    void SetQuality(int quality) { quality_ = quality; }
+    int GetQuality() const { return quality_; }
 
 protected:
     ~DropActor() override = default;
@@ -121,6 +123,7 @@ protected:
     int32_t ownerKind_ = 0;
     int32_t protection_ = 0;
     int32_t itemId_ = 0;
+    int32_t quality_ = 0;
     int32_t sparkle_ = 0;
     char ownerName_[kNameSize] = {};
 };

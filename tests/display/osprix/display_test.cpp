@@ -885,7 +885,7 @@ TEST(OsprixOnly, GradientPolygonAndGrabs) {
     EXPECT_NEAR(static_cast<int>((shapes.At(20, 20) >> 16) & 255), 128, 12);
     EXPECT_EQ(shapes.At(46, 2), 0x0000FFu);
     EXPECT_EQ(shapes.At(58, 14), 0u);
-    // A grabbed surface is stored bottom row first: upside down unless drawn with 0x200.
+    // A grabbed surface draws upright with no flags, upside down with 0x200.
     Drawn grabs = Draw([](CDisplayGL& d, int) {
         d.FillRect(0, 0, 8, 2, 0xFFFF0000);
         d.FillRect(0, 2, 8, 2, 0xFF0000FF);
@@ -893,10 +893,10 @@ TEST(OsprixOnly, GradientPolygonAndGrabs) {
         d.DrawSurface(20, 0, g, 0, kNoTint);
         d.DrawSurface(40, 0, g, kDrawUpsideDown, kNoTint);
     });
-    EXPECT_EQ(grabs.At(20, 0), 0x0000FFu);
-    EXPECT_EQ(grabs.At(20, 3), 0xFF0000u);
-    EXPECT_EQ(grabs.At(40, 0), 0xFF0000u);
-    EXPECT_EQ(grabs.At(40, 3), 0x0000FFu);
+    EXPECT_EQ(grabs.At(20, 0), 0xFF0000u);
+    EXPECT_EQ(grabs.At(20, 3), 0x0000FFu);
+    EXPECT_EQ(grabs.At(40, 0), 0x0000FFu);
+    EXPECT_EQ(grabs.At(40, 3), 0xFF0000u);
 }
 
 TEST(OsprixOnly, DrawnImageAndOutlineText) {

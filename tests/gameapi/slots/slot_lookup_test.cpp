@@ -1,11 +1,13 @@
 // Slot lookup, movable counts, the move rules and the equipment checks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "gameapi/slots/equip.h"
 #include "gfx/avatar_sprite.h"
+#include "gfx/path/path_finder.h"
 #include "gameapi/slots/slot_lookup.h"
 #include "tests/gameapi/slots/slots_fixture.h"
 #include "world/client_info.h"
@@ -292,6 +294,46 @@ TEST_F(EquipTest, ASittingPlayerIsToldAndNothingIsSent) {
     EXPECT_EQ(requests[0].U8(0), 3);
     EXPECT_EQ(requests[0].U8(1), 0);
     EXPECT_EQ(requests[0].U8(2), 3);
+}
+
+// The demo town's grid under the player: the fishing rod turns him toward
+// the first point around him (80 pixels, 20-degree steps from the right,
+// turning downward) whose cell is fishing water.
+class FishingRodTest : public EquipTest {
+protected:
+    void SetUp() override {
+        CopyDemoMaps();
+        EquipTest::SetUp();
+    }
+};
+
+TEST_F(FishingRodTest, TheRodTurnsThePlayerToTheWater) {
+    ASSERT_TRUE(data->EnterMap("qw0001", "东门镇", 1, 1)) << Log();
+    PathFinder* grid = data->mapGrid();
+    ASSERT_NE(grid, nullptr);
+    // Dry land around (1000, 300) but for water below it: the points at 80
+    // and 100 degrees, (1013, 378) and (987, 378), lie over it; the one at
+    // 60 degrees, (1040, 369), does not.
+    const int x = 1000, y = 300;
+    for (int deg = 0; deg < 360; deg += 20)
+        ASSERT_TRUE(grid->IsCellFree(x + static_cast<int>(80 * std::cos(deg * 3.14159265 / 180)),
+                                     y + static_cast<int>(80 * std::sin(deg * 3.14159265 / 180)), 0x02))
+            << deg;
+    grid->MarkRect(980, 372, 40, 18, 0x02, 0xFF);
+    me->SetPosition(x, y);
+    ASSERT_NE(me->GetSprite(), nullptr);
+    me->FaceTo(x - 50, y);  // facing away, to the left
+    Give(3, 0, 1902);
+    requests.clear();
+    EquipFromBag(0, 3);
+    const float turned = me->GetDirection();
+    me->FaceTo(1013, 378);
+    EXPECT_EQ(turned, me->GetDirection());
+    me->FaceTo(x + 80, y);  // the first dry point: the shore
+    EXPECT_NE(turned, me->GetDirection());
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().id, 23);
+    EXPECT_EQ(requests.back().U8(0), 3);
 }
 
 }  // namespace

@@ -90,6 +90,15 @@ void GameApiTest::Put(const std::string& relPath, const std::string& bytes) {
     yxtest::WriteFile(dir_.path() / relPath, bytes);
 }
 
+void GameApiTest::CopyDemoMaps() {
+    namespace fs = std::filesystem;
+    for (const char* folder : {"map", "tile", "tileset", "object"}) {
+        const fs::path from = yxtest::GameDir() / folder;
+        ASSERT_TRUE(fs::exists(from)) << "demo content missing: " << from;
+        fs::copy(from, dir_.path() / folder, fs::copy_options::recursive);
+    }
+}
+
 void GameApiTest::Make() {
     Put("res/uires/uires.lua",
         "UI_CONFIG_FILE = 'res/uires/config.lua'\nUI_ROOT_FILE = 'res/uires/root.lua'\nUI_ROOT_NAME = 'UI'\n");

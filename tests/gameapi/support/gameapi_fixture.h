@@ -63,6 +63,9 @@ protected:
     void TearDown() override;
     // Writes a file of the game folder (the case's working folder).
     void Put(const std::string& relPath, const std::string& bytes);
+    // Copies the demo maps and their tiles and objects into the case's
+    // folder (before SetUp, for a case that enters a map).
+    void CopyDemoMaps();
     // Writes the UI scripts and builds the game data over them.
     void Make();
     // Runs a chunk in the game data's host; its error fails the case.

@@ -135,6 +135,26 @@ TEST_F(ObjectsTest, MapPreparesAndReleasesAnimatedObjects) {
     EXPECT_EQ(loader_.GetUseCount(kObject), 1);
 }
 
+// An old map's animated object is placed from its picture while loading,
+// even by the client's loader, whose worker would only queue the picture.
+TEST_F(ObjectsTest, AnOldMapLoadsItsObjectsThroughALoaderWithAWorker) {
+    ASSERT_EQ(MakeAvatar(kObject, 1, 2, 8, 8)->Save(0x10005), 1);
+    AvatarLoader threaded(true);
+    GameMapMgr map(&threaded, 1);
+    MapSource m = OneObjectMap(40, 40);
+    m.version = 0x10005;
+    Put("o.gsm", WriteMapFile(m));
+    ASSERT_EQ(map.Load("o"), 1);
+    MapObjectInfo info;
+    ASSERT_TRUE(map.GetObjectInfo(0, info));
+    EXPECT_EQ(info.width, 8);
+    EXPECT_EQ(info.frameCount, 2);
+    ASSERT_EQ(map.PrepareObject(0), 1);
+    ASSERT_NE(map.GetObjectFrame(0, 1), nullptr);
+    EXPECT_EQ(map.GetObjectFrame(0, 1)->picture->width, 8);
+    map.Clear();
+}
+
 // The scene's sprite of an animated object takes its frames and ground line
 // from the map through the object adapter and gives the object back.
 TEST_F(ObjectsTest, SceneSpriteOfAnAnimatedObjectUsesItsGroundLine) {

@@ -214,13 +214,6 @@ TEST_F(PathTest, LinesMarksAndCircles) {
     EXPECT_TRUE(f.FindPointOnCircle(out, {15, 25}, 10, 0x02));
     EXPECT_EQ(out, (PathPoint{16, 34}));  // 80 degrees: the first point over the water
     EXPECT_FALSE(f.FindPointOnCircle(out, {35, 15}, 5, 0x04));
-    // The first point around that the mask lets stand: 0 degrees is dry
-    // land; around the water's middle the first dry point comes later.
-    EXPECT_TRUE(f.FindFreePointAround(out, {15, 25}, 10, 0x02));
-    EXPECT_EQ(out, (PathPoint{25, 25}));
-    PathPoint none{-7, -7};
-    EXPECT_FALSE(f.FindFreePointAround(none, {15, 25}, 1000, 0x02));  // every point off the grid
-    EXPECT_EQ(none, (PathPoint{-7, -7}));
     const PathFinder::Rect r = f.ClampRect({-5, 30, 20, 20});
     EXPECT_EQ(r.x, 0);
     EXPECT_EQ(r.y, 20);

@@ -11,6 +11,8 @@
 #include "net/world/world_message_features.h"
 #include "ov_cs_layout.h"
 #include "tests/net/world/world_msg_fixture.h"
+#include "world/actor/actor.h"
+#include "world/effect/timed_objects.h"
 #include "world/item/item.h"
 #include "world/item/item_container.h"
 #include "world/player/main_player.h"
@@ -54,6 +56,40 @@ TEST_F(ItemMsgs, LowHpLineOnlyWhenCrossingThirty) {
     EXPECT_FALSE(events.HasLine("你的生命值过低!"));
     EXPECT_TRUE(events.HasEvent(1124, 0, 0));
     EXPECT_TRUE(events.HasEvent(1124, 1, 0));
+}
+
+// The worn records switch the effects the worn items call for: the glove
+// soul by the item's id, the look soul by the look it shows (attribute 92).
+// A hidden kind keeps its item id; a kind nothing worn calls for is cleared.
+TEST_F(ItemMsgs, WornRecordsShowTheSoulsTheyCallFor) {
+    const auto worn = [&](std::vector<std::pair<int, int>> items) {  // (item id, look id) per slot
+        Body b = Changes(1);
+        b.U8(Rec(0), 30).U8(Rec(0) + 1, static_cast<int>(items.size()));
+        for (size_t i = 0; i < items.size(); ++i) {
+            const int at = Rec(0) + 2 + static_cast<int>(i) * itemrec::kFullSize;
+            b.U8(at, static_cast<int>(i) + 5).U16(at + 1, items[i].first).I32(at + 92, items[i].second);
+        }
+        Send(23, b);
+    };
+    const auto file = [&](int slot) {
+        const TimedSceneObject* o = me->GetEffectSlot(slot);
+        return o ? o->name : std::string();
+    };
+    worn({{29835, 0}, {2003, 29835}});
+    EXPECT_EQ(file(kSlotGloveSoul), "TFX9700.eff");
+    EXPECT_EQ(file(kSlotLookSoul), "TFX9700.eff");
+    EXPECT_EQ(me->Soul(kSoulGlove).itemId, 29835);
+    // Hidden, the glove soul shows nothing after the records but keeps its id.
+    me->SetGloveSoulHidden(true);
+    worn({{29835, 0}, {2003, 0}});
+    EXPECT_EQ(file(kSlotGloveSoul), "");
+    EXPECT_EQ(me->Soul(kSoulGlove).itemId, 29835);
+    EXPECT_EQ(file(kSlotLookSoul), "");
+    // Taken off: nothing kept.
+    worn({{2003, 0}});
+    EXPECT_EQ(me->Soul(kSoulGlove).itemId, 0);
+    me->SetGloveSoulHidden(false);
+    EXPECT_EQ(file(kSlotGloveSoul), "");
 }
 
 TEST_F(ItemMsgs, AttributeCountsAreClampedToTheBody) {

@@ -9,6 +9,8 @@
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
+#include "world/item/item_container.h"
+#include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
 
 namespace {
@@ -85,6 +87,49 @@ TEST_F(ActorMsgTest, AViewedLeaderDeclaresItsTeamsMemberCount) {
         ASSERT_NE(p->GetTeam(), nullptr);
         EXPECT_EQ(p->GetTeam()->MemberCount(), c.shown) << c.flags << "/" << c.count;
     }
+}
+
+// A ground item keeps the item it is and the quality its name is coloured
+// by: flown up (byte 78 = 1) the filled holes among the first three plus the
+// holes beyond three, else the hole count.
+TEST_F(ActorMsgTest, AGroundItemKeepsItsItemAndQuality) {
+    EnterDemo();
+    struct Case {
+        int holes, flag;
+        bool filled[3];
+        int quality;
+    } const cases[] = {
+        {0, 0, {}, 0},
+        {3, 1, {true, false, true}, 2},
+        {5, 1, {true, true, false}, 4},
+        {5, 0, {true, true, false}, 5},
+        {2, 1, {true, true, true}, 2},  // a filled entry past the holes counts for nothing
+    };
+    int32_t id = 50100;
+    for (const Case& c : cases) {
+        Rec drop = Appear(++id, 4, 1320, 1000);
+        drop.I32(aa::kDropTemplate, 1001).U8(aa::kDropEntryCount, c.holes).U8(aa::kDropStackFlag, c.flag);
+        for (int i = 0; i < 3; ++i)
+            if (c.filled[i]) drop.U8(aa::kDropEntries + i * aa::kDropEntrySize, 1).I16(aa::kDropEntries + i * aa::kDropEntrySize + 1, 501);
+        // A flag without an id, or an id without a flag, fills nothing.
+        if (!c.filled[2]) drop.U8(aa::kDropEntries + 2 * aa::kDropEntrySize, 1);
+        Show(drop);
+        auto* d = static_cast<DropActor*>(g_pActorMgr->FindActor(id));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->GetItemId(), 1001) << c.holes << "/" << c.flag;
+        EXPECT_EQ(d->GetQuality(), c.quality) << c.holes << "/" << c.flag;
+    }
+    // The kept id is what the pick-up checks the bags for: a full equipment
+    // bag refuses the sword.
+    CItemContainer* bag = g_pItemMgr->GetContainer(3);
+    ASSERT_NE(bag, nullptr);
+    for (int i = 0; i < bag->GetCapacity(); ++i) bag->SetAt(i, 1001, kItemBag, 1);
+    CMainPlayer* me = data_->mainPlayer();
+    me->Attrib().SetValue(40, 100000);  // a load limit: never overweight
+    events_.lines.clear();
+    me->PickUp(g_pActorMgr->FindActor(50101));
+    EXPECT_EQ(std::count(events_.lines.begin(), events_.lines.end(), "背包里放不下这件物品"), 1)
+        << ::testing::PrintToString(events_.lines) << Log();
 }
 
 TEST_F(ActorMsgTest, AGroundItemOfTemplateMinusOneIsMadeAs3385) {

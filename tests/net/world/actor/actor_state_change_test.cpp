@@ -18,6 +18,9 @@
 #include "world/effect/timed_objects.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/item/item_container.h"
+#include "world/item/item_mgr.h"
+#include "net/world/map_entry_player.h"
 #include "world/player/main_player.h"
 #include "world/world_features.h"
 
@@ -103,6 +106,30 @@ TEST_F(StateChangeTest, AnActorNotInViewTakesOnly1039And1028) {
     EXPECT_TRUE(npc->CanNotHide());
     EXPECT_EQ(events_.CountDispatched(1124, 0), shown + 1);
     Send(StateChange(99999, 1028).I32(kD, 5).I32(kD + 4, 3));
+}
+
+// A transformation hides the suit look's named effect; its end shows the
+// kept effect again, on the main player and on another player.
+TEST_F(StateChangeTest, TheNamedEffectComesBackWhenATransformationEnds) {
+    EnterDemo();
+    CMainPlayer* me = data_->mainPlayer();
+    PlayerActor* other = Other();
+    ASSERT_TRUE(me && other);
+    // The demo's suit look: the silk clothes 2003 with the cap 2001.
+    CItemContainer* worn = g_pItemMgr->GetActiveEquipContainer();
+    ASSERT_NE(worn, nullptr);
+    worn->SetAt(7, 2003, kItemBag, 1);
+    worn->SetAt(1, 2001, kItemBag, 1);
+    RefreshPlayerLook();
+    ASSERT_TRUE(g_pActorMgr->ApplySuitLook(other, 2003, 2001, 0, 0));
+    for (Actor* a : {static_cast<Actor*>(me), static_cast<Actor*>(other)}) {
+        ASSERT_NE(a->GetEffectSlot(kSlotNamed), nullptr) << a->GetName();
+        Send(StateChange(a->GetId(), 1051).U8(kD, 1));
+        EXPECT_EQ(a->GetEffectSlot(kSlotNamed), nullptr) << a->GetName();
+        EXPECT_STREQ(a->GetSuitLookEffect(), "TFX9163.eff") << a->GetName();
+        Send(StateChange(a->GetId(), 1051).U8(kD, 0));
+        EXPECT_NE(a->GetEffectSlot(kSlotNamed), nullptr) << a->GetName();
+    }
 }
 
 TEST_F(StateChangeTest, AHealsGlowLastsFiveSeconds) {
