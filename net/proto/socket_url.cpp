@@ -1,6 +1,7 @@
 #include "net/proto/socket_url.h"
 
 #include "net/proto/proxy.h"
+#include "platform/thread.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -112,7 +113,7 @@ bool LookUpStoppable(const std::string& host, uint32_t* addr, const std::stop_to
     if (!stop.stop_possible()) return LookUp(host, addr);
     if (stop.stop_requested()) return false;
     auto pending = std::make_shared<PendingLookup>();
-    std::thread([pending, host] {
+    platform::StartThread([pending, host] {
         uint32_t found = 0;
         const bool ok = LookUp(host, &found);
         std::lock_guard<std::mutex> lock(pending->mutex);

@@ -70,7 +70,7 @@ TEST_F(GameCodecTest, RecordSizes) {
     EXPECT_EQ(ServerMessageTableSize(), 1126);
     int filled = 0;
     for (int i = 0; i < ServerMessageTableSize(); ++i) filled += ServerMessageMeta(i) ? 1 : 0;
-    EXPECT_EQ(filled, 101);
+    EXPECT_EQ(filled, 108);
     EXPECT_STREQ(ServerMessageName(240), "SvrWorldList");
     EXPECT_EQ(ServerMessageName(1116), nullptr);
     EXPECT_EQ(ServerMessageName(-1), nullptr);

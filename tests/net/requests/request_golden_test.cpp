@@ -386,7 +386,12 @@ TEST_F(RequestGolden, Family) {
     const uint8_t logo[3] = {9, 8, 7};
     uint8_t invitation[70];
     std::fill(std::begin(invitation), std::end(invitation), 0x33);
-    std::vector<uint8_t> salary(kFamilySalaryTable, 0x44);
+    // The wage table as the page fills it: a count, then {amount, name} entries.
+    std::vector<uint8_t> salary(kFamilySalaryTable, 0);
+    const uint8_t wages[] = {2, 0, 0x00, 0x2d, 0x31, 0x01, 'a', 'b'};
+    std::copy(std::begin(wages), std::end(wages), salary.begin());
+    const uint8_t second[] = {5, 0, 0, 0, 'c', 'd'};
+    std::copy(std::begin(second), std::end(second), salary.begin() + 38);
     const std::string pw = DigestHex("abc"), pw2 = DigestHex("0123456789abcdef");
     const Row rows[] = {
         {"create", [&] { CmdFamilyCreate(77, "fam", "intro", logo, 3); }, 45,
@@ -433,7 +438,7 @@ TEST_F(RequestGolden, Family) {
         {"land notice", [] { CmdFamilyLandNoticeRes(3, 1, 2, 1); }, 45, "0:3c 1:0300 3:01000000 7:02000000 11:01"},
         {"land menu join", [] { CmdFamilyLandValue(61, 4); }, 45, "0:3d 1:0400"},
         {"land history", [] { CmdFamilyLandHistDetailReq(9); }, 45, "0:42 1:09000000"},
-        {"land salary", [&] { CmdFamilyLandSalaryReq(salary.data(), 5); }, 45, "0:43 1:" + Rep("44", kFamilySalaryTable) + " 10801:0500"},
+        {"land salary", [&] { CmdFamilyLandSalaryReq(salary.data(), 0); }, 45, "0:43 1:0200 3:002d3101 7:6162 39:05000000 43:6364"},
         {"land exemption", [] { CmdFamilyLandExemptPlayer("ab"); }, 45, "0:44 1:6162"},
     };
     for (const Row& r : rows) Check(r);

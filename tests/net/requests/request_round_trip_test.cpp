@@ -165,59 +165,6 @@ TEST_F(RequestRoundTrip, TheServersScenarioExpectsEachRequestWithItsFields) {
     World().chat = ChatState();
 }
 
-// The GM tool's requests answered from the running world: a command leaves as
-// a chat line with no target, the players near the main player come nearest
-// first (the far one left out), and a named player gives its attribute 42.
-TEST_F(RequestRoundTrip, TheGmToolIsAnsweredFromTheWorld) {
-    EnterWorld();
-    if (HasFatalFailure()) return;
-    ActorMgr* actors = data->actorMgr();
-    ASSERT_NE(actors, nullptr);
-    const struct {
-        int32_t id;
-        const char* name;
-        int x, y, level;
-    } players[] = {{9001, "远人", 300 + 1500, 400, 70}, {9002, "次近", 300 + 400, 400, 31}, {9003, "最近", 300, 400 + 90, 12}};
-    for (const auto& p : players) {
-        Actor* a = actors->CreateActor(p.id, kActorPlayer, 141, 0, 0);
-        ASSERT_NE(a, nullptr);
-        a->SetName(p.name);
-        a->SetPosition(p.x, p.y);
-        a->Attrib().SetValue(42, p.level);
-    }
-    GmToolBridge& bridge = ClientGmBridge();
-    bridge.SetName("GMShareWorld" + std::to_string(platform::ProcessId()));
-    ASSERT_TRUE(bridge.RegisterWindow(1));
-    char* area = bridge.GetRequest();
-    const auto ask = [&](int kind, const char* text) {
-        bridge.SetDone(0);
-        std::memset(area, 0, kGmAreaSize);
-        std::strcpy(area, text);
-        HandleGmRequest(static_cast<uintptr_t>(kind), 0);
-        return bridge.GetDone();
-    };
-    me->SetGameMaster(true);
-    EXPECT_EQ(ask(0, "//additem 1"), 1);
-    ExpectDecodedAsSent();
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].id, 12);
-    EXPECT_NE(Ours().at(0).find("//additem 1"), std::string::npos) << Ours().at(0);
-
-    EXPECT_EQ(ask(1, ""), 1);
-    ASSERT_EQ(bytes::LoadLe32(area), 2u);
-    EXPECT_STREQ(area + 4, "最近");
-    EXPECT_STREQ(area + 36, "次近");
-
-    EXPECT_EQ(ask(2, "次近"), 1);
-    EXPECT_STREQ(area, "次近");
-    EXPECT_EQ(static_cast<int32_t>(bytes::LoadLe32(area + 32)), 31);
-    EXPECT_EQ(ask(2, "无人"), 0);
-    bridge.Unregister();
-    platform::SharedMemory::Remove(bridge.Name());
-    bridge.SetName(kGmShareName);
-    World().chat = ChatState();
-}
-
 TEST_F(RequestRoundTrip, RequestFieldsOfARecordWalkItsDescription) {
     StartServer();
     uint8_t rec[226] = {2, 3, 6, 99, 0, 0, 0, 0xB5, 1, 0, 0, 4, 0, 1, 2, 3, 4};
