@@ -295,6 +295,12 @@ bool ClientRun::MatchesGolden(const std::string& name, double seconds, std::stri
         Pause();
     }
     if (why) *why = "last grab " + shot + " differs from " + golden.string() + " in " + ReadFile(ae) + " pixels";
+    // The run's folder goes with the test; a named folder keeps the grab to look at.
+    if (const char* keep = std::getenv("YX_FAILED_SHOTS"); keep && fs::exists(shot)) {
+        std::error_code ec;
+        fs::create_directories(keep, ec);
+        fs::copy_file(shot, fs::path(keep) / fs::path(shot).filename(), fs::copy_options::overwrite_existing, ec);
+    }
     return false;
 }
 
