@@ -963,6 +963,36 @@ TEST_F(QuitInRiverBattle, LeavingEndsTheBattleFlagAndTheAccountKeepsTheEffectMod
     EXPECT_EQ(saved.perform, 2);
 }
 
+// Effect mode 3 on frames of a known length: a test clock of 55 ms a frame
+// measures 18 frames a second, whose effect capacity is 10. A monster that
+// comes with its effect puts the throttle's line into the chat with that
+// capacity (a rate fixed at 30 would give 60). (The test clock runs apart
+// from the scenarios, whose waits are real time.)
+class EffectLoadWorld : public ConsoleRestart {
+protected:
+    std::string Screen() const override { return "1920x1080x24"; }
+    std::string ExtraEnv() const override { return "YX_FRAME_STEP_MS=55 "; }
+};
+
+TEST_F(EffectLoadWorld, TheLoadLineGivesTheCapacityOfTheMeasuredRate) {
+    EnterTown();
+    ASSERT_FALSE(HasFatalFailure());
+    // "设置" under the chat input, then "显示负载" (effect mode 3).
+    Click("left 188 750");
+    ASSERT_TRUE(Until("Win_IsVisible('UI.gameui.settings')", 30)) << client_.Log();
+    Click("left 560 370");
+    ASSERT_TRUE(Until("GetGameVar('perform') == 3", 30)) << client_.Log();
+    EXPECT_EQ(server_.Control("send 4 actorId=40101 x=1380 y=960 kind=2 data.monster.templateId=2001 "
+                              "data.monster.level=5 data.monster.lifePercent=60 data.monster.appearEffect=2",
+                              false),
+              "ok\n");
+    EXPECT_TRUE(Until("GameUiLast.OnChatLine ~= nil and "
+                      "tonumber(string.match(GameUiLast.OnChatLine[3] or '', '当前容量:(%d+)')) == 10",
+                      60))
+        << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, AcceleratedWorld, ::testing::Values(1, 2),
                          [](const auto& p) { return p.param == 1 ? std::string("Osprix") : std::string("Merlix"); });
 
