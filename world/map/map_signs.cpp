@@ -12,6 +12,14 @@ namespace {
 // The int32 at offset 12 of a record: whether the sign is set.
 constexpr size_t kFlagOffset = 12;
 
+// The records a body holds: {int8 count; count x 48 bytes}.
+int BodyCount(const uint8_t* body, size_t length) {
+    if (!body || length < 1) return 0;
+    const int8_t count = static_cast<int8_t>(body[0]);
+    if (count <= 0) return 0;
+    return static_cast<int>(std::min<size_t>(size_t(count), (length - 1) / MapSigns::kRecordSize));
+}
+
 }  // namespace
 
 MapSigns::MapSigns() = default;
@@ -87,6 +95,16 @@ void MapSigns::OnMapSignChange(const uint8_t* records, int count, int mode) {
         Fire(s + 3, 1);
     }
     count_ = count;
+}
+
+void MapSigns::SetMapSignsFromBody(const uint8_t* body, size_t length) {
+    const int count = BodyCount(body, length);
+    SetMapSigns(count ? body + 1 : nullptr, count);
+}
+
+void MapSigns::OnMapSignChangeFromBody(const uint8_t* body, size_t length, int mode) {
+    const int count = BodyCount(body, length);
+    OnMapSignChange(count ? body + 1 : nullptr, count, mode);
 }
 
 const uint8_t* MapSigns::GetMapSign(int slot) const {

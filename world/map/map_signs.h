@@ -22,6 +22,10 @@ public:
     // count records of kRecordSize bytes, of which at most two are kept.
     void SetMapSigns(const uint8_t* records, int count);
     void OnMapSignChange(const uint8_t* records, int count, int mode);
+    // The same from a server body {int8 count; count x 48 bytes}: a negative
+    // count reads as 0 and the count is cut to the records present.
+    void SetMapSignsFromBody(const uint8_t* body, size_t length);
+    void OnMapSignChangeFromBody(const uint8_t* body, size_t length, int mode);
 
     // Null / -1 outside slots 0 and 1.
     const uint8_t* GetMapSign(int slot) const;

@@ -91,6 +91,28 @@ TEST_F(MapSignsTest, ChangesRaiseTheirPanelEvents) {
     }
 }
 
+TEST_F(MapSignsTest, HostileBodiesReadOnlyTheRecordsPresent) {
+    struct Case {
+        int8_t count;
+        int records;  // whole records in the body
+        int extra;    // stray bytes after them
+        int kept;
+    } cases[] = {{2, 2, 0, 2}, {-3, 2, 0, 0}, {5, 1, 10, 1}, {2, 0, 47, 0}, {127, 2, 0, 2}, {0, 2, 0, 0}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> body{static_cast<uint8_t>(c.count)};
+        for (int i = 0; i < c.records; ++i) {
+            const auto r = Sign(100 + i);
+            body.insert(body.end(), r.begin(), r.end());
+        }
+        body.resize(body.size() + size_t(c.extra), 0xEE);
+        signs.SetMapSignsFromBody(body.data(), body.size());
+        EXPECT_EQ(signs.count(), c.kept) << int(c.count);
+        EXPECT_EQ(signs.GetMapSignIndex(0), c.kept > 0 ? 0 : -1) << int(c.count);
+    }
+    signs.SetMapSignsFromBody(nullptr, 0);
+    EXPECT_EQ(signs.count(), 0);
+}
+
 TEST(GameVarStore, FlagsOutsideTheRangeAreIgnored) {
     GameVarStore vars;
     for (int n : {0, -1, 513, 100000}) {
