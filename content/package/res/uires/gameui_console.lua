@@ -34,20 +34,20 @@ end
 
 -- ---- the chat input ----
 local chatInput = page .. ".chatinput"
--- (under the chat window: the bottom edge holds the openers' rows)
--- A rich edit: colour tags, emoticons and item links show as they are typed
--- (at most five item links), and the tagged text is what is said.
-children.chatinput = {
-    type = "RICHEDIT", rect = { 4, 642, 168, 24 }, captionrect = { 4, 6, 160, 12 }, textsize = 12, maxchar = 116,
-    drawflag = 3, bkcolor = { 8, 16, 28, 255 }, edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
-    OnEnter = function()
-        local line = Win_GetText(chatInput)
-        Win_SetText(chatInput, "")
-        if line ~= "" then Chat("", line) end
-    end,
-}
--- An item link clicked in a chat line goes into the input at its caret.
-UiAfterEvent(screen, "OnChatItemLink", function(link) Win_OnInsert(chatInput, link, 1) end)
+-- (under the chat window: the bottom edge holds the openers' rows). It takes
+-- markup: an item link shows as the item's name in brackets.
+children.chatinput = Edit(4, 642, 168, 116, 15, function()
+    local line = Win_GetText(chatInput)
+    Win_SetText(chatInput, "")
+    if line ~= "" then Chat("", line) end
+end)
+children.chatinput.type = "RICHEDIT"
+-- UI event 244: a Ctrl-clicked item goes into the chat input as its link.
+local KeepChatItemLink = screen.OnChatItemLink
+screen.OnChatItemLink = function(link)
+    if KeepChatItemLink then KeepChatItemLink(link) end
+    Win_OnInsert(chatInput, link)
+end
 
 -- ---- the settings ----
 local kScreens = { "800×600", "1024×768", "1280×800", "1600×900" }
