@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/bootstrap.sh
+# A function only tests reach is kept on purpose or goes (scripts/test_only_kept.txt).
+python3 scripts/test_only.py >/dev/null
 ./scripts/configure.sh build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYX_SANITIZE=ON -DYX_TESTS=ON
 cmake --build build-test
 jobs=$(nproc)

@@ -120,6 +120,9 @@ for i = 1, kMailRows do
     c["delete" .. i] = UiButton(256, y, "删除", function() DeleteMail(i) end)
     c["open" .. i].rect[3], c["delete" .. i].rect[3] = 92, 92
 end
+-- 写包裹 opens the parcel's compose window (the parcel bag 3310 must be in
+-- the bag, and the map must allow mail).
+children.maillist.children.writeparcel = UiButton(16, 164, "写包裹", function() WriteMail(1, "", "") end)
 children.maillist.OnSelfShow = function()
     SetGlobalQuery(1, 1)
     RefreshMailList()

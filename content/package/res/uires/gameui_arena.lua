@@ -179,7 +179,10 @@ end
 
 function ArenaRoomRefresh()
     local h = GetArenaInfo()
-    Set("arenaroom.head", h.name .. "  房主: " .. h.hostname .. "  " .. GetArenaMapInfo(1, h.mapid).mapname)
+    -- The owner holds the home team's first slot; a room just created has
+    -- no host name in its header yet.
+    local owner = GetArenaMemStatus(0, 0) == 2 and GetArenaMemInfo(0, 0).name or h.hostname
+    Set("arenaroom.head", h.name .. "  房主: " .. owner .. "  " .. GetArenaMapInfo(1, h.mapid).mapname)
     Set("arenaroom.levels", "等级 " .. h.minlevel .. "-" .. h.maxlevel .. (h.bobtalk == 1 and "  观众可发言" or "  观众禁言"))
     for s = 0, 9 do
         local team, member = math.floor(s / 5), math.fmod(s, 5)

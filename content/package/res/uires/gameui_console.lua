@@ -34,12 +34,20 @@ end
 
 -- ---- the chat input ----
 local chatInput = page .. ".chatinput"
--- (under the chat window: the bottom edge holds the openers' rows)
+-- (under the chat window: the bottom edge holds the openers' rows). It takes
+-- markup: an item link shows as the item's name in brackets.
 children.chatinput = Edit(4, 642, 168, 116, 15, function()
     local line = Win_GetText(chatInput)
     Win_SetText(chatInput, "")
     if line ~= "" then Chat("", line) end
 end)
+children.chatinput.type = "RICHEDIT"
+-- UI event 244: a Ctrl-clicked item goes into the chat input as its link.
+local KeepChatItemLink = screen.OnChatItemLink
+screen.OnChatItemLink = function(link)
+    if KeepChatItemLink then KeepChatItemLink(link) end
+    Win_OnInsert(chatInput, link)
+end
 
 -- ---- the settings ----
 local kScreens = { "800×600", "1024×768", "1280×800", "1600×900" }
