@@ -38,12 +38,6 @@ const Entry* Accepting(int targetContainer, int itemId, int fromContainer, int f
 }
 }  // namespace
 
-bool OfferItemPlacement(int targetContainer, int itemId, int fromContainer, int fromSlot, int targetSlot) {
-    const Entry* e = Accepting(targetContainer, itemId, fromContainer, fromSlot, targetSlot);
-    if (e && e->placement.refresh) e->placement.refresh();
-    return e != nullptr;
-}
-
 bool CheckItemPlacement(int targetContainer, int itemId, int fromContainer, int fromSlot, int targetSlot) {
     return Accepting(targetContainer, itemId, fromContainer, fromSlot, targetSlot) != nullptr;
 }

@@ -17,8 +17,6 @@ struct ItemPlacement {
 };
 
 void AddItemPlacement(int targetContainer, const ItemPlacement& placement);
-// Whether any module placed the item; each that did is refreshed.
-bool OfferItemPlacement(int targetContainer, int itemId, int fromContainer, int fromSlot, int targetSlot);
 // Whether a module accepts the item, without refreshing: the caller puts it
 // and then refreshes (the drop rules stage the item themselves).
 bool CheckItemPlacement(int targetContainer, int itemId, int fromContainer, int fromSlot, int targetSlot);

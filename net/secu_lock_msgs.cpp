@@ -446,7 +446,7 @@ void OnSecuLockMessage(const uint8_t* body, int length) {
         break;
     case 2:
         if (keyMap != 0) {
-            s.sessionId = session;
+            SetSecuLockSessionId(session);
             DecodeKeyImages(body, length);
         }
         if (type != s.pendingType || s.pendingType == kSecuNothingParked) {

@@ -68,8 +68,8 @@ public:
     // A dead main player outside an arena clicked himself: the revive of his place again.
     virtual void OfferRevive();
 
-    // PK: the zone type word (0 none, 1, 2, 98, 99), whether the PK-zone flag
-    // is set, and the name colour of a PK value.
+    // PK: the zone type word (0 none, 1, 2, 98, 99), whether the player is in
+    // a PK zone (flag set, type 2, 98 or 99), and the name colour of a PK value.
     virtual int GetPkZoneType();
     virtual bool IsPkZoneActive();
     virtual uint32_t GetPkNameColor(int32_t pkValue);

@@ -16,6 +16,7 @@ extern "C" {
 #include "gameapi/ui_event_fire.h"
 #include "features/base/script_names.h"
 #include "gameapi/game_api.h"
+#include "net/requests/player_requests.h"
 #include "net/requests/request_writer.h"
 #include "net/world/msg_body.h"
 #include "ui/widget/ui_event_args.h"
@@ -33,7 +34,7 @@ namespace {
 
 PWorldMgr* g_pworld = nullptr;
 
-constexpr int kMsgPWorld = 1110, kMsgTimer = 1111;
+constexpr int kMsgPWorld = 1110;
 constexpr int kUiFight = 138, kUiEvent = 247, kUiRanking = 248, kUiInside = 249;
 constexpr int kReviveTimer = 2;
 constexpr const char* kDefenceTable = "ov_pworlddefend.bin";
@@ -283,7 +284,7 @@ void PWorldMgr::Tick(uint32_t ms) {
     }
     if (reviveLeft_ > 0) {
         reviveLeft_ = std::max(0, reviveLeft_ - step);
-        if (reviveLeft_ == 0) RequestWriter(kMsgTimer).U8(0, 2).Send();
+        if (reviveLeft_ == 0) CmdPWorldTimer(2);  // the leave countdown ran out
     }
 }
 

@@ -53,7 +53,7 @@ public:
 
     // WorldFeatures
     int GetPkZoneType() override { return zoneType_; }
-    bool IsPkZoneActive() override { return inPkZone_ != 0; }
+    bool IsPkZoneActive() override { return IsPkZone(); }
     uint32_t GetPkNameColor(int32_t pkValue) override { return PkNameColour(pkValue); }
     int GetPkMode() override { return GetCurPkMode(); }
     void ChangePkMode(int mode, bool forced) override;

@@ -223,7 +223,7 @@ bool OpenBook(const CItem& item) {
         args.AddText(reinterpret_cast<const char*>(book + at), RecTextLen(book, at, cap));
         at += cap;
     }
-    FireUiEvent(kUiBookText, args);
+    FireUiEventLong(kUiBookText, args);  // four texts of up to a page each
     return true;
 }
 

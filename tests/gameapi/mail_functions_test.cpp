@@ -3,10 +3,12 @@
 // mode, with their staging container emptied), and receiver lists.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/byte_reader.h"
+#include "net/map_enter.h"
 #include "net/requests/request_writer.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "ui/widget/ui_glue.h"
@@ -65,6 +67,46 @@ TEST_F(MailFunctionsTest, TheComposeWindowNeedsTheKindsStationery) {
     g_pItemMgr->GetContainer(1)->SetAt(4, 3309, 1, 1);
     EXPECT_EQ(Fired("WriteMail(1, 'Ann')").find("73("), std::string::npos);
     EXPECT_EQ(Fired("WriteMail(0, 'Ann')"), "73(0,Ann,)");
+}
+
+// The map's own flag, as the map-entry message brings it, decides whether a
+// parcel may be written there: a map change through the real entry handler
+// with bit 0 clear refuses with the mail-in-city text, with it set the
+// compose window opens.
+class MailMapEntryTest : public MailFunctionsTest {
+protected:
+    void SetUp() override {
+        CopyDemoMaps();
+        MailFunctionsTest::SetUp();
+    }
+    void EnterTown(int flag) {
+        namespace me = map_enter;
+        std::vector<uint8_t> body(me::kBodySize, 0);
+        bytes::StoreLe32(&body[me::kMapId], 1);
+        std::snprintf(reinterpret_cast<char*>(&body[me::kMapName]), 64, "%s", "东门镇");
+        std::snprintf(reinterpret_cast<char*>(&body[me::kMapFile]), 32, "%s", "qw0001");
+        bytes::StoreLe32(&body[me::kX], 1280);
+        bytes::StoreLe32(&body[me::kY], 960);
+        body[me::kMapFlag] = static_cast<uint8_t>(flag);
+        body[me::kMapChangeOnly] = 1;
+        OnMapEnter(body.data(), static_cast<int>(body.size()));
+        // The entry puts up the world page, which this case's small UI lacks:
+        // its recording screen comes back.
+        ShowScreen("entry");
+    }
+};
+
+TEST_F(MailMapEntryTest, TheEntrysFlagDecidesWhetherAParcelMayBeWritten) {
+    ClientInfos().AddText("mailincity", "这里不能寄信,请到城里的邮差处寄信。");
+    g_pItemMgr->GetContainer(1)->SetAt(3, 3310, 1, 1);
+    EnterTown(0);
+    ASSERT_EQ(data->mapState().mapValue, 0u) << Log();
+    const std::string refused = Fired("WriteMail(1, 'Ann', '礼物')");
+    EXPECT_NE(refused.find("这里不能寄信,请到城里的邮差处寄信。"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("73("), std::string::npos) << refused;
+    EnterTown(1);
+    ASSERT_EQ(data->mapState().mapValue, 1u) << Log();
+    EXPECT_EQ(Fired("WriteMail(1, 'Ann', '礼物')"), "73(1,Ann,礼物)");
 }
 
 TEST_F(MailFunctionsTest, AParcelCarriesTheStagedItemsByWhereTheyLie) {

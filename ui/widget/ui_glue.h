@@ -15,7 +15,7 @@ class WIDGET;
 // handler's result, -1 without a root, a current screen or a handler, or
 // when it gives no number.
 int FireUiEvent(int index, const UiEventArgs& args = UiEventArgs());
-// The same for long arguments (kept for callers of the long form).
+// The same for long arguments (an item book's texts).
 int FireUiEventLong(int index, const UiEventArgs& args);
 // For arguments that are already Lua source text (a valid argument list).
 int FireUiEventText(int index, const std::string& argText);

@@ -491,8 +491,7 @@ bool ShouldShowActor(Actor* actor, PlayerActor* mainPlayer) {
         step = 6;
     }
     // Step 6: another player's pet.
-    const int zone = Features().GetPkZoneType();
-    if (Features().IsPkZoneActive() && (zone == 2 || zone == 98 || zone == 99)) return false;
+    if (Features().IsPkZoneActive()) return false;
     return actor->IsNotHide() && !actor->CanNotHide();
 }
 

@@ -26,6 +26,7 @@ extern "C" {
 #include "gameapi/exchange/slot_drop.h"
 #include "gameapi/slots/item_use.h"
 #include "gameapi/slots/slot_hooks.h"
+#include "net/world/actor_msg_layout.h"
 #include "net/world/pet_records.h"
 #include "features/social/other_player.h"
 #include "net/requests/request_writer.h"
@@ -110,6 +111,12 @@ protected:
 // Yes to the bind-on-equip question repeats the equip: whatever refuses
 // the equip by then refuses it still, and only an unhindered yes wears.
 TEST_F(ItemUse, BindAnswerRepeatsTheEquipRefusals) {
+    // The server's stance for the player (message 17: 2 sits, 0 stands).
+    auto stance = [&](int code) {
+        worldmsg::Body b(actor_state::kBodySize);
+        b.I32(actor_state::kActorId, me->GetId()).U16(actor_state::kCode, code);
+        Send(17, b);
+    };
     struct Case {
         const char* what;
         std::function<void()> hinder;
@@ -118,10 +125,12 @@ TEST_F(ItemUse, BindAnswerRepeatsTheEquipRefusals) {
     } cases[] = {
         {"staged in an offer", [&] { C(3).AddReserved(4, 1); }, "", 0},
         {"weapon cooldown", [] { StartCoolDown(2863); }, "法宝技能冷却中，无法更换此装备", 0},
+        {"sitting", [&] { stance(2); }, "坐下状态不能换服装", 0},
         {"unhindered", [] {}, "", 1},
     };
     for (const Case& c : cases) {
         ReloadCoolDownTable();
+        stance(0);
         C(3).ClearReserved();
         C(3).RemoveAt(4);
         bytes::StoreLe16(Put(3, 4, 2863)->MutableAttribs() + itemattr::kDurability, 10);

@@ -280,7 +280,7 @@ TEST_F(PkRevival, ZonesShowTheirLineAndDescription) {
         EXPECT_EQ(Features().GetPkMapKind(), r.zone) << r.type;
         EXPECT_EQ(Str("GetMapPkDesc()"), r.desc) << r.type;
         EXPECT_EQ(Str("tostring(IsShowMapPkDesc())"), r.shown ? "true" : "false") << r.type;
-        EXPECT_EQ(pk.IsPkZone(), r.pkZone) << r.type;
+        EXPECT_EQ(Features().IsPkZoneActive(), r.pkZone) << r.type;
     }
     // The record's mode and PK value land on the main player.
     MessageFeatures().SetPkRecordValues(4, -3);

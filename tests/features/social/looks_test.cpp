@@ -243,7 +243,7 @@ TEST_F(Looks, ASourceOfferingPlacesOneAndTwoChoosesPlaceOneAndAsksForBoth) {
     fly.SelectFlyEquip(3);
     EXPECT_EQ(fly.selection(), 2);
     // Dragging an offer onto the chosen slot picks it.
-    EXPECT_TRUE(OfferItemPlacement(30, 1014, 31, 1, 1));
+    EXPECT_TRUE(CheckItemPlacement(30, 1014, 31, 1, 1));
     EXPECT_EQ(fly.selection(), 1);
     // The source taken away: the offers go with it.
     C(30).RemoveAt(0);

@@ -312,24 +312,29 @@ TEST_F(SocialMsgs, SummonOfferForAnUnknownSkillIsRefusedWithoutAsking) {
 TEST_F(SocialMsgs, TimedLockAnswers) {
     struct Case {
         int result, code, place;
+        int32_t item;
         const char* line;
     };
-    const Case cases[] = {{0, 3, 0, "按时锁定成功！"},
-                          {2, 3, 0, "按时锁定失败！"},
-                          {1, 15, 0, "您在宠物栏中的物品\"\"按时锁定到期！"},
-                          {1, 3, 3, "您在角色面板中的物品\"\"按时锁定到期！"},
-                          {1, 3, 1, "您在仓库中的物品\"\"按时锁定到期！"},
-                          {1, 3, 2, "您在扩展仓库中的物品\"\"按时锁定到期！"},
-                          {1, 3, 9, "您的物品\"\"按时锁定到期！"}};
+    // An item the descriptions know is named (the wooden sword, 1001); an
+    // unknown one, or a pet, leaves the name empty.
+    const Case cases[] = {{0, 3, 0, 0, "按时锁定成功！"},
+                          {2, 3, 0, 0, "按时锁定失败！"},
+                          {1, 15, 0, 0, "您在宠物栏中的物品\"\"按时锁定到期！"},
+                          {1, 3, 3, 0, "您在角色面板中的物品\"\"按时锁定到期！"},
+                          {1, 3, 3, 1001, "您在角色面板中的物品\"木剑\"按时锁定到期！"},
+                          {1, 30, 0, 1001, "您的物品\"木剑\"按时锁定到期！"},
+                          {1, 3, 1, 0, "您在仓库中的物品\"\"按时锁定到期！"},
+                          {1, 3, 2, 0, "您在扩展仓库中的物品\"\"按时锁定到期！"},
+                          {1, 3, 9, 0, "您的物品\"\"按时锁定到期！"}};
     for (const Case& c : cases) {
         events.lines.clear();
         Body b(ov_cs::SvrMessage90::kSize);
-        b.U8(0, 4).U8(1, c.result).U8(2, c.code).I32(3, 0).U8(7, c.place);
+        b.U8(0, 4).U8(1, c.result).U8(2, c.code).I32(3, c.item).U8(7, c.place);
         Send(90, b);
         EXPECT_TRUE(events.HasLine(c.line)) << c.line;
     }
-    EXPECT_EQ(modules.localNotices.size(), 5u);
-    EXPECT_EQ(events.CountEvent(1309), 5);
+    EXPECT_EQ(modules.localNotices.size(), 7u);
+    EXPECT_EQ(events.CountEvent(1309), 7);
 }
 
 TEST_F(SocialMsgs, TimedLockRulesAnswerMinusOneForTheUnlockable) {

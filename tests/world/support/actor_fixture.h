@@ -60,7 +60,7 @@ public:
     bool IsShanheInBattle() override { return shanhe; }
     bool IsInBattleFight() override { return battleFight; }
     int GetPkZoneType() override { return pkZone; }
-    bool IsPkZoneActive() override { return pkActive; }
+    bool IsPkZoneActive() override { return pkActive && (pkZone == 2 || pkZone == 98 || pkZone == 99); }
     uint32_t GetPkNameColor(int32_t) override { return 0xFFFFFFFFu; }
     bool CanAttackPlayer(int) override { return false; }
     int GetFamilyRelation(const char*) override { return -1; }

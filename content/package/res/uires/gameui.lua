@@ -120,6 +120,9 @@ for i = 1, kMailRows do
     c["delete" .. i] = UiButton(256, y, "删除", function() DeleteMail(i) end)
     c["open" .. i].rect[3], c["delete" .. i].rect[3] = 92, 92
 end
+-- 写包裹 opens the parcel's compose window (the parcel bag 3310 must be in
+-- the bag, and the map must allow mail).
+children.maillist.children.writeparcel = UiButton(16, 164, "写包裹", function() WriteMail(1, "", "") end)
 children.maillist.OnSelfShow = function()
     SetGlobalQuery(1, 1)
     RefreshMailList()
@@ -613,8 +616,9 @@ UI.children.gameui = {
     -- UI event 50: the NPC shop.
     OnNpcShop = function(open, mode, count, title, flag)
         Keep("OnNpcShop", open, mode, count, title, flag)
-        Win_SetText(page .. ".shop.title", title)
-        Win_SetText(page .. ".shop.count", "" .. count)
+        -- A shop closed by its NPC leaving comes with the open flag alone.
+        Win_SetText(page .. ".shop.title", title or "")
+        Win_SetText(page .. ".shop.count", tostring(count or ""))
         Show("shop", open)
     end,
     -- UI event 53: the storage panel.
