@@ -128,14 +128,7 @@ void ClientRun::CheckSeams(const fs::path& log) const {
         ADD_FAILURE() << program_ << " " << log.filename().string() << ": " << problem;
 }
 
-std::string UndeclaredSection() {
-    const std::string readme = ReadFile(SourceDir() / "README.md");
-    const std::string head = "\n## What the client does not do\n";
-    const size_t at = readme.find(head);
-    if (at == std::string::npos) return std::string();
-    const size_t end = readme.find("\n## ", at + head.size());
-    return readme.substr(at + head.size(), end == std::string::npos ? std::string::npos : end - at - head.size());
-}
+std::string UndeclaredSection() { return ReadmeSection("What the client does not do"); }
 
 std::vector<std::string> UndeclaredSeams(const std::vector<std::string>& lines, const std::string& section) {
     static const std::regex box(R"(message box (-?\d+)/(-?\d+) answer not available)");

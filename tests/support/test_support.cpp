@@ -45,6 +45,15 @@ std::string ReadFile(const fs::path& p) {
     return ss.str();
 }
 
+std::string ReadmeSection(const std::string& title) {
+    const std::string readme = ReadFile(SourceDir() / "README.md");
+    const std::string head = "\n## " + title + "\n";
+    const size_t at = readme.find(head);
+    if (at == std::string::npos) return std::string();
+    const size_t end = readme.find("\n## ", at + head.size());
+    return readme.substr(at + head.size(), end == std::string::npos ? std::string::npos : end - at - head.size());
+}
+
 void WriteFile(const fs::path& p, const std::string& bytes) {
     if (p.has_parent_path()) fs::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary | std::ios::trunc);

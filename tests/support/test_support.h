@@ -28,4 +28,8 @@ std::filesystem::path SourceDir();
 std::filesystem::path BuildDir();
 std::filesystem::path GameDir();
 
+// The text of the README's section headed "## <title>" (up to the next such
+// heading); empty when there is none.
+std::string ReadmeSection(const std::string& title);
+
 }  // namespace yxtest

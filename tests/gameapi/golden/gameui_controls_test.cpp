@@ -7,10 +7,13 @@
 
 #include <lua.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,9 +27,13 @@
 #include "platform/clock.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "tests/support/logged_test.h"
+#include "tests/support/test_support.h"
+#include "ui/classes/rich_edit.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_hooks.h"
+#include "ui/widget/menu_console.h"
+#include "ui/widget/ui_loader.h"
 #include "ui/widget/ui_root.h"
 #include "ui/widget/widget.h"
 #include "world/actor/actor_mgr.h"
@@ -109,11 +116,14 @@ protected:
         const WIDGET* w = FindUiWidget(path.c_str());
         if (!w) return false;
         const Rect r = w->GetRect();
-        const intptr_t at = (static_cast<intptr_t>(r.y + (dy < 0 ? r.h / 2 : dy)) << 16) | (r.x + r.w / 2);
+        ClickAt(r.x + r.w / 2, r.y + (dy < 0 ? r.h / 2 : dy));
+        return true;
+    }
+    void ClickAt(int x, int y) {
+        const intptr_t at = (static_cast<intptr_t>(y) << 16) | x;
         UiRootInput(512, 0, at);
         UiRootInput(513, 1, at);
         UiRootInput(514, 0, at);
-        return true;
     }
 
     // Server messages as the world hands them to the modules (from the
@@ -423,6 +433,116 @@ TEST_F(GameUiControls, TheRefineStateCountsTheMaterialsHoles) {
         EXPECT_NE(state.find(c.holes), std::string::npos)
             << c.sockets << " " << c.flownUp << ": " << state << " (placed " << Eval("GetNumUsedSlot(10)") << ")";
     }
+}
+
+// The chat input takes markup as it is typed: a colour tag becomes one item,
+// item links clicked in chat lines come in up to five, and Enter still says
+// the tagged line.
+TEST_F(GameUiControls, TheChatInputFormsTagsKeepsFiveItemLinksAndSaysOnEnter) {
+    HideAll();
+    ASSERT_TRUE(ClickOn("UI.gameui.chatinput"));
+    auto* input = dynamic_cast<RICHEDIT*>(FindUiWidget("UI.gameui.chatinput"));
+    ASSERT_NE(input, nullptr);
+    ASSERT_EQ(GetUiFocus(), input);
+    auto count = [&](RichTextKind kind) {
+        int n = 0;
+        for (const RichTextItem& item : input->Items()) n += item.Kind() == kind;
+        return n;
+    };
+    for (char c : std::string("/C20hi")) UiRootInput(258, static_cast<uint8_t>(c), 0);
+    UpdateUiTree(0.05);
+    EXPECT_EQ(count(RichTextKind::Color), 1) << input->GetText();
+    EXPECT_EQ(input->Items().size(), 3u) << input->GetText();
+    // A chat line's item link clicked with the left button, six times.
+    for (int i = 0; i < 6; ++i) {
+        TagRecord link;
+        link.kind = static_cast<int32_t>(RichTextKind::ItemLink);
+        link.value = 1;
+        link.mode = 1;
+        std::snprintf(link.text, sizeof link.text, "/[3,%d]", i);
+        CallUiHook(kHookLinkClicked, &link, nullptr);
+    }
+    UpdateUiTree(0.05);
+    EXPECT_EQ(count(RichTextKind::ItemLink), 5) << input->GetText();
+    const std::string said = input->GetText();
+    EXPECT_EQ(said.rfind("/C20hi", 0), 0u) << said;
+    EXPECT_EQ(said.find("/[3,5]"), std::string::npos) << said;
+    sent_.clear();
+    UiRootInput(256, 13, 0);
+    UiRootInput(257, 13, 0);
+    EXPECT_EQ(input->GetText(), "");
+    // Said nearby (kind 0), the line from byte 1, the links in the request's attachment.
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].id, 12);
+    EXPECT_EQ(sent_[0].body[0], 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent_[0].body[1]), 6), "/C20hi")
+        << std::string(sent_[0].body.begin() + 1, sent_[0].body.end());
+}
+
+// Every widget class the factory makes is made by a page of the demo, or
+// named in the README's "What the client does not do" with why.
+TEST_F(GameUiControls, EveryWidgetClassIsMadeByAPageOrDeclared) {
+    std::set<int> made;
+    std::function<void(const WIDGET*)> walk = [&](const WIDGET* w) {
+        made.insert(w->GetKind());
+        for (int i = 0; i < w->GetChildCount(); ++i) walk(w->GetChild(i));
+    };
+    for (const char* page : {"titleui", "treaty", "entry", "zonesel", "actorsel", "gameui"}) ShowScreen(page);
+    ASSERT_GE(GetUiScreenCount(), 6);
+    for (int i = 0; i < GetUiScreenCount(); ++i) walk(GetUiScreenAt(i));
+    walk(GetUiRoot());
+    const std::string section = yxtest::ReadmeSection("What the client does not do");
+    ASSERT_FALSE(section.empty());
+    int registered = 0;
+    for (int kind = 0; kind < kWidgetKindCount; ++kind) {
+        const std::string keyword = kWidgetTypeNames[kind];
+        if (!IsWidgetClassRegistered(keyword.c_str())) continue;
+        ++registered;
+        const bool declared = section.find("`" + keyword + "`") != std::string::npos;
+        EXPECT_TRUE(made.count(kind) || declared) << keyword << ": no page makes it and the README does not name it";
+        EXPECT_FALSE(made.count(kind) && declared) << keyword << ": a page makes it, but the README says none does";
+    }
+    EXPECT_EQ(registered, 32);
+}
+
+// The page's console shows what Print and the trade's money line write; the
+// settings' 控制台 shows it.
+TEST_F(GameUiControls, PrintAndTheTradesMoneyLineShowOnThePagesConsole) {
+    HideAll();
+    auto* console = dynamic_cast<CONSOLE*>(FindUiWidget("UI.gameui.console"));
+    ASSERT_NE(console, nullptr);
+    Run("Print('你好') InputDealMoney(100)");
+    EXPECT_STREQ(console->Line(1), "你好");
+    EXPECT_STREQ(console->Line(0), "InputDealMoney: 100");
+    EXPECT_FALSE(Visible("UI.gameui.console"));
+    Run("Win_ShowWidget('UI.gameui.settings', true)");
+    ASSERT_TRUE(ClickOn("UI.gameui.settings.console"));
+    EXPECT_TRUE(Visible("UI.gameui.console"));
+}
+
+// The instance ranking's tree lists the rankings under their groups; a
+// ranking picked there asks for its rows, a group asks nothing.
+TEST_F(GameUiControls, ARankingPickedInTheTreeAsksForItsRows) {
+    HideAll();
+    std::vector<uint8_t> block(3 + 2716);
+    block[0] = 6;
+    block[3 + 5] = 1;
+    DispatchFeatureMessage(1110, block.data(), static_cast<int>(block.size()));
+    ASSERT_TRUE(Visible("UI.gameui.pworldrank"));
+    UpdateUiTree(0.05);
+    const WIDGET* tree = FindUiWidget("UI.gameui.pworldrank.tree");
+    ASSERT_NE(tree, nullptr);
+    const Rect r = tree->GetRect();
+    sent_.clear();
+    ClickAt(r.x + 60, r.y + 10);  // the group 山门守卫排行
+    UpdateUiTree(0.05);
+    EXPECT_TRUE(sent_.empty());
+    ClickAt(r.x + 90, r.y + 50);  // its second ranking: sub-index 1
+    UpdateUiTree(0.05);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].id, 1110);
+    EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + 7),
+              (std::vector<uint8_t>{5, 0, 0x85, 0x03, 0, 0, 1}));
 }
 
 }  // namespace

@@ -616,8 +616,9 @@ UI.children.gameui = {
     -- UI event 50: the NPC shop.
     OnNpcShop = function(open, mode, count, title, flag)
         Keep("OnNpcShop", open, mode, count, title, flag)
-        Win_SetText(page .. ".shop.title", title)
-        Win_SetText(page .. ".shop.count", "" .. count)
+        -- A shop closed by its NPC leaving comes with the open flag alone.
+        Win_SetText(page .. ".shop.title", title or "")
+        Win_SetText(page .. ".shop.count", tostring(count or ""))
         Show("shop", open)
     end,
     -- UI event 53: the storage panel.

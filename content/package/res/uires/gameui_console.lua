@@ -83,6 +83,16 @@ end
 for i, row in ipairs(kPetCounts) do
     settings["pet" .. row[1]] = Button(12 + (i - 1) * 100, 298, row[2], function() SetGameVar("SetPetNum", row[1]) end)
 end
+-- The console (the page's console widget): what Print and the trade's money
+-- line write, the newest line at the bottom, above the chat window. It lets
+-- clicks through to the world; 控制台 in the settings shows and hides it.
+local console = page .. ".console"
+children.console = {
+    type = "CONSOLE", rect = { 4, 72, 440, 330 }, style = 0x2000, visible = 0, textsize = 12, drawflag = 3,
+    bkcolor = { 8, 12, 24, 160 }, edgecolor = { 82, 110, 150, 255 }, drawcolor = { 200, 230, 255, 255 },
+}
+screen.consolewidget = console
+settings.console = Button(12, 330, "控制台", function() Win_ShowWidget(console, not Win_IsVisible(console)) end)
 -- (366 high: its close button clears the pets row)
 children.settings = Panel("settings", 200, 120, 420, 366, "设置", settings)
 
