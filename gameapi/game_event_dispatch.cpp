@@ -14,6 +14,7 @@
 #include "gameapi/game_event_tables.h"
 #include "gameapi/game_event_world.h"
 #include "gameapi/master_ui_hook.h"
+#include "gameapi/team/team_window.h"
 #include "gameapi/ui_event_fire.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/ui_event_args.h"
@@ -365,4 +366,5 @@ void InstallGameApiEvents() {
     SetGameEventSink(&g_events);
     // The master panel is told of its pages before the master module exists.
     InstallMasterUiHook();
+    ClaimTeamBoxes();
 }

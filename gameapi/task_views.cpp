@@ -21,11 +21,5 @@ bool TaskViews::GetTaskTip(int, int, std::string& out) {
     return false;
 }
 
-bool TaskViews::IsCommendTaskRow(int) {
-    static ErrorSiteMark mark;
-    if (mark.ShouldLog()) LogError("TaskViews.IsCommendTaskRow not available");
-    return false;
-}
-
 void SetTaskViews(TaskViews* views) { g_views = views ? views : &g_noViews; }
 TaskViews& GetTaskViews() { return *g_views; }

@@ -16,9 +16,6 @@ public:
     // and for 103 past its tasks the recommended ones (two separator rows,
     // then one a task); false and no text when the row has none.
     virtual bool GetTaskTip(int kind, int index, std::string& out);
-    // Whether row `index` of list 103 is one of the recommended tasks shown
-    // past the accepted ones and their two separator rows.
-    virtual bool IsCommendTaskRow(int index);
 };
 
 // The caller keeps ownership; null restores the default.

@@ -213,7 +213,6 @@ bool NetClient::Init(const Options& options) {
     g_pNetClient = this;
     InstallNetWorldRequests();
     ClaimLoginBoxes();
-    ClaimBoxAnswer(119, kAnyBoxSub, &AnswerTeamContractBox);
     bool ok = true;
     if (platform::PathExists(options.csLogPath)) platform::SetNormalAttributes(options.csLogPath);
     csLog_ = std::fopen(options.csLogPath.c_str(), "a+");

@@ -577,8 +577,16 @@ bool GameTaskMgr::GetListRow(int kind, int index, ListRow& row) {
             row.SetText(0, "当前无进行中任务");
             return true;
         }
-        if (!e || !e->record) return false;
-        if (e->id == 0) {
+        if (!e && kind == kFirstListKind) {
+            // Past the accepted tasks: two separator rows, then the
+            // recommended tasks.
+            const int d = index - GetTaskCount(list) - 2;
+            const uint8_t* r = d >= 0 ? GetCommendTask(d) : nullptr;
+            if (!r) return false;
+            taskLine(r);
+        } else if (!e || !e->record) {
+            return false;
+        } else if (e->id == 0) {
             // A place's header row: the place of the tasks under it.
             SafeAppendf(line, sizeof line, "%s任务", Field(e->record, kPlace, kPlaceBytes).c_str());
         } else {
@@ -589,28 +597,16 @@ bool GameTaskMgr::GetListRow(int kind, int index, ListRow& row) {
     return true;
 }
 
-bool GameTaskMgr::IsCommendTaskRow(int index) {
-    const int first = GetTaskCount(0) + 2;
-    return index >= first && index < first + GetCommendCount();
-}
-
 bool GameTaskMgr::GetTaskTip(int kind, int index, std::string& out) {
     out.clear();
     const int count = GetTaskCount(kind - kFirstListKind);
     if (kind == kFirstListKind && index >= count) {
         // Past the accepted tasks the recommended ones follow, after two
         // separator rows.
-        const int d = index - count;
-        if (d < 2) {
+        if (index - count < 2) {
             out = "未完成推荐任务";
             return true;
         }
-        const uint8_t* r = GetCommendTask(d - 2);
-        if (!r) return false;
-        char line[ListRow::kTextBytes] = "";
-        SafeAppendf(line, sizeof line, "  %s %d级", Title(r).c_str(), I32(r, kLevel));
-        out = line;
-        return true;
     }
     ListRow row;
     if (!GetListRow(kind, index, row)) return false;

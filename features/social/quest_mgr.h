@@ -137,9 +137,9 @@ public:
     static constexpr int kTaskHintTip = 106;
     bool GetTypeText(int type, int index, std::string& out) override;
     bool GetTaskTip(int kind, int index, std::string& out) override;
-    bool IsCommendTaskRow(int index) override;
-    // The task lists' rows: kinds 103..105 the lists 0..2, 106 the
-    // recommended tasks. Text 0 is the row's line, number 0 the task id
+    // The task lists' rows: kinds 103..105 the lists 0..2 (103 goes on past
+    // its tasks with two separator rows, which have none, and the
+    // recommended tasks), 106 the recommended tasks alone. Text 0 is the row's line, number 0 the task id
     // (0 for a place header or an empty list's line), number 1 its level.
     static constexpr int kFirstListKind = 103, kCommendListKind = 106;
     bool GetListRow(int kind, int index, ListRow& row) override;

@@ -144,11 +144,12 @@ bool UsePetItem(const CMainPlayer& me, const CItem& item, const BoxItemPlace& pl
         Say(pet ? "骑宠状态不能喂养宠物" : "当前没有宠物激活，不能喂养宠物");
         return true;
     }
-    // A pet out without a selected pet record: nothing to read the level from.
-    if (!pet) return true;
+    const int32_t id = item.id;
+    // A pet out without a selected pet record: the transform card is used
+    // on the pet out as any other item; the rest read the record and stop.
+    if (!pet) return id != 14978;
     const int level = pet->Attribs()[petrec::kAwakening];
     const int holy = pet->Attribs()[petrec::kHolyState];
-    const int32_t id = item.id;
     switch (id) {
     case 3076:
     case 25270:

@@ -7,7 +7,6 @@
 #include "gameapi/slots/equip.h"
 #include "gameapi/slots/item_use.h"
 #include "gameapi/slots/slot_lookup.h"
-#include "gameapi/task_views.h"
 #include "gameapi/widget_hooks.h"
 #include "net/requests/item_requests.h"
 #include "net/requests/storage_requests.h"
@@ -84,8 +83,7 @@ bool FixedState(UiItemQueryRecord& r, int c, int s) {
         return true;
     case 103: case 104: case 105: {
         ListRow row;
-        const bool task = Features().GetListRow(c, s, row) && row.number[0] != 0;
-        r.hasTooltip = task || (c == 103 && GetTaskViews().IsCommendTaskRow(s)) ? 1 : 0;
+        r.hasTooltip = Features().GetListRow(c, s, row) && row.number[0] != 0 ? 1 : 0;
         return true;
     }
     case 107: case 108:

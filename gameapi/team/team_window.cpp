@@ -7,6 +7,12 @@
 
 #include <lua.h>
 
+#include "core/byte_reader.h"
+#include "net/world/social_msgs.h"
+#include "ui/widget/ui_glue.h"
+#include "uires/ui_event_ids.h"
+#include "world/box_answers.h"
+
 #include "gameapi/api_functions.h"
 #include "gameapi/game_api.h"
 #include "net/requests/feature_requests.h"
@@ -348,3 +354,30 @@ int LuaShowHideWing(lua_State* L) {
     CmdShowHideWing(ApiArgInt(L, 1));
     return 0;
 }
+
+// ---- box 119: the contract refused the team (message 97) ----
+
+namespace {
+constexpr int32_t kTeamContractBox = 119;
+
+void AnswerTeamContractBox(bool yes, const BoxContext&) {
+    if (yes) {
+        // The team goes on without the contract: its switch off, the listed
+        // players invited.
+        TeamSearchFilter f = GetTeamSearchFilter();
+        f.bytes[0] &= static_cast<uint8_t>(~TeamSearchFilter::kFirstSwitch);
+        TeamSetting s;
+        s.value = static_cast<int32_t>(bytes::LoadLe32(f.bytes));
+        s.flags = bytes::LoadLe16(f.bytes + 4);
+        CmdTeamSetting(s);
+        if (const CMainPlayer* me = (g_pGameData ? g_pGameData->mainPlayer() : nullptr)) InviteListedPlayers(me);
+    } else {
+        CmdTeamDismiss();
+    }
+    // The list is spent either way: a later team message invites nobody.
+    TeamCreateInfo().pending = false;
+    FireUiEvent(kUiOnTeamListDone, UiEventArgs::Of(0));
+}
+}  // namespace
+
+void ClaimTeamBoxes() { ClaimBoxAnswer(kTeamContractBox, kAnyBoxSub, &AnswerTeamContractBox); }

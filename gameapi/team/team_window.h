@@ -80,3 +80,8 @@ int LuaSetCurSelNearTeam(lua_State* L);
 int LuaAddNeighborTeam(lua_State* L);
 int LuaIsStringInTable(lua_State* L);
 int LuaClipString(lua_State* L);
+
+// Claims the team's message-box rows (box 119: yes keeps the team without
+// its contract and invites the players listed at its creation, no
+// dismisses it).
+void ClaimTeamBoxes();

@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "net/world/actor_handlers.h"
+#include "net/world/actor_look_change.h"
 #include "net/world/actor_msg_common.h"
 #include "net/world/actor_msg_layout.h"
 #include "net/world/world_message_features.h"
@@ -137,12 +138,14 @@ void ShowDrop(Actor& a, const MsgBody& b) {
 void ShowPlayerEquipment(PlayerActor& p, const MsgBody& b) {
     const int n = ClampCount(b.U8(aa::kEquipCount), aa::kMaxEquips, aa::kMaxEquips);
     int32_t shown[kEquipKinds] = {};
+    for (int slot : kEquipLookSlots) KeepEquipIds(p, slot, 0, 0, 0);
     for (int i = 0; i < n; ++i) {
         const int at = aa::kEquips + i * aa::kEquipSize;
         const int kind = b.U8(at);
         if (kind >= kEquipKinds) continue;
         const int32_t item = b.I32(at + 1), look = b.I32(at + 5);
         shown[kind] = item > 0 && look > 0 ? look : item;
+        KeepEquipIds(p, kind, item, look, item);
     }
     for (int slot : kEquipLookSlots) {
         *SavedEquipLook(p, slot) = shown[slot];

@@ -51,6 +51,15 @@ int32_t Shown(Actor& a, int layer) {
 void Store(Actor& a, int layer, int32_t value) {
     if (int32_t* v = ShownLook(a, layer)) *v = value;
 }
+// The look id and the item id a player keeps per layer (0 for others).
+int32_t LookId(Actor& a, int layer) {
+    const int32_t* v = a.IsPlayer() ? EquipLookId(static_cast<PlayerActor&>(a), layer) : nullptr;
+    return v ? *v : 0;
+}
+int32_t ItemId(Actor& a, int layer) {
+    const int32_t* v = a.IsPlayer() ? EquipItemId(static_cast<PlayerActor&>(a), layer) : nullptr;
+    return v ? *v : 0;
+}
 
 int WardrobeIndex(int layer) {
     switch (layer) {
@@ -66,13 +75,15 @@ int WardrobeIndex(int layer) {
 bool HasState(Actor& a, int s) { return a.States().HasState(s); }
 int StallState(Actor& a) { return a.IsPlayer() ? static_cast<PlayerActor&>(a).GetStallState() : 0; }
 
-// The look choice of a layer: the wardrobe look, else the layer's look.
+// The look choice of a layer: the wardrobe look, else the look the server
+// sent with the worn item; a look that borrows the item's picture shows the
+// worn item.
 void LookChoice(Actor& a, int layer, bool effectA, bool effectB) {
     const int w = a.GetWardrobeLook(WardrobeIndex(layer));
-    const int candidate = w == -1 ? Shown(a, layer) : w;
+    const int candidate = w != -1 ? w : LookId(a, layer);
     const int number = AvatarNumber(candidate);
     if (w != -1 && number < 0) return;
-    const int id = number == 1 ? Shown(a, layer) : candidate;
+    const int id = number == 1 ? ItemId(a, layer) : candidate;
     Store(a, layer, id);
     if (layer == 3) a.AvatarChange(3, 0, 0);
     a.AvatarChange(layer, id, 0);
@@ -97,10 +108,13 @@ void State39Rule(Actor& a) {
     a.SetRaisedHead(false);
 }
 
+void SuitLook(Actor& a) {
+    if (g_pActorMgr && !g_pActorMgr->ApplySuitLook(&a, Shown(a, 7), Shown(a, 1), Shown(a, 0), Shown(a, 9)))
+        a.AvatarChange(7, Shown(a, 7), 0);
+}
 void SuitTail(Actor& a) {
-    if (!g_pActorMgr) return;
-    if (!g_pActorMgr->ApplySuitLook(&a, Shown(a, 7), Shown(a, 1), Shown(a, 0), Shown(a, 9))) a.AvatarChange(7, Shown(a, 7), 0);
-    g_pActorMgr->CheckBigAvatar(&a, Shown(a, 1), Shown(a, 7), Shown(a, 9));
+    SuitLook(a);
+    if (g_pActorMgr) g_pActorMgr->CheckBigAvatar(&a, Shown(a, 1), Shown(a, 7), Shown(a, 9));
 }
 
 // A wardrobe item in use (look mode off) dresses the body again after the
@@ -120,7 +134,9 @@ void ShowWardrobeItem(Actor& a, int32_t item) {
     int32_t appearance = 0;
     if (MessageFeatures().FindItemAppearance(item, appearance)) {
         if (appearance == 1) {
-            a.AvatarChange(7, Shown(a, 7), 0);
+            // The worn clothes, not a look an earlier wardrobe item left shown.
+            Store(a, 7, ItemId(a, 7));
+            a.AvatarChange(7, ItemId(a, 7), 0);
         } else {
             Store(a, 7, item);
             a.ChangeBodyFromItemTable(7, item, 0, 0);
@@ -180,6 +196,22 @@ void CheckSuitPairLook(int mode, Actor& a) {
     }
 }
 
+void KeepEquipIds(PlayerActor& p, int slot, int32_t item, int32_t look, int32_t fallback) {
+    int32_t* lookId = EquipLookId(p, slot);
+    int32_t* itemId = EquipItemId(p, slot);
+    if (!lookId || !itemId) return;
+    *itemId = item;
+    if (item == 0) {
+        *lookId = 0;
+        return;
+    }
+    switch (slot) {
+    case 0: *lookId = item >= 1 && look >= 1 ? look : item; break;
+    case 3: *lookId = look < 1 ? (item < 0 ? fallback : item) : AvatarNumber(look) == 1 ? item : look; break;
+    default: *lookId = look < 1 ? item : look; break;  // 1, 7 and 9: an item without a look is its own look
+    }
+}
+
 void EquipmentChange(Actor& a, const uint8_t* d, bool isMain) {
     if (!d) return;
     const int slot = d[0];
@@ -189,6 +221,7 @@ void EquipmentChange(Actor& a, const uint8_t* d, bool isMain) {
     if (a.IsPlayer()) static_cast<PlayerActor&>(a).SetEquipEffects(1, d, 15);
     SoulEffects(a, slot, item, look, soul);
     const bool both = item >= 1 && look >= 1;
+    if (a.IsPlayer()) KeepEquipIds(static_cast<PlayerActor&>(a), slot, item, look, fallback);
     switch (slot) {
     case 0: Store(a, 0, both ? look : item); break;
     case 1: Store(a, 1, item == 0 ? 0 : look < 1 ? item : look); break;
@@ -236,7 +269,9 @@ void WardrobeChange(Actor& a, const int32_t ids[5]) {
     LookChoice(a, 7, true, false);
     LookChoice(a, 9, false, false);
     LookChoice(a, 3, false, false);
-    SuitTail(a);
+    SuitLook(a);
+    // The big figure goes by the worn looks, not by the wardrobe's.
+    if (g_pActorMgr) g_pActorMgr->CheckBigAvatar(&a, LookId(a, 1), LookId(a, 7), LookId(a, 9));
     MessageFeatures().RefreshOtherPlayer(a.GetName());
     WardrobeBodyTail(a);
     State39Rule(a);

@@ -6,11 +6,15 @@
 
 class Actor;
 class CMainPlayer;
+class PlayerActor;
 
 // Entries of an attribute list that fit in the change data.
 inline constexpr int kAttribListCapacity = (10476 - 2) / 26;
 
 void CheckSuitPairLook(int mode, Actor& actor);
+// Keeps the look id and the item id of a look slot from a worn item and the
+// look sent with it (fallback: the item shown for a negative item id).
+void KeepEquipIds(PlayerActor& player, int slot, int32_t item, int32_t look, int32_t fallback);
 void EquipmentChange(Actor& actor, const uint8_t* data, bool isMain);  // 1015
 void WardrobeChange(Actor& actor, const int32_t ids[5]);               // 1046
 void TransformFlag(Actor& actor, bool on, bool isMain);                // 1051

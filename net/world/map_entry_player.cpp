@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "net/map_enter.h"
 #include "net/net_client.h"
+#include "net/world/actor_look_change.h"
 #include "net/world/actor_msg_common.h"
 #include "net/world/item_msgs.h"
 #include "net/world/item_records.h"
@@ -190,6 +191,7 @@ void RefreshPlayerLook() {
         const CItem* item = set->GetAt(slot);
         worn[slot] = item ? item->id : 0;
         *SavedEquipLook(*mp, slot) = worn[slot];
+        KeepEquipIds(*mp, slot, worn[slot], worn[slot], worn[slot]);
     }
     const bool riding = mp->States().HasState(39) && mp->GetStallState() != 10 && mp->GetStallState() != 11;
     for (int slot : kEquipLookSlots) {

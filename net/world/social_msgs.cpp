@@ -136,8 +136,8 @@ void MailLimitCheck(bool addSystemMail) {
     }
 }
 
-// The players listed when the team was created, invited once it exists:
-// those in view (other than the main player) go in one invitation.
+}  // namespace
+
 void InviteListedPlayers(const CMainPlayer* me) {
     const TeamCreateRecord& r = TeamCreateInfo();
     std::vector<int32_t> ids;
@@ -147,7 +147,6 @@ void InviteListedPlayers(const CMainPlayer* me) {
     }
     if (!ids.empty()) CmdTeamInvite(ids.data(), static_cast<int32_t>(ids.size()), r.inviteText.c_str());
 }
-}  // namespace
 
 void PublishBuddies() { DispatchGameEvent(1277, MessageFeatures().BuddyCount(), GetBuddyListMode()); }
 
@@ -614,21 +613,3 @@ void OnTeamContractCheck(const uint8_t* body, int length) {
     }
 }
 
-void AnswerTeamContractBox(bool yes, const BoxContext&) {
-    if (yes) {
-        // The team goes on without the contract: its switch off, the listed
-        // players invited.
-        TeamSearchFilter f = GetTeamSearchFilter();
-        f.bytes[0] &= static_cast<uint8_t>(~TeamSearchFilter::kFirstSwitch);
-        TeamSetting s;
-        s.value = static_cast<int32_t>(bytes::LoadLe32(f.bytes));
-        s.flags = bytes::LoadLe16(f.bytes + 4);
-        CmdTeamSetting(s);
-        if (const CMainPlayer* me = MainPlayer()) InviteListedPlayers(me);
-    } else {
-        CmdTeamDismiss();
-    }
-    // The list is spent either way: a later team message invites nobody.
-    TeamCreateInfo().pending = false;
-    FireUiEvent(kUiOnTeamListDone, UiEventArgs::Of(0));
-}

@@ -19,10 +19,10 @@ void OnMasterResult(const uint8_t* body, int length);      // 48
 void OnSummonOffer(const uint8_t* body, int length);       // 58
 void OnSecondPwdResult(const uint8_t* body, int length);   // 61
 void OnTeamContractCheck(const uint8_t* body, int length); // 97
-// Box 119 (the contract refused the team): yes keeps the team without the
-// contract and invites the players listed at its creation, no dismisses it.
-struct BoxContext;
-void AnswerTeamContractBox(bool yes, const BoxContext& context);
+// The players listed when the team was created, invited once it exists:
+// those in view (other than the main player) go in one invitation.
+class CMainPlayer;
+void InviteListedPlayers(const CMainPlayer* me);
 
 // Game event 1277 (UI event 68) with the buddy count and the list mode, as
 // the buddy list and the block list change.

@@ -368,7 +368,8 @@ protected:
         if (!key.empty()) gesture += " sleep 0.1 keyup " + key;
         yxtest::Shell(client_.DisplayPrefix() + "xdotool" + gesture);
         pointer_ = {restX, restY};
-        WaitInputTaken();
+        // Left alone, the checks after it show that the client took it.
+        if (!c.still) WaitInputTaken();
         lastClick_ = {c.x, c.y};
         lastClickTaken_ = std::chrono::steady_clock::now();
     }

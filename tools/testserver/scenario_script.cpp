@@ -304,6 +304,10 @@ bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string
     }
     ScenarioClick c;
     size_t at = 0;
+    if (w.size() > 1 && w.back() == "still" && (w[0] == "left" || w[0] == "right" || w[0] == "double")) {
+        c.still = true;
+        w.pop_back();
+    }
     if (!w.empty() && (w[0] == "ctrl" || w[0] == "shift")) {
         (w[0] == "ctrl" ? c.ctrl : c.shift) = true;
         ++at;

@@ -116,7 +116,11 @@
 //                                      input method delivers it, GBK bytes)
 //                                      or "key <name>" (one key pressed and let
 //                                      go: Return, Escape, Tab, BackSpace, Up,
-//                                      Down, Left, Right)
+//                                      Down, Left, Right); a click or double
+//                                      click may end in "still": the mouse is
+//                                      then left alone (any input ends an away
+//                                      status), so only the checks after it
+//                                      show that the client took it
 //   rekey [hex:<16 bytes>]             a new session key (message 37, from these
 //                                      bytes or a fresh set): the message goes out
 //                                      under the old key, everything after it under
@@ -200,6 +204,7 @@ struct ScenarioClick {
     int x = 0, y = 0;          // where; a drag presses here
     int x2 = 0, y2 = 0;        // where a drag lets go
     std::string text;          // what is typed (UTF-8); key: the key's name
+    bool still = false;        // the mouse is left alone after it (see "still")
 };
 // "left 10 20", "double 10 20", "ctrl right 10 20", "drag 1 2 3 4",
 // "hover 10 20", "type abc123", "layout" (the keyboard layout changes)...;

@@ -157,6 +157,11 @@ protected:
 public:
     int32_t savedClothes = 0, savedFace = 0;
     int32_t savedWeapon = 0, savedSlot4 = 0, savedBack = 0;
+    // Beside the shown looks: per look slot the look the server sent with
+    // the worn item and the item itself (slots 0, 1, 3, 7 and 9 are used),
+    // which a wardrobe look does not overwrite.
+    int32_t equipLookIds[10] = {};
+    int32_t equipItemIds[10] = {};
     int32_t disguiseClothes = 0, disguiseHat = 0, disguiseBack = 0;
     bool disguiseFlag = false;
     int32_t transformTemplate = 0;

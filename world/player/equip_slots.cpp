@@ -13,3 +13,13 @@ int32_t* SavedEquipLook(PlayerActor& player, int slot) {
     default: return nullptr;
     }
 }
+
+namespace {
+bool KeepsIds(int slot) {
+    return slot == kEquipSlotFace || slot == kEquipSlotHat || slot == kEquipSlotWeapon || slot == kEquipSlotClothes ||
+           slot == kEquipSlotBack;
+}
+}  // namespace
+
+int32_t* EquipLookId(PlayerActor& player, int slot) { return KeepsIds(slot) ? &player.equipLookIds[slot] : nullptr; }
+int32_t* EquipItemId(PlayerActor& player, int slot) { return KeepsIds(slot) ? &player.equipItemIds[slot] : nullptr; }

@@ -21,3 +21,8 @@ inline constexpr int kEquipLookSlots[6] = {kEquipSlotFace, kEquipSlotHat,     kE
 
 // The player's kept item of a look slot; null for any other slot.
 int32_t* SavedEquipLook(PlayerActor& player, int slot);
+
+// The look id (the look the server sent with the worn item) and the item id
+// the player keeps for slots 0, 1, 3, 7 and 9; null for any other slot.
+int32_t* EquipLookId(PlayerActor& player, int slot);
+int32_t* EquipItemId(PlayerActor& player, int slot);

@@ -185,6 +185,7 @@ TEST_F(TimeLimitTest, AWardrobeItemDressesByItsRecord) {
     ASSERT_NE(other, nullptr);
     int32_t* body = SavedEquipLook(*other, kEquipSlotClothes);
     ASSERT_NE(body, nullptr);
+    *EquipItemId(*other, kEquipSlotClothes) = 2002;  // the worn clothes
     const struct {
         int32_t item;
         int32_t shown;

@@ -23,6 +23,7 @@
 #include "net/secu_lock.h"
 #include "gameapi/ui_event_fire.h"
 #include "platform/clock.h"
+#include "tests/core/core_test_util.h"
 #include "tests/features/feature_msg_fixture.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/prop_value.h"
@@ -670,6 +671,99 @@ TEST_F(FosterPasswordTest, ARecordingKeepsNoKeyTypedIntoAPasswordEdit) {
     for (const ReplayEvent& e : rec.events()) kinds.push_back(e.kind);
     EXPECT_EQ(kinds, (std::vector<int32_t>{kInLeftClick, kInLeftClick, kInKeyDown, kInKeyRepeat, kInChar, kInKeyTap, kInKeyUp}));
     rec.EndRecording();
+}
+
+// ---- the transform and holy cards ----------------------------------------------------------
+
+// The demo's pet items are one id range; these cases use a range table of
+// their own, made by the table tool, in which the cards are pet items, and
+// a growth table with a species already transformed (-1).
+class PetCardsTest : public PetsTest {
+protected:
+    void PrepareGameFolder(const fs::path& dir) override {
+        const fs::path tables = fs::path(YX_SOURCE_ROOT) / "content/tables";
+        const fs::path demo = fs::read_symlink(dir / "resbin");
+        fs::remove(dir / "resbin");
+        fs::create_directories(dir / "resbin");
+        for (const auto& e : fs::directory_iterator(demo))
+            fs::create_symlink(e.path(), dir / "resbin" / e.path().filename());
+        Table(dir, tables / "ov_itemrange.schema", "ov_itemrange", "type\tlo\thi\n0x10006\t14978\t35683\n");
+        Table(dir, tables / "ov_petgrow.schema", "ov_petgrow",
+              "id\ttransform\n" + std::to_string(kSpecies) + "\t14978\n" + std::to_string(kMount) + "\t0\n" +
+                  std::to_string(kTransformed) + "\t-1\n");
+    }
+    void Table(const fs::path& dir, const fs::path& schema, const std::string& name, const std::string& tsv) {
+        const fs::path source = dir / (name + ".tsv"), out = dir / "resbin" / (name + ".bin");
+        std::ofstream(source) << tsv;
+        fs::remove(out);
+        ASSERT_EQ(coretest::RunTool("yxtable", "write " + coretest::Q(schema) + " " + coretest::Q(source) + " " +
+                                                   coretest::Q(out)),
+                  0)
+            << name;
+    }
+    static constexpr int kTransformed = 2005;
+};
+
+// Each card over the pet it meets: what the player is told, the box it asks
+// with, or the use request that goes out at once (the transform card with
+// no pet selected goes on to the common use, at the pet out).
+TEST_F(PetCardsTest, TransformAndHolyCardsByThePetTheyMeet) {
+    RegisterGameApiTable(*data_->scriptHost());
+    me->Attrib().SetValue(40, 5000);  // the load limit: the card is no overweight
+    ASSERT_NE(data_->actorMgr()->CreateActor(kPetActor, kActorPet, 7, 0, 0), nullptr);
+    me->SetPetActor(kPetActor);
+    struct Case {
+        int card;
+        int monster;  // the selected pet's species; 0: no pet selected
+        int holy;
+        const char* line;  // nullptr: none
+        int box, sub;      // -1: no box
+        bool used;         // the use request went out, at the pet
+    } cases[] = {
+        {14978, 0, 0, nullptr, -1, 0, true},
+        {14978, 1001, 0, nullptr, -1, 0, false},  // no growth row
+        {14978, kTransformed, 0, "当前宠物已变形！", -1, 0, false},
+        {14978, kMount, 0, "此宠物不能使用此道具进行变形！", -1, 0, false},
+        {14978, kSpecies, 0, nullptr, 2, 23, false},
+        {35682, kSpecies, 2, "当前宠物已圣化！", -1, 0, false},
+        {35683, kSpecies, 3, "当前宠物已圣化！", -1, 0, false},
+        {35682, kSpecies, 0, nullptr, 2, 24, false},
+        {35683, kSpecies, 1, nullptr, 2, 24, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.card) + " on " + std::to_string(c.monster) + " holy " + std::to_string(c.holy));
+        events.lines.clear();
+        events.dispatched.clear();
+        sent.clear();
+        data_->ForgetMessageBox();
+        C(pets::kPetBag).RemoveAt(0);
+        g_pItemMgr->SelectPet(-1);
+        if (c.monster) {
+            Pet(0, c.monster)->MutableAttribs()[petrec::kHolyState] = static_cast<uint8_t>(c.holy);
+            g_pItemMgr->SelectPet(0);
+        }
+        ASSERT_EQ(g_pItemMgr->GetSelectedPet() != nullptr, c.monster != 0);
+        Bag(0, c.card);
+        ASSERT_EQ(data_->scriptHost()->DoString("UseItem(1, 0)"), 0);
+        EXPECT_EQ(LastLine(), c.line ? c.line : "");
+        EXPECT_EQ(data_->messageBoxCode(), c.box);
+        if (c.box >= 0) {
+            EXPECT_EQ(data_->messageBoxSubKind(), c.sub);
+            const char* text = c.card == 14978   ? "您确认要使用黄金变形卡对宠物进行变形吗？"
+                               : c.card == 35682 ? "您确认要使用黄金宠物圣化卡对宠物进行圣化吗？"
+                                                 : "您确认要使用圣化卡对宠物进行圣化吗？";
+            bool asked = false;
+            for (const auto& d : events.dispatched) asked |= d.id == 1125 && d.text1 == text;
+            EXPECT_TRUE(asked) << text;
+        }
+        const auto uses = SentOf(23);
+        ASSERT_EQ(uses.size(), c.used ? 1u : 0u);
+        if (c.used) {
+            EXPECT_EQ(uses[0].rec[0], 2) << "the use, not another item request";
+            EXPECT_EQ(uses[0].rec[2], 0) << "bag slot";
+            EXPECT_EQ(bytes::LoadLeI32(uses[0].rec.data() + 3), kPetActor) << "at the pet out";
+        }
+    }
 }
 
 }  // namespace pets_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ extern "C" {
 #include "features/base/feature_modules.h"
 #include "features/items/fly_equip.h"
 #include "features/items/item_use_target.h"
+#include "features/items/special_use.h"
+#include "features/mall/time_limit.h"
 #include "features/social/magic_store.h"
 #include "features/social/other_player.h"
 #include "gameapi/exchange/slot_drop.h"
@@ -25,6 +28,7 @@ extern "C" {
 #include "gameapi/slots/slot_lookup.h"
 #include "gameapi/ui_event_fire.h"
 #include "gfx/avatar_sprite.h"
+#include "net/world/actor_msg_layout.h"
 #include "net/net_client.h"
 #include "net/proto/codec.h"
 #include "net/requests/request_writer.h"
@@ -34,6 +38,7 @@ extern "C" {
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
+#include "world/player/equip_slots.h"
 #include "world/item/item.h"
 #include "world/item/item_container.h"
 
@@ -586,6 +591,74 @@ TEST_F(Looks, TheClientPutsInAndTakesOutByTheWardrobesRules) {
     EXPECT_EQ(data_->messageBoxCode(), 2);
     EXPECT_EQ(data_->messageBoxSubKind(), 19);
     EXPECT_TRUE(store.CanTakeOut(C(45).GetAt(2), 45));
+}
+
+// ---- other players' looks through the wardrobe codes ----------------------------------------
+
+// The wardrobe's costume table and the time-limited items' records (the
+// special-use module holds their table), as the look codes of message 17
+// read them.
+class OtherPlayerLooks : public featuretest::FeatureMsgTest {
+protected:
+    void SetUp() override {
+        FeatureMsgTest::SetUp();
+        InstallModules({&special, &store, &timed});
+    }
+    ItemSpecialUse special;
+    MagicStore store;
+    mall::TimeLimitMgr timed;
+};
+
+// Another player's clothes through the wardrobe codes: a wardrobe item that
+// reskins the body (3329) and then one that keeps the clothes (3330) shows
+// the worn item, not the first one's skin; the look mode on, with no
+// wardrobe look on the clothes, shows the look sent with them.
+TEST_F(OtherPlayerLooks, WardrobeCodesShowTheWornClothesNotAnEarlierWardrobeItem) {
+    namespace aa = actor_appear;
+    namespace as = actor_state;
+    auto appear = [&](int32_t id, std::initializer_list<std::array<int32_t, 3>> worn) {
+        worldmsg::Body b(aa::kBodySize);
+        b.I32(aa::kActorId, id).I32(aa::kX, 1300).I32(aa::kY, 990).U16(aa::kKind, 1);  // a player
+        b.Text(aa::kName, "路人丙").U8(aa::kEquipCount, static_cast<int>(worn.size()));
+        int i = 0;
+        for (const auto& w : worn) {
+            const int at = aa::kEquips + aa::kEquipSize * i++;
+            b.U8(at, w[0]).I32(at + 1, w[1]).I32(at + 5, w[2]);
+        }
+        Send(4, b);
+        return static_cast<PlayerActor*>(g_pActorMgr->FindActor(id));
+    };
+    auto change = [&](int32_t id, int code, auto fill) {
+        worldmsg::Body b(as::kBodySize);
+        b.I32(as::kActorId, id).U16(as::kCode, code);
+        fill(b);
+        Send(17, b);
+    };
+    PlayerActor* other = appear(60001, {{kEquipSlotClothes, 2002, 2003}});
+    ASSERT_NE(other, nullptr);
+    const int32_t& clothes = *SavedEquipLook(*other, kEquipSlotClothes);
+    EXPECT_EQ(clothes, 2003);
+    const struct {
+        int code;
+        int32_t value;
+        int32_t shown;
+    } steps[] = {{1052, 3329, 3329}, {1052, 3330, 2002}, {1053, 1, 2003}};
+    for (const auto& s : steps) {
+        change(60001, s.code, [&](worldmsg::Body& b) {
+            if (s.code == 1052) b.I32(as::kData + 1, s.value);
+            else b.U8(as::kData, s.value);
+        });
+        EXPECT_EQ(clothes, s.shown) << s.code << " " << s.value;
+    }
+    // The wardrobe (1046) puts a cap over a big set's: the big figure goes
+    // by the worn set, whose big cap shows again.
+    PlayerActor* big = appear(60002, {{kEquipSlotHat, 21858, 0}, {kEquipSlotClothes, 29599, 0}, {kEquipSlotBack, 28564, 0}});
+    ASSERT_NE(big, nullptr);
+    ASSERT_TRUE(big->IsBigAvatarShown());
+    change(60002, 1046, [](worldmsg::Body& b) {
+        for (int i = 0; i < 5; ++i) b.I32(as::kData + 4 * i, i == 0 ? 10143 : -1);  // 魔法帽: look 2001
+    });
+    EXPECT_EQ(*SavedEquipLook(*big, kEquipSlotHat), 21862) << "the big cap";
 }
 
 }  // namespace looks_test

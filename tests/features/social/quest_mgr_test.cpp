@@ -704,6 +704,12 @@ TEST_F(Quests, ListRowsAndTheTrackedTaskThroughTheSeams) {
     mgr->UpdateCommendTasks();
     EXPECT_EQ(rowText(106, 0), "  推荐308 20级|308");
     EXPECT_EQ(rowText(106, 10), "<none>");
+    // List 103 goes on past its tasks: two separator rows without a row,
+    // then the recommended tasks.
+    EXPECT_EQ(rowText(103, 4), "<none>");
+    EXPECT_EQ(rowText(103, 5), "<none>");
+    EXPECT_EQ(rowText(103, 6), "  推荐308 20级|308");
+    EXPECT_EQ(rowText(104, 6), "<none>");
     // The tips of list 103: its tasks, then past them two separator rows
     // and the recommended tasks; the other lists stop at their tasks.
     auto tip = [&](int kind, int index) {

@@ -101,6 +101,8 @@ protected:
             fs::create_symlink(e.path(), dir_.path() / name);
         }
         old_ = fs::current_path();
+        PrepareGameFolder(dir_.path());
+        if (HasFatalFailure()) return;
         fs::current_path(dir_.path());
         ClientLog::ResetErrorTexts();
         ASSERT_TRUE(ClientLog::Open((dir_.path() / "client.log").string()));
@@ -125,6 +127,9 @@ protected:
         ClientLog::Close();
         fs::current_path(old_);
     }
+    // Runs before the game data reads the case's folder: a case may put
+    // fixture tables of its own in place of the demo's.
+    virtual void PrepareGameFolder(const fs::path&) {}
     void Send(int id, const Body& b) { client.Dispatch(id, b.data(), b.size()); }
     void Send(int id, const uint8_t* body, int length) { client.Dispatch(id, body, length); }
     std::string Log() { return yxtest::ReadFile(dir_.path() / "client.log"); }

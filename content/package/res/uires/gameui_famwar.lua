@@ -24,9 +24,11 @@ local function Edit(x, y, w)
 end
 
 -- An owner-drawn list of a feature's rows (kind), n rows shown by Rows.
+-- Vertical (style 2) and drawn clipped to itself (8): a row a turn left
+-- half above the list would otherwise be drawn whole over what is above it.
 local function List(x, y, w, h, kind, rowHeight)
     return {
-        type = "LISTBOX", rect = { x, y, w, h }, extendstyle = 0x12, itemheight = rowHeight, itemnum = 0,
+        type = "LISTBOX", rect = { x, y, w, h }, style = 0xA, extendstyle = 0x12, itemheight = rowHeight, itemnum = 0,
         textsize = 12, dragtype = kind, drawflag = 3, bkcolor = { 16, 20, 32, 255 }, edgecolor = { 70, 80, 110, 255 },
     }
 end

@@ -16,6 +16,7 @@
 
 #include "core/log.h"
 #include "core/md5.h"
+#include "gameapi/team/team_window.h"
 #include "net/login_flow.h"
 #include "net/login_records.h"
 #include "net/net_client.h"
@@ -439,6 +440,7 @@ TEST_F(ActorServerTest, SmallServerMessagesShowWhatTheirRowsSay) {
     };
     const uint8_t filter[TeamSearchFilter::kSize] = {0x60, 0, 0x12, 0, 0, 0};
     SetTeamSearchFilter(filter);
+    ClaimTeamBoxes();  // as the game's start does
     events.queries[25] = 1;
     for (const bool yes : {true, false}) {
         SCOPED_TRACE(yes ? "yes" : "no");
