@@ -42,10 +42,12 @@ children.propose = Panel("propose", 262, 120, 300, 250, "求婚", {
               drawflag = 3, bkcolor = { 8, 12, 24, 255 }, edgecolor = { 110, 96, 70, 255 },
               drawcolor = { 240, 240, 240, 255 } },
 })
+-- The entry after i of n, round to the first (1 when there are none).
+local function NextOf(i, n) return n > 0 and (i % n) + 1 or 1 end
 local pc = children.propose.children
 pc.next = Button(10, 190, 70, "换一位", function()
     local _, n = GetFriendsList()
-    propose.target = n > 0 and (propose.target % n) + 1 or 1
+    propose.target = NextOf(propose.target, n)
     ProposeRefresh()
 end)
 pc.send = Button(86, 190, 70, "求婚", function()
@@ -132,7 +134,7 @@ end)
 local function Places() return GetMarriageConfig("婚礼地点") end
 wc.place = Button(216, 140, 170, "", function()
     local _, n = Places()
-    wedding.place = n > 0 and (wedding.place % n) + 1 or 1
+    wedding.place = NextOf(wedding.place, n)
     WeddingRefresh()
 end)
 wc.prepare = Button(392, 140, 70, "准备婚礼", function()
