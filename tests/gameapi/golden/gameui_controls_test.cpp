@@ -545,4 +545,32 @@ TEST_F(GameUiControls, ARankingPickedInTheTreeAsksForItsRows) {
               (std::vector<uint8_t>{5, 0, 0x85, 0x03, 0, 0, 1}));
 }
 
+// The player menu stacks the entries its menu type shows, fits its height to
+// them, and a click outside it puts it away.
+TEST_F(GameUiControls, ThePlayerMenuStacksItsShownEntriesAndGoesOnAClickOutside) {
+    HideAll();
+    Ann();
+    Run("PlayerMenuOpen('Ann')");
+    UpdateUiTree(0.05);
+    const WIDGET* menu = FindUiWidget("UI.gameui.playermenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetKind(), kKindMenu);
+    ASSERT_TRUE(Visible("UI.gameui.playermenu"));
+    // Ann is in no team: 邀请组队 first, then the entries of every menu type.
+    const char* shown[] = {"invite", "follow", "horse", "act", "single", "deal", "view", "close"};
+    const Rect m = menu->GetRect();
+    int y = m.y + 28;
+    for (const char* entry : shown) {
+        const std::string path = std::string("UI.gameui.playermenu.") + entry;
+        ASSERT_TRUE(Visible(path)) << entry;
+        EXPECT_EQ(FindUiWidget(path.c_str())->GetRect().y, y) << entry;
+        y += 26;
+    }
+    for (const char* entry : {"join", "kick", "leader", "exitact"})
+        EXPECT_FALSE(Visible(std::string("UI.gameui.playermenu.") + entry)) << entry;
+    EXPECT_EQ(m.h, 28 + 7 * 26 + 28);
+    ClickAt(m.x + m.w + 40, m.y + 10);
+    EXPECT_FALSE(Visible("UI.gameui.playermenu"));
+}
+
 }  // namespace

@@ -192,24 +192,31 @@ local kMenuEntries = {
     { "deal", "交易", "DealRequest" },
     { "view", "查看装备", "ShowEquipOther" },
 }
-local menuKids = { name = Label(6, 6, kMenuW - 12, 18, { 254, 217, 0, 255 }) }
--- Every entry starts in a place of its own (PlayerMenuOpen lays out the ones
--- a menu type shows), so no two of them lie on each other.
+-- A menu: it stacks the shown rows (by groupstop) and fits its height to
+-- them; a click outside it puts it away. Each entry is a row 26 high with
+-- its button at the top, the name a row 28 high.
+local menuKids = {
+    name = { type = "LABEL", rect = { 6, 0, kMenuW - 12, 28 }, captionrect = { 0, 6, kMenuW - 12, 18 }, textsize = 12,
+             textstyle = 4, drawcolor = { 254, 217, 0, 255 }, groupstop = 0 },
+}
+-- (every row starts in a place of its own, so no two lie on each other)
+local function MenuRow(order, h, caption, onClick)
+    return { type = "WIDGET", rect = { 0, 28 + (order - 1) * kEntryH, kMenuW, h }, drawflag = 0, groupstop = order,
+             children = { button = Button(4, 0, kMenuW - 8, caption, onClick) } }
+end
 for i, e in ipairs(kMenuEntries) do
-    menuKids[e[1]] = Button(4, 28 + (i - 1) * kEntryH, kMenuW - 8, e[2], function()
+    menuKids[e[1]] = MenuRow(i, kEntryH, e[2], function()
         Win_ShowWidget(page .. ".playermenu", false)
         _G[e[3]](menuName)
     end)
 end
-local kMenuAllH = 28 + (#kMenuEntries + 1) * kEntryH + 2
-menuKids.close = Button(4, 28 + #kMenuEntries * kEntryH, kMenuW - 8, "关闭",
-    function() Win_ShowWidget(page .. ".playermenu", false) end)
+menuKids.close = MenuRow(#kMenuEntries + 1, kEntryH + 2, "关闭", function() Win_ShowWidget(page .. ".playermenu", false) end)
 children.playermenu = {
-    type = "WIDGET", rect = { 0, 0, kMenuW, kMenuAllH }, drawflag = 3, visible = 0,
+    type = "MENU", rect = { 0, 0, kMenuW, 28 + (#kMenuEntries + 1) * kEntryH + 2 }, drawflag = 3, visible = 0,
     bkcolor = { 24, 32, 48, 255 }, edgecolor = { 225, 200, 155, 255 }, children = menuKids,
 }
 
--- Lays the entries for the name's menu type out one under another, the
+-- Shows the entries for the name's menu type (the menu stacks them), the
 -- menu at the pointer (kept on the screen); false when the name is empty.
 function PlayerMenuOpen(name)
     if not name or name == "" then return false end
@@ -217,26 +224,18 @@ function PlayerMenuOpen(name)
     local path = page .. ".playermenu"
     local kind = GetTeamMenuType(name)
     Set("playermenu.name", name)
-    local at = {}
-    local y = 28
+    local h = 28 + kEntryH + 2
     for _, e in ipairs(kMenuEntries) do
         local when = e[4]
         local shown = when == nil or (type(when) == "function" and when()) or (type(when) == "table" and when[kind] == true)
         Win_ShowWidget(path .. "." .. e[1], shown)
-        if shown then
-            at[e[1]] = y
-            y = y + kEntryH
-        end
+        if shown then h = h + kEntryH end
     end
-    at.close = y
-    local h = y + kEntryH + 2
     local screenRect = Win_GetRect(page) or { w = 1024, h = 768 }
     local cursor = Win_GetCursorInfo()
     local x = math.max(0, math.min(cursor.x + 4, screenRect.w - kMenuW))
     local top = math.max(0, math.min(cursor.y, screenRect.h - h))
-    Win_SetSize(path, kMenuW, h)
     Win_SetPos(path, x, top)
-    for entry, ey in pairs(at) do Win_RelativePos(path .. "." .. entry, 4, ey) end
     Win_ShowWidget(path, true)
     Win_BringToTop(path)
     return true
