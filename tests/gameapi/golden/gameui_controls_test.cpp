@@ -573,4 +573,18 @@ TEST_F(GameUiControls, ThePlayerMenuStacksItsShownEntriesAndGoesOnAClickOutside)
     EXPECT_FALSE(Visible("UI.gameui.playermenu"));
 }
 
+// The count prompt's arrows step the amount by one within 1 and the most.
+TEST_F(GameUiControls, TheCountPromptsArrowsStepTheAmountWithinItsRange) {
+    HideAll();
+    FireUiEvent(51, UiEventArgs::Of(3, 0, std::string("小还丹")));
+    ASSERT_TRUE(Visible("UI.gameui.countask"));
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.countask.amount')"), "3");
+    const std::pair<const char*, const char*> steps[] = {
+        {"up", "3"}, {"down", "2"}, {"down", "1"}, {"down", "1"}, {"up", "2"}};
+    for (const auto& [arrow, text] : steps) {
+        ASSERT_TRUE(ClickOn(std::string("UI.gameui.countask.amount.") + arrow));
+        EXPECT_EQ(Eval("Win_GetText('UI.gameui.countask.amount')"), text) << arrow;
+    }
+}
+
 }  // namespace

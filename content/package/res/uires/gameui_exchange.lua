@@ -190,6 +190,14 @@ local count = Box("countask", 412, 300, 200, 130, "数量", {
     name = Label(16, 36, 168, 18),
     amount = NumberEdit(16, 62, 120, 6),
 })
+-- Arrows at the box's right end step the amount by one, within 1 and the most.
+local function Spin(y, caption, up)
+    return { type = "SPIN", rect = { 100, y, 18, 11 }, style = up and 0x4 or 0, caption = caption, textsize = 12,
+             drawflag = 3, bkcolor = { 40, 52, 80, 255 }, drawcolor = { 255, 255, 255, 255 } }
+end
+count.amount.children = { up = Spin(0, "+", true), down = Spin(11, "-", false) }
+count.amount.captionrect = { 4, 0, 94, 22 }
+count.amount.editmethod = 0x12  -- a number: digits only, kept within the range
 count.ok = Button(16, 100, 56, "确定", function()
     Open("countask", false)
     SetInputNumber(Typed("countask.amount"))
@@ -197,6 +205,8 @@ end)
 
 UiAfterEvent(screen, "OnCountPrompt", function(max, flag, name)
     Set("countask.name", tostring(name or "") .. " (1-" .. tostring(max) .. ")")
+    Win_SetValue(page .. ".countask.amount", 1, 11)
+    Win_SetValue(page .. ".countask.amount", tonumber(max) or 1, 12)
     Set("countask.amount", max)
     Open("countask", true)
 end)
