@@ -2,8 +2,8 @@
 """Draw the pictures of the game-drawn widgets with ImageMagick and pack them
 with yxgsa: the dialog heads by figure and hair (res/head/DThedFH_VV.gsa, both
 variants), the pet pictures and icons (the default ones and the demo's wolf
-body, avatar 7), the radio's equalizer bar, and the arena map's sketch and
-small picture (map 118). Everything is drawn from shapes (no fonts), so the
+body, avatar 7), the radio's equalizer bar, the head's three bars, and the
+arena map's sketch and small picture (map 118). Everything is drawn from shapes (no fonts), so the
 pictures are the same on every machine.
 
 usage: widget_pictures.py YXGSA CONVERT WORK_DIR GAME_DIR
@@ -89,6 +89,11 @@ def main():
            [p.png(6, 24, [draw("#e04020", "#e04020", "rectangle 0,0 5,5"), draw("#e0c020", "#e0c020", "rectangle 0,6 5,11"),
                           draw("#40d040", "#40d040", "rectangle 0,12 5,23"),
                           ["-stroke", "#10101080", "-draw", "line 0,5 5,5", "-draw", "line 0,11 5,11", "-draw", "line 0,17 5,17"]])])
+
+    # The head's bars (life, mana, experience): the progress bars draw as
+    # much of their picture as the value's share.
+    for name, colour in (("hp", "#961e1e"), ("mp", "#1e3ca0"), ("exp", "#96821e")):
+        p.pack("res/uires/bars/%s.gsa" % name, [p.png(170, 10, [draw(colour, colour, "rectangle 0,0 169,9")])])
 
     # The arena map 118: its sketch (the map widget of a map number) and its
     # small picture (the arena's map widget): a ring of sand in a walled yard.

@@ -28,6 +28,7 @@
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "tests/support/logged_test.h"
 #include "tests/support/test_support.h"
+#include "ui/classes/bars.h"
 #include "ui/classes/rich_edit.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/ui_glue.h"
@@ -571,6 +572,32 @@ TEST_F(GameUiControls, ThePlayerMenuStacksItsShownEntriesAndGoesOnAClickOutside)
     EXPECT_EQ(m.h, 28 + 7 * 26 + 28);
     ClickAt(m.x + m.w + 40, m.y + 10);
     EXPECT_FALSE(Visible("UI.gameui.playermenu"));
+}
+
+// The head's life, mana and experience bars are progress bars: each fills
+// the share of its most, none for an empty most, all of it above the most.
+TEST_F(GameUiControls, TheHeadsBarsFillTheirShareOfTheMost) {
+    struct Case {
+        int hp, maxHp, sp, maxSp;
+        int hpWidth, spWidth;  // of the 170 inside the edge
+    };
+    const Case cases[] = {{300, 500, 50, 100, 102, 85}, {480, 500, 0, 0, 163, 0}, {900, 500, 7, -3, 170, 0}};
+    for (const Case& c : cases) {
+        me_->Attrib().SetValue(33, c.hp);
+        me_->Attrib().SetValue(34, c.maxHp);
+        me_->Attrib().SetValue(35, c.sp);
+        me_->Attrib().SetValue(36, c.maxSp);
+        Run("Win_ShowWidget('UI.gameui.selfhead', true) SelfHeadRefresh()");
+        UpdateUiTree(0.05);
+        const std::pair<const char*, int> bars[] = {{"hp", c.hpWidth}, {"mp", c.spWidth}};
+        for (const auto& [name, width] : bars) {
+            const std::string path = std::string("UI.gameui.selfhead.") + name;
+            auto* bar = dynamic_cast<PROGRESSBAR*>(FindUiWidget(path.c_str()));
+            ASSERT_NE(bar, nullptr) << path;
+            EXPECT_EQ(bar->BarRect(bar->pos_).w, width) << path << " " << c.hp << "/" << c.maxHp;
+        }
+        EXPECT_EQ(Eval("Win_GetText('UI.gameui.selfhead.hp.text')"), std::to_string(c.hp) + "/" + std::to_string(c.maxHp));
+    }
 }
 
 // The count prompt's arrows step the amount by one within 1 and the most.

@@ -16,15 +16,16 @@ local function Custom(x, y, w, h, kind, extra)
     return t
 end
 
--- A bar: the dark track, the coloured fill inside its edge (as wide as the
--- value's share, set by SetBar) and the value's text over both.
+-- A bar: a progress bar over the dark track, its coloured picture drawn
+-- inside the edge as wide as the value's share of the most (SetBar), and the
+-- value's text over both.
 local kBarWidth = 172
-local function Bar(x, y, colour)
+local function Bar(x, y, picture)
     return {
-        type = "WIDGET", rect = { x, y, kBarWidth, 12 }, drawflag = 3,
-        bkcolor = { 44, 40, 40, 255 }, edgecolor = { 20, 20, 20, 255 },
+        type = "PROGRESSBAR", rect = { x, y, kBarWidth, 12 }, clientrect = { 1, 1, kBarWidth - 2, 10 }, drawflag = 3,
+        bkcolor = { 44, 40, 40, 255 }, edgecolor = { 20, 20, 20, 255 }, range = { 0, 100 },
+        progresscover = "res/uires/bars/" .. picture .. ".gsa",
         children = {
-            fill = { type = "WIDGET", rect = { 1, 1, kBarWidth - 2, 10 }, drawflag = 2, bkcolor = colour },
             text = { type = "LABEL", rect = { 0, 0, kBarWidth, 12 }, textsize = 12, textstyle = 4,
                      drawcolor = { 255, 255, 255, 255 } },
         },
@@ -37,9 +38,9 @@ children.selfhead = {
     edgecolor = { 225, 200, 155, 255 }, visible = 0,
     children = {
         head = Custom(4, 4, 52, 52, 40),
-        hp = Bar(62, 6, { 150, 30, 30, 255 }),
-        mp = Bar(62, 21, { 30, 60, 160, 255 }),
-        exp = Bar(62, 36, { 150, 130, 30, 255 }),
+        hp = Bar(62, 6, "hp"),
+        mp = Bar(62, 21, "mp"),
+        exp = Bar(62, 36, "exp"),
         money = Custom(62, 50, 120, 14, 9),
         -- The server's countdown, while one runs.
         countdown = Custom(172, 48, 66, 18, 55),
@@ -56,18 +57,18 @@ local function Percent(a, b)
     return math.floor(a * 100 / b)
 end
 
--- The fill's width for value of most (none for an empty or negative most,
--- the whole track above it).
-function SelfHeadBarWidth(value, most)
-    local inner = kBarWidth - 2
-    if most == nil or most <= 0 or value == nil or value <= 0 then return 0 end
-    if value >= most then return inner end
-    return math.floor(inner * value / most)
-end
-
+-- The bar shows value of most: an empty or negative most leaves it empty,
+-- a value above it fills it. (Experience can pass what the bar's range
+-- holds: both are scaled down alike.)
 local function SetBar(name, value, most, text)
     local bar = page .. ".selfhead." .. name
-    Win_SetSize(bar .. ".fill", SelfHeadBarWidth(value, most), 10)
+    value, most = tonumber(value) or 0, math.max(tonumber(most) or 0, 0)
+    while most > 1000000000 do
+        value, most = math.floor(value / 2), math.floor(most / 2)
+    end
+    Win_SetValue(bar, 0, 11)
+    Win_SetValue(bar, most, 12)
+    Win_SetValue(bar, math.min(math.max(value, 0), most), 10)
     Win_SetText(bar .. ".text", text)
 end
 
