@@ -551,6 +551,22 @@ TEST_F(GameUiControls, ARankingPickedInTheTreeAsksForItsRows) {
 TEST_F(GameUiControls, ThePlayerMenuStacksItsShownEntriesAndGoesOnAClickOutside) {
     HideAll();
     Ann();
+    // First shown near the screen's foot: the menu stands as high as its
+    // entries need, its foot at the screen's, and its 关闭 puts it away.
+    const int screenH = FindUiWidget("UI.gameui")->GetRect().h;
+    UiRootInput(512, 0, (static_cast<intptr_t>(screenH - 60) << 16) | 75);
+    Run("PlayerMenuOpen('Ann')");
+    UpdateUiTree(0.05);
+    const WIDGET* low = FindUiWidget("UI.gameui.playermenu");
+    ASSERT_NE(low, nullptr);
+    ASSERT_TRUE(Visible("UI.gameui.playermenu"));
+    const Rect n = low->GetRect();
+    EXPECT_EQ(n.h, 28 + 7 * 26 + 28);
+    EXPECT_EQ(n.y + n.h, screenH);
+    EXPECT_EQ(FindUiWidget("UI.gameui.playermenu.close")->GetRect().y, n.y + n.h - 28);
+    ASSERT_TRUE(ClickOn("UI.gameui.playermenu.close.button"));
+    EXPECT_FALSE(Visible("UI.gameui.playermenu"));
+
     Run("PlayerMenuOpen('Ann')");
     UpdateUiTree(0.05);
     const WIDGET* menu = FindUiWidget("UI.gameui.playermenu");

@@ -218,6 +218,9 @@ children.playermenu = {
 
 -- Shows the entries for the name's menu type (the menu stacks them), the
 -- menu at the pointer (kept on the screen); false when the name is empty.
+-- The menu stacks its entries at once, before it is shown: shown with the
+-- height of the menu before, it would be kept on the screen by that height
+-- and stand higher than the pointer.
 function PlayerMenuOpen(name)
     if not name or name == "" then return false end
     menuName = name
@@ -231,6 +234,7 @@ function PlayerMenuOpen(name)
         Win_ShowWidget(path .. "." .. e[1], shown)
         if shown then h = h + kEntryH end
     end
+    Win_AjustSelf(path)
     local screenRect = Win_GetRect(page) or { w = 1024, h = 768 }
     local cursor = Win_GetCursorInfo()
     local x = math.max(0, math.min(cursor.x + 4, screenRect.w - kMenuW))
