@@ -701,7 +701,19 @@ bool TestServer::RunStep(Conn& conn, const Scenario& sc, const ScenarioStep& ste
         });
         if (it == conn.inbox.end()) {
             if (elapsed < static_cast<uint32_t>(step.ms)) return false;
-            NoteFailure(at + "expect " + step.message + ": nothing within " + std::to_string(step.ms) + " ms");
+            // What came of that id instead, so a failure in a long run says
+            // whether the request went out at all.
+            std::string came;
+            for (const Conn::Request& r : conn.inbox) {
+                if (r.id != id) continue;
+                std::string other;
+                if (key && !MatchScenarioField(meta, r.record.data(), static_cast<int>(r.record.size()), *key, &other))
+                    came += " (" + other + ")";
+                else
+                    came += " (clock step " + std::to_string(r.clockStep) + ")";
+            }
+            NoteFailure(at + "expect " + step.message + ": nothing within " + std::to_string(step.ms) + " ms" +
+                        (came.empty() ? std::string() : "; waiting:" + came));
             return true;
         }
         const Conn::Request request = std::move(*it);
