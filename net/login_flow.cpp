@@ -466,6 +466,20 @@ bool SignOnLogin(const std::stop_token& st, const std::string& account, const ui
 
 bool Stale(const LoginEvent& e) { return e.generation != 0 && e.generation != W().generation.load(); }
 
+// The world list the account data keeps goes into the directory, on the
+// world and zone the log-in record remembers; false when none is kept.
+bool TakeKeptWorldList() {
+    CServerDirectory* d = GetServerDirectory();
+    AccountData* a = g_pGameData ? g_pGameData->accountData() : nullptr;
+    if (!d || !a || !a->HasServerList()) return false;
+    d->StoreWorldList(a->GetServerList(), kServerListSize);
+    if (LoginRecord* r = a->GetLoginRecord()) {
+        d->SelectWorldById(r->lastWorld);
+        d->SelectZoneById(r->lastZone);
+    }
+    return true;
+}
+
 // Applies one control event; false for a numbered one (handled by the caller).
 void ApplyControl(LoginEvent& e) {
     switch (e.kind) {
@@ -505,17 +519,7 @@ void ApplyControl(LoginEvent& e) {
         break;
     case LoginEvent::kDirectoryCache:
         if (Stale(e)) break;
-        if (CServerDirectory* d = GetServerDirectory()) {
-            AccountData* a = g_pGameData ? g_pGameData->accountData() : nullptr;
-            if (a && a->HasServerList()) {
-                d->StoreWorldList(a->GetServerList(), kServerListSize);
-                if (LoginRecord* r = a->GetLoginRecord()) {
-                    d->SelectWorldById(r->lastWorld);
-                    d->SelectZoneById(r->lastZone);
-                }
-                ShowScreen("zonesel");
-            }
-        }
+        if (TakeKeptWorldList()) ShowScreen("zonesel");
         break;
     default: break;
     }
@@ -696,6 +700,8 @@ bool StartLauncherZoneConnect(const char* handOff) {
     const uint32_t number = static_cast<uint32_t>(std::strtoul(account.c_str(), nullptr, 10));
     LogMessage("launcher: the zone %s", address.c_str());
     if (IsAllDigits(account.c_str()) && !account.empty()) {
+        // The kept world and zone are this account's.
+        if (AccountData* a = g_pGameData ? g_pGameData->accountData() : nullptr) a->loginName = account;
         std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
         LoginAccountInfo& info = GetLoginAccountInfo();
         info.Clear();
@@ -706,18 +712,31 @@ bool StartLauncherZoneConnect(const char* handOff) {
     } else {
         LogError("launcher: the hand-off names no account: \"%s\"", text.c_str());
     }
-    return StartZoneConnect(address.c_str(), true);
+    return StartZoneConnect(address.c_str(), true, true);
 }
 
-bool StartZoneConnect(const char* address, bool launcher) {
+bool StartZoneConnect(const char* address, bool reread, bool launcher) {
     ZoneAddressPick pick;
     pick.main = address ? address : "";
-    return StartZoneConnect(pick, launcher);
+    return StartZoneConnect(pick, reread, launcher);
 }
 
-bool StartZoneConnect(const ZoneAddressPick& pick, bool launcher) {
+bool StartZoneConnect(const ZoneAddressPick& pick, bool reread, bool launcher) {
     Workers& w = W();
-    w.skipVersionCheck = launcher;
+    const bool handOff = g_pGameData && g_pGameData->services().LauncherLogin();
+    if (reread && handOff) {
+        // The launcher chose the zone; the zone page shows the world list
+        // this computer kept, while the connect goes on beneath it.
+        LogMessage("Begin GetGameZone");
+        AccountData* a = g_pGameData->accountData();
+        if (a && a->HasServerList()) {
+            g_pGameData->ShowMessageBox(109, "正在读取服务器目录", 0);
+            TakeKeptWorldList();
+            FreeGameLink();
+            ShowScreen("zonesel");
+        }
+    }
+    w.skipVersionCheck = launcher || handOff;
     // The last zone's safe mode is not this zone's: its map entry says anew.
     if (g_pGameData) g_pGameData->SetSafeMode(0);
     // The worker names the address it chose once it has measured.
@@ -784,7 +803,7 @@ void ConnectSelectedZone() {
                 r->lastZone = d->GetZoneId();
             }
         ZoneAddressPick pick;
-        if (d->PickZoneAddress(d->GetWorldId(), d->GetZoneId(), &pick)) StartZoneConnect(pick, false);
+        if (d->PickZoneAddress(d->GetWorldId(), d->GetZoneId(), &pick)) StartZoneConnect(pick, false, false);
         return;
     }
     if (g_pGameData) g_pGameData->ShowMessageBox(5, g_retry.directoryClosedText.c_str(), 0);
@@ -797,7 +816,7 @@ void PollLoginRetry() {
             ConnectSelectedZone();
             g_retry.retryStopped = true;
         } else if (g_retry.retryMode == 2 && since > g_timings.retryMs) {
-            StartZoneConnect(W().zoneAddress.c_str(), false);
+            StartZoneConnect(W().zoneAddress.c_str(), false, false);
             g_retry.retryStopped = true;
         }
         if (g_retry.retryStopped) g_retry.retryMode = 0;
@@ -841,7 +860,7 @@ void AnswerZoneUpgradeBox(bool yes, const BoxContext&) {
     const std::string address = W().zoneAddress;
     if (!yes) {
         StopLoginThreads(1);
-        StartZoneConnect(address.c_str(), true);
+        StartZoneConnect(address.c_str(), false, true);
         return;
     }
     uint32_t account = 0;

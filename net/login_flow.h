@@ -57,9 +57,12 @@ void ProcessLoginEvents();
 bool StartLoginThread(const char* account, const uint8_t digest[16], int flag);
 void StartDirServerThread(int reason);
 // Connects to a zone on a worker, which measures the pick's addresses
-// first when it has to choose (the frames go on meanwhile).
-bool StartZoneConnect(const ZoneAddressPick& pick, bool launcher);
-bool StartZoneConnect(const char* address, bool launcher);
+// first when it has to choose (the frames go on meanwhile). With reread and
+// a launcher hand-off, the zone page first shows the world list the account
+// data keeps (box 109 over it); a hand-off or the launcher flag skips the
+// version check.
+bool StartZoneConnect(const ZoneAddressPick& pick, bool reread, bool launcher);
+bool StartZoneConnect(const char* address, bool reread, bool launcher);
 // The launcher's hand-off ("<zone address> <account>"): the account's log-in
 // record, then the zone connection with the launcher flag.
 bool StartLauncherZoneConnect(const char* handOff);

@@ -287,6 +287,8 @@ void OnActorAppear(const uint8_t* data, int length) {
     if (!a) return;
     if (g_pActorMgr->CountPlayers() >= kPlayersForHint && g_pGameData) WorldNotices().ShowActionHint(24);
     if (cls != kActorPet && cls != kActorPetGroup) a->SetBattleSide(static_cast<int16_t>(b.U8(aa::kCamp)));
+    // A monster's camp decides whether the player's own side may strike it.
+    if (cls == kActorMonster) static_cast<MonsterActor*>(a)->SetCamp(b.U8(aa::kCamp));
     a->SetInView(true);
     a->SetPosition(ServerCoord(b.I32(aa::kX)), ServerCoord(b.I32(aa::kY)));
     a->SetDirection(static_cast<float>(b.U8(aa::kFacing) * 2));

@@ -421,6 +421,41 @@ TEST_F(ZoneCodeRoad, TheTypedCodeGoesBackAndTheLogInGoesOn) {
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
+
+// Every game server refuses the connection (scenario zone-refused): the
+// failure box says it tries again in 15 seconds; the player cancels it, and
+// no connection is tried again.
+class RefusedZoneRoad : public AgentRoad {
+protected:
+    RefusedZoneRoad() { serverArgs_ = "--scenario zone-refused"; }
+    bool FailureBoxShown() {
+        return Run("Win_IsVisible('UI.SysMsgbox') and string.find(Win_GetText('UI.SysMsgbox', 76), '连接游戏服务器/C20失败', 1, "
+                   "true) and 1 or 0") == 1;
+    }
+};
+
+TEST_F(RefusedZoneRoad, CancellingTheFailureBoxStopsTheRetries) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone")) << client_.Log();
+    // Only failed connects are logged ("vnet_connect: <address> failed").
+    ASSERT_TRUE(WaitForCount("vnet_connect: 127.0.0.1:", 1, 120)) << client_.Log();
+    bool shown = false;
+    for (int i = 0; i < 600 && !(shown = FailureBoxShown()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(shown) << client_.Log();
+    const int tried = CountLog("vnet_connect: 127.0.0.1:");
+    ASSERT_EQ(tried, 1) << client_.Log();
+    // 取消 of the message box.
+    client_.Click(572, 433);
+    bool gone = false;
+    for (int i = 0; i < 100 && !(gone = Run("Win_IsVisible('UI.SysMsgbox') and 1 or 0") == 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(gone) << client_.Log();
+    // The worker would try again 15 s after its failure; the window watched
+    // is longer, and ends early at a second attempt.
+    EXPECT_FALSE(WaitForCount("vnet_connect: 127.0.0.1:", tried + 1, 20)) << client_.Log();
+    EXPECT_EQ(Run("Win_IsVisible('UI.SysMsgbox') and 1 or 0"), 0) << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
 TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
     ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
     // The chosen world and line: each world's status, and the line of the

@@ -627,21 +627,24 @@ TEST_F(BuiltGameUiTest, TheBoxesButtonsPlayTheirSoundCues) {
 }
 
 TEST_F(BuiltGameUiTest, TheReviveBoxListsTheRevivesThePlayerMayUse) {
+    // dolls: which of the three doll buttons (substitute, soul-return,
+    // cypress) show, "" when not looked at.
     struct Case {
         int event;
         std::vector<int> args;
         bool shown;
         const char* text;
+        const char* dolls;
     } cases[] = {
-        {102, {0}, true, "复活:"},
-        {102, {3}, true, "复活: 替身娃娃 复活符"},
-        {164, {1, 1}, true, "复活: 替身娃娃 家族屋"},
-        {163, {2, 1}, true, "复活: 复活符 盟战娃娃"},
-        {163, {2, 0}, true, "复活: 复活符"},
-        {102, {99}, false, nullptr},  // the level-99 celebration takes the choices down
-        {250, {1, 1, 1}, true, "副本复活 彩玉"},
-        {250, {1, 0, 1}, true, "副本复活"},
-        {250, {0}, false, nullptr},
+        {102, {0}, true, "复活:", "000"},
+        {102, {3}, true, "复活: 替身娃娃 回魂娃娃", "110"},
+        {164, {1, 1}, true, "复活: 替身娃娃 家族屋", "100"},
+        {163, {2, 1}, true, "复活: 回魂娃娃 柏奚娃娃", "011"},
+        {163, {2, 0}, true, "复活: 回魂娃娃", "010"},
+        {102, {99}, false, nullptr, ""},  // the level-99 celebration takes the choices down
+        {250, {1, 1, 1}, true, "副本复活 彩玉", ""},
+        {250, {1, 0, 1}, true, "副本复活", ""},
+        {250, {0}, false, nullptr, ""},
     };
     for (const Case& c : cases) {
         UiEventArgs args;
@@ -652,6 +655,8 @@ TEST_F(BuiltGameUiTest, TheReviveBoxListsTheRevivesThePlayerMayUse) {
         if (c.text) {
             EXPECT_EQ(Text("UI.gameui.revive.wait"), c.text);
         }
+        for (int i = 0; c.dolls[i]; ++i)
+            EXPECT_EQ(Visible("UI.gameui.revive.doll" + std::to_string(i + 1)), c.dolls[i] == '1') << "doll " << i + 1;
     }
 }
 

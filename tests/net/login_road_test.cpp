@@ -11,6 +11,7 @@
 #include "core/login_key.h"
 #include "net/launch_mode.h"
 #include "net/world/world_message_features.h"
+#include "ui/widget/ui_glue.h"
 #include "world/game_util.h"
 #include "tests/net/net_fixture.h"
 
@@ -289,7 +290,7 @@ TEST_F(LoginRoadTest, ClosingTheRoadsBoxesStopsTheirWork) {
             server->SetScenario("busy");
             ConnectZone(1, 0);
         } else {
-            ASSERT_TRUE(StartZoneConnect("127.0.0.1:1", false));
+            ASSERT_TRUE(StartZoneConnect("127.0.0.1:1", false, false));
         }
         ASSERT_TRUE(RunUntil([&] { return data->messageBoxCode() == 110; })) << Log();
         EXPECT_EQ(data->messageBoxSubKind(), c.busyServer ? 12 : 10);
@@ -306,11 +307,52 @@ TEST_F(LoginRoadTest, ClosingTheRoadsBoxesStopsTheirWork) {
     }
 }
 
+// A launcher start on a computer that kept the world list: the zone page
+// shows that list on the remembered world and zone, under box 109, while
+// the handed zone is connected; without the launcher's hand-off the same
+// call only connects.
+TEST_F(LoginRoadTest, ALauncherStartShowsTheKeptWorldListWhileItConnects) {
+    for (const bool handOff : {true, false}) {
+        SCOPED_TRACE(handOff ? "handed off" : "no hand-off");
+        LogInToWorldList();
+        AccountData* kept = data->accountData();
+        ASSERT_TRUE(kept->HasServerList());
+        kept->GetLoginRecord()->lastWorld = 1;
+        kept->GetLoginRecord()->lastZone = 2;
+        ASSERT_TRUE(kept->Save());
+        JoinLoginThreads();
+        data.reset();
+        services.launcherHandOff = handOff;
+        MakeGame();
+        ASSERT_EQ(GetServerDirectory()->GetWorldCount(), 0);
+        const int begun = CountInLog("Begin GetGameZone");
+        ASSERT_TRUE(StartLauncherZoneConnect(("127.0.0.1:" + std::to_string(server->ports().g1) + " 4001").c_str()));
+        if (handOff) {
+            EXPECT_EQ(data->messageBoxCode(), 109);
+            EXPECT_STREQ(GetCurScreenName(), "zonesel");
+            EXPECT_EQ(GetServerDirectory()->GetWorldCount(), 2);
+            EXPECT_EQ(GetServerDirectory()->GetWorldId(), 1);
+            EXPECT_EQ(GetServerDirectory()->GetZoneId(), 2);
+            EXPECT_EQ(CountInLog("Begin GetGameZone"), begun + 1);
+        } else {
+            EXPECT_NE(data->messageBoxCode(), 109);
+            EXPECT_EQ(GetServerDirectory()->GetWorldCount(), 0);
+            EXPECT_EQ(CountInLog("Begin GetGameZone"), begun);
+        }
+        // The handed zone takes the log-in either way.
+        EXPECT_TRUE(RunUntilState(kStateActorSelect)) << GetGameState() << Log();
+        JoinLoginThreads();
+        data.reset();
+        server.reset();
+        services.launcherHandOff = false;
+    }
+}
+
 // The last zone's safe mode does not carry over into the next zone's road.
 TEST_F(LoginRoadTest, AZoneConnectStartsOutsideTheLastZonesSafeMode) {
     LogInToWorldList();
     data->SetSafeMode(1);
-    ASSERT_TRUE(StartZoneConnect("127.0.0.1:1", false));
+    ASSERT_TRUE(StartZoneConnect("127.0.0.1:1", false, false));
     EXPECT_EQ(data->IsSafeMode(), 0);
     StopZoneConnectThread();
 }
@@ -319,7 +361,7 @@ TEST_F(LoginRoadTest, CancelledZoneConnectEndsQuicklyAndLeavesNoEvent) {
     LogInToWorldList();
     // A closed port on this computer: the worker waits to retry.
     GetLoginTimings().retryMs = 10000;
-    ASSERT_TRUE(StartZoneConnect("127.0.0.1:1", false));
+    ASSERT_TRUE(StartZoneConnect("127.0.0.1:1", false, false));
     platform::SleepMs(100);
     const uint32_t t0 = platform::NowMs();
     StopZoneConnectThread();

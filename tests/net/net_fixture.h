@@ -39,6 +39,7 @@ public:
     void DropGameLink() override { ::DropGameLink(); }
     void RestartSignOn() override { ::RestartSignOn(); }
     void StartDirServerThread(int reason) override { ::StartDirServerThread(reason); }
+    bool LauncherLogin() override { return launcherHandOff; }
     bool StartZoneUpdate(const char* handOff, const uint8_t* record) override {
         zoneUpdates.push_back({handOff, std::vector<uint8_t>(record, record + kVersionReplyArea)});
         return updaterPresent;
@@ -50,6 +51,7 @@ public:
     };
     std::vector<ZoneUpdate> zoneUpdates;
     bool updaterPresent = true;
+    bool launcherHandOff = false;  // the launcher's block names this client
     NetClient::Options options;
     std::unique_ptr<NetClient> net;
 };

@@ -85,7 +85,7 @@ TEST_F(ProxyRoadTest, SilentProxyGivesWayToTheStopRequest) {
     ASSERT_TRUE(silent.ok());
     WriteProxy(silent.port());
     MakeGame();
-    ASSERT_TRUE(StartZoneConnect("tcp://127.0.0.1:9", false));
+    ASSERT_TRUE(StartZoneConnect("tcp://127.0.0.1:9", false, false));
     const uint32_t start = platform::NowMs();
     while (!held && platform::NowMs() - start < 3000) platform::SleepMs(5);
     ASSERT_TRUE(held.load());

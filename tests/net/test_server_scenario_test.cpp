@@ -26,6 +26,7 @@ TEST(ScenarioParse, ReadsSettingsAndStepsInOrder) {
 login result 3
 login result 0 logSwitch=1   # a comment after a statement
 upgrade
+zones refuse
 page
 play
 verify frozen
@@ -54,6 +55,7 @@ townspeople
     EXPECT_EQ(sc.Login(1).fields[0].name, "logSwitch");
     EXPECT_EQ(sc.Login(7).result, 0);  // the last answer repeats
     EXPECT_TRUE(sc.upgrade);
+    EXPECT_TRUE(sc.zonesRefuse);
     EXPECT_TRUE(sc.page);
     EXPECT_TRUE(sc.play);
     EXPECT_EQ(sc.verifyStatus, 5);
@@ -74,7 +76,7 @@ townspeople
     EXPECT_TRUE(sc.steps[4].fields.empty());
     EXPECT_EQ(sc.steps[10].wait, 2);
     EXPECT_EQ(sc.steps[10].timeout, 99);
-    EXPECT_EQ(sc.steps[3].line, 13);
+    EXPECT_EQ(sc.steps[3].line, 14);
     EXPECT_EQ(sc.steps[11].check, "query");
     EXPECT_EQ(sc.steps[11].what, "sentinel == nil");
     EXPECT_EQ(sc.steps[12].check, "unlike");

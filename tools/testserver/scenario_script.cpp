@@ -75,6 +75,7 @@ bool ParseStatement(const std::vector<std::string>& w, int line, Scenario* sc, s
         return false;
     }
     if (k == "upgrade" && n == 1) return sc->upgrade = true;
+    if (k == "zones" && n == 2 && w[1] == "refuse") return sc->zonesRefuse = true;
     if (k == "page" && n == 1) return sc->page = true;
     if (k == "play" && n == 1) return sc->play = true;
     if (k == "verify" && n == 2) {

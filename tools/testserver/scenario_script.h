@@ -23,6 +23,9 @@
 //                                      send and look at the page as it stands
 //   upgrade                            worlds newer than the client and a
 //                                      version server asking for an upgrade
+//   zones refuse                       the world list names for every zone a
+//                                      port of 127.0.0.1 that refuses each
+//                                      connection (bound, never listening)
 //   verify wrong|code|frozen           the password verifier refuses (status 1),
 //                                      asks for a picture code (2) or reports
 //                                      a frozen account (5)
@@ -176,6 +179,7 @@ struct Scenario {
     bool silent = false;
     bool sessionKey = true;
     bool upgrade = false;
+    bool zonesRefuse = false;  // every zone of the world list refuses connections
     bool page = false;  // played on the character page; checks need no send
     bool play = false;  // attacks and pick-ups in the shown town are answered
     int verifyStatus = -1;  // -1: the verifier checks the password

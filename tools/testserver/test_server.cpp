@@ -277,6 +277,12 @@ bool TestServer::Start(const Ports& requested, std::string* why) {
         listeners_.push_back(s);
     }
     ports_ = Ports{got[0], got[1], got[2], got[3], got[4], got[5], 0};
+    refusing_ = platform::OpenTcpSocket();
+    if (refusing_ < 0 || !platform::Bind(refusing_, platform::LoopbackAddress(), 0)) {
+        if (why) *why = "cannot reserve the refusing port";
+        Stop();
+        return false;
+    }
     relay_ = std::make_unique<relay::RelayServer>(config_.voiceAccounts, [](const std::string& line) {
         std::fprintf(stderr, "testserver: %s\n", line.c_str());
     });
@@ -333,6 +339,8 @@ void TestServer::Stop() {
     conns.clear();
     for (auto s : listeners_) platform::CloseSocket(s);
     listeners_.clear();
+    platform::CloseSocket(refusing_);
+    refusing_ = platform::kInvalidSocket;
     if (voiceScript_.joinable()) {
         voiceScript_.request_stop();
         voiceScript_.join();
@@ -693,7 +701,19 @@ bool TestServer::RunStep(Conn& conn, const Scenario& sc, const ScenarioStep& ste
         });
         if (it == conn.inbox.end()) {
             if (elapsed < static_cast<uint32_t>(step.ms)) return false;
-            NoteFailure(at + "expect " + step.message + ": nothing within " + std::to_string(step.ms) + " ms");
+            // What came of that id instead, so a failure in a long run says
+            // whether the request went out at all.
+            std::string came;
+            for (const Conn::Request& r : conn.inbox) {
+                if (r.id != id) continue;
+                std::string other;
+                if (key && !MatchScenarioField(meta, r.record.data(), static_cast<int>(r.record.size()), *key, &other))
+                    came += " (" + other + ")";
+                else
+                    came += " (clock step " + std::to_string(r.clockStep) + ")";
+            }
+            NoteFailure(at + "expect " + step.message + ": nothing within " + std::to_string(step.ms) + " ms" +
+                        (came.empty() ? std::string() : "; waiting:" + came));
             return true;
         }
         const Conn::Request request = std::move(*it);
@@ -819,7 +839,9 @@ std::vector<uint8_t> TestServer::WorldList() const {
     uint8_t* list = rec.data() + 1;
     const int count = std::min<int>(static_cast<int>(config_.worlds.size()), 96);
     list[0] = static_cast<uint8_t>(count);
-    const bool upgrade = const_cast<TestServer*>(this)->CurrentScenario()->upgrade;
+    const auto sc = const_cast<TestServer*>(this)->CurrentScenario();
+    const bool upgrade = sc->upgrade;
+    const int refused = sc->zonesRefuse && refusing_ >= 0 ? platform::LocalPort(refusing_) : 0;
     for (int i = 0; i < count; ++i) {
         const auto& w = config_.worlds[i];
         uint8_t* r = list + 17 + i * 388;
@@ -834,7 +856,7 @@ std::vector<uint8_t> TestServer::WorldList() const {
             zr[19] = 1;
             uint8_t* a = zr + 20;
             Put32(a, 0x7F000001);
-            Put16(a + 4, static_cast<uint16_t>(w.zones[z].server == 2 ? ports_.g2 : ports_.g1));
+            Put16(a + 4, static_cast<uint16_t>(refused ? refused : w.zones[z].server == 2 ? ports_.g2 : ports_.g1));
             Put16(a + 6, static_cast<uint16_t>(upgrade ? kProtocolVersion + 1 : kProtocolVersion));
             a[9] = 1;
         }

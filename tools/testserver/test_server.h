@@ -217,6 +217,9 @@ private:
     TestServerConfig config_;
     Ports ports_;
     std::vector<platform::SocketHandle> listeners_;
+    // Bound, never listening: a connection to its port is refused, and no
+    // other program can take the port while the server runs.
+    platform::SocketHandle refusing_ = platform::kInvalidSocket;
     std::vector<std::jthread> acceptThreads_;
     std::vector<std::jthread> connThreads_;  // guarded by mutex_
     std::mutex mutex_;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "core/res_table.h"
 #include "gfx/avatar_sprite.h"
 #include "gfx/path/path_finder.h"
 #include "platform/winmsg.h"
@@ -23,6 +24,7 @@
 #include "world/player/move_msg.h"
 #include "world/player/state_actions.h"
 #include "world/player/world_input.h"
+#include "world/skill/rpg_attrib.h"
 #include "world/world_context.h"
 #include "world/world_features.h"
 #include "world/world_requests.h"
@@ -59,6 +61,9 @@ CMainPlayer::CMainPlayer(int32_t id, CActorTemplate* tmpl)
       specialIcons_(std::make_unique<SpecialStateIcons>()),
       autoReply_(std::make_unique<AutoReplyQueue>()) {
     PlayerStates() = MainPlayerStates{};
+    // The state names, effects and modes come from the description table;
+    // the first main player of the run builds them.
+    BuildAttribNames(CResTableCache::Instance().GetTable("ov_exceptdesc.bin"));
     // Values the server replaces with the character data.
     const int32_t initial[][2] = {{33, 5000}, {34, 5000}, {35, 99}, {36, 200}, {1, 10},
                                   {3, 7},     {45, 23},   {42, 7},  {43, 123}};

@@ -233,10 +233,6 @@ bool GetStateFreezes(int id) {
     return s && s->freeze;
 }
 
-const char* GetStateDescription(int id) {
-    const StateInfo* s = StateOf(id);
-    return s ? s->description.c_str() : "";
-}
 
 int HpPercent(int64_t hp, int64_t maxHp) {
     if (maxHp <= 0) return 0;

@@ -54,4 +54,3 @@ void ResetAttribNames();
 int GetStateLevelMode(int id, int level);          // -1 for other ids
 const char* GetStateLevelEffect(int id, int level);  // "" for other ids
 bool GetStateFreezes(int id);
-const char* GetStateDescription(int id);           // "" for other ids

@@ -489,7 +489,7 @@ local function ShowReviveChoices(bits, extra, pkDoll)
     end
     local text = "复活:"
     if bits % 2 == 1 then text = text .. " 替身娃娃" end
-    if math.floor(bits / 2) % 2 == 1 then text = text .. " 复活符" end
+    if math.floor(bits / 2) % 2 == 1 then text = text .. " 回魂娃娃" end
     Win_SetText(page .. ".revive.wait", text .. extra)
     Win_ShowWidget(page .. ".revive.doll1", bits % 2 == 1)
     Win_ShowWidget(page .. ".revive.doll2", math.floor(bits / 2) % 2 == 1)
@@ -737,7 +737,7 @@ UI.children.gameui = {
     end,
     OnReviveChoicePk = function(bits, doll)
         Keep("OnReviveChoicePk", bits, doll)
-        ShowReviveChoices(bits, doll == 1 and " 盟战娃娃" or "", doll == 1)
+        ShowReviveChoices(bits, doll == 1 and " 柏奚娃娃" or "", doll == 1)
     end,
     OnReviveChoiceHouse = function(bits, house)
         Keep("OnReviveChoiceHouse", bits, house)

@@ -50,6 +50,7 @@ TEST_F(ActorMsgTest, EveryKindAppearsWithItsClass) {
     EXPECT_EQ(wolf->Attrib().GetValue(42), 5);
     EXPECT_EQ(wolf->Attrib().GetValue(33), 60);
     EXPECT_EQ(wolf->GetBattleSide(), 2);
+    EXPECT_EQ(static_cast<MonsterActor*>(wolf)->GetCamp(), 2);
     EXPECT_EQ(wolf->GetPosition().x, 1580);
     Actor* item = m.FindActor(50001);
     ASSERT_NE(item, nullptr);

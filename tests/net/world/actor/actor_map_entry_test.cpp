@@ -22,6 +22,7 @@
 #include "world/player/equip_slots.h"
 #include "world/player/main_player.h"
 #include "world/player/task_queue.h"
+#include "world/skill/rpg_attrib.h"
 #include "world/world_context.h"
 #include "world/world_features.h"
 #include "net/requests/request_writer.h"
@@ -47,6 +48,21 @@ TEST_F(ActorMsgTest, FirstEntryFillsTheBagsAndEntersTheTown) {
     // The town comes up out of black over two seconds.
     ASSERT_NE(data_->effectMgr(), nullptr);
     EXPECT_EQ(data_->effectMgr()->FadeDuration(), 2000);
+}
+
+// The player entering the world reads the state descriptions: each level's
+// effect and mode, the description and the immunity text built on it.
+TEST_F(ActorMsgTest, TheEnteringPlayerReadsTheStateDescriptions) {
+    ResetAttribNames();
+    EnterDemo();
+    ASSERT_NE(data_->mainPlayer(), nullptr);
+    EXPECT_STREQ(GetStateLevelEffect(1001, 1), "TFX101");
+    EXPECT_STREQ(GetStateLevelEffect(1001, 2), "TFX102");
+    EXPECT_EQ(GetStateLevelMode(1002, 1), 3);
+    EXPECT_TRUE(GetStateFreezes(1002));
+    EXPECT_STREQ(GetAttribName(1006), "虚弱");
+    EXPECT_STREQ(GetAttribName(1406), "对虚弱免疫");
+    ResetAttribNames();
 }
 
 TEST_F(ActorMsgTest, TheWornEquipmentDressesTheFigureAsTheScenarioShowsIt) {
