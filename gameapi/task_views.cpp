@@ -14,12 +14,5 @@ int32_t TaskViews::GetTrackedTask() {
     return 0;
 }
 
-bool TaskViews::GetTaskTip(int, int, std::string& out) {
-    static ErrorSiteMark mark;
-    if (mark.ShouldLog()) LogError("TaskViews.GetTaskTip not available");
-    out.clear();
-    return false;
-}
-
 void SetTaskViews(TaskViews* views) { g_views = views ? views : &g_noViews; }
 TaskViews& GetTaskViews() { return *g_views; }

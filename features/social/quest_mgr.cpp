@@ -119,7 +119,7 @@ void GameTaskMgr::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::Tasks, *this, Name());
     hub.Claim(MessageGroup::Tasks, *this, Name());
     for (int kind = kFirstListKind; kind <= kCommendListKind; ++kind) hub.ClaimListRows(kind, *this, Name());
-    hub.ClaimTooltipType(kTaskHintTip, *this, Name());
+    for (int type = kFirstListKind; type <= kTaskHintTip; ++type) hub.ClaimTooltipType(type, *this, Name());
     SetTaskViews(this);
 }
 
@@ -598,7 +598,6 @@ bool GameTaskMgr::GetListRow(int kind, int index, ListRow& row) {
 }
 
 bool GameTaskMgr::GetTaskTip(int kind, int index, std::string& out) {
-    out.clear();
     const int count = GetTaskCount(kind - kFirstListKind);
     if (kind == kFirstListKind && index >= count) {
         // Past the accepted tasks the recommended ones follow, after two
@@ -616,6 +615,10 @@ bool GameTaskMgr::GetTaskTip(int kind, int index, std::string& out) {
 
 bool GameTaskMgr::GetTypeText(int type, int index, std::string& out) {
     out.clear();
+    if (type >= kFirstListKind && type < kTaskHintTip) {
+        GetTaskTip(type, index, out);
+        return true;
+    }
     if (type != kTaskHintTip) return false;
     const int i = tracked_ ? FindTaskById(0, tracked_) : -1;
     const TaskEntry* e = GetTask(0, i);

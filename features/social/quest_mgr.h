@@ -134,9 +134,11 @@ public:
     int32_t GetTrackedTask() override { return tracked_; }
     // Tooltip 106: hint `index` of the tracked task, generated hints
     // included; "" when nothing is tracked or the task has no such hint.
+    // Tooltips 103..105: the tip of row `index` of that task list: the
+    // task's row, and for 103 past its tasks the recommended ones (two
+    // separator rows, then one a task); "" when the row has none.
     static constexpr int kTaskHintTip = 106;
     bool GetTypeText(int type, int index, std::string& out) override;
-    bool GetTaskTip(int kind, int index, std::string& out) override;
     // The task lists' rows: kinds 103..105 the lists 0..2 (103 goes on past
     // its tasks with two separator rows, which have none, and the
     // recommended tasks), 106 the recommended tasks alone. Text 0 is the row's line, number 0 the task id
@@ -159,6 +161,8 @@ public:
     int TaskIndex(int taskId) override { return FindTaskById(0, taskId); }
 
 private:
+    // The tip of row `index` of task list kind 103..105 ("" when it has none).
+    bool GetTaskTip(int kind, int index, std::string& out);
     std::vector<TaskEntry>* List(int list);
     const std::vector<TaskEntry>* List(int list) const;
     int FinishedListOf(const uint8_t* record) const;

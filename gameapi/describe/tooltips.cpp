@@ -13,7 +13,6 @@
 #include "gameapi/describe/text_out.h"
 #include "gameapi/game_api.h"
 #include "gameapi/slots/slot_lookup.h"
-#include "gameapi/task_views.h"
 #include "gameapi/tooltip_sources.h"
 #include "net/secu_lock.h"
 #include "net/world/timed_lock_msgs.h"
@@ -36,14 +35,14 @@ constexpr int kLockFull = 0x8000, kLockPartial = 0x4000;
 constexpr int kShoeRingItem = 24640;
 constexpr int kMsPerHour = 3600000;
 constexpr int kAncientCards = 187;
-constexpr int kFirstTaskList = 103, kLastTaskList = 105, kTaskHint = 106;
+constexpr int kFirstTaskList = 103, kTaskHint = 106;
 // The special-use record (ov_item.bin): the time-limited mark and the days.
 constexpr int kTimeLimitedMark = 214, kLifetimeDays = 219, kItemRecordEnd = 223;
 
 // Types whose texts the feature modules write (dialog status, masters,
 // arena, battle queue, butler, ranking, the tracked task's hint).
 bool IsFeatureType(int type) {
-    return type == 166 || type == 144 || type == 179 || type == kTaskHint ||
+    return type == 166 || type == 144 || type == 179 || (type >= kFirstTaskList && type <= kTaskHint) ||
            (type >= 128 && type <= 130) || type == 175 || (type >= 140 && type <= 142);
 }
 
@@ -193,11 +192,6 @@ TooltipText BuildTooltip(int type, int index, int hostType, int hostIndex) {
         char line[96];
         std::snprintf(line, sizeof line, "一键换装剩余时间:%d天%d小时", e->remaining / kMsPerHour / 24, e->remaining / kMsPerHour % 24);
         return give(line);
-    }
-    if (type >= kFirstTaskList && type <= kLastTaskList) {
-        // The quest module writes the task rows as the tips show them.
-        GetTaskViews().GetTaskTip(type, index, text);
-        return give(text);
     }
     if (IsFeatureType(type)) {
         GetTooltipSources().GetTypeText(type, index, text);

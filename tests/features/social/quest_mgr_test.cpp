@@ -714,7 +714,8 @@ TEST_F(Quests, ListRowsAndTheTrackedTaskThroughTheSeams) {
     // and the recommended tasks; the other lists stop at their tasks.
     auto tip = [&](int kind, int index) {
         std::string out;
-        return GetTaskViews().GetTaskTip(kind, index, out) ? out : "<none>";
+        EXPECT_TRUE(GetTooltipSources().GetTypeText(kind, index, out));
+        return out.empty() ? "<none>" : out;
     };
     EXPECT_EQ(tip(103, 1), "  送信 20级");
     EXPECT_EQ(tip(103, 4), "未完成推荐任务");

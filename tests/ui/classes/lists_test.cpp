@@ -458,6 +458,30 @@ TEST_F(ListPicturesTest, TooltipOfAnItemAvoidsTheItem) {
     EXPECT_EQ(22, tip->GetRect().y);
 }
 
+// The pointer coming to rest on an item through the root: the tip shows
+// without any further move.
+TEST_F(ListPicturesTest, ThePointerRestingOnAnItemShowsItsTip) {
+    const std::string body = R"(
+    AllScreen = { },
+    AllCursor = { { name = "normal", path = ')" + sel_ + R"(' } },
+    children = {
+      main = { type = "SCREEN", rect = {0, 0, 800, 600}, children = {
+        pics = { type = "LISTBOX", rect = {0, 0, 100, 100}, extendstyle = 0x12, itemheight = 20, itemnum = 3,
+                 itemtip = {"first tip"}, tipwidget = "UI.main.tip" },
+        tip = { type = "LABEL", rect = {0, 0, 80, 20}, visible = 0 },
+      } } }
+)";
+    ASSERT_TRUE(LoadRoot(body));
+    ShowScreen("main");
+    WIDGET* tip = Find("UI.main.tip");
+    ClearUiHooks();
+    UiRootInput(512, 0, Point(50, 10));
+    UiTick(0.3, 2, 0.2);
+    UiTick(0.3, 2, 0.2);
+    ASSERT_TRUE(tip->HasVisibleStyle());
+    EXPECT_EQ("first tip", tip->GetText());
+}
+
 TEST_F(ListPicturesTest, HeightFollowsTheContent) {
     struct Case {
         int items, height;

@@ -112,6 +112,9 @@ for _, l in ipairs(lists) do
     rowChildren[l[1]] = List(l[3], l[4], l[5], l[6], l[2], l[7])
     if l[8] ~= "" then rowChildren[l[1] .. "_t"] = Caption(l[3], l[4] - 18, l[8]) end
 end
+-- The task rows lie edge to edge, so six fit: a place, its two tasks, the
+-- two separators and a recommended task below them.
+rowChildren.tasks.itemmarginv = 0
 -- The team's member cells (life bar and head) and the members' heads alone,
 -- drawn by the game while the player is in a team; the selected pet's
 -- icon and picture.
