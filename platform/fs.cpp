@@ -201,12 +201,6 @@ bool SetNormalAttributes(const std::string& path) {
     return chmod(p.c_str(), st.st_mode | S_IWUSR | S_IRUSR) == 0;
 }
 
-bool IsReadOnly(const std::string& path) {
-    struct stat st {};
-    if (!StatPath(Existing(path), &st)) return false;
-    return (st.st_mode & S_IWUSR) == 0;
-}
-
 bool DeleteFile(const std::string& path) {
     std::string p = Existing(path);
     struct stat st {};

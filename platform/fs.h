@@ -32,7 +32,6 @@ int64_t FileModifiedTime(const std::string& path);  // seconds since 1970, -1 wh
 
 // Clears read-only marks: makes the file writable by its owner.
 bool SetNormalAttributes(const std::string& path);
-bool IsReadOnly(const std::string& path);
 
 bool DeleteFile(const std::string& path);
 // Moves or renames, replacing an existing destination (across file systems too).

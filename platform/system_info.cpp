@@ -38,15 +38,6 @@ bool GetNetworkCardAddress(uint8_t out[6]) {
     return false;
 }
 
-std::string NetworkCardAddressText() {
-    uint8_t mac[6];
-    if (!GetNetworkCardAddress(mac)) return std::string();
-    char text[32];
-    std::snprintf(text, sizeof(text), "%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
-                  mac[5]);
-    return text;
-}
-
 bool GetProcessMemory(ProcessMemory* out) {
     std::ifstream in("/proc/self/statm");
     uint64_t pagesVirtual = 0, pagesResident = 0;
@@ -88,17 +79,6 @@ uint64_t TotalPhysicalMemory() {
     long page = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || page <= 0) return 0;
     return uint64_t(pages) * uint64_t(page);
-}
-
-int ProcessorCount() {
-    long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return n > 0 ? int(n) : 1;
-}
-
-std::string MachineName() {
-    char name[256] = {};
-    if (gethostname(name, sizeof(name) - 1) != 0) return std::string();
-    return name;
 }
 
 }  // namespace platform

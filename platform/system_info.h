@@ -10,8 +10,6 @@ namespace platform {
 // The first non-loopback network card's hardware address (cards sorted by
 // name, all-zero addresses skipped). False when there is none.
 bool GetNetworkCardAddress(uint8_t out[6]);
-// The same as text "00-1A-2B-3C-4D-5E"; empty when there is none.
-std::string NetworkCardAddressText();
 
 struct ProcessMemory {
     uint64_t virtualBytes = 0;
@@ -25,7 +23,6 @@ struct CpuTime {
 };
 // CPU time the process has used so far.
 CpuTime GetProcessCpuTime();
-int ProcessorCount();
 
 // The whole machine's CPU time since boot, in clock ticks (/proc/stat):
 // idle (idle and I/O wait) and the total of all states.
@@ -36,7 +33,5 @@ struct SystemCpuTimes {
 bool GetSystemCpuTimes(SystemCpuTimes* out);
 // Installed physical memory in bytes; 0 when unknown.
 uint64_t TotalPhysicalMemory();
-
-std::string MachineName();
 
 }  // namespace platform

@@ -67,15 +67,6 @@ TEST(SystemInfo, ProcessFacts) {
     for (int i = 0; i < 20000000; ++i) spin = spin + uint64_t(i);
     platform::CpuTime b = platform::GetProcessCpuTime();
     EXPECT_GT(b.userUs + b.systemUs, a.userUs + a.systemUs);
-    EXPECT_FALSE(platform::MachineName().empty());
-    EXPECT_GE(platform::ProcessorCount(), 1);
-    uint8_t mac[6];
-    std::string text = platform::NetworkCardAddressText();
-    if (platform::GetNetworkCardAddress(mac)) {
-        EXPECT_EQ(text.size(), 17u);
-    } else {
-        EXPECT_TRUE(text.empty());
-    }
 }
 
 }  // namespace
