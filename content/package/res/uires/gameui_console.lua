@@ -1,8 +1,10 @@
--- The world page's chat input, the settings panel and the password panel.
+-- The world page's chat input, the settings panel, the options window and
+-- the password panel.
 -- Loaded after gameui.lua. The chat input hands each line to Chat (a game
 -- master's "//" lines reach the console there); the settings panel switches
 -- the screen type and the driver (both ask for a restart), the display
--- switches, the effect mode and the pets shown; the password panel's boxes
+-- switches, the effect mode and the pets shown, and opens the options window
+-- (the effect mode again, the bag's key); the password panel's boxes
 -- are named to the password functions, which read and empty them themselves.
 local page = "UI.gameui"
 local screen = UI.children.gameui
@@ -109,12 +111,11 @@ local bagKey = options .. ".keys.bag"
 local kTabEdge, kTabFill, kTabPicked = { 143, 166, 208, 255 }, { 32, 42, 64, 255 }, { 58, 76, 112, 255 }
 
 -- A page of the window under its tab (the tabs stand in a row above the
--- pages). Only the tab takes clicks (the page has no picture to hit), so a
--- click on a page's bare ground never picks the page beneath it.
+-- pages); a click on the tab shows the page.
 local function TabPage(name, index, caption, kids)
     local tabX = 4 + index * 84
     return {
-        type = "TABWIN", rect = { 12, 60, 276, 150 }, style = 0x8000, tabrect = { tabX, 0, 80, 24 }, tabwintype = 2,
+        type = "TABWIN", rect = { 12, 60, 276, 150 }, tabrect = { tabX, 0, 80, 24 }, tabwintype = 2,
         groupid = 1, groupstop = index, checked = index == 0 and 1 or 0, caption = caption,
         captionrect = { tabX, -24, 80, 24 }, textsize = 12, textstyle = 5, drawflag = 3, bkcolor = kTabFill,
         focuscolor = kTabPicked, edgecolor = kTabEdge, drawcolor = { 255, 255, 255, 255 }, children = kids,
