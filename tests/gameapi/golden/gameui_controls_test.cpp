@@ -7,6 +7,7 @@
 
 #include <lua.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,8 @@
 #include "core/byte_reader.h"
 #include "core/file_mgr.h"
 #include "features/base/feature_modules.h"
+#include "features/social/buddy_mgr.h"
+#include "features/social/mail_mgr.h"
 #include "gameapi/game_event_dispatch.h"
 #include "net/requests/request_writer.h"
 #include "net/world/world_message_features.h"
@@ -678,6 +681,108 @@ TEST_F(GameUiControls, AMailWrittenInTheComposeWindowIsSentWithItsLines) {
     type(std::string(511, 'a'));
     type("b");
     EXPECT_EQ(body->GetText(), std::string(511, 'a'));
+}
+
+// Server mails listed as the server sends them: {id, attached items, send time}.
+void ListMails(const std::vector<std::array<int32_t, 3>>& mails) {
+    constexpr int kHead = MailMgr::kSettingsSize + 6, kRecord = 181;
+    std::vector<uint8_t> b(kHead + kRecord * mails.size());
+    bytes::StoreLe16(&b[MailMgr::kSettingsSize + 4], static_cast<uint16_t>(mails.size()));
+    for (size_t i = 0; i < mails.size(); ++i) {
+        uint8_t* r = &b[kHead + kRecord * i];
+        bytes::StoreLe32(r, static_cast<uint32_t>(mails[i][0]));
+        r[5] = static_cast<uint8_t>(mails[i][1]);
+        bytes::StoreLe32(r + 8, static_cast<uint32_t>(mails[i][2]));
+        std::snprintf(reinterpret_cast<char*>(r + 12), 32, "from%d", mails[i][0]);
+    }
+    MailMgr::Instance()->OnMailList(b.data(), static_cast<int>(b.size()));
+    MailMgr::Instance()->Sort();
+}
+
+// The mail list's rows act on the mail each shows even when the list moved
+// under it; 全部删除 drops the mails kept on this machine and asks the
+// server to delete its mails, only those that carry nothing marked.
+TEST_F(GameUiControls, TheMailListDeletesAllMailsThatCarryNothing) {
+    HideAll();
+    MailMgr* mail = MailMgr::Instance();
+    ASSERT_NE(mail, nullptr);
+    ListMails({{301, 0, 10}, {302, 2, 20}, {303, 0, 30}});
+    mail->AddSystemMail("notice");
+    mail->Sort();
+    Run("GameUiOpen('maillist')");
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.maillist.row2')"), "from303: ");
+    ListMails({{304, 0, 40}});  // a newer mail, ahead of 303, before the list shows it
+    sent_.clear();
+    ASSERT_TRUE(ClickOn("UI.gameui.maillist.open2"));
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + 5),
+              (std::vector<uint8_t>{4, 303 & 0xff, 303 >> 8, 0, 0}));
+
+    sent_.clear();
+    ASSERT_TRUE(ClickOn("UI.gameui.maillist.deleteall"));
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].id, 35);
+    const std::vector<uint8_t>& b = sent_[0].body;
+    EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 3), (std::vector<uint8_t>{3, 4, 0}));
+    const std::pair<int, int32_t> entries[] = {{1, 304}, {1, 303}, {0, 302}, {1, 301}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(b[3 + 5 * i], entries[i].first) << i;
+        EXPECT_EQ(static_cast<int32_t>(bytes::LoadLe32(&b[4 + 5 * i])), entries[i].second) << i;
+    }
+    EXPECT_EQ(mail->GetMailCount(), 4);
+    EXPECT_EQ(mail->GetServerMailCount(), 4);
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.maillist.row1')"), "from304: ");
+}
+
+// A name typed under the mail list is refused with 拒收 and taken again with
+// 取消: the reject list holds it, the buddy of that name is marked, and the
+// server hears of the rejected buddies.
+TEST_F(GameUiControls, TheMailListRefusesATypedSendersMail) {
+    HideAll();
+    std::array<uint8_t, GameBuddy::kSize> ann{};
+    std::strcpy(reinterpret_cast<char*>(ann.data()), "Ann");
+    BuddyMgr::Instance()->SetGameBuddy(ann.data());
+    MailMgr* mail = MailMgr::Instance();
+    Run("GameUiOpen('maillist')");
+    for (const char* name : {"Bob", "Ann"}) {
+        ASSERT_TRUE(ClickOn("UI.gameui.maillist.rejectname"));
+        Run(std::string("Win_SetText('UI.gameui.maillist.rejectname', '") + name + "')");
+        ASSERT_TRUE(ClickOn("UI.gameui.maillist.reject"));
+    }
+    ASSERT_EQ(mail->RejectCount(), 2);
+    EXPECT_EQ(mail->RejectName(0), "Bob");
+    EXPECT_EQ(mail->RejectName(1), "Ann");
+    EXPECT_TRUE(BuddyMgr::Instance()->IsGameBuddyRejected(0));
+    ASSERT_FALSE(sent_.empty());
+    const std::vector<uint8_t>& b = sent_.back().body;
+    EXPECT_EQ(sent_.back().id, 35);
+    EXPECT_EQ(b[0], 0);
+    EXPECT_EQ(bytes::LoadLe16(&b[3]), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[5])), "Ann");
+
+    sent_.clear();
+    ASSERT_TRUE(ClickOn("UI.gameui.maillist.unreject"));
+    ASSERT_EQ(mail->RejectCount(), 1);
+    EXPECT_EQ(mail->RejectName(0), "Bob");
+    EXPECT_FALSE(BuddyMgr::Instance()->IsGameBuddyRejected(0));
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(bytes::LoadLe16(&sent_[0].body[3]), 0);
+}
+
+// The compose window's 添加 puts the typed name among the receivers, once.
+TEST_F(GameUiControls, TheComposeWindowAddsANameToTheReceivers) {
+    HideAll();
+    g_pItemMgr->GetContainer(1)->SetAt(3, 3309, 1, 1);
+    Run("GameUiOpen('maillist')");
+    ASSERT_TRUE(ClickOn("UI.gameui.maillist.write"));
+    ASSERT_TRUE(Visible("UI.gameui.mail"));
+    const std::pair<const char*, const char*> steps[] = {{"Ann", "Ann"}, {"Bob", "Ann;Bob"}, {"Ann", "Ann;Bob"}};
+    for (const auto& [name, receivers] : steps) {
+        Run(std::string("Win_SetText('UI.gameui.mail.addname', '") + name + "')");
+        ASSERT_TRUE(ClickOn("UI.gameui.mail.add"));
+        EXPECT_EQ(Eval("Win_GetText('UI.gameui.mail.receiver')"), receivers) << name;
+        EXPECT_EQ(Eval("Win_GetText('UI.gameui.mail.addname')"), "");
+    }
 }
 
 // The options window (选项 in the settings): its 画面 page names the effect

@@ -82,16 +82,17 @@ local children = {
         count = Label(16, 64, 208, 18),
     }, "shop"),
     storage = Box(280, 220, 240, 110, "仓库", { kind = Label(16, 40, 208, 18) }, "storage"),
-    mail = Box(540, 220, 256, 286, "邮件", { result = Label(16, 36, 224, 18) }, "mail"),
+    mail = Box(540, 220, 256, 318, "邮件", { result = Label(16, 36, 224, 18) }, "mail"),
 }
 -- The mail box is the compose window: the receivers (";" between names), the
 -- title and the body of several lines. Its limits are the request's: a
 -- title of 127 bytes, a body of 511.
 local kFieldColour = { 8, 16, 28, 255 }
 local kFieldEdge = { 143, 166, 208, 255 }
-local function MailField(y, maxchar)
+local function MailField(y, maxchar, x, w)
+    x, w = x or 64, w or 176
     return {
-        type = "EDIT", rect = { 64, y, 176, 24 }, captionrect = { 4, 0, 168, 24 }, textsize = 12, textstyle = 4,
+        type = "EDIT", rect = { x, y, w, 24 }, captionrect = { 4, 0, w - 8, 24 }, textsize = 12, textstyle = 4,
         maxchar = maxchar, drawflag = 3, bkcolor = kFieldColour, edgecolor = kFieldEdge, drawcolor = { 255, 255, 255, 255 },
     }
 end
@@ -109,6 +110,15 @@ do
         maxchar = 511, returnflag = 1, rowspace = 2, drawflag = 3, bkcolor = kFieldColour, edgecolor = kFieldEdge,
         drawcolor = { 255, 255, 255, 255 },
     }
+    -- A name typed under the body joins the receivers with 添加 (once: a
+    -- name already among them is not added again).
+    c.addname = MailField(252, 31, 16, 128)
+    c.add = UiButton(152, 250, "添加", function()
+        local name = Win_GetText(page .. ".mail.addname")
+        if name == "" then return end
+        Win_SetText(page .. ".mail.receiver", AddMailReceiver(Win_GetText(page .. ".mail.receiver"), name))
+        Win_SetText(page .. ".mail.addname", "")
+    end)
 end
 -- The kind of the mail being written (nil until WriteMail opened the window)
 -- and whether this page's own WriteMail is running: UI event 73 both opens
@@ -123,7 +133,7 @@ local function WriteMailOfKind(kind)
 end
 -- 发送 sends what the window holds (the request refuses several receivers
 -- for a parcel) and puts the window away; it chimes when pressed.
-children.mail.children.send = UiButton(16, 250, "发送", function()
+children.mail.children.send = UiButton(16, 282, "发送", function()
     if mailKind ~= nil then
         SendMail(mailKind, Win_GetText(page .. ".mail.receiver"), Win_GetText(page .. ".mail.subject"),
             Win_GetText(page .. ".mail.body"))
@@ -139,8 +149,11 @@ children.mail.OnSelfHide = function() SetGlobalQuery(1, 0) end
 -- The mail list, beside the mail box: a row a mail (sender and title, the
 -- newest first) with its open and delete buttons; the first four mails show.
 -- While it is open, new mail refreshes it (query 1) instead of announcing.
+-- A row keeps the id of the mail it shows, so its buttons act on that mail
+-- even when the list has moved under it.
 local kMailRows = 4
-children.maillist = Box(430, 60, 360, 200, "收件箱", {}, "maillist")
+local rowMail = {}
+children.maillist = Box(430, 60, 360, 264, "收件箱", {}, "maillist")
 local function RefreshMailList()
     local count = GetNumMail ~= nil and GetNumMail() or 0
     for i = 1, kMailRows do
@@ -149,19 +162,34 @@ local function RefreshMailList()
         if shown then
             local sender, title = GetMailDetail(i)
             Win_SetText(row, sender .. ": " .. title)
+            rowMail[i] = GetMailStubIndex(i)
         else
             Win_SetText(row, "")
+            rowMail[i] = nil
         end
         Win_ShowWidget(page .. ".maillist.open" .. i, shown)
         Win_ShowWidget(page .. ".maillist.delete" .. i, shown)
     end
 end
+-- The list position of a row's mail now (nil when it is gone).
+local function RowMail(i)
+    local at = rowMail[i] ~= nil and GetMailUIIndex(rowMail[i]) or 0
+    if at > 0 then return at end
+    RefreshMailList()
+    return nil
+end
 for i = 1, kMailRows do
     local y = 36 + (i - 1) * 32
     local c = children.maillist.children
     c["row" .. i] = Label(16, y + 6, 136, 18)
-    c["open" .. i] = UiButton(156, y, "打开", function() ReceiveMail(i) end)
-    c["delete" .. i] = UiButton(256, y, "删除", function() DeleteMail(i) end)
+    c["open" .. i] = UiButton(156, y, "打开", function()
+        local at = RowMail(i)
+        if at then ReceiveMail(at) end
+    end)
+    c["delete" .. i] = UiButton(256, y, "删除", function()
+        local at = RowMail(i)
+        if at then DeleteMail(at) end
+    end)
     c["open" .. i].rect[3], c["delete" .. i].rect[3] = 92, 92
 end
 -- 写包裹 opens the parcel's compose window (the parcel bag 3310 must be in
@@ -169,6 +197,12 @@ end
 -- 3309 must be in the bag).
 children.maillist.children.writeparcel = UiButton(16, 164, "写包裹", function() WriteMailOfKind(1) end)
 children.maillist.children.write = UiButton(116, 164, "写信", function() WriteMailOfKind(0) end)
+-- 全部删除 drops the mails kept on this machine and asks the server to
+-- delete every mail that carries nothing (those with goods stay).
+children.maillist.children.deleteall = UiButton(216, 164, "全部删除", function()
+    DeleteAllMail()
+    RefreshMailList()
+end)
 children.maillist.OnSelfShow = function()
     SetGlobalQuery(1, 1)
     RefreshMailList()
@@ -205,6 +239,21 @@ for i = 1, kBuddyRows do
     children.buddy.children["reject" .. i] = b
 end
 children.buddy.OnSelfShow = function() RefreshBuddies() end
+
+-- Under the mail list: a sender's name typed there is refused (拒收) or
+-- taken again (取消); a buddy of that name is marked, and the server is told.
+do
+    local c = children.maillist.children
+    c.rejectname = MailField(198, 31, 16, 136)
+    local function Reject(on)
+        MailReject(Win_GetText(page .. ".maillist.rejectname"), on)
+        ConfirmMailReject()
+        RefreshBuddies()
+    end
+    c.reject = UiButton(156, 196, "拒收", function() Reject(true) end)
+    c.unreject = UiButton(256, 196, "取消", function() Reject(false) end)
+    c.reject.rect[3], c.unreject.rect[3] = 92, 92
+end
 
 -- The master panel: the player's master and fellow apprentices (or the
 -- player's own apprentices), and the registered masters, which the player
@@ -768,6 +817,7 @@ UI.children.gameui = {
             Win_SetText(page .. ".mail.receiver", name)
             Win_SetText(page .. ".mail.subject", text)
             Win_SetText(page .. ".mail.body", "")
+            Win_SetText(page .. ".mail.addname", "")
         end
         Win_ShowWidget(page .. ".mail", true)
         Win_BringToTop(page .. ".mail")
