@@ -106,6 +106,7 @@ TEST(ScenarioParse, ClickFormsGiveThePlayersGesture) {
         {"hover 988 526", Form::kHover, false, false, false, 988, 526, 0, 0},
         {"type abc123", Form::kType, false, false, false, 0, 0, 0, 0},
         {"key Return", Form::kKey, false, false, false, 0, 0, 0, 0},
+        {"key F5", Form::kKey, false, false, false, 0, 0, 0, 0},
         {"layout", Form::kLayout, false, false, false, 0, 0, 0, 0},
         {"left 405 380 still", Form::kClick, false, false, false, 405, 380, 0, 0},
         {"double 5 6 still", Form::kDouble, false, false, false, 5, 6, 0, 0},
@@ -131,7 +132,7 @@ TEST(ScenarioParse, ClickFormsGiveThePlayersGesture) {
     // Each refused at the parse, with the line, not at the run.
     for (const char* bad : {"middle 1 2", "double 1", "drag 1 2 3", "ctrl double 1 2", "shift drag 1 2 3 4", "left -1 5",
                             "left 1 2 3", "ctrl", "left x 2", "hover 1", "ctrl hover 1 2", "type", "type ", "typed 1 2",
-                            "ctrl type a", "layout 1 2", "ctrl layout", "key", "key Enter", "key Return Tab", "ctrl key Return",
+                            "ctrl type a", "layout 1 2", "ctrl layout", "key", "key Enter", "key F13", "key Return Tab", "ctrl key Return",
                             "still", "left 1 still", "drag 1 2 3 4 still", "hover 1 2 still", "ctrl 1 2 still"}) {
         const Scenario sc = ParseScenario("t", std::string("check click \"") + bad + "\"\n");
         ASSERT_EQ(sc.errors.size(), 1u) << bad;

@@ -288,9 +288,10 @@ bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string
     std::istringstream words(what);
     for (std::string word; words >> word;) w.push_back(word);
     if (!w.empty() && w[0] == "key") {
-        static const char* const kKeys[] = {"Return", "Escape", "Tab", "BackSpace", "Up", "Down", "Left", "Right"};
+        static const char* const kKeys[] = {"Return", "Escape", "Tab", "BackSpace", "Up", "Down", "Left", "Right",
+                                            "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
         if (w.size() != 2 || std::find(std::begin(kKeys), std::end(kKeys), w[1]) == std::end(kKeys)) {
-            *why = "key takes one of Return, Escape, Tab, BackSpace, Up, Down, Left, Right: " + what;
+            *why = "key takes one of Return, Escape, Tab, BackSpace, Up, Down, Left, Right, F1 .. F12: " + what;
             return false;
         }
         *out = ScenarioClick{};

@@ -119,7 +119,7 @@
 //                                      input method delivers it, GBK bytes)
 //                                      or "key <name>" (one key pressed and let
 //                                      go: Return, Escape, Tab, BackSpace, Up,
-//                                      Down, Left, Right); a click or double
+//                                      Down, Left, Right, F1 .. F12); a click or double
 //                                      click may end in "still": the mouse is
 //                                      then left alone (any input ends an away
 //                                      status), so only the checks after it

@@ -31,6 +31,7 @@
 #include "tests/support/test_support.h"
 #include "ui/classes/bars.h"
 #include "ui/classes/rich_edit.h"
+#include "ui/classes/tab_win.h"
 #include "ui/script/script_host.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_hooks.h"
@@ -651,6 +652,102 @@ TEST_F(GameUiControls, TheCountPromptsArrowsStepTheAmountWithinItsRange) {
         ASSERT_TRUE(ClickOn(std::string("UI.gameui.countask.amount.") + arrow));
         EXPECT_EQ(Eval("Win_GetText('UI.gameui.countask.amount')"), text) << arrow;
     }
+}
+
+// The options window (选项 in the settings): its 画面 page names the effect
+// mode in use on its drop-down's button each time it opens, and an entry
+// picked there sets the mode and folds the list away.
+TEST_F(GameUiControls, TheOptionsDropDownPicksTheEffectModeAndNamesTheOneInUse) {
+    HideAll();
+    const std::string opts = "UI.gameui.options", pick = opts + ".gfx.effect";
+    Run("SetGameVar('perform', 2) Win_ShowWidget('UI.gameui.settings', true)");
+    ASSERT_EQ(Eval("GetGameVar('perform')"), "2");
+    ASSERT_TRUE(ClickOn("UI.gameui.settings.options")) << Log();
+    ASSERT_TRUE(Visible(opts));
+    EXPECT_EQ(FindUiWidget(pick.c_str())->GetKind(), kKindComboBox);
+    EXPECT_EQ(Eval("Win_GetText('" + pick + ".toggle')"), "关闭特效");
+    EXPECT_FALSE(Visible(pick + ".list"));
+    ASSERT_TRUE(ClickOn(pick + ".toggle"));
+    ASSERT_TRUE(Visible(pick + ".list"));
+    ASSERT_TRUE(ClickOn(pick + ".list.m1"));
+    EXPECT_EQ(Eval("GetGameVar('perform')"), "1");
+    EXPECT_FALSE(Visible(pick + ".list"));
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + pick + ".toggle'))"), "false");
+    EXPECT_EQ(Eval("Win_GetText('" + pick + ".toggle')"), "自动减少");
+    // Opened and put away without a pick: a click beside the list folds it.
+    ASSERT_TRUE(ClickOn(pick + ".toggle"));
+    ASSERT_TRUE(Visible(pick + ".list"));
+    ClickAt(FindUiWidget(opts.c_str())->GetRect().x + 20, FindUiWidget(opts.c_str())->GetRect().y + 240);
+    EXPECT_FALSE(Visible(pick + ".list"));
+    EXPECT_EQ(Eval("GetGameVar('perform')"), "1");
+    // The mode changed elsewhere (the settings' 显示负载) shows when the window opens again.
+    ASSERT_TRUE(ClickOn("UI.gameui.settings.options"));
+    EXPECT_FALSE(Visible(opts));
+    ASSERT_TRUE(ClickOn("UI.gameui.settings.effect3"));
+    ASSERT_TRUE(ClickOn("UI.gameui.settings.options"));
+    ASSERT_TRUE(Visible(opts));
+    EXPECT_EQ(Eval("Win_GetText('" + pick + ".toggle')"), "显示负载");
+    Run("SetGameVar('perform', 0)");
+}
+
+// The options window's 按键 tab shows its page (only a tab picks a page);
+// its key edit takes a function key, never a typed letter, and that key then
+// opens and closes the bag while the one before does nothing.
+TEST_F(GameUiControls, TheOptionsTabsSwitchPagesAndTheKeyEditTakesTheBagsKey) {
+    HideAll();
+    const std::string opts = "UI.gameui.options", key = opts + ".keys.bag";
+    Run("Win_ShowWidget('UI.gameui.settings', true)");
+    ASSERT_TRUE(ClickOn("UI.gameui.settings.options"));
+    auto* gfx = dynamic_cast<TABWIN*>(FindUiWidget((opts + ".gfx").c_str()));
+    auto* keys = dynamic_cast<TABWIN*>(FindUiWidget((opts + ".keys").c_str()));
+    ASSERT_TRUE(gfx && keys);
+    EXPECT_TRUE(gfx->IsChecked());
+    EXPECT_FALSE(keys->IsChecked());
+    // A click on the page's ground where the hidden page's key edit lies picks nothing.
+    const Rect edit = FindUiWidget(key.c_str())->GetRect();
+    ClickAt(edit.x + edit.w / 2, edit.y + 40);
+    EXPECT_TRUE(gfx->IsChecked());
+    const Rect tab = keys->TabRect();
+    ClickAt(tab.x + tab.w / 2, tab.y + tab.h / 2);
+    EXPECT_TRUE(keys->IsChecked());
+    EXPECT_FALSE(gfx->IsChecked());
+    EXPECT_EQ(FindUiWidget(key.c_str())->GetKind(), kKindKeyEdit);
+    EXPECT_EQ(Eval("Win_GetText('" + key + "')"), "F2");
+    auto press = [](int vk) {
+        UiRootInput(264, vk, 0);
+        UiRootInput(257, vk, 0);
+    };
+    // F2 opens and closes the bag to begin with.
+    press(113);
+    EXPECT_TRUE(Visible("UI.gameui.bag"));
+    press(113);
+    EXPECT_FALSE(Visible("UI.gameui.bag"));
+    ASSERT_TRUE(ClickOn(key));
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + key + "'))"), "true");
+    // A letter (its key, then its character) is not taken: the edit still waits.
+    press('B');
+    UiRootInput(258, 'b', 0);
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + key + "'))"), "true");
+    EXPECT_EQ(Eval("Win_GetValue('" + key + "', 10)"), "113");
+    // F5, while it waits, becomes the key and does not open the bag.
+    press(116);
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + key + "'))"), "false");
+    EXPECT_EQ(Eval("Win_GetValue('" + key + "', 10)"), "116");
+    EXPECT_EQ(Eval("Win_GetText('" + key + "')"), "F5");
+    EXPECT_FALSE(Visible("UI.gameui.bag"));
+    press(113);
+    EXPECT_FALSE(Visible("UI.gameui.bag"));
+    press(116);
+    EXPECT_TRUE(Visible("UI.gameui.bag"));
+    // With no widget holding the keyboard as well.
+    GetUiRoot()->SetFocus(nullptr);
+    press(116);
+    EXPECT_FALSE(Visible("UI.gameui.bag"));
+    // 画面 again.
+    const Rect gfxTab = gfx->TabRect();
+    ClickAt(gfxTab.x + gfxTab.w / 2, gfxTab.y + gfxTab.h / 2);
+    EXPECT_TRUE(gfx->IsChecked());
+    EXPECT_FALSE(keys->IsChecked());
 }
 
 }  // namespace

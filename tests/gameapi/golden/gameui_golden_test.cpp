@@ -1111,8 +1111,8 @@ TEST_F(GameUiPagesGolden, ThePetSkillListShowsThePetsLevelInTheSkill) {
 }
 
 
-// The settings panel (screen types, drivers, display switches) and the
-// password panel with its two boxes.
+// The settings panel (screen types, drivers, display switches), the
+// password panel with its two boxes and the options window.
 TEST_F(GameUiPagesGolden, TheSettingsAndPasswordPanels) {
     Show("settings");
     Frames(3);
@@ -1121,6 +1121,15 @@ TEST_F(GameUiPagesGolden, TheSettingsAndPasswordPanels) {
     Show("pwd");
     Frames(3);
     Compare("gameui_pwd");
+    // The options window (laid out beside the settings of the 1024 x 768
+    // page, here moved into the 800 x 600 screen) with its effect modes
+    // dropped down.
+    ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.pwd', false) Win_ShowWidget('UI.gameui.options', true) "
+                           "Win_SetPos('UI.gameui.options', 250, 140) Win_SetCheck('UI.gameui.options.gfx.effect.toggle', true) "
+                           "Win_ShowWidget('UI.gameui.options.gfx.effect.list', true) return 1 end)()"),
+              1);
+    Frames(3);
+    Compare("gameui_options");
 }
 
 // The flower dialogs and the ranking: the send dialog for a named player

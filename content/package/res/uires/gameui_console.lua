@@ -1,8 +1,10 @@
--- The world page's chat input, the settings panel and the password panel.
+-- The world page's chat input, the settings panel, the options window and
+-- the password panel.
 -- Loaded after gameui.lua. The chat input hands each line to Chat (a game
 -- master's "//" lines reach the console there); the settings panel switches
 -- the screen type and the driver (both ask for a restart), the display
--- switches, the effect mode and the pets shown; the password panel's boxes
+-- switches, the effect mode and the pets shown, and opens the options window
+-- (the effect mode again, the bag's key); the password panel's boxes
 -- are named to the password functions, which read and empty them themselves.
 local page = "UI.gameui"
 local screen = UI.children.gameui
@@ -93,8 +95,101 @@ children.console = {
 }
 screen.consolewidget = console
 settings.console = Button(12, 330, "控制台", function() Win_ShowWidget(console, not Win_IsVisible(console)) end)
+settings.options = Button(112, 330, "选项", function() UiShowOnTop(page .. ".options", not Win_IsVisible(page .. ".options")) end)
 -- (366 high: its close button clears the pets row)
 children.settings = Panel("settings", 200, 120, 420, 366, "设置", settings)
+
+-- ---- the options: two tabbed pages ----
+-- 画面 picks the effect mode from a drop-down whose button names the mode in
+-- use each time the window opens. 按键 takes the key that opens and closes
+-- the bag: a function key (letters go into the chat input, so the key edit
+-- takes none), F2 until the player picks another; the binding lasts for the
+-- session. The page's accelerators offer every function key to that binding.
+local options = page .. ".options"
+local effectPick = options .. ".gfx.effect"
+local bagKey = options .. ".keys.bag"
+local kTabEdge, kTabFill, kTabPicked = { 143, 166, 208, 255 }, { 32, 42, 64, 255 }, { 58, 76, 112, 255 }
+
+-- A page of the window under its tab (the tabs stand in a row above the
+-- pages); a click on the tab shows the page.
+local function TabPage(name, index, caption, kids)
+    local tabX = 4 + index * 84
+    return {
+        type = "TABWIN", rect = { 12, 60, 276, 150 }, tabrect = { tabX, 0, 80, 24 }, tabwintype = 2,
+        groupid = 1, groupstop = index, checked = index == 0 and 1 or 0, caption = caption,
+        captionrect = { tabX, -24, 80, 24 }, textsize = 12, textstyle = 5, drawflag = 3, bkcolor = kTabFill,
+        focuscolor = kTabPicked, edgecolor = kTabEdge, drawcolor = { 255, 255, 255, 255 }, children = kids,
+        OnClick = function() Win_SelectSelf(options .. "." .. name) end,
+    }
+end
+
+local function EffectEntry(i, caption)
+    return {
+        type = "BUTTON", rect = { 0, i * 22, 140, 22 }, caption = caption, textsize = 12, drawflag = 0x4003,
+        bkcolor = { 16, 22, 36, 255 }, edgecolor = { 70, 80, 110, 255 }, drawcolor = { 255, 255, 255, 255 },
+        focuscolor = { 254, 217, 0, 255 },
+        OnClick = function()
+            SetGameVar("perform", i)
+            Win_SetText(effectPick .. ".toggle", caption)
+            Win_ShowWidget(effectPick .. ".list", false)  -- the combo box lets its button up
+        end,
+    }
+end
+local effectList = {
+    type = "WIDGET", rect = { 0, 24, 140, 4 * 22 }, style = 0x100, visible = 0, drawflag = 3,
+    bkcolor = { 16, 22, 36, 255 }, edgecolor = { 70, 80, 110, 255 }, children = {},
+}
+for i, caption in ipairs(kEffectModes) do effectList.children["m" .. (i - 1)] = EffectEntry(i - 1, caption) end
+
+local optionKids = {
+    gfx = TabPage("gfx", 0, "画面", {
+        label = Label(12, 14, 80, "特效"),
+        effect = {
+            type = "COMBOBOX", rect = { 96, 10, 140, 24 + 4 * 22 }, drawflag = 0,
+            children = {
+                toggle = {
+                    type = "CHECK", rect = { 0, 0, 140, 24 }, caption = "", textsize = 12, drawflag = 3,
+                    bkcolor = { 8, 16, 28, 255 }, edgecolor = kTabEdge, drawcolor = { 255, 255, 255, 255 },
+                },
+                list = effectList,
+            },
+        },
+    }),
+    keys = TabPage("keys", 1, "按键", {
+        label = Label(12, 14, 80, "打开包裹"),
+        bag = {
+            type = "KEYEDIT", rect = { 96, 10, 96, 24 }, textsize = 12, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
+            edgecolor = kTabEdge, drawcolor = { 255, 255, 255, 255 },
+            keymap = { { 112, "F1" }, { 113, "F2" }, { 114, "F3" }, { 115, "F4" }, { 116, "F5" }, { 117, "F6" },
+                       { 118, "F7" }, { 119, "F8" }, { 120, "F9" }, { 121, "F10" }, { 122, "F11" }, { 123, "F12" } },
+            -- Characters are the chat input's: none becomes the key.
+            OnChar = function() return 1 end,
+        },
+        hint = Label(12, 44, 260, "点击后按下F1-F12中的一个键"),
+    }),
+}
+children.options = Panel("options", 630, 120, 300, 260, "选项", optionKids)
+children.options.OnSelfShow = function()
+    Win_SetText(effectPick .. ".toggle", kEffectModes[GetGameVar("perform") + 1] or "")
+    Win_ShowWidget(effectPick .. ".list", false)
+end
+-- The bag's key until the player picks another (the page keeps its widgets
+-- when the player leaves the world and comes back).
+children.options.OnInit = function()
+    if Win_GetValue(bagKey, 10) >= 0 then return end
+    Win_SetValue(bagKey, 113, 10)
+    Win_SetText(bagKey, "F2")
+end
+
+-- The bag's key, offered every function key pressed first (mode 2); the key
+-- edit waiting for its key takes it instead.
+function GameUiBagKey(key)
+    if Win_IsChecked(bagKey) or key ~= Win_GetValue(bagKey, 10) then return 0 end
+    Win_ShowWidget(page .. ".bag", not Win_IsVisible(page .. ".bag"))
+    return 1
+end
+screen.accel = screen.accel or {}
+for key = 112, 123 do screen.accel[#screen.accel + 1] = { "GameUiBagKey", key, 0, 0, 0, 2 } end
 
 -- ---- the passwords ----
 local pwd = page .. ".pwd"
