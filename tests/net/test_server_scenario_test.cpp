@@ -35,7 +35,7 @@ answer selectChar off
 send zoneChange operation=0 data.wait.seconds=5
 entry x=-5 mapName="东门 镇"
 raw 33 00ff 10
-expect 10 name="青锋" within 250
+expect 10 name="青锋" text="一\n二" within 250
 expect 3 clockstep 3000
 mark in
 hold shot
@@ -69,6 +69,7 @@ townspeople
     EXPECT_EQ(sc.steps[0].fields[1].value, "5");
     EXPECT_EQ(sc.steps[1].fields[1].value, "东门 镇");  // quoted: blanks kept
     EXPECT_EQ(sc.steps[2].bytes, (std::vector<uint8_t>{0x00, 0xff, 0x10}));
+    EXPECT_EQ(sc.steps[3].fields[1].value, "一\n二");  // a line feed
     EXPECT_EQ(sc.steps[3].ms, 250);
     EXPECT_EQ(sc.steps[4].ms, 10000);  // the default patience
     EXPECT_EQ(sc.steps[3].clockStep, -1);

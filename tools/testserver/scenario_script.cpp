@@ -348,7 +348,16 @@ bool ParseScenarioField(const std::string& word, ScenarioField* out) {
     const size_t eq = word.find('=');
     if (eq == std::string::npos || eq == 0) return false;
     out->name = word.substr(0, eq);
-    out->value = word.substr(eq + 1);
+    out->value.clear();
+    // "\n" in a value is a line feed (a text of several lines, as a mail's).
+    for (size_t i = eq + 1; i < word.size(); ++i) {
+        if (word[i] == '\\' && i + 1 < word.size() && word[i + 1] == 'n') {
+            out->value += '\n';
+            ++i;
+        } else {
+            out->value += word[i];
+        }
+    }
     return true;
 }
 

@@ -8,7 +8,8 @@
 //
 // One statement a line; '#' outside quotes starts a comment; words are
 // separated by blanks. Numbers are decimal, 0x-hex or negative. A value is
-// a word or a "quoted text" (\" and \\ escapes; UTF-8 here, GBK on the wire).
+// a word or a "quoted text" (\" and \\ escapes; UTF-8 here, GBK on the wire);
+// in a field's value \n is a line feed.
 //
 // Settings (anywhere in the file):
 //   login result <n> [field=value...]  the answer to a zone log-in (message 0),
@@ -221,7 +222,8 @@ Scenario ParseScenario(const std::string& name, const std::string& text);
 // Splits a line into words, honouring quotes and comments; false (with why)
 // on an unterminated quote.
 bool SplitScenarioWords(const std::string& line, std::vector<std::string>* words, std::string* why);
-// "name=value" into a field; false when there is no '=' or no name.
+// "name=value" into a field; false when there is no '=' or no name. "\n"
+// in the value stands for a line feed.
 bool ParseScenarioField(const std::string& word, ScenarioField* out);
 // "0a 0b0c" into bytes; false on an odd count or a non-hex character.
 bool ParseHexBytes(const std::string& text, std::vector<uint8_t>* out);

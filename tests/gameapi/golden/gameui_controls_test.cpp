@@ -30,6 +30,7 @@
 #include "tests/support/logged_test.h"
 #include "tests/support/test_support.h"
 #include "ui/classes/bars.h"
+#include "ui/classes/multi_edit.h"
 #include "ui/classes/rich_edit.h"
 #include "ui/classes/tab_win.h"
 #include "ui/script/script_host.h"
@@ -85,7 +86,7 @@ protected:
         SetRequestObserver([this](int id, const uint8_t* r) {
             Sent s;
             s.id = id;
-            s.body.assign(r, r + 64);
+            s.body.assign(r, r + (id == 35 ? kRecordSize35 : 64));  // a mail's text lies far in
             sent_.push_back(s);
         });
     }
@@ -652,6 +653,54 @@ TEST_F(GameUiControls, TheCountPromptsArrowsStepTheAmountWithinItsRange) {
         ASSERT_TRUE(ClickOn(std::string("UI.gameui.countask.amount.") + arrow));
         EXPECT_EQ(Eval("Win_GetText('UI.gameui.countask.amount')"), text) << arrow;
     }
+}
+
+// The mail list's 写信 (with the letter paper in the bag) opens the compose
+// window; what is typed into its receiver, title and body of several lines
+// goes out as the mail-send request, each at its offset. The body takes no
+// more than its limit.
+TEST_F(GameUiControls, AMailWrittenInTheComposeWindowIsSentWithItsLines) {
+    HideAll();
+    auto type = [](const std::string& text) {
+        for (char c : text) UiRootInput(258, static_cast<uint8_t>(c), 0);
+    };
+    g_pItemMgr->GetContainer(1)->SetAt(3, 3309, 1, 1);
+    Run("GameUiOpen('maillist')");
+    ASSERT_TRUE(ClickOn("UI.gameui.maillist.write"));
+    ASSERT_TRUE(Visible("UI.gameui.mail"));
+    auto* body = dynamic_cast<MULTIEDIT*>(FindUiWidget("UI.gameui.mail.body"));
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(ClickOn("UI.gameui.mail.receiver"));
+    type("Ann");
+    ASSERT_TRUE(ClickOn("UI.gameui.mail.subject"));
+    type("hello");
+    ASSERT_TRUE(ClickOn("UI.gameui.mail.body"));
+    ASSERT_EQ(GetUiFocus(), body);
+    type("first line");
+    UiRootInput(256, 13, 0);
+    UiRootInput(257, 13, 0);
+    type("second");
+    UpdateUiTree(0.05);
+    EXPECT_EQ(body->LineCount(), 2) << body->GetText();
+    sent_.clear();
+    ASSERT_TRUE(ClickOn("UI.gameui.mail.send"));
+    EXPECT_FALSE(Visible("UI.gameui.mail"));
+    ASSERT_EQ(sent_.size(), 1u);
+    const std::vector<uint8_t>& b = sent_[0].body;
+    EXPECT_EQ(sent_[0].id, 35);
+    EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 3), (std::vector<uint8_t>{2, 0, 1}));  // send, a letter, one receiver
+    auto at = [&](int offset) { return std::string(reinterpret_cast<const char*>(&b[offset])); };
+    EXPECT_EQ(at(3), "Ann");
+    EXPECT_EQ(at(3207), "hello");
+    EXPECT_EQ(at(3400), "first line\nsecond");
+
+    // A full body takes no further character.
+    ASSERT_TRUE(ClickOn("UI.gameui.maillist.write"));
+    ASSERT_TRUE(ClickOn("UI.gameui.mail.body"));
+    EXPECT_EQ(body->GetText(), "");
+    type(std::string(511, 'a'));
+    type("b");
+    EXPECT_EQ(body->GetText(), std::string(511, 'a'));
 }
 
 // The options window (选项 in the settings): its 画面 page names the effect

@@ -447,6 +447,14 @@ TEST_F(GameUiFeatureGolden, TheBuddyBoxTheMailListAndTheMasterPanel) {
         Compare(std::string("gameui_social_") + panel);
         ASSERT_EQ(EvalUiScript(std::string("(function() Win_ShowWidget('UI.gameui.") + panel + "', false) return 1 end)()"), 1);
     }
+    // The mail's compose window with a body of several lines, one of them wrapped.
+    ASSERT_EQ(EvalUiScript("(function() Win_SetText('UI.gameui.mail.receiver', '好友甲') "
+                           "Win_SetText('UI.gameui.mail.subject', '问候') "
+                           "Win_SetText('UI.gameui.mail.body', '你好！\\n这封信的第二行写得长一些，看看正文怎样折行。\\n再见') "
+                           "Win_ShowWidget('UI.gameui.mail', true) return 1 end)()"),
+              1);
+    Frames(3);
+    Compare("gameui_social_mail_compose");
 }
 
 // The countdown widget tells the script once that no countdown runs; a

@@ -82,10 +82,54 @@ local children = {
         count = Label(16, 64, 208, 18),
     }, "shop"),
     storage = Box(280, 220, 240, 110, "仓库", { kind = Label(16, 40, 208, 18) }, "storage"),
-    mail = Box(540, 220, 240, 100, "邮件", { result = Label(16, 40, 208, 18) }, "mail"),
+    mail = Box(540, 220, 256, 286, "邮件", { result = Label(16, 36, 224, 18) }, "mail"),
 }
--- The mail box's send button chimes when pressed.
-children.mail.children.send = UiButton(16, 64, "发送", function() Win_ShowWidget(page .. ".mail", false) end)
+-- The mail box is the compose window: the receivers (";" between names), the
+-- title and the body of several lines. Its limits are the request's: a
+-- title of 127 bytes, a body of 511.
+local kFieldColour = { 8, 16, 28, 255 }
+local kFieldEdge = { 143, 166, 208, 255 }
+local function MailField(y, maxchar)
+    return {
+        type = "EDIT", rect = { 64, y, 176, 24 }, captionrect = { 4, 0, 168, 24 }, textsize = 12, textstyle = 4,
+        maxchar = maxchar, drawflag = 3, bkcolor = kFieldColour, edgecolor = kFieldEdge, drawcolor = { 255, 255, 255, 255 },
+    }
+end
+do
+    local c = children.mail.children
+    c.receiverlabel = Label(16, 61, 48, 18)
+    c.receiverlabel.caption = "收信人"
+    c.receiver = MailField(58, 255)
+    c.subjectlabel = Label(16, 91, 48, 18)
+    c.subjectlabel.caption = "标题"
+    c.subject = MailField(88, 127)
+    -- Enter starts a new line of the body.
+    c.body = {
+        type = "MULTIEDIT", rect = { 16, 120, 224, 120 }, captionrect = { 4, 4, 216, 112 }, textsize = 12, textstyle = 4,
+        maxchar = 511, returnflag = 1, rowspace = 2, drawflag = 3, bkcolor = kFieldColour, edgecolor = kFieldEdge,
+        drawcolor = { 255, 255, 255, 255 },
+    }
+end
+-- The kind of the mail being written (nil until WriteMail opened the window)
+-- and whether this page's own WriteMail is running: UI event 73 both opens
+-- the window for writing and brings the server's answer to a sent mail, and
+-- only the first fills the fields in.
+local mailKind = nil
+local mailWriting = false
+local function WriteMailOfKind(kind)
+    mailWriting = true
+    WriteMail(kind, "", "")
+    mailWriting = false
+end
+-- 发送 sends what the window holds (the request refuses several receivers
+-- for a parcel) and puts the window away; it chimes when pressed.
+children.mail.children.send = UiButton(16, 250, "发送", function()
+    if mailKind ~= nil then
+        SendMail(mailKind, Win_GetText(page .. ".mail.receiver"), Win_GetText(page .. ".mail.subject"),
+            Win_GetText(page .. ".mail.body"))
+    end
+    Win_ShowWidget(page .. ".mail", false)
+end)
 children.mail.children.send.soundid = { 2 }
 -- While the mail box is open, mail from the server refreshes its list
 -- (query 1) instead of announcing new mail.
@@ -121,8 +165,10 @@ for i = 1, kMailRows do
     c["open" .. i].rect[3], c["delete" .. i].rect[3] = 92, 92
 end
 -- 写包裹 opens the parcel's compose window (the parcel bag 3310 must be in
--- the bag, and the map must allow mail).
-children.maillist.children.writeparcel = UiButton(16, 164, "写包裹", function() WriteMail(1, "", "") end)
+-- the bag, and the map must allow mail); 写信 a letter's (the letter paper
+-- 3309 must be in the bag).
+children.maillist.children.writeparcel = UiButton(16, 164, "写包裹", function() WriteMailOfKind(1) end)
+children.maillist.children.write = UiButton(116, 164, "写信", function() WriteMailOfKind(0) end)
 children.maillist.OnSelfShow = function()
     SetGlobalQuery(1, 1)
     RefreshMailList()
@@ -712,11 +758,19 @@ UI.children.gameui = {
         local name, _, _, _, text = ...
         AskRequest(tostring(name) .. " 想收你为徒 " .. tostring(text or ""), function(yes) AgreeApprRequest(yes) end)
     end,
-    -- UI event 73: a mail was sent, or the server's answer to it.
+    -- UI event 73: the compose window opened by WriteMail (the kind, the
+    -- receiver and the title), or the server's answer to a sent mail.
     OnMailSent = function(code, name, text)
         Keep("OnMailSent", code, name, text)
         Win_SetText(page .. ".mail.result", code .. " " .. name)
+        if mailWriting then
+            mailKind = code
+            Win_SetText(page .. ".mail.receiver", name)
+            Win_SetText(page .. ".mail.subject", text)
+            Win_SetText(page .. ".mail.body", "")
+        end
         Win_ShowWidget(page .. ".mail", true)
+        Win_BringToTop(page .. ".mail")
     end,
 
     -- The player died (or clicked himself while dead): the revive box opens;
