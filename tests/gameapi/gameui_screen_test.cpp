@@ -621,8 +621,8 @@ TEST_F(BuiltGameUiTest, TheBoxesButtonsPlayTheirSoundCues) {
     EXPECT_FALSE(Visible("UI.gameui.trade"));
     DispatchGameEvent(1287, GameEventArgs::Texts("x", "y", 0));
     ASSERT_TRUE(Visible("UI.gameui.mail"));
-    // The mail box's send button (540 + 16, 220 + 282, 96 x 28).
-    Click(540 + 16 + 48, 220 + 282 + 14);
+    // The mail box's send button (170 + 16, 220 + 282, 96 x 28).
+    Click(170 + 16 + 48, 220 + 282 + 14);
     EXPECT_EQ(services_.sounds, (std::vector<int>{1, 2}));
 }
 

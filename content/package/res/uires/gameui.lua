@@ -82,7 +82,7 @@ local children = {
         count = Label(16, 64, 208, 18),
     }, "shop"),
     storage = Box(280, 220, 240, 110, "仓库", { kind = Label(16, 40, 208, 18) }, "storage"),
-    mail = Box(540, 220, 256, 318, "邮件", { result = Label(16, 36, 224, 18) }, "mail"),
+    mail = Box(170, 220, 256, 318, "邮件", { result = Label(16, 36, 224, 18) }, "mail"),
 }
 -- The mail box is the compose window: the receivers (";" between names), the
 -- title and the body of several lines. Its limits are the request's: a
