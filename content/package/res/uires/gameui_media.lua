@@ -124,10 +124,13 @@ ra.down = Button(132, 84, 30, "-", function() Volume(-10) end)
 ra.up = Button(166, 84, 30, "+", function() Volume(10) end)
 -- The equalizer's bars, drawn by the game while the equalizer is on.
 ra.equalizer = { type = "WIDGET", rect = { 76, 258, 150, 20 }, style = 0x2000000, custombuffer = 36 }
+-- The equalizer's switch steps between off and on; each click shows the
+-- state it turned to and names the next.
 ra.eq = Button(200, 84, 56, "均衡器", function()
-    radio.eq = not radio.eq
-    YxBroadcastShowEqualizer(radio.eq and 1 or 0)
+    YxBroadcastShowEqualizer(Win_GetValue(page .. ".radio.eq", 10))
 end)
+ra.eq.type = "CHANGEBAR"
+ra.eq.statestring = { "均衡器", "关均衡" }
 
 local function RadioFill()
     Playbill(radio.channel)
