@@ -22,6 +22,7 @@
 #include "core/file_mgr.h"
 #include "features/base/feature_modules.h"
 #include "features/items/radio.h"
+#include "features/items/repair.h"
 #include "gameapi/game_event_dispatch.h"
 #include "net/requests/request_writer.h"
 #include "net/world/world_message_features.h"
@@ -365,6 +366,28 @@ TEST_F(GameUiControls, EachControlSendsItsModulesRequest) {
              sent_.clear();
          },
          "UI.gameui.equip.wing", 43, {10, 1}},
+        {"repair: the shop's 全部修理 asks the cost, and the box it brings up over the open shop confirms it",
+         [&] {
+             data_->npcInteract() = {3, 4242, 0};
+             g_pItemMgr->SetMoney(1000000, 0, -1);
+             DispatchGameEvent(1227, 0, 0);  // the shop opens as its message opens it
+             ASSERT_TRUE(Visible("UI.gameui.shop"));
+             ASSERT_TRUE(ClickOn("UI.gameui.shop.repairall"));
+             ASSERT_EQ(sent_.size(), 1u);
+             EXPECT_EQ(sent_[0].body[4], repair::kListSecond);
+             // The second price list: one damaged sword of the equipment bag, 5000 copper.
+             std::vector<uint8_t> list(repair::kListBody);
+             list[4] = repair::kListSecond, list[5] = 1;
+             uint8_t* e = &list[repair::kEntriesAt];
+             e[0] = repair::kCodeOffset + 3, e[1] = 2;
+             bytes::StoreLe32(e + 2, 1010);
+             bytes::StoreLe32(e + 6, 1);
+             bytes::StoreLe32(e + 10, 5000);
+             hub_.OnShopExtraList(list.data(), static_cast<int>(list.size()));
+             ASSERT_TRUE(Visible("UI.gameui.repairask"));
+             ASSERT_TRUE(Visible("UI.gameui.shop"));
+         },
+         "UI.gameui.repairask.ok", 25, {0x92, 0x10, 0, 0, repair::kSubRepairSecond, 1, repair::kCodeOffset + 3, 2, 0xf2, 0x03, 0, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

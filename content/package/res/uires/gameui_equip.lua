@@ -202,6 +202,8 @@ screen.OnRepairCost = function(...)
     local mode, count, cost, title = ...
     Set("repairask.cost", S(title) .. " " .. S(cost) .. "铜")
     Win_ShowWidget(page .. ".repairask", true)
+    -- The shop that asked stays open and covers the box's place: the box comes above it.
+    Win_BringToTop(page .. ".repairask")
 end
 
 -- The wings on the character: each click shows or hides them.
