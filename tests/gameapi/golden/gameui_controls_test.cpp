@@ -589,6 +589,30 @@ TEST_F(GameUiControls, TheRadiosEqualizerSwitchStepsBetweenOffAndOn) {
     }
 }
 
+// The real-name notice goes away on a left click on it or a right click
+// anywhere on it; a click on its button is the button's.
+TEST_F(GameUiControls, TheRealNameNoticeGoesOnAClickOnIt) {
+    HideAll();
+    const WIDGET* notice = FindUiWidget("UI.gameui.realname");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->GetKind(), kKindSysDialog);
+    const Rect r = notice->GetRect();
+    auto rightClick = [](int x, int y) {
+        const intptr_t at = (static_cast<intptr_t>(y) << 16) | x;
+        UiRootInput(512, 0, at);
+        UiRootInput(516, 2, at);
+        UiRootInput(517, 0, at);
+    };
+    Run("Win_ShowWidget('UI.gameui.realname', true)");
+    ASSERT_TRUE(ClickOn("UI.gameui.realname.go"));
+    EXPECT_TRUE(Visible("UI.gameui.realname"));
+    ClickAt(r.x + 150, r.y + 100);  // between its buttons
+    EXPECT_FALSE(Visible("UI.gameui.realname"));
+    Run("Win_ShowWidget('UI.gameui.realname', true)");
+    rightClick(r.x + 150, r.y + 100);
+    EXPECT_FALSE(Visible("UI.gameui.realname"));
+}
+
 // The page's console shows what Print and the trade's money line write; the
 // settings' 控制台 shows it.
 TEST_F(GameUiControls, PrintAndTheTradesMoneyLineShowOnThePagesConsole) {

@@ -176,6 +176,13 @@ children.realname = Panel("realname", 330, 200, 280, 120, "实名认证", {
     text = Label(12, 40, 256, 32),
 })
 children.realname.children.go = Button(12, 86, 96, "前往认证", function() GotoRealNameAuth() end)
+-- The notice goes away on a click on it below its title (style 0x80, the
+-- title strip its drag area) or a right click.
+children.realname.type = "SYSDIALOG"
+children.realname.style = 0x80
+children.realname.dragrect = { 0, 0, 280, 36 }
+children.realname.OnOk = function() Win_ShowWidget(page .. ".realname", false) end
+children.realname.OnCancel = children.realname.OnOk
 -- UI event 259: the account has not completed real-name authentication.
 screen.OnRealNameNotice = function(...)
     UiKeep("OnRealNameNotice", ...)
