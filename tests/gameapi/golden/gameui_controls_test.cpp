@@ -22,6 +22,7 @@
 #include "core/byte_reader.h"
 #include "core/file_mgr.h"
 #include "features/base/feature_modules.h"
+#include "features/items/radio.h"
 #include "features/items/repair.h"
 #include "features/social/buddy_mgr.h"
 #include "features/social/mail_mgr.h"
@@ -46,6 +47,7 @@
 #include "world/actor/actor_mgr.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
+#include "world/game_event.h"
 #include "world/item/item_attr_layout.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
@@ -532,6 +534,86 @@ TEST_F(GameUiControls, EveryWidgetClassIsMadeByAPageOrDeclared) {
         EXPECT_FALSE(made.count(kind) && declared) << keyword << ": a page makes it, but the README says none does";
     }
     EXPECT_EQ(registered, 32);
+}
+
+// A page's dialog closes itself by its 关闭, its cancel button: hidden first,
+// then its closing step runs (the player view gives its query back).
+TEST_F(GameUiControls, ADialogClosesItselfByItsCancelButton) {
+    HideAll();
+    const WIDGET* view = FindUiWidget("UI.gameui.otherview");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetKind(), kKindDialog);
+    Run("SetGlobalQuery(16, 1) Win_ShowWidget('UI.gameui.otherview', true)");
+    ASSERT_EQ(GameEvents().GetGlobalQuery(16), 1);
+    ASSERT_TRUE(ClickOn("UI.gameui.otherview.close"));
+    UpdateUiTree(0.05);
+    EXPECT_FALSE(Visible("UI.gameui.otherview"));
+    EXPECT_EQ(GameEvents().GetGlobalQuery(16), 0);
+}
+
+// The Taiji forge flips its buttons with its mode: 鉴定 alone for
+// identifying, 洗炼 and 替换 for washing; the flipped-in 替换 asks the server.
+TEST_F(GameUiControls, TheTaijiForgeFlipsItsButtonsWithItsMode) {
+    HideAll();
+    const WIDGET* mode = FindUiWidget("UI.gameui.taijiforge.mode");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->GetKind(), kKindSwitcher);
+    Run("UI.children.gameui.OpenTaijijiandingDlg()");
+    EXPECT_TRUE(Visible("UI.gameui.taijiforge.mode.identify"));
+    EXPECT_FALSE(Visible("UI.gameui.taijiforge.mode.wash"));
+    EXPECT_FALSE(Visible("UI.gameui.taijiforge.mode.replace"));
+    Run("UI.children.gameui.OpenTaijixilianDlg()");
+    EXPECT_FALSE(Visible("UI.gameui.taijiforge.mode.identify"));
+    EXPECT_TRUE(Visible("UI.gameui.taijiforge.mode.wash"));
+    ASSERT_TRUE(Visible("UI.gameui.taijiforge.mode.replace"));
+    g_pItemMgr->GetContainer(49)->SetAt(0, 1010, kItemBag, 1);  // the piece in the forge
+    sent_.clear();
+    ASSERT_TRUE(ClickOn("UI.gameui.taijiforge.mode.replace"));
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].id, 90);
+    EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + 2), (std::vector<uint8_t>{18, 3}));
+}
+
+// The radio's equalizer switch steps between off and on: each click turns
+// the bars on or off and names what the next click does.
+TEST_F(GameUiControls, TheRadiosEqualizerSwitchStepsBetweenOffAndOn) {
+    HideAll();
+    CRadioPlayer* radio = CRadioPlayer::Instance();
+    ASSERT_NE(radio, nullptr);
+    const WIDGET* eq = FindUiWidget("UI.gameui.radio.eq");
+    ASSERT_NE(eq, nullptr);
+    EXPECT_EQ(eq->GetKind(), kKindChangeBar);
+    ASSERT_EQ(Eval("RadioOpen()"), "1");
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.radio.eq')"), "均衡器");
+    for (const bool on : {true, false}) {
+        ASSERT_TRUE(ClickOn("UI.gameui.radio.eq"));
+        EXPECT_EQ(radio->IsRadioEqualizerShown(), on);
+        EXPECT_EQ(Eval("Win_GetText('UI.gameui.radio.eq')"), on ? "关均衡" : "均衡器");
+    }
+}
+
+// The real-name notice goes away on a left click on it or a right click
+// anywhere on it; a click on its button is the button's.
+TEST_F(GameUiControls, TheRealNameNoticeGoesOnAClickOnIt) {
+    HideAll();
+    const WIDGET* notice = FindUiWidget("UI.gameui.realname");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->GetKind(), kKindSysDialog);
+    const Rect r = notice->GetRect();
+    auto rightClick = [](int x, int y) {
+        const intptr_t at = (static_cast<intptr_t>(y) << 16) | x;
+        UiRootInput(512, 0, at);
+        UiRootInput(516, 2, at);
+        UiRootInput(517, 0, at);
+    };
+    Run("Win_ShowWidget('UI.gameui.realname', true)");
+    ASSERT_TRUE(ClickOn("UI.gameui.realname.go"));
+    EXPECT_TRUE(Visible("UI.gameui.realname"));
+    ClickAt(r.x + 150, r.y + 100);  // between its buttons
+    EXPECT_FALSE(Visible("UI.gameui.realname"));
+    Run("Win_ShowWidget('UI.gameui.realname', true)");
+    rightClick(r.x + 150, r.y + 100);
+    EXPECT_FALSE(Visible("UI.gameui.realname"));
 }
 
 // The page's console shows what Print and the trade's money line write; the

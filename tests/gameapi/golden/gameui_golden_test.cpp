@@ -1216,15 +1216,16 @@ TEST_F(GameUiFeatureGolden, TheRadioPanelWithItsPlaybill) {
               1);
     Frames(3);
     Compare("gameui_radio");
-    // The equalizer button: the bars show under the playbill, rolled on one
-    // draw of any four (from the same seed whichever it is).
-    ASSERT_EQ(EvalUiScript("(function() YxBroadcastShowEqualizer(1) return 1 end)()"), 1);
+    // The equalizer switch turned on (it then offers 关均衡): the bars show
+    // under the playbill, rolled on one draw of any four (from the same seed
+    // whichever it is).
+    ASSERT_EQ(EvalUiScript("(function() Win_SetValue('UI.gameui.radio.eq', 1, 10) YxBroadcastShowEqualizer(1) return 1 end)()"), 1);
     for (int i = 0; i < 4; ++i) {
         YxSrand(48);
         Frames(1);
     }
     Compare("gameui_radio_equalizer");
-    ASSERT_EQ(EvalUiScript("(function() YxBroadcastShowEqualizer(0) return 1 end)()"), 1);
+    ASSERT_EQ(EvalUiScript("(function() Win_SetValue('UI.gameui.radio.eq', 0, 10) YxBroadcastShowEqualizer(0) return 1 end)()"), 1);
 }
 
 // Gives every list row asked for: three names (the second too long for a

@@ -145,15 +145,16 @@ function UiSolidPanel(x, y, w, h, title, children)
 end
 
 -- A solid dialog among a page's children (page the page's path), hidden
--- until shown; its close button at the bottom right runs onClose (if any)
--- and hides it. Returns the dialog's children.
+-- until shown; its close button at the bottom right is its cancel button:
+-- the dialog hides itself and then runs onClose (if any). Returns the
+-- dialog's children.
 function UiDialog(page, children, name, x, y, w, h, title, kids, onClose)
-    kids.close = UiSmallButton(w - 64, h - 30, 56, "关闭", function()
-        if onClose then onClose() end
-        Win_ShowWidget(page .. "." .. name, false)
-    end)
+    kids.close = UiSmallButton(w - 64, h - 30, 56, "关闭")
+    kids.close.defaultcancel = 1
     local p = UiSolidPanel(x, y, w, h, title, kids)
+    p.type = "DIALOG"
     p.visible = 0
+    p.OnCancel = onClose
     children[name] = p
     return p.children
 end

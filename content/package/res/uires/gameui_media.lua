@@ -124,10 +124,13 @@ ra.down = Button(132, 84, 30, "-", function() Volume(-10) end)
 ra.up = Button(166, 84, 30, "+", function() Volume(10) end)
 -- The equalizer's bars, drawn by the game while the equalizer is on.
 ra.equalizer = { type = "WIDGET", rect = { 76, 258, 150, 20 }, style = 0x2000000, custombuffer = 36 }
+-- The equalizer's switch steps between off and on; each click shows the
+-- state it turned to and names the next.
 ra.eq = Button(200, 84, 56, "均衡器", function()
-    radio.eq = not radio.eq
-    YxBroadcastShowEqualizer(radio.eq and 1 or 0)
+    YxBroadcastShowEqualizer(Win_GetValue(page .. ".radio.eq", 10))
 end)
+ra.eq.type = "CHANGEBAR"
+ra.eq.statestring = { "均衡器", "关均衡" }
 
 local function RadioFill()
     Playbill(radio.channel)
@@ -173,6 +176,13 @@ children.realname = Panel("realname", 330, 200, 280, 120, "实名认证", {
     text = Label(12, 40, 256, 32),
 })
 children.realname.children.go = Button(12, 86, 96, "前往认证", function() GotoRealNameAuth() end)
+-- The notice goes away on a click on it below its title (style 0x80, the
+-- title strip its drag area) or a right click.
+children.realname.type = "SYSDIALOG"
+children.realname.style = 0x80
+children.realname.dragrect = { 0, 0, 280, 36 }
+children.realname.OnOk = function() Win_ShowWidget(page .. ".realname", false) end
+children.realname.OnCancel = children.realname.OnOk
 -- UI event 259: the account has not completed real-name authentication.
 screen.OnRealNameNotice = function(...)
     UiKeep("OnRealNameNotice", ...)

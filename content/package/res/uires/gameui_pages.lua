@@ -150,6 +150,9 @@ local skillChildren = {
     -- Disabled so that clicks reach the cells under it.
     arrows = { type = "WIDGET", rect = { kTreeLeft, kTreeTop, 230, treeInfo.height }, style = 33554432, custombuffer = 24,
                enable = 0 },
+    -- A rule between the tree and the chosen skill's lines.
+    rule = { type = "SHAPER", rect = { 16, kTreeTop + treeInfo.height + 2, 228, 4 }, drawcolor = { 110, 96, 70, 255 },
+             enable = 0, lines = { { 0, 2, 228, 2 } } },
     status = Text(16, kTreeTop + treeInfo.height + 8, 228, ""),
     points = Text(16, kTreeTop + treeInfo.height + 28, 228, ""),
     mode = Text(16, kTreeTop + treeInfo.height + 48, 228, ""),

@@ -133,11 +133,18 @@ local forge = Panel("taijiforge", 262, 110, 360, 230, "太极", {
     state = Label(110, 40, 236, 40),
     holes = Label(16, 84, 330, 100),
 }, function() OnClearNewEquipItem(0) end)
-forge.identify = Button(16, 196, 64, "鉴定", function() JianDing(GetNeedMoney(0, 0, 0, 0, 0, 0, 0)) end)
-forge.wash = Button(86, 196, 64, "洗炼", function()
-    XiLian(1, 0, 0, 0, 0, 0, 0, GetNeedMoney(1, 0, 0, 0, 0, 0, 0))
-end)
-forge.replace = Button(156, 196, 64, "替换", function() TiHuan(0) end)
+-- The forge's buttons flip with its mode: 鉴定 for identifying (mode 1),
+-- 洗炼 and 替换 for washing (mode 2).
+local function ModeButton(mode, x, caption, onClick)
+    local b = Button(x, 0, 64, caption, onClick)
+    b.groupid = mode
+    return b
+end
+forge.mode = { type = "SWITCHER", rect = { 16, 196, 204, 24 }, switchto = 1, children = {
+    identify = ModeButton(1, 0, "鉴定", function() JianDing(GetNeedMoney(0, 0, 0, 0, 0, 0, 0)) end),
+    wash = ModeButton(2, 70, "洗炼", function() XiLian(1, 0, 0, 0, 0, 0, 0, GetNeedMoney(1, 0, 0, 0, 0, 0, 0)) end),
+    replace = ModeButton(2, 140, "替换", function() TiHuan(0) end),
+} }
 
 local function ShowHoles()
     local info = GetItemHoleInfo()
@@ -154,9 +161,7 @@ local function OpenForge(mode, title)
     OnClearNewEquipItem(mode)
     SetType(mode)
     Set("taijiforge.state", title)
-    Show("taijiforge.identify", mode == 1)
-    Show("taijiforge.wash", mode == 2)
-    Show("taijiforge.replace", mode == 2)
+    Win_SetValue(page .. ".taijiforge.mode", mode, 56)
     Show("taijiforge", true)
 end
 screen.OpenTaijijiandingDlg = function(...)
