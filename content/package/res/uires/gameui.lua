@@ -819,8 +819,7 @@ UI.children.gameui = {
             Win_SetText(page .. ".mail.body", "")
             Win_SetText(page .. ".mail.addname", "")
         end
-        Win_ShowWidget(page .. ".mail", true)
-        Win_BringToTop(page .. ".mail")
+        UiShowOnTop(page .. ".mail", true)
     end,
 
     -- The player died (or clicked himself while dead): the revive box opens;

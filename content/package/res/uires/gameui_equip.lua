@@ -201,9 +201,8 @@ screen.OnRepairCost = function(...)
     Keep("OnRepairCost", ...)
     local mode, count, cost, title = ...
     Set("repairask.cost", S(title) .. " " .. S(cost) .. "铜")
-    Win_ShowWidget(page .. ".repairask", true)
     -- The shop that asked stays open and covers the box's place: the box comes above it.
-    Win_BringToTop(page .. ".repairask")
+    UiShowOnTop(page .. ".repairask", true)
 end
 
 -- The wings on the character: each click shows or hides them.
