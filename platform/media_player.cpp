@@ -64,6 +64,7 @@ struct MediaPlayer::Impl {
     MediaState state = MediaState::Stopped;
     bool wantPlaying = false;
     bool buffering = false;
+    bool prerolled = false;  // the pipeline has stood in PAUSED with its first data
     int volume = 100;
     std::vector<MediaEvent> pending;
     std::vector<uint8_t> frame;
@@ -83,6 +84,7 @@ struct MediaPlayer::Impl {
         gst_bus_set_flushing(bus, FALSE);
         wantPlaying = false;
         buffering = false;
+        prerolled = false;
     }
     void Handle(GstMessage* msg, std::vector<MediaEvent>& out);
     void PullFrames();
@@ -108,21 +110,29 @@ void MediaPlayer::Impl::Handle(GstMessage* msg, std::vector<MediaEvent>& out) {
         Report(out, MediaState::Stopped);
         return;
     case GST_MESSAGE_BUFFERING: {
+        // Until the first preroll the pipeline stays in PAUSED by itself:
+        // pausing and playing it while it prerolls can leave it waiting for
+        // a preroll that never comes.
         gint percent = 100;
         gst_message_parse_buffering(msg, &percent);
         if (!wantPlaying) return;
         if (percent < 100) {
             if (!buffering) {
                 buffering = true;
-                gst_element_set_state(pipeline, GST_STATE_PAUSED);
+                if (prerolled) gst_element_set_state(pipeline, GST_STATE_PAUSED);
             }
             Report(out, MediaState::Buffering);
         } else if (buffering) {
             buffering = false;
-            gst_element_set_state(pipeline, GST_STATE_PLAYING);
+            if (prerolled) gst_element_set_state(pipeline, GST_STATE_PLAYING);
         }
         return;
     }
+    case GST_MESSAGE_ASYNC_DONE:
+        if (GST_MESSAGE_SRC(msg) != GST_OBJECT(pipeline) || prerolled) return;
+        prerolled = true;
+        if (wantPlaying && !buffering) gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        return;
     case GST_MESSAGE_STATE_CHANGED: {
         if (GST_MESSAGE_SRC(msg) != GST_OBJECT(pipeline)) return;
         GstState oldState, newState, pendingState;
@@ -228,7 +238,16 @@ bool MediaPlayer::Play() {
     if (!m.pipeline) return false;
     m.wantPlaying = true;
     m.buffering = false;
-    if (gst_element_set_state(m.pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    m.prerolled = false;
+    // The stream prerolls first; it plays once it has and has buffered.
+    // A live source does not preroll: it plays at once, as does a stream
+    // that prerolled within the call (no ASYNC_DONE follows either).
+    GstStateChangeReturn r = gst_element_set_state(m.pipeline, GST_STATE_PAUSED);
+    if (r == GST_STATE_CHANGE_NO_PREROLL || r == GST_STATE_CHANGE_SUCCESS) {
+        m.prerolled = true;
+        r = gst_element_set_state(m.pipeline, GST_STATE_PLAYING);
+    }
+    if (r == GST_STATE_CHANGE_FAILURE) {
         ReportError("media: %s would not start", m.url.c_str());
         m.Halt();
         m.Report(m.pending, MediaState::Stopped, "the stream would not start");
@@ -259,7 +278,7 @@ void MediaPlayer::Close() {
     m.frames = nullptr;
     m.bus = nullptr;
     m.pipeline = nullptr;
-    m.wantPlaying = m.buffering = false;
+    m.wantPlaying = m.buffering = m.prerolled = false;
     m.state = MediaState::Stopped;
     m.pending.clear();
 }

@@ -184,6 +184,15 @@ protected:
     // What covers the screen when a group's checks fail: the world page's
     // shown panels, the widget under the pointer and the one holding the
     // mouse (a panel an earlier scenario left open takes clicks and pictures).
+    // What the client logged while a failed group was played (the last 40
+    // lines): the whole log of a long run is cut where CI shows it.
+    std::string GroupLog(size_t logAt) {
+        const std::vector<std::string> texts = client_.LogTexts();
+        const size_t from = std::max(logAt, texts.size() > 40 ? texts.size() - 40 : size_t{0});
+        std::string out = "\n    logged meanwhile:";
+        for (size_t k = std::min(from, texts.size()); k < texts.size(); ++k) out += "\n      " + platform::GbkToUtf8(texts[k]);
+        return out;
+    }
     std::string ScreenState() {
         const fs::path file = client_.folder() / "screen-state.txt";
         std::error_code ec;
@@ -443,9 +452,11 @@ protected:
     // What the checks of a group compare with: the counts before it.
     struct Before {
         std::map<std::string, int> ui, log;
+        size_t logAt = 0;  // the client log's length then
     };
     Before Snapshot(const Group& g) {
         Before b;
+        b.logAt = client_.LogTexts().size();
         for (const StepChecks& s : g.steps)
             for (const ScenarioStep* c : s.checks) {
                 if (c->check == "ui") b.ui[c->what] = Count(c->what);
@@ -699,7 +710,7 @@ void WorldScenarios::Play(const std::vector<const char*>& names, Played* played)
                 for (int t = 0; t < 600 && server_.Control("state", false).rfind("done", 0) != 0; ++t)
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
             std::string why;
-            if (!CheckGroup(name, g, before, &why)) problems.push_back(why + ScreenState());
+            if (!CheckGroup(name, g, before, &why)) problems.push_back(why + ScreenState() + GroupLog(before.logAt));
             if (Still(g) && !client_.HoldClock(false))
                 problems.push_back(std::string(name) + ": the client's clock did not go on after mark " + g.mark);
             if (i + 1 < groups.size()) {

@@ -117,6 +117,23 @@ TEST_F(MediaPlayerTest, ATunePlaysThroughConnectingPlayingEndAndStopped) {
     EXPECT_TRUE(seen.back().error.empty());
 }
 
+// The stream buffers while it prerolls: the pause and play that buffering
+// asks for then must never leave it paused once prerolled (it once did about
+// one start in five).
+TEST_F(MediaPlayerTest, EveryStartReachesPlayingThoughItBuffersWhilePrerolling) {
+    const auto playing = [](const std::vector<MediaEvent>& e) {
+        return !e.empty() && (e.back().state == MediaState::Playing || e.back().state == MediaState::Stopped);
+    };
+    for (int i = 0; i < 100; ++i) {
+        seen.clear();
+        ASSERT_TRUE(player->Open(Url("/two.ogg")));
+        ASSERT_TRUE(player->Play());
+        ASSERT_TRUE(PollUntil(*player, seen, playing)) << "start " << i << ": " << Show(States(seen));
+        EXPECT_EQ(seen.back().state, MediaState::Playing) << "start " << i << ": " << Show(States(seen));
+        player->Close();
+    }
+}
+
 TEST_F(MediaPlayerTest, MissingAndCutStreamsStopWithAnError) {
     for (const char* path : {"/missing.ogg", "/cut.ogg"}) {
         seen.clear();
