@@ -181,16 +181,15 @@ protected:
         const uint8_t open[2] = {12, 8};
         DispatchFeatureSubMessage(90, 12, open, 2);
     }
-    void MtTeam(int fbState) {
+    // The player leads; member 1 is 李四, the others 队员.
+    void MtTeam(int fbState, int count = 2) {
         std::vector<uint8_t> b(2 + 1 + 400 + 1);
         b[0] = 14, b[1] = 8;
-        b[2] = 2;
-        const int32_t ids[2] = {me_->GetId(), kMtMemberId};
-        const char* names[2] = {"我", "李四"};
-        for (int i = 0; i < 2; ++i) {
+        b[2] = static_cast<uint8_t>(count);
+        for (int i = 0; i < count; ++i) {
             uint8_t* m = &b[3 + 40 * i];
-            bytes::StoreLe32(m, static_cast<uint32_t>(ids[i]));
-            std::strcpy(reinterpret_cast<char*>(m + 4), names[i]);
+            bytes::StoreLe32(m, static_cast<uint32_t>(i == 0 ? me_->GetId() : i == 1 ? kMtMemberId : kMtMemberId + i));
+            std::strcpy(reinterpret_cast<char*>(m + 4), i == 0 ? "我" : i == 1 ? "李四" : "队员");
             bytes::StoreLe16(m + 38, 40);
         }
         b[3 + 400] = static_cast<uint8_t>(fbState);
@@ -316,9 +315,10 @@ TEST_F(GameUiControls, EachControlSendsItsModulesRequest) {
          [&] {
              MtTeam(0);
              EXPECT_FALSE(Visible("UI.gameui.mtinfo.cancelfb"));
-             EXPECT_FALSE(Visible("UI.gameui.mtinfo.kick2"));
+             EXPECT_FALSE(Visible("UI.gameui.mtinfo.area.members.m0.kick"));
+             UpdateUiTree(0.05);  // the widget list places its rows
          },
-         "UI.gameui.mtinfo.kick1", 90, WithI32({14, 7}, kMtMemberId)},
+         "UI.gameui.mtinfo.area.members.m1.kick", 90, WithI32({14, 7}, kMtMemberId)},
         {"Taiji: free infusion while free ones are left",
          [&] {
              Taiji(2);
@@ -654,6 +654,66 @@ TEST_F(GameUiControls, ARankingPickedInTheTreeAsksForItsRows) {
     EXPECT_EQ(sent_[0].id, 1110);
     EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + 7),
               (std::vector<uint8_t>{5, 0, 0x85, 0x03, 0, 0, 1}));
+}
+
+// The mountain team's members are rows the widget list makes from its
+// template, one a member, each with its head, name and 踢出; a click on a
+// row selects it, and a smaller team hides the rows past it.
+TEST_F(GameUiControls, TheMountainTeamsMemberRowsAreAWidgetListsRows) {
+    HideAll();
+    MtTeam(0);
+    ASSERT_TRUE(Visible("UI.gameui.mtinfo"));
+    UpdateUiTree(0.05);
+    const std::string list = "UI.gameui.mtinfo.area.members";
+    EXPECT_EQ(Eval("Win_GetValue('" + list + "', 32)"), "2");
+    const WIDGET* area = FindUiWidget("UI.gameui.mtinfo.area");
+    const WIDGET* row0 = FindUiWidget((list + ".m0").c_str());
+    const WIDGET* row1 = FindUiWidget((list + ".m1").c_str());
+    ASSERT_TRUE(area && row0 && row1);
+    EXPECT_EQ(row0->GetRect().x, area->GetRect().x + 2);
+    EXPECT_EQ(row0->GetRect().y, area->GetRect().y + 2);
+    EXPECT_EQ(row1->GetRect().x, row0->GetRect().x);
+    EXPECT_EQ(row1->GetRect().y, row0->GetRect().y + 40);
+    EXPECT_EQ(Eval("Win_GetValue('" + list + ".m1.head', 38)"), "1");  // the game draws member 1's head
+    EXPECT_NE(Eval("string.find(Win_GetText('" + list + ".m1.name'), '李四', 1, true)"), "nil");
+    EXPECT_FALSE(Visible(list + ".m0.kick"));  // the leader's own row
+    EXPECT_TRUE(Visible(list + ".m1.kick"));
+    EXPECT_EQ(Eval("Win_GetValue('" + list + "', 18)"), "-1");
+    ASSERT_TRUE(ClickOn(list + ".m1.name"));
+    EXPECT_EQ(Eval("Win_GetValue('" + list + "', 18)"), "1");
+    EXPECT_TRUE(Visible(list + ".m1.mark"));
+    ASSERT_TRUE(ClickOn(list + ".m0.name"));
+    EXPECT_EQ(Eval("Win_GetValue('" + list + "', 18)"), "0");
+    EXPECT_FALSE(Visible(list + ".m1.mark"));
+    Run("Win_SetValue('" + list + "', 1, 32)");
+    EXPECT_EQ(Eval("Win_GetValue('" + list + "', 32)"), "1");
+    EXPECT_FALSE(Visible(list + ".m1"));
+}
+
+// A team longer than the window: the bar beside the members' container
+// shows, and its down arrow moves the rows up; a team that fits hides it
+// and puts the rows back.
+TEST_F(GameUiControls, TheMountainTeamsRowsScrollWithTheBarBesideThem) {
+    HideAll();
+    MtTeam(0, 7);
+    UpdateUiTree(0.05);
+    const std::string list = "UI.gameui.mtinfo.area.members";
+    EXPECT_EQ(Eval("Win_GetValue('" + list + "', 32)"), "7");
+    ASSERT_TRUE(Visible("UI.gameui.mtinfo.bar"));
+    const WIDGET* area = FindUiWidget("UI.gameui.mtinfo.area");
+    const WIDGET* row0 = FindUiWidget((list + ".m0").c_str());
+    ASSERT_TRUE(area && row0);
+    const int top = area->GetRect().y + 2;
+    EXPECT_EQ(row0->GetRect().y, top);
+    EXPECT_EQ(Eval("Win_GetValue('UI.gameui.mtinfo.bar', 11)"), std::to_string(200 - 7 * 40));
+    ASSERT_TRUE(ClickOn("UI.gameui.mtinfo.bar.down"));
+    UpdateUiTree(0.05);
+    EXPECT_EQ(row0->GetRect().y, top - 20);
+    EXPECT_EQ(FindUiWidget((list + ".m0.kick").c_str())->GetRect().y, top - 20 + 6);  // with its cells
+    MtTeam(0);
+    UpdateUiTree(0.05);
+    EXPECT_FALSE(Visible("UI.gameui.mtinfo.bar"));
+    EXPECT_EQ(row0->GetRect().y, top);
 }
 
 // The player menu stacks the entries its menu type shows, fits its height to

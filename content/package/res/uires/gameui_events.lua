@@ -196,34 +196,65 @@ screen.ShowMtTeamListdlg = function()
     Win_BringToTop(page .. ".mtlist")
 end
 
+-- The members a row each: the widget list makes a row a member from its
+-- template and keeps the one clicked selected. A row holds the member's head
+-- (drawn by the game, kind 186), name, level and profession and the
+-- leader's 踢出 (not on row 0, the leader's own). A team of up to ten is
+-- longer than the window: the rows scroll in a container with the bar
+-- beside it.
+local mtArea = page .. ".mtinfo.area"
+local mtMembers = mtArea .. ".members"
+local kMouseTransparent = 0x2000  -- a click on it is the row's
+function GameUI_MtMemberRow(i)
+    local path = mtMembers .. ".m" .. i
+    local row = {
+        type = "CHECK", rect = { 0, 0, 260, 36 }, extendstyle = 0x2, groupid = 0, groupstop = i, drawflag = 3,
+        bkcolor = { 20, 26, 40, 255 }, edgecolor = { 70, 80, 110, 255 },
+        OnCheck = function(on) Win_ShowWidget(path .. ".mark", on == 1) end,
+        children = {
+            mark = { type = "WIDGET", rect = { 0, 0, 4, 36 }, drawflag = 2, bkcolor = { 254, 217, 0, 255 }, visible = 0,
+                     style = kMouseTransparent },
+            head = { type = "WIDGET", rect = { 4, 0, 40, 36 }, style = 0x4000000 + kMouseTransparent, dragtype = 186,
+                     dragindex = i },
+            name = UiLabel(46, 10, 140, 16),
+            kick = UiSmallButton(200, 6, 54, "踢出", function() SendDeleteMtMem(i) end),
+        },
+    }
+    row.children.name.style = kMouseTransparent
+    return row
+end
 children.mtinfo = Panel("mtinfo", 660, 100, 300, 300, "我的副本队伍", {
-    heads = List(10, 34, 44, 200, 186, 40),
-    members = UiLabel(60, 34, 170, 200),
+    area = {
+        type = "CONTAINER", rect = { 10, 34, 264, 200 }, style = 0x10, primaryscroll = page .. ".mtinfo.bar",
+        children = {
+            members = { type = "WIDGETLIST", rect = { 0, 0, 264, 0 }, style = 0x1002, extendstyle = 0,
+                        template = { "res/uires/mtmember.lua" } },
+        },
+    },
     state = UiLabel(10, 240, 180, 16, { 254, 217, 0, 255 }),
 })
+children.mtinfo.children.bar = RankScrollBar(278, 34, 16, 200)
+children.mtinfo.children.bar.buddywidget = mtArea
 local ic = children.mtinfo.children
 ic.begin = UiSmallButton(10, 270, 56, "开始", function() SendBeginfb() end)
 ic.leave = UiSmallButton(70, 270, 56, "离开", function() SendLeaveMtTeam() end)
 ic.disband = UiSmallButton(130, 270, 56, "解散", function() SendDisbandMtTeam() end)
--- The leader cancels a started instance and removes members (rows 1..; row
--- 0 is the leader).
+-- The leader cancels a started instance.
 ic.cancelfb = UiSmallButton(196, 236, 70, "取消副本", function() SendCancelfb() end)
-local kMtKickRows = 5
-for i = 1, kMtKickRows - 1 do
-    ic["kick" .. i] = UiSmallButton(236, 42 + i * 40, 54, "踢出", function() SendDeleteMtMem(i) end)
-end
 screen.ShowMtTeamInfodlg = function()
-    local text = ""
-    for i = 0, Mt_GetTeamMemNum() - 1 do
-        local m = Mt_GetTeamMemAt(i)
-        text = text .. m.name .. "  " .. m.level .. "级  " .. m.prof .. "\n"
-    end
-    Set("mtinfo.members", text)
-    Rows("mtinfo.heads", Mt_GetTeamMemNum())
-    Set("mtinfo.state", (Mt_GetFBStat() == 1 and "副本已开始" or "副本未开始") .. (Mt_AmITeamLeader() == 1 and "  (队长)" or ""))
+    local n = Mt_GetTeamMemNum()
     local leader = Mt_AmITeamLeader() == 1
+    Rows("mtinfo.area.members", n)
+    for i = 0, n - 1 do
+        local m = Mt_GetTeamMemAt(i)
+        Set("mtinfo.area.members.m" .. i .. ".name", m.name .. "  " .. m.level .. "级  " .. m.prof)
+        Show("mtinfo.area.members.m" .. i .. ".kick", leader and i > 0)
+    end
+    -- The rows placed now, then their height measured: the bar's range.
+    Win_AjustSelf(mtMembers)
+    Win_AjustSelf(mtArea)
+    Set("mtinfo.state", (Mt_GetFBStat() == 1 and "副本已开始" or "副本未开始") .. (leader and "  (队长)" or ""))
     Show("mtinfo.cancelfb", leader and Mt_GetFBStat() == 1)
-    for i = 1, kMtKickRows - 1 do Show("mtinfo.kick" .. i, leader and i < Mt_GetTeamMemNum()) end
     Show("mtinfo", true)
 end
 screen.ShowHideMtTeamdlg = function(shown, which)

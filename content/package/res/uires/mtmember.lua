@@ -1,0 +1,1 @@
+m_UIID_ = GameUI_MtMemberRow(_UIID_)
