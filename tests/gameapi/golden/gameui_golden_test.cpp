@@ -1145,7 +1145,7 @@ TEST_F(GameUiPagesGolden, ThePetSkillListShowsThePetsLevelInTheSkill) {
 
 
 // The settings panel (screen types, drivers, display switches), the
-// password panel with its two boxes and the options window.
+// password panel with its two boxes and the options window with its help.
 TEST_F(GameUiPagesGolden, TheSettingsAndPasswordPanels) {
     Show("settings");
     Frames(3);
@@ -1163,6 +1163,12 @@ TEST_F(GameUiPagesGolden, TheSettingsAndPasswordPanels) {
               1);
     Frames(3);
     Compare("gameui_options");
+    // Its help page: the first of the folding sections open, the others folded to their headers.
+    ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.options.gfx.effect.list', false) "
+                           "Win_SelectSelf('UI.gameui.options.help') return 1 end)()"),
+              1);
+    Frames(3);
+    Compare("gameui_options_help");
 }
 
 // The flower dialogs and the ranking: the send dialog for a named player
