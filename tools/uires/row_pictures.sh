@@ -3,10 +3,11 @@
 # the arena list's fighting mark and strip,
 # the task strip and selection, the person markers, the tree markers, the
 # skill tree's arrows, the strength bars and the small heads by figure and
-# hair (res/head/ROdirFH_VV.gsa, both variants), and the state bar's frames.
-# Usage: row_pictures.sh <convert> <yxgsa> <game dir> <work dir>
+# hair (res/head/ROdirFH_VV.gsa, both variants), the state bar's frames and
+# the big digits' picture font.
+# Usage: row_pictures.sh <convert> <yxgsa> <game dir> <work dir> <font file>
 set -e
-convert=$1 yxgsa=$2 game=$3 work=$4
+convert=$1 yxgsa=$2 game=$3 work=$4 font=$5
 mkdir -p "$work" "$game/res/uires/arenadlg" "$game/res/uires/common" "$game/res/uires/skilldlg" \
          "$game/res/buddy" "$game/res/head" "$game/res/effect" "$game/res/uires/family" "$game/res/uires/sysdlg" \
          "$game/res/uires/sketchmap" "$game/res/uires/magicstore"
@@ -112,6 +113,21 @@ draw "$work/lock.png" 24x24 -fill "#a0a0a0" -stroke "#303030" -draw "rectangle 5
 pack "$game/res/uires/magicstore/lock.gsa" 2 "$work/lock.png"
 draw "$work/skillbtn.png" 40x40 -fill none -stroke "#e0c080" -strokewidth 2 -draw "rectangle 1,1 38,38"
 pack "$game/res/effect/skillbtn.gsa" 2 "$work/skillbtn.png"
+# The big digits' picture font: frame i is the glyph of the byte 32 + i, from
+# the space to '9' (the punctuation before the digits comes with them), gold
+# on a dark shadow in 12 x 24 cells, for labels of text size 24.
+set --
+code=32
+while [ $code -le 57 ]; do
+  ch=$(printf "\\$(printf %o $code)")
+  text=$ch
+  [ "$ch" = "%" ] && text=%%  # convert reads a lone % as an escape
+  draw "$work/numfont$code.png" 12x24 -font "$font" -pointsize 21 -gravity center -fill "#402000" -annotate +1+1 "$text" \
+       -fill "#ffd040" -stroke "#ffd040" -strokewidth 0.4 -annotate +0+0 "$text"
+  set -- "$@" "$work/numfont$code.png"
+  code=$((code + 1))
+done
+pack "$game/res/uires/common/numfont.gsa" 2 "$@"
 # -x: the frames must reach convert in one run (settings stay within their
 # frame's parentheses, and a split would cut a frame).
 xargs -0 -x -s 1000000 sh -c '"$0" -respect-parentheses "$@" xc:none null:' "$convert" < "$frames"

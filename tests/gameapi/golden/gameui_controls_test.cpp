@@ -1046,4 +1046,59 @@ TEST_F(GameUiControls, TheOptionsTabsSwitchPagesAndTheKeyEditTakesTheBagsKey) {
     EXPECT_FALSE(keys->IsChecked());
 }
 
+// The options window's 帮助 page folds its help into sections: a click on a
+// closed section's header opens it, growing a few pixels a frame to the free
+// height while the section open before folds down to its header; a click on
+// the open header leaves it open.
+TEST_F(GameUiControls, TheOptionsHelpOpensTheClickedSectionOverFrames) {
+    HideAll();
+    const std::string opts = "UI.gameui.options", list = opts + ".help.sections";
+    Run("Win_ShowWidget('UI.gameui.settings', true)");
+    ASSERT_TRUE(ClickOn("UI.gameui.settings.options"));
+    auto* help = dynamic_cast<TABWIN*>(FindUiWidget((opts + ".help").c_str()));
+    ASSERT_TRUE(help);
+    const Rect tab = help->TabRect();
+    ClickAt(tab.x + tab.w / 2, tab.y + tab.h / 2);
+    ASSERT_TRUE(help->IsChecked());
+    ASSERT_EQ(FindUiWidget(list.c_str())->GetKind(), kKindTabList);
+    const std::vector<std::string> names = {"gfx", "keys", "console"};
+    // Heights and tops (from the list's top) as the page reads them.
+    auto heights = [&] {
+        std::vector<int> h;
+        for (const std::string& n : names) h.push_back(std::stoi(Eval("select(2, Win_GetSize('" + list + "." + n + "'))")));
+        return h;
+    };
+    auto tops = [&] {
+        std::vector<int> y;
+        const int top = FindUiWidget(list.c_str())->GetRect().y;
+        for (const std::string& n : names) y.push_back(FindUiWidget((list + "." + n).c_str())->GetRect().y - top);
+        return y;
+    };
+    EXPECT_EQ((std::vector<int>{90, 24, 24}), heights());
+    ASSERT_TRUE(ClickOn(list + ".keys", 12));
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + list + ".keys'))"), "true");
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + list + ".gfx'))"), "false");
+    std::vector<std::vector<int>> frames;
+    for (int i = 0; i < 7; ++i) {
+        UpdateUiTree(0.05);
+        frames.push_back(heights());
+    }
+    EXPECT_EQ((std::vector<std::vector<int>>{{78, 36, 24}, {66, 48, 24}, {54, 60, 24}, {42, 72, 24}, {30, 84, 24},
+                                             {24, 90, 24}, {24, 90, 24}}),
+              frames);
+    EXPECT_EQ((std::vector<int>{0, 24, 114}), tops());
+    // The open section's text shows; the folded one's is cut off with it.
+    EXPECT_TRUE(FindUiWidget((list + ".keys.text").c_str())->IsDrawable());
+    EXPECT_FALSE(FindUiWidget((list + ".gfx.text").c_str())->IsDrawable());
+    // Its header again: still open.
+    ASSERT_TRUE(ClickOn(list + ".keys", 12));
+    for (int i = 0; i < 3; ++i) UpdateUiTree(0.05);
+    EXPECT_EQ((std::vector<int>{24, 90, 24}), heights());
+    // The last section opens at the bottom of the list.
+    ASSERT_TRUE(ClickOn(list + ".console", 12));
+    for (int i = 0; i < 7; ++i) UpdateUiTree(0.05);
+    EXPECT_EQ((std::vector<int>{24, 24, 90}), heights());
+    EXPECT_EQ((std::vector<int>{0, 24, 48}), tops());
+}
+
 }  // namespace

@@ -66,6 +66,7 @@ extern "C" {
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "tests/support/logged_test.h"
 #include "tests/ui/widget/support/golden_compare.h"
+#include "ui/classes/state_buttons.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_hooks.h"
 #include "ui/widget/ui_root.h"
@@ -642,6 +643,30 @@ TEST_F(GameUiGolden, TheShortcutBarShowsItsShortcuts) {
     if (CSkill* skill = g_pSkillMgr ? g_pSkillMgr->FindSkill(10001) : nullptr) skill->ReleaseImages();
 }
 
+// The boss box shows the diamond balance in the big digits of the picture
+// font, its label as wide as the number (12 a digit at text size 24), and
+// follows the balance when the boss state comes.
+TEST_F(GameUiFeatureGolden, TheBossBoxShowsTheDiamondsInBigDigits) {
+    ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
+    ASSERT_NE(g_pItemMgr, nullptr);
+    g_pItemMgr->diamonds = 1234;
+    ASSERT_EQ(EvalUiScript("(function() showbossdlg() return 1 end)()"), 1);
+    auto* digits = dynamic_cast<PICLABEL*>(FindUiWidget("UI.gameui.boss.diamonds"));
+    ASSERT_NE(digits, nullptr);
+    ASSERT_TRUE(digits->fontPicture_);
+    EXPECT_EQ(digits->fontPicture_->GetFrameCount(), 26);  // the space to '9'
+    EXPECT_EQ(digits->GetRect().w, 48);
+    Frames(3);
+    Image* grab = loader_.GrabScreenImage(62, 448, 144, 32);
+    ASSERT_NE(grab, nullptr);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_boss_diamonds", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
+    g_pItemMgr->diamonds = 56789;
+    ASSERT_EQ(EvalUiScript("(function() UpdateFistBossDlg(2, 1, 2, 3, 0) return 1 end)()"), 1);
+    EXPECT_EQ(digits->GetRect().w, 60);
+    EXPECT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.boss', false) return 1 end)()"), 1);
+}
+
 // Mall goods at 80 and 81 of a list price of 100.
 class RackPrices : public WorldFeatures {
 public:
@@ -1120,7 +1145,7 @@ TEST_F(GameUiPagesGolden, ThePetSkillListShowsThePetsLevelInTheSkill) {
 
 
 // The settings panel (screen types, drivers, display switches), the
-// password panel with its two boxes and the options window.
+// password panel with its two boxes and the options window with its help.
 TEST_F(GameUiPagesGolden, TheSettingsAndPasswordPanels) {
     Show("settings");
     Frames(3);
@@ -1138,6 +1163,12 @@ TEST_F(GameUiPagesGolden, TheSettingsAndPasswordPanels) {
               1);
     Frames(3);
     Compare("gameui_options");
+    // Its help page: the first of the folding sections open, the others folded to their headers.
+    ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.options.gfx.effect.list', false) "
+                           "Win_SelectSelf('UI.gameui.options.help') return 1 end)()"),
+              1);
+    Frames(3);
+    Compare("gameui_options_help");
 }
 
 // The flower dialogs and the ranking: the send dialog for a named player

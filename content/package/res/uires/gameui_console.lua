@@ -4,7 +4,7 @@
 -- master's "//" lines reach the console there); the settings panel switches
 -- the screen type and the driver (both ask for a restart), the display
 -- switches, the effect mode and the pets shown, and opens the options window
--- (the effect mode again, the bag's key); the password panel's boxes
+-- (the effect mode again, the bag's key, a help page); the password panel's boxes
 -- are named to the password functions, which read and empty them themselves.
 local page = "UI.gameui"
 local screen = UI.children.gameui
@@ -99,12 +99,13 @@ settings.options = Button(112, 330, "选项", function() UiShowOnTop(page .. ".o
 -- (366 high: its close button clears the pets row)
 children.settings = Panel("settings", 200, 120, 420, 366, "设置", settings)
 
--- ---- the options: two tabbed pages ----
+-- ---- the options: three tabbed pages ----
 -- 画面 picks the effect mode from a drop-down whose button names the mode in
 -- use each time the window opens. 按键 takes the key that opens and closes
 -- the bag: a function key (letters go into the chat input, so the key edit
 -- takes none), F2 until the player picks another; the binding lasts for the
 -- session. The page's accelerators offer every function key to that binding.
+-- 帮助 says how to use them in folding sections.
 local options = page .. ".options"
 local effectPick = options .. ".gfx.effect"
 local bagKey = options .. ".keys.bag"
@@ -141,6 +142,23 @@ local effectList = {
 }
 for i, caption in ipairs(kEffectModes) do effectList.children["m" .. (i - 1)] = EffectEntry(i - 1, caption) end
 
+-- A folding section of the help page: its header (a radio check of the
+-- page's tab list) opens it, growing over a few frames to the free height
+-- while the section open before folds to its header; the text beneath shows
+-- only while the section is open (the section clips it).
+local kHelpHeader, kHelpOpen = 24, 138 - 2 * 24
+local function HelpSection(index, caption, text)
+    local open = index == 0
+    return {
+        type = "CHECK", rect = { 0, index == 0 and 0 or kHelpOpen + (index - 1) * kHelpHeader, 264, open and kHelpOpen or kHelpHeader },
+        captionrect = { 0, 0, 264, kHelpHeader }, minheight = kHelpHeader, style = 0x10, extendstyle = 0x3,
+        groupid = 0, groupstop = index, checked = open and 1 or 0, caption = caption, textsize = 12, textstyle = 5,
+        drawflag = 3, bkcolor = kTabFill, focuscolor = kTabPicked, edgecolor = kTabEdge, drawcolor = { 255, 255, 255, 255 },
+        children = { text = { type = "LABEL", rect = { 8, kHelpHeader + 4, 248, kHelpOpen - kHelpHeader - 8 }, caption = text,
+                              textsize = 12, textstyle = 0, drawcolor = kText } },
+    }
+end
+
 local optionKids = {
     gfx = TabPage("gfx", 0, "画面", {
         label = Label(12, 14, 80, "特效"),
@@ -167,6 +185,14 @@ local optionKids = {
         },
         hint = Label(12, 44, 260, "点击后按下F1-F12中的一个键"),
     }),
+    help = TabPage("help", 2, "帮助", { sections = {
+        type = "TABLIST", rect = { 6, 6, 264, 138 }, pathspeed = 12,
+        children = {
+            gfx = HelpSection(0, "特效", "画面页的下拉框选特效的多少；设置里的四个特效按钮也改它，下次打开选项时下拉框的按钮显示正在用的。"),
+            keys = HelpSection(1, "包裹的按键", "按键页点一下按键框，再按F1-F12中的一个键：之后按它打开包裹，再按一次收起。"),
+            console = HelpSection(2, "控制台", "设置里的控制台按钮打开控制台；游戏管理员在聊天框里输入以//开头的命令。"),
+        },
+    } }),
 }
 children.options = Panel("options", 630, 120, 300, 260, "选项", optionKids)
 children.options.OnSelfShow = function()

@@ -88,7 +88,11 @@ end
 -- ---- beat the boss: its state from the server, and the player's choices ----
 children.boss = Panel("boss", 60, 380, 300, 190, "全民打boss", {
     state = Label(10, 36, 280, 36),
-    diamonds = Label(10, 76, 130, 16),
+    diamondsname = Label(10, 80, 36, 16),
+    -- The diamond balance in big digits of the picture font, as wide as
+    -- the number (at most eight digits before the field beside it).
+    diamonds = { type = "PICLABEL", rect = { 46, 72, 12, 24 }, textsize = 24, style = 0x1800, maxwidth = 96,
+                 fontpic = "res/uires/common/numfont.gsa", enable = 0 },
     begin = Button(10, 100, 64, "开始", function() BeginBeatBoss() end),
     again = Button(80, 100, 64, "再来", function() ReBeatBoss() end),
     go = Button(150, 100, 64, "继续", function() ContinueBeatBoss() end),
@@ -104,14 +108,15 @@ for kind = 1, 2 do
 end
 function showbossdlg()
     UiKeep("showbossdlg")
-    Set("boss.diamonds", "钻石：" .. GetDiamond())
+    Set("boss.diamondsname", "钻石：")
+    Set("boss.diamonds", tostring(GetDiamond()))
     UpOTime()
     Open("boss")
 end
 function UpdateFistBossDlg(stage, a, b, c, flag)
     UiKeep("UpdateFistBossDlg", stage, a, b, c, flag)
     Set("boss.state", string.format("第%d关  %d / %d / %d  %d", stage, a, b, c, flag))
-    Set("boss.diamonds", "钻石：" .. GetDiamond())
+    Set("boss.diamonds", tostring(GetDiamond()))
 end
 function on_update_open_time(text)
     UiKeep("on_update_open_time", text)
