@@ -168,17 +168,13 @@ local menuKids = {
     name = { type = "LABEL", rect = { 6, 0, kMenuW - 12, 28 }, captionrect = { 0, 6, kMenuW - 12, 18 }, textsize = 12,
              textstyle = 4, drawcolor = kHead, groupstop = 0 },
 }
-local function MenuRow(order, h, caption, onClick)
-    return { type = "WIDGET", rect = { 0, 28 + (order - 1) * kEntryH, kMenuW, h }, drawflag = 0, groupstop = order,
-             children = { button = Button(4, 0, kMenuW - 8, caption, onClick) } }
-end
 for i, e in ipairs(kMemberMenu) do
-    menuKids[e[1]] = MenuRow(i, kEntryH, e[2], function()
+    menuKids[e[1]] = UiMenuRow(i, kMenuW, kEntryH, e[2], function()
         Win_ShowWidget(page .. ".fammenu", false)
         e[3](menuMember)
     end)
 end
-menuKids.close = MenuRow(#kMemberMenu + 1, kEntryH + 2, "关闭", function() Win_ShowWidget(page .. ".fammenu", false) end)
+menuKids.close = UiMenuRow(#kMemberMenu + 1, kMenuW, kEntryH + 2, "关闭", function() Win_ShowWidget(page .. ".fammenu", false) end)
 children.fammenu = {
     type = "MENU", rect = { 0, 0, kMenuW, 28 + (#kMemberMenu + 1) * kEntryH + 2 }, drawflag = 3, visible = 0,
     bkcolor = { 24, 32, 48, 255 }, edgecolor = { 225, 200, 155, 255 }, children = menuKids,
@@ -214,11 +210,7 @@ function FamilyMemberMenuOpen(i)
     menuMember = m.name
     Set("fammenu.name", m.name)
     Win_AjustSelf(path)
-    local screenRect = Win_GetRect(page) or { w = 1024, h = 768 }
-    local cursor = Win_GetCursorInfo()
-    Win_SetPos(path, math.max(0, math.min(cursor.x + 4, screenRect.w - kMenuW)), math.max(0, math.min(cursor.y, screenRect.h - h)))
-    Win_ShowWidget(path, true)
-    Win_BringToTop(path)
+    UiShowAtPointer(page, path, kMenuW, h)
     return true
 end
 
