@@ -2287,6 +2287,29 @@ TEST_F(FamilyPages, TheMemberMenuAndThePositionsPageFollowTheRights) {
     for (const char* w : {"release", "name", "level", "define", "update", "delete"}) EXPECT_FALSE(Shown(std::string("fampos.") + w)) << w;
 }
 
+// A family of more than five: the box turns its members five at a time,
+// and a row's menu is that member's.
+TEST_F(FamilyPages, TheFamilyBoxTurnsItsMembersAndARowsMenuIsItsMembers) {
+    FamilyWithMeAt(1, true);
+    Run("FamilyBoxOpen()");
+    EXPECT_FALSE(Shown("family.mdown"));
+    Family("页测", {"甲", "乙", "丙", "丁", "戊", "己"}, 0);
+    Run("FamilyBoxOpen()");
+    ASSERT_TRUE(Shown("family.mup") && Shown("family.mdown"));
+    const std::string seventh = Str("GetFamilyMemInfo(0, 6).name");
+    Press("family.mdown");
+    EXPECT_TRUE(Is("string.find(Win_GetText('UI.gameui.family.m1'), '" + seventh + "  ', 1, true) == 1"));
+    EXPECT_TRUE(Is("Win_GetText('UI.gameui.family.m2') == ''"));
+    Press("family.mdown");  // no third page
+    EXPECT_TRUE(Is("string.find(Win_GetText('UI.gameui.family.m1'), '" + seventh + "  ', 1, true) == 1"));
+    Press("family.m1");
+    EXPECT_TRUE(Shown("fammenu"));
+    EXPECT_TRUE(Is("Win_GetText('UI.gameui.fammenu.name') == '" + seventh + "'"));
+    Run("Win_ShowWidget('UI.gameui.fammenu', false)");
+    Press("family.mup");
+    EXPECT_TRUE(Is("string.find(Win_GetText('UI.gameui.family.m1'), GetFamilyMemInfo(0, 1).name .. '  ', 1, true) == 1"));
+}
+
 // The master panel offers what the game's rules let the player ask.
 TEST_F(FamilyPages, TheMasterPanelOffersWhatTheRulesAllow) {
     const struct {

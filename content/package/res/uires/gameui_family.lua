@@ -86,7 +86,16 @@ children.family = Panel("family", 200, 90, 520, 300, "家族", {
 local fc = children.family.children
 fc.logoedit.maxchar = 128
 fc.invitecap.caption = "玩家"
-for i = 0, kRows - 1 do fc["m" .. i] = Row(10, 80 + i * 22, 280, function() FamilyMemberMenuOpen(i) end) end
+-- The members five at a time: ↑ and ↓ turn them while there are more.
+local memberFirst = 0
+for i = 0, kRows - 1 do fc["m" .. i] = Row(10, 80 + i * 22, 250, function() FamilyMemberMenuOpen(memberFirst + i) end) end
+local function TurnMembers(step) return function()
+    local first = memberFirst + step * kRows
+    if first >= 0 and first < GetMyFamilyMemNum() then memberFirst = first end
+    FamilyBoxRefresh()
+end end
+fc.mup = UiFlatButton(264, 80, 28, "↑", TurnMembers(-1))
+fc.mdown = UiFlatButton(264, 168, 28, "↓", TurnMembers(1))
 fc.refresh = Button(4, 232, 96, "刷新", function() UpdateMyFamilyInfo(true) end)
 fc.list = Button(102, 232, 96, "列表", function() FamilyListOpen() end)
 fc.relation = Button(200, 232, 96, "关系", function() FamilyRelationOpen() end)
@@ -136,8 +145,11 @@ function FamilyBoxRefresh()
         Set("family.name", d.name)
         Set("family.level", d.level .. "级家族  " .. d.memcount .. "人  声望" .. d.prestige)
     end
+    local n = GetMyFamilyMemNum()
+    if memberFirst >= n then memberFirst = 0 end
+    for _, c in ipairs({ "mup", "mdown" }) do ShowIf("family." .. c, n > kRows) end
     for i = 0, kRows - 1 do
-        local m = GetFamilyMemInfo(0, i)
+        local m = GetFamilyMemInfo(0, memberFirst + i)
         local text = ""
         if m then
             text = m.name .. "  " .. (kRightNames[m.right] or m.posname) .. "  " .. m.level
@@ -190,8 +202,8 @@ local function MemberEntryAllowed(entry, m)
     return true
 end
 
--- The menu of the family box's member row i; false (and no menu) when the
--- player may do nothing on that member.
+-- The menu of the family's member i (as the family box lists them); false
+-- (and no menu) when the player may do nothing on that member.
 function FamilyMemberMenuOpen(i)
     local path = page .. ".fammenu"
     local m = GetFamilyMemInfo(0, i)
