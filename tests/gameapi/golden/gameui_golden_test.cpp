@@ -2110,6 +2110,19 @@ protected:
         FamilyMgr::Instance()->OnFamilyMsg(b.data(), b.size());
         Frames(1);
     }
+    // The family's state byte (2: a dissolution pending) and a family made
+    // an ally, as the server's field updates give them.
+    void FamilyState(int state) {
+        const uint8_t field[] = {7, 0, 2, static_cast<uint8_t>(state)};
+        FamilyMgr::Instance()->OnFamilyMsg(field, sizeof field);
+        Frames(1);
+    }
+    void Ally(const std::string& name, int created, int id) {
+        PageBody b(4 + 24);
+        b.U8(0, 7).U8(1, 4).U16(2, 1).Text(4, name).I32(20, created).I32(24, id);
+        FamilyMgr::Instance()->OnFamilyMsg(b.data(), b.size());
+        Frames(1);
+    }
     void NoFamily() {
         const uint8_t cleared[] = {14};
         FamilyMgr::Instance()->OnFamilyMsg(cleared, 1);
@@ -2185,10 +2198,16 @@ protected:
         Run("Win_ShowWidget('UI.gameui.master', false) Win_ShowWidget('UI.gameui.master', true)");
         Frames(1);
     }
+    // Steps: a widget pressed, "path=text" typed, "familylist.r@name" the
+    // list's row of that family pressed.
     void Pressing(const std::vector<std::string>& steps) {
         for (const std::string& step : steps) {
-            const size_t eq = step.find('=');
+            const size_t eq = step.find('='), at = step.find("r@");
             if (eq != std::string::npos) Type(step.substr(0, eq), step.substr(eq + 1));
+            else if (at != std::string::npos)
+                Press(step.substr(0, at + 1) +
+                      std::to_string(EvalUiScript("(function() for k = 0, 4 do if GetFamilyInfo(k).name == '" + step.substr(at + 2) +
+                                                  "' then return k end end return -1 end)()")));
             else Press(step);
             if (HasFatalFailure()) return;
         }
@@ -2215,15 +2234,17 @@ TEST_F(FamilyPages, TheFamilyBoxOffersWhatThePlayersRightsAllow) {
         std::vector<std::string> shown, hidden;
     } cases[] = {
         {"the leader while he hands the leadership on", 1, true, 2,
-         {"logoedit", "logoset", "invitename", "invite", "house", "positions", "upgrade", "joinset", "stoptransfer", "stashpwd"},
-         {"stashauth"}},
+         {"logoedit", "logoset", "invitename", "invite", "house", "positions", "upgrade", "joinset", "stoptransfer", "stashpwd",
+          "dismiss"},
+         {"stashauth", "quit", "undismiss"}},
         {"the leader", 1, true, 0, {"upgrade", "stashpwd"}, {"stoptransfer"}},
         {"an elder while the leader hands the leadership on", 2, true, 2,
          {"logoedit", "logoset", "invite", "positions", "joinset", "stashauth"}, {"upgrade", "stoptransfer", "stashpwd"}},
         {"a right level of 3: permission 5", 3, true, 0, {"invite", "house", "stashauth"},
          {"logoedit", "positions", "joinset", "upgrade", "stashpwd"}},
         {"a right level of 6: no permission 5", 4, true, 0, {"invitename", "house", "stashauth"}, {"invite"}},
-        {"a member of a family without a house", 10, false, 0, {"stashauth"}, {"invitecap", "invitename", "invite", "house"}},
+        {"a member of a family without a house", 10, false, 0, {"stashauth", "quit"},
+         {"invitecap", "invitename", "invite", "house", "dismiss", "undismiss"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.who);
@@ -2233,13 +2254,38 @@ TEST_F(FamilyPages, TheFamilyBoxOffersWhatThePlayersRightsAllow) {
         for (const std::string& w : c.hidden) EXPECT_FALSE(Shown("family." + w)) << w;
     }
     EXPECT_TRUE(Is("Win_GetText('UI.gameui.family.logo') == '宣言: 同心同德'"));
+    // A dissolution pending: the leader may take it back.
+    FamilyWithMeAt(1, true);
+    FamilyState(2);
+    EXPECT_TRUE(Shown("family.undismiss"));
+    EXPECT_FALSE(Shown("family.dismiss"));
+    // The family list: the leader changes a chosen family's relation (none:
+    // ally or hostile; an ally: back to none), an elder does not.
+    FamilyList();
+    Ally("白虎", 50, 5);
+    Run("FamilyListOpen()");
+    const int tiger = EvalUiScript("(function() for k = 0, 2 do if GetFamilyInfo(k).name == '白虎' then return k end end return -1 end)()");
+    const int turtle = EvalUiScript("(function() for k = 0, 2 do if GetFamilyInfo(k).name == '玄武' then return k end end return -1 end)()");
+    ASSERT_GE(tiger, 0);
+    ASSERT_GE(turtle, 0);
+    for (const char* w : {"ally", "hostile", "unrelate"}) EXPECT_FALSE(Shown(std::string("familylist.") + w)) << "none chosen: " << w;
+    Press("familylist.r" + std::to_string(turtle));
+    EXPECT_TRUE(Shown("familylist.ally") && Shown("familylist.hostile"));
+    EXPECT_FALSE(Shown("familylist.unrelate"));
+    Press("familylist.r" + std::to_string(tiger));
+    EXPECT_FALSE(Shown("familylist.ally") || Shown("familylist.hostile"));
+    EXPECT_TRUE(Shown("familylist.unrelate"));
+    FamilyWithMeAt(2, true);
+    Run("FamilyListOpen()");
+    for (const char* w : {"ally", "hostile", "unrelate"}) EXPECT_FALSE(Shown(std::string("familylist.") + w)) << "an elder: " << w;
     // Out of a family nothing of the right side shows; the family list offers
     // joining the chosen family, which a member is not offered.
     Run("FamilyListOpen()");
     EXPECT_FALSE(Shown("familylist.apply"));
     NoFamily();
     Run("FamilyBoxOpen() FamilyListOpen()");
-    for (const char* w : {"logoedit", "invitename", "invite", "house", "positions", "upgrade", "joinset", "stashpwd", "stashauth"})
+    for (const char* w : {"logoedit", "invitename", "invite", "house", "positions", "upgrade", "joinset", "stashpwd", "stashauth", "quit",
+                          "dismiss", "undismiss"})
         EXPECT_FALSE(Shown(std::string("family.") + w)) << w;
     EXPECT_TRUE(Is("Win_GetText('UI.gameui.family.logo') == ''"));
     EXPECT_TRUE(Shown("familylist.apply"));
@@ -2349,6 +2395,13 @@ TEST_F(FamilyPages, TheFamilyAndMasterControlsSendTheirRequests) {
         DispatchGameEvent(1334, 0, 0);  // what the stash's password question raises
         Frames(1);
     };
+    // The leader with 白虎 an ally, the list open.
+    auto listed = [&] {
+        leader();
+        FamilyList();
+        Ally("白虎", 50, 5);
+        Run("FamilyListOpen()");
+    };
     auto outOfFamily = [&] {
         NoFamily();
         FamilyList();
@@ -2372,6 +2425,12 @@ TEST_F(FamilyPages, TheFamilyAndMasterControlsSendTheirRequests) {
         {"joining refused", leader, {"family.joinset"}, 45, 49, [](const PageSent& r) { EXPECT_EQ(r.U8(1), 1); }},
         {"the transfer stopped", leader, {"family.stoptransfer"}, 45, 48, [](const PageSent& r) { EXPECT_EQ(r.U8(1), 0); }},
         {"the stash asked for", member, {"family.stashauth"}, 45, 41, [](const PageSent&) {}},
+        {"the family left", member, {"family.quit"}, 45, 6,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "青龙"); EXPECT_EQ(r.I32(17), 1000); EXPECT_EQ(r.I32(21), 77); }},
+        {"the family dissolved", leader, {"family.dismiss"}, 45, 9,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "青龙"); EXPECT_EQ(r.I32(17), 1000); EXPECT_EQ(r.I32(21), 77); }},
+        {"the dissolution taken back", [&] { leader(); FamilyState(2); Run("FamilyBoxRefresh()"); }, {"family.undismiss"}, 45, 10,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "青龙"); EXPECT_EQ(r.I32(17), 1000); EXPECT_EQ(r.I32(21), 77); }},
         {"the stash password changed", leader,
          {"family.stashpwd", "famstashpwd.pwd1=old123", "famstashpwd.pwd2=new456", "famstashpwd.pwd3=new456", "famstashpwd.ok"}, 45, 32,
          [&](const PageSent& r) {
@@ -2413,6 +2472,12 @@ TEST_F(FamilyPages, TheFamilyAndMasterControlsSendTheirRequests) {
              EXPECT_EQ(r.Text(25), "想加入");
          }},
         {"the list closed", outOfFamily, {"familylist.close"}, 45, 27, [](const PageSent&) {}},
+        {"a family made an ally", listed, {"familylist.r@玄武", "familylist.ally"}, 45, 18,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "玄武"); EXPECT_EQ(r.I32(17), 60); EXPECT_EQ(r.I32(21), 6); }},
+        {"a family made hostile", listed, {"familylist.r@玄武", "familylist.hostile"}, 45, 20,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "玄武"); EXPECT_EQ(r.I32(17), 60); EXPECT_EQ(r.I32(21), 6); }},
+        {"an ally no more", listed, {"familylist.r@白虎", "familylist.unrelate"}, 45, 19,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "白虎"); EXPECT_EQ(r.I32(17), 50); EXPECT_EQ(r.I32(21), 5); }},
         {"a master asked", [&] { MasterSide(10, nullptr, {}, false); }, {"master.reg1", "master.words=请收我为徒", "master.ask"}, 31, 0,
          [&](const PageSent& r) { EXPECT_EQ(r.Text(5), Str("GetRegMItem(0).name")); EXPECT_EQ(r.Text(37), "请收我为徒"); }},
         {"an apprentice offered", [&] { MasterSide(35, nullptr, {}, false); }, {"master.name=小徒", "master.words=随我学艺", "master.take"}, 31, 3,
@@ -2455,9 +2520,10 @@ TEST_F(FamilyPages, TheFamilyAndMasterControlsSendTheirRequests) {
 
 // The family pages as the player sees them: the leader's family box while
 // he hands the leadership on, the member menu on his elder, the positions
-// page for her with 护法 chosen, the stash password's change, the family
-// list out of a family with a family chosen, and the master panel of a
-// master with two apprentices and a registered master chosen.
+// page for her with 护法 chosen, the leader's family list with his ally
+// chosen, the stash password's change, the family list out of a family
+// with a family chosen, and the master panel of a master with two
+// apprentices and a registered master chosen.
 TEST_F(FamilyPages, TheFamilyAndMasterPagesAsThePlayerSeesThem) {
     auto hideAll = [&] {
         Run("for _, b in ipairs({ 'family', 'fammenu', 'fampos', 'familylist', 'famstashpwd', 'master', 'chat' }) do "
@@ -2485,6 +2551,14 @@ TEST_F(FamilyPages, TheFamilyAndMasterPagesAsThePlayerSeesThem) {
     Press("fampos.p1");
     away();
     Compare("gameui_family_positions");
+    // The list of the leader, his ally 白虎 chosen: he may end the alliance.
+    hideAll();
+    FamilyList();
+    Ally("白虎", 50, 5);
+    Run("FamilyListOpen()");
+    Pressing({"familylist.r@白虎"});
+    away();
+    Compare("gameui_family_list_leader");
     hideAll();
     Run("FamilyStashPwdOpen('modify')");
     away();

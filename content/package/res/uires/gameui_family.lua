@@ -71,7 +71,8 @@ end
 -- (the leader and the elders), the upgrade (the leader), joining by request
 -- allowed or refused (the leader and the elders), the leader's transfer
 -- stopped while it runs (the leader), the stash password changed (the
--- leader) and the stash's use asked for (the others).
+-- leader) and the stash's use asked for (the others). Below, a member
+-- leaves the family; the leader dissolves it or takes that back.
 children.family = Panel("family", 200, 90, 520, 300, "家族", {
     name = Label(52, 34, 240, 16, kHead),
     level = Label(52, 54, 240, 16),
@@ -101,6 +102,13 @@ fc.list = Button(102, 232, 96, "列表", function() FamilyListOpen() end)
 fc.relation = Button(200, 232, 96, "关系", function() FamilyRelationOpen() end)
 fc.treasury = Button(4, 266, 96, "金库", function() FamilyTreasuryOpen() end)
 fc.stash = Button(102, 266, 96, "仓库", function() FamStashNew(0) end)
+-- Leaving: a member quits; the leader dissolves the family, or takes the
+-- dissolution back while it is pending.
+fc.quit = Button(200, 266, 96, "退出家族", function() QuitFamily() end)
+fc.dismiss = Button(200, 266, 96, "解散家族", function() FamilyDismiss() end)
+fc.undismiss = Button(200, 266, 96, "取消解散", function() FamilyCancelDismiss() end)
+-- (one place: the refresh shows the one the player's rights allow)
+fc.quit.visible, fc.dismiss.visible, fc.undismiss.visible = 0, 0, 0
 local function Typed(path) return Win_GetText(page .. "." .. path) end
 fc.logoset = Button(460, 54, 52, "修改", function() UpdateFamilyLogo(Typed("family.logoedit")) end)
 fc.invite = Button(306, 114, 100, "邀请入族", function()
@@ -133,6 +141,10 @@ local function FamilyRightsRefresh(d)
     ShowIf("family.stoptransfer", leader and IsJobSeling() ~= 0)
     ShowIf("family.stashpwd", leader)
     ShowIf("family.stashauth", inFamily and not leader)
+    local pending = GetFamilyStatus() == 1
+    ShowIf("family.quit", inFamily and not leader)
+    ShowIf("family.dismiss", leader and not pending)
+    ShowIf("family.undismiss", leader and pending)
     Set("family.joinset", IsJoinDeny() == 1 and "允许加入" or "禁止加入")
 end
 
@@ -316,7 +328,9 @@ end
 
 -- ---- the family list ----
 -- A click on a family chooses it; out of a family the player asks to join
--- the chosen one with the words typed beside 申请加入. Closing the list
+-- the chosen one with the words typed beside 申请加入; the leader makes it
+-- an ally (结盟) or hostile (敌对), or ends either (解除关系: an ally
+-- becomes hostile, or the other way, in two steps). Closing the list
 -- tells the server.
 local list = { first = 0, key = 6, up = false, chosen = -1 }
 children.familylist = Panel("familylist", 220, 110, 420, 264, "家族列表", {
@@ -349,6 +363,23 @@ lc.apply = Button(276, 194, 96, "申请加入", function()
     if list.chosen < 0 or list.chosen >= GetNumFamily() then return end
     ApplyJoinFamily(GetFamilyInfo(list.chosen).name, "", Typed("familylist.applytext"))
 end)
+-- The chosen family's name and relation (0 ally, 1 hostile, 2 none), nil
+-- when none is chosen or it is the player's own.
+local function ChosenFamily()
+    if list.chosen < 0 or list.chosen >= GetNumFamily() then return nil end
+    local f = GetFamilyInfo(list.chosen)
+    if f.name == GetFamilyDetialInfo().name then return nil end
+    return f.name, f.status
+end
+local function Relation(wanted) return function()
+    local name = ChosenFamily()
+    if name then ChangeFamilyFlag(name, wanted) end
+end end
+lc.ally = Button(10, 194, 96, "结盟", Relation(0))
+lc.hostile = Button(108, 194, 96, "敌对", Relation(1))
+lc.unrelate = Button(206, 194, 96, "解除关系", Relation(2))
+-- (the leader's, in the place of a player's words out of a family)
+lc.ally.visible, lc.hostile.visible, lc.unrelate.visible = 0, 0, 0
 lc.prev = Button(10, 230, 96, "上页", function()
     if list.first >= kRows then list.first = list.first - kRows end
     FamilyListRefresh()
@@ -380,9 +411,15 @@ function FamilyListRefresh()
         Set("familylist.r" .. i, text)
     end
     Set("familylist.pageno", (math.floor(list.first / kRows) + 1) .. "/" .. math.max(1, math.ceil(n / kRows)))
-    -- Only a player out of a family asks to join one.
+    -- Only a player out of a family asks to join one; only the leader
+    -- changes relations, an ally or a hostile back to none first.
     local out = GetMyRightInFamily() < 0
     for _, c in ipairs({ "applycap", "applytext", "apply" }) do ShowIf("familylist." .. c, out) end
+    local leader = GetMyRightInFamily() == 1
+    local _, relation = ChosenFamily()
+    ShowIf("familylist.ally", leader and relation == 2)
+    ShowIf("familylist.hostile", leader and relation == 2)
+    ShowIf("familylist.unrelate", leader and (relation == 0 or relation == 1))
 end
 
 function FamilyListOpen() return Open("familylist", FamilyListRefresh) end
