@@ -329,8 +329,8 @@ end
 -- ---- the family list ----
 -- A click on a family chooses it; out of a family the player asks to join
 -- the chosen one with the words typed beside 申请加入; the leader makes it
--- an ally (结盟) or hostile (敌对), or ends either (解除关系: an ally
--- becomes hostile, or the other way, in two steps). Closing the list
+-- an ally (结盟) or hostile (敌对), or ends either (解除关系): an ally turns
+-- hostile, or a hostile an ally, only by way of none. Closing the list
 -- tells the server.
 local list = { first = 0, key = 6, up = false, chosen = -1 }
 children.familylist = Panel("familylist", 220, 110, 420, 264, "家族列表", {
