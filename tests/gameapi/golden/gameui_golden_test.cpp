@@ -12,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,43 @@ TEST_F(GameUiGolden, RepairModeWithItemOnItemDrawsBothCursors) {
     ShowUiCursor(true);
     Frames(3);
     Compare("gameui_repair_cursors");
+}
+
+// Every cursor name the widgets and the world choose switches the root to
+// that cursor, and each is a picture of its own, drawn with its hot spot
+// (the red pixel) on the pointer's point.
+TEST_F(GameUiGolden, EveryCursorTheGameChoosesIsAPictureOnThePointersPoint) {
+    const char* const names[] = {"Normal",  "Click",   "EditCursor", "LinkCursor", "Horizon", "Vertical", "DragCursor",
+                                 "AttackH", "AttackM", "AttackL",    "PreAttackH", "PreAttackM", "PreAttackL",
+                                 "Fetch",   "Chat",    "Fish",       "Mine",       "Forbid",  "Clean"};
+    UiRoot* root = GetUiRoot();
+    ASSERT_NE(root, nullptr);
+    Frames(1);
+    for (int pass = 0; pass < 3; ++pass) {  // the first passes load the pictures
+        loader_.Clear(0x00203040);
+        for (int i = 0; i < static_cast<int>(std::size(names)); ++i) {
+            // Each picture lies within 14 left, 30 up, 34 right and down of its point.
+            const int x = 16 + (i % 10) * 52, y = 32 + (i / 10) * 68;
+            loader_.FillRect(x - 14, y - 30, 48, 64, 0xFF3C4A6E);
+            root->SelectCursor("Normal");
+            root->SelectCursor(names[i]);
+            AnimatedPicture* cursor = root->GetCurrentCursor();
+            ASSERT_NE(cursor, nullptr) << names[i];
+            ASSERT_EQ(cursor->GetName(), names[i]);
+            EXPECT_GT(cursor->GetFrameCount(), 0) << names[i];
+            SetUiMousePosition(x, y);
+            cursor->DrawAtMouse();
+            loader_.FillRect(x, y, 1, 1, 0xFFFF0000);
+        }
+    }
+    // Every picture differs from every other.
+    std::set<std::string> paths;
+    for (const AnimatedPicture* c : root->Cursors()) paths.insert(c->GetPictureName());
+    EXPECT_EQ(paths.size(), std::size(names));
+    EXPECT_EQ(root->Cursors().size(), std::size(names));
+    Image* grab = loader_.GrabScreenImage(0, 0, 520, 136);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_cursors", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
 }
 
 // The program's feature modules over the page, their script names bound.
@@ -571,6 +610,45 @@ TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {
     ItemIcons icons(&loader_);
     Frames(3);
     Compare("gameui_slots");
+}
+
+// The pointer tells what lies under it in the page: a name to click in a
+// chat line shows the link's cursor, an item taken up from the bag the
+// cursor of an item in hand until it is put back.
+TEST_F(GameUiGolden, ThePointerShowsALinkAndAnItemInHand) {
+    UiRoot* root = GetUiRoot();
+    ASSERT_NE(root, nullptr);
+    auto cursor = [root] { return root->GetCurrentCursor() ? root->GetCurrentCursor()->GetName() : std::string("none"); };
+    auto moveTo = [&](int x, int y) {
+        UiRootInput(0x0200, 0, (static_cast<intptr_t>(y) << 16) | x);
+        return cursor();
+    };
+    // The chat window (4, 408) holds its lines at (6, 6): the first line's
+    // name from the list's left edge, drawn once.
+    ASSERT_EQ(EvalUiScript("(function() Win_SetText('UI.gameui.chat.lines', '/<talkto=张三>张三/<>：你好', 405, 4294967295) "
+                           "Win_ShowWidget('UI.gameui.chat', true) return 1 end)()"),
+              1);
+    Frames(2);
+    EXPECT_EQ(moveTo(16, 421), "LinkCursor");
+    EXPECT_EQ(moveTo(400, 421), "Normal");
+
+    ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
+    ASSERT_NE(g_pItemMgr, nullptr);
+    g_pItemMgr->CreateContainers();
+    g_pItemMgr->GetContainer(1)->SetAt(0, 3001, 1, 9);
+    ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.bag', true) return 1 end)()"), 1);
+    ItemIcons icons(&loader_);
+    Frames(1);
+    // The bag's first cell at (628, 432), 36 square.
+    EXPECT_EQ(moveTo(646, 450), "Normal");
+    UiRootInput(0x0201, 1, (450 << 16) | 646);
+    UiRootInput(0x0202, 0, (450 << 16) | 646);
+    ASSERT_NE(root->GetDrag().source, nullptr);
+    EXPECT_EQ(cursor(), "DragCursor");
+    EXPECT_EQ(moveTo(500, 300), "DragCursor");
+    UiRootInput(0x0204, 0, (300 << 16) | 500);  // a right press puts it back
+    EXPECT_EQ(root->GetDrag().source, nullptr);
+    EXPECT_EQ(cursor(), "Normal");
 }
 
 // A widget's path below the root ("gameui.team.leave").
