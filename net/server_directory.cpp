@@ -100,7 +100,8 @@ bool CServerDirectory::LoadFromText(const char* text) {
 }
 
 void CServerDirectory::SetClusterIndex(int i) {
-    if (i >= 0 && i < GetClusterCount()) {
+    // Choosing the cluster already chosen keeps the address that answered.
+    if (i >= 0 && i < GetClusterCount() && i != cluster_) {
         cluster_ = i;
         cursor_ = 0;
     }

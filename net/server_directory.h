@@ -133,6 +133,8 @@ public:
     void SetDirCursor(int i) {
         if (i >= 0 && i < GetDirAddressCount()) cursor_ = i;
     }
+    // The index NextDirAddress answers next (0 without addresses).
+    int GetDirCursor() const { return cursor_ < GetDirAddressCount() ? cursor_ : 0; }
     int GetDirAddressCount() const;
     const char* GetDirAddress(int i) const;
 

@@ -348,6 +348,23 @@ TEST_F(LoginRoadTest, ALauncherStartShowsTheKeptWorldListWhileItConnects) {
     }
 }
 
+// The launcher's ticket of an account that is not a test account never
+// reaches this client: the hand-off says so once, and a test account's says
+// nothing of it.
+TEST_F(LoginRoadTest, ALauncherHandOffWithoutATicketSaysSoOnce) {
+    StartServer();
+    services.launcherHandOff = true;
+    MakeGame();
+    const std::string zone = "127.0.0.1:" + std::to_string(server->ports().g1);
+    ASSERT_TRUE(StartLauncherZoneConnect((zone + " 20001").c_str()));
+    JoinLoginThreads();
+    EXPECT_EQ(CountInLog("launcher: account 20001 brings no ticket; the zone will refuse it"), 1) << Log();
+    ASSERT_TRUE(StartLauncherZoneConnect((zone + " 4001").c_str()));
+    JoinLoginThreads();
+    EXPECT_EQ(CountInLog("brings no ticket"), 1) << Log();
+    services.launcherHandOff = false;
+}
+
 // The last zone's safe mode does not carry over into the next zone's road.
 TEST_F(LoginRoadTest, AZoneConnectStartsOutsideTheLastZonesSafeMode) {
     LogInToWorldList();

@@ -226,6 +226,37 @@ TEST_F(SignOnRoadTest, TypedCodeContinuesThroughTheLogInPage) {
     EXPECT_STREQ(GetCharListEntry(0)->name, "来宾");
 }
 
+// LoginAddr names the log-in server the sign-on asks from then on: with an
+// address that does not parse the log-in goes to update.cfg's verifier and
+// the refusal is logged; with the second verifier's address that verifier
+// gets the ask, update.cfg's none, and the log-in goes on to the characters.
+TEST_F(SignOnRoadTest, LoginAddrNamesTheVerifierTheSignOnAsks) {
+    ScriptHost host;
+    RegisterGameApiTable(host);
+    auto asked = [&](const std::string& verifier) {
+        int n = 0;
+        for (const std::string& line : server->Echo()) n += line.rfind(verifier + ": account=20001", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(ScriptHost::kOk, host.DoString("LoginAddr('127.0.0.1:port', '20001', 'guess')"));
+    ASSERT_TRUE(Collect([&] { return Seen(4); })) << Log();
+    EXPECT_EQ(asked("[Verify]"), 1);
+    EXPECT_NE(Log().find("log-in server address \"127.0.0.1:port\" refused"), std::string::npos) << Log();
+    StopLoginThreads(1);
+
+    // The key argument is the password's digest, as the log-in page's Login makes it.
+    uint8_t digest[16];
+    Digest("secret", digest);
+    std::string key = "string.char(";
+    for (int i = 0; i < 16; ++i) key += std::to_string(digest[i]) + (i < 15 ? "," : ")");
+    const std::string call = "LoginAddr('127.0.0.1:" + std::to_string(server->ports().verify2) + "', '20001', " + key + ")";
+    ASSERT_EQ(ScriptHost::kOk, host.DoString(call.c_str()));
+    ToCharacterList();
+    EXPECT_STREQ(GetCharListEntry(0)->name, "远客");
+    EXPECT_EQ(asked("[Verify2]"), 1);
+    EXPECT_EQ(asked("[Verify]"), 1) << "update.cfg's verifier was asked again";
+}
+
 // Stopping the log-in threads while the sign-on waits: on a verifier that
 // holds the connection without a word, and on a verified log-in whose result
 // the main thread never drains (it is the thread that stops and joins). Each
