@@ -193,6 +193,7 @@ private:
     Cluster* CurrentCluster();
     const Cluster* CurrentCluster() const;
     const uint8_t* ListBlock() const;
+    void RebuildIdcLists();
     int PickAddress(const ZoneView& z);
     static bool SameAddresses(const ZoneView& a, const ZoneView& b);
 
