@@ -85,11 +85,10 @@ public:
     // How far each world of the list is (measured in the background).
     CZonePinger* pinger() { return pinger_.get(); }
     SignOnBridge* signOn() { return signOn_.get(); }
-    // The log-in server address ("host:port", at most 255 bytes) the sign-on
+    // The log-in server address ("host:port", SplitHostPort) the sign-on
     // asks from now on, in place of update.cfg's; false (logged) for an
     // address that does not parse, which leaves the one in use.
     bool SetLoginServerAddress(const std::string& address);
-    static constexpr int kLoginServerAddressMax = 255;
     bool tablesLoaded() const { return tablesLoaded_; }
 
     uint8_t* requestBuffer() { return request_; }

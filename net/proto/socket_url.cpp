@@ -134,8 +134,9 @@ bool LookUpStoppable(const std::string& host, uint32_t* addr, const std::stop_to
 void SetHostLookup(HostLookup lookup) { g_lookup.store(lookup); }
 
 bool SplitHostPort(const std::string& text, std::string* host, uint16_t* port) {
+    if (text.size() >= static_cast<size_t>(kUrlAddressSize)) return false;
     const size_t colon = text.find(':');
-    if (colon == 0 || colon == std::string::npos || colon >= static_cast<size_t>(kUrlAddressSize)) return false;
+    if (colon == 0 || colon == std::string::npos) return false;
     const std::string name = text.substr(0, colon), digits = text.substr(colon + 1);
     for (const char c : name)
         if (static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '?' || c == '\\') return false;

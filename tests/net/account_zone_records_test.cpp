@@ -25,10 +25,7 @@ class ReplayServices : public NetServices {
 public:
     int RecorderMode() override { return GameRecorder().GetMode(); }
     std::vector<uint8_t> ReplayAccount(std::string& cluster, std::string& world, std::string& zone) override {
-        cluster = GameRecorder().GetClusterName();
-        world = GameRecorder().GetWorldName();
-        zone = GameRecorder().GetZoneName();
-        return GameRecorder().ExtractAccountBytes();
+        return GameRecorder().ReplayAccount(cluster, world, zone);
     }
 };
 

@@ -23,7 +23,9 @@ protected:
     // Log-in of 4001 through the directory up to the world list.
     void LogInToWorldList(const char* scenario = nullptr) {
         StartServer();
-        if (scenario) ASSERT_TRUE(server->SetScenario(scenario));
+        if (scenario) {
+            ASSERT_TRUE(server->SetScenario(scenario));
+        }
         MakeGame();
         ASSERT_EQ(GetGameState(), kStateLoginPage);
         uint8_t digest[16];

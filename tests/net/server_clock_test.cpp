@@ -30,13 +30,7 @@ protected:
         ASSERT_TRUE(clockServices.net->tablesLoaded());
         listener_ = ListenUrl("tcp://127.0.0.1:0?reuse=1", 4);
         ASSERT_GE(listener_, 0);
-        NetLinkPtr link;
-        const std::string url = "tcp://127.0.0.1:" + std::to_string(platform::LocalPort(listener_));
-        ASSERT_EQ(vnet_connect(&link, url.c_str(), 2000), 0);
-        ASSERT_GE(vnet_accept(&peer_, listener_, nullptr, 2000), 0);
-        link->codecVersion = kClientProtocolVersion;
-        peer_->codecVersion = kClientProtocolVersion;
-        clockServices.net->InstallLink(std::move(link));
+        ASSERT_NO_FATAL_FAILURE(LinkToPeer(*clockServices.net, listener_, &peer_));
         // The keep-alive timers start now, so no keep-alive comes between
         // the requests the cases look at.
         SetGameState(kStateZoneSelect);

@@ -257,6 +257,38 @@ TEST_F(SignOnRoadTest, LoginAddrNamesTheVerifierTheSignOnAsks) {
     EXPECT_EQ(asked("[Verify]"), 1) << "update.cfg's verifier was asked again";
 }
 
+// The log-in server address is "host:port" (at most 255 bytes are kept, and
+// the connect takes 127 characters); anything else is refused and the
+// address in use stays.
+TEST_F(SignOnRoadTest, OnlyAHostAndPortBecomeTheLogInServerAddress) {
+    struct Case {
+        std::string address;
+        bool taken;
+    };
+    const std::string inUse = display.net->signOn()->VerifierUrl();
+    const Case cases[] = {
+        {"verifier.example:8601", true},
+        {"127.0.0.1:65535", true},
+        {std::string(122, 'a') + ":8601", true},  // 127 characters
+        {std::string(123, 'a') + ":8601", false},
+        {std::string(251, 'a') + ":8601", false},  // longer than the 255 kept
+        {"127.0.0.1", false},
+        {":8601", false},
+        {"127.0.0.1:0", false},
+        {"127.0.0.1:65536", false},
+        {"127.0.0.1:86x1", false},
+        {"a b:8601", false},
+        {"tcp://127.0.0.1:8601", false},
+        {"127.0.0.1:8601:1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.substr(0, 40));
+        ASSERT_TRUE(display.net->SetLoginServerAddress(inUse.substr(6)));  // back to the one in use
+        EXPECT_EQ(display.net->SetLoginServerAddress(c.address), c.taken);
+        EXPECT_EQ(display.net->signOn()->VerifierUrl(), c.taken ? "tcp://" + c.address : inUse);
+    }
+}
+
 // Stopping the log-in threads while the sign-on waits: on a verifier that
 // holds the connection without a word, and on a verified log-in whose result
 // the main thread never drains (it is the thread that stops and joins). Each
