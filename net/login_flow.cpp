@@ -410,6 +410,15 @@ void LoginProc(const std::stop_token& st, std::string account, std::vector<uint8
         std::memset(key, 0, sizeof key);
     }
     std::fill(digest.begin(), digest.end(), 0);
+    // The account data and the crash report belong to the main thread. The
+    // account is named there before the world list comes (kept or sent):
+    // the world and zone it remembers are this account's.
+    LoginEvent named;
+    named.kind = LoginEvent::kLoggedIn;
+    named.code = static_cast<int32_t>(number);
+    named.text = account;
+    named.generation = job.generation;
+    Post(std::move(named));
     LogMessage("Begin GetGameZone");
     if (job.cached) {
         LoginEvent e;
@@ -417,16 +426,8 @@ void LoginProc(const std::stop_token& st, std::string account, std::vector<uint8
         e.generation = job.generation;
         Post(std::move(e));
     }
-    const uint32_t generation = job.generation;
     ReadServerDirectory(3, std::move(job), st);
     LogMessage("CmdLogin OK");
-    // The account data and the crash report belong to the main thread.
-    LoginEvent e;
-    e.kind = LoginEvent::kLoggedIn;
-    e.code = static_cast<int32_t>(number);
-    e.text = account;
-    e.generation = generation;
-    Post(std::move(e));
     w.loginBusy = false;
 }
 

@@ -22,7 +22,8 @@
 #include "world/box_answers.h"
 
 struct LoginEvent {
-    // kLoggedIn: after "CmdLogin OK", the account (text) and its number (code).
+    // kLoggedIn: the account verified, before its world list: the account
+    // (text) and its number (code).
     enum Kind {
         kNumbered, kState, kBox, kInstallLink, kFreeLink, kTimers, kShowScreen, kDirectoryCache, kLog, kZoneAddress,
         kLoggedIn, kReleaseZoneImage
