@@ -521,12 +521,4 @@ ClusterRecord* AccountData::GetClusterRecord() {
 }
 WorldRecord* AccountData::GetWorldRecord() { return FindOrAdd<WorldRecord>(GetClusterRecord()->worlds, worldName_); }
 ZoneRecord* AccountData::GetZoneRecord() { return FindOrAdd<ZoneRecord>(GetWorldRecord()->zones, zoneName_); }
-RoleRecord* AccountData::GetRoleRecord() {
-    // Settings read on the log-in pages would otherwise file a chain of
-    // empty names in the account file.
-    if (roleName.empty()) {
-        noRole_ = RoleRecord();
-        return &noRole_;
-    }
-    return FindOrAdd<RoleRecord>(GetZoneRecord()->roles, roleName);
-}
+RoleRecord* AccountData::GetRoleRecord() { return FindOrAdd<RoleRecord>(GetZoneRecord()->roles, roleName); }

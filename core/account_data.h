@@ -147,8 +147,6 @@ public:
     ClusterRecord* GetClusterRecord();
     WorldRecord* GetWorldRecord();
     ZoneRecord* GetZoneRecord();
-    // Without a role name (before a character enters the game) no role is in
-    // play: a record of defaults answers, filed nowhere and reset at each ask.
     RoleRecord* GetRoleRecord();
 
     void StoreServerList(const uint8_t* block);  // kServerListSize bytes; saves
@@ -193,7 +191,6 @@ private:
     Options options_;
     std::vector<uint8_t> serverList_;
     std::string clusterName_, worldName_, zoneName_;
-    RoleRecord noRole_;
     // What the load found decides what a save may do with the file.
     enum class FileState { kFresh, kKeep, kDamaged };
     FileState fileState_ = FileState::kFresh;

@@ -412,24 +412,6 @@ TEST_F(AccountDataTest, MissingFileIsQuietAndChainIsCreatedOnce) {
     EXPECT_EQ(b.GetZoneRecord()->roles.size(), 1u);
 }
 
-// Before a character enters the game the pages may read its settings: they
-// read the defaults, and no record of empty names reaches the file.
-TEST_F(AccountDataTest, NoRoleIsFiledWithoutARoleName) {
-    {
-        AccountData a;
-        RoleRecord* r = a.GetRoleRecord();
-        ASSERT_NE(r, nullptr);
-        EXPECT_EQ(r->GetSetting(FindRoleSettingKey("shadow")->offset), 1);
-        r->SetSetting(FindRoleSettingKey("shadow")->offset, 0);
-        EXPECT_TRUE(r->AddFilteredPlayer("someone"));
-        EXPECT_EQ(a.GetRoleRecord()->GetSetting(FindRoleSettingKey("shadow")->offset), 1);
-        EXPECT_EQ(a.GetRoleRecord()->FilteredPlayerCount(), 0);
-        EXPECT_TRUE(a.logins.empty());
-    }
-    AccountData b;
-    EXPECT_TRUE(b.logins.empty());
-}
-
 TEST_F(AccountDataTest, InterruptedSaveKeepsOldFile) {
     WriteAccountFile(MakeFile({}));
     const std::string before = AccountFile();
