@@ -655,12 +655,19 @@ std::vector<std::string> Keys(const std::map<std::string, std::string>& records)
     return keys;
 }
 
+// A computer whose client has never run: no account file. (Tests that draw
+// the pages in process leave one in the built game folder.)
+class FirstAccountFile : public LoginRoad {
+protected:
+    FirstAccountFile() { fs::remove(client_.folder() / "accounts" / "account.dat"); }
+};
+
 // Each character is filed under the cluster, world and zone of the road that
 // led to it: the road with the test account keeps 青锋 under 本地测试 and the
 // world and line clicked (晨风, 新区), with no chain of empty names; a
 // second road that picks 星河's 二区 by its clicks adds that zone's record and
 // leaves the first one's as it was.
-TEST_F(LoginRoad, TheAccountFileKeepsEachCharacterUnderTheZoneOfItsRoad) {
+TEST_F(FirstAccountFile, KeepsEachCharacterUnderTheZoneOfItsRoad) {
     ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
     ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
     ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
