@@ -627,7 +627,8 @@ TEST_F(LoginRoad, SignOnPictureCodeGoesThroughYxAuthReturn) {
 
 // The character records of an account file by their chain of names
 // ("login/cluster/world/zone/role"), each with its settings block, kept
-// mails and block list as bytes.
+// mails and block list as bytes; a chain that ends above a character, by
+// the names it has, with nothing.
 std::map<std::string, std::string> RoleRecords(const fs::path& file) {
     AccountData::Options options;
     // Read as a replay's copy is: nothing is written back.
@@ -636,16 +637,27 @@ std::map<std::string, std::string> RoleRecords(const fs::path& file) {
     options.playbackStream.assign(bytes.begin(), bytes.end());
     AccountData saved(options);
     std::map<std::string, std::string> out;
-    for (const auto& login : saved.logins)
-        for (const auto& c : login->clusters)
-            for (const auto& w : c->worlds)
-                for (const auto& z : w->zones)
+    // A link of the chain below an account without records below it shows
+    // as its own key, so a chain of empty names shows wherever it ends. (An
+    // account's own record without a cluster holds what the log-in pages
+    // keep before an account is named, such as the last advertised version.)
+    for (const auto& login : saved.logins) {
+        for (const auto& c : login->clusters) {
+            if (c->worlds.empty()) out[login->name + "/" + c->name] = "";
+            for (const auto& w : c->worlds) {
+                if (w->zones.empty()) out[login->name + "/" + c->name + "/" + w->name] = "";
+                for (const auto& z : w->zones) {
+                    if (z->roles.empty()) out[login->name + "/" + c->name + "/" + w->name + "/" + z->name] = "";
                     for (const auto& r : z->roles) {
                         std::string block(r->settings.begin(), r->settings.end());
                         block += std::to_string(r->mails.size());
                         for (const std::string& name : r->filtered) block += "|" + name;
                         out[login->name + "/" + c->name + "/" + w->name + "/" + z->name + "/" + r->name] = block;
                     }
+                }
+            }
+        }
+    }
     return out;
 }
 
