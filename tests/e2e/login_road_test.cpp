@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -621,6 +622,193 @@ TEST_F(LoginRoad, SignOnPictureCodeGoesThroughYxAuthReturn) {
     EXPECT_TRUE(client_.LogHasInOrder({"sign-on: the verifier asks for the picture's code", "verification image 16x16",
                                        "CmdLogin OK"}))
         << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+// The character records of an account file by their chain of names
+// ("login/cluster/world/zone/role"), each with its settings block, kept
+// mails and block list as bytes; a chain that ends above a character, by
+// the names it has, with nothing.
+std::map<std::string, std::string> RoleRecords(const fs::path& file) {
+    AccountData::Options options;
+    // Read as a replay's copy is: nothing is written back.
+    options.playback = true;
+    const std::string bytes = yxtest::ReadFile(file);
+    options.playbackStream.assign(bytes.begin(), bytes.end());
+    AccountData saved(options);
+    std::map<std::string, std::string> out;
+    // A link of the chain below an account without records below it shows
+    // as its own key, so a chain of empty names shows wherever it ends. (An
+    // account's own record without a cluster holds what the log-in pages
+    // keep before an account is named, such as the last advertised version.)
+    for (const auto& login : saved.logins) {
+        for (const auto& c : login->clusters) {
+            if (c->worlds.empty()) out[login->name + "/" + c->name] = "";
+            for (const auto& w : c->worlds) {
+                if (w->zones.empty()) out[login->name + "/" + c->name + "/" + w->name] = "";
+                for (const auto& z : w->zones) {
+                    if (z->roles.empty()) out[login->name + "/" + c->name + "/" + w->name + "/" + z->name] = "";
+                    for (const auto& r : z->roles) {
+                        std::string block(r->settings.begin(), r->settings.end());
+                        block += std::to_string(r->mails.size());
+                        for (const std::string& name : r->filtered) block += "|" + name;
+                        out[login->name + "/" + c->name + "/" + w->name + "/" + z->name + "/" + r->name] = block;
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> Keys(const std::map<std::string, std::string>& records) {
+    std::vector<std::string> keys;
+    for (const auto& [key, block] : records) keys.push_back(key);
+    return keys;
+}
+
+// A computer whose client has never run: no account file. (Tests that draw
+// the pages in process leave one in the built game folder.)
+class FirstAccountFile : public LoginRoad {
+protected:
+    FirstAccountFile() { fs::remove(client_.folder() / "accounts" / "account.dat"); }
+};
+
+// Each character is filed under the cluster, world and zone of the road that
+// led to it: the road with the test account keeps 青锋 under 本地测试 and the
+// world and line clicked (晨风, 新区), with no chain of empty names; a
+// second road that picks 星河's 二区 by its clicks adds that zone's record and
+// leaves the first one's as it was.
+TEST_F(FirstAccountFile, KeepsEachCharacterUnderTheZoneOfItsRoad) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+    const fs::path file = client_.folder() / "accounts" / "account.dat";
+    const std::string first = "4001/本地测试/晨风/新区/青锋", second = "4001/本地测试/星河/二区/青锋";
+    const std::map<std::string, std::string> once = RoleRecords(file);
+    EXPECT_EQ(Keys(once), std::vector<std::string>{first});
+
+    client_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0 " + clientEnv_);
+    ASSERT_TRUE(client_.WaitForLog("GameData Init Succeeded", 120)) << client_.Log() << client_.Stderr();
+    ASSERT_TRUE(client_.FindWindow()) << "no client window";
+    // The other network type (网通), its world 星河 and that world's second line.
+    ASSERT_TRUE(Drive("title treaty login 4001 se7 wait 'CmdLogin OK' net 2 world 1 line 2 connect wait 'Login Succeeded'"))
+        << client_.Log();
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+    const std::map<std::string, std::string> twice = RoleRecords(file);
+    EXPECT_EQ(Keys(twice), (std::vector<std::string>{first, second}));
+    ASSERT_TRUE(twice.count(first) && once.count(first));
+    EXPECT_EQ(twice.at(first), once.at(first)) << "the first zone's record changed";
+}
+
+// A directory cluster whose first address refuses connections (the test
+// server's svaddr.txt "refusing"), and a second cluster with that address
+// only. The log-in tries the refusing address once and then the directory;
+// a click on the cluster's row of the zone page tries the directory first;
+// a click on the second cluster's row tries its address once, shows box 102
+// and logs "connectlost: cmd get game zone", and nothing is tried again until
+// the player's next click, on the first cluster's row.
+class RefusingDirectoryRoad : public AgentRoad {
+protected:
+    RefusingDirectoryRoad() { serverArgs_ = "--svaddr refusing"; }
+    // The port a server of the test server listens on (ready.txt).
+    int Port(const std::string& name) const {
+        std::istringstream in(yxtest::ReadFile(client_.folder() / "ready.txt"));
+        for (std::string word; in >> word;)
+            if (word.rfind(name + "=", 0) == 0) return std::atoi(word.c_str() + name.size() + 1);
+        return 0;
+    }
+    // The addresses tried so far, in order.
+    std::vector<std::string> Tried() const {
+        std::vector<std::string> tried;
+        for (const std::string& line : client_.LogTexts())
+            if (line.rfind("Connect dirserver: ", 0) == 0) tried.push_back(line.substr(19));
+        return tried;
+    }
+};
+
+TEST_F(RefusingDirectoryRoad, TheAnsweringAddressGoesFirstAndARefusingClusterSaysSoOnce) {
+    const std::string directory = "tcp://127.0.0.1:" + std::to_string(Port("dir"));
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    std::vector<std::string> tried = Tried();
+    ASSERT_EQ(tried.size(), 2u) << client_.Log();
+    EXPECT_NE(tried[0], directory);
+    EXPECT_EQ(tried[1], directory);
+    const std::string refusing = tried[0];
+
+    // The chosen row's frame lets the click through to the row.
+    ASSERT_TRUE(Drive("cluster 1")) << client_.Log();
+    ASSERT_TRUE(WaitForCount("world list: ", 2, 60)) << client_.Log();
+    tried = Tried();
+    ASSERT_EQ(tried.size(), 3u) << client_.Log();
+    EXPECT_EQ(tried[2], directory) << "the address that answered was not tried first";
+
+    // The second cluster has no world list: the page shows no worlds.
+    ASSERT_TRUE(Drive("cluster 2")) << client_.Log();
+    ASSERT_TRUE(WaitForCount("connectlost: cmd get game zone", 1, 60)) << client_.Log();
+    EXPECT_EQ(Run("GetNumServerByType(0) + GetNumServerByType(1)"), 0);
+    bool shown = false;
+    for (int i = 0; i < 300 && !shown; ++i) {
+        shown = Run("Win_IsVisible('UI.SysMsgbox') and string.find(Win_GetText('UI.SysMsgbox', 76), "
+                    "'与服务器的连接已断开', 1, true) and 1 or 0") == 1;
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(shown) << client_.Log();
+    // A while for a second round, which must not come.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    tried = Tried();
+    ASSERT_EQ(tried.size(), 4u) << client_.Log();
+    EXPECT_EQ(tried[3], refusing);
+    EXPECT_EQ(CountLog("connectlost: cmd get game zone"), 1);
+
+    // The player's next click: the first cluster's row, whose tries show.
+    ASSERT_TRUE(Drive("cluster 1")) << client_.Log();
+    ASSERT_TRUE(WaitForCount("world list: ", 3, 60)) << client_.Log();
+    tried = Tried();
+    ASSERT_GE(tried.size(), 5u) << client_.Log();
+    EXPECT_EQ(tried.back(), directory);
+    EXPECT_TRUE(client_.LogHasInOrder({"Connect dirserver: " + refusing, "connectlost: cmd get game zone",
+                                       "Connect dirserver: " + directory}))
+        << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+// Under the test clock (a fixed 50 ms a frame from 100,000, far from the
+// real clock) the requests after the world entry carry the server's time of
+// the demo world (server_time) plus the frames since the character was
+// chosen, as the test server receives them.
+class TestClockRoad : public AgentRoad {
+protected:
+    TestClockRoad() { clientEnv_ = "YX_FRAME_STEP_MS=50"; }
+};
+
+TEST_F(TestClockRoad, RequestsInTheWorldCarryTheServersTime) {
+    constexpr int64_t kServerTime = 1765540800;  // scenarios/demo-world.txt
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    const int chosen = Run("GetCurTick()");
+    ASSERT_GE(chosen, 100000) << client_.Log();
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
+    // The map entry asks for the task list (request 29): from there on every
+    // request goes out after the server's time came.
+    std::vector<int64_t> stamps;
+    for (int i = 0; i < 600 && stamps.empty(); ++i) {
+        bool entered = false;
+        for (const std::string& line : server_.List("stamps")) {
+            entered = entered || line.rfind("29 ", 0) == 0;
+            if (entered) stamps.push_back(std::atoll(line.c_str() + line.find(' ') + 1));
+        }
+        if (stamps.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const int now = Run("GetCurTick()");
+    ASSERT_FALSE(stamps.empty()) << ::testing::PrintToString(server_.List("stamps"));
+    const int64_t elapsed = (now - chosen) / 1000;
+    for (const int64_t t : stamps) {
+        EXPECT_GE(t, kServerTime - 2) << ::testing::PrintToString(server_.List("stamps"));
+        EXPECT_LE(t, kServerTime + elapsed + 2) << ::testing::PrintToString(server_.List("stamps"));
+    }
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 

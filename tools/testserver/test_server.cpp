@@ -21,7 +21,7 @@
 
 namespace {
 
-enum Kind { kDir, kVersion, kG1, kG2, kControl, kVerify, kKinds };
+enum Kind { kDir, kVersion, kG1, kG2, kControl, kVerify, kVerify2, kKinds };
 constexpr int kSlice = 100;
 constexpr int kProtocolVersion = 614;
 // How long another player's drop stays theirs when the town shows it.
@@ -262,7 +262,8 @@ bool TestServer::Start(const Ports& requested, std::string* why) {
         if (why) *why = "message tables not loaded";
         return false;
     }
-    const int want[kKinds] = {requested.dir, requested.version, requested.g1, requested.g2, requested.control, requested.verify};
+    const int want[kKinds] = {requested.dir,     requested.version, requested.g1,     requested.g2,
+                              requested.control, requested.verify,  requested.verify2};
     int got[kKinds] = {};
     for (int k = 0; k < kKinds; ++k) {
         platform::SocketHandle s = platform::OpenTcpSocket();
@@ -276,7 +277,7 @@ bool TestServer::Start(const Ports& requested, std::string* why) {
         got[k] = platform::LocalPort(s);
         listeners_.push_back(s);
     }
-    ports_ = Ports{got[0], got[1], got[2], got[3], got[4], got[5], 0};
+    ports_ = Ports{got[0], got[1], got[2], got[3], got[4], got[5], 0, got[6]};
     refusing_ = platform::OpenTcpSocket();
     if (refusing_ < 0 || !platform::Bind(refusing_, platform::LoopbackAddress(), 0)) {
         if (why) *why = "cannot reserve the refusing port";
@@ -352,14 +353,20 @@ void TestServer::Stop() {
 std::string TestServer::PortsLine() const {
     return "ports dir=" + std::to_string(ports_.dir) + " version=" + std::to_string(ports_.version) + " g1=" +
            std::to_string(ports_.g1) + " g2=" + std::to_string(ports_.g2) + " control=" + std::to_string(ports_.control) +
-           " verify=" + std::to_string(ports_.verify) + " voice=" + std::to_string(ports_.voice);
+           " verify=" + std::to_string(ports_.verify) + " voice=" + std::to_string(ports_.voice) +
+           " verify2=" + std::to_string(ports_.verify2);
 }
 
-bool TestServer::WriteClientFiles(const std::string& dir) const {
+bool TestServer::WriteClientFiles(const std::string& dir, DirAddresses addresses) const {
     std::ofstream sv(dir + "/svaddr.txt", std::ios::binary);
+    const std::string directory = "\"tcp://127.0.0.1:" + std::to_string(ports_.dir) + "\"";
+    const std::string refusing = "\"tcp://127.0.0.1:" + std::to_string(refusing_ >= 0 ? platform::LocalPort(refusing_) : 0) + "\"";
     // Literals are GBK already (the sources are compiled to GBK).
-    sv << "diraddr = {\n  { name = \"" << "本地测试" << "\", addr = { \"tcp://127.0.0.1:" << ports_.dir
-       << "\" } },\n}\n";
+    if (addresses == DirAddresses::kRefusing)
+        sv << "diraddr = {\n  { name = \"" << "本地测试" << "\", addr = { " << refusing << ", " << directory
+           << " } },\n  { name = \"" << "停机大区" << "\", addr = { " << refusing << " } },\n}\n";
+    else
+        sv << "diraddr = {\n  { name = \"" << "本地测试" << "\", addr = { " << directory << " } },\n}\n";
     std::ofstream up(dir + "/update.cfg", std::ios::binary);
     up << "ver=1.0.0.1\naddr=127.0.0.1\naddr0=127.0.0.1:" << ports_.version << "\nport=" << ports_.verify
        << "\nweb=http://127.0.0.1/\nexe=yxwq\napp=YxStarwick\nrealver=1.0.0.1\nserverversion=1\nzoneip=127.0.0.1\n";
@@ -778,12 +785,17 @@ std::vector<std::string> TestServer::Echo() {
     return echo_;
 }
 
+std::vector<std::string> TestServer::Stamps() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stamps_;
+}
+
 void TestServer::EchoMessage(int id, const uint8_t* record, int length) {
     std::string line;
-    if (id == -130) {
+    if (id == -130 || id == -131) {
         // The verifier's name packet: the account and the name, never the proof.
         const size_t l1 = static_cast<size_t>(record[17] << 8 | record[18]);
-        line = "[Verify]: account=" + std::to_string(uint32_t(record[9]) << 24 | uint32_t(record[10]) << 16 |
+        line = std::string(id == -130 ? "[Verify]" : "[Verify2]") + ": account=" + std::to_string(uint32_t(record[9]) << 24 | uint32_t(record[10]) << 16 |
                                                        uint32_t(record[11]) << 8 | record[12]) +
                " name=" + std::string(reinterpret_cast<const char*>(record + 19), std::min<size_t>(l1, 64)) +
                " code=" + std::to_string(record[19 + l1] << 8 | record[20 + l1]) + " bytes";
@@ -819,8 +831,8 @@ void TestServer::AcceptLoop(std::stop_token st, platform::SocketHandle listener,
             connThreads_.emplace_back([this, s](std::stop_token t) { ServeVersion(t, s); });
         } else if (kind == kControl) {
             connThreads_.emplace_back([this, s](std::stop_token t) { ServeControl(t, s); });
-        } else if (kind == kVerify) {
-            connThreads_.emplace_back([this, s](std::stop_token t) { ServeVerifier(t, s); });
+        } else if (kind == kVerify || kind == kVerify2) {
+            connThreads_.emplace_back([this, s, kind](std::stop_token t) { ServeVerifier(t, s, kind == kVerify2); });
         } else {
             NetLinkPtr link = NetLinkAdopt(s, LinkRole::kListening);
             auto* raw = link.release();
@@ -1227,10 +1239,17 @@ std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t 
     return rec;
 }
 
-std::vector<uint8_t> TestServer::CharList(uint32_t account) const {
+std::vector<uint8_t> TestServer::CharList(uint32_t account) {
     std::vector<uint8_t> rec(static_cast<size_t>(RecordSize(8)), 0);
+    if (rec.size() < 1 + 9 * 951 + 5) return rec;
+    // The list closes with the server's time, from which the client's clock
+    // of expiries runs until the map entry sets it again.
+    if (const auto world = SessionWorld()) {
+        const scenario::MapEntryValues& e = world->entry;
+        Put32(rec.data() + 1 + 9 * 951 + 1, static_cast<uint32_t>(e.serverSeconds != 0 ? e.serverSeconds : e.seconds));
+    }
     auto it = config_.characters.find(account);
-    if (it == config_.characters.end() || rec.size() < 1 + 9 * 951) return rec;
+    if (it == config_.characters.end()) return rec;
     const int count = std::min<int>(static_cast<int>(it->second.size()), 9);
     rec[0] = static_cast<uint8_t>(count);
     for (int i = 0; i < count; ++i) {
@@ -1435,6 +1454,10 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         const uint8_t* rec = FrameBody(in.data());
         const int length = r - m.headerLength;
         EchoMessage(m.id, rec, length);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stamps_.push_back(std::to_string(m.id) + " " + std::to_string(m.seconds));
+        }
         // Decoded to the description's size, so "expect" reads every field.
         TypeMeta meta = ClientMessageMeta(m.id);
         std::vector<uint8_t> record(rec, rec + length);
@@ -1555,6 +1578,7 @@ std::string TestServer::Control(const std::string& line) {
     }
     if (cmd == "zonechange") return ZoneChange(1, 10) ? "ok" : "error";
     if (cmd == "echo") return list(Echo());
+    if (cmd == "stamps") return list(Stamps());
     if (cmd == "sent") return list(Sent());
     if (cmd == "marks") return list(Marks());
     if (cmd == "failures") return list(Failures());
@@ -1629,7 +1653,7 @@ std::vector<uint8_t> CodePicture() {
 
 }  // namespace
 
-void TestServer::ServeVerifier(std::stop_token st, platform::SocketHandle s) {
+void TestServer::ServeVerifier(std::stop_token st, platform::SocketHandle s, bool second) {
     uint8_t head[2];
     std::vector<uint8_t> packet;
     bool ok = ReadExact(st, s, head, 2);
@@ -1700,7 +1724,7 @@ void TestServer::ServeVerifier(std::stop_token st, platform::SocketHandle s) {
         block.key.assign(known->second.key.begin(), known->second.key.end());
         block.key.resize(16);
     }
-    EchoMessage(-130, packet.data(), static_cast<int>(packet.size()));
+    EchoMessage(second ? -131 : -130, packet.data(), static_cast<int>(packet.size()));
     // Block 2: the servers to go on with (the directory), as a list-server reply would name them.
     uint8_t list[8];
     Put16(list, 0);
