@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/account_data.h"
 #include "core/byte_reader.h"
 #include "gfx/avatar_sprite.h"
 #include "tests/world/support/actor_fixture.h"
@@ -196,6 +197,10 @@ TEST_F(ActorMgrTest, PetLimitAndTheDisplayModeSwitch) {
 }
 
 TEST_F(ActorMgrTest, ShouldShowActorPerDisplayMode) {
+    // The pets switch is the log-in record's "showpet".
+    AccountData account;
+    LoginRecord* login = account.GetLoginRecord();
+    ASSERT_NE(login, nullptr);
     TestMainPlayer* mp = MakeMainPlayer(1);
     mp->SetName("自己");
     Actor* other = mgr->CreateActor(2, kActorPlayer, 141, 0, 0);
@@ -231,12 +236,12 @@ TEST_F(ActorMgrTest, ShouldShowActorPerDisplayMode) {
     Actor* actors[8] = {mp, other, stranger, shielded, npc, ownPet, otherPet, monster};
     for (const Row& r : rows) {
         ActorDisplay().mode = r.mode;
-        ctx.showPet = r.showPet;
+        login->showpet = r.showPet ? 1 : 0;
         for (int i = 0; i < 8; ++i) EXPECT_EQ(ShouldShowActor(actors[i], mp), r.expect[i]) << r.mode << " " << i;
     }
     // Another player's pet: hidden in PK zones, and by its own display bytes.
     ActorDisplay().mode = 0;
-    ctx.showPet = false;
+    login->showpet = 0;
     otherPet->SetCanNotHide(true);
     EXPECT_FALSE(ShouldShowActor(otherPet, mp));
     otherPet->SetCanNotHide(false);
