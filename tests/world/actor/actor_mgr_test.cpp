@@ -7,6 +7,7 @@
 #include "core/account_data.h"
 #include "core/byte_reader.h"
 #include "gfx/avatar_sprite.h"
+#include "gfx/scene.h"
 #include "tests/world/support/actor_fixture.h"
 #include "world/actor/showcase_avatar.h"
 #include "world/item/item.h"
@@ -250,6 +251,32 @@ TEST_F(ActorMgrTest, ShouldShowActorPerDisplayMode) {
     EXPECT_FALSE(ShouldShowActor(otherPet, mp));
     features.pkZone = 1;
     EXPECT_TRUE(ShouldShowActor(otherPet, mp));
+}
+
+// An actor that leaves the list leaves the scene's selection with it, its
+// marker too: removed (kept a while for late users, but no longer drawn),
+// deleted, or with all the others.
+TEST_F(ActorMgrTest, AnActorThatLeavesTakesTheTargetMarkerWithIt) {
+    SceneState& scene = GetScene();
+    for (int way = 0; way < 3; ++way) {
+        Actor* keep = mgr->CreateActor(7, kActorMonster, 2001, 0, 0);
+        Actor* a = mgr->CreateActor(8, kActorMonster, 2001, 0, 0);
+        ASSERT_NE(a, nullptr);
+        scene.selection = a->GetSprite();
+        scene.selectionMarker = 1;
+        if (way == 0) mgr->RemoveActor(8);
+        if (way == 1) mgr->DeleteActor(8);
+        if (way == 2) mgr->RemoveAll(false);
+        EXPECT_EQ(scene.selection, nullptr) << way;
+        EXPECT_EQ(scene.selectionMarker, 0) << way;
+        if (way == 2) continue;
+        // Another actor's leaving leaves the selection alone.
+        scene.selection = keep->GetSprite();
+        ASSERT_NE(mgr->CreateActor(9, kActorMonster, 2001, 0, 0), nullptr);
+        mgr->RemoveActor(9);
+        EXPECT_EQ(scene.selection, keep->GetSprite()) << way;
+        scene.selection = nullptr;
+    }
 }
 
 TEST_F(ActorMgrTest, LevelUpHairAndFootmarkTables) {
