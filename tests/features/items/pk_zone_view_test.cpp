@@ -51,7 +51,6 @@ protected:
     }
     void Zone(int type, int flag) { MessageFeatures().OnPkMapEnter(type, flag, nullptr, 0); }
     bool Shown(Actor* a) { return ShouldShowActor(a, me); }
-    void Run(const std::string& statement) { EXPECT_EQ(data_->scriptHost()->DoString(statement.c_str()), 0) << statement; }
 
     PkMgr pk;
 };

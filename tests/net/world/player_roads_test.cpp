@@ -24,10 +24,6 @@
 #include "world/skill/skill_mgr.h"
 #include "world/world_requests.h"
 
-extern "C" {
-#include <lua.h>
-}
-
 namespace {
 
 using worldmsg::Body;
@@ -89,16 +85,6 @@ protected:
         b.I32(aa::kActorId, id).I32(aa::kX, x).I32(aa::kY, y).U16(aa::kKind, 2).I32(aa::kMonsterTemplate, 2001);
         b.U8(aa::kMonsterLevel, 5).U8(aa::kMonsterLife, 100);
         Send(4, b);
-    }
-    void Run(const std::string& statement) { EXPECT_EQ(data_->scriptHost()->DoString(statement.c_str()), 0) << statement; }
-    std::string Lua(const std::string& expr) {
-        ScriptHost& host = *data_->scriptHost();
-        EXPECT_EQ(host.DoString(("PlayerRoadsResult = tostring(" + expr + ")").c_str()), 0) << expr;
-        lua_State* L = host.GetLuaState();
-        lua_getglobal(L, "PlayerRoadsResult");
-        std::string out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return out;
     }
     std::vector<SentRequest> Sent(int id) const {
         std::vector<SentRequest> out;
