@@ -64,6 +64,11 @@ int WorldFeatures::GetPkZoneType() {
     NotAvailable(mark, "PkMgr");
     return 0;
 }
+bool WorldFeatures::InPkZone() {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "PkMgr");
+    return false;
+}
 bool WorldFeatures::IsPkZoneActive() {
     static ErrorSiteMark mark;
     NotAvailable(mark, "PkMgr");

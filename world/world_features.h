@@ -68,9 +68,11 @@ public:
     // A dead main player outside an arena clicked himself: the revive of his place again.
     virtual void OfferRevive();
 
-    // PK: the zone type word (0 none, 1, 2, 98, 99), whether the player is in
-    // a PK zone (flag set, type 2, 98 or 99), and the name colour of a PK value.
+    // PK: the zone type word (0 none, 1, 2, 98, 99), the unit's in-zone flag
+    // (the small map's tint goes by both), whether the player is in a PK zone
+    // (flag set, type 2, 98 or 99), and the name colour of a PK value.
     virtual int GetPkZoneType();
+    virtual bool InPkZone();
     virtual bool IsPkZoneActive();
     virtual uint32_t GetPkNameColor(int32_t pkValue);
     // The player's own PK mode, kept in this one place. Changing it asks the

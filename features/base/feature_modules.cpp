@@ -263,6 +263,7 @@ bool FeatureModules::HasBattleStatus() { return W(WorldGroup::Battlefield).HasBa
 int FeatureModules::GetSavedPkMode() { return W(WorldGroup::Battlefield).GetSavedPkMode(); }
 void FeatureModules::SetSavedPkMode(int mode) { W(WorldGroup::Battlefield).SetSavedPkMode(mode); }
 int FeatureModules::GetPkZoneType() { return W(WorldGroup::Pk).GetPkZoneType(); }
+bool FeatureModules::InPkZone() { return W(WorldGroup::Pk).InPkZone(); }
 bool FeatureModules::IsPkZoneActive() { return W(WorldGroup::Pk).IsPkZoneActive(); }
 uint32_t FeatureModules::GetPkNameColor(int32_t pkValue) { return W(WorldGroup::Pk).GetPkNameColor(pkValue); }
 int FeatureModules::GetPkMode() { return W(WorldGroup::Pk).GetPkMode(); }

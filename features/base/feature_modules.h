@@ -207,6 +207,7 @@ public:
     int GetSavedPkMode() override;
     void SetSavedPkMode(int mode) override;
     int GetPkZoneType() override;
+    bool InPkZone() override;
     bool IsPkZoneActive() override;
     uint32_t GetPkNameColor(int32_t pkValue) override;
     int GetPkMode() override;

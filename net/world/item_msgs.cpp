@@ -31,13 +31,26 @@ constexpr int kWardrobe = 45, kWardrobeCapacityWarn = 200;
 
 CMainPlayer* MainPlayer() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
 
-// Keeps the title across the equipment refresh unless it is locked.
+// A change of the worn equipment: the souls and effects of the worn items,
+// the title kept across them, then the player's own look (a new weapon shows
+// at once, and what the wardrobe shows comes back over what the pass left).
 void RefreshTitleAndLook() {
     CMainPlayer* me = MainPlayer();
     if (!me) return;
     char title[32];
     std::snprintf(title, sizeof title, "%s", me->GetTitleName());
+    RefreshWornSouls();
     me->SetTitleName(title);
+    RefreshPlayerLook();
+}
+
+// Each record's item becomes the wardrobe item the player wears (what the
+// suit look gives way to), then the own look shows it.
+void ApplyWornLookItems(const MsgBody& list, int count) {
+    CMainPlayer* me = MainPlayer();
+    if (!me || count <= 0) return;
+    for (int i = 0; i < count; ++i) me->SetLookItemInUse(list.U16(1 + i * itemrec::kShortSize + 1));
+    RefreshPlayerLook();
 }
 
 void ApplyEquipEffects(const MsgBody& list) {
@@ -121,11 +134,12 @@ void ApplyItemChange(const MsgBody& rec) {
         ApplyRecordList(type == 37 ? 56 : type, d, itemrec::kShortSize);
         if (items) items->RefreshShortcutCounts();
         break;
-    case 38:
-        ApplyRecordList(56, d, itemrec::kShortSize);
+    case 38: {
+        const int n = ApplyRecordList(56, d, itemrec::kShortSize);
         if (items) items->RefreshShortcutCounts();
-        RefreshTitleAndLook();
+        ApplyWornLookItems(d, n);
         break;
+    }
     case 3:
         ApplyRecordList(3, d, itemrec::kFullSize);
         if (items) items->RefreshShortcutCounts();
@@ -152,7 +166,6 @@ void ApplyItemChange(const MsgBody& rec) {
         ApplyRecordList(5 + (type - 30), d, itemrec::kFullSize);
         RefreshTitleAndLook();
         ApplyEquipEffects(d);
-        RefreshWornSouls();
         break;
     case 33: ApplyWardrobeItems(d); break;
     case 34: ApplyWardrobeBar(d, 0); break;
@@ -231,6 +244,7 @@ void ApplyWardrobeBar(const MsgBody& list, int bar) {
         if (source == -1) {
             c->RemoveAt(slot);
             MessageFeatures().OnWardrobeBarSlot(bar, slot, -1);
+            RefreshPlayerLook();
             continue;
         }
         CItem* from = source >= 0 && source < wardrobe->GetCapacity() ? wardrobe->GetAt(source) : nullptr;
@@ -241,6 +255,7 @@ void ApplyWardrobeBar(const MsgBody& list, int bar) {
             to->sourceSlot = source;
         }
         MessageFeatures().OnWardrobeBarSlot(bar, slot, source);
+        RefreshPlayerLook();
     }
 }
 

@@ -19,9 +19,14 @@
 #include "net/world/world_handlers.h"
 #include "tests/support/test_support.h"
 #include "tests/world/support/world_fixture.h"
+#include "ui/script/script_host.h"
 #include "world/game_data.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+
+extern "C" {
+#include <lua.h>
+}
 
 namespace worldmsg {
 
@@ -140,6 +145,18 @@ protected:
         return n;
     }
     CItemContainer& C(int index) { return *g_pItemMgr->GetContainer(index); }
+    // Runs a Lua statement on the game's script host.
+    void Run(const std::string& statement) { EXPECT_EQ(data_->scriptHost()->DoString(statement.c_str()), 0) << statement; }
+    // Runs a Lua expression and gives its value as text ("nil" for nil).
+    std::string Lua(const std::string& expr) {
+        ScriptHost& host = *data_->scriptHost();
+        EXPECT_EQ(host.DoString(("CaseResult = tostring(" + expr + ")").c_str()), 0) << expr;
+        lua_State* L = host.GetLuaState();
+        lua_getglobal(L, "CaseResult");
+        std::string out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return out;
+    }
 
     yxtest::TempDir dir_;
     Events events;

@@ -96,6 +96,9 @@ children.console = {
 screen.consolewidget = console
 settings.console = Button(12, 330, "控制台", function() Win_ShowWidget(console, not Win_IsVisible(console)) end)
 settings.options = Button(112, 330, "选项", function() UiShowOnTop(page .. ".options", not Win_IsVisible(page .. ".options")) end)
+-- Pets shown or not (the log-in's setting): the player's own pet goes, and
+-- the others' go unless their owners let them be seen.
+settings.showpet = Button(212, 330, "宠物开关", function() SetGameVar("showpet", GetGameVar("showpet") ~= 0 and 0 or 1) end)
 -- (366 high: its close button clears the pets row)
 children.settings = Panel("settings", 200, 120, 420, 366, "设置", settings)
 
