@@ -35,8 +35,16 @@ in rows of a struct of texts, the functions in a struct of function
 pointers). A page calls a name when it is a name in the page's code (not in a
 comment or a string, not a field, not a function the page defines), or when
 the page builds it from its own texts (`_G["Handle" .. row.key]` with "Handle"
-and a row's key among the page's string literals). Calls are followed by
-name: every function of that name in the program counts. Standard library
+and a row's key among the page's string literals, or any of its texts for
+`_G[row[2]]`).
+
+Calls are followed by name, the caller's own file first: a call names the
+functions of that name in the caller's file when it defines one, else all
+of the program's, and it reaches a request when every one of them does (a
+seam's stand-in that only says its module is missing gives way to the
+module that fills the seam; a method name several classes share, one of
+them sending, is not taken for the others). The property lock's gate is
+not followed: what it sends is the lock's own question. Standard library
 only; it reads files, builds nothing.
 """
 import os
@@ -44,19 +52,22 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_only import CODE_EXT, DEF_START, KEYWORDS, PROGRAM_DIRS, TAIL, blank_comments, prefix_is_declaration, skip_parens  # noqa: E402
+from test_only import CODE_EXT, KEYWORDS, PROGRAM_DIRS, blank_comments, definition_matches, read_kept  # noqa: E402
 
 PAGE_DIR = os.path.join("content", "package", "res", "uires")
 KEPT_FILE = os.path.join("scripts", "page_actions_kept.txt")
 README = "README.md"
 
 # What a request is: a builder, the world's request seam, the writer, the send routine.
-SENDS = re.compile(r"\bCmd[A-Z]\w*\s*\(|\bRequests\s*\(\s*\)|\bRequestWriter\b|\bSendRequest\s*\(|\bSendSub(?:Name)?\s*\(")
+SENDS = re.compile(r"\bCmd[A-Z]\w*\s*\(|\bRequests\s*\(\s*\)|\bRequestWriter\b|\bSendRequest\s*\("
+                   r"|\bSendSub(?:Name)?\s*\(")
 CALL = re.compile(r"(?<![\w.])(?:[A-Za-z_]\w*::)*([A-Za-z_]\w*)\s*(?:<[^<>;{}()]*>)?\s*\(|(?<=[.>])([A-Za-z_]\w*)\s*\(")
 STRING_TEXT = re.compile(r'"(?:\\.|[^"\\\n])*"')
 CHAR_TEXT = re.compile(r"'(?:\\.|[^'\\\n])*'")
-PAIR = re.compile(r'\{\s*"([A-Za-z_]\w*)"\s*,\s*&?((?:[A-Za-z_]\w*::)*[A-Za-z_]\w*)\s*(?:<[^<>{};]*>)?\s*\}')
-REGISTER = re.compile(r'\bRegisterGlobal\s*\(\s*"([A-Za-z_]\w*)"\s*,\s*&?((?:[A-Za-z_]\w*::)*[A-Za-z_]\w*)\s*(?:<[^<>{};]*>)?\s*\)')
+# A script name and the function bound to it (qualified, templated or not).
+BOUND = r'"([A-Za-z_]\w*)"\s*,\s*&?((?:[A-Za-z_]\w*::)*[A-Za-z_]\w*)\s*(?:<[^<>{};]*>)?\s*'
+PAIR = re.compile(r"\{\s*" + BOUND + r"\}")
+REGISTER = re.compile(r"\bRegisterGlobal\s*\(\s*" + BOUND + r"\)")
 FIELD_PAIR = re.compile(r"\{\s*([A-Za-z_]\w*)\.([A-Za-z_]\w*)\s*,\s*([A-Za-z_]\w*)\.([A-Za-z_]\w*)\s*\}")
 STRUCT = re.compile(r"\bstruct\s+([A-Za-z_]\w*)\s*\{([^{}]*)\}\s*;")
 BRACES = re.compile(r"\{([^{}]*)\}")
@@ -118,30 +129,15 @@ def function_bodies(text):
     """(name, parameters, body, offset) of each function defined in the text
     (comments and texts blanked)."""
     out = []
-    for m in DEF_START.finditer(text):
-        name = m.group(2)
-        if name in KEYWORDS or name.startswith("~"):
-            continue
-        line_start = text.rfind("\n", 0, m.start()) + 1
-        if not prefix_is_declaration(text[line_start:m.start()]):
-            continue
-        end = skip_parens(text, m.end() - 1)
-        if end < 0:
-            continue
-        t = TAIL.match(text, end)
-        if not t or t.group(1) not in "{:":
-            continue
+    for m, end, t in definition_matches(text):
         brace = t.end() - 1
         if t.group(1) == ":":
-            if text.startswith("::", brace):
-                continue
             brace = text.find("{", t.end())  # past the constructor's initialisers
             if brace < 0:
                 continue
         close = body_end(text, brace)
-        if close < 0:
-            continue
-        out.append((name, text[m.end():end - 1], text[brace:close], m.start()))
+        if close >= 0:
+            out.append((m.group(2), text[m.end():end - 1], text[brace:close], m.start()))
     return out
 
 
@@ -346,16 +342,7 @@ def main(argv):
     if why is not None:
         return 0
 
-    kept = {}
-    kept_path = os.path.join(root, KEPT_FILE)
-    if os.path.exists(kept_path):
-        with open(kept_path, encoding="utf-8") as fh:
-            for n, raw in enumerate(fh, 1):
-                raw = raw.rstrip("\n")
-                if not raw.strip() or raw.startswith("#"):
-                    continue
-                name, _, reason = raw.partition("\t")
-                kept[name.strip()] = (reason.strip(), n)
+    kept = read_kept(os.path.join(root, KEPT_FILE))
 
     sections = readme_sections(root)
     problems = []

@@ -1366,6 +1366,8 @@ TEST_F(GameUiControls, ThePetCircleAsksClearsPaysAndLooksAtAnothersCircle) {
     EXPECT_EQ(Eval("Win_GetText('UI.gameui.petcircle.attrs')"),
               Eval("(function() local c, l, t = SendAttrNumAndTime() return '加持属性 ' .. c .. '/' .. l .. '  时间 ' .. t end)()"));
     EXPECT_EQ(Eval("select(3, SendAttrNumAndTime())"), "120");
+    // The blessing's results have a line of their own: 加持 keeps its caption.
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.petcircle.bless')"), "加持");
     struct Case {
         const char* button;
         const char* typed;

@@ -40,7 +40,7 @@ local kHolePlaces = { { 130, 70 }, { 70, 40 }, { 190, 40 }, { 70, 110 }, { 190, 
 local circle = Panel("petcircle", 262, 90, 420, 330, "宠物法阵", {
     info = Label(16, 160, 250, 16),
     centre = Label(16, 180, 250, 16),
-    bless = Label(16, 200, 250, 34),
+    results = Label(16, 200, 250, 34),
     attrs = Label(16, 238, 250, 16),
     -- The pet list the game draws (rows of kind 196: the pets that may be
     -- loaded, then the unload row).
@@ -85,7 +85,7 @@ screen.UpdatePetCircleDlg = function()
     Set("petcircle.centre", value and ("法阵值 " .. S(value) .. "  " .. S(attr) .. " +" .. S(bonus)) or "没有阵眼宠物")
     local a, av, aq = ShowPetCircleAttr(0)
     local b, bv, bq = ShowPetCircleAttr(1)
-    Set("petcircle.bless", S(a) .. " " .. S(av) .. " " .. S(aq) .. "\n" .. S(b) .. " " .. S(bv) .. " " .. S(bq))
+    Set("petcircle.results", S(a) .. " " .. S(av) .. " " .. S(aq) .. "\n" .. S(b) .. " " .. S(bv) .. " " .. S(bq))
     -- The pets' bonus attributes against the circle's limit, and the blessing's time.
     local count, limit, time = SendAttrNumAndTime()
     Set("petcircle.attrs", "加持属性 " .. S(count) .. "/" .. S(limit) .. "  时间 " .. S(time))
