@@ -233,7 +233,8 @@ TEST_F(GameUiGolden, TheChatSwitchesTheChannelsReceivedAndTheReply) {
     AddChatLine(128, 16, "有人在吗", "李四", nullptr);
     AddChatLine(256, 16, "世界频道的话", "王五", nullptr);  // hidden by its switch
     FireUiEvent(69, UiEventArgs::Of("小红"));
-    ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.chatrecv', true) "
+    // (The window stands up into the 800x600 picture, its switches with it.)
+    ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.chatrecv', true) Win_SetPos('UI.gameui.chat', 4, 384) "
                            "Win_SetText('UI.gameui.whisper.reply', '马上就来') return 1 end)()"),
               1);
     Frames(3);

@@ -138,7 +138,7 @@ children.chatchannel = UiFlatButton(392, 642, 40, "频道", function()
 end)
 
 -- ---- the chat window's switches ----
--- Along its top, a switch for each channel whose lines it shows (the
+-- Under its lines, a switch for each channel whose lines it shows (the
 -- filter word the server keeps: a cleared switch hides the channel's
 -- lines); 接收 opens the channels the server sends the player at all.
 local chatPane = page .. ".chat"
@@ -167,10 +167,10 @@ filterKids.receive = UiFlatButton(7 * 42 + 4, 0, 40, "接收", function()
     UiShowOnTop(page .. ".chatrecv", not Win_IsVisible(page .. ".chatrecv"))
 end)
 filterKids.receive.rect[4] = 20
--- The window grows above its lines for the row (they stay where they were).
-children.chat.rect = { 4, 384, 520, 212 }
-children.chat.children.lines.rect = { 6, 30, 508, 176 }
-children.chat.children.filters = { type = "WIDGET", rect = { 6, 4, 508, 20 }, drawflag = 0, children = filterKids }
+-- The window grows under its lines for the row, into the free band above
+-- the input (the boxes that reach down to the window keep clear of it).
+children.chat.rect = { 4, 408, 520, 212 }
+children.chat.children.filters = { type = "WIDGET", rect = { 6, 186, 508, 20 }, drawflag = 0, children = filterKids }
 children.chat.OnSelfShow = function() ShowFilters() end
 UiAfterEvent(screen, "OnChatLine", function() ShowFilters() end)
 
