@@ -26,8 +26,10 @@
 #include "features/items/repair.h"
 #include "features/social/buddy_mgr.h"
 #include "features/social/mail_mgr.h"
+#include "gameapi/chat_lines.h"
 #include "gameapi/game_event_dispatch.h"
 #include "net/requests/request_writer.h"
+#include "net/world/social_msgs.h"
 #include "net/world/world_message_features.h"
 #include "platform/clock.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
@@ -52,6 +54,7 @@
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/world_context.h"
 
 namespace {
 
@@ -1099,6 +1102,292 @@ TEST_F(GameUiControls, TheOptionsHelpOpensTheClickedSectionOverFrames) {
     for (int i = 0; i < 7; ++i) UpdateUiTree(0.05);
     EXPECT_EQ((std::vector<int>{24, 24, 90}), heights());
     EXPECT_EQ((std::vector<int>{0, 24, 48}), tops());
+}
+
+// The text a request carries at a byte of its body (up to its end or 0).
+std::string TextAt(const std::vector<uint8_t>& body, size_t at) {
+    std::string t;
+    for (size_t i = at; i < body.size() && body[i] != 0; ++i) t.push_back(static_cast<char>(body[i]));
+    return t;
+}
+
+// The chooser beside the chat input lists the game's goals (the recent
+// partner first, then the channels without their colour marks); the goal
+// clicked, or a name typed into its field, is the goal Enter says the line
+// to. The buttons beside it send the input's line on the channels no goal
+// reaches.
+TEST_F(GameUiControls, TheChatGoalChooserPicksTheGoalOfTheLinesEnterSays) {
+    HideAll();
+    me_->SetGameMaster(true);  // no wait between the lines
+    me_->AddRecentName("小红");
+    // The client texts name the team's and the family's goals.
+    ASSERT_TRUE(LoadCLInfo("res/clientinfo.txt"));
+    const std::string goals = "UI.gameui.chatgoal.list";
+    auto say = [&](const char* line) {
+        sent_.clear();
+        ASSERT_TRUE(ClickOn("UI.gameui.chatinput"));
+        Run(std::string("Win_SetText('UI.gameui.chatinput', '") + line + "')");
+        UiRootInput(256, 13, 0);
+        UiRootInput(257, 13, 0);
+    };
+    auto open = [&] {
+        ASSERT_TRUE(ClickOn("UI.gameui.chatgoal.toggle"));
+        ASSERT_TRUE(Visible(goals));
+    };
+    open();
+    EXPECT_EQ(Eval("Win_GetText('" + goals + ".g1')"), "小红");
+    EXPECT_EQ(Eval("Win_GetText('" + goals + ".g2')"), "附近  (/a)  ");
+    EXPECT_EQ(Eval("Win_GetText('" + goals + ".g3')"), "队伍  (/b)  ");
+    EXPECT_TRUE(Visible(goals + ".g9"));
+    EXPECT_FALSE(Visible(goals + ".g10"));
+    // The list stands on the button: the name field, then nine goals.
+    const Rect list = FindUiWidget(goals.c_str())->GetRect(), button = FindUiWidget("UI.gameui.chatgoal.toggle")->GetRect();
+    EXPECT_EQ(list.y + list.h, button.y);
+    EXPECT_EQ(list.h, 10 * 20);
+    ASSERT_TRUE(ClickOn(goals + ".g3"));
+    EXPECT_FALSE(Visible(goals));
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.chatgoal.toggle')"), "队伍");
+    say("hi team");
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].id, 12);
+    EXPECT_EQ(sent_[0].body[0], 5);
+    EXPECT_EQ(TextAt(sent_[0].body, 1), "hi team");
+    // A name typed into the field: the line is whispered to him, and he is
+    // the first goal listed next time.
+    open();
+    ASSERT_TRUE(ClickOn(goals + ".name"));
+    Run("Win_SetText('" + goals + ".name', '小明')");
+    UiRootInput(256, 13, 0);
+    UiRootInput(257, 13, 0);
+    EXPECT_FALSE(Visible(goals));
+    say("psst");
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].body[0], 3);
+    EXPECT_EQ(TextAt(sent_[0].body, 1), "小明");
+    EXPECT_EQ(TextAt(sent_[0].body, 33), "psst");
+    open();
+    EXPECT_EQ(Eval("Win_GetText('" + goals + ".g1')"), "小明");
+    EXPECT_EQ(Eval("Win_GetText('" + goals + ".g2')"), "小红");
+    ASSERT_TRUE(ClickOn(goals + ".g3"));  // 附近
+    say("hello");
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].body[0], 0);
+
+    // The buttons beside the chooser: each takes the input's line.
+    struct Case {
+        const char* button;
+        const char* channel;  // typed into the channel field first
+        int kind;
+        const char* name;  // at 1 for a named channel
+    } cases[] = {{"chatyell", "", 1, nullptr}, {"chatbuddy", "", 7, nullptr}, {"chatchannel", "江湖", 4, "江湖"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        sent_.clear();
+        Run(std::string("Win_SetText('UI.gameui.chatchannelname', '") + c.channel + "') "
+            "Win_SetText('UI.gameui.chatinput', 'line')");
+        ASSERT_TRUE(ClickOn(std::string("UI.gameui.") + c.button));
+        ASSERT_EQ(sent_.size(), 1u);
+        EXPECT_EQ(sent_[0].body[0], c.kind);
+        EXPECT_EQ(TextAt(sent_[0].body, c.name ? 33 : 1), "line");
+        if (c.name) EXPECT_EQ(TextAt(sent_[0].body, 1), c.name);
+        EXPECT_EQ(Eval("Win_GetText('UI.gameui.chatinput')"), "");
+    }
+    // No channel named: 频道 sends nothing and keeps the line.
+    sent_.clear();
+    Run("Win_SetText('UI.gameui.chatchannelname', '') Win_SetText('UI.gameui.chatinput', 'kept')");
+    ASSERT_TRUE(ClickOn("UI.gameui.chatchannel"));
+    EXPECT_TRUE(sent_.empty());
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.chatinput')"), "kept");
+}
+
+// The chat window's switches: one cleared hides its channel's lines (the
+// filter word goes to the server); 接收's switches choose the channels the
+// server sends, the others staying on while the mask shows them all.
+TEST_F(GameUiControls, TheChatWindowsSwitchesHideChannelsAndChooseThoseReceived) {
+    HideAll();
+    World().chat.channelFilter = 0;
+    World().chat.enabledChannels = 0;
+    const std::string strip = "UI.gameui.chat.filters", recv = "UI.gameui.chatrecv";
+    Run("Win_ShowWidget('UI.gameui.chat', true)");
+    for (const char* s : {"nearby", "team", "family", "master", "world", "private", "system"})
+        EXPECT_EQ(Eval("tostring(Win_IsChecked('" + strip + "." + s + "'))"), "true") << s;
+    auto word = [&] { return bytes::LoadLe16(&sent_.back().body[1]); };
+    sent_.clear();
+    ASSERT_TRUE(ClickOn(strip + ".nearby"));
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].id, 12);
+    EXPECT_EQ(sent_[0].body[0], 9);
+    EXPECT_EQ(word(), 0x80);
+    EXPECT_EQ(World().chat.channelFilter, 0x80);
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + strip + ".nearby'))"), "false");
+    EXPECT_FALSE(Visible(strip + ".nearby.mark"));
+    // A nearby line now stays out of the window; a team line shows.
+    const std::string count = "Win_GetValue('UI.gameui.chat.lines', 32)";
+    const std::string before = Eval(count);
+    AddChatLine(128, 16, "nearby words", "路人", nullptr);
+    EXPECT_EQ(Eval(count), before);
+    AddChatLine(8, 16, "team words", "路人", nullptr);
+    EXPECT_EQ(Eval(count), std::to_string(std::stoi(before) + 1));
+    // 世界 off as well, then 附近 on again: the word keeps 世界's bit.
+    ASSERT_TRUE(ClickOn(strip + ".world"));
+    EXPECT_EQ(word(), 0x180);
+    ASSERT_TRUE(ClickOn(strip + ".nearby"));
+    EXPECT_EQ(word(), 0x100);
+    ASSERT_TRUE(ClickOn(strip + ".world"));
+    EXPECT_EQ(word(), 0);
+
+    ASSERT_TRUE(ClickOn(strip + ".receive"));
+    ASSERT_TRUE(Visible(recv));
+    for (const char* s : {"nearby", "yell", "team", "family", "world", "master"})
+        EXPECT_EQ(Eval("tostring(Win_IsChecked('" + recv + "." + s + "'))"), "true") << s;
+    sent_.clear();
+    ASSERT_TRUE(ClickOn(recv + ".team"));
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].body[0], 9);
+    EXPECT_EQ(word(), 0xFFDF);
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + recv + ".team'))"), "false");
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + recv + ".world'))"), "true");
+    ASSERT_TRUE(ClickOn(recv + ".team"));
+    EXPECT_EQ(word(), 0xFFFF);
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + recv + ".team'))"), "true");
+}
+
+// The private-chat window's reply goes to its partner (the buddy talk), and
+// the game shows the player's own line in the window.
+TEST_F(GameUiControls, ThePrivateChatWindowRepliesToItsPartner) {
+    HideAll();
+    FireUiEvent(69, UiEventArgs::Of("小红"));
+    ASSERT_TRUE(Visible("UI.gameui.whisper"));
+    const std::string count = "Win_GetValue('UI.gameui.whisper.lines', 32)";
+    const std::string before = Eval(count);
+    sent_.clear();
+    ASSERT_TRUE(ClickOn("UI.gameui.whisper.reply"));
+    Run("Win_SetText('UI.gameui.whisper.reply', 'hi there')");
+    ASSERT_TRUE(ClickOn("UI.gameui.whisper.send"));
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].id, 12);
+    EXPECT_EQ(sent_[0].body[0], 10);
+    EXPECT_EQ(TextAt(sent_[0].body, 1), "小红");
+    EXPECT_EQ(TextAt(sent_[0].body, 33), "hi there");
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.whisper.reply')"), "");
+    EXPECT_EQ(Eval(count), std::to_string(std::stoi(before) + 1));
+    // Enter in the field sends as well; an empty field sends nothing.
+    sent_.clear();
+    clock_.AdvanceMs(3000);
+    ASSERT_TRUE(ClickOn("UI.gameui.whisper.reply"));
+    UiRootInput(256, 13, 0);
+    UiRootInput(257, 13, 0);
+    EXPECT_TRUE(sent_.empty());
+    Run("Win_SetText('UI.gameui.whisper.reply', 'again')");
+    UiRootInput(256, 13, 0);
+    UiRootInput(257, 13, 0);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(TextAt(sent_[0].body, 33), "again");
+}
+
+// The buddy box: a typed name asked to be a buddy (添加), the chosen row
+// removed (删除), and the list's options sent by the switches, which show
+// what the server keeps.
+TEST_F(GameUiControls, TheBuddyBoxAddsRemovesTheChosenBuddyAndSetsItsOptions) {
+    HideAll();
+    // Message 32, the list: list value 0, two buddies on line.
+    std::vector<uint8_t> list = {0, 0, 2};
+    for (const char* name : {"Ann", "Bob"}) {
+        std::array<uint8_t, GameBuddy::kSize> r{};
+        std::strcpy(reinterpret_cast<char*>(r.data()), name);
+        r[33] = 20;
+        r[34] = 1;
+        list.insert(list.end(), r.begin(), r.end());
+    }
+    OnBuddyMsg(list.data(), static_cast<int>(list.size()));
+    Run("GameUiOpen('buddy')");
+    const std::string box = "UI.gameui.buddy";
+    EXPECT_EQ(Eval("Win_GetText('" + box + ".row2.name')"), "Bob 20级 在线");
+    EXPECT_FALSE(Visible(box + ".row3"));
+    sent_.clear();
+    Run("Win_SetText('" + box + ".addname', 'Cid')");
+    ASSERT_TRUE(ClickOn(box + ".add"));
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].id, 32);
+    EXPECT_EQ(sent_[0].body[0], 0);
+    EXPECT_EQ(TextAt(sent_[0].body, 1), "Cid");
+    EXPECT_EQ(Eval("Win_GetText('" + box + ".addname')"), "");
+    // Nothing chosen: 删除 sends nothing; the second row chosen, its name.
+    sent_.clear();
+    ASSERT_TRUE(ClickOn(box + ".remove"));
+    EXPECT_TRUE(sent_.empty());
+    ASSERT_TRUE(ClickOn(box + ".row2"));
+    EXPECT_TRUE(Visible(box + ".row2.mark"));
+    ASSERT_TRUE(ClickOn(box + ".row1"));
+    ASSERT_TRUE(ClickOn(box + ".row2"));
+    EXPECT_FALSE(Visible(box + ".row1.mark"));
+    ASSERT_TRUE(ClickOn(box + ".remove"));
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].body[0], 1);
+    EXPECT_EQ(TextAt(sent_[0].body, 1), "Bob");
+    // 只看在线: both options go, the first on; the switch waits for the server.
+    sent_.clear();
+    ASSERT_TRUE(ClickOn(box + ".online"));
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].body[0], 4);
+    EXPECT_EQ(sent_[0].body[1], 1);
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + box + ".online'))"), "false");
+    const uint8_t options[] = {4, 1, 0};
+    OnBuddyMsg(options, sizeof options);
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + box + ".online'))"), "true");
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + box + ".blocked'))"), "false");
+    ASSERT_TRUE(ClickOn(box + ".blocked"));
+    EXPECT_EQ(sent_.back().body[1], 3);
+}
+
+// The pet circle's row of buttons: the circle asked again (its answer shows
+// the pets' bonus attributes against the limit and the blessing's time),
+// the blessing finished for money, the circle cleared, and another
+// player's circle asked for by the name typed beside 查看.
+TEST_F(GameUiControls, ThePetCircleAsksClearsPaysAndLooksAtAnothersCircle) {
+    HideAll();
+    // 90/26 operation 1: level 2, strength, one pet loaded, value 30; a
+    // blessing under way with 120 s.
+    std::vector<uint8_t> b(3 + 73 + 17, 0);
+    b[2] = 1;
+    b[3] = 2;
+    bytes::StoreLe16(&b[4], 1);
+    b[6] = 1;
+    bytes::StoreLe32(&b[7], 30);
+    bytes::StoreLe32(&b[11 + 1], 7);
+    bytes::StoreLe32(&b[11 + 5], 7);
+    bytes::StoreLe32(&b[11 + 9], 2003);
+    bytes::StoreLe16(&b[76], 1);
+    bytes::StoreLe32(&b[78], 120);
+    std::vector<uint8_t> msg = {26};
+    msg.insert(msg.end(), b.begin(), b.end());
+    DispatchFeatureSubMessage(90, 26, msg.data(), static_cast<int>(msg.size()));
+    ASSERT_TRUE(Visible("UI.gameui.petcircle"));
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.petcircle.attrs')"),
+              Eval("(function() local c, l, t = SendAttrNumAndTime() return '加持属性 ' .. c .. '/' .. l .. '  时间 ' .. t end)()"));
+    EXPECT_EQ(Eval("select(3, SendAttrNumAndTime())"), "120");
+    // The blessing's results have a line of their own: 加持 keeps its caption.
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.petcircle.bless')"), "加持");
+    struct Case {
+        const char* button;
+        const char* typed;
+        std::vector<uint8_t> record;
+    } cases[] = {{"attr", "", {26, 1}}, {"pay", "", {26, 9}}, {"clear", "", {26, 3}},
+                 {"look", "Ann", {26, 12, 'A', 'n', 'n', 0}}, {"look", "", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        sent_.clear();
+        Run(std::string("Win_SetText('UI.gameui.petcircle.other', '") + c.typed + "')");
+        ASSERT_TRUE(ClickOn(std::string("UI.gameui.petcircle.") + c.button));
+        if (c.record.empty()) {
+            EXPECT_TRUE(sent_.empty());
+            continue;
+        }
+        ASSERT_EQ(sent_.size(), 1u);
+        EXPECT_EQ(sent_[0].id, 90);
+        EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + static_cast<long>(c.record.size())),
+                  c.record);
+    }
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ extern "C" {
 #include "gfx/frame_clock.h"
 #include "gfx/rect.h"
 #include "net/secu_lock.h"
+#include "world/world_context.h"
 #include "world/world_features.h"
 #include "gameapi/widget_hooks.h"
 #include "platform/clock.h"
@@ -224,6 +225,25 @@ TEST_F(GameUiGolden, HostileTextsShowAsLiteralTextInTheChatWindow) {
     DispatchGameEvent(1276, GameEventArgs::Texts("王]]五", "whisper ') end --"));
     Frames(3);
     Compare("gameui_hostile_chat");
+}
+
+// The chat window with its channel switches (世界 cleared), 接收's panel
+// (队伍 not received) and the private-chat window with a reply typed.
+TEST_F(GameUiGolden, TheChatSwitchesTheChannelsReceivedAndTheReply) {
+    World().chat.channelFilter = 0x100;
+    World().chat.enabledChannels = static_cast<int32_t>(~0x20u);
+    AddChatLine(8, 16, "今晚一起打狼", "张三", nullptr);
+    AddChatLine(128, 16, "有人在吗", "李四", nullptr);
+    AddChatLine(256, 16, "世界频道的话", "王五", nullptr);  // hidden by its switch
+    FireUiEvent(69, UiEventArgs::Of("小红"));
+    // (The window stands up into the 800x600 picture, its switches with it.)
+    ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.chatrecv', true) Win_SetPos('UI.gameui.chat', 4, 384) "
+                           "Win_SetText('UI.gameui.whisper.reply', '马上就来') return 1 end)()"),
+              1);
+    Frames(3);
+    Compare("gameui_chat_switches");
+    World().chat.channelFilter = 0;
+    World().chat.enabledChannels = 0;
 }
 
 TEST_F(GameUiGolden, RepairModeWithItemOnItemDrawsBothCursors) {
@@ -444,9 +464,9 @@ TEST_F(GameUiFeatureGolden, TheRowListsOfBuddiesMastersAndTasks) {
     Compare("gameui_row_lists");
 }
 
-// The world page's social panels over the same lists: the buddy box, the
-// mail list with two mails, and the master panel with the group and three
-// registered masters.
+// The world page's social panels over the same lists: the buddy box (a
+// buddy chosen, the first list option on), the mail list with two mails,
+// and the master panel with the group and three registered masters.
 TEST_F(GameUiFeatureGolden, TheBuddyBoxTheMailListAndTheMasterPanel) {
     MeWithBuddiesAndMastersGroup(*data_);
     if (HasFatalFailure()) return;
@@ -481,6 +501,10 @@ TEST_F(GameUiFeatureGolden, TheBuddyBoxTheMailListAndTheMasterPanel) {
         std::snprintf(reinterpret_cast<char*>(r + 44), 32, "%s", "名师");
     }
     MasterMgr::Instance()->OnRegMasterList(page.data(), static_cast<int>(page.size()));
+    // The buddy list's first option as the server keeps it; 好友甲 chosen.
+    const uint8_t options[] = {4, 1, 0};
+    OnBuddyMsg(options, sizeof options);
+    ASSERT_EQ(EvalUiScript("(function() Win_SetCheck('UI.gameui.buddy.row2', true) return 1 end)()"), 1);
     for (const char* panel : {"buddy", "maillist", "master"}) {
         SCOPED_TRACE(panel);
         ASSERT_EQ(EvalUiScript(std::string("(function() Win_ShowWidget('UI.gameui.") + panel + "', true) return 1 end)()"), 1);

@@ -88,6 +88,19 @@ function UiSmallButton(x, y, w, caption, onClick)
     return b
 end
 
+-- A switch (its path given): a check that draws a mark under its caption
+-- while it is on. onClick runs after the click turned it.
+function UiSwitch(path, x, y, w, h, caption, onClick)
+    return {
+        type = "CHECK", rect = { x, y, w, h }, caption = caption, textsize = 12, drawflag = 3,
+        bkcolor = { 32, 42, 64, 255 }, edgecolor = { 70, 80, 110, 255 }, drawcolor = { 255, 255, 255, 255 },
+        OnClick = onClick,
+        OnCheck = function(on) Win_ShowWidget(path .. ".mark", on == 1) end,
+        children = { mark = { type = "WIDGET", rect = { 2, h - 3, w - 4, 2 }, drawflag = 2, visible = 0,
+                              bkcolor = { 254, 217, 0, 255 }, style = 0x2000 } },
+    }
+end
+
 -- A page panel hidden until it is shown, closed by its button at the bottom right.
 function UiHiddenPanel(page, name, x, y, w, h, title, kids)
     kids.close = UiSmallButton(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
