@@ -215,6 +215,22 @@ function UiPassword(edit)
     return edit
 end
 
+-- Makes an edit a number box: only digits may be typed, and the number is
+-- kept between 0 and the most the request carries (an int32 unless given).
+function UiNumber(edit, most)
+    edit.editmethod = 0x12
+    edit.maxvalue = most or 2147483647
+    return edit
+end
+
+-- The number in a number box; nil while the box is empty, so that nothing
+-- is sent or set for a number not typed.
+function UiTypedNumber(path)
+    local text = UiText(path)
+    if text == "" then return nil end
+    return tonumber(text)
+end
+
 -- A dark text box that shows its text as stars (passwords, card numbers).
 local function UiSecretEdit(x, y, w, maxchar, onEnter)
     return {
