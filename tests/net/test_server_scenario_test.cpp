@@ -351,7 +351,7 @@ TEST_F(ScenarioServerTest, RepliesAnswerRequestsWheneverTheyCome) {
     WriteScenario("replies", R"(on deleteChar name="石头" send text kind=1 text="删除了{name}"
 on deleteChar name="别人" send text kind=1 text=不该有
 on selectChar send text kind=1 text="选了{name}"
-on selectChar send text kind=1 text="又选了{name}"
+on selectChar send text kind=1 text="{player}又选了{name}"
 on deleteChar send text kind=1 text={nosuch}
 on nosuchrequest send text kind=1
 on deleteChar send text nosuchfield=1
@@ -363,7 +363,8 @@ mark done
     EXPECT_EQ(why, "line 6: no client request nosuchrequest");
     ASSERT_TRUE(server->WaitMark("done", 8000)) << server->ScriptState();
     // Each matching line answered in file order: the deletion's text with the
-    // name it named, both texts of the choice (the client's message boxes).
+    // name it named, both texts of the choice (the client's message boxes), the
+// second naming the character the map entry before it entered with.
     auto boxes = [&] {
         std::vector<std::string> texts;
         for (const auto& d : events.dispatched)
@@ -372,7 +373,7 @@ mark done
         return texts;
     };
     ASSERT_TRUE(RunUntil([&] { return boxes().size() >= 3; })) << Log();
-    EXPECT_EQ(boxes(), (std::vector<std::string>{"删除了石头", "选了青锋", "又选了青锋"}));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"删除了石头", "选了青锋", "青锋又选了青锋"}));
     EXPECT_EQ(Lines(server->Control("failures")),
               (std::vector<std::string>{"replies line 6: no client request nosuchrequest",
                                         "replies line 7: unknown field nosuchfield",

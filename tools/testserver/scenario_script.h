@@ -50,12 +50,13 @@
 //                                      first empty slot of bag 1)
 //   on <request> [field=value...] send <message> field=value...
 //                                      whenever the client sends that request
-//                                      with those fields (the request's sub-code
-//                                      field picks it as for "expect"), the
-//                                      message goes back at once, however far
-//                                      the steps are; a value "{path}" of the
+//                                      with those fields, the message goes
+//                                      back at once (after any answer of the
+//                                      server's own), however far the steps
+//                                      are; a value "{path}" of the
 //                                      message stands for that field of the
-//                                      request ("{data.text.text}"). Several
+//                                      request ("{data.text.text}"), "{player}"
+//                                      for the character's name. Several
 //                                      lines for one request go in file order;
 //                                      the request stays for an "expect" too
 //   voice peer|call|expect|close|gone ...

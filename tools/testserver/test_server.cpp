@@ -500,9 +500,11 @@ void TestServer::CheckScenario(Scenario* sc) {
 namespace {
 
 // A reply's value with each "{path}" naming a field of the request replaced
-// by that field's value (texts back to the scenario's UTF-8); other braces
-// ("{clock+N}") stay. False with why for a path the request lacks.
-bool FillRequestValues(const std::string& value, const RequestFieldList& request, std::string* out, std::string* why) {
+// by that field's value and "{player}" by the character's name (texts back
+// to the scenario's UTF-8); other braces ("{clock+N}") stay. False with why
+// for a path the request lacks.
+bool FillRequestValues(const std::string& value, const RequestFieldList& request, const std::string& player,
+                       std::string* out, std::string* why) {
     out->clear();
     size_t at = 0;
     while (at < value.size()) {
@@ -513,6 +515,10 @@ bool FillRequestValues(const std::string& value, const RequestFieldList& request
         at = close + 1;
         if (path.rfind("clock", 0) == 0) {
             *out += value.substr(open, close - open + 1);
+            continue;
+        }
+        if (path == "player") {
+            *out += platform::GbkToUtf8(player);
             continue;
         }
         const auto field = std::find_if(request.begin(), request.end(), [&](const auto& f) { return f.first == path; });
@@ -545,7 +551,7 @@ void TestServer::AnswerReplies(Conn& conn, int id, const std::vector<uint8_t>& r
         bool ok = true;
         for (ScenarioField& f : out) {
             std::string filled;
-            ok = ok && FillRequestValues(f.value, fields, &filled, &why);
+            ok = ok && FillRequestValues(f.value, fields, conn.roleName, &filled, &why);
             f.value = filled;
         }
         SetScenarioClockSeconds(int64_t{conn.lastSeconds});
@@ -1524,9 +1530,13 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         conn->lastSeconds = m.seconds;
         conn->lastRequestMs = platform::NowMs();
         conn->inbox.push_back(Conn::Request{m.id, std::move(record), clockStep});
-        AnswerReplies(*conn, m.id, conn->inbox.back().record);
         if (conn->inbox.size() > 256) conn->inbox.pop_front();
-        if (std::find(quiet.begin(), quiet.end(), static_cast<int>(m.id)) != quiet.end()) continue;
+        // A scenario's own replies come after the built-in answer (the map
+        // entry names the character they may name).
+        if (std::find(quiet.begin(), quiet.end(), static_cast<int>(m.id)) != quiet.end()) {
+            AnswerReplies(*conn, m.id, conn->inbox.back().record);
+            continue;
+        }
         switch (m.id) {
         case 52: {
             const std::vector<uint8_t> answer = SecuAnswer(h.seconds, rec, length, &conn->secuSession);
@@ -1560,6 +1570,7 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         }
         default: break;
         }
+        AnswerReplies(*conn, m.id, conn->inbox.back().record);
     }
     ReleaseScript(conn.get());
     std::lock_guard<std::mutex> lock(mutex_);

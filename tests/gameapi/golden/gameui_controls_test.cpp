@@ -758,8 +758,9 @@ TEST_F(GameUiControls, ThePlayerMenuStacksItsShownEntriesAndGoesOnAClickOutside)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->GetKind(), kKindMenu);
     ASSERT_TRUE(Visible("UI.gameui.playermenu"));
-    // Ann is in no team: 邀请组队 first, then the entries of every menu type.
-    const char* shown[] = {"invite", "follow", "horse", "act", "single", "deal", "view", "close"};
+    // Ann is in no team: 邀请组队 first, then the entries of every menu type,
+    // then what can happen here.
+    const char* shown[] = {"invite", "follow", "deal", "view", "horse", "act", "single", "close"};
     const Rect m = menu->GetRect();
     int y = m.y + 28;
     for (const char* entry : shown) {

@@ -2073,15 +2073,16 @@ TEST_F(SocialPages, LabelsAndButtonsFollowTheirState) {
     EXPECT_TRUE(Shown("landwar.wage"));
 }
 
-// The wedding's guests one by one: of three buddies (the candidates) the
-// second chosen is the one 邀请 names; one chosen and taken back again is
-// left out; 邀请 with nobody chosen is refused by a line and sends nothing;
-// 删除 on the second guest names that guest. The place's own text shows.
+// The wedding's guests one by one: of four buddies (the candidates, three a
+// page) the second chosen is the one 邀请 names; one chosen and taken back
+// again is left out; 邀请 with nobody chosen is refused by a line and sends
+// nothing; 删除 on the second guest names that guest; the fourth is chosen on
+// the second page. The place's own text shows.
 TEST_F(SocialPages, WeddingGuestsAreChosenAndRemovedOneByOne) {
     MarriageMgr* marriage = MarriageMgr::Instance();
     BuddyMgr* buddies = BuddyMgr::Instance();
     ASSERT_TRUE(marriage && buddies);
-    for (const char* name : {"Amy", "Bea", "Cat"}) {
+    for (const char* name : {"Amy", "Bea", "Cat", "Dot"}) {
         uint8_t record[GameBuddy::kSize] = {};
         std::snprintf(reinterpret_cast<char*>(record), 32, "%s", name);
         buddies->SetGameBuddy(record);
@@ -2096,7 +2097,7 @@ TEST_F(SocialPages, WeddingGuestsAreChosenAndRemovedOneByOne) {
     marriage->OnMarriageMsg(settings.data(), settings.size());
     Frames(2);
     ASSERT_TRUE(Shown("wedding"));
-    ASSERT_TRUE(Is("Win_GetValue('UI.gameui.wedding.candidates', 32) == 3 and Win_GetValue('UI.gameui.wedding.invited', 32) == 2"));
+    ASSERT_TRUE(Is("Win_GetValue('UI.gameui.wedding.candidates', 32) == 4 and Win_GetValue('UI.gameui.wedding.invited', 32) == 2"));
     EXPECT_TRUE(Is("Win_GetText('UI.gameui.wedding.placetext') == GetEffectInfo('婚礼地点', select(1, GetMarriageConfig('婚礼地点'))[1]) and "
                    "Win_GetText('UI.gameui.wedding.placetext') ~= ''"));
     // The second candidate chosen, invited.
@@ -2138,6 +2139,12 @@ TEST_F(SocialPages, WeddingGuestsAreChosenAndRemovedOneByOne) {
     EXPECT_EQ(r[0].I32(1), 5);
     EXPECT_EQ(r[0].I16(9), 1);
     EXPECT_EQ(r[0].Text(11), "Eve");
+    // The fourth candidate, below the first page: the list turned, it is the
+    // last row shown.
+    Press("wedding.cand_down");
+    Press("wedding.candidates", -1, 50);
+    Press("wedding.add");
+    EXPECT_TRUE(Is("GetSeledGuestNum() == 1 and Win_GetText('UI.gameui.wedding.candidates', 405, 3) == '√ Dot'"));
 }
 
 // The land box's history text, whole: a war of two attackers that the lord
@@ -2224,8 +2231,22 @@ TEST_F(SocialPages, NumberFieldsTakeDigitsOnlyAndAnEmptyOneSendsNothing) {
         EXPECT_EQ(text(field), "");
     }
     for (const char* box : {"trade", "storage", "priceask", "jade", "landwage"}) Run(std::string("Win_ShowWidget('UI.gameui.") + box + "', false)");
-    // The boss box: nothing while empty, then the number typed.
+    // A double click selects the whole number: letters typed over it leave
+    // the field empty.
     Run("Win_BringToTop('UI.gameui.boss')");
+    type("boss.value", "30");
+    {
+        const Rect r = FindUiWidget("UI.gameui.boss.value")->GetRect();
+        const intptr_t at = static_cast<intptr_t>(r.y + r.h / 2) << 16 | (r.x + r.w / 2);
+        UiRootInput(0x0201, 1, at);
+        UiRootInput(0x0202, 0, at);
+        UiRootInput(0x0203, 1, at);
+        UiRootInput(0x0202, 0, at);
+        for (char c : std::string("abc")) UiRootInput(0x0102, static_cast<uint8_t>(c), 0);
+        Frames(1);
+        EXPECT_EQ(text("boss.value"), "");
+    }
+    // The boss box: nothing while empty, then the number typed.
     sent_.clear();
     Press("boss.entry1");
     EXPECT_TRUE(Sent(90).empty());

@@ -88,6 +88,15 @@ function UiSmallButton(x, y, w, caption, onClick)
     return b
 end
 
+-- A button's press that turns a list (path) a page on (step 1) or back (-1),
+-- never past its first or last page.
+function UiListPager(path, step)
+    return function()
+        local p = (Win_GetValue(path, 15) or 0) + step
+        if p >= 0 and p < math.max(Win_GetValue(path, 17) or 1, 1) then Win_SetValue(path, p, 15) end
+    end
+end
+
 -- A page panel hidden until it is shown, closed by its button at the bottom right.
 function UiHiddenPanel(page, name, x, y, w, h, title, kids)
     kids.close = UiSmallButton(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)

@@ -207,13 +207,8 @@ children.fmactivity = Panel("fmactivity", 200, 90, 320, 400, "家族活动", {
 })
 local ac = children.fmactivity.children
 for i = 0, 4 do ac["r" .. i] = Label(10, 56 + i * 22, 300, 18) end
-local function PageList(path, step) return function()
-    local list = page .. "." .. path
-    local p = (Win_GetValue(list, 15) or 0) + step
-    if p >= 0 and p < math.max(Win_GetValue(list, 17) or 1, 1) then Win_SetValue(list, p, 15) end
-end end
-ac.up = UiFlatButton(108, 186, 20, "↑", PageList("fmactivity.members", -1))
-ac.down = UiFlatButton(130, 186, 20, "↓", PageList("fmactivity.members", 1))
+ac.up = UiFlatButton(108, 186, 20, "↑", UiListPager(page .. ".fmactivity.members", -1))
+ac.down = UiFlatButton(130, 186, 20, "↓", UiListPager(page .. ".fmactivity.members", 1))
 local function ActivityEdit(op, list) return function()
     local i = Win_GetValue(page .. ".fmactivity." .. list, 18) or -1
     if i >= 0 then ActivityMemListOperate(op, i) end

@@ -134,11 +134,7 @@ end
 wc.candidates = NameList(10, 310, 170)
 wc.invited = NameList(186, 310, 170)
 local function Picked(list) return Win_GetValue(page .. ".wedding." .. list, 18) or -1 end
-local function PageNames(list, step) return function()
-    local path = page .. ".wedding." .. list
-    local p = (Win_GetValue(path, 15) or 0) + step
-    if p >= 0 and p < math.max(Win_GetValue(path, 17) or 1, 1) then Win_SetValue(path, p, 15) end
-end end
+local function PageNames(list, step) return UiListPager(page .. ".wedding." .. list, step) end
 wc.cand_up = Button(136, 286, 20, "↑", PageNames("candidates", -1))
 wc.cand_down = Button(158, 286, 20, "↓", PageNames("candidates", 1))
 wc.inv_up = Button(312, 286, 20, "↑", PageNames("invited", -1))

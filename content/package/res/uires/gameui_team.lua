@@ -184,11 +184,11 @@ end
 -- Ctrl and a click on another player, or a right click on a name in a chat
 -- line, brings it up at the pointer: the team entries the player's menu type
 -- allows (0 and 2 invite, 1 joins the player's team, 3 is the leader's menu
--- of a member), then following, riding together (while the pet chosen
--- carries two), the two-person action the two players' clothes allow (named
--- by it), the action alone (while the clothes have one), leaving an action
--- (while in one), trading and the view of the player's equipment. A choice,
--- or 关闭, puts it away.
+-- of a member), following, trading and the view of the player's equipment;
+-- then what is offered only where it can happen: riding together (while the
+-- pet out carries two), the two-person action the two players' clothes
+-- allow (named by it), the action alone (while the clothes have one) and
+-- leaving an action (while in one). A choice, or 关闭, puts it away.
 local kMenuW, kEntryH = 112, 26
 local menuName = ""
 local kMenuEntries = {
@@ -197,6 +197,8 @@ local kMenuEntries = {
     { "kick", "踢出队伍", "TeamKickout", { [3] = true } },
     { "leader", "转让队长", "TeamChangePos", { [3] = true } },
     { "follow", "跟随", "FollowPlayer" },
+    { "deal", "交易", "DealRequest" },
+    { "view", "查看装备", "ShowEquipOther" },
     { "horse", "邀请骑乘", "InviteHorse", function() return CanInviteHorse() == 1 end },
     { "act", "双人动作", "InviteAvatarAct", function(name)
         local can, action = CanAvatarAct(1, name)
@@ -206,8 +208,6 @@ local kMenuEntries = {
     end },
     { "single", "单人动作", "SingleAvatarAct", function() return CanAvatarAct(0, "") == 1 end },
     { "exitact", "退出动作", "ExitAvatarActState", function() return IsPlayerInAvatarActStatus() == 1 end },
-    { "deal", "交易", "DealRequest" },
-    { "view", "查看装备", "ShowEquipOther" },
 }
 -- A menu: it stacks the shown rows (by groupstop) and fits its height to
 -- them; a click outside it puts it away. Each entry is a row 26 high with
