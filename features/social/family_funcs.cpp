@@ -186,6 +186,9 @@ int LuaGetFamilyMemInfo(lua_State* L) {
 int LuaGetFamilyMemInfoEx(lua_State* L) { return PushMember(L, F() ? F()->FindMember(ApiArgTextOr(L, 2, "")) : nullptr, false); }
 
 int LuaGetMyRightInFamily(lua_State* L) { return ApiPushInt(L, F() ? F()->GetMyRank() : -1); }
+// Whether my right level holds a permission of the right table: the family
+// box offers its invitation only with permission 5.
+int LuaGetFamilyPermission(lua_State* L) { return ApiPushBool(L, F() && F()->HasPermission(ApiArgInt(L, 1))); }
 int LuaGetFamilyMenuType(lua_State* L) { return ApiPushInt(L, F() ? F()->MenuType(ApiArgTextOr(L, 1, "")) : 0); }
 
 int LuaApplyJoinFamily(lua_State* L) {
@@ -589,6 +592,7 @@ constexpr ScriptName kFamilyNames[] = {
     {"GetFamilyMemInfo", LuaGetFamilyMemInfo},
     {"GetFamilyMemInfoEx", LuaGetFamilyMemInfoEx},
     {"GetMyRightInFamily", LuaGetMyRightInFamily},
+    {"GetFamilyPermission", LuaGetFamilyPermission},
     {"GetFamilyMenuType", LuaGetFamilyMenuType},
     {"ApplyJoinFamily", LuaApplyJoinFamily},
     {"InviteJoinFamily", LuaInviteJoinFamily},

@@ -57,7 +57,7 @@ constexpr int kAgentCodecVersion = 614;
 // character's pages while the demo pet is still in the bag (items gives it
 // away).
 const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "character",    "items",
-                                   "social",      "social-lists", "hostile",   "features",      "slots",        "items-use",
+                                   "social",      "social-lists", "masters", "hostile",   "features",      "slots",        "items-use",
                                    "small-events", "revive",   "teams",         "quests",       "equip-services",
                                    "family",        "console",      "tooltips",     "marriage",
                                    "events",      "looks",       "famwar",

@@ -110,6 +110,7 @@ private:
     int OnLeftDown(intptr_t wparam, int x, int y);
     int OnLeftUp(intptr_t wparam, int x, int y);
     int OnRightDown(intptr_t wparam, int x, int y);
+    void ChooseCursorAt(int x, int y);
 
     double uiTime_ = 0, hoverTime_ = 0;
     WIDGET* currentScreen_ = nullptr;

@@ -87,7 +87,7 @@ int UiRoot::HandleInput(int message, intptr_t wparam, intptr_t lparam) {
             return OnLeftUp(wparam, x, y);
         case kInLeftDouble: {
             CloseTopWidgetOnClick(x, y);
-            CancelDrag();
+            if (CancelDrag()) ChooseCursorAt(x, y);
             WIDGET* hit = FindHitWidget(x, y);
             SetFocus(hit);
             if (!hit) return NoTarget();
@@ -137,6 +137,11 @@ int UiRoot::OnMouseMove(intptr_t wparam, int x, int y) {
     return Deliver(mouseWidget_, kMsgMouseMove, wparam, point);
 }
 
+// An item taken up or put down changes the cursor at once, not at the next move.
+void UiRoot::ChooseCursorAt(int x, int y) {
+    if (mouseWidget_) SelectCursor(mouseWidget_->GetCursor(x, y));
+}
+
 int UiRoot::OnLeftDown(intptr_t wparam, int x, int y) {
     CloseTopWidgetOnClick(x, y);
     WIDGET* hit = FindHitWidget(x, y);
@@ -147,10 +152,12 @@ int UiRoot::OnLeftDown(intptr_t wparam, int x, int y) {
     hit->HideTip();
     if (drag_.Active() && drag_.dropOnClick) {
         DropOn(hit, x, y);
+        ChooseCursorAt(x, y);
         return 1;
     }
     int mode = (wparam & MK_CONTROL) ? 1 : ((wparam & MK_SHIFT) ? 0 : 2);
     if (StartDrag(hit, x, y, mode)) {
+        ChooseCursorAt(x, y);
         Send(hit, kMsgLButtonDown, wparam, point);
         return 1;
     }
@@ -208,6 +215,7 @@ int UiRoot::OnLeftUp(intptr_t wparam, int x, int y) {
     WIDGET* hit = FindHitWidget(x, y);
     if (drag_.Active() && !drag_.dropOnClick) {
         DropOn(hit, x, y);
+        ChooseCursorAt(x, y);
         return 1;
     }
     return Deliver(hit, kMsgLButtonUp, wparam, point);
@@ -215,7 +223,10 @@ int UiRoot::OnLeftUp(intptr_t wparam, int x, int y) {
 
 int UiRoot::OnRightDown(intptr_t wparam, int x, int y) {
     CloseTopWidgetOnClick(x, y);
-    if (CancelDrag()) return 1;
+    if (CancelDrag()) {
+        ChooseCursorAt(x, y);
+        return 1;
+    }
     WIDGET* hit = FindHitWidget(x, y);
     if (!hit) return NoTarget();
     RefPtr<WIDGET> keep = RefPtr<WIDGET>::Share(hit);

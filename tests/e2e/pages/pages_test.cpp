@@ -98,7 +98,8 @@ TEST_F(PagesTest, EntryScriptNamesEveryEventCursorAndPage) {
     EXPECT_EQ("OnCapSoulOrigin", names[317]);
     for (int index : kUiEventListed) EXPECT_EQ(0u, names[static_cast<size_t>(index)].rfind("On", 0)) << index;
 
-    ASSERT_EQ(3u, Root()->Cursors().size());
+    // A cursor for every name the widgets and the world choose.
+    ASSERT_EQ(19u, Root()->Cursors().size());
     int x = 0, y = 0;
     EXPECT_EQ("Normal", Root()->GetCursorInfo(x, y));
 

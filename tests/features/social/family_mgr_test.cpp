@@ -360,6 +360,30 @@ TEST_F(FamilyTest, MemberRankFollowsPositionAndLevelCap) {
     EXPECT_FALSE(fam->HasPermission(7));
 }
 
+// The family box offers its invitation by permission 5 of the player's
+// right level (the demo table grants it to right levels 1 to 5); a
+// permission other than 5 and 6, or no family, answers false.
+TEST_F(FamilyTest, ThePagesAskForAPermissionOfThePlayersRightLevel) {
+    const struct {
+        int position, level;
+        bool five, six;
+    } cases[] = {{1, 1, true, true}, {2, 1, true, true}, {3, 1, true, false}, {6, 1, false, false}, {10, 1, false, false},
+                 {10, 3, true, false}};  // a member at level 3 takes its cap, right level 5
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.position) + " at level " + std::to_string(c.level));
+        MyFamily f = Three();
+        f.positions = {{3, "护法", 3}, {6, "巡查", 6}};
+        f.members[0].position = c.position;
+        f.members[0].level = c.level;
+        Msg(Sub0(f));
+        EXPECT_EQ(Num("GetFamilyPermission(5) and 1 or 0"), c.five ? 1 : 0);
+        EXPECT_EQ(Num("GetFamilyPermission(6) and 1 or 0"), c.six ? 1 : 0);
+        EXPECT_EQ(Num("GetFamilyPermission(7) and 1 or 0"), 0);
+    }
+    Msg(Body(1).U8(0, 14));
+    EXPECT_EQ(Num("GetFamilyPermission(5) and 1 or 0"), 0);
+}
+
 TEST_F(FamilyTest, MenuKinds) {
     Msg(Sub0(Three()));
     AddPlayer(901, "无族", "");
@@ -983,7 +1007,7 @@ TEST_F(FamilyPasswordTest, InputGaragePwdByMode) {
 // ---- the script table ---------------------------------------------------------------------------
 
 TEST_F(FamilyTest, EveryFamilyNameIsBound) {
-    ASSERT_EQ(FamilyScriptNameCount(), 65);
+    ASSERT_EQ(FamilyScriptNameCount(), 66);
     for (int i = 0; i < FamilyScriptNameCount(); ++i)
         EXPECT_TRUE(data_->scriptHost()->IsGlobalFunction(FamilyScriptName(i))) << FamilyScriptName(i);
     // The current map's name comes from the map list, as the game table's

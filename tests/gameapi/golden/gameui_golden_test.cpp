@@ -12,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@ extern "C" {
 #include "features/social/quest_mgr.h"
 #include "features/social/social_list_rows.h"
 #include "core/file_mgr.h"
+#include "core/md5.h"
 #include "gameapi/chat_lines.h"
 #include "gameapi/custom_draw_hook.h"
 #include "gameapi/game_event_dispatch.h"
@@ -230,6 +233,43 @@ TEST_F(GameUiGolden, RepairModeWithItemOnItemDrawsBothCursors) {
     ShowUiCursor(true);
     Frames(3);
     Compare("gameui_repair_cursors");
+}
+
+// Every cursor name the widgets and the world choose switches the root to
+// that cursor, and each is a picture of its own, drawn with its hot spot
+// (the red pixel) on the pointer's point.
+TEST_F(GameUiGolden, EveryCursorTheGameChoosesIsAPictureOnThePointersPoint) {
+    const char* const names[] = {"Normal",  "Click",   "EditCursor", "LinkCursor", "Horizon", "Vertical", "DragCursor",
+                                 "AttackH", "AttackM", "AttackL",    "PreAttackH", "PreAttackM", "PreAttackL",
+                                 "Fetch",   "Chat",    "Fish",       "Mine",       "Forbid",  "Clean"};
+    UiRoot* root = GetUiRoot();
+    ASSERT_NE(root, nullptr);
+    Frames(1);
+    for (int pass = 0; pass < 3; ++pass) {  // the first passes load the pictures
+        loader_.Clear(0x00203040);
+        for (int i = 0; i < static_cast<int>(std::size(names)); ++i) {
+            // Each picture lies within 14 left, 30 up, 34 right and down of its point.
+            const int x = 16 + (i % 10) * 52, y = 32 + (i / 10) * 68;
+            loader_.FillRect(x - 14, y - 30, 48, 64, 0xFF3C4A6E);
+            root->SelectCursor("Normal");
+            root->SelectCursor(names[i]);
+            AnimatedPicture* cursor = root->GetCurrentCursor();
+            ASSERT_NE(cursor, nullptr) << names[i];
+            ASSERT_EQ(cursor->GetName(), names[i]);
+            EXPECT_GT(cursor->GetFrameCount(), 0) << names[i];
+            SetUiMousePosition(x, y);
+            cursor->DrawAtMouse();
+            loader_.FillRect(x, y, 1, 1, 0xFFFF0000);
+        }
+    }
+    // Every picture differs from every other.
+    std::set<std::string> paths;
+    for (const AnimatedPicture* c : root->Cursors()) paths.insert(c->GetPictureName());
+    EXPECT_EQ(paths.size(), std::size(names));
+    EXPECT_EQ(root->Cursors().size(), std::size(names));
+    Image* grab = loader_.GrabScreenImage(0, 0, 520, 136);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_cursors", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
 }
 
 // The program's feature modules over the page, their script names bound.
@@ -611,6 +651,45 @@ TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {
     ItemIcons icons(&loader_);
     Frames(3);
     Compare("gameui_slots");
+}
+
+// The pointer tells what lies under it in the page: a name to click in a
+// chat line shows the link's cursor, an item taken up from the bag the
+// cursor of an item in hand until it is put back.
+TEST_F(GameUiGolden, ThePointerShowsALinkAndAnItemInHand) {
+    UiRoot* root = GetUiRoot();
+    ASSERT_NE(root, nullptr);
+    auto cursor = [root] { return root->GetCurrentCursor() ? root->GetCurrentCursor()->GetName() : std::string("none"); };
+    auto moveTo = [&](int x, int y) {
+        UiRootInput(0x0200, 0, (static_cast<intptr_t>(y) << 16) | x);
+        return cursor();
+    };
+    // The chat window (4, 408) holds its lines at (6, 6): the first line's
+    // name from the list's left edge, drawn once.
+    ASSERT_EQ(EvalUiScript("(function() Win_SetText('UI.gameui.chat.lines', '/<talkto=张三>张三/<>：你好', 405, 4294967295) "
+                           "Win_ShowWidget('UI.gameui.chat', true) return 1 end)()"),
+              1);
+    Frames(2);
+    EXPECT_EQ(moveTo(16, 421), "LinkCursor");
+    EXPECT_EQ(moveTo(400, 421), "Normal");
+
+    ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
+    ASSERT_NE(g_pItemMgr, nullptr);
+    g_pItemMgr->CreateContainers();
+    g_pItemMgr->GetContainer(1)->SetAt(0, 3001, 1, 9);
+    ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.bag', true) return 1 end)()"), 1);
+    ItemIcons icons(&loader_);
+    Frames(1);
+    // The bag's first cell at (628, 432), 36 square.
+    EXPECT_EQ(moveTo(646, 450), "Normal");
+    UiRootInput(0x0201, 1, (450 << 16) | 646);
+    UiRootInput(0x0202, 0, (450 << 16) | 646);
+    ASSERT_NE(root->GetDrag().source, nullptr);
+    EXPECT_EQ(cursor(), "DragCursor");
+    EXPECT_EQ(moveTo(500, 300), "DragCursor");
+    UiRootInput(0x0204, 0, (300 << 16) | 500);  // a right press puts it back
+    EXPECT_EQ(root->GetDrag().source, nullptr);
+    EXPECT_EQ(cursor(), "Normal");
 }
 
 // A widget's path below the root ("gameui.team.leave").
@@ -2346,6 +2425,521 @@ TEST_F(SocialPages, RegistrationMessagesReachTheOpenBox) {
     Registered(19, {"石头"});
     EXPECT_EQ(FamilyMgr::Instance()->activityRegistered().size(), 1u);
     EXPECT_TRUE(Is("GetActivityStandbyMemNum() == 1"));
+}
+
+// ---- the family and master pages -----------------------------------------------------
+
+// The family box, its member menu, the positions page, the family list and
+// the master panel over the real family and master modules.
+class FamilyPages : public SocialPages {
+protected:
+    // The player's family 青龙 (77, founded at 1000) for the rights cases:
+    // 青锋 (the player) at the position given (1 the leader, 2 an elder, 3
+    // 护法 of right level 3, 4 巡查 of right level 6, 10 a member), the leader
+    // 族长甲 and the elder 紫烟 unless the player is one, and the member 石头;
+    // the house flag and the extended state as given.
+    void FamilyWithMeAt(int position, bool house, int exState = 0) {
+        namespace f = ov_cs::FmMyFamily;
+        namespace i = ov_cs::FmInfo;
+        namespace m = ov_cs::FmMemberRecord;
+        namespace p = ov_cs::FmPosition;
+        PageBody b(1 + f::kSize);
+        const int info = 1 + f::info;
+        b.U8(0, 0).Text(info + i::name, "青龙").I32(info + i::createTime, 1000).I32(info + i::familyId, 77);
+        b.U8(info + i::level, 3).Text(info + i::leader, position == 1 ? "青锋" : "族长甲").Text(info + i::logo, "同心同德");
+        b.U8(info + i::house, house ? 1 : 0).U16(info + i::exState, exState);
+        const char* kPositionNames[16] = {};
+        kPositionNames[1] = "族长", kPositionNames[2] = "长老", kPositionNames[3] = "护法", kPositionNames[4] = "巡查";
+        kPositionNames[10] = "成员";
+        struct Who {
+            const char* name;
+            int position, id;
+        };
+        std::vector<Who> all = {{"青锋", position, 1}};
+        if (position != 1) all.push_back({"族长甲", 1, 2});
+        if (position != 2) all.push_back({"紫烟", 2, 3});
+        all.push_back({"石头", 10, 4});
+        b.U16(1 + f::memberCount, static_cast<int>(all.size()));
+        for (size_t k = 0; k < all.size(); ++k) {
+            const int at = 1 + f::members + m::kSize * static_cast<int>(k);
+            b.Text(at + m::name, all[k].name).U8(at + m::level, 1).U8(at + m::position, all[k].position);
+            b.Text(at + m::posName, kPositionNames[all[k].position]).I32(at + m::memberId, all[k].id).U8(at + m::flags, 1);
+        }
+        b.U8(1 + f::positionCount, 2);
+        const int p0 = 1 + f::positions, p1 = p0 + p::kSize;
+        b.U8(p0 + p::id, 3).Text(p0 + p::name, "护法").U8(p0 + p::rightLevel, 3);
+        b.U8(p1 + p::id, 4).Text(p1 + p::name, "巡查").U8(p1 + p::rightLevel, 6);
+        FamilyMgr::Instance()->OnFamilyMsg(b.data(), b.size());
+        Frames(1);
+    }
+    // The family's state byte (2: a dissolution pending) and a family made
+    // an ally, as the server's field updates give them.
+    void FamilyState(int state) {
+        const uint8_t field[] = {7, 0, 2, static_cast<uint8_t>(state)};
+        FamilyMgr::Instance()->OnFamilyMsg(field, sizeof field);
+        Frames(1);
+    }
+    void Ally(const std::string& name, int created, int id) {
+        PageBody b(4 + 24);
+        b.U8(0, 7).U8(1, 4).U16(2, 1).Text(4, name).I32(20, created).I32(24, id);
+        FamilyMgr::Instance()->OnFamilyMsg(b.data(), b.size());
+        Frames(1);
+    }
+    void NoFamily() {
+        const uint8_t cleared[] = {14};
+        FamilyMgr::Instance()->OnFamilyMsg(cleared, 1);
+        Frames(1);
+    }
+    // Three families of the list: 白虎 (5, founded at 50), 玄武, 朱雀.
+    void FamilyList() {
+        namespace l = ov_cs::FmListPage;
+        namespace e = ov_cs::FmListEntry;
+        PageBody b(1 + 7 + e::kSize * 3);
+        b.U8(0, 10).U16(1 + l::total, 3).U16(1 + l::count, 3);
+        const struct {
+            const char* name;
+            int created, id, level;
+        } kFamilies[] = {{"白虎", 50, 5, 4}, {"玄武", 60, 6, 3}, {"朱雀", 70, 7, 2}};
+        for (int k = 0; k < 3; ++k) {
+            const int at = 1 + l::entries + e::kSize * k;
+            b.Text(at + e::name, kFamilies[k].name).I32(at + e::createTime, kFamilies[k].created);
+            b.I32(at + e::familyId, kFamilies[k].id).U8(at + e::level, kFamilies[k].level).U16(at + e::memberCount, 9);
+        }
+        FamilyMgr::Instance()->OnFamilyMsg(b.data(), b.size());
+        Frames(1);
+    }
+    // The family box's row showing that member (-1 when none does).
+    int RowOf(const std::string& name) {
+        for (int k = 0; k < 5; ++k)
+            if (Is("(GetFamilyMemInfo(0, " + std::to_string(k) + ") or {}).name == '" + name + "'")) return k;
+        return -1;
+    }
+    // The family box open and the member menu brought up on that member.
+    void MenuOn(const std::string& name) {
+        Run("FamilyBoxOpen()");
+        const int row = RowOf(name);
+        ASSERT_GE(row, 0) << name;
+        Press("family.m" + std::to_string(row));
+    }
+    // The master panel's player: level, master (or none) and apprentices,
+    // the repay flag, and three registered masters (名师乙 off line).
+    void MasterSide(int level, const char* master, const std::vector<std::string>& apprentices, bool repay) {
+        me_->Attrib().SetValue(42, level);
+        me_->SetMasterName(master ? master : "");
+        MasterMgr* masters = MasterMgr::Instance();
+        masters->Reset();
+        auto group = [&](const char* head, const std::vector<std::string>& others) {
+            std::vector<uint8_t> g(2456, 0);
+            bytes::StoreLe32(g.data() + 4, static_cast<uint32_t>(others.size() + (std::string(head) == "青锋" ? 0 : 1)));
+            std::snprintf(reinterpret_cast<char*>(g.data() + 16), 32, "%s", head);
+            for (size_t k = 0; k < others.size(); ++k) {
+                uint8_t* r = g.data() + 8 + 48 * (k + 1);
+                std::snprintf(reinterpret_cast<char*>(r + 8), 32, "%s", others[k].c_str());
+                r[41] = 2;
+                bytes::StoreLe16(r + 42, 12);
+            }
+            masters->OnMasterInfo(g.data(), static_cast<int>(g.size()));
+        };
+        if (master) group(master, {});
+        if (!apprentices.empty()) group("青锋", apprentices);
+        std::vector<uint8_t> page(12 + 204 * 3, 0);
+        bytes::StoreLe32(page.data(), 1);
+        bytes::StoreLe32(page.data() + 8, 3);
+        const char* const kRegs[] = {"名师甲", "名师乙", "名师丙"};
+        for (int k = 0; k < 3; ++k) {
+            uint8_t* r = page.data() + 12 + 204 * k;
+            std::snprintf(reinterpret_cast<char*>(r), 32, "%s", kRegs[k]);
+            r[32] = static_cast<uint8_t>(k + 1);
+            bytes::StoreLe16(r + 34, static_cast<uint16_t>(40 + k));
+            bytes::StoreLe32(r + 36, static_cast<uint32_t>(100 * (k + 1)));
+            bytes::StoreLe32(r + 40, k == 1 ? 0 : 1);
+            std::snprintf(reinterpret_cast<char*>(r + 44), 32, "%s", "名师");
+        }
+        masters->OnRegMasterList(page.data(), static_cast<int>(page.size()));
+        BuddyMgr::Instance()->SetMasterFlag(repay);
+        Run("Win_ShowWidget('UI.gameui.master', false) Win_ShowWidget('UI.gameui.master', true)");
+        Frames(1);
+    }
+    // Steps: a widget pressed, "path=text" typed, "familylist.r@name" the
+    // list's row of that family pressed.
+    void Pressing(const std::vector<std::string>& steps) {
+        for (const std::string& step : steps) {
+            const size_t eq = step.find('='), at = step.find("r@");
+            if (eq != std::string::npos) Type(step.substr(0, eq), step.substr(eq + 1));
+            else if (at != std::string::npos)
+                Press(step.substr(0, at + 1) +
+                      std::to_string(EvalUiScript("(function() for k = 0, 4 do if GetFamilyInfo(k).name == '" + step.substr(at + 2) +
+                                                  "' then return k end end return -1 end)()")));
+            else Press(step);
+            if (HasFatalFailure()) return;
+        }
+    }
+    static std::string Digest(const char* password) {
+        uint8_t d[16];
+        Md5Buffer(d, password, std::strlen(password));
+        return std::string(reinterpret_cast<const char*>(d), 16);
+    }
+    void TearDown() override {
+        if (BuddyMgr* buddies = BuddyMgr::Instance()) buddies->SetMasterFlag(false);
+        SocialPages::TearDown();
+    }
+};
+
+// What the family box offers beside the family follows the player's rights
+// by the family's rules: each rule in a case of its own.
+TEST_F(FamilyPages, TheFamilyBoxOffersWhatThePlayersRightsAllow) {
+    const struct {
+        const char* who;
+        int position;
+        bool house;
+        int exState;
+        std::vector<std::string> shown, hidden;
+    } cases[] = {
+        {"the leader while he hands the leadership on", 1, true, 2,
+         {"logoedit", "logoset", "invitename", "invite", "house", "positions", "upgrade", "joinset", "stoptransfer", "stashpwd",
+          "dismiss"},
+         {"stashauth", "quit", "undismiss"}},
+        {"the leader", 1, true, 0, {"upgrade", "stashpwd"}, {"stoptransfer"}},
+        {"an elder while the leader hands the leadership on", 2, true, 2,
+         {"logoedit", "logoset", "invite", "positions", "joinset", "stashauth"}, {"upgrade", "stoptransfer", "stashpwd"}},
+        {"a right level of 3: permission 5", 3, true, 0, {"invite", "house", "stashauth"},
+         {"logoedit", "positions", "joinset", "upgrade", "stashpwd"}},
+        {"a right level of 6: no permission 5", 4, true, 0, {"invitename", "house", "stashauth"}, {"invite"}},
+        {"a member of a family without a house", 10, false, 0, {"stashauth", "quit"},
+         {"invitecap", "invitename", "invite", "house", "dismiss", "undismiss"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        FamilyWithMeAt(c.position, c.house, c.exState);
+        Run("FamilyBoxOpen()");
+        for (const std::string& w : c.shown) EXPECT_TRUE(Shown("family." + w)) << w;
+        for (const std::string& w : c.hidden) EXPECT_FALSE(Shown("family." + w)) << w;
+    }
+    EXPECT_TRUE(Is("Win_GetText('UI.gameui.family.logo') == '宣言: 同心同德'"));
+    // A dissolution pending: the leader may take it back.
+    FamilyWithMeAt(1, true);
+    FamilyState(2);
+    EXPECT_TRUE(Shown("family.undismiss"));
+    EXPECT_FALSE(Shown("family.dismiss"));
+    // The family list: the leader changes a chosen family's relation (none:
+    // ally or hostile; an ally: back to none), an elder does not.
+    FamilyList();
+    Ally("白虎", 50, 5);
+    Run("FamilyListOpen()");
+    const int tiger = EvalUiScript("(function() for k = 0, 2 do if GetFamilyInfo(k).name == '白虎' then return k end end return -1 end)()");
+    const int turtle = EvalUiScript("(function() for k = 0, 2 do if GetFamilyInfo(k).name == '玄武' then return k end end return -1 end)()");
+    ASSERT_GE(tiger, 0);
+    ASSERT_GE(turtle, 0);
+    for (const char* w : {"ally", "hostile", "unrelate"}) EXPECT_FALSE(Shown(std::string("familylist.") + w)) << "none chosen: " << w;
+    Press("familylist.r" + std::to_string(turtle));
+    EXPECT_TRUE(Shown("familylist.ally") && Shown("familylist.hostile"));
+    EXPECT_FALSE(Shown("familylist.unrelate"));
+    Press("familylist.r" + std::to_string(tiger));
+    EXPECT_FALSE(Shown("familylist.ally") || Shown("familylist.hostile"));
+    EXPECT_TRUE(Shown("familylist.unrelate"));
+    FamilyWithMeAt(2, true);
+    Run("FamilyListOpen()");
+    for (const char* w : {"ally", "hostile", "unrelate"}) EXPECT_FALSE(Shown(std::string("familylist.") + w)) << "an elder: " << w;
+    // Out of a family nothing of the right side shows; the family list offers
+    // joining the chosen family, which a member is not offered.
+    Run("FamilyListOpen()");
+    EXPECT_FALSE(Shown("familylist.apply"));
+    NoFamily();
+    Run("FamilyBoxOpen() FamilyListOpen()");
+    for (const char* w : {"logoedit", "invitename", "invite", "house", "positions", "upgrade", "joinset", "stashpwd", "stashauth", "quit",
+                          "dismiss", "undismiss"})
+        EXPECT_FALSE(Shown(std::string("family.") + w)) << w;
+    EXPECT_TRUE(Is("Win_GetText('UI.gameui.family.logo') == ''"));
+    EXPECT_TRUE(Shown("familylist.apply"));
+    EXPECT_TRUE(Shown("familylist.applytext"));
+}
+
+// The member menu offers what the player's rights allow on that member, and
+// the positions page what they allow there.
+TEST_F(FamilyPages, TheMemberMenuAndThePositionsPageFollowTheRights) {
+    const struct {
+        int position;
+        const char* member;
+        std::vector<std::string> entries;  // none: no menu
+    } cases[] = {
+        {1, "紫烟", {"kick", "pos", "transfer"}}, {1, "石头", {"kick", "pos", "transfer"}}, {1, "青锋", {}},
+        {2, "族长甲", {}},                         {2, "石头", {"kick", "pos"}},               {3, "石头", {}},
+        {10, "紫烟", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.position) + " on " + c.member);
+        FamilyWithMeAt(c.position, true);
+        Run("Win_ShowWidget('UI.gameui.fammenu', false)");
+        MenuOn(c.member);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(Shown("fammenu"), !c.entries.empty());
+        if (c.entries.empty()) continue;
+        EXPECT_TRUE(Is(std::string("Win_GetText('UI.gameui.fammenu.name') == '") + c.member + "'"));
+        for (const char* e : {"kick", "pos", "transfer"})
+            EXPECT_EQ(Shown(std::string("fammenu.") + e), std::find(c.entries.begin(), c.entries.end(), e) != c.entries.end()) << e;
+    }
+    // The leader on his elder: the elder and both custom positions to
+    // confer, the elder's own to take back, and the leader's own controls.
+    FamilyWithMeAt(1, true);
+    Run("FamilyPositionsOpen('紫烟')");
+    EXPECT_TRUE(Is("Win_GetText('UI.gameui.fampos.member') == '成员: 紫烟  长老'"));
+    EXPECT_TRUE(Is("Win_GetText('UI.gameui.fampos.p0') == '长老  长老' and Win_GetText('UI.gameui.fampos.p1') == '护法  三级职位' "
+                   "and Win_GetText('UI.gameui.fampos.p2') == '巡查  六级职位' and Win_GetText('UI.gameui.fampos.p3') == ''"));
+    for (const char* w : {"confer", "release", "name", "level", "define", "update", "delete"}) EXPECT_TRUE(Shown(std::string("fampos.") + w)) << w;
+    // An elder on a member: only the custom positions, nothing to take back,
+    // none of the leader's controls.
+    FamilyWithMeAt(2, true);
+    Run("FamilyPositionsOpen('石头')");
+    EXPECT_TRUE(Is("Win_GetText('UI.gameui.fampos.p0') == '护法  三级职位' and Win_GetText('UI.gameui.fampos.p2') == ''"));
+    EXPECT_TRUE(Shown("fampos.confer"));
+    for (const char* w : {"release", "name", "level", "define", "update", "delete"}) EXPECT_FALSE(Shown(std::string("fampos.") + w)) << w;
+}
+
+// A family of more than five: the box turns its members five at a time,
+// and a row's menu is that member's.
+TEST_F(FamilyPages, TheFamilyBoxTurnsItsMembersAndARowsMenuIsItsMembers) {
+    FamilyWithMeAt(1, true);
+    Run("FamilyBoxOpen()");
+    EXPECT_FALSE(Shown("family.mdown"));
+    Family("页测", {"甲", "乙", "丙", "丁", "戊", "己"}, 0);
+    Run("FamilyBoxOpen()");
+    ASSERT_TRUE(Shown("family.mup") && Shown("family.mdown"));
+    const std::string seventh = Str("GetFamilyMemInfo(0, 6).name");
+    Press("family.mdown");
+    EXPECT_TRUE(Is("string.find(Win_GetText('UI.gameui.family.m1'), '" + seventh + "  ', 1, true) == 1"));
+    EXPECT_TRUE(Is("Win_GetText('UI.gameui.family.m2') == ''"));
+    Press("family.mdown");  // no third page
+    EXPECT_TRUE(Is("string.find(Win_GetText('UI.gameui.family.m1'), '" + seventh + "  ', 1, true) == 1"));
+    Press("family.m1");
+    EXPECT_TRUE(Shown("fammenu"));
+    EXPECT_TRUE(Is("Win_GetText('UI.gameui.fammenu.name') == '" + seventh + "'"));
+    Run("Win_ShowWidget('UI.gameui.fammenu', false)");
+    Press("family.mup");
+    EXPECT_TRUE(Is("string.find(Win_GetText('UI.gameui.family.m1'), GetFamilyMemInfo(0, 1).name .. '  ', 1, true) == 1"));
+}
+
+// The master panel offers what the game's rules let the player ask.
+TEST_F(FamilyPages, TheMasterPanelOffersWhatTheRulesAllow) {
+    const struct {
+        const char* who;
+        int level;
+        const char* master;
+        std::vector<std::string> apprentices;
+        bool repay;
+        std::vector<std::string> shown, hidden;
+    } cases[] = {
+        {"below level 30 without a master", 10, nullptr, {}, false, {"ask"}, {"take", "register", "leave", "betray", "owe", "kick1"}},
+        {"at level 30 with an apprentice", 30, nullptr, {"徒弟甲"}, false, {"take", "register", "kick1"}, {"ask", "leave", "betray", "owe", "kick2"}},
+        {"with a master", 10, "师父", {}, false, {"leave", "betray"}, {"ask", "owe", "take", "kick1"}},
+        {"with a master to repay", 10, "师父", {}, true, {"leave", "betray", "owe"}, {"ask"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        MasterSide(c.level, c.master, c.apprentices, c.repay);
+        for (const std::string& w : c.shown) EXPECT_TRUE(Shown("master." + w)) << w;
+        for (const std::string& w : c.hidden) EXPECT_FALSE(Shown("master." + w)) << w;
+    }
+}
+
+// Each family and master control, pressed by the player, sends the request
+// the server reads, field by field.
+TEST_F(FamilyPages, TheFamilyAndMasterControlsSendTheirRequests) {
+    auto leader = [&] {
+        FamilyWithMeAt(1, true, 2);
+        Run("FamilyBoxOpen()");
+    };
+    auto member = [&] {
+        FamilyWithMeAt(10, true);
+        Run("FamilyBoxOpen()");
+    };
+    auto stashAsks = [&] {
+        leader();
+        DispatchGameEvent(1334, 0, 0);  // what the stash's password question raises
+        Frames(1);
+    };
+    // The leader with 白虎 an ally, the list open.
+    auto listed = [&] {
+        leader();
+        FamilyList();
+        Ally("白虎", 50, 5);
+        Run("FamilyListOpen()");
+    };
+    auto outOfFamily = [&] {
+        NoFamily();
+        FamilyList();
+        Run("FamilyListOpen()");
+    };
+    std::string kickRow, elderRow;
+    struct Row {
+        const char* what;
+        std::function<void()> given;
+        std::vector<std::string> press;
+        int id, sub;
+        std::function<void(const PageSent&)> expect;
+    } rows[] = {
+        {"the family text", leader, {"family.logoedit=同舟共济", "family.logoset"}, 45, 29,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "同舟共济"); }},
+        {"an invitation", leader, {"family.invitename=新人甲", "family.invite"}, 45, 1,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "新人甲"); EXPECT_EQ(r.Text(37), ""); }},
+        {"into the house", member, {"family.invitename=访客乙", "family.house"}, 45, 50,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "访客乙"); }},
+        {"the upgrade", leader, {"family.upgrade"}, 45, 4, [](const PageSent&) {}},
+        {"joining refused", leader, {"family.joinset"}, 45, 49, [](const PageSent& r) { EXPECT_EQ(r.U8(1), 1); }},
+        {"the transfer stopped", leader, {"family.stoptransfer"}, 45, 48, [](const PageSent& r) { EXPECT_EQ(r.U8(1), 0); }},
+        {"the stash asked for", member, {"family.stashauth"}, 45, 41, [](const PageSent&) {}},
+        {"the family left", member, {"family.quit"}, 45, 6,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "青龙"); EXPECT_EQ(r.I32(17), 1000); EXPECT_EQ(r.I32(21), 77); }},
+        {"the family dissolved", leader, {"family.dismiss"}, 45, 9,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "青龙"); EXPECT_EQ(r.I32(17), 1000); EXPECT_EQ(r.I32(21), 77); }},
+        {"the dissolution taken back", [&] { leader(); FamilyState(2); Run("FamilyBoxRefresh()"); }, {"family.undismiss"}, 45, 10,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "青龙"); EXPECT_EQ(r.I32(17), 1000); EXPECT_EQ(r.I32(21), 77); }},
+        {"the stash password changed", leader,
+         {"family.stashpwd", "famstashpwd.pwd1=old123", "famstashpwd.pwd2=new456", "famstashpwd.pwd3=new456", "famstashpwd.ok"}, 45, 32,
+         [&](const PageSent& r) {
+             EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.rec.data() + 1), 16), Digest("old123"));
+             EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.rec.data() + 17), 16), Digest("new456"));
+             EXPECT_FALSE(Shown("famstashpwd"));
+         }},
+        {"the stash password given", stashAsks, {"famstashpwd.pwd1=abc123", "famstashpwd.ok"}, 45, 40,
+         [&](const PageSent& r) {
+             EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.rec.data() + 1), 16), Digest("abc123"));
+             EXPECT_TRUE(Is("Win_GetText('UI.gameui.famstashpwd.pwd1') == ''"));
+         }},
+        {"the stash password not given", stashAsks, {"famstashpwd.close"}, 45, 46, [](const PageSent&) {}},
+        {"a member expelled", [&] { leader(); MenuOn("石头"); }, {"fammenu.kick.button"}, 45, 17,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "石头"); }},
+        {"the leadership handed on", [&] { leader(); MenuOn("紫烟"); }, {"fammenu.transfer.button"}, 45, 14,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "紫烟"); EXPECT_EQ(r.I32(33), 3); }},
+        {"a position conferred", [&] { leader(); MenuOn("石头"); }, {"fammenu.pos.button", "fampos.p1", "fampos.confer"}, 45, 12,
+         [](const PageSent& r) {
+             EXPECT_EQ(r.Text(1), "石头");
+             EXPECT_EQ(r.U8(37), 3);
+             EXPECT_EQ(r.Text(38), "护法");
+             EXPECT_EQ(r.U8(50), 3);
+         }},
+        {"a position taken back", [&] { leader(); MenuOn("紫烟"); }, {"fammenu.pos.button", "fampos.release"}, 45, 13,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "紫烟"); }},
+        {"a position named", [&] { leader(); Run("FamilyPositionsOpen('')"); }, {"fampos.name=执事", "fampos.level=5", "fampos.define"}, 45, 11,
+         [](const PageSent& r) { EXPECT_EQ(r.U8(1), 5); EXPECT_EQ(r.Text(2), "执事"); EXPECT_EQ(r.U8(14), 5); }},
+        {"a position's right changed", [&] { leader(); Run("FamilyPositionsOpen('')"); }, {"fampos.p1", "fampos.level=4", "fampos.update"}, 45, 16,
+         [](const PageSent& r) { EXPECT_EQ(r.U8(1), 3); EXPECT_EQ(r.Text(2), "护法"); EXPECT_EQ(r.U8(14), 4); }},
+        {"a position deleted", [&] { leader(); Run("FamilyPositionsOpen('')"); }, {"fampos.p2", "fampos.delete"}, 45, 28,
+         [](const PageSent& r) { EXPECT_EQ(r.U8(1), 4); EXPECT_EQ(r.Text(2), "巡查"); EXPECT_EQ(r.U8(14), 6); }},
+        {"joining asked for", outOfFamily, {"familylist.r0", "familylist.applytext=想加入", "familylist.apply"}, 45, 5,
+         [&](const PageSent& r) {
+             const std::string first = Str("GetFamilyInfo(0).name");
+             EXPECT_EQ(r.Text(1), first);
+             EXPECT_EQ(r.I32(17), first == "白虎" ? 50 : first == "玄武" ? 60 : 70);
+             EXPECT_EQ(r.I32(21), first == "白虎" ? 5 : first == "玄武" ? 6 : 7);
+             EXPECT_EQ(r.Text(25), "想加入");
+         }},
+        {"the list closed", outOfFamily, {"familylist.close"}, 45, 27, [](const PageSent&) {}},
+        {"a family made an ally", listed, {"familylist.r@玄武", "familylist.ally"}, 45, 18,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "玄武"); EXPECT_EQ(r.I32(17), 60); EXPECT_EQ(r.I32(21), 6); }},
+        {"a family made hostile", listed, {"familylist.r@玄武", "familylist.hostile"}, 45, 20,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "玄武"); EXPECT_EQ(r.I32(17), 60); EXPECT_EQ(r.I32(21), 6); }},
+        {"an ally no more", listed, {"familylist.r@白虎", "familylist.unrelate"}, 45, 19,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(1), "白虎"); EXPECT_EQ(r.I32(17), 50); EXPECT_EQ(r.I32(21), 5); }},
+        {"a master asked", [&] { MasterSide(10, nullptr, {}, false); }, {"master.reg1", "master.words=请收我为徒", "master.ask"}, 31, 0,
+         [&](const PageSent& r) { EXPECT_EQ(r.Text(5), Str("GetRegMItem(0).name")); EXPECT_EQ(r.Text(37), "请收我为徒"); }},
+        {"an apprentice offered", [&] { MasterSide(35, nullptr, {}, false); }, {"master.name=小徒", "master.words=随我学艺", "master.take"}, 31, 3,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(5), "小徒"); EXPECT_EQ(r.Text(37), "随我学艺"); }},
+        {"registered as a master", [&] { MasterSide(35, nullptr, {}, false); }, {"master.words=诚收弟子", "master.register"}, 48, -1,
+         [](const PageSent& r) { EXPECT_EQ(r.I32(0), 0); EXPECT_EQ(r.Text(4), "诚收弟子"); }},
+        {"leaving the master", [&] { MasterSide(10, "师父", {}, false); }, {"master.leave"}, 31, 16,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(5), "师父"); }},
+        {"betraying the master", [&] { MasterSide(10, "师父", {}, false); }, {"master.betray"}, 31, 11,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(5), "师父"); }},
+        {"repaying the master", [&] { MasterSide(10, "师父", {}, true); }, {"master.owe"}, 31, 9,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(5), "师父"); }},
+        {"an apprentice expelled", [&] { MasterSide(35, nullptr, {"徒弟甲", "徒弟乙"}, false); }, {"master.kick2"}, 31, 6,
+         [](const PageSent& r) { EXPECT_EQ(r.Text(5), "徒弟乙"); }},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.given();
+        if (HasFatalFailure()) break;
+        sent_.clear();
+        Pressing(row.press);
+        if (HasFatalFailure()) break;
+        const std::vector<PageSent> got = Sent(row.id, row.sub);
+        ASSERT_EQ(got.size(), 1u);
+        row.expect(got[0]);
+        Run("for _, b in ipairs({ 'family', 'fammenu', 'fampos', 'familylist', 'famstashpwd', 'master' }) do "
+            "Win_ShowWidget('UI.gameui.' .. b, false) end");
+    }
+    // A master of the list who is off line is not asked while the panel is
+    // open: the player is told so and nothing leaves.
+    MasterSide(10, nullptr, {}, false);
+    const int offline = EvalUiScript("(function() for k = 0, 2 do if GetRegMItem(k).online == 0 then return k + 1 end end return 0 end)()");
+    ASSERT_GT(offline, 0);
+    sent_.clear();
+    Pressing({"master.reg" + std::to_string(offline), "master.ask"});
+    EXPECT_TRUE(Sent(31).empty());
+    EXPECT_TRUE(Is("string.find(Win_GetText('UI.gameui.chat.lines', 405, Win_GetValue('UI.gameui.chat.lines', 32) - 1), "
+                   "'师父不在，无法拜师！', 1, true) ~= nil"));
+}
+
+// The family pages as the player sees them: the leader's family box while
+// he hands the leadership on, the member menu on his elder, the positions
+// page for her with 护法 chosen, the leader's family list with his ally
+// chosen, the stash password's change, the family list out of a family
+// with a family chosen, and the master panel of a master with two
+// apprentices and a registered master chosen.
+TEST_F(FamilyPages, TheFamilyAndMasterPagesAsThePlayerSeesThem) {
+    auto hideAll = [&] {
+        Run("for _, b in ipairs({ 'family', 'fammenu', 'fampos', 'familylist', 'famstashpwd', 'master', 'chat' }) do "
+            "Win_ShowWidget('UI.gameui.' .. b, false) end");
+    };
+    // Without a map nothing draws over a box put away: each picture starts
+    // from a black screen.
+    auto away = [&] {
+        UiRootInput(0x0200, 0, static_cast<intptr_t>(590) << 16 | 790);
+        loader_.Clear(0);
+        Frames(3);
+    };
+    FamilyWithMeAt(1, true, 2);
+    hideAll();
+    Run("FamilyBoxOpen()");
+    away();
+    Compare("gameui_family_box_leader");
+    MenuOn("紫烟");
+    if (HasFatalFailure()) return;
+    UiRootInput(0x0200, 0, static_cast<intptr_t>(590) << 16 | 10);
+    loader_.Clear(0);
+    Frames(3);
+    Compare("gameui_family_member_menu");
+    Press("fammenu.pos.button");
+    Press("fampos.p1");
+    away();
+    Compare("gameui_family_positions");
+    // The list of the leader, his ally 白虎 chosen: he may end the alliance.
+    hideAll();
+    FamilyList();
+    Ally("白虎", 50, 5);
+    Run("FamilyListOpen()");
+    Pressing({"familylist.r@白虎"});
+    away();
+    Compare("gameui_family_list_leader");
+    hideAll();
+    Run("FamilyStashPwdOpen('modify')");
+    away();
+    Compare("gameui_family_stash_change");
+    hideAll();
+    NoFamily();
+    FamilyList();
+    Run("FamilyListOpen()");
+    Press("familylist.r1");
+    Type("familylist.applytext", "想加入");
+    away();
+    Compare("gameui_family_list_apply");
+    hideAll();
+    MasterSide(35, nullptr, {"徒弟甲", "徒弟乙"}, false);
+    Press("master.reg2");
+    Type("master.name", "小徒");
+    Type("master.words", "诚收弟子");
+    away();
+    Compare("gameui_master_apprentices");
 }
 
 // The pointer on a prize of the wheel at rest shows its tip; on a turning

@@ -168,6 +168,24 @@ function UiDialog(page, children, name, x, y, w, h, title, kids, onClose)
     return p.children
 end
 
+-- An entry of a menu brought up at the pointer: a row (h high, the
+-- menu's width w) under the menu's name, which is 28 high, with its button
+-- at the top. Its order (from 1) places it among the entries; the menu
+-- stacks the rows it shows.
+function UiMenuRow(order, w, h, caption, onClick)
+    return { type = "WIDGET", rect = { 0, 28 + (order - 1) * 26, w, h }, drawflag = 0, groupstop = order,
+             children = { button = UiSmallButton(4, 0, w - 8, caption, onClick) } }
+end
+
+-- Shows a page's menu (w by h) at the pointer, kept on the screen, in
+-- front of the windows already open.
+function UiShowAtPointer(page, path, w, h)
+    local screenRect = Win_GetRect(page) or { w = 1024, h = 768 }
+    local cursor = Win_GetCursorInfo()
+    Win_SetPos(path, math.max(0, math.min(cursor.x + 4, screenRect.w - w)), math.max(0, math.min(cursor.y, screenRect.h - h)))
+    UiShowOnTop(path, true)
+end
+
 -- Shows a page's widget in front of the windows already open, or hides it.
 function UiShowOnTop(path, on)
     Win_ShowWidget(path, on)

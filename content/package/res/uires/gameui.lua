@@ -257,27 +257,77 @@ end
 
 -- The master panel: the player's master and fellow apprentices (or the
 -- player's own apprentices), and the registered masters, which the player
--- sorts by level (each press turns the order round) and searches by level.
-local kFellowRows, kRegRows = 3, 5
-children.master = Box(300, 60, 400, 380, "师徒", {
-    mymaster = Label(16, 40, 368, 18, 12, { 254, 217, 0, 255 }),
+-- sorts by level (each press turns the order round) and searches by level;
+-- a click on a registered master chooses him. Below, what the player may
+-- ask by the game's rules: without a master and below level 30 he asks the
+-- chosen master to take him (拜师, with the words typed under the list);
+-- from level 30 he offers to take the player named (收徒) and registers as
+-- a master with those words as his introduction (登记). With a master he
+-- asks to leave him (出师), betrays him (叛师) and, once the master may be
+-- repaid, repays him (报师恩); a master expels an apprentice by the row's
+-- 逐出. While the panel is open a master of the list who is off line is
+-- not asked (query 11).
+local kFellowRows, kRegRows, kMasterLevel = 3, 5, 30
+local function MasterField(x, y, w, maxchar)
+    return {
+        type = "EDIT", rect = { x, y, w, 24 }, captionrect = { 4, 0, w - 8, 24 }, textsize = 12, textstyle = 4,
+        maxchar = maxchar, drawflag = 3, bkcolor = { 8, 16, 28, 255 }, edgecolor = { 143, 166, 208, 255 },
+        drawcolor = { 255, 255, 255, 255 },
+    }
+end
+children.master = Box(300, 60, 400, 450, "师徒", {
+    mymaster = Label(16, 40, 192, 18, 12, { 254, 217, 0, 255 }),
     reghead = Label(16, 152, 368, 18, 12, { 254, 217, 0, 255 }),
-    search = {
-        type = "EDIT", rect = { 16, 312, 80, 24 }, captionrect = { 4, 0, 72, 24 }, textsize = 12, textstyle = 4,
-        editmethod = 15, maxchar = 4, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
-        edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
-    },
+    search = MasterField(16, 312, 80, 4),
+    wordscap = Label(16, 352, 40, 18),
+    words = MasterField(56, 348, 204, 126),
+    namecap = Label(16, 386, 40, 18),
+    name = MasterField(56, 382, 204, 31),
 }, "master")
-for i = 1, kFellowRows do children.master.children["fellow" .. i] = Label(32, 40 + i * 24, 352, 18) end
-for i = 1, kRegRows do children.master.children["reg" .. i] = Label(32, 152 + i * 24, 352, 18) end
+do
+    local c = children.master.children
+    c.search.editmethod = 15
+    c.wordscap.caption, c.namecap.caption = "留言", "玩家"
+end
+local masterChosen = -1  -- the registered master chosen (index into the list shown), -1 none
+local RefreshMasterPanel
+for i = 1, kFellowRows do
+    children.master.children["fellow" .. i] = Label(32, 40 + i * 24, 284, 18)
+    -- An apprentice's row: the master expels him.
+    local kick = UiSmallButton(324, 37 + i * 24, 60, "逐出", function()
+        local m = GetMPItem(1, i - 1)
+        if m ~= nil then MasterKickout(m.name) end
+    end)
+    kick.visible = 0
+    children.master.children["kick" .. i] = kick
+end
+for i = 1, kRegRows do
+    local row = Label(32, 152 + i * 24, 352, 18)
+    row.type = "BUTTON"
+    row.OnClick = function()
+        masterChosen = i - 1
+        RefreshMasterPanel()
+    end
+    children.master.children["reg" .. i] = row
+end
 local function MemberText(m)
     return m.name .. " " .. m.prof .. " " .. m.level .. "级"
 end
-local function RefreshMasterPanel()
+local function MasterText(box) return Win_GetText(page .. ".master." .. box) end
+local function PlayerLevel()
+    local info = GetMainPlayerInfo()
+    return info ~= nil and tonumber(info.LEVEL) or 0
+end
+-- The player's own master (nil when he has none).
+local function MyMaster()
+    if GetMPItemCount(0) == 0 then return nil end
+    return GetMPItem(0, 0)
+end
+RefreshMasterPanel = function()
     if GetMPItemCount == nil then return end
     local mine = GetMPItemCount(1)
     local list = (GetMPItemCount(0) == 0 and mine > 0) and 1 or 0
-    local master = GetMPItem(0, 0)
+    local master = MyMaster()
     if list == 1 then
         Win_SetText(page .. ".master.mymaster", "我的徒弟: " .. mine)
     else
@@ -286,19 +336,59 @@ local function RefreshMasterPanel()
     for i = 1, kFellowRows do
         local m = GetMPItem(list, list == 1 and (i - 1) or i)
         Win_SetText(page .. ".master.fellow" .. i, m ~= nil and MemberText(m) or "")
+        Show("master.kick" .. i, (list == 1 and m ~= nil) and 1 or 0)
     end
     local count = GetRegMItemCount()
+    if masterChosen >= count then masterChosen = -1 end
     Win_SetText(page .. ".master.reghead", "登记的师父: " .. count)
     for i = 1, kRegRows do
         local r = GetRegMItem(i - 1)
-        Win_SetText(page .. ".master.reg" .. i, r ~= nil and (r.name .. " " .. r.prof .. " " .. r.level .. "级 " .. r.mptitle) or "")
+        local mark = (i - 1 == masterChosen) and "> " or ""
+        Win_SetText(page .. ".master.reg" .. i, r ~= nil and (mark .. r.name .. " " .. r.prof .. " " .. r.level .. "级 " .. r.mptitle) or "")
     end
+    -- What the game's rules let the player ask.
+    local level = PlayerLevel()
+    Show("master.ask", (master == nil and level < kMasterLevel) and 1 or 0)
+    Show("master.take", level >= kMasterLevel and 1 or 0)
+    Show("master.register", level >= kMasterLevel and 1 or 0)
+    Show("master.leave", master ~= nil and 1 or 0)
+    Show("master.betray", master ~= nil and 1 or 0)
+    Show("master.owe", (master ~= nil and CanOweMaster(master.name)) and 1 or 0)
 end
-children.master.children.sort = UiButton(104, 310, "按等级", function() SortRegMList(3) end)
-children.master.children.find = UiButton(200, 310, "搜索", function()
-    SearchRegMList(3, Win_GetText(page .. ".master.search"))
-end)
-children.master.OnSelfShow = function() RefreshMasterPanel() end
+do
+    local c = children.master.children
+    c.sort = UiButton(104, 310, "按等级", function() SortRegMList(3) end)
+    c.find = UiButton(200, 310, "搜索", function()
+        SearchRegMList(3, Win_GetText(page .. ".master.search"))
+    end)
+    local function Hidden(button)
+        button.visible = 0
+        return button
+    end
+    c.leave = Hidden(UiSmallButton(212, 37, 56, "出师", function()
+        local m = MyMaster()
+        if m ~= nil then LeaveMasterRequest(m.name) end
+    end))
+    c.betray = Hidden(UiSmallButton(270, 37, 56, "叛师", function()
+        local m = MyMaster()
+        if m ~= nil then MasterBetray(m.name) end
+    end))
+    c.owe = Hidden(UiSmallButton(328, 37, 56, "报师恩", function() OweMaster() end))
+    c.ask = Hidden(UiSmallButton(268, 348, 56, "拜师", function()
+        local r = masterChosen >= 0 and GetRegMItem(masterChosen) or nil
+        if r ~= nil then MasterRequest(r.name, MasterText("words")) end
+    end))
+    c.register = Hidden(UiSmallButton(328, 348, 56, "登记", function() RegMIntroduce(MasterText("words")) end))
+    c.take = Hidden(UiSmallButton(268, 382, 56, "收徒", function()
+        local name = MasterText("name")
+        if name ~= "" then ApprRequest(name, MasterText("words")) end
+    end))
+end
+children.master.OnSelfShow = function()
+    SetGlobalQuery(11, 1)
+    RefreshMasterPanel()
+end
+children.master.OnSelfHide = function() SetGlobalQuery(11, 0) end
 
 -- The pages of a request popped from the queue: who asks, and yes or no.
 -- The answer goes to the request's own function.

@@ -1,11 +1,14 @@
 -- The family boxes of the world page, loaded after gameui.lua: the family
 -- box (name, level, emblem, members with their rank and online state, the
--- allies), the family list (five rows a page, paging and sort buttons with a
--- mark on the sorted column, the way to found a family), the founding box
--- (name, declaration and the emblem's picture file), the relation panel
--- (allies and hostiles), the stash password dialog and the treasury box with
--- its tax controls. A button of the bottom-right row opens the family box.
--- They read the family manager's getters and refresh on its events.
+-- allies, and beside them what the player's rights allow on the family),
+-- the menu of what they allow on a member, the positions page, the family
+-- list (five rows a page, paging and sort buttons with a mark on the sorted
+-- column, the way to found a family or, out of one, to ask to join the
+-- chosen one), the founding box (name, declaration and the emblem's
+-- picture file), the relation panel (allies and hostiles), the stash
+-- password dialog and the treasury box with its tax controls. A button of
+-- the bottom-right row opens the family box. They read the family
+-- manager's getters and refresh on its events.
 local page = "UI.gameui"
 local screen = UI.children.gameui
 local children = screen.children
@@ -46,21 +49,104 @@ end
 
 local kRightNames = { [1] = "族长", [2] = "长老", [10] = "成员" }
 
+-- A line of text the player clicks (a member, a family, a position).
+local function Row(x, y, w, onClick)
+    local r = Label(x, y, w, 18)
+    r.type = "BUTTON"
+    r.OnClick = onClick
+    return r
+end
+local function ShowIf(path, on) Win_ShowWidget(page .. "." .. path, on and true or false) end
+local function MyName()
+    local info = GetMainPlayerInfo()
+    return info ~= nil and info.name or ""
+end
+
 -- ---- the family box ----
-children.family = Panel("family", 200, 90, 300, 300, "家族", {
+-- Left, the family and its first members: a click on a member brings up
+-- what the player's rights allow on him. Right, the family's text and what
+-- the player's rights allow on the family: the text changed (the leader
+-- and the elders), the player named invited into the family (permission 5)
+-- or into the family house (while the family owns one), the positions page
+-- (the leader and the elders), the upgrade (the leader), joining by request
+-- allowed or refused (the leader and the elders), the leader's transfer
+-- stopped while it runs (the leader), the stash password changed (the
+-- leader) and the stash's use asked for (the others). Below, a member
+-- leaves the family; the leader dissolves it or takes that back.
+children.family = Panel("family", 200, 90, 520, 300, "家族", {
     name = Label(52, 34, 240, 16, kHead),
     level = Label(52, 54, 240, 16),
     -- The emblem the family manager put into the effect manager's picture.
     emblem = { type = "WIDGET", rect = { 12, 34, 32, 32 }, style = 0x2000000, custombuffer = 14 },
     allies = Label(10, 206, 280, 16),
+    logo = Label(306, 34, 206, 16),
+    logoedit = Edit(306, 56, 150),
+    invitecap = Label(306, 90, 36, 16),
+    invitename = Edit(342, 88, 170),
 })
 local fc = children.family.children
-for i = 0, kRows - 1 do fc["m" .. i] = Label(10, 80 + i * 22, 280, 18) end
+fc.logoedit.maxchar = 128
+fc.invitecap.caption = "玩家"
+-- The members five at a time: ↑ and ↓ turn them while there are more.
+local memberFirst = 0
+for i = 0, kRows - 1 do fc["m" .. i] = Row(10, 80 + i * 22, 250, function() FamilyMemberMenuOpen(memberFirst + i) end) end
+local function TurnMembers(step) return function()
+    local first = memberFirst + step * kRows
+    if first >= 0 and first < GetMyFamilyMemNum() then memberFirst = first end
+    FamilyBoxRefresh()
+end end
+fc.mup = UiFlatButton(264, 80, 28, "↑", TurnMembers(-1))
+fc.mdown = UiFlatButton(264, 168, 28, "↓", TurnMembers(1))
 fc.refresh = Button(4, 232, 96, "刷新", function() UpdateMyFamilyInfo(true) end)
 fc.list = Button(102, 232, 96, "列表", function() FamilyListOpen() end)
 fc.relation = Button(200, 232, 96, "关系", function() FamilyRelationOpen() end)
 fc.treasury = Button(4, 266, 96, "金库", function() FamilyTreasuryOpen() end)
 fc.stash = Button(102, 266, 96, "仓库", function() FamStashNew(0) end)
+-- Leaving: a member quits; the leader dissolves the family, or takes the
+-- dissolution back while it is pending.
+fc.quit = Button(200, 266, 96, "退出家族", function() QuitFamily() end)
+fc.dismiss = Button(200, 266, 96, "解散家族", function() FamilyDismiss() end)
+fc.undismiss = Button(200, 266, 96, "取消解散", function() FamilyCancelDismiss() end)
+-- (one place: the refresh shows the one the player's rights allow)
+fc.quit.visible, fc.dismiss.visible, fc.undismiss.visible = 0, 0, 0
+local function Typed(path) return Win_GetText(page .. "." .. path) end
+fc.logoset = Button(460, 54, 52, "修改", function() UpdateFamilyLogo(Typed("family.logoedit")) end)
+fc.invite = Button(306, 114, 100, "邀请入族", function()
+    if Typed("family.invitename") ~= "" then InviteJoinFamily(Typed("family.invitename"), "") end
+end)
+fc.house = Button(412, 114, 100, "邀请进屋", function()
+    if Typed("family.invitename") ~= "" then InviteJoinFmHouse(Typed("family.invitename")) end
+end)
+fc.positions = Button(306, 148, 100, "职位", function() FamilyPositionsOpen("") end)
+fc.upgrade = Button(412, 148, 100, "升级家族", function() FamilyUpgrade() end)
+-- Flips joining by request: the button names what a press does.
+fc.joinset = Button(306, 182, 100, "禁止加入", function() FamMemJoinSet(1 - IsJoinDeny()) end)
+fc.stoptransfer = Button(412, 182, 100, "停止转让", function() FamStopTransfer() end)
+fc.stashpwd = Button(306, 216, 100, "仓库改密", function() FamilyStashPwdOpen("modify") end)
+fc.stashauth = Button(412, 216, 100, "申请仓库", function() FamApplyStashAuth() end)
+
+-- The controls of the right side that the player's rights allow.
+local function FamilyRightsRefresh(d)
+    local inFamily = d.name ~= ""
+    local rank = GetMyRightInFamily()
+    local leader, elder = rank == 1, rank == 1 or rank == 2
+    local invite = inFamily and GetFamilyPermission(5)
+    local house = inFamily and ReqFmHouse(d.name) == 1
+    Set("family.logo", inFamily and ("宣言: " .. d.logo) or "")
+    for _, c in ipairs({ "logoedit", "logoset", "positions", "joinset" }) do ShowIf("family." .. c, elder) end
+    for _, c in ipairs({ "invitecap", "invitename" }) do ShowIf("family." .. c, invite or house) end
+    ShowIf("family.invite", invite)
+    ShowIf("family.house", house)
+    ShowIf("family.upgrade", leader)
+    ShowIf("family.stoptransfer", leader and IsJobSeling() ~= 0)
+    ShowIf("family.stashpwd", leader)
+    ShowIf("family.stashauth", inFamily and not leader)
+    local pending = GetFamilyStatus() == 1
+    ShowIf("family.quit", inFamily and not leader)
+    ShowIf("family.dismiss", leader and not pending)
+    ShowIf("family.undismiss", leader and pending)
+    Set("family.joinset", IsJoinDeny() == 1 and "允许加入" or "禁止加入")
+end
 
 function FamilyBoxRefresh()
     local d = GetFamilyDetialInfo()
@@ -71,8 +157,11 @@ function FamilyBoxRefresh()
         Set("family.name", d.name)
         Set("family.level", d.level .. "级家族  " .. d.memcount .. "人  声望" .. d.prestige)
     end
+    local n = GetMyFamilyMemNum()
+    if memberFirst >= n then memberFirst = 0 end
+    for _, c in ipairs({ "mup", "mdown" }) do ShowIf("family." .. c, n > kRows) end
     for i = 0, kRows - 1 do
-        local m = GetFamilyMemInfo(0, i)
+        local m = GetFamilyMemInfo(0, memberFirst + i)
         local text = ""
         if m then
             text = m.name .. "  " .. (kRightNames[m.right] or m.posname) .. "  " .. m.level
@@ -81,38 +170,226 @@ function FamilyBoxRefresh()
         Set("family.m" .. i, text)
     end
     Set("family.allies", "同盟" .. d.allycount .. "个  敌对" .. d.hoscount .. "个")
+    FamilyRightsRefresh(d)
 end
 
 function FamilyBoxOpen() return Open("family", FamilyBoxRefresh) end
 
--- ---- the family list ----
-local list = { first = 0, key = 6, up = false }
-children.familylist = Panel("familylist", 220, 110, 420, 230, "家族列表", {
-    pageno = Label(360, 12, 50, 16),
+-- ---- the member menu ----
+-- A click on a member of the family box brings it up at the pointer with
+-- what the player's rights allow on that member: expelling him (the leader
+-- and the elders, on a lower rank), the positions page to confer or take
+-- back his position (the same), handing him the leadership (the leader).
+-- A choice, 关闭 or a click outside puts it away.
+local kMenuW, kEntryH = 112, 26
+local menuMember = ""
+local kMemberMenu = {
+    { "kick", "踢出家族", function(name) KickOutFamily(name) end },
+    { "pos", "任免职位", function(name) FamilyPositionsOpen(name) end },
+    { "transfer", "转让族长", function(name) TransferPosFamily(name) end },
+}
+local menuKids = {
+    name = { type = "LABEL", rect = { 6, 0, kMenuW - 12, 28 }, captionrect = { 0, 6, kMenuW - 12, 18 }, textsize = 12,
+             textstyle = 4, drawcolor = kHead, groupstop = 0 },
+}
+for i, e in ipairs(kMemberMenu) do
+    menuKids[e[1]] = UiMenuRow(i, kMenuW, kEntryH, e[2], function()
+        Win_ShowWidget(page .. ".fammenu", false)
+        e[3](menuMember)
+    end)
+end
+menuKids.close = UiMenuRow(#kMemberMenu + 1, kMenuW, kEntryH + 2, "关闭", function() Win_ShowWidget(page .. ".fammenu", false) end)
+children.fammenu = {
+    type = "MENU", rect = { 0, 0, kMenuW, 28 + (#kMemberMenu + 1) * kEntryH + 2 }, drawflag = 3, visible = 0,
+    bkcolor = { 24, 32, 48, 255 }, edgecolor = { 225, 200, 155, 255 }, children = menuKids,
+}
+
+-- Whether the player's rights allow a menu entry on member m.
+local function MemberEntryAllowed(entry, m)
+    if m.name == MyName() then return false end
+    local rank = GetMyRightInFamily()
+    if entry == "transfer" then return rank == 1 end
+    if (rank ~= 1 and rank ~= 2) or rank >= m.right then return false end
+    if entry == "pos" then return select(3, GetPosNumFamily()) > 0 end
+    return true
+end
+
+-- The menu of the family's member i (as the family box lists them); false
+-- (and no menu) when the player may do nothing on that member.
+function FamilyMemberMenuOpen(i)
+    local path = page .. ".fammenu"
+    local m = GetFamilyMemInfo(0, i)
+    local h = 28 + kEntryH + 2
+    if m then
+        for _, e in ipairs(kMemberMenu) do
+            local shown = MemberEntryAllowed(e[1], m)
+            Win_ShowWidget(path .. "." .. e[1], shown)
+            if shown then h = h + kEntryH end
+        end
+    end
+    if h == 28 + kEntryH + 2 then
+        Win_ShowWidget(path, false)
+        return false
+    end
+    menuMember = m.name
+    Set("fammenu.name", m.name)
+    Win_AjustSelf(path)
+    UiShowAtPointer(page, path, kMenuW, h)
+    return true
+end
+
+-- ---- the positions page ----
+-- The positions the player may confer (the leader: the elder and the
+-- custom positions; an elder: the custom positions), six rows a page. Opened
+-- for a member from his menu, it confers the chosen position on him (任命)
+-- or takes his back (解除职位, while he holds one). The leader also names a
+-- new custom position with its right level (3 to 9; 新建), gives the chosen
+-- custom position the right level typed (修改) or deletes it (删除).
+local kPosRows = 6
+local pos = { member = "", first = 0, chosen = -1 }
+children.fampos = Panel("fampos", 380, 120, 300, 330, "家族职位", {
+    member = Label(10, 34, 280, 16, kHead),
+    namecap = Label(10, 232, 36, 16),
+    name = Edit(46, 230, 110),
+    levelcap = Label(164, 232, 56, 16),
+    level = Edit(222, 230, 68),
 })
+local pc = children.fampos.children
+pc.namecap.caption, pc.levelcap.caption = "名称", "权限等级"
+pc.name.maxchar, pc.level.maxchar, pc.level.editmethod = 8, 1, 2
+local function PositionCount() return select(3, GetPosNumFamily()) end
+-- The leader's first row is the elder, not a custom position.
+local function CustomPosition(i)
+    if i < 0 or i >= PositionCount() or (GetMyRightInFamily() == 1 and i == 0) then return nil end
+    return (GetPosInfoFamily(2, i))
+end
+local function ChosenPosition()
+    if pos.chosen < 0 or pos.chosen >= PositionCount() then return nil end
+    return (GetPosInfoFamily(2, pos.chosen))
+end
+for i = 0, kPosRows - 1 do
+    pc["p" .. i] = Row(10, 56 + i * 22, 246, function()
+        pos.chosen = pos.first + i
+        FamilyPositionsRefresh()
+    end)
+end
+local function TurnPositions(step) return function()
+    local first = pos.first + step * kPosRows
+    if first >= 0 and first < PositionCount() then pos.first = first end
+    FamilyPositionsRefresh()
+end end
+pc.up = UiFlatButton(262, 56, 28, "↑", TurnPositions(-1))
+pc.down = UiFlatButton(262, 166, 28, "↓", TurnPositions(1))
+pc.confer = Button(4, 196, 96, "任命", function()
+    local name = ChosenPosition()
+    if name ~= nil and pos.member ~= "" then ConferPosFamily(pos.member, name) end
+end)
+pc.release = Button(102, 196, 96, "解除职位", function() ReleasePosFamily(pos.member) end)
+local function TypedLevel() return tonumber(Typed("fampos.level")) or 0 end
+pc.define = Button(4, 262, 96, "新建", function()
+    if Typed("fampos.name") ~= "" then DefinePosFamily(Typed("fampos.name"), TypedLevel()) end
+end)
+pc.update = Button(102, 262, 96, "修改", function()
+    local name = CustomPosition(pos.chosen)
+    if name ~= nil then UpdatePosFamily(name, TypedLevel()) end
+end)
+pc.delete = Button(200, 262, 96, "删除", function()
+    local name = CustomPosition(pos.chosen)
+    if name ~= nil then DelPosFamily(name) end
+end)
+
+function FamilyPositionsRefresh()
+    local n = PositionCount()
+    if pos.first >= n then pos.first = 0 end
+    if pos.chosen >= n then pos.chosen = -1 end
+    for i = 0, kPosRows - 1 do
+        local k = pos.first + i
+        local text = ""
+        if k < n then
+            local name, _, levelName = GetPosInfoFamily(2, k)
+            text = (k == pos.chosen and "> " or "") .. name .. "  " .. levelName
+        end
+        Set("fampos.p" .. i, text)
+    end
+    local m = pos.member ~= "" and GetFamilyMemInfoEx(0, pos.member) or nil
+    Set("fampos.member", m and ("成员: " .. m.name .. "  " .. (kRightNames[m.right] or m.posname)) or "")
+    ShowIf("fampos.confer", m ~= nil)
+    -- Only a position other than the ordinary member's is taken back.
+    ShowIf("fampos.release", m ~= nil and m.right ~= 10)
+    local leader = GetMyRightInFamily() == 1
+    for _, c in ipairs({ "namecap", "name", "levelcap", "level", "define", "update", "delete" }) do ShowIf("fampos." .. c, leader) end
+end
+
+-- member: the member the page confers on ("" for none).
+function FamilyPositionsOpen(member)
+    pos.member, pos.first, pos.chosen = member or "", 0, -1
+    return Open("fampos", FamilyPositionsRefresh)
+end
+
+-- ---- the family list ----
+-- A click on a family chooses it; out of a family the player asks to join
+-- the chosen one with the words typed beside 申请加入; the leader makes it
+-- an ally (结盟) or hostile (敌对), or ends either (解除关系): an ally turns
+-- hostile, or a hostile an ally, only by way of none. Closing the list
+-- tells the server.
+local list = { first = 0, key = 6, up = false, chosen = -1 }
+children.familylist = Panel("familylist", 220, 110, 420, 264, "家族列表", {
+    pageno = Label(360, 12, 50, 16),
+    applycap = Label(10, 198, 36, 16),
+    applytext = Edit(46, 196, 224),
+}, function() CloseFmListPanel() end)
 local lc = children.familylist.children
+lc.applycap.caption = "留言"
+lc.applytext.maxchar = 128
 local kSortKeys = { { 1, "名称" }, { 2, "等级" }, { 3, "人数" }, { 4, "声望" } }
 -- A sort button: the manager flips its direction on each call; the mark follows.
 function FamilyListSort(key)
     if list.key == key then list.up = not list.up else list.up = true end
     list.key = key
+    list.chosen = -1
     SetFamilySortType(key)
     FamilyListRefresh()
 end
 for i, k in ipairs(kSortKeys) do
     lc["sort" .. k[1]] = Button(10 + (i - 1) * 98, 34, 96, k[2], function() FamilyListSort(k[1]) end)
 end
-for i = 0, kRows - 1 do lc["r" .. i] = Label(10, 64 + i * 24, 400, 18) end
-lc.prev = Button(10, 196, 96, "上页", function()
+for i = 0, kRows - 1 do
+    lc["r" .. i] = Row(10, 64 + i * 24, 400, function()
+        if list.first + i < GetNumFamily() then list.chosen = list.first + i end
+        FamilyListRefresh()
+    end)
+end
+lc.apply = Button(276, 194, 96, "申请加入", function()
+    if list.chosen < 0 or list.chosen >= GetNumFamily() then return end
+    ApplyJoinFamily(GetFamilyInfo(list.chosen).name, "", Typed("familylist.applytext"))
+end)
+-- The chosen family's name and relation (0 ally, 1 hostile, 2 none), nil
+-- when none is chosen or it is the player's own.
+local function ChosenFamily()
+    if list.chosen < 0 or list.chosen >= GetNumFamily() then return nil end
+    local f = GetFamilyInfo(list.chosen)
+    if f.name == GetFamilyDetialInfo().name then return nil end
+    return f.name, f.status
+end
+local function Relation(wanted) return function()
+    local name = ChosenFamily()
+    if name then ChangeFamilyFlag(name, wanted) end
+end end
+lc.ally = Button(10, 194, 96, "结盟", Relation(0))
+lc.hostile = Button(108, 194, 96, "敌对", Relation(1))
+lc.unrelate = Button(206, 194, 96, "解除关系", Relation(2))
+-- (the leader's, in the place of a player's words out of a family)
+lc.ally.visible, lc.hostile.visible, lc.unrelate.visible = 0, 0, 0
+lc.prev = Button(10, 230, 96, "上页", function()
     if list.first >= kRows then list.first = list.first - kRows end
     FamilyListRefresh()
 end)
-lc.next = Button(108, 196, 96, "下页", function()
+lc.next = Button(108, 230, 96, "下页", function()
     if list.first + kRows < GetNumFamily() then list.first = list.first + kRows end
     FamilyListRefresh()
 end)
 
-lc.found = Button(206, 196, 96, "创建", function() FamilyFoundOpen() end)
+lc.found = Button(206, 230, 96, "创建", function() FamilyFoundOpen() end)
 
 function FamilyListRefresh()
     for i, k in ipairs(kSortKeys) do
@@ -122,16 +399,27 @@ function FamilyListRefresh()
     end
     local n = GetNumFamily()
     if list.first >= n then list.first = 0 end
+    if list.chosen >= n then list.chosen = -1 end
     for i = 0, kRows - 1 do
         local text = ""
         if list.first + i < n then
             local f = GetFamilyInfo(list.first + i)
             local rel = ({ [0] = "同盟", [1] = "敌对" })[f.status] or ""
             text = f.name .. "  " .. f.level .. "级  " .. f.memnum .. "人  声望" .. f.prestige .. "  " .. rel
+            if list.first + i == list.chosen then text = "> " .. text end
         end
         Set("familylist.r" .. i, text)
     end
     Set("familylist.pageno", (math.floor(list.first / kRows) + 1) .. "/" .. math.max(1, math.ceil(n / kRows)))
+    -- Only a player out of a family asks to join one; only the leader
+    -- changes relations, an ally or a hostile back to none first.
+    local out = GetMyRightInFamily() < 0
+    for _, c in ipairs({ "applycap", "applytext", "apply" }) do ShowIf("familylist." .. c, out) end
+    local leader = GetMyRightInFamily() == 1
+    local _, relation = ChosenFamily()
+    ShowIf("familylist.ally", leader and relation == 2)
+    ShowIf("familylist.hostile", leader and relation == 2)
+    ShowIf("familylist.unrelate", leader and (relation == 0 or relation == 1))
 end
 
 function FamilyListOpen() return Open("familylist", FamilyListRefresh) end
@@ -185,16 +473,49 @@ function FamilyRelationOpen()
 end
 
 -- ---- the stash password dialog ----
-children.famstashpwd = Panel("famstashpwd", 260, 150, 260, 150, "家族仓库密码", {
+-- Three forms: a new password typed twice (the family box's 仓库, mode 1 of
+-- the game's event), the password asked for (mode 0: before the stash
+-- opens, or to grant a member's request to use it; 关闭 then tells the
+-- server the stash stays shut) and the password changed (仓库改密: the old
+-- one, then the new one twice). The game empties each box it reads.
+local stashForm = "new"
+local kStashForms = {
+    new = { "请输入两次新密码", 2 },
+    verify = { "请输入仓库密码", 1 },
+    modify = { "请输入旧密码和两次新密码", 3 },
+}
+children.famstashpwd = Panel("famstashpwd", 260, 150, 260, 176, "家族仓库密码", {
     hint = Label(10, 34, 240, 16),
     pwd1 = UiPassword(Edit(10, 56, 240)),
     pwd2 = UiPassword(Edit(10, 82, 240)),
-})
-children.famstashpwd.children.ok = Button(4, 116, 96, "确定", function()
-    if SetGaragePwd(page .. ".famstashpwd.pwd1", page .. ".famstashpwd.pwd2") then
-        Win_ShowWidget(page .. ".famstashpwd", false)
+    pwd3 = UiPassword(Edit(10, 108, 240)),
+}, function() if stashForm == "verify" then CancelInputGaragePwd() end end)
+local function StashBox(n) return page .. ".famstashpwd.pwd" .. n end
+children.famstashpwd.children.ok = Button(4, 142, 96, "确定", function()
+    local done = true
+    if stashForm == "verify" then
+        InputGaragePwd(StashBox(1))
+    elseif stashForm == "modify" then
+        done = ModifyGaragePwd(StashBox(1), StashBox(2), StashBox(3))
+    else
+        done = SetGaragePwd(StashBox(1), StashBox(2))
     end
+    if done then Win_ShowWidget(page .. ".famstashpwd", false) end
 end)
+
+-- form: "new", "verify" or "modify".
+function FamilyStashPwdOpen(form)
+    stashForm = form
+    local f = kStashForms[form]
+    Set("famstashpwd.hint", f[1])
+    for n = 1, 3 do
+        Set("famstashpwd.pwd" .. n, "")
+        ShowIf("famstashpwd.pwd" .. n, n <= f[2])
+    end
+    Win_ShowWidget(page .. ".famstashpwd", true)
+    Win_BringToTop(page .. ".famstashpwd")
+    return true
+end
 
 -- ---- the treasury box ----
 children.famtreasury = Panel("famtreasury", 240, 120, 340, 240, "家族金库", {
@@ -237,15 +558,13 @@ After("OnFamilyC", function()
     FamilyBoxRefresh()
     if Visible("familylist") then FamilyListRefresh() end
     if Visible("familyrel") then FamilyRelationRefresh() end
+    if Visible("fampos") then FamilyPositionsRefresh() end
 end)
 After("OnFamilyA", function() if Visible("familylist") then FamilyListRefresh() end end)
--- Event 89 (game event 1334): mode 1 asks for a new stash password.
+-- Event 89 (game event 1334): mode 1 asks for a new stash password, mode 0
+-- for the password.
 After("OnFamilyResult", function(code)
-    if code == 1 then
-        Set("famstashpwd.hint", "请输入两次新密码")
-        Win_ShowWidget(page .. ".famstashpwd", true)
-        Win_BringToTop(page .. ".famstashpwd")
-    end
+    if code == 1 then FamilyStashPwdOpen("new") elseif code == 0 then FamilyStashPwdOpen("verify") end
 end)
 After("OnFamilyRevenue", function(maps)
     treasuryMaps = tostring(maps or "")

@@ -217,10 +217,7 @@ local menuKids = {
              textstyle = 4, drawcolor = { 254, 217, 0, 255 }, groupstop = 0 },
 }
 -- (every row starts in a place of its own, so no two lie on each other)
-local function MenuRow(order, h, caption, onClick)
-    return { type = "WIDGET", rect = { 0, 28 + (order - 1) * kEntryH, kMenuW, h }, drawflag = 0, groupstop = order,
-             children = { button = Button(4, 0, kMenuW - 8, caption, onClick) } }
-end
+local function MenuRow(order, h, caption, onClick) return UiMenuRow(order, kMenuW, h, caption, onClick) end
 for i, e in ipairs(kMenuEntries) do
     menuKids[e[1]] = MenuRow(i, kEntryH, e[2], function()
         Win_ShowWidget(page .. ".playermenu", false)
@@ -252,13 +249,7 @@ function PlayerMenuOpen(name)
         if shown then h = h + kEntryH end
     end
     Win_AjustSelf(path)
-    local screenRect = Win_GetRect(page) or { w = 1024, h = 768 }
-    local cursor = Win_GetCursorInfo()
-    local x = math.max(0, math.min(cursor.x + 4, screenRect.w - kMenuW))
-    local top = math.max(0, math.min(cursor.y, screenRect.h - h))
-    Win_SetPos(path, x, top)
-    Win_ShowWidget(path, true)
-    Win_BringToTop(path)
+    UiShowAtPointer(page, path, kMenuW, h)
     return true
 end
 
