@@ -319,7 +319,7 @@ protected:
         })) << client_.Log();
         EXPECT_EQ(Run("Win_GetText('UI.gameui.chatinput') == '' and 1 or 0"), 1);
         // Over his head while it lasts.
-        shot("town_chat_bubble", "200x60+412+232");
+        shot("town_chat_bubble", "200x90+412+200");
 
         // The hunter clicked: the player walks up and his dialog offers 402.
         const size_t echoed = server_.Echo().size();
@@ -355,7 +355,7 @@ protected:
         client_.Click(84, 749);
         EXPECT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.flowerrank') and string.find(Win_GetText('UI.gameui.flowerrank.own'), '花仙子', 1, true)) and 1 or 0") == 1; }))
             << client_.Log();
-        shot("town_flower_rank", "380x300+250+120");
+        shot("town_flower_rank", "350x250+250+120");
         client_.Click(84, 749);
 
         // Every button of the two rows along the bottom (the bag and the
