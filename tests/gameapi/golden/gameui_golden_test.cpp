@@ -613,7 +613,9 @@ TEST_F(GameUiFeatureGolden, TheCovenantPageDrawsTheCoverOfTheCovenantItShows) {
                   1);
         Frames(3);
         ASSERT_EQ(EvalUiScript(std::string("Win_GetText('UI.gameui.covenant.name') == '") + name + "' and 1 or 0"), 1);
-        const Rect r = FindUiWidget("UI.gameui.covenant.cover")->GetRect();
+        WIDGET* cover = FindUiWidget("UI.gameui.covenant.cover");
+        ASSERT_NE(cover, nullptr);
+        const Rect r = cover->GetRect();
         Image* grab = loader_.GrabScreenImage(r.x, r.y, r.w, r.h);
         uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, golden, grab, fs::path(yxtest::GameDir()).parent_path());
         DestroyImage(&grab);
