@@ -25,6 +25,7 @@
 #include "platform/net_socket.h"
 #include "tests/e2e/client_support.h"
 #include "tests/e2e/server_run.h"
+#include "tools/testserver/request_check.h"
 
 namespace {
 
@@ -231,6 +232,13 @@ protected:
         for (const std::string& line : server_.Echo()) attacks += line.rfind("[CltSkillRelease]: ", 0) == 0 && line.find("target=40001 ") != std::string::npos;
         EXPECT_GE(attacks, 3) << ::testing::PrintToString(server_.Echo());
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        // The walk to the wolf brought the east of the town under the
+        // bottom-right buttons: they stand over the ground, nothing dark
+        // beneath them.
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_corner_after_fight", 60, &why, [this] { client_.MouseTo(300, 200); },
+                                          "232x134+792+634"))
+            << why;
 
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
@@ -274,6 +282,118 @@ protected:
             cast = cast || (line.rfind("[CltSkillRelease]: ", 0) == 0 &&
                             (line.find("skill=10001 ") != std::string::npos || line.find("skill=0x2711 ") != std::string::npos));
         EXPECT_TRUE(cast) << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // What a snippet run in the client gives back as text (GBK).
+    std::string Text(const std::string& expr) {
+        const fs::path file = client_.folder() / "snippet.txt";
+        std::error_code ec;
+        fs::remove(file, ec);
+        Run("(function() local f = io.open('" + file.string() + "', 'w') if not f then return 0 end "
+            "f:write(tostring(" + expr + ")) f:close() return 1 end)()");
+        return yxtest::ReadFile(file);
+    }
+    // The player's first minute in the town, as run.sh plays it: the chat
+    // line he sends comes back into the chat pane and over his head, the
+    // hunter's dialog offers task 402 and its acceptance goes out, the mall,
+    // the buddies and the flower ranking open with rows, and every button
+    // of the two rows along the bottom opens a panel with something in it.
+    void TownAnswersThePlayer() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        // The first minute's buddy list (老周 on line) and mail.
+        EXPECT_TRUE(Until([this] { return Run("(GetNumGameBuddy() == 1 and GetGameBuddy(1).bonline and select(3, GetNumMail()) == 1) and 1 or 0") == 1; }))
+            << client_.Log();
+        auto shot = [&](const std::string& golden, const std::string& crop) {
+            std::string why;
+            EXPECT_TRUE(client_.MatchesGolden(golden, 60, &why, [this] { client_.MouseTo(1000, 600); }, crop)) << golden << ": " << why;
+        };
+
+        // "你好" typed into the chat input and sent with Enter.
+        client_.Click(88, 654);
+        ASSERT_TRUE(client_.TypeBytes("你好"));
+        ASSERT_TRUE(yxtest::Shell(client_.DisplayPrefix() + "xdotool key --window " + client_.window() + " Return"));
+        EXPECT_TRUE(Until([this] {
+            return Run("(function() local n = Win_GetValue('UI.gameui.chat.lines', 32) for i = 0, n - 1 do "
+                       "if string.find(Win_GetText('UI.gameui.chat.lines', 405, i) or '', '你好', 1, true) then return 1 end end return 0 end)()") == 1;
+        })) << client_.Log();
+        EXPECT_EQ(Run("Win_GetText('UI.gameui.chatinput') == '' and 1 or 0"), 1);
+        // Over his head while it lasts.
+        shot("town_chat_bubble", "200x90+412+200");
+
+        // The hunter clicked: the player walks up and his dialog offers 402.
+        const size_t echoed = server_.Echo().size();
+        client_.Click(632, 280);
+        ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.dialog') and string.find(GetCurDlgInfo().sentence, '弓手试炼', 1, true)) and 1 or 0") == 1; }))
+            << client_.Log() << ::testing::PrintToString(server_.Echo());
+        shot("town_hunter_dialog", "424x330+300+120");
+        // Its first option accepts: the dialog's answer names it.
+        client_.Click(512, 256);
+        RequestFieldList answer;
+        EXPECT_TRUE(Until([&] {
+            const std::vector<std::string> echo = server_.Echo();
+            for (size_t i = echoed; i < echo.size(); ++i) {
+                const RequestFieldList f = ParseRequestLine(echo[i]);
+                if (!f.empty() && f[0].second == "CltDialog" && echo[i].find("option_0") != std::string::npos) answer = f;
+            }
+            return !answer.empty();
+        })) << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(answer, (RequestFieldList{{"meta", "CltDialog"}, {"npc", "30010"}, {"mode", "0x1"}, {"text", "option_0"}}));
+        EXPECT_TRUE(Until([this] { return Run("TaskFindByName(1, '弓手试炼') >= 0 and 1 or 0") == 1; })) << client_.Log();
+        Run("(function() for _, b in ipairs({'dialog', 'tasks'}) do Win_ShowWidget('UI.gameui.' .. b, false) end return 1 end)()");
+
+        // The mall, the buddies and the flower ranking open with rows.
+        client_.Click(255, 714);
+        EXPECT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.mall') and GetPageItemNum(0, 0, 0) > 0 and GetHotGoodsNum() > 0) and 1 or 0") == 1; }))
+            << client_.Log();
+        shot("town_mall", "620x480+200+80");
+        client_.Click(255, 714);
+        client_.Click(27, 684);
+        EXPECT_TRUE(Until([this] { return Run("Win_IsVisible('UI.gameui.buddy') and 1 or 0") == 1; }));
+        shot("town_buddies", "260x300+20+70");
+        client_.Click(27, 684);
+        client_.Click(84, 749);
+        EXPECT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.flowerrank') and string.find(Win_GetText('UI.gameui.flowerrank.own'), '花仙子', 1, true)) and 1 or 0") == 1; }))
+            << client_.Log();
+        shot("town_flower_rank", "350x250+250+120");
+        client_.Click(84, 749);
+
+        // Every button of the two rows along the bottom (the bag and the
+        // equipment beside the shortcut bar among them) opens a panel with
+        // something in it: a text, a list's row or an item slot.
+        Run("(function() TownShown = function() local t = {} local _, kids = Win_GetChildren('UI.gameui') "
+            "for _, k in ipairs(kids or {}) do if Win_IsVisible(k) then t[k] = true end end return t end "
+            "TownFilled = function(p) local _, kids = Win_GetChildren(p) for _, k in ipairs(kids or {}) do "
+            "  local name, info = string.match(k, '[^.]+$'), Win_GetWidgetInfo(k) "
+            "  if Win_IsVisible(k) and name ~= 'title' and name ~= 'close' and info then "
+            "    local kind = info.type "
+            "    if (kind == 'LISTBOX' or kind == 'TEXTLIST') and (Win_GetValue(k, 32) or 0) > 0 then return true end "
+            "    if (kind == 'LABEL' or kind == 'EDIT' or kind == 'RICHEDIT' or kind == 'PICLABEL' or kind == 'TEXTLIST') "
+            "       and (Win_GetText(k) or '') ~= '' then return true end "
+            "    if math.fmod(math.floor(info.style / 67108864), 2) == 1 then return true end "
+            "    if kind ~= 'BUTTON' and TownFilled(k) then return true end end end return false end "
+            "return 1 end)()");
+        const std::string buttons = Text("(function() local out = '' for _, bar in ipairs({ 'mediabar', 'consolebar', 'bar', 'teambar', "
+                                         "'pagebar', 'familybar', 'pkbar', 'marriagebar' }) do local _, kids = Win_GetChildren('UI.gameui.' .. bar) "
+                                         "for _, b in ipairs(kids or {}) do if Win_GetWidgetInfo(b).type == 'BUTTON' and Win_IsVisible(b) then "
+                                         "out = out .. b .. ' ' end end end return out end)()");
+        std::istringstream names(buttons);
+        int tried = 0;
+        for (std::string button; names >> button;) {
+            SCOPED_TRACE(button);
+            ++tried;
+            Run("(function() TownBefore = TownShown() return 1 end)()");
+            const int x = Run("(function() local r = Win_GetRect('" + button + "') return r.x + math.floor(r.w / 2) end)()");
+            const int y = Run("(function() local r = Win_GetRect('" + button + "') return r.y + math.floor(r.h / 2) end)()");
+            client_.Click(x, y);
+            const std::string newPanel = "(function() for k in pairs(TownShown()) do if not TownBefore[k] then return k end end return '' end)()";
+            EXPECT_TRUE(Until([&] { return Run("(" + newPanel + " ~= '') and 1 or 0") == 1; }, 20)) << "no panel opened";
+            const std::string panel = Text(newPanel);
+            EXPECT_TRUE(Until([&] { return Run("TownFilled('" + panel + "') and 1 or 0") == 1; }, 20)) << panel << " opened empty";
+            Run("(function() for k in pairs(TownShown()) do if not TownBefore[k] then Win_ShowWidget(k, false) end end return 1 end)()");
+        }
+        EXPECT_GE(tried, 20) << buttons;
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
@@ -825,6 +945,8 @@ TEST_F(DemoTown, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolves
 TEST_F(DemoTown, AWolfFallsToThreeBlowsAndComesBack) { WolfFallsToThreeBlowsAndComesBack(); }
 
 TEST_F(DemoTown, ASkillFromTheBarIsCastAndLoggedInSkillLog) { ASkillFromTheBarIsLogged(); }
+
+TEST_F(DemoTown, TheTownAnswersWhatThePlayerDoesInHisFirstMinute) { TownAnswersThePlayer(); }
 
 TEST_F(DemoTownLate, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolvesAndDrops(); }
 

@@ -200,6 +200,11 @@ TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
         {"play hard", "not understood"},
         {"voice dance 6001", "voice peer|call|expect|close|gone"},
         {"voice peer", "voice peer|call|expect|close|gone"},
+        {"on chat", "on <request> [field=value...] send <message>"},
+        {"on chat send", "on <request> [field=value...] send <message>"},
+        {"on send 12 channel=0", "on <request> [field=value...] send <message>"},
+        {"on chat kind send 12", "not a field=value: kind"},
+        {"on chat send 12 channel", "not a field=value: channel"},
     };
     for (const auto& b : bad) {
         const Scenario sc = ParseScenario("t", std::string("mark before\n") + b.line + "\nmark after\n");
@@ -209,6 +214,25 @@ TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
         ASSERT_EQ(sc.steps.size(), 2u) << b.line;
         EXPECT_EQ(sc.steps[1].name, "after");
     }
+}
+
+// "on" statements are settings: kept apart from the steps, each with the
+// request's fields it waits for and the message's fields it sends.
+TEST(ScenarioParse, RepliesAreKeptApartFromTheSteps) {
+    const Scenario sc = ParseScenario("t", "mark a\non chat kind=0 send 12 channel=0 data.say.text={data.text.text}\n"
+                                           "on dialog send 22 npcId={npc}\nmark b\n");
+    EXPECT_TRUE(sc.errors.empty()) << sc.errors.front();
+    ASSERT_EQ(sc.steps.size(), 2u);
+    ASSERT_EQ(sc.replies.size(), 2u);
+    EXPECT_EQ(sc.replies[0].line, 2);
+    EXPECT_EQ(sc.replies[0].request, "chat");
+    ASSERT_EQ(sc.replies[0].match.size(), 1u);
+    EXPECT_EQ(sc.replies[0].match[0].name, "kind");
+    EXPECT_EQ(sc.replies[0].message, "12");
+    ASSERT_EQ(sc.replies[0].fields.size(), 2u);
+    EXPECT_EQ(sc.replies[0].fields[1].value, "{data.text.text}");
+    EXPECT_TRUE(sc.replies[1].match.empty());
+    EXPECT_EQ(sc.replies[1].fields[0].value, "{npc}");
 }
 
 // Voice statements run beside the steps, on the relay: kept in order with
@@ -317,6 +341,43 @@ mark done
         EXPECT_LT(at, sent.size()) << key << " in " << ::testing::PrintToString(sent);
         ++at;
     }
+}
+
+// "on" answers a request whenever it comes, before and after the steps that
+// wait for it, with the request's own values where the reply names them;
+// an expect still takes the request. A reply naming what no description
+// has is listed and left out.
+TEST_F(ScenarioServerTest, RepliesAnswerRequestsWheneverTheyCome) {
+    WriteScenario("replies", R"(on deleteChar name="石头" send text kind=1 text="删除了{name}"
+on deleteChar name="别人" send text kind=1 text=不该有
+on selectChar send text kind=1 text="选了{name}"
+on selectChar send text kind=1 text="{player}又选了{name}"
+on deleteChar send text kind=1 text={nosuch}
+on nosuchrequest send text kind=1
+on deleteChar send text nosuchfield=1
+expect selectChar name="青锋" within 8000
+mark done
+)");
+    std::string why;
+    EnterWorld("replies", &why);
+    EXPECT_EQ(why, "line 6: no client request nosuchrequest");
+    ASSERT_TRUE(server->WaitMark("done", 8000)) << server->ScriptState();
+    // Each matching line answered in file order: the deletion's text with the
+    // name it named, both texts of the choice (the client's message boxes), the
+// second naming the character the map entry before it entered with.
+    auto boxes = [&] {
+        std::vector<std::string> texts;
+        for (const auto& d : events.dispatched)
+            if (d.id == 1125 && d.typed && (d.text1.find("了") != std::string::npos || d.text1 == "不该有"))
+                texts.push_back(d.text1);
+        return texts;
+    };
+    ASSERT_TRUE(RunUntil([&] { return boxes().size() >= 3; })) << Log();
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"删除了石头", "选了青锋", "青锋又选了青锋"}));
+    EXPECT_EQ(Lines(server->Control("failures")),
+              (std::vector<std::string>{"replies line 6: no client request nosuchrequest",
+                                        "replies line 7: unknown field nosuchfield",
+                                        "replies line 5: on deleteChar: the request has no field nosuch"}));
 }
 
 // "forget" drops what the client sent that no expect took: the delete

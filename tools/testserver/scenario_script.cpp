@@ -111,6 +111,21 @@ bool ParseStatement(const std::vector<std::string>& w, int line, Scenario* sc, s
         sc->quietRequests.push_back(w[1]);
         return true;
     }
+    if (k == "on") {
+        const auto send = std::find(w.begin(), w.end(), "send");
+        const size_t at = static_cast<size_t>(send - w.begin());
+        if (n < 4 || at < 2 || at + 1 >= n) {
+            *why = "on <request> [field=value...] send <message> field=value...";
+            return false;
+        }
+        ScenarioReply r;
+        r.line = line;
+        r.request = w[1];
+        r.message = w[at + 1];
+        if (!ReadFields(w, 2, at, &r.match, why) || !ReadFields(w, at + 2, n, &r.fields, why)) return false;
+        sc->replies.push_back(std::move(r));
+        return true;
+    }
     if ((k == "send" && n >= 2) || k == "entry") {
         step.kind = k == "send" ? ScenarioStep::Kind::kSend : ScenarioStep::Kind::kEntry;
         size_t first = 1;

@@ -48,6 +48,17 @@
 //                                      with the drop leaving and the item in the
 //                                      bag (on a stack of it with room, else the
 //                                      first empty slot of bag 1)
+//   on <request> [field=value...] send <message> field=value...
+//                                      whenever the client sends that request
+//                                      with those fields, the message goes
+//                                      back at once (after any answer of the
+//                                      server's own), however far the steps
+//                                      are; a value "{path}" of the
+//                                      message stands for that field of the
+//                                      request ("{data.text.text}"), "{player}"
+//                                      for the character's name. Several
+//                                      lines for one request go in file order;
+//                                      the request stays for an "expect" too
 //   voice peer|call|expect|close|gone ...
 //                                      the relay's scripted voice peers (the
 //                                      words of the control socket's "voice"
@@ -163,6 +174,16 @@ struct ScenarioStep {
     std::string check, what;             // check: its kind (ui, log, ...) and its argument
 };
 
+// An "on ... send ..." statement: a message sent back for each request
+// that matches.
+struct ScenarioReply {
+    int line = 0;
+    std::string request;                // id or list name
+    std::vector<ScenarioField> match;   // the request's fields that must hold
+    std::string message;                // id or list name
+    std::vector<ScenarioField> fields;  // "{path}" values: the request's field
+};
+
 // A "voice ..." statement: its words after "voice".
 struct ScenarioVoice {
     int line = 0;
@@ -188,6 +209,7 @@ struct Scenario {
     std::string worldFile;
     std::string zoneCode, zonePicture;  // "zonecode": the code and the picture file
     std::vector<std::string> quietRequests;  // as written (ids or names)
+    std::vector<ScenarioReply> replies;      // answered whenever they come
     std::vector<ScenarioStep> steps;
     std::vector<ScenarioVoice> voice;  // run beside the steps, on the relay
     // "line N: why" for every line that was not understood; the others stand.

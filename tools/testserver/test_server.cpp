@@ -17,6 +17,7 @@
 #include "net/proto/socket_url.h"
 #include "platform/clock.h"
 #include "platform/gbk.h"
+#include "tools/testserver/request_check.h"
 #include "tools/testserver/scenario_fields.h"
 
 namespace {
@@ -478,6 +479,92 @@ void TestServer::CheckScenario(Scenario* sc) {
     sc->steps = std::move(kept);
     for (const std::string& q : sc->quietRequests)
         if (ScenarioMessageId(q, false) < 0) sc->errors.push_back("answer: no client request " + q);
+    // A reply naming an unknown request, message or field is left out; a
+    // "{path}" value is checked when a request fills it.
+    std::erase_if(sc->replies, [&](const ScenarioReply& r) {
+        const std::string at = "line " + std::to_string(r.line) + ": ";
+        const int requestId = ScenarioMessageId(r.request, false), messageId = ScenarioMessageId(r.message, true);
+        const TypeMeta request = requestId >= 0 ? ClientMessageMeta(requestId) : TypeMeta{};
+        const TypeMeta message = messageId >= 0 ? ServerMessageMeta(messageId) : TypeMeta{};
+        std::string why = !request ? "no client request " + r.request : !message ? "no server message " + r.message : "";
+        FieldSpot spot;
+        for (const ScenarioField& f : r.match)
+            if (why.empty() && !FindFieldSpot(request, f.name, &spot)) why = "unknown field " + f.name;
+        std::vector<uint8_t> rec(message ? static_cast<size_t>(message.RecordSize()) : 0, 0);
+        for (const ScenarioField& f : r.fields) {
+            if (!why.empty()) break;
+            if (f.value.find('{') != std::string::npos && f.value.rfind("hex:", 0) != 0) {
+                if (!FindFieldSpot(message, f.name, &spot)) why = "unknown field " + f.name;
+            } else if (!WriteScenarioField(message, rec, f, &why, false)) {
+                break;
+            }
+        }
+        if (!why.empty()) sc->errors.push_back(at + why);
+        return !why.empty();
+    });
+}
+
+namespace {
+
+// A reply's value with each "{path}" naming a field of the request replaced
+// by that field's value and "{player}" by the character's name (texts back
+// to the scenario's UTF-8); other braces ("{clock+N}") stay. False with why
+// for a path the request lacks.
+bool FillRequestValues(const std::string& value, const RequestFieldList& request, const std::string& player,
+                       std::string* out, std::string* why) {
+    out->clear();
+    size_t at = 0;
+    while (at < value.size()) {
+        const size_t open = value.find('{', at), close = open == std::string::npos ? open : value.find('}', open);
+        if (close == std::string::npos) break;
+        const std::string path = value.substr(open + 1, close - open - 1);
+        *out += value.substr(at, open - at);
+        at = close + 1;
+        if (path.rfind("clock", 0) == 0) {
+            *out += value.substr(open, close - open + 1);
+            continue;
+        }
+        if (path == "player") {
+            *out += platform::GbkToUtf8(player);
+            continue;
+        }
+        const auto field = std::find_if(request.begin(), request.end(), [&](const auto& f) { return f.first == path; });
+        if (field == request.end()) {
+            *why = "the request has no field " + path;
+            return false;
+        }
+        *out += platform::GbkToUtf8(field->second);
+    }
+    *out += value.substr(at);
+    return true;
+}
+
+}  // namespace
+
+void TestServer::AnswerReplies(Conn& conn, int id, const std::vector<uint8_t>& record) {
+    const std::shared_ptr<const Scenario> sc = CurrentScenario();
+    if (!sc || sc->replies.empty()) return;
+    const TypeMeta meta = ClientMessageMeta(id);
+    const int size = static_cast<int>(record.size());
+    RequestFieldList fields;  // decoded when a reply first needs them
+    for (const ScenarioReply& r : sc->replies) {
+        if (ScenarioMessageId(r.request, false) != id) continue;
+        std::string why;
+        bool match = true;
+        for (const ScenarioField& f : r.match) match = match && MatchScenarioField(meta, record.data(), size, f, &why);
+        if (!match) continue;
+        if (fields.empty()) fields = RequestRecordFields(id, record.data(), size);
+        std::vector<ScenarioField> out = r.fields;
+        bool ok = true;
+        for (ScenarioField& f : out) {
+            std::string filled;
+            ok = ok && FillRequestValues(f.value, fields, conn.roleName, &filled, &why);
+            f.value = filled;
+        }
+        SetScenarioClockSeconds(int64_t{conn.lastSeconds});
+        if (!ok || !SendFields(conn, ScenarioMessageId(r.message, true), {}, out, &why))
+            NoteFailure(sc->name + " line " + std::to_string(r.line) + ": on " + r.request + ": " + why);
+    }
 }
 
 std::vector<std::string> TestServer::Sent() {
@@ -1467,7 +1554,12 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         conn->lastRequestMs = platform::NowMs();
         conn->inbox.push_back(Conn::Request{m.id, std::move(record), clockStep});
         if (conn->inbox.size() > 256) conn->inbox.pop_front();
-        if (std::find(quiet.begin(), quiet.end(), static_cast<int>(m.id)) != quiet.end()) continue;
+        // A scenario's own replies come after the built-in answer (the map
+        // entry names the character they may name).
+        if (std::find(quiet.begin(), quiet.end(), static_cast<int>(m.id)) != quiet.end()) {
+            AnswerReplies(*conn, m.id, conn->inbox.back().record);
+            continue;
+        }
         switch (m.id) {
         case 52: {
             const std::vector<uint8_t> answer = SecuAnswer(h.seconds, rec, length, &conn->secuSession);
@@ -1501,6 +1593,7 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         }
         default: break;
         }
+        AnswerReplies(*conn, m.id, conn->inbox.back().record);
     }
     ReleaseScript(conn.get());
     std::lock_guard<std::mutex> lock(mutex_);

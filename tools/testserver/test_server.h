@@ -200,6 +200,9 @@ private:
     void ReturnFallen(Conn& conn);
     void AnswerPickUp(Conn& conn, const std::vector<uint8_t>& rec);
     void EchoMessage(int id, const uint8_t* record, int length);
+    // A scenario's "on" replies to a request just read (its record decoded
+    // to the description's size).
+    void AnswerReplies(Conn& conn, int id, const std::vector<uint8_t>& record);
     std::shared_ptr<const Scenario> CurrentScenario();
     // Sends a record to a connection and notes (id, sub or code).
     int SendTo(Conn& conn, int id, const std::vector<uint8_t>& rec);

@@ -29,6 +29,7 @@
 #include "gameapi/chat_lines.h"
 #include "gameapi/game_event_dispatch.h"
 #include "net/requests/request_writer.h"
+#include "net/world/pet_records.h"
 #include "net/world/social_msgs.h"
 #include "net/world/world_message_features.h"
 #include "platform/clock.h"
@@ -47,6 +48,7 @@
 #include "ui/widget/ui_root.h"
 #include "ui/widget/widget.h"
 #include "world/actor/actor_mgr.h"
+#include "world/actor/player_actor.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
@@ -211,6 +213,19 @@ protected:
         ASSERT_NE(ann, nullptr);
         ann->SetName("Ann");
     }
+    // A mount for several riders out, the player in the cloth clothes and
+    // the leather cap, Ann in the silk clothes: every menu entry of riding
+    // and the actions is offered.
+    void RidingAndActionsForAnn() {
+        Ann();
+        CItem* pet = g_pItemMgr->GetContainer(24)->SetAt(0, 3385, kItemBag, 1);
+        ASSERT_NE(pet, nullptr);
+        bytes::StoreLe32(pet->MutableAttribs() + petrec::kTemplate, 2004);
+        g_pItemMgr->SelectPet(0);
+        g_pItemMgr->GetActiveEquipContainer()->SetAt(7, 2002, kItemBag, 1);
+        g_pItemMgr->GetActiveEquipContainer()->SetAt(1, 2001, kItemBag, 1);
+        dynamic_cast<PlayerActor&>(*g_pActorMgr->FindActorByName("Ann", kActorPlayer)).savedClothes = 2003;
+    }
     void HideAll() {
         Run("for _, p in ipairs({ 'ftteam', 'pklist', 'pkteaminfo', 'pkfinal', 'foster', 'mtinfo', 'mtlist', "
             "'taijipoints', 'playermenu', 'team', 'equip', 'refine' }) do Win_ShowWidget('UI.gameui.' .. p, false) end");
@@ -341,9 +356,9 @@ TEST_F(GameUiControls, EachControlSendsItsModulesRequest) {
              EXPECT_FALSE(Visible("UI.gameui.playermenu.exitact"));
          },
          "UI.gameui.playermenu.deal", 26, WithI32({0}, kOtherId)},
-        {"player menu: 单人动作",
+        {"player menu: 单人动作 (the clothes make one)",
          [&] {
-             Ann();
+             RidingAndActionsForAnn();
              Run("PlayerMenuOpen('Ann')");
          },
          "UI.gameui.playermenu.single", 90, {7, 3}},
@@ -723,7 +738,7 @@ TEST_F(GameUiControls, TheMountainTeamsRowsScrollWithTheBarBesideThem) {
 // them, and a click outside it puts it away.
 TEST_F(GameUiControls, ThePlayerMenuStacksItsShownEntriesAndGoesOnAClickOutside) {
     HideAll();
-    Ann();
+    RidingAndActionsForAnn();
     // First shown near the screen's foot: the menu stands as high as its
     // entries need, its foot at the screen's, and its 关闭 puts it away.
     const int screenH = FindUiWidget("UI.gameui")->GetRect().h;
@@ -746,8 +761,9 @@ TEST_F(GameUiControls, ThePlayerMenuStacksItsShownEntriesAndGoesOnAClickOutside)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->GetKind(), kKindMenu);
     ASSERT_TRUE(Visible("UI.gameui.playermenu"));
-    // Ann is in no team: 邀请组队 first, then the entries of every menu type.
-    const char* shown[] = {"invite", "follow", "horse", "act", "single", "deal", "view", "close"};
+    // Ann is in no team: 邀请组队 first, then the entries of every menu type,
+    // then what can happen here.
+    const char* shown[] = {"invite", "follow", "deal", "view", "horse", "act", "single", "close"};
     const Rect m = menu->GetRect();
     int y = m.y + 28;
     for (const char* entry : shown) {
@@ -761,6 +777,61 @@ TEST_F(GameUiControls, ThePlayerMenuStacksItsShownEntriesAndGoesOnAClickOutside)
     EXPECT_EQ(m.h, 28 + 7 * 26 + 28);
     ClickAt(m.x + m.w + 40, m.y + 10);
     EXPECT_FALSE(Visible("UI.gameui.playermenu"));
+}
+
+// Riding together and the actions are offered only where they can happen:
+// 邀请骑乘 while the pet out carries several riders, the two-person action
+// (named by its record) while the two players' clothes make one, the action
+// alone while the player's own clothes do.
+TEST_F(GameUiControls, ThePlayerMenuOffersRidingAndActionsOnlyWhereTheyCanHappen) {
+    HideAll();
+    Ann();
+    auto* ann = dynamic_cast<PlayerActor*>(g_pActorMgr->FindActorByName("Ann", kActorPlayer));
+    ASSERT_NE(ann, nullptr);
+    CItemContainer* pets = g_pItemMgr->GetContainer(24);
+    CItemContainer* worn = g_pItemMgr->GetActiveEquipContainer();
+    ASSERT_TRUE(pets && worn);
+    struct Case {
+        int petMonster;        // the pet out (its growth row), 0 none
+        int clothes, cap;      // the player's
+        int annClothes;        // the other player's
+        bool horse, act, single;
+    } cases[] = {
+        {2004, 2002, 2001, 2003, true, true, true},    // a mount for several, 拥抱 and 挥手
+        {2003, 2002, 0, 2003, false, true, false},     // a mount for one; 拥抱 without a cap
+        {0, 2002, 2001, 0, false, false, true},        // no pet; Ann's clothes make no pair
+        {2004, 0, 0, 2003, true, false, false},        // nothing worn
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.petMonster * 100000 + c.clothes * 10 + c.annClothes);
+        if (c.petMonster) {
+            CItem* pet = pets->SetAt(0, 3385, kItemBag, 1);
+            ASSERT_NE(pet, nullptr);
+            bytes::StoreLe32(pet->MutableAttribs() + petrec::kTemplate, static_cast<uint32_t>(c.petMonster));
+            g_pItemMgr->SelectPet(0);
+        } else {
+            g_pItemMgr->SelectPet(-1);
+        }
+        worn->RemoveAt(7);
+        worn->RemoveAt(1);
+        if (c.clothes) worn->SetAt(7, c.clothes, kItemBag, 1);
+        if (c.cap) worn->SetAt(1, c.cap, kItemBag, 1);
+        ann->savedClothes = c.annClothes;
+        Run("PlayerMenuOpen('Ann')");
+        UpdateUiTree(0.05);
+        ASSERT_TRUE(Visible("UI.gameui.playermenu"));
+        EXPECT_EQ(Visible("UI.gameui.playermenu.horse"), c.horse);
+        EXPECT_EQ(Visible("UI.gameui.playermenu.act"), c.act);
+        EXPECT_EQ(Visible("UI.gameui.playermenu.single"), c.single);
+        if (c.act) {
+            EXPECT_EQ(Eval("Win_GetText('UI.gameui.playermenu.act.button')"), "拥抱");
+        }
+        // What is shown is stacked: no gap where an entry is left out.
+        const int rows = 4 + c.horse + c.act + c.single;  // 邀请组队, 跟随, 交易, 查看装备 and those
+        EXPECT_EQ(FindUiWidget("UI.gameui.playermenu")->GetRect().h, 28 + rows * 26 + 28);
+        Run("Win_ShowWidget('UI.gameui.playermenu', false)");
+    }
+    g_pItemMgr->SelectPet(-1);
 }
 
 // The head's life, mana and experience bars are progress bars: each fills

@@ -86,6 +86,7 @@ extern "C" {
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/actor/player_team.h"
 #include "ui/widget/prop_value.h"
 #include "world/player/state_icons.h"
 #include "net/world/pet_records.h"
@@ -610,6 +611,48 @@ public:
 private:
     std::unique_ptr<AvatarLoader, void (*)(AvatarLoader*)> images_;
 };
+
+// The covenant page draws the figure of the covenant it shows beside its
+// texts: the player's own while there is one (守望契约, green), else the
+// team's (同心契约, blue).
+TEST_F(GameUiFeatureGolden, TheCovenantPageDrawsTheCoverOfTheCovenantItShows) {
+    CMainPlayer* me = data_->CreateMainPlayer(141);
+    ASSERT_NE(me, nullptr);
+    me->SetName("青锋");
+    auto team = std::make_unique<PlayerTeam>();
+    ASSERT_TRUE(team->AddMember("青锋", PlayerTeam::kLeaderFlag));
+    ASSERT_TRUE(team->AddMember("队员", 0));
+    team->At(0).covenantMemberId = 7;
+    const uint8_t state[PlayerTeam::kCovenantBlockSize] = {1};
+    team->SetCovenant(state);
+    me->SetTeam(std::move(team));
+    auto own = std::make_unique<TeamCovenant>();
+    own->InitById(2);
+    me->SetCovenant(std::move(own));
+    ItemIcons figures(&loader_);  // the covenant's figure loads at once
+    auto shot = [&](const char* golden, const char* name) {
+        // (moved into this 800-wide screen)
+        ASSERT_EQ(EvalUiScript("(function() CovenantRefresh() Win_ShowWidget('UI.gameui.covenant', true) "
+                               "Win_SetPos('UI.gameui.covenant', 400, 120) return 1 end)()"),
+                  1);
+        Frames(3);
+        ASSERT_EQ(EvalUiScript(std::string("Win_GetText('UI.gameui.covenant.name') == '") + name + "' and 1 or 0"), 1);
+        WIDGET* cover = FindUiWidget("UI.gameui.covenant.cover");
+        ASSERT_NE(cover, nullptr);
+        const Rect r = cover->GetRect();
+        Image* grab = loader_.GrabScreenImage(r.x, r.y, r.w, r.h);
+        uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, golden, grab, fs::path(yxtest::GameDir()).parent_path());
+        DestroyImage(&grab);
+    };
+    // The team window marks the member the covenant binds.
+    ASSERT_EQ(EvalUiScript("(function() TeamPageRefresh() return 1 end)()"), 1);
+    EXPECT_EQ(EvalUiScript("string.find(Win_GetText('UI.gameui.team.m0'), ' 契约$') and 1 or 0"), 1);
+    EXPECT_EQ(EvalUiScript("string.find(Win_GetText('UI.gameui.team.m1'), '契约') and 1 or 0"), 0);
+    shot("gameui_covenant_cover_own", "守望契约");
+    me->SetCovenant(nullptr);
+    shot("gameui_covenant_cover_team", "同心契约");
+    me->GetTeam()->ReleaseCovenant();  // its figure goes with the image library
+}
 
 TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {
     // Stacks of 9, 10 and 100, single items, a sword the player is too low
@@ -1954,6 +1997,18 @@ TEST_F(SocialPages, TheSocialBoxesSendWhatTheirControlsSay) {
         Frames(1);
     };
     std::string sixth;
+    // The honour exchange of NPC 900 with eight goods (the seventh a pet).
+    auto honourGoods = [&] {
+        namespace x = ov_cs::SvrBattleExchange;
+        namespace o = ov_cs::BattleExchangeOffer;
+        PageBody b(x::kSize);
+        b.I32(x::npcId, 900).U8(x::count, 8);
+        const int32_t ids[] = {3001, 3002, 3127, 3500, 3510, 4001, 1002, 2001};
+        for (int k = 0; k < 8; ++k)
+            b.I32(x::offers + k * o::kSize + o::itemId, ids[k]).I32(x::offers + k * o::kSize + o::price, 10 + k);
+        battle->OnBattleExchangeList(b.data(), b.size());
+        Frames(1);
+    };
     struct Row {
         const char* what;
         std::function<void()> given;
@@ -1972,6 +2027,18 @@ TEST_F(SocialPages, TheSocialBoxesSendWhatTheirControlsSay) {
          }},
         {"leave after the end", [&] { battle->SetBattleStatus(5); Run("BattleBarOpen()"); }, {"battlebar.leave"}, 107,
          [](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].U8(0), 2); EXPECT_EQ(r[0].U8(1), 1); }},
+        // The honour exchange's second page: its first good is the seventh.
+        {"the seventh honour good bought", honourGoods, {"honourex.next", "honourex.g0", "honourex.buy"}, 111,
+         [&](const auto& r) {
+             ASSERT_EQ(r.size(), 1u);
+             EXPECT_EQ(r[0].U8(0), 1);
+             EXPECT_EQ(r[0].I32(1), 900);
+             EXPECT_EQ(r[0].I32(8), 1002);
+             EXPECT_TRUE(Is("Win_GetText('UI.gameui.honourex.chosen') == '已选: 商品 7' and "
+                            "Win_GetValue('UI.gameui.honourex.g1', 38) == 7"));
+         }},
+        {"no third page of eight honour goods", honourGoods, {"honourex.next", "honourex.next", "honourex.g1", "honourex.buy"},
+         111, [&](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].I32(8), 2001); }},
         // The boss box's entry choices with the value typed beside the diamonds.
         {"boss entry one", [&] { Run("showbossdlg()"); }, {"boss.value=30", "boss.entry1"}, 90,
          [](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].U8(0), 15); EXPECT_EQ(r[0].U8(1), 1); EXPECT_EQ(r[0].U8(2), 1); EXPECT_EQ(r[0].I32(3), 30); }},
@@ -2086,7 +2153,7 @@ TEST_F(SocialPages, TheSocialBoxesSendWhatTheirControlsSay) {
         if (HasFatalFailure()) break;
         row.expect(Sent(row.id));
         Run("for _, b in ipairs({ 'battlebar', 'boss', 'wedding', 'landwage', 'landwar', 'arenalist', 'arenacreate', "
-            "'arenaroom', 'request', 'fmactivity', 'fmexchange', 'countask' }) do Win_ShowWidget('UI.gameui.' .. b, false) end "
+            "'arenaroom', 'request', 'fmactivity', 'fmexchange', 'countask', 'honourex' }) do Win_ShowWidget('UI.gameui.' .. b, false) end "
             "Win_ShowWidget('UI.SysMsgbox', false)");
     }
     if (oldTz) setenv("TZ", savedTz.c_str(), 1);
@@ -2109,6 +2176,225 @@ TEST_F(SocialPages, LabelsAndButtonsFollowTheirState) {
     Family("页测", {"紫烟"}, 32);
     Run("LandWarRefresh()");
     EXPECT_TRUE(Shown("landwar.wage"));
+}
+
+// The wedding's guests one by one: of four buddies (the candidates, three a
+// page) the second chosen is the one 邀请 names; one chosen and taken back
+// again is left out; 邀请 with nobody chosen is refused by a line and sends
+// nothing; 删除 on the second guest names that guest; the fourth is chosen on
+// the second page. The place's own text shows.
+TEST_F(SocialPages, WeddingGuestsAreChosenAndRemovedOneByOne) {
+    MarriageMgr* marriage = MarriageMgr::Instance();
+    BuddyMgr* buddies = BuddyMgr::Instance();
+    ASSERT_TRUE(marriage && buddies);
+    for (const char* name : {"Amy", "Bea", "Cat", "Dot"}) {
+        uint8_t record[GameBuddy::kSize] = {};
+        std::snprintf(reinterpret_cast<char*>(record), 32, "%s", name);
+        buddies->SetGameBuddy(record);
+    }
+    // Wedding 5 on the server's clock of the Wednesday before, the guests
+    // Dan and Eve already invited: the box opens with the three candidates.
+    PageBody clock(1 + 16);
+    clock.U8(0, 101).I32(1, 5).U16(5, 7).I32(9, 1779267600);
+    marriage->OnMarriageMsg(clock.data(), clock.size());
+    PageBody settings(1 + 17 + 64);
+    settings.U8(0, 28).I32(6, 1779462000).U16(12, 12).U16(16, 2).Text(18, "Dan").Text(50, "Eve");
+    marriage->OnMarriageMsg(settings.data(), settings.size());
+    Frames(2);
+    ASSERT_TRUE(Shown("wedding"));
+    ASSERT_TRUE(Is("Win_GetValue('UI.gameui.wedding.candidates', 32) == 4 and Win_GetValue('UI.gameui.wedding.invited', 32) == 2"));
+    EXPECT_TRUE(Is("Win_GetText('UI.gameui.wedding.placetext') == GetEffectInfo('婚礼地点', select(1, GetMarriageConfig('婚礼地点'))[1]) and "
+                   "Win_GetText('UI.gameui.wedding.placetext') ~= ''"));
+    // The second candidate chosen, invited.
+    Press("wedding.candidates", -1, 30);
+    Press("wedding.add");
+    EXPECT_TRUE(Is("GetSeledGuestNum() == 1 and Win_GetText('UI.gameui.wedding.candidates', 405, 1) == '√ Bea'"));
+    sent_.clear();
+    Press("wedding.invite");
+    std::vector<PageSent> r = Sent(1125, 29);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].I32(1), 5);
+    EXPECT_EQ(r[0].I16(9), 1);
+    EXPECT_EQ(r[0].Text(11), "Bea");
+    // The first chosen too, the second taken back: only the first goes.
+    Press("wedding.candidates", -1, 10);
+    Press("wedding.add");
+    Press("wedding.candidates", -1, 30);
+    Press("wedding.unchoose");
+    EXPECT_TRUE(Is("GetSeledGuestNum() == 1 and Win_GetText('UI.gameui.wedding.candidates', 405, 1) == 'Bea'"));
+    sent_.clear();
+    Press("wedding.invite");
+    r = Sent(1125, 29);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].I16(9), 1);
+    EXPECT_EQ(r[0].Text(11), "Amy");
+    // Nobody chosen: a line says why, nothing goes.
+    Press("wedding.candidates", -1, 10);
+    Press("wedding.unchoose");
+    sent_.clear();
+    Press("wedding.invite");
+    EXPECT_TRUE(Sent(1125).empty());
+    EXPECT_TRUE(Is("string.find(GameUiLast.OnChatLine[5], '请先添加要邀请的嘉宾', 1, true) ~= nil"));
+    // The second guest removed.
+    Press("wedding.invited", -1, 30);
+    sent_.clear();
+    Press("wedding.remove");
+    r = Sent(1125, 31);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].I32(1), 5);
+    EXPECT_EQ(r[0].I16(9), 1);
+    EXPECT_EQ(r[0].Text(11), "Eve");
+    // The fourth candidate, below the first page: the list turned, it is the
+    // last row shown.
+    Press("wedding.cand_down");
+    Press("wedding.candidates", -1, 50);
+    Press("wedding.add");
+    EXPECT_TRUE(Is("GetSeledGuestNum() == 1 and Win_GetText('UI.gameui.wedding.candidates', 405, 3) == '√ Dot'"));
+}
+
+// The land box's history text, whole: a war of two attackers that the lord
+// lost ends in its outcome lines; a past war's row stays inside the history
+// list (its picture).
+TEST_F(SocialPages, TheLandBoxShowsTheWholeHistoryAndTheRowsFitTheirList) {
+    const char* oldTz = std::getenv("TZ");
+    const std::string savedTz = oldTz ? oldTz : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    FmLandWar* war = FmLandWar::Instance();
+    ASSERT_NE(war, nullptr);
+    {
+        namespace h = ov_cs::LandHistory;
+        namespace e = ov_cs::LandHistoryEntry;
+        PageBody b(1 + h::kSize);
+        b.U8(0, 40).I32(1 + h::count, 2);
+        const char* lands[] = {"东门镇", "西郊外的老林"};
+        for (int k = 0; k < 2; ++k) {
+            const int at = 1 + h::entries + k * e::kSize;
+            b.I32(at + e::historyId, 501 + k).I32(at + e::time, 1779267600).Text(at + e::land, lands[k]);
+            b.Text(at + e::lord, "青龙").Text(at + e::challenger, "玄武");
+        }
+        war->OnLandMsg(b.data(), b.size());
+    }
+    {
+        namespace d = ov_cs::LandHistoryDetail;
+        namespace a = ov_cs::LandAttacker;
+        PageBody b(1 + d::kSize);
+        b.U8(0, 41).I32(1 + d::time, 1779267600).Text(1 + d::land, "东门镇").Text(1 + d::winner, "朱雀");
+        b.Text(1 + d::lord, "青龙").Text(1 + d::lordLeader, "青锋").I32(1 + d::attackerCount, 2);
+        b.Text(1 + d::attackers + a::family, "朱雀").Text(1 + d::attackers + a::leader, "朱首");
+        b.Text(1 + d::attackers + a::kSize + a::family, "玄武").Text(1 + d::attackers + a::kSize + a::leader, "玄首");
+        b.I32(1 + d::joined, 40).I32(1 + d::deaths, 12);
+        war->OnLandMsg(b.data(), b.size());
+    }
+    Run("LandWarOpen(0)");
+    Frames(3);
+    // Every line of the text is a line of the box, the outcome last.
+    const std::string lines = Str("(function() local t = '' for i = 0, Win_GetValue('UI.gameui.landwar.hist', 32) - 1 do "
+                                  "t = t .. (i > 0 and '|' or '') .. Win_GetText('UI.gameui.landwar.hist', 405, i) end return t end)()");
+    EXPECT_EQ(lines, "2026年5月20日|东门镇领地战暴发| |领地领主家族|青龙, 族长青锋|领主联盟家族|青龙家族, 族长青锋|攻方联盟家族|"
+                     "朱雀家族, 族长朱首|玄武家族, 族长玄首|参战人次: 40|死亡人次: 12| |领主联盟战败|朱雀家族成为东门镇城新领主");
+    // The rows of the history list, the second's land long: both within the
+    // list. (The box is moved into this 800-wide screen.)
+    Run("Win_ShowWidget('UI.gameui.landwar', false) LandHistOpen() Win_SetPos('UI.gameui.landhist', 20, 300)");
+    Frames(3);
+    const WIDGET* list = FindUiWidget("UI.gameui.landhist.wars");
+    ASSERT_NE(list, nullptr);
+    const Rect r = list->GetRect();
+    Image* grab = loader_.GrabScreenImage(r.x, r.y, r.w, 2 * 22);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_land_history_rows", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
+    if (oldTz) setenv("TZ", savedTz.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+
+// The number fields take digits only: "a1b" typed key by key gives "1";
+// emptied with Backspace, their buttons send and set nothing. The wage is
+// kept within what a payment can carry.
+TEST_F(SocialPages, NumberFieldsTakeDigitsOnlyAndAnEmptyOneSendsNothing) {
+    auto type = [&](const std::string& field, const std::string& keys) {
+        Press(field);
+        for (char c : keys) {
+            if (c == '\b') UiRootInput(0x0100, 8, 0);
+            else UiRootInput(0x0102, static_cast<uint8_t>(c), 0);
+        }
+        Frames(1);
+    };
+    auto text = [&](const std::string& field) { return Str("Win_GetText('UI.gameui." + field + "')"); };
+    // Every number field of the pages.
+    Run("showbossdlg() LandWageOpen()");
+    for (const char* box : {"trade", "storage", "priceask", "jade"}) Run(std::string("Win_ShowWidget('UI.gameui.") + box + "', true)");
+    for (const char* field : {"boss.value", "landwage.wage", "trade.money", "storage.money", "priceask.price", "priceask.amount",
+                              "jade.amount", "jade.price"}) {
+        SCOPED_TRACE(field);
+        const std::string box = std::string(field).substr(0, std::string(field).find('.'));
+        Run("Win_BringToTop('UI.gameui." + box + "')");
+        Frames(1);
+        type(field, "a1b");
+        EXPECT_EQ(text(field), "1");
+        type(field, "\b");
+        EXPECT_EQ(text(field), "");
+    }
+    for (const char* box : {"trade", "storage", "priceask", "jade", "landwage"}) Run(std::string("Win_ShowWidget('UI.gameui.") + box + "', false)");
+    // A double click selects the whole number: letters typed over it leave
+    // the field empty.
+    Run("Win_BringToTop('UI.gameui.boss')");
+    type("boss.value", "30");
+    {
+        const Rect r = FindUiWidget("UI.gameui.boss.value")->GetRect();
+        const intptr_t at = static_cast<intptr_t>(r.y + r.h / 2) << 16 | (r.x + r.w / 2);
+        UiRootInput(0x0201, 1, at);
+        UiRootInput(0x0202, 0, at);
+        UiRootInput(0x0203, 1, at);
+        UiRootInput(0x0202, 0, at);
+        for (char c : std::string("abc")) UiRootInput(0x0102, static_cast<uint8_t>(c), 0);
+        Frames(1);
+        EXPECT_EQ(text("boss.value"), "");
+    }
+    // The boss box: nothing while empty, then the number typed.
+    sent_.clear();
+    Press("boss.entry1");
+    EXPECT_TRUE(Sent(90).empty());
+    type("boss.value", "a1b");
+    Press("boss.entry1");
+    std::vector<PageSent> r = Sent(90);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].U8(0), 15);
+    EXPECT_EQ(r[0].U8(2), 1);
+    EXPECT_EQ(r[0].I32(3), 1);
+    Run("Win_ShowWidget('UI.gameui.boss', false)");
+    // The jade market's sale needs both numbers.
+    Run("Win_ShowWidget('UI.gameui.jade', true) Win_BringToTop('UI.gameui.jade')");
+    type("jade.amount", "\b\b3");
+    type("jade.price", "\b\b");
+    sent_.clear();
+    Press("jade.sell");
+    EXPECT_TRUE(Sent(36).empty());
+    type("jade.price", "x9");
+    Press("jade.sell");
+    r = Sent(36, 20);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].I32(1), 3);
+    EXPECT_EQ(r[0].I32(5), 9);
+    Run("Win_ShowWidget('UI.gameui.jade', false)");
+    // The wage book: the chosen member's wage set from the field; emptied,
+    // neither 设定 nor 默认 changes a wage; 9999 is kept at 2147.
+    Family("页测", {"紫烟", "石头"}, 32);
+    PageBody book(1 + 12);
+    book.U8(0, 45);
+    FmLandWar::Instance()->OnLandMsg(book.data(), book.size());
+    Frames(1);
+    ASSERT_TRUE(Shown("landwage"));
+    Press("landwage.rows", -1, 55);
+    type("landwage.wage", "\b\b\b\ba1b");
+    Press("landwage.set");
+    ASSERT_TRUE(Is("GetFMLandPlayerWage(2).money == 1 and FamilyLandGetAllWage() == 1"));
+    type("landwage.wage", "\b");
+    Press("landwage.set");
+    Press("landwage.default");
+    EXPECT_TRUE(Is("GetFMLandPlayerWage(2).money == 1 and FamilyLandGetAllWage() == 1"));
+    type("landwage.wage", "9999");
+    EXPECT_EQ(text("landwage.wage"), "2147");
 }
 
 // The exchange shows its goods six at a time: 下页 turns to the seventh and

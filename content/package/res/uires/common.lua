@@ -101,6 +101,15 @@ function UiSwitch(path, x, y, w, h, caption, onClick)
     }
 end
 
+-- A button's press that turns a list (path) a page on (step 1) or back (-1),
+-- never past its first or last page.
+function UiListPager(path, step)
+    return function()
+        local p = (Win_GetValue(path, 15) or 0) + step
+        if p >= 0 and p < math.max(Win_GetValue(path, 17) or 1, 1) then Win_SetValue(path, p, 15) end
+    end
+end
+
 -- A page panel hidden until it is shown, closed by its button at the bottom right.
 function UiHiddenPanel(page, name, x, y, w, h, title, kids)
     kids.close = UiSmallButton(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
@@ -244,6 +253,22 @@ end
 function UiPassword(edit)
     edit.editmethod = 0x2F
     return edit
+end
+
+-- Makes an edit a number box: only digits may be typed, and the number is
+-- kept between 0 and the most the request carries (an int32 unless given).
+function UiNumber(edit, most)
+    edit.editmethod = 0x12
+    edit.maxvalue = most or 2147483647
+    return edit
+end
+
+-- The number in a number box; nil while the box is empty, so that nothing
+-- is sent or set for a number not typed.
+function UiTypedNumber(path)
+    local text = UiText(path)
+    if text == "" then return nil end
+    return tonumber(text)
 end
 
 -- A dark text box that shows its text as stars (passwords, card numbers).
