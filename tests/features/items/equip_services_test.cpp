@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,7 +28,6 @@
 #include "net/requests/request_writer.h"
 #include "net/world/service_msgs.h"
 #include "platform/clock.h"
-#include "tests/core/core_test_util.h"
 #include "tests/features/feature_msg_fixture.h"
 #include "tests/features/social/social_test_support.h"
 #include "ui/script/script_host.h"
@@ -752,18 +749,9 @@ TEST_F(EquipServices, SoulTooltipTexts) {
 class SoulColours : public EquipServices {
 protected:
     void PrepareGameFolder(const std::filesystem::path& dir) override {
-        namespace fs = std::filesystem;
-        const fs::path demo = fs::read_symlink(dir / "resbin");
-        fs::remove(dir / "resbin");
-        fs::create_directories(dir / "resbin");
-        for (const auto& e : fs::directory_iterator(demo))
-            if (e.path().filename() != "ov_soulitem.bin") fs::create_symlink(e.path(), dir / "resbin" / e.path().filename());
-        const fs::path source = dir / "ov_soulitem.tsv";
-        std::ofstream(source) << "id\tcategory\tlevel\tfee\tfusable\n"
-                                 "14495\t34\t0\t100\t0\n14496\t34\t3\t100\t1\n14499\t34\t7\t100\t0\n14500\t34\t6\t100\t1\n";
-        ASSERT_EQ(coretest::RunTool("yxtable", "write " + coretest::Q(yxtest::SourceDir() / "content/tables/ov_soulitem.schema") +
-                                                   " " + coretest::Q(source) + " " + coretest::Q(dir / "resbin/ov_soulitem.bin")),
-                  0);
+        ReplaceDemoTable(dir, "ov_soulitem",
+                         "id\tcategory\tlevel\tfee\tfusable\n"
+                         "14495\t34\t0\t100\t0\n14496\t34\t3\t100\t1\n14499\t34\t7\t100\t0\n14500\t34\t6\t100\t1\n");
     }
 };
 

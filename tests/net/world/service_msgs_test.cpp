@@ -2,8 +2,6 @@
 // and stalls (38).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <vector>
 
@@ -11,14 +9,12 @@
 #include "net/world/service_msgs.h"
 #include "ov_cs_layout.h"
 #include "net/world/actor_npc_interact.h"
-#include "tests/core/core_test_util.h"
 #include "tests/net/world/world_msg_fixture.h"
 #include "world/item/item.h"
 #include "world/item/item_attr_layout.h"
 #include "world/item/item_container.h"
 
 using worldmsg::Body;
-namespace fs = std::filesystem;
 
 namespace {
 class ServiceMsgs : public worldmsg::WorldMsgTest {
@@ -245,21 +241,12 @@ namespace {
 // and one a material short (a snake skin), group 2 one of its own.
 class ServicePanelLists : public ServiceMsgs {
 protected:
-    void PrepareGameFolder(const fs::path& dir) override {
-        const fs::path demo = fs::read_symlink(dir / "resbin");
-        fs::remove(dir / "resbin");
-        fs::create_directories(dir / "resbin");
-        for (const auto& e : fs::directory_iterator(demo))
-            if (e.path().filename() != "ov_combine.bin") fs::create_symlink(e.path(), dir / "resbin" / e.path().filename());
-        const fs::path source = dir / "ov_combine.tsv";
-        std::ofstream(source) << "level\tkind\tvalue\tresult\tclass\tkey\tmat_id.1\tmat_num.1\tmat_id.2\tmat_num.2\tgroup\tcost\n"
-                                 "0\t0\t0\t1005\t11004\t1\t4001\t5\t3001\t2\t1\t100\n"
-                                 "0\t0\t0\t3002\t11005\t1\t4001\t1\t4002\t1\t1\t100\n"
-                                 "0\t0\t0\t3810\t11005\t2\t4001\t1\t\t\t2\t100\n";
-        ASSERT_EQ(coretest::RunTool("yxtable", "write " + coretest::Q(yxtest::SourceDir() / "content/tables/ov_combine.schema") +
-                                                   " " + coretest::Q(source) + " " +
-                                                   coretest::Q(dir / "resbin/ov_combine.bin")),
-                  0);
+    void PrepareGameFolder(const std::filesystem::path& dir) override {
+        ReplaceDemoTable(dir, "ov_combine",
+                         "level\tkind\tvalue\tresult\tclass\tkey\tmat_id.1\tmat_num.1\tmat_id.2\tmat_num.2\tgroup\tcost\n"
+                         "0\t0\t0\t1005\t11004\t1\t4001\t5\t3001\t2\t1\t100\n"
+                         "0\t0\t0\t3002\t11005\t1\t4001\t1\t4002\t1\t1\t100\n"
+                         "0\t0\t0\t3810\t11005\t2\t4001\t1\t\t\t2\t100\n");
     }
     void OpenPanel(int kind, int a, int value) {
         Body b(ov_cs::SvrNpcService::kSize);
