@@ -457,16 +457,14 @@ namespace {
 
 constexpr int kPetContainer = 24;
 
-// The lock word the item keeps: a pet in its pet record, any other item in
-// its state word; -1 for an empty slot.
+}  // namespace
+
 int ItemLockWord(int kind, int slot) {
     const CItem* item = g_pItemMgr ? g_pItemMgr->GetItem(kind, slot) : nullptr;
     if (!item) return -1;
     if (kind == kPetContainer) return bytes::LoadLe16(item->Attribs() + petrec::kLockWord);
     return static_cast<uint16_t>(item->GetStateValue());
 }
-
-}  // namespace
 
 int GetItemLockFlags(int kind, int slot) {
     if (!g_lock.hasLock && !HasSecuCard()) return -1;

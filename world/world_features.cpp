@@ -227,6 +227,11 @@ bool WorldFeatures::GetListRow(int, int, ListRow&) {
     NotAvailable(mark, "GetListRow");
     return false;
 }
+bool WorldFeatures::DrawListRow(int, int, int, int) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "DrawListRow");
+    return false;
+}
 bool WorldFeatures::GetTreeChildren(int, int64_t, std::vector<int64_t>& children) {
     static ErrorSiteMark mark;
     NotAvailable(mark, "GetTreeChildren");

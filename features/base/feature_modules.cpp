@@ -384,6 +384,9 @@ void FeatureModules::RememberTimeLimitedWear(int fromSlot, int toSlot) {
 bool FeatureModules::GetListRow(int kind, int index, ListRow& row) {
     return Keyed<WorldFeatures>(listRows_, kind, noWorld_).GetListRow(kind, index, row);
 }
+bool FeatureModules::DrawListRow(int kind, int index, int x, int y) {
+    return Keyed<WorldFeatures>(listRows_, kind, noWorld_).DrawListRow(kind, index, x, y);
+}
 bool FeatureModules::GetTreeChildren(int kind, int64_t node, std::vector<int64_t>& children) {
     return Keyed<WorldFeatures>(trees_, kind, noWorld_).GetTreeChildren(kind, node, children);
 }

@@ -187,12 +187,16 @@ void RefreshWornSouls() {
     ShowWornSoulEffects(*me, worn);
 }
 
-void RefreshNpcServiceList(int, int) {
-    if (!g_pGameData) return;
+void RefreshNpcServiceList(int a, int b) {
+    if (!g_pGameData || !g_pItemMgr) return;
     const NpcInteract& n = g_pGameData->npcInteract();
     if (n.state != 5 || n.param >= 5) return;
-    if (CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(14) : nullptr) c->ClearRange(0, c->GetCapacity());
-    DispatchGameEvent(1242, n.param, 0);
+    if (CItemContainer* c = g_pItemMgr->GetContainer(14)) c->ClearRange(0, c->GetCapacity());
+    // Panels 3 and 4 list by the compose window's selections, the others by
+    // what the bags hold for the panel's value.
+    const int listed = n.param == 3 || n.param == 4 ? g_pItemMgr->RebuildRecipeList()
+                                                     : g_pItemMgr->BuildRecipeList(n.param, a, b);
+    DispatchGameEvent(1242, CheckComposeKind(n.param), listed);
 }
 
 void OnItemChangeList(const uint8_t* body, int length) {
@@ -209,7 +213,7 @@ void OnItemChangeList(const uint8_t* body, int length) {
         const MsgBody rec = b.From(at + i * kItemChangeRecordSize);
         ApplyItemChange(MsgBody(rec.data(), std::min(rec.length(), kItemChangeRecordSize)));
     }
-    RefreshNpcServiceList(0, 0);
+    RefreshNpcServiceList(0, g_pItemMgr ? g_pItemMgr->GetServiceValue() : 0);
     DispatchGameEvent(1124, 1, 0);
     MessageFeatures().RefreshItemDialogs();
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -30,7 +31,10 @@ extern "C" {
 #include "core/random.h"
 #include "net/requests/request_writer.h"
 #include "features/base/feature_modules.h"
+#include "features/events/pworld.h"
+#include "features/events/shanhe.h"
 #include "features/items/flowers.h"
+#include "features/items/live_video.h"
 #include "features/items/radio.h"
 #include "features/social/buddy_mgr.h"
 #include "features/social/lottery_draw.h"
@@ -69,6 +73,7 @@ extern "C" {
 #include "platform/clock.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "tests/support/logged_test.h"
+#include "tools/testserver/http_files.h"
 #include "tests/ui/widget/support/golden_compare.h"
 #include "ui/classes/state_buttons.h"
 #include "ui/widget/ui_glue.h"
@@ -82,6 +87,7 @@ extern "C" {
 #include "gfx/avatar_sprite.h"
 #include "gfx/avatar_part_set.h"
 #include "gfx/grey_image.h"
+#include "world/actor/player_team.h"
 #include "world/item/item_attr_layout.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
@@ -523,6 +529,130 @@ TEST_F(GameUiFeatureGolden, TheBuddyBoxTheMailListAndTheMasterPanel) {
     Compare("gameui_social_mail_compose");
 }
 
+// A live-video window that closes by itself (its clip ended, or its
+// address cannot be reached) tells the page, so the page's 直播 opens it
+// again where the page puts it (100, 100); quitting a closed window leaves
+// it closed.
+TEST_F(GameUiFeatureGolden, ALiveVideoWindowClosedByItselfOpensAgainFromThePage) {
+    CLiveVideoWnd* live = CLiveVideoWnd::Instance();
+    ASSERT_NE(live, nullptr);
+    const std::string clip = yxtest::ReadFile(fs::path(yxtest::GameDir()) / "streams/live/clip.ogg");
+    ASSERT_FALSE(clip.empty()) << "the game folder has no streams/live/clip.ogg";
+    HttpFileServer server;
+    server.AddFile("/live/clip.ogg", clip);
+    std::string why;
+    ASSERT_TRUE(server.Start("", 0, &why)) << why;
+    struct Case {
+        const char* what;
+        std::string address;
+    } const cases[] = {
+        {"the clip ends", "http://127.0.0.1:" + std::to_string(server.port()) + "/live/clip.ogg"},
+        {"the address is dead", "http://127.0.0.1:1/live/clip.ogg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        live->SetAddress(c.address);
+        ASSERT_EQ(EvalUiScript("(function() LiveVideoToggle(100, 100) return 1 end)()"), 1);
+        ASSERT_TRUE(live->IsOpen());
+        // The stream runs on its own clock: real time passes while it plays.
+        for (int waited = 0; waited < 60000 && live->IsOpen(); waited += 10) {
+            live->Tick(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(live->IsOpen());
+        // The page's 直播 once more: open, where the page puts it.
+        ASSERT_EQ(EvalUiScript("(function() LiveVideoToggle(100, 100) return 1 end)()"), 1);
+        EXPECT_TRUE(live->IsOpen());
+        EXPECT_EQ(live->x(), 100);
+        EXPECT_EQ(live->y(), 100);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(EvalUiScript("(function() QuitYxLive() return 1 end)()"), 1);
+            EXPECT_FALSE(live->IsOpen()) << i;
+        }
+        ASSERT_EQ(EvalUiScript("(function() LiveVideoShown = false return 1 end)()"), 1);
+    }
+}
+
+// The Shanhe result window as the page shows it: the battle draws each
+// row of its two lists itself, the sealed winner with the seal and its
+// bonus apart in yellow ("+300"), the other winner with "+ 0", the losers'
+// bonus column plain.
+TEST_F(GameUiFeatureGolden, TheShanheResultsDrawnByTheBattlesRows) {
+    ShanheBattle* shanhe = ShanheBattle::Instance();
+    ASSERT_NE(shanhe, nullptr);
+    std::vector<uint8_t> result(ShanheBattle::kResultSize, 0);
+    result[0] = 2;  // side one: the two winners
+    result[1] = 3;
+    result[2] = 1;
+    const struct {
+        const char* name;
+        int16_t val[8];
+    } kRows[] = {{"山河", {3, 1, 2, 4, 5, 450, 6, 1}}, {"河山", {2, 0, 1, 3, 4, 120, 5, 0}}, {"败者", {1, 2, 0, 1, 2, 80, 3, 0}}};
+    for (int i = 0; i < 3; ++i) {
+        uint8_t* row = result.data() + ShanheBattle::kRowsAt + ShanheBattle::kRowSize * i;
+        std::snprintf(reinterpret_cast<char*>(row), 32, "%s", kRows[i].name);
+        for (int v = 0; v < 8; ++v) bytes::StoreLe16(row + 32 + 2 * v, static_cast<uint16_t>(kRows[i].val[v]));
+    }
+    bytes::StoreLe16(result.data() + ShanheBattle::kWinnerScoreAt, 30);
+    bytes::StoreLe16(result.data() + ShanheBattle::kLoserScoreAt, 12);
+    shanhe->OnResult(result.data(), static_cast<int>(result.size()));
+    ShowUiCursor(false);  // the rows are the picture, not the pointer over them
+    ASSERT_EQ(EvalUiScript("(function() Win_SetPos('UI.gameui.shanhe', 100, 20) "
+                           "return Win_IsVisible('UI.gameui.shanhe') and 1 or 0 end)()"),
+              1);
+    Frames(3);
+    Image* grab = loader_.GrabScreenImage(100, 20, 600, 560);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_shanhe_results", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
+}
+
+// The team list (180) beside the player's other lists: inside a defence
+// instance each member's number is the instance value the server gave it
+// (1110 subs 10 and 4), elsewhere its voice number (after sub 12).
+TEST_F(GameUiFeatureGolden, TheTeamListShowsTheInstanceValueInsideAnInstance) {
+    CMainPlayer* me = data_->CreateMainPlayer(141);
+    ASSERT_NE(me, nullptr);
+    me->SetName("青锋");
+    auto team = std::make_unique<PlayerTeam>();
+    for (const char* name : {"青锋", "队友"}) {
+        PlayerTeamMember m;
+        std::snprintf(m.name, sizeof m.name, "%s", name);
+        team->AppendMember(m);
+    }
+    team->SetMemberValue("青锋", 11);
+    team->SetMemberValue("队友", 12);
+    me->SetTeam(std::move(team));
+    PWorldMgr* pworld = PWorldMgr::Instance();
+    ASSERT_NE(pworld, nullptr);
+    // i16 sub-message, data from 3: the instance id, the seconds gone, then
+    // the members' values {name, int8}.
+    auto message = [&](int sub, std::vector<std::pair<const char*, int>> values) {
+        std::vector<uint8_t> body(3 + 14 + 33 * values.size(), 0);
+        bytes::StoreLe16(body.data(), static_cast<uint16_t>(sub));
+        bytes::StoreLe32(body.data() + 3, 901);
+        body[3 + 13] = static_cast<uint8_t>(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            std::snprintf(reinterpret_cast<char*>(body.data() + 3 + 14 + 33 * i), 32, "%s", values[i].first);
+            body[3 + 14 + 33 * i + 32] = static_cast<uint8_t>(values[i].second);
+        }
+        pworld->HandlePWorldMessage(body.data(), static_cast<int>(body.size()));
+    };
+    message(10, {{"青锋", 2}, {"队友", 3}});
+    message(4, {{"队友", 4}});
+    ASSERT_TRUE(pworld->IsInPWorld());
+    ASSERT_EQ(EvalUiScript("(function() GameUiOpen('rowlists') return 1 end)()"), 1);
+    Frames(3);
+    Image* grab = loader_.GrabScreenImage(48, 298, 190, 78);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_team_instance_values", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
+    message(12, {});
+    ASSERT_FALSE(pworld->IsInPWorld());
+    Frames(3);
+    grab = loader_.GrabScreenImage(48, 298, 190, 78);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_team_voice_numbers", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
+}
+
 // The countdown widget tells the script once that no countdown runs; a
 // handler that destroys the widget then does it after the draw pass (under
 // the sanitizers, a use of the freed widget would end the run).
@@ -538,6 +668,35 @@ TEST_F(GameUiGolden, ACountdownHandlerMayDestroyItsWidget) {
     EXPECT_EQ(EvalUiScript("ended"), 1);
     EXPECT_EQ(EvalUiScript("last"), -1);
     EXPECT_EQ(EvalUiScript("Win_IsExist('UI.gameui.cd') and 1 or 0"), 0);
+}
+
+// With no countdown running (none started, or run out) each countdown
+// widget tells the script so on every draw, after the draw pass; while one
+// runs none does.
+TEST_F(GameUiGolden, EachCountdownWidgetHearsOnEveryDrawThatNoneRuns) {
+    ASSERT_EQ(EvalUiScript("(function() heard = 0 "
+                           "for i = 1, 2 do Win_AddWidget('UI.gameui', 'cd' .. i, 0, 'type = \"WIDGET\", rect = {10, ' .. (10 + 30 * i) .. ', 60, 20}, "
+                           "style = 33554432, custombuffer = 55') end "
+                           "UI.children.gameui.OnItemLockCountdown = function(v) if v == -1 then heard = heard + 1 end end "
+                           "return 1 end)()"),
+              1);
+    struct Case {
+        const char* what;
+        int32_t seconds;  // 0: none started
+        int frames, heard;
+    } const cases[] = {
+        {"none started", 0, 3, 6},
+        {"one running", 100, 2, 0},
+        {"run out", 1, 2, 4},
+    };
+    for (const Case& c : cases) {
+        // A countdown of c.seconds started 2.5 seconds ago.
+        data_->SetServerCountdown(c.seconds, c.seconds ? platform::NowMs() - 2500 : 0);
+        ASSERT_EQ(EvalUiScript("(function() heard = 0 return 1 end)()"), 1);
+        Frames(c.frames);
+        EXPECT_EQ(EvalUiScript("heard"), c.heard) << c.what;
+    }
+    ASSERT_EQ(EvalUiScript("(function() Win_DeleteWidget('UI.gameui.cd1') Win_DeleteWidget('UI.gameui.cd2') return 1 end)()"), 1);
 }
 
 // A figure drawn from the player's own sprite leaves the sprite where it
@@ -1406,8 +1565,8 @@ TEST_F(GameUiFeatureGolden, TheRadioPanelWithItsPlaybill) {
 }
 
 // Gives every list row asked for: three names (the second too long for a
-// narrow column), texts and small numbers that differ by row, and for the
-// lists whose feature fixes the layout the columns the row carries.
+// narrow column), texts and small numbers that differ by row. (The PvP
+// result lists, which their battle draws itself, have their own picture.)
 class EveryRowFeatures : public WorldFeatures {
 public:
     bool GetListRow(int kind, int index, ListRow& row) override {
@@ -1419,10 +1578,6 @@ public:
         for (int i = 0; i < ListRow::kNumbers; ++i) row.number[i] = 1 + (index + i) % 4;
         row.number[2] = 1000 * (index + 1);
         row.flags = index == 1 ? 1u : 0u;
-        if (kind == 184 || kind == 185) {
-            const int16_t columns[] = {0, 120, 200, 260};
-            for (int i = 0; i < 4; ++i) row.column[i] = columns[i];
-        }
         return true;
     }
 };
@@ -1441,7 +1596,7 @@ TEST_F(GameUiGolden, TheFeatureListRowsOfEachFamily) {
         {"rows_family", {135, 143, 145, 127}},
         {"rows_arena_battlefield", {144, 165}},
         {"rows_instances", {179, 197, 186, 147, 148, 146}},
-        {"rows_pk", {182, 183, 184, 185}},
+        {"rows_pk", {182, 183}},
         {"rows_pets_gifts", {196, 137, 138}},
     };
     EveryRowFeatures rows;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "core/res_table.h"
 #include "net/net_client.h"
 #include "net/world/world_handlers.h"
+#include "tests/core/core_test_util.h"
 #include "tests/support/test_support.h"
 #include "tests/world/support/world_fixture.h"
 #include "ui/script/script_host.h"
@@ -135,6 +137,25 @@ protected:
     // Runs before the game data reads the case's folder: a case may put
     // fixture tables of its own in place of the demo's.
     virtual void PrepareGameFolder(const fs::path&) {}
+    // For PrepareGameFolder: the demo's record table `name` ("ov_combine")
+    // replaced in the case's folder by one the table tool writes from `tsv`
+    // with the demo's schema.
+    static void ReplaceDemoTable(const fs::path& dir, const std::string& name, const std::string& tsv) {
+        const fs::path resbin = dir / "resbin";
+        if (fs::is_symlink(resbin)) {
+            const fs::path demo = fs::read_symlink(resbin);
+            fs::remove(resbin);
+            fs::create_directories(resbin);
+            for (const auto& e : fs::directory_iterator(demo)) fs::create_symlink(e.path(), resbin / e.path().filename());
+        }
+        const fs::path source = dir / (name + ".tsv"), out = resbin / (name + ".bin");
+        std::ofstream(source) << tsv;
+        fs::remove(out);
+        ASSERT_EQ(coretest::RunTool("yxtable", "write " + coretest::Q(yxtest::SourceDir() / "content/tables" / (name + ".schema")) +
+                                                   " " + coretest::Q(source) + " " + coretest::Q(out)),
+                  0)
+            << name;
+    }
     void Send(int id, const Body& b) { client.Dispatch(id, b.data(), b.size()); }
     void Send(int id, const uint8_t* body, int length) { client.Dispatch(id, body, length); }
     std::string Log() { return yxtest::ReadFile(dir_.path() / "client.log"); }

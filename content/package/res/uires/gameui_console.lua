@@ -251,7 +251,8 @@ children.settings = Panel("settings", 200, 120, 420, 366, "设置", settings)
 -- the bag: a function key (letters go into the chat input, so the key edit
 -- takes none), F2 until the player picks another; the binding lasts for the
 -- session. The page's accelerators offer every function key to that binding.
--- 帮助 says how to use them in folding sections.
+-- 帮助 says how to use them in folding sections, beside the help topics
+-- the player may read.
 local options = page .. ".options"
 local effectPick = options .. ".gfx.effect"
 local bagKey = options .. ".keys.bag"
@@ -292,16 +293,30 @@ for i, caption in ipairs(kEffectModes) do effectList.children["m" .. (i - 1)] = 
 -- page's tab list) opens it, growing over a few frames to the free height
 -- while the section open before folds to its header; the text beneath shows
 -- only while the section is open (the section clips it).
-local kHelpHeader, kHelpOpen = 24, 138 - 2 * 24
+local kHelpHeader, kHelpOpen, kHelpWidth = 24, 138 - 2 * 24, 152
 local function HelpSection(index, caption, text)
     local open = index == 0
     return {
-        type = "CHECK", rect = { 0, index == 0 and 0 or kHelpOpen + (index - 1) * kHelpHeader, 264, open and kHelpOpen or kHelpHeader },
-        captionrect = { 0, 0, 264, kHelpHeader }, minheight = kHelpHeader, style = 0x10, extendstyle = 0x3,
+        type = "CHECK", rect = { 0, index == 0 and 0 or kHelpOpen + (index - 1) * kHelpHeader, kHelpWidth, open and kHelpOpen or kHelpHeader },
+        captionrect = { 0, 0, kHelpWidth, kHelpHeader }, minheight = kHelpHeader, style = 0x10, extendstyle = 0x3,
         groupid = 0, groupstop = index, checked = open and 1 or 0, caption = caption, textsize = 12, textstyle = 5,
         drawflag = 3, bkcolor = kTabFill, focuscolor = kTabPicked, edgecolor = kTabEdge, drawcolor = { 255, 255, 255, 255 },
-        children = { text = { type = "LABEL", rect = { 8, kHelpHeader + 4, 248, kHelpOpen - kHelpHeader - 8 }, caption = text,
+        children = { text = { type = "LABEL", rect = { 6, kHelpHeader + 2, kHelpWidth - 12, kHelpOpen - kHelpHeader - 4 }, caption = text,
                               textsize = 12, textstyle = 0, drawcolor = kText } },
+    }
+end
+
+-- The help topics (the client's help table, tree list 116: the game leaves
+-- out what is written for the other side of the advance), a clicked topic
+-- or entry's text beneath them.
+local helpPage = options .. ".help"
+local function HelpTopics()
+    return {
+        type = "TREECTRL", rect = { 6, 6, 106, 78 }, dragtype = 116, textsize = 12, drawflag = 3,
+        bkcolor = { 16, 20, 32, 255 }, edgecolor = kTabEdge,
+        OnClick = function(id)
+            if id and id >= 0 then Win_SetText(helpPage .. ".topictext", GetHelpText(id)) end
+        end,
     }
 end
 
@@ -331,15 +346,26 @@ local optionKids = {
         },
         hint = Label(12, 44, 260, "点击后按下F1-F12中的一个键"),
     }),
-    help = TabPage("help", 2, "帮助", { sections = {
-        type = "TABLIST", rect = { 6, 6, 264, 138 }, pathspeed = 12,
-        children = {
-            gfx = HelpSection(0, "特效", "画面页的下拉框选特效的多少；设置里的四个特效按钮也改它，下次打开选项时下拉框的按钮显示正在用的。"),
-            keys = HelpSection(1, "包裹的按键", "按键页点一下按键框，再按F1-F12中的一个键：之后按它打开包裹，再按一次收起。"),
-            console = HelpSection(2, "控制台", "设置里的控制台按钮打开控制台；游戏管理员在聊天框里输入以//开头的命令。"),
+    help = TabPage("help", 2, "帮助", {
+        topics = HelpTopics(),
+        topictext = { type = "LABEL", rect = { 6, 88, 106, 56 }, textsize = 12, textstyle = 0, drawcolor = kText },
+        sections = {
+            type = "TABLIST", rect = { 118, 6, kHelpWidth, 138 }, pathspeed = 12,
+            children = {
+                gfx = HelpSection(0, "特效", "画面页的下拉框选特效的多少；设置里的四个特效按钮也改它，下次打开选项时下拉框的按钮显示正在用的。"),
+                keys = HelpSection(1, "包裹的按键", "按键页点一下按键框，再按F1-F12中的一个键：之后按它打开包裹，再按一次收起。"),
+                console = HelpSection(2, "控制台", "设置里的控制台按钮打开控制台；游戏管理员在聊天框里输入以//开头的命令。"),
+            },
         },
-    } }),
+    }),
 }
+-- The topics afresh from the root each time the page is shown: the player's
+-- profession decides which there are.
+local showHelp = optionKids.help.OnClick
+optionKids.help.OnClick = function()
+    showHelp()
+    Win_SetValue(helpPage .. ".topics", -1, 83)
+end
 children.options = Panel("options", 630, 120, 300, 260, "选项", optionKids)
 children.options.OnSelfShow = function()
     Win_SetText(effectPick .. ".toggle", kEffectModes[GetGameVar("perform") + 1] or "")

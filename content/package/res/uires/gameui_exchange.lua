@@ -198,6 +198,10 @@ local function RefreshStall()
 end
 
 UiAfterEvent(screen, "OnStall", ShowWhileOpen("stall", RefreshStall))
+-- While the window shows, its list holds bag items (the game's query 7):
+-- a selling stall lends them from the bags, a buying stall does not.
+children.stall.OnSelfShow = function() SetGlobalQuery(7, 1) end
+children.stall.OnSelfHide = function() SetGlobalQuery(7, 0) end
 UiAfterEvent(screen, "OnStallGoods", function() RefreshStall() end)
 
 -- ---- the count prompt (a stack dragged without Shift) ----
