@@ -37,10 +37,12 @@ int BUTTON::HandleMessage(int message, intptr_t wparam, intptr_t lparam) {
     // that did not take the first press (another widget did, or it or a
     // parent was hidden and shown again since, as a box's 取消 that the
     // first click's answer brought up again) is new under the pointer: the
-    // second press is the player's first on it.
+    // second press is the player's first on it. A stepping button (a spin or
+    // scroll arrow, which repeats while held) steps on every press.
     if (message == kMsgLDoubleClick) {
         UiRoot* root = GetUiRoot();
-        if (!root || root->GetLastPress() != this) return HandleMessage(kMsgLButtonDown, wparam, lparam);
+        if (!root || root->GetLastPress() != this || (extendstyle_ & kButtonAutoRepeat))
+            return HandleMessage(kMsgLButtonDown, wparam, lparam);
     }
     if (message == kMsgLButtonDown) {
         SetStateBits(kStatePressed, true);

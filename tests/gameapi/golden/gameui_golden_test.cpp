@@ -667,13 +667,17 @@ TEST_F(GameUiGolden, TheChatBarsUpArrowBringsBackTheOlderLines) {
     // Twenty lines of 14 pixels and the spacing over and under them: 282
     // pixels in a list 176 high, the newest at the bottom.
     EXPECT_EQ(EvalUiScript("Win_GetValue('" + lines + "', 19)"), 176 - 282);
-    // The up arrow: the bar's top 16 pixels at the list's right edge.
-    for (int click = 0; click < 3; ++click) {
-        UiRootInput(0x0200, 0, (422 << 16) | 510);
-        UiRootInput(0x0201, 1, (422 << 16) | 510);
-        UiRootInput(0x0202, 0, (422 << 16) | 510);
-        Frames(1);
-    }
+    // The up arrow: the bar's top 16 pixels at the list's right edge. A click,
+    // then a double click: an arrow steps on each of its presses.
+    UiRootInput(0x0200, 0, (422 << 16) | 510);
+    UiRootInput(0x0201, 1, (422 << 16) | 510);
+    UiRootInput(0x0202, 0, (422 << 16) | 510);
+    Frames(1);
+    UiRootInput(0x0201, 1, (422 << 16) | 510);
+    UiRootInput(0x0202, 0, (422 << 16) | 510);
+    UiRootInput(0x0203, 1, (422 << 16) | 510);
+    UiRootInput(0x0202, 0, (422 << 16) | 510);
+    Frames(1);
     EXPECT_EQ(EvalUiScript("Win_GetValue('" + lines + "', 19)"), 176 - 282 + 3 * 14);
     UiRootInput(0x0200, 0, (300 << 16) | 700);  // the pointer leaves the arrow
     Frames(2);
