@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/gbk.h"
@@ -108,6 +110,11 @@ TEST(ScenarioParse, ClickFormsGiveThePlayersGesture) {
         {"type abc123", Form::kType, false, false, false, 0, 0, 0, 0},
         {"key Return", Form::kKey, false, false, false, 0, 0, 0, 0},
         {"key F5", Form::kKey, false, false, false, 0, 0, 0, 0},
+        {"key ctrl+V", Form::kKey, false, true, false, 0, 0, 0, 0},
+        {"key ctrl+C", Form::kKey, false, true, false, 0, 0, 0, 0},
+        {"key shift+Home", Form::kKey, false, false, true, 0, 0, 0, 0},
+        {"key ctrl+shift+X", Form::kKey, false, true, true, 0, 0, 0, 0},
+        {"key End", Form::kKey, false, false, false, 0, 0, 0, 0},
         {"layout", Form::kLayout, false, false, false, 0, 0, 0, 0},
         {"left 405 380 still", Form::kClick, false, false, false, 405, 380, 0, 0},
         {"double 5 6 still", Form::kDouble, false, false, false, 5, 6, 0, 0},
@@ -122,6 +129,14 @@ TEST(ScenarioParse, ClickFormsGiveThePlayersGesture) {
                   std::make_tuple(g.right, g.ctrl, g.shift, g.x, g.y, g.x2, g.y2))
             << g.text;
     }
+    // A key's name without the held keys.
+    for (const auto& [text, key] : std::vector<std::pair<const char*, const char*>>{
+             {"key ctrl+V", "V"}, {"key shift+Home", "Home"}, {"key ctrl+shift+X", "X"}, {"key Up", "Up"}}) {
+        ScenarioClick c;
+        std::string why;
+        ASSERT_TRUE(ParseScenarioClick(text, &c, &why)) << text << ": " << why;
+        EXPECT_EQ(c.text, key) << text;
+    }
     // The typed text is the rest of the line as written, blanks and all.
     for (const char* text : {"abc123", "5000000000", "新族", "two words", " lead"}) {
         ScenarioClick c;
@@ -134,6 +149,7 @@ TEST(ScenarioParse, ClickFormsGiveThePlayersGesture) {
     for (const char* bad : {"middle 1 2", "double 1", "drag 1 2 3", "ctrl double 1 2", "shift drag 1 2 3 4", "left -1 5",
                             "left 1 2 3", "ctrl", "left x 2", "hover 1", "ctrl hover 1 2", "type", "type ", "typed 1 2",
                             "ctrl type a", "layout 1 2", "ctrl layout", "key", "key Enter", "key F13", "key Return Tab", "ctrl key Return",
+                            "key V", "key ctrl+v", "key ctrl+", "key alt+V", "key ctrl+ctrl+V", "key ctrl+VV", "key ctrl+V Return",
                             "still", "left 1 still", "drag 1 2 3 4 still", "hover 1 2 still", "ctrl 1 2 still"}) {
         const Scenario sc = ParseScenario("t", std::string("check click \"") + bad + "\"\n");
         ASSERT_EQ(sc.errors.size(), 1u) << bad;

@@ -304,14 +304,31 @@ bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string
     for (std::string word; words >> word;) w.push_back(word);
     if (!w.empty() && w[0] == "key") {
         static const char* const kKeys[] = {"Return", "Escape", "Tab", "BackSpace", "Up", "Down", "Left", "Right",
-                                            "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
-        if (w.size() != 2 || std::find(std::begin(kKeys), std::end(kKeys), w[1]) == std::end(kKeys)) {
-            *why = "key takes one of Return, Escape, Tab, BackSpace, Up, Down, Left, Right, F1 .. F12: " + what;
+                                            "Home", "End", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10",
+                                            "F11", "F12"};
+        ScenarioClick c;
+        c.form = ScenarioClick::Form::kKey;
+        std::string name = w.size() == 2 ? w[1] : "";
+        for (bool more = true; more;) {
+            more = false;
+            if (name.rfind("ctrl+", 0) == 0 && !c.ctrl) {
+                c.ctrl = more = true;
+                name.erase(0, 5);
+            } else if (name.rfind("shift+", 0) == 0 && !c.shift) {
+                c.shift = more = true;
+                name.erase(0, 6);
+            }
+        }
+        // A letter alone is typed ("type"); with a held key it is a shortcut.
+        const bool letter = name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z';
+        const bool named = std::find(std::begin(kKeys), std::end(kKeys), name) != std::end(kKeys);
+        if (w.size() != 2 || !(named || (letter && (c.ctrl || c.shift)))) {
+            *why = "key takes one of Return, Escape, Tab, BackSpace, Up, Down, Left, Right, Home, End, F1 .. F12, "
+                   "each after ctrl+ or shift+ if held, or ctrl+ or shift+ and a letter A .. Z: " + what;
             return false;
         }
-        *out = ScenarioClick{};
-        out->form = ScenarioClick::Form::kKey;
-        out->text = w[1];
+        c.text = name;
+        *out = c;
         return true;
     }
     if (w.size() == 1 && w[0] == "layout") {

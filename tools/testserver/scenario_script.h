@@ -131,7 +131,11 @@
 //                                      input method delivers it, GBK bytes)
 //                                      or "key <name>" (one key pressed and let
 //                                      go: Return, Escape, Tab, BackSpace, Up,
-//                                      Down, Left, Right, F1 .. F12); a click or double
+//                                      Down, Left, Right, Home, End, F1 .. F12;
+//                                      "ctrl+" or "shift+" before it holds that
+//                                      key through it, and with one a letter
+//                                      A .. Z may be the key: "key ctrl+V",
+//                                      "key shift+Home"); a click or double
 //                                      click may end in "still": the mouse is
 //                                      then left alone (any input ends an away
 //                                      status), so only the checks after it
@@ -227,10 +231,10 @@ struct ScenarioClick {
     enum class Form { kClick, kDouble, kDrag, kHover, kType, kLayout, kKey };
     Form form = Form::kClick;
     bool right = false;        // the right button (clicks only)
-    bool ctrl = false, shift = false;  // the key held through the click
+    bool ctrl = false, shift = false;  // the key held through the click or key
     int x = 0, y = 0;          // where; a drag presses here
     int x2 = 0, y2 = 0;        // where a drag lets go
-    std::string text;          // what is typed (UTF-8); key: the key's name
+    std::string text;          // what is typed (UTF-8); key: the key's name ("V" for ctrl+V)
     bool still = false;        // the mouse is left alone after it (see "still")
 };
 // "left 10 20", "double 10 20", "ctrl right 10 20", "drag 1 2 3 4",

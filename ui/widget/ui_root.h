@@ -55,6 +55,11 @@ public:
     WIDGET* GetResizeTarget() const { return resizeTarget_; }
     // Called by every widget's destructor: clears each pointer that names it.
     void ForgetDestroyed(const WIDGET* widget);
+    // The widget that took the last left press (a double click's second
+    // press asks whether it was its first); forgotten once that widget or a
+    // parent is hidden, so one shown again is new under the pointer.
+    WIDGET* GetLastPress() const { return lastPress_; }
+    void ForgetPressWithin(const WIDGET* hidden);
 
     // ---- input ----
     WIDGET* FindHitWidget(int x, int y);
@@ -126,6 +131,7 @@ private:
     WIDGET* moveTarget_ = nullptr;
     WIDGET* resizeTarget_ = nullptr;
     WIDGET* inputTarget_ = nullptr;
+    WIDGET* lastPress_ = nullptr;
     int32_t grabOffsetX_ = 0, grabOffsetY_ = 0;
     DragInfo drag_;
     ScriptHost* host_ = nullptr;

@@ -93,7 +93,10 @@ int UiRoot::HandleInput(int message, intptr_t wparam, intptr_t lparam) {
             if (!hit) return NoTarget();
             RefPtr<WIDGET> keep = RefPtr<WIDGET>::Share(hit);
             hit->HideTip();
-            return Deliver(hit, kMsgLDoubleClick, wparam, lparam);
+            const int r = Deliver(hit, kMsgLDoubleClick, wparam, lparam);
+            // The second press went to what it hit, unless that was hidden by it.
+            lastPress_ = hit->IsShownInTree() ? hit : nullptr;
+            return r;
         }
         case kInRightDown:
             return OnRightDown(wparam, x, y);
@@ -146,6 +149,7 @@ int UiRoot::OnLeftDown(intptr_t wparam, int x, int y) {
     CloseTopWidgetOnClick(x, y);
     WIDGET* hit = FindHitWidget(x, y);
     RefPtr<WIDGET> keep = RefPtr<WIDGET>::Share(hit);
+    lastPress_ = hit;
     SetFocus(hit);
     if (!hit) return 0;
     const intptr_t point = static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | (x & 0xFFFF));

@@ -32,7 +32,9 @@
 #include "net/world/pet_records.h"
 #include "net/world/social_msgs.h"
 #include "net/world/world_message_features.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "tests/support/logged_test.h"
 #include "tests/support/test_support.h"
@@ -526,6 +528,97 @@ TEST_F(GameUiControls, TheChatInputFormsTagsKeepsFiveItemLinksAndSaysOnEnter) {
     EXPECT_EQ(sent_[0].body[0], 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent_[0].body[1]), 6), "/C20hi")
         << std::string(sent_[0].body.begin() + 1, sent_[0].body.end());
+}
+
+// Ctrl+C, Ctrl+X and Ctrl+V, through the pages' accelerators, on the edit
+// holding the keyboard and over the system clipboard: a selection copied or
+// cut from one edit goes into another, whatever their kinds (EDIT, RICHEDIT,
+// MULTIEDIT); a cut empties the selection, and a password box copies its
+// asterisks. The log-in page takes the keys as well.
+TEST_F(GameUiControls, TheClipboardKeysCopyCutAndPasteBetweenEdits) {
+    platform::Window window;  // the clipboard belongs to the video system
+    ASSERT_TRUE(window.Create("clip", 0, 0, 64, 64, platform::kWindowHidden)) << window.Error();
+    ASSERT_TRUE(platform::SetClipboardText("-")) << "no clipboard with this video driver";
+    HideAll();
+    const int kCtrl = 8;
+    auto ctrlKey = [](char key) {
+        UiRootInput(264, key, kCtrl);  // the first press: the accelerators' mode 2
+        UiRootInput(257, key, kCtrl);
+    };
+    // Each case: the panel shown (the mail's compose window or the password
+    // panel, which lie over each other); the source's text, all of it
+    // selected; the key; what the clipboard then holds and the source keeps;
+    // the target, emptied first, and what Ctrl+V leaves in it.
+    struct Case {
+        const char* panel;
+        const char* source;
+        const char* text;
+        char key;
+        const char* copied;
+        const char* kept;
+        const char* target;
+        const char* pasted;
+    } cases[] = {
+        {"mail", "mail.subject", "问候abc", 'C', "问候abc", "问候abc", "chatinput", "问候abc"},
+        {"mail", "chatinput", "hello /C05you", 'X', "hello /C05you", "", "mail.body", "hello /C05you"},
+        {"mail", "mail.body", "第一行\n二", 'C', "第一行\n二", "第一行\n二", "mail.receiver", "第一行二"},
+        {"pwd", "pwd.a", "secret", 'C', "******", "******", "chatinput", "******"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string source = std::string("UI.gameui.") + c.source, target = std::string("UI.gameui.") + c.target;
+        std::string text = c.text;  // as a Lua string: the line feed escaped
+        if (const size_t feed = text.find('\n'); feed != std::string::npos) text.replace(feed, 1, "\\n");
+        const bool mail = std::string(c.panel) == "mail";
+        Run(std::string("Win_ShowWidget('UI.gameui.mail', ") + (mail ? "true" : "false") + ") Win_ShowWidget('UI.gameui.pwd', " +
+            (mail ? "false" : "true") + ") Win_SetText('" + source + "', '" + text + "') Win_SetText('" + target + "', '')");
+        UpdateUiTree(0.05);  // a rich edit forms its tags
+        ASSERT_TRUE(ClickOn(source));
+        ASSERT_EQ(GetUiFocus(), FindUiWidget(source.c_str()));
+        const Rect r = FindUiWidget(source.c_str())->GetRect();
+        const intptr_t at = (static_cast<intptr_t>(r.y + 8) << 16) | (r.x + 8);
+        UiRootInput(515, 1, at);  // a double click selects it all
+        UiRootInput(514, 0, at);
+        ctrlKey(c.key);
+        UpdateUiTree(0.05);
+        EXPECT_EQ(platform::GetClipboardText(), c.copied);
+        EXPECT_EQ(FindUiWidget(source.c_str())->GetText(), c.kept);
+        ASSERT_TRUE(ClickOn(target));
+        ctrlKey('V');
+        UpdateUiTree(0.05);
+        EXPECT_EQ(FindUiWidget(target.c_str())->GetText(), c.pasted);
+    }
+    // The log-in page's account box.
+    ShowScreen("entry");
+    ASSERT_TRUE(platform::SetClipboardText("tester"));
+    ASSERT_TRUE(ClickOn("UI.entry.btnpanel.accedit"));
+    ctrlKey('V');
+    EXPECT_EQ(FindUiWidget("UI.entry.btnpanel.accedit")->GetText(), "tester");
+    ShowScreen("gameui");
+}
+
+// Each line sent from the chat input joins its history: "a" then "b" sent,
+// Up brings back "b", Up again "a", Down "b".
+TEST_F(GameUiControls, TheChatInputsUpArrowBringsBackTheLinesSent) {
+    HideAll();
+    ASSERT_TRUE(ClickOn("UI.gameui.chatinput"));
+    WIDGET* input = FindUiWidget("UI.gameui.chatinput");
+    ASSERT_EQ(GetUiFocus(), input);
+    sent_.clear();
+    for (char line : {'a', 'b'}) {
+        clock_.AdvanceMs(10000);  // past the chat's pause between lines
+        UiRootInput(258, line, 0);
+        UiRootInput(264, 13, 0);
+        UiRootInput(257, 13, 0);
+        EXPECT_EQ(input->GetText(), "");
+    }
+    ASSERT_EQ(sent_.size(), 2u);
+    EXPECT_EQ(sent_[1].body[1], 'b');
+    for (const auto& [key, text] : std::vector<std::pair<int, const char*>>{{38, "b"}, {38, "a"}, {40, "b"}}) {
+        UiRootInput(264, key, 0);
+        UiRootInput(257, key, 0);
+        EXPECT_EQ(input->GetText(), text) << key;
+    }
 }
 
 // Every widget class the factory makes is made by a page of the demo, or

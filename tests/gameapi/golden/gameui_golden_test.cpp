@@ -877,6 +877,42 @@ TEST_F(GameUiGolden, ThePointerShowsALinkAndAnItemInHand) {
     EXPECT_EQ(cursor(), "Normal");
 }
 
+// The chat window keeps more lines than it shows: the bar at its right edge
+// comes with them, and each click on its up arrow brings back one older
+// line (the list's offset, property 19, goes up by a line's 14 pixels).
+TEST_F(GameUiGolden, TheChatBarsUpArrowBringsBackTheOlderLines) {
+    const std::string lines = "UI.gameui.chat.lines";
+    ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.chat', true) return 1 end)()"), 1);
+    Frames(1);
+    EXPECT_EQ(EvalUiScript("Win_IsVisible('" + lines + ".bar') and 1 or 0"), 0) << "no bar while all lines show";
+    for (int i = 1; i <= 20; ++i)
+        ASSERT_EQ(EvalUiScript("(function() Win_SetText('" + lines + "', '第" + std::to_string(i) +
+                               "行：东门镇的集市今天很热闹', 405, 4293980400) return 1 end)()"),
+                  1);
+    Frames(2);
+    ASSERT_EQ(EvalUiScript("Win_IsVisible('" + lines + ".bar') and 1 or 0"), 1);
+    // Twenty lines of 14 pixels and the spacing over and under them: 282
+    // pixels in a list 176 high, the newest at the bottom.
+    EXPECT_EQ(EvalUiScript("Win_GetValue('" + lines + "', 19)"), 176 - 282);
+    // The up arrow: the bar's top 16 pixels at the list's right edge. A click,
+    // then a double click: an arrow steps on each of its presses.
+    UiRootInput(0x0200, 0, (422 << 16) | 510);
+    UiRootInput(0x0201, 1, (422 << 16) | 510);
+    UiRootInput(0x0202, 0, (422 << 16) | 510);
+    Frames(1);
+    UiRootInput(0x0201, 1, (422 << 16) | 510);
+    UiRootInput(0x0202, 0, (422 << 16) | 510);
+    UiRootInput(0x0203, 1, (422 << 16) | 510);
+    UiRootInput(0x0202, 0, (422 << 16) | 510);
+    Frames(1);
+    EXPECT_EQ(EvalUiScript("Win_GetValue('" + lines + "', 19)"), 176 - 282 + 3 * 14);
+    UiRootInput(0x0200, 0, (300 << 16) | 700);  // the pointer leaves the arrow
+    Frames(2);
+    Image* grab = loader_.GrabScreenImage(4, 408, 520, 188);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_chat_bar", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
+}
+
 // A widget's path below the root ("gameui.team.leave").
 std::string WidgetPath(const WIDGET* w) {
     std::string path = w->GetName();

@@ -173,6 +173,8 @@ createPanel.initlayer = 20000
 
 UI.children.actorsel = {
     type = "SCREEN", rect = { 0, 0, 1024, 768 }, drawflag = 2, bkcolor = { 10, 30, 60, 255 },
+    -- Ctrl+V, Ctrl+C and Ctrl+X in the edit holding the keyboard.
+    accel = UiClipboardKeys(),
     children = {
         panel = UiPanel(252, 104, 520, 560, "选择角色", {
             mark = {

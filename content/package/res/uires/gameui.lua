@@ -51,15 +51,26 @@ local function ChatList(x, y, w, h)
     }
 end
 
+-- The chat window's list, its bar at its right edge: an arrow click steps a
+-- line (two pixels of spacing over the 12 of the text).
+local function ChatPane(x, y, w, h)
+    local lines = ChatList(x, y, w, h)
+    lines.clientrect = { 0, 0, w - 18, h }
+    lines.children = { bar = UiScrollBar(w - 16, 0, 16, h, 14) }
+    return lines
+end
+
 -- The partner of the private-chat window ("" while it is closed).
 local whisperPartner = ""
 
 local children = {
-    -- The chat window appears with the first line it shows.
+    -- The chat window appears with the first line it shows. Once it holds
+    -- more than it shows, the bar at its right edge scrolls back a line at
+    -- each arrow click (or by its thumb) through what went before.
     chat = {
         type = "WIDGET", rect = { 4, 408, 520, 188 }, drawflag = 3, bkcolor = { 8, 12, 24, 200 },
         edgecolor = { 82, 110, 150, 255 }, visible = 0,
-        children = { lines = ChatList(6, 6, 508, 176) },
+        children = { lines = ChatPane(6, 6, 508, 176) },
     },
     target = {
         type = "WIDGET", rect = { 4, 4, 240, 60 }, drawflag = 3, bkcolor = { 8, 12, 24, 200 },

@@ -40,11 +40,14 @@ local chatInput = page .. ".chatinput"
 -- or a recent partner's name.
 local chatGoal = "附近"
 -- (under the chat window: the bottom edge holds the openers' rows). It takes
--- markup: an item link shows as the item's name in brackets.
+-- markup: an item link shows as the item's name in brackets. A line sent
+-- joins the input's history first: Up brings it back, Down the later ones.
 children.chatinput = Edit(4, 642, 168, 116, 15, function()
     local line = Win_GetText(chatInput)
     Win_SetText(chatInput, "")
-    if line ~= "" then Chat(chatGoal, line) end
+    if line == "" then return end
+    Win_SetText(chatInput, line, 404)
+    Chat(chatGoal, line)
 end)
 children.chatinput.type = "RICHEDIT"
 -- UI event 244: a Ctrl-clicked item goes into the chat input as its link.
@@ -388,6 +391,8 @@ function GameUiBagKey(key)
 end
 screen.accel = screen.accel or {}
 for key = 112, 123 do screen.accel[#screen.accel + 1] = { "GameUiBagKey", key, 0, 0, 0, 2 } end
+-- Ctrl+V, Ctrl+C and Ctrl+X in the edit holding the keyboard.
+UiClipboardKeys(screen.accel)
 
 -- ---- the passwords ----
 local pwd = page .. ".pwd"
