@@ -92,6 +92,9 @@ public:
 
     bool IsReady();
     bool LoadParts();
+    // Every part set of every action: in view, or out of view unless marked
+    // before (a set marked out of view does not start loading).
+    void MarkPartSets(bool inView);
 
     // Draws once with a style, colour, action and frame (negative: the
     // sprite's own), unmounted and without extras; everything is restored.

@@ -72,8 +72,8 @@ GameServices& NoServices() {
     return services;
 }
 
-// The rows of the message box whose actions belong to parts not built yet say
-// so once, rather than pretending to have acted.
+// A code (or sub-kind) no row of the message box answers says so once,
+// rather than pretending to have acted.
 void AnswerNotAvailable(int32_t code, int32_t sub) {
     LogError("message box %d/%d answer not available", code, sub);
 }
@@ -435,9 +435,9 @@ void GameData::Update() {
     // 3-4. The test agent, the log-in events and the network messages.
     if ((testMode_ == 1 || testMode_ == 3) && agent_) agent_->Poll();
     if (state_.GetState() <= 0) return;
+    // The profiler measures this frame's instant rate, whose effect budget
+    // the effect manager's throttle reads.
     ProfilerTick(static_cast<int>(ms));
-    // The effect throttle follows this frame's instant rate.
-    if (effects_) effects_->SetFrameRate(static_cast<int>(GetProfiler().LastInstantFps()));
     services_.NetFrame();
     // 5. Nothing more before the network client runs or after it stopped.
     if (state_.GetState() <= 0) return;

@@ -101,8 +101,6 @@ public:
     // --- settings from above ---
     void SetPerform(int perform) { perform_ = perform; }
     int GetPerform() const { return perform_; }
-    // The last frame's instant rate (1000 / its ms), given each frame before effects are made.
-    void SetFrameRate(int fps) { fps_ = fps; }
     IDisplay* Display() const { return display_; }
     // Whether actors hang their HP bars on their head texts (on by default).
     void SetDrawOverlay(bool on) { drawOverlay_ = on; }
@@ -254,7 +252,6 @@ private:
 
     IDisplay* display_;
     int perform_ = 0;
-    int fps_ = 30;
     bool drawOverlay_ = true;
 
     std::vector<TimedSceneObject*> objects_;
