@@ -143,7 +143,6 @@ const char* GetCurrentCharName() {
 }
 uint8_t GetWorldFlag() { return Page().worldFlag; }
 void SetWorldFlag(uint8_t flag) { Page().worldFlag = flag; }
-int32_t GetCharListValue() { return Page().value; }
 
 void OnCharList(const uint8_t* body, int length) {
     const int32_t state = GetGameState();
@@ -571,8 +570,6 @@ void OnRealNameAuth(const uint8_t* body, int length) {
     const std::string address = MsgBody(body, length).Text(2, 1024);
     if (SafeStrCopy(g_realNameAddress, address.c_str()) != 0) g_realNameAddress[0] = 0;
 }
-
-const char* GetRealNameAuthAddress() { return g_realNameAddress; }
 
 bool OpenRealNameAuthPage() {
     if (!g_realNameAddress[0]) {

@@ -60,7 +60,6 @@ int GetCharListOffset();
 const char* GetCurrentCharName();
 uint8_t GetWorldFlag();
 void SetWorldFlag(uint8_t flag);
-int32_t GetCharListValue();
 
 void OnCharList(const uint8_t* body, int length);
 void OnLoginResult(const uint8_t* body, int length);
@@ -102,7 +101,6 @@ void KeepZoneVerifyPair(const uint8_t* body, int length);
 
 // The real-name registration page the server names (message 1115).
 void OnRealNameAuth(const uint8_t* body, int length);
-const char* GetRealNameAuthAddress();
 bool OpenRealNameAuthPage();
 
 // Connect time-out of a zone change: the server's seconds clamped to 1..30.

@@ -194,8 +194,6 @@ void CServerDirectory::StoreWorldList(const uint8_t* list, size_t size) {
     if (latency_.worldListStored) latency_.worldListStored(b.data(), b.size());
 }
 
-bool CServerDirectory::HasWorldList() const { return ListBlock() != nullptr; }
-
 int CServerDirectory::GetWorldCount() const {
     const uint8_t* b = ListBlock();
     return b ? b[0] : 0;
@@ -244,16 +242,6 @@ void CServerDirectory::SelectWorldById(int id) {
 int32_t CServerDirectory::GetLatencyLimit() const {
     const uint8_t* b = ListBlock();
     return b ? static_cast<int32_t>(U32(b + kBlockTail)) : 0;
-}
-
-int32_t CServerDirectory::GetSortFlag() const {
-    const uint8_t* b = ListBlock();
-    return b ? static_cast<int32_t>(U32(b + kBlockTail + 4)) : 0;
-}
-
-uint32_t CServerDirectory::GetListStamp() const {
-    const uint8_t* b = ListBlock();
-    return b ? U32(b + kBlockTail + 8) : 0;
 }
 
 int CServerDirectory::GetZoneCount() const {

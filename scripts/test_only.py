@@ -168,7 +168,7 @@ def prefix_is_declaration(prefix):
     prefix = prefix.strip()
     if not prefix:
         return False
-    if prefix.startswith("template"):
+    if re.match(r"template\s*<", prefix):
         return True
     prefix = without_template_args(prefix).replace("<>", "")
     if any(c in prefix for c in "=(){};,!?|+-/%^<>"):

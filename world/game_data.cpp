@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "core/account_data.h"
 #include "core/atp_agent.h"
@@ -207,7 +208,8 @@ void GameData::Build() {
         if (services_.RecorderMode() == 2) account_->SetCurrentServerNames(cluster, world, zone);
         effects_->SetPerform(account_->perform);
         LogMessage("All Other Mgr Init succeeded");
-        map_->map = std::make_unique<GameMapMgr>(GetAvatarPartLoader(), services_.GetConfigValue("driver"));
+        map_->map.reset(CreateGameMapMgr(GetAvatarPartLoader(), services_.GetConfigValue("driver")));
+        if (!map_->map) throw std::runtime_error("GameMapMgr Init failed");
         map_->objectImages = std::make_unique<MapObjectImages>(*map_->map);
         LogMessage("GameMapMgr Init succeeded");
         // The action kinds run to byte 34 of a record.

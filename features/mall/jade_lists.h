@@ -32,7 +32,6 @@ public:
 
     JadeLists();
     ~JadeLists() override;
-    static JadeLists* Instance();
 
     const char* Name() const override { return "JadeLists"; }
     void Install(FeatureModules& hub) override;

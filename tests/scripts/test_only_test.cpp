@@ -165,7 +165,12 @@ TEST(TestOnlyGuard, TheKeptFileMustGiveEachListedNameATrueKindOfReason) {
         "RegionMap::FindSimplePath\tseam\n"
         "GmBridge::Lock\tseam\n"
         "RegionMap::Routes\tseam\n"
-        "Names\tseam\n";
+        "Names\tseam\n"
+        // The fixture's callers are its entry points: nothing calls them.
+        "LoadDisplay\tunused: an entry point of the fixture\n"
+        "Answer\tunused: an entry point of the fixture\n"
+        "UseTheMap\tunused: an entry point of the fixture\n"
+        "PaintAll\tunused: an entry point of the fixture\n";
     yxtest::WriteFile(t / "scripts/test_only_kept.txt", kept);
     GuardRun r = RunGuard(t);
     EXPECT_EQ(r.rc, 0) << r.out << r.err;

@@ -181,15 +181,8 @@ WIDGET* GetUiFocus() {
     return root ? root->GetFocus() : nullptr;
 }
 
-bool IsUiWidgetAlive(const WIDGET* widget) { return IsLiveWidget(widget); }
-
 void UpdateUiTree(double seconds) {
     if (UiRoot* root = GetUiRoot()) root->UpdateTree(seconds);
-}
-
-void SelectUiCursor(const char* name) {
-    UiRoot* root = GetUiRoot();
-    if (root && name) root->SelectCursor(name);
 }
 
 void SetUiIdleCallbacks(const UiIdleCallbacks& callbacks) {

@@ -202,7 +202,6 @@ public:
         }
         return ref.image;
     }
-    SpriteImage* GetMissSprite() const { return miss_; }
     // The flash an item icon shows when its cooldown ends (effect 9005).
     AvatarSprite* GetFlashSprite() const { return markers_[3].get(); }
     void DrawCommonImage(int index, int x, int y, unsigned colour);
