@@ -48,14 +48,11 @@ public:
     uint32_t GetFrameTime() const;
     void ResetClock();
     const FrameClock& Clock() const { return clock_; }
-    // The shared image library (null when it could not be made).
-    AvatarLoader* ImageLib() const { return imageLib_.get(); }
 
     // ---- display ----
     // Creates the display of the configured driver in the window; fatal when
     // the library or its factory is missing; false when it does not start.
     bool CreateDisplay();
-    DisplayLoader* GetDisplay() const { return display_; }
 
     // ---- settings ----
     bool LoadConfig(const char* path);
@@ -77,20 +74,14 @@ public:
     void EndLoadingScreen();
 
     SoundMgr* GetSoundMgr() const { return soundMgr_.get(); }
-    const char* GetRealver() const { return realver_; }
     uint32_t GetVersion() const { return version_; }
-    int32_t GetServerVersion() const { return serverVersion_; }
-    const char* GetZoneIp() const { return zoneIp_; }
-    int32_t GetExeVersion() const { return exeVersion_; }
     // The program's version as the players see it ("1.02Beta50Build007").
     const std::string& GetVersionText() const { return versionText_; }
-    const char* GetExeFolder() const { return exeFolder_; }
 
     // Exit flags read by the game loop.
     bool restart() const { return restart_; }
     bool handBack() const { return handBack_; }
     bool active() const { return active_; }
-    void SetRestart() { restart_ = true; }
     void SetHandBack() { handBack_ = true; }
 
 private:

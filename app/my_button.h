@@ -81,7 +81,6 @@ public:
     bool pressed() const { return pressed_; }
     bool enabled() const { return enabled_; }
     bool dragging() const { return rightDragging_; }
-    bool bitmapsLoaded() const { return bitmapsLoaded_; }
     const std::string& caption() const { return caption_; }
     const std::string& tooltip() const { return tooltip_; }
     void SetFocus(bool on) { focus_ = on; }

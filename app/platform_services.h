@@ -77,8 +77,6 @@ public:
     bool ShutDown();
     bool LogOff();
 
-    bool IsNT() const { return isNT_; }
-
 private:
     bool Run(const char* what, std::vector<std::string> command, bool needsPrivilege);
 

@@ -86,11 +86,6 @@ T* FindOrAdd(List& list, const std::string& name) {
 
 AccountData* GetAccountData() { return g_accountData; }
 
-const RoleSettingKey* RoleSettingKeys(int* count) {
-    if (count) *count = static_cast<int>(sizeof(kSettingKeys) / sizeof(kSettingKeys[0]));
-    return kSettingKeys;
-}
-
 const RoleSettingKey* FindRoleSettingKey(const char* key) {
     if (!key) return nullptr;
     for (const RoleSettingKey& k : kSettingKeys) {

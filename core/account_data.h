@@ -57,7 +57,6 @@ struct RoleSettingKey {
     int width;  // 4 for integers; szinfo is a 64-byte text
 };
 const RoleSettingKey* FindRoleSettingKey(const char* key);
-const RoleSettingKey* RoleSettingKeys(int* count);
 
 struct RoleRecord {
     RoleRecord();

@@ -237,11 +237,6 @@ public:
         bytes::StoreLe32(buf_.data() + at, v);
         return true;
     }
-    bool PutU32BEAt(size_t at, uint32_t v) {
-        if (at > buf_.size() || buf_.size() - at < 4) return false;
-        bytes::StoreBe32(buf_.data() + at, v);
-        return true;
-    }
 
 private:
     template <typename T, typename F>

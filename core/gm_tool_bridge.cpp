@@ -65,7 +65,6 @@ bool GmToolBridge::Map() {
 }
 
 uint8_t* GmToolBridge::Base() const { return static_cast<uint8_t*>(shm_->data()); }
-bool GmToolBridge::IsMapped() const { return shm_->IsOpen(); }
 
 bool GmToolBridge::RegisterWindow(uint32_t windowId) {
     // A failed mapping is quiet: the client simply is not reachable.

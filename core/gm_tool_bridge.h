@@ -37,7 +37,6 @@ public:
     void Unregister();
     char* GetRequest();  // the 4000-byte area, null when not mapped
     void SetDone(uint8_t done);
-    bool IsMapped() const;
 
     // Tool side.
     char* GetReply();  // the second area

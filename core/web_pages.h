@@ -88,7 +88,6 @@ class WebPageHolder {
 public:
     WebPageHolder();
     Component* Factory() const { return factory_; }
-    bool HasBrowser() const { return browser_ != nullptr; }
 
 private:
     Component* factory_ = nullptr;

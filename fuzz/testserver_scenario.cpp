@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "fuzz/net_fuzz_common.h"
 #include "net/proto/codec.h"
 #include "tools/testserver/scenario_fields.h"
@@ -48,5 +49,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const ScenarioField& f : r.fields) WriteScenarioField(message, answer, f, &why);
     }
     for (size_t i = 0; i < 3; ++i) sc.Login(i);
+    // The harness's rounds: every check lands in one of them, every click
+    // ends one, and no send, raw or entry step stands after a click before a
+    // mark (the parse refused it).
+    std::vector<const ScenarioStep*> all;
+    size_t checks = 0;
+    bool clicked = false;
+    for (const ScenarioStep& step : sc.steps) {
+        all.push_back(&step);
+        checks += step.kind == ScenarioStep::Kind::kCheck ? 1 : 0;
+        if (step.kind == ScenarioStep::Kind::kMark) clicked = false;
+        if (step.kind == ScenarioStep::Kind::kCheck && step.check == "click") clicked = true;
+        const bool sends = step.kind == ScenarioStep::Kind::kSend || step.kind == ScenarioStep::Kind::kRaw ||
+                           step.kind == ScenarioStep::Kind::kEntry;
+        FUZZ_CHECK(!(clicked && sends));
+    }
+    size_t rounded = 0;
+    const std::vector<ScenarioCheckRound> rounds = ScenarioCheckRounds(all);
+    for (const ScenarioCheckRound& r : rounds) rounded += r.checks.size() + (r.click ? 1 : 0);
+    FUZZ_CHECK(rounded == checks && !rounds.empty() && rounds.back().click == nullptr);
     return 0;
 }

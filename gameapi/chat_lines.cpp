@@ -339,17 +339,6 @@ std::vector<ChatLine> BuildChatLines(int channel, int flags, const char* text, c
     return lines;
 }
 
-std::vector<ChatLine> BuildArenaChatLines(int kind, const char* text, const char* sender, const char* playerName) {
-    std::vector<ChatLine> lines;
-    LineScratch s;
-    MakeArenaChatLines(s, kind, text, sender, playerName,
-                       [&](std::string_view line, std::string_view label, std::string_view full) {
-                           lines.push_back({kind == kArenaSystem ? 1 : 0, 0, std::string(line), std::string(label),
-                                            std::string(full)});
-                       });
-    return lines;
-}
-
 void AddArenaChatLine(int kind, const char* text, const char* sender, const char* /*secondName*/) {
     ScratchLease lease;
     UiEventArgs& args = (*lease).args;

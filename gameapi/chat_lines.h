@@ -39,7 +39,6 @@ void AddChatLine(int channel, int flags, const char* text, const char* sender, c
 
 // Arena chat (UI event 132): kind 0 all, 1 ally, 2 system; others show nothing.
 enum ArenaChatKind : int { kArenaAll = 0, kArenaAlly = 1, kArenaSystem = 2 };
-std::vector<ChatLine> BuildArenaChatLines(int kind, const char* text, const char* sender, const char* playerName);
 // The server's arena lines carry a second name beside the sender; the line
 // shows the sender only.
 void AddArenaChatLine(int kind, const char* text, const char* sender, const char* secondName = nullptr);

@@ -51,12 +51,6 @@ void TooltipSources::BuildSuitTooltip(const CItem&, std::string& out) {
     NotAvailable(mark, "TooltipSources.BuildSuitTooltip");
     out.clear();
 }
-bool TooltipSources::GetTimeLimitedText(const CItem&, std::string& out) {
-    static ErrorSiteMark mark;
-    NotAvailable(mark, "TooltipSources.GetTimeLimitedText");
-    out.clear();
-    return false;
-}
 bool TooltipSources::GetLimitedGoodsText(const CItem&, std::string& out) {
     static ErrorSiteMark mark;
     NotAvailable(mark, "TooltipSources.GetLimitedGoodsText");

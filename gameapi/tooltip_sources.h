@@ -33,8 +33,7 @@ public:
     // The suit lines of an equipment item.
     virtual void BuildSuitTooltip(const CItem& item, std::string& out);
 
-    // The mall's lines: a time-limited item's record, limited goods' stock.
-    virtual bool GetTimeLimitedText(const CItem& item, std::string& out);
+    // The mall's line of limited goods' stock.
     virtual bool GetLimitedGoodsText(const CItem& item, std::string& out);
 };
 

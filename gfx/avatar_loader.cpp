@@ -106,11 +106,6 @@ void AvatarLoader::LoadOnCaller(uint32_t id) {
     entries_[id] = std::move(image);
 }
 
-AvatarImage* AvatarLoader::LoadDirect(uint32_t id) {
-    if (!entries_.count(id)) entries_[id] = LoadEntry(id);
-    return Find(id);
-}
-
 int AvatarLoader::GetUseCount(uint32_t id) {
     std::lock_guard<std::mutex> g(lock_);
     AvatarImage* image = Find(id);

@@ -52,9 +52,6 @@ public:
     // Unloads unused pictures; acts at most once every 2000 ms.
     virtual void Sweep();
 
-    // Loads on the caller's thread without the queue (tools); the entry or null.
-    AvatarImage* LoadDirect(uint32_t id);
-
     // Stops and joins the worker (the destructor does it too); afterwards
     // requests load on the caller's thread.
     void Shutdown();

@@ -331,6 +331,12 @@ bool AvatarSprite::LoadParts() {
     return done;
 }
 
+void AvatarSprite::MarkPartSets(bool inView) {
+    for (auto& row : grid_)
+        for (AvatarPartSet* s : row)
+            if (s) s->MarkLoad(inView);
+}
+
 bool AvatarSprite::PassHoldTimer(int ms) {
     if (holdTimer == 0) return false;
     if (holdTimer > 0) {

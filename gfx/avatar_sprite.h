@@ -73,10 +73,6 @@ public:
     AvatarPartSet* GetMountSet() const { return GetPartSet(mountRow, 7); }
 
     int GetCurrentAction() const { return tempAction >= 0 ? tempAction : baseAction; }
-    // Where an action's part sets and the part ids lie, for owners that walk
-    // many sprites and prefetch them (action within 0..kActions-1).
-    AvatarPartSet* const* GetPartSetRow(int action) const { return grid_[action]; }
-    const int* GetPartIds() const { return partIds_; }
     int SetAction(int a);
     void SetTempAction(int a);
     void HoldFrame(int a, int frame);
@@ -92,6 +88,9 @@ public:
 
     bool IsReady();
     bool LoadParts();
+    // Every part set of every action: in view, or out of view unless marked
+    // before (a set marked out of view does not start loading).
+    void MarkPartSets(bool inView);
 
     // Draws once with a style, colour, action and frame (negative: the
     // sprite's own), unmounted and without extras; everything is restored.

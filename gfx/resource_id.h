@@ -23,10 +23,6 @@ enum : int {
 inline int ResourceKind(uint32_t id) { return static_cast<int>((id >> 16) & 0xFF); }
 inline int ResourceNumber(uint32_t id) { return static_cast<int>(id & 0xFFFF); }
 inline int ResourceVariant(uint32_t id) { return static_cast<int>(id >> 24); }
-inline uint32_t MakeResourceId(int kind, int number, int variant) {
-    return (static_cast<uint32_t>(variant & 0xFF) << 24) | (static_cast<uint32_t>(kind & 0xFF) << 16) |
-           (static_cast<uint32_t>(number) & 0xFFFF);
-}
 
 // number x 100 + variant for those kinds, the number alone otherwise.
 int ResourceFileNumber(uint32_t id);

@@ -11,6 +11,7 @@
 #include "gfx/bitmap.h"
 #include "gfx/bmp_file.h"
 #include "core/file_mgr.h"
+#include "core/file_path.h"
 #include "gfx/pixel.h"
 #include "gfx/tga_file.h"
 
@@ -96,13 +97,13 @@ int WriteJpegRgb(const std::string& path, int width, int height, const uint8_t* 
 }
 
 int SaveScreenshotJpeg(const std::string& path, const Image* image) {
-    std::vector<uint8_t> rgb, bytes;
+    std::vector<uint8_t> rgb;
     if (!ImageToRgb24(image, rgb)) {
         LogError("screenshot %s: no picture to save", path.c_str());
         return -1;
     }
-    if (!EncodeJpegRgb(image->width, image->height, rgb.data(), bytes) ||
-        !WriteDiskFile(path, bytes.data(), bytes.size(), true)) {
+    CreatePathDirs(path.c_str());
+    if (WriteJpegRgb(path, image->width, image->height, rgb.data()) != 0) {
         LogError("screenshot %s: cannot be written", path.c_str());
         return -1;
     }

@@ -267,31 +267,3 @@ void TileBlockToBitmap(const uint32_t* block, Image* bitmap) {
             static_cast<uint16_t>(0x8000 | PackRgb555(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)));
     }
 }
-
-void DumpTileDiamondMask() {
-    const auto& mask = TileDiamondMask();
-    for (int r = 0; r < kTileImageHeight; ++r) {
-        std::string line = "   {";
-        for (int c = 0; c < kTileImageWidth; ++c) line += c == 127 ? (mask[r][c] ? "1}," : "0},") : (mask[r][c] ? "1," : "0,");
-        ErrorLogWrite(1, line.c_str());
-    }
-}
-
-void DumpTileDiamondSpans() {
-    const auto& spans = TileDiamondSpans();
-    char line[2048];
-    for (int r = 0; r < kTileImageHeight; ++r) {
-        SafeSprintf(line, sizeof line, "memcpy(&bitmap->line[sy+%d][sx+%d],&tile_buffer[%d],%d);", r, spans[r].first,
-                    spans[r].index, spans[r].length);
-        ErrorLogWrite(1, line);
-    }
-}
-
-void DumpTileDiamondPoints() {
-    ErrorLogWrite(1, "tile_rput ============");
-    char line[64];
-    for (const DiamondPoint& p : TileDiamondPoints()) {
-        SafeSprintf(line, sizeof line, "%d,%d", p.column, p.row);
-        ErrorLogWrite(1, line);
-    }
-}

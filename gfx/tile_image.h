@@ -75,8 +75,3 @@ uint16_t PackRgb555(uint8_t red, uint8_t green, uint8_t blue);
 // The block as a 128 x 64 format-0 bitmap (outside the diamond stays 0);
 // pixels with alpha 0 stay transparent.
 void TileBlockToBitmap(const uint32_t* block, Image* bitmap);
-
-// Developer dumps of the layout tables to the error trace.
-void DumpTileDiamondMask();
-void DumpTileDiamondSpans();
-void DumpTileDiamondPoints();

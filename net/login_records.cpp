@@ -572,8 +572,6 @@ void OnRealNameAuth(const uint8_t* body, int length) {
     if (SafeStrCopy(g_realNameAddress, address.c_str()) != 0) g_realNameAddress[0] = 0;
 }
 
-const char* GetRealNameAuthAddress() { return g_realNameAddress; }
-
 bool OpenRealNameAuthPage() {
     if (!g_realNameAddress[0]) {
         LogError("no real-name registration page yet");

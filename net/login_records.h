@@ -101,7 +101,6 @@ void KeepZoneVerifyPair(const uint8_t* body, int length);
 
 // The real-name registration page the server names (message 1115).
 void OnRealNameAuth(const uint8_t* body, int length);
-const char* GetRealNameAuthAddress();
 bool OpenRealNameAuthPage();
 
 // Connect time-out of a zone change: the server's seconds clamped to 1..30.

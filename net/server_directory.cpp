@@ -150,11 +150,6 @@ int CServerDirectory::GetDirAddressCount() const {
     return c ? static_cast<int>(c->addresses.size()) : 0;
 }
 
-const char* CServerDirectory::GetDirAddress(int i) const {
-    const Cluster* c = CurrentCluster();
-    return c && i >= 0 && i < static_cast<int>(c->addresses.size()) ? c->addresses[i].c_str() : "";
-}
-
 const uint8_t* CServerDirectory::ListBlock() const {
     return cluster_ < static_cast<int>(lists_.size()) && lists_[cluster_] ? lists_[cluster_]->data() : nullptr;
 }
@@ -201,8 +196,6 @@ void CServerDirectory::StoreWorldList(const uint8_t* list, size_t size) {
     if (zone_ >= GetZoneCount()) zone_ = 0;
     if (latency_.worldListStored) latency_.worldListStored(b.data(), b.size());
 }
-
-bool CServerDirectory::HasWorldList() const { return ListBlock() != nullptr; }
 
 int CServerDirectory::GetWorldCount() const {
     const uint8_t* b = ListBlock();
@@ -252,16 +245,6 @@ void CServerDirectory::SelectWorldById(int id) {
 int32_t CServerDirectory::GetLatencyLimit() const {
     const uint8_t* b = ListBlock();
     return b ? static_cast<int32_t>(U32(b + kBlockTail)) : 0;
-}
-
-int32_t CServerDirectory::GetSortFlag() const {
-    const uint8_t* b = ListBlock();
-    return b ? static_cast<int32_t>(U32(b + kBlockTail + 4)) : 0;
-}
-
-uint32_t CServerDirectory::GetListStamp() const {
-    const uint8_t* b = ListBlock();
-    return b ? U32(b + kBlockTail + 8) : 0;
 }
 
 int CServerDirectory::GetZoneCount() const {

@@ -136,11 +136,9 @@ public:
     // The index NextDirAddress answers next (0 without addresses).
     int GetDirCursor() const { return cursor_ < GetDirAddressCount() ? cursor_ : 0; }
     int GetDirAddressCount() const;
-    const char* GetDirAddress(int i) const;
 
     // A received list (kWorldListSize bytes, counts clamped).
     void StoreWorldList(const uint8_t* list, size_t size);
-    bool HasWorldList() const;
     int GetWorldCount() const;
     WorldView GetWorld(int i) const;
     WorldView FindWorldById(int id) const;
@@ -153,8 +151,6 @@ public:
     int GetWorldId() const { return GetCurrentWorld().valid() ? GetCurrentWorld().id() : 0; }
     bool IsMergedWorld() const { return GetCurrentWorld().valid() && GetCurrentWorld().merged(); }
     int32_t GetLatencyLimit() const;
-    int32_t GetSortFlag() const;
-    uint32_t GetListStamp() const;
 
     int GetZoneCount() const;
     ZoneView GetZone(int i) const;
@@ -183,7 +179,6 @@ public:
 
     // The player's network choice for the address pick (1 or 2; else none).
     void SetNetChoice(int choice) { netChoice_ = choice; }
-    int GetNetChoice() const { return netChoice_; }
     DirectoryLatency& latency() { return latency_; }
     const char* GetLatencyText() const { return latencyText_; }
     // Seeds of the address picks (tests fix them).

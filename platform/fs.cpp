@@ -165,11 +165,6 @@ std::string ResolvePath(const std::string& path) {
     return out;
 }
 
-void ClearPathCache() {
-    std::lock_guard<std::mutex> guard(g_cacheLock);
-    g_cache.clear();
-}
-
 bool PathExists(const std::string& path) { return ResolvePath(path, nullptr); }
 
 bool IsDirectory(const std::string& path) {
@@ -186,12 +181,6 @@ int64_t FileSize(const std::string& path) {
     struct stat st {};
     if (!StatPath(Existing(path), &st)) return -1;
     return int64_t(st.st_size);
-}
-
-int64_t FileModifiedTime(const std::string& path) {
-    struct stat st {};
-    if (!StatPath(Existing(path), &st)) return -1;
-    return int64_t(st.st_mtim.tv_sec);
 }
 
 bool SetNormalAttributes(const std::string& path) {
@@ -232,8 +221,6 @@ bool MakeDirs(const std::string& path) {
     stdfs::create_directories(norm, ec);
     return IsDirectory(norm);
 }
-
-bool RemoveDir(const std::string& path) { return rmdir(Existing(path).c_str()) == 0; }
 
 bool RemoveTree(const std::string& path) {
     std::string p = Existing(path);

@@ -21,8 +21,6 @@ std::string NormalizeSeparators(const std::string& path);
 bool ResolvePath(const std::string& path, std::string* out);
 // The resolved path, or the normalised input when nothing matches.
 std::string ResolvePath(const std::string& path);
-// Forgets every cached folder listing.
-void ClearPathCache();
 
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);

@@ -60,15 +60,6 @@ bool SetIntOption(SocketHandle s, int level, int name, int value) {
     return setsockopt(s, level, name, &value, sizeof(value)) == 0;
 }
 
-bool SetTimeoutOption(SocketHandle s, int name, int ms) {
-    timeval tv{};
-    if (ms > 0) {
-        tv.tv_sec = ms / 1000;
-        tv.tv_usec = (ms % 1000) * 1000;
-    }
-    return setsockopt(s, SOL_SOCKET, name, &tv, sizeof(tv)) == 0;
-}
-
 }  // namespace
 
 uint32_t LoopbackAddress() { return htonl(INADDR_LOOPBACK); }
@@ -147,8 +138,6 @@ bool SetNonBlocking(SocketHandle s, bool on) {
 
 bool SetReuseAddress(SocketHandle s, bool on) { return SetIntOption(s, SOL_SOCKET, SO_REUSEADDR, on ? 1 : 0); }
 bool SetNoDelay(SocketHandle s, bool on) { return SetIntOption(s, IPPROTO_TCP, TCP_NODELAY, on ? 1 : 0); }
-bool SetReceiveTimeout(SocketHandle s, int ms) { return SetTimeoutOption(s, SO_RCVTIMEO, ms); }
-bool SetSendTimeout(SocketHandle s, int ms) { return SetTimeoutOption(s, SO_SNDTIMEO, ms); }
 
 bool Bind(SocketHandle s, uint32_t address, uint16_t port) {
     sockaddr_in sa = MakeAddress(address, port);

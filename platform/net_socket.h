@@ -32,8 +32,6 @@ int CloseSocket(SocketHandle s);  // 0 or -1; kInvalidSocket counts as closed
 bool SetNonBlocking(SocketHandle s, bool on);
 bool SetReuseAddress(SocketHandle s, bool on);
 bool SetNoDelay(SocketHandle s, bool on);
-bool SetReceiveTimeout(SocketHandle s, int ms);
-bool SetSendTimeout(SocketHandle s, int ms);
 
 // Binds to address:port (port 0: any free one) and listens.
 bool BindListen(SocketHandle s, uint32_t address, uint16_t port, int backlog);

@@ -27,7 +27,6 @@ public:
     // Deletes the working file.
     void Abandon();
     bool ok() const { return fd_ >= 0 && ok_; }
-    const std::string& workingPath() const { return working_; }
 
     // Tests: fail the write that would pass this many bytes in total, or the
     // close (-1 / false: no fault).

@@ -164,17 +164,11 @@ void Window::Destroy() {
 void Window::Show() {
     if (window_) SDL_ShowWindow(window_);
 }
-void Window::Hide() {
-    if (window_) SDL_HideWindow(window_);
-}
 bool Window::IsVisible() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
 }
 void Window::Raise() {
     if (window_) SDL_RaiseWindow(window_);
-}
-bool Window::IsMinimized() const {
-    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
 }
 void Window::Minimize() {
     if (window_) SDL_MinimizeWindow(window_);
@@ -197,10 +191,6 @@ bool Window::SetShape(const std::vector<uint8_t>& inside, int width, int height)
     SDL_FreeSurface(mask);
     if (!ok) error_ = std::string("window shape refused: ") + SDL_GetError();
     return ok;
-}
-
-bool Window::IsShaped() const {
-    return window_ && SDL_IsShapedWindow(window_) && SDL_GetShapedWindowMode(window_, nullptr) == 0;
 }
 
 void Window::SetDragArea(std::function<bool(int x, int y)> draggable) {
@@ -256,10 +246,6 @@ void Window::GetClientSize(int* width, int* height) const {
     if (height) *height = h;
 }
 
-bool Window::HasInputFocus() const {
-    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
-}
-
 void Window::SetCursorPos(int x, int y) {
     if (!window_) return;
     SDL_WarpMouseInWindow(window_, x, y);
@@ -272,8 +258,6 @@ void Window::GetCursorPos(int* x, int* y) const {
     if (y) *y = mouseY_;
 }
 
-void Window::StartTextInput() { SDL_StartTextInput(); }
-void Window::StopTextInput() { SDL_StopTextInput(); }
 bool Window::IsTextInputActive() const { return SDL_IsTextInputActive() == SDL_TRUE; }
 void Window::SetTextInputRect(int x, int y, int width, int height) {
     SDL_Rect r{x, y, width, height};

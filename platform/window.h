@@ -72,17 +72,14 @@ public:
     void* NativeHandle() const { return window_; }
 
     void Show();
-    void Hide();
     bool IsVisible() const;
     void Raise();  // bring to the front and ask for the focus
-    bool IsMinimized() const;
     void Minimize();
 
     // The window's shape: inside[y * width + x] != 0 marks the pixels that
     // belong to it. False (the window stays a rectangle) when the window was
     // not made with kWindowShaped or the driver cannot shape windows.
     bool SetShape(const std::vector<uint8_t>& inside, int width, int height);
-    bool IsShaped() const;
     // Points for which the answer is true move the window when dragged with
     // the left button (the desktop does the moving); null: no such points.
     void SetDragArea(std::function<bool(int x, int y)> draggable);
@@ -103,18 +100,14 @@ public:
 
     // Focus and activation as the last WM_ACTIVATE reported them.
     bool IsActive() const { return active_; }
-    bool HasInputFocus() const;
 
     // Moves the system cursor to a client point (InputMgr::SetCursorPos).
     void SetCursorPos(int x, int y);
     // The last known mouse position in client coordinates.
     void GetCursorPos(int* x, int* y) const;
 
-    // Text input (input-method composition) on or off, and where the candidate
-    // window should appear (client coordinates).
-    void StartTextInput();
-    void StopTextInput();
     bool IsTextInputActive() const;  // the input-method state the input manager reports
+    // Where the input method's candidate window should appear (client coordinates).
     void SetTextInputRect(int x, int y, int width, int height);
     // true: a double-byte character arrives as one WM_IME_CHAR with lead byte
     // in bits 8-15 and trail byte in bits 0-7; false (default): as two WM_CHAR

@@ -34,7 +34,6 @@ public:
     // running routine to end. Afterwards Start may be called again.
     void Close();
 
-    bool IsStarted() const { return thread_.joinable(); }
     // The routine's result once it has returned.
     bool Finished(uint32_t* result) const;
 

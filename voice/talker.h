@@ -51,7 +51,6 @@ public:
 
     int32_t Channel() const { return channel_; }
     TalkerComponent* Component() const { return component_; }
-    const std::vector<uint8_t>& Params() const { return params_; }
     PitchSink* Sink() { return &sink_; }
 
 private:

@@ -123,11 +123,6 @@ int CTeamTalk::CloseChannel(int32_t channel) {
     return 1;
 }
 
-int CTeamTalk::CloseChannelOfUin(int32_t uin) {
-    TalkerInfo* info = FindTalkerByUin(uin);
-    return info ? CloseChannel(info->channel) : 0;
-}
-
 int CTeamTalk::FillTalkerState(UserMsg& msg) {
     msg.Set(umsg::kStateRemaining, remaining_);
     msg.Set(umsg::kStateMicNum, micnum_);

@@ -39,7 +39,6 @@ public:
     int FillTalkerState(UserMsg& msg) override;
 
     int CloseChannel(int32_t channel);
-    int CloseChannelOfUin(int32_t uin);
     int BroadcastTalkerState();
 
     bool Active() const { return active_ != 0; }
@@ -50,8 +49,6 @@ public:
     int32_t MicNum() const { return micnum_; }
     int32_t MicMode() const { return micmode_; }
     int32_t GatherTime() const { return gathertime_; }
-    const int32_t* UinList() const { return uins_; }
-    const int32_t* StateList() const { return states_; }
     CUserMessage& UserMessages() { return *userMsg_; }
 
 private:

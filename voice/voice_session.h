@@ -114,7 +114,6 @@ public:
     VoiceNetComponent* Net() const { return net_; }
     CTeamTalk* Team() const { return team_.get(); }
     CWhisperTalk* Whisper() const { return whisper_.get(); }
-    CTalker* TestTalker() const { return testTalker_; }
     int32_t Uin() const { return uin_; }
     int32_t AppValue() const { return appValue_; }
     uint8_t ServiceByte() const { return service_; }
@@ -124,8 +123,6 @@ public:
     const std::string& LocalIpText() const { return localIp_; }
     const std::string& TalkerServer() const { return config_.talkerServer; }
     uint16_t FirstLocalPort() const { return port1_; }
-    uint16_t SecondLocalPort() const { return port2_; }
-    uint8_t HoldFlag() const { return hold_; }
     // The module's library folder (empty: the program folder).
     static const std::string& ComponentFolder();
 

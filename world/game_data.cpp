@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "core/account_data.h"
 #include "core/atp_agent.h"
@@ -72,8 +73,8 @@ GameServices& NoServices() {
     return services;
 }
 
-// The rows of the message box whose actions belong to parts not built yet say
-// so once, rather than pretending to have acted.
+// A code (or sub-kind) no row of the message box answers says so once,
+// rather than pretending to have acted.
 void AnswerNotAvailable(int32_t code, int32_t sub) {
     LogError("message box %d/%d answer not available", code, sub);
 }
@@ -207,7 +208,8 @@ void GameData::Build() {
         if (services_.RecorderMode() == 2) account_->SetCurrentServerNames(cluster, world, zone);
         effects_->SetPerform(account_->perform);
         LogMessage("All Other Mgr Init succeeded");
-        map_->map = std::make_unique<GameMapMgr>(GetAvatarPartLoader(), services_.GetConfigValue("driver"));
+        map_->map.reset(CreateGameMapMgr(GetAvatarPartLoader(), services_.GetConfigValue("driver")));
+        if (!map_->map) throw std::runtime_error("GameMapMgr Init failed");
         map_->objectImages = std::make_unique<MapObjectImages>(*map_->map);
         LogMessage("GameMapMgr Init succeeded");
         // The action kinds run to byte 34 of a record.
@@ -435,9 +437,9 @@ void GameData::Update() {
     // 3-4. The test agent, the log-in events and the network messages.
     if ((testMode_ == 1 || testMode_ == 3) && agent_) agent_->Poll();
     if (state_.GetState() <= 0) return;
+    // The profiler measures this frame's instant rate, whose effect budget
+    // the effect manager's throttle reads.
     ProfilerTick(static_cast<int>(ms));
-    // The effect throttle follows this frame's instant rate.
-    if (effects_) effects_->SetFrameRate(static_cast<int>(GetProfiler().LastInstantFps()));
     services_.NetFrame();
     // 5. Nothing more before the network client runs or after it stopped.
     if (state_.GetState() <= 0) return;

@@ -160,7 +160,6 @@ public:
     // The automated-test agent's mode from atptest.cfg (-1 before it is read).
     int32_t GetTestMode() const { return testMode_; }
     bool IsTestMode2() const { return testMode_ == 2; }
-    AtpAgent* testAgent() { return agent_.get(); }
 
     // The NPC panel the player is in (state, NPC, parameter).
     NpcInteract& npcInteract() { return npcInteract_; }
@@ -175,9 +174,6 @@ public:
     // player, clock); installed for the game data's lifetime.
     WorldContext& world() { return world_; }
     ActorMgr* actorMgr() { return actors_.get(); }
-
-    // Injectable sender-flood clock (timeGetTime).
-    FloodCheck& floodCheck() { return flood_; }
 
     // ---- the current map (world/map/) -------------------------------------
     // Enters a map for the map-entry message. mapId is the map's id text

@@ -237,11 +237,6 @@ bool InputMgr::IsImeActive() {
     return true;
 }
 
-void InputMgr::ResetTracking() {
-    tracking_ = false;
-    inside_ = false;
-}
-
 int16_t InputMgr::GetKeyState(int vk) { return IsKeyDownState(vk) ? static_cast<int16_t>(0x8000) : 0; }
 int16_t InputMgr::GetAsyncKeyState(int vk) { return GetKeyState(vk); }
 

@@ -91,8 +91,6 @@ public:
     bool imeRequested() const { return imeOn_; }
     // Whether an input method is active now (logged with its description).
     bool IsImeActive();
-    // Forget the tracked position so the next update starts afresh.
-    void ResetTracking();
     // The property lock's item tips: whether they pop up and whether they apply.
     uint8_t popSecuTips = 0;
     uint8_t validSecuTips = 0;

@@ -104,15 +104,12 @@ public:
 
     // --- for the library's tests and benchmarks ---
     RenderTarget* BackBuffer() { return backBuffer_.get(); }
-    RenderTarget* CurrentTarget() { return current_; }
     SurfaceRecord* Surface(int handle) { return surfaces_.Get(handle); }
-    CFontManager& FontManager() { return fonts_; }
     bool UsesTrueType() const { return fonts_.IsLoaded(); }
     const std::vector<ImageCacheEntry>& ImageCache() const { return imageCache_; }
     size_t TextRunCount() const { return runs_.Count(); }
     // Replaces the millisecond clock of the image surface cache.
     void SetClock(std::function<uint32_t()> clock) { clock_ = std::move(clock); }
-    Presenter* GetPresenter() { return presenter_.get(); }
 
 private:
     int Init(NativeWindow window, int resolution, bool fullscreen);

@@ -13,33 +13,11 @@ bool Drawable::Contains(int x, int y) const {
     return -x0 <= x && x < GetWidth() - x0 && -y0 <= y && y < GetHeight() - y0;
 }
 
-namespace {
-
-// A clone views the same pixels: place, size and the per-draw value, never
-// the owned memory.
-void ShareView(const PixelBuffer& from, PixelBuffer& to) {
-    to.x = from.x;
-    to.y = from.y;
-    to.width = from.width;
-    to.height = from.height;
-    to.pitch = from.pitch;
-    to.pixels = from.pixels;
-    to.value = from.value;
-}
-
-}  // namespace
-
 // ---- RenderTarget ----
 
 RenderTarget::RenderTarget() : record_(std::make_unique<PixelBuffer>()) {}
 
 BlitRoutine RenderTarget::GetBlitRoutine(BlitMode) const { return nullptr; }
-
-std::unique_ptr<Drawable> RenderTarget::Clone() const {
-    auto t = std::make_unique<RenderTarget>();
-    if (record_) ShareView(*record_, *t->record_);
-    return t;
-}
 
 bool RenderTarget::Contains(int x, int y) const {
     if (!Drawable::Contains(x, y) || !record_ || !record_->pixels) return false;
@@ -124,15 +102,6 @@ int SurfacePlane::Allocate(int width, int height) {
     record_->height = height;
     record_->pitch = pitch;
     return 0;
-}
-
-std::unique_ptr<Drawable> SurfacePlane::Clone() const {
-    auto t = std::make_unique<SurfacePlane>();
-    if (record_) {
-        ShareView(*record_, *t->record_);
-        t->record_->alpha = record_->alpha;
-    }
-    return t;
 }
 
 namespace {

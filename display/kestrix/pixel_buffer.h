@@ -70,8 +70,6 @@ public:
     virtual int GetWidth() const { return 0; }
     virtual int GetHeight() const { return 0; }
     virtual BlitRoutine GetBlitRoutine(BlitMode mode) const = 0;
-    virtual std::unique_ptr<Drawable> Clone() const = 0;
-    virtual bool TouchesCell(int, int) const { return true; }
     virtual void SetValue(uint32_t) {}
     virtual bool Contains(int x, int y) const;
     virtual int AnchorX() const { return 0; }
@@ -85,7 +83,6 @@ public:
     int GetWidth() const override { return record_ ? record_->width : 0; }
     int GetHeight() const override { return record_ ? record_->height : 0; }
     BlitRoutine GetBlitRoutine(BlitMode mode) const override;
-    std::unique_ptr<Drawable> Clone() const override;
     void SetValue(uint32_t v) override {
         if (record_) record_->value = v;
     }
@@ -119,7 +116,6 @@ class SurfacePlane : public RenderTarget {
 public:
     int Allocate(int width, int height) override;
     BlitRoutine GetBlitRoutine(BlitMode mode) const override;
-    std::unique_ptr<Drawable> Clone() const override;
 };
 
 // A line from the draw position, blended with BlitMode::kFade.
@@ -127,7 +123,6 @@ class LineShape : public Drawable {
 public:
     LineShape(int dx, int dy, uint32_t colour);
     BlitRoutine GetBlitRoutine(BlitMode mode) const override;
-    std::unique_ptr<Drawable> Clone() const override { return std::make_unique<LineShape>(*this); }
     bool IsValid() const override { return true; }
     int GetWidth() const override { return adx + 1; }
     int GetHeight() const override { return ady + 1; }
@@ -145,7 +140,6 @@ class RectShape : public Drawable {
 public:
     RectShape(int width, int height, uint32_t colour);
     BlitRoutine GetBlitRoutine(BlitMode mode) const override;
-    std::unique_ptr<Drawable> Clone() const override { return std::make_unique<RectShape>(*this); }
     bool IsValid() const override { return true; }
     int GetWidth() const override { return width; }
     int GetHeight() const override { return height; }

@@ -26,7 +26,6 @@ public:
     int Present(int dx, int dy);
     void Release();
     ScreenFormat Format() const { return format_; }
-    int LostCount() const { return lost_; }
 
     // One row of 565 pixels into the screen format (also used by tests).
     static void ConvertRow(ScreenFormat format, uint8_t* out, const uint16_t* in, int n, uint32_t sdlFormat);

@@ -49,7 +49,6 @@ public:
     // An entry of the page is given back.
     void Release(int page);
     size_t Pages() const { return pages_.size(); }
-    int Edge() const { return edge_; }
     void Clear() { pages_.clear(); }
 
 private:

@@ -181,8 +181,6 @@ public:
     uint32_t FrameCount() const { return frame_; }
     GLTexture* Texture(int handle) { return textures_.Get(handle); }
     GLSurface* Surface(int handle) { return surfaces_.Get(handle); }
-    size_t TextureSlots() const { return textures_.Size(); }
-    size_t SurfaceSlots() const { return surfaces_.Size(); }
     int CurrentFont() const { return currentFont_; }
     bool HasContext() const { return context_ != nullptr; }
     // Drawing into the 5-6-5 buffer with the 2D display's arithmetic.

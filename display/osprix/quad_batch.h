@@ -60,7 +60,6 @@ public:
     // Room for n more vertices at the end of the batch.
     BatchVertex* Append(size_t n);
     bool Empty() const { return vertices_.empty(); }
-    size_t VertexCount() const { return vertices_.size(); }
     // Draws what waits in one call (the owner's context current) and
     // empties the batch; then afterDraw, when set.
     void Flush();

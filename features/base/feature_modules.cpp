@@ -637,9 +637,6 @@ void FeatureModules::BuildSoulItemTooltip(const CItem& item, std::string& out) {
     T(TooltipGroup::NamedSoul).BuildSoulItemTooltip(item, out);
 }
 void FeatureModules::BuildSuitTooltip(const CItem& item, std::string& out) { T(TooltipGroup::Suits).BuildSuitTooltip(item, out); }
-bool FeatureModules::GetTimeLimitedText(const CItem& item, std::string& out) {
-    return T(TooltipGroup::Mall).GetTimeLimitedText(item, out);
-}
 bool FeatureModules::GetLimitedGoodsText(const CItem& item, std::string& out) {
     return T(TooltipGroup::Mall).GetLimitedGoodsText(item, out);
 }

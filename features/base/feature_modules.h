@@ -117,7 +117,7 @@ enum class CursorGroup : int {
 enum class TooltipGroup : int {
     NamedSoul,  // FormatSoulItemName, BuildSoulAttribText, GetSoulColorCode, BuildSoulItemTooltip
     Suits,      // BuildSuitTooltip
-    Mall,       // GetTimeLimitedText, GetLimitedGoodsText
+    Mall,       // GetLimitedGoodsText
     Count
 };
 
@@ -419,7 +419,6 @@ public:
     const char* GetSoulColorCode(const CItem& item) override;
     void BuildSoulItemTooltip(const CItem& item, std::string& out) override;
     void BuildSuitTooltip(const CItem& item, std::string& out) override;
-    bool GetTimeLimitedText(const CItem& item, std::string& out) override;
     bool GetLimitedGoodsText(const CItem& item, std::string& out) override;
 
     // ---- ItemServices -------------------------------------------------------------

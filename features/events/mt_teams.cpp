@@ -131,7 +131,6 @@ MtTeams::~MtTeams() {
     g_mt = nullptr;
     if (RegisteredServerSubMessage(kMsg90, kSub) == &OnMessage) RegisterServerSubMessage(kMsg90, kSub, nullptr);
 }
-MtTeams* MtTeams::Instance() { return g_mt; }
 
 void MtTeams::Install(FeatureModules& hub) {
     RegisterServerSubMessage(kMsg90, kSub, &OnMessage);

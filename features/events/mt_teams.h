@@ -37,7 +37,6 @@ public:
 
     MtTeams();
     ~MtTeams() override;
-    static MtTeams* Instance();
 
     const char* Name() const override { return "MountainTeams"; }
     void Install(FeatureModules& hub) override;
@@ -70,7 +69,6 @@ public:
     bool GetListRow(int kind, int index, ListRow& row) override;
     bool AmITeamLeader() const;
     int32_t FbState() const { return fbState_; }
-    int32_t SelectedInstance() const { return selected_; }
     int Category() const { return category_; }
     std::string DifficultyOf(int32_t instance) const;
 

@@ -74,7 +74,6 @@ PWorldMgr::~PWorldMgr() {
     g_pworld = nullptr;
     if (RegisteredServerMessage(kMsgPWorld) == &OnMessage) RegisterServerMessage(kMsgPWorld, nullptr);
 }
-PWorldMgr* PWorldMgr::Instance() { return g_pworld; }
 
 void PWorldMgr::Install(FeatureModules& hub) {
     RegisterServerMessage(kMsgPWorld, &OnMessage);

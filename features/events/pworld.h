@@ -33,7 +33,6 @@ public:
 
     PWorldMgr();
     ~PWorldMgr() override;
-    static PWorldMgr* Instance();
 
     const char* Name() const override { return "InstanceRanking"; }
     void Install(FeatureModules& hub) override;
@@ -45,7 +44,6 @@ public:
     void ResetPWorld();
     void SetReviveCountdown(int32_t ms) { reviveLeft_ = std::max<int32_t>(0, ms); }
     void AddToTotal(int32_t value) { total_ += value; }
-    bool InPWorld() const { return inside_; }
     const uint8_t* GetRankingData() const { return ranking_; }
     int RankingCount() const;
     int ListQueryEntries(int* out, int capacity, int parent) const;
@@ -55,13 +53,9 @@ public:
     void DrawLines(IDisplay& d, int screenType);
 
     // What the tests and the lines read.
-    int32_t Elapsed() const { return elapsed_; }
     int32_t NextWaveLeft() const { return nextWaveLeft_; }
     int32_t ReviveLeft() const { return reviveLeft_; }
-    int CurrentWave() const { return currentWave_; }
     int WaveCount() const { return waveCount_; }
-    int DefenceKind() const { return defenceKind_; }
-    int64_t Total() const { return total_; }
     std::string TimeLine() const;
     std::string WaveLine() const;
     // The table records (tests load their own; null: the cached table).

@@ -158,8 +158,6 @@ QuizEvents::~QuizEvents() {
     if (RegisteredServerMessage(kMsgQuiz) == &OnMessage) RegisterServerMessage(kMsgQuiz, nullptr);
 }
 
-QuizEvents* QuizEvents::Instance() { return g_quiz; }
-
 void QuizEvents::Install(FeatureModules& hub) {
     RegisterServerMessage(kMsgQuiz, &OnMessage);
     hub.Claim(MessageGroup::Quiz, *this, Name());

@@ -49,7 +49,6 @@ public:
 
     QuizEvents();
     ~QuizEvents() override;
-    static QuizEvents* Instance();
 
     const char* Name() const override { return "QuizEvents"; }
     void Install(FeatureModules& hub) override;
@@ -86,13 +85,10 @@ public:
     const Record* GetQuizRecord(int list, int i) const;
     const std::string& QuestionText() const { return question_; }
     const Star& StarAt(int i) const { return stars_[i]; }
-    bool WindowOpen() const { return windowOpen_; }
     bool Answered() const { return answered_; }
-    bool TwoChoice() const { return twoChoice_; }
     bool TwoChoiceOffer() const { return twoChoiceOffer_; }
     int QuizType() const { return HeaderI16(0); }
     int32_t StageScore() const { return HeaderI32(22); }
-    uint64_t ElapsedMs() const { return elapsedMs_; }
     const std::string& EndedText() const { return endedText_; }
     const std::vector<QuizHistoryEntry>& History() const { return history_; }
     int RunningEffects() const { return static_cast<int>(effects_.size()); }

@@ -69,7 +69,6 @@ ScreenEffects::ScreenEffects() { g_effects = this; }
 ScreenEffects::~ScreenEffects() {
     if (g_effects == this) g_effects = nullptr;
 }
-ScreenEffects* ScreenEffects::Instance() { return g_effects; }
 
 void ScreenEffects::Install(FeatureModules& hub) { hub.Claim(MessageGroup::ScreenEffects, *this, Name()); }
 

@@ -23,7 +23,6 @@ class ScreenEffects final : public FeatureModule, public WorldMessageFeatures {
 public:
     ScreenEffects();
     ~ScreenEffects() override;
-    static ScreenEffects* Instance();
 
     const char* Name() const override { return "ScreenShake"; }
     void Install(FeatureModules& hub) override;

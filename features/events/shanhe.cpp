@@ -53,7 +53,6 @@ ShanheBattle::ShanheBattle() { g_shanhe = this; }
 ShanheBattle::~ShanheBattle() {
     if (g_shanhe == this) g_shanhe = nullptr;
 }
-ShanheBattle* ShanheBattle::Instance() { return g_shanhe; }
 
 void ShanheBattle::Install(FeatureModules& hub) {
     hub.Claim(MessageGroup::PkMatch, *this, Name());

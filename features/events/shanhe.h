@@ -25,7 +25,6 @@ public:
 
     ShanheBattle();
     ~ShanheBattle() override;
-    static ShanheBattle* Instance();
 
     const char* Name() const override { return "ShanheBattle"; }
     void Install(FeatureModules& hub) override;
@@ -41,7 +40,6 @@ public:
     void DrawLoserRow(IDisplay& d, int x, int y, int index);
     void SetReviveCountdown(int32_t ms) { reviveLeft_ = std::max<int32_t>(0, ms); }
     void DrawRevive(IDisplay& d, int screenType);
-    bool InBattle() const { return inBattle_; }
     void SetInBattle(bool on) { inBattle_ = on; }
 
     int WinnerScore() const;

@@ -75,7 +75,6 @@ AutoItemMgr::AutoItemMgr() { g_autoItems = this; }
 AutoItemMgr::~AutoItemMgr() {
     if (g_autoItems == this) g_autoItems = nullptr;
 }
-AutoItemMgr* AutoItemMgr::Instance() { return g_autoItems; }
 
 void AutoItemMgr::Install(FeatureModules& hub) { hub.ClaimEntryModule(EntryModule::AutoItem, *this, Name()); }
 

@@ -37,7 +37,6 @@ class AutoItemMgr final : public FeatureModule, public WorldMessageFeatures {
 public:
     AutoItemMgr();
     ~AutoItemMgr() override;
-    static AutoItemMgr* Instance();
 
     const char* Name() const override { return "AutoItemMgr"; }
     void Install(FeatureModules& hub) override;
@@ -58,8 +57,6 @@ public:
     int GetSpCandidateCount() const { return static_cast<int>(sp_.size()); }
     const SupplyCandidate* GetHpCandidate(int index) const;
     const SupplyCandidate* GetSpCandidate(int index) const;
-    const std::vector<SupplyEntry>& HpEntries() const { return hpEntries_; }
-    const std::vector<SupplyEntry>& SpEntries() const { return spEntries_; }
     // The rows of GetAutoItemListItem for a kind (current: the chosen value's text).
     std::vector<std::string> ListRows(int kind, const char* current) const;
 

@@ -173,7 +173,6 @@ FightTeamMgr::~FightTeamMgr() {
     g_ft = nullptr;
     if (RegisteredServerMessage(kMessage) == &OnMessage) RegisterServerMessage(kMessage, nullptr);
 }
-FightTeamMgr* FightTeamMgr::Instance() { return g_ft; }
 
 void FightTeamMgr::Install(FeatureModules& hub) {
     RegisterServerMessage(kMessage, &OnMessage);

@@ -54,7 +54,6 @@ public:
 
     FightTeamMgr();
     ~FightTeamMgr() override;
-    static FightTeamMgr* Instance();
 
     const char* Name() const override { return "FightTeams"; }
     void Install(FeatureModules& hub) override;

@@ -91,7 +91,6 @@ FlyEquip::FlyEquip() { g_fly = this; }
 FlyEquip::~FlyEquip() {
     if (g_fly == this) g_fly = nullptr;
 }
-FlyEquip* FlyEquip::Instance() { return g_fly; }
 
 void FlyEquip::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::MoveFlyEquip, *this, Name());

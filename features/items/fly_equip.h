@@ -38,7 +38,6 @@ class FlyEquip final : public FeatureModule, public WorldFeatures, public WorldM
 public:
     FlyEquip();
     ~FlyEquip() override;
-    static FlyEquip* Instance();
 
     const char* Name() const override { return "FlyEquip"; }
     void Install(FeatureModules& hub) override;

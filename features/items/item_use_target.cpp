@@ -99,7 +99,6 @@ ItemUseTarget::~ItemUseTarget() {
     g_itemUse = nullptr;
     for (const BoxRow& r : BoxRows()) ReleaseBoxAnswer(r.code, r.sub, r.handler);
 }
-ItemUseTarget* ItemUseTarget::Instance() { return g_itemUse; }
 
 void ItemUseTarget::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::ItemCommands, *this, Name());

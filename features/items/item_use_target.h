@@ -37,7 +37,6 @@ class ItemUseTarget final : public FeatureModule, public WorldFeatures, public C
 public:
     ItemUseTarget();
     ~ItemUseTarget() override;
-    static ItemUseTarget* Instance();
 
     const char* Name() const override { return "ItemUseTarget"; }
     void Install(FeatureModules& hub) override;
@@ -99,7 +98,6 @@ public:
     bool IsTwoHoleAvatarItem(int32_t itemId) const;
     bool IsWeaponLookCloakItem(int32_t itemId) const;
     static bool IsInlaidToolItemId(int32_t itemId) { return itemId == itemuse::kToolCloakInlay; }
-    int32_t inlaidToolId() const { return inlaidToolId_; }
 
     // Magic wardrobe.
     void BeginWardrobeUse(int container, int slot, int32_t itemId);

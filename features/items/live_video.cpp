@@ -70,7 +70,6 @@ CLiveVideoWnd::~CLiveVideoWnd() {
     if (image_) DestroyImage(&image_);
     if (g_live == this) g_live = nullptr;
 }
-CLiveVideoWnd* CLiveVideoWnd::Instance() { return g_live; }
 
 void CLiveVideoWnd::Register(ScriptHost& host) {
     BindScriptNames(host, kNames);

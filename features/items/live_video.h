@@ -23,7 +23,6 @@ class CLiveVideoWnd final : public FeatureModule {
 public:
     CLiveVideoWnd();
     ~CLiveVideoWnd() override;
-    static CLiveVideoWnd* Instance();
 
     const char* Name() const override { return "LiveVideo"; }
     void Register(ScriptHost& host) override;

@@ -97,7 +97,6 @@ PkMgr::PkMgr() { g_pk = this; }
 PkMgr::~PkMgr() {
     if (g_pk == this) g_pk = nullptr;
 }
-PkMgr* PkMgr::Instance() { return g_pk; }
 
 void PkMgr::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::Pk, *this, Name());

@@ -26,7 +26,6 @@ public:
 
     PkMgr();
     ~PkMgr() override;
-    static PkMgr* Instance();
 
     const char* Name() const override { return "PkMgr"; }
     void Install(FeatureModules& hub) override;

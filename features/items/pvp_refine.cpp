@@ -159,7 +159,6 @@ PvpRefineMgr::~PvpRefineMgr() {
     ReleaseTables();
     if (g_pvp == this) g_pvp = nullptr;
 }
-PvpRefineMgr* PvpRefineMgr::Instance() { return g_pvp; }
 
 void PvpRefineMgr::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::MoveSoulRefine, *this, Name());

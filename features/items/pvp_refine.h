@@ -66,7 +66,6 @@ class PvpRefineMgr final : public FeatureModule,
 public:
     PvpRefineMgr();
     ~PvpRefineMgr() override;
-    static PvpRefineMgr* Instance();
 
     const char* Name() const override { return "PvpRefine"; }
     void Install(FeatureModules& hub) override;
@@ -94,7 +93,6 @@ public:
     static int StarGrade(int level, int synergy) { return std::min(6, level - synergy + 4); }
     int MaterialGrade(const CItem& item) const;
     int32_t GetGradeSoulId(int32_t soulId, int cls) const;
-    bool IsSoulItem(int32_t id) const { return FindSoul(id) != nullptr; }
 
     // Dialogs.
     void Open(int dialog);
@@ -130,7 +128,6 @@ public:
     const char* GetSoulColorCode(int32_t itemId);
 
     int stonesNeeded() const { return needed_; }
-    int stonesCarried() const { return carried_; }
 
     // WorldFeatures
     bool AllowsMove(MoveCheck check, int container, int slot, const CItem& item) override;

@@ -22,7 +22,6 @@ RealNameAuth::RealNameAuth() { g_realName = this; }
 RealNameAuth::~RealNameAuth() {
     if (g_realName == this) g_realName = nullptr;
 }
-RealNameAuth* RealNameAuth::Instance() { return g_realName; }
 
 void RealNameAuth::Install(FeatureModules& hub) { hub.Claim(MessageGroup::RealName, *this, Name()); }
 

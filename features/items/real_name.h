@@ -12,7 +12,6 @@ class RealNameAuth final : public FeatureModule, public WorldMessageFeatures {
 public:
     RealNameAuth();
     ~RealNameAuth() override;
-    static RealNameAuth* Instance();
 
     const char* Name() const override { return "RealNameFlag"; }
     void Install(FeatureModules& hub) override;

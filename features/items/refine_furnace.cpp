@@ -71,7 +71,6 @@ RefineFurnace::~RefineFurnace() {
     ReleaseRefine();
     if (g_refine == this) g_refine = nullptr;
 }
-RefineFurnace* RefineFurnace::Instance() { return g_refine; }
 
 void RefineFurnace::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::MoveRefine, *this, Name());

@@ -43,7 +43,6 @@ class RefineFurnace final : public FeatureModule,
 public:
     RefineFurnace();
     ~RefineFurnace() override;
-    static RefineFurnace* Instance();
 
     const char* Name() const override { return "Refine"; }
     void Install(FeatureModules& hub) override;
@@ -71,7 +70,6 @@ public:
     const std::vector<std::string>& lines() const { return lines_; }
     int shownLine() const { return shownLine_; }
     bool pending() const { return pending_; }
-    uint32_t resultStart() const { return start_; }
 
     // WorldFeatures
     bool AllowsMove(MoveCheck check, int container, int slot, const CItem& item) override;

@@ -68,7 +68,6 @@ EquipRepair::EquipRepair() { g_repair = this; }
 EquipRepair::~EquipRepair() {
     if (g_repair == this) g_repair = nullptr;
 }
-EquipRepair* EquipRepair::Instance() { return g_repair; }
 
 void EquipRepair::Install(FeatureModules& hub) {
     hub.Claim(CursorGroup::Repair, *this, Name());

@@ -38,7 +38,6 @@ class EquipRepair final : public FeatureModule, public WorldFeatures, public Wor
 public:
     EquipRepair();
     ~EquipRepair() override;
-    static EquipRepair* Instance();
 
     const char* Name() const override { return "Repair"; }
     void Install(FeatureModules& hub) override;

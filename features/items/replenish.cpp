@@ -82,7 +82,6 @@ GemReplenish::GemReplenish() { g_replenish = this; }
 GemReplenish::~GemReplenish() {
     if (g_replenish == this) g_replenish = nullptr;
 }
-GemReplenish* GemReplenish::Instance() { return g_replenish; }
 
 void GemReplenish::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::MoveReplenish, *this, Name());

@@ -49,7 +49,6 @@ public:
 
     GemReplenish();
     ~GemReplenish() override;
-    static GemReplenish* Instance();
 
     const char* Name() const override { return "Replenish"; }
     void Install(FeatureModules& hub) override;

@@ -65,7 +65,6 @@ ReviveOffers::~ReviveOffers() {
     g_revive = nullptr;
     for (const BoxRow& r : kRows) ReleaseBoxAnswer(r.code, r.sub, r.handler);
 }
-ReviveOffers* ReviveOffers::Instance() { return g_revive; }
 
 void ReviveOffers::Install(FeatureModules& hub) {
     hub.Claim(MessageGroup::Revive, *this, Name());

@@ -32,7 +32,6 @@ public:
 
     ReviveOffers();
     ~ReviveOffers() override;
-    static ReviveOffers* Instance();
 
     const char* Name() const override { return "ReviveOffers"; }
     void Install(FeatureModules& hub) override;

@@ -72,7 +72,6 @@ RingSoulModule::RingSoulModule() { g_ring = this; }
 RingSoulModule::~RingSoulModule() {
     if (g_ring == this) g_ring = nullptr;
 }
-RingSoulModule* RingSoulModule::Instance() { return g_ring; }
 
 void RingSoulModule::Install(FeatureModules& hub) { hub.Claim(MessageGroup::RingSoul, *this, Name()); }
 

@@ -40,7 +40,6 @@ class RingSoulModule final : public FeatureModule, public WorldMessageFeatures {
 public:
     RingSoulModule();
     ~RingSoulModule() override;
-    static RingSoulModule* Instance();
 
     const char* Name() const override { return "RingSoul"; }
     void Install(FeatureModules& hub) override;
@@ -62,8 +61,6 @@ public:
     void ReleaseContext() { context_.reset(); }
     bool HasContext() const { return context_.has_value(); }
     int mode() const { return mode_; }
-    int32_t materialId() const { return materialId_; }
-    int32_t materialCount() const { return materialCount_; }
     // The placed ring soul, found again at its place (null: none or gone).
     CItem* Placed() const;
 

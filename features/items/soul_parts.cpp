@@ -149,7 +149,6 @@ SoulPartModule::SoulPartModule(int member) : member_(std::clamp(member, 0, kMemb
 SoulPartModule::~SoulPartModule() {
     if (g_members[member_] == this) g_members[member_] = nullptr;
 }
-SoulPartModule* SoulPartModule::Of(int member) { return member >= 0 && member < kMembers ? g_members[member] : nullptr; }
 
 void SoulPartModule::Install(FeatureModules& hub) {
     if (member_ == kShoe)

@@ -99,8 +99,6 @@ class SoulPartModule final : public FeatureModule, public WorldMessageFeatures, 
 public:
     explicit SoulPartModule(int member);
     ~SoulPartModule() override;
-    // The member's module, null when it was not made.
-    static SoulPartModule* Of(int member);
 
     const soulparts::Member& Row() const { return soulparts::kMemberTable[member_]; }
     const SoulMemberRow& Soul() const { return SoulMember(Row().kind); }

@@ -70,7 +70,6 @@ public:
     const uint8_t* washResult() const { return wash_; }
     int equipSlot() const { return equipSlot_; }
     int materialSlot() const { return materialSlot_; }
-    int materialContainer() const { return materialContainer_; }
     bool CanUseMaterial(int container, int slot) const;
     static int HoleCount(const CItem& item);  // clamped to 0..7
 

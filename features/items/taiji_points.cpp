@@ -119,7 +119,6 @@ TaijiPoints::~TaijiPoints() {
     g_points = nullptr;
     if (RegisteredServerSubMessage(kRequest, kSub) == &OnSub18) RegisterServerSubMessage(kRequest, kSub, nullptr);
 }
-TaijiPoints* TaijiPoints::Instance() { return g_points; }
 
 void TaijiPoints::Install(FeatureModules&) { RegisterServerSubMessage(kRequest, kSub, &OnSub18); }
 

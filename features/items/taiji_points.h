@@ -38,7 +38,6 @@ class TaijiPoints final : public FeatureModule {
 public:
     TaijiPoints();
     ~TaijiPoints() override;
-    static TaijiPoints* Instance();
 
     const char* Name() const override { return "TaijiPoints"; }
     void Install(FeatureModules& hub) override;  // message 90 sub 18 (points, then the forge)

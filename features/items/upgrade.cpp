@@ -84,7 +84,6 @@ EquipUpgrade::EquipUpgrade() { g_upgrade = this; }
 EquipUpgrade::~EquipUpgrade() {
     if (g_upgrade == this) g_upgrade = nullptr;
 }
-EquipUpgrade* EquipUpgrade::Instance() { return g_upgrade; }
 
 void EquipUpgrade::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::MoveUpgrade, *this, Name());

@@ -39,7 +39,6 @@ class EquipUpgrade final : public FeatureModule,
 public:
     EquipUpgrade();
     ~EquipUpgrade() override;
-    static EquipUpgrade* Instance();
 
     const char* Name() const override { return "Evolve"; }
     void Install(FeatureModules& hub) override;

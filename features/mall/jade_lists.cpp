@@ -51,7 +51,6 @@ JadeLists::~JadeLists() {
     g_jade = nullptr;
     if (&GetJadeSources() == this) SetJadeSources(nullptr);
 }
-JadeLists* JadeLists::Instance() { return g_jade; }
 
 void JadeLists::Install(FeatureModules& hub) {
     hub.Claim(MessageGroup::Consign, *this, Name());

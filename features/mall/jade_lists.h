@@ -32,7 +32,6 @@ public:
 
     JadeLists();
     ~JadeLists() override;
-    static JadeLists* Instance();
 
     const char* Name() const override { return "JadeLists"; }
     void Install(FeatureModules& hub) override;
@@ -48,12 +47,9 @@ public:
     void FillBowlderMarketList(const uint8_t* block, int length);
     void FillMyBowlderList(const uint8_t* block, int length);
 
-    const std::vector<JadeMarketEntry>& GetBowlderMarketList() const { return market_; }
-    const std::vector<MyJadeEntry>& GetMyBowlderList() const { return mine_; }
-
     // JadeSources: the market page's lists.
-    const std::vector<JadeMarketEntry>& MarketList() override { return market_; }
-    const std::vector<MyJadeEntry>& MyList() override { return mine_; }
+    const std::vector<JadeMarketEntry>& GetBowlderMarketList() override { return market_; }
+    const std::vector<MyJadeEntry>& GetMyBowlderList() override { return mine_; }
     // The system mails the mail module holds (an exchange waits while there
     // are too many).
     int CountFlaggedMails() override;

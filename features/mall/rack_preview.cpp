@@ -53,7 +53,6 @@ RackPreview::RackPreview() { g_preview = this; }
 RackPreview::~RackPreview() {
     if (g_preview == this) g_preview = nullptr;
 }
-RackPreview* RackPreview::Instance() { return g_preview; }
 
 void RackPreview::Install(FeatureModules& hub) {
     hub.Claim(CursorGroup::MallPreview, *this, Name());

@@ -23,7 +23,6 @@ class RackPreview final : public FeatureModule, public WorldFeatures, public Cur
 public:
     RackPreview();
     ~RackPreview() override;
-    static RackPreview* Instance();
 
     const char* Name() const override { return "RackPreview"; }
     void Install(FeatureModules& hub) override;

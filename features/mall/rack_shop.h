@@ -97,10 +97,6 @@ public:
     // TooltipSources: the limited-goods line of a mall item's tooltip. The
     // remaining time of a time-limited item the tooltip builder writes itself.
     bool GetLimitedGoodsText(const CItem& item, std::string& out) override;
-    bool GetTimeLimitedText(const CItem&, std::string& out) override {
-        out.clear();
-        return false;
-    }
     // WorldMessageFeatures: message 112 updated the state list.
     void MergeRackGoodsStates() override { ApplyRackGoodsStates(); }
 

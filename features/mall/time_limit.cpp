@@ -73,7 +73,6 @@ TimeLimitMgr::~TimeLimitMgr() {
     g_timeLimit = nullptr;
     if (RegisteredServerSubMessage(90, kSubTimeLimit) == &OnSub24) RegisterServerSubMessage(90, kSubTimeLimit, nullptr);
 }
-TimeLimitMgr* TimeLimitMgr::Instance() { return g_timeLimit; }
 
 void TimeLimitMgr::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::TimeLimited, *this, Name());
@@ -114,8 +113,6 @@ int64_t TimeLimitMgr::ExpiryOf(int itemId, int32_t firstUse) const {
     // Days × 86400 plus the first use passes 32 bits for long lifetimes.
     return int64_t{RecI16(r, kLifetimeAt)} * 86400 + firstUse;
 }
-
-int32_t GetItemAppearance(int itemId) { return g_timeLimit ? g_timeLimit->GetItemAppearance(itemId) : 0; }
 
 void TimeLimitMgr::ResetTimeLimit() {
     accumulated_ = 0;

@@ -27,7 +27,6 @@ public:
 
     TimeLimitMgr();
     ~TimeLimitMgr() override;
-    static TimeLimitMgr* Instance();
 
     const char* Name() const override { return "TimeLimited"; }
     void Install(FeatureModules& hub) override;
@@ -74,8 +73,5 @@ private:
     int fashionShow_ = 0;
     bool ruleDue_ = false;
 };
-
-// The actor code's look of an item (0 without a record).
-int32_t GetItemAppearance(int itemId);
 
 }  // namespace mall

@@ -80,7 +80,6 @@ public:
     const CircleState& others() const { return currentOthers_; }
     const BlessingState& blessing() const { return currentBlessing_; }
     int32_t holeMonster(int hole) const { return hole >= 0 && hole < petcircle::kHoles ? holeMonster_[hole] : 0; }
-    int32_t blessingTime() const { return blessingTime_; }
     int32_t attrLimit() const { return attrLimit_; }
 
     int RecountPets();

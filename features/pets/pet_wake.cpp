@@ -112,7 +112,6 @@ PetSprite::~PetSprite() {
     if (g_sprite == this) g_sprite = nullptr;
     if (RegisteredServerMessage(kWakeMessage) == &OnWakeList) RegisterServerMessage(kWakeMessage, nullptr);
 }
-PetSprite* PetSprite::Instance() { return g_sprite; }
 
 void PetSprite::Install(FeatureModules& hub) {
     RegisterServerMessage(kWakeMessage, &OnWakeList);
@@ -215,7 +214,6 @@ PetArousal::PetArousal() { g_arousal = this; }
 PetArousal::~PetArousal() {
     if (g_arousal == this) g_arousal = nullptr;
 }
-PetArousal* PetArousal::Instance() { return g_arousal; }
 
 void PetArousal::Install(FeatureModules&) {}
 
@@ -223,8 +221,6 @@ void PetArousal::Register(ScriptHost& host) {
     BindScriptNames(host, kArousalNames);
     if (!HasItemPlacement(pets::kArousal)) AddItemPlacement(pets::kArousal, {&PlaceArousal, &RefreshArousal});
 }
-
-void PetArousal::UnloadTable() { special_.reset(); }
 
 void PetArousal::LoadTable() {
     if (special_) return;

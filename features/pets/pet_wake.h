@@ -36,7 +36,6 @@ class PetSprite final : public FeatureModule {
 public:
     PetSprite();
     ~PetSprite() override;
-    static PetSprite* Instance();
     const char* Name() const override { return "PetSprite"; }
     void Install(FeatureModules& hub) override;
     void Register(ScriptHost& host) override;
@@ -55,7 +54,6 @@ class PetArousal final : public FeatureModule {
 public:
     PetArousal();
     ~PetArousal() override;
-    static PetArousal* Instance();
     const char* Name() const override { return "PetArousal"; }
     void Install(FeatureModules& hub) override;
     void Register(ScriptHost& host) override;
@@ -68,8 +66,6 @@ public:
     void RefreshArousalChances();
     int successChance() const { return successChance_; }
     int failChance() const { return failChance_; }
-    // Tests: forget the loaded table.
-    void UnloadTable();
 
 private:
     void LoadTable();

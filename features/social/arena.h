@@ -97,8 +97,6 @@ public:
     int GetMapCount() const { return static_cast<int>(maps_.size()); }
     const ArenaMap* FindMapByName(const std::string& name) const;
 
-    // Tests and the fuzz target.
-    void SetEntries(std::vector<ArenaEntry> entries) { entries_ = std::move(entries); }
     void Clear();
 
     // Query type 144: "%s vs %s" for a match room.
@@ -163,7 +161,6 @@ public:
     int countdown() const { return countdown_; }
     bool inFight() const { return inFight_; }
     bool fightRunning() const { return fightRunning_; }
-    int spectatorSide() const { return spectatorSide_; }
     int directEntry() const { return directEntry_; }
     void Reset();
     // The room check: direct entry, or this room while its page is shown or
@@ -202,9 +199,6 @@ private:
     int32_t lockMs_ = 0;
 };
 
-// The arena script functions' names in binding order.
-int ArenaScriptNameCount();
-const char* ArenaScriptName(int i);
 // The creation page's choices (kind 0 map names, 1 minimum, 2 maximum
 // levels) for a player of that level with the page's limits.
 std::vector<std::string> ArenaCreateChoices(int kind, int level, int minLevel, int maxLevel);

@@ -373,9 +373,6 @@ std::vector<std::string> ArenaCreateChoices(int kind, int level, int minLevel, i
     return out;
 }
 
-int ArenaScriptNameCount() { return static_cast<int>(std::size(kNames)); }
-const char* ArenaScriptName(int i) { return i >= 0 && i < ArenaScriptNameCount() ? kNames[i].name : nullptr; }
-
 void ArenaRoom::Register(ScriptHost& host) {
     BindScriptNames(host, kNames);
     SetCurArenaMapId(kDefaultMap);

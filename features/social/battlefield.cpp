@@ -445,9 +445,6 @@ constexpr ScriptName kNames[] = {
 
 }  // namespace
 
-int BattleScriptNameCount() { return static_cast<int>(std::size(kNames)); }
-const char* BattleScriptName(int i) { return i >= 0 && i < BattleScriptNameCount() ? kNames[i].name : nullptr; }
-
 void Battlefield::Register(ScriptHost& host) {
     BindScriptNames(host, kNames);
     SetBattleStatus(kBattleNone);

@@ -85,7 +85,6 @@ public:
     int32_t battlefieldId() const { return battlefieldId_; }
     int32_t queueWaitMs() const { return queueWaitMs_; }
     int32_t readyWaitMs() const { return readyWaitMs_; }
-    int32_t reviveLeftMs() const { return reviveLeftMs_; }
     int selectedOffer() const { return selectedOffer_; }
     const std::vector<BattleFieldEntry>& fieldInfo() const { return fieldInfo_; }
     int32_t honourPoints() const { return honourPoints_; }
@@ -124,7 +123,3 @@ private:
 
 // The honour points for the price checks of honour goods (0 without the module).
 int64_t BattleHonourPoints();
-
-// The battlefield's script names in binding order.
-int BattleScriptNameCount();
-const char* BattleScriptName(int i);

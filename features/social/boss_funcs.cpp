@@ -128,7 +128,6 @@ BossFuncs::~BossFuncs() {
     if (RegisteredServerSubMessage(90, 16) == &OnSub16) RegisterServerSubMessage(90, 16, nullptr);
     ReleaseBoxAnswer(kBoxKind, kBoxCode, &OnInviteAnswer);
 }
-BossFuncs* BossFuncs::Instance() { return g_boss; }
 
 void BossFuncs::Install(FeatureModules&) {
     RegisterServerSubMessage(90, 15, &OnSub15);

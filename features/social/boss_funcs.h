@@ -14,7 +14,6 @@ public:
     static constexpr int kBoxKind = 2, kBoxCode = 21, kChoices = 4;
     BossFuncs();
     ~BossFuncs() override;
-    static BossFuncs* Instance();
 
     const char* Name() const override { return "BossFuncs"; }
     void Install(FeatureModules& hub) override;

@@ -72,7 +72,6 @@ Divination::~Divination() {
     if (RegisteredServerSubMessage(90, 10) == &OnSub10) RegisterServerSubMessage(90, 10, nullptr);
     if (RegisteredServerSubMessage(90, 11) == &OnSub11) RegisterServerSubMessage(90, 11, nullptr);
 }
-Divination* Divination::Instance() { return g_divination; }
 
 void Divination::Install(FeatureModules&) {
     RegisterServerSubMessage(90, 10, &OnSub10);

@@ -15,7 +15,6 @@ public:
     static constexpr int kTextAt = 6, kTextBytes = 512;
     Divination();
     ~Divination() override;
-    static Divination* Instance();
 
     const char* Name() const override { return "Divination"; }
     void Install(FeatureModules& hub) override;

@@ -526,8 +526,9 @@ bool ParseWhole(const char* text, int64_t& out) {
 }
 
 int LuaRevenuePutTax(lua_State* L) {
-    // A whole number from 0 up that the 64-bit request holds: the treasury
-    // box passes tonumber(text), so "1e30", "inf" or "nan" may come.
+    // A whole number from 0 up that the 64-bit request holds. The treasury
+    // box passes its text as typed; a script may pass a number ("1e30",
+    // "inf" or "nan" among them), which is refused unless it is whole.
     int64_t amount = 0;
     bool whole = false;
     std::string shown;

@@ -144,8 +144,6 @@ public:
     bool listComplete() const { return listComplete_; }
     // Sorts by the key (the direction flips each call) and raises the list event.
     void SortFamilyList(int key);
-    int familySortKey() const { return familySortKey_; }
-    bool familyAscending() const { return familyAscending_; }
 
     // ---- my family ----
     void ClearMyFamily();
@@ -247,7 +245,6 @@ public:
     using Clock = std::function<int64_t()>;
     void SetCalendarClock(Clock clock) { calendar_ = std::move(clock); }
     void SetTickClock(std::function<uint32_t()> clock) { tick_ = std::move(clock); }
-    uint32_t lastRefreshTick() const { return lastRefreshTick_; }
 
     // ---- seams ----
     int GetFamilyRelation(const char* familyName) override;

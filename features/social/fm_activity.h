@@ -75,7 +75,6 @@ public:
     const FmRankEntry* GetFPVoteAt(int i) const { return At(fpVotes_, i); }
     const FmRankEntry& fpBonus() const { return fpBonus_; }
     const FmRankEntry& fpField() const { return fpField_; }
-    const std::string& fpVoteName() const { return fpVoteName_; }
 
     // ---- registration ----
     const std::vector<FamilyMember>& fmEditList() const { return fmEditList_; }
@@ -102,7 +101,6 @@ public:
     int fpRegLimit() const { return fpRegLimit_; }
     int fpRegBonus() const { return fpRegBonus_; }
     int fpPendingAdd = -1;
-    bool fpOnlineOnly() const { return fpOnlineOnly_; }
 
     // ---- exchange ----
     // The server's points in 64 bits: a total less the used points, or a
@@ -111,7 +109,6 @@ public:
     int64_t pointsTotal() const { return pointsTotal_; }
     int exchangeItemCount() const { return exchangeItemCount_; }
     bool IsFmExchangeListedItem(int itemId) const;
-    const std::array<int32_t, kListed>& listedIds() const { return listed_; }
     // The cart's (item id, count) pairs in slot order, at most 128.
     static std::vector<std::pair<int32_t, int32_t>> CartPairs();
     static int CartSize();

@@ -51,7 +51,6 @@ GiftCodes::~GiftCodes() {
     g_gifts = nullptr;
     if (RegisteredServerMessage(57) == &OnMessage57) RegisterServerMessage(57, nullptr);
 }
-GiftCodes* GiftCodes::Instance() { return g_gifts; }
 
 void GiftCodes::Install(FeatureModules& hub) {
     RegisterServerMessage(57, &OnMessage57);

@@ -19,7 +19,6 @@ public:
 
     GiftCodes();
     ~GiftCodes() override;
-    static GiftCodes* Instance();
 
     const char* Name() const override { return "GiftCodes"; }
     void Install(FeatureModules& hub) override;

@@ -161,10 +161,6 @@ bool FmLandWar::GetLandWarAttacker(int32_t& key0, int32_t& key1) {
 
 // ---- lands and the war info ------------------------------------------------------------------
 
-const uint8_t* FmLandWar::LandAt(int i) const {
-    return i >= 0 && i < LandCount() ? lands_[static_cast<size_t>(i)].data() : nullptr;
-}
-
 const uint8_t* FmLandWar::GetLandInfoByLand(int landId) const {
     for (const auto& l : lands_)
         if (Le16(l.data() + kLandLandId) == landId) return l.data();

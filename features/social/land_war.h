@@ -94,7 +94,6 @@ public:
     int LandCount() const { return static_cast<int>(lands_.size()); }
     // The land with that id (1..4), or null.
     const uint8_t* GetLandInfoByLand(int landId) const;
-    const uint8_t* LandAt(int i) const;
     // A land record's lord family ("" when none) and its two cities (the
     // dragon city's second is the beginners' village).
     static std::string LandLord(const uint8_t* land);

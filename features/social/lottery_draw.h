@@ -56,7 +56,6 @@ public:
     int pointerFrame() const { return pointerFrame_; }
     int wheelFrame() const { return wheelFrame_; }
     int target() const { return target_; }
-    bool stopSent() const { return stopSent_ != 0; }
     int stopsSent() const { return stopsSent_; }
 
 private:

@@ -79,7 +79,6 @@ public:
     // 3 my apprentice, -1 fellow, 2/4 my master online/offline, else by level.
     int MenuType(const std::string& name) const;
     void Reset();
-    bool requestPending() const { return requestPending_ != 0; }
 
     // ---- seams ----
     bool HasMasterOrApprentices() override { return group_.count > 0 || mine_.count > 0; }

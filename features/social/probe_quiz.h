@@ -63,7 +63,6 @@ public:
     int32_t countdown() const { return countdown_; }
     int32_t bannerMs() const { return bannerMs_; }
     int pictureLength() const { return pictureLength_; }
-    bool hasPicture() const { return picture_ && picture_->GetFrameCount() > 0; }
     // The countdown text ("倒计时:%.3d"), empty while none runs.
     std::string CountdownText() const;
 

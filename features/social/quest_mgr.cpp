@@ -111,7 +111,6 @@ GameTaskMgr::GameTaskMgr() {
 }
 GameTaskMgr::~GameTaskMgr() {
     if (g_taskMgr == this) g_taskMgr = nullptr;
-    if (&GetTaskViews() == this) SetTaskViews(nullptr);
 }
 GameTaskMgr* GameTaskMgr::Instance() { return g_taskMgr; }
 
@@ -120,7 +119,6 @@ void GameTaskMgr::Install(FeatureModules& hub) {
     hub.Claim(MessageGroup::Tasks, *this, Name());
     for (int kind = kFirstListKind; kind <= kCommendListKind; ++kind) hub.ClaimListRows(kind, *this, Name());
     for (int type = kFirstListKind; type <= kTaskHintTip; ++type) hub.ClaimTooltipType(type, *this, Name());
-    SetTaskViews(this);
 }
 
 void GameTaskMgr::Register(ScriptHost& host) {

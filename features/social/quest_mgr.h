@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "features/base/feature_module.h"
-#include "gameapi/task_views.h"
 #include "gameapi/tooltip_sources.h"
 #include "net/world/world_message_features.h"
 #include "world/world_features.h"
@@ -60,7 +59,6 @@ struct TaskPlayer {
 class GameTaskMgr final : public FeatureModule,
                           public WorldFeatures,
                           public WorldMessageFeatures,
-                          public TaskViews,
                           public TooltipSources {
 public:
     static constexpr int kLists = 3;
@@ -131,7 +129,6 @@ public:
 
     // The task the tracker follows (TaskActive).
     int32_t trackedTask() const { return tracked_; }
-    int32_t GetTrackedTask() override { return tracked_; }
     // Tooltip 106: hint `index` of the tracked task, generated hints
     // included; "" when nothing is tracked or the task has no such hint.
     // Tooltips 103..105: the tip of row `index` of that task list: the

@@ -90,7 +90,6 @@ WarVote::WarVote() { g_vote = this; }
 WarVote::~WarVote() {
     if (g_vote == this) g_vote = nullptr;
 }
-WarVote* WarVote::Instance() { return g_vote; }
 
 void WarVote::Install(FeatureModules& hub) { hub.Claim(MessageGroup::FamilyVote, *this, Name()); }
 void WarVote::Register(ScriptHost& host) { BindScriptNames(host, kNames); }

@@ -30,7 +30,6 @@ public:
 
     WarVote();
     ~WarVote() override;
-    static WarVote* Instance();
 
     const char* Name() const override { return "FamilyVote"; }
     void Install(FeatureModules& hub) override;

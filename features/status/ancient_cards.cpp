@@ -213,7 +213,6 @@ AncientCardMgr::~AncientCardMgr() {
     g_cards = nullptr;
     if (RegisteredServerSubMessage(90, kSub) == &OnSub22) RegisterServerSubMessage(90, kSub, nullptr);
 }
-AncientCardMgr* AncientCardMgr::Instance() { return g_cards; }
 
 void AncientCardMgr::Install(FeatureModules& hub) {
     RegisterServerSubMessage(90, kSub, &OnSub22);

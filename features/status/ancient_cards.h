@@ -52,7 +52,6 @@ class AncientCardMgr final : public FeatureModule, public TooltipSources, public
 public:
     AncientCardMgr();
     ~AncientCardMgr() override;
-    static AncientCardMgr* Instance();
 
     const char* Name() const override { return "AncientCards"; }
     void Install(FeatureModules& hub) override;

@@ -158,7 +158,6 @@ TitleMgr::TitleMgr() { g_titles = this; }
 TitleMgr::~TitleMgr() {
     if (g_titles == this) g_titles = nullptr;
 }
-TitleMgr* TitleMgr::Instance() { return g_titles; }
 
 void TitleMgr::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::Titles, *this, Name());

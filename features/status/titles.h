@@ -43,7 +43,6 @@ class TitleMgr final : public FeatureModule, public WorldFeatures, public WorldM
 public:
     TitleMgr();
     ~TitleMgr() override;
-    static TitleMgr* Instance();
 
     const char* Name() const override { return "PlayerTitles"; }
     void Install(FeatureModules& hub) override;
@@ -81,7 +80,6 @@ public:
 
     int currentKind() const { return currentKind_; }
     int16_t currentOrdinary() const { return currentOrdinary_; }
-    int16_t currentHonour() const { return currentHonour_; }
     int16_t currentAttribute() const { return currentAttribute_; }
     const std::vector<int16_t>& ordinaryTitles() const { return ordinaryTitles_; }
     const std::vector<TimedTitle>& honourTitles() const { return honourTitles_; }

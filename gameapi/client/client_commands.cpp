@@ -96,8 +96,6 @@ std::string CondenseBytes(const std::string& text, int n) {
     return TruncateBytes(text, m);
 }
 
-int GetInSetScreenType() { return g_inSetScreenType; }
-
 int LuaSetScreenType(lua_State* L) {
     const int type = ApiArgInt(L, 1);
     if (!g_pGameData) return 0;

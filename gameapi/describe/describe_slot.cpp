@@ -536,8 +536,6 @@ std::string DisplayName(const CItem& item) {
     return RecItemName(item.Record());
 }
 
-int WornWeaponKind() { return g_pItemMgr ? g_pItemMgr->GetWeaponEquipType() : 0; }
-
 void DescribeSkill(DescribeRequest& r, const CSkill& skill) {
     r.centre = 0;
     if (IsSimpleSkill(skill))

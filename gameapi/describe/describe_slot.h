@@ -35,6 +35,3 @@ CItem* DescribeThing(DescribeRequest& request, CItem* thing);
 
 // The texts of one skill into the request (the full or the simple form).
 void DescribeSkill(DescribeRequest& request, const class CSkill& skill);
-
-// A weapon kind worn by the player (the active set's weapon), 0 when none.
-int WornWeaponKind();

@@ -33,13 +33,13 @@ int ClosePage(const char* which) {
 
 }  // namespace
 
-const std::vector<JadeMarketEntry>& JadeSources::MarketList() {
+const std::vector<JadeMarketEntry>& JadeSources::GetBowlderMarketList() {
     static const std::vector<JadeMarketEntry> kNone;
     LogError("JadeMarketList not available");
     return kNone;
 }
 
-const std::vector<MyJadeEntry>& JadeSources::MyList() {
+const std::vector<MyJadeEntry>& JadeSources::GetMyBowlderList() {
     static const std::vector<MyJadeEntry> kNone;
     LogError("MyJadeList not available");
     return kNone;
@@ -72,11 +72,11 @@ bool RequireExchgBowlder() {
 }
 
 int LuaGetBowlderInfoNum(lua_State* L) {
-    return ApiPushInt(L, static_cast<int64_t>(g_sources->MarketList().size()));
+    return ApiPushInt(L, static_cast<int64_t>(g_sources->GetBowlderMarketList().size()));
 }
 
 int LuaGetBowlderInfo(lua_State* L) {
-    const std::vector<JadeMarketEntry>& list = g_sources->MarketList();
+    const std::vector<JadeMarketEntry>& list = g_sources->GetBowlderMarketList();
     const int entry = ApiArgInt(L, 1);
     if (entry < 0 || entry >= static_cast<int>(list.size())) return 0;
     ApiPushInt(L, list[entry].second);
@@ -85,11 +85,11 @@ int LuaGetBowlderInfo(lua_State* L) {
 }
 
 int LuaGetMyBowlderInfoNum(lua_State* L) {
-    return ApiPushInt(L, static_cast<int64_t>(g_sources->MyList().size()));
+    return ApiPushInt(L, static_cast<int64_t>(g_sources->GetMyBowlderList().size()));
 }
 
 int LuaGetMyBowlderInfo(lua_State* L) {
-    const std::vector<MyJadeEntry>& list = g_sources->MyList();
+    const std::vector<MyJadeEntry>& list = g_sources->GetMyBowlderList();
     const int entry = ApiArgInt(L, 1);
     if (entry < 0 || entry >= static_cast<int>(list.size())) return 0;
     const MyJadeEntry& e = list[entry];

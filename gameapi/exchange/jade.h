@@ -18,8 +18,8 @@ struct MyJadeEntry {
 class JadeSources {
 public:
     virtual ~JadeSources() = default;
-    virtual const std::vector<JadeMarketEntry>& MarketList();
-    virtual const std::vector<MyJadeEntry>& MyList();
+    virtual const std::vector<JadeMarketEntry>& GetBowlderMarketList();
+    virtual const std::vector<MyJadeEntry>& GetMyBowlderList();
     // System mails with flag bit 0 or 2.
     virtual int CountFlaggedMails();
 };

@@ -89,9 +89,9 @@ int BodyTemplate(const CItem& item) {
 
 }  // namespace
 
-int64_t GetAttribWithBonus(const int32_t* values, int type) {
-    if (!values || type < 0 || type + 1 >= kAttribCount) return 0;
-    return int64_t{values[type]} + values[type + 1];
+int64_t GetAttribWithBonus(const CRPGAttrib& attrib, int type) {
+    if (type < 0 || type + 1 >= kAttribCount) return 0;
+    return int64_t{attrib.GetValue(type)} + attrib.GetValue(type + 1);
 }
 
 bool CheckEquipState(const CItem& item) {
@@ -119,7 +119,7 @@ bool CheckEquipAttributes(const CItem& item) {
     if (!me) return false;
     const CRPGAttrib& a = me->Attrib();
     for (const Requirement& r : kRequirements) {
-        const int64_t have = int64_t{a.GetValue(r.type)} + a.GetValue(r.type + 1);
+        const int64_t have = GetAttribWithBonus(a, r.type);
         if (have < Requirement16(item, r.index)) {
             SayRequirement(r.key, item.GetName(), nullptr);
             return false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CItem;
+class CRPGAttrib;
 
 // Wears the equipment-bag item at slot into the target equipment slot.
 void EquipFromBag(int slot, int target);
@@ -17,5 +18,5 @@ bool CheckEquipState(const CItem& item);
 // The player's attributes against the item's requirements; false (and says
 // which) at the first one not met. Skills and non-equipment always pass.
 bool CheckEquipAttributes(const CItem& item);
-// An attribute with its bonus (the type after it) from a block of values.
-int64_t GetAttribWithBonus(const int32_t* values, int type);
+// An attribute with its bonus (the type after it); 0 outside the block.
+int64_t GetAttribWithBonus(const CRPGAttrib& attrib, int type);

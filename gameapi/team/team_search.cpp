@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kNearRange = 1000;
+constexpr int kTeamSearchRange = 1000;
 constexpr size_t kNameBytes = 1023;  // a record's name field holds 1,024 bytes
 
 constexpr const char* kProfessionNames[] = {
@@ -110,7 +110,7 @@ int LuaUpdateNearPlayers(lua_State* L) {
     ActorMgr* actors = g_pGameData ? g_pGameData->actorMgr() : nullptr;
     if (me && actors) {
         std::vector<Actor*> near;
-        actors->CollectNearbyPlayers(near, me->GetPosition(), kNearRange, true);
+        actors->CollectNearbyPlayers(near, me->GetPosition(), kTeamSearchRange, true);
         for (const Actor* a : near) {
             NearPlayer p;
             p.gender = a->GetGender();

@@ -33,9 +33,7 @@ public:
     int OriginX() const { return header_[1]; }
     int OriginY() const { return header_[2]; }
     int VertexColumns() const { return vertexColumns_; }
-    int VertexRows() const { return vertexRows_; }
     int CellWidth() const { return cellWidth_; }
-    int CellHeight() const { return cellHeight_; }
     bool Empty() const { return colours_.empty(); }
 
 private:

@@ -161,7 +161,6 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     const int32_t* KeptValues() const { return kept_; }
-    int TileDataSet() const { return tileDataSet_; }
     const MapCloudBlock& CloudBlock() const { return cloud_; }
     const std::vector<MapPictureObject>& PictureObjects() const { return pictures_; }
     const std::vector<MapAnimObject>& AnimObjects() const { return anims_; }
@@ -177,8 +176,6 @@ public:
     const TileField* LegacyTiles() const { return legacyTiles_ ? legacyTiles_->Field() : nullptr; }
     GradientLayer& Gradients() { return gradients_; }
     const CloudLayer* Clouds() const { return clouds_.get(); }
-    const PieceAnimCache& PieceCache() const { return pieceCache_; }
-    AvatarLoader* Loader() const { return loader_; }
     uint32_t ElapsedTotal() const { return elapsedTotal_; }
 
 private:

@@ -135,18 +135,6 @@ void LegacyTileLayer::Draw(IDisplay& display, int viewX, int viewY, uint32_t& el
     display.SetTextureFilter(true);
 }
 
-void LegacyTileLayer::DrawOutlines(IDisplay& display, int viewX, int viewY, unsigned colour) {
-    ForVisible(display, viewX, viewY, [&](int x, int y, const TileCell&) {
-        // The diamond from its top corner.
-        const int tx = x + 64;
-        display.DrawLine(tx, y, tx + 64, y + 32, colour);
-        display.DrawLine(tx + 64, y + 32, tx, y + 64, colour);
-        display.DrawLine(tx, y + 64, tx - 64, y + 32, colour);
-        display.DrawLine(tx - 64, y + 32, tx, y, colour);
-        return false;
-    });
-}
-
 bool LegacyTileLayer::HasSky(IDisplay& display, int mapWidth, int mapHeight, int viewX, int viewY) const {
     if (!field_) return true;
     const int W = display.GetWidth(), H = display.GetHeight();

@@ -32,7 +32,6 @@ public:
     int Load(ByteReader& in, int tileDataSet, const char* name);
     // Advances the animation by the elapsed total (reset when it steps).
     void Draw(IDisplay& display, int viewX, int viewY, uint32_t& elapsedTotal);
-    void DrawOutlines(IDisplay& display, int viewX, int viewY, unsigned colour);
     bool HasSky(IDisplay& display, int mapWidth, int mapHeight, int viewX, int viewY) const;
 
     const TileField* Field() const { return field_.get(); }

@@ -467,25 +467,3 @@ void TileGridLayer::DiamondVertexIndices(int a, int b, int out[4]) const {
     out[2] = out[1] + 1;
     out[3] = top + 2 * vertexColumns;
 }
-
-int TileGridLayer::DiamondTile(int x, int y, int which, int* out) const {
-    int a, b;
-    PointToCell(x, y, &a, &b);
-    if (tiles.empty() || a < 0 || b < 0 || a >= Columns() || b >= Rows() || which < 0 || which > 3) return -1;
-    const int topColumn = a / 2 + (a % 2), topRow = 2 * b + (a % 2);
-    int column = topColumn, row = topRow;
-    switch (which) {
-        case 1: row = topRow + 1; break;
-        case 2: row = topRow + 1; column = topColumn + 1; break;
-        case 3: row = topRow + 2; break;
-        default: break;
-    }
-    if (which == 1 || which == 2) {
-        // The left vertex lies in the top's column one row lower, one column
-        // less for even diamond columns (as the index form gives it).
-        column = topColumn - ((a & 1) ? 0 : 1) + (which == 2 ? 1 : 0);
-    }
-    if (column < 0 || row < 0 || column >= vertexColumns || row >= vertexRows) return -1;
-    if (out) *out = tiles[size_t(row) * vertexColumns + column];
-    return 0;
-}

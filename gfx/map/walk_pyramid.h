@@ -54,9 +54,6 @@ public:
     int FindLeaf(int x, int y) const;
     void Clear();
 
-    int LevelCount() const { return levelCount_; }
-    int TopNodeCount() const { return topNodeCount_; }
-    int LeafNodeCount() const { return leafNodeCount_; }
     const std::vector<WalkNode>& Nodes() const { return nodes_; }
     const std::vector<int32_t>& NeighbourList() const { return neighbours_; }
     const std::vector<WalkNodeCompact>& RuntimeNodes() const { return runtime_; }

@@ -33,10 +33,6 @@ struct Checker {
 
     int32_t H(int off) const { return bytes::LoadLeI32(image + off); }
     int32_t At(int64_t off) const { return bytes::LoadLeI32(data + off); }
-    bool Fail(const std::string& text) {
-        if (why.empty()) why = text;
-        return false;
-    }
     bool Inside(int64_t off, int64_t len) const { return off >= 0 && len >= 0 && off + len <= dataSize; }
 };
 

@@ -38,12 +38,6 @@ const TypeRow* TypeRowByName(const char* name) {
 
 const TypeRow* TypeRowByNumber(int row) { return row >= 0 && row < kTypeRowCount ? &kRows[row] : nullptr; }
 
-const TypeRow* TypeRowByClass(int typeClass) {
-    for (const TypeRow& r : kRows)
-        if (r.typeClass == typeClass) return &r;
-    return nullptr;
-}
-
 int TypeRowNumber(const TypeRow* row) {
     if (!row || row < kRows || row >= kRows + kTypeRowCount) return -1;
     return static_cast<int>(row - kRows);

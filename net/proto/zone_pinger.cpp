@@ -233,19 +233,16 @@ void CZonePinger::Tick() {
         pending_.clear();
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    if (target_ && targetLength_ > 0) FormatSpeedText(Find(active_, watchedId_), target_, static_cast<size_t>(targetLength_));
+    if (target_ && targetLength_ > 0) FormatSpeedText(FindWorld(watchedId_), target_, static_cast<size_t>(targetLength_));
 }
 
 int32_t CZonePinger::GetWorldLatency(int32_t worldId) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    const PingEntry* e = Find(active_, worldId);
+    const PingEntry* e = FindWorld(worldId);
     return e ? e->latency.load() : kUnmeasuredLatency;
 }
 
-const PingEntry* CZonePinger::FindWorld(int32_t worldId) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return Find(active_, worldId);
-}
+const PingEntry* CZonePinger::FindWorld(int32_t worldId) const { return Find(active_, worldId); }
 
 int CZonePinger::WatchWorld(int32_t worldId, char* text, int length) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -257,7 +254,7 @@ int CZonePinger::WatchWorld(int32_t worldId, char* text, int length) {
     target_ = text;
     targetLength_ = length;
     watchedId_ = worldId;
-    FormatSpeedText(Find(active_, worldId), text, static_cast<size_t>(length));
+    FormatSpeedText(FindWorld(worldId), text, static_cast<size_t>(length));
     return 1;
 }
 

@@ -75,6 +75,9 @@ public:
     // and refreshes the watched world's speed text.
     void Tick();
     int32_t GetWorldLatency(int32_t worldId) const;
+    // The active list's entry of the world, or null. The lists change only
+    // under the pinger's lock: the caller holds it (the pinger's own
+    // operations do) or knows that no other thread takes a list meanwhile.
     const PingEntry* FindWorld(int32_t worldId) const;
     int WatchWorld(int32_t worldId, char* text, int length);
     // Workers end after their current step.

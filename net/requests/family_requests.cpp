@@ -23,8 +23,6 @@ void Value16(int sub, int32_t value) {
 
 }  // namespace
 
-bool& FamilyCreateSent() { return g_familyCreateSent; }
-
 void CmdFamilyCreate(int32_t dialogueValue, const char* name, const char* intro, const uint8_t* logo, int32_t logoLength) {
     logoLength = logo ? std::clamp(logoLength, 0, kFamilyLogoMax) : 0;
     RequestWriter w(45);

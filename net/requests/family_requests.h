@@ -8,7 +8,6 @@ inline constexpr int kFamilySalaryTable = 10800;
 
 // dialogueValue: the value the NPC dialogue handler keeps for the family NPC.
 void CmdFamilyCreate(int32_t dialogueValue, const char* name, const char* intro, const uint8_t* logo, int32_t logoLength);
-bool& FamilyCreateSent();
 void CmdFamilyInvite(const char* name, const char* text);
 void CmdFamilyJoinAccept(const char* name);
 void CmdFamilyJoinRefuse(const char* name);

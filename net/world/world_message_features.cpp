@@ -281,7 +281,8 @@ void DispatchFeatureSubMessage(int id, int sub, const uint8_t* body, int length)
         h(body, length);
         return;
     }
-    LogError("Unknown cmd type_%d", id);
+    // The sub-type is named: one line per unhandled sub-type, not one for all.
+    LogError("Unknown cmd type_%d/%d", id, sub);
 }
 
 void ResetServerMessageRegistry() { Reg() = Registry{}; }

@@ -223,8 +223,9 @@ ServerMessageHandler RegisteredServerSubMessage(int id, int sub);
 // The messages and sub-types that belong to the feature modules.
 bool IsFeatureServerMessage(int id);
 bool IsFeatureServerSubMessage(int id, int sub);
-// Hands a feature row to its module: "Unknown cmd type_%d" once while none
-// claimed it. The body passed on starts at the sub-type byte.
+// Hands a feature row to its module: "Unknown cmd type_%d" (a sub-type row
+// "Unknown cmd type_%d/%d") once while none claimed it. The body passed on
+// starts at the sub-type byte.
 void DispatchFeatureMessage(int id, const uint8_t* body, int length);
 void DispatchFeatureSubMessage(int id, int sub, const uint8_t* body, int length);
 // Every registration is given back (tests).

@@ -130,11 +130,37 @@ void ClientRun::CheckSeams(const fs::path& log) const {
 
 std::string UndeclaredSection() { return ReadmeSection("What the client does not do"); }
 
+namespace {
+// "66, 70 and 81", "13,\n  17, and 25": the numbers of a list as the README writes it.
+std::set<int> ListNumbers(const std::string& list) {
+    std::set<int> out;
+    static const std::regex number(R"(\d+)");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), number); it != std::sregex_iterator(); ++it)
+        out.insert(std::stoi(it->str()));
+    return out;
+}
+}  // namespace
+
+DeclaredMessages DeclaredMessagesOf(const std::string& section) {
+    DeclaredMessages d;
+    // A list runs while numbers follow each other ("66, 70 and 81"); "message
+    // 90's sub-types 13, 17 and 25" gives sub-types of 90, never ids.
+    static const std::string list = R"((\d+(?:(?:\s*,\s*(?:and\s+)?|\s+and\s+)\d+)*))";
+    static const std::regex ids(R"(\bmessages?\s+)" + list + R"((?![\d']))");
+    static const std::regex subs(R"(\bmessage\s+(\d+)'s\s+sub-types?\s+)" + list + R"((?!\d))");
+    for (auto it = std::sregex_iterator(section.begin(), section.end(), ids); it != std::sregex_iterator(); ++it)
+        for (int n : ListNumbers((*it)[1].str())) d.ids.insert(n);
+    for (auto it = std::sregex_iterator(section.begin(), section.end(), subs); it != std::sregex_iterator(); ++it)
+        for (int n : ListNumbers((*it)[2].str())) d.subTypes[std::stoi((*it)[1].str())].insert(n);
+    return d;
+}
+
 std::vector<std::string> UndeclaredSeams(const std::vector<std::string>& lines, const std::string& section) {
     static const std::regex box(R"(message box (-?\d+)/(-?\d+) answer not available)");
-    static const std::regex unknown(R"(Unknown cmd type_(\d+))");
+    static const std::regex unknown(R"(Unknown cmd type_(\d+)(?:/(\d+))?)");
     static const std::regex seam(R"(^\s*(.*?)(\.[^. ]+)*( skipped: module)?:? not available)");
     const std::string where = " in README.md's \"What the client does not do\" with why, or build what it stands for";
+    const DeclaredMessages declared = DeclaredMessagesOf(section);
     std::vector<std::string> out;
     std::smatch m;
     for (const std::string& line : lines) {
@@ -144,9 +170,16 @@ std::vector<std::string> UndeclaredSeams(const std::vector<std::string>& lines, 
             if (!std::regex_search(section, std::regex("\\bbox " + m[1].str() + "\\b")))
                 out.push_back("\"" + text + "\": a message box row no module answers; name \"box " + m[1].str() + "\"" + where);
         } else if (std::regex_search(text, m, unknown)) {
-            const std::string n = m[1].str();
-            if (!std::regex_search(section, std::regex("\\bmessage " + n + "\\b|\\bmessages [^.;:]*\\b" + n + "\\b")))
-                out.push_back("\"" + text + "\": a server message nothing handles; name \"message " + n + "\"" + where);
+            const int n = std::stoi(m[1].str());
+            if (!m[2].matched) {
+                if (!declared.ids.count(n))
+                    out.push_back("\"" + text + "\": a server message nothing handles; name \"message " + m[1].str() + "\"" + where);
+            } else {
+                const auto subs = declared.subTypes.find(n);
+                if (subs == declared.subTypes.end() || !subs->second.count(std::stoi(m[2].str())))
+                    out.push_back("\"" + text + "\": a sub-type of a server message nothing handles; name \"message " +
+                                  m[1].str() + "'s sub-type " + m[2].str() + "\"" + where);
+            }
         } else if (std::regex_search(text, m, seam)) {
             const std::string name = m[1].str();
             if (name.empty() || section.find("`" + name + "`") == std::string::npos)

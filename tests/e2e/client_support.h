@@ -2,6 +2,8 @@
 // Runs the real client on a private copy of the game folder and reads what a
 // player (and the log) would see.
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,8 +116,16 @@ private:
 // to do about it: "<Name>[.<Call>...] [skipped: module ]not available" passes
 // only when the section names `Name` (in backticks), "message box C/S answer
 // not available" only when it names "box C", "Unknown cmd type_N" only when
-// it names message N ("message N", or N in a list after "messages").
+// it names message N ("message N", or N in the list after "messages"), and
+// "Unknown cmd type_N/S" only when S is in the list after "message N's
+// sub-types". A number passes only from its own list.
 std::vector<std::string> UndeclaredSeams(const std::vector<std::string>& lines, const std::string& section);
+// The server messages the section declares unhandled: ids, and sub-types by id.
+struct DeclaredMessages {
+    std::set<int> ids;
+    std::map<int, std::set<int>> subTypes;
+};
+DeclaredMessages DeclaredMessagesOf(const std::string& section);
 // That section of README.md.
 std::string UndeclaredSection();
 

@@ -641,6 +641,26 @@ TEST_F(LoginRoad, TitleToTheWorldWithTheTestAccount) {
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
+// The driver acts on a page only once the client shows it: its log-in,
+// started while the title page is still up, types nothing there and waits;
+// once the title and the agreement are clicked it logs in on the log-in
+// page. (A driver that does not wait has typed into the title page by then.)
+TEST_F(LoginRoad, TheDriverActsOnAPageOnlyOnceTheClientShowsIt) {
+    bool loggedIn = false;
+    std::thread early([&] { loggedIn = Drive("login 4001 se7 wait 'CmdLogin OK' 120"); });
+    // Time for a driver that does not wait to act on the title page.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(server_.Echo(), std::vector<std::string>{}) << "nothing logs in from the title page";
+    EXPECT_TRUE(Drive("title treaty")) << client_.Log();
+    early.join();
+    EXPECT_TRUE(loggedIn) << client_.Log();
+    // Each page was up before the driver's clicks on it.
+    EXPECT_TRUE(client_.LogHasInOrder({"screen shown: titleui", "screen shown: treaty", "screen shown: entry", "CmdLogin OK"}))
+        << client_.Log();
+    ASSERT_TRUE(Drive("zone actor wait 'loadmap:' 120")) << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
 // A desktop's log-out (SIGTERM) ends a client in the world at once, without
 // box 107, through its whole teardown, which saves the account file under
 // this log-in's name. SIGINT and SIGHUP do the same: YX_E2E_QUIT_SIGNAL=INT

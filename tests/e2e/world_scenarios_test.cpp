@@ -469,89 +469,92 @@ protected:
             }
         return b;
     }
-    // Every check of the group, in order, until all hold; the first failing
-    // one goes to *why with the lines it kept from being asked. A check is
-    // asked only once those above it hold: a query may act (say a line,
-    // choose a title), and acting before the message it answers is in
-    // would act on what is not there yet. A loaded machine draws and
-    // answers slowly, so a check gives up only after kMinTries tries and
-    // 8 s both (a picture that animates, as an emote does, is caught in its
-    // golden frame by one of the tries); the long guard only ends a hung
-    // run.
+    // The group's checks in order, cut at its clicks (ScenarioCheckRounds):
+    // the checks above a click are asked until they all hold, then the player
+    // makes the click, and what held then counts as held (a box the click
+    // closes was there); the checks below the last click are the final pass.
+    // A check above a click that never holds fails the run, naming it and the
+    // click, and the clicks after it are not made.
     bool CheckGroup(const std::string& scenario, const Group& g, const Before& before, std::string* why) {
-        // The player's clicks of the group come first, once, each when what
-        // its step's checks above it state is there to be clicked.
+        std::vector<const ScenarioStep*> steps;
+        std::map<const ScenarioStep*, const StepChecks*> owner;
+        // A ui or log check wants as many new calls or lines as there are
+        // such checks up to it in the group.
+        std::map<const ScenarioStep*, int> want;
+        std::map<std::string, int> seen;
         for (const StepChecks& s : g.steps)
-            for (const ScenarioStep* c : s.checks)
-                if (c->check == "click") {
-                    WaitBeforeClick(s, c, before);
-                    Click(c->what);
-                }
+            for (const ScenarioStep* c : s.checks) {
+                steps.push_back(c);
+                owner[c] = &s;
+                if (c->check == "ui" || c->check == "log") want[c] = ++seen[c->check + " " + c->what];
+            }
+        for (const ScenarioCheckRound& round : ScenarioCheckRounds(steps)) {
+            if (!HoldAll(scenario, round.checks, owner, want, before, why)) {
+                if (round.click)
+                    *why += scenario + ": so the click of line " + std::to_string(round.click->line) + " (" +
+                            round.click->what + ") was not made\n";
+                return false;
+            }
+            if (round.click) Click(round.click->what);
+        }
+        return true;
+    }
+
+    // Asks the checks in order until all hold; the first failing one goes to
+    // *why with the lines it kept from being asked. A check is asked only
+    // once those above it hold: a query may act (say a line, choose a title),
+    // and acting before the message it answers is in would act on what is not
+    // there yet. A loaded machine draws and answers slowly, so a check gives
+    // up only after kMinTries tries and 8 s both (a picture that animates, as
+    // an emote does, is caught in its golden frame by one of the tries); the
+    // long guard only ends a hung run.
+    bool HoldAll(const std::string& scenario, const std::vector<const ScenarioStep*>& checks,
+                 const std::map<const ScenarioStep*, const StepChecks*>& owner, const std::map<const ScenarioStep*, int>& want,
+                 const Before& before, std::string* why) {
         const auto start = std::chrono::steady_clock::now();
         const auto until = start + std::chrono::seconds(8), guard = start + std::chrono::seconds(180);
         std::string shotWhy;
         for (int tries = 1;; ++tries) {
-            why->clear();
-            std::map<std::string, int> uiWant, logWant;
-            for (const StepChecks& s : g.steps)
-                for (const ScenarioStep* c : s.checks) {
-                    if (c->check == "ui") ++uiWant[c->what];
-                    if (c->check == "log") ++logWant[c->what];
-                }
+            std::string failed;
             std::string waiting;  // the lines a failing check kept from being asked
-            for (const StepChecks& s : g.steps)
-                for (const ScenarioStep* c : s.checks) {
-                    if (!why->empty()) {
-                        if (c->check != "click") waiting += " " + std::to_string(c->line);
-                        continue;
-                    }
-                    bool ok = true;
-                    if (c->check == "ui") {
-                        const int now = Count(c->what);
-                        ok = now - before.ui.at(c->what) >= uiWant[c->what];
-                    } else if (c->check == "log") {
-                        const std::string gbk = platform::Utf8ToGbk(c->what);
-                        ok = LogLines(gbk) - before.log.at(c->what) >= logWant[c->what];
-                    } else if (c->check == "once") {
-                        ok = LinesEndingIn(platform::Utf8ToGbk(c->what)) == 1;
-                    } else if (c->check == "query") {
-                        ok = Query("((" + platform::Utf8ToGbk(c->what) + ") and 1 or 0)") == 1;
-                    } else if (c->check == "shot") {
-                        ok = Shot(c->what, &shotWhy);
-                    } else if (c->check == "unlike") {
-                        ok = Unlike(c->what, &shotWhy);
-                    } else if (c->check == "drawn") {
-                        ok = Drawn(c->what, &shotWhy);
-                    }
-                    if (!ok)
-                        *why += scenario + " line " + std::to_string(c->line) + " (for line " + std::to_string(s.line) + " " +
-                                s.what + "): check " + c->check + " " + c->what + " failed" +
-                                (c->check == "shot" || c->check == "unlike" || c->check == "drawn" ? " (" + shotWhy + ")" : "") +
-                                "\n";
+            for (const ScenarioStep* c : checks) {
+                if (!failed.empty()) {
+                    waiting += " " + std::to_string(c->line);
+                    continue;
                 }
-            if (why->empty()) return true;
-            if (!waiting.empty()) *why += scenario + ": not asked behind it: lines" + waiting + "\n";
+                bool ok = true;
+                if (c->check == "ui") {
+                    ok = Count(c->what) - before.ui.at(c->what) >= want.at(c);
+                } else if (c->check == "log") {
+                    ok = LogLines(platform::Utf8ToGbk(c->what)) - before.log.at(c->what) >= want.at(c);
+                } else if (c->check == "once") {
+                    ok = LinesEndingIn(platform::Utf8ToGbk(c->what)) == 1;
+                } else if (c->check == "query") {
+                    ok = Query("((" + platform::Utf8ToGbk(c->what) + ") and 1 or 0)") == 1;
+                } else if (c->check == "shot") {
+                    ok = Shot(c->what, &shotWhy);
+                } else if (c->check == "unlike") {
+                    ok = Unlike(c->what, &shotWhy);
+                } else if (c->check == "drawn") {
+                    ok = Drawn(c->what, &shotWhy);
+                }
+                if (!ok) {
+                    const StepChecks& s = *owner.at(c);
+                    failed = scenario + " line " + std::to_string(c->line) + " (for line " + std::to_string(s.line) + " " +
+                             s.what + "): check " + c->check + " " + c->what + " failed" +
+                             (c->check == "shot" || c->check == "unlike" || c->check == "drawn" ? " (" + shotWhy + ")" : "") +
+                             "\n";
+                }
+            }
+            if (failed.empty()) return true;
             const auto now = std::chrono::steady_clock::now();
-            if ((tries >= kMinTries && now > until) || now > guard || !client_.Running()) return false;
+            if ((tries >= kMinTries && now > until) || now > guard || !client_.Running()) {
+                *why += failed;
+                if (!waiting.empty()) *why += scenario + ": not asked behind it: lines" + waiting + "\n";
+                return false;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
-    }
-
-    // The ui and query checks written above a click: the player clicks
-    // once they hold (the box the step opens is there); the guard only ends
-    // a hung run.
-    void WaitBeforeClick(const StepChecks& s, const ScenarioStep* click, const Before& before) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!HoldsBeforeClick(s, click, before) && std::chrono::steady_clock::now() < until && client_.Running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    bool HoldsBeforeClick(const StepChecks& s, const ScenarioStep* click, const Before& before) {
-        for (const ScenarioStep* c : s.checks) {
-            if (c == click) break;
-            if (c->check == "query" && Query("((" + platform::Utf8ToGbk(c->what) + ") and 1 or 0)") != 1) return false;
-            if (c->check == "ui" && Count(c->what) <= before.ui.at(c->what)) return false;
-        }
-        return true;
     }
 
     // Plays every scenario with a stop after each send or raw step and

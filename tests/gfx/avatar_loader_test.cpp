@@ -190,7 +190,7 @@ TEST(AvatarLoaderStress, RandomRequestsAgainstTheWorkerStayConsistent) {
     gfxtest::InGameDir game;
     std::vector<uint32_t> ids;
     for (int i = 1; i <= 24; ++i) {
-        ids.push_back(MakeResourceId(kResKindMagic, i, 0));
+        ids.push_back(uint32_t(kResKindMagic) << 16 | uint32_t(i));
         if (i % 5) MakeAvatar(ids.back(), 1, 2, 8, 8)->Save(0x10005);  // every fifth is missing
     }
     AvatarLoader loader;

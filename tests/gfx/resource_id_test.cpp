@@ -78,7 +78,7 @@ TEST(ResourceId, FileNamesBackToIds) {
     // Every category and region goes there and back.
     for (int k = 1; k <= kObjectCategoryCount; ++k)
         for (int r = 1; r <= kRegionCount; r += 7) {
-            const uint32_t id = MakeResourceId(k, 1234, r);
+            const uint32_t id = uint32_t(r) << 24 | uint32_t(k) << 16 | 1234u;
             std::string path = PathOf(id);
             std::string name = path.substr(path.rfind('\\') + 1);
             EXPECT_EQ(ParseObjectFileName(name.c_str()), id) << name;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <iterator>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -249,6 +250,81 @@ TEST(ScenarioParse, RepliesAreKeptApartFromTheSteps) {
     EXPECT_EQ(sc.replies[0].fields[1].value, "{data.text.text}");
     EXPECT_TRUE(sc.replies[1].match.empty());
     EXPECT_EQ(sc.replies[1].fields[0].value, "{npc}");
+}
+
+// The server sends a group's steps up to its mark without waiting for the
+// player's clicks: a send, raw or entry step after a click is refused, naming
+// its line and the click's, until a mark ends the group.
+TEST(ScenarioParse, AStepTheServerSendsMustNotFollowAClickBeforeAMark) {
+    const struct {
+        const char* text;
+        const char* error;  // "" for none
+        size_t steps;
+    } cases[] = {
+        {"send 90 sub=10\ncheck click \"left 1 2\"\nsend 90 sub=11\n",
+         "line 3: send after the click of line 2 with no mark between", 2},
+        {"send 90 sub=10\ncheck click \"left 1 2\"\ncheck query \"x\"\nraw 44 01\n",
+         "line 4: raw after the click of line 2 with no mark between", 3},
+        {"check click \"hover 1 2\"\n# a comment\nentry x=5\n", "line 3: entry after the click of line 1", 1},
+        {"send 90 sub=10\ncheck click \"left 1 2\"\nmark clicked\nsend 90 sub=11\n", "", 4},
+        {"send 90 sub=10\ncheck click \"left 1 2\"\nexpect 90 sub=1\nsleep 5\nforget 90\n", "", 5},
+        {"send 90 sub=10\nsend 90 sub=11\ncheck click \"left 1 2\"\n", "", 3},
+    };
+    for (const auto& c : cases) {
+        const Scenario sc = ParseScenario("t", c.text);
+        if (*c.error) {
+            ASSERT_EQ(sc.errors.size(), 1u) << c.text;
+            EXPECT_EQ(sc.errors[0].rfind(c.error, 0), 0u) << sc.errors[0];
+            EXPECT_NE(sc.errors[0].find("put a mark before it"), std::string::npos) << sc.errors[0];
+        } else {
+            EXPECT_TRUE(sc.errors.empty()) << c.text << ::testing::PrintToString(sc.errors);
+        }
+        EXPECT_EQ(sc.steps.size(), c.steps) << c.text;  // the refused step is left out
+    }
+}
+
+// The harness's rounds of a group: the checks above each click are asked
+// (and held) before the click is made; the final pass asks only those below
+// the last click.
+TEST(ScenarioParse, TheFinalPassAsksTheChecksBelowTheLastClick) {
+    const Scenario sc = ParseScenario("t", R"(send 90 sub=10
+check ui OnA
+check query "a"
+check click "left 1 2"
+check query "b"
+expect 90 sub=1
+check click "left 3 4"
+check log "c"
+check shot "d 1x1+0+0"
+)");
+    ASSERT_TRUE(sc.errors.empty()) << sc.errors.front();
+    std::vector<const ScenarioStep*> steps;
+    for (const ScenarioStep& s : sc.steps) steps.push_back(&s);
+    const std::vector<ScenarioCheckRound> rounds = ScenarioCheckRounds(steps);
+    const struct {
+        const char* click;                // "" for the final pass
+        std::vector<std::string> checks;  // their kinds and texts
+    } want[] = {
+        {"left 1 2", {"ui OnA", "query a"}},
+        {"left 3 4", {"query b"}},
+        {"", {"log c", "shot d 1x1+0+0"}},
+    };
+    ASSERT_EQ(rounds.size(), std::size(want));
+    for (size_t i = 0; i < rounds.size(); ++i) {
+        EXPECT_EQ(rounds[i].click ? rounds[i].click->what : std::string(), want[i].click) << i;
+        std::vector<std::string> got;
+        for (const ScenarioStep* c : rounds[i].checks) got.push_back(c->check + " " + c->what);
+        EXPECT_EQ(got, want[i].checks) << i;
+    }
+    // A group without clicks is one final pass; one that ends in a click
+    // has an empty final pass.
+    const std::vector<ScenarioCheckRound> none = ScenarioCheckRounds({steps[1], steps[2]});
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none[0].click, nullptr);
+    EXPECT_EQ(none[0].checks.size(), 2u);
+    const std::vector<ScenarioCheckRound> last = ScenarioCheckRounds({steps[1], steps[3]});
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_TRUE(last[1].checks.empty());
 }
 
 // Voice statements run beside the steps, on the relay: kept in order with

@@ -28,6 +28,7 @@
 #include "ui/widget/widget.h"
 #include "world/client_info.h"
 #include "world/effect/effect_mgr.h"
+#include "world/effect/effect_seams.h"
 #include "world/item/item_container.h"
 #include "world/item/item_desc.h"
 #include "world/item/item_mgr.h"
@@ -412,6 +413,43 @@ TEST_F(GameDataTest, ADelayedUiEffectShowsThenEnds) {
     EXPECT_EQ((*EffectMgr::Instance()->GetUiEffects(77))[0].delay, 0);
     data->Update();
     EXPECT_EQ(EffectMgr::Instance()->GetUiEffects(77), nullptr);
+}
+
+// The effect throttle's capacity is the profiler's budget at the rate of the
+// frame the game data ticked: frames of 250, 55 and 30 ms (4, 18 and 33 a
+// second) give 0 (an owned effect is refused), 10 and 120, which effect
+// mode 3 names in its line.
+TEST_F(GameDataTest, TheEffectThrottleTakesItsCapacityFromTheTickedFrame) {
+    Make();
+    SetGameState(kStateLoginPage);
+    std::vector<std::string> lines;
+    EffectCallbacks cb;
+    cb.showSysMsg = [&](const char* t) { lines.push_back(t); };
+    SetEffectCallbacks(cb);
+    EffectMgr* mgr = EffectMgr::Instance();
+    mgr->SetPerform(3);
+    struct Row {
+        uint32_t frameMs;
+        bool created;
+        const char* capacity;
+    };
+    for (const Row& r : {Row{250, false, ""}, Row{55, true, "当前容量:10"}, Row{30, true, "当前容量:120"}}) {
+        SCOPED_TRACE(r.frameMs);
+        services.frameMs = r.frameMs;
+        clock.AdvanceMs(r.frameMs);
+        data->Update();
+        lines.clear();
+        EffectObject* o = mgr->CreateEffectByKind(2, 0, 10, 10, -1, 0, 40101);
+        EXPECT_EQ(o != nullptr, r.created);
+        delete o;
+        if (r.created) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(r.capacity), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+    }
+    SetEffectCallbacks({});
 }
 
 // A start-up step that throws leaves nothing outside pointing into the

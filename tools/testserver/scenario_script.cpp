@@ -410,12 +410,27 @@ bool ParseHexBytes(const std::string& text, std::vector<uint8_t>* out) {
     return high < 0;
 }
 
+std::vector<ScenarioCheckRound> ScenarioCheckRounds(const std::vector<const ScenarioStep*>& steps) {
+    std::vector<ScenarioCheckRound> rounds(1);
+    for (const ScenarioStep* s : steps) {
+        if (s->kind != ScenarioStep::Kind::kCheck) continue;
+        if (s->check == "click") {
+            rounds.back().click = s;
+            rounds.emplace_back();
+        } else {
+            rounds.back().checks.push_back(s);
+        }
+    }
+    return rounds;
+}
+
 Scenario ParseScenario(const std::string& name, const std::string& text) {
     Scenario sc;
     sc.name = name;
     std::istringstream in(text);
     std::string line;
     int number = 0;
+    int clickLine = 0;  // the last click since the last mark (0: none)
     std::vector<std::string> words;
     while (std::getline(in, line)) {
         ++number;
@@ -425,7 +440,25 @@ Scenario ParseScenario(const std::string& name, const std::string& text) {
             continue;
         }
         if (words.empty()) continue;
-        if (!ParseStatement(words, number, &sc, &why)) sc.errors.push_back("line " + std::to_string(number) + ": " + why);
+        const size_t stepsBefore = sc.steps.size();
+        if (!ParseStatement(words, number, &sc, &why)) {
+            sc.errors.push_back("line " + std::to_string(number) + ": " + why);
+            continue;
+        }
+        if (sc.steps.size() == stepsBefore) continue;
+        using Kind = ScenarioStep::Kind;
+        const ScenarioStep& step = sc.steps.back();
+        if (step.kind == Kind::kMark) {
+            clickLine = 0;
+        } else if (step.kind == Kind::kCheck && step.check == "click") {
+            clickLine = number;
+        } else if (clickLine != 0 && (step.kind == Kind::kSend || step.kind == Kind::kRaw || step.kind == Kind::kEntry)) {
+            // The server would send it before the player has clicked.
+            sc.errors.push_back("line " + std::to_string(number) + ": " + words[0] + " after the click of line " +
+                                std::to_string(clickLine) + " with no mark between: the server sends a group's steps " +
+                                "without waiting for its clicks; put a mark before it");
+            sc.steps.pop_back();
+        }
     }
     return sc;
 }

@@ -146,6 +146,10 @@
 //                                      the new one; requests still under the old key
 //                                      are read until the first comes under the new
 //
+// The server sends a group's steps (those up to its mark) without waiting
+// for the player's clicks among them, so a send, raw or entry step after a
+// click stands after a mark: the parse refuses it otherwise, naming its line.
+//
 // <message> and <request> are ids or the names of the message lists
 // ("zoneChange", "selectChar"). Field names are dotted paths of the
 // description ("data.wait.seconds", "items[2].count"). Array values are
@@ -241,6 +245,17 @@ struct ScenarioClick {
 // "hover 10 20", "type abc123", "layout" (the keyboard layout changes)...;
 // false (with why) when the text is none of the forms.
 bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string* why);
+
+// The checks of a group of steps, cut at its clicks: each round is the checks
+// above one click, asked until they all hold before the click is made and
+// held from then on, and the last round (click null) is the checks below the
+// last click, which the final pass asks. `steps` is the group's steps in
+// order; steps that are not checks are passed over.
+struct ScenarioCheckRound {
+    const ScenarioStep* click = nullptr;
+    std::vector<const ScenarioStep*> checks;
+};
+std::vector<ScenarioCheckRound> ScenarioCheckRounds(const std::vector<const ScenarioStep*>& steps);
 
 // Reads a scenario; bad lines go to errors and are left out.
 Scenario ParseScenario(const std::string& name, const std::string& text);

@@ -28,8 +28,6 @@ public:
     int Draw() override;
     virtual int Click();
 
-    int GetCommandId() const { return commandId_; }
-    void SetCommandId(int id) { commandId_ = id; }
     bool ClicksOnRelease() const { return extendstyle_ & kButtonClickOnRelease; }
 
     int32_t commandId_ = kNotifyButton;

@@ -47,9 +47,7 @@ public:
     int ScrollY() const { return scrollY_; }
     int ContentW() const { return contentW_; }
     int ContentH() const { return contentH_; }
-    int HPage() const { return hPage_; }
     int VPage() const { return vPage_; }
-    int HPageCount() const { return hPageCount_; }
     int VPageCount() const { return vPageCount_; }
 
     int32_t itemMarginH_ = 2, itemMarginV_ = 2;

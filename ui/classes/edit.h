@@ -47,7 +47,6 @@ public:
     void DrawCaption() override;
 
     int GetEditMethod() const { return editMethod_; }
-    void SetEditMethod(int method) { editMethod_ = method; }
     void SetStep(double step) { step_ = step; }
     int Caret() const { return caret_; }
     int Anchor() const { return anchor_; }

@@ -28,7 +28,6 @@ public:
     bool BindKey(int code);
     bool Armed() const { return IsChecked(); }
     int KeyCode() const { return keyCode_; }
-    int BlinkOn() const { return blinkOn_; }
 
     std::map<int32_t, std::string> keyMap_;
     int32_t keyCode_ = -1, blinkTimer_ = 0, blinkOn_ = 1, blinkOnTime_ = 700, blinkOffTime_ = 400;

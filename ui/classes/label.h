@@ -22,8 +22,6 @@ public:
     void Invalidate() override;
     int Draw() override;
 
-    RichText& Rich() { return rich_; }
-
     RichText rich_;
     int32_t flashTimer_ = 0;
     int32_t flashPhase_ = 1;

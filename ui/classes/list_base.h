@@ -134,19 +134,13 @@ public:
         if (IsValid(i)) At(i).rect = r;
     }
     std::string GetSelectedText() const { return GetItemText(selected_); }
-    std::string GetSelectedTip() const { return GetItemTip(selected_); }
-    int GetSelectedRow() const { return GetItemRow(selected_); }
-    int GetSelectedColumn() const { return GetItemColumn(selected_); }
-    uint32_t GetSelectedColor() const { return GetItemColor(selected_); }
 
     int Selected() const { return selected_; }
     int Current() const { return current_; }
     int Hover() const { return hover_; }
     int ScrollX() const { return scrollX_; }
     int ScrollY() const { return scrollY_; }
-    int HPage() const { return hPage_; }
     int VPage() const { return vPage_; }
-    int HPageCount() const { return hPageCount_; }
     int VPageCount() const { return vPageCount_; }
     int ContentW() const { return contentW_; }
     int ContentH() const { return contentH_; }

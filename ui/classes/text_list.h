@@ -74,7 +74,6 @@ public:
     bool IsValidLine(int i) const { return i >= 0 && i < LineCount(); }
     int Scroll() const { return scroll_; }
     int ContentHeight() const { return contentHeight_; }
-    int Page() const { return page_; }
     int PageCount() const { return pageCount_; }
 
     std::deque<TextLine> lines_;

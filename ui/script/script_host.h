@@ -41,7 +41,6 @@ public:
 
     // The last error text once after a failure ("" when empty), else null.
     const char* TakeError();
-    bool HasPendingError() const { return errorPending_; }
     const std::string& LastError() const { return lastError_; }
 
     // Binds a C function to a global name (a later call replaces it).

@@ -81,7 +81,6 @@ public:
     void Push(lua_State* L, int depth) override;
 
     const std::string& GetString() const { return text_; }
-    void SetString(const std::string& t) { text_ = t; }
 
 private:
     std::string text_;

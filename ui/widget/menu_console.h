@@ -33,7 +33,6 @@ public:
 
     const char* Line(int i) const { return i >= 0 && i < kLines ? consoleLines_[i] : ""; }
     int LineCount() const { return consoleLineCount_; }
-    int ScriptMode() const { return scriptMode_; }
 
 private:
     char consoleLines_[kLines][kLineSize] = {};

@@ -30,7 +30,6 @@ public:
     UiEventArgs& AddText(const char* text, size_t length);
 
     size_t Count() const { return items_.size(); }
-    bool Empty() const { return items_.empty(); }
     void Clear() { items_.clear(); }
     // Pushes every value; returns how many were pushed.
     int Push(lua_State* L) const;

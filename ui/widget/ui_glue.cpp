@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/log.h"
 #include "ui/core/ui_settings.h"
 #include "ui/widget/prop_value.h"
 #include "ui/widget/ui_event_tap.h"
@@ -95,6 +96,9 @@ void ShowScreen(const char* name) {
     if (UiRoot* root = GetUiRoot()) root->SwitchScreen(g_screenName);
     g_tickFrames = 0;
     g_tickTime = 0;
+    // Whoever drives the client from outside (the log-in road of the tests)
+    // acts on a page once it is up.
+    LogMessage("screen shown: %s", g_screenName);
 }
 
 const char* GetCurScreenName() { return g_screenName; }
@@ -177,15 +181,8 @@ WIDGET* GetUiFocus() {
     return root ? root->GetFocus() : nullptr;
 }
 
-bool IsUiWidgetAlive(const WIDGET* widget) { return IsLiveWidget(widget); }
-
 void UpdateUiTree(double seconds) {
     if (UiRoot* root = GetUiRoot()) root->UpdateTree(seconds);
-}
-
-void SelectUiCursor(const char* name) {
-    UiRoot* root = GetUiRoot();
-    if (root && name) root->SelectCursor(name);
 }
 
 void SetUiIdleCallbacks(const UiIdleCallbacks& callbacks) {

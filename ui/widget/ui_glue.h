@@ -54,9 +54,7 @@ void CancelUiDrag();
 int GetUiScreenCount();
 WIDGET* GetUiScreenAt(int index);
 WIDGET* GetUiFocus();
-bool IsUiWidgetAlive(const WIDGET* widget);
 void UpdateUiTree(double seconds);
-void SelectUiCursor(const char* name);
 
 // The idle countdown of UiTick: the game data says whether the player is in
 // the world and what happens when the countdown runs out (nothing without).

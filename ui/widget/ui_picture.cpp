@@ -235,7 +235,6 @@ void PictureFrameTick() {
         if (p) p->IdleCheck();
 }
 
-int32_t GetPictureFrameCounter() { return g_frameCounter; }
 const std::vector<UiPicture*>& GetPictureList() { return g_pictures; }
 
 void SetUiMousePosition(int x, int y) {

@@ -30,7 +30,6 @@ public:
     int32_t GetColumns() const { return columns_; }
     int32_t GetRows() const { return rows_; }
     const std::vector<int32_t>& GetSurfaces() const { return surfaces_; }
-    int32_t GetLastUsedFrame() const { return lastUsedFrame_; }
     const SpriteSet* GetSpriteSet() const { return spriteSet_.get(); }
 
 protected:
@@ -110,7 +109,6 @@ void SetPictureDisplay(IDisplay* display);
 IDisplay* GetPictureDisplay();
 // Once per drawn frame, after the tree is drawn.
 void PictureFrameTick();
-int32_t GetPictureFrameCounter();
 // The slots of the picture list (null after a removal).
 const std::vector<UiPicture*>& GetPictureList();
 // The last mouse position, written by the root's input dispatch.

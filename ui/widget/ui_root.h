@@ -74,7 +74,6 @@ public:
     bool DropOn(WIDGET* target, int x, int y);
     bool AdjustDragCount(bool up);
     const DragInfo& GetDrag() const { return drag_; }
-    DragInfo& MutableDrag() { return drag_; }
 
     // ---- cursors ----
     // A newly chosen cursor plays from its first frame; the one shown keeps its place.
@@ -99,8 +98,6 @@ public:
     void SetScreenRect(const Rect& r) { screenRect_ = r; }
     IDisplay* GetDisplay() const { return display_; }
     void SetDisplay(IDisplay* display) { display_ = display; }
-    double UiTime() const { return uiTime_; }
-    double HoverTime() const { return hoverTime_; }
 
 protected:
     ~UiRoot() override;

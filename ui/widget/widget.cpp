@@ -148,10 +148,6 @@ UiPoint WIDGET::GetCaptionOffset(int row) const {
     return captionOffsets_[row];
 }
 
-void WIDGET::SetCaptionOffset(int row, UiPoint p) {
-    if (row >= 0 && row <= 3) captionOffsets_[row] = p;
-}
-
 void WIDGET::PlaySound(int index) {
     UiSoundRecord r;
     r.soundId = SoundId(index);
@@ -206,26 +202,4 @@ void WIDGET::DenitWalk() {
     for (auto& c : SnapshotChildren())
         if (c->parent_ == this) c->DenitWalk();
     OnDenitDone();
-}
-
-void WIDGET::InvalidateWalk() {
-    for (WIDGET* c : children_) c->InvalidateWalk();
-    Invalidate();
-}
-
-void WIDGET::ShowPopups(bool shown) {
-    for (auto& c : SnapshotChildren()) {
-        if (!(c->style_ & kStylePopup)) continue;
-        bool visible = c->state_ & kStateVisible;
-        if (visible != shown) c->Show(shown);
-    }
-}
-
-WIDGET* WIDGET::ActivePopup() const {
-    WIDGET* found = nullptr;
-    for (WIDGET* c : children_)
-        if ((c->style_ & kStylePopup) && (c->state_ & kStateVisible) && c->IsEnabled() &&
-            !(c->style_ & kStyleMouseTransparent))
-            found = c;
-    return found;
 }

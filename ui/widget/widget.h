@@ -312,9 +312,6 @@ public:
     void LoadCompleteWalk();
     void InitWalk();
     void DenitWalk();
-    void InvalidateWalk();
-    void ShowPopups(bool shown);
-    WIDGET* ActivePopup() const;
     void SetStyleBits(uint32_t bits, bool on) { style_ = on ? (style_ | bits) : (style_ & ~bits); }
     void SetStateBits(uint32_t bits, bool on) { state_ = on ? (state_ | bits) : (state_ & ~bits); }
     void SetKind(int32_t kind) { kind_ = kind; }
@@ -325,12 +322,10 @@ public:
     // Child rectangle number n (relative to this widget); the list grows to it.
     void SetChildRect(int n, const Rect& r);
     UiPoint GetCaptionOffset(int row) const;
-    void SetCaptionOffset(int row, UiPoint p);
     const std::string& GetCursorName() const { return cursorName_; }
     void SetCursorName(const std::string& name) { cursorName_ = name; }
     int32_t SoundId(int index) const { return index >= 0 && index < 9 ? soundIds_[index] : -1; }
     void PlaySound(int index);
-    int32_t TemplateIndex() const { return templateIndex_; }
 
     // ---- properties (widget_properties.cpp) ----
     virtual void LoadProperties(const ScriptTable& table, WIDGET* parent);
@@ -340,7 +335,6 @@ public:
     void SetScriptText(const std::string& text) { scriptText_ = text; }
     // Loads a picture by name into slot; "" releases it.
     static void SetPicture(PicturePtr& slot, const std::string& name);
-    PicturePtr& BackPicture() { return pictures_[0]; }
 
     // ---- events (widget_events.cpp) ----
     virtual void LoadEvents(const ScriptTable& table);
@@ -383,7 +377,6 @@ public:
     void CheckScreenEdge();
     virtual void OnSizeChanged();
     void SetSizingEdges(int edges) { sizingEdges_ = edges; }
-    int SizingEdges() const { return sizingEdges_; }
     bool IsMovable() const { return style_ & (kStyleMoveX | kStyleMoveY); }
     bool InMoveArea(int x, int y) const;
     // The item drag/drop rectangle tests (modes of "itemdragflag"/"itemdropflag").
@@ -430,7 +423,6 @@ public:
     double AlphaFactor() const { return alphafactor_; }
     // The layout's "drawcolor".
     uint32_t DrawColor() const { return colors_[1]; }
-    void SetEventTimer(double seconds) { eventTimer_ = seconds; }
 
     // ---- relations, templates, groups, drag and drop, tips, accelerators ----
     void SetRelation(int id, int flags, const std::string& path, WIDGET* widget = nullptr);
@@ -441,7 +433,6 @@ public:
     WIDGET* AddTemplateInstance(int number) { return CreateFromTemplate(number, CountTemplateInstances(number)); }
     int CountTemplateInstances(int number) const;
     void RemoveTemplateInstances(int number);
-    void AddTemplate(const std::string& text) { templates_.push_back(text); }
     void CheckInGroup();
     void CheckGroupMember(int groupid, int index);
     int GetCheckedInGroup(int groupid) const;
@@ -460,7 +451,6 @@ public:
     void HideTip();
     virtual WIDGET* FindAccelOwner(const AccelKey& key);
     bool RunAccelerator(const AccelKey& key, int keyCode, int flags);
-    void AddAccelerator(const Accelerator& a) { accelerators_.push_back(a); }
 
     // A number no other widget of this run carries.
     uint64_t Serial() const { return serial_; }

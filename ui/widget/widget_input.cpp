@@ -287,16 +287,6 @@ bool WIDGET::IsAncestorOf(const WIDGET* widget) const {
     return false;
 }
 
-bool WIDGET::IsParentOfMouseWidget() const {
-    UiRoot* root = GetUiRoot();
-    return root && IsParentOf(root->GetLastMouseWidget());
-}
-
-bool WIDGET::IsAncestorOfMouseWidget() const {
-    UiRoot* root = GetUiRoot();
-    return root && IsAncestorOf(root->GetLastMouseWidget());
-}
-
 // ---- focus ------------------------------------------------------------------------
 
 void WIDGET::GainFocus() {

@@ -61,12 +61,6 @@ void WIDGET::SetRectRelative(int l, int t, int r, int b, const WIDGET* reference
     SetRectLTRB(l + ox, t + oy, r + ox, b + oy);
 }
 
-void WIDGET::SetChildRect(int n, const Rect& r) {
-    if (n < 0 || n > 4096) return;
-    if (static_cast<size_t>(n) >= childRects_.size()) childRects_.resize(static_cast<size_t>(n) + 1, Rect{-1, -1, -1, -1});
-    childRects_[static_cast<size_t>(n)] = r;
-}
-
 Rect WIDGET::GetRelativeRect() const {
     Rect r = rect_;
     if (parent_) {

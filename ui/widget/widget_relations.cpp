@@ -59,11 +59,6 @@ WIDGET* WIDGET::GetRelation(int id) {
     return nullptr;
 }
 
-void WIDGET::ForgetWidget(const WIDGET* widget) {
-    for (auto& [id, r] : relations_)
-        if (r.widget == widget) Cache(r, nullptr);
-}
-
 void WIDGET::LoadRelations(const ScriptTable& t, WIDGET*) {
     const ScriptValue* buddy = t.Get("buddy");
     if (buddy && buddy->GetType() == ScriptHost::kTypeList) {

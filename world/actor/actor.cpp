@@ -242,8 +242,11 @@ float Actor::GetDirection() const { return sprite_ ? sprite_->angle : 0.0f; }
 
 void Actor::SetInView(bool flag) {
     inView_ = flag;
-    // The sprite loads its parts once it is in view (its own tick does that).
-    if (flag && sprite_) sprite_->LoadParts();
+    if (!sprite_) return;
+    // Its part sets learn whether one who wears them is near the view; the
+    // sprite loads its parts once it is in view (its own tick does that too).
+    sprite_->MarkPartSets(flag);
+    if (flag) sprite_->LoadParts();
 }
 
 bool Actor::HasAvatarPart(int part) const { return sprite_ && sprite_->HasPart(part); }

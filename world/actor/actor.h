@@ -230,7 +230,6 @@ public:
     void SetBattleSide(int16_t side) { battleSide_ = side; }
     bool IsShown() const { return shown_; }
     void SetShown(bool shown) { shown_ = shown; }
-    uint8_t GetServerFlag() const { return serverFlag_; }
     void SetServerFlag(uint8_t flag) { serverFlag_ = flag; }
     bool IsRaisedHead() const { return raisedHead_; }
     void SetRaisedHead(bool on) { raisedHead_ = on; }
@@ -239,7 +238,6 @@ public:
     bool IsInView() const { return inView_; }
     void SetInView(bool flag);
     void SetSpeedCap(bool on) { speedCap_ = on; }
-    bool HasSpeedCap() const { return speedCap_; }
     const int32_t* GetFamilyKey() const { return familyKey_; }
     void SetFamilyKey(int32_t k0, int32_t k1) {
         familyKey_[0] = k0;
@@ -273,19 +271,12 @@ public:
         attackBonusPercent_ = percent;
         attackBonusTime_ = ms;
     }
-    void SetCastTimeBonus(int32_t percent, int32_t ms) {
-        castBonusPercent_ = percent;
-        castBonusTime_ = ms;
-    }
     int32_t GetCastTimeBonusPercent() const { return castBonusTime_ > 0 ? castBonusPercent_ : 0; }
     void SetControlState(int32_t flags, int32_t durationMs);
     int32_t GetControlFlags() const { return controlFlags_; }
     bool HasLostControl() const { return (controlFlags_ & 0x2F) != 0; }
     void AddHitNumber();
     int32_t NextHitNumberDelay() const;
-    int32_t GetCastHoldTime() const { return castHoldTime_; }
-    void SetCastHoldTime(int32_t ms) { castHoldTime_ = ms; }
-    uint32_t GetIdleTime() const { return idleTimer_; }
 
     // ---- pet display bytes ----
     // The first ("IsNotHide"): the owner lets other players see the pet (code
@@ -381,7 +372,6 @@ public:
     void ShowPairActionCaption(bool on) { pairCaptionShown_ = on; }
     bool IsPairActionCaptionShown() const { return pairCaptionShown_; }
     const char* GetPairActionCaption() const { return pairCaption_; }
-    const char* GetPairActionName() const { return pairName_; }
     int32_t* StallBubbleRect() { return stallBubble_; }
 
     // ---- effect slots and soul effects (actor_effects*) ----
@@ -389,7 +379,6 @@ public:
     void SetEffectSlot(int slot, TimedSceneObject* object);  // takes ownership
     void ClearEffectSlot(int slot);
     SoulEffectState& Soul(int kind) { return souls_[kind]; }
-    int32_t GetLookSoulItem() const { return lookSoulItem_; }
     bool ShowGloveSoulEffect(bool show, int itemId, bool keepId);
     bool ShowWingSoulEffect(bool show, int itemId, bool keepId);
     bool ShowShoeRingEffect(bool show, int itemId, bool keepId);

@@ -31,11 +31,8 @@ int ActorEffectView::GetAttachedEffectCount(int actorId) {
 }
 
 bool ActorEffectView::HasAttachedEffect(int actorId, const char* file) {
-    Actor* a = mgr_.FindActor(actorId);
-    if (!a || !file) return false;
-    for (const AttachedEffect& e : a->AttachedEffects())
-        if (e.effect && e.effect->name == file) return true;
-    return false;
+    const Actor* a = mgr_.FindActor(actorId);
+    return a && a->HasAttachedEffect(file);
 }
 
 int ActorEffectView::GetMainPlayerId() {

@@ -34,7 +34,6 @@ public:
     void SetWeddingFlag(int32_t flag) { weddingFlag_ = flag; }
     int32_t GetWeddingFlag() const { return weddingFlag_; }
     bool IsFacingSomeone() const { return facing_; }
-    float GetHomeFacing() const { return homeFacing_; }
     void SetHomeFacing(float angle) { homeFacing_ = angle; }
 
     struct TaskMark {
@@ -110,7 +109,6 @@ public:
     // 0 anybody, 1 the owner name, 2 the owner's team name.
     void SetOwner(int32_t kind, const char* name, int32_t protectionMs);
     int32_t GetOwnerKind() const { return ownerKind_; }
-    const char* GetOwnerName() const { return ownerName_; }
     void SetItemId(int32_t id) { itemId_ = id; }
     int32_t GetItemId() const { return itemId_; }
     // The quality its name is coloured by (HoleQuality of what it carries).
@@ -152,10 +150,8 @@ public:
     void WalkTo(int32_t targetId, int x, int y, int distance);
     void ClearTasks() { tasks_.clear(); }
     int TaskCount() const { return static_cast<int>(tasks_.size()); }
-    const QueuedTask* FrontTask() const { return tasks_.empty() ? nullptr : &tasks_.front(); }
     virtual void StopWalk();
     void FollowOwner();
-    StateTimer& PetState() { return petState_; }
     void SetPetState(int32_t state, int32_t targetId);
     int32_t GetWalkCounter() const { return walkCounter_; }
     void SetWalkCounter(int32_t n) { walkCounter_ = n; }
@@ -217,7 +213,6 @@ public:
         lifeLeft_ = lifeLeftMs;
     }
     int32_t GetLifeSeconds() const { return lifeSeconds_; }
-    int32_t GetLifeLeft() const { return lifeLeft_; }
 
 protected:
     ~FootmarkActor() override;

@@ -150,10 +150,7 @@ public:
     bool TitleEffectAt(int index, TitleEffectRecord& out) const;
     bool FindTitleEffect(int id, TitleEffectRecord& out) const;
     bool FindTitleEffectByName(const char* title, TitleEffectRecord& out) const;
-    CResTable* TitleEffectTable() const { return titleEffects_.get(); }
     const CResTable* MonsterTable() const { return cmon_.get(); }
-    CResTable* SuitLookTable() const { return suitLooks_.get(); }
-    CResTable* AvatarActionTable() const { return avtAction_.get(); }
     CActorTemplateTable* Templates() const { return templates_; }
 
     // ---- preview avatars ----
@@ -177,7 +174,6 @@ public:
     int CheckBigAvatar(Actor* actor, int capItem, int suitItem, int wingItem);
     int MatchAvatarAction(int mode, const char* partnerName, char* outName, int size);
     bool GetAvatarActionName(int actionId, char* outName, int size) const;
-    std::vector<Actor*>& PickList() { return pick_; }
 
 private:
     // Asks for the memory of the actors a frame loop reaches next.

@@ -70,7 +70,6 @@ public:
     int32_t GetTitleKind() const { return titleKind_; }
     void SetTitleId(int16_t id) { titleId_ = id; }
     int16_t GetTitleId() const { return titleId_; }
-    void SetTitleItemFlag(bool on) { titleItemFlag_ = on; }
     void SetDisplayFlags(const uint8_t* buffer) { displayFlags_ = buffer ? buffer[0] : 0; }
     void GetDisplayFlags(uint8_t* out) const {
         if (out) *out = displayFlags_;

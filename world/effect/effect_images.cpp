@@ -438,9 +438,9 @@ bool EffectMgr::ParseChatCode(ChatCodeToken& t) const {
         const Emote& e = emotes_[i];
         if (!e.name[0]) continue;
         const char* matched = nullptr;
-        if (MatchIn(e.name, s, len))
+        if (MatchChatCode(e.name, s, len))
             matched = e.name;
-        else if ((t.flags & 1) && MatchIn(e.code, s, len))
+        else if ((t.flags & 1) && MatchChatCode(e.code, s, len))
             matched = e.code;
         if (!matched) continue;
         t.kind = 4;

@@ -26,7 +26,6 @@ public:
         int x = 0, y = 0;
         uint32_t time = 0;
     };
-    const Mark& GetMark(int i) const { return marks_[i]; }
 
 private:
     Mark marks_[kMaxMarks];

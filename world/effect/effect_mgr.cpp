@@ -136,7 +136,8 @@ bool EffectMgr::AllowOwnedEffect(const char* file, int ownerId) {
     if (perform_ != 1 && perform_ != 3) return true;
     IEffectActors& actors = EffectActors();
     const int count = actors.CountAttachedEffects() + CountObjects();
-    const int capacity = EffectBudgetForFps(static_cast<unsigned>(std::max(fps_, 0)));
+    // The profiler's budget at the rate of the last frame the game data ticked.
+    const int capacity = GetEffectBudget();
     if (capacity == 0) return false;
     if (perform_ == 3) {
         char line[128];

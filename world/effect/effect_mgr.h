@@ -101,8 +101,6 @@ public:
     // --- settings from above ---
     void SetPerform(int perform) { perform_ = perform; }
     int GetPerform() const { return perform_; }
-    // The last frame's instant rate (1000 / its ms), given each frame before effects are made.
-    void SetFrameRate(int fps) { fps_ = fps; }
     IDisplay* Display() const { return display_; }
     // Whether actors hang their HP bars on their head texts (on by default).
     void SetDrawOverlay(bool on) { drawOverlay_ = on; }
@@ -204,7 +202,6 @@ public:
         }
         return ref.image;
     }
-    SpriteImage* GetMissSprite() const { return miss_; }
     // The flash an item icon shows when its cooldown ends (effect 9005).
     AvatarSprite* GetFlashSprite() const { return markers_[3].get(); }
     void DrawCommonImage(int index, int x, int y, unsigned colour);
@@ -254,7 +251,6 @@ private:
 
     IDisplay* display_;
     int perform_ = 0;
-    int fps_ = 30;
     bool drawOverlay_ = true;
 
     std::vector<TimedSceneObject*> objects_;

@@ -17,7 +17,6 @@ public:
     CItemContainer& operator=(const CItemContainer&) = delete;
 
     int GetIndex() const { return index_; }
-    ItemMgr* GetOwner() const { return owner_; }
     int GetCapacity() const { return static_cast<int>(slots_.size()); }
 
     CItem* GetAt(int slot) const;

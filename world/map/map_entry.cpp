@@ -29,6 +29,8 @@
 #include "world/world_context.h"
 #include "world/world_requests.h"
 
+void GameMapMgrDeleter::operator()(GameMapMgr* map) const { DestroyGameMapMgr(map); }
+
 GameMapState::GameMapState() : regions(std::make_unique<RegionMap>()) {}
 GameMapState::~GameMapState() = default;
 

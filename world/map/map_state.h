@@ -60,11 +60,16 @@ inline constexpr uint32_t kMapKeepMs = 10000;
 // Time on the battle maps after which their second hint shows.
 inline constexpr uint32_t kBattleMapHintMs = 300000;
 
+// The map object goes back through its module's destroy function.
+struct GameMapMgrDeleter {
+    void operator()(GameMapMgr* map) const;
+};
+
 struct GameMapState {
     GameMapState();
     ~GameMapState();
 
-    std::unique_ptr<GameMapMgr> map;
+    std::unique_ptr<GameMapMgr, GameMapMgrDeleter> map;
     std::unique_ptr<MapObjectImages> objectImages;
     std::unique_ptr<PathFinder> grid;  // set while a map is loaded
     const MapInfo* table = nullptr;

@@ -107,7 +107,6 @@ public:
     void SetFollow(bool on, const char* name);
     bool IsFollowing(bool leaderOnly) const;
     bool IsFollowingName(const char* name) const;
-    const char* GetFollowName() const { return followName_; }
     void MoveToFar(int x, int y);
     PointXY GetFarDestination() const { return farDest_; }
     bool IsTeamMember(const char* name) const;
@@ -143,7 +142,6 @@ public:
         pendingPick_ = pickTarget;
     }
     bool PendingSkillPicksTarget() const { return pendingSkill_ != 0 && pendingPick_; }
-    int32_t GetQueuedSkill() const { return queuedSkill_; }
     int32_t GetAttackCooldown() const { return attackCooldown_; }
     void SetPetActor(int32_t petId) { petId_ = petId; }
     // The outfit preview: a second avatar in the player's body and hair,
@@ -160,11 +158,9 @@ public:
     int32_t priestBlessingLevel = 0;
     AutoReplyQueue& GetAutoReplyQueue() { return *autoReply_; }
     bool showGoal = false;        // the game master's goal display
-    int32_t GetMarkerColor() const { return markerColor_; }
     int32_t GetCastProgress() const { return castProgress_; }
     // The talk range received with the character data (at least 50 is used).
     void SetInteractRange(int32_t range) { interactRange_ = range; }
-    void SetDebugStats(bool on) { debugStats_ = on; }
 
     // ---- sequence numbers ----
     int32_t GetMoveSequence() const { return moveSeq_; }
@@ -204,7 +200,6 @@ public:
     bool HasSuitSwitch() const { return suitSwitch_; }
     bool IsGameMaster() const { return gameMaster_; }
     void SetServerValues(const int32_t values[6]);
-    const int32_t* GetServerValues() const { return serverValues_; }
     void SetStoredSpeed(int32_t a, int32_t b) {
         storedSpeed_[0] = a;
         storedSpeed_[1] = b;

@@ -21,7 +21,6 @@ public:
     int32_t pickedId() const { return pickedId_; }
     uint32_t onlineStatus() const { return onlineStatus_; }
     void SetOnlineStatus(uint32_t value) { onlineStatus_ = value; }
-    bool gatherMark() const { return gatherMark_; }
 
 private:
     void OnLeftDown(Actor* picked, const PointXY& at, const char* cursor);

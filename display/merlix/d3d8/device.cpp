@@ -446,16 +446,6 @@ HRESULT Direct3DDevice8::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATR
     return D3DERR_INVALIDCALL;
 }
 
-HRESULT Direct3DDevice8::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) const {
-    if (!matrix) return D3DERR_INVALIDCALL;
-    switch (state) {
-        case D3DTS_WORLD: *matrix = world_; return D3D_OK;
-        case D3DTS_VIEW: *matrix = view_; return D3D_OK;
-        case D3DTS_PROJECTION: *matrix = projection_; return D3D_OK;
-    }
-    return D3DERR_INVALIDCALL;
-}
-
 HRESULT Direct3DDevice8::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     if (state >= kRenderStateCount) return D3DERR_INVALIDCALL;
     renderStates_[state] = value;

@@ -838,11 +838,6 @@ TEST_F(PkRevival, ADeadPlayersClickOnHimselfOffersTheReviveAgain) {
     me->SetLifeState(kLifeDead);
     me->Attrib().SetValue(42, 20);
     data_->actorMgr()->Update(40);  // the figure takes its place and picture
-    {
-        Rect r{};
-        me->GetSprite() ? me->GetSprite()->GetBounds(r, 0) : void();
-        fprintf(stderr, "DBG bounds %d %d %d %d pos %d %d\n", r.x, r.y, r.w, r.h, me->X(), me->Y());
-    }
     struct Case {
         const char* what;
         int jade;

@@ -330,8 +330,26 @@ TEST_F(ArenaRoomTest, CreationChoicesForLevelSeventyFive) {
     EXPECT_TRUE(ArenaCreateChoices(2, 155, 60, 150).empty());
     EXPECT_EQ(ArenaCreateChoices(2, 150, 60, 150), std::vector<std::string>{"150"});
     EXPECT_EQ(Num("GetCurArenaMap()"), 118);
-    // A map that is not in the table and a missing name refuse the creation.
-    Run("CreateArena('擂台', '竞技场', 60, 150) CreateArena('擂台', '无此图', 60, 150) CreateArena('', '竞技场', 60, 150)");
+    // A map that is not in the table, a missing name and levels that do not
+    // rise each refuse the creation with their box; only the good call sends 63.
+    const struct {
+        const char* call;
+        const char* box;  // "" for none
+    } calls[] = {
+        {"CreateArena('擂台', '无此图', 60, 150)", "1|Message|找不到地图信息,创建竞技场失败！"},
+        {"CreateArena('', '竞技场', 60, 150)", "1|Message|请填写竞技场名称和设置地图、级别！"},
+        {"CreateArena('擂台', '', 60, 150)", "1|Message|请填写竞技场名称和设置地图、级别！"},
+        {"CreateArena('擂台', '竞技场', 150, 150)", "1|Message|请填写竞技场名称和设置地图、级别！"},
+        {"CreateArena('擂台', '竞技场', 60, 150)", ""},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.call);
+        events.boxes.clear();
+        const size_t sent = Reqs(63).size();
+        Run(c.call);
+        EXPECT_EQ(events.boxes, *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+        EXPECT_EQ(Reqs(63).size(), sent + (*c.box ? 0u : 1u));
+    }
     ASSERT_EQ(Reqs(63).size(), 1u);
     EXPECT_EQ(TextAt(Reqs(63)[0], 0), "擂台");
     EXPECT_EQ(Reqs(63)[0].U16(32), 60);

@@ -745,9 +745,9 @@ TEST_F(Quests, ListRowsAndTheTrackedTaskThroughTheSeams) {
         {103, 6, true},  {103, 5 + commended, true}, {103, 6 + commended, false}, {104, 6, false},
     };
     for (const Case& c : cases) EXPECT_EQ(hasTooltip(c.kind, c.index), c.tooltip) << c.kind << " " << c.index;
-    EXPECT_EQ(GetTaskViews().GetTrackedTask(), 0);
+    EXPECT_EQ(mgr->trackedTask(), 0);
     Run("TaskActive(18)");
-    EXPECT_EQ(GetTaskViews().GetTrackedTask(), 18);
+    EXPECT_EQ(mgr->trackedTask(), 18);
 }
 
 // The window hands TaskActive the id TaskGetInfo gives; the task tips then

@@ -173,8 +173,8 @@ public:
     std::vector<JadeMarketEntry> market{{10, 20}, {30, 40}};
     std::vector<MyJadeEntry> mine{{7, 500, 3, 123456}};
     int flagged = 0;
-    const std::vector<JadeMarketEntry>& MarketList() override { return market; }
-    const std::vector<MyJadeEntry>& MyList() override { return mine; }
+    const std::vector<JadeMarketEntry>& GetBowlderMarketList() override { return market; }
+    const std::vector<MyJadeEntry>& GetMyBowlderList() override { return mine; }
     int CountFlaggedMails() override { return flagged; }
 };
 

@@ -1294,8 +1294,8 @@ TEST_F(GameUiGolden, TheJadeMarketWithOffersAndAConsignment) {
     struct Lists : JadeSources {
         std::vector<JadeMarketEntry> market{{5, 120}, {20, 118}};
         std::vector<MyJadeEntry> mine{{7, 125, 10, 0}};
-        const std::vector<JadeMarketEntry>& MarketList() override { return market; }
-        const std::vector<MyJadeEntry>& MyList() override { return mine; }
+        const std::vector<JadeMarketEntry>& GetBowlderMarketList() override { return market; }
+        const std::vector<MyJadeEntry>& GetMyBowlderList() override { return mine; }
     } lists;
     SetJadeSources(&lists);
     DispatchGameEvent(1290, 0, 0);
@@ -2268,7 +2268,9 @@ TEST_F(SocialPages, TheSocialBoxesSendWhatTheirControlsSay) {
         {"wedding refused", timeCame, {"wedding.refuse"}, 1125,
          [](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].U8(0), 35); EXPECT_EQ(r[0].I32(1), 5); EXPECT_EQ(r[0].U8(5), 1); }},
         // The lord leader's wage book: the third member's wage set, a default
-        // given (no member's wage changes), then paid in name order.
+        // given (the book's default; no member's wage changes), then paid in
+        // name order. The payment saves the book; the next book reads it back
+        // and the window shows its default.
         {"wages set and paid", [&] { wageBook(32); },
          {"landwage.rows@55", "landwage.wage=20", "landwage.set", "landwage.wage=5", "landwage.default", "landwage.pay"}, 45,
          [&](const auto& r) {
@@ -2283,6 +2285,17 @@ TEST_F(SocialPages, TheSocialBoxesSendWhatTheirControlsSay) {
                  last = name;
                  EXPECT_EQ(r[0].I32(3 + 36 * k), name == third ? 20000000 : 0) << k;
              }
+             EXPECT_EQ(FmLandWar::Instance()->wageBook().defaultWage, 5);
+             const fs::path saved = fs::current_path() / "accounts" / "memrate.dat";
+             const bool savedBefore = fs::exists(saved);
+             PageBody paid(1 + 1);
+             paid.U8(0, 46).U8(1, 0);
+             FmLandWar::Instance()->OnLandMsg(paid.data(), paid.size());
+             wageBook(32);
+             EXPECT_EQ(FmLandWar::Instance()->wageBook().defaultWage, 5);
+             EXPECT_TRUE(Shown("landwage"));
+             EXPECT_EQ(Str("Win_GetText('UI.gameui.landwage.default')"), "默认工资: 5金");
+             if (!savedBefore) fs::remove(saved);
          }},
         // The alliance request brought up by the request button, agreed.
         {"alliance agreed", allianceAsks, {"requests.pop", "request.yes"}, 45,

@@ -271,9 +271,13 @@ TEST_F(EquipTest, RequirementsAreCheckedInOrderWithTheirKeys) {
     me->Attrib().SetValue(8, 3);
     int16_t agi[8] = {1, 0, 5, 0, 0, 0, 0, 0};
     EXPECT_TRUE(CheckEquipAttributes(*Sword(agi)));
-    const int32_t values[4] = {0, 7, 8, 0};
+    CRPGAttrib values;
+    values.SetValue(1, 7);
+    values.SetValue(2, 8);
+    values.SetValue(511, 9);
     EXPECT_EQ(GetAttribWithBonus(values, 1), 15);
-    EXPECT_EQ(GetAttribWithBonus(values, 511), 0);
+    EXPECT_EQ(GetAttribWithBonus(values, 511), 0);  // no bonus type after the last
+    EXPECT_EQ(GetAttribWithBonus(values, -1), 0);
 }
 
 TEST_F(EquipTest, ASittingPlayerIsToldAndNothingIsSent) {

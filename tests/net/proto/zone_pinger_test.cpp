@@ -144,6 +144,11 @@ TEST(ZonePinger, ListsAndLookups) {
     EXPECT_STREQ(text, "网络速度：侦测中");
     EXPECT_EQ(pinger.WatchWorld(9, text, sizeof text), 1);
     EXPECT_STREQ(text, "网络速度：未知");
+    // The watch writes what FindWorld has of the world: its measured answer.
+    RecordEchoAnswer(const_cast<PingEntry&>(*pinger.FindWorld(-3)), 42);
+    EXPECT_EQ(pinger.WatchWorld(-3, text, sizeof text), 1);
+    EXPECT_STREQ(text, "网络速度：快(42ms)");
+    EXPECT_EQ(pinger.GetWorldLatency(-3), 42);
     EXPECT_EQ(pinger.WatchWorld(1, nullptr, 0), 0);
 }
 

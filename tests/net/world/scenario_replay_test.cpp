@@ -121,7 +121,7 @@ TEST_F(ScenarioReplay, SocialShowsEveryChannel) {
     EXPECT_TRUE(data_->GetMsgQueue(1440).Contains(1440));                                   // the radio text
     EXPECT_EQ(events.CountEvent(1125), 2);           // the security warning, then the mail money question
     EXPECT_EQ(data_->messageBoxCode(), 113);
-    EXPECT_EQ(CountInLog("Unknown cmd type_90"), 1);                           // a feature sub-type
+    EXPECT_EQ(CountInLog("Unknown cmd type_90/12"), 1);                        // a feature sub-type
 }
 
 TEST_F(ScenarioReplay, ItemsReachTheContainers) {

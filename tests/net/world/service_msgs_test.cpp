@@ -215,7 +215,7 @@ TEST_F(ServiceMsgs, FamilyStashIsSubEighteen) {
     EXPECT_EQ(C(7).GetAt(0)->id, 1700);
     // Other sub-types belong to the feature modules.
     Send(45, Body(8).U8(0, 3));
-    EXPECT_EQ(CountInLog("Unknown cmd type_45"), 1);
+    EXPECT_EQ(CountInLog("Unknown cmd type_45/3"), 1);
 }
 
 TEST_F(ServiceMsgs, TransportEntriesAreTerminatedWithinTheList) {

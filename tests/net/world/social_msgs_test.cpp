@@ -377,10 +377,14 @@ TEST_F(SocialMsgs, TimedLockRulesAnswerMinusOneForTheUnlockable) {
     EXPECT_FALSE(IsTimedLockContainer(7));
 }
 
-TEST_F(SocialMsgs, FeatureSubTypesOfNinetyAreLoggedOnce) {
-    Send(90, Body(ov_cs::SvrMessage90::kSize).U8(0, 12));
-    Send(90, Body(ov_cs::SvrMessage90::kSize).U8(0, 24));
-    EXPECT_EQ(CountInLog("Unknown cmd type_90"), 1);
+TEST_F(SocialMsgs, FeatureSubTypesOfNinetyAreLoggedOnceEach) {
+    for (int round = 0; round < 2; ++round) {
+        Send(90, Body(ov_cs::SvrMessage90::kSize).U8(0, 12));
+        Send(90, Body(ov_cs::SvrMessage90::kSize).U8(0, 24));
+    }
+    // Each names its sub-type, so a later one is not hidden behind the first.
+    EXPECT_EQ(CountInLog("Unknown cmd type_90/12"), 1);
+    EXPECT_EQ(CountInLog("Unknown cmd type_90/24"), 1);
 }
 
 // A hair-change offer lists what the player can pay for (the demo's style 1

@@ -72,7 +72,7 @@ TEST_F(FeatureRows, AnUnclaimedRowIsLoggedOnceAndAClaimedOneReachesItsModule) {
 TEST_F(FeatureRows, SubTypesAreClaimedOneByOne) {
     const uint8_t body[] = {12, 5};
     DispatchFeatureSubMessage(90, 12, body, 2);
-    EXPECT_EQ(Count("Unknown cmd type_90"), 1);
+    EXPECT_EQ(Count("Unknown cmd type_90/12"), 1);
     RegisterServerSubMessage(90, 12, Claim);
     DispatchFeatureSubMessage(90, 12, body, 2);
     EXPECT_EQ(g_calls, 1);

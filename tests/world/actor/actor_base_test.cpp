@@ -2,6 +2,9 @@
 // removal, timers and speeds, facing and the life-cycle events.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "gfx/avatar_part_set.h"
 #include "gfx/avatar_sprite.h"
 #include "tests/world/support/actor_fixture.h"
 
@@ -242,6 +245,25 @@ TEST_F(ActorBaseTest, HighlightOffOnAnUntintedStateTintsAgain) {
     a->HandleEvent(kEventHighlight, 0, 0);
     EXPECT_EQ(a->GetSprite()->drawStyle, 1);
     EXPECT_EQ(a->GetSprite()->styleColour, 0x50404080u);
+}
+
+// Whether an actor stands near the view reaches its sprite's part sets: out
+// of view a set nobody marked yet gets 1 (it will not start loading), in
+// view every set gets 2, and leaving the view again takes no mark back.
+TEST_F(ActorBaseTest, ComingIntoViewMarksTheSpritesPartSets) {
+    Actor* a = Walker(7, 5000, 5000, 100);
+    std::vector<AvatarPartSet*> sets;
+    for (int action = 0; action < AvatarSprite::kActions; ++action)
+        for (int k = 0; k < AvatarSprite::kParts; ++k)
+            if (AvatarPartSet* s = a->GetSprite()->GetPartSet(action, k)) sets.push_back(s);
+    ASSERT_FALSE(sets.empty());
+    for (AvatarPartSet* s : sets) ASSERT_EQ(s->viewMark(), 0);
+    a->SetInView(false);
+    for (AvatarPartSet* s : sets) EXPECT_EQ(s->viewMark(), 1);
+    a->SetInView(true);
+    for (AvatarPartSet* s : sets) EXPECT_EQ(s->viewMark(), 2);
+    a->SetInView(false);
+    for (AvatarPartSet* s : sets) EXPECT_EQ(s->viewMark(), 2);
 }
 
 TEST_F(ActorBaseTest, InViewUsesTheGrownViewRectangle) {

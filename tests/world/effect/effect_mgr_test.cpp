@@ -72,7 +72,7 @@ TEST_F(EffectMgrTest, ThrottleTable) {
         actors.others -= c.ownerAttached;
         for (int i = 0; i < c.listObjects; ++i) mgr.AddObject(new FlyingNumber(1, 0, 0, 0, 0, 0));
         mgr.SetPerform(c.perform);
-        mgr.SetFrameRate(c.fps);
+        ProfilerTick(1000 / c.fps);  // a frame of that rate
         sysMsgs.clear();
         EffectObject* o = mgr.CreateEffectByKind(2, 0, 10, 10, -1, 0, ownerId);
         EXPECT_EQ(o != nullptr, c.created);

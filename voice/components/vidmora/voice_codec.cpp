@@ -10,11 +10,6 @@ namespace vidmora {
 
 int CodecRate(int32_t codec) { return codec == 100 ? 24000 : kDeviceRate; }
 
-const char* MediaKindName(uint8_t kind) {
-    static constexpr const char* kNames[] = {"?", "AUDIO", "CALL", "ALERT", "ANSWER", "CONFERENCE", "HANGUP", "LEAVE"};
-    return kind < sizeof kNames / sizeof kNames[0] ? kNames[kind] : "?";
-}
-
 std::vector<uint8_t> EncodeMediaControl(MediaKind kind) { return {static_cast<uint8_t>(kind)}; }
 
 std::vector<uint8_t> EncodeMediaAudio(uint16_t seq, const uint8_t* packet, size_t length) {

@@ -35,7 +35,6 @@ enum MediaKind : uint8_t {
     kMediaHangup = 6,
     kMediaLeave = 7,  // the caller left its conference
 };
-const char* MediaKindName(uint8_t kind);
 
 std::vector<uint8_t> EncodeMediaControl(MediaKind kind);
 std::vector<uint8_t> EncodeMediaAudio(uint16_t seq, const uint8_t* packet, size_t length);
@@ -96,8 +95,6 @@ public:
     // The next kDeviceFrame samples; false (and silence) while not playing.
     bool Pop(VoiceDecoder& decoder, int16_t* out);
     void Reset();
-    size_t Held() const { return packets_.size(); }
-    int Concealed() const { return concealed_; }
 
 private:
     static constexpr size_t kHoldMax = 50;  // a second: more is a stall, start over

@@ -156,12 +156,15 @@ children.landwage = Panel("landwage", 220, 100, 320, 260, "领地工资", {
     -- A wage is whole gold, at most what a payment's copper field holds.
     wage = UiNumber(Edit(10, 176, 80), 2147),
     rows = List(10, 32, 300, 112, 195, 22),
+    default = Label(100, 230, 210, 16),
 })
 local gc = children.landwage.children
 -- A chosen member's row puts the member's wage in the field; 设定 gives the
 -- typed wage to that member only, 默认 makes it everybody's default. An
--- empty field sets nothing.
+-- empty field sets nothing. The book's default comes with the book (UI
+-- event 227) and is shown below.
 local wageRow = -1
+local wageDefault = 0
 local function TypedWage() return UiTypedNumber(page .. ".landwage.wage") end
 gc.rows.OnClick = function(row)
     row = tonumber(row) or -1
@@ -178,6 +181,7 @@ end)
 gc.default = Button(188, 174, 90, "默认", function()
     local wage = TypedWage()
     if not wage then return end
+    wageDefault = wage
     SetFMLandPlayerWage(-1, wage)
     LandWageRefresh()
 end)
@@ -186,6 +190,7 @@ gc.pay = Button(4, 226, 90, "发放", function() FamilyLandSalaryReq() end)
 function LandWageRefresh()
     Rows("landwage.rows", GetFamilyDetialInfo().memcount or 0)
     Set("landwage.total", "工资总额: " .. FamilyLandGetAllWage() .. "金")
+    Set("landwage.default", "默认工资: " .. wageDefault .. "金")
 end
 
 function LandWageOpen() return Open("landwage", LandWageRefresh) end
@@ -434,8 +439,15 @@ After("OnLandHistoryDetail", function()
     histShown = true
     if Visible("landwar") then LandWarRefresh() end
 end)
-After("OnWageBook", function(open)
-    if open == 1 then LandWageOpen() elseif Visible("landwage") then LandWageRefresh() end
+-- A new book (open 1) carries its default wage; the paid book's event (open
+-- 0) carries nothing more.
+After("OnWageBook", function(open, members, gold, silver, copper, wage)
+    if tonumber(open) == 1 then
+        wageDefault = tonumber(wage) or 0
+        LandWageOpen()
+    elseif Visible("landwage") then
+        LandWageRefresh()
+    end
 end)
 After("OnFamilyVoteRanking", function() FmActivityOpen() end)
 After("OnFamilyActivityMembers", function() if Visible("fmactivity") then FmActivityRefresh() end end)
