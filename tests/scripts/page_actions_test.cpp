@@ -77,12 +77,12 @@ const Files kProgram = {
     {"README.md", "# fixture\n\n## What the client does not do\n\n- `Sends` is declared here.\n\n## Other\n\n- `Through`\n"},
 };
 
-struct GuardRun {
+struct PageGuardRun {
     int code = -1;
     std::string out, err;
 };
 
-GuardRun Guard(const Files& changes, const std::string& kept) {
+PageGuardRun Guard(const Files& changes, const std::string& kept) {
     yxtest::TempDir dir;
     Files files = kProgram;
     for (const auto& [path, text] : changes) files[path] = text;
@@ -93,17 +93,17 @@ GuardRun Guard(const Files& changes, const std::string& kept) {
     const std::string cmd = "python3 '" + script + "' '" + dir.str() + "' >'" + (dir / "out.txt").string() +
                             "' 2>'" + (dir / "err.txt").string() + "'";
     const int status = std::system(cmd.c_str());
-    GuardRun r;
+    PageGuardRun r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = yxtest::ReadFile(dir / "out.txt");
     r.err = yxtest::ReadFile(dir / "err.txt");
     return r;
 }
 
-bool Listed(const GuardRun& r, const std::string& name) { return r.out.find("\t" + name + "\n") != std::string::npos; }
+bool Listed(const PageGuardRun& r, const std::string& name) { return r.out.find("\t" + name + "\n") != std::string::npos; }
 
 TEST(PageActions, ASenderNoPageCallsIsListedThroughItsOwnFunctionsToo) {
-    const GuardRun r = Guard({}, "");
+    const PageGuardRun r = Guard({}, "");
     EXPECT_EQ(r.code, 1) << r.err;
     for (const char* name : {"Sends", "Through", "Tool", "Seam"}) EXPECT_TRUE(Listed(r, name)) << name << "\n" << r.out;
     // A page calls it; it sends nothing; a shared method name is not taken
@@ -115,12 +115,12 @@ TEST(PageActions, ASenderNoPageCallsIsListedThroughItsOwnFunctionsToo) {
     EXPECT_NE(r.out.find("gameapi/api.cpp:12\tSends\n"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("gameapi/api.cpp:12: Sends sends a request and no page calls it"), std::string::npos) << r.err;
     // Without the page's builder the paired names are senders again.
-    const GuardRun bare = Guard({{"content/package/res/uires/page.lua", "Offered()\n"}}, "");
+    const PageGuardRun bare = Guard({{"content/package/res/uires/page.lua", "Offered()\n"}}, "");
     EXPECT_TRUE(Listed(bare, "HandleFace")) << bare.out;
     EXPECT_TRUE(Listed(bare, "HandleCap")) << bare.out;
     EXPECT_FALSE(Listed(bare, "FaceText")) << bare.out;
     // A page that calls the names of a table of its own texts.
-    const GuardRun table = Guard({{"content/package/res/uires/menu.lua",
+    const PageGuardRun table = Guard({{"content/package/res/uires/menu.lua",
                               "local rows = { { \"a\", \"Seam\" } }\n"
                               "for _, r in ipairs(rows) do _G[r[2]]() end\n"}},
                             "");
@@ -134,7 +134,7 @@ TEST(PageActions, EachReasonKindKeepsAndABadOneFails) {
                              "Through\tsame: Offered\n"
                              "Tool\ttool: a testers' aid\n"
                              "Seam\ttool: nothing plays it\n";
-    const GuardRun kept = Guard({}, good);
+    const PageGuardRun kept = Guard({}, good);
     EXPECT_EQ(kept.code, 0) << kept.out << kept.err;
     EXPECT_TRUE(kept.err.empty()) << kept.err;
 
@@ -163,7 +163,7 @@ TEST(PageActions, EachReasonKindKeepsAndABadOneFails) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const GuardRun r = Guard(c.changes, c.kept);
+        const PageGuardRun r = Guard(c.changes, c.kept);
         EXPECT_EQ(r.code, 1) << r.out << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }

@@ -312,6 +312,13 @@ protected:
         hub_.Uninstall();
         GameUiGolden::TearDown();
     }
+    // The hub's module of type T (null when none was built).
+    template <class T>
+    T* Module() const {
+        for (int i = 0; i < hub_.ModuleCount(); ++i)
+            if (T* m = dynamic_cast<T*>(hub_.ModuleAt(i))) return m;
+        return nullptr;
+    }
     FeatureModules hub_;
 };
 
@@ -534,7 +541,7 @@ TEST_F(GameUiFeatureGolden, TheBuddyBoxTheMailListAndTheMasterPanel) {
 // again where the page puts it (100, 100); quitting a closed window leaves
 // it closed.
 TEST_F(GameUiFeatureGolden, ALiveVideoWindowClosedByItselfOpensAgainFromThePage) {
-    CLiveVideoWnd* live = CLiveVideoWnd::Instance();
+    CLiveVideoWnd* live = Module<CLiveVideoWnd>();
     ASSERT_NE(live, nullptr);
     const std::string clip = yxtest::ReadFile(fs::path(yxtest::GameDir()) / "streams/live/clip.ogg");
     ASSERT_FALSE(clip.empty()) << "the game folder has no streams/live/clip.ogg";
@@ -578,7 +585,7 @@ TEST_F(GameUiFeatureGolden, ALiveVideoWindowClosedByItselfOpensAgainFromThePage)
 // bonus apart in yellow ("+300"), the other winner with "+ 0", the losers'
 // bonus column plain.
 TEST_F(GameUiFeatureGolden, TheShanheResultsDrawnByTheBattlesRows) {
-    ShanheBattle* shanhe = ShanheBattle::Instance();
+    ShanheBattle* shanhe = Module<ShanheBattle>();
     ASSERT_NE(shanhe, nullptr);
     std::vector<uint8_t> result(ShanheBattle::kResultSize, 0);
     result[0] = 2;  // side one: the two winners
@@ -622,7 +629,7 @@ TEST_F(GameUiFeatureGolden, TheTeamListShowsTheInstanceValueInsideAnInstance) {
     team->SetMemberValue("青锋", 11);
     team->SetMemberValue("队友", 12);
     me->SetTeam(std::move(team));
-    PWorldMgr* pworld = PWorldMgr::Instance();
+    PWorldMgr* pworld = Module<PWorldMgr>();
     ASSERT_NE(pworld, nullptr);
     // i16 sub-message, data from 3: the instance id, the seconds gone, then
     // the members' values {name, int8}.
