@@ -1390,4 +1390,43 @@ TEST_F(GameUiControls, ThePetCircleAsksClearsPaysAndLooksAtAnothersCircle) {
     }
 }
 
+// The time-limited fashion window: a fashion put on the wear slot asks the
+// wear question on this window, and its yes sends the wear with the slots
+// remembered (the box's answer reached no one before); the name field and
+// 查看 ask for another player's list.
+TEST_F(GameUiControls, TheFashionWindowWearsOnYesAndLooksAtAnothersList) {
+    HideAll();
+    g_pItemMgr->GetContainer(1)->SetAt(5, 3329, kItemBag, 1);
+    Run("Win_ShowWidget('UI.gameui.timelimiteddlg', true)");
+    sent_.clear();
+    Run("MoveItem(1, 5, 56, 0)");
+    ASSERT_TRUE(sent_.empty());
+    ASSERT_TRUE(Visible("UI.SysMsgbox")) << Log();
+    ASSERT_TRUE(ClickOn("UI.SysMsgbox.affirmbtn"));
+    ASSERT_EQ(sent_.size(), 1u) << Log();
+    EXPECT_EQ(sent_[0].id, 90);
+    // op 1: kind 2 (the body's slot 0), source slot 5, target slot 0.
+    EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + 5),
+              (std::vector<uint8_t>{24, 1, 2, 5, 0}));
+
+    struct Case {
+        const char* typed;
+        std::vector<uint8_t> record;
+    } cases[] = {{"Ann", {24, 6, 'A', 'n', 'n', 0}}, {"", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        sent_.clear();
+        Run(std::string("Win_SetText('UI.gameui.timelimiteddlg.other', '") + c.typed + "')");
+        ASSERT_TRUE(ClickOn("UI.gameui.timelimiteddlg.look"));
+        if (c.record.empty()) {
+            EXPECT_TRUE(sent_.empty());
+            continue;
+        }
+        ASSERT_EQ(sent_.size(), 1u);
+        EXPECT_EQ(sent_[0].id, 90);
+        EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + static_cast<long>(c.record.size())),
+                  c.record);
+    }
+}
+
 }  // namespace
