@@ -192,7 +192,7 @@ end
 -- ---- the pet's look on the pet page ----
 -- 换形 changes the look of the pet that is out; only a species whose
 -- growth record allows it offers it.
-local sprite = Button(300, 60, 64, "换形", function() PetChangeSprite() end)
+local sprite = Button(250, 332, 60, "换形", function() PetChangeSprite() end)
 sprite.visible = 0
 screen.children.pet.children.sprite = sprite
 local refreshPetPage = RefreshPetPage
