@@ -36,7 +36,11 @@ pointers). A page calls a name when it is a name in the page's code (not in a
 comment or a string, not a field, not a function the page defines), or when
 the page builds it from its own texts (`_G["Handle" .. row.key]` with "Handle"
 and a row's key among the page's string literals, or any of its texts for
-`_G[row[2]]`).
+`_G[row[2]]`). A page's item slot (a widget with a `dragtype`) calls the
+program through the widget hooks of gameapi/ui_hook_table.cpp, not through a
+script name: a name whose road to its request passes through a hook handler
+of that table, or through a function a handler calls that reaches a request,
+is the slot's own action (its double click, its drop) and is not listed.
 
 Calls are followed by name, the caller's own file first: a call names the
 functions of that name in the caller's file when it defines one, else all
@@ -56,6 +60,12 @@ from test_only import CODE_EXT, KEYWORDS, PROGRAM_DIRS, blank_comments, definiti
 
 PAGE_DIR = os.path.join("content", "package", "res", "uires")
 KEPT_FILE = os.path.join("scripts", "page_actions_kept.txt")
+# The table that gives the UI's widget hooks their handlers: a slot's double
+# click, its drop and the rest reach the program through these, not through
+# a script name.
+HOOK_TABLE = os.path.join("gameapi", "ui_hook_table.cpp")
+# A page's item slot: a widget with a drag type fires the slot hooks.
+PAGE_SLOT = re.compile(r"\bdragtype\s*=")
 README = "README.md"
 
 # What a request is: a builder, the world's request seam, the writer, the send routine.
@@ -246,6 +256,7 @@ def senders(functions):
         candidates = filled or candidates
         return candidates[0] if candidates and all(i in how for i in candidates) else None
 
+    senders.calls = calls
     changed = True
     while changed:
         changed = False
@@ -259,6 +270,34 @@ def senders(functions):
                     changed = True
                     break
     return how
+
+
+def hook_reached(root, functions, how, calls):
+    """The functions a slot's hook reaches a request through: each handler
+    the hook table calls, and each function a handler calls that reaches a
+    request. Nothing when no page has an item slot to fire the hooks."""
+    path = os.path.join(root, HOOK_TABLE)
+    if not os.path.exists(path):
+        return set()
+    if not any(PAGE_SLOT.search(blank_comments(t, True)) for t in read_files(root, (PAGE_DIR,), ".lua").values()):
+        return set()
+    with open(path, encoding="utf-8", errors="replace") as fh:
+        table = without_texts(blank_comments(fh.read(), False))
+    named = {m.group(1) or m.group(2) for m in CALL.finditer(table)} - KEYWORDS
+    handlers = [i for i, (name, rel, _) in enumerate(functions) if name in named and rel != HOOK_TABLE]
+    reached = set(handlers)
+    for i in handlers:
+        for c in calls[i]:
+            reached |= {j for j, f in enumerate(functions) if f[0] == c and j in how}
+    return reached
+
+
+def road(how, i):
+    """The functions on the road from function i to its request, i first."""
+    steps = [i]
+    while isinstance(how.get(steps[-1]), int) and how[steps[-1]] not in steps:
+        steps.append(how[steps[-1]])
+    return steps
 
 
 def chain(functions, how, i):
@@ -324,6 +363,7 @@ def main(argv):
     functions, registered = program_model(root)
     how = senders(functions)
     on_pages = page_calls(root)
+    by_hooks = hook_reached(root, functions, how, senders.calls)
     script_names = {r[0] for r in registered}
 
     index = {}  # (name, file) -> [index]
@@ -334,10 +374,14 @@ def main(argv):
         # The bound function is the registrar file's own when it defines one.
         own = index.get((function, rel)) or [i for (n, _), group in index.items() if n == function for i in group]
         sending = [i for i in own if i in how]
+        # A name whose request goes through what a slot's hook calls is the
+        # page's slot's own action (its double click, its drop).
+        slot = any(j in by_hooks for i in sending for j in road(how, i)[1:])
         if why is not None and (why == name or (why == "all" and name not in on_pages)):
             print(f"{rel}:{line}\t{name}\t" + ("; ".join(chain(functions, how, i) for i in sending) or "sends nothing")
-                  + ("\ta page calls it" if name in on_pages else ""))
-        if sending and name not in on_pages:
+                  + ("\ta page calls it" if name in on_pages else "")
+                  + ("\ta page's slot reaches it through its hooks" if slot else ""))
+        if sending and name not in on_pages and not slot:
             listed.setdefault(name, (rel, line, sending[0]))
     if why is not None:
         return 0

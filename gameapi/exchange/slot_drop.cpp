@@ -129,7 +129,8 @@ bool SpecialSource(const DropCase& d) {
             CmdConfirmWearTimeLimited(d.ts == 0 ? 2 : 1, d.fs, d.ts);
         } else {
             Features().RememberTimeLimitedWear(d.fs, d.ts);
-            UiMessageBox(1, "确认穿上这件时装吗？穿戴后即绑定哦。", "系统消息", kTimeLimitedBox);
+            // Asked on the fashion window, whose yes sends the remembered wear.
+            UiMessageBox(1, "确认穿上这件时装吗？穿戴后即绑定哦。", "系统消息", kTimeLimitedBox, "UI.gameui.timelimiteddlg");
         }
         return true;
     }

@@ -128,6 +128,37 @@ TEST(PageActions, ASenderNoPageCallsIsListedThroughItsOwnFunctionsToo) {
     EXPECT_TRUE(Listed(table, "Sends")) << table.out;
 }
 
+// A slot's double click reaches the program through the widget hook table,
+// not through a script name: a name that sends through what a hook handler
+// calls is the page's slot's own action, once a page has an item slot.
+TEST(PageActions, ANameASlotsHookReachesIsThePagesSlotsAction) {
+    const Files hooks = {
+        {"gameapi/slots.cpp",
+         "void UseSlot(int c, int s) { CmdUseItem(c, s); }\n"
+         "void Other(int c) { CmdOther(c); }\n"
+         "int HookDoubleClick(const Ids& r) { UseSlot(r.type, r.index); return 0; }\n"
+         "int LuaUseSlot(lua_State* L) { UseSlot(1, 2); return 0; }\n"
+         "int LuaOther(lua_State* L) { Other(1); return 0; }\n"
+         "const GameApiEntry kSlots[] = {{\"UseSlot\", LuaUseSlot}, {\"Other\", LuaOther}};\n"},
+        {"gameapi/ui_hook_table.cpp",
+         "const HookEntry kHooks[] = {\n"
+         "    {kHookItemDoubleClick, [] { return UiHookProc([](void* r, WIDGET*) { return HookDoubleClick(*As<Ids>(r)); }); }},\n"
+         "};\n"},
+        {"content/package/res/uires/bag.lua", "local slot = { dragtype = 3, index = 0 }\n"},
+    };
+    const GuardRun r = Guard(hooks, "");
+    EXPECT_FALSE(Listed(r, "UseSlot")) << r.out;
+    EXPECT_TRUE(Listed(r, "Other")) << r.out;  // no hook calls its road
+    // No page has a slot to fire the hook.
+    Files bare = hooks;
+    bare["content/package/res/uires/bag.lua"] = "local slot = { index = 0 }\n";
+    EXPECT_TRUE(Listed(Guard(bare, ""), "UseSlot"));
+    // The hook table calls nothing of its road.
+    Files unhooked = hooks;
+    unhooked["gameapi/ui_hook_table.cpp"] = "const HookEntry kHooks[] = {};\n";
+    EXPECT_TRUE(Listed(Guard(unhooked, ""), "UseSlot"));
+}
+
 TEST(PageActions, EachReasonKindKeepsAndABadOneFails) {
     const std::string good = "# comment\n"
                              "Sends\tREADME: What the client does not do\n"

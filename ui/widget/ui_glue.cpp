@@ -86,9 +86,12 @@ void UiConsolePrint(const char* format, ...) {
     if (UiRoot* root = GetUiRoot()) root->ConsolePrint(text);
 }
 
-int UiMessageBox(int mode, const char* text, const char* title, int id) {
+int UiMessageBox(int mode, const char* text, const char* title, int id, const char* senderPath) {
     UiRoot* root = GetUiRoot();
-    return root ? root->ShowMessageBoxWidget(mode, text, title, id, nullptr, 0) : 0;
+    if (!root) return 0;
+    WIDGET* sender = senderPath ? root->FindByPath(senderPath) : nullptr;
+    if (senderPath && !sender) LogError("message box %d: no widget %s to answer", id, senderPath);
+    return root->ShowMessageBoxWidget(mode, text, title, id, sender, 0);
 }
 
 void ShowScreen(const char* name) {

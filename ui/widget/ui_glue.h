@@ -31,7 +31,9 @@ bool TakeWidgetText(const char* path, std::string& out, bool keep = false);
 void WipeText(std::string& text);
 void UiConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // mode 1 shows the message box, 0 hides it, 2 updates a shown box of that id.
-int UiMessageBox(int mode, const char* text, const char* title, int id);
+// With a sender path the box's answer goes to that widget (OnMsgBoxOk /
+// OnMsgBoxCancel with the id); without one, to the box's own OnOk / OnCancel.
+int UiMessageBox(int mode, const char* text, const char* title, int id, const char* senderPath = nullptr);
 void ShowScreen(const char* name);
 const char* GetCurScreenName();
 // Game message numbers: 264 first key press, 256 repeat, 257 release, 258 one

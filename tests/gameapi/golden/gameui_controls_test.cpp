@@ -51,6 +51,7 @@
 #include "ui/widget/widget.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
+#include "world/item/item_desc.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
@@ -1552,6 +1553,94 @@ TEST_F(GameUiControls, ThePetCircleAsksClearsPaysAndLooksAtAnothersCircle) {
         EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + static_cast<long>(c.record.size())),
                   c.record);
     }
+}
+
+// The time-limited fashion window: a fashion put on the wear slot asks the
+// wear question on this window, and its yes sends the wear with the slots
+// remembered (the box's answer reached no one before); the name field and
+// 查看 ask for another player's list.
+TEST_F(GameUiControls, TheFashionWindowWearsOnYesAndLooksAtAnothersList) {
+    HideAll();
+    g_pItemMgr->GetContainer(1)->SetAt(5, 3329, kItemBag, 1);
+    Run("Win_ShowWidget('UI.gameui.timelimiteddlg', true)");
+    sent_.clear();
+    Run("MoveItem(1, 5, 56, 0)");
+    ASSERT_TRUE(sent_.empty());
+    ASSERT_TRUE(Visible("UI.SysMsgbox")) << Log();
+    ASSERT_TRUE(ClickOn("UI.SysMsgbox.affirmbtn"));
+    ASSERT_EQ(sent_.size(), 1u) << Log();
+    EXPECT_EQ(sent_[0].id, 90);
+    // op 1: kind 2 (the body's slot 0), source slot 5, target slot 0.
+    EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + 5),
+              (std::vector<uint8_t>{24, 1, 2, 5, 0}));
+
+    struct Case {
+        const char* typed;
+        std::vector<uint8_t> record;
+    } cases[] = {{"Ann", {24, 6, 'A', 'n', 'n', 0}}, {"", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        sent_.clear();
+        Run(std::string("Win_SetText('UI.gameui.timelimiteddlg.other', '") + c.typed + "')");
+        ASSERT_TRUE(ClickOn("UI.gameui.timelimiteddlg.look"));
+        if (c.record.empty()) {
+            EXPECT_TRUE(sent_.empty());
+            continue;
+        }
+        ASSERT_EQ(sent_.size(), 1u);
+        EXPECT_EQ(sent_[0].id, 90);
+        EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + static_cast<long>(c.record.size())),
+                  c.record);
+    }
+}
+
+// The pet page offers 换形 only for a pet out whose species' growth record
+// allows a new look (2003 does, 2004 does not); it asks for the selected
+// pet's slot.
+TEST_F(GameUiControls, ThePetPageChangesTheLookOfAPetOutWhoseSpeciesAllowsIt) {
+    HideAll();
+    g_pItemMgr->GetContainer(24)->SetAt(0, kPetItemId, 1, 1);
+    g_pItemMgr->SelectPet(0);
+    struct Case {
+        int32_t actor, monster;
+        bool offered;
+    } cases[] = {{55010, 2004, false}, {55011, 2003, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.monster);
+        ASSERT_NE(g_pActorMgr->CreateActor(c.actor, kActorPet, c.monster, 0, 0), nullptr);
+        me_->SetPetActor(c.actor);
+        Run("Win_ShowWidget('UI.gameui.pet', false)");
+        ASSERT_TRUE(ClickOn("UI.gameui.pagebar.pet"));
+        ASSERT_TRUE(Visible("UI.gameui.pet"));
+        EXPECT_EQ(Visible("UI.gameui.pet.sprite"), c.offered);
+        if (!c.offered) continue;
+        sent_.clear();
+        ASSERT_TRUE(ClickOn("UI.gameui.pet.sprite"));
+        ASSERT_EQ(sent_.size(), 1u);
+        EXPECT_EQ(sent_[0].id, 90);
+        EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + 7),
+                  (std::vector<uint8_t>{17, 1, 0, 0, 0, 0, 0}));
+    }
+}
+
+// The mall's 立即购买 buys one of the hot good last clicked at once: one
+// entry of count 1 (the single-buy byte is checked by the request tests);
+// with none chosen it sends nothing.
+TEST_F(GameUiControls, TheMallBuysOneOfTheChosenHotGoodAtOnce) {
+    HideAll();
+    g_pItemMgr->GetContainer(39)->SetAt(0, 1001, kItemBag, 1);
+    Run("MallOpen()");
+    sent_.clear();
+    ASSERT_TRUE(ClickOn("UI.gameui.mall.buyhot"));
+    EXPECT_TRUE(sent_.empty());
+    ASSERT_TRUE(ClickOn("UI.gameui.mall.h0"));
+    sent_.clear();
+    ASSERT_TRUE(ClickOn("UI.gameui.mall.buyhot"));
+    ASSERT_EQ(sent_.size(), 1u) << Log();
+    EXPECT_EQ(sent_[0].id, 99);
+    const std::vector<uint8_t>& b = sent_[0].body;
+    EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 17),
+              (std::vector<uint8_t>{2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0xe9, 0x03, 0, 0}));
 }
 
 }  // namespace

@@ -64,13 +64,19 @@ for i = 0, 11 do
     end
     kids["g" .. i] = g
 end
+-- A click chooses a hot good (or tries it on); 立即购买 buys one of the
+-- chosen good at once, past the cart.
 for i = 0, 4 do
     kids["h" .. i] = Slot(10 + i * 40, 246, 39, i)
     kids["h" .. i].OnRClick = function() AddGoodsToCar(0, i) end
     kids["h" .. i].OnClick = function()
+        mall.hot = i
         if GetRackPreviewStatus() == 1 then RackPreviewItem(GetRackItemInfo(-1, 0, 0, i).ID) end
     end
 end
+kids.buyhot = Button(214, 254, 70, "立即购买", function()
+    if mall.hot then BuyOneHotGoods(mall.hot) end
+end)
 for i = 0, 9 do kids["c" .. i] = Slot(10 + (i % 5) * 40, 310 + math.floor(i / 5) * 40, 34, i) end
 kids.prev = Button(80, 200, 40, "<", function() MallShowPage(mall.tab, mall.sub, math.max(0, mall.page - 1)) end)
 kids.next = Button(124, 200, 40, ">", function()
@@ -131,8 +137,22 @@ local tl = {
     close = Button(226, 84, 56, "关闭", function() Win_ShowWidget(page .. ".timelimiteddlg", false) end),
 }
 for i = 0, 6 do tl["s" .. i] = Slot(10 + i * 40, 36, 57, i) end
-children.timelimiteddlg = UiPanel(300, 520, 292, 118, "限时时装", tl)
+-- Another player's list, asked for by the name typed beside 查看.
+tl.other = {
+    type = "EDIT", rect = { 10, 116, 150, 20 }, textsize = 12, maxchar = 31, editmethod = 15, drawflag = 3,
+    bkcolor = { 8, 12, 24, 255 }, edgecolor = { 110, 96, 70, 255 }, drawcolor = { 240, 240, 240, 255 },
+}
+tl.look = Button(166, 114, 56, "查看", function()
+    local name = Win_GetText(page .. ".timelimiteddlg.other")
+    if name ~= "" then ShowTimelimitedOther(name) end
+end)
+children.timelimiteddlg = UiPanel(300, 520, 292, 146, "限时时装", tl)
 children.timelimiteddlg.visible = 0
+-- The wear question (box 111) is asked on this window: yes wears the
+-- fashion the player put on its slot.
+children.timelimiteddlg.OnMsgBoxOk = function(id)
+    if tonumber(id) == 111 then ConfirmWearTimelimited() end
+end
 
 screen.OnTimedItems = function(open, ...)
     Keep("OnTimedItems", open, ...)

@@ -188,3 +188,15 @@ screen.OnPetButlerTimer = function(...)
     local tip = GetTooltip(175, 0, 0, 0, 0, 0)
     Set("pet.butler", tip and tip.name or "")
 end
+
+-- ---- the pet's look on the pet page ----
+-- 换形 changes the look of the pet that is out; only a species whose
+-- growth record allows it offers it.
+local sprite = Button(250, 332, 60, "换形", function() PetChangeSprite() end)
+sprite.visible = 0
+screen.children.pet.children.sprite = sprite
+local refreshPetPage = RefreshPetPage
+function RefreshPetPage()
+    refreshPetPage()
+    Win_ShowWidget(page .. ".pet.sprite", CanPetSpriteBeChanged() == true)
+end

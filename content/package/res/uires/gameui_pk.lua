@@ -191,10 +191,17 @@ end
 -- ---- the automatic fight ----
 -- 自动打怪, in the bottom-right rows beside 太极: the player searches for
 -- enemies, attacking the nearest living monster again and again; a second
--- press ends it.
-local fightBar = { type = "WIDGET", rect = { 910, 676, 57, 28 }, drawflag = 0, children = {} }
+-- press ends it. 拾取 beside it picks up the nearest drop.
+local fightBar = { type = "WIDGET", rect = { 910, 676, 114, 28 }, drawflag = 0, children = {} }
 fightBar.children.auto = UiFlatButton(0, 2, 54, "自动打怪", function() ToggleSearchEnemy() end)
+fightBar.children.pick = UiFlatButton(57, 2, 54, "拾取", function() MissionPick() end)
 children.fightbar = fightBar
+-- Above it, the work tools: 钓鱼 equips the fishing rod of the equipment
+-- bag, 采矿 the hoe (each says why when there is none).
+local workBar = { type = "WIDGET", rect = { 910, 648, 114, 28 }, drawflag = 0, children = {} }
+workBar.children.fish = UiFlatButton(0, 2, 54, "钓鱼", function() BeginWork(1) end)
+workBar.children.mine = UiFlatButton(57, 2, 54, "采矿", function() BeginWork(2) end)
+children.workbar = workBar
 
 -- ---- the final bracket: match 0 is the final ----
 local kMatches = 15
