@@ -164,7 +164,9 @@ TEST_F(CostumeTest, TwoPersonActions) {
 
     EXPECT_TRUE(mgr->GetAvatarActionName(1, name, sizeof name));
     EXPECT_STREQ(name, "拥抱");
-    EXPECT_FALSE(mgr->GetAvatarActionName(2, name, sizeof name));
+    EXPECT_TRUE(mgr->GetAvatarActionName(2, name, sizeof name));
+    EXPECT_STREQ(name, "挥手");
+    EXPECT_FALSE(mgr->GetAvatarActionName(3, name, sizeof name));
 }
 
 TEST_F(CostumeTest, WardrobeLooks) {
