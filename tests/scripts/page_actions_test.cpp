@@ -146,7 +146,7 @@ TEST(PageActions, ANameASlotsHookReachesIsThePagesSlotsAction) {
          "};\n"},
         {"content/package/res/uires/bag.lua", "local slot = { dragtype = 3, index = 0 }\n"},
     };
-    const GuardRun r = Guard(hooks, "");
+    const PageGuardRun r = Guard(hooks, "");
     EXPECT_FALSE(Listed(r, "UseSlot")) << r.out;
     EXPECT_TRUE(Listed(r, "Other")) << r.out;  // no hook calls its road
     // No page has a slot to fire the hook.
