@@ -134,6 +134,17 @@ local looksKids = {
     big = UiButton(112, 48, "切换", function() SetShowBigAvatar() end),
 }
 
+-- The controls that depend on the lock's state start hidden: the window
+-- shows the ones that apply each time it opens (AccountRefresh).
+local function StartHidden(kids, names)
+    for _, name in ipairs(names) do kids[name].visible = 0 end
+end
+StartHidden(lockKids, kNoLock)
+StartHidden(lockKids, kWithLock)
+StartHidden(lockKids, { "lvl0", "lvl1", "lvl2" })
+StartHidden(safeKids, kSafeControls)
+StartHidden(cardKids, { "numbercap", "number", "activate", "levelcap", "lvl0", "lvl1", "lvl2" })
+
 local accountKids = {
     lock = TabPage("lock", 0, "安全锁", lockKids),
     safe = TabPage("safe", 1, "二级锁", safeKids),
