@@ -5,6 +5,8 @@ cd "$(dirname "$0")"
 ./scripts/bootstrap.sh
 # A function only tests reach is kept on purpose or goes (scripts/test_only_kept.txt).
 python3 scripts/test_only.py >/dev/null
+# A request a script function sends is a player action only where a page offers it.
+python3 scripts/page_actions.py >/dev/null
 ./scripts/configure.sh build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYX_SANITIZE=ON -DYX_TESTS=ON
 cmake --build build-test
 jobs=$(nproc)

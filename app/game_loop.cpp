@@ -85,10 +85,7 @@ public:
     void StepLoadingScreen() override { device_.StepLoadingScreen(); }
     int RecorderMode() override { return GameRecorder().GetMode(); }
     std::vector<uint8_t> ReplayAccount(std::string& cluster, std::string& world, std::string& zone) override {
-        cluster = GameRecorder().GetClusterName();
-        world = GameRecorder().GetWorldName();
-        zone = GameRecorder().GetZoneName();
-        return GameRecorder().ExtractAccountBytes();
+        return GameRecorder().ReplayAccount(cluster, world, zone);
     }
     uint32_t ClientVersion() override { return device_.GetVersion(); }
     std::string ClientVersionText() override { return device_.GetVersionText(); }

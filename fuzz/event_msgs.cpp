@@ -86,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (IDisplay* d = FeatureDisplay()) for (int type = 0; type < 5; ++type) e.pworld->DrawLines(*d, type);
     e.shanhe->DrawWinnerRow(0, 0, data[0] % 12);
     e.shanhe->DrawLoserRow(0, 20, data[0] % 12);
+    (void)e.hub.DrawListRow(184 + data[0] % 2, data[0] % 12 - 1, 0, 40);
     e.hub.PlayScreenEffectById(static_cast<int32_t>(data[0]) * 5, 7, 1000);
     return 0;
 }

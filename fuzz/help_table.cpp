@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int prof : {-1, 2, 7}) {
             const int k = info.GetHelpChildren(out, 8, i, prof);
             FUZZ_CHECK(k >= 0 && k <= 8);
-            for (int j = 0; j < k; ++j) FUZZ_CHECK(info.IsHelpEntry(out[j]));
+            // The root's children are the topics, any other node's its entries.
+            for (int j = 0; j < k; ++j) FUZZ_CHECK(info.IsHelpEntry(out[j]) == (i != -1));
         }
     }
     const std::string pattern(reinterpret_cast<const char*>(data + 1), size - 1 < 4 ? size - 1 : 4);

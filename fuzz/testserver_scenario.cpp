@@ -1,6 +1,7 @@
 // Scenario files of the test server: any text through the parser, then each
-// step's message and fields against the game's message descriptions, as a
-// load does, writing into and comparing with records of their sizes.
+// step's and each reply's message and fields against the game's message
+// descriptions, as a load does, writing into and comparing with records of
+// their sizes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             MatchScenarioField(meta, rec.data(), static_cast<int>(rec.size()), f, &why);
         }
         ScenarioSentKey(id, rec.data(), static_cast<int>(rec.size()));
+    }
+    // The replies: the request's fields matched against a request record,
+    // the message's fields written into one of its size.
+    for (const ScenarioReply& r : sc.replies) {
+        const int requestId = ScenarioMessageId(r.request, false), messageId = ScenarioMessageId(r.message, true);
+        if (requestId < 0 || messageId < 0) continue;
+        const TypeMeta request = ClientMessageMeta(requestId), message = ServerMessageMeta(messageId);
+        std::vector<uint8_t> asked(static_cast<size_t>(request.RecordSize()), 0), answer(static_cast<size_t>(message.RecordSize()), 0);
+        std::string why;
+        for (const ScenarioField& f : r.match) MatchScenarioField(request, asked.data(), static_cast<int>(asked.size()), f, &why);
+        for (const ScenarioField& f : r.fields) WriteScenarioField(message, answer, f, &why);
     }
     for (size_t i = 0; i < 3; ++i) sc.Login(i);
     return 0;

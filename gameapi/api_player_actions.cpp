@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int32_t kActDialogLock = 12;  // the action kind a dialogue holds the player in
-constexpr int32_t kActSearchEnemy = 5;
 constexpr int kOutfitSet = 40, kOutfitSlots = 11, kOutfitRecordBytes = 40;
 
 // The item id worn in a slot of the active equipment set, 0 when none.
@@ -48,9 +47,7 @@ int LuaToggleAutoWalk(lua_State*) {
 }
 
 int LuaToggleSearchEnemy(lua_State*) {
-    CMainPlayer* p = ApiMainPlayer();
-    if (!p) return 0;
-    p->ChangeAction(p->GetActionState() == kActSearchEnemy ? 0 : kActSearchEnemy, true);
+    if (CMainPlayer* p = ApiMainPlayer()) p->ToggleSearchEnemy();
     return 0;
 }
 

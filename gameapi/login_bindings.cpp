@@ -99,8 +99,9 @@ bool IsValidRoleName(const char* name) {
 // ---- 7.105: log-in and character list ----
 
 int LuaLoginAddr(lua_State* L) {
-    const char* address = ApiArgTextOr(L, 1);
-    if (*address) LogError("LoginAddr: the log-in server address is not used by this client (%s)", address);
+    // The address the sign-on asks from now on; one that does not parse is
+    // refused (logged) and the log-in goes to the address in use.
+    if (const char* address = ApiArgTextOr(L, 1); *address) SetLoginServerAddress(address);
     char account[64] = {};
     std::strncpy(account, ApiArgTextOr(L, 2), 63);
     uint8_t key[16] = {};

@@ -205,6 +205,8 @@ void AvatarLoader::Sweep() {
 }
 
 void AvatarLoader::WorkerMain() {
+    // File reads give way to the frame loop.
+    if (!platform::LowerThreadPriority()) LogError("avatar loader: the worker runs at normal priority");
     std::unique_lock<std::mutex> g(lock_);
     for (;;) {
         workCv_.wait(g, [&] { return workSet_; });

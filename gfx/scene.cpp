@@ -49,7 +49,15 @@ struct SortTables {
     }
 };
 
+// Whether the scene exists (it is made on first use and goes at exit), so an
+// object destroyed before or after it asks nothing of it.
+bool g_sceneAlive = false;
+
 struct Scene {
+    Scene() { g_sceneAlive = true; }
+    ~Scene() { g_sceneAlive = false; }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
     SceneState state;
     SortTables tables;
 };
@@ -222,6 +230,8 @@ void CollectFirstDrawPairs(SortTables& t, std::vector<int>& pairs) {
 
 SceneObject::SceneObject() : serial_(g_nextSerial++) {}
 
+SceneObject::~SceneObject() { ForgetSceneObject(this); }
+
 void SceneObject::SetAngle(float degrees) {
     // Out-of-range input (including NaN) is treated like any angle outside
     // the circle: it faces 0.
@@ -260,6 +270,16 @@ void SceneObject::DrawAllParts() {
 }
 
 SceneState& GetScene() { return TheScene().state; }
+
+void ForgetSceneObject(const SceneObject* object) {
+    if (!g_sceneAlive || !object) return;
+    SceneState& s = TheScene().state;
+    if (s.selection == object) {
+        s.selection = nullptr;
+        s.selectionMarker = 0;
+    }
+    if (s.playerSprite == object) s.playerSprite = nullptr;
+}
 
 void SetSceneMarkers(ISceneMarkers* markers) { g_markers = markers ? markers : &g_missingMarkers; }
 

@@ -12,7 +12,8 @@
 class SceneObject {
 public:
     SceneObject();
-    virtual ~SceneObject() = default;
+    // An object that goes is no longer the selection or the player's sprite.
+    virtual ~SceneObject();
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 
@@ -78,6 +79,9 @@ struct SceneState {
     std::vector<SceneDrawEntry> drawList;    // SceneDrawList
 };
 SceneState& GetScene();
+// Clears the selection (with its marker) and the player's sprite where they
+// name the object: it leaves the scene.
+void ForgetSceneObject(const SceneObject* object);
 // The caller keeps ownership; null restores the logging stand-in.
 void SetSceneMarkers(ISceneMarkers* markers);
 

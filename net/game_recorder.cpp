@@ -697,6 +697,13 @@ ReplayEvent CGameRecorder::EventAt(size_t i) const {
 size_t ReplayEvents::size() const { return rec_->EventCount(); }
 ReplayEvent ReplayEvents::operator[](size_t i) const { return rec_->EventAt(i); }
 
+std::vector<uint8_t> CGameRecorder::ReplayAccount(std::string& cluster, std::string& world, std::string& zone) const {
+    cluster = GetClusterName();
+    world = GetWorldName();
+    zone = GetZoneName();
+    return ExtractAccountBytes();
+}
+
 std::vector<uint8_t> CGameRecorder::ExtractAccountBytes() const {
     std::vector<uint8_t> out(accountSize_);
     uLongf size = accountSize_;

@@ -228,6 +228,9 @@ public:
     // The account data, decompressed; empty when it does not decompress to
     // exactly its recorded size.
     std::vector<uint8_t> ExtractAccountBytes() const;
+    // What a playback's account data takes: the account copy, and the
+    // cluster, world and zone names of the header it files characters under.
+    std::vector<uint8_t> ReplayAccount(std::string& cluster, std::string& world, std::string& zone) const;
     // The same as an open stream at its start (a private, already unlinked
     // file in the program's folder); null on failure. The caller closes it.
     std::FILE* ExtractAccountFile() const;

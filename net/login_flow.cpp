@@ -14,6 +14,7 @@
 #include "core/update_config.h"
 #include "display/include/display.h"
 #include "gfx/picture_decode.h"
+#include "net/game_recorder.h"
 #include "net/launch_mode.h"
 #include "net/login_digest.h"
 #include "net/login_records.h"
@@ -111,11 +112,12 @@ void PostLink(NetLinkPtr link, int32_t state, int32_t codecVersion, uint32_t gen
 void PostNumbered(int code) { PushLoginEvent(code, nullptr); }
 
 // A connect, through the proxy of proxy.cfg when one is set, that gives up
-// within one slice of being asked to stop.
+// within one slice of being asked to stop, a host look-up included: the stop
+// functions join on the main thread, which must not wait on the system.
 int ConnectCancellable(NetLinkPtr* link, const char* url, int timeoutMs, const std::stop_token& st) {
     SocketUrl u;
     SocketAddress a;
-    if (!url || ParseSocketUrl(&u, url) != 0 || ResolveAddress(u.address, &a) != 0) {
+    if (!url || ParseSocketUrl(&u, url) != 0 || ResolveAddress(u.address, &a, st) != 0) {
         LogMessage("vnet_connect: %s failed", url ? url : "(no url)");
         return -1;
     }
@@ -133,9 +135,12 @@ int ConnectCancellable(NetLinkPtr* link, const char* url, int timeoutMs, const s
     return -1;
 }
 
-// What a directory read needs, copied by the main thread when it starts one.
+// What a directory read needs, copied by the main thread when it starts one:
+// the cluster's addresses in the directory's round-robin order, from the one
+// that answered last, each with its index in the cluster.
 struct DirJob {
     std::vector<std::string> addresses;
+    std::vector<int> indices;
     int cursor = 0;
     bool cached = false;
     uint32_t cachedStamp = 0;
@@ -145,7 +150,11 @@ struct DirJob {
 DirJob MakeDirJob() {
     DirJob job;
     if (CServerDirectory* d = GetServerDirectory()) {
-        for (int i = 0; i < d->GetDirAddressCount(); ++i) job.addresses.push_back(d->GetDirAddress(i));
+        // A whole round leaves the directory's cursor where it was.
+        for (int i = 0; i < d->GetDirAddressCount(); ++i) {
+            job.indices.push_back(d->GetDirCursor());
+            job.addresses.push_back(d->NextDirAddress());
+        }
     }
     AccountData* a = g_pGameData ? g_pGameData->accountData() : nullptr;
     if (a && a->HasServerList()) {
@@ -164,7 +173,7 @@ bool ConnectDirServer(DirJob& job, NetLinkPtr* link, int* usedIndex, const std::
         LogMessage("Connect dirserver: %s", job.addresses[i].c_str());
         if (ConnectCancellable(link, job.addresses[i].c_str(), g_timings.connectTimeoutMs, st) == 0) {
             (*link)->codecVersion = kClientProtocolVersion;
-            *usedIndex = i;
+            *usedIndex = job.indices[i];
             return true;
         }
         if (st.stop_requested()) return false;
@@ -172,8 +181,25 @@ bool ConnectDirServer(DirJob& job, NetLinkPtr* link, int* usedIndex, const std::
     return false;
 }
 
-// The directory request 240 on the worker's own link, then the link goes to
-// the main thread with state 4.
+// The directory request 240 on the worker's own link (the stamp of the
+// world list it may answer with "unchanged"), then the link goes to the main
+// thread with state 4, where the answering address is kept first.
+void RequestWorldList(NetLinkPtr link, uint32_t stamp, const DirJob& job, int dirIndex) {
+    uint8_t request[8];
+    const uint32_t version = kClientProtocolVersion;
+    std::memcpy(request, &version, 4);
+    std::memcpy(request + 4, &stamp, 4);
+    if (SendClientMessagePlain(link.get(), 240, request, sizeof request, 10000, 0, 0) < 0) {
+        PostBox(102, nullptr, 0, job.generation);
+        LogMessage("connectlost: server kick");
+        return;
+    }
+    PostLink(std::move(link), kStateZoneSelect, kClientProtocolVersion, job.generation, dirIndex);
+}
+
+// The directory read of the log-in, the refresh and the way back from the
+// world: the connect, retried every 15 s until one answers unless a world
+// list is kept, then the request.
 void ReadServerDirectory(int reason, DirJob job, const std::stop_token& st) {
     if (reason == 3 && !job.cached) PostNumbered(6);
     if (reason & 0x0A) PostNumbered(7);
@@ -193,18 +219,23 @@ void ReadServerDirectory(int reason, DirJob job, const std::stop_token& st) {
             PostNumbered(7);
         }
     }
-    uint8_t request[8];
-    const uint32_t version = kClientProtocolVersion, stamp = (reason & 2) ? 0 : job.cachedStamp;
-    std::memcpy(request, &version, 4);
-    std::memcpy(request + 4, &stamp, 4);
     if (!job.cached) PostNumbered(9);
-    int32_t sec = 0, usec = 0;
-    if (SendClientMessagePlain(link.get(), 240, request, sizeof request, 10000, uint32_t(sec), uint32_t(usec)) < 0) {
+    RequestWorldList(std::move(link), (reason & 2) ? 0 : job.cachedStamp, job, used);
+}
+
+// The zone page's directory retry: one round of the cluster's addresses,
+// whether a world list is kept or not; a round that finds none answering
+// says so once and ends.
+void RetryDirServerPass(DirJob job, const std::stop_token& st) {
+    NetLinkPtr link;
+    int used = 0;
+    if (!ConnectDirServer(job, &link, &used, st)) {
+        if (st.stop_requested()) return;
         PostBox(102, nullptr, 0, job.generation);
-        LogMessage("connectlost: server kick");
+        LogMessage("connectlost: cmd get game zone");
         return;
     }
-    PostLink(std::move(link), kStateZoneSelect, kClientProtocolVersion, job.generation, used);
+    RequestWorldList(std::move(link), job.cachedStamp, job, used);
 }
 
 struct ZoneJob {
@@ -379,6 +410,15 @@ void LoginProc(const std::stop_token& st, std::string account, std::vector<uint8
         std::memset(key, 0, sizeof key);
     }
     std::fill(digest.begin(), digest.end(), 0);
+    // The account data and the crash report belong to the main thread. The
+    // account is named there before the world list comes (kept or sent):
+    // the world and zone it remembers are this account's.
+    LoginEvent named;
+    named.kind = LoginEvent::kLoggedIn;
+    named.code = static_cast<int32_t>(number);
+    named.text = account;
+    named.generation = job.generation;
+    Post(std::move(named));
     LogMessage("Begin GetGameZone");
     if (job.cached) {
         LoginEvent e;
@@ -386,16 +426,8 @@ void LoginProc(const std::stop_token& st, std::string account, std::vector<uint8
         e.generation = job.generation;
         Post(std::move(e));
     }
-    const uint32_t generation = job.generation;
     ReadServerDirectory(3, std::move(job), st);
     LogMessage("CmdLogin OK");
-    // The account data and the crash report belong to the main thread.
-    LoginEvent e;
-    e.kind = LoginEvent::kLoggedIn;
-    e.code = static_cast<int32_t>(number);
-    e.text = account;
-    e.generation = generation;
-    Post(std::move(e));
     w.loginBusy = false;
 }
 
@@ -464,6 +496,14 @@ bool SignOnLogin(const std::stop_token& st, const std::string& account, const ui
     return true;
 }
 
+// A new directory pass ends the one running first.
+void StopDirWorker() {
+    Workers& w = W();
+    if (!w.dir.joinable()) return;
+    w.dir.request_stop();
+    w.dir.join();
+}
+
 bool Stale(const LoginEvent& e) { return e.generation != 0 && e.generation != W().generation.load(); }
 
 // The world list the account data keeps goes into the directory, on the
@@ -478,6 +518,16 @@ bool TakeKeptWorldList() {
         d->SelectZoneById(r->lastZone);
     }
     return true;
+}
+
+// The account data files the character's settings, mails and block list
+// under the cluster, world and zone connected to, by the names a recording
+// of this session carries; a playback keeps the names of its recording.
+void FileSettingsUnderChosenZone() {
+    if (!g_pGameData || g_pGameData->services().RecorderMode() == CGameRecorder::kPlayback) return;
+    AccountData* a = g_pGameData->accountData();
+    const CServerDirectory* d = GetServerDirectory();
+    if (a && d) a->SetCurrentServerNames(d->GetCurrentClusterName(), d->GetWorldName(), d->GetZoneName());
 }
 
 // Applies one control event; false for a numbered one (handled by the caller).
@@ -677,10 +727,7 @@ bool StartLoginThread(const char* account, const uint8_t digest[16], int) {
 
 void StartDirServerThread(int reason) {
     Workers& w = W();
-    if (w.dir.joinable()) {
-        w.dir.request_stop();
-        w.dir.join();
-    }
+    StopDirWorker();
     DirJob job = MakeDirJob();
     w.dir = platform::StartJThread([reason, job](std::stop_token st) mutable {
         if (reason == 12) {
@@ -708,7 +755,10 @@ bool StartLauncherZoneConnect(const char* handOff) {
         std::memcpy(info.bytes, &number, 4);
         // A test account's key and ticket are the client's own; any other
         // account's ticket is the launcher's, which this client is not given.
-        if (IsTestAccountNumber(number)) FillTestAccountInfo(info, number);
+        if (IsTestAccountNumber(number))
+            FillTestAccountInfo(info, number);
+        else
+            LogMessage("launcher: account %u brings no ticket; the zone will refuse it", number);
     } else {
         LogError("launcher: the hand-off names no account: \"%s\"", text.c_str());
     }
@@ -743,6 +793,7 @@ bool StartZoneConnect(const ZoneAddressPick& pick, bool reread, bool launcher) {
     w.zoneAddress = pick.main;
     bool expected = false;
     if (!w.zoneBusy.compare_exchange_strong(expected, true)) return false;
+    FileSettingsUnderChosenZone();
     if (w.zone.joinable()) w.zone.join();
     // The old link goes now, on this thread; the worker makes its own.
     FreeGameLink();
@@ -769,9 +820,11 @@ bool StartZoneConnect(const ZoneAddressPick& pick, bool reread, bool launcher) {
 }
 
 void RetryDirServerRequest() {
-    // The directory connect blocks; it runs on the directory worker like
-    // every other connect, with the list's own stamp.
-    StartDirServerThread(4);
+    // The directory connect blocks (up to 10 s an address): it runs on the
+    // directory worker like every other connect, and its box and log line
+    // are posted from there.
+    StopDirWorker();
+    W().dir = platform::StartJThread([job = MakeDirJob()](std::stop_token st) mutable { RetryDirServerPass(std::move(job), st); });
 }
 
 void StartZoneChangeConnect(const ZoneAddressPick& pick, int timeoutMs, const uint8_t source[64], const ZoneLoginRecord& rec) {

@@ -22,7 +22,8 @@
 #include "world/box_answers.h"
 
 struct LoginEvent {
-    // kLoggedIn: after "CmdLogin OK", the account (text) and its number (code).
+    // kLoggedIn: the account verified, before its world list: the account
+    // (text) and its number (code).
     enum Kind {
         kNumbered, kState, kBox, kInstallLink, kFreeLink, kTimers, kShowScreen, kDirectoryCache, kLog, kZoneAddress,
         kLoggedIn, kReleaseZoneImage
@@ -66,6 +67,10 @@ bool StartZoneConnect(const char* address, bool reread, bool launcher);
 // The launcher's hand-off ("<zone address> <account>"): the account's log-in
 // record, then the zone connection with the launcher flag.
 bool StartLauncherZoneConnect(const char* handOff);
+// The zone page's retry (its cluster rows): one round of the cluster's
+// directory addresses on the directory worker, from the one that answered
+// last; the world list request and state 4, or box 102 and the log line
+// "connectlost: cmd get game zone", and no second round.
 void RetryDirServerRequest();
 // The zone change's move (server message 33): connects to the new zone on a
 // worker within timeoutMs and sends the zone-change log-in there; the link

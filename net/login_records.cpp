@@ -26,7 +26,6 @@
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/player/main_player.h"
-#include "world/game_util.h"
 #include "world/game_event.h"
 
 namespace {
@@ -37,7 +36,6 @@ struct CharPage {
     int offset = 0;
     int current = 0;
     uint8_t worldFlag = 0;
-    int32_t value = 0;
 };
 
 CharPage& Page() {
@@ -143,7 +141,6 @@ const char* GetCurrentCharName() {
 }
 uint8_t GetWorldFlag() { return Page().worldFlag; }
 void SetWorldFlag(uint8_t flag) { Page().worldFlag = flag; }
-int32_t GetCharListValue() { return Page().value; }
 
 void OnCharList(const uint8_t* body, int length) {
     const int32_t state = GetGameState();
@@ -186,7 +183,9 @@ void OnCharList(const uint8_t* body, int length) {
         }
         c.listFlag = listFlag;
     }
-    page.value = bytes::LoadLeI32(tail + 1);
+    // The list closes with the server's time: the clock of tooltips, mail
+    // expiry and item locks runs from here, before any map entry sets it.
+    if (g_pGameData) g_pGameData->SetServerSeconds(bytes::LoadLeI32(tail + 1));
     ShowScreen("actorsel");
 }
 
@@ -294,6 +293,7 @@ void OnWorldList(const uint8_t* body, int length) {
                 dir->SelectWorldById(rec->lastWorld);
                 dir->SelectZoneById(rec->lastZone);
             }
+            LogMessage("world list: %d worlds from the directory of %s", dir->GetWorldCount(), dir->GetCurrentClusterName());
         }
         if (account) {
             std::vector<uint8_t> cache(kServerListSize, 0);
@@ -432,7 +432,7 @@ void CmdSelectChar(int index) {
     PutName(BeginRequest(10), e->name);
     // A request the lock holds starts the clock when it is sent again.
     if (!SecuLockHoldsEnterWorld()) {
-        GetServerClock().Start(platform::NowMs());
+        StartServerClock();
         Box(7, "进入游戏世界...", 0);
     }
     SendRequest(10, 10000);

@@ -60,7 +60,6 @@ int GetCharListOffset();
 const char* GetCurrentCharName();
 uint8_t GetWorldFlag();
 void SetWorldFlag(uint8_t flag);
-int32_t GetCharListValue();
 
 void OnCharList(const uint8_t* body, int length);
 void OnLoginResult(const uint8_t* body, int length);

@@ -242,6 +242,9 @@ void OnMapEnter(const uint8_t* body, int) {
         if (CMainPlayer* p = data->mainPlayer()) {
             const uint8_t options = body[me::kOptions];
             p->SetTransformed(options & 1);
+            // The souls the player hid stay hidden: the entry's soul pass
+            // below finds the switches already set.
+            p->ApplySoulHideBits(options);
             SetEntryNames(*p, body);
             // The covenant the character belongs to, named by its id.
             std::unique_ptr<TeamCovenant> covenant;

@@ -17,6 +17,7 @@
 #include "net/map_enter.h"
 #include "net/world/actor_handlers.h"
 #include "net/proto/codec.h"
+#include "net/proto/socket_url.h"
 #include "net/proto/zone_pinger.h"
 #include "net/secu_lock.h"
 #include "net/sign_on.h"
@@ -248,6 +249,23 @@ bool NetClient::Init(const Options& options) {
     if (!url.empty()) signOn_ = std::make_unique<SignOnBridge>(url);
     EnterState(kStateLoginPage);
     return ok;
+}
+
+bool NetClient::SetLoginServerAddress(const std::string& address) {
+    // Longer than the 255 bytes a log-in server address keeps, or more than a
+    // connect takes, is refused as much as a text without a port.
+    if (!SplitHostPort(address, nullptr, nullptr)) {
+        LogError("log-in server address \"%s\" refused: not host:port; the sign-on keeps %s", address.substr(0, 64).c_str(),
+                 signOn_ ? signOn_->VerifierUrl().c_str() : "none");
+        return false;
+    }
+    const std::string url = "tcp://" + address;
+    if (signOn_)
+        signOn_->SetVerifierUrl(url);
+    else
+        signOn_ = std::make_unique<SignOnBridge>(url);
+    LogMessage("sign-on: the log-in server address is %s", address.c_str());
+    return true;
 }
 
 void NetClient::Release() {
@@ -503,6 +521,10 @@ void RestartSignOn() {
     if (SignOnBridge* s = g_pNetClient ? g_pNetClient->signOn() : nullptr) s->session().Restart();
 }
 
+bool SetLoginServerAddress(const char* address) {
+    return g_pNetClient && address && g_pNetClient->SetLoginServerAddress(address);
+}
+
 CServerDirectory* GetServerDirectory() { return g_pNetClient ? g_pNetClient->directory() : nullptr; }
 
 bool KeepNetAlive() { return g_pNetClient ? g_pNetClient->KeepNetAlive() : false; }
@@ -522,6 +544,8 @@ uint8_t* BeginRequest(int id) {
     std::memset(b, 0, kRequestBufferSize);
     return b;
 }
+
+void StartServerClock() { GetServerClock().Start(DeviceTick()); }
 
 void PumpNetMessages() {
     if (g_pNetClient) g_pNetClient->PumpNetMessages();

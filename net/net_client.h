@@ -85,6 +85,10 @@ public:
     // How far each world of the list is (measured in the background).
     CZonePinger* pinger() { return pinger_.get(); }
     SignOnBridge* signOn() { return signOn_.get(); }
+    // The log-in server address ("host:port", SplitHostPort) the sign-on
+    // asks from now on, in place of update.cfg's; false (logged) for an
+    // address that does not parse, which leaves the one in use.
+    bool SetLoginServerAddress(const std::string& address);
     bool tablesLoaded() const { return tablesLoaded_; }
 
     uint8_t* requestBuffer() { return request_; }
@@ -139,6 +143,8 @@ extern NetClient* g_pNetClient;
 void DropGameLink();
 // The sign-on session starts again (the player went back to the log-in page).
 void RestartSignOn();
+// NetClient::SetLoginServerAddress of the one client (false without one).
+bool SetLoginServerAddress(const char* address);
 void FreeGameLink();
 CServerDirectory* GetServerDirectory();
 bool KeepNetAlive();
@@ -147,6 +153,10 @@ inline void SendRequest(int id, int timeoutMs = 500, bool plain = false) { SendR
 uint8_t* GetRequestBuffer();
 uint8_t* BeginRequest(int id);
 void PumpNetMessages();
+// Marks the server clock started at the device tick, before the world is
+// entered: the map entry's server time is then taken against the tick every
+// request's time stamp reads.
+void StartServerClock();
 // The game data's per-frame network step: log-in events, then the pump
 // (outside state 15 and a leave without log-out), then the automatic retry.
 void NetClientFrame();

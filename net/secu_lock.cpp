@@ -10,7 +10,6 @@
 #include "net/game_recorder.h"
 #include "net/login_records.h"
 #include "net/net_client.h"
-#include "platform/clock.h"
 #include "ui/widget/ui_glue.h"
 #include "net/requests/storage_requests.h"
 #include "net/world/actor_npc_interact.h"
@@ -19,7 +18,6 @@
 #include "world/game_data.h"
 #include "world/item/item.h"
 #include "world/item/item_mgr.h"
-#include "world/game_util.h"
 #include "world/game_event.h"
 #include "world/game_services.h"
 
@@ -336,7 +334,7 @@ int SecuLockResend() {
     uint8_t* rec = BeginRequest(k.messageId);
     std::memcpy(rec, s.parkedRecord, static_cast<size_t>(k.bytes));
     if (type == kSecuParkedEnter) {
-        GetServerClock().Start(platform::NowMs());
+        StartServerClock();
         if (g_pGameData) g_pGameData->ShowMessageBox(7, "进入游戏世界...", 0);
     }
     SendRequest(SendRequestArgs{k.messageId, s.pendingTimeout, s.pendingPlain != 0});
@@ -459,16 +457,14 @@ namespace {
 
 constexpr int kPetContainer = 24;
 
-// The lock word the item keeps: a pet in its pet record, any other item in
-// its state word; -1 for an empty slot.
+}  // namespace
+
 int ItemLockWord(int kind, int slot) {
     const CItem* item = g_pItemMgr ? g_pItemMgr->GetItem(kind, slot) : nullptr;
     if (!item) return -1;
     if (kind == kPetContainer) return bytes::LoadLe16(item->Attribs() + petrec::kLockWord);
     return static_cast<uint16_t>(item->GetStateValue());
 }
-
-}  // namespace
 
 int GetItemLockFlags(int kind, int slot) {
     if (!g_lock.hasLock && !HasSecuCard()) return -1;

@@ -168,6 +168,9 @@ bool IsLockableContainer(int kind);
 bool IsLockableContainerEx(int kind);
 bool IsSecuMarkContainer(int kind);
 int GetItemLockFlags(int kind, int slot);
+// The lock word the item keeps (a pet in its pet record, any other item in
+// its state word), whether or not the account has a lock; -1 for an empty slot.
+int ItemLockWord(int kind, int slot);
 
 // ---- Passwords, requests, dialogs ----
 uint8_t MapSecuPasswordChar(char c);

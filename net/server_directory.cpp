@@ -100,10 +100,19 @@ bool CServerDirectory::LoadFromText(const char* text) {
 }
 
 void CServerDirectory::SetClusterIndex(int i) {
-    if (i >= 0 && i < GetClusterCount()) {
+    // Choosing the cluster already chosen keeps the address that answered.
+    if (i >= 0 && i < GetClusterCount() && i != cluster_) {
         cluster_ = i;
         cursor_ = 0;
+        // The network-type lists are the chosen cluster's (none before its
+        // directory answered).
+        RebuildIdcLists();
     }
+}
+
+void CServerDirectory::RebuildIdcLists() {
+    for (auto& l : idc_) l.clear();
+    for (int i = 0; i < GetWorldCount(); ++i) idc_[GetWorld(i).netType() == 1 ? 1 : 0].push_back(i);
 }
 
 CServerDirectory::Cluster* CServerDirectory::CurrentCluster() {
@@ -187,8 +196,7 @@ void CServerDirectory::StoreWorldList(const uint8_t* list, size_t size) {
                          [](const Stored& x, const Stored& y) { return x.bytes[kWorldRecordSize] < y.bytes[kWorldRecordSize]; });
     }
     for (int i = 0; i < count; ++i) std::memcpy(&b[kBlockWorlds + i * kStoredWorldSize], worlds[i].bytes, kStoredWorldSize);
-    for (auto& l : idc_) l.clear();
-    for (int i = 0; i < count; ++i) idc_[GetWorld(i).netType() == 1 ? 1 : 0].push_back(i);
+    RebuildIdcLists();
     if (world_ >= count) world_ = 0;
     if (zone_ >= GetZoneCount()) zone_ = 0;
     if (latency_.worldListStored) latency_.worldListStored(b.data(), b.size());

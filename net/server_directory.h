@@ -133,6 +133,8 @@ public:
     void SetDirCursor(int i) {
         if (i >= 0 && i < GetDirAddressCount()) cursor_ = i;
     }
+    // The index NextDirAddress answers next (0 without addresses).
+    int GetDirCursor() const { return cursor_ < GetDirAddressCount() ? cursor_ : 0; }
     int GetDirAddressCount() const;
     const char* GetDirAddress(int i) const;
 
@@ -191,6 +193,7 @@ private:
     Cluster* CurrentCluster();
     const Cluster* CurrentCluster() const;
     const uint8_t* ListBlock() const;
+    void RebuildIdcLists();
     int PickAddress(const ZoneView& z);
     static bool SameAddresses(const ZoneView& a, const ZoneView& b);
 

@@ -26,10 +26,10 @@ void Wipe(uint8_t* p, size_t n) {
 std::unique_ptr<ISsoSdk> MakeSignOnComponent(const std::string&) {
     SignOnBridge* b = g_bridge;
     if (!b) return nullptr;
-    const std::string url = b->url_;
     auto c = std::make_unique<SsoComponent>(
-        [url](const SsoComponent::Request& r, std::vector<uint8_t>* block) {
-            return AskSsoVerifier(url.c_str(), r, block, kVerifierTimeoutMs);
+        // Each ask goes to the log-in server address of the moment.
+        [b](const SsoComponent::Request& r, std::vector<uint8_t>* block) {
+            return AskSsoVerifier(b->VerifierUrl().c_str(), r, block, kVerifierTimeoutMs);
         },
         [b](uint32_t kind, std::vector<uint8_t> data) {
             std::lock_guard<std::mutex> lock(b->mutex_);
@@ -59,6 +59,16 @@ SignOnBridge::~SignOnBridge() {
     SetSsoSdkFactory(nullptr);
     if (g_bridge == this) g_bridge = nullptr;
     Wipe(key_, sizeof key_);
+}
+
+void SignOnBridge::SetVerifierUrl(std::string url) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    url_ = std::move(url);
+}
+
+std::string SignOnBridge::VerifierUrl() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return url_;
 }
 
 void SignOnBridge::Drain() {

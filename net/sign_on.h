@@ -26,6 +26,11 @@ public:
     SignOnBridge(const SignOnBridge&) = delete;
     SignOnBridge& operator=(const SignOnBridge&) = delete;
 
+    // The password verifier the next ask goes to ("tcp://host:port"); the
+    // log-in workers read it while the main thread may change it.
+    void SetVerifierUrl(std::string url);
+    std::string VerifierUrl();
+
     // Main thread, once per frame: the component's notices reach the layer.
     void Drain();
     SsoSession& session() { return session_; }
@@ -48,7 +53,7 @@ private:
     // not come in time, -3 when asked to stop.
     int AwaitResult(int status, uint8_t key[16], const std::stop_token& stop);
 
-    std::string url_;
+    std::string url_;  // guarded by mutex_
     SsoSession session_;
     SsoComponent* component_ = nullptr;  // owned by the layer
     std::mutex mutex_;

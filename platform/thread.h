@@ -58,6 +58,12 @@ std::jthread StartJThread(F&& f, Args&&... args) {
     }
 }
 
+// Lowers the calling thread's scheduling priority one step (its nice value
+// one above what it was), as the picture workers do so that their file reads
+// and rendering give way to the frame loop. Needs no privilege. False when
+// the system refused; the thread then runs on at its priority.
+bool LowerThreadPriority();
+
 // For a thread that holds no stop token but must still give way (the main
 // thread at start-up, before its pump runs): work runs on a thread of its
 // own while the caller looks at stopped() every 100 ms; when it holds, the

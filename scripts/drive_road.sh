@@ -11,6 +11,10 @@
 #   login ACC PWD    account and password, then "登录"
 #   zone             the first world and its first line, then "连接"
 #   pick             the first world and its first line only
+#   cluster N        row N of the zone page's clusters
+#   net N            row N of its network types
+#   world N          row N of its worlds
+#   line N           row N of the chosen world's lines
 #   connect          "连接"
 #   actor            the first character, then "进入游戏"
 #   secu PWD         the property lock's password into its box, then the
@@ -82,6 +86,16 @@ step() {
     click 256 315
     click 648 315
     ;;
+  cluster | net | world | line)
+    # The zone page's rows come with the directory's world list.
+    wait_log "world list: "
+    case $1 in
+    cluster) click $((230 + 184 * ($2 - 1))) 187 ;;
+    net) click $((230 + 184 * ($2 - 1))) 250 ;;
+    world) click 256 $((315 + 30 * ($2 - 1))) ;;
+    line) click 648 $((315 + 30 * ($2 - 1))) ;;
+    esac
+    ;;
   connect) click 584 613 ;;
   actor)
     click 512 210
@@ -121,7 +135,7 @@ while [ $# -gt 0 ]; do
     step login "$2" "$3"
     shift 3
     ;;
-  secu | code | zonecode)
+  secu | code | zonecode | cluster | net | world | line)
     step "$1" "$2"
     shift 2
     ;;

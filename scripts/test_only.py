@@ -135,9 +135,11 @@ def skip_parens(text, i):
 TAIL = re.compile(r"\s*(?:(?:const|override|final|noexcept(?:\([^)]*\))?|volatile|&&|&)\s*)*(?:->\s*[^{;]+?)?\s*([{:;=])")
 
 
-def definitions(rel, text):
-    """(name, line) of each function defined in text, declarations aside."""
-    out = []
+def definition_matches(text):
+    """For each function defined in text, declarations aside: the match of
+    its name (group 2), the index after its parameters and the match of
+    what follows them (group 1 "{", or ":" before a constructor's
+    initialisers)."""
     for m in DEF_START.finditer(text):
         name = m.group(2)
         if name in KEYWORDS or name.isupper() or name.startswith("~"):
@@ -153,8 +155,27 @@ def definitions(rel, text):
             continue
         if t.group(1) == ":" and text.startswith("::", t.end() - 1):
             continue
-        out.append((name, text.count("\n", 0, m.start()) + 1))
-    return out
+        yield m, end, t
+
+
+def definitions(rel, text):
+    """(name, line) of each function defined in text, declarations aside."""
+    return [(m.group(2), text.count("\n", 0, m.start()) + 1) for m, _, _ in definition_matches(text)]
+
+
+def read_kept(path):
+    """name -> (reason, line) of a kept file (`name<TAB>reason` lines, '#'
+    comments); empty when the file is missing."""
+    kept = {}
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as fh:
+            for n, raw in enumerate(fh, 1):
+                raw = raw.rstrip("\n")
+                if not raw.strip() or raw.startswith("#"):
+                    continue
+                name, _, reason = raw.partition("\t")
+                kept[name.strip()] = (reason.strip(), n)
+    return kept
 
 
 def main():
@@ -197,16 +218,7 @@ def main():
             listed.append((rel, line, name, p, t))
     listed.sort()
 
-    kept = {}
-    kept_path = os.path.join(root, KEPT_FILE)
-    if os.path.exists(kept_path):
-        with open(kept_path, encoding="utf-8") as fh:
-            for n, raw in enumerate(fh, 1):
-                raw = raw.rstrip("\n")
-                if not raw.strip() or raw.startswith("#"):
-                    continue
-                name, _, reason = raw.partition("\t")
-                kept[name.strip()] = (reason.strip(), n)
+    kept = read_kept(os.path.join(root, KEPT_FILE))
 
     readme_section = ""
     readme = os.path.join(root, "README.md")

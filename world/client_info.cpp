@@ -140,8 +140,9 @@ bool ClientInfo::Visible(const HelpEntry& e, int profession) const {
 }
 
 int ClientInfo::GetHelpChildren(int32_t* out, int count, int topic, int profession) const {
-    if (profession < 0 || topic < 0 || topic >= HelpCount()) return 0;
-    if (!Visible(help_[static_cast<size_t>(topic)], profession)) return 0;
+    // The root (-1) holds the topics; a topic hidden from the player hides its entries.
+    if (profession < 0 || topic < -1 || topic >= HelpCount()) return 0;
+    if (topic >= 0 && !Visible(help_[static_cast<size_t>(topic)], profession)) return 0;
     int n = 0;
     for (int i = 0; i < HelpCount() && n < count; ++i) {
         const HelpEntry& e = help_[static_cast<size_t>(i)];

@@ -42,7 +42,8 @@ public:
     const char* GetHelpText(int index) const;
     bool IsHelpEntry(int index) const;
     int GetHelpPath(int index, int32_t* out, int count) const;
-    // profession: the main player's, or -1 without a main player (no children).
+    // topic: an entry, or -1 for the root (the topics). profession: the main
+    // player's, or -1 without a main player (no children).
     int GetHelpChildren(int32_t* out, int count, int topic, int profession) const;
     int FindHelp(const char* pattern, int start) const;
 

@@ -32,8 +32,6 @@ struct WorldContext {
     RandomGenerator random{1};
     // The settings of the character being played (null before log-in).
     RoleRecord* role = nullptr;
-    // The log-in record's "showpet" setting: other pets are shown.
-    bool showPet = true;
     // The own character's name, kept once it is first known (outside arenas).
     char ownName[32] = {};
     // The player's chat switches (rate limit, channels, the server's filter).

@@ -64,6 +64,11 @@ int WorldFeatures::GetPkZoneType() {
     NotAvailable(mark, "PkMgr");
     return 0;
 }
+bool WorldFeatures::InPkZone() {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "PkMgr");
+    return false;
+}
 bool WorldFeatures::IsPkZoneActive() {
     static ErrorSiteMark mark;
     NotAvailable(mark, "PkMgr");
@@ -220,6 +225,11 @@ void ListRow::SetText(int i, const char* value) {
 bool WorldFeatures::GetListRow(int, int, ListRow&) {
     static ErrorSiteMark mark;
     NotAvailable(mark, "GetListRow");
+    return false;
+}
+bool WorldFeatures::DrawListRow(int, int, int, int) {
+    static ErrorSiteMark mark;
+    NotAvailable(mark, "DrawListRow");
     return false;
 }
 bool WorldFeatures::GetTreeChildren(int, int64_t, std::vector<int64_t>& children) {

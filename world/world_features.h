@@ -33,13 +33,11 @@ struct PetGrowLooks {
 };
 
 // One row of a feature list as the owner-drawn lists draw it: bounded texts,
-// 64-bit numbers and flags. Lists whose layout the feature fixes give each
-// text cell its column (x from the row's left edge; -1 lets the list place it).
+// 64-bit numbers and flags.
 struct ListRow {
     static constexpr int kTexts = 8, kTextBytes = 64, kNumbers = 8;
     char text[kTexts][kTextBytes] = {};
     int64_t number[kNumbers] = {};
-    int16_t column[kTexts] = {-1, -1, -1, -1, -1, -1, -1, -1};
     uint32_t flags = 0;
     uint32_t colour = 0xFFFFFFFFu;  // the row's text colour
     // Copies text into cell i, cut to the cell and always terminated.
@@ -68,9 +66,11 @@ public:
     // A dead main player outside an arena clicked himself: the revive of his place again.
     virtual void OfferRevive();
 
-    // PK: the zone type word (0 none, 1, 2, 98, 99), whether the player is in
-    // a PK zone (flag set, type 2, 98 or 99), and the name colour of a PK value.
+    // PK: the zone type word (0 none, 1, 2, 98, 99), the unit's in-zone flag
+    // (the small map's tint goes by both), whether the player is in a PK zone
+    // (flag set, type 2, 98 or 99), and the name colour of a PK value.
     virtual int GetPkZoneType();
+    virtual bool InPkZone();
     virtual bool IsPkZoneActive();
     virtual uint32_t GetPkNameColor(int32_t pkValue);
     // The player's own PK mode, kept in this one place. Changing it asks the
@@ -142,6 +142,9 @@ public:
     // node (0: the roots); false when nobody owns the tree.
     virtual bool GetListRow(int kind, int index, ListRow& row);
     virtual bool GetTreeChildren(int kind, int64_t node, std::vector<int64_t>& children);
+    // A list whose feature draws its rows itself (pictures among the texts):
+    // row index of list kind at the cell's corner; false when nothing is drawn.
+    virtual bool DrawListRow(int kind, int index, int x, int y);
     // Custom-drawn widgets of the feature kinds (16 healer picture, 17 its
     // countdown, 18 the viewed player, 21 zone picture, 25-28 furnace and
     // refine effects, 34/35/37 quiz boxes, 41 rack preview, 56 lottery).

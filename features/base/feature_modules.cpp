@@ -263,6 +263,7 @@ bool FeatureModules::HasBattleStatus() { return W(WorldGroup::Battlefield).HasBa
 int FeatureModules::GetSavedPkMode() { return W(WorldGroup::Battlefield).GetSavedPkMode(); }
 void FeatureModules::SetSavedPkMode(int mode) { W(WorldGroup::Battlefield).SetSavedPkMode(mode); }
 int FeatureModules::GetPkZoneType() { return W(WorldGroup::Pk).GetPkZoneType(); }
+bool FeatureModules::InPkZone() { return W(WorldGroup::Pk).InPkZone(); }
 bool FeatureModules::IsPkZoneActive() { return W(WorldGroup::Pk).IsPkZoneActive(); }
 uint32_t FeatureModules::GetPkNameColor(int32_t pkValue) { return W(WorldGroup::Pk).GetPkNameColor(pkValue); }
 int FeatureModules::GetPkMode() { return W(WorldGroup::Pk).GetPkMode(); }
@@ -382,6 +383,9 @@ void FeatureModules::RememberTimeLimitedWear(int fromSlot, int toSlot) {
 }
 bool FeatureModules::GetListRow(int kind, int index, ListRow& row) {
     return Keyed<WorldFeatures>(listRows_, kind, noWorld_).GetListRow(kind, index, row);
+}
+bool FeatureModules::DrawListRow(int kind, int index, int x, int y) {
+    return Keyed<WorldFeatures>(listRows_, kind, noWorld_).DrawListRow(kind, index, x, y);
 }
 bool FeatureModules::GetTreeChildren(int kind, int64_t node, std::vector<int64_t>& children) {
     return Keyed<WorldFeatures>(trees_, kind, noWorld_).GetTreeChildren(kind, node, children);

@@ -207,6 +207,7 @@ public:
     int GetSavedPkMode() override;
     void SetSavedPkMode(int mode) override;
     int GetPkZoneType() override;
+    bool InPkZone() override;
     bool IsPkZoneActive() override;
     uint32_t GetPkNameColor(int32_t pkValue) override;
     int GetPkMode() override;
@@ -247,6 +248,7 @@ public:
     bool CancelMagicCard() override;
     bool PetStateCommand(const char* args) override;
     bool GetListRow(int kind, int index, ListRow& row) override;
+    bool DrawListRow(int kind, int index, int x, int y) override;
     bool GetTreeChildren(int kind, int64_t node, std::vector<int64_t>& children) override;
     void DrawFeatureWidget(int kind, const Rect& rect, uint32_t colour) override;
     void BeginActorUse(int container, int slot, int mode) override;

@@ -676,7 +676,6 @@ bool QuizEvents::GetListRow(int kind, int index, ListRow& row) {
         row.SetText(0, text.c_str());
         row.flags = eliminated ? 1u : 0u;
         row.colour = eliminated ? 0xFF808080u : 0xFFFFFFFFu;
-        row.column[0] = 0;
         return true;
     }
     const Record* r = GetQuizRecord(kind == kRecordRows1 ? 1 : 2, index);

@@ -173,26 +173,15 @@ void ShanheBattle::DrawRevive(IDisplay& display, int screenType) {
     d->SetFont(old);
 }
 
-bool ShanheBattle::GetListRow(int kind, int index, ListRow& row) {
-    const bool winner = kind == kWinnerRows;
-    if ((!winner && kind != kLoserRows) || index < 0 || index >= (winner ? winnerCount_ : loserCount_)) return false;
-    const Row& r = winner ? winners_[index] : losers_[index];
-    // The texts at the result window's columns.
-    static const int16_t kColumns[] = {0, 190, 240, 285, 335, 390, 457, 515};
-    static const int kValues[] = {0, 1, 3, 2, 4};
-    row.SetText(0, r.name.c_str());
-    for (int c = 1; c < 8; ++c) {
-        char text[24];
-        if (c <= 5)
-            std::snprintf(text, sizeof text, "%d", r.val[kValues[c - 1]]);
-        else if (c == 6)
-            std::snprintf(text, sizeof text, winner ? (r.val[7] ? "%d+300" : "%d+ 0") : "%d",
-                          winner && r.val[7] ? r.val[5] - kSealBonus : r.val[5]);
-        else
-            std::snprintf(text, sizeof text, "%d", r.val[6]);
-        row.SetText(c, text);
+bool ShanheBattle::DrawListRow(int kind, int index, int x, int y) {
+    if (index < 0) return false;
+    if (kind == kWinnerRows && index < winnerCount_) {
+        DrawWinnerRow(x, y, index);
+        return true;
     }
-    for (int c = 0; c < 8; ++c) row.column[c] = kColumns[c];
-    row.flags = winner && r.val[7] ? 1u : 0u;
-    return true;
+    if (kind == kLoserRows && index < loserCount_) {
+        DrawLoserRow(x, y, index);
+        return true;
+    }
+    return false;
 }

@@ -60,7 +60,8 @@ public:
     bool IsMatchRunning() override { return inBattle_; }
     void OnPkMatchMessage(const uint8_t* body, int length) override;
     void SetFeatureTimer(int which, int32_t ms) override;
-    bool GetListRow(int kind, int index, ListRow& row) override;
+    // The result window's rows (lists 184 and 185) with the seal among the texts.
+    bool DrawListRow(int kind, int index, int x, int y) override;
 
 private:
     void DrawRow(IDisplay& d, const Row& r, int x, int y, bool winner);

@@ -10,9 +10,12 @@
 #include "gameapi/slots/item_use.h"
 #include "net/requests/item_requests.h"
 #include "net/requests/request_writer.h"
+#include "net/world/actor_look_change.h"
 #include "world/actor/actor.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
+#include "world/game_data.h"
+#include "world/player/main_player.h"
 #include "world/box_answers.h"
 #include "world/game_event.h"
 #include "world/item/item_attr_layout.h"
@@ -41,10 +44,15 @@ bool Refuse(const char* text) {
     return false;
 }
 
-// A player who rides a mount that carries several riders, or rides on one.
+// A player who rides a mount that carries several riders (its own, as the
+// server mounted it), or rides on one: the main player's or another's.
 bool InSharedRide(const Actor& actor) {
     const auto* p = dynamic_cast<const PlayerActor*>(&actor);
-    return p && (!p->Riders().empty() || p->GetCoRiderId() != 0);
+    if (!p) return false;
+    if (p->GetMountId() != 0 && IsMultiRiderMount(p->GetMountId())) return true;
+    if (p->GetPassengerOf() != 0 || !p->Riders().empty() || p->GetCoRiderId() != 0) return true;
+    const CMainPlayer* me = g_pGameData ? g_pGameData->mainPlayer() : nullptr;
+    return me && (me->IsRider(p->GetId()) || me->GetCoRiderId() == p->GetId());
 }
 
 void OnEquipBox(bool yes, const BoxContext& c) {

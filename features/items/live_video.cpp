@@ -42,8 +42,13 @@ int LuaInitYxLive(lua_State* L) {
     }
     return 0;
 }
+// Quitting only closes: a toggle here would open the window again when it
+// had closed by itself.
 int LuaQuitYxLive(lua_State*) {
-    if (g_live) g_live->Toggle(0, 0);
+    if (g_live && g_live->IsOpen()) {
+        g_live->Close();
+        LogMessage("LiveVideo: the window is closed");
+    }
     return 0;
 }
 int LuaSetYxLivePos(lua_State* L) {
@@ -132,16 +137,15 @@ void CLiveVideoWnd::Tick(uint32_t) {
     std::vector<platform::MediaEvent> events;
     player_->Poll(events);
     for (const platform::MediaEvent& e : events) {
-        if (e.state == platform::MediaState::Stopped && !e.error.empty()) {
-            LogMessage("LiveVideo: the stream failed: %s; the window closes", e.error.c_str());
-            Close();
-            return;
-        }
-        if (e.state == platform::MediaState::Stopped) {
+        if (e.state != platform::MediaState::Stopped) continue;
+        if (e.error.empty())
             LogMessage("LiveVideo: the stream ended; the window closes");
-            Close();
-            return;
-        }
+        else
+            LogMessage("LiveVideo: the stream failed: %s; the window closes", e.error.c_str());
+        Close();
+        // The page learns the window is no longer open, as when it could not open.
+        FireGameUiEvent(kEvFailed, UiEventArgs::Of(0));
+        return;
     }
 }
 

@@ -53,6 +53,7 @@ public:
 
     // WorldFeatures
     int GetPkZoneType() override { return zoneType_; }
+    bool InPkZone() override { return inPkZone(); }
     bool IsPkZoneActive() override { return IsPkZone(); }
     uint32_t GetPkNameColor(int32_t pkValue) override { return PkNameColour(pkValue); }
     int GetPkMode() override { return GetCurPkMode(); }

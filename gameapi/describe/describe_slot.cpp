@@ -220,9 +220,9 @@ void DescribePet(DescribeRequest& r, const CItem& item) {
 void DescribeItem(DescribeRequest& r, const CItem& item) {
     TextOut name(r.name, r.nameSize), body(r.body, r.bodySize), desc(r.desc, r.descSize);
     const uint8_t* rec = item.Record();
-    std::string soulName;
-    if (GetTooltipSources().FormatSoulItemName(item, soulName) && !soulName.empty())
-        name.Addf("%s%s", soulName.c_str(), RecItemName(rec).c_str());
+    // A named-item soul takes the colour of its level.
+    if (const char* colour = GetTooltipSources().GetSoulColorCode(item))
+        name.Addf("%s%s", colour, RecItemName(rec).c_str());
     else
         name.Add(RecItemName(rec));
 

@@ -27,20 +27,6 @@ constexpr int kRecipePicked = 1243, kComposeList = 1242;
 constexpr int kToolBag = 2;
 constexpr int kEntryBytes = 512;
 
-// The compose window's stored selections: kinds 0 and 1 share one.
-struct ComposeSelection {
-    int category = 0, level = 0, refine = 0;
-} g_compose;
-
-int& SelectionOf(int kind) {
-    static int none = 0;
-    none = 0;
-    if (kind == 0 || kind == 1) return g_compose.category;
-    if (kind == 2) return g_compose.level;
-    if (kind == 3) return g_compose.refine;
-    return none;
-}
-
 const char* const kCategories[] = {"矿石", "消耗品", "装备"};
 const char* const kEquipKinds[] = {"枪",   "长剑", "双手剑", "双刃", "杖",   "飞行", "帽子", "手套", "鞋子",
                                    "外甲", "背包", "面饰",   "项链", "戒指", "盾牌", "耳环", "手镯", "腰带"};
@@ -118,7 +104,9 @@ int ItemModSelect(int recipe) {
     return tool && g_pItemMgr->FindItem(kToolBag, tool) >= 0 ? 1 : 0;
 }
 
-void ResetNpcDialogState() { g_compose = ComposeSelection(); }
+void ResetNpcDialogState() {
+    for (int kind = 0; kind < 4 && g_pItemMgr; ++kind) g_pItemMgr->SetComposeSelection(kind, 0);
+}
 
 int LuaNpcDialog(lua_State* L) {
     const char* text = ApiArgText(L, 1);
@@ -192,10 +180,9 @@ int LuaItemModSort(lua_State*) { return 0; }
 int LuaSetComposeInfo(lua_State* L) {
     const int kind = ApiArgInt(L, 1);
     if (kind < 0 || kind > 3) return 0;
-    SelectionOf(kind) = ApiArgInt(L, 2);
     if (!g_pItemMgr || !g_pGameData) return 0;
+    g_pItemMgr->SetComposeSelection(kind, ApiArgInt(L, 2));
     const int composeKind = CheckComposeKind(g_pGameData->npcInteract().param);
-    g_pItemMgr->SetRecipeSelection(composeKind, g_compose.level, g_compose.category, g_compose.refine);
     const int n = g_pItemMgr->RebuildRecipeList();
     DispatchGameEvent(kComposeList, composeKind, n);
     return 0;
@@ -211,6 +198,6 @@ int LuaGetComposeInfo(lua_State* L) {
         lua_settable(L, -3);
     }
     ApiPushInt(L, static_cast<int64_t>(entries.size()));
-    ApiPushInt(L, SelectionOf(kind));
+    ApiPushInt(L, g_pItemMgr ? g_pItemMgr->GetComposeSelection(kind) : 0);
     return 3;
 }

@@ -155,7 +155,9 @@ int LuaSetPetNickName(lua_State* L) {
 int LuaSetPetCanNotHide(lua_State* L) {
     const int32_t n = ApiArgInt(L, 1);
     CmdSetPetCanNotHide(n);
-    if (Actor* pet = const_cast<Actor*>(PetActor())) pet->SetCanNotHide(n != 0);
+    // The pet's first display byte: "IsNotHide" reads it, and other players
+    // see a pet whose byte is set.
+    if (Actor* pet = const_cast<Actor*>(PetActor())) pet->SetNotHide(n != 0);
     return 0;
 }
 

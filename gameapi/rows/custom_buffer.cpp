@@ -186,14 +186,8 @@ int HookFillTreeNode(UiTreeChildQuery& q) {
         SetLayout(q, {20, 0, 100, 20}, false);
         constexpr int kMax = 64;
         int32_t out[kMax];
-        int n = 0;
         const CMainPlayer* me = ApiMainPlayer();
-        if (q.id == -1) {
-            for (int i = 0; i < ClientInfos().HelpCount() && n < kMax; ++i)
-                if (!ClientInfos().IsHelpEntry(i)) out[n++] = i;
-        } else {
-            n = ClientInfos().GetHelpChildren(out, kMax, q.id, me ? me->GetProfession() : -1);
-        }
+        const int n = ClientInfos().GetHelpChildren(out, kMax, q.id, me ? me->GetProfession() : -1);
         ids.assign(out, out + n);
         TakeChildren(q, ids, kMax);
         return 0;

@@ -278,16 +278,12 @@ void DrawCountdown(const Rect& r, IDisplay& d) {
     start = g_pGameData ? g_pGameData->serverCountdownTick() : 0;
     const uint32_t now = g_pGameData ? g_pGameData->services().GetTick() : 0;
     const int64_t left = ServerCountdownLeft(length, start, now);
-    // The script hears once per end, after the draw pass.
-    static bool reported = false;
+    // No countdown runs: the script hears it on every draw of the widget,
+    // after the draw pass (a handler may hide or destroy the widget).
     if (left < 0) {
-        if (!reported) {
-            reported = true;
-            RunAfterUiDraw([] { FireGameUiEvent(kUiServerCountdownOver, UiEventArgs::Of(-1)); });
-        }
+        RunAfterUiDraw([] { FireGameUiEvent(kUiServerCountdownOver, UiEventArgs::Of(-1)); });
         return;
     }
-    reported = false;
     char text[32];
     FormatServerCountdown(left, text, sizeof text);
     d.DrawTextBox(r.x, r.y, r.w, r.h, text, 16, 0, kCountdownColour, kTextShadow | kTextCenter | kTextMiddle);

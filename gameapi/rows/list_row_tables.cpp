@@ -38,7 +38,9 @@ constexpr RowColumn kBattleField[] = {Col(1, 79), Col(80, 54, RowCell::Professio
                                       Col(134, 56, RowCell::Number, 2), Col(190, 52, RowCell::Number, 3),
                                       Col(242, 77, RowCell::Number, 4)};
 constexpr RowColumn kLandName[] = {Col(2, 180, RowCell::Text, 0, 0, 1, 20, 4)};
-constexpr RowColumn kLandHistory[] = {Col(2, 360)};
+// A past war (date, land, challenger, outcome) from the row's left edge,
+// within the history box's list (360 wide).
+constexpr RowColumn kLandHistory[] = {Col(2, 356, RowCell::Text, 0, 0, 1, 20, 4)};
 // The lands: city, lord, tax, members on line / in all; the wage book:
 // member, position, wage in gold.
 constexpr RowColumn kLands[] = {Col(2, 70, RowCell::Text, 0, 0, 1, 20, 4), Col(74, 110, RowCell::Text, 1, 0, 1, 20, 4),

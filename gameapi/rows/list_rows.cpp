@@ -19,6 +19,7 @@
 #include "gfx/sprite_image.h"
 #include "net/login_records.h"
 #include "net/world/service_msgs.h"
+#include "net/world/world_message_features.h"
 #include "ui/widget/ui_glue.h"
 #include "ui/widget/ui_root.h"
 #include "world/actor/actor.h"
@@ -187,7 +188,8 @@ void DrawTeamRow(const UiItemDrawRecord& r, IDisplay& d) {
     char name[64], buf[32];
     CopyRowText(name, sizeof name, m.name, sizeof m.name);
     Box(d, r.x, r.y + 1, 80, 20, name, kWhite, 5);
-    Box(d, r.x + 80, r.y + 1, 40, 20, Decimal(buf, m.value), kWhite, 5);
+    // Inside a defence instance the column shows each member's instance value.
+    Box(d, r.x + 80, r.y + 1, 40, 20, Decimal(buf, MessageFeatures().IsInPWorld() ? m.pworldValue : m.value), kWhite, 5);
 }
 
 void DrawTeamMemberRow(const UiItemDrawRecord& r, IDisplay& d) {
@@ -393,6 +395,12 @@ void DrawBookRow(const UiItemDrawRecord& r, IDisplay& d) {
 }
 
 void DrawGenericFeatureRow(const UiItemDrawRecord& r, IDisplay& d) { DrawFeatureListRow(r, d); }
+
+// The PvP battle's result lists: the battle draws its own rows (a seal and a
+// coloured bonus among the numbers).
+void DrawPvpResultRow(const UiItemDrawRecord& r, IDisplay&) {
+    if (r.ids.index >= 0) Features().DrawListRow(r.ids.dragtype, r.ids.index, r.x, r.y);
+}
 
 // ---- the family lists --------------------------------------------------------------
 
@@ -602,11 +610,12 @@ const KindRoutine kRoutines[] = {
     {186, DrawMtTeamMember},   {143, DrawFamilyRow},      {145, DrawFamilyMemberRow}, {127, DrawStashRow},
     {146, DrawQuizOption},     {118, DrawHairRow},        {111, DrawItemById},       {124, DrawMountSkill},
     {151, DrawTeamCover},      {164, DrawSketchGates},    {45, DrawWardrobeSlot},    {144, DrawArenaRow},
+    {184, DrawPvpResultRow},   {185, DrawPvpResultRow},
 };
 
-// Feature lists drawn by their column table or by the columns their rows carry.
+// Feature lists drawn by their column table.
 constexpr int kFeatureKinds[] = {135, 137, 138, 147, 148, 149, 154, 155, 156, 157, 158, 161, 162, 163, 165,
-                                 168, 169, 170, 172, 176, 177, 178, 179, 182, 183, 184, 185, 188, 189, 190, 191,
+                                 168, 169, 170, 172, 176, 177, 178, 179, 182, 183, 188, 189, 190, 191,
                                  192, 193, 194, 195, 196, 197};
 
 }  // namespace
@@ -676,36 +685,18 @@ bool DrawFeatureListRow(const UiItemDrawRecord& r, IDisplay& d) {
     const int kind = r.ids.dragtype, index = r.ids.index;
     if (index < 0 || kind < 0) return false;
     const RowLayout* layout = FindRowLayout(kind);
-    if (layout && layout->maxRows >= 0 && index >= layout->maxRows) return false;
+    if (!layout || (layout->maxRows >= 0 && index >= layout->maxRows)) return false;
     ListRow row;
     if (!Features().GetListRow(kind, index, row)) return false;
-    if (layout && layout->needsText && row.text[0][0] == '\0') return false;
-    if (layout) {
-        if (layout->background) DrawPicture(layout->background, r.x, r.y);
-        for (int i = 0; i < layout->count; ++i) {
-            RowColumn c = layout->columns[i];
-            // A flagged land entry sits further in.
-            if ((kind == 176 || kind == 177) && (row.flags & 1)) c.offset = 26;
-            DrawRowColumn(d, r, c, row, index);
-        }
-        return true;
-    }
-    // Lists whose feature fixes the layout: each text at the column it carries,
-    // as wide as the gap to the next one.
-    bool drawn = false;
-    for (int i = 0; i < ListRow::kTexts; ++i) {
-        if (row.column[i] < 0) continue;
-        int next = r.w;
-        for (int k = 0; k < ListRow::kTexts; ++k)
-            if (row.column[k] > row.column[i] && row.column[k] < next) next = row.column[k];
-        RowColumn c;
-        c.offset = row.column[i];
-        c.width = static_cast<int16_t>(std::max(0, next - row.column[i]));
-        c.field = static_cast<int8_t>(i);
+    if (layout->needsText && row.text[0][0] == '\0') return false;
+    if (layout->background) DrawPicture(layout->background, r.x, r.y);
+    for (int i = 0; i < layout->count; ++i) {
+        RowColumn c = layout->columns[i];
+        // A flagged land entry sits further in.
+        if ((kind == 176 || kind == 177) && (row.flags & 1)) c.offset = 26;
         DrawRowColumn(d, r, c, row, index);
-        drawn = true;
     }
-    return drawn;
+    return true;
 }
 
 void RegisterListRowRoutines() {

@@ -53,8 +53,8 @@ const RowLayout* FindRowLayout(int kind);
 // Draws one column of a row into the cell.
 void DrawRowColumn(IDisplay& display, const UiItemDrawRecord& cell, const RowColumn& column, const ListRow& row,
                    int index);
-// Draws a whole feature row by its layout (or, for lists whose feature fixes
-// the layout, by the columns the row carries); false when nothing was drawn.
+// Draws a whole feature row by its layout; false when nothing was drawn (no
+// layout for the kind, no row at the index).
 bool DrawFeatureListRow(const UiItemDrawRecord& record, IDisplay& display);
 
 // Copies at most max bytes of text (which need not be terminated) into out,

@@ -145,11 +145,14 @@ bool UsePetItem(const CMainPlayer& me, const CItem& item, const BoxItemPlace& pl
         return true;
     }
     const int32_t id = item.id;
-    // A pet out without a selected pet record: the transform card is used
-    // on the pet out as any other item; the rest read the record and stop.
-    if (!pet) return id != 14978;
-    const int level = pet->Attribs()[petrec::kAwakening];
-    const int holy = pet->Attribs()[petrec::kHolyState];
+    // A pet out without a selected pet record: the items that ask the
+    // record (the awakening level, the holy state) stop; the others go on
+    // as with it, and the transform card and any other item are used on the
+    // pet out.
+    const bool readsRecord = (id >= 10759 && id <= 10770) || id == 35682 || id == 35683;
+    if (!pet && readsRecord) return true;
+    const int level = pet ? pet->Attribs()[petrec::kAwakening] : 0;
+    const int holy = pet ? pet->Attribs()[petrec::kHolyState] : 0;
     switch (id) {
     case 3076:
     case 25270:
@@ -170,6 +173,7 @@ bool UsePetItem(const CMainPlayer& me, const CItem& item, const BoxItemPlace& pl
         return true;
     }
     case 14978: {
+        if (!pet) return false;
         PetGrowLooks grow;
         if (!Features().FindPetGrow(PetMonsterId(*pet), grow)) return true;
         if (grow.transformItem == -1) {

@@ -249,6 +249,8 @@ bool GradientLayer::Idle() {
 }
 
 void GradientLayer::Work() {
+    // Rendering large gradients never delays the frame.
+    if (!platform::LowerThreadPriority()) LogError("gradient layer: the worker runs at normal priority");
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
         signal_.wait(hold, [this] { return stop_ || !queue_.empty(); });

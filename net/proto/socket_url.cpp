@@ -133,6 +133,21 @@ bool LookUpStoppable(const std::string& host, uint32_t* addr, const std::stop_to
 
 void SetHostLookup(HostLookup lookup) { g_lookup.store(lookup); }
 
+bool SplitHostPort(const std::string& text, std::string* host, uint16_t* port) {
+    if (text.size() >= static_cast<size_t>(kUrlAddressSize)) return false;
+    const size_t colon = text.find(':');
+    if (colon == 0 || colon == std::string::npos) return false;
+    const std::string name = text.substr(0, colon), digits = text.substr(colon + 1);
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '?' || c == '\\') return false;
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    const unsigned long number = std::stoul(digits);
+    if (number == 0 || number > 65535) return false;
+    if (host) *host = name;
+    if (port) *port = static_cast<uint16_t>(number);
+    return true;
+}
+
 int ResolveAddress(const char* text, SocketAddress* out) { return ResolveAddress(text, out, std::stop_token()); }
 
 int ResolveAddress(const char* text, SocketAddress* out, const std::stop_token& stop) {
@@ -222,7 +237,8 @@ platform::SocketHandle ConnectUrl(const char* url, int timeoutMs, std::stop_toke
     platform::SocketHandle s = OpenParsed(u, &proto);
     if (s < 0) return -1;
     SocketAddress a;
-    if ((proto != kProtoTcp && proto != kProtoUdp) || ResolveAddress(u.address, &a) != 0) {
+    // The stop also ends a host look-up the system takes its time over.
+    if ((proto != kProtoTcp && proto != kProtoUdp) || ResolveAddress(u.address, &a, stop) != 0) {
         platform::CloseSocket(s);
         return -1;
     }

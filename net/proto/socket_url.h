@@ -52,6 +52,10 @@ int ParseSocketUrl(SocketUrl* out, const char* text);
 const SocketUrlParam* FindUrlParam(const SocketUrl& url, const char* key);
 const SocketProtocolRow* FindSocketProtocol(const char* name);
 const SocketTypeRow* FindSocketType(const char* name);
+// "host:port" with both parts, as a socket URL's address holds it (at most
+// 127 characters): a host without blanks, colons, slashes or '?', and a port
+// of 1 to 65535. Nothing is looked up.
+bool SplitHostPort(const std::string& text, std::string* host, uint16_t* port);
 // "host[:port]"; a host of digits and dots is converted without a look-up.
 int ResolveAddress(const char* text, SocketAddress* out);
 // The same, but a stop request ends the wait for a host look-up at once:

@@ -121,6 +121,9 @@ bool IsChatChannelEnabled(int32_t channel) { return World().chat.IsChannelEnable
 void CmdEnableChatChannel(int32_t channel, bool on) {
     uint32_t mask = static_cast<uint32_t>(World().chat.enabledChannels);
     const uint32_t bit = 1u << (static_cast<uint32_t>(channel) & 31u);
+    // A mask of 0 shows every channel: switching one off keeps the others
+    // shown (clearing its bit in 0 would leave only the change bit).
+    if (!on && mask == 0) mask = ~0u;
     mask = on ? (mask | bit) : (mask & ~bit);
     mask |= 1u << kMaskChangedBit;
     World().chat.enabledChannels = static_cast<int32_t>(mask);

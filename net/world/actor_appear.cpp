@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/log.h"
 #include "net/world/actor_handlers.h"
@@ -17,6 +18,7 @@
 #include "gfx/path/path_finder.h"
 #include "ui/widget/ui_glue.h"
 #include "world/actor/actor.h"
+#include "world/actor/actor_effects.h"
 #include "world/actor/actor_kinds.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/player_actor.h"
@@ -138,6 +140,7 @@ void ShowDrop(Actor& a, const MsgBody& b) {
 void ShowPlayerEquipment(PlayerActor& p, const MsgBody& b) {
     const int n = ClampCount(b.U8(aa::kEquipCount), aa::kMaxEquips, aa::kMaxEquips);
     int32_t shown[kEquipKinds] = {};
+    std::vector<WornItemIds> worn;
     for (int slot : kEquipLookSlots) KeepEquipIds(p, slot, 0, 0, 0);
     for (int i = 0; i < n; ++i) {
         const int at = aa::kEquips + i * aa::kEquipSize;
@@ -146,7 +149,11 @@ void ShowPlayerEquipment(PlayerActor& p, const MsgBody& b) {
         const int32_t item = b.I32(at + 1), look = b.I32(at + 5);
         shown[kind] = item > 0 && look > 0 ? look : item;
         KeepEquipIds(p, kind, item, look, item);
+        worn.push_back({item, look});
     }
+    // The souls and effects the items call for, as on the player's own
+    // equipment; a kind the record's bits hide keeps its item unshown.
+    ShowWornSoulEffects(p, worn);
     for (int slot : kEquipLookSlots) {
         *SavedEquipLook(p, slot) = shown[slot];
         if (shown[slot] > 0) p.AvatarChange(slot, shown[slot], 0);
@@ -174,6 +181,7 @@ void ShowPlayer(PlayerActor& p, const MsgBody& b) {
     kept.keptInt = b.I32(aa::kKeptInt);
     const uint8_t options = b.U8(aa::kOptions);
     p.SetTransformed(options & 1);
+    p.ApplySoulHideBits(options);
     CRPGAttrib& at = p.Attrib();
     at.SetValue(42, b.I16(aa::kLevel));
     at.SetValue(133, b.I16(aa::kAttrib133));

@@ -15,6 +15,7 @@
 #include "world/player/move_msg.h"
 #include "world/skill/rpg_attrib.h"
 #include "world/skill/rpg_state.h"
+#include "world/skill/skill_mgr.h"
 
 int32_t LastStateChangeX = 0, LastStateChangeY = 0;
 
@@ -89,6 +90,8 @@ void ApplyAttribChange(Actor& actor, const uint8_t* e, bool fromStateChanges) {
         return;
     case 53:
         StartState(actor, v1, v2, v3, e[14]);
+        // A state of the player's own may disable or enable his skills.
+        if (actor.IsMainPlayer() && g_pSkillMgr) g_pSkillMgr->UpdateAllDisabled();
         return;
     case 54: case 55: case 100:
         actor.SetTimedModifier(type, v1, SecondsToMs(v2));

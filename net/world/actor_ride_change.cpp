@@ -73,6 +73,16 @@ void SetDown(Actor& rider) {
     }
 }
 
+// A player getting off, or a driver whose ride ends with its dismount: no
+// rider of another's mount stays marked on it.
+void EndPassengerMarks(int32_t actorId) {
+    if (!g_pActorMgr) return;
+    for (const auto& actor : g_pActorMgr->Actors()) {
+        PlayerActor* p = AsPlayer(actor.get());
+        if (p && (p->GetId() == actorId || p->GetPassengerOf() == actorId)) p->SetPassengerOf(0);
+    }
+}
+
 struct SharedRide {
     int op, seat;
     int32_t driverId, passengerId, mountId;
@@ -393,7 +403,10 @@ void MountChange(Actor& a, const uint8_t* d, bool isMain) {
         }
     } else {
         a.SetMount(0, 0, false);
-        if (a.IsPlayer()) static_cast<PlayerActor&>(a).SetMountId(0);
+        if (a.IsPlayer()) {
+            static_cast<PlayerActor&>(a).SetMountId(0);
+            EndPassengerMarks(a.GetId());
+        }
         if (isMain && g_pActorMgr) g_pActorMgr->SetOwnRideForm(0);
         CheckSuitPairLook(0, a);
         if (s && IsMultiRiderMount(id)) {
@@ -438,14 +451,20 @@ void SharedMount(Actor& a, const uint8_t* d, CMainPlayer* mp) {
         return;
     }
     if (r.op == 1) {
-        // Boarding changes nothing for the main player unless it takes part.
-        if (mp->GetId() != r.driverId && mp->GetId() != r.passengerId) return;
+        // Boarding changes nothing for the main player unless it takes part;
+        // a passenger of another's multi-rider mount only keeps where it sits.
+        if (mp->GetId() != r.driverId && mp->GetId() != r.passengerId) {
+            if (PlayerActor* p = AsPlayer(passenger); p && multi) p->SetPassengerOf(r.driverId);
+            return;
+        }
         if (multi)
             BoardMultiRider(r, *mp, driver, passenger);
         else
             BoardTwoPerson(r, *mp, driver, passenger);
         return;
     }
+    EndPassengerMarks(r.passengerId);
+    if (a.GetId() == r.driverId) EndPassengerMarks(r.driverId);
     if (multi)
         LeaveMultiRider(r, a, *mp, driver, passenger);
     else

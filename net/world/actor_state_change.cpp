@@ -99,13 +99,7 @@ void SoulVisibility(const Change& c) {
         p->savedWingPart = f & 1;
         if (!c.IsMain()) CheckSuitPairLook(f & 1, a);
     }
-    a.SetGloveSoulHidden(f & 4);
-    a.SetWingSoulHidden(f & 8);
-    a.SetShoeRingHidden(f & 2);
-    a.SetNeckRingHidden(f & 0x20);
-    a.SetFaceSoulHidden(f & 0x40);
-    a.SetCapSoulHidden(f & 0x10);
-    a.SetClothSoulHidden(f & 0x80);
+    a.ApplySoulHideBits(f);
 }
 
 // ---- death and level up ----
@@ -465,7 +459,8 @@ void MainSwitch(const Change& c) {
 
 void Tail(const Change& c) {
     if (c.code == 1039) {
-        if (Actor* other = g_pActorMgr ? g_pActorMgr->FindActor(c.b.I32(kD)) : nullptr) other->SetCanNotHide(c.b.U8(kD + 4) != 0);
+        // The pet's first display byte: its owner lets others see it.
+        if (Actor* other = g_pActorMgr ? g_pActorMgr->FindActor(c.b.I32(kD)) : nullptr) other->SetNotHide(c.b.U8(kD + 4) != 0);
         DispatchGameEvent(1124, 0, 0);
     } else if (c.code == 1028) {
         const int32_t seconds = c.b.I32(kD + 4);

@@ -31,13 +31,26 @@ constexpr int kWardrobe = 45, kWardrobeCapacityWarn = 200;
 
 CMainPlayer* MainPlayer() { return g_pGameData ? g_pGameData->mainPlayer() : nullptr; }
 
-// Keeps the title across the equipment refresh unless it is locked.
+// A change of the worn equipment: the souls and effects of the worn items,
+// the title kept across them, then the player's own look (a new weapon shows
+// at once, and what the wardrobe shows comes back over what the pass left).
 void RefreshTitleAndLook() {
     CMainPlayer* me = MainPlayer();
     if (!me) return;
     char title[32];
     std::snprintf(title, sizeof title, "%s", me->GetTitleName());
+    RefreshWornSouls();
     me->SetTitleName(title);
+    RefreshPlayerLook();
+}
+
+// Each record's item becomes the wardrobe item the player wears (what the
+// suit look gives way to), then the own look shows it.
+void ApplyWornLookItems(const MsgBody& list, int count) {
+    CMainPlayer* me = MainPlayer();
+    if (!me || count <= 0) return;
+    for (int i = 0; i < count; ++i) me->SetLookItemInUse(list.U16(1 + i * itemrec::kShortSize + 1));
+    RefreshPlayerLook();
 }
 
 void ApplyEquipEffects(const MsgBody& list) {
@@ -121,11 +134,12 @@ void ApplyItemChange(const MsgBody& rec) {
         ApplyRecordList(type == 37 ? 56 : type, d, itemrec::kShortSize);
         if (items) items->RefreshShortcutCounts();
         break;
-    case 38:
-        ApplyRecordList(56, d, itemrec::kShortSize);
+    case 38: {
+        const int n = ApplyRecordList(56, d, itemrec::kShortSize);
         if (items) items->RefreshShortcutCounts();
-        RefreshTitleAndLook();
+        ApplyWornLookItems(d, n);
         break;
+    }
     case 3:
         ApplyRecordList(3, d, itemrec::kFullSize);
         if (items) items->RefreshShortcutCounts();
@@ -152,7 +166,6 @@ void ApplyItemChange(const MsgBody& rec) {
         ApplyRecordList(5 + (type - 30), d, itemrec::kFullSize);
         RefreshTitleAndLook();
         ApplyEquipEffects(d);
-        RefreshWornSouls();
         break;
     case 33: ApplyWardrobeItems(d); break;
     case 34: ApplyWardrobeBar(d, 0); break;
@@ -174,12 +187,16 @@ void RefreshWornSouls() {
     ShowWornSoulEffects(*me, worn);
 }
 
-void RefreshNpcServiceList(int, int) {
-    if (!g_pGameData) return;
+void RefreshNpcServiceList(int a, int b) {
+    if (!g_pGameData || !g_pItemMgr) return;
     const NpcInteract& n = g_pGameData->npcInteract();
     if (n.state != 5 || n.param >= 5) return;
-    if (CItemContainer* c = g_pItemMgr ? g_pItemMgr->GetContainer(14) : nullptr) c->ClearRange(0, c->GetCapacity());
-    DispatchGameEvent(1242, n.param, 0);
+    if (CItemContainer* c = g_pItemMgr->GetContainer(14)) c->ClearRange(0, c->GetCapacity());
+    // Panels 3 and 4 list by the compose window's selections, the others by
+    // what the bags hold for the panel's value.
+    const int listed = n.param == 3 || n.param == 4 ? g_pItemMgr->RebuildRecipeList()
+                                                     : g_pItemMgr->BuildRecipeList(n.param, a, b);
+    DispatchGameEvent(1242, CheckComposeKind(n.param), listed);
 }
 
 void OnItemChangeList(const uint8_t* body, int length) {
@@ -196,7 +213,7 @@ void OnItemChangeList(const uint8_t* body, int length) {
         const MsgBody rec = b.From(at + i * kItemChangeRecordSize);
         ApplyItemChange(MsgBody(rec.data(), std::min(rec.length(), kItemChangeRecordSize)));
     }
-    RefreshNpcServiceList(0, 0);
+    RefreshNpcServiceList(0, g_pItemMgr ? g_pItemMgr->GetServiceValue() : 0);
     DispatchGameEvent(1124, 1, 0);
     MessageFeatures().RefreshItemDialogs();
 }
@@ -231,6 +248,7 @@ void ApplyWardrobeBar(const MsgBody& list, int bar) {
         if (source == -1) {
             c->RemoveAt(slot);
             MessageFeatures().OnWardrobeBarSlot(bar, slot, -1);
+            RefreshPlayerLook();
             continue;
         }
         CItem* from = source >= 0 && source < wardrobe->GetCapacity() ? wardrobe->GetAt(source) : nullptr;
@@ -241,6 +259,7 @@ void ApplyWardrobeBar(const MsgBody& list, int bar) {
             to->sourceSlot = source;
         }
         MessageFeatures().OnWardrobeBarSlot(bar, slot, source);
+        RefreshPlayerLook();
     }
 }
 

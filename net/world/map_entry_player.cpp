@@ -317,7 +317,8 @@ void LoadEntryModules(CMainPlayer& p, const uint8_t* data) {
         LoadStoreList(*c, b, me::kStoreList);
         LoadStoreList(*c, b, me::kStoreList2);
     }
-    p.Entry().storeValue = b.U16(me::kStoreValue);
+    // The value after the second list is the wardrobe item the player wears.
+    p.SetLookItemInUse(b.U16(me::kStoreValue));
     RefreshWornSouls();
     RefreshPlayerLook();
     using M = WorldMessageFeatures::EntryModule;

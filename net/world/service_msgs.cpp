@@ -7,6 +7,7 @@
 #include "core/byte_reader.h"
 #include "core/log.h"
 #include "net/net_client.h"
+#include "net/secu_lock.h"
 #include "net/requests/trade_requests.h"
 #include "net/world/actor_npc_interact.h"
 #include "net/world/item_msgs.h"
@@ -21,6 +22,7 @@
 #include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/item/item.h"
+#include "world/item/item_attr_layout.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
@@ -29,6 +31,8 @@
 
 namespace {
 constexpr int kShopGoods = 8, kShopOwn = 9, kStorage = 7, kStall = 23, kPets = 24, kServiceResult = 14;
+// The property lock's bit of an item's lock word.
+constexpr int kLockedBit = 0x8000;
 constexpr int kStallEntry = 185, kStallOwnEntry = 14, kStallSoldEntry = 10;
 // The shop lists sit in one union by list kind: the goods two bytes further in than the buy-back list.
 constexpr int kShopGoodsAt = ov_cs::SvrShopList::entries + ov_cs::ShopGoodsList::entries;
@@ -258,7 +262,10 @@ void OnNpcServiceMsg(const uint8_t* body, int length) {
         Panels().inlaySent = {};
         const int kind = b.I8(1);
         EnterPanel(5, 0, kind);
-        if (kind < 5 || kind > 11 || !MessageFeatures().OpenServiceDialog(kind)) RefreshNpcServiceList(b.I8(2), b.I8(3));
+        if (kind < 5 || kind > 11 || !MessageFeatures().OpenServiceDialog(kind)) {
+            if (g_pItemMgr) g_pItemMgr->OpenServicePanel(kind, b.I8(3));
+            RefreshNpcServiceList(b.I8(2), b.I8(3));
+        }
         ChangeAction(12);
         break;
     }
@@ -510,32 +517,53 @@ void OnStallMsg(const uint8_t* body, int length) {
                 row->ownPrice = 0;
                 row->sourceContainer = container;
                 row->sourceSlot = slot;
-                if (slot >= 0 && count > 0)
+                if (slot >= 0 && count > 0) {
                     if (const CItem* src = g_pItemMgr->GetItem(container, slot)) row->CopyAttribs(*src);
+                } else if (container == kPets && count == 0) {
+                    // A pet the player lacks is shown by the id the owner asks for.
+                    bytes::StoreLe32(row->MutableAttribs() + itemattr::kPetUid, static_cast<uint32_t>(id));
+                }
             }
             ++rows;
         };
+        const int activePet = g_pItemMgr->GetSelectedPetSlot();
         for (int i = 0; i < n; ++i) {
             const int e = 6 + i * kStallOwnEntry;
             const int32_t id = b.I32(e + 1), wanted = b.I32(e + 5), price = b.I32(e + 9);
             const int container = PackTypeToContainer(b.U8(e + 13));
-            if (wanted <= 0 || !g_pItemMgr->FindItemDesc(id)) continue;
+            const uint8_t* desc = g_pItemMgr->FindItemDesc(id);
+            if (wanted <= 0 || !desc) continue;
             CItemContainer* own = Container(container);
             if (!own) continue;
-            const bool single = container == 3 || container == kPets;
-            if (single) {
+            const bool pets = container == kPets;
+            // What the player may sell the owner: the same item, not locked,
+            // not bound where its kind binds, and not the pet out.
+            auto offered = [&](int s) {
+                const CItem* it = own->GetAt(s);
+                if (!it || it->id != (pets ? itemrec::kPetItem : id)) return false;
+                if (pets && s == activePet) return false;
+                if (ItemLockWord(container, s) & kLockedBit) return false;
+                return pets || !itemdesc::Flag(it->Record(), itemdesc::kBindable) ||
+                       !(it->GetStateValue() & itemattr::kStateBound);
+            };
+            if (container == 3 || pets || !desc[itemdesc::kStackable]) {
                 bool any = false;
                 for (int s = 0; s < own->GetCapacity(); ++s) {
-                    const CItem* it = own->GetAt(s);
-                    if (!it || it->id != (container == kPets ? itemrec::kPetItem : id)) continue;
-                    addRow(id, container, s, price, it->count);
+                    if (!offered(s)) continue;
+                    addRow(id, container, s, price, own->GetAt(s)->count);
                     any = true;
                 }
                 if (!any) addRow(id, container, -1, price, 0);
             } else {
-                const int64_t have = own->CountItem(id);
+                int64_t have = 0;
+                int first = -1;
+                for (int s = 0; s < own->GetCapacity(); ++s) {
+                    if (!offered(s)) continue;
+                    have += own->GetAt(s)->count;
+                    if (first < 0) first = s;
+                }
                 const int count = static_cast<int>(std::min<int64_t>(have, wanted));
-                addRow(id, count > 0 ? container : -1, count > 0 ? own->FindItem(id) : -1, price, count);
+                addRow(id, count > 0 ? container : -1, count > 0 ? first : -1, price, count);
             }
         }
         ClearFrom(kShopGoods, rows);

@@ -7,6 +7,7 @@
 #include "net/secu_lock.h"
 #include "net/world/chat_msgs.h"
 #include "net/world/msg_body.h"
+#include "net/world/pet_records.h"
 #include "net/world/world_message_features.h"
 #include "ov_cs_layout.h"
 #include "platform/clock.h"
@@ -15,6 +16,7 @@
 #include "world/game_event.h"
 #include "world/game_services.h"
 #include "world/item/item.h"
+#include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "uires/ui_event_ids.h"
 
@@ -31,6 +33,22 @@ int OpenStorageKind() {
     return n.state == 2 ? n.param - 1 : -1;
 }
 
+constexpr int kPetContainer = 24;
+constexpr int kPetCode = 15;
+
+// The name the pet bar shows for the pet of the pet bag whose own pet id
+// this is (the message names the pet, not its species); "" when none is.
+std::string PetName(int32_t petId) {
+    const CItemContainer* pets = g_pItemMgr ? g_pItemMgr->GetContainer(kPetContainer) : nullptr;
+    for (int slot = 0; pets && slot < pets->GetCapacity(); ++slot) {
+        const CItem* pet = pets->GetAt(slot);
+        if (!pet || !pet->IsPet() || pet->GetPetUid() != petId) continue;
+        const uint8_t* rec = pet->Attribs();
+        return std::string(reinterpret_cast<const char*>(rec + petrec::kName), RecTextLen(rec, petrec::kName, petrec::kNameSize));
+    }
+    return std::string();
+}
+
 std::string ItemName(int code, int32_t id) {
     if ((code == 3 || code == 30) && g_pItemMgr) {
         if (g_pItemMgr->FindItemDesc(id)) {
@@ -38,7 +56,8 @@ std::string ItemName(int code, int32_t id) {
             return std::string(probe.GetName()).substr(0, 31);
         }
     }
-    return std::string();  // pets' names come with the pet table of the feature layer
+    if (code == kPetCode) return PetName(id);
+    return std::string();
 }
 
 // The answer after the sub-type byte.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "platform/net_socket.h"
 #include "tests/e2e/client_support.h"
 #include "tests/e2e/server_run.h"
+#include "tools/testserver/request_check.h"
 
 namespace {
 
@@ -230,6 +232,13 @@ protected:
         for (const std::string& line : server_.Echo()) attacks += line.rfind("[CltSkillRelease]: ", 0) == 0 && line.find("target=40001 ") != std::string::npos;
         EXPECT_GE(attacks, 3) << ::testing::PrintToString(server_.Echo());
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        // The walk to the wolf brought the east of the town under the
+        // bottom-right buttons: they stand over the ground, nothing dark
+        // beneath them.
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_corner_after_fight", 60, &why, [this] { client_.MouseTo(300, 200); },
+                                          "232x134+792+634"))
+            << why;
 
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
@@ -273,6 +282,118 @@ protected:
             cast = cast || (line.rfind("[CltSkillRelease]: ", 0) == 0 &&
                             (line.find("skill=10001 ") != std::string::npos || line.find("skill=0x2711 ") != std::string::npos));
         EXPECT_TRUE(cast) << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // What a snippet run in the client gives back as text (GBK).
+    std::string Text(const std::string& expr) {
+        const fs::path file = client_.folder() / "snippet.txt";
+        std::error_code ec;
+        fs::remove(file, ec);
+        Run("(function() local f = io.open('" + file.string() + "', 'w') if not f then return 0 end "
+            "f:write(tostring(" + expr + ")) f:close() return 1 end)()");
+        return yxtest::ReadFile(file);
+    }
+    // The player's first minute in the town, as run.sh plays it: the chat
+    // line he sends comes back into the chat pane and over his head, the
+    // hunter's dialog offers task 402 and its acceptance goes out, the mall,
+    // the buddies and the flower ranking open with rows, and every button
+    // of the two rows along the bottom opens a panel with something in it.
+    void TownAnswersThePlayer() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        // The first minute's buddy list (老周 on line) and mail.
+        EXPECT_TRUE(Until([this] { return Run("(GetNumGameBuddy() == 1 and GetGameBuddy(1).bonline and select(3, GetNumMail()) == 1) and 1 or 0") == 1; }))
+            << client_.Log();
+        auto shot = [&](const std::string& golden, const std::string& crop) {
+            std::string why;
+            EXPECT_TRUE(client_.MatchesGolden(golden, 60, &why, [this] { client_.MouseTo(1000, 600); }, crop)) << golden << ": " << why;
+        };
+
+        // "你好" typed into the chat input and sent with Enter.
+        client_.Click(88, 654);
+        ASSERT_TRUE(client_.TypeBytes("你好"));
+        ASSERT_TRUE(yxtest::Shell(client_.DisplayPrefix() + "xdotool key --window " + client_.window() + " Return"));
+        EXPECT_TRUE(Until([this] {
+            return Run("(function() local n = Win_GetValue('UI.gameui.chat.lines', 32) for i = 0, n - 1 do "
+                       "if string.find(Win_GetText('UI.gameui.chat.lines', 405, i) or '', '你好', 1, true) then return 1 end end return 0 end)()") == 1;
+        })) << client_.Log();
+        EXPECT_EQ(Run("Win_GetText('UI.gameui.chatinput') == '' and 1 or 0"), 1);
+        // Over his head while it lasts.
+        shot("town_chat_bubble", "200x90+412+200");
+
+        // The hunter clicked: the player walks up and his dialog offers 402.
+        const size_t echoed = server_.Echo().size();
+        client_.Click(632, 280);
+        ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.dialog') and string.find(GetCurDlgInfo().sentence, '弓手试炼', 1, true)) and 1 or 0") == 1; }))
+            << client_.Log() << ::testing::PrintToString(server_.Echo());
+        shot("town_hunter_dialog", "424x330+300+120");
+        // Its first option accepts: the dialog's answer names it.
+        client_.Click(512, 256);
+        RequestFieldList answer;
+        EXPECT_TRUE(Until([&] {
+            const std::vector<std::string> echo = server_.Echo();
+            for (size_t i = echoed; i < echo.size(); ++i) {
+                const RequestFieldList f = ParseRequestLine(echo[i]);
+                if (!f.empty() && f[0].second == "CltDialog" && echo[i].find("option_0") != std::string::npos) answer = f;
+            }
+            return !answer.empty();
+        })) << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(answer, (RequestFieldList{{"meta", "CltDialog"}, {"npc", "30010"}, {"mode", "0x1"}, {"text", "option_0"}}));
+        EXPECT_TRUE(Until([this] { return Run("TaskFindByName(1, '弓手试炼') >= 0 and 1 or 0") == 1; })) << client_.Log();
+        Run("(function() for _, b in ipairs({'dialog', 'tasks'}) do Win_ShowWidget('UI.gameui.' .. b, false) end return 1 end)()");
+
+        // The mall, the buddies and the flower ranking open with rows.
+        client_.Click(255, 714);
+        EXPECT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.mall') and GetPageItemNum(0, 0, 0) > 0 and GetHotGoodsNum() > 0) and 1 or 0") == 1; }))
+            << client_.Log();
+        shot("town_mall", "620x480+200+80");
+        client_.Click(255, 714);
+        client_.Click(27, 684);
+        EXPECT_TRUE(Until([this] { return Run("Win_IsVisible('UI.gameui.buddy') and 1 or 0") == 1; }));
+        shot("town_buddies", "260x300+20+70");
+        client_.Click(27, 684);
+        client_.Click(84, 749);
+        EXPECT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.flowerrank') and string.find(Win_GetText('UI.gameui.flowerrank.own'), '花仙子', 1, true)) and 1 or 0") == 1; }))
+            << client_.Log();
+        shot("town_flower_rank", "350x250+250+120");
+        client_.Click(84, 749);
+
+        // Every button of the two rows along the bottom (the bag and the
+        // equipment beside the shortcut bar among them) opens a panel with
+        // something in it: a text, a list's row or an item slot.
+        Run("(function() TownShown = function() local t = {} local _, kids = Win_GetChildren('UI.gameui') "
+            "for _, k in ipairs(kids or {}) do if Win_IsVisible(k) then t[k] = true end end return t end "
+            "TownFilled = function(p) local _, kids = Win_GetChildren(p) for _, k in ipairs(kids or {}) do "
+            "  local name, info = string.match(k, '[^.]+$'), Win_GetWidgetInfo(k) "
+            "  if Win_IsVisible(k) and name ~= 'title' and name ~= 'close' and info then "
+            "    local kind = info.type "
+            "    if (kind == 'LISTBOX' or kind == 'TEXTLIST') and (Win_GetValue(k, 32) or 0) > 0 then return true end "
+            "    if (kind == 'LABEL' or kind == 'EDIT' or kind == 'RICHEDIT' or kind == 'PICLABEL' or kind == 'TEXTLIST') "
+            "       and (Win_GetText(k) or '') ~= '' then return true end "
+            "    if math.fmod(math.floor(info.style / 67108864), 2) == 1 then return true end "
+            "    if kind ~= 'BUTTON' and TownFilled(k) then return true end end end return false end "
+            "return 1 end)()");
+        const std::string buttons = Text("(function() local out = '' for _, bar in ipairs({ 'mediabar', 'consolebar', 'bar', 'teambar', "
+                                         "'pagebar', 'familybar', 'pkbar', 'marriagebar' }) do local _, kids = Win_GetChildren('UI.gameui.' .. bar) "
+                                         "for _, b in ipairs(kids or {}) do if Win_GetWidgetInfo(b).type == 'BUTTON' and Win_IsVisible(b) then "
+                                         "out = out .. b .. ' ' end end end return out end)()");
+        std::istringstream names(buttons);
+        int tried = 0;
+        for (std::string button; names >> button;) {
+            SCOPED_TRACE(button);
+            ++tried;
+            Run("(function() TownBefore = TownShown() return 1 end)()");
+            const int x = Run("(function() local r = Win_GetRect('" + button + "') return r.x + math.floor(r.w / 2) end)()");
+            const int y = Run("(function() local r = Win_GetRect('" + button + "') return r.y + math.floor(r.h / 2) end)()");
+            client_.Click(x, y);
+            const std::string newPanel = "(function() for k in pairs(TownShown()) do if not TownBefore[k] then return k end end return '' end)()";
+            EXPECT_TRUE(Until([&] { return Run("(" + newPanel + " ~= '') and 1 or 0") == 1; }, 20)) << "no panel opened";
+            const std::string panel = Text(newPanel);
+            EXPECT_TRUE(Until([&] { return Run("TownFilled('" + panel + "') and 1 or 0") == 1; }, 20)) << panel << " opened empty";
+            Run("(function() for k in pairs(TownShown()) do if not TownBefore[k] then Win_ShowWidget(k, false) end end return 1 end)()");
+        }
+        EXPECT_GE(tried, 20) << buttons;
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
@@ -624,6 +745,193 @@ TEST_F(LoginRoad, SignOnPictureCodeGoesThroughYxAuthReturn) {
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
+// The character records of an account file by their chain of names
+// ("login/cluster/world/zone/role"), each with its settings block, kept
+// mails and block list as bytes; a chain that ends above a character, by
+// the names it has, with nothing.
+std::map<std::string, std::string> RoleRecords(const fs::path& file) {
+    AccountData::Options options;
+    // Read as a replay's copy is: nothing is written back.
+    options.playback = true;
+    const std::string bytes = yxtest::ReadFile(file);
+    options.playbackStream.assign(bytes.begin(), bytes.end());
+    AccountData saved(options);
+    std::map<std::string, std::string> out;
+    // A link of the chain below an account without records below it shows
+    // as its own key, so a chain of empty names shows wherever it ends. (An
+    // account's own record without a cluster holds what the log-in pages
+    // keep before an account is named, such as the last advertised version.)
+    for (const auto& login : saved.logins) {
+        for (const auto& c : login->clusters) {
+            if (c->worlds.empty()) out[login->name + "/" + c->name] = "";
+            for (const auto& w : c->worlds) {
+                if (w->zones.empty()) out[login->name + "/" + c->name + "/" + w->name] = "";
+                for (const auto& z : w->zones) {
+                    if (z->roles.empty()) out[login->name + "/" + c->name + "/" + w->name + "/" + z->name] = "";
+                    for (const auto& r : z->roles) {
+                        std::string block(r->settings.begin(), r->settings.end());
+                        block += std::to_string(r->mails.size());
+                        for (const std::string& name : r->filtered) block += "|" + name;
+                        out[login->name + "/" + c->name + "/" + w->name + "/" + z->name + "/" + r->name] = block;
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> Keys(const std::map<std::string, std::string>& records) {
+    std::vector<std::string> keys;
+    for (const auto& [key, block] : records) keys.push_back(key);
+    return keys;
+}
+
+// A computer whose client has never run: no account file. (Tests that draw
+// the pages in process leave one in the built game folder.)
+class FirstAccountFile : public LoginRoad {
+protected:
+    FirstAccountFile() { fs::remove(client_.folder() / "accounts" / "account.dat"); }
+};
+
+// Each character is filed under the cluster, world and zone of the road that
+// led to it: the road with the test account keeps 青锋 under 本地测试 and the
+// world and line clicked (晨风, 新区), with no chain of empty names; a
+// second road that picks 星河's 二区 by its clicks adds that zone's record and
+// leaves the first one's as it was.
+TEST_F(FirstAccountFile, KeepsEachCharacterUnderTheZoneOfItsRoad) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+    const fs::path file = client_.folder() / "accounts" / "account.dat";
+    const std::string first = "4001/本地测试/晨风/新区/青锋", second = "4001/本地测试/星河/二区/青锋";
+    const std::map<std::string, std::string> once = RoleRecords(file);
+    EXPECT_EQ(Keys(once), std::vector<std::string>{first});
+
+    client_.Start("", "SDL_VIDEODRIVER=x11 TZ=UTC0 " + clientEnv_);
+    ASSERT_TRUE(client_.WaitForLog("GameData Init Succeeded", 120)) << client_.Log() << client_.Stderr();
+    ASSERT_TRUE(client_.FindWindow()) << "no client window";
+    // The other network type (网通), its world 星河 and that world's second line.
+    ASSERT_TRUE(Drive("title treaty login 4001 se7 wait 'CmdLogin OK' net 2 world 1 line 2 connect wait 'Login Succeeded'"))
+        << client_.Log();
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+    const std::map<std::string, std::string> twice = RoleRecords(file);
+    EXPECT_EQ(Keys(twice), (std::vector<std::string>{first, second}));
+    ASSERT_TRUE(twice.count(first) && once.count(first));
+    EXPECT_EQ(twice.at(first), once.at(first)) << "the first zone's record changed";
+}
+
+// A directory cluster whose first address refuses connections (the test
+// server's svaddr.txt "refusing"), and a second cluster with that address
+// only. The log-in tries the refusing address once and then the directory;
+// a click on the cluster's row of the zone page tries the directory first;
+// a click on the second cluster's row tries its address once, shows box 102
+// and logs "connectlost: cmd get game zone", and nothing is tried again until
+// the player's next click, on the first cluster's row.
+class RefusingDirectoryRoad : public AgentRoad {
+protected:
+    RefusingDirectoryRoad() { serverArgs_ = "--svaddr refusing"; }
+    // The port a server of the test server listens on (ready.txt).
+    int Port(const std::string& name) const {
+        std::istringstream in(yxtest::ReadFile(client_.folder() / "ready.txt"));
+        for (std::string word; in >> word;)
+            if (word.rfind(name + "=", 0) == 0) return std::atoi(word.c_str() + name.size() + 1);
+        return 0;
+    }
+    // The addresses tried so far, in order.
+    std::vector<std::string> Tried() const {
+        std::vector<std::string> tried;
+        for (const std::string& line : client_.LogTexts())
+            if (line.rfind("Connect dirserver: ", 0) == 0) tried.push_back(line.substr(19));
+        return tried;
+    }
+};
+
+TEST_F(RefusingDirectoryRoad, TheAnsweringAddressGoesFirstAndARefusingClusterSaysSoOnce) {
+    const std::string directory = "tcp://127.0.0.1:" + std::to_string(Port("dir"));
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    std::vector<std::string> tried = Tried();
+    ASSERT_EQ(tried.size(), 2u) << client_.Log();
+    EXPECT_NE(tried[0], directory);
+    EXPECT_EQ(tried[1], directory);
+    const std::string refusing = tried[0];
+
+    // The chosen row's frame lets the click through to the row.
+    ASSERT_TRUE(Drive("cluster 1")) << client_.Log();
+    ASSERT_TRUE(WaitForCount("world list: ", 2, 60)) << client_.Log();
+    tried = Tried();
+    ASSERT_EQ(tried.size(), 3u) << client_.Log();
+    EXPECT_EQ(tried[2], directory) << "the address that answered was not tried first";
+
+    // The second cluster has no world list: the page shows no worlds.
+    ASSERT_TRUE(Drive("cluster 2")) << client_.Log();
+    ASSERT_TRUE(WaitForCount("connectlost: cmd get game zone", 1, 60)) << client_.Log();
+    EXPECT_EQ(Run("GetNumServerByType(0) + GetNumServerByType(1)"), 0);
+    bool shown = false;
+    for (int i = 0; i < 300 && !shown; ++i) {
+        shown = Run("Win_IsVisible('UI.SysMsgbox') and string.find(Win_GetText('UI.SysMsgbox', 76), "
+                    "'与服务器的连接已断开', 1, true) and 1 or 0") == 1;
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(shown) << client_.Log();
+    // A while for a second round, which must not come.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    tried = Tried();
+    ASSERT_EQ(tried.size(), 4u) << client_.Log();
+    EXPECT_EQ(tried[3], refusing);
+    EXPECT_EQ(CountLog("connectlost: cmd get game zone"), 1);
+
+    // The player's next click: the first cluster's row, whose tries show.
+    ASSERT_TRUE(Drive("cluster 1")) << client_.Log();
+    ASSERT_TRUE(WaitForCount("world list: ", 3, 60)) << client_.Log();
+    tried = Tried();
+    ASSERT_GE(tried.size(), 5u) << client_.Log();
+    EXPECT_EQ(tried.back(), directory);
+    EXPECT_TRUE(client_.LogHasInOrder({"Connect dirserver: " + refusing, "connectlost: cmd get game zone",
+                                       "Connect dirserver: " + directory}))
+        << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+// Under the test clock (a fixed 50 ms a frame from 100,000, far from the
+// real clock) the requests after the world entry carry the server's time of
+// the demo world (server_time) plus the frames since the character was
+// chosen, as the test server receives them.
+class TestClockRoad : public AgentRoad {
+protected:
+    TestClockRoad() { clientEnv_ = "YX_FRAME_STEP_MS=50"; }
+};
+
+TEST_F(TestClockRoad, RequestsInTheWorldCarryTheServersTime) {
+    constexpr int64_t kServerTime = 1765540800;  // scenarios/demo-world.txt
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    const int chosen = Run("GetCurTick()");
+    ASSERT_GE(chosen, 100000) << client_.Log();
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
+    // The map entry asks for the task list (request 29): from there on every
+    // request goes out after the server's time came.
+    std::vector<int64_t> stamps;
+    for (int i = 0; i < 600 && stamps.empty(); ++i) {
+        bool entered = false;
+        for (const std::string& line : server_.List("stamps")) {
+            entered = entered || line.rfind("29 ", 0) == 0;
+            if (entered) stamps.push_back(std::atoll(line.c_str() + line.find(' ') + 1));
+        }
+        if (stamps.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const int now = Run("GetCurTick()");
+    ASSERT_FALSE(stamps.empty()) << ::testing::PrintToString(server_.List("stamps"));
+    const int64_t elapsed = (now - chosen) / 1000;
+    for (const int64_t t : stamps) {
+        EXPECT_GE(t, kServerTime - 2) << ::testing::PrintToString(server_.List("stamps"));
+        EXPECT_LE(t, kServerTime + elapsed + 2) << ::testing::PrintToString(server_.List("stamps"));
+    }
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
 // Once the character stands in the town, the server shows the townspeople,
 // the wolves and the drops of demo-world.txt around it: the player sees the
 // NPCs' names, a wolf's bar and another player's drop named in red. The
@@ -637,6 +945,8 @@ TEST_F(DemoTown, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolves
 TEST_F(DemoTown, AWolfFallsToThreeBlowsAndComesBack) { WolfFallsToThreeBlowsAndComesBack(); }
 
 TEST_F(DemoTown, ASkillFromTheBarIsCastAndLoggedInSkillLog) { ASkillFromTheBarIsLogged(); }
+
+TEST_F(DemoTown, TheTownAnswersWhatThePlayerDoesInHisFirstMinute) { TownAnswersThePlayer(); }
 
 TEST_F(DemoTownLate, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolvesAndDrops(); }
 

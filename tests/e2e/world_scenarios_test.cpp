@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -336,7 +337,11 @@ protected:
         }
         if (c.form == ScenarioClick::Form::kKey) {
             // After the keys typed before it (X events in order); taken before the next step.
-            yxtest::Shell(client_.DisplayPrefix() + "xdotool key --window " + client_.window() + " " + c.text);
+            // A letter goes as its key (lower case: "V" would add Shift).
+            std::string key = c.text;
+            if (key.size() == 1) key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
+            key = std::string(c.ctrl ? "ctrl+" : "") + (c.shift ? "shift+" : "") + key;
+            yxtest::Shell(client_.DisplayPrefix() + "xdotool key --window " + client_.window() + " " + key);
             WaitInputTaken();
             return;
         }

@@ -105,16 +105,6 @@ protected:
         return {};
     }
     std::string LastLine() const { return events.lines.empty() ? "" : events.lines.back().text; }
-    // Runs a Lua expression and gives its value as text ("nil" for nil).
-    std::string Lua(const std::string& expr) {
-        ScriptHost& host = *data_->scriptHost();
-        EXPECT_EQ(host.DoString(("FeatureCaseResult = tostring(" + expr + ")").c_str()), 0) << expr;
-        lua_State* L = host.GetLuaState();
-        lua_getglobal(L, "FeatureCaseResult");
-        std::string out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        return out;
-    }
 
     FeatureModules hub;
     std::vector<Sent> sent;

@@ -613,6 +613,65 @@ TEST_F(BuiltGameUiTest, ABoxShownFromTheCancelOfAnotherTakesItsOwnCancel) {
     EXPECT_FALSE(Visible("UI.SysMsgbox"));
 }
 
+// A double click (press, release, the platform's double click, release) on
+// the page's buttons. A button that took the first press and stays shown
+// acts once, and its double click goes to its OnDBClick; a button the
+// first press's answer brought under the pointer (another one moved there,
+// or the same one hidden and shown again) takes the second press as the
+// player's first on it.
+TEST_F(BuiltGameUiTest, ADoubleClickPressesAButtonOnce) {
+    const std::string bar = "UI.children.gameui.children.bar.children.";
+    const std::string row = "UI.children.gameui.children.team.children.m0";
+    struct Case {
+        const char* what;
+        const char* setUp;  // Lua: the buttons' handlers count into clicks
+        int x, y;           // where the player double-clicks
+        const char* counted;
+    } cases[] = {
+        {"the bag's opener", "", 656, 749, "bag 1 shown"},
+        {"a team row with its own double click",
+         "Win_ShowWidget('UI.gameui.team', true) "
+         "ROW.OnClick = function() clicks = clicks .. ' row' end "
+         "ROW.OnDBClick = function() clicks = clicks .. ' rowdouble' end",
+         382, 185, " row rowdouble"},
+        {"the equipment's opener moved under the pointer by the first click",
+         "BAR.bagbtn.OnClick = function() clicks = clicks .. ' bag' "
+         "Win_SetPos('UI.gameui.bar.bagbtn', 232 + 384, 730 - 100) Win_SetPos('UI.gameui.bar.equipbtn', 232 + 384, 730 + 5) end "
+         "BAR.equipbtn.OnClick = function() clicks = clicks .. ' equip' end",
+         656, 749, " bag equip"},
+        {"the bag's opener hidden and shown again by the first click",
+         "BAR.bagbtn.OnClick = function() clicks = clicks .. ' bag' "
+         "Win_ShowWidget('UI.gameui.bar', false) Win_ShowWidget('UI.gameui.bar', true) end",
+         656, 749, " bag bag"},
+    };
+    auto expand = [&](std::string text) {
+        for (auto [from, to] : {std::pair<std::string, std::string>{"BAR.", bar}, {"ROW", row}})
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+                text.replace(at, from.size(), to);
+        return text;
+    };
+    Run(expand("TestKept = { bag = BAR.bagbtn.OnClick, equip = BAR.equipbtn.OnClick }"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run("clicks = '' Win_ShowWidget('UI.gameui.bag', false) Win_ShowWidget('UI.gameui.bar', true)");
+        if (*c.setUp) Run(expand(c.setUp));
+        const intptr_t at = (static_cast<intptr_t>(c.y) << 16) | c.x;
+        UiRootInput(512, 0, at);
+        UiRootInput(513, 1, at);
+        UiRootInput(514, 0, at);
+        UiRootInput(515, 1, at);
+        UiRootInput(514, 0, at);
+        if (std::string(c.counted) == "bag 1 shown")
+            EXPECT_TRUE(Visible("UI.gameui.bag"));
+        else
+            EXPECT_EQ(Eval("clicks"), c.counted);
+        // The page as it was, for the next case.
+        Run(expand("BAR.bagbtn.OnClick = TestKept.bag BAR.equipbtn.OnClick = TestKept.equip "
+                   "Win_SetPos('UI.gameui.bar.bagbtn', 232 + 384, 730 + 5) "
+                   "Win_SetPos('UI.gameui.bar.equipbtn', 232 + 472, 730 + 5) Win_ShowWidget('UI.gameui.team', false)"));
+    }
+}
+
 TEST_F(BuiltGameUiTest, TheBoxesButtonsPlayTheirSoundCues) {
     DispatchGameEvent(1229, GameEventArgs::IntText(0, "张三"));
     ASSERT_TRUE(Visible("UI.gameui.trade"));

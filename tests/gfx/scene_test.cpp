@@ -216,6 +216,26 @@ TEST_F(SceneTest, SelectionGetsItsMarker) {
     EXPECT_EQ(markers.calls, (Names{"marker2"}));
 }
 
+// An object that goes leaves nothing of itself in the scene: neither as the
+// selection (with its marker) nor as the player's sprite.
+TEST_F(SceneTest, AnObjectThatGoesIsNoLongerTheSelectionOrThePlayer) {
+    auto selected = std::make_unique<Box>("a", Rect{0, 0, 10, 10});
+    auto player = std::make_unique<Box>("p", Rect{0, 0, 10, 10});
+    auto other = std::make_unique<Box>("o", Rect{0, 0, 10, 10});
+    GetScene().selection = selected.get();
+    GetScene().selectionMarker = 2;
+    GetScene().playerSprite = player.get();
+    other.reset();
+    EXPECT_EQ(GetScene().selection, selected.get());
+    EXPECT_EQ(GetScene().playerSprite, player.get());
+    selected.reset();
+    EXPECT_EQ(GetScene().selection, nullptr);
+    EXPECT_EQ(GetScene().selectionMarker, 0);
+    EXPECT_EQ(GetScene().playerSprite, player.get());
+    player.reset();
+    EXPECT_EQ(GetScene().playerSprite, nullptr);
+}
+
 TEST_F(SceneTest, MoreThan65535EntriesAreCut) {
     std::vector<std::unique_ptr<Box>> boxes;
     for (int i = 0; i < 70000; ++i) {

@@ -89,6 +89,26 @@ TEST(ServerDirectory, ListsSortingAndNetworkTypes) {
     EXPECT_FALSE(d.FindWorldById(42).valid());
 }
 
+// The worlds by network type are the chosen cluster's: a cluster whose
+// directory has not answered lists none (the zone page reads them by index),
+// and choosing the first again lists its worlds again.
+TEST(ServerDirectory, NetworkTypeListsAreTheChosenClustersOwn) {
+    CServerDirectory d;
+    ASSERT_TRUE(d.LoadFromText("diraddr = { { name = 'a', addr = { 'x:1' } }, { name = 'b', addr = { 'y:1' } } }"));
+    const auto l = MakeList({{1, 1, {2}}, {2, 0, {1}}});
+    d.StoreWorldList(l.data(), l.size());
+    ASSERT_EQ(d.IdcCount(0), 1);
+    ASSERT_EQ(d.IdcCount(1), 1);
+    d.SetClusterIndex(1);
+    EXPECT_EQ(d.GetWorldCount(), 0);
+    EXPECT_EQ(d.IdcCount(0), 0);
+    EXPECT_EQ(d.IdcCount(1), 0);
+    EXPECT_FALSE(d.IdcWorld(1, 0).valid());
+    d.SetClusterIndex(0);
+    EXPECT_EQ(d.IdcCount(0), 1);
+    EXPECT_EQ(d.IdcWorld(1, 0).id(), 1);
+}
+
 TEST(ServerDirectory, CountsClampedToCapacityAndBytes) {
     CServerDirectory d;
     auto l = MakeList({{1, 0, {1, 2, 3, 4, 1, 2}}}, 0, 200);

@@ -9,6 +9,7 @@
 #include "core/byte_reader.h"
 #include "core/crash_report.h"
 #include "core/login_key.h"
+#include "platform/net_socket.h"
 #include "net/launch_mode.h"
 #include "net/world/world_message_features.h"
 #include "ui/widget/ui_glue.h"
@@ -23,7 +24,9 @@ protected:
     // Log-in of 4001 through the directory up to the world list.
     void LogInToWorldList(const char* scenario = nullptr) {
         StartServer();
-        if (scenario) ASSERT_TRUE(server->SetScenario(scenario));
+        if (scenario) {
+            ASSERT_TRUE(server->SetScenario(scenario));
+        }
         MakeGame();
         ASSERT_EQ(GetGameState(), kStateLoginPage);
         uint8_t digest[16];
@@ -346,6 +349,56 @@ TEST_F(LoginRoadTest, ALauncherStartShowsTheKeptWorldListWhileItConnects) {
         server.reset();
         services.launcherHandOff = false;
     }
+}
+
+// A computer that kept the world list opens it at once on the world and zone
+// this account chose last, here while the directory refuses every connect,
+// though another account logged in last on this computer; no log-in record
+// of that other account is made on the way.
+TEST_F(LoginRoadTest, TheKeptWorldListOpensOnTheAccountsLastChoice) {
+    LogInToWorldList();
+    AccountData* kept = data->accountData();
+    ASSERT_TRUE(kept->HasServerList());
+    kept->GetLoginRecord()->lastWorld = 2;
+    kept->GetLoginRecord()->lastZone = 1;
+    kept->loginName = "4002";
+    ASSERT_TRUE(kept->Save());
+    JoinLoginThreads();
+    data.reset();
+    const platform::SocketHandle refusing = platform::OpenTcpSocket();
+    ASSERT_TRUE(refusing >= 0 && platform::Bind(refusing, platform::LoopbackAddress(), 0));
+    yxtest::WriteFile(dir_ / "svaddr.txt", "diraddr = { { name = 'c', addr = { 'tcp://127.0.0.1:" +
+                                               std::to_string(platform::LocalPort(refusing)) + "' } } }\n");
+    MakeGame();
+    uint8_t digest[16];
+    Digest("secret", digest);
+    const int loggedIn = CountInLog("CmdLogin OK");
+    ASSERT_TRUE(StartLoginThread("4001", digest, 0));
+    EXPECT_TRUE(RunUntil([&] { return GetServerDirectory()->GetWorldCount() > 0 && CountInLog("CmdLogin OK") > loggedIn; }));
+    EXPECT_EQ(GetServerDirectory()->GetWorldId(), 2);
+    EXPECT_EQ(GetServerDirectory()->GetZoneId(), 1);
+    std::vector<std::string> names;
+    for (const auto& login : data->accountData()->logins) names.push_back(login->name);
+    EXPECT_EQ(names, std::vector<std::string>{"4001"});
+    JoinLoginThreads();
+    platform::CloseSocket(refusing);
+}
+
+// The launcher's ticket of an account that is not a test account never
+// reaches this client: the hand-off says so once, and a test account's says
+// nothing of it.
+TEST_F(LoginRoadTest, ALauncherHandOffWithoutATicketSaysSoOnce) {
+    StartServer();
+    services.launcherHandOff = true;
+    MakeGame();
+    const std::string zone = "127.0.0.1:" + std::to_string(server->ports().g1);
+    ASSERT_TRUE(StartLauncherZoneConnect((zone + " 20001").c_str()));
+    JoinLoginThreads();
+    EXPECT_EQ(CountInLog("launcher: account 20001 brings no ticket; the zone will refuse it"), 1) << Log();
+    ASSERT_TRUE(StartLauncherZoneConnect((zone + " 4001").c_str()));
+    JoinLoginThreads();
+    EXPECT_EQ(CountInLog("brings no ticket"), 1) << Log();
+    services.launcherHandOff = false;
 }
 
 // The last zone's safe mode does not carry over into the next zone's road.

@@ -52,15 +52,7 @@ protected:
         NetTest::TearDown();
     }
     // A fresh game link and its server end.
-    void Connect() {
-        NetLinkPtr link;
-        const std::string url = "tcp://127.0.0.1:" + std::to_string(platform::LocalPort(listener_));
-        ASSERT_EQ(vnet_connect(&link, url.c_str(), 2000), 0);
-        ASSERT_GE(vnet_accept(&peer_, listener_, nullptr, 2000), 0);
-        link->codecVersion = kClientProtocolVersion;
-        peer_->codecVersion = kClientProtocolVersion;
-        services.net->InstallLink(std::move(link));
-    }
+    void Connect() { LinkToPeer(*services.net, listener_, &peer_); }
     // Client messages the peer has received by now (ids).
     std::vector<int> Received() {
         std::vector<int> ids;

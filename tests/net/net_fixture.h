@@ -24,6 +24,19 @@
 
 namespace nettest {
 
+// A game link to a server end of the case's own on 127.0.0.1, through the
+// case's listener: the client's end goes into the network client, the server's
+// end into *peer, both at the client's protocol version.
+inline void LinkToPeer(NetClient& net, platform::SocketHandle listener, NetLinkPtr* peer) {
+    NetLinkPtr link;
+    const std::string url = "tcp://127.0.0.1:" + std::to_string(platform::LocalPort(listener));
+    ASSERT_EQ(vnet_connect(&link, url.c_str(), 2000), 0);
+    ASSERT_GE(vnet_accept(peer, listener, nullptr, 2000), 0);
+    link->codecVersion = kClientProtocolVersion;
+    (*peer)->codecVersion = kClientProtocolVersion;
+    net.InstallLink(std::move(link));
+}
+
 class NetServices : public GameServices {
 public:
     bool NetClientInit() override {

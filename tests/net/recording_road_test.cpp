@@ -25,17 +25,11 @@ protected:
         ASSERT_TRUE(services.net->tablesLoaded());
         listener_ = ListenUrl("tcp://127.0.0.1:0?reuse=1", 4);
         ASSERT_GE(listener_, 0);
-        NetLinkPtr link;
-        const std::string url = "tcp://127.0.0.1:" + std::to_string(platform::LocalPort(listener_));
-        ASSERT_EQ(vnet_connect(&link, url.c_str(), 2000), 0);
-        ASSERT_GE(vnet_accept(&peer_, listener_, nullptr, 2000), 0);
-        link->codecVersion = kClientProtocolVersion;
-        peer_->codecVersion = kClientProtocolVersion;
+        ASSERT_NO_FATAL_FAILURE(LinkToPeer(*services.net, listener_, &peer_));
         uint8_t key[16];
         for (int i = 0; i < 16; ++i) key[i] = uint8_t(0xA0 + i);
-        vnet_set_key(link.get(), key);
+        vnet_set_key(services.net->link(), key);
         vnet_set_key(peer_.get(), key);
-        services.net->InstallLink(std::move(link));
     }
     void TearDown() override {
         GameRecorder().SetMode(CGameRecorder::kOff);

@@ -86,13 +86,7 @@ protected:
         NetTest::TearDown();
     }
     void Connect() {
-        NetLinkPtr link;
-        const std::string url = "tcp://127.0.0.1:" + std::to_string(platform::LocalPort(listener_));
-        ASSERT_EQ(vnet_connect(&link, url.c_str(), 2000), 0);
-        ASSERT_GE(vnet_accept(&peer_, listener_, nullptr, 2000), 0);
-        link->codecVersion = kClientProtocolVersion;
-        peer_->codecVersion = kClientProtocolVersion;
-        lockServices.net->InstallLink(std::move(link));
+        ASSERT_NO_FATAL_FAILURE(LinkToPeer(*lockServices.net, listener_, &peer_));
         SetGameState(kStateInGame);
     }
     // Client messages the peer has received by now, decoded.

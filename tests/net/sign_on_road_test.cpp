@@ -226,6 +226,69 @@ TEST_F(SignOnRoadTest, TypedCodeContinuesThroughTheLogInPage) {
     EXPECT_STREQ(GetCharListEntry(0)->name, "来宾");
 }
 
+// LoginAddr names the log-in server the sign-on asks from then on: with an
+// address that does not parse the log-in goes to update.cfg's verifier and
+// the refusal is logged; with the second verifier's address that verifier
+// gets the ask, update.cfg's none, and the log-in goes on to the characters.
+TEST_F(SignOnRoadTest, LoginAddrNamesTheVerifierTheSignOnAsks) {
+    ScriptHost host;
+    RegisterGameApiTable(host);
+    auto asked = [&](const std::string& verifier) {
+        int n = 0;
+        for (const std::string& line : server->Echo()) n += line.rfind(verifier + ": account=20001", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(ScriptHost::kOk, host.DoString("LoginAddr('127.0.0.1:port', '20001', 'guess')"));
+    ASSERT_TRUE(Collect([&] { return Seen(4); })) << Log();
+    EXPECT_EQ(asked("[Verify]"), 1);
+    EXPECT_NE(Log().find("log-in server address \"127.0.0.1:port\" refused"), std::string::npos) << Log();
+    StopLoginThreads(1);
+
+    // The key argument is the password's digest, as the log-in page's Login makes it.
+    uint8_t digest[16];
+    Digest("secret", digest);
+    std::string key = "string.char(";
+    for (int i = 0; i < 16; ++i) key += std::to_string(digest[i]) + (i < 15 ? "," : ")");
+    const std::string call = "LoginAddr('127.0.0.1:" + std::to_string(server->ports().verify2) + "', '20001', " + key + ")";
+    ASSERT_EQ(ScriptHost::kOk, host.DoString(call.c_str()));
+    ToCharacterList();
+    EXPECT_STREQ(GetCharListEntry(0)->name, "远客");
+    EXPECT_EQ(asked("[Verify2]"), 1);
+    EXPECT_EQ(asked("[Verify]"), 1) << "update.cfg's verifier was asked again";
+}
+
+// The log-in server address is "host:port" (at most 255 bytes are kept, and
+// the connect takes 127 characters); anything else is refused and the
+// address in use stays.
+TEST_F(SignOnRoadTest, OnlyAHostAndPortBecomeTheLogInServerAddress) {
+    struct Case {
+        std::string address;
+        bool taken;
+    };
+    const std::string inUse = display.net->signOn()->VerifierUrl();
+    const Case cases[] = {
+        {"verifier.example:8601", true},
+        {"127.0.0.1:65535", true},
+        {std::string(122, 'a') + ":8601", true},  // 127 characters
+        {std::string(123, 'a') + ":8601", false},
+        {std::string(251, 'a') + ":8601", false},  // longer than the 255 kept
+        {"127.0.0.1", false},
+        {":8601", false},
+        {"127.0.0.1:0", false},
+        {"127.0.0.1:65536", false},
+        {"127.0.0.1:86x1", false},
+        {"a b:8601", false},
+        {"tcp://127.0.0.1:8601", false},
+        {"127.0.0.1:8601:1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.substr(0, 40));
+        ASSERT_TRUE(display.net->SetLoginServerAddress(inUse.substr(6)));  // back to the one in use
+        EXPECT_EQ(display.net->SetLoginServerAddress(c.address), c.taken);
+        EXPECT_EQ(display.net->signOn()->VerifierUrl(), c.taken ? "tcp://" + c.address : inUse);
+    }
+}
+
 // Stopping the log-in threads while the sign-on waits: on a verifier that
 // holds the connection without a word, and on a verified log-in whose result
 // the main thread never drains (it is the thread that stops and joins). Each

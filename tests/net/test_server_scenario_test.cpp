@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/gbk.h"
@@ -108,6 +110,11 @@ TEST(ScenarioParse, ClickFormsGiveThePlayersGesture) {
         {"type abc123", Form::kType, false, false, false, 0, 0, 0, 0},
         {"key Return", Form::kKey, false, false, false, 0, 0, 0, 0},
         {"key F5", Form::kKey, false, false, false, 0, 0, 0, 0},
+        {"key ctrl+V", Form::kKey, false, true, false, 0, 0, 0, 0},
+        {"key ctrl+C", Form::kKey, false, true, false, 0, 0, 0, 0},
+        {"key shift+Home", Form::kKey, false, false, true, 0, 0, 0, 0},
+        {"key ctrl+shift+X", Form::kKey, false, true, true, 0, 0, 0, 0},
+        {"key End", Form::kKey, false, false, false, 0, 0, 0, 0},
         {"layout", Form::kLayout, false, false, false, 0, 0, 0, 0},
         {"left 405 380 still", Form::kClick, false, false, false, 405, 380, 0, 0},
         {"double 5 6 still", Form::kDouble, false, false, false, 5, 6, 0, 0},
@@ -122,6 +129,14 @@ TEST(ScenarioParse, ClickFormsGiveThePlayersGesture) {
                   std::make_tuple(g.right, g.ctrl, g.shift, g.x, g.y, g.x2, g.y2))
             << g.text;
     }
+    // A key's name without the held keys.
+    for (const auto& [text, key] : std::vector<std::pair<const char*, const char*>>{
+             {"key ctrl+V", "V"}, {"key shift+Home", "Home"}, {"key ctrl+shift+X", "X"}, {"key Up", "Up"}}) {
+        ScenarioClick c;
+        std::string why;
+        ASSERT_TRUE(ParseScenarioClick(text, &c, &why)) << text << ": " << why;
+        EXPECT_EQ(c.text, key) << text;
+    }
     // The typed text is the rest of the line as written, blanks and all.
     for (const char* text : {"abc123", "5000000000", "新族", "two words", " lead"}) {
         ScenarioClick c;
@@ -134,6 +149,7 @@ TEST(ScenarioParse, ClickFormsGiveThePlayersGesture) {
     for (const char* bad : {"middle 1 2", "double 1", "drag 1 2 3", "ctrl double 1 2", "shift drag 1 2 3 4", "left -1 5",
                             "left 1 2 3", "ctrl", "left x 2", "hover 1", "ctrl hover 1 2", "type", "type ", "typed 1 2",
                             "ctrl type a", "layout 1 2", "ctrl layout", "key", "key Enter", "key F13", "key Return Tab", "ctrl key Return",
+                            "key V", "key ctrl+v", "key ctrl+", "key alt+V", "key ctrl+ctrl+V", "key ctrl+VV", "key ctrl+V Return",
                             "still", "left 1 still", "drag 1 2 3 4 still", "hover 1 2 still", "ctrl 1 2 still"}) {
         const Scenario sc = ParseScenario("t", std::string("check click \"") + bad + "\"\n");
         ASSERT_EQ(sc.errors.size(), 1u) << bad;
@@ -200,6 +216,11 @@ TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
         {"play hard", "not understood"},
         {"voice dance 6001", "voice peer|call|expect|close|gone"},
         {"voice peer", "voice peer|call|expect|close|gone"},
+        {"on chat", "on <request> [field=value...] send <message>"},
+        {"on chat send", "on <request> [field=value...] send <message>"},
+        {"on send 12 channel=0", "on <request> [field=value...] send <message>"},
+        {"on chat kind send 12", "not a field=value: kind"},
+        {"on chat send 12 channel", "not a field=value: channel"},
     };
     for (const auto& b : bad) {
         const Scenario sc = ParseScenario("t", std::string("mark before\n") + b.line + "\nmark after\n");
@@ -209,6 +230,25 @@ TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
         ASSERT_EQ(sc.steps.size(), 2u) << b.line;
         EXPECT_EQ(sc.steps[1].name, "after");
     }
+}
+
+// "on" statements are settings: kept apart from the steps, each with the
+// request's fields it waits for and the message's fields it sends.
+TEST(ScenarioParse, RepliesAreKeptApartFromTheSteps) {
+    const Scenario sc = ParseScenario("t", "mark a\non chat kind=0 send 12 channel=0 data.say.text={data.text.text}\n"
+                                           "on dialog send 22 npcId={npc}\nmark b\n");
+    EXPECT_TRUE(sc.errors.empty()) << sc.errors.front();
+    ASSERT_EQ(sc.steps.size(), 2u);
+    ASSERT_EQ(sc.replies.size(), 2u);
+    EXPECT_EQ(sc.replies[0].line, 2);
+    EXPECT_EQ(sc.replies[0].request, "chat");
+    ASSERT_EQ(sc.replies[0].match.size(), 1u);
+    EXPECT_EQ(sc.replies[0].match[0].name, "kind");
+    EXPECT_EQ(sc.replies[0].message, "12");
+    ASSERT_EQ(sc.replies[0].fields.size(), 2u);
+    EXPECT_EQ(sc.replies[0].fields[1].value, "{data.text.text}");
+    EXPECT_TRUE(sc.replies[1].match.empty());
+    EXPECT_EQ(sc.replies[1].fields[0].value, "{npc}");
 }
 
 // Voice statements run beside the steps, on the relay: kept in order with
@@ -317,6 +357,43 @@ mark done
         EXPECT_LT(at, sent.size()) << key << " in " << ::testing::PrintToString(sent);
         ++at;
     }
+}
+
+// "on" answers a request whenever it comes, before and after the steps that
+// wait for it, with the request's own values where the reply names them;
+// an expect still takes the request. A reply naming what no description
+// has is listed and left out.
+TEST_F(ScenarioServerTest, RepliesAnswerRequestsWheneverTheyCome) {
+    WriteScenario("replies", R"(on deleteChar name="石头" send text kind=1 text="删除了{name}"
+on deleteChar name="别人" send text kind=1 text=不该有
+on selectChar send text kind=1 text="选了{name}"
+on selectChar send text kind=1 text="{player}又选了{name}"
+on deleteChar send text kind=1 text={nosuch}
+on nosuchrequest send text kind=1
+on deleteChar send text nosuchfield=1
+expect selectChar name="青锋" within 8000
+mark done
+)");
+    std::string why;
+    EnterWorld("replies", &why);
+    EXPECT_EQ(why, "line 6: no client request nosuchrequest");
+    ASSERT_TRUE(server->WaitMark("done", 8000)) << server->ScriptState();
+    // Each matching line answered in file order: the deletion's text with the
+    // name it named, both texts of the choice (the client's message boxes), the
+// second naming the character the map entry before it entered with.
+    auto boxes = [&] {
+        std::vector<std::string> texts;
+        for (const auto& d : events.dispatched)
+            if (d.id == 1125 && d.typed && (d.text1.find("了") != std::string::npos || d.text1 == "不该有"))
+                texts.push_back(d.text1);
+        return texts;
+    };
+    ASSERT_TRUE(RunUntil([&] { return boxes().size() >= 3; })) << Log();
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"删除了石头", "选了青锋", "青锋又选了青锋"}));
+    EXPECT_EQ(Lines(server->Control("failures")),
+              (std::vector<std::string>{"replies line 6: no client request nosuchrequest",
+                                        "replies line 7: unknown field nosuchfield",
+                                        "replies line 5: on deleteChar: the request has no field nosuch"}));
 }
 
 // "forget" drops what the client sent that no expect took: the delete

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -20,6 +23,37 @@ namespace {
 bool HasAltStack() {
     stack_t ss{};
     return sigaltstack(nullptr, &ss) == 0 && !(ss.ss_flags & SS_DISABLE) && ss.ss_size > 0;
+}
+
+int OwnNice() { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); }
+
+// Each call lowers the calling thread alone one step, down to the lowest
+// priority, where it stays; the thread that made it keeps its own.
+TEST(LowerThreadPriority, EachCallIsOneStepOfTheCallingThreadOnly) {
+    const int maker = OwnNice();
+    int first = 0, second = 0, startedAt = 0;
+    bool ok1 = false, ok2 = false;
+    platform::StartThread([&] {
+        startedAt = OwnNice();
+        ok1 = platform::LowerThreadPriority();
+        first = OwnNice();
+        ok2 = platform::LowerThreadPriority();
+        second = OwnNice();
+    }).join();
+    EXPECT_EQ(startedAt, maker);
+    EXPECT_TRUE(ok1);
+    EXPECT_TRUE(ok2);
+    EXPECT_EQ(first, std::min(maker + 1, 19));
+    EXPECT_EQ(second, std::min(maker + 2, 19));
+    EXPECT_EQ(OwnNice(), maker);
+    int bottom = 0;
+    bool okBottom = false;
+    platform::StartThread([&] {
+        for (int i = 0; i < 45; ++i) okBottom = platform::LowerThreadPriority();
+        bottom = OwnNice();
+    }).join();
+    EXPECT_TRUE(okBottom);
+    EXPECT_EQ(bottom, 19);
 }
 
 TEST(StartThread, EveryKindOfRoutineRunsOnACrashStack) {

@@ -366,14 +366,18 @@ TEST_F(VoicePeers, TheLeadingPeerResendsItsStateUntilAcknowledged) {
 // microphone; C hears 500 Hz and 440 Hz, B hears 500 Hz without its own 440.
 TEST_F(VoicePeers, TheLeadingPeerMixesItsMembersVoices) {
     ASSERT_EQ(Ask("voice peer 6301 answer 3 tone 500"), "ok");
-    const Peer c = Start("c", 5003, "k3", "caller team 6301\nwait notice \"加入组队聊天频道！\"\nsleep 7000\nend\n");
+    // C listens from the moment B holds the microphone, and B talks on past
+    // the end of C's listening, so a loaded machine cannot part the two.
+    const Peer c = Start("c", 5003, "k3",
+                         "caller team 6301\nwait notice \"加入组队聊天频道！\"\nwait state 5002 3 60\nsleep 4000\nend\n");
     const Peer b = Start("b", 5002, "k2",
                          "caller team 6301\nwait notice \"加入组队聊天频道！\"\nrequest\nwait notice \"拿到话筒！\"\n"
-                         "sleep 4000\nend\n",
+                         "sleep 7000\nend\n",
                          440);
     EXPECT_EQ(Ask("voice call team 6301 5002 5003 mics=3 mode=1 gather=30"), "ok");
     Finish({b, c});
     EXPECT_NE(ServerLog().find("relay: MEDIA 5002 -> 6301 (first)"), std::string::npos) << ServerLog();
+    EXPECT_NE(Out("c").find("state 5002: 3"), std::string::npos) << Out("c") << Err("c");
     // A second of C's holds both voices, each a thousand times the power
     // at the frequency between them (the tone alone gives some 14); a
     // second of B's holds the tone a thousand times over B's own 440.

@@ -14,6 +14,7 @@
 //   background <png> <cell width> <cell height>
 //   picture <x> <y> <order> <frame.png> [frame.png ...]
 //   anim <resource id> <anchor x> <anchor y> <elevation> <order> <frame time>
+//                                     (placed by its picture in the game folder)
 //   piece back|front <resource id> <left> <top> <width> <height> <elevation>
 //   colourfield <origin x> <origin y> <width> <height>;  colour <c> <r> <0xAARRGGBB>
 //   ground grid <text file>           the tile grid's text form
@@ -435,6 +436,30 @@ void Expect(bool ok, const std::string& what) {
     if (!ok) Fail("read back differs: " + what);
 }
 
+// Full animation records carry their placement, as the map editor writes it
+// from the picture: its top-left (the anchor point less the picture's
+// anchor), its size and its frame count. The client's view test reads them
+// before any frame is loaded, so a record without them never comes into
+// view. The pictures are built into the game folder before the maps.
+void PlaceAnims(Build& b) {
+    if (b.map.version < 0x10006 || b.map.anims.empty()) return;
+    const fs::path old = fs::current_path();
+    fs::current_path(b.game);
+    AvatarLoader loader(false);
+    for (MapAnimRecord& r : b.map.anims) {
+        const uint32_t id = static_cast<uint32_t>(r.resourceId);
+        const AvatarImageInfo* info = loader.RequestNow(id) > 0 ? loader.GetInfo(id) : nullptr;
+        if (!info) Fail("the picture of animated object " + std::to_string(id) + " is not in the game folder");
+        r.left = r.anchorX - info->anchorX;
+        r.top = r.anchorY - info->anchorY;
+        r.width = info->width;
+        r.height = info->height;
+        r.frameCount = loader.GetFrameCount(id);
+        loader.Release(id);
+    }
+    fs::current_path(old);
+}
+
 void Verify(const Build& b, const RegionMap& regions) {
     const fs::path old = fs::current_path();
     fs::current_path(b.game);
@@ -446,6 +471,13 @@ void Verify(const Build& b, const RegionMap& regions) {
     Expect(info->width == b.map.width && info->height == b.map.height, "size");
     Expect(map.PictureObjects().size() == b.map.pictures.size(), "picture objects");
     Expect(map.AnimObjects().size() == (b.map.version >= 0x10002 ? b.map.anims.size() : 0), "animated objects");
+    for (size_t i = 0; b.map.version >= 0x10006 && i < map.AnimObjects().size(); ++i) {
+        MapObjectInfo o;
+        Expect(map.GetObjectInfo(int(map.PictureObjects().size() + i), o), "animated object info");
+        Expect(o.left == b.map.anims[i].left && o.top == b.map.anims[i].top && o.width == b.map.anims[i].width &&
+                   o.height == b.map.anims[i].height && o.width > 0,
+               "animated object placement");
+    }
     Expect(map.PieceAnims().size() == (b.map.version >= 0x10009 ? b.map.pieceAnims.size() : 0), "piece animations");
     Expect(map.Areas().size() == b.map.areas.size(), "areas");
     Expect(map.Sounds().size() == b.map.sounds.size(), "sounds");
@@ -498,6 +530,7 @@ int main(int argc, char** argv) {
     b.game = fs::absolute(argv[3]);
     b.name = argv[4];
     Parse(b);
+    PlaceAnims(b);
     fs::create_directories(b.game / "map");
     if (b.haveMask && !b.inlineMask) Write(b.Out(".msk"), WriteMaskFile(b.mask));
     Write(b.Out(".gsm"), WriteMapFile(b.map));

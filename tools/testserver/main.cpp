@@ -1,11 +1,13 @@
 // testserver [--config F] [--tables F] [--ports 0] [--ready F] [--write-client DIR]
-//            [--scenario NAME] [--http DIR]
+//            [--scenario NAME] [--http DIR] [--svaddr plain|refusing]
 // Fixed ports by default (those of the demo folder's svaddr.txt and
 // update.cfg); "--ports 0" takes free ones and writes them to the ready file.
 // "--scenario" plays scenarios/NAME.scn from the start instead of ok.scn.
 // "--http" serves the files under DIR (the demo's radio and video streams)
 // on a free loopback port, named "http=" in the ports line; the client's
-// media.cfg then points there.
+// media.cfg then points there. "--svaddr refusing" writes an svaddr.txt
+// whose cluster tries a refusing address before the directory, and a second
+// cluster with the refusing address only.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +28,7 @@ void OnSignal(int) { g_stop = 1; }
 int main(int argc, char** argv) {
     std::string config = "testserver.cfg", tables = "resbin/ov_cs.bin", ready, clientDir, scenario, httpRoot;
     bool freePorts = false;
+    TestServer::DirAddresses dirAddresses = TestServer::DirAddresses::kPlain;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i], v = argv[i + 1];
         if (k == "--config") config = v;
@@ -35,6 +38,8 @@ int main(int argc, char** argv) {
         else if (k == "--write-client") clientDir = v;
         else if (k == "--scenario") scenario = v;
         else if (k == "--http") httpRoot = v;
+        else if (k == "--svaddr" && (v == "plain" || v == "refusing"))
+            dirAddresses = v == "plain" ? TestServer::DirAddresses::kPlain : TestServer::DirAddresses::kRefusing;
         else {
             std::fprintf(stderr, "testserver: unknown option %s\n", k.c_str());
             return 2;
@@ -59,7 +64,7 @@ int main(int argc, char** argv) {
     // The lock's key images are drawn into the game folder by the build.
     if (!server.LoadKeyImages("secukeys")) std::fprintf(stderr, "testserver: no key images in secukeys/\n");
     TestServer::Ports ports;
-    if (!freePorts) ports = TestServer::Ports{8610, 8600, 8611, 8612, 8619, 8601, 8620};
+    if (!freePorts) ports = TestServer::Ports{8610, 8600, 8611, 8612, 8619, 8601, 8620, 8602};
     if (!server.Start(ports, &why)) {
         std::fprintf(stderr, "testserver: %s\n", why.c_str());
         return 1;
@@ -69,7 +74,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "testserver: %s\n", why.c_str());
         return 1;
     }
-    if (!clientDir.empty()) server.WriteClientFiles(clientDir);
+    if (!clientDir.empty()) server.WriteClientFiles(clientDir, dirAddresses);
     // The streams' port is free each run: the client beside us learns it.
     if (files.port()) {
         std::ofstream media((clientDir.empty() ? std::string(".") : clientDir) + "/media.cfg", std::ios::binary);

@@ -111,6 +111,21 @@ bool ParseStatement(const std::vector<std::string>& w, int line, Scenario* sc, s
         sc->quietRequests.push_back(w[1]);
         return true;
     }
+    if (k == "on") {
+        const auto send = std::find(w.begin(), w.end(), "send");
+        const size_t at = static_cast<size_t>(send - w.begin());
+        if (n < 4 || at < 2 || at + 1 >= n) {
+            *why = "on <request> [field=value...] send <message> field=value...";
+            return false;
+        }
+        ScenarioReply r;
+        r.line = line;
+        r.request = w[1];
+        r.message = w[at + 1];
+        if (!ReadFields(w, 2, at, &r.match, why) || !ReadFields(w, at + 2, n, &r.fields, why)) return false;
+        sc->replies.push_back(std::move(r));
+        return true;
+    }
     if ((k == "send" && n >= 2) || k == "entry") {
         step.kind = k == "send" ? ScenarioStep::Kind::kSend : ScenarioStep::Kind::kEntry;
         size_t first = 1;
@@ -289,14 +304,31 @@ bool ParseScenarioClick(const std::string& what, ScenarioClick* out, std::string
     for (std::string word; words >> word;) w.push_back(word);
     if (!w.empty() && w[0] == "key") {
         static const char* const kKeys[] = {"Return", "Escape", "Tab", "BackSpace", "Up", "Down", "Left", "Right",
-                                            "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
-        if (w.size() != 2 || std::find(std::begin(kKeys), std::end(kKeys), w[1]) == std::end(kKeys)) {
-            *why = "key takes one of Return, Escape, Tab, BackSpace, Up, Down, Left, Right, F1 .. F12: " + what;
+                                            "Home", "End", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10",
+                                            "F11", "F12"};
+        ScenarioClick c;
+        c.form = ScenarioClick::Form::kKey;
+        std::string name = w.size() == 2 ? w[1] : "";
+        for (bool more = true; more;) {
+            more = false;
+            if (name.rfind("ctrl+", 0) == 0 && !c.ctrl) {
+                c.ctrl = more = true;
+                name.erase(0, 5);
+            } else if (name.rfind("shift+", 0) == 0 && !c.shift) {
+                c.shift = more = true;
+                name.erase(0, 6);
+            }
+        }
+        // A letter alone is typed ("type"); with a held key it is a shortcut.
+        const bool letter = name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z';
+        const bool named = std::find(std::begin(kKeys), std::end(kKeys), name) != std::end(kKeys);
+        if (w.size() != 2 || !(named || (letter && (c.ctrl || c.shift)))) {
+            *why = "key takes one of Return, Escape, Tab, BackSpace, Up, Down, Left, Right, Home, End, F1 .. F12, "
+                   "each after ctrl+ or shift+ if held, or ctrl+ or shift+ and a letter A .. Z: " + what;
             return false;
         }
-        *out = ScenarioClick{};
-        out->form = ScenarioClick::Form::kKey;
-        out->text = w[1];
+        c.text = name;
+        *out = c;
         return true;
     }
     if (w.size() == 1 && w[0] == "layout") {

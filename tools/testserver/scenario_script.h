@@ -48,6 +48,17 @@
 //                                      with the drop leaving and the item in the
 //                                      bag (on a stack of it with room, else the
 //                                      first empty slot of bag 1)
+//   on <request> [field=value...] send <message> field=value...
+//                                      whenever the client sends that request
+//                                      with those fields, the message goes
+//                                      back at once (after any answer of the
+//                                      server's own), however far the steps
+//                                      are; a value "{path}" of the
+//                                      message stands for that field of the
+//                                      request ("{data.text.text}"), "{player}"
+//                                      for the character's name. Several
+//                                      lines for one request go in file order;
+//                                      the request stays for an "expect" too
 //   voice peer|call|expect|close|gone ...
 //                                      the relay's scripted voice peers (the
 //                                      words of the control socket's "voice"
@@ -120,7 +131,11 @@
 //                                      input method delivers it, GBK bytes)
 //                                      or "key <name>" (one key pressed and let
 //                                      go: Return, Escape, Tab, BackSpace, Up,
-//                                      Down, Left, Right, F1 .. F12); a click or double
+//                                      Down, Left, Right, Home, End, F1 .. F12;
+//                                      "ctrl+" or "shift+" before it holds that
+//                                      key through it, and with one a letter
+//                                      A .. Z may be the key: "key ctrl+V",
+//                                      "key shift+Home"); a click or double
 //                                      click may end in "still": the mouse is
 //                                      then left alone (any input ends an away
 //                                      status), so only the checks after it
@@ -163,6 +178,16 @@ struct ScenarioStep {
     std::string check, what;             // check: its kind (ui, log, ...) and its argument
 };
 
+// An "on ... send ..." statement: a message sent back for each request
+// that matches.
+struct ScenarioReply {
+    int line = 0;
+    std::string request;                // id or list name
+    std::vector<ScenarioField> match;   // the request's fields that must hold
+    std::string message;                // id or list name
+    std::vector<ScenarioField> fields;  // "{path}" values: the request's field
+};
+
 // A "voice ..." statement: its words after "voice".
 struct ScenarioVoice {
     int line = 0;
@@ -188,6 +213,7 @@ struct Scenario {
     std::string worldFile;
     std::string zoneCode, zonePicture;  // "zonecode": the code and the picture file
     std::vector<std::string> quietRequests;  // as written (ids or names)
+    std::vector<ScenarioReply> replies;      // answered whenever they come
     std::vector<ScenarioStep> steps;
     std::vector<ScenarioVoice> voice;  // run beside the steps, on the relay
     // "line N: why" for every line that was not understood; the others stand.
@@ -205,10 +231,10 @@ struct ScenarioClick {
     enum class Form { kClick, kDouble, kDrag, kHover, kType, kLayout, kKey };
     Form form = Form::kClick;
     bool right = false;        // the right button (clicks only)
-    bool ctrl = false, shift = false;  // the key held through the click
+    bool ctrl = false, shift = false;  // the key held through the click or key
     int x = 0, y = 0;          // where; a drag presses here
     int x2 = 0, y2 = 0;        // where a drag lets go
-    std::string text;          // what is typed (UTF-8); key: the key's name
+    std::string text;          // what is typed (UTF-8); key: the key's name ("V" for ctrl+V)
     bool still = false;        // the mouse is left alone after it (see "still")
 };
 // "left 10 20", "double 10 20", "ctrl right 10 20", "drag 1 2 3 4",

@@ -17,11 +17,12 @@
 #include "net/proto/socket_url.h"
 #include "platform/clock.h"
 #include "platform/gbk.h"
+#include "tools/testserver/request_check.h"
 #include "tools/testserver/scenario_fields.h"
 
 namespace {
 
-enum Kind { kDir, kVersion, kG1, kG2, kControl, kVerify, kKinds };
+enum Kind { kDir, kVersion, kG1, kG2, kControl, kVerify, kVerify2, kKinds };
 constexpr int kSlice = 100;
 constexpr int kProtocolVersion = 614;
 // How long another player's drop stays theirs when the town shows it.
@@ -264,7 +265,8 @@ bool TestServer::Start(const Ports& requested, std::string* why) {
         if (why) *why = "message tables not loaded";
         return false;
     }
-    const int want[kKinds] = {requested.dir, requested.version, requested.g1, requested.g2, requested.control, requested.verify};
+    const int want[kKinds] = {requested.dir,     requested.version, requested.g1,     requested.g2,
+                              requested.control, requested.verify,  requested.verify2};
     int got[kKinds] = {};
     for (int k = 0; k < kKinds; ++k) {
         platform::SocketHandle s = platform::OpenTcpSocket();
@@ -278,7 +280,7 @@ bool TestServer::Start(const Ports& requested, std::string* why) {
         got[k] = platform::LocalPort(s);
         listeners_.push_back(s);
     }
-    ports_ = Ports{got[0], got[1], got[2], got[3], got[4], got[5], 0};
+    ports_ = Ports{got[0], got[1], got[2], got[3], got[4], got[5], 0, got[6]};
     refusing_ = platform::OpenTcpSocket();
     if (refusing_ < 0 || !platform::Bind(refusing_, platform::LoopbackAddress(), 0)) {
         if (why) *why = "cannot reserve the refusing port";
@@ -354,14 +356,20 @@ void TestServer::Stop() {
 std::string TestServer::PortsLine() const {
     return "ports dir=" + std::to_string(ports_.dir) + " version=" + std::to_string(ports_.version) + " g1=" +
            std::to_string(ports_.g1) + " g2=" + std::to_string(ports_.g2) + " control=" + std::to_string(ports_.control) +
-           " verify=" + std::to_string(ports_.verify) + " voice=" + std::to_string(ports_.voice);
+           " verify=" + std::to_string(ports_.verify) + " voice=" + std::to_string(ports_.voice) +
+           " verify2=" + std::to_string(ports_.verify2);
 }
 
-bool TestServer::WriteClientFiles(const std::string& dir) const {
+bool TestServer::WriteClientFiles(const std::string& dir, DirAddresses addresses) const {
     std::ofstream sv(dir + "/svaddr.txt", std::ios::binary);
+    const std::string directory = "\"tcp://127.0.0.1:" + std::to_string(ports_.dir) + "\"";
+    const std::string refusing = "\"tcp://127.0.0.1:" + std::to_string(refusing_ >= 0 ? platform::LocalPort(refusing_) : 0) + "\"";
     // Literals are GBK already (the sources are compiled to GBK).
-    sv << "diraddr = {\n  { name = \"" << "本地测试" << "\", addr = { \"tcp://127.0.0.1:" << ports_.dir
-       << "\" } },\n}\n";
+    if (addresses == DirAddresses::kRefusing)
+        sv << "diraddr = {\n  { name = \"" << "本地测试" << "\", addr = { " << refusing << ", " << directory
+           << " } },\n  { name = \"" << "停机大区" << "\", addr = { " << refusing << " } },\n}\n";
+    else
+        sv << "diraddr = {\n  { name = \"" << "本地测试" << "\", addr = { " << directory << " } },\n}\n";
     std::ofstream up(dir + "/update.cfg", std::ios::binary);
     up << "ver=1.0.0.1\naddr=127.0.0.1\naddr0=127.0.0.1:" << ports_.version << "\nport=" << ports_.verify
        << "\nweb=http://127.0.0.1/\nexe=yxwq\napp=YxStarwick\nrealver=1.0.0.1\nserverversion=1\nzoneip=127.0.0.1\n";
@@ -473,6 +481,92 @@ void TestServer::CheckScenario(Scenario* sc) {
     sc->steps = std::move(kept);
     for (const std::string& q : sc->quietRequests)
         if (ScenarioMessageId(q, false) < 0) sc->errors.push_back("answer: no client request " + q);
+    // A reply naming an unknown request, message or field is left out; a
+    // "{path}" value is checked when a request fills it.
+    std::erase_if(sc->replies, [&](const ScenarioReply& r) {
+        const std::string at = "line " + std::to_string(r.line) + ": ";
+        const int requestId = ScenarioMessageId(r.request, false), messageId = ScenarioMessageId(r.message, true);
+        const TypeMeta request = requestId >= 0 ? ClientMessageMeta(requestId) : TypeMeta{};
+        const TypeMeta message = messageId >= 0 ? ServerMessageMeta(messageId) : TypeMeta{};
+        std::string why = !request ? "no client request " + r.request : !message ? "no server message " + r.message : "";
+        FieldSpot spot;
+        for (const ScenarioField& f : r.match)
+            if (why.empty() && !FindFieldSpot(request, f.name, &spot)) why = "unknown field " + f.name;
+        std::vector<uint8_t> rec(message ? static_cast<size_t>(message.RecordSize()) : 0, 0);
+        for (const ScenarioField& f : r.fields) {
+            if (!why.empty()) break;
+            if (f.value.find('{') != std::string::npos && f.value.rfind("hex:", 0) != 0) {
+                if (!FindFieldSpot(message, f.name, &spot)) why = "unknown field " + f.name;
+            } else if (!WriteScenarioField(message, rec, f, &why, false)) {
+                break;
+            }
+        }
+        if (!why.empty()) sc->errors.push_back(at + why);
+        return !why.empty();
+    });
+}
+
+namespace {
+
+// A reply's value with each "{path}" naming a field of the request replaced
+// by that field's value and "{player}" by the character's name (texts back
+// to the scenario's UTF-8); other braces ("{clock+N}") stay. False with why
+// for a path the request lacks.
+bool FillRequestValues(const std::string& value, const RequestFieldList& request, const std::string& player,
+                       std::string* out, std::string* why) {
+    out->clear();
+    size_t at = 0;
+    while (at < value.size()) {
+        const size_t open = value.find('{', at), close = open == std::string::npos ? open : value.find('}', open);
+        if (close == std::string::npos) break;
+        const std::string path = value.substr(open + 1, close - open - 1);
+        *out += value.substr(at, open - at);
+        at = close + 1;
+        if (path.rfind("clock", 0) == 0) {
+            *out += value.substr(open, close - open + 1);
+            continue;
+        }
+        if (path == "player") {
+            *out += platform::GbkToUtf8(player);
+            continue;
+        }
+        const auto field = std::find_if(request.begin(), request.end(), [&](const auto& f) { return f.first == path; });
+        if (field == request.end()) {
+            *why = "the request has no field " + path;
+            return false;
+        }
+        *out += platform::GbkToUtf8(field->second);
+    }
+    *out += value.substr(at);
+    return true;
+}
+
+}  // namespace
+
+void TestServer::AnswerReplies(Conn& conn, int id, const std::vector<uint8_t>& record) {
+    const std::shared_ptr<const Scenario> sc = CurrentScenario();
+    if (!sc || sc->replies.empty()) return;
+    const TypeMeta meta = ClientMessageMeta(id);
+    const int size = static_cast<int>(record.size());
+    RequestFieldList fields;  // decoded when a reply first needs them
+    for (const ScenarioReply& r : sc->replies) {
+        if (ScenarioMessageId(r.request, false) != id) continue;
+        std::string why;
+        bool match = true;
+        for (const ScenarioField& f : r.match) match = match && MatchScenarioField(meta, record.data(), size, f, &why);
+        if (!match) continue;
+        if (fields.empty()) fields = RequestRecordFields(id, record.data(), size);
+        std::vector<ScenarioField> out = r.fields;
+        bool ok = true;
+        for (ScenarioField& f : out) {
+            std::string filled;
+            ok = ok && FillRequestValues(f.value, fields, conn.roleName, &filled, &why);
+            f.value = filled;
+        }
+        SetScenarioClockSeconds(int64_t{conn.lastSeconds});
+        if (!ok || !SendFields(conn, ScenarioMessageId(r.message, true), {}, out, &why))
+            NoteFailure(sc->name + " line " + std::to_string(r.line) + ": on " + r.request + ": " + why);
+    }
 }
 
 std::vector<std::string> TestServer::Sent() {
@@ -780,12 +874,17 @@ std::vector<std::string> TestServer::Echo() {
     return echo_;
 }
 
+std::vector<std::string> TestServer::Stamps() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stamps_;
+}
+
 void TestServer::EchoMessage(int id, const uint8_t* record, int length) {
     std::string line;
-    if (id == -130) {
+    if (id == -130 || id == -131) {
         // The verifier's name packet: the account and the name, never the proof.
         const size_t l1 = static_cast<size_t>(record[17] << 8 | record[18]);
-        line = "[Verify]: account=" + std::to_string(uint32_t(record[9]) << 24 | uint32_t(record[10]) << 16 |
+        line = std::string(id == -130 ? "[Verify]" : "[Verify2]") + ": account=" + std::to_string(uint32_t(record[9]) << 24 | uint32_t(record[10]) << 16 |
                                                        uint32_t(record[11]) << 8 | record[12]) +
                " name=" + std::string(reinterpret_cast<const char*>(record + 19), std::min<size_t>(l1, 64)) +
                " code=" + std::to_string(record[19 + l1] << 8 | record[20 + l1]) + " bytes";
@@ -821,8 +920,8 @@ void TestServer::AcceptLoop(std::stop_token st, platform::SocketHandle listener,
             connThreads_.emplace_back([this, s](std::stop_token t) { ServeVersion(t, s); });
         } else if (kind == kControl) {
             connThreads_.emplace_back([this, s](std::stop_token t) { ServeControl(t, s); });
-        } else if (kind == kVerify) {
-            connThreads_.emplace_back([this, s](std::stop_token t) { ServeVerifier(t, s); });
+        } else if (kind == kVerify || kind == kVerify2) {
+            connThreads_.emplace_back([this, s, kind](std::stop_token t) { ServeVerifier(t, s, kind == kVerify2); });
         } else {
             NetLinkPtr link = NetLinkAdopt(s, LinkRole::kListening);
             auto* raw = link.release();
@@ -1230,10 +1329,17 @@ std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t 
     return rec;
 }
 
-std::vector<uint8_t> TestServer::CharList(uint32_t account) const {
+std::vector<uint8_t> TestServer::CharList(uint32_t account) {
     std::vector<uint8_t> rec(static_cast<size_t>(RecordSize(8)), 0);
+    if (rec.size() < 1 + 9 * 951 + 5) return rec;
+    // The list closes with the server's time, from which the client's clock
+    // of expiries runs until the map entry sets it again.
+    if (const auto world = SessionWorld()) {
+        const scenario::MapEntryValues& e = world->entry;
+        Put32(rec.data() + 1 + 9 * 951 + 1, static_cast<uint32_t>(e.serverSeconds != 0 ? e.serverSeconds : e.seconds));
+    }
     auto it = config_.characters.find(account);
-    if (it == config_.characters.end() || rec.size() < 1 + 9 * 951) return rec;
+    if (it == config_.characters.end()) return rec;
     const int count = std::min<int>(static_cast<int>(it->second.size()), 9);
     rec[0] = static_cast<uint8_t>(count);
     for (int i = 0; i < count; ++i) {
@@ -1438,6 +1544,10 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         const uint8_t* rec = FrameBody(in.data());
         const int length = r - m.headerLength;
         EchoMessage(m.id, rec, length);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stamps_.push_back(std::to_string(m.id) + " " + std::to_string(m.seconds));
+        }
         // Decoded to the description's size, so "expect" reads every field.
         TypeMeta meta = ClientMessageMeta(m.id);
         std::vector<uint8_t> record(rec, rec + length);
@@ -1447,7 +1557,12 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         conn->lastRequestMs = platform::NowMs();
         conn->inbox.push_back(Conn::Request{m.id, std::move(record), clockStep});
         if (conn->inbox.size() > 256) conn->inbox.pop_front();
-        if (std::find(quiet.begin(), quiet.end(), static_cast<int>(m.id)) != quiet.end()) continue;
+        // A scenario's own replies come after the built-in answer (the map
+        // entry names the character they may name).
+        if (std::find(quiet.begin(), quiet.end(), static_cast<int>(m.id)) != quiet.end()) {
+            AnswerReplies(*conn, m.id, conn->inbox.back().record);
+            continue;
+        }
         switch (m.id) {
         case 52: {
             const std::vector<uint8_t> answer = SecuAnswer(h.seconds, rec, length, &conn->secuSession);
@@ -1481,6 +1596,7 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         }
         default: break;
         }
+        AnswerReplies(*conn, m.id, conn->inbox.back().record);
     }
     ReleaseScript(conn.get());
     std::lock_guard<std::mutex> lock(mutex_);
@@ -1558,6 +1674,7 @@ std::string TestServer::Control(const std::string& line) {
     }
     if (cmd == "zonechange") return ZoneChange(1, 10) ? "ok" : "error";
     if (cmd == "echo") return list(Echo());
+    if (cmd == "stamps") return list(Stamps());
     if (cmd == "sent") return list(Sent());
     if (cmd == "marks") return list(Marks());
     if (cmd == "failures") return list(Failures());
@@ -1632,7 +1749,7 @@ std::vector<uint8_t> CodePicture() {
 
 }  // namespace
 
-void TestServer::ServeVerifier(std::stop_token st, platform::SocketHandle s) {
+void TestServer::ServeVerifier(std::stop_token st, platform::SocketHandle s, bool second) {
     uint8_t head[2];
     std::vector<uint8_t> packet;
     bool ok = ReadExact(st, s, head, 2);
@@ -1703,7 +1820,7 @@ void TestServer::ServeVerifier(std::stop_token st, platform::SocketHandle s) {
         block.key.assign(known->second.key.begin(), known->second.key.end());
         block.key.resize(16);
     }
-    EchoMessage(-130, packet.data(), static_cast<int>(packet.size()));
+    EchoMessage(second ? -131 : -130, packet.data(), static_cast<int>(packet.size()));
     // Block 2: the servers to go on with (the directory), as a list-server reply would name them.
     uint8_t list[8];
     Put16(list, 0);

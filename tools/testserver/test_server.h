@@ -98,8 +98,15 @@ bool LoadTestServerConfig(const std::string& path, TestServerConfig* out, std::s
 class TestServer {
 public:
     struct Ports {
-        int dir = 0, version = 0, g1 = 0, g2 = 0, control = 0, verify = 0, voice = 0;
+        // verify2: a second password verifier (for a log-in server address
+        // the client is told at run time); its asks echo as "[Verify2]".
+        int dir = 0, version = 0, g1 = 0, g2 = 0, control = 0, verify = 0, voice = 0, verify2 = 0;
     };
+    // What svaddr.txt names. Plain: one cluster, "本地测试", with the
+    // directory. refusing: that cluster's first address refuses connections
+    // (the directory is its second), and a second cluster, "停机大区", has
+    // only the refusing address.
+    enum class DirAddresses { kPlain, kRefusing };
 
     explicit TestServer(TestServerConfig config);
     ~TestServer();
@@ -114,8 +121,8 @@ public:
 
     // The client-side files that point at this server: svaddr.txt,
     // update.cfg (addr0 and port) and voice.cfg (the relay) in dir.
-    bool WriteClientFiles(const std::string& dir) const;
-    // "ports dir=... version=... g1=... g2=... control=... verify=... voice=..."
+    bool WriteClientFiles(const std::string& dir, DirAddresses addresses = DirAddresses::kPlain) const;
+    // "ports dir=... version=... g1=... g2=... control=... verify=... voice=... verify2=..."
     std::string PortsLine() const;
     // The soft keyboard's key images sent with a key map (files 00.gif ..
     // 61.gif); false when one is missing.
@@ -149,9 +156,12 @@ public:
     bool ZoneChange(int waitSeconds, int timeoutSeconds);
     // Each client message received, as its cs.log line (without time stamp).
     std::vector<std::string> Echo();
+    // Each request of a zone connection as "<id> <header seconds>": the
+    // client's server clock when it sent it.
+    std::vector<std::string> Stamps();
     // A control command line; the reply line (lists end with a line ".").
     // Commands: scenario <name>, send <id> field=value..., zonechange,
-    // echo, sent, marks, failures, wait <mark> [ms], release <name>, state,
+    // echo, stamps, sent, marks, failures, wait <mark> [ms], release <name>, state,
     // voice ... (the scripted voice peers, see voice_peer.h),
     // stopatmarks on|off (every mark then waits for "release <mark>").
     std::string Control(const std::string& line);
@@ -167,12 +177,14 @@ private:
     void ServeControl(std::stop_token st, platform::SocketHandle s);
     // The password verifier: one name packet (command 130) in, the reply's
     // two blocks out under the packet's key.
-    void ServeVerifier(std::stop_token st, platform::SocketHandle s);
+    void ServeVerifier(std::stop_token st, platform::SocketHandle s, bool second);
     // The property lock's requests (message 52) of a zone connection.
     std::vector<uint8_t> SecuAnswer(uint32_t account, const uint8_t* record, int length, int32_t* session);
     void WriteLockBytes(uint32_t account, uint8_t* loginResult) const;
     std::vector<uint8_t> WorldList() const;
-    std::vector<uint8_t> CharList(uint32_t account) const;
+    // The character list; its closing value is the server's time (the
+    // session world's server seconds).
+    std::vector<uint8_t> CharList(uint32_t account);
     // Message 2 for the chosen character.
     std::vector<uint8_t> MapEntry(const std::string& roleName, uint32_t account);
     // Message 23 with the full records (attribute blocks) of the world's
@@ -190,6 +202,9 @@ private:
     void ReturnFallen(Conn& conn);
     void AnswerPickUp(Conn& conn, const std::vector<uint8_t>& rec);
     void EchoMessage(int id, const uint8_t* record, int length);
+    // A scenario's "on" replies to a request just read (its record decoded
+    // to the description's size).
+    void AnswerReplies(Conn& conn, int id, const std::vector<uint8_t>& record);
     std::shared_ptr<const Scenario> CurrentScenario();
     // Sends a record to a connection and notes (id, sub or code).
     int SendTo(Conn& conn, int id, const std::vector<uint8_t>& rec);
@@ -242,6 +257,7 @@ private:
     std::atomic<bool> logSends_{false};
     std::atomic<bool> holdAtMarks_{false};
     std::vector<std::string> echo_;
+    std::vector<std::string> stamps_;
     std::vector<std::vector<uint8_t>> keyImages_;
     std::shared_ptr<Conn> latest_;
     std::atomic<bool> running_{false};

@@ -1,6 +1,7 @@
 #include "ui/classes/buttons.h"
 
 #include "ui/script/script_value.h"
+#include "ui/widget/ui_root.h"
 
 // ---- BUTTON ------------------------------------------------------------------------
 
@@ -30,11 +31,19 @@ void BUTTON::ResetProperties() {
 
 int BUTTON::HandleMessage(int message, intptr_t wparam, intptr_t lparam) {
     // The platform makes the second of two quick presses at one place a
-    // double click. A button with no double click of its own (and no item
-    // on it) takes it as the press it is: two quick clicks are two clicks,
-    // as on a box's 取消 that the first click brought up again.
-    if (message == kMsgLDoubleClick && !HasEvent(kOnDBClick) && dragtype_ == -1)
-        return HandleMessage(kMsgLButtonDown, wparam, lparam);
+    // double click. On a button that took the first press and stayed shown
+    // since, it is one intent: the base gives it to the double click
+    // (OnDBClick, or the item's), so a buy or a toggle acts once. A button
+    // that did not take the first press (another widget did, or it or a
+    // parent was hidden and shown again since, as a box's 取消 that the
+    // first click's answer brought up again) is new under the pointer: the
+    // second press is the player's first on it. A stepping button (a spin or
+    // scroll arrow, which repeats while held) steps on every press.
+    if (message == kMsgLDoubleClick) {
+        UiRoot* root = GetUiRoot();
+        if (!root || root->GetLastPress() != this || (extendstyle_ & kButtonAutoRepeat))
+            return HandleMessage(kMsgLButtonDown, wparam, lparam);
+    }
     if (message == kMsgLButtonDown) {
         SetStateBits(kStatePressed, true);
         if (ClicksOnRelease())

@@ -75,9 +75,11 @@ void PICKER::Sample() {
 void PICKER::SetValue(double v) {
     if (v == value_) return;
     value_ = v;
+    // The colour goes to the handler as the number it is: the formatted
+    // text stands in the call as an expression, not as a quoted string.
     char text[64];
     snprintf(text, sizeof text, "%10.4f", v);
-    FireEvent(kOnValueChange, UiEventArgs::Of(text));
+    FireEventText(kOnValueChange, text);
 }
 
 int PICKER::HandleMessage(int message, intptr_t wparam, intptr_t lparam) {

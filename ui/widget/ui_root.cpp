@@ -153,6 +153,7 @@ void UiRoot::SetCurrentScreen(WIDGET* screen) {
         if (currentScreen_ == old.get()) currentScreen_ = nullptr;
     }
     currentScreen_ = screen;
+    lastPress_ = nullptr;
     if (!screen) return;
     AddChild(screen);
     if (!(screen->GetState() & kStateEventsOn)) screen->LoadCompleteWalk();
@@ -234,6 +235,7 @@ void UiRoot::ForgetDestroyed(const WIDGET* w) {
     if (capture_ == w) capture_ = nullptr;
     if (topWidget_ == w) topWidget_ = nullptr;
     if (inputTarget_ == w) inputTarget_ = nullptr;
+    if (lastPress_ == w) lastPress_ = nullptr;
     if (resizeTarget_ == w) resizeTarget_ = nullptr;
     if (currentScreen_ == w) currentScreen_ = nullptr;
     // A drag whose source goes away ends, telling the game which item it was
@@ -247,6 +249,10 @@ void UiRoot::ForgetDestroyed(const WIDGET* w) {
         moveTarget_ = nullptr;
         CancelDrag();
     }
+}
+
+void UiRoot::ForgetPressWithin(const WIDGET* hidden) {
+    if (lastPress_ && hidden && (lastPress_ == hidden || hidden->IsAncestorOf(lastPress_))) lastPress_ = nullptr;
 }
 
 // ---- drag and drop -----------------------------------------------------------------

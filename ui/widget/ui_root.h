@@ -55,6 +55,11 @@ public:
     WIDGET* GetResizeTarget() const { return resizeTarget_; }
     // Called by every widget's destructor: clears each pointer that names it.
     void ForgetDestroyed(const WIDGET* widget);
+    // The widget that took the last left press (a double click's second
+    // press asks whether it was its first); forgotten once that widget or a
+    // parent is hidden, so one shown again is new under the pointer.
+    WIDGET* GetLastPress() const { return lastPress_; }
+    void ForgetPressWithin(const WIDGET* hidden);
 
     // ---- input ----
     WIDGET* FindHitWidget(int x, int y);
@@ -110,6 +115,7 @@ private:
     int OnLeftDown(intptr_t wparam, int x, int y);
     int OnLeftUp(intptr_t wparam, int x, int y);
     int OnRightDown(intptr_t wparam, int x, int y);
+    void ChooseCursorAt(int x, int y);
 
     double uiTime_ = 0, hoverTime_ = 0;
     WIDGET* currentScreen_ = nullptr;
@@ -125,6 +131,7 @@ private:
     WIDGET* moveTarget_ = nullptr;
     WIDGET* resizeTarget_ = nullptr;
     WIDGET* inputTarget_ = nullptr;
+    WIDGET* lastPress_ = nullptr;
     int32_t grabOffsetX_ = 0, grabOffsetY_ = 0;
     DragInfo drag_;
     ScriptHost* host_ = nullptr;

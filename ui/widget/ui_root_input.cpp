@@ -87,13 +87,16 @@ int UiRoot::HandleInput(int message, intptr_t wparam, intptr_t lparam) {
             return OnLeftUp(wparam, x, y);
         case kInLeftDouble: {
             CloseTopWidgetOnClick(x, y);
-            CancelDrag();
+            if (CancelDrag()) ChooseCursorAt(x, y);
             WIDGET* hit = FindHitWidget(x, y);
             SetFocus(hit);
             if (!hit) return NoTarget();
             RefPtr<WIDGET> keep = RefPtr<WIDGET>::Share(hit);
             hit->HideTip();
-            return Deliver(hit, kMsgLDoubleClick, wparam, lparam);
+            const int r = Deliver(hit, kMsgLDoubleClick, wparam, lparam);
+            // The second press went to what it hit, unless that was hidden by it.
+            lastPress_ = hit->IsShownInTree() ? hit : nullptr;
+            return r;
         }
         case kInRightDown:
             return OnRightDown(wparam, x, y);
@@ -137,20 +140,28 @@ int UiRoot::OnMouseMove(intptr_t wparam, int x, int y) {
     return Deliver(mouseWidget_, kMsgMouseMove, wparam, point);
 }
 
+// An item taken up or put down changes the cursor at once, not at the next move.
+void UiRoot::ChooseCursorAt(int x, int y) {
+    if (mouseWidget_) SelectCursor(mouseWidget_->GetCursor(x, y));
+}
+
 int UiRoot::OnLeftDown(intptr_t wparam, int x, int y) {
     CloseTopWidgetOnClick(x, y);
     WIDGET* hit = FindHitWidget(x, y);
     RefPtr<WIDGET> keep = RefPtr<WIDGET>::Share(hit);
+    lastPress_ = hit;
     SetFocus(hit);
     if (!hit) return 0;
     const intptr_t point = static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | (x & 0xFFFF));
     hit->HideTip();
     if (drag_.Active() && drag_.dropOnClick) {
         DropOn(hit, x, y);
+        ChooseCursorAt(x, y);
         return 1;
     }
     int mode = (wparam & MK_CONTROL) ? 1 : ((wparam & MK_SHIFT) ? 0 : 2);
     if (StartDrag(hit, x, y, mode)) {
+        ChooseCursorAt(x, y);
         Send(hit, kMsgLButtonDown, wparam, point);
         return 1;
     }
@@ -208,6 +219,7 @@ int UiRoot::OnLeftUp(intptr_t wparam, int x, int y) {
     WIDGET* hit = FindHitWidget(x, y);
     if (drag_.Active() && !drag_.dropOnClick) {
         DropOn(hit, x, y);
+        ChooseCursorAt(x, y);
         return 1;
     }
     return Deliver(hit, kMsgLButtonUp, wparam, point);
@@ -215,7 +227,10 @@ int UiRoot::OnLeftUp(intptr_t wparam, int x, int y) {
 
 int UiRoot::OnRightDown(intptr_t wparam, int x, int y) {
     CloseTopWidgetOnClick(x, y);
-    if (CancelDrag()) return 1;
+    if (CancelDrag()) {
+        ChooseCursorAt(x, y);
+        return 1;
+    }
     WIDGET* hit = FindHitWidget(x, y);
     if (!hit) return NoTarget();
     RefPtr<WIDGET> keep = RefPtr<WIDGET>::Share(hit);

@@ -236,6 +236,7 @@ void WIDGET::Show(bool shown) {
         alphastate_ = 0;
         state_ &= ~(kStateHot | kStatePressed | kStateMoving | kStateVisible);
         if (root) {
+            root->ForgetPressWithin(this);
             if (root->GetCapture() == this) root->SetCapture(nullptr);
             if (root->GetFocus() == this) root->SetFocus(nullptr);
             if (root->GetTopWidget() == this) root->SetTopWidget(nullptr);

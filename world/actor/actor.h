@@ -288,6 +288,10 @@ public:
     uint32_t GetIdleTime() const { return idleTimer_; }
 
     // ---- pet display bytes ----
+    // The first ("IsNotHide"): the owner lets other players see the pet (code
+    // 1039 of message 17, SetPetCanNotHide). The second ("IsNotHideOpen"):
+    // a player's see-all flag from his appearance; on a pet it must be clear
+    // for others to see it.
     void SetNotHide(bool flag) { petVisible_ = flag; }
     bool IsNotHide() const { return petVisible_; }
     void SetCanNotHide(bool flag) { petCanNotHide_ = flag; }
@@ -401,6 +405,10 @@ public:
     void SetFaceSoulHidden(bool hidden);
     void SetNeckRingHidden(bool hidden);
     void SetClothSoulHidden(bool hidden);
+    // The seven hide switches from the server's bits: 0x02 shoe ring, 0x04
+    // glove, 0x08 wing (back), 0x10 cap, 0x20 neck ring, 0x40 face, 0x80
+    // cloth; bit 0 is not a soul's.
+    void ApplySoulHideBits(uint8_t bits);
     bool ShowSuitGlow(bool show, int itemId);
     bool ShowSuitEffect(bool show, int itemId);
     bool ShowNpcSuitEffect(bool show, int npcId);

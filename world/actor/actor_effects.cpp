@@ -167,6 +167,16 @@ void Actor::SetClothSoulHidden(bool hidden) {
     ShowClothSoulEffect(!hidden, hidden ? 0 : souls_[kSoulCloth].itemId, true);
 }
 
+void Actor::ApplySoulHideBits(uint8_t bits) {
+    SetGloveSoulHidden(bits & 0x04);
+    SetWingSoulHidden(bits & 0x08);
+    SetShoeRingHidden(bits & 0x02);
+    SetNeckRingHidden(bits & 0x20);
+    SetFaceSoulHidden(bits & 0x40);
+    SetCapSoulHidden(bits & 0x10);
+    SetClothSoulHidden(bits & 0x80);
+}
+
 // ---- other looks ----
 
 bool Actor::ShowSuitGlow(bool show, int itemId) {

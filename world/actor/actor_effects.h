@@ -25,7 +25,8 @@ int SoulDirection(float angle);
 // one shows otherwise).
 bool WeaponAFrontShown(int d);
 
-// The effects of what the main player wears: each worn item switches on the
+// The effects of what a player wears (the main player's equipment, a viewed
+// player's appearance record): each worn item switches on the
 // soul, look-soul, suit, pair-A and suit-glow effects its ids call for; each
 // kind no worn item shows is switched off, keeping its soul id when a worn
 // item matched it (a hidden kind keeps what it would show).

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/account_data.h"
 #include "core/avatar_id.h"
 #include "core/text_util.h"
 #include "core/byte_reader.h"
@@ -299,6 +300,8 @@ void ActorMgr::RemoveActor(int32_t id) {
     if (it == actors_.end()) return;
     (*it)->ClearEffects();
     ReleaseFromRides(**it);
+    // Kept alive a while, but out of the scene: no marker stays under it.
+    ForgetSceneObject((*it)->GetSprite());
     deferred_.push_back(Deferred{std::move(*it), World().Now()});
     actors_.erase(it);
 }
@@ -307,6 +310,7 @@ void ActorMgr::DeleteActor(int32_t id) {
     auto it = std::find_if(actors_.begin(), actors_.end(), [&](const RefPtr<Actor>& a) { return a->GetId() == id; });
     if (it == actors_.end()) return;
     ReleaseFromRides(**it);
+    ForgetSceneObject((*it)->GetSprite());
     actors_.erase(it);
 }
 
@@ -355,6 +359,7 @@ void ActorMgr::RemoveAll(bool now) {
     // The player kept through this rides with nobody that goes: its sprite
     // must not keep theirs.
     if (PlayerActor* mp = World().mainPlayer) mp->EndSharedRides();
+    for (const RefPtr<Actor>& a : actors_) ForgetSceneObject(a->GetSprite());
     if (now) {
         actors_.clear();
         deferred_.clear();
@@ -457,6 +462,15 @@ void ActorMgr::RefreshNpcTaskMarks() {
             static_cast<NpcActor*>(a.get())->RefreshTaskMarks();
 }
 
+namespace {
+// The current log-in record's "showpet" (the settings switch): on without one.
+bool ShowPetsSetting() {
+    AccountData* account = GetAccountData();
+    const LoginRecord* login = account ? account->GetLoginRecord() : nullptr;
+    return !login || login->showpet != 0;
+}
+}  // namespace
+
 bool ShouldShowActor(Actor* actor, PlayerActor* mainPlayer) {
     if (!actor) return false;
     const int mode = g_display.mode;
@@ -486,7 +500,7 @@ bool ShouldShowActor(Actor* actor, PlayerActor* mainPlayer) {
     const bool ownPet = mainPlayer && mainPlayer->GetPetId() != 0 && mainPlayer->GetPetId() == actor->GetId();
     if (step == 4) step = ownPet ? 5 : 6;
     if (step == 5) {
-        if (World().showPet) return actor->IsShown();
+        if (ShowPetsSetting()) return actor->IsShown();
         if (ownPet) return false;
         step = 6;
     }

@@ -51,9 +51,10 @@ void WearBigLook(Actor& actor, const BigAvatarSet& set) {
     actor.SetBigAvatarShown(true);
 }
 
-// The cap the actor shows, remembered for the looks restored later.
-void RememberShownCap(Actor& actor, int32_t cap) {
-    if (auto* player = dynamic_cast<PlayerActor*>(&actor)) player->savedHat = cap;
+// The head costume of a big-avatar set (0 none): the hat effects and the
+// hair go by it, while the worn cap stays remembered for the way back.
+void SetHeadCostume(Actor& actor, int32_t cap) {
+    if (auto* player = dynamic_cast<PlayerActor*>(&actor)) player->headCostumeItem = cap;
 }
 
 int32_t WornItem(const CItemContainer& equipment, int slot) {
@@ -111,9 +112,10 @@ int ActorMgr::CheckBigAvatar(Actor* actor, int capItem, int suitItem, int wingIt
         } else if (actor->GetBigAvatarBlocked() == 0) {
             WearBigLook(*actor, *set);
         }
-        RememberShownCap(*actor, set->bigCap);
+        SetHeadCostume(*actor, set->bigCap);
         return 1;
     }
+    SetHeadCostume(*actor, 0);
     if (main) {
         Requests().CmdSetShowBigAvatar(1);
         GameEvents().RaiseUiEvent(kUiOnBigAvatar, "0");

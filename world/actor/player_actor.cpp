@@ -227,10 +227,20 @@ void PlayerActor::SetStallState(int32_t state, const char* name) {
     if (IsMainPlayer()) DispatchGameEvent(kStallEvent, 0, 0);
 }
 
+namespace {
+
+// The main player's own entry goes before the other members on line.
+const char* OwnNameForTeams() {
+    const PlayerActor* me = World().mainPlayer;
+    return me ? me->GetName() : nullptr;
+}
+
+}  // namespace
+
 void PlayerActor::SetTeamFromList(const PlayerTeamMember* members, int count) {
     team_ = std::make_unique<PlayerTeam>();
     for (int i = 0; members && i < count; ++i) team_->AppendMember(members[i]);
-    team_->SortMembers();
+    team_->SortMembers(OwnNameForTeams());
     team_->valid = true;
     DispatchGameEvent(kTeamEvent, 1, 1);
 }
@@ -242,7 +252,7 @@ void PlayerActor::UpdateTeamFromList(const PlayerTeamMember* members, int count)
     }
     team_->Clear();
     for (int i = 0; members && i < count; ++i) team_->AppendMember(members[i]);
-    team_->SortMembers();
+    team_->SortMembers(OwnNameForTeams());
     team_->valid = true;
     DispatchGameEvent(kTeamEvent, 0, 0);
 }
@@ -259,7 +269,7 @@ int FillArenaTeam(PlayerTeam& team, std::span<const uint8_t> block) {
     for (int i = 0; i < n; ++i)
         team.AppendMember(block.subspan(2 + static_cast<size_t>(i) * PlayerTeam::kBattleRecordSize,
                                         PlayerTeam::kBattleRecordSize));
-    team.SortMembers();
+    team.SortMembers(OwnNameForTeams());
     team.valid = true;
     return n;
 }

@@ -127,6 +127,11 @@ public:
     void EndSharedRides();
     int32_t GetRiderSeat(int32_t id) const;
     const std::map<int32_t, int32_t>& Riders() const { return riders_; }
+    // The driver of another's multi-rider mount this player boarded (0:
+    // none) while the main player takes no part in that ride: nothing is
+    // drawn differently, the item uses that refuse riders read it.
+    int32_t GetPassengerOf() const { return passengerOf_; }
+    void SetPassengerOf(int32_t driverId) { passengerOf_ = driverId; }
 
     // ---- gathering ----
     // The server's gathering message: {type, kind or -, progress, int32 target}.
@@ -213,6 +218,7 @@ protected:
     int32_t stallKind_ = 1;
     int32_t coRiderId_ = 0;
     int32_t mountId_ = 0;
+    int32_t passengerOf_ = 0;
     int32_t spouseId_ = 0;
     int16_t spouseValue_ = 0;
     char spouseName_[kNameSize] = {};

@@ -9,6 +9,7 @@
 #include "core/res_table.h"
 #include "core/text_util.h"
 #include "gfx/grey_image.h"
+#include "world/game_data.h"
 #include "world/game_event.h"
 #include "world/item/item_tables.h"
 #include "world/skill/skill_mgr.h"
@@ -355,8 +356,12 @@ void ItemMgr::RefreshBags() {
         int query, container;
     };
     static const Dialog kDialogs[] = {{3, 14}, {8, 26}, {9, 28}, {5, 12}, {7, 23}};
+    // A buying stall being set up lists what the player will buy: its rows
+    // stand for no bag item, so they take nothing from the bags.
+    const NpcInteract* n = g_pGameData ? &g_pGameData->npcInteract() : nullptr;
+    const bool buyingStall = n && n->state == 7 && n->param == 1;
     for (const Dialog& d : kDialogs)
-        if (GameEvents().GetGlobalQuery(d.query)) ReserveFrom(d.container);
+        if (GameEvents().GetGlobalQuery(d.query) && !(d.container == 23 && buyingStall)) ReserveFrom(d.container);
 }
 
 int ItemMgr::NextSerial() {
@@ -501,6 +506,31 @@ void ItemMgr::SetRecipeSelection(int mode, int a, int index, int b) {
     recipeA_ = a;
     recipeIndex_ = index;
     recipeB_ = b;
+}
+
+void ItemMgr::OpenServicePanel(int kind, int value) {
+    SetRecipeSelection(kind, 0, 0, 0);
+    serviceValue_ = value;
+}
+
+// The category picks the recipe class (mode 3) or the equipment kind (mode
+// 4), the refine level a record's level and the level its value.
+int ItemMgr::GetComposeSelection(int listKind) const {
+    switch (listKind) {
+    case 0: case 1: return recipeIndex_;
+    case 2: return recipeB_;
+    case 3: return recipeA_;
+    default: return 0;
+    }
+}
+
+void ItemMgr::SetComposeSelection(int listKind, int value) {
+    switch (listKind) {
+    case 0: case 1: recipeIndex_ = value; break;
+    case 2: recipeB_ = value; break;
+    case 3: recipeA_ = value; break;
+    default: break;
+    }
 }
 
 CItem* ItemMgr::SelectPet(int slot) {

@@ -156,6 +156,15 @@ public:
     int GetEnchaseBonus(const CItem& item) const;
     static int GetEnchaseLevel(const CItem& item);
     void SetRecipeSelection(int mode, int a, int index, int b);
+    // A service panel the server opens: its kind is the recipe mode, the
+    // compose selections start over, and its value (the recipe group of a
+    // combining panel) is kept for the lists rebuilt while it is open.
+    void OpenServicePanel(int kind, int value);
+    int GetServiceValue() const { return serviceValue_; }
+    // The compose window's selections by list kind: 0 and 1 the category,
+    // 2 the level, 3 the refine level (0 for any other kind).
+    int GetComposeSelection(int listKind) const;
+    void SetComposeSelection(int listKind, int value);
     CItem* SelectPet(int slot);
     CItem* GetSelectedPet() const;
     int GetSelectedPetSlot() const { return selectedPet_; }
@@ -185,6 +194,7 @@ private:
     int64_t expiryAccum_ = 0;
     int32_t expiryPause_ = 0;
     int32_t recipeMode_ = 0, recipeA_ = 0, recipeIndex_ = 0, recipeB_ = 0;
+    int32_t serviceValue_ = 0;
 };
 
 extern ItemMgr* g_pItemMgr;

@@ -139,8 +139,10 @@ void ItemMgr::ListEquipment(const uint8_t* r, int size, bool inlay, RecipeScan& 
 
 int ItemMgr::BuildRecipeList(int mode, int key, int a) {
     CItemContainer* out = GetContainer(kRecipeContainer);
-    if (!out || mode < 0 || mode > 4 || mode == 2) return 0;
+    if (!out) return 0;
+    // A panel that lists nothing (the inlay's mode 2) shows no recipe of the one before.
     out->ClearRange(0, out->GetCapacity());
+    if (mode < 0 || mode > 4 || mode == 2) return 0;
     RecipeScan scan{out};
     const Tables& t = *tables_;
     const bool combine = mode == 0 || mode == 3;

@@ -87,6 +87,8 @@ bool GameData::DrawMapFrame() {
         m.map->Draw(view.x, view.y, view.width, view.height, kMapLayerGround, *display_);
     }
     DrawSkillAim(view);
+    // Scenery drawn after the player that covers him turns see-through.
+    GetScene().playerSprite = mainPlayer() ? mainPlayer()->GetSprite() : nullptr;
     DrawMapActors();
     AddMapObjectsToDrawList();
     if (effects_) effects_->AddObjectsToDrawList();

@@ -15,15 +15,30 @@
 #include "world/game_data.h"
 #include "world/game_services.h"
 #include "world/map/map_state.h"
+#include "world/world_features.h"
 
 namespace {
 
 constexpr unsigned kSmallMapTint = 0xE0FFFFFF;
+constexpr unsigned kPkTintYellow = 0xE0FFFFA0;  // PK zone types 1 and 98
+constexpr unsigned kPkTintRed = 0xE0FFA0A0;     // PK zone type 2
 constexpr unsigned kSmallMapBackdrop = 0xC41A1B16;
 constexpr unsigned kEventNpcColour = 0xFF80FFFF;
 constexpr unsigned kWhite = 0xFFFFFFFF;
 constexpr unsigned kBlack = 0xFF000000;
 enum SmallMapMarker { kMarkPlayer = 0, kMarkTeam = 1, kMarkNpcNear = 2, kMarkNpcFar = 3, kMarkLinkNear = 4, kMarkLinkFar = 5 };
+
+// Inside a PK zone the small map takes the zone's colour.
+unsigned SmallMapTint() {
+    WorldFeatures& f = Features();
+    if (!f.InPkZone()) return kSmallMapTint;
+    switch (f.GetPkZoneType()) {
+    case 1:
+    case 98: return kPkTintYellow;
+    case 2: return kPkTintRed;
+    default: return kSmallMapTint;
+    }
+}
 
 // The cell-position box's x by screen type.
 int CellBoxX(int screenType) {
@@ -50,8 +65,7 @@ void GameData::DrawMapView(int x, int y, int width, int height, int tipsFlag, in
     int32_t px = 0, py = 0;
     GetMapPlayerPosition(px, py);
     const int offX = static_cast<int>(px / sx - width / 2), offY = static_cast<int>(py / sy - height / 2);
-    // The PK unit tints the map by zone; without it the tint is plain.
-    m.map->DrawSmallMap(x, y, offX, offY, width, height, kSmallMapTint, zoom, *display_, kSmallMapBackdrop);
+    m.map->DrawSmallMap(x, y, offX, offY, width, height, SmallMapTint(), zoom, *display_, kSmallMapBackdrop);
     // Clicks and tips on the map go back through the last view drawn.
     m.smallZoom = zoom;
     m.smallWidth = width;

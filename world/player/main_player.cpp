@@ -427,6 +427,19 @@ void CMainPlayer::ToggleAutoWalk() { SetAutoMode(GetAutoMode() == kAutoWalk ? kA
 
 void CMainPlayer::ToggleAutoFight() { SetAutoMode(GetAutoMode() == kAutoFight ? kAutoNone : kAutoFight); }
 
+void CMainPlayer::ToggleSearchEnemy() {
+    // The first attack puts the action state back to normal, so the fight
+    // counts as on while its mode runs.
+    const bool on = GetActionState() == kActionSearchEnemy || GetAutoMode() == kAutoFight;
+    if (on) {
+        if (GetActionState() == kActionSearchEnemy) ChangeAction(kActStand, true);
+        if (GetAutoMode() == kAutoFight) ToggleAutoFight();
+        return;
+    }
+    ChangeAction(kActSearchEnemy, true);
+    ToggleAutoFight();
+}
+
 void CMainPlayer::SetFollow(bool on, const char* name) {
     if (!on) {
         if (GetAutoMode() == kAutoFollow) SetAutoMode(kAutoNone);

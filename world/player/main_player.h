@@ -101,6 +101,9 @@ public:
     StateTimer& AutoState() { return auto_; }
     void ToggleAutoWalk();
     void ToggleAutoFight();
+    // The search for enemies: action state 5 and, with it, the automatic
+    // fight (mode 5). On when either is, and then both end.
+    void ToggleSearchEnemy();
     void SetFollow(bool on, const char* name);
     bool IsFollowing(bool leaderOnly) const;
     bool IsFollowingName(const char* name) const;
@@ -218,7 +221,6 @@ public:
         int32_t value = 0;        // the record's single player value
         int32_t values[2] = {};   // and its pair of player values
         int32_t dyeLook = 0;      // the dyed body (attribute change 96)
-        uint16_t storeValue = 0;  // the value of container 56's second list
     };
     EntryValues& Entry() { return entry_; }
     const EntryValues& Entry() const { return entry_; }

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "gfx/avatar_sprite.h"
 #include "gfx/path/path_finder.h"
+#include "gfx/scene.h"
 #include "platform/winmsg.h"
 #include "ui/widget/ui_glue.h"
 #include "uires/ui_event_ids.h"
@@ -129,6 +130,10 @@ void CMainPlayer::SetTarget(int32_t actorId) {
         const char* owner = MonsterOwner(*a);
         markerColor_ = !owner[0] || std::strcmp(owner, name_) == 0 ? 1 : 2;
     }
+    // The draw list puts the marker of that colour under the target's sprite.
+    SceneState& scene = GetScene();
+    scene.selection = a ? a->GetSprite() : nullptr;
+    scene.selectionMarker = markerColor_;
     DispatchGameEvent(1314, a ? GameEventArgs::Actor(static_cast<uint32_t>(a->GetId())) : GameEventArgs::NoActor());
 }
 
@@ -613,7 +618,7 @@ void CMainPlayer::PickUp(Actor* drop) {
     }
     if (BagRefuses(d->GetItemId())) return ShowSysMsgText("背包里放不下这件物品");
     if (Distance(drop->GetPosition(), pos_) <= kPickRange) {
-        BattleSoulLine(drop->GetId());
+        BattleSoulLine(d->GetItemId());
         FaceTowards(drop->X(), drop->Y());
         Requests().CmdItemPickUp(drop->GetId());
         return;
@@ -631,7 +636,8 @@ void CMainPlayer::RunPickTask(QueuedTask& task) {
         tasks_.PushFront(kTaskWalk, -1, d->GetId(), kPickApproach, 0);
         return;
     }
-    BattleSoulLine(d->GetId());
+    // The line is about the item lying there, not the actor that carries it.
+    if (d->GetKind() == kActorDrop) BattleSoulLine(static_cast<const DropActor*>(d)->GetItemId());
     FaceTowards(d->X(), d->Y());
     Requests().CmdItemPickUp(task.GetArg(1));
     tasks_.PopFront();

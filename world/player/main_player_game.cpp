@@ -1,11 +1,13 @@
 // The game data's side of the main player: making it for a character that
 // enters the world, keeping it listed with the actors, and the world's input.
+#include "gfx/scene.h"
 #include "world/actor/actor_mgr.h"
 #include "world/actor/actor_template.h"
 #include "world/game_data.h"
 #include "world/map/map_state.h"
 #include "world/player/main_player.h"
 #include "world/player/world_input.h"
+#include "world/skill/skill_mgr.h"
 #include "world/world_context.h"
 
 CMainPlayer* GameData::CreateMainPlayer(int32_t templateId) {
@@ -17,6 +19,7 @@ CMainPlayer* GameData::CreateMainPlayer(int32_t templateId) {
         }
         if (templateId < 0 || tmpl == mainPlayer_->GetTemplate()) {
             if (g_pActorMgr) g_pActorMgr->AddActor(mainPlayer_.get());
+            if (g_pSkillMgr) g_pSkillMgr->SetPlayerStates(&mainPlayer_->States());
             return mainPlayer_.get();
         }
         ReleaseMainPlayer();
@@ -31,12 +34,16 @@ CMainPlayer* GameData::CreateMainPlayer(int32_t templateId) {
         return true;
     });
     if (g_pActorMgr) g_pActorMgr->AddActor(mainPlayer_.get());
+    // The player's states decide which skills the state limits disable.
+    if (g_pSkillMgr) g_pSkillMgr->SetPlayerStates(&mainPlayer_->States());
     return mainPlayer_.get();
 }
 
 void GameData::ReleaseMainPlayer() {
     if (!mainPlayer_) return;
     if (World().mainPlayer == mainPlayer_.get()) World().mainPlayer = nullptr;
+    ForgetSceneObject(mainPlayer_->GetSprite());
+    if (g_pSkillMgr) g_pSkillMgr->SetPlayerStates(nullptr);
     mainPlayer_ = RefPtr<CMainPlayer>();
 }
 

@@ -13,6 +13,7 @@ enum ActionKind : int32_t {
     kActSit = 2,
     kActDie = 3,
     kActAttack = 4,
+    kActSearchEnemy = 5,
     kActPick = 8,
     kActTalk = 14,
 };
@@ -22,6 +23,7 @@ enum ActionState : int32_t {
     kActionSitting = 2,
     kActionDead = 3,
     kActionHit = 4,
+    kActionSearchEnemy = 5,
     kActionCasting = 6,
     kActionKeptA = 22,
     kActionLocked = 24,

@@ -98,7 +98,8 @@ TEST_F(PagesTest, EntryScriptNamesEveryEventCursorAndPage) {
     EXPECT_EQ("OnCapSoulOrigin", names[317]);
     for (int index : kUiEventListed) EXPECT_EQ(0u, names[static_cast<size_t>(index)].rfind("On", 0)) << index;
 
-    ASSERT_EQ(3u, Root()->Cursors().size());
+    // A cursor for every name the widgets and the world choose.
+    ASSERT_EQ(19u, Root()->Cursors().size());
     int x = 0, y = 0;
     EXPECT_EQ("Normal", Root()->GetCursorInfo(x, y));
 
@@ -228,7 +229,7 @@ TEST(DemoClientInfo, EveryAskedNameHintsAndHelp) {
         EXPECT_EQ(nullptr, GetActionHintText(5));
 
         const ClientInfo& info = ClientInfos();
-        ASSERT_EQ(8, info.HelpCount());
+        ASSERT_EQ(10, info.HelpCount());
         EXPECT_STREQ("新手入门", info.GetHelpTitle(0));
         EXPECT_FALSE(info.IsHelpEntry(0));
         EXPECT_STREQ("登录游戏", info.GetHelpTitle(1));
@@ -241,6 +242,9 @@ TEST(DemoClientInfo, EveryAskedNameHintsAndHelp) {
         EXPECT_EQ(3, info.GetHelpChildren(kids, 8, 0, 1));  // the audience-1 entry shows before the advance
         EXPECT_EQ(2, info.GetHelpChildren(kids, 8, 0, 7));
         EXPECT_EQ(3, info.GetHelpChildren(kids, 8, 4, 7));  // the audience-2 entry shows after it
+        EXPECT_EQ(2, info.GetHelpChildren(kids, 8, -1, 1));  // the topic for advanced characters is not at the root
+        EXPECT_EQ(3, info.GetHelpChildren(kids, 8, -1, 7));
+        EXPECT_EQ(1, info.GetHelpChildren(kids, 8, 8, 7));
         FreeCLInfo();
     }
     fs::current_path(saved);

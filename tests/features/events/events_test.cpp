@@ -482,9 +482,12 @@ TEST_F(Events, ASealedWinnerShowsTheBonusApart) {
     Body r = Result(1, 2, 1);
     r.U16(4 + 32 + 10, 450).U16(4 + 46, 1);
     hub.OnPkMatchMessage(r.data(), r.size());
-    ListRow row;
-    ASSERT_TRUE(hub.GetListRow(184, 0, row));
-    EXPECT_STREQ(row.text[6], "150+300");
+    // The result lists' rows are the battle's own drawing: each row it
+    // holds, nothing past them.
+    EXPECT_TRUE(hub.DrawListRow(184, 0, 0, 0));
+    EXPECT_FALSE(hub.DrawListRow(184, 1, 0, 0));
+    EXPECT_TRUE(hub.DrawListRow(185, 0, 0, 0));
+    EXPECT_FALSE(hub.DrawListRow(185, -1, 0, 0));
     hub.SetMatchFlag(true);
     EXPECT_TRUE(hub.IsShanheInBattle());
     hub.SetFeatureTimer(4, 3000);

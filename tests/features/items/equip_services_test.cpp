@@ -18,6 +18,7 @@
 #include "features/items/upgrade.h"
 #include "gameapi/describe/describe_slot.h"
 #include "gameapi/exchange/slot_drop.h"
+#include "gameapi/game_api.h"
 #include "gameapi/item_placement.h"
 #include "gameapi/slots/slot_lookup.h"
 #include "gameapi/tag_hooks.h"
@@ -28,6 +29,7 @@
 #include "net/world/service_msgs.h"
 #include "platform/clock.h"
 #include "tests/features/feature_msg_fixture.h"
+#include "tests/features/social/social_test_support.h"
 #include "ui/script/script_host.h"
 #include "world/item/item_attr_layout.h"
 #include "world/skill/skill_mgr.h"
@@ -740,6 +742,34 @@ TEST_F(EquipServices, SoulTooltipTexts) {
     material->MutableAttribs()[itemattr::kPlusLevel] = 3;
     hub.BuildSoulAttribText(*material, attrib);
     EXPECT_EQ(attrib, "\n\n/C232星祭炼材料");
+}
+
+// Souls of each level in a soul table of the case's own: levels 0, 3 and
+// 6 as the first, a middle and the last colour, and a level past the table.
+class SoulColours : public EquipServices {
+protected:
+    void PrepareGameFolder(const std::filesystem::path& dir) override {
+        ReplaceDemoTable(dir, "ov_soulitem",
+                         "id\tcategory\tlevel\tfee\tfusable\n"
+                         "14495\t34\t0\t100\t0\n14496\t34\t3\t100\t1\n14499\t34\t7\t100\t0\n14500\t34\t6\t100\t1\n");
+    }
+};
+
+// The hover tooltip's name line of a soul item in the bag starts with the
+// colour of its level; any other consumable or collectible has none.
+TEST_F(SoulColours, TheTooltipNamesASoulInTheColourOfItsLevel) {
+    RegisterGameApiTable(*data_->scriptHost());
+    struct Case {
+        int32_t id;
+        const char* name;
+    } const cases[] = {
+        {14495, "/C12生命之魂"}, {14496, "/C15生命之魄"}, {14500, "/C28生命之灵"}, {14499, "/C12神翼璇玑石"},
+        {3001, "小还丹"}, {4001, "铁矿石"},
+    };
+    for (const Case& c : cases) {
+        Put(kBag1, 0, c.id);
+        EXPECT_EQ(socialtest::ScriptText(*data_->scriptHost(), "GetTooltip(1, 0, 0, 0).name"), c.name) << c.id;
+    }
 }
 
 }  // namespace equipsvc_test

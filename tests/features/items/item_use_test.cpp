@@ -23,6 +23,7 @@ extern "C" {
 #include "features/items/item_use_target.h"
 #include "features/items/special_use.h"
 #include "features/items/suit_tips.h"
+#include "features/pets/pet_grow.h"
 #include "gameapi/exchange/slot_drop.h"
 #include "gameapi/slots/item_use.h"
 #include "gameapi/slots/slot_hooks.h"
@@ -67,6 +68,7 @@ protected:
         target = new ItemUseTarget();
         for (FeatureModule* m : std::initializer_list<FeatureModule*>{cool, supply, special, suits, target})
             hub.Add(std::unique_ptr<FeatureModule>(m));
+        AddModules();
         hub.Install();
         ASSERT_NE(data_->scriptHost(), nullptr);
         hub.RegisterAll(*data_->scriptHost());
@@ -83,6 +85,8 @@ protected:
         ClearBoxAnswers();
         WorldMsgTest::TearDown();
     }
+    // Further modules a case's fixture needs, added before the hub installs.
+    virtual void AddModules() {}
     CItem* Put(int container, int slot, int id, int count = 1) { return C(container).SetAt(slot, id, kItemBag, count); }
     // Answers the open box as the script's MsgBoxReturn does.
     void Answer(bool yes) { data_->OnMessageBoxAnswer(yes ? 1 : 0); }
@@ -771,6 +775,74 @@ TEST_F(ItemUse, ActorUsesNeedTheRightKindAndTheSameItem) {
     target->UseOnActor(503);
     EXPECT_EQ(sent.size(), 1u);
     EXPECT_FALSE(target->IsActorUsePending());
+}
+
+// Riders as the server shows them on other players (message 17: 1020 a
+// mount, 1042 boarding another's): the mount's pet-growth record says how
+// many it carries (the demo's 2004 several, 2003 two).
+class RideRefusal : public ItemUse {
+protected:
+    void AddModules() override { hub.Add(std::make_unique<PetGrowMgr>()); }
+    void State(int32_t actorId, int code, std::initializer_list<std::pair<int, int32_t>> bytes4,
+               std::initializer_list<std::pair<int, int>> bytes1) {
+        worldmsg::Body b(actor_state::kBodySize);
+        b.I32(actor_state::kActorId, actorId).U16(actor_state::kCode, code);
+        for (const auto& [at, v] : bytes4) b.I32(actor_state::kData + at, v);
+        for (const auto& [at, v] : bytes1) b.U8(actor_state::kData + at, v);
+        Send(17, b);
+    }
+    void Mount(int32_t actorId, int32_t mount) { State(actorId, 1020, {{1, mount}}, {{0, mount ? 1 : 0}}); }
+    void Board(int op, int32_t driver, int32_t passenger, int32_t mount) {
+        State(passenger, 1042, {{2, driver}, {6, passenger}, {10, mount}}, {{0, op}, {1, 1}});
+    }
+};
+
+// An item for other players' mounts (14971..14976) picked onto a player who
+// drives a mount for several riders, or sits on another's, is refused and
+// nothing is sent; on a two-person mount, or once off the mount, it is
+// sent; item 14977 is never refused.
+TEST_F(RideRefusal, MountItemsRefuseRidersOfMultiRiderMounts) {
+    for (int32_t id : {601, 602, 603})
+        ASSERT_NE(g_pActorMgr->CreateActor(id, kActorPlayer, 141, 0, 0), nullptr);
+    const std::string refused = "该道具不能对多人骑乘状态的玩家使用";
+    struct Case {
+        const char* what;
+        std::function<void()> ride;
+        int32_t item, targetId;
+        bool sent;
+    } const cases[] = {
+        {"driver of a multi-rider mount", [&] { Mount(601, 2004); }, 14971, 601, false},
+        {"passenger of another's multi-rider mount", [&] { Mount(601, 2004); Board(1, 601, 602, 2004); }, 14976, 602, false},
+        {"on a two-person mount", [&] { Mount(603, 2003); }, 14971, 603, true},
+        {"the driver after the dismount", [&] { Mount(601, 2004); Mount(601, 0); }, 14971, 601, true},
+        {"the passenger after the driver's dismount", [&] { Mount(601, 2004); Board(1, 601, 602, 2004); Mount(601, 0); },
+         14971, 602, true},
+        {"the passenger after leaving", [&] { Mount(601, 2004); Board(1, 601, 602, 2004); Board(2, 601, 602, 2004); },
+         14971, 602, true},
+        {"14977 on a multi-rider driver", [&] { Mount(601, 2004); }, 14977, 601, true},
+    };
+    for (const Case& c : cases) {
+        for (int32_t id : {601, 603}) Mount(id, 0);
+        c.ride();
+        Put(1, 8, c.item);
+        target->BeginActorUse(1, 8, false);
+        sent.clear();
+        events.lines.clear();
+        EXPECT_TRUE(hub.OnDoubleClickActor(c.targetId)) << c.what;
+        if (c.sent) {
+            ASSERT_EQ(sent.size(), 1u) << c.what;
+            EXPECT_EQ(sent[0].id, 23) << c.what;
+            EXPECT_EQ(sent[0].U8(0), 2) << c.what;
+            EXPECT_EQ(sent[0].U8(2), 8) << c.what;
+            EXPECT_EQ(sent[0].I32(3), c.targetId) << c.what;
+            const std::vector<std::string> lines = Lines();
+            EXPECT_TRUE(std::find(lines.begin(), lines.end(), refused) == lines.end()) << c.what;
+        } else {
+            EXPECT_TRUE(sent.empty()) << c.what;
+            ASSERT_FALSE(Lines().empty()) << c.what;
+            EXPECT_EQ(Lines().back(), refused) << c.what;
+        }
+    }
 }
 
 TEST_F(ItemUse, RightPressCancelsEveryPendingUse) {

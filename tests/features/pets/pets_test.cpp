@@ -687,7 +687,7 @@ protected:
         fs::create_directories(dir / "resbin");
         for (const auto& e : fs::directory_iterator(demo))
             fs::create_symlink(e.path(), dir / "resbin" / e.path().filename());
-        Table(dir, tables / "ov_itemrange.schema", "ov_itemrange", "type\tlo\thi\n0x10006\t14978\t35683\n");
+        Table(dir, tables / "ov_itemrange.schema", "ov_itemrange", "type\tlo\thi\n0x10006\t" + PetItemRange() + "\n");
         Table(dir, tables / "ov_petgrow.schema", "ov_petgrow",
               "id\ttransform\n" + std::to_string(kSpecies) + "\t14978\n" + std::to_string(kMount) + "\t0\n" +
                   std::to_string(kTransformed) + "\t-1\n");
@@ -701,6 +701,8 @@ protected:
                   0)
             << name;
     }
+    // The ids of the pet items, "<low>\t<high>".
+    virtual std::string PetItemRange() const { return "14978\t35683"; }
     static constexpr int kTransformed = 2005;
 };
 
@@ -762,6 +764,56 @@ TEST_F(PetCardsTest, TransformAndHolyCardsByThePetTheyMeet) {
             EXPECT_EQ(uses[0].rec[0], 2) << "the use, not another item request";
             EXPECT_EQ(uses[0].rec[2], 0) << "bag slot";
             EXPECT_EQ(bytes::LoadLeI32(uses[0].rec.data() + 3), kPetActor) << "at the pet out";
+        }
+    }
+}
+
+// A pet out whose record is not selected: the pet items that read the
+// record (the nirvana books and armour souls by the awakening level, the
+// holy cards by the holy state) stop; the sealed book still says why, the
+// wash pills still ask, and the transform card and pet food are used on the
+// pet out.
+class PetItemsWithoutRecord : public PetCardsTest {
+protected:
+    std::string PetItemRange() const override { return "3031\t35683"; }
+};
+
+TEST_F(PetItemsWithoutRecord, OnlyTheItemsThatReadTheRecordStop) {
+    RegisterGameApiTable(*data_->scriptHost());
+    me->Attrib().SetValue(40, 5000);
+    ASSERT_NE(data_->actorMgr()->CreateActor(kPetActor, kActorPet, 7, 0, 0), nullptr);
+    me->SetPetActor(kPetActor);
+    struct Case {
+        int id;
+        const char* line;  // "": none
+        int box;           // -1: none
+        bool used;         // the use request went out, at the pet
+    } const cases[] = {
+        {10757, "封印的涅槃之书不能使用。", -1, false},
+        {3076, "", 120, false},
+        {25270, "", 120, false},
+        {10760, "", -1, false},
+        {10769, "", -1, false},
+        {35682, "", -1, false},
+        {35683, "", -1, false},
+        {14978, "", -1, true},
+        {3031, "", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        events.lines.clear();
+        sent.clear();
+        data_->ForgetMessageBox();
+        g_pItemMgr->SelectPet(-1);
+        Bag(0, c.id);
+        ASSERT_EQ(data_->scriptHost()->DoString("UseItem(1, 0)"), 0);
+        EXPECT_EQ(LastLine(), c.line);
+        EXPECT_EQ(data_->messageBoxCode(), c.box);
+        const auto uses = SentOf(23);
+        ASSERT_EQ(uses.size(), c.used ? 1u : 0u);
+        if (c.used) {
+            EXPECT_EQ(uses[0].rec[0], 2);
+            EXPECT_EQ(bytes::LoadLeI32(uses[0].rec.data() + 3), kPetActor);
         }
     }
 }

@@ -1,7 +1,13 @@
 // The arena: slots and swaps, the room check, the list and its sort, the
 // start countdown's digit effects, the clamps of hostile counts, and the
 // script functions' choices, menus and requests.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ov_cs_layout.h"
 #include "tests/features/social/arena_fixture.h"
+#include "world/actor/player_team.h"
 #include "world/actor/player_actor.h"
 #include "world/world_features.h"
 
@@ -135,6 +141,55 @@ TEST_F(ArenaRoomTest, CountdownStartsTwoDigitEffectsEachAndAHostileOneIsCapped) 
     Send(83, Body(0));
     EXPECT_FALSE(room->fightRunning());
     EXPECT_EQ(items.question.back(), false);
+}
+
+// The team window's order, whichever message fills the team: the leader,
+// then the player's own entry, then the other members on line by name.
+TEST_F(ArenaRoomTest, ThePlayersOwnEntryComesFirstAfterTheLeader) {
+    InRoom(0, "GM");
+    const std::vector<std::string> members = {"Bob", "Hero", "阿福"};
+    // An arena team block: i16 count, then 78-byte battle records.
+    auto arenaBlock = [&](Body& b, int at) {
+        b.U16(at, static_cast<int>(members.size()));
+        for (size_t i = 0; i < members.size(); ++i)
+            b.I32(at + 2 + 78 * static_cast<int>(i), 70 + static_cast<int>(i)).Text(at + 2 + 78 * static_cast<int>(i) + 16, members[i]);
+    };
+    auto order = [&] {
+        std::vector<std::string> names;
+        const PlayerTeam* team = me->GetTeam();
+        for (int i = 0; team && i < team->Count(); ++i) names.push_back(team->At(i).name);
+        return names;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> send;
+        std::vector<std::string> order;
+    } const cases[] = {
+        {"arena start (73)", [&] {
+             Body start(787);
+             start.U16(0, 9);
+             arenaBlock(start, 4);
+             Send(73, start);
+         }, {"Hero", "Bob", "阿福"}},
+        {"arena update (82)", [&] {
+             Body update(2 + 78 * 3);
+             arenaBlock(update, 0);
+             Send(82, update);
+         }, {"Hero", "Bob", "阿福"}},
+        {"team message (27)", [&] {
+             // A leader named last, the player and another member on line.
+             Body team(ov_cs::SvrTeam::kSize);
+             team.U8(0, 0).Text(1, "队").U8(45, 3);
+             const char* const names[] = {"Zed", "Bob", "Hero"};
+             for (int i = 0; i < 3; ++i) team.Text(46 + 89 * i, names[i]).U16(46 + 89 * i + 48, i == 0 ? 2 : 0);
+             me->ClearTeam();
+             Send(27, team);
+         }, {"Zed", "Hero", "Bob"}},
+    };
+    for (const Case& c : cases) {
+        c.send();
+        EXPECT_EQ(order(), c.order) << c.what;
+    }
 }
 
 TEST_F(ArenaRoomTest, ResultLeavesTheRoomAndRestoresTheDisplayMode) {

@@ -658,7 +658,9 @@ TEST_F(OtherPlayerLooks, WardrobeCodesShowTheWornClothesNotAnEarlierWardrobeItem
     change(60002, 1046, [](worldmsg::Body& b) {
         for (int i = 0; i < 5; ++i) b.I32(as::kData + 4 * i, i == 0 ? 10143 : -1);  // 魔法帽: look 2001
     });
-    EXPECT_EQ(*SavedEquipLook(*big, kEquipSlotHat), 21862) << "the big cap";
+    EXPECT_EQ(big->headCostumeItem, 21862) << "the big cap";
+    // The cap the looks go back to when the set breaks is the wardrobe's.
+    EXPECT_EQ(*SavedEquipLook(*big, kEquipSlotHat), 2001);
 }
 
 }  // namespace looks_test

@@ -26,13 +26,18 @@
 #include "features/items/repair.h"
 #include "features/social/buddy_mgr.h"
 #include "features/social/mail_mgr.h"
+#include "gameapi/chat_lines.h"
 #include "gameapi/game_event_dispatch.h"
 #include "net/requests/request_writer.h"
+#include "net/world/pet_records.h"
+#include "net/world/social_msgs.h"
 #include "net/world/world_message_features.h"
 #include "gameapi/tag_hooks.h"
 #include "net/login_records.h"
 #include "net/secu_lock.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "tests/support/logged_test.h"
 #include "tests/support/test_support.h"
@@ -48,6 +53,7 @@
 #include "ui/widget/ui_root.h"
 #include "ui/widget/widget.h"
 #include "world/actor/actor_mgr.h"
+#include "world/actor/player_actor.h"
 #include "world/client_info.h"
 #include "world/game_data.h"
 #include "world/game_event.h"
@@ -56,6 +62,7 @@
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
 #include "world/skill/skill_mgr.h"
+#include "world/world_context.h"
 
 namespace {
 
@@ -212,6 +219,19 @@ protected:
         ASSERT_NE(ann, nullptr);
         ann->SetName("Ann");
     }
+    // A mount for several riders out, the player in the cloth clothes and
+    // the leather cap, Ann in the silk clothes: every menu entry of riding
+    // and the actions is offered.
+    void RidingAndActionsForAnn() {
+        Ann();
+        CItem* pet = g_pItemMgr->GetContainer(24)->SetAt(0, 3385, kItemBag, 1);
+        ASSERT_NE(pet, nullptr);
+        bytes::StoreLe32(pet->MutableAttribs() + petrec::kTemplate, 2004);
+        g_pItemMgr->SelectPet(0);
+        g_pItemMgr->GetActiveEquipContainer()->SetAt(7, 2002, kItemBag, 1);
+        g_pItemMgr->GetActiveEquipContainer()->SetAt(1, 2001, kItemBag, 1);
+        dynamic_cast<PlayerActor&>(*g_pActorMgr->FindActorByName("Ann", kActorPlayer)).savedClothes = 2003;
+    }
     void HideAll() {
         Run("for _, p in ipairs({ 'ftteam', 'pklist', 'pkteaminfo', 'pkfinal', 'foster', 'mtinfo', 'mtlist', "
             "'taijipoints', 'playermenu', 'team', 'equip', 'refine' }) do Win_ShowWidget('UI.gameui.' .. p, false) end");
@@ -342,9 +362,9 @@ TEST_F(GameUiControls, EachControlSendsItsModulesRequest) {
              EXPECT_FALSE(Visible("UI.gameui.playermenu.exitact"));
          },
          "UI.gameui.playermenu.deal", 26, WithI32({0}, kOtherId)},
-        {"player menu: 单人动作",
+        {"player menu: 单人动作 (the clothes make one)",
          [&] {
-             Ann();
+             RidingAndActionsForAnn();
              Run("PlayerMenuOpen('Ann')");
          },
          "UI.gameui.playermenu.single", 90, {7, 3}},
@@ -512,6 +532,97 @@ TEST_F(GameUiControls, TheChatInputFormsTagsKeepsFiveItemLinksAndSaysOnEnter) {
     EXPECT_EQ(sent_[0].body[0], 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent_[0].body[1]), 6), "/C20hi")
         << std::string(sent_[0].body.begin() + 1, sent_[0].body.end());
+}
+
+// Ctrl+C, Ctrl+X and Ctrl+V, through the pages' accelerators, on the edit
+// holding the keyboard and over the system clipboard: a selection copied or
+// cut from one edit goes into another, whatever their kinds (EDIT, RICHEDIT,
+// MULTIEDIT); a cut empties the selection, and a password box copies its
+// asterisks. The log-in page takes the keys as well.
+TEST_F(GameUiControls, TheClipboardKeysCopyCutAndPasteBetweenEdits) {
+    platform::Window window;  // the clipboard belongs to the video system
+    ASSERT_TRUE(window.Create("clip", 0, 0, 64, 64, platform::kWindowHidden)) << window.Error();
+    ASSERT_TRUE(platform::SetClipboardText("-")) << "no clipboard with this video driver";
+    HideAll();
+    const int kCtrl = 8;
+    auto ctrlKey = [](char key) {
+        UiRootInput(264, key, kCtrl);  // the first press: the accelerators' mode 2
+        UiRootInput(257, key, kCtrl);
+    };
+    // Each case: the panel shown (the mail's compose window or the password
+    // panel, which lie over each other); the source's text, all of it
+    // selected; the key; what the clipboard then holds and the source keeps;
+    // the target, emptied first, and what Ctrl+V leaves in it.
+    struct Case {
+        const char* panel;
+        const char* source;
+        const char* text;
+        char key;
+        const char* copied;
+        const char* kept;
+        const char* target;
+        const char* pasted;
+    } cases[] = {
+        {"mail", "mail.subject", "问候abc", 'C', "问候abc", "问候abc", "chatinput", "问候abc"},
+        {"mail", "chatinput", "hello /C05you", 'X', "hello /C05you", "", "mail.body", "hello /C05you"},
+        {"mail", "mail.body", "第一行\n二", 'C', "第一行\n二", "第一行\n二", "mail.receiver", "第一行二"},
+        {"pwd", "pwd.a", "secret", 'C', "******", "******", "chatinput", "******"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string source = std::string("UI.gameui.") + c.source, target = std::string("UI.gameui.") + c.target;
+        std::string text = c.text;  // as a Lua string: the line feed escaped
+        if (const size_t feed = text.find('\n'); feed != std::string::npos) text.replace(feed, 1, "\\n");
+        const bool mail = std::string(c.panel) == "mail";
+        Run(std::string("Win_ShowWidget('UI.gameui.mail', ") + (mail ? "true" : "false") + ") Win_ShowWidget('UI.gameui.pwd', " +
+            (mail ? "false" : "true") + ") Win_SetText('" + source + "', '" + text + "') Win_SetText('" + target + "', '')");
+        UpdateUiTree(0.05);  // a rich edit forms its tags
+        ASSERT_TRUE(ClickOn(source));
+        ASSERT_EQ(GetUiFocus(), FindUiWidget(source.c_str()));
+        const Rect r = FindUiWidget(source.c_str())->GetRect();
+        const intptr_t at = (static_cast<intptr_t>(r.y + 8) << 16) | (r.x + 8);
+        UiRootInput(515, 1, at);  // a double click selects it all
+        UiRootInput(514, 0, at);
+        ctrlKey(c.key);
+        UpdateUiTree(0.05);
+        EXPECT_EQ(platform::GetClipboardText(), c.copied);
+        EXPECT_EQ(FindUiWidget(source.c_str())->GetText(), c.kept);
+        ASSERT_TRUE(ClickOn(target));
+        ctrlKey('V');
+        UpdateUiTree(0.05);
+        EXPECT_EQ(FindUiWidget(target.c_str())->GetText(), c.pasted);
+    }
+    // The log-in page's account box.
+    ShowScreen("entry");
+    ASSERT_TRUE(platform::SetClipboardText("tester"));
+    ASSERT_TRUE(ClickOn("UI.entry.btnpanel.accedit"));
+    ctrlKey('V');
+    EXPECT_EQ(FindUiWidget("UI.entry.btnpanel.accedit")->GetText(), "tester");
+    ShowScreen("gameui");
+}
+
+// Each line sent from the chat input joins its history: "a" then "b" sent,
+// Up brings back "b", Up again "a", Down "b".
+TEST_F(GameUiControls, TheChatInputsUpArrowBringsBackTheLinesSent) {
+    HideAll();
+    ASSERT_TRUE(ClickOn("UI.gameui.chatinput"));
+    WIDGET* input = FindUiWidget("UI.gameui.chatinput");
+    ASSERT_EQ(GetUiFocus(), input);
+    sent_.clear();
+    for (char line : {'a', 'b'}) {
+        clock_.AdvanceMs(10000);  // past the chat's pause between lines
+        UiRootInput(258, line, 0);
+        UiRootInput(264, 13, 0);
+        UiRootInput(257, 13, 0);
+        EXPECT_EQ(input->GetText(), "");
+    }
+    ASSERT_EQ(sent_.size(), 2u);
+    EXPECT_EQ(sent_[1].body[1], 'b');
+    for (const auto& [key, text] : std::vector<std::pair<int, const char*>>{{38, "b"}, {38, "a"}, {40, "b"}}) {
+        UiRootInput(264, key, 0);
+        UiRootInput(257, key, 0);
+        EXPECT_EQ(input->GetText(), text) << key;
+    }
 }
 
 // Every widget class the factory makes is made by a page of the demo, or
@@ -724,7 +835,7 @@ TEST_F(GameUiControls, TheMountainTeamsRowsScrollWithTheBarBesideThem) {
 // them, and a click outside it puts it away.
 TEST_F(GameUiControls, ThePlayerMenuStacksItsShownEntriesAndGoesOnAClickOutside) {
     HideAll();
-    Ann();
+    RidingAndActionsForAnn();
     // First shown near the screen's foot: the menu stands as high as its
     // entries need, its foot at the screen's, and its 关闭 puts it away.
     const int screenH = FindUiWidget("UI.gameui")->GetRect().h;
@@ -747,8 +858,9 @@ TEST_F(GameUiControls, ThePlayerMenuStacksItsShownEntriesAndGoesOnAClickOutside)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->GetKind(), kKindMenu);
     ASSERT_TRUE(Visible("UI.gameui.playermenu"));
-    // Ann is in no team: 邀请组队 first, then the entries of every menu type.
-    const char* shown[] = {"invite", "follow", "horse", "act", "single", "deal", "view", "close"};
+    // Ann is in no team: 邀请组队 first, then the entries of every menu type,
+    // then what can happen here.
+    const char* shown[] = {"invite", "follow", "deal", "view", "horse", "act", "single", "close"};
     const Rect m = menu->GetRect();
     int y = m.y + 28;
     for (const char* entry : shown) {
@@ -762,6 +874,61 @@ TEST_F(GameUiControls, ThePlayerMenuStacksItsShownEntriesAndGoesOnAClickOutside)
     EXPECT_EQ(m.h, 28 + 7 * 26 + 28);
     ClickAt(m.x + m.w + 40, m.y + 10);
     EXPECT_FALSE(Visible("UI.gameui.playermenu"));
+}
+
+// Riding together and the actions are offered only where they can happen:
+// 邀请骑乘 while the pet out carries several riders, the two-person action
+// (named by its record) while the two players' clothes make one, the action
+// alone while the player's own clothes do.
+TEST_F(GameUiControls, ThePlayerMenuOffersRidingAndActionsOnlyWhereTheyCanHappen) {
+    HideAll();
+    Ann();
+    auto* ann = dynamic_cast<PlayerActor*>(g_pActorMgr->FindActorByName("Ann", kActorPlayer));
+    ASSERT_NE(ann, nullptr);
+    CItemContainer* pets = g_pItemMgr->GetContainer(24);
+    CItemContainer* worn = g_pItemMgr->GetActiveEquipContainer();
+    ASSERT_TRUE(pets && worn);
+    struct Case {
+        int petMonster;        // the pet out (its growth row), 0 none
+        int clothes, cap;      // the player's
+        int annClothes;        // the other player's
+        bool horse, act, single;
+    } cases[] = {
+        {2004, 2002, 2001, 2003, true, true, true},    // a mount for several, 拥抱 and 挥手
+        {2003, 2002, 0, 2003, false, true, false},     // a mount for one; 拥抱 without a cap
+        {0, 2002, 2001, 0, false, false, true},        // no pet; Ann's clothes make no pair
+        {2004, 0, 0, 2003, true, false, false},        // nothing worn
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.petMonster * 100000 + c.clothes * 10 + c.annClothes);
+        if (c.petMonster) {
+            CItem* pet = pets->SetAt(0, 3385, kItemBag, 1);
+            ASSERT_NE(pet, nullptr);
+            bytes::StoreLe32(pet->MutableAttribs() + petrec::kTemplate, static_cast<uint32_t>(c.petMonster));
+            g_pItemMgr->SelectPet(0);
+        } else {
+            g_pItemMgr->SelectPet(-1);
+        }
+        worn->RemoveAt(7);
+        worn->RemoveAt(1);
+        if (c.clothes) worn->SetAt(7, c.clothes, kItemBag, 1);
+        if (c.cap) worn->SetAt(1, c.cap, kItemBag, 1);
+        ann->savedClothes = c.annClothes;
+        Run("PlayerMenuOpen('Ann')");
+        UpdateUiTree(0.05);
+        ASSERT_TRUE(Visible("UI.gameui.playermenu"));
+        EXPECT_EQ(Visible("UI.gameui.playermenu.horse"), c.horse);
+        EXPECT_EQ(Visible("UI.gameui.playermenu.act"), c.act);
+        EXPECT_EQ(Visible("UI.gameui.playermenu.single"), c.single);
+        if (c.act) {
+            EXPECT_EQ(Eval("Win_GetText('UI.gameui.playermenu.act.button')"), "拥抱");
+        }
+        // What is shown is stacked: no gap where an entry is left out.
+        const int rows = 4 + c.horse + c.act + c.single;  // 邀请组队, 跟随, 交易, 查看装备 and those
+        EXPECT_EQ(FindUiWidget("UI.gameui.playermenu")->GetRect().h, 28 + rows * 26 + 28);
+        Run("Win_ShowWidget('UI.gameui.playermenu', false)");
+    }
+    g_pItemMgr->SelectPet(-1);
 }
 
 // The head's life, mana and experience bars are progress bars: each fills
@@ -1103,6 +1270,292 @@ TEST_F(GameUiControls, TheOptionsHelpOpensTheClickedSectionOverFrames) {
     for (int i = 0; i < 7; ++i) UpdateUiTree(0.05);
     EXPECT_EQ((std::vector<int>{24, 24, 90}), heights());
     EXPECT_EQ((std::vector<int>{0, 24, 48}), tops());
+}
+
+// The text a request carries at a byte of its body (up to its end or 0).
+std::string TextAt(const std::vector<uint8_t>& body, size_t at) {
+    std::string t;
+    for (size_t i = at; i < body.size() && body[i] != 0; ++i) t.push_back(static_cast<char>(body[i]));
+    return t;
+}
+
+// The chooser beside the chat input lists the game's goals (the recent
+// partner first, then the channels without their colour marks); the goal
+// clicked, or a name typed into its field, is the goal Enter says the line
+// to. The buttons beside it send the input's line on the channels no goal
+// reaches.
+TEST_F(GameUiControls, TheChatGoalChooserPicksTheGoalOfTheLinesEnterSays) {
+    HideAll();
+    me_->SetGameMaster(true);  // no wait between the lines
+    me_->AddRecentName("小红");
+    // The client texts name the team's and the family's goals.
+    ASSERT_TRUE(LoadCLInfo("res/clientinfo.txt"));
+    const std::string goals = "UI.gameui.chatgoal.list";
+    auto say = [&](const char* line) {
+        sent_.clear();
+        ASSERT_TRUE(ClickOn("UI.gameui.chatinput"));
+        Run(std::string("Win_SetText('UI.gameui.chatinput', '") + line + "')");
+        UiRootInput(256, 13, 0);
+        UiRootInput(257, 13, 0);
+    };
+    auto open = [&] {
+        ASSERT_TRUE(ClickOn("UI.gameui.chatgoal.toggle"));
+        ASSERT_TRUE(Visible(goals));
+    };
+    open();
+    EXPECT_EQ(Eval("Win_GetText('" + goals + ".g1')"), "小红");
+    EXPECT_EQ(Eval("Win_GetText('" + goals + ".g2')"), "附近  (/a)  ");
+    EXPECT_EQ(Eval("Win_GetText('" + goals + ".g3')"), "队伍  (/b)  ");
+    EXPECT_TRUE(Visible(goals + ".g9"));
+    EXPECT_FALSE(Visible(goals + ".g10"));
+    // The list stands on the button: the name field, then nine goals.
+    const Rect list = FindUiWidget(goals.c_str())->GetRect(), button = FindUiWidget("UI.gameui.chatgoal.toggle")->GetRect();
+    EXPECT_EQ(list.y + list.h, button.y);
+    EXPECT_EQ(list.h, 10 * 20);
+    ASSERT_TRUE(ClickOn(goals + ".g3"));
+    EXPECT_FALSE(Visible(goals));
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.chatgoal.toggle')"), "队伍");
+    say("hi team");
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].id, 12);
+    EXPECT_EQ(sent_[0].body[0], 5);
+    EXPECT_EQ(TextAt(sent_[0].body, 1), "hi team");
+    // A name typed into the field: the line is whispered to him, and he is
+    // the first goal listed next time.
+    open();
+    ASSERT_TRUE(ClickOn(goals + ".name"));
+    Run("Win_SetText('" + goals + ".name', '小明')");
+    UiRootInput(256, 13, 0);
+    UiRootInput(257, 13, 0);
+    EXPECT_FALSE(Visible(goals));
+    say("psst");
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].body[0], 3);
+    EXPECT_EQ(TextAt(sent_[0].body, 1), "小明");
+    EXPECT_EQ(TextAt(sent_[0].body, 33), "psst");
+    open();
+    EXPECT_EQ(Eval("Win_GetText('" + goals + ".g1')"), "小明");
+    EXPECT_EQ(Eval("Win_GetText('" + goals + ".g2')"), "小红");
+    ASSERT_TRUE(ClickOn(goals + ".g3"));  // 附近
+    say("hello");
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].body[0], 0);
+
+    // The buttons beside the chooser: each takes the input's line.
+    struct Case {
+        const char* button;
+        const char* channel;  // typed into the channel field first
+        int kind;
+        const char* name;  // at 1 for a named channel
+    } cases[] = {{"chatyell", "", 1, nullptr}, {"chatbuddy", "", 7, nullptr}, {"chatchannel", "江湖", 4, "江湖"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        sent_.clear();
+        Run(std::string("Win_SetText('UI.gameui.chatchannelname', '") + c.channel + "') "
+            "Win_SetText('UI.gameui.chatinput', 'line')");
+        ASSERT_TRUE(ClickOn(std::string("UI.gameui.") + c.button));
+        ASSERT_EQ(sent_.size(), 1u);
+        EXPECT_EQ(sent_[0].body[0], c.kind);
+        EXPECT_EQ(TextAt(sent_[0].body, c.name ? 33 : 1), "line");
+        if (c.name) EXPECT_EQ(TextAt(sent_[0].body, 1), c.name);
+        EXPECT_EQ(Eval("Win_GetText('UI.gameui.chatinput')"), "");
+    }
+    // No channel named: 频道 sends nothing and keeps the line.
+    sent_.clear();
+    Run("Win_SetText('UI.gameui.chatchannelname', '') Win_SetText('UI.gameui.chatinput', 'kept')");
+    ASSERT_TRUE(ClickOn("UI.gameui.chatchannel"));
+    EXPECT_TRUE(sent_.empty());
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.chatinput')"), "kept");
+}
+
+// The chat window's switches: one cleared hides its channel's lines (the
+// filter word goes to the server); 接收's switches choose the channels the
+// server sends, the others staying on while the mask shows them all.
+TEST_F(GameUiControls, TheChatWindowsSwitchesHideChannelsAndChooseThoseReceived) {
+    HideAll();
+    World().chat.channelFilter = 0;
+    World().chat.enabledChannels = 0;
+    const std::string strip = "UI.gameui.chat.filters", recv = "UI.gameui.chatrecv";
+    Run("Win_ShowWidget('UI.gameui.chat', true)");
+    for (const char* s : {"nearby", "team", "family", "master", "world", "private", "system"})
+        EXPECT_EQ(Eval("tostring(Win_IsChecked('" + strip + "." + s + "'))"), "true") << s;
+    auto word = [&] { return bytes::LoadLe16(&sent_.back().body[1]); };
+    sent_.clear();
+    ASSERT_TRUE(ClickOn(strip + ".nearby"));
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].id, 12);
+    EXPECT_EQ(sent_[0].body[0], 9);
+    EXPECT_EQ(word(), 0x80);
+    EXPECT_EQ(World().chat.channelFilter, 0x80);
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + strip + ".nearby'))"), "false");
+    EXPECT_FALSE(Visible(strip + ".nearby.mark"));
+    // A nearby line now stays out of the window; a team line shows.
+    const std::string count = "Win_GetValue('UI.gameui.chat.lines', 32)";
+    const std::string before = Eval(count);
+    AddChatLine(128, 16, "nearby words", "路人", nullptr);
+    EXPECT_EQ(Eval(count), before);
+    AddChatLine(8, 16, "team words", "路人", nullptr);
+    EXPECT_EQ(Eval(count), std::to_string(std::stoi(before) + 1));
+    // 世界 off as well, then 附近 on again: the word keeps 世界's bit.
+    ASSERT_TRUE(ClickOn(strip + ".world"));
+    EXPECT_EQ(word(), 0x180);
+    ASSERT_TRUE(ClickOn(strip + ".nearby"));
+    EXPECT_EQ(word(), 0x100);
+    ASSERT_TRUE(ClickOn(strip + ".world"));
+    EXPECT_EQ(word(), 0);
+
+    ASSERT_TRUE(ClickOn(strip + ".receive"));
+    ASSERT_TRUE(Visible(recv));
+    for (const char* s : {"nearby", "yell", "team", "family", "world", "master"})
+        EXPECT_EQ(Eval("tostring(Win_IsChecked('" + recv + "." + s + "'))"), "true") << s;
+    sent_.clear();
+    ASSERT_TRUE(ClickOn(recv + ".team"));
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].body[0], 9);
+    EXPECT_EQ(word(), 0xFFDF);
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + recv + ".team'))"), "false");
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + recv + ".world'))"), "true");
+    ASSERT_TRUE(ClickOn(recv + ".team"));
+    EXPECT_EQ(word(), 0xFFFF);
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + recv + ".team'))"), "true");
+}
+
+// The private-chat window's reply goes to its partner (the buddy talk), and
+// the game shows the player's own line in the window.
+TEST_F(GameUiControls, ThePrivateChatWindowRepliesToItsPartner) {
+    HideAll();
+    FireUiEvent(69, UiEventArgs::Of("小红"));
+    ASSERT_TRUE(Visible("UI.gameui.whisper"));
+    const std::string count = "Win_GetValue('UI.gameui.whisper.lines', 32)";
+    const std::string before = Eval(count);
+    sent_.clear();
+    ASSERT_TRUE(ClickOn("UI.gameui.whisper.reply"));
+    Run("Win_SetText('UI.gameui.whisper.reply', 'hi there')");
+    ASSERT_TRUE(ClickOn("UI.gameui.whisper.send"));
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].id, 12);
+    EXPECT_EQ(sent_[0].body[0], 10);
+    EXPECT_EQ(TextAt(sent_[0].body, 1), "小红");
+    EXPECT_EQ(TextAt(sent_[0].body, 33), "hi there");
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.whisper.reply')"), "");
+    EXPECT_EQ(Eval(count), std::to_string(std::stoi(before) + 1));
+    // Enter in the field sends as well; an empty field sends nothing.
+    sent_.clear();
+    clock_.AdvanceMs(3000);
+    ASSERT_TRUE(ClickOn("UI.gameui.whisper.reply"));
+    UiRootInput(256, 13, 0);
+    UiRootInput(257, 13, 0);
+    EXPECT_TRUE(sent_.empty());
+    Run("Win_SetText('UI.gameui.whisper.reply', 'again')");
+    UiRootInput(256, 13, 0);
+    UiRootInput(257, 13, 0);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(TextAt(sent_[0].body, 33), "again");
+}
+
+// The buddy box: a typed name asked to be a buddy (添加), the chosen row
+// removed (删除), and the list's options sent by the switches, which show
+// what the server keeps.
+TEST_F(GameUiControls, TheBuddyBoxAddsRemovesTheChosenBuddyAndSetsItsOptions) {
+    HideAll();
+    // Message 32, the list: list value 0, two buddies on line.
+    std::vector<uint8_t> list = {0, 0, 2};
+    for (const char* name : {"Ann", "Bob"}) {
+        std::array<uint8_t, GameBuddy::kSize> r{};
+        std::strcpy(reinterpret_cast<char*>(r.data()), name);
+        r[33] = 20;
+        r[34] = 1;
+        list.insert(list.end(), r.begin(), r.end());
+    }
+    OnBuddyMsg(list.data(), static_cast<int>(list.size()));
+    Run("GameUiOpen('buddy')");
+    const std::string box = "UI.gameui.buddy";
+    EXPECT_EQ(Eval("Win_GetText('" + box + ".row2.name')"), "Bob 20级 在线");
+    EXPECT_FALSE(Visible(box + ".row3"));
+    sent_.clear();
+    Run("Win_SetText('" + box + ".addname', 'Cid')");
+    ASSERT_TRUE(ClickOn(box + ".add"));
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].id, 32);
+    EXPECT_EQ(sent_[0].body[0], 0);
+    EXPECT_EQ(TextAt(sent_[0].body, 1), "Cid");
+    EXPECT_EQ(Eval("Win_GetText('" + box + ".addname')"), "");
+    // Nothing chosen: 删除 sends nothing; the second row chosen, its name.
+    sent_.clear();
+    ASSERT_TRUE(ClickOn(box + ".remove"));
+    EXPECT_TRUE(sent_.empty());
+    ASSERT_TRUE(ClickOn(box + ".row2"));
+    EXPECT_TRUE(Visible(box + ".row2.mark"));
+    ASSERT_TRUE(ClickOn(box + ".row1"));
+    ASSERT_TRUE(ClickOn(box + ".row2"));
+    EXPECT_FALSE(Visible(box + ".row1.mark"));
+    ASSERT_TRUE(ClickOn(box + ".remove"));
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].body[0], 1);
+    EXPECT_EQ(TextAt(sent_[0].body, 1), "Bob");
+    // 只看在线: both options go, the first on; the switch waits for the server.
+    sent_.clear();
+    ASSERT_TRUE(ClickOn(box + ".online"));
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].body[0], 4);
+    EXPECT_EQ(sent_[0].body[1], 1);
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + box + ".online'))"), "false");
+    const uint8_t options[] = {4, 1, 0};
+    OnBuddyMsg(options, sizeof options);
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + box + ".online'))"), "true");
+    EXPECT_EQ(Eval("tostring(Win_IsChecked('" + box + ".blocked'))"), "false");
+    ASSERT_TRUE(ClickOn(box + ".blocked"));
+    EXPECT_EQ(sent_.back().body[1], 3);
+}
+
+// The pet circle's row of buttons: the circle asked again (its answer shows
+// the pets' bonus attributes against the limit and the blessing's time),
+// the blessing finished for money, the circle cleared, and another
+// player's circle asked for by the name typed beside 查看.
+TEST_F(GameUiControls, ThePetCircleAsksClearsPaysAndLooksAtAnothersCircle) {
+    HideAll();
+    // 90/26 operation 1: level 2, strength, one pet loaded, value 30; a
+    // blessing under way with 120 s.
+    std::vector<uint8_t> b(3 + 73 + 17, 0);
+    b[2] = 1;
+    b[3] = 2;
+    bytes::StoreLe16(&b[4], 1);
+    b[6] = 1;
+    bytes::StoreLe32(&b[7], 30);
+    bytes::StoreLe32(&b[11 + 1], 7);
+    bytes::StoreLe32(&b[11 + 5], 7);
+    bytes::StoreLe32(&b[11 + 9], 2003);
+    bytes::StoreLe16(&b[76], 1);
+    bytes::StoreLe32(&b[78], 120);
+    std::vector<uint8_t> msg = {26};
+    msg.insert(msg.end(), b.begin(), b.end());
+    DispatchFeatureSubMessage(90, 26, msg.data(), static_cast<int>(msg.size()));
+    ASSERT_TRUE(Visible("UI.gameui.petcircle"));
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.petcircle.attrs')"),
+              Eval("(function() local c, l, t = SendAttrNumAndTime() return '加持属性 ' .. c .. '/' .. l .. '  时间 ' .. t end)()"));
+    EXPECT_EQ(Eval("select(3, SendAttrNumAndTime())"), "120");
+    // The blessing's results have a line of their own: 加持 keeps its caption.
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.petcircle.bless')"), "加持");
+    struct Case {
+        const char* button;
+        const char* typed;
+        std::vector<uint8_t> record;
+    } cases[] = {{"attr", "", {26, 1}}, {"pay", "", {26, 9}}, {"clear", "", {26, 3}},
+                 {"look", "Ann", {26, 12, 'A', 'n', 'n', 0}}, {"look", "", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        sent_.clear();
+        Run(std::string("Win_SetText('UI.gameui.petcircle.other', '") + c.typed + "')");
+        ASSERT_TRUE(ClickOn(std::string("UI.gameui.petcircle.") + c.button));
+        if (c.record.empty()) {
+            EXPECT_TRUE(sent_.empty());
+            continue;
+        }
+        ASSERT_EQ(sent_.size(), 1u);
+        EXPECT_EQ(sent_[0].id, 90);
+        EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + static_cast<long>(c.record.size())),
+                  c.record);
+    }
 }
 
 }  // namespace

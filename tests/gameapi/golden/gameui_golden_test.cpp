@@ -12,8 +12,11 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -28,7 +31,10 @@ extern "C" {
 #include "core/random.h"
 #include "net/requests/request_writer.h"
 #include "features/base/feature_modules.h"
+#include "features/events/pworld.h"
+#include "features/events/shanhe.h"
 #include "features/items/flowers.h"
+#include "features/items/live_video.h"
 #include "features/items/radio.h"
 #include "features/social/buddy_mgr.h"
 #include "features/social/lottery_draw.h"
@@ -64,11 +70,13 @@ extern "C" {
 #include "world/actor/actor_mgr.h"
 #include "gameapi/tag_hooks.h"
 #include "net/login_records.h"
+#include "world/world_context.h"
 #include "world/world_features.h"
 #include "gameapi/widget_hooks.h"
 #include "platform/clock.h"
 #include "tests/gameapi/support/gameapi_fixture.h"
 #include "tests/support/logged_test.h"
+#include "tools/testserver/http_files.h"
 #include "tests/ui/widget/support/golden_compare.h"
 #include "ui/classes/state_buttons.h"
 #include "ui/widget/ui_glue.h"
@@ -82,10 +90,12 @@ extern "C" {
 #include "gfx/avatar_sprite.h"
 #include "gfx/avatar_part_set.h"
 #include "gfx/grey_image.h"
+#include "world/actor/player_team.h"
 #include "world/item/item_attr_layout.h"
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/actor/player_team.h"
 #include "ui/widget/prop_value.h"
 #include "world/player/state_icons.h"
 #include "net/world/pet_records.h"
@@ -227,12 +237,68 @@ TEST_F(GameUiGolden, HostileTextsShowAsLiteralTextInTheChatWindow) {
     Compare("gameui_hostile_chat");
 }
 
+// The chat window with its channel switches (世界 cleared), 接收's panel
+// (队伍 not received) and the private-chat window with a reply typed.
+TEST_F(GameUiGolden, TheChatSwitchesTheChannelsReceivedAndTheReply) {
+    World().chat.channelFilter = 0x100;
+    World().chat.enabledChannels = static_cast<int32_t>(~0x20u);
+    AddChatLine(8, 16, "今晚一起打狼", "张三", nullptr);
+    AddChatLine(128, 16, "有人在吗", "李四", nullptr);
+    AddChatLine(256, 16, "世界频道的话", "王五", nullptr);  // hidden by its switch
+    FireUiEvent(69, UiEventArgs::Of("小红"));
+    // (The window stands up into the 800x600 picture, its switches with it.)
+    ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.chatrecv', true) Win_SetPos('UI.gameui.chat', 4, 384) "
+                           "Win_SetText('UI.gameui.whisper.reply', '马上就来') return 1 end)()"),
+              1);
+    Frames(3);
+    Compare("gameui_chat_switches");
+    World().chat.channelFilter = 0;
+    World().chat.enabledChannels = 0;
+}
+
 TEST_F(GameUiGolden, RepairModeWithItemOnItemDrawsBothCursors) {
     RepairAndCard modes;
     SetCursorModes(&modes);
     ShowUiCursor(true);
     Frames(3);
     Compare("gameui_repair_cursors");
+}
+
+// Every cursor name the widgets and the world choose switches the root to
+// that cursor, and each is a picture of its own, drawn with its hot spot
+// (the red pixel) on the pointer's point.
+TEST_F(GameUiGolden, EveryCursorTheGameChoosesIsAPictureOnThePointersPoint) {
+    const char* const names[] = {"Normal",  "Click",   "EditCursor", "LinkCursor", "Horizon", "Vertical", "DragCursor",
+                                 "AttackH", "AttackM", "AttackL",    "PreAttackH", "PreAttackM", "PreAttackL",
+                                 "Fetch",   "Chat",    "Fish",       "Mine",       "Forbid",  "Clean"};
+    UiRoot* root = GetUiRoot();
+    ASSERT_NE(root, nullptr);
+    Frames(1);
+    for (int pass = 0; pass < 3; ++pass) {  // the first passes load the pictures
+        loader_.Clear(0x00203040);
+        for (int i = 0; i < static_cast<int>(std::size(names)); ++i) {
+            // Each picture lies within 14 left, 30 up, 34 right and down of its point.
+            const int x = 16 + (i % 10) * 52, y = 32 + (i / 10) * 68;
+            loader_.FillRect(x - 14, y - 30, 48, 64, 0xFF3C4A6E);
+            root->SelectCursor("Normal");
+            root->SelectCursor(names[i]);
+            AnimatedPicture* cursor = root->GetCurrentCursor();
+            ASSERT_NE(cursor, nullptr) << names[i];
+            ASSERT_EQ(cursor->GetName(), names[i]);
+            EXPECT_GT(cursor->GetFrameCount(), 0) << names[i];
+            SetUiMousePosition(x, y);
+            cursor->DrawAtMouse();
+            loader_.FillRect(x, y, 1, 1, 0xFFFF0000);
+        }
+    }
+    // Every picture differs from every other.
+    std::set<std::string> paths;
+    for (const AnimatedPicture* c : root->Cursors()) paths.insert(c->GetPictureName());
+    EXPECT_EQ(paths.size(), std::size(names));
+    EXPECT_EQ(root->Cursors().size(), std::size(names));
+    Image* grab = loader_.GrabScreenImage(0, 0, 520, 136);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_cursors", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
 }
 
 // The program's feature modules over the page, their script names bound.
@@ -408,9 +474,9 @@ TEST_F(GameUiFeatureGolden, TheRowListsOfBuddiesMastersAndTasks) {
     Compare("gameui_row_lists");
 }
 
-// The world page's social panels over the same lists: the buddy box, the
-// mail list with two mails, and the master panel with the group and three
-// registered masters.
+// The world page's social panels over the same lists: the buddy box (a
+// buddy chosen, the first list option on), the mail list with two mails,
+// and the master panel with the group and three registered masters.
 TEST_F(GameUiFeatureGolden, TheBuddyBoxTheMailListAndTheMasterPanel) {
     MeWithBuddiesAndMastersGroup(*data_);
     if (HasFatalFailure()) return;
@@ -445,6 +511,10 @@ TEST_F(GameUiFeatureGolden, TheBuddyBoxTheMailListAndTheMasterPanel) {
         std::snprintf(reinterpret_cast<char*>(r + 44), 32, "%s", "名师");
     }
     MasterMgr::Instance()->OnRegMasterList(page.data(), static_cast<int>(page.size()));
+    // The buddy list's first option as the server keeps it; 好友甲 chosen.
+    const uint8_t options[] = {4, 1, 0};
+    OnBuddyMsg(options, sizeof options);
+    ASSERT_EQ(EvalUiScript("(function() Win_SetCheck('UI.gameui.buddy.row2', true) return 1 end)()"), 1);
     for (const char* panel : {"buddy", "maillist", "master"}) {
         SCOPED_TRACE(panel);
         ASSERT_EQ(EvalUiScript(std::string("(function() Win_ShowWidget('UI.gameui.") + panel + "', true) return 1 end)()"), 1);
@@ -462,6 +532,130 @@ TEST_F(GameUiFeatureGolden, TheBuddyBoxTheMailListAndTheMasterPanel) {
     Compare("gameui_social_mail_compose");
 }
 
+// A live-video window that closes by itself (its clip ended, or its
+// address cannot be reached) tells the page, so the page's 直播 opens it
+// again where the page puts it (100, 100); quitting a closed window leaves
+// it closed.
+TEST_F(GameUiFeatureGolden, ALiveVideoWindowClosedByItselfOpensAgainFromThePage) {
+    CLiveVideoWnd* live = CLiveVideoWnd::Instance();
+    ASSERT_NE(live, nullptr);
+    const std::string clip = yxtest::ReadFile(fs::path(yxtest::GameDir()) / "streams/live/clip.ogg");
+    ASSERT_FALSE(clip.empty()) << "the game folder has no streams/live/clip.ogg";
+    HttpFileServer server;
+    server.AddFile("/live/clip.ogg", clip);
+    std::string why;
+    ASSERT_TRUE(server.Start("", 0, &why)) << why;
+    struct Case {
+        const char* what;
+        std::string address;
+    } const cases[] = {
+        {"the clip ends", "http://127.0.0.1:" + std::to_string(server.port()) + "/live/clip.ogg"},
+        {"the address is dead", "http://127.0.0.1:1/live/clip.ogg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        live->SetAddress(c.address);
+        ASSERT_EQ(EvalUiScript("(function() LiveVideoToggle(100, 100) return 1 end)()"), 1);
+        ASSERT_TRUE(live->IsOpen());
+        // The stream runs on its own clock: real time passes while it plays.
+        for (int waited = 0; waited < 60000 && live->IsOpen(); waited += 10) {
+            live->Tick(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(live->IsOpen());
+        // The page's 直播 once more: open, where the page puts it.
+        ASSERT_EQ(EvalUiScript("(function() LiveVideoToggle(100, 100) return 1 end)()"), 1);
+        EXPECT_TRUE(live->IsOpen());
+        EXPECT_EQ(live->x(), 100);
+        EXPECT_EQ(live->y(), 100);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(EvalUiScript("(function() QuitYxLive() return 1 end)()"), 1);
+            EXPECT_FALSE(live->IsOpen()) << i;
+        }
+        ASSERT_EQ(EvalUiScript("(function() LiveVideoShown = false return 1 end)()"), 1);
+    }
+}
+
+// The Shanhe result window as the page shows it: the battle draws each
+// row of its two lists itself, the sealed winner with the seal and its
+// bonus apart in yellow ("+300"), the other winner with "+ 0", the losers'
+// bonus column plain.
+TEST_F(GameUiFeatureGolden, TheShanheResultsDrawnByTheBattlesRows) {
+    ShanheBattle* shanhe = ShanheBattle::Instance();
+    ASSERT_NE(shanhe, nullptr);
+    std::vector<uint8_t> result(ShanheBattle::kResultSize, 0);
+    result[0] = 2;  // side one: the two winners
+    result[1] = 3;
+    result[2] = 1;
+    const struct {
+        const char* name;
+        int16_t val[8];
+    } kRows[] = {{"山河", {3, 1, 2, 4, 5, 450, 6, 1}}, {"河山", {2, 0, 1, 3, 4, 120, 5, 0}}, {"败者", {1, 2, 0, 1, 2, 80, 3, 0}}};
+    for (int i = 0; i < 3; ++i) {
+        uint8_t* row = result.data() + ShanheBattle::kRowsAt + ShanheBattle::kRowSize * i;
+        std::snprintf(reinterpret_cast<char*>(row), 32, "%s", kRows[i].name);
+        for (int v = 0; v < 8; ++v) bytes::StoreLe16(row + 32 + 2 * v, static_cast<uint16_t>(kRows[i].val[v]));
+    }
+    bytes::StoreLe16(result.data() + ShanheBattle::kWinnerScoreAt, 30);
+    bytes::StoreLe16(result.data() + ShanheBattle::kLoserScoreAt, 12);
+    shanhe->OnResult(result.data(), static_cast<int>(result.size()));
+    ShowUiCursor(false);  // the rows are the picture, not the pointer over them
+    ASSERT_EQ(EvalUiScript("(function() Win_SetPos('UI.gameui.shanhe', 100, 20) "
+                           "return Win_IsVisible('UI.gameui.shanhe') and 1 or 0 end)()"),
+              1);
+    Frames(3);
+    Image* grab = loader_.GrabScreenImage(100, 20, 600, 560);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_shanhe_results", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
+}
+
+// The team list (180) beside the player's other lists: inside a defence
+// instance each member's number is the instance value the server gave it
+// (1110 subs 10 and 4), elsewhere its voice number (after sub 12).
+TEST_F(GameUiFeatureGolden, TheTeamListShowsTheInstanceValueInsideAnInstance) {
+    CMainPlayer* me = data_->CreateMainPlayer(141);
+    ASSERT_NE(me, nullptr);
+    me->SetName("青锋");
+    auto team = std::make_unique<PlayerTeam>();
+    for (const char* name : {"青锋", "队友"}) {
+        PlayerTeamMember m;
+        std::snprintf(m.name, sizeof m.name, "%s", name);
+        team->AppendMember(m);
+    }
+    team->SetMemberValue("青锋", 11);
+    team->SetMemberValue("队友", 12);
+    me->SetTeam(std::move(team));
+    PWorldMgr* pworld = PWorldMgr::Instance();
+    ASSERT_NE(pworld, nullptr);
+    // i16 sub-message, data from 3: the instance id, the seconds gone, then
+    // the members' values {name, int8}.
+    auto message = [&](int sub, std::vector<std::pair<const char*, int>> values) {
+        std::vector<uint8_t> body(3 + 14 + 33 * values.size(), 0);
+        bytes::StoreLe16(body.data(), static_cast<uint16_t>(sub));
+        bytes::StoreLe32(body.data() + 3, 901);
+        body[3 + 13] = static_cast<uint8_t>(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            std::snprintf(reinterpret_cast<char*>(body.data() + 3 + 14 + 33 * i), 32, "%s", values[i].first);
+            body[3 + 14 + 33 * i + 32] = static_cast<uint8_t>(values[i].second);
+        }
+        pworld->HandlePWorldMessage(body.data(), static_cast<int>(body.size()));
+    };
+    message(10, {{"青锋", 2}, {"队友", 3}});
+    message(4, {{"队友", 4}});
+    ASSERT_TRUE(pworld->IsInPWorld());
+    ASSERT_EQ(EvalUiScript("(function() GameUiOpen('rowlists') return 1 end)()"), 1);
+    Frames(3);
+    Image* grab = loader_.GrabScreenImage(48, 298, 190, 78);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_team_instance_values", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
+    message(12, {});
+    ASSERT_FALSE(pworld->IsInPWorld());
+    Frames(3);
+    grab = loader_.GrabScreenImage(48, 298, 190, 78);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_team_voice_numbers", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
+}
+
 // The countdown widget tells the script once that no countdown runs; a
 // handler that destroys the widget then does it after the draw pass (under
 // the sanitizers, a use of the freed widget would end the run).
@@ -477,6 +671,35 @@ TEST_F(GameUiGolden, ACountdownHandlerMayDestroyItsWidget) {
     EXPECT_EQ(EvalUiScript("ended"), 1);
     EXPECT_EQ(EvalUiScript("last"), -1);
     EXPECT_EQ(EvalUiScript("Win_IsExist('UI.gameui.cd') and 1 or 0"), 0);
+}
+
+// With no countdown running (none started, or run out) each countdown
+// widget tells the script so on every draw, after the draw pass; while one
+// runs none does.
+TEST_F(GameUiGolden, EachCountdownWidgetHearsOnEveryDrawThatNoneRuns) {
+    ASSERT_EQ(EvalUiScript("(function() heard = 0 "
+                           "for i = 1, 2 do Win_AddWidget('UI.gameui', 'cd' .. i, 0, 'type = \"WIDGET\", rect = {10, ' .. (10 + 30 * i) .. ', 60, 20}, "
+                           "style = 33554432, custombuffer = 55') end "
+                           "UI.children.gameui.OnItemLockCountdown = function(v) if v == -1 then heard = heard + 1 end end "
+                           "return 1 end)()"),
+              1);
+    struct Case {
+        const char* what;
+        int32_t seconds;  // 0: none started
+        int frames, heard;
+    } const cases[] = {
+        {"none started", 0, 3, 6},
+        {"one running", 100, 2, 0},
+        {"run out", 1, 2, 4},
+    };
+    for (const Case& c : cases) {
+        // A countdown of c.seconds started 2.5 seconds ago.
+        data_->SetServerCountdown(c.seconds, c.seconds ? platform::NowMs() - 2500 : 0);
+        ASSERT_EQ(EvalUiScript("(function() heard = 0 return 1 end)()"), 1);
+        Frames(c.frames);
+        EXPECT_EQ(EvalUiScript("heard"), c.heard) << c.what;
+    }
+    ASSERT_EQ(EvalUiScript("(function() Win_DeleteWidget('UI.gameui.cd1') Win_DeleteWidget('UI.gameui.cd2') return 1 end)()"), 1);
 }
 
 // A figure drawn from the player's own sprite leaves the sprite where it
@@ -551,6 +774,48 @@ private:
     std::unique_ptr<AvatarLoader, void (*)(AvatarLoader*)> images_;
 };
 
+// The covenant page draws the figure of the covenant it shows beside its
+// texts: the player's own while there is one (守望契约, green), else the
+// team's (同心契约, blue).
+TEST_F(GameUiFeatureGolden, TheCovenantPageDrawsTheCoverOfTheCovenantItShows) {
+    CMainPlayer* me = data_->CreateMainPlayer(141);
+    ASSERT_NE(me, nullptr);
+    me->SetName("青锋");
+    auto team = std::make_unique<PlayerTeam>();
+    ASSERT_TRUE(team->AddMember("青锋", PlayerTeam::kLeaderFlag));
+    ASSERT_TRUE(team->AddMember("队员", 0));
+    team->At(0).covenantMemberId = 7;
+    const uint8_t state[PlayerTeam::kCovenantBlockSize] = {1};
+    team->SetCovenant(state);
+    me->SetTeam(std::move(team));
+    auto own = std::make_unique<TeamCovenant>();
+    own->InitById(2);
+    me->SetCovenant(std::move(own));
+    ItemIcons figures(&loader_);  // the covenant's figure loads at once
+    auto shot = [&](const char* golden, const char* name) {
+        // (moved into this 800-wide screen)
+        ASSERT_EQ(EvalUiScript("(function() CovenantRefresh() Win_ShowWidget('UI.gameui.covenant', true) "
+                               "Win_SetPos('UI.gameui.covenant', 400, 120) return 1 end)()"),
+                  1);
+        Frames(3);
+        ASSERT_EQ(EvalUiScript(std::string("Win_GetText('UI.gameui.covenant.name') == '") + name + "' and 1 or 0"), 1);
+        WIDGET* cover = FindUiWidget("UI.gameui.covenant.cover");
+        ASSERT_NE(cover, nullptr);
+        const Rect r = cover->GetRect();
+        Image* grab = loader_.GrabScreenImage(r.x, r.y, r.w, r.h);
+        uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, golden, grab, fs::path(yxtest::GameDir()).parent_path());
+        DestroyImage(&grab);
+    };
+    // The team window marks the member the covenant binds.
+    ASSERT_EQ(EvalUiScript("(function() TeamPageRefresh() return 1 end)()"), 1);
+    EXPECT_EQ(EvalUiScript("string.find(Win_GetText('UI.gameui.team.m0'), ' 契约$') and 1 or 0"), 1);
+    EXPECT_EQ(EvalUiScript("string.find(Win_GetText('UI.gameui.team.m1'), '契约') and 1 or 0"), 0);
+    shot("gameui_covenant_cover_own", "守望契约");
+    me->SetCovenant(nullptr);
+    shot("gameui_covenant_cover_team", "同心契约");
+    me->GetTeam()->ReleaseCovenant();  // its figure goes with the image library
+}
+
 TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {
     // Stacks of 9, 10 and 100, single items, a sword the player is too low
     // for (the red frame) and a worn sword; the equipment slot a drag
@@ -574,6 +839,81 @@ TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {
     ItemIcons icons(&loader_);
     Frames(3);
     Compare("gameui_slots");
+}
+
+// The pointer tells what lies under it in the page: a name to click in a
+// chat line shows the link's cursor, an item taken up from the bag the
+// cursor of an item in hand until it is put back.
+TEST_F(GameUiGolden, ThePointerShowsALinkAndAnItemInHand) {
+    UiRoot* root = GetUiRoot();
+    ASSERT_NE(root, nullptr);
+    auto cursor = [root] { return root->GetCurrentCursor() ? root->GetCurrentCursor()->GetName() : std::string("none"); };
+    auto moveTo = [&](int x, int y) {
+        UiRootInput(0x0200, 0, (static_cast<intptr_t>(y) << 16) | x);
+        return cursor();
+    };
+    // The chat window (4, 408) holds its lines at (6, 6): the first line's
+    // name from the list's left edge, drawn once.
+    ASSERT_EQ(EvalUiScript("(function() Win_SetText('UI.gameui.chat.lines', '/<talkto=张三>张三/<>：你好', 405, 4294967295) "
+                           "Win_ShowWidget('UI.gameui.chat', true) return 1 end)()"),
+              1);
+    Frames(2);
+    EXPECT_EQ(moveTo(16, 421), "LinkCursor");
+    EXPECT_EQ(moveTo(400, 421), "Normal");
+
+    ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
+    ASSERT_NE(g_pItemMgr, nullptr);
+    g_pItemMgr->CreateContainers();
+    g_pItemMgr->GetContainer(1)->SetAt(0, 3001, 1, 9);
+    ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.bag', true) return 1 end)()"), 1);
+    ItemIcons icons(&loader_);
+    Frames(1);
+    // The bag's first cell at (628, 432), 36 square.
+    EXPECT_EQ(moveTo(646, 450), "Normal");
+    UiRootInput(0x0201, 1, (450 << 16) | 646);
+    UiRootInput(0x0202, 0, (450 << 16) | 646);
+    ASSERT_NE(root->GetDrag().source, nullptr);
+    EXPECT_EQ(cursor(), "DragCursor");
+    EXPECT_EQ(moveTo(500, 300), "DragCursor");
+    UiRootInput(0x0204, 0, (300 << 16) | 500);  // a right press puts it back
+    EXPECT_EQ(root->GetDrag().source, nullptr);
+    EXPECT_EQ(cursor(), "Normal");
+}
+
+// The chat window keeps more lines than it shows: the bar at its right edge
+// comes with them, and each click on its up arrow brings back one older
+// line (the list's offset, property 19, goes up by a line's 14 pixels).
+TEST_F(GameUiGolden, TheChatBarsUpArrowBringsBackTheOlderLines) {
+    const std::string lines = "UI.gameui.chat.lines";
+    ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.chat', true) return 1 end)()"), 1);
+    Frames(1);
+    EXPECT_EQ(EvalUiScript("Win_IsVisible('" + lines + ".bar') and 1 or 0"), 0) << "no bar while all lines show";
+    for (int i = 1; i <= 20; ++i)
+        ASSERT_EQ(EvalUiScript("(function() Win_SetText('" + lines + "', '第" + std::to_string(i) +
+                               "行：东门镇的集市今天很热闹', 405, 4293980400) return 1 end)()"),
+                  1);
+    Frames(2);
+    ASSERT_EQ(EvalUiScript("Win_IsVisible('" + lines + ".bar') and 1 or 0"), 1);
+    // Twenty lines of 14 pixels and the spacing over and under them: 282
+    // pixels in a list 176 high, the newest at the bottom.
+    EXPECT_EQ(EvalUiScript("Win_GetValue('" + lines + "', 19)"), 176 - 282);
+    // The up arrow: the bar's top 16 pixels at the list's right edge. A click,
+    // then a double click: an arrow steps on each of its presses.
+    UiRootInput(0x0200, 0, (422 << 16) | 510);
+    UiRootInput(0x0201, 1, (422 << 16) | 510);
+    UiRootInput(0x0202, 0, (422 << 16) | 510);
+    Frames(1);
+    UiRootInput(0x0201, 1, (422 << 16) | 510);
+    UiRootInput(0x0202, 0, (422 << 16) | 510);
+    UiRootInput(0x0203, 1, (422 << 16) | 510);
+    UiRootInput(0x0202, 0, (422 << 16) | 510);
+    Frames(1);
+    EXPECT_EQ(EvalUiScript("Win_GetValue('" + lines + "', 19)"), 176 - 282 + 3 * 14);
+    UiRootInput(0x0200, 0, (300 << 16) | 700);  // the pointer leaves the arrow
+    Frames(2);
+    Image* grab = loader_.GrabScreenImage(4, 408, 520, 188);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_chat_bar", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
 }
 
 // A widget's path below the root ("gameui.team.leave").
@@ -1405,8 +1745,8 @@ TEST_F(GameUiFeatureGolden, TheRadioPanelWithItsPlaybill) {
 }
 
 // Gives every list row asked for: three names (the second too long for a
-// narrow column), texts and small numbers that differ by row, and for the
-// lists whose feature fixes the layout the columns the row carries.
+// narrow column), texts and small numbers that differ by row. (The PvP
+// result lists, which their battle draws itself, have their own picture.)
 class EveryRowFeatures : public WorldFeatures {
 public:
     bool GetListRow(int kind, int index, ListRow& row) override {
@@ -1418,10 +1758,6 @@ public:
         for (int i = 0; i < ListRow::kNumbers; ++i) row.number[i] = 1 + (index + i) % 4;
         row.number[2] = 1000 * (index + 1);
         row.flags = index == 1 ? 1u : 0u;
-        if (kind == 184 || kind == 185) {
-            const int16_t columns[] = {0, 120, 200, 260};
-            for (int i = 0; i < 4; ++i) row.column[i] = columns[i];
-        }
         return true;
     }
 };
@@ -1440,7 +1776,7 @@ TEST_F(GameUiGolden, TheFeatureListRowsOfEachFamily) {
         {"rows_family", {135, 143, 145, 127}},
         {"rows_arena_battlefield", {144, 165}},
         {"rows_instances", {179, 197, 186, 147, 148, 146}},
-        {"rows_pk", {182, 183, 184, 185}},
+        {"rows_pk", {182, 183}},
         {"rows_pets_gifts", {196, 137, 138}},
     };
     EveryRowFeatures rows;
@@ -1996,6 +2332,18 @@ TEST_F(SocialPages, TheSocialBoxesSendWhatTheirControlsSay) {
         Frames(1);
     };
     std::string sixth;
+    // The honour exchange of NPC 900 with eight goods (the seventh a pet).
+    auto honourGoods = [&] {
+        namespace x = ov_cs::SvrBattleExchange;
+        namespace o = ov_cs::BattleExchangeOffer;
+        PageBody b(x::kSize);
+        b.I32(x::npcId, 900).U8(x::count, 8);
+        const int32_t ids[] = {3001, 3002, 3127, 3500, 3510, 4001, 1002, 2001};
+        for (int k = 0; k < 8; ++k)
+            b.I32(x::offers + k * o::kSize + o::itemId, ids[k]).I32(x::offers + k * o::kSize + o::price, 10 + k);
+        battle->OnBattleExchangeList(b.data(), b.size());
+        Frames(1);
+    };
     struct Row {
         const char* what;
         std::function<void()> given;
@@ -2014,6 +2362,18 @@ TEST_F(SocialPages, TheSocialBoxesSendWhatTheirControlsSay) {
          }},
         {"leave after the end", [&] { battle->SetBattleStatus(5); Run("BattleBarOpen()"); }, {"battlebar.leave"}, 107,
          [](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].U8(0), 2); EXPECT_EQ(r[0].U8(1), 1); }},
+        // The honour exchange's second page: its first good is the seventh.
+        {"the seventh honour good bought", honourGoods, {"honourex.next", "honourex.g0", "honourex.buy"}, 111,
+         [&](const auto& r) {
+             ASSERT_EQ(r.size(), 1u);
+             EXPECT_EQ(r[0].U8(0), 1);
+             EXPECT_EQ(r[0].I32(1), 900);
+             EXPECT_EQ(r[0].I32(8), 1002);
+             EXPECT_TRUE(Is("Win_GetText('UI.gameui.honourex.chosen') == '已选: 商品 7' and "
+                            "Win_GetValue('UI.gameui.honourex.g1', 38) == 7"));
+         }},
+        {"no third page of eight honour goods", honourGoods, {"honourex.next", "honourex.next", "honourex.g1", "honourex.buy"},
+         111, [&](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].I32(8), 2001); }},
         // The boss box's entry choices with the value typed beside the diamonds.
         {"boss entry one", [&] { Run("showbossdlg()"); }, {"boss.value=30", "boss.entry1"}, 90,
          [](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].U8(0), 15); EXPECT_EQ(r[0].U8(1), 1); EXPECT_EQ(r[0].U8(2), 1); EXPECT_EQ(r[0].I32(3), 30); }},
@@ -2128,7 +2488,7 @@ TEST_F(SocialPages, TheSocialBoxesSendWhatTheirControlsSay) {
         if (HasFatalFailure()) break;
         row.expect(Sent(row.id));
         Run("for _, b in ipairs({ 'battlebar', 'boss', 'wedding', 'landwage', 'landwar', 'arenalist', 'arenacreate', "
-            "'arenaroom', 'request', 'fmactivity', 'fmexchange', 'countask' }) do Win_ShowWidget('UI.gameui.' .. b, false) end "
+            "'arenaroom', 'request', 'fmactivity', 'fmexchange', 'countask', 'honourex' }) do Win_ShowWidget('UI.gameui.' .. b, false) end "
             "Win_ShowWidget('UI.SysMsgbox', false)");
     }
     if (oldTz) setenv("TZ", savedTz.c_str(), 1);
@@ -2151,6 +2511,225 @@ TEST_F(SocialPages, LabelsAndButtonsFollowTheirState) {
     Family("页测", {"紫烟"}, 32);
     Run("LandWarRefresh()");
     EXPECT_TRUE(Shown("landwar.wage"));
+}
+
+// The wedding's guests one by one: of four buddies (the candidates, three a
+// page) the second chosen is the one 邀请 names; one chosen and taken back
+// again is left out; 邀请 with nobody chosen is refused by a line and sends
+// nothing; 删除 on the second guest names that guest; the fourth is chosen on
+// the second page. The place's own text shows.
+TEST_F(SocialPages, WeddingGuestsAreChosenAndRemovedOneByOne) {
+    MarriageMgr* marriage = MarriageMgr::Instance();
+    BuddyMgr* buddies = BuddyMgr::Instance();
+    ASSERT_TRUE(marriage && buddies);
+    for (const char* name : {"Amy", "Bea", "Cat", "Dot"}) {
+        uint8_t record[GameBuddy::kSize] = {};
+        std::snprintf(reinterpret_cast<char*>(record), 32, "%s", name);
+        buddies->SetGameBuddy(record);
+    }
+    // Wedding 5 on the server's clock of the Wednesday before, the guests
+    // Dan and Eve already invited: the box opens with the three candidates.
+    PageBody clock(1 + 16);
+    clock.U8(0, 101).I32(1, 5).U16(5, 7).I32(9, 1779267600);
+    marriage->OnMarriageMsg(clock.data(), clock.size());
+    PageBody settings(1 + 17 + 64);
+    settings.U8(0, 28).I32(6, 1779462000).U16(12, 12).U16(16, 2).Text(18, "Dan").Text(50, "Eve");
+    marriage->OnMarriageMsg(settings.data(), settings.size());
+    Frames(2);
+    ASSERT_TRUE(Shown("wedding"));
+    ASSERT_TRUE(Is("Win_GetValue('UI.gameui.wedding.candidates', 32) == 4 and Win_GetValue('UI.gameui.wedding.invited', 32) == 2"));
+    EXPECT_TRUE(Is("Win_GetText('UI.gameui.wedding.placetext') == GetEffectInfo('婚礼地点', select(1, GetMarriageConfig('婚礼地点'))[1]) and "
+                   "Win_GetText('UI.gameui.wedding.placetext') ~= ''"));
+    // The second candidate chosen, invited.
+    Press("wedding.candidates", -1, 30);
+    Press("wedding.add");
+    EXPECT_TRUE(Is("GetSeledGuestNum() == 1 and Win_GetText('UI.gameui.wedding.candidates', 405, 1) == '√ Bea'"));
+    sent_.clear();
+    Press("wedding.invite");
+    std::vector<PageSent> r = Sent(1125, 29);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].I32(1), 5);
+    EXPECT_EQ(r[0].I16(9), 1);
+    EXPECT_EQ(r[0].Text(11), "Bea");
+    // The first chosen too, the second taken back: only the first goes.
+    Press("wedding.candidates", -1, 10);
+    Press("wedding.add");
+    Press("wedding.candidates", -1, 30);
+    Press("wedding.unchoose");
+    EXPECT_TRUE(Is("GetSeledGuestNum() == 1 and Win_GetText('UI.gameui.wedding.candidates', 405, 1) == 'Bea'"));
+    sent_.clear();
+    Press("wedding.invite");
+    r = Sent(1125, 29);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].I16(9), 1);
+    EXPECT_EQ(r[0].Text(11), "Amy");
+    // Nobody chosen: a line says why, nothing goes.
+    Press("wedding.candidates", -1, 10);
+    Press("wedding.unchoose");
+    sent_.clear();
+    Press("wedding.invite");
+    EXPECT_TRUE(Sent(1125).empty());
+    EXPECT_TRUE(Is("string.find(GameUiLast.OnChatLine[5], '请先添加要邀请的嘉宾', 1, true) ~= nil"));
+    // The second guest removed.
+    Press("wedding.invited", -1, 30);
+    sent_.clear();
+    Press("wedding.remove");
+    r = Sent(1125, 31);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].I32(1), 5);
+    EXPECT_EQ(r[0].I16(9), 1);
+    EXPECT_EQ(r[0].Text(11), "Eve");
+    // The fourth candidate, below the first page: the list turned, it is the
+    // last row shown.
+    Press("wedding.cand_down");
+    Press("wedding.candidates", -1, 50);
+    Press("wedding.add");
+    EXPECT_TRUE(Is("GetSeledGuestNum() == 1 and Win_GetText('UI.gameui.wedding.candidates', 405, 3) == '√ Dot'"));
+}
+
+// The land box's history text, whole: a war of two attackers that the lord
+// lost ends in its outcome lines; a past war's row stays inside the history
+// list (its picture).
+TEST_F(SocialPages, TheLandBoxShowsTheWholeHistoryAndTheRowsFitTheirList) {
+    const char* oldTz = std::getenv("TZ");
+    const std::string savedTz = oldTz ? oldTz : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    FmLandWar* war = FmLandWar::Instance();
+    ASSERT_NE(war, nullptr);
+    {
+        namespace h = ov_cs::LandHistory;
+        namespace e = ov_cs::LandHistoryEntry;
+        PageBody b(1 + h::kSize);
+        b.U8(0, 40).I32(1 + h::count, 2);
+        const char* lands[] = {"东门镇", "西郊外的老林"};
+        for (int k = 0; k < 2; ++k) {
+            const int at = 1 + h::entries + k * e::kSize;
+            b.I32(at + e::historyId, 501 + k).I32(at + e::time, 1779267600).Text(at + e::land, lands[k]);
+            b.Text(at + e::lord, "青龙").Text(at + e::challenger, "玄武");
+        }
+        war->OnLandMsg(b.data(), b.size());
+    }
+    {
+        namespace d = ov_cs::LandHistoryDetail;
+        namespace a = ov_cs::LandAttacker;
+        PageBody b(1 + d::kSize);
+        b.U8(0, 41).I32(1 + d::time, 1779267600).Text(1 + d::land, "东门镇").Text(1 + d::winner, "朱雀");
+        b.Text(1 + d::lord, "青龙").Text(1 + d::lordLeader, "青锋").I32(1 + d::attackerCount, 2);
+        b.Text(1 + d::attackers + a::family, "朱雀").Text(1 + d::attackers + a::leader, "朱首");
+        b.Text(1 + d::attackers + a::kSize + a::family, "玄武").Text(1 + d::attackers + a::kSize + a::leader, "玄首");
+        b.I32(1 + d::joined, 40).I32(1 + d::deaths, 12);
+        war->OnLandMsg(b.data(), b.size());
+    }
+    Run("LandWarOpen(0)");
+    Frames(3);
+    // Every line of the text is a line of the box, the outcome last.
+    const std::string lines = Str("(function() local t = '' for i = 0, Win_GetValue('UI.gameui.landwar.hist', 32) - 1 do "
+                                  "t = t .. (i > 0 and '|' or '') .. Win_GetText('UI.gameui.landwar.hist', 405, i) end return t end)()");
+    EXPECT_EQ(lines, "2026年5月20日|东门镇领地战暴发| |领地领主家族|青龙, 族长青锋|领主联盟家族|青龙家族, 族长青锋|攻方联盟家族|"
+                     "朱雀家族, 族长朱首|玄武家族, 族长玄首|参战人次: 40|死亡人次: 12| |领主联盟战败|朱雀家族成为东门镇城新领主");
+    // The rows of the history list, the second's land long: both within the
+    // list. (The box is moved into this 800-wide screen.)
+    Run("Win_ShowWidget('UI.gameui.landwar', false) LandHistOpen() Win_SetPos('UI.gameui.landhist', 20, 300)");
+    Frames(3);
+    const WIDGET* list = FindUiWidget("UI.gameui.landhist.wars");
+    ASSERT_NE(list, nullptr);
+    const Rect r = list->GetRect();
+    Image* grab = loader_.GrabScreenImage(r.x, r.y, r.w, 2 * 22);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_land_history_rows", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
+    if (oldTz) setenv("TZ", savedTz.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+
+// The number fields take digits only: "a1b" typed key by key gives "1";
+// emptied with Backspace, their buttons send and set nothing. The wage is
+// kept within what a payment can carry.
+TEST_F(SocialPages, NumberFieldsTakeDigitsOnlyAndAnEmptyOneSendsNothing) {
+    auto type = [&](const std::string& field, const std::string& keys) {
+        Press(field);
+        for (char c : keys) {
+            if (c == '\b') UiRootInput(0x0100, 8, 0);
+            else UiRootInput(0x0102, static_cast<uint8_t>(c), 0);
+        }
+        Frames(1);
+    };
+    auto text = [&](const std::string& field) { return Str("Win_GetText('UI.gameui." + field + "')"); };
+    // Every number field of the pages.
+    Run("showbossdlg() LandWageOpen()");
+    for (const char* box : {"trade", "storage", "priceask", "jade"}) Run(std::string("Win_ShowWidget('UI.gameui.") + box + "', true)");
+    for (const char* field : {"boss.value", "landwage.wage", "trade.money", "storage.money", "priceask.price", "priceask.amount",
+                              "jade.amount", "jade.price"}) {
+        SCOPED_TRACE(field);
+        const std::string box = std::string(field).substr(0, std::string(field).find('.'));
+        Run("Win_BringToTop('UI.gameui." + box + "')");
+        Frames(1);
+        type(field, "a1b");
+        EXPECT_EQ(text(field), "1");
+        type(field, "\b");
+        EXPECT_EQ(text(field), "");
+    }
+    for (const char* box : {"trade", "storage", "priceask", "jade", "landwage"}) Run(std::string("Win_ShowWidget('UI.gameui.") + box + "', false)");
+    // A double click selects the whole number: letters typed over it leave
+    // the field empty.
+    Run("Win_BringToTop('UI.gameui.boss')");
+    type("boss.value", "30");
+    {
+        const Rect r = FindUiWidget("UI.gameui.boss.value")->GetRect();
+        const intptr_t at = static_cast<intptr_t>(r.y + r.h / 2) << 16 | (r.x + r.w / 2);
+        UiRootInput(0x0201, 1, at);
+        UiRootInput(0x0202, 0, at);
+        UiRootInput(0x0203, 1, at);
+        UiRootInput(0x0202, 0, at);
+        for (char c : std::string("abc")) UiRootInput(0x0102, static_cast<uint8_t>(c), 0);
+        Frames(1);
+        EXPECT_EQ(text("boss.value"), "");
+    }
+    // The boss box: nothing while empty, then the number typed.
+    sent_.clear();
+    Press("boss.entry1");
+    EXPECT_TRUE(Sent(90).empty());
+    type("boss.value", "a1b");
+    Press("boss.entry1");
+    std::vector<PageSent> r = Sent(90);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].U8(0), 15);
+    EXPECT_EQ(r[0].U8(2), 1);
+    EXPECT_EQ(r[0].I32(3), 1);
+    Run("Win_ShowWidget('UI.gameui.boss', false)");
+    // The jade market's sale needs both numbers.
+    Run("Win_ShowWidget('UI.gameui.jade', true) Win_BringToTop('UI.gameui.jade')");
+    type("jade.amount", "\b\b3");
+    type("jade.price", "\b\b");
+    sent_.clear();
+    Press("jade.sell");
+    EXPECT_TRUE(Sent(36).empty());
+    type("jade.price", "x9");
+    Press("jade.sell");
+    r = Sent(36, 20);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].I32(1), 3);
+    EXPECT_EQ(r[0].I32(5), 9);
+    Run("Win_ShowWidget('UI.gameui.jade', false)");
+    // The wage book: the chosen member's wage set from the field; emptied,
+    // neither 设定 nor 默认 changes a wage; 9999 is kept at 2147.
+    Family("页测", {"紫烟", "石头"}, 32);
+    PageBody book(1 + 12);
+    book.U8(0, 45);
+    FmLandWar::Instance()->OnLandMsg(book.data(), book.size());
+    Frames(1);
+    ASSERT_TRUE(Shown("landwage"));
+    Press("landwage.rows", -1, 55);
+    type("landwage.wage", "\b\b\b\ba1b");
+    Press("landwage.set");
+    ASSERT_TRUE(Is("GetFMLandPlayerWage(2).money == 1 and FamilyLandGetAllWage() == 1"));
+    type("landwage.wage", "\b");
+    Press("landwage.set");
+    Press("landwage.default");
+    EXPECT_TRUE(Is("GetFMLandPlayerWage(2).money == 1 and FamilyLandGetAllWage() == 1"));
+    type("landwage.wage", "9999");
+    EXPECT_EQ(text("landwage.wage"), "2147");
 }
 
 // The exchange shows its goods six at a time: 下页 turns to the seventh and

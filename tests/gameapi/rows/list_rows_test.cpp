@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "tests/support/test_support.h"
 #include "world/game_data.h"
 #include "world/item/item_mgr.h"
+#include "world/player/main_player.h"
 #include "world/player/state_icons.h"
 #include "world/world_features.h"
 
@@ -50,6 +53,11 @@ class RecordingFeatures : public WorldFeatures {
 public:
     std::map<std::pair<int, int>, ListRow> rows;
     int asks = 0;
+    std::vector<std::vector<int>> drawn;  // kind, index, x, y of each row a feature drew
+    bool DrawListRow(int kind, int index, int x, int y) override {
+        drawn.push_back({kind, index, x, y});
+        return true;
+    }
     bool GetListRow(int kind, int index, ListRow& row) override {
         ++asks;
         auto it = rows.find({kind, index});
@@ -216,18 +224,20 @@ TEST_F(ListRowsTest, MountainTeamRowsShowTheirColumns) {
     EXPECT_TRUE(Draw(197, 1).empty());
 }
 
-TEST_F(ListRowsTest, RowsCarryingColumnsAreDrawnAtThem) {
-    ListRow& row = Row(184, 0, "左");
-    row.SetText(1, "中");
-    row.SetText(2, "右");
-    row.column[0] = 0;
-    row.column[1] = 120;
-    row.column[2] = 300;
-    const auto texts = Draw(184, 0);
-    ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[1].x, 220);
-    EXPECT_EQ(texts[1].w, 180);
-    EXPECT_EQ(texts[2].w, 100);
+// The PvP battle's result lists (184, 185) are drawn by the battle itself
+// at each cell's corner; their rows are not asked for as texts.
+TEST_F(ListRowsTest, ThePvpResultListsAreDrawnByTheBattle) {
+    Row(184, 0, "左");
+    TextDisplay d;
+    for (int kind : {184, 185}) {
+        UiItemDrawRecord r = Cell(kind, 2);
+        HookDrawSlot(r, &d);
+    }
+    UiItemDrawRecord none = Cell(184, -1);
+    HookDrawSlot(none, &d);
+    EXPECT_TRUE(d.texts.empty());
+    EXPECT_EQ(features_.asks, 0);
+    EXPECT_EQ(features_.drawn, (std::vector<std::vector<int>>{{184, 2, 100, 200}, {185, 2, 100, 200}}));
 }
 
 TEST_F(ListRowsTest, HostileRowsAreBoundedAndCutAtCharacters) {
@@ -571,6 +581,49 @@ TEST_F(ItemBookTree, TwoThousandRecordsAreCappedAtTheChildRecord) {
     HookDrawSlot(r, &d);
     ASSERT_EQ(d.texts.size(), 1u);
     EXPECT_EQ(d.texts[0].text, "书1999");
+}
+
+// The help tree (116) by the main player's profession: at the root and
+// under each topic, entries marked for the other group (1: before the
+// advance, 2: after it) are left out, and a topic so marked opens empty.
+class HelpTree : public apitest::GameApiTest {};
+
+TEST_F(HelpTree, EachLevelShowsOnlyWhatTheProfessionMaySee) {
+    Make();
+    CMainPlayer* me = data->CreateMainPlayer(141);
+    ASSERT_NE(me, nullptr);
+    struct Record {
+        const char* topic;
+        const char* entry;
+        int audience;
+    } const records[] = {
+        {"新手", "", 0}, {"", "移动", 0}, {"", "转职", 1}, {"进阶", "", 2}, {"", "进阶技能", 0}, {"初行", "", 1}, {"", "入门", 0},
+    };
+    std::vector<uint8_t> table(std::size(records) * ClientInfo::kHelpRecordSize, 0);
+    for (size_t i = 0; i < std::size(records); ++i) {
+        uint8_t* r = table.data() + i * ClientInfo::kHelpRecordSize;
+        std::memcpy(r + ClientInfo::kHelpTopicOffset, records[i].topic, std::strlen(records[i].topic));
+        std::memcpy(r + ClientInfo::kHelpEntryOffset, records[i].entry, std::strlen(records[i].entry));
+        r[ClientInfo::kHelpAudienceOffset] = static_cast<uint8_t>(records[i].audience);
+    }
+    ClientInfos().BuildHelp(table.data(), table.size(), ClientInfo::kHelpRecordSize);
+    struct Case {
+        int profession, node;
+        std::vector<int32_t> children;
+    } const cases[] = {
+        {2, -1, {0, 5}}, {2, 0, {1, 2}}, {2, 3, {}}, {2, 5, {6}},
+        {7, -1, {0, 3}}, {7, 0, {1}},    {7, 3, {4}}, {7, 5, {}},
+    };
+    auto q = std::make_unique<UiTreeChildQuery>();
+    for (const Case& c : cases) {
+        me->SetProfession(c.profession);
+        q->listType = 116;
+        q->id = c.node;
+        HookFillTreeNode(*q);
+        EXPECT_EQ(std::vector<int32_t>(q->ids, q->ids + q->count), c.children)
+            << "profession " << c.profession << " node " << c.node;
+    }
+    ClientInfos().Clear();
 }
 
 }  // namespace

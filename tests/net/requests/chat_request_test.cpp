@@ -190,6 +190,17 @@ TEST_F(ChatRequest, ChannelThreeOnMaskZeroSends0x4008) {
     EXPECT_TRUE(IsChatChannelEnabled(4));
 }
 
+// Every channel shows while the mask is 0: one switched off leaves the
+// others shown, and the server hears all of them but that one.
+TEST_F(ChatRequest, AChannelSwitchedOffOnMaskZeroLeavesTheOthersOn) {
+    CmdEnableChatChannel(5, false);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].record[0], 9);
+    EXPECT_EQ(U16(1), 0xFFDF);
+    EXPECT_FALSE(IsChatChannelEnabled(5));
+    for (int channel : {0, 1, 6, 8, 11, 14, 20}) EXPECT_TRUE(IsChatChannelEnabled(channel)) << channel;
+}
+
 TEST_F(ChatRequest, EmptyTextSendsNothingAndKeepsTheWait) {
     CmdChat(nullptr, "", 0, 0);
     CmdChat(nullptr, nullptr, 0, 0);

@@ -287,9 +287,13 @@ TEST_F(SharedState, EachGemOfAnInlayGoesOnceIntoTheNextHole) {
     OpenService(2);
     CItemContainer* recipes = g_pItemMgr->GetContainer(kItemModRecipes);
     static const uint8_t kRecord[kRecipeRecordSize] = {};
-    auto target = std::make_unique<CRecipeItem>(1001, kRecord, kRecipeRecordSize, true);
-    target->LinkSource(3, 2);
-    recipes->PutAt(0, std::move(target));
+    // The equipment put into the window.
+    auto putTarget = [&] {
+        auto target = std::make_unique<CRecipeItem>(1001, kRecord, kRecipeRecordSize, true);
+        target->LinkSource(3, 2);
+        recipes->PutAt(0, std::move(target));
+    };
+    putTarget();
     Stage(kItemModMaterials, 0, 3002, 1, 1, 6);
     Stage(kItemModMaterials, 1, 3003, 1, 2, 1);
     CmdItemModConfirm(true, 0, false);
@@ -300,8 +304,10 @@ TEST_F(SharedState, EachGemOfAnInlayGoesOnceIntoTheNextHole) {
     CmdItemModConfirm(true, 0, false);
     ASSERT_EQ(sent.size(), 3u) << "only the gem not sent yet";
     ExpectRecord(sent[2], 23, "0:0d 1:03 2:02 113:01 114:09 225:02");
-    // The window opening again starts over.
+    // The window opening again starts over: empty, its equipment put again.
     OpenService(2);
+    EXPECT_EQ(recipes->GetAt(0), nullptr);
+    putTarget();
     for (int i = 0; i < 3; ++i) Stage(kItemModMaterials, i, 3002 + i, 1, 1, 6 + i);
     CmdItemModConfirm(true, 0, false);
     EXPECT_EQ(sent.size(), 6u);

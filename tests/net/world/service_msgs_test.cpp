@@ -2,11 +2,16 @@
 // and stalls (38).
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <vector>
+
 #include "net/world/item_records.h"
 #include "net/world/service_msgs.h"
 #include "ov_cs_layout.h"
+#include "net/world/actor_npc_interact.h"
 #include "tests/net/world/world_msg_fixture.h"
 #include "world/item/item.h"
+#include "world/item/item_attr_layout.h"
 #include "world/item/item_container.h"
 
 using worldmsg::Body;
@@ -182,18 +187,19 @@ TEST_F(ServiceMsgs, StallGoodsCountsAreClamped) {
     EXPECT_EQ(C(23).CountFilled(), 0);
 }
 
+// A stacking item: one row of what the player has, at most what is wanted.
 TEST_F(ServiceMsgs, StallWantedListCountsWhatThePlayerHas) {
-    for (int i = 0; i < 3; ++i) C(1).SetAt(i, 1001, kItemBag, 1);
+    for (int i = 0; i < 3; ++i) C(1).SetAt(i, 3001, kItemBag, 1);
     auto wanted = [&](int want) {
         Body b(ov_cs::SvrStall::kSize);
-        b.U8(0, 5).I32(1, 44).U8(5, 1).I32(6 + 1, 1001).I32(6 + 5, want).I32(6 + 9, 8).U8(6 + 13, ContainerToPackType(1));
+        b.U8(0, 5).I32(1, 44).U8(5, 1).I32(6 + 1, 3001).I32(6 + 5, want).I32(6 + 9, 8).U8(6 + 13, ContainerToPackType(1));
         Send(38, b);
     };
     wanted(5);
     ASSERT_NE(C(8).GetAt(0), nullptr);
     EXPECT_EQ(C(8).GetAt(0)->count, 3);
     EXPECT_TRUE(events.HasEvent(1227, 1, 1));
-    for (int i = 3; i < 7; ++i) C(1).SetAt(i, 1001, kItemBag, 1);
+    for (int i = 3; i < 7; ++i) C(1).SetAt(i, 3001, kItemBag, 1);
     wanted(5);
     EXPECT_EQ(C(8).GetAt(0)->count, 5);
     EXPECT_EQ(data_->npcInteract().param, 69);
@@ -225,4 +231,180 @@ TEST_F(ServiceMsgs, TransportEntriesAreTerminatedWithinTheList) {
     EXPECT_EQ(v1, 1127);
     EXPECT_LT(std::strlen(name), 44u);
     EXPECT_FALSE(GetTransportEntry(128, v1, v2, &name));
+}
+
+// ---- service panels (30 op 0) and their recipe lists -----------------------------
+
+namespace {
+// The demo's tables but for a small combining table: group 1 holds a
+// recipe the bags below can make (5 ore, 2 small potions, class 11004)
+// and one a material short (a snake skin), group 2 one of its own.
+class ServicePanelLists : public ServiceMsgs {
+protected:
+    void PrepareGameFolder(const std::filesystem::path& dir) override {
+        ReplaceDemoTable(dir, "ov_combine",
+                         "level\tkind\tvalue\tresult\tclass\tkey\tmat_id.1\tmat_num.1\tmat_id.2\tmat_num.2\tgroup\tcost\n"
+                         "0\t0\t0\t1005\t11004\t1\t4001\t5\t3001\t2\t1\t100\n"
+                         "0\t0\t0\t3002\t11005\t1\t4001\t1\t4002\t1\t1\t100\n"
+                         "0\t0\t0\t3810\t11005\t2\t4001\t1\t\t\t2\t100\n");
+    }
+    void OpenPanel(int kind, int a, int value) {
+        Body b(ov_cs::SvrNpcService::kSize);
+        b.U8(0, 0).U8(1, kind).U8(2, a).U8(3, value);
+        Send(30, b);
+    }
+    std::vector<int> Listed() {
+        std::vector<int> ids;
+        for (int i = 0; i < C(15).GetCapacity(); ++i)
+            if (const CItem* it = C(15).GetAt(i)) ids.push_back(it->id);
+        return ids;
+    }
+    // Message 23 with one record of bag 1: a short record for a slot.
+    void BagChange(int slot, int id, int count) {
+        Body b(ov_cs::SvrItemChanges::kSize);
+        const int at = ov_cs::SvrItemChanges::records;
+        b.U8(1, 1).U8(at, 1).U8(at + 1, 1).U8(at + 2, slot).U16(at + 3, id).I32(at + 9, count);
+        Send(23, b);
+    }
+};
+}  // namespace
+
+// Each panel the server opens lists its recipes in container 15 and tells
+// the window its kind and how many it listed: the combining panel what the
+// bags can make of its group, the refining panel the equipment a recipe
+// fits, the inlay nothing, the compose window's kinds by its selections.
+TEST_F(ServicePanelLists, EachPanelListsItsRecipesAndTellsTheWindowHowMany) {
+    C(2).SetAt(0, 4001, kItemBag, 5);
+    C(1).SetAt(3, 3001, kItemBag, 2);
+    C(3).SetAt(0, 1002, kItemBag, 1);  // the bronze sword the demo's first refine recipe fits
+    struct Case {
+        int kind, a, value;
+        std::vector<int> ids;
+    } const cases[] = {
+        {0, 0, 1, {1005}},  // the snake-skin recipe is a material short
+        {0, 7, 2, {3810}},  // the group is the panel's value; the key byte is not asked
+        {0, 0, 3, {}},
+        {1, 0, 0, {1002}},
+        {2, 0, 0, {}},      // the list before it goes
+        {3, 0, 0, {1005}},  // the window's selections start at the first class
+        {4, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        events.dispatched.clear();
+        OpenPanel(c.kind, c.a, c.value);
+        EXPECT_EQ(Listed(), c.ids) << "kind " << c.kind << " value " << c.value;
+        EXPECT_TRUE(events.HasEvent(1242, c.kind, static_cast<intptr_t>(c.ids.size()))) << "kind " << c.kind;
+        EXPECT_EQ(data_->npcInteract().state, 5);
+        EXPECT_EQ(data_->npcInteract().param, c.kind);
+    }
+}
+
+// While a combining panel is open, every item change rebuilds its list for
+// the panel's group: a potion used up takes the recipe away, one more
+// brings it back.
+TEST_F(ServicePanelLists, AnItemChangeRebuildsTheOpenCombiningList) {
+    C(2).SetAt(0, 4001, kItemBag, 5);
+    C(1).SetAt(3, 3001, kItemBag, 2);
+    OpenPanel(0, 0, 1);
+    ASSERT_EQ(Listed(), std::vector<int>{1005});
+    events.dispatched.clear();
+    BagChange(3, 3001, 1);
+    EXPECT_EQ(Listed(), std::vector<int>{});
+    EXPECT_TRUE(events.HasEvent(1242, 0, 0));
+    BagChange(3, 3001, 2);
+    EXPECT_EQ(Listed(), std::vector<int>{1005});
+    EXPECT_TRUE(events.HasEvent(1242, 0, 1));
+    // Once the panel closes, item changes leave the list alone.
+    CloseNpcInteract();
+    events.dispatched.clear();
+    BagChange(3, 3001, 1);
+    EXPECT_EQ(events.CountEvent(1242), 0);
+}
+
+// ---- the stall owner's wanted list (38 op 5) -------------------------------------
+
+namespace {
+struct WantedRow {
+    int container, slot, count;
+    bool operator==(const WantedRow&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const WantedRow& r) {
+    return o << "{" << r.container << ", " << r.slot << ", " << r.count << "}";
+}
+}  // namespace
+
+// What the player may sell to another's buying stall: one row per item for
+// equipment, pets and what does not stack, one summed row (at most what is
+// wanted) for a stack, an empty row when nothing fits. Locked items, bound
+// items of a kind that binds and the pet out are not offered.
+TEST_F(ServiceMsgs, TheWantedListOffersOnlyWhatMayBeSold) {
+    enum Setup { kBoundBindable, kBoundPlain, kLocked, kSelectedPet, kOtherPet, kTwoPotions, kStack, kNothing };
+    struct Case {
+        const char* what;
+        Setup setup;
+        int id, container, wanted;
+        std::vector<WantedRow> rows;
+    } const cases[] = {
+        {"bound amulet (binds)", kBoundBindable, 2863, 3, 1, {{3, -1, 0}}},
+        {"bound sword (does not bind)", kBoundPlain, 1002, 3, 1, {{3, 0, 1}}},
+        {"locked sword", kLocked, 1002, 3, 1, {{3, -1, 0}}},
+        {"the pet out", kSelectedPet, itemrec::kPetItem, 24, 1, {{24, -1, 0}}},
+        {"another pet", kOtherPet, itemrec::kPetItem, 24, 1, {{24, 1, 1}}},
+        {"two single potions", kTwoPotions, 3002, 1, 5, {{1, 2, 1}, {1, 5, 1}}},
+        {"a stack summed and capped", kStack, 3001, 1, 5, {{1, 0, 5}}},
+        {"nothing held", kNothing, 3001, 1, 5, {{-1, -1, 0}}},
+    };
+    for (const Case& c : cases) {
+        for (int k : {1, 3, 24}) C(k).ClearRange(0, C(k).GetCapacity());
+        g_pItemMgr->SelectPet(-1);
+        auto state = [](CItem* it, int word) { bytes::StoreLe16(it->MutableAttribs() + itemattr::kStateWord, word); };
+        switch (c.setup) {
+        case kBoundBindable: state(C(3).SetAt(0, 2863, kItemBag, 1), itemattr::kStateBound); break;
+        case kBoundPlain: state(C(3).SetAt(0, 1002, kItemBag, 1), itemattr::kStateBound); break;
+        case kLocked: state(C(3).SetAt(0, 1002, kItemBag, 1), 0x8000); break;
+        case kSelectedPet:
+            C(24).SetAt(0, itemrec::kPetItem, kItemBag, 1);
+            g_pItemMgr->SelectPet(0);
+            break;
+        case kOtherPet:
+            C(24).SetAt(0, itemrec::kPetItem, kItemBag, 1);
+            C(24).SetAt(1, itemrec::kPetItem, kItemBag, 1);
+            g_pItemMgr->SelectPet(0);
+            break;
+        case kTwoPotions:
+            C(1).SetAt(2, 3002, kItemBag, 1);
+            C(1).SetAt(5, 3002, kItemBag, 1);
+            break;
+        case kStack:
+            C(1).SetAt(0, 3001, kItemBag, 4);
+            C(1).SetAt(1, 3001, kItemBag, 3);
+            state(C(1).SetAt(2, 3001, kItemBag, 9), 0x8000);  // a locked stack counts nothing
+            break;
+        case kNothing: break;
+        }
+        Body b(ov_cs::SvrStall::kSize);
+        b.U8(0, 5).I32(1, 44).U8(5, 1).I32(6 + 1, c.id).I32(6 + 5, c.wanted).I32(6 + 9, 8).U8(6 + 13, ContainerToPackType(c.container));
+        Send(38, b);
+        std::vector<WantedRow> rows;
+        for (int i = 0; i < C(8).GetCapacity(); ++i)
+            if (const CItem* r = C(8).GetAt(i)) rows.push_back({r->sourceContainer, r->sourceSlot, r->count});
+        EXPECT_EQ(rows, c.rows) << c.what;
+    }
+}
+
+// The bags lend counts to the player's own stall list while it is set up to
+// sell; a buying stall's list stands for nothing in the bags.
+TEST_F(ServiceMsgs, OnlyASellingStallTakesFromTheBags) {
+    C(1).SetAt(4, 3001, kItemBag, 10);
+    events.queries[7] = 1;
+    for (int op : {0, 1}) {
+        Send(38, Body(ov_cs::SvrStall::kSize).U8(0, op).U8(2, 6));
+        ASSERT_EQ(data_->npcInteract().state, 7);
+        ASSERT_EQ(data_->npcInteract().param, op);
+        CItem* entry = C(23).SetAt(0, 3001, kItemShop, 10);
+        entry->sourceContainer = 1;
+        entry->sourceSlot = 4;
+        g_pItemMgr->RefreshBags();
+        EXPECT_EQ(C(1).GetAvailable(4), op == 0 ? 0 : 10) << (op == 0 ? "selling" : "buying");
+    }
 }

@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "core/account_data.h"
+#include "core/byte_reader.h"
 #include "net/world/chat_msgs.h"
 #include "net/world/messenger_bridge.h"
+#include "net/world/pet_records.h"
 #include "net/world/social_msgs.h"
 #include "net/world/timed_lock_msgs.h"
 #include "net/world/world_message_features.h"
@@ -335,6 +337,34 @@ TEST_F(SocialMsgs, TimedLockAnswers) {
     }
     EXPECT_EQ(modules.localNotices.size(), 7u);
     EXPECT_EQ(events.CountEvent(1309), 7);
+}
+
+// A lock that ran out on a pet (code 15) names the pet of the pet bag whose
+// own pet id the message carries, as the pet bar names it; a pet the bag
+// does not hold leaves the name empty; an item (code 3) is named by its
+// description.
+TEST_F(SocialMsgs, ARunOutLockNamesThePetByItsIdOrTheItem) {
+    CItem* pet = C(24).SetAt(2, kPetItemId, kItemBag, 1);
+    ASSERT_NE(pet, nullptr);
+    bytes::StoreLe32(pet->MutableAttribs() + itemattr::kPetUid, 7001);
+    std::memcpy(pet->MutableAttribs() + petrec::kName, "Lulu", 5);
+    ASSERT_NE(C(24).SetAt(0, kPetItemId, kItemBag, 1), nullptr);  // another pet, id 0
+    struct Case {
+        int code;
+        int32_t id;
+        const char* line;
+    };
+    const Case cases[] = {{15, 7001, "您在宠物栏中的物品\"Lulu\"按时锁定到期！"},
+                          {15, 7002, "您在宠物栏中的物品\"\"按时锁定到期！"},
+                          {3, 1001, "您在背包中的物品\"木剑\"按时锁定到期！"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        events.lines.clear();
+        modules.localNotices.clear();
+        Send(90, Body(ov_cs::SvrMessage90::kSize).U8(0, 4).U8(1, 1).U8(2, c.code).I32(3, c.id).U8(7, 0));
+        EXPECT_TRUE(events.HasLine(c.line));
+        EXPECT_EQ(modules.localNotices, std::vector<std::string>{c.line});
+    }
 }
 
 TEST_F(SocialMsgs, TimedLockRulesAnswerMinusOneForTheUnlockable) {

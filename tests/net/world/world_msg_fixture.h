@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,11 +18,17 @@
 #include "core/res_table.h"
 #include "net/net_client.h"
 #include "net/world/world_handlers.h"
+#include "tests/core/core_test_util.h"
 #include "tests/support/test_support.h"
 #include "tests/world/support/world_fixture.h"
+#include "ui/script/script_host.h"
 #include "world/game_data.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+
+extern "C" {
+#include <lua.h>
+}
 
 namespace worldmsg {
 
@@ -130,6 +137,25 @@ protected:
     // Runs before the game data reads the case's folder: a case may put
     // fixture tables of its own in place of the demo's.
     virtual void PrepareGameFolder(const fs::path&) {}
+    // For PrepareGameFolder: the demo's record table `name` ("ov_combine")
+    // replaced in the case's folder by one the table tool writes from `tsv`
+    // with the demo's schema.
+    static void ReplaceDemoTable(const fs::path& dir, const std::string& name, const std::string& tsv) {
+        const fs::path resbin = dir / "resbin";
+        if (fs::is_symlink(resbin)) {
+            const fs::path demo = fs::read_symlink(resbin);
+            fs::remove(resbin);
+            fs::create_directories(resbin);
+            for (const auto& e : fs::directory_iterator(demo)) fs::create_symlink(e.path(), resbin / e.path().filename());
+        }
+        const fs::path source = dir / (name + ".tsv"), out = resbin / (name + ".bin");
+        std::ofstream(source) << tsv;
+        fs::remove(out);
+        ASSERT_EQ(coretest::RunTool("yxtable", "write " + coretest::Q(yxtest::SourceDir() / "content/tables" / (name + ".schema")) +
+                                                   " " + coretest::Q(source) + " " + coretest::Q(out)),
+                  0)
+            << name;
+    }
     void Send(int id, const Body& b) { client.Dispatch(id, b.data(), b.size()); }
     void Send(int id, const uint8_t* body, int length) { client.Dispatch(id, body, length); }
     std::string Log() { return yxtest::ReadFile(dir_.path() / "client.log"); }
@@ -140,6 +166,18 @@ protected:
         return n;
     }
     CItemContainer& C(int index) { return *g_pItemMgr->GetContainer(index); }
+    // Runs a Lua statement on the game's script host.
+    void Run(const std::string& statement) { EXPECT_EQ(data_->scriptHost()->DoString(statement.c_str()), 0) << statement; }
+    // Runs a Lua expression and gives its value as text ("nil" for nil).
+    std::string Lua(const std::string& expr) {
+        ScriptHost& host = *data_->scriptHost();
+        EXPECT_EQ(host.DoString(("CaseResult = tostring(" + expr + ")").c_str()), 0) << expr;
+        lua_State* L = host.GetLuaState();
+        lua_getglobal(L, "CaseResult");
+        std::string out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return out;
+    }
 
     yxtest::TempDir dir_;
     Events events;

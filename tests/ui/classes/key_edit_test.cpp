@@ -25,7 +25,8 @@ protected:
           own = { type = "KEYEDIT", rect = {10, 40, 80, 20}, keymap = { {65, "Key A"}, {27, "Esc"} } },
           pick = { type = "PICKER", rect = {100, 100, 64, 16}, bkimage = ')" + palette + R"(', cursorpic = ')" +
                              marker + R"(',
-                   OnValueChange = function(t) vals = (vals or '') .. t .. ';' return 0 end },
+                   OnValueChange = function(v) vals = (vals or '') .. type(v) .. ' ' .. string.format('%.4f', v) ..
+                                                  (v == 0xFFFF0000 and ' red' or '') .. ';' return 0 end },
           bare = { type = "PICKER", rect = {100, 200, 64, 16},
                    OnValueChange = function(t) bare = 1 return 0 end },
         } } })"));
@@ -127,7 +128,8 @@ TEST_F(KeyEditTest, PickerSamplesThePaletteUnderTheCursor) {
     Click(p, 10, 5);
     Click(p, 10, 5);  // the same pixel again: no second event
     EXPECT_EQ(4294901760.0, p->value_);
-    EXPECT_EQ("4294901760.0000;", Global("vals"));
+    // The handler is given the colour as a number: the red pixel is 0xFFFF0000.
+    EXPECT_EQ("number 4294901760.0000 red;", Global("vals"));
     Click(p, 40, 5);  // beyond the palette picture: no colour
     EXPECT_EQ(0.0, p->value_);
 

@@ -28,7 +28,7 @@ const Item kItems[] = {
     {2863, "", 0, 0},          {5001, "1", 0, 0},    {5002, "0357xyz", 0, 0}, {5003, "884", 0, 0},
     {5004, "1280", 8, 0},      {5005, "77", 0, 1},   {5006, "950", 0, 0},     {5007, "142", 0, 0},
     {20610, "950", 0, 0},      {21857, "61", 0, 0},  {21858, "60", 0, 0},     {21861, "63", 0, 0},
-    {21862, "62", 0, 0},       {22947, "942", 0, 0}, {28564, "885", 0, 0},    {29598, "953", 0, 0},
+    {21862, "62", 0, 1},       {22947, "942", 0, 0}, {28564, "885", 0, 0},    {29598, "953", 0, 0},
     {29599, "952", 0, 0},      {29614, "951", 0, 0}, {29615, "950", 0, 0},    {29684, "952", 0, 0},
     {29686, "64", 0, 0},       {29688, "885", 0, 0},
 };
@@ -198,6 +198,37 @@ TEST_F(ActorLooksTest, BigAvatarCostumeSets) {
     EXPECT_EQ(S().GetPartId(1), 61);
     player->ToggleBigAvatar(0, 1, 2, 3);
     EXPECT_FALSE(player->IsBigAvatarShown());
+}
+
+// The big cap of a complete set is the player's head costume: its record
+// decides whether the hair shows, while the cap he wears stays remembered
+// for the way back; a broken set leaves no costume and brings the hair back.
+TEST_F(ActorLooksTest, TheBigCapOfACompleteSetIsTheHeadCostume) {
+    player->Attrib().SetValue(41, 5);
+    player->Attrib().SetValue(57, 3);
+    player->savedHat = 21858;
+    player->AvatarChange(1, 21858, 0);
+    player->RefreshHairLayer(false);
+    ASSERT_EQ(S().GetPartId(3), 35);
+    struct Step {
+        const char* what;
+        int32_t cap, suit, wing;
+        int result;
+        int32_t costume;
+        int hair, capPart;
+    } const steps[] = {
+        {"set A", 21858, 29599, 28564, 1, 21862, 89, 62},  // the big cap (62) hides the hair
+        {"a broken set", 21862, 29615, 22947 + 1, 0, 0, 35, 60},  // the normal cap (60) and the hair again
+        {"set B", 21857, 29598, 28564, 1, 21861, 35, 63},  // set B's big cap leaves the hair
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(mgr->CheckBigAvatar(player, s.cap, s.suit, s.wing), s.result) << s.what;
+        player->RefreshHairLayer(false);
+        EXPECT_EQ(player->headCostumeItem, s.costume) << s.what;
+        EXPECT_EQ(player->savedHat, 21858) << s.what;
+        EXPECT_EQ(S().GetPartId(3), s.hair) << s.what;
+        EXPECT_EQ(S().GetPartId(1), s.capPart) << s.what;
+    }
 }
 
 TEST_F(ActorLooksTest, SuitLookAndMounts) {

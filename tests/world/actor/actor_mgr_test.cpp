@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "core/account_data.h"
 #include "core/byte_reader.h"
 #include "gfx/avatar_sprite.h"
+#include "gfx/scene.h"
 #include "tests/world/support/actor_fixture.h"
 #include "world/actor/showcase_avatar.h"
 #include "world/item/item.h"
@@ -196,6 +198,10 @@ TEST_F(ActorMgrTest, PetLimitAndTheDisplayModeSwitch) {
 }
 
 TEST_F(ActorMgrTest, ShouldShowActorPerDisplayMode) {
+    // The pets switch is the log-in record's "showpet".
+    AccountData account;
+    LoginRecord* login = account.GetLoginRecord();
+    ASSERT_NE(login, nullptr);
     TestMainPlayer* mp = MakeMainPlayer(1);
     mp->SetName("自己");
     Actor* other = mgr->CreateActor(2, kActorPlayer, 141, 0, 0);
@@ -231,12 +237,12 @@ TEST_F(ActorMgrTest, ShouldShowActorPerDisplayMode) {
     Actor* actors[8] = {mp, other, stranger, shielded, npc, ownPet, otherPet, monster};
     for (const Row& r : rows) {
         ActorDisplay().mode = r.mode;
-        ctx.showPet = r.showPet;
+        login->showpet = r.showPet ? 1 : 0;
         for (int i = 0; i < 8; ++i) EXPECT_EQ(ShouldShowActor(actors[i], mp), r.expect[i]) << r.mode << " " << i;
     }
     // Another player's pet: hidden in PK zones, and by its own display bytes.
     ActorDisplay().mode = 0;
-    ctx.showPet = false;
+    login->showpet = 0;
     otherPet->SetCanNotHide(true);
     EXPECT_FALSE(ShouldShowActor(otherPet, mp));
     otherPet->SetCanNotHide(false);
@@ -245,6 +251,32 @@ TEST_F(ActorMgrTest, ShouldShowActorPerDisplayMode) {
     EXPECT_FALSE(ShouldShowActor(otherPet, mp));
     features.pkZone = 1;
     EXPECT_TRUE(ShouldShowActor(otherPet, mp));
+}
+
+// An actor that leaves the list leaves the scene's selection with it, its
+// marker too: removed (kept a while for late users, but no longer drawn),
+// deleted, or with all the others.
+TEST_F(ActorMgrTest, AnActorThatLeavesTakesTheTargetMarkerWithIt) {
+    SceneState& scene = GetScene();
+    for (int way = 0; way < 3; ++way) {
+        Actor* keep = mgr->CreateActor(7, kActorMonster, 2001, 0, 0);
+        Actor* a = mgr->CreateActor(8, kActorMonster, 2001, 0, 0);
+        ASSERT_NE(a, nullptr);
+        scene.selection = a->GetSprite();
+        scene.selectionMarker = 1;
+        if (way == 0) mgr->RemoveActor(8);
+        if (way == 1) mgr->DeleteActor(8);
+        if (way == 2) mgr->RemoveAll(false);
+        EXPECT_EQ(scene.selection, nullptr) << way;
+        EXPECT_EQ(scene.selectionMarker, 0) << way;
+        if (way == 2) continue;
+        // Another actor's leaving leaves the selection alone.
+        scene.selection = keep->GetSprite();
+        ASSERT_NE(mgr->CreateActor(9, kActorMonster, 2001, 0, 0), nullptr);
+        mgr->RemoveActor(9);
+        EXPECT_EQ(scene.selection, keep->GetSprite()) << way;
+        scene.selection = nullptr;
+    }
 }
 
 TEST_F(ActorMgrTest, LevelUpHairAndFootmarkTables) {

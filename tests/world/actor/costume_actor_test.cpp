@@ -85,7 +85,7 @@ TEST_F(CostumeTest, BigAvatarSets) {
         std::vector<int32_t> bigRequests;
         std::vector<std::string> uiTexts;
         bool shown;
-        int32_t savedHat;
+        int32_t headCostume;  // the big cap of a complete set; 5 stands for "left as it was"
         std::vector<int> asked, notAsked;
         bool shownBefore = false;
     };
@@ -93,15 +93,15 @@ TEST_F(CostumeTest, BigAvatarSets) {
         {"main player, set A", true, 0, false, 0, 21858, 29599, 28564, 1, {0}, {"1"}, true, 21862, {21862, 22947}, {}},
         {"main player, set B's other items", true, 0, false, 0, 29687, 29685, 29688, 1, {0}, {"1"}, true, 21861, {21861},
          {}},
-        {"main player breaks the set", true, 0, false, 0, 21858, 1, 28564, 0, {1}, {"0"}, false, 5, {}, {21858}, true},
+        {"main player breaks the set", true, 0, false, 0, 21858, 1, 28564, 0, {1}, {"0"}, false, 0, {}, {21858}, true},
         {"main player on a mount", true, 7, false, 0, 21858, 29599, 28564, 0, {}, {}, true, 5, {}, {21862}, true},
         {"another player", false, 0, false, 0, 21857, 29598, 28564, 1, {}, {}, true, 21861, {21861, 22947}, {}},
         {"another player who blocks big looks", false, 0, false, 1, 21858, 29599, 28564, 1, {}, {}, false, 21862, {},
          {21862}},
         {"another player riding together", false, 0, true, 0, 21858, 29599, 28564, 0, {}, {}, false, 5, {}, {21862}},
-        {"another player whose set broke", false, 0, false, 0, 21862, 29615, 22947, 0, {}, {}, false, 5, {21858, 28564},
+        {"another player whose set broke", false, 0, false, 0, 21862, 29615, 22947, 0, {}, {}, false, 0, {21858, 28564},
          {21862}},
-        {"another player with only set B's cap", false, 0, false, 0, 21861, 3, 4, 0, {}, {}, false, 5, {21857},
+        {"another player with only set B's cap", false, 0, false, 0, 21861, 3, 4, 0, {}, {}, false, 0, {21857},
          {28564}},
     };
     for (const Case& c : cases) {
@@ -111,6 +111,7 @@ TEST_F(CostumeTest, BigAvatarSets) {
         actor->SetBigAvatarBlocked(c.blocked);
         actor->SetBigAvatarShown(c.shownBefore);
         actor->savedHat = 5;
+        actor->headCostumeItem = 5;
         requests.bigAvatar.clear();
         ui.uiEvents.clear();
         ClientLog::ResetErrorTexts();
@@ -124,7 +125,8 @@ TEST_F(CostumeTest, BigAvatarSets) {
         }
         EXPECT_EQ(texts, c.uiTexts) << c.what;
         EXPECT_EQ(actor->IsBigAvatarShown(), c.shown) << c.what;
-        EXPECT_EQ(actor->savedHat, c.savedHat) << c.what;
+        EXPECT_EQ(actor->headCostumeItem, c.headCostume) << c.what;
+        EXPECT_EQ(actor->savedHat, 5) << c.what << ": the worn cap stays for the way back";
         const std::string lines = Log().substr(logStart);
         auto asked = [&](int item) { return lines.find("cannot find item " + std::to_string(item)) != std::string::npos; };
         for (int item : c.asked) EXPECT_TRUE(asked(item)) << c.what << " " << item;

@@ -25,6 +25,8 @@
 #include "gfx/frame_clock.h"
 #include "gfx/map/map_companion.h"
 #include "gfx/path/path_finder.h"
+#include "gfx/map/game_map.h"
+#include "gfx/scene.h"
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 #include "tests/support/test_support.h"
@@ -570,11 +572,24 @@ TEST_F(WorldPlay, TheAimOfAnAreaSkillAndThePlayTimeNoticeShow) {
     ASSERT_EQ(line->kind, 2);
     ASSERT_EQ(line->areaShape, 1);
     me_->Attrib().SetValue(35, 100);
+    // The demo's skill limits let 10003 be used in state 1016 or 1032 only:
+    // the player takes it up in 1032, which then ends (its effect would
+    // take his shadow from the pictures) while the skill waits for the
+    // ground.
+    RPGStateSlot* state = me_->States().GetSlot(32);
+    ASSERT_NE(state, nullptr);
+    state->kind = 1032;
+    state->level = 1;
+    state->duration = 600000;
+    g_pSkillMgr->UpdateAllDisabled();
+    ASSERT_EQ(g_pSkillMgr->FindSkill(10003)->s.disabled, 0);
     mouse_.x = 600;
     mouse_.y = 220;
     input_->Update(0);
     me_->UseSkill(10003, 0);
     ASSERT_EQ(me_->GetPendingSkill(), 10003);
+    state->duration = 0;
+    g_pSkillMgr->UpdateAllDisabled();
     Frames(3);
     data_->Draw();  // the tick held
     Compare("world_skill_aim_arrow");
@@ -625,6 +640,71 @@ TEST_F(WorldPlay, ANormalAttackThroughTheWallIsBlocked) {
     for (const std::string& l : requests_.lines) EXPECT_EQ(l.find("Attack"), std::string::npos) << l;
 }
 
+// A click on a wolf selects it: the scene puts the target marker under its
+// sprite, of the kind its owner gives (1: nobody's or the player's own, 2:
+// another player's). The marker goes with the selection, with the wolf when
+// it leaves the view (the remove event of message 7) and with the map.
+TEST_F(WorldPlay, TheClickedMonsterCarriesTheTargetMarkerOfItsOwner) {
+    ASSERT_TRUE(FramesUntilDecoded());
+    auto* wolf = static_cast<MonsterActor*>(data_->actorMgr()->FindActor(40001));
+    ASSERT_NE(wolf, nullptr);
+    SceneState& scene = GetScene();
+    ASSERT_EQ(scene.selection, nullptr);
+    ClickAt(wolf->X(), wolf->Y() - 30);
+    Frame();
+    ASSERT_EQ(me_->GetTargetId(), wolf->GetId());
+    EXPECT_EQ(scene.selection, wolf->GetSprite());
+    EXPECT_EQ(scene.selectionMarker, 1);
+    me_->ClearTarget();
+    EXPECT_EQ(scene.selection, nullptr);
+
+    wolf->SetCaption("路人甲");
+    ClickAt(wolf->X(), wolf->Y() - 30);
+    Frame();
+    ASSERT_EQ(me_->GetTargetId(), wolf->GetId());
+    EXPECT_EQ(scene.selection, wolf->GetSprite());
+    EXPECT_EQ(scene.selectionMarker, 2);
+    wolf->HandleEvent(4, 0, 0);
+    Frame();
+    EXPECT_EQ(data_->actorMgr()->FindActor(40001), nullptr);
+    EXPECT_EQ(scene.selection, nullptr);
+
+    // A townsman selected: no marker of a monster's, and none once the map
+    // is entered again.
+    Actor* npc = data_->actorMgr()->FindActor(world_.Actors(scenario::ActorKind::kNpc)[0]->id);
+    ASSERT_NE(npc, nullptr);
+    me_->SetTarget(npc->GetId());
+    EXPECT_EQ(scene.selection, npc->GetSprite());
+    EXPECT_EQ(scene.selectionMarker, 0);
+    const scenario::MapEntryValues& e = world_.entry;
+    ASSERT_TRUE(data_->EnterMap(e.mapFile.c_str(), e.mapName.c_str(), e.mapId, e.mapFlag));
+    EXPECT_EQ(scene.selection, nullptr);
+}
+
+// Scenery drawn after the player that covers the point 50 pixels above his
+// feet turns see-through and fades to 0.7: qw0001's lantern (anchored at
+// 1200, 600) when he stands behind it. In front of it, it is drawn whole
+// again.
+TEST_F(WorldPlay, TheLanternBeforeThePlayerTurnsSeeThroughAndFades) {
+    ASSERT_TRUE(FramesUntilDecoded());
+    me_->SetPosition(1200, 585);
+    data_->CenterViewOnPlayer();
+    Frames(2);
+    AvatarSprite* lantern = nullptr;
+    for (auto& slot : data_->mapState().objects)
+        if (slot.object && slot.object->x == 1168 && slot.object->y == 492) lantern = slot.object.get();
+    ASSERT_NE(lantern, nullptr) << "the lantern is in view";
+    EXPECT_EQ(GetScene().playerSprite, me_->GetSprite());
+    EXPECT_EQ(lantern->drawMode, 2);
+    EXPECT_LT(lantern->fade, 1.0f);
+    Frames(20);
+    EXPECT_FLOAT_EQ(lantern->fade, 0.7f);
+    me_->SetPosition(1200, 640);
+    Frames(20);
+    EXPECT_EQ(lantern->drawMode, 1);
+    EXPECT_FLOAT_EQ(lantern->fade, 1.0f);
+}
+
 // A press that began outside the window (a drag from its frame) is not the
 // world's: once the mouse comes in, the world forgets it.
 TEST_F(WorldPlay, EnteringTheWindowForgetsAPressFromOutside) {
@@ -638,3 +718,4 @@ TEST_F(WorldPlay, EnteringTheWindowForgetsAPressFromOutside) {
 }
 
 }  // namespace
+

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx/avatar_sprite.h"
+#include "gfx/scene.h"
 #include "tests/gfx/fake_display.h"
 #include "tests/world/map/map_fixture.h"
 
@@ -103,6 +105,17 @@ TEST_F(MapOverlaysTest, TheDarkMapsAreCoveredInSquaresOnlyWithFogOnAnAccelerated
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(display.colourSets[40][size_t(i)], DarknessColor(ppx, ppy, q[size_t(2 * i)] / 800.0f, q[size_t(2 * i + 1)] / 600.0f));
     }
+}
+
+// The frame tells the scene whose sprite the see-through scenery is tested
+// against: without a main player none, whatever an earlier frame left.
+TEST_F(MapOverlaysTest, WithoutAMainPlayerTheFrameLeavesTheSceneNoPlayerSprite) {
+    ASSERT_TRUE(data->EnterMap("qw0001", "东门镇", 1, 1));
+    ASSERT_EQ(data->mainPlayer(), nullptr);
+    AvatarSprite earlier;
+    GetScene().playerSprite = &earlier;
+    EXPECT_TRUE(data->DrawMapFrame());
+    EXPECT_EQ(GetScene().playerSprite, nullptr);
 }
 
 TEST_F(MapOverlaysTest, ThePlayTimeNoticeShowsItsLevelsTextInTheGameOnly) {

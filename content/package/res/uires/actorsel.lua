@@ -234,6 +234,8 @@ oldPanel.OnSelfHide = function() SetGlobalQuery(41, 0) end
 
 UI.children.actorsel = {
     type = "SCREEN", rect = { 0, 0, 1024, 768 }, drawflag = 2, bkcolor = { 10, 30, 60, 255 },
+    -- Ctrl+V, Ctrl+C and Ctrl+X in the edit holding the keyboard.
+    accel = UiClipboardKeys(),
     children = {
         panel = UiPanel(252, 104, 520, 560, "选择角色", {
             mark = {

@@ -48,6 +48,29 @@ function UiRichText(x, y, w, h)
     }
 end
 
+-- A vertical scroll bar w wide and h high: an arrow at each end (the upper
+-- one steps toward the start), the thumb between them, each step pagesize
+-- pixels (20 unless given). It shows only while there is more to see than
+-- its list holds. A list, tree or text list takes it as a child; a
+-- container names it as its primaryscroll.
+function UiScrollBar(x, y, w, h, pagesize)
+    local function Arrow(ay, caption, up)
+        return { type = "SPIN", rect = { 0, ay, w, w }, style = up and 0x4 or 0, caption = caption, textsize = 12,
+                 drawflag = 3, bkcolor = { 40, 52, 80, 255 }, edgecolor = { 143, 166, 208, 255 },
+                 drawcolor = { 255, 255, 255, 255 } }
+    end
+    return {
+        type = "SCROLLBAR", rect = { x, y, w, h }, clientrect = { 0, w, w, h - 2 * w }, style = 0x2,
+        extendstyle = 0x31, pagesize = pagesize or 20, drawflag = 3, bkcolor = { 8, 12, 24, 255 },
+        children = {
+            up = Arrow(0, "▲", true),
+            down = Arrow(h - w, "▼", false),
+            thumb = { type = "BUTTON", rect = { 0, w, w, 24 }, style = 0x400, drawflag = 3,
+                      bkcolor = { 82, 110, 150, 255 } },
+        },
+    }
+end
+
 -- Shows one text in a rich-text box: emptied, then the text as its one
 -- entry, from the first line.
 function UiSetRichText(path, text)
@@ -88,6 +111,28 @@ function UiSmallButton(x, y, w, caption, onClick)
     return b
 end
 
+-- A switch (its path given): a check that draws a mark under its caption
+-- while it is on. onClick runs after the click turned it.
+function UiSwitch(path, x, y, w, h, caption, onClick)
+    return {
+        type = "CHECK", rect = { x, y, w, h }, caption = caption, textsize = 12, drawflag = 3,
+        bkcolor = { 32, 42, 64, 255 }, edgecolor = { 70, 80, 110, 255 }, drawcolor = { 255, 255, 255, 255 },
+        OnClick = onClick,
+        OnCheck = function(on) Win_ShowWidget(path .. ".mark", on == 1) end,
+        children = { mark = { type = "WIDGET", rect = { 2, h - 3, w - 4, 2 }, drawflag = 2, visible = 0,
+                              bkcolor = { 254, 217, 0, 255 }, style = 0x2000 } },
+    }
+end
+
+-- A button's press that turns a list (path) a page on (step 1) or back (-1),
+-- never past its first or last page.
+function UiListPager(path, step)
+    return function()
+        local p = (Win_GetValue(path, 15) or 0) + step
+        if p >= 0 and p < math.max(Win_GetValue(path, 17) or 1, 1) then Win_SetValue(path, p, 15) end
+    end
+end
+
 -- A page panel hidden until it is shown, closed by its button at the bottom right.
 function UiHiddenPanel(page, name, x, y, w, h, title, kids)
     kids.close = UiSmallButton(w - 64, h - 30, 56, "关闭", function() Win_ShowWidget(page .. "." .. name, false) end)
@@ -121,6 +166,27 @@ function UiOpenerBar(children, barName, rect, page, button)
             UiShowOnTop(path, open)
         end)
     end
+end
+
+-- Ctrl+V, Ctrl+C and Ctrl+X (on the first press) paste, copy and cut in the
+-- edit holding the keyboard (a password box copies its asterisks); with no
+-- edit there the keys go on. UiClipboardKeys adds the three to a page's
+-- accelerators.
+function UiClipboardKey(key)
+    if not Win_IsAcceptInput() then return 0 end
+    if key == 86 then
+        Win_OnPaste()
+    elseif key == 67 then
+        Win_OnCopy()
+    else
+        Win_OnCut()
+    end
+    return 1
+end
+function UiClipboardKeys(accel)
+    accel = accel or {}
+    for _, key in ipairs({ 86, 67, 88 }) do accel[#accel + 1] = { "UiClipboardKey", key, 0, 1, 0, 2 } end
+    return accel
 end
 
 -- A framed panel with its title along the top.
@@ -231,6 +297,22 @@ end
 function UiPassword(edit)
     edit.editmethod = 0x2F
     return edit
+end
+
+-- Makes an edit a number box: only digits may be typed, and the number is
+-- kept between 0 and the most the request carries (an int32 unless given).
+function UiNumber(edit, most)
+    edit.editmethod = 0x12
+    edit.maxvalue = most or 2147483647
+    return edit
+end
+
+-- The number in a number box; nil while the box is empty, so that nothing
+-- is sent or set for a number not typed.
+function UiTypedNumber(path)
+    local text = UiText(path)
+    if text == "" then return nil end
+    return tonumber(text)
 end
 
 -- A dark text box that shows its text as stars (passwords, card numbers).

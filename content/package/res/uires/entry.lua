@@ -23,6 +23,8 @@ pwdedit.OnEnter = function() DoLogin() end
 
 UI.children.entry = {
     type = "SCREEN", rect = { 0, 0, 1024, 768 }, drawflag = 2, bkcolor = { 10, 30, 60, 255 },
+    -- Ctrl+V, Ctrl+C and Ctrl+X in the edit holding the keyboard.
+    accel = UiClipboardKeys(),
     children = {
         btnpanel = UiPanel(352, 264, 320, 180, "登录", {
             acclabel = {

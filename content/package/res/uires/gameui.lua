@@ -51,15 +51,26 @@ local function ChatList(x, y, w, h)
     }
 end
 
+-- The chat window's list, its bar at its right edge: an arrow click steps a
+-- line (two pixels of spacing over the 12 of the text).
+local function ChatPane(x, y, w, h)
+    local lines = ChatList(x, y, w, h)
+    lines.clientrect = { 0, 0, w - 18, h }
+    lines.children = { bar = UiScrollBar(w - 16, 0, 16, h, 14) }
+    return lines
+end
+
 -- The partner of the private-chat window ("" while it is closed).
 local whisperPartner = ""
 
 local children = {
-    -- The chat window appears with the first line it shows.
+    -- The chat window appears with the first line it shows. Once it holds
+    -- more than it shows, the bar at its right edge scrolls back a line at
+    -- each arrow click (or by its thumb) through what went before.
     chat = {
         type = "WIDGET", rect = { 4, 408, 520, 188 }, drawflag = 3, bkcolor = { 8, 12, 24, 200 },
         edgecolor = { 82, 110, 150, 255 }, visible = 0,
-        children = { lines = ChatList(6, 6, 508, 176) },
+        children = { lines = ChatPane(6, 6, 508, 176) },
     },
     target = {
         type = "WIDGET", rect = { 4, 4, 240, 60 }, drawflag = 3, bkcolor = { 8, 12, 24, 200 },
@@ -69,7 +80,7 @@ local children = {
             info = Label(8, 32, 224, 18),
         },
     },
-    whisper = Box(540, 330, 256, 180, "密聊", {
+    whisper = Box(540, 330, 256, 212, "密聊", {
         partner = Label(12, 34, 232, 16, 12, { 254, 217, 0, 255 }),
         lines = ChatList(12, 54, 232, 86),
     }, "whisper"),
@@ -84,6 +95,24 @@ local children = {
     storage = Box(280, 220, 240, 110, "仓库", { kind = Label(16, 40, 208, 18) }, "storage"),
     mail = Box(170, 220, 256, 318, "邮件", { result = Label(16, 36, 224, 18) }, "mail"),
 }
+-- The private-chat window's reply: a line typed under the talk goes to the
+-- partner with Enter or 发送 (the game shows it in the window).
+local function SendWhisper()
+    local reply = page .. ".whisper.reply"
+    local line = Win_GetText(reply)
+    if line == "" or whisperPartner == "" then return end
+    Win_SetText(reply, "")
+    GossipTalk(whisperPartner, line)
+end
+do
+    local c = children.whisper.children
+    c.reply = {
+        type = "EDIT", rect = { 12, 144, 232, 24 }, captionrect = { 4, 0, 224, 24 }, textsize = 12, textstyle = 4,
+        editmethod = 15, maxchar = 116, drawflag = 3, bkcolor = { 8, 16, 28, 255 }, edgecolor = { 143, 166, 208, 255 },
+        drawcolor = { 255, 255, 255, 255 }, OnEnter = SendWhisper,
+    }
+    c.send = UiButton(12, 176, "发送", SendWhisper)
+end
 -- The mail box is the compose window: the receivers (";" between names), the
 -- title and the body of several lines. Its limits are the request's: a
 -- title of 127 bytes, a body of 511.
@@ -211,9 +240,13 @@ children.maillist.OnSelfHide = function() SetGlobalQuery(1, 0) end
 
 -- The buddy box: the game buddies, the player's master first and online
 -- buddies before offline ones; a row's button refuses (or takes again) that
--- buddy's mail and tells the server.
+-- buddy's mail and tells the server. A click on a row chooses the buddy
+-- 删除 asks the server to remove; a name typed under the rows is asked to
+-- be a buddy with 添加. The two switches are the list's options as the
+-- server keeps them (the box shows them once the server answered).
 local kBuddyRows = 7
-children.buddy = Box(20, 70, 260, 300, "好友", {}, "buddy")
+local buddy = page .. ".buddy"
+children.buddy = Box(20, 60, 260, 318, "好友", {}, "buddy")
 local function RefreshBuddies()
     for i = 1, kBuddyRows do
         local b = GetGameBuddy ~= nil and GetGameBuddy(i) or nil
@@ -221,14 +254,31 @@ local function RefreshBuddies()
         if b ~= nil then
             text = (b.bmaster and "[师] " or "") .. b.name .. " " .. b.level .. "级 " .. (b.bonline and "在线" or "离线")
         end
-        Win_SetText(page .. ".buddy.row" .. i, text)
-        Win_ShowWidget(page .. ".buddy.reject" .. i, b ~= nil)
-        if b ~= nil then Win_SetText(page .. ".buddy.reject" .. i, b.breject and "已拒收" or "拒收") end
+        Win_SetText(buddy .. ".row" .. i .. ".name", text)
+        Win_ShowWidget(buddy .. ".row" .. i, b ~= nil)
+        Win_ShowWidget(buddy .. ".reject" .. i, b ~= nil)
+        if b ~= nil then Win_SetText(buddy .. ".reject" .. i, b.breject and "已拒收" or "拒收") end
     end
+    if GmBuddyGetFlag == nil then return end
+    local online, blocked = GmBuddyGetFlag()
+    Win_SetCheck(buddy .. ".online", online == true)
+    Win_SetCheck(buddy .. ".blocked", blocked == true)
 end
 for i = 1, kBuddyRows do
-    local y = 4 + i * 32
-    children.buddy.children["row" .. i] = Label(12, y + 6, 150, 18)
+    local y = 4 + i * 30
+    local row = buddy .. ".row" .. i
+    -- (one of the rows is chosen at a time; a mark at its left shows which)
+    children.buddy.children["row" .. i] = {
+        type = "CHECK", rect = { 8, y, 152, 28 }, extendstyle = 0x2, groupid = 3, groupstop = i, drawflag = 0,
+        visible = 0,
+        OnCheck = function(on) Win_ShowWidget(row .. ".mark", on == 1) end,
+        children = {
+            mark = { type = "WIDGET", rect = { 0, 4, 3, 20 }, drawflag = 2, bkcolor = { 254, 217, 0, 255 }, visible = 0,
+                     style = 0x2000 },
+            name = Label(6, 6, 146, 18),
+        },
+    }
+    children.buddy.children["row" .. i].children.name.style = 0x2000  -- a click on it is the row's
     local b = UiButton(164, y, "拒收", function()
         ToggleMailReject(i)
         ConfirmMailReject()
@@ -237,6 +287,30 @@ for i = 1, kBuddyRows do
     b.rect[3] = 84
     b.visible = 0
     children.buddy.children["reject" .. i] = b
+end
+do
+    local c = children.buddy.children
+    c.addname = MailField(250, 31, 12, 104)
+    c.add = UiButton(120, 248, "添加", function()
+        local name = Win_GetText(buddy .. ".addname")
+        if name == "" then return end
+        Win_SetText(buddy .. ".addname", "")
+        GmBuddyReqAdd(name, "")
+    end)
+    c.remove = UiButton(188, 248, "删除", function()
+        for i = 1, kBuddyRows do
+            local b = Win_IsChecked(buddy .. ".row" .. i) and GetGameBuddy(i) or nil
+            if b ~= nil then GmBuddyReqRemove(b.name) end
+        end
+    end)
+    c.add.rect[3], c.remove.rect[3] = 64, 64
+    -- The switches send both options; each shows the server's word.
+    local function SetOptions()
+        GmBuddySetFlag(Win_IsChecked(buddy .. ".online"), Win_IsChecked(buddy .. ".blocked"), true)
+        RefreshBuddies()
+    end
+    c.online = UiSwitch(buddy .. ".online", 12, 282, 66, 28, "只看在线", SetOptions)
+    c.blocked = UiSwitch(buddy .. ".blocked", 82, 282, 66, 28, "显示屏蔽", SetOptions)
 end
 children.buddy.OnSelfShow = function() RefreshBuddies() end
 

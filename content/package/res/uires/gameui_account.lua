@@ -190,8 +190,9 @@ UiAfterEvent(screen, "OnSecuLevelWindow", function()
     if Win_IsVisible(win) then AccountRefresh() end
 end)
 
--- The settings panel's button that opens it (beside 选项).
-children.settings.children.account = UiButton(212, 330, "个人设置", function()
+-- The settings panel's button that opens it, in the free place at the end
+-- of the game modes' row (the bottom row is full, its close below it).
+children.settings.children.account = UiButton(312, 118, "个人设置", function()
     local open = not Win_IsVisible(win)
     if open then Win_SelectSelf(win .. ".lock") end
     UiShowOnTop(win, open)

@@ -251,24 +251,42 @@ function BattleListRefresh()
 end
 
 -- ---- the honour exchange ----
--- The goods are the item slots of container 35; a click on one chooses it.
+-- The goods are the item slots of container 35, shown six at a time: 上页
+-- and 下页 turn the page; a click on a slot chooses the good it shows.
 local kGoods = 6
-local honourCount, honourPoints = 0, 0
+local honourCount, honourPoints, honourPage = 0, 0, 0
 children.honourex = Panel("honourex", 150, 160, 320, 240, "飓风荣誉兑换", {
     points = Label(10, 30, 300, 16, kHead),
+    pageno = Label(10, 106, 120, 16),
     chosen = Label(10, 160, 300, 16),
 }, function() BattleCancelExchange() end)
 local hc = children.honourex.children
 for i = 0, kGoods - 1 do
     hc["g" .. i] = UiItemSlot(10 + i * 46, 60, 35, i)
-    hc["g" .. i].OnClick = function() SelectFieldExchgItem(i) end
+    hc["g" .. i].OnClick = function() SelectFieldExchgItem(honourPage * kGoods + i) end
 end
+local function HonourPages() return math.max(math.ceil(honourCount / kGoods), 1) end
+local function ShowHonourPage()
+    for i = 0, kGoods - 1 do Win_SetValue(page .. ".honourex.g" .. i, honourPage * kGoods + i, 38) end
+    Set("honourex.pageno", "第" .. (honourPage + 1) .. "/" .. HonourPages() .. "页")
+end
+local function TurnHonour(step) return function()
+    honourPage = math.max(math.min(honourPage + step, HonourPages() - 1), 0)
+    ShowHonourPage()
+end end
+hc.prev = UiFlatButton(200, 102, 54, "上页", TurnHonour(-1))
+hc.next = UiFlatButton(258, 102, 54, "下页", TurnHonour(1))
 hc.buy = Button(4, 200, 96, "兑换", function() BattleExchange() end)
 
 function HonourExchangeRefresh()
     Set("honourex.points", "荣誉点数: " .. GetBattleHonor() .. "  商品: " .. honourCount .. "种")
+    ShowHonourPage()
 end
-function HonourExchangeOpen() return Open("honourex", HonourExchangeRefresh) end
+-- A new list starts at its first page.
+function HonourExchangeOpen()
+    honourPage = 0
+    return Open("honourex", HonourExchangeRefresh)
+end
 
 -- ---- the events ----
 After("OnArenaList", function(open)

@@ -36,12 +36,18 @@ end
 
 -- ---- the chat input ----
 local chatInput = page .. ".chatinput"
+-- The goal the chooser beside the input names: a channel ("附近" at first)
+-- or a recent partner's name.
+local chatGoal = "附近"
 -- (under the chat window: the bottom edge holds the openers' rows). It takes
--- markup: an item link shows as the item's name in brackets.
+-- markup: an item link shows as the item's name in brackets. A line sent
+-- joins the input's history first: Up brings it back, Down the later ones.
 children.chatinput = Edit(4, 642, 168, 116, 15, function()
     local line = Win_GetText(chatInput)
     Win_SetText(chatInput, "")
-    if line ~= "" then Chat("", line) end
+    if line == "" then return end
+    Win_SetText(chatInput, line, 404)
+    Chat(chatGoal, line)
 end)
 children.chatinput.type = "RICHEDIT"
 -- UI event 244: a Ctrl-clicked item goes into the chat input as its link.
@@ -50,6 +56,146 @@ screen.OnChatItemLink = function(link)
     if KeepChatItemLink then KeepChatItemLink(link) end
     Win_OnInsert(chatInput, link)
 end
+
+-- The goal chooser beside the input: its button names the goal, and opens
+-- upwards (the input lies at the bottom) a field for a player's name and
+-- the goals the game lists, the recent private-chat partners first, then
+-- the channels with their typed shortcuts. The goal clicked, or the name
+-- typed with Enter, is the goal of the lines Enter sends.
+local goalBox = page .. ".chatgoal"
+local goalToggle, goalList = goalBox .. ".toggle", goalBox .. ".list"
+local kGoalRows, kGoalRowH, kGoalListW = 17, 20, 112
+local kFieldBack, kFieldEdge = { 8, 16, 28, 255 }, { 143, 166, 208, 255 }
+local goalNames = {}
+local function PickGoal(goal)
+    chatGoal = goal
+    Win_SetText(goalToggle, goal)
+    Win_ShowWidget(goalList, false)  -- the combo box lets its button up
+end
+local function FillGoals()
+    local count, goals, labels = GetChatGoal()
+    count = math.min(count or 0, kGoalRows)
+    goalNames = {}
+    for i = 1, kGoalRows do
+        Win_ShowWidget(goalList .. ".g" .. i, i <= count)
+        if i <= count then
+            goalNames[i] = goals[i]
+            -- The label without its colour marks.
+            Win_SetText(goalList .. ".g" .. i, (string.gsub(labels[i], "/C%d%d", "")))
+        end
+    end
+    Win_SetText(goalList .. ".name", "")
+    local at = Win_GetRect(goalToggle)
+    local h = (count + 1) * kGoalRowH
+    Win_SetRect(goalList, at.x, at.y - h, kGoalListW, h)
+end
+local function GoalRow(i)
+    return {
+        type = "BUTTON", rect = { 0, i * kGoalRowH, kGoalListW, kGoalRowH },
+        captionrect = { 6, 0, kGoalListW - 6, kGoalRowH }, caption = "", textsize = 12, textstyle = 4,
+        drawflag = 0x4003, bkcolor = { 16, 22, 36, 255 }, edgecolor = { 70, 80, 110, 255 }, drawcolor = { 255, 255, 255, 255 }, focuscolor = { 254, 217, 0, 255 },
+        visible = 0,
+        OnClick = function() PickGoal(goalNames[i] or "附近") end,
+    }
+end
+local goalRows = {
+    name = Edit(0, 0, kGoalListW, 31, 15, function()
+        local name = Win_GetText(goalList .. ".name")
+        if name ~= "" then PickGoal(name) end
+    end),
+}
+goalRows.name.rect[4], goalRows.name.captionrect[4] = kGoalRowH, kGoalRowH
+for i = 1, kGoalRows do goalRows["g" .. i] = GoalRow(i) end
+children.chatgoal = {
+    type = "COMBOBOX", rect = { 174, 642, 64, 24 }, drawflag = 0,
+    children = {
+        toggle = {
+            type = "CHECK", rect = { 0, 0, 64, 24 }, caption = chatGoal, textsize = 12, drawflag = 3,
+            bkcolor = kFieldBack, edgecolor = kFieldEdge, drawcolor = { 255, 255, 255, 255 },
+            OnCheck = function(on) if on == 1 then FillGoals() end end,
+        },
+        list = {
+            type = "WIDGET", rect = { 0, -(kGoalRows + 1) * kGoalRowH, kGoalListW, (kGoalRows + 1) * kGoalRowH },
+            style = 0x100, visible = 0, drawflag = 3, bkcolor = { 16, 22, 36, 255 }, edgecolor = { 70, 80, 110, 255 },
+            children = goalRows,
+        },
+    },
+}
+
+-- The channels no goal reaches, a button each, send what the input holds:
+-- 喊话 shouts it, 好友 says it to the player's buddies, 频道 says it on the
+-- channel named in the field beside it.
+local channelName = page .. ".chatchannelname"
+local function SendTyped(send)
+    local line = Win_GetText(chatInput)
+    if line == "" then return end
+    Win_SetText(chatInput, "")
+    send(line)
+end
+children.chatyell = UiFlatButton(242, 642, 40, "喊话", function() SendTyped(ChatYell) end)
+children.chatbuddy = UiFlatButton(284, 642, 40, "好友", function() SendTyped(ChatBuddy) end)
+children.chatchannelname = Edit(326, 642, 64, 31, 15)
+children.chatchannel = UiFlatButton(392, 642, 40, "频道", function()
+    local name = Win_GetText(channelName)
+    if name ~= "" then SendTyped(function(line) ChatChannel(name, line) end) end
+end)
+
+-- ---- the chat window's switches ----
+-- Under its lines, a switch for each channel whose lines it shows (the
+-- filter word the server keeps: a cleared switch hides the channel's
+-- lines); 接收 opens the channels the server sends the player at all.
+local chatPane = page .. ".chat"
+local strip = chatPane .. ".filters"
+-- {name, caption, bit of the filter word (the channel's value 2^bit)}
+local kShownChannels = {
+    { "nearby", "附近", 7 }, { "team", "队伍", 3 }, { "family", "家族", 5 }, { "master", "师徒", 4 },
+    { "world", "世界", 8 }, { "private", "密聊", 6 }, { "system", "系统", 0 },
+}
+-- The switches as the filter word stands.
+local function ShowFilters()
+    local bits = { GetChannelFilter() }
+    for _, c in ipairs(kShownChannels) do Win_SetCheck(strip .. "." .. c[1], bits[c[3] + 1] == 0) end
+end
+local function SetFilters()
+    local bits = { GetChannelFilter() }
+    for _, c in ipairs(kShownChannels) do bits[c[3] + 1] = Win_IsChecked(strip .. "." .. c[1]) and 0 or 1 end
+    SetChannelFilter(unpack(bits, 1, 9))
+    ShowFilters()
+end
+local filterKids = {}
+for i, c in ipairs(kShownChannels) do
+    filterKids[c[1]] = UiSwitch(strip .. "." .. c[1], (i - 1) * 42, 0, 40, 20, c[2], SetFilters)
+end
+filterKids.receive = UiFlatButton(7 * 42 + 4, 0, 40, "接收", function()
+    UiShowOnTop(page .. ".chatrecv", not Win_IsVisible(page .. ".chatrecv"))
+end)
+filterKids.receive.rect[4] = 20
+-- The window grows under its lines for the row, into the free band above
+-- the input (the boxes that reach down to the window keep clear of it).
+children.chat.rect = { 4, 408, 520, 212 }
+children.chat.children.filters = { type = "WIDGET", rect = { 6, 186, 508, 20 }, drawflag = 0, children = filterKids }
+children.chat.OnSelfShow = function() ShowFilters() end
+UiAfterEvent(screen, "OnChatLine", function() ShowFilters() end)
+
+-- 接收: a switch for each channel the server may send the player; what is
+-- switched off the server keeps from him.
+local recv = page .. ".chatrecv"
+local kReceived = { { "nearby", "附近", 0 }, { "yell", "喊话", 1 }, { "team", "队伍", 5 }, { "family", "家族", 6 },
+                    { "world", "世界", 8 }, { "master", "师徒", 11 } }
+local function ShowReceived()
+    for _, c in ipairs(kReceived) do Win_SetCheck(recv .. "." .. c[1], IsChatEnable(c[3])) end
+end
+local recvKids = {}
+for i, c in ipairs(kReceived) do
+    local path = recv .. "." .. c[1]
+    local x, y = 12 + ((i - 1) % 3) * 64, 36 + math.floor((i - 1) / 3) * 26
+    recvKids[c[1]] = UiSwitch(path, x, y, 60, 20, c[2], function()
+        EnableChat(c[3], Win_IsChecked(path))
+        ShowReceived()
+    end)
+end
+children.chatrecv = Panel("chatrecv", 4, 260, 216, 120, "接收频道", recvKids)
+children.chatrecv.OnSelfShow = function() ShowReceived() end
 
 -- ---- the settings ----
 local kScreens = { "800×600", "1024×768", "1280×800", "1600×900" }
@@ -96,6 +242,9 @@ children.console = {
 screen.consolewidget = console
 settings.console = Button(12, 330, "控制台", function() Win_ShowWidget(console, not Win_IsVisible(console)) end)
 settings.options = Button(112, 330, "选项", function() UiShowOnTop(page .. ".options", not Win_IsVisible(page .. ".options")) end)
+-- Pets shown or not (the log-in's setting): the player's own pet goes, and
+-- the others' go unless their owners let them be seen.
+settings.showpet = Button(212, 330, "宠物开关", function() SetGameVar("showpet", GetGameVar("showpet") ~= 0 and 0 or 1) end)
 -- (366 high: its close button clears the pets row)
 children.settings = Panel("settings", 200, 120, 420, 366, "设置", settings)
 
@@ -105,7 +254,8 @@ children.settings = Panel("settings", 200, 120, 420, 366, "设置", settings)
 -- the bag: a function key (letters go into the chat input, so the key edit
 -- takes none), F2 until the player picks another; the binding lasts for the
 -- session. The page's accelerators offer every function key to that binding.
--- 帮助 says how to use them in folding sections.
+-- 帮助 says how to use them in folding sections, beside the help topics
+-- the player may read.
 local options = page .. ".options"
 local effectPick = options .. ".gfx.effect"
 local bagKey = options .. ".keys.bag"
@@ -146,16 +296,30 @@ for i, caption in ipairs(kEffectModes) do effectList.children["m" .. (i - 1)] = 
 -- page's tab list) opens it, growing over a few frames to the free height
 -- while the section open before folds to its header; the text beneath shows
 -- only while the section is open (the section clips it).
-local kHelpHeader, kHelpOpen = 24, 138 - 2 * 24
+local kHelpHeader, kHelpOpen, kHelpWidth = 24, 138 - 2 * 24, 152
 local function HelpSection(index, caption, text)
     local open = index == 0
     return {
-        type = "CHECK", rect = { 0, index == 0 and 0 or kHelpOpen + (index - 1) * kHelpHeader, 264, open and kHelpOpen or kHelpHeader },
-        captionrect = { 0, 0, 264, kHelpHeader }, minheight = kHelpHeader, style = 0x10, extendstyle = 0x3,
+        type = "CHECK", rect = { 0, index == 0 and 0 or kHelpOpen + (index - 1) * kHelpHeader, kHelpWidth, open and kHelpOpen or kHelpHeader },
+        captionrect = { 0, 0, kHelpWidth, kHelpHeader }, minheight = kHelpHeader, style = 0x10, extendstyle = 0x3,
         groupid = 0, groupstop = index, checked = open and 1 or 0, caption = caption, textsize = 12, textstyle = 5,
         drawflag = 3, bkcolor = kTabFill, focuscolor = kTabPicked, edgecolor = kTabEdge, drawcolor = { 255, 255, 255, 255 },
-        children = { text = { type = "LABEL", rect = { 8, kHelpHeader + 4, 248, kHelpOpen - kHelpHeader - 8 }, caption = text,
+        children = { text = { type = "LABEL", rect = { 6, kHelpHeader + 2, kHelpWidth - 12, kHelpOpen - kHelpHeader - 4 }, caption = text,
                               textsize = 12, textstyle = 0, drawcolor = kText } },
+    }
+end
+
+-- The help topics (the client's help table, tree list 116: the game leaves
+-- out what is written for the other side of the advance), a clicked topic
+-- or entry's text beneath them.
+local helpPage = options .. ".help"
+local function HelpTopics()
+    return {
+        type = "TREECTRL", rect = { 6, 6, 106, 78 }, dragtype = 116, textsize = 12, drawflag = 3,
+        bkcolor = { 16, 20, 32, 255 }, edgecolor = kTabEdge,
+        OnClick = function(id)
+            if id and id >= 0 then Win_SetText(helpPage .. ".topictext", GetHelpText(id)) end
+        end,
     }
 end
 
@@ -185,15 +349,26 @@ local optionKids = {
         },
         hint = Label(12, 44, 260, "点击后按下F1-F12中的一个键"),
     }),
-    help = TabPage("help", 2, "帮助", { sections = {
-        type = "TABLIST", rect = { 6, 6, 264, 138 }, pathspeed = 12,
-        children = {
-            gfx = HelpSection(0, "特效", "画面页的下拉框选特效的多少；设置里的四个特效按钮也改它，下次打开选项时下拉框的按钮显示正在用的。"),
-            keys = HelpSection(1, "包裹的按键", "按键页点一下按键框，再按F1-F12中的一个键：之后按它打开包裹，再按一次收起。"),
-            console = HelpSection(2, "控制台", "设置里的控制台按钮打开控制台；游戏管理员在聊天框里输入以//开头的命令。"),
+    help = TabPage("help", 2, "帮助", {
+        topics = HelpTopics(),
+        topictext = { type = "LABEL", rect = { 6, 88, 106, 56 }, textsize = 12, textstyle = 0, drawcolor = kText },
+        sections = {
+            type = "TABLIST", rect = { 118, 6, kHelpWidth, 138 }, pathspeed = 12,
+            children = {
+                gfx = HelpSection(0, "特效", "画面页的下拉框选特效的多少；设置里的四个特效按钮也改它，下次打开选项时下拉框的按钮显示正在用的。"),
+                keys = HelpSection(1, "包裹的按键", "按键页点一下按键框，再按F1-F12中的一个键：之后按它打开包裹，再按一次收起。"),
+                console = HelpSection(2, "控制台", "设置里的控制台按钮打开控制台；游戏管理员在聊天框里输入以//开头的命令。"),
+            },
         },
-    } }),
+    }),
 }
+-- The topics afresh from the root each time the page is shown: the player's
+-- profession decides which there are.
+local showHelp = optionKids.help.OnClick
+optionKids.help.OnClick = function()
+    showHelp()
+    Win_SetValue(helpPage .. ".topics", -1, 83)
+end
 children.options = Panel("options", 630, 120, 300, 260, "选项", optionKids)
 children.options.OnSelfShow = function()
     Win_SetText(effectPick .. ".toggle", kEffectModes[GetGameVar("perform") + 1] or "")
@@ -216,6 +391,8 @@ function GameUiBagKey(key)
 end
 screen.accel = screen.accel or {}
 for key = 112, 123 do screen.accel[#screen.accel + 1] = { "GameUiBagKey", key, 0, 0, 0, 2 } end
+-- Ctrl+V, Ctrl+C and Ctrl+X in the edit holding the keyboard.
+UiClipboardKeys(screen.accel)
 
 -- ---- the passwords ----
 local pwd = page .. ".pwd"

@@ -81,25 +81,6 @@ After("OnQuizHistory", function(text, found)
 end)
 
 -- ---- the instance ranking window ----
--- A vertical scroll bar: arrows at both ends, the thumb between them.
-local function RankScrollBar(x, y, w, h)
-    local function Arrow(ay, caption, up)
-        return { type = "SPIN", rect = { 0, ay, w, w }, style = up and 0x4 or 0, caption = caption, textsize = 12,
-                 drawflag = 3, bkcolor = { 40, 52, 80, 255 }, edgecolor = { 143, 166, 208, 255 },
-                 drawcolor = { 255, 255, 255, 255 } }
-    end
-    return {
-        type = "SCROLLBAR", rect = { x, y, w, h }, clientrect = { 0, w, w, h - 2 * w }, style = 0x2,
-        extendstyle = 0x31, pagesize = 20, drawflag = 3, bkcolor = { 8, 12, 24, 255 },
-        children = {
-            up = Arrow(0, "▲", true),
-            down = Arrow(h - w, "▼", false),
-            thumb = { type = "BUTTON", rect = { 0, w, w, 24 }, style = 0x400, drawflag = 3,
-                      bkcolor = { 82, 110, 150, 255 } },
-        },
-    }
-end
-
 -- The tree on the left lists the rankings by group (the game fills it); a
 -- ranking picked there asks the server for its rows.
 children.pworldrank = Panel("pworldrank", 120, 120, 740, 330, "副本排行", {
@@ -110,7 +91,7 @@ children.pworldrank = Panel("pworldrank", 120, 120, 740, 330, "副本排行", {
         OnClick = function(id) if id and id > 0 then SendDetailRankingReq(id - 1) end end,
         -- Shown once the open groups are longer than the tree: the arrows
         -- step a row, the thumb drags.
-        children = { bar = RankScrollBar(134, 0, 16, 260) },
+        children = { bar = UiScrollBar(134, 0, 16, 260) },
     },
     rows = List(166, 36, 564, 260, 179, 26),
 })
@@ -233,7 +214,7 @@ children.mtinfo = Panel("mtinfo", 660, 100, 300, 300, "我的副本队伍", {
     },
     state = UiLabel(10, 240, 180, 16, { 254, 217, 0, 255 }),
 })
-children.mtinfo.children.bar = RankScrollBar(278, 34, 16, 200)
+children.mtinfo.children.bar = UiScrollBar(278, 34, 16, 200)
 children.mtinfo.children.bar.buddywidget = mtArea
 local ic = children.mtinfo.children
 ic.begin = UiSmallButton(10, 270, 56, "开始", function() SendBeginfb() end)

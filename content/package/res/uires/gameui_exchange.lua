@@ -35,12 +35,13 @@ local function Button(x, y, w, caption, onClick)
     }
 end
 
-local function NumberEdit(x, y, w, maxchar)
-    return {
+-- A number box (digits only, kept between 0 and most: an int32 unless given).
+local function NumberEdit(x, y, w, maxchar, most)
+    return UiNumber({
         type = "EDIT", rect = { x, y, w, 22 }, captionrect = { 4, 0, w - 8, 22 }, textsize = 12, textstyle = 4,
-        editmethod = 15, maxchar = maxchar or 10, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
+        maxchar = maxchar or 10, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
         edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
-    }
+    }, most)
 end
 
 -- An open-or-close event's handler: a window filled by refresh shows while
@@ -56,8 +57,21 @@ local function ShowWhileOpen(name, refresh)
     end
 end
 
--- The typed number of an edit box (0 when it holds none).
-local function Typed(name) return tonumber(UiText(Path(name))) or 0 end
+-- The typed number of a number box (nil while it is empty).
+local function Typed(name) return UiTypedNumber(Path(name)) end
+-- Runs fn with the typed numbers of the boxes named, nothing while one of
+-- them is empty: a number not typed is not sent as 0.
+local function WithTyped(fn, ...)
+    local names = { ... }
+    return function()
+        local values = {}
+        for i, name in ipairs(names) do
+            values[i] = Typed(name)
+            if values[i] == nil then return end
+        end
+        fn(unpack(values))
+    end
+end
 
 -- Grows one of gameui.lua's boxes; its x, y, labels and close button stay.
 local function Grow(name, w, h, opaque)
@@ -118,8 +132,9 @@ Grid(trade, "h", 214, 148, 5, 2, 13)
 trade.moneyhead = Label(16, 232, 60, 22)
 trade.money = NumberEdit(76, 232, 120, 10)
 -- Enter offers the typed money to the partner.
-trade.money.OnEnter = function() InputDealMoney(Typed("trade.money")) end
-trade.lock = Button(16, 266, 56, "锁定", function() LockDealItem(Typed("trade.money")) end)
+trade.money.OnEnter = function() InputDealMoney(Typed("trade.money") or 0) end
+-- The money of the offer may stay empty: the lock then offers none.
+trade.lock = Button(16, 266, 56, "锁定", function() LockDealItem(Typed("trade.money") or 0) end)
 trade.deal = Button(78, 266, 56, "交易", function() CompleteDeal() end)
 -- Closing the window cancels the trade.
 local closeTrade = trade.close.OnClick
@@ -144,8 +159,8 @@ Grid(store, "s", 16, 110, 10, 3, 7)
 store.moneyhead = Label(16, 232, 60, 22)
 store.moneyhead.caption = "金钱"
 store.money = NumberEdit(76, 232, 120, 10)
-store.put = Button(16, 262, 56, "存钱", function() SaveMoney(0, Typed("storage.money")) end)
-store.take = Button(78, 262, 56, "取钱", function() SaveMoney(1, Typed("storage.money")) end)
+store.put = Button(16, 262, 56, "存钱", WithTyped(function(n) SaveMoney(0, n) end, "storage.money"))
+store.take = Button(78, 262, 56, "取钱", WithTyped(function(n) SaveMoney(1, n) end, "storage.money"))
 -- Closing the window closes the storage with the NPC.
 local closeStore = store.close.OnClick
 store.close.OnClick = function()
@@ -185,6 +200,10 @@ local function RefreshStall()
 end
 
 UiAfterEvent(screen, "OnStall", ShowWhileOpen("stall", RefreshStall))
+-- While the window shows, its list holds bag items (the game's query 7):
+-- a selling stall lends them from the bags, a buying stall does not.
+children.stall.OnSelfShow = function() SetGlobalQuery(7, 1) end
+children.stall.OnSelfHide = function() SetGlobalQuery(7, 0) end
 UiAfterEvent(screen, "OnStallGoods", function() RefreshStall() end)
 
 -- ---- the count prompt (a stack dragged without Shift) ----
@@ -202,7 +221,7 @@ count.amount.captionrect = { 4, 0, 94, 22 }
 count.amount.editmethod = 0x12  -- a number: digits only, kept within the range
 count.ok = Button(16, 100, 56, "确定", function()
     Open("countask", false)
-    SetInputNumber(Typed("countask.amount"))
+    SetInputNumber(Typed("countask.amount") or 0)
 end)
 
 UiAfterEvent(screen, "OnCountPrompt", function(max, flag, name)
@@ -223,16 +242,20 @@ local price = Box("priceask", 392, 280, 240, 160, "定价", {
 })
 price.pricehead.caption = "单价"
 price.counthead.caption = "数量"
-price.ok = Button(16, 130, 56, "确定", function()
+-- Both numbers must be typed: the box stays until they are.
+price.ok = Button(16, 130, 56, "确定", WithTyped(function(unit, n)
     Open("priceask", false)
-    AddShopItem(Typed("priceask.price"), Typed("priceask.amount"))
-end)
+    AddShopItem(unit, n)
+end, "priceask.price", "priceask.amount"))
 
 -- The game passes the unit price, the most there is and the item's name.
 UiAfterEvent(screen, "OnStallBuyPrompt", function(unit, max, name)
     if max == nil then return end
     Set("priceask.name", tostring(name or "") .. " (最多 " .. tostring(max) .. ")")
     Set("priceask.price", unit)
+    -- The amount lies between 1 and the most there is.
+    Win_SetValue(page .. ".priceask.amount", 1, 11)
+    Win_SetValue(page .. ".priceask.amount", tonumber(max) or 1, 12)
     Set("priceask.amount", max)
     Open("priceask", true)
 end)
@@ -421,13 +444,13 @@ for i = 1, kJadeRows do
     b.visible = 0
     jade["cancel" .. i] = b
 end
-jade.sell = Button(16, 256, 56, "寄售", function() SellBowlder(Typed("jade.amount"), Typed("jade.price")) end)
-jade.buy = Button(78, 256, 56, "购买", function() BuyBowlder(Typed("jade.amount"), Typed("jade.price")) end)
+jade.sell = Button(16, 256, 56, "寄售", WithTyped(function(n, unit) SellBowlder(n, unit) end, "jade.amount", "jade.price"))
+jade.buy = Button(78, 256, 56, "购买", WithTyped(function(n, unit) BuyBowlder(n, unit) end, "jade.amount", "jade.price"))
 jade.query = Button(140, 256, 56, "刷新", function()
     QueryBowlderInfo()
     QueryMyBowlderInfo()
 end)
-jade.change = Button(202, 256, 56, "兑换", function() BowlderChange(Typed("jade.amount")) end)
+jade.change = Button(202, 256, 56, "兑换", WithTyped(function(n) BowlderChange(n) end, "jade.amount"))
 jade.web = Button(264, 256, 80, "网页兑换", function() RequireExchgBowlder() end)
 
 local function RefreshJade()

@@ -34,28 +34,24 @@ local function List(x, y, w, h, kind, rowHeight)
 end
 local function Rows(path, n) Win_SetValue(page .. "." .. path, n or 0, 32) end
 
--- Splits a text into at most n lines.
-local function Lines(text, n)
-    local out = {}
-    for line in string.gmatch(text or "", "([^\n]*)\n?") do
-        if #out >= n then break end
-        if line ~= "" then out[#out + 1] = line end
-    end
-    return out
-end
 
 -- ---- the land box ----
 local landSel = 0
 local histShown = false
 -- The lands are the land war's list rows (city, lord, tax, members on line
--- and in all); a mark shows the land the buttons act on.
+-- and in all); a mark shows the land the buttons act on. Below them, once a
+-- war's detail came, its whole history text a line a row (the wheel or the
+-- keys scroll it: a war of many attackers runs past the box).
 children.landwar = Panel("landwar", 180, 70, 380, 340, "领地战", {
     families = Label(10, 134, 360, 16, kHead),
     lands = List(22, 32, 348, 98, 194, 24),
     mark = Label(8, 36, 14, 18),
+    hist = {
+        type = "TEXTLIST", rect = { 10, 156, 360, 112 }, textsize = 12, textstyle = 4, maxline = 200, rowspace = 2,
+        extendstyle = 0, drawcolor = { 247, 245, 245, 255 },
+    },
 })
 local wc = children.landwar.children
-for i = 0, 5 do wc["h" .. i] = Label(10, 158 + i * 18, 360, 16) end
 wc.declare = Button(4, 272, 90, "宣战", function() StartLandWar(landSel) end)
 wc.join = Button(96, 272, 90, "参战", function() LandWarMenuJoinRes(landSel) end)
 wc.history = Button(188, 272, 90, "历史", function() FamilyLandHistListReq() end)
@@ -71,9 +67,16 @@ function LandWarRefresh()
     Win_RelativePos(page .. ".landwar.mark", 8, 36 + landSel * 24)
     local attackers, lords = GetLandFamilyCount()
     Set("landwar.families", "攻方家族" .. attackers .. "个  领主联盟" .. lords .. "个")
-    -- The history text once a war's detail came.
-    local hist = histShown and Lines(GetFMLandHistDetail(), 6) or {}
-    for i = 0, 5 do Set("landwar.h" .. i, hist[i + 1] or "") end
+    -- The history text once a war's detail came, from its first line.
+    local hist = page .. ".landwar.hist"
+    Win_SetValue(hist, 0, 32)
+    if histShown then
+        local text = GetFMLandHistDetail()
+        if string.sub(text, -1) ~= "\n" then text = text .. "\n" end
+        -- (a blank line keeps its height as a space)
+        for line in string.gmatch(text, "([^\n]*)\n") do Win_SetText(hist, line ~= "" and line or " ", 405, 4294440437) end
+    end
+    Win_SetValue(hist, 0, 19)
 end
 
 function LandWarOpen(index)
@@ -131,10 +134,11 @@ local function ShowFamilyCard()
 end
 
 -- ---- the war history ----
--- The past wars are the land war's list rows; 详情 asks for the chosen one's
+-- The past wars are the land war's list rows (date, land, challenger and
+-- outcome, as wide as such a line runs); 详情 asks for the chosen one's
 -- detail, which the land box shows.
-children.landhist = Panel("landhist", 566, 420, 290, 190, "领地战历史", {
-    wars = List(10, 32, 270, 114, 178, 22),
+children.landhist = Panel("landhist", 566, 420, 380, 190, "领地战历史", {
+    wars = List(10, 32, 360, 114, 178, 22),
 })
 children.landhist.children.detail = Button(4, 156, 90, "详情", function()
     local i = Win_GetValue(page .. ".landhist.wars", 18) or -1
@@ -149,14 +153,16 @@ end
 -- The wage book is the land war's list rows: member, position, wage.
 children.landwage = Panel("landwage", 220, 100, 320, 260, "领地工资", {
     total = Label(10, 150, 300, 16, kHead),
-    wage = Edit(10, 176, 80),
+    -- A wage is whole gold, at most what a payment's copper field holds.
+    wage = UiNumber(Edit(10, 176, 80), 2147),
     rows = List(10, 32, 300, 112, 195, 22),
 })
 local gc = children.landwage.children
 -- A chosen member's row puts the member's wage in the field; 设定 gives the
--- typed wage to that member only, 默认 makes it everybody's default.
+-- typed wage to that member only, 默认 makes it everybody's default. An
+-- empty field sets nothing.
 local wageRow = -1
-local function TypedWage() return tonumber(Win_GetText(page .. ".landwage.wage")) or 0 end
+local function TypedWage() return UiTypedNumber(page .. ".landwage.wage") end
 gc.rows.OnClick = function(row)
     row = tonumber(row) or -1
     if row < 0 or row >= (GetFamilyDetialInfo().memcount or 0) then return end
@@ -164,12 +170,15 @@ gc.rows.OnClick = function(row)
     Win_SetText(page .. ".landwage.wage", tostring(GetFMLandPlayerWage(row).money))
 end
 gc.set = Button(96, 174, 90, "设定", function()
-    if wageRow < 0 then return end
-    SetFMLandPlayerWage(wageRow, TypedWage())
+    local wage = TypedWage()
+    if wageRow < 0 or not wage then return end
+    SetFMLandPlayerWage(wageRow, wage)
     LandWageRefresh()
 end)
 gc.default = Button(188, 174, 90, "默认", function()
-    SetFMLandPlayerWage(-1, TypedWage())
+    local wage = TypedWage()
+    if not wage then return end
+    SetFMLandPlayerWage(-1, wage)
     LandWageRefresh()
 end)
 gc.pay = Button(4, 226, 90, "发放", function() FamilyLandSalaryReq() end)
@@ -198,13 +207,8 @@ children.fmactivity = Panel("fmactivity", 200, 90, 320, 400, "家族活动", {
 })
 local ac = children.fmactivity.children
 for i = 0, 4 do ac["r" .. i] = Label(10, 56 + i * 22, 300, 18) end
-local function PageList(path, step) return function()
-    local list = page .. "." .. path
-    local p = (Win_GetValue(list, 15) or 0) + step
-    if p >= 0 and p < math.max(Win_GetValue(list, 17) or 1, 1) then Win_SetValue(list, p, 15) end
-end end
-ac.up = UiFlatButton(108, 186, 20, "↑", PageList("fmactivity.members", -1))
-ac.down = UiFlatButton(130, 186, 20, "↓", PageList("fmactivity.members", 1))
+ac.up = UiFlatButton(108, 186, 20, "↑", UiListPager(page .. ".fmactivity.members", -1))
+ac.down = UiFlatButton(130, 186, 20, "↓", UiListPager(page .. ".fmactivity.members", 1))
 local function ActivityEdit(op, list) return function()
     local i = Win_GetValue(page .. ".fmactivity." .. list, 18) or -1
     if i >= 0 then ActivityMemListOperate(op, i) end

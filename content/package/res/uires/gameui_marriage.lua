@@ -89,9 +89,11 @@ local kHourCells = 24
 children.wedding = Panel("wedding", 100, 70, 600, 470, "婚礼", {
     status = Label(130, 34, 460, 16, { 254, 217, 0, 255 }),
     one = Label(130, 176, 230, 96),
+    -- The chosen place's own text (its ceremony).
+    placetext = Label(130, 272, 230, 14),
     two = Label(364, 176, 226, 132),
-    candidates = Label(10, 290, 170, 80),
-    invited = Label(186, 290, 170, 80),
+    candidates_t = Label(10, 290, 124, 16),
+    invited_t = Label(186, 290, 124, 16),
     invites = Label(364, 310, 226, 40),
     -- The ceremony's two texts, once the wedding is to be held.
     words1 = Label(10, 398, 260, 40),
@@ -117,13 +119,57 @@ for i = 1, kHourCells do
         WeddingRefresh()
     end)
 end
-wc.add = Button(10, 372, 52, "添加", function()
-    local _, n = GetNoInvitedGuestlist()
-    for i = 0, n - 1 do AddGuest(i) end
+-- The guests: the candidates (buddies not invited yet) and the invited, a
+-- name a row, three rows a page (the wheel or the arrows turn it). 添加
+-- chooses the candidate picked, 取消 takes the choice back, 邀请 invites
+-- the chosen ones; 删除 takes the guest picked off the list.
+local kGuestRows = 3
+local function NameList(x, y, w)
+    return {
+        type = "LISTBOX", rect = { x, y, w, kGuestRows * 20 }, style = 0xA, extendstyle = 0x12, itemheight = 20,
+        itemnum = 0, textsize = 12, itemtextstyle = 4, drawflag = 3, bkcolor = { 16, 20, 32, 255 },
+        edgecolor = { 70, 80, 110, 255 }, itemselbkcolor = { 50, 70, 120, 255 },
+    }
+end
+wc.candidates = NameList(10, 310, 170)
+wc.invited = NameList(186, 310, 170)
+local function Picked(list) return Win_GetValue(page .. ".wedding." .. list, 18) or -1 end
+local function PageNames(list, step) return UiListPager(page .. ".wedding." .. list, step) end
+wc.cand_up = Button(136, 286, 20, "↑", PageNames("candidates", -1))
+wc.cand_down = Button(158, 286, 20, "↓", PageNames("candidates", 1))
+wc.inv_up = Button(312, 286, 20, "↑", PageNames("invited", -1))
+wc.inv_down = Button(334, 286, 20, "↓", PageNames("invited", 1))
+-- The candidates chosen, by name: the game keeps the flags but tells only
+-- their count; a new candidate list starts with none.
+local chosen = {}
+local function ChooseCandidate(on) return function()
+    local i = Picked("candidates")
+    local names, n = GetNoInvitedGuestlist()
+    if i < 0 or i >= n then
+        MarriageLogInfo("请先在可邀请的好友中选择一位")
+        return
+    end
+    if on then AddGuest(i) else DeleteGuest(i) end
+    chosen[names[i + 1]] = on or nil
     WeddingRefresh()
+end end
+wc.add = Button(10, 372, 52, "添加", ChooseCandidate(true))
+wc.unchoose = Button(66, 372, 52, "取消", ChooseCandidate(false))
+wc.invite = Button(122, 372, 52, "邀请", function()
+    if GetSeledGuestNum() == 0 then
+        MarriageLogInfo("请先添加要邀请的嘉宾")
+        return
+    end
+    ConfirmGuestlist(0)
 end)
-wc.invite = Button(66, 372, 52, "邀请", function() ConfirmGuestlist(0) end)
-wc.remove = Button(186, 372, 52, "删除", function() RemoveGuest(0) end)
+wc.remove = Button(186, 372, 52, "删除", function()
+    local i = Picked("invited")
+    if i < 0 or i >= GetGuestNum() then
+        MarriageLogInfo("请先在已邀请的嘉宾中选择一位")
+        return
+    end
+    RemoveGuest(i)
+end)
 wc.enter = Button(364, 356, 70, "参加婚礼", function() EnterMrgMap(0) end)
 -- Once the chosen hour is free, 确定婚期 fixes it (choice 1).
 wc.fix = Button(130, 140, 80, "确定婚期", function()
@@ -160,6 +206,14 @@ wc.refuse = Button(514, 356, 70, "拒绝", function()
     Answered()
 end)
 
+-- Fills a name list: its rows keep their page and the row picked while the
+-- names stand; a list of other length starts again at its top.
+local function NameRows(list, names, n, text)
+    local path = page .. ".wedding." .. list
+    if Win_GetValue(path, 32) ~= n then Win_SetValue(path, n, 32) end
+    for i = 1, n do Win_SetText(path, text and text(names[i]) or names[i], 405, i - 1) end
+end
+
 function WeddingRefresh()
     local dates, nd = GetValidDate()
     wedding.dates = dates
@@ -175,9 +229,11 @@ function WeddingRefresh()
     Set("wedding.one", marriageTime ~= 0 and GetMarriageInfoOne() or "尚未选择婚期")
     Set("wedding.two", marriageTime ~= 0 and GetMarriageInfoTwo() or "")
     local cands, nc = GetNoInvitedGuestlist()
-    Set("wedding.candidates", "可邀请(" .. GetSeledGuestNum() .. "/" .. nc .. "):\n" .. Lines(cands, nc, 1, 4))
+    Set("wedding.candidates_t", "可邀请(" .. GetSeledGuestNum() .. "/" .. nc .. ")")
+    NameRows("candidates", cands, nc, function(name) return chosen[name] and ("√ " .. name) or name end)
     local guests, ng = GetInvitedGuestlist()
-    Set("wedding.invited", "已邀请(" .. GetGuestNum() .. "):\n" .. Lines(guests, ng, 1, 4))
+    Set("wedding.invited_t", "已邀请(" .. GetGuestNum() .. ")")
+    NameRows("invited", guests, ng)
     local invites, ni = GetBeInvitedlist()
     Set("wedding.invites", ni > 0 and Lines(invites, ni, 1, 2) or "没有婚礼邀请")
     Win_ShowWidget(page .. ".wedding.fix", wedding.free)
@@ -185,6 +241,7 @@ function WeddingRefresh()
     if wedding.place > np then wedding.place = 1 end
     local place = places[wedding.place]
     Set("wedding.place", place and ("地点: " .. place .. " " .. GetMarriageMoney("婚礼地点", place) .. "铜") or "")
+    Set("wedding.placetext", place and GetEffectInfo("婚礼地点", place) or "")
     Win_ShowWidget(page .. ".wedding.hold", wedding.asked)
     Win_ShowWidget(page .. ".wedding.refuse", wedding.asked)
     local one, two = "", ""
@@ -227,8 +284,13 @@ After("OnMarriage", function()
     ShowWedding()
     Win_BringToTop(page .. ".wedding")
 end)
-After("OnWeddingGuests", ShowWedding)
-After("OnWeddingSettings", ShowWedding)
+-- Both rebuild the candidates with no one chosen.
+local function NewCandidates()
+    chosen = {}
+    ShowWedding()
+end
+After("OnWeddingGuests", NewCandidates)
+After("OnWeddingSettings", NewCandidates)
 After("OnWeddingInvited", ShowWedding)
 After("OnWeddingInvitedTo", ShowWedding)
 After("OnWeddingRefresh", function() if Win_IsVisible(page .. ".wedding") then WeddingRefresh() end end)

@@ -1,6 +1,7 @@
 -- The pet windows of the world page, loaded after gameui.lua: the pet
 -- circle (five holes the game draws, the pet list with its unload row, the
--- blessing's two results), another player's circle, the arousal dialog
+-- blessing's two results, the pets' bonus attributes against the circle's
+-- limit), another player's circle, the arousal dialog
 -- (container 42), the wake list (container 29), the foster dialog (three
 -- password edits and the fourteen attributes with their changes) and the
 -- butler's time on the pet page.
@@ -39,7 +40,8 @@ local kHolePlaces = { { 130, 70 }, { 70, 40 }, { 190, 40 }, { 70, 110 }, { 190, 
 local circle = Panel("petcircle", 262, 90, 420, 330, "宠物法阵", {
     info = Label(16, 160, 250, 16),
     centre = Label(16, 180, 250, 16),
-    bless = Label(16, 200, 250, 34),
+    results = Label(16, 200, 250, 34),
+    attrs = Label(16, 238, 250, 16),
     -- The pet list the game draws (rows of kind 196: the pets that may be
     -- loaded, then the unload row).
     list = {
@@ -52,6 +54,18 @@ circle.query = Button(16, 296, 64, "刷新", function() UpdateGameUIInfo() end)
 circle.bless = Button(86, 296, 64, "加持", function() PreJIACHIPetCircle() end)
 circle.choose = Button(156, 296, 64, "选择", function() ChoosePetCircleAttr(0) end)
 circle.load = Button(226, 296, 64, "装载", function() LoadPetCircle(1, 0) end)
+-- The circle's chosen attribute asked again, the circle cleared, a blessing
+-- under way finished for money; another player's circle asked for by his
+-- name.
+circle.attr = Button(16, 262, 64, "属性", function() GetChooseAttr() end)
+circle.clear = Button(86, 262, 64, "清除", function() GetPetCircleClear() end)
+circle.pay = Button(156, 262, 64, "完成加持", function() JIACHIMONEY_PetCircleInfo() end)
+circle.other = Edit(226, 264)
+circle.other.rect[3], circle.other.maxchar, circle.other.editmethod = 118, 31, 15
+circle.look = Button(350, 262, 60, "查看", function()
+    local name = Win_GetText(page .. ".petcircle.other")
+    if name ~= "" then ShowOthersPetCircle(name) end
+end)
 
 -- The window's pet list: the pets outside the circle, then "unload".
 function PetCircleRows()
@@ -71,7 +85,10 @@ screen.UpdatePetCircleDlg = function()
     Set("petcircle.centre", value and ("法阵值 " .. S(value) .. "  " .. S(attr) .. " +" .. S(bonus)) or "没有阵眼宠物")
     local a, av, aq = ShowPetCircleAttr(0)
     local b, bv, bq = ShowPetCircleAttr(1)
-    Set("petcircle.bless", S(a) .. " " .. S(av) .. " " .. S(aq) .. "\n" .. S(b) .. " " .. S(bv) .. " " .. S(bq))
+    Set("petcircle.results", S(a) .. " " .. S(av) .. " " .. S(aq) .. "\n" .. S(b) .. " " .. S(bv) .. " " .. S(bq))
+    -- The pets' bonus attributes against the circle's limit, and the blessing's time.
+    local count, limit, time = SendAttrNumAndTime()
+    Set("petcircle.attrs", "加持属性 " .. S(count) .. "/" .. S(limit) .. "  时间 " .. S(time))
     Win_SetValue(page .. ".petcircle.list", #PetCircleRows(), 32)
     UiShowOnTop(page .. ".petcircle", true)
 end

@@ -1,5 +1,6 @@
 -- PK and fight teams on the world page, loaded after gameui.lua: the PK
--- panel (the zone's description and the six modes), the fight-team window
+-- panel (the zone's description and the six modes), the automatic fight's
+-- button, the fight-team window
 -- (the own team and its members, drawn by the game as list kind 182), the
 -- tournament list (kind 183, drawn by the game row by row) with its search,
 -- a listed team's members and the final bracket. The team module opens the
@@ -186,6 +187,14 @@ function GameUI_ShowPKTeamInfoDlg()
     end
     ShowOnTop("pkteaminfo")
 end
+
+-- ---- the automatic fight ----
+-- 自动打怪, in the bottom-right rows beside 太极: the player searches for
+-- enemies, attacking the nearest living monster again and again; a second
+-- press ends it.
+local fightBar = { type = "WIDGET", rect = { 910, 676, 57, 28 }, drawflag = 0, children = {} }
+fightBar.children.auto = UiFlatButton(0, 2, 54, "自动打怪", function() ToggleSearchEnemy() end)
+children.fightbar = fightBar
 
 -- ---- the final bracket: match 0 is the final ----
 local kMatches = 15

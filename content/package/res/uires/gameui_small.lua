@@ -98,13 +98,17 @@ children.boss = Panel("boss", 60, 380, 300, 190, "全民打boss", {
     go = Button(150, 100, 64, "继续", function() ContinueBeatBoss() end),
     leave = Button(220, 100, 64, "离开", function() ExitBeatBoss() end),
     open = Label(10, 132, 200, 16),
-    -- The entry choices send the number typed beside the diamonds.
-    value = FamilyUiKit.Edit(150, 74, 70),
+    -- The entry choices send the number typed beside the diamonds (an
+    -- int32 of the request); nothing goes while none is typed.
+    value = UiNumber(FamilyUiKit.Edit(150, 74, 70)),
 })
 children.boss.children.value.maxchar = 10
 for kind = 1, 2 do
     children.boss.children["entry" .. kind] = Button(10 + (kind - 1) * 100, 152, 96, kind == 1 and "入口一" or "入口二",
-        function() BeatBossConfirm(kind, tonumber(Win_GetText(page .. ".boss.value")) or 0) end)
+        function()
+            local value = UiTypedNumber(page .. ".boss.value")
+            if value then BeatBossConfirm(kind, value) end
+        end)
 end
 function showbossdlg()
     UiKeep("showbossdlg")

@@ -54,6 +54,8 @@ function TeamPageRefresh()
             text = m.name .. "  " .. m.level .. "级 " .. m.profname .. "  " .. m.hp .. "/" .. m.maxhp
             if m.isleader then text = text .. " 队长" end
             if not m.isonline then text = text .. " 离线" end
+            -- A member bound by the team's covenant.
+            if GetTeamCovMemberID(m.name) ~= 0 then text = text .. " 契约" end
         end
         Set("team.m" .. i, text)
     end
@@ -151,11 +153,18 @@ function NearTeamsRefresh()
 end
 
 -- ---- the covenant page ----
-children.covenant = Panel("covenant", 520, 120, 240, 230, "组队契约", {
+-- The covenant shown (the player's own while there is one, else the team's)
+-- with its figure beside its texts, which the game draws in the cover's
+-- frame (list kind 151) for the covenant the cover mode names.
+children.covenant = Panel("covenant", 520, 120, 320, 230, "组队契约", {
     name = Label(10, 34, 220, 16, { 254, 217, 0, 255 }),
     time = Label(10, 54, 220, 16),
     text1 = Label(10, 76, 220, 40),
     text2 = Label(10, 120, 220, 40),
+    cover = {
+        type = "LISTBOX", rect = { 236, 34, 76, 126 }, style = 0xA, extendstyle = 0x2, itemheight = 126, itemnum = 1,
+        textsize = 12, dragtype = 151, drawflag = 3, bkcolor = { 16, 20, 32, 255 }, edgecolor = { 70, 80, 110, 255 },
+    },
 })
 local cc = children.covenant.children
 cc.switch = Button(8, 170, 70, "议价", function() EnableBargain() end)
@@ -163,6 +172,7 @@ cc.clear = Button(84, 170, 70, "清除", function() ClearBargainStatus(HasTeamCo
 
 function CovenantRefresh()
     local own = HasTeamConvenant(1)
+    SetTeamCovMode(own)
     local name, enabled, t1, t2 = GetBargainInfo(own)
     Set("covenant.name", name ~= "" and (name .. (enabled == 1 and "  议价中" or "")) or "没有契约")
     Set("covenant.time", GetCurBargainTime(own))
@@ -174,9 +184,11 @@ end
 -- Ctrl and a click on another player, or a right click on a name in a chat
 -- line, brings it up at the pointer: the team entries the player's menu type
 -- allows (0 and 2 invite, 1 joins the player's team, 3 is the leader's menu
--- of a member), then following, riding together, the two-person action, the
--- action alone, leaving an action (while in one), trading and the view of
--- the player's equipment. A choice, or 关闭, puts it away.
+-- of a member), following, trading and the view of the player's equipment;
+-- then what is offered only where it can happen: riding together (while the
+-- pet out carries two), the two-person action the two players' clothes
+-- allow (named by it), the action alone (while the clothes have one) and
+-- leaving an action (while in one). A choice, or 关闭, puts it away.
 local kMenuW, kEntryH = 112, 26
 local menuName = ""
 local kMenuEntries = {
@@ -185,12 +197,17 @@ local kMenuEntries = {
     { "kick", "踢出队伍", "TeamKickout", { [3] = true } },
     { "leader", "转让队长", "TeamChangePos", { [3] = true } },
     { "follow", "跟随", "FollowPlayer" },
-    { "horse", "邀请骑乘", "InviteHorse" },
-    { "act", "双人动作", "InviteAvatarAct" },
-    { "single", "单人动作", "SingleAvatarAct" },
-    { "exitact", "退出动作", "ExitAvatarActState", function() return IsPlayerInAvatarActStatus() == 1 end },
     { "deal", "交易", "DealRequest" },
     { "view", "查看装备", "ShowEquipOther" },
+    { "horse", "邀请骑乘", "InviteHorse", function() return CanInviteHorse() == 1 end },
+    { "act", "双人动作", "InviteAvatarAct", function(name)
+        local can, action = CanAvatarAct(1, name)
+        if can ~= 2 then return false end
+        Set("playermenu.act.button", action ~= "" and action or "双人动作")
+        return true
+    end },
+    { "single", "单人动作", "SingleAvatarAct", function() return CanAvatarAct(0, "") == 1 end },
+    { "exitact", "退出动作", "ExitAvatarActState", function() return IsPlayerInAvatarActStatus() == 1 end },
     -- Reporting the player for the chat line whose name was right-clicked
     -- (only while there is such a line).
     { "report", "举报", "ReportPlayer", function() return CanReport() end },
@@ -230,7 +247,7 @@ function PlayerMenuOpen(name)
     local h = 28 + kEntryH + 2
     for _, e in ipairs(kMenuEntries) do
         local when = e[4]
-        local shown = when == nil or (type(when) == "function" and when()) or (type(when) == "table" and when[kind] == true)
+        local shown = when == nil or (type(when) == "function" and when(name)) or (type(when) == "table" and when[kind] == true)
         Win_ShowWidget(path .. "." .. e[1], shown)
         if shown then h = h + kEntryH end
     end

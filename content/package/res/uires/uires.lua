@@ -8,11 +8,34 @@ UI_ROOT_NAME = "UI"
 
 UI = {
     -- The first cursor is the one shown at start; buttons ask for "Click",
-    -- edit boxes for "EditCursor".
+    -- edit boxes for "EditCursor", links for "LinkCursor", the edges that
+    -- resize for "Horizon" (left, right) and "Vertical" (top, bottom); an
+    -- item in hand shows "DragCursor". Over the world the game names the
+    -- cursor by what lies under it: a target to attack by its level against
+    -- the player's (the "Pre" arrows while a skill is held ready, their
+    -- second frame while the button is down), a drop, someone to talk to,
+    -- fishing water, a mine, a cell nobody may enter, the broom while
+    -- cleaning. Each hot spot is the point of its picture.
     AllCursor = {
         { name = "Normal", path = "res/uires/cursor/normal.gsa", hotspot = { 1, 1 } },
         { name = "Click", path = "res/uires/cursor/click.gsa", hotspot = { 1, 1 } },
         { name = "EditCursor", path = "res/uires/cursor/edit.gsa", hotspot = { 8, 12 } },
+        { name = "LinkCursor", path = "res/uires/cursor/LinkCursor.gsa", hotspot = { 7, 1 } },
+        { name = "Horizon", path = "res/uires/cursor/Horizon.gsa", hotspot = { 12, 8 } },
+        { name = "Vertical", path = "res/uires/cursor/Vertical.gsa", hotspot = { 8, 12 } },
+        { name = "DragCursor", path = "res/uires/cursor/DragCursor.gsa", hotspot = { 1, 1 } },
+        { name = "AttackH", path = "res/uires/cursor/AttackH.gsa", hotspot = { 1, 1 } },
+        { name = "AttackM", path = "res/uires/cursor/AttackM.gsa", hotspot = { 1, 1 } },
+        { name = "AttackL", path = "res/uires/cursor/AttackL.gsa", hotspot = { 1, 1 } },
+        { name = "PreAttackH", path = "res/uires/cursor/PreAttackH.gsa", hotspot = { 2, 2 }, holdframe = 1 },
+        { name = "PreAttackM", path = "res/uires/cursor/PreAttackM.gsa", hotspot = { 2, 2 }, holdframe = 1 },
+        { name = "PreAttackL", path = "res/uires/cursor/PreAttackL.gsa", hotspot = { 2, 2 }, holdframe = 1 },
+        { name = "Fetch", path = "res/uires/cursor/Fetch.gsa", hotspot = { 1, 1 } },
+        { name = "Chat", path = "res/uires/cursor/Chat.gsa", hotspot = { 1, 1 } },
+        { name = "Fish", path = "res/uires/cursor/Fish.gsa", hotspot = { 4, 11 } },
+        { name = "Mine", path = "res/uires/cursor/Mine.gsa", hotspot = { 1, 7 } },
+        { name = "Forbid", path = "res/uires/cursor/Forbid.gsa", hotspot = { 12, 12 } },
+        { name = "Clean", path = "res/uires/cursor/Clean.gsa", hotspot = { 3, 28 } },
     },
     -- Each page is read from its own script when it is first shown.
     AllScreen = {

@@ -24,10 +24,12 @@ local function Row(x, y, w, onClick)
     }
 end
 
--- The frame around the chosen row of a list.
+-- The frame around the chosen row of a list: a frame, not a control, so a
+-- click on the chosen row reaches the row beneath it.
 local function Marker(w)
     return {
         type = "WIDGET", rect = { 0, 0, w + 4, 30 }, drawflag = 1, edgecolor = { 254, 217, 0, 255 }, visible = 0,
+        enable = 0,
     }
 end
 

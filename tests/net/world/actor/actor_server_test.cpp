@@ -252,7 +252,7 @@ TEST_F(ActorServerTest, TheDemoTownFillsWithTheActorsTheServerShows) {
              EXPECT_EQ(m.FindActor(40001)->GetLifeState(), kLifeAlive);
              EXPECT_FALSE(m.FindActor(40001)->IsShown());
          }},
-        {"unknown-actor", [&] { EXPECT_TRUE(m.FindActor(30001)->CanNotHide()); }},
+        {"unknown-actor", [&] { EXPECT_TRUE(m.FindActor(30001)->IsNotHide()); }},
     });
     EXPECT_EQ(GetGameState(), kStateInGame);
 }

@@ -90,7 +90,7 @@ TEST_F(StateChangeTest, ThePositionIsKeptFirstAndNothingElseHappensWithoutAMainP
     Send(r);
     EXPECT_EQ(LastStateChangeX, 321);
     EXPECT_EQ(LastStateChangeY, 654);
-    EXPECT_FALSE(npc->CanNotHide());
+    EXPECT_FALSE(npc->IsNotHide());
 }
 
 TEST_F(StateChangeTest, AnActorNotInViewTakesOnly1039And1028) {
@@ -102,8 +102,10 @@ TEST_F(StateChangeTest, AnActorNotInViewTakesOnly1039And1028) {
     Send(StateChange(99999, 1004));
     Send(StateChange(99999, 1038).I16(kD, 16));
     EXPECT_EQ(events_.dispatched.size(), before);
+    // Code 1039 sets the first display byte: the owner lets the pet be seen.
     Send(StateChange(99999, 1039).I32(kD, 30001).U8(kD + 4, 1));
-    EXPECT_TRUE(npc->CanNotHide());
+    EXPECT_TRUE(npc->IsNotHide());
+    EXPECT_FALSE(npc->CanNotHide());
     EXPECT_EQ(events_.CountDispatched(1124, 0), shown + 1);
     Send(StateChange(99999, 1028).I32(kD, 5).I32(kD + 4, 3));
 }

@@ -882,7 +882,7 @@ TEST_F(EntryFeaturesTest, TheWardrobeContainer56AndTheCharactersModulesLoadInThe
     }
     EXPECT_EQ(store->CountFilled(), 3);
     EXPECT_EQ(CountInLog("item list: slot 9 outside container 56"), 1);
-    EXPECT_EQ(mp->Entry().storeValue, 0xBEEF);
+    EXPECT_EQ(mp->GetLookItemInUse(), 0xBEEF);  // the wardrobe item the player wears
     ASSERT_EQ(modules_.pkValues.size(), 1u);
     EXPECT_EQ(modules_.pkValues[0], std::make_pair(21, 22));
     ASSERT_EQ(modules_.wardrobe.size(), static_cast<size_t>(me::kMagicStoreSize));
