@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "core/byte_reader.h"
 #include "core/log.h"
 #include "gameapi/api_functions.h"
 #include "gameapi/game_api.h"
@@ -186,7 +187,15 @@ int LuaChangePlayerFigure(lua_State* L) {
         ShowSysMsg("%s", style ? "请选择一种发型" : "请选择一种发色");
         return 0;
     }
-    CmdChangeFigure(style, choice);
+    // The row names a record of the offered list; the server wants that
+    // record's own id.
+    const uint8_t* record = g_pActorMgr ? (style ? g_pActorMgr->GetHairStyleAt(choice) : g_pActorMgr->GetHairColorAt(choice))
+                                        : nullptr;
+    if (!record) {
+        LogError("ChangePlayerFigure: no offered %s in row %d", style ? "hair style" : "hair colour", choice);
+        return 0;
+    }
+    CmdChangeFigure(style, bytes::LoadLeI32(record));
     return 0;
 }
 

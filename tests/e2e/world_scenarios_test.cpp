@@ -64,7 +64,7 @@ const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "
                                    "events",      "looks",       "famwar",
                                    "pets",        "status",      "soul-parts",  "mall",
                                    "pk-revival", "exchange",    "extras",      "arena",       "battle",
-                                   "rows",        "world-pictures"};
+                                   "actions",     "rows",        "world-pictures"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 
@@ -1010,6 +1010,48 @@ TEST_F(EffectLoadWorld, TheLoadLineGivesTheCapacityOfTheMeasuredRate) {
                       "tonumber(string.match(GameUiLast.OnChatLine[3] or '', '当前容量:(%d+)')) == 10",
                       60))
         << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+// A merged world (星河 of the second network type, marked merged in
+// testserver.cfg) keeps old characters: on the character page the player
+// lists them, fetches one back and renames one (scenario old-chars, played
+// on the page with its checks and expectations).
+class MergedWorldPage : public WorldScenarios {};
+
+TEST_F(MergedWorldPage, TheOldCharactersAreListedFetchedAndRenamed) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    // 网通, its first world and that world's first line, then 连接.
+    Click("left 414 251");
+    Click("left 256 315");
+    Click("left 648 315");
+    ASSERT_TRUE(Drive("connect wait 'Login Succeeded'")) << client_.Log();
+    Played played;
+    Play({"old-chars"}, &played);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();
+    EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+// The account owes and the player chooses to go back to the character page
+// (scenario owe-leave): the client logs out of the world with the flag that
+// keeps the character page, and the page shows. (Leaving the world, this
+// runs apart from the scenarios that share one.)
+class OweLeaveWorld : public ConsoleRestart {
+protected:
+    std::string Screen() const override { return "1920x1080x24"; }
+};
+
+TEST_F(OweLeaveWorld, TheArrearsChoiceToLeaveGoesBackToTheCharacterPage) {
+    EnterTown();
+    ASSERT_FALSE(HasFatalFailure());
+    Played played;
+    Play({"owe-leave"}, &played);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();
+    EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+    EXPECT_TRUE(Until("Win_GetCurScreen() == 'actorsel' and Win_IsVisible('UI.actorsel.panel')", 60)) << client_.Log();
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 

@@ -230,9 +230,9 @@ TEST_F(PlayerFunctionsTest, RevivalAndTheFigureChoice) {
     Run("ChangePlayerFigure(-1)");
     EXPECT_EQ(sent.size(), 1u);
     EXPECT_NE(Global("fired").find("请选择一种发色"), std::string::npos) << Global("fired");
+    // A row the offered list does not have asks for nothing.
     Run("ChangePlayerFigure(3)");
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1].first, 28);
+    EXPECT_EQ(sent.size(), 1u);
 }
 
 TEST_F(PlayerFunctionsTest, ThePlayerViewReadsEachKeyWhenAsked) {

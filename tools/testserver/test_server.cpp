@@ -175,6 +175,8 @@ bool ParseTestServerConfig(const std::string& text, TestServerConfig* out, std::
             TestServerConfig::World w;
             ok = static_cast<bool>(f >> w.id >> w.name);
             f >> w.netType;
+            std::string merged;
+            w.merged = (f >> merged) && merged == "merged";
             w.name = platform::Utf8ToGbk(w.name);
             if (ok) out->worlds.push_back(w);
         } else if (kind == "zone") {
@@ -961,6 +963,7 @@ std::vector<uint8_t> TestServer::WorldList() const {
         }
         PutText(r + 354, 32, "127.0.0.1");
         r[386] = static_cast<uint8_t>(w.netType);
+        r[387] = w.merged ? 1 : 0;
     }
     return rec;
 }

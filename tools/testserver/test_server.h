@@ -36,6 +36,8 @@ struct TestServerConfig {
         int id = 1;
         std::string name;
         int netType = 0;
+        // A world made of merged ones keeps the old characters of its parts.
+        bool merged = false;
         std::vector<Zone> zones;
     };
     struct Character {
@@ -81,7 +83,7 @@ struct TestServerConfig {
     std::string scenarioDir;
 };
 
-// Lines "account <uin> <key> <nick> [password]", "world <id> <name> [nettype]",
+// Lines "account <uin> <key> <nick> [password]", "world <id> <name> [nettype [merged]]",
 // "zone <world> <id> <name> <G1|G2> [status]", "char <uin> <name> <profession>
 // <gender> <level>", "map <id> <file> <name> <x> <y>", "lock <uin> <level>
 // <password>", "signon <uin> <password> [code]", "voice <uin> key=<key>";

@@ -32,6 +32,9 @@
 #include "net/world/pet_records.h"
 #include "net/world/social_msgs.h"
 #include "net/world/world_message_features.h"
+#include "gameapi/tag_hooks.h"
+#include "net/login_records.h"
+#include "net/secu_lock.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -59,6 +62,7 @@
 #include "world/item/item_container.h"
 #include "world/item/item_mgr.h"
 #include "world/player/main_player.h"
+#include "world/skill/skill_mgr.h"
 #include "world/world_context.h"
 
 namespace {
@@ -1641,6 +1645,119 @@ TEST_F(GameUiControls, TheMallBuysOneOfTheChosenHotGoodAtOnce) {
     const std::vector<uint8_t>& b = sent_[0].body;
     EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 17),
               (std::vector<uint8_t>{2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0xe9, 0x03, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// The player's own controls are offered only where the state allows them,
+// one rule a case: each state shown, then the other.
+TEST_F(GameUiControls, ThePlayersOwnControlsFollowTheirRules) {
+    struct Case {
+        const char* what;
+        std::function<void(bool)> state;  // puts the page into the forbidding (false) or allowing (true) state
+        const char* control;
+    };
+    const std::vector<Case> cases = {
+        {"the skill page offers forgetting a learned skill only while the game lets skills be forgotten",
+         [&](bool allow) {
+             g_pSkillMgr->SetProfession(1);
+             SkillEntry e;
+             e.id = 10002;
+             e.level = 1;
+             g_pSkillMgr->ApplySkillEntry(e, false);
+             g_pSkillMgr->canForget = allow;
+             Run("Win_ShowWidget('UI.gameui.skills', false) Win_ShowWidget('UI.gameui.skills', true) SelectSkillOnPage(10002)");
+         },
+         "UI.gameui.skills.forget"},
+        {"the pet page renames only a selected pet",
+         [&](bool allow) {
+             if (allow) {
+                 ASSERT_NE(g_pItemMgr->GetContainer(24)->SetAt(0, 3385, 1, 1), nullptr);
+                 g_pItemMgr->SelectPet(0);
+             } else {
+                 g_pItemMgr->SelectPet(-1);
+             }
+             Run("Win_ShowWidget('UI.gameui.pet', false) Win_ShowWidget('UI.gameui.pet', true)");
+         },
+         "UI.gameui.pet.rename"},
+        {"the player menu reports only a chat line whose name was right-clicked",
+         [&](bool allow) {
+             LinkReportText() = allow ? "Ann:hello" : "";
+             Ann();
+             Run("PlayerMenuOpen('Ann')");
+         },
+         "UI.gameui.playermenu.report"},
+        {"the dismount shows while the player rides with another",
+         [&](bool allow) { Run(std::string("UI.children.gameui.OnRideDriver(") + (allow ? "1" : "0") + ")"); },
+         "UI.gameui.dismount"},
+        {"a map sign's entry shows only for a sign that is set",
+         [&](bool allow) {
+             // The sign's record (map 1 at 1300, 900), set or not.
+             std::vector<uint8_t> record(48, 0);
+             record[0] = 1;
+             record[12] = allow ? 1 : 0;
+             me_->Signs().OnMapSignChange(record.data(), 1, 0);
+         },
+         "UI.gameui.sign1"},
+        {"without a lock the lock page sets one up; with one it changes it",
+         [&](bool allow) {
+             SecuLoginBlock b;
+             b.hasLock = allow ? 1 : 0;
+             SecuLockOnLogin(b);
+             Run("Win_ShowWidget('UI.gameui.account', false) Win_ShowWidget('UI.gameui.account', true)");
+             EXPECT_EQ(Visible("UI.gameui.account.lock.set"), !allow);
+         },
+         "UI.gameui.account.lock.change"},
+        {"the lock page offers every level but the lock's own",
+         [&](bool allow) {
+             SecuLoginBlock b;
+             b.hasLock = 1;
+             b.level = allow ? 0 : 1;
+             SecuLockOnLogin(b);
+             Run("UI.children.gameui.OnSecuLevelWindow(1)");
+         },
+         "UI.gameui.account.lock.lvl1"},
+        {"the second lock guards an account with a lock only",
+         [&](bool allow) {
+             SecuLoginBlock b;
+             b.hasLock = allow ? 1 : 0;
+             SecuLockOnLogin(b);
+             Run("UI.children.gameui.OnSecuLevelWindow(1)");
+         },
+         "UI.gameui.account.safe.set"},
+        {"the card activates only where a card is at hand",
+         [&](bool allow) {
+             SecuLoginBlock b;
+             b.cardFeature = 1;
+             SecuLockOnLogin(b);
+             uint32_t account = allow ? 20001 : 4001;
+             std::memcpy(GetLoginAccountInfo().bytes, &account, 4);
+             services_.config[kSecuCardSetting] = 1;
+             Run("UI.children.gameui.OnSecuLevelWindow(1)");
+         },
+         "UI.gameui.account.card.activate"},
+        {"a merged world's character page offers its old characters",
+         [&](bool allow) {
+             SetWorldFlag(allow ? 1 : 0);
+             ShowScreen("actorsel");
+         },
+         "UI.actorsel.panel.oldchars"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HideAll();
+        c.state(false);
+        EXPECT_FALSE(Visible(c.control));
+        c.state(true);
+        EXPECT_TRUE(Visible(c.control));
+    }
+    SetWorldFlag(0);
+    ShowScreen("gameui");
+    SecuLockOnLogin(SecuLoginBlock{});
+    services_.config.erase(kSecuCardSetting);
+    LinkReportText().clear();
 }
 
 }  // namespace

@@ -67,6 +67,9 @@ extern "C" {
 #include "gfx/frame_clock.h"
 #include "gfx/rect.h"
 #include "net/secu_lock.h"
+#include "world/actor/actor_mgr.h"
+#include "gameapi/tag_hooks.h"
+#include "net/login_records.h"
 #include "world/world_context.h"
 #include "world/world_features.h"
 #include "gameapi/widget_hooks.h"
@@ -1391,7 +1394,7 @@ protected:
     }
     void Show(const char* panel) {
         const std::string chunk = std::string("(function() Win_ShowWidget('UI.gameui.") + panel + "', true) return 1 end)()";
-        ASSERT_EQ(EvalUiScript(chunk.c_str()), 1);
+        ASSERT_EQ(EvalUiScript(chunk.c_str()), 1) << Log();
     }
     // The icons come through the image library, loading at once.
     void LoadIcons() {
@@ -1517,6 +1520,147 @@ TEST_F(GameUiPagesGolden, TheSettingsAndPasswordPanels) {
               1);
     Frames(3);
     Compare("gameui_options_help");
+}
+
+// The player's own pages over the program's feature modules: 个人设置 with
+// its property-lock page without a lock and with one (level 1, a forced
+// clearing due), the second lock, the security card of an account that has
+// one (not yet active), and the looks; the hair colours the server offers;
+// the wardrobe with its one-click outfit; the jade consignment's market
+// answer; the arrears box; a letter to write; the player menu with the
+// report of a chat line.
+class PlayerPagesGolden : public GameUiPagesGolden {
+protected:
+    void SetUp() override {
+        GameUiPagesGolden::SetUp();
+        if (HasFatalFailure()) return;
+        BuildFeatureModules(hub_);
+        hub_.Install();
+        hub_.RegisterAll(*data_->scriptHost());
+    }
+    void TearDown() override {
+        SecuLockOnLogin(SecuLoginBlock{});
+        hub_.Uninstall();
+        GameUiPagesGolden::TearDown();
+    }
+    // The picture of what is shown now, on a cleared screen (nothing here
+    // paints the whole screen, so a panel put away would stay in it).
+    void Shoot(const std::string& name) {
+        loader_.Clear(0);
+        Frames(3);
+        Compare(name);
+    }
+    void Lua(const std::string& body) {
+        ASSERT_EQ(EvalUiScript(("(function() " + body + " return 1 end)()").c_str()), 1) << body;
+    }
+    FeatureModules hub_;
+};
+
+TEST_F(PlayerPagesGolden, TheAccountPagesTheHairBoxAndTheOutfit) {
+    // 个人设置 from the settings (gameui_settings): the lock page of an
+    // account without a lock.
+    Lua("UI.children.gameui.children.settings.children.account.OnClick()");
+    Shoot("gameui_account_lock_none");
+    // A lock of level 1 whose forced clearing is due on 1 January 2026.
+    SecuLoginBlock lock;
+    lock.hasLock = 1;
+    lock.level = 1;
+    lock.clearTime = 1767225600;
+    SecuLockOnLogin(lock);
+    Lua("UI.children.gameui.OnSecuLevelWindow(1)");
+    Shoot("gameui_account_lock");
+    Lua("Win_SelectSelf('UI.gameui.account.safe')");
+    Shoot("gameui_account_safe");
+    // An account outside the test range with a card that is not active.
+    uint32_t account = 20001;
+    std::memcpy(GetLoginAccountInfo().bytes, &account, 4);
+    services_->config[kSecuCardSetting] = 1;
+    lock.cardFeature = 1;
+    SecuLockOnLogin(lock);
+    Lua("UI.children.gameui.OnSecuLevelWindow(1) Win_SelectSelf('UI.gameui.account.card')");
+    Shoot("gameui_account_card");
+    Lua("Win_SelectSelf('UI.gameui.account.looks')");
+    Shoot("gameui_account_looks");
+    services_->config.erase(kSecuCardSetting);
+    account = 0;
+    std::memcpy(GetLoginAccountInfo().bytes, &account, 4);
+    Lua("Win_ShowWidget('UI.gameui.account', false)");
+
+    // The colours the player can pay for: the two of the demo with 12345
+    // coins and two pieces of item 3002, the second picked.
+    g_pItemMgr->SetMoney(12345, 0, -1);
+    ASSERT_NE(g_pItemMgr->GetContainer(1)->SetAt(1, 3002, 1, 2), nullptr);
+    const int colours = g_pActorMgr->BuildHairColorList();
+    ASSERT_EQ(colours, 2);
+    DispatchGameEvent(1315, 0, colours);
+    Lua("UI.children.gameui.children.hair.children.rows.OnClick(1)");
+    Shoot("gameui_hair_colours");
+    Lua("Win_ShowWidget('UI.gameui.hair', false)");
+
+    // The wardrobe opened by the store, the outfit beside it with the
+    // bronze sword in the weapon's place.
+    ASSERT_NE(g_pItemMgr->GetContainer(40)->SetAt(3, 1002, 8, 1), nullptr);
+    Lua("WardrobeOpen()");
+    LoadIcons();
+    Shoot("gameui_outfit");
+}
+
+TEST_F(PlayerPagesGolden, TheConsignmentTheArrearsTheLetterAndTheReport) {
+    // The market's answer: NPC state 8 for buying, the five kinds of jade
+    // (300 with 7 on offer), the fourth picked.
+    std::vector<uint8_t> market(1 + 8 + 2 * 8, 0);
+    market[0] = 5;
+    bytes::StoreLe32(market.data() + 5, 2);
+    bytes::StoreLe32(market.data() + 9, 300);
+    bytes::StoreLe32(market.data() + 13, 7);
+    bytes::StoreLe32(market.data() + 17, 50);
+    bytes::StoreLe32(market.data() + 21, 2);
+    OnJadeConsignMsg(market.data(), static_cast<int>(market.size()));
+    Lua("UI.children.gameui.children.consign.children.pick3.OnClick()");
+    LoadIcons();
+    Shoot("gameui_consign_market");
+    Lua("ExchangeCloseAll()");
+
+    const uint8_t owe[2] = {0, 0};
+    OnOweOption(owe, sizeof owe);
+    Shoot("gameui_owe");
+    Lua("Win_ShowWidget('UI.gameui.owe', false) UI.children.gameui.OnLetterUse(0, 0, '')");
+    Shoot("gameui_letter");
+    Lua("Win_ShowWidget('UI.gameui.letter', false)");
+
+    // A name right-clicked in a chat line: the menu offers its report.
+    LinkReportText() = "路人甲:看";
+    input_->SetMousePos(300, 200);
+    mouse_.x = 300;
+    mouse_.y = 200;
+    Lua("PlayerMenuOpen('路人甲')");
+    // (the pointer goes away from the menu it placed)
+    mouse_.x = 700;
+    mouse_.y = 560;
+    Shoot("gameui_player_menu_report");
+    LinkReportText().clear();
+}
+
+// The old characters of a merged world on the character page: two rows the
+// game draws, the second picked.
+TEST_F(PlayerPagesGolden, TheOldCharactersOfAMergedWorld) {
+    SetWorldFlag(1);
+    std::vector<uint8_t> body(318, 0);
+    body[1] = 2;
+    const char* const names[] = {"旧侠甲", "旧侠乙"};
+    const int levels[] = {30, 45}, professions[] = {1, 4};
+    for (int i = 0; i < 2; ++i) {
+        uint8_t* r = body.data() + 2 + 35 * i;
+        std::memcpy(r, names[i], std::strlen(names[i]));
+        bytes::StoreLe16(r + 32, static_cast<uint16_t>(levels[i]));
+        r[34] = static_cast<uint8_t>(professions[i]);
+    }
+    ShowScreen("actorsel");
+    OnOldCharRename(body.data(), static_cast<int>(body.size()));
+    Lua("UI.children.actorsel.children.oldchars.children.rows.OnClick(1)");
+    Frames(3);
+    SetWorldFlag(0);
+    Compare("actorsel_old_chars");
 }
 
 // The flower dialogs and the ranking: the send dialog for a named player

@@ -89,6 +89,7 @@ function ActorselFill()
         Win_ShowWidget(page .. ".mark", false)
     end
     Win_SetText(page .. ".count", "角色 " .. count .. " 个")
+    Win_ShowWidget(page .. ".oldchars", IsMergeServer() == 1)
 end
 
 function ActorselChoose(i)
@@ -171,6 +172,66 @@ local createPanel = UiPanel(272, 214, 480, 304, "创建角色", createChildren)
 createPanel.visible = 0
 createPanel.initlayer = 20000
 
+-- The old characters of a merged world: the list the server sends (rows the
+-- game draws, kind 174: name, level, profession), one picked and fetched
+-- back (取回), and a character renamed (its old name and the new one; the
+-- server asks for a new name when the old one is taken). While the window
+-- is open a rename answered refreshes the list (query 41).
+local old = "UI.actorsel.oldchars"
+local oldPicked = -1
+local kOldRows = 9
+
+local function OldEdit(x, y, w)
+    return {
+        type = "EDIT", rect = { x, y, w, 22 }, captionrect = { 4, 0, w - 8, 22 }, textsize = 12, textstyle = 4,
+        editmethod = 15, maxchar = 31, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
+        edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
+    }
+end
+
+local function OldLabel(x, y, w, caption)
+    return { type = "LABEL", rect = { x, y, w, 20 }, caption = caption or "", textsize = 12, textstyle = 4,
+             drawcolor = { 247, 245, 245, 255 } }
+end
+
+local function OldPicked(row)
+    oldPicked = row
+    Win_SetText(old .. ".picked", row >= 0 and ("已选择第 " .. (row + 1) .. " 个") or "")
+end
+
+local oldChildren = {
+    rows = {
+        type = "LISTBOX", rect = { 16, 36, 340, kOldRows * 24 }, extendstyle = 0x12, itemheight = 24, itemnum = 0,
+        textsize = 12, dragtype = 174, drawflag = 3, bkcolor = { 16, 20, 32, 255 }, edgecolor = { 70, 80, 110, 255 },
+        itemselbkcolor = { 50, 70, 120, 255 },
+        OnClick = function(row)
+            row = tonumber(row) or -1
+            if row >= 0 and row < Win_GetValue(old .. ".rows", 32) then OldPicked(row) end
+        end,
+    },
+    picked = OldLabel(364, 36, 120),
+    fetch = UiButton(364, 64, "取回", function()
+        if oldPicked >= 0 then GetOldCharactor(oldPicked) end
+    end),
+    notice = OldLabel(16, 262, 468),
+    oldcap = OldLabel(16, 294, 60, "旧名字"),
+    oldname = OldEdit(80, 292, 140),
+    newcap = OldLabel(232, 294, 60, "新名字"),
+    newname = OldEdit(296, 292, 140),
+    rename = UiButton(16, 324, "改名", function()
+        RenameRole(UiText(old .. ".oldname"), UiText(old .. ".newname"))
+    end),
+    close = UiButton(388, 324, "关闭", function() Win_ShowWidget(old, false) end),
+}
+oldChildren.rename.rect[3] = 80
+oldChildren.close.rect[3] = 80
+local oldPanel = UiPanel(262, 150, 500, 364, "旧角色", oldChildren)
+oldPanel.visible = 0
+oldPanel.initlayer = 20000
+oldPanel.bkcolor = { 24, 32, 48, 255 }
+oldPanel.OnSelfShow = function() SetGlobalQuery(41, 1) end
+oldPanel.OnSelfHide = function() SetGlobalQuery(41, 0) end
+
 UI.children.actorsel = {
     type = "SCREEN", rect = { 0, 0, 1024, 768 }, drawflag = 2, bkcolor = { 10, 30, 60, 255 },
     -- Ctrl+V, Ctrl+C and Ctrl+X in the edit holding the keyboard.
@@ -205,16 +266,38 @@ UI.children.actorsel = {
                 if chosen >= 0 then LogRecoverChar(chosen) end
             end),
             quit = UiButton(392, 496, "退出", function() QueryQuit() end),
+            -- Only a merged world keeps old characters.
+            oldchars = UiButton(32, 440, "旧角色", function() GetOldCharactor() end),
         }),
         figure1 = Figure(1),
         figure2 = Figure(2),
         figure3 = Figure(3),
         create = createPanel,
+        oldchars = oldPanel,
     },
     OnInit = function()
         chosen = -1
         Win_ShowWidget(create, false)
+        Win_ShowWidget(old, false)
         ActorselFill()
+    end,
+    -- UI event 210: the old characters arrived (or one was renamed).
+    OnOldCharList = function(count)
+        Win_SetValue(old .. ".rows", tonumber(count) or 0, 32)
+        OldPicked(-1)
+        Win_ShowWidget(old, true)
+    end,
+    -- UI event 211: what the service says.
+    OnOldCharNotice = function(text) Win_SetText(old .. ".notice", text or "") end,
+    -- UI event 212: the service asks for a new name.
+    OnOldCharRenameAsk = function()
+        Win_ShowWidget(old, true)
+        Win_SetFocus(old .. ".newname")
+    end,
+    -- UI event 213: a rename was answered.
+    OnOldCharRenamed = function()
+        Win_SetText(old .. ".oldname", "")
+        Win_SetText(old .. ".newname", "")
     end,
     -- A character was deleted on the server: the list is read again.
     OnRoleDeleted = function(name)

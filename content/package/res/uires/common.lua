@@ -399,7 +399,9 @@ end
 function UiSecuCardOk()
     local answer = UiText(SECU_CARD_EDIT)
     if secuCardEvent == 206 then
-        ResetSecuCardData(GetSecuInfo().level, answer)
+        -- The level the player asked to change to (the lock's own when none was).
+        ResetSecuCardData(SecuCardLevelWanted or GetSecuInfo().level, answer)
+        SecuCardLevelWanted = nil
     else
         SendSecuCardData(answer)
     end

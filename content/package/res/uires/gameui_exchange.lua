@@ -131,6 +131,8 @@ Grid(trade, "m", 16, 148, 5, 2, 12)
 Grid(trade, "h", 214, 148, 5, 2, 13)
 trade.moneyhead = Label(16, 232, 60, 22)
 trade.money = NumberEdit(76, 232, 120, 10)
+-- Enter offers the typed money to the partner.
+trade.money.OnEnter = function() InputDealMoney(Typed("trade.money") or 0) end
 -- The money of the offer may stay empty: the lock then offers none.
 trade.lock = Button(16, 266, 56, "锁定", function() LockDealItem(Typed("trade.money") or 0) end)
 trade.deal = Button(78, 266, 56, "交易", function() CompleteDeal() end)
@@ -478,6 +480,89 @@ UiAfterEvent(screen, "OnJadeSub1", function() RefreshJade() end)
 UiAfterEvent(screen, "OnJadeSub2", function() RefreshJade() end)
 UiAfterEvent(screen, "OnJadeSub3", function() RefreshJade() end)
 
+-- ---- the consignment's answer ----
+-- Under the market window while the consignment (NPC state 8) waits for the
+-- player: by the kind the server opened it with, 0 consigns jade (an
+-- amount, a unit price and a name), 1 buys a kind of jade from the market
+-- (its five kinds, container 18: one picked, an amount typed), 2 takes back
+-- one of the player's consignments (container 19: one picked). 确定 gives the
+-- answer, 取消 leaves the consignment.
+local consignKind, consignPick = -1, -1
+local kConsignCells = 5
+local consign = Box("consign", 200, 432, 520, 160, "寄售", {
+    mode = Label(16, 36, 488, 18),
+    amounthead = Label(260, 64, 36, 22),
+    amount = NumberEdit(300, 62, 80, 8),
+    pricehead = Label(390, 64, 36, 22),
+    price = NumberEdit(430, 62, 80, 8),
+    namehead = Label(260, 94, 36, 22),
+    name = NumberEdit(300, 92, 140, 20),
+})
+consign.amounthead.caption, consign.pricehead.caption, consign.namehead.caption = "数量", "单价", "名称"
+consign.name.editmethod = nil
+for i = 0, kConsignCells - 1 do
+    consign["m" .. i] = Slot(16 + i * 44, 58, 18, i)
+    consign["j" .. i] = Slot(16 + i * 44, 58, 19, i)
+    consign["pick" .. i] = Button(16 + i * 44, 98, 40, "选" .. (i + 1), function()
+        consignPick = i
+        RefreshConsign()
+    end)
+end
+local kConsignModes = {
+    [0] = "寄售彩玉：填写数量、单价和名称",
+    [1] = "购买彩玉：选择一种彩玉，填写数量",
+    [2] = "取回寄售：选择一笔寄售",
+}
+function RefreshConsign()
+    local k = consignKind
+    Set("consign.mode", (kConsignModes[k] or "") .. (consignPick >= 0 and ("  已选第 " .. (consignPick + 1) .. " 个") or ""))
+    for _, name in ipairs({ "pricehead", "price", "namehead", "name" }) do Win_ShowWidget(Path("consign." .. name), k == 0) end
+    Win_ShowWidget(Path("consign.amounthead"), k == 0 or k == 1)
+    Win_ShowWidget(Path("consign.amount"), k == 0 or k == 1)
+    local used = k == 1 and GetNumUsedSlot(18) or (k == 2 and GetNumUsedSlot(19) or 0)
+    for i = 0, kConsignCells - 1 do
+        Win_ShowWidget(Path("consign.m" .. i), k == 1)
+        Win_ShowWidget(Path("consign.j" .. i), k == 2)
+        Win_ShowWidget(Path("consign.pick" .. i), i < used)
+    end
+end
+consign.ok = Button(16, 130, 56, "确定", function()
+    local k = consignKind
+    if k == 0 then
+        EndConsign(0, 1, Typed("consign.amount"), Typed("consign.price"), Path("consign.name"))
+    elseif k == 1 then
+        if consignPick < 0 then return end
+        EndConsign(1, 1, Typed("consign.amount"), consignPick)
+    elseif k == 2 then
+        if consignPick < 0 then return end
+        EndConsign(2, 1, consignPick, 0)
+        return -- the consignment stays open for the next
+    end
+    Open("consign", false)
+end)
+consign.cancel = Button(78, 130, 56, "取消", function()
+    EndConsign(consignKind, 0)
+    Open("consign", false)
+end)
+
+-- It goes with the market window.
+children.jade.OnSelfHide = function() Win_ShowWidget(Path("consign"), false) end
+UiAfterEvent(screen, "OnJadeConsign", function(open, value)
+    local k = tonumber(open) or -1
+    if k == -1 then
+        Open("consign", false)
+        return
+    end
+    -- (a list refreshed with the consignment open keeps the pick)
+    if tonumber(value) ~= -1 then
+        consignKind, consignPick = k, -1
+        Set("consign.amount", "")
+        Set("consign.price", "")
+    end
+    RefreshConsign()
+    Open("consign", true)
+end)
+
 -- ---- the ground ----
 -- An item dropped where no panel is lands on the world: the ground.
 screen.dragtype = 113
@@ -499,7 +584,7 @@ end
 -- Puts every window of this file away (the scenarios that open them
 -- leave the page as they found it); true.
 local kWindows = { "shop", "trade", "storage", "stall", "countask", "priceask", "inlay", "compose", "dialog",
-                   "transport", "jade" }
+                   "transport", "jade", "consign" }
 function ExchangeCloseAll()
     for _, name in ipairs(kWindows) do Win_ShowWidget(Path(name), false) end
     return true

@@ -121,3 +121,38 @@ screen.OnCallNpcUse = function(...)
     Keep("OnCallNpcUse", ...)
     ShowCalls(tonumber((...)) or 0)
 end
+
+-- ---- the letter (UI event 197) ----
+-- A letter item used (incoming 0) asks for the text it carries: 发送 hands
+-- it to the item's use. A letter received (incoming 1) shows its text.
+local letterKids = {
+    body = {
+        type = "MULTIEDIT", rect = { 12, 36, 276, 110 }, captionrect = { 4, 4, 268, 102 }, textsize = 12, textstyle = 4,
+        maxchar = 255, returnflag = 1, rowspace = 2, drawflag = 3, bkcolor = { 8, 16, 28, 255 },
+        edgecolor = { 143, 166, 208, 255 }, drawcolor = { 255, 255, 255, 255 },
+    },
+    read = UiRichText(12, 36, 276, 110),
+}
+letterKids.send = Button(12, 156, 64, "发送", function()
+    local text = UiText(Path("letter.body"))
+    if text == "" then return end
+    SendTranInfoPkg(text)
+    Win_ShowWidget(Path("letter"), false)
+end)
+children.letter = UiHiddenPanel(page, "letter", 362, 220, 300, 190, "飞鸽传书", letterKids)
+children.letter.bkcolor = { 24, 32, 48, 255 }
+screen.OnLetterUse = function(...)
+    Keep("OnLetterUse", ...)
+    local incoming, kind, text = ...
+    local reading = tonumber(incoming) == 1
+    Win_ShowWidget(Path("letter.body"), not reading)
+    Win_ShowWidget(Path("letter.send"), not reading)
+    Win_ShowWidget(Path("letter.read"), reading)
+    if reading then
+        UiSetRichText(Path("letter.read"), text)
+    else
+        Win_SetText(Path("letter.body"), "")
+    end
+    UiShowOnTop(Path("letter"), true)
+    if not reading then Win_SetFocus(Path("letter.body")) end
+end

@@ -111,3 +111,66 @@ function WardrobeOpen()
     return 1
 end
 
+
+-- ---- the one-click outfit ----
+-- Beside the wardrobe box while it is open: a slot for each equipment
+-- place (container 40) that takes a piece of the equipment bag for that
+-- place; 保存套装 tells the server the set, 一键换装 puts it on.
+local kOutfitSlots = 11
+local outfit = Box("outfit", nil, 250, 110, 300, 190, "一键换装", {
+    head = Label(12, 34, 276, 18),
+})
+outfit.head.caption = "把装备拖入对应位置后保存"
+for i = 0, kOutfitSlots - 1 do
+    outfit["o" .. i] = Slot(12 + (i % 6) * 46, 56 + math.floor(i / 6) * 44, 40, i)
+end
+outfit.save = Button(12, 150, 90, "保存套装", function() SetChgWearsOneKey() end)
+outfit.wear = Button(108, 150, 90, "一键换装", function() ChangeWearsOneKey() end)
+UiAfterEvent(screen, "OnWardrobeStore", function(what)
+    if tonumber(what) == 2 then Open("outfit", nil, true) end
+end)
+local keepWardrobeOpen = WardrobeOpen
+function WardrobeOpen()
+    keepWardrobeOpen()
+    Open("outfit", nil, true)
+    return 1
+end
+-- The set goes with the wardrobe.
+children.wardrobe.OnSelfHide = function() Win_ShowWidget(page .. ".outfit", false) end
+
+-- ---- the hair change the server offers ----
+-- UI event 82: the hair styles (mode 1) or colours (mode 0) the player may
+-- take, as rows the game draws (list kind 118: the player's head with that
+-- choice, its name and price). A click picks a row; 确定 asks for it (with
+-- none picked the game says to pick one).
+local kHairRows = 4
+local hairPicked = -1
+local hair = Box("hair", nil, 362, 150, 300, 300, "更换发型", {
+    rows = {
+        type = "LISTBOX", rect = { 16, 36, 268, kHairRows * 48 }, extendstyle = 0x12, itemheight = 48, itemnum = 0,
+        textsize = 12, dragtype = 118, drawflag = 3, bkcolor = { 16, 20, 32, 255 }, edgecolor = { 70, 80, 110, 255 },
+        itemselbkcolor = { 50, 70, 120, 255 },
+    },
+    picked = Label(16, 236, 268, 18),
+})
+local function HairPicked(row)
+    hairPicked = row
+    Set("hair.picked", row >= 0 and ("已选择第 " .. (row + 1) .. " 种") or "请选择一种")
+end
+hair.rows.OnClick = function(row)
+    row = tonumber(row) or -1
+    if row >= 0 and row < Win_GetValue(page .. ".hair.rows", 32) then HairPicked(row) end
+end
+hair.ok = Button(16, 270, 64, "确定", function()
+    ChangePlayerFigure(hairPicked)
+    if hairPicked >= 0 then Win_ShowWidget(page .. ".hair", false) end
+end)
+screen.OnHairChange = function(...)
+    Keep("OnHairChange", ...)
+    local mode, count = ...
+    count = tonumber(count) or 0
+    Set("hair.title", tonumber(mode) == 1 and "更换发型" or "染发")
+    Win_SetValue(page .. ".hair.rows", count, 32)
+    HairPicked(-1)
+    Open("hair", nil, count > 0)
+end

@@ -78,6 +78,15 @@ for k, c in ipairs(kCombat) do
     charChildren["c" .. k] = Text(170, y, 40, c[1])
     charChildren["d" .. k] = Text(212, y, 96, "")
 end
+-- Sitting down and standing up (the caption says what a press does), and
+-- the magic wardrobe, opened by the store's answer to its opening request.
+local sitting = false
+charChildren.sit = UiSmallButton(8, 262, 70, "坐下", function()
+    sitting = not sitting
+    DoAction(sitting and 2 or 0)
+    Win_SetText(page .. ".character.sit", sitting and "站起" or "坐下")
+end)
+charChildren.wardrobe = UiSmallButton(84, 262, 70, "衣橱", function() SendOpenMsg() end)
 charChildren.ok = UiButton(8, 304, "确定", function() ConfirmUsePoints(true) end)
 charChildren.recommend = UiButton(112, 304, "推荐", function() DistributePoints() end)
 screen.children.character = Panel("character", 20, 80, 320, 340, "人物", charChildren)
@@ -114,10 +123,27 @@ for k, l in ipairs(kPetLines) do
     petChildren["l" .. k] = Text(16, y, 40, l[1])
     petChildren["v" .. k] = Text(60, y, 300, "")
 end
+-- The selected pet's new name (at most ten characters) and whether it stays
+-- shown among many pets (the switch says what the pet is now).
+petChildren.nick = {
+    type = "EDIT", rect = { 230, 60, 134, 22 }, captionrect = { 4, 0, 126, 22 }, textsize = 12, textstyle = 4,
+    editmethod = 15, maxchar = 10, drawflag = 3, bkcolor = { 8, 16, 28, 255 }, edgecolor = { 143, 166, 208, 255 },
+    drawcolor = { 255, 255, 255, 255 },
+}
+petChildren.rename = UiSmallButton(230, 86, 64, "改名", function()
+    local name = UiText(page .. ".pet.nick")
+    if name ~= "" then SetPetNickName(name) end
+end)
+petChildren.hide = UiSmallButton(230, 118, 134, "", function()
+    local pet = GetMainPetInfo()
+    if pet ~= nil then SetPetCanNotHide(tonumber(pet.IsNotHide) == 1 and 0 or 1) end
+    RefreshPetPage()
+end)
 screen.children.pet = Panel("pet", 20, 80, 380, 360, "宠物", petChildren)
 
 function RefreshPetPage()
     local pet = GetMainPetInfo()
+    for _, name in ipairs({ "nick", "rename", "hide" }) do Win_ShowWidget(page .. ".pet." .. name, pet ~= nil) end
     if pet == nil then
         Set("pet.name", "没有选中的宠物")
         for k in ipairs(kPetLines) do Set("pet.v" .. k, "") end
@@ -129,6 +155,7 @@ function RefreshPetPage()
     for k, l in ipairs(kPetLines) do Set("pet.v" .. k, l[2](pet)) end
     Set("pet.love", pet.loveppPoint)
     Set("pet.holy", pet.holyppPoint)
+    Set("pet.hide", tonumber(pet.IsNotHide) == 1 and "常显：开" or "常显：关")
 end
 screen.children.pet.OnSelfShow = function() RefreshPetPage() end
 
@@ -183,6 +210,12 @@ skillChildren.upgrade = UiButton(112, kButtonsTop, "升级", function()
     SkillUpgrade(kSkillList, selectedSkill)
     RefreshSkillPage()
 end)
+-- Forgetting the chosen skill: offered while the game lets skills be
+-- forgotten and the skill is learned.
+skillChildren.forget = UiSmallButton(212, kButtonsTop + 2, 40, "遗忘", function()
+    SkillForget(kSkillList, selectedSkill)
+    RefreshSkillPage()
+end)
 local simulating = false
 skillChildren.simulate = UiButton(8, kButtonsTop + 36, "模拟", function()
     simulating = not simulating
@@ -207,6 +240,7 @@ function RefreshSkillPage()
     Set("skills.status", s.name .. "  " .. s.level .. "/" .. s.maxlevel .. "级  " .. state)
     Set("skills.points", "技能点 " .. SkillGetPoints() .. "  本页已用 " .. GetUsedPoints(kSkillList, kTreePage))
     Set("skills.mode", simulating and "模拟加点中" or "")
+    Win_ShowWidget(page .. ".skills.forget", SkillCanForget() and s.blearned and not simulating)
 end
 -- While the page is open (query 21) the skills the player may learn now
 -- show their icons.
@@ -249,5 +283,10 @@ Opener(228, "商城", "mall", function()
     UpdateRackInfo()
 end)
 UiAfterEvent(screen, "OnPlayerPanels", function(what)
-    if tonumber(what) == 5 then Win_ShowWidget(page .. ".pagebar", true) end
+    if tonumber(what) == 5 then
+        Win_ShowWidget(page .. ".pagebar", true)
+        -- A world entered anew finds the player standing.
+        sitting = false
+        Win_SetText(page .. ".character.sit", "坐下")
+    end
 end)

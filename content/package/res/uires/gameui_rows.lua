@@ -169,3 +169,42 @@ UiAfterEvent(screen, "OnPlayerPanels", function(what)
         SelfHeadRefresh()
     end
 end)
+
+-- ---- the map signs ----
+-- Left of the small map, an entry for each of the two signs the player set
+-- (UI event 103: n 1 and 2 the signs' marks, 3 and 4 their entries); the
+-- pointer over one shows where it lies, a double click goes back to it.
+local function SignTip(k)
+    UiSetRichText(page .. ".signtip", GetMapLabelTip(k))
+    Win_ShowWidget(page .. ".signtip", true)
+end
+for k = 1, 2 do
+    local b = UiFlatButton(800, 8 + (k - 1) * 28, 60, k == 1 and "标记一" or "标记二")
+    b.visible = 0
+    b.OnDBClick = function() UseMapSign(k) end
+    b.OnMouseIn = function() SignTip(k) end
+    b.OnMouseOut = function() Win_ShowWidget(page .. ".signtip", false) end
+    children["sign" .. k] = b
+end
+children.signtip = UiRichText(676, 64, 184, 56)
+children.signtip.visible = 0
+children.signtip.drawflag = 3
+children.signtip.bkcolor = { 8, 12, 24, 230 }
+children.signtip.edgecolor = { 82, 110, 150, 255 }
+UiAfterEvent(screen, "OnMapSignChange", function(n, shown)
+    local k = (math.fmod((tonumber(n) or 1) - 1, 2)) + 1
+    Win_ShowWidget(page .. ".sign" .. k, tonumber(shown) == 1 and IsMapLabelOpen(k) == 1)
+end)
+
+-- ---- leaving a shared ride ----
+-- Beside the head while the player rides with another, as the passenger
+-- (UI event 257) or the driver (258).
+local riding = { passenger = false, driver = false }
+children.dismount = UiFlatButton(494, 8, 56, "下马", function() ExitHorseStat() end)
+children.dismount.visible = 0
+local function Ride(role) return function(flag)
+    riding[role] = (tonumber(flag) or 0) ~= 0
+    Win_ShowWidget(page .. ".dismount", riding.passenger or riding.driver)
+end end
+UiAfterEvent(screen, "OnRidePassenger", Ride("passenger"))
+UiAfterEvent(screen, "OnRideDriver", Ride("driver"))

@@ -149,3 +149,25 @@ function update_gamble_bulb_dlg(index, flag, value)
     UiKeep("update_gamble_bulb_dlg", index, flag, value)
     Set("bulb.state", string.format("%d %d %d", index, flag, value))
 end
+
+-- ---- the account's arrears (UI event 99) ----
+-- The server says the account owes (NPC state 9): going on in the game pays
+-- it (choice 0), or the player goes back to the character page (choice 2).
+local owe = {
+    text = Label(16, 40, 368, 52),
+}
+children.owe = Panel("owe", 312, 260, 400, 170, "帐户欠费", owe)
+owe.text.caption = "您的帐户已经欠费。继续游戏将补扣所欠的费用，\n也可以返回角色选择。"
+owe.text.textstyle = 0
+owe.pay = Button(16, 130, 96, "继续游戏", function()
+    Win_ShowWidget(page .. ".owe", false)
+    EndOweOpt(0)
+end)
+owe.leave = Button(118, 130, 110, "返回角色选择", function()
+    Win_ShowWidget(page .. ".owe", false)
+    EndOweOpt(2)
+end)
+children.owe.bkcolor = { 24, 32, 48, 255 }
+UiAfterEvent(screen, "OnNpcState9", function(open)
+    if tonumber(open) == 1 then Open("owe") end
+end)

@@ -46,7 +46,7 @@ UI = {
         { id = "actorsel", path = { "res/uires/actorsel.lua" } },
         { id = "gameui", path = { "res/uires/gameui.lua", "res/uires/gameui_team.lua", "res/uires/gameui_pages.lua",
                                      "res/uires/gameui_equip.lua", "res/uires/gameui_souls.lua", "res/uires/gameui_family.lua",
-                                     "res/uires/gameui_console.lua", "res/uires/gameui_rows.lua",
+                                     "res/uires/gameui_console.lua", "res/uires/gameui_account.lua", "res/uires/gameui_rows.lua",
                                      "res/uires/gameui_tips.lua",
                                      "res/uires/gameui_marriage.lua", "res/uires/gameui_events.lua",
                                      "res/uires/gameui_looks.lua", "res/uires/gameui_famwar.lua", "res/uires/gameui_arena.lua",

@@ -1,0 +1,199 @@
+-- The player's own settings, loaded after gameui_console.lua: a window of
+-- four tabbed pages opened by 个人设置 in the settings panel. 安全锁: the
+-- property lock's password set up (without a lock), changed, its level
+-- raised (no password needed) or lowered (the old password proves it) and
+-- its forced clearing asked for; 二级锁: the second lock set, verified and
+-- cleared (an account with a lock only); 密保卡: the security card activated
+-- (an account with a card) and, once active, proving a level change with
+-- it; 形象: the flying wing shown or hidden and the big avatar switched.
+-- Password boxes are named to the lock's functions, which read and empty
+-- them themselves. While the window is open the lock's state messages
+-- refresh it (query 32: UI event 176).
+local page = "UI.gameui"
+local screen = UI.children.gameui
+local children = screen.children
+local win = page .. ".account"
+local kText = { 247, 245, 245, 255 }
+local kHead = { 254, 217, 0, 255 }
+local kTabEdge, kTabFill, kTabPicked = { 143, 166, 208, 255 }, { 32, 42, 64, 255 }, { 58, 76, 112, 255 }
+
+local function Label(x, y, w, caption, colour)
+    return { type = "LABEL", rect = { x, y, w, 18 }, caption = caption or "", textsize = 12, textstyle = 4,
+             drawcolor = colour or kText }
+end
+
+-- A password box: its text shows as stars and lives enciphered.
+local function Secret(x, y, w, maxchar)
+    return UiPassword({
+        type = "EDIT", rect = { x, y, w, 24 }, captionrect = { 4, 0, w - 8, 24 }, textsize = 12, textstyle = 4,
+        maxchar = maxchar or 16, drawflag = 3, bkcolor = { 8, 16, 28, 255 }, edgecolor = kTabEdge,
+        drawcolor = { 255, 255, 255, 255 },
+    })
+end
+
+local function Path(tab, name) return win .. "." .. tab .. "." .. name end
+local function Show(tab, name, on) Win_ShowWidget(Path(tab, name), on) end
+local function SetText(tab, name, text) Win_SetText(Path(tab, name), text) end
+
+-- A page of the window under its tab; a click on the tab shows the page.
+local function TabPage(name, index, caption, kids)
+    local tabX = 4 + index * 84
+    return {
+        type = "TABWIN", rect = { 12, 60, 416, 236 }, tabrect = { tabX, 0, 80, 24 }, tabwintype = 2,
+        groupid = 1, groupstop = index, checked = index == 0 and 1 or 0, caption = caption,
+        captionrect = { tabX, -24, 80, 24 }, textsize = 12, textstyle = 5, drawflag = 3, bkcolor = kTabFill,
+        focuscolor = kTabPicked, edgecolor = kTabEdge, drawcolor = { 255, 255, 255, 255 }, children = kids,
+        OnClick = function() Win_SelectSelf(win .. "." .. name) end,
+    }
+end
+
+local AccountRefresh
+
+-- ---- 安全锁 ----
+-- The level the lock has; a higher one is set at once, a lower one needs
+-- the old password (the 原密码 box).
+local function PickLevel(n)
+    local info = GetSecuInfo()
+    if n > info.level then
+        SetSecuLevel(n)
+    elseif n < info.level then
+        ResetSecuLevel(Path("lock", "old"), n)
+    end
+end
+
+local lockKids = {
+    state = Label(8, 8, 400, "", kHead),
+    cleartime = Label(8, 28, 400, ""),
+    -- without a lock
+    setpwdcap = Label(8, 54, 60, "密码"),
+    setpwd = Secret(70, 50, 150),
+    setconfcap = Label(232, 54, 50, "确认"),
+    setconf = Secret(284, 50, 120),
+    set = UiButton(8, 84, "设置密码", function()
+        SetSecuLock(0, Path("lock", "setpwd"), Path("lock", "setconf"))
+    end),
+    -- with a lock
+    oldcap = Label(8, 54, 60, "原密码"),
+    old = Secret(70, 50, 150),
+    newcap = Label(8, 84, 60, "新密码"),
+    new = Secret(70, 80, 150),
+    newconfcap = Label(232, 84, 50, "确认"),
+    newconf = Secret(284, 80, 120),
+    change = UiButton(8, 112, "修改密码", function()
+        ResetSecuLock(0, Path("lock", "old"), Path("lock", "new"), Path("lock", "newconf"))
+    end),
+    clear = UiButton(112, 112, "强制清除", function() ClearSecuLock() end),
+    level = Label(8, 150, 400, ""),
+}
+for n = 0, 2 do
+    lockKids["lvl" .. n] = UiButton(8 + n * 104, 172, "等级" .. n, function() PickLevel(n) end)
+end
+local kNoLock = { "setpwdcap", "setpwd", "setconfcap", "setconf", "set" }
+local kWithLock = { "oldcap", "old", "newcap", "new", "newconfcap", "newconf", "change", "clear", "level" }
+
+-- ---- 二级锁 ----
+local safeKids = {
+    note = Label(8, 8, 400, ""),
+    pwdcap = Label(8, 38, 60, "密码"),
+    pwd = Secret(70, 34, 150),
+    confcap = Label(232, 38, 50, "确认"),
+    conf = Secret(284, 34, 120),
+    set = UiButton(8, 66, "设置二级锁", function() SetSafeSecuLock(0, Path("safe", "pwd"), Path("safe", "conf")) end),
+    verifycap = Label(8, 114, 60, "密码"),
+    verify = Secret(70, 110, 150),
+    check = UiButton(232, 108, "验证", function() VerifySafeSecuLock(Path("safe", "verify")) end),
+    clear = UiButton(8, 150, "清除二级锁", function() ClearSafeSecuLock() end),
+}
+local kSafeControls = { "pwdcap", "pwd", "confcap", "conf", "set", "verifycap", "verify", "check", "clear" }
+
+-- ---- 密保卡 ----
+-- The level a card's answer proves (the card dialog of common.lua sends it).
+local cardKids = {
+    state = Label(8, 8, 400, "", kHead),
+    numbercap = Label(8, 38, 60, "卡号"),
+    number = Secret(70, 34, 200, 63),
+    activate = UiButton(284, 32, "激活", function() ActiveSecuCard(Path("card", "number")) end),
+    levelcap = Label(8, 70, 400, "用密保卡修改安全等级："),
+}
+for n = 0, 2 do
+    cardKids["lvl" .. n] = UiButton(8 + n * 104, 92, "等级" .. n, function()
+        -- Step 2: the server's coordinates open the card dialog for a level change.
+        SecuCardLevelWanted = n
+        CardGetCoor(2)
+    end)
+end
+
+-- ---- 形象 ----
+local looksKids = {
+    wingcap = Label(8, 14, 96, "飞行翅膀"),
+    wing = UiButton(112, 8, "", function()
+        ShowFlyWing(IsShowFlyWing() == 1 and 0 or 1)
+        AccountRefresh()
+    end),
+    bigcap = Label(8, 54, 96, "大头像"),
+    big = UiButton(112, 48, "切换", function() SetShowBigAvatar() end),
+}
+
+-- The controls that depend on the lock's state start hidden: the window
+-- shows the ones that apply each time it opens (AccountRefresh).
+local function StartHidden(kids, names)
+    for _, name in ipairs(names) do kids[name].visible = 0 end
+end
+StartHidden(lockKids, kNoLock)
+StartHidden(lockKids, kWithLock)
+StartHidden(lockKids, { "lvl0", "lvl1", "lvl2" })
+StartHidden(safeKids, kSafeControls)
+StartHidden(cardKids, { "numbercap", "number", "activate", "levelcap", "lvl0", "lvl1", "lvl2" })
+
+local accountKids = {
+    lock = TabPage("lock", 0, "安全锁", lockKids),
+    safe = TabPage("safe", 1, "二级锁", safeKids),
+    card = TabPage("card", 2, "密保卡", cardKids),
+    looks = TabPage("looks", 3, "形象", looksKids),
+}
+accountKids.close = UiButton(336, 306, "关闭", function() Win_ShowWidget(win, false) end)
+children.account = UiSolidPanel(300, 110, 440, 342, "个人设置", accountKids)
+children.account.visible = 0
+
+AccountRefresh = function()
+    local info = GetSecuInfo()
+    local locked = info.hasseculock == 1
+    SetText("lock", "state", locked and ("财产安全锁：已设置  等级 " .. info.level) or "财产安全锁：未设置")
+    local clearing = ""
+    if locked and info.cleartime > 0 then
+        local t = GetClearTime()
+        clearing = "将于 " .. t.year .. "年" .. t.month .. "月" .. t.day .. "日" .. t.hour .. "时 强制清除"
+    end
+    SetText("lock", "cleartime", clearing)
+    for _, name in ipairs(kNoLock) do Show("lock", name, not locked) end
+    for _, name in ipairs(kWithLock) do Show("lock", name, locked) end
+    SetText("lock", "level", "安全等级：" .. info.level .. "（降低等级需输入原密码）")
+    for n = 0, 2 do Show("lock", "lvl" .. n, locked and n ~= info.level) end
+    -- The second lock guards an account that has the first.
+    SetText("safe", "note", locked and "在财产安全锁之外再加一道密码" or "请先设置财产安全锁")
+    for _, name in ipairs(kSafeControls) do Show("safe", name, locked) end
+    local card, active = info.hassecucard == 1, info.isactive == 1
+    SetText("card", "state", not card and "没有可用的密保卡" or (active and "密保卡已激活" or "密保卡未激活"))
+    for _, name in ipairs({ "numbercap", "number", "activate" }) do Show("card", name, card and not active) end
+    Show("card", "levelcap", card and active)
+    for n = 0, 2 do Show("card", "lvl" .. n, card and active and n ~= info.level) end
+    SetText("looks", "wing", IsShowFlyWing() == 1 and "显示" or "隐藏")
+end
+
+-- While open, the lock's state message brings UI event 176.
+children.account.OnSelfShow = function()
+    SetGlobalQuery(32, 1)
+    AccountRefresh()
+end
+children.account.OnSelfHide = function() SetGlobalQuery(32, 0) end
+UiAfterEvent(screen, "OnSecuLevelWindow", function()
+    if Win_IsVisible(win) then AccountRefresh() end
+end)
+
+-- The settings panel's button that opens it, in the free place at the end
+-- of the game modes' row (the bottom row is full, its close below it).
+children.settings.children.account = UiButton(312, 118, "个人设置", function()
+    local open = not Win_IsVisible(win)
+    if open then Win_SelectSelf(win .. ".lock") end
+    UiShowOnTop(win, open)
+end)
