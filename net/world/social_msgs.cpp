@@ -444,13 +444,26 @@ void OnBuddyMsg(const uint8_t* body, int length) {
     const int op = b.U8(0);
     const int n = b.Entries(b.I8(2), 3, kBuddyRecord, kBuddyCapacity);
     switch (op) {
-    case 0: case 1:
-        for (int i = 0; i < n; ++i) f.BuddySet(b.Span(3 + i * kBuddyRecord, kBuddyRecord));
+    case 0: case 1: {
+        // A record without a name is no buddy (a frame padded past its
+        // records reads as such): it would stand as a nameless row in every
+        // list built from the buddies.
+        int nameless = 0;
+        for (int i = 0; i < n; ++i) {
+            const uint8_t* record = b.Span(3 + i * kBuddyRecord, kBuddyRecord);
+            if (!record || record[0] == 0) {
+                ++nameless;
+                continue;
+            }
+            f.BuddySet(record);
+        }
+        if (nameless > 0) LogError("buddy list: %d records without a name are skipped", nameless);
         f.BuddySetListValue(b.I8(1));
         f.BuddySort();
         PublishBuddies();
         if (op == 1) WorldNotices().ShowActionHint(10);
         break;
+    }
     case 2:
         for (int i = 0; i < n; ++i) f.BuddyRemove(b.Span(3 + i * kBuddyRecord, kBuddyRecord));
         f.BuddySetListValue(b.I8(1));

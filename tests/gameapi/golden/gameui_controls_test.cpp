@@ -1454,6 +1454,27 @@ TEST_F(GameUiControls, ThePrivateChatWindowRepliesToItsPartner) {
     EXPECT_EQ(TextAt(sent_[0].body, 33), "again");
 }
 
+// A buddy list whose frame runs past its records (a count larger than the
+// names sent, the rest zeros) lists only the named buddies: no nameless row
+// in the box.
+TEST_F(GameUiControls, ABuddyRecordWithoutANameIsNoBuddy) {
+    HideAll();
+    std::vector<uint8_t> list = {0, 0, 4};
+    for (const char* name : {"Ann", "", "Bob", ""}) {
+        std::array<uint8_t, GameBuddy::kSize> r{};
+        std::strcpy(reinterpret_cast<char*>(r.data()), name);
+        if (*name) r[34] = 1;
+        list.insert(list.end(), r.begin(), r.end());
+    }
+    OnBuddyMsg(list.data(), static_cast<int>(list.size()));
+    EXPECT_EQ(Eval("GetNumGameBuddy()"), "2");
+    Run("GameUiOpen('buddy')");
+    const std::string box = "UI.gameui.buddy";
+    EXPECT_EQ(Eval("Win_GetText('" + box + ".row1.name')").rfind("Ann", 0), 0u);
+    EXPECT_EQ(Eval("Win_GetText('" + box + ".row2.name')").rfind("Bob", 0), 0u);
+    EXPECT_FALSE(Visible(box + ".row3"));
+}
+
 // The buddy box: a typed name asked to be a buddy (添加), the chosen row
 // removed (删除), and the list's options sent by the switches, which show
 // what the server keeps.

@@ -222,9 +222,15 @@ TEST_F(SocialMsgs, QuestCountsAreClamped) {
     EXPECT_TRUE(events.HasEvent(1241, 1, 3 << 16 | 1));
 }
 
+// Every record present is named, so each one the count reaches is set.
+void NameBuddyRecords(Body& b, int size) {
+    for (int at = 3; at + 37 <= size; at += 37) b.Text(at, "b");
+}
+
 TEST_F(SocialMsgs, BuddyCountsAreClamped) {
     Body b(ov_cs::SvrBuddy::kSize);
     b.U8(0, 0).U8(1, 3).U8(2, 0x7F);
+    NameBuddyRecords(b, ov_cs::SvrBuddy::kSize);
     Send(32, b);
     EXPECT_EQ(modules.buddies, 100);
     EXPECT_EQ(modules.listValue, 3);
@@ -235,8 +241,18 @@ TEST_F(SocialMsgs, BuddyCountsAreClamped) {
     EXPECT_EQ(modules.buddies, 100);
     Body cut(ov_cs::SvrBuddy::kSize);
     cut.U8(0, 1).U8(2, 50).Resize(3 + 37 * 4 + 1);
+    NameBuddyRecords(cut, 3 + 37 * 4 + 1);
     Send(32, cut);
     EXPECT_EQ(modules.buddies, 104);
+}
+
+// A frame padded past its records (zeros after the names sent) sets only
+// the named ones: a nameless record is no buddy.
+TEST_F(SocialMsgs, ABuddyRecordWithoutANameIsSkipped) {
+    Body b(ov_cs::SvrBuddy::kSize);
+    b.U8(0, 0).U8(2, 0x7F).Text(3, "Lily").Text(3 + 37 * 2, "Lucy");
+    Send(32, b);
+    EXPECT_EQ(modules.buddies, 2);
 }
 
 TEST_F(SocialMsgs, MessengerBuddyNeedsARunningMessenger) {
