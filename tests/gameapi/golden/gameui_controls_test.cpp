@@ -1600,7 +1600,8 @@ TEST_F(GameUiControls, TheFashionWindowWearsOnYesAndLooksAtAnothersList) {
 
 // The pet page offers 换形 only for a pet out whose species' growth record
 // allows a new look (2003 does, 2004 does not); it asks for the selected
-// pet's slot.
+// pet's slot. The page was shut once by its 关闭, which keeps the focus: a
+// button overlapping 换形 would take its click then.
 TEST_F(GameUiControls, ThePetPageChangesTheLookOfAPetOutWhoseSpeciesAllowsIt) {
     HideAll();
     g_pItemMgr->GetContainer(24)->SetAt(0, kPetItemId, 1, 1);
@@ -1618,6 +1619,10 @@ TEST_F(GameUiControls, ThePetPageChangesTheLookOfAPetOutWhoseSpeciesAllowsIt) {
         ASSERT_TRUE(Visible("UI.gameui.pet"));
         EXPECT_EQ(Visible("UI.gameui.pet.sprite"), c.offered);
         if (!c.offered) continue;
+        ASSERT_TRUE(ClickOn("UI.gameui.pet.close"));
+        ASSERT_FALSE(Visible("UI.gameui.pet"));
+        ASSERT_TRUE(ClickOn("UI.gameui.pagebar.pet"));
+        ASSERT_TRUE(Visible("UI.gameui.pet.sprite"));
         sent_.clear();
         ASSERT_TRUE(ClickOn("UI.gameui.pet.sprite"));
         ASSERT_EQ(sent_.size(), 1u);
