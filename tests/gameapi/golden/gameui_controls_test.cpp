@@ -7,6 +7,7 @@
 
 #include <lua.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -1596,6 +1597,25 @@ TEST_F(GameUiControls, TheFashionWindowWearsOnYesAndLooksAtAnothersList) {
         EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + static_cast<long>(c.record.size())),
                   c.record);
     }
+}
+
+// The fashion window the server opens comes in front of what the player
+// left open: the chat bar's channel field, clicked last, lies across its
+// name field, and would take the click and the typing meant for it.
+TEST_F(GameUiControls, TheFashionWindowOpensInFrontOfTheChatBarsFields) {
+    HideAll();
+    Run("Win_ShowWidget('UI.gameui.chatchannelname', true)");
+    ASSERT_TRUE(ClickOn("UI.gameui.chatchannelname"));
+    FireUiEvent(309, UiEventArgs::Of(1));
+    ASSERT_TRUE(Visible("UI.gameui.timelimiteddlg"));
+    const WIDGET* field = FindUiWidget("UI.gameui.timelimiteddlg.other");
+    const WIDGET* chat = FindUiWidget("UI.gameui.chatchannelname");
+    ASSERT_TRUE(field && chat);
+    const Rect f = field->GetRect(), c = chat->GetRect();
+    // A point of the name field the channel field covers too.
+    const int x = std::max(f.x, c.x) + 2, y = std::max(f.y, c.y) + 2;
+    ASSERT_TRUE(x < std::min(f.x + f.w, c.x + c.w) && y < std::min(f.y + f.h, c.y + c.h));
+    EXPECT_EQ(GetUiRoot()->WidgetAt(x, y), field);
 }
 
 // The pet page offers 换形 only for a pet out whose species' growth record
