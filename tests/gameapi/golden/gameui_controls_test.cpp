@@ -7,6 +7,7 @@
 
 #include <lua.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -1619,9 +1620,29 @@ TEST_F(GameUiControls, TheFashionWindowWearsOnYesAndLooksAtAnothersList) {
     }
 }
 
+// The fashion window the server opens comes in front of what the player
+// left open: the chat bar's channel field, clicked last, lies across its
+// name field, and would take the click and the typing meant for it.
+TEST_F(GameUiControls, TheFashionWindowOpensInFrontOfTheChatBarsFields) {
+    HideAll();
+    Run("Win_ShowWidget('UI.gameui.chatchannelname', true)");
+    ASSERT_TRUE(ClickOn("UI.gameui.chatchannelname"));
+    FireUiEvent(309, UiEventArgs::Of(1));
+    ASSERT_TRUE(Visible("UI.gameui.timelimiteddlg"));
+    const WIDGET* field = FindUiWidget("UI.gameui.timelimiteddlg.other");
+    const WIDGET* chat = FindUiWidget("UI.gameui.chatchannelname");
+    ASSERT_TRUE(field && chat);
+    const Rect f = field->GetRect(), c = chat->GetRect();
+    // A point of the name field the channel field covers too.
+    const int x = std::max(f.x, c.x) + 2, y = std::max(f.y, c.y) + 2;
+    ASSERT_TRUE(x < std::min(f.x + f.w, c.x + c.w) && y < std::min(f.y + f.h, c.y + c.h));
+    EXPECT_EQ(GetUiRoot()->WidgetAt(x, y), field);
+}
+
 // The pet page offers 换形 only for a pet out whose species' growth record
 // allows a new look (2003 does, 2004 does not); it asks for the selected
-// pet's slot.
+// pet's slot. The page was shut once by its 关闭, which keeps the focus: a
+// button overlapping 换形 would take its click then.
 TEST_F(GameUiControls, ThePetPageChangesTheLookOfAPetOutWhoseSpeciesAllowsIt) {
     HideAll();
     g_pItemMgr->GetContainer(24)->SetAt(0, kPetItemId, 1, 1);
@@ -1639,6 +1660,10 @@ TEST_F(GameUiControls, ThePetPageChangesTheLookOfAPetOutWhoseSpeciesAllowsIt) {
         ASSERT_TRUE(Visible("UI.gameui.pet"));
         EXPECT_EQ(Visible("UI.gameui.pet.sprite"), c.offered);
         if (!c.offered) continue;
+        ASSERT_TRUE(ClickOn("UI.gameui.pet.close"));
+        ASSERT_FALSE(Visible("UI.gameui.pet"));
+        ASSERT_TRUE(ClickOn("UI.gameui.pagebar.pet"));
+        ASSERT_TRUE(Visible("UI.gameui.pet.sprite"));
         sent_.clear();
         ASSERT_TRUE(ClickOn("UI.gameui.pet.sprite"));
         ASSERT_EQ(sent_.size(), 1u);

@@ -156,5 +156,7 @@ end
 
 screen.OnTimedItems = function(open, ...)
     Keep("OnTimedItems", open, ...)
-    Win_ShowWidget(page .. ".timelimiteddlg", tonumber(open) ~= 0)
+    -- In front of what the player left open (the chat bar's fields lie
+    -- across its lower rows).
+    UiShowOnTop(page .. ".timelimiteddlg", tonumber(open) ~= 0)
 end

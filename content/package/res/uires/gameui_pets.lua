@@ -191,8 +191,10 @@ end
 
 -- ---- the pet's look on the pet page ----
 -- 换形 changes the look of the pet that is out; only a species whose
--- growth record allows it offers it.
-local sprite = Button(250, 332, 60, "换形", function() PetChangeSprite() end)
+-- growth record allows it offers it. It stands in the bottom row left of
+-- 关闭, clear of it and of the page's lines: widgets that overlap take each
+-- other's clicks, whichever was focused last.
+local sprite = Button(190, 336, 60, "换形", function() PetChangeSprite() end)
 sprite.visible = 0
 screen.children.pet.children.sprite = sprite
 local refreshPetPage = RefreshPetPage
