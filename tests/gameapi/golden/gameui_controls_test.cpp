@@ -1627,6 +1627,39 @@ TEST_F(GameUiControls, ThePetPageChangesTheLookOfAPetOutWhoseSpeciesAllowsIt) {
     }
 }
 
+// The pet page's name field, 改名 and the shown switch take their own
+// clicks (no line of the pet's values lies over them): the name typed goes
+// out with 改名, and the switch asks for the pet to stay shown.
+TEST_F(GameUiControls, ThePetPageRenamesThePetAndKeepsItShownByClicks) {
+    HideAll();
+    g_pItemMgr->GetContainer(24)->SetAt(0, kPetItemId, 1, 1);
+    g_pItemMgr->SelectPet(0);
+    ASSERT_NE(g_pActorMgr->CreateActor(55012, kActorPet, 2003, 0, 0), nullptr);
+    me_->SetPetActor(55012);
+    Run("Win_ShowWidget('UI.gameui.pet', false)");
+    ASSERT_TRUE(ClickOn("UI.gameui.pagebar.pet"));
+    ASSERT_TRUE(Visible("UI.gameui.pet.rename"));
+    for (const char* control : {"UI.gameui.pet.nick", "UI.gameui.pet.rename", "UI.gameui.pet.hide"}) {
+        const WIDGET* w = FindUiWidget(control);
+        ASSERT_NE(w, nullptr) << control;
+        const Rect r = w->GetRect();
+        EXPECT_EQ(GetUiRoot()->FindHitWidget(r.x + r.w / 2, r.y + r.h / 2), w) << control;
+    }
+    Run("Win_SetText('UI.gameui.pet.nick', 'ahuang')");
+    sent_.clear();
+    ASSERT_TRUE(ClickOn("UI.gameui.pet.rename"));
+    ASSERT_EQ(sent_.size(), 1u) << Log();
+    EXPECT_EQ(sent_[0].id, 43);
+    EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + 8),
+              (std::vector<uint8_t>{3, 'a', 'h', 'u', 'a', 'n', 'g', 0}));
+    sent_.clear();
+    ASSERT_TRUE(ClickOn("UI.gameui.pet.hide"));
+    ASSERT_EQ(sent_.size(), 1u) << Log();
+    EXPECT_EQ(sent_[0].id, 43);
+    EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + 2), (std::vector<uint8_t>{5, 1}));
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.pet.hide')"), "常显：开");
+}
+
 // The mall's 立即购买 buys one of the hot good last clicked at once: one
 // entry of count 1 (the single-buy byte is checked by the request tests);
 // with none chosen it sends nothing.
