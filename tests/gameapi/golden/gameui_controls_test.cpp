@@ -1660,6 +1660,25 @@ TEST_F(GameUiControls, ThePetPageRenamesThePetAndKeepsItShownByClicks) {
     EXPECT_EQ(Eval("Win_GetText('UI.gameui.pet.hide')"), "常显：开");
 }
 
+// 下马 beside the head takes its own click while the player drives a shared
+// mount (no bar of the world page lies over it) and asks to get off.
+TEST_F(GameUiControls, TheDismountTakesItsClickAndAsksToGetOff) {
+    HideAll();
+    Run("UI.children.gameui.OnRideDriver(1)");
+    ASSERT_TRUE(Visible("UI.gameui.dismount"));
+    const WIDGET* w = FindUiWidget("UI.gameui.dismount");
+    ASSERT_NE(w, nullptr);
+    const Rect r = w->GetRect();
+    EXPECT_EQ(GetUiRoot()->FindHitWidget(r.x + r.w / 2, r.y + r.h / 2), w);
+    sent_.clear();
+    ASSERT_TRUE(ClickOn("UI.gameui.dismount"));
+    ASSERT_EQ(sent_.size(), 1u) << Log();
+    EXPECT_EQ(sent_[0].id, 43);
+    EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + 2), (std::vector<uint8_t>{9, 1}));
+    Run("UI.children.gameui.OnRideDriver(0)");
+    EXPECT_FALSE(Visible("UI.gameui.dismount"));
+}
+
 // The mall's 立即购买 buys one of the hot good last clicked at once: one
 // entry of count 1 (the single-buy byte is checked by the request tests);
 // with none chosen it sends nothing.

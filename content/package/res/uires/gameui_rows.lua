@@ -197,10 +197,12 @@ UiAfterEvent(screen, "OnMapSignChange", function(n, shown)
 end)
 
 -- ---- leaving a shared ride ----
--- Beside the head while the player rides with another, as the passenger
--- (UI event 257) or the driver (258).
+-- Below the head while the player rides with another, as the passenger
+-- (UI event 257) or the driver (258): left of the own special states, as
+-- the state bar's icons cover the head's right side and would take its
+-- clicks.
 local riding = { passenger = false, driver = false }
-children.dismount = UiFlatButton(494, 8, 56, "下马", function() ExitHorseStat() end)
+children.dismount = UiFlatButton(250, 74, 56, "下马", function() ExitHorseStat() end)
 children.dismount.visible = 0
 local function Ride(role) return function(flag)
     riding[role] = (tonumber(flag) or 0) ~= 0
