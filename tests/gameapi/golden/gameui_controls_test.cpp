@@ -1679,6 +1679,37 @@ TEST_F(GameUiControls, TheDismountTakesItsClickAndAsksToGetOff) {
     EXPECT_FALSE(Visible("UI.gameui.dismount"));
 }
 
+// A set map sign's entry takes the pointer (its tip shows beside it, not
+// over it) and its double click: the return to the sign goes out with the
+// sign's map value and record.
+TEST_F(GameUiControls, AMapSignsEntryGoesBackToTheSignOnADoubleClick) {
+    HideAll();
+    std::vector<uint8_t> record(48, 0);
+    record[0] = 1;
+    bytes::StoreLe32(&record[4], 1300);
+    bytes::StoreLe32(&record[8], 900);
+    record[12] = 1;
+    me_->Signs().OnMapSignChange(record.data(), 1, 0);
+    ASSERT_TRUE(Visible("UI.gameui.sign1"));
+    const WIDGET* w = FindUiWidget("UI.gameui.sign1");
+    ASSERT_NE(w, nullptr);
+    const Rect r = w->GetRect();
+    const int x = r.x + r.w / 2, y = r.y + r.h / 2;
+    EXPECT_EQ(GetUiRoot()->FindHitWidget(x, y), w);
+    UiRootInput(512, 0, (static_cast<intptr_t>(y) << 16) | x);
+    ASSERT_TRUE(Visible("UI.gameui.signtip"));
+    EXPECT_EQ(GetUiRoot()->FindHitWidget(x, y), w) << "the tip lies over the entry";
+    sent_.clear();
+    ClickAt(x, y);
+    UiRootInput(515, 1, (static_cast<intptr_t>(y) << 16) | x);
+    UiRootInput(514, 0, (static_cast<intptr_t>(y) << 16) | x);
+    ASSERT_EQ(sent_.size(), 1u) << Log();
+    EXPECT_EQ(sent_[0].id, 28);
+    std::vector<uint8_t> want = {8, 0};
+    want.insert(want.end(), record.begin(), record.end());
+    EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + 50), want);
+}
+
 // The mall's 立即购买 buys one of the hot good last clicked at once: one
 // entry of count 1 (the single-buy byte is checked by the request tests);
 // with none chosen it sends nothing.

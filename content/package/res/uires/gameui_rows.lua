@@ -178,15 +178,17 @@ local function SignTip(k)
     UiSetRichText(page .. ".signtip", GetMapLabelTip(k))
     Win_ShowWidget(page .. ".signtip", true)
 end
+-- Below the target's special states (640, 4, 210 x 36), which would take
+-- the entries' pointer and clicks; the tip shows left of them, not over them.
 for k = 1, 2 do
-    local b = UiFlatButton(800, 8 + (k - 1) * 28, 60, k == 1 and "标记一" or "标记二")
+    local b = UiFlatButton(800, 44 + (k - 1) * 28, 60, k == 1 and "标记一" or "标记二")
     b.visible = 0
     b.OnDBClick = function() UseMapSign(k) end
     b.OnMouseIn = function() SignTip(k) end
     b.OnMouseOut = function() Win_ShowWidget(page .. ".signtip", false) end
     children["sign" .. k] = b
 end
-children.signtip = UiRichText(676, 64, 184, 56)
+children.signtip = UiRichText(612, 44, 184, 56)
 children.signtip.visible = 0
 children.signtip.drawflag = 3
 children.signtip.bkcolor = { 8, 12, 24, 230 }
