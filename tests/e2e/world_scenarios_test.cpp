@@ -64,7 +64,7 @@ const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "
                                    "events",      "looks",       "famwar",
                                    "pets",        "status",      "soul-parts",  "mall",
                                    "pk-revival", "exchange",    "extras",      "arena",       "battle",
-                                   "actions",     "rows",        "world-pictures"};
+                                   "actions",     "rows",        "world-pictures", "controls"};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 

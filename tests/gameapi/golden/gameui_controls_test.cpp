@@ -1673,6 +1673,89 @@ TEST_F(GameUiControls, ThePetPageChangesTheLookOfAPetOutWhoseSpeciesAllowsIt) {
     }
 }
 
+// The pet page's name field, 改名 and the shown switch take their own
+// clicks (no line of the pet's values lies over them): the name typed goes
+// out with 改名, and the switch asks for the pet to stay shown.
+TEST_F(GameUiControls, ThePetPageRenamesThePetAndKeepsItShownByClicks) {
+    HideAll();
+    g_pItemMgr->GetContainer(24)->SetAt(0, kPetItemId, 1, 1);
+    g_pItemMgr->SelectPet(0);
+    ASSERT_NE(g_pActorMgr->CreateActor(55012, kActorPet, 2003, 0, 0), nullptr);
+    me_->SetPetActor(55012);
+    Run("Win_ShowWidget('UI.gameui.pet', false)");
+    ASSERT_TRUE(ClickOn("UI.gameui.pagebar.pet"));
+    ASSERT_TRUE(Visible("UI.gameui.pet.rename"));
+    for (const char* control : {"UI.gameui.pet.nick", "UI.gameui.pet.rename", "UI.gameui.pet.hide"}) {
+        const WIDGET* w = FindUiWidget(control);
+        ASSERT_NE(w, nullptr) << control;
+        const Rect r = w->GetRect();
+        EXPECT_EQ(GetUiRoot()->FindHitWidget(r.x + r.w / 2, r.y + r.h / 2), w) << control;
+    }
+    Run("Win_SetText('UI.gameui.pet.nick', 'ahuang')");
+    sent_.clear();
+    ASSERT_TRUE(ClickOn("UI.gameui.pet.rename"));
+    ASSERT_EQ(sent_.size(), 1u) << Log();
+    EXPECT_EQ(sent_[0].id, 43);
+    EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + 8),
+              (std::vector<uint8_t>{3, 'a', 'h', 'u', 'a', 'n', 'g', 0}));
+    sent_.clear();
+    ASSERT_TRUE(ClickOn("UI.gameui.pet.hide"));
+    ASSERT_EQ(sent_.size(), 1u) << Log();
+    EXPECT_EQ(sent_[0].id, 43);
+    EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + 2), (std::vector<uint8_t>{5, 1}));
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.pet.hide')"), "常显：开");
+}
+
+// 下马 beside the head takes its own click while the player drives a shared
+// mount (no bar of the world page lies over it) and asks to get off.
+TEST_F(GameUiControls, TheDismountTakesItsClickAndAsksToGetOff) {
+    HideAll();
+    Run("UI.children.gameui.OnRideDriver(1)");
+    ASSERT_TRUE(Visible("UI.gameui.dismount"));
+    const WIDGET* w = FindUiWidget("UI.gameui.dismount");
+    ASSERT_NE(w, nullptr);
+    const Rect r = w->GetRect();
+    EXPECT_EQ(GetUiRoot()->FindHitWidget(r.x + r.w / 2, r.y + r.h / 2), w);
+    sent_.clear();
+    ASSERT_TRUE(ClickOn("UI.gameui.dismount"));
+    ASSERT_EQ(sent_.size(), 1u) << Log();
+    EXPECT_EQ(sent_[0].id, 43);
+    EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + 2), (std::vector<uint8_t>{9, 1}));
+    Run("UI.children.gameui.OnRideDriver(0)");
+    EXPECT_FALSE(Visible("UI.gameui.dismount"));
+}
+
+// A set map sign's entry takes the pointer (its tip shows beside it, not
+// over it) and its double click: the return to the sign goes out with the
+// sign's map value and record.
+TEST_F(GameUiControls, AMapSignsEntryGoesBackToTheSignOnADoubleClick) {
+    HideAll();
+    std::vector<uint8_t> record(48, 0);
+    record[0] = 1;
+    bytes::StoreLe32(&record[4], 1300);
+    bytes::StoreLe32(&record[8], 900);
+    record[12] = 1;
+    me_->Signs().OnMapSignChange(record.data(), 1, 0);
+    ASSERT_TRUE(Visible("UI.gameui.sign1"));
+    const WIDGET* w = FindUiWidget("UI.gameui.sign1");
+    ASSERT_NE(w, nullptr);
+    const Rect r = w->GetRect();
+    const int x = r.x + r.w / 2, y = r.y + r.h / 2;
+    EXPECT_EQ(GetUiRoot()->FindHitWidget(x, y), w);
+    UiRootInput(512, 0, (static_cast<intptr_t>(y) << 16) | x);
+    ASSERT_TRUE(Visible("UI.gameui.signtip"));
+    EXPECT_EQ(GetUiRoot()->FindHitWidget(x, y), w) << "the tip lies over the entry";
+    sent_.clear();
+    ClickAt(x, y);
+    UiRootInput(515, 1, (static_cast<intptr_t>(y) << 16) | x);
+    UiRootInput(514, 0, (static_cast<intptr_t>(y) << 16) | x);
+    ASSERT_EQ(sent_.size(), 1u) << Log();
+    EXPECT_EQ(sent_[0].id, 28);
+    std::vector<uint8_t> want = {8, 0};
+    want.insert(want.end(), record.begin(), record.end());
+    EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + 50), want);
+}
+
 // The mall's 立即购买 buys one of the hot good last clicked at once: one
 // entry of count 1 (the single-buy byte is checked by the request tests);
 // with none chosen it sends nothing.

@@ -325,6 +325,7 @@ std::vector<Case> QuizRankingTeamAndTitleCases() {
     std::string rankEntry = "01" + Gbk("\xca\xd8\xce\xc0\xbc\xd7") + std::string(36, '0') + "1e00" "03" + Gbk("Lions") + std::string(38, '0');
     rankEntry += std::string(4 * 102, '0') + "04" "02" + Le32(300) + "8403" "ea07" "0c" "0e";
     const std::string member = "416365" + std::string(58, '0') + "01" "00" "2d00" "00" "01" "00000000";
+    const std::string sign = Le32(1) + Le32(1300) + Le32(900) + Le32(1) + Gbk("East") + std::string(56, '0');
     std::string matches = "01" + Gbk("Dragons") + std::string(50, '0') + "02" "01" + Gbk("Tigers") + std::string(52, '0') + "01";
     return {
         {"1107 start", 1107, {{0, "00"}, {1, "0100"}, {kProgress, progress}, {kQuiz + L::QuizHeader::length, Le32(3600)}, {kQuiz + L::QuizHeader::fee, Le32(5000)}},
@@ -350,6 +351,10 @@ std::vector<Case> QuizRankingTeamAndTitleCases() {
         {"1112 bracket", 1112, {{0, "0d"}, {kFt + 68, matches}},
          {{kFt + L::FtFinal::matches + 68 + L::FtMatch::nameA, 32, 0, "Dragons"}, {kFt + L::FtFinal::matches + 68 + L::FtMatch::scoreA, 1, 2},
           {kFt + L::FtFinal::matches + 68 + L::FtMatch::nameB, 32, 0, "Tigers"}, {kFt + L::FtFinal::matches + 68 + L::FtMatch::scoreB, 1, 1}}},
+        // The map signs' records hold zero bytes: they come through whole
+        // (mode +1, count +3, 48-byte records from +4).
+        {"28 map signs", 28, {{0, "08"}, {1, "01"}, {3, "02" + sign + sign}},
+         {{1, 1, 1}, {3, 1, 2}, {4 + 48 + 4, 4, 1300}, {4 + 48 + 12, 4, 1}, {4 + 48 + 16, 32, 0, "East"}}},
         {"28 title lists", 28, {{0, "09"}, {kTitles, "0100" "f601" + Le32(1735787040) + "00"}, {kTitles + 114, "f501" "0100" "f501" + Le32(1735787040)}},
          {{kTitles + L::SvrTitleLists::honourCount, 2, 1}, {kTitles + L::SvrTitleLists::honours + L::TimedTitle::id, 2, 502},
           {kTitles + L::SvrTitleLists::honours + L::TimedTitle::expiry, 4, 1735787040}, {kTitles + L::SvrTitleLists::current, 2, 501},

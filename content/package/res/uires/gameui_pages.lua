@@ -118,10 +118,12 @@ local kPetLines = {
     { "觉醒", function(p) return p.arousal end },
 }
 local petChildren = { name = Text(16, 36, 348, "", kHeadColour), love = Text(16, 280, 348, ""), holy = Text(16, 300, 348, "") }
+-- The values end left of the name field, the switch and 改名, which would
+-- otherwise lie under them and never take a click.
 for k, l in ipairs(kPetLines) do
     local y = 60 + (k - 1) * 20
     petChildren["l" .. k] = Text(16, y, 40, l[1])
-    petChildren["v" .. k] = Text(60, y, 300, "")
+    petChildren["v" .. k] = Text(60, y, 160, "")
 end
 -- The selected pet's new name (at most ten characters) and whether it stays
 -- shown among many pets (the switch says what the pet is now).

@@ -178,15 +178,17 @@ local function SignTip(k)
     UiSetRichText(page .. ".signtip", GetMapLabelTip(k))
     Win_ShowWidget(page .. ".signtip", true)
 end
+-- Below the target's special states (640, 4, 210 x 36), which would take
+-- the entries' pointer and clicks; the tip shows left of them, not over them.
 for k = 1, 2 do
-    local b = UiFlatButton(800, 8 + (k - 1) * 28, 60, k == 1 and "标记一" or "标记二")
+    local b = UiFlatButton(800, 44 + (k - 1) * 28, 60, k == 1 and "标记一" or "标记二")
     b.visible = 0
     b.OnDBClick = function() UseMapSign(k) end
     b.OnMouseIn = function() SignTip(k) end
     b.OnMouseOut = function() Win_ShowWidget(page .. ".signtip", false) end
     children["sign" .. k] = b
 end
-children.signtip = UiRichText(676, 64, 184, 56)
+children.signtip = UiRichText(612, 44, 184, 56)
 children.signtip.visible = 0
 children.signtip.drawflag = 3
 children.signtip.bkcolor = { 8, 12, 24, 230 }
@@ -197,10 +199,12 @@ UiAfterEvent(screen, "OnMapSignChange", function(n, shown)
 end)
 
 -- ---- leaving a shared ride ----
--- Beside the head while the player rides with another, as the passenger
--- (UI event 257) or the driver (258).
+-- Below the head while the player rides with another, as the passenger
+-- (UI event 257) or the driver (258): left of the own special states, as
+-- the state bar's icons cover the head's right side and would take its
+-- clicks.
 local riding = { passenger = false, driver = false }
-children.dismount = UiFlatButton(494, 8, 56, "下马", function() ExitHorseStat() end)
+children.dismount = UiFlatButton(250, 74, 56, "下马", function() ExitHorseStat() end)
 children.dismount.visible = 0
 local function Ride(role) return function(flag)
     riding[role] = (tonumber(flag) or 0) ~= 0
