@@ -11,10 +11,17 @@ namespace {
 constexpr int32_t kReportChatKind = 15;
 }  // namespace
 
-int LuaCanReport(lua_State* L) { return ApiPushBool(L, !LinkReportText().empty()); }
+// Given a name (the player menu's), only the player the line's link names
+// may be reported: a menu opened on another player later offers no report
+// of that line.
+int LuaCanReport(lua_State* L) {
+    const bool named = lua_type(L, 1) == LUA_TSTRING;
+    return ApiPushBool(L, !LinkReportText().empty() && (!named || LinkReportName() == lua_tostring(L, 1)));
+}
 
 int LuaReportPlayer(lua_State* L) {
     CmdChat(ApiArgTextOr(L, 1), LinkReportText().c_str(), kReportChatKind, 0);
     LinkReportText().clear();
+    LinkReportName().clear();
     return 0;
 }

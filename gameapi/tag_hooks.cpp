@@ -83,6 +83,7 @@ int32_t PointerWord() {
 void NamedLinkClicked(const TagRecord& record, WIDGET* widget) {
     std::string& report = LinkReportText();
     report.clear();
+    LinkReportName().clear();
     if (widget) widget->GetLinkText(report);
     // "/<name=value>": the name runs to '=', the value to '>'.
     const size_t len = strnlen(record.text, sizeof record.text);
@@ -99,6 +100,7 @@ void NamedLinkClicked(const TagRecord& record, WIDGET* widget) {
         const bool scheme = value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0;
         platform::OpenUrl(scheme ? value : "http://" + value);
     } else if (name == "talkto") {
+        LinkReportName() = value;
         if (left)
             DispatchGameEvent(kEventTalkTo, GameEventArgs::IntText(0, value.c_str()));
         else
@@ -127,6 +129,11 @@ void ItemLinkClicked(const TagRecord& record) {
 std::string& LinkReportText() {
     static std::string text;
     return text;
+}
+
+std::string& LinkReportName() {
+    static std::string name;
+    return name;
 }
 
 int HookDrawRichTag(const UiInlinePictureRecord& record) {

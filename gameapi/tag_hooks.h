@@ -37,4 +37,7 @@ int HookItemLinkText(UiItemLinkRecord& record);
 
 // The text-list line on which a named link was last clicked (for reports).
 std::string& LinkReportText();
+// The player a "talkto" link of that line names ("" for other links): the
+// report is about him, so a menu opened for another player offers none.
+std::string& LinkReportName();
 

@@ -330,9 +330,12 @@ TEST_F(LinkHooksTest, TheClickedLineIsWhatAReportSends) {
     line->line = "路人甲:坏话";
     Click(8, "/<talkto=路人甲>", 2, line.get());
     clock.AdvanceMs(10001);
-    Run("a = CanReport() ReportPlayer('路人甲') b = CanReport()");
+    // A menu opened on another player offers no report of 路人甲's line.
+    Run("a = CanReport() other = CanReport('路人乙') his = CanReport('路人甲') ReportPlayer('路人甲') b = CanReport()");
     SetRequestObserver(nullptr);
     EXPECT_EQ(Global("a"), "true");
+    EXPECT_EQ(Global("other"), "false");
+    EXPECT_EQ(Global("his"), "true");
     EXPECT_EQ(Global("b"), "false");  // a report is sent once
     EXPECT_EQ(reports, std::vector<std::string>{"路人甲|路人甲:坏话"});
 }

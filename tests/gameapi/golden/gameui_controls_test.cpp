@@ -1814,6 +1814,15 @@ TEST_F(GameUiControls, ThePlayersOwnControlsFollowTheirRules) {
         {"the player menu reports only a chat line whose name was right-clicked",
          [&](bool allow) {
              LinkReportText() = allow ? "Ann:hello" : "";
+             LinkReportName() = "Ann";
+             Ann();
+             Run("PlayerMenuOpen('Ann')");
+         },
+         "UI.gameui.playermenu.report"},
+        {"the player menu reports only the player whose chat line it was",
+         [&](bool allow) {
+             LinkReportText() = "Bob:hello";
+             LinkReportName() = allow ? "Ann" : "Bob";
              Ann();
              Run("PlayerMenuOpen('Ann')");
          },
@@ -1887,6 +1896,7 @@ TEST_F(GameUiControls, ThePlayersOwnControlsFollowTheirRules) {
     SecuLockOnLogin(SecuLoginBlock{});
     services_.config.erase(kSecuCardSetting);
     LinkReportText().clear();
+    LinkReportName().clear();
 }
 
 }  // namespace

@@ -1630,6 +1630,7 @@ TEST_F(PlayerPagesGolden, TheConsignmentTheArrearsTheLetterAndTheReport) {
 
     // A name right-clicked in a chat line: the menu offers its report.
     LinkReportText() = "路人甲:看";
+    LinkReportName() = "路人甲";
     input_->SetMousePos(300, 200);
     mouse_.x = 300;
     mouse_.y = 200;
@@ -1639,6 +1640,7 @@ TEST_F(PlayerPagesGolden, TheConsignmentTheArrearsTheLetterAndTheReport) {
     mouse_.y = 560;
     Shoot("gameui_player_menu_report");
     LinkReportText().clear();
+    LinkReportName().clear();
 }
 
 // The old characters of a merged world on the character page: two rows the

@@ -209,8 +209,8 @@ local kMenuEntries = {
     { "single", "单人动作", "SingleAvatarAct", function() return CanAvatarAct(0, "") == 1 end },
     { "exitact", "退出动作", "ExitAvatarActState", function() return IsPlayerInAvatarActStatus() == 1 end },
     -- Reporting the player for the chat line whose name was right-clicked
-    -- (only while there is such a line).
-    { "report", "举报", "ReportPlayer", function() return CanReport() end },
+    -- (only while there is such a line, and only him).
+    { "report", "举报", "ReportPlayer", function(name) return CanReport(name) end },
 }
 -- A menu: it stacks the shown rows (by groupstop) and fits its height to
 -- them; a click outside it puts it away. Each entry is a row 26 high with
