@@ -62,7 +62,7 @@ const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "
                                    "small-events", "revive",   "teams",         "quests",       "equip-services",
                                    "family",        "console",      "tooltips",     "marriage",
                                    "events",      "looks",       "famwar",
-                                   "pets",        "status",      "soul-parts",  "mall",
+                                   "pets",        "status",      "soul-parts",  "soul-wear",   "mall",
                                    "pk-revival", "exchange",    "extras",      "arena",       "battle",
                                    "actions",     "rows",        "world-pictures", "controls"};
 
