@@ -21,6 +21,20 @@ for i, piece in ipairs({ "ul", "ur", "dl", "dr", "um", "dm", "lm", "rm", "mm" })
     kButtonPieces[i] = "res/uires/common/button_" .. piece .. ".gsa"
 end
 
+-- A page of a tabbed window (its tabs stand in a row above the pages, 84
+-- apart); a click on the tab shows the page. `parent` is the window's path.
+local kTabEdge, kTabFill, kTabPicked = { 143, 166, 208, 255 }, { 32, 42, 64, 255 }, { 58, 76, 112, 255 }
+function UiTabPage(parent, name, index, caption, w, h, kids)
+    local tabX = 4 + index * 84
+    return {
+        type = "TABWIN", rect = { 12, 60, w, h }, tabrect = { tabX, 0, 80, 24 }, tabwintype = 2,
+        groupid = 1, groupstop = index, checked = index == 0 and 1 or 0, caption = caption,
+        captionrect = { tabX, -24, 80, 24 }, textsize = 12, textstyle = 5, drawflag = 3, bkcolor = kTabFill,
+        focuscolor = kTabPicked, edgecolor = kTabEdge, drawcolor = { 255, 255, 255, 255 }, children = kids,
+        OnClick = function() Win_SelectSelf(parent .. "." .. name) end,
+    }
+end
+
 -- A page button in the common look: a frame with four states (pressed, hot,
 -- normal, disabled), 96 x 28 unless its rectangle is changed.
 function UiButton(x, y, caption, onClick)

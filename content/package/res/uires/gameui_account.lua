@@ -35,17 +35,7 @@ local function Path(tab, name) return win .. "." .. tab .. "." .. name end
 local function Show(tab, name, on) Win_ShowWidget(Path(tab, name), on) end
 local function SetText(tab, name, text) Win_SetText(Path(tab, name), text) end
 
--- A page of the window under its tab; a click on the tab shows the page.
-local function TabPage(name, index, caption, kids)
-    local tabX = 4 + index * 84
-    return {
-        type = "TABWIN", rect = { 12, 60, 416, 236 }, tabrect = { tabX, 0, 80, 24 }, tabwintype = 2,
-        groupid = 1, groupstop = index, checked = index == 0 and 1 or 0, caption = caption,
-        captionrect = { tabX, -24, 80, 24 }, textsize = 12, textstyle = 5, drawflag = 3, bkcolor = kTabFill,
-        focuscolor = kTabPicked, edgecolor = kTabEdge, drawcolor = { 255, 255, 255, 255 }, children = kids,
-        OnClick = function() Win_SelectSelf(win .. "." .. name) end,
-    }
-end
+local function TabPage(name, index, caption, kids) return UiTabPage(win, name, index, caption, 416, 236, kids) end
 
 local AccountRefresh
 

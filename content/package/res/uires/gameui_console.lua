@@ -261,18 +261,7 @@ local effectPick = options .. ".gfx.effect"
 local bagKey = options .. ".keys.bag"
 local kTabEdge, kTabFill, kTabPicked = { 143, 166, 208, 255 }, { 32, 42, 64, 255 }, { 58, 76, 112, 255 }
 
--- A page of the window under its tab (the tabs stand in a row above the
--- pages); a click on the tab shows the page.
-local function TabPage(name, index, caption, kids)
-    local tabX = 4 + index * 84
-    return {
-        type = "TABWIN", rect = { 12, 60, 276, 150 }, tabrect = { tabX, 0, 80, 24 }, tabwintype = 2,
-        groupid = 1, groupstop = index, checked = index == 0 and 1 or 0, caption = caption,
-        captionrect = { tabX, -24, 80, 24 }, textsize = 12, textstyle = 5, drawflag = 3, bkcolor = kTabFill,
-        focuscolor = kTabPicked, edgecolor = kTabEdge, drawcolor = { 255, 255, 255, 255 }, children = kids,
-        OnClick = function() Win_SelectSelf(options .. "." .. name) end,
-    }
-end
+local function TabPage(name, index, caption, kids) return UiTabPage(options, name, index, caption, 276, 150, kids) end
 
 local function EffectEntry(i, caption)
     return {
