@@ -27,6 +27,8 @@
 #   boxok            "确定" of the message box
 #   code CODE        the sign-on picture's code, then its dialog's "确定"
 #   zonecode CODE    the zone picture's code, then its box's "确定"
+#                    (each of these four first waits until the client shows
+#                    its dialog: "window shown: <name>")
 #   wait TEXT [SEC]  until a client.log line of this run starts with TEXT
 #                    (default 60 s)
 #   rest             the mouse to a spot where it covers no widget
@@ -79,6 +81,22 @@ wait_screen() {
   return 1
 }
 
+# Whether a top-level window (a dialog, the message box) is up now: its
+# last "window shown/hidden" line of this run.
+window_up() {
+  [ "$(log_texts | sed -n "s/^window \(shown\|hidden\): $1\$/\1/p" | tail -n 1)" = shown ]
+}
+# Waits until the client shows the window.
+wait_window() {
+  local until=$((SECONDS + 60))
+  while [ $SECONDS -lt "$until" ]; do
+    if window_up "$1"; then return 0; fi
+    sleep 0.2
+  done
+  echo "drive_road: the window $1 is not shown after 60s" >&2
+  return 1
+}
+
 step() {
   case $1 in
   title)
@@ -128,16 +146,22 @@ step() {
     click 512 557
     ;;
   secu)
+    wait_window seculock
     click 438 300
     type_text "$2"
     click 450 482
     ;;
-  boxok) click 452 433 ;;
+  boxok)
+    wait_window SysMsgbox
+    click 452 433
+    ;;
   code)
+    wait_window verifycode
     type_text "$2"
     click 512 418
     ;;
   zonecode)
+    wait_window zonecode
     click 512 218
     type_text "$2"
     click 512 260

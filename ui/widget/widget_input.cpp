@@ -248,6 +248,11 @@ void WIDGET::Show(bool shown) {
         }
         FireEvent(kOnSelfHide, UiEventArgs::Of(wasVisible));
     }
+    // Whoever drives the client from outside (the log-in road of the tests)
+    // acts on a dialog only once it is up: a top-level window says when it
+    // comes and goes.
+    if (root && parent_ == root && wasVisible != (shown ? 1 : 0))
+        LogMessage("window %s: %s", shown ? "shown" : "hidden", GetName().c_str());
     if (parent_) parent_->Notify(11, 0, reinterpret_cast<intptr_t>(this));
 }
 
