@@ -661,6 +661,29 @@ TEST_F(LoginRoad, TheDriverActsOnAPageOnlyOnceTheClientShowsIt) {
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
+// The driver's dialog steps wait for their dialog: the lock's password,
+// started while the character page is still up, goes into the lock's dialog
+// once entering the world has opened it; the refusal's message box is
+// answered once it shows. (A driver that does not wait has typed the
+// password into the character page by then.)
+TEST_F(LoginRoad, TheDriversDialogStepsWaitUntilTheirDialogIsUp) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4002 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    bool verified = false;
+    std::thread early([&] { verified = Drive("secu abc124 boxok secu abc123 wait 'secu lock: verified' 120"); });
+    // Time for a driver that does not wait to act on the character page.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(client_.Log().find("secu lock: "), std::string::npos) << client_.Log();
+    EXPECT_TRUE(Drive("actor")) << client_.Log();
+    early.join();
+    ASSERT_TRUE(verified) << client_.Log();
+    ASSERT_TRUE(Drive("wait 'loadmap:' 120")) << client_.Log();
+    EXPECT_TRUE(client_.LogHasInOrder({"window shown: seculock", "secu lock: wrong password", "window shown: SysMsgbox",
+                                       "window hidden: SysMsgbox", "secu lock: verified"}))
+        << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
 // A desktop's log-out (SIGTERM) ends a client in the world at once, without
 // box 107, through its whole teardown, which saves the account file under
 // this log-in's name. SIGINT and SIGHUP do the same: YX_E2E_QUIT_SIGNAL=INT
