@@ -61,6 +61,10 @@ protected:
     ClientRun client_;
 };
 
+// Each client stays well inside the two minutes a client may stand outside
+// the world before it leaves on its own (a loaded machine takes long over
+// each picture): the first goes title, agreement and log-in and is ended by
+// a quit signal; the second, straight to log-in, asks box 107 on its close.
 TEST_F(FirstPages, TitleAgreementLogInAndQuitThenStraightToLogIn) {
     StartClient();
     ExpectPage("page_title");
@@ -86,14 +90,12 @@ TEST_F(FirstPages, TitleAgreementLogInAndQuitThenStraightToLogIn) {
     client_.Click(kBoxOk.x, kBoxOk.y);
     ExpectPage("page_entry_after_login");
 
-    // The close button asks first (box 107); its yes ends the client with 0.
-    ASSERT_TRUE(client_.CloseButton());
-    ExpectPage("page_quit_box107");
-    client_.Click(kBoxOk.x, kBoxOk.y);
-    EXPECT_EQ(0, client_.Wait(60)) << client_.Log();
-    EXPECT_TRUE(client_.LogHasInOrder({"GameData Init Succeeded", "begin gamedata destruction", "GameData destroyed",
+    // A quit signal does not ask: the client goes through its teardown at once.
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+    EXPECT_TRUE(client_.LogHasInOrder({"quit signal 15", "begin gamedata destruction", "GameData destroyed",
                                        "begin gamedevice destruction", "delete inputmgr", "release CLString"}))
         << client_.Log();
+    EXPECT_EQ(std::string::npos, client_.Log().find("idle time-out")) << client_.Log();
 
     // The agreement is kept: a second start goes from the title to log-in.
     AccountData::Options options;
@@ -105,10 +107,17 @@ TEST_F(FirstPages, TitleAgreementLogInAndQuitThenStraightToLogIn) {
     ExpectPage("page_title_again");  // what is new was shown once for this version
     client_.Click(kTitleStart.x, kTitleStart.y);
     ExpectPage("page_entry_again");
-    // A quit signal does not ask: the client goes through its teardown at once.
-    EXPECT_EQ(0, client_.Close()) << client_.Log();
-    EXPECT_TRUE(client_.LogHasInOrder({"quit signal 15", "begin gamedata destruction", "release CLString"}))
+
+    // The close button asks first (box 107); its yes ends the client with 0.
+    ASSERT_TRUE(client_.CloseButton());
+    ExpectPage("page_quit_box107");
+    client_.Click(kBoxOk.x, kBoxOk.y);
+    EXPECT_EQ(0, client_.Wait(60)) << client_.Log();
+    EXPECT_TRUE(client_.LogHasInOrder({"GameData Init Succeeded", "begin gamedata destruction", "GameData destroyed",
+                                       "begin gamedevice destruction", "delete inputmgr", "release CLString"}))
         << client_.Log();
+    EXPECT_EQ(std::string::npos, client_.Log().find("quit signal")) << "the box's yes is no signal\n" << client_.Log();
+    EXPECT_EQ(std::string::npos, client_.Log().find("idle time-out")) << client_.Log();
 }
 
 // The story scrolls up over the title page on its own background (a
