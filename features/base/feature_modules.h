@@ -458,7 +458,7 @@ private:
     Slots<WorldFeatures, kWidgetKinds> widgets_{};
     Slots<WorldMessageFeatures, kServiceKinds> serviceDialogs_{};
     Slots<WorldMessageFeatures, kServiceKinds> serviceResults_{};
-    Slots<WorldMessageFeatures, 9> entryModules_{};
+    Slots<WorldMessageFeatures, static_cast<int>(EntryModule::Rack) + 1> entryModules_{};
     Slots<WorldMessageFeatures, 8> featureTimers_{};
     Slots<TooltipSources, kTooltipTypes> tooltipTypes_{};
     Slots<TooltipSources, kSoulParts> soulParts_{};

@@ -121,6 +121,7 @@ RackShop* RackShop::Instance() { return g_rackShop; }
 void RackShop::Install(FeatureModules& hub) {
     hub.Claim(WorldGroup::Rack, *this, Name());
     hub.Claim(MessageGroup::Rack, *this, Name());
+    hub.ClaimEntryModule(EntryModule::Rack, *this, Name());
     hub.Claim(TooltipGroup::Mall, *this, Name());
     RegisterServerMessage(kMsgRack, &OnMsg99);
     RegisterServerMessage(kMsgRackOpen, &OnMsg1123);
@@ -416,6 +417,13 @@ void RackShop::PutRackGoodsInSlot(int container, int slot, const RackGoods& good
         Store16(a, 5, weight);
         break;
     }
+}
+
+// Every entry into a map makes the item containers anew; the hot goods,
+// loaded once for the character, go back into theirs (the mall's hot row and
+// its single buy read them there).
+void RackShop::LoadEntryModule(EntryModule module, const uint8_t*, int) {
+    if (module == EntryModule::Rack && hotLoaded_) ShowHotGoods();
 }
 
 void RackShop::ShowHotGoods() {

@@ -91,6 +91,7 @@ public:
     void Install(FeatureModules& hub) override;
     void Register(ScriptHost& host) override;  // RegisterRackShopFuncs
     void OnCharacterChosen() override { ResetRackCatalogue(0); }
+    void LoadEntryModule(EntryModule module, const uint8_t* body, int length) override;
 
     // WorldFeatures: the slot labels, cart totals and the cart drop ask per item.
     bool FindRackGoods(const CItem& item, ::RackGoods& out) override;

@@ -328,5 +328,5 @@ void LoadEntryModules(CMainPlayer& p, const uint8_t* data) {
     // effect shows again with its time; transformed, or without one, the
     // slot keeps what the look refresh left there (the big look's effect).
     p.ShowKeptNamedEffect();
-    for (M m : {M::AncientCards, M::Pets, M::Titles}) f.LoadEntryModule(m, data, me::kBodySize);
+    for (M m : {M::AncientCards, M::Pets, M::Titles, M::Rack}) f.LoadEntryModule(m, data, me::kBodySize);
 }

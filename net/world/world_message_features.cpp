@@ -76,7 +76,7 @@ void WorldMessageFeatures::LoadEntryModule(EntryModule module, const uint8_t*, i
         const char* call;
     } kNames[] = {{"FightTeam", "OnMapEnter"},   {"AttribPanel", "OnMapEnter"},     {"InstanceMgr", "OnMapEnter"},
                   {"FieldBattle", "OnMapEnter"}, {"AutoItemMgr", "ReloadForPlayer"}, {"AncientCards", "OnMapEnter"},
-                  {"PetModule", "OnMapEnter"}};
+                  {"PetModule", "OnMapEnter"},   {"Titles", "OnMapEnter"},           {"RackShop", "OnMapEnter"}};
     const auto i = static_cast<size_t>(module);
     if (i < std::size(kNames)) NotAvailable(kNames[i].module, kNames[i].call);
 }

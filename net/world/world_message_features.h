@@ -201,7 +201,7 @@ public:
     // each reads its part of the character record. (The main player's
     // attached effect, loaded between auto-supply and the ancient cards, is
     // the actor's own: the map entry shows it.)
-    enum class EntryModule { FightTeam, AttribPanel, InstanceMgr, FieldBattle, AutoItem, AncientCards, Pets, Titles };
+    enum class EntryModule { FightTeam, AttribPanel, InstanceMgr, FieldBattle, AutoItem, AncientCards, Pets, Titles, Rack };
     virtual void LoadEntryModule(EntryModule module, const uint8_t* body, int length);
 };
 

@@ -3,8 +3,12 @@
 #include "tests/features/mall/mall_fixture.h"
 #include "tests/support/ui_event_record.h"
 
+#include <vector>
+
 #include "gameapi/exchange/slot_drop.h"
+#include "net/map_enter.h"
 #include "net/world/chat_msgs.h"
+#include "net/world/map_entry_player.h"
 
 namespace malltest {
 
@@ -110,6 +114,24 @@ TEST_F(RackShopTest, FirstCatalogueShowsTheHotGoodsAndPagesLoad) {
     EXPECT_EQ(seen.listPrice, 7);
     Run("ClearRack()");
     EXPECT_EQ(Count(33), 0);
+}
+
+// Each entry into a map makes the item containers anew: the hot goods,
+// loaded once for the character, are back in theirs after it, and the single
+// buy of one goes out.
+TEST_F(RackShopTest, TheHotGoodsShowAgainAfterAMapEntry) {
+    SendCatalogue(1, {G(0, 1001, 30), G(0, 2001)});
+    ASSERT_EQ(Count(39), 2);
+    g_pItemMgr->CreateContainers();
+    ASSERT_EQ(Count(39), 0);
+    const std::vector<uint8_t> entry(map_enter::kBodySize, 0);
+    LoadEntryModules(*me, entry.data());
+    EXPECT_EQ(Count(39), 2);
+    Run("BuyOneHotGoods(1)");
+    const auto buys = SentWith(99);
+    ASSERT_EQ(buys.size(), 1u);
+    EXPECT_EQ(buys[0].I32(13), 2001);
+    EXPECT_EQ(buys[0].U8(1541), 1);
 }
 
 // A good is hot where the hot list holds it, whichever page shows it.

@@ -145,6 +145,8 @@ TEST_F(FeatureRows, EachDroppedCallIsNamedOnceBesideItsModule) {
         {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::AutoItem, body, 2); }, "AutoItemMgr.ReloadForPlayer skipped: module not available"},
         {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::AncientCards, body, 2); }, "AncientCards.OnMapEnter skipped: module not available"},
         {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::Pets, body, 2); }, "PetModule.OnMapEnter skipped: module not available"},
+        {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::Titles, body, 2); }, "Titles.OnMapEnter skipped: module not available"},
+        {[&] { f.LoadEntryModule(WorldMessageFeatures::EntryModule::Rack, body, 2); }, "RackShop.OnMapEnter skipped: module not available"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Count(c.line), 0) << c.line;
