@@ -1587,18 +1587,27 @@ TEST_F(GameUiControls, ThePetCircleAsksClearsPaysAndLooksAtAnothersCircle) {
 // 查看 ask for another player's list.
 TEST_F(GameUiControls, TheFashionWindowWearsOnYesAndLooksAtAnothersList) {
     HideAll();
-    g_pItemMgr->GetContainer(1)->SetAt(5, 3329, kItemBag, 1);
-    Run("Win_ShowWidget('UI.gameui.timelimiteddlg', true)");
+    g_pItemMgr->GetContainer(1)->SetAt(3, 3329, kItemBag, 1);
+    Run("Win_ShowWidget('UI.gameui.timelimiteddlg', true) Win_ShowWidget('UI.gameui.bag', true)");
     sent_.clear();
-    Run("MoveItem(1, 5, 56, 0)");
-    ASSERT_TRUE(sent_.empty());
-    ASSERT_TRUE(Visible("UI.SysMsgbox")) << Log();
-    ASSERT_TRUE(ClickOn("UI.SysMsgbox.affirmbtn"));
+    // Taken up from the bag and put on the window's 普通时装 (its wear row):
+    // 取消 wears nothing, 确定 wears it.
+    for (const char* answer : {"UI.SysMsgbox.cancel", "UI.SysMsgbox.affirmbtn"}) {
+        SCOPED_TRACE(answer);
+        ASSERT_TRUE(ClickOn("UI.gameui.bag.s0_3"));
+        ASSERT_TRUE(ClickOn("UI.gameui.timelimiteddlg.w0"));
+        ASSERT_TRUE(sent_.empty());
+        ASSERT_TRUE(Visible("UI.SysMsgbox")) << Log();
+        ASSERT_TRUE(ClickOn(answer));
+        EXPECT_FALSE(Visible("UI.SysMsgbox"));
+        if (sent_.empty()) continue;
+        EXPECT_STREQ(answer, "UI.SysMsgbox.affirmbtn");
+    }
     ASSERT_EQ(sent_.size(), 1u) << Log();
     EXPECT_EQ(sent_[0].id, 90);
-    // op 1: kind 2 (the body's slot 0), source slot 5, target slot 0.
+    // op 1: kind 2 (the body's slot 0), source slot 3, target slot 0.
     EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + 5),
-              (std::vector<uint8_t>{24, 1, 2, 5, 0}));
+              (std::vector<uint8_t>{24, 1, 2, 3, 0}));
 
     struct Case {
         const char* typed;

@@ -848,6 +848,27 @@ TEST_F(GameUiGolden, TheBagAndTheEquipmentShowTheirItems) {
     Compare("gameui_slots");
 }
 
+// The time-limited fashion window: the player's own fashion slots on top
+// (the one worn in 普通时装, slot 0), another player's list under them. The
+// window is moved up into the test's smaller screen.
+TEST_F(GameUiGolden, TheFashionWindowShowsTheWornFashionOverAnothersList) {
+    ASSERT_NE(data_->CreateMainPlayer(-1), nullptr);
+    ASSERT_NE(g_pItemMgr, nullptr);
+    g_pItemMgr->CreateContainers();
+    g_pItemMgr->GetContainer(56)->SetAt(0, 3329, 1, 1);
+    g_pItemMgr->GetContainer(57)->SetAt(1, 3329, 1, 1);
+    g_pItemMgr->GetContainer(57)->SetAt(2, 3330, 1, 1);
+    ShowUiCursor(false);  // the slots are the picture, not the pointer over them
+    ASSERT_EQ(EvalUiScript("(function() Win_ShowWidget('UI.gameui.timelimiteddlg', true) "
+                           "Win_SetPos('UI.gameui.timelimiteddlg', 300, 300) return 1 end)()"),
+              1);
+    ItemIcons icons(&loader_);
+    Frames(3);
+    Image* grab = loader_.GrabScreenImage(300, 300, 292, 190);
+    uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_mall_fashion", grab, fs::path(yxtest::GameDir()).parent_path());
+    DestroyImage(&grab);
+}
+
 // The pointer tells what lies under it in the page: a name to click in a
 // chat line shows the link's cursor, an item taken up from the bag the
 // cursor of an item in hand until it is put back.

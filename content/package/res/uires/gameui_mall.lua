@@ -2,7 +2,8 @@
 -- their sub-menus, a page of twelve goods (container 33), the hot goods (39),
 -- the shopping cart (34) with its total, and the try-on box the game draws
 -- (kind 41). The mall tells the game it is open through query 26. Beside it,
--- the time-limited fashion list another player's server sends (57).
+-- the time-limited fashion window: the player's own fashion slots (56) over
+-- the list of another player's the server sends (57).
 local page = "UI.gameui"
 local screen = UI.children.gameui
 local children = screen.children
@@ -126,7 +127,7 @@ end)
 -- The switch is a check box: checked shows the normal clothes (flag 0); the
 -- maps where fashion always shows clear it and disable it.
 local function FashionSwitch()
-    local b = Button(10, 84, 120, "显示普通时装", function()
+    local b = Button(10, 128, 120, "显示普通时装", function()
         SetFashionShowFlag(Win_IsChecked(page .. ".timelimiteddlg.shownormal") and 0 or 1)
     end)
     b.type, b.checked = "CHECK", 1
@@ -134,19 +135,22 @@ local function FashionSwitch()
 end
 local tl = {
     shownormal = FashionSwitch(),
-    close = Button(226, 84, 56, "关闭", function() Win_ShowWidget(page .. ".timelimiteddlg", false) end),
+    close = Button(226, 128, 56, "关闭", function() Win_ShowWidget(page .. ".timelimiteddlg", false) end),
 }
-for i = 0, 6 do tl["s" .. i] = Slot(10 + i * 40, 36, 57, i) end
+-- The wear row: a time-limited fashion dropped from the bag on its slot
+-- (普通时装, 耳环 ... 护符) asks before it is worn.
+for i = 0, 6 do tl["w" .. i] = Slot(10 + i * 40, 36, 56, i) end
+for i = 0, 6 do tl["s" .. i] = Slot(10 + i * 40, 80, 57, i) end
 -- Another player's list, asked for by the name typed beside 查看.
 tl.other = {
-    type = "EDIT", rect = { 10, 116, 150, 20 }, textsize = 12, maxchar = 31, editmethod = 15, drawflag = 3,
+    type = "EDIT", rect = { 10, 160, 150, 20 }, textsize = 12, maxchar = 31, editmethod = 15, drawflag = 3,
     bkcolor = { 8, 12, 24, 255 }, edgecolor = { 110, 96, 70, 255 }, drawcolor = { 240, 240, 240, 255 },
 }
-tl.look = Button(166, 114, 56, "查看", function()
+tl.look = Button(166, 158, 56, "查看", function()
     local name = Win_GetText(page .. ".timelimiteddlg.other")
     if name ~= "" then ShowTimelimitedOther(name) end
 end)
-children.timelimiteddlg = UiPanel(300, 520, 292, 146, "限时时装", tl)
+children.timelimiteddlg = UiPanel(300, 476, 292, 190, "限时时装", tl)
 children.timelimiteddlg.visible = 0
 -- The wear question (box 111) is asked on this window: yes wears the
 -- fashion the player put on its slot.
