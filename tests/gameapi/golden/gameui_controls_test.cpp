@@ -1455,6 +1455,47 @@ TEST_F(GameUiControls, ThePrivateChatWindowRepliesToItsPartner) {
     EXPECT_EQ(TextAt(sent_[0].body, 33), "again");
 }
 
+// The private-chat window comes in front of the windows the player left
+// open: with the bag open and clicked in (so drawn above its unclicked
+// siblings), a name clicked or a private line arriving opens the window over
+// it, and a click where the bag lay under the reply field puts the typed
+// line there, for 发送 to send.
+TEST_F(GameUiControls, ThePrivateChatWindowOpensInFrontOfTheBagAndTakesTheTypedReply) {
+    struct Case {
+        int event;
+        UiEventArgs args;
+    } cases[] = {{69, UiEventArgs::Of("小红")}, {67, UiEventArgs::Of("小红", "小红", "在吗")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        HideAll();
+        Run("Win_ShowWidget('UI.gameui.whisper', false) Win_ShowWidget('UI.gameui.bag', false)");
+        Run("Win_ShowWidget('UI.gameui.bar', true)");
+        ASSERT_TRUE(ClickOn("UI.gameui.bar.bagbtn"));
+        ASSERT_TRUE(Visible("UI.gameui.bag"));
+        const WIDGET* bag = FindUiWidget("UI.gameui.bag");
+        const WIDGET* field = FindUiWidget("UI.gameui.whisper.reply");
+        ASSERT_TRUE(bag && field);
+        const Rect b = bag->GetRect(), f = field->GetRect();
+        ClickAt(b.x + b.w - 20, b.y + 40);  // a cell of the bag's first row
+        FireUiEvent(c.event, c.args);
+        ASSERT_TRUE(Visible("UI.gameui.whisper"));
+        // A point of the reply field the bag covers too.
+        const int x = std::max(f.x, b.x) + 10, y = f.y + f.h / 2;
+        ASSERT_TRUE(x < std::min(f.x + f.w, b.x + b.w) && y > b.y && y < b.y + b.h);
+        ClickAt(x, y);
+        for (char ch : std::string("ok")) UiRootInput(258, static_cast<uint8_t>(ch), 0);
+        EXPECT_EQ(Eval("Win_GetText('UI.gameui.whisper.reply')"), "ok");
+        sent_.clear();
+        clock_.AdvanceMs(3000);
+        ASSERT_TRUE(ClickOn("UI.gameui.whisper.send"));
+        ASSERT_EQ(sent_.size(), 1u);
+        EXPECT_EQ(sent_[0].id, 12);
+        EXPECT_EQ(sent_[0].body[0], 10);
+        EXPECT_EQ(TextAt(sent_[0].body, 1), "小红");
+        EXPECT_EQ(TextAt(sent_[0].body, 33), "ok");
+    }
+}
+
 // A buddy list whose frame runs past its records (a count larger than the
 // names sent, the rest zeros) lists only the named buddies: no nameless row
 // in the box.
