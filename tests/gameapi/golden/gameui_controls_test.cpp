@@ -30,12 +30,14 @@
 #include "gameapi/chat_lines.h"
 #include "gameapi/game_event_dispatch.h"
 #include "net/requests/request_writer.h"
+#include "net/world/chat_msgs.h"
 #include "net/world/pet_records.h"
 #include "net/world/social_msgs.h"
 #include "net/world/world_message_features.h"
 #include "gameapi/tag_hooks.h"
 #include "net/login_records.h"
 #include "net/secu_lock.h"
+#include "ov_cs_layout.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -1494,6 +1496,33 @@ TEST_F(GameUiControls, ThePrivateChatWindowOpensInFrontOfTheBagAndTakesTheTypedR
         EXPECT_EQ(TextAt(sent_[0].body, 1), "小红");
         EXPECT_EQ(TextAt(sent_[0].body, 33), "ok");
     }
+}
+
+// A private line from the partner of the open private-chat window comes
+// straight to the window (the page is asked whether a window is open for
+// the sender's name); one from anybody else waits in the queue.
+TEST_F(GameUiControls, APrivateLineFromTheOpenWindowsPartnerShowsInIt) {
+    HideAll();
+    FireUiEvent(69, UiEventArgs::Of("小红"));
+    ASSERT_TRUE(Visible("UI.gameui.whisper"));
+    auto line = [](const char* sender, const char* text) {
+        std::vector<uint8_t> b(ov_cs::SvrChat::kSize);
+        b[0] = 10;
+        std::strcpy(reinterpret_cast<char*>(&b[ov_cs::SvrChat::data + ov_cs::ChatSay::sender]), sender);
+        std::strcpy(reinterpret_cast<char*>(&b[ov_cs::SvrChat::data + ov_cs::ChatSay::text]), text);
+        OnChatMessage(b.data(), static_cast<int>(b.size()));
+    };
+    const std::string last = "Win_GetText('UI.gameui.whisper.lines', 405, Win_GetValue('UI.gameui.whisper.lines', 32) - 1)";
+    MsgQueue& queue = data_->GetMsgQueue(1276);
+    queue.Clear();
+    line("小红", "在吗");
+    EXPECT_EQ(queue.Size(), 0);
+    EXPECT_NE(Eval(last).find("在吗"), std::string::npos);
+    line("小明", "你好");
+    EXPECT_EQ(queue.Size(), 1);
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.whisper.partner')"), "小红");
+    EXPECT_EQ(Eval(last).find("你好"), std::string::npos);
+    queue.Clear();
 }
 
 // A buddy list whose frame runs past its records (a count larger than the
