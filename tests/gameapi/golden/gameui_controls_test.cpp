@@ -1424,6 +1424,15 @@ TEST_F(GameUiControls, TheChatWindowsSwitchesHideChannelsAndChooseThoseReceived)
     EXPECT_EQ(Eval("tostring(Win_IsChecked('" + recv + ".team'))"), "true");
 }
 
+// The one request sent: a private line (chat kind 10) to the partner.
+void ExpectPrivateLineSent(const std::vector<Sent>& sent, const std::string& partner, const std::string& text) {
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 12);
+    EXPECT_EQ(sent[0].body[0], 10);
+    EXPECT_EQ(TextAt(sent[0].body, 1), partner);
+    EXPECT_EQ(TextAt(sent[0].body, 33), text);
+}
+
 // The private-chat window's reply goes to its partner (the buddy talk), and
 // the game shows the player's own line in the window.
 TEST_F(GameUiControls, ThePrivateChatWindowRepliesToItsPartner) {
@@ -1436,11 +1445,7 @@ TEST_F(GameUiControls, ThePrivateChatWindowRepliesToItsPartner) {
     ASSERT_TRUE(ClickOn("UI.gameui.whisper.reply"));
     Run("Win_SetText('UI.gameui.whisper.reply', 'hi there')");
     ASSERT_TRUE(ClickOn("UI.gameui.whisper.send"));
-    ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(sent_[0].id, 12);
-    EXPECT_EQ(sent_[0].body[0], 10);
-    EXPECT_EQ(TextAt(sent_[0].body, 1), "小红");
-    EXPECT_EQ(TextAt(sent_[0].body, 33), "hi there");
+    ExpectPrivateLineSent(sent_, "小红", "hi there");
     EXPECT_EQ(Eval("Win_GetText('UI.gameui.whisper.reply')"), "");
     EXPECT_EQ(Eval(count), std::to_string(std::stoi(before) + 1));
     // Enter in the field sends as well; an empty field sends nothing.
@@ -1490,11 +1495,7 @@ TEST_F(GameUiControls, ThePrivateChatWindowOpensInFrontOfTheBagAndTakesTheTypedR
         sent_.clear();
         clock_.AdvanceMs(3000);
         ASSERT_TRUE(ClickOn("UI.gameui.whisper.send"));
-        ASSERT_EQ(sent_.size(), 1u);
-        EXPECT_EQ(sent_[0].id, 12);
-        EXPECT_EQ(sent_[0].body[0], 10);
-        EXPECT_EQ(TextAt(sent_[0].body, 1), "小红");
-        EXPECT_EQ(TextAt(sent_[0].body, 33), "ok");
+        ExpectPrivateLineSent(sent_, "小红", "ok");
     }
 }
 
