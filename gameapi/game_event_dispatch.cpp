@@ -354,6 +354,10 @@ void GameApiEvents::UiMessageBox(int kind, const char* title, const char* text) 
 
 int GameApiEvents::GetGlobalQuery(int index) { return static_cast<int>(::GetGlobalQuery(index, 0.0f, nullptr)); }
 
+int GameApiEvents::GetGlobalQueryFor(int index, const char* text) {
+    return static_cast<int>(::GetGlobalQuery(index, 0.0f, text));
+}
+
 void GameApiEvents::AddChatLine(int channel, int flags, const char* text, const char* sender, const char* receiver) {
     ::AddChatLine(channel, flags, text, sender, receiver);
 }

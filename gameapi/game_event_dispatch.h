@@ -74,6 +74,7 @@ public:
     void RaiseUiEvent(int index, const char* argText) override;
     void UiMessageBox(int kind, const char* title, const char* text) override;
     int GetGlobalQuery(int index) override;
+    int GetGlobalQueryFor(int index, const char* text) override;
     void AddChatLine(int channel, int flags, const char* text, const char* sender, const char* receiver) override;
     // The butler's care step belongs to the pet growth module.
     void PetButlerStep() override;

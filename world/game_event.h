@@ -25,6 +25,10 @@ public:
     virtual void RefreshItemSlot(int container, int slot, int code);
     // A global query value of the UI script (0 when unknown).
     virtual int GetGlobalQuery(int index);
+    // A global query asked about a text (15: is a private-chat window open
+    // for this name). A sink whose UI answers no query by name gives the
+    // plain value.
+    virtual int GetGlobalQueryFor(int index, const char*) { return GetGlobalQuery(index); }
     // One line for the chat output (channel 1 with flags 16: a system line).
     virtual void AddChatLine(int channel, int flags, const char* text, const char* sender, const char* receiver);
     // Removes the running cooldown of a skill's group.

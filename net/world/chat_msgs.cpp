@@ -207,8 +207,9 @@ void OnChatMessage(const uint8_t* body, int length) {
             b.U8(d + chat::noReply) == 0)
             if (AutoReplyQueue* q = AutoReplyQueue::Current()) q->Add(AutoReplyQueue::kPrivateChannel, sender.c_str());
         // Queued (to pop up later) only when no chat window shows the sender
-        // and the player did not ask for private lines to pop up at once.
-        if (GameEvents().GetGlobalQuery(15) == 0 && !AutoPopOn() && g_pGameData)
+        // (the page is asked about that name) and the player did not ask for
+        // private lines to pop up at once.
+        if (GameEvents().GetGlobalQueryFor(15, sender.c_str()) == 0 && !AutoPopOn() && g_pGameData)
             g_pGameData->PostChatMsg(1276, sender.c_str(), text.c_str(), 0, 0);
         else
             DispatchGameEvent(1276, GameEventArgs::Texts(sender.c_str(), text.c_str()));

@@ -30,12 +30,14 @@
 #include "gameapi/chat_lines.h"
 #include "gameapi/game_event_dispatch.h"
 #include "net/requests/request_writer.h"
+#include "net/world/chat_msgs.h"
 #include "net/world/pet_records.h"
 #include "net/world/social_msgs.h"
 #include "net/world/world_message_features.h"
 #include "gameapi/tag_hooks.h"
 #include "net/login_records.h"
 #include "net/secu_lock.h"
+#include "ov_cs_layout.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -1422,6 +1424,15 @@ TEST_F(GameUiControls, TheChatWindowsSwitchesHideChannelsAndChooseThoseReceived)
     EXPECT_EQ(Eval("tostring(Win_IsChecked('" + recv + ".team'))"), "true");
 }
 
+// The one request sent: a private line (chat kind 10) to the partner.
+void ExpectPrivateLineSent(const std::vector<Sent>& sent, const std::string& partner, const std::string& text) {
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 12);
+    EXPECT_EQ(sent[0].body[0], 10);
+    EXPECT_EQ(TextAt(sent[0].body, 1), partner);
+    EXPECT_EQ(TextAt(sent[0].body, 33), text);
+}
+
 // The private-chat window's reply goes to its partner (the buddy talk), and
 // the game shows the player's own line in the window.
 TEST_F(GameUiControls, ThePrivateChatWindowRepliesToItsPartner) {
@@ -1434,11 +1445,7 @@ TEST_F(GameUiControls, ThePrivateChatWindowRepliesToItsPartner) {
     ASSERT_TRUE(ClickOn("UI.gameui.whisper.reply"));
     Run("Win_SetText('UI.gameui.whisper.reply', 'hi there')");
     ASSERT_TRUE(ClickOn("UI.gameui.whisper.send"));
-    ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(sent_[0].id, 12);
-    EXPECT_EQ(sent_[0].body[0], 10);
-    EXPECT_EQ(TextAt(sent_[0].body, 1), "小红");
-    EXPECT_EQ(TextAt(sent_[0].body, 33), "hi there");
+    ExpectPrivateLineSent(sent_, "小红", "hi there");
     EXPECT_EQ(Eval("Win_GetText('UI.gameui.whisper.reply')"), "");
     EXPECT_EQ(Eval(count), std::to_string(std::stoi(before) + 1));
     // Enter in the field sends as well; an empty field sends nothing.
@@ -1453,6 +1460,70 @@ TEST_F(GameUiControls, ThePrivateChatWindowRepliesToItsPartner) {
     UiRootInput(257, 13, 0);
     ASSERT_EQ(sent_.size(), 1u);
     EXPECT_EQ(TextAt(sent_[0].body, 33), "again");
+}
+
+// The private-chat window comes in front of the windows the player left
+// open: with the bag open and clicked in (so drawn above its unclicked
+// siblings), a name clicked or a private line arriving opens the window over
+// it, and a click where the bag lay under the reply field puts the typed
+// line there, for 发送 to send.
+TEST_F(GameUiControls, ThePrivateChatWindowOpensInFrontOfTheBagAndTakesTheTypedReply) {
+    struct Case {
+        int event;
+        UiEventArgs args;
+    } cases[] = {{69, UiEventArgs::Of("小红")}, {67, UiEventArgs::Of("小红", "小红", "在吗")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        HideAll();
+        Run("Win_ShowWidget('UI.gameui.whisper', false) Win_ShowWidget('UI.gameui.bag', false)");
+        Run("Win_ShowWidget('UI.gameui.bar', true)");
+        ASSERT_TRUE(ClickOn("UI.gameui.bar.bagbtn"));
+        ASSERT_TRUE(Visible("UI.gameui.bag"));
+        const WIDGET* bag = FindUiWidget("UI.gameui.bag");
+        const WIDGET* field = FindUiWidget("UI.gameui.whisper.reply");
+        ASSERT_TRUE(bag && field);
+        const Rect b = bag->GetRect(), f = field->GetRect();
+        ClickAt(b.x + b.w - 20, b.y + 40);  // a cell of the bag's first row
+        FireUiEvent(c.event, c.args);
+        ASSERT_TRUE(Visible("UI.gameui.whisper"));
+        // A point of the reply field the bag covers too.
+        const int x = std::max(f.x, b.x) + 10, y = f.y + f.h / 2;
+        ASSERT_TRUE(x < std::min(f.x + f.w, b.x + b.w) && y > b.y && y < b.y + b.h);
+        ClickAt(x, y);
+        for (char ch : std::string("ok")) UiRootInput(258, static_cast<uint8_t>(ch), 0);
+        EXPECT_EQ(Eval("Win_GetText('UI.gameui.whisper.reply')"), "ok");
+        sent_.clear();
+        clock_.AdvanceMs(3000);
+        ASSERT_TRUE(ClickOn("UI.gameui.whisper.send"));
+        ExpectPrivateLineSent(sent_, "小红", "ok");
+    }
+}
+
+// A private line from the partner of the open private-chat window comes
+// straight to the window (the page is asked whether a window is open for
+// the sender's name); one from anybody else waits in the queue.
+TEST_F(GameUiControls, APrivateLineFromTheOpenWindowsPartnerShowsInIt) {
+    HideAll();
+    FireUiEvent(69, UiEventArgs::Of("小红"));
+    ASSERT_TRUE(Visible("UI.gameui.whisper"));
+    auto line = [](const char* sender, const char* text) {
+        std::vector<uint8_t> b(ov_cs::SvrChat::kSize);
+        b[0] = 10;
+        std::strcpy(reinterpret_cast<char*>(&b[ov_cs::SvrChat::data + ov_cs::ChatSay::sender]), sender);
+        std::strcpy(reinterpret_cast<char*>(&b[ov_cs::SvrChat::data + ov_cs::ChatSay::text]), text);
+        OnChatMessage(b.data(), static_cast<int>(b.size()));
+    };
+    const std::string last = "Win_GetText('UI.gameui.whisper.lines', 405, Win_GetValue('UI.gameui.whisper.lines', 32) - 1)";
+    MsgQueue& queue = data_->GetMsgQueue(1276);
+    queue.Clear();
+    line("小红", "在吗");
+    EXPECT_EQ(queue.Size(), 0);
+    EXPECT_NE(Eval(last).find("在吗"), std::string::npos);
+    line("小明", "你好");
+    EXPECT_EQ(queue.Size(), 1);
+    EXPECT_EQ(Eval("Win_GetText('UI.gameui.whisper.partner')"), "小红");
+    EXPECT_EQ(Eval(last).find("你好"), std::string::npos);
+    queue.Clear();
 }
 
 // A buddy list whose frame runs past its records (a count larger than the

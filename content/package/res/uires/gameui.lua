@@ -95,6 +95,22 @@ local children = {
     storage = Box(280, 220, 240, 110, "仓库", { kind = Label(16, 40, 208, 18) }, "storage"),
     mail = Box(170, 220, 256, 318, "邮件", { result = Label(16, 36, 224, 18) }, "mail"),
 }
+-- Opens the private-chat window on a partner (a new partner starts on an
+-- empty talk). It comes in front of the windows the player left open (a
+-- bag clicked in would otherwise lie over its reply field and take the
+-- clicks and the typing): when the player asks for it, when it opens, or
+-- when another partner takes it; a further line of the same talk does not
+-- pull it over a window the player has brought above it since.
+local function OpenWhisper(partner, asked)
+    local box = page .. ".whisper"
+    local front = asked or partner ~= whisperPartner or not Win_IsVisible(box)
+    if partner ~= whisperPartner then
+        whisperPartner = partner
+        Win_SetValue(box .. ".lines", 0, 32)
+    end
+    Win_SetText(box .. ".partner", partner)
+    if front then UiShowOnTop(box, true) end
+end
 -- The private-chat window's reply: a line typed under the talk goes to the
 -- partner with Enter or 发送 (the game shows it in the window).
 local function SendWhisper()
@@ -782,24 +798,14 @@ UI.children.gameui = {
     -- UI event 67: a private line opens the private-chat window on its partner.
     OnPrivateLine = function(partner, label, text)
         Keep("OnPrivateLine", partner, label, text)
-        if partner ~= whisperPartner then
-            whisperPartner = partner
-            Win_SetValue(page .. ".whisper.lines", 0, 32)
-        end
-        Win_SetText(page .. ".whisper.partner", partner)
+        OpenWhisper(partner, false)
         Win_SetText(page .. ".whisper.lines", label .. ":" .. text, 405, kWhisperColour)
-        Win_ShowWidget(page .. ".whisper", true)
     end,
     -- UI event 69: a player's name was clicked in a chat line: the
     -- private-chat window opens on them.
     OnTalkTo = function(name)
         Keep("OnTalkTo", name)
-        if name ~= whisperPartner then
-            whisperPartner = name
-            Win_SetValue(page .. ".whisper.lines", 0, 32)
-        end
-        Win_SetText(page .. ".whisper.partner", name)
-        Win_ShowWidget(page .. ".whisper", true)
+        OpenWhisper(name, true)
     end,
     -- UI event 52: a player's name was right-clicked (the player menu).
     OnPlayerMenu = function(name)
