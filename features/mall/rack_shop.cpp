@@ -419,9 +419,10 @@ void RackShop::PutRackGoodsInSlot(int container, int slot, const RackGoods& good
     }
 }
 
-// Every entry into a map makes the item containers anew; the hot goods,
-// loaded once for the character, go back into theirs (the mall's hot row and
-// its single buy read them there).
+// A whole entry into the world (one that carries the character's record, not
+// a plain map change) makes the item containers anew; the hot goods, loaded
+// once for the character, go back into theirs (the mall's hot row and its
+// single buy read them there).
 void RackShop::LoadEntryModule(EntryModule module, const uint8_t*, int) {
     if (module == EntryModule::Rack && hotLoaded_) ShowHotGoods();
 }

@@ -116,9 +116,9 @@ TEST_F(RackShopTest, FirstCatalogueShowsTheHotGoodsAndPagesLoad) {
     EXPECT_EQ(Count(33), 0);
 }
 
-// Each entry into a map makes the item containers anew: the hot goods,
-// loaded once for the character, are back in theirs after it, and the single
-// buy of one goes out.
+// A whole entry into the world makes the item containers anew: the hot
+// goods, loaded once for the character, are back in theirs after it, and the
+// single buy of one goes out.
 TEST_F(RackShopTest, TheHotGoodsShowAgainAfterAMapEntry) {
     SendCatalogue(1, {G(0, 1001, 30), G(0, 2001)});
     ASSERT_EQ(Count(39), 2);

@@ -894,7 +894,7 @@ TEST_F(EntryFeaturesTest, TheWardrobeContainer56AndTheCharactersModulesLoadInThe
     // (The attached effect between auto-supply and the ancient cards is the
     // player's own named effect, shown by the entry itself.)
     const std::vector<M> order = {M::FightTeam, M::AttribPanel, M::InstanceMgr, M::FieldBattle,
-                                  M::AutoItem,  M::AncientCards, M::Pets, M::Titles};
+                                  M::AutoItem,  M::AncientCards, M::Pets, M::Titles, M::Rack};
     EXPECT_EQ(modules_.entryModules, order);
     // A map change loads none of them.
     Enter(MapEntry(true));
