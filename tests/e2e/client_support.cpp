@@ -321,13 +321,16 @@ bool ClientRun::MatchesGolden(const std::string& name, double seconds, std::stri
         Pause();
     }
     if (why) *why = "last grab " + shot + " differs from " + golden.string() + " in " + ReadFile(ae) + " pixels";
-    // The run's folder goes with the test; a named folder keeps the grab to look at.
-    if (const char* keep = std::getenv("YX_FAILED_SHOTS"); keep && fs::exists(shot)) {
-        std::error_code ec;
-        fs::create_directories(keep, ec);
-        fs::copy_file(shot, fs::path(keep) / fs::path(shot).filename(), fs::copy_options::overwrite_existing, ec);
-    }
+    KeepFailedShot(shot);
     return false;
+}
+
+void KeepFailedShot(const fs::path& shot) {
+    const char* keep = std::getenv("YX_FAILED_SHOTS");
+    if (!keep || !fs::exists(shot)) return;
+    std::error_code ec;
+    fs::create_directories(keep, ec);
+    fs::copy_file(shot, fs::path(keep) / shot.filename(), fs::copy_options::overwrite_existing, ec);
 }
 
 int AgentQuery(NetLink* agent, const ClientRun& client, const std::string& snippet) {

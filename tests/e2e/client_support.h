@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real client on a private copy of the game folder and reads what a
 // player (and the log) would see.
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -131,6 +132,10 @@ std::string UndeclaredSection();
 
 // Runs a shell command; true when it exits with 0.
 bool Shell(const std::string& command);
+
+// Copies a grab that failed its compare into the folder YX_FAILED_SHOTS names,
+// if any: the run's own folder goes with the test.
+void KeepFailedShot(const std::filesystem::path& shot);
 
 // Runs a script snippet in the client through its linked test agent (the
 // controller's end of the link, atptest.cfg mode 3) and returns the number

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "tests/e2e/client_support.h"
 #include "tests/e2e/server_run.h"
@@ -60,6 +61,10 @@ protected:
             Drive("rest");
             differing = DifferingFromGolden(golden, crop);
             if (differing == 0) break;
+            // Grabs at a steady pace can keep meeting a standing figure in
+            // the same frames of its breath; a pause that changes from try
+            // to try moves the next grab to another point of the cycle.
+            std::this_thread::sleep_for(std::chrono::milliseconds(90 * (tries % 7)));
         }
         return differing;
     }
@@ -91,6 +96,7 @@ TEST_P(AcceleratedRoad, TheTownLooksAsOnTheTwoDimensionalDisplay) {
     // The two characters awaiting their deletion are shown from their
     // snapshots, grabbed from the screen: upright, as on the 2D display.
     const long figures = SettledDifference("page_actorsel", "96x240+792+250");
+    if (figures != 0) yxtest::KeepFailedShot(client_.folder() / "page_actorsel_gl.png");
     EXPECT_EQ(figures, 0) << "see " << (client_.folder() / "page_actorsel_gl.png");
     ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
     EXPECT_EQ(client_.Log().find("no3d"), std::string::npos) << client_.Log();
@@ -103,6 +109,7 @@ TEST_P(AcceleratedRoad, TheTownLooksAsOnTheTwoDimensionalDisplay) {
     const long differing = SettledDifference("page_town", "1024x530+0+168");
     RecordProperty("differing_pixels", static_cast<int>(differing));
     EXPECT_GE(differing, 0);
+    if (differing != 0) yxtest::KeepFailedShot(client_.folder() / "page_town_gl.png");
     EXPECT_EQ(differing, 0) << "see " << (client_.folder() / "page_town_gl.png");
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
