@@ -54,7 +54,8 @@ protected:
         ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
     }
     // Grabs until the part matches the 2D golden (the page may still
-    // settle); the differing pixels of the last grab.
+    // settle); the differing pixels of the last grab, which is kept when
+    // it differs.
     long SettledDifference(const std::string& golden, const std::string& crop) {
         long differing = -1;
         for (int tries = 0; tries < 30; ++tries) {
@@ -66,6 +67,7 @@ protected:
             // to try moves the next grab to another point of the cycle.
             std::this_thread::sleep_for(std::chrono::milliseconds(90 * (tries % 7)));
         }
+        if (differing != 0) yxtest::KeepFailedShot(client_.folder() / (golden + "_gl.png"));
         return differing;
     }
     // Pixels of the part of the window that differ from the 2D library's
@@ -96,7 +98,6 @@ TEST_P(AcceleratedRoad, TheTownLooksAsOnTheTwoDimensionalDisplay) {
     // The two characters awaiting their deletion are shown from their
     // snapshots, grabbed from the screen: upright, as on the 2D display.
     const long figures = SettledDifference("page_actorsel", "96x240+792+250");
-    if (figures != 0) yxtest::KeepFailedShot(client_.folder() / "page_actorsel_gl.png");
     EXPECT_EQ(figures, 0) << "see " << (client_.folder() / "page_actorsel_gl.png");
     ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
     EXPECT_EQ(client_.Log().find("no3d"), std::string::npos) << client_.Log();
@@ -109,7 +110,6 @@ TEST_P(AcceleratedRoad, TheTownLooksAsOnTheTwoDimensionalDisplay) {
     const long differing = SettledDifference("page_town", "1024x530+0+168");
     RecordProperty("differing_pixels", static_cast<int>(differing));
     EXPECT_GE(differing, 0);
-    if (differing != 0) yxtest::KeepFailedShot(client_.folder() / "page_town_gl.png");
     EXPECT_EQ(differing, 0) << "see " << (client_.folder() / "page_town_gl.png");
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
