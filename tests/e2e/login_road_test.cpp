@@ -361,17 +361,23 @@ protected:
 
         // Every button of the two rows along the bottom (the bag and the
         // equipment beside the shortcut bar among them) opens a panel with
-        // something in it: a text, a list's row or an item slot.
+        // something of the server's in it: a list's row, an item in a slot
+        // (its tip has a text), or a text the page did not define itself (a
+        // caption or a label's text as its file wrote it is no content).
         Run("(function() TownShown = function() local t = {} local _, kids = Win_GetChildren('UI.gameui') "
             "for _, k in ipairs(kids or {}) do if Win_IsVisible(k) then t[k] = true end end return t end "
+            "TownDef = function(path) local d = UI for part in string.gfind(path, '[^.]+') do "
+            "  if part ~= 'UI' then d = d and d.children and d.children[part] end end return d end "
             "TownFilled = function(p) local _, kids = Win_GetChildren(p) for _, k in ipairs(kids or {}) do "
-            "  local name, info = string.match(k, '[^.]+$'), Win_GetWidgetInfo(k) "
+            "  local name, info, def = string.match(k, '[^.]+$'), Win_GetWidgetInfo(k), TownDef(k) or {} "
             "  if Win_IsVisible(k) and name ~= 'title' and name ~= 'close' and info then "
-            "    local kind = info.type "
+            "    local kind, text = info.type, Win_GetText(k) or '' "
             "    if (kind == 'LISTBOX' or kind == 'TEXTLIST') and (Win_GetValue(k, 32) or 0) > 0 then return true end "
-            "    if (kind == 'LABEL' or kind == 'EDIT' or kind == 'RICHEDIT' or kind == 'PICLABEL' or kind == 'TEXTLIST') "
-            "       and (Win_GetText(k) or '') ~= '' then return true end "
-            "    if math.fmod(math.floor(info.style / 67108864), 2) == 1 then return true end "
+            "    if (kind == 'LABEL' or kind == 'EDIT' or kind == 'RICHEDIT' or kind == 'PICLABEL') "
+            "       and text ~= '' and text ~= (def.text or def.caption or '') then return true end "
+            "    if math.fmod(math.floor(info.style / 67108864), 2) == 1 and def.dragtype then "
+            "      local ok, tip = pcall(GetTooltip, def.dragtype, def.dragindex or 0, 0, 0, 0, 0) "
+            "      if ok and type(tip) == 'table' and (tip.desc or '') ~= '' then return true end end "
             "    if kind ~= 'BUTTON' and TownFilled(k) then return true end end end return false end "
             "return 1 end)()");
         const std::string buttons = Text("(function() local out = '' for _, bar in ipairs({ 'mediabar', 'consolebar', 'bar', 'teambar', "
