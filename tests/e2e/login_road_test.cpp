@@ -361,9 +361,10 @@ protected:
 
         // Every button of the two rows along the bottom (the bag and the
         // equipment beside the shortcut bar among them) opens a panel with
-        // something of the server's in it: a list's row, an item in a slot
-        // (its tip has a text), or a text the page did not define itself (a
-        // caption or a label's text as its file wrote it is no content).
+        // something of the server's or the player's in it: a list's row, an
+        // item in a slot (its tip has a text), a field to type into, or a
+        // text the page did not define itself (a caption or a label's text as
+        // its file wrote it is no content; a switch marked with its state is).
         Run("(function() TownShown = function() local t = {} local _, kids = Win_GetChildren('UI.gameui') "
             "for _, k in ipairs(kids or {}) do if Win_IsVisible(k) then t[k] = true end end return t end "
             "TownDef = function(path) local d = UI for part in string.gfind(path, '[^.]+') do "
@@ -373,7 +374,8 @@ protected:
             "  if Win_IsVisible(k) and name ~= 'title' and name ~= 'close' and info then "
             "    local kind, text = info.type, Win_GetText(k) or '' "
             "    if (kind == 'LISTBOX' or kind == 'TEXTLIST') and (Win_GetValue(k, 32) or 0) > 0 then return true end "
-            "    if (kind == 'LABEL' or kind == 'EDIT' or kind == 'RICHEDIT' or kind == 'PICLABEL') "
+            "    if kind == 'EDIT' then return true end "
+            "    if (kind == 'LABEL' or kind == 'RICHEDIT' or kind == 'PICLABEL' or kind == 'BUTTON') "
             "       and text ~= '' and text ~= (def.text or def.caption or '') then return true end "
             "    if math.fmod(math.floor(info.style / 67108864), 2) == 1 and def.dragtype then "
             "      local ok, tip = pcall(GetTooltip, def.dragtype, def.dragindex or 0, 0, 0, 0, 0) "

@@ -904,8 +904,9 @@ TEST_F(WorldChosen, PlaysTheScenariosYxScenariosNames) {
         return;
     }
     Played played;
+    const std::vector<std::string> chosen = ChosenScenarios();
     std::vector<const char*> ptrs;
-    for (const std::string& n : ChosenScenarios()) ptrs.push_back(n.c_str());
+    for (const std::string& n : chosen) ptrs.push_back(n.c_str());
     Play(ptrs, &played);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();
