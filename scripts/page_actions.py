@@ -823,7 +823,7 @@ def main(argv):
             elif not re.search(r"(?<![\w])" + re.escape(word) + r"(?![\w])", sections[what]):
                 problems.append(f"{where}: README.md's \"{what}\" does not name it")
         elif kind == "same":
-            target = what.split()[0] if not what.startswith("kind ") else " ".join(what.split()[:2])
+            target = (what.split()[0] if not what.startswith("kind ") else " ".join(what.split()[:2])).rstrip(":,;")
             if target == entry or not reached(target) or reached(target) == "a hook":
                 problems.append(f"{where}: {target} is not what a page reaches")
             elif sends and not (requests.get(entry, set()) & requests.get(target, set())):

@@ -330,7 +330,7 @@ TEST(PageActions, AnEventNoPageHandlesAndAKindNoWidgetAsksForAreListed) {
 // changes one line or the tree.
 const std::string kGood = "# comment\n"
                           "Sends\tREADME: What the client does not do\n"
-                          "Through\tsame: Offered\n"
+                          "Through\tsame: Offered: the same writer\n"
                           "Tool\ttool: a testers' aid\n"
                           "Seam\ttool: nothing plays it\n"
                           "SetSelfRing\topen: Player's view 1 of 5\n"
