@@ -86,6 +86,7 @@ naming what no page reaches, a `same:` sender reaching another request, a
 `toolkit:` sender). Standard library only; it reads files, builds nothing,
 and takes a few seconds.
 """
+import itertools
 import os
 import re
 import sys
@@ -625,7 +626,6 @@ def lua_value(expr, constants, loops):
         return set()
     ranged = [n for n in names if n not in constants and n in loops]
     values = set()
-    import itertools
     for combo in itertools.product(*(loops[n] for n in ranged)):
         env = dict(constants)
         env.update(zip(ranged, combo))
