@@ -27,7 +27,8 @@ may be templates with commas (std::map<int, T> Name()).
 A listed name must be kept in scripts/test_only_kept.txt as `name<TAB>reason`
 (name: Name, or Class::Name when the other functions of that name are used),
 the reason `README` (the README's "What the client does not do" names it),
-`seam` (a test seam) or `unused: <why>`. The script exits 1 on a listed name
+`seam` (a test seam), `unused: <why>` or `open: <issue title>` (work under
+way gives it its caller). The script exits 1 on a listed name
 that is not kept, a kept name no longer listed, or a `README` name the section
 lacks. Standard library only; it reads files, builds nothing.
 """
@@ -592,8 +593,8 @@ def main():
         if reason == "README":
             if not re.search(r"\b" + re.escape(bare) + r"\b", readme_section):
                 problems.append(f"{KEPT_FILE}:{n}: {name} is kept for the README, whose section does not name it")
-        elif reason != "seam" and not (reason.startswith("unused:") and reason[7:].strip()):
-            problems.append(f"{KEPT_FILE}:{n}: {name}: the reason must be README, seam or 'unused: <why>'")
+        elif reason != "seam" and not any(reason.startswith(k) and reason[len(k):].strip() for k in ("unused:", "open:")):
+            problems.append(f"{KEPT_FILE}:{n}: {name}: the reason must be README, seam, 'unused: <why>' or 'open: <issue title>'")
     for p in problems:
         print(p, file=sys.stderr)
     return 1 if problems else 0

@@ -160,7 +160,7 @@ TEST(TestOnlyGuard, TheKeptFileMustGiveEachListedNameATrueKindOfReason) {
     WriteTree(t);
     const std::string kept =
         "# kept\n"
-        "Uncalled\tunused: the fixture's function no step calls\n"
+        "Uncalled\topen: the issue giving it its caller\n"
         "RegionMap::DrawDebug\tseam\n"
         "RegionMap::FindSimplePath\tseam\n"
         "GmBridge::Lock\tseam\n"
@@ -177,13 +177,14 @@ TEST(TestOnlyGuard, TheKeptFileMustGiveEachListedNameATrueKindOfReason) {
     EXPECT_EQ(r.err, "");
 
     // A kept name no longer listed, a listed name not kept, a bad reason.
-    yxtest::WriteFile(t / "scripts/test_only_kept.txt", kept + "Helper\tseam\nDrawDebug\tunused:\n");
+    yxtest::WriteFile(t / "scripts/test_only_kept.txt", kept + "Helper\tseam\nDrawDebug\tunused:\nRoutes\topen:\n");
     r = RunGuard(t);
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.err.find("Helper is no longer listed"), std::string::npos) << r.err;
     // The bare name stands for every function of that name only when none is called.
     EXPECT_NE(r.err.find("DrawDebug is no longer listed"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("DrawDebug: the reason must be README, seam or 'unused: <why>'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("DrawDebug: the reason must be README, seam, 'unused: <why>' or 'open: <issue title>'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Routes: the reason must be README"), std::string::npos) << r.err;  // an open line without its title
     yxtest::WriteFile(t / "scripts/test_only_kept.txt", "# nothing\n");
     r = RunGuard(t);
     EXPECT_NE(r.err.find("gfx/path/region_map.cpp:9: Uncalled is called by nothing in the program and is not kept"),
