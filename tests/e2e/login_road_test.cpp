@@ -779,10 +779,14 @@ TEST_F(LoginRoad, SignOnWithAWrongPasswordShowsTheRefusal) {
 }
 
 TEST_F(LoginRoad, SignOnPictureCodeGoesThroughYxAuthReturn) {
-    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 20002 secret wait 'verification image 16x16'"))
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 20002 secret wait 'verification image 80x28' "
+                      "wait 'window shown: verifycode'"))
         << client_.Log();
+    // The verifier's picture in the box, above the field for its code.
+    std::string why;
+    EXPECT_TRUE(client_.MatchesGolden("page_verifycode", 60, &why, [this] { Drive("rest"); }, "320x210+352+240")) << why;
     ASSERT_TRUE(Drive("code X7Q2 wait 'CmdLogin OK'")) << client_.Log();
-    EXPECT_TRUE(client_.LogHasInOrder({"sign-on: the verifier asks for the picture's code", "verification image 16x16",
+    EXPECT_TRUE(client_.LogHasInOrder({"sign-on: the verifier asks for the picture's code", "verification image 80x28",
                                        "CmdLogin OK"}))
         << client_.Log();
     EXPECT_EQ(0, client_.Close()) << client_.Log();
