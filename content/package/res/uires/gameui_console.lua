@@ -248,6 +248,24 @@ settings.showpet = Button(212, 330, "宠物开关", function() SetGameVar("showp
 -- (366 high: its close button clears the pets row)
 children.settings = Panel("settings", 200, 120, 420, 366, "设置", settings)
 
+-- ---- leaving the world ----
+-- A row of its own at the bottom of the settings (the panel grows by it):
+-- back to the character page (another character of the same line) or to
+-- the zone page (another world or line).
+do
+    local s = children.settings
+    local y = s.rect[4] + 2
+    s.rect[4] = s.rect[4] + 38
+    -- The settings close behind the player: the world page he comes back
+    -- to has them put away.
+    local function Leave(code)
+        Win_ShowWidget(page .. ".settings", false)
+        Quit(code)
+    end
+    s.children.toactorsel = Button(12, y, "返回角色选择", function() Leave(3) end)
+    s.children.tozone = Button(112, y, "返回选区", function() Leave(1) end)
+end
+
 -- ---- the options: three tabbed pages ----
 -- 画面 picks the effect mode from a drop-down whose button names the mode in
 -- use each time the window opens. 按键 takes the key that opens and closes
