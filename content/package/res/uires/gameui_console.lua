@@ -420,8 +420,10 @@ children.pwd.children.prompt.caption = "请输入二级密码"
 -- ---- the buttons that open them ----
 children.consolebar = { type = "WIDGET", rect = { 174, 738, 58, 24 }, drawflag = 0, children = {} }
 local function Opener(x, caption, name)
+    -- A panel opened comes in front of the boxes already open (the chat
+    -- window among them): the player pressed for it.
     local b = Button(x, 0, caption, function()
-        Win_ShowWidget(page .. "." .. name, not Win_IsVisible(page .. "." .. name))
+        UiShowOnTop(page .. "." .. name, not Win_IsVisible(page .. "." .. name))
     end)
     b.rect = { x, 0, 28, 24 }
     b.patchpic = nil
