@@ -1165,13 +1165,16 @@ TEST_F(MergedWorldPage, TheOldCharactersAreListedFetchedAndRenamed) {
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
-// The account owes and the player chooses to go back to the character page
-// (scenario owe-leave): the client logs out of the world with the flag that
-// keeps the character page, and the page shows. (Leaving the world, this
-// runs apart from the scenarios that share one.)
+// The account owes and the player pays (scenario owe-leave): a way of
+// paying opens its page and stays, 充值 opens the account's pay page and the
+// client logs out of the world with the flag that keeps the character page,
+// and the page shows. The run is headless for the desktop's browser: pay
+// pages are logged, not opened. (Leaving the world, this runs apart from the
+// scenarios that share one.)
 class OweLeaveWorld : public ConsoleRestart {
 protected:
     std::string Screen() const override { return "1920x1080x24"; }
+    std::string ExtraEnv() const override { return "YX_HEADLESS=1 "; }
 };
 
 TEST_F(OweLeaveWorld, TheArrearsChoiceToLeaveGoesBackToTheCharacterPage) {

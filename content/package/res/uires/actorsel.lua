@@ -92,6 +92,11 @@ function ActorselFill()
     Win_ShowWidget(page .. ".oldchars", IsMergeServer() == 1)
 end
 
+-- The recording switch as the game holds it.
+function ActorselRecordShown()
+    Win_SetCheck(page .. ".record", GetRecordCheck() == 1)
+end
+
 function ActorselChoose(i)
     local index = GetCurCharOffset() + i - 1
     if index < LogGetNumChar() then chosen = index end
@@ -266,6 +271,18 @@ UI.children.actorsel = {
                 if chosen >= 0 then LogRecoverChar(chosen) end
             end),
             quit = UiButton(392, 496, "退出", function() QueryQuit() end),
+            -- Back to the zone page: another world or line, the same account.
+            back = UiButton(392, 440, "返回", function() Quit(1) end),
+            -- The account's game-safety and security-card pages, in the
+            -- desktop's browser.
+            safety = UiButton(32, 526, "安全中心", function() UICommand(3) end),
+            card = UiButton(392, 526, "密保卡", function() UICommand(4) end),
+            -- Whether the next way into the world is recorded (saved or
+            -- dropped from the world page's recording mark).
+            record = UiSwitch(page .. ".record", 212, 526, 96, 24, "录像", function()
+                SetRecordCheck(Win_IsChecked(page .. ".record") and 1 or 0)
+                ActorselRecordShown()
+            end),
             -- Only a merged world keeps old characters.
             oldchars = UiButton(32, 440, "旧角色", function() GetOldCharactor() end),
         }),
@@ -280,6 +297,7 @@ UI.children.actorsel = {
         Win_ShowWidget(create, false)
         Win_ShowWidget(old, false)
         ActorselFill()
+        ActorselRecordShown()
     end,
     -- UI event 210: the old characters arrived (or one was renamed).
     OnOldCharList = function(count)

@@ -464,14 +464,20 @@ local function CodeEdit(y, maxchar, onEnter)
     }
 end
 
--- The sign-on verifier's code dialog (UI event 223 on the log-in page).
-UI.children.verifycode = UiPanel(352, 300, 320, 150, "验证码", {
+-- The sign-on verifier's code dialog (UI event 223 on the log-in page): the
+-- verifier's picture (custom kind 52, drawn centred) above the box for
+-- what it shows. Solid: the log-in page does not show through the picture.
+UI.children.verifycode = UiSolidPanel(352, 240, 320, 210, "验证码", {
     text = {
         type = "LABEL", rect = { 16, 36, 288, 20 }, caption = "请输入图片中的验证码：", textsize = 12, textstyle = 4,
         drawcolor = { 247, 245, 245, 255 },
     },
-    code = CodeEdit(64, 63, function() UiVerifyCodeOk() end),
-    ok = UiButton(112, 104, "确定", function() UiVerifyCodeOk() end),
+    picture = {
+        type = "WIDGET", rect = { 16, 60, 288, 56 }, style = 0x2000000, custombuffer = 52, drawflag = 3,
+        bkcolor = { 8, 16, 28, 255 }, edgecolor = { 70, 80, 110, 255 },
+    },
+    code = CodeEdit(124, 63, function() UiVerifyCodeOk() end),
+    ok = UiButton(112, 164, "确定", function() UiVerifyCodeOk() end),
 })
 UI.children.verifycode.visible = 0
 UI.children.verifycode.initlayer = 20000

@@ -1109,3 +1109,25 @@ SocialOpener(0, "好友", "buddy")
 SocialOpener(57, "邮件", "maillist")
 SocialOpener(114, "师徒", "master")
 SocialOpener(171, "列表", "rowlists")
+
+-- The recording mark: while the way into the world is being recorded, a red
+-- 录像中 at the top left, under the target's panel, with 保存录像 (the replay file is written, the game says
+-- where) and 放弃录像 (the recording ends unsaved). Either ends the recording.
+local recording = page .. ".recording"
+local function ShowRecording() Win_ShowWidget(recording, IsRecording() == 1) end
+local function EndRecording(save)
+    StopRecord(save)
+    ShowRecording()
+end
+children.recording = {
+    type = "WIDGET", rect = { 4, 70, 300, 28 }, drawflag = 3, visible = 0,
+    bkcolor = { 24, 32, 48, 220 }, edgecolor = { 200, 40, 40, 255 },
+    children = {
+        dot = { type = "WIDGET", rect = { 8, 9, 10, 10 }, drawflag = 2, bkcolor = { 230, 30, 30, 255 } },
+        text = Label(22, 5, 76, 18, 12, { 255, 90, 90, 255 }),
+        save = UiSmallButton(104, 2, 94, "保存录像", function() EndRecording(1) end),
+        drop = UiSmallButton(202, 2, 94, "放弃录像", function() EndRecording(0) end),
+    },
+}
+children.recording.children.text.caption = "录像中"
+UiAfterEvent(UI.children.gameui, "OnPlayerPanels", function() ShowRecording() end)

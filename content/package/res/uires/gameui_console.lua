@@ -248,6 +248,24 @@ settings.showpet = Button(212, 330, "宠物开关", function() SetGameVar("showp
 -- (366 high: its close button clears the pets row)
 children.settings = Panel("settings", 200, 120, 420, 366, "设置", settings)
 
+-- ---- leaving the world ----
+-- A row of its own at the bottom of the settings (the panel grows by it):
+-- back to the character page (another character of the same line) or to
+-- the zone page (another world or line).
+do
+    local s = children.settings
+    local y = s.rect[4] + 2
+    s.rect[4] = s.rect[4] + 38
+    -- The settings close behind the player: the world page he comes back
+    -- to has them put away.
+    local function Leave(code)
+        Win_ShowWidget(page .. ".settings", false)
+        Quit(code)
+    end
+    s.children.toactorsel = Button(12, y, "返回角色选择", function() Leave(3) end)
+    s.children.tozone = Button(112, y, "返回选区", function() Leave(1) end)
+end
+
 -- ---- the options: three tabbed pages ----
 -- 画面 picks the effect mode from a drop-down whose button names the mode in
 -- use each time the window opens. 按键 takes the key that opens and closes
@@ -402,8 +420,10 @@ children.pwd.children.prompt.caption = "请输入二级密码"
 -- ---- the buttons that open them ----
 children.consolebar = { type = "WIDGET", rect = { 174, 738, 58, 24 }, drawflag = 0, children = {} }
 local function Opener(x, caption, name)
+    -- A panel opened comes in front of the boxes already open (the chat
+    -- window among them): the player pressed for it.
     local b = Button(x, 0, caption, function()
-        Win_ShowWidget(page .. "." .. name, not Win_IsVisible(page .. "." .. name))
+        UiShowOnTop(page .. "." .. name, not Win_IsVisible(page .. "." .. name))
     end)
     b.rect = { x, 0, 28, 24 }
     b.patchpic = nil
