@@ -858,8 +858,9 @@ TEST_F(NewerAccountFile, SurvivesAWholeRun) {
 }
 
 // Account 4002 has a property lock of level 2: entering the world opens the
-// lock's dialog with its soft keyboard; a wrong password is refused, the
-// right one lets the held enter request go, once.
+// lock's dialog with its soft keyboard, whose keys show the server's key
+// pictures; a wrong password is refused, the right one lets the held enter
+// request go, once.
 TEST_F(LoginRoad, LockedAccountEntersOnlyAfterThePassword) {
     ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4002 se7 wait 'CmdLogin OK'")) << client_.Log();
     ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
@@ -875,6 +876,15 @@ TEST_F(LoginRoad, LockedAccountEntersOnlyAfterThePassword) {
         if (enters == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(enters, 1) << ::testing::PrintToString(server_.Echo());
+    // The box the key map opened asks as for the server's own question: both
+    // passwords come as 23, with the session that key map gave, and the
+    // server refused neither for its kind or session.
+    int asked = 0;
+    for (const std::string& line : server_.Echo()) {
+        EXPECT_EQ(line.rfind("[SecuRefused]", 0), std::string::npos) << line;
+        if (line.rfind("[CltSecu]", 0) == 0 && line.find("sub=0x17 ") != std::string::npos) ++asked;
+    }
+    EXPECT_EQ(asked, 2) << ::testing::PrintToString(server_.Echo());
     EXPECT_TRUE(client_.LogHasInOrder({"Login Succeeded: ", "secu lock: 62 key images", "secu lock: wrong password",
                                        "secu lock: verified"}))
         << client_.Log();

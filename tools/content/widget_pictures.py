@@ -3,7 +3,8 @@
 with yxgsa: the dialog heads by figure and hair (res/head/DThedFH_VV.gsa, both
 variants), the pet pictures and icons (the default ones and the demo's wolf
 body, avatar 7), the radio's equalizer bar, the head's three bars, and the
-arena map's sketch and small picture (map 118). Everything is drawn from shapes (no fonts), so the
+arena map's sketch and small picture (map 118), and the demo town's sketch
+(map 1, what the settings' 地图 shows over the town). Everything is drawn from shapes (no fonts), so the
 pictures are the same on every machine.
 
 usage: widget_pictures.py YXGSA CONVERT WORK_DIR GAME_DIR
@@ -104,6 +105,16 @@ def main():
                             draw("#806040", "#403020", "rectangle %d,%d %d,%d" % (w // 2 - 4, h - 1 - h // 8, w // 2 + 4, h - 1))])
     p.pack("res/sketchmap/qw0118.gsa", [arena(160, 120)])
     p.pack("res/minimap/pw0118.gsa", [arena(96, 72)])
+
+    # The demo town (map 1): a field with the two crossing roads, the houses
+    # in the four quarters and the pond in the south-east.
+    town = [draw("#5a7a3a", "#e0d0a0", "rectangle 0,0 479,359"),
+            draw("#c8b078", "#c8b078", "rectangle 0,164 479,195"),
+            draw("#c8b078", "#c8b078", "rectangle 224,0 255,359")]
+    for x, y in ((40, 40), (120, 60), (300, 50), (380, 90), (60, 250), (140, 280), (290, 240)):
+        town.append(draw("#a04030", "#402010", "rectangle %d,%d %d,%d" % (x, y, x + 48, y + 36)))
+    town.append(draw("#3060a0", "#203050", "ellipse 400,290 50,34 0,360"))
+    p.pack("res/sketchmap/qw0001.gsa", [p.png(480, 360, town)])
     p.finish()
     return 0
 

@@ -90,7 +90,7 @@ struct TestServer::Conn {
     int server = 1;
     uint32_t account = 0;
     std::string roleName;
-    int32_t secuSession = 0;
+    SecuExchange secu;
     // The script's state on this connection (its zone thread only).
     bool stalled = false, closed = false;
     bool entered = false;  // the character's map entry (message 2) has gone out
@@ -1579,7 +1579,7 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         }
         switch (m.id) {
         case 52: {
-            const std::vector<uint8_t> answer = SecuAnswer(h.seconds, rec, length, &conn->secuSession);
+            const std::vector<uint8_t> answer = SecuAnswer(h.seconds, rec, length, &conn->secu);
             if (!answer.empty()) SendTo(*conn, 53, answer);
             break;
         }
