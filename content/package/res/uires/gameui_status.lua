@@ -91,6 +91,8 @@ children.titles = Panel("titles", 300, 140, 500, 260, "称号", {
         bkcolor = { 8, 12, 24, 255 }, edgecolor = { 110, 96, 70, 255 }, drawcolor = { 240, 240, 240, 255 },
     },
 })
+-- Solid: its picture is checked, and the world moving behind shows none.
+children.titles.bkcolor = { 24, 32, 48, 255 }
 local tc = children.titles.children
 for i = 0, kTitleRows - 1 do
     local row = Label(10, 54 + i * 20, 260, 18)
@@ -197,6 +199,7 @@ local ShowAlbum
 children.cards = Panel("cards", 300, 140, 360, 280, "上古卡册", {
     suits = Label(10, 34, 340, 80),
 })
+children.cards.bkcolor = { 24, 32, 48, 255 }
 local cc = children.cards.children
 for slot = 0, kAlbumSlots - 1 do
     local row = Label(10 + math.floor(slot / 6) * 172, 118 + (slot % 6) * 20, 166, 18)
