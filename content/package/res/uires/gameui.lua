@@ -589,6 +589,18 @@ for i = 1, kTaskRows do children.tasks.children["row" .. i] = Label(12, 18 + i *
 children.tasks.children.cancel = UiButton(12, 294, "放弃任务", function()
     if taskSelected >= 0 then TaskCancel(taskSelected) end
 end)
+-- 详情 opens the tracked task's description and every step's hint beside
+-- the window.
+children.tasks.children.detail = UiSmallButton(254, 268, 44, "详情", function()
+    ShowTaskDetail()
+    Win_ShowWidget(page .. ".taskdetail", true)
+    Win_BringToTop(page .. ".taskdetail")
+end)
+children.taskdetail = Box(322, 70, 300, 330, "任务详情", {
+    text = UiRichText(12, 34, 276, 250),
+}, "taskdetail")
+children.taskdetail.bkcolor = { 24, 32, 48, 255 }
+TaskDetailText = ""
 -- Tracks the next accepted task (after the last, the first again).
 children.tasks.children.track = UiButton(109, 294, "追踪下一个", function()
     local n = TaskGetNumber(1)
@@ -619,6 +631,20 @@ local function TaskPlace(info)
     local place = PlainTaskText(info.place)
     local at = string.find(place, ": ", 1, true)
     return at and string.sub(place, at + 2) or place
+end
+
+-- The tracked task's description, then the hint of each of its steps.
+function ShowTaskDetail()
+    local text = ""
+    local info = taskSelected >= 0 and TaskGetInfo(1, taskSelected) or nil
+    if info then
+        text = info.title .. "\n" .. (info.desc or "") .. "\n"
+        for step = 0, (tonumber(info.nhint) or 0) - 1 do
+            text = text .. "\n步骤" .. (step + 1) .. ": " .. (TaskGetHint(1, taskSelected, step) or "")
+        end
+    end
+    TaskDetailText = text
+    UiSetRichText(page .. ".taskdetail.text", text)
 end
 
 RefreshTasks = function()
@@ -669,6 +695,7 @@ RefreshTasks = function()
     end
     Win_SetText(page .. ".tasks.hint", hint)
     Win_SetText(page .. ".tasks.tracker", tracker)
+    if Win_IsVisible(page .. ".taskdetail") then ShowTaskDetail() end
     if accepted > 0 then Show("tasks", 1) end
 end
 

@@ -268,28 +268,81 @@ local inlay = Box("inlay", 560, 90, 220, 190, "镶嵌", {
 Grid(inlay, "h", 16, 90, 5, 1, 14)
 inlay.ok = Button(16, 156, 56, "镶嵌", function() ItemModConfirm(true) end)
 
+-- The compose window: each list (kind, category, level, refine level) is
+-- a row of buttons, a page of entries at a time, the stored choice marked;
+-- the recipes the lists give stand in four slots a page at a time, each
+-- with its 选择.
 local kComposeKinds = 4
+local kEntryButtons = 6
+local RefreshCompose
 local composeCategory = ""
 local kRecipes = 4
-local compose = Box("compose", 360, 90, 420, 420, "合成", {
-    cost = Label(16, 334, 250, 18),
+local recipePage = 0
+local entryFirst = { 0, 0, 0, 0 }
+local compose = Box("compose", 360, 90, 420, 460, "合成", {
+    cost = Label(16, 392, 250, 18),
+    recipes = Label(130, 202, 120, 18),
 })
-for kind = 0, kComposeKinds - 1 do compose["list" .. kind] = Label(16, 36 + kind * 20, 388, 18) end
-for i = 0, kRecipes - 1 do
-    compose["r" .. i] = Slot(16, 120 + i * 40, 15, i)
-    compose["pick" .. i] = Button(60, 126 + i * 40, 56, "选择", function() ItemModSelect(i + 1) end)
-end
-Grid(compose, "m", 16, 290, 5, 1, 14)
-compose.ok = Button(16, 380, 56, "合成", function() ItemModConfirm(true) end)
-
--- Each list kind on its line, the stored selection marked.
-local function RefreshCompose()
-    for kind = 0, kComposeKinds - 1 do
-        local entries, n, selected = GetComposeInfo(kind, composeCategory)
-        local text = ""
-        for i = 1, n do text = text .. (i == selected + 1 and "[" .. entries[i] .. "]" or entries[i]) .. " " end
-        Set("compose.list" .. kind, text)
+local function Entries(kind) return GetComposeInfo(kind, composeCategory) end
+for kind = 0, kComposeKinds - 1 do
+    for j = 0, kEntryButtons - 1 do
+        compose["e" .. kind .. "_" .. j] = Button(16 + j * 54, 36 + kind * 26, 52, "", function()
+            local _, n = Entries(kind)
+            local entry = entryFirst[kind + 1] + j
+            if entry < n then ComposeChoose(kind, entry) end
+        end)
     end
+    local function Turn(step) return function()
+        local _, n = Entries(kind)
+        local first = entryFirst[kind + 1] + step * kEntryButtons
+        if first >= 0 and first < n then entryFirst[kind + 1] = first end
+        RefreshCompose()
+    end end
+    compose["eback" .. kind] = Button(344, 36 + kind * 26, 26, "<", Turn(-1))
+    compose["enext" .. kind] = Button(374, 36 + kind * 26, 26, ">", Turn(1))
+end
+local function RecipeCount() return GetNumUsedSlot(15) or 0 end
+for i = 0, kRecipes - 1 do
+    compose["r" .. i] = Slot(16, 144 + i * 40, 15, i)
+    compose["pick" .. i] = Button(60, 150 + i * 40, 56, "选择", function()
+        local recipe = recipePage * kRecipes + i + 1
+        if recipe <= RecipeCount() then ItemModSelect(recipe) end
+    end)
+end
+local function TurnRecipes(step) return function()
+    local p = recipePage + step
+    if p >= 0 and p * kRecipes < RecipeCount() then recipePage = p end
+    RefreshCompose()
+end end
+compose.rback = Button(130, 150, 56, "上页", TurnRecipes(-1))
+compose.rnext = Button(130, 176, 56, "下页", TurnRecipes(1))
+Grid(compose, "m", 16, 312, 5, 1, 14)
+compose.ok = Button(16, 420, 56, "合成", function() ItemModConfirm(true) end)
+
+-- Each list kind on its row, the stored selection marked; the recipe
+-- slots show the page turned to.
+RefreshCompose = function()
+    for kind = 0, kComposeKinds - 1 do
+        local entries, n, selected = Entries(kind)
+        local first = entryFirst[kind + 1]
+        if first >= n then first = 0 end
+        entryFirst[kind + 1] = first
+        for j = 0, kEntryButtons - 1 do
+            local entry = first + j
+            local path = page .. ".compose.e" .. kind .. "_" .. j
+            local caption = entry < n and entries[entry + 1] or ""
+            if entry < n and entry == selected then caption = "[" .. caption .. "]" end
+            Win_SetText(path, caption)
+            Win_ShowWidget(path, entry < n)
+        end
+        Win_ShowWidget(page .. ".compose.eback" .. kind, n > kEntryButtons)
+        Win_ShowWidget(page .. ".compose.enext" .. kind, n > kEntryButtons)
+    end
+    local count = RecipeCount()
+    if recipePage * kRecipes >= count then recipePage = 0 end
+    for i = 0, kRecipes - 1 do Win_SetValue(page .. ".compose.r" .. i, recipePage * kRecipes + i, 38) end
+    local pages = math.max(math.ceil(count / kRecipes), 1)
+    Set("compose.recipes", "配方 " .. (recipePage + 1) .. "/" .. pages)
 end
 
 -- Chooses entry (0-based) of a list kind; a kind-1 entry is the category
@@ -313,6 +366,7 @@ UiAfterEvent(screen, "OnComposePanel", function(open, kind)
         Open("inlay", true)
     else
         Set("compose.cost", "")
+        recipePage = 0
         RefreshCompose()
         Open("compose", true)
     end
