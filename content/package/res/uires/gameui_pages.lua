@@ -78,14 +78,12 @@ for k, c in ipairs(kCombat) do
     charChildren["c" .. k] = Text(170, y, 40, c[1])
     charChildren["d" .. k] = Text(212, y, 96, "")
 end
--- Sitting down and standing up (the caption says what a press does), and
--- the magic wardrobe, opened by the store's answer to its opening request.
-local sitting = false
-charChildren.sit = UiSmallButton(8, 262, 70, "坐下", function()
-    sitting = not sitting
-    DoAction(sitting and 2 or 0)
-    Win_SetText(page .. ".character.sit", sitting and "站起" or "坐下")
-end)
+-- Sitting down or standing up, as the game's own sit decides from the
+-- player's state (it refuses while riding, gathering, fighting, overweight
+-- or in a work suit, and says why); the game tells the page nothing of the
+-- pose, so the caption names both. And the magic wardrobe, opened by the
+-- store's answer to its opening request.
+charChildren.sit = UiSmallButton(8, 262, 70, "坐下/站起", function() MissionSit() end)
 charChildren.wardrobe = UiSmallButton(84, 262, 70, "衣橱", function() SendOpenMsg() end)
 charChildren.ok = UiButton(8, 304, "确定", function() ConfirmUsePoints(true) end)
 charChildren.recommend = UiButton(112, 304, "推荐", function() DistributePoints() end)
@@ -340,8 +338,5 @@ end)
 UiAfterEvent(screen, "OnPlayerPanels", function(what)
     if tonumber(what) == 5 then
         Win_ShowWidget(page .. ".pagebar", true)
-        -- A world entered anew finds the player standing.
-        sitting = false
-        Win_SetText(page .. ".character.sit", "坐下")
     end
 end)

@@ -81,6 +81,9 @@ function SelfHeadRefresh()
     Win_SetCustomBuffer(page .. ".selfhead.money", { money = GetMoney(), style = 1 })
 end
 children.selfhead.OnSelfShow = function() SelfHeadRefresh() end
+-- A spectator who dragged the view about gets it back on his own figure by a
+-- click on his head.
+children.selfhead.children.head.OnClick = function() ReturnViewport() end
 
 -- ---- the lists ----
 local function List(x, y, w, h, kind, rowHeight)
