@@ -725,6 +725,14 @@ end
 children.bag = Box(620, 400, 404, 192, "包裹", {}, "bag")
 children.bag.bkcolor = { 24, 32, 48, 255 } -- opaque: nothing of the world moves behind the items
 SlotGrid(children.bag.children, 8, 32, 10, 3, function(r) return r + 1 end, function() return 0 end)
+-- The load beside the title: what the bags weigh against the most the
+-- player may carry (over it the player cannot walk).
+children.bag.children.load = Label(8, 10, 170, 18)
+function BagShowLoad()
+    if GetPackWeight == nil then return end
+    Win_SetText(page .. ".bag.load", "负重: " .. GetPackWeight() .. "/" .. GetMaxWeight())
+end
+children.bag.OnSelfShow = function() BagShowLoad() end
 -- The property lock of the bag cell last right-clicked (its info panel
 -- shown): 锁定 locks or unlocks it, 按时锁定 asks for a timed lock (period
 -- code 1).
@@ -842,6 +850,8 @@ UI.children.gameui = {
     OnPlayerPanels = function(...)
         Keep("OnPlayerPanels", ...)
         if select(1, ...) == 5 then Win_ShowWidget(page .. ".bar", true) end
+        -- Items and attributes change the load.
+        BagShowLoad()
     end,
     -- UI event 142: a book opens on its four texts.
     OnBookOpen = function(...)

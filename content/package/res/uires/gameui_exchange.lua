@@ -96,17 +96,30 @@ local function Box(name, x, y, w, h, title, kids, onClose)
 end
 
 -- ---- the NPC shop: the goods (8) and the basket (9) ----
+-- Each good's price under it (a player's stall shows its goods here too);
+-- under the basket its total and what the bags would weigh after the deal.
 -- Leaving the shop (its close button) ends the sale with the NPC.
-local shop = Grow("shop", 240, 330, true)
+local kShopRow = 54 -- a slot, its price and the gap to the next row
+local shop = Grow("shop", 240, 394, true)
 shop.goodshead = Label(8, 124, 200, 18)
-Grid(shop, "g", 6, 142, 6, 2, 8)
-shop.baskethead = Label(8, 220, 200, 18)
-Grid(shop, "b", 6, 238, 6, 1, 9)
-shop.money = Label(8, 278, 220, 18)
-shop.buy = Button(8, 300, 52, "买卖", function() ConfirmShopSale() end)
-shop.clear = Button(64, 300, 52, "清空", function() ClearNpcShop() end)
-shop.page1 = Button(120, 300, 52, "一页", function() ToggleNpcShop(1) end)
-shop.page2 = Button(176, 300, 52, "二页", function() ToggleNpcShop(2) end)
+local function PricedSlots(prefix, y, rows, container)
+    for i = 0, 6 * rows - 1 do
+        local x, sy = 6 + (i % 6) * kCell, y + math.floor(i / 6) * kShopRow
+        shop[prefix .. i] = Slot(x, sy, container, i)
+        local p = Label(x - 1, sy + 37, kCell, 14, { 254, 217, 0, 255 })
+        p.textstyle = 5
+        shop[prefix .. "p" .. i] = p
+    end
+end
+PricedSlots("g", 142, 2, 8)
+shop.baskethead = Label(8, 250, 200, 18)
+PricedSlots("b", 268, 1, 9)
+shop.total = Label(8, 322, 224, 18, { 254, 217, 0, 255 })
+shop.money = Label(8, 342, 220, 18)
+shop.buy = Button(8, 364, 52, "买卖", function() ConfirmShopSale() end)
+shop.clear = Button(64, 364, 52, "清空", function() ClearNpcShop() end)
+shop.page1 = Button(120, 364, 52, "一页", function() ToggleNpcShop(1) end)
+shop.page2 = Button(176, 364, 52, "二页", function() ToggleNpcShop(2) end)
 local closeShop = shop.close.OnClick
 shop.close.OnClick = function()
     CancelShopSale()
@@ -116,11 +129,25 @@ end
 local function RefreshShop()
     Set("shop.goodshead", "货物 " .. GetNumUsedSlot(8))
     Set("shop.baskethead", "购物篮 " .. GetNumUsedSlot(9))
+    -- (A stall's rows carry no price of their own here: nothing is shown.)
+    local function Price(container, slot)
+        local _, price = GetShopItemInfo(container, slot)
+        return price and price > 0 and price or ""
+    end
+    for i = 0, 11 do Set("shop.gp" .. i, Price(8, i + 1)) end
+    for i = 0, 5 do Set("shop.bp" .. i, Price(9, i + 1)) end
+    Set("shop.total", "合计 " .. tostring(GetTotalPrice()) .. "  负重 " .. tostring(GetWeightAfterShop()) .. "/" ..
+        tostring(GetMaxWeight()))
     Set("shop.money", "金钱 " .. tostring(GetPlayerMoney()))
 end
 
 UiAfterEvent(screen, "OnNpcShop", function(open)
     if open ~= 0 then RefreshShop() end
+end)
+-- The goods and the basket change with each good moved (UI event 45 with 2)
+-- and with the bags.
+UiAfterEvent(screen, "OnPlayerPanels", function()
+    if Win_IsVisible(Path("shop")) then RefreshShop() end
 end)
 
 -- ---- the trade: the own offer (12) and the partner's (13) ----
@@ -543,7 +570,7 @@ UiAfterEvent(screen, "OnJadeSub3", function() RefreshJade() end)
 -- answer, 取消 leaves the consignment.
 local consignKind, consignPick = -1, -1
 local kConsignCells = 5
-local consign = Box("consign", 200, 432, 520, 160, "寄售", {
+local consign = Box("consign", 200, 432, 520, 180, "寄售", {
     mode = Label(16, 36, 488, 18),
     amounthead = Label(260, 64, 36, 22),
     amount = NumberEdit(300, 62, 80, 8),
@@ -557,7 +584,10 @@ consign.name.editmethod = nil
 for i = 0, kConsignCells - 1 do
     consign["m" .. i] = Slot(16 + i * 44, 58, 18, i)
     consign["j" .. i] = Slot(16 + i * 44, 58, 19, i)
-    consign["pick" .. i] = Button(16 + i * 44, 98, 40, "选" .. (i + 1), function()
+    -- Under each jade its price: a kind's on the market, a consignment's own.
+    consign["cp" .. i] = Label(14 + i * 44, 95, 44, 14, { 254, 217, 0, 255 })
+    consign["cp" .. i].textstyle = 5
+    consign["pick" .. i] = Button(16 + i * 44, 112, 40, "选" .. (i + 1), function()
         consignPick = i
         RefreshConsign()
     end)
@@ -578,15 +608,25 @@ function RefreshConsign()
         Win_ShowWidget(Path("consign.m" .. i), k == 1)
         Win_ShowWidget(Path("consign.j" .. i), k == 2)
         Win_ShowWidget(Path("consign.pick" .. i), i < used)
+        local price = i < used and GetConsignPrice(k, i) or 0
+        Set("consign.cp" .. i, price > 0 and price or "")
     end
 end
-consign.ok = Button(16, 130, 56, "确定", function()
+-- An amount or price not typed (or 0) is not sent: the box stays open.
+local function Positive(name)
+    local n = Typed(name)
+    return n and n > 0 and n or nil
+end
+consign.ok = Button(16, 146, 56, "确定", function()
     local k = consignKind
     if k == 0 then
-        EndConsign(0, 1, Typed("consign.amount"), Typed("consign.price"), Path("consign.name"))
+        local n, unit = Positive("consign.amount"), Positive("consign.price")
+        if n == nil or unit == nil then return end
+        EndConsign(0, 1, n, unit, Path("consign.name"))
     elseif k == 1 then
-        if consignPick < 0 then return end
-        EndConsign(1, 1, Typed("consign.amount"), consignPick)
+        local n = Positive("consign.amount")
+        if consignPick < 0 or n == nil then return end
+        EndConsign(1, 1, n, consignPick)
     elseif k == 2 then
         if consignPick < 0 then return end
         EndConsign(2, 1, consignPick, 0)
@@ -594,7 +634,7 @@ consign.ok = Button(16, 130, 56, "确定", function()
     end
     Open("consign", false)
 end)
-consign.cancel = Button(78, 130, 56, "取消", function()
+consign.cancel = Button(78, 146, 56, "取消", function()
     EndConsign(consignKind, 0)
     Open("consign", false)
 end)

@@ -21,28 +21,34 @@ local function Panel(name, x, y, w, h, title, kids, onClose)
 end
 
 -- ---- the soul parts ----
--- Each member: its script names' stem, the word of its texts, its material
--- container and its four events (result, unseal, process or roll back,
--- return to origin).
+-- Each member: its script names' stem, the word of its texts, its info
+-- text of a piece, its material container and its four events (result,
+-- unseal, process or roll back, return to origin).
 local kMembers = {
-    { key = "FaceSoul", word = "面灵", material = 55, events = { 310, 311, 312, 313 } },
-    { key = "CapSoul", word = "帽灵", material = 58, events = { 314, 315, 316, 317 } },
-    { key = "NeckRing", word = "项灵", material = 54, events = { 295, 296, 297, 298 } },
-    { key = "GloveSoul", word = "拳灵", material = 51, events = { 281, 282, 283, 284 } },
-    { key = "ClothSoul", word = "衣灵", material = 53, events = { 289, 290, 291, 292 } },
-    { key = "ShoeRing", word = "鞋灵", material = 48, events = { 274, 275, 276, 277 }, infos = "GetShoeRingInfo" },
-    { key = "WingSoul", word = "羽灵", material = 52, events = { 285, 286, 287, 288 } },
+    { key = "FaceSoul", word = "面灵", info = "GetFaceSoulInfo", material = 55, events = { 310, 311, 312, 313 } },
+    { key = "CapSoul", word = "帽灵", info = "GetCapSoulInfo", material = 58, events = { 314, 315, 316, 317 } },
+    { key = "NeckRing", word = "项灵", info = "GetNeckRingInfo", material = 54, events = { 295, 296, 297, 298 } },
+    { key = "GloveSoul", word = "拳灵", info = "GetGloveSoulInfo", material = 51, events = { 281, 282, 283, 284 } },
+    { key = "ClothSoul", word = "衣灵", info = "GetClothSoulInfo", material = 53, events = { 289, 290, 291, 292 } },
+    { key = "ShoeRing", word = "鞋灵", info = "GetRingInfo", material = 48, events = { 274, 275, 276, 277 }, infos = "GetShoeRingInfo" },
+    { key = "WingSoul", word = "羽灵", info = "GetWingSoulInfo", material = 52, events = { 285, 286, 287, 288 } },
 }
 local kOperations = { [0] = "解封", [1] = "加工", [2] = "回退", [3] = "归元" }
 
 local current = nil -- the member whose dialog is shown
 local currentOp = 0
 
-local soul = Panel("soulpart", 262, 110, 380, 210, "灵", {
+-- Under the buttons: the placed piece's own soul text and, beside it, that
+-- of the piece worn at its place (当前穿戴), to compare.
+local soul = Panel("soulpart", 262, 110, 380, 330, "灵", {
     target = Slot(16, 40, 14, 0),
     state = Label(110, 40, 256, 40),
     -- The part's info text carries the game's colour codes.
     text = UiRichText(16, 84, 350, 84),
+    piecehead = Label(16, 208, 170, 18, { 254, 217, 0, 255 }),
+    piece = UiRichText(16, 226, 170, 96),
+    wornhead = Label(196, 208, 170, 18, { 254, 217, 0, 255 }),
+    worn = UiRichText(196, 226, 170, 96),
 }, function()
     if current then _G["Release" .. current.key]() end
     current = nil
@@ -51,6 +57,9 @@ for i, m in ipairs(kMembers) do
     soul["material" .. i] = Slot(60, 40, m.material, 0)
     soul["material" .. i].visible = 0
 end
+soul.piecehead.caption, soul.wornhead.caption = "本件", "当前穿戴"
+-- The close button stays beside the others, above the texts.
+soul.close.rect = { 316, 180, 56, 24 }
 soul.ok = Button(16, 176, 64, "确定", function()
     if current then _G["Handle" .. current.key](currentOp) end
 end)
@@ -69,6 +78,10 @@ local function Refresh(m)
     Set("soulpart.state", m.word .. " " .. kOperations[currentOp] .. "  等级 " .. tostring(_G["Get" .. m.key .. "Level"]()) ..
         (_G["IsPerfect" .. m.key]() == 1 and "  完美" or ""))
     UiSetRichText(page .. ".soulpart.text", Infos(m))
+    -- The piece on the target slot (container 14), and mode 1: the one worn
+    -- at the same position.
+    UiSetRichText(page .. ".soulpart.piece", _G[m.info](14, 0, 0))
+    UiSetRichText(page .. ".soulpart.worn", _G[m.info](14, 0, 1))
 end
 
 local function OpenSoul(m, op)
@@ -101,6 +114,11 @@ for _, m in ipairs(kMembers) do
         OpenSoul(member, 3)
     end
 end
+
+-- A piece worn or taken off changes the text of the worn one.
+UiAfterEvent(screen, "OnPlayerPanels", function()
+    if current and Win_IsVisible(page .. ".soulpart") then Refresh(current) end
+end)
 
 -- ---- the ring soul ----
 local ring = Panel("ringsoul", 262, 110, 320, 190, "戒灵", {
