@@ -97,14 +97,16 @@ def main():
         p.pack("res/uires/bars/%s.gsa" % name, [p.png(170, 10, [draw(colour, colour, "rectangle 0,0 169,9")])])
 
     # The arena map 118: its sketch (the map widget of a map number) and its
-    # small picture (the arena's map widget): a ring of sand in a walled yard.
-    def arena(w, h):
+    # small picture (the arena room's map widget): a ring of sand in a walled
+    # yard; the arena map 119's small picture is a ring of stone.
+    def arena(w, h, ring="#c8b078"):
         return p.png(w, h, [draw("#405030", "#a09060", "rectangle 0,0 %d,%d" % (w - 1, h - 1)),
-                            draw("#c8b078", "#806840", "ellipse %d,%d %d,%d 0,360" % (w // 2, h // 2, w * 3 // 8, h * 3 // 8)),
+                            draw(ring, "#806840", "ellipse %d,%d %d,%d 0,360" % (w // 2, h // 2, w * 3 // 8, h * 3 // 8)),
                             draw("#806040", "#403020", "rectangle %d,%d %d,%d" % (w // 2 - 4, 0, w // 2 + 4, h // 8)),
                             draw("#806040", "#403020", "rectangle %d,%d %d,%d" % (w // 2 - 4, h - 1 - h // 8, w // 2 + 4, h - 1))])
     p.pack("res/sketchmap/qw0118.gsa", [arena(160, 120)])
-    p.pack("res/minimap/pw0118.gsa", [arena(96, 72)])
+    p.pack("res/minimap/pw0118.gsa", [arena(64, 42)])
+    p.pack("res/minimap/pw0119.gsa", [arena(64, 42, "#a0a0a8")])
 
     # The demo town (map 1): a field with the two crossing roads, the houses
     # in the four quarters and the pond in the south-east.

@@ -141,6 +141,9 @@ children.arenaroom = Panel("arenaroom", 170, 40, 460, 380, "竞技场", {
     ExitArena()
 end)
 local rc = children.arenaroom.children
+-- The room's map, small, at the right of the header (drawn by the game from
+-- the map the room's header names).
+rc.map = { type = "WIDGET", rect = { 388, 27, 64, 42 }, style = 0x2000000, custombuffer = 33 }
 for s = 0, 9 do
     local team, member = math.floor(s / 5), math.fmod(s, 5)
     rc["s" .. s] = Button(4 + team * 228, 72 + member * 34, 224, "", function()
@@ -189,6 +192,7 @@ end
 
 function ArenaRoomRefresh()
     local h = GetArenaInfo()
+    SetCurArenaMap(h.mapid)
     -- The owner holds the home team's first slot; a room just created has
     -- no host name in its header yet.
     local owner = GetArenaMemStatus(0, 0) == 2 and GetArenaMemInfo(0, 0).name or h.hostname

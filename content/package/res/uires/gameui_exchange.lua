@@ -170,6 +170,10 @@ trade.close.OnClick = function()
     closeTrade()
 end
 trade.moneyhead.caption = "金钱"
+-- The two faces over the offers: the player's own and the partner's, as he
+-- looked when the trade opened (customtype 1).
+trade.myface = { type = "WIDGET", rect = { 248, 32, 64, 80 }, style = 0x2000000, custombuffer = 2 }
+trade.hisface = { type = "WIDGET", rect = { 330, 32, 64, 80 }, style = 0x2000000, custombuffer = 2, customtype = 1 }
 
 UiAfterEvent(screen, "OnTrade", function(open)
     Set("trade.minehead", "我的物品")

@@ -87,6 +87,8 @@ charChildren.sit = UiSmallButton(8, 262, 70, "坐下/站起", function() Mission
 charChildren.wardrobe = UiSmallButton(84, 262, 70, "衣橱", function() SendOpenMsg() end)
 charChildren.ok = UiButton(8, 304, "确定", function() ConfirmUsePoints(true) end)
 charChildren.recommend = UiButton(112, 304, "推荐", function() DistributePoints() end)
+-- The player's face in the top right corner.
+charChildren.face = { type = "WIDGET", rect = { 244, 4, 64, 80 }, style = 0x2000000, custombuffer = 2 }
 screen.children.character = Panel("character", 20, 80, 320, 340, "人物", charChildren)
 
 function RefreshCharacterPage()

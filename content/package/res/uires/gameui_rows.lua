@@ -34,7 +34,7 @@ end
 
 -- ---- the player's head, bars, money and small map ----
 children.selfhead = {
-    type = "WIDGET", rect = { 250, 4, 240, 66 }, drawflag = 3, bkcolor = { 8, 12, 24, 200 },
+    type = "WIDGET", rect = { 250, 4, 300, 66 }, drawflag = 3, bkcolor = { 8, 12, 24, 200 },
     edgecolor = { 225, 200, 155, 255 }, visible = 0,
     children = {
         head = Custom(4, 4, 52, 52, 40),
@@ -44,6 +44,9 @@ children.selfhead = {
         money = Custom(62, 50, 120, 14, 9),
         -- The server's countdown, while one runs.
         countdown = Custom(172, 48, 66, 18, 55),
+        -- Strength (attribute 63, the upright bar) and skill power (64, the
+        -- lying one), beside life and mana.
+        power = Custom(240, 8, 54, 48, 19),
     },
 }
 children.smallmap = {
