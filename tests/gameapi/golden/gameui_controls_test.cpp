@@ -435,7 +435,7 @@ TEST_F(GameUiControls, EachControlSendsItsModulesRequest) {
 }
 
 // The Taiji opener asks for the state from level 30 on; the window opens
-// on the answer.
+// on the answer. Below it the opener says why in the chat window.
 TEST_F(GameUiControls, TheTaijiOpenerAsksFromLevelThirty) {
     struct Case {
         int level;
@@ -448,7 +448,9 @@ TEST_F(GameUiControls, TheTaijiOpenerAsksFromLevelThirty) {
         ASSERT_TRUE(ClickOn("UI.gameui.taijibar.open"));
         if (!c.asks) {
             EXPECT_TRUE(sent_.empty()) << c.level;
-            EXPECT_EQ(Eval("tostring(Win_IsEnabled('UI.gameui.taijibar.open'))"), "false");
+            EXPECT_EQ(Eval("tostring(string.find(Win_GetText('UI.gameui.chat.lines', 405, "
+                           "Win_GetValue('UI.gameui.chat.lines', 32) - 1), '30级才能开启太极', 1, true) ~= nil)"),
+                      "true");
             continue;
         }
         ASSERT_EQ(sent_.size(), 1u) << c.level;

@@ -99,12 +99,16 @@ function UiKeep(name, ...)
 end
 
 -- An item slot of a dialog: the game draws the item of (container, index)
--- and takes what is dropped on it.
+-- and takes what is dropped on it. Its hover tip and right-click info panel
+-- are the world page's (gameui_tips.lua), whichever file makes the slot and
+-- whenever it loads.
+UiItemTip, UiItemInfo = "UI.gameui.tooltip", "UI.gameui.infotip"
 function UiItemSlot(x, y, container, index)
     return {
         type = "WIDGET", rect = { x, y, 36, 36 }, drawflag = 3,
         bkcolor = { 16, 20, 32, 255 }, edgecolor = { 110, 96, 70, 255 },
         dragtype = container, dragindex = index, style = 67108864, itemdropflag = 1,
+        tipwidget = UiItemTip, infowidget = UiItemInfo,
     }
 end
 

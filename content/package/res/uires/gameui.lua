@@ -55,6 +55,8 @@ end
 -- line (two pixels of spacing over the 12 of the text).
 local function ChatPane(x, y, w, h)
     local lines = ChatList(x, y, w, h)
+    -- Clipped to itself: scrolled back, its top line would cross the frame.
+    lines.style = 0x8
     lines.clientrect = { 0, 0, w - 18, h }
     lines.children = { bar = UiScrollBar(w - 16, 0, 16, h, 14) }
     return lines
@@ -736,12 +738,20 @@ children.bag.OnSelfShow = function() BagShowLoad() end
 -- The property lock of the bag cell last right-clicked (its info panel
 -- shown): 锁定 locks or unlocks it, 按时锁定 asks for a timed lock (period
 -- code 1).
+-- An account with neither a lock nor a card has nothing to lock with: the
+-- player is told to set one up and nothing is sent.
 BagSelected = nil
+local function CanLockItems()
+    local secu = GetSecuInfo()
+    if secu.hasseculock == 1 or secu.hassecucard == 1 then return true end
+    AddChat("/C20请先设置财产安全锁，再执行该操作！")
+    return false
+end
 children.bag.children.lock = UiButton(8, 156, "锁定", function()
-    if BagSelected then ToggleSecuLock(BagSelected.kind, BagSelected.index) end
+    if BagSelected and CanLockItems() then ToggleSecuLock(BagSelected.kind, BagSelected.index) end
 end)
 children.bag.children.timedlock = UiButton(108, 156, "按时锁定", function()
-    if BagSelected then LockItemOnTime(BagSelected.kind, BagSelected.index, 1) end
+    if BagSelected and CanLockItems() then LockItemOnTime(BagSelected.kind, BagSelected.index, 1) end
 end)
 -- The worn equipment of the active set: eighteen slots in three rows.
 children.equip = Box(380, 160, 244, 192, "装备", {}, "equip")
@@ -900,7 +910,9 @@ UI.children.gameui = {
             return
         end
         Win_SetText(page .. ".target.name", name)
-        Win_SetText(page .. ".target.info", "生命 " .. hp .. "%    等级 " .. level)
+        -- A townsperson (kind 1) comes with neither life nor level.
+        local info = tonumber(kind) == 1 and "NPC" or ("生命 " .. hp .. "%    等级 " .. level)
+        Win_SetText(page .. ".target.info", info)
         Win_ShowWidget(page .. ".target", true)
     end,
     -- UI event 55: trade with a player opened or closed.
@@ -920,7 +932,8 @@ UI.children.gameui = {
         Keep("OnNpcShop", open, mode, count, title, flag)
         -- A shop closed by its NPC leaving comes with the open flag alone.
         Win_SetText(page .. ".shop.title", title or "")
-        Win_SetText(page .. ".shop.count", tostring(count or ""))
+        -- How many goods the shop lists (none at a repair-only shop).
+        Win_SetText(page .. ".shop.count", "商品数: " .. tostring(tonumber(count) or 0))
         Show("shop", open)
     end,
     -- UI event 53: the storage panel.
@@ -1139,13 +1152,15 @@ for _, e in ipairs(UIEVENTS) do
     end
 end
 
--- The buddy box, the mail list, the master box and the row lists open
--- from a row of their own above the page buttons.
-local SocialOpener = UiOpenerBar(children, "socialbar", { 0, 670, 228, 28 }, page, UiFlatButton)
+-- The buddy box, the mail list, the master box, the row lists and the task
+-- window open from a row of their own above the page buttons (the task
+-- window also opens by itself with the server's first task list).
+local SocialOpener = UiOpenerBar(children, "socialbar", { 0, 670, 285, 28 }, page, UiFlatButton)
 SocialOpener(0, "好友", "buddy")
 SocialOpener(57, "邮件", "maillist")
 SocialOpener(114, "师徒", "master")
 SocialOpener(171, "列表", "rowlists")
+SocialOpener(228, "任务", "tasks", function() RefreshTasks() end)
 
 -- The recording mark: while the way into the world is being recorded, a red
 -- 录像中 at the top left, under the target's panel, with 保存录像 (the replay file is written, the game says

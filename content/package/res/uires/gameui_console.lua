@@ -225,11 +225,25 @@ settings.effects = Label(12, 216, 296, 18)
 settings.effects.caption = "特效"
 settings.pets = Label(12, 276, 296, 18)
 settings.pets.caption = "宠物显示"
+-- The two rows' captions name the setting in use, as the game keeps it.
+local function ShowSettingsState()
+    local pets = GetGameVar("SetPetNum")
+    local petText = tostring(pets)
+    for _, row in ipairs(kPetCounts) do if row[1] == pets then petText = row[2] end end
+    Win_SetText(page .. ".settings.effects", "特效: " .. (kEffectModes[GetGameVar("perform") + 1] or ""))
+    Win_SetText(page .. ".settings.pets", "宠物显示: " .. petText)
+end
 for i, caption in ipairs(kEffectModes) do
-    settings["effect" .. (i - 1)] = Button(12 + (i - 1) * 100, 238, caption, function() SetGameVar("perform", i - 1) end)
+    settings["effect" .. (i - 1)] = Button(12 + (i - 1) * 100, 238, caption, function()
+        SetGameVar("perform", i - 1)
+        ShowSettingsState()
+    end)
 end
 for i, row in ipairs(kPetCounts) do
-    settings["pet" .. row[1]] = Button(12 + (i - 1) * 100, 298, row[2], function() SetGameVar("SetPetNum", row[1]) end)
+    settings["pet" .. row[1]] = Button(12 + (i - 1) * 100, 298, row[2], function()
+        SetGameVar("SetPetNum", row[1])
+        ShowSettingsState()
+    end)
 end
 -- The console (the page's console widget): what Print and the trade's money
 -- line write, the newest line at the bottom, above the chat window. It lets
@@ -247,6 +261,7 @@ settings.options = Button(112, 330, "选项", function() UiShowOnTop(page .. ".o
 settings.showpet = Button(212, 330, "宠物开关", function() SetGameVar("showpet", GetGameVar("showpet") ~= 0 and 0 or 1) end)
 -- (366 high: its close button clears the pets row)
 children.settings = Panel("settings", 200, 120, 420, 366, "设置", settings)
+children.settings.OnSelfShow = ShowSettingsState
 
 -- ---- leaving the world ----
 -- A row of its own at the bottom of the settings (the panel grows by it):

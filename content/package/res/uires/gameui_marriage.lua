@@ -234,16 +234,23 @@ local function NameRows(list, names, n, text)
 end
 
 function WeddingRefresh()
-    local dates, nd = GetValidDate()
+    -- The dates count from the server's marriage clock (marriage message
+    -- 101): until it has come there is no date to offer.
+    local _, now = GetMarriageAndCurtime()
+    local clock = (now or 0) ~= 0
+    local dates = {}
+    if clock then dates = GetValidDate() end
     wedding.dates = dates
-    for i = 1, 7 do Win_SetText(page .. ".wedding.date" .. i, (i == wedding.date and "> " or "") .. (dates[i] or "")) end
+    for i = 1, 7 do
+        Win_SetText(page .. ".wedding.date" .. i, dates[i] and ((i == wedding.date and "> " or "") .. dates[i]) or "")
+    end
     local hours, nh = GetValidTime(dates[wedding.date] or "")
     wedding.hours, wedding.nhours = hours, nh
     for i = 1, kHourCells do
         Win_SetText(page .. ".wedding.hour" .. i, hours[i] or "")
         Win_ShowWidget(page .. ".wedding.hour" .. i, hours[i] ~= nil)
     end
-    Set("wedding.status", "当前时间: " .. GetCurTime() .. "  " .. wedding.status)
+    Set("wedding.status", clock and ("当前时间: " .. GetCurTime() .. "  " .. wedding.status) or "等待服务器时间…")
     local marriageTime = GetMarriageAndCurtime()
     Set("wedding.one", marriageTime ~= 0 and GetMarriageInfoOne() or "尚未选择婚期")
     Set("wedding.two", marriageTime ~= 0 and GetMarriageInfoTwo() or "")
@@ -313,3 +320,5 @@ After("OnWeddingSettings", NewCandidates)
 After("OnWeddingInvited", ShowWedding)
 After("OnWeddingInvitedTo", ShowWedding)
 After("OnWeddingRefresh", function() if Win_IsVisible(page .. ".wedding") then WeddingRefresh() end end)
+-- The marriage clock came (or moved): the dates count from it.
+After("OnWeddingDate", function() if Win_IsVisible(page .. ".wedding") then WeddingRefresh() end end)

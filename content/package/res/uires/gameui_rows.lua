@@ -131,10 +131,11 @@ for i = 0, 2 do
 end
 rowChildren.peticon = Custom(362, 384, 32, 32, 15)
 rowChildren.pet = Custom(396, 380, 56, 56, 12)
-local rows = UiPanel(40, 80, 704, 440, "列表", rowChildren)
+-- 关闭 below the last lists, clear of them.
+local rows = UiPanel(40, 80, 704, 480, "列表", rowChildren)
 rows.visible = 0
 rows.bkcolor = { 24, 32, 48, 255 }
-rows.children.close = UiButton(600, 404, "关闭", function() Win_ShowWidget(page .. ".rowlists", false) end)
+rows.children.close = UiButton(600, 444, "关闭", function() Win_ShowWidget(page .. ".rowlists", false) end)
 children.rowlists = rows
 
 local function Count(name, n)

@@ -344,13 +344,13 @@ end
 -- answer): usable from the character level the Taiji starts at; it follows
 -- every attribute list the server sends.
 local taijiBar = { type = "WIDGET", rect = { 853, 676, 57, 28 }, drawflag = 0, children = {} }
+-- Below that level it says why it does not open, in the chat window.
 taijiBar.children.open = UiFlatButton(0, 2, 54, "太极", function()
-    if Taiji_CanOpen() == 1 then Taiji_GetTaiJiInfo() end
+    if Taiji_CanOpen() == 1 then
+        Taiji_GetTaiJiInfo()
+        return
+    end
+    Win_SetText(page .. ".chat.lines", "/C20角色等级达到30级才能开启太极", 405, 4293980400)
+    Win_ShowWidget(page .. ".chat", true)
 end)
 children.taijibar = taijiBar
-UiAfterEvent(screen, "OnPlayerPanels", function(what)
-    local which = tonumber(what)
-    if which == 0 or which == 1 or which == 5 then
-        Win_EnableWidget(page .. ".taijibar.open", Taiji_CanOpen() == 1)
-    end
-end)
