@@ -99,18 +99,25 @@ tc.hide = Button(214, 200, 46, "隐藏", function() SetPlayerTitle(9) end)
 tc.del = Button(10, 228, 46, "删除", function()
     if titleList.selector == 1 then DelPlayerHonorTitle(titleList.pos) else DelPlayerTaskTitle(titleList.pos) end
 end)
+-- The state line says the game's own status: the player's 离开 and 在线,
+-- and the game's turn when he idles long or comes back (UI event 182).
+local function AwayRefresh()
+    Set("titles.away", GetOnlineStatus() == 0 and "状态: 在线" or "状态: 离开")
+end
 tc.awayon = Button(62, 228, 86, "离开", function()
     SetGameVar("szinfo", UiText(page .. ".titles.awaytext"))
     SetOnlineStatus(2)
-    Set("titles.away", "状态: 离开")
+    AwayRefresh()
 end)
 tc.awayoff = Button(152, 228, 50, "在线", function()
     SetOnlineStatus(0)
-    Set("titles.away", "状态: 在线")
+    AwayRefresh()
 end)
+UiAfterEvent(screen, "OnAwayStatus", function() AwayRefresh() end)
 
 function TitlesRefresh()
     Win_SetText(page .. ".titles.awaytext", GetGameVar("szinfo") or "")
+    AwayRefresh()
     local index, pos, count, names, times = GetPlayerTitle(titleList.selector)
     titleList.pos = 1
     Set("titles.kind", "当前称号类别: " .. tostring(index) .. "  位置: " .. tostring(pos))
