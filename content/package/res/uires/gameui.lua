@@ -257,17 +257,44 @@ end
 children.maillist.OnSelfHide = function() SetGlobalQuery(1, 0) end
 
 -- The buddy box: the game buddies, the player's master first and online
--- buddies before offline ones; a row's button refuses (or takes again) that
--- buddy's mail and tells the server. A click on a row chooses the buddy
--- 删除 asks the server to remove; a name typed under the rows is asked to
--- be a buddy with 添加. The two switches are the list's options as the
--- server keeps them (the box shows them once the server answered).
+-- buddies before offline ones, seven rows a page (上页 and 下页 turn them);
+-- a row's 拒收 refuses (or takes again) that buddy's mail and tells the
+-- server, its 送花 opens the flower dialog for that buddy. A click on a row chooses the buddy 删除 asks the server to
+-- remove; a name typed under the rows is asked to be a buddy with 添加. The
+-- two switches are the list's options as the server keeps them (the box
+-- shows them once the server answered). 屏蔽名单 turns the box to the block
+-- list: the names whose lines the player does not see, seven a page, each
+-- with its 删除; a name typed under them is blocked with 屏蔽. 好友名单
+-- turns it back.
 local kBuddyRows = 7
 local buddy = page .. ".buddy"
-children.buddy = Box(20, 60, 260, 318, "好友", {}, "buddy")
+local buddyView = { blocks = false, top = { buddies = 0, blocks = 0 } }
+children.buddy = Box(20, 60, 260, 350, "好友", {}, "buddy")
+children.buddy.children.close.rect = { 156, 282, 96, 28 }
+local function BuddyCount()
+    return GetNumGameBuddy ~= nil and GetNumGameBuddy() or 0
+end
+local function BlockCount()
+    local info = FilterGetInfo ~= nil and FilterGetInfo() or nil
+    return info ~= nil and (tonumber(info.nmember) or 0) or 0
+end
+-- The first entry (0-based) the shown page starts at, kept inside the list.
+local function ViewTop(kind, count)
+    local top = buddyView.top[kind]
+    if top >= count then top = math.max(0, math.floor((count - 1) / kBuddyRows) * kBuddyRows) end
+    buddyView.top[kind] = top
+    return top
+end
+local function BlockedAt(index)
+    local m = FilterGetMember ~= nil and FilterGetMember(index) or nil
+    return m ~= nil and m.name or ""
+end
 local function RefreshBuddies()
+    local blocks = buddyView.blocks
+    local count = blocks and BlockCount() or BuddyCount()
+    local top = ViewTop(blocks and "blocks" or "buddies", count)
     for i = 1, kBuddyRows do
-        local b = GetGameBuddy ~= nil and GetGameBuddy(i) or nil
+        local b = (not blocks and GetGameBuddy ~= nil) and GetGameBuddy(top + i) or nil
         local text = ""
         if b ~= nil then
             text = (b.bmaster and "[师] " or "") .. b.name .. " " .. b.level .. "级 " .. (b.bonline and "在线" or "离线")
@@ -275,36 +302,59 @@ local function RefreshBuddies()
         Win_SetText(buddy .. ".row" .. i .. ".name", text)
         Win_ShowWidget(buddy .. ".row" .. i, b ~= nil)
         Win_ShowWidget(buddy .. ".reject" .. i, b ~= nil)
+        Win_ShowWidget(buddy .. ".flower" .. i, b ~= nil)
         if b ~= nil then Win_SetText(buddy .. ".reject" .. i, b.breject and "已拒收" or "拒收") end
+        local name = blocks and top + i <= count and BlockedAt(top + i - 1) or ""
+        Win_SetText(buddy .. ".blocks.name" .. i, name)
+        Win_ShowWidget(buddy .. ".blocks.del" .. i, name ~= "")
     end
+    for _, w in ipairs({ "addname", "add", "remove" }) do Win_ShowWidget(buddy .. "." .. w, not blocks) end
+    Win_ShowWidget(buddy .. ".blocks", blocks)
+    Win_SetText(buddy .. ".title", blocks and "屏蔽名单" or "好友")
+    Win_SetText(buddy .. ".view", blocks and "好友名单" or "屏蔽名单")
+    Win_SetText(buddy .. ".pageno", (math.floor(top / kBuddyRows) + 1) .. "/" .. math.max(1, math.ceil(count / kBuddyRows)))
     if GmBuddyGetFlag == nil then return end
     local online, blocked = GmBuddyGetFlag()
     Win_SetCheck(buddy .. ".online", online == true)
     Win_SetCheck(buddy .. ".blocked", blocked == true)
+end
+-- The buddy a row shows now (nil when none).
+local function RowBuddy(i)
+    if GetGameBuddy == nil or buddyView.blocks then return nil end
+    local at = buddyView.top.buddies + i
+    return at <= BuddyCount() and GetGameBuddy(at) or nil
 end
 for i = 1, kBuddyRows do
     local y = 4 + i * 30
     local row = buddy .. ".row" .. i
     -- (one of the rows is chosen at a time; a mark at its left shows which)
     children.buddy.children["row" .. i] = {
-        type = "CHECK", rect = { 8, y, 152, 28 }, extendstyle = 0x2, groupid = 3, groupstop = i, drawflag = 0,
+        type = "CHECK", rect = { 8, y, 134, 28 }, extendstyle = 0x2, groupid = 3, groupstop = i, drawflag = 0,
         visible = 0,
         OnCheck = function(on) Win_ShowWidget(row .. ".mark", on == 1) end,
         children = {
             mark = { type = "WIDGET", rect = { 0, 4, 3, 20 }, drawflag = 2, bkcolor = { 254, 217, 0, 255 }, visible = 0,
                      style = 0x2000 },
-            name = Label(6, 6, 146, 18),
+            name = Label(6, 6, 128, 18),
         },
     }
     children.buddy.children["row" .. i].children.name.style = 0x2000  -- a click on it is the row's
-    local b = UiButton(164, y, "拒收", function()
-        ToggleMailReject(i)
+    local b = UiButton(144, y, "拒收", function()
+        if RowBuddy(i) == nil then return end
+        ToggleMailReject(buddyView.top.buddies + i)
         ConfirmMailReject()
         RefreshBuddies()
     end)
-    b.rect[3] = 84
+    b.rect[3] = 54
     b.visible = 0
     children.buddy.children["reject" .. i] = b
+    local f = UiButton(200, y, "送花", function()
+        local friend = RowBuddy(i)
+        if friend ~= nil then ShowSendFlowerDlg(friend.name) end
+    end)
+    f.rect[3] = 52
+    f.visible = 0
+    children.buddy.children["flower" .. i] = f
 end
 do
     local c = children.buddy.children
@@ -317,7 +367,7 @@ do
     end)
     c.remove = UiButton(188, 248, "删除", function()
         for i = 1, kBuddyRows do
-            local b = Win_IsChecked(buddy .. ".row" .. i) and GetGameBuddy(i) or nil
+            local b = Win_IsChecked(buddy .. ".row" .. i) and RowBuddy(i) or nil
             if b ~= nil then GmBuddyReqRemove(b.name) end
         end
     end)
@@ -329,6 +379,47 @@ do
     end
     c.online = UiSwitch(buddy .. ".online", 12, 282, 66, 28, "只看在线", SetOptions)
     c.blocked = UiSwitch(buddy .. ".blocked", 82, 282, 66, 28, "显示屏蔽", SetOptions)
+    -- A page turned leaves no row chosen: the mark would stand on another buddy.
+    local function Turn(step)
+        return function()
+            local kind = buddyView.blocks and "blocks" or "buddies"
+            local count = buddyView.blocks and BlockCount() or BuddyCount()
+            local top = buddyView.top[kind] + step * kBuddyRows
+            if top < 0 or top >= count then return end
+            buddyView.top[kind] = top
+            for i = 1, kBuddyRows do Win_SetCheck(buddy .. ".row" .. i, false) end
+            RefreshBuddies()
+        end
+    end
+    c.prev = UiSmallButton(12, 316, 52, "上页", Turn(-1))
+    c.pageno = Label(64, 320, 52, 18)
+    c.pageno.textstyle = 5
+    c.next = UiSmallButton(116, 316, 52, "下页", Turn(1))
+    c.view = UiSmallButton(176, 316, 72, "屏蔽名单", function()
+        buddyView.blocks = not buddyView.blocks
+        for i = 1, kBuddyRows do Win_SetCheck(buddy .. ".row" .. i, false) end
+        RefreshBuddies()
+    end)
+    -- The block list's page lies over the buddy rows and their name line.
+    local k = { name = MailField(220, 31, 12, 104) }
+    k.block = UiButton(120, 218, "屏蔽", function()
+        local name = Win_GetText(buddy .. ".blocks.name")
+        if name == "" then return end
+        Win_SetText(buddy .. ".blocks.name", "")
+        FilterAddPlayer(name)
+    end)
+    k.block.rect[3] = 64
+    for i = 1, kBuddyRows do
+        local y = i * 30 - 26
+        k["name" .. i] = Label(14, y + 6, 146, 18)
+        k["del" .. i] = UiButton(164, y, "删除", function()
+            local name = BlockedAt(buddyView.top.blocks + i - 1)
+            if name ~= "" then FilterDelPlayer(name) end
+        end)
+        k["del" .. i].rect[3] = 84
+        k["del" .. i].visible = 0
+    end
+    c.blocks = { type = "WIDGET", rect = { 0, 30, 260, 250 }, drawflag = 0, visible = 0, children = k }
 end
 children.buddy.OnSelfShow = function() RefreshBuddies() end
 

@@ -150,7 +150,7 @@ function RowListsRefresh()
     local team = TeamGetInfo ~= nil and TeamGetInfo().nmember or 0
     Count("team", team)
     Count("marks", team)
-    Count("partners", 5)
+    Count("partners", GetLastChatListNum ~= nil and GetLastChatListNum() or 0)
     Count("tasks", TaskGetNumber ~= nil and math.max(TaskGetNumber(1), 1) or 0)
     Count("commend", 5)
     Count("buddies", GetNumGameBuddy ~= nil and GetNumGameBuddy() or 0)
@@ -158,6 +158,11 @@ function RowListsRefresh()
     Count("masters", GetMPItemCount ~= nil and GetMPItemCount(0) or 0)
 end
 rows.OnSelfShow = function() RowListsRefresh() end
+-- A private line said or received puts its partner first among the recent
+-- ones: the open list takes the new count.
+UiAfterEvent(screen, "OnPrivateLine", function()
+    if Win_IsVisible(page .. ".rowlists") then Count("partners", GetLastChatListNum()) end
+end)
 -- A team formed or changed while the lists are open shows in them at once.
 for _, event in ipairs({ "OnTeamFormed", "OnTeamDismissed" }) do
     UiAfterEvent(screen, event, function() if Win_IsVisible(page .. ".rowlists") then RowListsRefresh() end end)

@@ -136,15 +136,21 @@ tc.del = Button(10, 228, 46, "删除", function()
         DelPlayerTaskTitle(titleList.chosen)
     end
 end)
+-- The state line says the game's own status: the player's 离开 and 在线,
+-- and the game's turn when he idles long or comes back (UI event 182).
+local function AwayRefresh()
+    Set("titles.away", GetOnlineStatus() == 0 and "状态: 在线" or "状态: 离开")
+end
 tc.awayon = Button(62, 228, 86, "离开", function()
     SetGameVar("szinfo", UiText(page .. ".titles.awaytext"))
     SetOnlineStatus(2)
-    Set("titles.away", "状态: 离开")
+    AwayRefresh()
 end)
 tc.awayoff = Button(152, 228, 50, "在线", function()
     SetOnlineStatus(0)
-    Set("titles.away", "状态: 在线")
+    AwayRefresh()
 end)
+UiAfterEvent(screen, "OnAwayStatus", function() AwayRefresh() end)
 
 -- The chosen title's text: for an attribute title its lines, description
 -- and expiry as the game writes them; for an honour title its expiry.
@@ -164,6 +170,7 @@ end
 
 function TitlesRefresh()
     Win_SetText(page .. ".titles.awaytext", GetGameVar("szinfo") or "")
+    AwayRefresh()
     local index, pos, count, names, times = GetPlayerTitle(titleList.selector)
     count = count or 0
     if titleList.chosen > count then titleList.chosen = 0 end

@@ -216,11 +216,11 @@ end
 -- Ctrl and a click on another player, or a right click on a name in a chat
 -- line, brings it up at the pointer: the team entries the player's menu type
 -- allows (0 and 2 invite, 1 joins the player's team, 3 is the leader's menu
--- of a member), following, trading and the view of the player's equipment;
--- then what is offered only where it can happen: riding together (while the
--- pet out carries two), the two-person action the two players' clothes
--- allow (named by it), the action alone (while the clothes have one) and
--- leaving an action (while in one). A choice, or 关闭, puts it away.
+-- of a member), following, trading, the view of the player's equipment and
+-- flowers sent to him; then what is offered only where it can happen:
+-- riding together (while the pet out carries two), the two-person action
+-- the two players' clothes allow (named by it), the action alone (while the
+-- clothes have one) and leaving an action (while in one). A choice, or 关闭, puts it away.
 local kMenuW, kEntryH = 112, 26
 local menuName = ""
 local kMenuEntries = {
@@ -231,6 +231,7 @@ local kMenuEntries = {
     { "follow", "跟随", "FollowPlayer" },
     { "deal", "交易", "DealRequest" },
     { "view", "查看装备", "ShowEquipOther" },
+    { "flower", "送花", "ShowSendFlowerDlg" },
     { "horse", "邀请骑乘", "InviteHorse", function() return CanInviteHorse() == 1 end },
     { "act", "双人动作", "InviteAvatarAct", function(name)
         local can, action = CanAvatarAct(1, name)
