@@ -208,16 +208,38 @@ local settings = {
 settings.screens.caption = "分辨率"
 settings.drivers.caption = "游戏模式"
 settings.switches.caption = "显示"
+-- The resolution and the display mode in use carry a mark before their
+-- caption: a choice takes effect only after the restart, so the mark stays
+-- on the one the client runs with until then.
+local kInUse = "√"
+local function MarkInUse()
+    for i, caption in ipairs(kScreens) do
+        Win_SetText(page .. ".settings.screen" .. (i - 1), (GetScreenType() == i - 1 and kInUse or "") .. caption)
+    end
+    for i, caption in ipairs(kDrivers) do
+        Win_SetText(page .. ".settings.driver" .. (i - 1), (GetDriverMode() == i - 1 and kInUse or "") .. caption)
+    end
+end
 for i, caption in ipairs(kScreens) do
-    settings["screen" .. (i - 1)] = Button(12 + (i - 1) * 100, 58, caption, function() SetScreenType(i - 1) end)
+    settings["screen" .. (i - 1)] = Button(12 + (i - 1) * 100, 58, caption, function() SetScreenType(i - 1) MarkInUse() end)
 end
 for i, caption in ipairs(kDrivers) do
-    settings["driver" .. (i - 1)] = Button(12 + (i - 1) * 100, 118, caption, function() SetGameType(i - 1) end)
+    settings["driver" .. (i - 1)] = Button(12 + (i - 1) * 100, 118, caption, function() SetGameType(i - 1) MarkInUse() end)
 end
-settings.hpbar = Button(12, 178, "血条", function() ToggleHPBar() end)
-settings.names = Button(112, 178, "名字", function() ToggleActorName() end)
-settings.players = Button(212, 178, "玩家", function() ToggleOtherPlayer() end)
-settings.sketch = Button(312, 178, "地图", function() ToggleMapDiagram() end)
+-- The display switches, five narrower buttons in a row; the name switches
+-- side by side: the characters' names and the names of the items lying on
+-- the ground.
+for i, row in ipairs({
+    { "hpbar", "血条", function() ToggleHPBar() end },
+    { "names", "名字", function() ToggleActorName() end },
+    { "itemnames", "物品名", function() ToggleItemName() end },
+    { "players", "玩家", function() ToggleOtherPlayer() end },
+    { "sketch", "地图", function() ToggleMapDiagram() end },
+}) do
+    local b = Button(12 + (i - 1) * 80, 178, row[2], row[3])
+    b.rect[3] = 78
+    settings[row[1]] = b
+end
 -- The effect mode (kept in the account file) and how many pets are shown (a device setting).
 local kEffectModes = { "全部特效", "自动减少", "关闭特效", "显示负载" }
 local kPetCounts = { { 0, "不显示" }, { 2, "2只" }, { 10, "10只" }, { 100, "全部" } }
@@ -261,7 +283,10 @@ settings.options = Button(112, 330, "选项", function() UiShowOnTop(page .. ".o
 settings.showpet = Button(212, 330, "宠物开关", function() SetGameVar("showpet", GetGameVar("showpet") ~= 0 and 0 or 1) end)
 -- (366 high: its close button clears the pets row)
 children.settings = Panel("settings", 200, 120, 420, 366, "设置", settings)
-children.settings.OnSelfShow = ShowSettingsState
+children.settings.OnSelfShow = function()
+    ShowSettingsState()
+    MarkInUse()
+end
 
 -- ---- leaving the world ----
 -- A row of its own at the bottom of the settings (the panel grows by it):
