@@ -239,7 +239,7 @@ end
 -- ---- the wake list ----
 -- Each offer: the pet's picture, its name and the price to wake it, and its
 -- 唤醒; five offers a row.
-local wake = Panel("wakelist", 262, 110, 470, 190, "唤醒宠物", {})
+local wake = Panel("wakelist", 262, 110, 470, 222, "唤醒宠物", {})
 for i = 0, 9 do
     local x, y = 16 + (i % 5) * 90, 36 + math.floor(i / 5) * 70
     wake["s" .. i] = Slot(x, y, 29, i)
