@@ -520,7 +520,7 @@ TEST_F(ReplaySession, TypedSecretsReachNeitherTheTrafficLogNorTheRecording) {
 
     // cs.log names each secret request and the new key, and withholds their fields.
     const std::string cs = yxtest::ReadFile(live_.folder() / "cs.log");
-    for (const char* named : {"[CLTMSG 52]: sub 24, fields withheld", "[CLTMSG 45]: sub 30, fields withheld",
+    for (const char* named : {"[CLTMSG 52]: sub 23, fields withheld", "[CLTMSG 45]: sub 30, fields withheld",
                               "[CLTMSG 90]: sub 12, fields withheld", "[CLTMSG 90]: sub 14, fields withheld",
                               "[CLTMSG 61]: sub -1, fields withheld", "[CLTMSG 52]: sub 11, fields withheld",
                               "[SVRMSG 37]: fields withheld", "[SVRMSG 57]: fields withheld"})

@@ -1316,6 +1316,10 @@ TEST_F(GameUiGolden, TheComposeListsWithTwoRecipes) {
     DispatchGameEvent(1242, 1, 0);
     ASSERT_EQ(EvalUiScript("(function() ComposeChoose(1, 1) return Win_IsVisible('UI.gameui.compose') and 1 or 0 end)()"), 1);
     DispatchGameEvent(1243, 1, 250);
+    // (the pointer off the recipe slots, so no tooltip covers the lists)
+    mouse_.x = 20;
+    mouse_.y = 580;
+    input_->SetMousePos(20, 580);
     Frames(3);
     Compare("gameui_exchange_compose");
 }
