@@ -398,15 +398,6 @@ children.pwd = Panel("pwd", 250, 140, 330, 210, "密码", {
     end),
 })
 children.pwd.children.prompt.caption = "请输入二级密码"
--- UI events 115 and 116: the server's answer to 验证 shows on the prompt.
-local pwdAnswer = { "二级密码正确", "二级密码错误" }
-for i, event in ipairs({ "OnPwd2ndAccepted", "OnPwd2ndRefused" }) do
-    local kept = screen[event]
-    screen[event] = function(...)
-        if kept then kept(...) end
-        Win_SetText(pwd .. ".prompt", pwdAnswer[i])
-    end
-end
 
 -- ---- the buttons that open them ----
 children.consolebar = { type = "WIDGET", rect = { 174, 738, 58, 24 }, drawflag = 0, children = {} }
