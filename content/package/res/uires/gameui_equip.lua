@@ -228,6 +228,13 @@ children.repairask = UiPanel(540, 220, 240, 100, "修理", {
     no = Button(96, 64, 64, "取消", function() Win_ShowWidget(page .. ".repairask", false) end),
 })
 children.repairask.visible = 0
+-- UI event 60: 修理 (RepairItem) puts the item panel in its repair mode (2):
+-- the bag opens for the pick; the game's cursor shows the pick itself.
+screen.OnItemPanel = function(...)
+    Keep("OnItemPanel", ...)
+    local open, mode = ...
+    if open == 1 and mode == 2 then UiShowOnTop(page .. ".bag", true) end
+end
 screen.OnRepairCost = function(...)
     Keep("OnRepairCost", ...)
     local mode, count, cost, title = ...

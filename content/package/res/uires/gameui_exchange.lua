@@ -537,6 +537,20 @@ jade.query = Button(140, 256, 56, "刷新", function()
 end)
 jade.change = Button(202, 256, 56, "兑换", WithTyped(function(n) BowlderChange(n) end, "jade.amount"))
 jade.web = Button(264, 256, 80, "网页兑换", function() RequireExchgBowlder() end)
+-- The server's answer to an exchange on the window's bottom line: the point
+-- and coin balances (UI event 166), then its own text (UI event 260).
+jade.balance = Label(16, 292, 200, 18)
+jade.answer = Label(222, 292, 220, 18)
+screen.OnCoinBalance = function(...)
+    UiKeep("OnCoinBalance", ...)
+    local _, _, points, _, coins = ...
+    Set("jade.balance", "点数 " .. tostring(points) .. "  彩币 " .. tostring(coins))
+end
+screen.OnCoinText = function(...)
+    UiKeep("OnCoinText", ...)
+    local _, text = ...
+    Set("jade.answer", tostring(text or ""))
+end
 
 local function RefreshJade()
     local offers, mine = GetBowlderInfoNum(), GetMyBowlderInfoNum()
