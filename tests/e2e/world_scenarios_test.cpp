@@ -1165,6 +1165,26 @@ TEST_F(MergedWorldPage, TheOldCharactersAreListedFetchedAndRenamed) {
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
+// The create panel's face: the player steps the hair and the head, sees the
+// face they make, and the request carries both (scenario create-face, a
+// client of its own: out of the world the client leaves after two minutes,
+// which the old characters' steps already use much of on a loaded machine).
+class NewCharacterPage : public WorldScenarios {};
+
+TEST_F(NewCharacterPage, TheCreatePanelSendsTheHairAndTheHeadChosen) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    Click("left 414 251");
+    Click("left 256 315");
+    Click("left 648 315");
+    ASSERT_TRUE(Drive("connect wait 'Login Succeeded'")) << client_.Log();
+    Played played;
+    Play({"create-face"}, &played);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();
+    EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
 // The account owes and the player pays (scenario owe-leave): a way of
 // paying opens its page and stays, 充值 opens the account's pay page and the
 // client logs out of the world with the flag that keeps the character page,
