@@ -838,6 +838,8 @@ local function CanLockItems()
     AddChat("/C20请先设置财产安全锁，再执行该操作！")
     return false
 end
+-- The storage, equipment and pet locks ask the same.
+UiCanLockItems = CanLockItems
 children.bag.children.lock = UiButton(8, 156, "锁定", function()
     if BagSelected and CanLockItems() then ToggleSecuLock(BagSelected.kind, BagSelected.index) end
 end)
@@ -848,6 +850,14 @@ end)
 children.equip = Box(380, 160, 244, 192, "装备", {}, "equip")
 children.equip.bkcolor = { 24, 32, 48, 255 }
 SlotGrid(children.equip.children, 8, 32, 6, 3, function() return 5 end, function(r) return r * 6 end)
+-- The worn piece last right-clicked (its info panel shown, which sets
+-- EquipChosen): 锁定, right of the title (the bottom row holds 翅膀 and
+-- 关闭), locks or unlocks it. The title keeps its centre but ends left of
+-- the button, so the two do not overlap and take each other's clicks.
+children.equip.children.title.rect = { 60, 10, 124, 20 }
+children.equip.children.lock = UiFlatButton(186, 6, 52, "锁定", function()
+    if EquipChosen and CanLockItems() then ToggleSecuLock(5, EquipChosen) end
+end)
 -- The shortcut bar along the bottom edge, with the buttons that open the
 -- bag and the equipment.
 children.bar = { type = "WIDGET", rect = { 232, 730, 560, 38 }, drawflag = 0, visible = 0, children = {} }

@@ -191,7 +191,33 @@ store.moneyhead = Label(16, 232, 60, 22)
 store.moneyhead.caption = "金钱"
 store.money = NumberEdit(76, 232, 120, 10)
 store.put = Button(16, 262, 56, "存钱", WithTyped(function(n) SaveMoney(0, n) end, "storage.money"))
-store.take = Button(78, 262, 56, "取钱", WithTyped(function(n) SaveMoney(1, n) end, "storage.money"))
+-- 取钱 asks the property lock first: at level 1 the lock's password is
+-- asked before any money leaves, and the amount waits for its answer (UI
+-- event 87 with 9, below). At other levels the request's own check holds it.
+local takeWaiting = nil
+store.take = Button(78, 262, 56, "取钱", WithTyped(function(n)
+    local gate = FilterUIKeyOper(1)
+    if gate == 0 then
+        SaveMoney(1, n)
+    elseif gate == 1 then
+        takeWaiting = n
+    end
+end, "storage.money"))
+local familyC = screen.OnFamilyC
+screen.OnFamilyC = function(value, ...)
+    if familyC then familyC(value, ...) end
+    if tonumber(value) == 9 and takeWaiting then
+        local n = takeWaiting
+        takeWaiting = nil
+        SaveMoney(1, n)
+    end
+end
+-- The storage cell last right-clicked (its info panel shown, which sets
+-- StoreChosen): 锁定 locks its item, or unlocks it when it is locked.
+store.lock = Button(140, 262, 56, "锁定", function()
+    if StoreChosen == nil or not UiCanLockItems() then return end
+    StashItemSecuLock(GetInfotip(7, StoreChosen, 0, 0).lock == 1 and 0 or 1, StoreChosen)
+end)
 -- Closing the window closes the storage with the NPC.
 local closeStore = store.close.OnClick
 store.close.OnClick = function()

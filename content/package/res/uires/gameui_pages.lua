@@ -141,7 +141,18 @@ petChildren.hide = UiSmallButton(230, 118, 134, "", function()
     if pet ~= nil then SetPetCanNotHide(tonumber(pet.IsNotHide) == 1 and 0 or 1) end
     RefreshPetPage()
 end)
-screen.children.pet = Panel("pet", 20, 80, 380, 360, "宠物", petChildren)
+-- The pet bag beside the pet: ten cells, right-clicked for a pet's panel
+-- (which sets PetChosen); 锁定 locks that pet with the property lock, or
+-- unlocks it when it is locked (the pet bag's container code is 15).
+petChildren.baghead = Text(384, 36, 160, "宠物栏")
+for i = 0, 9 do
+    petChildren["bag" .. i] = UiItemSlot(384 + (i % 4) * 40, 60 + math.floor(i / 4) * 40, 24, i)
+end
+petChildren.lock = UiButton(384, 184, "锁定", function()
+    if PetChosen == nil or not UiCanLockItems() then return end
+    BackpackItemSecuLock(GetInfotip(24, PetChosen, 0, 0).lock == 1 and 0 or 1, 15, PetChosen)
+end)
+screen.children.pet = Panel("pet", 20, 80, 560, 360, "宠物", petChildren)
 
 function RefreshPetPage()
     local pet = GetMainPetInfo()
