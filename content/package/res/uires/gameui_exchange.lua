@@ -129,7 +129,7 @@ end
 local function RefreshShop()
     Set("shop.goodshead", "货物 " .. GetNumUsedSlot(8))
     Set("shop.baskethead", "购物篮 " .. GetNumUsedSlot(9))
-    -- (A stall's rows carry no price of their own here: nothing is shown.)
+    -- (A stall's rows carry the owner's price as their own.)
     local function Price(container, slot)
         local _, price = GetShopItemInfo(container, slot)
         return price and price > 0 and price or ""
