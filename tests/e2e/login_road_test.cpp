@@ -614,6 +614,40 @@ TEST_F(HeadlessAgentRoad, TheRecordingSwitchedOnTheCharacterPageIsSavedFromTheWo
     player.Close(60);
 }
 
+// 放弃录像 ends the recording the character page's 录像 switch started and
+// keeps nothing: the mark goes, and no replay is under record\ while the
+// client runs or after it has closed.
+TEST_F(AgentRoad, TheRecordingDroppedFromTheWorldLeavesNoReplay) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    ASSERT_TRUE(client_.WaitForLog("screen shown: actorsel", 60)) << client_.Log();
+    auto until = [this](const std::string& q) {
+        for (int i = 0; i < 1200; ++i) {
+            if (Run("(" + q + ") and 1 or 0") == 1) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    ASSERT_TRUE(until("Win_IsVisible('UI.actorsel.panel.record')")) << client_.Log();
+    client_.Click(512, 642);
+    ASSERT_TRUE(until("GetRecordCheck() == 1 and Win_IsChecked('UI.actorsel.panel.record')")) << client_.Log();
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120 rest")) << client_.Log();
+    ASSERT_TRUE(until("IsRecording() == 1 and Win_IsVisible('UI.gameui.recording')")) << client_.Log();
+    // 放弃录像.
+    client_.Click(249, 84);
+    ASSERT_TRUE(until("IsRecording() == 0 and not Win_IsVisible('UI.gameui.recording')")) << client_.Log();
+    auto replays = [this] {
+        int n = 0;
+        if (fs::exists(client_.folder() / "record"))
+            for (const auto& e : fs::recursive_directory_iterator(client_.folder() / "record"))
+                if (e.path().extension() == ".wqp") ++n;
+        return n;
+    };
+    EXPECT_EQ(replays(), 0) << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+    EXPECT_EQ(replays(), 0);
+}
+
 // In the world the server asks for the security card (message 52 type 8):
 // the card dialog shows the cells asked for, and its Cancel closes it.
 TEST_F(AgentRoad, TheCardDialogShowsTheCellsAndCancels) {

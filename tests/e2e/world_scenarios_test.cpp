@@ -1185,10 +1185,10 @@ TEST_F(NewCharacterPage, TheCreatePanelSendsTheHairAndTheHeadChosen) {
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
-// The account owes and the player pays (scenario owe-leave): a way of
-// paying opens its page and stays, 充值 opens the account's pay page and the
-// client logs out of the world with the flag that keeps the character page,
-// and the page shows. The run is headless for the desktop's browser: pay
+// The account owes (scenario owe-leave): a way of paying opens its page and
+// stays, 返回角色选择 logs out of the world unpaid with the flag that keeps
+// the character page; entered again, 充值 opens the account's pay page and
+// logs out the same way, and the page shows. The run is headless for the desktop's browser: pay
 // pages are logged, not opened. (Leaving the world, this runs apart from the
 // scenarios that share one.)
 class OweLeaveWorld : public ConsoleRestart {

@@ -438,6 +438,32 @@ do
     c.reject.rect[3], c.unreject.rect[3] = 92, 92
 end
 
+-- Beside 关闭, the mail options the server keeps for the player: refuse all
+-- mail, keep deleted mail on this machine, warn when the box is full. A
+-- switch sets the role's option and tells the server at once (it sends the
+-- three back with each whole list, which would otherwise undo a change
+-- only this machine knew); the switches show the options as they stand.
+local kMailOptions = { { "rejectmail", "拒收邮件" }, { "keepmail", "保留删除" }, { "fullnote", "满箱提醒" } }
+local function ShowMailOptions()
+    for _, o in ipairs(kMailOptions) do Win_SetCheck(page .. ".maillist." .. o[1], GetGameVar(o[1]) ~= 0) end
+end
+do
+    local c = children.maillist.children
+    for i, o in ipairs(kMailOptions) do
+        local path = page .. ".maillist." .. o[1]
+        c[o[1]] = UiSwitch(path, 16 + (i - 1) * 80, 230, 76, 24, o[2], function()
+            SetGameVar(o[1], Win_IsChecked(path) and 1 or 0)
+            ConfirmMailReject()
+            ShowMailOptions()
+        end)
+    end
+    local shown = children.maillist.OnSelfShow
+    children.maillist.OnSelfShow = function()
+        shown()
+        ShowMailOptions()
+    end
+end
+
 -- The master panel: the player's master and fellow apprentices (or the
 -- player's own apprentices), and the registered masters, which the player
 -- sorts by level (each press turns the order round) and searches by level;
@@ -1072,6 +1098,7 @@ UI.children.gameui = {
     OnMailList = function(...)
         Keep("OnMailList", ...)
         RefreshMailList()
+        ShowMailOptions()
     end,
     OnMailOpened = function(...)
         Keep("OnMailOpened", ...)

@@ -210,7 +210,8 @@ settings.drivers.caption = "游戏模式"
 settings.switches.caption = "显示"
 -- The resolution and the display mode in use carry a mark before their
 -- caption: a choice takes effect only after the restart, so the mark stays
--- on the one the client runs with until then.
+-- on the one the client runs with until then. The map picture's switch
+-- carries it while the picture shows.
 local kInUse = "√"
 local function MarkInUse()
     for i, caption in ipairs(kScreens) do
@@ -219,6 +220,8 @@ local function MarkInUse()
     for i, caption in ipairs(kDrivers) do
         Win_SetText(page .. ".settings.driver" .. (i - 1), (GetDriverMode() == i - 1 and kInUse or "") .. caption)
     end
+    -- 地图 carries it while the map picture lies over the scene.
+    Win_SetText(page .. ".settings.sketch", (IsMapDiagramVis() and kInUse or "") .. "地图")
 end
 for i, caption in ipairs(kScreens) do
     settings["screen" .. (i - 1)] = Button(12 + (i - 1) * 100, 58, caption, function() SetScreenType(i - 1) MarkInUse() end)
@@ -234,7 +237,7 @@ for i, row in ipairs({
     { "names", "名字", function() ToggleActorName() end },
     { "itemnames", "物品名", function() ToggleItemName() end },
     { "players", "玩家", function() ToggleOtherPlayer() end },
-    { "sketch", "地图", function() ToggleMapDiagram() end },
+    { "sketch", "地图", function() ToggleMapDiagram() MarkInUse() end },
 }) do
     local b = Button(12 + (i - 1) * 80, 178, row[2], row[3])
     b.rect[3] = 78
