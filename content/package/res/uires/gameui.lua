@@ -252,6 +252,7 @@ children.maillist.children.deleteall = UiButton(216, 164, "全部删除", functi
 end)
 children.maillist.OnSelfShow = function()
     SetGlobalQuery(1, 1)
+    Win_SetText(page .. ".socialbar.maillist", "邮件")
     RefreshMailList()
 end
 children.maillist.OnSelfHide = function() SetGlobalQuery(1, 0) end
@@ -1233,6 +1234,13 @@ UI.children.gameui.OnChatQueue = function(count)
     local n = tonumber(count) or 0
     Win_SetText(page .. ".requests.pop", "请求 " .. n)
     Show("requests", n > 0 and 1 or 0)
+end
+
+-- UI event 80: mail came while the mail list is closed; its button says so
+-- until the player opens the list.
+UI.children.gameui.OnNewMail = function(flag)
+    Keep("OnNewMail", flag)
+    Win_SetText(page .. ".socialbar.maillist", "新邮件")
 end
 
 -- Every other event of the list only keeps its arguments for now.
