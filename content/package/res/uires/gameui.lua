@@ -1203,6 +1203,7 @@ UI.children.gameui = {
         if LotteryDraw_Init == nil then return end
         LotteryDraw_Init()
         LotteryDraw_StartTurn()
+        Win_ShowWidget(page .. ".lottery.stop", true)
         Show("lottery", 1)
         Win_BringToTop(page .. ".lottery")
     end,
@@ -1241,6 +1242,13 @@ end
 UI.children.gameui.OnNewMail = function(flag)
     Keep("OnNewMail", flag)
     Win_SetText(page .. ".socialbar.maillist", "新邮件")
+end
+
+-- UI event 294: the wheel rests on the prize; there is nothing left to stop
+-- until it turns again.
+UI.children.gameui.OnLotteryStopped = function(...)
+    Keep("OnLotteryStopped", ...)
+    Win_ShowWidget(page .. ".lottery.stop", false)
 end
 
 -- Every other event of the list only keeps its arguments for now.
