@@ -252,6 +252,7 @@ children.maillist.children.deleteall = UiButton(216, 164, "全部删除", functi
 end)
 children.maillist.OnSelfShow = function()
     SetGlobalQuery(1, 1)
+    Win_SetText(page .. ".socialbar.maillist", "邮件")
     RefreshMailList()
 end
 children.maillist.OnSelfHide = function() SetGlobalQuery(1, 0) end
@@ -1239,6 +1240,7 @@ UI.children.gameui = {
         if LotteryDraw_Init == nil then return end
         LotteryDraw_Init()
         LotteryDraw_StartTurn()
+        Win_ShowWidget(page .. ".lottery.stop", true)
         Show("lottery", 1)
         Win_BringToTop(page .. ".lottery")
     end,
@@ -1270,6 +1272,20 @@ UI.children.gameui.OnChatQueue = function(count)
     local n = tonumber(count) or 0
     Win_SetText(page .. ".requests.pop", "请求 " .. n)
     Show("requests", n > 0 and 1 or 0)
+end
+
+-- UI event 80: mail came while the mail list is closed; its button says so
+-- until the player opens the list.
+UI.children.gameui.OnNewMail = function(flag)
+    Keep("OnNewMail", flag)
+    Win_SetText(page .. ".socialbar.maillist", "新邮件")
+end
+
+-- UI event 294: the wheel rests on the prize; there is nothing left to stop
+-- until it turns again.
+UI.children.gameui.OnLotteryStopped = function(...)
+    Keep("OnLotteryStopped", ...)
+    Win_ShowWidget(page .. ".lottery.stop", false)
 end
 
 -- Every other event of the list only keeps its arguments for now.

@@ -446,11 +446,16 @@ UiClipboardKeys(screen.accel)
 
 -- ---- the passwords ----
 local pwd = page .. ".pwd"
+local kPwdAsk = "请输入二级密码"
 children.pwd = Panel("pwd", 250, 140, 330, 210, "密码", {
     prompt = Label(12, 36, 296, 18),
     a = Edit(12, 60, 200, 127, 0x2F),
     b = Edit(12, 92, 200, 127, 0x2F),
-    verify = Button(12, 128, "验证", function() VerifyPwd2nd(1, 1, pwd .. ".a") end),
+    verify = Button(12, 128, "验证", function()
+        -- An earlier answer does not stand for this try.
+        Win_SetText(pwd .. ".prompt", kPwdAsk)
+        VerifyPwd2nd(1, 1, pwd .. ".a")
+    end),
     same = Button(114, 128, "比较", function()
         Win_SetText(pwd .. ".prompt", StrCmp(pwd .. ".a", pwd .. ".b") == 0 and "两次输入相同" or "两次输入不同")
     end),
@@ -458,7 +463,16 @@ children.pwd = Panel("pwd", 250, 140, 330, 210, "密码", {
         Win_SetText(pwd .. ".prompt", YxPassCmp(pwd .. ".a") == 0 and "密码正确" or "密码错误")
     end),
 })
-children.pwd.children.prompt.caption = "请输入二级密码"
+children.pwd.children.prompt.caption = kPwdAsk
+-- The server's answer to 验证 (UI events 115 and 116) shows on the prompt.
+screen.OnPwd2ndAccepted = function(...)
+    UiKeep("OnPwd2ndAccepted", ...)
+    Win_SetText(pwd .. ".prompt", "二级密码正确")
+end
+screen.OnPwd2ndRefused = function(...)
+    UiKeep("OnPwd2ndRefused", ...)
+    Win_SetText(pwd .. ".prompt", "二级密码错误")
+end
 
 -- ---- the buttons that open them ----
 children.consolebar = { type = "WIDGET", rect = { 174, 738, 58, 24 }, drawflag = 0, children = {} }

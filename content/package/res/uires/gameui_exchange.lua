@@ -224,6 +224,14 @@ store.close.OnClick = function()
     CloseStore(false)
     closeStore()
 end
+-- UI event 54: a storage of two pages opens on one of them (1, the page's
+-- kind, the other's) or the server closes it (0); the window is the same.
+screen.OnStoragePages = function(...)
+    UiKeep("OnStoragePages", ...)
+    local open, kind = ...
+    if open == 1 then Set("storage.kind", "第" .. (tonumber(kind) + 1) .. "页  共2页") end
+    Open("storage", open == 1)
+end
 
 -- ---- the own stall (23) ----
 local kStallRows = 6

@@ -628,6 +628,14 @@ function FamilyTreasuryRefresh()
 end
 
 function FamilyTreasuryOpen() return Open("famtreasury", FamilyTreasuryRefresh) end
+-- UI event 230: the server answered a transfer (its words go to the chat):
+-- the amount is spent, the box empties for the next one.
+local treasuryBefore = screen.OnTreasuryResult
+screen.OnTreasuryResult = function(...)
+    if treasuryBefore then treasuryBefore(...) end
+    Set("famtreasury.amount", "")
+    FamilyTreasuryRefresh()
+end
 
 -- ---- the button that opens the family box ----
 local Opener = UiOpenerBar(children, "familybar", { 796, 704, 57, 28 }, page, UiFlatButton)

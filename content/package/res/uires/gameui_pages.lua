@@ -334,6 +334,13 @@ screen.OnSkillListsA = function(...)
     if skillsBefore then skillsBefore(...) end
     RefreshOpenPages()
 end
+-- UI event 83: an NPC teaches the skills of the player's line (0: the
+-- common ones); the skill page opens on them.
+local learnBefore = screen.OnSkillLearn
+screen.OnSkillLearn = function(...)
+    if learnBefore then learnBefore(...) end
+    UiShowOnTop(page .. ".skills", true)
+end
 
 -- ---- the buttons that open the pages ----
 -- A row above the media buttons: the character, skill and pet pages, the

@@ -80,6 +80,7 @@ children.teamsearch = Panel("teamsearch", 262, 120, 500, 330, "组队搜索", {
     standby_t = Label(256, 62, 236, 16),
     standby = Rows(256, 80, 236, kStandbyRows),
     switches = Label(256, 176, 236, 18),
+    done = Label(10, 262, 240, 16, { 254, 217, 0, 255 }),
     proftext = { type = "EDIT", rect = { 256, 200, 236, 20 }, textsize = 12, maxchar = 255, caption = "战士;药师",
                  drawflag = 3, bkcolor = { 8, 12, 24, 255 }, edgecolor = { 110, 96, 70, 255 },
                  drawcolor = { 240, 240, 240, 255 } },
@@ -122,8 +123,16 @@ sc.create = Button(332, 258, 70, "组队", function()
     local names, n = GetStandbyMemberInfo()
     local list = ""
     for i = 1, n do list = list .. (i > 1 and ";" or "") .. names[i] end
+    Set("teamsearch.done", "")
     TeamCreate("我的队伍", list, "")
 end)
+-- UI event 153: the server took the team made from the list (its contract
+-- kept, or the player answered its question): the page says the list is done.
+local listDoneBefore = screen.OnTeamListDone
+screen.OnTeamListDone = function(...)
+    if listDoneBefore then listDoneBefore(...) end
+    Set("teamsearch.done", "组队名单已处理完")
+end
 
 -- A list's rows: each name a row; the list keeps the row picked while its
 -- length stands.
