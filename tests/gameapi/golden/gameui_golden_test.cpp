@@ -2591,6 +2591,15 @@ TEST_F(SocialPages, AWindowOpenedComesInFrontOfTheOneOpenBefore) {
         EXPECT_EQ(windowAt((left + right) / 2, (top + bottom) / 2), second.window);
         for (const char* w : {first.window, second.window}) Run(std::string("Win_ShowWidget('UI.gameui.") + w + "', false)");
     }
+    // A part shown inside a window keeps its place among its siblings:
+    // 个人设置's chosen 安全锁 page stays the one raised above the others
+    // when the helper shows another of its pages.
+    settings.open();
+    Press("settings.account");
+    const std::string raised = "Win_GetValue('UI.gameui.account.lock', 210) == 1";
+    ASSERT_TRUE(Is(raised));
+    Run("UiShowOnTop('UI.gameui.account.safe', true)");
+    EXPECT_TRUE(Is(raised));
 }
 
 TEST_F(SocialPages, LabelsAndButtonsFollowTheirState) {

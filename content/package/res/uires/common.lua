@@ -262,8 +262,9 @@ function UiShowAtPointer(page, path, w, h)
 end
 
 -- Shows a page's window in front of the windows already open, or hides it.
--- A part inside a window (below UI.<page>.<window>) is only shown: brought
--- forward it would take the choice of a tab or a group from its siblings.
+-- A part inside a window (below UI.<page>.<window>) is only shown: it keeps
+-- the place its page gave it among its siblings (a chosen tab page stays
+-- the one raised).
 function UiShowOnTop(path, on)
     Win_ShowWidget(path, on)
     if on and select(2, path:gsub("%.", "")) <= 2 then Win_BringToTop(path) end
