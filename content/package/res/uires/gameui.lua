@@ -35,7 +35,7 @@ local function Box(x, y, w, h, title, children, name)
 end
 
 local function Show(box, open)
-    Win_ShowWidget(page .. "." .. box, open ~= 0)
+    UiShowOnTop(page .. "." .. box, open ~= 0)
 end
 
 local function AddChat(text)
@@ -713,8 +713,7 @@ end)
 -- the window.
 children.tasks.children.detail = UiSmallButton(254, 268, 44, "详情", function()
     ShowTaskDetail()
-    Win_ShowWidget(page .. ".taskdetail", true)
-    Win_BringToTop(page .. ".taskdetail")
+    UiShowOnTop(page .. ".taskdetail", true)
 end)
 children.taskdetail = Box(322, 70, 300, 330, "任务详情", {
     text = UiRichText(12, 34, 276, 250),
@@ -816,7 +815,8 @@ RefreshTasks = function()
     Win_SetText(page .. ".tasks.hint", hint)
     Win_SetText(page .. ".tasks.tracker", tracker)
     if Win_IsVisible(page .. ".taskdetail") then ShowTaskDetail() end
-    if accepted > 0 then Show("tasks", 1) end
+    -- (opened by the list; a list refreshing an open window leaves it where it is)
+    if accepted > 0 and not Win_IsVisible(page .. ".tasks") then Show("tasks", 1) end
 end
 
 -- Item slots: each cell is drawn by the game (the item-draw style bit), knows
@@ -889,9 +889,9 @@ end)
 -- bag and the equipment.
 children.bar = { type = "WIDGET", rect = { 232, 730, 560, 38 }, drawflag = 0, visible = 0, children = {} }
 SlotGrid(children.bar.children, 0, 1, 10, 1, function() return 0 end, function() return 0 end)
-children.bar.children.bagbtn = UiButton(384, 5, "包裹", function() Win_ShowWidget(page .. ".bag", not Win_IsVisible(page .. ".bag")) end)
+children.bar.children.bagbtn = UiButton(384, 5, "包裹", function() UiShowOnTop(page .. ".bag", not Win_IsVisible(page .. ".bag")) end)
 children.bar.children.bagbtn.rect = { 384, 5, 80, 28 }
-children.bar.children.equipbtn = UiButton(472, 5, "装备", function() Win_ShowWidget(page .. ".equip", not Win_IsVisible(page .. ".equip")) end)
+children.bar.children.equipbtn = UiButton(472, 5, "装备", function() UiShowOnTop(page .. ".equip", not Win_IsVisible(page .. ".equip")) end)
 children.bar.children.equipbtn.rect = { 472, 5, 80, 28 }
 
 -- A book's pages (UI event 142): its title, author, caption and text.

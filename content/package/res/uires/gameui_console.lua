@@ -279,7 +279,7 @@ children.console = {
     bkcolor = { 8, 12, 24, 160 }, edgecolor = { 82, 110, 150, 255 }, drawcolor = { 200, 230, 255, 255 },
 }
 screen.consolewidget = console
-settings.console = Button(12, 330, "控制台", function() Win_ShowWidget(console, not Win_IsVisible(console)) end)
+settings.console = Button(12, 330, "控制台", function() UiShowOnTop(console, not Win_IsVisible(console)) end)
 settings.options = Button(112, 330, "选项", function() UiShowOnTop(page .. ".options", not Win_IsVisible(page .. ".options")) end)
 -- Pets shown or not (the log-in's setting): the player's own pet goes, and
 -- the others' go unless their owners let them be seen.
@@ -436,7 +436,7 @@ end
 -- edit waiting for its key takes it instead.
 function GameUiBagKey(key)
     if Win_IsChecked(bagKey) or key ~= Win_GetValue(bagKey, 10) then return 0 end
-    Win_ShowWidget(page .. ".bag", not Win_IsVisible(page .. ".bag"))
+    UiShowOnTop(page .. ".bag", not Win_IsVisible(page .. ".bag"))
     return 1
 end
 screen.accel = screen.accel or {}

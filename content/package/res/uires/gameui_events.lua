@@ -33,7 +33,7 @@ end
 
 local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
 local function Rows(path, n) Win_SetValue(page .. "." .. path, n or 0, 32) end
-local function Show(name, shown) Win_ShowWidget(page .. "." .. name, shown) end
+local function Show(name, shown) UiShowOnTop(page .. "." .. name, shown) end
 local function After(event, fn) UiAfterEvent(screen, event, fn) end
 
 -- ---- the quiz window ----

@@ -15,8 +15,7 @@ local kCell = 38 -- a slot and the gap to the next
 local function Path(name) return page .. "." .. name end
 local function Set(name, text) Win_SetText(Path(name), tostring(text or "")) end
 local function Open(name, on)
-    Win_ShowWidget(Path(name), on)
-    if on then Win_BringToTop(Path(name)) end
+    UiShowOnTop(Path(name), on)
 end
 
 -- A row-by-row grid of one container's slots, named <prefix><slot>.

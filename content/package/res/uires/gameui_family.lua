@@ -42,8 +42,7 @@ local function Visible(name) return Win_IsVisible(page .. "." .. name) end
 -- Refreshes a box, shows it above the others; true (the test agent opens them this way).
 local function Open(name, refresh)
     refresh()
-    Win_ShowWidget(page .. "." .. name, true)
-    Win_BringToTop(page .. "." .. name)
+    UiShowOnTop(page .. "." .. name, true)
     return true
 end
 
@@ -599,8 +598,7 @@ function FamilyStashPwdOpen(form)
         Set("famstashpwd.pwd" .. n, "")
         ShowIf("famstashpwd.pwd" .. n, n <= f[2])
     end
-    Win_ShowWidget(page .. ".famstashpwd", true)
-    Win_BringToTop(page .. ".famstashpwd")
+    UiShowOnTop(page .. ".famstashpwd", true)
     return true
 end
 

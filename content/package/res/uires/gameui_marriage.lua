@@ -286,14 +286,13 @@ Opener(57, "婚礼", "wedding", function() WeddingRefresh() end)
 local function After(event, fn) UiAfterEvent(screen, event, fn) end
 local function ShowWedding()
     WeddingRefresh()
-    Win_ShowWidget(page .. ".wedding", true)
+    UiShowOnTop(page .. ".wedding", true)
 end
 After("OnPendingRequest1443", function(name, id)
     proposal.name, proposal.id = name or "", id or 0
     Set("proposal.who", proposal.name .. "向你求婚")
     Set("proposal.words", GetLovewords())
-    Win_ShowWidget(page .. ".proposal", true)
-    Win_BringToTop(page .. ".proposal")  -- above the boxes the player left open
+    UiShowOnTop(page .. ".proposal", true)  -- above the boxes the player left open
 end)
 After("OnWeddingHourFree", function(value)
     wedding.status = "该时段可以举行婚礼 (" .. (value or 0) .. ")"

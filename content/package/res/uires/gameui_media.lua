@@ -16,7 +16,7 @@ local function Panel(name, x, y, w, h, title, kids)
     return panel
 end
 local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
-local function Open(name) Win_ShowWidget(page .. "." .. name, true) end
+local function Open(name) UiShowOnTop(page .. "." .. name, true) end
 local function List(x, y, w, h, kind, rows)
     return {
         type = "LISTBOX", rect = { x, y, w, h }, extendstyle = 0x12, itemheight = 20, itemnum = rows or 0,

@@ -15,7 +15,7 @@ local children = screen.children
 local function Keep(name, ...) UiKeep(name, ...) end
 local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
 local function Rows(path, n) Win_SetValue(page .. "." .. path, n or 0, 32) end
-local function Show(name, shown) Win_ShowWidget(page .. "." .. name, shown) end
+local function Show(name, shown) UiShowOnTop(page .. "." .. name, shown) end
 local function Panel(name, x, y, w, h, title, kids) return UiHiddenPanel(page, name, x, y, w, h, title, kids) end
 
 local function List(x, y, w, h, kind, rowHeight)

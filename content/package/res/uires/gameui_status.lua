@@ -244,7 +244,7 @@ ShowAlbum = function()
         end
         Set("cards.slot" .. slot, row)
     end
-    Win_ShowWidget(page .. ".cards", true)
+    UiShowOnTop(page .. ".cards", true)
 end
 
 AncientCardRefreshes = 0
