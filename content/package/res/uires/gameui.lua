@@ -840,11 +840,66 @@ local function SlotGrid(into, x, y, columns, rows, containerOf, firstOf)
     end
 end
 
+-- A set of cells that shows as one page of a box: a plain holder over the
+-- grid, the cells inside it.
+local function SlotPage(x, y, columns, rows, containerOf, firstOf, lastOf)
+    local holder = { type = "WIDGET", rect = { x, y, columns * (kSlotSize + 2), rows * (kSlotSize + 2) }, drawflag = 0,
+                     visible = 0, children = {} }
+    for r = 0, rows - 1 do
+        for c = 0, columns - 1 do
+            if firstOf(r) + c <= lastOf(r) then
+                holder.children["s" .. r .. "_" .. c] = Slot(c * (kSlotSize + 2), r * (kSlotSize + 2), containerOf(r), firstOf(r) + c)
+            end
+        end
+    end
+    return holder
+end
+-- The page buttons of a box's title row: the chosen one drawn pressed. They
+-- lie above the title's label, which spans the row.
+local function PageButtons(into, box, x, captions, onPage)
+    for i, caption in ipairs(captions) do
+        into["page" .. i] = {
+            type = "BUTTON", rect = { x + (i - 1) * 30, 6, 28, 22 }, caption = i == 1 and "[" .. caption .. "]" or caption, textsize = 12, textstyle = 5,
+            drawflag = 3, bkcolor = { 40, 60, 100, 255 }, edgecolor = { 225, 200, 155, 255 },
+            drawcolor = { 255, 255, 255, 255 }, initlayer = 1000,
+            OnClick = function() onPage(i) end,
+        }
+    end
+    return function(chosen)
+        for i = 1, #captions do
+            Win_SetText(page .. "." .. box .. ".page" .. i, i == chosen and "[" .. captions[i] .. "]" or captions[i])
+        end
+    end
+end
+
 -- The bag: a row for each of the three bags (consumables, collectibles,
--- equipment), ten slots each.
+-- equipment), ten slots a page: 1 slots 0-9, 2 slots 10-19, 3 slots 20-24;
+-- 4 the fourth bag's 25 slots in its three rows, 宠 the pet bag's ten.
+-- The first page's cells lie on the box itself, where the box has always
+-- had them.
+local kBagSlots = 25
+local kPetBag, kPetSlots = 24, 10
 children.bag = Box(620, 400, 404, 192, "包裹", {}, "bag")
 children.bag.bkcolor = { 24, 32, 48, 255 } -- opaque: nothing of the world moves behind the items
 SlotGrid(children.bag.children, 8, 32, 10, 3, function(r) return r + 1 end, function() return 0 end)
+children.bag.children.p2 = SlotPage(8, 32, 10, 3, function(r) return r + 1 end, function() return 10 end, function() return 19 end)
+children.bag.children.p3 = SlotPage(8, 32, 10, 3, function(r) return r + 1 end, function() return 20 end,
+    function() return kBagSlots - 1 end)
+children.bag.children.p4 = SlotPage(8, 32, 10, 3, function() return 4 end, function(r) return r * 10 end,
+    function() return kBagSlots - 1 end)
+children.bag.children.p5 = SlotPage(8, 32, 10, 1, function() return kPetBag end, function() return 0 end,
+    function() return kPetSlots - 1 end)
+BagPage = 1
+local MarkBagPage
+function BagShowPage(n)
+    BagPage = n
+    for r = 0, 2 do
+        for c = 0, 9 do Win_ShowWidget(page .. ".bag.s" .. r .. "_" .. c, n == 1) end
+    end
+    for i = 2, 5 do Win_ShowWidget(page .. ".bag.p" .. i, n == i) end
+    MarkBagPage(n)
+end
+MarkBagPage = PageButtons(children.bag.children, "bag", 250, { "1", "2", "3", "4", "宠" }, BagShowPage)
 -- The load beside the title: what the bags weigh against the most the
 -- player may carry (over it the player cannot walk).
 children.bag.children.load = Label(8, 10, 170, 18)
@@ -873,26 +928,61 @@ end)
 children.bag.children.timedlock = UiButton(108, 156, "按时锁定", function()
     if BagSelected and CanLockItems() then LockItemOnTime(BagSelected.kind, BagSelected.index, 1) end
 end)
--- The worn equipment of the active set: eighteen slots in three rows.
+-- The worn equipment of the active set, 24 slots: page 1 the eighteen of
+-- the body in three rows, page 2 the last six.
+local kWornSlots = 24
 children.equip = Box(380, 160, 244, 192, "装备", {}, "equip")
 children.equip.bkcolor = { 24, 32, 48, 255 }
 SlotGrid(children.equip.children, 8, 32, 6, 3, function() return 5 end, function(r) return r * 6 end)
 -- The worn piece last right-clicked (its info panel shown, which sets
 -- EquipChosen): 锁定, right of the title (the bottom row holds 翅膀 and
--- 关闭), locks or unlocks it. The title keeps its centre but ends left of
--- the button, so the two do not overlap and take each other's clicks.
-children.equip.children.title.rect = { 60, 10, 124, 20 }
+-- 关闭), locks or unlocks it. The page buttons sit left of the title, which
+-- lies between them and the lock, so none takes another's clicks.
+children.equip.children.title.rect = { 70, 10, 114, 20 }
 children.equip.children.lock = UiFlatButton(186, 6, 52, "锁定", function()
     if EquipChosen and CanLockItems() then ToggleSecuLock(5, EquipChosen) end
 end)
+children.equip.children.p2 = SlotPage(8, 32, 6, 1, function() return 5 end, function() return 18 end,
+    function() return kWornSlots - 1 end)
+EquipPage = 1
+local MarkEquipPage
+function EquipShowPage(n)
+    EquipPage = n
+    for r = 0, 2 do
+        for c = 0, 5 do Win_ShowWidget(page .. ".equip.s" .. r .. "_" .. c, n == 1) end
+    end
+    Win_ShowWidget(page .. ".equip.p2", n == 2)
+    MarkEquipPage(n)
+end
+MarkEquipPage = PageButtons(children.equip.children, "equip", 8, { "1", "2" }, EquipShowPage)
 -- The shortcut bar along the bottom edge, with the buttons that open the
 -- bag and the equipment.
+-- The bar's 40 slots are four pages of ten; the page button at its end
+-- turns to the next.
+local kBarPages = 4
 children.bar = { type = "WIDGET", rect = { 232, 730, 560, 38 }, drawflag = 0, visible = 0, children = {} }
 SlotGrid(children.bar.children, 0, 1, 10, 1, function() return 0 end, function() return 0 end)
+for i = 2, kBarPages do
+    children.bar.children["p" .. i] = SlotPage(0, 1, 10, 1, function() return 0 end, function() return (i - 1) * 10 end,
+        function() return i * 10 - 1 end)
+end
 children.bar.children.bagbtn = UiButton(384, 5, "包裹", function() UiShowOnTop(page .. ".bag", not Win_IsVisible(page .. ".bag")) end)
 children.bar.children.bagbtn.rect = { 384, 5, 80, 28 }
-children.bar.children.equipbtn = UiButton(472, 5, "装备", function() UiShowOnTop(page .. ".equip", not Win_IsVisible(page .. ".equip")) end)
-children.bar.children.equipbtn.rect = { 472, 5, 80, 28 }
+children.bar.children.equipbtn = UiButton(468, 5, "装备", function() UiShowOnTop(page .. ".equip", not Win_IsVisible(page .. ".equip")) end)
+children.bar.children.equipbtn.rect = { 468, 5, 64, 28 }
+BarPage = 1
+function BarShowPage(n)
+    BarPage = n
+    for c = 0, 9 do Win_ShowWidget(page .. ".bar.s0_" .. c, n == 1) end
+    for i = 2, kBarPages do Win_ShowWidget(page .. ".bar.p" .. i, n == i) end
+    Win_SetText(page .. ".bar.pagebtn", tostring(n))
+end
+children.bar.children.pagebtn = {
+    type = "BUTTON", rect = { 536, 5, 24, 28 }, caption = "1", textsize = 12, textstyle = 5,
+    drawflag = 3, bkcolor = { 40, 60, 100, 255 }, edgecolor = { 225, 200, 155, 255 },
+    drawcolor = { 255, 255, 255, 255 },
+    OnClick = function() BarShowPage(BarPage % kBarPages + 1) end,
+}
 
 -- A book's pages (UI event 142): its title, author, caption and text.
 children.book = Box(300, 150, 424, 300, "书本", {

@@ -89,7 +89,16 @@ charChildren.ok = UiButton(8, 304, "确定", function() ConfirmUsePoints(true) e
 charChildren.recommend = UiButton(112, 304, "推荐", function() DistributePoints() end)
 -- The player's face in the top right corner.
 charChildren.face = { type = "WIDGET", rect = { 244, 4, 64, 80 }, style = 0x2000000, custombuffer = 2 }
-screen.children.character = Panel("character", 20, 80, 320, 340, "人物", charChildren)
+-- The player's own figure as the world shows him (his outfit, the wings of
+-- his backpack), standing in a frame right of the values; its buffer left
+-- zero (style 0, state 0) asks for the figure of the world.
+charChildren.figure = {
+    type = "WIDGET", rect = { 320, 40, 112, 220 }, style = 0x2000000, custombuffer = 51, drawflag = 3,
+    bkcolor = { 16, 20, 32, 255 }, edgecolor = { 110, 96, 70, 255 },
+}
+screen.children.character = Panel("character", 20, 80, 440, 340, "人物", charChildren)
+-- The close button stays where the narrower page had it.
+charChildren.close.rect = { 216, 304, 96, 28 }
 
 function RefreshCharacterPage()
     local info = GetMainPlayerInfo()
