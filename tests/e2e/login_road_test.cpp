@@ -391,6 +391,14 @@ protected:
         for (std::string button; names >> button;) {
             SCOPED_TRACE(button);
             ++tried;
+            // The shortcut bar's page button opens no panel: it turns the
+            // bar to its next page and names it, and back again.
+            if (button == "UI.gameui.bar.pagebtn") {
+                client_.Click(Middle(button).first, Middle(button).second);
+                EXPECT_TRUE(Until([&] { return Run("(BarPage == 2 and Win_GetText('UI.gameui.bar.pagebtn') == '2') and 1 or 0") == 1; }, 20));
+                Run("(function() BarShowPage(1) return 1 end)()");
+                continue;
+            }
             Run("(function() TownBefore = TownShown() return 1 end)()");
             const int x = Run("(function() local r = Win_GetRect('" + button + "') return r.x + math.floor(r.w / 2) end)()");
             const int y = Run("(function() local r = Win_GetRect('" + button + "') return r.y + math.floor(r.h / 2) end)()");
@@ -402,6 +410,75 @@ protected:
             Run("(function() for k in pairs(TownShown()) do if not TownBefore[k] then Win_ShowWidget(k, false) end end return 1 end)()");
         }
         EXPECT_GE(tried, 20) << buttons;
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // The middle of a widget of the page, in window pixels.
+    std::pair<int, int> Middle(const std::string& path) {
+        return {Run("(function() local r = Win_GetRect('" + path + "') return r.x + math.floor(r.w / 2) end)()"),
+                Run("(function() local r = Win_GetRect('" + path + "') return r.y + math.floor(r.h / 2) end)()")};
+    }
+    void ClickOn(const std::string& path) {
+        const auto [x, y] = Middle(path);
+        client_.Click(x, y);
+    }
+    bool Shown(const std::string& path) { return Run("Win_IsVisible('" + path + "') and 1 or 0") == 1; }
+    // What the demo's own data tells a player reads true: the worn wooden
+    // sword is a sword (长剑) at its full durability, so 旋风斩 asks for no
+    // other weapon; the pet page shows the pet's life and values; the fight
+    // team's leader is the character himself, who may invite; the hunter's
+    // task has its hint.
+    void TheDemoDataReadsTrue() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        // The equipment opened by its button, the pointer resting on the sword.
+        ClickOn("UI.gameui.bar.equipbtn");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.equip"); }, 30)) << client_.Log();
+        const auto [sx, sy] = Middle("UI.gameui.equip.s0_3");
+        client_.MouseTo(sx, sy);
+        EXPECT_TRUE(Until([this] {
+            return Run("(Win_IsVisible('UI.gameui.tooltip') and TooltipLast ~= nil and string.find(TooltipLast.desc or '', '木剑', 1, true) "
+                       "and string.find(TooltipLast.desc, '(长剑)', 1, true) and string.find(TooltipLast.desc, '耐久度: 40/40', 1, true)) and 1 or 0") == 1;
+        }, 30)) << Text("TooltipLast and TooltipLast.desc");
+        // Every worn piece has its durability, so each may be worn again.
+        EXPECT_EQ(Run("(function() for _, s in ipairs({0, 1, 3, 4, 7, 9}) do local t = GetTooltip(5, s, 0, 0) "
+                      "if not (t and string.find(t.desc or '', '耐久度: [1-9]')) then return 0 end end return 1 end)()"), 1)
+            << Text("GetTooltip(5, 0, 0, 0).desc");
+        // 旋风斩 (10003) wants a 长剑, which the character now holds.
+        EXPECT_EQ(Run("(function() local t = GetTooltip(100, 10003, 0, 0) return (t and string.find(t.desc or '', '旋风斩', 1, true) "
+                      "and not string.find(t.desc, '装备需求', 1, true)) and 1 or 0 end)()"), 1)
+            << Text("GetTooltip(100, 10003, 0, 0).desc");
+        ClickOn("UI.gameui.bar.equipbtn");
+
+        // The pet page opened by its button: 小白's life, mana and stats.
+        ClickOn("UI.gameui.pagebar.pet");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.pet"); }, 30)) << client_.Log();
+        EXPECT_TRUE(Until([this] {
+            return Run("(Win_GetText('UI.gameui.pet.v4') == '180/180' and Win_GetText('UI.gameui.pet.v5') == '60/60' and "
+                       "Win_GetText('UI.gameui.pet.v2') == '80' and Win_GetText('UI.gameui.pet.v3') == '90' and "
+                       "Win_GetText('UI.gameui.pet.v6') == '14' and Win_GetText('UI.gameui.pet.v9') == '10') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.pet.v4') .. ' ' .. Win_GetText('UI.gameui.pet.v6')");
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_pet_page", 60, &why, [this] { client_.MouseTo(1000, 600); }, "560x360+20+80")) << why;
+        ClickOn("UI.gameui.pagebar.pet");
+
+        // The fight team's window: its leader is the character, who may invite.
+        ClickOn("UI.gameui.pkbar.ftteam");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.ftteam"); }, 30)) << client_.Log();
+        EXPECT_EQ(Run("(GetPkTeamMemInfo(0).name == GetSelfName() and GetSelfName() == '青锋' and Win_IsVisible('UI.gameui.ftteam.invite')) and 1 or 0"), 1)
+            << Text("GetPkTeamMemInfo(0).name");
+        ClickOn("UI.gameui.pkbar.ftteam");
+
+        // The hunter's task, once taken, has its own hint.
+        const size_t echoed = server_.Echo().size();
+        client_.Click(632, 280);
+        ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.dialog') and string.find(GetCurDlgInfo().sentence, '弓手试炼', 1, true)) and 1 or 0") == 1; }))
+            << client_.Log() << ::testing::PrintToString(server_.Echo());
+        client_.Click(512, 256);
+        ASSERT_TRUE(Until([this] { return Run("TaskFindByName(1, '弓手试炼') >= 0 and 1 or 0") == 1; })) << client_.Log() << echoed;
+        EXPECT_EQ(Run("string.find(TaskGetHint(1, TaskFindByName(1, '弓手试炼'), 0) or '', '射落五只山雀', 1, true) and 1 or 0"), 1)
+            << Text("TaskGetHint(1, TaskFindByName(1, '弓手试炼'), 0)");
+        EXPECT_EQ(client_.Log().find("Can't find hint record"), std::string::npos) << client_.Log();
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
@@ -1160,6 +1237,8 @@ TEST_F(DemoTown, AWolfFallsToThreeBlowsAndComesBack) { WolfFallsToThreeBlowsAndC
 TEST_F(DemoTown, ASkillFromTheBarIsCastAndLoggedInSkillLog) { ASkillFromTheBarIsLogged(); }
 
 TEST_F(DemoTown, TheTownAnswersWhatThePlayerDoesInHisFirstMinute) { TownAnswersThePlayer(); }
+// The demo's swords, worn pieces, pet, fight team and task hint read true.
+TEST_F(DemoTown, TheDemoDataReadsTrue) { TheDemoDataReadsTrue(); }
 
 TEST_F(DemoTownLate, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolvesAndDrops(); }
 

@@ -1184,11 +1184,16 @@ std::vector<uint8_t> TestServer::ItemAttributeRecords() {
     for (const auto& [container, type] : {std::pair{3, 3}, std::pair{5, 4}}) {
         const size_t at = 2 + kChangeRecord * static_cast<size_t>(records);
         int n = 0;
-        for (const scenario::BagItem& i : world->player.items) {
+        // The bag's items with attributes, and for the worn set its pieces
+        // (their durability and the like).
+        std::vector<scenario::BagItem> held;
+        for (const scenario::BagItem& i : world->player.items)
+            if (i.container == container) held.push_back(i);
+        if (type == 4)
+            for (const scenario::EquipValue& e : world->player.equip) held.push_back({container, e.slot, e.itemId, 1, e.attribs});
+        for (const scenario::BagItem& i : held) {
             const size_t r = at + 2 + kFull * static_cast<size_t>(n);
-            if (i.container != container || i.attribs.size() != kFull || r + kFull > at + kChangeRecord ||
-                r + kFull > rec.size())
-                continue;
+            if (i.attribs.size() != kFull || r + kFull > at + kChangeRecord || r + kFull > rec.size()) continue;
             std::copy(i.attribs.begin(), i.attribs.end(), rec.begin() + static_cast<std::ptrdiff_t>(r));
             rec[r] = static_cast<uint8_t>(i.slot);
             bytes::StoreLe16(rec.data() + r + 1, static_cast<uint16_t>(i.itemId));
@@ -1316,7 +1321,7 @@ std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t 
     w.U8("bannedSkillCount", n);
     w.U8("safeMode", e.safeMode);
     w.I32("serverSeconds", e.serverSeconds);
-    const auto team = p.fightTeam.Record();
+    const auto team = p.fightTeam.Record(roleName);
     w.Bytes("fightTeam", team.data(), static_cast<int>(team.size()), 0, 0);
     w.I32("fightTeamState", p.fightTeamState);
     n = 0;
